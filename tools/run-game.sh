@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the game (release) with its generated asset folder and starts it: in a window where
+# there is a display, otherwise headless for GUMO_EXIT_AFTER_FRAMES frames (default 600).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/tools/deps.sh"
+build=${GUMO_BUILD_DIR:-$here/build}
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGUMO_BUILD_TESTS=OFF
+cmake --build "$build"
+cd "$build"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+  export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+  export GUMO_EXIT_AFTER_FRAMES=${GUMO_EXIT_AFTER_FRAMES:-600}
+  echo "no display: running headless for $GUMO_EXIT_AFTER_FRAMES frames"
+fi
+exec "$build/bin/gumotarvexium" "$@"
