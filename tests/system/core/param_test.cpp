@@ -1,0 +1,60 @@
+#include "src/system/core/param.h"
+
+#include <gtest/gtest.h>
+
+namespace gumo::ParamEdit {
+namespace {
+
+class ParamTest : public ::testing::Test {
+protected:
+    void TearDown() override { ParameterEditor::DestroyInstance(); }
+};
+
+TEST_F(ParamTest, LifecycleOfTheInstance) {
+    EXPECT_EQ(ParameterEditor::GetInstance(), nullptr);
+    ParameterEditor* e = ParameterEditor::GetOrCreate();
+    EXPECT_EQ(ParameterEditor::GetOrCreate(), e);
+    EXPECT_EQ(e->Count(), 0u);
+    ParameterEditor::DestroyInstance();
+    EXPECT_EQ(ParameterEditor::GetInstance(), nullptr);
+    EXPECT_EQ(GetIntParam("SeWaitFrame", -1), -1);  // readers outside a match get the fallback
+}
+
+TEST_F(ParamTest, DefaultsInOrder) {
+    ParameterEditor* e = ParameterEditor::GetOrCreate();
+    e->RegisterDefaults();
+    ASSERT_EQ(e->Count(), 12u);
+    EXPECT_EQ(e->At(0)->name, "GroundAnimSpeedRatio");
+    EXPECT_EQ(e->At(11)->name, "numOjamaForFieldDamage");
+    EXPECT_FLOAT_EQ(e->Find("OjamaFallPowerRatio", kParamFloat)->AsFloat(), 0.13f);
+    EXPECT_EQ(*static_cast<int32_t*>(e->Find("numOjamaForFieldDamage", kParamInt)->minimum), 1);
+    EXPECT_EQ(GetIntParam("ControllWaitFrame", -1), 1);
+    EXPECT_FLOAT_EQ(GetFloatParam("GumoEraseSpeedRatio", 0), 1.03f);
+}
+
+TEST_F(ParamTest, FindByNameAndType) {
+    ParameterEditor* e = ParameterEditor::GetOrCreate();
+    e->RegisterDefaults();
+    struct Case {
+        const char* name;
+        uint32_t type;
+        bool found;
+    } cases[] = {
+        {"SeWaitFrame", kParamInt, true},   {"SeWaitFrame", kParamFloat, false},
+        {"SeWaitFrame", kParamAnyType, true}, {"sewaitframe", kParamAnyType, false},
+        {"SeWaitFram", kParamAnyType, false}, {nullptr, kParamAnyType, false},
+    };
+    for (const Case& c : cases) {
+        const Parameter* p = e->Find(c.name, c.type);
+        EXPECT_EQ(p != nullptr, c.found) << (c.name ? c.name : "(null)") << " " << c.type;
+        if (p) EXPECT_EQ(p->AsInt(), 22);
+    }
+    // The first registered record wins over a later one of the same name.
+    e->RegisterInt("SeWaitFrame", 99, 120, 0, 1);
+    EXPECT_EQ(e->Find("SeWaitFrame", kParamInt)->AsInt(), 22);
+    e->Clear();
+    EXPECT_EQ(e->Find("SeWaitFrame", kParamAnyType), nullptr);
+}
+
+}  // namespace
+}  // namespace gumo::ParamEdit
