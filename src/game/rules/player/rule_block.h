@@ -1,0 +1,192 @@
+// Rule block, handicap rows, the editable setting records of the two rules and the fixed
+// per-character tables.
+//
+// Rules of this header:
+// - `RuleBlock` is the 64-byte little-endian record every rule decision consults; the match manager
+//   builds one per round and every player keeps a copy.
+// - Rule 0 is the fever rule, rule 1 the classic rule, everywhere.
+// - Handicap levels are 0-4 (2 = normal); a level outside that range is clamped before any table is
+//   read. Character ids are 0-23; -1 and any id outside that range read the tables of character 0.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace Gumo {
+
+using u8 = std::uint8_t;
+using u16 = std::uint16_t;
+using u32 = std::uint32_t;
+using i16 = std::int16_t;
+using i32 = std::int32_t;
+
+enum RuleFlag : u32 {
+  kRuleOffset = 0x1,             // an attack first cancels the attacker's own pending garbage
+  kRuleOffsetKeepsAttack = 0x2,  // a used-up offsetting link still sends 1; garbage hold
+  kRuleShuffleGarbage = 0x4,
+  kRuleWholeCell = 0x8,          // whole-cell rule of the pair controller
+  kRuleAllClear = 0x10,
+  kRuleLevelUpByErase = 0x20,
+  kRuleSpeedTimesPoints = 0x40,
+  kRuleQuickTurn = 0x80,
+  kRuleQuickDrop = 0x100,
+  kRuleNoClimbInTopRows = 0x200,
+  kRuleClimbKick = 0x400,
+  kRuleBigGarbage = 0x800,
+  kRuleCharacterTables = 0x1000,
+  kRuleNoTurning = 0x2000,
+  kRuleSubLevelSpeed = 0x4000,
+  kRuleShuffleVariantA = 0x8000,
+  kRuleSlowMargin = 0x10000,     // margin-time interval 16 s instead of 8 s
+  kRuleSquash = 0x20000,
+  kRuleNoGarbageHold = 0x1000000,
+};
+
+struct RuleBlock {
+  u32 flags;
+  u8 eraseCount;
+  u8 minimumChain;
+  u16 targetPoints;
+  u16 marginTime;             // seconds; read as signed: a negative margin never lowers the rate
+  u8 groupBonus[12];          // by group size 1..11, 12 or more
+  u8 colourBonus[5];          // by colours erased in one step, 1..5
+  u8 colourBonus6;
+  u16 endlessMark;
+  u8 zero30[18];
+  u16 challengeTimes[2];
+  u16 challengeTimeLimit;     // seconds
+  u8 challengeSpeedLevel;
+  u8 zero55;
+  u32 challengeTimeValue;
+  u32 challengeTargetScore;
+};
+static_assert(sizeof(RuleBlock) == 64);
+static_assert(offsetof(RuleBlock, groupBonus) == 10);
+static_assert(offsetof(RuleBlock, colourBonus) == 22);
+static_assert(offsetof(RuleBlock, endlessMark) == 28);
+static_assert(offsetof(RuleBlock, challengeTimes) == 48);
+static_assert(offsetof(RuleBlock, challengeTimeLimit) == 52);
+static_assert(offsetof(RuleBlock, challengeSpeedLevel) == 54);
+static_assert(offsetof(RuleBlock, challengeTimeValue) == 56);
+static_assert(offsetof(RuleBlock, challengeTargetScore) == 60);
+
+// The constant blocks of the two rules, before the setting records are applied.
+const RuleBlock& ClassicRuleBlock();
+const RuleBlock& FeverRuleBlock();
+
+struct HandicapRow {
+  u8 colourCount;     // next-queue colours, 3..5
+  u8 speedLevel;      // starting fall speed level
+  u16 powerPercent;   // chain power percent (forced to 100 under the classic rule)
+  u8 garbage;         // garbage preset into the player's own gauge source
+  u8 pad5[3];
+  u8 feverCount;      // initial fever gauge count
+  u8 pad9;
+  u8 byte10;
+  u8 pad11;
+  u8 byte12;
+  u8 pad13[3];
+};
+static_assert(sizeof(HandicapRow) == 16);
+
+constexpr int kHandicapLevels = 5;
+constexpr int kNormalHandicap = 2;
+constexpr int kCharacterCount = 24;
+
+// Levels read from set-up records, replays or peers: clamped into 0..4.
+int ClampHandicapLevel(int level);
+// Ids read from files or peers: anything outside 0..23 (including -1) reads as 0.
+int ClampCharacterId(int id);
+
+const HandicapRow& ClassicHandicapRow(int level);
+const HandicapRow& FeverHandicapRow(int level);
+
+// Editable option record of the classic rule (32 bytes).
+struct Gumo2ModeSetting {
+  u8 eraseCount;
+  u8 minimumChain;
+  u16 targetPoints;
+  u16 marginTime;
+  u16 zero6;
+  u32 garbageKind;
+  u8 winsToTakeSet;
+  u8 setsToWin;
+  u8 quickDrop;       // rule option
+  u8 boost;           // boost option
+  u16 word16;
+  u16 challengeTimeLimit;
+  u32 challengeTargetScore;
+  u32 zero24;
+  u16 word28;
+  u16 zero30;
+};
+static_assert(sizeof(Gumo2ModeSetting) == 32);
+
+// Editable option record of the fever rule (16 bytes).
+struct FeverModeSetting {
+  u8 minimumChain;
+  u8 zero1;
+  u16 targetPoints;
+  u16 marginTime;
+  u8 feverGain;
+  u8 feverPowerPercent;
+  u8 winsToTakeSet;
+  u8 setsToWin;
+  u8 quickDrop;
+  u8 boost;
+  u16 word12;
+  u16 zero14;
+};
+static_assert(sizeof(FeverModeSetting) == 16);
+
+Gumo2ModeSetting* GetGumo2ModeSetting();
+void SetGumo2ModeSetting(const Gumo2ModeSetting& s);
+void ResetGumo2ModeSetting();
+FeverModeSetting* GetFeverModeSetting();
+void SetFeverModeSetting(const FeverModeSetting& s);
+void ResetFeverModeSetting();
+
+// Builds the rule block of a rule from its constant block and, when apply is set, its setting
+// record; when apply is clear the setting record is reset to its defaults instead.
+void BuildClassicRuleBlock(RuleBlock& block, bool apply);
+void BuildFeverRuleBlock(RuleBlock& block, bool apply);
+
+// 12-byte rule descriptor exchanged with peers. Byte 1 (the part index) is not touched.
+void ExportClassicSettings(u8 descriptor[12]);
+void ImportClassicSettings(const u8 descriptor[12]);
+void ExportFeverSettings(u8 descriptor[12]);
+void ImportFeverSettings(const u8 descriptor[12]);
+
+// Chain power per chain link 1..24 (index link - 1).
+const u16* ClassicChainPowerTable();
+const u16* GetCharacterChainPowerTable(int character);
+const u16* GetCharacterFeverChainPowerTable(int character);
+u8 GetCharacterCpuParam(int character);
+
+// Shape tables: 16 kind words (bits 0-3 shape kind, bits 8-15 piece count).
+struct ShapeTable {
+  u32 words[16];
+};
+const ShapeTable& ClassicShapeTable();  // 16 x 0x201
+const ShapeTable& FeverShapeTable();    // 16 x 0x200
+const ShapeTable& GetCharacterShapeTable(int character);
+
+// Landing-guide and second alternative sprite cells of field object kinds 0..20 (0 beyond).
+u16 GetGumoGuideCellIndex(int kind);
+u16 GetGumoAltCellIndex(int kind);
+
+// CPU level of a set-up record: offset by handicap level, plus strength >> 2, clamped 0..9;
+// bit 0 of the strength word forces 9 in game types 0-2.
+int ComputeCpuLevel(int handicapLevel, u16 strengthWord, u32 gameType);
+
+// The program's linear congruential generator (the same as the system helper): state
+// x := x * 1566083941 + 2531011; Rand(n) = ((x >> 16) * n) >> 16, or x >> 16 when n is 0.
+struct Random {
+  u32 state = 0;
+  u16 Rand(u16 n) {
+    state = state * 1566083941u + 2531011u;
+    u32 hi = state >> 16;
+    return n == 0 ? static_cast<u16>(hi) : static_cast<u16>((hi * n) >> 16);
+  }
+};
+
+}  // namespace Gumo
