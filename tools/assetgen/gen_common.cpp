@@ -1,0 +1,30 @@
+#include "tools/assetgen/gen_common.h"
+
+#include "src/graphic/message/mtx.h"
+
+namespace gumo::assetgen {
+
+bool GenMessageTable(GenContext& ctx, const std::string& source, const std::vector<std::string>& outputs,
+                     const std::vector<size_t>& expected_counts) {
+    std::string text, err;
+    if (!ctx.ReadSource(source, &text)) return false;
+    std::vector<std::vector<std::u16string>> groups;
+    if (!message::ParseMessageSource(text, &groups, &err)) {
+        ctx.Error(source + ": " + err);
+        return false;
+    }
+    for (size_t g = 0; g < expected_counts.size(); ++g) {
+        const size_t have = g < groups.size() ? groups[g].size() : 0;
+        if (have != expected_counts[g]) {
+            ctx.Error(source + ": group " + std::to_string(g) + " has " + std::to_string(have) +
+                      " messages, expected " + std::to_string(expected_counts[g]));
+            return false;
+        }
+    }
+    const std::vector<uint8_t> bytes = message::WriteMtx(groups);
+    for (const auto& out : outputs)
+        if (!ctx.WriteFile(out, bytes)) return false;
+    return true;
+}
+
+}  // namespace gumo::assetgen

@@ -1,0 +1,16 @@
+// Shared helpers of the generation steps.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/assetgen.h"
+
+namespace gumo::assetgen {
+
+// Parses a message source (see ParseMessageSource in src/graphic/message/mtx.h) and writes the
+// ".mtx" table to every output path. expected_counts[g], when given, is the exact message count
+// that group g must have.
+bool GenMessageTable(GenContext& ctx, const std::string& source, const std::vector<std::string>& outputs,
+                     const std::vector<size_t>& expected_counts = {});
+
+}  // namespace gumo::assetgen
