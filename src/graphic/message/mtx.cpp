@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/system/core/log.h"
+#include "src/system/core/text.h"
 #include "src/system/file/bytes.h"
 #include "src/system/file/file.h"
 #include "src/system/file/localize.h"
@@ -173,33 +174,6 @@ std::vector<uint8_t> WriteMtx(const std::vector<std::vector<std::u16string>>& gr
 
 namespace {
 
-// Decodes one UTF-8 code point into UTF-16 units; false on a malformed sequence.
-bool AppendUtf8(const std::string& s, size_t* i, std::u16string* out) {
-    const auto b = static_cast<unsigned char>(s[*i]);
-    uint32_t cp;
-    int extra;
-    if (b < 0x80) { cp = b; extra = 0; }
-    else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; extra = 2; }
-    else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; extra = 3; }
-    else return false;
-    if (*i + extra >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-        const auto c = static_cast<unsigned char>(s[*i + k]);
-        if ((c & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    *i += extra + 1;
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-        out->push_back(static_cast<char16_t>(cp));
-    }
-    return true;
-}
-
 bool ParseCode(const std::string& body, std::u16string* out) {
     std::string name = body, arg;
     const size_t sp = body.find(' ');
@@ -266,9 +240,11 @@ bool ParseMessageSource(const std::string& text, std::vector<std::vector<std::u1
                     return false;
                 }
                 i = close + 1;
-            } else if (!AppendUtf8(line, &i, &msg)) {
-                if (error) *error = "line " + std::to_string(line_no) + ": invalid UTF-8";
-                return false;
+            } else {
+                size_t next = line.find('{', i);
+                if (next == std::string::npos) next = line.size();
+                msg += Utf8ToUtf16(line.substr(i, next - i));
+                i = next;
             }
         }
         groups->back().push_back(std::move(msg));
