@@ -1,0 +1,282 @@
+#include "src/system/host/frame_loop.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "network/network_manager.h"
+#include "src/system/core/log.h"
+
+namespace gumo::host {
+namespace {
+
+struct HostState {
+    std::atomic<bool> running{true};
+    std::atomic<bool> frameUpdate{false};  // read by the sub-thread loop
+    bool geometryChanged = false;
+    std::atomic<uint64_t> frameStartMs{0};
+    int32_t wheelDelta = 0;
+    int frameParity = 2;
+    // Window-event timer, under the renderer's lock.
+    int windowEventState = 0;  // 0 none, 1 moving or sizing, 2 ended recently
+    int windowEventCountdown = 0;
+};
+
+HostState g;
+
+}  // namespace
+
+bool LostConnectionWatch::Step(bool hasError, bool watched, bool canSend) {
+    if (hasError) {
+        count_ = 0;
+        return false;
+    }
+    if (!watched) return false;
+    if (canSend) {
+        count_ = 0;
+        return false;
+    }
+    if (count_ != UINT32_MAX) ++count_;
+    return count_ >= kLostConnectionFrames;
+}
+
+void NotifyWindowEvent(bool moving) {
+    g.windowEventState = moving ? 1 : 2;
+    g.windowEventCountdown = 60;
+}
+
+void UpdateWindowEventTimer() {
+    if (g.windowEventState != 2) return;
+    if (--g.windowEventCountdown <= 0) {
+        g.windowEventCountdown = 0;
+        g.windowEventState = 0;
+    }
+}
+
+bool IsWindowEventRecent() { return g.windowEventState != 0; }
+
+void ResetWindowEventTimer() {
+    g.windowEventState = 0;
+    g.windowEventCountdown = 0;
+}
+
+bool IsFrameUpdating() { return g.frameUpdate.load(std::memory_order_acquire); }
+bool IsGeometryChanged() { return g.geometryChanged; }
+uint64_t GetFrameStartTimeMs() { return g.frameStartMs.load(std::memory_order_relaxed); }
+
+uint32_t GetSecondsSinceFrameStart(uint64_t timeMs) {
+    // Signed difference, rounded toward zero; a time after the frame start gives 0.
+    int64_t diff = static_cast<int64_t>(GetFrameStartTimeMs() - timeMs);
+    return diff > 0 ? static_cast<uint32_t>(diff / 1000) : 0;
+}
+
+int32_t TakeWheelDelta() {
+    int32_t d = g.wheelDelta;
+    g.wheelDelta = 0;
+    return d;
+}
+
+void RequestExit() { g.running = false; }
+uint32_t GetFramesPerUpdate() { return 1; }
+void SetFrameParityBoth() { g.frameParity = 2; }
+bool IsFrameOfParity(int parity) { return g.frameParity == 2 || g.frameParity == parity; }
+
+uint64_t ExitAfterFramesFromEnvironment() {
+    const char* v = std::getenv("GUMO_EXIT_AFTER_FRAMES");
+    if (v == nullptr || v[0] == '\0') return 0;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long n = std::strtoull(v, &end, 10);
+    if (errno != 0 || *end != '\0' || v[0] < '0' || v[0] > '9') {
+        log::Warn("GUMO_EXIT_AFTER_FRAMES=\"%s\" is not a whole number; ignored", v);
+        return 0;
+    }
+    return n;
+}
+
+void FitWindowSize16x9(int width, int height, bool keepWidth, int* outWidth, int* outHeight) {
+    width = std::clamp(width, 16, 1920);
+    height = std::clamp(height, 9, 1080);
+    if (keepWidth) {
+        height = static_cast<int>(width / 1.7777778f + 0.5f);
+    } else {
+        width = static_cast<int>(height * 1.7777778f + 0.5f);
+    }
+    *outWidth = std::clamp(width, 16, 1920);
+    *outHeight = std::clamp(height, 9, 1080);
+}
+
+FrameLoop::FrameLoop(WindowPort& window, FrameRenderer& renderer, SettingsPort& settings, FrameServices& services,
+                     fps::Clock& clock)
+    : window_(window), renderer_(renderer), settings_(settings), services_(services), clock_(clock), pacer_(clock) {
+    g.running = true;
+    g.frameUpdate = false;
+    g.geometryChanged = false;
+    g.wheelDelta = 0;
+    g.frameParity = 2;
+    ResetWindowEventTimer();
+}
+
+FrameLoop::~FrameLoop() = default;
+
+void FrameLoop::MainLoop() {
+    if (g.running) {
+        while (RunFrame()) {
+        }
+    }
+    services_.ReleaseSkinData();
+}
+
+bool FrameLoop::RunFrame() {
+    services_.StoreUpdate();
+
+    bool quit = false;
+    window_.PumpEvents([&](const os::WindowEvent& e) { OnWindowEvent(e, &quit); });
+    if (quit) return false;
+
+    renderer_.Lock();
+    UpdateWindowEventTimer();
+    renderer_.Unlock();
+
+    BeginFrame();
+    services_.UpdateInput();
+    services_.UpdateAudio();
+    services_.PollFileRequests();
+    services_.ServeAllocRequests();
+    NetworkStep();
+    services_.UpdateLoadingScreen();
+
+    g.frameUpdate.store(true, std::memory_order_release);
+    services_.UpdateSaveData();
+    services_.StepSceneSwitch();
+    services_.ExecuteTasks();
+    if (network_ != nullptr && network_->IsActive()) network_->PostUpdate();
+    EndFrame();
+    g.frameUpdate.store(false, std::memory_order_release);
+
+    services_.DeleteKilledTasks();
+
+    if (altEnterRequest_) {
+        altEnterRequest_ = false;
+        g.geometryChanged = true;
+        GraphicsConfig config = settings_.GetGraphicsConfig();
+        config.fullScreen = !config.fullScreen;
+        settings_.SetGraphicsConfig(config);
+        ApplyGraphicsConfig(config);
+    } else {
+        g.geometryChanged = false;
+    }
+
+    renderer_.AdvanceFrameCounter();
+    ++framesRun_;
+    if (exitAfterFrames_ != 0 && framesRun_ == exitAfterFrames_) window_.PostQuit();
+    return g.running;
+}
+
+void FrameLoop::BeginFrame() {
+    if (renderer_.PresentScene()) WaitFrame();
+    g.frameStartMs.store(clock_.NowMs(), std::memory_order_relaxed);
+}
+
+void FrameLoop::WaitFrame() {
+    clock_.SleepMs(1);
+    pacer_.Wait(GetFramesPerUpdate());
+}
+
+void FrameLoop::EndFrame() {
+    if (!services_.IsLoadingScreenActive()) {
+        renderer_.BeginScene();
+        services_.DrawLayerLists(0);
+        services_.ClearDrawLayerLists();
+    } else {
+        // The tasks' draw lists are dropped in a loading frame.
+        services_.ClearDrawLayerLists();
+        renderer_.BeginScene();
+        services_.DrawLoadingScreen();
+    }
+}
+
+void FrameLoop::NetworkStep() {
+    if (network_ == nullptr || !network_->IsActive()) return;
+    network_->Update();
+    bool hasError = network_->HasError();
+    net::BaseMatching* matching = network_->GetMatching();
+    bool watched = matching != nullptr && network_->IsLocalMode();
+    bool canSend = !watched || matching->IsQueueReady();
+    if (lostConnection_.Step(hasError, watched, canSend)) network_->HandleConnectionLost();
+}
+
+void FrameLoop::ApplyGraphicsConfig(const GraphicsConfig& config) {
+    window_.SetFullScreen(config.fullScreen);
+    if (!config.fullScreen) {
+        int x, y, w, h;
+        window_.GetPosition(&x, &y);
+        window_.GetClientSize(&w, &h);
+        if (x != config.x || y != config.y || w != config.width || h != config.height)
+            window_.SetGeometry(config.x, config.y, config.width, config.height);
+    }
+    int w, h;
+    window_.GetClientSize(&w, &h);
+    renderer_.ApplyWindowMode(w, h, config.fullScreen);
+}
+
+void FrameLoop::ApplyWindowMode(bool /*applyDisplay*/) {
+    GraphicsConfig config = settings_.GetGraphicsConfig();
+    if (!config.fullScreen) {
+        int w, h;
+        window_.GetPosition(&config.x, &config.y);
+        window_.GetClientSize(&w, &h);
+        if (w > 0 && h > 0) {
+            bool keepWidth = std::abs(w - config.width) > std::abs(h - config.height);
+            FitWindowSize16x9(w, h, keepWidth, &config.width, &config.height);
+        }
+    }
+    settings_.SetGraphicsConfig(config);
+    ApplyGraphicsConfig(config);
+}
+
+void FrameLoop::OnWindowEvent(const os::WindowEvent& e, bool* quit) {
+    if (*quit) return;
+    switch (e.type) {
+    case os::WindowEventType::Quit:
+        *quit = true;
+        break;
+    case os::WindowEventType::AltEnter:
+        altEnterRequest_ = true;
+        break;
+    case os::WindowEventType::AltF4:
+        g.running = false;
+        break;
+    case os::WindowEventType::Resized:
+    case os::WindowEventType::Moved:
+        // The platform reports a move or resize once it happened: it counts as a finished one.
+        ApplyWindowMode(e.type == os::WindowEventType::Resized);
+        g.geometryChanged = true;
+        NotifyWindowEvent(false);
+        break;
+    case os::WindowEventType::Maximized: {
+        int w, h;
+        window_.GetClientSize(&w, &h);
+        if (h > 0) {
+            ApplyWindowMode(true);
+            g.geometryChanged = true;
+        }
+        break;
+    }
+    case os::WindowEventType::FocusGained:
+        services_.OnFocusChanged(true);
+        ApplyGraphicsConfig(settings_.GetGraphicsConfig());
+        break;
+    case os::WindowEventType::FocusLost: {
+        services_.OnFocusChanged(false);
+        GraphicsConfig config = settings_.GetGraphicsConfig();
+        if (config.fullScreen && !config.borderless) window_.Minimize();
+        break;
+    }
+    case os::WindowEventType::MouseWheel:
+        g.wheelDelta = e.a;
+        break;
+    }
+}
+
+}  // namespace gumo::host

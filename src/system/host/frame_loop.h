@@ -1,0 +1,113 @@
+// The frame loop: one iteration per frame at 60 fps on the main thread.
+//
+// Rules:
+// - Each iteration runs its steps in a fixed order (see MainLoop in frame_loop.cpp); the scene
+//   drawn at the end of one iteration is presented at the start of the next, and the pacer waits
+//   out the period right after that present.
+// - A quit message (window closed, SIGINT, SIGTERM, the exit-after-N-frames setting) ends the
+//   loop at the next event pump, before anything else of that iteration. Alt+F4 and RequestExit
+//   end it at the end of the current iteration.
+// - Alt+Enter toggles FullScreen in the settings, saves and applies it at the end of the frame;
+//   the geometry-changed flag is true for exactly that iteration.
+// - Only while the network manager is active: 900 frames in a row in which the local-mode
+//   matching module cannot send declare the connection lost, again on every further such frame.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "src/system/host/fps.h"
+#include "src/system/host/ports.h"
+
+namespace gumo::net {
+class NetworkManager;
+}
+
+namespace gumo::host {
+
+// Frames in a row without a possible send before the connection counts as lost.
+constexpr uint32_t kLostConnectionFrames = 900;
+
+// Counts frames in which the matching module could not send. Step answers true when the
+// connection-lost handler must run this frame.
+class LostConnectionWatch {
+public:
+    // hasError: the network error stack holds an entry; watched: a matching module exists and the
+    // manager runs in local mode; canSend: the module's queue is ready.
+    bool Step(bool hasError, bool watched, bool canSend);
+    void Reset() { count_ = 0; }
+    uint32_t Count() const { return count_; }
+
+private:
+    uint32_t count_ = 0;
+};
+
+// Window-event timer: whether the window was being moved or sized lately. Guarded by the
+// renderer's lock (the sub-thread loop updates it too).
+void NotifyWindowEvent(bool moving);
+void UpdateWindowEventTimer();
+bool IsWindowEventRecent();
+void ResetWindowEventTimer();
+
+// Process-wide frame state read by other parts of the program.
+bool IsFrameUpdating();               // the main thread is inside the frame's update and draw
+bool IsGeometryChanged();             // the window was resized or toggled in this iteration
+uint64_t GetFrameStartTimeMs();
+uint32_t GetSecondsSinceFrameStart(uint64_t timeMs);  // whole seconds from timeMs to the frame start
+int32_t TakeWheelDelta();             // last wheel delta (1/120 notch), then 0
+void RequestExit();                   // clears the running flag: the loop ends after this frame
+uint32_t GetFramesPerUpdate();        // display frames per game frame: 1
+void SetFrameParityBoth();
+bool IsFrameOfParity(int parity);
+
+class FrameLoop {
+public:
+    FrameLoop(WindowPort& window, FrameRenderer& renderer, SettingsPort& settings, FrameServices& services,
+              fps::Clock& clock);
+    ~FrameLoop();
+
+    void SetNetworkManager(net::NetworkManager* manager) { network_ = manager; }
+    // 0: never. Otherwise a quit message is posted after that many completed frames.
+    void SetExitAfterFrames(uint64_t frames) { exitAfterFrames_ = frames; }
+
+    // Runs until a quit message or a cleared running flag.
+    void MainLoop();
+    // One iteration; false when the loop ends.
+    bool RunFrame();
+
+    void BeginFrame();
+    void EndFrame();
+    // Reads the settings and applies window or full screen, size and position to the window and
+    // the renderer.
+    void ApplyGraphicsConfig(const GraphicsConfig& config);
+    // Takes the window's place and size into the settings (window mode), saves and applies them.
+    void ApplyWindowMode(bool applyDisplay);
+
+    uint64_t FramesRun() const { return framesRun_; }
+    LostConnectionWatch& LostConnection() { return lostConnection_; }
+    fps::FpsChecker& Pacer() { return pacer_; }
+
+private:
+    void OnWindowEvent(const os::WindowEvent& event, bool* quit);
+    void NetworkStep();
+    void WaitFrame();
+
+    WindowPort& window_;
+    FrameRenderer& renderer_;
+    SettingsPort& settings_;
+    FrameServices& services_;
+    fps::Clock& clock_;
+    fps::FpsChecker pacer_;
+    net::NetworkManager* network_ = nullptr;
+    LostConnectionWatch lostConnection_;
+    bool altEnterRequest_ = false;
+    uint64_t exitAfterFrames_ = 0;
+    uint64_t framesRun_ = 0;
+};
+
+// Reads GUMO_EXIT_AFTER_FRAMES: a positive whole number, else 0 (run until quit).
+uint64_t ExitAfterFramesFromEnvironment();
+
+// Fits a client size to 16:9, keeping the width (or the height), never below 16x9.
+void FitWindowSize16x9(int width, int height, bool keepWidth, int* outWidth, int* outHeight);
+
+}  // namespace gumo::host

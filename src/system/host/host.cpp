@@ -1,0 +1,212 @@
+#include "src/system/host/host.h"
+
+#include <memory>
+#include <utility>
+
+#include "network/network_manager.h"
+#include "src/platform/os/window/instance_lock.h"
+#include "src/platform/os/window/window.h"
+#include "src/platform/store/store.h"
+#include "src/system/core/log.h"
+#include "src/system/host/command_line.h"
+#include "src/system/host/fps.h"
+#include "src/system/host/frame_loop.h"
+#include "src/system/host/renderer_adapter.h"
+
+namespace gumo::host {
+namespace {
+
+std::function<void(const char*)> g_trace;
+
+void Trace(const char* step) {
+    if (g_trace) g_trace(step);
+}
+
+class OsWindowPort final : public WindowPort {
+public:
+    explicit OsWindowPort(os::Window& window) : window_(window) {}
+    void PumpEvents(const std::function<void(const os::WindowEvent&)>& onEvent) override {
+        window_.PumpEvents(onEvent);
+    }
+    void PostQuit() override { window_.PostQuit(); }
+    void GetClientSize(int* w, int* h) const override { window_.GetClientSize(w, h); }
+    void GetPosition(int* x, int* y) const override { window_.GetPosition(x, y); }
+    void SetGeometry(int x, int y, int w, int h) override { window_.SetGeometry(x, y, w, h); }
+    void SetFullScreen(bool on) override { window_.SetFullScreen(on); }
+    void Minimize() override { window_.Minimize(); }
+
+private:
+    os::Window& window_;
+};
+
+// The graphics settings held in memory until the settings file is wired in.
+class MemorySettings final : public SettingsPort {
+public:
+    explicit MemorySettings(const GraphicsConfig& config) : config_(config) {}
+    GraphicsConfig GetGraphicsConfig() override { return config_; }
+    void SetGraphicsConfig(const GraphicsConfig& config) override { config_ = config; }
+
+private:
+    GraphicsConfig config_;
+};
+
+// The per-frame services that exist so far; the others keep FrameServices' empty defaults.
+class HostServices final : public FrameServices {
+public:
+    void StoreUpdate() override {
+        if (store::SteamWrapper* wrapper = store::GetSteamWrapper()) store::SteamUpdate(wrapper);
+    }
+    void OnFocusChanged(bool gained) override {
+        if (store::SteamWrapper* wrapper = store::GetSteamWrapper()) wrapper->windowInactive = !gained;
+    }
+};
+
+// Fixed start order of the system services. Services whose subsystem is not built yet are
+// named in their place; they join here when they land.
+void SystemInit(FrameLoop& loop, FrameServices& services) {
+    Trace("SystemInit");
+    // busy and keep-awake counts; error-dialog holder; time base (the steady clock needs no set-up)
+    // file loader
+    // input
+    // renderer object
+    // global random generator seeded from the time of day
+    // resource cache
+    // audio manager
+    // replay byte-order worker
+    // save-data utility
+    // draw-layer lists
+    // shared glyph font with the glyphs of "abc"
+    // system lock
+    // task manager
+    services.UpdateInput();
+    loop.BeginFrame();
+    services.UpdateInput();
+    Trace("SystemInit:FirstFrame");
+    // save accounts; achievements system; statistics with its session; loading-screen holder;
+    // system text table
+}
+
+// Fixed stop order: the start order reversed, with the network manager stopped after the tasks.
+void SystemTerm(FrameLoop& loop) {
+    Trace("SystemTerm");
+    // renderer: clear the context state and release the render targets
+    // statistics; achievements system
+    // task manager
+    loop.SetNetworkManager(nullptr);
+    net::DeleteNetworkManager();
+    Trace("SystemTerm:NetworkManager");
+    // system lock; system text table; loading-screen holder; save-data utility; replay worker;
+    // audio manager; resource cache; renderer object; input; file loader; error-dialog holder;
+    // renderer: flush
+}
+
+}  // namespace
+
+void SetStartupTrace(std::function<void(const char*)> trace) { g_trace = std::move(trace); }
+
+void RunApplication(const std::string& commandLine, const HostPorts& ports, uint64_t exitAfterFrames) {
+    auto options = std::make_unique<CommnadLine>();
+    options->Parse(commandLine);
+    // language choice
+
+    FrameLoop loop(*ports.window, *ports.renderer, *ports.settings, *ports.services, *ports.clock);
+    loop.SetExitAfterFrames(exitAfterFrames);
+    SystemInit(loop, *ports.services);
+    // sub-thread loop
+    // boot task
+    net::CreateNetworkManager();
+    loop.SetNetworkManager(net::GetNetworkManager());
+    Trace("CreateNetworkManager");
+
+    Trace("MainLoop");
+    log::Info("host: frame loop running");
+    loop.MainLoop();
+    log::Info("host: frame loop ended after %llu frames", static_cast<unsigned long long>(loop.FramesRun()));
+
+    // boot flow teardown
+    SystemTerm(loop);
+    loop.LostConnection().Reset();
+    store::SteamShutdown();
+    Trace("SteamShutdown");
+    options.reset();
+}
+
+GraphicsConfig DefaultGraphicsConfig() {
+    GraphicsConfig config;
+    int x = 0, y = 0, w = 1920, h = 1080;
+    if (!os::GetDesktopRect(&x, &y, &w, &h) || w <= 0 || h <= 0) {
+        x = y = 0;
+        w = 1920;
+        h = 1080;
+    }
+    config.x = x;
+    config.y = y;
+    config.fullScreenWidth = w;
+    config.fullScreenHeight = h;
+    FitWindowSize16x9(w / 2, h / 2, true, &config.width, &config.height);
+    config.fullScreen = true;
+    config.borderless = false;
+    config.vsync = true;
+    return config;
+}
+
+int HostMain(int argc, char** argv) {
+    // Signals end the loop through the quit path from the very start.
+    os::InstallQuitSignalHandlers();
+
+    os::InstanceLock lock;
+    if (lock.Acquire(kInstanceLockName) == os::InstanceLock::Result::AlreadyRunning) {
+        os::ShowMessageBox(kAlreadyRunningText, kWindowTitle);
+        return 1;
+    }
+    // heap
+    if (!store::SteamStartup()) {
+        lock.Release();
+        return 1;
+    }
+    // achievements holder
+
+    GraphicsConfig config = DefaultGraphicsConfig();
+    MemorySettings settings(config);
+    os::WindowDesc desc;
+    desc.title = kWindowTitle;
+    desc.x = config.x;
+    desc.y = config.y;
+    desc.width = config.fullScreen ? config.fullScreenWidth : config.width;
+    desc.height = config.fullScreen ? config.fullScreenHeight : config.height;
+    desc.fullScreen = config.fullScreen;
+
+    int exitCode = 0;
+    os::Window window;
+    if (window.Create(desc)) {
+        // input gets the window here
+        std::unique_ptr<FrameRenderer> renderer = CreateFrameRenderer();
+        int w = 0, h = 0;
+        window.GetClientSize(&w, &h);
+        if (renderer->Init(window.NativeHandle(), w, h)) {
+            window.Show();
+            std::string commandLine;
+            for (int i = 1; i < argc; ++i) {
+                if (i > 1) commandLine += ' ';
+                commandLine += argv[i];
+            }
+            OsWindowPort windowPort(window);
+            HostServices services;
+            HostPorts ports{&windowPort, renderer.get(), &settings, &services, &fps::SystemClock()};
+            RunApplication(commandLine, ports, ExitAfterFramesFromEnvironment());
+        } else {
+            log::Error("host: the renderer did not start");
+        }
+        renderer->Shutdown();
+        window.Destroy();
+    } else {
+        log::Error("host: no window");
+        exitCode = 1;
+    }
+    store::SteamShutdown();
+    lock.Release();
+    log::Info("host: shutdown complete");
+    return exitCode;
+}
+
+}  // namespace gumo::host

@@ -1,0 +1,48 @@
+// Program entry, start-up and shutdown.
+//
+// Start-up order: single-instance lock, heap, store start-up, window from the graphics settings,
+// renderer, then the run function; every step that came up is torn down in reverse. The run
+// function brings the system services up in a fixed order (SystemInit), creates the boot task
+// and then the network manager, runs the frame loop and tears everything down in the reverse
+// order (SystemTerm).
+//
+// Exit codes: 0 after a normal run (also when the loop ended by a signal or a closed window, and
+// when the renderer could not start), 1 when another instance runs or the store start-up failed.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "src/system/host/ports.h"
+
+namespace gumo::fps {
+class Clock;
+}
+
+namespace gumo::host {
+
+constexpr const char* kWindowTitle = "Gumo Gumo Tarvexium";
+constexpr const char* kInstanceLockName = "gumotarvexium_active";
+constexpr const char* kAlreadyRunningText = "Gumo Gumo Tarvexium is already running!";
+
+struct HostPorts {
+    WindowPort* window = nullptr;
+    FrameRenderer* renderer = nullptr;
+    SettingsPort* settings = nullptr;
+    FrameServices* services = nullptr;
+    fps::Clock* clock = nullptr;
+};
+
+// The run function. exitAfterFrames 0: until quit.
+void RunApplication(const std::string& commandLine, const HostPorts& ports, uint64_t exitAfterFrames);
+
+// The graphics settings' defaults for the desktop this runs on.
+GraphicsConfig DefaultGraphicsConfig();
+
+// The whole program; answers the exit code.
+int HostMain(int argc, char** argv);
+
+// Tests: receives the name of every start-up and shutdown step as it runs; empty to stop.
+void SetStartupTrace(std::function<void(const char*)> trace);
+
+}  // namespace gumo::host

@@ -1,0 +1,3 @@
+#include "src/system/host/host.h"
+
+int main(int argc, char** argv) { return gumo::host::HostMain(argc, argv); }

@@ -1,0 +1,420 @@
+#include "src/system/host/frame_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "network/network_manager.h"
+
+namespace gumo::host {
+namespace {
+
+using os::WindowEvent;
+using os::WindowEventType;
+using Log = std::vector<std::string>;
+
+class ManualClock final : public fps::Clock {
+public:
+    uint64_t NowMs() override { return now; }
+    void SleepMs(uint32_t ms) override { now += ms; }
+    uint64_t now = 1000;
+};
+
+class FakeWindow final : public WindowPort {
+public:
+    explicit FakeWindow(Log& log) : log_(log) {}
+    void PumpEvents(const std::function<void(const WindowEvent&)>& onEvent) override {
+        log_.push_back("pump");
+        if (quitPosted_) {
+            quitPosted_ = false;
+            onEvent({WindowEventType::Quit});
+        }
+        if (!script.empty()) {
+            for (const WindowEvent& e : script.front()) onEvent(e);
+            script.pop_front();
+        }
+    }
+    void PostQuit() override {
+        log_.push_back("postQuit");
+        quitPosted_ = true;
+    }
+    void GetClientSize(int* w, int* h) const override {
+        *w = width;
+        *h = height;
+    }
+    void GetPosition(int* px, int* py) const override {
+        *px = x;
+        *py = y;
+    }
+    void SetGeometry(int px, int py, int w, int h) override {
+        log_.push_back("setGeometry");
+        x = px;
+        y = py;
+        width = w;
+        height = h;
+    }
+    void SetFullScreen(bool on) override {
+        if (on != fullScreen) log_.push_back(on ? "fullScreen:on" : "fullScreen:off");
+        fullScreen = on;
+    }
+    void Minimize() override { log_.push_back("minimize"); }
+
+    std::deque<std::vector<WindowEvent>> script;  // events delivered by successive pumps
+    int x = 10, y = 20, width = 1280, height = 720;
+    bool fullScreen = false;
+
+private:
+    Log& log_;
+    bool quitPosted_ = false;
+};
+
+class FakeRenderer final : public FrameRenderer {
+public:
+    explicit FakeRenderer(Log& log) : log_(log) {}
+    bool Init(void*, int, int) override { return true; }
+    void Shutdown() override {}
+    void Lock() override { log_.push_back("lock"); }
+    void Unlock() override { log_.push_back("unlock"); }
+    bool PresentScene() override {
+        log_.push_back("present");
+        bool begun = sceneBegun_;
+        sceneBegun_ = false;
+        return begun;
+    }
+    void BeginScene() override {
+        log_.push_back("beginScene");
+        sceneBegun_ = true;
+    }
+    void ApplyWindowMode(int w, int h, bool fs) override {
+        log_.push_back("applyWindowMode");
+        lastW = w;
+        lastH = h;
+        lastFullScreen = fs;
+    }
+    void AdvanceFrameCounter() override { log_.push_back("advance"); }
+    int lastW = 0, lastH = 0;
+    bool lastFullScreen = false;
+
+private:
+    Log& log_;
+    bool sceneBegun_ = false;
+};
+
+class FakeSettings final : public SettingsPort {
+public:
+    GraphicsConfig GetGraphicsConfig() override { return config; }
+    void SetGraphicsConfig(const GraphicsConfig& c) override {
+        config = c;
+        ++saves;
+    }
+    GraphicsConfig config;
+    int saves = 0;
+};
+
+class FakeServices final : public FrameServices {
+public:
+    explicit FakeServices(Log& log) : log_(log) {}
+    void StoreUpdate() override { log_.push_back("store"); }
+    void UpdateInput() override { log_.push_back("input"); }
+    void UpdateAudio() override { log_.push_back("audio"); }
+    void PollFileRequests() override { log_.push_back("files"); }
+    void ServeAllocRequests() override { log_.push_back("alloc"); }
+    void UpdateLoadingScreen() override { log_.push_back("loading"); }
+    bool IsLoadingScreenActive() override { return loadingActive; }
+    void UpdateSaveData() override { log_.push_back(IsFrameUpdating() ? "saveData(updating)" : "saveData"); }
+    void StepSceneSwitch() override { log_.push_back("scene"); }
+    void ExecuteTasks() override { log_.push_back("tasks"); }
+    void DrawLayerLists(int screen) override { log_.push_back("drawLayers" + std::to_string(screen)); }
+    void ClearDrawLayerLists() override { log_.push_back("clearLayers"); }
+    void DrawLoadingScreen() override { log_.push_back("drawLoading"); }
+    void DeleteKilledTasks() override {
+        log_.push_back(IsFrameUpdating() ? "deleteKilled(updating)" : "deleteKilled");
+    }
+    void ReleaseSkinData() override { log_.push_back("releaseSkin"); }
+    void OnFocusChanged(bool gained) override { log_.push_back(gained ? "focus:on" : "focus:off"); }
+    bool loadingActive = false;
+
+private:
+    Log& log_;
+};
+
+class FakeMatching final : public net::BaseMatching {
+public:
+    bool IsQueueReady() const override { return ready; }
+    bool ready = true;
+};
+
+class FakeNetwork final : public net::NetworkManager {
+public:
+    explicit FakeNetwork(Log& log) : log_(log) {
+        state_ = State::Running;
+        mode_ = Mode::Local;
+    }
+    void Update() override { log_.push_back("netUpdate"); }
+    void PostUpdate() override { log_.push_back("netPostUpdate"); }
+    net::BaseMatching* GetMatching() override { return hasMatching ? &matching : nullptr; }
+    bool HasError() const override { return error; }
+    void HandleConnectionLost() override { ++lost; }
+    void SetActive(bool on) { state_ = on ? State::Running : State::Idle; }
+    void SetMode(Mode m) { mode_ = m; }
+
+    FakeMatching matching;
+    bool hasMatching = true;
+    bool error = false;
+    int lost = 0;
+
+private:
+    Log& log_;
+};
+
+class FrameLoopTest : public ::testing::Test {
+protected:
+    FrameLoopTest() : window(log), renderer(log), services(log), network(log) {
+        settings.config.fullScreen = false;
+        settings.config.x = 10;
+        settings.config.y = 20;
+    }
+    FrameLoop MakeLoop() { return FrameLoop(window, renderer, settings, services, clock); }
+
+    Log log;
+    ManualClock clock;
+    FakeWindow window;
+    FakeRenderer renderer;
+    FakeSettings settings;
+    FakeServices services;
+    FakeNetwork network;
+};
+
+const Log kFrameSteps = {
+    "store",     "pump",  "lock",  "unlock", "present", "input",    "audio",
+    "files",     "alloc", "netUpdate", "loading", "saveData(updating)", "scene", "tasks",
+    "netPostUpdate", "beginScene", "drawLayers0", "clearLayers", "deleteKilled", "advance"};
+
+TEST_F(FrameLoopTest, OneIterationRunsItsStepsInOrder) {
+    FrameLoop loop = MakeLoop();
+    loop.SetNetworkManager(&network);
+    EXPECT_TRUE(loop.RunFrame());
+    EXPECT_EQ(log, kFrameSteps);
+}
+
+TEST_F(FrameLoopTest, InactiveNetworkManagerIsNotStepped) {
+    network.SetActive(false);
+    FrameLoop loop = MakeLoop();
+    loop.SetNetworkManager(&network);
+    loop.RunFrame();
+    Log expected = kFrameSteps;
+    std::erase(expected, "netUpdate");
+    std::erase(expected, "netPostUpdate");
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(FrameLoopTest, LoadingFrameDropsTheTaskDrawLists) {
+    services.loadingActive = true;
+    FrameLoop loop = MakeLoop();
+    loop.RunFrame();
+    const Log tail(log.end() - 5, log.end());
+    EXPECT_EQ(tail, (Log{"clearLayers", "beginScene", "drawLoading", "deleteKilled", "advance"}));
+}
+
+TEST_F(FrameLoopTest, SceneDrawnAtFrameEndIsPresentedAndPacedAtNextFrameStart) {
+    FrameLoop loop = MakeLoop();
+    loop.RunFrame();
+    EXPECT_EQ(loop.Pacer().HistoryCount(), 0u) << "nothing was presented, so no wait";
+    uint64_t before = clock.now;
+    loop.RunFrame();
+    EXPECT_EQ(loop.Pacer().HistoryCount(), 1u);
+    EXPECT_EQ(clock.now - before, 16u) << "1 ms sleep, then the rest of the 16.67 ms period in whole ms";
+    EXPECT_EQ(GetFrameStartTimeMs(), clock.now);
+}
+
+TEST_F(FrameLoopTest, QuitEndsTheLoopBeforeAnythingElseOfTheIteration) {
+    window.script.push_back({{WindowEventType::AltEnter}, {WindowEventType::Quit}});
+    FrameLoop loop = MakeLoop();
+    loop.MainLoop();
+    EXPECT_EQ(log, (Log{"store", "pump", "releaseSkin"}));
+    EXPECT_EQ(loop.FramesRun(), 0u);
+}
+
+TEST_F(FrameLoopTest, AltF4EndsTheLoopAtTheEndOfTheIteration) {
+    window.script.push_back({});
+    window.script.push_back({{WindowEventType::AltF4}});
+    FrameLoop loop = MakeLoop();
+    loop.MainLoop();
+    EXPECT_EQ(loop.FramesRun(), 2u);
+    EXPECT_EQ(log.back(), "releaseSkin");
+    EXPECT_EQ(log[log.size() - 2], "advance");
+}
+
+TEST_F(FrameLoopTest, ExitAfterFramesGoesThroughTheQuitMessage) {
+    FrameLoop loop = MakeLoop();
+    loop.SetExitAfterFrames(3);
+    loop.MainLoop();
+    EXPECT_EQ(loop.FramesRun(), 3u);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "postQuit"), 1);
+    // The fourth iteration stops at its pump.
+    EXPECT_EQ(Log(log.end() - 3, log.end()), (Log{"store", "pump", "releaseSkin"}));
+}
+
+TEST_F(FrameLoopTest, RequestExitBeforeTheLoopRunsNoFrame) {
+    FrameLoop loop = MakeLoop();
+    RequestExit();
+    loop.MainLoop();
+    EXPECT_EQ(log, (Log{"releaseSkin"}));
+}
+
+TEST_F(FrameLoopTest, AltEnterTogglesFullScreenAtFrameEndForExactlyOneIteration) {
+    window.script.push_back({{WindowEventType::AltEnter}});
+    FrameLoop loop = MakeLoop();
+    loop.RunFrame();
+    EXPECT_TRUE(settings.config.fullScreen);
+    EXPECT_EQ(settings.saves, 1);
+    EXPECT_TRUE(IsGeometryChanged());
+    auto at = [&](const char* s) { return std::find(log.begin(), log.end(), s) - log.begin(); };
+    EXPECT_LT(at("deleteKilled"), at("fullScreen:on"));
+    EXPECT_LT(at("fullScreen:on"), at("advance"));
+    EXPECT_TRUE(renderer.lastFullScreen);
+
+    loop.RunFrame();
+    EXPECT_FALSE(IsGeometryChanged());
+    window.script.push_back({{WindowEventType::AltEnter}});
+    loop.RunFrame();
+    EXPECT_FALSE(settings.config.fullScreen);
+    EXPECT_FALSE(window.fullScreen);
+}
+
+TEST_F(FrameLoopTest, ResizeFitsSixteenByNineAndStoresTheWindowPlace) {
+    window.width = 1000;
+    window.height = 700;
+    window.x = 50;
+    window.y = 60;
+    window.script.push_back({{WindowEventType::Resized, 1000, 700}});
+    FrameLoop loop = MakeLoop();
+    loop.RunFrame();
+    EXPECT_EQ(settings.config.x, 50);
+    EXPECT_EQ(settings.config.y, 60);
+    // The width moved further from 1280 than the height from 720: the height follows the width.
+    EXPECT_EQ(settings.config.width, 1000);
+    EXPECT_EQ(settings.config.height, 563);
+    EXPECT_EQ(window.height, 563);
+    EXPECT_EQ(renderer.lastW, 1000);
+    EXPECT_EQ(renderer.lastH, 563);
+    EXPECT_TRUE(IsWindowEventRecent());
+    EXPECT_FALSE(IsGeometryChanged()) << "cleared at the end of the iteration without Alt+Enter";
+}
+
+TEST_F(FrameLoopTest, FocusLossMinimisesOnlyInExclusiveFullScreen) {
+    struct Case {
+        bool fullScreen, borderless, minimised;
+    };
+    for (Case c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
+        log.clear();
+        settings.config.fullScreen = c.fullScreen;
+        settings.config.borderless = c.borderless;
+        window.script.push_back({{WindowEventType::FocusLost}});
+        FrameLoop loop = MakeLoop();
+        loop.RunFrame();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "minimize"), c.minimised ? 1 : 0);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "focus:off"), 1);
+    }
+}
+
+TEST_F(FrameLoopTest, WheelDeltaIsKeptUntilTaken) {
+    window.script.push_back({{WindowEventType::MouseWheel, -240}});
+    FrameLoop loop = MakeLoop();
+    loop.RunFrame();
+    EXPECT_EQ(TakeWheelDelta(), -240);
+    EXPECT_EQ(TakeWheelDelta(), 0);
+}
+
+TEST_F(FrameLoopTest, ConnectionLostOnThe900thBlockedFrameAndEveryOneAfter) {
+    network.matching.ready = false;
+    FrameLoop loop = MakeLoop();
+    loop.SetNetworkManager(&network);
+    for (int i = 0; i < 899; ++i) loop.RunFrame();
+    EXPECT_EQ(network.lost, 0);
+    loop.RunFrame();
+    EXPECT_EQ(network.lost, 1);
+    loop.RunFrame();
+    EXPECT_EQ(network.lost, 2);
+    network.matching.ready = true;
+    loop.RunFrame();
+    EXPECT_EQ(loop.LostConnection().Count(), 0u);
+}
+
+struct WatchStep {
+    bool hasError, watched, canSend;
+};
+
+TEST(LostConnectionWatch, CountsOnlyBlockedFramesInLocalMode) {
+    struct Case {
+        const char* name;
+        uint32_t before;
+        WatchStep step;
+        uint32_t after;
+        bool handler;
+    } cases[] = {
+        {"blocked counts", 5, {false, true, false}, 6, false},
+        {"899th does nothing", 898, {false, true, false}, 899, false},
+        {"900th runs the handler", 899, {false, true, false}, 900, true},
+        {"later ones too", 950, {false, true, false}, 951, true},
+        {"a send resets", 950, {false, true, true}, 0, false},
+        {"an error resets", 950, {true, true, false}, 0, false},
+        {"not watched leaves it", 950, {false, false, false}, 950, false},
+    };
+    for (const Case& c : cases) {
+        LostConnectionWatch w;
+        for (uint32_t i = 0; i < c.before; ++i) w.Step(false, true, false);
+        EXPECT_EQ(w.Step(c.step.hasError, c.step.watched, c.step.canSend), c.handler) << c.name;
+        EXPECT_EQ(w.Count(), c.after) << c.name;
+    }
+}
+
+TEST(WindowEventTimer, StaysRecentForSixtyFramesAfterAMoveEnds) {
+    ResetWindowEventTimer();
+    EXPECT_FALSE(IsWindowEventRecent());
+    NotifyWindowEvent(true);
+    for (int i = 0; i < 200; ++i) UpdateWindowEventTimer();
+    EXPECT_TRUE(IsWindowEventRecent()) << "still moving";
+    NotifyWindowEvent(false);
+    for (int i = 0; i < 59; ++i) UpdateWindowEventTimer();
+    EXPECT_TRUE(IsWindowEventRecent());
+    UpdateWindowEventTimer();
+    EXPECT_FALSE(IsWindowEventRecent());
+}
+
+TEST(FitWindowSize16x9, KeepsTheChosenSide) {
+    int w = 0, h = 0;
+    FitWindowSize16x9(960, 600, true, &w, &h);
+    EXPECT_EQ(w, 960);
+    EXPECT_EQ(h, 540);
+    FitWindowSize16x9(960, 720, false, &w, &h);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    FitWindowSize16x9(5000, 3000, true, &w, &h);
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+}
+
+TEST(ExitAfterFrames, ReadsOnlyWholeNumbers) {
+    struct Case {
+        const char* value;
+        uint64_t frames;
+    } cases[] = {{"", 0}, {"5", 5}, {"600", 600}, {"0", 0}, {"-3", 0}, {"12x", 0}, {"x", 0}, {" 4", 0}};
+    for (const Case& c : cases) {
+        setenv("GUMO_EXIT_AFTER_FRAMES", c.value, 1);
+        EXPECT_EQ(ExitAfterFramesFromEnvironment(), c.frames) << '"' << c.value << '"';
+    }
+    unsetenv("GUMO_EXIT_AFTER_FRAMES");
+    EXPECT_EQ(ExitAfterFramesFromEnvironment(), 0u);
+}
+
+TEST(FrameParity, EveryFrameServesBothParities) {
+    SetFrameParityBoth();
+    EXPECT_TRUE(IsFrameOfParity(0));
+    EXPECT_TRUE(IsFrameOfParity(1));
+}
+
+}  // namespace
+}  // namespace gumo::host

@@ -1,0 +1,182 @@
+// Starts the game program itself, headless, and checks how it starts and ends.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameProcess {
+public:
+    // Starts the game with its own lock and save folders under dir, stderr into a file.
+    GameProcess(const fs::path& dir, const std::string& name, const std::string& exitAfterFrames)
+        : log_(dir / (name + ".stderr")) {
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            std::string kv = *e;
+            size_t eq = kv.find('=');
+            if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+        }
+        env["XDG_RUNTIME_DIR"] = (dir / "run").string();
+        env["XDG_DATA_HOME"] = (dir / "data").string();
+        env["SDL_VIDEODRIVER"] = "offscreen";
+        env["SDL_AUDIODRIVER"] = "dummy";
+        env.erase("DISPLAY");
+        env.erase("WAYLAND_DISPLAY");
+        if (exitAfterFrames.empty()) {
+            env.erase("GUMO_EXIT_AFTER_FRAMES");
+        } else {
+            env["GUMO_EXIT_AFTER_FRAMES"] = exitAfterFrames;
+        }
+        std::vector<std::string> strings;
+        for (auto& [k, v] : env) strings.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& s : strings) envp.push_back(s.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        std::string exe = GUMO_GAME_EXE;
+        char* argv[] = {exe.data(), nullptr};
+        int rc = posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) pid_ = -1;
+    }
+
+    ~GameProcess() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool Started() const { return pid_ > 0; }
+    void Signal(int sig) { kill(pid_, sig); }
+
+    // Exit code, or -1 for a death by signal, or -2 on time-out.
+    int Wait(int seconds = 60) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            pid_t r = waitpid(pid_, &status, WNOHANG);
+            if (r == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -2;
+    }
+
+    std::string Stderr() const {
+        std::ifstream in(log_);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    // Waits until the frame loop runs (it holds the lock by then).
+    bool WaitRunning(int seconds = 60) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (Stderr().find("frame loop running") != std::string::npos) return true;
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+private:
+    fs::path log_;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
+
+fs::path FreshDir(const std::string& name) {
+    fs::path dir = fs::path(::testing::TempDir()) / ("gumo_game_" + name + "_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "run");
+    return dir;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(GameProcess, HeadlessRunEndsAfterItsFramesWithFullTeardown) {
+    fs::path dir = FreshDir("headless");
+    GameProcess game(dir, "game", "5");
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.Wait(), 0);
+    std::string err = game.Stderr();
+    EXPECT_TRUE(Contains(err, "(headless)")) << err;
+    EXPECT_TRUE(Contains(err, "frame loop ended after 5 frames")) << err;
+    EXPECT_TRUE(Contains(err, "shutdown complete")) << err;
+    EXPECT_TRUE(fs::is_directory(dir / "data" / "GumoGumoTarvexium")) << "the store start-up makes the save folder";
+}
+
+TEST(GameProcess, SecondInstanceIsTurnedAwayAndTheFirstRunsOn) {
+    fs::path dir = FreshDir("second");
+    GameProcess first(dir, "first", "");
+    ASSERT_TRUE(first.WaitRunning()) << first.Stderr();
+
+    GameProcess second(dir, "second", "5");
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_TRUE(Contains(second.Stderr(), "Gumo Gumo Tarvexium: Gumo Gumo Tarvexium is already running!"))
+        << second.Stderr();
+    EXPECT_FALSE(Contains(second.Stderr(), "window:")) << "no window before the instance check";
+
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0);
+    EXPECT_TRUE(Contains(first.Stderr(), "shutdown complete")) << first.Stderr();
+    EXPECT_FALSE(Contains(first.Stderr(), "already running"));
+
+    GameProcess third(dir, "third", "3");
+    EXPECT_EQ(third.Wait(), 0) << third.Stderr();
+}
+
+TEST(GameProcess, InterruptEndsTheLoopThroughTheQuitPath) {
+    fs::path dir = FreshDir("sigint");
+    GameProcess game(dir, "game", "");
+    ASSERT_TRUE(game.WaitRunning()) << game.Stderr();
+    game.Signal(SIGINT);
+    EXPECT_EQ(game.Wait(), 0);
+    std::string err = game.Stderr();
+    EXPECT_TRUE(Contains(err, "frame loop ended")) << err;
+    EXPECT_TRUE(Contains(err, "shutdown complete")) << err;
+}
+
+TEST(GameProcess, KilledInstanceLeavesNoStaleLock) {
+    fs::path dir = FreshDir("killed");
+    {
+        GameProcess first(dir, "first", "");
+        ASSERT_TRUE(first.WaitRunning()) << first.Stderr();
+        first.Signal(SIGKILL);
+        EXPECT_EQ(first.Wait(), -1);
+    }
+    ASSERT_FALSE(fs::is_empty(dir / "run")) << "the lock file stays behind";
+    GameProcess next(dir, "next", "3");
+    EXPECT_EQ(next.Wait(), 0) << next.Stderr();
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "network/network_manager.h"
+#include "src/platform/store/store.h"
+#include "src/system/host/fps.h"
+#include "src/system/host/host.h"
+
+namespace gumo::host {
+namespace {
+
+class ManualClock final : public fps::Clock {
+public:
+    uint64_t NowMs() override { return now; }
+    void SleepMs(uint32_t ms) override { now += ms; }
+    uint64_t now = 0;
+};
+
+class QuietWindow final : public WindowPort {
+public:
+    void PumpEvents(const std::function<void(const os::WindowEvent&)>& onEvent) override {
+        if (quit) onEvent({os::WindowEventType::Quit});
+    }
+    void PostQuit() override { quit = true; }
+    void GetClientSize(int* w, int* h) const override { *w = 1280, *h = 720; }
+    void GetPosition(int* x, int* y) const override { *x = 0, *y = 0; }
+    void SetGeometry(int, int, int, int) override {}
+    void SetFullScreen(bool) override {}
+    void Minimize() override {}
+    bool quit = false;
+};
+
+class CountingRenderer final : public FrameRenderer {
+public:
+    bool Init(void*, int, int) override { return true; }
+    void Shutdown() override {}
+    void Lock() override {}
+    void Unlock() override {}
+    bool PresentScene() override { return false; }
+    void BeginScene() override {}
+    void ApplyWindowMode(int, int, bool) override {}
+    void AdvanceFrameCounter() override { ++frames; }
+    int frames = 0;
+};
+
+class MemorySettings final : public SettingsPort {
+public:
+    GraphicsConfig GetGraphicsConfig() override { return config; }
+    void SetGraphicsConfig(const GraphicsConfig& c) override { config = c; }
+    GraphicsConfig config;
+};
+
+TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
+    std::string dir = ::testing::TempDir() + "run_application_test";
+    std::filesystem::create_directories(dir);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    ASSERT_TRUE(store::SteamStartup());
+
+    std::vector<std::string> trace;
+    SetStartupTrace([&](const char* step) { trace.push_back(step); });
+    QuietWindow window;
+    CountingRenderer renderer;
+    MemorySettings settings;
+    FrameServices services;
+    ManualClock clock;
+    RunApplication("/name tester", HostPorts{&window, &renderer, &settings, &services, &clock}, 4);
+    SetStartupTrace(nullptr);
+
+    EXPECT_EQ(trace, (std::vector<std::string>{"SystemInit", "SystemInit:FirstFrame", "CreateNetworkManager",
+                                               "MainLoop", "SystemTerm", "SystemTerm:NetworkManager",
+                                               "SteamShutdown"}));
+    EXPECT_EQ(renderer.frames, 4);
+    EXPECT_EQ(net::GetNetworkManager(), nullptr);
+    EXPECT_EQ(store::GetSteamWrapper(), nullptr);
+}
+
+}  // namespace
+}  // namespace gumo::host
