@@ -11,7 +11,7 @@ RuleBlock MakeClassic() {
   RuleBlock b{};
   b.flags = 0x0001029D;
   b.eraseCount = 4;
-  b.minimumChain = 1;
+  b.minChain = 1;
   b.targetPoints = 70;
   b.marginTime = 96;
   const u8 group[12] = {0, 0, 0, 0, 2, 3, 4, 5, 6, 7, 10, 10};
@@ -25,7 +25,7 @@ RuleBlock MakeFever() {
   RuleBlock b{};
   b.flags = 0x00029C93;
   b.eraseCount = 4;
-  b.minimumChain = 1;
+  b.minChain = 1;
   b.targetPoints = 120;
   b.marginTime = 192;
   const u8 group[12] = {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 8, 8};
@@ -195,7 +195,7 @@ void BuildClassicRuleBlock(RuleBlock& block, bool apply) {
     return;
   }
   block.eraseCount = g_gumo2.eraseCount;
-  block.minimumChain = g_gumo2.minimumChain;
+  block.minChain = g_gumo2.minimumChain;
   block.targetPoints = g_gumo2.targetPoints;
   block.marginTime = g_gumo2.marginTime;
   if (g_gumo2.quickDrop != 0) block.flags |= kRuleQuickDrop;
@@ -209,7 +209,7 @@ void BuildFeverRuleBlock(RuleBlock& block, bool apply) {
     ResetFeverModeSetting();
     return;
   }
-  block.minimumChain = g_fever.minimumChain;
+  block.minChain = g_fever.minimumChain;
   block.targetPoints = g_fever.targetPoints;
   block.marginTime = g_fever.marginTime;
   if (g_fever.quickDrop != 0) block.flags |= kRuleQuickDrop;

@@ -21,48 +21,49 @@ using i32 = std::int32_t;
 
 enum RuleFlag : u32 {
   kRuleOffset = 0x1,             // an attack first cancels the attacker's own pending garbage
-  kRuleOffsetKeepsAttack = 0x2,  // a used-up offsetting link still sends 1; garbage hold
+  kRuleMinChainAttack = 0x2,     // a used-up offsetting link still sends 1; garbage hold
   kRuleShuffleGarbage = 0x4,
   kRuleWholeCell = 0x8,          // whole-cell rule of the pair controller
   kRuleAllClear = 0x10,
   kRuleLevelUpByErase = 0x20,
-  kRuleSpeedTimesPoints = 0x40,
+  kRuleSpeedScaledPoints = 0x40,
   kRuleQuickTurn = 0x80,
   kRuleQuickDrop = 0x100,
-  kRuleNoClimbInTopRows = 0x200,
+  kRuleNoTopKick = 0x200,
   kRuleClimbKick = 0x400,
   kRuleBigGarbage = 0x800,
   kRuleCharacterTables = 0x1000,
   kRuleNoTurning = 0x2000,
-  kRuleSubLevelSpeed = 0x4000,
+  kRuleSubLevelSpeedUp = 0x4000,
   kRuleShuffleVariantA = 0x8000,
-  kRuleSlowMargin = 0x10000,     // margin-time interval 16 s instead of 8 s
-  kRuleSquash = 0x20000,
+  kRuleClassicMarker = 0x10000,  // also: margin-time interval 16 s instead of 8 s
+  kRuleStackSquash = 0x20000,
   kRuleNoGarbageHold = 0x1000000,
 };
 
 struct RuleBlock {
   u32 flags;
   u8 eraseCount;
-  u8 minimumChain;
+  u8 minChain;
   u16 targetPoints;
   u16 marginTime;             // seconds; read as signed: a negative margin never lowers the rate
   u8 groupBonus[12];          // by group size 1..11, 12 or more
-  u8 colourBonus[5];          // by colours erased in one step, 1..5
-  u8 colourBonus6;
-  u16 endlessMark;
-  u8 zero30[18];
+  u8 colourBonus[6];          // by colours erased in one step, 1..5 (6th always 0)
+  u16 endless;
+  u8 reserved30[18];
   u16 challengeTimes[2];
   u16 challengeTimeLimit;     // seconds
   u8 challengeSpeedLevel;
-  u8 zero55;
+  u8 reserved55;
   u32 challengeTimeValue;
   u32 challengeTargetScore;
+
+  bool Has(u32 flag) const { return (flags & flag) != 0; }
 };
 static_assert(sizeof(RuleBlock) == 64);
 static_assert(offsetof(RuleBlock, groupBonus) == 10);
 static_assert(offsetof(RuleBlock, colourBonus) == 22);
-static_assert(offsetof(RuleBlock, endlessMark) == 28);
+static_assert(offsetof(RuleBlock, endless) == 28);
 static_assert(offsetof(RuleBlock, challengeTimes) == 48);
 static_assert(offsetof(RuleBlock, challengeTimeLimit) == 52);
 static_assert(offsetof(RuleBlock, challengeSpeedLevel) == 54);

@@ -11,7 +11,7 @@ TEST(RuleBlock, ClassicAndFeverConstants) {
   const RuleBlock& c = ClassicRuleBlock();
   EXPECT_EQ(c.flags, 0x0001029Du);
   EXPECT_EQ(c.eraseCount, 4);
-  EXPECT_EQ(c.minimumChain, 1);
+  EXPECT_EQ(c.minChain, 1);
   EXPECT_EQ(c.targetPoints, 70);
   EXPECT_EQ(c.marginTime, 96);
   const u8 cg[12] = {0, 0, 0, 0, 2, 3, 4, 5, 6, 7, 10, 10};
