@@ -1,0 +1,37 @@
+#include <cstdlib>
+
+#include "src/platform/input/dik.h"
+#include "src/platform/input/input_backend.h"
+
+namespace gumo::input {
+
+uint32_t PadStateToMask(const PadState& s) {
+  int x = s.leftX, y = s.leftY;
+  if (std::abs(x) <= kStickDeadZone && std::abs(y) <= kStickDeadZone) x = y = 0;
+  uint32_t m = 0;
+  const uint16_t b = s.buttons;
+  if (b & kPadA) m |= kButtonA;
+  if (b & kPadB) m |= kButtonB;
+  if (b & kPadBack) m |= kButtonBack;
+  if (b & kPadStart) m |= kButtonStart;
+  if ((b & kPadDpadRight) || x > kStickThreshold) m |= kButtonRight;
+  if ((b & kPadDpadLeft) || x < -kStickThreshold) m |= kButtonLeft;
+  if ((b & kPadDpadUp) || y > kStickUpThreshold) m |= kButtonUp;
+  if ((b & kPadDpadDown) || y < -kStickThreshold) m |= kButtonDown;
+  if (b & kPadRightShoulder) m |= kButtonRightShoulder;
+  if (b & kPadLeftShoulder) m |= kButtonLeftShoulder;
+  if (b & kPadX) m |= kButtonX;
+  if (b & kPadY) m |= kButtonY;
+  if (s.leftTrigger > 0 || (b & kPadRightStick)) m |= kButtonLeftTrigger;
+  if (s.rightTrigger > 0) m |= kButtonRightTrigger;
+  return m;
+}
+
+bool FakeInputBackend::GetKeyName(uint8_t code, std::string* name) {
+  const char* n = DikKeyName(code);
+  if (n == nullptr) return false;
+  *name = n;
+  return true;
+}
+
+}  // namespace gumo::input

@@ -1,0 +1,146 @@
+#include "src/system/input/input.h"
+
+#include <mutex>
+
+namespace gumo {
+namespace {
+
+std::recursive_mutex g_lock;
+Input::InputPf* g_input = nullptr;
+Input::PadInputRecord g_pads[4];
+Input::PointerRecord g_pointer[1];
+const Input::PadInputRecord kZero{};
+
+const Input::PadInputRecord& Record(int player) {
+  return g_input != nullptr ? g_input->GetInputRecord(player) : kZero;
+}
+
+}  // namespace
+
+void CreateInput(std::unique_ptr<input::InputBackend> backend) {
+  std::lock_guard lock(g_lock);
+  if (g_input != nullptr) return;
+  if (backend == nullptr) backend = input::CreateSdlInputBackend();
+  g_input = new Input::InputPf(std::move(backend), g_pads, 4, g_pointer, 1);
+  g_input->Init();
+  g_input->ResetAllPads();
+}
+
+void DestroyInput() {
+  std::lock_guard lock(g_lock);
+  if (g_input == nullptr) return;
+  g_input->Term();
+  delete g_input;
+  g_input = nullptr;
+}
+
+void UpdateInput() {
+  std::lock_guard lock(g_lock);
+  if (g_input != nullptr) g_input->Update();
+}
+
+Input::InputPf* GetInputPf() { return g_input; }
+
+int GetMainPlayer() { return 0; }
+
+uint32_t GetHeldButtons(int player) {
+  std::lock_guard lock(g_lock);
+  return Record(player).held;
+}
+
+uint32_t GetTriggeredButtons(int player) {
+  std::lock_guard lock(g_lock);
+  return Record(player).trigger;
+}
+
+uint32_t GetRepeatButtons(int player) {
+  std::lock_guard lock(g_lock);
+  return Record(player).repeat;
+}
+
+uint32_t GetReleasedButtons(int player) {
+  std::lock_guard lock(g_lock);
+  if (player < 0 || player >= 4) return 0;
+  const auto& r = Record(player);
+  return r.prevHeld & ~r.held;
+}
+
+bool IsButtonHeld(int player, uint32_t mask) { return (GetHeldButtons(player) & mask) != 0; }
+bool IsButtonTriggered(int player, uint32_t mask) {
+  return (GetTriggeredButtons(player) & mask) != 0;
+}
+bool IsButtonRepeat(int player, uint32_t mask) { return (GetRepeatButtons(player) & mask) != 0; }
+
+int GetDirectionHeld(int player) {
+  std::lock_guard lock(g_lock);
+  return Record(player).directionFlag != 0 ? 1 : 0;
+}
+
+void ClearInputState(int pad) {
+  std::lock_guard lock(g_lock);
+  if (g_input != nullptr) g_input->ClearPadState(pad);
+}
+
+void ClearAllInputStates() {
+  std::lock_guard lock(g_lock);
+  if (g_input != nullptr) g_input->ClearAllPadStates();
+}
+
+void SetDefaultRepeat(int pad) {
+  std::lock_guard lock(g_lock);
+  if (g_input != nullptr) g_input->SetRepeat(pad, 12, 4);
+}
+
+bool IsPadConnected(int pad) {
+  std::lock_guard lock(g_lock);
+  return g_input != nullptr && g_input->IsPadConnected(pad);
+}
+
+void GetPointerPosition(float* x, float* y) {
+  std::lock_guard lock(g_lock);
+  *x = g_pointer[0].x;
+  *y = g_pointer[0].y;
+}
+
+int GetPointerX() {
+  std::lock_guard lock(g_lock);
+  return int(g_pointer[0].x);
+}
+
+int GetPointerY() {
+  std::lock_guard lock(g_lock);
+  return int(g_pointer[0].y);
+}
+
+bool IsPointerInRect(float x, float y, float width, float height) {
+  std::lock_guard lock(g_lock);
+  const float px = g_pointer[0].x, py = g_pointer[0].y;
+  return x <= px && px <= x + width && y <= py && py <= y + height;
+}
+
+void SetMouseControlMode(uint32_t mode) {
+  std::lock_guard lock(g_lock);
+  if (g_input != nullptr) g_input->SetMouseControlMode(mode);
+}
+
+void StartPadVibration(int player, uint16_t frames) {
+  std::lock_guard lock(g_lock);
+  if (g_input != nullptr) g_input->Vibrate(player, frames);
+}
+
+void SetPadVibration(int pad, int motor, uint16_t frames, uint8_t level) {
+  std::lock_guard lock(g_lock);
+  if (g_input != nullptr) g_input->SetVibration(pad, motor, frames, level);
+}
+
+void SetInputFocus(bool focus) {
+  std::lock_guard lock(g_lock);
+  if (g_input != nullptr) g_input->SetInputFocus(focus);
+}
+
+uint8_t GetKeyboardActionBits(int player) {
+  std::lock_guard lock(g_lock);
+  return g_input != nullptr ? g_input->GetKeyboardActionBits(player) : 0;
+}
+
+}  // namespace gumo

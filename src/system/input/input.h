@@ -1,0 +1,49 @@
+// Input facade: the free functions through which screens, menus and the match read input.
+//
+// Rules:
+// - A player is 0-3; which device a player reads follows the player-to-device map (player 0
+//   reads keyboard, mouse and the first pad together while the map is not in force).
+// - Queries read the records as the last UpdateInput left them: a press is triggered for every
+//   caller during the one frame after it happened.
+// - The calls are serialised by a lock, because the sub-thread loop updates input while the
+//   main thread waits inside a frame.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "src/system/input/input_pf.h"
+
+namespace gumo {
+
+// Creates the input object once (with the SDL backend unless one is given), Init, ResetAllPads.
+void CreateInput(std::unique_ptr<input::InputBackend> backend = nullptr);
+void DestroyInput();
+void UpdateInput();
+Input::InputPf* GetInputPf();  // null before CreateInput
+
+int GetMainPlayer();
+uint32_t GetHeldButtons(int player);
+uint32_t GetTriggeredButtons(int player);
+uint32_t GetRepeatButtons(int player);
+uint32_t GetReleasedButtons(int player);
+bool IsButtonHeld(int player, uint32_t mask);
+bool IsButtonTriggered(int player, uint32_t mask);
+bool IsButtonRepeat(int player, uint32_t mask);
+int GetDirectionHeld(int player);
+void ClearInputState(int pad);
+void ClearAllInputStates();
+void SetDefaultRepeat(int pad);
+bool IsPadConnected(int pad);
+void GetPointerPosition(float* x, float* y);
+int GetPointerX();
+int GetPointerY();
+bool IsPointerInRect(float x, float y, float width, float height);
+void SetMouseControlMode(uint32_t mode);
+void StartPadVibration(int player, uint16_t frames);
+void SetPadVibration(int pad, int motor, uint16_t frames, uint8_t level);
+// The window's focus (from the window's event handling).
+void SetInputFocus(bool focus);
+// Keyboard action bits of a player (the game input ORs them in).
+uint8_t GetKeyboardActionBits(int player);
+
+}  // namespace gumo

@@ -1,0 +1,356 @@
+#include "src/system/input/input_pf.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "src/system/core/screen.h"
+#include "src/system/input/input.h"
+#include "src/system/user/user_id.h"
+
+namespace gumo {
+namespace {
+
+using input::FakeInputBackend;
+using namespace gumo::input;
+
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto b = std::make_unique<FakeInputBackend>();
+    fake = b.get();
+    CreateInput(std::move(b));
+    pf = GetInputPf();
+    SetScreenMapping(0, 0, 1920, 1080);
+  }
+  void TearDown() override { DestroyInput(); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) UpdateInput();
+  }
+  // Runs until the probe has looked at every pad once.
+  void ProbeAll() { Frames(30 * 4); }
+
+  FakeInputBackend* fake = nullptr;
+  Input::InputPf* pf = nullptr;
+};
+
+TEST_F(InputTest, RepeatFiresOnPressAfterDelayThenEveryInterval) {
+  std::vector<int> fired;
+  for (int f = 0; f < 20; ++f) {
+    fake->keys[0xCD] = 0x80;  // right arrow
+    UpdateInput();
+    if (GetRepeatButtons(0) & kButtonRight) fired.push_back(f);
+    if (f == 0) EXPECT_TRUE(IsButtonTriggered(0, kButtonRight));
+    if (f == 1) EXPECT_FALSE(IsButtonTriggered(0, kButtonRight));
+  }
+  EXPECT_EQ(fired, (std::vector<int>{0, 12, 16}));
+  EXPECT_EQ(GetDirectionHeld(0), 1);
+  fake->keys[0xCD] = 0;
+  UpdateInput();
+  EXPECT_EQ(GetReleasedButtons(0), uint32_t(kButtonRight));
+  EXPECT_EQ(GetReleasedButtons(4), 0u);
+}
+
+TEST_F(InputTest, MenuKeysAndAltEnter) {
+  fake->keys[0x1C] = 0x80;
+  UpdateInput();
+  EXPECT_TRUE(IsButtonHeld(0, kButtonA));
+  fake->keys[0x38] = 0x80;  // left Alt: Enter is the full-screen switch, not decide
+  UpdateInput();
+  EXPECT_FALSE(IsButtonHeld(0, kButtonA));
+  fake->keys[0x1C] = fake->keys[0x38] = 0;
+  fake->keys[0x01] = 0x80;
+  fake->keys[0x9C] = 0x80;
+  fake->keys[0x48] = 0x80;
+  UpdateInput();
+  EXPECT_EQ(GetHeldButtons(0), uint32_t(kButtonB | kButtonStart | kButtonUp));
+}
+
+TEST_F(InputTest, MouseThresholdsFromSettings) {
+  EXPECT_EQ(pf->MotionThreshold(), 11);
+  EXPECT_EQ(pf->WheelThreshold(), 6);
+  EXPECT_EQ(pf->HoldThreshold(), 17);
+  pf->SetSettingsSource([] {
+    Input::InputSettings s;
+    s.sensitivity = 1.0f;
+    s.wheel = 0.0f;
+    s.hold = 1.0f;
+    return s;
+  });
+  pf->LoadKeyBindings();
+  EXPECT_EQ(pf->MotionThreshold(), 1);
+  EXPECT_EQ(pf->WheelThreshold(), 11);
+  EXPECT_EQ(pf->HoldThreshold(), 30);
+}
+
+TEST_F(InputTest, ClickAndHoldInMatchMode) {
+  SetMouseControlMode(1);
+  EXPECT_TRUE(fake->relative);
+  struct Row {
+    int frames;
+    bool click;
+    int heldFrom;  // -1: never held
+  } rows[] = {{16, true, -1}, {17, false, -1}, {18, false, 17}};
+  for (const Row& r : rows) {
+    int heldFrom = -1;
+    for (int f = 0; f < r.frames; ++f) {
+      fake->mouse.buttons[kMouseLeft] = true;
+      UpdateInput();
+      // Pseudo-key 248 (left held) drives SoftDrop in the default layout.
+      if (heldFrom < 0 && (GetKeyboardActionBits(0) & Input::kActionSoftDrop)) heldFrom = f;
+    }
+    fake->mouse.buttons[kMouseLeft] = false;
+    UpdateInput();
+    // Pseudo-key 251 (left clicked) drives HardDrop.
+    EXPECT_EQ((GetKeyboardActionBits(0) & Input::kActionHardDrop) != 0, r.click) << r.frames;
+    EXPECT_EQ(heldFrom, r.heldFrom) << r.frames;
+    UpdateInput();
+  }
+}
+
+TEST_F(InputTest, MotionActsAsPseudoKeys) {
+  SetMouseControlMode(1);
+  // Motion: 12 pixels right in one frame passes the threshold of 11.
+  fake->mouse.dx = 12;
+  UpdateInput();
+  EXPECT_TRUE(GetKeyboardActionBits(0) & Input::kActionRight);
+  fake->mouse.dx = 6;
+  UpdateInput();
+  EXPECT_FALSE(GetKeyboardActionBits(0) & Input::kActionRight);
+  fake->mouse.dx = 6;
+  UpdateInput();  // accumulated 12
+  EXPECT_TRUE(GetKeyboardActionBits(0) & Input::kActionRight);
+  fake->mouse.dx = -12;
+  UpdateInput();
+  EXPECT_TRUE(GetKeyboardActionBits(0) & Input::kActionLeft);
+}
+
+TEST_F(InputTest, WheelNeedsMoreThanTheThresholdInARow) {
+  pf->SetSettingsSource([] {
+    Input::InputSettings s;
+    s.mode = 3;
+    s.keys[Input::kActHold][2] = 247;  // wheel up holds
+    return s;
+  });
+  pf->LoadKeyBindings();
+  SetMouseControlMode(1);
+  std::vector<int> fired;
+  for (int i = 0; i < 14; ++i) {
+    fake->wheel = (i == 3) ? -1 : 1;  // a turn the other way starts the count again
+    UpdateInput();
+    if (GetKeyboardActionBits(0) & Input::kActionHold) fired.push_back(i);
+  }
+  EXPECT_EQ(fired, (std::vector<int>{10}));
+}
+
+TEST_F(InputTest, CustomLayoutAlwaysPausesWithEscapeAndF1) {
+  pf->SetSettingsSource([] {
+    Input::InputSettings s;
+    s.mode = 3;
+    s.keys[Input::kActPause][0] = 0x10;
+    s.keys[Input::kActPause][1] = 0x11;
+    s.keys[Input::kActPause][2] = 0x12;
+    return s;
+  });
+  pf->LoadKeyBindings();
+  SetMouseControlMode(1);
+  for (uint8_t key : {0x01, 0x3B, 0x12}) {
+    fake->keys[key] = 0x80;
+    UpdateInput();
+    EXPECT_TRUE(IsButtonHeld(0, kButtonStart)) << int(key);
+    fake->keys[key] = 0;
+    UpdateInput();
+  }
+  fake->keys[0x10] = 0x80;
+  UpdateInput();
+  EXPECT_FALSE(IsButtonHeld(0, kButtonStart));
+}
+
+TEST_F(InputTest, LayoutNumberOutOfRangePlaysTheDefaultLayout) {
+  pf->SetSettingsSource([] {
+    Input::InputSettings s;
+    s.mode = 77;
+    return s;
+  });
+  pf->LoadKeyBindings();
+  SetMouseControlMode(1);
+  fake->keys[0x2C] = 0x80;  // Z: rotate left in the default layout
+  UpdateInput();
+  EXPECT_EQ(GetKeyboardActionBits(0), Input::kActionRotateLeft);
+}
+
+TEST_F(InputTest, ProbeFindsPadsAndVibrationRunsItsFrames) {
+  fake->connected[0] = true;
+  Frames(29);
+  EXPECT_FALSE(IsPadConnected(0));
+  UpdateInput();
+  EXPECT_TRUE(IsPadConnected(0));
+  fake->pads[0].buttons = kPadA;
+  UpdateInput();
+  EXPECT_TRUE(IsButtonHeld(1, 0) == false);
+  EXPECT_EQ(GetInputPf()->GetInputRecord(0).held & kButtonA, uint32_t(kButtonA));  // combined
+  fake->pads[0].buttons = 0;
+  StartPadVibration(0, 3);
+  UpdateInput();
+  EXPECT_EQ(fake->motors[0][0], 257);
+  EXPECT_EQ(fake->motors[0][1], 255 * 257);
+  UpdateInput();
+  EXPECT_EQ(fake->motors[0][1], 255 * 257);
+  UpdateInput();  // the third frame's count reaches 0 and stops the motors
+  EXPECT_EQ(fake->motors[0][0], 0);
+  EXPECT_EQ(fake->motors[0][1], 0);
+  // Unplugged: reads nothing and is found again by the probe.
+  fake->connected[0] = false;
+  UpdateInput();
+  EXPECT_FALSE(IsPadConnected(0));
+  fake->connected[0] = true;
+  ProbeAll();
+  EXPECT_TRUE(IsPadConnected(0));
+}
+
+TEST_F(InputTest, PlayerDeviceMap) {
+  fake->connected[1] = true;
+  fake->connected[3] = true;
+  ProbeAll();
+  pf->BuildPlayerDeviceMap(true);
+  EXPECT_EQ(pf->PlayerMapEntry(0), Input::kMapKeyboard);
+  EXPECT_EQ(pf->PlayerMapEntry(1), 1u);
+  EXPECT_EQ(pf->PlayerMapEntry(2), 3u);
+  EXPECT_EQ(pf->PlayerMapEntry(3), 2u);  // no pad left: the entry stays as it was
+  pf->BuildPlayerDeviceMapForKeyboardPlayer(true, 2);
+  EXPECT_EQ(pf->PlayerMapEntry(0), 1u);
+  EXPECT_EQ(pf->PlayerMapEntry(1), 3u);
+  EXPECT_EQ(pf->PlayerMapEntry(2), Input::kMapKeyboard);
+  EXPECT_EQ(pf->PlayerMapEntry(3), 8u);
+  EXPECT_TRUE(pf->IsKeyboardPlayer(2));
+  EXPECT_FALSE(pf->IsKeyboardPlayer(0));
+  // Entry 8: an all-zero record and no vibration.
+  fake->pads[1].buttons = kPadA;
+  fake->pads[3].buttons = kPadA;
+  UpdateInput();
+  EXPECT_EQ(GetHeldButtons(3), 0u);
+  EXPECT_EQ(GetHeldButtons(0), uint32_t(kButtonA));
+  int calls = fake->motorCalls;
+  StartPadVibration(3, 10);
+  StartPadVibration(2, 10);  // the keyboard player
+  UpdateInput();
+  EXPECT_EQ(fake->motorCalls, calls);
+  pf->BuildPlayerDeviceMap(false);
+  EXPECT_EQ(pf->PlayerMapEntry(0), Input::kMapKeyboard);
+  EXPECT_EQ(pf->PlayerMapEntry(1), 0u);
+  EXPECT_TRUE(pf->IsKeyboardPlayer(0));
+}
+
+TEST_F(InputTest, PadPressTakesOverFromKeyboardUnlessTheMouseIsBusy) {
+  fake->connected[0] = true;
+  Frames(30);
+  fake->keys[0x01] = 0x80;
+  UpdateInput();
+  fake->keys[0x01] = 0;
+  UpdateInput();
+  EXPECT_TRUE(pf->IsPointerShown());  // keyboard and mouse in use, menu mode
+  fake->mouse.buttons[kMouseRight] = true;
+  fake->mouse.x = 100;
+  fake->mouse.y = 100;
+  fake->pads[0].buttons = kPadA;
+  UpdateInput();
+  EXPECT_TRUE(pf->IsPointerShown());
+  fake->mouse.buttons[kMouseRight] = false;
+  UpdateInput();
+  UpdateInput();
+  EXPECT_FALSE(pf->IsPointerShown());
+}
+
+TEST_F(InputTest, MenuClickInsideTheGameAreaDecides) {
+  SetScreenMapping(100, 0, 1920, 1080);
+  fake->mouse.x = 50;  // left of the picture
+  for (int i = 0; i < 3; ++i) {
+    fake->mouse.buttons[kMouseLeft] = i < 2;
+    UpdateInput();
+  }
+  EXPECT_FALSE(IsButtonHeld(0, kButtonA));
+  fake->mouse.x = 500;
+  fake->mouse.y = 500;
+  for (int i = 0; i < 3; ++i) {
+    fake->mouse.buttons[kMouseLeft] = i < 2;
+    UpdateInput();
+  }
+  EXPECT_TRUE(IsButtonTriggered(0, kButtonA));
+  EXPECT_TRUE(pf->TakeMouseClick(true));
+  EXPECT_FALSE(IsButtonHeld(0, kButtonA));
+  // Held longer than 30 frames: no click.
+  for (int i = 0; i < 32; ++i) {
+    fake->mouse.buttons[kMouseLeft] = i < 31;
+    UpdateInput();
+  }
+  EXPECT_FALSE(IsButtonHeld(0, kButtonA));
+}
+
+TEST_F(InputTest, PointerQueriesAndHitTests) {
+  SetScreenMapping(0, 60, 960, 540);  // half size, letterboxed 60 px down
+  fake->mouse.x = 480;
+  fake->mouse.y = 330;
+  UpdateInput();
+  EXPECT_EQ(GetPointerX(), 480);
+  EXPECT_TRUE(IsPointerInRect(480, 300, 0, 100));
+  EXPECT_FALSE(IsPointerInRect(481, 300, 0, 100));
+  const Input::HitRect rects[] = {{7, 0, 0, 100, 100}, {8, 900, 500, 1000, 600}, {9, 0, 0, 1920, 1080}};
+  EXPECT_EQ(pf->HitTestPointer(rects, 3), 8u);  // (960, 540) in game coordinates
+  EXPECT_EQ(pf->HitTestPointer(rects, 1), Input::kNoHit);
+  EXPECT_EQ(pf->HitTestPointer(rects, 0), Input::kNoHit);
+}
+
+TEST_F(InputTest, KeyCaptureAndAssign) {
+  pf->BeginKeyCapture(Input::kActHold, 1);
+  UpdateInput();
+  EXPECT_EQ(pf->CaptureKey(), 0);  // the first call only disarms
+  fake->keys[0x1E] = 0x80;
+  UpdateInput();
+  EXPECT_EQ(pf->CaptureKey(), 0x1E);
+  UpdateInput();
+  EXPECT_EQ(pf->CaptureKey(), 0);  // still held, not pressed again
+  pf->AssignKey(0x39, Input::kActHold, 1);  // space, taken from HardDrop
+  uint8_t keys[8][3];
+  pf->GetCustomKeyBindings(keys);
+  EXPECT_EQ(keys[Input::kActHold][1], 0x39);
+  EXPECT_EQ(keys[Input::kActHardDrop][0], 0);
+  std::u16string name;
+  EXPECT_TRUE(pf->GetKeyName(0x39, &name));
+  EXPECT_EQ(name, u"Space");
+}
+
+TEST_F(InputTest, NoFocusReadsNothing) {
+  fake->connected[0] = true;
+  Frames(30);
+  fake->pads[0].buttons = kPadA;
+  fake->keys[0x1C] = 0x80;
+  SetInputFocus(false);
+  UpdateInput();
+  EXPECT_EQ(GetHeldButtons(0), 0u);
+  SetInputFocus(true);
+  UpdateInput();
+  EXPECT_EQ(GetHeldButtons(0), uint32_t(kButtonA));
+}
+
+TEST_F(InputTest, UsersFollowConnectedPads) {
+  UserIdManager* users = UserIdManager::GetInstance();
+  ASSERT_NE(users, nullptr);
+  UpdateInput();
+  EXPECT_EQ(users->UserCount(), 1u);
+  for (int p = 0; p < 4; ++p) fake->connected[p] = true;
+  ProbeAll();
+  EXPECT_EQ(users->UserCount(), 4u);  // keyboard and four pads still make four users
+  UserRecord r;
+  ASSERT_TRUE(users->GetUserRecord(UserIdManagerWin::UserId(3), &r));
+  EXPECT_EQ(std::u16string(r.name), u"Player 4");
+  fake->connected[0] = false;  // a pad other than the last one leaves
+  fake->connected[1] = false;
+  Frames(2);
+  EXPECT_EQ(users->UserCount(), 3u);
+  EXPECT_TRUE(users->GetUserRecord(UserIdManagerWin::UserId(1), &r));
+  EXPECT_FALSE(users->GetUserRecord(UserIdManagerWin::UserId(3), &r));
+  EXPECT_EQ(users->GetSlotOfUser(12345), kNoSlot);
+}
+
+}  // namespace
+}  // namespace gumo
