@@ -1,25 +1,22 @@
 #include "src/system/host/fps.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+
+#include "src/platform/os/time.h"
 
 namespace gumo::fps {
 namespace {
 
-class SteadyClock final : public Clock {
+class OsClock final : public Clock {
 public:
-    uint64_t NowMs() override {
-        using namespace std::chrono;
-        return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-    }
-    void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    uint64_t NowMs() override { return os::GetTickTimeMs(); }
+    void SleepMs(uint32_t ms) override { os::SleepMs(ms); }
 };
 
 }  // namespace
 
 Clock& SystemClock() {
-    static SteadyClock clock;
+    static OsClock clock;
     return clock;
 }
 

@@ -3,11 +3,15 @@
 #include <memory>
 #include <utility>
 
+#include "menus/boot/boot.h"
 #include "network/network_manager.h"
 #include "src/platform/os/window/instance_lock.h"
 #include "src/platform/os/window/window.h"
 #include "src/platform/store/store.h"
+#include "src/platform/os/time.h"
 #include "src/system/core/log.h"
+#include "src/system/core/random.h"
+#include "src/system/core/task.h"
 #include "src/system/host/command_line.h"
 #include "src/system/host/fps.h"
 #include "src/system/host/frame_loop.h"
@@ -56,6 +60,9 @@ public:
     void StoreUpdate() override {
         if (store::SteamWrapper* wrapper = store::GetSteamWrapper()) store::SteamUpdate(wrapper);
     }
+    void ExecuteTasks() override { TaskManager::Execute(); }
+    void DeleteKilledTasks() override { TaskManager::DeleteKilled(); }
+    void ReleaseSkinData() override { boot::ReleaseGumoSkinData(); }
     void OnFocusChanged(bool gained) override {
         if (store::SteamWrapper* wrapper = store::GetSteamWrapper()) wrapper->windowInactive = !gained;
     }
@@ -69,7 +76,8 @@ void SystemInit(FrameLoop& loop, FrameServices& services) {
     // file loader
     // input
     // renderer object
-    // global random generator seeded from the time of day
+    SysRandSeed();
+    Trace("SystemInit:Random");
     // resource cache
     // audio manager
     // replay byte-order worker
@@ -77,7 +85,8 @@ void SystemInit(FrameLoop& loop, FrameServices& services) {
     // draw-layer lists
     // shared glyph font with the glyphs of "abc"
     // system lock
-    // task manager
+    TaskManager::Init();
+    Trace("SystemInit:TaskManager");
     services.UpdateInput();
     loop.BeginFrame();
     services.UpdateInput();
@@ -91,7 +100,8 @@ void SystemTerm(FrameLoop& loop) {
     Trace("SystemTerm");
     // renderer: clear the context state and release the render targets
     // statistics; achievements system
-    // task manager
+    TaskManager::Term();
+    Trace("SystemTerm:TaskManager");
     loop.SetNetworkManager(nullptr);
     net::DeleteNetworkManager();
     Trace("SystemTerm:NetworkManager");
@@ -104,6 +114,8 @@ void SystemTerm(FrameLoop& loop) {
 
 void SetStartupTrace(std::function<void(const char*)> trace) { g_trace = std::move(trace); }
 
+std::unique_ptr<FrameServices> CreateHostServices() { return std::make_unique<HostServices>(); }
+
 void RunApplication(const std::string& commandLine, const HostPorts& ports, uint64_t exitAfterFrames) {
     auto options = std::make_unique<CommnadLine>();
     options->Parse(commandLine);
@@ -113,7 +125,8 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     loop.SetExitAfterFrames(exitAfterFrames);
     SystemInit(loop, *ports.services);
     // sub-thread loop
-    // boot task
+    boot::CreateSystemStartupTask();
+    Trace("CreateSystemStartupTask");
     net::CreateNetworkManager();
     loop.SetNetworkManager(net::GetNetworkManager());
     Trace("CreateNetworkManager");
@@ -123,7 +136,8 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     loop.MainLoop();
     log::Info("host: frame loop ended after %llu frames", static_cast<unsigned long long>(loop.FramesRun()));
 
-    // boot flow teardown
+    boot::ShutdownBootFlow();
+    Trace("ShutdownBootFlow");
     SystemTerm(loop);
     loop.LostConnection().Reset();
     store::SteamShutdown();

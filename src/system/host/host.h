@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "src/system/host/ports.h"
@@ -35,6 +36,9 @@ struct HostPorts {
 
 // The run function. exitAfterFrames 0: until quit.
 void RunApplication(const std::string& commandLine, const HostPorts& ports, uint64_t exitAfterFrames);
+
+// The per-frame services of the subsystems built so far (tasks, store, boot flow).
+std::unique_ptr<FrameServices> CreateHostServices();
 
 // The graphics settings' defaults for the desktop this runs on.
 GraphicsConfig DefaultGraphicsConfig();

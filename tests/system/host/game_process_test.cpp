@@ -130,6 +130,7 @@ TEST(GameProcess, HeadlessRunEndsAfterItsFramesWithFullTeardown) {
     EXPECT_EQ(game.Wait(), 0);
     std::string err = game.Stderr();
     EXPECT_TRUE(Contains(err, "(headless)")) << err;
+    EXPECT_TRUE(Contains(err, "boot: started")) << err;
     EXPECT_TRUE(Contains(err, "frame loop ended after 5 frames")) << err;
     EXPECT_TRUE(Contains(err, "shutdown complete")) << err;
     EXPECT_TRUE(fs::is_directory(dir / "data" / "GumoGumoTarvexium")) << "the store start-up makes the save folder";

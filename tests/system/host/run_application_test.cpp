@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "network/network_manager.h"
 #include "src/platform/store/store.h"
+#include "src/system/core/log.h"
 #include "src/system/host/fps.h"
 #include "src/system/host/host.h"
 
@@ -65,13 +67,20 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
     QuietWindow window;
     CountingRenderer renderer;
     MemorySettings settings;
-    FrameServices services;
+    std::unique_ptr<FrameServices> services = CreateHostServices();
     ManualClock clock;
-    RunApplication("/name tester", HostPorts{&window, &renderer, &settings, &services, &clock}, 4);
+    std::vector<std::string> lines;
+    log::SetSink([&](log::Level, const std::string& line) { lines.push_back(line); });
+    RunApplication("/name tester", HostPorts{&window, &renderer, &settings, services.get(), &clock}, 4);
+    log::SetSink(nullptr);
     SetStartupTrace(nullptr);
 
-    EXPECT_EQ(trace, (std::vector<std::string>{"SystemInit", "SystemInit:FirstFrame", "CreateNetworkManager",
-                                               "MainLoop", "SystemTerm", "SystemTerm:NetworkManager",
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "boot: started"), 1) << "the boot task ran its first update";
+
+    EXPECT_EQ(trace, (std::vector<std::string>{"SystemInit", "SystemInit:Random", "SystemInit:TaskManager",
+                                               "SystemInit:FirstFrame", "CreateSystemStartupTask",
+                                               "CreateNetworkManager", "MainLoop", "ShutdownBootFlow", "SystemTerm",
+                                               "SystemTerm:TaskManager", "SystemTerm:NetworkManager",
                                                "SteamShutdown"}));
     EXPECT_EQ(renderer.frames, 4);
     EXPECT_EQ(net::GetNetworkManager(), nullptr);

@@ -1,0 +1,34 @@
+#include "menus/boot/boot.h"
+
+#include "src/game/match/game_setting.h"
+#include "src/system/core/log.h"
+
+namespace gumo::boot {
+namespace {
+TaskHandle g_startup;
+}  // namespace
+
+SystemStartupTask::SystemStartupTask() : TaskBase(0, nullptr) {}
+
+void SystemStartupTask::Update() {
+    if (frames_++ == 0) {
+        Gumo::InitGameSettingStore();
+        log::Info("boot: started");
+    }
+}
+
+void CreateSystemStartupTask() {
+    if (g_startup) return;
+    g_startup.Assign(new SystemStartupTask());
+}
+
+SystemStartupTask* GetSystemStartupTask() { return g_startup.As<SystemStartupTask>(); }
+
+void ShutdownBootFlow() {
+    // The startup task itself goes with the task manager's teardown; no resident data yet.
+    g_startup.Reset();
+}
+
+void ReleaseGumoSkinData() {}
+
+}  // namespace gumo::boot
