@@ -16,6 +16,7 @@
 #include "src/system/host/fps.h"
 #include "src/system/host/frame_loop.h"
 #include "src/system/host/renderer_adapter.h"
+#include "src/system/input/input.h"
 
 namespace gumo::host {
 namespace {
@@ -60,10 +61,12 @@ public:
     void StoreUpdate() override {
         if (store::SteamWrapper* wrapper = store::GetSteamWrapper()) store::SteamUpdate(wrapper);
     }
+    void UpdateInput() override { gumo::UpdateInput(); }
     void ExecuteTasks() override { TaskManager::Execute(); }
     void DeleteKilledTasks() override { TaskManager::DeleteKilled(); }
     void ReleaseSkinData() override { boot::ReleaseGumoSkinData(); }
     void OnFocusChanged(bool gained) override {
+        SetInputFocus(gained);
         if (store::SteamWrapper* wrapper = store::GetSteamWrapper()) wrapper->windowInactive = !gained;
     }
 };
@@ -74,7 +77,8 @@ void SystemInit(FrameLoop& loop, FrameServices& services) {
     Trace("SystemInit");
     // busy and keep-awake counts; error-dialog holder; time base (the steady clock needs no set-up)
     // file loader
-    // input
+    CreateInput();
+    Trace("SystemInit:Input");
     // renderer object
     SysRandSeed();
     Trace("SystemInit:Random");
@@ -106,8 +110,10 @@ void SystemTerm(FrameLoop& loop) {
     net::DeleteNetworkManager();
     Trace("SystemTerm:NetworkManager");
     // system lock; system text table; loading-screen holder; save-data utility; replay worker;
-    // audio manager; resource cache; renderer object; input; file loader; error-dialog holder;
-    // renderer: flush
+    // audio manager; resource cache; renderer object
+    DestroyInput();
+    Trace("SystemTerm:Input");
+    // file loader; error-dialog holder; renderer: flush
 }
 
 }  // namespace
