@@ -9,6 +9,7 @@
 #include "src/platform/os/window/window.h"
 #include "src/platform/store/store.h"
 #include "src/platform/os/time.h"
+#include "src/system/core/heap.h"
 #include "src/system/core/log.h"
 #include "src/system/core/random.h"
 #include "src/system/core/task.h"
@@ -17,6 +18,7 @@
 #include "src/system/host/frame_loop.h"
 #include "src/system/host/renderer_adapter.h"
 #include "src/system/input/input.h"
+#include "src/system/sound/audio_manager.h"
 
 namespace gumo::host {
 namespace {
@@ -62,11 +64,13 @@ public:
         if (store::SteamWrapper* wrapper = store::GetSteamWrapper()) store::SteamUpdate(wrapper);
     }
     void UpdateInput() override { gumo::UpdateInput(); }
+    void UpdateAudio() override { gumo::UpdateAudio(); }
     void ExecuteTasks() override { TaskManager::Execute(); }
     void DeleteKilledTasks() override { TaskManager::DeleteKilled(); }
     void ReleaseSkinData() override { boot::ReleaseGumoSkinData(); }
     void OnFocusChanged(bool gained) override {
         SetInputFocus(gained);
+        SetAudioMutedForFocus(!gained);
         if (store::SteamWrapper* wrapper = store::GetSteamWrapper()) wrapper->windowInactive = !gained;
     }
 };
@@ -83,7 +87,8 @@ void SystemInit(FrameLoop& loop, FrameServices& services) {
     SysRandSeed();
     Trace("SystemInit:Random");
     // resource cache
-    // audio manager
+    CreateAudioManager();
+    Trace("SystemInit:Audio");
     // replay byte-order worker
     // save-data utility
     // draw-layer lists
@@ -109,8 +114,10 @@ void SystemTerm(FrameLoop& loop) {
     loop.SetNetworkManager(nullptr);
     net::DeleteNetworkManager();
     Trace("SystemTerm:NetworkManager");
-    // system lock; system text table; loading-screen holder; save-data utility; replay worker;
-    // audio manager; resource cache; renderer object
+    // system lock; system text table; loading-screen holder; save-data utility; replay worker
+    DestroyAudioManager();
+    Trace("SystemTerm:Audio");
+    // resource cache; renderer object
     DestroyInput();
     Trace("SystemTerm:Input");
     // file loader; error-dialog holder; renderer: flush
@@ -179,7 +186,7 @@ int HostMain(int argc, char** argv) {
         os::ShowMessageBox(kAlreadyRunningText, kWindowTitle);
         return 1;
     }
-    // heap
+    SysMemInit();
     if (!store::SteamStartup()) {
         lock.Release();
         return 1;

@@ -77,11 +77,12 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
 
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "boot: started"), 1) << "the boot task ran its first update";
 
-    EXPECT_EQ(trace, (std::vector<std::string>{"SystemInit", "SystemInit:Input", "SystemInit:Random", "SystemInit:TaskManager",
+    EXPECT_EQ(trace, (std::vector<std::string>{"SystemInit", "SystemInit:Input", "SystemInit:Random", "SystemInit:Audio",
+                                               "SystemInit:TaskManager",
                                                "SystemInit:FirstFrame", "CreateSystemStartupTask",
                                                "CreateNetworkManager", "MainLoop", "ShutdownBootFlow", "SystemTerm",
                                                "SystemTerm:TaskManager", "SystemTerm:NetworkManager",
-                                               "SystemTerm:Input", "SteamShutdown"}));
+                                               "SystemTerm:Audio", "SystemTerm:Input", "SteamShutdown"}));
     EXPECT_EQ(renderer.frames, 4);
     EXPECT_EQ(net::GetNetworkManager(), nullptr);
     EXPECT_EQ(store::GetSteamWrapper(), nullptr);
