@@ -1,0 +1,230 @@
+// Hand-made classic fields with known outcomes, and the chain rules they exercise.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/game/rules/field/test_owner.h"
+
+namespace fieldtest {
+namespace {
+
+// Rows from the bottom up, each 6 characters; missing rows above are empty. Builds the 78-cell
+// line of rows 2..14 from the top.
+std::string Grid(std::vector<std::string> bottomUp) {
+    std::string line(78, '.');
+    for (size_t i = 0; i < bottomUp.size() && i < 13; ++i) line.replace((12 - i) * 6, 6, bottomUp[i]);
+    return line;
+}
+
+struct Outcome {
+    uint32_t chains;
+    uint32_t score;
+    uint32_t garbage;
+};
+
+class ChainFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetTuningSource(&tuning);
+        field = std::make_unique<GumoFieldClassic>(&owner);
+        owner.field = field.get();
+        field->Start();
+    }
+    void TearDown() override { SetTuningSource(nullptr); }
+
+    Outcome Run(const std::string& line) {
+        uint32_t kinds[78];
+        std::string error;
+        EXPECT_TRUE(ParseFieldLine(line, kinds, &error)) << error;
+        field->LoadPattern(kinds);
+        EXPECT_TRUE(RunUntilResolved(*field, &TestOwner::StepThunk, &owner, 20000));
+        return {field->GetMaxChain(), owner.score.GetScore(), field->GetTotalAttack()};
+    }
+
+    TestTuning tuning;
+    TestOwner owner;
+    std::unique_ptr<GumoFieldClassic> field;
+};
+
+struct Case {
+    const char* name;
+    std::vector<std::string> rows;  // bottom up
+    Outcome expected;
+};
+
+class HandMadeFields : public ChainFixture, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(HandMadeFields, ResolveToKnownOutcome) {
+    const Case& c = GetParam();
+    const Outcome o = Run(Grid(c.rows));
+    EXPECT_EQ(o.chains, c.expected.chains);
+    EXPECT_EQ(o.score, c.expected.score);
+    EXPECT_EQ(o.garbage, c.expected.garbage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classic, HandMadeFields,
+    ::testing::Values(
+        // Four in a row: 40 points, below one garbage piece (70 points).
+        Case{"one_chain", {"RRRR..", "G....."}, {1, 40, 0}},
+        // 40 + 8 x 40 = 360; the pool of 360 gives 5 pieces.
+        Case{"two_chain", {"GRRRR.", "GY....", ".G....", ".G...."}, {2, 360, 5}},
+        // 40, 320, 640, 1280: 2280 points and 0 + 5 + 9 + 18 garbage.
+        Case{"four_chain", {"RRGBYP", "RGBY..", "RGBY..", "GBY..."}, {4, 2280, 32}},
+        // Two colours at once: colour bonus 3, 80 x 3 = 240, 3 pieces.
+        Case{"two_colours", {"RRRRGG", "P...GG"}, {1, 240, 3}},
+        // Three garbage pieces next to the group count 10 points each: 70 points.
+        Case{"garbage_next_to_group", {"RRRRO.", "OO...P"}, {1, 70, 1}},
+        // The fourth red stands in hidden row 2: no link into it, nothing erases.
+        Case{"group_reaching_hidden_row",
+             {"GBYGBY", "BYGBYG", "YGBYGB", "GBYGBY", "BYGBYG", "YGBYGB", "GBYGBY", "BYGBYG",
+              "YGBYGB", "RBYGBY", "RYGBYG", "RGBYGB", "R....."},
+             {0, 0, 0}},
+        // The same column with all four reds in visible rows erases them.
+        Case{"group_in_top_rows",
+             {"GBYGBY", "BYGBYG", "YGBYGB", "GBYGBY", "BYGBYG", "YGBYGB", "GBYGBY", "BYGBYG",
+              "RGBYGB", "RBYGBY", "RYGBYG", "RGBYGB"},
+             {1, 40, 0}}),
+    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+TEST_F(ChainFixture, FourChainRecordsLinkScoresAndGarbage) {
+    Run(Grid({"RRGBYP", "RGBY..", "RGBY..", "GBY..."}));
+    std::vector<std::string> attacks;
+    for (const auto& l : owner.rec.lines) if (l.rfind("attack ", 0) == 0) attacks.push_back(l.substr(0, l.find(" frame")));
+    // The first link's 40 points stay in the pool; every later link sends what the pool holds.
+    EXPECT_EQ(attacks, (std::vector<std::string>{"attack 5 chain 2", "attack 9 chain 3", "attack 18 chain 4"}));
+    EXPECT_EQ(owner.score.GetPending(), 40u);
+    EXPECT_EQ(field->GetChainsDone(), 1u);
+    EXPECT_EQ(field->GetChainStats()[0], 1u);  // chains of 3 or more
+    EXPECT_EQ(field->GetChainStats()[1], 1u);  // 4 or more
+    EXPECT_EQ(field->GetChainStats()[2], 0u);
+}
+
+TEST_F(ChainFixture, ChainEffectScheduleAtSpeedOne) {
+    Run(Grid({"RRRR..", "G....."}));
+    // The link erased at frame E: the chain sound at E + 22, the counter at E + 24 and the next
+    // fall not before E + 54.
+    uint32_t se = 0, counter = 0;
+    for (const auto& l : owner.rec.lines) {
+        if (l.rfind("se 0 frame ", 0) == 0) se = std::stoul(l.substr(11));
+        if (l.rfind("chaincount 0 1 0 frame ", 0) == 0) counter = std::stoul(l.substr(23));
+    }
+    ASSERT_NE(se, 0u);
+    EXPECT_EQ(counter - se, 2u);
+    ASSERT_FALSE(owner.events.empty());
+    const uint32_t erased = owner.events.front().frame;  // first-link event, at the erase
+    EXPECT_EQ(owner.events.front().kind, 0u);
+    EXPECT_EQ(se - erased, 22u);
+    EXPECT_EQ(counter - erased, 24u);
+}
+
+TEST_F(ChainFixture, EraseHoldLastsFiftyFourSteps) {
+    uint32_t kinds[78];
+    ASSERT_TRUE(ParseFieldLine(Grid({"RRRR..", "G....."}), kinds, nullptr));
+    field->LoadPattern(kinds);
+    uint32_t erasedAt = 0;
+    uint32_t releasedAt = 0;
+    for (int i = 0; i < 400 && !field->IsControllerMode(); ++i) {
+        owner.Step();
+        if (!erasedAt && field->GetEraseHold()) erasedAt = owner.frame;
+        if (erasedAt && !releasedAt && !field->GetEraseHold()) releasedAt = owner.frame;
+    }
+    ASSERT_NE(erasedAt, 0u);
+    EXPECT_EQ(releasedAt - erasedAt, 54u);
+}
+
+TEST_F(ChainFixture, ZeroWaitsRunTheWholeEffectInOneStep) {
+    tuning.SetInt("SeWaitFrame", 0);
+    tuning.SetInt("EffectWaitFrame", 0);
+    tuning.SetInt("FireWaitFrame", 0);
+    field->LoadTuning();
+    uint32_t kinds[78];
+    ASSERT_TRUE(ParseFieldLine(Grid({"RRRR..", "G....."}), kinds, nullptr));
+    field->LoadPattern(kinds);
+    for (int i = 0; i < 400 && !field->GetEraseHold() && field->GetChainCount() == 0; ++i) owner.Step();
+    EXPECT_EQ(field->GetChainCount(), 1u);
+    EXPECT_FALSE(field->GetEraseHold());
+    EXPECT_EQ(field->GetChainEffectTaskCount(), 0u);
+}
+
+TEST_F(ChainFixture, GroupScanOrderAndLatestErasePosition) {
+    // Two red groups in one link: upper-left and lower-right. Both erase, one colour counted,
+    // and the latest erase position is the lower-right group's first cell.
+    uint32_t kinds[78];
+    ASSERT_TRUE(ParseFieldLine(Grid({"GB.RRR", "BG...R", "RR....", "RR...."}), kinds, nullptr));
+    field->LoadPattern(kinds);
+    for (int i = 0; i < 400 && field->GetChainCount() == 0; ++i) owner.Step();
+    EXPECT_EQ(field->GetChainCount(), 1u);
+    EXPECT_EQ(field->GetErasedInLink(), 8u);
+    EXPECT_EQ(owner.score.GetColourCount(), 1u);
+    // Scan top-down, left to right: the lower group starts at (6, 13), position (5, 10) + 0.5.
+    EXPECT_FLOAT_EQ(field->GetLatestErasePosition().x, 5.5f);
+    EXPECT_FLOAT_EQ(field->GetLatestErasePosition().y, 10.5f);
+    EXPECT_EQ(field->GetColourEraseStats()[0], 0u);
+}
+
+TEST_F(ChainFixture, EraseDelaysRepeatEveryFivePieces) {
+    uint32_t kinds[78];
+    ASSERT_TRUE(ParseFieldLine(Grid({"RRRRRR", "RRRRR."}), kinds, nullptr));
+    field->LoadPattern(kinds);
+    for (int i = 0; i < 400 && field->GetChainCount() == 0; ++i) owner.Step();
+    ASSERT_EQ(field->GetChainCount(), 1u);
+    std::vector<float> delays;
+    for (uint16_t index : field->GetGroupQueue()) delays.push_back(field->CellAtIndex(index)->piece->GetDelay());
+    EXPECT_EQ(delays, (std::vector<float>{0, 2, 4, 6, 8, 0, 2, 4, 6, 8, 0}));
+}
+
+TEST_F(ChainFixture, GarbageTouchingTwoErasedPiecesCountsTwiceInTheLink) {
+    uint32_t kinds[78];
+    ASSERT_TRUE(ParseFieldLine(Grid({"RRR..P", "RO...."}), kinds, nullptr));
+    field->LoadPattern(kinds);
+    for (int i = 0; i < 400 && field->GetChainCount() == 0; ++i) owner.Step();
+    ASSERT_EQ(field->GetChainCount(), 1u);
+    EXPECT_EQ(field->GetErasedInLink(), 6u);
+    // The score counts the garbage piece once: (4 + 1) x 10.
+    EXPECT_EQ(owner.score.GetLastStepScore(), 50u);
+}
+
+TEST_F(ChainFixture, ProbeMarksNothing) {
+    uint32_t kinds[78];
+    ASSERT_TRUE(ParseFieldLine(Grid({"RRRR..", "G....."}), kinds, nullptr));
+    field->LoadPattern(kinds);
+    EXPECT_TRUE(field->CheckErase(true));
+    EXPECT_EQ(field->GetChainCount(), 0u);
+    EXPECT_EQ(field->GetCell(1, 14)->piece->GetState(), Obj::kRest);
+}
+
+TEST_F(ChainFixture, ChainCountStopsAt99) {
+    field->SetChainCount(100);
+    EXPECT_EQ(field->GetChainCount(), 99u);
+}
+
+TEST_F(ChainFixture, ClassicAllClearAddsBonusPoints) {
+    Run(Grid({"RRRR.."}));
+    EXPECT_EQ(field->GetAllClearCount(), 1u);
+    EXPECT_TRUE(field->GetAllClearPending());
+    EXPECT_EQ(owner.score.GetScore(), 40u + 2100u);
+    EXPECT_EQ(owner.rec.Count("allclearclassic"), 1);
+}
+
+TEST_F(ChainFixture, AllClearBonusFactorCanBeChanged) {
+    field->SetAllClearBonus(10);
+    Run(Grid({"RRRR.."}));
+    EXPECT_EQ(owner.score.GetScore(), 40u + 700u);
+}
+
+TEST(FieldLine, RejectsBadLines) {
+    uint32_t kinds[78];
+    std::string error;
+    EXPECT_FALSE(ParseFieldLine("RRR", kinds, &error));
+    EXPECT_NE(error.find("78"), std::string::npos);
+    EXPECT_FALSE(ParseFieldLine(std::string(77, '.') + "X", kinds, &error));
+    EXPECT_TRUE(ParseFieldLine(std::string(72, '.') + "RGBYPO", kinds, &error));
+    EXPECT_EQ(kinds[72], 1u);
+    EXPECT_EQ(kinds[77], 6u);
+}
+
+}  // namespace
+}  // namespace fieldtest
