@@ -20,8 +20,6 @@ public:
     void PostQuit() override {}
     void GetClientSize(int* w, int* h) const override { *w = 1280, *h = 720; }
     void GetPosition(int* x, int* y) const override { *x = 0, *y = 0; }
-    void SetGeometry(int, int, int, int) override {}
-    void SetFullScreen(bool) override {}
     void Minimize() override {}
 };
 
@@ -31,16 +29,19 @@ public:
     void Shutdown() override {}
     void Lock() override {}
     void Unlock() override {}
+    void SetFramePacer(std::function<int()> pacer) override { pacer_ = std::move(pacer); }
     bool PresentScene() override {
         bool b = begun_;
         begun_ = false;
+        if (b && pacer_) pacer_();
         return b;
     }
     void BeginScene() override { begun_ = true; }
-    void ApplyWindowMode(int, int, bool) override {}
+    void ApplyGraphicsConfig(const host::GraphicsConfig&) override {}
     void AdvanceFrameCounter() override {}
 
 private:
+    std::function<int()> pacer_;
     bool begun_ = false;
 };
 

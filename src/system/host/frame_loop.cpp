@@ -109,6 +109,7 @@ void FitWindowSize16x9(int width, int height, bool keepWidth, int* outWidth, int
 FrameLoop::FrameLoop(WindowPort& window, FrameRenderer& renderer, SettingsPort& settings, FrameServices& services,
                      fps::Clock& clock)
     : window_(window), renderer_(renderer), settings_(settings), services_(services), clock_(clock), pacer_(clock) {
+    renderer_.SetFramePacer([this] { return WaitFrame(); });
     g.running = true;
     g.frameUpdate = false;
     g.geometryChanged = false;
@@ -117,7 +118,7 @@ FrameLoop::FrameLoop(WindowPort& window, FrameRenderer& renderer, SettingsPort& 
     ResetWindowEventTimer();
 }
 
-FrameLoop::~FrameLoop() = default;
+FrameLoop::~FrameLoop() { renderer_.SetFramePacer(nullptr); }
 
 void FrameLoop::MainLoop() {
     if (g.running) {
@@ -174,13 +175,13 @@ bool FrameLoop::RunFrame() {
 }
 
 void FrameLoop::BeginFrame() {
-    if (renderer_.PresentScene()) WaitFrame();
+    renderer_.PresentScene();
     g.frameStartMs.store(clock_.NowMs(), std::memory_order_relaxed);
 }
 
-void FrameLoop::WaitFrame() {
+int FrameLoop::WaitFrame() {
     clock_.SleepMs(1);
-    pacer_.Wait(GetFramesPerUpdate());
+    return pacer_.Wait(GetFramesPerUpdate());
 }
 
 void FrameLoop::EndFrame() {
@@ -206,19 +207,7 @@ void FrameLoop::NetworkStep() {
     if (lostConnection_.Step(hasError, watched, canSend)) network_->HandleConnectionLost();
 }
 
-void FrameLoop::ApplyGraphicsConfig(const GraphicsConfig& config) {
-    window_.SetFullScreen(config.fullScreen);
-    if (!config.fullScreen) {
-        int x, y, w, h;
-        window_.GetPosition(&x, &y);
-        window_.GetClientSize(&w, &h);
-        if (x != config.x || y != config.y || w != config.width || h != config.height)
-            window_.SetGeometry(config.x, config.y, config.width, config.height);
-    }
-    int w, h;
-    window_.GetClientSize(&w, &h);
-    renderer_.ApplyWindowMode(w, h, config.fullScreen);
-}
+void FrameLoop::ApplyGraphicsConfig(const GraphicsConfig& config) { renderer_.ApplyGraphicsConfig(config); }
 
 void FrameLoop::ApplyWindowMode(bool /*applyDisplay*/) {
     GraphicsConfig config = settings_.GetGraphicsConfig();

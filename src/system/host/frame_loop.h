@@ -74,10 +74,14 @@ public:
     // One iteration; false when the loop ends.
     bool RunFrame();
 
+    // Presents the previous frame's scene (the renderer waits out the period through
+    // WaitFrame) and stamps the frame start time.
     void BeginFrame();
+    // Begins and draws this frame's scene.
     void EndFrame();
-    // Reads the settings and applies window or full screen, size and position to the window and
-    // the renderer.
+    // One pacer step: a 1 ms sleep, then the rest of the period. 1 on time, 2 late.
+    int WaitFrame();
+    // Puts graphics settings into effect on the window and the renderer.
     void ApplyGraphicsConfig(const GraphicsConfig& config);
     // Takes the window's place and size into the settings (window mode), saves and applies them.
     void ApplyWindowMode(bool applyDisplay);
@@ -89,7 +93,6 @@ public:
 private:
     void OnWindowEvent(const os::WindowEvent& event, bool* quit);
     void NetworkStep();
-    void WaitFrame();
 
     WindowPort& window_;
     FrameRenderer& renderer_;

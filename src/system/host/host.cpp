@@ -38,8 +38,6 @@ public:
     void PostQuit() override { window_.PostQuit(); }
     void GetClientSize(int* w, int* h) const override { window_.GetClientSize(w, h); }
     void GetPosition(int* x, int* y) const override { window_.GetPosition(x, y); }
-    void SetGeometry(int x, int y, int w, int h) override { window_.SetGeometry(x, y, w, h); }
-    void SetFullScreen(bool on) override { window_.SetFullScreen(on); }
     void Minimize() override { window_.Minimize(); }
 
 private:
@@ -146,8 +144,11 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
 
     Trace("MainLoop");
     log::Info("host: frame loop running");
+    uint64_t startMs = ports.clock->NowMs();
     loop.MainLoop();
-    log::Info("host: frame loop ended after %llu frames", static_cast<unsigned long long>(loop.FramesRun()));
+    uint64_t elapsedMs = ports.clock->NowMs() - startMs;
+    log::Info("host: frame loop ended after %llu frames (%.1f fps)", static_cast<unsigned long long>(loop.FramesRun()),
+              elapsedMs > 0 ? loop.FramesRun() * 1000.0 / static_cast<double>(elapsedMs) : 0.0);
 
     boot::ShutdownBootFlow();
     Trace("ShutdownBootFlow");
@@ -207,7 +208,7 @@ int HostMain(int argc, char** argv) {
     os::Window window;
     if (window.Create(desc)) {
         // input gets the window here
-        std::unique_ptr<FrameRenderer> renderer = CreateFrameRenderer();
+        std::unique_ptr<FrameRenderer> renderer = CreateFrameRenderer(window);
         int w = 0, h = 0;
         window.GetClientSize(&w, &h);
         if (renderer->Init(window.NativeHandle(), w, h)) {

@@ -15,10 +15,10 @@ public:
     virtual void PostQuit() = 0;
     virtual void GetClientSize(int* width, int* height) const = 0;
     virtual void GetPosition(int* x, int* y) const = 0;
-    virtual void SetGeometry(int x, int y, int width, int height) = 0;
-    virtual void SetFullScreen(bool on) = 0;
     virtual void Minimize() = 0;
 };
+
+struct GraphicsConfig;
 
 // The renderer's device and frame calls.
 class FrameRenderer {
@@ -30,13 +30,16 @@ public:
     // The renderer's lock (shared with the sub-thread loop).
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
-    // Presents the scene begun by the last BeginScene, letterboxed into the window; false and
-    // nothing done when no scene was begun.
+    // The frame pacer, called right after every present; answers 1 on time, 2 when late.
+    virtual void SetFramePacer(std::function<int()> pacer) = 0;
+    // Presents the scene begun by the last BeginScene, letterboxed into the window, then waits
+    // out the frame period through the pacer; false and nothing done when no scene was begun.
     virtual bool PresentScene() = 0;
     // Begins the frame's scene: binds and clears the 1920x1080 target.
     virtual void BeginScene() = 0;
-    // The window's client size or mode changed.
-    virtual void ApplyWindowMode(int clientWidth, int clientHeight, bool fullScreen) = 0;
+    // Puts graphics settings into effect: window or full screen, window place and size, and the
+    // back buffer.
+    virtual void ApplyGraphicsConfig(const GraphicsConfig& config) = 0;
     virtual void AdvanceFrameCounter() = 0;
 };
 

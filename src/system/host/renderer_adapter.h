@@ -8,8 +8,12 @@
 
 #include "src/system/host/ports.h"
 
+namespace gumo::os {
+class Window;
+}
+
 namespace gumo::host {
 
-std::unique_ptr<FrameRenderer> CreateFrameRenderer();
+std::unique_ptr<FrameRenderer> CreateFrameRenderer(os::Window& window);
 
 }  // namespace gumo::host

@@ -48,17 +48,6 @@ public:
         *px = x;
         *py = y;
     }
-    void SetGeometry(int px, int py, int w, int h) override {
-        log_.push_back("setGeometry");
-        x = px;
-        y = py;
-        width = w;
-        height = h;
-    }
-    void SetFullScreen(bool on) override {
-        if (on != fullScreen) log_.push_back(on ? "fullScreen:on" : "fullScreen:off");
-        fullScreen = on;
-    }
     void Minimize() override { log_.push_back("minimize"); }
 
     std::deque<std::vector<WindowEvent>> script;  // events delivered by successive pumps
@@ -70,35 +59,44 @@ private:
     bool quitPosted_ = false;
 };
 
+// Applies settings to the fake window as the renderer does to the real one.
 class FakeRenderer final : public FrameRenderer {
 public:
-    explicit FakeRenderer(Log& log) : log_(log) {}
+    FakeRenderer(Log& log, FakeWindow& window) : log_(log), window_(window) {}
     bool Init(void*, int, int) override { return true; }
     void Shutdown() override {}
     void Lock() override { log_.push_back("lock"); }
     void Unlock() override { log_.push_back("unlock"); }
+    void SetFramePacer(std::function<int()> pacer) override { pacer_ = std::move(pacer); }
     bool PresentScene() override {
         log_.push_back("present");
         bool begun = sceneBegun_;
         sceneBegun_ = false;
+        if (begun && pacer_) pacer_();
         return begun;
     }
     void BeginScene() override {
         log_.push_back("beginScene");
         sceneBegun_ = true;
     }
-    void ApplyWindowMode(int w, int h, bool fs) override {
-        log_.push_back("applyWindowMode");
-        lastW = w;
-        lastH = h;
-        lastFullScreen = fs;
+    void ApplyGraphicsConfig(const GraphicsConfig& c) override {
+        if (c.fullScreen != window_.fullScreen) log_.push_back(c.fullScreen ? "fullScreen:on" : "fullScreen:off");
+        window_.fullScreen = c.fullScreen;
+        if (!c.fullScreen) {
+            window_.x = c.x;
+            window_.y = c.y;
+            window_.width = c.width;
+            window_.height = c.height;
+        }
+        ++applied;
     }
     void AdvanceFrameCounter() override { log_.push_back("advance"); }
-    int lastW = 0, lastH = 0;
-    bool lastFullScreen = false;
+    int applied = 0;
 
 private:
     Log& log_;
+    FakeWindow& window_;
+    std::function<int()> pacer_;
     bool sceneBegun_ = false;
 };
 
@@ -171,7 +169,7 @@ private:
 
 class FrameLoopTest : public ::testing::Test {
 protected:
-    FrameLoopTest() : window(log), renderer(log), services(log), network(log) {
+    FrameLoopTest() : window(log), renderer(log, window), services(log), network(log) {
         settings.config.fullScreen = false;
         settings.config.x = 10;
         settings.config.y = 20;
@@ -274,7 +272,7 @@ TEST_F(FrameLoopTest, AltEnterTogglesFullScreenAtFrameEndForExactlyOneIteration)
     auto at = [&](const char* s) { return std::find(log.begin(), log.end(), s) - log.begin(); };
     EXPECT_LT(at("deleteKilled"), at("fullScreen:on"));
     EXPECT_LT(at("fullScreen:on"), at("advance"));
-    EXPECT_TRUE(renderer.lastFullScreen);
+    EXPECT_TRUE(window.fullScreen);
 
     loop.RunFrame();
     EXPECT_FALSE(IsGeometryChanged());
@@ -297,9 +295,8 @@ TEST_F(FrameLoopTest, ResizeFitsSixteenByNineAndStoresTheWindowPlace) {
     // The width moved further from 1280 than the height from 720: the height follows the width.
     EXPECT_EQ(settings.config.width, 1000);
     EXPECT_EQ(settings.config.height, 563);
-    EXPECT_EQ(window.height, 563);
-    EXPECT_EQ(renderer.lastW, 1000);
-    EXPECT_EQ(renderer.lastH, 563);
+    EXPECT_EQ(window.width, 1000);
+    EXPECT_EQ(window.height, 563) << "the renderer put the fitted size into effect";
     EXPECT_TRUE(IsWindowEventRecent());
     EXPECT_FALSE(IsGeometryChanged()) << "cleared at the end of the iteration without Alt+Enter";
 }

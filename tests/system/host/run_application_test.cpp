@@ -30,8 +30,6 @@ public:
     void PostQuit() override { quit = true; }
     void GetClientSize(int* w, int* h) const override { *w = 1280, *h = 720; }
     void GetPosition(int* x, int* y) const override { *x = 0, *y = 0; }
-    void SetGeometry(int, int, int, int) override {}
-    void SetFullScreen(bool) override {}
     void Minimize() override {}
     bool quit = false;
 };
@@ -42,9 +40,10 @@ public:
     void Shutdown() override {}
     void Lock() override {}
     void Unlock() override {}
+    void SetFramePacer(std::function<int()>) override {}
     bool PresentScene() override { return false; }
     void BeginScene() override {}
-    void ApplyWindowMode(int, int, bool) override {}
+    void ApplyGraphicsConfig(const GraphicsConfig&) override {}
     void AdvanceFrameCounter() override { ++frames; }
     int frames = 0;
 };
