@@ -23,8 +23,4 @@ std::string BgmPath(uint32_t cue);            // "sound/bgm/<name>.narc"
 std::string SeBankPath(uint32_t bank);        // "sound/se/<name>.narc", "" without a file
 std::string VoiceBankPath(uint32_t bankId);   // "sound/voice/<name>.narc" (not localised)
 
-// Entries the generated banks hold (the sounds the match and the menus play).
-inline constexpr uint32_t kSeBankEntries[kSeBankCount] = {30, 8, 0, 8, 0, 0, 0, 0, 8, 8, 4, 8};
-inline constexpr uint32_t kVoiceLines = 24;
-
 }  // namespace gumo::sound

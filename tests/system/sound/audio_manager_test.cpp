@@ -269,3 +269,32 @@ TEST_F(AudioManagerTest, CharacterVoices) {
 
 }  // namespace
 }  // namespace gumo
+
+namespace gumo {
+namespace {
+
+// The banks of the generated asset folder load and play through the real file reader.
+TEST(GeneratedBanks, EverySoundTheGamePlaysLoads) {
+  SetAudioEngineFactory([](int) { return audio::Engine::CreateWithoutDevice(48000); });
+  SetAudioDeviceLister([] { return std::vector<audio::OutputDeviceInfo>{}; });
+  CreateAudioManager();
+  LoadSeBanksForSet(22);
+  for (int id = 1000; id < 1030; ++id) EXPECT_NE(PlaySe(id), kSoundFail) << id;
+  StopAllSeImmediately();
+  for (int id = 2001; id <= 2004; ++id) EXPECT_NE(PlaySe(id), kSoundFail) << id;
+  for (uint32_t cue = 0; cue < sound::kBgmCueCount; ++cue) {
+    PlayBgm(cue, 0);
+    EXPECT_TRUE(IsBgmPlaying(0)) << cue;
+  }
+  for (int c = 0; c < 24; ++c) {
+    LoadVoiceBank(c % 4, c, false);
+    PlayCharacterVoice(0, c, 5, false);
+    EXPECT_TRUE(IsVoicePlaying(0)) << c;
+  }
+  DestroyAudioManager();
+  SetAudioEngineFactory(nullptr);
+  SetAudioDeviceLister(nullptr);
+}
+
+}  // namespace
+}  // namespace gumo
