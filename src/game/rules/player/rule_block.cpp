@@ -7,35 +7,6 @@
 namespace Gumo {
 namespace {
 
-RuleBlock MakeClassic() {
-  RuleBlock b{};
-  b.flags = 0x0001029D;
-  b.eraseCount = 4;
-  b.minChain = 1;
-  b.targetPoints = 70;
-  b.marginTime = 96;
-  const u8 group[12] = {0, 0, 0, 0, 2, 3, 4, 5, 6, 7, 10, 10};
-  const u8 colour[5] = {0, 3, 6, 12, 24};
-  std::memcpy(b.groupBonus, group, 12);
-  std::memcpy(b.colourBonus, colour, 5);
-  return b;
-}
-
-RuleBlock MakeFever() {
-  RuleBlock b{};
-  b.flags = 0x00029C93;
-  b.eraseCount = 4;
-  b.minChain = 1;
-  b.targetPoints = 120;
-  b.marginTime = 192;
-  const u8 group[12] = {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 8, 8};
-  const u8 colour[5] = {0, 2, 4, 8, 16};
-  std::memcpy(b.groupBonus, group, 12);
-  std::memcpy(b.colourBonus, colour, 5);
-  return b;
-}
-
-
 HandicapRow Row(u8 colours, u8 speed, u16 power, u8 garbage, u8 fever, u8 b10, u8 b12) {
   HandicapRow r{};
   r.colourCount = colours;
@@ -87,8 +58,7 @@ FeverModeSetting DefaultFever() {
 Gumo2ModeSetting g_gumo2 = DefaultGumo2();
 FeverModeSetting g_fever = DefaultFever();
 
-constexpr u16 kClassicPower[24] = {0,   8,   16,  32,  64,  96,  128, 160, 192, 224, 256, 288,
-                                   320, 352, 384, 416, 448, 480, 512, 544, 576, 608, 640, 672};
+
 
 // Balance data. Rows 0, 3 and 5 are the fixed rows; the others are blends of the slow row 3
 // and the fast row 5 (characters 2, 6 and 18 share one row, as do 10 and 11).
@@ -164,16 +134,6 @@ ShapeTable Fill(u32 word) {
 }
 
 }  // namespace
-
-// Function-local constants: other translation units read them during their own static set-up.
-const RuleBlock& ClassicRuleBlock() {
-  static const RuleBlock b = MakeClassic();
-  return b;
-}
-const RuleBlock& FeverRuleBlock() {
-  static const RuleBlock b = MakeFever();
-  return b;
-}
 
 int ClampHandicapLevel(int level) { return std::clamp(level, 0, kHandicapLevels - 1); }
 int ClampCharacterId(int id) { return (id < 0 || id >= kCharacterCount) ? 0 : id; }
@@ -261,7 +221,7 @@ void ImportFeverSettings(const u8 d[12]) {
   g_fever.marginTime = GetU16(d + 8);
 }
 
-const u16* ClassicChainPowerTable() { return kClassicPower; }
+const u16* ClassicChainPowerTable() { return kClassicChainPower; }
 const u16* GetCharacterChainPowerTable(int c) { return Tables().power[ClampCharacterId(c)]; }
 const u16* GetCharacterFeverChainPowerTable(int c) { return Tables().fever[ClampCharacterId(c)]; }
 u8 GetCharacterCpuParam(int c) { return kCpuParam[ClampCharacterId(c)]; }

@@ -11,68 +11,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "src/game/rules/field/rule_block.h"
+
 namespace Gumo {
 
 using u8 = std::uint8_t;
 using u16 = std::uint16_t;
 using u32 = std::uint32_t;
+using i8 = std::int8_t;
 using i16 = std::int16_t;
 using i32 = std::int32_t;
+using i64 = std::int64_t;
 
-enum RuleFlag : u32 {
-  kRuleOffset = 0x1,             // an attack first cancels the attacker's own pending garbage
-  kRuleMinChainAttack = 0x2,     // a used-up offsetting link still sends 1; garbage hold
-  kRuleShuffleGarbage = 0x4,
-  kRuleWholeCell = 0x8,          // whole-cell rule of the pair controller
-  kRuleAllClear = 0x10,
-  kRuleLevelUpByErase = 0x20,
-  kRuleSpeedScaledPoints = 0x40,
-  kRuleQuickTurn = 0x80,
-  kRuleQuickDrop = 0x100,
-  kRuleNoTopKick = 0x200,
-  kRuleClimbKick = 0x400,
-  kRuleBigGarbage = 0x800,
-  kRuleCharacterTables = 0x1000,
-  kRuleNoTurning = 0x2000,
-  kRuleSubLevelSpeedUp = 0x4000,
-  kRuleShuffleVariantA = 0x8000,
-  kRuleClassicMarker = 0x10000,  // also: margin-time interval 16 s instead of 8 s
-  kRuleStackSquash = 0x20000,
-  kRuleNoGarbageHold = 0x1000000,
-};
-
-struct RuleBlock {
-  u32 flags;
-  u8 eraseCount;
-  u8 minChain;
-  u16 targetPoints;
-  u16 marginTime;             // seconds; read as signed: a negative margin never lowers the rate
-  u8 groupBonus[12];          // by group size 1..11, 12 or more
-  u8 colourBonus[6];          // by colours erased in one step, 1..5 (6th always 0)
-  u16 endless;
-  u8 reserved30[18];
-  u16 challengeTimes[2];
-  u16 challengeTimeLimit;     // seconds
-  u8 challengeSpeedLevel;
-  u8 reserved55;
-  u32 challengeTimeValue;
-  u32 challengeTargetScore;
-
-  bool Has(u32 flag) const { return (flags & flag) != 0; }
-};
-static_assert(sizeof(RuleBlock) == 64);
-static_assert(offsetof(RuleBlock, groupBonus) == 10);
-static_assert(offsetof(RuleBlock, colourBonus) == 22);
-static_assert(offsetof(RuleBlock, endless) == 28);
-static_assert(offsetof(RuleBlock, challengeTimes) == 48);
-static_assert(offsetof(RuleBlock, challengeTimeLimit) == 52);
-static_assert(offsetof(RuleBlock, challengeSpeedLevel) == 54);
-static_assert(offsetof(RuleBlock, challengeTimeValue) == 56);
-static_assert(offsetof(RuleBlock, challengeTargetScore) == 60);
-
-// The constant blocks of the two rules, before the setting records are applied.
-const RuleBlock& ClassicRuleBlock();
-const RuleBlock& FeverRuleBlock();
+// The rule block itself (RuleBlock, the rule flags, ClassicRuleBlock, FeverRuleBlock and the
+// classic chain power) lives with the field, which reads it most.
 
 struct HandicapRow {
   u8 colourCount;     // next-queue colours, 3..5

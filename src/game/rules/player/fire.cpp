@@ -1,0 +1,166 @@
+#include "src/game/rules/player/fire.h"
+
+#include <memory>
+
+#include "src/game/match/feedback.h"
+#include "src/game/match/manager.h"
+#include "src/game/rules/player/player.h"
+
+namespace Gumo::Fire {
+namespace {
+Player::GumoPlayerBase* PlayerAt(u8 index) {
+  Manager* m = GetManager();
+  return m != nullptr ? static_cast<Player::GumoPlayerBase*>(m->GetPlayer(index)) : nullptr;
+}
+}  // namespace
+
+Obj::Obj(const Field::LinkRecord& record, u8 attacker, u8 target, u8 gaugeIndex, u32 start, u32 wait,
+         bool offsetFlag)
+    : record_(record), attacker_(attacker), target_(target), gaugeIndex_(gaugeIndex), wait_(wait), start_(start),
+      offsetFlag_(offsetFlag ? 1 : 0) {}
+
+Player::GumoPlayerBase* Obj::Attacker() const { return PlayerAt(attacker_); }
+Player::GumoPlayerBase* Obj::Target() const { return PlayerAt(target_); }
+
+bool Obj::SameTeam() const {
+  Player::GumoPlayerBase* a = Attacker();
+  Player::GumoPlayerBase* t = Target();
+  return a != nullptr && t != nullptr && a->GetTeam() == t->GetTeam();
+}
+
+namespace {
+OjamaGauge::GumoOjamaGaugeBase* TargetGauge(Player::GumoPlayerBase* t, u8 gaugeIndex) {
+  const int g = (gaugeIndex != 0 && t->GetCurrentGauge() != 0) ? gaugeIndex : 0;
+  return t->GetOjamaGaugeAt(g);
+}
+}  // namespace
+
+void Obj::Start() {
+  Player::GumoPlayerBase* a = Attacker();
+  Player::GumoPlayerBase* t = Target();
+  if (a == nullptr || t == nullptr) {
+    finished_ = true;
+    return;
+  }
+  hitKind_ = 0;
+  a->SetAttacked(target_, true);
+  if (!SameTeam()) {
+    if (OjamaGauge::GumoOjamaGaugeBase* g = TargetGauge(t, gaugeIndex_)) g->AddIncoming(attacker_, record_.attack);
+    t->SetSourceHold(attacker_, true);
+    if (!Execute()) finished_ = true;
+  } else if (offsetMode_ != 0) {
+    record_.attack -= t->OffsetGarbage(record_.attack);
+  }
+}
+
+bool Obj::Execute() {
+  if (finished_) return false;
+  Player::GumoPlayerBase* a = Attacker();
+  Player::GumoPlayerBase* t = Target();
+  if (a == nullptr || t == nullptr) return !(finished_ = true);
+  if (arrived_ == 0) {
+    elapsed_ += 1.0f;
+    if (elapsed_ >= static_cast<float>(wait_)) {
+      arrived_ = 1;
+      PlayHit();
+      if (Field::GumoFieldBase* af = a->GetField()) PlayPlayerSe(target_, af->GetAttackSeKind(record_.chain), 0);
+      if (!SameTeam() && t->GetField() != nullptr) t->GetField()->ShakeField(record_.chain);
+    }
+  }
+  if (applied_ == 0) {
+    // Teams differ here in local play: nothing can refuse the booking.
+    if (t->GetFrame() < start_ + wait_) return true;
+    Apply();
+    applied_ = 1;
+  }
+  if (arrived_ != 0 && applied_ != 0) finished_ = true;
+  return !finished_;
+}
+
+void Obj::PlayHit() {
+  Player::GumoPlayerBase* a = Attacker();
+  Effect::Base* e = a != nullptr ? a->GetEffect() : nullptr;
+  if (e == nullptr) return;
+  u32 colour = 0;
+  if (Score::Base* s = a->GetScore()) {
+    const u32 mask = s->GetColourMask();
+    for (u32 b = 0; b < 5; ++b) {
+      if ((mask & (1u << b)) != 0) {
+        colour = b + 1;
+        break;
+      }
+    }
+  }
+  e->PlayFireHit(attacker_, target_, record_.chain, colour, hitKind_);
+}
+
+void Obj::Apply() {
+  Player::GumoPlayerBase* t = Target();
+  if (!SameTeam()) {
+    Land();
+    if (t->GetField() != nullptr && t->GetField()->IsKnockedOut()) t->OnGarbageHit();
+    return;
+  }
+  if (offsetMode_ == 0) return;
+  if (record_.attack != 0 && t->GetPendingOjama() != 0) record_.attack -= t->OffsetGarbage(record_.attack);
+  t->RecalcGauges(-1);
+  t->NotifyOffsetSources();
+  Field::GumoFieldBase* f = t->GetField();
+  if (record_.attack > 0) {
+    if (f != nullptr) f->NotifyAttackState(1, -1);
+    ReAttack();
+  } else if (t->GetPendingOjama() == 0) {
+    if (f != nullptr) f->NotifyAttackState(3, 0);
+  }
+}
+
+void Obj::ReAttack() {
+  Player::GumoPlayerBase* a = Attacker();
+  if (a == nullptr) return;
+  if (Field::GumoFieldBase* f = a->GetField()) f->MarkAttackStarted(record_.attack);
+  Attack(a, true, record_, start_ + wait_, wait_);
+}
+
+void Obj::Land() {
+  Player::GumoPlayerBase* a = Attacker();
+  Player::GumoPlayerBase* t = Target();
+  if (OjamaGauge::GumoOjamaGaugeBase* g = TargetGauge(t, gaugeIndex_)) g->Reserve(attacker_, false);
+  AttackRecord r;
+  r.attacker = attacker_;
+  r.chain = a->GetField() != nullptr ? static_cast<i32>(a->GetField()->GetPredictedChain()) : 0;
+  r.amount = record_.attack;
+  r.attackByte = offsetFlag_;
+  r.feverFlag = 0;
+  t->PushAttackRecord(r);
+  const bool chainEnded = a->GetField() == nullptr || a->GetField()->GetChainsDone() != record_.chainsDone;
+  if (chainEnded || a->IsOut()) t->SetSourceHold(attacker_, false);
+  a->SetAttacked(target_, false);
+}
+
+void Create(Player::GumoPlayerBase* attacker, Player::GumoPlayerBase* target, const Field::LinkRecord& record,
+            u32 start, u32 wait, u8 gaugeIndex, bool offsetFlag) {
+  if (attacker == nullptr || target == nullptr) return;
+  auto obj = std::make_unique<Obj>(record, attacker->GetIndex(), target->GetIndex(), gaugeIndex, start, wait, offsetFlag);
+  Obj* raw = obj.get();
+  target->AddIncomingAttack(std::move(obj));
+  raw->Start();
+}
+
+void Attack(Player::GumoPlayerBase* attacker, bool repeat, const Field::LinkRecord& record, u32 start, u32 wait) {
+  Manager* m = GetManager();
+  if (m == nullptr || attacker == nullptr) return;
+  for (int i = 0; i < Manager::kMaxPlayers; ++i) {
+    auto* p = static_cast<Player::GumoPlayerBase*>(m->GetPlayer(i));
+    if (p == nullptr || p->GetTeam() == attacker->GetTeam()) continue;
+    Create(attacker, p, record, start, wait, 0, false);
+    if (Field::GumoFieldBase* f = attacker->GetField()) f->PlayEraseFire(static_cast<u32>(i), record.chain, wait, repeat);
+  }
+}
+
+void OffsetFire(Player::GumoPlayerBase* player, const Field::LinkRecord& record, u32 start, u32 wait) {
+  if (player == nullptr) return;
+  Create(player, player, record, start, wait, player->GetCurrentGauge(), true);
+  if (Field::GumoFieldBase* f = player->GetField()) f->PlayEraseFire(player->GetIndex(), record.chain, wait, false);
+}
+
+}  // namespace Gumo::Fire

@@ -1,0 +1,91 @@
+#include "src/game/rules/player/game_mode.h"
+
+#include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/game/rules/player/operate.h"
+#include "src/game/rules/player/player.h"
+
+namespace Gumo::GameMode {
+namespace {
+Base* g_mode = nullptr;
+}
+
+Base* GetCurrentGameMode() { return g_mode; }
+
+Base::Base() { g_mode = this; }
+Base::~Base() {
+  if (g_mode == this) g_mode = nullptr;
+}
+
+const u16* Base::GetChainPowerTable(const Player::GumoPlayerBase* player) const {
+  const bool perCharacter = player != nullptr && player->GetRuleBlock().Has(kRuleCharacterTables);
+  return GetCharacterChainPowerTable(perCharacter ? player->GetCharacterId() : 0);
+}
+
+const ShapeTable& Base::GetShapeTable(const Player::GumoPlayerBase* player) const {
+  if (player != nullptr && player->GetRuleBlock().Has(kRuleCharacterTables))
+    return GetCharacterShapeTable(player->GetCharacterId());
+  return classic_ != 0 ? ClassicShapeTable() : FeverShapeTable();
+}
+
+void Base::CreateControllers(Player::GumoPlayerBase* player) {
+  if (inputFactory_ != nullptr) player->SetInput(inputFactory_(player->GetIndex(), inputContext_));
+  player->SetOperate(std::make_unique<Operate::GumoOperateBase>(player, player->GetField()));
+}
+
+Gumo2Mode::Gumo2Mode() {
+  classic_ = 1;
+  Manager* m = GetManager();
+  const GameSettingRecord* g = GetGameSetting();
+  if (m != nullptr) {
+    colours_[0] = std::make_unique<ColorBuf::Classic>(m->GetRandom(), m->GetRuleBlockPtr());
+    colours_[0]->SetColourCount(3);
+    m->SetColorBuf(0, colours_[0].get());
+    if (g->gameType == 2) {
+      colours_[1] = std::make_unique<ColorBuf::Classic>(m->GetRandom(), m->GetRuleBlockPtr());
+      colours_[1]->SetColourCount(3);
+      m->SetColorBuf(1, colours_[1].get());
+    }
+    const u32 t = g->gameType;
+    if (t == 0 || t == 1 || t == 3 || t == 4) m->SetWinsToTakeSet(GetGumo2ModeSetting()->winsToTakeSet);
+    if (t == 0 || t == 1 || t == 4) m->SetSetsToWin(GetGumo2ModeSetting()->setsToWin);
+  }
+  if (cutIn_ != nullptr) cutIn_->classicRule = 1;
+}
+
+Gumo2Mode::~Gumo2Mode() {
+  if (Manager* m = GetManager()) {
+    m->SetColorBuf(0, nullptr);
+    m->SetColorBuf(1, nullptr);
+  }
+}
+
+void Gumo2Mode::BuildRuleBlock(RuleBlock& block, bool apply) { BuildClassicRuleBlock(block, apply); }
+
+IMatchPlayer* Gumo2Mode::CreatePlayer(int index) {
+  const PlayerSettingRecord* rec = GetPlayerSetting(static_cast<u32>(index));
+  if (rec == nullptr) return nullptr;
+  // Character ids from set-up records may come from files or peers: outside 0..23 they read 0.
+  const i32 character = rec->character < 0 ? rec->character : ClampCharacterId(rec->character);
+  auto* p = new Player::GumoPlayer(this, index, rec->Team(), character);
+  p->SetChainPowerStep(32);
+  auto field = std::make_unique<Field::GumoFieldClassic>(p, 6, 12);
+  field->SetGarbageKind(GetGumo2ModeSetting()->garbageKind);
+  p->SetField(std::move(field));
+  Manager* m = GetManager();
+  ColorBuf::Base* buf = m != nullptr ? m->GetColorBuf(0) : nullptr;
+  if (GetGameSetting()->gameType == 2 && (index & 1) != 0 && m != nullptr && m->GetColorBuf(1) != nullptr)
+    buf = m->GetColorBuf(1);
+  p->SetNext(std::make_unique<Next::Normal>(p, buf));
+  auto gauge = std::make_unique<OjamaGauge::GumoOjamaGaugeBase>(p, static_cast<u32>(rec->BoostLevel()), true);
+  gauge->SetIconStart(1);
+  p->SetOjamaGauge(0, std::move(gauge));
+  auto score = std::make_unique<Score::Base>(p);
+  score->SetBoostLevel(static_cast<u32>(rec->BoostLevel()));
+  p->SetScore(std::move(score));
+  CreateControllers(p);
+  if (rec->IsCpu()) p->SetCpu(true);
+  return p;
+}
+
+}  // namespace Gumo::GameMode

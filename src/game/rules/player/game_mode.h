@@ -1,0 +1,70 @@
+// Game modes: one rule set during a match. A mode fills the rule block of every round and builds
+// each player with its field, next queue, gauges, score and controllers.
+//
+// Only the classic rule (Gumo2Mode) is built here; the fever rule joins with its own parts.
+#pragma once
+#include <memory>
+
+#include "src/game/match/match_player.h"
+#include "src/game/rules/field/events.h"
+#include "src/game/rules/player/color_buf.h"
+#include "src/game/rules/player/input.h"
+#include "src/game/rules/player/rule_block.h"
+
+namespace Gumo::Player {
+class GumoPlayerBase;
+}
+
+namespace Gumo::GameMode {
+
+class Base : public IGameMode {
+ public:
+  Base();
+  ~Base() override;
+
+  virtual const HandicapRow& GetHandicapRow(int level) const = 0;
+  virtual const u16* GetChainPowerTable(const Player::GumoPlayerBase* player) const;
+  virtual const ShapeTable& GetShapeTable(const Player::GumoPlayerBase* player) const;
+
+  void SetEffect(Effect::Base* e) { effect_ = e; }
+  Effect::Base* GetEffect() const { return effect_; }
+  void SetCutIn(CutIn::Base* c) { cutIn_ = c; }
+  CutIn::Base* GetCutIn() const { return cutIn_; }
+  // Where a player's actions come from (the game input in the game, scripts in tools and tests);
+  // without a factory a player has no input.
+  using InputFactory = std::unique_ptr<Input::IActionInput> (*)(int index, void* context);
+  void SetInputFactory(InputFactory f, void* context) {
+    inputFactory_ = f;
+    inputContext_ = context;
+  }
+
+ protected:
+  void CreateControllers(Player::GumoPlayerBase* player);
+  u8 classic_ = 0;
+  Effect::Base* effect_ = nullptr;
+  CutIn::Base* cutIn_ = nullptr;
+  InputFactory inputFactory_ = nullptr;
+  void* inputContext_ = nullptr;
+};
+
+// The classic rule.
+class Gumo2Mode : public Base {
+ public:
+  // Registers its colour buffers with the current match manager and reads the set and round
+  // counts of the game-setting store.
+  Gumo2Mode();
+  ~Gumo2Mode() override;
+
+  void BuildRuleBlock(RuleBlock& block, bool apply) override;
+  IMatchPlayer* CreatePlayer(int index) override;
+  const HandicapRow& GetHandicapRow(int level) const override { return ClassicHandicapRow(level); }
+  const u16* GetChainPowerTable(const Player::GumoPlayerBase*) const override { return ClassicChainPowerTable(); }
+
+ private:
+  std::unique_ptr<ColorBuf::Classic> colours_[2];
+};
+
+// The mode of the running match, or null.
+Base* GetCurrentGameMode();
+
+}  // namespace Gumo::GameMode

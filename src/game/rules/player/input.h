@@ -1,0 +1,59 @@
+// Game actions of a player for one step, and a scripted source of them.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "src/game/rules/player/rule_block.h"
+
+namespace Gumo::Input {
+
+// Action bits: 0x1 left, 0x2 right, 0x4 quick drop, 0x8 soft drop, 0x10 turn counter-clockwise,
+// 0x20 turn clockwise.
+enum Action : u16 {
+  kLeft = 0x1,
+  kRight = 0x2,
+  kQuickDrop = 0x4,
+  kSoftDrop = 0x8,
+  kTurnLeft = 0x10,
+  kTurnRight = 0x20,
+};
+
+struct ActionState {
+  u16 held = 0;
+  u16 pressed = 0;   // newly pressed in this step
+  u16 repeated = 0;  // on the press, 10 steps after it, then every step while held
+};
+
+class IActionInput {
+ public:
+  virtual ~IActionInput() = default;
+  // Reads the actions of the coming step (once per step, before the player acts).
+  virtual void Update() = 0;
+  virtual ActionState Get() const = 0;
+};
+
+// Turns a stream of held-action bytes into held, pressed and repeated bits.
+class HeldTracker {
+ public:
+  void Feed(u16 held);
+  ActionState Get() const { return state_; }
+
+ private:
+  ActionState state_;
+  u16 heldSteps_[16] = {};
+};
+
+// One held-action byte per step from a script; past its end nothing is held.
+class ScriptedInput : public IActionInput {
+ public:
+  explicit ScriptedInput(std::vector<u8> script) : script_(std::move(script)) {}
+  void Update() override;
+  ActionState Get() const override { return tracker_.Get(); }
+
+ private:
+  std::vector<u8> script_;
+  std::size_t pos_ = 0;
+  HeldTracker tracker_;
+};
+
+}  // namespace Gumo::Input

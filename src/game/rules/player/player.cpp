@@ -1,0 +1,708 @@
+#include "src/game/rules/player/player.h"
+
+#include <algorithm>
+
+#include "src/game/match/feedback.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/game/rules/player/fire.h"
+#include "src/game/rules/player/game_mode.h"
+#include "src/game/rules/player/operate.h"
+
+namespace Gumo::Player {
+namespace {
+constexpr u16 kMarginFactor[27] = {192, 192, 128, 128, 96, 96, 64, 64, 48, 48, 32, 32, 24, 16,
+                                   16,  16,  12,  8,   8,  8,  6,  6,  4,  4,  3,  3,  2};
+}
+
+GumoPlayerBase::GumoPlayerBase(GameMode::Base* mode, int index, int teamNumber, i32 character)
+    : mode_(mode), index_(static_cast<u8>(index)), character_(character) {
+  team_ = static_cast<u8>(teamNumber == 0 ? index : teamNumber + 3);
+  if (Manager* m = GetManager()) {
+    displaySlot_ = m->GetDisplaySlot(index);
+    rules_ = m->GetRuleBlock();
+  }
+  targetPoints_ = rules_.targetPoints;
+  nextShiftFrames_ = GetGameSetting()->rule == 1 ? 7 : 10;
+}
+
+GumoPlayerBase::~GumoPlayerBase() {
+  incoming_.clear();
+  operate_.reset();  // the controller's pieces may stand in the field grid
+  field_.reset();
+}
+
+void GumoPlayerBase::SetField(std::unique_ptr<Field::GumoFieldBase> field) { field_ = std::move(field); }
+void GumoPlayerBase::SetOperate(std::unique_ptr<Operate::GumoOperateBase> op) { operate_ = std::move(op); }
+
+void GumoPlayerBase::SetOjamaGauge(int i, std::unique_ptr<OjamaGauge::GumoOjamaGaugeBase> gauge) {
+  if (i == 0 || i == 1) gauges_[i] = std::move(gauge);
+}
+
+OjamaGauge::GumoOjamaGaugeBase* GumoPlayerBase::GetOjamaGaugeAt(int i) const {
+  if (i < 0) i = currentGauge_;
+  return (i == 0 || i == 1) ? gauges_[i].get() : nullptr;
+}
+
+int GumoPlayerBase::MatchPlayerCount() const {
+  Manager* m = GetManager();
+  return m != nullptr ? m->GetPlayerCount() : 1;
+}
+
+u16 GumoPlayerBase::DrawRandom(u16 n) {
+  Random r{random_};
+  const u16 v = r.Rand(n);
+  random_ = r.state;
+  return v;
+}
+
+// ===================================================================== life
+
+void GumoPlayerBase::InitPlayer() {
+  const u16* table = mode_ != nullptr ? mode_->GetChainPowerTable(this) : ClassicChainPowerTable();
+  for (int i = 0; i < 24; ++i) chainPower_[i] = static_cast<u32>(table[i]) * 32;
+  if (next_ != nullptr) {
+    if (mode_ != nullptr) next_->SetShapeTable(mode_->GetShapeTable(this));
+    // The first pairs do not depend on the player's handicap colours.
+    const u8 saved = next_->GetColourCount();
+    if (next_->GetColorBuf() != nullptr) next_->SetColourCount(next_->GetColorBuf()->GetBaseCount());
+    next_->Reset();
+    next_->SetColourCount(saved);
+  }
+}
+
+void GumoPlayerBase::Start() {
+  if (state_ != 0) return;
+  if (field_ != nullptr) {
+    field_->Start();
+    // Play starts with the first turn of the pair controller.
+    if (!field_->IsControllerMode() && !field_->IsResolveMode()) field_->StartTurn(true);
+  }
+  state_ = 1;
+}
+
+void GumoPlayerBase::ApplyHandicap(int row, bool apply) {
+  if (mode_ == nullptr) return;
+  const HandicapRow& h = mode_->GetHandicapRow(row);
+  if (next_ != nullptr) next_->SetColourCount(h.colourCount);
+  const u32 type = GetGameSetting()->gameType;
+  if (type != 2 && type != 5 && gauges_[0] != nullptr) {
+    gauges_[0]->Clear();
+    gauges_[0]->AddConfirmed(index_, h.garbage);
+  }
+  if (apply) ApplyPowerPercent(h.powerPercent);
+  if (field_ != nullptr) field_->ApplyHandicapLevel(h.speedLevel);
+}
+
+void GumoPlayerBase::ApplyPowerPercent(u32 percent) {
+  if (GetRuleKind() == 1) percent = 100;
+  for (u32& e : chainPower_) e = e * percent / 100;
+  powerPercent_ = percent;
+}
+
+void GumoPlayerBase::SetRuleFlag(bool on) {
+  if (on) {
+    rules_.flags |= kRuleOffset;
+  } else {
+    rules_.flags &= ~static_cast<u32>(kRuleOffset | kRuleMinChainAttack);
+  }
+}
+
+u32 GumoPlayerBase::GetChainPowerOf(u32 chain) const {
+  const u32 extra = chain > 23 ? chain - 23 : 0;
+  return chainPower_[std::min<u32>(chain, 23)] + static_cast<u32>(chainPowerStep_) * extra * 32;
+}
+
+void GumoPlayerBase::SetFrame(u32 f) {
+  frame_ = f;
+  Manager* m = GetManager();
+  if (m != nullptr && m->IsPlaying()) UpdateTargetPoints();
+}
+
+u16 GumoPlayerBase::GetMarginFactor(u32 n) { return kMarginFactor[std::min<u32>(n, 26)]; }
+
+void GumoPlayerBase::UpdateTargetPoints() {
+  const float seconds = static_cast<float>(frame_) / 60.0f;
+  const i16 margin = static_cast<i16>(rules_.marginTime);
+  if (static_cast<float>(margin) > seconds || margin < 0) {
+    targetPoints_ = rules_.targetPoints;
+    return;
+  }
+  const float interval = rules_.Has(kRuleClassicMarker) ? 16.0f : 8.0f;
+  u32 n = static_cast<u32>((seconds - static_cast<float>(margin)) / interval);
+  if (n > 26) n = 26;
+  const u32 t = (static_cast<u32>(rules_.targetPoints) * GetMarginFactor(n)) >> 8;
+  targetPoints_ = static_cast<u16>(t < 1 ? 1 : t);
+}
+
+uint32_t GumoPlayerBase::GetTargetPoints() const {
+  if (GetGameSetting()->playerCount != 4) return targetPoints_;
+  u32 t = targetPoints_;
+  if (GetRuleKind() == 1) {
+    Manager* m = GetManager();
+    const int living = m != nullptr ? m->CountLivingPlayers() : 0;
+    if (living == 2) t = t * 8 / 12;
+    if (living == 4) t = t * 16 / 12;
+  }
+  return t == 0 ? 1 : t;
+}
+
+uint32_t GumoPlayerBase::GetFieldSpeedLevel() const { return field_ != nullptr ? field_->GetSpeedLevel() : 0; }
+uint32_t GumoPlayerBase::GetGameType() const { return GetGameSetting()->gameType; }
+uint32_t GumoPlayerBase::GetRuleKind() const {
+  Manager* m = GetManager();
+  return m != nullptr ? m->GetRuleKind() : GetGameSetting()->rule;
+}
+uint32_t GumoPlayerBase::GetPlayerCount() const { return static_cast<u32>(MatchPlayerCount()); }
+bool GumoPlayerBase::IsLocalPlayerSlot() const { return index_ == GetLocalPlayerSlot(); }
+
+bool GumoPlayerBase::Step() {
+  if (field_ != nullptr) field_->UpdateSpeed();
+  UpdateState();
+  return false;
+}
+
+void GumoPlayerBase::UpdateState() {
+  if (input_ != nullptr) input_->Update();
+  if (!IsActive()) return;
+  Manager* m = GetManager();
+  if (state_ >= 1) {
+    frame_++;
+    const PlayerSettingRecord* rec = GetPlayerSetting(index_);
+    if (rec != nullptr && rec->IsCpu()) inputFrame_ = frame_;
+    if (m != nullptr && m->IsPlaying()) UpdateTargetPoints();
+  }
+  const i32 kind = GetGameSetting()->challengeKind;
+  const bool timedChallenge = kind >= 0 && kind <= 2;
+  switch (state_) {
+    case 0:
+      break;
+    case 1:
+      StepPlaying();
+      break;
+    case 2:
+      field_->Update();
+      fieldBusy_ = field_->IsAttackStarted() ? 1 : 0;
+      if (fieldBusy_ == 0 && m != nullptr) m->ForceRoundCheck();
+      state_ = 3;
+      break;
+    case 3:
+      field_->Update();
+      if (fieldBusy_ != 0 && !field_->IsAttackStarted()) {
+        if (m != nullptr) m->ForceRoundCheck();
+        fieldBusy_ = 0;
+      }
+      if (IsFieldIdle()) {
+        if (m != nullptr) m->SetPlayerReaction(index_, 4);
+        if (fieldBusy_ != 0) {
+          fieldBusy_ = 0;
+          if (m != nullptr) m->ForceRoundCheck();
+        }
+        if (timedChallenge) {
+          field_->SetWon();
+        } else {
+          field_->Win();
+        }
+        state_ = 4;
+      }
+      break;
+    case 4:
+      if (m != nullptr) m->SetPlayerReaction(index_, 4);
+      field_->Update();
+      if (!timedChallenge) {
+        if (m == nullptr || m->AreAllPlayersReady()) {
+          Gumo::PlayPlayerVoice(index_, 32, 0, true);
+          state_ = 5;
+        }
+      } else {
+        if (IsPlayerVoiceBusy(0)) {
+          if (voiceWaitArmed_ == 0) {
+            voiceWaitArmed_ = 1;
+            stateCounter_ = 15;
+          }
+        } else if (voiceWaitArmed_ != 0 && stateCounter_ != 0) {
+          stateCounter_--;
+        }
+        if (stateCounter_ == 0) {
+          Gumo::PlayPlayerVoice(index_, 32, 0, true);
+          state_ = 5;
+        }
+      }
+      break;
+    case 5:
+      field_->Update();
+      if (m != nullptr) m->SetPlayerReaction(index_, 4);
+      break;
+    case 6:
+      field_->Update();
+      if (++stateCounter_ >= 60) state_ = 7;
+      break;
+    default:
+      field_->Update();
+      break;
+  }
+  StepIncoming();
+  StepReserved();
+  if (next_ != nullptr) next_->UpdateSlide();
+  for (auto& g : gauges_)
+    if (g != nullptr) g->Update();
+  if (field_ != nullptr) {
+    const u32 rows = field_->GetRowCount(), cols = field_->GetColumnCount();
+    u32 used = 0;
+    for (int x = 1; x <= static_cast<int>(cols) - 2; ++x) used += field_->GetColumnObjectCount(x);
+    const u32 total = (rows - 3) * (cols - 2);
+    freeCells_ = used > total ? 0 : total - used;
+  }
+  UpdateReaction();
+}
+
+void GumoPlayerBase::StepPlaying() {
+  if (field_->Update()) OnLose();
+}
+
+void GumoPlayerBase::OnLose() {
+  Gumo::PlayPlayerVoice(index_, 33, 0, true);
+  field_->PlayLose();
+  state_ = 6;
+  stateCounter_ = 0;
+}
+
+void GumoPlayerBase::StepIncoming() {
+  for (std::size_t i = 0; i < incoming_.size(); ++i) {
+    Fire::Obj* a = incoming_[i].get();
+    if (!a->IsFinished()) a->Execute();
+  }
+  incoming_.erase(std::remove_if(incoming_.begin(), incoming_.end(), [](const auto& a) { return a->IsFinished(); }),
+                  incoming_.end());
+}
+
+void GumoPlayerBase::AddIncomingAttack(std::unique_ptr<Fire::Obj> attack) { incoming_.push_back(std::move(attack)); }
+
+void GumoPlayerBase::ReserveGarbage(u32 amount, u32 delay) { reserved_.push_back({frame_ + delay, amount}); }
+
+void GumoPlayerBase::StepReserved() {
+  for (std::size_t i = 0; i < reserved_.size();) {
+    if (frame_ < reserved_[i].due) {
+      ++i;
+      continue;
+    }
+    if (OjamaGauge::GumoOjamaGaugeBase* g = GetOjamaGaugeAt(-1)) {
+      g->Clear();
+      g->AddConfirmed(index_, reserved_[i].amount);
+    }
+    reserved_.erase(reserved_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+bool GumoPlayerBase::IsOut() const { return field_ != nullptr && field_->IsOut(); }
+bool GumoPlayerBase::IsOutSettled() const { return field_ != nullptr && field_->IsDone(); }
+bool GumoPlayerBase::IsWinSettled() const { return field_ != nullptr && field_->IsWon(); }
+bool GumoPlayerBase::IsDeathPending() const { return field_ != nullptr && field_->IsDeathPending(); }
+bool GumoPlayerBase::IsKnockedOut() const { return field_ != nullptr && field_->IsKnockedOut(); }
+bool GumoPlayerBase::IsDone() const { return field_ != nullptr && field_->IsDone(); }
+bool GumoPlayerBase::IsAttackStarted() const { return field_ != nullptr && field_->IsAttackStarted(); }
+bool GumoPlayerBase::IsFieldIdle() const { return field_ != nullptr && !field_->IsPaused() && !field_->IsResolveMode(); }
+
+void GumoPlayerBase::SetWinner() {
+  if (field_ == nullptr || field_->IsFinishing() || field_->IsDeathPending()) return;
+  field_->RequestFinish();
+  state_ = 2;
+}
+
+void GumoPlayerBase::StopField() {
+  if (field_ != nullptr) field_->RequestDeath();
+}
+void GumoPlayerBase::LoseByAttack() {
+  if (field_ != nullptr) field_->LoseByAttack();
+}
+void GumoPlayerBase::PauseField() {
+  if (field_ != nullptr) field_->SetPaused(true);
+}
+
+u32 GumoPlayerBase::GetScoreValue() const { return score_ != nullptr ? score_->GetScore() : 0; }
+
+u32 GumoPlayerBase::GetBgmVariant() const {
+  if (GetGameSetting()->gameType == 1) return 0;
+  Manager* m = GetManager();
+  return (m != nullptr && m->IsPlaying() && (dangerBySpace_ != 0 || dangerByGarbage_ != 0)) ? 2 : 0;
+}
+
+RoundFieldStats GumoPlayerBase::GetRoundStats() const {
+  RoundFieldStats s;
+  if (field_ == nullptr) return s;
+  s.maxChain = field_->GetMaxChain();
+  s.allClears = field_->GetAllClearCount();
+  s.mostInOneLink = field_->GetMostInOneLink();
+  s.counters[0] = field_->GetTotalErased();
+  for (int i = 0; i < 5; ++i) s.counters[1 + i] = field_->GetChainStats()[i];
+  s.counters[6] = field_->GetAllClearStat();
+  for (int i = 0; i < 3; ++i) s.counters[7 + i] = field_->GetColourEraseStats()[i];
+  s.totals[0] = field_->GetMaxChain();
+  s.totals[1] = field_->GetMinChainReached();
+  for (int i = 0; i < 5; ++i) s.totals[2 + i] = field_->GetContinuationStats()[i];
+  s.totals[7] = field_->GetMostInOneLink();
+  return s;
+}
+
+// ===================================================================== reaction and danger
+
+void GumoPlayerBase::UpdateReaction() {
+  Manager* m = GetManager();
+  if (m == nullptr || !m->IsPlaying() || GetGameSetting()->gameType == 6) {
+    reaction_ = 0;
+    return;
+  }
+  if (IsFinished()) {
+    reaction_ = 1;
+  } else if (IsOutSettled()) {
+    reaction_ = 2;
+  } else if (IsOut() || IsKnockedOut() || IsInDanger()) {
+    reaction_ = 3;
+  } else {
+    reaction_ = 0;
+    if (m->GetPlayerCount() == 2) {
+      auto* o = static_cast<GumoPlayerBase*>(m->GetPlayer(1 - index_));
+      if (o != nullptr && o->GetReaction() >= 2) reaction_ = 1;
+    }
+  }
+}
+
+u32 GumoPlayerBase::PendingForDanger() const {
+  const OjamaGauge::GumoOjamaGaugeBase* g = GetOjamaGaugeAt(-1);
+  return g != nullptr ? g->GetTotal() : 0;
+}
+
+void GumoPlayerBase::UpdateDangerBySpace() {
+  const int c = static_cast<int>(field_->GetColumnCount()) - 2;
+  if (c < 6) return;
+  const i32 f = static_cast<i32>(freeCells_) - static_cast<i32>(PendingForDanger());
+  if (dangerBySpace_ != 0) {
+    if (f > 6 * c) dangerBySpace_ = 0;
+  } else if (f < 4 * c) {
+    dangerBySpace_ = 1;
+  }
+}
+
+void GumoPlayerBase::UpdateDanger() {
+  const i32 c = static_cast<i32>(field_->GetColumnCount()) - 2;
+  const i32 rows = static_cast<i32>(field_->GetRowCount());
+  const i32 visible = (rows - 4) * c;
+  const i32 low = visible / 2, high = visible * 8 / 12;
+  const i32 p = static_cast<i32>(PendingForDanger());
+  const i32 s = (rows - field_->GetGarbageTopRow() - 1) * c - p - static_cast<i32>(field_->GetGarbageInPlay());
+  const i32 free = static_cast<i32>(freeCells_);
+  if (dangerByGarbage_ == 0) {
+    if (s <= low || (p >= 2 * c && p >= free)) {
+      dangerByGarbage_ = 1;
+      dangerHold_ = 0;
+    }
+  } else if (free - c <= 0 || p < free - c) {
+    dangerHold_++;
+    if (dangerHold_ > 60 && s >= high) dangerByGarbage_ = 0;
+  } else {
+    dangerHold_ = 0;
+  }
+}
+
+void GumoPlayerBase::UpdateGarbageCountFlags() {
+  const u32 n = field_->GetGarbageInPlay();
+  if (n >= 42) {
+    garbage42_ = 1;
+  } else if (n >= 30) {
+    garbage30_ = 1;
+  }
+}
+
+bool GumoPlayerBase::IsInDanger() {
+  if (field_ == nullptr) return false;
+  UpdateDangerBySpace();
+  UpdateDanger();
+  const bool danger = dangerBySpace_ != 0 || dangerByGarbage_ != 0;
+  if (danger) {
+    if (inDanger_ == 0) dangerCount_++;
+    UpdateGarbageCountFlags();
+    inDanger_ = 1;
+  } else {
+    inDanger_ = 0;
+  }
+  return danger;
+}
+
+// ===================================================================== garbage routing
+
+void GumoPlayerBase::HoldGarbageAt(int i) {
+  if (Manager* m = GetManager())
+    if (auto* p = static_cast<GumoPlayerBase*>(m->GetPlayer(i))) p->SetSourceHold(index_, true);
+}
+
+void GumoPlayerBase::FreeGarbageAt(int i) {
+  if (Manager* m = GetManager())
+    if (auto* p = static_cast<GumoPlayerBase*>(m->GetPlayer(i))) p->SetSourceHold(index_, false);
+}
+
+void GumoPlayerBase::FreeGarbageAll() {
+  Manager* m = GetManager();
+  if (m == nullptr) return;
+  for (int i = 0; i < Manager::kMaxPlayers; ++i) {
+    if (IsChainEndNoted(i)) continue;
+    if (auto* p = static_cast<GumoPlayerBase*>(m->GetPlayer(i))) p->SetSourceHold(index_, false);
+  }
+}
+
+void GumoPlayerBase::SetSourceHold(int source, bool hold) {
+  for (auto& g : gauges_)
+    if (g != nullptr) g->SetHold(source, hold);
+}
+
+u32 GumoPlayerBase::GetPendingFrom(int source, int gauge) const {
+  if (gauge < 0) {
+    u32 t = 0;
+    for (const auto& g : gauges_)
+      if (g != nullptr) t += g->GetSourceTotal(source);
+    return t;
+  }
+  const OjamaGauge::GumoOjamaGaugeBase* g = GetOjamaGaugeAt(gauge);
+  return g != nullptr ? g->GetSourceTotal(source) : 0;
+}
+
+u32 GumoPlayerBase::GetPendingOjama() const {
+  u32 t = 0;
+  for (const auto& g : gauges_)
+    if (g != nullptr) t += g->GetTotal();
+  return t;
+}
+
+u32 GumoPlayerBase::GetReadyFrom(int source) const {
+  const OjamaGauge::GumoOjamaGaugeBase* g = GetOjamaGaugeAt(-1);
+  return g != nullptr ? g->GetSourceReady(source) : 0;
+}
+
+u32 GumoPlayerBase::GetReadyTotal() const {
+  const OjamaGauge::GumoOjamaGaugeBase* g = GetOjamaGaugeAt(-1);
+  return g != nullptr ? g->GetTotalReady() : 0;
+}
+
+u32 GumoPlayerBase::GetReadyBoth() const {
+  u32 t = 0;
+  for (const auto& g : gauges_)
+    if (g != nullptr) t += g->GetTotalReady();
+  return t;
+}
+
+void GumoPlayerBase::RecalcGauges(int source) {
+  for (int i = 0; i < 2; ++i)
+    if (gauges_[i] != nullptr) gauges_[i]->UpdateSums(source, i == currentGauge_);
+}
+
+u32 GumoPlayerBase::OffsetGarbage(u32 amount) {
+  const u32 pending = GetPendingOjama();
+  if (amount == 0 || pending == 0) return 0;
+  amount = std::min(amount, pending);
+  i64 remaining = amount;
+  int g = currentGauge_;
+  const int count = std::max(1, MatchPlayerCount());
+  while (remaining > 0) {
+    int withPending = 0;
+    for (int s = 0; s < count; ++s)
+      if (GetPendingFrom(s, g) > 0) withPending++;
+    if (withPending == 0) {
+      if (g == currentGauge_ && gauges_[1 - g] != nullptr) {
+        g = 1 - g;
+        continue;
+      }
+      break;
+    }
+    const u32 share = std::max<u32>(1, static_cast<u32>(remaining / withPending));
+    for (int k = 0; k < count && remaining > 0; ++k) {
+      const int s = (roundRobin_ + k) % count;
+      if (GetPendingFrom(s, g) == 0) continue;
+      offsetMarks_[s] = 1;
+      const u32 rest = gauges_[g]->Offset(s, share);
+      remaining -= static_cast<i64>(share) - static_cast<i64>(rest);
+    }
+  }
+  roundRobin_ = static_cast<u8>((roundRobin_ + 1) % count);
+  return amount;
+}
+
+u32 GumoPlayerBase::TakeGarbage(u32 amount, u8* perSource) {
+  const int count = std::max(1, MatchPlayerCount());
+  if (perSource != nullptr)
+    for (int s = 0; s < count && s < 4; ++s) perSource[s] = 0;
+  OjamaGauge::GumoOjamaGaugeBase* g = GetOjamaGaugeAt(-1);
+  const u32 ready = GetReadyTotal();
+  if (g == nullptr || ready == 0) return 0;
+  amount = std::min(amount, ready);
+  i64 remaining = amount;
+  while (remaining > 0) {
+    int withReady = 0;
+    for (int s = 0; s < count; ++s)
+      if (g->GetSourceReady(s) > 0) withReady++;
+    const u32 share = withReady == 0 ? 1 : std::max<u32>(1, static_cast<u32>(remaining / withReady));
+    bool took = false;
+    for (int k = 0; k < count && remaining > 0; ++k) {
+      const int s = (roundRobin_ + k) % count;
+      remaining -= share;
+      // Reserved garbage waiting for its release is not ready to fall; only confirmed garbage is.
+      const u32 shortfall = g->TakeConfirmed(s, share);
+      remaining += shortfall;
+      if (share > shortfall) {
+        took = true;
+        if (perSource != nullptr && s < 4) perSource[s] = static_cast<u8>(perSource[s] + share - shortfall);
+      }
+    }
+    if (!took) break;
+  }
+  roundRobin_ = static_cast<u8>((roundRobin_ + 1) % count);
+  g->UpdateSums(-1, true);
+  return amount - static_cast<u32>(std::max<i64>(0, remaining));
+}
+
+u32 GumoPlayerBase::RemoveGarbage(const u8* perSource) {
+  OjamaGauge::GumoOjamaGaugeBase* g = GetOjamaGaugeAt(-1);
+  if (g == nullptr || perSource == nullptr) return 0;
+  const int count = std::min(4, std::max(1, MatchPlayerCount()));
+  u32 total = 0;
+  for (int s = 0; s < count; ++s) {
+    if (perSource[s] == 0) continue;
+    g->Consume(s, perSource[s]);
+    total += perSource[s];
+  }
+  if (total != 0) {
+    roundRobin_ = static_cast<u8>((roundRobin_ + 1) % std::max(1, MatchPlayerCount()));
+    g->UpdateSums(-1, true);
+  }
+  return total;
+}
+
+void GumoPlayerBase::ClearGarbage() {
+  for (auto& g : gauges_) {
+    if (g == nullptr) continue;
+    g->Clear();
+    g->UpdateSums(-1, false);
+  }
+}
+
+void GumoPlayerBase::PlayChainVoice(u32 amount) {
+  if (amount < 6) return;
+  if (amount >= 18) {
+    if (CutIn::Base* c = GetCutIn()) c->PlayCharacterCutIn(index_, 6, 5, 30);
+    Gumo::PlayPlayerVoice(index_, 29, 0, true);
+  } else {
+    Gumo::PlayPlayerVoice(index_, 28, 0, true);
+  }
+}
+
+void GumoPlayerBase::OnGarbageHit() {
+  Manager* m = GetManager();
+  if (m != nullptr && m->GetPlayerCount() == 2) {
+    auto* o = static_cast<GumoPlayerBase*>(m->GetPlayer(1 - index_));
+    if (o != nullptr && o->GetField() != nullptr) {
+      Field::GumoFieldBase* of = o->GetField();
+      if (of->GetPredictedChain() != 0 && of->GetPredictedChain() == of->GetChainCount()) {
+        of->ResetChainState();
+        return;
+      }
+    }
+  }
+  if (field_ != nullptr) field_->OnGarbageImpact(255);
+}
+
+void GumoPlayerBase::NotifyOffsetSources() {
+  // Offsetting players' notices only matter to the fever rule; the marks are cleared here.
+  for (auto& mark : offsetMarks_) mark = 0;
+}
+
+void GumoPlayerBase::PushAttackRecord(const AttackRecord& r) {
+  for (int i = kHistory - 1; i > 0; --i) history_[i] = history_[i - 1];
+  history_[0] = r;
+  if (history_[0].chain > 99) history_[0].chain = 99;
+  historyCount_ = std::min<u32>(historyCount_ + 1, kHistory);
+}
+
+const AttackRecord* GumoPlayerBase::FindPendingAttackRecord() const {
+  const OjamaGauge::GumoOjamaGaugeBase* g = GetOjamaGaugeAt(-1);
+  i64 p = g != nullptr ? g->GetShownTotal() : 0;
+  if (historyCount_ == 0) return &history_[0];
+  for (u32 i = 0; i < historyCount_; ++i) {
+    p -= history_[i].amount;
+    if (p < 0) return &history_[i];
+  }
+  return &history_[historyCount_ - 1];
+}
+
+// ===================================================================== field owner
+
+void GumoPlayerBase::LaunchOffsetFire(const Field::LinkRecord& record, uint32_t frame, uint32_t travel) {
+  Fire::OffsetFire(this, record, frame, travel);
+}
+
+void GumoPlayerBase::LaunchAttackFire(const Field::LinkRecord& record, uint32_t frame, uint32_t travel) {
+  Fire::Attack(this, false, record, frame, travel);
+}
+
+uint32_t GumoPlayerBase::GarbageDueNow() {
+  // Only confirmed garbage can fall; reserved garbage waits for its source's chain to end.
+  const OjamaGauge::GumoOjamaGaugeBase* g = GetOjamaGaugeAt(-1);
+  return g != nullptr ? g->GetTotalConfirmed() : 0;
+}
+
+void GumoPlayerBase::BufferPairInput() {
+  if (operate_ != nullptr) operate_->BufferInput();
+}
+
+bool GumoPlayerBase::IsNextBusy() const { return next_ != nullptr && next_->IsSliding(); }
+
+void GumoPlayerBase::SpawnPair() {
+  if (operate_ != nullptr) operate_->Spawn();
+}
+
+bool GumoPlayerBase::StepPair() { return operate_ == nullptr || operate_->Step(); }
+
+bool GumoPlayerBase::HasPairInPlay() const { return operate_ != nullptr && operate_->IsActive(); }
+
+void GumoPlayerBase::StopPair() {
+  if (operate_ == nullptr) return;
+  operate_->TakeOutOfField();
+  operate_->SetActive(0);
+}
+
+void GumoPlayerBase::OnTurnBegin() {
+  if (next_ != nullptr) next_->StartSlide(false);
+}
+
+void GumoPlayerBase::SetPlayerState(uint32_t state) {
+  if (Manager* m = GetManager()) m->SetPlayerState(index_, state);
+}
+
+void GumoPlayerBase::SetPlayerReaction(uint32_t reaction) {
+  if (Manager* m = GetManager()) m->SetPlayerReaction(index_, static_cast<i32>(reaction));
+}
+
+bool GumoPlayerBase::MayBeDecided() const {
+  Manager* m = GetManager();
+  return m == nullptr || m->CheckOpponentField(index_);
+}
+
+void GumoPlayerBase::RequestPlayerEvent() {
+  if (Manager* m = GetManager()) m->RequestPlayerEvent(index_);
+}
+
+uint32_t GumoPlayerBase::OpponentLastChain() const {
+  Manager* m = GetManager();
+  if (m == nullptr || m->GetPlayerCount() != 2) return 0;
+  auto* o = static_cast<GumoPlayerBase*>(m->GetPlayer(1 - index_));
+  return (o != nullptr && o->GetField() != nullptr) ? o->GetField()->GetLastChain() : 0;
+}
+
+Effect::Base* GumoPlayerBase::GetEffect() { return mode_ != nullptr ? mode_->GetEffect() : nullptr; }
+CutIn::Base* GumoPlayerBase::GetCutIn() { return mode_ != nullptr ? mode_->GetCutIn() : nullptr; }
+
+void GumoPlayerBase::PlayPlayerSe(uint32_t kind) { Gumo::PlayPlayerSe(index_, kind, 0); }
+void GumoPlayerBase::PlayPlayerVoice(uint32_t voice) { Gumo::PlayPlayerVoice(index_, voice, 0, true); }
+void GumoPlayerBase::RegisterDelayedVoice(uint32_t voice, uint32_t repeats, uint32_t interval) {
+  Gumo::RegisterDelayedVoice(index_, voice, repeats, interval);
+}
+void GumoPlayerBase::CancelPendingVoice() { Gumo::CancelPendingVoice(index_); }
+
+}  // namespace Gumo::Player

@@ -1,0 +1,275 @@
+// Player: one player of a match, between its field, its controllers, its garbage gauges and the
+// match manager.
+//
+// Rules of this system:
+// - The game mode builds a player with its parts; the match manager steps it once per logic step
+//   (Step), which runs the player's state machine and, through it, the field.
+// - The player owns its field, next queue, pair controller, gauges, score and input. It keeps its
+//   own copy of the rule block and its own random generator (the field and the piece animations
+//   draw from it, so the order of draws is part of replays and net play).
+// - Garbage from other players is held per source in the gauges; the player offsets it with its
+//   own chains and hands it to the field spread fairly over the sources.
+// - Main thread only.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "src/game/match/match_player.h"
+#include "src/game/rules/field/field.h"
+#include "src/game/rules/player/color_buf.h"
+#include "src/game/rules/player/input.h"
+#include "src/game/rules/player/ojama_gauge.h"
+#include "src/game/rules/player/rule_block.h"
+
+namespace Gumo::GameMode {
+class Base;
+}
+namespace Gumo::Operate {
+class GumoOperateBase;
+}
+namespace Gumo::Fire {
+class Obj;
+}
+
+namespace Gumo::Player {
+
+class GumoPlayerBase : public Field::FieldOwner,
+                       public IMatchPlayer,
+                       public Next::IOwner,
+                       public OjamaGauge::IOwner {
+ public:
+  static constexpr int kHistory = 16;
+
+  GumoPlayerBase(GameMode::Base* mode, int index, int teamNumber, i32 character);
+  ~GumoPlayerBase() override;
+  GumoPlayerBase(const GumoPlayerBase&) = delete;
+  GumoPlayerBase& operator=(const GumoPlayerBase&) = delete;
+
+  // ----- links -----
+  void SetField(std::unique_ptr<Field::GumoFieldBase> field);
+  Field::GumoFieldBase* GetField() const { return field_.get(); }
+  void SetInput(std::unique_ptr<Input::IActionInput> input) { input_ = std::move(input); }
+  Input::IActionInput* GetInput() const { return input_.get(); }
+  void SetNext(std::unique_ptr<Next::Normal> next) { next_ = std::move(next); }
+  Next::Normal* GetNext() const { return next_.get(); }
+  void SetOperate(std::unique_ptr<Operate::GumoOperateBase> op);
+  Operate::GumoOperateBase* GetOperate() const { return operate_.get(); }
+  void SetScore(std::unique_ptr<Score::Base> score) { score_ = std::move(score); }
+  void SetOjamaGauge(int i, std::unique_ptr<OjamaGauge::GumoOjamaGaugeBase> gauge);
+  OjamaGauge::GumoOjamaGaugeBase* GetOjamaGaugeAt(int i) const;
+  void SetCurrentGauge(u8 g) { currentGauge_ = g > 1 ? 1 : g; }
+  u8 GetCurrentGauge() const { return currentGauge_; }
+  GameMode::Base* GetMode() const { return mode_; }
+
+  // ----- match-facing operations -----
+  void SetSeed(u32 seed) override { random_ = seed; }
+  void ApplyHandicap(int row, bool apply) override;
+  void InitPlayer() override;
+  void Start() override;
+  bool Step() override;
+  u8 GetIndex() const override { return index_; }
+  u8 GetTeam() const override { return team_; }
+  u32 GetFrame() const override { return frame_; }
+  void SetFrame(u32 f);
+  bool IsCpu() const override { return cpu_ != 0; }
+  bool IsOut() const override;
+  bool IsOutSettled() const override;
+  bool IsFinished() const override { return state_ >= 3 && state_ <= 5; }
+  bool IsWinSettled() const override;
+  bool IsDeathPending() const override;
+  bool IsKnockedOut() const override;
+  bool IsDone() const override;
+  bool IsAttackStarted() const override;
+  void SetWinner() override;
+  void StopField() override;
+  void LoseByAttack() override;
+  void PauseField() override;
+  u32 GetOutFrame() const override { return outFrame_; }
+  u32 GetFinishFrame() const override { return finishFrame_; }
+  bool GetFlag() const override { return retired_ != 0; }
+  void SetFlag(bool f) override { retired_ = f ? 1 : 0; }
+  u32 GetScoreValue() const override;
+  u32 GetBgmVariant() const override;
+  void ReserveGarbage(u32 amount, u32 delay) override;
+  const AttackRecord* FindPendingAttackRecord() const override;
+  RoundFieldStats GetRoundStats() const override;
+  u32 GetCharacter() const override { return static_cast<u32>(character_); }
+  i32 GetCharacterId() const { return character_; }
+
+  u32 GetState() const { return state_; }
+  u32 GetReaction() const { return reaction_; }
+  void SetCpu(bool cpu) { cpu_ = cpu ? 1 : 0; }
+  bool IsActive() const { return active_ != 0 && suspended_ == 0; }
+  void SetActive(bool a) { active_ = a ? 1 : 0; }
+  void SetSuspended(bool s) { suspended_ = s ? 1 : 0; }
+  bool IsSuspended() const { return suspended_ != 0; }
+  bool IsFieldIdle() const;
+  void SetRuleBlock(const RuleBlock& r) { rules_ = r; }
+  void SetRuleFlag(bool on);
+  u32 GetChainPowerOf(u32 chain) const;
+  void SetChainPowerStep(u8 step) { chainPowerStep_ = step; }
+  void ApplyPowerPercent(u32 percent);
+  u32 GetPowerPercent() const { return powerPercent_; }
+  u32 GetCurrentTargetPoints() const { return targetPoints_; }
+  void UpdateTargetPoints();
+  static u16 GetMarginFactor(u32 n);
+  u32 GetDangerCount() const { return dangerCount_; }
+  bool HasManyGarbage30() const { return garbage30_ != 0; }
+  bool HasManyGarbage42() const { return garbage42_ != 0; }
+  bool IsDangerBySpace() const { return dangerBySpace_ != 0; }
+  bool IsInDanger();
+  u32 GetFreeCells() const { return freeCells_; }
+  void RewindFrames(u32 n) { frame_ = n > frame_ ? 0 : frame_ - n; }
+  u16 DrawRandom(u16 n);
+
+  // ----- garbage routing -----
+  void HoldGarbageAt(int i);
+  void FreeGarbageAt(int i);
+  void FreeGarbageAll();
+  void SetSourceHold(int source, bool hold);
+  void SetChainEndNoted(int i, bool f) {
+    if (i >= 0 && i < 8) endNoted_[i] = f ? 1 : 0;
+  }
+  bool IsChainEndNoted(int i) const { return i >= 0 && i < 8 && endNoted_[i] != 0; }
+  u32 GetPendingFrom(int source, int gauge) const;
+  u32 GetPendingOjama() const;
+  u32 GetReadyFrom(int source) const;
+  u32 GetReadyTotal() const;
+  u32 GetReadyBoth() const;
+  void RecalcGauges(int source);
+  u32 OffsetGarbage(u32 amount);
+  u32 TakeGarbage(u32 amount, u8* perSource) override;  // also the field's drop request
+  u32 RemoveGarbage(const u8* perSource);
+  void ClearGarbage();
+  void PlayChainVoice(u32 amount);
+  void OnGarbageHit();
+  void NotifyOffsetSources();
+  void PushAttackRecord(const AttackRecord& r);
+  const AttackRecord* GetAttackRecords() const { return history_; }
+  u32 GetAttackRecordCount() const { return historyCount_; }
+  void SetAttacked(int target, bool on) {
+    if (target >= 0 && target < 8) attacked_[target] = on ? 1 : 0;
+  }
+  u8 GetRoundRobin() const { return roundRobin_; }
+  void SetRoundRobin(u8 r) { roundRobin_ = r; }
+  // Attacks travelling toward this player (stepped with the player's field work).
+  void AddIncomingAttack(std::unique_ptr<Fire::Obj> attack);
+
+  // ----- FieldOwner -----
+  const RuleBlock& GetRuleBlock() const override { return rules_; }
+  uint32_t GetChainPower(uint32_t linkIndex) const override { return GetChainPowerOf(linkIndex); }
+  uint32_t GetTargetPoints() const override;
+  uint32_t GetFieldSpeedLevel() const override;
+  Score::Base* GetScore() override { return score_.get(); }
+  uint32_t Rand(uint32_t n) override { return DrawRandom(static_cast<u16>(n)); }
+  uint32_t GetGameType() const override;
+  uint32_t GetRuleKind() const override;
+  uint32_t GetPlayerCount() const override;
+  bool IsLocalPlayerSlot() const override;
+  bool IsRunning() const override { return IsActive(); }
+  uint32_t GetPlayerStateValue() const override { return state_; }
+  void RecordEndFrame() override { outFrame_ = frame_; }
+  void MarkFinishFrame() override { finishFrame_ = frame_; }
+  void Vibrate(uint32_t) override {}
+  uint32_t GetPendingGarbage() const override { return GetPendingOjama(); }
+  uint32_t GarbageDueNow() override;
+  void LaunchOffsetFire(const Field::LinkRecord& record, uint32_t frame, uint32_t travel) override;
+  void LaunchAttackFire(const Field::LinkRecord& record, uint32_t frame, uint32_t travel) override;
+  void BufferPairInput() override;
+  bool IsNextBusy() const override;
+  void SpawnPair() override;
+  bool StepPair() override;
+  bool HasPairInPlay() const override;
+  void StopPair() override;
+  void OnTurnBegin() override;
+  void SetPlayerState(uint32_t state) override;
+  void SetPlayerReaction(uint32_t reaction) override;
+  bool MayBeDecided() const override;
+  void RequestPlayerEvent() override;
+  uint32_t OpponentLastChain() const override;
+  Effect::Base* GetEffect() override;
+  CutIn::Base* GetCutIn() override;
+  void PlayPlayerSe(uint32_t kind) override;
+  void PlayPlayerVoice(uint32_t voice) override;
+  void RegisterDelayedVoice(uint32_t voice, uint32_t repeats, uint32_t interval) override;
+  void CancelPendingVoice() override;
+
+  // ----- Next::IOwner -----
+  u32 GetNextShiftFrames() const override { return nextShiftFrames_; }
+
+ protected:
+  void UpdateState();
+  void StepPlaying();
+  void OnLose();
+  void UpdateReaction();
+  void UpdateDangerBySpace();
+  void UpdateDanger();
+  void UpdateGarbageCountFlags();
+  void StepIncoming();
+  void StepReserved();
+  u32 PendingForDanger() const;
+  int MatchPlayerCount() const;
+
+  GameMode::Base* mode_;
+  u32 state_ = 0;
+  u32 stateCounter_ = 0;
+  u32 random_ = 0;
+  u8 cpu_ = 0;
+  u8 index_;
+  u8 team_;
+  i32 character_;
+  u8 displaySlot_ = 0;
+  u32 frame_ = 0;
+  u32 inputFrame_ = 0;
+  u32 outFrame_ = 0;
+  u32 finishFrame_ = 0;
+  u8 retired_ = 0;
+
+  std::unique_ptr<Field::GumoFieldBase> field_;
+  std::unique_ptr<Input::IActionInput> input_;
+  std::unique_ptr<Next::Normal> next_;
+  std::unique_ptr<Operate::GumoOperateBase> operate_;
+  u8 currentGauge_ = 0;
+  u8 roundRobin_ = 0;
+  std::unique_ptr<OjamaGauge::GumoOjamaGaugeBase> gauges_[2];
+  std::unique_ptr<Score::Base> score_;
+
+  RuleBlock rules_{};
+  u32 chainPower_[24] = {};
+  u8 chainPowerStep_ = 0;
+  u32 powerPercent_ = 1;
+  u16 targetPoints_ = 0;
+  u8 offsetMarks_[8] = {};
+  u8 endNoted_[8] = {};
+  u8 attacked_[8] = {};
+  u8 suspended_ = 0;
+  u8 fieldBusy_ = 0;
+  u32 reaction_ = 0;
+  u8 active_ = 1;
+  u8 dangerBySpace_ = 0;
+  u8 dangerByGarbage_ = 0;
+  u32 dangerHold_ = 0;
+  u32 freeCells_ = 78;
+  u8 inDanger_ = 0;
+  u32 dangerCount_ = 0;
+  u8 garbage30_ = 0;
+  u8 garbage42_ = 0;
+  u32 nextShiftFrames_ = 7;
+  AttackRecord history_[kHistory];
+  u32 historyCount_ = 0;
+  u8 voiceWaitArmed_ = 0;
+  struct Reserved {
+    u32 due;
+    u32 amount;
+  };
+  std::vector<Reserved> reserved_;
+  std::vector<std::unique_ptr<Fire::Obj>> incoming_;
+};
+
+// The classic-rule player.
+class GumoPlayer : public GumoPlayerBase {
+ public:
+  using GumoPlayerBase::GumoPlayerBase;
+};
+
+}  // namespace Gumo::Player

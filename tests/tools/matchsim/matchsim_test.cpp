@@ -1,0 +1,49 @@
+#include "tools/matchsim/matchsim.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace Gumo::MatchSim {
+namespace {
+
+std::string Text(const Result& r) {
+  std::string s;
+  for (const auto& l : r.lines) s += l + "\n";
+  return s + r.HashLine() + "\n";
+}
+
+TEST(MatchSim, TwoAndFourPlayerMatchesReachADecisionTheSameWayTwice) {
+  for (int players : {2, 4}) {
+    Options o;
+    o.players = players;
+    o.seed = 7;
+    const Result a = MatchSim::Run(o);
+    const Result b = MatchSim::Run(o);
+    EXPECT_EQ(Text(a), Text(b));
+    ASSERT_FALSE(a.lines.empty());
+    // The last round of a decided match has a winner.
+    EXPECT_EQ(a.lines.back().find("winner -1"), std::string::npos) << Text(a);
+  }
+}
+
+TEST(MatchSim, PinnedTwoPlayerMatch) {
+  // Scripts: player 0 stacks in the middle with soft drop; player 1 does nothing at all.
+  Options o;
+  o.players = 2;
+  o.seed = 1;
+  o.scripts = {std::vector<uint8_t>(20000, 0x08), std::vector<uint8_t>(1, 0)};
+  const Result r = MatchSim::Run(o);
+  EXPECT_EQ(Text(r), "round 1 winner 1 steps 391\nround 2 winner 1 steps 391\nhash f81185e3a2c2d35b\n");
+}
+
+TEST(MatchSim, DifferentSeedsGiveDifferentHashes) {
+  Options a, b;
+  a.seed = 1;
+  b.seed = 2;
+  EXPECT_NE(MatchSim::Run(a).hash, MatchSim::Run(b).hash);
+}
+
+}  // namespace
+}  // namespace Gumo::MatchSim

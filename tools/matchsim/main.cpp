@@ -1,0 +1,86 @@
+// gumo-matchsim: plays whole classic matches without a screen and prints one line per round and
+// a hash of the final match state.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "tools/matchsim/matchsim.h"
+
+namespace {
+
+int Usage(const char* msg) {
+  std::fprintf(stderr,
+               "gumo-matchsim: %s\nusage: gumo-matchsim [--rule classic] [--players N] [--cpu -,-,...] "
+               "[--script F0,F1,...] [--seed S] [--sets K]\n",
+               msg);
+  return 2;
+}
+
+std::vector<std::string> SplitComma(const std::string& s) {
+  std::vector<std::string> out;
+  std::stringstream ss(s);
+  std::string item;
+  while (std::getline(ss, item, ',')) out.push_back(item);
+  return out;
+}
+
+bool ParseNumber(const char* s, unsigned long long max, unsigned long long* out) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(s, &end, 10);
+  if (errno != 0 || end == s || *end != '\0' || v > max || s[0] == '-') return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Gumo::MatchSim::Options o;
+  std::vector<std::string> scriptFiles;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) return Usage(("missing value for " + a).c_str());
+    const char* v = argv[++i];
+    unsigned long long n = 0;
+    if (a == "--rule") {
+      if (std::string(v) == "fever") return Usage("the fever rule is not available yet");
+      if (std::string(v) != "classic") return Usage("unknown rule");
+    } else if (a == "--players") {
+      if (!ParseNumber(v, 4, &n) || n < 2) return Usage("--players must be 2-4");
+      o.players = static_cast<int>(n);
+    } else if (a == "--seed") {
+      if (!ParseNumber(v, 0xFFFFFFFFull, &n)) return Usage("bad --seed");
+      o.seed = static_cast<uint32_t>(n);
+    } else if (a == "--sets") {
+      if (!ParseNumber(v, 1000, &n) || n < 1) return Usage("--sets must be 1-1000");
+      o.sets = static_cast<int>(n);
+    } else if (a == "--cpu") {
+      for (const std::string& c : SplitComma(v))
+        if (c != "-") return Usage("CPU players are not available yet; use - for scripted players");
+    } else if (a == "--script") {
+      scriptFiles = SplitComma(v);
+    } else if (a == "--replay-out" || a == "--replay-in") {
+      return Usage("replays are not available yet");
+    } else {
+      return Usage(("unknown option " + a).c_str());
+    }
+  }
+  if (scriptFiles.size() > static_cast<size_t>(o.players)) return Usage("more scripts than players");
+  for (const std::string& f : scriptFiles) {
+    std::ifstream in(f, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "gumo-matchsim: cannot read %s\n", f.c_str());
+      return 1;
+    }
+    o.scripts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const Gumo::MatchSim::Result r = Gumo::MatchSim::Run(o);
+  for (const std::string& line : r.lines) std::printf("%s\n", line.c_str());
+  std::printf("%s\n", r.HashLine().c_str());
+  return 0;
+}

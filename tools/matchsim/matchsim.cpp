@@ -1,0 +1,148 @@
+#include "tools/matchsim/matchsim.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "src/game/match/feedback.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/rules/player/game_mode.h"
+#include "src/game/rules/player/player.h"
+
+namespace Gumo::MatchSim {
+namespace {
+
+struct Fnv {
+  uint64_t h = 1469598103934665603ull;
+  void Byte(uint8_t b) {
+    h ^= b;
+    h *= 1099511628211ull;
+  }
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) Byte(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void Str(const std::string& s) {
+    for (char c : s) Byte(static_cast<uint8_t>(c));
+  }
+};
+
+struct Scripts {
+  std::vector<std::vector<uint8_t>> perPlayer;
+};
+
+std::unique_ptr<Input::IActionInput> MakeInput(int index, void* context) {
+  auto* s = static_cast<Scripts*>(context);
+  const size_t i = static_cast<size_t>(index);
+  return std::make_unique<Input::ScriptedInput>(i < s->perPlayer.size() ? s->perPlayer[i] : std::vector<uint8_t>{});
+}
+
+}  // namespace
+
+std::string Result::HashLine() const {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "hash %016llx", static_cast<unsigned long long>(hash));
+  return buf;
+}
+
+std::vector<uint8_t> BuiltInScript(int player, uint32_t seed, size_t length) {
+  // A simple placer: every 24 steps choose a column shift and a turn, then hold soft drop.
+  Random r{seed * 2654435761u + static_cast<uint32_t>(player) * 40503u + 1};
+  std::vector<uint8_t> out;
+  out.reserve(length);
+  while (out.size() < length) {
+    const int shift = static_cast<int>(r.Rand(6)) - 3;
+    const int turns = r.Rand(4);
+    const uint8_t dir = shift < 0 ? Input::kLeft : Input::kRight;
+    for (int i = 0; i < (shift < 0 ? -shift : shift); ++i) {
+      out.push_back(dir);
+      out.push_back(0);
+    }
+    for (int i = 0; i < turns; ++i) {
+      out.push_back(Input::kTurnRight);
+      out.push_back(0);
+    }
+    for (int i = 0; i < 16; ++i) out.push_back(Input::kSoftDrop);
+    out.push_back(0);
+  }
+  out.resize(length);
+  return out;
+}
+
+Result Run(const Options& o) {
+  Result res;
+  const int players = o.players < 2 ? 2 : o.players > 4 ? 4 : o.players;
+  Scripts scripts;
+  for (int i = 0; i < players; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    scripts.perPlayer.push_back(k < o.scripts.size() && !o.scripts[k].empty() ? o.scripts[k]
+                                                                               : BuiltInScript(i, o.seed, 100000));
+  }
+  SetMatchAudio(nullptr);
+  ResetMatchFeedback();
+  InitGameSettingStore();
+  ResetGameSaveRecord(GetGameSaveRecord());
+  ResetGumo2ModeSetting();
+  SetupVersusMatch(1, static_cast<uint8_t>(players), 0);
+  for (uint32_t n = 0; n < static_cast<uint32_t>(players); ++n) {
+    PlayerSettingRecord* r = GetPlayerSetting(n);
+    r->flags = static_cast<uint16_t>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
+  }
+  Manager manager(1, players);
+  GameMode::Gumo2Mode mode;
+  mode.SetInputFactory(&MakeInput, &scripts);
+  manager.SetGameMode(&mode);
+  Random seeds{o.seed};
+  Fnv h;
+  int round = 0;
+  for (int set = 0; set < (o.sets < 1 ? 1 : o.sets); ++set) {
+    manager.ResetMatch();
+    while (true) {
+      ++round;
+      const uint32_t roundSeed = (static_cast<uint32_t>(seeds.Rand(0)) << 16) | seeds.Rand(0);
+      manager.SetSeed(roundSeed);
+      manager.ResetRound();
+      manager.ApplyPlayerColors();
+      manager.BeginPlay();
+      uint32_t frames = 0;
+      while (!manager.IsPhaseFinished() && frames < o.maxRoundSteps) {
+        manager.Update();
+        ++frames;
+      }
+      if (!manager.IsPhaseFinished()) manager.EndPlay();
+      int winner = -1;
+      if (manager.GetWinnerTeam() >= 0) {
+        for (int n = 0; n < players; ++n) {
+          IMatchPlayer* p = manager.GetPlayer(n);
+          if (p != nullptr && p->GetTeam() == manager.GetWinnerTeam()) {
+            winner = n;
+            break;
+          }
+        }
+      }
+      for (int n = 0; n < players; ++n) {
+        IMatchPlayer* p = manager.GetPlayer(n);
+        h.U32(p != nullptr ? p->GetScoreValue() : 0);
+        h.U32(p != nullptr ? p->GetFrame() : 0);
+        h.U32(manager.GetMaxChain(n));
+      }
+      res.totalSteps += manager.GetStepCount();
+      char line[96];
+      std::snprintf(line, sizeof line, "round %d winner %d steps %u", round, winner, manager.GetStepCount());
+      res.lines.push_back(line);
+      h.Str(line);
+      manager.EndRound();
+      if (manager.IsMatchDecided() || (winner < 0 && manager.GetWinsToTakeSet() == 0)) break;
+      if (round > 1000) break;
+    }
+  }
+  for (int n = 0; n < players; ++n) {
+    h.U32(manager.GetRoundWins(n));
+    h.U32(manager.GetSetsWon(n));
+  }
+  h.U32(manager.GetSeed());
+  res.hash = h.h;
+  return res;
+}
+
+}  // namespace Gumo::MatchSim

@@ -1,0 +1,35 @@
+// Headless classic matches for tests, tools and benchmarks.
+//
+// A match of 2-4 players driven by scripted input (one held-action byte per game step per player)
+// is played round by round through the real match manager, game mode, players and fields. The
+// result is a list of lines, one per round, and a hash of the final match state; identical
+// options give identical results.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Gumo::MatchSim {
+
+struct Options {
+  int players = 2;
+  uint32_t seed = 1;
+  int sets = 1;
+  std::vector<std::vector<uint8_t>> scripts;  // per player; empty: the built-in script of that player
+  uint32_t maxRoundSteps = 200000;            // a round still open after this is ended as a draw
+};
+
+struct Result {
+  std::vector<std::string> lines;  // "round <n> winner <index or -1> steps <game steps>"
+  uint64_t hash = 0;
+  uint64_t totalSteps = 0;
+  std::string HashLine() const;
+};
+
+// Plays the match. The game-setting store and the classic setting record are set up here.
+Result Run(const Options& options);
+
+// The built-in script of a player: a deterministic stream of moves, turns and drops.
+std::vector<uint8_t> BuiltInScript(int player, uint32_t seed, size_t length);
+
+}  // namespace Gumo::MatchSim
