@@ -17,9 +17,6 @@ struct HostState {
     std::atomic<uint64_t> frameStartMs{0};
     int32_t wheelDelta = 0;
     int frameParity = 2;
-    // Window-event timer, under the renderer's lock.
-    int windowEventState = 0;  // 0 none, 1 moving or sizing, 2 ended recently
-    int windowEventCountdown = 0;
 };
 
 HostState g;
@@ -38,26 +35,6 @@ bool LostConnectionWatch::Step(bool hasError, bool watched, bool canSend) {
     }
     if (count_ != UINT32_MAX) ++count_;
     return count_ >= kLostConnectionFrames;
-}
-
-void NotifyWindowEvent(bool moving) {
-    g.windowEventState = moving ? 1 : 2;
-    g.windowEventCountdown = 60;
-}
-
-void UpdateWindowEventTimer() {
-    if (g.windowEventState != 2) return;
-    if (--g.windowEventCountdown <= 0) {
-        g.windowEventCountdown = 0;
-        g.windowEventState = 0;
-    }
-}
-
-bool IsWindowEventRecent() { return g.windowEventState != 0; }
-
-void ResetWindowEventTimer() {
-    g.windowEventState = 0;
-    g.windowEventCountdown = 0;
 }
 
 bool IsFrameUpdating() { return g.frameUpdate.load(std::memory_order_acquire); }

@@ -17,6 +17,7 @@
 
 #include "src/system/host/fps.h"
 #include "src/system/host/ports.h"
+#include "src/system/host/system_state.h"
 
 namespace gumo::net {
 class NetworkManager;
@@ -40,13 +41,6 @@ public:
 private:
     uint32_t count_ = 0;
 };
-
-// Window-event timer: whether the window was being moved or sized lately. Guarded by the
-// renderer's lock (the sub-thread loop updates it too).
-void NotifyWindowEvent(bool moving);
-void UpdateWindowEventTimer();
-bool IsWindowEventRecent();
-void ResetWindowEventTimer();
 
 // Process-wide frame state read by other parts of the program.
 bool IsFrameUpdating();               // the main thread is inside the frame's update and draw

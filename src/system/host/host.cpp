@@ -77,7 +77,8 @@ public:
 // named in their place; they join here when they land.
 void SystemInit(FrameLoop& loop, FrameServices& services) {
     Trace("SystemInit");
-    // busy and keep-awake counts; error-dialog holder; time base (the steady clock needs no set-up)
+    ClearSystemBusyCounts();
+    // error-dialog holder; time base (the monotonic clock needs no set-up)
     // file loader
     CreateInput();
     Trace("SystemInit:Input");
