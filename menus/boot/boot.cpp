@@ -2,6 +2,7 @@
 
 #include "src/game/match/game_setting.h"
 #include "src/system/core/log.h"
+#include "src/system/sound/audio_manager.h"
 
 namespace gumo::boot {
 namespace {
@@ -13,6 +14,7 @@ SystemStartupTask::SystemStartupTask() : TaskBase(0, nullptr) {}
 void SystemStartupTask::Update() {
     if (frames_++ == 0) {
         Gumo::InitGameSettingStore();
+        PlayBgm(1, 0);  // the title music, until the title screen takes it over
         log::Info("boot: started");
     }
 }

@@ -88,7 +88,6 @@ void SystemInit(FrameLoop& loop, FrameServices& services) {
     // resource cache
     CreateAudioManager();
     Trace("SystemInit:Audio");
-    PlayBgm(1, 0);  // the title music, which the title screen takes over
     // replay byte-order worker
     // save-data utility
     // draw-layer lists
