@@ -47,7 +47,9 @@ TEST_F(ParamTest, FindByNameAndType) {
     for (const Case& c : cases) {
         const Parameter* p = e->Find(c.name, c.type);
         EXPECT_EQ(p != nullptr, c.found) << (c.name ? c.name : "(null)") << " " << c.type;
-        if (p) EXPECT_EQ(p->AsInt(), 22);
+        if (p) {
+            EXPECT_EQ(p->AsInt(), 22);
+        }
     }
     // The first registered record wins over a later one of the same name.
     e->RegisterInt("SeWaitFrame", 99, 120, 0, 1);
