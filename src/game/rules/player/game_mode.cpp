@@ -4,17 +4,45 @@
 #include "src/game/match/manager.h"
 #include "src/game/rules/player/operate.h"
 #include "src/game/rules/player/player.h"
+#include "src/game/rules/field/tuning.h"
+#include "src/system/core/param.h"
 
 namespace Gumo::GameMode {
 namespace {
 Base* g_mode = nullptr;
+
+// The field reads its timing values from the tuning-parameter registry of the match.
+class RegistryTuning : public Field::TuningSource {
+ public:
+  bool FindInt(const char* name, int32_t* out) const override {
+    auto* r = gumo::ParamEdit::ParameterEditor::GetInstance();
+    const gumo::ParamEdit::Parameter* p = r != nullptr ? r->Find(name, gumo::ParamEdit::kParamInt) : nullptr;
+    if (p == nullptr) return false;
+    *out = p->AsInt();
+    return true;
+  }
+  bool FindFloat(const char* name, float* out) const override {
+    auto* r = gumo::ParamEdit::ParameterEditor::GetInstance();
+    const gumo::ParamEdit::Parameter* p = r != nullptr ? r->Find(name, gumo::ParamEdit::kParamFloat) : nullptr;
+    if (p == nullptr) return false;
+    *out = p->AsFloat();
+    return true;
+  }
+};
+const RegistryTuning g_tuning;
 }
 
 Base* GetCurrentGameMode() { return g_mode; }
 
-Base::Base() { g_mode = this; }
+Base::Base() {
+  g_mode = this;
+  Field::SetTuningSource(&g_tuning);
+}
 Base::~Base() {
-  if (g_mode == this) g_mode = nullptr;
+  if (g_mode == this) {
+    g_mode = nullptr;
+    Field::SetTuningSource(nullptr);
+  }
 }
 
 const u16* Base::GetChainPowerTable(const Player::GumoPlayerBase* player) const {
