@@ -2,7 +2,9 @@
 
 #include "src/game/match/game_setting.h"
 #include "src/system/core/log.h"
+#include "src/system/core/scene.h"
 #include "src/system/sound/audio_manager.h"
+#include "src/system/user/trophy.h"
 
 namespace gumo::boot {
 namespace {
@@ -15,6 +17,8 @@ void SystemStartupTask::Update() {
     if (frames_++ == 0) {
         Gumo::InitGameSettingStore();
         PlayBgm(1, 0);  // the title music, until the title screen takes it over
+        if (TrophySystem* trophies = GetTrophySystem()) trophies->Enable();
+        SceneSwitcher::Start(kSceneLogo);
         log::Info("boot: started");
     }
 }
@@ -29,6 +33,7 @@ SystemStartupTask* GetSystemStartupTask() { return g_startup.As<SystemStartupTas
 void ShutdownBootFlow() {
     // The startup task itself goes with the task manager's teardown; no resident data yet.
     g_startup.Reset();
+    SceneSwitcher::Reset();
 }
 
 void ReleaseGumoSkinData() {}

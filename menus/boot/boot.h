@@ -3,8 +3,9 @@
 // Rules:
 // - CreateSystemStartupTask runs once, after the system services are up: it creates
 //   SystemStartupTask in task layer 0 with no parent.
-// - On its first update the startup task initialises the game-setting store and starts the title
-//   music; it then stays alive for the program's life.
+// - On its first update the startup task initialises the game-setting store, starts the title
+//   music, enables the achievements and starts the scene switch with the first scene (the logo);
+//   it then stays alive for the program's life.
 // - ShutdownBootFlow releases the boot flow's resident data after the frame loop;
 //   ReleaseGumoSkinData drops the loaded piece-skin data when the loop ends.
 #pragma once

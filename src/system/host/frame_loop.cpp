@@ -6,6 +6,7 @@
 
 #include "network/network_manager.h"
 #include "src/system/core/log.h"
+#include "src/system/core/subthread.h"
 
 namespace gumo::host {
 namespace {
@@ -125,12 +126,14 @@ bool FrameLoop::RunFrame() {
     services_.UpdateLoadingScreen();
 
     g.frameUpdate.store(true, std::memory_order_release);
+    SetMainThreadInFrameUpdate(true);
     services_.UpdateSaveData();
     services_.StepSceneSwitch();
     services_.ExecuteTasks();
     if (network_ != nullptr && network_->IsActive()) network_->PostUpdate();
     EndFrame();
     g.frameUpdate.store(false, std::memory_order_release);
+    SetMainThreadInFrameUpdate(false);
 
     services_.DeleteKilledTasks();
 

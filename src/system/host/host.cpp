@@ -12,6 +12,8 @@
 #include "src/system/core/heap.h"
 #include "src/system/core/log.h"
 #include "src/system/core/random.h"
+#include "src/system/core/scene.h"
+#include "src/system/core/subthread.h"
 #include "src/system/core/task.h"
 #include "src/system/host/command_line.h"
 #include "src/system/host/fps.h"
@@ -19,6 +21,7 @@
 #include "src/system/host/renderer_adapter.h"
 #include "src/system/input/input.h"
 #include "src/system/sound/audio_manager.h"
+#include "src/system/user/trophy.h"
 
 namespace gumo::host {
 namespace {
@@ -63,6 +66,8 @@ public:
     }
     void UpdateInput() override { gumo::UpdateInput(); }
     void UpdateAudio() override { gumo::UpdateAudio(); }
+    void ServeAllocRequests() override { MainThreadAllocService::ServeRequests(); }
+    void StepSceneSwitch() override { SceneSwitcher::Step(); }
     void ExecuteTasks() override { TaskManager::Execute(); }
     void DeleteKilledTasks() override { TaskManager::DeleteKilled(); }
     void ReleaseSkinData() override { boot::ReleaseGumoSkinData(); }
@@ -99,15 +104,19 @@ void SystemInit(FrameLoop& loop, FrameServices& services) {
     loop.BeginFrame();
     services.UpdateInput();
     Trace("SystemInit:FirstFrame");
-    // save accounts; achievements system; statistics with its session; loading-screen holder;
-    // system text table
+    // save accounts
+    CreateTrophySystem(TrophyServices{});  // counts nothing until the save records exist
+    Trace("SystemInit:Achievements");
+    // statistics with its session; loading-screen holder; system text table
 }
 
 // Fixed stop order: the start order reversed, with the network manager stopped after the tasks.
 void SystemTerm(FrameLoop& loop) {
     Trace("SystemTerm");
     // renderer: clear the context state and release the render targets
-    // statistics; achievements system
+    // statistics
+    DeleteTrophySystem();
+    Trace("SystemTerm:Achievements");
     TaskManager::Term();
     Trace("SystemTerm:TaskManager");
     loop.SetNetworkManager(nullptr);
@@ -136,7 +145,8 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     FrameLoop loop(*ports.window, *ports.renderer, *ports.settings, *ports.services, *ports.clock);
     loop.SetExitAfterFrames(exitAfterFrames);
     SystemInit(loop, *ports.services);
-    // sub-thread loop
+    SubThreadStart();
+    Trace("SubThreadStart");
     boot::CreateSystemStartupTask();
     Trace("CreateSystemStartupTask");
     net::CreateNetworkManager();
@@ -157,6 +167,9 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     loop.LostConnection().Reset();
     store::SteamShutdown();
     Trace("SteamShutdown");
+    // The sub-thread loop outlives every service that may block in a file call.
+    SubThreadStop();
+    Trace("SubThreadStop");
     options.reset();
 }
 

@@ -75,13 +75,17 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
     SetStartupTrace(nullptr);
 
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "boot: started"), 1) << "the boot task ran its first update";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("scene 0 (logo) has no factory") != std::string::npos;
+    })) << "the boot task started the scene switch, which stepped the first scene";
 
     EXPECT_EQ(trace, (std::vector<std::string>{"SystemInit", "SystemInit:Input", "SystemInit:Random", "SystemInit:Audio",
                                                "SystemInit:TaskManager",
-                                               "SystemInit:FirstFrame", "CreateSystemStartupTask",
+                                               "SystemInit:FirstFrame", "SystemInit:Achievements",
+                                               "SubThreadStart", "CreateSystemStartupTask",
                                                "CreateNetworkManager", "MainLoop", "ShutdownBootFlow", "SystemTerm",
-                                               "SystemTerm:TaskManager", "SystemTerm:NetworkManager",
-                                               "SystemTerm:Audio", "SystemTerm:Input", "SteamShutdown"}));
+                                               "SystemTerm:Achievements", "SystemTerm:TaskManager", "SystemTerm:NetworkManager",
+                                               "SystemTerm:Audio", "SystemTerm:Input", "SteamShutdown", "SubThreadStop"}));
     EXPECT_EQ(renderer.frames, 4);
     EXPECT_EQ(net::GetNetworkManager(), nullptr);
     EXPECT_EQ(store::GetSteamWrapper(), nullptr);
