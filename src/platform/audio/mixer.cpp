@@ -244,10 +244,10 @@ void Mixer::Mix(float* out, uint32_t frames) {
     v->Settle();
     const float gain = v->volume * master_;
     for (uint32_t i = 0; i < frames && !v->queue.empty(); ++i) {
-      float l, r;
+      float l = 0, r = 0;
       v->Read(v->queue.front(), v->pos, l, r);
       if (v->frac != 0) {
-        float nl, nr;
+        float nl = 0, nr = 0;
         v->ReadNext(nl, nr);
         const float t = float(double(v->frac) / 4294967296.0);
         l += (nl - l) * t;

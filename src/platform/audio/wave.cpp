@@ -240,7 +240,9 @@ void Put16(std::vector<uint8_t>& o, uint16_t v) {
   o.push_back(uint8_t(v));
   o.push_back(uint8_t(v >> 8));
 }
-void PutTag(std::vector<uint8_t>& o, const char* t) { o.insert(o.end(), t, t + 4); }
+void PutTag(std::vector<uint8_t>& o, const char* t) {
+  for (int i = 0; i < 4; ++i) o.push_back(uint8_t(t[i]));
+}
 }  // namespace
 
 std::vector<uint8_t> WriteWaveFile(const WaveFormat& f, const void* frames, uint32_t bytes,

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "src/platform/os/env.h"
+#include "src/platform/store/offline.h"
 #include "src/system/core/log.h"
 
 namespace gumo::store {
@@ -17,11 +18,15 @@ bool SteamStartup() {
     auto wrapper = std::make_unique<SteamWrapper>();
     wrapper->saveFolder_ = os::GetSaveDirectory();
     g_wrapper = std::move(wrapper);
+    CreateAchievementsHolder(g_wrapper->SaveFolder());
     log::Info("store: offline, save folder %s", g_wrapper->SaveFolder().c_str());
     return true;
 }
 
-void SteamShutdown() { g_wrapper.reset(); }
+void SteamShutdown() {
+    DeleteAchievementsHolder();
+    g_wrapper.reset();
+}
 
 void SteamUpdate(SteamWrapper*) {}
 

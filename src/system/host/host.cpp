@@ -21,7 +21,11 @@
 #include "src/system/host/renderer_adapter.h"
 #include "src/system/input/input.h"
 #include "src/system/sound/audio_manager.h"
+#include "src/system/core/text.h"
 #include "src/system/user/trophy.h"
+#include "src/system/user/user_id.h"
+#include "src/platform/store/offline.h"
+#include "src/game/match/game_setting.h"
 
 namespace gumo::host {
 namespace {
@@ -78,6 +82,20 @@ public:
     }
 };
 
+// The achievements holder counts in the active user's save records and reports to the store.
+TrophyServices GameTrophyServices() {
+    TrophyServices t;
+    t.statisticsRecord = [] { return Gumo::GetStatisticsRecord(); };
+    t.statisticsExtRecord = [] { return Gumo::GetStatisticsExtRecord(0); };
+    t.setAchievement = [](const char* name) {
+        if (auto* holder = store::GetAchievementsHolder()) holder->SetAchievement(name);
+    };
+    t.setStat = [](const char* name, int32_t value) {
+        if (auto* holder = store::GetAchievementsHolder()) holder->SetStat(name, value);
+    };
+    return t;
+}
+
 // Fixed start order of the system services. Services whose subsystem is not built yet are
 // named in their place; they join here when they land.
 void SystemInit(FrameLoop& loop, FrameServices& services) {
@@ -105,7 +123,7 @@ void SystemInit(FrameLoop& loop, FrameServices& services) {
     services.UpdateInput();
     Trace("SystemInit:FirstFrame");
     // save accounts
-    CreateTrophySystem(TrophyServices{});  // counts nothing until the save records exist
+    CreateTrophySystem(GameTrophyServices());
     Trace("SystemInit:Achievements");
     // statistics with its session; loading-screen holder; system text table
 }
@@ -206,7 +224,8 @@ int HostMain(int argc, char** argv) {
         lock.Release();
         return 1;
     }
-    // achievements holder
+    // achievements holder (made by the store start-up); user 0 shows the persona name
+    SetPersonaNameSource([] { return Utf8ToUtf16(store::GetPersonaName()); });
 
     GraphicsConfig config = DefaultGraphicsConfig();
     MemorySettings settings(config);

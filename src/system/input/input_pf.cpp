@@ -194,7 +194,7 @@ void InputPf::UpdateRecord(PadInputRecord& r, uint32_t m) {
 
 void InputPf::ProbePads() {
   if (++probeCounter_ < 30) return;
-  int p = probeIndex_;
+  const int p = probeIndex_ & 3;
   if (!connected_[p]) {
     probeCounter_ = 0;
     connected_[p] = backend_->ProbePad(p);
