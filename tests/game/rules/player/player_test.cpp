@@ -1,0 +1,390 @@
+// Players, the pair controller and attacks on real classic fields in a headless match.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/rules/player/fire.h"
+#include "src/game/rules/player/game_mode.h"
+#include "src/game/rules/player/operate.h"
+#include "src/game/rules/player/player.h"
+
+namespace Gumo {
+namespace {
+
+using Player::GumoPlayerBase;
+
+struct Match {
+  explicit Match(int players = 2, bool quickDrop = false) {
+    InitGameSettingStore();
+    ResetGameSaveRecord(GetGameSaveRecord());
+    ResetGumo2ModeSetting();
+    GetGumo2ModeSetting()->quickDrop = quickDrop ? 1 : 0;
+    SetupVersusMatch(1, static_cast<u8>(players), 0);
+    for (u32 n = 0; n < static_cast<u32>(players); ++n) GetPlayerSetting(n)->flags = kNormalHandicap;
+    manager = std::make_unique<Manager>(1, players);
+    mode = std::make_unique<GameMode::Gumo2Mode>();
+    manager->SetGameMode(mode.get());
+    manager->ResetMatch();
+    manager->SetSeed(3);
+    manager->ResetRound();
+    manager->ApplyPlayerColors();
+  }
+  ~Match() {
+    manager->EndRound();
+    mode.reset();
+    manager.reset();
+    ResetGumo2ModeSetting();
+  }
+  GumoPlayerBase* P(int n) { return static_cast<GumoPlayerBase*>(manager->GetPlayer(n)); }
+  Operate::GumoOperateBase* Op(int n = 0) { return P(n)->GetOperate(); }
+  Field::GumoFieldBase* F(int n = 0) { return P(n)->GetField(); }
+  void FillColumn(int x, int fromRow = 3) {
+    for (int r = fromRow; r <= 14; ++r) F()->CreateObject(x, r, Field::kGarbage, Obj::kRest);
+  }
+  // Hands the controller its next shape.
+  void SpawnNext(int n = 0) {
+    P(n)->GetNext()->StartSlide(true);
+    P(n)->GetNext()->UpdateSlide();
+    Op(n)->Spawn();
+  }
+  bool StepWith(u16 ops, int n = 0) {
+    Op(n)->AddPendingOperations(ops);
+    return Op(n)->Step();
+  }
+  std::unique_ptr<Manager> manager;
+  std::unique_ptr<GameMode::Gumo2Mode> mode;
+};
+
+TEST(PairController, SpawnsAtTheSpawnCell) {
+  Match m;
+  m.SpawnNext();
+  EXPECT_EQ(m.Op()->GetColumn(), 3);
+  EXPECT_EQ(m.Op()->GetRow(), 3);
+  EXPECT_EQ(m.Op()->GetRotation(), 0u);
+  EXPECT_EQ(m.Op()->GetPieceCount(), 2);
+  EXPECT_EQ(m.Op()->GetPiece(1)->GetRow(), 2);  // the second piece on top
+}
+
+TEST(PairController, QuarterTurnsAnimateOverEightSteps) {
+  struct Case {
+    u16 button;
+    u32 rotations[4];
+  } cases[] = {{Input::kTurnRight, {1, 2, 3, 0}}, {Input::kTurnLeft, {3, 2, 1, 0}}};
+  for (const Case& c : cases) {
+    Match m;
+    m.SpawnNext();
+    for (int k = 0; k < 4; ++k) {
+      m.StepWith(c.button);
+      EXPECT_EQ(m.Op()->GetRotation(), c.rotations[k]);
+      EXPECT_NE(m.Op()->GetTurnFlags(), 0);
+      for (int s = 0; s < 7; ++s) m.StepWith(0);
+      EXPECT_EQ(m.Op()->GetTurnFlags(), 0) << k;
+      EXPECT_EQ(m.Op()->GetAngle(), static_cast<u16>(0x4000 * c.rotations[k]));
+    }
+  }
+}
+
+TEST(PairController, KicksAndRefusalsFromTheSpawnRotation) {
+  struct Case {
+    const char* name;
+    int blocked[2];  // columns filled with garbage (0: none)
+    u16 button;
+    int column;
+    u32 rotation;
+  } cases[] = {
+      {"open, clockwise", {0, 0}, Input::kTurnRight, 3, 1},
+      {"right blocked: kick left", {4, 0}, Input::kTurnRight, 2, 1},
+      {"left blocked: kick right", {2, 0}, Input::kTurnLeft, 4, 3},
+      {"both blocked: refused", {2, 4}, Input::kTurnRight, 3, 0},
+  };
+  for (const Case& c : cases) {
+    Match m;
+    for (int x : c.blocked)
+      if (x != 0) m.FillColumn(x);
+    m.SpawnNext();
+    m.StepWith(c.button);
+    EXPECT_EQ(m.Op()->GetRotation(), c.rotation) << c.name;
+    for (int s = 0; s < 8; ++s) m.StepWith(0);
+    EXPECT_EQ(m.Op()->GetColumn(), c.column) << c.name;
+    EXPECT_EQ(m.Op()->GetPiece(0)->GetColumn(), c.column) << c.name;
+  }
+}
+
+TEST(PairController, TwoRefusedPressesMakeAQuickTurn) {
+  Match m;
+  m.FillColumn(2);
+  m.FillColumn(4);
+  m.SpawnNext();
+  m.StepWith(Input::kTurnRight);
+  EXPECT_EQ(m.Op()->GetRotation(), 0u);  // the first refused press does nothing visible
+  m.StepWith(0);
+  m.StepWith(Input::kTurnRight);
+  EXPECT_EQ(m.Op()->GetRotation(), 2u);  // the second flips the pair
+  EXPECT_EQ(m.Op()->GetTurnFlags() & 0x4, 0x4);
+  for (int s = 0; s < 8; ++s) m.StepWith(0);
+  EXPECT_EQ(m.Op()->GetTurnFlags(), 0);
+  EXPECT_EQ(m.Op()->GetAngle(), 0x8000);
+  EXPECT_EQ(m.Op()->GetColumn(), 3);
+}
+
+TEST(PairController, LocksInTheStepAfterTheLockDelayOnTheStack) {
+  Match m;
+  m.SpawnNext();
+  int step = 0, landed = -1, locked = -1;
+  for (; step < 2000 && locked < 0; ++step) {
+    if (m.StepWith(0)) locked = step;
+    if (landed < 0 && m.Op()->GetGroundFrames() > 0) landed = step;
+  }
+  ASSERT_GE(landed, 0);
+  ASSERT_GE(locked, 0);
+  EXPECT_EQ(m.F()->GetLockDelay(), 32u);
+  EXPECT_EQ(locked - landed + 1, 32);  // the 32nd step on the stack
+  EXPECT_EQ(m.Op()->GetLockCount(), 1u);
+  ASSERT_NE(m.Op()->GetPlacedObject(0), nullptr);
+  EXPECT_EQ(m.Op()->GetPlacedObject(0)->GetRow(), 14);
+}
+
+TEST(PairController, SoftDropLocksInTheLandingStep) {
+  Match m;
+  m.SpawnNext();
+  int steps = 0;
+  bool locked = false;
+  while (!locked && steps < 500) {
+    const u16 ground = m.Op()->GetGroundFrames();
+    locked = m.StepWith(Input::kSoftDrop);
+    if (!locked) EXPECT_EQ(ground, 0);
+    ++steps;
+  }
+  EXPECT_TRUE(locked);
+  EXPECT_LT(steps, 40);  // 0.5 cells per step over 12 rows
+  EXPECT_GT(m.P(0)->GetScoreValue(), 0u);  // soft-drop points
+}
+
+TEST(PairController, QuickDropLocksInTheSameStepOnlyWhenAllowed) {
+  {
+    Match m(2, true);
+    m.SpawnNext();
+    EXPECT_TRUE(m.StepWith(Input::kQuickDrop));
+    ASSERT_NE(m.Op()->GetPlacedObject(0), nullptr);
+    EXPECT_EQ(m.Op()->GetRecordedOperations() & Input::kQuickDrop, Input::kQuickDrop);
+  }
+  {
+    Match m(2, false);
+    m.SpawnNext();
+    EXPECT_FALSE(m.StepWith(Input::kQuickDrop));
+  }
+}
+
+TEST(PairController, ATurnPressedBeforeTheShapeEntersIsCarriedOut) {
+  struct Case {
+    int idleSteps;
+    u32 rotation;
+  } cases[] = {{0, 1}, {7, 1}, {8, 0}};
+  for (const Case& c : cases) {
+    Match m;
+    std::vector<u8> script(1, Input::kTurnRight);
+    script.resize(40, 0);
+    m.P(0)->SetInput(std::make_unique<Input::ScriptedInput>(script));
+    m.P(0)->GetInput()->Update();
+    m.Op()->BufferInput();
+    for (int i = 0; i < c.idleSteps; ++i) {
+      m.P(0)->GetInput()->Update();
+      m.Op()->BufferInput();
+    }
+    m.SpawnNext();
+    m.P(0)->GetInput()->Update();
+    m.Op()->Step();
+    EXPECT_EQ(m.Op()->GetRotation(), c.rotation) << c.idleSteps;
+  }
+}
+
+TEST(PairController, HoldingBothDirectionsKeepsTheLastWinner) {
+  Match m;
+  // Hold left, then press right while left stays held, then hold both.
+  std::vector<u8> script = {Input::kLeft, 0, 0, Input::kLeft | Input::kRight, Input::kLeft | Input::kRight};
+  script.resize(60, Input::kLeft | Input::kRight);
+  m.P(0)->SetInput(std::make_unique<Input::ScriptedInput>(script));
+  m.SpawnNext();
+  for (int i = 0; i < 3; ++i) {
+    m.P(0)->GetInput()->Update();
+    m.Op()->Step();
+  }
+  EXPECT_EQ(m.Op()->GetColumn(), 2);
+  for (int i = 0; i < 20; ++i) {
+    m.P(0)->GetInput()->Update();
+    m.Op()->Step();
+  }
+  EXPECT_EQ(m.Op()->GetColumn(), 6);  // right won on its press and keeps winning
+}
+
+TEST(Player, TargetPointsFallAfterTheMarginTime) {
+  struct Case {
+    u32 seconds;
+    u16 target;
+    bool slow;
+    u16 expected;
+  } cases[] = {{95, 70, false, 70}, {96, 70, false, 52},  {104, 70, false, 52}, {112, 70, false, 35},
+               {303, 70, false, 1}, {304, 70, false, 1},  {900, 120, false, 1}, {111, 70, true, 52}, {128, 70, true, 35},
+               {112, 70, true, 52}, {200, 700, false, 43}};
+  for (const Case& c : cases) {
+    Match m;
+    RuleBlock r = m.P(0)->GetRuleBlock();
+    r.targetPoints = c.target;
+    r.flags = c.slow ? (r.flags | kRuleClassicMarker) : (r.flags & ~static_cast<u32>(kRuleClassicMarker));
+    m.P(0)->SetRuleBlock(r);
+    m.P(0)->SetFrame(c.seconds * 60);
+    m.P(0)->UpdateTargetPoints();
+    EXPECT_EQ(m.P(0)->GetCurrentTargetPoints(), c.expected) << c.seconds << " s";
+  }
+  Match m;
+  RuleBlock r = m.P(0)->GetRuleBlock();
+  r.marginTime = 0xFFFF;  // negative: the base rate forever
+  m.P(0)->SetRuleBlock(r);
+  m.P(0)->SetFrame(100000);
+  m.P(0)->UpdateTargetPoints();
+  EXPECT_EQ(m.P(0)->GetCurrentTargetPoints(), 70);
+}
+
+TEST(Player, ChainPowerBeyondTheTwentyFourthLink) {
+  Match m;
+  GumoPlayerBase* p = m.P(0);
+  EXPECT_EQ(p->GetChainPowerOf(0), 0u);
+  EXPECT_EQ(p->GetChainPowerOf(3), 32u * 32);
+  EXPECT_EQ(p->GetChainPowerOf(23), 672u * 32);
+  EXPECT_EQ(p->GetChainPowerOf(30), 672u * 32 + 32u * 7 * 32);
+  EXPECT_EQ(p->GetChainPowerOf(99), 672u * 32 + 32u * 76 * 32);
+  p->ApplyPowerPercent(50);  // the classic rule always takes 100 percent
+  EXPECT_EQ(p->GetChainPowerOf(23), 672u * 32);
+}
+
+TEST(Player, TeamNumbers) {
+  Match m(4);
+  EXPECT_EQ(m.P(2)->GetTeam(), 2);
+  GumoPlayerBase teamed(m.mode.get(), 1, 2, 0);
+  EXPECT_EQ(teamed.GetTeam(), 5);
+}
+
+TEST(GarbageRouting, OffsetSpreadsOverTheSources) {
+  Match m(3);
+  GumoPlayerBase* p = m.P(0);
+  OjamaGauge::GumoOjamaGaugeBase* g = p->GetOjamaGaugeAt(0);
+  g->AddConfirmed(1, 4);
+  g->AddConfirmed(2, 9);
+  EXPECT_EQ(p->OffsetGarbage(10), 10u);
+  EXPECT_EQ(p->GetPendingFrom(1, 0), 0u);
+  EXPECT_EQ(p->GetPendingFrom(2, 0), 3u);
+  EXPECT_EQ(p->GetRoundRobin(), 1);
+  EXPECT_EQ(p->OffsetGarbage(0), 0u);
+  EXPECT_EQ(p->GetRoundRobin(), 1);  // nothing offset: the start does not move
+  EXPECT_EQ(p->OffsetGarbage(50), 3u);  // capped at what is pending
+}
+
+TEST(GarbageRouting, TakeCountsPerSource) {
+  Match m(3);
+  GumoPlayerBase* p = m.P(0);
+  OjamaGauge::GumoOjamaGaugeBase* g = p->GetOjamaGaugeAt(0);
+  g->AddConfirmed(1, 3);
+  g->AddConfirmed(2, 4);
+  u8 counts[4] = {9, 9, 9, 9};
+  EXPECT_EQ(p->TakeGarbage(30, counts), 7u);
+  EXPECT_EQ(counts[0], 0);
+  EXPECT_EQ(counts[1], 3);
+  EXPECT_EQ(counts[2], 4);
+  EXPECT_EQ(p->GetPendingOjama(), 0u);
+}
+
+TEST(GarbageRouting, ReservedGarbageHeldByARunningChainIsNotTaken) {
+  Match m(2);
+  GumoPlayerBase* p = m.P(0);
+  OjamaGauge::GumoOjamaGaugeBase* g = p->GetOjamaGaugeAt(0);
+  g->SetHold(1, true);
+  g->AddIncoming(1, 5);
+  g->Reserve(1, false);
+  u8 counts[4] = {};
+  EXPECT_EQ(p->GarbageDueNow(), 0u);
+  EXPECT_EQ(p->TakeGarbage(30, counts), 0u);  // returns instead of spinning on held garbage
+  EXPECT_EQ(g->GetSourceReady(1), 5u);
+}
+
+TEST(GarbageRouting, AttackHistoryKeepsSixteenNewestFirst) {
+  Match m;
+  GumoPlayerBase* p = m.P(0);
+  for (int i = 0; i < 17; ++i) {
+    AttackRecord r;
+    r.attacker = 1;
+    r.chain = i == 16 ? 150 : i;
+    r.amount = static_cast<u32>(i + 1);
+    p->PushAttackRecord(r);
+  }
+  EXPECT_EQ(p->GetAttackRecordCount(), 16u);
+  EXPECT_EQ(p->GetAttackRecords()[0].amount, 17u);
+  EXPECT_EQ(p->GetAttackRecords()[0].chain, 99);
+  EXPECT_EQ(p->GetAttackRecords()[15].amount, 2u);
+}
+
+TEST(Attacks, TravelAnnouncesThenBooksAtTheLandingFrame) {
+  Match m;
+  m.manager->BeginPlay();
+  GumoPlayerBase* a = m.P(0);
+  GumoPlayerBase* t = m.P(1);
+  Field::LinkRecord rec;
+  rec.attack = 6;
+  rec.chain = 1;
+  a->LaunchAttackFire(rec, a->GetFrame(), 24);
+  const OjamaGauge::GumoOjamaGaugeBase* g = t->GetOjamaGaugeAt(0);
+  EXPECT_EQ(g->Source(0).stock, 6u);
+  EXPECT_EQ(g->Source(0).hold, 1);
+  for (int i = 0; i < 23; ++i) t->Step();
+  EXPECT_EQ(g->Source(0).reserved, 0u);
+  t->Step();  // the target's frame reaches start + 24
+  EXPECT_EQ(g->Source(0).stock, 0u);
+  EXPECT_EQ(g->Source(0).reserved, 6u);  // the attacker's chain still runs: the hold stays
+  a->FreeGarbageAll();
+  EXPECT_EQ(g->GetConfirmed(0), 6u);
+  ASSERT_EQ(t->GetAttackRecordCount(), 1u);
+  EXPECT_EQ(t->GetAttackRecords()[0].amount, 6u);
+}
+
+TEST(Attacks, TeammatesAreNotAttacked) {
+  Match m(4);
+  for (u32 n = 0; n < 4; ++n) GetPlayerSetting(n)->flags = static_cast<u16>(kNormalHandicap | ((n < 2 ? 1 : 2) << kFlagTeamShift));
+  m.manager->EndRound();
+  m.manager->ResetRound();
+  Field::LinkRecord rec;
+  rec.attack = 4;
+  rec.chain = 1;
+  m.P(0)->LaunchAttackFire(rec, 0, 24);
+  EXPECT_EQ(m.P(1)->GetPendingOjama(), 0u);
+  EXPECT_EQ(m.P(2)->GetPendingOjama(), 4u);
+  EXPECT_EQ(m.P(3)->GetPendingOjama(), 4u);
+}
+
+TEST(Attacks, OffsettingAttackCancelsPendingThenSendsTheRest) {
+  Match m;
+  m.manager->BeginPlay();
+  GumoPlayerBase* a = m.P(0);
+  a->GetOjamaGaugeAt(0)->AddConfirmed(1, 4);
+  Field::LinkRecord rec;
+  rec.attack = 10;
+  rec.chain = 2;
+  a->LaunchOffsetFire(rec, a->GetFrame(), 24);
+  EXPECT_EQ(a->GetPendingOjama(), 0u);  // cancelled at launch
+  for (int i = 0; i < 24; ++i) a->Step();
+  // The rest (6) flies on to the opponent.
+  EXPECT_EQ(m.P(1)->GetOjamaGaugeAt(0)->GetSourceTotal(0), 6u);
+}
+
+TEST(Handicap, LevelFourPresetsGarbageAndFiveColours) {
+  Match m;
+  GetPlayerSetting(1)->flags = 4;
+  m.manager->ApplyPlayerColors();
+  EXPECT_EQ(m.P(1)->GetPendingOjama(), 12u);
+  EXPECT_EQ(m.P(1)->GetNext()->GetColourCount(), 5);
+  EXPECT_EQ(m.P(0)->GetNext()->GetColourCount(), 4);
+}
+
+}  // namespace
+}  // namespace Gumo
