@@ -619,6 +619,35 @@ void LoadVoiceBank(int slot, int character, bool alternate) {
   SetupSoundBank(g_mgr->voice[slot], bankId, local);
 }
 
+}  // namespace gumo
+
+namespace gumo {
+
+struct SoundBankRecord {
+  SoundBank bank;
+};
+
+SoundBankRecord* LoadVoiceBankResident(int bankId) {
+  if (bankId < 0 || bankId >= int(2 * sound::kCharacterCount)) return nullptr;
+  auto* r = new SoundBankRecord();
+  const std::string path = sound::VoiceBankPath(uint32_t(bankId));
+  SetupSoundBank(r->bank, bankId, g_reader ? path : file::LocalizeVoicePath(path.c_str(), 0));
+  if (r->bank.Empty()) {
+    delete r;
+    return nullptr;
+  }
+  r->bank.flags |= kBankResident;
+  return r;
+}
+
+void AttachResidentVoiceBank(int slot, SoundBankRecord* record) {
+  if (!ValidSlot(slot, kVoiceBanks) || record == nullptr) return;
+  ReleaseBank(g_mgr->voice[slot]);
+  g_mgr->voice[slot] = record->bank;  // shares the data; the record keeps its own hold
+}
+
+void FreeSoundBankRecord(SoundBankRecord* record) { delete record; }
+
 void PlayCharacterVoice(int channel, int character, int line, bool alternate) {
   if (g_mgr == nullptr || g_voicesMuted || character < 0 ||
       character >= int(sound::kCharacterCount) || line < 0 || line >= 1000) {

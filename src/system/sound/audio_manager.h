@@ -88,6 +88,13 @@ void SetSoundCategoryVolume(int category, uint32_t level);
 void LoadSeBanksForSet(int set);
 void LoadSeBank(int bank);
 void LoadVoiceBank(int slot, int character, bool alternate);
+// A voice bank loaded into a record of its own (marked resident), which a slot can take over
+// and which unloading the slots leaves alone; FreeSoundBankRecord releases it. Null when the
+// bank id is outside 0-47 or nothing loads.
+struct SoundBankRecord;
+SoundBankRecord* LoadVoiceBankResident(int bankId);
+void AttachResidentVoiceBank(int slot, SoundBankRecord* record);
+void FreeSoundBankRecord(SoundBankRecord* record);
 void PlayCharacterVoice(int channel, int character, int line, bool alternate);
 void PlayVoiceById(int channel, int32_t soundId);
 void SetVoicesMuted(bool muted);

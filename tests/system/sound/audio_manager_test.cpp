@@ -298,3 +298,26 @@ TEST(GeneratedBanks, EverySoundTheGamePlaysLoads) {
 
 }  // namespace
 }  // namespace gumo
+
+namespace gumo {
+namespace {
+
+TEST_F(AudioManagerTest, ResidentVoiceBankOutlivesUnloading) {
+  SoundBankRecord* r = LoadVoiceBankResident(3);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(LoadVoiceBankResident(99), nullptr);
+  EXPECT_EQ(LoadVoiceBankResident(5), nullptr);  // no such file
+  AttachResidentVoiceBank(2, r);
+  PlayCharacterVoice(0, 3, 1, false);
+  EXPECT_TRUE(IsVoicePlaying(0));
+  StopVoicesAndUnloadVoiceBanks();
+  AttachResidentVoiceBank(1, r);  // the record still holds its data
+  PlayCharacterVoice(0, 3, 0, false);
+  EXPECT_TRUE(IsVoicePlaying(0));
+  FreeSoundBankRecord(r);
+  PlayCharacterVoice(1, 3, 2, false);  // the slot's share keeps playing safely
+  EXPECT_TRUE(IsVoicePlaying(1));
+}
+
+}  // namespace
+}  // namespace gumo

@@ -1,0 +1,40 @@
+#include "src/system/user/stats.h"
+
+#include <memory>
+
+namespace gumo {
+namespace {
+
+std::unique_ptr<IStats> g_stats;
+
+}  // namespace
+
+void StartStatsSession() {
+  if (g_stats) return;
+  g_stats = std::make_unique<Stats>();
+  g_stats->Open();
+  g_stats->BeginSession();
+}
+
+void EndStatsSession() {
+  if (!g_stats) return;
+  g_stats->EndSession();
+  g_stats->Close();
+  g_stats.reset();
+}
+
+void StartStatsMatch(const uint64_t slotUsers[4], int kind) {
+  if (g_stats) g_stats->BeginMatch(slotUsers, kind);
+}
+
+void EndStatsMatch() {
+  if (g_stats) g_stats->EndMatch();
+}
+
+void BeginStatsMatch() {
+  if (g_stats) g_stats->PauseMatch();
+}
+
+bool IsStatsSessionOpen() { return g_stats != nullptr; }
+
+}  // namespace gumo
