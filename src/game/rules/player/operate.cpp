@@ -879,6 +879,10 @@ void GumoOperateBase::PutIntoField() {
       p->SetPosition(keep);
     }
   }
+  for (int i = 0; i < pieceCount_; ++i) {
+    enteredColumn_[i] = pieces_[i]->GetColumn();
+    enteredRow_[i] = pieces_[i]->GetRow();
+  }
   row_ = pieces_[0]->GetRow();
   x_ = pieces_[0]->GetPosition().x;
   y_ = pieces_[0]->GetPosition().y;
@@ -891,7 +895,14 @@ void GumoOperateBase::TakeOutOfField() {
   for (int k = 0; k < 4; ++k) {
     const int i = kBottomFirst[rotation_][k];
     if (i >= pieceCount_) continue;
-    field_->DetachFromColumn(pieces_[i].get());
+    // Release the cell the piece took when it was entered: a turn may have moved its row since.
+    Obj::PairObj* p = pieces_[i].get();
+    const int column = p->GetColumn(), row = p->GetRow();
+    p->SetColumn(enteredColumn_[i]);
+    p->SetRow(enteredRow_[i]);
+    field_->DetachFromColumn(p);
+    p->SetColumn(column);
+    p->SetRow(row);
   }
   inField_ = 0;
 }

@@ -102,6 +102,8 @@ class GumoOperateBase {
   Obj::GumoObjBase* placed_[4] = {};
   Vec2 saved_[4] = {};
   int savedRows_[4] = {};
+  int enteredColumn_[4] = {};  // the cells the pieces took in the grid at the last PutIntoField
+  int enteredRow_[4] = {};
   u16 ops_ = 0;
   i8 turnBuffer_ = 0;
   i8 moveBuffer_ = 0;

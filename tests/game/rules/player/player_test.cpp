@@ -220,6 +220,47 @@ TEST(PairController, HoldingBothDirectionsKeepsTheLastWinner) {
   EXPECT_EQ(m.Op()->GetColumn(), 6);  // right won on its press and keeps winning
 }
 
+TEST(PairController, LargerShapesTurnAndLock) {
+  struct Case {
+    u32 kind;
+    u8 pieces;
+  } cases[] = {{0x300, 3}, {0x301, 3}, {0x401, 4}, {0x402, 4}};
+  for (const Case& c : cases) {
+    for (u16 button : {Input::kTurnRight, Input::kTurnLeft}) {
+      Match m;
+      const u32 words[1] = {c.kind};
+      m.P(0)->GetNext()->SetShapeList(1, words);
+      m.P(0)->GetNext()->Seek(0, 0);
+      m.SpawnNext();
+      ASSERT_EQ(m.Op()->GetPieceCount(), c.pieces) << std::hex << c.kind;
+      bool locked = false;
+      for (int s = 0; s < 2000 && !locked; ++s) locked = m.StepWith(s % 9 == 0 ? button : 0);
+      EXPECT_TRUE(locked) << std::hex << c.kind;
+      int placed = 0;
+      for (int i = 0; i < c.pieces; ++i) placed += m.Op()->GetPlacedObject(i) != nullptr;
+      EXPECT_EQ(placed, c.pieces) << std::hex << c.kind;
+    }
+  }
+}
+
+TEST(PairController, BigBlockTurnChangesItsColourOnly) {
+  Match m;
+  const u32 words[1] = {0x400};
+  m.P(0)->GetNext()->SetShapeList(1, words);
+  m.P(0)->GetNext()->Seek(0, 0);
+  m.SpawnNext();
+  ColorBuf::Base* colours = m.P(0)->GetNext()->GetColorBuf();
+  const u8 n = m.P(0)->GetNext()->GetColourCount();
+  const u32 before = m.Op()->GetPairRecord().colour[0];
+  m.StepWith(Input::kTurnRight);
+  EXPECT_EQ(m.Op()->GetRotation(), 0u);
+  EXPECT_EQ(m.Op()->GetColumn(), 3);
+  EXPECT_EQ(m.Op()->GetPairRecord().colour[0], colours->NextColour(n, before));
+  EXPECT_EQ(m.Op()->GetPiece(3)->GetKind(), colours->NextColour(n, before));
+  m.StepWith(Input::kTurnLeft);
+  EXPECT_EQ(m.Op()->GetPairRecord().colour[2], before);
+}
+
 TEST(Player, TargetPointsFallAfterTheMarginTime) {
   struct Case {
     u32 seconds;
