@@ -7,10 +7,75 @@
 #include "src/platform/os/window/window.h"
 #include "src/system/core/log.h"
 
+#if GUMO_HAVE_GRAPHIC
+#include "src/graphic/graphic.h"
+#include "src/graphic/window_mapping.h"
+#endif
+
 namespace gumo::host {
 namespace {
 
-class DeviceFrameRenderer final : public FrameRenderer {
+#if GUMO_HAVE_GRAPHIC
+// The renderer: device on the window (or headless), 1920x1080 scene, letterboxed present.
+class GraphicFrameRenderer final : public FrameRenderer {
+public:
+    bool Init(void* nativeWindow, int clientWidth, int clientHeight) override {
+        SetMainWindowHandle(nativeWindow);
+        if (!CreateGraphicDevice(clientWidth, clientHeight)) return false;
+        CreateGraphic();
+        ::gumo::SetFramePacer([this] { return pacer_ ? pacer_() : 1; });
+        return GetGraphic() != nullptr;
+    }
+    void Shutdown() override {
+        ::gumo::SetFramePacer([] { return 1; });
+        DestroyGraphic();
+        ReleaseGraphicDevice();
+        sceneBegun_ = false;
+    }
+    void Lock() override {
+        if (Graphic* g = GetGraphic()) g->Lock();
+    }
+    void Unlock() override {
+        if (Graphic* g = GetGraphic()) g->Unlock();
+    }
+    void SetFramePacer(std::function<int()> pacer) override { pacer_ = std::move(pacer); }
+    bool PresentScene() override {
+        Graphic* g = GetGraphic();
+        if (!sceneBegun_ || g == nullptr) return false;
+        sceneBegun_ = false;
+        g->EndFrame(2);  // presents, then calls the pacer
+        return true;
+    }
+    void BeginScene() override {
+        if (Graphic* g = GetGraphic()) {
+            g->BeginFrame();
+            sceneBegun_ = true;
+        }
+    }
+    void ApplyGraphicsConfig(const GraphicsConfig& config) override {
+        ::gumo::GraphicsConfig c = ::gumo::GetGraphicsConfig();
+        c.X = config.x;
+        c.Y = config.y;
+        c.Width = static_cast<uint32_t>(config.width);
+        c.Height = static_cast<uint32_t>(config.height);
+        c.FullScreen = config.fullScreen ? 1 : 0;
+        c.Borderless = config.borderless ? 1 : 0;
+        c.FullScreenWidth = static_cast<uint32_t>(config.fullScreenWidth);
+        c.FullScreenHeight = static_cast<uint32_t>(config.fullScreenHeight);
+        c.VSync = config.vsync ? 1 : 0;
+        ::gumo::ApplyGraphicsConfig(&c);
+    }
+    void AdvanceFrameCounter() override { ::gumo::AdvanceFrameCounter(); }
+
+private:
+    std::function<int()> pacer_;
+    bool sceneBegun_ = false;
+};
+#endif
+
+// Without the renderer library: the frame bookkeeping alone (scene begun, pacing, lock) and the
+// window's mode and place, so the loop runs exactly as it will with drawing.
+class [[maybe_unused]] DeviceFrameRenderer final : public FrameRenderer {
 public:
     explicit DeviceFrameRenderer(os::Window& window) : window_(window) {}
 
@@ -58,7 +123,12 @@ private:
 }  // namespace
 
 std::unique_ptr<FrameRenderer> CreateFrameRenderer(os::Window& window) {
+#if GUMO_HAVE_GRAPHIC
+    (void)window;
+    return std::make_unique<GraphicFrameRenderer>();
+#else
     return std::make_unique<DeviceFrameRenderer>(window);
+#endif
 }
 
 }  // namespace gumo::host

@@ -1,8 +1,8 @@
 // The renderer behind the frame loop's FrameRenderer calls.
 //
-// The frame loop only talks to FrameRenderer; this file binds it to the renderer. Until the GPU
-// device exists the binding keeps the frame bookkeeping (scene begun, frame counter, lock) so the
-// loop is paced and ordered exactly as it will be, and draws nothing.
+// The frame loop only talks to FrameRenderer; this file binds it to the renderer library
+// (gumo_graphic) when the build has it. Without it the binding keeps the frame bookkeeping
+// (scene begun, pacing, lock) and the window's mode and place, and draws nothing.
 #pragma once
 #include <memory>
 
