@@ -45,7 +45,9 @@ Block* At(uint8_t* p) { return reinterpret_cast<Block*>(p); }
 }  // namespace
 
 bool Heap::Format(void* arena, size_t bytes, uint32_t id) {
-    first_ = terminal_ = freeList_ = nullptr;
+    first_ = terminal_ = freeList_ = freeTail_ = nullptr;
+    for (auto& h : binHead_) h = nullptr;
+    for (auto& m : binMask_) m = 0;
     arenaSize_ = 0;
     live_ = 0;
     id_ = id & 31u;
@@ -59,7 +61,7 @@ bool Heap::Format(void* arena, size_t bytes, uint32_t id) {
     arenaSize_ = (end - start) - 2 * H;
     *first_ = Block{nullptr, terminal_, nullptr, nullptr, arenaSize_ | 1, MakeFlags(false, id_, kGroupFree), 0, 0};
     *terminal_ = Block{first_, nullptr, nullptr, nullptr, 0, MakeFlags(false, id_, kGroupTerminal), 0, 0};
-    freeList_ = first_;
+    InsertFree(first_);
     return true;
 }
 
@@ -69,28 +71,66 @@ bool Heap::Owns(const void* p) const {
     return b >= reinterpret_cast<const uint8_t*>(first_) && b < reinterpret_cast<const uint8_t*>(terminal_);
 }
 
+int Heap::BinOf(uint64_t size) {
+    if (size < 4096) return static_cast<int>(size >> 4);
+    const int log2 = 63 - __builtin_clzll(size);
+    const int bin = 256 + (log2 - 12);
+    return bin < kBins ? bin : kBins - 1;
+}
+
+Heap::BlockHeader* Heap::FirstAtLeast(int bin) const {
+    if (binHead_[bin]) return binHead_[bin];
+    for (int w = (bin + 1) / 64, first = bin + 1; w < kBins / 64; ++w, first = w * 64) {
+        uint64_t bits = binMask_[w] & (~uint64_t{0} << (first - w * 64));
+        if (bits) return binHead_[w * 64 + __builtin_ctzll(bits)];
+    }
+    return nullptr;
+}
+
+void Heap::IndexRemove(Block* b) {
+    const int k = BinOf(SizeOf(b));
+    if (binHead_[k] != b) return;
+    Block* n = b->nextFree;
+    binHead_[k] = (n && BinOf(SizeOf(n)) == k) ? n : nullptr;
+    if (!binHead_[k]) binMask_[k / 64] &= ~(uint64_t{1} << (k % 64));
+}
+
+void Heap::IndexAdd(Block* b) {
+    const int k = BinOf(SizeOf(b));
+    if (b->prevFree && BinOf(SizeOf(b->prevFree)) == k) return;  // not the first of its class
+    binHead_[k] = b;
+    binMask_[k / 64] |= uint64_t{1} << (k % 64);
+}
+
 void Heap::RemoveFree(Block* b) {
+    IndexRemove(b);
     if (b->prevFree) b->prevFree->nextFree = b->nextFree;
     else freeList_ = b->nextFree;
     if (b->nextFree) b->nextFree->prevFree = b->prevFree;
+    else freeTail_ = b->prevFree;
     b->prevFree = b->nextFree = nullptr;
 }
 
-void Heap::InsertFree(Block* b, Block* start) {
-    // Before the first entry (from start on) that is not smaller; equal sizes: newest first.
-    Block* before = start ? start->prevFree : nullptr;
-    Block* cur = start ? start : freeList_;
-    if (!start) before = nullptr;
+void Heap::InsertFree(Block* b) {
+    // Before the first entry that is not smaller: among equal sizes the newest comes first.
     const uint64_t s = SizeOf(b);
-    while (cur && s > SizeOf(cur)) {
-        before = cur;
-        cur = cur->nextFree;
-    }
+    Block* cur = indexed_ ? FirstAtLeast(BinOf(s)) : freeList_;
+    while (cur && s > SizeOf(cur)) cur = cur->nextFree;
+    Block* before = cur ? cur->prevFree : freeTail_;
     b->prevFree = before;
     b->nextFree = cur;
     if (before) before->nextFree = b;
     else freeList_ = b;
     if (cur) cur->prevFree = b;
+    else freeTail_ = b;
+    IndexAdd(b);
+}
+
+// Changes the size of a listed free block that keeps its place in the sorted list.
+void Heap::Resize(Block* b, uint64_t size) {
+    IndexRemove(b);
+    b->size = size | 1;
+    IndexAdd(b);
 }
 
 void* Heap::Alloc(size_t size, uint32_t alignment, bool array, uint32_t direction, uint16_t group) {
@@ -103,11 +143,8 @@ void* Heap::Alloc(size_t size, uint32_t alignment, bool array, uint32_t directio
 
     Block* b = nullptr;
     if (direction == 0) {
-        for (Block* f = freeList_; f; f = f->nextFree)
-            if (SizeOf(f) >= s) {
-                b = f;
-                break;
-            }
+        b = indexed_ ? FirstAtLeast(BinOf(s)) : freeList_;
+        while (b && SizeOf(b) < s) b = b->nextFree;
     } else {
         for (Block* f = terminal_->prev; f; f = f->prev)
             if (IsFree(f) && SizeOf(f) >= s) {
@@ -122,7 +159,11 @@ void* Heap::Alloc(size_t size, uint32_t alignment, bool array, uint32_t directio
     if (bs > s + H) {
         if (direction == 0) {
             Block* r = At(Bytes(b) + H + s);
-            r->size = (bs - s - H) | 1;
+            const uint64_t rs = bs - s - H;
+            const bool resort = b->prevFree && rs < SizeOf(b->prevFree);
+            if (resort) RemoveFree(b);
+            else IndexRemove(b);
+            r->size = rs | 1;
             r->flags = MakeFlags(false, id_, kGroupFree);
             r->pad = 0;
             r->distance = 0;
@@ -130,17 +171,19 @@ void* Heap::Alloc(size_t size, uint32_t alignment, bool array, uint32_t directio
             r->next = b->next;
             b->next->prev = r;
             b->next = r;
-            // The remainder takes the block's place in the free list.
-            r->prevFree = b->prevFree;
-            r->nextFree = b->nextFree;
-            if (r->prevFree) r->prevFree->nextFree = r;
-            else freeList_ = r;
-            if (r->nextFree) r->nextFree->prevFree = r;
-            b->prevFree = b->nextFree = nullptr;
-            if (r->prevFree && SizeOf(r) < SizeOf(r->prevFree)) {
-                RemoveFree(r);
-                InsertFree(r, nullptr);
+            if (resort) {
+                InsertFree(r);
+            } else {
+                // The remainder takes the block's place in the free list.
+                r->prevFree = b->prevFree;
+                r->nextFree = b->nextFree;
+                if (r->prevFree) r->prevFree->nextFree = r;
+                else freeList_ = r;
+                if (r->nextFree) r->nextFree->prevFree = r;
+                else freeTail_ = r;
+                IndexAdd(r);
             }
+            b->prevFree = b->nextFree = nullptr;
             b->size = s;
             taken = b;
         } else {
@@ -151,10 +194,13 @@ void* Heap::Alloc(size_t size, uint32_t alignment, bool array, uint32_t directio
             b->next->prev = n;
             b->next = n;
             n->prevFree = n->nextFree = nullptr;
-            b->size = (bs - s - H) | 1;
-            if (b->prevFree && SizeOf(b) < SizeOf(b->prevFree)) {
+            const uint64_t rs = bs - s - H;
+            if (b->prevFree && rs < SizeOf(b->prevFree)) {
                 RemoveFree(b);
-                InsertFree(b, nullptr);
+                b->size = rs | 1;
+                InsertFree(b);
+            } else {
+                Resize(b, rs);
             }
             taken = n;
         }
@@ -197,16 +243,19 @@ bool Heap::Free(void* p) {
     }
     Block* prev = b->prev;
     if (prev && IsFree(prev)) {
-        prev->size = (SizeOf(prev) + SizeOf(b) + H) | 1;
+        const uint64_t grown = SizeOf(prev) + SizeOf(b) + H;
         prev->next = b->next;
         prev->next->prev = prev;
-        if (Block* succ = prev->nextFree; succ && SizeOf(prev) > SizeOf(succ)) {
+        if (Block* succ = prev->nextFree; succ && grown > SizeOf(succ)) {
             RemoveFree(prev);
-            InsertFree(prev, succ);
+            prev->size = grown | 1;
+            InsertFree(prev);
+        } else {
+            Resize(prev, grown);
         }
         return true;
     }
-    InsertFree(b, nullptr);
+    InsertFree(b);
     return true;
 }
 
@@ -257,6 +306,17 @@ bool Heap::Validate(const char** reason) const {
         if (++listed > freeBlocks) return fail("free list longer than the free blocks");
     }
     if (listed != freeBlocks) return fail("free block missing from the free list");
+    if (freeTail_ != fp) return fail("free-list tail");
+    for (int k = 0; k < kBins; ++k) {
+        const Block* want = nullptr;
+        for (const Block* f = freeList_; f; f = f->nextFree)
+            if (BinOf(SizeOf(f)) == k) {
+                want = f;
+                break;
+            }
+        if (binHead_[k] != want) return fail("size-class index does not point at the class's first block");
+        if (((binMask_[k / 64] >> (k % 64)) & 1) != (want ? 1u : 0u)) return fail("size-class mask");
+    }
     return true;
 }
 

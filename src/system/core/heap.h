@@ -7,7 +7,8 @@
 // - Every block carries a header: address-ordered links, free-list links, the payload size, the
 //   heap id, a 9-bit group tag (the scene that allocated it: scene id + 1; 510 marks a free
 //   block, 511 the arena's terminal header) and an array flag.
-// - Direction 0 (default): best fit from the size-sorted free list, the allocation keeps the low
+// - Direction 0 (default): best fit from the size-sorted free list (reached through a size-class
+//   index, which picks exactly the block a walk of the list would), the allocation keeps the low
 //   part of a split block. Direction 1: first fit walking down from the top of the arena, carved
 //   from the high end. A block is split only when more than a header's size would remain.
 // - Releasing merges the block with free neighbours at once.
@@ -77,9 +78,26 @@ public:
     // The header fields of an allocated pointer (from any Heap).
     static BlockInfo Inspect(const void* p);
 
+    // Searches and sorted inserts use a size-class index over the free list (default), or walk
+    // the list from its head; both choose exactly the same blocks. Set before Format.
+    void SetIndexed(bool on) { indexed_ = on; }
+
 private:
+    static constexpr int kBins = 320;
+    static int BinOf(uint64_t size);
     void RemoveFree(BlockHeader* b);
-    void InsertFree(BlockHeader* b, BlockHeader* start);
+    void InsertFree(BlockHeader* b);
+    void IndexRemove(BlockHeader* b);
+    void IndexAdd(BlockHeader* b);
+    BlockHeader* FirstAtLeast(int bin) const;
+    void Resize(BlockHeader* b, uint64_t size);
+
+    // binHead_[k]: the first free-list block whose size class is k (the list is sorted, so each
+    // class is one run of the list); binMask_ marks the classes that have blocks.
+    BlockHeader* binHead_[kBins] = {};
+    uint64_t binMask_[kBins / 64] = {};
+    BlockHeader* freeTail_ = nullptr;
+    bool indexed_ = true;
     BlockHeader* first_ = nullptr;
     BlockHeader* terminal_ = nullptr;
     BlockHeader* freeList_ = nullptr;

@@ -245,6 +245,50 @@ TEST_F(HeapTest, RandomisedRunMatchesTheModel) {
     Check();
 }
 
+// The size-class index must choose exactly the blocks that a walk of the sorted free list
+// chooses: run one script on an indexed and a plain heap and compare every placement.
+TEST(HeapIndex, ChoosesExactlyWhatTheListWalkChooses) {
+    constexpr size_t kBytes = 1 << 20;
+    struct AlignedDelete {
+        void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t(64)); }
+    };
+    std::unique_ptr<uint8_t[], AlignedDelete> bufA(new (std::align_val_t(64)) uint8_t[kBytes]);
+    std::unique_ptr<uint8_t[], AlignedDelete> bufB(new (std::align_val_t(64)) uint8_t[kBytes]);
+    Heap indexed, plain;
+    plain.SetIndexed(false);
+    ASSERT_TRUE(indexed.Format(bufA.get(), kBytes, 0));
+    ASSERT_TRUE(plain.Format(bufB.get(), kBytes, 0));
+    std::mt19937 rng(99);
+    std::vector<size_t> live;  // offsets into the buffers
+    for (int step = 0; step < 20000; ++step) {
+        if (live.empty() || rng() % 100 < 52) {
+            // Few distinct sizes, so equal-size ties are common.
+            const size_t size = (rng() % 3 == 0) ? 16 * (1 + rng() % 8) : 1 + rng() % (rng() % 10 == 0 ? 9000 : 600);
+            const uint32_t dir = rng() % 5 == 0 ? 1u : 0u;
+            const uint32_t align = rng() % 7 == 0 ? 128u : 4u;
+            auto* a = static_cast<uint8_t*>(indexed.Alloc(size, align, false, dir, 1));
+            auto* b = static_cast<uint8_t*>(plain.Alloc(size, align, false, dir, 1));
+            ASSERT_EQ(a == nullptr, b == nullptr) << step;
+            if (!a) continue;
+            ASSERT_EQ(a - bufA.get(), b - bufB.get()) << step;
+            live.push_back(static_cast<size_t>(a - bufA.get()));
+        } else {
+            const size_t i = rng() % live.size();
+            ASSERT_TRUE(indexed.Free(bufA.get() + live[i]));
+            ASSERT_TRUE(plain.Free(bufB.get() + live[i]));
+            live[i] = live.back();
+            live.pop_back();
+        }
+        if (step % 500 == 0) {
+            const char* why = "";
+            ASSERT_TRUE(indexed.Validate(&why)) << why << " at step " << step;
+        }
+    }
+    const char* why = "";
+    EXPECT_TRUE(indexed.Validate(&why)) << why;
+    EXPECT_TRUE(plain.Validate(&why)) << why;
+}
+
 TEST(SysMem, SettingsAndProcessHeap) {
     SysMemInit();
     const uint16_t oldTag = SysMemSetGroupTag(600);
