@@ -1,0 +1,125 @@
+// UI project builder: a description of scenes, layers, casts, animations and textures, read from
+// the text format of FORMAT.md, written as the binary UI project file the runtime loads.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gumo::uibuild {
+
+struct KeyDesc {
+  int32_t frame = 0;
+  double value = 0;     // numbers (rotations already in binary angles)
+  uint32_t bits = 0;    // colours and u32 values
+  float in = 0, out = 0;
+  uint32_t mode = 1;    // per-key: 0 step, 1 linear, 2 Hermite
+};
+
+struct TrackDesc {
+  uint16_t code = 0;
+  uint32_t interp = 1;  // 0 step, 1 linear, 2 Hermite, 3 per key
+  uint32_t type = 1;    // value type 1-8
+  bool repeat = false;
+  bool hasFirst = false, hasLast = false;
+  int32_t first = 0, last = 0;
+  std::vector<KeyDesc> keys;
+};
+
+struct MotionDesc {
+  std::string cast;
+  std::vector<TrackDesc> tracks;
+};
+
+struct AnimationDesc {
+  std::string name;
+  int64_t id = -1;  // -1: its index
+  int32_t end = 0;
+  bool loop = false;
+  std::vector<MotionDesc> motions;
+};
+
+struct CellDesc {
+  std::string texture;  // empty: no cell
+  uint32_t crop = 0;
+};
+
+enum class CastKind { Plain, Image, Slice, Reference };
+
+struct CastDesc {
+  std::string name;
+  std::string parent;
+  int64_t id = -1;  // -1: its declaration index
+  CastKind kind = CastKind::Plain;
+  uint32_t flags = (1u << 5) | (1u << 6);  // inherit colour and display flag
+  uint32_t color = 0xFFFFFFFF, subColor = 0;
+  uint8_t display = 1;
+  float pos[3] = {0, 0, 0};
+  int32_t rot[3] = {0, 0, 0};
+  float scale[3] = {1, 1, 1};
+  uint16_t fitPos = 0, fitScale = 0;
+  float width = 0, height = 0;
+  uint32_t typeFlags = 4u << 19;  // pivot at the centre
+  uint32_t vertexColors[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};  // TL, BL, TR, BR
+  std::vector<CellDesc> cells[2];
+  uint16_t columns = 1, rows = 1;
+  std::string referenceLayer;
+  std::vector<std::pair<std::string, uint32_t>> userData;
+};
+
+struct LayerDesc {
+  std::string name;
+  int64_t id = -1;
+  uint32_t flags = 0;  // bit 0 3D, bit 8 hidden, drawing modes
+  std::string initial;  // initial animation name; empty: the first
+  std::vector<CastDesc> casts;
+  std::vector<AnimationDesc> animations;
+};
+
+struct CameraDesc {
+  std::string name = "camera";
+  uint32_t id = 0;
+  float eye[3] = {0, 0, 1000};
+  float target[3] = {0, 0, 0};
+  int32_t fov = 8192;  // binary angle (45 degrees)
+  float nearZ = 1, farZ = 10000;
+};
+
+struct SceneDesc {
+  std::string name;
+  int64_t id = -1;
+  uint32_t flags = 0;
+  float width = 1920, height = 1080;
+  std::vector<CameraDesc> cameras;  // empty: the project camera
+  uint16_t cameraIndex = 0;
+  std::vector<LayerDesc> layers;
+};
+
+struct TextureDesc {
+  std::string name;
+  uint16_t width = 0, height = 0;
+  uint32_t flags = 0;
+  std::vector<std::array<float, 4>> crops;  // left, top, right, bottom, normalised
+};
+
+struct ProjectDesc {
+  std::string defaultScene;  // empty: scene 0
+  float frameRate = 60;
+  CameraDesc camera;
+  std::vector<std::vector<TextureDesc>> textureLists;
+  std::vector<SceneDesc> scenes;
+};
+
+// Reads the text description. On error returns false with "line N: message".
+bool ParseProjectText(const std::string& text, ProjectDesc* out, std::string* error);
+// Writes the binary project file. On error (unknown names, duplicate ids, bad indices) returns
+// an empty vector with a message.
+std::vector<uint8_t> WriteProject(const ProjectDesc& project, std::string* error);
+// Both steps.
+std::vector<uint8_t> BuildProjectFromText(const std::string& text, std::string* error);
+
+// Degrees to a binary angle (65536 = a full turn), rounded.
+int32_t DegreesToAngle(double degrees);
+
+}  // namespace gumo::uibuild
