@@ -123,3 +123,12 @@ std::vector<uint8_t> BuildProjectFromText(const std::string& text, std::string* 
 int32_t DegreesToAngle(double degrees);
 
 }  // namespace gumo::uibuild
+
+namespace gumo::uibuild {
+
+// A texture pack: bytes 0-7 free, u32 entry count at +8, then 12-byte entries {u32 CRC-32 of
+// "name.dds", u32 data offset counted from the entry's own first byte, u32 size}, then the data.
+// Files are (texture name, file bytes).
+std::vector<uint8_t> WriteTexturePack(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files);
+
+}  // namespace gumo::uibuild
