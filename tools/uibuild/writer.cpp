@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "src/graphic/tidewalk/binary.h"
 #include "src/graphic/tidewalk/format.h"
 #include "tools/uibuild/uibuild.h"
 
@@ -462,12 +463,20 @@ class Writer {
 }  // namespace
 
 std::vector<uint8_t> WriteProject(const ProjectDesc& project, std::string* error) {
+  std::vector<uint8_t> bytes;
   try {
-    return Writer(project).Write();
+    bytes = Writer(project).Write();
   } catch (const Error& e) {
     if (error) *error = e.message;
     return {};
   }
+  // What the loader would refuse (names too long, trees too deep, ...) is refused here already.
+  std::string refused;
+  if (!TideWalk::ReadProjectFile(bytes.data(), bytes.size(), &refused)) {
+    if (error) *error = "the runtime would refuse this project: " + refused;
+    return {};
+  }
+  return bytes;
 }
 
 std::vector<uint8_t> BuildProjectFromText(const std::string& text, std::string* error) {

@@ -155,8 +155,10 @@ class Cast {
 
   // Position and scale (f32 arrays of 2 or 3); setters clear the default bit and mark the
   // matrix dirty only when a value changes.
-  const float* GetPosition() const { return data_->pos; }
-  const float* GetScale() const { return data_->scale; }
+  // A cast whose layer is gone has no values: zeros.
+  const float* GetPosition() const { return data_ ? data_->pos : kNoValues; }
+  const float* GetScale() const { return data_ ? data_->scale : kNoValues; }
+  static constexpr float kNoValues[3] = {0, 0, 0};
 
  protected:
   friend class Layer;

@@ -39,7 +39,7 @@ struct Keys {
 
 // Finds the pair (i, j) around t; i == j when t is outside the keys or there is one key.
 void FindPair(const Keys& keys, uint32_t n, float t, uint32_t* i, uint32_t* j) {
-  if (n == 1 || t <= float(keys.Frame(0))) {
+  if (n == 1 || !(t > float(keys.Frame(0)))) {  // also a frame that is not a number
     *i = *j = 0;
     return;
   }
@@ -64,7 +64,7 @@ void FindPair(const Keys& keys, uint32_t n, float t, uint32_t* i, uint32_t* j) {
     *i = uint32_t(mid);
     *j = uint32_t(mid) + 1;
   } else {
-    *i = uint32_t(mid) - 1;
+    *i = mid > 0 ? uint32_t(mid) - 1 : 0;
     *j = uint32_t(mid);
   }
   if (*j >= n) *j = n - 1;  // an exact hit on the last key pairs it with itself

@@ -91,9 +91,10 @@ TEST(Loader, RefusesDamagedFiles) {
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
   }
   // Names are bounded: a name without a terminator within 256 bytes is refused.
-  std::vector<uint8_t> longName = tidewalk_test::BuildBytes("scene " + std::string(300, 'n') + "\n");
+  File longName{tidewalk_test::BuildBytes("scene " + std::string(256, 'n') + "\n")};
+  longName.b[longName.Ptr(longName.Scene() + f::scene::kName) + 256] = 'n';
   std::string error;
-  EXPECT_FALSE(LoadProjectFromMemory(longName.data(), longName.size(), false, &error));
+  EXPECT_FALSE(LoadProjectFromMemory(longName.b.data(), longName.b.size(), false, &error));
   EXPECT_NE(error.find("not terminated"), std::string::npos) << error;
 }
 

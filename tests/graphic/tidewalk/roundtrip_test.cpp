@@ -218,7 +218,7 @@ TEST(RoundTripAssets, CallSceneBuildsAndPlays) {
 
 TEST(Builder, ReportsMistakesWithLineNumbers) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* message;
   } cases[] = {
       {"scene a\nlayer l\ncast c parent nobody\n", "parent \"nobody\" is not declared"},
@@ -234,6 +234,7 @@ TEST(Builder, ReportsMistakesWithLineNumbers) {
       {"scene a\nlayer l initial out\n", "initial animation \"out\" is not declared"},
       {"scene a\nlayer l\ncast c\nanimation in end 1\nmotion d\n", "motion for cast \"d\""},
       {"scene a\nlayer l\ncast c wobble\n", "unknown cast attribute \"wobble\""},
+      {"scene " + std::string(300, 'x') + "\n", "the runtime would refuse this project"},
   };
   for (const Case& c : cases) {
     std::string error;

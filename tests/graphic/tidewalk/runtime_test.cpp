@@ -302,6 +302,17 @@ TEST(CastTree, SurvivesItsLayer) {
   uint32_t c = 1;
   kept->GetColor(&c);
   EXPECT_EQ(c, 0u);
+  EXPECT_EQ(kept->GetPosition()[0], 0.0f);
+}
+
+TEST(CastTree, PivotOffsets) {
+  const float expected[9][2] = {{0, 0}, {5, 0}, {10, 0}, {0, 2}, {5, 2}, {10, 2}, {0, 4}, {5, 4}, {10, 4}};
+  for (uint32_t mode = 0; mode < 16; ++mode) {
+    Vec2 o = Cast::GetPivotOffset(mode << 19, 10, 4, {7, 8});
+    float ex = mode < 9 ? expected[mode][0] : 7, ey = mode < 9 ? expected[mode][1] : 8;
+    EXPECT_EQ(o.x, ex) << mode;
+    EXPECT_EQ(o.y, ey) << mode;
+  }
 }
 
 struct Vec2Case {
