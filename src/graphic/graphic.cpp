@@ -9,6 +9,7 @@
 
 #include "src/graphic/res_tex.h"
 #include "src/graphic/window_mapping.h"
+#include "src/platform/common/math.h"
 #include "src/system/core/log.h"
 
 namespace gumo {
@@ -164,10 +165,10 @@ void Display::Layout(uint32_t refW, uint32_t refH) {
   width_ = static_cast<uint32_t>(uint64_t{W} * fitW / refW);
   y_ = static_cast<int>(uint64_t{H} * offY / refH);
   height_ = static_cast<uint32_t>(uint64_t{H} * fitH / refH);
-  // 30 degrees: half of the 60-degree horizontal view.
-  const float kHalf = 30.0f * 3.14159265f / 180.0f;
-  distance_ = (static_cast<float>(width_) / 2.0f) * std::cos(kHalf) / std::sin(kHalf);
-  fov_ = 2.0f * std::atan2(static_cast<float>(height_) / 2.0f, distance_);
+  // 30 degrees (21.333334 in 256ths of a turn) is half of the horizontal view.
+  const float kHalf = 21.333334f;
+  distance_ = (static_cast<float>(width_) / 2.0f) * CosF(kHalf) / SinF(kHalf);
+  fov_ = 2.0f * Atan2F(static_cast<float>(height_) / 2.0f, distance_) * 0.024543693f;
   aspect_ = height_ ? static_cast<float>(width_) / static_cast<float>(height_) : 0.0f;
   near_ = 10.0f;
   far_ = 1000.0f;
@@ -1049,6 +1050,9 @@ bool Graphic::IsMouseInWindow() const {
 void Graphic::DrawMouseCursor() {
   if (cursorShown_) cursorOpacity_ = std::min(1.0f, cursorOpacity_ + 0.1f);
   else cursorOpacity_ = std::max(0.0f, cursorOpacity_ - 0.1f);
+  // Ten steps of 0.1 in floats leave a trace above 0 or below 1: snap it.
+  if (cursorOpacity_ < 1e-4f) cursorOpacity_ = 0.0f;
+  if (cursorOpacity_ > 1.0f - 1e-4f) cursorOpacity_ = 1.0f;
   if (cursorOpacity_ <= 0.0f) return;
   if (!cursorTex_) cursorTex_ = ResTex::FromFile("mouse.dds", 3).release();
   SetAlpha(cursorOpacity_);
