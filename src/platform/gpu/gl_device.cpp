@@ -791,7 +791,9 @@ class GlDevice final : public Device {
       eglMakeCurrent(eglDpy_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
       eglDestroyContext(eglDpy_, eglCtx_);
       eglCtx_ = nullptr;
-      // The display stays initialised: EGL displays are per process and a later device reuses it.
+      // Terminating the display ends the rasteriser's worker threads before the process exits.
+      eglTerminate(eglDpy_);
+      eglReleaseThread();
     }
   }
 
