@@ -1,0 +1,130 @@
+// Sprite drawing: frame time on the software rasteriser and CPU time of the draw pass.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "src/graphic/dds.h"
+#include "src/graphic/graphic.h"
+#include "src/graphic/res_tex.h"
+#include "src/graphic/sprite.h"
+
+namespace gumo {
+namespace {
+
+// A device that accepts everything and draws nothing: the draw pass alone.
+class NullDevice final : public gpu::Device {
+ public:
+  const char* Name() const override { return "null"; }
+  gpu::TextureId CreateTexture(const gpu::TextureDesc&, const gpu::MipData*) override { return ++id_; }
+  void UpdateTexture(gpu::TextureId, uint32_t, const void*, size_t) override {}
+  void DestroyTexture(gpu::TextureId) override {}
+  gpu::TargetId CreateRenderTarget(uint32_t, uint32_t) override { return ++id_; }
+  gpu::TextureId ColorTexture(gpu::TargetId t) const override { return t; }
+  void DestroyRenderTarget(gpu::TargetId) override {}
+  void SetRenderTarget(gpu::TargetId) override {}
+  void BackBufferSize(int* w, int* h) const override { *w = 1920, *h = 1080; }
+  void ResizeBackBuffer(int, int) override {}
+  void Clear(uint8_t, const float*, float, uint8_t) override {}
+  void SetViewport(const gpu::Rect&) override {}
+  void SetScissor(const gpu::Rect&) override {}
+  void SetBlend(const gpu::BlendState&) override {}
+  void SetDepthStencil(const gpu::DepthStencilState&) override {}
+  void SetTexture(int, gpu::TextureId, const gpu::SamplerState&) override {}
+  void SetProgram(gpu::Program) override {}
+  void SetBasicConstants(gpu::Program, const gpu::BasicConstants&) override {}
+  void SetTideWalkConstants(const gpu::TideWalkConstants&) override {}
+  void Draw(gpu::Topology, const gpu::Vertex*, uint32_t n, const uint32_t*, uint32_t) override {
+    benchmark::DoNotOptimize(n);
+  }
+  void Present(int) override {}
+  bool ReadPixels(const gpu::Rect&, std::vector<uint8_t>*) override { return false; }
+  void MakeCurrent() override {}
+  void ReleaseCurrent() override {}
+
+ private:
+  uint32_t id_ = 0;
+};
+
+std::unique_ptr<ResTex> SpriteTexture() {
+  std::vector<uint8_t> px(64 * 64 * 4);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 31);
+  auto d = std::make_shared<ResDat>();
+  d->bytes = WriteDds(64, 64, gpu::Format::RGBA8, {px});
+  d->id = 1;
+  return ResTex::FromData(d);
+}
+
+std::vector<std::unique_ptr<Sprite>> MakeSprites(ResTex* tex, int n) {
+  std::vector<std::unique_ptr<Sprite>> v;
+  const float cell[6] = {0, 0, 32, 32, 16, 16};
+  for (int i = 0; i < n; ++i) {
+    auto s = std::make_unique<Sprite>(nullptr, tex);
+    s->SetCell(cell);
+    s->SetPosition({float((i * 37) % 1900), float((i * 53) % 1060)});
+    s->SetRotation(static_cast<uint16_t>(i * 977));
+    v.push_back(std::move(s));
+  }
+  return v;
+}
+
+void Setup(std::unique_ptr<gpu::Device> dev) {
+  SetMainWindowHandle(nullptr);
+  if (dev) CreateGraphicDeviceWith(std::move(dev));
+  else CreateGraphicDevice(1920, 1080);
+  SetFramePacer([] { return 1; });
+  CreateGraphic();
+}
+
+void Teardown() {
+  DestroyGraphic();
+  ReleaseGraphicDevice();
+  SetFramePacer(nullptr);
+}
+
+// CPU time of the draw pass: N sprites through the immediate-mode API into batches.
+void BM_DrawPassCpu(benchmark::State& state) {
+  Setup(std::make_unique<NullDevice>());
+  auto tex = SpriteTexture();
+  auto sprites = MakeSprites(tex.get(), static_cast<int>(state.range(0)));
+  Graphic* g = GetGraphic();
+  for (auto _ : state) {
+    g->BeginFrame();
+    g->SelectScreen(0, true);
+    for (auto& s : sprites) s->Draw();
+    g->EndFrame(0);
+  }
+  state.counters["draw_calls"] = g->LastFrameStats().drawCalls;
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  sprites.clear();
+  tex.reset();
+  Teardown();
+}
+BENCHMARK(BM_DrawPassCpu)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Whole frames on the software rasteriser (EGL, llvmpipe): draw, present, and wait for the
+// picture (a one-pixel read), so the time is the frame's real cost.
+void BM_SpriteFrameGl(benchmark::State& state) {
+  Setup(nullptr);
+  auto tex = SpriteTexture();
+  auto sprites = MakeSprites(tex.get(), static_cast<int>(state.range(0)));
+  Graphic* g = GetGraphic();
+  std::vector<uint8_t> px;
+  for (auto _ : state) {
+    g->BeginFrame();
+    g->SelectScreen(0, true);
+    for (auto& s : sprites) s->Draw();
+    g->EndFrame(0);
+    GetGraphicDevice()->SetRenderTarget(0);
+    GetGraphicDevice()->ReadPixels({0, 0, 1, 1}, &px);
+  }
+  state.counters["sprites"] = static_cast<double>(state.range(0));
+  sprites.clear();
+  tex.reset();
+  Teardown();
+}
+BENCHMARK(BM_SpriteFrameGl)
+    ->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+
+}  // namespace
+}  // namespace gumo

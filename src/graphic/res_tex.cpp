@@ -1,0 +1,510 @@
+// Texture resources and the emulated video-memory pools.
+#include "src/graphic/res_tex.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "src/graphic/dds.h"
+#include "src/graphic/graphic.h"
+#include "src/system/core/log.h"
+
+namespace gumo {
+namespace {
+
+constexpr uint32_t kRefMask = 0xFFFF;
+constexpr uint32_t kKeyedBit = 1u << 24;
+constexpr uint32_t kInUseBit = 1u << 25;
+
+// Record pool: a fixed set of block records linked as a free list.
+std::vector<VramBlock> g_records;
+VramBlock* g_freeRecords = nullptr;
+uint32_t g_freeCount = 0;
+VramAllocator g_pools[3];
+void* g_poolMemory[3] = {nullptr, nullptr, nullptr};
+bool g_vramReady = false;
+bool g_deferred = false;
+std::function<ResDatRef(int, int)> g_archiveLoader;
+std::string g_fileRoot = "gameAsset/steam/gameAsset/";
+bool g_recordsExhaustedLogged = false;
+
+VramBlock* TakeRecord() {
+  if (!g_freeRecords) {
+    if (!g_recordsExhaustedLogged) {
+      log::Warn("vram: all %zu block records in use", g_records.size());
+      g_recordsExhaustedLogged = true;
+    }
+    return nullptr;
+  }
+  VramBlock* b = g_freeRecords;
+  g_freeRecords = b->next;
+  --g_freeCount;
+  *b = VramBlock{};
+  return b;
+}
+
+void GiveRecord(VramBlock* b) {
+  *b = VramBlock{};
+  b->next = g_freeRecords;
+  g_freeRecords = b;
+  ++g_freeCount;
+}
+
+}  // namespace
+
+// ---- Pools.
+
+uint64_t VramKindAlignment(uint32_t kind) {
+  static const uint64_t k[6] = {4, 128, 4, 192, 16, 16};
+  return kind < 6 ? k[kind] : 4;
+}
+
+VramAllocator::~VramAllocator() = default;
+
+void VramAllocator::Init(uint32_t pool, uint64_t base, uint64_t size) {
+  if (initialised_) Reset();
+  pool_ = pool;
+  base_ = base;
+  size_ = size;
+  head_ = VramBlock{};
+  tail_ = VramBlock{};
+  head_.state = tail_.state = kInUseBit;
+  head_.address = base;
+  tail_.address = base + size;
+  VramBlock* b = TakeRecord();
+  if (!b) {
+    head_.next = &tail_;
+    tail_.prev = &head_;
+  } else {
+    b->address = base;
+    b->size = size;
+    b->state = pool << 16;
+    b->prev = &head_;
+    b->next = &tail_;
+    head_.next = b;
+    tail_.prev = b;
+  }
+  initialised_ = true;
+}
+
+VramBlock* VramAllocator::Alloc(uint32_t kind, uint64_t size, uint64_t alignment, uint32_t key,
+                                bool fromTop) {
+  if (!initialised_) return nullptr;
+  if (key != 0) {
+    for (VramBlock* b = head_.next; b && b != &tail_; b = b->next) {
+      if (b->InUse() && b->Keyed() && b->Kind() == kind && b->key == key && b->size == size) {
+        if (b->Refs() < kRefMask) b->state += 1;
+        return b;
+      }
+    }
+  }
+  if (alignment == 0) alignment = VramKindAlignment(kind);
+  auto gapOf = [&](uint64_t addr) -> uint64_t {
+    uint64_t r = addr % alignment;
+    return r ? alignment - r : 0;
+  };
+  VramBlock* chosen = nullptr;
+  uint64_t gap = 0;
+  if (!fromTop) {
+    for (VramBlock* b = head_.next; b && b != &tail_; b = b->next) {
+      if (b->InUse()) continue;
+      uint64_t g = gapOf(b->address);
+      if (size + g <= b->size) {
+        chosen = b;
+        gap = g;
+        break;
+      }
+    }
+  } else {
+    for (VramBlock* b = tail_.prev; b && b != &head_; b = b->prev) {
+      if (b->InUse()) continue;
+      uint64_t g = gapOf(b->address);
+      if (size + g <= b->size) {
+        chosen = b;
+        gap = g;
+        break;
+      }
+    }
+  }
+  if (!chosen) return nullptr;
+  // Records needed for the splits; without them the allocation fails cleanly.
+  bool needGap = gap > 0;
+  bool needRest = chosen->size > size + gap;
+  if (g_freeCount < static_cast<uint32_t>(needGap) + static_cast<uint32_t>(needRest)) {
+    if (!g_recordsExhaustedLogged) {
+      log::Warn("vram: all block records in use");
+      g_recordsExhaustedLogged = true;
+    }
+    return nullptr;
+  }
+  if (needGap) {
+    VramBlock* g = TakeRecord();
+    g->address = chosen->address;
+    g->size = gap;
+    g->state = pool_ << 16;
+    g->prev = chosen->prev;
+    g->next = chosen;
+    chosen->prev->next = g;
+    chosen->prev = g;
+    chosen->address += gap;
+    chosen->size -= gap;
+  }
+  if (needRest) {
+    VramBlock* r = TakeRecord();
+    r->state = pool_ << 16;
+    if (!fromTop) {
+      r->address = chosen->address + size;
+      r->size = chosen->size - size;
+      r->prev = chosen;
+      r->next = chosen->next;
+      chosen->next->prev = r;
+      chosen->next = r;
+    } else {
+      r->address = chosen->address;
+      r->size = chosen->size - size;
+      r->next = chosen;
+      r->prev = chosen->prev;
+      chosen->prev->next = r;
+      chosen->prev = r;
+      chosen->address += r->size;
+    }
+    chosen->size = size;
+  }
+  chosen->key = key;
+  chosen->state = (pool_ << 16) | ((kind & 0xF) << 20) | kInUseBit | (key ? kKeyedBit : 0) | 1;
+  return chosen;
+}
+
+void VramAllocator::Free(VramBlock* b, bool force) {
+  if (!b || !b->InUse() || b == &head_ || b == &tail_) return;
+  if (!force) {
+    if (b->Refs() > 0) b->state -= 1;
+    if (b->Refs() > 0) return;
+  }
+  b->state = pool_ << 16;
+  b->key = 0;
+  VramBlock* p = b->prev;
+  if (p && p != &head_ && !p->InUse()) {
+    b->address = p->address;
+    b->size += p->size;
+    b->prev = p->prev;
+    p->prev->next = b;
+    GiveRecord(p);
+  }
+  VramBlock* n = b->next;
+  if (n && n != &tail_ && !n->InUse()) {
+    b->size += n->size;
+    b->next = n->next;
+    n->next->prev = b;
+    GiveRecord(n);
+  }
+}
+
+void VramAllocator::ReleaseAll() {
+  if (!initialised_) return;
+  // Merges only consume free records, so the blocks in use can be listed first.
+  std::vector<VramBlock*> used;
+  for (VramBlock* b = head_.next; b && b != &tail_; b = b->next) {
+    if (b->InUse()) used.push_back(b);
+  }
+  for (VramBlock* b : used) Free(b, false);
+}
+
+void VramAllocator::Reset() {
+  if (initialised_) {
+    // Return every record of this pool.
+    VramBlock* b = head_.next;
+    while (b && b != &tail_) {
+      VramBlock* n = b->next;
+      GiveRecord(b);
+      b = n;
+    }
+  }
+  head_.next = &tail_;
+  tail_.prev = &head_;
+  base_ = size_ = 0;
+  initialised_ = false;
+}
+
+std::vector<const VramBlock*> VramAllocator::Blocks() const {
+  std::vector<const VramBlock*> out;
+  if (!initialised_) return out;
+  for (const VramBlock* b = head_.next; b && b != &tail_; b = b->next) out.push_back(b);
+  return out;
+}
+
+void VramSystemInit(uint32_t recordCount, uint64_t pool0, uint64_t pool1, uint64_t pool2) {
+  if (g_vramReady) VramSystemShutdown();
+  g_records.assign(recordCount, VramBlock{});
+  g_freeRecords = nullptr;
+  g_freeCount = 0;
+  for (auto& r : g_records) GiveRecord(&r);
+  g_recordsExhaustedLogged = false;
+  uint64_t sizes[3] = {pool0 ? pool0 : 0x4000000, pool1 ? pool1 : 0x2000000,
+                       pool2 ? pool2 : 0x2000000};
+  for (uint32_t i = 0; i < 3; ++i) {
+    g_pools[i].Reset();
+    g_poolMemory[i] = std::aligned_alloc(16, (sizes[i] + 15) & ~uint64_t{15});
+    g_pools[i].Init(i, reinterpret_cast<uint64_t>(g_poolMemory[i]), sizes[i]);
+  }
+  g_vramReady = true;
+}
+
+void VramSystemShutdown() {
+  for (uint32_t i = 0; i < 3; ++i) {
+    g_pools[i].Reset();
+    std::free(g_poolMemory[i]);
+    g_poolMemory[i] = nullptr;
+  }
+  g_records.clear();
+  g_freeRecords = nullptr;
+  g_freeCount = 0;
+  g_vramReady = false;
+}
+
+bool VramSystemReady() { return g_vramReady; }
+
+VramBlock* VramAlloc(uint32_t pool, uint32_t kind, uint64_t size, uint32_t key, bool fromTop) {
+  if (!g_vramReady || pool > 2) return nullptr;
+  return g_pools[pool].Alloc(kind, size, 0, key, fromTop);
+}
+
+void VramFree(VramBlock* b) {
+  if (!b || !g_vramReady) return;
+  uint32_t pool = b->Pool();
+  if (pool > 2) return;
+  g_pools[pool].Free(b, false);
+}
+
+VramAllocator* GetVramPool(uint32_t pool) { return pool < 3 ? &g_pools[pool] : nullptr; }
+uint32_t VramFreeRecords() { return g_freeCount; }
+
+bool SetResTexDeferredBuild(bool deferred) {
+  bool old = g_deferred;
+  g_deferred = deferred;
+  return old;
+}
+bool GetResTexDeferredBuild() { return g_deferred; }
+
+void SetResTexArchiveLoader(std::function<ResDatRef(int, int)> loader) {
+  g_archiveLoader = std::move(loader);
+}
+void SetResTexFileRoot(const std::string& root) { g_fileRoot = root; }
+
+// ---- ResTex.
+
+std::unique_ptr<ResTex> ResTex::FromData(ResDatRef data, uint32_t pool) {
+  std::unique_ptr<ResTex> t(new ResTex());
+  (void)pool;  // loaded textures go to pool 0 first whatever the caller asked
+  t->LoadFrom(std::move(data));
+  return t;
+}
+
+std::unique_ptr<ResTex> ResTex::FromFile(const std::string& path, uint32_t pool) {
+  std::ifstream f(g_fileRoot + path, std::ios::binary);
+  ResDatRef data;
+  if (f) {
+    auto d = std::make_shared<ResDat>();
+    d->bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    uint32_t h = 2166136261u;  // name id: FNV-1a of the path
+    for (char c : path) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    d->id = h ? h : 1;
+    data = d;
+  } else {
+    log::Warn("texture: cannot read \"%s\"", path.c_str());
+  }
+  return FromData(std::move(data), pool);
+}
+
+std::unique_ptr<ResTex> ResTex::FromArchive(int archiveId, int fileIndex, uint32_t pool) {
+  ResDatRef data;
+  if (fileIndex >= 0 && g_archiveLoader) data = g_archiveLoader(archiveId, fileIndex);
+  return FromData(std::move(data), pool);
+}
+
+std::unique_ptr<ResTex> ResTex::Empty(uint32_t pool) {
+  std::unique_ptr<ResTex> t(new ResTex());
+  t->pool_ = pool;
+  return t;
+}
+
+std::unique_ptr<ResTex> ResTex::Target() {
+  std::unique_ptr<ResTex> t(new ResTex());
+  t->pool_ = 3;
+  t->addrU_ = t->addrV_ = 1;
+  t->filter_ = 0;
+  t->samplerDirty_ = false;
+  return t;
+}
+
+ResTex::~ResTex() { ReleaseResources(); }
+
+void ResTex::ReleaseResources() {
+  data_.reset();
+  if (block_) {
+    VramFree(block_);
+    block_ = nullptr;
+  }
+  if (texture_ && ownsTexture_) {
+    if (gpu::Device* d = GetGraphicDevice()) d->DestroyTexture(texture_);
+  }
+  texture_ = 0;
+  ownsTexture_ = false;
+}
+
+void ResTex::LoadFrom(ResDatRef data) {
+  ReleaseResources();
+  data_ = std::move(data);
+  flags_ = 0;
+  width_ = height_ = 0;
+  format_ = 87;
+  addrU_ = addrV_ = 3;
+  filter_ = 21;
+  samplerDirty_ = true;
+  pool_ = 0;
+  if (!data_) return;
+  if (!CreateFromMemory(data_->bytes.data(), data_->bytes.size())) {
+    data_.reset();
+    return;
+  }
+  if (!g_deferred) {
+    Build(0);
+    data_.reset();
+  }
+}
+
+void ResTex::SetData(ResDatRef data) { LoadFrom(std::move(data)); }
+
+bool ResTex::CreateFromMemory(const uint8_t* data, size_t size) {
+  gpu::Device* dev = GetGraphicDevice();
+  DdsInfo info;
+  gpu::TextureId id = 0;
+  int32_t hr = LoadDdsTexture(dev, data, size, &id, 0, nullptr, &info);
+  if (hr != kDdsOk) {
+    // Only DDS is read; other image files are refused (the generated assets are all DDS).
+    if (hr != kDdsPointer) log::Warn("texture: not a usable DDS image (0x%08x)", static_cast<uint32_t>(hr));
+    // Without a device the header still gives the size and format.
+    if (!dev && ParseDds(data, size, 0, &info) == kDdsOk) {
+      format_ = info.format;
+      width_ = static_cast<uint16_t>(info.width);
+      height_ = static_cast<uint16_t>(info.height);
+      return true;
+    }
+    return false;
+  }
+  texture_ = id;
+  ownsTexture_ = true;
+  format_ = info.format;
+  width_ = static_cast<uint16_t>(info.width);
+  height_ = static_cast<uint16_t>(info.height);
+  return true;
+}
+
+void ResTex::Build(int upload) {
+  if (!data_) return;
+  if (!block_ || (flags_ & 1)) {
+    CreateTexture(upload);
+    flags_ &= ~1u;
+  }
+}
+
+void ResTex::CreateTexture(int) {
+  if (!data_ || block_) return;
+  uint32_t stored = pool_ == 3 ? 1 : pool_;
+  uint64_t size = data_->bytes.size();
+  // Order of tries: 0 -> 0, 2; 1 -> 1, 2, 0; 2 -> 2, 1, 0. Each pool is tried once.
+  uint32_t order[3][3] = {{0, 2, 3}, {1, 2, 0}, {2, 1, 0}};
+  for (uint32_t p : order[stored]) {
+    if (p > 2) break;
+    block_ = VramAlloc(p, 1, size, data_->id, false);
+    if (block_) {
+      pool_ = p;
+      break;
+    }
+  }
+  if (!block_) return;  // all pools full: the device texture works without a block
+  bool shared = block_->Keyed() && block_->Refs() > 1;
+  if (!shared) Upload();
+}
+
+void ResTex::Upload() {
+  if (!data_ || !block_) return;
+  void* dst = reinterpret_cast<void*>(block_->address);
+  size_t n = std::min<size_t>(data_->bytes.size(), block_->size);
+  if (pool_ != 0 && GetGraphic()) GetGraphic()->CopyBytes(data_->bytes.data(), dst, n, 0);
+  else std::memcpy(dst, data_->bytes.data(), n);
+}
+
+void ResTex::Bind(gpu::TextureId* texture, gpu::SamplerState* sampler) {
+  Build(1);
+  gpu::SamplerState s;
+  s.filter = filter_ == 21 ? gpu::Filter::Linear : gpu::Filter::Point;
+  auto addr = [](int m) {
+    return m == 1 ? gpu::Address::Wrap : m == 2 ? gpu::Address::Mirror : gpu::Address::Clamp;
+  };
+  s.u = addr(addrU_);
+  s.v = addr(addrV_);
+  *texture = texture_;
+  *sampler = s;
+  samplerDirty_ = false;
+}
+
+void ResTex::SetAddressMode(int u, int v) {
+  auto d3d = [](int m) { return m == 1 ? 1 : m == 2 ? 2 : 3; };
+  int nu = d3d(u), nv = d3d(v);
+  if (nu != addrU_ || nv != addrV_) {
+    addrU_ = nu;
+    addrV_ = nv;
+    samplerDirty_ = true;
+  }
+}
+
+void ResTex::SetFilter(int mode) {
+  int f;
+  if (mode == 1) f = 21;
+  else if (mode == 0 || mode == 2) f = 0;
+  else return;
+  if (f != filter_) {
+    filter_ = f;
+    samplerDirty_ = true;
+  }
+}
+
+void ResTex::AdoptView(gpu::TextureId texture, uint16_t width, uint16_t height) {
+  if (texture_ && ownsTexture_) {
+    if (gpu::Device* d = GetGraphicDevice()) d->DestroyTexture(texture_);
+  }
+  texture_ = texture;
+  ownsTexture_ = false;
+  width_ = width;
+  height_ = height;
+  format_ = 28;
+}
+
+bool ResTex::CreateRaw(const gpu::TextureDesc& desc, const gpu::MipData* mips) {
+  gpu::Device* dev = GetGraphicDevice();
+  if (texture_ && ownsTexture_ && dev) dev->DestroyTexture(texture_);
+  texture_ = dev ? dev->CreateTexture(desc, mips) : 0;
+  ownsTexture_ = texture_ != 0;
+  width_ = static_cast<uint16_t>(desc.width);
+  height_ = static_cast<uint16_t>(desc.height);
+  format_ = DeviceFormatToDxgi(desc.format);
+  samplerDirty_ = true;
+  return texture_ != 0;
+}
+
+void ResTex::UpdateRaw(uint32_t mip, const void* data, size_t size) {
+  gpu::Device* dev = GetGraphicDevice();
+  if (!dev || !texture_) return;
+  if (Graphic* g = GetGraphic()) g->FlushBatches();
+  dev->UpdateTexture(texture_, mip, data, size);
+}
+
+TextureOverrideTable::~TextureOverrideTable() {
+  for (auto& e : entries) {
+    if (e.owned) delete e.texture;
+  }
+}
+
+}  // namespace gumo
