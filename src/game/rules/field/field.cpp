@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "src/game/rules/field/tuning.h"
+#include "src/system/core/random.h"
 
 namespace Gumo::Field {
 namespace {
@@ -49,11 +50,7 @@ float TableSin(uint32_t angle) {
     return table[(angle & 0xFFFFu) >> 4];
 }
 
-uint32_t FieldOwner::GlobalRand(uint32_t n) {
-    static uint32_t x = 0;
-    x = x * 1566083941u + 2531011u;
-    return static_cast<uint32_t>((static_cast<uint64_t>(x >> 16) * n) >> 16);
-}
+uint32_t FieldOwner::GlobalRand(uint32_t n) { return n == 0 ? 0 : gumo::SysRand(static_cast<uint16_t>(n)); }
 
 // ===================================================================== construction
 
@@ -67,6 +64,7 @@ GumoFieldBase::GumoFieldBase(FieldOwner* owner, uint32_t columns, uint32_t rows,
     displayCenter_ = {static_cast<float>(columns_) * 0.5f, static_cast<float>(rows_)};
     displayHeight_ = static_cast<float>(rows_);
     visited_.assign(std::max<size_t>(320, static_cast<size_t>(width_) * height_), 0);
+    LoadObjectTuning();
     groupQueue_.reserve(static_cast<size_t>(width_) * height_);
     listeners_.reserve(5);
     UpdateSpeed();
@@ -1563,7 +1561,15 @@ void GumoFieldBase::AddToColumnObjects(Obj::GumoObjBase* piece) {
     if (x >= 0 && x < static_cast<int>(width_) && piece->IsVisible() && piece->GetRow() >= 2) drawLists_[x].push_back(piece);
 }
 
+void GumoFieldBase::LoadObjectTuning() {
+    ObjectTuning& t = objectTuning_;
+    t.hasErase = TuningFloat("GumoEraseSpeedRatio", &t.eraseSpeedRatio);
+    t.hasGarbageErase = TuningFloat("OjamaGumoEraseSpeedRatio", &t.garbageEraseSpeedRatio);
+    t.hasGround = TuningFloat("GroundAnimSpeedRatio", &t.groundAnimSpeedRatio);
+}
+
 void GumoFieldBase::RebuildColumns() {
+    LoadObjectTuning();
     moving_ = false;
     erasing_ = false;
     pieceCount_ = 0;
