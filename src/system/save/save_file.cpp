@@ -176,13 +176,22 @@ bool LoadSaveFile() {
         InitSaveData(kSaveFileSize);
         return false;
     }
-    a.image = NewImage(static_cast<uint32_t>(bytes.size()));
-    if (!a.image) {
+    if (!AdoptSaveImage(bytes.data(), bytes.size())) {
         ResetSaveDataReady();
         return false;
     }
-    std::memcpy(a.image.get(), bytes.data(), bytes.size());
-    a.image_size = static_cast<uint32_t>(bytes.size());
+    return true;
+}
+
+bool AdoptSaveImage(const uint8_t* data, size_t size) {
+    if (!g_current || size > kSaveFileSize) return false;
+    SaveAccount& a = *g_current;
+    ReleaseImage(a);
+    for (uint32_t b = 0; b < kSaveBlockCount; ++b) a.serial[b] = a.copy_index[b] = a.pending_serial[b] = 0;
+    a.image = NewImage(static_cast<uint32_t>(size ? size : 1));
+    if (!a.image) return false;
+    if (size) std::memcpy(a.image.get(), data, size);
+    a.image_size = static_cast<uint32_t>(size);
     return LoadSaveBlockSerials();
 }
 

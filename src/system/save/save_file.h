@@ -69,6 +69,9 @@ bool LoadSaveFile();
 // Picks the layout by the image size, hands the replay region to the save-data utility (primary
 // account) and records the block serials.
 bool LoadSaveBlockSerials();
+// Takes a copy of a whole file image as the current account's data, as LoadSaveFile does after
+// reading data.bin (layout by size, region hand-over, serials). False without an account.
+bool AdoptSaveImage(const uint8_t* data, size_t size);
 int ReadSaveBlock(uint32_t block, void* record, uint32_t size);
 // The record gets the head written into it; the image copy gets the check. With flush the dirty
 // range is written to the file. kSaveFailed when no image, not initialised, or the write failed.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "src/platform/os/env.h"
 #include "src/system/core/log.h"
 
 namespace gumo::save {
@@ -74,9 +75,12 @@ void SetSaveFolder(const std::string& folder) {
     if (!g_folder.empty() && g_folder.back() != '/') g_folder += '/';
 }
 
-const std::string& GetSaveFolder() { return g_folder; }
+const std::string& GetSaveFolder() {
+    if (g_folder.empty()) SetSaveFolder(os::GetSaveDirectory());
+    return g_folder;
+}
 
-std::string SavePath(const char* name) { return g_folder + name; }
+std::string SavePath(const char* name) { return GetSaveFolder() + name; }
 
 uint32_t GetSaveFileErrorCode() { return g_error; }
 void SetSaveFileError(uint32_t code) { g_error = code; }
@@ -112,6 +116,10 @@ bool SaveFileReplace(const char* name, const void* data, size_t size) {
         return false;
     }
     return true;
+}
+
+bool WriteFileAtomically(const char* name, const void* data, size_t size) {
+    return WriteNewFile(SavePath(name), data, size, true);
 }
 
 bool SaveFileReadAll(const char* name, uint64_t max_size, std::vector<uint8_t>* out) {

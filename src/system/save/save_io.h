@@ -15,8 +15,8 @@ namespace gumo::save {
 
 enum SaveFileError : uint32_t { kSaveErrorNone = 0, kSaveErrorWrite = 2, kSaveErrorRead = 3 };
 
-// The save folder, ending in '/'. Set by the start-up from the platform's save folder; tests
-// point it at a temporary folder.
+// The save folder, ending in '/': the platform's save folder unless set here (tests set it, or
+// XDG_DATA_HOME, to a temporary folder).
 void SetSaveFolder(const std::string& folder);
 const std::string& GetSaveFolder();
 std::string SavePath(const char* name);
@@ -34,6 +34,8 @@ int64_t SaveFileSize(const char* name);
 bool SaveFileCreate(const char* name, const void* data, size_t size);
 // Replaces the file's whole content atomically (temporary file, then rename).
 bool SaveFileReplace(const char* name, const void* data, size_t size);
+// As SaveFileReplace, for files that are not save data (the write counter stays).
+bool WriteFileAtomically(const char* name, const void* data, size_t size);
 // Reads the whole file when its size is at most max_size; false when missing (error code
 // untouched), too large or unreadable (error code 3).
 bool SaveFileReadAll(const char* name, uint64_t max_size, std::vector<uint8_t>* out);
