@@ -1,0 +1,208 @@
+#include "tests/system/save/save_fixture.h"
+
+#include <cstring>
+
+#include "src/system/core/crc.h"
+#include "src/system/file/bytes.h"
+
+namespace gumo::save {
+namespace {
+
+std::vector<uint8_t> Replay(uint8_t id) {
+    std::vector<uint8_t> r(kReplayRecordSize, 0);
+    std::memcpy(r.data(), "GREC", 4);
+    r[4] = id;
+    for (uint32_t i = kReplayHeaderSize; i < kReplayRecordSize; i += 101) r[i] = static_cast<uint8_t>(id + i);
+    return r;
+}
+
+class ExtSaveTest : public SaveFixture {
+protected:
+    void SetUp() override {
+        SaveFixture::SetUp();
+        CreateAndLoad();
+        u_ = ExtSaveDataUtility::GetInstance();
+    }
+    // Runs frames until idle; returns the states seen, one per frame.
+    std::vector<uint32_t> RunToIdle() {
+        std::vector<uint32_t> states;
+        for (int i = 0; i < 200 && u_->IsBusy(); ++i) {
+            const uint32_t before = u_->state();
+            u_->Update();
+            if (u_->state() != 0 || before != 0 || !states.empty()) states.push_back(u_->state());
+        }
+        return states;
+    }
+    const uint8_t* FileRegion() {
+        file_ = ReadFileBytes();
+        return file_.data() + kReplayRegionOffset;
+    }
+    void ExpectCrcAndFileMatch() {
+        const uint8_t* w = u_->working_copy();
+        EXPECT_EQ(bytes::Le32(w), Crc32(w + 8, 4096));
+        EXPECT_EQ(std::memcmp(FileRegion(), w, kReplayRegionSize), 0);
+    }
+    ExtSaveDataUtility* u_ = nullptr;
+    std::vector<uint8_t> file_;
+};
+
+TEST_F(ExtSaveTest, SaveNewReplayPassesItsStatesAndWrites) {
+    const auto r = Replay(1);
+    ASSERT_TRUE(u_->RequestSaveNewReplay(r.data()));
+    std::vector<uint32_t> seen;
+    u_->Update();
+    seen.push_back(u_->state());
+    while (u_->state() != 0) {
+        u_->Update();
+        seen.push_back(u_->state());
+    }
+    // The state after each frame: states 1,2,3,4,6,12,13,14 run one a frame.
+    EXPECT_EQ(seen, (std::vector<uint32_t>{2, 3, 4, 6, 12, 13, 14, 0}));
+    EXPECT_TRUE(u_->IsBusy());  // the finished head counts until the next frame
+    u_->Update();
+    EXPECT_FALSE(u_->IsBusy());
+    EXPECT_EQ(u_->result(), kReplayWritten);
+    EXPECT_EQ(u_->target_slot(), 1u);
+    ExpectCrcAndFileMatch();
+    EXPECT_EQ(std::memcmp(FileRegion() + kReplayBodiesOffset + kReplayBodySize, r.data() + kReplayHeaderSize,
+                          kReplayBodySize), 0);
+}
+
+TEST_F(ExtSaveTest, DuplicateAndFullRegion) {
+    const auto r = Replay(1);
+    ASSERT_TRUE(u_->RequestSaveNewReplay(r.data()));
+    RunToIdle();
+    const uint64_t written = GetSaveBytesWritten();
+    ASSERT_TRUE(u_->RequestSaveNewReplay(r.data()));
+    RunToIdle();
+    EXPECT_EQ(u_->result(), kReplayDuplicate);
+    EXPECT_EQ(GetSaveBytesWritten(), written);
+
+    std::vector<uint8_t> headers(kReplayHeadersSize, 0);
+    for (uint32_t s = 1; s < kReplaySlotCount; ++s) {
+        std::memcpy(&headers[s * kReplayHeaderSize], "GREC", 4);
+        headers[s * kReplayHeaderSize + 5] = static_cast<uint8_t>(s);
+    }
+    ASSERT_TRUE(u_->RequestWriteReplayHeaders(headers.data()));
+    RunToIdle();
+    EXPECT_EQ(u_->result(), kReplayWritten);
+    ASSERT_TRUE(u_->RequestSaveNewReplay(Replay(9).data()));
+    RunToIdle();
+    EXPECT_EQ(u_->result(), kReplayFull);
+    EXPECT_NE(std::memcmp(u_->working_copy() + 8, "GREC", 4), 0);  // slot 0 is never used
+}
+
+TEST_F(ExtSaveTest, RequestsRunInOrderOnce) {
+    ASSERT_TRUE(u_->RequestSaveNewReplay(Replay(1).data()));
+    ASSERT_TRUE(u_->RequestSaveNewReplay(Replay(2).data()));
+    ASSERT_TRUE(u_->RequestReadReplay(2));
+    RunToIdle();
+    ASSERT_NE(u_->replay_record(), nullptr);
+    EXPECT_EQ(u_->replay_record()[4], 2);
+    EXPECT_EQ(std::memcmp(u_->replay_record(), Replay(2).data(), kReplayRecordSize), 0);
+    const uint8_t* w = u_->working_copy();
+    EXPECT_EQ(w[8 + 1 * 368 + 4], 1);
+    EXPECT_EQ(w[8 + 2 * 368 + 4], 2);
+    EXPECT_NE(std::memcmp(w + 8 + 3 * 368, "GREC", 4), 0);
+}
+
+TEST_F(ExtSaveTest, DeletionsAndTheDeleteList) {
+    for (uint8_t i = 1; i <= 3; ++i) ASSERT_TRUE(u_->RequestSaveNewReplay(Replay(i).data()));
+    std::vector<uint8_t> headers(kReplayHeadersSize, 0);
+    std::memcpy(headers.data(), "GREC", 4);  // something in slot 0 as well
+    RunToIdle();
+    ASSERT_TRUE(u_->RequestWriteReplayHeader(0, Replay(50).data()));
+    RunToIdle();
+
+    // A list that starts with the end marker clears nothing.
+    ASSERT_TRUE(u_->RequestDeleteReplays(0));
+    RunToIdle();
+    EXPECT_EQ(u_->result(), kReplayNoResult);
+
+    u_->delete_list[0] = 1;
+    u_->delete_list[1] = 3;
+    ASSERT_TRUE(u_->RequestDeleteReplays(0));
+    RunToIdle();
+    EXPECT_EQ(u_->result(), kReplayWritten);
+    const uint8_t* w = u_->working_copy();
+    EXPECT_NE(std::memcmp(w + 8 + 1 * 368, "GREC", 4), 0);
+    EXPECT_EQ(std::memcmp(w + 8 + 2 * 368, "GREC", 4), 0);
+    EXPECT_NE(std::memcmp(w + 8 + 3 * 368, "GREC", 4), 0);
+    ExpectCrcAndFileMatch();
+    for (uint32_t s : u_->delete_list) EXPECT_EQ(s, 0xFFFFFFFFu);
+
+    // An invalid entry ends the list; a later request without a new list deletes nothing,
+    // least of all slot 0.
+    u_->delete_list[0] = 2;
+    u_->delete_list[1] = 500;
+    ASSERT_TRUE(u_->RequestDeleteReplays(0));
+    RunToIdle();
+    ASSERT_TRUE(u_->RequestDeleteReplays(0));
+    RunToIdle();
+    EXPECT_NE(std::memcmp(w + 8 + 2 * 368, "GREC", 4), 0);
+    EXPECT_EQ(std::memcmp(w + 8, "GREC", 4), 0);
+    ExpectCrcAndFileMatch();
+
+    ASSERT_TRUE(u_->RequestDeleteReplay(0));
+    RunToIdle();
+    EXPECT_NE(std::memcmp(w + 8, "GREC", 4), 0);
+    ASSERT_TRUE(u_->RequestDeleteReplay(101));
+    RunToIdle();
+    EXPECT_EQ(u_->result(), kReplayNoResult);
+}
+
+TEST_F(ExtSaveTest, BadSlotsAndAFullQueueAreRefused) {
+    std::vector<uint8_t> h(kReplayHeaderSize, 1);
+    EXPECT_FALSE(u_->RequestWriteReplayHeader(101, h.data()));
+    EXPECT_FALSE(u_->RequestWriteReplayHeader(0xFFFFFFFF, h.data()));
+    EXPECT_FALSE(u_->RequestReadReplay(101));
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(u_->RequestReadReplay(0));
+    EXPECT_FALSE(u_->RequestReadReplay(0));
+    RunToIdle();
+    EXPECT_FALSE(u_->IsBusy());
+}
+
+TEST_F(ExtSaveTest, ReadHeadersAndStage) {
+    ASSERT_TRUE(u_->RequestSaveNewReplay(Replay(4).data()));
+    std::vector<uint8_t> headers(kReplayHeadersSize, 0xEE);
+    ASSERT_TRUE(u_->RequestReadReplayHeaders(headers.data()));
+    const auto staged = Replay(8);
+    ASSERT_TRUE(u_->RequestStageReplay(staged.data()));
+    RunToIdle();
+    EXPECT_EQ(headers[368 + 4], 4);
+    EXPECT_EQ(headers[0], 0);
+    EXPECT_EQ(std::memcmp(u_->replay_record(), staged.data(), kReplayRecordSize), 0);
+}
+
+TEST_F(ExtSaveTest, AFailedWriteIsNotReportedAsStored) {
+    std::filesystem::remove(Path());
+    ASSERT_TRUE(u_->RequestSaveNewReplay(Replay(1).data()));
+    RunToIdle();
+    EXPECT_EQ(u_->result(), kReplayNoResult);
+    EXPECT_EQ(GetSaveFileErrorCode(), 2u);
+}
+
+TEST_F(ExtSaveTest, InterruptedRegionWriteKeepsOtherReplays) {
+    ASSERT_TRUE(u_->RequestSaveNewReplay(Replay(1).data()));
+    RunToIdle();
+    const auto before = ReadFileBytes();
+    ASSERT_TRUE(u_->RequestSaveNewReplay(Replay(2).data()));
+    RunToIdle();
+    const auto after = ReadFileBytes();
+    // Any prefix of the bytes that differ leaves slot 1 untouched.
+    for (size_t cut : {size_t{0}, size_t{5}, size_t{40000}, size_t{200000}}) {
+        auto partial = before;
+        size_t changed = 0;
+        for (size_t i = 0; i < partial.size() && changed < cut; ++i)
+            if (partial[i] != after[i]) {
+                partial[i] = after[i];
+                ++changed;
+            }
+        const uint8_t* region = partial.data() + kReplayRegionOffset;
+        EXPECT_EQ(std::memcmp(region + 8 + 368, Replay(1).data(), 368), 0);
+        EXPECT_EQ(std::memcmp(region + kReplayBodiesOffset + kReplayBodySize, Replay(1).data() + 368, kReplayBodySize), 0);
+    }
+}
+
+}  // namespace
+}  // namespace gumo::save

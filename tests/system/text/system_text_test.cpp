@@ -1,0 +1,51 @@
+#include "src/system/text/system_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "src/system/file/file.h"
+#include "src/system/file/localize.h"
+
+namespace gumo::systext {
+namespace {
+
+// Runs on the generated asset folder of the build (the working directory of the tests).
+class SystemTextTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        FreeSystemText();
+        file::ChooseLanguage("");
+    }
+};
+
+TEST_F(SystemTextTest, LoadsEveryTextFromTheGeneratedTable) {
+    for (const char* lang : {"english", "japanese", "german"}) {
+        file::ChooseLanguage(lang);
+        ASSERT_TRUE(LoadSystemText()) << lang;
+        for (uint32_t id = 0; id < kSystemTextCount; ++id)
+            EXPECT_GT(std::strlen(GetSystemTextNarrow(id)), 0u) << lang << " id " << id;
+        EXPECT_STREQ(GetSystemTextNarrow(84), "CPU %d");
+        EXPECT_EQ(std::u16string(GetSystemTextW(85)), u"Player %d");
+        FreeSystemText();
+    }
+}
+
+TEST_F(SystemTextTest, SecondLoadIsRefusedAndBadIdsAreEmpty) {
+    EXPECT_STREQ(GetSystemTextNarrow(0), "");
+    ASSERT_TRUE(LoadSystemText());
+    EXPECT_FALSE(LoadSystemText());
+    EXPECT_STREQ(GetSystemTextNarrow(kSystemTextCount), "");
+    EXPECT_EQ(GetSystemTextW(1000)[0], u'\0');
+}
+
+TEST_F(SystemTextTest, MissingTableLeavesEmptyTexts) {
+    const std::string root = file::GetAssetRoot();
+    file::SetAssetRoot("/nonexistent-asset-root");
+    EXPECT_FALSE(LoadSystemText());
+    file::SetAssetRoot(root);
+    EXPECT_STREQ(GetSystemTextNarrow(3), "");
+}
+
+}  // namespace
+}  // namespace gumo::systext
