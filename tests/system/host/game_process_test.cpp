@@ -37,9 +37,6 @@ public:
         env["XDG_DATA_HOME"] = (dir / "data").string();
         env["SDL_VIDEODRIVER"] = "offscreen";
         env["SDL_AUDIODRIVER"] = "dummy";
-        // The GL driver is unloaded at exit with a few allocations of its own still live, which
-        // the leak checker cannot attribute; the libraries' own leaks are checked by their tests.
-        env["ASAN_OPTIONS"] = "detect_leaks=0";
         env.erase("DISPLAY");
         env.erase("WAYLAND_DISPLAY");
         if (exitAfterFrames.empty()) {

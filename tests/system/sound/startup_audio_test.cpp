@@ -30,15 +30,11 @@ TEST(StartupAudio, DiskDriverRecordsTheTitleMusic) {
   for (char** e = environ; *e != nullptr; ++e) {
     std::string kv = *e;
     for (const char* drop : {"SDL_AUDIODRIVER=", "SDL_DISKAUDIOFILE=", "GUMO_EXIT_AFTER_FRAMES=",
-                             "XDG_RUNTIME_DIR=", "XDG_DATA_HOME=", "DISPLAY=", "WAYLAND_DISPLAY=",
-                             "ASAN_OPTIONS="}) {
+                             "XDG_RUNTIME_DIR=", "XDG_DATA_HOME=", "DISPLAY=", "WAYLAND_DISPLAY="}) {
       if (kv.rfind(drop, 0) == 0) kv.clear();
     }
     if (!kv.empty()) env.push_back(kv);
   }
-  // The GL driver is unloaded at exit with a few allocations of its own still live, which the
-  // leak checker cannot attribute; the libraries' own leaks are checked by their tests.
-  env.push_back("ASAN_OPTIONS=detect_leaks=0");
   env.push_back("SDL_AUDIODRIVER=disk");
   env.push_back("SDL_DISKAUDIOFILE=" + out.string());
   env.push_back("SDL_VIDEODRIVER=offscreen");
