@@ -4,6 +4,9 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <array>
 #include <cstring>
 #include <map>
@@ -12,6 +15,26 @@
 #include "src/platform/gpu/bc_decode.h"
 #include "src/platform/gpu/device.h"
 #include "src/system/core/log.h"
+
+
+namespace {
+// Mesa unloads its driver when the display is terminated, with a few allocations of its own still
+// live, which then look like leaks of ours. Keeping the driver's modules loaded until exit keeps
+// those allocations reachable from the driver's own globals.
+void PinDriverModules() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) -> int {
+        const char* path = info->dlpi_name;
+        if (path && (std::strstr(path, "/dri/") || std::strstr(path, "libLLVM") ||
+                     std::strstr(path, "libgallium") || std::strstr(path, "libEGL_mesa") ||
+                     std::strstr(path, "libglapi"))) {
+          dlopen(path, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+}  // namespace
 
 namespace gumo::gpu {
 namespace {
@@ -331,6 +354,7 @@ class GlDevice final : public Device {
       eglTerminate(dpy);
       return false;
     }
+    PinDriverModules();
     eglDpy_ = dpy;
     eglCtx_ = ctx;
     name_ = "gl-headless";
