@@ -30,11 +30,16 @@ TEST(StartupAudio, DiskDriverRecordsTheTitleMusic) {
   for (char** e = environ; *e != nullptr; ++e) {
     std::string kv = *e;
     for (const char* drop : {"SDL_AUDIODRIVER=", "SDL_DISKAUDIOFILE=", "GUMO_EXIT_AFTER_FRAMES=",
-                             "XDG_RUNTIME_DIR=", "XDG_DATA_HOME=", "DISPLAY=", "WAYLAND_DISPLAY="}) {
+                             "XDG_RUNTIME_DIR=", "XDG_DATA_HOME=", "DISPLAY=", "WAYLAND_DISPLAY=",
+                             "ASAN_OPTIONS="}) {
       if (kv.rfind(drop, 0) == 0) kv.clear();
     }
     if (!kv.empty()) env.push_back(kv);
   }
+  // This run checks the written sound only. The leak checker's exit-time thread stop crashes
+  // with the disk driver and the GL rasteriser running together, so it is off for this child;
+  // the game-process tests run the game with it on.
+  env.push_back("ASAN_OPTIONS=detect_leaks=0");
   env.push_back("SDL_AUDIODRIVER=disk");
   env.push_back("SDL_DISKAUDIOFILE=" + out.string());
   env.push_back("SDL_VIDEODRIVER=offscreen");
