@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "src/game/rules/field/tuning.h"
+#include "src/system/core/random.h"
 
 namespace Gumo::Field {
 namespace {
@@ -49,11 +50,7 @@ float TableSin(uint32_t angle) {
     return table[(angle & 0xFFFFu) >> 4];
 }
 
-uint32_t FieldOwner::GlobalRand(uint32_t n) {
-    static uint32_t x = 0;
-    x = x * 1566083941u + 2531011u;
-    return static_cast<uint32_t>((static_cast<uint64_t>(x >> 16) * n) >> 16);
-}
+uint32_t FieldOwner::GlobalRand(uint32_t n) { return n == 0 ? 0 : gumo::SysRand(static_cast<uint16_t>(n)); }
 
 // ===================================================================== construction
 

@@ -52,7 +52,7 @@ void Base::AddErased(uint32_t kind, int32_t count) {
         colourMask_ |= static_cast<uint16_t>(1u << (kind - 1));
         colourErased_[kind - 1] = Add9999(colourErased_[kind - 1], count);
         const int32_t size = count < 12 ? count : 12;
-        bonus_ += rule_.Byte(9 + static_cast<unsigned>(size));
+        bonus_ += rule_.groupBonus[size - 1];
     } else if (kind == 6) {
         garbageErased_ += 1;
     } else if (kind == 7) {
@@ -69,7 +69,7 @@ void Base::EndErase() {
         uint16_t n = 0;
         for (int b = 0; b < 5; ++b) n += (colourMask_ >> b) & 1u;
         colourCount_ = n;
-        bonus_ += rule_.Byte(21 + n);
+        bonus_ += rule_.colourBonus[n - 1];
     }
     if (erased_ > maxErased_) maxErased_ = erased_;
     if (colourCount_ > maxColours_) maxColours_ = static_cast<uint8_t>(colourCount_);

@@ -1,5 +1,7 @@
 #include "src/game/rules/field/tuning.h"
 
+#include "src/system/core/param.h"
+
 namespace Gumo::Field {
 namespace {
 const TuningSource* g_source = nullptr;
@@ -8,11 +10,21 @@ const TuningSource* g_source = nullptr;
 void SetTuningSource(const TuningSource* source) { g_source = source; }
 
 bool TuningInt(const char* name, int32_t* out) {
-    return g_source != nullptr && g_source->FindInt(name, out);
+    if (g_source) return g_source->FindInt(name, out);
+    auto* registry = gumo::ParamEdit::ParameterEditor::GetInstance();
+    const gumo::ParamEdit::Parameter* p = registry ? registry->Find(name, gumo::ParamEdit::kParamInt) : nullptr;
+    if (!p) return false;
+    *out = p->AsInt();
+    return true;
 }
 
 bool TuningFloat(const char* name, float* out) {
-    return g_source != nullptr && g_source->FindFloat(name, out);
+    if (g_source) return g_source->FindFloat(name, out);
+    auto* registry = gumo::ParamEdit::ParameterEditor::GetInstance();
+    const gumo::ParamEdit::Parameter* p = registry ? registry->Find(name, gumo::ParamEdit::kParamFloat) : nullptr;
+    if (!p) return false;
+    *out = p->AsFloat();
+    return true;
 }
 
 }  // namespace Gumo::Field

@@ -7,7 +7,7 @@
 
 namespace Gumo::Field {
 
-// The registry the field reads. Until the match creates one, nothing is registered.
+// A replacement for the process-wide registry (tests); none by default.
 class TuningSource {
 public:
     virtual bool FindInt(const char* name, int32_t* out) const = 0;
@@ -17,7 +17,7 @@ protected:
     ~TuningSource() = default;
 };
 
-// Replaces the source (null restores the default, which reads the process-wide registry).
+// Replaces the registry (null restores the process-wide ParamEdit registry).
 void SetTuningSource(const TuningSource* source);
 bool TuningInt(const char* name, int32_t* out);
 bool TuningFloat(const char* name, float* out);

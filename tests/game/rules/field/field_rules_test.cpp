@@ -1,0 +1,641 @@
+// Table-driven checks of the field's rules: geometry and speed, the state machine, garbage drop,
+// all clear and damage, motion effects, pieces, scoring and the digit counter.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/game/rules/field/digit_counter.h"
+#include "tests/game/rules/field/test_owner.h"
+
+namespace fieldtest {
+namespace {
+
+class FieldFixture : public ::testing::Test {
+protected:
+    void SetUp() override { SetTuningSource(&tuning); }
+    void TearDown() override { SetTuningSource(nullptr); }
+    template <class F = GumoFieldClassic>
+    F& Make() {
+        auto f = std::make_unique<F>(&owner);
+        F& ref = *f;
+        field = std::move(f);
+        owner.field = field.get();
+        return ref;
+    }
+    TestTuning tuning;
+    TestOwner owner;
+    std::unique_ptr<GumoFieldBase> field;
+};
+
+// ----------------------------------------------------------------- geometry and speed
+
+TEST_F(FieldFixture, FreshFieldHasWallsAndEmptyCells) {
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    EXPECT_EQ(f.GetColumnCount(), 8u);
+    EXPECT_EQ(f.GetRowCount(), 16u);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const Cell* c = f.GetCell(x, y);
+            const bool wall = x == 0 || x == 7 || y == 15;
+            EXPECT_EQ(c->kind, wall ? kWall : 0u) << x << "," << y;
+            EXPECT_EQ(c->piece, nullptr);
+        }
+    EXPECT_EQ(f.CellIndex(3, 3), 27u);
+    EXPECT_TRUE(f.IsDeathColumn(3));
+    EXPECT_FALSE(f.IsDeathColumn(4));
+    const uint8_t* order = f.GetGarbageOrder();
+    EXPECT_EQ(std::vector<int>(order, order + 6), (std::vector<int>{0, 3, 2, 5, 1, 4}));
+}
+
+TEST_F(FieldFixture, FeverRuleHasTwoDeathColumns) {
+    owner.rule = FeverRuleBlock();
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    EXPECT_TRUE(f.IsDeathColumn(3));
+    EXPECT_TRUE(f.IsDeathColumn(4));
+}
+
+struct SpeedCase {
+    uint32_t level;
+    float step;  // cells per frame
+    uint32_t lockDelay;
+};
+
+class FallTable : public FieldFixture, public ::testing::WithParamInterface<SpeedCase> {};
+
+TEST_P(FallTable, StepAndLockDelay) {
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    f.SetFallSpeedLevel(GetParam().level);
+    EXPECT_FLOAT_EQ(f.GetFallStep(), GetParam().step);
+    EXPECT_EQ(f.GetLockDelay(), GetParam().lockDelay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FallTable,
+                         ::testing::Values(SpeedCase{5, 10.0f / 256, 32}, SpeedCase{0, 8.0f / 256, 32},
+                                           SpeedCase{19, 32.0f / 256, 32}, SpeedCase{79, 4.0f, 37},
+                                           SpeedCase{89, 6.0f, 43}, SpeedCase{97, 8.0f, 48},
+                                           SpeedCase{98, 12.0f, 60}, SpeedCase{99, 12.0f, 60}));
+
+TEST_F(FieldFixture, LevelAboveNinetyNineRaisesTheSubLevel) {
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    f.SetFallSpeedLevel(100);
+    EXPECT_EQ(f.GetSpeedLevel(), 99u);
+    EXPECT_EQ(f.GetSubLevel(), 1u);
+    f.SetSubLevel(99);
+    f.SetFallSpeedLevel(100);
+    EXPECT_EQ(f.GetSubLevel(), 90u);
+}
+
+TEST_F(FieldFixture, SubLevelSpeedUpStopsAt1024) {
+    owner.rule.flags |= kRuleSubLevelSpeedUp;
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    f.SetSubLevel(99);
+    EXPECT_FLOAT_EQ(f.GetSpeedUp(), 1024.0f);
+    EXPECT_FLOAT_EQ(f.GetSpeed(), 4.0f);
+}
+
+TEST_F(FieldFixture, ClassicFieldStartsAtOneThirtySecond) {
+    GumoFieldClassic& f = Make();
+    EXPECT_FLOAT_EQ(f.GetFallStep(), 1.0f / 32.0f);
+    EXPECT_FLOAT_EQ(f.GetPieceFallStart(), 1.0f / 16.0f);
+    EXPECT_FLOAT_EQ(f.GetPieceFallAcceleration(), 3.0f / 256.0f);
+}
+
+// ----------------------------------------------------------------- state machine
+
+TEST_F(FieldFixture, WaitOfOneEndsAfterOneStepAtSpeedOneAndFour) {
+    for (float base : {1.0f, 4.0f}) {
+        GumoFieldClassic& f = Make();
+        f.Start();
+        f.SetBaseSpeed(base);
+        f.StartTurn(false);
+        f.SetPhase(8);
+        f.SetWait(1.0f);
+        owner.Step();
+        EXPECT_NE(f.GetPhase(), 8u) << base;  // the phase ran in the next step
+    }
+}
+
+TEST_F(FieldFixture, ResetReturnsToPlayingInTheSameStep) {
+    GumoFieldClassic& f = Make();
+    f.Start();
+    f.Reset();
+    EXPECT_EQ(f.GetState(), kResetting);
+    owner.Step();
+    EXPECT_EQ(f.GetState(), kPlaying);
+    EXPECT_EQ(f.GetPhase(), 10u);
+}
+
+TEST_F(FieldFixture, KnockOutWhileTheOpponentAttacksWaits) {
+    GumoFieldClassic& f = Make();
+    f.Start();
+    owner.mayBeDecided = false;
+    f.KnockOut();
+    EXPECT_EQ(f.GetState(), kKnockedOut);
+    EXPECT_EQ(owner.rec.Count("knockedout"), 0);  // listener not attached
+}
+
+TEST_F(FieldFixture, LoseInALessonEndsAtOnce) {
+    GumoFieldClassic& f = Make();
+    f.Start();
+    owner.gameType = 6;
+    f.Lose();
+    EXPECT_EQ(f.GetState(), kDone);
+}
+
+TEST_F(FieldFixture, LoseByAttackWithThreePlayersIsALoss) {
+    GumoFieldClassic& f = Make();
+    f.Start();
+    owner.playerCount = 3;
+    owner.opponentLastChain = 5;
+    f.LoseByAttack();
+    EXPECT_EQ(f.GetState(), kLosing);
+    owner.playerCount = 2;
+    GumoFieldClassic& g = Make();
+    g.Start();
+    g.LoseByAttack();
+    EXPECT_EQ(g.GetState(), kBlownOut);
+    EXPECT_EQ(g.GetSpinSpeed(), 0xEB00);
+}
+
+TEST_F(FieldFixture, LoseFallTakes78Steps) {
+    GumoFieldClassic& f = Make();
+    f.Start();
+    f.Lose();
+    ASSERT_EQ(f.GetState(), kLosing);
+    std::vector<float> delays;
+    for (int x = 1; x <= 6; ++x) delays.push_back(-f.GetLoseFallSpeed(x));
+    std::sort(delays.begin(), delays.end());
+    EXPECT_EQ(delays, (std::vector<float>{0, 2, 4, 6, 8, 10}));
+    int steps = 0;
+    while (f.GetState() == kLosing && steps < 1000) {
+        owner.Step();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 78);
+    EXPECT_EQ(f.GetState(), kDone);
+}
+
+struct HeldOwner : TestOwner {
+    bool CanStepOnline() const override { return false; }
+};
+
+TEST_F(FieldFixture, HeldStepLeavesCountersAsTheyWere) {
+    HeldOwner held;
+    held.field = nullptr;
+    GumoFieldClassic f(&held);
+    held.field = &f;
+    f.Start();
+    f.StartTurn(true);
+    f.SetTurnDelay(0);
+    held.pairLands = false;
+    // Walk to the control step, where an online gate holds the step.
+    for (int i = 0; i < 3 && f.GetTurnStep() != 2; ++i) held.Step();
+    ASSERT_EQ(f.GetTurnStep(), 2u);
+    const uint32_t steps = f.GetStepCount();
+    held.Step();
+    EXPECT_EQ(f.GetStepCount(), steps);
+    EXPECT_EQ(f.GetTurnStep(), 2u);
+}
+
+TEST_F(FieldFixture, TurnCycleSpawnsLandsAndResolves) {
+    GumoFieldClassic& f = Make();
+    f.Start();
+    f.StartTurn(true);
+    owner.pairLands = true;
+    for (int i = 0; i < 10; ++i) owner.Step();
+    EXPECT_GE(owner.spawns, 1);
+}
+
+TEST_F(FieldFixture, DeathCellOccupiedKnocksOut) {
+    GumoFieldClassic& f = Make();
+    RecordingListener listener(&owner.rec);
+    f.AddListener(&listener);
+    f.Start();
+    uint32_t kinds[78] = {};
+    // Column 3 filled up to the death row with alternating colours.
+    for (int row = 3; row <= 14; ++row) kinds[(row - 2) * 6 + 2] = 1 + (row % 3);
+    f.LoadPattern(kinds);
+    RunUntilResolved(f, &TestOwner::StepThunk, &owner, 2000);
+    for (int i = 0; i < 10 && f.GetState() == kPlaying; ++i) owner.Step();
+    EXPECT_EQ(f.GetState(), kLosing);
+    EXPECT_EQ(owner.rec.Count("knockedout"), 1);
+    f.RemoveListener(&listener);
+}
+
+// ----------------------------------------------------------------- garbage drop
+
+class GarbageFixture : public FieldFixture {
+protected:
+    // Drops `count` pieces onto the field, returns the pieces per column.
+    std::vector<int> Drop(GumoFieldClassic& f, uint32_t count) {
+        f.DropGarbagePieces(kGarbage, count);
+        std::vector<int> n;
+        for (int x = 1; x <= 6; ++x) n.push_back(static_cast<int>(f.GetColumnObjectCount(x)));
+        return n;
+    }
+};
+
+TEST_F(GarbageFixture, SmallDropsFollowTheColumnOrderAndKeepTheCursor) {
+    owner.rule.flags &= ~kRuleShuffleGarbage;
+    GumoFieldClassic& f = Make();
+    EXPECT_EQ(Drop(f, 4), (std::vector<int>{1, 0, 1, 1, 0, 1}));
+    // Columns 2, 5, 1, 4 next.
+    EXPECT_EQ(Drop(f, 4), (std::vector<int>{2, 1, 1, 2, 1, 1}));
+}
+
+TEST_F(GarbageFixture, ThirtyFillsFiveRowsAndAFullColumnLosesTheRest) {
+    owner.rule.flags &= ~kRuleShuffleGarbage;
+    GumoFieldClassic& f = Make();
+    uint32_t kinds[78] = {};
+    for (int row = 3; row <= 14; ++row) kinds[(row - 2) * 6 + 0] = 1 + (row % 3);
+    f.LoadPattern(kinds);
+    f.Start();
+    f.RebuildColumns();
+    EXPECT_EQ(f.GetColumnHeight(1), 12u);
+    const std::vector<int> n = Drop(f, 30);
+    EXPECT_EQ(n, (std::vector<int>{14, 5, 5, 5, 5, 5}));
+}
+
+TEST_F(GarbageFixture, ThirtyOneGivesTheFirstColumnSixAndEffectKindEleven) {
+    owner.rule.flags &= ~kRuleShuffleGarbage;
+    GumoFieldClassic& f = Make();
+    EXPECT_EQ(Drop(f, 31), (std::vector<int>{6, 5, 5, 5, 5, 5}));
+    for (Obj::GumoObjBase* p = f.GetColumnObjects(1); p; p = p->GetListNext()) EXPECT_EQ(p->GetEffectKind(), 11u);
+}
+
+TEST_F(GarbageFixture, ClassicGarbageAcceleratesPerColumn) {
+    owner.rule.flags &= ~kRuleShuffleGarbage;
+    GumoFieldClassic& f = Make();
+    Drop(f, 6);
+    const float t[6] = {72, 76, 64, 84, 68, 80};
+    for (int x = 1; x <= 6; ++x) {
+        Obj::GumoObjBase* p = f.GetColumnObjects(x);
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(p->GetFallAcceleration(), t[x - 1] / 8192.0f);
+        EXPECT_FLOAT_EQ(p->GetFallVelocity(), 0.0f);
+    }
+}
+
+TEST_F(GarbageFixture, ShuffleDrawsFromThePlayerGeneratorAndKeepsTheCursor) {
+    GumoFieldClassic& f = Make();  // classic rule: shuffle on
+    Drop(f, 4);
+    EXPECT_EQ(owner.draws, 6u);
+    EXPECT_EQ(f.GetGarbageCursor(), 4u);
+    std::vector<int> order(f.GetGarbageOrder(), f.GetGarbageOrder() + 6);
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(GarbageFixture, GarbageHoldUnderMinimumChainRule) {
+    owner.rule = FeverRuleBlock();
+    GumoFieldClassic& f = Make();
+    f.Start();
+    owner.due = 10;
+    owner.SetGarbageHold(true);
+    f.StartTurn(false);
+    f.SetPhase(8);
+    owner.Step();
+    EXPECT_FALSE(f.GarbageDroppedThisTurn());
+    EXPECT_EQ(owner.due, 10u);
+}
+
+TEST_F(GarbageFixture, KindWithoutAPieceIsNotPlaced) {
+    GumoFieldClassic& f = Make();
+    f.DropGarbagePieces(8, 12);
+    for (int x = 1; x <= 6; ++x) EXPECT_EQ(f.GetColumnObjectCount(x), 0u);
+    EXPECT_EQ(f.CreateAndPlace(2, 5, 17, 0), nullptr);
+    EXPECT_EQ(f.DropPiece(2, 30, 0.0f), nullptr);
+    EXPECT_EQ(f.GetColumnObjectCount(2), 0u);
+}
+
+TEST_F(GarbageFixture, DroppedGarbageLandsAndResolves) {
+    GumoFieldClassic& f = Make();
+    f.Start();
+    owner.due = 8;
+    f.StartTurn(false);
+    f.SetPhase(8);
+    RunUntilResolved(f, &TestOwner::StepThunk, &owner, 5000);
+    EXPECT_EQ(f.CountKind(kGarbage), 8u);
+    EXPECT_TRUE(f.GarbageDroppedThisTurn());
+    EXPECT_EQ(owner.rec.Count("attackstate"), 0);
+    ASSERT_FALSE(owner.events.empty());
+    EXPECT_EQ(owner.events.back().kind, 4u);
+    EXPECT_EQ(owner.events.back().value, 8u);
+}
+
+struct DamageCase {
+    uint32_t pieces;
+    bool placed;
+    bool damage;
+};
+
+class FieldDamage : public GarbageFixture, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(FieldDamage, Thresholds) {
+    GumoFieldClassic& f = Make();
+    const DamageCase c = GetParam();
+    const uint32_t power = f.GetFallPower(kGarbage, c.pieces);
+    if (c.placed) {
+        // A landing piece reports its impact: power x ratio.
+        f.StartFieldShake(static_cast<uint32_t>(static_cast<float>(power) * 0.13f));
+    } else {
+        f.StartFieldShake(power);
+    }
+    EXPECT_EQ(owner.rec.Count("damage"), c.damage ? 1 : 0) << c.pieces;
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, FieldDamage,
+                         ::testing::Values(DamageCase{29, true, false}, DamageCase{30, true, true},
+                                           DamageCase{3, false, false}, DamageCase{4, false, true}));
+
+TEST_F(GarbageFixture, UnregisteredRatioDoesNotDivideByZero) {
+    tuning.Remove("OjamaFallPowerRatio");
+    tuning.Remove("numOjamaForFieldDamage");
+    GumoFieldClassic& f = Make();
+    f.LoadTuning();
+    EXPECT_EQ(f.GetFallPower(kGarbage, 15), 127u);  // 30 pieces by default
+    f.CheckFieldDamage(0);
+    f.CheckFieldDamage(40);
+    EXPECT_EQ(owner.rec.Count("damage"), 1);
+    tuning.entries.push_back({"OjamaFallPowerRatio", true, 0.0f, 0});
+    tuning.entries.push_back({"numOjamaForFieldDamage", false, 0, 0});
+    f.CheckFieldDamage(40);
+    EXPECT_EQ(f.GetFallPower(kGarbage, 30), 255u);
+}
+
+TEST_F(GarbageFixture, AllClearIgnoresRowOne) {
+    GumoFieldClassic& f = Make();
+    EXPECT_TRUE(f.IsAllClear());
+    f.CreateObject(2, 1, 1, Obj::kRest);
+    EXPECT_TRUE(f.IsAllClear());
+    f.CreateObject(2, 2, 1, Obj::kRest);
+    EXPECT_FALSE(f.IsAllClear());
+}
+
+TEST_F(GarbageFixture, BigGarbageBlocks) {
+    owner.rule = FeverRuleBlock();
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    f.Start();
+    // A 2 x 4 area: two blocks; a 3 x 2 area: one block and two single pieces.
+    for (int y = 11; y <= 14; ++y) { f.CreateObject(1, y, kGarbage, 0); f.CreateObject(2, y, kGarbage, 0); }
+    for (int y = 13; y <= 14; ++y) for (int x = 4; x <= 6; ++x) f.CreateObject(x, y, kGarbage, 0);
+    f.MergeBigGarbage();
+    EXPECT_EQ(f.CountKind(kBigGarbage), 12u);
+    EXPECT_EQ(f.CountKind(kGarbage), 2u);
+    EXPECT_EQ(f.GetCell(6, 14)->kind, kGarbage);
+    EXPECT_EQ(f.GetCell(1, 11)->piece->GetBigPart(), 1u);
+    EXPECT_EQ(f.GetCell(1, 12)->piece->GetBigPart(), 3u);
+    EXPECT_EQ(f.GetCell(2, 14)->piece->GetBigPart(), 4u);
+}
+
+// ----------------------------------------------------------------- motion
+
+TEST_F(FieldFixture, ColumnWobbleDiesAfter59Steps) {
+    GumoFieldClassic& f = Make();
+    f.StartColumnShake(1, 160);
+    EXPECT_EQ(f.GetColumnWobble(2).amplitude, 80u);
+    int steps = 0;
+    while (f.GetColumnWobble(1).amplitude != 0 && steps < 200) {
+        f.UpdateWobble();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 59);
+    f.ShakeField(9);
+    EXPECT_EQ(f.GetFieldShake().amplitude, 224u);
+}
+
+TEST_F(FieldFixture, BlinkSchedule) {
+    GumoFieldClassic& f = Make();
+    std::vector<uint32_t> frames;
+    int start = -1;
+    for (int i = 0; i < 5000 && frames.size() < 150; ++i) {
+        f.UpdateBlink();
+        if (start < 0 && f.GetBlinkFrame() != 160) start = i;
+        if (start >= 0) frames.push_back(f.GetBlinkFrame());
+    }
+    ASSERT_GE(frames.size(), 137u);
+    std::vector<uint32_t> expect;
+    for (int i = 0; i < 4; ++i) expect.push_back(161);
+    for (int i = 0; i < 8; ++i) expect.push_back(162);
+    for (int i = 0; i < 4; ++i) expect.push_back(161);
+    for (int i = 0; i < 121; ++i) expect.push_back(160);
+    EXPECT_EQ(std::vector<uint32_t>(frames.begin(), frames.begin() + 137), expect);
+}
+
+// ----------------------------------------------------------------- pieces
+
+TEST_F(FieldFixture, SpriteTablesAndAnimations) {
+    EXPECT_EQ(Obj::GetGumoCellIndex(3), 64);
+    EXPECT_EQ(Obj::GetGumoEraseCellIndex(3), 80);
+    EXPECT_EQ(Obj::GetGumoCellIndex(11), 94);
+    EXPECT_EQ(Obj::GetGumoCellIndex(25), 0);
+    EXPECT_EQ(Obj::GetGumoAnimOffset(1, 22), 23);
+    EXPECT_EQ(Obj::GetGumoAnimOffset(1, 3), 0);
+    EXPECT_EQ(Obj::GetGumoAnimOffset(1, 23), 255);
+    EXPECT_EQ(Obj::GetGumoAnimOffset(21, 14), 0);
+    EXPECT_EQ(Obj::GetGumoAnimOffset(21, 15), 255);
+    EXPECT_EQ(Obj::GetGumoAnimOffset(2, 24), 255);
+    EXPECT_EQ(Obj::GetGumoAnimOffset(3, 4), 24);
+}
+
+TEST_F(FieldFixture, PieceFallsAtMostHalfACellPerStep) {
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    Obj::GumoObjBase* p = f.CreateObject(2, 3, 1, Obj::kRest);
+    p->SetState(Obj::kFall);
+    p->SetFallVelocity(0.49f);
+    p->SetFallAcceleration(0.1f);
+    float y = p->GetPosition().y;
+    for (int i = 0; i < 5; ++i) {
+        f.RebuildColumns();
+        const float now = p->GetPosition().y;
+        EXPECT_LE(now - y, 0.5f + 1e-6f);
+        y = now;
+    }
+    EXPECT_FLOAT_EQ(p->GetFallVelocity(), 0.5f);
+}
+
+TEST_F(FieldFixture, BaseEraseFramesEstimate) {
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    Obj::GumoObjBase* p = f.CreateObject(2, 14, 1, Obj::kRest);
+    EXPECT_EQ(p->GetEraseFrames(), 22u);
+}
+
+TEST_F(FieldFixture, BlowAwayDrawsFiveAndFadesOut) {
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    Obj::GumoObjBase* p = f.CreateObject(2, 14, 1, Obj::kRest);
+    const uint32_t before = owner.draws;
+    p->SetState(Obj::kBlow);
+    EXPECT_EQ(owner.draws - before, 5u);
+    int outside = 0;
+    bool removed = false;
+    for (int i = 0; i < 400 && !removed; ++i) {
+        const uint8_t alpha = p->GetAlpha();
+        const bool alive = p->Update();
+        if (!alive) { removed = true; break; }
+        if (p->GetAlpha() != alpha) ++outside;
+    }
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(outside, 8);
+}
+
+TEST_F(FieldFixture, HardGarbageTakesTwoHits) {
+    GumoFieldClassic& f = Make();
+    Obj::GumoObjBase* p = f.CreateObject(2, 14, kHardGarbage, Obj::kRest);
+    p->SetState(Obj::kErase);
+    for (int i = 0; i < 60; ++i) f.RebuildColumns();
+    ASSERT_EQ(f.GetCell(2, 14)->kind, kGarbage);  // one hit: plain garbage in its place
+    Obj::GumoObjBase* q = f.CreateObject(3, 14, kHardGarbage, Obj::kRest);
+    q->SetState(Obj::kErase);
+    q->SetState(Obj::kErase);
+    for (int i = 0; i < 60; ++i) f.RebuildColumns();
+    EXPECT_EQ(f.GetCell(3, 14)->kind, 0u);  // two hits: broken
+    EXPECT_EQ(owner.score.GetGarbageErased(), 6u);  // only the break counts, as six units
+}
+
+TEST_F(FieldFixture, HardenedColourTurnsBackIntoItsColour) {
+    GumoFieldClassic& f = Make();
+    Obj::GumoObjBase* p = f.CreateObject(2, 14, 11, Obj::kRest);
+    p->SetState(Obj::kErase);
+    for (int i = 0; i < 60; ++i) f.RebuildColumns();
+    EXPECT_EQ(f.GetCell(2, 14)->kind, 3u);
+}
+
+TEST_F(FieldFixture, ClassicGarbageLandingInRowOneIsRemovedColourStays) {
+    GumoFieldClassic& f = Make();
+    for (int y = 2; y <= 14; ++y) f.CreateObject(2, y, y % 2 ? 1 : 2, Obj::kRest);
+    for (int y = 2; y <= 14; ++y) f.CreateObject(3, y, y % 2 ? 1 : 2, Obj::kRest);
+    Obj::GumoObjBase* g = f.DropPiece(2, kGarbage, 0.0f);
+    Obj::GumoObjBase* c = f.DropPiece(3, 1, 0.0f);
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(c, nullptr);
+    for (int i = 0; i < 200; ++i) f.RebuildColumns();
+    EXPECT_EQ(f.GetCell(2, 1)->kind, 0u);
+    EXPECT_EQ(f.GetCell(3, 1)->kind, 1u);
+}
+
+// ----------------------------------------------------------------- scoring
+
+struct ScoreStep {
+    const char* name;
+    std::vector<std::pair<uint32_t, int32_t>> erased;  // (kind, count)
+    uint32_t chain;
+    uint32_t expectScore;
+};
+
+class Scoring : public ::testing::TestWithParam<ScoreStep> {};
+
+TEST_P(Scoring, OneStep) {
+    TestOwner owner;
+    const ScoreStep& s = GetParam();
+    owner.score.BeginStep();
+    for (auto [k, n] : s.erased) owner.score.AddErased(k, n);
+    owner.score.EndErase();
+    owner.score.ComputeScore(s.chain);
+    EXPECT_EQ(owner.score.GetLastStepScore(), s.expectScore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classic, Scoring,
+    ::testing::Values(ScoreStep{"first_link_of_four", {{1, 4}}, 1, 40},
+                      ScoreStep{"second_link", {{1, 4}}, 2, 320},
+                      ScoreStep{"group_of_12", {{1, 12}}, 1, 120 * 10},
+                      ScoreStep{"group_of_20_uses_the_12_bonus", {{1, 20}}, 1, 200 * 10},
+                      ScoreStep{"two_colours", {{1, 4}, {2, 4}}, 1, 80 * 3},
+                      ScoreStep{"five_colours", {{1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4}}, 1, 200 * 24},
+                      ScoreStep{"garbage_counts_ten", {{1, 4}, {6, 1}, {6, 1}}, 1, 60},
+                      ScoreStep{"hard_garbage_counts_sixty", {{1, 4}, {7, 1}}, 1, 100 * 1},
+                      ScoreStep{"caps", {{1, 999}, {2, 999}, {3, 999}, {4, 999}, {5, 999}}, 99, 9990u * 999u}),
+    [](const ::testing::TestParamInfo<ScoreStep>& i) { return std::string(i.param.name); });
+
+TEST(ScoreGarbage, ClassicFourChainSendsZeroFiveNineEighteen) {
+    TestOwner owner;
+    std::vector<uint32_t> g;
+    for (uint32_t chain = 1; chain <= 4; ++chain) {
+        owner.score.BeginStep();
+        owner.score.AddErased(1, 4);
+        owner.score.EndErase();
+        owner.score.ComputeScore(chain);
+        g.push_back(owner.score.ComputeGarbage(chain, false));
+    }
+    EXPECT_EQ(g, (std::vector<uint32_t>{0, 5, 9, 18}));
+    EXPECT_EQ(owner.score.GetPending(), 40u);
+}
+
+TEST(ScoreGarbage, MinimumChainDiscardsAndBoostTriples) {
+    TestOwner owner;
+    owner.rule.minChain = 2;
+    owner.score.BeginStep();
+    owner.score.AddScore(700, true);
+    EXPECT_EQ(owner.score.ComputeGarbage(1, false), 0u);
+    EXPECT_EQ(owner.score.GetPending(), 0u);
+    EXPECT_EQ(owner.score.GetScore(), 700u);
+    owner.score.SetBoostLevel(5);
+    owner.score.AddScore(745, true);
+    EXPECT_EQ(owner.score.ComputeGarbage(2, false), 30u);
+    EXPECT_EQ(owner.score.GetPending(), 45u);
+}
+
+TEST(ScoreGarbage, ScoreAndDigits) {
+    TestOwner owner;
+    owner.score.AddScore(120000000u, true);
+    EXPECT_EQ(owner.score.GetScore(), 99999999u);
+    owner.score.MakeScoreDigits();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(owner.score.GetDigits()[i], 10u);
+    owner.score.BeginStep();
+    owner.score.AddErased(1, 4);
+    owner.score.EndErase();
+    owner.score.ComputeScore(2);
+    owner.score.MakeStepDigits();
+    const uint32_t* d = owner.score.GetDigits();
+    EXPECT_EQ(std::vector<uint32_t>(d, d + 8), (std::vector<uint32_t>{0, 0, 5, 1, 11, 0, 0, 9}));
+}
+
+// ----------------------------------------------------------------- events and counters
+
+TEST(ChainCutIn, Selection) {
+    auto c = CutIn::SelectChainCutIn(3, 3);
+    EXPECT_TRUE(c.cutIn);
+    EXPECT_EQ(c.kind, 2);
+    EXPECT_EQ(c.voice, 22u);
+    EXPECT_EQ(c.repeats, 1u);
+    c = CutIn::SelectChainCutIn(10, 10);
+    EXPECT_EQ(c.kind, 4);
+    EXPECT_EQ(c.voice, 26u);
+    EXPECT_EQ(c.repeats, 2u);
+    const uint32_t chains[4] = {1, 20, 22, 25};
+    const uint32_t voices[4] = {0, 19, 20, 21};
+    for (int i = 0; i < 4; ++i) {
+        c = CutIn::SelectChainCutIn(chains[i], 2);
+        EXPECT_FALSE(c.cutIn);
+        EXPECT_EQ(c.voice, voices[i]);
+    }
+}
+
+struct Digits : DigitCounter {
+    std::vector<int> digit = std::vector<int>(3, -1);
+    std::vector<int> shown = std::vector<int>(3, -1);
+    void SetDigit(uint32_t i, uint32_t d) override { digit[i] = static_cast<int>(d); }
+    void SetDigitVisible(uint32_t i, bool v) override { shown[i] = v; }
+};
+
+TEST(DigitCounterTest, LeadingZerosAndCap) {
+    Digits d;
+    d.digitCount = 3;
+    d.SetDigitCounterValue(7);
+    EXPECT_EQ(d.shown, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(d.digit[2], 7);
+    d.SetDigitCounterValue(0);
+    EXPECT_EQ(d.shown, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(d.digit[2], 0);
+    d.SetDigitCounterValue(1234);
+    EXPECT_EQ(d.digit, (std::vector<int>{9, 3, 4}));
+    d.SetDigitCounterValue(7);
+    d.SetDigitCounterVisible(false);
+    EXPECT_EQ(d.shown, (std::vector<int>{0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace fieldtest
