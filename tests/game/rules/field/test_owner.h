@@ -92,7 +92,7 @@ public:
 
     // Score owner
     const RuleBlock& GetRuleBlock() const override { return rule; }
-    uint32_t GetChainPower(uint32_t link) const override { return ChainPowerFromTable(ClassicChainPowerTable(), link); }
+    uint32_t GetChainPower(uint32_t link) const override { return ChainPowerFromTable(kClassicChainPower, link); }
     uint32_t GetTargetPoints() const override { return rule.targetPoints; }
     uint32_t GetFieldSpeedLevel() const override { return field ? field->GetSpeedLevel() : 0; }
 
