@@ -64,6 +64,7 @@ GumoFieldBase::GumoFieldBase(FieldOwner* owner, uint32_t columns, uint32_t rows,
     displayCenter_ = {static_cast<float>(columns_) * 0.5f, static_cast<float>(rows_)};
     displayHeight_ = static_cast<float>(rows_);
     visited_.assign(std::max<size_t>(320, static_cast<size_t>(width_) * height_), 0);
+    LoadObjectTuning();
     groupQueue_.reserve(static_cast<size_t>(width_) * height_);
     listeners_.reserve(5);
     UpdateSpeed();
@@ -1560,7 +1561,15 @@ void GumoFieldBase::AddToColumnObjects(Obj::GumoObjBase* piece) {
     if (x >= 0 && x < static_cast<int>(width_) && piece->IsVisible() && piece->GetRow() >= 2) drawLists_[x].push_back(piece);
 }
 
+void GumoFieldBase::LoadObjectTuning() {
+    ObjectTuning& t = objectTuning_;
+    t.hasErase = TuningFloat("GumoEraseSpeedRatio", &t.eraseSpeedRatio);
+    t.hasGarbageErase = TuningFloat("OjamaGumoEraseSpeedRatio", &t.garbageEraseSpeedRatio);
+    t.hasGround = TuningFloat("GroundAnimSpeedRatio", &t.groundAnimSpeedRatio);
+}
+
 void GumoFieldBase::RebuildColumns() {
+    LoadObjectTuning();
     moving_ = false;
     erasing_ = false;
     pieceCount_ = 0;

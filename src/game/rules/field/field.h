@@ -364,6 +364,18 @@ public:
     uint32_t GetEffectWait() const { return effectWait_; }
     uint32_t GetControlWait() const { return controlWait_; }
     float GetFallPowerRatio() const { return fallPowerRatio_; }
+    // The pieces' three tunables, read once per step for every piece of the field. A name that is
+    // not registered leaves the piece's own value (reported as false).
+    struct ObjectTuning {
+        float eraseSpeedRatio = 1.03f;
+        float garbageEraseSpeedRatio = 1.65f;
+        float groundAnimSpeedRatio = 1.0f;
+        bool hasErase = false;
+        bool hasGarbageErase = false;
+        bool hasGround = false;
+    };
+    const ObjectTuning& GetObjectTuning() const { return objectTuning_; }
+    void LoadObjectTuning();
 
     // ----- work items (chain effect tasks, end-of-chain tasks) -----
     void RunWorkTasks();
@@ -528,6 +540,7 @@ protected:
     uint32_t effectWait_ = 24;
     uint32_t controlWait_ = 1;
     float fallPowerRatio_ = 0.0f;
+    ObjectTuning objectTuning_{};
 
     std::vector<GumoFieldListener*> listeners_;
     void (*eraseCallback_)(Cell*, void*) = nullptr;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "src/game/rules/field/field.h"
-#include "src/game/rules/field/tuning.h"
 
 namespace Gumo::Obj {
 namespace {
@@ -72,9 +71,11 @@ void GumoObjBase::Squash(float amount) {
 }
 
 void GumoObjBase::PreUpdate() {
-    Field::TuningFloat("GumoEraseSpeedRatio", &eraseSpeedRatio_);
-    Field::TuningFloat("OjamaGumoEraseSpeedRatio", &garbageEraseSpeedRatio_);
-    Field::TuningFloat("GroundAnimSpeedRatio", &groundAnimSpeedRatio_);
+    // The field reads the registry once per step for all of its pieces.
+    const Field::GumoFieldBase::ObjectTuning& t = field_->GetObjectTuning();
+    if (t.hasErase) eraseSpeedRatio_ = t.eraseSpeedRatio;
+    if (t.hasGarbageErase) garbageEraseSpeedRatio_ = t.garbageEraseSpeedRatio;
+    if (t.hasGround) groundAnimSpeedRatio_ = t.groundAnimSpeedRatio;
     if (stateChanged_) stateChanged_ = 0;
     else prevState_ = state_;
 }
