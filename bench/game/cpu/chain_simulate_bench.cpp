@@ -10,7 +10,7 @@ namespace {
 
 using Gumo::ChainSimulate::GumoChainSimulateBase;
 
-// A four-chain staircase under a crowded rest of field.
+// A crowded field whose staircase resolves as a two-chain (the rows above break the longer one).
 std::vector<uint32_t> FourChainField() {
     const char* rows[13] = {"......", "......", "......", "......", "......", "BYGBYG",
                             "YGBYGB", "GBYGBY", "BYGBYG", "GBY...", "RGBY..", "RGBY..", "RRGBYP"};
