@@ -16,4 +16,7 @@ struct Outcome {
 // message for a malformed line or a field that does not come to rest.
 bool RunFieldLine(const std::string& line, Outcome* out, std::string* error);
 
+// The same through the chain simulator, scored by a copy of a classic player's score.
+bool RunSimLine(const std::string& line, Outcome* out, std::string* error);
+
 }  // namespace Gumo::Chains

@@ -18,11 +18,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (engine == "sim") {
-    std::fprintf(stderr, "gumo-chains: the chain simulator engine is not available yet; use --engine field\n");
-    return 2;
-  }
-  if (engine != "field") {
+  if (engine != "field" && engine != "sim") {
     std::fprintf(stderr, "gumo-chains: unknown engine %s\n", engine.c_str());
     return 2;
   }
@@ -34,7 +30,9 @@ int main(int argc, char** argv) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     Gumo::Chains::Outcome o;
     std::string error;
-    if (!Gumo::Chains::RunFieldLine(line, &o, &error)) {
+    const bool ok = engine == "sim" ? Gumo::Chains::RunSimLine(line, &o, &error)
+                                      : Gumo::Chains::RunFieldLine(line, &o, &error);
+    if (!ok) {
       std::printf("error\n");
       std::fprintf(stderr, "gumo-chains: line %d: %s\n", n, error.c_str());
       rc = 1;
