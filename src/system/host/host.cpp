@@ -21,6 +21,7 @@
 #include "src/system/host/renderer_adapter.h"
 #include "src/system/input/input.h"
 #include "src/system/sound/audio_manager.h"
+#include "src/system/text/system_text.h"
 #include "src/system/core/text.h"
 #include "src/system/user/trophy.h"
 #include "src/system/user/user_id.h"
@@ -125,7 +126,8 @@ void SystemInit(FrameLoop& loop, FrameServices& services) {
     // save accounts
     CreateTrophySystem(GameTrophyServices());
     Trace("SystemInit:Achievements");
-    // statistics with its session; loading-screen holder; system text table
+    // statistics with its session; loading-screen holder
+    if (!systext::LoadSystemText()) log::Warn("host: the system texts are not available");
 }
 
 // Fixed stop order: the start order reversed, with the network manager stopped after the tasks.
@@ -140,7 +142,9 @@ void SystemTerm(FrameLoop& loop) {
     loop.SetNetworkManager(nullptr);
     net::DeleteNetworkManager();
     Trace("SystemTerm:NetworkManager");
-    // system lock; system text table; loading-screen holder; save-data utility; replay worker
+    // system lock
+    systext::FreeSystemText();
+    // loading-screen holder; save-data utility; replay worker
     DestroyAudioManager();
     Trace("SystemTerm:Audio");
     // resource cache; renderer object

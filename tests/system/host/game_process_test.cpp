@@ -133,6 +133,7 @@ TEST(GameProcess, HeadlessRunEndsAfterItsFramesWithFullTeardown) {
     EXPECT_TRUE(Contains(err, "boot: started")) << err;
     EXPECT_TRUE(Contains(err, "frame loop ended after 5 frames")) << err;
     EXPECT_TRUE(Contains(err, "shutdown complete")) << err;
+    EXPECT_FALSE(Contains(err, "system texts are not available")) << "start-up loads the generated system texts\n" << err;
     EXPECT_TRUE(fs::is_directory(dir / "data" / "GumoGumoTarvexium")) << "the store start-up makes the save folder";
 }
 
