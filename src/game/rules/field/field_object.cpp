@@ -199,7 +199,11 @@ uint32_t GumoObjBase::EstimateFallFrames(float distance, float delay) const {
     return std::max<uint32_t>(n, 1);
 }
 
-void GumoObjBase::OnEnterLand() {
+void GumoObjBase::OnEnterLand() { EnterLand(1.0f, 10.0f); }
+
+// Landing: a piece above the landing rows or hidden is removed; otherwise it connects, snaps to
+// its row and either plays the land effect (animated) or waits `stillCount` steps settled.
+void GumoObjBase::EnterLand(float effectScale, float stillCount) {
     if (row_ < field_->GetLandTopRow() || !IsVisible()) {
         SetState(kRemoved);
         return;
@@ -207,11 +211,11 @@ void GumoObjBase::OnEnterLand() {
     field_->Connect(this);
     position_.y = static_cast<float>(row_ - originRow_);
     if (AnimSpeed() > 0.0f) {
-        field_->PlayLandEffect(column_, row_, 1.0f, effectKind_);
+        field_->PlayLandEffect(column_, row_, effectScale, effectKind_);
         counter_ = 0.0f;
     } else {
         phase_ = 0;
-        counter_ = 10.0f;
+        counter_ = stillCount;
     }
 }
 
@@ -453,21 +457,7 @@ ColorGumo::ColorGumo(Field::GumoFieldBase* field, int column, int row, uint32_t 
     spriteCell_ = GetGumoCellIndex(kind);
 }
 
-void ColorGumoFever::OnEnterLand() {
-    if (row_ < field_->GetLandTopRow() || !IsVisible()) {
-        SetState(kRemoved);
-        return;
-    }
-    field_->Connect(this);
-    position_.y = static_cast<float>(row_ - originRow_);
-    if (AnimSpeed() > 0.0f) {
-        field_->PlayLandEffect(column_, row_, 0.25f, effectKind_);
-        counter_ = 0.0f;
-    } else {
-        phase_ = 0;
-        counter_ = 16.0f;
-    }
-}
+void ColorGumoFever::OnEnterLand() { EnterLand(0.25f, 16.0f); }
 
 ColorGumoClassic::ColorGumoClassic(Field::GumoFieldBase* field, int column, int row, uint32_t kind)
     : ColorGumo(field, column, row, kind), landAnimation_(kind) {

@@ -139,6 +139,7 @@ protected:
     virtual void OnFallStart() {}
     virtual void OnEnterRest() {}
     virtual void OnEnterLand();
+    void EnterLand(float effectScale, float stillCount);
     virtual void OnEnterFall();
     virtual void OnEnterErase();
     virtual void OnEnterBlow();
