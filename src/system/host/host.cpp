@@ -1,5 +1,7 @@
 #include "src/system/host/host.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <utility>
 
@@ -19,6 +21,12 @@
 #include "src/system/host/fps.h"
 #include "src/system/host/frame_loop.h"
 #include "src/system/host/renderer_adapter.h"
+#include "src/system/host/settings_binding.h"
+#include "src/system/file/archive.h"
+#include "src/system/file/resdat.h"
+#include "src/system/save/data_convert.h"
+#include "src/system/save/ext_save.h"
+#include "src/system/save/save_file.h"
 #include "src/system/input/input.h"
 #include "src/system/sound/audio_manager.h"
 #include "src/system/text/system_text.h"
@@ -27,6 +35,10 @@
 #include "src/system/user/user_id.h"
 #include "src/platform/store/offline.h"
 #include "src/game/match/game_setting.h"
+
+#if GUMO_HAVE_GRAPHIC
+#include "src/graphic/window_mapping.h"
+#endif
 
 namespace gumo::host {
 namespace {
@@ -52,16 +64,43 @@ private:
     os::Window& window_;
 };
 
-// The graphics settings held in memory until the settings file is wired in.
-class MemorySettings final : public SettingsPort {
-public:
-    explicit MemorySettings(const GraphicsConfig& config) : config_(config) {}
-    GraphicsConfig GetGraphicsConfig() override { return config_; }
-    void SetGraphicsConfig(const GraphicsConfig& config) override { config_ = config; }
-
-private:
-    GraphicsConfig config_;
-};
+#if GUMO_HAVE_GRAPHIC
+// The renderer reads and stores its graphics settings in config.ini as well.
+void BindRendererSettings() {
+    SetGraphicsConfigStore(
+        [] {
+            config::GraphicsConfig in;
+            config::GetGraphicsConfig(&in);
+            ::gumo::GraphicsConfig out;
+            out.X = in.X;
+            out.Y = in.Y;
+            out.Width = static_cast<uint32_t>(in.Width);
+            out.Height = static_cast<uint32_t>(in.Height);
+            out.Description = Utf16ToUtf8(in.Description);
+            out.FullScreen = in.FullScreen;
+            out.Borderless = in.Borderless;
+            out.FullScreenWidth = static_cast<uint32_t>(in.FullScreenWidth);
+            out.FullScreenHeight = static_cast<uint32_t>(in.FullScreenHeight);
+            out.VSync = in.VSync;
+            return out;
+        },
+        [](const ::gumo::GraphicsConfig& in) {
+            config::GraphicsConfig out;
+            config::GetGraphicsConfig(&out);
+            out.X = in.X;
+            out.Y = in.Y;
+            out.Width = static_cast<int32_t>(std::min<uint32_t>(in.Width, INT32_MAX));
+            out.Height = static_cast<int32_t>(std::min<uint32_t>(in.Height, INT32_MAX));
+            out.Description = Utf8ToUtf16(in.Description);
+            out.FullScreen = in.FullScreen;
+            out.Borderless = in.Borderless;
+            out.FullScreenWidth = static_cast<int32_t>(std::min<uint32_t>(in.FullScreenWidth, INT32_MAX));
+            out.FullScreenHeight = static_cast<int32_t>(std::min<uint32_t>(in.FullScreenHeight, INT32_MAX));
+            out.VSync = in.VSync;
+            config::SetGraphicsConfig(out);
+        });
+}
+#endif
 
 // The per-frame services that exist so far; the others keep FrameServices' empty defaults.
 class HostServices final : public FrameServices {
@@ -71,7 +110,12 @@ public:
     }
     void UpdateInput() override { gumo::UpdateInput(); }
     void UpdateAudio() override { gumo::UpdateAudio(); }
+    void PollFileRequests() override { file::FileRequestPoll(); }
     void ServeAllocRequests() override { MainThreadAllocService::ServeRequests(); }
+    // The save-data utility's step; the error dialog has nothing to do on this platform.
+    void UpdateSaveData() override {
+        if (save::ExtSaveDataUtility* utility = save::ExtSaveDataUtility::GetInstance()) utility->Update();
+    }
     void StepSceneSwitch() override { SceneSwitcher::Step(); }
     void ExecuteTasks() override { TaskManager::Execute(); }
     void DeleteKilledTasks() override { TaskManager::DeleteKilled(); }
@@ -102,18 +146,22 @@ TrophyServices GameTrophyServices() {
 void SystemInit(FrameLoop& loop, FrameServices& services) {
     Trace("SystemInit");
     ClearSystemBusyCounts();
-    // error-dialog holder; time base (the monotonic clock needs no set-up)
-    // file loader
+    // error-dialog holder: nothing to show on this platform; time base: the monotonic clock
+    file::FileSystemInit();
+    Trace("SystemInit:FileLoader");
     CreateInput();
     Trace("SystemInit:Input");
     // renderer object
     SysRandSeed();
     Trace("SystemInit:Random");
-    // resource cache
+    file::ResDatInit();
+    Trace("SystemInit:ResourceCache");
     CreateAudioManager();
     Trace("SystemInit:Audio");
-    // replay byte-order worker
-    // save-data utility
+    save::CreateDataConvert();
+    Trace("SystemInit:DataConvert");
+    save::CreateExtSaveDataUtility();
+    Trace("SystemInit:SaveDataUtility");
     // draw-layer lists
     // shared glyph font with the glyphs of "abc"
     // system lock
@@ -123,7 +171,7 @@ void SystemInit(FrameLoop& loop, FrameServices& services) {
     loop.BeginFrame();
     services.UpdateInput();
     Trace("SystemInit:FirstFrame");
-    // save accounts
+    save::ResetSaveAccounts();
     CreateTrophySystem(GameTrophyServices());
     Trace("SystemInit:Achievements");
     // statistics with its session; loading-screen holder
@@ -144,13 +192,21 @@ void SystemTerm(FrameLoop& loop) {
     Trace("SystemTerm:NetworkManager");
     // system lock
     systext::FreeSystemText();
-    // loading-screen holder; save-data utility; replay worker
+    // loading-screen holder
+    save::DestroyExtSaveDataUtility();
+    Trace("SystemTerm:SaveDataUtility");
+    save::DestroyDataConvert();
+    Trace("SystemTerm:DataConvert");
     DestroyAudioManager();
     Trace("SystemTerm:Audio");
-    // resource cache; renderer object
+    file::ResDatTerm();
+    Trace("SystemTerm:ResourceCache");
+    // renderer object
     DestroyInput();
     Trace("SystemTerm:Input");
-    // file loader; error-dialog holder; renderer: flush
+    file::FileSystemTerm();
+    Trace("SystemTerm:FileLoader");
+    // error-dialog holder; renderer: flush
 }
 
 }  // namespace
@@ -231,8 +287,17 @@ int HostMain(int argc, char** argv) {
     // achievements holder (made by the store start-up); user 0 shows the persona name
     SetPersonaNameSource([] { return Utf8ToUtf16(store::GetPersonaName()); });
 
-    GraphicsConfig config = DefaultGraphicsConfig();
-    MemorySettings settings(config);
+    // The settings file's graphics defaults follow the desktop.
+    {
+        GraphicsConfig desktop = DefaultGraphicsConfig();
+        config::SetDesktopRect(desktop.x, desktop.y, desktop.fullScreenWidth, desktop.fullScreenHeight);
+    }
+    BindSettingsSources();
+#if GUMO_HAVE_GRAPHIC
+    BindRendererSettings();
+#endif
+    ConfigSettings settings;
+    GraphicsConfig config = settings.GetGraphicsConfig();
     os::WindowDesc desc;
     desc.title = kWindowTitle;
     desc.x = config.x;

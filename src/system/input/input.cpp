@@ -10,6 +10,7 @@ Input::InputPf* g_input = nullptr;
 Input::PadInputRecord g_pads[4];
 Input::PointerRecord g_pointer[1];
 const Input::PadInputRecord kZero{};
+std::function<Input::InputSettings()> g_settingsSource;
 
 const Input::PadInputRecord& Record(int player) {
   return g_input != nullptr ? g_input->GetInputRecord(player) : kZero;
@@ -17,11 +18,18 @@ const Input::PadInputRecord& Record(int player) {
 
 }  // namespace
 
+void SetInputSettingsSource(std::function<Input::InputSettings()> source) {
+  std::lock_guard lock(g_lock);
+  g_settingsSource = std::move(source);
+  if (g_input != nullptr) g_input->SetSettingsSource(g_settingsSource);
+}
+
 void CreateInput(std::unique_ptr<input::InputBackend> backend) {
   std::lock_guard lock(g_lock);
   if (g_input != nullptr) return;
   if (backend == nullptr) backend = input::CreateSdlInputBackend();
   g_input = new Input::InputPf(std::move(backend), g_pads, 4, g_pointer, 1);
+  if (g_settingsSource) g_input->SetSettingsSource(g_settingsSource);
   g_input->Init();
   g_input->ResetAllPads();
 }

@@ -9,12 +9,16 @@
 //   main thread waits inside a frame.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "src/system/input/input_pf.h"
 
 namespace gumo {
 
+// Where the input object reads its settings (key bindings, controller order, mouse); it is
+// handed to the object before Init. Unset: the built-in defaults.
+void SetInputSettingsSource(std::function<Input::InputSettings()> source);
 // Creates the input object once (with the SDL backend unless one is given), Init, ResetAllPads.
 void CreateInput(std::unique_ptr<input::InputBackend> backend = nullptr);
 void DestroyInput();

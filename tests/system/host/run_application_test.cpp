@@ -79,13 +79,16 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
         return l.find("scene 0 (logo) has no factory") != std::string::npos;
     })) << "the boot task started the scene switch, which stepped the first scene";
 
-    EXPECT_EQ(trace, (std::vector<std::string>{"SystemInit", "SystemInit:Input", "SystemInit:Random", "SystemInit:Audio",
-                                               "SystemInit:TaskManager",
+    EXPECT_EQ(trace, (std::vector<std::string>{"SystemInit", "SystemInit:FileLoader", "SystemInit:Input", "SystemInit:Random",
+                                               "SystemInit:ResourceCache", "SystemInit:Audio", "SystemInit:DataConvert",
+                                               "SystemInit:SaveDataUtility", "SystemInit:TaskManager",
                                                "SystemInit:FirstFrame", "SystemInit:Achievements",
                                                "SubThreadStart", "CreateSystemStartupTask",
                                                "CreateNetworkManager", "MainLoop", "ShutdownBootFlow", "SystemTerm",
                                                "SystemTerm:Achievements", "SystemTerm:TaskManager", "SystemTerm:NetworkManager",
-                                               "SystemTerm:Audio", "SystemTerm:Input", "SteamShutdown", "SubThreadStop"}));
+                                               "SystemTerm:SaveDataUtility", "SystemTerm:DataConvert", "SystemTerm:Audio",
+                                               "SystemTerm:ResourceCache", "SystemTerm:Input", "SystemTerm:FileLoader",
+                                               "SteamShutdown", "SubThreadStop"}));
     EXPECT_EQ(renderer.frames, 4);
     EXPECT_EQ(net::GetNetworkManager(), nullptr);
     EXPECT_EQ(store::GetSteamWrapper(), nullptr);
