@@ -3,12 +3,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "src/graphic/dds.h"
 #include "src/graphic/graphic.h"
 #include "src/system/core/log.h"
+#include "src/system/file/resdat.h"
 
 namespace gumo {
 namespace {
@@ -25,9 +24,22 @@ VramAllocator g_pools[3];
 void* g_poolMemory[3] = {nullptr, nullptr, nullptr};
 bool g_vramReady = false;
 bool g_deferred = false;
-std::function<ResDatRef(int, int)> g_archiveLoader;
-std::string g_fileRoot = "gameAsset/steam/gameAsset/";
 bool g_recordsExhaustedLogged = false;
+
+// One reference to a cache record, released when the last holder lets go.
+std::shared_ptr<file::ResDat> HoldRecord(file::ResDat* record, bool adoptReference) {
+  if (!record) return nullptr;
+  if (!adoptReference) record->AddRef();
+  return std::shared_ptr<file::ResDat>(record, [](file::ResDat* r) { r->Release(); });
+}
+
+ResDatRef WrapHeld(std::shared_ptr<file::ResDat> held) {
+  if (!held || !held->data() || held->size() == 0) return nullptr;
+  auto d = std::make_shared<ResDat>();
+  d->id = held->id();
+  d->cached = std::move(held);
+  return d;
+}
 
 VramBlock* TakeRecord() {
   if (!g_freeRecords) {
@@ -52,6 +64,11 @@ void GiveRecord(VramBlock* b) {
 }
 
 }  // namespace
+
+const uint8_t* ResDat::Data() const { return cached ? cached->data() : bytes.data(); }
+size_t ResDat::Size() const { return cached ? cached->size() : bytes.size(); }
+
+ResDatRef ShareCachedResDat(file::ResDat* record) { return WrapHeld(HoldRecord(record, false)); }
 
 // ---- Pools.
 
@@ -287,40 +304,67 @@ bool SetResTexDeferredBuild(bool deferred) {
 }
 bool GetResTexDeferredBuild() { return g_deferred; }
 
-void SetResTexArchiveLoader(std::function<ResDatRef(int, int)> loader) {
-  g_archiveLoader = std::move(loader);
-}
-void SetResTexFileRoot(const std::string& root) { g_fileRoot = root; }
-
 // ---- ResTex.
 
 std::unique_ptr<ResTex> ResTex::FromData(ResDatRef data, uint32_t pool) {
   std::unique_ptr<ResTex> t(new ResTex());
   (void)pool;  // loaded textures go to pool 0 first whatever the caller asked
-  t->LoadFrom(std::move(data));
+  t->LoadFrom(std::move(data), 0);
   return t;
 }
 
-std::unique_ptr<ResTex> ResTex::FromFile(const std::string& path, uint32_t pool) {
-  std::ifstream f(g_fileRoot + path, std::ios::binary);
-  ResDatRef data;
-  if (f) {
-    auto d = std::make_shared<ResDat>();
-    d->bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    uint32_t h = 2166136261u;  // name id: FNV-1a of the path
-    for (char c : path) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-    d->id = h ? h : 1;
-    data = d;
-  } else {
-    log::Warn("texture: cannot read \"%s\"", path.c_str());
-  }
-  return FromData(std::move(data), pool);
+std::unique_ptr<ResTex> ResTex::FromRecord(file::ResDat* record, uint32_t pool,
+                                           bool adoptReference) {
+  return FromData(WrapHeld(HoldRecord(record, adoptReference)), pool);
 }
 
-std::unique_ptr<ResTex> ResTex::FromArchive(int archiveId, int fileIndex, uint32_t pool) {
-  ResDatRef data;
-  if (fileIndex >= 0 && g_archiveLoader) data = g_archiveLoader(archiveId, fileIndex);
-  return FromData(std::move(data), pool);
+std::unique_ptr<ResTex> ResTex::FromFile(const std::string& path, uint32_t pool, int mode) {
+  file::ResDat* record = file::LoadResDatFile(path.c_str(), mode);
+  if (!record) log::Warn("texture: cannot read \"%s\"", path.c_str());
+  return FromRecord(record, pool);
+}
+
+std::unique_ptr<ResTex> ResTex::FromArchive(uint32_t archiveId, int fileIndex, uint32_t pool) {
+  file::ResDat* record = nullptr;
+  if (fileIndex >= 0) record = file::LoadResDat(archiveId, static_cast<uint32_t>(fileIndex));
+  return FromRecord(record, pool);
+}
+
+void ResTex::LoadById(uint32_t archiveId, int fileIndex, uint32_t pool) {
+  file::ResDat* record = nullptr;
+  if (fileIndex >= 0) {
+    record = file::LoadResDatAsync(archiveId, static_cast<uint32_t>(fileIndex));
+    if (!record) log::Warn("texture: cannot request member %d of archive 0x%08x", fileIndex, archiveId);
+  }
+  Request(record, pool);
+}
+
+void ResTex::LoadByName(const std::string& path, uint32_t pool) {
+  file::ResDat* record = file::LoadResDatFileAsync(path.c_str());
+  if (!record) log::Warn("texture: cannot request \"%s\"", path.c_str());
+  Request(record, pool);
+}
+
+void ResTex::Request(file::ResDat* record, uint32_t pool) {
+  LoadFrom(nullptr, pool);
+  pending_ = HoldRecord(record, false);
+  // Keeps the renderer calling Bind (which completes the load) while the read runs.
+  samplerDirty_ = true;
+}
+
+bool ResTex::IsLoading() const { return pending_ && !pending_->IsReady(); }
+
+bool ResTex::CompleteLoad() {
+  if (!pending_ || !pending_->IsReady()) return false;
+  std::shared_ptr<file::ResDat> held = std::move(pending_);
+  pending_.reset();
+  ResDatRef data = WrapHeld(std::move(held));
+  if (!data) {
+    log::Warn("texture: an asynchronous read gave no data");
+    return true;
+  }
+  LoadFrom(std::move(data), pool_);
+  return true;
 }
 
 std::unique_ptr<ResTex> ResTex::Empty(uint32_t pool) {
@@ -341,6 +385,7 @@ std::unique_ptr<ResTex> ResTex::Target() {
 ResTex::~ResTex() { ReleaseResources(); }
 
 void ResTex::ReleaseResources() {
+  pending_.reset();
   data_.reset();
   if (block_) {
     VramFree(block_);
@@ -353,7 +398,7 @@ void ResTex::ReleaseResources() {
   ownsTexture_ = false;
 }
 
-void ResTex::LoadFrom(ResDatRef data) {
+void ResTex::LoadFrom(ResDatRef data, uint32_t pool) {
   ReleaseResources();
   data_ = std::move(data);
   flags_ = 0;
@@ -362,9 +407,9 @@ void ResTex::LoadFrom(ResDatRef data) {
   addrU_ = addrV_ = 3;
   filter_ = 21;
   samplerDirty_ = true;
-  pool_ = 0;
+  pool_ = pool;
   if (!data_) return;
-  if (!CreateFromMemory(data_->bytes.data(), data_->bytes.size())) {
+  if (!CreateFromMemory(data_->Data(), data_->Size())) {
     data_.reset();
     return;
   }
@@ -374,7 +419,7 @@ void ResTex::LoadFrom(ResDatRef data) {
   }
 }
 
-void ResTex::SetData(ResDatRef data) { LoadFrom(std::move(data)); }
+void ResTex::SetData(ResDatRef data) { LoadFrom(std::move(data), 0); }
 
 bool ResTex::CreateFromMemory(const uint8_t* data, size_t size) {
   gpu::Device* dev = GetGraphicDevice();
@@ -402,6 +447,7 @@ bool ResTex::CreateFromMemory(const uint8_t* data, size_t size) {
 }
 
 void ResTex::Build(int upload) {
+  if (pending_) CompleteLoad();
   if (!data_) return;
   if (!block_ || (flags_ & 1)) {
     CreateTexture(upload);
@@ -412,7 +458,7 @@ void ResTex::Build(int upload) {
 void ResTex::CreateTexture(int) {
   if (!data_ || block_) return;
   uint32_t stored = pool_ == 3 ? 1 : pool_;
-  uint64_t size = data_->bytes.size();
+  uint64_t size = data_->Size();
   // Order of tries: 0 -> 0, 2; 1 -> 1, 2, 0; 2 -> 2, 1, 0. Each pool is tried once.
   uint32_t order[3][3] = {{0, 2, 3}, {1, 2, 0}, {2, 1, 0}};
   for (uint32_t p : order[stored]) {
@@ -431,9 +477,9 @@ void ResTex::CreateTexture(int) {
 void ResTex::Upload() {
   if (!data_ || !block_) return;
   void* dst = reinterpret_cast<void*>(block_->address);
-  size_t n = std::min<size_t>(data_->bytes.size(), block_->size);
-  if (pool_ != 0 && GetGraphic()) GetGraphic()->CopyBytes(data_->bytes.data(), dst, n, 0);
-  else std::memcpy(dst, data_->bytes.data(), n);
+  size_t n = std::min<size_t>(data_->Size(), block_->size);
+  if (pool_ != 0 && GetGraphic()) GetGraphic()->CopyBytes(data_->Data(), dst, n, 0);
+  else std::memcpy(dst, data_->Data(), n);
 }
 
 void ResTex::Bind(gpu::TextureId* texture, gpu::SamplerState* sampler) {
@@ -447,7 +493,8 @@ void ResTex::Bind(gpu::TextureId* texture, gpu::SamplerState* sampler) {
   s.v = addr(addrV_);
   *texture = texture_;
   *sampler = s;
-  samplerDirty_ = false;
+  // A texture still being read stays dirty so the renderer binds it again once it is there.
+  samplerDirty_ = pending_ != nullptr;
 }
 
 void ResTex::SetAddressMode(int u, int v) {

@@ -9,7 +9,11 @@
 // - Pool tries: stored pool 0 tries 0, 2; pool 1 tries 1, 2, 0; pool 2 tries 2, 1, 0; the tries
 //   always end. A texture whose pools are all full keeps its device texture without a block.
 // - Loaders hand their file image over as a shared buffer with an id (the file's cache id);
-//   the texture keeps it only while the build is deferred.
+//   the texture keeps it only while the build is deferred. Archive members and loose files come
+//   from the resource cache (src/system/file): a texture holds one reference to the cache record.
+// - LoadById/LoadByName request the file asynchronously; the frame loop's file poll completes the
+//   read, and the texture is made at its first Build or Bind after that (until then it binds
+//   nothing and reports IsLoading). A failed read leaves an empty texture.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,14 +24,27 @@
 
 #include "src/platform/gpu/device.h"
 
+namespace gumo::file {
+class ResDat;
+}
+
 namespace gumo {
 
-// A loaded file image shared by its users (the counterpart of the resource cache's entries).
+// A loaded file image shared by its users: either bytes of its own or a resource-cache record.
 struct ResDat {
   std::vector<uint8_t> bytes;
   uint32_t id = 0;  // file id or name id; 0 = not shareable
+  // The cache record whose data this is (one reference, released with the last copy).
+  std::shared_ptr<file::ResDat> cached;
+
+  const uint8_t* Data() const;
+  size_t Size() const;
 };
 using ResDatRef = std::shared_ptr<const ResDat>;
+
+// Wraps a resource-cache record whose data is there, taking one reference of its own. Null for
+// a null record or one without data.
+ResDatRef ShareCachedResDat(file::ResDat* record);
 
 // ---- Emulated video memory.
 struct VramBlock {
@@ -84,10 +101,17 @@ class ResTex {
   // From a loaded file image (the reference is shared). A null or unreadable image gives an
   // empty texture that binds nothing.
   static std::unique_ptr<ResTex> FromData(ResDatRef data, uint32_t pool = 0);
-  // From a loose file under the asset root (for example "mouse.dds").
-  static std::unique_ptr<ResTex> FromFile(const std::string& path, uint32_t pool = 0);
-  // From an archive member, through the installed loader (see SetResTexArchiveLoader).
-  static std::unique_ptr<ResTex> FromArchive(int archiveId, int fileIndex, uint32_t pool = 0);
+  // From a resource-cache record; adoptReference takes the caller's reference over, otherwise
+  // the texture takes one of its own.
+  static std::unique_ptr<ResTex> FromRecord(file::ResDat* record, uint32_t pool = 0,
+                                            bool adoptReference = false);
+  // From a loose file read through the resource cache (mode 0: under the asset root, for
+  // example "mouse.dds").
+  static std::unique_ptr<ResTex> FromFile(const std::string& path, uint32_t pool = 0,
+                                          int mode = 0);
+  // From an archive member (synchronous read through the resource cache); a negative index or
+  // a missing member gives an empty texture.
+  static std::unique_ptr<ResTex> FromArchive(uint32_t archiveId, int fileIndex, uint32_t pool = 0);
   // No data; keeps the pool.
   static std::unique_ptr<ResTex> Empty(uint32_t pool = 3);
   // An empty texture for a render target: wrap addressing, point filter, sampler clean.
@@ -99,6 +123,15 @@ class ResTex {
 
   // Replaces the data and builds again (as the constructors do).
   void SetData(ResDatRef data);
+  // Drops the texture and requests an archive member (a negative index requests nothing) or a
+  // loose file asynchronously; the pool given here is the one tried first when it is built.
+  void LoadById(uint32_t archiveId, int fileIndex, uint32_t pool);
+  void LoadByName(const std::string& path, uint32_t pool);
+  // True while an asynchronous request is still being read.
+  bool IsLoading() const;
+  // Makes the texture of a finished asynchronous request; true when one was taken (it may have
+  // failed). Build and Bind call it; owners may call it once a frame.
+  bool CompleteLoad();
   void MarkDirty() { flags_ |= 1; }
   // Builds the pool block when there is data and no block yet (or a rebuild was asked).
   void Build(int upload);
@@ -108,8 +141,8 @@ class ResTex {
   void SetAddressMode(int u, int v);
   // 1 linear, 0 or 2 point; other values do nothing.
   void SetFilter(int mode);
-  const uint8_t* GetData() const { return data_ ? data_->bytes.data() : nullptr; }
-  uint32_t GetDataSize() const { return data_ ? static_cast<uint32_t>(data_->bytes.size()) : 0; }
+  const uint8_t* GetData() const { return data_ ? data_->Data() : nullptr; }
+  uint32_t GetDataSize() const { return data_ ? static_cast<uint32_t>(data_->Size()) : 0; }
   // Gives the texture a device texture made elsewhere (not owned): the render target's colour.
   void AdoptView(gpu::TextureId texture, uint16_t width, uint16_t height);
   // Makes the device texture from raw texels (run-time textures such as glyph pages).
@@ -129,7 +162,8 @@ class ResTex {
 
  private:
   ResTex() = default;
-  void LoadFrom(ResDatRef data);
+  void LoadFrom(ResDatRef data, uint32_t pool);
+  void Request(file::ResDat* record, uint32_t pool);
   bool CreateFromMemory(const uint8_t* data, size_t size);
   void CreateTexture(int upload);
   void Upload();
@@ -137,6 +171,7 @@ class ResTex {
 
   uint32_t flags_ = 0;
   ResDatRef data_;
+  std::shared_ptr<file::ResDat> pending_;  // asynchronous request not yet taken
   VramBlock* block_ = nullptr;
   uint16_t width_ = 0, height_ = 0;
   uint32_t format_ = 87;
@@ -152,10 +187,6 @@ class ResTex {
 bool SetResTexDeferredBuild(bool deferred);
 bool GetResTexDeferredBuild();
 
-// Archive members come from the data layer: it installs the loader (null result = no data).
-void SetResTexArchiveLoader(std::function<ResDatRef(int archiveId, int fileIndex)> loader);
-// Root folder of loose files (default "gameAsset/steam/gameAsset/").
-void SetResTexFileRoot(const std::string& root);
 
 // Textures handed to the UI scene players, with an owned flag each.
 struct TextureOverrideTable {
