@@ -1,0 +1,646 @@
+#include "src/game/main/base.h"
+
+#include "src/game/main/tutorial.h"
+#include "src/game/match/feedback.h"
+#include "src/game/match/manager.h"
+#include "src/game/match/match_setup.h"
+#include "src/system/core/log.h"
+#include "src/system/core/random.h"
+#include "src/system/core/scene.h"
+
+namespace Gumo::Main {
+namespace {
+Base* g_match = nullptr;
+OfflineSteps g_offline;
+
+constexpr u32 kPauseLayerMask = 252;  // task layers 2-7
+constexpr u32 kWaitMatchEnd = 223;
+constexpr u32 kWaitBetweenRounds = 180;
+constexpr u32 kWaitRecord = 300;
+constexpr u32 kButtonLockMatchEnd = 120;
+constexpr u32 kDemoAbortMask = 8201;
+
+u32 GameType() { return GetGameSetting()->gameType; }
+u32 PlayKind() { return GetGameSetting()->playKind; }
+i32 ChallengeKind() { return GetGameSetting()->challengeKind; }
+bool IsShortChallenge() {
+  const i32 k = ChallengeKind();
+  return k >= 0 && k <= 2;
+}
+}  // namespace
+
+Base* GetMatchTask() { return g_match; }
+
+bool OfflineSteps::DistributeSeed(u16 seed) {
+  if (Manager* m = GetManager()) m->SetSeed(seed);
+  return true;
+}
+
+Base::Base(gumo::TaskBase* parent, const Services& services)
+    : TaskBase(1, parent), services_(services), online_(services.online != nullptr ? services.online : &g_offline) {
+  playerCount_ = GetPlayerCount();
+  g_match = this;
+}
+
+Base::~Base() {
+  if (services_.system != nullptr) services_.system->ReportPlayTime();
+  if (g_match == this) g_match = nullptr;
+  if (loadingToken_ != 0 && services_.presentation != nullptr) services_.presentation->ReleaseLoadingToken();
+  loadingToken_ = 0;
+  delete pause_;
+  pause_ = nullptr;
+}
+
+void Base::SetState(u32 state) {
+  if (state == state_) return;
+  const u32 from = state_;
+  state_ = state;
+  OnStateChanged(from, state);
+}
+
+bool Base::IsOnlineMatch() const { return online_->IsActive() && PlayKind() != 3; }
+
+bool Base::CountsStatistics() {
+  const u32 t = GameType();
+  return t != 3 && t != 6 && PlayKind() != 3;
+}
+
+bool Base::WaitSync(u8 id) {
+  if (!online_->IsActive() || PlayKind() == 3) return true;
+  return online_->WaitSync(id);
+}
+
+bool Base::CanRetire() const {
+  if (PlayKind() == 3) return false;
+  if (online_->IsActive() && !online_->CanRetire()) return false;
+  Manager* m = GetManager();
+  return m != nullptr && m->RetireCpuPlayers(true);
+}
+
+void Base::PauseMatchTasks(bool resume) {
+  if (resume) {
+    delete pause_;
+    pause_ = nullptr;
+  } else if (pause_ == nullptr) {
+    pause_ = gumo::TaskManager::CreatePause(this, kPauseLayerMask, 0);
+  }
+}
+
+void Base::BeginRound() {
+  newMatch_ = 0;
+  retireRequested_ = 0;
+}
+
+void Base::KillGameLayers() {
+  gumo::TaskManager::KillLayer(4);
+  gumo::TaskManager::KillLayer(6);
+}
+
+bool Base::CanOpenHandicapMenu() {
+  handicapRequest_ = 0;
+  return false;
+}
+
+bool Base::IsMatchDecided() const {
+  Manager* m = GetManager();
+  return m != nullptr && m->IsMatchDecided();
+}
+
+bool Base::LeaveLobbyIfJoined() { return online_->LeaveLobbyIfJoined(); }
+
+void Base::PlayGameStart() {
+  if (gameStartEffect_ != 0) services_.presentation->PlayGameStart();
+}
+
+void Base::PlayStartCutIn() { services_.presentation->PlayStartCutIn(); }
+
+bool Base::CheckRoundOver() {
+  Manager* m = GetManager();
+  if (m == nullptr || !m->IsRoundDecided()) return false;
+  if (m->ShowsPlayerInfo()) infoDisplay_ = 1;
+  return true;
+}
+
+void Base::OpenHandicapMenu() {
+  if (handicapDone_ != 0) return;
+  BeginRound();
+  Manager* m = GetManager();
+  if (m != nullptr) m->ResetMatch();
+  if (exitFlag_ != 0) {
+    // A menu item restarted the match from scratch: the sets start again too.
+    if (m != nullptr)
+      for (int n = 0; n < Manager::kMaxPlayers; ++n) m->SetSetsWon(n, 0);
+    matchesDecided_ = 0;
+  }
+  handicapDone_ = 1;
+  matchRestart_ = 0;
+  exitFlag_ = 0;
+  roundsPlayed_ = 0;
+  counted_ = 0;
+  CanOpenHandicapMenu();
+}
+
+void Base::CountRound() {
+  if (counted_ != 0 || !IsMatchDecided()) return;
+  counted_ = 1;
+  if (matchesDecided_ < 999) matchesDecided_++;
+}
+
+void Base::ResolveRandomCharacters() {
+  Manager* m = GetManager();
+  const u32 count = GetPlayerCount() > 4 ? 4 : GetPlayerCount();
+  for (u32 n = 0; n < count; ++n) {
+    PlayerSettingRecord rec = *GetPlayerSetting(n);
+    if ((rec.flags & kFlagEndlessOpponent) != 0) continue;
+    const u32 field = (rec.flags >> kFlagRandomCharShift) & 3;
+    if (field == 2 && m != nullptr) {
+      const u16 pick = m->Rand(24);
+      rec.character = pick;
+      rec.strength = static_cast<u16>((rec.strength & 3) | ((CharacterCpuStrength(pick) & 0xF) << 2));
+    } else if (field == 1) {
+      rec.flags = static_cast<u16>((rec.flags & ~(3u << kFlagRandomCharShift)) | (2u << kFlagRandomCharShift));
+    }
+    FillPlayerColors(rec);
+    SetPlayerSetting(n, rec);
+  }
+  if (services_.recorder != nullptr) services_.recorder->RefreshPlayerCopies();
+}
+
+void Base::MarkSetWinners() {
+  Manager* m = GetManager();
+  if (m == nullptr) return;
+  for (int n = 0; n < Manager::kMaxPlayers; ++n) {
+    if (m->GetPlayer(n) == nullptr) continue;
+    PlayerSettingRecord* rec = GetPlayerSetting(static_cast<u32>(n));
+    if (m->GetRoundWins(n) >= m->GetWinsToTakeSet()) {
+      rec->flags = static_cast<u16>(rec->flags | kFlagSetWon);
+    } else {
+      rec->flags = static_cast<u16>(rec->flags & ~kFlagSetWon);
+    }
+  }
+}
+
+void Base::StoreSetsWon() {
+  ISetCounter* counter = services_.presentation->GetSetCounter();
+  Manager* m = GetManager();
+  if (counter == nullptr || m == nullptr) return;
+  const bool online = IsOnlineMatch();
+  const u32 count = GetPlayerCount() > 4 ? 4 : GetPlayerCount();
+  for (u32 n = 0; n < count; ++n) counter->StoreSetsWon(n, m->GetSetsWon(static_cast<int>(n)), online);
+}
+
+void Base::ClearSubstituteMarks() {
+  for (u32 n = 0; n < 4; ++n) {
+    PlayerSettingRecord* rec = GetPlayerSetting(n);
+    if ((rec->layout & kLayoutSubstitute) == 0) continue;
+    rec->flags = static_cast<u16>(rec->flags & ~kFlagCpuMask);
+    rec->layout = static_cast<u8>(rec->layout & ~kLayoutSubstitute);
+  }
+}
+
+bool Base::IsDemoOver() {
+  if (GameType() != 3) return false;
+  Manager* m = GetManager();
+  if (m != nullptr && m->IsRoundDecided()) return true;
+  if (--demoTimer_ <= 0) return true;
+  for (u32 pad = 0; pad < 4; ++pad) {
+    if ((services_.input->GetTriggered(pad) & kDemoAbortMask) != 0) {
+      demoAborted_ = 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Base::PlayChecks() {
+  Manager* m = GetManager();
+  IReplayPlayer* player = PlayKind() == 3 ? services_.player : nullptr;
+  if (IsDemoOver()) {
+    decision_ = kDecisionLeave;
+    SetState(28);
+    return;
+  }
+  if (player != nullptr && player->IsSeekPending()) {
+    if (m != nullptr) m->EndPlay();
+    decision_ = kDecisionContinue;
+    SetState(28);
+    return;
+  }
+  if (player != nullptr && player->AreAllStreamsFinished()) {
+    if (m != nullptr) {
+      m->EndPlay();
+      m->SetMatchDecided(true);
+    }
+    connectionTimeout_ = kConnectionTimeout;
+    SetState(15);
+    return;
+  }
+  if (CheckRoundOver()) {
+    connectionTimeout_ = kConnectionTimeout;
+    SetState(15);
+    return;
+  }
+  const i32 requester = GetPauseRequester();
+  if (requester > 0) {
+    OpenPauseMenu(static_cast<u32>(requester - 1));
+    return;
+  }
+  IAcademy* academy = services_.academy;
+  if (GetTutorial() != nullptr && academy != nullptr && academy->GetCategory() != 3) {
+    academy->PlayStep();
+    if ((services_.input->GetTriggered(services_.input->GetMainPad()) & 2) != 0) {
+      if (IMatchAudio* a = GetMatchAudio()) a->PlaySe(2002);
+      nextState_ = 28;
+      decision_ = kDecisionLeave;
+      SetState(28);
+    }
+  }
+}
+
+void Base::RoundOver() {
+  Manager* m = GetManager();
+  IReplayPlayer* player = PlayKind() == 3 ? services_.player : nullptr;
+  bool finished = m == nullptr || m->IsPhaseFinished();
+  if (finished && !WaitSync(25)) {
+    TickConnectionTimeout();
+    finished = false;
+  }
+  if (!finished) {
+    const i32 requester = GetPauseRequester();
+    if (requester > 0) OpenPauseMenu(static_cast<u32>(requester - 1));
+    return;
+  }
+  if (player != nullptr) player->EndRound();
+  if (IReplayRecorder* r = services_.recorder) {
+    r->EndRound();
+    r->MarkResults();
+    r->CheckCloseMatch();
+  }
+  if (IsMatchDecided()) {
+    const bool replayEnd = player != nullptr && player->AreAllStreamsFinished();
+    if (!replayEnd) MarkSetWinners();
+    if (PlayKind() == 1) {
+      // Room match counters of the active user: matches played, and matches survived.
+      u8* game = GetGameSaveRecord();
+      auto bump = [game](std::size_t at) {
+        u16 v = static_cast<u16>(game[at] | (game[at + 1] << 8));
+        if (v < 65535) v++;
+        game[at] = static_cast<u8>(v);
+        game[at + 1] = static_cast<u8>(v >> 8);
+      };
+      bump(kGameRoomCountersOffset + 2);
+      IMatchPlayer* local = m != nullptr ? m->GetPlayer(GetLocalPlayerSlot()) : nullptr;
+      if (local != nullptr && !local->IsOut()) bump(kGameRoomCountersOffset);
+      services_.system->WriteGameSave();
+    }
+    if (IReplayRecorder* r = services_.recorder) r->FinishRecord();
+    if (!replayEnd) {
+      PlayStartCutIn();
+    } else {
+      player->SetSaveFlowState(15);
+    }
+    services_.input->SetMouseControlMode(0);
+    if (CountsStatistics()) services_.system->ReportElapsed(0);
+    waitTimer_ = kWaitMatchEnd;
+    if (IsShortChallenge()) buttonLock_ = kButtonLockMatchEnd;
+    SetState(20);
+    return;
+  }
+  if (GetTutorial() != nullptr && services_.academy != nullptr && services_.academy->GetCategory() == 3) {
+    PlayStartCutIn();
+    SetState(20);
+    return;
+  }
+  waitTimer_ = kWaitBetweenRounds;
+  SetState(25);
+}
+
+void Base::Sequence() {
+  if (online_->IsActive() && online_->IsStoreOffline()) {
+    online_->RaiseOfflineError();
+    return;
+  }
+  Manager* m = GetManager();
+  if (m != nullptr) scaledTime_ += m->GetCurrentSpeed();
+  if (state_ > 36) return;
+
+  IMatchPresentation& pres = *services_.presentation;
+  IReplayPlayer* player = PlayKind() == 3 ? services_.player : nullptr;
+  IReplayRecorder* recorder = services_.recorder;
+  const u32 slot = GetLocalPlayerSlot();
+
+  switch (state_) {
+    case 0:
+      NotifyTutorialPhase(0, slot);
+      Init();
+      if (ISetCounter* c = pres.GetSetCounter()) c->RestoreSavedState();
+      SetState(1);
+      break;
+
+    case 1: {
+      if (IsOnlineMatch() && !online_->IsQueueStarted()) break;
+      if (seedSteps_ == 0) {
+        if (newMatch_ != 0 && CountsStatistics()) services_.system->StartStatsMatch();
+        if (player != nullptr) {
+          if (newMatch_ != 0) player->StartPlayback();
+          player->BeginRound();
+        }
+        if (recorder != nullptr) {
+          if (newMatch_ != 0) recorder->WriteHeader();
+          recorder->BeginRound();
+        }
+        seedSteps_ = 1;
+      }
+      const u16 seed = static_cast<u16>(gumo::SysRand(0));
+      if (!online_->DistributeSeed(seed)) break;
+      seedSteps_ = 0;
+      m = GetManager();
+      if (m != nullptr && m->ShowsPlayerInfo()) infoDisplay_ = 1;
+      connectionTimeout_ = kConnectionTimeout;
+      SetState(2);
+      break;
+    }
+
+    case 2:
+      if (IsOnlineMatch() && !online_->SyncSeeds()) {
+        TickConnectionTimeout();
+        break;
+      }
+      if (handicapDone_ == 0) {
+        if (PlayKind() != 3) ResolveRandomCharacters();
+        for (u32 n = 0; n < 4; ++n) {
+          PlayerSettingRecord* rec = GetPlayerSetting(n);
+          rec->strength = static_cast<u16>(rec->strength & ~2u);
+        }
+        CreatePlayerIcons();
+        CreateIconDisplay();
+      }
+      exchangeCounter_ = 0;
+      SetState(newMatch_ != 0 ? 3 : 5);
+      break;
+
+    case 3:
+      if (!IsOnlineMatch() || online_->ExchangeRuleSettings(&exchangeCounter_)) SetState(4);
+      break;
+
+    case 4:
+      if (IsOnlineMatch() && !online_->WaitRulesArrived()) break;
+      if (recorder != nullptr) recorder->StoreRuleSettings();
+      SetState(5);
+      [[fallthrough]];
+
+    case 5:
+      if (handicapDone_ != 0 && GetTutorial() != nullptr) NotifyTutorialPhase(0, slot);
+      if (m != nullptr) {
+        if (player != nullptr) {
+          m->SetSeed(player->GetRoundSeed());
+        } else if (recorder != nullptr) {
+          recorder->SetRoundSeed(m->GetSeed());
+        }
+        m->ResetRound();
+      }
+      OpenHandicapMenu();
+      PrepareRound();
+      SetState(pres.IsNowLoadingActive() ? 6 : 8);
+      break;
+
+    case 6:
+      pres.CloseNowLoading();
+      SetState(7);
+      break;
+
+    case 7:
+      if (pres.IsNowLoadingClosed()) {
+        pres.ReleaseLoadingToken();
+        loadingToken_ = 0;
+        SetState(8);
+      }
+      break;
+
+    case 8:
+      connectionTimeout_ = kConnectionTimeout;
+      if ((player != nullptr && player->IsSeeking()) || pres.FadeToNormal(16)) {
+        if (m != nullptr && m->IsBgmEnabled()) RestartBgmChannel(0, 0);
+        SetState(9);
+      }
+      break;
+
+    case 9:
+      if (!WaitSync(19)) {
+        TickConnectionTimeout();
+        break;
+      }
+      if (hold_ != 0) break;
+      if (skipPlay_ != 0) {
+        connectionTimeout_ = kConnectionTimeout;
+        // A skipped round never begins: end it here so the round-over state finds it finished
+        // instead of waiting for a round that will not run.
+        if (m != nullptr && m->IsPhaseIdle()) m->EndPlay();
+        SetState(15);
+        break;
+      }
+      SetState(12);
+      break;
+
+    case 12:
+      if (GameType() == 2) {
+        if (!IsRoundSetupReady()) break;
+      } else if (GameType() != 6) {
+        CreatePlayerPanels();
+      }
+      if (m != nullptr) {
+        if (GameType() != 6) m->ApplyPlayerColors();
+        m->ResetCpuBrains();
+      }
+      PlayGameStart();
+      SetState(13);
+      break;
+
+    case 13:
+      if (gameStartEffect_ != 0 && !pres.IsGameStartDone()) {
+        PlayChecks();
+        break;
+      }
+      infoDisplay_ = 0;
+      if (online_->HasNetPlay()) online_->ResetChannels();
+      if (m != nullptr) m->BeginPlay();
+      if (player != nullptr) player->AllowHistory();
+      NotifyTutorialPhase(2, slot);
+      services_.system->SetRichPresence(1);
+      SetState(14);
+      PlayChecks();
+      break;
+
+    case 14:
+      PlayChecks();
+      break;
+
+    case 15:
+      RoundOver();
+      break;
+
+    case 16:
+      if (UpdateMenu()) {
+        SetState(nextState_);
+        if (CountsStatistics()) {
+          if (state_ == 28) {
+            services_.system->ReportElapsed(1);
+          } else {
+            services_.system->EndStatsMatch();
+          }
+        }
+      }
+      break;
+
+    case 20:
+      if (player != nullptr && player->AreAllStreamsFinished() && player->IsEnded()) {
+        waitTimer_ = 0;
+        SetState(23);
+      } else if (CheckPauseButton()) {
+        waitTimer_ = 0;
+        if (GetTutorial() != nullptr && services_.academy != nullptr && services_.academy->GetCategory() == 3) {
+          if (services_.academy->IsDrillDone()) {
+            decision_ = kDecisionLeave;
+            SetState(28);
+          } else {
+            SetState(26);
+          }
+        } else {
+          SetState(21);
+        }
+      }
+      break;
+
+    case 21:
+      if (!StartNextStage()) {
+        SetState(ChallengeKind() == 2 ? 26 : 23);
+      } else {
+        if (IsShortChallenge()) FadeOutMatchEnd();
+        SetState(22);
+      }
+      break;
+
+    case 22:
+      if (IsNextStageReady()) SetState(23);
+      break;
+
+    case 23:
+      if (player == nullptr && CheckNewRecord()) {
+        waitTimer_ = kWaitRecord;
+        SetState(24);
+      } else {
+        connectionTimeout_ = kConnectionTimeout;
+        SetState(26);
+      }
+      break;
+
+    case 24:
+      if (IsRecordShown()) {
+        connectionTimeout_ = kConnectionTimeout;
+        SetState(26);
+      }
+      break;
+
+    case 25:
+      if (CheckPauseButton()) {
+        waitTimer_ = 0;
+        if (m != nullptr) m->FadeOutBgmOnDecision(false);
+        if (IsMatchDecided()) {
+          SetState(21);
+        } else if (GetTutorial() != nullptr) {
+          decision_ = kDecisionLeave;
+          SetState(28);
+        } else {
+          connectionTimeout_ = kConnectionTimeout;
+          SetState(26);
+        }
+      }
+      break;
+
+    case 26:
+      if (waitTimer_ == 0 || CheckPauseButton()) {
+        if (!WaitSync(26)) {
+          TickConnectionTimeout();
+          break;
+        }
+        if (!IsMatchDecided()) {
+          roundsPlayed_++;
+          decision_ = skipPlay_ != 0 ? kDecisionLeave : kDecisionContinue;
+          SetState(28);
+        } else {
+          if (PlayKind() == 2) online_->ReportLeagueResult();
+          SetState(27);
+        }
+      }
+      break;
+
+    case 27:
+      if (services_.system->IsSaveWritePending() || services_.system->IsSaveIconShowing()) break;
+      matchRestart_ = 1;
+      StoreSetsWon();
+      services_.system->SetRichPresence(0);
+      if (ChallengeKind() != 0 && ChallengeKind() != 1) FadeOutMatchEnd();
+      if (HasResultWindow() && OpenResultWindow(0)) {
+        decision_ = kDecisionLeave;
+        SetState(36);
+      } else {
+        OpenEndMenu(MenuPad());
+      }
+      break;
+
+    case 28:
+      if (IsExitRequested() && m != nullptr) m->FadeOutBgmOnDecision(true);
+      SetState(29);
+      [[fallthrough]];
+
+    case 29:
+      if (pres.FadeToBlack(8)) SetState(30);
+      break;
+
+    case 30:
+      waitTimer_ = 0;
+      OnMenuDecision(decision_);
+      break;
+
+    case 31:
+      if (waitTimer_ > 0) {
+        waitTimer_--;
+        break;
+      }
+      if (IPauseMenu* menu = pres.GetPauseMenu(); menu != nullptr && menu->IsOpen()) menu->Close();
+      KillGameLayers();
+      if (m != nullptr) m->EndRound();
+      if (matchRestart_ != 0) {
+        EndRound();
+        pres.ReleaseCutIns();
+        ReleasePlayerPanels();
+        handicapDone_ = 0;
+      }
+      SetState(1);
+      break;
+
+    case 32:
+      if (!online_->FinishOnlineMatch(*this)) break;
+      ClearSubstituteMarks();
+      gumo::SceneSwitcher::Request(followUpScene_);
+      SetState(kStopped);
+      break;
+
+    case 33:
+      online_->StopNetwork();
+      SetState(32);
+      break;
+
+    case 36:
+      if (IsResultWindowOpen()) {
+        CloseResultWindow();
+        OpenEndMenu(MenuPad());
+      }
+      break;
+
+    default:
+      break;  // free state numbers do nothing
+  }
+}
+
+}  // namespace Gumo::Main

@@ -1,0 +1,181 @@
+// The match task: the root of one match scene and its sequence from set-up to exit.
+//
+// Rules of this system:
+// - The scene roots of the match scenes derive from Base and call Sequence once a frame from
+//   their Update; the match manager does the game itself. Presentation and mode-specific work lies
+//   in the virtual operations below, which the derived roots fill; everything else outside the
+//   match flow is reached through the Services interfaces (services.h).
+// - Sequence is a state machine over states 0-36 (10, 11, 17-19, 34 and 35 unused); 38 and any
+//   state above 36 do nothing (the task has asked the scene switch for the next scene).
+// - One match holds several rounds (states 1-15, 25, 26, 28-31 and back to 1); a restart from
+//   the end menu clears the once-per-match step so the next round starts a fresh match.
+// - The pause and end menus (menu.cpp): who may pause, which menu kind opens, how a chosen item
+//   becomes a decision and how the decision becomes the next scene.
+// - Main thread only.
+#pragma once
+#include "src/game/main/services.h"
+#include "src/game/match/game_setting.h"
+#include "src/system/core/task.h"
+
+namespace Gumo {
+class Manager;
+}
+
+namespace Gumo::Main {
+
+// Decisions handed from the menus to OnMenuDecision.
+enum Decision : u32 {
+  kDecisionContinue = 0,
+  kDecisionMainMenu = 1,
+  kDecisionCharacterSelect = 2,
+  kDecisionLeave = 6,
+  kDecisionRematch = 8,
+};
+
+class Base : public gumo::TaskBase {
+ public:
+  static constexpr u32 kStopped = 38;
+  static constexpr i32 kConnectionTimeout = 600;
+  static constexpr i32 kDemoFrames = 2400;
+
+  Base(gumo::TaskBase* parent, const Services& services);
+  ~Base() override;
+
+  // The state machine; once a frame from the derived root's Update.
+  virtual void Sequence();
+  virtual void PauseMatchTasks(bool resume);
+  virtual void ClearHandicapRequest() { handicapRequest_ = 0; }
+  virtual void SetHold(bool hold) { hold_ = hold ? 1 : 0; }
+  virtual void SetSkipPlay(bool skip) { skipPlay_ = skip ? 1 : 0; }
+  virtual bool IsMatchTasksRunning() const { return pause_ == nullptr; }
+  virtual void ResetPlayerFlags() {}
+  virtual void Init() {}
+  virtual void BeginRound();
+  virtual void EndRound() { newMatch_ = 1; }
+  virtual void PrepareRound() {}
+  virtual void KillGameLayers();
+  virtual i32 GetPauseRequester();
+  virtual u32 GetPauseMenuKind() const;
+  virtual u32 GetEndMenuKind() const;
+  virtual bool CanOpenHandicapMenu();
+  virtual bool IsExitRequested() const { return decision_ != 0 || exitFlag_ != 0; }
+  virtual void OnMenuDecision(u32 decision);
+  virtual bool IsMatchDecided() const;
+  virtual bool HasResultWindow() const { return true; }
+  virtual bool CheckPauseButton();
+  virtual void PlayGameStart();
+  virtual void PlayStartCutIn();
+  virtual void OpenHandicapMenu();
+  virtual bool CheckRoundOver();
+  virtual bool OpenResultWindow(u32) { return false; }
+  virtual bool ReleaseResultParts() { return true; }
+  virtual bool IsResultWindowOpen() { return true; }
+  virtual bool CloseResultWindow() { return true; }
+  virtual bool StartNextStage() { return false; }
+  virtual bool IsNextStageReady() { return true; }
+  virtual bool CheckNewRecord() { return false; }
+  virtual bool IsRecordShown() { return true; }
+  virtual void FadeOutMatchEnd() {}
+  virtual void FadeInMatchEnd() {}
+  virtual void ReleaseMatchEndFade() {}
+  virtual void CreatePlayerIcons() {}
+  virtual void ReleasePlayerPanels() {}
+  virtual void CreatePlayerPanels() {}
+  virtual void CreateIconDisplay() {}
+  virtual void FillPlayerColors(PlayerSettingRecord&) {}
+  virtual bool IsRoundSetupReady() { return true; }
+  virtual bool LeaveLobbyIfJoined();
+
+  // Called on every change of state (the headless root records the path).
+  virtual void OnStateChanged(u32 /*from*/, u32 /*to*/) {}
+
+  // Menus (menu.cpp).
+  void OpenPauseMenu(u32 player);
+  void OpenEndMenu(u32 player);
+  bool UpdateMenu();
+  bool IsSetMatchOver() const;
+  u32 GetFirstPersonPad() const;
+  bool IsAnyPersonButtonTriggered(u32 mask, u32* pad) const;
+
+  // Once-per-match helpers.
+  void CountRound();
+  void ResolveRandomCharacters();
+  void MarkSetWinners();
+  void StoreSetsWon();
+  static void ClearSubstituteMarks();
+  bool IsDemoOver();
+  bool IsPlaying() const { return state_ == 14; }
+  bool IsOnlineMatch() const;
+
+  u32 GetState() const { return state_; }
+  u32 GetNextState() const { return nextState_; }
+  u32 GetDecision() const { return decision_; }
+  u32 GetFollowUpScene() const { return followUpScene_; }
+  u32 GetWaitTimer() const { return waitTimer_; }
+  u32 GetRoundsPlayed() const { return roundsPlayed_; }
+  u16 GetMatchesDecided() const { return matchesDecided_; }
+  bool IsInfoDisplayed() const { return infoDisplay_ != 0; }
+  bool IsRetireRequested() const { return retireRequested_ != 0; }
+  bool IsDemoAborted() const { return demoAborted_ != 0; }
+  bool IsReplaySavePending() const { return replaySavePending_ != 0; }
+  bool IsStayInLobby() const { return stayInLobby_ != 0; }
+  bool IsNewMatch() const { return newMatch_ != 0; }
+  float GetScaledTime() const { return scaledTime_; }
+  i32 GetConnectionTimeout() const { return connectionTimeout_; }
+  const Services& GetServices() const { return services_; }
+  void SetGameStartEffect(bool on) { gameStartEffect_ = on ? 1 : 0; }
+  void SetLoadingToken(bool held) { loadingToken_ = held ? 1 : 0; }
+
+ protected:
+  void SetState(u32 state);
+  IOnlineSteps& Online() const { return *online_; }
+  bool WaitSync(u8 id);
+  void TickConnectionTimeout() { online_->TickConnectionTimeout(&connectionTimeout_); }
+  bool CanRetire() const;
+  // Outside the demo, lessons and replay playback: play statistics are kept.
+  static bool CountsStatistics();
+  u32 MenuPad() const;
+  void PlayChecks();
+  void RoundOver();
+  void ResumeFromMenu();
+  void SetDecision(u32 decision);
+
+  Services services_;
+  IOnlineSteps* online_;
+
+  u32 state_ = 0;
+  u32 nextState_ = 0;
+  u32 waitTimer_ = 0;
+  u32 buttonLock_ = 0;
+  float scaledTime_ = 0.0f;
+  u8 newMatch_ = 1;
+  u8 handicapDone_ = 0;
+  u8 matchRestart_ = 0;
+  u8 handicapRequest_ = 0;
+  u8 exitFlag_ = 0;
+  u32 decision_ = 0;
+  u32 followUpScene_ = 1;
+  u32 exchangeCounter_ = 0;
+  u8 gameStartEffect_ = 1;
+  u8 demoAborted_ = 0;
+  u8 hold_ = 0;
+  u8 skipPlay_ = 0;
+  i32 demoTimer_ = kDemoFrames;
+  u32 roundsPlayed_ = 0;
+  u16 matchesDecided_ = 0;
+  u8 counted_ = 0;
+  u8 replaySavePending_ = 0;
+  u32 infoDisplay_ = 0;
+  u8 stayInLobby_ = 0;
+  gumo::TaskManager::Pause* pause_ = nullptr;
+  u8 retireRequested_ = 0;
+  u8 loadingToken_ = 0;
+  u32 playerCount_ = 0;
+  i32 connectionTimeout_ = kConnectionTimeout;
+  u8 seedSteps_ = 0;  // the once-per-round steps of state 1 ran; waiting for the seed to go out
+};
+
+// The match task and the scene switch: the running match task, or null.
+Base* GetMatchTask();
+
+}  // namespace Gumo::Main

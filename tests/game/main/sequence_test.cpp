@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "src/game/main/tutorial.h"
+#include "tests/game/main/match_fixture.h"
+
+namespace Gumo::Main::Testing {
+namespace {
+
+using Sequence = MatchFixture;
+
+TEST_F(Sequence, BestOfThreeFollowsTheLocalMatchPath) {
+  SetupVersus();
+  presentation.menu.PlanItem(7);  // the end menu: leave
+  HeadlessMatch& m = Start({{1}, {0}, {1}});
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(m.GetPath(), LocalMatchPath(3));
+  Manager* mgr = m.GetMatchManager();
+  EXPECT_EQ(mgr->GetRoundWins(0), 2);
+  EXPECT_EQ(mgr->GetRoundWins(1), 1);
+  EXPECT_EQ(mgr->GetSetsWon(0), 1);
+  EXPECT_EQ(mgr->GetSetsWon(1), 0);
+  EXPECT_EQ(m.GetRoundsPlayed(), 2u);
+  EXPECT_EQ(m.GetMatchesDecided(), 1);
+  // Only the set's winner carries the set-won mark.
+  EXPECT_NE(GetPlayerSetting(0)->flags & kFlagSetWon, 0);
+  EXPECT_EQ(GetPlayerSetting(1)->flags & kFlagSetWon, 0);
+  // Leaving goes back to the scene the match was started from.
+  EXPECT_EQ(m.GetFollowUpScene(), gumo::kSceneMainMenu);
+  EXPECT_EQ(gumo::SceneSwitcher::GetRequestedScene(), gumo::kSceneMainMenu);
+  // Statistics start once per match; the end-of-match report comes at the decision.
+  EXPECT_EQ(CountCalls(system.calls, "StartStatsMatch"), 1);
+  EXPECT_EQ(CountCalls(system.calls, "ReportElapsed 0"), 1);
+  EXPECT_EQ(CountCalls(presentation.calls, "PlayStartCutIn"), 1);
+}
+
+TEST_F(Sequence, FadesGateTheRoundStartAndTheLeave) {
+  SetupVersus();
+  HeadlessMatch& m = Start({{1}, {1}});
+  ASSERT_TRUE(RunUntilState(9));
+  // From black to normal takes the 16 frames of the fade.
+  EXPECT_EQ(CountCalls(presentation.calls, "FadeToNormal 16"), 16);
+  ASSERT_TRUE(RunUntilState(28));
+  presentation.calls.clear();
+  ASSERT_TRUE(RunUntilState(30));
+  EXPECT_EQ(CountCalls(presentation.calls, "FadeToBlack 8"), 8);
+  (void)m;
+}
+
+TEST_F(Sequence, DrawRoundCountsForNobody) {
+  SetupVersus();
+  presentation.menu.PlanItem(7);
+  HeadlessMatch& m = Start({{-2}, {1}, {1}});
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(m.GetPath(), LocalMatchPath(3));
+  EXPECT_EQ(m.GetMatchManager()->GetRoundWins(0), 2);
+  EXPECT_EQ(m.GetMatchManager()->GetRoundWins(1), 0);
+  EXPECT_EQ(m.GetMatchManager()->GetSetsWon(0), 1);
+}
+
+TEST_F(Sequence, MatchEndWaitsForTheButtonLockOrTheTimer) {
+  SetupVersus();
+  HeadlessMatch& m = Start({{1}, {1}});
+  ASSERT_TRUE(RunUntilState(20));
+  EXPECT_EQ(m.GetWaitTimer(), 223u);
+  // The menu button ends the wait at once.
+  pads.Press(0, 1);
+  Frame();
+  EXPECT_EQ(m.GetState(), 21u);
+}
+
+TEST_F(Sequence, TimerEndsTheMatchEndDisplay) {
+  SetupVersus();
+  HeadlessMatch& m = Start({{1}, {1}});
+  ASSERT_TRUE(RunUntilState(20));
+  int frames = 0;
+  while (m.GetState() == 20 && frames < 1000) {
+    Frame();
+    frames++;
+  }
+  EXPECT_EQ(frames, 223);
+}
+
+TEST_F(Sequence, SkipPlayEndsTheRoundAndLeaves) {
+  SetupVersus();
+  HeadlessMatch& m = Start({{-1}});
+  m.SetSkipPlay(true);
+  ASSERT_TRUE(RunToEnd(5000));
+  const std::vector<u32> expected = {0, 1, 2, 3, 4, 5, 8, 9, 15, 25, 26, 28, 29, 30, 32, 38};
+  EXPECT_EQ(m.GetPath(), expected);
+  EXPECT_EQ(m.GetDecision(), kDecisionLeave);
+}
+
+TEST_F(Sequence, HoldKeepsTheRoundFromStarting) {
+  SetupVersus();
+  HeadlessMatch& m = Start({{1}});
+  m.SetHold(true);
+  ASSERT_TRUE(RunUntilState(9));
+  for (int i = 0; i < 50; ++i) Frame();
+  EXPECT_EQ(m.GetState(), 9u);
+  m.SetHold(false);
+  Frame();
+  EXPECT_EQ(m.GetState(), 12u);
+}
+
+TEST_F(Sequence, NowLoadingScreenClosesBeforeTheFirstRound) {
+  SetupVersus();
+  presentation.nowLoading = true;
+  HeadlessMatch& m = Start({{1}, {1}});
+  m.SetLoadingToken(true);
+  ASSERT_TRUE(RunUntilState(9));
+  const std::vector<u32> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  EXPECT_EQ(m.GetPath(), expected);
+  EXPECT_EQ(CountCalls(presentation.calls, "CloseNowLoading"), 1);
+  EXPECT_EQ(CountCalls(presentation.calls, "ReleaseLoadingToken"), 1);
+}
+
+TEST_F(Sequence, GameStartEffectHoldsPlayButAllowsPause) {
+  SetupVersus(2);
+  presentation.gameStartFrames = 30;
+  HeadlessMatch& m = Start({{1}});
+  ASSERT_TRUE(RunUntilState(13));
+  Frame();
+  EXPECT_EQ(m.GetState(), 13u);
+  pads.Press(1, 8);
+  Frame();
+  EXPECT_EQ(m.GetState(), 16u);
+  EXPECT_EQ(m.GetNextState(), 13u);
+}
+
+TEST_F(Sequence, RecorderFollowsMatchAndRounds) {
+  SetupVersus();
+  RecordingRecorder recorder;
+  services.recorder = &recorder;
+  presentation.menu.PlanItem(7);  // after the replay-save offer
+  HeadlessMatch& m = Start({{1}, {0}, {0}});
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(CountCalls(recorder.calls, "WriteHeader"), 1);
+  EXPECT_EQ(CountCalls(recorder.calls, "BeginRound"), 3);
+  EXPECT_EQ(CountCalls(recorder.calls, "SetRoundSeed"), 3);
+  EXPECT_EQ(CountCalls(recorder.calls, "StoreRuleSettings"), 1);
+  EXPECT_EQ(CountCalls(recorder.calls, "EndRound"), 3);
+  EXPECT_EQ(CountCalls(recorder.calls, "FinishRecord"), 1);
+  EXPECT_EQ(CountCalls(recorder.calls, "RefreshPlayerCopies"), 1);
+  // The recorded seed is the one the round was played with.
+  EXPECT_EQ(recorder.roundSeed >> 16, 0u);
+  EXPECT_EQ(m.GetMatchManager()->GetSetsWon(1), 1);
+}
+
+class Scripts : public ITutorialScripts {
+ public:
+  void RunPhase(u32 phase, u32 slot) override { phases.push_back(phase * 10 + slot); }
+  std::vector<u32> phases;
+};
+class Hook : public Tutorial {
+ public:
+  explicit Hook(gumo::TaskBase* t) : Tutorial(t) {}
+  void OnLessonCleared(u32 p) override { cleared.push_back(p); }
+  void OnLessonFailed(u32 p) override { failed.push_back(p); }
+  std::vector<u32> cleared, failed;
+};
+
+TEST(TutorialHook, ReportsReachOnlyALiveHookWithScripts) {
+  gumo::TaskManager::Init();
+  NotifyTutorialPhase(0, 0);  // no hook: nothing
+  EXPECT_EQ(GetTutorial(), nullptr);
+  Scripts scripts;
+  {
+    Hook hook(nullptr);
+    EXPECT_EQ(GetTutorial(), &hook);
+    NotifyTutorialPhase(3, 1);  // no script manager yet: nothing
+    hook.SetScriptManager(&scripts);
+    NotifyTutorialPhase(4, 1);
+    NotifyLessonCleared(1);
+    NotifyLessonFailed(0);
+    EXPECT_EQ(scripts.phases, std::vector<u32>{41});
+    EXPECT_EQ(hook.cleared, std::vector<u32>{1});
+    EXPECT_EQ(hook.failed, std::vector<u32>{0});
+  }
+  EXPECT_EQ(GetTutorial(), nullptr);
+  NotifyTutorialPhase(5, 0);
+  EXPECT_EQ(scripts.phases.size(), 1u);
+  gumo::TaskManager::Term();
+}
+
+TEST_F(Sequence, LessonHookHearsSetUpRoundStartsAndPlay) {
+  SetupVersus();
+  Scripts scripts;
+  Hook hook(nullptr);
+  hook.SetScriptManager(&scripts);
+  HeadlessMatch& m = Start({{1}, {1}});
+  // A lesson's round end leaves the match between rounds (decision 6).
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(scripts.phases, (std::vector<u32>{0, 20}));
+  EXPECT_EQ(m.GetDecision(), kDecisionLeave);
+}
+
+TEST_F(Sequence, RandomCharactersAreDrawnOnceAtTheMatchStart) {
+  SetupVersus();
+  for (u32 n = 0; n < 2; ++n) {
+    PlayerSettingRecord r = *GetPlayerSetting(n);
+    r.flags = static_cast<u16>((r.flags & ~(3u << kFlagRandomCharShift)) | ((n == 0 ? 2u : 1u) << kFlagRandomCharShift));
+    r.strength = 0xFFFF;
+    r.character = -1;
+    SetPlayerSetting(n, r);
+  }
+  HeadlessMatch& m = Start({{1}, {1}});
+  ASSERT_TRUE(RunUntilState(3));
+  const PlayerSettingRecord* a = GetPlayerSetting(0);
+  EXPECT_GE(a->character, 0);
+  EXPECT_LT(a->character, 24);
+  EXPECT_EQ(a->strength & 3, 1);              // bit 0 kept, auto play (bit 1) cleared
+  EXPECT_EQ(a->strength & 0xFFC0, 0);         // strength bits above the pick cleared
+  EXPECT_EQ(a->strength >> 2, CharacterCpuStrength(a->character));
+  // A field of 1 becomes 2 and draws nothing yet.
+  const PlayerSettingRecord* b = GetPlayerSetting(1);
+  EXPECT_EQ((b->flags >> kFlagRandomCharShift) & 3, 2);
+  EXPECT_EQ(b->character, -1);
+  (void)m;
+}
+
+TEST_F(Sequence, StoppedSequenceAndFreeStatesDoNothing) {
+  SetupVersus();
+  presentation.menu.PlanItem(7);
+  HeadlessMatch& m = Start({{1}, {1}});
+  ASSERT_TRUE(RunToEnd());
+  const size_t pathLength = m.GetPath().size();
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(m.GetState(), Base::kStopped);
+  EXPECT_EQ(m.GetPath().size(), pathLength);
+}
+
+}  // namespace
+}  // namespace Gumo::Main::Testing
