@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -21,7 +22,9 @@
 #include "src/system/host/fps.h"
 #include "src/system/host/frame_loop.h"
 #include "src/system/host/renderer_adapter.h"
+#include "src/system/host/match_audio.h"
 #include "src/system/host/settings_binding.h"
+#include "src/system/core/screen.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/resdat.h"
 #include "src/system/save/data_convert.h"
@@ -37,6 +40,8 @@
 #include "src/game/match/game_setting.h"
 
 #if GUMO_HAVE_GRAPHIC
+#include "src/graphic/draw_list.h"
+#include "src/graphic/graphic.h"
 #include "src/graphic/window_mapping.h"
 #endif
 
@@ -102,13 +107,65 @@ void BindRendererSettings() {
 }
 #endif
 
+// The window whose client area the pointer moves in, while RunApplication runs.
+WindowPort* g_pointerWindow = nullptr;
+
+// The input maps window pixels to the game area through the letterbox the renderer draws.
+void UpdateScreenMappingFromWindow() {
+#if GUMO_HAVE_GRAPHIC
+    if (g_pointerWindow == nullptr) return;
+    int w = 0, h = 0;
+    g_pointerWindow->GetClientSize(&w, &h);
+    if (w <= 0 || h <= 0) return;
+    const Graphic::Letterbox lb = Graphic::ComputeLetterbox(static_cast<float>(w), static_cast<float>(h));
+    SetScreenMapping(static_cast<int32_t>(std::lround(lb.left)), static_cast<int32_t>(std::lround(lb.top)),
+                     static_cast<int32_t>(std::lround(lb.right - lb.left)),
+                     static_cast<int32_t>(std::lround(lb.bottom - lb.top)));
+#endif
+}
+
+// The input drives the renderer's drawn pointer: its place follows the cursor, and it is shown
+// while keyboard and mouse are in use in the menus.
+Input::PointerDisplay RendererPointerDisplay() {
+    Input::PointerDisplay d;
+#if GUMO_HAVE_GRAPHIC
+    d.follow = [](float clientX, float clientY) {
+        Graphic* g = GetGraphic();
+        if (g == nullptr) return;
+        int x = static_cast<int>(clientX), y = static_cast<int>(clientY);
+        // The renderer takes desktop coordinates of its window (none when headless).
+        if (GetMainWindowHandle() != nullptr && g_pointerWindow != nullptr) {
+            int wx = 0, wy = 0;
+            g_pointerWindow->GetPosition(&wx, &wy);
+            x += wx;
+            y += wy;
+        }
+        g->UpdateMousePosition(x, y);
+    };
+    d.show = [](bool shown) {
+        if (Graphic* g = GetGraphic()) g->SetMouseCursorVisible(shown);
+    };
+#endif
+    return d;
+}
+
+// The voice-language bit lives in the option word at byte 76 of the active user's game record.
+uint32_t* VoiceLanguageWord() {
+    uint8_t* record = Gumo::GetGameSaveRecord();
+    if (record == nullptr) return nullptr;
+    return reinterpret_cast<uint32_t*>(record + Gumo::kGameOptionWord2Offset);
+}
+
 // The per-frame services that exist so far; the others keep FrameServices' empty defaults.
 class HostServices final : public FrameServices {
 public:
     void StoreUpdate() override {
         if (store::SteamWrapper* wrapper = store::GetSteamWrapper()) store::SteamUpdate(wrapper);
     }
-    void UpdateInput() override { gumo::UpdateInput(); }
+    void UpdateInput() override {
+        UpdateScreenMappingFromWindow();
+        gumo::UpdateInput();
+    }
     void UpdateAudio() override { gumo::UpdateAudio(); }
     void PollFileRequests() override { file::FileRequestPoll(); }
     void ServeAllocRequests() override { MainThreadAllocService::ServeRequests(); }
@@ -119,6 +176,11 @@ public:
     void StepSceneSwitch() override { SceneSwitcher::Step(); }
     void ExecuteTasks() override { TaskManager::Execute(); }
     void DeleteKilledTasks() override { TaskManager::DeleteKilled(); }
+#if GUMO_HAVE_GRAPHIC
+    // The tasks' drawables of the frame, then the pointer, on the renderer.
+    void DrawLayerLists(int screen) override { DrawRegisteredLayers(screen); }
+    void ClearDrawLayerLists() override { ::gumo::ClearDrawLayerLists(); }
+#endif
     void ReleaseSkinData() override { boot::ReleaseGumoSkinData(); }
     void OnFocusChanged(bool gained) override {
         SetInputFocus(gained);
@@ -143,26 +205,36 @@ TrophyServices GameTrophyServices() {
 
 // Fixed start order of the system services. Services whose subsystem is not built yet are
 // named in their place; they join here when they land.
-void SystemInit(FrameLoop& loop, FrameServices& services) {
+void SystemInit(FrameLoop& loop, FrameServices& services, WindowPort& window) {
     Trace("SystemInit");
     ClearSystemBusyCounts();
     // error-dialog holder: nothing to show on this platform; time base: the monotonic clock
     file::FileSystemInit();
     Trace("SystemInit:FileLoader");
+    g_pointerWindow = &window;
+    SetUserLeftWatch([] {
+        const Gumo::GameSettingRecord* setting = Gumo::GetGameSetting();
+        return setting != nullptr && MatchWatchesUserLeft(setting->gameType, setting->playKind);
+    });
     CreateInput();
+    if (Input::InputPf* input = GetInputPf()) input->SetPointerDisplay(RendererPointerDisplay());
     Trace("SystemInit:Input");
     // renderer object
     SysRandSeed();
     Trace("SystemInit:Random");
     file::ResDatInit();
     Trace("SystemInit:ResourceCache");
+    SetVoiceLanguageWord(VoiceLanguageWord);
     CreateAudioManager();
+    BindMatchAudio();
     Trace("SystemInit:Audio");
     save::CreateDataConvert();
     Trace("SystemInit:DataConvert");
     save::CreateExtSaveDataUtility();
     Trace("SystemInit:SaveDataUtility");
-    // draw-layer lists
+#if GUMO_HAVE_GRAPHIC
+    ResetDrawLayers();
+#endif
     // shared glyph font with the glyphs of "abc"
     // system lock
     TaskManager::Init();
@@ -197,12 +269,16 @@ void SystemTerm(FrameLoop& loop) {
     Trace("SystemTerm:SaveDataUtility");
     save::DestroyDataConvert();
     Trace("SystemTerm:DataConvert");
+    UnbindMatchAudio();
     DestroyAudioManager();
+    SetVoiceLanguageWord(nullptr);
     Trace("SystemTerm:Audio");
     file::ResDatTerm();
     Trace("SystemTerm:ResourceCache");
     // renderer object
     DestroyInput();
+    SetUserLeftWatch(nullptr);
+    g_pointerWindow = nullptr;
     Trace("SystemTerm:Input");
     file::FileSystemTerm();
     Trace("SystemTerm:FileLoader");
@@ -222,7 +298,7 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
 
     FrameLoop loop(*ports.window, *ports.renderer, *ports.settings, *ports.services, *ports.clock);
     loop.SetExitAfterFrames(exitAfterFrames);
-    SystemInit(loop, *ports.services);
+    SystemInit(loop, *ports.services, *ports.window);
     SubThreadStart();
     Trace("SubThreadStart");
     boot::CreateSystemStartupTask();

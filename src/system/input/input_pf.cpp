@@ -340,7 +340,8 @@ void InputPf::UpdateMouse() {
     if (buttons_[kMouseRight].clicked) bits |= kMouseClickRight;
     if (buttons_[kMouseMiddle].clicked) bits |= kMouseClickMiddle;
   } else {
-    // 6. Clicks inside the game area decide and cancel.
+    // 6. The drawn pointer follows the cursor; clicks inside the game area decide and cancel.
+    if (pointerDisplay_.follow) pointerDisplay_.follow(mouse_.x, mouse_.y);
     const bool leftDown = mouse_.buttons[kMouseLeft], rightDown = mouse_.buttons[kMouseRight];
     if (!leftDown && !rightDown && !buttons_[kMouseLeft].clicked) clickLatch_ = false;
     float nx = NormalizeScreenX(mouse_.x), ny = NormalizeScreenY(mouse_.y);
@@ -455,7 +456,7 @@ void InputPf::Update() {
     if (mouseMoved_ || mouseBits_ != 0) lastWasKey_ = false;
   }
   // 7. Pointer visibility.
-  pointerShown_ = kbmInUse_ && mode_ == 0;
+  ShowPointer(kbmInUse_ && mode_ == 0);
   // 8.
   injected_ = 0;
   leftClicked_ = rightClicked_ = false;
@@ -584,16 +585,21 @@ bool InputPf::GetKeyName(uint8_t code, std::u16string* out) const {
   return true;
 }
 
+void InputPf::ShowPointer(bool shown) {
+  pointerShown_ = shown;
+  if (pointerDisplay_.show) pointerDisplay_.show(shown);
+}
+
 void InputPf::BeginKeyCapture(uint32_t action, uint32_t column) {
   captureAction_ = action;
   captureColumn_ = column;
   captureArmed_ = true;
   captureLastX_ = mouse_.x;
-  pointerShown_ = false;
+  ShowPointer(false);
 }
 
 uint8_t InputPf::CaptureKey() {
-  pointerShown_ = false;
+  ShowPointer(false);
   const int move = mode_ == 1 ? mouse_.dx : int(mouse_.x - captureLastX_);
   captureLastX_ = mouse_.x;
   if (captureArmed_) {
@@ -624,6 +630,25 @@ void InputPf::AssignKey(uint8_t code, uint32_t action, uint32_t column) {
 
 void InputPf::GetCustomKeyBindings(uint8_t out[8][3]) const {
   std::memcpy(out, layouts_[3], sizeof layouts_[3]);
+}
+
+void BuildGridHitRects(HitRect* entries, uint32_t entryCount, uint32_t firstId, uint32_t lastId, float left,
+                       float top, float right, float bottom, uint32_t columns, uint32_t rows, float gapX,
+                       float gapY, bool byRows) {
+  if (entries == nullptr || columns == 0 || rows == 0) return;
+  const float width = (right - left + gapX) / float(columns);
+  const float height = (bottom - top + gapY) / float(rows);
+  for (uint32_t r = 0; r < rows; ++r) {
+    for (uint32_t c = 0; c < columns; ++c) {
+      const uint64_t id = (byRows ? uint64_t{r} * columns + c : uint64_t{c} * rows + r) + firstId;
+      if (id > lastId || id >= entryCount) continue;
+      HitRect& e = entries[id];
+      e.left = float(c) * width + left;
+      e.right = float(c + 1) * width + left - gapX;
+      e.top = float(r) * height + top;
+      e.bottom = float(r + 1) * height + top - gapY;
+    }
+  }
 }
 
 }  // namespace gumo::Input

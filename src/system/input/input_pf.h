@@ -67,6 +67,23 @@ enum ActionBit : uint8_t {
 inline constexpr uint32_t kMapKeyboard = 99;
 inline constexpr uint32_t kNoHit = 0xFFFFFFFFu;
 
+// Fills the rectangles of a grid of hit entries (game-area coordinates): cell size =
+// (span + gap) / count; the cell in column c, row r gets id r * columns + c + firstId (byRows) or
+// c * rows + r + firstId, and entry [id] gets its rectangle (the gap is left out on the right and
+// bottom). Ids above lastId, or at or past entryCount, are skipped; the id fields are the
+// caller's. Nothing happens for 0 columns or 0 rows.
+void BuildGridHitRects(HitRect* entries, uint32_t entryCount, uint32_t firstId, uint32_t lastId, float left,
+                       float top, float right, float bottom, uint32_t columns, uint32_t rows, float gapX,
+                       float gapY, bool byRows);
+
+// The renderer's pointer as the input drives it: follow moves it to a cursor position in window
+// client pixels (mode 0, every frame with the focus), show sets whether it is drawn (every
+// frame, and hidden while a key is captured).
+struct PointerDisplay {
+  std::function<void(float clientX, float clientY)> follow;
+  std::function<void(bool shown)> show;
+};
+
 class InputPf {
  public:
   InputPf(std::unique_ptr<input::InputBackend> backend, PadInputRecord* pads, int padCount,
@@ -75,6 +92,7 @@ class InputPf {
 
   // Where the settings come from (read at Init and by LoadKeyBindings).
   void SetSettingsSource(std::function<InputSettings()> source) { settingsSource_ = std::move(source); }
+  void SetPointerDisplay(PointerDisplay display) { pointerDisplay_ = std::move(display); }
   void Init();
   void Term();
   void ResetPad(int pad);
@@ -140,6 +158,7 @@ class InputPf {
   void UpdateVibration(int pad);
   void StopVibration(int pad);
   void UpdateMouse();
+  void ShowPointer(bool shown);
   void ReadKeyboard();
   void UpdateKeyboardRecord();
   void UpdateCombinedRecord();
@@ -150,6 +169,7 @@ class InputPf {
 
   std::unique_ptr<input::InputBackend> backend_;
   std::function<InputSettings()> settingsSource_;
+  PointerDisplay pointerDisplay_;
   uint8_t layouts_[4][8][3] = {};
   uint8_t prevKeys_[256] = {};
   uint8_t keys_[256] = {};

@@ -16,6 +16,8 @@ std::function<std::u16string()>& PersonaSource() {
 }
 
 UserIdManager* g_manager = nullptr;
+bool g_matchUserLeft = false;
+std::function<bool()> g_userLeftWatch;
 
 }  // namespace
 
@@ -179,7 +181,25 @@ void UserIdManager::Update() {
   for (const UserRecord& r : lost) Notify(r, kUserSlotLost);
   for (const UserRecord& r : gained) Notify(r, kUserSlotGained);
   if (userLeft_) userLeft_(slotUserLeft);
+  ApplyUserLeftUpdate(slotUserLeft, slotUserLeft && g_userLeftWatch && g_userLeftWatch());
 }
+
+bool IsMatchUserLeft() { return g_matchUserLeft; }
+void SetMatchUserLeft(bool left) { g_matchUserLeft = left; }
+
+void ApplyUserLeftUpdate(bool slotUserLeft, bool matchWatches) {
+  if (!slotUserLeft) {
+    g_matchUserLeft = false;
+  } else if (matchWatches) {
+    g_matchUserLeft = true;
+  }
+}
+
+bool MatchWatchesUserLeft(uint32_t gameType, uint32_t playKind) {
+  return (gameType == 1 && playKind == 0) || gameType == 4;
+}
+
+void SetUserLeftWatch(std::function<bool()> watches) { g_userLeftWatch = std::move(watches); }
 
 uint64_t UserIdManager::GetUserIdOfSlot(int32_t slot) const {
   if (slot < 0 || slot >= kNoSlot) return 0;

@@ -122,6 +122,19 @@ class UserIdManager {
   std::function<void(bool)> userLeft_;
 };
 
+// The running match's user-left flag. At the end of every registry update: when a user holding
+// a player slot left and the coming match watches for that, the flag is set; when no such user
+// left, it is cleared (otherwise it stays). The match task reads it.
+bool IsMatchUserLeft();
+void SetMatchUserLeft(bool left);
+void ApplyUserLeftUpdate(bool slotUserLeft, bool matchWatches);
+// A local versus match (game type 1, play kind 0) and the five-to-eight-player matches (game
+// type 4) watch for users leaving.
+bool MatchWatchesUserLeft(uint32_t gameType, uint32_t playKind);
+// Answers whether the coming match watches (the game-setting store's owner installs it); unset:
+// none does.
+void SetUserLeftWatch(std::function<bool()> watches);
+
 // Where user 0's shown name comes from (the store's persona name); "user1" when unset.
 void SetPersonaNameSource(std::function<std::u16string()> source);
 

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "network/network_manager.h"
+#include "src/game/match/feedback.h"
+#include "src/system/save/data_convert.h"
+#include "src/system/save/ext_save.h"
 #include "src/platform/store/store.h"
 #include "src/system/core/log.h"
 #include "src/system/host/fps.h"
@@ -55,6 +58,31 @@ public:
     GraphicsConfig config;
 };
 
+// Forwards to the host's services and looks at the system while the frame runs its tasks.
+class ProbingServices final : public FrameServices {
+public:
+    explicit ProbingServices(std::unique_ptr<FrameServices> inner) : inner_(std::move(inner)) {}
+    void StoreUpdate() override { inner_->StoreUpdate(); }
+    void UpdateInput() override { inner_->UpdateInput(); }
+    void UpdateAudio() override { inner_->UpdateAudio(); }
+    void PollFileRequests() override { inner_->PollFileRequests(); }
+    void ServeAllocRequests() override { inner_->ServeAllocRequests(); }
+    void UpdateSaveData() override { inner_->UpdateSaveData(); }
+    void StepSceneSwitch() override { inner_->StepSceneSwitch(); }
+    void ExecuteTasks() override {
+        inner_->ExecuteTasks();
+        matchAudio = Gumo::GetMatchAudio() != nullptr;
+        saveUtility = save::ExtSaveDataUtility::GetInstance() != nullptr;
+        dataConvert = save::GetDataConvert() != nullptr && save::GetDataConvert()->IsRunning();
+    }
+    void DeleteKilledTasks() override { inner_->DeleteKilledTasks(); }
+    void ReleaseSkinData() override { inner_->ReleaseSkinData(); }
+    bool matchAudio = false, saveUtility = false, dataConvert = false;
+
+private:
+    std::unique_ptr<FrameServices> inner_;
+};
+
 TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
     std::string dir = ::testing::TempDir() + "run_application_test";
     std::filesystem::create_directories(dir);
@@ -66,7 +94,7 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
     QuietWindow window;
     CountingRenderer renderer;
     MemorySettings settings;
-    std::unique_ptr<FrameServices> services = CreateHostServices();
+    auto services = std::make_unique<ProbingServices>(CreateHostServices());
     ManualClock clock;
     std::vector<std::string> lines;
     log::SetSink([&](log::Level, const std::string& line) { lines.push_back(line); });
@@ -90,6 +118,12 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
                                                "SystemTerm:ResourceCache", "SystemTerm:Input", "SystemTerm:FileLoader",
                                                "SteamShutdown", "SubThreadStop"}));
     EXPECT_EQ(renderer.frames, 4);
+    EXPECT_TRUE(services->matchAudio) << "the match plays through the audio manager";
+    EXPECT_TRUE(services->saveUtility);
+    EXPECT_TRUE(services->dataConvert);
+    EXPECT_EQ(Gumo::GetMatchAudio(), nullptr);
+    EXPECT_EQ(save::ExtSaveDataUtility::GetInstance(), nullptr);
+    EXPECT_EQ(save::GetDataConvert(), nullptr);
     EXPECT_EQ(net::GetNetworkManager(), nullptr);
     EXPECT_EQ(store::GetSteamWrapper(), nullptr);
 }

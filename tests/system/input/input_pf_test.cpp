@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "src/system/core/screen.h"
@@ -298,6 +300,94 @@ TEST_F(InputTest, PointerQueriesAndHitTests) {
   EXPECT_EQ(pf->HitTestPointer(rects, 3), 8u);  // (960, 540) in game coordinates
   EXPECT_EQ(pf->HitTestPointer(rects, 1), Input::kNoHit);
   EXPECT_EQ(pf->HitTestPointer(rects, 0), Input::kNoHit);
+}
+
+TEST_F(InputTest, DrawnPointerFollowsTheCursorAndShowsOnlyInMenuModeWithTheMouseInUse) {
+  std::vector<std::pair<float, float>> followed;
+  std::vector<bool> shown;
+  pf->SetPointerDisplay({[&](float x, float y) { followed.emplace_back(x, y); },
+                         [&](bool s) { shown.push_back(s); }});
+  struct Step {
+    float x;
+    uint32_t mode;
+    bool focus;
+    bool expectFollow;
+    bool expectShown;
+  };
+  const Step steps[] = {
+      {100, 0, true, true, true},    // the mouse moved: keyboard and mouse in use, menu mode
+      {200, 0, true, true, true},
+      {300, 1, true, false, false},  // match mode: the cursor is held, no pointer drawn
+      {400, 0, false, false, true},  // no focus: the mouse is not read, the pointer stays
+      {500, 0, true, true, true},
+  };
+  for (const Step& st : steps) {
+    SetMouseControlMode(st.mode);
+    SetInputFocus(st.focus);
+    fake->mouse.x = st.x;
+    fake->mouse.y = 40;
+    followed.clear();
+    shown.clear();
+    UpdateInput();
+    if (st.expectFollow) {
+      ASSERT_EQ(followed.size(), 1u) << "x " << st.x;
+      EXPECT_EQ(followed[0], std::make_pair(st.x, 40.0f));
+    } else {
+      EXPECT_TRUE(followed.empty()) << "x " << st.x;
+    }
+    ASSERT_EQ(shown.size(), 1u) << "shown every frame";
+    EXPECT_EQ(shown[0], st.expectShown) << "x " << st.x;
+  }
+  shown.clear();
+  pf->BeginKeyCapture(Input::kActHold, 0);
+  EXPECT_EQ(shown, std::vector<bool>{false}) << "a key capture hides the pointer";
+}
+
+TEST(BuildGridHitRects, FillsTheCellsByIdWithTheGapLeftOut) {
+  struct Case {
+    bool byRows;
+    uint32_t firstId, lastId;
+    // id -> expected {left, top, right, bottom}; ids not listed stay untouched
+    std::vector<std::pair<uint32_t, std::array<float, 4>>> cells;
+  };
+  // 3 columns x 2 rows over (100,50)-(390,250), gaps 10 and 20: cells 100 x 110.
+  const Case cases[] = {
+      {true, 1, 100, {{1, {100, 50, 190, 140}}, {2, {200, 50, 290, 140}}, {3, {300, 50, 390, 140}},
+                      {4, {100, 160, 190, 250}}, {6, {300, 160, 390, 250}}}},
+      {false, 0, 100, {{0, {100, 50, 190, 140}}, {1, {100, 160, 190, 250}}, {2, {200, 50, 290, 140}},
+                       {5, {300, 160, 390, 250}}}},
+      {true, 2, 4, {{2, {100, 50, 190, 140}}, {4, {300, 50, 390, 140}}}},  // ids above 4 skipped
+  };
+  for (const Case& c : cases) {
+    Input::HitRect rects[8];
+    for (uint32_t i = 0; i < 8; ++i) rects[i] = {i, -1, -1, -1, -1};
+    Input::BuildGridHitRects(rects, 8, c.firstId, c.lastId, 100, 50, 390, 250, 3, 2, 10, 20, c.byRows);
+    std::array<bool, 8> listed{};
+    for (const auto& [id, r] : c.cells) {
+      listed[id] = true;
+      EXPECT_FLOAT_EQ(rects[id].left, r[0]) << "id " << id;
+      EXPECT_FLOAT_EQ(rects[id].top, r[1]) << "id " << id;
+      EXPECT_FLOAT_EQ(rects[id].right, r[2]) << "id " << id;
+      EXPECT_FLOAT_EQ(rects[id].bottom, r[3]) << "id " << id;
+      EXPECT_EQ(rects[id].id, id) << "the id fields are the caller's";
+    }
+    if (c.lastId == 4) {
+      for (uint32_t id : {0u, 1u, 5u, 6u, 7u}) EXPECT_EQ(rects[id].left, -1) << "id " << id;
+    }
+  }
+}
+
+TEST(BuildGridHitRects, NeverWritesPastTheEntriesOrWithoutCells) {
+  Input::HitRect rects[4];
+  for (auto& r : rects) r = {0, -1, -1, -1, -1};
+  Input::BuildGridHitRects(rects, 4, 2, 1000, 0, 0, 100, 100, 4, 4, 0, 0, true);  // ids 2..17, only 2, 3 fit
+  EXPECT_FLOAT_EQ(rects[2].right, 25);
+  EXPECT_FLOAT_EQ(rects[3].left, 25);
+  EXPECT_EQ(rects[1].left, -1);
+  Input::BuildGridHitRects(rects, 4, 0, 3, 0, 0, 100, 100, 0, 2, 0, 0, true);
+  Input::BuildGridHitRects(rects, 4, 0, 3, 0, 0, 100, 100, 2, 0, 0, 0, true);
+  EXPECT_EQ(rects[0].left, -1);
+  Input::BuildGridHitRects(nullptr, 4, 0, 3, 0, 0, 100, 100, 2, 2, 0, 0, true);
 }
 
 TEST_F(InputTest, KeyCaptureAndAssign) {
