@@ -2,10 +2,55 @@
 #include "src/platform/gpu/display_output.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include "src/system/core/log.h"
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
 namespace gumo::gpu {
+namespace {
+
+// A full-screen switch is a request to the window manager. With none running (a bare X server
+// such as a virtual display) nobody acts on it: SDL reports the display's size while the window
+// keeps its windowed place. Then the window is moved over the display here.
+void CoverDisplayWithoutWindowManager(SDL_Window* w) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  ::Display* dpy = info.info.x11.display;
+  ::Window xwin = info.info.x11.window;
+  ::Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check != None) {
+    ::Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool managed = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW,
+                                      &type, &format, &count, &after, &data) == Success &&
+                   data != nullptr && count > 0;
+    if (data) XFree(data);
+    if (managed) return;
+  }
+  int display = SDL_GetWindowDisplayIndex(w);
+  SDL_Rect bounds;
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+  int cw = 0, ch = 0;
+  SDL_GetWindowSize(w, &cw, &ch);  // the size SDL gave the full-screen window
+  if (cw <= 0 || ch <= 0) return;
+  XMoveResizeWindow(dpy, xwin, bounds.x, bounds.y, static_cast<unsigned>(cw), static_cast<unsigned>(ch));
+  XRaiseWindow(dpy, xwin);
+  XSync(dpy, False);
+#else
+  (void)w;
+#endif
+}
+
+}  // namespace
 
 std::vector<DisplayOutput> EnumerateOutputs() {
   std::vector<DisplayOutput> out;
@@ -78,6 +123,7 @@ bool PlaceWindow(void* window, WindowMode mode, const Rect& rect) {
         log::Warn("gpu: full screen refused: %s", SDL_GetError());
         return false;
       }
+      CoverDisplayWithoutWindowManager(w);
       return true;
     }
     case WindowMode::Borderless:
@@ -88,6 +134,7 @@ bool PlaceWindow(void* window, WindowMode mode, const Rect& rect) {
         SDL_SetWindowSize(w, rect.w, rect.h);
         return false;
       }
+      CoverDisplayWithoutWindowManager(w);
       return true;
   }
   return false;

@@ -165,6 +165,26 @@ void Window::PostQuit() {
     SDL_PushEvent(&e);
 }
 
+bool PostKeyPress(const char* keyName, bool alt) {
+    if (keyName == nullptr || !SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    SDL_Keycode key = SDL_GetKeyFromName(keyName);
+    if (key == SDLK_UNKNOWN) return false;
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    for (Uint32 type : {static_cast<Uint32>(SDL_KEYDOWN), static_cast<Uint32>(SDL_KEYUP)}) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = type;
+        e.key.timestamp = SDL_GetTicks();
+        e.key.windowID = focus != nullptr ? SDL_GetWindowID(focus) : 0;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        e.key.keysym.mod = alt ? KMOD_LALT : KMOD_NONE;
+        if (SDL_PushEvent(&e) < 0) return false;
+    }
+    return true;
+}
+
 void Window::PumpEvents(const std::function<void(const WindowEvent&)>& onEvent) {
     if (g_quitSignal != 0) onEvent({WindowEventType::Quit});
     SDL_Event e;

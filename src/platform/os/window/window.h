@@ -108,6 +108,12 @@ void InstallQuitSignalHandlers();
 // True once SIGINT or SIGTERM arrived.
 bool QuitSignalReceived();
 
+// Puts one key press (down, then up) into the event queue as if it had been typed on the
+// window, with Alt held when asked: the next PumpEvents translates it like a real one (for
+// example Alt+Enter). keyName is a key's name ("Return", "F4", "A"). False for an unknown name
+// or when SDL video is not running. Used by tests and scripted runs.
+bool PostKeyPress(const char* keyName, bool alt);
+
 // A plain OK message box with no owner window. Without a display the text goes to standard
 // error as "caption: text" instead.
 void ShowMessageBox(const char* text, const char* caption);
