@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "src/game/replay/replay_format.h"
 #include "tools/matchsim/matchsim.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 int Usage(const char* msg) {
   std::fprintf(stderr,
                "gumo-matchsim: %s\nusage: gumo-matchsim [--rule classic] [--players N] [--cpu -,-,...] "
-               "[--script F0,F1,...] [--seed S] [--sets K]\n",
+               "[--script F0,F1,...] [--seed S] [--sets K] [--replay-out FILE] [--replay-in FILE]\n",
                msg);
   return 2;
 }
@@ -42,6 +43,7 @@ bool ParseNumber(const char* s, unsigned long long max, unsigned long long* out)
 int main(int argc, char** argv) {
   Gumo::MatchSim::Options o;
   std::vector<std::string> scriptFiles;
+  std::string replayOutFile, replayInFile;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (i + 1 >= argc) return Usage(("missing value for " + a).c_str());
@@ -64,8 +66,10 @@ int main(int argc, char** argv) {
         if (c != "-") return Usage("CPU players are not available yet; use - for scripted players");
     } else if (a == "--script") {
       scriptFiles = SplitComma(v);
-    } else if (a == "--replay-out" || a == "--replay-in") {
-      return Usage("replays are not available yet");
+    } else if (a == "--replay-out") {
+      replayOutFile = v;
+    } else if (a == "--replay-in") {
+      replayInFile = v;
     } else {
       return Usage(("unknown option " + a).c_str());
     }
@@ -79,7 +83,39 @@ int main(int argc, char** argv) {
     }
     o.scripts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  std::vector<uint8_t> replayIn, replayOut;
+  if (!replayInFile.empty()) {
+    std::ifstream in(replayInFile, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "gumo-matchsim: cannot read %s\n", replayInFile.c_str());
+      return 1;
+    }
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string error;
+    Gumo::Replay::LoadReplayImage(bytes.data(), bytes.size(), &replayIn, &error);
+    const int count = replayIn.empty() ? 0 : replayIn[Gumo::Replay::Hdr::kPlayerCount];
+    if (error.empty() && (count < 2 || count > 4)) error = "the replay has " + std::to_string(count) + " players; 2-4 can be played";
+    if (!error.empty()) {
+      std::fprintf(stderr, "gumo-matchsim: %s: %s\n", replayInFile.c_str(), error.c_str());
+      return 1;
+    }
+    o.players = count;
+    o.replayIn = &replayIn;
+  }
+  if (!replayOutFile.empty()) o.replayOut = &replayOut;
   const Gumo::MatchSim::Result r = Gumo::MatchSim::Run(o);
+  if (!r.error.empty()) {
+    std::fprintf(stderr, "gumo-matchsim: %s\n", r.error.c_str());
+    return 1;
+  }
+  if (!replayOutFile.empty()) {
+    std::ofstream out(replayOutFile, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(replayOut.data()), static_cast<std::streamsize>(replayOut.size()));
+    if (replayOut.empty() || !out) {
+      std::fprintf(stderr, "gumo-matchsim: cannot write the replay to %s\n", replayOutFile.c_str());
+      return 1;
+    }
+  }
   for (const std::string& line : r.lines) std::printf("%s\n", line.c_str());
   std::printf("%s\n", r.HashLine().c_str());
   return 0;

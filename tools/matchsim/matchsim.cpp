@@ -7,6 +7,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
+#include "src/game/replay/replay_player.h"
 #include "src/game/rules/player/game_mode.h"
 #include "src/game/rules/player/player.h"
 
@@ -88,18 +89,43 @@ Result Run(const Options& o) {
     PlayerSettingRecord* r = GetPlayerSetting(n);
     r->flags = static_cast<uint16_t>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
   }
+  // Playback sets the match up from the replay; its records and rule settings are put back when
+  // the replay player goes away.
+  std::unique_ptr<Replay::Player> playback;
+  if (o.replayIn != nullptr) {
+    playback = std::make_unique<Replay::Player>();
+    if (!playback->ReadHeader(o.replayIn->data(), o.replayIn->size(), &res.error)) return res;
+  }
   Manager manager(1, players);
   GameMode::Gumo2Mode mode;
   mode.SetInputFactory(&MakeInput, &scripts);
   manager.SetGameMode(&mode);
+  std::unique_ptr<Replay::Record> record;
+  if (playback != nullptr) {
+    playback->ApplyToManager();
+    playback->StartPlayback();
+  } else if (o.replayOut != nullptr) {
+    record = std::make_unique<Replay::Record>();
+    record->WriteHeader();
+  }
   Random seeds{o.seed};
   Fnv h;
   int round = 0;
-  for (int set = 0; set < (o.sets < 1 ? 1 : o.sets); ++set) {
+  for (int set = 0; set < (o.sets < 1 ? 1 : o.sets) || (playback != nullptr && playback->HasMoreRounds()); ++set) {
     manager.ResetMatch();
     while (true) {
       ++round;
-      const uint32_t roundSeed = (static_cast<uint32_t>(seeds.Rand(0)) << 16) | seeds.Rand(0);
+      uint32_t roundSeed = 0;
+      if (playback != nullptr) {
+        playback->BeginRound();
+        roundSeed = playback->GetRoundSeed();
+      } else {
+        roundSeed = (static_cast<uint32_t>(seeds.Rand(0)) << 16) | seeds.Rand(0);
+      }
+      if (record != nullptr) {
+        record->BeginRound();
+        record->SetRoundSeed(roundSeed);
+      }
       manager.SetSeed(roundSeed);
       manager.ResetRound();
       manager.ApplyPlayerColors();
@@ -131,10 +157,20 @@ Result Run(const Options& o) {
       std::snprintf(line, sizeof line, "round %d winner %d steps %u", round, winner, manager.GetStepCount());
       res.lines.push_back(line);
       h.Str(line);
+      if (record != nullptr) {
+        record->MarkResults();
+        record->EndRound();
+      }
+      if (playback != nullptr) playback->EndRound();
       manager.EndRound();
       if (manager.IsMatchDecided() || (winner < 0 && manager.GetWinsToTakeSet() == 0)) break;
-      if (round > 1000) break;
+      if (round > 1000 || (playback != nullptr && !playback->HasMoreRounds())) break;
     }
+    if (playback != nullptr && !playback->HasMoreRounds()) break;
+  }
+  if (record != nullptr) {
+    record->FinishRecord();
+    *o.replayOut = record->GetImage();
   }
   for (int n = 0; n < players; ++n) {
     h.U32(manager.GetRoundWins(n));

@@ -17,12 +17,15 @@ struct Options {
   int sets = 1;
   std::vector<std::vector<uint8_t>> scripts;  // per player; empty: the built-in script of that player
   uint32_t maxRoundSteps = 200000;            // a round still open after this is ended as a draw
+  std::vector<uint8_t>* replayOut = nullptr;  // receives the replay record of the match played
+  const std::vector<uint8_t>* replayIn = nullptr;  // a replay to play back instead (native image)
 };
 
 struct Result {
   std::vector<std::string> lines;  // "round <n> winner <index or -1> steps <game steps>"
   uint64_t hash = 0;
   uint64_t totalSteps = 0;
+  std::string error;  // set when a replay could not be played
   std::string HashLine() const;
 };
 

@@ -4,6 +4,7 @@
 
 #include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
+#include "src/game/match/replay_hook.h"
 #include "src/system/core/param.h"
 
 namespace Gumo {
@@ -64,6 +65,7 @@ void Manager::Update() {
   while (accumulator_ >= 1.0f) {
     accumulator_ -= 1.0f;
     StepFrame();
+    if (IReplayHook* h = GetReplayHook()) h->AfterStep(stepCount_);
   }
   UpdateBgm();
   UpdateVoiceQueue();
@@ -519,6 +521,7 @@ bool Manager::RetireCpuPlayers(bool dryRun) {
   int persons = 0;
   int best = 0;
   u32 bestScore = 0;
+  bool retiredNow = false;
   for (int n = 0; n < kMaxPlayers; ++n) {
     IMatchPlayer* p = players_[n].get();
     if (p == nullptr || p->IsOut()) continue;
@@ -538,8 +541,11 @@ bool Manager::RetireCpuPlayers(bool dryRun) {
       p->SetFlag(true);
       p->StopField();
       retired_ = 1;
+      retiredNow = true;
     }
   }
+  if (retiredNow)
+    if (IReplayHook* h = GetReplayHook()) h->OnRetire(stepCount_);
   return false;
 }
 

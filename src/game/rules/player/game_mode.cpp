@@ -2,6 +2,7 @@
 
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
+#include "src/game/match/replay_hook.h"
 #include "src/game/rules/player/operate.h"
 #include "src/game/rules/player/player.h"
 #include "src/game/rules/field/tuning.h"
@@ -57,7 +58,11 @@ const ShapeTable& Base::GetShapeTable(const Player::GumoPlayerBase* player) cons
 }
 
 void Base::CreateControllers(Player::GumoPlayerBase* player) {
-  if (inputFactory_ != nullptr) player->SetInput(inputFactory_(player->GetIndex(), inputContext_));
+  std::unique_ptr<Input::IActionInput> input;
+  if (inputFactory_ != nullptr) input = inputFactory_(player->GetIndex(), inputContext_);
+  // A replay being recorded or played sees (or supplies) every action of the player.
+  if (IReplayHook* h = GetReplayHook()) input = h->WrapInput(player->GetIndex(), std::move(input));
+  player->SetInput(std::move(input));
   player->SetOperate(std::make_unique<Operate::GumoOperateBase>(player, player->GetField()));
 }
 

@@ -5,6 +5,7 @@
 #include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
+#include "src/game/match/replay_hook.h"
 #include "src/game/rules/player/fire.h"
 #include "src/game/rules/player/game_mode.h"
 #include "src/game/rules/player/operate.h"
@@ -682,6 +683,10 @@ void GumoPlayerBase::SetPlayerReaction(uint32_t reaction) {
 bool GumoPlayerBase::MayBeDecided() const {
   Manager* m = GetManager();
   return m == nullptr || m->CheckOpponentField(index_);
+}
+
+void GumoPlayerBase::RecordChainEvent(const Field::ChainEventRecord& record) {
+  if (IReplayHook* h = GetReplayHook()) h->OnChainEvent(record);
 }
 
 void GumoPlayerBase::RequestPlayerEvent() {

@@ -193,6 +193,7 @@ class GumoPlayerBase : public Field::FieldOwner,
   void PlayPlayerVoice(uint32_t voice) override;
   void RegisterDelayedVoice(uint32_t voice, uint32_t repeats, uint32_t interval) override;
   void CancelPendingVoice() override;
+  void RecordChainEvent(const Field::ChainEventRecord& record) override;
 
   // ----- Next::IOwner -----
   u32 GetNextShiftFrames() const override { return nextShiftFrames_; }

@@ -1,0 +1,111 @@
+// Replay playback: Player feeds a saved or downloaded replay image back into a match.
+//
+// Rules of this system:
+// - At most one Player exists; GetReplayPlayer names it. ReadHeader checks the image first
+//   (a bad one is refused with a message and nothing is changed), then sets the match up from
+//   it: the game-setting store, the player records and the rule settings. Everything it changed
+//   in the store, the rule settings included, is put back when the player is destroyed, so the
+//   next match runs with the settings it had before.
+// - While playing, the player is the match's replay hook: every player's actions come from the
+//   replay's operation streams, and the CPU retirement happens at the recorded step.
+// - The match flow calls StartPlayback once, BeginRound/EndRound around each round (seeding the
+//   manager with GetRoundSeed), and Execute once per displayed frame.
+// - Seeking (RequestSeek) restarts the current round: the match flow sees IsSeekPending, ends and
+//   begins the round again, and Execute then runs the manager fast (up to the target less 60
+//   steps in one frame, then one step per frame) until the local player's frame reaches the
+//   target, fades in over 15 frames and restores the chosen speed.
+// - Main thread only.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "src/game/replay/replay_record.h"
+
+namespace Gumo::Replay {
+
+class Player : public ReplayBase {
+ public:
+  static constexpr int kMinSpeedIndex = -2;
+  static constexpr int kMaxSpeedIndex = 4;
+  static constexpr u32 kFadeInFrames = 15;
+
+  Player();
+  ~Player() override;
+
+  // Reads the save-data utility's replay record buffer (after a slot read or a staged download).
+  bool LoadLoadedReplay(std::string* error);
+  // Checks a native image and sets the match up from it; false with a message when refused.
+  bool ReadHeader(const u8* image, std::size_t size, std::string* error);
+  // Gives the match manager the replay's sets won and wins per set (ReadHeader does it when a
+  // manager exists; call again once the manager is made).
+  void ApplyToManager();
+  bool IsLoaded() const { return loaded_; }
+  const u8* GetImage() const { return loaded_ ? image_.data() : nullptr; }
+  u16 GetRoundCount() const { return loaded_ ? Get16(image_.data() + Hdr::kRoundCount) : 0; }
+  u32 GetRoundIndex() const { return roundIndex_; }
+  bool HasMoreRounds() const { return roundIndex_ < GetRoundCount(); }
+
+  void StartPlayback();
+  void BeginRound();
+  void EndRound();
+  u32 GetRoundSeed() const;
+  u8 ReadOperation(u8 player);
+  bool AreAllStreamsFinished() const;
+  void CheckRetireStep(u32 step);
+
+  // Timeline events of the current round.
+  u32 GetMoveCount() const;
+  bool GetMove(u32 n, u32 previousFrame, ReplayEvent* out) const;
+  u32 GetMovePlayer(u32 n) const;
+  bool HasRoundEvents() const;
+
+  void RequestSeek(u32 targetFrame, u32 exactSteps);
+  bool IsSeeking() const { return seekState_ != 0; }
+  bool IsSeekPending() const { return seekPending_; }
+  // Playback speed: index -2..4 gives 0.5, 0.75, 1, 1.5, 2, 2.5, 3 times; paused gives 0.
+  void ChangeSpeed(int delta);
+  void TogglePause();
+  bool IsPaused() const { return paused_; }
+  int GetSpeedIndex() const { return speedIndex_; }
+  float GetPlaybackSpeed() const;
+  int GetSpeedDisplayIndex() const { return paused_ ? -1 : speedIndex_ + 2; }
+
+  void Execute() override;
+  bool IsReplayUnsavable() const override { return false; }
+
+  std::unique_ptr<Input::IActionInput> WrapInput(int player, std::unique_ptr<Input::IActionInput> input) override;
+  void AfterStep(u32 step) override { CheckRetireStep(step); }
+
+ private:
+  const u8* RoundHeader() const;
+  const u8* EventTop() const;  // one past the current round's count word
+  void ApplySpeed();
+
+  std::vector<u8> image_;
+  bool loaded_ = false;
+  bool started_ = false;
+  bool roundCurrent_ = false;
+  u32 roundIndex_ = 0;
+  u32 eventAreaEnd_ = 0;  // body offset where the current round's event area ends
+  StreamReader streams_[4];
+  u32 finishedMask_ = 0;
+  u32 finishedCount_ = 0;
+  u32 retireStep_ = 0;
+  u32 seekTarget_ = 0;
+  u32 seekExact_ = 0;
+  u32 seekState_ = 0;  // 0 none, 1 fast-forwarding, 2 fading in
+  u32 fadeFrames_ = 0;
+  bool seekPending_ = false;
+  bool paused_ = false;
+  int speedIndex_ = 0;
+  // The store as it was before playback, put back at destruction.
+  PlayerSettingRecord savedPlayers_[4] = {};
+  Gumo2ModeSetting savedClassic_ = {};
+  FeverModeSetting savedFever_ = {};
+  u8 savedSeats_[8] = {};
+  bool saved_ = false;
+};
+
+Player* GetReplayPlayer();
+
+}  // namespace Gumo::Replay

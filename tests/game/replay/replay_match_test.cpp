@@ -1,0 +1,201 @@
+// Whole matches recorded, saved into a replay slot, read back and played: the playback must give
+// the live match's round results and final hash, and a seek must land on the same state as
+// playing straight to the frame.
+#include <gtest/gtest.h>
+
+#include "src/game/match/feedback.h"
+#include "src/game/match/manager.h"
+#include "src/game/replay/replay_player.h"
+#include "src/game/rules/player/game_mode.h"
+#include "src/game/rules/player/player.h"
+#include "tests/system/save/save_fixture.h"
+#include "tools/matchsim/matchsim.h"
+
+namespace Gumo::Replay {
+namespace {
+
+class ReplaySaveTest : public gumo::save::SaveFixture {
+ protected:
+  void SetUp() override {
+    SaveFixture::SetUp();
+    CreateAndLoad();
+  }
+  void RunUtility() {
+    auto* u = gumo::save::ExtSaveDataUtility::GetInstance();
+    for (int i = 0; i < 100 && u->IsBusy(); ++i) u->Update();
+    ASSERT_FALSE(u->IsBusy());
+  }
+};
+
+TEST_F(ReplaySaveTest, SavedReplayPlaysBackLikeTheLiveMatch) {
+  struct Case {
+    int players;
+    uint32_t seed;
+    int sets;
+  };
+  for (const Case& c : {Case{2, 1, 2}, Case{4, 8, 1}}) {
+    std::vector<uint8_t> image;
+    MatchSim::Options live;
+    live.players = c.players;
+    live.seed = c.seed;
+    live.sets = c.sets;
+    live.replayOut = &image;
+    const MatchSim::Result recorded = MatchSim::Run(live);
+    ASSERT_EQ(image.size(), kImageWithOrderSize);
+    ASSERT_GE(recorded.lines.size(), 2u);
+    if (c.players == 2) {  // recording does not change the match
+      live.replayOut = nullptr;
+      EXPECT_EQ(MatchSim::Run(live).hash, recorded.hash);
+    }
+
+    auto* u = gumo::save::ExtSaveDataUtility::GetInstance();
+    ASSERT_TRUE(u->RequestSaveNewReplay(image.data()));
+    RunUtility();
+    ASSERT_EQ(u->result(), gumo::save::kReplayWritten);
+    const uint32_t slot = u->target_slot();
+    ASSERT_TRUE(u->RequestSaveNewReplay(image.data()));
+    RunUtility();
+    EXPECT_EQ(u->result(), gumo::save::kReplayDuplicate);
+
+    // Reload the save file from disk and read the slot back.
+    gumo::save::ResetSaveAccounts();
+    gumo::save::DestroyExtSaveDataUtility();
+    gumo::save::CreateExtSaveDataUtility();
+    u = gumo::save::ExtSaveDataUtility::GetInstance();
+    ASSERT_TRUE(gumo::save::SelectPrimaryUserSaveAccount(77));
+    ASSERT_TRUE(gumo::save::LoadSaveFile());
+    u->RefreshWorkingCopy();
+    ASSERT_TRUE(u->RequestReadReplay(slot));
+    RunUtility();
+    ASSERT_NE(u->replay_record(), nullptr);
+    const std::vector<uint8_t> stored(u->replay_record(), u->replay_record() + kImageSize);
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), image.begin()));
+
+    MatchSim::Options play;
+    play.players = c.players;
+    play.replayIn = &stored;
+    const MatchSim::Result played = MatchSim::Run(play);
+    EXPECT_EQ(played.error, "");
+    EXPECT_EQ(played.lines, recorded.lines) << c.players << " players";
+    EXPECT_EQ(played.hash, recorded.hash) << c.players << " players";
+  }
+}
+
+// Plays the first round of a replay headless, frame by frame.
+class RoundPlayer {
+ public:
+  explicit RoundPlayer(const std::vector<uint8_t>& image) {
+    SetMatchAudio(nullptr);
+    ResetMatchFeedback();
+    std::string error;
+    ok_ = player_.ReadHeader(image.data(), image.size(), &error);
+    EXPECT_TRUE(ok_) << error;
+    manager_ = std::make_unique<Manager>(GetGameSetting()->rule, GetGameSetting()->playerCount);
+    mode_ = std::make_unique<GameMode::Gumo2Mode>();
+    manager_->SetGameMode(mode_.get());
+    player_.ApplyToManager();
+    player_.StartPlayback();
+    manager_->ResetMatch();
+    StartRound();
+  }
+  ~RoundPlayer() {
+    mode_.reset();
+    manager_.reset();
+  }
+  void StartRound() {
+    player_.BeginRound();
+    manager_->SetSeed(player_.GetRoundSeed());
+    manager_->ResetRound();
+    manager_->ApplyPlayerColors();
+    manager_->BeginPlay();
+  }
+  // One displayed frame.
+  void Frame() {
+    player_.Execute();
+    manager_->Update();
+    frames_++;
+  }
+  u32 LocalFrame() const { return manager_->GetPlayer(0)->GetFrame(); }
+  std::vector<u32> State() const {
+    std::vector<u32> s{manager_->GetSeed(), manager_->GetStepCount(), manager_->GetPhase()};
+    for (int n = 0; n < manager_->GetPlayerCount(); ++n) {
+      auto* p = dynamic_cast<::Gumo::Player::GumoPlayerBase*>(manager_->GetPlayer(n));
+      if (p == nullptr) continue;
+      s.insert(s.end(), {p->GetFrame(), p->GetScoreValue(), p->GetState()});
+      const Field::GumoFieldBase* f = p->GetField();
+      s.insert(s.end(), {f->GetState(), f->GetPhase(), f->GetChainCount()});
+      for (u32 y = 0; y < f->GetRowCount(); ++y)
+        for (u32 x = 0; x < f->GetColumnCount(); ++x) {
+          const Field::Cell* c = f->GetCell(static_cast<int>(x), static_cast<int>(y));
+          s.push_back(c == nullptr ? 99 : c->kind * 2 + (c->piece != nullptr ? 1 : 0));
+        }
+    }
+    return s;
+  }
+  Player& player() { return player_; }
+  Manager& manager() { return *manager_; }
+  u32 frames() const { return frames_; }
+
+ private:
+  Player player_;
+  std::unique_ptr<Manager> manager_;
+  std::unique_ptr<GameMode::Gumo2Mode> mode_;
+  bool ok_ = false;
+  u32 frames_ = 0;
+};
+
+std::vector<uint8_t> RecordMatch(int players, uint32_t seed) {
+  std::vector<uint8_t> image;
+  MatchSim::Options o;
+  o.players = players;
+  o.seed = seed;
+  o.replayOut = &image;
+  MatchSim::Run(o);
+  return image;
+}
+
+TEST(ReplaySeek, SeekLandsOnTheStateOfPlayingStraightThere) {
+  for (int players : {2, 4}) {
+    const std::vector<uint8_t> image = RecordMatch(players, 11);
+    for (u32 target : {30u, 700u}) {
+      std::vector<u32> straight;
+      {
+        RoundPlayer rp(image);
+        while (rp.LocalFrame() < target) rp.Frame();
+        straight = rp.State();
+      }
+      RoundPlayer rp(image);
+      for (int i = 0; i < 200; ++i) rp.Frame();
+      rp.player().RequestSeek(target, 0);
+      EXPECT_EQ(rp.manager().GetSpeed(), 0.0f);
+      ASSERT_TRUE(rp.player().IsSeekPending());
+      // The match flow ends and begins the round again; the player then fast-forwards.
+      rp.player().EndRound();
+      rp.manager().EndRound();
+      rp.StartRound();
+      EXPECT_TRUE(rp.player().IsSeeking());
+      const u32 start = rp.frames();
+      float fastest = 0;
+      while (rp.player().IsSeeking() && rp.frames() - start < 2000) {
+        rp.Frame();
+        if (rp.manager().GetSpeed() > fastest) fastest = rp.manager().GetSpeed();
+        if (rp.manager().GetSpeed() == 0.0f && rp.LocalFrame() >= target) break;
+      }
+      EXPECT_EQ(rp.LocalFrame(), target);
+      EXPECT_EQ(rp.State(), straight) << players << " players, frame " << target;
+      if (target <= 60) {
+        EXPECT_LE(fastest, 1.0f);  // a near target runs one step per frame
+      } else {
+        EXPECT_EQ(fastest, static_cast<float>(target - 60));
+        EXPECT_LT(rp.frames() - start, 80u);
+      }
+      // After the fade-in the chosen speed comes back and play goes on from there.
+      for (u32 i = 0; i < Player::kFadeInFrames + 1; ++i) rp.Frame();
+      EXPECT_FALSE(rp.player().IsSeeking());
+      EXPECT_EQ(rp.manager().GetSpeed(), 1.0f);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Gumo::Replay

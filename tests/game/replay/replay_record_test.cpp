@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "src/game/replay/replay_player.h"
+#include "tests/game/replay/synthetic_replay.h"
+
+namespace Gumo::Replay {
+namespace {
+
+TEST(ReplayRecord, OperationsEventsAndSeedsPlayBack) {
+  const std::vector<u8> img = Testing::MakeSyntheticReplay(3, 2, 1000);
+  Player player;
+  std::string error;
+  ASSERT_TRUE(player.ReadHeader(img.data(), img.size(), &error)) << error;
+  EXPECT_EQ(player.GetRoundCount(), 2);
+  player.StartPlayback();
+  for (u32 r = 0; r < 2; ++r) {
+    player.BeginRound();
+    EXPECT_EQ(player.GetRoundSeed(), 0x1000u * (r + 1) + 7);
+    ASSERT_TRUE(player.HasRoundEvents());
+    ASSERT_EQ(player.GetMoveCount(), 20u);
+    u32 previous[4] = {};
+    for (u32 n = 0; n < 20; ++n) {
+      const u32 f = 50 * n + 49;
+      ReplayEvent e;
+      const u32 who = player.GetMovePlayer(n);
+      ASSERT_TRUE(player.GetMove(n, previous[who], &e));
+      previous[who] = e.frame;
+      EXPECT_EQ(e, (ReplayEvent{f, f - 16, f % 3, f * 3, 1 + f % 9, f % 31, f % 7})) << "event " << n;
+    }
+    for (u32 f = 0; f < 1000; ++f)
+      for (u8 p = 0; p < 3; ++p) ASSERT_EQ(player.ReadOperation(p), Testing::SyntheticOp(r, p, f)) << r << " " << f;
+    EXPECT_FALSE(player.AreAllStreamsFinished());
+    for (u8 p = 0; p < 3; ++p) EXPECT_EQ(player.ReadOperation(p), 0);
+    EXPECT_TRUE(player.AreAllStreamsFinished());
+    EXPECT_EQ(player.ReadOperation(0), 0);
+    player.EndRound();
+  }
+  EXPECT_FALSE(player.HasMoreRounds());
+  player.BeginRound();  // past the last round every stream is finished
+  EXPECT_TRUE(player.AreAllStreamsFinished());
+  EXPECT_EQ(player.GetRoundSeed(), 0u);
+}
+
+TEST(ReplayRecord, AFullBodyStopsRecordingAndKeepsAValidImage) {
+  InitGameSettingStore();
+  SetupVersusMatch(1, 2, 0);
+  // Rounds of changing operations fill the chunks; empty rounds fill the round table.
+  for (u32 frames : {3000u, 0u}) {
+    Record rec;
+    rec.WriteHeader();
+    u32 begun = 0;
+    for (; begun < 1441; ++begun) {
+      rec.BeginRound();
+      for (u32 f = 0; f < frames; ++f)
+        for (u8 p = 0; p < 2; ++p) rec.RecordOperation(p, static_cast<u8>(f % 2 + p));
+      rec.EndRound();
+      if (rec.IsReplayUnsavable()) break;
+    }
+    EXPECT_TRUE(rec.IsReplayUnsavable()) << frames;
+    EXPECT_LT(rec.GetRoundCount(), 1441);
+    EXPECT_GT(rec.GetRoundCount(), 0);
+    const u16 kept = rec.GetRoundCount();
+    rec.BeginRound();  // nothing more is recorded
+    rec.EndRound();
+    EXPECT_EQ(rec.GetRoundCount(), kept);
+    rec.FinishRecord();
+    std::vector<u8> native;
+    std::string error;
+    ASSERT_TRUE(LoadReplayImage(rec.GetImage().data(), rec.GetImage().size(), &native, &error)) << error;
+    // Complete rounds play back whole.
+    Player player;
+    ASSERT_TRUE(player.ReadHeader(native.data(), native.size(), &error)) << error;
+    player.StartPlayback();
+    player.BeginRound();
+    for (u32 f = 0; f < frames; ++f) ASSERT_EQ(player.ReadOperation(1), f % 2 + 1);
+    EXPECT_EQ(player.ReadOperation(1), 0);
+  }
+}
+
+TEST(ReplayPlayer, PuttingBackTheLiveSettingsAfterPlayback) {
+  const std::vector<u8> img = Testing::MakeSyntheticReplay(2, 1, 100);
+  // The live settings differ from the replay's in every field the replay carries.
+  Gumo2ModeSetting live = *GetGumo2ModeSetting();
+  live.targetPoints = 33;
+  live.marginTime = 11;
+  live.eraseCount = 6;
+  live.minimumChain = 2;
+  live.winsToTakeSet = 7;
+  live.boost = 1;
+  live.quickDrop = 1;
+  SetGumo2ModeSetting(live);
+  FeverModeSetting fever = *GetFeverModeSetting();
+  fever.targetPoints = 44;
+  SetFeverModeSetting(fever);
+  PlayerSettingRecord p0 = *GetPlayerSetting(0);
+  CopyName(p0.name, u"Live", 0);
+  p0.character = 5;
+  SetPlayerSetting(0, p0);
+  {
+    Player player;
+    std::string error;
+    ASSERT_TRUE(player.ReadHeader(img.data(), img.size(), &error)) << error;
+    EXPECT_NE(GetGumo2ModeSetting()->targetPoints, 33);
+    EXPECT_EQ(GetGameSetting()->playKind, 3u);
+  }
+  EXPECT_EQ(std::memcmp(GetGumo2ModeSetting(), &live, sizeof live), 0);
+  EXPECT_EQ(std::memcmp(GetFeverModeSetting(), &fever, sizeof fever), 0);
+  EXPECT_EQ(std::memcmp(GetPlayerSetting(0), &p0, sizeof p0), 0);
+}
+
+TEST(ReplayPlayer, RefusedImageChangesNothing) {
+  std::vector<u8> img = Testing::MakeSyntheticReplay(2, 1, 100);
+  img[0] = 'g';
+  const Gumo2ModeSetting before = *GetGumo2ModeSetting();
+  const u32 kind = GetGameSetting()->playKind;
+  Player player;
+  std::string error;
+  EXPECT_FALSE(player.ReadHeader(img.data(), img.size(), &error));
+  EXPECT_NE(error.find("magic"), std::string::npos);
+  EXPECT_FALSE(player.IsLoaded());
+  EXPECT_EQ(GetGameSetting()->playKind, kind);
+  EXPECT_EQ(std::memcmp(GetGumo2ModeSetting(), &before, sizeof before), 0);
+}
+
+TEST(ReplayPlayer, SpeedIndexStaysInRange) {
+  Player player;
+  EXPECT_EQ(player.GetPlaybackSpeed(), 1.0f);
+  EXPECT_EQ(player.GetSpeedDisplayIndex(), 2);
+  for (int i = 0; i < 5; ++i) player.ChangeSpeed(-1);
+  EXPECT_EQ(player.GetSpeedIndex(), -2);
+  EXPECT_EQ(player.GetPlaybackSpeed(), 0.5f);
+  for (int i = 0; i < 9; ++i) player.ChangeSpeed(+1);
+  EXPECT_EQ(player.GetSpeedIndex(), 4);
+  EXPECT_EQ(player.GetPlaybackSpeed(), 3.0f);
+  EXPECT_EQ(player.GetSpeedDisplayIndex(), 6);
+  player.TogglePause();
+  EXPECT_EQ(player.GetPlaybackSpeed(), 0.0f);
+  EXPECT_EQ(player.GetSpeedDisplayIndex(), -1);
+}
+
+}  // namespace
+}  // namespace Gumo::Replay
