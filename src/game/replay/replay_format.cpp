@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "src/game/match/match_setup.h"
+#include "src/system/save/data_convert.h"
 #include "src/system/save/ext_save.h"
 
 namespace Gumo::Replay {
@@ -341,8 +342,16 @@ bool LoadReplayImage(const u8* data, std::size_t size, std::vector<u8>* native, 
   return true;
 }
 
-void InstallReplayHeaderCompare() {
+void InstallReplaySaveHooks() {
   gumo::save::SetReplayHeaderCompare([](const uint8_t* a, const uint8_t* b) { return IsSameReplay(a, b); });
+  // The byte-order worker hands a bare record and the form to bring it into; it is taken to be
+  // in the other form. A record the conversion refuses stays as it was.
+  gumo::save::SetReplayByteOrderRoutine([](uint8_t* record, uint8_t direction) {
+    if (record == nullptr || direction > 1) return;
+    std::vector<u8> img(record, record + kImageSize);
+    img.push_back(static_cast<u8>(direction ^ 1));
+    if (ConvertReplayByteOrder(img.data(), direction)) std::memcpy(record, img.data(), kImageSize);
+  });
 }
 
 }  // namespace Gumo::Replay

@@ -45,7 +45,7 @@ class RecordingInput : public Input::IActionInput {
 
 }  // namespace
 
-ReplayBase::ReplayBase() { InstallReplayHeaderCompare(); }
+ReplayBase::ReplayBase() { InstallReplaySaveHooks(); }
 ReplayBase::~ReplayBase() {
   if (GetReplayHook() == this) SetReplayHook(nullptr);
 }

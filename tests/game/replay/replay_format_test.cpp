@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "src/game/replay/replay_format.h"
+#include "src/system/save/data_convert.h"
 #include "tests/game/replay/synthetic_replay.h"
 
 namespace Gumo::Replay {
@@ -243,6 +244,29 @@ TEST(ReplayByteOrder, ConversionRefusesARoundCountBeyondTheBody) {
   EXPECT_FALSE(ConvertReplayByteOrder(img.data(), kExchangeOrder, &error));
   EXPECT_NE(error.find("60000"), std::string::npos);
   EXPECT_EQ(img, before);
+}
+
+}  // namespace
+}  // namespace Gumo::Replay
+
+namespace Gumo::Replay {
+namespace {
+
+TEST(ReplayByteOrder, TheByteOrderWorkerConvertsRecords) {
+  InstallReplaySaveHooks();
+  const std::vector<u8> native = Testing::MakeSyntheticReplay(2, 2, 100);
+  std::vector<u8> expected = native;
+  ASSERT_TRUE(ConvertReplayByteOrder(expected.data(), kExchangeOrder));
+  std::vector<u8> record(native.begin(), native.begin() + kImageSize);
+  gumo::save::CreateDataConvert();
+  gumo::save::DataConvert* worker = gumo::save::GetDataConvert();
+  ASSERT_TRUE(worker->PostConvert(record.data(), kExchangeOrder));
+  worker->WaitIdle();
+  EXPECT_TRUE(std::equal(record.begin(), record.end(), expected.begin()));
+  ASSERT_TRUE(worker->PostConvert(record.data(), kNativeOrder));
+  worker->WaitIdle();
+  EXPECT_TRUE(std::equal(record.begin(), record.end(), native.begin()));
+  gumo::save::DestroyDataConvert();
 }
 
 }  // namespace
