@@ -31,6 +31,11 @@ bool IsShortChallenge() {
 
 Base* GetMatchTask() { return g_match; }
 
+void ResetActiveSetCounter() {
+  if (g_match == nullptr || g_match->GetServices().presentation == nullptr) return;
+  if (ISetCounter* c = g_match->GetServices().presentation->GetSetCounter()) c->Reset();
+}
+
 bool OfflineSteps::DistributeSeed(u16 seed) {
   if (Manager* m = GetManager()) m->SetSeed(seed);
   return true;

@@ -175,7 +175,9 @@ class Base : public gumo::TaskBase {
   u8 seedSteps_ = 0;  // the once-per-round steps of state 1 ran; waiting for the seed to go out
 };
 
-// The match task and the scene switch: the running match task, or null.
+// The running match task, or null.
 Base* GetMatchTask();
+// Resets the presentation's set counter of the running match, when there is one.
+void ResetActiveSetCounter();
 
 }  // namespace Gumo::Main

@@ -171,9 +171,9 @@ struct DecisionCase {
 
 TEST_F(Menus, DecisionsPickTheFollowUpScene) {
   const DecisionCase cases[] = {
-      {0, 0, 1, 31},  {1, 0, 5, 32},  {2, 0, 8, 32},  {3, 0, 5, 32},  {5, 0, 5, 32},  {6, 0, 5, 32},
-      {6, 1, 1, 32},  {6, 2, 1, 32},  {7, 0, 18, 32}, {8, 0, 15, 32}, {9, 0, 19, 32}, {10, 0, 3, 32},
-      {11, 0, 13, 32}, {4, 0, 1, 32}, {12, 0, 1, 32},
+      {0, 0, 1, 31},  {1, 0, 5, 32},  {2, 0, 8, 32},   {3, 0, 5, 32},  {5, 0, 5, 32},
+      {6, 0, 5, 32},  {6, 1, 1, 32},  {6, 2, 1, 32},   {7, 0, 18, 32}, {8, 0, 15, 32},
+      {9, 0, 19, 32}, {10, 0, 3, 32}, {11, 0, 13, 32}, {4, 0, 1, 32},  {12, 0, 1, 32},
   };
   for (const DecisionCase& c : cases) {
     SCOPED_TRACE(c.decision);
@@ -211,8 +211,8 @@ struct KindCase {
 };
 
 TEST_F(Menus, PauseMenuKindByMatch) {
-  const KindCase cases[] = {{0, 0, 24}, {0, 3, 35}, {1, 0, 27}, {1, 1, 27}, {1, 2, 4}, {2, 0, 5},
-                            {3, 0, 6},  {6, 0, 6},  {5, 0, 44}, {7, 0, 1}};
+  const KindCase cases[] = {{0, 0, 24}, {0, 3, 35}, {1, 0, 27}, {1, 1, 27}, {1, 2, 4},
+                            {2, 0, 5},  {3, 0, 6},  {6, 0, 6},  {5, 0, 44}, {7, 0, 1}};
   SetupVersus();
   HeadlessMatch& m = Start({{1}});
   for (const KindCase& c : cases) {
@@ -232,20 +232,33 @@ TEST_F(Menus, PauseMenuKindByMatch) {
 }
 
 TEST_F(Menus, RetireChordStopsTheCpusAndThePersonWins) {
-  SetupVersusCpuMatch(1, 3);  // a person against two CPUs
-  HeadlessMatch& m = Start({{-1}});
-  ASSERT_TRUE(RunUntilState(14));
-  for (int i = 0; i < 5; ++i) Frame();
-  pads.Hold(0, 0xF03);
-  pads.Press(0, 0x003);
-  Frame();
-  EXPECT_TRUE(m.IsRetireRequested());
-  EXPECT_EQ(m.GetState(), 14u);  // the chord opens no menu
-  pads.Hold(0, 0);
-  ASSERT_TRUE(RunUntilState(15));
-  ASSERT_TRUE(RunUntilState(25));
-  EXPECT_EQ(m.GetMatchManager()->GetRoundWins(0), 1);
-  EXPECT_EQ(m.GetMatchManager()->GetRoundWins(1), 0);
+  for (const bool key : {false, true}) {
+    SCOPED_TRACE(key);
+    SetupVersusCpuMatch(1, 3);  // a person against two CPUs
+    HeadlessMatch& m = Start({{-1}});
+    ASSERT_TRUE(RunUntilState(14));
+    for (int i = 0; i < 5; ++i) Frame();
+    // Not the whole chord: nothing happens.
+    pads.Hold(0, 0xF01);
+    pads.Press(0, 0x001);
+    Frame();
+    EXPECT_FALSE(m.IsRetireRequested());
+    if (key) {
+      pads.PressKey(0x3F);
+    } else {
+      pads.Hold(0, 0xF03 | 0x3000);  // buttons outside the chord's mask do not matter
+      pads.Press(0, 0x002);
+    }
+    Frame();
+    EXPECT_TRUE(m.IsRetireRequested());
+    EXPECT_EQ(m.GetState(), 14u);  // the chord opens no menu
+    pads.Hold(0, 0);
+    ASSERT_TRUE(RunUntilState(15));
+    ASSERT_TRUE(RunUntilState(25));
+    EXPECT_EQ(m.GetMatchManager()->GetRoundWins(0), 1);
+    EXPECT_EQ(m.GetMatchManager()->GetRoundWins(1), 0);
+    match.reset();
+  }
 }
 
 TEST_F(Menus, EndMenuOpensForTheFirstPersonInEightPlayerMatches) {

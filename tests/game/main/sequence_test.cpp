@@ -231,3 +231,88 @@ TEST_F(Sequence, StoppedSequenceAndFreeStatesDoNothing) {
 
 }  // namespace
 }  // namespace Gumo::Main::Testing
+
+namespace Gumo::Main::Testing {
+namespace {
+
+class FakeReplay : public IReplayPlayer {
+ public:
+  CallLog calls;
+  u32 seed = 0x1234;
+  bool seeking = false, seekPending = false, streamsDone = false, ended = false;
+  void StartPlayback() override { calls.push_back("StartPlayback"); }
+  void BeginRound() override { calls.push_back("BeginRound"); }
+  u32 GetRoundSeed() const override { return seed; }
+  bool IsSeeking() const override { return seeking; }
+  bool IsSeekPending() const override { return seekPending; }
+  void AllowHistory() override { calls.push_back("AllowHistory"); }
+  bool AreAllStreamsFinished() const override { return streamsDone; }
+  bool IsEnded() const override { return ended; }
+  void EndRound() override { calls.push_back("EndRound"); }
+  void HideHistoryOnEnd() override { calls.push_back("HideHistoryOnEnd"); }
+  void StartSave(u32 kind) override { calls.push_back("StartSave " + std::to_string(kind)); }
+  bool IsSaveBusy() const override { return false; }
+  void SetSaveFlowState(u32 s) override { calls.push_back("SetSaveFlowState " + std::to_string(s)); }
+};
+
+TEST_F(Sequence, PlaybackTakesTheReplaysSeedAndSeekSkipsTheFade) {
+  SetupVersus();
+  GetGameSetting()->playKind = 3;
+  FakeReplay replay;
+  replay.seeking = true;
+  services.player = &replay;
+  HeadlessMatch& m = Start({{-1}});
+  ASSERT_TRUE(RunUntilState(9));
+  EXPECT_EQ(m.GetMatchManager()->GetSeed(), 0x1234u);
+  EXPECT_EQ(CountCalls(presentation.calls, "FadeToNormal 16"), 0);
+  EXPECT_EQ(CountCalls(replay.calls, "StartPlayback"), 1);
+  EXPECT_EQ(CountCalls(system.calls, "StartStatsMatch"), 0);  // playback keeps no statistics
+  replay.seeking = false;
+  ASSERT_TRUE(RunUntilState(14));
+  EXPECT_EQ(CountCalls(replay.calls, "AllowHistory"), 1);
+  // The recorded operations run out: the match ends there, and the save flow takes over.
+  replay.streamsDone = true;
+  replay.ended = true;
+  presentation.menu.PlanItem(7);
+  ASSERT_TRUE(RunToEnd());
+  const std::vector<u32> tail = {14, 15, 20, 23, 26, 27, 16, 28, 29, 30, 32, 38};
+  const std::vector<u32>& path = m.GetPath();
+  EXPECT_EQ(std::vector<u32>(path.end() - static_cast<long>(tail.size()), path.end()), tail);
+  EXPECT_EQ(CountCalls(replay.calls, "SetSaveFlowState 15"), 1);
+  EXPECT_EQ(CountCalls(presentation.calls, "PlayStartCutIn"), 0);
+  EXPECT_EQ(presentation.menu.GetOpenKind(), 36u);
+}
+
+TEST_F(Sequence, SeekRestartsTheRoundFromTheSeed) {
+  SetupVersus();
+  GetGameSetting()->playKind = 3;
+  FakeReplay replay;
+  services.player = &replay;
+  HeadlessMatch& m = Start({{-1}, {-1}});
+  ASSERT_TRUE(RunUntilState(14));
+  replay.seekPending = true;
+  Frame();
+  EXPECT_EQ(m.GetState(), 28u);
+  replay.seekPending = false;
+  ASSERT_TRUE(RunUntilState(31));
+  Frame();
+  EXPECT_EQ(m.GetState(), 1u);
+  EXPECT_EQ(m.GetDecision(), kDecisionContinue);
+}
+
+TEST_F(Sequence, ButtonLockHoldsTheMatchEndInShortChallenges) {
+  SetupVersus();
+  GetGameSetting()->challengeKind = 1;
+  HeadlessMatch& m = Start({{1}, {1}});
+  ASSERT_TRUE(RunUntilState(20));
+  int frames = 0;
+  while (m.GetState() == 20 && frames < 1000) {
+    pads.Press(0, 8);  // pressed every frame: only counts once the 120-frame lock is over
+    Frame();
+    frames++;
+  }
+  EXPECT_EQ(frames, 120);
+}
+
+}  // namespace
+}  // namespace Gumo::Main::Testing
