@@ -149,7 +149,7 @@ class IOnlineSteps {
   virtual bool IsRetireVotePending() const = 0;
 };
 
-class OfflineSteps final : public IOnlineSteps {
+class OfflineSteps : public IOnlineSteps {
  public:
   bool IsActive() const override { return false; }
   bool IsStoreOffline() const override { return false; }

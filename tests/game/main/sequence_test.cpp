@@ -316,3 +316,62 @@ TEST_F(Sequence, ButtonLockHoldsTheMatchEndInShortChallenges) {
 
 }  // namespace
 }  // namespace Gumo::Main::Testing
+
+namespace Gumo::Main::Testing {
+namespace {
+
+// An active network manager whose barriers open after a few frames.
+class SlowOnline : public OfflineSteps {
+ public:
+  std::vector<u32> barriers;  // ids in the order they were first asked for
+  int ticks = 0;
+  int endMenuChecks = 0;
+  u32 waitFrames = 3;
+  bool IsActive() const override { return true; }
+  bool WaitSync(u8 id) override {
+    if (barriers.empty() || barriers.back() != id) {
+      barriers.push_back(id);
+      left_ = waitFrames;
+    }
+    if (left_ > 0) {
+      left_--;
+      return false;
+    }
+    return true;
+  }
+  void TickConnectionTimeout(i32* timeout) override {
+    ticks++;
+    (*timeout)--;
+  }
+  bool CheckEndMenuItem(Base&, u32*) override {
+    endMenuChecks++;
+    return true;
+  }
+
+ private:
+  u32 left_ = 0;
+};
+
+TEST_F(Sequence, OnlineBarriersHoldTheRoundAndCountTheTimeout) {
+  SetupOnlineMatch(1, 2, 0);
+  SlowOnline online;
+  services.online = &online;
+  presentation.menu.PlanItem(7);
+  HeadlessMatch& m = Start({{1}, {1}});
+  ASSERT_TRUE(RunToEnd());
+  // Before each round, at each round's end, and before the next round or the match end.
+  EXPECT_EQ(online.barriers, (std::vector<u32>{19, 25, 26, 19, 25, 26}));
+  EXPECT_EQ(online.ticks, 6 * 3);
+  // Set to 600 again on the way to each barrier: the last wait took three frames off it.
+  EXPECT_EQ(m.GetConnectionTimeout(), 597);
+  EXPECT_EQ(online.endMenuChecks, 1);
+  // An online room match counts the user's room matches and saves them.
+  const u8* game = GetGameSaveRecord();
+  EXPECT_EQ(game[kGameRoomCountersOffset + 2], 1);
+  EXPECT_EQ(CountCalls(system.calls, "WriteGameSave"), 1);
+  // Leaving an online room goes back to scene 1.
+  EXPECT_EQ(m.GetFollowUpScene(), 1u);
+}
+
+}  // namespace
+}  // namespace Gumo::Main::Testing
