@@ -7,6 +7,7 @@
 #include "src/graphic/graphic.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/sprite.h"
+#include "src/platform/os/window/window.h"
 
 namespace gumo {
 namespace {
@@ -123,8 +124,58 @@ void BM_SpriteFrameGl(benchmark::State& state) {
   Teardown();
 }
 BENCHMARK(BM_SpriteFrameGl)
-    ->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)
+    ->Arg(0)->Arg(250)->Arg(500)->Arg(750)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+
+// Whole frames on a window of the given client size (needs a display, for example a virtual
+// one under xvfb-run): one full-screen quad drawn into the target, the letterboxed blit and the
+// buffer swap, with no pacing. The frame rate the window can reach is 1000 / time.
+void BM_WindowFrameGl(benchmark::State& state) {
+  if (!os::HasDisplay()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  // One window for every size: it is made once and resized.
+  static os::Window window;
+  os::WindowDesc desc;
+  desc.title = "bench";
+  desc.width = static_cast<int>(state.range(0));
+  desc.height = static_cast<int>(state.range(1));
+  if (!window.IsOpen() && !window.Create(desc)) {
+    state.SkipWithError("no window on the display");
+    return;
+  }
+  if (window.IsHeadless()) {
+    state.SkipWithError("the window is headless");
+    return;
+  }
+  window.SetGeometry(0, 0, desc.width, desc.height);
+  window.Show();
+  SetMainWindowHandle(window.NativeHandle());
+  CreateGraphicDevice(desc.width, desc.height);
+  SetFramePacer([] { return 1; });
+  CreateGraphic();
+  Graphic* g = GetGraphic();
+  std::vector<uint8_t> px;
+  for (auto _ : state) {
+    window.PumpEvents([](const os::WindowEvent&) {});
+    g->BeginFrame();
+    g->SelectScreen(0, true);
+    g->SetTexture(nullptr);
+    g->SetColor(0.2f, 0.6f, 0.3f);
+    g->DrawRect(0, 0, 0, 1920, 1080);
+    g->EndFrame(0);
+    GetGraphicDevice()->SetRenderTarget(0);
+    GetGraphicDevice()->ReadPixels({0, 0, 1, 1}, &px);
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                             benchmark::Counter::kIsRate);
+  Teardown();
+  SetMainWindowHandle(nullptr);
+}
+BENCHMARK(BM_WindowFrameGl)
+    ->Args({1280, 720})->Args({1920, 1080})->Args({1920, 1200})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 }  // namespace gumo
