@@ -7,6 +7,7 @@
 #include "src/graphic/dds.h"
 #include "src/graphic/graphic.h"
 #include "src/system/core/log.h"
+#include "src/system/core/subthread.h"
 #include "src/system/file/resdat.h"
 
 namespace gumo {
@@ -32,6 +33,10 @@ std::shared_ptr<file::ResDat> HoldRecord(file::ResDat* record, bool adoptReferen
   if (!adoptReference) record->AddRef();
   return std::shared_ptr<file::ResDat>(record, [](file::ResDat* r) { r->Release(); });
 }
+
+// The resource cache is the main thread's: the loading-screen thread, which may also bind
+// textures, leaves a pending read alone.
+bool OnCacheThread() { return !SubThreadExists() || IsMainThread(); }
 
 ResDatRef WrapHeld(std::shared_ptr<file::ResDat> held) {
   if (!held || !held->data() || held->size() == 0) return nullptr;
@@ -355,7 +360,7 @@ void ResTex::Request(file::ResDat* record, uint32_t pool) {
 bool ResTex::IsLoading() const { return pending_ && !pending_->IsReady(); }
 
 bool ResTex::CompleteLoad() {
-  if (!pending_ || !pending_->IsReady()) return false;
+  if (!pending_ || !OnCacheThread() || !pending_->IsReady()) return false;
   std::shared_ptr<file::ResDat> held = std::move(pending_);
   pending_.reset();
   ResDatRef data = WrapHeld(std::move(held));

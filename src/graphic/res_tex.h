@@ -130,7 +130,8 @@ class ResTex {
   // True while an asynchronous request is still being read.
   bool IsLoading() const;
   // Makes the texture of a finished asynchronous request; true when one was taken (it may have
-  // failed). Build and Bind call it; owners may call it once a frame.
+  // failed). Build and Bind call it; owners may call it once a frame. Main thread only: on
+  // any other thread it does nothing.
   bool CompleteLoad();
   void MarkDirty() { flags_ |= 1; }
   // Builds the pool block when there is data and no block yet (or a rebuild was asked).

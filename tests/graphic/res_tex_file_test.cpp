@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "src/graphic/dds.h"
 #include "src/graphic/res_tex.h"
+#include "src/system/core/subthread.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/file.h"
 #include "src/system/file/narc.h"
@@ -160,6 +162,21 @@ TEST_F(ResTexFileTest, LooseFilesSynchronousAndAsynchronous) {
   c->LoadByName("loose.dds", 0);
   c.reset();
   EXPECT_EQ(file::ResDatCount(), 0u);
+}
+
+TEST_F(ResTexFileTest, OnlyTheMainThreadTakesAFinishedRead) {
+  ASSERT_TRUE(SubThreadStart());
+  auto t = ResTex::Empty();
+  t->LoadByName("loose.dds", 0);
+  file::WaitForFileRequest(file::FileNameId("loose.dds"));
+  bool taken = true;
+  std::thread other([&] { taken = t->CompleteLoad(); });
+  other.join();
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(t->DeviceTexture(), 0u);
+  EXPECT_TRUE(t->CompleteLoad());
+  EXPECT_EQ(t->Width(), 4);
+  SubThreadStop();
 }
 
 }  // namespace
