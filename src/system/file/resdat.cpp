@@ -69,7 +69,17 @@ bool ResDat::IsReady() const { return !IsAsync() || !IsFileRequestPending(id_); 
 void ResDatInit() { ResDatTerm(); }
 
 void ResDatTerm() {
-    while (!g_list.empty()) ResDatAccess::Delete(g_list.back());
+    while (!g_list.empty()) {
+        ResDat* r = g_list.back();
+        if (r->RefCount() > 0) {
+            // Still held (a texture of the renderer, which shuts down later): the record leaves
+            // the cache but lives until its last holder releases it, so nobody is left holding
+            // freed memory.
+            g_list.pop_back();
+            continue;
+        }
+        ResDatAccess::Delete(r);
+    }
 }
 
 size_t ResDatCount() { return g_list.size(); }

@@ -7,8 +7,9 @@
 // against the data before use.
 //
 // Rules: main thread only. The loaders return the cached record without taking a reference; a
-// holder calls AddRef/Release, and the record is deleted when the last holder releases it (or at
-// ResDatTerm). Records are matched by id and by their source (archive name and member, or path),
+// holder calls AddRef/Release, and the record is deleted when the last holder releases it.
+// ResDatTerm empties the cache: unheld records are deleted, held ones leave the cache and are
+// deleted by their last Release. Records are matched by id and by their source (archive name and member, or path),
 // so two paths whose 16-bit ids collide never share data. A failed synchronous load returns null
 // and caches nothing.
 #pragma once

@@ -1,5 +1,7 @@
 #include "src/system/save/ext_save.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "src/system/core/crc.h"
@@ -102,7 +104,7 @@ bool ExtSaveDataUtility::RequestStageReplay(const uint8_t* record) {
 
 void ExtSaveDataUtility::SetReplayRegionMirror(uint8_t* region, size_t size) {
     mirror_ = (region && size >= kReplayRegionSize) ? region : nullptr;
-    dirty_start_ = dirty_end_ = 0;
+    dirty_.clear();
 }
 
 void ExtSaveDataUtility::SetupFreshReplayRegion(uint8_t* region, size_t size) {
@@ -115,21 +117,52 @@ void ExtSaveDataUtility::RefreshWorkingCopy() {
 }
 
 void ExtSaveDataUtility::Widen(uint64_t offset, uint64_t length) {
-    if (dirty_end_ == 0 || offset < dirty_start_) dirty_start_ = offset;
-    if (offset + length > dirty_end_) dirty_end_ = offset + length;
+    if (length == 0) return;
+    uint64_t start = offset, end = offset + length;
+    // Join every range this one touches into the earliest of them, which keeps its place.
+    size_t keep = dirty_.size();
+    for (size_t i = 0; i < dirty_.size();) {
+        auto& r = dirty_[i];
+        if (r.first <= end && start <= r.second) {
+            start = std::min(start, r.first);
+            end = std::max(end, r.second);
+            if (keep == dirty_.size()) {
+                keep = i;
+                ++i;
+            } else {
+                dirty_.erase(dirty_.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            continue;
+        }
+        ++i;
+    }
+    if (keep == dirty_.size()) {
+        dirty_.emplace_back(start, end);
+    } else {
+        dirty_[keep] = {start, end};
+    }
+}
+
+uint64_t ExtSaveDataUtility::DirtyBytes() const {
+    uint64_t n = 0;
+    for (const auto& r : dirty_) n += r.second - r.first;
+    return n;
 }
 
 bool ExtSaveDataUtility::FlushMirror() {
-    if (dirty_end_ == 0) return true;
+    if (dirty_.empty()) return true;
     if (!mirror_) {
         log::Error("replay region has no save image to write to");
         SetSaveFileError(kSaveErrorWrite);
         return false;
     }
-    if (!SaveFileWriteCopyAt(kSaveFileName, kReplayRegionOffset + dirty_start_, mirror_ + dirty_start_,
-                             dirty_end_ - dirty_start_))
-        return false;  // the range stays dirty for the next write
-    dirty_start_ = dirty_end_ = 0;
+    std::vector<SaveWriteRange> ranges;
+    ranges.reserve(dirty_.size());
+    for (const auto& r : dirty_)
+        ranges.push_back({kReplayRegionOffset + r.first, mirror_ + r.first, static_cast<size_t>(r.second - r.first)});
+    // A failed write keeps every range dirty: writing them again with the next request is harmless.
+    if (!SaveFileWriteRangesAt(kSaveFileName, ranges.data(), ranges.size())) return false;
+    dirty_.clear();
     return true;
 }
 
@@ -341,9 +374,8 @@ void ExtSaveDataUtility::RunState() {
         const uint32_t crc = Crc32(&work_[kReplayHeadersOffset], kReplayRegionCrcSpan);
         bytes::PutLe32(work_.data(), crc);
         if (mirror_) bytes::PutLe32(mirror_, crc);
-        if (dirty_end_ == 0 || dirty_start_ > 0) dirty_start_ = 0;
-        if (dirty_end_ < 4) dirty_end_ = 4;
-        // Only the changed range of the region goes to the file.
+        Widen(0, 4);
+        // Only the changed ranges of the region go to the file: the slot and the CRC word.
         if (!FlushMirror()) {
             // Never report a replay as stored when the file did not take it.
             log::Error("writing the replay region failed (error %u)", GetSaveFileErrorCode());

@@ -9,12 +9,15 @@
 // calls Update once a frame; each request advances one state per frame and leaves a result and,
 // for reads, the record buffer, to pick up once IsBusy() is false. Two copies of the region live
 // in memory: the mirror (inside the save image) and the utility's working copy. A modifying
-// request ends by writing the changed range of the region to data.bin. Main thread only.
+// request ends by writing the changed ranges of the region to data.bin, in the order they were
+// changed: the slot's body, then its header, then the CRC word; the replays between them are
+// never rewritten, so a write cut short can only damage the slot being written. Main thread only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace gumo::save {
@@ -65,7 +68,7 @@ public:
     void SetupFreshReplayRegion(uint8_t* region, size_t size);
     bool HasMirror() const { return mirror_ != nullptr; }
     // Copies a whole region into the working copy and the mirror; with flush writes the mirror's
-    // changed range to data.bin. False when the write failed.
+    // changed ranges to data.bin. False when the write failed.
     bool WriteRegion(const uint8_t* data, bool flush);
     void RefreshWorkingCopy();
 
@@ -74,6 +77,8 @@ public:
     const uint8_t* replay_record() const { return record_.empty() ? nullptr : record_.data(); }
     const uint8_t* working_copy() const { return work_.data(); }
     uint32_t target_slot() const { return target_slot_; }
+    // Bytes of the mirror that differ from the file (not yet written).
+    uint64_t DirtyBytes() const;
 
     // Slots to clear with RequestDeleteReplays, 0xFFFFFFFF ends the list. Reset to all
     // 0xFFFFFFFF when such a request finishes, so a stale list is never carried out twice.
@@ -109,7 +114,9 @@ private:
     std::vector<uint8_t> work_;
     uint32_t list_index_ = 0;
     uint8_t* mirror_ = nullptr;
-    uint64_t dirty_start_ = 0, dirty_end_ = 0;
+    // Changed ranges {start, end} of the mirror, in the order they were changed; touching ranges
+    // are joined.
+    std::vector<std::pair<uint64_t, uint64_t>> dirty_;
 };
 
 void CreateExtSaveDataUtility();

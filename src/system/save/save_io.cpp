@@ -19,9 +19,20 @@ std::string g_folder;
 std::atomic<uint32_t> g_error{0};
 std::atomic<uint32_t> g_write_count{0};
 std::atomic<uint64_t> g_bytes_written{0};
+std::atomic<int64_t> g_write_cut{-1};
 
 bool WriteAll(int fd, const void* data, size_t size, uint64_t offset) {
     const auto* p = static_cast<const uint8_t*>(data);
+    const int64_t cut = g_write_cut.load();
+    if (cut >= 0) {
+        // A simulated power loss: only the bytes before the cut reach the file.
+        const size_t allowed = static_cast<uint64_t>(cut) < size ? static_cast<size_t>(cut) : size;
+        g_write_cut = cut - static_cast<int64_t>(allowed);
+        if (allowed < size) {
+            if (allowed > 0 && pwrite(fd, p, allowed, static_cast<off_t>(offset)) < 0) return false;
+            return false;
+        }
+    }
     while (size > 0) {
         const ssize_t n = pwrite(fd, p, size, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
@@ -176,6 +187,31 @@ bool SaveFileWriteCopyAt(const char* name, uint64_t offset, const void* data, si
     ++g_write_count;
     return SaveFileWriteAt(name, offset, data, size);
 }
+
+bool SaveFileWriteRangesAt(const char* name, const SaveWriteRange* ranges, size_t count) {
+    if (count == 0) return true;
+    ++g_write_count;
+    const std::string path = SavePath(name);
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        log::Error("cannot open %s for writing: %s", path.c_str(), std::strerror(errno));
+        SetSaveFileError(kSaveErrorWrite);
+        return false;
+    }
+    bool ok = true;
+    for (size_t i = 0; ok && i < count; ++i) {
+        ok = WriteAll(fd, ranges[i].data, ranges[i].size, ranges[i].offset);
+        if (!ok)
+            log::Error("writing %zu bytes at %llu of %s failed", ranges[i].size,
+                       static_cast<unsigned long long>(ranges[i].offset), path.c_str());
+    }
+    ok = ok && fdatasync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok) SetSaveFileError(kSaveErrorWrite);
+    return ok;
+}
+
+void SetSaveWriteCutForTest(int64_t bytes) { g_write_cut = bytes; }
 
 std::string KeepBrokenCopy(const char* name) {
     std::vector<uint8_t> bytes;

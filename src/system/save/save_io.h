@@ -44,10 +44,21 @@ bool SaveFileReadAt(const char* name, uint64_t offset, void* buffer, size_t size
 bool SaveFileWriteAt(const char* name, uint64_t offset, const void* data, size_t size);
 // As SaveFileWriteAt, raising the write counter first.
 bool SaveFileWriteCopyAt(const char* name, uint64_t offset, const void* data, size_t size);
+// Writes several ranges into the existing file in the order given, with one open and one sync,
+// raising the write counter once. False when any range did not reach the file whole.
+struct SaveWriteRange {
+    uint64_t offset;
+    const void* data;
+    size_t size;
+};
+bool SaveFileWriteRangesAt(const char* name, const SaveWriteRange* ranges, size_t count);
 // Copies the file to "<name>.broken" (or ".broken2", ".broken3", ... when taken) beside it.
 // Returns the copy's file name, or "" when the copy could not be made.
 std::string KeepBrokenCopy(const char* name);
 // Total bytes handed to the file system by writes since start (for measurements).
 uint64_t GetSaveBytesWritten();
+// Tests: after this many more bytes every write stops short and fails, as if the machine lost
+// power there; a negative value turns it off.
+void SetSaveWriteCutForTest(int64_t bytes);
 
 }  // namespace gumo::save

@@ -283,6 +283,24 @@ TEST_F(ArchiveTest, ResourceCacheSharesRecords) {
     async->Release();  // waits for its read before freeing
 }
 
+// Shutting the cache down while a record is still held (the renderer's textures outlive it)
+// leaves the holder's data readable; its last Release frees it.
+TEST_F(ArchiveTest, ShutdownKeepsRecordsThatAreStillHeld) {
+    Put("f.bin", {7, 7, 7});
+    Put("g.bin", {8, 8});
+    ResDat* held = LoadResDatFile("f.bin", 0);
+    ResDat* unheld = LoadResDatFile("g.bin", 0);
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(unheld, nullptr);
+    held->AddRef();
+    ResDatTerm();
+    EXPECT_EQ(ResDatCount(), 0u);
+    EXPECT_EQ(held->data()[1], 7);
+    ResDat* again = LoadResDatFile("f.bin", 0);
+    EXPECT_NE(again, held) << "the cache no longer hands out the record it let go";
+    held->Release();
+}
+
 std::vector<uint8_t> Table(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) {
     std::vector<uint8_t> t(12 + 12 * entries.size(), 0);
     t[8] = static_cast<uint8_t>(entries.size());

@@ -182,25 +182,74 @@ TEST_F(ExtSaveTest, AFailedWriteIsNotReportedAsStored) {
     EXPECT_EQ(GetSaveFileErrorCode(), 2u);
 }
 
-TEST_F(ExtSaveTest, InterruptedRegionWriteKeepsOtherReplays) {
-    ASSERT_TRUE(u_->RequestSaveNewReplay(Replay(1).data()));
+// A stored replay writes its slot and the CRC word, nothing between: 92788 bytes even for the
+// last slot, whose body lies 9 MB into the region.
+TEST_F(ExtSaveTest, StoringAReplayWritesOnlyItsSlotAndTheCrcWord) {
+    std::vector<uint8_t> headers(kReplayHeadersSize, 0);
+    for (uint32_t s = 1; s < 100; ++s) {
+        std::memcpy(&headers[s * kReplayHeaderSize], "GREC", 4);
+        headers[s * kReplayHeaderSize + 4] = static_cast<uint8_t>(s);
+    }
+    uint64_t before = GetSaveBytesWritten();
+    ASSERT_TRUE(u_->RequestWriteReplayHeaders(headers.data()));
     RunToIdle();
-    const auto before = ReadFileBytes();
-    ASSERT_TRUE(u_->RequestSaveNewReplay(Replay(2).data()));
+    EXPECT_EQ(GetSaveBytesWritten() - before, uint64_t{kReplayHeadersSize} + 4);
+    before = GetSaveBytesWritten();
+    ASSERT_TRUE(u_->RequestSaveNewReplay(Replay(200).data()));
     RunToIdle();
-    const auto after = ReadFileBytes();
-    // Any prefix of the bytes that differ leaves slot 1 untouched.
-    for (size_t cut : {size_t{0}, size_t{5}, size_t{40000}, size_t{200000}}) {
-        auto partial = before;
-        size_t changed = 0;
-        for (size_t i = 0; i < partial.size() && changed < cut; ++i)
-            if (partial[i] != after[i]) {
-                partial[i] = after[i];
-                ++changed;
+    EXPECT_EQ(u_->result(), kReplayWritten);
+    EXPECT_EQ(u_->target_slot(), 100u);
+    EXPECT_EQ(GetSaveBytesWritten() - before, uint64_t{kReplayRecordSize} + 4);
+    EXPECT_EQ(u_->DirtyBytes(), 0u);
+    ExpectCrcAndFileMatch();
+}
+
+// The write of a new replay is cut off after any number of bytes (a power loss): the blocks and
+// every other replay load as they were, and only the slot and the CRC word may differ.
+TEST_F(ExtSaveTest, AWriteCutAtAnyByteLeavesEveryOtherBlockAndReplayIntact) {
+    for (uint8_t id = 1; id <= 5; ++id) {
+        ASSERT_TRUE(u_->RequestSaveNewReplay(Replay(id).data()));
+        RunToIdle();
+        ASSERT_EQ(u_->result(), kReplayWritten);
+    }
+    const std::vector<uint8_t> before = ReadFileBytes();
+    const uint64_t headerAt = kReplayRegionOffset + kReplayHeadersOffset + 6 * kReplayHeaderSize;
+    const uint64_t bodyAt = kReplayRegionOffset + kReplayBodiesOffset + uint64_t{6} * kReplayBodySize;
+    auto allowed = [&](uint64_t i) {
+        return (i >= kReplayRegionOffset && i < kReplayRegionOffset + 4) ||
+               (i >= headerAt && i < headerAt + kReplayHeaderSize) || (i >= bodyAt && i < bodyAt + kReplayBodySize);
+    };
+    // The body goes first (92416 bytes), then the header (368), then the CRC word (4).
+    for (int64_t cut : {0, 1, 4096, 92415, 92416, 92417, 92783, 92784, 92787}) {
+        WriteFileBytes(before);
+        ASSERT_TRUE(LoadSaveFile());
+        u_->RefreshWorkingCopy();
+        SetSaveWriteCutForTest(cut);
+        ASSERT_TRUE(u_->RequestSaveNewReplay(Replay(6).data()));
+        RunToIdle();
+        SetSaveWriteCutForTest(-1);
+        EXPECT_EQ(u_->result(), kReplayNoResult) << "cut " << cut;
+        const std::vector<uint8_t> after = ReadFileBytes();
+        ASSERT_EQ(after.size(), before.size());
+        for (uint64_t i = 0; i < after.size(); ++i) {
+            if (after[i] != before[i] && !allowed(i)) {
+                ADD_FAILURE() << "cut " << cut << ": byte " << i << " outside the slot changed";
+                break;
             }
-        const uint8_t* region = partial.data() + kReplayRegionOffset;
-        EXPECT_EQ(std::memcmp(region + 8 + 368, Replay(1).data(), 368), 0);
-        EXPECT_EQ(std::memcmp(region + kReplayBodiesOffset + kReplayBodySize, Replay(1).data() + 368, kReplayBodySize), 0);
+        }
+        for (uint32_t b = 0; b < kSaveBlockCount; ++b) {
+            const auto& info = kSaveBlockTable[b];
+            EXPECT_TRUE(CheckSaveBlock(after.data() + info.offset, info.size)) << "cut " << cut << " block " << b;
+        }
+        ASSERT_TRUE(LoadSaveFile());
+        u_->RefreshWorkingCopy();
+        for (uint8_t id = 1; id <= 5; ++id) {
+            ASSERT_TRUE(u_->RequestReadReplay(id));
+            RunToIdle();
+            ASSERT_NE(u_->replay_record(), nullptr);
+            const auto want = Replay(id);
+            EXPECT_EQ(std::memcmp(u_->replay_record(), want.data(), kReplayRecordSize), 0) << "cut " << cut << " slot " << int(id);
+        }
     }
 }
 
