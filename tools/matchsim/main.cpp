@@ -1,4 +1,4 @@
-// gumo-matchsim: plays whole classic matches without a screen and prints one line per round and
+// gumo-matchsim: plays whole classic or fever matches without a screen and prints one line per round and
 // a hash of the final match state.
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +15,7 @@ namespace {
 
 int Usage(const char* msg) {
   std::fprintf(stderr,
-               "gumo-matchsim: %s\nusage: gumo-matchsim [--rule classic] [--players N] [--cpu -,-,...] "
+               "gumo-matchsim: %s\nusage: gumo-matchsim [--rule classic|fever] [--players N] [--cpu -,-,...] "
                "[--script F0,F1,...] [--seed S] [--sets K] [--replay-out FILE] [--replay-in FILE]\n",
                msg);
   return 2;
@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
     const char* v = argv[++i];
     unsigned long long n = 0;
     if (a == "--rule") {
-      if (std::string(v) == "fever") return Usage("the fever rule is not available yet");
-      if (std::string(v) != "classic") return Usage("unknown rule");
+      if (std::string(v) != "classic" && std::string(v) != "fever") return Usage("unknown rule");
+      o.rule = std::string(v) == "fever" ? 0 : 1;
     } else if (a == "--players") {
       if (!ParseNumber(v, 4, &n) || n < 2) return Usage("--players must be 2-4");
       o.players = static_cast<int>(n);

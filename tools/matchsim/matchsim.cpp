@@ -8,6 +8,7 @@
 #include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/replay/replay_player.h"
+#include "src/game/rules/fever/fever_mode.h"
 #include "src/game/rules/player/game_mode.h"
 #include "src/game/rules/player/player.h"
 
@@ -84,7 +85,9 @@ Result Run(const Options& o) {
   InitGameSettingStore();
   ResetGameSaveRecord(GetGameSaveRecord());
   ResetGumo2ModeSetting();
-  SetupVersusMatch(1, static_cast<uint8_t>(players), 0);
+  ResetFeverModeSetting();
+  const uint32_t rule = o.rule == 0 ? 0 : 1;
+  SetupVersusMatch(rule, static_cast<uint8_t>(players), 0);
   for (uint32_t n = 0; n < static_cast<uint32_t>(players); ++n) {
     PlayerSettingRecord* r = GetPlayerSetting(n);
     r->flags = static_cast<uint16_t>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
@@ -96,10 +99,12 @@ Result Run(const Options& o) {
     playback = std::make_unique<Replay::Player>();
     if (!playback->ReadHeader(o.replayIn->data(), o.replayIn->size(), &res.error)) return res;
   }
-  Manager manager(1, players);
-  GameMode::Gumo2Mode mode;
-  mode.SetInputFactory(&MakeInput, &scripts);
-  manager.SetGameMode(&mode);
+  // A replay brings its own rule.
+  const uint32_t matchRule = playback != nullptr ? (GetGameSetting()->rule == 0 ? 0u : 1u) : rule;
+  Manager manager(matchRule, players);
+  std::unique_ptr<GameMode::Base> mode = GameMode::CreateGameMode(matchRule);
+  mode->SetInputFactory(&MakeInput, &scripts);
+  manager.SetGameMode(mode.get());
   std::unique_ptr<Replay::Record> record;
   if (playback != nullptr) {
     playback->ApplyToManager();

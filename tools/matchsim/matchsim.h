@@ -1,4 +1,4 @@
-// Headless classic matches for tests, tools and benchmarks.
+// Headless matches (classic or fever rule) for tests, tools and benchmarks.
 //
 // A match of 2-4 players driven by scripted input (one held-action byte per game step per player)
 // is played round by round through the real match manager, game mode, players and fields. The
@@ -12,6 +12,7 @@
 namespace Gumo::MatchSim {
 
 struct Options {
+  uint32_t rule = 1;  // 0 fever, 1 classic
   int players = 2;
   uint32_t seed = 1;
   int sets = 1;
@@ -29,7 +30,7 @@ struct Result {
   std::string HashLine() const;
 };
 
-// Plays the match. The game-setting store and the classic setting record are set up here.
+// Plays the match. The game-setting store and the rules' setting records are set up here.
 Result Run(const Options& options);
 
 // The built-in script of a player: a deterministic stream of moves, turns and drops.

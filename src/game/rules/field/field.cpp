@@ -106,6 +106,7 @@ GumoFieldBase::~GumoFieldBase() {
     for (GumoFieldListener* l : std::vector<GumoFieldListener*>(listeners_)) l->OnFieldDestroyed();
     chainTasks_.clear();
     endChainTasks_.clear();
+    work_.clear();
     DeleteAllObjects();
 }
 
@@ -757,6 +758,7 @@ void GumoFieldBase::LoseByAttack() {
         }
     }
     state_ = kBlownOut;
+    blownOut_ = true;
     spinSpeed_ = 0xEB00;
     spinCountdown_ = 60;
     NotifyHintReset();
@@ -791,6 +793,19 @@ void GumoFieldBase::RunWorkTasks() {
             ++i;
         }
     }
+    // Items added while running (a work item may add another) run from the next step on.
+    size_t left = work_.size();
+    for (size_t i = 0; left > 0; --left) {
+        if (!work_[i]->Execute()) {
+            work_.erase(work_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+void GumoFieldBase::AddWork(std::unique_ptr<FieldWork> work) {
+    if (work) work_.push_back(std::move(work));
 }
 
 void GumoFieldBase::AddEndChainTask(std::unique_ptr<EndChainTask> task) {
@@ -1720,7 +1735,18 @@ void GumoFieldBase::TrackRise(Obj::GumoObjBase* piece) {
 }
 
 void GumoFieldBase::InsertLanding(Obj::GumoObjBase* piece, bool place) {
-    // The base field finds the cell the same way; pieces never overtake each other in a column.
+    // The piece below in the column list keeps a falling piece from overlapping it. Above the
+    // field no cell does that, so pieces dropped there one after another (a stored pattern) would
+    // otherwise pass each other and land out of order.
+    if (piece->GetListTag() != 0) {
+        const Obj::GumoObjBase* below = piece->GetListPrev();
+        if (below != nullptr && !below->IsErasing() && piece->GetPosition().y > below->GetPosition().y - 1.0f) {
+            Vec2 pos = piece->GetPosition();
+            pos.y = below->GetPosition().y - 1.0f;
+            piece->SetPosition(pos);
+        }
+    }
+    // Then the cells decide, the same way as the classic field.
     InsertLandingSimple(piece, place);
 }
 

@@ -72,6 +72,14 @@ float TableSin(uint32_t angle);
 class ChainEffectTask;
 class EndChainTask;
 
+// A work item run once per field step in the field's work pass, after the chain tasks; Execute
+// returns false when the item is finished. Items die with their field.
+class FieldWork {
+public:
+    virtual ~FieldWork() = default;
+    virtual bool Execute() = 0;
+};
+
 class GumoFieldBase {
 public:
     GumoFieldBase(FieldOwner* owner, uint32_t columns = 6, uint32_t rows = 12, uint32_t option = 0);
@@ -85,7 +93,7 @@ public:
     // ----- life -----
     void Start();
     void StartTurn(bool controller);
-    void Reset();
+    virtual void Reset();
     void RequestDeath();
     void RequestFinish();
     void Finish();
@@ -121,6 +129,8 @@ public:
     bool IsWon() const { return state_ == kWon; }
     bool IsPlaying() const { return state_ == 1 || state_ == 3 || state_ == 4; }
     bool IsDeadFlag() const { return deathSeen_ != 0; }
+    // The opponent's chain blew this field out (its spin ends in state 1 with no cycle running).
+    bool WasBlownOut() const { return blownOut_; }
     void SetPaused(bool p) { paused_ = p; }
     bool IsPaused() const { return paused_; }
     void SetTurnHold(bool h) { holdTurn_ = h; }
@@ -242,7 +252,7 @@ public:
     void SetChainCount(uint32_t n);
     void ResetChainState();
     virtual void ScoreLink();
-    void StartChainEffect();
+    virtual void StartChainEffect();
     uint32_t ComputeAttack();
     void MarkAttackStarted(uint32_t attack);
     void SnapshotPending();
@@ -288,7 +298,7 @@ public:
     bool IsAllClear() const;
     void CountAllClear();
     virtual void OnAllClear();
-    bool DropChainSeed();
+    virtual bool DropChainSeed();
     void CountGarbage() { ++garbageInPlay_; }
     uint32_t GetGarbageInPlay() const { return garbageInPlay_; }
 
@@ -380,18 +390,21 @@ public:
     // ----- work items (chain effect tasks, end-of-chain tasks) -----
     void RunWorkTasks();
     void AddEndChainTask(std::unique_ptr<EndChainTask> task);
+    // Runs from the next work pass on.
+    void AddWork(std::unique_ptr<FieldWork> work);
+    size_t GetWorkCount() const { return work_.size(); }
 
 protected:
-    // Resolve phases and turn steps; the classic field replaces a few.
-    void StepResolve();
+    // Resolve phases and turn steps; the classic, rush and fever fields replace a few.
+    virtual void StepResolve();
     bool ConsumeWait();
     void ResolveWaitErase();
     void ResolveFall();
     void ResolveCheck();
     virtual void ResolveAllClear();
     void ResolveDropGarbage();
-    void ResolveSettle();
-    void ResolveWaitSeed();
+    virtual void ResolveSettle();
+    virtual void ResolveWaitSeed();
     void EndResolve();
     void StepTurn();
     void TurnCheckDeath();
@@ -456,6 +469,7 @@ protected:
     bool paused_ = false;
     bool holdTurn_ = false;
     uint8_t deathSeen_ = 0;
+    bool blownOut_ = false;
     bool visible_ = true;
     float wait_ = 0.0f;
     float initialWait_ = 0.0f;
@@ -547,6 +561,7 @@ protected:
     void* eraseCallbackContext_ = nullptr;
     std::vector<std::unique_ptr<ChainEffectTask>> chainTasks_;
     std::vector<std::unique_ptr<EndChainTask>> endChainTasks_;
+    std::vector<std::unique_ptr<FieldWork>> work_;
 
     friend class ChainEffectTask;
 };

@@ -130,7 +130,7 @@ void Obj::Land() {
   r.chain = a->GetField() != nullptr ? static_cast<i32>(a->GetField()->GetPredictedChain()) : 0;
   r.amount = record_.attack;
   r.attackByte = offsetFlag_;
-  r.feverFlag = 0;
+  r.feverFlag = a->IsInFever() ? 1 : 0;
   t->PushAttackRecord(r);
   const bool chainEnded = a->GetField() == nullptr || a->GetField()->GetChainsDone() != record_.chainsDone;
   if (chainEnded || a->IsOut()) t->SetSourceHold(attacker_, false);

@@ -296,7 +296,13 @@ void GumoPlayerBase::StepReserved() {
 }
 
 bool GumoPlayerBase::IsOut() const { return field_ != nullptr && field_->IsOut(); }
-bool GumoPlayerBase::IsOutSettled() const { return field_ != nullptr && field_->IsDone(); }
+bool GumoPlayerBase::IsOutSettled() const {
+  if (field_ == nullptr) return false;
+  // A field blown out by the opponent's chain ends its spin as "playing" with neither its turn nor
+  // its resolve cycle running, and nothing restarts it: it has settled as out, or the round that
+  // decided it would wait for it for ever.
+  return field_->IsDone() || (field_->WasBlownOut() && field_->GetState() == Field::kPlaying);
+}
 bool GumoPlayerBase::IsWinSettled() const { return field_ != nullptr && field_->IsWon(); }
 bool GumoPlayerBase::IsDeathPending() const { return field_ != nullptr && field_->IsDeathPending(); }
 bool GumoPlayerBase::IsKnockedOut() const { return field_ != nullptr && field_->IsKnockedOut(); }
@@ -610,8 +616,22 @@ void GumoPlayerBase::OnGarbageHit() {
 }
 
 void GumoPlayerBase::NotifyOffsetSources() {
-  // Offsetting players' notices only matter to the fever rule; the marks are cleared here.
-  for (auto& mark : offsetMarks_) mark = 0;
+  // Only the fever rule's players act on the notice; the marks are cleared either way.
+  Manager* m = GetManager();
+  for (int s = 0; s < 8; ++s) {
+    if (offsetMarks_[s] == 0) continue;
+    offsetMarks_[s] = 0;
+    auto* p = m != nullptr && s < Manager::kMaxPlayers ? static_cast<GumoPlayerBase*>(m->GetPlayer(s)) : nullptr;
+    if (p != nullptr && !p->IsOut()) p->OnGarbageOffset(this);
+  }
+}
+
+void GumoPlayerBase::MarkGauge(int i) {
+  if (OjamaGauge::GumoOjamaGaugeBase* g = GetOjamaGaugeAt(i < 0 ? 0 : i)) g->StartSlide();
+}
+
+void GumoPlayerBase::MergeGauges() {
+  if (gauges_[0] != nullptr && gauges_[1] != nullptr) gauges_[0]->MergeFrom(*gauges_[1]);
 }
 
 void GumoPlayerBase::PushAttackRecord(const AttackRecord& r) {

@@ -108,7 +108,7 @@ class GumoPlayerBase : public Field::FieldOwner,
   void SetRuleFlag(bool on);
   u32 GetChainPowerOf(u32 chain) const;
   void SetChainPowerStep(u8 step) { chainPowerStep_ = step; }
-  void ApplyPowerPercent(u32 percent);
+  virtual void ApplyPowerPercent(u32 percent);
   u32 GetPowerPercent() const { return powerPercent_; }
   u32 GetCurrentTargetPoints() const { return targetPoints_; }
   void UpdateTargetPoints();
@@ -117,7 +117,7 @@ class GumoPlayerBase : public Field::FieldOwner,
   bool HasManyGarbage30() const { return garbage30_ != 0; }
   bool HasManyGarbage42() const { return garbage42_ != 0; }
   bool IsDangerBySpace() const { return dangerBySpace_ != 0; }
-  bool IsInDanger();
+  virtual bool IsInDanger();
   u32 GetFreeCells() const { return freeCells_; }
   void RewindFrames(u32 n) { frame_ = n > frame_ ? 0 : frame_ - n; }
   u16 DrawRandom(u16 n);
@@ -143,7 +143,15 @@ class GumoPlayerBase : public Field::FieldOwner,
   void ClearGarbage();
   void PlayChainVoice(u32 amount);
   void OnGarbageHit();
-  void NotifyOffsetSources();
+  // Tells every live source whose garbage this player offset (OnGarbageOffset) and clears the marks.
+  virtual void NotifyOffsetSources();
+  // This player's garbage was offset by `offsetting` (nothing under the classic rule).
+  virtual void OnGarbageOffset(GumoPlayerBase* /*offsetting*/) {}
+  // Whether the player is in fever time (never under the classic rule).
+  virtual bool IsInFever() const { return false; }
+  // The rush and fever fields: a gauge starts its slide; the second gauge's garbage joins the first.
+  void MarkGauge(int i);
+  void MergeGauges();
   void PushAttackRecord(const AttackRecord& r);
   const AttackRecord* GetAttackRecords() const { return history_; }
   u32 GetAttackRecordCount() const { return historyCount_; }
@@ -202,8 +210,8 @@ class GumoPlayerBase : public Field::FieldOwner,
   void UpdateState();
   void StepPlaying();
   void OnLose();
-  void UpdateReaction();
-  void UpdateDangerBySpace();
+  virtual void UpdateReaction();
+  virtual void UpdateDangerBySpace();
   void UpdateDanger();
   void UpdateGarbageCountFlags();
   void StepIncoming();
