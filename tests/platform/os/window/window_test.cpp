@@ -55,6 +55,34 @@ TEST(Window, PostedQuitArrivesAtTheNextPump) {
     EXPECT_TRUE(HasType(Pump(w), WindowEventType::Quit));
 }
 
+TEST(Window, PostedKeyPressesAreTranslatedLikeTypedOnes) {
+    Window w;
+    ASSERT_TRUE(w.Create(Desc()));
+    Pump(w);
+    struct Case {
+        const char* key;
+        bool alt;
+        bool altEnter, altF4;
+    };
+    const Case cases[] = {
+        {"Return", true, true, false},
+        {"Keypad Enter", true, true, false},
+        {"F4", true, false, true},
+        {"Return", false, false, false},
+        {"A", true, false, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(PostKeyPress(c.key, c.alt)) << c.key;
+        const auto events = Pump(w);
+        EXPECT_EQ(HasType(events, WindowEventType::AltEnter), c.altEnter) << c.key << " alt " << c.alt;
+        EXPECT_EQ(HasType(events, WindowEventType::AltF4), c.altF4) << c.key << " alt " << c.alt;
+    }
+    EXPECT_FALSE(PostKeyPress("no such key", true));
+    EXPECT_FALSE(PostKeyPress(nullptr, true));
+    w.Destroy();
+    EXPECT_FALSE(PostKeyPress("Return", true));  // no video running
+}
+
 TEST(Window, GeometryAndFullScreenSwitch) {
     Window w;
     ASSERT_TRUE(w.Create(Desc()));
