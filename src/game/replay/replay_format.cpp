@@ -103,6 +103,15 @@ u8 StreamReader::Next() {
   return last_;
 }
 
+u32 CountStreamFrames(const u8* data, u32 length) {
+  u32 frames = 0;
+  for (u32 i = 0; i < length; ++i) {
+    frames++;
+    if ((data[i] & 0x80) != 0 && i + 1 < length) frames += data[++i];
+  }
+  return frames;
+}
+
 std::vector<u8> EncodeStream(const std::vector<u8>& values) {
   std::vector<u8> out;
   int repeatAt = -1;  // index of the running repeat byte

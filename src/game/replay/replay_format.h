@@ -105,6 +105,8 @@ class StreamReader {
   u8 last_ = 0;
   bool finished_ = false;
 };
+// The number of frames a coded stream holds.
+u32 CountStreamFrames(const u8* data, u32 length);
 // Run-length codes a whole value sequence the way the recorder does (values are taken & 127).
 std::vector<u8> EncodeStream(const std::vector<u8>& values);
 

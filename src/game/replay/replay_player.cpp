@@ -197,6 +197,12 @@ u32 Player::GetRoundSeed() const {
   return rh != nullptr ? Get32(rh + Rnd::kSeed) : 0;
 }
 
+u32 Player::GetRoundStepCount() const {
+  const u8* rh = RoundHeader();
+  if (rh == nullptr) return 0;
+  return CountStreamFrames(image_.data() + kBodyOffset + Get32(rh + Rnd::kStreamOffsets), Get32(rh + Rnd::kStreamLengths));
+}
+
 u8 Player::ReadOperation(u8 player) {
   if (player >= 4 || !roundCurrent_ || (finishedMask_ & (1u << player)) != 0) return 0;
   const u8 v = streams_[player].Next();

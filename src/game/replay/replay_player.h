@@ -49,6 +49,8 @@ class Player : public ReplayBase {
   void BeginRound();
   void EndRound();
   u32 GetRoundSeed() const;
+  // Logic steps of the current round as recorded (the length of player 0's stream).
+  u32 GetRoundStepCount() const;
   u8 ReadOperation(u8 player);
   bool AreAllStreamsFinished() const;
   void CheckRetireStep(u32 step);

@@ -22,6 +22,7 @@ TEST(ReplayStream, ReaderGivesBackEveryFrameThenZeroAndFinished) {
   for (int i = 0; i < 2000; ++i) values.push_back(static_cast<u8>((i / 7) % 3 == 0 ? 9 : i % 128));
   values.insert(values.end(), 700, 17);
   const std::vector<u8> coded = EncodeStream(values);
+  EXPECT_EQ(CountStreamFrames(coded.data(), static_cast<u32>(coded.size())), values.size());
   StreamReader r(coded.data(), static_cast<u32>(coded.size()));
   for (size_t i = 0; i < values.size(); ++i) {
     ASSERT_EQ(r.Next(), values[i]) << "frame " << i;
