@@ -210,6 +210,10 @@ void WorkingBody::Pack(u8* body, u32 rounds) {
 
 Record* GetReplayRecord() { return g_record; }
 
+bool IsRecordedMatch(const GameSettingRecord& g) {
+  return g.playKind != 3 && g.challengeKind == -1 && g.gameType != 2 && g.playerCount >= 1 && g.playerCount <= 4;
+}
+
 Record::Record() {
   if (g_record == nullptr) g_record = this;
 }
@@ -399,9 +403,11 @@ void Record::FinishRecord() {
   for (int n = 0; n < count && m != nullptr && winnerTeam < 0; ++n)
     if (IMatchPlayer* p = m->GetPlayer(n); p != nullptr && p->IsFinished()) winnerTeam = p->GetTeam();
   if (winnerTeam < 0 && m != nullptr) winnerTeam = m->GetWinnerTeam();
+  const bool tournament = header_[Hdr::kGameType] == 4;
   for (u8 k = 0; k < count; ++k) {
     WritePlayerEntry(&image_[kEntriesOffset + k * kEntrySize], copies_[k]);
-    WritePlayerSummary(header_ + Hdr::kSummaries + k * Sum::kSize, copies_[k], k,
+    const u8 seat = tournament ? static_cast<u8>(GetGameSetting8P()->seats[k] & 7) : k;
+    WritePlayerSummary(header_ + Hdr::kSummaries + k * Sum::kSize, copies_[k], seat,
                        winnerTeam >= 0 && copies_[k].Team() == winnerTeam);
   }
   const u64 now = NowSeconds();

@@ -145,4 +145,9 @@ class Record : public ReplayBase {
 
 Record* GetReplayRecord();
 
+// Whether the match the store describes is recorded: not a playback, not a challenge, not the
+// endless mode, and at most four players at once (a tournament match of the five-to-eight-player
+// mode is played one against one and is recorded, with the entrants' seats).
+bool IsRecordedMatch(const GameSettingRecord& setting);
+
 }  // namespace Gumo::Replay

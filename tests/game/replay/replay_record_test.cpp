@@ -122,6 +122,58 @@ TEST(ReplayPlayer, RefusedImageChangesNothing) {
   EXPECT_EQ(std::memcmp(GetGumo2ModeSetting(), &before, sizeof before), 0);
 }
 
+TEST(ReplayRecord, WhichMatchesAreRecorded) {
+  GameSettingRecord g{};
+  g.gameType = 1;
+  g.challengeKind = -1;
+  g.playerCount = 4;
+  EXPECT_TRUE(IsRecordedMatch(g));
+  GameSettingRecord c = g;
+  c.challengeKind = 0;
+  EXPECT_FALSE(IsRecordedMatch(c));
+  c = g;
+  c.gameType = 2;
+  EXPECT_FALSE(IsRecordedMatch(c));
+  c = g;
+  c.playKind = 3;
+  EXPECT_FALSE(IsRecordedMatch(c));
+  c = g;
+  c.playerCount = 5;
+  EXPECT_FALSE(IsRecordedMatch(c));
+  c = g;
+  c.gameType = 4;  // a tournament match, one against one
+  c.playerCount = 2;
+  EXPECT_TRUE(IsRecordedMatch(c));
+}
+
+TEST(ReplayRecord, TournamentSeatsTravelWithTheReplay) {
+  InitGameSettingStore();
+  Setup8PMatch(1, 6, 4);
+  GetGameSetting()->gameType = 4;
+  GetGameSetting()->playerCount = 2;
+  GetGameSetting8P()->seats[0] = 5;
+  GetGameSetting8P()->seats[1] = 2;
+  Record rec;
+  rec.WriteHeader();
+  rec.BeginRound();
+  rec.RecordOperation(0, 1);
+  rec.EndRound();
+  rec.FinishRecord();
+  const std::vector<u8>& img = rec.GetImage();
+  ASSERT_FALSE(img.empty());
+  EXPECT_EQ(img[Hdr::kSummaries + Sum::kSeat], 8 | 5);
+  EXPECT_EQ(img[Hdr::kSummaries + Sum::kSize + Sum::kSeat], 8 | 2);
+  GetGameSetting8P()->seats[0] = GetGameSetting8P()->seats[1] = 0;
+  {
+    Player player;
+    std::string error;
+    ASSERT_TRUE(player.ReadHeader(img.data(), img.size(), &error)) << error;
+    EXPECT_EQ(GetGameSetting8P()->seats[0], 5);
+    EXPECT_EQ(GetGameSetting8P()->seats[1], 2);
+  }
+  EXPECT_EQ(GetGameSetting8P()->seats[0], 0);  // put back after playback
+}
+
 TEST(ReplayPlayer, SpeedIndexStaysInRange) {
   Player player;
   EXPECT_EQ(player.GetPlaybackSpeed(), 1.0f);
