@@ -5,6 +5,8 @@
 
 #include "src/game/match/feedback.h"
 #include "src/game/match/manager.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/replay/main_services.h"
 #include "src/game/replay/replay_player.h"
 #include "src/game/rules/player/game_mode.h"
 #include "src/game/rules/player/player.h"
@@ -79,6 +81,41 @@ TEST_F(ReplaySaveTest, SavedReplayPlaysBackLikeTheLiveMatch) {
     EXPECT_EQ(played.lines, recorded.lines) << c.players << " players";
     EXPECT_EQ(played.hash, recorded.hash) << c.players << " players";
   }
+}
+
+TEST_F(ReplaySaveTest, SequenceServicesSaveTheReplay) {
+  InitGameSettingStore();
+  SetupVersusMatch(1, 2, 0);
+  Record rec;
+  MainRecorder recorder(&rec);
+  recorder.WriteHeader();
+  recorder.BeginRound();
+  recorder.SetRoundSeed(99);
+  for (u8 f = 0; f < 100; ++f) rec.RecordOperation(f & 1, f);
+  recorder.EndRound();
+  recorder.FinishRecord();
+  recorder.StartSave(0);
+  EXPECT_TRUE(recorder.IsSaveBusy());
+  RunUtility();
+  EXPECT_FALSE(recorder.IsSaveBusy());
+  auto* u = gumo::save::ExtSaveDataUtility::GetInstance();
+  ASSERT_EQ(u->result(), gumo::save::kReplayWritten);
+  ASSERT_TRUE(u->RequestReadReplay(u->target_slot()));
+  RunUtility();
+  Player player;
+  MainPlayer playback(&player);
+  std::string error;
+  ASSERT_TRUE(player.LoadLoadedReplay(&error)) << error;
+  playback.StartPlayback();
+  playback.BeginRound();
+  EXPECT_EQ(playback.GetRoundSeed(), 99u);
+  EXPECT_FALSE(playback.IsEnded());
+  playback.EndRound();
+  EXPECT_TRUE(playback.IsEnded());
+  // Saving the same replay again finds it already stored.
+  playback.StartSave(0);
+  RunUtility();
+  EXPECT_EQ(u->result(), gumo::save::kReplayDuplicate);
 }
 
 // Plays the first round of a replay headless, frame by frame.

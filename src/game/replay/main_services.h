@@ -1,0 +1,63 @@
+// The replay recorder and player as the match sequence sees them (its IReplayRecorder and
+// IReplayPlayer services), over Record and Player.
+//
+// The replay save dialog flow is not built yet: StartSave stores the built (or loaded) image
+// straight into the first free replay slot through the save-data utility, and IsSaveBusy answers
+// while that request runs. A region with no free slot keeps what it has (the utility's result 3).
+#pragma once
+#include "src/game/main/services.h"
+#include "src/game/replay/replay_player.h"
+
+namespace Gumo::Replay {
+
+class MainRecorder final : public Main::IReplayRecorder {
+ public:
+  explicit MainRecorder(Record* record) : record_(record) {}
+  void WriteHeader() override { record_->WriteHeader(); }
+  void BeginRound() override { record_->BeginRound(); }
+  void SetRoundSeed(u32 seed) override { record_->SetRoundSeed(seed); }
+  void StoreRuleSettings() override { record_->StoreRuleSettings(); }
+  void RefreshPlayerCopies() override { record_->RefreshPlayerCopies(); }
+  void EndRound() override { record_->EndRound(); }
+  void MarkResults() override { record_->MarkResults(); }
+  void CheckCloseMatch() override { record_->CheckCloseMatch(); }
+  void FinishRecord() override { record_->FinishRecord(); }
+  void BeginPause() override { record_->BeginPause(); }
+  void EndPause() override { record_->EndPause(); }
+  void StartSave(u32 kind) override;
+  void SetInputPlayer(u32 pad) override { record_->SetInputPlayer(pad); }
+  bool IsSaveBusy() const override;
+
+ private:
+  Record* record_;
+  bool saving_ = false;
+};
+
+class MainPlayer final : public Main::IReplayPlayer {
+ public:
+  explicit MainPlayer(Player* player) : player_(player) {}
+  void StartPlayback() override { player_->StartPlayback(); }
+  void BeginRound() override { player_->BeginRound(); }
+  u32 GetRoundSeed() const override { return player_->GetRoundSeed(); }
+  bool IsSeeking() const override { return player_->IsSeeking(); }
+  bool IsSeekPending() const override { return player_->IsSeekPending(); }
+  void AllowHistory() override { historyAllowed_ = true; }
+  bool AreAllStreamsFinished() const override { return player_->AreAllStreamsFinished(); }
+  // Playback has run through every recorded round.
+  bool IsEnded() const override { return !player_->HasMoreRounds(); }
+  void EndRound() override { player_->EndRound(); }
+  void HideHistoryOnEnd() override { historyAllowed_ = false; }
+  void StartSave(u32 kind) override;
+  bool IsSaveBusy() const override;
+  void SetSaveFlowState(u32 state) override { saveFlowState_ = state; }
+  bool IsHistoryAllowed() const { return historyAllowed_; }
+  u32 GetSaveFlowState() const { return saveFlowState_; }
+
+ private:
+  Player* player_;
+  bool historyAllowed_ = false;
+  bool saving_ = false;
+  u32 saveFlowState_ = 0;
+};
+
+}  // namespace Gumo::Replay
