@@ -26,6 +26,7 @@
 #include "src/system/host/settings_binding.h"
 #include "src/system/core/screen.h"
 #include "src/system/file/archive.h"
+#include "src/system/file/localize.h"
 #include "src/system/file/resdat.h"
 #include "src/system/save/data_convert.h"
 #include "src/system/save/ext_save.h"
@@ -294,7 +295,8 @@ std::unique_ptr<FrameServices> CreateHostServices() { return std::make_unique<Ho
 void RunApplication(const std::string& commandLine, const HostPorts& ports, uint64_t exitAfterFrames) {
     auto options = std::make_unique<CommnadLine>();
     options->Parse(commandLine);
-    // language choice
+    file::ChooseLanguage(store::GetStoreGameLanguage().c_str());
+    Trace("ChooseLanguage");
 
     FrameLoop loop(*ports.window, *ports.renderer, *ports.settings, *ports.services, *ports.clock);
     loop.SetExitAfterFrames(exitAfterFrames);

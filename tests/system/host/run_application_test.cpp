@@ -8,6 +8,7 @@
 
 #include "network/network_manager.h"
 #include "src/game/match/feedback.h"
+#include "src/system/file/localize.h"
 #include "src/system/save/data_convert.h"
 #include "src/system/save/ext_save.h"
 #include "src/platform/store/store.h"
@@ -87,6 +88,7 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
     std::string dir = ::testing::TempDir() + "run_application_test";
     std::filesystem::create_directories(dir);
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    setenv("GUMO_LANGUAGE", "french", 1);
     ASSERT_TRUE(store::SteamStartup());
 
     std::vector<std::string> trace;
@@ -107,7 +109,7 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
         return l.find("scene 0 (logo) has no factory") != std::string::npos;
     })) << "the boot task started the scene switch, which stepped the first scene";
 
-    EXPECT_EQ(trace, (std::vector<std::string>{"SystemInit", "SystemInit:FileLoader", "SystemInit:Input", "SystemInit:Random",
+    EXPECT_EQ(trace, (std::vector<std::string>{"ChooseLanguage", "SystemInit", "SystemInit:FileLoader", "SystemInit:Input", "SystemInit:Random",
                                                "SystemInit:ResourceCache", "SystemInit:Audio", "SystemInit:DataConvert",
                                                "SystemInit:SaveDataUtility", "SystemInit:TaskManager",
                                                "SystemInit:FirstFrame", "SystemInit:Achievements",
@@ -118,6 +120,9 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
                                                "SystemTerm:ResourceCache", "SystemTerm:Input", "SystemTerm:FileLoader",
                                                "SteamShutdown", "SubThreadStop"}));
     EXPECT_EQ(renderer.frames, 4);
+    EXPECT_EQ(file::GetLanguage(), 4u) << "the store's language is chosen before the services start";
+    EXPECT_EQ(file::GetLanguageFallback(1), 0u);
+    unsetenv("GUMO_LANGUAGE");
     EXPECT_TRUE(services->matchAudio) << "the match plays through the audio manager";
     EXPECT_TRUE(services->saveUtility);
     EXPECT_TRUE(services->dataConvert);
