@@ -1,0 +1,125 @@
+// A match recorded through the match sequence with the real replay recorder, then played back
+// through the sequence with the real replay player: the rounds must come out the same.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/game/replay/main_services.h"
+#include "src/game/replay/replay_player.h"
+#include "src/game/rules/fever/fever_mode.h"
+#include "src/game/rules/player/game_mode.h"
+#include "src/game/rules/player/input.h"
+#include "tests/game/main/match_fixture.h"
+
+namespace Gumo::Main::Testing {
+namespace {
+
+std::vector<u8> PlacerScript(int player, u32 length) {
+  Random r{0x2545F491u + static_cast<u32>(player) * 104729u};
+  std::vector<u8> out;
+  while (out.size() < length) {
+    const int shift = static_cast<int>(r.Rand(6)) - 3;
+    for (int i = 0; i < (shift < 0 ? -shift : shift); ++i) {
+      out.push_back(shift < 0 ? Input::kLeft : Input::kRight);
+      out.push_back(0);
+    }
+    for (int i = r.Rand(4); i > 0; --i) {
+      out.push_back(Input::kTurnLeft);
+      out.push_back(0);
+    }
+    for (int i = 0; i < 16; ++i) out.push_back(Input::kSoftDrop);
+    out.push_back(0);
+  }
+  return out;
+}
+
+std::unique_ptr<Input::IActionInput> MakeInput(int index, void*) {
+  return std::make_unique<Input::ScriptedInput>(PlacerScript(index, 60000));
+}
+
+std::unique_ptr<IGameMode> MakeMode(void*) {
+  auto mode = GameMode::CreateGameMode(GetGameSetting()->rule == 0 ? 0u : 1u);
+  mode->SetInputFactory(&MakeInput, nullptr);
+  return mode;
+}
+
+struct RoundResult {
+  u32 steps;
+  u16 wins0, wins1;
+  bool operator==(const RoundResult&) const = default;
+};
+
+// Notes every round's result as the round-over state is left, and sets a played-back match up
+// from its replay once the manager exists.
+class NotingMatch : public HeadlessMatch {
+ public:
+  NotingMatch(const Services& s, std::vector<RoundResult>* out, Replay::Player* replay)
+      : HeadlessMatch(nullptr, s, &MakeMode, nullptr), out_(out), replay_(replay) {}
+  void Init() override {
+    HeadlessMatch::Init();
+    if (replay_ != nullptr) replay_->ApplyToManager();
+  }
+  void OnStateChanged(u32 from, u32 to) override {
+    HeadlessMatch::OnStateChanged(from, to);
+    Manager* m = GetMatchManager();
+    if (from == 15 && m != nullptr) out_->push_back({m->GetStepCount(), m->GetRoundWins(0), m->GetRoundWins(1)});
+  }
+
+ private:
+  std::vector<RoundResult>* out_;
+  Replay::Player* replay_;
+};
+
+using ReplayMatch = MatchFixture;
+
+TEST_F(ReplayMatch, RecordedMatchPlaysBackThroughTheSequence) {
+  for (const u32 rule : {1u, 0u}) {
+    SCOPED_TRACE(rule);
+    SetupVersusMatch(rule, 2, 2);
+    gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+    GetGumo2ModeSetting()->winsToTakeSet = 2;
+    GetFeverModeSetting()->winsToTakeSet = 2;
+    for (u32 n = 0; n < 2; ++n) {
+      PlayerSettingRecord* r = GetPlayerSetting(n);
+      r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
+    }
+    *GetGameSaveOptions() &= ~(1u << 12);  // no replay-save offer at the end menu
+
+    std::vector<RoundResult> live, played;
+    std::vector<u8> image;
+    std::vector<u32> livePath;
+    {
+      Replay::Record record;
+      Replay::MainRecorder recorder(&record);
+      services.recorder = &recorder;
+      presentation.menu.PlanItem(7);
+      match = std::make_unique<NotingMatch>(services, &live, nullptr);
+      ASSERT_TRUE(RunToEnd(400000));
+      image = record.GetImage();
+      livePath = match->GetPath();
+      match.reset();
+      services.recorder = nullptr;
+    }
+    ASSERT_GE(live.size(), 2u);
+
+    Replay::Player player;
+    std::string error;
+    ASSERT_TRUE(player.ReadHeader(image.data(), image.size(), &error)) << error;
+    GetGameSetting()->playKind = 3;
+    gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+    Replay::MainPlayer playback(&player);
+    services.player = &playback;
+    presentation.menu.PlanItem(7);
+    match = std::make_unique<NotingMatch>(services, &played, &player);
+    ASSERT_TRUE(RunToEnd(400000));
+    EXPECT_EQ(played, live);
+    EXPECT_EQ(match->GetPath(), livePath);
+    EXPECT_EQ(match->GetPath(), LocalMatchPath(static_cast<int>(live.size())));
+    EXPECT_EQ(presentation.menu.GetOpenKind(), 36u);  // the end menu of a playback
+    match.reset();
+    services.player = nullptr;
+  }
+}
+
+}  // namespace
+}  // namespace Gumo::Main::Testing
