@@ -15,7 +15,7 @@ namespace {
 
 int Usage(const char* msg) {
   std::fprintf(stderr,
-               "gumo-matchsim: %s\nusage: gumo-matchsim [--rule classic|fever] [--players N] [--cpu -,-,...] "
+               "gumo-matchsim: %s\nusage: gumo-matchsim [--rule classic|fever] [--players N] [--cpu L0,L1,...] "
                "[--script F0,F1,...] [--seed S] [--sets K] [--replay-out FILE] [--replay-in FILE]\n",
                msg);
   return 2;
@@ -62,8 +62,16 @@ int main(int argc, char** argv) {
       if (!ParseNumber(v, 1000, &n) || n < 1) return Usage("--sets must be 1-1000");
       o.sets = static_cast<int>(n);
     } else if (a == "--cpu") {
-      for (const std::string& c : SplitComma(v))
-        if (c != "-") return Usage("CPU players are not available yet; use - for scripted players");
+      o.cpuLevels.clear();
+      for (const std::string& c : SplitComma(v)) {
+        if (c == "-") {
+          o.cpuLevels.push_back(-1);
+        } else if (ParseNumber(c.c_str(), 9, &n)) {
+          o.cpuLevels.push_back(static_cast<int>(n));
+        } else {
+          return Usage("--cpu takes a level 0-9 or - per player");
+        }
+      }
     } else if (a == "--script") {
       scriptFiles = SplitComma(v);
     } else if (a == "--replay-out") {
@@ -75,6 +83,7 @@ int main(int argc, char** argv) {
     }
   }
   if (scriptFiles.size() > static_cast<size_t>(o.players)) return Usage("more scripts than players");
+  if (o.cpuLevels.size() > static_cast<size_t>(o.players)) return Usage("more --cpu entries than players");
   for (const std::string& f : scriptFiles) {
     std::ifstream in(f, std::ios::binary);
     if (!in) {

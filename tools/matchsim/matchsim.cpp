@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "src/game/cpu/com.h"
 #include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
@@ -91,6 +92,12 @@ Result Run(const Options& o) {
   for (uint32_t n = 0; n < static_cast<uint32_t>(players); ++n) {
     PlayerSettingRecord* r = GetPlayerSetting(n);
     r->flags = static_cast<uint16_t>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
+    const int level = n < o.cpuLevels.size() ? o.cpuLevels[n] : -1;
+    r->flags = static_cast<uint16_t>(r->flags & ~kFlagCpuMask);
+    if (level >= 0) {
+      r->flags = static_cast<uint16_t>(r->flags | ((n + 1) << kFlagCpuShift));
+      r->strength = static_cast<uint16_t>((level > 9 ? 9 : level) << 2);
+    }
   }
   // Playback sets the match up from the replay; its records and rule settings are put back when
   // the replay player goes away.
@@ -104,6 +111,8 @@ Result Run(const Options& o) {
   Manager manager(matchRule, players);
   std::unique_ptr<GameMode::Base> mode = GameMode::CreateGameMode(matchRule);
   mode->SetInputFactory(&MakeInput, &scripts);
+  // CPU players think for themselves, except in a replay, which plays their recorded actions.
+  if (playback == nullptr) mode->SetCpuFactory(&Think::SetupCpu, nullptr);
   manager.SetGameMode(mode.get());
   std::unique_ptr<Replay::Record> record;
   if (playback != nullptr) {

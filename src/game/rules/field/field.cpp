@@ -1992,7 +1992,9 @@ void GumoFieldBase::UpdateSpin() {
         spinSpeed_ = static_cast<uint16_t>(std::max<uint32_t>(spinSpeed_ * 90u / 100u, 0x180));
     }
     if (spinCountdown_ == 0 && (fieldAngle_ == 0 || (prev > 0x8000 && fieldAngle_ < 0x8000))) {
-        state_ = kPlaying;
+        // A reset spin hands the field back to play; a field blown out by an attack has lost and
+        // ends settled, so the round can be decided (back in play it would never end).
+        state_ = state_ == kBlownOut ? kDone : kPlaying;
         fieldAngle_ = 0;
         spinSpeed_ = 0;
         displayHeight_ = static_cast<float>(rows_);

@@ -64,6 +64,7 @@ void Base::CreateControllers(Player::GumoPlayerBase* player) {
   if (IReplayHook* h = GetReplayHook()) input = h->WrapInput(player->GetIndex(), std::move(input));
   player->SetInput(std::move(input));
   player->SetOperate(std::make_unique<Operate::GumoOperateBase>(player, player->GetField()));
+  if (cpuFactory_ != nullptr) cpuFactory_(player, cpuContext_);
 }
 
 Gumo2Mode::Gumo2Mode() {

@@ -37,6 +37,13 @@ class Base : public IGameMode {
     inputFactory_ = f;
     inputContext_ = context;
   }
+  // Gives a player its CPU opponent when its set-up record asks for one (the CPU library installs
+  // it); without a factory every player is steered by its input.
+  using CpuFactory = void (*)(Player::GumoPlayerBase* player, void* context);
+  void SetCpuFactory(CpuFactory f, void* context) {
+    cpuFactory_ = f;
+    cpuContext_ = context;
+  }
 
  protected:
   void CreateControllers(Player::GumoPlayerBase* player);
@@ -45,6 +52,8 @@ class Base : public IGameMode {
   CutIn::Base* cutIn_ = nullptr;
   InputFactory inputFactory_ = nullptr;
   void* inputContext_ = nullptr;
+  CpuFactory cpuFactory_ = nullptr;
+  void* cpuContext_ = nullptr;
 };
 
 // The classic rule.

@@ -29,6 +29,7 @@ GumoPlayerBase::GumoPlayerBase(GameMode::Base* mode, int index, int teamNumber, 
 
 GumoPlayerBase::~GumoPlayerBase() {
   incoming_.clear();
+  think_.reset();
   operate_.reset();  // the controller's pieces may stand in the field grid
   field_.reset();
 }
@@ -173,6 +174,7 @@ void GumoPlayerBase::UpdateState() {
     if (rec != nullptr && rec->IsCpu()) inputFrame_ = frame_;
     if (m != nullptr && m->IsPlaying()) UpdateTargetPoints();
   }
+  if (think_ != nullptr) think_->Think();
   const i32 kind = GetGameSetting()->challengeKind;
   const bool timedChallenge = kind >= 0 && kind <= 2;
   switch (state_) {
@@ -686,6 +688,39 @@ void GumoPlayerBase::StopPair() {
   if (operate_ == nullptr) return;
   operate_->TakeOutOfField();
   operate_->SetActive(0);
+}
+
+void GumoPlayerBase::OnChainEnd(uint32_t) { FreeGarbageAll(); }
+
+void GumoPlayerBase::SetThink(std::unique_ptr<Think::IBase> think) {
+  think_ = std::move(think);
+  cpu_ = think_ != nullptr ? 1 : 0;
+}
+
+void GumoPlayerBase::KickThink() {
+  if (think_ != nullptr && !think_->IsBusy()) think_->Begin(0);
+}
+
+// The field waits for the CPU's decision before the next shape spawns; the search for the shape
+// after it starts at once, on the field as it will be once the committed placement has landed.
+bool GumoPlayerBase::IsThinkerReady() {
+  if (think_ == nullptr) return true;
+  if (!think_->Commit()) return false;
+  think_->Begin(1);
+  return true;
+}
+
+void GumoPlayerBase::OnCpuNewTurn() {
+  if (think_ != nullptr) think_->OnFieldEvent(Think::FieldEvent::kNewTurn, 0);
+}
+void GumoPlayerBase::OnCpuAfterLanding() {
+  if (think_ != nullptr) think_->OnFieldEvent(Think::FieldEvent::kLanded, 0);
+}
+void GumoPlayerBase::OnCpuChainEnded(uint32_t chain) {
+  if (think_ != nullptr) think_->OnFieldEvent(Think::FieldEvent::kChainEnded, chain);
+}
+void GumoPlayerBase::OnCpuGarbageFell() {
+  if (think_ != nullptr) think_->OnFieldEvent(Think::FieldEvent::kGarbage, 0);
 }
 
 void GumoPlayerBase::OnTurnBegin() {

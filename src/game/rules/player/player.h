@@ -20,6 +20,7 @@
 #include "src/game/rules/player/input.h"
 #include "src/game/rules/player/ojama_gauge.h"
 #include "src/game/rules/player/rule_block.h"
+#include "src/game/rules/player/think.h"
 
 namespace Gumo::GameMode {
 class Base;
@@ -60,6 +61,11 @@ class GumoPlayerBase : public Field::FieldOwner,
   void SetCurrentGauge(u8 g) { currentGauge_ = g > 1 ? 1 : g; }
   u8 GetCurrentGauge() const { return currentGauge_; }
   GameMode::Base* GetMode() const { return mode_; }
+  // The CPU opponent running this player here (null for people); also sets the CPU flag.
+  void SetThink(std::unique_ptr<Think::IBase> think);
+  Think::IBase* GetThink() const { return think_.get(); }
+  // Restarts the CPU's search unless it is busy.
+  void KickThink() override;
 
   // ----- match-facing operations -----
   void SetSeed(u32 seed) override { random_ = seed; }
@@ -190,6 +196,13 @@ class GumoPlayerBase : public Field::FieldOwner,
   bool HasPairInPlay() const override;
   void StopPair() override;
   void OnTurnBegin() override;
+  // The end of this player's chain: its targets stop holding the garbage it sent.
+  void OnChainEnd(uint32_t chain) override;
+  bool IsThinkerReady() override;
+  void OnCpuNewTurn() override;
+  void OnCpuAfterLanding() override;
+  void OnCpuChainEnded(uint32_t chain) override;
+  void OnCpuGarbageFell() override;
   void SetPlayerState(uint32_t state) override;
   void SetPlayerReaction(uint32_t reaction) override;
   bool MayBeDecided() const override;
@@ -273,6 +286,8 @@ class GumoPlayerBase : public Field::FieldOwner,
   };
   std::vector<Reserved> reserved_;
   std::vector<std::unique_ptr<Fire::Obj>> incoming_;
+  // The CPU opponent refers to the field, queue and controller: the destructor frees it first.
+  std::unique_ptr<Think::IBase> think_;
 };
 
 // The classic-rule player.

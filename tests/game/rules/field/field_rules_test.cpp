@@ -160,6 +160,21 @@ TEST_F(FieldFixture, LoseByAttackWithThreePlayersIsALoss) {
     EXPECT_EQ(g.GetSpinSpeed(), 0xEB00);
 }
 
+TEST_F(FieldFixture, BlownOutFieldEndsSettledNotBackInPlay) {
+    GumoFieldClassic& f = Make();
+    f.Start();
+    owner.opponentLastChain = 5;
+    f.LoseByAttack();
+    ASSERT_EQ(f.GetState(), kBlownOut);
+    int steps = 0;
+    while (f.GetState() == kBlownOut && steps < 1000) {
+        owner.Step();
+        ++steps;
+    }
+    EXPECT_EQ(f.GetState(), kDone);
+    EXPECT_TRUE(f.IsOut());
+}
+
 TEST_F(FieldFixture, LoseFallTakes78Steps) {
     GumoFieldClassic& f = Make();
     f.Start();

@@ -1,0 +1,61 @@
+#include "src/game/cpu/com.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "src/game/cpu/think.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/game/rules/player/player.h"
+
+namespace Gumo::Operate {
+
+void Com::BufferInput() {
+  if (player_->GetThink() == nullptr) GumoOperateBase::BufferInput();
+}
+
+void Com::ReadInput() {
+  Think::IBase* think = player_->GetThink();
+  if (think == nullptr) {
+    GumoOperateBase::ReadInput();
+    return;
+  }
+  ops_ = think->GetOperation(this);
+}
+
+}  // namespace Gumo::Operate
+
+namespace Gumo::Think {
+namespace {
+
+constexpr int kLevelOffset[8] = {-2, -1, 0, 1, 2, 0, 0, 0};
+
+void MakeCpu(Player::GumoPlayerBase* player, int level) {
+  const Params params = GetParams(GetCharacterCpuParam(player->GetCharacterId()), level);
+  Manager* m = GetManager();
+  const uint32_t seed = (m != nullptr ? m->Rand(0) : 0u) + player->GetIndex();
+  player->SetThink(std::make_unique<Base>(player, params, seed));
+  player->SetOperate(std::make_unique<Operate::Com>(player, player->GetField()));
+}
+
+}  // namespace
+
+int GetCpuLevel(const PlayerSettingRecord& rec, uint32_t gameType) {
+  if (gameType <= 2 && (rec.strength & 0x1) != 0) return 9;
+  const int level = kLevelOffset[rec.flags & 0x7] + (rec.strength >> 2);
+  return std::clamp(level, 0, 9);
+}
+
+void SetupCpu(Player::GumoPlayerBase* player, void*) {
+  if (player == nullptr || player->GetField() == nullptr) return;
+  const PlayerSettingRecord* rec = GetPlayerSetting(player->GetIndex());
+  if (rec == nullptr || !(rec->IsCpu() || (rec->layout & kLayoutSubstitute) != 0)) return;
+  MakeCpu(player, GetCpuLevel(*rec, GetGameSetting()->gameType));
+}
+
+void SwitchToCpu(Player::GumoPlayerBase* player, int level) {
+  if (player == nullptr || player->GetField() == nullptr) return;
+  MakeCpu(player, std::clamp(level, 0, 9));
+}
+
+}  // namespace Gumo::Think
