@@ -30,6 +30,8 @@ struct Fnv {
   }
 };
 
+constexpr uint32_t kSettleLimit = 3600;
+
 struct Scripts {
   std::vector<std::vector<uint8_t>> perPlayer;
 };
@@ -126,6 +128,7 @@ Result Run(const Options& o) {
   Fnv h;
   int round = 0;
   for (int set = 0; set < (o.sets < 1 ? 1 : o.sets) || (playback != nullptr && playback->HasMoreRounds()); ++set) {
+    if (o.maxRounds > 0 && round >= o.maxRounds) break;
     manager.ResetMatch();
     while (true) {
       ++round;
@@ -145,9 +148,14 @@ Result Run(const Options& o) {
       manager.ApplyPlayerColors();
       manager.BeginPlay();
       uint32_t frames = 0;
+      uint32_t decidedAt = 0;
       while (!manager.IsPhaseFinished() && frames < o.maxRoundSteps) {
         manager.Update();
         ++frames;
+        // A decided round whose winner's field never comes to rest (a piece left falling above
+        // a full column) is closed after a minute of game steps rather than run to the limit.
+        if (decidedAt == 0 && manager.GetWinnerTeam() >= 0) decidedAt = frames;
+        if (decidedAt != 0 && frames - decidedAt > kSettleLimit) break;
       }
       if (!manager.IsPhaseFinished()) manager.EndPlay();
       int winner = -1;
@@ -179,6 +187,7 @@ Result Run(const Options& o) {
       manager.EndRound();
       if (manager.IsMatchDecided() || (winner < 0 && manager.GetWinsToTakeSet() == 0)) break;
       if (round > 1000 || (playback != nullptr && !playback->HasMoreRounds())) break;
+      if (o.maxRounds > 0 && round >= o.maxRounds) break;
     }
     if (playback != nullptr && !playback->HasMoreRounds()) break;
   }

@@ -20,6 +20,7 @@ struct Options {
   uint32_t maxRoundSteps = 200000;            // a round still open after this is ended as a draw
   std::vector<uint8_t>* replayOut = nullptr;  // receives the replay record of the match played
   const std::vector<uint8_t>* replayIn = nullptr;  // a replay to play back instead (native image)
+  int maxRounds = 0;                          // stop after this many rounds (0: play the match out)
   std::vector<int> cpuLevels;                 // per player: CPU level 0-9, or -1 for a scripted player
 };
 
