@@ -8,6 +8,7 @@
 #include "src/game/match/match_setup.h"
 #include "src/game/replay/main_services.h"
 #include "src/game/replay/replay_player.h"
+#include "src/game/rules/fever/fever_mode.h"
 #include "src/game/rules/player/game_mode.h"
 #include "src/game/rules/player/player.h"
 #include "tests/system/save/save_fixture.h"
@@ -16,7 +17,7 @@
 namespace Gumo::Replay {
 namespace {
 
-class ReplaySaveTest : public gumo::save::SaveFixture {
+class ReplaySaveFixture : public gumo::save::SaveFixture {
  protected:
   void SetUp() override {
     SaveFixture::SetUp();
@@ -29,15 +30,21 @@ class ReplaySaveTest : public gumo::save::SaveFixture {
   }
 };
 
-TEST_F(ReplaySaveTest, SavedReplayPlaysBackLikeTheLiveMatch) {
-  struct Case {
-    int players;
-    uint32_t seed;
-    int sets;
-  };
-  for (const Case& c : {Case{2, 1, 2}, Case{4, 8, 1}}) {
+struct MatchCase {
+  uint32_t rule;
+  int players;
+  uint32_t seed;
+  int sets;
+};
+
+class ReplaySaveTest : public ReplaySaveFixture, public ::testing::WithParamInterface<MatchCase> {};
+
+TEST_P(ReplaySaveTest, SavedReplayPlaysBackLikeTheLiveMatch) {
+  const MatchCase c = GetParam();
+  {
     std::vector<uint8_t> image;
     MatchSim::Options live;
+    live.rule = c.rule;
     live.players = c.players;
     live.seed = c.seed;
     live.sets = c.sets;
@@ -45,7 +52,7 @@ TEST_F(ReplaySaveTest, SavedReplayPlaysBackLikeTheLiveMatch) {
     const MatchSim::Result recorded = MatchSim::Run(live);
     ASSERT_EQ(image.size(), kImageWithOrderSize);
     ASSERT_GE(recorded.lines.size(), 2u);
-    if (c.players == 2) {  // recording does not change the match
+    if (c.players == 2 && c.rule == 1) {  // recording does not change the match
       live.replayOut = nullptr;
       EXPECT_EQ(MatchSim::Run(live).hash, recorded.hash);
     }
@@ -83,7 +90,15 @@ TEST_F(ReplaySaveTest, SavedReplayPlaysBackLikeTheLiveMatch) {
   }
 }
 
-TEST_F(ReplaySaveTest, SequenceServicesSaveTheReplay) {
+INSTANTIATE_TEST_SUITE_P(ClassicAndFever, ReplaySaveTest,
+                         ::testing::Values(MatchCase{1, 2, 1, 2}, MatchCase{1, 4, 8, 1}, MatchCase{0, 2, 2, 1},
+                                           MatchCase{0, 4, 2, 1}),
+                         [](const ::testing::TestParamInfo<MatchCase>& i) {
+                           return std::string(i.param.rule == 0 ? "Fever" : "Classic") +
+                                  std::to_string(i.param.players) + "Players";
+                         });
+
+TEST_F(ReplaySaveFixture, SequenceServicesSaveTheReplay) {
   InitGameSettingStore();
   SetupVersusMatch(1, 2, 0);
   Record rec;
@@ -128,7 +143,7 @@ class RoundPlayer {
     ok_ = player_.ReadHeader(image.data(), image.size(), &error);
     EXPECT_TRUE(ok_) << error;
     manager_ = std::make_unique<Manager>(GetGameSetting()->rule, GetGameSetting()->playerCount);
-    mode_ = std::make_unique<GameMode::Gumo2Mode>();
+    mode_ = GameMode::CreateGameMode(GetGameSetting()->rule);
     manager_->SetGameMode(mode_.get());
     player_.ApplyToManager();
     player_.StartPlayback();
@@ -176,14 +191,15 @@ class RoundPlayer {
  private:
   Player player_;
   std::unique_ptr<Manager> manager_;
-  std::unique_ptr<GameMode::Gumo2Mode> mode_;
+  std::unique_ptr<GameMode::Base> mode_;
   bool ok_ = false;
   u32 frames_ = 0;
 };
 
-std::vector<uint8_t> RecordMatch(int players, uint32_t seed) {
+std::vector<uint8_t> RecordMatch(uint32_t rule, int players, uint32_t seed) {
   std::vector<uint8_t> image;
   MatchSim::Options o;
+  o.rule = rule;
   o.players = players;
   o.seed = seed;
   o.replayOut = &image;
@@ -192,13 +208,19 @@ std::vector<uint8_t> RecordMatch(int players, uint32_t seed) {
 }
 
 TEST(ReplaySeek, SeekLandsOnTheStateOfPlayingStraightThere) {
-  for (int players : {2, 4}) {
-    const std::vector<uint8_t> image = RecordMatch(players, 11);
+  struct Case {
+    uint32_t rule;
+    int players;
+  };
+  for (const Case& c : {Case{1, 2}, Case{1, 4}, Case{0, 2}}) {
+    const int players = c.players;
+    const std::vector<uint8_t> image = RecordMatch(c.rule, players, 11);
     for (u32 target : {30u, 700u}) {
       std::vector<u32> straight;
       {
         RoundPlayer rp(image);
-        while (rp.LocalFrame() < target) rp.Frame();
+        while (rp.LocalFrame() < target && rp.frames() < 20000) rp.Frame();
+        ASSERT_EQ(rp.LocalFrame(), target) << "the round ends before the frame sought";
         straight = rp.State();
       }
       RoundPlayer rp(image);
@@ -219,7 +241,7 @@ TEST(ReplaySeek, SeekLandsOnTheStateOfPlayingStraightThere) {
         if (rp.manager().GetSpeed() == 0.0f && rp.LocalFrame() >= target) break;
       }
       EXPECT_EQ(rp.LocalFrame(), target);
-      EXPECT_EQ(rp.State(), straight) << players << " players, frame " << target;
+      EXPECT_EQ(rp.State(), straight) << "rule " << c.rule << ", " << players << " players, frame " << target;
       if (target <= 60) {
         EXPECT_LE(fastest, 1.0f);  // a near target runs one step per frame
       } else {
