@@ -35,6 +35,7 @@
 #include "src/system/sound/audio_manager.h"
 #include "src/system/text/system_text.h"
 #include "src/system/core/text.h"
+#include "src/system/user/stats.h"
 #include "src/system/user/trophy.h"
 #include "src/system/user/user_id.h"
 #include "src/platform/store/offline.h"
@@ -247,7 +248,9 @@ void SystemInit(FrameLoop& loop, FrameServices& services, WindowPort& window) {
     save::ResetSaveAccounts();
     CreateTrophySystem(GameTrophyServices());
     Trace("SystemInit:Achievements");
-    // statistics with its session; loading-screen holder
+    StartStatsSession();
+    Trace("SystemInit:Statistics");
+    // loading-screen holder
     if (!systext::LoadSystemText()) log::Warn("host: the system texts are not available");
 }
 
@@ -255,7 +258,8 @@ void SystemInit(FrameLoop& loop, FrameServices& services, WindowPort& window) {
 void SystemTerm(FrameLoop& loop) {
     Trace("SystemTerm");
     // renderer: clear the context state and release the render targets
-    // statistics
+    EndStatsSession();
+    Trace("SystemTerm:Statistics");
     DeleteTrophySystem();
     Trace("SystemTerm:Achievements");
     TaskManager::Term();

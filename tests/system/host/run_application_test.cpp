@@ -11,6 +11,7 @@
 #include "src/system/file/localize.h"
 #include "src/system/save/data_convert.h"
 #include "src/system/save/ext_save.h"
+#include "src/system/user/stats.h"
 #include "src/platform/store/store.h"
 #include "src/system/core/log.h"
 #include "src/system/host/fps.h"
@@ -75,10 +76,11 @@ public:
         matchAudio = Gumo::GetMatchAudio() != nullptr;
         saveUtility = save::ExtSaveDataUtility::GetInstance() != nullptr;
         dataConvert = save::GetDataConvert() != nullptr && save::GetDataConvert()->IsRunning();
+        statsSession = IsStatsSessionOpen();
     }
     void DeleteKilledTasks() override { inner_->DeleteKilledTasks(); }
     void ReleaseSkinData() override { inner_->ReleaseSkinData(); }
-    bool matchAudio = false, saveUtility = false, dataConvert = false;
+    bool matchAudio = false, saveUtility = false, dataConvert = false, statsSession = false;
 
 private:
     std::unique_ptr<FrameServices> inner_;
@@ -112,10 +114,10 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
     EXPECT_EQ(trace, (std::vector<std::string>{"ChooseLanguage", "SystemInit", "SystemInit:FileLoader", "SystemInit:Input", "SystemInit:Random",
                                                "SystemInit:ResourceCache", "SystemInit:Audio", "SystemInit:DataConvert",
                                                "SystemInit:SaveDataUtility", "SystemInit:TaskManager",
-                                               "SystemInit:FirstFrame", "SystemInit:Achievements",
+                                               "SystemInit:FirstFrame", "SystemInit:Achievements", "SystemInit:Statistics",
                                                "SubThreadStart", "CreateSystemStartupTask",
                                                "CreateNetworkManager", "MainLoop", "ShutdownBootFlow", "SystemTerm",
-                                               "SystemTerm:Achievements", "SystemTerm:TaskManager", "SystemTerm:NetworkManager",
+                                               "SystemTerm:Statistics", "SystemTerm:Achievements", "SystemTerm:TaskManager", "SystemTerm:NetworkManager",
                                                "SystemTerm:SaveDataUtility", "SystemTerm:DataConvert", "SystemTerm:Audio",
                                                "SystemTerm:ResourceCache", "SystemTerm:Input", "SystemTerm:FileLoader",
                                                "SteamShutdown", "SubThreadStop"}));
@@ -126,6 +128,8 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
     EXPECT_TRUE(services->matchAudio) << "the match plays through the audio manager";
     EXPECT_TRUE(services->saveUtility);
     EXPECT_TRUE(services->dataConvert);
+    EXPECT_TRUE(services->statsSession);
+    EXPECT_FALSE(IsStatsSessionOpen());
     EXPECT_EQ(Gumo::GetMatchAudio(), nullptr);
     EXPECT_EQ(save::ExtSaveDataUtility::GetInstance(), nullptr);
     EXPECT_EQ(save::GetDataConvert(), nullptr);
