@@ -305,7 +305,9 @@ void Base::ResumeFromMenu() {
 bool Base::UpdateMenu() {
   IPauseMenu* menu = services_.presentation->GetPauseMenu();
   if (menu == nullptr) {
-    // Nothing can be chosen without a menu: leave the menu state as a resume would.
+    // Nothing can be chosen without a menu object (headless runs): a pause resumes, and the end
+    // menu leaves the match instead of replaying it for ever.
+    if (nextState_ == 28) decision_ = kDecisionLeave;
     return true;
   }
   IReplayRecorder* recorder = services_.recorder;

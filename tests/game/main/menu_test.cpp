@@ -283,5 +283,14 @@ TEST_F(Menus, EndMenuOpensForTheFirstPersonInEightPlayerMatches) {
   EXPECT_FALSE(m.IsAnyPersonButtonTriggered(8, &pad));
 }
 
+TEST_F(Menus, WithoutAMenuObjectTheMatchEndsAfterItsDecision) {
+  SetupVersus();
+  presentation.hasMenu = false;
+  HeadlessMatch& m = Start({{1}, {1}});
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(m.GetPath(), LocalMatchPath(2));
+  EXPECT_EQ(m.GetDecision(), kDecisionLeave);
+}
+
 }  // namespace
 }  // namespace Gumo::Main::Testing
