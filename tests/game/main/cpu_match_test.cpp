@@ -2,40 +2,16 @@
 // match sequence from set-up to its exit.
 #include <gtest/gtest.h>
 
+#include "src/game/cpu/com.h"
 #include "src/game/rules/player/game_mode.h"
-#include "src/game/rules/player/input.h"
 #include "tests/game/main/match_fixture.h"
 
 namespace Gumo::Main::Testing {
 namespace {
 
-// A deterministic placer per player: shift, turn, then hold soft drop until the pair lands.
-std::vector<u8> PlacerScript(int player, u32 length) {
-  Random r{0x9E3779B9u + static_cast<u32>(player) * 7919u};
-  std::vector<u8> out;
-  while (out.size() < length) {
-    const int shift = static_cast<int>(r.Rand(6)) - 3;
-    for (int i = 0; i < (shift < 0 ? -shift : shift); ++i) {
-      out.push_back(shift < 0 ? Input::kLeft : Input::kRight);
-      out.push_back(0);
-    }
-    for (int i = r.Rand(4); i > 0; --i) {
-      out.push_back(Input::kTurnRight);
-      out.push_back(0);
-    }
-    for (int i = 0; i < 16; ++i) out.push_back(Input::kSoftDrop);
-    out.push_back(0);
-  }
-  return out;
-}
-
-std::unique_ptr<Input::IActionInput> MakeInput(int index, void*) {
-  return std::make_unique<Input::ScriptedInput>(PlacerScript(index, 60000));
-}
-
 std::unique_ptr<IGameMode> MakeClassicMode(void*) {
   auto mode = std::make_unique<GameMode::Gumo2Mode>();
-  mode->SetInputFactory(&MakeInput, nullptr);
+  mode->SetCpuFactory(&Think::SetupCpu, nullptr);
   return mode;
 }
 
@@ -48,6 +24,7 @@ TEST_F(CpuMatch, BestOfThreeRunsFromSetUpToExit) {
   for (u32 n = 0; n < 2; ++n) {
     PlayerSettingRecord* r = GetPlayerSetting(n);
     r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
+    r->strength = static_cast<u16>((n == 0 ? 4 : 7) << 2);  // CPU levels 4 and 7
   }
   presentation.menu.PlanItem(7);  // the end menu: leave
   match = std::make_unique<HeadlessMatch>(nullptr, services, &MakeClassicMode, nullptr);

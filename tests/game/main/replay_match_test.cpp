@@ -1,5 +1,6 @@
 // A match recorded through the match sequence with the real replay recorder, then played back
-// through the sequence with the real replay player: the rounds must come out the same.
+// through the sequence with the real replay player: the rounds must come out the same. The
+// players follow scripts: the thinking CPU's actions do not reach the recorder yet.
 #include <gtest/gtest.h>
 
 #include <string>
