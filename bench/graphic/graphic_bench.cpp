@@ -1,6 +1,8 @@
 // Sprite drawing: frame time on the software rasteriser and CPU time of the draw pass.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "src/graphic/dds.h"
@@ -126,6 +128,48 @@ void BM_SpriteFrameGl(benchmark::State& state) {
 BENCHMARK(BM_SpriteFrameGl)
     ->Arg(0)->Arg(250)->Arg(500)->Arg(750)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+
+// The number of sprites whose whole frame (as BM_SpriteFrameGl draws it) still fits the
+// 16.67 ms of one display frame: a bisection over the count, each step judged by the median of
+// nine frames. Reported as the counter "sprites"; the time column is that of the search.
+void BM_SpritesWithinFrameBudget(benchmark::State& state) {
+  Setup(nullptr);
+  auto tex = SpriteTexture();
+  auto sprites = MakeSprites(tex.get(), 20000);
+  Graphic* g = GetGraphic();
+  std::vector<uint8_t> px;
+  auto frameMs = [&](size_t n) {
+    double t[9];
+    for (double& ms : t) {
+      auto t0 = std::chrono::steady_clock::now();
+      g->BeginFrame();
+      g->SelectScreen(0, true);
+      for (size_t i = 0; i < n; ++i) sprites[i]->Draw();
+      g->EndFrame(0);
+      GetGraphicDevice()->SetRenderTarget(0);
+      GetGraphicDevice()->ReadPixels({0, 0, 1, 1}, &px);
+      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    std::nth_element(t, t + 4, t + 9);
+    return t[4];
+  };
+  size_t fits = 0;
+  for (auto _ : state) {
+    size_t lo = 0, hi = sprites.size();
+    if (frameMs(0) > 1000.0 / 60.0) hi = 0;
+    while (hi - lo > 25) {
+      size_t mid = (lo + hi) / 2;
+      if (frameMs(mid) <= 1000.0 / 60.0) lo = mid;
+      else hi = mid;
+    }
+    fits = lo;
+  }
+  state.counters["sprites"] = static_cast<double>(fits);
+  sprites.clear();
+  tex.reset();
+  Teardown();
+}
+BENCHMARK(BM_SpritesWithinFrameBudget)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Whole frames on a window of the given client size (needs a display, for example a virtual
 // one under xvfb-run): one full-screen quad drawn into the target, the letterboxed blit and the
