@@ -1,0 +1,142 @@
+// Time of one CPU decision step (Think) at level 9 with lookahead on crowded four-colour fields.
+//
+// Every field is settled and holds no erasable group; each search runs to its end one Think call
+// (one game step's budget: 24 placements on these fields) at a time, and every call is timed on
+// its own.
+// Counters: median, 99th percentile and worst thread CPU time of one call over all calls, in
+// microseconds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdint>
+#include <vector>
+
+#include "src/game/cpu/think.h"
+#include "src/game/rules/field/rule_block.h"
+
+namespace {
+
+// CPU time of this thread, so that a preempted call on a busy machine is not counted as slow.
+double ThreadMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+using Gumo::Think::Base;
+using Gumo::Think::Situation;
+
+struct Lcg {
+    uint32_t x;
+    uint32_t Next(uint32_t n) {
+        x = x * 1566083941u + 2531011u;
+        return ((x >> 16) * n) >> 16;
+    }
+};
+
+// A settled field of `pieces` colour pieces (4 colours) in which no colour group reaches 4, with
+// the death column kept two rows short of the top so the CPU still has moves.
+std::vector<uint32_t> CrowdedField(uint32_t seed, int pieces) {
+    Lcg r{seed};
+    int cell[12][6] = {};  // [row from bottom][column]
+    int height[6] = {};
+    const auto groupSize = [&](int row, int col, int colour) {
+        bool seen[12][6] = {};
+        int stack[72][2];
+        int n = 0, top = 0;
+        stack[top][0] = row, stack[top][1] = col, ++top;
+        seen[row][col] = true;
+        while (top > 0) {
+            --top;
+            const int y = stack[top][0], x = stack[top][1];
+            ++n;
+            const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& o : d) {
+                const int yy = y + o[0], xx = x + o[1];
+                if (yy < 0 || yy >= 12 || xx < 0 || xx >= 6 || seen[yy][xx] || cell[yy][xx] != colour) continue;
+                seen[yy][xx] = true;
+                stack[top][0] = yy, stack[top][1] = xx, ++top;
+            }
+        }
+        return n;
+    };
+    int placed = 0;
+    for (int tries = 0; placed < pieces && tries < 5000; ++tries) {
+        const int col = static_cast<int>(r.Next(6));
+        const int limit = col == 2 ? 9 : 11;
+        if (height[col] >= limit) continue;
+        const int colour = 1 + static_cast<int>(r.Next(4));
+        const int row = height[col];
+        cell[row][col] = colour;
+        if (groupSize(row, col, colour) >= 4) {
+            cell[row][col] = 0;
+            continue;
+        }
+        ++height[col];
+        ++placed;
+    }
+    std::vector<uint32_t> kinds(78, 0);
+    for (int row = 0; row < 12; ++row)
+        for (int col = 0; col < 6; ++col) kinds[static_cast<size_t>((12 - row) * 6 + col)] = static_cast<uint32_t>(cell[row][col]);
+    return kinds;
+}
+
+Gumo::Next::PairRecord Pair(uint32_t a, uint32_t b) {
+    Gumo::Next::PairRecord p;
+    p.kind = 0x200;
+    p.colour[0] = a;
+    p.colour[1] = b;
+    return p;
+}
+
+// One full search on a field, timing every Think call; the CPU is made afresh with the same seed
+// so repeated runs do identical work.
+std::vector<double> TimedSearch(const Gumo::Think::Params& params, const Situation& sit, const std::vector<uint32_t>& field,
+                                uint64_t* placements) {
+    Base cpu(params, 1, Gumo::ClassicRuleBlock());
+    cpu.BeginOn(sit, field.data());
+    std::vector<double> t;
+    while (!cpu.IsReady()) {
+        const double t0 = ThreadMicros();
+        cpu.Think();
+        t.push_back(ThreadMicros() - t0);
+    }
+    *placements += cpu.GetPlacementsTried();
+    benchmark::DoNotOptimize(cpu.GetDecision(0));
+    return t;
+}
+
+void BM_ThinkLevel9Lookahead(benchmark::State& state) {
+    const int pieces = static_cast<int>(state.range(0));
+    std::vector<std::vector<uint32_t>> fields;
+    for (uint32_t s = 1; s <= 24; ++s) fields.push_back(CrowdedField(s * 7919u, pieces));
+    const Gumo::Think::Params params = Gumo::Think::GetParams(0x18, 9);
+    std::vector<double> times;  // per call: the least of three identical runs (filters preemption)
+    size_t f = 0;
+    uint64_t placements = 0;
+    for (auto _ : state) {
+        Situation sit;
+        sit.current = Pair(1 + static_cast<uint32_t>(f % 4), 1 + static_cast<uint32_t>((f / 4) % 4));
+        sit.next = Pair(1 + static_cast<uint32_t>((f + 1) % 4), 1 + static_cast<uint32_t>((f + 2) % 4));
+        const auto& field = fields[f % fields.size()];
+        ++f;
+        std::vector<double> best = TimedSearch(params, sit, field, &placements);
+        for (int k = 0; k < 2; ++k) {
+            const std::vector<double> again = TimedSearch(params, sit, field, &placements);
+            for (size_t i = 0; i < best.size() && i < again.size(); ++i) best[i] = std::min(best[i], again[i]);
+        }
+        times.insert(times.end(), best.begin(), best.end());
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["think_median_us"] = times[times.size() / 2];
+        state.counters["think_p99_us"] = times[times.size() * 99 / 100];
+        state.counters["think_worst_us"] = times.back();
+        state.counters["calls"] = static_cast<double>(times.size());
+    }
+    state.counters["placements/s"] = benchmark::Counter(static_cast<double>(placements), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ThinkLevel9Lookahead)->Arg(30)->Arg(45)->Arg(55)->Unit(benchmark::kMillisecond);
+
+}  // namespace
