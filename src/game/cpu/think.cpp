@@ -352,7 +352,18 @@ void Base::OnFieldEvent(FieldEvent event, uint32_t value) {
         case FieldEvent::kLanded:
             // The search for the next shape assumed the committed placement; a shape that landed
             // elsewhere makes it stale.
-            if (!IsBusy() || !SimMatchesField()) Restart();
+            if (!IsBusy()) {
+                Restart();
+            } else if (hasDecision_ && !landingCounted_) {
+                landingCounted_ = 1;
+                ++landings_;
+                if (!SimMatchesField()) {
+                    ++misplaced_;
+                    Restart();
+                }
+            } else if (!SimMatchesField()) {
+                Restart();
+            }
             break;
         case FieldEvent::kGarbage:
             Restart();
@@ -1033,6 +1044,7 @@ bool Base::Commit() {
         chosen_.flags = static_cast<uint8_t>(Entry::kValid | ((marker & 0x1F) << 3));
     }
     hasDecision_ = 1;
+    landingCounted_ = 0;
     if (chosen_.chain == 0) {
         lastScore_ = chosen_.score;
         builtChain_ = chosen_.triggerChain;

@@ -127,6 +127,10 @@ public:
     uint16_t GetReactionWait() const { return reactionWait_; }
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
+    // Shapes that landed while a decision was committed, and those of them that did not land
+    // where the search had placed them (the search then starts over).
+    uint32_t GetLandings() const { return landings_; }
+    uint32_t GetMisplacedLandings() const { return misplaced_; }
     // Placements tried since construction (each try uses one unit of budget).
     uint64_t GetPlacementsTried() const { return placementsTried_; }
     // Rates a field as the search would rate a placement without a chain that produced it
@@ -250,6 +254,9 @@ private:
     uint8_t inPosition_ = 0;
     uint8_t hasDecision_ = 0;  // chosen_ holds a committed placement
     uint64_t placementsTried_ = 0;
+    uint32_t landings_ = 0;
+    uint32_t misplaced_ = 0;
+    uint8_t landingCounted_ = 0;
     Situation standalone_{};
 };
 

@@ -79,6 +79,10 @@ public:
     uint32_t SeedRule() const override { return rule_; }
     uint32_t SeedClassicColour(uint32_t c) const override;
     bool SeedIsCpu() const override { return IsCpu(); }
+    // The CPU protects the group that sets off a dropped pattern.
+    void SeedSetCpuTarget(uint32_t column, uint32_t row, uint32_t chain) override {
+        if (Think::IBase* t = GetThink()) t->SetTarget(static_cast<int>(column), static_cast<int>(row), static_cast<int>(chain));
+    }
 
     uint32_t GetRuleValue() const { return rule_; }
 

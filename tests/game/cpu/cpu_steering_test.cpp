@@ -1,0 +1,92 @@
+// CPU players in a headless match steer every shape to the placement their search committed.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "src/game/cpu/com.h"
+#include "src/game/cpu/think.h"
+#include "src/game/match/feedback.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/rules/player/game_mode.h"
+#include "src/game/rules/player/player.h"
+
+namespace Gumo::Think {
+namespace {
+
+struct Landed {
+  uint32_t landings = 0;
+  uint32_t misplaced = 0;
+};
+
+// Plays `steps` game steps of a classic round between two CPUs of the given levels.
+void Play(int level0, int level1, uint32_t steps, Landed out[2]) {
+  SetMatchAudio(nullptr);
+  ResetMatchFeedback();
+  InitGameSettingStore();
+  ResetGameSaveRecord(GetGameSaveRecord());
+  ResetGumo2ModeSetting();
+  SetupVersusMatch(1, 2, 0);
+  const int levels[2] = {level0, level1};
+  for (uint32_t n = 0; n < 2; ++n) {
+    PlayerSettingRecord* r = GetPlayerSetting(n);
+    r->character = 0;  // both with the full set of moves
+    r->flags = static_cast<uint16_t>((r->flags & ~(kFlagHandicapMask | kFlagCpuMask)) | kNormalHandicap |
+                                     ((n + 1) << kFlagCpuShift));
+    r->strength = static_cast<uint16_t>(levels[n] << 2);
+  }
+  Manager manager(1, 2);
+  GameMode::Gumo2Mode mode;
+  mode.SetCpuFactory(&SetupCpu, nullptr);
+  manager.SetGameMode(&mode);
+  manager.ResetMatch();
+  manager.SetSeed(77);
+  manager.ResetRound();
+  manager.ApplyPlayerColors();
+  manager.BeginPlay();
+  for (uint32_t i = 0; i < steps && !manager.IsRoundDecided(); ++i) manager.Update();
+  for (int n = 0; n < 2; ++n) {
+    auto* p = static_cast<Player::GumoPlayerBase*>(manager.GetPlayer(n));
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->IsCpu());
+    auto* cpu = dynamic_cast<Base*>(p->GetThink());
+    ASSERT_NE(cpu, nullptr);
+    out[n].landings = cpu->GetLandings();
+    out[n].misplaced = cpu->GetMisplacedLandings();
+  }
+  manager.EndRound();
+}
+
+TEST(CpuSteering, ShapesLandWhereTheSearchPlacedThem) {
+  struct Case {
+    int level0, level1;
+  };
+  // Levels 9 and 8 drop at once, 6 and 3 wait in position first; all turn and climb.
+  for (const Case c : {Case{9, 6}, Case{8, 3}}) {
+    Landed l[2];
+    Play(c.level0, c.level1, 1500, l);
+    for (int n = 0; n < 2; ++n) {
+      EXPECT_GE(l[n].landings, 6u) << "level " << (n ? c.level1 : c.level0);
+      EXPECT_EQ(l[n].misplaced, 0u) << "level " << (n ? c.level1 : c.level0);
+    }
+  }
+}
+
+TEST(CpuSteering, CpuLevelFromTheSetUpRecord) {
+  PlayerSettingRecord r{};
+  r.flags = kNormalHandicap;
+  r.strength = 5 << 2;
+  EXPECT_EQ(GetCpuLevel(r, 1), 5);
+  r.flags = 0;  // handicap 0: two levels down
+  EXPECT_EQ(GetCpuLevel(r, 1), 3);
+  r.flags = 4;
+  r.strength = 9 << 2;
+  EXPECT_EQ(GetCpuLevel(r, 1), 9);  // clamped
+  r.strength = 1;                    // maximum strength
+  EXPECT_EQ(GetCpuLevel(r, 0), 9);
+  EXPECT_EQ(GetCpuLevel(r, 3), 2);   // only in game types 0-2
+}
+
+}  // namespace
+}  // namespace Gumo::Think
