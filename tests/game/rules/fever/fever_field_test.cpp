@@ -171,6 +171,18 @@ TEST_F(FeverFieldFixture, RushTimingsAndTheWholeFeverCycle) {
     EXPECT_EQ(field->GetLastSize(), next);
 }
 
+TEST_F(FeverFieldFixture, AnAllClearBeforeTheRushMakesTheFirstPatternTwoLonger) {
+    uint32_t kinds[78] = {};
+    for (int c = 0; c < 4; ++c) kinds[12 * 6 + c] = 2;  // four of a colour: erased, field empty
+    FillGauge();
+    field->LoadPattern(kinds);
+    ASSERT_TRUE(StepUntil([&] { return field->IsSwapped(); }));
+    EXPECT_EQ(field->GetAllClearCount(), 1u);
+    ASSERT_TRUE(StepUntil([&] { return field->GetPhase() == 5; }));
+    EXPECT_EQ(owner->rec.Count("select 7"), 1);
+    EXPECT_EQ(owner->seed.GetChain(), 7);
+}
+
 TEST_F(FeverFieldFixture, SavedFieldDropsRowZeroAndSplitsBigGarbage) {
     field->CreateObject(2, 0, 1, Obj::kRest);
     field->CreateObject(2, 14, 2, Obj::kRest);
