@@ -67,9 +67,16 @@ bool NearlyZero(float v) { return std::fabs(v) < 1.0e-4f; }
 
 RushField::RushField(FieldOwner* owner, IRushOwner* rush, uint32_t columns, uint32_t rows)
     : GumoFieldBase(owner, columns, rows), rush_(rush), rule_(owner->GetRuleKind()) {
-    // A random order of the five pulse variants, from the player's generator.
-    for (uint8_t i = 0; i < 5; ++i) pulseVariants_[i] = i;
-    for (int i = 0; i < 5; ++i) std::swap(pulseVariants_[i], pulseVariants_[owner->Rand(5) % 5]);
+    // A random order of the five pulse variants: five draws from the player's generator.
+    uint8_t list[5] = {0, 1, 2, 3, 4};
+    for (uint32_t k = 0; k < 5; ++k) {
+        const uint32_t left = 5 - k;
+        const uint32_t j = std::min(owner->Rand(left), left - 1);
+        pulseVariants_[k] = list[j];
+        for (uint32_t i = j; i + 1 < left; ++i) list[i] = list[i + 1];
+    }
+    // In the endless mode the second player's field never plays the rush-start voice.
+    firstVoice_ = !(owner->GetGameType() == 2 && owner->GetIndex() == 1);
 }
 
 void RushField::Reset() {

@@ -67,13 +67,13 @@ TEST_P(ShippedDrops, EveryDroppedPatternSetsOffItsChain) {
             SCOPED_TRACE("colours " + std::to_string(n) + " pattern " + std::to_string(chain) + " variant " +
                          std::to_string(v));
             Make(&patterns, n);
-            owner->seed.SelectPattern(chain, v);
+            owner->chainSeed.SelectPattern(chain, v);
             DropBySettle();
-            ASSERT_FALSE(owner->seed.IsPending());
+            ASSERT_FALSE(owner->chainSeed.IsPending());
             uint32_t kinds[78];
             ReadKinds(*field, kinds);
             // Every cell came down in its own place, all colours turned by one rotation.
-            const ChainSeed::KeyCell key = owner->seed.GetKeyCell();
+            const ChainSeed::KeyCell key = owner->chainSeed.GetKeyCell();
             const uint32_t fieldKey = kinds[(key.row + 1) * 6 + key.column];
             const uint32_t patternKey = file.Cell(chain, v, key.column, key.row);
             ASSERT_GE(fieldKey, 1u);
@@ -98,34 +98,34 @@ INSTANTIATE_TEST_SUITE_P(Colours, ShippedDrops, ::testing::Values(3, 4, 5));
 TEST_F(SeedFixture, RandomDrawsHappenOnlyWhereTheRulesPutThem) {
     Manager patterns(0);
     Make(&patterns, 4);
-    const uint8_t count = owner->seed.GetVariantCount(5);
+    const uint8_t count = owner->chainSeed.GetVariantCount(5);
     ASSERT_GE(count, 1);
 
-    EXPECT_FALSE(owner->seed.DropSeed());
+    EXPECT_FALSE(owner->chainSeed.DropSeed());
     EXPECT_EQ(owner->draws, 0u) << "nothing selected: no draw";
-    EXPECT_EQ(owner->seed.GetDropCount(), 0);
+    EXPECT_EQ(owner->chainSeed.GetDropCount(), 0);
 
-    owner->seed.SelectPattern(5, 0);
+    owner->chainSeed.SelectPattern(5, 0);
     EXPECT_EQ(owner->draws, 0u) << "a given variant draws nothing";
-    owner->seed.SelectPattern(5, 200);
-    EXPECT_EQ(owner->seed.GetVariant(), count - 1) << "variant above the last takes the last";
-    owner->seed.SelectPattern(5, -1);
+    owner->chainSeed.SelectPattern(5, 200);
+    EXPECT_EQ(owner->chainSeed.GetVariant(), count - 1) << "variant above the last takes the last";
+    owner->chainSeed.SelectPattern(5, -1);
     EXPECT_EQ(owner->draws, 1u) << "a random variant draws once";
 
-    owner->seed.SetColourBase(2);
-    EXPECT_TRUE(owner->seed.DropSeed());
+    owner->chainSeed.SetColourBase(2);
+    EXPECT_TRUE(owner->chainSeed.DropSeed());
     EXPECT_EQ(owner->draws, 2u) << "a drop draws its rotation even with a colour base";
-    EXPECT_EQ(owner->seed.GetDropCount(), 1);
-    EXPECT_FALSE(owner->seed.DropSeed()) << "the selection is used up";
+    EXPECT_EQ(owner->chainSeed.GetDropCount(), 1);
+    EXPECT_FALSE(owner->chainSeed.DropSeed()) << "the selection is used up";
     EXPECT_EQ(owner->draws, 2u);
 
     // Pattern numbers outside the file select its first or last pattern.
     const PatternFile& file = patterns.GetFile(1);
     uint8_t c = 0, r = 0;
     file.KeyCell(file.First(), 0, &c, &r);
-    EXPECT_EQ(owner->seed.SelectPattern(0, 0), uint16_t(c | r << 8));
-    EXPECT_EQ(owner->seed.GetVariantCount(0), file.VariantCount(file.First()));
-    EXPECT_EQ(owner->seed.GetVariantCount(200), file.VariantCount(file.Last()));
+    EXPECT_EQ(owner->chainSeed.SelectPattern(0, 0), uint16_t(c | r << 8));
+    EXPECT_EQ(owner->chainSeed.GetVariantCount(0), file.VariantCount(file.First()));
+    EXPECT_EQ(owner->chainSeed.GetVariantCount(200), file.VariantCount(file.Last()));
 }
 
 TEST_F(SeedFixture, ColourBaseFixesTheKeyColourAndIndicesWrap) {
@@ -149,9 +149,9 @@ TEST_F(SeedFixture, ColourBaseFixesTheKeyColourAndIndicesWrap) {
         patterns.SetFile(k.n - 3, OneFile(k.n, 6, 1, 0, 0, cells));
         Make(&patterns, k.n);
         owner->seedRule = k.rule;
-        owner->seed.SelectPattern(3, 0);
-        owner->seed.SetColourBase(k.base);
-        ASSERT_TRUE(owner->seed.DropSeed());
+        owner->chainSeed.SelectPattern(3, 0);
+        owner->chainSeed.SetColourBase(k.base);
+        ASSERT_TRUE(owner->chainSeed.DropSeed());
         const uint32_t keyKind = field->GetColumnObjects(1)->GetKind();
         EXPECT_EQ(keyKind, k.rule == 0 ? k.base : owner->classicOrder[k.base - 1]);
         for (size_t i = 0; i < k.kinds.size() && i < 5; ++i)
@@ -167,9 +167,9 @@ TEST_F(SeedFixture, WidePatternsAreClippedAndRowsFallInTurn) {
     Manager patterns(-1);
     patterns.SetFile(1, OneFile(4, 8, 14, 1, 13, cells));
     Make(&patterns, 4);
-    owner->seed.SelectPattern(3, 0);
-    owner->seed.SetColourBase(2);  // key cell (1, 13) holds 3: rotation 3
-    ASSERT_TRUE(owner->seed.DropSeed());
+    owner->chainSeed.SelectPattern(3, 0);
+    owner->chainSeed.SetColourBase(2);  // key cell (1, 13) holds 3: rotation 3
+    ASSERT_TRUE(owner->chainSeed.DropSeed());
     for (int x = 1; x <= 6; ++x) EXPECT_EQ(field->GetColumnObjectCount(x), 12u) << x;
     // Column 2 (pattern column 1): pattern row 13 - k falls k x 4 frames after the bottom row.
     std::vector<std::pair<float, uint32_t>> got;
@@ -183,9 +183,9 @@ TEST_F(SeedFixture, WidePatternsAreClippedAndRowsFallInTurn) {
         EXPECT_EQ(got[static_cast<size_t>(k)].second, static_cast<uint32_t>(((1 + row) % 4 + 3) % 4 + 1)) << row;
     }
     // The colour base was used up: the next drop is random again (and still draws once).
-    owner->seed.SelectPattern(3, 0);
+    owner->chainSeed.SelectPattern(3, 0);
     const uint32_t before = owner->draws;
-    ASSERT_TRUE(owner->seed.DropSeed());
+    ASSERT_TRUE(owner->chainSeed.DropSeed());
     EXPECT_EQ(owner->draws, before + 1);
 }
 
@@ -194,34 +194,34 @@ TEST_F(SeedFixture, DropCountStopsAt999) {
     patterns.SetFile(0, OneFile(3, 2, 1, 0, 0, {1, 0}));
     Make(&patterns, 3);
     for (int i = 0; i < 1005; ++i) {
-        owner->seed.SelectPattern(3, 0);
-        owner->seed.DropSeed();
+        owner->chainSeed.SelectPattern(3, 0);
+        owner->chainSeed.DropSeed();
         if (i % 8 == 7) field->DeleteAllObjects();
     }
-    EXPECT_EQ(owner->seed.GetDropCount(), 999);
+    EXPECT_EQ(owner->chainSeed.GetDropCount(), 999);
 }
 
 TEST_F(SeedFixture, PlacedPatternsKeepTheirKindsAndDrawNothing) {
     Manager patterns(-1);
     patterns.SetFile(0, OneFile(3, 2, 2, 0, 0, {6, 0, 1, 9}));
     Make(&patterns, 3);
-    owner->seed.SelectPattern(3, 0);
-    ASSERT_TRUE(owner->seed.PlaceSeed());
+    owner->chainSeed.SelectPattern(3, 0);
+    ASSERT_TRUE(owner->chainSeed.PlaceSeed());
     EXPECT_EQ(owner->draws, 0u);
-    EXPECT_EQ(owner->seed.GetDropCount(), 0);
+    EXPECT_EQ(owner->chainSeed.GetDropCount(), 0);
     EXPECT_EQ(field->GetCell(1, 13)->kind, 6u);
     EXPECT_EQ(field->GetCell(1, 14)->kind, 1u);
     EXPECT_EQ(field->GetCell(2, 14)->kind, 9u);
-    EXPECT_FALSE(owner->seed.PlaceSeed());
+    EXPECT_FALSE(owner->chainSeed.PlaceSeed());
 }
 
 TEST_F(SeedFixture, MissingPatternFilesIgnoreRequests) {
     Manager patterns(1);  // a set whose files are not shipped
     EXPECT_FALSE(patterns.GetFile(0).IsLoaded());
     Make(&patterns, 3);
-    EXPECT_EQ(owner->seed.SelectPattern(5, -1), 0);
-    EXPECT_FALSE(owner->seed.IsPending());
-    EXPECT_FALSE(owner->seed.DropSeed());
+    EXPECT_EQ(owner->chainSeed.SelectPattern(5, -1), 0);
+    EXPECT_FALSE(owner->chainSeed.IsPending());
+    EXPECT_FALSE(owner->chainSeed.DropSeed());
     EXPECT_EQ(owner->draws, 0u);
 }
 

@@ -131,7 +131,7 @@ TEST_F(FeverFieldFixture, RushTimingsAndTheWholeFeverCycle) {
     ASSERT_GT(CountPieces(), 0u);
 
     // Fire the pattern: a 5-chain in fever time adds 90 frames and a 6 comes next.
-    const ChainSeed::KeyCell key = owner->seed.GetKeyCell();
+    const ChainSeed::KeyCell key = owner->chainSeed.GetKeyCell();
     const uint32_t keyKind = field->GetCell(key.column + 1, key.row + 3)->kind;
     ASSERT_NE(keyKind, 0u);
     const uint32_t endBefore = owner->gauge.GetEndFrame();
@@ -180,7 +180,19 @@ TEST_F(FeverFieldFixture, AnAllClearBeforeTheRushMakesTheFirstPatternTwoLonger) 
     EXPECT_EQ(field->GetAllClearCount(), 1u);
     ASSERT_TRUE(StepUntil([&] { return field->GetPhase() == 5; }));
     EXPECT_EQ(owner->rec.Count("select 7"), 1);
-    EXPECT_EQ(owner->seed.GetChain(), 7);
+    EXPECT_EQ(owner->chainSeed.GetChain(), 7);
+}
+
+TEST_F(FeverFieldFixture, PulseOrderIsAPermutationDrawnFiveTimes) {
+    for (uint32_t seed : {1u, 2u, 99u}) {
+        owner->seed = seed;
+        owner->draws = 0;
+        Field::FeverField f(owner.get(), owner.get());
+        EXPECT_EQ(owner->draws, 5u);
+        bool seen[5] = {};
+        for (int k = 0; k < 5; ++k) seen[f.GetPulseVariants()[k]] = true;
+        for (bool s : seen) EXPECT_TRUE(s);
+    }
 }
 
 TEST_F(FeverFieldFixture, SavedFieldDropsRowZeroAndSplitsBigGarbage) {

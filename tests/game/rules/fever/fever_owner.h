@@ -25,15 +25,15 @@ struct GaugeOwner : Fever::IGaugeOwner {
 };
 
 struct FeverOwner final : fieldtest::TestOwner, Field::IFeverOwner, ChainSeed::ISeedOwner {
-    explicit FeverOwner(ChainSeed::Manager* patterns) : gaugeOwner(&frame), gauge(&gaugeOwner), seed(this, patterns) {
+    explicit FeverOwner(ChainSeed::Manager* patterns) : gaugeOwner(&frame), gauge(&gaugeOwner), chainSeed(this, patterns) {
         rule = FeverRuleBlock();
     }
     uint32_t GetRuleKind() const override { return 0; }
 
     // chain seed of the field
     bool HasChainSeed() const override { return true; }
-    bool DropChainSeed() override { return seed.DropSeed(); }
-    void RequestAllClearSeed() override { seed.SelectPattern(4, -1); }
+    bool DropChainSeed() override { return chainSeed.DropSeed(); }
+    void RequestAllClearSeed() override { chainSeed.SelectPattern(4, -1); }
 
     // IFeverOwner
     void RushMarkGauge(int g) override { rec.Add("mark " + std::to_string(g)); }
@@ -48,7 +48,7 @@ struct FeverOwner final : fieldtest::TestOwner, Field::IFeverOwner, ChainSeed::I
     bool IsFeverGaugeEnabled() const override { return true; }
     void SelectFeverPattern(uint32_t size) override {
         rec.Add("select " + std::to_string(size));
-        seed.SelectPattern(static_cast<uint8_t>(size), -1);
+        chainSeed.SelectPattern(static_cast<uint8_t>(size), -1);
     }
 
     // ISeedOwner
@@ -60,7 +60,7 @@ struct FeverOwner final : fieldtest::TestOwner, Field::IFeverOwner, ChainSeed::I
 
     GaugeOwner gaugeOwner;
     Fever::FeverGauge gauge;
-    ChainSeed::GumoChainSeedBase seed;
+    ChainSeed::GumoChainSeedBase chainSeed;
     bool inFever = false;
     int currentGauge = 0;
     int merges = 0;
