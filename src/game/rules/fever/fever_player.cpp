@@ -223,6 +223,15 @@ bool FeverPlayer::IsMatchPlaying() const {
     return m != nullptr && m->IsPlaying();
 }
 
+void FeverPlayer::OnFeverEnded() {
+    // The field has changed under the CPU: unless its shape is already in place, it thinks again.
+    Think::IBase* t = GetThink();
+    if (t != nullptr && !t->IsInPosition()) {
+        t->Cancel();
+        t->Begin(0);
+    }
+}
+
 uint8_t FeverPlayer::SeedColourCount() const { return next_ != nullptr ? next_->GetColourCount() : 3; }
 
 uint32_t FeverPlayer::SeedClassicColour(uint32_t c) const {

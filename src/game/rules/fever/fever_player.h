@@ -71,6 +71,7 @@ public:
     void SetFeverTimeDisplay(float frames) override;
     bool IsVoiceBusy() const override;
     bool IsMatchPlaying() const override;
+    void OnFeverEnded() override;
 
     // ----- ChainSeed::ISeedOwner -----
     uint32_t SeedRand(uint32_t n) override { return Rand(n); }

@@ -1738,9 +1738,10 @@ void GumoFieldBase::InsertLanding(Obj::GumoObjBase* piece, bool place) {
     // The piece below in the column list keeps a falling piece from overlapping it. Above the
     // field no cell does that, so pieces dropped there one after another (a stored pattern) would
     // otherwise pass each other and land out of order.
-    if (piece->GetListTag() != 0) {
+    if (piece->GetListTag() != 0 && piece->IsPiece()) {
         const Obj::GumoObjBase* below = piece->GetListPrev();
-        if (below != nullptr && !below->IsErasing() && piece->GetPosition().y > below->GetPosition().y - 1.0f) {
+        if (below != nullptr && below->IsPiece() && !below->IsErasing() &&
+            piece->GetPosition().y > below->GetPosition().y - 1.0f) {
             Vec2 pos = piece->GetPosition();
             pos.y = below->GetPosition().y - 1.0f;
             piece->SetPosition(pos);

@@ -168,4 +168,23 @@ TEST(FeverMatches, RoundsEndWithADecisionTheSameWayTwice) {
     }
 }
 
+TEST(FeverMatches, CpuPlayersPlayFeverMatchesToADecision) {
+    MatchSim::Options o;
+    o.rule = 0;
+    o.players = 2;
+    o.seed = 1;
+    o.cpuLevels = {9, 3};
+    o.maxRounds = 1;  // the CPU search is slow in the sanitizer build: one round is enough
+    o.maxRoundSteps = 20000;
+    const MatchSim::Result a = MatchSim::Run(o);
+    EXPECT_EQ(Text(a), Text(MatchSim::Run(o)));
+    ASSERT_FALSE(a.lines.empty());
+    for (const std::string& line : a.lines) {
+        unsigned steps = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "round %*d winner %*d steps %u", &steps), 1) << line;
+        EXPECT_LT(steps, o.maxRoundSteps) << line;
+        EXPECT_EQ(line.find("winner -1"), std::string::npos) << line;
+    }
+}
+
 }  // namespace
