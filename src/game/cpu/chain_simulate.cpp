@@ -199,6 +199,15 @@ void GumoChainSimulateBase::EraseGroup(int count) {
     }
 }
 
+void GumoChainSimulateBase::EraseCells(const uint16_t* cells, int count) {
+    count = std::clamp(count, 0, static_cast<int>(stack_.size()));
+    std::copy(cells, cells + count, stack_.begin());
+    clearGarbage_ = 0;
+    std::fill(visited_.begin(), visited_.end(), 0);
+    EraseGroup(count);
+    if (clearGarbage_) ClearGarbageCells();
+}
+
 void GumoChainSimulateBase::ClearGarbageCells() {
     for (int y = 1; y <= height_ - 2; ++y)
         for (int x = 1; x <= width_ - 2; ++x) {

@@ -94,6 +94,8 @@ public:
     bool WasSpecialErased() const { return specialErased_ != 0; }
     void HitCell(int cell);
     void EraseGroup(int count);
+    // Erases the given cells as one group (EraseGroup on a list of the caller's).
+    void EraseCells(const uint16_t* cells, int count);
     void LinkCell(int cell);
     void UnlinkCell(int cell);
     int IsReachable(int cell, int reach) const;

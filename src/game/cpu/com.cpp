@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "src/game/cpu/entertainment.h"
 #include "src/game/cpu/think.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
@@ -49,8 +50,15 @@ int GetCpuLevel(const PlayerSettingRecord& rec, uint32_t gameType) {
 void SetupCpu(Player::GumoPlayerBase* player, void*) {
   if (player == nullptr || player->GetField() == nullptr) return;
   const PlayerSettingRecord* rec = GetPlayerSetting(player->GetIndex());
-  if (rec == nullptr || !(rec->IsCpu() || (rec->layout & kLayoutSubstitute) != 0)) return;
-  MakeCpu(player, GetCpuLevel(*rec, GetGameSetting()->gameType));
+  if (rec == nullptr) return;
+  if (rec->IsCpu() || (rec->layout & kLayoutSubstitute) != 0) {
+    MakeCpu(player, GetCpuLevel(*rec, GetGameSetting()->gameType));
+  } else if (rec->HandicapLevel() <= 1) {
+    // People on the two easiest handicaps are shown where their chains would start.
+    auto hints = std::make_unique<ChainSimulate::Entertainment>();
+    hints->InitHints(player->GetField());
+    player->SetEntertainmentSimulate(std::move(hints));
+  }
 }
 
 void SwitchToCpu(Player::GumoPlayerBase* player, int level) {

@@ -34,7 +34,7 @@ int GetCpuLevel(const PlayerSettingRecord& record, uint32_t gameType);
 
 // Game-mode CPU factory: when the player's set-up record marks a CPU, gives the player a CPU
 // opponent of the record's level and character (seeded from the match generator plus the
-// player index) and a CPU pair controller.
+// player index) and a CPU pair controller; a person on handicap 0 or 1 gets the chain hint search.
 void SetupCpu(Player::GumoPlayerBase* player, void* context);
 
 // Makes a player a CPU player of the given level now (a person handed over to the CPU).

@@ -73,6 +73,39 @@ TEST(CpuSteering, ShapesLandWhereTheSearchPlacedThem) {
   }
 }
 
+TEST(CpuSteering, BeginnersGetChainHintsCpusDoNot) {
+  SetMatchAudio(nullptr);
+  ResetMatchFeedback();
+  InitGameSettingStore();
+  ResetGameSaveRecord(GetGameSaveRecord());
+  ResetGumo2ModeSetting();
+  SetupVersusMatch(1, 2, 1);
+  PlayerSettingRecord* person = GetPlayerSetting(0);
+  person->flags = static_cast<uint16_t>((person->flags & ~kFlagHandicapMask) | 1);
+  Manager manager(1, 2);
+  GameMode::Gumo2Mode mode;
+  mode.SetCpuFactory(&SetupCpu, nullptr);
+  manager.SetGameMode(&mode);
+  manager.ResetMatch();
+  manager.SetSeed(5);
+  manager.ResetRound();
+  manager.BeginPlay();
+  auto* p0 = static_cast<Player::GumoPlayerBase*>(manager.GetPlayer(0));
+  auto* p1 = static_cast<Player::GumoPlayerBase*>(manager.GetPlayer(1));
+  ASSERT_TRUE(p0->HasEntertainmentSimulator());
+  EXPECT_FALSE(p0->IsCpu());
+  EXPECT_FALSE(p1->HasEntertainmentSimulator());
+  EXPECT_TRUE(p1->IsCpu());
+  // The person's shapes pile up at the spawn column; the search finishes between shapes.
+  bool handed = false;
+  for (int i = 0; i < 600 && !manager.IsRoundDecided(); ++i) {
+    manager.Update();
+    handed = handed || p0->GetHintRecord() != nullptr;
+  }
+  EXPECT_TRUE(handed);
+  manager.EndRound();
+}
+
 TEST(CpuSteering, CpuLevelFromTheSetUpRecord) {
   PlayerSettingRecord r{};
   r.flags = kNormalHandicap;

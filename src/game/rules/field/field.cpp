@@ -573,7 +573,8 @@ void GumoFieldBase::TurnSpawn() {
     if (owner_->IsNextBusy()) return;
     if (owner_->IsCpu() && !owner_->IsThinkerReady()) return;
     if (owner_->HasEntertainmentSimulator()) {
-        for (GumoFieldListener* l : listeners_) l->OnPairSpawned(nullptr);
+        const void* hints = owner_->GetHintRecord();
+        for (GumoFieldListener* l : listeners_) l->OnPairSpawned(hints);
     }
     owner_->SpawnPair();
     owner_->SetGarbageHold(false);

@@ -97,6 +97,8 @@ public:
     virtual bool HasEntertainmentSimulator() const { return false; }
     virtual void RefreshEntertainment() {}
     virtual void ResetEntertainment() {}
+    // The chain hint marks handed to the listeners as a shape spawns (null: none ready).
+    virtual const void* GetHintRecord() const { return nullptr; }
     virtual bool DropChainSeed() { return false; }
     virtual void RequestAllClearSeed() {}
     virtual bool HasChainSeed() const { return false; }

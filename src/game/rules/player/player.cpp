@@ -30,6 +30,7 @@ GumoPlayerBase::GumoPlayerBase(GameMode::Base* mode, int index, int teamNumber, 
 GumoPlayerBase::~GumoPlayerBase() {
   incoming_.clear();
   think_.reset();
+  hints_.reset();
   operate_.reset();  // the controller's pieces may stand in the field grid
   field_.reset();
 }
@@ -175,6 +176,7 @@ void GumoPlayerBase::UpdateState() {
     if (m != nullptr && m->IsPlaying()) UpdateTargetPoints();
   }
   if (think_ != nullptr) think_->Think();
+  if (hints_ != nullptr) hints_->StepHintSearch();
   const i32 kind = GetGameSetting()->challengeKind;
   const bool timedChallenge = kind >= 0 && kind <= 2;
   switch (state_) {
@@ -678,6 +680,8 @@ bool GumoPlayerBase::IsNextBusy() const { return next_ != nullptr && next_->IsSl
 
 void GumoPlayerBase::SpawnPair() {
   if (operate_ != nullptr) operate_->Spawn();
+  // The listeners have had the hints of the finished search: search the field afresh.
+  if (hints_ != nullptr && hints_->IsHintSearchIdle()) RefreshEntertainment();
 }
 
 bool GumoPlayerBase::StepPair() { return operate_ == nullptr || operate_->Step(); }
@@ -708,6 +712,22 @@ bool GumoPlayerBase::IsThinkerReady() {
   if (!think_->Commit()) return false;
   think_->Begin(1);
   return true;
+}
+
+// The hint search restarts whenever the field's content changes.
+void GumoPlayerBase::RefreshEntertainment() {
+  if (hints_ == nullptr || field_ == nullptr) return;
+  hints_->ResetHints();
+  hints_->StartHintSearch(field_.get());
+}
+
+void GumoPlayerBase::ResetEntertainment() {
+  if (hints_ != nullptr) hints_->ResetHints();
+}
+
+// The marks of a finished search, handed to the listeners as a shape spawns.
+const void* GumoPlayerBase::GetHintRecord() const {
+  return hints_ != nullptr && hints_->IsHintSearchIdle() ? hints_->GetMarks() : nullptr;
 }
 
 void GumoPlayerBase::OnCpuNewTurn() {

@@ -66,6 +66,9 @@ class GumoPlayerBase : public Field::FieldOwner,
   Think::IBase* GetThink() const { return think_.get(); }
   // Restarts the CPU's search unless it is busy.
   void KickThink() override;
+  // The chain hint search of a person's field (null: no hints).
+  void SetEntertainmentSimulate(std::unique_ptr<Think::IHintSearch> search) { hints_ = std::move(search); }
+  Think::IHintSearch* GetEntertainmentSimulate() const { return hints_.get(); }
 
   // ----- match-facing operations -----
   void SetSeed(u32 seed) override { random_ = seed; }
@@ -199,6 +202,10 @@ class GumoPlayerBase : public Field::FieldOwner,
   // The end of this player's chain: its targets stop holding the garbage it sent.
   void OnChainEnd(uint32_t chain) override;
   bool IsThinkerReady() override;
+  bool HasEntertainmentSimulator() const override { return hints_ != nullptr; }
+  void RefreshEntertainment() override;
+  void ResetEntertainment() override;
+  const void* GetHintRecord() const override;
   void OnCpuNewTurn() override;
   void OnCpuAfterLanding() override;
   void OnCpuChainEnded(uint32_t chain) override;
@@ -288,6 +295,7 @@ class GumoPlayerBase : public Field::FieldOwner,
   std::vector<std::unique_ptr<Fire::Obj>> incoming_;
   // The CPU opponent refers to the field, queue and controller: the destructor frees it first.
   std::unique_ptr<Think::IBase> think_;
+  std::unique_ptr<Think::IHintSearch> hints_;
 };
 
 // The classic-rule player.

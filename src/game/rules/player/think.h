@@ -6,6 +6,9 @@
 namespace Gumo::Operate {
 class GumoOperateBase;
 }
+namespace Gumo::Field {
+class GumoFieldBase;
+}
 
 namespace Gumo::Think {
 
@@ -40,6 +43,21 @@ class IBase {
   virtual void AddReactionWait(uint32_t kind) = 0;
   virtual bool IsFastDrop() const { return false; }
   virtual void OnFieldEvent(FieldEvent event, uint32_t value) = 0;
+};
+
+// The chain hint of a person's field: a search, a few groups per step, for the groups whose
+// completion would set off the longest chain.
+class IHintSearch {
+ public:
+  virtual ~IHintSearch() = default;
+  // Starts a search on the field as it stands (nothing while one runs).
+  virtual void StartHintSearch(Field::GumoFieldBase* field) = 0;
+  virtual void StepHintSearch() = 0;
+  virtual bool IsHintSearchIdle() const = 0;
+  virtual void ResetHints() = 0;
+  // One byte per grid cell index: 1 = the cell belongs to a group of the best chain found.
+  virtual const uint8_t* GetMarks() const = 0;
+  virtual uint8_t GetBestChain() const = 0;
 };
 
 }  // namespace Gumo::Think
