@@ -113,8 +113,9 @@ Result Run(const Options& o) {
   Manager manager(matchRule, players);
   std::unique_ptr<GameMode::Base> mode = GameMode::CreateGameMode(matchRule);
   mode->SetInputFactory(&MakeInput, &scripts);
-  // CPU players think for themselves, except in a replay, which plays their recorded actions.
-  if (playback == nullptr) mode->SetCpuFactory(&Think::SetupCpu, nullptr);
+  // CPU players think for themselves in a replay too: the field waits on their search, and the
+  // search is seeded from the round, so they decide as they did when the match was recorded.
+  mode->SetCpuFactory(&Think::SetupCpu, nullptr);
   manager.SetGameMode(mode.get());
   std::unique_ptr<Replay::Record> record;
   if (playback != nullptr) {

@@ -35,6 +35,7 @@ struct MatchCase {
   int players;
   uint32_t seed;
   int sets;
+  std::vector<int> cpu;  // CPU levels, -1 scripted; empty: all scripted
 };
 
 class ReplaySaveTest : public ReplaySaveFixture, public ::testing::WithParamInterface<MatchCase> {};
@@ -48,6 +49,7 @@ TEST_P(ReplaySaveTest, SavedReplayPlaysBackLikeTheLiveMatch) {
     live.players = c.players;
     live.seed = c.seed;
     live.sets = c.sets;
+    live.cpuLevels = c.cpu;
     live.replayOut = &image;
     const MatchSim::Result recorded = MatchSim::Run(live);
     ASSERT_EQ(image.size(), kImageWithOrderSize);
@@ -91,11 +93,12 @@ TEST_P(ReplaySaveTest, SavedReplayPlaysBackLikeTheLiveMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ClassicAndFever, ReplaySaveTest,
-                         ::testing::Values(MatchCase{1, 2, 1, 2}, MatchCase{1, 4, 8, 1}, MatchCase{0, 2, 2, 1},
-                                           MatchCase{0, 4, 2, 1}),
+                         ::testing::Values(MatchCase{1, 2, 1, 2, {}}, MatchCase{1, 4, 8, 1, {}},
+                                           MatchCase{0, 2, 2, 1, {}}, MatchCase{0, 4, 2, 1, {}},
+                                           MatchCase{1, 2, 3, 1, {6, 6}}, MatchCase{0, 3, 2, 1, {4, -1, 8}}),
                          [](const ::testing::TestParamInfo<MatchCase>& i) {
                            return std::string(i.param.rule == 0 ? "Fever" : "Classic") +
-                                  std::to_string(i.param.players) + "Players";
+                                  std::to_string(i.param.players) + "Players" + (i.param.cpu.empty() ? "" : "Cpu");
                          });
 
 TEST_F(ReplaySaveFixture, SequenceServicesSaveTheReplay) {
