@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "src/game/cpu/com.h"
 #include "src/game/cpu/think.h"
@@ -10,6 +11,8 @@
 #include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/rules/player/game_mode.h"
+#include "src/game/rules/player/input.h"
+#include "src/game/rules/player/operate.h"
 #include "src/game/rules/player/player.h"
 
 namespace Gumo::Think {
@@ -104,6 +107,70 @@ TEST(CpuSteering, BeginnersGetChainHintsCpusDoNot) {
   }
   EXPECT_TRUE(handed);
   manager.EndRound();
+}
+
+// Steps from each spawn to the first drop bit the CPU's controller acted on (-1: never dropped).
+std::vector<int> FirstDropSteps(int level, uint32_t steps) {
+  SetMatchAudio(nullptr);
+  ResetMatchFeedback();
+  InitGameSettingStore();
+  ResetGameSaveRecord(GetGameSaveRecord());
+  ResetGumo2ModeSetting();
+  SetupVersusMatch(1, 2, 0);
+  for (uint32_t n = 0; n < 2; ++n) {
+    PlayerSettingRecord* r = GetPlayerSetting(n);
+    r->character = 0;
+    r->flags = static_cast<uint16_t>((r->flags & ~(kFlagHandicapMask | kFlagCpuMask)) | kNormalHandicap |
+                                     ((n + 1) << kFlagCpuShift));
+    r->strength = static_cast<uint16_t>(level << 2);
+  }
+  Manager manager(1, 2);
+  GameMode::Gumo2Mode mode;
+  mode.SetCpuFactory(&SetupCpu, nullptr);
+  manager.SetGameMode(&mode);
+  manager.ResetMatch();
+  manager.SetSeed(9);
+  manager.ResetRound();
+  manager.BeginPlay();
+  auto* p = static_cast<Player::GumoPlayerBase*>(manager.GetPlayer(0));
+  std::vector<int> out;
+  bool wasActive = false;
+  int sinceSpawn = 0;
+  for (uint32_t i = 0; i < steps && !manager.IsRoundDecided(); ++i) {
+    manager.Update();
+    Operate::GumoOperateBase* op = p->GetOperate();
+    const bool active = op->IsActive();
+    if (active && !wasActive) {
+      out.push_back(-1);
+      sinceSpawn = 0;
+    }
+    wasActive = active;
+    if (!active || out.empty()) continue;
+    ++sinceSpawn;
+    if (out.back() < 0 && (op->GetRecordedOperations() & (Input::kSoftDrop | Input::kQuickDrop)) != 0)
+      out.back() = sinceSpawn;
+  }
+  manager.EndRound();
+  if (!out.empty()) out.pop_back();  // the shape still falling when the run stopped
+  return out;
+}
+
+TEST(CpuSteering, DropWaits) {
+  // Level 0 never drops: its shapes fall by gravity.
+  const std::vector<int> never = FirstDropSteps(0, 1500);
+  ASSERT_GE(never.size(), 2u);
+  for (int d : never) EXPECT_EQ(d, -1);
+  // Level 3 waits in position for its drop wait (80 steps, 70% of it in an attack mode).
+  const std::vector<int> patient = FirstDropSteps(3, 2500);
+  ASSERT_GE(patient.size(), 3u);
+  for (int d : patient) EXPECT_GE(d, 80 * 70 / 100);
+  // Level 9 has no wait: it drops as soon as the shape stands in its column and rotation.
+  const std::vector<int> fast = FirstDropSteps(9, 800);
+  ASSERT_GE(fast.size(), 3u);
+  for (int d : fast) {
+    EXPECT_GE(d, 1);
+    EXPECT_LE(d, 12);
+  }
 }
 
 TEST(CpuSteering, CpuLevelFromTheSetUpRecord) {
