@@ -787,7 +787,9 @@ bool GumoOperateBase::CheckLanding() {
     float lift = 0.0f;
     for (int i = 0; i < pieceCount_; ++i) {
       Obj::PairObj* p = pieces_[i].get();
-      p->SetRow(3 + static_cast<int>(p->GetPosition().y));
+      // Rounded down: a piece just above row 3 (y a little below 0) stands in row 2, not in the
+      // cell of the piece it rests on, or it would never land there.
+      p->SetRow(3 + static_cast<int>(std::floor(p->GetPosition().y)));
       if (!field_->HasLanded(p)) continue;
       const float before = p->GetPosition().y;
       field_->PlaceObject(p);

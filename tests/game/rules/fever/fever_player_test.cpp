@@ -187,4 +187,23 @@ TEST(FeverMatches, CpuPlayersPlayFeverMatchesToADecision) {
     }
 }
 
+TEST(FeverMatches, APairLandingJustAboveTheVisibleRowsLocks) {
+    // In this match a CPU's pair came to rest on a stack reaching row 3, a hair above it; counted
+    // in row 3 it never landed and the round never ended.
+    MatchSim::Options o;
+    o.rule = 0;
+    o.players = 2;
+    o.seed = 2;
+    o.cpuLevels = {9, 3};
+    o.maxRounds = 2;
+    o.maxRoundSteps = 20000;
+    const MatchSim::Result a = MatchSim::Run(o);
+    ASSERT_EQ(a.lines.size(), 2u);
+    for (const std::string& line : a.lines) {
+        unsigned steps = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "round %*d winner %*d steps %u", &steps), 1) << line;
+        EXPECT_LT(steps, o.maxRoundSteps) << line;
+    }
+}
+
 }  // namespace
