@@ -278,6 +278,25 @@ void Player::TogglePause() {
   if (seekState_ == 0 && !seekPending_) ApplySpeed();
 }
 
+void Player::HandleControls(const PlaybackControls& c, bool pauseMenuShown, bool historyAsksToClose) {
+  Manager* m = GetManager();
+  if (!loaded_ || m == nullptr || pauseMenuShown || !m->IsPlaying() || seekState_ != 0 || seekPending_) return;
+  if (!historyShown_) {
+    if (c.history) {
+      m->SetSpeed(0.0f);
+      historyShown_ = true;
+      return;
+    }
+    if (c.faster) ChangeSpeed(+1);
+    if (c.slower) ChangeSpeed(-1);
+    if (c.pause) TogglePause();
+    ApplySpeed();
+  } else if (historyAsksToClose && c.close) {
+    historyShown_ = false;
+    ApplySpeed();
+  }
+}
+
 void Player::Execute() {
   Manager* m = GetManager();
   if (!loaded_ || m == nullptr) return;

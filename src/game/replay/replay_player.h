@@ -23,6 +23,17 @@
 
 namespace Gumo::Replay {
 
+// The playback controls of one frame, as triggered by keys or pad buttons: history (A, G, pad
+// 0x100/0x200), faster (Right, pad 16 with repeat), slower (Left, pad 32 with repeat), pause
+// (Space, pad 1), close (B, pad 2).
+struct PlaybackControls {
+  bool history = false;
+  bool faster = false;
+  bool slower = false;
+  bool pause = false;
+  bool close = false;
+};
+
 class Player : public ReplayBase {
  public:
   static constexpr int kMinSpeedIndex = -2;
@@ -72,6 +83,12 @@ class Player : public ReplayBase {
   float GetPlaybackSpeed() const;
   int GetSpeedDisplayIndex() const { return paused_ ? -1 : speedIndex_ + 2; }
 
+  // The controls work only while no pause menu is shown, the match is playing and no seek runs.
+  // With the battle history hidden, the history control stops playback and shows it; otherwise
+  // faster/slower step the speed index and pause toggles the pause. With the history shown, the
+  // close control hides it once the history asks to close, and playback resumes unless paused.
+  void HandleControls(const PlaybackControls& controls, bool pauseMenuShown, bool historyAsksToClose);
+  bool IsHistoryShown() const { return historyShown_; }
   void Execute() override;
   bool IsReplayUnsavable() const override { return false; }
 
@@ -99,6 +116,7 @@ class Player : public ReplayBase {
   u32 fadeFrames_ = 0;
   bool seekPending_ = false;
   bool paused_ = false;
+  bool historyShown_ = false;
   int speedIndex_ = 0;
   // The store as it was before playback, put back at destruction.
   PlayerSettingRecord savedPlayers_[4] = {};

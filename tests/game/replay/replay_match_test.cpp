@@ -261,3 +261,45 @@ TEST(ReplaySeek, SeekLandsOnTheStateOfPlayingStraightThere) {
 
 }  // namespace
 }  // namespace Gumo::Replay
+
+namespace Gumo::Replay {
+namespace {
+
+TEST(ReplayControls, SpeedPauseAndHistoryDuringPlayback) {
+  const std::vector<uint8_t> image = RecordMatch(1, 2, 11);
+  RoundPlayer rp(image);
+  for (int i = 0; i < 10; ++i) rp.Frame();
+  ASSERT_TRUE(rp.manager().IsPlaying());
+  Player& p = rp.player();
+  auto press = [&](PlaybackControls c, bool menu = false, bool asks = false) { p.HandleControls(c, menu, asks); };
+  press({.faster = true});
+  EXPECT_EQ(rp.manager().GetSpeed(), 1.5f);
+  press({.slower = true});
+  press({.slower = true});
+  EXPECT_EQ(rp.manager().GetSpeed(), 0.75f);
+  press({.faster = true}, /*menu=*/true);  // the pause menu takes the keys
+  EXPECT_EQ(rp.manager().GetSpeed(), 0.75f);
+  press({.pause = true});
+  EXPECT_EQ(rp.manager().GetSpeed(), 0.0f);
+  EXPECT_EQ(p.GetSpeedDisplayIndex(), -1);
+  press({.pause = true});
+  EXPECT_EQ(rp.manager().GetSpeed(), 0.75f);
+  // The battle history stops playback; only its close brings the speed back.
+  press({.history = true});
+  EXPECT_TRUE(p.IsHistoryShown());
+  EXPECT_EQ(rp.manager().GetSpeed(), 0.0f);
+  press({.faster = true});
+  press({.close = true});
+  EXPECT_TRUE(p.IsHistoryShown());
+  press({.close = true}, false, /*asks=*/true);
+  EXPECT_FALSE(p.IsHistoryShown());
+  EXPECT_EQ(rp.manager().GetSpeed(), 0.75f);
+  // No controls while a seek is pending.
+  p.RequestSeek(50, 0);
+  press({.faster = true});
+  EXPECT_EQ(rp.manager().GetSpeed(), 0.0f);
+  EXPECT_EQ(p.GetSpeedIndex(), -1);
+}
+
+}  // namespace
+}  // namespace Gumo::Replay
