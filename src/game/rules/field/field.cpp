@@ -2123,7 +2123,10 @@ GumoFieldClassic::GumoFieldClassic(FieldOwner* owner, uint32_t columns, uint32_t
 }
 
 bool GumoFieldClassic::HasLanded(Obj::GumoObjBase* piece) {
-    if (piece->GetRow() < 1) return false;
+    // The falling shape never lands from row 0. A field piece (dropped garbage) that falls onto a
+    // column filled up to row 1 does come to rest there, and landing above the top removes it;
+    // otherwise it would stay falling for ever and the field would never settle.
+    if (piece->GetRow() < 0 || (piece->GetRow() == 0 && !piece->IsPiece())) return false;
     return GumoFieldBase::HasLanded(piece);
 }
 

@@ -215,6 +215,23 @@ TEST_F(ChainFixture, AllClearBonusFactorCanBeChanged) {
     EXPECT_EQ(owner.score.GetScore(), 40u + 700u);
 }
 
+TEST_F(ChainFixture, GarbageFallingOntoAColumnFilledToRowOneVanishesAndTheFieldSettles) {
+    // Column 1 filled from the bottom to the hidden row with alternating colours (no group), a
+    // piece resting above it in row 1, and garbage dropped from above onto that piece.
+    std::vector<std::string> rows;
+    for (int i = 0; i < 13; ++i) rows.push_back(i % 2 == 0 ? "R....." : "G.....");
+    uint32_t kinds[78];
+    std::string error;
+    ASSERT_TRUE(ParseFieldLine(Grid(rows), kinds, &error)) << error;
+    field->LoadPattern(kinds);
+    ASSERT_NE(field->CreateObject(1, 1, kColour1 + 2, Obj::kRest), nullptr);
+    ASSERT_NE(field->DropPiece(1, kGarbage, 0.0f), nullptr);
+    EXPECT_TRUE(RunUntilResolved(*field, &TestOwner::StepThunk, &owner, 2000));
+    EXPECT_FALSE(field->IsMoving());
+    EXPECT_EQ(field->CountKind(kGarbage), 0u);
+    EXPECT_EQ(field->GetColumnObjectCount(1), 14u);
+}
+
 TEST(FieldLine, RejectsBadLines) {
     uint32_t kinds[78];
     std::string error;
