@@ -818,22 +818,17 @@ void Base::RecordCandidate(bool force) {
 }
 
 void Base::StoreCandidate(Entry& dest, const Entry& source) {
+    // At level 1 the entry stands for the first shape's placement, kept when the lookahead began.
     const bool first = level_ == 0;
-    const int marker = searchBigBlock_ ? static_cast<int>((first ? bigColour_ : savedBigColour_) + 1)
-                                       : (first ? rotationIndex_ : savedRotation_);
+    const bool big = ((current_.kind >> 8) & 0xFF) == 4 && (current_.kind & 0xF) == 0;
+    const int marker = big ? static_cast<int>((first ? bigColour_ : savedBigColour_) + 1) : (first ? rotationIndex_ : savedRotation_);
     const int lc = first ? landingColumn_ : savedLandingColumn_;
     const int lr = first ? landingRow_ : savedLandingRow_;
-    // At level 1 the marker belongs to the first shape: it is big only when that one is.
-    int m = marker;
-    if (!first) {
-        const bool firstBig = ((current_.kind >> 8) & 0xFF) == 4 && (current_.kind & 0xF) == 0;
-        m = firstBig ? static_cast<int>(savedBigColour_ + 1) : savedRotation_;
-    }
     dest.score = source.score;
     dest.garbage = source.garbage;
     dest.triggerChain = source.triggerChain;
     dest.flags = static_cast<uint8_t>((reject_ ? 0 : Entry::kValid) | (allClearResult_ ? Entry::kEmpties : 0) |
-                                      ((m & 0x1F) << 3));
+                                      ((marker & 0x1F) << 3));
     dest.cell = static_cast<uint16_t>(lr * width_ + lc);
     dest.chain = static_cast<uint8_t>(std::min(chain_, 255));
 }
