@@ -7,6 +7,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
 #include "src/game/rules/fever/fever_mode.h"
+#include "src/game/rules/player/fire.h"
 #include "src/game/rules/player/operate.h"
 
 namespace Gumo::Player {
@@ -79,7 +80,11 @@ FeverPlayer::FeverPlayer(GameMode::Base* mode, int index, int teamNumber, i32 ch
       rule_(GetGameSetting()->rule) {}
 
 FeverPlayer::~FeverPlayer() {
-    // The field's work items point at this player: the field goes first.
+    // The field's work items and the CPU point at this player's parts: they go first, in the
+    // order the base player frees them.
+    incoming_.clear();
+    think_.reset();
+    hints_.reset();
     operate_.reset();
     field_.reset();
 }
