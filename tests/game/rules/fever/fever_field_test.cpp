@@ -195,6 +195,25 @@ TEST_F(FeverFieldFixture, PulseOrderIsAPermutationDrawnFiveTimes) {
     }
 }
 
+TEST_F(FeverFieldFixture, AChainWithNoFeverTimeLeftDropsNoFurtherPattern) {
+    uint32_t kinds[78] = {};
+    kinds[12 * 6] = 1;
+    FillGauge();
+    field->LoadPattern(kinds);
+    ASSERT_TRUE(StepUntil([&] { return owner->inFever && field->IsControllerMode(); }));
+    const ChainSeed::KeyCell key = owner->chainSeed.GetKeyCell();
+    const uint32_t keyKind = field->GetCell(key.column + 1, key.row + 3)->kind;
+    ASSERT_NE(keyKind, 0u);
+    owner->gauge.DecreaseFeverTime(owner->gauge.GetTime());
+    field->CreateObject(key.column + 1, key.row + 2, keyKind, Obj::kRest);
+    ASSERT_TRUE(StepUntil([&] { return field->GetPhase() == 13; }));
+    EXPECT_EQ(field->GetMaxChain(), 5u);
+    EXPECT_EQ(owner->rec.Count("select 5"), 1);
+    EXPECT_EQ(owner->rec.Count("select"), 1) << "no pattern after the first";
+    ASSERT_TRUE(StepUntil([&] { return !owner->inFever && field->IsControllerMode(); }));
+    EXPECT_EQ(field->GetCell(1, 14)->kind, 1u) << "the saved field is back";
+}
+
 TEST_F(FeverFieldFixture, SavedFieldDropsRowZeroAndSplitsBigGarbage) {
     field->CreateObject(2, 0, 1, Obj::kRest);
     field->CreateObject(2, 14, 2, Obj::kRest);
