@@ -23,6 +23,7 @@ void HeadlessMatch::Update() {
   if (manager_ == nullptr || GetState() == kStopped) return;
   manager_->SetPauseOpen(GetState() == 16 || !IsMatchTasksRunning());
   manager_->Update();
+  if (IReplayPlayer* player = GetServices().player) player->Execute();
 }
 
 void HeadlessMatch::PlayStartCutIn() {

@@ -107,6 +107,9 @@ class IReplayPlayer {
   virtual void StartSave(u32 kind) = 0;
   virtual bool IsSaveBusy() const = 0;
   virtual void SetSaveFlowState(u32 state) = 0;
+  // Once per displayed frame, after the match has stepped: the seek's fast-forward and the fade
+  // that ends it.
+  virtual void Execute() {}
 };
 
 // The online steps of the sequence. Offline (OfflineSteps) every step succeeds at once and the

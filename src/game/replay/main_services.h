@@ -50,6 +50,7 @@ class MainPlayer final : public Main::IReplayPlayer {
   void StartSave(u32 kind) override;
   bool IsSaveBusy() const override;
   void SetSaveFlowState(u32 state) override { saveFlowState_ = state; }
+  void Execute() override { player_->Execute(); }
   bool IsHistoryAllowed() const { return historyAllowed_; }
   u32 GetSaveFlowState() const { return saveFlowState_; }
 

@@ -16,7 +16,7 @@ constexpr float kSpeeds[] = {0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f};
 class ReplayInput : public Input::IActionInput {
  public:
   ReplayInput(Player* player, u8 index) : player_(player), index_(index) {}
-  void Update() override { tracker_.Feed(player_->ReadOperation(index_)); }
+  void Update() override { tracker_.Feed(TakesOperation(index_) ? player_->ReadOperation(index_) : 0); }
   Input::ActionState Get() const override { return tracker_.Get(); }
 
  private:

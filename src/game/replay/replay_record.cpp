@@ -22,21 +22,29 @@ u32 NowMilliseconds() {
   return static_cast<u32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// Passes a player's actions through and writes the held byte of every step into the replay.
+// Writes the held byte of a player's every operation-taking step into the replay. The player
+// acts on what those bytes give (pressed and repeat derived from them, nothing held before its
+// start), exactly what playback will derive from the stream.
 class RecordingInput : public Input::IActionInput {
  public:
   RecordingInput(Record* record, u8 player, std::unique_ptr<Input::IActionInput> inner)
       : record_(record), player_(player), inner_(std::move(inner)) {}
   void Update() override {
     if (inner_ != nullptr) inner_->Update();
-    record_->RecordOperation(player_, static_cast<u8>(Get().held & 0x7F));
+    u8 held = 0;
+    if (TakesOperation(player_)) {
+      held = static_cast<u8>((inner_ != nullptr ? inner_->Get().held : 0) & 0x7F);
+      record_->RecordOperation(player_, held);
+    }
+    tracker_.Feed(held);
   }
-  Input::ActionState Get() const override { return inner_ != nullptr ? inner_->Get() : Input::ActionState{}; }
+  Input::ActionState Get() const override { return tracker_.Get(); }
 
  private:
   Record* record_;
   u8 player_;
   std::unique_ptr<Input::IActionInput> inner_;
+  Input::HeldTracker tracker_;
 };
 
 ::Gumo::Player::GumoPlayerBase* RulesPlayer(Manager* m, int n) {
@@ -44,6 +52,11 @@ class RecordingInput : public Input::IActionInput {
 }
 
 }  // namespace
+
+bool TakesOperation(int player) {
+  const ::Gumo::Player::GumoPlayerBase* p = RulesPlayer(GetManager(), player);
+  return p != nullptr && p->IsActive() && p->GetState() >= 1;
+}
 
 ReplayBase::ReplayBase() { InstallReplaySaveHooks(); }
 ReplayBase::~ReplayBase() {

@@ -145,6 +145,11 @@ class Record : public ReplayBase {
 
 Record* GetReplayRecord();
 
+// Whether player n's step takes an operation byte from its stream: the player is active and has
+// started, so its frame advances. Steps before that (the round's opening, which a seek skips) are
+// neither recorded nor read, so the streams line up with the players' frames.
+bool TakesOperation(int player);
+
 // Whether the match the store describes is recorded: not a playback, not a challenge, not the
 // endless mode, and at most four players at once (a tournament match of the five-to-eight-player
 // mode is played one against one and is recorded, with the entrants' seats).

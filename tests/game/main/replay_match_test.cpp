@@ -1,6 +1,6 @@
 // A match recorded through the match sequence with the real replay recorder, then played back
-// through the sequence with the real replay player: the rounds must come out the same. The
-// players follow scripts: the thinking CPU's actions do not reach the recorder yet.
+// through the sequence with the real replay player: the rounds must come out the same, also after a
+// seek. The players follow scripts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,6 +47,7 @@ std::unique_ptr<IGameMode> MakeMode(void*) {
 struct RoundResult {
   u32 steps;
   u16 wins0, wins1;
+  u32 score0, score1;
   bool operator==(const RoundResult&) const = default;
 };
 
@@ -63,7 +64,10 @@ class NotingMatch : public HeadlessMatch {
   void OnStateChanged(u32 from, u32 to) override {
     HeadlessMatch::OnStateChanged(from, to);
     Manager* m = GetMatchManager();
-    if (from == 15 && m != nullptr) out_->push_back({m->GetStepCount(), m->GetRoundWins(0), m->GetRoundWins(1)});
+    if (from == 15 && m != nullptr) {
+      const auto score = [m](int n) { return m->GetPlayer(n) != nullptr ? m->GetPlayer(n)->GetScoreValue() : 0u; };
+      out_->push_back({m->GetStepCount(), m->GetRoundWins(0), m->GetRoundWins(1), score(0), score(1)});
+    }
   }
 
  private:
@@ -71,7 +75,71 @@ class NotingMatch : public HeadlessMatch {
   Replay::Player* replay_;
 };
 
+// Plays a replay back and, once, asks for a seek part-way through the first round.
+class SeekingMatch : public NotingMatch {
+ public:
+  SeekingMatch(const Services& s, std::vector<RoundResult>* out, Replay::Player* replay, u32 seekAt, u32 target)
+      : NotingMatch(s, out, replay), replay_(replay), seekAt_(seekAt), target_(target) {}
+  void Update() override {
+    if (++frames_ == seekAt_) replay_->RequestSeek(target_, 0);
+    NotingMatch::Update();
+  }
+
+ private:
+  Replay::Player* replay_;
+  u32 seekAt_, target_;
+  u32 frames_ = 0;
+};
+
 using ReplayMatch = MatchFixture;
+
+TEST_F(ReplayMatch, SeekDuringPlaybackThroughTheSequenceKeepsTheRounds) {
+  SetupVersusMatch(0, 2, 2);
+  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+  GetGumo2ModeSetting()->winsToTakeSet = 2;
+  for (u32 n = 0; n < 2; ++n) {
+    PlayerSettingRecord* r = GetPlayerSetting(n);
+    r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
+  }
+  *GetGameSaveOptions() &= ~(1u << 12);
+
+  std::vector<RoundResult> live, played;
+  std::vector<u8> image;
+  {
+    Replay::Record record;
+    Replay::MainRecorder recorder(&record);
+    services.recorder = &recorder;
+    presentation.menu.PlanItem(7);
+    match = std::make_unique<NotingMatch>(services, &live, nullptr);
+    ASSERT_TRUE(RunToEnd(400000));
+    image = record.GetImage();
+    match.reset();
+    services.recorder = nullptr;
+  }
+  ASSERT_GE(live.size(), 2u);
+
+  Replay::Player player;
+  std::string error;
+  ASSERT_TRUE(player.ReadHeader(image.data(), image.size(), &error)) << error;
+  GetGameSetting()->playKind = 3;
+  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+  Replay::MainPlayer playback(&player);
+  services.player = &playback;
+  presentation.menu.PlanItem(7);
+  // The seek restarts the first round and runs it fast to frame 900; without the player's
+  // per-frame step the match would stand still at speed 0 from then on.
+  match = std::make_unique<SeekingMatch>(services, &played, &player, 500, 900);
+  ASSERT_TRUE(RunToEnd(400000));
+  // The restarted round skips its opening fade, so only the manager's step count may differ.
+  ASSERT_EQ(played.size(), live.size());
+  for (size_t i = 0; i < live.size(); ++i) {
+    SCOPED_TRACE(i);
+    played[i].steps = live[i].steps;
+    EXPECT_EQ(played[i], live[i]);
+  }
+  match.reset();
+  services.player = nullptr;
+}
 
 TEST_F(ReplayMatch, RecordedMatchPlaysBackThroughTheSequence) {
   for (const u32 rule : {1u, 0u}) {
