@@ -30,8 +30,6 @@ struct Fnv {
   }
 };
 
-constexpr uint32_t kSettleLimit = 3600;
-
 struct Scripts {
   std::vector<std::vector<uint8_t>> perPlayer;
 };
@@ -149,14 +147,9 @@ Result Run(const Options& o) {
       manager.ApplyPlayerColors();
       manager.BeginPlay();
       uint32_t frames = 0;
-      uint32_t decidedAt = 0;
       while (!manager.IsPhaseFinished() && frames < o.maxRoundSteps) {
         manager.Update();
         ++frames;
-        // A decided round whose winner's field never comes to rest (a piece left falling above
-        // a full column) is closed after a minute of game steps rather than run to the limit.
-        if (decidedAt == 0 && manager.GetWinnerTeam() >= 0) decidedAt = frames;
-        if (decidedAt != 0 && frames - decidedAt > kSettleLimit) break;
       }
       if (!manager.IsPhaseFinished()) manager.EndPlay();
       int winner = -1;
