@@ -6,6 +6,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/replay_hook.h"
+#include "src/game/main/tutorial.h"
 #include "src/game/rules/player/fire.h"
 #include "src/game/rules/player/game_mode.h"
 #include "src/game/rules/player/operate.h"
@@ -328,6 +329,16 @@ void GumoPlayerBase::LoseByAttack() {
 }
 void GumoPlayerBase::PauseField() {
   if (field_ != nullptr) field_->SetPaused(true);
+}
+
+void GumoPlayerBase::SetLessonCleared() {
+  NotifyLessonCleared(index_);
+  PauseField();
+}
+
+void GumoPlayerBase::SetLessonFailed() {
+  NotifyLessonFailed(index_);
+  PauseField();
 }
 
 u32 GumoPlayerBase::GetScoreValue() const { return score_ != nullptr ? score_->GetScore() : 0; }

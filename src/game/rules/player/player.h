@@ -93,6 +93,9 @@ class GumoPlayerBase : public Field::FieldOwner,
   void StopField() override;
   void LoseByAttack() override;
   void PauseField() override;
+  // A lesson ends for this player: the lesson hook hears of it, then the field stops.
+  void SetLessonCleared();
+  void SetLessonFailed();
   u32 GetOutFrame() const override { return outFrame_; }
   u32 GetFinishFrame() const override { return finishFrame_; }
   bool GetFlag() const override { return retired_ != 0; }
