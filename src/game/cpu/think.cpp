@@ -9,22 +9,16 @@
 #include "src/game/rules/player/input.h"
 #include "src/game/rules/player/operate.h"
 #include "src/game/rules/player/player.h"
+#include "src/game/rules/player/shape_layout.h"
 
 namespace Gumo::Think {
 namespace {
 
 using ChainSimulate::SimCell;
 
-// Shape offsets of pieces 0..3 by rotation (y grows downward) and their bottom-first order, as
-// the pair controller places them.
-struct Off {
-    int dx, dy;
-};
-constexpr Off kOffsets[4][4] = {{{0, 0}, {0, -1}, {1, 0}, {1, -1}},
-                                {{0, 0}, {1, 0}, {0, 1}, {1, 1}},
-                                {{0, 0}, {0, 1}, {-1, 0}, {-1, 1}},
-                                {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}}};
-constexpr int kBottomFirst[4][4] = {{0, 2, 1, 3}, {2, 3, 0, 1}, {3, 1, 2, 0}, {1, 0, 3, 2}};
+// Shape offsets and bottom-first order, as the pair controller places the pieces.
+constexpr const auto& kOffsets = Operate::kShapeOffsets;
+constexpr const auto& kBottomFirst = Operate::kShapeBottomFirst;
 
 // Character 0's template; higher values mark where the character likes its pieces.
 constexpr int8_t kTemplate0[84] = {

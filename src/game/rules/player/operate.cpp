@@ -7,20 +7,14 @@
 #include "src/game/match/manager.h"
 #include "src/game/rules/player/input.h"
 #include "src/game/rules/player/player.h"
+#include "src/game/rules/player/shape_layout.h"
 
 namespace Gumo::Operate {
 namespace {
 
-struct Off {
-  int dx, dy;
-};
-// Cell offsets of pieces 0..3 by rotation (y grows downward).
-constexpr Off kOffsets[4][4] = {{{0, 0}, {0, -1}, {1, 0}, {1, -1}},
-                                {{0, 0}, {1, 0}, {0, 1}, {1, 1}},
-                                {{0, 0}, {0, 1}, {-1, 0}, {-1, 1}},
-                                {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}}};
-// Bottom-first order of the pieces (0-based) by rotation.
-constexpr int kBottomFirst[4][4] = {{0, 2, 1, 3}, {2, 3, 0, 1}, {3, 1, 2, 0}, {1, 0, 3, 2}};
+using Off = CellOffset;
+constexpr const auto& kOffsets = kShapeOffsets;
+constexpr const auto& kBottomFirst = kShapeBottomFirst;
 constexpr u16 kRestAngle[4] = {0, 0x4000, 0x8000, 0xC000};
 constexpr Off kQuadRight[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 constexpr Off kQuadLeft[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
