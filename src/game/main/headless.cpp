@@ -23,7 +23,10 @@ void HeadlessMatch::Update() {
   if (manager_ == nullptr || GetState() == kStopped) return;
   manager_->SetPauseOpen(GetState() == 16 || !IsMatchTasksRunning());
   manager_->Update();
-  if (IReplayPlayer* player = GetServices().player) player->Execute();
+  if (IReplayPlayer* player = GetServices().player) {
+    IPauseMenu* menu = GetServices().presentation->GetPauseMenu();
+    player->Execute(GetServices().input, GetState() == 16 || (menu != nullptr && menu->IsOpen()));
+  }
 }
 
 void HeadlessMatch::PlayStartCutIn() {

@@ -14,6 +14,7 @@
 namespace Gumo::Main {
 
 class Base;
+class IMatchInput;
 
 // The menu object of the match scene that shows the pause and end menus.
 class IPauseMenu {
@@ -107,9 +108,10 @@ class IReplayPlayer {
   virtual void StartSave(u32 kind) = 0;
   virtual bool IsSaveBusy() const = 0;
   virtual void SetSaveFlowState(u32 state) = 0;
-  // Once per displayed frame, after the match has stepped: the seek's fast-forward and the fade
-  // that ends it.
-  virtual void Execute() {}
+  // Once per displayed frame, after the match has stepped: the playback controls read from the
+  // keys and pads (input may be null: no controls), the seek's fast-forward and the fade that
+  // ends it. pauseMenuShown: the match shows its pause or end menu, which takes the controls.
+  virtual void Execute(const IMatchInput* /*input*/, bool /*pauseMenuShown*/) {}
 };
 
 // The online steps of the sequence. Offline (OfflineSteps) every step succeeds at once and the
@@ -191,6 +193,8 @@ class IMatchInput {
   virtual ~IMatchInput() = default;
   virtual u32 GetHeld(u32 pad) const = 0;
   virtual u32 GetTriggered(u32 pad) const = 0;
+  // Triggered, then again at the auto-repeat rate while held.
+  virtual u32 GetRepeat(u32 pad) const { return GetTriggered(pad); }
   // The main player's pad (the one that drives the menus).
   virtual u32 GetMainPad() const = 0;
   virtual bool IsKeyTriggered(u32 key) const = 0;
@@ -225,6 +229,9 @@ class IMatchSystem {
   virtual void WriteGameSave() = 0;
   // The main menu's four bytes of return memory.
   virtual u8* MenuReturnMemory() = 0;
+  // The user registry's flag: a user holding a player slot left while this match watches for
+  // that (local versus and five-to-eight-player matches).
+  virtual bool IsMatchUserLeft() const { return false; }
 };
 
 struct Services {

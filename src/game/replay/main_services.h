@@ -50,7 +50,10 @@ class MainPlayer final : public Main::IReplayPlayer {
   void StartSave(u32 kind) override;
   bool IsSaveBusy() const override;
   void SetSaveFlowState(u32 state) override { saveFlowState_ = state; }
-  void Execute() override { player_->Execute(); }
+  // The playback controls of the frame (unless a menu is shown), then the seek's progress.
+  void Execute(const Main::IMatchInput* input, bool pauseMenuShown) override;
+  // The battle history display tells whether it lets itself be closed (without one: always).
+  void SetHistoryAsksToClose(bool asks) { historyAsksToClose_ = asks; }
   bool IsHistoryAllowed() const { return historyAllowed_; }
   u32 GetSaveFlowState() const { return saveFlowState_; }
 
@@ -58,7 +61,11 @@ class MainPlayer final : public Main::IReplayPlayer {
   Player* player_;
   bool historyAllowed_ = false;
   bool saving_ = false;
+  bool historyAsksToClose_ = true;
   u32 saveFlowState_ = 0;
 };
+
+// The playback controls triggered this frame on the keyboard or the main player's pad.
+PlaybackControls ReadPlaybackControls(const Main::IMatchInput& input);
 
 }  // namespace Gumo::Replay

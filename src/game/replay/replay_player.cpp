@@ -34,6 +34,7 @@ Player::Player() {
 }
 
 Player::~Player() {
+  MuteForSeek(false);
   if (saved_) {
     for (u32 k = 0; k < 4; ++k) SetPlayerSetting(k, savedPlayers_[k]);
     // The replay's rule settings were only for watching it: the live ones come back.
@@ -177,6 +178,7 @@ void Player::BeginRound() {
   if (seekPending_) {
     seekPending_ = false;
     seekState_ = 1;
+    MuteForSeek(true);
   }
 }
 
@@ -187,6 +189,7 @@ void Player::EndRound() {
     if (seekState_ != 0) {
       seekState_ = 0;
       ApplySpeed();
+      MuteForSeek(false);
     }
   }
   roundCurrent_ = false;
@@ -267,6 +270,13 @@ void Player::ApplySpeed() {
   if (Manager* m = GetManager()) m->SetSpeed(GetPlaybackSpeed());
 }
 
+void Player::MuteForSeek(bool mute) {
+  if (sound_ == nullptr || mute == muted_) return;
+  muted_ = mute;
+  sound_->SetMuted(mute);
+  if (!mute) sound_->StopSeAndVoices();
+}
+
 void Player::ChangeSpeed(int delta) {
   int i = speedIndex_ + delta;
   speedIndex_ = i < kMinSpeedIndex ? kMinSpeedIndex : i > kMaxSpeedIndex ? kMaxSpeedIndex : i;
@@ -317,6 +327,7 @@ void Player::Execute() {
     if (fadeFrames_ == 0) {
       seekState_ = 0;
       ApplySpeed();
+      MuteForSeek(false);
     }
   }
 }

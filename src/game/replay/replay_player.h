@@ -34,6 +34,15 @@ struct PlaybackControls {
   bool close = false;
 };
 
+// Sound around a seek: muted while the fast-forward runs; when it ends, unmuted with every sound
+// effect and voice stopped at once, so nothing of the skipped steps plays on.
+class IPlaybackSound {
+ public:
+  virtual ~IPlaybackSound() = default;
+  virtual void SetMuted(bool muted) = 0;
+  virtual void StopSeAndVoices() = 0;
+};
+
 class Player : public ReplayBase {
  public:
   static constexpr int kMinSpeedIndex = -2;
@@ -89,6 +98,8 @@ class Player : public ReplayBase {
   // close control hides it once the history asks to close, and playback resumes unless paused.
   void HandleControls(const PlaybackControls& controls, bool pauseMenuShown, bool historyAsksToClose);
   bool IsHistoryShown() const { return historyShown_; }
+  // The sound muted around seeks (null: none); it must outlive the player or be reset to null.
+  void SetSound(IPlaybackSound* sound) { sound_ = sound; }
   void Execute() override;
   bool IsReplayUnsavable() const override { return false; }
 
@@ -99,6 +110,7 @@ class Player : public ReplayBase {
   const u8* RoundHeader() const;
   const u8* EventTop() const;  // one past the current round's count word
   void ApplySpeed();
+  void MuteForSeek(bool mute);
 
   std::vector<u8> image_;
   bool loaded_ = false;
@@ -118,6 +130,8 @@ class Player : public ReplayBase {
   bool paused_ = false;
   bool historyShown_ = false;
   int speedIndex_ = 0;
+  IPlaybackSound* sound_ = nullptr;
+  bool muted_ = false;
   // The store as it was before playback, put back at destruction.
   PlayerSettingRecord savedPlayers_[4] = {};
   Gumo2ModeSetting savedClassic_ = {};

@@ -3,6 +3,9 @@
 // playing straight to the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "src/game/match/feedback.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
@@ -299,6 +302,144 @@ TEST(ReplayControls, SpeedPauseAndHistoryDuringPlayback) {
   press({.faster = true});
   EXPECT_EQ(rp.manager().GetSpeed(), 0.0f);
   EXPECT_EQ(p.GetSpeedIndex(), -1);
+}
+
+// Keys and pads of one frame, as a test sets them.
+class FrameInput : public Main::IMatchInput {
+ public:
+  std::vector<u32> keys;
+  u32 mainPad = 0, triggered[4] = {}, repeat[4] = {};
+  u32 GetHeld(u32) const override { return 0; }
+  u32 GetTriggered(u32 pad) const override { return pad < 4 ? triggered[pad] : 0; }
+  u32 GetRepeat(u32 pad) const override { return pad < 4 ? repeat[pad] : 0; }
+  u32 GetMainPad() const override { return mainPad; }
+  bool IsKeyTriggered(u32 key) const override {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+  }
+};
+
+TEST(ReplayControls, KeysAndTheMainPadGiveTheControls) {
+  struct Case {
+    const char* what;
+    std::vector<u32> keys;
+    u32 pad, triggered, repeat;
+    PlaybackControls want;
+  };
+  const Case cases[] = {
+      {"nothing", {}, 0, 0, 0, {}},
+      {"A", {0x1E}, 0, 0, 0, {.history = true}},
+      {"G", {0x22}, 0, 0, 0, {.history = true}},
+      {"left shoulder", {}, 0, 0x100, 0, {.history = true}},
+      {"right shoulder", {}, 0, 0x200, 0, {.history = true}},
+      {"Right arrow", {0xCD}, 0, 0, 0, {.faster = true}},
+      {"Left arrow", {0xCB}, 0, 0, 0, {.slower = true}},
+      {"pad right repeats", {}, 0, 0, 0x10, {.faster = true}},
+      {"pad left repeats", {}, 0, 0, 0x20, {.slower = true}},
+      {"pad right only triggered, no repeat", {}, 0, 0x10, 0, {}},
+      {"Space", {0x39}, 0, 0, 0, {.pause = true}},
+      {"pad A", {}, 0, 0x01, 0, {.pause = true}},
+      {"B", {0x30}, 0, 0, 0, {.close = true}},
+      {"pad B", {}, 0, 0x02, 0, {.close = true}},
+      {"another pad than the main one", {}, 1, 0, 0, {}},
+      {"main pad 2", {}, 2, 0x02, 0, {.close = true}},
+  };
+  for (const Case& c : cases) {
+    FrameInput in;
+    in.keys = c.keys;
+    in.mainPad = c.pad;
+    // Buttons go to pad 2; with the main pad elsewhere they must not count.
+    in.triggered[2] = c.triggered;
+    in.repeat[2] = c.repeat;
+    if (c.pad == 0) {
+      in.triggered[0] = c.triggered;
+      in.repeat[0] = c.repeat;
+      in.triggered[2] = in.repeat[2] = 0;
+    } else if (c.pad == 1) {
+      in.triggered[2] = 0x1FF;
+      in.repeat[2] = 0x30;
+    }
+    const PlaybackControls got = ReadPlaybackControls(in);
+    EXPECT_EQ(got.history, c.want.history) << c.what;
+    EXPECT_EQ(got.faster, c.want.faster) << c.what;
+    EXPECT_EQ(got.slower, c.want.slower) << c.what;
+    EXPECT_EQ(got.pause, c.want.pause) << c.what;
+    EXPECT_EQ(got.close, c.want.close) << c.what;
+  }
+}
+
+// The match flow's per-frame call reads the devices itself; a shown menu keeps the keys.
+TEST(ReplayControls, TheFrameCallReadsTheDevicesUnlessAMenuIsShown) {
+  const std::vector<uint8_t> image = RecordMatch(1, 2, 11);
+  RoundPlayer rp(image);
+  for (int i = 0; i < 10; ++i) rp.Frame();
+  MainPlayer mp(&rp.player());
+  struct Step {
+    std::vector<u32> keys;
+    u32 pad;
+    bool menu;
+    float speed;
+    bool history;
+  };
+  const Step steps[] = {
+      {{0xCD}, 0, false, 1.5f, false},
+      {{0xCD}, 0, true, 1.5f, false},  // the menu takes it
+      {{}, 0x20, false, 1.0f, false},
+      {{0x39}, 0, false, 0.0f, false},
+      {{}, 0x01, false, 1.0f, false},
+      {{0x22}, 0, false, 0.0f, true},
+      {{0xCD}, 0, false, 0.0f, true},  // history shown: only its close works
+      {{0x30}, 0, false, 1.0f, false},
+  };
+  for (const Step& st : steps) {
+    FrameInput in;
+    in.keys = st.keys;
+    in.repeat[0] = st.pad;
+    in.triggered[0] = st.pad;
+    mp.Execute(&in, st.menu);
+    EXPECT_EQ(rp.manager().GetSpeed(), st.speed);
+    EXPECT_EQ(rp.player().IsHistoryShown(), st.history);
+  }
+  mp.Execute(nullptr, false);  // no input: no controls
+  EXPECT_EQ(rp.manager().GetSpeed(), 1.0f);
+}
+
+class SoundLog : public IPlaybackSound {
+ public:
+  void SetMuted(bool m) override { calls.push_back(m ? "mute" : "unmute"); }
+  void StopSeAndVoices() override { calls.push_back("stop"); }
+  std::vector<std::string> calls;
+};
+
+// A seek's fast-forward runs muted; its end unmutes and stops what the skipped steps started.
+TEST(ReplayControls, SoundIsMutedWhileASeekFastForwards) {
+  const std::vector<uint8_t> image = RecordMatch(1, 2, 11);
+  SoundLog sound;
+  {
+    RoundPlayer rp(image);
+    rp.player().SetSound(&sound);
+    for (int i = 0; i < 100; ++i) rp.Frame();
+    EXPECT_TRUE(sound.calls.empty());
+    rp.player().RequestSeek(300, 0);
+    rp.player().EndRound();
+    rp.manager().EndRound();
+    EXPECT_TRUE(sound.calls.empty());  // muted only once the round begins again
+    rp.StartRound();
+    EXPECT_EQ(sound.calls, std::vector<std::string>{"mute"});
+    for (int i = 0; i < 2000 && rp.player().IsSeeking(); ++i) {
+      rp.Frame();
+      if (rp.player().IsSeeking()) EXPECT_EQ(sound.calls.size(), 1u);
+    }
+    ASSERT_FALSE(rp.player().IsSeeking());
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"mute", "unmute", "stop"}));
+    // A seek still running when the player goes away leaves the sound unmuted.
+    rp.player().RequestSeek(600, 0);
+    rp.player().EndRound();
+    rp.manager().EndRound();
+    rp.StartRound();
+    rp.Frame();
+    ASSERT_TRUE(rp.player().IsSeeking());
+  }
+  EXPECT_EQ(sound.calls, (std::vector<std::string>{"mute", "unmute", "stop", "mute", "unmute", "stop"}));
 }
 
 }  // namespace
