@@ -4,22 +4,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "src/system/core/bytes.h"
 #include "src/system/core/log.h"
 
 namespace gumo {
 namespace {
 
-uint32_t Rd32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+using bytes::Le32;
 
-void Wr32(std::vector<uint8_t>& v, size_t off, uint32_t x) {
-  v[off] = static_cast<uint8_t>(x);
-  v[off + 1] = static_cast<uint8_t>(x >> 8);
-  v[off + 2] = static_cast<uint8_t>(x >> 16);
-  v[off + 3] = static_cast<uint8_t>(x >> 24);
-}
+void Wr32(std::vector<uint8_t>& v, size_t off, uint32_t x) { bytes::PutLe32(v.data() + off, x); }
 
 constexpr uint32_t FourCC(char a, char b, char c, char d) {
   return static_cast<uint32_t>(static_cast<uint8_t>(a)) |
@@ -35,14 +28,14 @@ constexpr uint32_t kHeaderHeight = 0x2, kHeaderVolume = 0x800000;
 constexpr uint32_t kCaps2Cube = 0x200, kCaps2AllFaces = 0xFE00;
 
 bool HasDx10(const uint8_t* data) {
-  return (Rd32(data + 80) & kPfFourCC) && Rd32(data + 84) == kDx10;
+  return (Le32(data + 80) & kPfFourCC) && Le32(data + 84) == kDx10;
 }
 
 }  // namespace
 
 uint32_t DdsPixelFormatToDxgi(const uint8_t* pf) {
-  uint32_t flags = Rd32(pf + 4), fourcc = Rd32(pf + 8), bits = Rd32(pf + 12);
-  uint32_t r = Rd32(pf + 16), g = Rd32(pf + 20), b = Rd32(pf + 24), a = Rd32(pf + 28);
+  uint32_t flags = Le32(pf + 4), fourcc = Le32(pf + 8), bits = Le32(pf + 12);
+  uint32_t r = Le32(pf + 16), g = Le32(pf + 20), b = Le32(pf + 24), a = Le32(pf + 28);
   auto masks = [&](uint32_t mr, uint32_t mg, uint32_t mb, uint32_t ma) {
     return r == mr && g == mg && b == mb && a == ma;
   };
@@ -162,11 +155,11 @@ bool DdsGetSurfaceInfo(uint32_t w, uint32_t h, uint32_t f, uint64_t* bytes, uint
 
 uint32_t DdsGetAlphaMode(const uint8_t* data, size_t size) {
   if (size < 128) return 0;
-  if (!(Rd32(data + 80) & kPfFourCC)) return 0;
-  uint32_t fourcc = Rd32(data + 84);
+  if (!(Le32(data + 80) & kPfFourCC)) return 0;
+  uint32_t fourcc = Le32(data + 84);
   if (fourcc == kDx10) {
     if (size < 148) return 0;
-    uint32_t mode = Rd32(data + 144) & 7;
+    uint32_t mode = Le32(data + 144) & 7;
     return (mode >= 1 && mode <= 4) ? mode : 0;
   }
   if (fourcc == FourCC('D', 'X', 'T', '2') || fourcc == FourCC('D', 'X', 'T', '4')) return 2;
@@ -176,31 +169,31 @@ uint32_t DdsGetAlphaMode(const uint8_t* data, size_t size) {
 int32_t ParseDds(const uint8_t* data, size_t size, uint32_t maxSize, DdsInfo* info) {
   if (!data || !info) return kDdsInvalidArg;
   *info = DdsInfo{};
-  if (size < 128 || Rd32(data) != kMagic || Rd32(data + 4) != 124 || Rd32(data + 76) != 32) {
+  if (size < 128 || Le32(data) != kMagic || Le32(data + 4) != 124 || Le32(data + 76) != 32) {
     return kDdsFail;
   }
   bool dx10 = HasDx10(data);
   if (dx10 && size < 148) return kDdsFail;
-  uint32_t headerFlags = Rd32(data + 8);
-  uint32_t height = Rd32(data + 12), width = Rd32(data + 16), depth = Rd32(data + 24);
-  uint32_t mips = Rd32(data + 28);
+  uint32_t headerFlags = Le32(data + 8);
+  uint32_t height = Le32(data + 12), width = Le32(data + 16), depth = Le32(data + 24);
+  uint32_t mips = Le32(data + 28);
   if (mips == 0) mips = 1;
   uint32_t arraySize = 1;
   bool cube = false;
   uint32_t format = 0;
   DdsDimension dim = DdsDimension::Texture2D;
   if (dx10) {
-    arraySize = Rd32(data + 140);
+    arraySize = Le32(data + 140);
     if (arraySize == 0) return kDdsInvalidData;
-    format = Rd32(data + 128);
+    format = Le32(data + 128);
     if ((format >= 111 && format <= 114) || DxgiBitsPerPixel(format) == 0) return kDdsNotSupported;
-    uint32_t d = Rd32(data + 132);
+    uint32_t d = Le32(data + 132);
     if (d == 2) {
       if ((headerFlags & kHeaderHeight) && height != 1) return kDdsInvalidData;
       height = depth = 1;
       dim = DdsDimension::Texture1D;
     } else if (d == 3) {
-      if (Rd32(data + 136) & 0x4) {
+      if (Le32(data + 136) & 0x4) {
         if (arraySize > 0xFFFFFFFFu / 6) return kDdsNotSupported;
         arraySize *= 6;
         cube = true;
@@ -220,7 +213,7 @@ int32_t ParseDds(const uint8_t* data, size_t size, uint32_t maxSize, DdsInfo* in
     if (headerFlags & kHeaderVolume) {
       dim = DdsDimension::Texture3D;
     } else {
-      uint32_t caps2 = Rd32(data + 112);
+      uint32_t caps2 = Le32(data + 112);
       if (caps2 & kCaps2Cube) {
         if ((caps2 & kCaps2AllFaces) != kCaps2AllFaces) return kDdsNotSupported;
         arraySize = 6;

@@ -53,19 +53,6 @@ bool SameName(const u8* a, const u8* b) {
 
 }  // namespace
 
-u16 Get16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 Get32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
-void Put16(u8* p, u16 v) {
-  p[0] = static_cast<u8>(v);
-  p[1] = static_cast<u8>(v >> 8);
-}
-void Put32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
-}
-
 void PackEvent(const ReplayEvent& e, u32 previousFrame, u32* word0, u32* word1) {
   const u32 delta = e.frame >= previousFrame ? Cap(e.frame - previousFrame, 8191) : 0;
   const u32 span = e.frame >= e.startFrame ? Cap(e.frame - e.startFrame, 511) : 0;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "src/game/match/game_setting.h"
+#include "src/system/core/bytes.h"
 
 namespace Gumo::Replay {
 
@@ -68,10 +69,10 @@ constexpr u32 kSeed = 0, kRetireStep = 8, kStreamOffsets = 28, kStreamLengths = 
 }
 
 // Little-endian access to image fields.
-u16 Get16(const u8* p);
-u32 Get32(const u8* p);
-void Put16(u8* p, u16 v);
-void Put32(u8* p, u32 v);
+inline u16 Get16(const u8* p) { return gumo::bytes::Le16(p); }
+inline u32 Get32(const u8* p) { return gumo::bytes::Le32(p); }
+inline void Put16(u8* p, u16 v) { gumo::bytes::PutLe16(p, v); }
+inline void Put32(u8* p, u32 v) { gumo::bytes::PutLe32(p, v); }
 
 // One timeline event as the rules engine reports it.
 struct ReplayEvent {

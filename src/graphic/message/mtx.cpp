@@ -5,7 +5,7 @@
 
 #include "src/system/core/log.h"
 #include "src/system/core/text.h"
-#include "src/system/file/bytes.h"
+#include "src/system/core/bytes.h"
 #include "src/system/file/file.h"
 #include "src/system/file/localize.h"
 

@@ -1,13 +1,9 @@
 #include "src/platform/audio/wave.h"
 
+#include "src/system/core/bytes.h"
+
 namespace gumo::audio {
 namespace {
-
-uint32_t U32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint64_t U64(const uint8_t* p) { return uint64_t(U32(p)) | uint64_t(U32(p + 4)) << 32; }
 
 constexpr uint32_t Tag(const char (&s)[5]) {
   return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
@@ -30,8 +26,8 @@ struct Chunk {
 bool FindChunk(const uint8_t* p, const uint8_t* end, uint32_t tag, Chunk* out) {
   while (end - p >= 8) {
     Chunk c;
-    c.tag = U32(p);
-    c.size = U32(p + 4);
+    c.tag = bytes::Le32(p);
+    c.size = bytes::Le32(p + 4);
     c.body = p + 8;
     c.pastEnd = uint64_t(c.size) > uint64_t(end - c.body);
     if (c.tag == tag) {
@@ -48,7 +44,7 @@ bool FindChunk(const uint8_t* p, const uint8_t* end, uint32_t tag, Chunk* out) {
 }
 
 bool ExtensibleSuffixOk(const uint8_t* fmt) {
-  return U64(fmt + 28) == kGuidSuffix8 && U32(fmt + 36) == kGuidSuffix4;
+  return bytes::Le64(fmt + 28) == kGuidSuffix8 && bytes::Le32(fmt + 36) == kGuidSuffix4;
 }
 
 }  // namespace
@@ -64,7 +60,7 @@ uint32_t WaveFileReader(const uint8_t* data, size_t size, WaveEntry* entry) {
   if (!FindChunk(data, end, Tag("RIFF"), &riff) || riff.size < 4) return kWaveFail;
   const uint8_t* riffEnd = riff.pastEnd ? end : riff.body + riff.size;
   if (riffEnd - riff.body < 4) return kWaveFail;
-  uint32_t form = U32(riff.body);
+  uint32_t form = bytes::Le32(riff.body);
   bool xwma = form == Tag("XWMA");
   bool xma2 = false;
   if (form != Tag("WAVE") && !xwma) return kWaveFail;
@@ -74,10 +70,10 @@ uint32_t WaveFileReader(const uint8_t* data, size_t size, WaveEntry* entry) {
   if (!FindChunk(inner, riffEnd, Tag("fmt "), &fmt)) return kWaveFail;
   if (fmt.pastEnd) return kWaveEndOfFile;
   if (fmt.size < 16) return kWaveFail;
-  const uint16_t tag = U16(fmt.body);
+  const uint16_t tag = bytes::Le16(fmt.body);
   if (tag != kWaveTagPcm && tag != kWaveTagFloat) {
-    if (fmt.size < 18 || fmt.size < 18u + U16(fmt.body + 16)) return kWaveFail;
-    const uint16_t ext = U16(fmt.body + 16);
+    if (fmt.size < 18 || fmt.size < 18u + bytes::Le16(fmt.body + 16)) return kWaveFail;
+    const uint16_t ext = bytes::Le16(fmt.body + 16);
     switch (tag) {
       case kWaveTagAdpcm:
         if (fmt.size < 50 || ext < 32) return kWaveFail;
@@ -93,7 +89,7 @@ uint32_t WaveFileReader(const uint8_t* data, size_t size, WaveEntry* entry) {
       case kWaveTagExtensible: {
         if (fmt.size < 40 || ext < 22) return kWaveFail;
         if (!ExtensibleSuffixOk(fmt.body)) return kWaveNotSupported;
-        uint32_t sub = U32(fmt.body + 24);
+        uint32_t sub = bytes::Le32(fmt.body + 24);
         if (sub == kWaveTagWma2 || sub == kWaveTagWmaPro) xwma = true;
         else if (sub != kWaveTagPcm && sub != kWaveTagFloat) return kWaveNotSupported;
         break;
@@ -121,15 +117,15 @@ uint32_t WaveFileReader(const uint8_t* data, size_t size, WaveEntry* entry) {
     Chunk w;
     if (FindChunk(inner, riffEnd, Tag("wsmp"), &w) && !w.pastEnd && w.size >= 20) {
       // Body: u32 own size, ..., u32 loop count at 16; loops of 16 bytes from the own size.
-      uint32_t count = U32(w.body + 16);
-      uint32_t first = U32(w.body);
+      uint32_t count = bytes::Le32(w.body + 16);
+      uint32_t first = bytes::Le32(w.body);
       for (uint32_t i = 0; i < count; ++i) {
         uint64_t at = uint64_t(first) + uint64_t(i) * 16;
         if (at + 16 > w.size) break;
         const uint8_t* loop = w.body + at;
-        if (U32(loop + 4) < 2) {  // forward or release loop
-          e.loopStart = U32(loop + 8);
-          e.loopLength = U32(loop + 12);
+        if (bytes::Le32(loop + 4) < 2) {  // forward or release loop
+          e.loopStart = bytes::Le32(loop + 8);
+          e.loopLength = bytes::Le32(loop + 12);
           found = true;
           break;
         }
@@ -137,13 +133,13 @@ uint32_t WaveFileReader(const uint8_t* data, size_t size, WaveEntry* entry) {
     }
     Chunk s;
     if (!found && FindChunk(inner, riffEnd, Tag("smpl"), &s) && !s.pastEnd && s.size >= 36) {
-      uint32_t count = U32(s.body + 28);
+      uint32_t count = bytes::Le32(s.body + 28);
       if (count != 0 && uint64_t(count) * 24 <= uint64_t(s.size) - 36) {
         for (uint32_t i = 0; i < count; ++i) {
           const uint8_t* loop = s.body + 36 + size_t(i) * 24;
-          if (U32(loop + 4) == 0) {
-            uint32_t start = U32(loop + 8);
-            uint32_t last = U32(loop + 12);
+          if (bytes::Le32(loop + 4) == 0) {
+            uint32_t start = bytes::Le32(loop + 8);
+            uint32_t last = bytes::Le32(loop + 12);
             e.loopStart = start;
             // The region is inclusive of its last frame: length = last - start + 1. A region
             // whose last frame lies before its first one is no loop.
@@ -155,8 +151,8 @@ uint32_t WaveFileReader(const uint8_t* data, size_t size, WaveEntry* entry) {
       }
     }
     if (xma2) {
-      e.loopStart = U32(fmt.body + 40);
-      e.loopLength = U32(fmt.body + 44);
+      e.loopStart = bytes::Le32(fmt.body + 40);
+      e.loopLength = bytes::Le32(fmt.body + 44);
     }
   }
 
@@ -177,21 +173,21 @@ uint32_t WaveFileReader(const uint8_t* data, size_t size, WaveEntry* entry) {
 WaveFormat EntryFormat(const WaveEntry& e) {
   WaveFormat f;
   if (e.format == nullptr || e.formatSize < 16) return f;
-  f.tag = U16(e.format);
-  f.channels = U16(e.format + 2);
-  f.sampleRate = U32(e.format + 4);
-  f.avgBytesPerSec = U32(e.format + 8);
-  f.blockAlign = U16(e.format + 12);
-  f.bitsPerSample = U16(e.format + 14);
+  f.tag = bytes::Le16(e.format);
+  f.channels = bytes::Le16(e.format + 2);
+  f.sampleRate = bytes::Le32(e.format + 4);
+  f.avgBytesPerSec = bytes::Le32(e.format + 8);
+  f.blockAlign = bytes::Le16(e.format + 12);
+  f.bitsPerSample = bytes::Le16(e.format + 14);
   return f;
 }
 
 uint16_t EntryFormatTag(const WaveEntry& e) {
   if (e.format == nullptr || e.formatSize < 16) return 0;
-  uint16_t tag = U16(e.format);
+  uint16_t tag = bytes::Le16(e.format);
   if (tag != kWaveTagExtensible) return tag;
-  if (e.formatSize < 40 || U16(e.format + 16) < 22 || !ExtensibleSuffixOk(e.format)) return 0;
-  uint32_t sub = U32(e.format + 24);
+  if (e.formatSize < 40 || bytes::Le16(e.format + 16) < 22 || !ExtensibleSuffixOk(e.format)) return 0;
+  uint32_t sub = bytes::Le32(e.format + 24);
   return sub > 0xFFFF ? 0 : uint16_t(sub);
 }
 
@@ -201,7 +197,7 @@ uint32_t EntrySampleCount(const WaveEntry& e) {
   switch (tag) {
     case kWaveTagAdpcm: {
       if (e.formatSize < 20 || f.blockAlign == 0 || f.channels == 0) return 0;
-      uint32_t perBlock = U16(e.format + 18);
+      uint32_t perBlock = bytes::Le16(e.format + 18);
       uint64_t n = uint64_t(e.dataSize / f.blockAlign) * perBlock;
       uint32_t rest = e.dataSize % f.blockAlign;
       if (rest >= 7u * f.channels) n += uint64_t(rest) * 2 / f.channels - 12;
@@ -210,9 +206,9 @@ uint32_t EntrySampleCount(const WaveEntry& e) {
     case kWaveTagWma2:
     case kWaveTagWmaPro:
       if (e.tableCount == 0 || f.channels == 0) return 0;
-      return U32(e.table + 4 * size_t(e.tableCount - 1)) / (uint32_t(f.channels) * 2);
+      return bytes::Le32(e.table + 4 * size_t(e.tableCount - 1)) / (uint32_t(f.channels) * 2);
     case kWaveTagXma2:
-      return e.formatSize >= 52 ? U32(e.format + 24) : 0;
+      return e.formatSize >= 52 ? bytes::Le32(e.format + 24) : 0;
     default:
       if (f.bitsPerSample == 0 || f.channels == 0) return 0;
       return uint32_t(uint64_t(e.dataSize) * 8 / (uint64_t(f.bitsPerSample) * f.channels));

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "src/system/file/bytes.h"
+#include "src/system/core/bytes.h"
 
 namespace gumo::file::narc {
 namespace {

@@ -7,7 +7,7 @@
 #include "src/system/core/crc.h"
 #include "src/system/core/log.h"
 #include "src/system/file/archive.h"
-#include "src/system/file/bytes.h"
+#include "src/system/core/bytes.h"
 #include "src/system/file/file.h"
 
 namespace gumo::file {

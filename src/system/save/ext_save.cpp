@@ -6,7 +6,7 @@
 
 #include "src/system/core/crc.h"
 #include "src/system/core/log.h"
-#include "src/system/file/bytes.h"
+#include "src/system/core/bytes.h"
 #include "src/system/save/save_file.h"
 #include "src/system/save/save_io.h"
 

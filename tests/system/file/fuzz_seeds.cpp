@@ -12,7 +12,7 @@
 #include "src/graphic/message/mtx.h"
 #include "src/system/config/config.h"
 #include "src/system/core/crc.h"
-#include "src/system/file/bytes.h"
+#include "src/system/core/bytes.h"
 #include "src/system/file/narc.h"
 #include "src/system/save/ext_save.h"
 #include "src/system/save/save_file.h"

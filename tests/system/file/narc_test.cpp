@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/system/file/bytes.h"
+#include "src/system/core/bytes.h"
 
 namespace gumo::file::narc {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "src/system/core/crc.h"
-#include "src/system/file/bytes.h"
+#include "src/system/core/bytes.h"
 
 namespace gumo::save {
 namespace {

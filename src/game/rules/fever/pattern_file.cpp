@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include "src/system/core/bytes.h"
+
 namespace Gumo::ChainSeed {
 namespace {
-
-uint32_t ReadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool Fail(std::string* error, const std::string& message) {
     if (error) *error = message;
@@ -36,7 +34,7 @@ bool PatternFile::Load(std::vector<uint8_t> bytes, uint8_t maxCell, std::string*
     if (tableEnd > size) return Fail(error, "chain pattern file: offset table runs past the end");
     const uint32_t recordSize = RecordSize(width, height);
     for (uint32_t k = 0; k < count; ++k) {
-        const size_t offset = ReadU32(&bytes[4 + k * 4]);
+        const size_t offset = gumo::bytes::Le32(&bytes[4 + k * 4]);
         const std::string which = "chain pattern file: pattern " + std::to_string(first + k);
         if (offset < tableEnd || offset > size || size - offset < 4)
             return Fail(error, which + " starts outside the file");
@@ -62,7 +60,7 @@ bool PatternFile::Load(std::vector<uint8_t> bytes, uint8_t maxCell, std::string*
 const uint8_t* PatternFile::Record(uint8_t chain, uint8_t variant) const {
     if (bytes_.empty()) return nullptr;
     const uint32_t k = std::clamp(chain, first_, last_) - first_;
-    const uint8_t* pattern = bytes_.data() + ReadU32(&bytes_[4 + k * 4]);
+    const uint8_t* pattern = bytes_.data() + gumo::bytes::Le32(&bytes_[4 + k * 4]);
     const uint8_t v = std::min<uint8_t>(variant, uint8_t(pattern[0] - 1));
     return pattern + 4 + size_t(v) * pattern[1];
 }
@@ -70,7 +68,7 @@ const uint8_t* PatternFile::Record(uint8_t chain, uint8_t variant) const {
 uint8_t PatternFile::VariantCount(uint8_t chain) const {
     if (bytes_.empty()) return 0;
     const uint32_t k = std::clamp(chain, first_, last_) - first_;
-    return bytes_[ReadU32(&bytes_[4 + k * 4])];
+    return bytes_[gumo::bytes::Le32(&bytes_[4 + k * 4])];
 }
 
 bool PatternFile::KeyCell(uint8_t chain, uint8_t variant, uint8_t* column, uint8_t* row) const {

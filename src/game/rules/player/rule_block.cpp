@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "src/system/core/bytes.h"
+
 namespace Gumo {
 namespace {
 
@@ -176,11 +178,8 @@ void BuildFeverRuleBlock(RuleBlock& block, bool apply) {
 }
 
 namespace {
-void PutU16(u8* p, u16 v) {
-  p[0] = static_cast<u8>(v);
-  p[1] = static_cast<u8>(v >> 8);
-}
-u16 GetU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
+using gumo::bytes::PutLe16;
+u16 GetLe16(const u8* p) { return gumo::bytes::Le16(p); }
 }  // namespace
 
 void ExportClassicSettings(u8 d[12]) {
@@ -190,8 +189,8 @@ void ExportClassicSettings(u8 d[12]) {
   d[5] = g_gumo2.quickDrop != 0 ? 4 : 0;
   d[6] = g_gumo2.winsToTakeSet;
   d[7] = g_gumo2.setsToWin;
-  PutU16(d + 8, g_gumo2.targetPoints);
-  PutU16(d + 10, g_gumo2.marginTime);
+  PutLe16(d + 8, g_gumo2.targetPoints);
+  PutLe16(d + 10, g_gumo2.marginTime);
 }
 
 void ImportClassicSettings(const u8 d[12]) {
@@ -201,24 +200,24 @@ void ImportClassicSettings(const u8 d[12]) {
   g_gumo2.quickDrop = (d[5] & 4) != 0 ? 1 : 0;
   g_gumo2.winsToTakeSet = d[6];
   g_gumo2.setsToWin = d[7];
-  g_gumo2.targetPoints = GetU16(d + 8);
-  g_gumo2.marginTime = GetU16(d + 10);
+  g_gumo2.targetPoints = GetLe16(d + 8);
+  g_gumo2.marginTime = GetLe16(d + 10);
 }
 
 void ExportFeverSettings(u8 d[12]) {
   d[2] = g_fever.minimumChain;
   d[3] = g_fever.feverGain;
   d[4] = g_fever.feverPowerPercent;
-  PutU16(d + 6, g_fever.targetPoints);
-  PutU16(d + 8, g_fever.marginTime);
+  PutLe16(d + 6, g_fever.targetPoints);
+  PutLe16(d + 8, g_fever.marginTime);
 }
 
 void ImportFeverSettings(const u8 d[12]) {
   g_fever.minimumChain = d[2];
   g_fever.feverGain = d[3];
   g_fever.feverPowerPercent = d[4];
-  g_fever.targetPoints = GetU16(d + 6);
-  g_fever.marginTime = GetU16(d + 8);
+  g_fever.targetPoints = GetLe16(d + 6);
+  g_fever.marginTime = GetLe16(d + 8);
 }
 
 const u16* ClassicChainPowerTable() { return kClassicChainPower; }
