@@ -321,6 +321,7 @@ void Base::RoundOver() {
 }
 
 void Base::Sequence() {
+  userLeft_ = services_.system->IsMatchUserLeft() ? 1 : 0;
   if (online_->IsActive() && online_->IsStoreOffline()) {
     online_->RaiseOfflineError();
     return;

@@ -117,6 +117,9 @@ class Base : public gumo::TaskBase {
   bool IsInfoDisplayed() const { return infoDisplay_ != 0; }
   bool IsRetireRequested() const { return retireRequested_ != 0; }
   bool IsDemoAborted() const { return demoAborted_ != 0; }
+  // A user holding a player slot left during a match that watches for that: the user registry's
+  // flag as the sequence took it this frame, for the presentation to show.
+  bool IsUserLeft() const { return userLeft_ != 0; }
   bool IsReplaySavePending() const { return replaySavePending_ != 0; }
   bool IsStayInLobby() const { return stayInLobby_ != 0; }
   bool IsNewMatch() const { return newMatch_ != 0; }
@@ -158,6 +161,7 @@ class Base : public gumo::TaskBase {
   u32 exchangeCounter_ = 0;
   u8 gameStartEffect_ = 1;
   u8 demoAborted_ = 0;
+  u8 userLeft_ = 0;
   u8 hold_ = 0;
   u8 skipPlay_ = 0;
   i32 demoTimer_ = kDemoFrames;

@@ -116,6 +116,7 @@ class RecordingSystem final : public IMatchSystem {
   u8 returnMemory[4] = {};
   bool storeOverlayOpen = false;
   u32 saveWritePendingFrames = 0;  // IsSaveWritePending reports true this many times
+  bool userLeft = false;           // the user registry's user-left flag
 
   void StartStatsMatch() override { calls.push_back("StartStatsMatch"); }
   void BeginStatsMatch() override { calls.push_back("BeginStatsMatch"); }
@@ -129,6 +130,7 @@ class RecordingSystem final : public IMatchSystem {
   bool IsSaveIconShowing() const override { return false; }
   void WriteGameSave() override { calls.push_back("WriteGameSave"); }
   u8* MenuReturnMemory() override { return returnMemory; }
+  bool IsMatchUserLeft() const override { return userLeft; }
 
  private:
   mutable u32 pendingLeft_ = 0;

@@ -141,6 +141,60 @@ TEST_F(ReplayMatch, SeekDuringPlaybackThroughTheSequenceKeepsTheRounds) {
   services.player = nullptr;
 }
 
+// The headless root hands the frame's keys to the replay player: speed and pause follow them
+// during play, and the rounds still come out as recorded.
+TEST_F(ReplayMatch, PlaybackControlsFollowTheKeysEachFrame) {
+  SetupVersusMatch(0, 2, 2);
+  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+  GetGumo2ModeSetting()->winsToTakeSet = 2;
+  *GetGameSaveOptions() &= ~(1u << 12);
+  std::vector<RoundResult> live, played;
+  std::vector<u8> image;
+  {
+    Replay::Record record;
+    Replay::MainRecorder recorder(&record);
+    services.recorder = &recorder;
+    presentation.menu.PlanItem(7);
+    match = std::make_unique<NotingMatch>(services, &live, nullptr);
+    ASSERT_TRUE(RunToEnd(400000));
+    image = record.GetImage();
+    match.reset();
+    services.recorder = nullptr;
+  }
+  Replay::Player player;
+  std::string error;
+  ASSERT_TRUE(player.ReadHeader(image.data(), image.size(), &error)) << error;
+  GetGameSetting()->playKind = 3;
+  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+  Replay::MainPlayer playback(&player);
+  services.player = &playback;
+  presentation.menu.Close();  // the recorded match left its end menu open
+  presentation.menu.PlanItem(7);
+  match = std::make_unique<NotingMatch>(services, &played, &player);
+  ASSERT_TRUE(RunUntilState(14));
+  for (int i = 0; i < 30; ++i) Frame();
+  Manager* m = static_cast<NotingMatch*>(match.get())->GetMatchManager();
+  struct Step {
+    u32 key;
+    float speed;
+  };
+  const Step steps[] = {{0xCD, 1.5f}, {0xCD, 2.0f}, {0xCB, 1.5f}, {0x39, 0.0f}, {0x39, 1.5f}, {0xCB, 1.0f}};
+  for (const Step& st : steps) {
+    ASSERT_EQ(match->GetState(), 14u);
+    pads.PressKey(st.key);
+    Frame();
+    EXPECT_EQ(m->GetSpeed(), st.speed) << st.key;
+  }
+  ASSERT_TRUE(RunToEnd(400000));
+  ASSERT_EQ(played.size(), live.size());
+  for (size_t i = 0; i < live.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(played[i], live[i]);
+  }
+  match.reset();
+  services.player = nullptr;
+}
+
 TEST_F(ReplayMatch, RecordedMatchPlaysBackThroughTheSequence) {
   for (const u32 rule : {1u, 0u}) {
     SCOPED_TRACE(rule);

@@ -46,6 +46,28 @@ TEST_F(Sequence, FadesGateTheRoundStartAndTheLeave) {
   (void)m;
 }
 
+// The registry's user-left flag is taken every frame, in any state, and leaves the path alone.
+TEST_F(Sequence, UserLeftFlagFollowsTheRegistryEveryFrame) {
+  SetupVersus();
+  presentation.menu.PlanItem(7);
+  HeadlessMatch& m = Start({{1}, {1}});
+  struct Step {
+    u32 untilState;
+    bool registry;
+  };
+  const Step steps[] = {{1, true}, {9, false}, {14, true}, {15, true}, {25, false}, {16, true}};
+  for (const Step& st : steps) {
+    system.userLeft = st.registry;
+    ASSERT_TRUE(RunUntilState(st.untilState)) << st.untilState;
+    Frame();
+    EXPECT_EQ(m.IsUserLeft(), st.registry) << "state " << m.GetState();
+  }
+  system.userLeft = false;
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_FALSE(m.IsUserLeft());
+  EXPECT_EQ(m.GetPath(), LocalMatchPath(2));
+}
+
 TEST_F(Sequence, DrawRoundCountsForNobody) {
   SetupVersus();
   presentation.menu.PlanItem(7);
