@@ -149,7 +149,7 @@ bool GumoChainSeedBase::DropSeed() {
             } else {
                 continue;
             }
-            field->DropPiece(c + 1, kind, 4.0f * float(k));
+            if (Obj::GumoObjBase* p = field->DropPiece(c + 1, kind, 4.0f * float(k))) p->SetKeepsColumnOrder(true);
         }
     }
     pending_ = false;

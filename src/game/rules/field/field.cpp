@@ -2130,6 +2130,16 @@ bool GumoFieldClassic::HasLanded(Obj::GumoObjBase* piece) {
     return GumoFieldBase::HasLanded(piece);
 }
 
+void GumoFieldClassic::InsertLanding(Obj::GumoObjBase* piece, bool place) {
+    // Garbage and the falling shape's pieces land by the cells only. Pattern pieces dropped one
+    // above another over the field would otherwise pass each other and land out of order.
+    if (piece->KeepsColumnOrder()) {
+        GumoFieldBase::InsertLanding(piece, place);
+    } else {
+        InsertLandingSimple(piece, place);
+    }
+}
+
 void GumoFieldClassic::PlayLandEffect(int /*x*/, int /*y*/, float /*strength*/, uint32_t effectKind) {
     PlayFieldSe(effectKind);
 }

@@ -583,7 +583,8 @@ public:
                                    uint32_t stackIndex) override;
     void OnAllClear() override;
     float GetFallStagger() const override { return 0.0f; }
-    void InsertLanding(Obj::GumoObjBase* piece, bool place) override { InsertLandingSimple(piece, place); }
+    // Cells alone decide, except that pieces of a dropped pattern keep their order in the column.
+    void InsertLanding(Obj::GumoObjBase* piece, bool place) override;
 
 protected:
     void ResolveAllClear() override;

@@ -84,6 +84,9 @@ public:
     void SetMarked(bool on) { flags_ = on ? (flags_ | 1) : (flags_ & ~1); }
     virtual bool IsVisible() const { return (flags_ & 2) == 0; }
     void SetVisible(bool on) { flags_ = on ? (flags_ & ~2) : (flags_ | 2); }
+    // A piece of a dropped pattern: while it falls it stays above the piece below it in its column.
+    bool KeepsColumnOrder() const { return (flags_ & 4) != 0; }
+    void SetKeepsColumnOrder(bool on) { flags_ = on ? (flags_ | 4) : (flags_ & ~4); }
     virtual bool IsExternallyOwned() const { return false; }
     virtual bool IsGarbage() const { return false; }
     virtual bool IsPiece() const { return true; }

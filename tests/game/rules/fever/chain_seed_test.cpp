@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/game/rules/fever/fever_owner.h"
@@ -21,11 +22,19 @@ protected:
     void TearDown() override { Field::SetTuningSource(nullptr); }
 
     // A fresh owner and plain field under the fever rule, using `patterns`.
-    void Make(Manager* patterns, uint8_t colours) {
+    void Make(Manager* patterns, uint8_t colours, bool classic = false) {
         field.reset();
         owner = std::make_unique<FeverOwner>(patterns);
         owner->colours = colours;
-        field = std::make_unique<Field::GumoFieldBase>(owner.get());
+        if (classic) {
+            // The classic rule: its rule block, its field, and colours through the round's order.
+            owner->rule = ClassicRuleBlock();
+            owner->ruleKind = 1;
+            owner->seedRule = 1;
+            field = std::make_unique<Field::GumoFieldClassic>(owner.get());
+        } else {
+            field = std::make_unique<Field::GumoFieldBase>(owner.get());
+        }
         owner->field = field.get();
         field->Start();
     }
@@ -55,10 +64,12 @@ PatternFile OneFile(uint8_t colours, uint8_t width, uint8_t height, uint8_t keyC
     return file;
 }
 
-class ShippedDrops : public SeedFixture, public ::testing::WithParamInterface<int> {};
+// Colour count and whether the field is the classic rule's.
+class ShippedDrops : public SeedFixture, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
 
 TEST_P(ShippedDrops, EveryDroppedPatternSetsOffItsChain) {
-    const uint8_t n = static_cast<uint8_t>(GetParam());
+    const uint8_t n = static_cast<uint8_t>(std::get<0>(GetParam()));
+    const bool classic = std::get<1>(GetParam());
     Manager patterns(0);
     const PatternFile& file = patterns.GetFile(n - 3);
     ASSERT_TRUE(file.IsLoaded());
@@ -66,7 +77,7 @@ TEST_P(ShippedDrops, EveryDroppedPatternSetsOffItsChain) {
         for (uint8_t v = 0; v < file.VariantCount(chain); ++v) {
             SCOPED_TRACE("colours " + std::to_string(n) + " pattern " + std::to_string(chain) + " variant " +
                          std::to_string(v));
-            Make(&patterns, n);
+            Make(&patterns, n, classic);
             owner->chainSeed.SelectPattern(chain, v);
             DropBySettle();
             ASSERT_FALSE(owner->chainSeed.IsPending());
@@ -77,11 +88,21 @@ TEST_P(ShippedDrops, EveryDroppedPatternSetsOffItsChain) {
             const uint32_t fieldKey = kinds[(key.row + 1) * 6 + key.column];
             const uint32_t patternKey = file.Cell(chain, v, key.column, key.row);
             ASSERT_GE(fieldKey, 1u);
-            const uint32_t rot = (fieldKey + n - patternKey) % n;
+            // Under the classic rule colour index c became the round's colour order entry c.
+            uint32_t keyColour = fieldKey;
+            if (classic) {
+                keyColour = 0;
+                for (uint32_t c = 1; c <= n; ++c)
+                    if (owner->SeedClassicColour(c) == fieldKey) keyColour = c;
+                ASSERT_GE(keyColour, 1u);
+            }
+            const uint32_t rot = (keyColour + n - patternKey) % n;
             for (int r = 0; r < 12; ++r) {
                 for (int c = 0; c < 6; ++c) {
                     const uint32_t cell = file.Cell(chain, v, c, r);
-                    ASSERT_EQ(kinds[(r + 1) * 6 + c], cell == 0 ? 0 : (cell - 1 + rot) % n + 1) << c << "," << r;
+                    const uint32_t colour = (cell - 1 + rot) % n + 1;
+                    const uint32_t want = cell == 0 ? 0 : classic ? owner->SeedClassicColour(colour) : colour;
+                    ASSERT_EQ(kinds[(r + 1) * 6 + c], want) << c << "," << r;
                 }
             }
             // The trigger on top of the key cell sets off the chain the pattern stands for.
@@ -93,7 +114,7 @@ TEST_P(ShippedDrops, EveryDroppedPatternSetsOffItsChain) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, ShippedDrops, ::testing::Values(3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Colours, ShippedDrops, ::testing::Combine(::testing::Values(3, 4, 5), ::testing::Bool()));
 
 TEST_F(SeedFixture, RandomDrawsHappenOnlyWhereTheRulesPutThem) {
     Manager patterns(0);

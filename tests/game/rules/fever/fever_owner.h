@@ -28,7 +28,7 @@ struct FeverOwner final : fieldtest::TestOwner, Field::IFeverOwner, ChainSeed::I
     explicit FeverOwner(ChainSeed::Manager* patterns) : gaugeOwner(&frame), gauge(&gaugeOwner), chainSeed(this, patterns) {
         rule = FeverRuleBlock();
     }
-    uint32_t GetRuleKind() const override { return 0; }
+    uint32_t GetRuleKind() const override { return ruleKind; }
 
     // chain seed of the field
     bool HasChainSeed() const override { return true; }
@@ -66,6 +66,7 @@ struct FeverOwner final : fieldtest::TestOwner, Field::IFeverOwner, ChainSeed::I
     int merges = 0;
     uint8_t colours = 4;
     uint32_t seedRule = 0;
+    uint32_t ruleKind = 0;
     uint32_t classicOrder[5] = {3, 5, 1, 2, 4};
 };
 
