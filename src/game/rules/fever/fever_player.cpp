@@ -205,14 +205,6 @@ void FeverPlayer::UpdateDangerBySpace() {
 
 // ===================================================================== chain seed
 
-void FeverPlayer::RequestAllClearSeed() {
-    if (seed_ != nullptr) seed_->SelectPattern(4, -1);
-}
-
-void FeverPlayer::SelectChainPattern(int chain) {
-    if (seed_ != nullptr && chain > 0) seed_->SelectPattern(static_cast<uint8_t>(std::min(chain, 255)), -1);
-}
-
 void FeverPlayer::SelectFeverPattern(uint32_t size) {
     if (seed_ != nullptr) seed_->SelectPattern(static_cast<uint8_t>(std::min<uint32_t>(size, 255)), -1);
 }
@@ -235,14 +227,6 @@ void FeverPlayer::OnFeverEnded() {
         t->Cancel();
         t->Begin(0);
     }
-}
-
-uint8_t FeverPlayer::SeedColourCount() const { return next_ != nullptr ? next_->GetColourCount() : 3; }
-
-uint32_t FeverPlayer::SeedClassicColour(uint32_t c) const {
-    Manager* m = GetManager();
-    ColorBuf::Base* buf = m != nullptr ? m->GetColorBuf(0) : nullptr;
-    return buf != nullptr ? buf->GetColourAt(static_cast<int>(c) - 1) : c;
 }
 
 }  // namespace Gumo::Player

@@ -9,6 +9,7 @@
 //   unless it is in fever or its fever time is full.
 // - While in fever the player knows no danger and reacts calmly; the fever chain power table
 //   applies.
+// - The chain seed is the base player's; the fever field asks it for the fever patterns.
 // - The fever behaviour runs only under the fever rule (the game setting's rule 0 at construction).
 #pragma once
 
@@ -21,7 +22,7 @@
 
 namespace Gumo::Player {
 
-class FeverPlayer : public GumoPlayer, public Field::IFeverOwner, public ChainSeed::ISeedOwner {
+class FeverPlayer : public GumoPlayer, public Field::IFeverOwner {
 public:
     FeverPlayer(GameMode::Base* mode, int index, int teamNumber, i32 character);
     ~FeverPlayer() override;
@@ -30,8 +31,6 @@ public:
     void SetFeverGauge(std::unique_ptr<Fever::FeverGauge> gauge) { gauge_ = std::move(gauge); }
     Fever::FeverGauge* GetFeverGauge() override { return gauge_.get(); }
     const Fever::FeverGauge* GetFeverGauge() const { return gauge_.get(); }
-    void SetChainSeed(std::unique_ptr<ChainSeed::GumoChainSeedBase> seed) { seed_ = std::move(seed); }
-    ChainSeed::GumoChainSeedBase* GetChainSeed() const { return seed_.get(); }
     Field::FeverField* GetFeverField() const;
     // What the fever gauge of this player reports to (frame, index, sounds, the mode's presentation).
     Fever::IGaugeOwner* GetGaugeOwner();
@@ -55,12 +54,6 @@ public:
     void ApplyPowerPercent(u32 percent) override;
     bool IsInDanger() override;
 
-    // ----- chain seed -----
-    bool HasChainSeed() const override { return seed_ != nullptr; }
-    bool DropChainSeed() override { return seed_ != nullptr && seed_->DropSeed(); }
-    void RequestAllClearSeed() override;
-    void SelectChainPattern(int chain) override;
-
     // ----- Field::IFeverOwner -----
     void RushMarkGauge(int gauge) override { MarkGauge(gauge); }
     void RushSetCurrentGauge(int gauge) override { SetCurrentGauge(static_cast<u8>(gauge)); }
@@ -74,16 +67,7 @@ public:
     void OnFeverEnded() override;
 
     // ----- ChainSeed::ISeedOwner -----
-    uint32_t SeedRand(uint32_t n) override { return Rand(n); }
-    uint8_t SeedColourCount() const override;
-    Field::GumoFieldBase* SeedField() override { return GetField(); }
     uint32_t SeedRule() const override { return rule_; }
-    uint32_t SeedClassicColour(uint32_t c) const override;
-    bool SeedIsCpu() const override { return IsCpu(); }
-    // The CPU protects the group that sets off a dropped pattern.
-    void SeedSetCpuTarget(uint32_t column, uint32_t row, uint32_t chain) override {
-        if (Think::IBase* t = GetThink()) t->SetTarget(static_cast<int>(column), static_cast<int>(row), static_cast<int>(chain));
-    }
 
     uint32_t GetRuleValue() const { return rule_; }
 
@@ -96,7 +80,6 @@ private:
 
     std::unique_ptr<GaugeLink> gaugeLink_;
     std::unique_ptr<Fever::FeverGauge> gauge_;
-    std::unique_ptr<ChainSeed::GumoChainSeedBase> seed_;
     bool inFever_ = false;
     u32 feverPower_[24] = {};
     bool gaugeEnabled_ = true;

@@ -67,7 +67,7 @@ void Base::CreateControllers(Player::GumoPlayerBase* player) {
   if (cpuFactory_ != nullptr) cpuFactory_(player, cpuContext_);
 }
 
-Gumo2Mode::Gumo2Mode() {
+Gumo2Mode::Gumo2Mode() : seeds_(0) {
   classic_ = 1;
   Manager* m = GetManager();
   const GameSettingRecord* g = GetGameSetting();
@@ -117,6 +117,8 @@ IMatchPlayer* Gumo2Mode::CreatePlayer(int index) {
   auto score = std::make_unique<Score::Base>(p);
   score->SetBoostLevel(static_cast<u32>(rec->BoostLevel()));
   p->SetScore(std::move(score));
+  // Boosted players get a stored chain pattern at the start of each round.
+  p->SetChainSeed(std::make_unique<ChainSeed::GumoChainSeedBase>(p));
   CreateControllers(p);
   if (rec->IsCpu()) p->SetCpu(true);
   return p;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "src/game/match/match_player.h"
+#include "src/game/rules/fever/chain_seed.h"
 #include "src/game/rules/field/events.h"
 #include "src/game/rules/player/color_buf.h"
 #include "src/game/rules/player/input.h"
@@ -60,7 +61,7 @@ class Base : public IGameMode {
 class Gumo2Mode : public Base {
  public:
   // Registers its colour buffers with the current match manager and reads the set and round
-  // counts of the game-setting store.
+  // counts of the game-setting store; loads pattern set 0.
   Gumo2Mode();
   ~Gumo2Mode() override;
 
@@ -68,9 +69,11 @@ class Gumo2Mode : public Base {
   IMatchPlayer* CreatePlayer(int index) override;
   const HandicapRow& GetHandicapRow(int level) const override { return ClassicHandicapRow(level); }
   const u16* GetChainPowerTable(const Player::GumoPlayerBase*) const override { return ClassicChainPowerTable(); }
+  ChainSeed::Manager& GetChainSeedManager() { return seeds_; }
 
  private:
   std::unique_ptr<ColorBuf::Classic> colours_[2];
+  ChainSeed::Manager seeds_;
 };
 
 // The mode of the running match, or null.

@@ -796,4 +796,29 @@ void GumoPlayerBase::RegisterDelayedVoice(uint32_t voice, uint32_t repeats, uint
 }
 void GumoPlayerBase::CancelPendingVoice() { Gumo::CancelPendingVoice(index_); }
 
+// ===================================================================== chain seed
+
+void GumoPlayerBase::RequestAllClearSeed() {
+  if (seed_ != nullptr) seed_->SelectPattern(4, -1);
+}
+
+void GumoPlayerBase::SelectChainPattern(int chain) {
+  if (seed_ != nullptr && chain > 0) seed_->SelectPattern(static_cast<uint8_t>(std::min(chain, 255)), -1);
+}
+
+uint8_t GumoPlayerBase::SeedColourCount() const { return next_ != nullptr ? next_->GetColourCount() : 3; }
+
+uint32_t GumoPlayerBase::SeedRule() const { return GetGameSetting()->rule; }
+
+uint32_t GumoPlayerBase::SeedClassicColour(uint32_t c) const {
+  // Colour index c is the round's colour order entry c (colour buffer 0).
+  Manager* m = GetManager();
+  ColorBuf::Base* buf = m != nullptr ? m->GetColorBuf(0) : nullptr;
+  return buf != nullptr ? buf->GetColourAt(static_cast<int>(c) - 1) : c;
+}
+
+void GumoPlayerBase::SeedSetCpuTarget(uint32_t column, uint32_t row, uint32_t chain) {
+  if (think_ != nullptr) think_->SetTarget(static_cast<int>(column), static_cast<int>(row), static_cast<int>(chain));
+}
+
 }  // namespace Gumo::Player

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "src/game/match/match_player.h"
+#include "src/game/rules/fever/chain_seed.h"
 #include "src/game/rules/field/field.h"
 #include "src/game/rules/player/color_buf.h"
 #include "src/game/rules/player/input.h"
@@ -37,7 +38,8 @@ namespace Gumo::Player {
 class GumoPlayerBase : public Field::FieldOwner,
                        public IMatchPlayer,
                        public Next::IOwner,
-                       public OjamaGauge::IOwner {
+                       public OjamaGauge::IOwner,
+                       public ChainSeed::ISeedOwner {
  public:
   static constexpr int kHistory = 16;
 
@@ -69,6 +71,9 @@ class GumoPlayerBase : public Field::FieldOwner,
   // The chain hint search of a person's field (null: no hints).
   void SetEntertainmentSimulate(std::unique_ptr<Think::IHintSearch> search) { hints_ = std::move(search); }
   Think::IHintSearch* GetEntertainmentSimulate() const { return hints_.get(); }
+  // The stored chain patterns this player drops into its field (null: none).
+  void SetChainSeed(std::unique_ptr<ChainSeed::GumoChainSeedBase> seed) { seed_ = std::move(seed); }
+  ChainSeed::GumoChainSeedBase* GetChainSeed() const { return seed_.get(); }
 
   // ----- match-facing operations -----
   void SetSeed(u32 seed) override { random_ = seed; }
@@ -226,6 +231,24 @@ class GumoPlayerBase : public Field::FieldOwner,
   void CancelPendingVoice() override;
   void RecordChainEvent(const Field::ChainEventRecord& record) override;
 
+  // ----- chain seed -----
+  bool HasChainSeed() const override { return seed_ != nullptr; }
+  bool DropChainSeed() override { return seed_ != nullptr && seed_->DropSeed(); }
+  // An all clear asks for the 4-chain pattern (fields that do so call this).
+  void RequestAllClearSeed() override;
+  // The round's boost pattern: a `chain`-chain pattern with a random variant (0: none).
+  void SelectChainPattern(int chain) override;
+
+  // ----- ChainSeed::ISeedOwner -----
+  uint32_t SeedRand(uint32_t n) override { return Rand(n); }
+  uint8_t SeedColourCount() const override;
+  Field::GumoFieldBase* SeedField() override { return GetField(); }
+  uint32_t SeedRule() const override;
+  uint32_t SeedClassicColour(uint32_t c) const override;
+  bool SeedIsCpu() const override { return IsCpu(); }
+  // The CPU protects the group that sets off a dropped pattern.
+  void SeedSetCpuTarget(uint32_t column, uint32_t row, uint32_t chain) override;
+
   // ----- Next::IOwner -----
   u32 GetNextShiftFrames() const override { return nextShiftFrames_; }
 
@@ -299,6 +322,7 @@ class GumoPlayerBase : public Field::FieldOwner,
   // The CPU opponent refers to the field, queue and controller: the destructor frees it first.
   std::unique_ptr<Think::IBase> think_;
   std::unique_ptr<Think::IHintSearch> hints_;
+  std::unique_ptr<ChainSeed::GumoChainSeedBase> seed_;
 };
 
 // The classic-rule player.
