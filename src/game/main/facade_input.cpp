@@ -1,0 +1,30 @@
+#include "src/game/main/facade_input.h"
+
+#include "src/system/input/input.h"
+
+namespace Gumo::Main {
+namespace {
+int Pad(u32 pad) { return pad < 4 ? static_cast<int>(pad) : -1; }
+}  // namespace
+
+u32 FacadeMatchInput::GetHeld(u32 pad) const { return Pad(pad) < 0 ? 0 : gumo::GetHeldButtons(Pad(pad)); }
+
+u32 FacadeMatchInput::GetTriggered(u32 pad) const {
+  return Pad(pad) < 0 ? 0 : gumo::GetTriggeredButtons(Pad(pad));
+}
+
+u32 FacadeMatchInput::GetRepeat(u32 pad) const { return Pad(pad) < 0 ? 0 : gumo::GetRepeatButtons(Pad(pad)); }
+
+u32 FacadeMatchInput::GetMainPad() const {
+  const int p = gumo::GetMainPlayer();
+  return p >= 0 && p < 4 ? static_cast<u32>(p) : 0;
+}
+
+bool FacadeMatchInput::IsKeyTriggered(u32 key) const {
+  const gumo::Input::InputPf* in = gumo::GetInputPf();
+  return in != nullptr && key != 0 && key < 256 && in->IsKeyPressed(static_cast<uint8_t>(key));
+}
+
+void FacadeMatchInput::SetMouseControlMode(u32 mode) { gumo::SetMouseControlMode(mode); }
+
+}  // namespace Gumo::Main

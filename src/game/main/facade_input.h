@@ -1,0 +1,18 @@
+// The match's pads and keys read from the input facade (the game's own input devices).
+#pragma once
+#include "src/game/main/services.h"
+
+namespace Gumo::Main {
+
+class FacadeMatchInput final : public IMatchInput {
+ public:
+  u32 GetHeld(u32 pad) const override;
+  u32 GetTriggered(u32 pad) const override;
+  u32 GetRepeat(u32 pad) const override;
+  u32 GetMainPad() const override;
+  // Key codes are the keyboard codes of the key layouts (1-239); pressed this frame.
+  bool IsKeyTriggered(u32 key) const override;
+  void SetMouseControlMode(u32 mode) override;
+};
+
+}  // namespace Gumo::Main
