@@ -803,7 +803,8 @@ void GumoPlayerBase::RequestAllClearSeed() {
 }
 
 void GumoPlayerBase::SelectChainPattern(int chain) {
-  if (seed_ != nullptr && chain > 0) seed_->SelectPattern(static_cast<uint8_t>(std::min(chain, 255)), -1);
+  // A pattern number below the file's first (boost levels above 5 ask for 0) takes its first.
+  if (seed_ != nullptr) seed_->SelectPattern(static_cast<uint8_t>(std::clamp(chain, 0, 255)), -1);
 }
 
 uint8_t GumoPlayerBase::SeedColourCount() const { return next_ != nullptr ? next_->GetColourCount() : 3; }

@@ -236,7 +236,7 @@ class GumoPlayerBase : public Field::FieldOwner,
   bool DropChainSeed() override { return seed_ != nullptr && seed_->DropSeed(); }
   // An all clear asks for the 4-chain pattern (fields that do so call this).
   void RequestAllClearSeed() override;
-  // The round's boost pattern: a `chain`-chain pattern with a random variant (0: none).
+  // The round's boost pattern: a `chain`-chain pattern with a random variant.
   void SelectChainPattern(int chain) override;
 
   // ----- ChainSeed::ISeedOwner -----

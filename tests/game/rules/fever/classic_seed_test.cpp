@@ -68,9 +68,10 @@ struct ClassicMatch {
 TEST(ClassicChainSeed, BoostLevelsDropTheirPatternInTheRoundsColoursAndItFires) {
     struct Case {
         int level;
-        uint8_t chain;  // 0: no pattern
+        uint8_t chain;  // the chain it sets off; 0: no pattern
     };
-    const Case cases[] = {{0, 0}, {1, 3}, {2, 3}, {3, 4}, {4, 4}, {5, 5}};
+    // Levels above 5 ask for pattern 0, which takes the file's first pattern (3).
+    const Case cases[] = {{0, 0}, {1, 3}, {2, 3}, {3, 4}, {4, 4}, {5, 5}, {6, 3}, {7, 3}};
     for (const Case& k : cases) {
         SCOPED_TRACE("boost level " + std::to_string(k.level));
         ClassicMatch m(k.level, 3 + static_cast<u32>(k.level));
@@ -87,7 +88,7 @@ TEST(ClassicChainSeed, BoostLevelsDropTheirPatternInTheRoundsColoursAndItFires) 
             EXPECT_EQ(seed->GetDropCount(), 0);
             continue;
         }
-        ASSERT_EQ(seed->GetChain(), k.chain);
+        ASSERT_EQ(seed->GetChain(), k.level > 5 ? 0 : k.chain);
         EXPECT_FALSE(seed->IsPending());
         EXPECT_EQ(seed->GetDropCount(), 1);
 
@@ -104,10 +105,10 @@ TEST(ClassicChainSeed, BoostLevelsDropTheirPatternInTheRoundsColoursAndItFires) 
         for (uint32_t c = 1; c <= n; ++c)
             if (order->GetColourAt(static_cast<int>(c) - 1) == fieldKey) keyIndex = c;
         ASSERT_GE(keyIndex, 1u) << "the key cell's kind is one of the round's colours";
-        const uint32_t rot = (keyIndex + n - file.Cell(k.chain, seed->GetVariant(), key.column, key.row)) % n;
+        const uint32_t rot = (keyIndex + n - file.Cell(seed->GetChain(), seed->GetVariant(), key.column, key.row)) % n;
         for (int r = 0; r < 12; ++r) {
             for (int c = 0; c < 6; ++c) {
-                const uint32_t cell = file.Cell(k.chain, seed->GetVariant(), c, r);
+                const uint32_t cell = file.Cell(seed->GetChain(), seed->GetVariant(), c, r);
                 const uint32_t want = cell == 0 ? 0 : order->GetColourAt(static_cast<int>((cell - 1 + rot) % n));
                 ASSERT_EQ(kinds[(r + 1) * 6 + c], want) << "column " << c << " row " << r;
             }
