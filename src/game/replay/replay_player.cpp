@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "src/game/match/manager.h"
+#include "src/system/core/scene.h"
 #include "src/system/save/ext_save.h"
 
 namespace Gumo::Replay {
@@ -308,8 +309,18 @@ void Player::HandleControls(const PlaybackControls& c, bool pauseMenuShown, bool
 }
 
 void Player::Execute() {
+  if (!loaded_) {
+    // Nothing to play (the image was refused or never read): back to the scene that led here,
+    // asked for once.
+    if (!leaving_) {
+      leaving_ = true;
+      const u32 previous = gumo::SceneSwitcher::GetPreviousScene();
+      if (previous != gumo::kSceneNone) gumo::SceneSwitcher::Request(previous);
+    }
+    return;
+  }
   Manager* m = GetManager();
-  if (!loaded_ || m == nullptr) return;
+  if (m == nullptr) return;
   if (seekState_ == 1) {
     IMatchPlayer* local = m->GetPlayer(GetLocalPlayerSlot());
     const u32 frame = local != nullptr ? local->GetFrame() : 0;

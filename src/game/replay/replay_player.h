@@ -100,6 +100,8 @@ class Player : public ReplayBase {
   bool IsHistoryShown() const { return historyShown_; }
   // The sound muted around seeks (null: none); it must outlive the player or be reset to null.
   void SetSound(IPlaybackSound* sound) { sound_ = sound; }
+  // Once per displayed frame: the seek's progress. Without a loaded replay it asks once for the
+  // previous scene instead.
   void Execute() override;
   bool IsReplayUnsavable() const override { return false; }
 
@@ -132,6 +134,7 @@ class Player : public ReplayBase {
   int speedIndex_ = 0;
   IPlaybackSound* sound_ = nullptr;
   bool muted_ = false;
+  bool leaving_ = false;  // no replay: the previous scene has been asked for
   // The store as it was before playback, put back at destruction.
   PlayerSettingRecord savedPlayers_[4] = {};
   Gumo2ModeSetting savedClassic_ = {};

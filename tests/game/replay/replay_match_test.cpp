@@ -15,6 +15,7 @@
 #include "src/game/rules/player/game_mode.h"
 #include "src/game/rules/player/player.h"
 #include "tests/system/save/save_fixture.h"
+#include "src/system/core/scene.h"
 #include "tools/matchsim/matchsim.h"
 
 namespace Gumo::Replay {
@@ -440,6 +441,42 @@ TEST(ReplayControls, SoundIsMutedWhileASeekFastForwards) {
     ASSERT_TRUE(rp.player().IsSeeking());
   }
   EXPECT_EQ(sound.calls, (std::vector<std::string>{"mute", "unmute", "stop", "mute", "unmute", "stop"}));
+}
+
+// A player with nothing to play asks once for the scene that led to the match (none: nothing).
+TEST(ReplayPlayback, WithoutAReplayThePreviousSceneIsAskedForOnce) {
+  struct Case {
+    bool switched;  // a scene switch led to the match, so a previous scene exists
+    bool refusedImage;
+    u32 requested;
+  };
+  const Case cases[] = {
+      {true, true, gumo::kSceneMainMenu},
+      {true, false, gumo::kSceneMainMenu},
+      {false, true, gumo::kSceneBattle2P},
+  };
+  for (const Case& c : cases) {
+    gumo::SceneSwitcher::Reset();
+    gumo::SceneSwitcher::Start(c.switched ? gumo::kSceneMainMenu : gumo::kSceneBattle2P);
+    if (c.switched) {
+      gumo::SceneSwitcher::Request(gumo::kSceneBattle2P);
+      for (int i = 0; i < 2; ++i) gumo::SceneSwitcher::Step();
+      ASSERT_EQ(gumo::SceneSwitcher::GetCurrentScene(), gumo::kSceneBattle2P);
+    }
+    Player p;
+    if (c.refusedImage) {
+      const std::vector<u8> junk(100, 0x47);
+      std::string error;
+      EXPECT_FALSE(p.ReadHeader(junk.data(), junk.size(), &error));
+    }
+    p.Execute();
+    EXPECT_EQ(gumo::SceneSwitcher::GetRequestedScene(), c.requested);
+    // Once there, a further frame asks for nothing more.
+    for (int i = 0; i < 2; ++i) gumo::SceneSwitcher::Step();
+    p.Execute();
+    EXPECT_EQ(gumo::SceneSwitcher::GetRequestedScene(), c.requested);
+  }
+  gumo::SceneSwitcher::Reset();
 }
 
 }  // namespace
