@@ -136,4 +136,30 @@ TEST(ClassicChainSeed, AClassicAllClearDropsNoPattern) {
     for (int x = 1; x <= 6; ++x) EXPECT_EQ(m.F()->GetColumnObjectCount(x), 0u) << x;
 }
 
+TEST(ClassicChainSeed, InAPlayedRoundThePatternFallsAfterTheFirstPairLands) {
+    ClassicMatch m(3);
+    ChainSeed::GumoChainSeedBase* seed = m.P()->GetChainSeed();
+    ASSERT_TRUE(seed->IsPending());
+    const uint32_t n = m.P()->GetNext()->GetColourCount();
+    const ChainSeed::PatternFile& file = m.mode->GetChainSeedManager().GetFile(static_cast<int>(n) - 3);
+    uint32_t cells = 0;
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 6; ++c) cells += file.Cell(seed->GetChain(), seed->GetVariant(), c, r) != 0;
+    m.manager->BeginPlay();
+    // Nobody steers: the first pair falls by itself, lands, and the pattern follows it down.
+    int steps = 0;
+    while (seed->GetDropCount() == 0 && steps < 3000) {
+        m.manager->Update();
+        ++steps;
+    }
+    ASSERT_EQ(seed->GetDropCount(), 1) << "no drop within " << steps << " steps";
+    while (!m.F()->IsControllerMode() && steps < 6000) {
+        m.manager->Update();
+        ++steps;
+    }
+    uint32_t pieces = 0;
+    for (int x = 1; x <= 6; ++x) pieces += m.F()->GetColumnObjectCount(x);
+    EXPECT_EQ(pieces, cells + 2) << "the pair and every cell of the pattern";
+}
+
 }  // namespace
