@@ -36,6 +36,7 @@ Player::Player() {
 
 Player::~Player() {
   MuteForSeek(false);
+  HoldEffects(false);
   if (saved_) {
     for (u32 k = 0; k < 4; ++k) SetPlayerSetting(k, savedPlayers_[k]);
     // The replay's rule settings were only for watching it: the live ones come back.
@@ -259,6 +260,7 @@ void Player::RequestSeek(u32 targetFrame, u32 exactSteps) {
   seekTarget_ = targetFrame < 1 ? 1 : targetFrame;
   seekExact_ = exactSteps;
   seekPending_ = true;
+  HoldEffects(false);
   if (Manager* m = GetManager()) {
     m->SetSpeed(0.0f);
     m->FadeOutBgmOnDecision(true);
@@ -284,8 +286,18 @@ void Player::ChangeSpeed(int delta) {
   if (seekState_ == 0 && !seekPending_) ApplySpeed();
 }
 
+void Player::HoldEffects(bool hold) {
+  // Layer 6 (mask 64) holds the match's effects; its update pass stands while held.
+  if (hold && pauseTask_ == nullptr) pauseTask_ = gumo::TaskManager::CreatePause(nullptr, 64, 0);
+  if (!hold) {
+    delete pauseTask_;
+    pauseTask_ = nullptr;
+  }
+}
+
 void Player::TogglePause() {
   paused_ = !paused_;
+  HoldEffects(paused_);
   if (seekState_ == 0 && !seekPending_) ApplySpeed();
 }
 
@@ -294,6 +306,7 @@ void Player::HandleControls(const PlaybackControls& c, bool pauseMenuShown, bool
   if (!loaded_ || m == nullptr || pauseMenuShown || !m->IsPlaying() || seekState_ != 0 || seekPending_) return;
   if (!historyShown_) {
     if (c.history) {
+      HoldEffects(true);
       m->SetSpeed(0.0f);
       historyShown_ = true;
       return;
@@ -304,6 +317,7 @@ void Player::HandleControls(const PlaybackControls& c, bool pauseMenuShown, bool
     ApplySpeed();
   } else if (historyAsksToClose && c.close) {
     historyShown_ = false;
+    if (!paused_) HoldEffects(false);
     ApplySpeed();
   }
 }

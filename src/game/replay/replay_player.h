@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "src/game/replay/replay_record.h"
+#include "src/system/core/task.h"
 
 namespace Gumo::Replay {
 
@@ -113,6 +114,7 @@ class Player : public ReplayBase {
   const u8* EventTop() const;  // one past the current round's count word
   void ApplySpeed();
   void MuteForSeek(bool mute);
+  void HoldEffects(bool hold);
 
   std::vector<u8> image_;
   bool loaded_ = false;
@@ -135,6 +137,8 @@ class Player : public ReplayBase {
   IPlaybackSound* sound_ = nullptr;
   bool muted_ = false;
   bool leaving_ = false;  // no replay: the previous scene has been asked for
+  // While paused or showing the battle history: the update pass of the effect layer stands.
+  gumo::TaskManager::Pause* pauseTask_ = nullptr;
   // The store as it was before playback, put back at destruction.
   PlayerSettingRecord savedPlayers_[4] = {};
   Gumo2ModeSetting savedClassic_ = {};

@@ -276,6 +276,9 @@ TEST(ReplayControls, SpeedPauseAndHistoryDuringPlayback) {
   ASSERT_TRUE(rp.manager().IsPlaying());
   Player& p = rp.player();
   auto press = [&](PlaybackControls c, bool menu = false, bool asks = false) { p.HandleControls(c, menu, asks); };
+  // Paused or with the history shown, the effect layer's update pass stands.
+  auto effectsHeld = [] { return gumo::TaskManager::PauseCount(6, 0) != 0; };
+  ASSERT_FALSE(effectsHeld());
   press({.faster = true});
   EXPECT_EQ(rp.manager().GetSpeed(), 1.5f);
   press({.slower = true});
@@ -286,20 +289,34 @@ TEST(ReplayControls, SpeedPauseAndHistoryDuringPlayback) {
   press({.pause = true});
   EXPECT_EQ(rp.manager().GetSpeed(), 0.0f);
   EXPECT_EQ(p.GetSpeedDisplayIndex(), -1);
+  EXPECT_TRUE(effectsHeld());
   press({.pause = true});
   EXPECT_EQ(rp.manager().GetSpeed(), 0.75f);
+  EXPECT_FALSE(effectsHeld());
   // The battle history stops playback; only its close brings the speed back.
   press({.history = true});
   EXPECT_TRUE(p.IsHistoryShown());
   EXPECT_EQ(rp.manager().GetSpeed(), 0.0f);
+  EXPECT_TRUE(effectsHeld());
   press({.faster = true});
   press({.close = true});
   EXPECT_TRUE(p.IsHistoryShown());
   press({.close = true}, false, /*asks=*/true);
   EXPECT_FALSE(p.IsHistoryShown());
   EXPECT_EQ(rp.manager().GetSpeed(), 0.75f);
-  // No controls while a seek is pending.
+  EXPECT_FALSE(effectsHeld());
+  // Paused, then the history: closing it keeps the pause and its hold.
+  press({.pause = true});
+  press({.history = true});
+  press({.close = true}, false, true);
+  EXPECT_TRUE(effectsHeld());
+  EXPECT_EQ(rp.manager().GetSpeed(), 0.0f);
+  press({.pause = true});
+  EXPECT_FALSE(effectsHeld());
+  // No controls while a seek is pending; the seek lets the effects run.
+  press({.pause = true});
   p.RequestSeek(50, 0);
+  EXPECT_FALSE(effectsHeld());
   press({.faster = true});
   EXPECT_EQ(rp.manager().GetSpeed(), 0.0f);
   EXPECT_EQ(p.GetSpeedIndex(), -1);
