@@ -46,7 +46,10 @@ class MainPlayer final : public Main::IReplayPlayer {
   // Playback has run through every recorded round.
   bool IsEnded() const override { return !player_->HasMoreRounds(); }
   void EndRound() override { player_->EndRound(); }
-  void HideHistoryOnEnd() override { historyAllowed_ = false; }
+  void HideHistoryOnEnd() override {
+    player_->HideHistory();
+    historyAllowed_ = false;
+  }
   void StartSave(u32 kind) override;
   bool IsSaveBusy() const override;
   void SetSaveFlowState(u32 state) override { saveFlowState_ = state; }

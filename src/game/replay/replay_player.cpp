@@ -322,6 +322,11 @@ void Player::HandleControls(const PlaybackControls& c, bool pauseMenuShown, bool
   }
 }
 
+void Player::HideHistory() {
+  historyShown_ = false;
+  if (!paused_) HoldEffects(false);
+}
+
 void Player::Execute() {
   if (!loaded_) {
     // Nothing to play (the image was refused or never read): back to the scene that led here,

@@ -99,6 +99,8 @@ class Player : public ReplayBase {
   // close control hides it once the history asks to close, and playback resumes unless paused.
   void HandleControls(const PlaybackControls& controls, bool pauseMenuShown, bool historyAsksToClose);
   bool IsHistoryShown() const { return historyShown_; }
+  // The end menus take the battle history down (the hold on the effects goes unless paused).
+  void HideHistory();
   // The sound muted around seeks (null: none); it must outlive the player or be reset to null.
   void SetSound(IPlaybackSound* sound) { sound_ = sound; }
   // Once per displayed frame: the seek's progress. Without a loaded replay it asks once for the

@@ -419,6 +419,16 @@ TEST(ReplayControls, TheFrameCallReadsTheDevicesUnlessAMenuIsShown) {
   }
   mp.Execute(nullptr, false);  // no input: no controls
   EXPECT_EQ(rp.manager().GetSpeed(), 1.0f);
+  // The end menus take a shown history down with its hold on the effects.
+  FrameInput g;
+  g.keys = {0x22};
+  mp.Execute(&g, false);
+  ASSERT_TRUE(rp.player().IsHistoryShown());
+  mp.AllowHistory();
+  mp.HideHistoryOnEnd();
+  EXPECT_FALSE(rp.player().IsHistoryShown());
+  EXPECT_FALSE(mp.IsHistoryAllowed());
+  EXPECT_EQ(gumo::TaskManager::PauseCount(6, 0), 0);
 }
 
 class SoundLog : public IPlaybackSound {
