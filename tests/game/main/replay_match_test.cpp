@@ -91,40 +91,55 @@ class SeekingMatch : public NotingMatch {
   u32 frames_ = 0;
 };
 
-using ReplayMatch = MatchFixture;
-
-TEST_F(ReplayMatch, SeekDuringPlaybackThroughTheSequenceKeepsTheRounds) {
-  SetupVersusMatch(0, 2, 2);
-  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
-  GetGumo2ModeSetting()->winsToTakeSet = 2;
-  for (u32 n = 0; n < 2; ++n) {
-    PlayerSettingRecord* r = GetPlayerSetting(n);
-    r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
+class ReplayMatch : public MatchFixture {
+ protected:
+  // A best-of-three two-player match of the rule, without the replay-save offer at its end.
+  void SetUpMatch(u32 rule) {
+    SetupVersusMatch(rule, 2, 2);
+    gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+    GetGumo2ModeSetting()->winsToTakeSet = 2;
+    GetFeverModeSetting()->winsToTakeSet = 2;
+    for (u32 n = 0; n < 2; ++n) {
+      PlayerSettingRecord* r = GetPlayerSetting(n);
+      r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
+    }
+    *GetGameSaveOptions() &= ~(1u << 12);
   }
-  *GetGameSaveOptions() &= ~(1u << 12);
 
-  std::vector<RoundResult> live, played;
-  std::vector<u8> image;
-  {
+  // Plays the match live with the real recorder and keeps its image, rounds and state path.
+  void RecordLive(std::vector<u8>* image, std::vector<RoundResult>* live, std::vector<u32>* path = nullptr) {
     Replay::Record record;
     Replay::MainRecorder recorder(&record);
     services.recorder = &recorder;
     presentation.menu.PlanItem(7);
-    match = std::make_unique<NotingMatch>(services, &live, nullptr);
+    match = std::make_unique<NotingMatch>(services, live, nullptr);
     ASSERT_TRUE(RunToEnd(400000));
-    image = record.GetImage();
+    *image = record.GetImage();
+    if (path != nullptr) *path = match->GetPath();
     match.reset();
     services.recorder = nullptr;
+    ASSERT_GE(live->size(), 2u);
   }
-  ASSERT_GE(live.size(), 2u);
+
+  // Loads the image into the player and makes the next match its playback.
+  void StartPlayback(const std::vector<u8>& image, Replay::Player* player, Replay::MainPlayer* playback) {
+    std::string error;
+    ASSERT_TRUE(player->ReadHeader(image.data(), image.size(), &error)) << error;
+    GetGameSetting()->playKind = 3;
+    gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+    services.player = playback;
+  }
+};
+
+TEST_F(ReplayMatch, SeekDuringPlaybackThroughTheSequenceKeepsTheRounds) {
+  SetUpMatch(0);
+  std::vector<RoundResult> live, played;
+  std::vector<u8> image;
+  ASSERT_NO_FATAL_FAILURE(RecordLive(&image, &live));
 
   Replay::Player player;
-  std::string error;
-  ASSERT_TRUE(player.ReadHeader(image.data(), image.size(), &error)) << error;
-  GetGameSetting()->playKind = 3;
-  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
   Replay::MainPlayer playback(&player);
-  services.player = &playback;
+  ASSERT_NO_FATAL_FAILURE(StartPlayback(image, &player, &playback));
   presentation.menu.PlanItem(7);
   // The seek restarts the first round and runs it fast to frame 900; without the player's
   // per-frame step the match would stand still at speed 0 from then on.
@@ -144,30 +159,13 @@ TEST_F(ReplayMatch, SeekDuringPlaybackThroughTheSequenceKeepsTheRounds) {
 // The headless root hands the frame's keys to the replay player: speed and pause follow them
 // during play, and the rounds still come out as recorded.
 TEST_F(ReplayMatch, PlaybackControlsFollowTheKeysEachFrame) {
-  SetupVersusMatch(0, 2, 2);
-  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
-  GetGumo2ModeSetting()->winsToTakeSet = 2;
-  *GetGameSaveOptions() &= ~(1u << 12);
+  SetUpMatch(0);
   std::vector<RoundResult> live, played;
   std::vector<u8> image;
-  {
-    Replay::Record record;
-    Replay::MainRecorder recorder(&record);
-    services.recorder = &recorder;
-    presentation.menu.PlanItem(7);
-    match = std::make_unique<NotingMatch>(services, &live, nullptr);
-    ASSERT_TRUE(RunToEnd(400000));
-    image = record.GetImage();
-    match.reset();
-    services.recorder = nullptr;
-  }
+  ASSERT_NO_FATAL_FAILURE(RecordLive(&image, &live));
   Replay::Player player;
-  std::string error;
-  ASSERT_TRUE(player.ReadHeader(image.data(), image.size(), &error)) << error;
-  GetGameSetting()->playKind = 3;
-  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
   Replay::MainPlayer playback(&player);
-  services.player = &playback;
+  ASSERT_NO_FATAL_FAILURE(StartPlayback(image, &player, &playback));
   presentation.menu.Close();  // the recorded match left its end menu open
   presentation.menu.PlanItem(7);
   match = std::make_unique<NotingMatch>(services, &played, &player);
@@ -198,40 +196,15 @@ TEST_F(ReplayMatch, PlaybackControlsFollowTheKeysEachFrame) {
 TEST_F(ReplayMatch, RecordedMatchPlaysBackThroughTheSequence) {
   for (const u32 rule : {1u, 0u}) {
     SCOPED_TRACE(rule);
-    SetupVersusMatch(rule, 2, 2);
-    gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
-    GetGumo2ModeSetting()->winsToTakeSet = 2;
-    GetFeverModeSetting()->winsToTakeSet = 2;
-    for (u32 n = 0; n < 2; ++n) {
-      PlayerSettingRecord* r = GetPlayerSetting(n);
-      r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
-    }
-    *GetGameSaveOptions() &= ~(1u << 12);  // no replay-save offer at the end menu
-
+    SetUpMatch(rule);
     std::vector<RoundResult> live, played;
     std::vector<u8> image;
     std::vector<u32> livePath;
-    {
-      Replay::Record record;
-      Replay::MainRecorder recorder(&record);
-      services.recorder = &recorder;
-      presentation.menu.PlanItem(7);
-      match = std::make_unique<NotingMatch>(services, &live, nullptr);
-      ASSERT_TRUE(RunToEnd(400000));
-      image = record.GetImage();
-      livePath = match->GetPath();
-      match.reset();
-      services.recorder = nullptr;
-    }
-    ASSERT_GE(live.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(RecordLive(&image, &live, &livePath));
 
     Replay::Player player;
-    std::string error;
-    ASSERT_TRUE(player.ReadHeader(image.data(), image.size(), &error)) << error;
-    GetGameSetting()->playKind = 3;
-    gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
     Replay::MainPlayer playback(&player);
-    services.player = &playback;
+    ASSERT_NO_FATAL_FAILURE(StartPlayback(image, &player, &playback));
     presentation.menu.PlanItem(7);
     match = std::make_unique<NotingMatch>(services, &played, &player);
     ASSERT_TRUE(RunToEnd(400000));
