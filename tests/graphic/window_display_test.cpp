@@ -22,6 +22,7 @@
 #include "src/system/host/frame_loop.h"
 #include "src/system/host/ports.h"
 #include "src/system/host/renderer_adapter.h"
+#include "src/system/host/settings_binding.h"
 #include "tests/graphic/png_image.h"
 
 namespace gumo {
@@ -42,40 +43,6 @@ class WindowPortOf final : public host::WindowPort {
 
  private:
   os::Window& w_;
-};
-
-// The frame loop's graphics record, kept in the settings file "config.ini".
-class FileSettings final : public host::SettingsPort {
- public:
-  host::GraphicsConfig GetGraphicsConfig() override {
-    config::GraphicsConfig c;
-    config::GetGraphicsConfig(&c);
-    host::GraphicsConfig h;
-    h.x = c.X;
-    h.y = c.Y;
-    h.width = c.Width;
-    h.height = c.Height;
-    h.fullScreen = c.FullScreen != 0;
-    h.borderless = c.Borderless != 0;
-    h.fullScreenWidth = c.FullScreenWidth;
-    h.fullScreenHeight = c.FullScreenHeight;
-    h.vsync = c.VSync != 0;
-    return h;
-  }
-  void SetGraphicsConfig(const host::GraphicsConfig& h) override {
-    config::GraphicsConfig c;
-    config::GetGraphicsConfig(&c);
-    c.X = h.x;
-    c.Y = h.y;
-    c.Width = h.width;
-    c.Height = h.height;
-    c.FullScreen = h.fullScreen ? 1 : 0;
-    c.Borderless = h.borderless ? 1 : 0;
-    c.FullScreenWidth = h.fullScreenWidth;
-    c.FullScreenHeight = h.fullScreenHeight;
-    c.VSync = h.vsync ? 1 : 0;
-    config::SetGraphicsConfig(c);
-  }
 };
 
 // Each frame fills the whole 1920x1080 picture with one colour.
@@ -169,7 +136,7 @@ class WindowDisplayTest : public ::testing::Test {
 
 TEST_F(WindowDisplayTest, LetterboxedPictureAndAltEnterRoundTrip) {
   // Start in a 1280x720 window (placed where the X server puts it).
-  FileSettings settings;
+  host::ConfigSettings settings;
   host::GraphicsConfig start = settings.GetGraphicsConfig();
   start.x = 0;
   start.y = 0;
