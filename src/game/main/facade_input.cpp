@@ -21,8 +21,7 @@ u32 FacadeMatchInput::GetMainPad() const {
 }
 
 bool FacadeMatchInput::IsKeyTriggered(u32 key) const {
-  const gumo::Input::InputPf* in = gumo::GetInputPf();
-  return in != nullptr && key != 0 && key < 256 && in->IsKeyPressed(static_cast<uint8_t>(key));
+  return key != 0 && key < 256 && gumo::IsKeyTriggered(static_cast<uint8_t>(key));
 }
 
 void FacadeMatchInput::SetMouseControlMode(u32 mode) { gumo::SetMouseControlMode(mode); }

@@ -73,6 +73,11 @@ uint32_t GetReleasedButtons(int player) {
   return r.prevHeld & ~r.held;
 }
 
+bool IsKeyTriggered(uint8_t code) {
+  std::lock_guard lock(g_lock);
+  return g_input != nullptr && g_input->IsKeyPressed(code);
+}
+
 bool IsButtonHeld(int player, uint32_t mask) { return (GetHeldButtons(player) & mask) != 0; }
 bool IsButtonTriggered(int player, uint32_t mask) {
   return (GetTriggeredButtons(player) & mask) != 0;

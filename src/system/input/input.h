@@ -49,5 +49,7 @@ void SetPadVibration(int pad, int motor, uint16_t frames, uint8_t level);
 void SetInputFocus(bool focus);
 // Keyboard action bits of a player (the game input ORs them in).
 uint8_t GetKeyboardActionBits(int player);
+// A keyboard key (keyboard code) that went down this frame.
+bool IsKeyTriggered(uint8_t code);
 
 }  // namespace gumo
