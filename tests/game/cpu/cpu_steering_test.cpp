@@ -23,31 +23,47 @@ struct Landed {
   uint32_t misplaced = 0;
 };
 
-// Plays `steps` game steps of a classic round between two CPUs of the given levels.
-void Play(int level0, int level1, uint32_t steps, Landed out[2]) {
+// Fresh stores for a two-player classic match; `third` is SetupVersusMatch's last argument.
+void FreshClassicMatch(uint32_t third) {
   SetMatchAudio(nullptr);
   ResetMatchFeedback();
   InitGameSettingStore();
   ResetGameSaveRecord(GetGameSaveRecord());
   ResetGumo2ModeSetting();
-  SetupVersusMatch(1, 2, 0);
-  const int levels[2] = {level0, level1};
-  for (uint32_t n = 0; n < 2; ++n) {
-    PlayerSettingRecord* r = GetPlayerSetting(n);
-    r->character = 0;  // both with the full set of moves
-    r->flags = static_cast<uint16_t>((r->flags & ~(kFlagHandicapMask | kFlagCpuMask)) | kNormalHandicap |
-                                     ((n + 1) << kFlagCpuShift));
-    r->strength = static_cast<uint16_t>(levels[n] << 2);
-  }
-  Manager manager(1, 2);
+  SetupVersusMatch(1, 2, third);
+}
+
+// Makes player n a CPU of the level, character 0 (the full set of moves), normal handicap.
+void MakeCpuPlayer(uint32_t n, int level) {
+  PlayerSettingRecord* r = GetPlayerSetting(n);
+  r->character = 0;
+  r->flags = static_cast<uint16_t>((r->flags & ~(kFlagHandicapMask | kFlagCpuMask)) | kNormalHandicap |
+                                   ((n + 1) << kFlagCpuShift));
+  r->strength = static_cast<uint16_t>(level << 2);
+}
+
+// A classic round of the set-up match whose CPUs come from the CPU factory, started with the seed.
+struct ClassicRound {
+  Manager manager{1, 2};
   GameMode::Gumo2Mode mode;
-  mode.SetCpuFactory(&SetupCpu, nullptr);
-  manager.SetGameMode(&mode);
-  manager.ResetMatch();
-  manager.SetSeed(77);
-  manager.ResetRound();
-  manager.ApplyPlayerColors();
-  manager.BeginPlay();
+  ClassicRound(uint32_t seed, bool applyColors) {
+    mode.SetCpuFactory(&SetupCpu, nullptr);
+    manager.SetGameMode(&mode);
+    manager.ResetMatch();
+    manager.SetSeed(seed);
+    manager.ResetRound();
+    if (applyColors) manager.ApplyPlayerColors();
+    manager.BeginPlay();
+  }
+};
+
+// Plays `steps` game steps of a classic round between two CPUs of the given levels.
+void Play(int level0, int level1, uint32_t steps, Landed out[2]) {
+  FreshClassicMatch(0);
+  MakeCpuPlayer(0, level0);
+  MakeCpuPlayer(1, level1);
+  ClassicRound round(77, true);
+  Manager& manager = round.manager;
   for (uint32_t i = 0; i < steps && !manager.IsRoundDecided(); ++i) manager.Update();
   for (int n = 0; n < 2; ++n) {
     auto* p = static_cast<Player::GumoPlayerBase*>(manager.GetPlayer(n));
@@ -77,22 +93,11 @@ TEST(CpuSteering, ShapesLandWhereTheSearchPlacedThem) {
 }
 
 TEST(CpuSteering, BeginnersGetChainHintsCpusDoNot) {
-  SetMatchAudio(nullptr);
-  ResetMatchFeedback();
-  InitGameSettingStore();
-  ResetGameSaveRecord(GetGameSaveRecord());
-  ResetGumo2ModeSetting();
-  SetupVersusMatch(1, 2, 1);
+  FreshClassicMatch(1);
   PlayerSettingRecord* person = GetPlayerSetting(0);
   person->flags = static_cast<uint16_t>((person->flags & ~kFlagHandicapMask) | 1);
-  Manager manager(1, 2);
-  GameMode::Gumo2Mode mode;
-  mode.SetCpuFactory(&SetupCpu, nullptr);
-  manager.SetGameMode(&mode);
-  manager.ResetMatch();
-  manager.SetSeed(5);
-  manager.ResetRound();
-  manager.BeginPlay();
+  ClassicRound round(5, false);
+  Manager& manager = round.manager;
   auto* p0 = static_cast<Player::GumoPlayerBase*>(manager.GetPlayer(0));
   auto* p1 = static_cast<Player::GumoPlayerBase*>(manager.GetPlayer(1));
   ASSERT_TRUE(p0->HasEntertainmentSimulator());
@@ -111,27 +116,11 @@ TEST(CpuSteering, BeginnersGetChainHintsCpusDoNot) {
 
 // Steps from each spawn to the first drop bit the CPU's controller acted on (-1: never dropped).
 std::vector<int> FirstDropSteps(int level, uint32_t steps) {
-  SetMatchAudio(nullptr);
-  ResetMatchFeedback();
-  InitGameSettingStore();
-  ResetGameSaveRecord(GetGameSaveRecord());
-  ResetGumo2ModeSetting();
-  SetupVersusMatch(1, 2, 0);
-  for (uint32_t n = 0; n < 2; ++n) {
-    PlayerSettingRecord* r = GetPlayerSetting(n);
-    r->character = 0;
-    r->flags = static_cast<uint16_t>((r->flags & ~(kFlagHandicapMask | kFlagCpuMask)) | kNormalHandicap |
-                                     ((n + 1) << kFlagCpuShift));
-    r->strength = static_cast<uint16_t>(level << 2);
-  }
-  Manager manager(1, 2);
-  GameMode::Gumo2Mode mode;
-  mode.SetCpuFactory(&SetupCpu, nullptr);
-  manager.SetGameMode(&mode);
-  manager.ResetMatch();
-  manager.SetSeed(9);
-  manager.ResetRound();
-  manager.BeginPlay();
+  FreshClassicMatch(0);
+  MakeCpuPlayer(0, level);
+  MakeCpuPlayer(1, level);
+  ClassicRound round(9, false);
+  Manager& manager = round.manager;
   auto* p = static_cast<Player::GumoPlayerBase*>(manager.GetPlayer(0));
   std::vector<int> out;
   bool wasActive = false;
