@@ -1,6 +1,6 @@
 #include "tools/assetgen/gen_common.h"
 
-#include "src/graphic/message/mtx.h"
+#include "src/system/text/mtx.h"
 
 namespace gumo::assetgen {
 

@@ -7,7 +7,7 @@
 
 namespace gumo::assetgen {
 
-// Parses a message source (see ParseMessageSource in src/graphic/message/mtx.h) and writes the
+// Parses a message source (see ParseMessageSource in src/system/text/mtx.h) and writes the
 // ".mtx" table to every output path. expected_counts[g], when given, is the exact message count
 // that group g must have.
 bool GenMessageTable(GenContext& ctx, const std::string& source, const std::vector<std::string>& outputs,

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "src/graphic/message/mtx.h"
+#include "src/system/text/mtx.h"
 #include "src/system/core/log.h"
 #include "src/system/core/text.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "src/graphic/message/mtx.h"
+#include "src/system/text/mtx.h"
 #include "src/system/config/config.h"
 #include "src/system/core/crc.h"
 #include "src/system/core/bytes.h"

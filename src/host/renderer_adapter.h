@@ -6,7 +6,7 @@
 #pragma once
 #include <memory>
 
-#include "src/system/host/ports.h"
+#include "src/host/ports.h"
 
 namespace gumo::os {
 class Window;

@@ -1,4 +1,4 @@
-#include "src/system/host/command_line.h"
+#include "src/host/command_line.h"
 
 #include <gtest/gtest.h>
 

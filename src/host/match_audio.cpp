@@ -1,4 +1,4 @@
-#include "src/system/host/match_audio.h"
+#include "src/host/match_audio.h"
 
 #include <climits>
 

@@ -1,3 +1,3 @@
-#include "src/system/host/host.h"
+#include "src/host/host.h"
 
 int main(int argc, char** argv) { return gumo::host::HostMain(argc, argv); }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "src/platform/os/time.h"
-#include "src/system/host/fps.h"
-#include "src/system/host/frame_loop.h"
+#include "src/host/fps.h"
+#include "src/host/frame_loop.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "src/system/host/fps.h"
+#include "src/host/fps.h"
 
 #include <gtest/gtest.h>
 

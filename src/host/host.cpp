@@ -1,4 +1,4 @@
-#include "src/system/host/host.h"
+#include "src/host/host.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,12 +18,12 @@
 #include "src/system/core/scene.h"
 #include "src/system/core/subthread.h"
 #include "src/system/core/task.h"
-#include "src/system/host/command_line.h"
-#include "src/system/host/fps.h"
-#include "src/system/host/frame_loop.h"
-#include "src/system/host/renderer_adapter.h"
-#include "src/system/host/match_audio.h"
-#include "src/system/host/settings_binding.h"
+#include "src/host/command_line.h"
+#include "src/host/fps.h"
+#include "src/host/frame_loop.h"
+#include "src/host/renderer_adapter.h"
+#include "src/host/match_audio.h"
+#include "src/host/settings_binding.h"
 #include "src/system/core/screen.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/localize.h"

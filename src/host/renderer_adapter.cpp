@@ -1,4 +1,4 @@
-#include "src/system/host/renderer_adapter.h"
+#include "src/host/renderer_adapter.h"
 
 #include <cstdint>
 #include <mutex>

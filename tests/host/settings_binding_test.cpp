@@ -1,4 +1,4 @@
-#include "src/system/host/settings_binding.h"
+#include "src/host/settings_binding.h"
 
 #include <gtest/gtest.h>
 

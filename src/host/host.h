@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "src/system/host/ports.h"
+#include "src/host/ports.h"
 
 namespace gumo::fps {
 class Clock;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "src/graphic/message/mtx.h"
+#include "src/system/text/mtx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gumo::message::ResText table;

@@ -1,4 +1,4 @@
-#include "src/system/host/frame_loop.h"
+#include "src/host/frame_loop.h"
 
 #include <gtest/gtest.h>
 

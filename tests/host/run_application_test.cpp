@@ -14,8 +14,8 @@
 #include "src/system/user/stats.h"
 #include "src/platform/store/store.h"
 #include "src/system/core/log.h"
-#include "src/system/host/fps.h"
-#include "src/system/host/host.h"
+#include "src/host/fps.h"
+#include "src/host/host.h"
 
 namespace gumo::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/system/host/system_state.h"
+#include "src/host/system_state.h"
 
 #include <mutex>
 

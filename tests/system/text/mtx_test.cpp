@@ -1,4 +1,4 @@
-#include "src/graphic/message/mtx.h"
+#include "src/system/text/mtx.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "src/system/host/fps.h"
-#include "src/system/host/ports.h"
-#include "src/system/host/system_state.h"
+#include "src/host/fps.h"
+#include "src/host/ports.h"
+#include "src/host/system_state.h"
 
 namespace gumo::net {
 class NetworkManager;
