@@ -6,6 +6,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/replay_hook.h"
 #include "src/system/core/param.h"
+#include "src/system/input/input.h"
 
 namespace Gumo {
 namespace {
@@ -139,6 +140,8 @@ void Manager::BeginPlay() {
     if (p) p->Start();
   playFrames_ = 0;
   phase_ = 1;
+  // The keys play the game (their action layouts) while the round runs.
+  gumo::SetMouseControlMode(1);
 }
 
 void Manager::EndPlay() {
@@ -146,6 +149,7 @@ void Manager::EndPlay() {
   for (auto& p : players_)
     if (p) p->PauseField();
   phase_ = 4;
+  gumo::SetMouseControlMode(0);
 }
 
 void Manager::ResetMatch() {

@@ -63,8 +63,19 @@ IMatchPlayer* FeverMode::CreatePlayer(int index) {
     p->SetChainSeed(std::make_unique<ChainSeed::GumoChainSeedBase>(p));
     p->SetFeverGauge(std::make_unique<Fever::FeverGauge>(p->GetGaugeOwner()));
     CreateControllers(p);
+    SetupCpu(p);
     if (rec->IsCpu()) p->SetCpu(true);
     return p;
+}
+
+bool FeverMode::ExportSettings(u8 descriptor[12]) {
+    if (rule_ == 0) ExportFeverSettings(descriptor);
+    return true;
+}
+
+bool FeverMode::ImportSettings(const u8 descriptor[12]) {
+    if (rule_ == 0) ImportFeverSettings(descriptor);
+    return true;
 }
 
 std::unique_ptr<Base> CreateGameMode(u32 rule) {

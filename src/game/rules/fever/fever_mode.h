@@ -23,6 +23,9 @@ public:
     void BuildRuleBlock(RuleBlock& block, bool apply) override;
     IMatchPlayer* CreatePlayer(int index) override;
     const HandicapRow& GetHandicapRow(int level) const override { return FeverHandicapRow(level); }
+    // Nothing is read or written while the setting names another rule.
+    bool ExportSettings(u8 descriptor[12]) override;
+    bool ImportSettings(const u8 descriptor[12]) override;
 
     // Presentation: gauge sparks fly for `frames` frames; fever time flies from one player to
     // another; fever time was added; the fever timer moves between home and the field.

@@ -4,6 +4,7 @@
 #include "src/game/match/manager.h"
 #include "src/game/match/replay_hook.h"
 #include "src/game/rules/player/operate.h"
+#include "src/game/rules/player/pad_input.h"
 #include "src/game/rules/player/player.h"
 #include "src/game/rules/field/tuning.h"
 #include "src/system/core/param.h"
@@ -58,12 +59,29 @@ const ShapeTable& Base::GetShapeTable(const Player::GumoPlayerBase* player) cons
 }
 
 void Base::CreateControllers(Player::GumoPlayerBase* player) {
+  CreateInput(player);
+  CreateOperate(player);
+}
+
+void Base::CreateInput(Player::GumoPlayerBase* player) {
+  const int index = player->GetIndex();
   std::unique_ptr<Input::IActionInput> input;
-  if (inputFactory_ != nullptr) input = inputFactory_(player->GetIndex(), inputContext_);
-  // A replay being recorded or played sees (or supplies) every action of the player.
-  if (IReplayHook* h = GetReplayHook()) input = h->WrapInput(player->GetIndex(), std::move(input));
+  if (inputFactory_ != nullptr) {
+    input = inputFactory_(index, inputContext_);
+  } else {
+    const PlayerSettingRecord* rec = GetPlayerSetting(static_cast<u32>(index));
+    const u32 device = GetGameSetting()->gameType == 4 && rec != nullptr ? rec->pad : static_cast<u32>(index);
+    input = std::make_unique<Input::PadInput>(player, device);
+  }
+  if (IReplayHook* h = GetReplayHook()) input = h->WrapInput(index, std::move(input));
   player->SetInput(std::move(input));
+}
+
+void Base::CreateOperate(Player::GumoPlayerBase* player) {
   player->SetOperate(std::make_unique<Operate::GumoOperateBase>(player, player->GetField()));
+}
+
+void Base::SetupCpu(Player::GumoPlayerBase* player) {
   if (cpuFactory_ != nullptr) cpuFactory_(player, cpuContext_);
 }
 
@@ -120,8 +138,19 @@ IMatchPlayer* Gumo2Mode::CreatePlayer(int index) {
   // Boosted players get a stored chain pattern at the start of each round.
   p->SetChainSeed(std::make_unique<ChainSeed::GumoChainSeedBase>(p));
   CreateControllers(p);
+  SetupCpu(p);
   if (rec->IsCpu()) p->SetCpu(true);
   return p;
+}
+
+bool Gumo2Mode::ExportSettings(u8 descriptor[12]) {
+  ExportClassicSettings(descriptor);
+  return true;
+}
+
+bool Gumo2Mode::ImportSettings(const u8 descriptor[12]) {
+  ImportClassicSettings(descriptor);
+  return true;
 }
 
 }  // namespace Gumo::GameMode

@@ -31,15 +31,31 @@ class Base : public IGameMode {
   Effect::Base* GetEffect() const { return effect_; }
   void SetCutIn(CutIn::Base* c) { cutIn_ = c; }
   CutIn::Base* GetCutIn() const { return cutIn_; }
-  // Where a player's actions come from (the game input in the game, scripts in tools and tests);
-  // without a factory a player has no input.
+
+  // The player's controllers: CreateInput, then CreateOperate.
+  void CreateControllers(Player::GumoPlayerBase* player);
+  // The player's action source: the installed input factory's when there is one (tools and
+  // tests), else the pads and keys of its device slot (the set-up record's pad in the
+  // five-to-eight-player game, else the player index). A recorded or played replay sees (or
+  // supplies) every action through its hook.
+  virtual void CreateInput(Player::GumoPlayerBase* player);
+  // The falling-pair controller on the player's field (a CPU's is set by SetupCpu).
+  virtual void CreateOperate(Player::GumoPlayerBase* player);
+  // Gives the player a CPU opponent when its set-up record asks for one (the CPU factory's work).
+  virtual void SetupCpu(Player::GumoPlayerBase* player);
+  // The rule's options in the 12-byte descriptor peers exchange (byte 1 untouched); true.
+  virtual bool ExportSettings(u8 descriptor[12]) = 0;
+  virtual bool ImportSettings(const u8 descriptor[12]) = 0;
+
+  // Replaces the pads and keys as the source of every player's actions (scripts in tools and
+  // tests); null restores them.
   using InputFactory = std::unique_ptr<Input::IActionInput> (*)(int index, void* context);
   void SetInputFactory(InputFactory f, void* context) {
     inputFactory_ = f;
     inputContext_ = context;
   }
-  // Gives a player its CPU opponent when its set-up record asks for one (the CPU library installs
-  // it); without a factory every player is steered by its input.
+  // Gives a player its CPU opponent when its set-up record asks for one (the CPU library's
+  // SetupCpu); without a factory every player is steered by its input.
   using CpuFactory = void (*)(Player::GumoPlayerBase* player, void* context);
   void SetCpuFactory(CpuFactory f, void* context) {
     cpuFactory_ = f;
@@ -47,7 +63,6 @@ class Base : public IGameMode {
   }
 
  protected:
-  void CreateControllers(Player::GumoPlayerBase* player);
   u8 classic_ = 0;
   Effect::Base* effect_ = nullptr;
   CutIn::Base* cutIn_ = nullptr;
@@ -69,6 +84,8 @@ class Gumo2Mode : public Base {
   IMatchPlayer* CreatePlayer(int index) override;
   const HandicapRow& GetHandicapRow(int level) const override { return ClassicHandicapRow(level); }
   const u16* GetChainPowerTable(const Player::GumoPlayerBase*) const override { return ClassicChainPowerTable(); }
+  bool ExportSettings(u8 descriptor[12]) override;
+  bool ImportSettings(const u8 descriptor[12]) override;
   ChainSeed::Manager& GetChainSeedManager() { return seeds_; }
 
  private:

@@ -1,0 +1,37 @@
+// A person's actions read from the pads and keys of one input player, through the game input
+// (controller layout, pressed edges, the game's auto-repeat).
+//
+// Rules:
+// - The controller layout: in a local versus match (game type 1, play kind 0) and in the
+//   five-to-eight-player game (type 4) the player's own set-up record chooses it (bits 0-6 of its
+//   layout byte); otherwise bits 13-16 of the active user's option word.
+// - While the player's rule block forbids turning (flag 0x2000) no rotation comes through, from
+//   a pad or from the keyboard.
+// - Update runs once per game step (the player calls it); the input facade must have been
+//   updated for the frame before.
+#pragma once
+#include "src/game/rules/player/input.h"
+#include "src/system/input/game_input.h"
+
+namespace Gumo::Player {
+class GumoPlayerBase;
+}
+
+namespace Gumo::Input {
+
+class PadInput final : public IActionInput {
+ public:
+  // device: the input player (0-3) whose buttons this player reads.
+  PadInput(const Player::GumoPlayerBase* player, u32 device);
+  void Update() override { input_.Update(); }
+  ActionState Get() const override;
+  u32 GetDevice() const { return input_.InputPlayer(); }
+
+ private:
+  GumoInputBase input_;
+};
+
+// The controller layout a player's set-up chooses (see the rules above).
+u32 GetControllerLayout(int playerIndex);
+
+}  // namespace Gumo::Input
