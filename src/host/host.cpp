@@ -305,6 +305,7 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     FrameLoop loop(*ports.window, *ports.renderer, *ports.settings, *ports.services, *ports.clock);
     loop.SetExitAfterFrames(exitAfterFrames);
     SystemInit(loop, *ports.services, *ports.window);
+    BindSubThreadFrames();
     SubThreadStart();
     Trace("SubThreadStart");
     boot::CreateSystemStartupTask();
@@ -329,6 +330,7 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     Trace("SteamShutdown");
     // The sub-thread loop outlives every service that may block in a file call.
     SubThreadStop();
+    UnbindSubThreadFrames();
     Trace("SubThreadStop");
     options.reset();
 }

@@ -4,11 +4,16 @@
 #include <mutex>
 #include <utility>
 
+#include "src/host/system_state.h"
 #include "src/platform/os/window/window.h"
 #include "src/system/core/log.h"
+#include "src/system/core/subthread.h"
+#include "src/system/input/input.h"
 
 #if GUMO_HAVE_GRAPHIC
+#include "src/graphic/draw_list.h"
 #include "src/graphic/graphic.h"
+#include "src/graphic/graphic_funcs.h"
 #include "src/graphic/window_mapping.h"
 #endif
 
@@ -120,7 +125,73 @@ private:
     uint64_t frameCounter_ = 0;
 };
 
+#if GUMO_HAVE_GRAPHIC
+// The GL context is current on one thread at a time; the renderer lock guards the hand-over.
+void ReleaseRenderer() {
+    Graphic* g = GetGraphic();
+    if (g == nullptr || g->Device() == nullptr) return;
+    g->Lock();
+    g->Device()->ReleaseCurrent();
+    g->Unlock();
+}
+
+void TakeRenderer() {
+    Graphic* g = GetGraphic();
+    if (g == nullptr || g->Device() == nullptr) return;
+    g->Lock();
+    g->Device()->MakeCurrent();
+    g->Unlock();
+}
+
+// Sub thread: the renderer stays locked from the frame's begin to its end.
+void BeginSubThreadFrame() {
+    Graphic* g = GetGraphic();
+    if (g == nullptr) return;
+    g->Lock();
+    if (g->Device() != nullptr) g->Device()->MakeCurrent();
+    g->BeginFrame();
+    g->SetLayerDepth(0.0f);
+    g->SelectScreen(0, true);
+    SetCurrentDrawScreen(0);
+    DrawScreenBrightnessOfSlot(0);
+}
+
+void EndSubThreadFrame() {
+    Graphic* g = GetGraphic();
+    if (g == nullptr) return;
+    g->EndFrame(2);  // presents, then waits out the frame period
+    if (g->Device() != nullptr) g->Device()->ReleaseCurrent();
+    g->Unlock();
+}
+#endif
+
+void TickWindowEventTimerLocked() {
+#if GUMO_HAVE_GRAPHIC
+    Graphic* g = GetGraphic();
+    if (g != nullptr) g->Lock();
+    UpdateWindowEventTimer();
+    if (g != nullptr) g->Unlock();
+#else
+    UpdateWindowEventTimer();
+#endif
+}
+
 }  // namespace
+
+void BindSubThreadFrames() {
+    SubThreadHooks hooks;
+#if GUMO_HAVE_GRAPHIC
+    hooks.handOverRenderer = &ReleaseRenderer;
+    hooks.takeBackRenderer = &TakeRenderer;
+    hooks.beginFrame = &BeginSubThreadFrame;
+    hooks.endFrame = &EndSubThreadFrame;
+#endif
+    hooks.updateWindowEventTimer = &TickWindowEventTimerLocked;
+    hooks.updateInput = [] { ::gumo::UpdateInput(); };
+    SetSubThreadHooks(hooks);
+}
+
+void UnbindSubThreadFrames() { SetSubThreadHooks({}); }
 
 std::unique_ptr<FrameRenderer> CreateFrameRenderer(os::Window& window) {
 #if GUMO_HAVE_GRAPHIC

@@ -16,4 +16,11 @@ namespace gumo::host {
 
 std::unique_ptr<FrameRenderer> CreateFrameRenderer(os::Window& window);
 
+// Wires the sub-thread loop's frame: the renderer handed between the threads (its lock and
+// GL context), the frame of screen 0 with its brightness overlay, the window-event timer (under
+// the renderer lock) and the input update. The displays (loading screen, saving icon) plug in on
+// their own. UnbindSubThreadFrames removes the wiring.
+void BindSubThreadFrames();
+void UnbindSubThreadFrames();
+
 }  // namespace gumo::host

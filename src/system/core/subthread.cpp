@@ -1,6 +1,7 @@
 #include "src/system/core/subthread.h"
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "src/platform/os/sync.h"
@@ -14,16 +15,29 @@ namespace {
 
 using CriticalSection::CriticalSectionObj;
 
-std::atomic<bool (*)()> g_isDisplayShowing{nullptr};
-std::atomic<void (*)()> g_drawFrame{nullptr};
-std::atomic<void (*)()> g_updateWindowEventTimer{nullptr};
+// Hooks and displays: set on the main thread, read by both threads under this lock (a copy per
+// use, so a hook never runs under it).
+std::mutex g_hookLock;
+SubThreadHooks g_hooks;
+SubThreadDisplay g_displays[kSubThreadDisplaySlots];
 std::atomic<bool> g_inFrameUpdate{false};
 std::atomic<uint64_t> g_drawn{0};
+// The main thread handed the renderer over for its current wait.
+std::atomic<bool> g_handedOver{false};
 
-bool DisplayShowing() {
-    auto f = g_isDisplayShowing.load();
-    return f && f();
+SubThreadHooks Hooks() {
+    std::lock_guard lock(g_hookLock);
+    return g_hooks;
 }
+
+void Displays(SubThreadDisplay out[kSubThreadDisplaySlots]) {
+    std::lock_guard lock(g_hookLock);
+    for (int i = 0; i < kSubThreadDisplaySlots; ++i) out[i] = g_displays[i];
+}
+
+bool DisplayShowing() { return IsSubThreadDisplayShowing(); }
+
+SubThreadDisplay& DisplayAt(SubThreadDisplay all[], SubThreadDisplaySlot slot) { return all[static_cast<int>(slot)]; }
 
 struct Slot {
     bool used = false;
@@ -110,7 +124,8 @@ public:
             semaphore_.Wait();
             if (stop_.load()) break;
             while (active_.load() > 0 && !stop_.load()) {
-                if (kindCount_[0].load() + kindCount_[1].load() > 0 && DisplayShowing() && mainCount_.load() > 0) {
+                // The main thread waits and handed the renderer over (a display was showing).
+                if (kindCount_[0].load() + kindCount_[1].load() > 0 && mainCount_.load() > 0 && g_handedOver.load()) {
                     drawLock_.Enter();
                     if (mainCount_.load() > 0) SubThreadDrawFrame();
                     drawLock_.Leave();
@@ -158,32 +173,76 @@ bool IsMainThread() {
 }
 
 void SetSubThreadHooks(const SubThreadHooks& hooks) {
-    g_isDisplayShowing = hooks.isDisplayShowing;
-    g_drawFrame = hooks.drawFrame;
-    g_updateWindowEventTimer = hooks.updateWindowEventTimer;
+    std::lock_guard lock(g_hookLock);
+    g_hooks = hooks;
+}
+
+void SetSubThreadDisplay(SubThreadDisplaySlot slot, const SubThreadDisplay& display) {
+    const int i = static_cast<int>(slot);
+    if (i < 0 || i >= kSubThreadDisplaySlots) return;
+    std::lock_guard lock(g_hookLock);
+    g_displays[i] = display;
+}
+
+bool IsSubThreadDisplayShowing() {
+    SubThreadDisplay displays[kSubThreadDisplaySlots];
+    Displays(displays);
+    for (const SubThreadDisplay& d : displays)
+        if (d.isShowing != nullptr && d.isShowing()) return true;
+    return false;
 }
 
 void SetMainThreadInFrameUpdate(bool inside) { g_inFrameUpdate = inside; }
 bool IsMainThreadInFrameUpdate() { return g_inFrameUpdate.load(); }
 
 void SubThreadDrawFrame() {
-    if (!g_inFrameUpdate.load() || !DisplayShowing()) {
-        if (auto f = g_updateWindowEventTimer.load()) f();
+    const SubThreadHooks hooks = Hooks();
+    if (!g_inFrameUpdate.load() || !g_handedOver.load() || !DisplayShowing()) {
+        if (hooks.updateWindowEventTimer) hooks.updateWindowEventTimer();
         os::SleepMs(8);
         return;
     }
-    if (auto f = g_drawFrame.load()) f();
+    SubThreadDisplay d[kSubThreadDisplaySlots];
+    Displays(d);
+    for (SubThreadDisplaySlot slot : {SubThreadDisplaySlot::kSaveIcon, SubThreadDisplaySlot::kLoadingScreen})
+        if (auto f = DisplayAt(d, slot).update) f();
+    if (hooks.beginFrame) hooks.beginFrame();
+    for (SubThreadDisplaySlot slot :
+         {SubThreadDisplaySlot::kLoadingScreen, SubThreadDisplaySlot::kTrick, SubThreadDisplaySlot::kSaveIcon})
+        if (auto f = DisplayAt(d, slot).draw) f();
+    if (hooks.endFrame) hooks.endFrame();
     ++g_drawn;
+    if (hooks.updateWindowEventTimer) hooks.updateWindowEventTimer();
+    if (hooks.updateInput) hooks.updateInput();
 }
 
 namespace SubThreadMainLoop {
 uint32_t BeginRequest(uint32_t kind) {
     ExecuteSubThreadMainLoop* loop = g_loop.load();
-    return loop ? loop->Begin(kind) : 0;
+    if (loop == nullptr) return 0;
+    // The main thread's first request of a wait hands the renderer over when there is something
+    // to draw; only the main thread changes its own count, so the test cannot race.
+    bool handed = false;
+    if (kind < 2 && loop->MainCount() == 0 && loop->IsMain() && DisplayShowing()) {
+        if (auto f = Hooks().handOverRenderer) f();
+        g_handedOver = true;
+        handed = true;
+    }
+    const uint32_t handle = loop->Begin(kind);
+    if (handle == 0 && handed) {
+        g_handedOver = false;
+        if (auto f = Hooks().takeBackRenderer) f();
+    }
+    return handle;
 }
 void EndRequest(uint32_t handle) {
     ExecuteSubThreadMainLoop* loop = g_loop.load();
-    if (loop) loop->End(handle);
+    if (loop == nullptr) return;
+    loop->End(handle);  // waits for a frame in progress when the main thread's last request ends
+    if (g_handedOver.load() && loop->MainCount() == 0 && loop->IsMain()) {
+        g_handedOver = false;
+        if (auto f = Hooks().takeBackRenderer) f();
+    }
 }
 uint32_t ActiveRequestCount() {
     ExecuteSubThreadMainLoop* loop = g_loop.load();

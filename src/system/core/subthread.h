@@ -9,13 +9,17 @@
 // - Every blocking file call, on any thread, brackets itself with BeginRequest(0) / EndRequest.
 //   There are 16 request slots; a handle is slot | 0xac023df0, 0 when no slot was free, the loop
 //   does not exist or the kind is not 0 or 1. EndRequest ignores 0 and foreign values.
-// - While the main thread has a request open and the display hook says the loading screen or the
-//   saving icon is showing, the sub thread draws frames through the draw hook (under the draw
-//   lock); otherwise it only polls every 4 ms. When the main thread's last request ends,
-//   EndRequest waits for a frame in progress to be presented.
+// - While the main thread has a request open and a display (the loading screen, the saving icon)
+//   is showing, the sub thread draws frames through the hooks, under the draw lock; otherwise it
+//   only polls every 4 ms. When the main thread's last request ends, EndRequest waits for a frame
+//   in progress to be presented.
 // - Lock order: the slot lock may be held while the draw lock is entered, never the reverse.
-// - The drawing itself belongs to the renderer, loading screen and save icon: they install
-//   SubThreadHooks. The host sets the frame-update flag around the main thread's frame update.
+// - The renderer belongs to one thread at a time. The main thread hands it over as its first
+//   request begins while a display shows, and takes it back once its last request has ended; the
+//   sub thread draws only while it holds it. Requests while nothing shows cost no hand-over.
+// - This layer knows nothing of the renderer or the screens: the host installs SubThreadHooks
+//   (renderer, window-event timer, input), and each display sets its own SubThreadDisplay. The
+//   host sets the frame-update flag around the main thread's frame update.
 // - MainThreadAllocService: worker threads get memory made on the main thread. SaveAlloc and
 //   SaveFree act at once on the main thread; on another thread they post a request and wait
 //   (1 ms sleeps) until the main thread's ServeAllocRequests (once a frame) has served it.
@@ -28,15 +32,32 @@ namespace gumo {
 constexpr uint32_t kSubThreadHandleTag = 0xac023df0u;
 constexpr int kSubThreadRequestSlots = 16;
 
+// The frame around the displays, wired by the host. Every member may be null.
 struct SubThreadHooks {
-    // True while the loading screen is active or the saving icon is visible.
-    bool (*isDisplayShowing)() = nullptr;
-    // Draws and presents one frame of the loading screen and saving icon (then updates the window
-    // timer and input), on the sub thread.
-    void (*drawFrame)() = nullptr;
-    // The window-event timer tick of frames the sub thread does not draw.
+    // Main thread: lets go of the renderer before it blocks / takes it back afterwards.
+    void (*handOverRenderer)() = nullptr;
+    void (*takeBackRenderer)() = nullptr;
+    // Sub thread: takes the renderer and begins a frame of screen 0 with its brightness overlay;
+    // after the displays drew, presents it (waiting out the frame period) and lets it go.
+    void (*beginFrame)() = nullptr;
+    void (*endFrame)() = nullptr;
+    // The window-event timer tick of every sub-thread frame, drawn or not.
     void (*updateWindowEventTimer)() = nullptr;
+    // The input update after a drawn frame.
+    void (*updateInput)() = nullptr;
 };
+
+// Something the sub thread keeps moving while the main thread waits. A display whose isShowing is
+// null never starts the drawing, but is drawn whenever another one does.
+struct SubThreadDisplay {
+    bool (*isShowing)() = nullptr;
+    void (*update)() = nullptr;  // one frame of its animation, before the renderer's frame begins
+    void (*draw)() = nullptr;    // inside the frame
+};
+// Updated saving icon first, then the loading screen; drawn loading screen, trick display, saving
+// icon, in this order.
+enum class SubThreadDisplaySlot : int { kLoadingScreen = 0, kTrick = 1, kSaveIcon = 2 };
+constexpr int kSubThreadDisplaySlots = 3;
 
 // Starts the loop (main thread, once); false when it already exists.
 bool SubThreadStart();
@@ -45,12 +66,17 @@ void SubThreadStop();
 bool SubThreadExists();
 // True on the thread that started the loop (false when there is no loop).
 bool IsMainThread();
-// Installs the drawing hooks (any member may be null).
+// Installs the host's hooks / a display (a default-constructed value removes them).
 void SetSubThreadHooks(const SubThreadHooks& hooks);
+void SetSubThreadDisplay(SubThreadDisplaySlot slot, const SubThreadDisplay& display);
+// True while a display that starts the drawing is showing.
+bool IsSubThreadDisplayShowing();
 // The main thread's "inside the frame update" flag (set by the frame loop).
 void SetMainThreadInFrameUpdate(bool inside);
 bool IsMainThreadInFrameUpdate();
-// One frame of the sub thread (the loop calls it under the draw lock).
+// One frame of the sub thread (the loop calls it under the draw lock): outside the main thread's
+// frame update, or without the renderer or a showing display, only the window-event timer ticks
+// and the thread sleeps 8 ms.
 void SubThreadDrawFrame();
 
 namespace SubThreadMainLoop {
@@ -63,6 +89,18 @@ uint32_t ActiveRequestCount();
 uint32_t MainThreadRequestCount();
 // Frames drawn by the sub thread since the loop started (diagnostics and tests).
 uint64_t DrawnFrameCount();
+
+// One blocking call (kind 0) for the lifetime of the object.
+class ScopedRequest {
+public:
+    ScopedRequest() : handle_(BeginRequest(0)) {}
+    ~ScopedRequest() { EndRequest(handle_); }
+    ScopedRequest(const ScopedRequest&) = delete;
+    ScopedRequest& operator=(const ScopedRequest&) = delete;
+
+private:
+    uint32_t handle_;
+};
 }  // namespace SubThreadMainLoop
 
 namespace MainThreadAllocService {

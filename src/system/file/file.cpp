@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "src/system/core/log.h"
+#include "src/system/core/subthread.h"
 #include "src/system/file/narc.h"
 
 namespace gumo::file {
@@ -44,6 +45,8 @@ FileResult FileInputStream::Open(const char* path) {
         result_.code = ENOENT;
         return result_;
     }
+    // Opening may block (a slow disk): the sub-thread loop keeps the loading screen moving.
+    SubThreadMainLoop::ScopedRequest request;
     file_ = std::fopen(path_.c_str(), "rb");
     if (!file_) {
         result_.code = errno ? errno : ENOENT;
@@ -62,13 +65,17 @@ FileResult FileInputStream::Open(const char* path) {
 
 void FileInputStream::Close() {
     WaitAsyncRead();
-    if (file_) std::fclose(file_);
+    if (file_) {
+        SubThreadMainLoop::ScopedRequest request;
+        std::fclose(file_);
+    }
     file_ = nullptr;
     size_ = 0;
 }
 
 uint32_t FileInputStream::Read(void* buffer, uint32_t size) {
     if (!file_ || size == 0) return 0;
+    SubThreadMainLoop::ScopedRequest request;
     const size_t got = std::fread(buffer, 1, size, file_);
     return got == size ? size : 0;
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,18 +94,21 @@ protected:
         g_frames = 0;
         g_timerTicks = 0;
         SubThreadHooks hooks;
-        hooks.isDisplayShowing = [] { return g_showing.load(); };
-        hooks.drawFrame = [] {
+        hooks.endFrame = [] {
             ++g_frames;
             os::SleepMs(2);
         };
         hooks.updateWindowEventTimer = [] { ++g_timerTicks; };
         SetSubThreadHooks(hooks);
+        SubThreadDisplay loading;
+        loading.isShowing = [] { return g_showing.load(); };
+        SetSubThreadDisplay(SubThreadDisplaySlot::kLoadingScreen, loading);
         ASSERT_TRUE(SubThreadStart());
     }
     void TearDown() override {
         SubThreadStop();
         SetSubThreadHooks({});
+        SetSubThreadDisplay(SubThreadDisplaySlot::kLoadingScreen, {});
         SetMainThreadInFrameUpdate(false);
     }
 };
@@ -175,6 +181,65 @@ TEST_F(SubThreadTest, OutsideTheFrameUpdateOnlyTheTimerTicks) {
     SubThreadMainLoop::EndRequest(h);
     EXPECT_GE(g_timerTicks.load(), 2);
     EXPECT_EQ(g_frames.load(), 0);
+}
+
+// The order of one drawn frame, between the main thread's hand-over and take-back of the
+// renderer; with nothing showing a request hands nothing over.
+std::mutex g_eventLock;
+std::vector<std::string> g_events;
+void Note(const char* e) {
+    std::lock_guard lock(g_eventLock);
+    g_events.emplace_back(e);
+}
+
+TEST(SubThreadFrame, HandsTheRendererOverAndDrawsTheDisplaysInOrder) {
+    g_events.clear();
+    SubThreadHooks hooks;
+    hooks.handOverRenderer = [] { Note("handOver"); };
+    hooks.takeBackRenderer = [] { Note("takeBack"); };
+    hooks.beginFrame = [] { Note("begin"); };
+    hooks.endFrame = [] { Note("end"); };
+    hooks.updateWindowEventTimer = [] { Note("timer"); };
+    hooks.updateInput = [] { Note("input"); };
+    SetSubThreadHooks(hooks);
+    SubThreadDisplay loading{[] { return g_showing.load(); }, [] { Note("update loading"); },
+                             [] { Note("draw loading"); }};
+    SubThreadDisplay trick{nullptr, nullptr, [] { Note("draw trick"); }};
+    SubThreadDisplay save{nullptr, [] { Note("update save"); }, [] { Note("draw save"); }};
+    SetSubThreadDisplay(SubThreadDisplaySlot::kLoadingScreen, loading);
+    SetSubThreadDisplay(SubThreadDisplaySlot::kTrick, trick);
+    SetSubThreadDisplay(SubThreadDisplaySlot::kSaveIcon, save);
+    ASSERT_TRUE(SubThreadStart());
+    SetMainThreadInFrameUpdate(true);
+
+    g_showing = false;
+    SubThreadMainLoop::EndRequest(SubThreadMainLoop::BeginRequest(0));
+    EXPECT_TRUE(g_events.empty());
+
+    g_showing = true;
+    const uint64_t before = SubThreadMainLoop::DrawnFrameCount();
+    const uint32_t h = SubThreadMainLoop::BeginRequest(0);
+    const uint32_t nested = SubThreadMainLoop::BeginRequest(0);  // one wait: no second hand-over
+    for (int i = 0; i < 2000 && SubThreadMainLoop::DrawnFrameCount() == before; ++i) os::SleepMs(1);
+    SubThreadMainLoop::EndRequest(nested);
+    SubThreadMainLoop::EndRequest(h);
+    SubThreadStop();
+    SetMainThreadInFrameUpdate(false);
+    SetSubThreadHooks({});
+    for (SubThreadDisplaySlot slot :
+         {SubThreadDisplaySlot::kLoadingScreen, SubThreadDisplaySlot::kTrick, SubThreadDisplaySlot::kSaveIcon})
+        SetSubThreadDisplay(slot, {});
+    g_showing = false;
+
+    const std::vector<std::string> frame = {"update save", "update loading", "begin",      "draw loading",
+                                            "draw trick",  "draw save",      "end",        "timer",
+                                            "input"};
+    ASSERT_GE(g_events.size(), 2 + frame.size());
+    EXPECT_EQ(g_events.front(), "handOver");
+    EXPECT_EQ(g_events.back(), "takeBack");
+    EXPECT_EQ(std::vector<std::string>(g_events.begin() + 1, g_events.begin() + 1 + frame.size()), frame);
+    EXPECT_EQ((g_events.size() - 2) % frame.size(), 0u) << "whole frames only";
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "handOver"), 1);
 }
 
 TEST(MainThreadAlloc, WorkersGetMemoryMadeOnTheMainThread) {
