@@ -1,0 +1,18 @@
+// Message tables of the screens ("vosk/text/<area>/<name>Japanese.mtx"), one source each under
+// assets/text/. The system text table has its own step (gen_system_text.cpp).
+#include "tools/assetgen/gen_common.h"
+
+namespace {
+gumo::assetgen::GenStepRegistrar reg("text_tables", 110, [](gumo::assetgen::GenContext& ctx) {
+    struct Table {
+        const char* source;
+        const char* output;
+    };
+    const Table tables[] = {
+        {"text/ingame.txt", "vosk/text/ingame/ingameJapanese.mtx"},
+    };
+    for (const Table& t : tables)
+        if (!gumo::assetgen::GenMessageTable(ctx, t.source, {t.output})) return false;
+    return true;
+});
+}  // namespace
