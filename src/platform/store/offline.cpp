@@ -3,12 +3,12 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
-#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "src/platform/os/env.h"
 #include "src/platform/os/file.h"
+#include "src/platform/store/client.h"
 #include "src/system/core/log.h"
 
 namespace gumo::store {
@@ -31,9 +31,9 @@ bool ValidName(const std::string& n) {
 
 std::string GetPersonaName() {
   std::string name;
-  if (os::GetEnv("GUMO_PERSONA", &name) && !name.empty()) return name;
-  if (os::GetEnv("USER", &name) && !name.empty()) return name;
-  if (os::GetEnv("LOGNAME", &name) && !name.empty()) return name;
+  for (const char* var : {"GUMO_PERSONA", "GUMO_STORE_PROFILE", "USER", "LOGNAME"}) {
+    if (os::GetEnv(var, &name) && !name.empty()) return name;
+  }
   return "user1";
 }
 
@@ -52,9 +52,9 @@ std::string GetStoreGameLanguage() {
   return "english";
 }
 
-CSteamAchievements::CSteamAchievements(std::string path) : path_(std::move(path)) {
+LocalStats::LocalStats(std::string path) : path_(std::move(path)) {
   std::vector<uint8_t> bytes;
-  if (!os::FileExists(path_)) return;
+  if (path_.empty() || !os::FileExists(path_)) return;
   if (!os::ReadWholeFile(path_, &bytes, kMaxFileSize)) {
     log::Warn("store: cannot read %s; achievements start empty", path_.c_str());
     return;
@@ -63,7 +63,7 @@ CSteamAchievements::CSteamAchievements(std::string path) : path_(std::move(path)
   if (skipped > 0) log::Warn("store: %d damaged line(s) in %s skipped", skipped, path_.c_str());
 }
 
-int CSteamAchievements::Parse(const std::string& text) {
+int LocalStats::Parse(const std::string& text) {
   std::istringstream in(text);
   std::string line;
   int skipped = 0;
@@ -89,30 +89,24 @@ int CSteamAchievements::Parse(const std::string& text) {
   return skipped;
 }
 
-bool CSteamAchievements::SetAchievement(const char* name) {
-  if (name == nullptr || !ValidName(name)) return false;
-  if (achieved_.insert(name).second) {
-    log::Info("store: achievement %s unlocked", name);
-    StoreStats();
-  }
+bool LocalStats::SetAchievement(const std::string& name) {
+  if (!ValidName(name)) return false;
+  achieved_.insert(name);
   return true;
 }
 
-bool CSteamAchievements::SetStat(const char* name, int32_t value) {
-  if (name == nullptr || !ValidName(name)) return false;
-  auto it = stats_.find(name);
-  if (it != stats_.end() && it->second == value) return true;
+bool LocalStats::SetStat(const std::string& name, int32_t value) {
+  if (!ValidName(name)) return false;
   stats_[name] = value;
-  StoreStats();
   return true;
 }
 
-int32_t CSteamAchievements::GetStat(const std::string& name) const {
+int32_t LocalStats::GetStat(const std::string& name) const {
   auto it = stats_.find(name);
   return it == stats_.end() ? 0 : it->second;
 }
 
-bool CSteamAchievements::StoreStats() {
+bool LocalStats::Store() const {
   if (path_.empty()) return false;
   std::string text;
   for (const auto& a : achieved_) text += "achievement " + a + "\n";
@@ -124,21 +118,57 @@ bool CSteamAchievements::StoreStats() {
   return true;
 }
 
+CSteamAchievements::CSteamAchievements(Client* client) : client_(client) {
+  if (client_ == nullptr) return;
+  appId_ = client_->GetAppID();
+  enabled_ = true;
+  onStatsStored_ = std::make_unique<Callback<UserStatsStored>>(client_, [this](const UserStatsStored& s) {
+    if (s.gameId != appId_) return;
+    if (s.result == kResultOk) {
+      log::Info("Stored stats for Steam");
+    } else {
+      log::Info("StatsStored - failed, %d", s.result);
+    }
+  });
+  onAchievementStored_ = std::make_unique<Callback<UserAchievementStored>>(
+      client_, [this](const UserAchievementStored& a) {
+        if (a.gameId == appId_) log::Info("Stored Achievement for Steam");
+      });
+}
+
+CSteamAchievements::~CSteamAchievements() = default;
+
+bool CSteamAchievements::SetAchievement(const char* name) {
+  if (!enabled_ || name == nullptr || !client_->SetAchievement(name)) return false;
+  return client_->StoreStats();
+}
+
+bool CSteamAchievements::SetStat(const char* name, int32_t value) {
+  if (!enabled_ || name == nullptr || !client_->SetStat(name, value)) return false;
+  return client_->StoreStats();
+}
+
 CSteamAchievements* GetAchievementsHolder() { return g_holder.get(); }
 
-void CreateAchievementsHolder(const std::string& saveFolder) {
-  if (!g_holder) g_holder = std::make_unique<CSteamAchievements>(saveFolder + "store_offline.txt");
+void CreateAchievementsHolder(Client* client) {
+  if (!g_holder) g_holder = std::make_unique<CSteamAchievements>(client);
 }
 
 void DeleteAchievementsHolder() { g_holder.reset(); }
 
 void SetRichPresence(const char* key, const char* value) {
   if (key == nullptr || value == nullptr) return;
-  g_presence[key] = value;
+  if (Client* c = Get()) {
+    c->SetRichPresence(key, value);
+  } else {
+    g_presence[key] = value;
+  }
 }
 
 std::string GetRichPresence(const char* key) {
-  auto it = g_presence.find(key ? key : "");
+  if (key == nullptr) return "";
+  if (Client* c = Get()) return c->GetRichPresence(key);
+  auto it = g_presence.find(key);
   return it == g_presence.end() ? "" : it->second;
 }
 

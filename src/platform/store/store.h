@@ -1,29 +1,39 @@
-// Store platform wrapper: offline stand-in.
+// Store platform wrapper.
 //
 // Rules:
-// - SteamStartup creates the one wrapper and settles the save folder; with no store hub it runs
-//   offline and always succeeds. SteamShutdown deletes the wrapper.
-// - SteamUpdate runs once a frame while the wrapper exists.
+// - SteamStartup creates the one wrapper, settles the save folder and starts the store client
+//   (client.h) from the settings: with GUMO_STORE_HUB it connects to that hub, else it runs
+//   offline; either way it succeeds. SteamShutdown deletes the wrapper and the client.
+// - SteamUpdate runs once a frame while the wrapper exists: it is where the client delivers its
+//   callbacks and call results.
 // - The window procedure sets and clears the window-inactive flag on focus loss and gain.
 #pragma once
+#include <memory>
 #include <string>
 
 namespace gumo::store {
 
+template <class T> class Callback;
+struct GameOverlayActivated;
+
 class SteamWrapper {
 public:
+    SteamWrapper();
+    ~SteamWrapper();
     // The save folder, ending in '/'. Every save-file path is formed from it.
     const std::string& SaveFolder() const { return saveFolder_; }
-    // False: the stand-in never reaches an online service.
+    // False for now: the boards and the offline counter that decide it come with the online
+    // services.
     bool IsOnline() const { return false; }
 
     bool windowInactive = false;
-    bool overlayOpen = false;     // the platform overlay is open
+    bool overlayOpen = false;     // the platform overlay is open (GameOverlayActivated)
     bool overlayOpening = false;  // an overlay open was requested
 
 private:
     friend bool SteamStartup();
     std::string saveFolder_;
+    std::unique_ptr<Callback<GameOverlayActivated>> onOverlay_;
 };
 
 // Creates the wrapper and the save folder. Answers false only when the program must not run.

@@ -1,4 +1,4 @@
-// Feeds arbitrary text to the offline achievements file parser.
+// Feeds arbitrary text to the local statistics file parser.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -6,7 +6,7 @@
 #include "src/platform/store/offline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  gumo::store::CSteamAchievements holder("");
+  gumo::store::LocalStats holder("");
   holder.Parse(std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }

@@ -7,13 +7,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "src/platform/store/client.h"
+
 namespace gumo::store {
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(OfflineAchievements, ParseKeepsGoodLinesAndSkipsDamagedOnes) {
-  CSteamAchievements a("");
+TEST(LocalStats, ParseKeepsGoodLinesAndSkipsDamagedOnes) {
+  LocalStats a("");
   int skipped = a.Parse(
       "achievement ID_06_GUMO3CHAIN_300\n"
       "stat NUM_PLAY_MATCH 42\n"
@@ -32,19 +34,98 @@ TEST(OfflineAchievements, ParseKeepsGoodLinesAndSkipsDamagedOnes) {
   EXPECT_FALSE(a.SetAchievement("bad name"));
 }
 
-TEST(OfflineAchievements, SurviveARestartInTheLocalFile) {
-  fs::path dir = fs::temp_directory_path() / ("gumo_store_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const std::string path = (dir / "store_offline.txt").string();
-  {
-    CSteamAchievements a(path);
-    EXPECT_TRUE(a.SetAchievement("ID_42_GUMO_OFFICAL_CHALLENGE_PLAY"));
-    EXPECT_TRUE(a.SetStat("NUM_GUMO_ERASE", 1234));
+class OfflineClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("gumo_store_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    config_.statsPath = (dir_ / "store_offline.txt").string();
   }
-  CSteamAchievements b(path);
-  EXPECT_TRUE(b.IsAchieved("ID_42_GUMO_OFFICAL_CHALLENGE_PLAY"));
-  EXPECT_EQ(b.GetStat("NUM_GUMO_ERASE"), 1234);
-  fs::remove_all(dir);
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+  ClientConfig config_;
+};
+
+TEST_F(OfflineClient, StatsSurviveARestartThroughTheHolder) {
+  {
+    Client client(config_, nullptr);
+    CSteamAchievements holder(&client);
+    std::vector<int32_t> stored;
+    std::vector<std::string> achieved;
+    Callback<UserStatsStored> onStats(&client, [&](const UserStatsStored& s) { stored.push_back(s.result); });
+    Callback<UserAchievementStored> onAch(&client, [&](const UserAchievementStored& s) { achieved.push_back(s.name); });
+    EXPECT_TRUE(holder.SetAchievement("ID_42_GUMO_OFFICAL_CHALLENGE_PLAY"));
+    EXPECT_TRUE(holder.SetStat("NUM_GUMO_ERASE", 1234));
+    EXPECT_FALSE(holder.SetStat("bad name", 1));
+    EXPECT_TRUE(stored.empty()) << "results wait for the dispatch";
+    client.RunCallbacks();
+    EXPECT_EQ(stored, (std::vector<int32_t>{kResultOk, kResultOk}));
+    EXPECT_EQ(achieved, std::vector<std::string>{"ID_42_GUMO_OFFICAL_CHALLENGE_PLAY"});
+  }
+  std::ifstream in(config_.statsPath);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "achievement ID_42_GUMO_OFFICAL_CHALLENGE_PLAY\nstat NUM_GUMO_ERASE 1234\n");
+  Client again(config_, nullptr);
+  EXPECT_TRUE(again.IsAchieved("ID_42_GUMO_OFFICAL_CHALLENGE_PLAY"));
+  EXPECT_EQ(again.GetStat("NUM_GUMO_ERASE"), 1234);
+}
+
+TEST_F(OfflineClient, AnOverlayReportsItselfOpenThenClosedOnTheNextFrames) {
+  Client client(config_, nullptr);
+  std::vector<int> seen;
+  Callback<GameOverlayActivated> on(&client, [&](const GameOverlayActivated& o) { seen.push_back(o.active); });
+  client.ActivateGameOverlay("friends");
+  EXPECT_TRUE(seen.empty());
+  client.RunCallbacks();
+  EXPECT_EQ(seen, std::vector<int>{1});
+  client.RunCallbacks();
+  EXPECT_EQ(seen, (std::vector<int>{1, 0}));
+  client.RunCallbacks();
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST(StoreIdentity, ProfileIdsFollowTheLayoutAndPassTheSendTest) {
+  // FNV-1a 32 of "alice" is 0x872213E7; universe 1, type 1, instance 1.
+  EXPECT_EQ(UserIdForProfile("alice"), 0x01100001872213E7ull);
+  EXPECT_NE(UserIdForProfile("alice"), UserIdForProfile("bob"));
+  struct Case {
+    UserId id;
+    bool valid;
+  } cases[] = {
+      {UserIdForProfile("alice"), true},
+      {MakeId(1, 1, 4, 7), true},
+      {MakeId(1, 1, 5, 7), false},   // individual, instance above 4
+      {MakeId(1, 1, 1, 0), false},   // individual, account 0
+      {MakeId(0, 1, 1, 7), false},   // universe 0
+      {MakeId(5, 1, 1, 7), false},   // universe 5
+      {MakeId(1, 0, 1, 7), false},   // type 0
+      {MakeId(1, 11, 1, 7), false},  // type 11
+      {MakeId(1, 7, 0, 7), true},    // clan
+      {MakeId(1, 7, 1, 7), false},   // clan with an instance
+      {MakeId(1, 3, 0, 0), false},   // game server, account 0
+      {MakeId(1, 8, 0, 1), true},    // a lobby id
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidUserId(c.id), c.valid) << std::hex << c.id;
+}
+
+TEST(StoreIdentity, SettingsPickTheProfileCountryAndHub) {
+  setenv("GUMO_STORE_PROFILE", "alice", 1);
+  setenv("GUMO_STORE_HUB", "127.0.0.1:4000", 1);
+  setenv("LANG", "ja_JP.UTF-8", 1);
+  unsetenv("GUMO_PERSONA");
+  unsetenv("GUMO_STORE_COUNTRY");
+  ClientConfig c = ConfigFromSettings("/tmp/save/");
+  EXPECT_EQ(c.user, UserIdForProfile("alice"));
+  EXPECT_EQ(c.persona, "alice");
+  EXPECT_EQ(c.country, "JP");
+  EXPECT_EQ(c.language, "japanese");
+  EXPECT_EQ(c.hub, "127.0.0.1:4000");
+  EXPECT_EQ(c.statsPath, "/tmp/save/store_offline.txt");
+  setenv("GUMO_STORE_COUNTRY", "de", 1);  // not two capitals: the territory of LANG stands
+  EXPECT_EQ(ConfigFromSettings("").country, "JP");
+  setenv("GUMO_STORE_COUNTRY", "DE", 1);
+  EXPECT_EQ(ConfigFromSettings("").country, "DE");
+  for (const char* v : {"GUMO_STORE_PROFILE", "GUMO_STORE_HUB", "GUMO_STORE_COUNTRY"}) unsetenv(v);
 }
 
 TEST(OfflineStore, PersonaLanguageAndPresence) {

@@ -1,0 +1,433 @@
+#include "src/platform/store/hub.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "src/platform/store/client.h"
+#include "src/platform/store/hub_db.h"
+#include "src/system/core/log.h"
+
+namespace gumo::store {
+namespace {
+
+constexpr size_t kMaxLobbies = 10000;
+constexpr size_t kMaxLobbiesPerSession = 16;
+constexpr size_t kMaxFilters = 16;
+constexpr size_t kMaxStats = 1024;
+constexpr uint32_t kP2PNotLoggedIn = 3;
+
+bool KeyOk(const std::string& key) { return !key.empty() && key.size() <= wire::kMaxKey; }
+bool FileNameOk(const std::string& n) { return !n.empty() && n.size() <= 255 && n.find('\0') == std::string::npos; }
+
+// A whole decimal number, or false.
+bool Number(const std::string& text, long long* v) {
+  if (text.empty() || text.size() > 20) return false;
+  char* end = nullptr;
+  errno = 0;
+  *v = std::strtoll(text.c_str(), &end, 10);
+  return errno == 0 && end && *end == '\0';
+}
+
+void Set(std::map<std::string, std::string>& data, const std::string& key, const std::string& value, bool* changed,
+         bool* fits) {
+  auto it = data.find(key);
+  *fits = it != data.end() || data.size() < wire::kMaxDataKeys;
+  *changed = *fits && (it == data.end() || it->second != value);
+  if (*changed) data[key] = value;
+}
+
+}  // namespace
+
+Hub::Hub(HubDatabase* db, HubFaults faults) : db_(db), faults_(faults), rng_(faults.seed ? faults.seed : 1) {}
+
+uint32_t Hub::Roll(uint32_t n) {
+  rng_ = rng_ * 1664525u + 1013904223u;
+  return n == 0 ? 0 : (rng_ >> 8) % n;
+}
+
+Hub::SessionId Hub::Connect(HubSink* sink) {
+  SessionId id = nextSession_++;
+  sessions_[id].id = id;
+  sessions_[id].sink = sink;
+  return id;
+}
+
+void Hub::Disconnect(SessionId id) {
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return;
+  Session& s = it->second;
+  if (s.welcomed) {
+    std::set<uint64_t> lobbies = s.lobbies;
+    for (uint64_t lobby : lobbies) RemoveMember(lobby, s.user, kMemberDisconnected);
+    users_.erase(s.user);
+    log::Info("storehub: %s (%llu) left", s.persona.c_str(), (unsigned long long)s.user);
+  }
+  sessions_.erase(it);
+}
+
+void Hub::Tick(uint64_t now) {
+  now_ = std::max(now_, now);
+  if (held_.empty()) return;
+  std::vector<Held> due;
+  auto keep = std::stable_partition(held_.begin(), held_.end(), [&](const Held& h) { return h.due > now_; });
+  due.assign(std::make_move_iterator(keep), std::make_move_iterator(held_.end()));
+  held_.erase(keep, held_.end());
+  std::sort(due.begin(), due.end(), [](const Held& a, const Held& b) {
+    return a.due != b.due ? a.due < b.due : a.order < b.order;
+  });
+  for (const Held& h : due) SendToUser(h.to, h.frame);
+}
+
+template <class M> bool Hub::Handle(Session& s, const uint8_t* body, size_t n) {
+  M m;
+  if (!wire::Decode(body, n, &m)) return false;
+  On(s, m);
+  return true;
+}
+
+bool Hub::Receive(SessionId id, const uint8_t* body, size_t n) {
+  auto it = sessions_.find(id);
+  if (it == sessions_.end() || n == 0) return false;
+  Session& s = it->second;
+  wire::Type type = wire::Type(body[0]);
+  if (type == wire::Type::kHello) {
+    if (s.welcomed || s.refused) return false;  // a second hello
+    return Handle<wire::Hello>(s, body, n);
+  }
+  if (s.refused) return true;   // its frames are read and ignored
+  if (!s.welcomed) return false;
+  switch (type) {
+    case wire::Type::kCreateLobby: return Handle<wire::CreateLobby>(s, body, n);
+    case wire::Type::kJoinLobby: return Handle<wire::JoinLobby>(s, body, n);
+    case wire::Type::kLeaveLobby: return Handle<wire::LeaveLobby>(s, body, n);
+    case wire::Type::kRequestLobbyList: return Handle<wire::RequestLobbyList>(s, body, n);
+    case wire::Type::kSetLobbyData: return Handle<wire::SetLobbyData>(s, body, n);
+    case wire::Type::kSetMemberData: return Handle<wire::SetMemberData>(s, body, n);
+    case wire::Type::kSetLobbyJoinable: return Handle<wire::SetLobbyJoinable>(s, body, n);
+    case wire::Type::kSendChat: return Handle<wire::SendChat>(s, body, n);
+    case wire::Type::kInviteUser: return Handle<wire::InviteUser>(s, body, n);
+    case wire::Type::kSendP2P: return Handle<wire::SendP2P>(s, body, n);
+    case wire::Type::kFindBoard: return Handle<wire::FindBoard>(s, body, n);
+    case wire::Type::kUploadScore: return Handle<wire::UploadScore>(s, body, n);
+    case wire::Type::kDownloadEntries: return Handle<wire::DownloadEntries>(s, body, n);
+    case wire::Type::kDownloadForUsers: return Handle<wire::DownloadForUsers>(s, body, n);
+    case wire::Type::kAttachUgc: return Handle<wire::AttachUgc>(s, body, n);
+    case wire::Type::kCountPlayers: return Handle<wire::CountPlayers>(s, body, n);
+    case wire::Type::kFileWrite: return Handle<wire::FileWrite>(s, body, n);
+    case wire::Type::kFileShare: return Handle<wire::FileShare>(s, body, n);
+    case wire::Type::kFileDelete: return Handle<wire::FileDelete>(s, body, n);
+    case wire::Type::kUgcDownload: return Handle<wire::UgcDownload>(s, body, n);
+    case wire::Type::kStoreStats: return Handle<wire::StoreStats>(s, body, n);
+    default: return false;
+  }
+}
+
+void Hub::SendToUser(uint64_t user, const std::vector<uint8_t>& frame) {
+  auto it = users_.find(user);
+  if (it == users_.end()) return;
+  sessions_[it->second].sink->Send(frame);
+}
+
+void Hub::SendToMembers(const Lobby& l, const std::vector<uint8_t>& frame) {
+  for (uint64_t m : l.members) SendToUser(m, frame);
+}
+
+wire::LobbyState Hub::StateOf(const Lobby& l) const {
+  wire::LobbyState st;
+  st.id = l.id;
+  st.owner = l.owner;
+  st.limit = l.limit;
+  st.type = l.type;
+  st.joinable = l.joinable;
+  for (uint64_t m : l.members) {
+    wire::MemberState ms{m, {}};
+    if (auto it = l.memberData.find(m); it != l.memberData.end()) {
+      for (const auto& [k, v] : it->second) ms.data.push_back({k, v});
+    }
+    st.members.push_back(std::move(ms));
+  }
+  for (const auto& [k, v] : l.data) st.data.push_back({k, v});
+  return st;
+}
+
+Hub::Lobby* Hub::MemberLobby(const Session& s, uint64_t lobby) {
+  if (!s.lobbies.count(lobby)) return nullptr;
+  auto it = lobbies_.find(lobby);
+  return it == lobbies_.end() ? nullptr : &it->second;
+}
+
+void Hub::RemoveMember(uint64_t lobby, uint64_t user, uint32_t bits) {
+  auto it = lobbies_.find(lobby);
+  if (it == lobbies_.end()) return;
+  Lobby& l = it->second;
+  auto pos = std::find(l.members.begin(), l.members.end(), user);
+  if (pos == l.members.end()) return;
+  l.members.erase(pos);
+  l.memberData.erase(user);
+  if (auto us = users_.find(user); us != users_.end()) sessions_[us->second].lobbies.erase(lobby);
+  if (l.members.empty()) {
+    lobbies_.erase(it);
+    return;
+  }
+  if (l.owner == user) l.owner = l.members.front();
+  SendToMembers(l, wire::Encode(wire::LobbyMemberChanged{lobby, user, user, bits, l.owner}));
+}
+
+// --- session ---
+
+void Hub::On(Session& s, const wire::Hello& m) {
+  if (m.version != wire::kProtocolVersion || !IsValidUserId(m.user) || m.persona.size() > 256 ||
+      m.country.size() > 2 || users_.count(m.user)) {
+    s.refused = true;
+    Reply(s, wire::Welcome{kResultFail, m.user});
+    log::Warn("storehub: sign-in of %llu refused", (unsigned long long)m.user);
+    return;
+  }
+  s.welcomed = true;
+  s.user = m.user;
+  s.persona = m.persona;
+  s.country = m.country;
+  users_[m.user] = s.id;
+  Reply(s, wire::Welcome{kResultOk, m.user});
+  log::Info("storehub: %s (%llu) signed in", s.persona.c_str(), (unsigned long long)s.user);
+}
+
+// --- lobbies ---
+
+void Hub::On(Session& s, const wire::CreateLobby& m) {
+  if (m.type > kLobbyInvisible || m.limit < 1 || m.limit > wire::kMaxLobbyMembers || lobbies_.size() >= kMaxLobbies ||
+      s.lobbies.size() >= kMaxLobbiesPerSession) {
+    Reply(s, wire::LobbyCreated{m.call, kResultFail, {}});
+    return;
+  }
+  Lobby l;
+  l.id = MakeId(1, 8, 0, uint32_t(nextLobby_++));
+  l.owner = s.user;
+  l.limit = m.limit;
+  l.type = m.type;
+  l.members.push_back(s.user);
+  s.lobbies.insert(l.id);
+  Lobby& stored = lobbies_[l.id] = std::move(l);
+  Reply(s, wire::LobbyCreated{m.call, kResultOk, StateOf(stored)});
+}
+
+void Hub::On(Session& s, const wire::JoinLobby& m) {
+  wire::LobbyEntered answer{m.call, kEnterDoesntExist, {}};
+  answer.lobby.id = m.lobby;
+  auto it = lobbies_.find(m.lobby);
+  if (it != lobbies_.end()) {
+    Lobby& l = it->second;
+    bool member = std::find(l.members.begin(), l.members.end(), s.user) != l.members.end();
+    if (member) {
+      answer.response = kEnterSuccess;
+    } else if (!l.joinable) {
+      answer.response = kEnterNotAllowed;
+    } else if (l.members.size() >= l.limit) {
+      answer.response = kEnterFull;
+    } else if (s.lobbies.size() >= kMaxLobbiesPerSession) {
+      answer.response = kEnterError;
+    } else {
+      answer.response = kEnterSuccess;
+      SendToMembers(l, wire::Encode(wire::LobbyMemberChanged{l.id, s.user, s.user, kMemberEntered, l.owner}));
+      l.members.push_back(s.user);
+      s.lobbies.insert(l.id);
+    }
+    if (answer.response == kEnterSuccess) answer.lobby = StateOf(l);
+  }
+  Reply(s, answer);
+}
+
+void Hub::On(Session& s, const wire::LeaveLobby& m) { RemoveMember(m.lobby, s.user, kMemberLeft); }
+
+void Hub::On(Session& s, const wire::RequestLobbyList& m) {
+  wire::LobbyList answer{m.call, {}};
+  if (m.strings.size() > kMaxFilters || m.near.size() > kMaxFilters) {
+    Reply(s, answer);
+    return;
+  }
+  struct Found {
+    const Lobby* lobby;
+    std::vector<long long> distance;
+  };
+  std::vector<Found> found;
+  for (const auto& [id, l] : lobbies_) {
+    if ((l.type != kLobbyPublic && l.type != kLobbyInvisible) || !l.joinable || l.members.size() >= l.limit) continue;
+    bool pass = true;
+    for (const wire::StringFilter& f : m.strings) {
+      auto kv = l.data.find(f.key);
+      bool equal = kv != l.data.end() ? kv->second == f.value : f.value.empty();
+      pass = pass && (f.comparison == kCompareNotEqual ? !equal : f.comparison == kCompareEqual && equal);
+    }
+    if (m.distance < kDistanceFar) {
+      auto owner = users_.find(l.owner);
+      const std::string& there = owner != users_.end() ? sessions_[owner->second].country : std::string();
+      pass = pass && (there.empty() || s.country.empty() || there == s.country);
+    }
+    if (!pass) continue;
+    Found f{&l, {}};
+    for (const wire::NearFilter& nf : m.near) {
+      long long v = 0;
+      auto kv = l.data.find(nf.key);
+      f.distance.push_back(kv != l.data.end() && Number(kv->second, &v) ? std::llabs(v - nf.value) : LLONG_MAX);
+    }
+    found.push_back(std::move(f));
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.distance < b.distance; });
+  size_t max = size_t(std::clamp<int32_t>(m.maxResults, 1, wire::kMaxListResults));
+  for (size_t i = 0; i < found.size() && i < max; ++i) {
+    const Lobby& l = *found[i].lobby;
+    wire::ListedLobby ll{l.id, l.limit, {}};
+    for (const auto& [k, v] : l.data) ll.data.push_back({k, v});
+    answer.lobbies.push_back(std::move(ll));
+  }
+  Reply(s, answer);
+}
+
+void Hub::On(Session& s, const wire::SetLobbyData& m) {
+  Lobby* l = MemberLobby(s, m.lobby);
+  if (!l || l->owner != s.user || !KeyOk(m.key) || m.value.size() > wire::kMaxValue) return;
+  bool changed = false, fits = false;
+  Set(l->data, m.key, m.value, &changed, &fits);
+  if (changed) SendToMembers(*l, wire::Encode(wire::LobbyDataChanged{l->id, l->id, m.key, m.value}));
+}
+
+void Hub::On(Session& s, const wire::SetMemberData& m) {
+  Lobby* l = MemberLobby(s, m.lobby);
+  if (!l || !KeyOk(m.key) || m.value.size() > wire::kMaxValue) return;
+  bool changed = false, fits = false;
+  Set(l->memberData[s.user], m.key, m.value, &changed, &fits);
+  if (changed) SendToMembers(*l, wire::Encode(wire::LobbyDataChanged{l->id, s.user, m.key, m.value}));
+}
+
+void Hub::On(Session& s, const wire::SetLobbyJoinable& m) {
+  Lobby* l = MemberLobby(s, m.lobby);
+  if (l && l->owner == s.user) l->joinable = m.joinable != 0;
+}
+
+void Hub::On(Session& s, const wire::SendChat& m) {
+  Lobby* l = MemberLobby(s, m.lobby);
+  if (!l || m.bytes.empty() || m.bytes.size() > wire::kMaxChat) return;
+  SendToMembers(*l, wire::Encode(wire::LobbyChat{l->id, s.user, m.bytes}));
+}
+
+void Hub::On(Session& s, const wire::InviteUser& m) {
+  if (MemberLobby(s, m.lobby) && m.user != s.user) SendToUser(m.user, wire::Encode(wire::Invited{m.lobby, s.user}));
+}
+
+void Hub::On(Session& s, const wire::SendP2P& m) {
+  if (m.bytes.empty() || m.bytes.size() > (m.reliable ? wire::kMaxReliable : wire::kMaxUnreliable)) return;
+  if (!users_.count(m.to)) {
+    Reply(s, wire::P2PFail{m.to, kP2PNotLoggedIn});
+    return;
+  }
+  std::vector<uint8_t> frame = wire::Encode(wire::P2P{s.user, m.reliable, m.bytes});
+  if (m.reliable) {
+    SendToUser(m.to, frame);
+    return;
+  }
+  if (faults_.lossPercent > 0 && Roll(100) < uint32_t(faults_.lossPercent)) {
+    ++counts_.lost;
+    return;
+  }
+  int copies = faults_.duplicatePercent > 0 && Roll(100) < uint32_t(faults_.duplicatePercent) ? 2 : 1;
+  if (copies == 2) ++counts_.duplicated;
+  for (int c = 0; c < copies; ++c) {
+    uint64_t wait = uint64_t(std::max(faults_.delayTicks, 0));
+    if (faults_.reorderTicks > 0) wait += Roll(uint32_t(faults_.reorderTicks) + 1);
+    if (wait == 0) {
+      SendToUser(m.to, frame);
+    } else {
+      ++counts_.held;
+      held_.push_back(Held{now_ + wait, heldOrder_++, m.to, frame});
+    }
+  }
+}
+
+// --- leaderboards ---
+
+void Hub::On(Session& s, const wire::FindBoard& m) {
+  uint64_t board = 0;
+  bool ok = !m.name.empty() && m.name.size() <= wire::kMaxBoardName && (m.sort == kSortAscending || m.sort == kSortDescending) &&
+            m.display >= 1 && m.display <= 3 && db_->FindOrCreateBoard(m.name, m.sort, m.display, &board);
+  Reply(s, wire::BoardFound{m.call, ok ? board : 0, uint8_t(ok)});
+}
+
+void Hub::On(Session& s, const wire::UploadScore& m) {
+  HubDatabase::Uploaded up;
+  bool ok = m.details.size() <= wire::kMaxDetails && (m.method == kUploadKeepBest || m.method == kUploadForceUpdate) &&
+            db_->Upload(m.board, s.user, m.method, m.score, m.details, &up);
+  Reply(s, wire::ScoreUploaded{m.call, uint8_t(ok), m.board, ok ? up.score : m.score, uint8_t(up.changed), up.newRank,
+                               up.previousRank});
+}
+
+void Hub::On(Session& s, const wire::DownloadEntries& m) {
+  wire::Entries answer{m.call, m.board, 0, {}};
+  int sort = 0;
+  if (db_->BoardSort(m.board, &sort)) {
+    switch (m.kind) {
+      case kRequestGlobal:
+        answer.ok = db_->Range(m.board, m.first, m.last, &answer.entries);
+        break;
+      case kRequestAroundUser: {
+        int rank = db_->Rank(m.board, s.user);
+        answer.ok = rank >= 0;
+        if (rank > 0 && m.first <= m.last) {
+          long long first = std::max<long long>(1, (long long)rank + m.first), last = (long long)rank + m.last;
+          if (last >= 1) answer.ok = db_->Range(m.board, int(first), int(std::min<long long>(last, INT_MAX)), &answer.entries);
+        }
+        break;
+      }
+      case kRequestFriends:
+        answer.ok = db_->Range(m.board, 1, int(wire::kMaxEntries), &answer.entries);
+        break;
+    }
+  }
+  Reply(s, answer);
+}
+
+void Hub::On(Session& s, const wire::DownloadForUsers& m) {
+  wire::Entries answer{m.call, m.board, 0, {}};
+  if (!m.users.empty() && m.users.size() <= wire::kMaxForUsers) answer.ok = db_->ForUsers(m.board, m.users, &answer.entries);
+  Reply(s, answer);
+}
+
+void Hub::On(Session& s, const wire::AttachUgc& m) {
+  Reply(s, wire::UgcAttached{m.call, uint32_t(db_->AttachUgc(m.board, s.user, m.ugc)), m.board});
+}
+
+void Hub::On(Session& s, const wire::CountPlayers& m) { Reply(s, wire::PlayerCount{m.call, 1, int32_t(users_.size())}); }
+
+// --- cloud files and shared content ---
+
+void Hub::On(Session& s, const wire::FileWrite& m) {
+  if (!FileNameOk(m.name) || m.bytes.size() > wire::kMaxFile) return;
+  if (!db_->WriteFile(s.user, m.name, m.bytes)) log::Warn("storehub: cloud file of %llu not written", (unsigned long long)s.user);
+}
+
+void Hub::On(Session& s, const wire::FileShare& m) {
+  uint64_t ugc = FileNameOk(m.name) ? db_->ShareFile(s.user, m.name) : 0;
+  Reply(s, wire::FileShared{m.call, ugc ? uint32_t(kResultOk) : uint32_t(kResultFileNotFound), ugc, m.name});
+}
+
+void Hub::On(Session& s, const wire::FileDelete& m) {
+  if (FileNameOk(m.name)) db_->DeleteFile(s.user, m.name);
+}
+
+void Hub::On(Session& s, const wire::UgcDownload& m) {
+  wire::UgcData answer{m.call, kResultFileNotFound, m.ugc, 0, {}, {}};
+  if (db_->ReadUgc(m.ugc, &answer.owner, &answer.name, &answer.bytes)) answer.result = kResultOk;
+  Reply(s, answer);
+}
+
+void Hub::On(Session& s, const wire::StoreStats& m) {
+  wire::StatsStored answer{m.call, kResultFail, {}};
+  bool sane = m.stats.size() <= kMaxStats && m.achievements.size() <= kMaxStats;
+  for (const wire::Stat& st : m.stats) sane = sane && !st.name.empty() && st.name.size() <= 64;
+  for (const std::string& a : m.achievements) sane = sane && !a.empty() && a.size() <= 64;
+  if (sane && db_->StoreStats(s.user, m.stats, m.achievements, &answer.newAchievements)) answer.result = kResultOk;
+  Reply(s, answer);
+}
+
+}  // namespace gumo::store

@@ -1,0 +1,133 @@
+// The hub: what every store client meets through. It keeps lobbies in memory and hands
+// leaderboards, cloud files, shared content and statistics to a HubDatabase. The service
+// `gumo-storehub` runs one behind TCP; the in-process hub of the tests runs one on a manual clock.
+//
+// Rules:
+// - One thread at a time. A connection becomes a session (Connect); its frame bodies go to
+//   Receive, in order; Disconnect ends it (a vanished client leaves its lobbies as
+//   "disconnected" and ownership passes on). The hub never closes a connection itself: Receive
+//   answers false for a malformed or out-of-order frame and the caller drops the connection.
+// - A session must say Hello first. The hub stamps every relayed message (packets, chat, data)
+//   with the sender's own user id, never with an id the sender claims, and refuses a second
+//   session for a user already connected.
+// - Requests against limits or rights (data set by a non-owner, a key too long, a packet to
+//   nobody) are answered with a failure or ignored; they do not drop the connection.
+// - Lobbies: the owner is the creator, then the earliest remaining member. A search lists public
+//   and invisible lobbies that are joinable and not full, in creation order, after near-value
+//   filters in order of |value - target| (lobbies without the value last).
+// - Unreliable packets meet the faults (loss, doubling, delay, reordering) drawn from a seeded
+//   generator, so a test run is repeatable; reliable packets are relayed at once and in order.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "src/platform/store/wire.h"
+
+namespace gumo::store {
+
+class HubDatabase;
+
+// Where the hub's frames to one session go.
+class HubSink {
+ public:
+  virtual ~HubSink() = default;
+  virtual void Send(std::vector<uint8_t> frame) = 0;
+};
+
+struct HubFaults {
+  uint32_t seed = 1;
+  int lossPercent = 0;       // unreliable packets dropped
+  int duplicatePercent = 0;  // unreliable packets delivered twice
+  int delayTicks = 0;        // every unreliable packet held this many ticks
+  int reorderTicks = 0;      // and up to this many more, at random (which reorders them)
+};
+
+class Hub {
+ public:
+  using SessionId = uint64_t;
+  struct FaultCounts {
+    uint64_t lost = 0, duplicated = 0, held = 0;
+  };
+
+  explicit Hub(HubDatabase* db, HubFaults faults = {});
+  SessionId Connect(HubSink* sink);
+  bool Receive(SessionId session, const uint8_t* body, size_t n);
+  void Disconnect(SessionId session);
+  // Advances the hub's clock (ticks of the caller's choosing) and releases held packets.
+  void Tick(uint64_t now);
+  bool HasHeldPackets() const { return !held_.empty(); }
+  size_t PlayerCount() const { return users_.size(); }
+  size_t LobbyCount() const { return lobbies_.size(); }
+  const FaultCounts& faultCounts() const { return counts_; }
+
+ private:
+  struct Session {
+    SessionId id = 0;
+    HubSink* sink = nullptr;
+    uint64_t user = 0;
+    bool welcomed = false, refused = false;
+    std::string persona, country;
+    std::set<uint64_t> lobbies;
+  };
+  struct Lobby {
+    uint64_t id = 0, owner = 0;
+    uint32_t limit = 0;
+    uint8_t type = 0;
+    bool joinable = true;
+    std::vector<uint64_t> members;  // join order
+    std::map<std::string, std::string> data;
+    std::map<uint64_t, std::map<std::string, std::string>> memberData;
+  };
+  struct Held {
+    uint64_t due, order, to;
+    std::vector<uint8_t> frame;
+  };
+
+  template <class M> bool Handle(Session& s, const uint8_t* body, size_t n);
+  void On(Session& s, const wire::Hello& m);
+  void On(Session& s, const wire::CreateLobby& m);
+  void On(Session& s, const wire::JoinLobby& m);
+  void On(Session& s, const wire::LeaveLobby& m);
+  void On(Session& s, const wire::RequestLobbyList& m);
+  void On(Session& s, const wire::SetLobbyData& m);
+  void On(Session& s, const wire::SetMemberData& m);
+  void On(Session& s, const wire::SetLobbyJoinable& m);
+  void On(Session& s, const wire::SendChat& m);
+  void On(Session& s, const wire::InviteUser& m);
+  void On(Session& s, const wire::SendP2P& m);
+  void On(Session& s, const wire::FindBoard& m);
+  void On(Session& s, const wire::UploadScore& m);
+  void On(Session& s, const wire::DownloadEntries& m);
+  void On(Session& s, const wire::DownloadForUsers& m);
+  void On(Session& s, const wire::AttachUgc& m);
+  void On(Session& s, const wire::CountPlayers& m);
+  void On(Session& s, const wire::FileWrite& m);
+  void On(Session& s, const wire::FileShare& m);
+  void On(Session& s, const wire::FileDelete& m);
+  void On(Session& s, const wire::UgcDownload& m);
+  void On(Session& s, const wire::StoreStats& m);
+
+  template <class M> void Reply(Session& s, const M& m) { s.sink->Send(wire::Encode(m)); }
+  void SendToUser(uint64_t user, const std::vector<uint8_t>& frame);
+  void SendToMembers(const Lobby& l, const std::vector<uint8_t>& frame);
+  void RemoveMember(uint64_t lobby, uint64_t user, uint32_t bits);
+  wire::LobbyState StateOf(const Lobby& l) const;
+  Lobby* MemberLobby(const Session& s, uint64_t lobby);
+  uint32_t Roll(uint32_t n);
+
+  HubDatabase* db_;
+  HubFaults faults_;
+  uint32_t rng_;
+  uint64_t now_ = 0, nextSession_ = 1, nextLobby_ = 1, heldOrder_ = 0;
+  std::map<SessionId, Session> sessions_;
+  std::map<uint64_t, SessionId> users_;  // welcomed users
+  std::map<uint64_t, Lobby> lobbies_;    // by id: creation order
+  std::vector<Held> held_;
+  FaultCounts counts_;
+};
+
+}  // namespace gumo::store
