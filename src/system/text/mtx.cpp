@@ -101,6 +101,11 @@ void ResText::LoadFile(const char* path, int mode) {
         log::Warn("message table %s is malformed: %s", localized.c_str(), err.c_str());
 }
 
+size_t ResText::UnitsToEnd(const char16_t* message) const {
+    if (units_.empty() || message < units_.data() || message >= units_.data() + units_.size() - 1) return 0;
+    return static_cast<size_t>(units_.data() + units_.size() - 1 - message);
+}
+
 const char16_t* ResText::GetMessage(uint32_t group, uint32_t index) const {
     if (group >= tables_.size() || index >= tables_[group].size()) return nullptr;
     return units_.data() + tables_[group][index];

@@ -58,6 +58,10 @@ public:
 
     // The message, ended by 0xF8FF or 0; null when the table is empty or out of range.
     const char16_t* GetMessage(uint32_t group, uint32_t index) const;
+    // Units from a message of this table to the end of the file image (the zero kept after the
+    // image not counted); 0 for a pointer that is not inside the image. Readers of a message
+    // that must not run past the image bound themselves with it.
+    size_t UnitsToEnd(const char16_t* message) const;
     uint32_t GroupCount() const { return static_cast<uint32_t>(tables_.size()) ; }
     uint32_t MessageCount(uint32_t group) const;
     uint32_t StoredGroupCount() const { return stored_group_count_; }

@@ -30,6 +30,17 @@ TEST(Mtx, LookupsByGroupAndIndex) {
     EXPECT_EQ(t.StoredGroupCount(), 2u);
 }
 
+TEST(Mtx, UnitsToTheEndOfTheImage) {
+    ResText t;
+    EXPECT_EQ(t.UnitsToEnd(u"x"), 0u);
+    ASSERT_TRUE(t.Relocate(WriteMtx({{u"ab", u"c"}})));
+    // The last message "c" + 0xF8FF ends the image: two units from it.
+    EXPECT_EQ(t.UnitsToEnd(t.GetMessage(0, 1)), 2u);
+    EXPECT_EQ(t.UnitsToEnd(t.GetMessage(0, 0)), 5u);
+    const char16_t elsewhere[] = u"c";
+    EXPECT_EQ(t.UnitsToEnd(elsewhere), 0u);
+}
+
 TEST(Mtx, SecondImageReplacesTheFirst) {
     ResText t;
     ASSERT_TRUE(t.Relocate(WriteMtx({{u"one"}})));
