@@ -119,9 +119,9 @@ int WaitCommand(Exec& ex) {
   return 0;
 }
 
-int GetKeyOk(Exec& ex) { return Push(ex, ex.host().IsMainButtonTriggered(kOkMask) ? 1 : 0); }
-int GetKeyCancel(Exec& ex) { return Push(ex, ex.host().IsMainButtonTriggered(kCancelMask) ? 1 : 0); }
-int GetLanguage(Exec& ex) { return Push(ex, ex.host().GetLanguage()); }
+int GetKeyOk(Exec& ex) { return Push(ex, ex.world().IsMainButtonTriggered(kOkMask) ? 1 : 0); }
+int GetKeyCancel(Exec& ex) { return Push(ex, ex.world().IsMainButtonTriggered(kCancelMask) ? 1 : 0); }
+int GetLanguage(Exec& ex) { return Push(ex, ex.world().GetLanguage()); }
 int ReturnsTwo(Exec&) { return 2; }  // a value command without a value of its own
 int PushZero(Exec& ex) { return Push(ex, 0); }
 
@@ -134,13 +134,13 @@ int LoadBgm(Exec& ex) {
   const int slot = SlotOf(s.bgmSlots, kBgmSlotCount, -1);
   if (slot < 0) return 0;
   s.bgmSlots[slot] = n;
-  ex.host().LoadBgm(slot, kScriptBgmCueTable[n]);
+  ex.world().LoadBgm(slot, kScriptBgmCueTable[n]);
   return 0;
 }
 
 int LoadSe(Exec& ex) {
   const i32 set = ex.ReadInt();
-  if (ex.ok()) ex.host().LoadSeBanksForSet(set);
+  if (ex.ok()) ex.world().LoadSeBanksForSet(set);
   return 0;
 }
 
@@ -148,7 +148,7 @@ int PlayBgm(Exec& ex) {
   const i32 n = ex.ReadInt();
   const i32 x = ex.ReadInt();
   const int slot = SlotOf(ex.shared().bgmSlots, kBgmSlotCount, n);
-  if (ex.ok() && slot >= 0) ex.host().StartBgm(slot, x);
+  if (ex.ok() && slot >= 0) ex.world().StartBgm(slot, x);
   return 0;
 }
 
@@ -156,7 +156,7 @@ int StopBgm(Exec& ex) {
   const i32 n = ex.ReadInt();
   const i32 fade = ex.ReadInt();
   const int slot = SlotOf(ex.shared().bgmSlots, kBgmSlotCount, n);
-  if (ex.ok() && slot >= 0) ex.host().StopBgm(slot, fade);
+  if (ex.ok() && slot >= 0) ex.world().StopBgm(slot, fade);
   return 0;
 }
 
@@ -166,7 +166,7 @@ int SetVolumeBgm(Exec& ex) {
   const i32 frames = ex.ReadInt();
   if (!InRange(ex, "SetVolumeBGM", level, 0, 127) || !InRange(ex, "SetVolumeBGM", frames, 0, INT32_MAX)) return 0;
   const int slot = SlotOf(ex.shared().bgmSlots, kBgmSlotCount, n);
-  if (slot >= 0) ex.host().FadeBgmVolume(slot, static_cast<u32>(level), static_cast<u32>(frames));
+  if (slot >= 0) ex.world().FadeBgmVolume(slot, static_cast<u32>(level), static_cast<u32>(frames));
   return 0;
 }
 
@@ -177,14 +177,14 @@ int PlayVoice(Exec& ex) {
   const int slot = SlotOf(s.voiceSlots, kVoiceSlotCount, -1);
   if (slot < 0) return 0;
   s.voiceSlots[slot] = id;
-  ex.host().PlayVoiceLine(slot, id);
+  ex.world().PlayVoiceLine(slot, id);
   return 0;
 }
 
 int StopVoice(Exec& ex) {
   const i32 id = ex.ReadInt();
   const int slot = SlotOf(ex.shared().voiceSlots, kVoiceSlotCount, id);
-  if (ex.ok() && slot >= 0) ex.host().StopVoiceChannel(slot);
+  if (ex.ok() && slot >= 0) ex.world().StopVoiceChannel(slot);
   return 0;
 }
 
@@ -192,44 +192,44 @@ int StopVoice(Exec& ex) {
 
 int SetInitMode(Exec& ex) {
   const i32 kind = ex.ReadInt();
-  if (InRange(ex, "SetInitMode", kind, 0, 1)) ex.host().SetRuleKind(static_cast<u32>(kind));
+  if (InRange(ex, "SetInitMode", kind, 0, 1)) ex.world().SetRuleKind(static_cast<u32>(kind));
   return 0;
 }
 
 template <u32 kFlag>
 int SetFlagWhenNonZero(Exec& ex) {
   const i32 f = ex.ReadInt();
-  if (ex.ok()) ex.host().SetRuleFlag(kFlag, f != 0);
+  if (ex.ok()) ex.world().SetRuleFlag(kFlag, f != 0);
   return 0;
 }
 
 int SetEnableTurn(Exec& ex) {
   const i32 f = ex.ReadInt();
-  if (ex.ok()) ex.host().SetRuleFlag(kFlagNoTurning, f == 0);
+  if (ex.ok()) ex.world().SetRuleFlag(kFlagNoTurning, f == 0);
   return 0;
 }
 
 int SetRate(Exec& ex) {
   const i32 n = ex.ReadInt();
-  if (InRange(ex, "SetRate", n, 0, 65535)) ex.host().SetTargetPoints(static_cast<std::uint16_t>(n));
+  if (InRange(ex, "SetRate", n, 0, 65535)) ex.world().SetTargetPoints(static_cast<std::uint16_t>(n));
   return 0;
 }
 
 int SetMargin(Exec& ex) {
   const i32 n = ex.ReadInt();
-  if (InRange(ex, "SetMargin", n, 0, 65535)) ex.host().SetMarginTime(static_cast<std::uint16_t>(n));
+  if (InRange(ex, "SetMargin", n, 0, 65535)) ex.world().SetMarginTime(static_cast<std::uint16_t>(n));
   return 0;
 }
 
 int SetRensaShibari(Exec& ex) {
   const i32 n = ex.ReadInt();
-  if (InRange(ex, "SetRensaShibari", n, 0, 255)) ex.host().SetChainRestriction(static_cast<std::uint8_t>(n));
+  if (InRange(ex, "SetRensaShibari", n, 0, 255)) ex.world().SetChainRestriction(static_cast<std::uint8_t>(n));
   return 0;
 }
 
 int SetStartEff(Exec& ex) {
   const i32 f = ex.ReadInt();
-  if (ex.ok()) ex.host().SetGameStartEffect(f != 0);
+  if (ex.ok()) ex.world().SetGameStartEffect(f != 0);
   return 0;
 }
 
@@ -241,27 +241,27 @@ int SetOjamaTime(Exec& ex) {
     ex.Fail("SetOjamaTime: the delay must be 0-3600 seconds");
     return 0;
   }
-  ex.host().ReserveGarbage(static_cast<u32>(amount), static_cast<u32>(seconds * 60.0f));
+  ex.world().ReserveGarbage(static_cast<u32>(amount), static_cast<u32>(seconds * 60.0f));
   return 0;
 }
 
-bool FeverRule(Exec& ex) { return ex.ok() && ex.host().GetSettingRuleKind() == 0; }
+bool FeverRule(Exec& ex) { return ex.ok() && ex.world().GetSettingRuleKind() == 0; }
 
 int SetFever(Exec& ex) {
   const i32 f = ex.ReadInt();
-  if (FeverRule(ex)) ex.host().SetFeverSwitch(f != 0);
+  if (FeverRule(ex)) ex.world().SetFeverSwitch(f != 0);
   return 0;
 }
 
 int StopFeverTimer(Exec& ex) {
   const i32 f = ex.ReadInt();
-  if (FeverRule(ex)) ex.host().SetFeverTimerStopped(f != 0);
+  if (FeverRule(ex)) ex.world().SetFeverTimerStopped(f != 0);
   return 0;
 }
 
 int DecFeverTimer(Exec& ex) {
   const i32 frames = ex.ReadInt();
-  if (FeverRule(ex)) ex.host().DecreaseFeverTime(frames);
+  if (FeverRule(ex)) ex.world().DecreaseFeverTime(frames);
   return 0;
 }
 
@@ -269,7 +269,7 @@ template <int kOffset>
 int SetFeverSettingByte(Exec& ex) {
   const i32 n = ex.ReadInt();
   if (InRange(ex, kOffset == 6 ? "SetFeverCount" : "SetFeverHosei", n, 0, 255))
-    ex.host().SetFeverSettingByte(kOffset, static_cast<std::uint8_t>(n));
+    ex.world().SetFeverSettingByte(kOffset, static_cast<std::uint8_t>(n));
   return 0;
 }
 
@@ -277,17 +277,17 @@ int SetFeverSettingByte(Exec& ex) {
 
 int SetTutoreal(Exec& ex) {
   const i32 f = ex.ReadInt();
-  if (ex.ok()) ex.host().SetTutorialTurns(f != 0);
+  if (ex.ok()) ex.world().SetTutorialTurns(f != 0);
   return 0;
 }
 
 int NextTurn(Exec& ex) {
-  if (!ex.host().TryNextTurn()) ex.RepeatNextFrame();
+  if (!ex.world().TryNextTurn()) ex.RepeatNextFrame();
   return 0;
 }
 
 int WaitTurnEnd(Exec& ex) {
-  if (!ex.host().IsTurnEnded()) ex.RepeatNextFrame();
+  if (!ex.world().IsTurnEnded()) ex.RepeatNextFrame();
   return 0;
 }
 
@@ -295,14 +295,14 @@ template <int kListSize>
 int SetFieldFromList(Exec& ex) {
   u32 cells[kListSize];
   ReadInts(ex, kListSize, cells);
-  if (ex.ok() && CheckCells(ex, "SetField", cells, kFieldCells)) ex.host().SetCells(cells);
+  if (ex.ok() && CheckCells(ex, "SetField", cells, kFieldCells)) ex.world().SetCells(cells);
   return 0;
 }
 
 int SetFallField(Exec& ex) {
   u32 cells[kVisibleCells];
   ReadInts(ex, kVisibleCells, cells);
-  if (ex.ok() && CheckCells(ex, "SetFallField", cells, kVisibleCells)) ex.host().DropCells(cells, 6, 12);
+  if (ex.ok() && CheckCells(ex, "SetFallField", cells, kVisibleCells)) ex.world().DropCells(cells, 6, 12);
   return 0;
 }
 
@@ -321,17 +321,17 @@ int SetFallFieldEx(Exec& ex) {
   }
   u32 cells[kMaxDropCells];
   ReadInts(ex, static_cast<int>(count), cells);
-  if (ex.ok() && CheckCells(ex, "SetFallFieldEx", cells, static_cast<int>(count))) ex.host().DropCells(cells, w, h);
+  if (ex.ok() && CheckCells(ex, "SetFallFieldEx", cells, static_cast<int>(count))) ex.world().DropCells(cells, w, h);
   return 0;
 }
 
 int WaitFallField(Exec& ex) {
-  if (ex.host().IsFallFieldBusy()) ex.RepeatNextFrame();
+  if (ex.world().IsFallFieldBusy()) ex.RepeatNextFrame();
   return 0;
 }
 
 int BreakField(Exec& ex) {
-  ex.host().BreakField();
+  ex.world().BreakField();
   return 0;
 }
 
@@ -339,18 +339,18 @@ int SetFallLevel(Exec& ex) {
   const i32 n = ex.ReadInt();
   if (!ex.ok()) return 0;
   const i32 level = std::max(std::clamp(n, 0, 255), 4);
-  ex.host().SetFallSpeed(static_cast<float>(level) * 0.001953125f);
+  ex.world().SetFallSpeed(static_cast<float>(level) * 0.001953125f);
   return 0;
 }
 
 int DisableChainSeed(Exec& ex) {
-  ex.host().DisableChainSeed();
+  ex.world().DisableChainSeed();
   return 0;
 }
 
 int SetChainFontType(Exec& ex) {
   const i32 t = ex.ReadInt();
-  if (ex.ok()) ex.host().SetChainFontType(t);
+  if (ex.ok()) ex.world().SetChainFontType(t);
   return 0;
 }
 
@@ -358,28 +358,28 @@ int SetChainFontType(Exec& ex) {
 
 int SetColors(Exec& ex) {
   const i32 n = ex.ReadInt();
-  if (InRange(ex, "SetColors", n, 1, 5)) ex.host().SetColorCount(static_cast<u32>(n));
+  if (InRange(ex, "SetColors", n, 1, 5)) ex.world().SetColorCount(static_cast<u32>(n));
   return 0;
 }
 
 int SetGumoColors(Exec& ex) {
   u32 colours[80];
   const int n = ReadCountedList(ex, "SetGumoColors", 80, colours);
-  if (n >= 0 && CheckColours(ex, "SetGumoColors", colours, n)) ex.host().SetColorList(n, colours);
+  if (n >= 0 && CheckColours(ex, "SetGumoColors", colours, n)) ex.world().SetColorList(n, colours);
   return 0;
 }
 
 int SetGumoPattern(Exec& ex) {
   u32 words[32];
   const int n = ReadCountedList(ex, "SetGumoPattern", 32, words);
-  if (n >= 0) ex.host().SetPatternList(n, words);
+  if (n >= 0) ex.world().SetPatternList(n, words);
   return 0;
 }
 
 int RestoreNextGumo(Exec& ex) {
   const i32 index = ex.ReadInt();
   const i32 flag = ex.ReadInt();
-  if (ex.ok()) ex.host().RestoreNext(static_cast<std::uint16_t>(index), static_cast<std::uint8_t>(flag));
+  if (ex.ok()) ex.world().RestoreNext(static_cast<std::uint16_t>(index), static_cast<std::uint8_t>(flag));
   return 0;
 }
 
@@ -387,37 +387,37 @@ int RestoreNextGumo(Exec& ex) {
 // step, and the script goes on next frame. Where no pad is shown the command waits for good.
 template <u32 kMask, int kPadKind>
 int Key(Exec& ex) {
-  if (!ex.host().ShowButtonPress(kPadKind)) {
+  if (!ex.stage().ShowButtonPress(kPadKind)) {
     ex.RepeatNextFrame();
     return 0;
   }
-  ex.host().InjectButtons(kMask);
+  ex.world().InjectButtons(kMask);
   ex.script().RequestYield();
   ex.StopRun();
   return 0;
 }
 
 int SetFallGumo(Exec& ex) {
-  if (!ex.host().IsPairFalling()) return 0;
-  if (ex.host().ShowButtonPress(1)) ex.host().InjectButtons(8);
+  if (!ex.world().IsPairFalling()) return 0;
+  if (ex.stage().ShowButtonPress(1)) ex.world().InjectButtons(8);
   ex.RepeatNextFrame();
   return 0;
 }
 
 int SetKeyMask(Exec& ex) {
   const i32 f = ex.ReadInt();
-  if (ex.ok()) ex.host().SetOwnButtonsEnabled(f == 0);
+  if (ex.ok()) ex.world().SetOwnButtonsEnabled(f == 0);
   return 0;
 }
 
 int ReadyQuickTurn(Exec& ex) {
-  ex.host().ReadyQuickTurn();
+  ex.world().ReadyQuickTurn();
   return 0;
 }
 
 int SetGumoPause(Exec& ex) {
   const i32 f = ex.ReadInt();
-  if (ex.ok()) ex.host().SetPairPause(f != 0);
+  if (ex.ok()) ex.world().SetPairPause(f != 0);
   return 0;
 }
 
@@ -425,44 +425,44 @@ int SetTanePattern(Exec& ex) {
   ex.ReadInt();
   ex.ReadInt();
   const i32 word = ex.ReadInt();
-  if (ex.ok()) ex.host().SetChainSeedWord(static_cast<u32>(word));
+  if (ex.ok()) ex.world().SetChainSeedWord(static_cast<u32>(word));
   return 0;
 }
 
 int FallTane(Exec& ex) {
   const i32 n = ex.ReadInt();
-  if (InRange(ex, "FallTane", n, 0, 255)) ex.host().StartChainSeed(static_cast<std::uint8_t>(n));
+  if (InRange(ex, "FallTane", n, 0, 255)) ex.world().StartChainSeed(static_cast<std::uint8_t>(n));
   return 0;
 }
 
 // ----- values
 
-int GetUsedGumoSet(Exec& ex) { return Push(ex, ex.host().GetUsedPairCount() + 1); }
-int GetChainCount(Exec& ex) { return Push(ex, ex.host().GetLastChain() & 0xFF); }
-int GetChainCounter(Exec& ex) { return Push(ex, ex.host().GetCurrentChain() & 0xFF); }
-int GetEraseNum(Exec& ex) { return Push(ex, ex.host().GetEraseCount()); }
-int GetEraseColorNum(Exec& ex) { return Push(ex, static_cast<u32>(std::popcount(ex.host().GetErasedColorMask() & 0x1F))); }
-int GetScore(Exec& ex) { return Push(ex, ex.host().GetScore()); }
-int GetScoreOne(Exec& ex) { return Push(ex, ex.host().GetScoreOne()); }
-int GetOjamaRemain(Exec& ex) { return Push(ex, ex.host().GetGarbageRemaining()); }
-int GetGumoPatternNum(Exec& ex) { return Push(ex, ex.host().GetPatternCount()); }
+int GetUsedGumoSet(Exec& ex) { return Push(ex, ex.world().GetUsedPairCount() + 1); }
+int GetChainCount(Exec& ex) { return Push(ex, ex.world().GetLastChain() & 0xFF); }
+int GetChainCounter(Exec& ex) { return Push(ex, ex.world().GetCurrentChain() & 0xFF); }
+int GetEraseNum(Exec& ex) { return Push(ex, ex.world().GetEraseCount()); }
+int GetEraseColorNum(Exec& ex) { return Push(ex, static_cast<u32>(std::popcount(ex.world().GetErasedColorMask() & 0x1F))); }
+int GetScore(Exec& ex) { return Push(ex, ex.world().GetScore()); }
+int GetScoreOne(Exec& ex) { return Push(ex, ex.world().GetScoreOne()); }
+int GetOjamaRemain(Exec& ex) { return Push(ex, ex.world().GetGarbageRemaining()); }
+int GetGumoPatternNum(Exec& ex) { return Push(ex, ex.world().GetPatternCount()); }
 
 int GetTotalEraseColorNum(Exec& ex) {
   const i32 c = ex.ReadInt();
   if (!InRange(ex, "GetTotalEraseColorNum", c, 1, 5)) return 2;
-  return Push(ex, ex.host().GetColorEraseTotal(c - 1));
+  return Push(ex, ex.world().GetColorEraseTotal(c - 1));
 }
 
 int GetGumoOnField(Exec& ex) {
   const i32 c = ex.ReadInt();
   if (!ex.ok()) return 2;
-  return Push(ex, ex.host().CountColor(static_cast<u32>(c)));
+  return Push(ex, ex.world().CountColor(static_cast<u32>(c)));
 }
 
 int ChkFail(Exec& ex) {
   const i32 p = ex.ReadInt();
   if (!InRange(ex, "ChkFail", p, 0, 3)) return 2;
-  return Push(ex, ex.host().IsPlayerOut(p) ? 1 : 0);
+  return Push(ex, ex.world().IsPlayerOut(p) ? 1 : 0);
 }
 
 // ----- lesson presentation
@@ -472,7 +472,7 @@ int SetText(Exec& ex) {
   const i32 index = ex.ReadInt();
   ex.ReadInt();
   ex.ReadInt();
-  if (ex.ok()) ex.host().SetText(group, index);
+  if (ex.ok()) ex.stage().SetText(group, index);
   return 0;
 }
 
@@ -482,18 +482,18 @@ int SetTextEx(Exec& ex) {
   const i32 variant = ex.ReadInt();
   if (!ex.ok()) return 0;
   if (variant == 1) index += 3;
-  if (variant == 2) index += ex.host().IsKeyboardInput() ? 9 : 8;
-  if (InRange(ex, "SetTextEx", index, 0, INT32_MAX)) ex.host().SetText(group, static_cast<i32>(index));
+  if (variant == 2) index += ex.world().IsKeyboardInput() ? 9 : 8;
+  if (InRange(ex, "SetTextEx", index, 0, INT32_MAX)) ex.stage().SetText(group, static_cast<i32>(index));
   return 0;
 }
 
 int WaitText(Exec& ex) {
-  if (!ex.host().IsTextClosed()) ex.RepeatNextFrame();
+  if (!ex.stage().IsTextClosed()) ex.RepeatNextFrame();
   return 0;
 }
 
 int ClearText(Exec& ex) {
-  ex.host().ClearText();
+  ex.stage().ClearText();
   return 0;
 }
 
@@ -502,9 +502,9 @@ int Fade(Exec& ex) {
   const i32 frames = ex.ReadInt();
   if (!InRange(ex, kIn ? "FadeIn" : "FadeOut", frames, 0, INT32_MAX)) return 0;
   if (kIn) {
-    ex.host().StartFadeIn(frames);
+    ex.stage().StartFadeIn(frames);
   } else {
-    ex.host().StartFadeOut(frames);
+    ex.stage().StartFadeOut(frames);
   }
   return 0;
 }
@@ -514,7 +514,7 @@ int SetArrow(Exec& ex) {
   const i32 row = ex.ReadInt();
   const i32 direction = ex.ReadInt();
   if (!InRange(ex, "SetArrow", direction, 0, 3)) return 0;
-  if (!ex.host().SetArrowAtCell(column, row, direction))
+  if (!ex.stage().SetArrowAtCell(column, row, direction))
     ex.Fail("SetArrow: no arrow at cell (" + std::to_string(column) + ", " + std::to_string(row) + ")");
   return 0;
 }
@@ -528,29 +528,29 @@ int SetArrowEx(Exec& ex) {
   if (!InRange(ex, "SetArrowEx", direction, 0, 3)) return 0;
   const auto sx = static_cast<i32>(std::clamp<std::int64_t>(std::int64_t{x} * 6, INT32_MIN, INT32_MAX));
   const auto sy = static_cast<i32>(std::clamp<std::int64_t>(std::int64_t{y} * 1080 / 240, INT32_MIN, INT32_MAX));
-  if (!ex.host().AddArrow(sx, sy, direction)) ex.Fail("SetArrowEx: too many arrows");
+  if (!ex.stage().AddArrow(sx, sy, direction)) ex.Fail("SetArrowEx: too many arrows");
   return 0;
 }
 
 int ClearArrow(Exec& ex) {
-  ex.host().ClearArrows();
+  ex.stage().ClearArrows();
   return 0;
 }
 
 int SetGuideText(Exec& ex) {
-  ex.host().SetGuideText();
+  ex.stage().SetGuideText();
   return 0;
 }
 
 int ClearGuideText(Exec& ex) {
-  ex.host().ClearGuideText();
+  ex.stage().ClearGuideText();
   return 0;
 }
 
 int SetGuideTextColorBigGumo(Exec& ex) {
   u32 colours[32];
   const int n = ReadCountedList(ex, "SetGuideTextColorBigGumo", 32, colours);
-  if (n >= 0) ex.host().SetBigGumoColors(n, colours);
+  if (n >= 0) ex.stage().SetBigGumoColors(n, colours);
   return 0;
 }
 
@@ -562,51 +562,51 @@ int SetTryCells(Exec& ex) {
   std::uint8_t cells[kVisibleCells];
   for (int i = 0; i < kVisibleCells; ++i) cells[i] = static_cast<std::uint8_t>(values[i]);
   if (kGuide) {
-    ex.host().SetTryGuide(cells);
+    ex.stage().SetTryGuide(cells);
   } else {
-    ex.host().SetTryFrame(cells);
+    ex.stage().SetTryFrame(cells);
   }
   return 0;
 }
 
-int CheckGuideSames(Exec& ex) { return Push(ex, ex.host().CheckGuideMarks()); }
-int CheckFrameSames(Exec& ex) { return Push(ex, ex.host().CheckGuideFrame() ? 1 : 0); }
+int CheckGuideSames(Exec& ex) { return Push(ex, ex.stage().CheckGuideMarks()); }
+int CheckFrameSames(Exec& ex) { return Push(ex, ex.stage().CheckGuideFrame() ? 1 : 0); }
 
 int StoreFieldGumo(Exec& ex) {
-  ex.host().StoreFieldSnapshot();
+  ex.stage().StoreFieldSnapshot();
   return 0;
 }
 
 int SetStockGumoNum(Exec& ex) {
   const i32 n = ex.ReadInt();
-  if (ex.ok()) ex.host().SetStockCount(n);
+  if (ex.ok()) ex.stage().SetStockCount(n);
   return 0;
 }
 
 int AddStockGumoNum(Exec& ex) {
   const i32 n = ex.ReadInt();
-  if (ex.ok()) ex.host().AddStockCount(n);
+  if (ex.ok()) ex.stage().AddStockCount(n);
   return 0;
 }
 
 int SetEnableStockDisp(Exec& ex) {
   const i32 f = ex.ReadInt();
-  if (ex.ok()) ex.host().SetStockVisible(f != 0);
+  if (ex.ok()) ex.stage().SetStockVisible(f != 0);
   return 0;
 }
 
-int SetClearIf(Exec& ex) {
-  ex.host().SetLessonCleared();
+// The outcome: the controller's cleared flag, then the local player's report (its field stops).
+template <bool kCleared>
+int SetOutcome(Exec& ex) {
+  ex.stage().SetCleared(kCleared);
+  ex.world().ReportLessonEnd(kCleared);
   return 0;
 }
 
-int SetFailIf(Exec& ex) {
-  ex.host().SetLessonFailed();
-  return 0;
-}
-
+// The controller records the result, then play ends for every player.
 int ExitTutorial(Exec& ex) {
-  ex.host().ExitTutorial();
+  ex.stage().ExitTutorial();
+  ex.world().EndPlay();
   return 0;
 }
 
@@ -644,8 +644,8 @@ constexpr CommandEntry kGameCommands[kCommandCount - kKeywordCount] = {
     {"NextTurn", NextTurn},
     {"WaitTurnEnd", WaitTurnEnd},
     {"ExitTutorial", ExitTutorial},
-    {"SetClearIf", SetClearIf},
-    {"SetFailIf", SetFailIf},
+    {"SetClearIf", SetOutcome<true>},
+    {"SetFailIf", SetOutcome<false>},
     {"SetShadow", ReadAndIgnore<72>},
     {"SetShadowOff", NoOp},
     {"SetShadowFailCursol", ReturnsTwo},

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "lesson/script/script_host.h"
 #include "lesson/script/script_text.h"
 #include "src/system/core/log.h"
 
@@ -79,7 +78,7 @@ void ScriptShared::Fail(std::size_t position, const std::string& message) {
   error = position == kNoPosition ? name + ": " + message
                                    : name + " line " + std::to_string(LineOf(text, position)) + ": " + message;
   gumo::log::Error("lesson script: %s", error.c_str());
-  if (host != nullptr) host->AbortLesson(error);
+  if (host.world != nullptr) host.world->AbortLesson(error);
 }
 
 // ===================================================================== statement execution
@@ -87,7 +86,8 @@ void ScriptShared::Fail(std::size_t position, const std::string& message) {
 Exec::Exec(TGumoScript& script) : script_(script) {}
 
 ScriptShared& Exec::shared() const { return script_.shared(); }
-ScriptHost& Exec::host() const { return *script_.shared().host; }
+ScriptWorld& Exec::world() const { return *script_.shared().host.world; }
+ScriptStage& Exec::stage() const { return *script_.shared().host.stage; }
 bool Exec::ok() const { return !script_.shared().failed; }
 
 std::string_view Exec::NextToken() {

@@ -12,7 +12,7 @@
 //   text, nesting (calls, loops, value commands inside arguments) and thread counts are capped,
 //   and a run that steps over more than kRunBudget bytes without waiting is stopped. A fault ends
 //   every script of the lesson for good: the first message is kept, logged with the script's
-//   name and line, and handed to the host (ScriptHost::AbortLesson), which ends the lesson.
+//   name and line, and handed to the host (ScriptWorld::AbortLesson), which ends the lesson.
 // - Positions are byte offsets into the text; kNoPosition is the idle script's position.
 // - Main thread only. No allocation per statement; threads are the only tasks made at run time.
 #pragma once
@@ -25,11 +25,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lesson/script/script_host.h"
 #include "src/system/core/task.h"
 
 namespace Gumo::Script {
 
-class ScriptHost;
 class TGumoScript;
 
 constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);
@@ -59,7 +59,7 @@ struct ScriptShared {
   std::string name;  // the script's path, for messages
   std::string text;
   std::unordered_map<std::string, std::size_t> labels;
-  ScriptHost* host = nullptr;
+  ScriptHost host;
 
   std::uint32_t values[kValueStackSize] = {};
   int valueCount = 0;
@@ -91,7 +91,8 @@ class Exec {
 
   TGumoScript& script() const { return script_; }
   ScriptShared& shared() const;
-  ScriptHost& host() const;
+  ScriptWorld& world() const;
+  ScriptStage& stage() const;
   bool ok() const;
 
   // The next raw token at the script's position (empty at the end of the text or after a fault).

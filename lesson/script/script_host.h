@@ -1,26 +1,30 @@
-// What the game commands of a lesson script ask of the world around the interpreter.
+// What the game commands of a lesson script ask of the world around the interpreter, in two
+// parts: ScriptWorld, the running lesson match, its sound and input (MatchScriptHost,
+// lesson/match_host.h), and ScriptStage, the lesson controller's presentation and its record of
+// the result (the lesson controller). Tests use recording fakes of both.
 //
-// The commands read and check their own arguments; a host only carries the request out on the
-// running lesson match, the sound, the input and the lesson controller's presentation. Every
+// The commands read and check their own arguments; a host only carries the request out. Every
 // operation addresses the lesson's player (player 0) unless it says otherwise. Operations that
 // take an index or list from the script return false when the host refuses it (the command then
 // ends the lesson with an error); everything else has no failure.
-//
-// The game's host is MatchScriptHost (lesson/match_host.h); tests use recording fakes.
 #pragma once
 #include <cstdint>
 #include <string>
 
 namespace Gumo::Script {
 
-class ScriptHost {
+class ScriptWorld {
  public:
-  virtual ~ScriptHost() = default;
+  virtual ~ScriptWorld() = default;
 
   // ----- the end of a lesson -----
   // The script is broken: the lesson ends with this message (called again at later phases until
   // the lesson has ended; a host acts on the first call and whenever it can end play).
   virtual void AbortLesson(const std::string& message) = 0;
+  // The local player's report of a cleared or failed lesson (its field stops).
+  virtual void ReportLessonEnd(bool cleared) = 0;
+  // Play ends for every player.
+  virtual void EndPlay() = 0;
 
   // ----- input and language -----
   // Any button of the mask newly pressed by the main player this frame.
@@ -93,8 +97,12 @@ class ScriptHost {
   virtual std::uint32_t GetGarbageRemaining() = 0;
   virtual std::uint32_t GetUsedPairCount() = 0;
   virtual bool IsPlayerOut(int player) = 0;  // 0-3
+};
 
-  // ----- the lesson controller's presentation -----
+class ScriptStage {
+ public:
+  virtual ~ScriptStage() = default;
+
   virtual void SetText(std::int32_t group, std::int32_t index) = 0;
   virtual bool IsTextClosed() = 0;
   virtual void ClearText() = 0;
@@ -119,11 +127,16 @@ class ScriptHost {
   // Shows a pressed button of the on-screen pad (kinds 0 up, 1 down, 2 left, 3 right, 4 turn
   // right, 5 turn left, 8 hold); false where no pad is shown (drills): the key is not pressed.
   virtual bool ShowButtonPress(int kind) = 0;
-  // The outcome: the controller's cleared flag, then the local player's lesson report.
-  virtual void SetLessonCleared() = 0;
-  virtual void SetLessonFailed() = 0;
-  // The controller records the result, then play ends for every player.
+  // The outcome so far (set to cleared at the start of every round of the lesson).
+  virtual void SetCleared(bool cleared) = 0;
+  // The lesson ends: the controller records the result.
   virtual void ExitTutorial() = 0;
+};
+
+// The two parts a script runs against; both must outlive the script manager's runs.
+struct ScriptHost {
+  ScriptWorld* world = nullptr;
+  ScriptStage* stage = nullptr;
 };
 
 }  // namespace Gumo::Script

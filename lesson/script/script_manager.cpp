@@ -1,6 +1,5 @@
 #include "lesson/script/script_manager.h"
 
-#include "lesson/script/script_host.h"
 #include "lesson/script/script_text.h"
 #include "src/system/core/log.h"
 #include "src/system/file/file.h"
@@ -27,7 +26,7 @@ const char* const ScriptPhaseTable[kPhaseCount] = {
 };
 
 namespace {
-std::shared_ptr<ScriptShared> MakeShared(const std::string& name, ScriptHost* host) {
+std::shared_ptr<ScriptShared> MakeShared(const std::string& name, ScriptHost host) {
   auto s = std::make_shared<ScriptShared>();
   s->name = name;
   s->host = host;
@@ -36,7 +35,7 @@ std::shared_ptr<ScriptShared> MakeShared(const std::string& name, ScriptHost* ho
 }
 }  // namespace
 
-TScriptManager::TScriptManager(gumo::TaskBase* parent, const std::string& path, ScriptHost* host)
+TScriptManager::TScriptManager(gumo::TaskBase* parent, const std::string& path, ScriptHost host)
     : shared_(MakeShared(path, host)) {
   std::uint32_t size = 0;
   std::uint8_t* data = gumo::file::LoadWholeFile(path.c_str(), 0, &size);
@@ -48,7 +47,7 @@ TScriptManager::TScriptManager(gumo::TaskBase* parent, const std::string& path, 
   gumo::file::FreeAssetBuffer(data);
 }
 
-TScriptManager::TScriptManager(gumo::TaskBase* parent, const std::string& name, std::string_view text, ScriptHost* host)
+TScriptManager::TScriptManager(gumo::TaskBase* parent, const std::string& name, std::string_view text, ScriptHost host)
     : shared_(MakeShared(name, host)) {
   Adopt(parent, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
@@ -81,7 +80,7 @@ bool TScriptManager::Run(std::uint32_t phase) {
   if (phase >= kPhaseCount) return false;
   if (shared_->failed) {
     // The lesson has a broken script: remind the host at every phase until play has ended.
-    if (shared_->host != nullptr) shared_->host->AbortLesson(shared_->error);
+    shared_->host.world->AbortLesson(shared_->error);
     return false;
   }
   TGumoScript* script = GetScript();

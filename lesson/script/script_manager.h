@@ -20,7 +20,7 @@
 //
 // A missing or unreadable script file leaves a manager without a script: the lesson match plays
 // without script control. A script that fails the reader's checks, or that faults while it runs,
-// ends the lesson through ScriptHost::AbortLesson.
+// ends the lesson through ScriptWorld::AbortLesson.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -37,11 +37,11 @@ extern const char* const ScriptPhaseTable[kPhaseCount];
 
 class TScriptManager : public ITutorialScripts {
  public:
-  // Loads the script file (a path under the asset root) for the host; the script task is made
-  // under `parent`.
-  TScriptManager(gumo::TaskBase* parent, const std::string& path, ScriptHost* host);
+  // Loads the script file (a path under the asset root) for the host, whose world and stage
+  // must both be set; the script task is made under `parent`.
+  TScriptManager(gumo::TaskBase* parent, const std::string& path, ScriptHost host);
   // The same from a file image in memory (tests, tools); `name` appears in messages.
-  TScriptManager(gumo::TaskBase* parent, const std::string& name, std::string_view image, ScriptHost* host);
+  TScriptManager(gumo::TaskBase* parent, const std::string& name, std::string_view image, ScriptHost host);
   // Kills the script and its threads (they are deleted at the end of the frame).
   ~TScriptManager() override;
   TScriptManager(const TScriptManager&) = delete;

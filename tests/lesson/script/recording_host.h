@@ -11,8 +11,10 @@
 
 namespace Gumo::Script::Testing {
 
-class RecordingHost : public ScriptHost {
+class RecordingHost : public ScriptWorld, public ScriptStage {
  public:
+  ScriptHost Host() { return {this, this}; }
+
   std::vector<std::string> log;
   int frame = 0;
   std::map<std::string, std::uint32_t> values;  // answers of value calls, by call text
@@ -39,6 +41,8 @@ class RecordingHost : public ScriptHost {
     aborts.push_back(message);
     Log("AbortLesson");
   }
+  void ReportLessonEnd(bool cleared) override { Log("ReportLessonEnd(" + S(cleared) + ")"); }
+  void EndPlay() override { Log("EndPlay()"); }
   bool IsMainButtonTriggered(std::uint32_t mask) override { return Value("IsMainButtonTriggered(" + S(mask) + ")") != 0; }
   bool IsKeyboardInput() override { return keyboard; }
   std::uint32_t GetLanguage() override { return Value("GetLanguage()"); }
@@ -135,8 +139,7 @@ class RecordingHost : public ScriptHost {
     Log("ShowButtonPress(" + S(kind) + ")");
     return buttonPad;
   }
-  void SetLessonCleared() override { Log("SetLessonCleared()"); }
-  void SetLessonFailed() override { Log("SetLessonFailed()"); }
+  void SetCleared(bool cleared) override { Log("SetCleared(" + S(cleared) + ")"); }
   void ExitTutorial() override { Log("ExitTutorial()"); }
 
  private:

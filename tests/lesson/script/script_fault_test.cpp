@@ -70,7 +70,7 @@ TEST_F(ScriptFaults, EndTheLessonWithTheirLine) {
   for (const Fault& f : faults) {
     {
       RecordingHost host;
-      TScriptManager manager(nullptr, "fault.pss", f.text, &host);
+      TScriptManager manager(nullptr, "fault.pss", f.text, host.Host());
       manager.Run(0);
       const std::string expected = "fault.pss line " + std::to_string(f.line) + ": ";
       EXPECT_TRUE(manager.HasFailed()) << f.text;
@@ -97,7 +97,7 @@ TEST_F(ScriptFaults, ReaderRefusesBadTexts) {
   };
   for (const Bad& b : bad) {
     RecordingHost host;
-    TScriptManager manager(nullptr, "fault.pss", b.text, &host);
+    TScriptManager manager(nullptr, "fault.pss", b.text, host.Host());
     EXPECT_FALSE(manager.HasScript());
     EXPECT_EQ(manager.GetError(), b.error);
     EXPECT_EQ(host.aborts.size(), 1u);
@@ -110,7 +110,7 @@ TEST_F(ScriptFaults, ReaderRefusesBadTexts) {
   std::string ok = ":main int " + std::string(20, 'v') + " 1 " + std::string(127, 'y') + " return";
   ok += std::string(1, '\0') + std::string(200, 'z');
   RecordingHost host;
-  TScriptManager manager(nullptr, "ok.pss", ok, &host);
+  TScriptManager manager(nullptr, "ok.pss", ok, host.Host());
   EXPECT_TRUE(manager.HasScript()) << manager.GetError();
   EXPECT_TRUE(manager.Run(0));
   EXPECT_FALSE(manager.HasFailed()) << manager.GetError();
@@ -122,7 +122,7 @@ TEST_F(ScriptFaults, NothingRunsAfterAFault) {
                          ":main createthread t SetStockGumoNum 1 wait 2 LoadBGM 12 SetStockGumoNum 2 return\n"
                          ":t wait 1 SetStockGumoNum 3 wait 5 SetStockGumoNum 4 return\n"
                          ":phase_landing SetStockGumoNum 5 return",
-                         &host);
+                         host.Host());
   manager.Run(0);
   Frames(host, 3);  // the thread writes 3, then the main script faults
   manager.Run(4);
@@ -134,7 +134,7 @@ TEST_F(ScriptFaults, NothingRunsAfterAFault) {
 TEST_F(ScriptFaults, PhaseDuringARunWaitsForItsEnd) {
   RecordingHost host;
   TScriptManager manager(nullptr, "queue.pss",
-                         ":main int a 0 SetStockGumoNum 1 int a 1 return\n:phase_landing int seen a return", &host);
+                         ":main int a 0 SetStockGumoNum 1 int a 1 return\n:phase_landing int seen a return", host.Host());
   // The engine raises the landing phase inside the command's call.
   host.onCall = [&manager](const std::string& call) {
     if (call == "SetStockCount(1)") manager.RunPhase(4, 0);
@@ -150,7 +150,7 @@ TEST_F(ScriptFaults, RestartForgetsEverythingButTheText) {
   TScriptManager manager(nullptr, "restart.pss",
                          ":main int a 1 createthread t LoadBGM 2 GetScore call sub return\n"
                          ":sub wait 100 return\n:t wait 3 SetStockGumoNum 9 return",
-                         &host);
+                         host.Host());
   manager.Run(0);
   TGumoScript* s = manager.GetScript();
   EXPECT_EQ(s->GetCallDepth(), 1);
@@ -180,12 +180,12 @@ TEST_F(ScriptFaults, ScriptsComeFromTheAssetFolder) {
   gumo::file::SetAssetRoot(root.string());
   {
     RecordingHost host;
-    TScriptManager loaded(nullptr, "script/lesson/gumo00.pss", &host);
+    TScriptManager loaded(nullptr, "script/lesson/gumo00.pss", host.Host());
     ASSERT_TRUE(loaded.HasScript());
     EXPECT_TRUE(loaded.Run(0));
     EXPECT_EQ(loaded.GetScript()->FindVariable("a", kVarInt)->intValue, 5);
     // A missing file: no script, the lesson plays without it, and no fault.
-    TScriptManager missing(nullptr, "script/lesson/gumo09.pss", &host);
+    TScriptManager missing(nullptr, "script/lesson/gumo09.pss", host.Host());
     EXPECT_FALSE(missing.HasScript());
     EXPECT_FALSE(missing.HasFailed());
     EXPECT_FALSE(missing.Run(0));

@@ -52,7 +52,7 @@ TEST_P(ScriptTable, Runs) {
   const Case& c = GetParam();
   RecordingHost host;
   if (c.setup != nullptr) c.setup(host);
-  TScriptManager manager(nullptr, c.name, c.text, &host);
+  TScriptManager manager(nullptr, c.name, c.text, host.Host());
   ASSERT_TRUE(manager.HasScript()) << manager.GetError();
   for (const Step& s : c.steps) {
     TGumoScript* script = manager.GetScript();
@@ -254,7 +254,8 @@ const Case kCases[] = {
      {Run("t"), Is("c", 2)}, {"0:SetTryGuide(1 " + Zeros(70) + "0)", "0:CheckGuideMarks()"},
      [](RecordingHost& h) { h.values["CheckGuideMarks()"] = 2; }},
     {"lesson_end", ":t SetClearIf SetFailIf ExitTutorial return", {Run("t")},
-     {"0:SetLessonCleared()", "0:SetLessonFailed()", "0:ExitTutorial()"}},
+     {"0:SetCleared(1)", "0:ReportLessonEnd(1)", "0:SetCleared(0)", "0:ReportLessonEnd(0)", "0:ExitTutorial()",
+      "0:EndPlay()"}},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }

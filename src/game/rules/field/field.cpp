@@ -427,7 +427,9 @@ void GumoFieldBase::ResolveCheck() {
         owner_->SetGarbageHold(true);
         ++minChainReached_;
     }
-    owner_->LessonChainHook(false);
+    // The lesson's chain phases come once per chain: "chain start" at the first erasing link
+    // (a script reads the running link count itself), "chain end" in EndChain.
+    if (chainCount_ == 1) owner_->LessonChainHook(false);
     phase_ = 1;
 }
 

@@ -129,7 +129,10 @@ public:
                                       uint32_t /*interval*/) {}
     virtual void CancelPendingVoice() {}
     virtual void RecordChainEvent(const ChainEventRecord& /*record*/) {}
+    // Lesson phases of the field (3 a pair comes into play, 4 it has settled, 7, 8 and 11 the
+    // fever field's); the player hands them to the lesson hook.
     virtual void NotifyTutorialPhase(uint32_t /*phase*/) {}
+    // A chain starts (at its first erasing link) or has ended: one lesson phase each per chain.
     virtual void LessonChainHook(bool /*chainEnd*/) {}
 
 protected:

@@ -128,7 +128,11 @@ IMatchPlayer* Gumo2Mode::CreatePlayer(int index) {
   ColorBuf::Base* buf = m != nullptr ? m->GetColorBuf(0) : nullptr;
   if (GetGameSetting()->gameType == 2 && (index & 1) != 0 && m != nullptr && m->GetColorBuf(1) != nullptr)
     buf = m->GetColorBuf(1);
-  p->SetNext(std::make_unique<Next::Normal>(p, buf));
+  if (GetGameSetting()->gameType == 6) {
+    p->SetNext(std::make_unique<Next::NormalLesson>(p, buf));
+  } else {
+    p->SetNext(std::make_unique<Next::Normal>(p, buf));
+  }
   auto gauge = std::make_unique<OjamaGauge::GumoOjamaGaugeBase>(p, static_cast<u32>(rec->BoostLevel()), true);
   gauge->SetIconStart(1);
   p->SetOjamaGauge(0, std::move(gauge));

@@ -73,6 +73,7 @@ void GumoPlayerBase::InitPlayer() {
     next_->Reset();
     next_->SetColourCount(saved);
   }
+  NotifyTutorialPhase(1);
 }
 
 void GumoPlayerBase::Start() {
@@ -695,7 +696,10 @@ void GumoPlayerBase::SpawnPair() {
   if (hints_ != nullptr && hints_->IsHintSearchIdle()) RefreshEntertainment();
 }
 
-bool GumoPlayerBase::StepPair() { return operate_ == nullptr || operate_->Step(); }
+bool GumoPlayerBase::StepPair() {
+  if (pairPause_ != 0 && HasPairInPlay()) return false;
+  return operate_ == nullptr || operate_->Step();
+}
 
 bool GumoPlayerBase::HasPairInPlay() const { return operate_ != nullptr && operate_->IsActive(); }
 
@@ -706,6 +710,13 @@ void GumoPlayerBase::StopPair() {
 }
 
 void GumoPlayerBase::OnChainEnd(uint32_t) { FreeGarbageAll(); }
+
+void GumoPlayerBase::NotifyTutorialPhase(uint32_t phase) { Gumo::NotifyTutorialPhase(phase, index_); }
+
+void GumoPlayerBase::LessonChainHook(bool chainEnd) {
+  const u32 phase = IsInFever() ? (chainEnd ? 10 : 9) : (chainEnd ? 6 : 5);
+  NotifyTutorialPhase(phase);
+}
 
 void GumoPlayerBase::SetThink(std::unique_ptr<Think::IBase> think) {
   think_ = std::move(think);

@@ -52,7 +52,13 @@ class GumoPlayerBase : public Field::FieldOwner,
   void SetField(std::unique_ptr<Field::GumoFieldBase> field);
   Field::GumoFieldBase* GetField() const { return field_.get(); }
   void SetInput(std::unique_ptr<Input::IActionInput> input) { input_ = std::move(input); }
-  Input::IActionInput* GetInput() const { return input_.get(); }
+  // The input the pair controller reads: null while a lesson has switched the player's own
+  // buttons off (its script still moves the pair through the controller's injected actions).
+  Input::IActionInput* GetInput() const { return inputEnabled_ != 0 ? input_.get() : nullptr; }
+  void SetInputEnabled(bool on) { inputEnabled_ = on ? 1 : 0; }
+  // A lesson holds the falling pair where it is (it neither moves nor falls) while set.
+  void SetPairPause(bool on) { pairPause_ = on ? 1 : 0; }
+  bool IsPairPaused() const { return pairPause_ != 0; }
   void SetNext(std::unique_ptr<Next::Normal> next) { next_ = std::move(next); }
   Next::Normal* GetNext() const { return next_.get(); }
   void SetOperate(std::unique_ptr<Operate::GumoOperateBase> op);
@@ -230,6 +236,9 @@ class GumoPlayerBase : public Field::FieldOwner,
   void RegisterDelayedVoice(uint32_t voice, uint32_t repeats, uint32_t interval) override;
   void CancelPendingVoice() override;
   void RecordChainEvent(const Field::ChainEventRecord& record) override;
+  // The field's lesson phases go to the lesson hook with this player's index.
+  void NotifyTutorialPhase(uint32_t phase) override;
+  void LessonChainHook(bool chainEnd) override;
 
   // ----- chain seed -----
   bool HasChainSeed() const override { return seed_ != nullptr; }
@@ -313,6 +322,8 @@ class GumoPlayerBase : public Field::FieldOwner,
   AttackRecord history_[kHistory];
   u32 historyCount_ = 0;
   u8 voiceWaitArmed_ = 0;
+  u8 inputEnabled_ = 1;
+  u8 pairPause_ = 0;
   struct Reserved {
     u32 due;
     u32 amount;

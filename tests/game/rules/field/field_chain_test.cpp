@@ -102,6 +102,26 @@ TEST_F(ChainFixture, FourChainRecordsLinkScoresAndGarbage) {
     EXPECT_EQ(field->GetChainStats()[2], 0u);
 }
 
+// A lesson hears of a chain twice: its start at the first erasing link, its end after the last.
+TEST_F(ChainFixture, LessonChainHooksOncePerChain) {
+    const struct {
+        std::vector<std::string> rows;
+        int hooks;
+    } cases[] = {{{"RRGBYP", "RGBY..", "RGBY..", "GBY..."}, 1}, {{"RRRR..", "G....."}, 1}, {{"RRR...", "G....."}, 0}};
+    for (const auto& c : cases) {
+        owner.rec.lines.clear();
+        Run(Grid(c.rows));
+        EXPECT_EQ(owner.rec.Count("chain start hook"), c.hooks);
+        EXPECT_EQ(owner.rec.Count("chain end hook"), c.hooks);
+        std::vector<std::string> order;
+        for (const auto& l : owner.rec.lines)
+            if (l.find("hook") != std::string::npos || l.rfind("attack ", 0) == 0) order.push_back(l.substr(0, l.find(" chain ")));
+        if (c.hooks == 1 && c.rows.size() == 4) {
+            EXPECT_EQ(order, (std::vector<std::string>{"chain start hook", "attack 5", "attack 9", "attack 18", "chain end hook"}));
+        }
+    }
+}
+
 TEST_F(ChainFixture, ChainEffectScheduleAtSpeedOne) {
     Run(Grid({"RRRR..", "G....."}));
     // The link erased at frame E: the chain sound at E + 22, the counter at E + 24 and the next

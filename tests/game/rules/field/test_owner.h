@@ -138,6 +138,8 @@ public:
     void SetPlayerReaction(uint32_t r) override { rec.Add("reaction " + std::to_string(r)); }
     Effect::Base* GetEffect() override { return &effect; }
     CutIn::Base* GetCutIn() override { return &cutin; }
+    void NotifyTutorialPhase(uint32_t p) override { rec.Add("phase " + std::to_string(p)); }
+    void LessonChainHook(bool end) override { rec.Add(end ? "chain end hook" : "chain start hook"); }
     bool StepPair() override { return pairLands; }
     void SpawnPair() override { ++spawns; }
 

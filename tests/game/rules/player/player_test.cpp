@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "src/game/main/tutorial.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
@@ -425,6 +426,53 @@ TEST(Handicap, LevelFourPresetsGarbageAndFiveColours) {
   EXPECT_EQ(m.P(1)->GetPendingOjama(), 12u);
   EXPECT_EQ(m.P(1)->GetNext()->GetColourCount(), 5);
   EXPECT_EQ(m.P(0)->GetNext()->GetColourCount(), 4);
+}
+
+// A lesson hook that records the phases the players report, as phase * 10 + player.
+struct PhaseLog : Tutorial, ITutorialScripts {
+  PhaseLog() : Tutorial(nullptr) { SetScriptManager(this); }
+  void OnLessonCleared(u32) override {}
+  void OnLessonFailed(u32) override {}
+  void RunPhase(u32 phase, u32 slot) override { phases.push_back(static_cast<int>(phase * 10 + slot)); }
+  std::vector<int> phases;
+};
+
+TEST(Lesson, PlayersReportTheirPhasesWithTheirIndex) {
+  PhaseLog hook;
+  Match m;
+  EXPECT_EQ(hook.phases, (std::vector<int>{10, 11}));  // both players initialised
+  hook.phases.clear();
+  m.P(1)->NotifyTutorialPhase(3);
+  m.P(1)->LessonChainHook(false);
+  m.P(1)->LessonChainHook(true);
+  m.P(0)->NotifyTutorialPhase(4);
+  EXPECT_EQ(hook.phases, (std::vector<int>{31, 51, 61, 40}));
+}
+
+TEST(Lesson, PausedPairNeitherMovesNorFalls) {
+  Match m;
+  m.SpawnNext();
+  const float y = m.Op()->GetY();
+  m.P(0)->SetPairPause(true);
+  for (int i = 0; i < 30; ++i) EXPECT_FALSE(m.P(0)->StepPair());
+  EXPECT_EQ(m.Op()->GetColumn(), 3);
+  EXPECT_EQ(m.Op()->GetY(), y);
+  m.P(0)->SetPairPause(false);
+  m.Op()->AddPendingOperations(Input::kLeft);
+  m.P(0)->StepPair();
+  EXPECT_EQ(m.Op()->GetColumn(), 2);
+  for (int i = 0; i < 30; ++i) m.P(0)->StepPair();
+  EXPECT_GT(m.Op()->GetY(), y);
+}
+
+TEST(Lesson, OwnButtonsCanBeSwitchedOff) {
+  Match m;
+  m.P(0)->SetInput(std::make_unique<Input::ScriptedInput>(std::vector<u8>(10, Input::kLeft)));
+  EXPECT_NE(m.P(0)->GetInput(), nullptr);
+  m.P(0)->SetInputEnabled(false);
+  EXPECT_EQ(m.P(0)->GetInput(), nullptr);
+  m.P(0)->SetInputEnabled(true);
+  EXPECT_NE(m.P(0)->GetInput(), nullptr);
 }
 
 }  // namespace
