@@ -44,6 +44,7 @@
 #if GUMO_HAVE_GRAPHIC
 #include "src/graphic/draw_list.h"
 #include "src/graphic/graphic.h"
+#include "src/graphic/text/shared_font.h"
 #include "src/graphic/window_mapping.h"
 #endif
 
@@ -236,8 +237,11 @@ void SystemInit(FrameLoop& loop, FrameServices& services, WindowPort& window) {
     Trace("SystemInit:SaveDataUtility");
 #if GUMO_HAVE_GRAPHIC
     ResetDrawLayers();
+    // The shared glyph font: its first caching stays for the program's life.
+    if (Graphic* g = GetGraphic()) g->Lock();
+    CacheSharedFontGlyphs(&ResSharedFont::GetInstance(), u"abc", false);
+    if (Graphic* g = GetGraphic()) g->Unlock();
 #endif
-    // shared glyph font with the glyphs of "abc"
     // system lock
     TaskManager::Init();
     Trace("SystemInit:TaskManager");
@@ -264,6 +268,9 @@ void SystemTerm(FrameLoop& loop) {
     Trace("SystemTerm:Achievements");
     TaskManager::Term();
     Trace("SystemTerm:TaskManager");
+#if GUMO_HAVE_GRAPHIC
+    ReleaseAllSharedGlyphs();
+#endif
     loop.SetNetworkManager(nullptr);
     net::DeleteNetworkManager();
     Trace("SystemTerm:NetworkManager");

@@ -18,8 +18,13 @@ struct Tables {
     TrigRow trig[256];
     AtanRow atanA[33];
     uint16_t atanB[129];
+    float sin4096[4096], cos4096[4096];
 
     Tables() {
+        for (int i = 0; i < 4096; ++i) {
+            sin4096[i] = static_cast<float>(std::sin(2.0 * kPi * i / 4096.0));
+            cos4096[i] = static_cast<float>(std::cos(2.0 * kPi * i / 4096.0));
+        }
         float s[257], c[257];
         for (int i = 0; i <= 256; ++i) {
             s[i] = static_cast<float>(std::sin(2.0 * kPi * i / 256.0));
@@ -42,6 +47,13 @@ const Tables& T() {
 
 // Forces the tables to exist before main so that later calls from any thread only read them.
 [[maybe_unused]] const Tables& g_init = T();
+
+}  // namespace
+
+float FxSinIdx(uint32_t angle) { return T().sin4096[(angle & 0xFFFFu) >> 4]; }
+float FxCosIdx(uint32_t angle) { return T().cos4096[(angle & 0xFFFFu) >> 4]; }
+
+namespace {
 
 float TableSin(float a) {  // a >= 0, < 65536
     const int whole = static_cast<int>(a);

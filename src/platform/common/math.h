@@ -15,6 +15,10 @@ namespace gumo {
 // Sine and cosine of a binary angle, interpolated between 256 table rows.
 float SinU16(uint16_t angle);
 float CosU16(uint16_t angle);
+// Sine and cosine of a binary angle from a table of 4096 rows (row = angle >> 4), without
+// interpolation; only the low 16 bits of the angle count.
+float FxSinIdx(uint32_t angle);
+float FxCosIdx(uint32_t angle);
 // Sine and cosine of an angle in 256ths of a turn (any sign, any size).
 float SinF(float a);
 float CosF(float a);

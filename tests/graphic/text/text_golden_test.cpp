@@ -5,6 +5,7 @@
 #include "src/graphic/graphic.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/text/shared_font.h"
+#include "src/graphic/text/system_text.h"
 #include "src/graphic/text/text_writer.h"
 #include "src/system/core/task.h"
 #include "src/system/file/archive.h"
@@ -82,6 +83,30 @@ TEST_F(TextGoldenTest, TypedMessageWithColoursAndALineBreak) {
     m->DrawNow();
   }
   EXPECT_TRUE(test::MatchesGolden(Capture(448, 184), "text_typed_message"));
+}
+
+// A player name of Japanese and Latin letters drawn through the run-time glyph cache: at the
+// design size, then centred at three quarters of it in yellow with a slight turn.
+TEST_F(TextGoldenTest, RunTimeNameThroughTheGlyphCache) {
+  CacheSharedFontGlyphs(&ResSharedFont::GetInstance(), u"abc", false);  // as at start-up
+  TextCastParameter p;
+  p.x = 8;
+  p.y = 8;
+  p.scaleX = p.scaleY = 1;
+  p.color = 0xFFFFFFFF;
+  SystemTextDraw name(nullptr, 0);
+  name.SetText(u"ぐもぐも太郎 Gumo-Taro 2", 32, 32, p, 1);
+  name.Draw();
+  p.x = 192;
+  p.y = 64;
+  p.scaleX = p.scaleY = 0.75f;
+  p.color = 0xFFE040FF;
+  p.rotation = 65536 - 1200;
+  p.alignH = 1;
+  SystemTextDraw centred(nullptr, 0);
+  centred.SetText(u"対戦相手: Anna", 32, 32, p, 1);
+  centred.Draw();
+  EXPECT_TRUE(test::MatchesGolden(Capture(384, 112), "text_runtime_name"));
 }
 
 }  // namespace

@@ -43,6 +43,23 @@ TEST(TableTrig, MatchesSineAndCosine) {
     EXPECT_EQ(SinF(1e30f), SinF(std::fmod(1e30f, 65536.0f)));  // huge values end, not loop
 }
 
+TEST(TableTrig, FourThousandRowsWithoutInterpolation) {
+    struct Case {
+        uint32_t angle;
+        float s, c;
+    } cases[] = {
+        {0, 0, 1}, {15, 0, 1},                              // one row covers 16 units
+        {16384, 1, 0}, {16399, 1, 0}, {32768, 0, -1}, {49152, -1, 0},
+        {65536 + 16384, 1, 0},                              // only the low 16 bits count
+        {8192, 0.70710678f, 0.70710678f},
+        {16, float(std::sin(2 * 3.14159265358979 / 4096)), float(std::cos(2 * 3.14159265358979 / 4096))},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(FxSinIdx(c.angle), c.s, 1e-6) << c.angle;
+        EXPECT_NEAR(FxCosIdx(c.angle), c.c, 1e-6) << c.angle;
+    }
+}
+
 TEST(Atan2F, Octants) {
     struct Case {
         float y, x, want;
