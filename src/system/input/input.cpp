@@ -78,6 +78,21 @@ bool IsKeyTriggered(uint8_t code) {
   return g_input != nullptr && g_input->IsKeyPressed(code);
 }
 
+bool TakeMouseClick(bool consume) {
+  std::lock_guard lock(g_lock);
+  return g_input != nullptr && g_input->TakeMouseClick(consume);
+}
+
+void KeepPointerDevice(uint32_t bits) {
+  std::lock_guard lock(g_lock);
+  if (g_input != nullptr) g_input->KeepPointerDevice(bits);
+}
+
+bool IsKeyboardAndMouseInUse() {
+  std::lock_guard lock(g_lock);
+  return g_input != nullptr && g_input->IsKeyboardAndMouseInUse();
+}
+
 bool IsButtonHeld(int player, uint32_t mask) { return (GetHeldButtons(player) & mask) != 0; }
 bool IsButtonTriggered(int player, uint32_t mask) {
   return (GetTriggeredButtons(player) & mask) != 0;

@@ -51,5 +51,11 @@ void SetInputFocus(bool focus);
 uint8_t GetKeyboardActionBits(int player);
 // A keyboard key (keyboard code) that went down this frame.
 bool IsKeyTriggered(uint8_t code);
+// The menus' pointer services: this frame's left click (consume takes its button bit out of this
+// frame's records), bits that count as keyboard-and-mouse buttons in the next frame, and whether
+// keyboard and mouse are the device in use.
+bool TakeMouseClick(bool consume);
+void KeepPointerDevice(uint32_t bits);
+bool IsKeyboardAndMouseInUse();
 
 }  // namespace gumo

@@ -117,6 +117,7 @@ class InputPf {
   bool IsKeyHeld(uint8_t code) const;
   bool IsKeyPressed(uint8_t code) const;
   bool IsMouseInUse() const;
+  bool IsKeyboardAndMouseInUse() const { return kbmInUse_; }
   bool TakeMouseClick(bool consume);
   bool TakeRightClick(bool consume);
   void KeepPointerDevice(uint32_t bits) { injected_ |= bits; }

@@ -1,0 +1,62 @@
+// The input source of a menu screen.
+//
+// Rules:
+// - Every menu screen reads its buttons and the pointer only through a CommonInput. The default
+//   forwards to the input facade and the pointer services of the input object; tests and
+//   mirrored screens replace it with OutgameTask::SetInput.
+// - Player 0 is the menu player. Masks are the facade's button bits (1 A, 2 B, 8 Start,
+//   16/32/64/128 right/left/up/down, 256/512 shoulders, 1024 X, 2048 Y, 8192 pointer button).
+// - The pointer is in 1920 x 1080 target pixels: the window position is mapped through the
+//   letterbox that shows the picture (the screen mapping of the renderer), so a click on the
+//   black bars lands outside 0..1920 / 0..1080.
+// - Main thread only.
+#pragma once
+#include <cstdint>
+
+namespace gumo::menu {
+
+enum MenuButton : uint32_t {
+    kButtonA = 0x0001,
+    kButtonB = 0x0002,
+    kButtonStart = 0x0008,
+    kButtonRight = 0x0010,
+    kButtonLeft = 0x0020,
+    kButtonUp = 0x0040,
+    kButtonDown = 0x0080,
+    kButtonRightShoulder = 0x0100,
+    kButtonLeftShoulder = 0x0200,
+    kButtonX = 0x0400,
+    kButtonY = 0x0800,
+    kButtonPointer = 0x2000,
+    kButtonDecide = kButtonA | kButtonStart,
+    kButtonDirections = 0x00F0,
+};
+
+class CommonInput {
+public:
+    virtual ~CommonInput() = default;
+    virtual void ClearAll();
+    virtual void Clear(int player);
+    virtual bool IsHeld(int player, uint32_t mask);
+    // Newly pressed this frame.
+    virtual bool IsTriggered(int player, uint32_t mask);
+    // The press and then the auto-repeat pulses of a held button.
+    virtual bool IsRepeated(int player, uint32_t mask);
+    virtual uint32_t GetHeld(int player);
+    virtual uint32_t GetTriggered(int player);
+    virtual uint32_t GetRepeated(int player);
+    // 1 while any direction button of the player is held, else 0.
+    virtual int GetDirectionHeld(int player);
+    // Pointer position in target pixels.
+    virtual void GetPointerPosition(float* x, float* y);
+    int GetPointerX();
+    int GetPointerY();
+    // This frame's left click; with consume the click's button bit leaves this frame's records.
+    virtual bool TakeMouseClick(bool consume);
+    // The bits count as buttons of the keyboard-and-mouse device in the next frame.
+    virtual void KeepPointerDevice(uint32_t bits);
+    // Keyboard and mouse are the device in use (the footer shows key glyphs).
+    virtual bool IsKeyboardInUse();
+};
+
+}  // namespace gumo::menu

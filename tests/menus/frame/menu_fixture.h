@@ -1,0 +1,124 @@
+// Shared set-up of the menu framework tests: a fresh task system and scene switch, a scripted
+// input source, a recording draw interface, and UI projects built from text.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "menus/frame/common_input.h"
+#include "menus/frame/outgame_task.h"
+#include "menus/frame/scene_player.h"
+#include "menus/frame/sequencer.h"
+#include "src/graphic/draw_list.h"
+#include "src/graphic/graphic_funcs.h"
+#include "src/graphic/tidewalk/layer.h"
+#include "src/system/core/scene.h"
+#include "src/system/core/task.h"
+#include "tools/uibuild/uibuild.h"
+
+namespace gumo::menu::testing {
+
+// Buttons by frame: what the test sets before a frame holds for that frame only, except the held
+// mask, which stays until released.
+class ScriptedInput : public CommonInput {
+public:
+    uint32_t held = 0, triggered = 0, repeated = 0;
+    float pointerX = -100, pointerY = -100;
+    bool mouseClick = false;  // this frame's left click (taken by TakeMouseClick)
+    bool keyboard = true;
+    std::vector<uint32_t> kept;  // KeepPointerDevice calls
+
+    // A fresh press: held, triggered and (as the facade does) repeated.
+    void Press(uint32_t mask) {
+        held |= mask;
+        triggered |= mask;
+        repeated |= mask;
+    }
+    // An auto-repeat pulse of a held button.
+    void Repeat(uint32_t mask) {
+        held |= mask;
+        repeated |= mask;
+    }
+    void Release(uint32_t mask) { held &= ~mask; }
+    void EndFrame() {
+        triggered = repeated = 0;
+        mouseClick = false;
+    }
+
+    void ClearAll() override { held = triggered = repeated = 0; }
+    void Clear(int) override { ClearAll(); }
+    bool IsHeld(int p, uint32_t m) override { return p == 0 && (held & m) != 0; }
+    bool IsTriggered(int p, uint32_t m) override { return p == 0 && (triggered & m) != 0; }
+    bool IsRepeated(int p, uint32_t m) override { return p == 0 && (repeated & m) != 0; }
+    uint32_t GetHeld(int p) override { return p == 0 ? held : 0; }
+    uint32_t GetTriggered(int p) override { return p == 0 ? triggered : 0; }
+    uint32_t GetRepeated(int p) override { return p == 0 ? repeated : 0; }
+    int GetDirectionHeld(int p) override { return p == 0 && (held & kButtonDirections) != 0 ? 1 : 0; }
+    void GetPointerPosition(float* x, float* y) override {
+        *x = pointerX;
+        *y = pointerY;
+    }
+    bool TakeMouseClick(bool consume) override {
+        const bool c = mouseClick;
+        if (consume) mouseClick = false;
+        return c;
+    }
+    void KeepPointerDevice(uint32_t bits) override { kept.push_back(bits); }
+    bool IsKeyboardInUse() override { return keyboard; }
+};
+
+// Logs the drawn scenes and casts.
+struct DrawRecorder : TideWalk::DrawInterface {
+    std::vector<std::string> calls;
+    void BeginScene() override { calls.push_back("scene"); }
+    void DrawCast(TideWalk::Cast* c, TideWalk::TransformArray*, TideWalk::ImageDataArray*) override {
+        calls.push_back(c->GetName());
+    }
+};
+
+inline TideWalk::ProjectRef BuildProject(const std::string& text) {
+    std::string error;
+    std::vector<uint8_t> bytes = uibuild::BuildProjectFromText(text, &error);
+    EXPECT_FALSE(bytes.empty()) << error;
+    TideWalk::ProjectRef p = TideWalk::LoadProjectFromMemory(bytes.data(), bytes.size(), false, &error);
+    EXPECT_TRUE(p) << error;
+    return p;
+}
+
+class MenuFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+        ResetMenuPointerState();
+        SetScreenBrightness(0, 0.0f);
+        ClearMenuReturnMemory();
+        SetMenuNetworkQueries({});
+        ResetDrawLayers();
+        SetMenuDrawInterface(&recorder);
+    }
+    void TearDown() override {
+        TaskManager::Term();
+        SceneSwitcher::Reset();
+        SetMenuDrawInterface(nullptr);
+        ClearDrawLayerLists();
+    }
+    // One frame in the frame loop's order.
+    void Frame() {
+        SceneSwitcher::Step();
+        TaskManager::Execute();
+        DrawRegisteredLayers(0);
+        ClearDrawLayerLists();
+        TaskManager::DeleteKilled();
+        input.EndFrame();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+
+    ScriptedInput input;
+    DrawRecorder recorder;
+};
+
+}  // namespace gumo::menu::testing
