@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "menus/boot/boot.h"
+#include "menus/frame/outgame_task.h"
+#include "menus/frame/sequencer.h"
 #include "network/network_manager.h"
 #include "src/platform/os/window/instance_lock.h"
 #include "src/platform/os/window/window.h"
@@ -39,6 +44,8 @@
 #include "src/system/user/trophy.h"
 #include "src/system/user/user_id.h"
 #include "src/platform/store/offline.h"
+#include "src/platform/input/input_script.h"
+#include "src/system/file/file.h"
 #include "src/game/match/game_setting.h"
 
 #if GUMO_HAVE_GRAPHIC
@@ -152,6 +159,48 @@ Input::PointerDisplay RendererPointerDisplay() {
     return d;
 }
 
+// GUMO_INPUT_SCRIPT: key presses and releases by frame on top of the real keyboard (a test
+// instrument; format in src/platform/input/input_script.h). A script that cannot be read or
+// parsed is reported and the run goes on without it.
+input::ScriptedInputBackend* g_inputScript = nullptr;
+
+std::unique_ptr<input::InputBackend> CreateRunInputBackend() {
+    const char* path = std::getenv("GUMO_INPUT_SCRIPT");
+    if (path == nullptr || path[0] == '\0') return nullptr;
+    constexpr int kAnyPath = 2;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (file::GetFileSize(path, kAnyPath) > input::kInputScriptMaxBytes) {
+        error = "the input script is longer than 1 MiB";
+    } else if (file::ReadWholeFile(path, kAnyPath, &bytes, &error)) {
+        std::vector<input::ScriptedKeyEvent> events;
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (input::ParseInputScript(text, &events, &error)) {
+            log::Info("host: input script \"%s\" with %zu events", path, events.size());
+            auto backend = std::make_unique<input::ScriptedInputBackend>(input::CreateSdlInputBackend(), std::move(events));
+            g_inputScript = backend.get();
+            return backend;
+        }
+    }
+    log::Error("host: GUMO_INPUT_SCRIPT \"%s\" is not used: %s", path, error.c_str());
+    return nullptr;
+}
+
+// The menus' scenes, and what the menus ask of the network manager.
+void BindMenus() {
+    menu::RegisterMenuSequenceScenes();
+    menu::MenuNetworkQueries queries;
+    queries.isActive = [] {
+        net::NetworkManager* m = net::GetNetworkManager();
+        return m != nullptr && m->IsActive();
+    };
+    queries.isInternetMode = [] {
+        net::NetworkManager* m = net::GetNetworkManager();
+        return m != nullptr && m->IsActive() && m->IsInternetMode();
+    };
+    menu::SetMenuNetworkQueries(std::move(queries));
+}
+
 // The voice-language bit lives in the option word at byte 76 of the active user's game record.
 uint32_t* VoiceLanguageWord() {
     uint8_t* record = Gumo::GetGameSaveRecord();
@@ -219,7 +268,7 @@ void SystemInit(FrameLoop& loop, FrameServices& services, WindowPort& window) {
         const Gumo::GameSettingRecord* setting = Gumo::GetGameSetting();
         return setting != nullptr && MatchWatchesUserLeft(setting->gameType, setting->playKind);
     });
-    CreateInput();
+    CreateInput(CreateRunInputBackend());
     if (Input::InputPf* input = GetInputPf()) input->SetPointerDisplay(RendererPointerDisplay());
     Trace("SystemInit:Input");
     // renderer object
@@ -289,6 +338,7 @@ void SystemTerm(FrameLoop& loop) {
     Trace("SystemTerm:ResourceCache");
     // renderer object
     DestroyInput();
+    g_inputScript = nullptr;
     SetUserLeftWatch(nullptr);
     g_pointerWindow = nullptr;
     Trace("SystemTerm:Input");
@@ -315,6 +365,7 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     BindSubThreadFrames();
     SubThreadStart();
     Trace("SubThreadStart");
+    BindMenus();
     boot::CreateSystemStartupTask();
     Trace("CreateSystemStartupTask");
     net::CreateNetworkManager();
@@ -322,6 +373,7 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     Trace("CreateNetworkManager");
 
     Trace("MainLoop");
+    if (g_inputScript != nullptr) g_inputScript->Begin();
     log::Info("host: frame loop running");
     uint64_t startMs = ports.clock->NowMs();
     loop.MainLoop();
@@ -331,6 +383,7 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
 
     boot::ShutdownBootFlow();
     Trace("ShutdownBootFlow");
+    menu::SetMenuNetworkQueries({});
     SystemTerm(loop);
     loop.LostConnection().Reset();
     store::SteamShutdown();

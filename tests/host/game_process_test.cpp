@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 class GameProcess {
 public:
     // Starts the game with its own lock and save folders under dir, stderr into a file.
-    GameProcess(const fs::path& dir, const std::string& name, const std::string& exitAfterFrames)
+    GameProcess(const fs::path& dir, const std::string& name, const std::string& exitAfterFrames,
+                const std::map<std::string, std::string>& extraEnv = {})
         : log_(dir / (name + ".stderr")) {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
@@ -44,6 +45,8 @@ public:
         } else {
             env["GUMO_EXIT_AFTER_FRAMES"] = exitAfterFrames;
         }
+        env.erase("GUMO_INPUT_SCRIPT");
+        for (const auto& [k, v] : extraEnv) env[k] = v;
         std::vector<std::string> strings;
         for (auto& [k, v] : env) strings.push_back(k + "=" + v);
         std::vector<char*> envp;
@@ -179,6 +182,26 @@ TEST(GameProcess, KilledInstanceLeavesNoStaleLock) {
     ASSERT_FALSE(fs::is_empty(dir / "run")) << "the lock file stays behind";
     GameProcess next(dir, "next", "3");
     EXPECT_EQ(next.Wait(), 0) << next.Stderr();
+}
+
+TEST(GameProcess, InputScriptPressesKeysOnItsFrames) {
+    fs::path dir = FreshDir("script");
+    const fs::path script = dir / "keys.txt";
+    std::ofstream(script) << "# decide, then back\n3 Return down\n4 Return up\n6 Escape down\n";
+    GameProcess game(dir, "game", "8", {{"GUMO_INPUT_SCRIPT", script.string()}});
+    EXPECT_EQ(game.Wait(), 0);
+    std::string err = game.Stderr();
+    EXPECT_TRUE(Contains(err, "input script \"" + script.string() + "\" with 3 events")) << err;
+    EXPECT_TRUE(Contains(err, "input script: frame 3: key 0x1C (Return) down")) << err;
+    EXPECT_TRUE(Contains(err, "input script: frame 4: key 0x1C (Return) up")) << err;
+    EXPECT_TRUE(Contains(err, "input script: frame 6: key 0x01 (Escape) down")) << err;
+
+    std::ofstream(script) << "3 Return sideways\n";
+    GameProcess bad(dir, "bad", "3", {{"GUMO_INPUT_SCRIPT", script.string()}});
+    EXPECT_EQ(bad.Wait(), 0);
+    err = bad.Stderr();
+    EXPECT_TRUE(Contains(err, "is not used: input script line 1")) << err;
+    EXPECT_TRUE(Contains(err, "frame loop ended after 3 frames")) << err;
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+#include "src/platform/input/input_script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "src/platform/input/dik.h"
+#include "src/system/core/log.h"
+
+namespace gumo::input {
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Whole-number text of at most maxDigits digits (base 10, or 16 after "0x"); false otherwise.
+bool ParseNumber(std::string_view s, uint64_t limit, uint64_t* out) {
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    }
+    if (s.empty() || s.size() > 10) return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return false;
+        v = v * base + d;
+    }
+    if (v > limit) return false;
+    *out = v;
+    return true;
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && IsBlank(line[i])) ++i;
+        size_t start = i;
+        while (i < line.size() && !IsBlank(line[i])) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+}  // namespace
+
+uint8_t KeyCodeFromName(std::string_view name) {
+    uint64_t code = 0;
+    if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
+        return ParseNumber(name, 255, &code) && code != 0 ? static_cast<uint8_t>(code) : 0;
+    }
+    for (int c = 1; c < 256; ++c) {
+        const char* n = DikKeyName(static_cast<uint8_t>(c));
+        if (n != nullptr && EqualNoCase(name, n)) return static_cast<uint8_t>(c);
+    }
+    return 0;
+}
+
+bool ParseInputScript(std::string_view text, std::vector<ScriptedKeyEvent>* out, std::string* error) {
+    out->clear();
+    if (text.size() > kInputScriptMaxBytes) {
+        *error = "the input script is longer than 1 MiB";
+        return false;
+    }
+    size_t lineNumber = 0;
+    while (!text.empty()) {
+        ++lineNumber;
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const std::vector<std::string_view> words = Words(line);
+        if (words.empty() || words[0][0] == '#') continue;
+        auto fail = [&](const char* what) {
+            *error = "input script line " + std::to_string(lineNumber) + ": " + what;
+            out->clear();
+            return false;
+        };
+        if (words.size() < 3) return fail("expected \"<frame> <key> down|up\"");
+        uint64_t frame = 0;
+        if (!ParseNumber(words[0], 0xFFFFFFFFu, &frame)) return fail("the frame is not a number 0..4294967295");
+        const std::string_view state = words.back();
+        const bool down = EqualNoCase(state, "down");
+        if (!down && !EqualNoCase(state, "up")) return fail("the last word must be \"down\" or \"up\"");
+        // The key name is everything between, its words joined by one blank.
+        std::string name(words[1]);
+        for (size_t i = 2; i + 1 < words.size(); ++i) name.append(" ").append(words[i]);
+        const uint8_t code = KeyCodeFromName(name);
+        if (code == 0) return fail("unknown key name");
+        if (out->size() >= kInputScriptMaxEvents) return fail("more than 100000 events");
+        out->push_back({static_cast<uint32_t>(frame), code, down});
+    }
+    std::stable_sort(out->begin(), out->end(),
+                     [](const ScriptedKeyEvent& a, const ScriptedKeyEvent& b) { return a.frame < b.frame; });
+    return true;
+}
+
+ScriptedInputBackend::ScriptedInputBackend(std::unique_ptr<InputBackend> inner, std::vector<ScriptedKeyEvent> events)
+    : inner_(std::move(inner)), events_(std::move(events)) {}
+
+void ScriptedInputBackend::Begin() {
+    begun_ = true;
+    frame_ = 0;
+}
+
+bool ScriptedInputBackend::ReadKeyboard(uint8_t state[256]) {
+    const bool ok = inner_->ReadKeyboard(state);
+    if (!ok) std::memset(state, 0, 256);
+    if (begun_) {
+        while (next_ < events_.size() && events_[next_].frame <= frame_) {
+            const ScriptedKeyEvent& e = events_[next_++];
+            held_[e.code] = e.down;
+            const char* name = DikKeyName(e.code);
+            log::Info("input script: frame %llu: key 0x%02X (%s) %s", static_cast<unsigned long long>(frame_), e.code,
+                      name != nullptr ? name : "?", e.down ? "down" : "up");
+        }
+        ++frame_;
+    }
+    for (int c = 0; c < 256; ++c)
+        if (held_[c]) state[c] |= 0x80;
+    return true;
+}
+
+}  // namespace gumo::input
