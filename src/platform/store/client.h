@@ -17,7 +17,8 @@
 // - An answer reaches the CallResult bound to its handle. Binding a CallResult again drops the
 //   earlier handle's answer; a destroyed CallResult receives nothing.
 // - Callbacks are registered by constructing a Callback and unregistered by destroying it; every
-//   registered callback of that kind runs, in registration order.
+//   registered callback of that kind runs, in registration order. Callbacks and CallResults
+//   must not outlive their client.
 // - Ordering the game relies on:
 //   (a) CreateLobby: the LobbyCreated call result, then the LobbyEnter callback of the lobby;
 //   (b) JoinLobby: the LobbyEnter call result, then the LobbyEnter callback; both also come for a
@@ -26,7 +27,8 @@
 //   (c) the data of the lobbies a search found is readable from the LobbyMatchList answer on,
 //       until the next search answer;
 //   the state the getters read (members, owner, data, chat, packets) changes only in
-//   RunCallbacks, just before the callback that reports the change.
+//   RunCallbacks, just before the callback that reports the change; the client's own lobby and
+//   member data writes are visible to itself at once (the echo follows as for everyone).
 // - Lobby events of a lobby the client has left are dropped. When the hub connection is lost,
 //   pending calls are answered with ioFailure, each lobby the client was in reports the client
 //   itself as disconnected (LobbyChatUpdate, bit 4) and is forgotten; the link reconnects on its
@@ -119,7 +121,6 @@ struct LeaderboardEntry {
 };
 
 class Client;
-class Link;
 namespace wire {
 struct LobbyState;
 }
