@@ -293,6 +293,24 @@ TEST_F(MessageManagerTest, MessagesFromATableAndPlaceholdersStayInTheBox) {
   delete b;
 }
 
+TEST_F(MessageManagerTest, AMessageCutOffInsideACodeEndsThere) {
+  // The table's last message loses its end code: it now ends with a colour code whose operand
+  // would lie past the file image.
+  std::vector<uint8_t> image = test::Table({{u"AB"}});
+  ASSERT_EQ(image[image.size() - 2] | (image.back() << 8), 0xF8FF);
+  image[image.size() - 2] = 0x00;  // 0xF800
+  message::ResText table;
+  ASSERT_TRUE(table.Relocate(image));
+  MessageManager* m = Box();
+  m->SetMessageTable(&table);
+  m->SetMessage(0, 0);
+  Reveal(m, 3);
+  EXPECT_EQ(Shown(m), 2u);
+  EXPECT_FALSE(m->HasText());
+  EXPECT_FLOAT_EQ(m->GetMessageWidth(0, 0), 30);
+  delete m;
+}
+
 TEST_F(MessageManagerTest, ALongMessageIsCutAtTheCapacity) {
   MessageManager* m = Box(8);
   std::u16string text(300, u'A');
