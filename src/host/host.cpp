@@ -47,6 +47,7 @@
 #include "src/platform/input/input_script.h"
 #include "src/system/file/file.h"
 #include "src/game/match/game_setting.h"
+#include "src/game/replay/replay_format.h"
 
 #if GUMO_HAVE_GRAPHIC
 #include "src/graphic/draw_list.h"
@@ -283,6 +284,8 @@ void SystemInit(FrameLoop& loop, FrameServices& services, WindowPort& window) {
     save::CreateDataConvert();
     Trace("SystemInit:DataConvert");
     save::CreateExtSaveDataUtility();
+    // The utility compares and checks stored replays by the replay record's own rules.
+    Gumo::Replay::InstallReplaySaveHooks();
     Trace("SystemInit:SaveDataUtility");
 #if GUMO_HAVE_GRAPHIC
     ResetDrawLayers();
@@ -435,6 +438,12 @@ int HostMain(int argc, char** argv) {
     {
         GraphicsConfig desktop = DefaultGraphicsConfig();
         config::SetDesktopRect(desktop.x, desktop.y, desktop.fullScreenWidth, desktop.fullScreenHeight);
+        // A full-screen size read from the file must be one of these.
+        std::vector<os::DisplaySize> sizes;
+        std::vector<config::DisplayMode> modes;
+        if (os::GetDisplayModes(&sizes))
+            for (const auto& s : sizes) modes.push_back({s.width, s.height});
+        config::SetDisplayModes(modes);
     }
     BindSettingsSources();
 #if GUMO_HAVE_GRAPHIC

@@ -340,6 +340,8 @@ bool LoadReplayImage(const u8* data, std::size_t size, std::vector<u8>* native, 
 
 void InstallReplaySaveHooks() {
   gumo::save::SetReplayHeaderCompare([](const uint8_t* a, const uint8_t* b) { return IsSameReplay(a, b); });
+  // Stored replays are native images; the save load checks each by its structure.
+  gumo::save::SetReplaySlotCheck([](const uint8_t* record) { return CheckReplayImage(record, kImageSize, nullptr); });
   // The byte-order worker hands a bare record and the form to bring it into; it is taken to be
   // in the other form. A record the conversion refuses stays as it was.
   gumo::save::SetReplayByteOrderRoutine([](uint8_t* record, uint8_t direction) {

@@ -146,8 +146,9 @@ bool CheckReplayImage(const u8* image, std::size_t size, std::string* error);
 // or an image followed by its order byte (either form). Converts to native and checks it.
 bool LoadReplayImage(const u8* data, std::size_t size, std::vector<u8>* nativeImage, std::string* error);
 
-// Lets the save-data utility recognise an already saved replay with IsSameReplay, and gives the
-// replay byte-order worker its conversion.
+// Lets the save-data utility recognise an already saved replay with IsSameReplay and check stored
+// replays with CheckReplayImage, and gives the replay byte-order worker its conversion. The host
+// calls it at start-up, before the save file is loaded.
 void InstallReplaySaveHooks();
 
 }  // namespace Gumo::Replay

@@ -15,6 +15,7 @@ namespace {
 
 ExtSaveDataUtility* g_instance = nullptr;
 ReplayHeaderCompare g_compare;
+ReplaySlotCheck g_slot_check;
 
 enum Kind : uint32_t {
     kSaveNew = 1, kWriteHeader = 2, kWriteHeaders = 3, kDeleteOne = 4, kDeleteList = 5,
@@ -35,6 +36,43 @@ void StampFreshReplayRegion(uint8_t* region) {
 }
 
 void SetReplayHeaderCompare(ReplayHeaderCompare compare) { g_compare = std::move(compare); }
+void SetReplaySlotCheck(ReplaySlotCheck check) { g_slot_check = std::move(check); }
+
+ReplayRegionCheck CheckReplayRegion(const uint8_t* region, size_t available) {
+    ReplayRegionCheck c;
+    c.crc_ok = available >= kReplayHeadersOffset + kReplayRegionCrcSpan &&
+               bytes::Le32(region) == Crc32(region + kReplayHeadersOffset, kReplayRegionCrcSpan);
+    uint8_t trailer[32] = {};
+    bytes::PutLe32(trailer, kTrailerMagic);
+    bytes::PutLe32(trailer + 4, 48);
+    c.trailer_ok = available >= kReplayRegionTrailerOffset + sizeof trailer &&
+                   std::memcmp(region + kReplayRegionTrailerOffset, trailer, sizeof trailer) == 0;
+    std::vector<uint8_t> record;
+    for (uint32_t s = 0; s < kReplaySlotCount; ++s) {
+        const uint8_t* header = region + kReplayHeadersOffset + s * kReplayHeaderSize;
+        if (!IsInUse(header)) continue;
+        const uint64_t body = kReplayBodiesOffset + uint64_t{s} * kReplayBodySize;
+        bool ok = body + kReplayBodySize <= available;
+        if (ok && g_slot_check) {
+            record.resize(kReplayRecordSize);
+            std::memcpy(record.data(), header, kReplayHeaderSize);
+            std::memcpy(record.data() + kReplayHeaderSize, region + body, kReplayBodySize);
+            ok = g_slot_check(record.data());
+        }
+        c.slots[s] = ok ? kSlotNormal : kSlotDamaged;
+        ++(ok ? c.normal : c.damaged);
+    }
+    return c;
+}
+
+void RepairReplayRegion(uint8_t* region, const ReplayRegionCheck& check) {
+    for (uint32_t s = 0; s < kReplaySlotCount; ++s) {
+        if (check.slots[s] != kSlotDamaged) continue;
+        std::memset(region + kReplayHeadersOffset + s * kReplayHeaderSize, 0, kReplayHeaderSize);
+        std::memset(region + kReplayBodiesOffset + uint64_t{s} * kReplayBodySize, 0, kReplayBodySize);
+    }
+    StampFreshReplayRegion(region);
+}
 
 ExtSaveDataUtility::ExtSaveDataUtility() : work_(kReplayRegionSize, 0) {
     for (auto& s : delete_list) s = 0xFFFFFFFF;
@@ -105,6 +143,18 @@ bool ExtSaveDataUtility::RequestStageReplay(const uint8_t* record) {
 void ExtSaveDataUtility::SetReplayRegionMirror(uint8_t* region, size_t size) {
     mirror_ = (region && size >= kReplayRegionSize) ? region : nullptr;
     dirty_.clear();
+    for (bool& d : damaged_) d = false;
+}
+
+void ExtSaveDataUtility::MarkDamagedSlots(const ReplayRegionCheck& check) {
+    for (uint32_t s = 0; s < kReplaySlotCount; ++s) damaged_[s] = check.slots[s] == kSlotDamaged;
+}
+
+ReplaySlotState ExtSaveDataUtility::GetSlotState(uint32_t slot) const {
+    if (slot >= kReplaySlotCount) return kSlotFree;
+    if (damaged_[slot]) return kSlotDamaged;
+    const uint8_t* region = mirror_ ? mirror_ : work_.data();
+    return IsInUse(region + kReplayHeadersOffset + slot * kReplayHeaderSize) ? kSlotNormal : kSlotFree;
 }
 
 void ExtSaveDataUtility::SetupFreshReplayRegion(uint8_t* region, size_t size) {
@@ -151,8 +201,8 @@ uint64_t ExtSaveDataUtility::DirtyBytes() const {
 
 bool ExtSaveDataUtility::FlushMirror() {
     if (dirty_.empty()) return true;
-    if (!mirror_) {
-        log::Error("replay region has no save image to write to");
+    if (!mirror_ || !IsSaveDataReady()) {
+        log::Error(mirror_ ? "saving is off: the replay region is not written" : "replay region has no save image to write to");
         SetSaveFileError(kSaveErrorWrite);
         return false;
     }
@@ -185,6 +235,7 @@ void ExtSaveDataUtility::WriteReplayHeader(uint32_t slot, const uint8_t* header)
     std::memcpy(&work_[off], header, kReplayHeaderSize);
     if (mirror_) std::memcpy(mirror_ + off, header, kReplayHeaderSize);
     Widen(off, kReplayHeaderSize);
+    damaged_[slot] = false;
 }
 
 void ExtSaveDataUtility::FinishDeleteList() {

@@ -10,8 +10,16 @@
 // for reads, the record buffer, to pick up once IsBusy() is false. Two copies of the region live
 // in memory: the mirror (inside the save image) and the utility's working copy. A modifying
 // request ends by writing the changed ranges of the region to data.bin, in the order they were
-// changed: the slot's body, then its header, then the CRC word; the replays between them are
-// never rewritten, so a write cut short can only damage the slot being written. Main thread only.
+// changed: the slot's body, then its header, then the CRC word, as one journaled write (see
+// save_io.h): a write cut short at any byte leaves the slot as it was or as it was to become, and
+// the replays between the ranges are never rewritten. Nothing is written while the save I/O is
+// not ready (saving is off). Main thread only.
+//
+// Checking a region (the start-up load): the CRC word is compared, and every slot in use is
+// checked by its own structure (the replay record's owner installs the check; without one, only
+// the magic is looked at). A slot that fails is damaged: the load resets it (all zeros, free)
+// after keeping a copy of the file, and the utility reports it as damaged, not as a normal
+// replay, until something is written into it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +44,7 @@ constexpr uint32_t kDeleteListSize = 50;
 constexpr uint32_t kRequestQueueSize = 16;
 
 enum ReplayResult : uint8_t { kReplayNoResult = 0, kReplayWritten = 1, kReplayDuplicate = 2, kReplayFull = 3 };
+enum ReplaySlotState : uint8_t { kSlotFree = 0, kSlotNormal = 1, kSlotDamaged = 2 };
 
 // Stamps a fresh region: CRC of 4096 zero bytes at 0 and the trailer.
 void StampFreshReplayRegion(uint8_t* region);
@@ -43,6 +52,24 @@ void StampFreshReplayRegion(uint8_t* region);
 // real comparison, the default compares all 368 bytes.
 using ReplayHeaderCompare = std::function<bool(const uint8_t* a, const uint8_t* b)>;
 void SetReplayHeaderCompare(ReplayHeaderCompare compare);
+// Checks one stored replay (header and body as one 92784-byte record) by its own structure.
+using ReplaySlotCheck = std::function<bool(const uint8_t* record)>;
+void SetReplaySlotCheck(ReplaySlotCheck check);
+
+// What CheckReplayRegion found in a region.
+struct ReplayRegionCheck {
+    bool crc_ok = true;      // the CRC word matches bytes 8..4103
+    bool trailer_ok = true;  // the trailer at 9371200 is as stamped
+    ReplaySlotState slots[kReplaySlotCount] = {};  // free, normal, or damaged
+    uint32_t damaged = 0;    // slots found damaged
+    uint32_t normal = 0;     // slots in use that pass their check
+    bool Intact() const { return crc_ok && trailer_ok && damaged == 0; }
+};
+// Checks a region of which only the first `available` bytes came from the file (the rest of the
+// kReplayRegionSize bytes is zero): a slot in use must lie wholly in them to pass.
+ReplayRegionCheck CheckReplayRegion(const uint8_t* region, size_t available);
+// Resets the damaged slots of a check (all zeros), restores the trailer and stamps the CRC word.
+void RepairReplayRegion(uint8_t* region, const ReplayRegionCheck& check);
 
 class ExtSaveDataUtility {
 public:
@@ -63,8 +90,12 @@ public:
     bool RequestReadReplay(uint32_t slot);
     bool RequestStageReplay(const uint8_t* record);
 
-    // The region inside a loaded or created save image.
+    // The region inside a loaded or created save image (no slot damaged).
     void SetReplayRegionMirror(uint8_t* region, size_t size);
+    // After a load that reset damaged slots: they report damaged until written again.
+    void MarkDamagedSlots(const ReplayRegionCheck& check);
+    // Free, normal (in use), or damaged (reset by the load, not written since).
+    ReplaySlotState GetSlotState(uint32_t slot) const;
     void SetupFreshReplayRegion(uint8_t* region, size_t size);
     bool HasMirror() const { return mirror_ != nullptr; }
     // Copies a whole region into the working copy and the mirror; with flush writes the mirror's
@@ -117,6 +148,7 @@ private:
     // Changed ranges {start, end} of the mirror, in the order they were changed; touching ranges
     // are joined.
     std::vector<std::pair<uint64_t, uint64_t>> dirty_;
+    bool damaged_[kReplaySlotCount] = {};
 };
 
 void CreateExtSaveDataUtility();

@@ -33,7 +33,10 @@ SaveAccount g_accounts[kAccountCount];
 SaveAccount* g_current = nullptr;
 uint64_t g_primary_id = 0;
 bool g_ready = false;
+bool g_saving_off = false;
 uint32_t g_ready_size = 0;
+SaveLoadReport g_report;
+bool g_notice_pending = false;
 
 void ReleaseImage(SaveAccount& a) {
     ExtSaveDataUtility* u = ExtSaveDataUtility::GetInstance();
@@ -64,9 +67,86 @@ void StampBlockHead(uint8_t* block, uint32_t b, uint32_t serial) {
     StampSaveBlockCheck(block, kSaveBlockTable[b].size);
 }
 
-void KeepCopyOnce(SaveAccount& a) {
-    if (a.broken_copy_kept) return;
-    if (!KeepBrokenCopy(kSaveFileName).empty()) a.broken_copy_kept = true;
+bool AllZero(const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] != 0) return false;
+    return true;
+}
+
+uint32_t LayoutBlocks(uint32_t layout) { return layout == kOldSaveFileSize ? 3 : kSaveBlockCount; }
+uint32_t LayoutRegion(uint32_t layout) { return layout == kOldSaveFileSize ? kOldReplayRegionOffset : kReplayRegionOffset; }
+
+// A file image checked under one layout. image holds layout bytes, of which the first
+// `available` came from the file (the rest is zero).
+struct Examination {
+    uint32_t layout = 0;
+    SaveBlockState blocks[kSaveBlockCount] = {};
+    bool trailer_ok = true;
+    ReplayRegionCheck region;
+    bool damaged = false;
+    uint32_t passed = 0;  // blocks and replays that passed their checks
+};
+
+Examination Examine(const uint8_t* image, size_t available, uint32_t layout) {
+    Examination e;
+    e.layout = layout;
+    for (uint32_t b = 0; b < kSaveBlockCount; ++b) {
+        const auto& info = kSaveBlockTable[b];
+        if (b >= LayoutBlocks(layout)) {
+            e.blocks[b] = kBlockAbsent;
+            continue;
+        }
+        const uint8_t* p = image + info.offset;
+        const uint32_t head = bytes::Le32(p + 4);
+        if (uint64_t{info.offset} + info.size > available) {
+            e.blocks[b] = kBlockReset;
+        } else if (AllZero(p, info.size)) {
+            e.blocks[b] = kBlockAbsent;
+        } else if (bytes::Le32(p) == info.tag && (head & 0xFF) == info.version && (head >> 8) != 0 &&
+                   CheckSaveBlock(p, info.size)) {
+            e.blocks[b] = kBlockIntact;
+            ++e.passed;
+        } else {
+            e.blocks[b] = kBlockReset;
+        }
+        if (e.blocks[b] == kBlockReset) e.damaged = true;
+    }
+    if (layout == kSaveFileSize) {
+        uint8_t trailer[32];
+        WriteTrailer(trailer, 19);
+        e.trailer_ok = available >= kTrailerOffset + 32 && std::memcmp(image + kTrailerOffset, trailer, 32) == 0;
+    }
+    const uint32_t region = LayoutRegion(layout);
+    e.region = CheckReplayRegion(image + region, available > region ? available - region : 0);
+    e.passed += e.region.normal;
+    e.damaged = e.damaged || available != layout || !e.trailer_ok || !e.region.Intact();
+    return e;
+}
+
+// Resets what failed and restores the trailers and the region's CRC word.
+void Repair(uint8_t* image, const Examination& e) {
+    for (uint32_t b = 0; b < kSaveBlockCount; ++b)
+        if (e.blocks[b] == kBlockReset) std::memset(image + kSaveBlockTable[b].offset, 0, kSaveBlockTable[b].size);
+    if (e.layout == kSaveFileSize) WriteTrailer(image + kTrailerOffset, 19);
+    RepairReplayRegion(image + LayoutRegion(e.layout), e.region);
+}
+
+std::string DescribeDamage(const Examination& e, int64_t size) {
+    std::string d = std::to_string(size) + " bytes";
+    if (static_cast<uint64_t>(size) != e.layout) d += " (read as the " + std::to_string(e.layout) + "-byte layout)";
+    for (uint32_t b = 0; b < kSaveBlockCount; ++b)
+        if (e.blocks[b] == kBlockReset) d += ", block " + std::to_string(b) + " reset";
+    if (!e.trailer_ok) d += ", trailer wrong";
+    if (!e.region.crc_ok) d += ", replay region check wrong";
+    if (!e.region.trailer_ok) d += ", replay region trailer wrong";
+    if (e.region.damaged) d += ", " + std::to_string(e.region.damaged) + " replay(s) damaged and reset";
+    return d;
+}
+
+void TurnSavingOff() {
+    g_saving_off = true;
+    g_report.saving_off = true;
+    g_notice_pending = true;
 }
 
 }  // namespace
@@ -86,6 +166,9 @@ void ResetSaveAccounts() {
         a = SaveAccount{};
     }
     g_current = nullptr;
+    g_saving_off = false;
+    g_report = SaveLoadReport{};
+    g_notice_pending = false;
 }
 
 bool SelectPrimaryUserSaveAccount(uint64_t primary_user_id) {
@@ -131,13 +214,22 @@ bool InitSaveData(uint32_t file_size) {
         g_ready_size = file_size;
         g_ready = true;
     }
-    return g_ready;
+    return IsSaveDataReady();
 }
 void ResetSaveDataReady() { g_ready = false; }
-bool IsSaveDataReady() { return g_ready; }
+bool IsSaveDataReady() { return g_ready && !g_saving_off; }
+bool IsSavingOff() { return g_saving_off; }
+const SaveLoadReport& GetSaveLoadReport() { return g_report; }
+
+bool TakeSaveDamageNotice(SaveLoadReport* out) {
+    if (!g_notice_pending) return false;
+    g_notice_pending = false;
+    if (out) *out = g_report;
+    return true;
+}
 
 bool CreateSaveFileIfAbsent(const void* image, uint32_t size) {
-    if (!g_ready) return false;
+    if (!IsSaveDataReady()) return false;
     return SaveFileCreate(kSaveFileName, image, size);
 }
 
@@ -149,37 +241,71 @@ bool LoadSaveFile() {
     if (!g_current) return false;
     SaveAccount& a = *g_current;
     ReleaseImage(a);
-    a.broken_copy_kept = false;
+    g_saving_off = false;
+    g_report = SaveLoadReport{};
+    g_notice_pending = false;
     InitSaveData(kSaveFileSize);
     for (uint32_t b = 0; b < kSaveBlockCount; ++b) a.serial[b] = a.copy_index[b] = a.pending_serial[b] = 0;
 
+    // A block or replay write cut short is finished (or dropped) before anything is read.
+    RecoverSaveFileJournal(kSaveFileName);
     const int64_t size = SaveFileSize(kSaveFileName);
-    if (size < 0) {
+    g_report.file_size = size;
+    if (size < 0 && !SaveFileExists(kSaveFileName)) {
         ResetSaveDataReady();
         return false;
     }
-    std::vector<uint8_t> bytes;
-    const bool known = size == kSaveFileSize || size == kOldSaveFileSize;
-    // Only the two known sizes are read whole; anything else has no valid block and would only
-    // be overwritten piecemeal, so it is kept aside and a fresh file takes its place.
-    if (!known || !SaveFileReadAll(kSaveFileName, kSaveFileSize, &bytes)) {
-        log::Error("save file %s is damaged (%lld bytes)", SavePath(kSaveFileName).c_str(),
-                   static_cast<long long>(size));
-        const std::string copy = KeepBrokenCopy(kSaveFileName);
-        if (copy.empty() || std::remove(SavePath(kSaveFileName).c_str()) != 0) {
-            // Without a safe copy the file stays untouched, and nothing may write into it.
-            log::Error("cannot keep a copy of the damaged save file; saving is off");
-            ResetSaveDataReady();
-            return false;
+    g_report.found = true;
+    // Never more than a whole file's worth is read: the bytes beyond cannot belong to it.
+    std::vector<uint8_t> image;
+    if (size < 0 || !SaveFileReadUpTo(kSaveFileName, kSaveFileSize, &image)) {
+        log::Error("save file %s cannot be read; saving is off so that nothing overwrites it",
+                   SavePath(kSaveFileName).c_str());
+        g_report.damaged = true;
+        TurnSavingOff();
+        return false;
+    }
+    const size_t available = image.size();
+    image.resize(kSaveFileSize, 0);
+    Examination e;
+    if (size == kSaveFileSize || size == kOldSaveFileSize) {
+        e = Examine(image.data(), available, static_cast<uint32_t>(size));
+    } else {
+        // A wrong size: read it the way more of it makes sense.
+        e = Examine(image.data(), available, kSaveFileSize);
+        Examination old = Examine(image.data(), available, kOldSaveFileSize);
+        if (old.passed > e.passed) e = old;
+    }
+    image.resize(e.layout);
+    e.damaged = e.damaged || size != static_cast<int64_t>(e.layout);  // bytes beyond the layout too
+    g_report.damaged = e.damaged;
+    g_report.layout_size = e.layout;
+    g_report.trailer_ok = e.trailer_ok;
+    for (uint32_t b = 0; b < kSaveBlockCount; ++b) g_report.blocks[b] = e.blocks[b];
+    g_report.region = e.region;
+    if (e.damaged) {
+        log::Warn("save file %s is damaged: %s", SavePath(kSaveFileName).c_str(), DescribeDamage(e, size).c_str());
+        Repair(image.data(), e);
+        const DamagedCopy copy = KeepDamagedCopy(kSaveFileName, uint64_t{kMaxDamagedCopies} * kSaveFileSize);
+        g_report.copy_name = copy.name;
+        g_report.new_copy = copy.fresh;
+        g_notice_pending = copy.fresh;
+        if (copy.name.empty()) {
+            log::Error("no copy of the damaged save file could be kept; it stays as it is and saving is off");
+            TurnSavingOff();
+        } else if (!SaveFileReplace(kSaveFileName, image.data(), image.size())) {
+            log::Error("the repaired save file could not be written; saving is off");
+            TurnSavingOff();
+        } else {
+            g_report.repaired = true;
         }
-        ResetSaveDataReady();
-        InitSaveData(kSaveFileSize);
-        return false;
     }
-    if (!AdoptSaveImage(bytes.data(), bytes.size())) {
+    if (!AdoptSaveImage(image.data(), image.size())) {
         ResetSaveDataReady();
         return false;
     }
+    ExtSaveDataUtility* u = ExtSaveDataUtility::GetInstance();
+    if (a.primary && u) u->MarkDamagedSlots(e.region);
     return true;
 }
 
@@ -234,7 +360,6 @@ int ReadSaveBlock(uint32_t block, void* record, uint32_t size) {
     if (!CheckSaveBlock(out, info.size)) {
         log::Warn("save block %u fails its check and reads as absent", block);
         a.serial[block] = 0;
-        KeepCopyOnce(a);
         return kSaveBadCheck;
     }
     return kSaveOk;
@@ -244,7 +369,7 @@ int WriteSaveBlock(uint32_t block, void* record, uint32_t size, bool flush) {
     if (!g_current) return kSaveAbsent;
     SaveAccount& a = *g_current;
     if (!a.image) return kSaveFailed;
-    if (!g_ready) {
+    if (!IsSaveDataReady()) {
         SetSaveFileError(kSaveErrorWrite);
         return kSaveFailed;
     }
@@ -326,6 +451,7 @@ uint32_t MigrateOldSaveFile() {
     if (!g_current) return 0;
     SaveAccount& a = *g_current;
     if (!a.image || a.image_size != kOldSaveFileSize) return 0;
+    if (g_saving_off) return kSaveErrorWrite;
     auto fresh = NewImage(kSaveFileSize);
     if (!fresh) return kSaveErrorWrite;
     uint8_t* img = fresh.get();

@@ -5,18 +5,51 @@
 //   0 GAME (2048)   2048 NETW (6640)   8688 SSTM (32)   8720 trailer (0xF0581138, 19, 24 zeros)
 //   8752 ADDI (409600)   zero to 419840   419840 replay region (0x900000 bytes)
 // The older file (9,447,424 bytes) has blocks 0-2 only and its replay region at 10240; it is
-// converted once. A file of any other size, or one that cannot be read, is kept beside the save
-// folder's copy as "data.bin.broken*" before anything replaces it.
+// converted once.
 // Each block: u32 tag, u32 head (version | write serial << 8; serial 1-0xFFFFFF), payload, and
-// in its last two bytes the low 16 bits of the CRC-32 of everything before them.
+// in its last two bytes the low 16 bits of the CRC-32 of everything before them. A block of all
+// zeros is absent (never written, or reset), not damaged.
 //
 // Rules: block calls act on the current account and run on one thread at a time (the main
 // thread, or the start-up save worker while the main thread leaves the save data alone). Blocks
-// are written back as the changed byte range only.
+// are written back as the changed byte range only, through the write journal (save_io.h): a
+// write cut short at any byte leaves the old or the new block, never a mix.
+//
+// Damage (LoadSaveFile). The file is checked whole at load: its size, each block (tag, version,
+// serial, check), the trailer, the replay region's CRC word and trailer, and every stored replay
+// by its own structure. A file of a wrong size is read by the layout under which more of it
+// passes (ties: the current one). When anything fails, nothing that passed is lost:
+//   1. a copy of the damaged file is kept beside it ("data.bin.broken", "data.bin.broken2", ...;
+//      one per distinct file, at most kMaxDamagedCopies of them, the oldest giving way);
+//   2. what failed is reset (the block or replay slot becomes all zeros), the trailers and the
+//      region's CRC word are restored, and data.bin is replaced by the result in one step;
+//   3. the load reports what it found (GetSaveLoadReport) and raises a notice for the player,
+//      once: TakeSaveDamageNotice.
+// When no copy can be kept (the file cannot be read, or is too large to copy), the file stays as
+// it is and saving is off until the next load: nothing writes into data.bin (IsSavingOff).
+//
+// Start-up, for the boot flow's save-load thread (call these; do not re-implement them):
+//     SelectPrimaryUserSaveAccount(id);
+//     if (!LoadSaveFile()) {               // no file (or an unreadable one: saving is off)
+//         InitSaveData(kSaveFileSize);
+//         CreateSaveFile(game, netw, sstm, addi);  // the store's fresh records; refused while off
+//         LoadSaveFile();                  // a created file loads; otherwise the image stays in memory
+//     }
+//     MigrateOldSaveFile();                // an old-size file becomes the current layout
+//     for each block: ReadSaveBlock -> kSaveOk: use it; anything else (absent, reset, bad check):
+//         reset the store's record to its defaults and WriteSaveBlock it (flush);
+//     UpgradeAdditionalSaveRecord on the ADDI record read with kSaveOk;
+//     ExtSaveDataUtility::RefreshWorkingCopy();
+//     SaveLoadReport notice; if (TakeSaveDamageNotice(&notice)) show the player one message:
+//         notice.saving_off ? "cannot be saved" : "was damaged; what could be kept was kept",
+//         naming notice.copy_name. Slots reset by the load read kSlotDamaged in the utility.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+
+#include "src/system/save/ext_save.h"
 
 namespace gumo::save {
 
@@ -52,7 +85,27 @@ struct SaveAccount {
     uint32_t pending_serial[kSaveBlockCount] = {};
     bool primary = false;
     bool loaded = false;
-    bool broken_copy_kept = false;  // a copy of a damaged file was kept during this load
+};
+
+enum SaveBlockState : uint8_t {
+    kBlockIntact = 0,  // passed every check
+    kBlockAbsent = 1,  // all zeros, or not part of the file's layout (ADDI of an old file)
+    kBlockReset = 2,   // failed a check (or was cut off) and was reset to zeros by the load
+};
+
+// What the last LoadSaveFile found.
+struct SaveLoadReport {
+    bool found = false;       // data.bin was there
+    bool damaged = false;     // something failed (see above)
+    bool repaired = false;    // data.bin was replaced by what passed its checks
+    bool saving_off = false;  // see IsSavingOff
+    int64_t file_size = -1;
+    uint32_t layout_size = 0;  // kSaveFileSize or kOldSaveFileSize: the layout it was read by
+    bool trailer_ok = true;
+    SaveBlockState blocks[kSaveBlockCount] = {};
+    ReplayRegionCheck region;  // slots as found: the damaged ones have been reset
+    std::string copy_name;     // the kept copy of the damaged file ("" none)
+    bool new_copy = false;     // this load made the copy (false: an equal copy was kept before)
 };
 
 void ResetSaveAccounts();
@@ -62,10 +115,15 @@ bool SelectPrimaryUserSaveAccount(uint64_t primary_user_id);
 bool SelectSaveAccount(const uint64_t& user_id);
 SaveAccount* GetCurrentSaveAccount();
 
-// Reads data.bin into the current account. False without an account or when there is no usable
-// file (none, or one that was damaged and has been kept aside as data.bin.broken*): the caller
-// then creates a fresh file.
+// Reads data.bin into the current account, finishing a write cut short first and salvaging a
+// damaged file (see above). False without an account, without a file, or when the file cannot be
+// read (saving is then off); the caller then creates a fresh image.
 bool LoadSaveFile();
+const SaveLoadReport& GetSaveLoadReport();
+// True once after a load that has something to tell the player: new damage, or saving off.
+bool TakeSaveDamageNotice(SaveLoadReport* out);
+// The last load found damage it could not keep a copy of: nothing writes into data.bin.
+bool IsSavingOff();
 // Picks the layout by the image size, hands the replay region to the save-data utility (primary
 // account) and records the block serials.
 bool LoadSaveBlockSerials();
@@ -94,7 +152,7 @@ uint8_t GetPlayerIconFrame();
 uint8_t GetPlayerIconCharacter();
 uint8_t GetPlayerIconBackground();
 
-// Save API.
+// Save API. Ready: initialised, and saving is not off.
 bool InitSaveData(uint32_t file_size);
 void ResetSaveDataReady();
 bool IsSaveDataReady();

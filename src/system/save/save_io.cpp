@@ -1,15 +1,20 @@
 #include "src/system/save/save_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "src/platform/os/env.h"
+#include "src/system/core/bytes.h"
+#include "src/system/core/crc.h"
 #include "src/system/core/log.h"
 
 namespace gumo::save {
@@ -79,6 +84,155 @@ bool WriteNewFile(const std::string& path, const void* data, size_t size, bool r
     return ok;
 }
 
+
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// ----- journal -----
+
+constexpr uint32_t kJournalMagic = 0x4C4E4A47;  // "GJNL"
+constexpr uint32_t kJournalVersion = 1;
+constexpr uint32_t kJournalMaxRanges = 64;
+constexpr uint32_t kJournalHeadSize = 32;
+// A whole save file's worth of ranges, with room for the table.
+constexpr uint64_t kJournalMaxBytes = 16ull << 20;
+
+std::string JournalPath(const char* name) { return SavePath(name) + ".journal"; }
+
+bool DropJournal(const std::string& jpath, const char* why) {
+    log::Warn("dropping the write journal %s: %s", jpath.c_str(), why);
+    if (truncate(jpath.c_str(), 0) != 0 && errno != ENOENT) return false;
+    return true;
+}
+
+std::vector<uint8_t> BuildJournal(uint64_t file_size, uint64_t file_id, const SaveWriteRange* ranges,
+                                  size_t count) {
+    uint64_t total = kJournalHeadSize + 16 * uint64_t{count} + 4;
+    for (size_t i = 0; i < count; ++i) total += ranges[i].size;
+    std::vector<uint8_t> j(static_cast<size_t>(total));
+    bytes::PutLe32(j.data(), kJournalMagic);
+    bytes::PutLe32(j.data() + 4, kJournalVersion);
+    bytes::PutLe64(j.data() + 8, file_size);
+    bytes::PutLe64(j.data() + 16, file_id);
+    bytes::PutLe32(j.data() + 24, static_cast<uint32_t>(count));
+    size_t at = kJournalHeadSize + 16 * count;
+    for (size_t i = 0; i < count; ++i) {
+        bytes::PutLe64(j.data() + kJournalHeadSize + 16 * i, ranges[i].offset);
+        bytes::PutLe64(j.data() + kJournalHeadSize + 16 * i + 8, ranges[i].size);
+        if (ranges[i].size) std::memcpy(j.data() + at, ranges[i].data, ranges[i].size);
+        at += ranges[i].size;
+    }
+    bytes::PutLe32(j.data() + at, Crc32(j.data(), at));
+    return j;
+}
+
+// The ranges go to the journal (synced), then in place (synced); the journal is then emptied.
+bool WriteRangesJournaled(const char* name, const SaveWriteRange* ranges, size_t count) {
+    uint64_t payload = 0;
+    for (size_t i = 0; i < count; ++i) payload += ranges[i].size;
+    if (payload == 0) return true;
+    const std::string path = SavePath(name);
+    auto fail = [&](int fd, const char* what) {
+        log::Error("writing %s failed: %s (%s)", path.c_str(), what, std::strerror(errno));
+        if (fd >= 0) close(fd);
+        SetSaveFileError(kSaveErrorWrite);
+        return false;
+    };
+    if (count > kJournalMaxRanges) return fail(-1, "too many ranges");
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return fail(-1, "cannot open it");
+    struct stat st{};
+    if (fstat(fd, &st) != 0) return fail(fd, "cannot examine it");
+    // A save write never grows the file: its ranges lie inside it.
+    for (size_t i = 0; i < count; ++i)
+        if (ranges[i].offset > static_cast<uint64_t>(st.st_size) ||
+            ranges[i].size > static_cast<uint64_t>(st.st_size) - ranges[i].offset)
+            return fail(fd, "a range lies beyond its end");
+    const std::vector<uint8_t> journal =
+        BuildJournal(static_cast<uint64_t>(st.st_size), static_cast<uint64_t>(st.st_ino), ranges, count);
+    const std::string jpath = JournalPath(name);
+    struct stat jst{};
+    const bool existed = stat(jpath.c_str(), &jst) == 0;
+    const int jfd = open(jpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (jfd < 0) return fail(fd, "cannot open its journal");
+    bool ok = WriteAll(jfd, journal.data(), journal.size(), 0) && fdatasync(jfd) == 0;
+    ok = close(jfd) == 0 && ok;
+    if (!ok) return fail(fd, "cannot write its journal");
+    if (!existed) SyncFolder(GetSaveFolder());
+    for (size_t i = 0; ok && i < count; ++i) ok = WriteAll(fd, ranges[i].data, ranges[i].size, ranges[i].offset);
+    ok = ok && fdatasync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok) return fail(-1, "a range did not reach it (the journal finishes it at the next load)");
+    if (truncate(jpath.c_str(), 0) != 0) log::Warn("cannot empty %s", jpath.c_str());
+    return true;
+}
+
+// ----- copies of damaged files -----
+
+struct Copy {
+    uint64_t index;
+    std::string name;
+    uint64_t size;
+};
+
+// "<name>.broken" is copy 1, "<name>.brokenN" copy N (N >= 2, no leading zero); oldest first.
+std::vector<Copy> FindCopies(const char* name) {
+    std::vector<Copy> out;
+    const std::string prefix = std::string(name) + ".broken";
+    DIR* d = opendir(GetSaveFolder().c_str());
+    if (!d) return out;
+    while (const dirent* e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (n.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = n.substr(prefix.size());
+        uint64_t index = 1;
+        if (!rest.empty()) {
+            if (rest.size() > 9 || rest[0] == '0' ||
+                !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                continue;
+            index = std::stoull(rest);
+            if (index < 2) continue;
+        }
+        struct stat st{};
+        if (stat(SavePath(n.c_str()).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        out.push_back({index, n, static_cast<uint64_t>(st.st_size)});
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end(), [](const Copy& a, const Copy& b) { return a.index < b.index; });
+    return out;
+}
+
+bool SameContent(int fd, const std::string& other, uint64_t size) {
+    const int ofd = open(other.c_str(), O_RDONLY | O_CLOEXEC);
+    if (ofd < 0) return false;
+    std::vector<uint8_t> a(1 << 16), b(1 << 16);
+    bool same = true;
+    for (uint64_t at = 0; same && at < size; at += a.size()) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(a.size(), size - at));
+        same = ReadAll(fd, a.data(), n, at) && ReadAll(ofd, b.data(), n, at) && std::memcmp(a.data(), b.data(), n) == 0;
+    }
+    close(ofd);
+    return same;
+}
+
+bool CopyToNewFile(int fd, uint64_t size, const std::string& to) {
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) return false;
+    std::vector<uint8_t> buf(1 << 16);
+    bool ok = true;
+    for (uint64_t at = 0; ok && at < size; at += buf.size()) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(buf.size(), size - at));
+        ok = ReadAll(fd, buf.data(), n, at) && WriteAll(out, buf.data(), n, at);
+    }
+    ok = ok && fdatasync(out) == 0;
+    ok = close(out) == 0 && ok;
+    return ok;
+}
+
 }  // namespace
 
 void SetSaveFolder(const std::string& folder) {
@@ -121,6 +275,13 @@ bool SaveFileCreate(const char* name, const void* data, size_t size) {
 
 bool SaveFileReplace(const char* name, const void* data, size_t size) {
     ++g_write_count;
+    // A journal of the file it replaces must never be written into the new one.
+    const std::string jpath = JournalPath(name);
+    const int jfd = open(jpath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (jfd >= 0) {
+        fdatasync(jfd);
+        close(jfd);
+    }
     if (!WriteNewFile(SavePath(name), data, size, true)) {
         log::Error("cannot write %s: %s", SavePath(name).c_str(), std::strerror(errno));
         SetSaveFileError(kSaveErrorWrite);
@@ -152,6 +313,24 @@ bool SaveFileReadAll(const char* name, uint64_t max_size, std::vector<uint8_t>* 
     return ok;
 }
 
+bool SaveFileReadUpTo(const char* name, uint64_t max_size, std::vector<uint8_t>* out) {
+    out->clear();
+    const int fd = open(SavePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        out->resize(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), max_size)));
+        ok = ReadAll(fd, out->data(), out->size(), 0);
+    }
+    close(fd);
+    if (!ok) {
+        out->clear();
+        SetSaveFileError(kSaveErrorRead);
+    }
+    return ok;
+}
+
 bool SaveFileReadAt(const char* name, uint64_t offset, void* buffer, size_t size) {
     const int fd = open(SavePath(name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -165,22 +344,8 @@ bool SaveFileReadAt(const char* name, uint64_t offset, void* buffer, size_t size
 }
 
 bool SaveFileWriteAt(const char* name, uint64_t offset, const void* data, size_t size) {
-    if (size == 0) return true;
-    const std::string path = SavePath(name);
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        log::Error("cannot open %s for writing: %s", path.c_str(), std::strerror(errno));
-        SetSaveFileError(kSaveErrorWrite);
-        return false;
-    }
-    bool ok = WriteAll(fd, data, size, offset) && fdatasync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok) {
-        log::Error("writing %zu bytes at %llu of %s failed", size, static_cast<unsigned long long>(offset),
-                   path.c_str());
-        SetSaveFileError(kSaveErrorWrite);
-    }
-    return ok;
+    const SaveWriteRange range{offset, data, size};
+    return WriteRangesJournaled(name, &range, 1);
 }
 
 bool SaveFileWriteCopyAt(const char* name, uint64_t offset, const void* data, size_t size) {
@@ -191,49 +356,155 @@ bool SaveFileWriteCopyAt(const char* name, uint64_t offset, const void* data, si
 bool SaveFileWriteRangesAt(const char* name, const SaveWriteRange* ranges, size_t count) {
     if (count == 0) return true;
     ++g_write_count;
+    return WriteRangesJournaled(name, ranges, count);
+}
+
+bool RecoverSaveFileJournal(const char* name) {
+    const std::string jpath = JournalPath(name);
+    std::vector<uint8_t> j;
+    {
+        const int fd = open(jpath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return errno == ENOENT;
+        struct stat st{};
+        bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (ok && st.st_size == 0) {
+            close(fd);
+            return true;
+        }
+        // Anything larger than the largest journal a save write makes is not one of ours.
+        ok = ok && static_cast<uint64_t>(st.st_size) <= kJournalMaxBytes;
+        if (ok) {
+            j.resize(static_cast<size_t>(st.st_size));
+            ok = ReadAll(fd, j.data(), j.size(), 0);
+        }
+        close(fd);
+        if (!ok) return DropJournal(jpath, "it cannot be read or is too large");
+    }
+    if (j.size() < kJournalHeadSize + 4 || bytes::Le32(j.data()) != kJournalMagic ||
+        bytes::Le32(j.data() + 4) != kJournalVersion)
+        return DropJournal(jpath, "it is incomplete");
+    if (bytes::Le32(j.data() + j.size() - 4) != Crc32(j.data(), j.size() - 4))
+        return DropJournal(jpath, "it is incomplete (the write was cut short before the file was touched)");
+    const uint64_t file_size = bytes::Le64(j.data() + 8);
+    const uint64_t file_id = bytes::Le64(j.data() + 16);
+    const uint32_t count = bytes::Le32(j.data() + 24);
+    if (count == 0 || count > kJournalMaxRanges || kJournalHeadSize + uint64_t{count} * 16 > j.size() - 4)
+        return DropJournal(jpath, "its range table is damaged");
+    std::vector<SaveWriteRange> ranges;
+    uint64_t at = kJournalHeadSize + uint64_t{count} * 16;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = j.data() + kJournalHeadSize + i * 16;
+        const uint64_t offset = bytes::Le64(e), length = bytes::Le64(e + 8);
+        if (length > j.size() - 4 - at || offset > file_size || length > file_size - offset)
+            return DropJournal(jpath, "its ranges do not fit");
+        ranges.push_back({offset, j.data() + at, static_cast<size_t>(length)});
+        at += length;
+    }
+    if (at != j.size() - 4) return DropJournal(jpath, "its ranges do not fit");
     const std::string path = SavePath(name);
     const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
-        log::Error("cannot open %s for writing: %s", path.c_str(), std::strerror(errno));
+        if (errno == ENOENT) return DropJournal(jpath, "its file is gone");
+        log::Error("cannot open %s to finish an interrupted write: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) != file_size ||
+        static_cast<uint64_t>(st.st_ino) != file_id) {
+        close(fd);
+        return DropJournal(jpath, "it belongs to an earlier file of that name");
+    }
+    bool ok = true;
+    for (const auto& r : ranges) ok = ok && WriteAll(fd, r.data, r.size, r.offset);
+    ok = fdatasync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (!ok) {
+        log::Error("finishing an interrupted write of %s failed", path.c_str());
         SetSaveFileError(kSaveErrorWrite);
         return false;
     }
-    bool ok = true;
-    for (size_t i = 0; ok && i < count; ++i) {
-        ok = WriteAll(fd, ranges[i].data, ranges[i].size, ranges[i].offset);
-        if (!ok)
-            log::Error("writing %zu bytes at %llu of %s failed", ranges[i].size,
-                       static_cast<unsigned long long>(ranges[i].offset), path.c_str());
-    }
-    ok = ok && fdatasync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok) SetSaveFileError(kSaveErrorWrite);
-    return ok;
+    log::Warn("finished a write of %s that was cut short (%u ranges)", path.c_str(), count);
+    // Writing the same ranges again would be harmless, so the emptying need not be synced.
+    if (truncate(jpath.c_str(), 0) != 0) log::Warn("cannot empty %s", jpath.c_str());
+    return true;
 }
 
 void SetSaveWriteCutForTest(int64_t bytes) { g_write_cut = bytes; }
 
-std::string KeepBrokenCopy(const char* name) {
-    std::vector<uint8_t> bytes;
+std::vector<std::string> ListDamagedCopies(const char* name) {
+    std::vector<std::string> out;
+    for (const auto& c : FindCopies(name)) out.push_back(c.name);
+    return out;
+}
+
+DamagedCopy KeepDamagedCopy(const char* name, uint64_t max_bytes, bool move) {
     const std::string path = SavePath(name);
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
+    std::vector<Copy> copies = FindCopies(name);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st{};
-    bool ok = fstat(fd, &st) == 0;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(st.st_size));
-        ok = ReadAll(fd, bytes.data(), bytes.size(), 0);
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        // Not a file (a folder of that name): only moving it aside keeps it.
+        close(fd);
+        fd = -1;
     }
-    close(fd);
-    if (!ok) return {};
-    for (int i = 1; i < 1000; ++i) {
-        std::string copy = std::string(name) + ".broken" + (i > 1 ? std::to_string(i) : "");
-        if (SaveFileExists(copy.c_str())) continue;
-        if (!WriteNewFile(SavePath(copy.c_str()), bytes.data(), bytes.size(), false)) return {};
-        log::Warn("kept a copy of the damaged %s as %s", path.c_str(), copy.c_str());
-        return copy;
+    if (fd < 0 && !move) {
+        log::Error("cannot read the damaged %s to keep a copy: %s", path.c_str(), std::strerror(errno));
+        return {};
     }
-    return {};
+    const uint64_t size = fd >= 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    // A copy of the same bytes is already kept: nothing new to keep.
+    if (fd >= 0) {
+        for (const auto& c : copies) {
+            if (c.size != size || !SameContent(fd, SavePath(c.name.c_str()), size)) continue;
+            close(fd);
+            if (move && rename(path.c_str(), SavePath(c.name.c_str()).c_str()) != 0) return {};
+            return {c.name, false};
+        }
+    }
+    if (!move && size > max_bytes) {
+        close(fd);
+        log::Error("the damaged %s (%llu bytes) is too large to keep a copy of", path.c_str(),
+                   static_cast<unsigned long long>(size));
+        return {};
+    }
+    const uint64_t index = copies.empty() ? 1 : copies.back().index + 1;
+    const std::string copy = std::string(name) + ".broken" + (index > 1 ? std::to_string(index) : "");
+    const std::string copy_path = SavePath(copy.c_str());
+    const std::string tmp = copy_path + ".tmp";
+    if (!move) {
+        const bool ok = CopyToNewFile(fd, size, tmp);
+        close(fd);
+        if (!ok) {
+            unlink(tmp.c_str());
+            log::Error("cannot write a copy of the damaged %s: %s", path.c_str(), std::strerror(errno));
+            return {};
+        }
+    } else if (fd >= 0) {
+        close(fd);
+    }
+    // The oldest copies give way: at most kMaxDamagedCopies, and (for copies made) max_bytes.
+    uint64_t total = size;
+    for (const auto& c : copies) total += c.size;
+    while (!copies.empty() && (copies.size() + 1 > kMaxDamagedCopies || (!move && total > max_bytes))) {
+        log::Warn("dropping the oldest kept copy %s", copies.front().name.c_str());
+        unlink(SavePath(copies.front().name.c_str()).c_str());
+        total -= copies.front().size;
+        copies.erase(copies.begin());
+    }
+    bool ok;
+    if (move) {
+        ok = rename(path.c_str(), copy_path.c_str()) == 0;
+    } else {
+        // link() never replaces a file, so no copy is ever overwritten.
+        ok = link(tmp.c_str(), copy_path.c_str()) == 0;
+        unlink(tmp.c_str());
+    }
+    if (!ok) {
+        log::Error("cannot keep %s as %s: %s", path.c_str(), copy.c_str(), std::strerror(errno));
+        return {};
+    }
+    log::Warn("kept the damaged %s as %s", path.c_str(), copy.c_str());
+    return {copy, true};
 }
 
 }  // namespace gumo::save

@@ -4,8 +4,17 @@
 // successful when every byte reached the file.
 //
 // Range writes go into the existing file in place, never truncating or creating it, so bytes
-// outside the range are never touched; whole-file writes (creation, conversion) go to a
+// outside the ranges are never touched; whole-file writes (creation, conversion, repair) go to a
 // temporary file that replaces the target only when complete.
+//
+// Range writes land whole or not at all. Before the first byte goes in place, the ranges are
+// written with their offsets and a CRC-32 to "<name>.journal" and synced; then they are written
+// in place and synced, and the journal is emptied. RecoverSaveFileJournal, run before the file is
+// read, writes a complete journal's ranges again (a write cut short in place is finished) and
+// drops an incomplete one (nothing of that write reached the file). Journal layout
+// (little-endian): u32 "GJNL", u32 version 1, u64 size of the target file, u32 range count
+// (1-64), u32 zero, count x {u64 offset, u64 length}, the ranges' bytes in order, u32 CRC-32 of
+// everything before it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -39,22 +48,40 @@ bool WriteFileAtomically(const char* name, const void* data, size_t size);
 // Reads the whole file when its size is at most max_size; false when missing (error code
 // untouched), too large or unreadable (error code 3).
 bool SaveFileReadAll(const char* name, uint64_t max_size, std::vector<uint8_t>* out);
+// Reads the first min(file size, max_size) bytes; false as SaveFileReadAll, but never for size.
+bool SaveFileReadUpTo(const char* name, uint64_t max_size, std::vector<uint8_t>* out);
 bool SaveFileReadAt(const char* name, uint64_t offset, void* buffer, size_t size);
 // Writes into the existing file at offset; a missing file is not created. Size 0 is true.
 bool SaveFileWriteAt(const char* name, uint64_t offset, const void* data, size_t size);
 // As SaveFileWriteAt, raising the write counter first.
 bool SaveFileWriteCopyAt(const char* name, uint64_t offset, const void* data, size_t size);
-// Writes several ranges into the existing file in the order given, with one open and one sync,
-// raising the write counter once. False when any range did not reach the file whole.
+// Writes several ranges (at most 64) into the existing file in the order given, through the
+// journal, raising the write counter once. False when any range did not reach the file whole.
 struct SaveWriteRange {
     uint64_t offset;
     const void* data;
     size_t size;
 };
 bool SaveFileWriteRangesAt(const char* name, const SaveWriteRange* ranges, size_t count);
-// Copies the file to "<name>.broken" (or ".broken2", ".broken3", ... when taken) beside it.
-// Returns the copy's file name, or "" when the copy could not be made.
-std::string KeepBrokenCopy(const char* name);
+// Finishes or drops a write cut short (see above); true when nothing is left to do. A journal
+// that does not match the file (size, bounds) is dropped with a warning.
+bool RecoverSaveFileJournal(const char* name);
+
+// Keeps a copy of a damaged file beside it before anything replaces it: "<name>.broken", then
+// "<name>.broken2", ".broken3", ... (numbers only grow). A file equal to a copy already kept is
+// not copied again; at most kMaxDamagedCopies copies of one file, of max_bytes in all, are kept,
+// and the oldest copies give way to a new one. With move the file itself is renamed to the copy's
+// name (costs no space, so only the number bound applies; for files the caller will write anew).
+// name is "" when no copy could be kept (unreadable, larger than max_bytes, or the write failed);
+// fresh is false when an equal copy was already there.
+constexpr uint32_t kMaxDamagedCopies = 4;
+struct DamagedCopy {
+    std::string name;
+    bool fresh = false;
+};
+DamagedCopy KeepDamagedCopy(const char* name, uint64_t max_bytes, bool move = false);
+// The copies kept of a file, oldest first.
+std::vector<std::string> ListDamagedCopies(const char* name);
 // Total bytes handed to the file system by writes since start (for measurements).
 uint64_t GetSaveBytesWritten();
 // Tests: after this many more bytes every write stops short and fails, as if the machine lost

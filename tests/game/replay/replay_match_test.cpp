@@ -11,6 +11,7 @@
 #include "src/game/match/match_setup.h"
 #include "src/game/replay/main_services.h"
 #include "src/game/replay/replay_player.h"
+#include "tests/game/replay/synthetic_replay.h"
 #include "src/game/rules/fever/fever_mode.h"
 #include "src/game/rules/player/game_mode.h"
 #include "src/game/rules/player/player.h"
@@ -104,6 +105,44 @@ INSTANTIATE_TEST_SUITE_P(ClassicAndFever, ReplaySaveTest,
                            return std::string(i.param.rule == 0 ? "Fever" : "Classic") +
                                   std::to_string(i.param.players) + "Players" + (i.param.cpu.empty() ? "" : "Cpu");
                          });
+
+// The save load checks every stored replay by the record's own structure: one whose round header
+// points its stream outside the body is reset (a copy of the file kept) and listed as damaged; the
+// replay beside it survives bit for bit.
+TEST_F(ReplaySaveFixture, StoredReplaysAreCheckedByTheirStructureAtLoad) {
+  const std::vector<u8> a = Testing::MakeSyntheticReplay(2, 3, 200);
+  const std::vector<u8> b = Testing::MakeSyntheticReplay(3, 2, 150);
+  auto* u = gumo::save::ExtSaveDataUtility::GetInstance();
+  for (const auto* img : {&a, &b}) {
+    ASSERT_TRUE(u->RequestSaveNewReplay(img->data()));
+    RunUtility();
+    ASSERT_EQ(u->result(), gumo::save::kReplayWritten);
+  }
+  std::vector<uint8_t> f = ReadFileBytes();
+  // Slot 2's body holds image bytes 368 on: its first round header's stream length of player 0.
+  const uint64_t body2 = gumo::save::kReplayRegionOffset + gumo::save::kReplayBodiesOffset + 2ull * gumo::save::kReplayBodySize;
+  Put32(&f[body2 + kBodyOffset + Rnd::kStreamLengths - kHeaderSize], 0x7FFFFFFF);
+  WriteFileBytes(f);
+
+  gumo::save::ResetSaveAccounts();
+  ASSERT_TRUE(gumo::save::SelectPrimaryUserSaveAccount(77));
+  ASSERT_TRUE(gumo::save::LoadSaveFile());
+  u->RefreshWorkingCopy();
+  const auto& report = gumo::save::GetSaveLoadReport();
+  EXPECT_TRUE(report.damaged);
+  EXPECT_EQ(report.region.slots[1], gumo::save::kSlotNormal);
+  EXPECT_EQ(report.region.slots[2], gumo::save::kSlotDamaged);
+  EXPECT_EQ(u->GetSlotState(2), gumo::save::kSlotDamaged);
+  EXPECT_EQ(ReadFileBytes(std::string(gumo::save::kSaveFileName) + ".broken"), f);
+  ASSERT_TRUE(u->RequestReadReplay(1));
+  RunUtility();
+  EXPECT_TRUE(std::equal(a.begin(), a.begin() + kImageSize, u->replay_record()));
+  std::vector<u8> native;
+  std::string error;
+  ASSERT_TRUE(u->RequestReadReplay(2));
+  RunUtility();
+  EXPECT_FALSE(LoadReplayImage(u->replay_record(), kImageSize, &native, &error));
+}
 
 TEST_F(ReplaySaveFixture, SequenceServicesSaveTheReplay) {
   InitGameSettingStore();

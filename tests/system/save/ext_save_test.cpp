@@ -183,7 +183,8 @@ TEST_F(ExtSaveTest, AFailedWriteIsNotReportedAsStored) {
 }
 
 // A stored replay writes its slot and the CRC word, nothing between: 92788 bytes even for the
-// last slot, whose body lies 9 MB into the region.
+// last slot, whose body lies 9 MB into the region. Every write goes first into the journal (a
+// 32-byte head, 16 bytes per range, the bytes, a 4-byte check), then in place.
 TEST_F(ExtSaveTest, StoringAReplayWritesOnlyItsSlotAndTheCrcWord) {
     std::vector<uint8_t> headers(kReplayHeadersSize, 0);
     for (uint32_t s = 1; s < 100; ++s) {
@@ -193,13 +194,13 @@ TEST_F(ExtSaveTest, StoringAReplayWritesOnlyItsSlotAndTheCrcWord) {
     uint64_t before = GetSaveBytesWritten();
     ASSERT_TRUE(u_->RequestWriteReplayHeaders(headers.data()));
     RunToIdle();
-    EXPECT_EQ(GetSaveBytesWritten() - before, uint64_t{kReplayHeadersSize} + 4);
+    EXPECT_EQ(GetSaveBytesWritten() - before, 2 * (uint64_t{kReplayHeadersSize} + 4) + 32 + 2 * 16 + 4);
     before = GetSaveBytesWritten();
     ASSERT_TRUE(u_->RequestSaveNewReplay(Replay(200).data()));
     RunToIdle();
     EXPECT_EQ(u_->result(), kReplayWritten);
     EXPECT_EQ(u_->target_slot(), 100u);
-    EXPECT_EQ(GetSaveBytesWritten() - before, uint64_t{kReplayRecordSize} + 4);
+    EXPECT_EQ(GetSaveBytesWritten() - before, 2 * (uint64_t{kReplayRecordSize} + 4) + 32 + 3 * 16 + 4);
     EXPECT_EQ(u_->DirtyBytes(), 0u);
     ExpectCrcAndFileMatch();
 }

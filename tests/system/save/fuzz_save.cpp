@@ -1,8 +1,10 @@
 // Fuzz target: the save-file loader. The input is laid over the start of a save image (the
 // first byte picks the current or the older size; with bit 1 the second half lands on the
-// replay region); the blocks are then found, read and checked, the ADDI record upgraded, and
-// with bit 2 the region's headers and a slot read through the save-data utility.
+// replay region); the region is checked as the start-up load checks it, the blocks are found,
+// read and checked, the ADDI record upgraded, and with bit 2 the region's headers and a slot read
+// through the save-data utility.
 #include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(img, data + 1, L.dirty_blocks);
     std::memcpy(img + L.region, data + 1 + half, L.dirty_region);
     for (uint32_t b = 0; b < kSaveBlockCount; ++b) a->serial[b] = 0;
+    // The start-up load's check of the region: CRC word, trailer, every slot in use.
+    const ReplayRegionCheck check = CheckReplayRegion(img + L.region, L.dirty_region);
+    if (check.normal + check.damaged > kReplaySlotCount) std::abort();
     if (!LoadSaveBlockSerials()) return 0;
     static std::vector<uint8_t> rec(409600);
     // The 400 KB ADDI block is checked only with bit 3, to keep most inputs cheap.

@@ -71,7 +71,9 @@ TEST_F(SaveFixture, DirtyRangesMergeIntoOneWrite) {
     ASSERT_EQ(WriteSaveBlock(3, a.data(), 409600, false), kSaveOk);
     EXPECT_EQ(GetSaveBytesWritten(), before);
     ASSERT_EQ(WriteSaveBlock(2, s.data(), 32, true), kSaveOk);
-    EXPECT_EQ(GetSaveBytesWritten() - before, 418352u);
+    // One range, 0 to 8752 + 409600: once into the journal (32-byte head, one 16-byte range
+    // entry, the bytes, a 4-byte check) and once in place.
+    EXPECT_EQ(GetSaveBytesWritten() - before, (32u + 16u + 418352u + 4u) + 418352u);
     EXPECT_EQ(GetSaveFileWriteCount() - writes, 1u);
     EXPECT_EQ(PollSaveBlockWrites(), kSaveOk);
     ASSERT_TRUE(LoadSaveFile());
@@ -99,33 +101,28 @@ TEST_F(SaveFixture, WriteFailuresAreReported) {
     EXPECT_EQ(GetSaveFileErrorCode(), 2u);
 }
 
-TEST_F(SaveFixture, BadSizesAreKeptAsideAndReplaced) {
-    for (size_t size : {size_t{0}, size_t{1234}}) {
-        std::vector<uint8_t> junk(size);
-        for (size_t i = 0; i < size; ++i) junk[i] = static_cast<uint8_t>(i * 7);
-        WriteFileBytes(junk);
-        ASSERT_TRUE(SelectPrimaryUserSaveAccount(1));
-        EXPECT_FALSE(LoadSaveFile()) << size;
-        EXPECT_EQ(ReadFileBytes(std::string(kSaveFileName) + ".broken"), junk) << size;
-        EXPECT_FALSE(std::filesystem::exists(Path()));
-        ASSERT_TRUE(CreateSaveFile(nullptr, nullptr, nullptr, nullptr));
-        EXPECT_TRUE(LoadSaveFile());
-        std::filesystem::remove(Path(std::string(kSaveFileName) + ".broken"));
-        std::filesystem::remove(Path());
-    }
-}
-
-TEST_F(SaveFixture, BlockWithBadCheckReadsAbsentAndTheFileIsKept) {
+TEST_F(SaveFixture, BlockWithBadCheckIsResetOnceWithOneCopyKept) {
     CreateAndLoad();
     auto f = ReadFileBytes();
     f[2048 + 100] ^= 0xFF;  // inside NETW
     WriteFileBytes(f);
     ASSERT_TRUE(LoadSaveFile());
+    EXPECT_EQ(GetSaveLoadReport().blocks[1], kBlockReset);
     std::vector<uint8_t> rec(6640);
-    EXPECT_EQ(ReadSaveBlock(1, rec.data(), 6640), kSaveBadCheck);
     EXPECT_EQ(ReadSaveBlock(1, rec.data(), 6640), kSaveAbsent);
     EXPECT_EQ(ReadSaveBlock(0, rec.data(), 2048), kSaveOk);
     EXPECT_EQ(ReadFileBytes(std::string(kSaveFileName) + ".broken"), f);
+    SaveLoadReport notice;
+    EXPECT_TRUE(TakeSaveDamageNotice(&notice));
+    EXPECT_EQ(notice.copy_name, std::string(kSaveFileName) + ".broken");
+    EXPECT_FALSE(TakeSaveDamageNotice(&notice)) << "told once";
+    // The reset block is all zeros in the file: the next load finds nothing wrong.
+    const auto repaired = ReadFileBytes();
+    EXPECT_TRUE(std::all_of(&repaired[2048], &repaired[2048 + 6640], [](uint8_t b) { return b == 0; }));
+    ASSERT_TRUE(LoadSaveFile());
+    EXPECT_FALSE(GetSaveLoadReport().damaged);
+    EXPECT_FALSE(TakeSaveDamageNotice(nullptr));
+    EXPECT_EQ(ListDamagedCopies(kSaveFileName).size(), 1u);
 }
 
 TEST_F(SaveFixture, TagOrVersionMismatchReadsAbsent) {
@@ -185,6 +182,7 @@ std::vector<uint8_t> OldFile() {
     // The old replay region: a stored replay right at its start, and data throughout.
     std::memcpy(&f[10240 + 8], "GREC", 4);
     for (uint32_t i = 12; i < kReplayRegionSize; i += 997) f[10240 + i] = static_cast<uint8_t>(i);
+    StampFreshReplayRegion(&f[10240]);  // its check word and trailer
     return f;
 }
 
