@@ -2,9 +2,13 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "src/system/core/log.h"
 #include "src/system/core/text.h"
@@ -14,7 +18,8 @@ namespace gumo::config {
 namespace {
 
 constexpr const char* kFileName = "config.ini";
-constexpr uint64_t kMaxFileSize = 1 << 20;
+// The file the game writes is about 1.5 KB; anything beyond this is not a settings file.
+constexpr uint64_t kMaxFileSize = 64 << 10;
 constexpr size_t kMaxTextUnits = 255;
 
 const uint8_t kDefaultKeys[kActionCount][3] = {
@@ -32,11 +37,13 @@ const char* const kActionNames[kActionCount] = {"Left",        "Right",      "Ha
 
 struct State {
     bool loaded = false;
+    bool writable = true;  // false: the file on disk could not be kept, so it is never replaced
     GraphicsConfig graphics;
     AudioConfig audio;
     InputConfig input;
     GraphicsConfig* edit_target = nullptr;
     int32_t desk_x = 0, desk_y = 0, desk_w = 1920, desk_h = 1080;
+    std::vector<DisplayMode> modes;
 };
 State g;
 
@@ -50,6 +57,14 @@ float ClampUnit(float v, float fallback) {
     return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
 }
 
+// Keeps at most kMaxTextUnits units, never splitting a surrogate pair.
+void LimitText(std::u16string& w) {
+    if (w.size() <= kMaxTextUnits) return;
+    size_t n = kMaxTextUnits;
+    if (w[n - 1] >= 0xD800 && w[n - 1] <= 0xDBFF) --n;
+    w.resize(n);
+}
+
 void ClampGraphics(GraphicsConfig& c) {
     c.X = Clamp(c.X, -kMaxPos, kMaxPos);
     c.Y = Clamp(c.Y, -kMaxPos, kMaxPos);
@@ -60,7 +75,7 @@ void ClampGraphics(GraphicsConfig& c) {
     c.FullScreen = c.FullScreen ? 1 : 0;
     c.Borderless = c.Borderless ? 1 : 0;
     c.VSync = c.VSync ? 1 : 0;
-    if (c.Description.size() > kMaxTextUnits) c.Description.resize(kMaxTextUnits);
+    LimitText(c.Description);
 }
 
 void ClampAudio(AudioConfig& c) {
@@ -68,8 +83,8 @@ void ClampAudio(AudioConfig& c) {
     c.SFXVolume = ClampUnit(c.SFXVolume, 1.0f);
     c.VOVolume = ClampUnit(c.VOVolume, 1.0f);
     c.JPAudio = c.JPAudio ? 1 : 0;
-    if (c.DeviceID.size() > kMaxTextUnits) c.DeviceID.resize(kMaxTextUnits);
-    if (c.Description.size() > kMaxTextUnits) c.Description.resize(kMaxTextUnits);
+    LimitText(c.DeviceID);
+    LimitText(c.Description);
 }
 
 void ClampInput(InputConfig& c) {
@@ -114,88 +129,205 @@ void InputDefaults(InputConfig& c) {
     KeyDefaults(c);
 }
 
-std::u16string FromUtf8(const char* s) {
-    if (!s) return {};
-    std::u16string w = Utf8ToUtf16(std::string(s));
-    if (w.size() > kMaxTextUnits) w.resize(kMaxTextUnits);
-    return w;
-}
+// Reads the file's values into the records (which hold the defaults). A value that does not
+// parse, or lies outside its valid range, is clamped or left at its default, with a warning that
+// names the element and the attribute; `changed` then tells that the file will be written back
+// with other values than it holds.
+class FileReader {
+public:
+    bool changed = false;
 
-void ReadText(const tinyxml2::XMLElement* parent, const char* name, std::u16string* out) {
-    const tinyxml2::XMLElement* e = parent->FirstChildElement(name);
-    if (e && e->GetText()) *out = FromUtf8(e->GetText());
-}
+    void Read(const tinyxml2::XMLDocument& doc) {
+        if (const auto* e = doc.FirstChildElement("GraphicsConfig")) ReadGraphics(e);
+        if (const auto* e = doc.FirstChildElement("AudioConfig")) ReadAudio(e);
+        if (const auto* e = doc.FirstChildElement("InputConfig")) ReadInput(e);
+    }
 
-void ReadFile(const tinyxml2::XMLDocument& doc) {
-    using tinyxml2::XML_SUCCESS;
-    if (const auto* e = doc.FirstChildElement("GraphicsConfig")) {
+private:
+    const char* element_ = "";
+
+    void Warn(const char* attr, const char* text, const std::string& what) {
+        log::Warn("config.ini: %s %s=\"%.40s\" %s", element_, attr, text ? text : "", what.c_str());
+        changed = true;
+    }
+    // A whole number (decimal, or hexadecimal after 0x); false without a warning when missing.
+    bool Int(const tinyxml2::XMLElement* e, const char* attr, int64_t* out) {
+        const char* t = e->Attribute(attr);
+        if (!t) return false;
+        const char* p = t;
+        while (*p == ' ') ++p;
+        const bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+        errno = 0;
+        char* end = nullptr;
+        const long long v = std::strtoll(p, &end, hex ? 16 : 10);
+        while (end && *end == ' ') ++end;
+        if (end == p || !end || *end != '\0' || errno == ERANGE) {
+            Warn(attr, t, "is not a whole number; the default stays");
+            return false;
+        }
+        *out = v;
+        return true;
+    }
+    bool Float(const tinyxml2::XMLElement* e, const char* attr, float* out) {
+        const char* t = e->Attribute(attr);
+        if (!t) return false;
+        float v;
+        if (e->QueryFloatAttribute(attr, &v) != tinyxml2::XML_SUCCESS || std::isnan(v)) {
+            Warn(attr, t, "is not a number; the default stays");
+            return false;
+        }
+        *out = v;
+        return true;
+    }
+    int64_t Clamp(const tinyxml2::XMLElement* e, const char* attr, int64_t v, int64_t lo, int64_t hi) {
+        if (v >= lo && v <= hi) return v;
+        const int64_t c = v < lo ? lo : hi;
+        Warn(attr, e->Attribute(attr), "is outside " + std::to_string(lo) + "-" + std::to_string(hi) + "; " +
+                                           std::to_string(c) + " is used");
+        return c;
+    }
+    void Flag(const tinyxml2::XMLElement* e, const char* attr, uint8_t* out) {
+        int64_t v;
+        if (Int(e, attr, &v)) *out = v != 0 ? 1 : 0;
+    }
+    void Unit(const tinyxml2::XMLElement* e, const char* attr, float* out) {
+        float v;
+        if (!Float(e, attr, &v)) return;
+        if (v < 0.0f || v > 1.0f) {
+            const float c = v < 0.0f ? 0.0f : 1.0f;
+            Warn(attr, e->Attribute(attr), "is outside 0-1; " + std::to_string(static_cast<int>(c)) + " is used");
+            v = c;
+        }
+        *out = v;
+    }
+    // Child text of any UTF-8; text that is not UTF-8 leaves the default.
+    void Text(const tinyxml2::XMLElement* parent, const char* name, std::u16string* out) {
+        const tinyxml2::XMLElement* e = parent->FirstChildElement(name);
+        if (!e || !e->GetText()) return;
+        std::u16string w;
+        if (!DecodeUtf8(e->GetText(), &w)) {
+            Warn(name, e->GetText(), "is not UTF-8 text; the default stays");
+            return;
+        }
+        if (w.size() > kMaxTextUnits) Warn(name, e->GetText(), "is longer than 255 characters; it is cut");
+        LimitText(w);
+        *out = std::move(w);
+    }
+
+    void ReadGraphics(const tinyxml2::XMLElement* e) {
+        element_ = "GraphicsConfig";
         auto& c = g.graphics;
-        int x, y, w, h, v;
-        if (e->QueryIntAttribute("X", &x) == XML_SUCCESS && e->QueryIntAttribute("Y", &y) == XML_SUCCESS &&
-            e->QueryIntAttribute("Width", &w) == XML_SUCCESS && e->QueryIntAttribute("Height", &h) == XML_SUCCESS) {
-            c.X = x;
-            c.Y = y;
-            c.Width = w;
-            c.Height = h;
+        int64_t x, y, w, h;
+        const bool hx = Int(e, "X", &x), hy = Int(e, "Y", &y), hw = Int(e, "Width", &w), hh = Int(e, "Height", &h);
+        // The four replace the defaults only together.
+        if (hx && hy && hw && hh) {
+            c.X = static_cast<int32_t>(Clamp(e, "X", x, -kMaxPos, kMaxPos));
+            c.Y = static_cast<int32_t>(Clamp(e, "Y", y, -kMaxPos, kMaxPos));
+            // A window fits on the desktop.
+            c.Width = static_cast<int32_t>(Clamp(e, "Width", w, kMinW, std::max(kMinW, g.desk_w)));
+            c.Height = static_cast<int32_t>(Clamp(e, "Height", h, kMinH, std::max(kMinH, g.desk_h)));
         }
-        if (e->QueryIntAttribute("FullScreenWidth", &w) == XML_SUCCESS &&
-            e->QueryIntAttribute("FullScreenHeight", &h) == XML_SUCCESS) {
-            c.FullScreenWidth = w;
-            c.FullScreenHeight = h;
+        const bool fw = Int(e, "FullScreenWidth", &w), fh = Int(e, "FullScreenHeight", &h);
+        if (fw && fh) {
+            // Full screen takes one of the display's modes; any other size gets the desktop's.
+            if (IsDisplayMode(w, h)) {
+                c.FullScreenWidth = static_cast<int32_t>(w);
+                c.FullScreenHeight = static_cast<int32_t>(h);
+            } else {
+                Warn("FullScreenWidth", e->Attribute("FullScreenWidth"),
+                     "x " + std::string(e->Attribute("FullScreenHeight")) + " is not a mode of the display; " +
+                         std::to_string(g.desk_w) + " x " + std::to_string(g.desk_h) + " is used");
+            }
         }
-        if (e->QueryIntAttribute("FullScreen", &v) == XML_SUCCESS) c.FullScreen = v != 0;
-        if (e->QueryIntAttribute("Borderless", &v) == XML_SUCCESS) c.Borderless = v != 0;
-        if (e->QueryIntAttribute("VSync", &v) == XML_SUCCESS) c.VSync = v != 0;
-        ReadText(e, "Description", &c.Description);
+        Flag(e, "FullScreen", &c.FullScreen);
+        Flag(e, "Borderless", &c.Borderless);
+        Flag(e, "VSync", &c.VSync);
+        Text(e, "Description", &c.Description);
         ClampGraphics(c);
     }
-    if (const auto* e = doc.FirstChildElement("AudioConfig")) {
+
+    void ReadAudio(const tinyxml2::XMLElement* e) {
+        element_ = "AudioConfig";
         auto& c = g.audio;
-        ReadText(e, "DeviceID", &c.DeviceID);
-        ReadText(e, "Description", &c.Description);
-        e->QueryFloatAttribute("BGMVolume", &c.BGMVolume);
-        e->QueryFloatAttribute("SFXVolume", &c.SFXVolume);
-        e->QueryFloatAttribute("VOVolume", &c.VOVolume);
-        int v;
-        if (e->QueryIntAttribute("JPAudio", &v) == XML_SUCCESS) c.JPAudio = v > 0;
+        Text(e, "DeviceID", &c.DeviceID);
+        Text(e, "Description", &c.Description);
+        Unit(e, "BGMVolume", &c.BGMVolume);
+        Unit(e, "SFXVolume", &c.SFXVolume);
+        Unit(e, "VOVolume", &c.VOVolume);
+        int64_t v;
+        if (Int(e, "JPAudio", &v)) c.JPAudio = v > 0;
         ClampAudio(c);
     }
-    if (const auto* e = doc.FirstChildElement("InputConfig")) {
+
+    void ReadInput(const tinyxml2::XMLElement* e) {
+        element_ = "InputConfig";
         auto& c = g.input;
-        int64_t mode;
-        if (e->QueryInt64Attribute("Mode", &mode) == XML_SUCCESS)
-            c.Mode = static_cast<uint32_t>(mode < 0 ? 0 : mode >= kKeyLayoutCount ? kKeyLayoutCount - 1 : mode);
+        int64_t v;
+        if (Int(e, "Mode", &v)) c.Mode = static_cast<uint32_t>(Clamp(e, "Mode", v, 0, kKeyLayoutCount - 1));
+        const char* const columns[3] = {"B0", "B1", "B2"};
         for (int a = 0; a < kActionCount; ++a) {
             const auto* k = e->FirstChildElement(kActionNames[a]);
             if (!k) continue;
-            const char* names[3] = {"B0", "B1", "B2"};
+            element_ = kActionNames[a];
             for (int b = 0; b < 3; ++b) {
-                int v;
-                if (k->QueryIntAttribute(names[b], &v) == XML_SUCCESS) c.Keys[a][b] = static_cast<uint8_t>(v);
+                if (!Int(k, columns[b], &v)) continue;
+                if (v >= 0 && v <= 255) {
+                    c.Keys[a][b] = static_cast<uint8_t>(v);
+                    continue;
+                }
+                // Not a key code: the default key, unless another action already has it.
+                const uint8_t fallback = IsBound(c, kDefaultKeys[a][b], a, b) ? 0 : kDefaultKeys[a][b];
+                Warn(columns[b], k->Attribute(columns[b]), "is not a key code (0-255); " + std::to_string(fallback) +
+                                                               " is used");
+                c.Keys[a][b] = fallback;
             }
         }
         c.Keys[kPause][0] = 0x01;
         if (const auto* d = e->FirstChildElement("Devices")) {
+            element_ = "Devices";
             const char* names[4] = {"D0", "D1", "D2", "D3"};
-            for (int i = 0; i < 4; ++i) {
-                int64_t v;
-                if (d->QueryInt64Attribute(names[i], &v) == XML_SUCCESS) c.D[i] = static_cast<uint32_t>(v < 0 ? 0 : v > 3 ? 3 : v);
-            }
+            for (int i = 0; i < 4; ++i)
+                if (Int(d, names[i], &v)) c.D[i] = static_cast<uint32_t>(Clamp(d, names[i], v, 0, 3));
         }
         if (const auto* m = e->FirstChildElement("Mouse")) {
-            m->QueryFloatAttribute("Sensitivity", &c.Sensitivity);
-            m->QueryFloatAttribute("Wheel", &c.Wheel);
-            m->QueryFloatAttribute("Hold", &c.Hold);
+            element_ = "Mouse";
+            Unit(m, "Sensitivity", &c.Sensitivity);
+            Unit(m, "Wheel", &c.Wheel);
+            Unit(m, "Hold", &c.Hold);
         }
         ClampInput(c);
     }
+
+    static bool IsBound(const InputConfig& c, uint8_t code, int action, int column) {
+        if (code == 0) return false;
+        for (int a = 0; a < kActionCount; ++a)
+            for (int b = 0; b < 3; ++b)
+                if ((a != action || b != column) && c.Keys[a][b] == code) return true;
+        return false;
+    }
+    static bool IsDisplayMode(int64_t w, int64_t h) {
+        if (g.modes.empty()) return w >= kMinW && h >= kMinH && w <= g.desk_w && h <= g.desk_h;
+        for (const auto& m : g.modes)
+            if (m.width == w && m.height == h) return true;
+        return false;
+    }
+};
+
+// Reads the file's text; false when it is not a well-formed document.
+bool ReadText(const char* text, size_t size, bool* changed) {
+    tinyxml2::XMLDocument doc;
+    if (!text || doc.Parse(text, size) != tinyxml2::XML_SUCCESS) return false;
+    FileReader reader;
+    reader.Read(doc);
+    if (changed) *changed = reader.changed;
+    return true;
 }
 
 void EnsureSettingsLoaded() {
     if (!g.loaded) LoadSettingsFile();
 }
 
-std::string Utf8(const std::u16string& s) { return Utf16ToUtf8(s); }
+std::string Utf8(const std::u16string& s) { return EncodeUtf8(s); }
 
 void SetFloat(tinyxml2::XMLElement* e, const char* name, float v) {
     char buf[32];
@@ -212,29 +344,49 @@ void SetDesktopRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     g.desk_h = height > 0 ? height : 1080;
 }
 
+void SetDisplayModes(const std::vector<DisplayMode>& modes) { g.modes = modes; }
+
 std::string SettingsFilePath() {
     return save::SavePath(kFileName);
 }
 
 bool LoadSettingsFile() {
     g.loaded = true;
+    g.writable = true;
     GraphicsDefaults(g.graphics);
     AudioDefaults(g.audio);
     InputDefaults(g.input);
-    bool ok = false;
+    const std::string path = SettingsFilePath();
     const int64_t size = save::SaveFileSize(kFileName);
-    if (size >= 0) {
-        tinyxml2::XMLDocument doc;
-        if (size <= static_cast<int64_t>(kMaxFileSize) && doc.LoadFile(SettingsFilePath().c_str()) == tinyxml2::XML_SUCCESS) {
-            ReadFile(doc);
-            ok = true;
-        } else {
-            log::Warn("settings file %s cannot be read; using defaults", SettingsFilePath().c_str());
-            save::KeepBrokenCopy(kFileName);
+    if (size < 0 && !save::SaveFileExists(kFileName)) {
+        SaveSettingsFile();  // first use: the defaults become the file
+        return false;
+    }
+    // Only a regular file of a sane size is read at all.
+    std::vector<uint8_t> text;
+    const bool readable = size >= 0 && static_cast<uint64_t>(size) <= kMaxFileSize &&
+                          save::SaveFileReadAll(kFileName, kMaxFileSize, &text);
+    bool changed = false;
+    const bool parsed = readable && ReadText(reinterpret_cast<const char*>(text.data()), text.size(), &changed);
+    if (!parsed) {
+        log::Warn("settings file %s cannot be read (%lld bytes); using defaults", path.c_str(), static_cast<long long>(size));
+        GraphicsDefaults(g.graphics);
+        AudioDefaults(g.audio);
+        InputDefaults(g.input);
+    }
+    if (!parsed || changed) {
+        // What the file held is kept before anything replaces it: a copy when it could be read,
+        // otherwise the file itself is moved aside.
+        const save::DamagedCopy copy = save::KeepDamagedCopy(kFileName, save::kMaxDamagedCopies * kMaxFileSize, !readable);
+        if (copy.name.empty()) {
+            log::Error("settings file %s cannot be kept; it stays as it is and settings are not saved this session",
+                       path.c_str());
+            g.writable = false;
+            return false;
         }
     }
     SaveSettingsFile();
-    return ok;
+    return parsed;
 }
 
 bool ApplySettingsText(const char* text, size_t size) {
@@ -242,10 +394,7 @@ bool ApplySettingsText(const char* text, size_t size) {
     GraphicsDefaults(g.graphics);
     AudioDefaults(g.audio);
     InputDefaults(g.input);
-    tinyxml2::XMLDocument doc;
-    if (!text || doc.Parse(text, size) != tinyxml2::XML_SUCCESS) return false;
-    ReadFile(doc);
-    return true;
+    return ReadText(text, size, nullptr);
 }
 
 void PeekSettings(GraphicsConfig* graphics, AudioConfig* audio, InputConfig* input) {
@@ -265,6 +414,7 @@ std::string DefaultSettingsText() {
 }
 
 bool SaveSettingsFile() {
+    if (!g.writable) return false;
     const std::string text = SettingsText();
     if (!save::WriteFileAtomically(kFileName, text.data(), text.size())) {
         log::Warn("settings file %s could not be written", SettingsFilePath().c_str());
@@ -393,6 +543,7 @@ void GetDefaultKeyBindings(uint8_t out[24], uint32_t /*layout*/) {
 void ResetSettingsForTest() {
     const State keep = g;
     g = State{};
+    g.modes = keep.modes;
     g.desk_x = keep.desk_x;
     g.desk_y = keep.desk_y;
     g.desk_w = keep.desk_w;

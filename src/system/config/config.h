@@ -8,13 +8,21 @@
 //
 // Rules: the file is read on the first use of any record (defaults first, so missing items keep
 // them), written back at once, and written again after every change (atomically: a temporary
-// file replaces it). Values outside their valid range are clamped; a file that exists but cannot
-// be parsed is kept beside as "config.ini.broken" before the defaults replace it. Pause's first
-// key is always escape. Main thread only.
+// file replaces it). Pause's first key is always escape. Main thread only.
+// Outside input: only a regular file of at most 64 KiB is read. Every value is checked: one that
+// does not parse or lies outside its valid range is clamped or left at its default, with a warning
+// naming the element and attribute (key codes 0-255, a bad one giving the action's default key
+// unless another action has it; window sizes within the desktop; full-screen sizes one of the
+// display's modes, else the desktop's size; volumes and mouse values 0-1; text of any UTF-8, at
+// most 255 UTF-16 units). The file is never replaced without keeping what it held: before the
+// defaults or corrected values are written, a copy is kept beside it ("config.ini.broken", ...;
+// see KeepDamagedCopy), or, when it cannot be read or is too large, the file itself is moved
+// there. When neither works, the file stays and settings are not saved for the session.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace gumo::config {
 
@@ -47,6 +55,12 @@ struct InputConfig {
 // The desktop's position and size, which the graphics defaults derive from (window code sets it
 // before the first use; 0,0,1920,1080 otherwise).
 void SetDesktopRect(int32_t x, int32_t y, int32_t width, int32_t height);
+// The display's full-screen modes (window code sets them before the first use; without them a
+// full-screen size only has to fit the desktop).
+struct DisplayMode {
+    int32_t width = 0, height = 0;
+};
+void SetDisplayModes(const std::vector<DisplayMode>& modes);
 
 void GetGraphicsConfig(GraphicsConfig* out);
 void GetAudioConfig(AudioConfig* out);
@@ -65,9 +79,10 @@ GraphicsConfig* GetGraphicsConfigEditTarget();
 void GetDefaultKeyBindings(uint8_t out[24], uint32_t layout = 0);
 
 // Reads the file (defaults first) and writes it back; false when the file was missing or
-// unreadable (the defaults are then in force). The path is "<save folder>config.ini".
+// unreadable (the defaults are then in force), or could not be kept. The path is
+// "<save folder>config.ini".
 bool LoadSettingsFile();
-// Writes the records; false when the file could not be written.
+// Writes the records; false when the file could not be written (or may not be: see above).
 bool SaveSettingsFile();
 // Forgets everything loaded, so that the next use reads the file again (tests, folder changes).
 void ResetSettingsForTest();

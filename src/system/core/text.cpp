@@ -1,6 +1,7 @@
 #include "src/system/core/text.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace gumo {
@@ -147,6 +148,77 @@ std::string Utf16ToUtf8(const std::u16string& in) {
         size_t pos = 0;
         PutUtf8(b, sizeof b, pos, u);
         out.append(b, pos);
+    }
+    return out;
+}
+
+bool DecodeUtf8(const std::string& in, std::u16string* out) {
+    std::u16string w;
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    const size_t n = in.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        uint32_t c;
+        size_t len;
+        if (b < 0x80) {
+            c = b;
+            len = 1;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            c = b & 0x1F;
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            c = b & 0x0F;
+            len = 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            c = b & 0x07;
+            len = 4;
+        } else {
+            return false;
+        }
+        if (len > n - i) return false;
+        for (size_t k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            c = (c << 6) | (p[i + k] & 0x3F);
+        }
+        const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < least[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        if (c >= 0x10000) {
+            w.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            w.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            w.push_back(static_cast<char16_t>(c));
+        }
+        i += len;
+    }
+    *out = std::move(w);
+    return true;
+}
+
+std::string EncodeUtf8(const std::u16string& in) {
+    std::string out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        uint32_t c = in[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 63)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 63)));
+            out.push_back(static_cast<char>(0x80 | (c & 63)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 63)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 63)));
+            out.push_back(static_cast<char>(0x80 | (c & 63)));
+        }
     }
     return out;
 }

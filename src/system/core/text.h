@@ -9,6 +9,8 @@
 //   starts a 3-byte sequence, a lone continuation byte is skipped, a sequence cut off by the end of
 //   the input stops the conversion. Utf16ToUtf8 encodes each UTF-16 unit on its own (surrogates
 //   one by one). Stored names round-trip through this pair bit for bit.
+// - DecodeUtf8 and EncodeUtf8 are the strict pair for outside text of any UTF-8 (settings, device
+//   names): 1- to 4-byte sequences, characters beyond U+FFFF as surrogate pairs.
 // - Pure functions, safe on any thread.
 #pragma once
 #include <cstdarg>
@@ -55,5 +57,10 @@ size_t Utf8ToUtf16(char16_t* out, size_t outSize, const char* in, size_t length 
 size_t Utf16ToUtf8(char* out, size_t outSize, const char16_t* in, size_t length = SIZE_MAX);
 std::u16string Utf8ToUtf16(const std::string& in);
 std::string Utf16ToUtf8(const std::u16string& in);
+// Well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) to UTF-16; false,
+// with out untouched, for anything else.
+bool DecodeUtf8(const std::string& in, std::u16string* out);
+// UTF-16 to UTF-8, surrogate pairs as one 4-byte sequence; a lone surrogate becomes U+FFFD.
+std::string EncodeUtf8(const std::u16string& in);
 
 }  // namespace gumo

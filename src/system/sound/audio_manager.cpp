@@ -273,7 +273,11 @@ std::vector<AudioDeviceInfo> DeviceList() {
       g_lister ? g_lister() : audio::Engine::ListOutputDevices(9);
   for (const auto& d : devices) {
     if (list.size() >= 11) break;
-    list.push_back({Utf8ToUtf16(d.id), Utf8ToUtf16(d.displayName), d.index});
+    // Names of any UTF-8, as the settings file keeps them.
+    std::u16string id, name;
+    if (!DecodeUtf8(d.id, &id)) id = Utf8ToUtf16(d.id);
+    if (!DecodeUtf8(d.displayName, &name)) name = Utf8ToUtf16(d.displayName);
+    list.push_back({id, name, d.index});
   }
   return list;
 }
@@ -730,7 +734,7 @@ int32_t GetConfiguredAudioDeviceIndex() {
   int32_t index = FindAudioDeviceIndex(info);
   if (index == -2) {
     log::Warn("sound: the configured output device \"%s\" is not present; using the default",
-              Utf16ToUtf8(s.description).c_str());
+              EncodeUtf8(s.description).c_str());
     return 0;
   }
   return index;

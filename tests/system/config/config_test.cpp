@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <tuple>
+#include <vector>
 #include <fstream>
 #include <sstream>
 
+#include "src/system/core/log.h"
 #include "src/system/save/save_io.h"
 
 namespace gumo::config {
@@ -150,9 +157,9 @@ const FileCase kCases[] = {
      [](const GraphicsConfig& g, const AudioConfig& a, const InputConfig& i) {
          EXPECT_EQ(g.X, -32768);
          EXPECT_EQ(g.Width, 320);
-         EXPECT_EQ(g.Height, 16384);
-         EXPECT_EQ(g.FullScreenWidth, 320);
-         EXPECT_EQ(g.FullScreenHeight, 180);
+         EXPECT_EQ(g.Height, 1080);  // within the 1920 x 1080 desktop
+         EXPECT_EQ(g.FullScreenWidth, 1920);  // -5 x 7 is no mode: the desktop's size
+         EXPECT_EQ(g.FullScreenHeight, 1080);
          EXPECT_EQ(a.BGMVolume, 1.0f);
          EXPECT_EQ(a.SFXVolume, 0.0f);
          EXPECT_EQ(a.VOVolume, 1.0f);
@@ -216,6 +223,187 @@ TEST_F(ConfigTest, ResetsKeepWhatTheyShould) {
     ResetMouseConfig();
     GetInputConfig(&ic);
     EXPECT_EQ(ic.Sensitivity, 0.5f);
+}
+
+// Values a hand-edited or damaged file may hold: each is clamped or reset with a warning that
+// names its element and attribute, the other values of the file stay, and the file as it was is
+// kept beside the rewritten one.
+TEST_F(ConfigTest, BadValuesAreCorrectedWithAWarningAndTheFileSurvives) {
+    struct Case {
+        const char* name;
+        std::string xml;       // besides SFXVolume="0.25", which must survive every case
+        const char* warning;   // the warning names this
+        std::function<void(const GraphicsConfig&, const AudioConfig&, const InputConfig&)> check;
+    };
+    const Case cases[] = {
+        {"key code beyond a byte", "<InputConfig><Left B0=\"300\"/></InputConfig>", "Left B0=\"300\"",
+         [](auto&, auto&, const InputConfig& i) { EXPECT_EQ(i.Keys[kLeft][0], 0xCB); }},  // not 300 & 255 = 44 (Z)
+        {"key code beyond a byte whose default is taken",
+         "<InputConfig><Left B0=\"205\"/><Right B0=\"-1\"/></InputConfig>", "Right B0=\"-1\"",
+         [](auto&, auto&, const InputConfig& i) {
+             EXPECT_EQ(i.Keys[kLeft][0], 0xCD);
+             EXPECT_EQ(i.Keys[kRight][0], 0);
+         }},
+        {"window width beyond int", "<GraphicsConfig X=\"0\" Y=\"0\" Width=\"2147483648\" Height=\"600\"/>",
+         "GraphicsConfig Width=\"2147483648\"",
+         [](const GraphicsConfig& g, auto&, auto&) {
+             EXPECT_EQ(g.Width, 1920);
+             EXPECT_EQ(g.Height, 600);
+         }},
+        {"full screen of no display mode",
+         "<GraphicsConfig FullScreenWidth=\"16384\" FullScreenHeight=\"16384\"/>", "FullScreenWidth=\"16384\"",
+         [](const GraphicsConfig& g, auto&, auto&) {
+             EXPECT_EQ(g.FullScreenWidth, 1920);
+             EXPECT_EQ(g.FullScreenHeight, 1080);
+         }},
+        {"volume beyond 1", "<AudioConfig BGMVolume=\"7.5\"/>", "BGMVolume=\"7.5\"",
+         [](auto&, const AudioConfig& a, auto&) { EXPECT_EQ(a.BGMVolume, 1.0f); }},
+        {"device name that is not UTF-8", "<AudioConfig><DeviceID>\xC0\x80" "dev</DeviceID></AudioConfig>", "DeviceID",
+         [](auto&, const AudioConfig& a, auto&) { EXPECT_EQ(a.DeviceID, u"Default"); }},
+        {"layout beyond the four", "<InputConfig Mode=\"9\"/>", "InputConfig Mode=\"9\"",
+         [](auto&, auto&, const InputConfig& i) { EXPECT_EQ(i.Mode, 3u); }},
+        {"controller entry that is no number", "<InputConfig><Devices D0=\"abc\" D1=\"2\"/></InputConfig>",
+         "Devices D0=\"abc\"",
+         [](auto&, auto&, const InputConfig& i) {
+             EXPECT_EQ(i.D[0], 0u);
+             EXPECT_EQ(i.D[1], 2u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSettingsForTest();
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + c.xml;
+        const size_t audio = xml.find("<AudioConfig");
+        if (audio == std::string::npos) {
+            xml += "<AudioConfig SFXVolume=\"0.25\"/>";
+        } else {
+            xml.insert(audio + 12, " SFXVolume=\"0.25\"");
+        }
+        WriteConfig(xml);
+        std::vector<std::string> warnings;
+        log::SetSink([&](log::Level level, const std::string& line) {
+            if (level == log::Level::Warn) warnings.push_back(line);
+        });
+        GraphicsConfig g;
+        AudioConfig a;
+        InputConfig i;
+        GetGraphicsConfig(&g);
+        GetAudioConfig(&a);
+        GetInputConfig(&i);
+        log::SetSink(nullptr);
+        c.check(g, a, i);
+        EXPECT_EQ(a.SFXVolume, 0.25f);
+        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                                [&](const std::string& w) { return w.find(c.warning) != std::string::npos; }))
+            << (warnings.empty() ? "no warning" : warnings.front());
+        // The file as it was is kept; the rewritten one reads back with the same values, silently.
+        std::ifstream kept(dir_ + "/config.ini.broken", std::ios::binary);
+        std::stringstream ss;
+        ss << kept.rdbuf();
+        EXPECT_EQ(ss.str(), xml);
+        ResetSettingsForTest();
+        warnings.clear();
+        log::SetSink([&](log::Level, const std::string& line) { warnings.push_back(line); });
+        GraphicsConfig g2;
+        AudioConfig a2;
+        InputConfig i2;
+        GetGraphicsConfig(&g2);
+        GetAudioConfig(&a2);
+        GetInputConfig(&i2);
+        log::SetSink(nullptr);
+        c.check(g2, a2, i2);
+        EXPECT_EQ(a2.SFXVolume, 0.25f);
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+    }
+}
+
+TEST_F(ConfigTest, FullScreenSizesComeFromTheDisplayModes) {
+    SetDisplayModes({{1280, 720}, {1920, 1080}});
+    for (auto [w, h, want_w, want_h] : {std::tuple{1280, 720, 1280, 720}, std::tuple{1366, 768, 1920, 1080},
+                                        std::tuple{1920, 1080, 1920, 1080}}) {
+        ResetSettingsForTest();
+        WriteConfig("<GraphicsConfig FullScreenWidth=\"" + std::to_string(w) + "\" FullScreenHeight=\"" +
+                    std::to_string(h) + "\"/>");
+        GraphicsConfig g;
+        GetGraphicsConfig(&g);
+        EXPECT_EQ(g.FullScreenWidth, want_w) << w;
+        EXPECT_EQ(g.FullScreenHeight, want_h) << w;
+    }
+    SetDisplayModes({});
+}
+
+// Any UTF-8, four-byte sequences included, comes back exactly; so does the file.
+TEST_F(ConfigTest, DeviceNamesOfAnyUtf8) {
+    const std::string name = "Kopfh\xC3\xB6rer \xF0\x9F\x8E\xA7 \xE3\x81\x82";
+    WriteConfig("<AudioConfig><DeviceID>" + name + "</DeviceID><Description>" + name + "</Description></AudioConfig>");
+    AudioConfig a;
+    GetAudioConfig(&a);
+    EXPECT_EQ(a.DeviceID, u"Kopfh\u00f6rer \U0001F3A7 \u3042");
+    EXPECT_EQ(a.Description, a.DeviceID);
+    EXPECT_NE(ReadConfig().find("<DeviceID>" + name + "</DeviceID>"), std::string::npos) << ReadConfig();
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/config.ini.broken")) << "nothing was wrong";
+    // A name cut at 255 units never keeps half a pair.
+    std::u16string longName(254, u'a');
+    longName += u"\U0001F3A7";
+    a.DeviceID = longName;
+    SetAudioConfig(a);
+    GetAudioConfig(&a);
+    EXPECT_EQ(a.DeviceID, std::u16string(254, u'a'));
+}
+
+// A huge file is not read at all: it is moved aside (no copy of its bytes) and the defaults take
+// its place. So is something that is not a file.
+TEST_F(ConfigTest, HugeOrUnreadableFilesAreMovedAsideUnread) {
+    {
+        std::ofstream(dir_ + "/config.ini") << "x";
+        std::filesystem::resize_file(dir_ + "/config.ini", 512ull << 20);  // sparse
+    }
+    struct stat before{};
+    ASSERT_EQ(stat((dir_ + "/config.ini").c_str(), &before), 0);
+    GraphicsConfig g;
+    GetGraphicsConfig(&g);
+    EXPECT_EQ(g.Width, 960);
+    struct stat kept{};
+    ASSERT_EQ(stat((dir_ + "/config.ini.broken").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_ino, before.st_ino);
+    EXPECT_NE(ReadConfig().find("<InputConfig"), std::string::npos);
+
+    ResetSettingsForTest();
+    std::filesystem::remove(dir_ + "/config.ini");
+    std::filesystem::create_directory(dir_ + "/config.ini");
+    GetGraphicsConfig(&g);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/config.ini.broken2"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir_ + "/config.ini"));
+}
+
+// Copies of broken files do not pile up: the numbering goes on and only the newest few stay.
+TEST_F(ConfigTest, CopiesAreBoundedWhateverIsThere) {
+    std::ofstream(dir_ + "/config.ini.broken") << "old 1";
+    for (int n = 2; n <= 999; ++n) std::ofstream(dir_ + "/config.ini.broken" + std::to_string(n)) << "old " << n;
+    WriteConfig("<GraphicsConfig");
+    GraphicsConfig g;
+    GetGraphicsConfig(&g);
+    const std::vector<std::string> want{"config.ini.broken997", "config.ini.broken998", "config.ini.broken999",
+                                        "config.ini.broken1000"};
+    EXPECT_EQ(save::ListDamagedCopies("config.ini"), want);
+    std::ifstream kept(dir_ + "/config.ini.broken1000");
+    std::stringstream ss;
+    ss << kept.rdbuf();
+    EXPECT_EQ(ss.str(), "<GraphicsConfig");
+}
+
+// When nothing can be kept, the file stays as it is and no setting is written this session.
+TEST_F(ConfigTest, AFileThatCannotBeKeptIsNeverReplaced) {
+    WriteConfig("<GraphicsConfig");
+    std::filesystem::create_directory(dir_ + "/config.ini.broken.tmp");  // the copy cannot be made
+    AudioConfig a;
+    GetAudioConfig(&a);
+    a.BGMVolume = 0.5f;
+    SetAudioConfig(a);
+    EXPECT_EQ(ReadConfig(), "<GraphicsConfig");
+    GetAudioConfig(&a);
+    EXPECT_EQ(a.BGMVolume, 0.5f) << "the session keeps its settings in memory";
 }
 
 }  // namespace

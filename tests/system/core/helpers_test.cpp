@@ -193,6 +193,33 @@ TEST(Utf, ConversionRules) {
     EXPECT_EQ(wout[2], 0);
 }
 
+// The strict pair, against the byte forms of the Unicode standard's encoding table.
+TEST(Utf, StrictPairTakesAnyUtf8AndRefusesMalformedText) {
+    const struct {
+        const char* utf8;
+        std::u16string utf16;
+    } good[] = {
+        {"", u""},
+        {"a\xC3\xA9\xE2\x82\xAC", u"a\u00e9\u20ac"},
+        {"\xF0\x9F\x98\x80", std::u16string{0xD83D, 0xDE00}},   // U+1F600
+        {"\xF4\x8F\xBF\xBF", std::u16string{0xDBFF, 0xDFFF}},   // U+10FFFF
+        {"\xEF\xBF\xBD", u"\ufffd"},
+    };
+    for (const auto& c : good) {
+        std::u16string w;
+        ASSERT_TRUE(DecodeUtf8(c.utf8, &w)) << c.utf8;
+        EXPECT_EQ(w, c.utf16) << c.utf8;
+        EXPECT_EQ(EncodeUtf8(w), c.utf8);
+    }
+    for (const char* bad : {"\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF0\x9F\x98",
+                            "\x80", "a\xFF" "b", "\xC3("}) {
+        std::u16string w = u"kept";
+        EXPECT_FALSE(DecodeUtf8(bad, &w)) << bad;
+        EXPECT_EQ(w, u"kept");
+    }
+    EXPECT_EQ(EncodeUtf8(std::u16string{0xD800, u'a'}), "\xEF\xBF\xBD" "a");  // a lone surrogate
+}
+
 TEST(Screen, HitTestRegions) {
     struct Set {
         uint32_t def = 7, count = 2;
