@@ -1,8 +1,10 @@
 #include "src/game/replay/replay_player.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "src/game/match/manager.h"
+#include "src/system/core/log.h"
 #include "src/system/core/scene.h"
 #include "src/system/save/ext_save.h"
 
@@ -44,6 +46,7 @@ Player::~Player() {
     SetFeverModeSetting(savedFever_);
     std::memcpy(GetGameSetting8P()->seats, savedSeats_, sizeof savedSeats_);
     GameSettingRecord* g = GetGameSetting();
+    g->challengeKind = savedChallengeKind_;
     g->replayListFlag = 0;
     g->ownReplayFlag = 0;
     g->replayOnlineKind = 0;
@@ -64,11 +67,19 @@ bool Player::LoadLoadedReplay(std::string* error) {
 bool Player::ReadHeader(const u8* data, std::size_t size, std::string* error) {
   std::vector<u8> native;
   if (!LoadReplayImage(data, size, &native, error)) return false;
+  const u8 type = native[Hdr::kGameType];
+  if (type == 2 || type == 5 || type == 6) {
+    if (error != nullptr)
+      *error = "replay: game type " + std::to_string(type) + (type == 2 ? " (endless)" : type == 5 ? " (challenge)" : " (lesson)") +
+               " cannot be played back";
+    return false;
+  }
   if (!saved_) {
     for (u32 k = 0; k < 4; ++k) savedPlayers_[k] = *GetPlayerSetting(k);
     savedClassic_ = *GetGumo2ModeSetting();
     savedFever_ = *GetFeverModeSetting();
     std::memcpy(savedSeats_, GetGameSetting8P()->seats, sizeof savedSeats_);
+    savedChallengeKind_ = GetGameSetting()->challengeKind;
     saved_ = true;
   }
   image_ = std::move(native);
@@ -99,6 +110,7 @@ bool Player::ReadHeader(const u8* data, std::size_t size, std::string* error) {
   g->playerCount = count;
   g->playKind = 3;
   g->localSlot = 0;
+  g->challengeKind = -1;
   g->replayOnlineKind = h[Hdr::kOnlineKind];
   const u16 wins = Get16(h + Hdr::kWinsToTakeSet);
   const u8 wins8 = static_cast<u8>(wins > 255 ? 255 : wins);
@@ -177,6 +189,15 @@ void Player::BeginRound() {
     streams_[p] = len != 0 ? StreamReader(body + off, len) : StreamReader();
   }
   retireStep_ = Get32(rh + Rnd::kRetireStep);
+  // Every player takes one recorded byte per step it plays, so the round's play lasts about its
+  // longest stream; the opening and the end come on top.
+  u32 longest = 0;
+  for (u32 p = 0; p < 4; ++p) {
+    const u32 len = Get32(rh + Rnd::kStreamLengths + 4 * p);
+    if (len != 0) longest = std::max(longest, CountStreamFrames(body + Get32(rh + Rnd::kStreamOffsets + 4 * p), len));
+  }
+  roundSteps_ = 0;
+  roundStepLimit_ = longest + kRoundOverrunSteps;
   if (seekPending_) {
     seekPending_ = false;
     seekState_ = 1;
@@ -222,6 +243,19 @@ u8 Player::ReadOperation(u8 player) {
 bool Player::AreAllStreamsFinished() const {
   const u32 count = loaded_ ? image_[Hdr::kPlayerCount] : 0;
   return finishedCount_ >= count;
+}
+
+void Player::AfterStep(u32 step) {
+  CheckRetireStep(step);
+  if (!roundCurrent_ || finishedCount_ >= 4 || ++roundSteps_ <= roundStepLimit_) return;
+  // The round runs on past anything its recording can explain: it ends here, with the replay.
+  gumo::log::Warn("replay: round %u ran %u steps past its recording; playback ends", roundIndex_, kRoundOverrunSteps);
+  finishedMask_ = 0xF;
+  finishedCount_ = 4;
+  if (Manager* m = GetManager()) {
+    m->EndPlay();
+    m->SetMatchDecided(true);
+  }
 }
 
 void Player::CheckRetireStep(u32 step) {

@@ -6,6 +6,12 @@
 //   it: the game-setting store, the player records and the rule settings. Everything it changed
 //   in the store, the rule settings included, is put back when the player is destroyed, so the
 //   next match runs with the settings it had before.
+// - Only matches playback can hold are played: game types 2 (endless), 5 (challenge) and 6
+//   (lesson) end their rounds by rules a replay does not carry, and are refused. Playback runs
+//   as no challenge (challenge kind -1), as every recorded match was.
+// - No round runs for ever: once a round has run kRoundOverrunSteps game steps beyond its longest
+//   recorded operation stream, its streams count as finished and the match ends, as at the end
+//   of any replay.
 // - While playing, the player is the match's replay hook: every player's actions come from the
 //   replay's operation streams, and the CPU retirement happens at the recorded step.
 // - The match flow calls StartPlayback once, BeginRound/EndRound around each round (seeding the
@@ -49,6 +55,8 @@ class Player : public ReplayBase {
   static constexpr int kMinSpeedIndex = -2;
   static constexpr int kMaxSpeedIndex = 4;
   static constexpr u32 kFadeInFrames = 15;
+  // A minute at normal speed: more than a round's opening and its end take.
+  static constexpr u32 kRoundOverrunSteps = 3600;
 
   Player();
   ~Player() override;
@@ -109,7 +117,7 @@ class Player : public ReplayBase {
   bool IsReplayUnsavable() const override { return false; }
 
   std::unique_ptr<Input::IActionInput> WrapInput(int player, std::unique_ptr<Input::IActionInput> input) override;
-  void AfterStep(u32 step) override { CheckRetireStep(step); }
+  void AfterStep(u32 step) override;
 
  private:
   const u8* RoundHeader() const;
@@ -128,6 +136,8 @@ class Player : public ReplayBase {
   u32 finishedMask_ = 0;
   u32 finishedCount_ = 0;
   u32 retireStep_ = 0;
+  u32 roundSteps_ = 0;      // game steps of the current round so far
+  u32 roundStepLimit_ = 0;  // the round is cut off beyond this many
   u32 seekTarget_ = 0;
   u32 seekExact_ = 0;
   u32 seekState_ = 0;  // 0 none, 1 fast-forwarding, 2 fading in
@@ -146,6 +156,7 @@ class Player : public ReplayBase {
   Gumo2ModeSetting savedClassic_ = {};
   FeverModeSetting savedFever_ = {};
   u8 savedSeats_[8] = {};
+  i32 savedChallengeKind_ = -1;
   bool saved_ = false;
 };
 

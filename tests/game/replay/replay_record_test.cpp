@@ -122,6 +122,57 @@ TEST(ReplayPlayer, RefusedImageChangesNothing) {
   EXPECT_EQ(std::memcmp(GetGumo2ModeSetting(), &before, sizeof before), 0);
 }
 
+// Endless, challenge and lesson rounds end by rules a replay does not carry: refused, with the
+// store untouched. The other game types play.
+TEST(ReplayPlayer, GameTypesPlaybackCannotHoldAreRefused) {
+  const std::vector<u8> good = Testing::MakeSyntheticReplay(2, 1, 100);
+  for (u8 type = 0; type <= 6; ++type) {
+    std::vector<u8> img = good;
+    img[Hdr::kGameType] = type;
+    const u32 kind = GetGameSetting()->playKind;
+    Player player;
+    std::string error;
+    const bool refused = type == 2 || type == 5 || type == 6;
+    EXPECT_EQ(player.ReadHeader(img.data(), img.size(), &error), !refused) << int(type) << ": " << error;
+    if (refused) {
+      EXPECT_NE(error.find("game type " + std::to_string(type)), std::string::npos) << error;
+      EXPECT_EQ(GetGameSetting()->playKind, kind);
+    }
+  }
+}
+
+// Every recorded match ran as no challenge; a challenge kind left in the store by an earlier
+// challenge would change the rule block (and the colour sequence) of the playback.
+TEST(ReplayPlayer, PlaybackRunsAsNoChallengeAndPutsTheKindBack) {
+  const std::vector<u8> img = Testing::MakeSyntheticReplay(2, 1, 100);
+  GetGameSetting()->challengeKind = 1;
+  {
+    Player player;
+    std::string error;
+    ASSERT_TRUE(player.ReadHeader(img.data(), img.size(), &error)) << error;
+    EXPECT_EQ(GetGameSetting()->challengeKind, -1);
+  }
+  EXPECT_EQ(GetGameSetting()->challengeKind, 1);
+  GetGameSetting()->challengeKind = -1;
+}
+
+// A round whose players never take their recorded operations (nothing ends it) is cut off
+// kRoundOverrunSteps steps after its longest stream (100 frames here) would have run out.
+TEST(ReplayPlayer, NoRoundRunsForEver) {
+  const std::vector<u8> img = Testing::MakeSyntheticReplay(2, 2, 100);
+  Player player;
+  std::string error;
+  ASSERT_TRUE(player.ReadHeader(img.data(), img.size(), &error)) << error;
+  player.StartPlayback();
+  player.BeginRound();
+  for (u32 step = 1; step <= 100 + Player::kRoundOverrunSteps; ++step) {
+    player.AfterStep(step);
+    ASSERT_FALSE(player.AreAllStreamsFinished()) << step;
+  }
+  player.AfterStep(101 + Player::kRoundOverrunSteps);
+  EXPECT_TRUE(player.AreAllStreamsFinished());
+}
+
 TEST(ReplayRecord, WhichMatchesAreRecorded) {
   GameSettingRecord g{};
   g.gameType = 1;
