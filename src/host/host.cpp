@@ -36,6 +36,7 @@
 #include "src/system/save/data_convert.h"
 #include "src/system/save/ext_save.h"
 #include "src/system/save/save_file.h"
+#include "src/system/save/save_io.h"
 #include "src/system/input/input.h"
 #include "src/system/sound/audio_manager.h"
 #include "src/system/text/system_text.h"
@@ -421,8 +422,9 @@ int HostMain(int argc, char** argv) {
     // Signals end the loop through the quit path from the very start.
     os::InstallQuitSignalHandlers();
 
+    // One process per save folder: the lock lives beside the data it protects.
     os::InstanceLock lock;
-    if (lock.Acquire(kInstanceLockName) == os::InstanceLock::Result::AlreadyRunning) {
+    if (lock.Acquire(save::GetSaveFolder(), kInstanceLockName) == os::InstanceLock::Result::AlreadyRunning) {
         os::ShowMessageBox(kAlreadyRunningText, kWindowTitle);
         return 1;
     }

@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 
 class GameProcess {
 public:
-    // Starts the game with its own lock and save folders under dir, stderr into a file.
+    // Starts the game with its runtime and save folders under dir ("run" and "data"; extraEnv
+    // may name others), stderr into a file.
     GameProcess(const fs::path& dir, const std::string& name, const std::string& exitAfterFrames,
                 const std::map<std::string, std::string>& extraEnv = {})
         : log_(dir / (name + ".stderr")) {
@@ -160,6 +161,25 @@ TEST(GameProcess, SecondInstanceIsTurnedAwayAndTheFirstRunsOn) {
     EXPECT_EQ(third.Wait(), 0) << third.Stderr();
 }
 
+// The lock guards the save folder: another runtime folder does not let a second process onto it,
+// while a process with its own save folder runs beside the first.
+TEST(GameProcess, OneProcessPerSaveFolderWhateverTheRuntimeFolder) {
+    fs::path dir = FreshDir("savelock");
+    auto folders = [&](const char* run, const char* data) {
+        return std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", (dir / run).string()},
+                                                  {"XDG_DATA_HOME", (dir / data).string()}};
+    };
+    GameProcess first(dir, "first", "", folders("run1", "data"));
+    ASSERT_TRUE(first.WaitRunning()) << first.Stderr();
+    GameProcess second(dir, "second", "5", folders("run2", "data"));
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_TRUE(Contains(second.Stderr(), "already running")) << second.Stderr();
+    GameProcess other(dir, "other", "3", folders("run1", "data2"));
+    EXPECT_EQ(other.Wait(), 0) << other.Stderr();
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0);
+}
+
 TEST(GameProcess, InterruptEndsTheLoopThroughTheQuitPath) {
     fs::path dir = FreshDir("sigint");
     GameProcess game(dir, "game", "");
@@ -179,7 +199,7 @@ TEST(GameProcess, KilledInstanceLeavesNoStaleLock) {
         first.Signal(SIGKILL);
         EXPECT_EQ(first.Wait(), -1);
     }
-    ASSERT_FALSE(fs::is_empty(dir / "run")) << "the lock file stays behind";
+    ASSERT_TRUE(fs::exists(dir / "data" / "GumoGumoTarvexium" / "gumotarvexium_active.lock")) << "the lock file stays behind";
     GameProcess next(dir, "next", "3");
     EXPECT_EQ(next.Wait(), 0) << next.Stderr();
 }

@@ -2,11 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "src/system/core/log.h"
@@ -15,23 +13,15 @@ namespace gumo::os {
 
 InstanceLock::~InstanceLock() { Release(); }
 
-std::string InstanceLock::LockDirectory() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat st;
-    if (runtime != nullptr && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
-    return "/tmp";
+std::string InstanceLock::PathFor(const std::string& folder, const char* name) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path + name + ".lock";
 }
 
-std::string InstanceLock::PathFor(const char* name) {
-    std::string dir = LockDirectory();
-    std::string file = name;
-    if (dir == "/tmp") file += "-" + std::to_string(static_cast<unsigned long>(getuid()));
-    return dir + "/" + file + ".lock";
-}
-
-InstanceLock::Result InstanceLock::Acquire(const char* name) {
+InstanceLock::Result InstanceLock::Acquire(const std::string& folder, const char* name) {
     Release();
-    std::string path = PathFor(name);
+    std::string path = PathFor(folder, name);
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         log::Warn("instance lock: cannot open %s: %s", path.c_str(), std::strerror(errno));

@@ -1,4 +1,6 @@
-// Single-instance lock: an exclusive flock on a lock file named after the program.
+// Single-instance lock: an exclusive flock on a lock file named after the program, in the folder
+// of the data it protects (the save folder), so that two processes never use one save folder at
+// once, whatever their runtime folders; processes with different save folders do not meet.
 //
 // The lock belongs to the open file, so the kernel drops it when the process ends in any way
 // (exit, crash, kill -9); a lock file left behind never blocks a new start. The file itself is
@@ -21,16 +23,14 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // Tries to take the lock "<name>.lock" in LockDirectory() without waiting.
-    Result Acquire(const char* name);
+    // Tries to take the lock "<name>.lock" in folder (which exists) without waiting.
+    Result Acquire(const std::string& folder, const char* name);
     // Drops the lock (also done by the destructor).
     void Release();
     bool Held() const { return fd_ >= 0; }
 
-    // $XDG_RUNTIME_DIR when set and usable, else /tmp.
-    static std::string LockDirectory();
-    // Full path of the lock file for a name; in /tmp the user id is added so users do not meet.
-    static std::string PathFor(const char* name);
+    // Full path of the lock file for a name in a folder.
+    static std::string PathFor(const std::string& folder, const char* name);
 
 private:
     int fd_ = -1;
