@@ -1,5 +1,7 @@
 #include "src/system/sound/sound_names.h"
 
+#include "src/system/core/roster.h"
+
 namespace gumo::sound {
 namespace {
 
@@ -23,12 +25,6 @@ const char* const kSeBanks[kSeBankCount] = {
     "snd_net",  "snd_chara_sel", "snd_kovalogo", "snd_challenge",
 };
 
-// Three-letter codes of the 24 characters in the voice bank names.
-const char* const kCharacterCodes[kCharacterCount] = {
-    "ami", "bel", "cal", "dor", "eri", "fin", "gus", "hal", "ivy", "jon", "kai", "lux",
-    "mio", "nel", "oto", "pam", "qin", "ren", "sal", "tet", "uma", "vex", "wen", "yan",
-};
-
 }  // namespace
 
 const char* BgmCueName(uint32_t cue) { return cue < kBgmCueCount ? kCues[cue] : ""; }
@@ -38,7 +34,7 @@ const char* SeBankName(uint32_t bank) { return bank < kSeBankCount ? kSeBanks[ba
 std::string VoiceBankName(uint32_t bankId) {
   if (bankId >= 2 * kCharacterCount) return "";
   std::string name = "snd_";
-  name += kCharacterCodes[bankId % kCharacterCount];
+  name += CharacterCode(bankId % kCharacterCount);
   name += bankId >= kCharacterCount ? "_01" : "_00";
   return name;
 }

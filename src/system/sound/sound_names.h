@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "src/system/core/roster.h"
+
 namespace gumo::sound {
 
 inline constexpr uint32_t kBgmCueCount = 47;
 inline constexpr uint32_t kSeBankCount = 12;
-inline constexpr uint32_t kCharacterCount = 24;
+// The roster's size (the codes themselves are the roster's, src/system/core/roster.h).
+inline constexpr uint32_t kCharacterCount = ::gumo::kCharacterCount;
 
 // Cue name ("bgm_vz" + two digits + a word); cue 1 is the title music.
 const char* BgmCueName(uint32_t cue);
