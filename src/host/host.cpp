@@ -27,7 +27,6 @@
 #include "src/host/fps.h"
 #include "src/host/frame_loop.h"
 #include "src/host/renderer_adapter.h"
-#include "src/host/match_audio.h"
 #include "src/host/settings_binding.h"
 #include "src/system/core/screen.h"
 #include "src/system/file/archive.h"
@@ -49,6 +48,7 @@
 #include "src/system/file/file.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/replay/replay_format.h"
+#include "src/game/view/match_root.h"
 
 #if GUMO_HAVE_GRAPHIC
 #include "src/graphic/draw_list.h"
@@ -280,7 +280,6 @@ void SystemInit(FrameLoop& loop, FrameServices& services, WindowPort& window) {
     Trace("SystemInit:ResourceCache");
     SetVoiceLanguageWord(VoiceLanguageWord);
     CreateAudioManager();
-    BindMatchAudio();
     Trace("SystemInit:Audio");
     save::CreateDataConvert();
     Trace("SystemInit:DataConvert");
@@ -297,6 +296,7 @@ void SystemInit(FrameLoop& loop, FrameServices& services, WindowPort& window) {
 #endif
     // system lock
     TaskManager::Init();
+    Gumo::P2P::RegisterMatchScenes();
     Trace("SystemInit:TaskManager");
     services.UpdateInput();
     loop.BeginFrame();
@@ -334,7 +334,6 @@ void SystemTerm(FrameLoop& loop) {
     Trace("SystemTerm:SaveDataUtility");
     save::DestroyDataConvert();
     Trace("SystemTerm:DataConvert");
-    UnbindMatchAudio();
     DestroyAudioManager();
     SetVoiceLanguageWord(nullptr);
     Trace("SystemTerm:Audio");

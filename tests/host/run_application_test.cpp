@@ -73,14 +73,13 @@ public:
     void StepSceneSwitch() override { inner_->StepSceneSwitch(); }
     void ExecuteTasks() override {
         inner_->ExecuteTasks();
-        matchAudio = Gumo::GetMatchAudio() != nullptr;
         saveUtility = save::ExtSaveDataUtility::GetInstance() != nullptr;
         dataConvert = save::GetDataConvert() != nullptr && save::GetDataConvert()->IsRunning();
         statsSession = IsStatsSessionOpen();
     }
     void DeleteKilledTasks() override { inner_->DeleteKilledTasks(); }
     void ReleaseSkinData() override { inner_->ReleaseSkinData(); }
-    bool matchAudio = false, saveUtility = false, dataConvert = false, statsSession = false;
+    bool saveUtility = false, dataConvert = false, statsSession = false;
 
 private:
     std::unique_ptr<FrameServices> inner_;
@@ -125,7 +124,6 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
     EXPECT_EQ(file::GetLanguage(), 4u) << "the store's language is chosen before the services start";
     EXPECT_EQ(file::GetLanguageFallback(1), 0u);
     unsetenv("GUMO_LANGUAGE");
-    EXPECT_TRUE(services->matchAudio) << "the match plays through the audio manager";
     EXPECT_TRUE(services->saveUtility);
     EXPECT_TRUE(services->dataConvert);
     EXPECT_TRUE(services->statsSession);

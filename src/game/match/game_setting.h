@@ -190,6 +190,9 @@ void SetLessonSelection(const LessonSelection& s);
 AttractState* GetAttractState();
 void SetAttractState(const AttractState& s);
 u32* GetOnlineSessionFlags();
+// The main menu's four bytes of return memory, kept beside the store so that the match (below
+// the menus) can leave its notes for the menu it returns to. Cleared with the store.
+u8* GetMenuReturnMemory();
 UserDataBlock* GetUserDataBlock(int n);
 u32 GetRegisteredUserCount();
 

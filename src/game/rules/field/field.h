@@ -185,6 +185,9 @@ public:
     // ----- listeners and hooks -----
     void AddListener(GumoFieldListener* l);
     void RemoveListener(GumoFieldListener* l);
+    // Tells the listeners that the field's play (and with it the chain hint) ended; the field
+    // does so itself when its player loses, and the match view asks when the result shows.
+    void NotifyHintReset();
     void SetEraseCallback(void (*fn)(Cell*, void*), void* context);
 
     // ----- speed and level -----
@@ -413,7 +416,6 @@ protected:
     void ResetGrid();
     void SetupDeathColumns();
     void ResetStatistics();
-    void NotifyHintReset();
     void PlaceGarbage(int column, uint32_t kind, uint32_t effectKind, uint32_t power, uint32_t k);
     uint32_t EraseCountRule() const;
 

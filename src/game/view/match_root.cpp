@@ -1,0 +1,676 @@
+#include "src/game/view/match_root.h"
+
+#include <algorithm>
+#include <string>
+
+#include "src/game/cpu/com.h"
+#include "src/game/main/facade_input.h"
+#include "src/game/main/tutorial.h"
+#include "src/game/match/feedback.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/game/replay/main_services.h"
+#include "src/game/replay/replay_format.h"
+#include "src/game/replay/replay_player.h"
+#include "src/game/replay/replay_record.h"
+#include "src/game/rules/fever/fever_mode.h"
+#include "src/game/rules/player/game_mode.h"
+#include "src/game/rules/player/player.h"
+#include "src/game/skin/gumo_skin.h"
+#include "src/game/skin/player_icon.h"
+#include "src/game/view/boost_icon.h"
+#include "src/game/view/field_bg.h"
+#include "src/game/view/icon_display.h"
+#include "src/game/view/link_level.h"
+#include "src/game/view/match_audio.h"
+#include "src/game/view/stage_bg.h"
+#include "src/game/view/stand_ins.h"
+#include "src/graphic/draw_list.h"
+#include "src/graphic/graphic.h"
+#include "src/graphic/graphic_funcs.h"
+#include "src/graphic/res_tex.h"
+#include "src/system/core/log.h"
+#include "src/system/core/random.h"
+#include "src/system/core/scene.h"
+#include "src/system/file/archive.h"
+#include "src/system/save/save_file.h"
+#include "src/system/sound/audio_manager.h"
+
+namespace Gumo::P2P {
+namespace {
+
+constexpr u32 kNone = cGumo2P::kNoArchive;
+constexpr uint8_t kRandomSkinFlag = 0x02;
+constexpr uint8_t kRandomBgmFlag = 0x08;
+constexpr int kFrameA[4][2] = {{40, 39}, {39, 40}, {40, 40}, {40, 40}};
+constexpr int kFrameB[4][2] = {{61, 60}, {60, 61}, {61, 61}, {61, 61}};
+
+// The draw-layer depth table of the match: [first, end) layers and their depth.
+struct DepthRange {
+  int first, end;
+  float depth;
+};
+constexpr DepthRange kDepthTable[] = {
+    {1, 11, -20}, {11, 21, 0},  {21, 31, 15},  {31, 41, 16},   {41, 51, 19},   {51, 53, 24},  {53, 56, 24},
+    {56, 61, 0},  {61, 76, 0},  {76, 81, 25},  {81, 91, 27},   {91, 101, 28},  {101, 110, 40}, {111, 128, 60},
+    {110, 127, 40},
+};
+
+u32 GameType() { return GetGameSetting()->gameType; }
+u32 PlayKind() { return GetGameSetting()->playKind; }
+i32 ChallengeKind() { return GetGameSetting()->challengeKind; }
+
+AudioManagerMatchAudio g_audio;
+
+u32 OpenArchive(const std::string& path, bool whole) {
+  const u32 id = gumo::file::ArchiveOpen(path.c_str(), 0, whole);
+  if (id == gumo::file::kInvalidArchiveId) gumo::log::Error("match: missing archive \"%s\"", path.c_str());
+  return id;
+}
+
+// A texture of an archive member built at once, its file data dropped, even while the match's
+// set-up defers the building of textures.
+std::unique_ptr<gumo::ResTex> BuiltTexture(u32 archive, int member, u32 pool) {
+  if (archive == kNone) return gumo::ResTex::Empty(pool);
+  const bool deferred = gumo::SetResTexDeferredBuild(false);
+  std::unique_ptr<gumo::ResTex> tex = gumo::ResTex::FromArchive(archive, member, pool);
+  gumo::SetResTexDeferredBuild(deferred);
+  if (tex->DeviceTexture() == 0 && tex->Width() == 0) gumo::log::Error("match: no texture in member %d", member);
+  return tex;
+}
+
+// A UI project of the match: its project and texture pack members must be there (the projects
+// are built into scene players by the effects, cut-ins and menus that show them).
+void CheckProject(u32 archive, int project, int pack) {
+  if (archive == kNone) return;
+  const u32 count = gumo::file::ArchiveMemberCount(archive);
+  gumo::file::ArchiveSlotInfo info;
+  gumo::file::GetArchiveSlot(archive, &info);
+  if (static_cast<u32>(std::max(project, pack)) >= count) {
+    gumo::log::Error("match: archive \"%s\" has no project %d/%d", info.name.c_str(), project, pack);
+  }
+}
+
+const u8* ReplayImage() {
+  const Replay::Player* p = Replay::GetReplayPlayer();
+  return p != nullptr ? p->GetImage() : nullptr;
+}
+
+}  // namespace
+
+// ---- Services
+
+RootServices::RootServices() {
+  input = std::make_unique<Main::FacadeMatchInput>();
+  const GameSettingRecord* g = GetGameSetting();
+  if (g->playKind == 3) {
+    replay = std::make_unique<Replay::Player>();
+    std::string error;
+    if (!replay->LoadLoadedReplay(&error)) gumo::log::Error("match: the replay cannot be played: %s", error.c_str());
+    replayService = std::make_unique<Replay::MainPlayer>(replay.get());
+  }
+  if (g->gameType == 2) SetPlayerCount(2);
+  if (g->challengeKind == -1 && g->gameType != 2 && GetPlayerCount() <= 4 && replay == nullptr) {
+    record = std::make_unique<Replay::Record>();
+    recorder = std::make_unique<Replay::MainRecorder>(record.get());
+  }
+}
+
+RootServices::~RootServices() = default;
+
+Main::Services RootServices::Make() {
+  Main::Services s;
+  s.presentation = &presentation;
+  s.system = &system;
+  s.input = input.get();
+  s.recorder = recorder.get();
+  s.player = replayService.get();
+  return s;
+}
+
+// ---- Construction and teardown
+
+cGumo2P::cGumo2P(gumo::TaskBase* parent, bool flag)
+    : RootServices(), Main::Base(parent, RootServices::Make()), flag_(flag ? 1 : 0) {
+  presentation.SetRoot(this);
+  SetMatchAudio(&g_audio);
+  ResetMatchFeedback();
+  previousDeferred_ = gumo::SetResTexDeferredBuild(true);
+  gumo::SetClearColor555(1, 0);
+  if (gumo::Graphic* g = gumo::GetGraphic()) {
+    const float origin[2] = {0, 0};
+    g->GetDisplay(0)->SetScreenOrigin(origin);
+  }
+  gumo::SetMainDrawScreen(0);
+  sceneArchive_ = OpenArchive(kSceneArchive, true);
+  boostArchive_ = OpenArchive(kBoostArchive, true);
+  const u32 cutIns = OpenArchive(GetPlayerCount() <= 2 ? kCutInArchive2P : kCutInArchive4P, true);
+  CheckProject(cutIns, 0, 1);
+  if (cutIns != kNone) gumo::file::ArchiveRelease(cutIns);
+  if (GameType() != 6) CheckProject(sceneArchive_, SceneMember::kSceneProject, SceneMember::kSceneProject + 1);
+  challengeArchive_ = kNone;
+  if (ChallengeKind() >= 0 && ChallengeKind() <= 2) {
+    challengeArchive_ = OpenArchive("challenge/challenge.narc", true);
+    CheckProject(challengeArchive_, 2, 3);
+  }
+  stageArchive_ = kNone;
+  gumo::SyncVoiceLanguageFromConfig();
+  gumo::ResetDrawLayerDepths();
+  for (const DepthRange& r : kDepthTable) gumo::SetDrawLayerDepthRange(r.first, r.end, r.depth);
+  if (GetPlayerCount() <= 2) badgeTexture_ = BuiltTexture(sceneArchive_, SceneMember::kChainHintBadge, 3);
+  chainHintCell_ = BuiltTexture(sceneArchive_, SceneMember::kChainHintCell, 3);
+}
+
+cGumo2P::~cGumo2P() {
+  for (PlayerArt& p : players_) p.fieldPanel.KillTask();
+  background_.KillTask();
+  ReleaseSceneArchive();
+  ReleasePlayerPanels();
+  gumo::ResetDrawScreenState();
+  ReleaseArchiveId(&challengeArchive_);
+  ReleaseArchiveId(&boostArchive_);
+  ReleaseArchiveId(&sceneArchive_);
+  if (gumo::Graphic* g = gumo::GetGraphic()) {
+    const float origin[2] = {0, 0};
+    g->GetDisplay(0)->SetScreenOrigin(origin);
+  }
+  gumo::ClearDrawLayerLists();
+  gumo::ResetDrawLayerDepths();
+  gumo::StopVoicesAndUnloadVoiceBanks();
+  gumo::StopAllSeImmediately();
+  gumo::SetResTexDeferredBuild(previousDeferred_);
+  Skin::ReleaseGumoSkinData();
+  if (StyleOptionRecord* style = GetCurrentStyleOptionRecord()) {
+    style->randomBackground = -1;
+    style->randomSkin = -1;
+    style->randomMusic = -1;
+  }
+  boostIcon_.reset();
+  iconDisplay_.KillTask();
+  linkLevel_.KillTask();
+  pauseMenu_.reset();
+  if (manager_ != nullptr) manager_->SetGameMode(nullptr);
+  mode_.reset();
+  manager_.reset();
+  cutIn_.reset();
+  effect_.reset();
+  if (GetMatchAudio() == &g_audio) SetMatchAudio(nullptr);
+}
+
+cGumo2P* cGumo2P::Get() { return dynamic_cast<cGumo2P*>(Main::GetMatchTask()); }
+
+void cGumo2P::ReleaseArchiveId(u32* id) {
+  if (*id != kNone) gumo::file::ArchiveRelease(*id);
+  *id = kNone;
+}
+
+void cGumo2P::ReleaseSceneArchive() { ReleaseArchiveId(&stageArchive_); }
+
+// ---- Per frame
+
+void cGumo2P::Update() {
+  depthResetPending_ = 1;
+  Sequence();
+  if (manager_ == nullptr || GetState() == kStopped) return;
+  manager_->SetPauseOpen(GetState() == 16 || !IsMatchTasksRunning());
+  manager_->Update();
+  if (Main::IReplayPlayer* player = GetServices().player) {
+    player->Execute(GetServices().input, GetState() == 16 || (pauseMenu_ != nullptr && pauseMenu_->IsOpen()));
+  }
+}
+
+void cGumo2P::DrawDepthReset(bool always) {
+  if (!always) {
+    if (depthResetPending_ == 0) return;
+    depthResetPending_ = 0;
+  }
+  gumo::Graphic* g = gumo::GetGraphic();
+  if (g == nullptr) return;
+  g->PushMatrix();
+  g->LoadIdentity();
+  const float layerDepth = g->GetLayerDepth();
+  g->SetLayerDepth(0);
+  g->SetDepthState(true, true, 1);
+  g->SetAlphaTest(false, 0);
+  g->SetColor(0, 0, 0);
+  g->SetTexture(nullptr);
+  g->SetAlpha(0);
+  const gumo::Display* d = g->GetDisplay(g->GetScreenMode());
+  const float* origin = d->GetScreenOrigin();
+  const float x0 = static_cast<float>(d->GetX()) - origin[0];
+  const float y0 = -(static_cast<float>(d->GetY()) - origin[1]);
+  const float w = static_cast<float>(d->GetWidth()), h = static_cast<float>(d->GetHeight());
+  g->Begin(0);
+  g->Vertex(x0, y0, 200);
+  g->Vertex(x0 + w, y0, 200);
+  g->Vertex(x0, y0 - h, 200);
+  g->Vertex(x0 + w, y0 - h, 200);
+  g->End();
+  g->SetColor(1, 1, 1);
+  g->SetAlpha(1);
+  g->SetAlphaTest(true, 0);
+  g->SetDepthState(false, false, 1);
+  g->SetLayerDepth(layerDepth);
+  g->PopMatrix(1);
+}
+
+// ---- The match
+
+void cGumo2P::Init() {
+  LoadSceneTextures();
+  effect_ = std::make_unique<ImmediateEffectsStandIn>();
+  cutIn_ = std::make_unique<NoCutInsStandIn>();
+  const u32 rule = GetGameSetting()->rule;
+  manager_ = std::make_unique<Manager>(rule, GetPlayerCount());
+  const u32 offsetCutIns = OpenArchive(GetPlayerCount() <= 2 ? kOffsetCutInArchive2P : kOffsetCutInArchive4P, true);
+  CheckProject(offsetCutIns, 0, 1);
+  if (offsetCutIns != kNone) gumo::file::ArchiveRelease(offsetCutIns);
+  for (int e : {SceneMember::kEffectAttack, SceneMember::kEffectBigChain, SceneMember::kEffectDamageOjama,
+                SceneMember::kEffectDamageField}) {
+    CheckProject(sceneArchive_, e, e + 1);
+  }
+  mode_ = GameMode::CreateGameMode(rule);
+  mode_->SetEffect(effect_.get());
+  mode_->SetCutIn(cutIn_.get());
+  mode_->SetCpuFactory(&Think::SetupCpu, nullptr);
+  manager_->SetGameMode(mode_.get());
+  if (Replay::Player* replay = Replay::GetReplayPlayer()) replay->ApplyToManager();
+  const u32 type = GameType();
+  if (type != 2 && type != 5 && type != 6) {
+    // The win counter that shows it comes with the heads-up displays; it attaches this icon.
+    const u8* image = ReplayImage();
+    const u32 sets = image != nullptr ? 1u : manager_->GetSetsToWin();
+    boostIcon_ = std::make_unique<BoostIcon2P>(sceneArchive_, sets);
+  }
+  if (type != 3) pauseMenu_ = std::make_unique<LeavingEndMenuStandIn>();
+  if (PlayKind() == 1) linkLevel_.Assign(new LinkLevel2P(this, sceneArchive_, PlayKind()));
+}
+
+void cGumo2P::LoadSceneTextures() {
+  numberTexture_ = BuiltTexture(sceneArchive_, SceneMember::kNumbers, 2);
+  numberCells_ = GetNumberCells();
+}
+
+void cGumo2P::BeginRound() {
+  Main::Base::BeginRound();
+  SetupGumoSkin();
+  StartBgm();
+  CreateBackground();
+  for (u32 n = 0; n < kPlayers; ++n) CreatePlayerPanel(n);
+}
+
+void cGumo2P::EndRound() {
+  Main::Base::EndRound();
+  resultWindowOpen_ = false;
+  for (PlayerArt& p : players_) {
+    p.fieldBg.reset();
+    p.frames[0].reset();
+    p.frames[1].reset();
+  }
+  if (Bg2P* bg = background_.As<Bg2P>()) bg->Release();
+  background_.KillTask();
+}
+
+void cGumo2P::PrepareRound() {
+  if (bgmSlot2Cue_ >= 0 && manager_ != nullptr && manager_->IsBgmEnabled()) {
+    gumo::LoadBgm(2, static_cast<uint32_t>(bgmSlot2Cue_), true);
+  }
+  for (u32 n = 0; n < kPlayers; ++n) CreateFieldPanel(n, -1);
+}
+
+void cGumo2P::PlayStartCutIn() {
+  SnapshotSetsWon();
+  Main::Base::PlayStartCutIn();
+}
+
+void cGumo2P::SnapshotSetsWon() {
+  if (manager_ != nullptr) {
+    for (u32 n = 0; n < kPlayers; ++n) setsWonSnapshot_[n] = manager_->GetSetsWon(static_cast<int>(n)) & 0xFFFF;
+  }
+  CountRound();
+}
+
+void cGumo2P::ResetPlayerFlags() {
+  for (PlayerArt& p : players_) p.portraitOpened = 0;
+}
+
+// ---- Skin, music and sound
+
+int cGumo2P::SelectGumoSkin() {
+  if (PlayKind() == 3) {
+    const u8* image = ReplayImage();
+    return image != nullptr ? image[Replay::Hdr::kSkin] : 0;
+  }
+  StyleOptionRecord* style = GetCurrentStyleOptionRecord();
+  if (GameType() == 3 || ChallengeKind() == 0 || style == nullptr) return 0;
+  if ((style->randomFlags & kRandomSkinFlag) != 0) {
+    if (style->randomSkin >= 0) {
+      const int id = style->randomSkin;
+      style->randomSkin = -1;
+      return id;
+    }
+    return gumo::SysRand(Skin::kBuiltInSkinCount);
+  }
+  return style->skin < 0 ? 0 : style->skin;
+}
+
+void cGumo2P::SetupGumoSkin() {
+  skinId_ = SelectGumoSkin();
+  if (record != nullptr) record->SetSkinId(static_cast<u8>(skinId_));
+  if (skinId_ == loadedSkinId_) return;
+  for (auto& t : skinTextures_) t.reset();
+  loadedSkinId_ = skinId_;
+  Skin::ReleaseGumoSkinData();
+  Skin::LoadGumoSkin(skinId_, false);
+  skinId_ = Skin::GetCurrentGumoSkinId();
+  skinTextures_[0] = Skin::CreateGumoSkinTexture();
+  SetFieldSkin(skinId_);
+  sceneTex62_ = BuiltTexture(sceneArchive_, SceneMember::kPlate, 2);
+  sceneTex43_ = BuiltTexture(sceneArchive_, SceneMember::kPanelTexture, 3);
+  sceneTex11_ = BuiltTexture(sceneArchive_, SceneMember::kStageTexture, 1);
+}
+
+bool cGumo2P::SelectStageAndBgm(i32* mainCue, i32* secondCue, i32* thirdCue) {
+  *mainCue = -1;
+  *secondCue = -1;
+  *thirdCue = 11;
+  bool enabled = true;
+  const u32 type = GameType();
+  if (type == 3) return enabled;
+  if (type == 4) {
+    *mainCue = 6;
+    return enabled;
+  }
+  if (ChallengeKind() != 0) {
+    if (PlayKind() == 3) {
+      const u8* image = ReplayImage();
+      const u32 index = image != nullptr ? Replay::Get32(image + Replay::Hdr::kMusic) : 44;
+      if (index < 44) *mainCue = GetSelectableBgmId(static_cast<i32>(index));
+    } else if (StyleOptionRecord* style = GetCurrentStyleOptionRecord()) {
+      if ((style->randomFlags & kRandomBgmFlag) != 0) {
+        if (style->randomMusic >= 0) {
+          *mainCue = style->randomMusic;
+          style->randomMusic = -1;
+        } else {
+          const DecorationItemList list = BuildDecorationItemList();
+          if (!list.music.empty()) *mainCue = list.music[gumo::SysRand(static_cast<u16>(list.music.size()))];
+        }
+      } else {
+        *mainCue = style->music;
+      }
+      enabled = style->musicOn != 0;
+    }
+  }
+  if (*mainCue < 0) *mainCue = 6;
+  return enabled;
+}
+
+void cGumo2P::StartBgm() {
+  i32 cues[3];
+  const bool enabled = SelectStageAndBgm(&cues[0], &cues[1], &cues[2]);
+  manager_->SetBgmEnabled(enabled);
+  if (enabled) {
+    if (record != nullptr) record->SetBgmIndex(static_cast<u32>(GetBgmSelectIndex(cues[0])));
+    const int slots[3] = {0, 4, 1};
+    for (int i = 0; i < 3; ++i) {
+      if (cues[i] >= 0) gumo::LoadBgm(slots[i], static_cast<uint32_t>(cues[i]), i == 2);
+    }
+  } else if (gumo::IsBgmPlaying(0)) {
+    gumo::StopBgm(0, false);
+  }
+  bgmSlot2Cue_ = 15;
+  LoadSoundEffects();
+}
+
+void cGumo2P::LoadSoundEffects() {
+  gumo::LoadSeBanksForSet(6);
+  gumo::LoadSeBanksForSet(GetGameSetting()->rule == 1 ? 6 : 12);
+  LoadPlayerVoices();
+}
+
+void cGumo2P::LoadPlayerVoices() {
+  for (u32 n = 0; n < kPlayers; ++n) {
+    const Player::GumoPlayerBase* p =
+        manager_ != nullptr ? dynamic_cast<Player::GumoPlayerBase*>(manager_->GetPlayer(static_cast<int>(n))) : nullptr;
+    const PlayerSettingRecord* r = GetPlayerSetting(n);
+    if (p == nullptr || r == nullptr || r->character < 0) continue;
+    gumo::LoadVoiceBank(static_cast<int>(n), r->character, false);
+  }
+}
+
+// ---- Panels, icons and backgrounds
+
+void cGumo2P::CreateBackground() {
+  background_.KillTask();
+  auto* bg = new Bg2P(this);
+  bg->Setup();
+  background_.Assign(bg);
+}
+
+gumo::ResTex* cGumo2P::GetFieldBgTexture(u32 player) const {
+  return player < kPlayers ? players_[player].fieldBg.get() : nullptr;
+}
+
+gumo::ResTex* cGumo2P::GetFrameTexture(u32 player, int which) const {
+  return player < kPlayers ? players_[player].frames[which & 1].get() : nullptr;
+}
+
+u32 cGumo2P::GetFieldBgArchiveId(u32 player) const {
+  return player < kPlayers ? players_[player].fieldBgArchive : kNone;
+}
+
+GumoField2P* cGumo2P::GetFieldPanel(u32 player) const {
+  return player < kPlayers ? players_[player].fieldPanel.As<GumoField2P>() : nullptr;
+}
+
+void cGumo2P::CreatePlayerPanel(u32 n) {
+  if (n >= kPlayers) return;
+  PlayerArt& p = players_[n];
+  p.fieldBg.reset();
+  p.frames[0].reset();
+  p.frames[1].reset();
+  const PlayerSettingRecord* r = GetPlayerSetting(n);
+  if (manager_ == nullptr || manager_->GetPlayer(static_cast<int>(n)) == nullptr || r == nullptr || r->character < 0) {
+    return;
+  }
+  p.fieldBg = BuiltTexture(p.fieldBgArchive, 0, 2);
+  const int side = manager_->GetDisplaySlot(static_cast<int>(n)) & 1;
+  p.frames[0] = BuiltTexture(sceneArchive_, kFrameA[n][side], 2);
+  p.frames[1] = BuiltTexture(sceneArchive_, kFrameB[n][side], 2);
+}
+
+void cGumo2P::CreateFieldPanel(u32 n, i32 extra) {
+  if (n >= kPlayers) return;
+  PlayerArt& p = players_[n];
+  p.fieldPanel.KillTask();
+  if (manager_ == nullptr || manager_->GetPlayer(static_cast<int>(n)) == nullptr) {
+    p.fieldPanel.Reset();
+    return;
+  }
+  auto* panel = new GumoField2P(this, n, manager_->GetDisplaySlot(static_cast<int>(n)), extra);
+  panel->Setup();
+  p.fieldPanel.Assign(panel);
+}
+
+void cGumo2P::KillFieldPanel(u32 n) {
+  if (n < kPlayers) players_[n].fieldPanel.KillTask();
+}
+
+void cGumo2P::CreatePlayerIcons() {
+  for (u32 n = 0; n < kPlayers; ++n) CreatePlayerIcon(n, false);
+  const bool medium = GameType() != 2;
+  const bool small = ShowsPlayerInfoPanel();
+  u32 mediumArchive = medium ? OpenArchive(kMediumIconArchive, false) : kNone;
+  u32 smallArchive = small ? OpenArchive(kSmallIconArchive, false) : kNone;
+  for (u32 n = 0; n < static_cast<u32>(GetPlayerCount()) && n < kPlayers; ++n) {
+    if (mediumArchive != kNone) MakeIconTextures(mediumArchive, n, players_[n].mediumIcons);
+    if (smallArchive != kNone) MakeIconTextures(smallArchive, n, players_[n].smallIcons);
+  }
+  ReleaseArchiveId(&mediumArchive);
+  ReleaseArchiveId(&smallArchive);
+}
+
+void cGumo2P::MakeIconTextures(u32 archive, u32 n, std::unique_ptr<gumo::ResTex>* out) {
+  const PlayerSettingRecord* r = GetPlayerSetting(n);
+  if (r == nullptr || r->character < 0 || (r->flags & kFlagEndlessOpponent) != 0) return;
+  const int background = r->decoration2 < kIconBackgrounds ? r->decoration2 : 0;
+  const int picture = r->icon < kIconPictures ? r->icon : 0;
+  const int frame = r->decoration1 < kIconFrames ? r->decoration1 : 0;
+  out[0] = BuiltTexture(archive, background, 3);
+  out[1] = BuiltTexture(archive, kIconPictureBase + picture, 3);
+  out[2] = BuiltTexture(archive, kIconFrameBase + frame, 3);
+}
+
+void cGumo2P::CreatePlayerIcon(u32 n, bool asynchronous) {
+  const PlayerSettingRecord* r = GetPlayerSetting(n);
+  if (n >= kPlayers || n >= GetPlayerCount() || r == nullptr || r->character < 0) return;
+  PlayerArt& p = players_[n];
+  const Manager* m = manager_.get();
+  const bool right = m != nullptr && (m->GetDisplaySlot(static_cast<int>(n)) & 1) != 0;
+  auto open = [asynchronous](const std::string& path) {
+    if (!asynchronous) return OpenArchive(path, true);
+    const u32 id = gumo::file::ArchiveOpenAsync(path.c_str(), 0, false, false);
+    if (id == gumo::file::kInvalidArchiveId) gumo::log::Error("match: missing archive \"%s\"", path.c_str());
+    return id;
+  };
+  ReleaseArchiveId(&p.fieldBgArchive);
+  p.fieldBgArchive = open(CharacterArchivePath(CharacterArchive::kFieldBackground, r->character, right));
+  if (GameType() == 2 && n == 1) {
+    PlayerSettingRecord opponent = *r;
+    FillPlayerIcon(opponent);
+    SetPlayerSetting(1, opponent);
+  }
+  ReleaseArchiveId(&p.cutInArchive);
+  p.cutInArchive = open(CharacterArchivePath(GetPlayerCount() <= 2 ? CharacterArchive::kCutIn2P : CharacterArchive::kCutIn4P,
+                                             r->character, right));
+  if (p.portraitOpened == 0) {
+    ReleaseArchiveId(&p.portraitArchive);
+    p.portraitArchive = open(CharacterArchivePath(CharacterArchive::kPortrait, r->character));
+    p.portraitOpened = 1;
+  }
+  ReleaseArchiveId(&p.offsetArchive);
+  p.offsetArchive = open(CharacterArchivePath(CharacterArchive::kOffsetCutIn, r->character, right));
+  if (GetPlayerCount() <= 2) {
+    ReleaseArchiveId(&p.offsetBgArchive);
+    p.offsetBgArchive = open(kOffsetBackgroundArchive);
+  }
+}
+
+void cGumo2P::CreatePlayerPanels() {
+  for (u32 n = 0; n < kPlayers; ++n) {
+    PlayerArt& p = players_[n];
+    if (p.cutInArchive == kNone) continue;
+    static const int kCutInMembers[4] = {2, 3, 4, 1};  // cut-in kinds 2-5
+    for (int k = 0; k < 4; ++k) {
+      if (p.cutIns[k] == nullptr) p.cutIns[k] = BuiltTexture(p.cutInArchive, kCutInMembers[k], 3);
+    }
+    if (GetGameSetting()->rule == 0 && p.cutIns[4] == nullptr) p.cutIns[4] = BuiltTexture(p.cutInArchive, 0, 3);
+    if (p.portrait == nullptr && p.portraitArchive != kNone) p.portrait = BuiltTexture(p.portraitArchive, 0, 3);
+    if (p.offsetPicture == nullptr && p.offsetArchive != kNone) {
+      p.offsetPicture = BuiltTexture(p.offsetArchive, static_cast<int>(n), 3);
+    }
+    if (p.offsetBackground == nullptr && p.offsetBgArchive != kNone) {
+      p.offsetBackground = BuiltTexture(p.offsetBgArchive, static_cast<int>(n), 3);
+    }
+  }
+}
+
+void cGumo2P::ReleasePlayerIcon(u32 n) {
+  if (n >= kPlayers) return;
+  PlayerArt& p = players_[n];
+  ReleaseArchiveId(&p.fieldBgArchive);
+  ReleaseArchiveId(&p.cutInArchive);
+  ReleaseArchiveId(&p.portraitArchive);
+  ReleaseArchiveId(&p.offsetArchive);
+  ReleaseArchiveId(&p.offsetBgArchive);
+  for (auto& t : p.cutIns) t.reset();
+  p.portrait.reset();
+  p.offsetPicture.reset();
+  p.offsetBackground.reset();
+}
+
+void cGumo2P::ReleasePlayerPanels() {
+  for (u32 n = 0; n < kPlayers; ++n) {
+    ReleasePlayerIcon(n);
+    for (auto& t : players_[n].mediumIcons) t.reset();
+    for (auto& t : players_[n].smallIcons) t.reset();
+  }
+  iconDisplay_.KillTask();
+}
+
+bool cGumo2P::ShowsPlayerInfoPanel() const {
+  return manager_ != nullptr && manager_->ShowsPlayerInfo() && GameType() != 3;
+}
+
+void cGumo2P::CreateIconDisplay() {
+  if (!ShowsPlayerInfoPanel()) return;
+  gumo::ResTex* textures[kPlayers][3] = {};
+  for (u32 n = 0; n < kPlayers; ++n)
+    for (int k = 0; k < 3; ++k) textures[n][k] = players_[n].smallIcons[k].get();
+  iconDisplay_.KillTask();
+  iconDisplay_.Assign(new IconDisp2P(this, textures, GetPlayerCount()));
+}
+
+void cGumo2P::FillPlayerColors(PlayerSettingRecord& record) { FillPlayerIcon(record); }
+
+void cGumo2P::FillPlayerIcon(PlayerSettingRecord& record) const {
+  const u32 type = GameType();
+  const u32 kind = PlayKind();
+  const bool keepOwn = type == 1 && kind >= 1 && kind <= 3;
+  if (keepOwn) return;
+  const bool useDefault = record.IsCpu() || type == 4 || (type == 1 && kind == 0);
+  const Skin::PlayerIcon d = Skin::GetCharacterDefaultPlayerIcon(record.character);
+  if (useDefault) {
+    record.icon = d.picture;
+    record.decoration1 = d.frame;
+    record.decoration2 = d.background;
+    return;
+  }
+  // Everyone else shows the active user's own icon (bytes 0-2 of the save's icon fields).
+  if (gumo::save::GetCurrentSaveAccount() == nullptr) {
+    record.icon = d.picture;
+    record.decoration1 = d.frame;
+    record.decoration2 = d.background;
+    return;
+  }
+  record.icon = gumo::save::GetPlayerIconCharacter();
+  record.decoration1 = gumo::save::GetPlayerIconFrame();
+  record.decoration2 = gumo::save::GetPlayerIconBackground();
+}
+
+// ---- Menus and results
+
+bool cGumo2P::IsPauseMenuActive() const {
+  // Row type 2: a menu shown after a match.
+  return pauseMenu_ != nullptr && pauseMenu_->IsOpen() && pauseMenu_->GetRowType() != 2;
+}
+
+// Play also stands while the effects' fade overlay shows; that overlay comes with the effect
+// dispatcher.
+bool cGumo2P::IsPlayBlocked(u32) const { return pauseMenu_ != nullptr && pauseMenu_->IsOpen(); }
+
+bool cGumo2P::OpenResultWindow(u32) {
+  for (u32 n = 0; n < kPlayers; ++n) {
+    if (GumoField2P* panel = GetFieldPanel(n)) panel->OnResultShown();
+  }
+  // The result window comes with the result screens; until then the end menu follows at once.
+  return false;
+}
+
+bool cGumo2P::ReleaseResultParts() {
+  for (PlayerArt& p : players_) p.fieldBg.reset();
+  return false;
+}
+
+bool cGumo2P::IsResultWindowOpen() { return resultWindowOpen_; }
+bool cGumo2P::CloseResultWindow() { return false; }
+
+// ---- Scene 15
+
+namespace {
+gumo::TaskBase* BattleSceneFactory2P(gumo::TaskBase* parent) { return new cGumo2P(parent, false); }
+}  // namespace
+
+void RegisterMatchScenes() { gumo::RegisterSceneFactory(gumo::kSceneBattle2P, &BattleSceneFactory2P); }
+
+}  // namespace Gumo::P2P

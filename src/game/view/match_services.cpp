@@ -1,0 +1,63 @@
+#include "src/game/view/match_services.h"
+
+#include "src/game/match/game_setting.h"
+#include "src/game/view/match_root.h"
+#include "src/graphic/graphic_funcs.h"
+#include "src/system/save/save_file.h"
+#include "src/system/sound/audio_manager.h"
+#include "src/system/user/stats.h"
+#include "src/system/user/user_id.h"
+
+namespace Gumo::P2P {
+
+bool MatchPresentation::FadeToBlack(u16 frames) { return gumo::BrightnessFadeToBlack(0, frames); }
+bool MatchPresentation::FadeToNormal(u16 frames) { return gumo::BrightnessFadeToNormal(0, frames); }
+
+void MatchPresentation::PlayGameStart() {
+  if (root_ != nullptr && root_->GetEffect() != nullptr) root_->GetEffect()->PlayGameStart();
+}
+
+bool MatchPresentation::IsGameStartDone() {
+  return root_ == nullptr || root_->GetEffect() == nullptr || root_->GetEffect()->IsGameStartDone();
+}
+
+void MatchPresentation::PlayStartCutIn() {
+  if (root_ != nullptr && root_->GetCutIn() != nullptr) root_->GetCutIn()->PlayStartCutIn();
+}
+
+void MatchPresentation::ReleaseCutIns() {
+  if (root_ != nullptr && root_->GetCutIn() != nullptr) root_->GetCutIn()->ReleaseAll();
+}
+
+Main::IPauseMenu* MatchPresentation::GetPauseMenu() { return root_ != nullptr ? root_->GetPauseMenu() : nullptr; }
+
+void GameMatchSystem::StartStatsMatch() {
+  uint64_t users[4] = {};
+  if (gumo::UserIdManager* ids = gumo::UserIdManager::GetInstance()) {
+    for (int slot = 0; slot < 4; ++slot) users[slot] = ids->GetUserIdOfSlot(slot);
+  }
+  gumo::StartStatsMatch(users, static_cast<int>(GetGameSetting()->gameType));
+}
+
+void GameMatchSystem::BeginStatsMatch() { gumo::BeginStatsMatch(); }
+void GameMatchSystem::EndStatsMatch() { gumo::EndStatsMatch(); }
+
+void GameMatchSystem::SetRichPresence(u32 kind) {
+  gumo::SetRichPresenceKind(&presence_, static_cast<int32_t>(kind));
+  gumo::UpdateRichPresence(&presence_);
+}
+
+void GameMatchSystem::PauseSeAndVoices() { gumo::PauseSeAndVoices(true); }
+
+// Save blocks are written through to the file before WriteSaveBlock returns.
+bool GameMatchSystem::IsSaveWritePending() const { return false; }
+
+void GameMatchSystem::WriteGameSave() {
+  gumo::save::WriteSaveBlock(0, GetGameSaveRecord(), static_cast<uint32_t>(kGameSaveSize), true);
+}
+
+u8* GameMatchSystem::MenuReturnMemory() { return GetMenuReturnMemory(); }
+
+bool GameMatchSystem::IsMatchUserLeft() const { return gumo::IsMatchUserLeft(); }
+
+}  // namespace Gumo::P2P

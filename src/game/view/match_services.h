@@ -1,0 +1,59 @@
+// The services the match scene root hands the match sequence: its presentation (fades, the
+// round-start effect, cut-ins, the pause and after-match menu, the loading screen) and the
+// system services of a real match (statistics, rich presence, save writes, the user registry).
+#pragma once
+#include "src/game/main/services.h"
+#include "src/system/user/rich_presence.h"
+
+namespace Gumo::P2P {
+
+class cGumo2P;
+
+class MatchPresentation final : public Main::IMatchPresentation {
+ public:
+  void SetRoot(cGumo2P* root) { root_ = root; }
+
+  // Screen 0's brightness, one step a call.
+  bool FadeToBlack(u16 frames) override;
+  bool FadeToNormal(u16 frames) override;
+  // Forwarded to the root's effect and cut-in objects.
+  void PlayGameStart() override;
+  bool IsGameStartDone() override;
+  void PlayStartCutIn() override;
+  void ReleaseCutIns() override;
+  // No loading screen covers the match yet: it is never active and closes at once.
+  bool IsNowLoadingActive() override { return false; }
+  void CloseNowLoading() override {}
+  bool IsNowLoadingClosed() override { return true; }
+  void ReleaseLoadingToken() override {}
+  // The replay information overlay belongs to the replay views.
+  void ToggleReplayInfo() override {}
+  Main::IPauseMenu* GetPauseMenu() override;
+  // No set counter yet: the sequence then counts sets itself.
+  Main::ISetCounter* GetSetCounter() override { return nullptr; }
+
+ private:
+  cGumo2P* root_ = nullptr;
+};
+
+class GameMatchSystem final : public Main::IMatchSystem {
+ public:
+  void StartStatsMatch() override;
+  void BeginStatsMatch() override;
+  void EndStatsMatch() override;
+  void ReportElapsed(u32) override {}
+  void ReportPlayTime() override {}
+  void SetRichPresence(u32 kind) override;
+  void PauseSeAndVoices() override;
+  bool IsStoreOverlayOpen() const override { return false; }
+  bool IsSaveWritePending() const override;
+  bool IsSaveIconShowing() const override { return false; }
+  void WriteGameSave() override;
+  u8* MenuReturnMemory() override;
+  bool IsMatchUserLeft() const override;
+
+ private:
+  gumo::RichPresenceState presence_;
+};
+
+}  // namespace Gumo::P2P
