@@ -1,6 +1,7 @@
 #include "tools/assetgen/gen_common.h"
 
 #include "src/system/text/mtx.h"
+#include "tools/uibuild/uibuild.h"
 
 namespace gumo::assetgen {
 
@@ -24,6 +25,27 @@ bool GenMessageTable(GenContext& ctx, const std::string& source, const std::vect
     const std::vector<uint8_t> bytes = message::WriteMtx(groups);
     for (const auto& out : outputs)
         if (!ctx.WriteFile(out, bytes)) return false;
+    return true;
+}
+
+bool BuildUiMember(GenContext& ctx, const std::string& source, bool pack, std::vector<uint8_t>* out,
+                   const std::vector<std::pair<std::string, std::vector<uint8_t>>>& textures) {
+    std::string text, error;
+    if (!ctx.ReadSource(source, &text)) return false;
+    uibuild::ProjectDesc desc;
+    if (!uibuild::ParseProjectText(text, &desc, &error)) {
+        ctx.Error(source + ": " + error);
+        return false;
+    }
+    if (pack) {
+        *out = uibuild::WriteTexturePack(textures);
+        return true;
+    }
+    *out = uibuild::WriteProject(desc, &error);
+    if (out->empty()) {
+        ctx.Error(source + ": " + error);
+        return false;
+    }
     return true;
 }
 

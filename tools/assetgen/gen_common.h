@@ -13,4 +13,10 @@ namespace gumo::assetgen {
 bool GenMessageTable(GenContext& ctx, const std::string& source, const std::vector<std::string>& outputs,
                      const std::vector<size_t>& expected_counts = {});
 
+// Builds a UI project member from a description under assets/ (FORMAT.md of tools/uibuild):
+// the project file, or (pack) its texture pack. The pack holds the named textures that
+// `textures` supplies (name -> DDS image); the others stay empty and draw nothing.
+bool BuildUiMember(GenContext& ctx, const std::string& source, bool pack, std::vector<uint8_t>* out,
+                   const std::vector<std::pair<std::string, std::vector<uint8_t>>>& textures = {});
+
 }  // namespace gumo::assetgen

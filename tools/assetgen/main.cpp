@@ -21,10 +21,12 @@ bool GenContext::WriteFile(const std::string& rel_path, const std::vector<uint8_
     std::error_code ec;
     std::filesystem::create_directories(full.parent_path(), ec);
     {
-        std::ifstream in(full, std::ios::binary);
-        if (in) {
-            std::vector<uint8_t> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (old == bytes) return true;
+        std::ifstream in(full, std::ios::binary | std::ios::ate);
+        if (in && static_cast<uint64_t>(in.tellg()) == bytes.size()) {
+            std::vector<uint8_t> old(bytes.size());
+            in.seekg(0);
+            in.read(reinterpret_cast<char*>(old.data()), static_cast<std::streamsize>(old.size()));
+            if (in && old == bytes) return true;
         }
     }
     const std::filesystem::path tmp = full.string() + ".tmp";

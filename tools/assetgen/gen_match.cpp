@@ -1,0 +1,132 @@
+// Generation step "match": everything a match of scene 15 opens — the piece-skin sheets, the
+// match scene archive and the other archives listed in assets/match/archives.txt, the archives
+// of every character of the roster (field backgrounds, cut-in, portrait and offsetting
+// pictures) and the player-icon archives.
+//
+// assets/match/archives.txt:
+//   archive PATH [members N]   a NARC archive (N: at least that many members, the rest empty)
+//   N project FILE            member N: the UI project of assets/FILE
+//   N pack FILE               member N: its texture pack
+//   N art NAME                member N: the texture painted by NAME (match_scene_art.cpp)
+#include <sstream>
+
+#include "src/game/skin/gumo_skin.h"
+#include "src/game/view/scene_cells.h"
+#include "src/system/core/roster.h"
+#include "src/system/file/narc.h"
+#include "tools/assetgen/gen_common.h"
+#include "tools/assetgen/match_art.h"
+
+namespace {
+
+using gumo::assetgen::GenContext;
+namespace m = gumo::assetgen::match;
+using Gumo::P2P::CharacterArchive;
+using Gumo::P2P::CharacterArchivePath;
+
+bool WriteArchive(GenContext& ctx, const std::string& path, const std::vector<std::vector<uint8_t>>& members) {
+  return ctx.WriteFile(path, gumo::file::narc::Write(members, false));
+}
+
+bool ListedArchives(GenContext& ctx) {
+  std::string list;
+  if (!ctx.ReadSource("match/archives.txt", &list)) return false;
+  std::istringstream in(list);
+  std::string line, archive;
+  std::vector<std::vector<uint8_t>> members;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream ls(line);
+    std::string first;
+    if (!(ls >> first)) continue;
+    const std::string where = "match/archives.txt line " + std::to_string(number) + ": ";
+    if (first == "archive") {
+      if (!archive.empty() && !WriteArchive(ctx, archive, members)) return false;
+      members.clear();
+      std::string word;
+      size_t count = 0;
+      if (!(ls >> archive) || ((ls >> word) && (word != "members" || !(ls >> count) || count > 1024))) {
+        ctx.Error(where + "expected \"archive PATH [members N]\"");
+        return false;
+      }
+      members.resize(count);
+      continue;
+    }
+    size_t index = 0;
+    std::string what, name;
+    try {
+      index = std::stoul(first);
+    } catch (const std::exception&) {
+      index = 1024;
+    }
+    if (archive.empty() || index >= 1024 || !(ls >> what >> name)) {
+      ctx.Error(where + "expected \"N project|pack|art NAME\" after an archive line");
+      return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (what == "project" || what == "pack") {
+      if (!gumo::assetgen::BuildUiMember(ctx, name, what == "pack", &bytes)) return false;
+    } else if (what == "art") {
+      bytes = m::PaintSceneTexture(name);
+      if (bytes.empty()) {
+        ctx.Error(where + "no painter named " + name);
+        return false;
+      }
+    } else {
+      ctx.Error(where + "unknown member kind " + what);
+      return false;
+    }
+    if (members.size() <= index) members.resize(index + 1);
+    members[index] = std::move(bytes);
+  }
+  return archive.empty() || WriteArchive(ctx, archive, members);
+}
+
+bool Skins(GenContext& ctx) {
+  for (int id = 0; id < Gumo::Skin::kBuiltInSkinCount; ++id) {
+    if (!ctx.WriteFile(Gumo::Skin::BuiltInSkinPath(id), m::PaintSkinSheet(id))) return false;
+  }
+  return true;
+}
+
+bool CharacterArchives(GenContext& ctx) {
+  for (int c = 0; c < static_cast<int>(gumo::kCharacterCount); ++c) {
+    const int sides = Gumo::P2P::HasRightFieldBackground(c) ? 2 : 1;
+    for (int side = 0; side < sides; ++side) {
+      const bool right = side == 1;
+      if (!WriteArchive(ctx, CharacterArchivePath(CharacterArchive::kFieldBackground, c, right),
+                        {m::PaintFieldBackground(c, right)})) {
+        return false;
+      }
+      std::vector<std::vector<uint8_t>> cutIns;
+      for (int k = 0; k < 5; ++k) cutIns.push_back(m::PaintCutInPicture(c, k));
+      if (!WriteArchive(ctx, CharacterArchivePath(CharacterArchive::kCutIn2P, c, right), cutIns)) return false;
+      std::vector<std::vector<uint8_t>> offsets;
+      for (int slot = 0; slot < 4; ++slot) offsets.push_back(m::PaintOffsetPicture(c, slot));
+      if (!WriteArchive(ctx, CharacterArchivePath(CharacterArchive::kOffsetCutIn, c, right), offsets)) return false;
+    }
+    if (!WriteArchive(ctx, CharacterArchivePath(CharacterArchive::kPortrait, c), {m::PaintPortrait(c)})) return false;
+  }
+  std::vector<std::vector<uint8_t>> backgrounds;
+  for (int slot = 0; slot < 4; ++slot) backgrounds.push_back(m::PaintOffsetBackground(slot));
+  return WriteArchive(ctx, Gumo::P2P::kOffsetBackgroundArchive, backgrounds);
+}
+
+bool IconArchives(GenContext& ctx) {
+  const std::pair<const char*, int> sizes[2] = {{Gumo::P2P::kMediumIconArchive, Gumo::P2P::kMediumIconSize},
+                                                {Gumo::P2P::kSmallIconArchive, Gumo::P2P::kSmallIconSize}};
+  for (const auto& [path, size] : sizes) {
+    std::vector<std::vector<uint8_t>> members;
+    for (int i = 0; i < Gumo::P2P::kIconMembers; ++i) members.push_back(m::PaintPlayerIcon(i, size));
+    if (!WriteArchive(ctx, path, members)) return false;
+  }
+  return true;
+}
+
+gumo::assetgen::GenStepRegistrar reg("match", 350, [](GenContext& ctx) {
+  return Skins(ctx) && ListedArchives(ctx) && CharacterArchives(ctx) && IconArchives(ctx);
+});
+
+}  // namespace

@@ -1,0 +1,28 @@
+// Painters of the match's textures (used by the "match" generation step): the piece-skin
+// sheets, the textures of the match scene archive, and the per-character and player-icon
+// pictures. Each returns a DDS file image.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gumo::assetgen::match {
+
+// The sheet of built-in skin 0-14 in the layout of src/game/skin/skin_sheet.h.
+std::vector<uint8_t> PaintSkinSheet(int skinId);
+
+// A texture of the scene archive by its name in assets/match/archives.txt; empty when the name
+// is unknown.
+std::vector<uint8_t> PaintSceneTexture(const std::string& name);
+
+// Per-character pictures (character 0-23).
+std::vector<uint8_t> PaintFieldBackground(int character, bool rightSide);
+std::vector<uint8_t> PaintCutInPicture(int character, int member);   // 0 fever, 1 counter, 2-4 chains
+std::vector<uint8_t> PaintPortrait(int character);
+std::vector<uint8_t> PaintOffsetPicture(int character, int slot);
+std::vector<uint8_t> PaintOffsetBackground(int slot);
+
+// Player icons: member 0-215 of an icon archive of `size` pixels.
+std::vector<uint8_t> PaintPlayerIcon(int member, int size);
+
+}  // namespace gumo::assetgen::match
