@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "menus/boot/boot.h"
+#include "menus/frame/background.h"
 #include "menus/frame/outgame_task.h"
 #include "menus/frame/sequencer.h"
 #include "network/network_manager.h"
@@ -49,6 +50,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/replay/replay_format.h"
 #include "src/game/view/match_root.h"
+#include "src/game/view/stage_bg.h"
 
 #if GUMO_HAVE_GRAPHIC
 #include "src/graphic/draw_list.h"
@@ -201,6 +203,17 @@ void BindMenus() {
         return m != nullptr && m->IsActive() && m->IsInternetMode();
     };
     menu::SetMenuNetworkQueries(std::move(queries));
+    // The match's stage pictures are the menu framework's backgrounds.
+    Gumo::P2P::SetStageBackgroundFactory([](TaskBase* owner, int id, bool wide) {
+        struct Holder final : Gumo::P2P::StageBackground {
+            std::unique_ptr<menu::BackgroundHolder> holder;
+        };
+        std::unique_ptr<menu::BackgroundHolder> h = menu::CreateBackground(owner, static_cast<uint32_t>(id), wide);
+        if (h == nullptr) return std::unique_ptr<Gumo::P2P::StageBackground>();
+        auto stage = std::make_unique<Holder>();
+        stage->holder = std::move(h);
+        return std::unique_ptr<Gumo::P2P::StageBackground>(std::move(stage));
+    });
 }
 
 // The voice-language bit lives in the option word at byte 76 of the active user's game record.
@@ -387,6 +400,7 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     boot::ShutdownBootFlow();
     Trace("ShutdownBootFlow");
     menu::SetMenuNetworkQueries({});
+    Gumo::P2P::SetStageBackgroundFactory(nullptr);
     SystemTerm(loop);
     loop.LostConnection().Reset();
     store::SteamShutdown();
