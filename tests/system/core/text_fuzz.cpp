@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the helpers that read outside data: UTF-8 and UTF-16 conversion
-// (names from files and peers) and polygon region sets. Checks bounds and the round trip.
+// (names from files and peers, the strict pair of the settings file) and polygon region sets.
+// Checks bounds and the round trips.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char narrow[7];
     const size_t m = Utf16ToUtf8(narrow, sizeof narrow, units.c_str());
     if (m > 6 || narrow[m] != 0) std::abort();
+
+    // The strict pair: what decodes encodes back to the same bytes; any UTF-16 survives a round
+    // trip apart from lone surrogates.
+    std::u16string strict;
+    if (DecodeUtf8(bytes, &strict) && EncodeUtf8(strict) != bytes) std::abort();
+    std::u16string back;
+    if (!DecodeUtf8(EncodeUtf8(units), &back)) std::abort();
 
     char16_t ell[6];
     CopyWideWithEllipsis(units.c_str(), sizeof ell / sizeof ell[0], ell);
