@@ -24,6 +24,18 @@ uint32_t KeySize(const TrackRecord& t) {
   }
 }
 
+uint32_t EffectData::U32(uint32_t off) const {
+  uint32_t v = 0;
+  if (off + 4 <= sizeof bytes) memcpy(&v, bytes + off, 4);
+  return v;
+}
+
+float EffectData::F32(uint32_t off) const {
+  float v = 0;
+  if (off + 4 <= sizeof bytes) memcpy(&v, bytes + off, 4);
+  return v;
+}
+
 namespace {
 
 constexpr size_t kMaxName = 256;
@@ -197,6 +209,48 @@ class Reader {
     }
   }
 
+  bool ReadEffect(uint64_t field, EffectData* out) {
+    uint32_t p = Ptr(field, "effect data");
+    if (!p) return false;
+    Need(p, f::kEffectDataSize, "effect data");
+    memcpy(out->bytes, b_ + p, f::kEffectDataSize);
+    return true;
+  }
+
+  std::shared_ptr<const TextData> ReadText(uint64_t at, const std::string& where) {
+    Need(at, f::image::kTextSize, "text data");
+    Spend(1, "text data");
+    auto t = std::make_shared<TextData>();
+    t->flags = U32(at + f::text::kFlags);
+    uint32_t str = Ptr(at + f::text::kString, "text string");
+    if (str) {
+      const void* end = memchr(b_ + str, 0, std::min<size_t>(size_ - str, f::text::kMaxString + 1));
+      if (!end) Fail(where + ": text string not terminated within " + std::to_string(f::text::kMaxString) + " bytes");
+      t->string.assign(reinterpret_cast<const char*>(b_ + str), static_cast<const uint8_t*>(end) - (b_ + str));
+      t->hasString = true;
+    }
+    t->scale[0] = F32(at + f::text::kScaleX);
+    t->scale[1] = F32(at + f::text::kScaleY);
+    for (int i = 0; i < 4; ++i) t->margin[i] = int16_t(U16(at + f::text::kMargins + 2 * i));
+    t->spacing = int16_t(U16(at + f::text::kSpacing));
+    t->lineHeight = int16_t(U16(at + f::text::kLineHeight));
+    uint32_t font = Ptr(at + f::text::kFont, "font table");
+    if (font) {
+      Need(font, f::font::kSize, "font table");
+      uint32_t count = U32(font + f::font::kCount);
+      uint32_t gp = Array(font + f::font::kGlyphs, count, f::font::kGlyphSize, "font glyphs");
+      t->glyphs.resize(count);
+      for (uint32_t i = 0; i < count; ++i) {
+        uint64_t g = gp + uint64_t(i) * f::font::kGlyphSize;
+        GlyphRef& r = t->glyphs[i];
+        r = {U16(g), U16(g + 2), U16(g + 4), U16(g + 6)};
+        cellsToCheck_.push_back({r.list, r.texture, r.crop});
+      }
+      t->hasFont = true;
+    }
+    return t;
+  }
+
   void ReadNode(uint64_t at, CastNodeRecord* n, LayerRecord* layer, uint32_t index) {
     n->hasName = Name(at + f::node::kName, &n->name, "cast name");
     n->id = U32(at + f::node::kId);
@@ -225,11 +279,10 @@ class Reader {
         im.cells[i] = ReadCells(td + f::image::kCellTables + 8 * i, count, "image cell table");
         if (count > 0 && im.initialCells[i] >= count) Fail(where + ": initial cell outside the cell table");
       }
-      im.textOffset = Ptr(td + f::image::kText, "text data");
-      if (im.textOffset) Need(im.textOffset, f::image::kTextSize, "text data");
+      uint32_t text = Ptr(td + f::image::kText, "text data");
+      if (text) im.text = ReadText(text, where);
       im.effectKind = U32(td + f::image::kEffectKind);
-      im.effectOffset = Ptr(td + f::image::kEffect, "effect data");
-      if (im.effectOffset) Need(im.effectOffset, f::kEffectDataSize, "effect data");
+      im.hasEffect = ReadEffect(td + f::image::kEffect, &im.effect);
       n->image = int32_t(layer->images.size());
       layer->images.push_back(std::move(im));
     } else if (type == kCastSlice) {
@@ -239,20 +292,38 @@ class Reader {
       sl.flags = U32(td + f::slice::kFlags);
       sl.width = F32(td + f::slice::kWidth);
       sl.height = F32(td + f::slice::kHeight);
+      sl.pivot[0] = F32(td + f::slice::kPivot);
+      sl.pivot[1] = F32(td + f::slice::kPivot + 4);
+      for (int i = 0; i < 4; ++i) sl.vertexColors[i] = U32(td + f::slice::kVertexColors + 4 * i);
+      sl.fixedWidthTotal = F32(td + f::slice::kFixedWidthTotal);
+      sl.fixedHeightTotal = F32(td + f::slice::kFixedHeightTotal);
       sl.columns = U16(td + f::slice::kColumns);
       sl.rows = U16(td + f::slice::kRows);
+      sl.fixedColumns = U16(td + f::slice::kFixedColumns);
+      sl.fixedRows = U16(td + f::slice::kFixedRows);
+      if (sl.fixedColumns > sl.columns || sl.fixedRows > sl.rows)
+        Fail(where + ": more fixed columns or rows than the slice cast has");
       uint64_t slices = uint64_t(sl.columns) * sl.rows;
-      Need(td + f::slice::kHeaderSize, slices * f::slice::kRecordSize, "slice records");
+      if (slices == 0) Fail(where + ": slice cast without columns or rows");
+      uint64_t records = td + f::slice::kHeaderSize;
+      Need(records, slices * f::slice::kRecordSize, "slice records");
       Spend(slices, "slice records");
-      sl.recordsOffset = td + f::slice::kHeaderSize;
       sl.cells = ReadCells(td + f::slice::kCellTable, U16(td + f::slice::kCellTableCount), "slice cell table");
-      for (uint64_t s = 0; s < slices; ++s) {
-        uint16_t cell = U16(sl.recordsOffset + s * f::slice::kRecordSize + 36);
-        if (cell != 0xFFFF && cell >= sl.cells.size()) Fail(where + ": slice cell index outside the cell table");
+      sl.records.resize(slices);
+      for (uint64_t i = 0; i < slices; ++i) {
+        uint64_t r = records + i * f::slice::kRecordSize;
+        SliceRecord& rec = sl.records[i];
+        rec.flags = U32(r + f::slicerecord::kFlags);
+        rec.width = F32(r + f::slicerecord::kFixedWidth);
+        rec.height = F32(r + f::slicerecord::kFixedHeight);
+        rec.color = U32(r + f::slicerecord::kColor);
+        rec.subColor = U32(r + f::slicerecord::kSubColor);
+        for (int k = 0; k < 4; ++k) rec.vertexColors[k] = U32(r + f::slicerecord::kVertexColors + 4 * k);
+        rec.cell = U16(r + f::slicerecord::kCell);
+        if (rec.cell != 0xFFFF && rec.cell >= sl.cells.size()) Fail(where + ": slice cell index outside the cell table");
       }
       sl.effectKind = U32(td + f::slice::kEffectKind);
-      sl.effectOffset = Ptr(td + f::slice::kEffect, "effect data");
-      if (sl.effectOffset) Need(sl.effectOffset, f::kEffectDataSize, "effect data");
+      sl.hasEffect = ReadEffect(td + f::slice::kEffect, &sl.effect);
       n->slice = int32_t(layer->slices.size());
       layer->slices.push_back(std::move(sl));
     } else if (type == kCastReference) {

@@ -50,6 +50,33 @@ struct CellRef {
   uint16_t list = 0xFFFF, texture = 0xFFFF, crop = 0xFFFF;
 };
 
+// One glyph of a text cast's font table: a character code and the crop that draws it.
+struct GlyphRef {
+  uint16_t code = 0;
+  uint16_t list = 0xFFFF, texture = 0xFFFF, crop = 0xFFFF;
+};
+
+// Text data of a text cast.
+struct TextData {
+  uint32_t flags = 0;  // bit 0 wrap, bit 1 line height from the tallest glyph, 2-3 / 4-5 alignments
+  bool hasString = false;
+  std::string string;  // the default string (bytes, two-byte codes kept as they are)
+  float scale[2] = {1, 1};
+  int16_t margin[4] = {0, 0, 0, 0};  // left, right, top, bottom
+  int16_t spacing = 0;
+  int16_t lineHeight = 0;
+  bool hasFont = false;
+  std::vector<GlyphRef> glyphs;
+};
+
+// The 40-byte effect record of a blur (kind 1) or a reflection (kind 2); fields are read by the
+// effect that uses it.
+struct EffectData {
+  uint8_t bytes[40] = {};
+  uint32_t U32(uint32_t off) const;
+  float F32(uint32_t off) const;
+};
+
 struct ImageTypeData {
   uint32_t flags = 0;
   float width = 0, height = 0;
@@ -57,19 +84,33 @@ struct ImageTypeData {
   uint32_t vertexColors[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};  // TL, BL, TR, BR
   uint16_t initialCells[2] = {0, 0};
   std::vector<CellRef> cells[2];
-  uint32_t textOffset = 0;    // text data (checked for its size; read by text casts)
+  std::shared_ptr<const TextData> text;  // null: no text data
   uint32_t effectKind = 0;
-  uint32_t effectOffset = 0;  // effect data (checked for its size)
+  bool hasEffect = false;
+  EffectData effect;
+};
+
+struct SliceRecord {
+  uint32_t flags = 0;  // bit 0 fixed width, bit 1 fixed height, 4-7 flip and rotation, 29 no second-colour blend
+  float width = 0, height = 0;
+  uint32_t color = 0xFFFFFFFF, subColor = 0;
+  uint32_t vertexColors[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  uint16_t cell = 0xFFFF;
 };
 
 struct SliceTypeData {
   uint32_t flags = 0;
   float width = 0, height = 0;
+  float pivot[2] = {0, 0};
+  uint32_t vertexColors[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  float fixedWidthTotal = 0, fixedHeightTotal = 0;
   uint16_t columns = 0, rows = 0;
+  uint16_t fixedColumns = 0, fixedRows = 0;
   std::vector<CellRef> cells;
-  uint32_t recordsOffset = 0;  // columns * rows slice records
+  std::vector<SliceRecord> records;  // columns * rows, row by row
   uint32_t effectKind = 0;
-  uint32_t effectOffset = 0;
+  bool hasEffect = false;
+  EffectData effect;
 };
 
 struct UserDataEntry {

@@ -2,8 +2,12 @@
 
 #include <cstring>
 
+#include "src/graphic/tidewalk/effect.h"
+#include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/graphic/tidewalk/project.h"
+#include "src/graphic/tidewalk/reference_cast.h"
+#include "src/graphic/tidewalk/slice_cast.h"
 #include "src/graphic/tidewalk/track.h"
 
 namespace TideWalk {
@@ -20,7 +24,10 @@ Cast::Cast(const LayerRecord* layerRecord, const CastNodeRecord* node, CastData*
 
 Cast::Cast(const Cast& s)
     : node_(s.node_), flags_(s.flags_), binary_(s.binary_), is3D_(s.is3D_), slotCount_(s.slotCount_),
-      layerRecord_(s.layerRecord_) {}
+      layerRecord_(s.layerRecord_) {
+  if (s.blur_) blur_ = s.blur_->Clone(this);
+  if (s.reflect_) reflect_ = s.reflect_->Clone(this);
+}
 
 Cast::~Cast() = default;
 
@@ -48,17 +55,19 @@ void Cast::SetDisplayFlag(bool shown) {
   if (data_) data_->display = shown ? 1 : 0;
 }
 
-void Cast::SetupEffect(uint32_t) {}
+void Cast::SetupEffect(const EffectData* data) {
+  switch (GetEffectKind()) {
+    case 1: blur_ = data ? Blur::Create(*data, this) : nullptr; break;
+    case 2: reflect_ = data ? Reflect::Create(*data, this) : nullptr; break;
+    default: break;
+  }
+}
 
 namespace {
 
-// Evaluates a track into a property of type T. The value goes through a local buffer, so a
-// track whose value type is wider than the property never writes past it.
 template <typename T>
 void EvalInto(const TrackRecord& t, float frame, T* property) {
-  uint8_t buf[8] = {};
-  memcpy(buf, property, sizeof(T));
-  if (EvaluateTrack(frame, t, buf)) memcpy(property, buf, sizeof(T));
+  EvaluateTrackInto(frame, t, property);
 }
 
 // Channel tracks animate one byte of a colour as a float in [0, 1].
@@ -188,7 +197,24 @@ void Cast::UpdateChildren(float dt, Transform* parentTransform, Cast* parentCast
   for (Cast* c = this; c; c = c->next_.get()) {
     c->UpdateTransform(dt, parentTransform, parentCast, transforms, images);
     Transform* tr = c->TransformIn(transforms);
-    if (tr && (tr->dirty & kDirtyCells)) c->ClearCellDirty(false, transforms, images);
+    bool rebuilt = false;
+    if (tr && (tr->dirty & kDirtyCells)) {
+      c->ClearCellDirty(false, transforms, images);
+      rebuilt = true;
+    }
+    if (c->blur_ || c->reflect_) {
+      bool hidden = !(tr && tr->display);
+      const Cell* cells = c->CellAt(images);
+      // A paused layer freezes its trails; the reflection still follows the cast.
+      if (c->blur_ && !(c->layer_ && c->layer_->IsPaused())) {
+        c->blur_->SetHidden(hidden);
+        c->blur_->Update(cells, dt, rebuilt);
+      }
+      if (c->reflect_) {
+        c->reflect_->SetHidden(hidden);
+        if (rebuilt) c->reflect_->Update(cells);
+      }
+    }
     if (c->firstChild_) c->firstChild_->UpdateChildren(dt, nullptr, parentCast, transforms, images);
   }
 }
@@ -203,8 +229,11 @@ void Cast::RefreshParentTransform() {
   if (parent_) parent_->RefreshTransform();
 }
 
-void Cast::Draw(DrawInterface* d, TransformArray* transforms, ImageDataArray* images) {
-  d->DrawCast(this, transforms, images);
+void Cast::Draw(DrawInterface*, TransformArray*, ImageDataArray*) {}
+
+void Cast::DrawEffects(DrawInterface* d, const std::vector<TextureList>* lists) const {
+  if (blur_) blur_->Draw(d, lists);
+  if (reflect_) reflect_->Draw(d, lists);
 }
 
 void Cast::BindTransform(TransformArray& transforms) {
@@ -233,11 +262,43 @@ void Cast::SetImageSlot(ImageDataArray* images, int32_t slot) {
       images->cells[size_t(slot) + i].castIndex = index_;
 }
 
-void Cast::CopyImageSlot(const CellSlot*, ImageDataArray* images, int32_t slot) { SetImageSlot(images, slot); }
+void Cast::CopyImageSlot(const Cell* source, ImageDataArray* images, int32_t slot) {
+  SetImageSlot(images, slot);
+  if (!source) return;
+  for (uint32_t k = 0; k < slotCount_; ++k) {
+    if (Cell* c = CellAt(images, k)) {
+      *c = source[k];
+      c->castIndex = index_;
+    }
+  }
+}
 
-const CellSlot* Cast::GetImageData() const {
-  if (!images_ || imageSlot_ < 0 || size_t(imageSlot_) >= images_->cells.size()) return nullptr;
-  return &images_->cells[size_t(imageSlot_)];
+const Cell* Cast::GetImageData() const { return CellAt(nullptr); }
+
+Cell* Cast::CellAt(ImageDataArray* images, uint32_t k) const {
+  ImageDataArray* a = images ? images : images_;
+  if (!a || imageSlot_ < 0 || k >= slotCount_) return nullptr;
+  size_t i = size_t(imageSlot_) + k;
+  return i < a->cells.size() ? &a->cells[i] : nullptr;
+}
+
+Vec2 Cast::WorldSizeOf(float w, float h) {
+  RefreshTransform();
+  Vec2 scale{1, 1};
+  if (transform_ && is3D_) {
+    Vec3 s = static_cast<Transform3D*>(transform_)->GetWorldScale();
+    scale = {s.x, s.y};
+  } else if (transform_) {
+    scale = static_cast<Transform2D*>(transform_)->GetWorldScale();
+  }
+  Vec2 fit = FitScaleOf(transform_);
+  return {w * scale.x * fit.x, h * scale.y * fit.y};
+}
+
+const std::vector<TextureList>* Cast::GetProjectTextureLists() const {
+  Scene* s = GetScene();
+  if (!s || !s->GetProject()) return nullptr;
+  return &s->GetProject()->TextureLists();
 }
 
 CastRef Cast::Clone(const CastRef& source) { return source ? source->CloneCast() : nullptr; }
@@ -286,9 +347,7 @@ Vec2 Cast::GetPivotOffset(uint32_t typeDataFlags, float w, float h, Vec2 explici
 Scene* Cast::GetScene() const { return layer_ ? layer_->GetScene() : nullptr; }
 
 const std::vector<TextureListRecord>* Cast::GetTextureLists() const {
-  Scene* s = GetScene();
-  if (!s || !s->GetProject() || !s->GetProject()->GetBinary()) return nullptr;
-  return &s->GetProject()->GetBinary()->textureLists;
+  return binary_ ? &binary_->textureLists : nullptr;
 }
 
 const TextureListRecord* Cast::GetTextureListRecord(uint32_t index) const {
@@ -425,6 +484,16 @@ void Cast2D::UpdateTransform(float, Transform* parentTransform, Cast* parentCast
 
 CastRef Cast2D::CloneCast() const { return std::make_shared<Cast2D>(*this); }
 
+Vec3 Cast2D::LocalToWorld(const Transform* tr, float x, float y) const {
+  Vec2 p = static_cast<const Transform2D*>(tr)->world.Apply({x, y});
+  return {p.x, p.y, 0.0f};
+}
+
+Vec2 Cast2D::FitScaleOf(Transform* tr) const {
+  if (!layer_ || !tr) return {1, 1};
+  return static_cast<Transform2D*>(tr)->GetFitScale(layer_->GetScene());
+}
+
 void Cast2D::SetPosition(const float xy[2]) {
   if (!data_) return;
   flags_ &= ~kCastDefaultPosition;
@@ -516,6 +585,10 @@ void Cast3D::UpdateTransform(float, Transform* parentTransform, Cast* parentCast
 
 CastRef Cast3D::CloneCast() const { return std::make_shared<Cast3D>(*this); }
 
+Vec3 Cast3D::LocalToWorld(const Transform* tr, float x, float y) const {
+  return static_cast<const Transform3D*>(tr)->world.TransformPoint({x, -y, 0.0f});
+}
+
 void Cast3D::SetPosition(const float xyz[3]) {
   if (!data_) return;
   flags_ &= ~kCastDefaultPosition;
@@ -571,12 +644,27 @@ void Cast3D::GetWorldScale(float out[3]) {
 CastRef CreateCast(const LayerRecord* rec, uint32_t nodeIndex, CastData* data, Cast* parent, Layer* layer,
                    std::shared_ptr<BinaryData> binary) {
   const CastNodeRecord* node = &rec->nodes[nodeIndex];
+  // Type data the loader did not find (an image node without an image record, say) makes a
+  // plain cast.
+  auto* mrec = const_cast<LayerRecord*>(rec);
+  bool is3D = rec->Is3D();
   CastRef c;
-  if (rec->Is3D()) c = std::make_shared<Cast3D>(rec, node, data, parent, layer, std::move(binary), true);
-  else c = std::make_shared<Cast2D>(rec, node, data, parent, layer, std::move(binary), false);
-  if (node->Type() == kCastImage) c->slotCount_ = 1;
-  else if (node->Type() == kCastSlice && node->slice >= 0)
-    c->slotCount_ = uint32_t(rec->slices[size_t(node->slice)].columns) * rec->slices[size_t(node->slice)].rows;
+  if (node->Type() == kCastImage && node->image >= 0) {
+    ImageTypeData* td = &mrec->images[size_t(node->image)];
+    if (is3D) c = std::make_shared<ImageCast3D>(td, rec, node, data, parent, layer, std::move(binary), true);
+    else c = std::make_shared<ImageCast2D>(td, rec, node, data, parent, layer, std::move(binary), false);
+  } else if (node->Type() == kCastSlice && node->slice >= 0) {
+    SliceTypeData* td = &mrec->slices[size_t(node->slice)];
+    if (is3D) c = std::make_shared<SliceCast3D>(td, rec, node, data, parent, layer, std::move(binary), true);
+    else c = std::make_shared<SliceCast2D>(td, rec, node, data, parent, layer, std::move(binary), false);
+  } else if (node->Type() == kCastReference) {
+    if (is3D) c = std::make_shared<ReferenceCast3D>(node->referenceLayer, rec, node, data, parent, layer, std::move(binary), true);
+    else c = std::make_shared<ReferenceCast2D>(node->referenceLayer, rec, node, data, parent, layer, std::move(binary), false);
+  } else if (is3D) {
+    c = std::make_shared<Cast3D>(rec, node, data, parent, layer, std::move(binary), true);
+  } else {
+    c = std::make_shared<Cast2D>(rec, node, data, parent, layer, std::move(binary), false);
+  }
   return c;
 }
 

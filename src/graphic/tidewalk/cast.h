@@ -6,15 +6,20 @@
 #include <memory>
 
 #include "src/graphic/tidewalk/binary.h"
+#include "src/graphic/tidewalk/draw.h"
 #include "src/graphic/tidewalk/transform.h"
 
 namespace TideWalk {
 
 class Layer;
 class Scene;
-class DrawInterface;
 struct Camera;
 class Cast;
+class ImageCast;
+class SliceCast;
+class ReferenceCast;
+class Blur;
+class Reflect;
 using CastRef = std::shared_ptr<Cast>;
 
 enum CastFlags : uint32_t {
@@ -73,7 +78,9 @@ class Cast {
   bool GetGlobalDisplayFlag() const;
   void SetDisplayFlag(bool shown);
 
-  virtual void SetupEffect(uint32_t effectDataOffset);
+  // Creates the blur or reflection the cast's type data asks for (replacing the held one of
+  // that kind); without data it only releases the held effect of the cast's kind.
+  void SetupEffect(const EffectData* data);
   // Applies one frame of a motion's tracks to the cast's values.
   virtual void ApplyAnimation(float frame, float previousFrame, bool force, bool reverse, const MotionRecord& motion);
   virtual void ClearCellDirty(bool force, TransformArray* transforms, ImageDataArray* images);
@@ -97,12 +104,26 @@ class Cast {
   void BindTransform(TransformArray& transforms);
   CastData* CopyTransform(const Transform& source, TransformArray& transforms, bool keepBinding);
   virtual void SetImageSlot(ImageDataArray* images, int32_t slot);
-  virtual void CopyImageSlot(const CellSlot* source, ImageDataArray* images, int32_t slot);
-  virtual const CellSlot* GetImageData() const;
+  // As SetImageSlot, then copies the source's cells into the slots.
+  virtual void CopyImageSlot(const Cell* source, ImageDataArray* images, int32_t slot);
+  virtual const Cell* GetImageData() const;
   // The four vertex colours (TL, BL, TR, BR) of image and slice casts; null for other casts.
   virtual uint32_t* VertexColors() { return nullptr; }
   // Centre of slice k of a slice cast, for children anchored to it.
   virtual bool GetSliceCenter(uint32_t, Vec2*) const { return false; }
+  // The cast's kinds (null when the cast is not of that kind).
+  virtual ImageCast* AsImage() { return nullptr; }
+  virtual SliceCast* AsSlice() { return nullptr; }
+  virtual ReferenceCast* AsReference() { return nullptr; }
+  // Reference casts among a layer's root casts make their instance arrays here.
+  virtual void CreateInstance() {}
+  virtual void SetImageDataUserWord(uint64_t) {}
+  virtual void ClearImageDataUserWord() {}
+  // A local point of the cast's own drawing (layer units, y downwards as in 2D layouts) through
+  // the world matrix of the given transform; 3D casts turn y up first.
+  virtual Vec3 LocalToWorld(const Transform* tr, float x, float y) const = 0;
+  // The scene's screen-fit scale for the cast's scale-fit mode; (1, 1) in 3D layers.
+  virtual Vec2 FitScaleOf(Transform* tr) const { (void)tr; return {1, 1}; }
   // A new cast of this cast's type and kind, as a copy (no links, no transform).
   virtual CastRef CloneCast() const = 0;
 
@@ -124,6 +145,21 @@ class Cast {
   Scene* GetScene() const;
   const std::vector<TextureListRecord>* GetTextureLists() const;
   const TextureListRecord* GetTextureListRecord(uint32_t index) const;
+  // The project's texture lists with their texture data (null when the cast's scene belongs to no
+  // project).
+  const std::vector<TextureList>* GetProjectTextureLists() const;
+  // Cell k of the cast's cells in the given image data (its layer's when null); null when out of
+  // range or the cast has no cells.
+  Cell* CellAt(ImageDataArray* images, uint32_t k = 0) const;
+  bool IsDrawable() const { return drawable_ != 0; }
+  void SetDrawable(bool d) { drawable_ = d ? 1 : 0; }
+  Blur* GetBlur() const { return blur_.get(); }
+  Reflect* GetReflect() const { return reflect_.get(); }
+  // A size of the cast's drawing x its world scale x its fit scale, after the transform is
+  // brought up to date.
+  Vec2 WorldSizeOf(float w, float h);
+  // Draws the blur trail and the reflection (before the cast's own cells).
+  void DrawEffects(DrawInterface* d, const std::vector<TextureList>* lists) const;
   // Value of a user-data key (at least 4 readable bytes), or null.
   const uint8_t* FindUserData(const char* key) const;
   void SetHidden(bool hidden);
@@ -185,6 +221,8 @@ class Cast {
   uint32_t slotCount_ = 0;
   ImageDataArray* images_ = nullptr;
   const LayerRecord* layerRecord_ = nullptr;
+  std::shared_ptr<Blur> blur_;
+  std::shared_ptr<Reflect> reflect_;
 };
 
 class Cast2D : public Cast {
@@ -193,6 +231,8 @@ class Cast2D : public Cast {
   void UpdateTransform(float dt, Transform* parentTransform, Cast* parentCast, TransformArray* transforms,
                        ImageDataArray* images) override;
   CastRef CloneCast() const override;
+  Vec3 LocalToWorld(const Transform* tr, float x, float y) const override;
+  Vec2 FitScaleOf(Transform* tr) const override;
   void SetPosition(const float xy[2]);
   void SetScale(const float xy[2]);
   void SetRotation(int32_t angle);
@@ -207,6 +247,7 @@ class Cast3D : public Cast {
   void UpdateTransform(float dt, Transform* parentTransform, Cast* parentCast, TransformArray* transforms,
                        ImageDataArray* images) override;
   CastRef CloneCast() const override;
+  Vec3 LocalToWorld(const Transform* tr, float x, float y) const override;
   void SetPosition(const float xyz[3]);
   void SetScale(const float xyz[3]);
   void SetRotation(const float radians[3]);
@@ -219,19 +260,5 @@ class Cast3D : public Cast {
 // Creates the cast for a node by its type and the layer's kind.
 CastRef CreateCast(const LayerRecord* layerRecord, uint32_t nodeIndex, CastData* data, Cast* parent, Layer* layer,
                    std::shared_ptr<BinaryData> binary);
-
-// Draw back end of the UI library (the renderer implements it).
-class DrawInterface {
- public:
-  virtual ~DrawInterface() = default;
-  virtual void BeginScene() {}
-  virtual void EndScene() {}
-  virtual void BeginLayer2D(uint32_t /*flags*/, Cast* /*parent*/, TransformArray* /*transforms*/) {}
-  virtual void EndLayer2D(uint32_t /*flags*/) {}
-  virtual void BeginLayer3D(const Camera& /*camera*/, uint32_t /*flags*/, TransformArray* /*transforms*/) {}
-  virtual void EndLayer3D(uint32_t /*flags*/) {}
-  // Called for every cast of a drawn tree, in drawing order.
-  virtual void DrawCast(Cast* /*cast*/, TransformArray* /*transforms*/, ImageDataArray* /*images*/) {}
-};
 
 }  // namespace TideWalk

@@ -121,11 +121,36 @@ constexpr uint32_t kFixedColumns = 48, kFixedRows = 50, kCellTableCount = 52, kC
 constexpr uint32_t kEffectKind = 64, kEffect = 72;
 }  // namespace slice
 
+// Slice records follow the slice header, row by row.
+namespace slicerecord {
+constexpr uint32_t kFlags = 0, kFixedWidth = 4, kFixedHeight = 8, kColor = 12, kSubColor = 16;
+constexpr uint32_t kVertexColors = 20, kCell = 36;
+}  // namespace slicerecord
+
 namespace reference {
 constexpr uint32_t kSize = 24;
 constexpr uint32_t kLayer = 0;
 }  // namespace reference
 
+// Text data of text casts (reached from the image type data) and its font table.
+namespace text {
+constexpr uint32_t kFlags = 0, kString = 8, kScaleX = 16, kScaleY = 20, kMargins = 24;  // i16 l, r, t, b
+constexpr uint32_t kSpacing = 32, kLineHeight = 34, kFont = 40;
+constexpr uint32_t kMaxString = 4096;  // bytes before the terminator
+}  // namespace text
+namespace font {
+constexpr uint32_t kSize = 32;
+constexpr uint32_t kCount = 16, kGlyphs = 24;
+constexpr uint32_t kGlyphSize = 8;  // u16 code, texture list, texture, crop
+}  // namespace font
+
+// Effect data (blur: kind 1, reflection: kind 2). Both are read from one 40-byte record.
 constexpr uint32_t kEffectDataSize = 40;
+namespace blur {
+constexpr uint32_t kCount = 12, kInterval = 16, kFlags = 20, kTint = 24;
+}  // namespace blur
+namespace reflect {
+constexpr uint32_t kLine = 12, kFadeLength = 16, kFade1 = 20, kFade2 = 24, kFlags = 28, kTint = 32;
+}  // namespace reflect
 
 }  // namespace TideWalk::format

@@ -1,6 +1,7 @@
 #include "src/graphic/tidewalk/layer.h"
 
 #include "src/graphic/tidewalk/project.h"
+#include "src/graphic/tidewalk/reference_cast.h"
 
 namespace TideWalk {
 
@@ -39,6 +40,7 @@ LayerRef Layer::Build(LayerRecord* record, Scene* scene, std::shared_ptr<BinaryD
     l->images_ = l->CreateImageDataArray();
     int32_t slot = 0;
     l->AssignImageSlots(l->firstRoot_.get(), &slot);
+    l->SetupEffects();
   }
   if (!record->animations.empty()) l->MakeCurrent(l->currentAnimation_);
   else l->BindMotions();
@@ -64,6 +66,30 @@ void Layer::BuildChain(uint16_t first, Cast* parent, CastRef* chainFirst, CastRe
     if (child != 0xFFFF) BuildChain(child, c.get(), &c->firstChild_, &c->lastChild_);
     prev = c.get();
   }
+}
+
+void Layer::SetupEffects() {
+  for (const CastRef& c : casts_) {
+    if (!c) continue;
+    const CastNodeRecord* n = c->GetNode();
+    if (n->image >= 0 && size_t(n->image) < record_->images.size()) {
+      const ImageTypeData& td = record_->images[size_t(n->image)];
+      c->SetupEffect(td.hasEffect ? &td.effect : nullptr);
+    } else if (n->slice >= 0 && size_t(n->slice) < record_->slices.size()) {
+      const SliceTypeData& td = record_->slices[size_t(n->slice)];
+      c->SetupEffect(td.hasEffect ? &td.effect : nullptr);
+    }
+  }
+}
+
+void Layer::ResolveReferences(const Project* project) {
+  for (const CastRef& c : casts_)
+    if (c && c->AsReference()) c->AsReference()->Resolve(project);
+  CreateReferenceInstances();
+}
+
+void Layer::CreateReferenceInstances() {
+  for (Cast* c = firstRoot_.get(); c; c = c->next_.get()) c->CreateInstance();
 }
 
 void Layer::AssignImageSlots(Cast* first, int32_t* slot) {
@@ -116,6 +142,7 @@ LayerRef Layer::Clone(const LayerRef& source) {
       prev = c.get();
     }
     l->imageCount_ = count;
+    l->CreateReferenceInstances();
   }
   l->BindMotions();
   return l;
@@ -269,20 +296,33 @@ void Layer::Draw(DrawInterface* d) { DrawWithParent(d, nullptr, transforms_.get(
 
 void Layer::DrawWithParent(DrawInterface* d, Cast* parent, TransformArray* transforms, ImageDataArray* images) {
   if (IsHidden() || !firstRoot_) return;
+  Cast* savedParent = drawParent_;
+  TransformArray* savedTransforms = drawTransforms_;
+  if (BeginLayer(d, parent, transforms)) {
+    firstRoot_->DrawTree(d, transforms, images);
+    if (Is3D()) d->EndLayer3D(flags_);
+    else d->EndLayer2D(flags_);
+  }
+  drawParent_ = savedParent;
+  drawTransforms_ = savedTransforms;
+}
+
+bool Layer::BeginLayer(DrawInterface* d, Cast* parent, TransformArray* transforms) {
+  drawParent_ = parent;
+  drawTransforms_ = transforms;
   if (Is3D()) {
     const Camera* camera = nullptr;
     if (parent && parent->GetLayer() && parent->GetLayer()->GetScene()) camera = parent->GetLayer()->GetScene()->GetCamera();
     else if (scene_) camera = scene_->GetCamera();
-    if (!camera) return;
+    if (!camera) return false;
     d->BeginLayer3D(*camera, flags_, transforms);
-    firstRoot_->DrawTree(d, transforms, images);
-    d->EndLayer3D(flags_);
   } else {
     d->BeginLayer2D(flags_, parent, transforms);
-    firstRoot_->DrawTree(d, transforms, images);
-    d->EndLayer2D(flags_);
   }
+  return true;
 }
+
+void Layer::BeginDrawState(DrawInterface* d) { BeginLayer(d, drawParent_, drawTransforms_); }
 
 void Layer::CopyRootTransforms(TransformArray& transforms) {
   for (Cast* c = firstRoot_.get(); c; c = c->next_.get())

@@ -13,6 +13,7 @@ namespace TideWalk {
 
 class Scene;
 class Layer;
+class Project;
 using LayerRef = std::shared_ptr<Layer>;
 using SceneRef = std::shared_ptr<Scene>;
 
@@ -50,6 +51,11 @@ class Layer {
   void UpdateWithParent(float dt, Cast* parent, TransformArray* transforms, ImageDataArray* images);
   void Draw(DrawInterface* d);
   void DrawWithParent(DrawInterface* d, Cast* parent, TransformArray* transforms, ImageDataArray* images);
+  // Begins the layer's drawing state again (after a referenced layer drew inside it).
+  void BeginDrawState(DrawInterface* d);
+  // Finds the layers the reference casts show (in the project's scenes) and makes the instance
+  // arrays of the root-level ones.
+  void ResolveReferences(const Project* project);
   void CopyRootTransforms(TransformArray& transforms);
   std::unique_ptr<TransformArray> CreateTransformArray() const;
   std::unique_ptr<ImageDataArray> CreateImageDataArray() const;
@@ -83,6 +89,9 @@ class Layer {
   void Advance(float dt);
   void BuildChain(uint16_t first, Cast* parent, CastRef* chainFirst, CastRef* chainLast);
   void AssignImageSlots(Cast* first, int32_t* slot);
+  void SetupEffects();
+  void CreateReferenceInstances();
+  bool BeginLayer(DrawInterface* d, Cast* parent, TransformArray* transforms);
 
   LayerRecord* record_ = nullptr;
   Scene* scene_ = nullptr;
@@ -96,6 +105,8 @@ class Layer {
   uint32_t loopCount_ = 0;
   uint32_t flags_ = 0;
   std::shared_ptr<BinaryData> binary_;
+  Cast* drawParent_ = nullptr;           // of the draw in progress
+  TransformArray* drawTransforms_ = nullptr;
   bool firstFrame_ = true, paused_ = false, loop_ = false, keepLoop_ = false, ended_ = false, reverse_ = false;
 };
 

@@ -156,6 +156,9 @@ ProjectRef Project::Build(std::shared_ptr<BinaryData> binary) {
     p->defaultCamera_ = Camera::Build(p->record_->camera);
     p->scenes_.reserve(p->record_->scenes.size());
     for (const SceneRecord& s : p->record_->scenes) p->scenes_.push_back(Scene::Build(&s, p.get(), binary));
+    // Reference casts may show layers of any scene, so they are resolved once all exist.
+    for (const SceneRef& s : p->scenes_)
+      for (const LayerRef& l : s->Layers()) l->ResolveReferences(p.get());
   }
   return p;
 }

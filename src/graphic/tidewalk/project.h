@@ -22,12 +22,6 @@ struct Camera {
   static Camera Build(const CameraRecord& r);
 };
 
-// A texture list of a project; the texture data is attached by the game (drawing back end).
-struct TextureList {
-  const TextureListRecord* record = nullptr;
-  std::shared_ptr<void> textureData;
-};
-
 class Scene {
  public:
   Scene() = default;
@@ -98,6 +92,7 @@ class Project {
   bool RemoveScene(const SceneRef& scene);
   uint32_t GetTextureListCount() const { return record_ ? record_->textureListCount : 0; }
   const std::vector<TextureList>& TextureLists() const { return textureLists_; }
+  std::vector<TextureList>& MutableTextureLists() { return textureLists_; }
   float GetFrameRate() const { return record_ ? record_->frameRate : 0.0f; }
   const Camera& GetDefaultCamera() const { return defaultCamera_; }
   const std::shared_ptr<BinaryData>& GetBinary() const { return binary_; }

@@ -36,6 +36,17 @@ float TrackFrame(const TrackRecord& t, double frame);
 // *value as the caller set it.
 bool EvaluateTrack(double frame, const TrackRecord& track, void* value);
 
+// Evaluates a track into a property of type T. The value goes through a local buffer, so a
+// track whose value type is wider than the property never writes past it; a track without keys
+// leaves the property as it was.
+template <typename T>
+void EvaluateTrackInto(float frame, const TrackRecord& track, T* property) {
+  uint8_t buf[8] = {};
+  static_assert(sizeof(T) <= sizeof buf);
+  __builtin_memcpy(buf, property, sizeof(T));
+  if (EvaluateTrack(frame, track, buf)) __builtin_memcpy(property, buf, sizeof(T));
+}
+
 // False when the track cannot change its property any more: forward and not repeating with both
 // frames at or past its last frame, or in reverse with both at or before its first frame.
 bool TrackNeedsUpdate(const TrackRecord& track, float frame, float previousFrame, bool reverse);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/graphic/tidewalk/binary.h"
+#include "src/graphic/tidewalk/draw.h"
 #include "src/graphic/tidewalk/math.h"
 
 namespace TideWalk {
@@ -107,11 +108,8 @@ class TransformArray {
 };
 
 // Image-data slots (cells) of a layer; the drawing casts fill them.
-struct CellSlot {
-  int32_t castIndex = -1;  // the cast the slot belongs to
-};
 struct ImageDataArray {
-  std::vector<CellSlot> cells;
+  std::vector<Cell> cells;
 };
 
 // Library-wide display state, set by the game before drawing scenes.

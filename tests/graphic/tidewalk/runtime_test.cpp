@@ -242,7 +242,9 @@ struct Recorder : DrawInterface {
   void EndLayer2D(uint32_t) override { calls.push_back("/2d"); }
   void BeginLayer3D(const Camera& c, uint32_t, TransformArray*) override { calls.push_back("3d:" + c.record.name); }
   void EndLayer3D(uint32_t) override { calls.push_back("/3d"); }
-  void DrawCast(Cast* c, TransformArray*, ImageDataArray*) override { calls.push_back(c->GetName()); }
+  void DrawCells2D(const Cell* cells, uint32_t count, const std::vector<TextureList>*) override {
+    for (uint32_t i = 0; i < count; ++i) calls.push_back("cast" + std::to_string(cells[i].castIndex));
+  }
 };
 
 const char* kTree =
@@ -259,11 +261,13 @@ TEST(CastTree, Walks) {
   // Pre-order node numbering.
   const char* nodes[] = {"a", "b", "d", "e", "c", "f"};
   for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(l->GetCast(i)->GetName(), nodes[i]);
-  // Drawing: parent before children, earlier siblings first; hidden layers skipped; 3D layers
-  // with the scene's camera.
+  // Drawing: parent before children, earlier siblings first (cells name their cast by node
+  // index); hidden layers skipped; 3D layers with the scene's camera (the plain cast y draws
+  // nothing).
   Recorder r;
+  s->Update(1.0f / 60.0f);
   s->Draw(&r);
-  std::vector<std::string> expected = {"scene", "2d", "a", "b", "d", "e", "c", "f", "/2d", "3d:camera", "y", "/3d", "/scene"};
+  std::vector<std::string> expected = {"scene", "2d", "cast0", "cast1", "cast2", "cast3", "cast4", "cast5", "/2d", "3d:camera", "/3d", "/scene"};
   EXPECT_EQ(r.calls, expected);
   // Image slots: children before their parent.
   const int32_t slots[] = {2, 3, 1, 4, 0, 5};
