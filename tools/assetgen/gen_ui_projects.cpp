@@ -1,7 +1,9 @@
 // UI projects: every archive listed in assets/ui/archives.txt, its members built from the UI
-// descriptions next to it (format: tools/uibuild/FORMAT.md).
+// descriptions next to it (format: tools/uibuild/FORMAT.md): the project file, and the texture
+// pack of its first texture list painted as DDS files.
 #include <sstream>
 
+#include "src/graphic/dds.h"
 #include "src/system/file/narc.h"
 #include "tools/assetgen/gen_common.h"
 #include "tools/uibuild/uibuild.h"
@@ -58,9 +60,16 @@ gumo::assetgen::GenStepRegistrar reg("ui_projects", 300, [](gumo::assetgen::GenC
         return false;
       }
     } else {
-      // Texture images come with the texture generator; until then the pack names no files and
-      // the project's textures stay empty (they draw nothing).
-      bytes = gumo::uibuild::WriteTexturePack({});
+      std::vector<std::pair<std::string, gumo::uibuild::Canvas>> images;
+      if (!gumo::uibuild::PaintTextures(desc, 0, &images, &error)) {
+        ctx.Error("ui/" + file + ": " + error);
+        return false;
+      }
+      std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+      for (auto& [name, image] : images)
+        files.emplace_back(name, gumo::WriteDds(uint32_t(image.width), uint32_t(image.height),
+                                                gumo::gpu::Format::RGBA8, {image.rgba}));
+      bytes = gumo::uibuild::WriteTexturePack(files);
     }
     if (members.size() <= index) members.resize(index + 1);
     members[index] = std::move(bytes);

@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "src/graphic/tidewalk/text.h"
+#include "src/system/core/text.h"
 #include "tools/uibuild/uibuild.h"
 
 namespace gumo::uibuild {
@@ -56,7 +58,38 @@ class Parser {
     else if (cmd == "motion") Motion();
     else if (cmd == "track") Track();
     else if (cmd == "key") Key();
+    else if (cmd == "columns" || cmd == "rows") SliceSizes(cmd == "columns");
+    else if (cmd == "slice_cells") SliceCells();
+    else if (cmd == "slice_turn") SliceTurn();
+    else if (cmd == "blur") BlurLine();
+    else if (cmd == "reflect") ReflectLine();
+    else if (cmd == "text") TextLine();
+    else if (cmd == "font") FontLine();
     else Fail("unknown statement \"" + cmd + "\"");
+  }
+
+  // Statements whose argument is the rest of the line as written.
+  void Raw(const std::string& cmd, const std::string& rest) {
+    if (cmd == "paint") {
+      if (!lastTexture_) Fail("paint before any texture");
+      lastTexture_->paint.push_back(rest);
+    } else if (cmd == "string") {
+      TextDesc& t = CurCast().text;
+      if (!t.present) Fail("string before the cast's text line");
+      std::string utf8;
+      for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '\\' && i + 1 < rest.size() && rest[i + 1] == 'n') {
+          utf8 += '\n';
+          ++i;
+        } else {
+          utf8 += rest[i];
+        }
+      }
+      t.string = TideWalk::EncodeTextCastString(Utf8ToUtf16(utf8));
+    } else if (cmd == "chars") {
+      if (p_->fonts.empty()) Fail("chars before any font");
+      p_->fonts.back().chars += rest;
+    }
   }
 
  private:
@@ -120,6 +153,156 @@ class Parser {
     MotionDesc& m = CurMotion();
     if (m.tracks.empty()) Fail("no track declared yet");
     return m.tracks.back();
+  }
+
+  static uint32_t Blend(const std::string& s) {
+    if (s == "alpha") return 0;
+    if (s == "add") return 1;
+    if (s == "sub") return 2;
+    if (s == "mul") return 3;
+    Fail("blend mode \"" + s + "\" must be alpha, add, sub or mul");
+  }
+
+  CastDesc& CurSlice() {
+    CastDesc& c = CurCast();
+    if (c.kind != CastKind::Slice) Fail("cast \"" + c.name + "\" is not a slice cast");
+    return c;
+  }
+
+  void SliceSizes(bool columns) {
+    CastDesc& c = CurSlice();
+    std::vector<float>& v = columns ? c.columnWidths : c.rowHeights;
+    v.clear();
+    while (More()) {
+      if ((*tok_)[pos_] == "*") {
+        ++pos_;
+        v.push_back(-1);
+      } else {
+        double n = Num("size");
+        if (n < 0) Fail("slice sizes are positive or *");
+        v.push_back(float(n));
+      }
+    }
+    if (v.size() != (columns ? c.columns : c.rows)) Fail(std::string(columns ? "columns" : "rows") + " needs one size per slice column or row");
+  }
+
+  void SliceCells() {
+    CastDesc& c = CurSlice();
+    c.sliceCells.clear();
+    while (More()) {
+      if ((*tok_)[pos_] == "-") {
+        ++pos_;
+        c.sliceCells.push_back(-1);
+      } else {
+        c.sliceCells.push_back(int32_t(Int("cell index", 0, 65534)));
+      }
+    }
+    if (c.sliceCells.size() != size_t(c.columns) * c.rows) Fail("slice_cells needs one entry per slice");
+  }
+
+  // slice_turn INDEX FLAGS...: flip h / v and quarter turns of one slice's crop.
+  void SliceTurn() {
+    CastDesc& c = CurSlice();
+    size_t n = size_t(c.columns) * c.rows;
+    if (c.sliceFlags.size() != n) c.sliceFlags.assign(n, 0);
+    size_t i = size_t(Int("slice index", 0, int64_t(n) - 1));
+    uint32_t f = 0;
+    while (More()) {
+      const std::string& w = Word("slice flag");
+      if (w == "flip_h") f |= 0x10;
+      else if (w == "flip_v") f |= 0x20;
+      else if (w == "turn1" || w == "turn2" || w == "turn3") f = (f & ~0xC0u) | uint32_t(w[4] - '0') << 6;
+      else Fail("slice flag \"" + w + "\" must be flip_h, flip_v, turn1, turn2 or turn3");
+    }
+    c.sliceFlags[i] = f;
+  }
+
+  CastDesc& CurEffectOwner() {
+    CastDesc& c = CurCast();
+    if (c.kind != CastKind::Image && c.kind != CastKind::Slice) Fail("effects belong to image and slice casts");
+    return c;
+  }
+
+  void EffectOptions(EffectDesc& e) {
+    while (More()) {
+      const std::string& k = Word("effect attribute");
+      if (k == "blend") e.flags = (e.flags & ~15u) | Blend(Word("blend mode"));
+      else if (k == "tint") e.tint = Color("tint");
+      else if (k == "off") e.flags |= 1u << 12;
+      else Fail("unknown effect attribute \"" + k + "\"");
+    }
+  }
+
+  // blur COPIES INTERVAL [blend M] [tint C] [off]
+  void BlurLine() {
+    EffectDesc& e = CurEffectOwner().effect;
+    e = EffectDesc{};
+    e.kind = 1;
+    e.copies = uint32_t(Int("copies", 0, 256));
+    e.interval = uint32_t(Int("interval", 0, 0xFFFF));
+    EffectOptions(e);
+  }
+
+  // reflect x|y LINE FADE_LENGTH FADE1 FADE2 [blend M] [tint C] [off]
+  void ReflectLine() {
+    EffectDesc& e = CurEffectOwner().effect;
+    e = EffectDesc{};
+    e.kind = 2;
+    const std::string& dir = Word("direction");
+    if (dir != "x" && dir != "y") Fail("reflection direction must be x (across x = LINE) or y (across y = -LINE)");
+    if (dir == "y") e.flags |= 0x10;
+    e.line = float(Num("mirror line"));
+    e.fadeLength = float(Num("fade length"));
+    e.fade[0] = float(Num("fade value"));
+    e.fade[1] = float(Num("fade value"));
+    EffectOptions(e);
+  }
+
+  // text FONT [wrap] [tallest] [align_h left|center|right] [align_v top|center|bottom]
+  //      [scale X Y] [margin L R T B] [spacing N] [line N]
+  void TextLine() {
+    CastDesc& c = CurCast();
+    if (c.kind != CastKind::Image) Fail("text belongs to an image cast");
+    TextDesc& t = c.text;
+    t = TextDesc{};
+    t.present = true;
+    t.font = Word("font name");
+    c.typeFlags |= 1u << 8;
+    while (More()) {
+      const std::string& k = Word("text attribute");
+      if (k == "wrap") t.flags |= 1;
+      else if (k == "tallest") t.flags |= 2;
+      else if (k == "align_h" || k == "align_v") {
+        const std::string& a = Word("alignment");
+        uint32_t v = (a == "center") ? 1 : (a == "right" || a == "bottom") ? 2 : (a == "left" || a == "top") ? 0 : 3;
+        if (v == 3) Fail("alignment \"" + a + "\" must be left, center, right (top, center, bottom)");
+        t.flags |= v << (k == "align_h" ? 2 : 4);
+      } else if (k == "scale") {
+        t.scale[0] = float(Num("scale x"));
+        t.scale[1] = float(Num("scale y"));
+      } else if (k == "margin") {
+        for (int16_t& m : t.margin) m = int16_t(Int("margin", -32768, 32767));
+      } else if (k == "spacing") t.spacing = int16_t(Int("spacing", -32768, 32767));
+      else if (k == "line") t.lineHeight = int16_t(Int("line height", 0, 32767));
+      else Fail("unknown text attribute \"" + k + "\"");
+    }
+  }
+
+  // font NAME texture TEX size PX [line N]; its characters follow on "chars" lines.
+  void FontLine() {
+    FontDesc font;
+    font.name = Word("font name");
+    while (More()) {
+      const std::string& k = Word("font attribute");
+      if (k == "texture") font.texture = Word("texture name");
+      else if (k == "size") font.pixelSize = int(Int("pixel size", 4, 512));
+      else if (k == "line") font.lineHeight = int(Int("line height", 1, 1024));
+      else Fail("unknown font attribute \"" + k + "\"");
+    }
+    if (font.texture.empty()) Fail("font \"" + font.name + "\" needs a texture");
+    for (const FontDesc& f : p_->fonts)
+      if (f.name == font.name) Fail("font \"" + font.name + "\" declared twice");
+    p_->fonts.push_back(std::move(font));
   }
 
   void Project() {
@@ -280,6 +463,24 @@ class Parser {
         c.width = float(Num("width"));
         c.height = float(Num("height"));
       } else if (k == "pivot") c.typeFlags = (c.typeFlags & ~(15u << 19)) | uint32_t(Int("pivot", 0, 8)) << 19;
+      else if (k == "pivot_at") {
+        c.typeFlags = (c.typeFlags & ~(15u << 19)) | 9u << 19;
+        c.pivot[0] = float(Num("pivot x"));
+        c.pivot[1] = float(Num("pivot y"));
+      } else if (k == "blend") c.typeFlags = (c.typeFlags & ~15u) | Blend(Word("blend mode"));
+      else if (k == "flip") {
+        const std::string& w = Word("flip");
+        if (w != "h" && w != "v" && w != "hv") Fail("flip \"" + w + "\" must be h, v or hv");
+        if (w.find('h') != std::string::npos) c.typeFlags |= 0x10;
+        if (w.find('v') != std::string::npos) c.typeFlags |= 0x20;
+      } else if (k == "turn") c.typeFlags = (c.typeFlags & ~0xC0u) | uint32_t(Int("quarter turns", 0, 3)) << 6;
+      else if (k == "combine") {
+        uint32_t m = uint32_t(Int("combine mode", 0, 4));
+        c.typeFlags &= ~(0x1800u | (1u << 29));
+        c.typeFlags |= m == 4 ? 1u << 29 : m << 11;
+      } else if (k == "linear") c.typeFlags |= 1u << 13;
+      else if (k == "cell_index") c.initialCells[0] = uint16_t(Int("cell index", 0, 65534));
+      else if (k == "cell2_index") c.initialCells[1] = uint16_t(Int("cell index", 0, 65534));
       else if (k == "cell" || k == "cell2") {
         CellDesc cell;
         cell.texture = Word("texture name");
@@ -426,15 +627,28 @@ bool ParseProjectText(const std::string& text, ProjectDesc* out, std::string* er
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
-    size_t hash = line.find('#');
-    if (hash != std::string::npos) line.resize(hash);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // "string", "chars" and "paint" take the rest of the line as written ('#' included).
+    size_t first = line.find_first_not_of(" \t");
+    size_t end = first == std::string::npos ? first : line.find_first_of(" \t", first);
+    std::string word = first == std::string::npos ? "" : line.substr(first, end == std::string::npos ? end : end - first);
+    bool raw = word == "string" || word == "chars" || word == "paint";
+    if (!raw) {
+      size_t hash = line.find('#');
+      if (hash != std::string::npos) line.resize(hash);
+    }
     std::istringstream ls(line);
     std::vector<std::string> tokens;
     std::string t;
     while (ls >> t) tokens.push_back(t);
     if (tokens.empty()) continue;
     try {
-      parser.Line(tokens);
+      if (raw) {
+        std::string rest = end == std::string::npos ? "" : line.substr(end + 1);
+        parser.Raw(word, rest);
+      } else {
+        parser.Line(tokens);
+      }
     } catch (const Error& e) {
       if (error) *error = "line " + std::to_string(number) + ": " + e.message;
       return false;

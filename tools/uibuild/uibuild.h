@@ -3,9 +3,12 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tools/uibuild/paint.h"
 
 namespace gumo::uibuild {
 
@@ -47,6 +50,28 @@ struct CellDesc {
 
 enum class CastKind { Plain, Image, Slice, Reference };
 
+// A blur (kind 1) or reflection (kind 2) of an image or slice cast.
+struct EffectDesc {
+  uint32_t kind = 0;  // 0 none
+  uint32_t copies = 0, interval = 0;             // blur
+  float line = 0, fadeLength = 0, fade[2] = {1, 1};  // reflection
+  uint32_t flags = 0;  // blend mode bits 0-3, direction bit 4, off bit 12
+  uint32_t tint = 0xFFFFFFFF;
+};
+
+// Text of a text cast: the string (already in the text-cast encoding) drawn with a font of the
+// project.
+struct TextDesc {
+  bool present = false;
+  std::string font;
+  std::string string;
+  uint32_t flags = 0;  // wrap, line-height mode, alignments
+  float scale[2] = {1, 1};
+  int16_t margin[4] = {0, 0, 0, 0};  // left, right, top, bottom
+  int16_t spacing = 0;
+  int16_t lineHeight = 0;  // 0: the font's line height
+};
+
 struct CastDesc {
   std::string name;
   std::string parent;
@@ -63,9 +88,17 @@ struct CastDesc {
   uint32_t typeFlags = 4u << 19;  // pivot at the centre
   uint32_t vertexColors[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};  // TL, BL, TR, BR
   std::vector<CellDesc> cells[2];
+  float pivot[2] = {0, 0};  // explicit pivot (pivot mode 9)
+  uint16_t initialCells[2] = {0, 0};
   uint16_t columns = 1, rows = 1;
+  std::vector<float> columnWidths;  // per column: fixed width, or < 0 to stretch (default all)
+  std::vector<float> rowHeights;
+  std::vector<int32_t> sliceCells;   // per slice (row by row): cell index, -1 none (default s % count)
+  std::vector<uint32_t> sliceFlags;  // per slice: flip and crop rotation (image flag bits 4-7)
   std::string referenceLayer;
   std::vector<std::pair<std::string, uint32_t>> userData;
+  EffectDesc effect;
+  TextDesc text;
 };
 
 struct LayerDesc {
@@ -101,6 +134,28 @@ struct TextureDesc {
   uint16_t width = 0, height = 0;
   uint32_t flags = 0;
   std::vector<std::array<float, 4>> crops;  // left, top, right, bottom, normalised
+  // Paint statements of the texture's image ("paint fill 000000ff", ...): the generator paints
+  // them into the texture pack; the project file does not hold them.
+  std::vector<std::string> paint;
+};
+
+// A font of text casts: glyphs of a pixel size laid out on one texture of the project. The
+// glyph table (codes and crops) is made when the project is written, from the glyph measures of
+// whoever builds the font (ResolveFonts).
+struct FontDesc {
+  std::string name;
+  std::string texture;   // the texture that holds the glyphs (declared with its size)
+  int pixelSize = 32;    // cell height
+  std::string chars;     // UTF-8: every character the font holds
+  int lineHeight = 0;    // 0: the pixel size
+  struct Glyph {
+    uint16_t code = 0;   // text-cast code
+    uint32_t codepoint = 0;
+    uint32_t crop = 0;   // crop of the font's texture
+    int x = 0, y = 0, width = 0, height = 0;  // cell in pixels
+  };
+  std::vector<Glyph> glyphs;
+  bool resolved = false;
 };
 
 struct ProjectDesc {
@@ -109,7 +164,16 @@ struct ProjectDesc {
   CameraDesc camera;
   std::vector<std::vector<TextureDesc>> textureLists;
   std::vector<SceneDesc> scenes;
+  std::vector<FontDesc> fonts;
 };
+
+// Advance width in pixels of a character (a Unicode code point) at a pixel size.
+using GlyphMeasure = std::function<int(uint32_t codepoint, int pixelSize)>;
+// Lays out every font's glyphs on its texture (a row of cells after another, left to right) and
+// adds their crops to the texture. Without a measure, every character is pixelSize / 2 wide when
+// it is ASCII and pixelSize wide otherwise. Fonts already resolved are left alone. False with a
+// message when a font's texture is missing or too small.
+bool ResolveFonts(ProjectDesc* project, const GlyphMeasure& measure, std::string* error);
 
 // Reads the text description. On error returns false with "line N: message".
 bool ParseProjectText(const std::string& text, ProjectDesc* out, std::string* error);
@@ -118,6 +182,12 @@ bool ParseProjectText(const std::string& text, ProjectDesc* out, std::string* er
 std::vector<uint8_t> WriteProject(const ProjectDesc& project, std::string* error);
 // Both steps.
 std::vector<uint8_t> BuildProjectFromText(const std::string& text, std::string* error);
+
+// Paints the textures of one texture list: each texture's paint statements over a transparent
+// image of its size (paint.h). Returns (texture name, image) pairs in list order; false with a
+// message for a bad statement or a texture without a size.
+bool PaintTextures(const ProjectDesc& project, size_t list, std::vector<std::pair<std::string, Canvas>>* out,
+                   std::string* error);
 
 // Degrees to a binary angle (65536 = a full turn), rounded.
 int32_t DegreesToAngle(double degrees);

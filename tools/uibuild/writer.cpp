@@ -217,6 +217,70 @@ class Writer {
     return at;
   }
 
+  uint32_t WriteEffect(const EffectDesc& e) {
+    uint32_t at = blob_.Alloc(f::kEffectDataSize);
+    if (e.kind == 1) {
+      blob_.U32(at + f::blur::kCount, e.copies);
+      blob_.U32(at + f::blur::kInterval, e.interval);
+      blob_.U32(at + f::blur::kFlags, e.flags);
+      blob_.U32(at + f::blur::kTint, e.tint);
+    } else {
+      blob_.F32(at + f::reflect::kLine, e.line);
+      blob_.F32(at + f::reflect::kFadeLength, e.fadeLength);
+      blob_.F32(at + f::reflect::kFade1, e.fade[0]);
+      blob_.F32(at + f::reflect::kFade2, e.fade[1]);
+      blob_.U32(at + f::reflect::kFlags, e.flags);
+      blob_.U32(at + f::reflect::kTint, e.tint);
+    }
+    return at;
+  }
+
+  const FontDesc& FindFont(const std::string& name, const std::string& cast) const {
+    for (const FontDesc& font : p_.fonts)
+      if (font.name == name) return font;
+    Fail("cast \"" + cast + "\": font \"" + name + "\" is not declared");
+  }
+
+  uint32_t WriteFont(const FontDesc& font) {
+    auto known = fontTables_.find(font.name);
+    if (known != fontTables_.end()) return known->second;
+    auto tex = textures_.find(font.texture);
+    if (tex == textures_.end()) Fail("font \"" + font.name + "\": texture \"" + font.texture + "\" is not declared");
+    uint32_t at = blob_.Alloc(f::font::kSize);
+    blob_.U32(at + f::font::kCount, uint32_t(font.glyphs.size()));
+    if (!font.glyphs.empty()) {
+      uint32_t g = blob_.Alloc(font.glyphs.size() * f::font::kGlyphSize, 2);
+      for (size_t i = 0; i < font.glyphs.size(); ++i) {
+        uint32_t e = g + uint32_t(i) * f::font::kGlyphSize;
+        blob_.U16(e, font.glyphs[i].code);
+        blob_.U16(e + 2, tex->second.first);
+        blob_.U16(e + 4, tex->second.second);
+        blob_.U16(e + 6, uint16_t(font.glyphs[i].crop));
+      }
+      blob_.Ptr(at + f::font::kGlyphs, g);
+    }
+    fontTables_[font.name] = at;
+    return at;
+  }
+
+  uint32_t WriteText(const CastDesc& c) {
+    const TextDesc& t = c.text;
+    const FontDesc& font = FindFont(t.font, c.name);
+    uint32_t at = blob_.Alloc(f::image::kTextSize);
+    blob_.U32(at + f::text::kFlags, t.flags);
+    uint32_t str = blob_.Alloc(t.string.size() + 1, 1);
+    memcpy(&blob_.b[str], t.string.data(), t.string.size());
+    blob_.Ptr(at + f::text::kString, str);
+    blob_.F32(at + f::text::kScaleX, t.scale[0]);
+    blob_.F32(at + f::text::kScaleY, t.scale[1]);
+    for (int i = 0; i < 4; ++i) blob_.U16(at + f::text::kMargins + uint32_t(i) * 2, uint16_t(t.margin[i]));
+    blob_.U16(at + f::text::kSpacing, uint16_t(t.spacing));
+    int line = t.lineHeight ? t.lineHeight : (font.lineHeight ? font.lineHeight : font.pixelSize);
+    blob_.U16(at + f::text::kLineHeight, uint16_t(line));
+    blob_.Ptr(at + f::text::kFont, WriteFont(font));
+    return at;
+  }
+
   uint32_t WriteTypeData(const CastDesc& c) {
     switch (c.kind) {
       case CastKind::Plain: return 0;
@@ -225,31 +289,78 @@ class Writer {
         blob_.U32(at + f::image::kFlags, c.typeFlags);
         blob_.F32(at + f::image::kWidth, c.width);
         blob_.F32(at + f::image::kHeight, c.height);
+        blob_.F32(at + f::image::kPivot, c.pivot[0]);
+        blob_.F32(at + f::image::kPivot + 4, c.pivot[1]);
         for (int i = 0; i < 4; ++i) blob_.U32(at + f::image::kVertexColors + uint32_t(i) * 4, c.vertexColors[i]);
         for (int i = 0; i < 2; ++i) {
           if (c.cells[i].size() > 0xFFFF) Fail("cast \"" + c.name + "\": too many cells");
+          if (!c.cells[i].empty() && c.initialCells[i] >= c.cells[i].size())
+            Fail("cast \"" + c.name + "\": initial cell outside its cells");
+          blob_.U16(at + f::image::kInitialCells + uint32_t(i) * 2, c.initialCells[i]);
           blob_.U16(at + f::image::kCellCounts + uint32_t(i) * 2, uint16_t(c.cells[i].size()));
           blob_.Ptr(at + f::image::kCellTables + uint32_t(i) * 8, WriteCells(c.cells[i], c.name));
+        }
+        if (c.text.present) blob_.Ptr(at + f::image::kText, WriteText(c));
+        if (c.effect.kind) {
+          blob_.U32(at + f::image::kEffectKind, c.effect.kind);
+          blob_.Ptr(at + f::image::kEffect, WriteEffect(c.effect));
         }
         return at;
       }
       case CastKind::Slice: {
         uint32_t n = uint32_t(c.columns) * c.rows;
         if (n == 0) Fail("cast \"" + c.name + "\": a slice cast needs columns and rows");
+        if (c.effect.kind && n > 9) Fail("cast \"" + c.name + "\": effects take slice casts of at most 9 slices");
         uint32_t at = blob_.Alloc(f::slice::kHeaderSize + n * f::slice::kRecordSize);
         blob_.U32(at + f::slice::kFlags, c.typeFlags);
         blob_.F32(at + f::slice::kWidth, c.width);
         blob_.F32(at + f::slice::kHeight, c.height);
+        blob_.F32(at + f::slice::kPivot, c.pivot[0]);
+        blob_.F32(at + f::slice::kPivot + 4, c.pivot[1]);
         for (int i = 0; i < 4; ++i) blob_.U32(at + f::slice::kVertexColors + uint32_t(i) * 4, c.vertexColors[i]);
+        auto size = [](const std::vector<float>& v, size_t i) { return i < v.size() ? v[i] : -1.0f; };
+        float fixedW = 0, fixedH = 0;
+        uint16_t fixedCols = 0, fixedRows = 0;
+        for (uint16_t i = 0; i < c.columns; ++i) {
+          if (size(c.columnWidths, i) < 0) continue;
+          fixedW += size(c.columnWidths, i);
+          ++fixedCols;
+        }
+        for (uint16_t i = 0; i < c.rows; ++i) {
+          if (size(c.rowHeights, i) < 0) continue;
+          fixedH += size(c.rowHeights, i);
+          ++fixedRows;
+        }
+        // The runtime takes these totals as given: they must be the sums of the fixed sizes.
+        blob_.F32(at + f::slice::kFixedWidthTotal, fixedW);
+        blob_.F32(at + f::slice::kFixedHeightTotal, fixedH);
         blob_.U16(at + f::slice::kColumns, c.columns);
         blob_.U16(at + f::slice::kRows, c.rows);
+        blob_.U16(at + f::slice::kFixedColumns, fixedCols);
+        blob_.U16(at + f::slice::kFixedRows, fixedRows);
         blob_.U16(at + f::slice::kCellTableCount, uint16_t(c.cells[0].size()));
         blob_.Ptr(at + f::slice::kCellTable, WriteCells(c.cells[0], c.name));
+        if (c.effect.kind) {
+          blob_.U32(at + f::slice::kEffectKind, c.effect.kind);
+          blob_.Ptr(at + f::slice::kEffect, WriteEffect(c.effect));
+        }
         for (uint32_t s = 0; s < n; ++s) {
           uint32_t r = at + f::slice::kHeaderSize + s * f::slice::kRecordSize;
-          blob_.U32(r + 12, 0xFFFFFFFF);
-          for (int k = 0; k < 4; ++k) blob_.U32(r + 20 + uint32_t(k) * 4, 0xFFFFFFFF);
-          blob_.U16(r + 36, c.cells[0].empty() ? 0xFFFF : uint16_t(s % c.cells[0].size()));
+          float w = size(c.columnWidths, s % c.columns), h = size(c.rowHeights, s / c.columns);
+          uint32_t flags = (w >= 0 ? 1u : 0u) | (h >= 0 ? 2u : 0u);
+          if (s < c.sliceFlags.size()) flags |= c.sliceFlags[s] & 0xF0;
+          blob_.U32(r + f::slicerecord::kFlags, flags);
+          blob_.F32(r + f::slicerecord::kFixedWidth, w >= 0 ? w : 0.0f);
+          blob_.F32(r + f::slicerecord::kFixedHeight, h >= 0 ? h : 0.0f);
+          blob_.U32(r + f::slicerecord::kColor, 0xFFFFFFFF);
+          for (int k = 0; k < 4; ++k) blob_.U32(r + f::slicerecord::kVertexColors + uint32_t(k) * 4, 0xFFFFFFFF);
+          uint16_t cell = c.cells[0].empty() ? 0xFFFF : uint16_t(s % c.cells[0].size());
+          if (s < c.sliceCells.size()) {
+            int32_t v = c.sliceCells[s];
+            if (v >= int32_t(c.cells[0].size())) Fail("cast \"" + c.name + "\": slice cell outside its cells");
+            cell = v < 0 ? 0xFFFF : uint16_t(v);
+          }
+          blob_.U16(r + f::slicerecord::kCell, cell);
         }
         return at;
       }
@@ -458,14 +569,25 @@ class Writer {
   Blob blob_;
   std::map<std::string, std::pair<uint16_t, uint16_t>> textures_;
   std::map<std::string, uint32_t> layerOffsets_;
+  std::map<std::string, uint32_t> fontTables_;
 };
 
 }  // namespace
 
 std::vector<uint8_t> WriteProject(const ProjectDesc& project, std::string* error) {
   std::vector<uint8_t> bytes;
+  // Fonts nobody measured get the builder's own measure.
+  ProjectDesc resolved;
+  const ProjectDesc* p = &project;
+  for (const FontDesc& font : project.fonts) {
+    if (font.resolved) continue;
+    resolved = project;
+    if (!ResolveFonts(&resolved, nullptr, error)) return {};
+    p = &resolved;
+    break;
+  }
   try {
-    bytes = Writer(project).Write();
+    bytes = Writer(*p).Write();
   } catch (const Error& e) {
     if (error) *error = e.message;
     return {};
