@@ -56,6 +56,7 @@
 #include "src/graphic/draw_list.h"
 #include "src/graphic/graphic.h"
 #include "src/graphic/text/shared_font.h"
+#include "src/graphic/tidewalk/nowloading.h"
 #include "src/graphic/window_mapping.h"
 #endif
 
@@ -236,6 +237,11 @@ public:
     void UpdateAudio() override { gumo::UpdateAudio(); }
     void PollFileRequests() override { file::FileRequestPoll(); }
     void ServeAllocRequests() override { MainThreadAllocService::ServeRequests(); }
+#if GUMO_HAVE_GRAPHIC
+    void UpdateLoadingScreen() override { UpdateNowloading(); }
+    bool IsLoadingScreenActive() override { return IsNowloadingActive(); }
+    void DrawLoadingScreen() override { DrawNowloading(); }
+#endif
     // The save-data utility's step; the error dialog has nothing to do on this platform.
     void UpdateSaveData() override {
         if (save::ExtSaveDataUtility* utility = save::ExtSaveDataUtility::GetInstance()) utility->Update();
@@ -320,7 +326,9 @@ void SystemInit(FrameLoop& loop, FrameServices& services, WindowPort& window) {
     Trace("SystemInit:Achievements");
     StartStatsSession();
     Trace("SystemInit:Statistics");
-    // loading-screen holder
+#if GUMO_HAVE_GRAPHIC
+    CreateNowloadingScreen();
+#endif
     if (!systext::LoadSystemText()) log::Warn("host: the system texts are not available");
 }
 
@@ -342,7 +350,9 @@ void SystemTerm(FrameLoop& loop) {
     Trace("SystemTerm:NetworkManager");
     // system lock
     systext::FreeSystemText();
-    // loading-screen holder
+#if GUMO_HAVE_GRAPHIC
+    DeleteNowloadingScreen();
+#endif
     save::DestroyExtSaveDataUtility();
     Trace("SystemTerm:SaveDataUtility");
     save::DestroyDataConvert();

@@ -14,6 +14,7 @@
 #include "src/graphic/draw_list.h"
 #include "src/graphic/graphic.h"
 #include "src/graphic/graphic_funcs.h"
+#include "src/graphic/tidewalk/draw_interface.h"
 #include "src/graphic/window_mapping.h"
 #endif
 
@@ -28,11 +29,13 @@ public:
         SetMainWindowHandle(nativeWindow);
         if (!CreateGraphicDevice(clientWidth, clientHeight)) return false;
         CreateGraphic();
+        TideWalk::InitTideWalk();
         ::gumo::SetFramePacer([this] { return pacer_ ? pacer_() : 1; });
         return GetGraphic() != nullptr;
     }
     void Shutdown() override {
         ::gumo::SetFramePacer([] { return 1; });
+        TideWalk::ShutdownTideWalk();
         DestroyGraphic();
         ReleaseGraphicDevice();
         sceneBegun_ = false;
