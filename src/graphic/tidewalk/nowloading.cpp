@@ -7,6 +7,7 @@
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
+#include "src/system/core/subthread.h"
 #include "src/system/file/archive.h"
 
 namespace gumo {
@@ -24,28 +25,30 @@ struct NowloadingScreen {
   uint8_t outFlag = 0;
 };
 
-NowloadingScreen* g_screen = nullptr;
+// The screen and the holds are read by the sub thread's display test while the main thread runs.
+std::atomic<NowloadingScreen*> g_screen{nullptr};
 bool g_created = false;
-// Holds; read by the sub thread's display test while the main thread runs.
 std::atomic<uint32_t> g_holds{0};
 
+NowloadingScreen* Screen() { return g_screen.load(std::memory_order_acquire); }
+
 void Play(const char* motion) {
-  if (!g_screen || !g_screen->layer) return;
-  g_screen->layer.PlayAnimation(g_screen->layer.GetAnimationId(motion), true);
+  if (!Screen() || !Screen()->layer) return;
+  Screen()->layer.PlayAnimation(Screen()->layer.GetAnimationId(motion), true);
 }
 
 void Start(uint32_t kind) {
-  if (!g_screen) return;
-  g_screen->outFlag = 0;
-  g_screen->kind = kind;
+  if (!Screen()) return;
+  Screen()->outFlag = 0;
+  Screen()->kind = kind;
   Play("in");
-  g_screen->state = 0;
+  Screen()->state = 0;
 }
 
 }  // namespace
 
 bool CreateNowloadingScreen() {
-  if (g_created) return g_screen != nullptr;
+  if (g_created) return Screen() != nullptr;
   g_created = true;
   uint32_t archive = file::ArchiveOpen(kArchive, 0, true);
   if (archive == file::kInvalidArchiveId) {
@@ -63,14 +66,20 @@ bool CreateNowloadingScreen() {
   screen->player = std::make_unique<TideWalkScenePlayer>(nullptr, screen->project.get(), "loading");
   screen->layer = screen->player->GetLayer("loading");
   if (!screen->layer) log::Error("loading screen: no layer \"loading\" in the scene \"loading\"");
-  g_screen = screen;
+  g_screen.store(screen, std::memory_order_release);
   Play("in");
+  // While the main thread waits in a file call, the sub thread keeps the screen moving.
+  SubThreadDisplay display;
+  display.isShowing = &IsNowloadingActive;
+  display.update = &UpdateNowloading;
+  display.draw = &DrawNowloading;
+  SetSubThreadDisplay(SubThreadDisplaySlot::kLoadingScreen, display);
   return true;
 }
 
 void DeleteNowloadingScreen() {
-  delete g_screen;
-  g_screen = nullptr;
+  SetSubThreadDisplay(SubThreadDisplaySlot::kLoadingScreen, {});
+  delete g_screen.exchange(nullptr);
   g_created = false;
   g_holds = 0;
 }
@@ -92,31 +101,31 @@ void ReleaseNowloading(uint8_t* token) {
 }
 
 void EndNowloading(uint8_t flag) {
-  if (!g_screen) return;
-  g_screen->outFlag = flag;
+  if (!Screen()) return;
+  Screen()->outFlag = flag;
   Play("out");
-  g_screen->state = 2;
+  Screen()->state = 2;
 }
 
 bool IsNowloadingOutDone() {
-  if (!g_screen) return true;
-  return g_screen->state == 2 && g_screen->layer.IsAnimationEnded();
+  if (!Screen()) return true;
+  return Screen()->state == 2 && Screen()->layer.IsAnimationEnded();
 }
 
-bool IsNowloadingActive() { return g_screen && g_holds.load() > 0; }
+bool IsNowloadingActive() { return Screen() && g_holds.load() > 0; }
 
 void UpdateNowloading() {
-  if (!g_screen || g_holds.load() == 0) return;
-  g_screen->player->Execute();
-  if (g_screen->state == 0 && g_screen->layer.IsAnimationEnded()) {
+  if (!Screen() || g_holds.load() == 0) return;
+  Screen()->player->Execute();
+  if (Screen()->state == 0 && Screen()->layer.IsAnimationEnded()) {
     Play("loop");
-    g_screen->state = 1;
+    Screen()->state = 1;
   }
 }
 
 void DrawNowloading() {
   Graphic* g = GetGraphic();
-  if (!g || !g_screen || g_holds.load() == 0) return;
+  if (!g || !Screen() || g_holds.load() == 0) return;
   g->PushMatrix();
   g->LoadIdentity();
   g->SetTexture(nullptr);
@@ -124,11 +133,11 @@ void DrawNowloading() {
   g->SetColor(1, 1, 1);
   g->SetAlpha(1);
   g->DrawRect(0, 0, 0, 1920, 1080);
-  g_screen->player->Draw();
+  Screen()->player->Draw();
   g->PopMatrix(1);
 }
 
-uint32_t GetNowloadingState() { return g_screen ? g_screen->state : 0; }
+uint32_t GetNowloadingState() { return Screen() ? Screen()->state : 0; }
 uint32_t GetNowloadingHoldCount() { return g_holds.load(); }
 
 }  // namespace gumo

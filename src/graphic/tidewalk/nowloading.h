@@ -16,8 +16,9 @@
 
 namespace gumo {
 
-// Opens the archive and makes the screen's project and player (once). False when the archive or
-// its project is missing (the holds then only count).
+// Opens the archive, makes the screen's project and player and registers the screen as the
+// sub-thread loop's loading-screen display (once). False when the archive or its project is
+// missing (the holds then only count).
 bool CreateNowloadingScreen();
 void DeleteNowloadingScreen();
 // Unless *token is set: the first hold starts the screen with the kind (later holds only count);
