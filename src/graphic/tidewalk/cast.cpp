@@ -417,6 +417,7 @@ void Cast::MarkChildrenScaleFitDirty() {
 
 void Cast::DrawTree(DrawInterface* d, TransformArray* transforms, ImageDataArray* images) {
   for (Cast* c = this; c; c = c->next_.get()) {
+    d->DrawCast(c, transforms, images);
     c->Draw(d, transforms, images);
     if (c->firstChild_) c->firstChild_->DrawTree(d, transforms, images);
   }

@@ -21,6 +21,7 @@ namespace TideWalk {
 
 class Cast;
 class TransformArray;
+struct ImageDataArray;
 struct Camera;
 
 // Cell flags: bits 0-3 blend mode (0 alpha, 1 additive, 2 subtractive, 3 multiply), bits 11-12
@@ -87,6 +88,9 @@ class DrawInterface {
   virtual void EndLayer3D(uint32_t /*layerFlags*/) {}
   // A reflection's fade block of eight floats, passed before its cells are drawn.
   virtual void SetReflectionFade(const float* /*fade*/) {}
+  // Every cast of a drawn tree, in drawing order, before it draws (a recording back end's view
+  // of the walk; the renderer ignores it).
+  virtual void DrawCast(Cast* /*cast*/, TransformArray* /*transforms*/, ImageDataArray* /*images*/) {}
 };
 
 // The library's allocator hook: every buffer the library sizes at run time (text strings, glyph

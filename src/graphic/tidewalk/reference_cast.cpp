@@ -39,27 +39,30 @@ void ReferenceCast::Resolve(const Project* project) {
 void ReferenceCast::MakeInstance() {
   transforms_.reset();
   images_.reset();
-  if (!layer_) return;
-  transforms_ = layer_->CreateTransformArray();
-  for (uint32_t i = 0; i < layer_->GetCastCount(); ++i) {
-    const CastRef& c = layer_->GetCast(i);
+  LayerRef layer = layer_.lock();
+  if (!layer) return;
+  transforms_ = layer->CreateTransformArray();
+  for (uint32_t i = 0; i < layer->GetCastCount(); ++i) {
+    const CastRef& c = layer->GetCast(i);
     if (c && c->GetTransform()) c->CopyTransform(*c->GetTransform(), *transforms_, true);
   }
-  images_ = layer_->CreateImageDataArray();
+  images_ = layer->CreateImageDataArray();
 }
 
 void ReferenceCast::UpdateReference(Cast* self, Cast*) {
   self->SetDrawable(true);
-  if (!layer_ || Nesting::Full()) return;
+  LayerRef layer = layer_.lock();
+  if (!layer || Nesting::Full()) return;
   Nesting n;
-  layer_->UpdateWithParent(0.0f, self, transforms_.get(), images_.get());
+  layer->UpdateWithParent(0.0f, self, transforms_.get(), images_.get());
 }
 
 void ReferenceCast::DrawReference(Cast* self, DrawInterface* d) {
-  if (!layer_ || Nesting::Full()) return;
+  LayerRef layer = layer_.lock();
+  if (!layer || Nesting::Full()) return;
   {
     Nesting n;
-    layer_->DrawWithParent(d, self, transforms_.get(), images_.get());
+    layer->DrawWithParent(d, self, transforms_.get(), images_.get());
   }
   // The referenced layer set its own drawing state; the rest of this cast's layer needs its own
   // again.

@@ -7,7 +7,9 @@
 // The instance transforms hold copies of the referenced casts' values taken when the instance is
 // made; display flags, sizes, cells, colours of vertices and texts stay shared and current.
 // Every cast of the referenced layer gets an instance transform, so layers with child casts
-// follow the reference as a whole.
+// follow the reference as a whole. The referenced layer belongs to the project's own scenes; a
+// reference does not keep it alive (layers may show each other, or themselves), so a reference
+// outliving its project shows nothing.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -28,7 +30,7 @@ class ReferenceCast {
   // Finds the referenced layer in the project's scenes, in their order (empty when no layer of
   // the project has that record).
   void Resolve(const Project* project);
-  const std::shared_ptr<Layer>& GetReferencedLayer() const { return layer_; }
+  std::shared_ptr<Layer> GetReferencedLayer() const { return layer_.lock(); }
   uint32_t GetLayerRecordOffset() const { return layerRecordOffset_; }
   bool HasInstance() const { return transforms_ != nullptr; }
 
@@ -38,7 +40,7 @@ class ReferenceCast {
   void DrawReference(Cast* self, DrawInterface* d);
 
   uint32_t layerRecordOffset_;
-  std::shared_ptr<Layer> layer_;
+  std::weak_ptr<Layer> layer_;
   std::unique_ptr<TransformArray> transforms_;
   std::unique_ptr<ImageDataArray> images_;
 };

@@ -204,6 +204,8 @@ void SliceCast::BuildCells(bool force, TransformArray* transforms, ImageDataArra
     }
     y += h;
   }
+  // Children anchored to a slice follow its new centre in this update.
+  if (geometry) self_->MarkChildrenMatrixDirty(transforms);
   tr->dirty &= ~kDirtyCells;
   self_->SetDrawable(true);
   anyVisible_ = visible;

@@ -1,7 +1,7 @@
 // Slice casts: a rectangle cut into a grid of columns and rows (a nine-slice frame is the common
 // case). Fixed-size slices keep their size, the others share what is left of the cast's width and
 // height; each slice is one cell, and all of them are drawn in one call. Children can be anchored
-// to the centre of one slice.
+// to the centre of one slice; they follow it when the cast's geometry changes.
 #pragma once
 #include <cstdint>
 #include <memory>
