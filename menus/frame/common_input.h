@@ -13,24 +13,14 @@
 #pragma once
 #include <cstdint>
 
+#include "src/platform/input/input_backend.h"
+
 namespace gumo::menu {
 
-enum MenuButton : uint32_t {
-    kButtonA = 0x0001,
-    kButtonB = 0x0002,
-    kButtonStart = 0x0008,
-    kButtonRight = 0x0010,
-    kButtonLeft = 0x0020,
-    kButtonUp = 0x0040,
-    kButtonDown = 0x0080,
-    kButtonRightShoulder = 0x0100,
-    kButtonLeftShoulder = 0x0200,
-    kButtonX = 0x0400,
-    kButtonY = 0x0800,
-    kButtonPointer = 0x2000,
-    kButtonDecide = kButtonA | kButtonStart,
-    kButtonDirections = 0x00F0,
-};
+// The facade's button bits (kButtonA, kButtonB, ... kButtonPointer), and two masks of the menus.
+using enum input::ButtonBit;
+inline constexpr uint32_t kButtonDecide = kButtonA | kButtonStart;
+inline constexpr uint32_t kButtonDirections = kButtonRight | kButtonLeft | kButtonUp | kButtonDown;
 
 class CommonInput {
 public:
