@@ -4,6 +4,7 @@
 #include "menus/frame/menu_frame.h"
 #include "menus/frame/placeholder_screen.h"
 #include "src/graphic/graphic_funcs.h"
+#include "src/graphic/text/message_manager.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
 #include "src/system/sound/audio_manager.h"
@@ -12,6 +13,8 @@ namespace gumo::menu {
 namespace {
 
 constexpr uint32_t kScreenIdCount = 38;
+constexpr const char* kMenuFont = "vosk/text/menu/mainmenu_F0Japanese.narc";
+constexpr const char* kMenuTable = "vosk/text/menu/mainmenuJapanese.mtx";
 constexpr uint16_t kWhite555 = 32767;
 
 struct ScreenInfo {
@@ -101,6 +104,16 @@ SceneFactory SequenceFactory(uint32_t start) {
 
 bool AskNetwork(const std::function<bool()>& f) { return f && f(); }
 
+// A message box of the sequencer (a task under it) with the main-menu font and table.
+MessageManager* MakeMenuMessages(TaskBase* owner, uint8_t drawLayer) {
+    auto* box = new MessageManager(owner, 1, 0);
+    box->SetDrawLayer(drawLayer);
+    box->SetScale(1.8f, 1.8f);
+    box->SetFontByName(kMenuFont, 0);
+    box->LoadMessageTable(kMenuTable, 0);
+    return box;
+}
+
 }  // namespace
 
 const char* MenuScreenName(uint32_t id) { return id < kScreenIdCount ? kScreens[id].name : "none"; }
@@ -183,6 +196,11 @@ MainMenuSeq::MainMenuSeq(TaskBase* parent, uint32_t startScreen) : TaskBase(1, p
     background_ = CreateMenuBackground(this);
     frame_ = std::make_unique<MenuFrame>(this, false);
     frame_->SetHintLayout(kHintLayoutHidden);
+    // The two message boxes screens 1, 2, 3 and 15 write into: A on layer 40 with a slight
+    // slant, B on layer 20.
+    messagesA_ = MakeMenuMessages(this, 40);
+    messagesA_->SetRotation(720);
+    messagesB_ = MakeMenuMessages(this, 20);
     CreateStartScreen(ApplyReturnMemory(startScreen));
 }
 

@@ -180,6 +180,8 @@ public:
     uint32_t GetStackCount() const { return count_; }
     uint32_t GetStackEntry(uint32_t i) const { return i < kScreenStackSize ? stack_[i] : 0; }
     MainMenuBaseTask* GetCurrentScreen() const { return current_.As<MainMenuBaseTask>(); }
+    MessageManager* GetMessagesA() const { return messagesA_; }
+    MessageManager* GetMessagesB() const { return messagesB_; }
     BackgroundHolder* GetBackground() const { return background_.get(); }
 
 private:
@@ -193,7 +195,7 @@ private:
     uint32_t state_ = kStateSettle;
     std::unique_ptr<BackgroundHolder> background_;
     std::unique_ptr<MenuFrame> frame_;
-    MessageManager* messagesA_ = nullptr;  // work items of the sequencer
+    MessageManager* messagesA_ = nullptr;  // tasks under the sequencer
     MessageManager* messagesB_ = nullptr;
     TaskHandle current_;
     TaskHandle closing_;

@@ -1,5 +1,7 @@
 #include "menus/frame/text_placement.h"
 
+#include "src/graphic/text/message_manager.h"
+
 namespace gumo::menu {
 namespace {
 
@@ -22,7 +24,59 @@ void CommonLook(const CastTextValues& c, TextSource source, TextPlacement* p) {
     p->scaleY = c.scaleY;
 }
 
+// Everything but the text: no typewriter, scale, rotation, and for in-box texts the layer and wrap.
+void SetUp(MessageManager* box, const TextPlacement& p, bool inBox, uint8_t drawLayer, TextSource source) {
+    box->SetSpeed(0);
+    if (inBox) box->SetDrawLayer(drawLayer);
+    box->SetScale(p.scaleX, p.scaleY);
+    if (inBox && p.wrap) box->SetWrapWidth(p.wrapWidth);
+    box->SetRotation(p.angle);
+    if (source == TextSource::kMessage) box->SetLineAlign(p.lineAlign);
+    box->Clear();
+}
+
+void Align(MessageManager* box, const TextPlacement& p) {
+    box->AlignX(p.x, p.alignH);
+    box->AlignY(p.y, p.alignV);
+}
+
 }  // namespace
+
+void PutMessageInCastBox(MessageManager* box, const CastTextValues& cast, uint32_t group, uint32_t index,
+                         uint8_t screen, uint8_t drawLayer) {
+    if (box == nullptr) return;
+    const TextPlacement p = PlaceTextInCastBox(cast, TextSource::kMessage);
+    SetUp(box, p, true, drawLayer, TextSource::kMessage);
+    box->SetMessageAt(group, index, screen, p.x, p.y, p.color);
+    Align(box, p);
+}
+
+void PutStringInCastBox(MessageManager* box, const CastTextValues& cast, const char16_t* text, uint8_t screen,
+                        uint8_t drawLayer) {
+    if (box == nullptr) return;
+    const TextPlacement p = PlaceTextInCastBox(cast, TextSource::kString);
+    SetUp(box, p, true, drawLayer, TextSource::kString);
+    box->SetTextAt(text, screen, p.x, p.y, p.color);
+    Align(box, p);
+}
+
+void PutMessageAtCast(MessageManager* box, const CastTextValues& cast, uint8_t screen, uint32_t group, uint32_t index,
+                      const Offset2* offset) {
+    if (box == nullptr) return;
+    const TextPlacement p = PlaceTextAtCast(cast, TextSource::kMessage, offset != nullptr ? *offset : Offset2{});
+    SetUp(box, p, false, 0, TextSource::kMessage);
+    box->SetMessageAt(group, index, screen, p.x, p.y, p.color);
+    Align(box, p);
+}
+
+void PutStringAtCast(MessageManager* box, const CastTextValues& cast, uint8_t screen, const char16_t* text,
+                     const Offset2* offset) {
+    if (box == nullptr) return;
+    const TextPlacement p = PlaceTextAtCast(cast, TextSource::kString, offset != nullptr ? *offset : Offset2{});
+    SetUp(box, p, false, 0, TextSource::kString);
+    box->SetTextAt(text, screen, p.x, p.y, p.color);
+    Align(box, p);
+}
 
 uint16_t CastAngle(float radians) {
     return static_cast<uint16_t>(static_cast<int32_t>(radians / 3.1415927f * 32768.0f));

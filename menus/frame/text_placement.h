@@ -18,6 +18,10 @@
 #pragma once
 #include <cstdint>
 
+namespace gumo {
+class MessageManager;
+}
+
 namespace gumo::menu {
 
 // What placement reads of a text cast.
@@ -57,6 +61,17 @@ uint16_t CastAngle(float radians);
 // of size w x h (target pixels): anchor 1 (0, -h/2), 2 (0, -h), 3 (-w/2, 0), 4 (-w/2, -h/2),
 // 5 (-w/2, -h), 6 (-w, 0), 7 (-w, -h/2), 8 (-w, -h); any other anchor (0, 0).
 Offset2 GetCastAnchorOffset(float w, float h, int anchor);
+// The four placements on a message box (nothing for a null box). In-box ones set the draw
+// layer; all show the whole text at once and clear what the box showed before.
+void PutMessageInCastBox(MessageManager* box, const CastTextValues& cast, uint32_t group, uint32_t index,
+                         uint8_t screen, uint8_t drawLayer);
+void PutStringInCastBox(MessageManager* box, const CastTextValues& cast, const char16_t* text, uint8_t screen,
+                        uint8_t drawLayer);
+void PutMessageAtCast(MessageManager* box, const CastTextValues& cast, uint8_t screen, uint32_t group, uint32_t index,
+                      const Offset2* offset);
+void PutStringAtCast(MessageManager* box, const CastTextValues& cast, uint8_t screen, const char16_t* text,
+                     const Offset2* offset);
+
 // The font archive of a text kind (1-8, any other: the main-menu font) and a font number.
 const char* TextFontArchive(int textKind, int fontNumber);
 

@@ -10,6 +10,7 @@ gumo::assetgen::GenStepRegistrar reg("text_tables", 110, [](gumo::assetgen::GenC
     };
     const Table tables[] = {
         {"text/ingame.txt", "vosk/text/ingame/ingameJapanese.mtx"},
+        {"text/mainmenu.txt", "vosk/text/menu/mainmenuJapanese.mtx"},
     };
     for (const Table& t : tables)
         if (!gumo::assetgen::GenMessageTable(ctx, t.source, {t.output})) return false;

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "menus/frame/text_placement.h"
+#include "src/graphic/text/message_manager.h"
+#include "src/system/core/task.h"
 
 namespace gumo::menu {
 namespace {
@@ -136,6 +138,31 @@ TEST(TextPlacementTest, FontArchiveOfEachTextKind) {
         {0, 1, "vosk/text/menu/mainmenu_F0Japanese.narc"},
     };
     for (const auto& c : cases) EXPECT_STREQ(TextFontArchive(c.kind, c.font), c.path) << c.kind << "/" << c.font;
+}
+
+// The placements reach a message box: position (no font, so alignment moves nothing), colour,
+// layer only for in-box texts, and the text itself.
+TEST(TextPlacementTest, PutOnAMessageBox) {
+    TaskManager::Init();
+    auto* box = new MessageManager(nullptr, 1, 0);
+    box->SetDrawLayer(7);
+    box->SetLineGap(0);  // no font and no gap: a text measures 0 x 0
+    PutStringAtCast(box, Cast(2, 2), 0, u"at", nullptr);
+    EXPECT_FLOAT_EQ(box->BaseX(), 550);
+    EXPECT_FLOAT_EQ(box->BaseY(), 275);
+    EXPECT_EQ(box->GetDrawLayer(), 7);
+    EXPECT_EQ(box->GetColor(), 0x0A141EFFu);
+    EXPECT_EQ(std::u16string(box->CurrentText()).substr(0, 2), u"at");
+    PutStringInCastBox(box, Cast(1, 1), u"box", 0, 33);
+    EXPECT_FLOAT_EQ(box->BaseX(), 250);
+    EXPECT_FLOAT_EQ(box->BaseY(), 225);
+    EXPECT_EQ(box->GetDrawLayer(), 33);
+    EXPECT_EQ(std::u16string(box->CurrentText()).substr(0, 3), u"box");
+    PutMessageAtCast(box, Cast(0, 0), 0, 0, 5, nullptr);  // no table: no text, alpha below 48
+    EXPECT_FALSE(box->HasText());
+    EXPECT_EQ(box->GetColor(), 0x0A141E00u);
+    PutMessageInCastBox(nullptr, Cast(0, 0), 0, 0, 0, 0);  // a null box does nothing
+    TaskManager::Term();
 }
 
 }  // namespace
