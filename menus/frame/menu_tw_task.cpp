@@ -165,9 +165,9 @@ void CommonMenuTWTask::BuildBackgroundAndFrame() {
         if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) frame->SetControllerPanelHidden(controllerPanelHidden_);
         return;
     }
-    if (ownBackground_ == nullptr) ownBackground_ = CreateMenuBackground(this).release();
-    if (ownFrame_ == nullptr) {
-        ownFrame_ = new MenuFrame(this, controllerPanelHidden_);
+    if (!ownBackground_) ownBackground_ = CreateMenuBackground(this);
+    if (!ownFrame_) {
+        ownFrame_ = std::make_unique<MenuFrame>(this, controllerPanelHidden_);
         ownFrame_->SetHintLayout(GetHintLayout());
     }
 }
@@ -236,17 +236,24 @@ void CommonPopupOwnerMenuTask::Update() {
     PreStep();
     if (p->IsOwnerDriven()) p->Update();
     p = DeliverResult();
-    if (p == nullptr || p->IsInMotion()) {
-    } else if (!p->IsOpen()) {
+    if (p != nullptr) StepPopup(p);
+    EndUpdate();
+}
+
+void CommonPopupOwnerMenuTask::StepPopup(PopupController* p) {
+    if (p->IsInMotion()) return;  // input held while it opens or closes
+    if (!p->IsOpen()) {
         ClosePopupStep(p);
-    } else if (!openedNotified_) {
+        return;
+    }
+    if (!openedNotified_) {
         OnPopupOpened(current_);
         openedNotified_ = true;
-    } else if (!p->IsBusy() && inputAccepted_) {
-        FeedPopup(p);
-        DeliverResult();
+        return;
     }
-    EndUpdate();
+    if (p->IsBusy() || !inputAccepted_) return;
+    FeedPopup(p);
+    DeliverResult();
 }
 
 PopupController* CommonPopupOwnerMenuTask::DeliverResult() {

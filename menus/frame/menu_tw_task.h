@@ -162,6 +162,8 @@ public:
     int32_t GetPopupCount() const { return count_; }
 
 private:
+    // The current popup's step of the owner's input loop.
+    void StepPopup(PopupController* popup);
     void ClosePopupStep(PopupController* popup);
     // Hands a ready result of the current popup to OnPopupResult; the current popup after it.
     PopupController* DeliverResult();

@@ -178,10 +178,7 @@ MainMenuBaseTask::MainMenuBaseTask(TaskBase* parent, MessageManager* messagesA, 
     SetState(kStateStart);
 }
 
-MainMenuBaseTask::~MainMenuBaseTask() {
-    delete ownFrame_;
-    delete ownBackground_;
-}
+MainMenuBaseTask::~MainMenuBaseTask() = default;
 
 void MainMenuBaseTask::ChangeHintLayout(uint32_t layout) {
     hintLayout_ = layout;

@@ -134,8 +134,8 @@ protected:
     MessageManager* messagesA_;
     MessageManager* messagesB_;
     // Frame and background of a screen that runs outside the sequencer.
-    MenuFrame* ownFrame_ = nullptr;
-    BackgroundHolder* ownBackground_ = nullptr;
+    std::unique_ptr<MenuFrame> ownFrame_;
+    std::unique_ptr<BackgroundHolder> ownBackground_;
 
 private:
     uint32_t hintLayout_ = 0;
