@@ -9,7 +9,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 #include "lesson/script/keywords.h"
 #include "lesson/script/script.h"
@@ -733,13 +732,34 @@ constexpr CommandEntry kGameCommands[kCommandCount - kKeywordCount] = {
     {"GetLanguage", GetLanguage},
 };
 
+// The table with a name index: open addressing over FNV-1a hashes of the names, so that a
+// statement's look-up costs one short hash and usually one comparison.
 struct Table {
+  static constexpr std::uint32_t kSlots = 512;  // a power of two, well above the 143 names
   CommandEntry entries[kCommandCount];
-  std::unordered_map<std::string_view, int> index;
+  std::string_view names[kCommandCount];
+  std::int16_t slots[kSlots];
+
+  static std::uint32_t Hash(std::string_view name) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : name) h = (h ^ static_cast<std::uint8_t>(c)) * 16777619u;
+    return h;
+  }
   Table() {
+    std::fill(std::begin(slots), std::end(slots), std::int16_t{-1});
     for (int i = 0; i < kCommandCount; ++i) {
       entries[i] = i < kKeywordCount ? kKeywords[i] : kGameCommands[i - kKeywordCount];
-      index.emplace(entries[i].name, i);  // names are unique; the first would win
+      names[i] = entries[i].name;
+      std::uint32_t s = Hash(names[i]) & (kSlots - 1);
+      while (slots[s] >= 0) s = (s + 1) & (kSlots - 1);
+      slots[s] = static_cast<std::int16_t>(i);  // names are unique: each takes its own slot
+    }
+  }
+  int Find(std::string_view name) const {
+    for (std::uint32_t s = Hash(name) & (kSlots - 1);; s = (s + 1) & (kSlots - 1)) {
+      const int i = slots[s];
+      if (i < 0) return -1;
+      if (name == names[i]) return i;
     }
   }
 };
@@ -753,10 +773,6 @@ const Table& GetTable() {
 
 const CommandEntry& GetCommand(int index) { return GetTable().entries[std::clamp(index, 0, kCommandCount - 1)]; }
 
-int FindCommand(std::string_view name) {
-  const auto& index = GetTable().index;
-  const auto it = index.find(name);
-  return it == index.end() ? -1 : it->second;
-}
+int FindCommand(std::string_view name) { return GetTable().Find(name); }
 
 }  // namespace Gumo::Script

@@ -42,9 +42,8 @@ void CopyName(std::array<char, 32>& dst, std::string_view src) {
   std::memcpy(dst.data(), src.data(), std::min<std::size_t>(src.size(), kMaxNameLength));
 }
 
-bool NameIs(const std::array<char, 32>& field, std::string_view name) {
-  return name.size() <= kMaxNameLength && std::strlen(field.data()) == name.size() &&
-         std::memcmp(field.data(), name.data(), name.size()) == 0;
+bool NameIs(const ScriptVariable& v, std::string_view name) {
+  return v.nameLength == name.size() && std::memcmp(v.name.data(), name.data(), name.size()) == 0;
 }
 
 // Counts the runs in progress; the first one starts the byte budget, the last one lets the
@@ -337,7 +336,7 @@ void TGumoScript::Update() {
 
 ScriptVariable* TGumoScript::Find(std::string_view name, VarKind kind) {
   for (ScriptVariable& v : variables_)
-    if (v.kind == kind && NameIs(v.name, name)) return &v;
+    if (v.kind == kind && NameIs(v, name)) return &v;
   return nullptr;
 }
 
@@ -349,13 +348,14 @@ ScriptVariable* TGumoScript::Create(std::string_view name, VarKind kind) {
   if (static_cast<int>(variables_.size()) >= kMaxVariables) return nullptr;
   ScriptVariable& v = variables_.emplace_back();
   CopyName(v.name, name);
+  v.nameLength = static_cast<std::uint8_t>(std::min<std::size_t>(name.size(), kMaxNameLength));
   v.kind = kind;
   return &v;
 }
 
 VarKind TGumoScript::GetVarKind(std::string_view name) const {
   for (const ScriptVariable& v : variables_)
-    if (NameIs(v.name, name)) return v.kind;
+    if (NameIs(v, name)) return v.kind;
   if (StartsNumber(name)) return name.find('.') != std::string_view::npos ? kVarFloat : kVarInt;
   return kVarNone;
 }

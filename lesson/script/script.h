@@ -48,6 +48,7 @@ enum VarKind : std::uint32_t { kVarNone = 0, kVarInt = 2, kVarFloat = 3, kVarStr
 
 struct ScriptVariable {
   std::array<char, 32> name{};
+  std::uint8_t nameLength = 0;
   VarKind kind = kVarNone;
   std::int32_t intValue = 0;
   float floatValue = 0.0f;

@@ -108,8 +108,9 @@ class ScriptStage {
   virtual void ClearText() = 0;
   virtual void StartFadeIn(std::int32_t frames) = 0;
   virtual void StartFadeOut(std::int32_t frames) = 0;
-  // An arrow at a cell of the local player's field, or at a screen position; direction 0 up,
-  // 1 down, 2 right, 3 left. False: the cell or the arrow count is refused.
+  // An arrow at a cell of the local player's field (column 1-6 from the left, row 1-12 from the
+  // top visible row), or at a position of the 1920x1080 screen; direction 0 up, 1 down, 2 right,
+  // 3 left. False: the cell or the arrow count is refused.
   virtual bool SetArrowAtCell(std::int32_t column, std::int32_t row, std::int32_t direction) = 0;
   virtual bool AddArrow(std::int32_t x, std::int32_t y, std::int32_t direction) = 0;
   virtual void ClearArrows() = 0;

@@ -26,6 +26,7 @@
 #include "src/system/core/scene.h"
 #include "src/system/file/file.h"
 #include "src/system/text/mtx.h"
+#include "tests/lesson/script/null_host.h"
 #include "tests/system/save/save_fixture.h"
 
 namespace Gumo::Lesson {
@@ -48,33 +49,15 @@ class Hook : public Tutorial {
 
 // The lesson controller's part without a screen: texts count as read at once, arrows stand on
 // field cells (column 1-6, row 1-12 from the top), and the result is recorded on exit.
-class Stage : public Script::ScriptStage {
+class Stage : public Script::Testing::NullScriptHost {
  public:
   void SetText(std::int32_t group, std::int32_t index) override {
     texts.push_back(std::to_string(group) + ":" + std::to_string(index));
   }
-  bool IsTextClosed() override { return true; }
-  void ClearText() override {}
-  void StartFadeIn(std::int32_t) override {}
-  void StartFadeOut(std::int32_t) override {}
-  bool SetArrowAtCell(std::int32_t column, std::int32_t row, std::int32_t) override {
+  bool SetArrowAtCell(std::int32_t column, std::int32_t row, std::int32_t direction) override {
     arrows++;
-    return column >= 1 && column <= 6 && row >= 1 && row <= 12;
+    return NullScriptHost::SetArrowAtCell(column, row, direction);
   }
-  bool AddArrow(std::int32_t, std::int32_t, std::int32_t) override { return true; }
-  void ClearArrows() override {}
-  void SetGuideText() override {}
-  void ClearGuideText() override {}
-  void SetBigGumoColors(int, const std::uint32_t*) override {}
-  void SetTryGuide(const std::uint8_t*) override {}
-  void SetTryFrame(const std::uint8_t*) override {}
-  std::uint32_t CheckGuideMarks() override { return 3; }
-  bool CheckGuideFrame() override { return false; }
-  void StoreFieldSnapshot() override {}
-  void SetStockCount(std::int32_t) override {}
-  void AddStockCount(std::int32_t) override {}
-  void SetStockVisible(bool) override {}
-  bool ShowButtonPress(int) override { return true; }
   void SetCleared(bool c) override { cleared = c; }
   void ExitTutorial() override {
     exits++;
