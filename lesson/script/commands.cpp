@@ -602,10 +602,11 @@ int SetOutcome(Exec& ex) {
   return 0;
 }
 
-// The controller records the result, then play ends for every player.
+// Play ends for every player and the controller records the result. The controller comes last:
+// ending the lesson may take the script's owner with it, and nothing of the statement follows.
 int ExitTutorial(Exec& ex) {
-  ex.stage().ExitTutorial();
   ex.world().EndPlay();
+  ex.stage().ExitTutorial();
   return 0;
 }
 

@@ -13,12 +13,12 @@ namespace {
 
 bool StartsNumber(std::string_view t) { return !t.empty() && (std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '-'); }
 
-// Decimal integer prefix: optional sign, digits; stops at the first other character. Values
-// beyond 32 bits saturate.
+// Decimal integer prefix of a token that starts with a digit or '-': stops at the first other
+// character. Values beyond 32 bits saturate.
 std::int32_t ParseInt(std::string_view t) {
   std::size_t i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
+  const bool negative = !t.empty() && t[0] == '-';
+  if (negative) ++i;
   std::int64_t v = 0;
   for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i) {
     v = v * 10 + (t[i] - '0');
@@ -31,9 +31,7 @@ std::int32_t ParseInt(std::string_view t) {
 // Decimal floating-point prefix; 0 when there is none.
 float ParseFloat(std::string_view t) {
   float v = 0.0f;
-  const char* b = t.data();
-  if (!t.empty() && t[0] == '+') ++b;
-  std::from_chars(b, t.data() + t.size(), v, std::chars_format::general);
+  std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
   return v;
 }
 

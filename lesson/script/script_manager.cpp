@@ -53,6 +53,8 @@ TScriptManager::TScriptManager(gumo::TaskBase* parent, const std::string& name, 
 }
 
 TScriptManager::~TScriptManager() {
+  // A run in progress (the manager went with its lesson during a statement) stops after it.
+  shared_->failed = true;
   shared_->onIdle = nullptr;
   shared_->onIdleContext = nullptr;
   script_.KillTask();
@@ -80,7 +82,7 @@ bool TScriptManager::Run(std::uint32_t phase) {
   if (phase >= kPhaseCount) return false;
   if (shared_->failed) {
     // The lesson has a broken script: remind the host at every phase until play has ended.
-    shared_->host.world->AbortLesson(shared_->error);
+    if (shared_->host.world != nullptr) shared_->host.world->AbortLesson(shared_->error);
     return false;
   }
   TGumoScript* script = GetScript();

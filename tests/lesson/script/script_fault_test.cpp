@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "lesson/script/script_manager.h"
@@ -143,6 +144,22 @@ TEST_F(ScriptFaults, PhaseDuringARunWaitsForItsEnd) {
   TGumoScript* s = manager.GetScript();
   ASSERT_NE(s->FindVariable("seen", kVarInt), nullptr);
   EXPECT_EQ(s->FindVariable("seen", kVarInt)->intValue, 1);
+}
+
+// The lesson's end may take the script's owner with it in the middle of a run: the run stops.
+TEST_F(ScriptFaults, ManagerGoneDuringItsRunStopsTheRun) {
+  RecordingHost host;
+  auto manager = std::make_unique<TScriptManager>(
+      nullptr, "gone.pss", ":main createthread t ExitTutorial SetStockGumoNum 1 return :t wait 1 SetStockGumoNum 2 return",
+      host.Host());
+  host.onCall = [&manager](const std::string& call) {
+    if (call == "ExitTutorial()") manager.reset();
+  };
+  manager->Run(0);
+  Frames(host, 3);
+  EXPECT_EQ(manager, nullptr);
+  EXPECT_TRUE(host.Calls("SetStock").empty());
+  EXPECT_TRUE(host.aborts.empty());
 }
 
 TEST_F(ScriptFaults, RestartForgetsEverythingButTheText) {

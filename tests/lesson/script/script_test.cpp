@@ -254,8 +254,8 @@ const Case kCases[] = {
      {Run("t"), Is("c", 2)}, {"0:SetTryGuide(1 " + Zeros(70) + "0)", "0:CheckGuideMarks()"},
      [](RecordingHost& h) { h.values["CheckGuideMarks()"] = 2; }},
     {"lesson_end", ":t SetClearIf SetFailIf ExitTutorial return", {Run("t")},
-     {"0:SetCleared(1)", "0:ReportLessonEnd(1)", "0:SetCleared(0)", "0:ReportLessonEnd(0)", "0:ExitTutorial()",
-      "0:EndPlay()"}},
+     {"0:SetCleared(1)", "0:ReportLessonEnd(1)", "0:SetCleared(0)", "0:ReportLessonEnd(0)", "0:EndPlay()",
+      "0:ExitTutorial()"}},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
