@@ -6,26 +6,13 @@
 #include <string>
 
 #include "src/graphic/text/message_manager.h"
-#include "src/system/core/bytes.h"
 #include "src/system/core/text.h"
 
 namespace gumo {
 
 namespace {
-
 constexpr size_t kTablePathDotLimit = 508;
-
-bool UserDataInt(const TideWalk::Cast* cast, const char* key, uint32_t* out) {
-  const uint8_t* v = cast ? cast->FindUserData(key) : nullptr;
-  if (!v) return false;
-  *out = bytes::Le32(v);
-  return true;
 }
-
-// Byte k (0 red, 1 green, 2 blue, 3 alpha) of a cast colour.
-uint8_t ColorByte(uint32_t c, int k) { return static_cast<uint8_t>(c >> (8 * k)); }
-
-}  // namespace
 
 CastTextBox::CastTextBox(TaskBase* owner, uint32_t screen, uint8_t drawLayer, bool typewriter)
     : screen_(screen) {
@@ -47,20 +34,20 @@ CastTextBox::CastTextBox(TaskBase* owner, uint32_t screen, uint8_t drawLayer, bo
 
 CastTextBox::~CastTextBox() {
   manager_.KillTask();
-  cast_.reset();
+  cast_.ReleaseRef();
   manager_.Reset();
 }
 
 MessageManager* CastTextBox::Manager() const { return manager_.As<MessageManager>(); }
 
-void CastTextBox::BindCast(TideWalk::CastRef& cast, bool readParams) {
-  cast_ = std::move(cast);
-  cast.reset();
+void CastTextBox::BindCast(TideWalkCastHandle& cast, bool readParams) {
+  cast_.Assign(cast);
+  cast.ReleaseRef();
   bound_ = true;
   fontType_ = -1;
   if (!readParams) return;
   uint32_t v = 0;
-  if (UserDataInt(cast_.get(), "font_type", &v)) fontType_ = static_cast<int32_t>(v);
+  if (cast_.GetUserDataInt("font_type", &v)) fontType_ = static_cast<int32_t>(v);
   ReadCastPosition();
   ReadAlignH();
   ReadAlignV();
@@ -68,26 +55,17 @@ void CastTextBox::BindCast(TideWalk::CastRef& cast, bool readParams) {
 }
 
 void CastTextBox::ReadCastPosition() {
-  if (!bound_ || !cast_) return;
-  uint32_t global = 0;
-  cast_->GetGlobalColor(&global);
-  alpha_ = ColorByte(global, 3);
-  if (cast_->Is3D()) {
-    float p[3];
-    static_cast<TideWalk::Cast3D*>(cast_.get())->GetWorldPosition(p);
-    posX_ = p[0] + 960.0f;
-    posY_ = 540.0f - p[1];
-  } else {
-    float p[2];
-    static_cast<TideWalk::Cast2D*>(cast_.get())->GetWorldPosition(p);
-    posX_ = p[0];
-    posY_ = p[1];
-  }
+  if (!bound_ || cast_.IsEmpty()) return;
+  alpha_ = cast_.GetGlobalAlpha();
+  float p[2] = {posX_, posY_};
+  cast_.GetScreenPositionAndScale(static_cast<int>(screen_), p, nullptr);
+  posX_ = p[0];
+  posY_ = p[1];
 }
 
 bool CastTextBox::ReadAlign(const char* key, uint32_t* field) {
   uint32_t v = 0;
-  if (!bound_ || !UserDataInt(cast_.get(), key, &v)) return false;
+  if (!bound_ || !cast_.GetUserDataInt(key, &v)) return false;
   if (v <= 2) *field = v;
   return true;
 }
@@ -97,17 +75,15 @@ bool CastTextBox::ReadAlignV() { return ReadAlign("font_align_v", &alignV_); }
 bool CastTextBox::ReadAlignNewline() { return ReadAlign("font_align_nl", &alignNewline_); }
 
 void CastTextBox::ReadCastColor() {
-  if (!cast_) return;
-  uint32_t c = 0;
-  cast_->GetColor(&c);
-  color_ = (uint32_t(ColorByte(c, 0)) << 24) + (uint32_t(ColorByte(c, 1)) << 16) +
-           (uint32_t(ColorByte(c, 2)) << 8) + ColorByte(c, 3);
+  uint8_t r = 0, g = 0, b = 0;
+  cast_.GetColorRGB(&r, &g, &b);
+  color_ = (uint32_t(r) << 24) + (uint32_t(g) << 16) + (uint32_t(b) << 8) + cast_.GetAlpha();
 }
 
 void CastTextBox::ReadCastRotation() {
-  if (!bound_ || !cast_ || !cast_->Is3D()) return;
-  float r[3];
-  static_cast<const TideWalk::Cast3D*>(cast_.get())->GetRotation(r);
+  if (!bound_ || cast_.IsEmpty()) return;
+  float r[3] = {0, 0, 0};
+  cast_.GetRotation3D(r);
   rotation_ = static_cast<uint32_t>(static_cast<int32_t>(r[2] / 3.1415927f * 32768.0f));
 }
 
@@ -117,7 +93,7 @@ void CastTextBox::LoadFontAndText(const char* base, const char* suffix, bool tab
   if (!m || !base || !suffix) return;
   if (fontType_ == -1) {
     uint32_t v = 0;
-    fontType_ = (bound_ && UserDataInt(cast_.get(), "font_type", &v)) ? static_cast<int32_t>(v) : 0;
+    fontType_ = (bound_ && cast_.GetUserDataInt("font_type", &v)) ? static_cast<int32_t>(v) : 0;
   }
   char fontPath[512];
   FormatStringN(fontPath, sizeof fontPath, "%s_F%d%s", base, fontType_, suffix);

@@ -24,7 +24,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/graphic/tidewalk/cast.h"
+#include "src/graphic/tidewalk/handles.h"
 #include "src/system/core/task.h"
 
 namespace gumo {
@@ -43,9 +43,9 @@ class CastTextBox {
   CastTextBox(const CastTextBox&) = delete;
   CastTextBox& operator=(const CastTextBox&) = delete;
 
-  // Takes the cast over (the caller's reference is emptied); with readParams reads the font
-  // type, the position and the three alignments from it.
-  void BindCast(TideWalk::CastRef& cast, bool readParams);
+  // Takes the cast over (the caller's handle is emptied); with readParams reads the font type,
+  // the position and the three alignments from it.
+  void BindCast(TideWalkCastHandle& cast, bool readParams);
   // Alpha from the cast's accumulated colour; position from the cast (Apply adds the offset).
   void ReadCastPosition();
   // The alignment from the cast's user data; false when unbound or the key is absent.
@@ -110,7 +110,7 @@ class CastTextBox {
   bool AddReplacement(char16_t marker, int32_t index, const char* format, va_list args);
 
   TaskHandle manager_;
-  TideWalk::CastRef cast_;
+  TideWalkCastHandle cast_;
   uint32_t group_ = kNoMessage, index_ = kNoMessage;
   bool shown_ = false;
   uint32_t screen_;

@@ -17,6 +17,34 @@ bool TextCastParameter::SameAs(const TextCastParameter& o) const {
          fontType == o.fontType && alignH == o.alignH && alignV == o.alignV;
 }
 
+void TextCastParameter::ReadFromCast(const TideWalkCastHandle& cast) {
+  if (cast.IsEmpty()) return;
+  uint32_t v = 0;
+  fontType = cast.GetUserDataInt("font_type", &v) ? v : 0;
+  alignH = cast.GetUserDataInt("font_align_h", &v) && v < 3 ? v : 0;
+  alignV = cast.GetUserDataInt("font_align_v", &v) && v < 3 ? v : 0;
+  float pos[2] = {0, 0}, s[2] = {1, 1};
+  cast.GetScreenPositionAndScale(screen, pos, s);
+  const float* origin = nullptr;
+  if (Graphic* g = GetGraphic()) {
+    if (Display* d = g->GetDisplay(0)) origin = d->GetScreenOrigin();
+  }
+  x = pos[0] - (origin ? origin[0] : 0);
+  y = pos[1] - (origin ? origin[1] : 0);
+  float r[3] = {0, 0, 0};
+  cast.GetWorldRotation3D(r);
+  rotation = static_cast<uint16_t>(static_cast<int32_t>(r[2] / 3.1415927f * 32768.0f));
+  scaleX = s[0];
+  scaleY = s[1];
+  float size[2] = {0, 0};
+  cast.GetImageSize(size);
+  width = size[0];
+  height = size[1];
+  uint8_t c[4] = {0, 0, 0, 0};
+  cast.GetGlobalColor(&c[0], &c[1], &c[2], &c[3]);
+  color = (uint32_t(c[0]) << 24) | (uint32_t(c[1]) << 16) | (uint32_t(c[2]) << 8) | c[3];
+}
+
 void ApplyTextCastParameterToMessage(MessageManager* message, const TextCastParameter& p) {
   if (!message) return;
   message->SetScreen(p.screen);
@@ -30,6 +58,10 @@ void ApplyTextCastParameterToMessage(MessageManager* message, const TextCastPara
 SystemTextDraw::SystemTextDraw(TaskBase* owner, uint32_t value) : DrawList::Obj(owner), value_(value) {
   SetLayer(10);
   SetScreen(static_cast<uint8_t>(GetTextDrawScreen()));
+}
+
+SystemTextDraw::~SystemTextDraw() {
+  if (control_) control_->draw_ = nullptr;
 }
 
 void SystemTextDraw::SetVisible(bool visible) {
@@ -87,6 +119,83 @@ void SystemTextDraw::Draw() {
                      static_cast<int>(param_.alignH));
   GraphicSetTexture(nullptr);
   GraphicPopMatrix(1);
+}
+
+SystemTextControl::SystemTextControl(uint32_t value) : value_(value) {}
+
+SystemTextControl::~SystemTextControl() {
+  Clear();
+  cast_.ReleaseRef();
+  layer_.ReleaseRef();
+}
+
+TextCastParameter SystemTextControl::Read() const {
+  TextCastParameter p = param_;
+  p.screen = screen_;
+  p.ReadFromCast(cast_);
+  p.x += offset_[0];
+  p.y += offset_[1];
+  return p;
+}
+
+void SystemTextControl::Attach(const TideWalkLayerHandle& layer, const char* castName,
+                               uint8_t screen) {
+  layer_.Assign(layer);
+  screen_ = screen;
+  cast_ = layer_.GetCast(castName);
+  if (!cast_.IsEmpty()) {
+    float corner[2] = {0, 0}, size[2] = {0, 0}, pos[2] = {0, 0};
+    cast_.GetWorldRect(corner, size);
+    cast_.GetWorldPositionAndScale(pos, nullptr);
+    rectOffset_[0] = corner[0] - pos[0];
+    rectOffset_[1] = corner[1] - pos[1];
+  }
+  param_ = Read();
+  active_ = true;
+}
+
+void SystemTextControl::SetText(TaskBase* owner, const char16_t* text, uint64_t, float size,
+                                float extra, bool defaultExtra) {
+  param_ = Read();
+  Clear();
+  draw_ = new SystemTextDraw(owner, value_);
+  draw_->control_ = this;
+  draw_->SetText(text, size, size, param_, defaultExtra ? 1.0f : extra);
+  draw_->SetLayer(drawLayer_);
+  draw_->SetVisible(visible_);
+  active_ = true;
+}
+
+void SystemTextControl::Clear() {
+  if (draw_) {
+    draw_->control_ = nullptr;
+    delete draw_;
+    draw_ = nullptr;
+  }
+  active_ = false;
+}
+
+void SystemTextControl::Update() {
+  if (!active_) return;
+  const TextCastParameter fresh = Read();
+  if (fresh.SameAs(param_) || !draw_) return;
+  param_ = fresh;
+  draw_->SetParameter(fresh);
+}
+
+void SystemTextControl::SetOffset(float x, float y) {
+  offset_[0] = x;
+  offset_[1] = y;
+}
+
+void SystemTextControl::SetDrawLayer(uint8_t layer) {
+  drawLayer_ = layer;
+  if (draw_) draw_->SetLayer(layer);
+}
+
+void SystemTextControl::SetVisible(bool visible) {
+  visible_ = visible;
+  if (draw_) draw_->SetVisible(visible);
 }
 
 }  // namespace gumo

@@ -20,16 +20,20 @@
 #include <cstdint>
 
 #include "src/graphic/draw_list.h"
+#include "src/graphic/tidewalk/handles.h"
 
 namespace gumo {
 
 class MessageManager;
+class SystemTextControl;
 
 class TextCastParameter {
  public:
   virtual ~TextCastParameter() = default;
   // Every field but the screen.
   bool SameAs(const TextCastParameter& o) const;
+  // Reads the cast (nothing for an empty handle); the screen is left as the caller set it.
+  void ReadFromCast(const TideWalkCastHandle& cast);
 
   uint8_t screen = 0;
   float x = 0, y = 0;
@@ -52,6 +56,7 @@ class SystemTextDraw : public DrawList::Obj {
 
   // Draw layer 10, the text draw screen.
   SystemTextDraw(TaskBase* owner, uint32_t value);
+  ~SystemTextDraw() override;
   void SetVisible(bool visible) override;
   void Draw() override;
 
@@ -82,6 +87,56 @@ class SystemTextDraw : public DrawList::Obj {
   float glyphWidth_ = 0, glyphHeight_ = 0;
   float extra_ = 1;
   float widthEstimate_ = 0;
+  uint32_t value_;
+  // The control that holds this drawable (told when the owner task deletes it first).
+  SystemTextControl* control_ = nullptr;
+  friend class SystemTextControl;
+};
+
+class SystemTextControl {
+ public:
+  // Inactive, no layer or cast, screen 0, draw layer 20; `value` goes to each new drawable.
+  explicit SystemTextControl(uint32_t value = 0);
+  virtual ~SystemTextControl();
+  SystemTextControl(const SystemTextControl&) = delete;
+  SystemTextControl& operator=(const SystemTextControl&) = delete;
+
+  // Every frame while active: follows the cast, telling the drawable only about changes.
+  virtual void Update();
+  // Finds the cast by name in the layer, keeps its rectangle's offset and reads it; active.
+  void Attach(const TideWalkLayerHandle& layer, const char* castName, uint8_t screen);
+  // Replaces the drawable with a new one under the owner task showing the text at size x size
+  // (extra advance 1 with defaultExtra); active.
+  void SetText(TaskBase* owner, const char16_t* text, uint64_t unused, float size, float extra,
+               bool defaultExtra);
+  // Deletes the drawable; inactive (the offsets stay).
+  void Clear();
+  void SetOffset(float x, float y);
+  void SetDrawLayer(uint8_t layer);
+  void SetVisible(bool visible);
+
+  bool IsActive() const { return active_; }
+  SystemTextDraw* Drawable() const { return draw_; }
+  const TextCastParameter& Parameter() const { return param_; }
+  const TideWalkCastHandle& Cast() const { return cast_; }
+  // The cast's rectangle corner minus its position, taken at Attach.
+  float RectOffsetX() const { return rectOffset_[0]; }
+  float RectOffsetY() const { return rectOffset_[1]; }
+
+ private:
+  friend class SystemTextDraw;
+  TextCastParameter Read() const;
+
+  TideWalkLayerHandle layer_;
+  TideWalkCastHandle cast_;
+  TextCastParameter param_;
+  uint8_t screen_ = 0;
+  uint8_t drawLayer_ = 20;
+  float offset_[2] = {0, 0};
+  float rectOffset_[2] = {0, 0};
+  SystemTextDraw* draw_ = nullptr;
+  bool active_ = false;
+  bool visible_ = true;
   uint32_t value_;
 };
 

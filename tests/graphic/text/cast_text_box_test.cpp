@@ -41,7 +41,7 @@ class CastTextBoxTest : public test::TextFileTest {
         file::narc::Write({WriteFontTable(tall, glyphs), test::Page(256, 256)}, false));
     Put("vosk/text/win_dialogue/net_resultJapanese.mtx", test::Table({{u"BC", u"A"}, {u"D"}}));
   }
-  TideWalk::CastRef Cast(const char* name) { return layer_->FindCast(name); }
+  TideWalkCastHandle Cast(const char* name) { return TideWalkCastHandle(layer_->FindCast(name)); }
 
   TideWalk::ProjectRef project_;
   TideWalk::LayerRef layer_;
@@ -51,7 +51,7 @@ TEST_F(CastTextBoxTest, BindCastReadsTheCast) {
   CastTextBox box(nullptr, 0, 30, false);
   auto cast = Cast("t");
   box.BindCast(cast, true);
-  EXPECT_FALSE(cast) << "the caller's reference is taken over";
+  EXPECT_TRUE(cast.IsEmpty()) << "the caller's handle is emptied";
   EXPECT_TRUE(box.IsBound());
   EXPECT_EQ(box.FontType(), 1);
   EXPECT_EQ(box.AlignH(), 2u);
