@@ -4,8 +4,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/tools/deps.sh"
+. "$here/tools/shipped-config.sh"
 build=${GUMO_BUILD_DIR:-$here/build}
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGUMO_BUILD_TESTS=OFF
+cmake -S "$here" -B "$build" "${GUMO_SHIPPED_CMAKE_ARGS[@]}" -DGUMO_BUILD_TESTS=OFF
 cmake --build "$build"
 cd "$build"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -246,14 +246,16 @@ TEST_F(HeapTest, RandomisedRunMatchesTheModel) {
 }
 
 // The size-class index must choose exactly the blocks that a walk of the sorted free list
-// chooses: run one script on an indexed and a plain heap and compare every placement.
+// chooses: run one script on an indexed and a plain heap and compare every placement. Offsets
+// compare only when both buffers are aligned to the script's largest alignment.
 TEST(HeapIndex, ChoosesExactlyWhatTheListWalkChooses) {
     constexpr size_t kBytes = 1 << 20;
+    constexpr uint32_t kLargestAlignment = 128;
     struct AlignedDelete {
-        void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t(64)); }
+        void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t(kLargestAlignment)); }
     };
-    std::unique_ptr<uint8_t[], AlignedDelete> bufA(new (std::align_val_t(64)) uint8_t[kBytes]);
-    std::unique_ptr<uint8_t[], AlignedDelete> bufB(new (std::align_val_t(64)) uint8_t[kBytes]);
+    std::unique_ptr<uint8_t[], AlignedDelete> bufA(new (std::align_val_t(kLargestAlignment)) uint8_t[kBytes]);
+    std::unique_ptr<uint8_t[], AlignedDelete> bufB(new (std::align_val_t(kLargestAlignment)) uint8_t[kBytes]);
     Heap indexed, plain;
     plain.SetIndexed(false);
     ASSERT_TRUE(indexed.Format(bufA.get(), kBytes, 0));
@@ -265,7 +267,7 @@ TEST(HeapIndex, ChoosesExactlyWhatTheListWalkChooses) {
             // Few distinct sizes, so equal-size ties are common.
             const size_t size = (rng() % 3 == 0) ? 16 * (1 + rng() % 8) : 1 + rng() % (rng() % 10 == 0 ? 9000 : 600);
             const uint32_t dir = rng() % 5 == 0 ? 1u : 0u;
-            const uint32_t align = rng() % 7 == 0 ? 128u : 4u;
+            const uint32_t align = rng() % 7 == 0 ? kLargestAlignment : 4u;
             auto* a = static_cast<uint8_t*>(indexed.Alloc(size, align, false, dir, 1));
             auto* b = static_cast<uint8_t*>(plain.Alloc(size, align, false, dir, 1));
             ASSERT_EQ(a == nullptr, b == nullptr) << step;
