@@ -63,20 +63,20 @@ void Base::SetState(u32 state) {
   OnStateChanged(from, state);
 }
 
-bool Base::IsOnlineMatch() const { return online_->IsActive() && PlayKind() != 3; }
+bool Base::IsOnlineMatch() const { return online_->IsActive() && PlayKind() != kPlayReplay; }
 
 bool Base::CountsStatistics() {
   const u32 t = GameType();
-  return t != 3 && t != 6 && PlayKind() != 3;
+  return t != kGameDemo && t != kGameLesson && PlayKind() != kPlayReplay;
 }
 
 bool Base::WaitSync(u8 id) {
-  if (!online_->IsActive() || PlayKind() == 3) return true;
+  if (!online_->IsActive() || PlayKind() == kPlayReplay) return true;
   return online_->WaitSync(id);
 }
 
 bool Base::CanRetire() const {
-  if (PlayKind() == 3) return false;
+  if (PlayKind() == kPlayReplay) return false;
   if (online_->IsActive() && !online_->CanRetire()) return false;
   Manager* m = GetManager();
   return m != nullptr && m->RetireCpuPlayers(true);
@@ -204,7 +204,7 @@ void Base::ClearSubstituteMarks() {
 }
 
 bool Base::IsDemoOver() {
-  if (GameType() != 3) return false;
+  if (GameType() != kGameDemo) return false;
   Manager* m = GetManager();
   if (m != nullptr && m->IsRoundDecided()) return true;
   if (--demoTimer_ <= 0) return true;
@@ -219,16 +219,16 @@ bool Base::IsDemoOver() {
 
 void Base::PlayChecks() {
   Manager* m = GetManager();
-  IReplayPlayer* player = PlayKind() == 3 ? services_.player : nullptr;
+  IReplayPlayer* player = PlayKind() == kPlayReplay ? services_.player : nullptr;
   if (IsDemoOver()) {
     decision_ = kDecisionLeave;
-    SetState(28);
+    SetState(kStateLeavePlay);
     return;
   }
   if (player != nullptr && player->IsSeekPending()) {
     if (m != nullptr) m->EndPlay();
     decision_ = kDecisionContinue;
-    SetState(28);
+    SetState(kStateLeavePlay);
     return;
   }
   if (player != nullptr && player->AreAllStreamsFinished()) {
@@ -237,12 +237,12 @@ void Base::PlayChecks() {
       m->SetMatchDecided(true);
     }
     connectionTimeout_ = kConnectionTimeout;
-    SetState(15);
+    SetState(kStateRoundOver);
     return;
   }
   if (CheckRoundOver()) {
     connectionTimeout_ = kConnectionTimeout;
-    SetState(15);
+    SetState(kStateRoundOver);
     return;
   }
   const i32 requester = GetPauseRequester();
@@ -255,16 +255,16 @@ void Base::PlayChecks() {
     academy->PlayStep();
     if ((services_.input->GetTriggered(services_.input->GetMainPad()) & 2) != 0) {
       if (IMatchAudio* a = GetMatchAudio()) a->PlaySe(2002);
-      nextState_ = 28;
+      nextState_ = kStateLeavePlay;
       decision_ = kDecisionLeave;
-      SetState(28);
+      SetState(kStateLeavePlay);
     }
   }
 }
 
 void Base::RoundOver() {
   Manager* m = GetManager();
-  IReplayPlayer* player = PlayKind() == 3 ? services_.player : nullptr;
+  IReplayPlayer* player = PlayKind() == kPlayReplay ? services_.player : nullptr;
   bool finished = m == nullptr || m->IsPhaseFinished();
   if (finished && !WaitSync(25)) {
     TickConnectionTimeout();
@@ -284,7 +284,7 @@ void Base::RoundOver() {
   if (IsMatchDecided()) {
     const bool replayEnd = player != nullptr && player->AreAllStreamsFinished();
     if (!replayEnd) MarkSetWinners();
-    if (PlayKind() == 1) {
+    if (PlayKind() == kPlayRoom) {
       // Room match counters of the active user: matches played, and matches survived.
       u8* game = GetGameSaveRecord();
       auto bump = [game](std::size_t at) {
@@ -308,16 +308,16 @@ void Base::RoundOver() {
     if (CountsStatistics()) services_.system->ReportElapsed(0);
     waitTimer_ = kWaitMatchEnd;
     if (IsShortChallenge()) buttonLock_ = kButtonLockMatchEnd;
-    SetState(20);
+    SetState(kStateMatchEnd);
     return;
   }
   if (GetTutorial() != nullptr && services_.academy != nullptr && services_.academy->GetCategory() == 3) {
     PlayStartCutIn();
-    SetState(20);
+    SetState(kStateMatchEnd);
     return;
   }
   waitTimer_ = kWaitBetweenRounds;
-  SetState(25);
+  SetState(kStateBetweenRounds);
 }
 
 void Base::Sequence() {
@@ -328,22 +328,22 @@ void Base::Sequence() {
   }
   Manager* m = GetManager();
   if (m != nullptr) scaledTime_ += m->GetCurrentSpeed();
-  if (state_ > 36) return;
+  if (state_ > kStateResultWindow) return;
 
   IMatchPresentation& pres = *services_.presentation;
-  IReplayPlayer* player = PlayKind() == 3 ? services_.player : nullptr;
+  IReplayPlayer* player = PlayKind() == kPlayReplay ? services_.player : nullptr;
   IReplayRecorder* recorder = services_.recorder;
   const u32 slot = GetLocalPlayerSlot();
 
   switch (state_) {
-    case 0:
+    case kStateSetUp:
       NotifyTutorialPhase(0, slot);
       Init();
       if (ISetCounter* c = pres.GetSetCounter()) c->RestoreSavedState();
-      SetState(1);
+      SetState(kStateSeed);
       break;
 
-    case 1: {
+    case kStateSeed: {
       if (IsOnlineMatch() && !online_->IsQueueStarted()) break;
       if (seedSteps_ == 0) {
         if (newMatch_ != 0 && CountsStatistics()) services_.system->StartStatsMatch();
@@ -363,17 +363,17 @@ void Base::Sequence() {
       m = GetManager();
       if (m != nullptr && m->ShowsPlayerInfo()) infoDisplay_ = 1;
       connectionTimeout_ = kConnectionTimeout;
-      SetState(2);
+      SetState(kStateSeeds);
       break;
     }
 
-    case 2:
+    case kStateSeeds:
       if (IsOnlineMatch() && !online_->SyncSeeds()) {
         TickConnectionTimeout();
         break;
       }
       if (handicapDone_ == 0) {
-        if (PlayKind() != 3) ResolveRandomCharacters();
+        if (PlayKind() != kPlayReplay) ResolveRandomCharacters();
         for (u32 n = 0; n < 4; ++n) {
           PlayerSettingRecord* rec = GetPlayerSetting(n);
           rec->strength = static_cast<u16>(rec->strength & ~2u);
@@ -382,20 +382,20 @@ void Base::Sequence() {
         CreateIconDisplay();
       }
       exchangeCounter_ = 0;
-      SetState(newMatch_ != 0 ? 3 : 5);
+      SetState(newMatch_ != 0 ? kStateRules : kStateRoundStart);
       break;
 
-    case 3:
-      if (!IsOnlineMatch() || online_->ExchangeRuleSettings(&exchangeCounter_)) SetState(4);
+    case kStateRules:
+      if (!IsOnlineMatch() || online_->ExchangeRuleSettings(&exchangeCounter_)) SetState(kStateRulesArrived);
       break;
 
-    case 4:
+    case kStateRulesArrived:
       if (IsOnlineMatch() && !online_->WaitRulesArrived()) break;
       if (recorder != nullptr) recorder->StoreRuleSettings();
-      SetState(5);
+      SetState(kStateRoundStart);
       [[fallthrough]];
 
-    case 5:
+    case kStateRoundStart:
       if (handicapDone_ != 0 && GetTutorial() != nullptr) NotifyTutorialPhase(0, slot);
       if (m != nullptr) {
         if (player != nullptr) {
@@ -407,31 +407,31 @@ void Base::Sequence() {
       }
       OpenHandicapMenu();
       PrepareRound();
-      SetState(pres.IsNowLoadingActive() ? 6 : 8);
+      SetState(pres.IsNowLoadingActive() ? kStateCloseLoading : kStateFadeIn);
       break;
 
-    case 6:
+    case kStateCloseLoading:
       pres.CloseNowLoading();
-      SetState(7);
+      SetState(kStateLoadingClosed);
       break;
 
-    case 7:
+    case kStateLoadingClosed:
       if (pres.IsNowLoadingClosed()) {
         pres.ReleaseLoadingToken();
         loadingToken_ = 0;
-        SetState(8);
+        SetState(kStateFadeIn);
       }
       break;
 
-    case 8:
+    case kStateFadeIn:
       connectionTimeout_ = kConnectionTimeout;
       if ((player != nullptr && player->IsSeeking()) || pres.FadeToNormal(16)) {
         if (m != nullptr && m->IsBgmEnabled()) RestartBgmChannel(0, 0);
-        SetState(9);
+        SetState(kStatePreRoundSync);
       }
       break;
 
-    case 9:
+    case kStatePreRoundSync:
       if (!WaitSync(19)) {
         TickConnectionTimeout();
         break;
@@ -442,27 +442,27 @@ void Base::Sequence() {
         // A skipped round never begins: end it here so the round-over state finds it finished
         // instead of waiting for a round that will not run.
         if (m != nullptr && m->IsPhaseIdle()) m->EndPlay();
-        SetState(15);
+        SetState(kStateRoundOver);
         break;
       }
-      SetState(12);
+      SetState(kStatePanels);
       break;
 
-    case 12:
-      if (GameType() == 2) {
+    case kStatePanels:
+      if (GameType() == kGameEndless) {
         if (!IsRoundSetupReady()) break;
-      } else if (GameType() != 6) {
+      } else if (GameType() != kGameLesson) {
         CreatePlayerPanels();
       }
       if (m != nullptr) {
-        if (GameType() != 6) m->ApplyPlayerColors();
+        if (GameType() != kGameLesson) m->ApplyPlayerColors();
         m->ResetCpuBrains();
       }
       PlayGameStart();
-      SetState(13);
+      SetState(kStateGameStart);
       break;
 
-    case 13:
+    case kStateGameStart:
       if (gameStartEffect_ != 0 && !pres.IsGameStartDone()) {
         PlayChecks();
         break;
@@ -473,23 +473,23 @@ void Base::Sequence() {
       if (player != nullptr) player->AllowHistory();
       NotifyTutorialPhase(2, slot);
       services_.system->SetRichPresence(1);
-      SetState(14);
+      SetState(kStatePlay);
       PlayChecks();
       break;
 
-    case 14:
+    case kStatePlay:
       PlayChecks();
       break;
 
-    case 15:
+    case kStateRoundOver:
       RoundOver();
       break;
 
-    case 16:
+    case kStateMenu:
       if (UpdateMenu()) {
         SetState(nextState_);
         if (CountsStatistics()) {
-          if (state_ == 28) {
+          if (state_ == kStateLeavePlay) {
             services_.system->ReportElapsed(1);
           } else {
             services_.system->EndStatsMatch();
@@ -498,72 +498,72 @@ void Base::Sequence() {
       }
       break;
 
-    case 20:
+    case kStateMatchEnd:
       if (player != nullptr && player->AreAllStreamsFinished() && player->IsEnded()) {
         waitTimer_ = 0;
-        SetState(23);
+        SetState(kStateRecord);
       } else if (CheckPauseButton()) {
         waitTimer_ = 0;
         if (GetTutorial() != nullptr && services_.academy != nullptr && services_.academy->GetCategory() == 3) {
           if (services_.academy->IsDrillDone()) {
             decision_ = kDecisionLeave;
-            SetState(28);
+            SetState(kStateLeavePlay);
           } else {
-            SetState(26);
+            SetState(kStateNextRoundSync);
           }
         } else {
-          SetState(21);
+          SetState(kStateNextStage);
         }
       }
       break;
 
-    case 21:
+    case kStateNextStage:
       if (!StartNextStage()) {
-        SetState(ChallengeKind() == 2 ? 26 : 23);
+        SetState(ChallengeKind() == 2 ? kStateNextRoundSync : kStateRecord);
       } else {
         if (IsShortChallenge()) FadeOutMatchEnd();
-        SetState(22);
+        SetState(kStateStageReady);
       }
       break;
 
-    case 22:
-      if (IsNextStageReady()) SetState(23);
+    case kStateStageReady:
+      if (IsNextStageReady()) SetState(kStateRecord);
       break;
 
-    case 23:
+    case kStateRecord:
       if (player == nullptr && CheckNewRecord()) {
         waitTimer_ = kWaitRecord;
-        SetState(24);
+        SetState(kStateRecordShown);
       } else {
         connectionTimeout_ = kConnectionTimeout;
-        SetState(26);
+        SetState(kStateNextRoundSync);
       }
       break;
 
-    case 24:
+    case kStateRecordShown:
       if (IsRecordShown()) {
         connectionTimeout_ = kConnectionTimeout;
-        SetState(26);
+        SetState(kStateNextRoundSync);
       }
       break;
 
-    case 25:
+    case kStateBetweenRounds:
       if (CheckPauseButton()) {
         waitTimer_ = 0;
         if (m != nullptr) m->FadeOutBgmOnDecision(false);
         if (IsMatchDecided()) {
-          SetState(21);
+          SetState(kStateNextStage);
         } else if (GetTutorial() != nullptr) {
           decision_ = kDecisionLeave;
-          SetState(28);
+          SetState(kStateLeavePlay);
         } else {
           connectionTimeout_ = kConnectionTimeout;
-          SetState(26);
+          SetState(kStateNextRoundSync);
         }
       }
       break;
 
-    case 26:
+    case kStateNextRoundSync:
       if (waitTimer_ == 0 || CheckPauseButton()) {
         if (!WaitSync(26)) {
           TickConnectionTimeout();
@@ -572,15 +572,15 @@ void Base::Sequence() {
         if (!IsMatchDecided()) {
           roundsPlayed_++;
           decision_ = skipPlay_ != 0 ? kDecisionLeave : kDecisionContinue;
-          SetState(28);
+          SetState(kStateLeavePlay);
         } else {
-          if (PlayKind() == 2) online_->ReportLeagueResult();
-          SetState(27);
+          if (PlayKind() == kPlayLeague) online_->ReportLeagueResult();
+          SetState(kStateSave);
         }
       }
       break;
 
-    case 27:
+    case kStateSave:
       if (services_.system->IsSaveWritePending() || services_.system->IsSaveIconShowing()) break;
       matchRestart_ = 1;
       StoreSetsWon();
@@ -588,27 +588,27 @@ void Base::Sequence() {
       if (ChallengeKind() != 0 && ChallengeKind() != 1) FadeOutMatchEnd();
       if (HasResultWindow() && OpenResultWindow(0)) {
         decision_ = kDecisionLeave;
-        SetState(36);
+        SetState(kStateResultWindow);
       } else {
         OpenEndMenu(MenuPad());
       }
       break;
 
-    case 28:
+    case kStateLeavePlay:
       if (IsExitRequested() && m != nullptr) m->FadeOutBgmOnDecision(true);
-      SetState(29);
+      SetState(kStateFadeOut);
       [[fallthrough]];
 
-    case 29:
-      if (pres.FadeToBlack(8)) SetState(30);
+    case kStateFadeOut:
+      if (pres.FadeToBlack(8)) SetState(kStateDecision);
       break;
 
-    case 30:
+    case kStateDecision:
       waitTimer_ = 0;
       OnMenuDecision(decision_);
       break;
 
-    case 31:
+    case kStateRestart:
       if (waitTimer_ > 0) {
         waitTimer_--;
         break;
@@ -622,22 +622,22 @@ void Base::Sequence() {
         ReleasePlayerPanels();
         handicapDone_ = 0;
       }
-      SetState(1);
+      SetState(kStateSeed);
       break;
 
-    case 32:
+    case kStateLeave:
       if (!online_->FinishOnlineMatch(*this)) break;
       ClearSubstituteMarks();
       gumo::SceneSwitcher::Request(followUpScene_);
       SetState(kStopped);
       break;
 
-    case 33:
+    case kStateStopNetwork:
       online_->StopNetwork();
-      SetState(32);
+      SetState(kStateLeave);
       break;
 
-    case 36:
+    case kStateResultWindow:
       if (IsResultWindowOpen()) {
         CloseResultWindow();
         OpenEndMenu(MenuPad());

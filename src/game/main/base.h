@@ -5,14 +5,15 @@
 //   their Update; the match manager does the game itself. Presentation and mode-specific work lies
 //   in the virtual operations below, which the derived roots fill; everything else outside the
 //   match flow is reached through the Services interfaces (services.h).
-// - Sequence is a state machine over states 0-36 (10, 11, 17-19, 34 and 35 unused); 38 and any
-//   state above 36 do nothing (the task has asked the scene switch for the next scene).
+// - Sequence is a state machine over the states of Base::State; 38 and any state above 36 do
+//   nothing (the task has asked the scene switch for the next scene).
 // - One match holds several rounds (states 1-15, 25, 26, 28-31 and back to 1); a restart from
 //   the end menu clears the once-per-match step so the next round starts a fresh match.
 // - The pause and end menus (menu.cpp): who may pause, which menu kind opens, how a chosen item
 //   becomes a decision and how the decision becomes the next scene.
 // - Main thread only.
 #pragma once
+#include "src/game/main/menu_codes.h"
 #include "src/game/main/services.h"
 #include "src/game/match/game_setting.h"
 #include "src/system/core/task.h"
@@ -23,18 +24,43 @@ class Manager;
 
 namespace Gumo::Main {
 
-// Decisions handed from the menus to OnMenuDecision.
-enum Decision : u32 {
-  kDecisionContinue = 0,
-  kDecisionMainMenu = 1,
-  kDecisionCharacterSelect = 2,
-  kDecisionLeave = 6,
-  kDecisionRematch = 8,
-};
-
 class Base : public gumo::TaskBase {
  public:
-  static constexpr u32 kStopped = 38;
+  // States of Sequence: what each waits for, and where it goes. 10, 11, 17-19, 34 and 35 are
+  // free and do nothing, as does every state above 36.
+  enum State : u32 {
+    kStateSetUp = 0,            // Init, the set counter's saved state -> seed
+    kStateSeed = 1,             // replay start and recorder header; the round seed goes out -> seeds
+    kStateSeeds = 2,            // seeds in sync; once per match random characters, icons -> rules or round start
+    kStateRules = 3,            // the online rule exchange -> rules arrived
+    kStateRulesArrived = 4,     // the recorder stores the rules -> round start in the same frame
+    kStateRoundStart = 5,       // manager ResetRound, the handicap step, PrepareRound -> close loading or fade in
+    kStateCloseLoading = 6,     // the now-loading screen is told to close -> loading closed
+    kStateLoadingClosed = 7,    // once it has closed the loading token goes -> fade in
+    kStateFadeIn = 8,           // the 16-frame fade to normal (not while a replay seeks) -> pre-round sync
+    kStatePreRoundSync = 9,     // barrier 19, the hold; skip play ends the round -> panels or round over
+    kStatePanels = 12,          // player panels and colours, CPU brains, game start effect -> game start
+    kStateGameStart = 13,       // waits for the game start effect, then BeginPlay -> play
+    kStatePlay = 14,            // the play checks -> round over, menu or leave play
+    kStateRoundOver = 15,       // waits for phase 4 and barrier 25 -> match end or between rounds
+    kStateMenu = 16,            // the pause or end menu runs -> the next state
+    kStateMatchEnd = 20,        // the 223-frame wait or the button -> next stage, record, next round sync or leave
+    kStateNextStage = 21,       // the endless mode's next stage -> stage ready, record or next round sync
+    kStateStageReady = 22,      // waits for the next stage -> record
+    kStateRecord = 23,          // a new record is shown -> record shown or next round sync
+    kStateRecordShown = 24,     // waits for the record display -> next round sync
+    kStateBetweenRounds = 25,   // the 180-frame wait or the button -> next stage, next round sync or leave
+    kStateNextRoundSync = 26,   // barrier 26; another round or the end of the match -> leave play or save
+    kStateSave = 27,            // waits for the save write and icon; the result window or end menu -> result window or menu
+    kStateLeavePlay = 28,       // the music fades on an exit -> fade out in the same frame
+    kStateFadeOut = 29,         // the 8-frame fade to black -> decision
+    kStateDecision = 30,        // OnMenuDecision -> restart, leave or stop network
+    kStateRestart = 31,         // tears the round down -> seed
+    kStateLeave = 32,           // the online finish; asks for the follow-up scene -> stopped
+    kStateStopNetwork = 33,     // the network manager stops -> leave
+    kStateResultWindow = 36,    // closes the result window, opens the end menu -> menu
+    kStopped = 38,              // the task has asked the scene switch for the next scene
+  };
   static constexpr i32 kConnectionTimeout = 600;
   static constexpr i32 kDemoFrames = 2400;
 
@@ -104,7 +130,7 @@ class Base : public gumo::TaskBase {
   void StoreSetsWon();
   static void ClearSubstituteMarks();
   bool IsDemoOver();
-  bool IsPlaying() const { return state_ == 14; }
+  bool IsPlaying() const { return state_ == kStatePlay; }
   bool IsOnlineMatch() const;
 
   u32 GetState() const { return state_; }

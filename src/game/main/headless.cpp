@@ -21,11 +21,11 @@ void HeadlessMatch::Init() {
 void HeadlessMatch::Update() {
   Sequence();
   if (manager_ == nullptr || GetState() == kStopped) return;
-  manager_->SetPauseOpen(GetState() == 16 || !IsMatchTasksRunning());
+  manager_->SetPauseOpen(GetState() == kStateMenu || !IsMatchTasksRunning());
   manager_->Update();
   if (IReplayPlayer* player = GetServices().player) {
     IPauseMenu* menu = GetServices().presentation->GetPauseMenu();
-    player->Execute(GetServices().input, GetState() == 16 || (menu != nullptr && menu->IsOpen()));
+    player->Execute(GetServices().input, GetState() == kStateMenu || (menu != nullptr && menu->IsOpen()));
   }
 }
 

@@ -23,7 +23,7 @@ u32 ReturnScene() { return gumo::SceneSwitcher::GetReturnScene(0); }
 // The set-up records of the coming match: the five-to-eight-player records in such a match, else
 // the four records of the game setting.
 u32 SetupRecordCount() {
-  if (GameType() == 4) {
+  if (GameType() == kGameEightPlayers) {
     const u32 c = GetGameSetting8P()->playerCount;
     return c > 8 ? 8 : c;
   }
@@ -31,14 +31,29 @@ u32 SetupRecordCount() {
   return c > 4 ? 4 : c;
 }
 const PlayerSettingRecord* SetupRecord(u32 n) {
-  return GameType() == 4 ? GetPlayerSetting8P(n) : GetPlayerSetting(n);
+  return GameType() == kGameEightPlayers ? GetPlayerSetting8P(n) : GetPlayerSetting(n);
 }
 
 // End-menu kinds after which the replay can be saved.
 bool OffersReplaySave(u32 kind) {
   switch (kind) {
-    case 11: case 12: case 13: case 15: case 20: case 23: case 25: case 28: case 31: case 32:
-    case 33: case 34: case 38: case 39: case 40: case 42: case 43:
+    case kEndOther:
+    case kEndSpare12:
+    case kEndSpare13:
+    case kEndSpare15:
+    case kEndEightSetOver:
+    case kEndVersusCpuFromTitle:
+    case kEndVersusCpuSetOver:
+    case kEndVersusSetOver:
+    case kEndSpare31:
+    case kEndSpare32:
+    case kEndSpare33:
+    case kEndSpare34:
+    case kEndLeagueUncounted:
+    case kEndLeagueSetOver:
+    case kEndLeagueSetOpen:
+    case kEndSetOpen:
+    case kEndEightSetOpen:
       return true;
     default:
       return false;
@@ -47,7 +62,7 @@ bool OffersReplaySave(u32 kind) {
 
 }  // namespace
 
-u32 Base::MenuPad() const { return GameType() == 4 ? GetFirstPersonPad() : GetLocalPlayerSlot(); }
+u32 Base::MenuPad() const { return GameType() == kGameEightPlayers ? GetFirstPersonPad() : GetLocalPlayerSlot(); }
 
 bool Base::IsSetMatchOver() const {
   Manager* m = GetManager();
@@ -62,7 +77,7 @@ bool Base::IsSetMatchOver() const {
 
 u32 Base::GetFirstPersonPad() const {
   const u32 local = GetLocalPlayerSlot();
-  if (PlayKind() == 3) return local;
+  if (PlayKind() == kPlayReplay) return local;
   const PlayerSettingRecord* first = nullptr;
   for (u32 n = 0; n < SetupRecordCount(); ++n) {
     const PlayerSettingRecord* r = SetupRecord(n);
@@ -75,7 +90,7 @@ u32 Base::GetFirstPersonPad() const {
 
 bool Base::IsAnyPersonButtonTriggered(u32 mask, u32* pad) const {
   IMatchInput& in = *services_.input;
-  if (PlayKind() == 3) {
+  if (PlayKind() == kPlayReplay) {
     const u32 p = GetLocalPlayerSlot();
     if (pad != nullptr) *pad = p;
     return (in.GetTriggered(p) & mask) != 0;
@@ -104,8 +119,8 @@ bool Base::IsAnyPersonButtonTriggered(u32 mask, u32* pad) const {
 i32 Base::GetPauseRequester() {
   IPauseMenu* menu = services_.presentation->GetPauseMenu();
   if (menu == nullptr || !menu->IsReady()) return 0;
-  if (PlayKind() == 3 && services_.player != nullptr && services_.player->IsSeeking()) return 0;
-  if (PlayKind() == 2) return 0;
+  if (PlayKind() == kPlayReplay && services_.player != nullptr && services_.player->IsSeeking()) return 0;
+  if (PlayKind() == kPlayLeague) return 0;
   IMatchInput& in = *services_.input;
   Manager* m = GetManager();
 
@@ -122,7 +137,7 @@ i32 Base::GetPauseRequester() {
   }
   if (online_->IsActive() && !online_->IsQueueReady()) return 0;
 
-  if (PlayKind() == 1) {
+  if (PlayKind() == kPlayRoom) {
     i32 requester = 0;
     if (online_->PollRoomRequests(&requester)) return requester;
   }
@@ -144,11 +159,11 @@ i32 Base::GetPauseRequester() {
       IMatchPlayer* p = m->GetPlayer(n);
       const PlayerSettingRecord* r = GetPlayerSetting(static_cast<u32>(n));
       if (p == nullptr || !isPerson(r) || (livingPerson && p->IsOut())) continue;
-      const u32 pad = GameType() == 4 ? r->pad : static_cast<u32>(n);
+      const u32 pad = GameType() == kGameEightPlayers ? r->pad : static_cast<u32>(n);
       const bool chord =
           (in.GetHeld(pad) & kRetireHeldMask) == kRetireChord && (in.GetTriggered(pad) & kRetireChord) != 0;
       if (!chord && !key) continue;
-      if (PlayKind() != 1) {
+      if (PlayKind() != kPlayRoom) {
         retireRequested_ = 1;
         m->Retire();
       } else {
@@ -159,15 +174,15 @@ i32 Base::GetPauseRequester() {
   }
 
   const bool votePending = online_->IsActive() && online_->IsRetireVotePending();
-  if (GameType() == 1 && PlayKind() == 0) {
+  if (GameType() == kGameVersus && PlayKind() == kPlayLocal) {
     if (!votePending)
       for (int n = 0; n < m->GetPlayerCount(); ++n)
         if ((in.GetTriggered(static_cast<u32>(n)) & kPauseButton) != 0) return n + 1;
-  } else if (GameType() == 4) {
+  } else if (GameType() == kGameEightPlayers) {
     u32 pad = 0;
     return IsAnyPersonButtonTriggered(kPauseButton, &pad) ? static_cast<i32>(pad) + 1 : 0;
   } else if (!votePending && (in.GetTriggered(in.GetMainPad()) & kPauseButton) != 0) {
-    if (PlayKind() != 1) return static_cast<i32>(GetLocalPlayerSlot()) + 1;
+    if (PlayKind() != kPlayRoom) return static_cast<i32>(GetLocalPlayerSlot()) + 1;
     online_->SetLocalPauseRequest();
     return 0;
   }
@@ -179,7 +194,7 @@ bool Base::CheckPauseButton() {
   if (buttonLock_ > 0) buttonLock_--;
   IMatchInput& in = *services_.input;
   bool pressed = false;
-  if (GameType() == 4 && PlayKind() != 3) {
+  if (GameType() == kGameEightPlayers && PlayKind() != kPlayReplay) {
     pressed = IsAnyPersonButtonTriggered(kMenuButton, nullptr);
   } else {
     pressed = (in.GetTriggered(in.GetMainPad()) & kMenuButton) != 0;
@@ -193,74 +208,74 @@ bool Base::CheckPauseButton() {
 }
 
 u32 Base::GetPauseMenuKind() const {
-  const bool replay = PlayKind() == 3;
+  const bool replay = PlayKind() == kPlayReplay;
   switch (GameType()) {
-    case 0:
-      return replay ? 35 : ReturnScene() == gumo::kSceneTitle ? 22 : 24;
-    case 1:
-      return replay ? 35 : (PlayKind() == 0 || PlayKind() == 1) ? 27 : 4;
-    case 2:
-      return replay ? 35 : 5;
-    case 3:
-    case 6:
-      return 6;
-    case 4: {
-      if (replay) return 35;
+    case kGameVersusCpu:
+      return replay ? kPauseReplay : ReturnScene() == gumo::kSceneTitle ? kPauseVersusCpuFromTitle : kPauseVersusCpu;
+    case kGameVersus:
+      return replay ? kPauseReplay : (PlayKind() == kPlayLocal || PlayKind() == kPlayRoom) ? kPauseVersus : kPauseLeague;
+    case kGameEndless:
+      return replay ? kPauseReplay : kPauseEndless;
+    case kGameDemo:
+    case kGameLesson:
+      return kPauseDemoOrLesson;
+    case kGameEightPlayers: {
+      if (replay) return kPauseReplay;
       for (u32 n = 0; n < SetupRecordCount(); ++n)
-        if (const PlayerSettingRecord* r = SetupRecord(n); r != nullptr && !r->IsCpu()) return 9;
-      return 10;
+        if (const PlayerSettingRecord* r = SetupRecord(n); r != nullptr && !r->IsCpu()) return kPauseEightWithPeople;
+      return kPauseEightCpusOnly;
     }
-    case 5:
-      return replay ? 35 : 44;
+    case kGameChallenge:
+      return replay ? kPauseReplay : kPauseChallenge;
     default:
-      return 1;
+      return kPauseOther;
   }
 }
 
 u32 Base::GetEndMenuKind() const {
-  const bool replay = PlayKind() == 3;
-  const u32 replayKind = GetGameSetting()->replayListFlag != 0 ? 37 : 36;
+  const bool replay = PlayKind() == kPlayReplay;
+  const u32 replayKind = GetGameSetting()->replayListFlag != 0 ? kEndReplayFromList : kEndReplay;
   switch (GameType()) {
-    case 0:
+    case kGameVersusCpu:
       if (replay) return replayKind;
-      if (ReturnScene() == gumo::kSceneTitle) return 23;
-      return IsSetMatchOver() ? 25 : 42;
-    case 1:
+      if (ReturnScene() == gumo::kSceneTitle) return kEndVersusCpuFromTitle;
+      return IsSetMatchOver() ? kEndVersusCpuSetOver : kEndSetOpen;
+    case kGameVersus:
       if (replay) return replayKind;
-      if (PlayKind() == 0 || PlayKind() == 1) {
-        if (online_->IsActive() && !online_->IsLobbyOwner()) return 29;
-        return IsSetMatchOver() ? 28 : 42;
+      if (PlayKind() == kPlayLocal || PlayKind() == kPlayRoom) {
+        if (online_->IsActive() && !online_->IsLobbyOwner()) return kEndRoomGuest;
+        return IsSetMatchOver() ? kEndVersusSetOver : kEndSetOpen;
       }
-      if (PlayKind() == 2) {
-        if (!online_->IsLeagueFlagSet()) return 38;
-        return IsSetMatchOver() ? 39 : 40;
+      if (PlayKind() == kPlayLeague) {
+        if (!online_->IsLeagueFlagSet()) return kEndLeagueUncounted;
+        return IsSetMatchOver() ? kEndLeagueSetOver : kEndLeagueSetOpen;
       }
-      return IsSetMatchOver() ? 11 : 42;
-    case 2:
-      return replay ? replayKind : 26;
-    case 3:
+      return IsSetMatchOver() ? kEndOther : kEndSetOpen;
+    case kGameEndless:
+      return replay ? replayKind : kEndEndless;
+    case kGameDemo:
       return replayKind;
-    case 4:
+    case kGameEightPlayers:
       if (replay) return replayKind;
-      return IsSetMatchOver() ? 20 : 43;
-    case 5:
-      return ReturnScene() == gumo::kSceneTitle ? 46 : 45;
-    case 6:
-      return 16;
+      return IsSetMatchOver() ? kEndEightSetOver : kEndEightSetOpen;
+    case kGameChallenge:
+      return ReturnScene() == gumo::kSceneTitle ? kEndChallengeFromTitle : kEndChallenge;
+    case kGameLesson:
+      return kEndLesson;
     default:
-      return 11;
+      return kEndOther;
   }
 }
 
 void Base::OpenPauseMenu(u32 player) {
-  if (GameType() == 5 && GetGameSetting()->challengeKind == 0) return;
+  if (GameType() == kGameChallenge && GetGameSetting()->challengeKind == 0) return;
   IPauseMenu* menu = services_.presentation->GetPauseMenu();
   if (menu == nullptr) return;
   services_.system->PauseSeAndVoices();
   if (IMatchAudio* a = GetMatchAudio()) a->PlaySe(2003);
   menu->Open(player, GetPauseMenuKind());
   nextState_ = state_;
-  SetState(16);
+  SetState(kStateMenu);
   if (IsOnlineMatch()) online_->ClearLocalEntry();
   if (CountsStatistics()) services_.system->BeginStatsMatch();
   if (services_.recorder != nullptr) services_.recorder->BeginPause();
@@ -268,16 +283,16 @@ void Base::OpenPauseMenu(u32 player) {
 
 void Base::OpenEndMenu(u32 player) {
   decision_ = kDecisionContinue;
-  nextState_ = 28;
-  SetState(16);
+  nextState_ = kStateLeavePlay;
+  SetState(kStateMenu);
   IPauseMenu* menu = services_.presentation->GetPauseMenu();
   if (menu == nullptr) return;
   const u32 kind = GetEndMenuKind();
   IReplayRecorder* recorder = services_.recorder;
-  IReplayPlayer* replay = PlayKind() == 3 ? services_.player : nullptr;
+  IReplayPlayer* replay = PlayKind() == kPlayReplay ? services_.player : nullptr;
   if ((*GetGameSaveOptions() & kOptionReplaySaveOffer) != 0 && OffersReplaySave(kind) &&
       (recorder != nullptr || replay != nullptr)) {
-    const u32 pad = GameType() == 4 ? GetFirstPersonPad() : services_.input->GetMainPad();
+    const u32 pad = GameType() == kGameEightPlayers ? GetFirstPersonPad() : services_.input->GetMainPad();
     if (recorder != nullptr) {
       recorder->StartSave(0);
       recorder->SetInputPlayer(pad);
@@ -293,7 +308,7 @@ void Base::OpenEndMenu(u32 player) {
 
 void Base::SetDecision(u32 decision) {
   decision_ = decision;
-  nextState_ = 28;
+  nextState_ = kStateLeavePlay;
 }
 
 void Base::ResumeFromMenu() {
@@ -307,11 +322,11 @@ bool Base::UpdateMenu() {
   if (menu == nullptr) {
     // Nothing can be chosen without a menu object (headless runs): a pause resumes, and the end
     // menu leaves the match instead of replaying it for ever.
-    if (nextState_ == 28) decision_ = kDecisionLeave;
+    if (nextState_ == kStateLeavePlay) decision_ = kDecisionLeave;
     return true;
   }
   IReplayRecorder* recorder = services_.recorder;
-  IReplayPlayer* replay = PlayKind() == 3 ? services_.player : nullptr;
+  IReplayPlayer* replay = PlayKind() == kPlayReplay ? services_.player : nullptr;
   if (replaySavePending_ != 0) {
     const bool busy = recorder != nullptr ? recorder->IsSaveBusy() : replay != nullptr && replay->IsSaveBusy();
     if (busy) return false;
@@ -325,13 +340,13 @@ bool Base::UpdateMenu() {
     if (!online_->IsQueueReady()) return false;
     online_->ClearLocalEntry();
   }
-  if (!(item == 23 && online_->IsActive()) && online_->IsActive() && !online_->CheckEndMenuItem(*this, &item))
+  if (!(item == kItemSaveReplay && online_->IsActive()) && online_->IsActive() && !online_->CheckEndMenuItem(*this, &item))
     return false;
 
   ISetCounter* counter = services_.presentation->GetSetCounter();
   switch (item) {
-    case 1:
-    case 22:
+    case kItemContinue:
+    case kItemChallengeContinue:
       if (menu->GetRowType() == 2) {
         matchRestart_ = 1;
         exitFlag_ = 1;
@@ -339,7 +354,7 @@ bool Base::UpdateMenu() {
       }
       ResetPlayerFlags();
       [[fallthrough]];
-    case 12:
+    case kItemResume:
       if (online_->IsInternetRoom()) {
         stayInLobby_ = 1;
         SetDecision(kDecisionRematch);
@@ -347,27 +362,27 @@ bool Base::UpdateMenu() {
         ResumeFromMenu();
       }
       break;
-    case 2:
-    case 19:
-      SetDecision(1);
+    case kItemMainMenu:
+    case kItemEightMainMenu:
+      SetDecision(kDecisionMainMenu);
       break;
-    case 3:
-      SetDecision(2);
+    case kItemCharacterSelect:
+      SetDecision(kDecisionCharacterSelect);
       break;
-    case 4:
-      SetDecision(3);
+    case kItemReturn:
+      SetDecision(kDecisionReturn);
       break;
-    case 5:
-      SetDecision(4);
+    case kItemQuit:
+      SetDecision(kDecisionQuit);
       break;
-    case 7:
-    case 11:
-    case 15:
-    case 18:
+    case kItemLeave:
+    case kItemReplayLeave:
+    case kItemCpuLeave:
+    case kItemEightLeave:
       SetDecision(kDecisionLeave);
       break;
-    case 8:
-    case 13:
+    case kItemRestart:
+    case kItemReplayRestart:
       if (replay != nullptr) replay->HideHistoryOnEnd();
       if (counter != nullptr) counter->Reset();
       ResetPlayerFlags();
@@ -375,44 +390,44 @@ bool Base::UpdateMenu() {
       exitFlag_ = 1;
       SetDecision(kDecisionContinue);
       break;
-    case 9:
+    case kItemRetry:
       matchRestart_ = 1;
       exitFlag_ = 1;
       SetDecision(kDecisionContinue);
       break;
-    case 10:
+    case kItemReplayInfo:
       services_.presentation->ToggleReplayInfo();
       if (!menu->KeepsOpen()) menu->Close();
       break;
-    case 14:
-      SetDecision(7);
+    case kItemLeagueMenu:
+      SetDecision(kDecisionMenuScreen27);
       break;
-    case 16:
+    case kItemLeaveLobby:
       stayInLobby_ = 0;
-      SetDecision(9);
+      SetDecision(kDecisionMenuScreen28);
       break;
-    case 17:
+    case kItemRoomRematch:
       if (online_->IsInternetRoom()) {
         stayInLobby_ = 1;
-        SetDecision(9);
+        SetDecision(kDecisionMenuScreen28);
       } else {
         ResumeFromMenu();
       }
       break;
-    case 20:
-      SetDecision(11);
+    case kItemChallengeMenu:
+      SetDecision(kDecisionChallengeMenu);
       break;
-    case 21:
+    case kItemTitleOrLeave:
       if (ReturnScene() == gumo::kSceneTitle) {
-        SetDecision(10);
+        SetDecision(kDecisionTitle);
         gumo::SceneSwitcher::ClearReturnScene(0);
       } else {
         SetDecision(kDecisionLeave);
         services_.system->MenuReturnMemory()[2] = 0;
       }
       break;
-    case 23: {
-      const u32 pad = GameType() == 4 ? GetFirstPersonPad() : services_.input->GetMainPad();
+    case kItemSaveReplay: {
+      const u32 pad = GameType() == kGameEightPlayers ? GetFirstPersonPad() : services_.input->GetMainPad();
       if (recorder != nullptr) {
         recorder->StartSave(1);
         recorder->SetInputPlayer(pad);
@@ -429,33 +444,33 @@ bool Base::UpdateMenu() {
 }
 
 void Base::OnMenuDecision(u32 decision) {
-  if (decision >= 1 && decision <= 11) {
+  if (decision >= kDecisionMainMenu && decision <= kDecisionChallengeMenu) {
     CloseResultWindow();
     ReleaseMatchEndFade();
   }
   u8* memory = services_.system->MenuReturnMemory();
   const u32 kind = PlayKind();
   switch (decision) {
-    case 0:
-      SetState(31);
+    case kDecisionContinue:
+      SetState(kStateRestart);
       break;
-    case 1:
+    case kDecisionMainMenu:
       followUpScene_ = gumo::kSceneMainMenu;
-      if (kind != 1 && kind != 2) memory[1] = 1;
-      SetState(32);
+      if (kind != kPlayRoom && kind != kPlayLeague) memory[1] = 1;
+      SetState(kStateLeave);
       break;
-    case 2:
+    case kDecisionCharacterSelect:
       followUpScene_ = gumo::kSceneCharacterSelect;
-      SetState(32);
+      SetState(kStateLeave);
       break;
-    case 3:
-    case 5:
-    case 6:
-      if (kind == 1) {
+    case kDecisionReturn:
+    case kDecisionReturnAlt:
+    case kDecisionLeave:
+      if (kind == kPlayRoom) {
         followUpScene_ = gumo::kSceneAttention;
-      } else if (kind == 2) {
+      } else if (kind == kPlayLeague) {
         // The league keeps its follow-up scene.
-      } else if (GameType() == 3) {
+      } else if (GameType() == kGameDemo) {
         followUpScene_ = demoAborted_ != 0 ? gumo::kSceneTitle : gumo::kSceneLogo;
       } else {
         if (memory[3] == 0) memory[0] = 0;
@@ -463,38 +478,38 @@ void Base::OnMenuDecision(u32 decision) {
         followUpScene_ = gumo::SceneSwitcher::GetReturnScene(0);
         gumo::SceneSwitcher::ClearReturnScene(0);
       }
-      SetState(online_->IsActive() && online_->IsLocalMode() ? 33 : 32);
+      SetState(online_->IsActive() && online_->IsLocalMode() ? kStateStopNetwork : kStateLeave);
       break;
-    case 7:
+    case kDecisionMenuScreen27:
       followUpScene_ = gumo::kSceneMenuScreen27;
-      SetState(32);
+      SetState(kStateLeave);
       break;
-    case 8:
+    case kDecisionRematch:
       followUpScene_ = gumo::SceneSwitcher::GetCurrentScene();
-      SetState(32);
+      SetState(kStateLeave);
       break;
-    case 9:
+    case kDecisionMenuScreen28:
       followUpScene_ = gumo::kSceneMenuScreen28;
-      SetState(32);
+      SetState(kStateLeave);
       break;
-    case 10:
+    case kDecisionTitle:
       followUpScene_ = gumo::kSceneTitle;
-      SetState(32);
+      SetState(kStateLeave);
       break;
-    case 11:
+    case kDecisionChallengeMenu:
       followUpScene_ = gumo::kSceneChallengeMenu;
-      SetState(32);
+      SetState(kStateLeave);
       break;
     default:
       // No scene is defined for this decision: leave the match with the follow-up scene as it
       // is rather than staying in the decision state for ever.
       gumo::log::Warn("match: decision %u has no follow-up scene; leaving the match", decision);
-      SetState(32);
+      SetState(kStateLeave);
       break;
   }
-  if (decision != 0) {
+  if (decision != kDecisionContinue) {
     if (ISetCounter* counter = services_.presentation->GetSetCounter()) {
-      if (decision == 8 || decision == 9) {
+      if (decision == kDecisionRematch || decision == kDecisionMenuScreen28) {
         counter->SaveState();
       } else {
         counter->Reset();

@@ -22,9 +22,28 @@ using u64 = std::uint64_t;
 
 constexpr int kNameLength = 18;  // UTF-16 units, 17 characters and a terminator
 
+// Game types (GameSettingRecord::gameType).
+enum GameType : u32 {
+  kGameVersusCpu = 0,
+  kGameVersus = 1,
+  kGameEndless = 2,
+  kGameDemo = 3,
+  kGameEightPlayers = 4,  // five to eight entrants, played one against one
+  kGameChallenge = 5,
+  kGameLesson = 6,
+};
+
+// Play kinds (GameSettingRecord::playKind).
+enum PlayKind : u32 {
+  kPlayLocal = 0,
+  kPlayRoom = 1,      // online room
+  kPlayLeague = 2,    // online league
+  kPlayReplay = 3,    // replay playback
+};
+
 struct GameSettingRecord {
-  u32 gameType;      // 0 solo vs CPU, 1 versus, 2 endless, 3 demo, 4 five-to-eight, 5 challenge, 6 lesson
-  u32 playKind;      // 0 local, 1/2 online, 3 replay playback
+  u32 gameType;      // GameType
+  u32 playKind;      // PlayKind
   u32 rule;          // 0 fever, 1 classic
   i32 challengeKind; // -1 none
   u8 localSlot;
