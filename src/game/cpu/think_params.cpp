@@ -40,9 +40,6 @@ constexpr Params kTables[kParamTables][kLevels] = {
      {0xF6A0, 8, 4, 60, 0, 0, 0, 0, 0, 0, 0, 0}},
 };
 
-constexpr uint8_t kCharacterCpu[24] = {0x18, 0x10, 0x1A, 0x20, 0x28, 0x3A, 0x18, 0x28, 0x20, 0x10, 0x38, 0x18,
-                                       0x19, 0x90, 0x20, 0x30, 0x98, 0x22, 0x09, 0x08, 0x31, 0x40, 0x28, 0x22};
-
 constexpr int kTurnTable[4][4] = {{0, 1, 1, 2}, {2, 0, 1, 1}, {1, 2, 0, 1}, {1, 1, 2, 0}};
 
 }  // namespace
@@ -53,10 +50,6 @@ Params GetParams(uint8_t cpuByte, int level) {
     Params p = kTables[table][std::clamp(level, 0, kLevels - 1)];
     if (cpuByte & 0x80) p.flags = static_cast<uint16_t>(p.flags | 0x1);
     return p;
-}
-
-uint8_t GetCharacterCpuParam(int character) {
-    return character >= 0 && character < 24 ? kCharacterCpu[character] : 0;
 }
 
 int GetFireThreshold(const Params& p, int e, int w) {

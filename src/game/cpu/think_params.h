@@ -23,11 +23,9 @@ struct Params {
 constexpr int kParamTables = 3;
 constexpr int kLevels = 10;
 
-// The record of a character CPU byte (bits 0-2 table, bit 7 adds flag 0x1) and a level 0-9.
-// Out-of-range tables and levels are clamped.
+// The record of a character CPU byte (bits 0-2 table, bit 7 adds flag 0x1; the bytes are the
+// rule tables' GetCharacterCpuParam) and a level 0-9. Out-of-range tables and levels are clamped.
 Params GetParams(uint8_t characterCpuByte, int level);
-// The CPU byte of a character index 0-23 (0 outside).
-uint8_t GetCharacterCpuParam(int character);
 
 // Shortest chain the CPU fires with, given the empty cells of its field and its playing columns.
 int GetFireThreshold(const Params& p, int emptyCells, int playColumns);

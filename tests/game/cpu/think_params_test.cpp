@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/game/rules/player/rule_block.h"
+
 namespace Gumo::Think {
 namespace {
 
@@ -23,7 +25,6 @@ TEST(Params, CharacterByteSelectsTableAndFlag) {
     EXPECT_EQ(GetParams(0x02, 3).noiseRange, 8);
     EXPECT_EQ(GetParams(0x07, 3).noiseRange, 8);   // tables beyond the last read the last
     EXPECT_EQ(GetParams(0x00, 42).fireChain, 8);   // level clamped to 9
-    EXPECT_EQ(GetCharacterCpuParam(24), 0);
     EXPECT_EQ(GetParams(0x18, 8).dropWait, 0);
     EXPECT_EQ(GetParams(0x18, 0).flags & 0x2, 0x2);  // level 0 never soft-drops
 }
