@@ -69,7 +69,8 @@ void Base::EndErase() {
         uint16_t n = 0;
         for (int b = 0; b < 5; ++b) n += (colourMask_ >> b) & 1u;
         colourCount_ = n;
-        bonus_ += rule_.colourBonus[n - 1];
+        // Special pieces mark the step (bit 6) without a colour: no colour bonus then.
+        if (n > 0) bonus_ += rule_.colourBonus[n - 1];
     }
     if (erased_ > maxErased_) maxErased_ = erased_;
     if (colourCount_ > maxColours_) maxColours_ = static_cast<uint8_t>(colourCount_);

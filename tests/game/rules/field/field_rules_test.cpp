@@ -565,6 +565,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreStep{"caps", {{1, 999}, {2, 999}, {3, 999}, {4, 999}, {5, 999}}, 99, 9990u * 999u}),
     [](const ::testing::TestParamInfo<ScoreStep>& i) { return std::string(i.param.name); });
 
+// A step that erased only special pieces has no colour: no colour bonus (the classic group
+// bonus of 12 or more, 10, sits just before the colour bonus table and must not be read as one).
+TEST(ScoreColourBonus, SpecialOnlyStepHasNone) {
+    TestOwner owner;
+    owner.score.BeginStep();
+    owner.score.AddSpecial(5);
+    owner.score.EndErase();
+    EXPECT_EQ(owner.score.GetColourCount(), 0u);
+    owner.score.ComputeScore(1);
+    EXPECT_EQ(owner.score.GetBonus(), 32u);  // the floor: no bonus at all
+}
+
 TEST(ScoreGarbage, ClassicFourChainSendsZeroFiveNineEighteen) {
     TestOwner owner;
     std::vector<uint32_t> g;
