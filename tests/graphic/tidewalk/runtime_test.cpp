@@ -28,6 +28,9 @@ const char* kAnimated =
     "animation spin end 10 loop\nmotion c\ntrack pos_y linear\nkey 0 0\nkey 10 10\n"
     "animation other id 40 end 5\n";
 
+// Table entry k is sin(k pi / 2048) rounded to 6 places; the expectations are worked out from
+// that formula: entry 1 = 0.001534, entry 512 = 0.707107, entry 1023 = 0.999999. Angle 16392 is
+// in the second quarter, 8/16 of the way from entry 0 to 1 (cosine side: 1024 to 1023).
 TEST(Math, SinCosTable) {
   struct {
     int32_t angle;
@@ -39,8 +42,9 @@ TEST(Math, SinCosTable) {
       {49152, -1, 0},
       {65536, 0, 1},
       {-16384, -1, 0},
-      {16392, (1 + SinTableEntry(1023)) / 2, -SinTableEntry(1) / 2},
-      {8192, SinTableEntry(512), SinTableEntry(512)},
+      {16392, 0.9999995f, -0.000767f},
+      {8192, 0.707107f, 0.707107f},
+      {4100, 0.38303725f, 0.92373275f},  // 4/16 from entry 256 (0.382683) to 257 (0.384100); 768 (0.923880) to 767 (0.923291)
   };
   for (const auto& c : cases) {
     float s, co;

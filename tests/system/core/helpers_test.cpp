@@ -51,6 +51,16 @@ TEST(Random, Anchors) {
     for (int i = 0; i < 1000; ++i) EXPECT_LT(SysRandWithState(&s, 7), 7u);
 }
 
+// The recurrence x := x * 1566083941 + 2531011 (mod 2^32) from 0, worked out apart from the code:
+// states 2531011, 1906254514, 3539334397, 3878528404, 2901429799; draws are the high halves.
+TEST(Random, FirstDrawsFromZero) {
+    SysRandSetState(0);
+    for (uint32_t want : {38u, 29087u, 54005u, 59181u, 44272u}) EXPECT_EQ(SysRand(0), want);
+    EXPECT_EQ(SysRandGetState(), 2901429799u);
+    uint32_t s = 2531011u;
+    EXPECT_EQ(SysRandWithState(&s, 10), 4u);  // (29087 * 10) >> 16
+}
+
 TEST(PackedDate, Anchors) {
     const uint32_t w = PackDateTime(2026, 12, 13, 18, 5);
     EXPECT_EQ(w, 0x01AC6C85u);

@@ -172,9 +172,10 @@ TEST(RuleBlock, RandomMatchesTheSystemGenerator) {
   r.state = 0;
   EXPECT_EQ(r.Rand(0), 38);  // x = 2531011, x >> 16 = 38
   EXPECT_EQ(r.state, 2531011u);
+  // The next state is 1906254514 (high half 29087), worked out apart from the code.
   Random q{2531011u};
-  u32 next = 2531011u * 1566083941u + 2531011u;
-  EXPECT_EQ(q.Rand(10), ((next >> 16) * 10) >> 16);
+  EXPECT_EQ(q.Rand(10), 4);  // (29087 * 10) >> 16
+  EXPECT_EQ(q.state, 1906254514u);
 }
 
 }  // namespace
