@@ -16,7 +16,8 @@ namespace {
 int Usage(const char* msg) {
   std::fprintf(stderr,
                "gumo-matchsim: %s\nusage: gumo-matchsim [--rule classic|fever] [--players N] [--cpu L0,L1,...] "
-               "[--script F0,F1,...] [--seed S] [--sets K] [--replay-out FILE] [--replay-in FILE]\n",
+               "[--script F0,F1,...] [--seed S] [--sets K] [--replay-out FILE] [--replay-in FILE]\n"
+               "exit status: 0 done, 1 error, 2 usage, 3 the replay written or played is cut short\n",
                msg);
   return 2;
 }
@@ -127,5 +128,9 @@ int main(int argc, char** argv) {
   }
   for (const std::string& line : r.lines) std::printf("%s\n", line.c_str());
   std::printf("%s\n", r.HashLine().c_str());
+  if (!r.replayCut.empty()) {
+    std::fprintf(stderr, "gumo-matchsim: warning: %s\n", r.replayCut.c_str());
+    return 3;
+  }
   return 0;
 }

@@ -188,7 +188,11 @@ Result Run(const Options& o) {
   if (record != nullptr) {
     record->FinishRecord();
     *o.replayOut = record->GetImage();
+    res.replayCut = record->DescribeCut();
   }
+  if (playback != nullptr && playback->IsCut())
+    res.replayCut = "the replay was cut short when it was recorded: its " + std::to_string(playback->GetRoundCount()) +
+                    " rounds do not hold the whole match";
   for (int n = 0; n < players; ++n) {
     h.U32(manager.GetRoundWins(n));
     h.U32(manager.GetSetsWon(n));

@@ -29,6 +29,9 @@ struct Result {
   uint64_t hash = 0;
   uint64_t totalSteps = 0;
   std::string error;  // set when a replay could not be played
+  // The replay written (replayOut) or played (replayIn) was cut short by the record's fixed size:
+  // what it is missing, for a warning; empty when the replay holds the whole match.
+  std::string replayCut;
   std::string HashLine() const;
 };
 

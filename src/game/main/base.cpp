@@ -298,12 +298,16 @@ void Base::RoundOver() {
       if (local != nullptr && !local->IsOut()) bump(kGameRoomCountersOffset);
       services_.system->WriteGameSave();
     }
-    if (IReplayRecorder* r = services_.recorder) r->FinishRecord();
+    if (IReplayRecorder* r = services_.recorder) {
+      r->FinishRecord();
+      if (r->IsCut()) services_.presentation->ShowReplayCut(true);
+    }
     if (!replayEnd) {
       PlayStartCutIn();
     } else {
       player->SetSaveFlowState(15);
     }
+    if (player != nullptr && player->IsCut()) services_.presentation->ShowReplayCut(false);
     services_.input->SetMouseControlMode(0);
     if (CountsStatistics()) services_.system->ReportElapsed(0);
     waitTimer_ = kWaitMatchEnd;

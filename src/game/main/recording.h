@@ -104,6 +104,9 @@ class RecordingPresentation final : public IMatchPresentation {
   void ToggleReplayInfo() override { calls.push_back("ToggleReplayInfo"); }
   IPauseMenu* GetPauseMenu() override { return hasMenu ? &menu : nullptr; }
   ISetCounter* GetSetCounter() override { return hasSetCounter ? &setCounter : nullptr; }
+  void ShowReplayCut(bool recorded) override {
+    calls.push_back(recorded ? "ShowReplayCut recorded" : "ShowReplayCut played");
+  }
 
  private:
   u32 gameStartLeft_ = 0;
@@ -167,6 +170,7 @@ class RecordingRecorder final : public IReplayRecorder {
   CallLog calls;
   u32 saveBusyFrames = 0;  // after StartSave the save flow stays busy this many checks
   u32 roundSeed = 0;
+  bool cut = false;        // the match did not fit the record
 
   void WriteHeader() override { calls.push_back("WriteHeader"); }
   void BeginRound() override { calls.push_back("BeginRound"); }
@@ -182,6 +186,7 @@ class RecordingRecorder final : public IReplayRecorder {
   void StartSave(u32 kind) override;
   void SetInputPlayer(u32 pad) override { calls.push_back("SetInputPlayer " + std::to_string(pad)); }
   bool IsSaveBusy() const override;
+  bool IsCut() const override { return cut; }
 
  private:
   mutable u32 busyLeft_ = 0;

@@ -69,6 +69,9 @@ class IMatchPresentation {
   virtual void ToggleReplayInfo() = 0;
   virtual IPauseMenu* GetPauseMenu() = 0;
   virtual ISetCounter* GetSetCounter() = 0;
+  // Tells the player that the match's replay is not the whole match: recorded, the match did not
+  // fit the replay record; played back, the replay was cut short when it was recorded.
+  virtual void ShowReplayCut(bool recorded) = 0;
 };
 
 // The replay recorder of a recorded match.
@@ -89,6 +92,8 @@ class IReplayRecorder {
   virtual void StartSave(u32 kind) = 0;
   virtual void SetInputPlayer(u32 pad) = 0;
   virtual bool IsSaveBusy() const = 0;
+  // The match did not fit the replay record (rounds, or the end of one, are missing).
+  virtual bool IsCut() const = 0;
 };
 
 // The replay player of a replay playback.
@@ -108,6 +113,8 @@ class IReplayPlayer {
   virtual void StartSave(u32 kind) = 0;
   virtual bool IsSaveBusy() const = 0;
   virtual void SetSaveFlowState(u32 state) = 0;
+  // The replay was cut short when it was recorded (playback has shown it).
+  virtual bool IsCut() const = 0;
   // Once per displayed frame, after the match has stepped: the playback controls read from the
   // keys and pads (input may be null: no controls), the seek's fast-forward and the fade that
   // ends it. pauseMenuShown: the match shows its pause or end menu, which takes the controls.

@@ -27,6 +27,7 @@ class MainRecorder final : public Main::IReplayRecorder {
   void StartSave(u32 kind) override;
   void SetInputPlayer(u32 pad) override { record_->SetInputPlayer(pad); }
   bool IsSaveBusy() const override;
+  bool IsCut() const override { return record_->IsReplayUnsavable(); }
 
  private:
   Record* record_;
@@ -53,6 +54,7 @@ class MainPlayer final : public Main::IReplayPlayer {
   void StartSave(u32 kind) override;
   bool IsSaveBusy() const override;
   void SetSaveFlowState(u32 state) override { saveFlowState_ = state; }
+  bool IsCut() const override { return player_->IsCut(); }
   // The playback controls of the frame (unless a menu is shown), then the seek's progress.
   void Execute(const Main::IMatchInput* input, bool pauseMenuShown) override;
   // The battle history display tells whether it lets itself be closed (without one: always).

@@ -84,6 +84,7 @@ bool Player::ReadHeader(const u8* data, std::size_t size, std::string* error) {
   }
   image_ = std::move(native);
   loaded_ = true;
+  cut_ = false;
   roundIndex_ = 0;
   roundCurrent_ = false;
   const u8* h = image_.data();
@@ -172,6 +173,7 @@ void Player::BeginRound() {
   retireStep_ = 0;
   for (auto& s : streams_) s = StreamReader();
   if (!loaded_ || roundIndex_ >= GetRoundCount()) {
+    if (loaded_) MarkCut();  // the match goes on past the replay's last round
     finishedMask_ = 0xF;
     finishedCount_ = 4;
     return;
@@ -209,6 +211,8 @@ void Player::EndRound() {
   // A round ended for a seek is played again; any other end moves on to the next round.
   if (!seekPending_) {
     if (roundCurrent_) roundIndex_++;
+    Manager* m = GetManager();
+    if (roundCurrent_ && !HasMoreRounds() && m != nullptr && !m->IsMatchDecided()) MarkCut();
     if (seekState_ != 0) {
       seekState_ = 0;
       ApplySpeed();
@@ -235,9 +239,19 @@ u8 Player::ReadOperation(u8 player) {
   if (streams_[player].IsFinished()) {
     finishedMask_ |= 1u << player;
     finishedCount_++;
+    // A player still taking operations past the end of its stream: the stream was cut.
+    MarkCut();
     return 0;
   }
   return v;
+}
+
+void Player::MarkCut() {
+  if (cut_) return;
+  cut_ = true;
+  gumo::log::Warn("replay: the replay was cut short when it was recorded (its record could not hold the whole "
+                  "match); it stops in round %u of the %u it keeps",
+                  static_cast<unsigned>(roundIndex_ + (roundCurrent_ ? 1 : 0)), static_cast<unsigned>(GetRoundCount()));
 }
 
 bool Player::AreAllStreamsFinished() const {

@@ -20,6 +20,10 @@
 //   begins the round again, and Execute then runs the manager fast (up to the target less 60
 //   steps in one frame, then one step per frame) until the local player's frame reaches the
 //   target, fades in over 15 frames and restores the chosen speed.
+// - A replay cut short when it was recorded (its record could not hold the whole match) shows it
+//   in playback: a player still taking operations past the end of its stream, the match asking
+//   for a round the replay does not hold, or the last round ending with the match undecided.
+//   IsCut reports it (a warning is logged once); the format has no mark of its own for it.
 // - Main thread only.
 #pragma once
 #include <string>
@@ -73,6 +77,8 @@ class Player : public ReplayBase {
   u16 GetRoundCount() const { return loaded_ ? Get16(image_.data() + Hdr::kRoundCount) : 0; }
   u32 GetRoundIndex() const { return roundIndex_; }
   bool HasMoreRounds() const { return roundIndex_ < GetRoundCount(); }
+  // The replay was cut short when it was recorded (see the rules above).
+  bool IsCut() const { return cut_; }
 
   void StartPlayback();
   void BeginRound();
@@ -125,9 +131,11 @@ class Player : public ReplayBase {
   void ApplySpeed();
   void MuteForSeek(bool mute);
   void HoldEffects(bool hold);
+  void MarkCut();
 
   std::vector<u8> image_;
   bool loaded_ = false;
+  bool cut_ = false;
   bool started_ = false;
   bool roundCurrent_ = false;
   u32 roundIndex_ = 0;

@@ -6,6 +6,7 @@
 #include "src/game/match/manager.h"
 #include "src/game/rules/player/player.h"
 #include "src/system/core/date.h"
+#include "src/system/core/log.h"
 #include "src/system/core/random.h"
 
 namespace Gumo::Replay {
@@ -237,6 +238,8 @@ Record::~Record() {
 
 void Record::WriteHeader() {
   recording_ = true;
+  roundsPlayed_ = 0;
+  lastRoundPartial_ = false;
   roundOpen_ = false;
   std::memset(header_, 0, sizeof header_);
   image_.clear();
@@ -278,13 +281,18 @@ void Record::BeginRound() {
     lastEvent_[p] = ReplayEvent{};
     lastEvent_[p].kind = 8;  // none
   }
-  if (!recording_) return;
+  if (!recording_) {
+    if (body_.IsFull()) roundsPlayed_++;
+    return;
+  }
+  roundsPlayed_++;
   roundOpen_ = body_.BeginRound();
   if (!roundOpen_) recording_ = false;  // no round header: nothing more is recorded
 }
 
 void Record::EndRound() {
   if (!roundOpen_) return;
+  if (body_.IsFull()) lastRoundPartial_ = true;  // the body filled while this round was recorded
   Put16(header_ + Hdr::kRoundCount, static_cast<u16>(GetRoundCount() + 1));
   roundOpen_ = false;
 }
@@ -443,6 +451,13 @@ void Record::FinishRecord() {
   body_.Pack(&image_[kBodyOffset], GetRoundCount());
   image_[kImageSize] = kNativeOrder;
   recording_ = false;
+  if (body_.IsFull()) gumo::log::Warn("replay: %s", DescribeCut().c_str());
+}
+
+std::string Record::DescribeCut() const {
+  if (!body_.IsFull()) return {};
+  return "the match did not fit the replay record: it keeps " + std::to_string(GetRoundCount()) + " of its " +
+         std::to_string(roundsPlayed_) + " rounds" + (lastRoundPartial_ ? ", the last of them in part" : "");
 }
 
 std::unique_ptr<Input::IActionInput> Record::WrapInput(int player, std::unique_ptr<Input::IActionInput> input) {

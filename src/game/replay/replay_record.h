@@ -11,9 +11,11 @@
 // - Recording goes into a working body of the image's body size: 22-byte chunks of operation
 //   streams grow from its start, event areas from its end. When the two would meet (or 4096
 //   chunks or 1440 rounds are used) the body is full and recording stops for good; the image
-//   still holds every round recorded so far, and IsReplayUnsavable reports it.
+//   still holds every round recorded so far (the last one possibly cut), IsReplayUnsavable
+//   reports it, and FinishRecord logs a warning with the rounds kept and played.
 // - Main thread only.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "src/game/match/replay_hook.h"
@@ -113,6 +115,11 @@ class Record : public ReplayBase {
   bool IsRecording() const { return recording_; }
   bool IsReplayUnsavable() const override { return body_.IsFull(); }
   u16 GetRoundCount() const { return Get16(header_ + Hdr::kRoundCount); }
+  // Rounds the match played since WriteHeader, recorded or not.
+  u32 GetRoundsPlayed() const { return roundsPlayed_; }
+  // What a full body left out (rounds kept of those played, a last round kept in part); empty
+  // while the whole match is in the record.
+  std::string DescribeCut() const;
   // The built image followed by its order byte (empty until FinishRecord built it).
   const std::vector<u8>& GetImage() const { return image_; }
 
@@ -138,6 +145,8 @@ class Record : public ReplayBase {
   u32 lastEventFrame_[4] = {};
   u32 longestFrames_ = 0;  // player 0's longest round, for the fever highlight
   bool recording_ = false;
+  u32 roundsPlayed_ = 0;
+  bool lastRoundPartial_ = false;
   bool roundOpen_ = false;
   std::vector<u8> image_;
   WorkingBody body_;

@@ -166,6 +166,7 @@ TEST_F(Sequence, RecorderFollowsMatchAndRounds) {
   // The recorded seed is the one the round was played with.
   EXPECT_EQ(recorder.roundSeed >> 16, 0u);
   EXPECT_EQ(m.GetMatchManager()->GetSetsWon(1), 1);
+  EXPECT_EQ(CountCalls(presentation.calls, "ShowReplayCut recorded"), 0);
 }
 
 class Scripts : public ITutorialScripts {
@@ -261,7 +262,7 @@ class FakeReplay : public IReplayPlayer {
  public:
   CallLog calls;
   u32 seed = 0x1234;
-  bool seeking = false, seekPending = false, streamsDone = false, ended = false;
+  bool seeking = false, seekPending = false, streamsDone = false, ended = false, cut = false;
   void StartPlayback() override { calls.push_back("StartPlayback"); }
   void BeginRound() override { calls.push_back("BeginRound"); }
   u32 GetRoundSeed() const override { return seed; }
@@ -275,6 +276,7 @@ class FakeReplay : public IReplayPlayer {
   void StartSave(u32 kind) override { calls.push_back("StartSave " + std::to_string(kind)); }
   bool IsSaveBusy() const override { return false; }
   void SetSaveFlowState(u32 s) override { calls.push_back("SetSaveFlowState " + std::to_string(s)); }
+  bool IsCut() const override { return cut; }
 };
 
 TEST_F(Sequence, PlaybackTakesTheReplaysSeedAndSeekSkipsTheFade) {
@@ -303,6 +305,35 @@ TEST_F(Sequence, PlaybackTakesTheReplaysSeedAndSeekSkipsTheFade) {
   EXPECT_EQ(CountCalls(replay.calls, "SetSaveFlowState 15"), 1);
   EXPECT_EQ(CountCalls(presentation.calls, "PlayStartCutIn"), 0);
   EXPECT_EQ(presentation.menu.GetOpenKind(), 36u);
+}
+
+// A match that did not fit the replay record, recorded or played back, tells the player once,
+// when the match ends.
+TEST_F(Sequence, ACutRecordingIsShownToThePlayerAtTheMatchEnd) {
+  SetupVersus();
+  RecordingRecorder recorder;
+  recorder.cut = true;
+  services.recorder = &recorder;
+  presentation.menu.PlanItem(7);
+  Start({{1}, {1}});
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(CountCalls(presentation.calls, "ShowReplayCut recorded"), 1);
+  EXPECT_EQ(CountCalls(presentation.calls, "ShowReplayCut played"), 0);
+}
+
+TEST_F(Sequence, ACutReplayIsShownToThePlayerAtItsEnd) {
+  SetupVersus();
+  GetGameSetting()->playKind = 3;
+  FakeReplay replay;
+  replay.cut = true;
+  services.player = &replay;
+  presentation.menu.PlanItem(7);
+  Start({{-1}});
+  ASSERT_TRUE(RunUntilState(14));
+  replay.streamsDone = replay.ended = true;
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(CountCalls(presentation.calls, "ShowReplayCut played"), 1);
+  EXPECT_EQ(CountCalls(presentation.calls, "ShowReplayCut recorded"), 0);
 }
 
 TEST_F(Sequence, SeekRestartsTheRoundFromTheSeed) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "src/game/match/manager.h"
 #include "src/game/replay/replay_player.h"
 #include "tests/game/replay/synthetic_replay.h"
 
@@ -63,6 +64,11 @@ TEST(ReplayRecord, AFullBodyStopsRecordingAndKeepsAValidImage) {
     rec.BeginRound();  // nothing more is recorded
     rec.EndRound();
     EXPECT_EQ(rec.GetRoundCount(), kept);
+    EXPECT_EQ(rec.GetRoundsPlayed(), begun + 2);
+    const std::string cut = rec.DescribeCut();
+    EXPECT_NE(cut.find("keeps " + std::to_string(kept) + " of its " + std::to_string(begun + 2) + " rounds"),
+              std::string::npos) << cut;
+    if (frames == 0) EXPECT_EQ(cut.find("in part"), std::string::npos) << "empty rounds fill the table, not a round";
     rec.FinishRecord();
     std::vector<u8> native;
     std::string error;
@@ -74,6 +80,39 @@ TEST(ReplayRecord, AFullBodyStopsRecordingAndKeepsAValidImage) {
     player.BeginRound();
     for (u32 f = 0; f < frames; ++f) ASSERT_EQ(player.ReadOperation(1), f % 2 + 1);
     EXPECT_EQ(player.ReadOperation(1), 0);
+  }
+}
+
+// A cut replay shows in playback: a player reading past the end of its stream, the match asking
+// for a round the replay does not hold, or its last round ending with the match undecided.
+TEST(ReplayPlayer, ACutReplayIsReportedInPlayback) {
+  struct Case {
+    const char* what;
+    bool decidedAtTheEnd, readPastAStream, beginPastTheEnd, cut;
+  } cases[] = {
+      {"whole", true, false, false, false},
+      {"match undecided after the last round", false, false, false, true},
+      {"a stream ends before its player stops", true, true, false, true},
+      {"a round beyond the last", true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    const std::vector<u8> img = Testing::MakeSyntheticReplay(2, 2, 100);
+    Manager manager(1, 2);
+    Player player;
+    std::string error;
+    ASSERT_TRUE(player.ReadHeader(img.data(), img.size(), &error)) << error;
+    player.StartPlayback();
+    for (u32 r = 0; r < 2; ++r) {
+      player.BeginRound();
+      for (u32 f = 0; f < 100; ++f)
+        for (u8 p = 0; p < 2; ++p) player.ReadOperation(p);
+      if (c.readPastAStream && r == 0) player.ReadOperation(1);
+      if (r == 1) manager.SetMatchDecided(c.decidedAtTheEnd);
+      EXPECT_FALSE(player.IsCut() && r == 0 && !c.readPastAStream) << c.what;
+      player.EndRound();
+    }
+    if (c.beginPastTheEnd) player.BeginRound();
+    EXPECT_EQ(player.IsCut(), c.cut) << c.what;
   }
 }
 

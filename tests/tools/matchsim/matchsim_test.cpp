@@ -38,6 +38,22 @@ TEST(MatchSim, PinnedTwoPlayerMatch) {
   EXPECT_EQ(Text(r), "round 1 winner 1 steps 391\nround 2 winner 1 steps 391\nhash f81185e3a2c2d35b\n");
 }
 
+// A replay that holds its whole match is not reported as cut, written or played back, and plays
+// back to the same hash. (A cut one, and the tool's status for it, is the ctest
+// MatchSim.CutReplayExitsWithThree.)
+TEST(MatchSim, WholeReplayIsNotReportedAsCut) {
+  std::vector<uint8_t> replay;
+  Options o;
+  o.replayOut = &replay;
+  const Result written = MatchSim::Run(o);
+  Options in;
+  in.replayIn = &replay;
+  const Result played = MatchSim::Run(in);
+  EXPECT_EQ(written.replayCut, "");
+  EXPECT_EQ(played.replayCut, "");
+  EXPECT_EQ(Text(played), Text(written));
+}
+
 TEST(MatchSim, DifferentSeedsGiveDifferentHashes) {
   Options a, b;
   a.seed = 1;
