@@ -3,6 +3,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/view/match_root.h"
 #include "src/graphic/graphic_funcs.h"
+#include "src/graphic/text/system_text.h"
 #include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
 #include "src/system/user/stats.h"
@@ -30,6 +31,22 @@ void MatchPresentation::ReleaseCutIns() {
 }
 
 Main::IPauseMenu* MatchPresentation::GetPauseMenu() { return root_ != nullptr ? root_->GetPauseMenu() : nullptr; }
+
+void MatchPresentation::ShowReplayCut(bool recorded) {
+  if (root_ == nullptr || replayCutShown_) return;
+  replayCutShown_ = true;
+  gumo::TextCastParameter p;
+  p.x = 960;
+  p.y = 40;
+  p.scaleX = p.scaleY = 1;
+  p.color = 0xFFFFFFFF;
+  p.alignH = 1;
+  // The root task owns the drawable: it goes with the scene.
+  auto* notice = new gumo::SystemTextDraw(root_, 0);
+  notice->SetText(recorded ? u"The match did not fit the replay: its end is missing."
+                           : u"This replay was cut short when it was recorded.",
+                  32, 32, p, 1);
+}
 
 void GameMatchSystem::StartStatsMatch() {
   uint64_t users[4] = {};

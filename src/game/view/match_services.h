@@ -31,9 +31,12 @@ class MatchPresentation final : public Main::IMatchPresentation {
   Main::IPauseMenu* GetPauseMenu() override;
   // No set counter yet: the sequence then counts sets itself.
   Main::ISetCounter* GetSetCounter() override { return nullptr; }
+  // One line of text over the top of the match until the scene ends.
+  void ShowReplayCut(bool recorded) override;
 
  private:
   cGumo2P* root_ = nullptr;
+  bool replayCutShown_ = false;
 };
 
 class GameMatchSystem final : public Main::IMatchSystem {
