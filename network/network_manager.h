@@ -1,68 +1,151 @@
-// Network manager: the online services' per-frame driver.
+// Network manager: the one object through which the game reaches the online services.
+//
+// It owns a short list of modules (sign-in, matching, ranking, data store) behind the
+// NetworkObject interface, starts them one at a time, updates them once a frame, removes them one
+// at a time in reverse order, and owns the session's error stack and the ranking manager.
 //
 // Rules:
-// - One manager per process, created by the run function after the boot task
-//   (CreateNetworkManager) and deleted at shutdown (DeleteNetworkManager), which stops it and
-//   steps it until its modules are gone.
-// - The frame loop calls Update before and PostUpdate after the task passes, and only while the
-//   manager is active (not idle).
-// - Until the online services are built the manager stays idle: no modules, no mode, no errors.
-//   Its operations are virtual so the frame loop can be driven by a double in tests.
+// - One manager per process: CreateNetworkManager at start-up, DeleteNetworkManager at shutdown
+//   (it stops the session and steps it until its modules are gone).
+// - States: idle (no modules, mode none) -> Start -> starting (each module's Start, then its
+//   Update until it is not busy, in order) -> running -> Stop -> stopping (the last module gets
+//   Terminate and is deleted once not busy, then the one before it) -> idle. Start in a mode with
+//   no modules leaves the manager running at once. Start is for an idle manager only.
+// - Internet mode makes, in this order: sign-in, matching, ranking, data store, then the ranking
+//   manager, and takes a keep-awake hold for the session. Local mode makes the local matching
+//   only. The modules come from the module factory, so the matching and sign-in modules plug in
+//   where they are built (a factory that makes none of a kind leaves that slot empty).
+// - The frame loop calls Update before the scene step and PostUpdate after the task passes, while
+//   IsActive.
+// - HandleConnectionLost is the one rule that turns a lost connection during a league match
+//   into a result: unless the window was moved or resized within the last 60 frames, the local
+//   player is credited with the win and 32 rate points (ApplyConnectionLostCredit); the league
+//   mark is cleared and error -11 at level 2 is pushed in every case.
+// - Teardown never hangs: StopAndWait and DeleteNetworkManager give the modules a bounded number
+//   of steps to finish, then delete what remains (their pending store answers are dropped).
+// - Main thread only.
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "network/network_object.h"
+#include "network/network_result.h"
 
 namespace gumo::net {
 
-// The matching module's per-frame message queue, as far as the frame loop asks.
-class BaseMatching {
+class BaseMatching;
+class BaseMatchingInet;
+class BaseRanking;
+class BaseDataStore;
+class NetworkRankingManager;
+
+// What the manager asks of the host (window and keep-awake state live above it).
+struct NetworkHostServices {
+    // The window is being moved or resized, or was within the last 60 frames.
+    std::function<bool()> isWindowMoveActive;
+    // Takes (release false) or releases (release true) a keep-awake hold.
+    std::function<void(bool release)> changeScreenSaverHold;
+};
+
+// Makes the modules of a session; each may answer null (no module of that kind).
+class NetworkModuleFactory {
 public:
-    virtual ~BaseMatching() = default;
-    // True when the queue is not started or its last send was not refused.
-    virtual bool IsQueueReady() const = 0;
+    virtual ~NetworkModuleFactory() = default;
+    virtual std::unique_ptr<NetworkObject> CreateAuthentication();
+    virtual std::unique_ptr<BaseMatching> CreateInternetMatching();
+    virtual std::unique_ptr<BaseMatching> CreateLocalMatching();
+    virtual std::unique_ptr<BaseRanking> CreateRanking();
+    virtual std::unique_ptr<BaseDataStore> CreateDataStore();
+    virtual std::unique_ptr<NetworkRankingManager> CreateRankingManager();
 };
 
 class NetworkManager {
 public:
     enum class State { Idle, Starting, Running, Stopping };
-    enum class Mode { None, Local, Internet };
+    enum class Mode { Local, Internet, None };
+    static constexpr int kMaxModules = 8;
+    static constexpr int kTeardownSteps = 600;
 
-    virtual ~NetworkManager() = default;
+    explicit NetworkManager(std::unique_ptr<NetworkModuleFactory> factory = nullptr, NetworkHostServices host = {});
+    virtual ~NetworkManager();
+    NetworkManager(const NetworkManager&) = delete;
+    NetworkManager& operator=(const NetworkManager&) = delete;
 
-    // The state is not idle (starting, running or stopping).
-    virtual bool IsActive() const { return state_ != State::Idle; }
-    virtual bool IsBusy() const { return state_ == State::Starting || state_ == State::Stopping; }
-    virtual bool IsLocalMode() const { return mode_ == Mode::Local; }
-    virtual bool IsInternetMode() const { return mode_ == Mode::Internet; }
-    // The matching module, or nullptr when none runs.
-    virtual BaseMatching* GetMatching() { return nullptr; }
-    // The error stack holds an entry.
-    virtual bool HasError() const { return false; }
-
-    // Per-frame steps.
+    // Begins a session in local or internet mode.
+    void Start(Mode mode);
     virtual void Update();
-    virtual void PostUpdate() {}
-
-    // Declares the connection lost (the frame loop's 900-frame rule among others).
-    virtual void HandleConnectionLost();
-    // Begins stopping; Update then tears the modules down.
+    virtual void PostUpdate();
     virtual void Stop();
-    // True while any module still exists.
-    virtual bool HasModules() const { return false; }
+    // Stop, then Update until idle (bounded; see the rules).
+    void StopAndWait();
+    virtual void HandleConnectionLost();
 
+    virtual bool IsActive() const { return state_ != State::Idle; }
+    // Starting, or any module busy.
+    bool IsBusy() const;
+    virtual bool IsInternetMode() const { return state_ != State::Idle && mode_ == Mode::Internet; }
+    virtual bool IsLocalMode() const { return state_ != State::Idle && mode_ == Mode::Local; }
+    bool IsInternetRequested() const { return state_ != State::Idle && requestedMode_ == Mode::Internet; }
+    // The matching module exists, is an online one and has no request running.
+    bool IsMatchingIdle() const;
+    // In internet mode (1 << lobby members) - 1, else 0.
+    uint32_t GetMemberMask() const;
+    virtual bool HasError() const { return errorStack_ != nullptr && errorStack_->HasError(); }
+    bool HasModules() const { return moduleCount_ > 0; }
     State GetState() const { return state_; }
+    Mode GetMode() const { return mode_; }
+
+    NetworkObject* GetAuthentication() const { return authentication_; }
+    virtual BaseMatching* GetMatching() { return matching_; }
+    // The matching module when it is an online one.
+    BaseMatchingInet* GetMatchingInet() const;
+    BaseRanking* GetRanking() const { return ranking_; }
+    BaseDataStore* GetDataStore() const { return dataStore_; }
+    NetworkResult* GetErrorStack() const { return errorStack_.get(); }
+    NetworkRankingManager* GetRankingManager() const { return rankingManager_.get(); }
+
+    // Forwarders to the matching module (nothing without one).
+    void LeaveLobby(uint8_t flag);
+    void KickMember(uint32_t slot);
+    void ShowMemberProfile(uint32_t member);
+    void SetRoomMode();
+    void SetLeagueMode();
+    void SetReceiveHandler(void (*handler)(void*, uint32_t, const uint8_t*, uint16_t), void* context);
+    void ReportMatchResult(uint8_t counted, uint8_t keepLeagueMark, uint8_t decrementCounter);
 
 protected:
     State state_ = State::Idle;
     Mode mode_ = Mode::None;
+
+private:
+    void Append(std::unique_ptr<NetworkObject> module);
+    void RemoveLast();
+    void Finish();
+    void ForceTeardown();
+
+    std::unique_ptr<NetworkModuleFactory> factory_;
+    NetworkHostServices host_;
+    std::unique_ptr<NetworkObject> modules_[kMaxModules];
+    int moduleCount_ = 0;
+    NetworkObject* authentication_ = nullptr;
+    BaseMatching* matching_ = nullptr;
+    BaseRanking* ranking_ = nullptr;
+    BaseDataStore* dataStore_ = nullptr;
+    std::unique_ptr<NetworkResult> errorStack_;
+    std::unique_ptr<NetworkRankingManager> rankingManager_;
+    int startIndex_ = 0;
+    Mode requestedMode_ = Mode::None;
+    bool keepAwake_ = false;
 };
 
+// The credit of a league match lost by a broken connection: the win flag of the local player's
+// set-up is (not moved), and unless moved the rate gains 32 (at most 50000).
+void ApplyConnectionLostCredit(uint32_t ownIndex, bool windowMoved);
+
 // Process-wide manager.
-void CreateNetworkManager();
+void CreateNetworkManager(NetworkHostServices host = {});
 void DeleteNetworkManager();
 NetworkManager* GetNetworkManager();
-
-namespace NetworkResult {
-// The manager's error stack holds an entry (false when there is no manager).
-bool HasError();
-}  // namespace NetworkResult
 
 }  // namespace gumo::net

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "network/matching.h"
 #include "network/network_manager.h"
 #include "src/system/core/log.h"
 #include "src/system/core/subthread.h"

@@ -14,6 +14,7 @@
 #include "menus/frame/outgame_task.h"
 #include "menus/frame/sequencer.h"
 #include "network/network_manager.h"
+#include "network/steam_wrapper.h"
 #include "src/platform/os/window/instance_lock.h"
 #include "src/platform/os/window/window.h"
 #include "src/platform/store/store.h"
@@ -29,6 +30,7 @@
 #include "src/host/frame_loop.h"
 #include "src/host/renderer_adapter.h"
 #include "src/host/settings_binding.h"
+#include "src/host/system_state.h"
 #include "src/system/core/screen.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/localize.h"
@@ -227,9 +229,7 @@ uint32_t* VoiceLanguageWord() {
 // The per-frame services that exist so far; the others keep FrameServices' empty defaults.
 class HostServices final : public FrameServices {
 public:
-    void StoreUpdate() override {
-        if (store::SteamWrapper* wrapper = store::GetSteamWrapper()) store::SteamUpdate(wrapper);
-    }
+    void StoreUpdate() override { net::SteamUpdate(); }
     void UpdateInput() override {
         UpdateScreenMappingFromWindow();
         gumo::UpdateInput();
@@ -394,7 +394,10 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     BindMenus();
     boot::CreateSystemStartupTask();
     Trace("CreateSystemStartupTask");
-    net::CreateNetworkManager();
+    net::NetworkHostServices networkHost;
+    networkHost.isWindowMoveActive = [] { return IsWindowEventRecent(); };
+    networkHost.changeScreenSaverHold = [](bool release) { ChangeScreenSaverHold(release); };
+    net::CreateNetworkManager(std::move(networkHost));
     loop.SetNetworkManager(net::GetNetworkManager());
     Trace("CreateNetworkManager");
 
@@ -413,7 +416,7 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     Gumo::P2P::SetStageBackgroundFactory(nullptr);
     SystemTerm(loop);
     loop.LostConnection().Reset();
-    store::SteamShutdown();
+    net::SteamShutdown();
     Trace("SteamShutdown");
     // The sub-thread loop outlives every service that may block in a file call.
     SubThreadStop();
@@ -452,12 +455,15 @@ int HostMain(int argc, char** argv) {
         return 1;
     }
     SysMemInit();
-    if (!store::SteamStartup()) {
+    if (!net::SteamStartup()) {
         lock.Release();
         return 1;
     }
     // achievements holder (made by the store start-up); user 0 shows the persona name
-    SetPersonaNameSource([] { return Utf8ToUtf16(store::GetPersonaName()); });
+    SetPersonaNameSource([] {
+        const net::SteamWrapper* wrapper = net::GetSteamWrapper();
+        return wrapper != nullptr ? wrapper->GetPersonaName() : Utf8ToUtf16(store::GetPersonaName());
+    });
 
     // The settings file's graphics defaults follow the desktop.
     {
@@ -511,7 +517,7 @@ int HostMain(int argc, char** argv) {
         log::Error("host: no window");
         exitCode = 1;
     }
-    store::SteamShutdown();
+    net::SteamShutdown();
     lock.Release();
     log::Info("host: shutdown complete");
     return exitCode;

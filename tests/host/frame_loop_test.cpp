@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "network/matching.h"
 #include "network/network_manager.h"
 
 namespace gumo::host {
@@ -140,6 +141,13 @@ private:
 
 class FakeMatching final : public net::BaseMatching {
 public:
+    bool IsBusy() const override { return false; }
+    bool IsSucceeded() const override { return true; }
+    void Start() override {}
+    void Terminate() override {}
+    uint32_t GetOwnIndex() const override { return 0; }
+    uint32_t GetMemberCount() const override { return 1; }
+    void LeaveLobby(uint8_t) override {}
     bool IsQueueReady() const override { return ready; }
     bool ready = true;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "network/network_manager.h"
+#include "network/steam_wrapper.h"
 #include "src/game/match/feedback.h"
 #include "src/system/file/localize.h"
 #include "src/system/save/data_convert.h"
@@ -90,7 +91,7 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
     std::filesystem::create_directories(dir);
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
     setenv("GUMO_LANGUAGE", "french", 1);
-    ASSERT_TRUE(store::SteamStartup());
+    ASSERT_TRUE(net::SteamStartup());
 
     std::vector<std::string> trace;
     SetStartupTrace([&](const char* step) { trace.push_back(step); });
@@ -133,6 +134,7 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
     EXPECT_EQ(save::GetDataConvert(), nullptr);
     EXPECT_EQ(net::GetNetworkManager(), nullptr);
     EXPECT_EQ(store::GetSteamWrapper(), nullptr);
+    EXPECT_EQ(net::GetSteamWrapper(), nullptr);
 }
 
 }  // namespace

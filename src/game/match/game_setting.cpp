@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "src/game/match/league_record.h"
+
 namespace Gumo {
 namespace {
 
@@ -265,7 +267,8 @@ void ResetGameSaveRecord(u8* record) {
 
 void ResetNetworkSaveRecord(u8* record) {
   std::memset(record, 0, kNetworkSaveSize);
-  // The league record's own defaults belong to the online layer; its rate word starts at 0 here.
+  ResetLeagueRecord(reinterpret_cast<LeagueRecord*>(record + kNetLeagueRecordOffset));
+  // The league record's starting-rate word (its u16 at 28).
   std::memcpy(record + 1540, record + kNetLeagueRecordOffset, 2);
   record[1564] |= 1;
   record[1600] = record[1601] = record[1602] = 0xFF;

@@ -7,6 +7,8 @@
 // - SteamUpdate runs once a frame while the wrapper exists: it is where the client delivers its
 //   callbacks and call results.
 // - The window procedure sets and clears the window-inactive flag on focus loss and gain.
+// - The game's side of the wrapper (the online test, the leaderboards, the persona name as the
+//   game shows it, telemetry) is network/steam_wrapper.h, which starts and stops this one.
 #pragma once
 #include <memory>
 #include <string>
@@ -22,9 +24,6 @@ public:
     ~SteamWrapper();
     // The save folder, ending in '/'. Every save-file path is formed from it.
     const std::string& SaveFolder() const { return saveFolder_; }
-    // False for now: the boards and the offline counter that decide it come with the online
-    // services.
-    bool IsOnline() const { return false; }
 
     bool windowInactive = false;
     bool overlayOpen = false;     // the platform overlay is open (GameOverlayActivated)

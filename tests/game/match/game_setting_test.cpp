@@ -135,6 +135,11 @@ TEST_F(GameSettingTest, FreshSaveRecords) {
   EXPECT_EQ(version, 3u);
   std::vector<u8> netw(kNetworkSaveSize, 0xAA), sstm(kSystemStateSaveSize, 0xAA);
   ResetNetworkSaveRecord(netw.data());
+  // A fresh league record: rate 2000, word 20, rank 1, and the starting rate (its u16 at 28) 2000.
+  EXPECT_EQ(netw[1512] | netw[1513] << 8, 2000);
+  EXPECT_EQ(netw[1514], 20);
+  EXPECT_EQ(netw[1518], 1);
+  EXPECT_EQ(netw[1540] | netw[1541] << 8, 2000);
   EXPECT_EQ(netw[1564], 1);
   EXPECT_EQ(netw[1600], 0xFF);
   EXPECT_EQ(netw[1603], 0);
