@@ -50,7 +50,7 @@ bool DataStore_Win::UploadProfile() {
     hold_ = false;
     succeeded_ = false;
     CSteamLeaderboard* board = AreaBoard0();
-    if (board == nullptr || board->state() != kBoardIdle) {
+    if (board == nullptr || (board->state() != kBoardIdle && board->state() != kBoardFailed)) {
         log::Warn("data store: the profile is not uploaded while its board is busy");
         state_ = kIdle;
         return false;

@@ -50,7 +50,7 @@ void Ranking_Win::UploadRate(uint32_t rate, uint32_t flag) {
     WriteRatingBackup(w->SaveFolder(), static_cast<int32_t>(rateToUpload_));
     hold_ = false;
     CSteamLeaderboard* board = w->GetAreaLeaderboard(0);
-    if (board->state() != kBoardIdle) {
+    if (board->state() != kBoardIdle && board->state() != kBoardFailed) {
         log::Warn("ranking: the rate is not uploaded while its board is busy");
         succeeded_ = false;
         state_ = kIdle;
