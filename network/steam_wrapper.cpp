@@ -65,6 +65,7 @@ void SteamWrapper::Init() {
     retry_.push_back(replay_[2].get());
     playerCount_ = 0;
     playerCountdown_ = 20;
+    frames_ = 0;
     region_ = Gumo::Online::FindRegionIndex(client_->GetIPCountry());
 }
 
@@ -79,14 +80,19 @@ void SteamWrapper::Update() {
     }
     --playerCountdown_;
 
+    const bool wasOnline = IsOnline();
     if (client_->IsConnected()) {
         offlineCounter_ = retry_.empty() ? 0 : kOfflineFrames;
+        const bool missing = !retry_.empty();
         std::erase_if(retry_, [](CSteamLeaderboard* b) { return b->handle() != 0; });
         for (CSteamLeaderboard* b : retry_)
             if (b->state() != kBoardFind) b->FindOrCreate();
+        if (missing && retry_.empty()) log::Info("store: every leaderboard found, %d frames after start-up", frames_);
     } else {
         offlineCounter_ = std::min(offlineCounter_ + 1, kOfflineFrames);
     }
+    if (retry_.empty() && wasOnline != IsOnline()) log::Info("store: %s", IsOnline() ? "online" : "offline");
+    ++frames_;
 
     if (cloudDeletePending_ && pendingUploads_ == 0) {
         client_->FileDelete(cloudFile_);

@@ -84,6 +84,7 @@ private:
     std::u16string persona_;
     uint16_t region_ = 0;
     int offlineCounter_ = 0;
+    int frames_ = 0;  // frames since Init (for the log)
     int32_t playerCount_ = 0;
     int32_t playerCountdown_ = 20;
     store::CallResult<store::NumberOfCurrentPlayers> playerCountResult_;

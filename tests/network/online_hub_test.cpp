@@ -183,6 +183,52 @@ TEST_F(OnlineHub, StartUpFindsEveryBoardAndTheGameTurnsOnline) {
     EXPECT_TRUE(Until([&] { return wrapper_->IsOnline(); }, 200));
 }
 
+TEST_F(OnlineHub, PersonaNamesAreCutAfterSixteenCharacters) {
+    for (const auto& [persona, shown] : {std::pair{"ABCDEFGHIJKLMNOP", u"ABCDEFGHIJKLMNOP"},
+                                         std::pair{"ABCDEFGHIJKLMNOPQ", u"ABCDEFGHIJKLMNOP\u2026"},
+                                         std::pair{"\xE3\x81\x82", u"\u3042"}}) {
+        store::Client client(Config("p", persona), nullptr);
+        SteamWrapper w(&client, dir_);
+        w.Init();
+        EXPECT_EQ(w.GetPersonaName(), shown) << persona;
+    }
+}
+
+TEST_F(OnlineHub, InvitationsReachTheFollowerAndTheOfflineErrorTheSession) {
+    std::vector<std::pair<uint64_t, uint64_t>> invitations;
+    SetInvitationHandler([&](uint64_t lobby, uint64_t from) { invitations.emplace_back(lobby, from); });
+    JoinLobbyFromCommandLine(42);
+    WaitOnline();
+    std::unique_ptr<store::Client> friendClient = hub_->NewClient(Config("friend", "Friend"));
+    store::CallResult<store::LobbyCreated> created;
+    store::LobbyId lobby = 0;
+    ASSERT_TRUE(Until([&] {
+        friendClient->RunCallbacks();
+        return friendClient->IsConnected();
+    }));
+    created.Set(friendClient.get(), friendClient->CreateLobby(store::kLobbyPrivate, 2),
+                [&](const store::LobbyCreated& c, bool) { lobby = c.lobby; });
+    ASSERT_TRUE(Until([&] {
+        friendClient->RunCallbacks();
+        return lobby != 0;
+    }));
+    ASSERT_TRUE(friendClient->InviteUserToLobby(lobby, me_->GetSteamID()));
+    ASSERT_TRUE(Until([&] {
+        friendClient->RunCallbacks();
+        return invitations.size() == 2;
+    }));
+    SetInvitationHandler(nullptr);
+    EXPECT_EQ(invitations[0], (std::pair<uint64_t, uint64_t>{42, 0}));
+    EXPECT_EQ(invitations[1].first, lobby);
+
+    wrapper_->RaiseOfflineError();  // no session: nothing to show it
+    StartSession();
+    wrapper_->RaiseOfflineError();
+    ASSERT_TRUE(manager_->HasError());
+    EXPECT_EQ(manager_->GetErrorStack()->entry(0).code, -1);
+    EXPECT_EQ(manager_->GetErrorStack()->entry(0).level, 4);
+}
+
 TEST_F(OnlineHub, WithoutAHubTheGameStaysOffline) {
     store::Client offline(Config("alone", "Alone"), nullptr);
     SteamWrapper w(&offline, dir_);
