@@ -161,17 +161,19 @@ void CSteamLeaderboard::OnFile(const store::RemoteStorageDownloadUGCResult& r, b
     state_ = kBoardIdle;
 }
 
+void CSteamLeaderboard::SetOutgoing(const void* details, uint32_t bytes) {
+    outgoing_.fill(0);
+    outgoingCount_ = std::min<uint32_t>((bytes + 3) / 4, kMaxDetails);
+    if (details != nullptr) std::memcpy(outgoing_.data(), details, std::min<uint32_t>(bytes, outgoingCount_ * 4));
+}
+
 bool CSteamLeaderboard::UploadScore(int32_t score, const void* details, uint32_t bytes) {
     if (state_ == kBoardFailed) state_ = kBoardIdle;
     if (state_ != kBoardIdle) return false;
-    plainScore_ = score;
-    outgoing_.fill(0);
-    const uint32_t count = std::min<uint32_t>((bytes + 3) / 4, kMaxDetails);
-    if (details != nullptr) std::memcpy(outgoing_.data(), details, std::min<uint32_t>(bytes, count * 4));
-    outgoingCount_ = count;
+    SetOutgoing(details, bytes);
     store::Client* c = wrapper_->client();
     const store::CallHandle call = c->UploadLeaderboardScore(handle_, store::kUploadForceUpdate, score, outgoing_.data(),
-                                                             static_cast<int>(count));
+                                                             static_cast<int>(outgoingCount_));
     if (call == 0) {
         Fail();
         return false;
@@ -201,13 +203,10 @@ bool CSteamLeaderboard::UploadReplayScore(const void* file, int32_t size, const 
     }
     firstScore_ = firstScore;
     secondScore_ = secondScore;
-    outgoing_.fill(0);
-    const uint32_t count = std::min<uint32_t>((bytes + 3) / 4, kMaxDetails);
-    if (details != nullptr) std::memcpy(outgoing_.data(), details, std::min<uint32_t>(bytes, count * 4));
-    outgoingCount_ = count;
+    SetOutgoing(details, bytes);
     const store::CallHandle call = c->UploadLeaderboardScore(handle_, store::kUploadForceUpdate,
                                                              useSecondScore_ ? secondScore : firstScore,
-                                                             outgoing_.data(), static_cast<int>(count));
+                                                             outgoing_.data(), static_cast<int>(outgoingCount_));
     if (call == 0) {
         EndReplayStep(false);
         return false;

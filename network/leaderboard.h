@@ -88,6 +88,8 @@ public:
 
 private:
     bool BeginRequest();
+    // The details of an upload (bytes rounded up to whole integers, at most 64).
+    void SetOutgoing(const void* details, uint32_t bytes);
     bool Download(store::CallHandle call);
     void Fail();
     void EndReplayStep(bool ok);
@@ -109,7 +111,6 @@ private:
     store::LeaderboardHandle handle_ = 0;
     std::vector<uint8_t> file_;
     uint32_t state_ = kBoardIdle;
-    int32_t plainScore_ = 0;
     Details outgoing_ = {};
     uint32_t outgoingCount_ = 0;
     int32_t firstScore_ = 0, secondScore_ = 0;

@@ -18,11 +18,13 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/league_record.h"
 #include "src/game/online/league_rules.h"
+#include "src/game/replay/replay_format.h"
 #include "src/platform/store/inprocess_hub.h"
 #include "src/system/core/bytes.h"
 #include "src/system/save/ext_save.h"
 #include "src/system/save/save_file.h"
 #include "src/system/save/save_io.h"
+#include "tests/game/replay/synthetic_replay.h"
 
 namespace gumo::net {
 namespace {
@@ -347,13 +349,13 @@ TEST_F(OnlineHub, APostedReplayIsListedAndDownloadedWhole) {
     StartSession();
     BaseDataStore* store = manager_->GetDataStore();
     ASSERT_NE(store, nullptr);
-    std::vector<uint8_t> file(kReplayFileBytes);
-    for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 7 + 3);
+    // A recorded replay travels in the exchange form: the image, its order byte and three zeros.
+    const std::vector<uint8_t> native = Gumo::Replay::Testing::MakeSyntheticReplay(2, 2, 300);
+    std::vector<uint8_t> file(kReplayFileBytes, 0);
+    std::copy(native.begin(), native.end(), file.begin());
+    ASSERT_TRUE(Gumo::Replay::ConvertReplayByteOrder(file.data(), Gumo::Replay::kExchangeOrder));
     ReplayHeaderHolder holder{};
-    holder.header[4] = 23;
-    holder.header[5] = 1;
-    holder.header[7] = 2;
-    holder.header[40] = 'Z';
+    std::copy_n(native.begin(), kHeaderImageSize, holder.header);
     holder.order = 1;
     ASSERT_TRUE(store->UploadReplay(file.data(), static_cast<uint32_t>(file.size()), &holder));
     ASSERT_TRUE(Until([&] { return !store->IsBusy() && !wrapper_->IsLeaderboardBusy() && wrapper_->pendingCloudUploads() == 0; }));
@@ -369,14 +371,20 @@ TEST_F(OnlineHub, APostedReplayIsListedAndDownloadedWhole) {
         const ReplayInfoRecord& r = list.records[0];
         EXPECT_EQ(r.ownerId, me_->GetSteamID());
         EXPECT_EQ(r.boardKind, static_cast<uint32_t>(board));
-        EXPECT_EQ(r.header[4], 23);
+        EXPECT_EQ(r.header[4], native[4]);
         EXPECT_EQ(r.header[7], 2);
-        EXPECT_EQ(r.header[316], 'Z') << "the poster is the local player's entry";
+        EXPECT_EQ(std::memcmp(r.header + 316, native.data() + 40 + 64 * native[9], 34), 0)
+            << "the poster is the local player's entry";
         std::vector<uint8_t> down(kReplayFileBytes + 10, 0);
         ASSERT_TRUE(store->DownloadReplay(down.data(), down.size(), &r));
         ASSERT_TRUE(Until([&] { return !store->IsBusy(); }));
         EXPECT_TRUE(store->IsSucceeded());
         EXPECT_TRUE(std::equal(file.begin(), file.end(), down.begin())) << board;
+        // Back to the native form: the image as recorded.
+        std::vector<uint8_t> loaded;
+        std::string error;
+        ASSERT_TRUE(Gumo::Replay::LoadReplayImage(down.data(), Gumo::Replay::kImageWithOrderSize, &loaded, &error)) << error;
+        EXPECT_TRUE(std::equal(loaded.begin(), loaded.end(), native.begin()));
         EXPECT_FALSE(store->DownloadReplay(down.data(), kReplayFileBytes - 1, &r)) << "a destination too small";
     }
     // Both boards attached the file, so the cloud copy is gone (the shared content stays).
