@@ -158,12 +158,6 @@ void JoinLobbyFromCommandLine(uint64_t lobby) { Invite(lobby, 0); }
 SteamWrapper* GetSteamWrapper() { return g_wrapper; }
 void SetSteamWrapper(SteamWrapper* wrapper) { g_wrapper = wrapper; }
 
-std::string GetGameLanguage() {
-    store::Client* c = store::Get();
-    if (c == nullptr) return store::GetStoreGameLanguage();
-    return c->GetCurrentGameLanguage().empty() ? c->GetSteamUILanguage() : c->GetCurrentGameLanguage();
-}
-
 bool SteamStartup() {
     if (g_wrapper != nullptr) return false;
     if (!store::SteamStartup()) return false;

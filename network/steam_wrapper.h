@@ -109,8 +109,6 @@ void JoinLobbyFromCommandLine(uint64_t lobby);
 SteamWrapper* GetSteamWrapper();
 // Installs a wrapper made elsewhere (tests); null removes it. Not owned.
 void SetSteamWrapper(SteamWrapper* wrapper);
-// The store's game language, else its UI language.
-std::string GetGameLanguage();
 
 // Starts the store and the wrapper; false when the program must not run.
 bool SteamStartup();

@@ -455,17 +455,8 @@ int HostMain(int argc, char** argv) {
         return 1;
     }
     SysMemInit();
-    if (!net::SteamStartup()) {
-        lock.Release();
-        return 1;
-    }
-    // achievements holder (made by the store start-up); user 0 shows the persona name
-    SetPersonaNameSource([] {
-        const net::SteamWrapper* wrapper = net::GetSteamWrapper();
-        return wrapper != nullptr ? wrapper->GetPersonaName() : Utf8ToUtf16(store::GetPersonaName());
-    });
-
-    // The settings file's graphics defaults follow the desktop.
+    // The settings file's graphics defaults follow the desktop (set before anything may read the
+    // file: the store start-up's session event reads the audio settings).
     {
         GraphicsConfig desktop = DefaultGraphicsConfig();
         config::SetDesktopRect(desktop.x, desktop.y, desktop.fullScreenWidth, desktop.fullScreenHeight);
@@ -476,6 +467,16 @@ int HostMain(int argc, char** argv) {
             for (const auto& s : sizes) modes.push_back({s.width, s.height});
         config::SetDisplayModes(modes);
     }
+    if (!net::SteamStartup()) {
+        lock.Release();
+        return 1;
+    }
+    // achievements holder (made by the store start-up); user 0 shows the persona name
+    SetPersonaNameSource([] {
+        const net::SteamWrapper* wrapper = net::GetSteamWrapper();
+        return wrapper != nullptr ? wrapper->GetPersonaName() : Utf8ToUtf16(store::GetPersonaName());
+    });
+
     BindSettingsSources();
 #if GUMO_HAVE_GRAPHIC
     BindRendererSettings();
