@@ -119,7 +119,7 @@ Examination Examine(const uint8_t* image, size_t available, uint32_t layout) {
     const uint32_t region = LayoutRegion(layout);
     e.region = CheckReplayRegion(image + region, available > region ? available - region : 0);
     e.passed += e.region.normal;
-    e.damaged = e.damaged || available != layout || !e.trailer_ok || !e.region.Intact();
+    e.damaged = e.damaged || !e.trailer_ok || !e.region.Intact();
     return e;
 }
 
@@ -277,7 +277,7 @@ bool LoadSaveFile() {
         if (old.passed > e.passed) e = old;
     }
     image.resize(e.layout);
-    e.damaged = e.damaged || size != static_cast<int64_t>(e.layout);  // bytes beyond the layout too
+    e.damaged = e.damaged || size != static_cast<int64_t>(e.layout);
     g_report.damaged = e.damaged;
     g_report.layout_size = e.layout;
     g_report.trailer_ok = e.trailer_ok;

@@ -32,17 +32,18 @@
 //     SelectPrimaryUserSaveAccount(id);
 //     if (!LoadSaveFile()) {               // no file (or an unreadable one: saving is off)
 //         InitSaveData(kSaveFileSize);
-//         CreateSaveFile(game, netw, sstm, addi);  // the store's fresh records; refused while off
-//         LoadSaveFile();                  // a created file loads; otherwise the image stays in memory
-//     }
+//         if (CreateSaveFile(game, netw, sstm, addi))  // the store's fresh records
+//             LoadSaveFile();              // refused while saving is off: the fresh image then
+//     }                                    // stays in memory, unsaved
 //     MigrateOldSaveFile();                // an old-size file becomes the current layout
 //     for each block: ReadSaveBlock -> kSaveOk: use it; anything else (absent, reset, bad check):
 //         reset the store's record to its defaults and WriteSaveBlock it (flush);
 //     UpgradeAdditionalSaveRecord on the ADDI record read with kSaveOk;
 //     ExtSaveDataUtility::RefreshWorkingCopy();
-//     SaveLoadReport notice; if (TakeSaveDamageNotice(&notice)) show the player one message:
-//         notice.saving_off ? "cannot be saved" : "was damaged; what could be kept was kept",
-//         naming notice.copy_name. Slots reset by the load read kSlotDamaged in the utility.
+//     SaveLoadReport notice; if (TakeSaveDamageNotice(&notice)) tell the player once, on the main
+//         thread after the load: saving is off (notice.saving_off), or the save data was damaged
+//         and what passed its checks was kept (a copy in notice.copy_name). Replays reset by the
+//         load read kSlotDamaged in the utility until written again.
 #pragma once
 #include <cstddef>
 #include <cstdint>

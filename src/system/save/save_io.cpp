@@ -179,9 +179,11 @@ struct Copy {
     uint64_t size;
 };
 
-// "<name>.broken" is copy 1, "<name>.brokenN" copy N (N >= 2, no leading zero); oldest first.
-std::vector<Copy> FindCopies(const char* name) {
+// "<name>.broken" is copy 1, "<name>.brokenN" copy N (N >= 2, no leading zero); the files among
+// them, oldest first. *last is the highest number taken by anything (a folder moved aside too).
+std::vector<Copy> FindCopies(const char* name, uint64_t* last = nullptr) {
     std::vector<Copy> out;
+    if (last) *last = 0;
     const std::string prefix = std::string(name) + ".broken";
     DIR* d = opendir(GetSaveFolder().c_str());
     if (!d) return out;
@@ -197,6 +199,7 @@ std::vector<Copy> FindCopies(const char* name) {
             index = std::stoull(rest);
             if (index < 2) continue;
         }
+        if (last) *last = std::max(*last, index);
         struct stat st{};
         if (stat(SavePath(n.c_str()).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         out.push_back({index, n, static_cast<uint64_t>(st.st_size)});
@@ -439,7 +442,8 @@ std::vector<std::string> ListDamagedCopies(const char* name) {
 
 DamagedCopy KeepDamagedCopy(const char* name, uint64_t max_bytes, bool move) {
     const std::string path = SavePath(name);
-    std::vector<Copy> copies = FindCopies(name);
+    uint64_t last = 0;
+    std::vector<Copy> copies = FindCopies(name, &last);
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st{};
     if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
@@ -467,7 +471,7 @@ DamagedCopy KeepDamagedCopy(const char* name, uint64_t max_bytes, bool move) {
                    static_cast<unsigned long long>(size));
         return {};
     }
-    const uint64_t index = copies.empty() ? 1 : copies.back().index + 1;
+    const uint64_t index = last + 1;
     const std::string copy = std::string(name) + ".broken" + (index > 1 ? std::to_string(index) : "");
     const std::string copy_path = SavePath(copy.c_str());
     const std::string tmp = copy_path + ".tmp";

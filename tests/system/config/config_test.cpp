@@ -375,6 +375,11 @@ TEST_F(ConfigTest, HugeOrUnreadableFilesAreMovedAsideUnread) {
     GetGraphicsConfig(&g);
     EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/config.ini.broken2"));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir_ + "/config.ini"));
+    // A folder among the copies keeps its number: the next copy takes the one after it.
+    ResetSettingsForTest();
+    WriteConfig("<GraphicsConfig");
+    GetGraphicsConfig(&g);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir_ + "/config.ini.broken3"));
 }
 
 // Copies of broken files do not pile up: the numbering goes on and only the newest few stay.
