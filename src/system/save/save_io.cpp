@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <random>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +104,16 @@ constexpr uint64_t kJournalMaxBytes = 16ull << 20;
 
 std::string JournalPath(const char* name) { return SavePath(name) + ".journal"; }
 
+// Clears the magic of a journal whose ranges are in place. Not synced: should it be lost, writing
+// the same ranges again at the next load changes nothing. The file keeps its length, so the next
+// journal's sync carries no change of size.
+void RetireJournal(const std::string& jpath) {
+    const int fd = open(jpath.c_str(), O_WRONLY | O_CLOEXEC);
+    const uint8_t zero[4] = {};
+    if (fd < 0 || pwrite(fd, zero, sizeof zero, 0) != sizeof zero) log::Warn("cannot retire %s", jpath.c_str());
+    if (fd >= 0) close(fd);
+}
+
 bool DropJournal(const std::string& jpath, const char* why) {
     log::Warn("dropping the write journal %s: %s", jpath.c_str(), why);
     if (truncate(jpath.c_str(), 0) != 0 && errno != ENOENT) return false;
@@ -119,6 +130,9 @@ std::vector<uint8_t> BuildJournal(uint64_t file_size, uint64_t file_id, const Sa
     bytes::PutLe64(j.data() + 8, file_size);
     bytes::PutLe64(j.data() + 16, file_id);
     bytes::PutLe32(j.data() + 24, static_cast<uint32_t>(count));
+    // A number of its own: the bytes of an older journal left past a cut can never complete it.
+    static std::atomic<uint32_t> number{std::random_device{}()};
+    bytes::PutLe32(j.data() + 28, ++number);
     size_t at = kJournalHeadSize + 16 * count;
     for (size_t i = 0; i < count; ++i) {
         bytes::PutLe64(j.data() + kJournalHeadSize + 16 * i, ranges[i].offset);
@@ -130,7 +144,7 @@ std::vector<uint8_t> BuildJournal(uint64_t file_size, uint64_t file_id, const Sa
     return j;
 }
 
-// The ranges go to the journal (synced), then in place (synced); the journal is then emptied.
+// The ranges go to the journal (synced), then in place (synced); the journal is then retired.
 bool WriteRangesJournaled(const char* name, const SaveWriteRange* ranges, size_t count) {
     uint64_t payload = 0;
     for (size_t i = 0; i < count; ++i) payload += ranges[i].size;
@@ -157,7 +171,7 @@ bool WriteRangesJournaled(const char* name, const SaveWriteRange* ranges, size_t
     const std::string jpath = JournalPath(name);
     struct stat jst{};
     const bool existed = stat(jpath.c_str(), &jst) == 0;
-    const int jfd = open(jpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int jfd = open(jpath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (jfd < 0) return fail(fd, "cannot open its journal");
     bool ok = WriteAll(jfd, journal.data(), journal.size(), 0) && fdatasync(jfd) == 0;
     ok = close(jfd) == 0 && ok;
@@ -167,7 +181,7 @@ bool WriteRangesJournaled(const char* name, const SaveWriteRange* ranges, size_t
     ok = ok && fdatasync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok) return fail(-1, "a range did not reach it (the journal finishes it at the next load)");
-    if (truncate(jpath.c_str(), 0) != 0) log::Warn("cannot empty %s", jpath.c_str());
+    RetireJournal(jpath);
     return true;
 }
 
@@ -383,27 +397,31 @@ bool RecoverSaveFileJournal(const char* name) {
         close(fd);
         if (!ok) return DropJournal(jpath, "it cannot be read or is too large");
     }
+    // A retired journal (magic cleared) has nothing to do.
+    if (j.size() < 4 || bytes::Le32(j.data()) == 0) return true;
     if (j.size() < kJournalHeadSize + 4 || bytes::Le32(j.data()) != kJournalMagic ||
         bytes::Le32(j.data() + 4) != kJournalVersion)
         return DropJournal(jpath, "it is incomplete");
-    if (bytes::Le32(j.data() + j.size() - 4) != Crc32(j.data(), j.size() - 4))
-        return DropJournal(jpath, "it is incomplete (the write was cut short before the file was touched)");
+    // The journal's own length comes from its table; the file may hold an older, longer one's
+    // bytes beyond it.
     const uint64_t file_size = bytes::Le64(j.data() + 8);
     const uint64_t file_id = bytes::Le64(j.data() + 16);
     const uint32_t count = bytes::Le32(j.data() + 24);
-    if (count == 0 || count > kJournalMaxRanges || kJournalHeadSize + uint64_t{count} * 16 > j.size() - 4)
-        return DropJournal(jpath, "its range table is damaged");
+    if (count == 0 || count > kJournalMaxRanges || kJournalHeadSize + uint64_t{count} * 16 + 4 > j.size())
+        return DropJournal(jpath, "it is incomplete");
     std::vector<SaveWriteRange> ranges;
     uint64_t at = kJournalHeadSize + uint64_t{count} * 16;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* e = j.data() + kJournalHeadSize + i * 16;
         const uint64_t offset = bytes::Le64(e), length = bytes::Le64(e + 8);
-        if (length > j.size() - 4 - at || offset > file_size || length > file_size - offset)
-            return DropJournal(jpath, "its ranges do not fit");
+        if (length + 4 > j.size() - at) return DropJournal(jpath, "it is incomplete");
         ranges.push_back({offset, j.data() + at, static_cast<size_t>(length)});
         at += length;
     }
-    if (at != j.size() - 4) return DropJournal(jpath, "its ranges do not fit");
+    if (bytes::Le32(j.data() + at) != Crc32(j.data(), at))
+        return DropJournal(jpath, "it is incomplete (the write was cut short before the file was touched)");
+    for (const auto& r : ranges)
+        if (r.offset > file_size || r.size > file_size - r.offset) return DropJournal(jpath, "its ranges do not fit");
     const std::string path = SavePath(name);
     const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -427,8 +445,7 @@ bool RecoverSaveFileJournal(const char* name) {
         return false;
     }
     log::Warn("finished a write of %s that was cut short (%u ranges)", path.c_str(), count);
-    // Writing the same ranges again would be harmless, so the emptying need not be synced.
-    if (truncate(jpath.c_str(), 0) != 0) log::Warn("cannot empty %s", jpath.c_str());
+    RetireJournal(jpath);
     return true;
 }
 

@@ -9,12 +9,15 @@
 //
 // Range writes land whole or not at all. Before the first byte goes in place, the ranges are
 // written with their offsets and a CRC-32 to "<name>.journal" and synced; then they are written
-// in place and synced, and the journal is emptied. RecoverSaveFileJournal, run before the file is
-// read, writes a complete journal's ranges again (a write cut short in place is finished) and
-// drops an incomplete one (nothing of that write reached the file). Journal layout
-// (little-endian): u32 "GJNL", u32 version 1, u64 size of the target file, u32 range count
-// (1-64), u32 zero, count x {u64 offset, u64 length}, the ranges' bytes in order, u32 CRC-32 of
-// everything before it.
+// in place and synced, and the journal is retired (its magic cleared). RecoverSaveFileJournal, run
+// before the file is read, writes a complete journal's ranges again (a write cut short in place
+// is finished) and drops an incomplete one (nothing of that write reached the file). Journal
+// layout (little-endian): u32 "GJNL" (0 once retired), u32 version 1, u64 size and u64 inode of
+// the target file, u32 range count (1-64), u32 write number (differs from write to write),
+// count x {u64 offset, u64 length}, the ranges' bytes in order, u32 CRC-32 of everything before
+// it. The file is never shortened (a sync then carries no change of size): bytes past the
+// journal's own length are left over from longer ones, and a cut can leave the previous journal
+// whole again, whose ranges are then written once more, changing nothing.
 #pragma once
 #include <cstdint>
 #include <string>

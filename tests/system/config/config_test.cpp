@@ -271,7 +271,6 @@ TEST_F(ConfigTest, BadValuesAreCorrectedWithAWarningAndTheFileSurvives) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetSettingsForTest();
         for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
         std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + c.xml;
         const size_t audio = xml.find("<AudioConfig");
@@ -281,17 +280,23 @@ TEST_F(ConfigTest, BadValuesAreCorrectedWithAWarningAndTheFileSurvives) {
             xml.insert(audio + 12, " SFXVolume=\"0.25\"");
         }
         WriteConfig(xml);
-        std::vector<std::string> warnings;
-        log::SetSink([&](log::Level level, const std::string& line) {
-            if (level == log::Level::Warn) warnings.push_back(line);
-        });
+        // Loads the records (first use), with the warnings logged meanwhile.
         GraphicsConfig g;
         AudioConfig a;
         InputConfig i;
-        GetGraphicsConfig(&g);
-        GetAudioConfig(&a);
-        GetInputConfig(&i);
-        log::SetSink(nullptr);
+        std::vector<std::string> warnings;
+        auto load = [&] {
+            ResetSettingsForTest();
+            warnings.clear();
+            log::SetSink([&](log::Level level, const std::string& line) {
+                if (level == log::Level::Warn) warnings.push_back(line);
+            });
+            GetGraphicsConfig(&g);
+            GetAudioConfig(&a);
+            GetInputConfig(&i);
+            log::SetSink(nullptr);
+        };
+        load();
         c.check(g, a, i);
         EXPECT_EQ(a.SFXVolume, 0.25f);
         EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
@@ -302,18 +307,9 @@ TEST_F(ConfigTest, BadValuesAreCorrectedWithAWarningAndTheFileSurvives) {
         std::stringstream ss;
         ss << kept.rdbuf();
         EXPECT_EQ(ss.str(), xml);
-        ResetSettingsForTest();
-        warnings.clear();
-        log::SetSink([&](log::Level, const std::string& line) { warnings.push_back(line); });
-        GraphicsConfig g2;
-        AudioConfig a2;
-        InputConfig i2;
-        GetGraphicsConfig(&g2);
-        GetAudioConfig(&a2);
-        GetInputConfig(&i2);
-        log::SetSink(nullptr);
-        c.check(g2, a2, i2);
-        EXPECT_EQ(a2.SFXVolume, 0.25f);
+        load();
+        c.check(g, a, i);
+        EXPECT_EQ(a.SFXVolume, 0.25f);
         EXPECT_TRUE(warnings.empty()) << warnings.front();
     }
 }

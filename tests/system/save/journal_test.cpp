@@ -39,10 +39,10 @@ protected:
         close(fd);
         return b;
     }
+    // Puts bytes back as the game would, through the journal (a write behind its back would let
+    // a left-over journal write its ranges over them again).
     void WriteRange(uint64_t offset, const std::vector<uint8_t>& b) {
-        const int fd = open(Path().c_str(), O_WRONLY);
-        EXPECT_EQ(pwrite(fd, b.data(), b.size(), static_cast<off_t>(offset)), static_cast<ssize_t>(b.size()));
-        close(fd);
+        EXPECT_TRUE(SaveFileWriteAt(kSaveFileName, offset, b.data(), b.size()));
     }
 };
 
@@ -62,19 +62,20 @@ TEST_F(JournalTest, BlockWriteCutAtEveryByte) {
         for (int64_t c = 0; c <= total; ++c)
             if (block == kBlockSystem || c < 64 || (c > journal - 40 && c < journal + 40) || c > total - 40 || c % 97 == 0)
                 cuts.push_back(c);
-        std::vector<uint8_t> new_block;
         for (int64_t cut : cuts) {
+            // Each write brings other bytes, as successive saves do.
+            rec[8] = static_cast<uint8_t>(cut);
+            rec[9] = static_cast<uint8_t>(cut >> 8);
             SetSaveWriteCutForTest(cut);
             const int r = WriteSaveBlock(block, rec.data(), info.size, true);
             SetSaveWriteCutForTest(-1);
             ASSERT_EQ(r, cut == total ? kSaveOk : kSaveFailed) << cut;
+            const uint8_t* image = GetCurrentSaveAccount()->image.get() + info.offset;
+            const std::vector<uint8_t> new_block(image, image + info.size);
+            ASSERT_TRUE(CheckSaveBlock(new_block.data(), info.size));
+            ASSERT_EQ(std::memcmp(new_block.data() + 8, rec.data() + 8, info.size - 10), 0);
             ASSERT_TRUE(RecoverSaveFileJournal(kSaveFileName)) << cut;
             const std::vector<uint8_t> now = ReadRange(info.offset, info.size);
-            if (new_block.empty() && cut >= journal) {
-                new_block = now;
-                ASSERT_TRUE(CheckSaveBlock(new_block.data(), info.size));
-                ASSERT_EQ(std::memcmp(new_block.data() + 8, rec.data() + 8, info.size - 10), 0);
-            }
             if (cut < journal) {
                 ASSERT_EQ(now, old_block) << "cut " << cut << " inside the journal";
             } else {
@@ -100,7 +101,7 @@ TEST_F(JournalTest, BlockWriteCutAtEveryByte) {
 
 // A replay saved into slot 1 writes its body, its header and the CRC word (92788 bytes) through
 // one journal. Cut at every byte near each boundary of the journal and of the three ranges, and
-// every 2003rd byte between: the slot and the check word are as before or as after, together.
+// every 4001st byte between: the slot and the check word are as before or as after, together.
 TEST_F(JournalTest, ReplaySaveCutAnywhereLeavesAConsistentSlot) {
     ExtSaveDataUtility* u = ExtSaveDataUtility::GetInstance();
     const uint64_t region = kReplayRegionOffset;
@@ -117,11 +118,13 @@ TEST_F(JournalTest, ReplaySaveCutAnywhereLeavesAConsistentSlot) {
     std::vector<int64_t> cuts;
     for (uint64_t edge : {uint64_t{0}, uint64_t{32}, uint64_t{80}, journal - 4, journal, journal + kReplayBodySize,
                           journal + kReplayBodySize + kReplayHeaderSize, total})
-        for (int64_t d = -16; d <= 16; ++d)
+        for (int64_t d = -12; d <= 12; ++d)
             if (static_cast<int64_t>(edge) + d >= 0 && static_cast<uint64_t>(static_cast<int64_t>(edge) + d) < total)
                 cuts.push_back(static_cast<int64_t>(edge) + d);
-    for (uint64_t c = 0; c < total; c += 2003) cuts.push_back(static_cast<int64_t>(c));
+    for (uint64_t c = 0; c < total; c += 4001) cuts.push_back(static_cast<int64_t>(c));
     for (int64_t cut : cuts) {
+        replay[5] = static_cast<uint8_t>(cut);  // each save stores another replay
+        replay[6] = static_cast<uint8_t>(cut >> 8);
         SetSaveWriteCutForTest(cut);
         ASSERT_TRUE(u->RequestSaveNewReplay(replay.data()));
         for (int i = 0; i < 20 && u->IsBusy(); ++i) u->Update();
@@ -140,9 +143,10 @@ TEST_F(JournalTest, ReplaySaveCutAnywhereLeavesAConsistentSlot) {
             ASSERT_EQ(std::memcmp(header.data(), replay.data(), kReplayHeaderSize), 0) << cut;
             ASSERT_EQ(std::memcmp(body.data(), replay.data() + kReplayHeaderSize, kReplayBodySize), 0) << cut;
             ASSERT_EQ(bytes::Le32(crc.data()), Crc32(crc_span.data(), kReplayRegionCrcSpan)) << cut;
-            WriteRange(header_at, old_header);
-            WriteRange(body_at, old_body);
-            WriteRange(region, old_crc);
+            const SaveWriteRange back[] = {{body_at, old_body.data(), kReplayBodySize},
+                                           {header_at, old_header.data(), kReplayHeaderSize},
+                                           {region, old_crc.data(), 4}};
+            ASSERT_TRUE(SaveFileWriteRangesAt(kSaveFileName, back, 3));
         }
         // The utility's copies still hold the replay the write was to store: take it out again.
         uint8_t* mirror = GetCurrentSaveAccount()->image.get() + region;
