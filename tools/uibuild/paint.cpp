@@ -1,7 +1,5 @@
 #include "tools/uibuild/paint.h"
 
-#include "tools/uibuild/uibuild.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -154,28 +152,6 @@ bool Paint(Canvas* c, const std::string& statement, std::string* error) {
     }
   } else {
     return fail("unknown or malformed paint statement");
-  }
-  return true;
-}
-
-bool PaintTextures(const ProjectDesc& project, size_t list, std::vector<std::pair<std::string, Canvas>>* out,
-                   std::string* error) {
-  out->clear();
-  if (list >= project.textureLists.size()) return true;
-  for (const TextureDesc& t : project.textureLists[list]) {
-    if (!t.width || !t.height) {
-      if (error) *error = "texture \"" + t.name + "\" needs a size to be painted";
-      return false;
-    }
-    Canvas c(t.width, t.height);
-    for (const std::string& s : t.paint) {
-      std::string e;
-      if (!Paint(&c, s, &e)) {
-        if (error) *error = "texture \"" + t.name + "\": " + e;
-        return false;
-      }
-    }
-    out->emplace_back(t.name, std::move(c));
   }
   return true;
 }

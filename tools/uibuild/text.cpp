@@ -288,7 +288,7 @@ class Parser {
     }
   }
 
-  // font NAME texture TEX size PX [line N]; its characters follow on "chars" lines.
+  // font NAME texture TEX size PX [line N] [fixed]; its characters follow on "chars" lines.
   void FontLine() {
     FontDesc font;
     font.name = Word("font name");
@@ -297,6 +297,7 @@ class Parser {
       if (k == "texture") font.texture = Word("texture name");
       else if (k == "size") font.pixelSize = int(Int("pixel size", 4, 512));
       else if (k == "line") font.lineHeight = int(Int("line height", 1, 1024));
+      else if (k == "fixed") font.fixed = true;
       else Fail("unknown font attribute \"" + k + "\"");
     }
     if (font.texture.empty()) Fail("font \"" + font.name + "\" needs a texture");

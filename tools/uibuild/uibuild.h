@@ -3,7 +3,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,15 +138,18 @@ struct TextureDesc {
   std::vector<std::string> paint;
 };
 
-// A font of text casts: glyphs of a pixel size laid out on one texture of the project. The
-// glyph table (codes and crops) is made when the project is written, from the glyph measures of
-// whoever builds the font (ResolveFonts).
+// A font of text casts: glyphs of a pixel size laid out on one texture of the project, drawn
+// from the installed font ("MS PGothic" through fontconfig). The glyph table (codes and crops) is
+// made when the project is written (ResolveFonts).
 struct FontDesc {
   std::string name;
   std::string texture;   // the texture that holds the glyphs (declared with its size)
   int pixelSize = 32;    // cell height
   std::string chars;     // UTF-8: every character the font holds
   int lineHeight = 0;    // 0: the pixel size
+  // Fixed cells: half the pixel size wide for ASCII, the pixel size otherwise (else the installed
+  // font's advance widths; characters it lacks take fixed cells and stay blank).
+  bool fixed = false;
   struct Glyph {
     uint16_t code = 0;   // text-cast code
     uint32_t codepoint = 0;
@@ -167,13 +169,10 @@ struct ProjectDesc {
   std::vector<FontDesc> fonts;
 };
 
-// Advance width in pixels of a character (a Unicode code point) at a pixel size.
-using GlyphMeasure = std::function<int(uint32_t codepoint, int pixelSize)>;
-// Lays out every font's glyphs on its texture (a row of cells after another, left to right) and
-// adds their crops to the texture. Without a measure, every character is pixelSize / 2 wide when
-// it is ASCII and pixelSize wide otherwise. Fonts already resolved are left alone. False with a
-// message when a font's texture is missing or too small.
-bool ResolveFonts(ProjectDesc* project, const GlyphMeasure& measure, std::string* error);
+// Lays out every font's glyphs on its texture (rows of cells, left to right, 2 pixels apart) and
+// adds their crops to the texture. Fonts already resolved are left alone. False with a message
+// when a font's texture is missing or too small, or a character has no text-cast code.
+bool ResolveFonts(ProjectDesc* project, std::string* error);
 
 // Reads the text description. On error returns false with "line N: message".
 bool ParseProjectText(const std::string& text, ProjectDesc* out, std::string* error);
@@ -184,8 +183,9 @@ std::vector<uint8_t> WriteProject(const ProjectDesc& project, std::string* error
 std::vector<uint8_t> BuildProjectFromText(const std::string& text, std::string* error);
 
 // Paints the textures of one texture list: each texture's paint statements over a transparent
-// image of its size (paint.h). Returns (texture name, image) pairs in list order; false with a
-// message for a bad statement or a texture without a size.
+// image of its size (paint.h), then the glyphs of the fonts it holds. Returns (texture name,
+// image) pairs in list order; false with a message for a bad statement or a texture without a
+// size.
 bool PaintTextures(const ProjectDesc& project, size_t list, std::vector<std::pair<std::string, Canvas>>* out,
                    std::string* error);
 

@@ -576,13 +576,13 @@ class Writer {
 
 std::vector<uint8_t> WriteProject(const ProjectDesc& project, std::string* error) {
   std::vector<uint8_t> bytes;
-  // Fonts nobody measured get the builder's own measure.
+  // Fonts are laid out here unless the caller did it.
   ProjectDesc resolved;
   const ProjectDesc* p = &project;
   for (const FontDesc& font : project.fonts) {
     if (font.resolved) continue;
     resolved = project;
-    if (!ResolveFonts(&resolved, nullptr, error)) return {};
+    if (!ResolveFonts(&resolved, error)) return {};
     p = &resolved;
     break;
   }

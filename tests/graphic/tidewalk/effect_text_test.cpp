@@ -217,9 +217,9 @@ TEST(Reflect, ClonesKeepTheirOwnEffects) {
 
 // ---- Text ----
 
-// A font of 8 x 16 glyphs ("A", "B", space, and the Japanese "a" U+3042) on a 64 x 32 texture.
+// A font of fixed 8 x 16 glyphs ("A", "B", space, and the Japanese "a" U+3042) on a 64 x 64 texture.
 const char* kFont =
-    "texture glyphs size 64 64\nfont f texture glyphs size 16\nchars AB\xE3\x81\x82\n";
+    "texture glyphs size 64 64\nfont f texture glyphs size 16 fixed\nchars AB\xE3\x81\x82\n";
 
 std::string TextCast(const std::string& attributes, const std::string& string, const char* size = "20 40") {
   return std::string(kFont) + "scene s\nlayer l\ncast t image pos 0 0 size " + size +
