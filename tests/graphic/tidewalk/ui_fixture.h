@@ -45,4 +45,29 @@ inline std::unique_ptr<gumo::ResTideWalkProject> MakeResource(
   return r;
 }
 
+// A resource from a description alone: its project file and its texture pack painted as the
+// asset generator paints them (statements and font glyphs).
+inline std::unique_ptr<gumo::ResTideWalkProject> MakePaintedResource(const std::string& text) {
+  std::string error;
+  gumo::uibuild::ProjectDesc desc;
+  EXPECT_TRUE(gumo::uibuild::ParseProjectText(text, &desc, &error)) << error;
+  std::vector<std::pair<std::string, gumo::uibuild::Canvas>> images;
+  EXPECT_TRUE(gumo::uibuild::PaintTextures(desc, 0, &images, &error)) << error;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  for (auto& [name, image] : images)
+    files.emplace_back(name, gumo::WriteDds(uint32_t(image.width), uint32_t(image.height), gumo::gpu::Format::RGBA8,
+                                            {image.rgba}));
+  std::vector<uint8_t> project = gumo::uibuild::WriteProject(desc, &error);
+  EXPECT_FALSE(project.empty()) << error;
+  std::vector<uint8_t> pack = gumo::uibuild::WriteTexturePack(files);
+  gumo::file::ResDat* p = gumo::file::WrapResDat(project.data(), uint32_t(project.size()));
+  gumo::file::ResDat* t = gumo::file::WrapResDat(pack.data(), uint32_t(pack.size()));
+  p->AddRef();
+  t->AddRef();
+  auto r = gumo::ResTideWalkProject::FromData(nullptr, p, t, 3);
+  p->Release();
+  t->Release();
+  return r;
+}
+
 }  // namespace tidewalk_test
