@@ -282,19 +282,6 @@ Cell* Cast::CellAt(ImageDataArray* images, uint32_t k) const {
   return i < a->cells.size() ? &a->cells[i] : nullptr;
 }
 
-Vec2 Cast::WorldSizeOf(float w, float h) {
-  RefreshTransform();
-  Vec2 scale{1, 1};
-  if (transform_ && is3D_) {
-    Vec3 s = static_cast<Transform3D*>(transform_)->GetWorldScale();
-    scale = {s.x, s.y};
-  } else if (transform_) {
-    scale = static_cast<Transform2D*>(transform_)->GetWorldScale();
-  }
-  Vec2 fit = FitScaleOf(transform_);
-  return {w * scale.x * fit.x, h * scale.y * fit.y};
-}
-
 const std::vector<TextureList>* Cast::GetProjectTextureLists() const {
   Scene* s = GetScene();
   if (!s || !s->GetProject()) return nullptr;
@@ -640,6 +627,33 @@ void Cast3D::GetWorldScale(float out[3]) {
   out[0] = s.x;
   out[1] = s.y;
   out[2] = s.z;
+}
+
+void CastSize::GetWorldSize(float out[2]) {
+  self_->RefreshTransform();
+  Transform* tr = self_->GetTransform();
+  Vec2 scale{1, 1};
+  if (tr && self_->Is3D()) {
+    Vec3 s = static_cast<Transform3D*>(tr)->GetWorldScale();
+    scale = {s.x, s.y};
+  } else if (tr) {
+    scale = static_cast<Transform2D*>(tr)->GetWorldScale();
+  }
+  Vec2 fit = self_->FitScaleOf(tr);
+  out[0] = width_ * scale.x * fit.x;
+  out[1] = height_ * scale.y * fit.y;
+}
+
+void CastSize::GetSize(float out[2]) const {
+  Vec2 fit = self_->FitScaleOf(self_->GetTransform());
+  out[0] = width_ * fit.x;
+  out[1] = height_ * fit.y;
+}
+
+void CastSize::SetSize(const float wh[2]) {
+  width_ = wh[0];
+  height_ = wh[1];
+  if (Transform* tr = self_->GetTransform()) tr->dirty |= kDirtyGeometry;
 }
 
 CastRef CreateCast(const LayerRecord* rec, uint32_t nodeIndex, CastData* data, Cast* parent, Layer* layer,

@@ -155,9 +155,6 @@ class Cast {
   void SetDrawable(bool d) { drawable_ = d ? 1 : 0; }
   Blur* GetBlur() const { return blur_.get(); }
   Reflect* GetReflect() const { return reflect_.get(); }
-  // A size of the cast's drawing x its world scale x its fit scale, after the transform is
-  // brought up to date.
-  Vec2 WorldSizeOf(float w, float h);
   // Draws the blur trail and the reflection (before the cast's own cells).
   void DrawEffects(DrawInterface* d, const std::vector<TextureList>* lists) const;
   // Value of a user-data key (at least 4 readable bytes), or null.
@@ -255,6 +252,21 @@ class Cast3D : public Cast {
   void GetWorldPosition(float out[3]);
   void GetWorldRotation(float out[3]);
   void GetWorldScale(float out[3]);
+};
+
+// The size of an image or slice cast: width and height, set by their tracks and SetSize.
+class CastSize {
+ public:
+  CastSize(Cast* self, float width, float height) : self_(self), width_(width), height_(height) {}
+  // Size x the world scale (x the fit scale in 2D), after the transform is brought up to date.
+  void GetWorldSize(float out[2]);
+  // Size (x the fit scale in 2D).
+  void GetSize(float out[2]) const;
+  void SetSize(const float wh[2]);
+
+ protected:
+  Cast* self_;
+  float width_, height_;
 };
 
 // Creates the cast for a node by its type and the layer's kind.

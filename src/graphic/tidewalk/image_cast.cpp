@@ -27,17 +27,15 @@ void CropToVertexUV(const float crop[4], uint32_t flags, float uv[4][2]) {
 }
 
 ImageCast::ImageCast(Cast* self, ImageTypeData* typeData)
-    : self_(self), typeData_(typeData), width_(typeData->width), height_(typeData->height) {
+    : CastSize(self, typeData->width, typeData->height), typeData_(typeData) {
   cell_[0] = typeData->initialCells[0];
   cell_[1] = typeData->initialCells[1];
   CreateText();
 }
 
 ImageCast::ImageCast(const ImageCast& s, Cast* self)
-    : self_(self),
+    : CastSize(self, s.width_, s.height_),
       ownedTypeData_(std::make_unique<ImageTypeData>(*s.typeData_)),
-      width_(s.width_),
-      height_(s.height_),
       oneShot_{s.oneShot_[0], s.oneShot_[1]} {
   typeData_ = ownedTypeData_.get();
   for (int k = 0; k < 2; ++k) {
@@ -52,24 +50,6 @@ ImageCast::~ImageCast() = default;
 void ImageCast::CreateText() {
   const TextData* t = typeData_->text.get();
   if (t && t->hasFont && t->hasString) text_ = std::make_unique<Text>(t, this);
-}
-
-void ImageCast::GetSize(float out[2]) const {
-  Vec2 fit = self_->FitScaleOf(self_->GetTransform());
-  out[0] = width_ * fit.x;
-  out[1] = height_ * fit.y;
-}
-
-void ImageCast::GetWorldSize(float out[2]) {
-  Vec2 s = self_->WorldSizeOf(width_, height_);
-  out[0] = s.x;
-  out[1] = s.y;
-}
-
-void ImageCast::SetSize(const float wh[2]) {
-  width_ = wh[0];
-  height_ = wh[1];
-  if (Transform* tr = self_->GetTransform()) tr->dirty |= kDirtyGeometry;
 }
 
 bool ImageCast::SetCell(int32_t index) {

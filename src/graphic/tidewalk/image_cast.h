@@ -24,7 +24,7 @@ constexpr uint32_t kImageText = 1u << 8;
 void CropToVertexUV(const float crop[4], uint32_t flags, float uv[4][2]);
 
 // The image part of an image cast.
-class ImageCast {
+class ImageCast : public CastSize {
  public:
   ImageCast(Cast* self, ImageTypeData* typeData);
   // A copy for a cloned cast: its own copy of the type data, a new text object.
@@ -32,11 +32,6 @@ class ImageCast {
   virtual ~ImageCast();
   ImageCast& operator=(const ImageCast&) = delete;
 
-  // Size x the world scale (x the fit scale in 2D), after the transform is brought up to date.
-  void GetWorldSize(float out[2]);
-  // Size (x the fit scale in 2D).
-  void GetSize(float out[2]) const;
-  void SetSize(const float wh[2]);
   // Selects the shown cell of the layer the combine mode draws from (the second when the combine
   // mode is exactly 1): 0..count-1, or -1 for none; anything else is refused.
   bool SetCell(int32_t index);
@@ -57,11 +52,9 @@ class ImageCast {
   void ApplyCellTrack(int layer, float frame, const TrackRecord& track);
   void CreateText();
 
-  Cast* self_;
   ImageTypeData* typeData_;
   std::unique_ptr<ImageTypeData> ownedTypeData_;
   std::unique_ptr<Text> text_;
-  float width_ = 0, height_ = 0;
   uint16_t cell_[2] = {0xFFFF, 0xFFFF};
   float customCrop_[2][4] = {};
   bool oneShot_[2] = {false, false};

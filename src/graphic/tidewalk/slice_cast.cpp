@@ -9,7 +9,7 @@
 namespace TideWalk {
 
 SliceCast::SliceCast(Cast* self, SliceTypeData* typeData)
-    : self_(self), typeData_(typeData), width_(typeData->width), height_(typeData->height) {
+    : CastSize(self, typeData->width, typeData->height), typeData_(typeData) {
   states_.resize(typeData->records.size());
   for (size_t i = 0; i < states_.size(); ++i) {
     const SliceRecord& r = typeData->records[i];
@@ -23,11 +23,9 @@ SliceCast::SliceCast(Cast* self, SliceTypeData* typeData)
 }
 
 SliceCast::SliceCast(const SliceCast& source, Cast* self)
-    : self_(self),
+    : CastSize(self, source.width_, source.height_),
       ownedTypeData_(std::make_unique<SliceTypeData>(*source.typeData_)),
       states_(source.states_),
-      width_(source.width_),
-      height_(source.height_),
       anyVisible_(source.anyVisible_) {
   typeData_ = ownedTypeData_.get();
   for (size_t i = 0; i < states_.size(); ++i) states_[i].record = &typeData_->records[i];
@@ -37,24 +35,6 @@ SliceCast::~SliceCast() = default;
 
 void SliceCast::MarkDirty(uint32_t bits) {
   if (Transform* tr = self_->GetTransform()) tr->dirty |= bits;
-}
-
-void SliceCast::GetSize(float out[2]) const {
-  Vec2 fit = self_->FitScaleOf(self_->GetTransform());
-  out[0] = width_ * fit.x;
-  out[1] = height_ * fit.y;
-}
-
-void SliceCast::GetWorldSize(float out[2]) {
-  Vec2 s = self_->WorldSizeOf(width_, height_);
-  out[0] = s.x;
-  out[1] = s.y;
-}
-
-void SliceCast::SetSize(const float wh[2]) {
-  width_ = wh[0];
-  height_ = wh[1];
-  MarkDirty(kDirtyGeometry);
 }
 
 void SliceCast::SetColumnWidth(uint32_t column, float width) {

@@ -11,7 +11,7 @@
 
 namespace TideWalk {
 
-class SliceCast {
+class SliceCast : public CastSize {
  public:
   struct State {
     const SliceRecord* record = nullptr;
@@ -26,9 +26,6 @@ class SliceCast {
   virtual ~SliceCast();
   SliceCast& operator=(const SliceCast&) = delete;
 
-  void GetWorldSize(float out[2]);
-  void GetSize(float out[2]) const;
-  void SetSize(const float wh[2]);
   // Every slice of the column (row) becomes fixed with that width (height). A column or row
   // outside the grid is ignored.
   void SetColumnWidth(uint32_t column, float width);
@@ -48,11 +45,9 @@ class SliceCast {
   void DrawSlices(DrawInterface* d, TransformArray* transforms, ImageDataArray* images);
   void MarkDirty(uint32_t bits);
 
-  Cast* self_;
   SliceTypeData* typeData_;
   std::unique_ptr<SliceTypeData> ownedTypeData_;
   std::vector<State> states_;
-  float width_ = 0, height_ = 0;
   bool anyVisible_ = true;
 };
 

@@ -496,4 +496,36 @@ TEST_F(UiPlayer, CastHandleHitTests) {
   EXPECT_FALSE(box.HitTest(inside, false));
 }
 
+
+TEST_F(UiPlayer, ThreeDimensionalLayersThroughTheCamera) {
+  // A 45-degree camera 1000 units in front of the origin: 100 units at the origin cover
+  // 100 x 540 / (1000 x tan 22.5 degrees) = 130.37 pixels; y points up.
+  auto res = MakeResource(
+      "camera eye 0 0 1000 target 0 0 0 fov 45 near 1 far 5000\n"
+      "scene s\nlayer w 3d\ncast c image pos 0 0 0 size 100 100\ncast d image pos 200 100 0 size 10 10\n",
+      {});
+  TideWalkScenePlayer p(nullptr, res.get(), "s");
+  p.UpdateAnimation();
+  DrawPlayer(p);
+  auto draws = UiDraws();
+  ASSERT_EQ(draws.size(), 1u) << "two cells of one state: one batch";
+  ASSERT_EQ(draws[0].vertices.size(), 8u);
+  const float half = 50 * 540 / (1000 * std::tan(float(M_PI) / 8));
+  auto tl = PixelOf(draws[0], draws[0].vertices[0]);
+  auto br = PixelOf(draws[0], draws[0].vertices[3]);
+  EXPECT_NEAR(tl.first, 960 - half, 0.05);
+  EXPECT_NEAR(tl.second, 540 - half, 0.05) << "the top-left corner is above the centre";
+  EXPECT_NEAR(br.first, 960 + half, 0.05);
+  EXPECT_NEAR(br.second, 540 + half, 0.05);
+  // The second cast's top-left corner, (195, 105) in world units.
+  auto corner = PixelOf(draws[0], draws[0].vertices[4]);
+  EXPECT_NEAR(corner.first, 960 + 195 * half / 50, 0.05);
+  EXPECT_NEAR(corner.second, 540 - 105 * half / 50, 0.05) << "positive y is up";
+  // Screen positions of 3D casts read back through the handle: centre-relative to pixels.
+  float pos[2];
+  p.GetLayer("w").GetCast("d").GetScreenPositionAndScale(0, pos, nullptr);
+  EXPECT_EQ(pos[0], 960 + 200.0f);
+  EXPECT_EQ(pos[1], 540 - 100.0f);
+}
+
 }  // namespace
