@@ -19,3 +19,20 @@ ChainCutInChoice SelectChainCutIn(uint32_t chain, uint32_t predicted) {
 }
 
 }  // namespace Gumo::CutIn
+
+namespace Gumo::Effect {
+
+const uint16_t* GetTailEffectColor(int colour) {
+    static const uint16_t kColours[8][2] = {{0x7FF0, 0x7FF0}, {0x35BF, 0x35BF}, {0x37ED, 0x37ED},
+                                            {0x7F4D, 0x7F4D}, {0x37FF, 0x37FF}, {0x7DBF, 0x7DBF},
+                                            {0x639F, 0x639F}, {0x63F8, 0x63F8}};
+    return colour >= 0 && colour < 8 ? kColours[colour] : nullptr;
+}
+
+const EffectTextureRow* GetEffectTextureTable() {
+    static const EffectTextureRow kRows[kEffectTextureCount] = {
+        {44, 0, 1}, {12, 1, 1}, {12, 0, 1}, {63, 0, 0}, {10, 0, 1}, {35, 0, 1}, {2, 0, 1}, {1, 0, 1}};
+    return kRows;
+}
+
+}  // namespace Gumo::Effect

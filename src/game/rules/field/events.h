@@ -82,6 +82,24 @@ ChainCutInChoice SelectChainCutIn(uint32_t chain, uint32_t predicted);
 
 }  // namespace CutIn
 
+namespace Effect {
+
+// The two RGB555 colours {tail, hit} of a fire's tail for piece colour 0-7 (null outside).
+const uint16_t* GetTailEffectColor(int colour);
+
+// The match effects' textures: file index in the match scene archive, video-memory pool kind,
+// and whether the texture is built at once (dropping its file data).
+struct EffectTextureRow {
+    uint32_t fileIndex;
+    uint32_t pool;
+    uint8_t buildNow;
+};
+constexpr int kEffectTextureCount = 8;
+// kEffectTextureCount rows, texture n from row n.
+const EffectTextureRow* GetEffectTextureTable();
+
+}  // namespace Effect
+
 namespace Field {
 
 // Objects that watch one field; called in the order they were added.

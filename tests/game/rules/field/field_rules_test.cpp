@@ -622,6 +622,24 @@ TEST(ScoreGarbage, ScoreAndDigits) {
 
 // ----------------------------------------------------------------- events and counters
 
+// The presentation's lookups: a tail's two colours are equal, and colours outside 0-7 have none;
+// the win and lose font texture (row 3) is the one built later, the burst texture goes to pool 1.
+TEST(EffectTables, TailColoursAndTextureRows) {
+    EXPECT_EQ(Effect::GetTailEffectColor(-1), nullptr);
+    EXPECT_EQ(Effect::GetTailEffectColor(8), nullptr);
+    const uint16_t* red = Effect::GetTailEffectColor(1);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red[0], 0x35BF);
+    EXPECT_EQ(red[1], 0x35BF);
+    EXPECT_EQ(Effect::GetTailEffectColor(7)[0], 0x63F8);
+    const Effect::EffectTextureRow* rows = Effect::GetEffectTextureTable();
+    EXPECT_EQ(rows[0].fileIndex, 44u);
+    EXPECT_EQ(rows[1].pool, 1u);
+    EXPECT_EQ(rows[3].fileIndex, 63u);
+    EXPECT_EQ(rows[3].buildNow, 0);
+    for (int i = 0; i < Effect::kEffectTextureCount; ++i) EXPECT_EQ(rows[i].buildNow, i == 3 ? 0 : 1) << i;
+}
+
 TEST(ChainCutIn, Selection) {
     auto c = CutIn::SelectChainCutIn(3, 3);
     EXPECT_TRUE(c.cutIn);
