@@ -209,6 +209,14 @@ void Manager::CreatePlayer(int n) {
   if (n == LocalSlot()) localTeam_ = p->GetTeam();
 }
 
+void Manager::CreateDummyPlayer(int n) {
+  if (!Valid(n) || mode_ == nullptr) return;
+  IMatchPlayer* p = mode_->CreateDummyPlayer(n);
+  if (p == nullptr) return;
+  players_[n].reset(p);
+  reaction_[n] = 0;
+}
+
 void Manager::DeletePlayer(int n) {
   if (!Valid(n)) return;
   players_[n].reset();

@@ -80,6 +80,8 @@ class Manager {
   int GetPlayerCount() const { return playerCount_; }
   int CountLivingPlayers() const;
   void CreatePlayer(int n);
+  // A substitute player as player n (the game mode's dummy), replacing any player there.
+  void CreateDummyPlayer(int n);
   IMatchPlayer* GetPlayer(int n) const { return (n >= 0 && n < kMaxPlayers) ? players_[n].get() : nullptr; }
   void DeletePlayer(int n);
   u8 GetDisplaySlot(int n) const { return (n >= 0 && n < kMaxPlayers) ? displaySlot_[n] : 0; }

@@ -80,6 +80,8 @@ class IGameMode {
   virtual void BuildRuleBlock(RuleBlock& block, bool apply) = 0;
   // A new player for index n (owned by the caller), or null when none can be made.
   virtual IMatchPlayer* CreatePlayer(int index) = 0;
+  // A substitute player with nobody behind it for index n (owned by the caller), or null.
+  virtual IMatchPlayer* CreateDummyPlayer(int /*index*/) { return nullptr; }
   virtual void OnRoundReset() {}
   virtual void OnRoundEnd() {}
 };

@@ -58,6 +58,8 @@ const ShapeTable& Base::GetShapeTable(const Player::GumoPlayerBase* player) cons
   return classic_ != 0 ? ClassicShapeTable() : FeverShapeTable();
 }
 
+IMatchPlayer* Base::CreateDummyPlayer(int index) { return new Player::Dummy(this, index); }
+
 void Base::CreateControllers(Player::GumoPlayerBase* player) {
   CreateInput(player);
   CreateOperate(player);

@@ -24,6 +24,8 @@ class Base : public IGameMode {
   ~Base() override;
 
   virtual const HandicapRow& GetHandicapRow(int level) const = 0;
+  // A Player::Dummy.
+  IMatchPlayer* CreateDummyPlayer(int index) override;
   virtual const u16* GetChainPowerTable(const Player::GumoPlayerBase* player) const;
   virtual const ShapeTable& GetShapeTable(const Player::GumoPlayerBase* player) const;
 

@@ -833,4 +833,19 @@ void GumoPlayerBase::SeedSetCpuTarget(uint32_t column, uint32_t row, uint32_t ch
   if (think_ != nullptr) think_->SetTarget(static_cast<int>(column), static_cast<int>(row), static_cast<int>(chain));
 }
 
+Dummy::Dummy(GameMode::Base* mode, int index) : GumoPlayerBase(mode, index, index, -1) {
+  SetField(std::make_unique<Field::GumoFieldBase>(this, 6, 12));
+  SetOjamaGauge(0, std::make_unique<OjamaGauge::GumoOjamaGaugeBase>(this, 0u, GetGameSetting()->rule == 1));
+}
+
+bool Dummy::Step() {
+  Manager* m = GetManager();
+  if (IMatchPlayer* local = m != nullptr ? m->GetPlayer(GetLocalPlayerSlot()) : nullptr; local != nullptr && local != this)
+    frame_ = local->GetFrame();
+  field_->Update();
+  for (auto& g : gauges_)
+    if (g != nullptr) g->Update();
+  return false;
+}
+
 }  // namespace Gumo::Player

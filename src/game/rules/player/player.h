@@ -105,8 +105,8 @@ class GumoPlayerBase : public Field::FieldOwner,
   void LoseByAttack() override;
   void PauseField() override;
   // A lesson ends for this player: the lesson hook hears of it, then the field stops.
-  void SetLessonCleared();
-  void SetLessonFailed();
+  virtual void SetLessonCleared();
+  virtual void SetLessonFailed();
   u32 GetOutFrame() const override { return outFrame_; }
   u32 GetFinishFrame() const override { return finishFrame_; }
   bool GetFlag() const override { return retired_ != 0; }
@@ -340,6 +340,23 @@ class GumoPlayerBase : public Field::FieldOwner,
 class GumoPlayer : public GumoPlayerBase {
  public:
   using GumoPlayerBase::GumoPlayerBase;
+};
+
+// A substitute player with no person or CPU behind it, made by the manager's CreateDummyPlayer:
+// its own base field of 6 x 12 that is never started, and one garbage gauge. Each step it takes
+// the frame count of the local player slot's player, lets its idle field step and steps its
+// gauge; it never starts, never goes out and ignores handicaps and lesson ends.
+class Dummy : public GumoPlayerBase {
+ public:
+  Dummy(GameMode::Base* mode, int index);
+  void InitPlayer() override {}
+  void Start() override {}
+  void ApplyHandicap(int, bool) override {}
+  void SetLessonCleared() override {}
+  void SetLessonFailed() override {}
+  bool Step() override;
+  bool IsOut() const override { return false; }
+  bool IsOutSettled() const override { return false; }
 };
 
 }  // namespace Gumo::Player

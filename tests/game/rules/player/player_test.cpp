@@ -475,5 +475,28 @@ TEST(Lesson, OwnButtonsCanBeSwitchedOff) {
   EXPECT_NE(m.P(0)->GetInput(), nullptr);
 }
 
+// A substitute player as player 1: a team of its own, no character, a 6 x 12 field that never
+// starts; it takes player 0's frame count each step and stays in while player 0 plays on.
+TEST(DummyPlayer, FollowsTheLocalPlayerAndNeverPlays) {
+  Match m;
+  m.manager->CreateDummyPlayer(1);
+  auto* d = dynamic_cast<Player::Dummy*>(m.manager->GetPlayer(1));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->GetTeam(), 4);  // team number 1 (the index): 1 + 3
+  EXPECT_EQ(d->GetCharacterId(), -1);
+  EXPECT_EQ(d->GetField()->GetPlayColumns(), 6u);
+  const u32 speed = d->GetField()->GetSpeedLevel();
+  d->ApplyHandicap(4, true);  // would start a player at level 19
+  EXPECT_EQ(d->GetField()->GetSpeedLevel(), speed) << "handicaps do not reach it";
+  m.manager->BeginPlay();
+  for (int i = 0; i < 300; ++i) m.manager->Update();
+  EXPECT_GT(m.P(0)->GetFrame(), 0u);
+  EXPECT_EQ(d->GetFrame(), m.P(0)->GetFrame());
+  EXPECT_EQ(d->GetField()->GetState(), Field::kCreated);
+  EXPECT_FALSE(d->IsOut());
+  EXPECT_FALSE(d->IsOutSettled());
+  EXPECT_EQ(d->GetField()->GetColumnObjectCount(3), 0u);
+}
+
 }  // namespace
 }  // namespace Gumo
