@@ -389,6 +389,13 @@ std::unique_ptr<ResTex> ResTex::Target() {
 
 ResTex::~ResTex() { ReleaseResources(); }
 
+ResTex* ResTex::GiveTo(std::unique_ptr<ResTex> texture, TaskBase* owner) {
+  if (texture == nullptr || owner == nullptr) return nullptr;
+  ResTex* t = texture.release();
+  t->AttachTo(owner);
+  return t;
+}
+
 void ResTex::ReleaseResources() {
   pending_.reset();
   data_.reset();

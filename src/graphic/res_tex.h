@@ -14,6 +14,9 @@
 // - LoadById/LoadByName request the file asynchronously; the frame loop's file poll completes the
 //   read, and the texture is made at its first Build or Bind after that (until then it binds
 //   nothing and reports IsLoading). A failed read leaves an empty texture.
+// - A texture is a work item: handed to an owner task (ResTex::GiveTo) it belongs to the task's
+//   work list and dies with the task, or earlier when deleted (which takes it off the list).
+//   Its work-pass step does nothing.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "src/platform/gpu/device.h"
+#include "src/system/core/task.h"
 
 namespace gumo::file {
 class ResDat;
@@ -96,8 +100,13 @@ uint32_t VramFreeRecords();
 uint64_t VramKindAlignment(uint32_t kind);
 
 // ---- Texture resources.
-class ResTex {
+class ResTex : public TaskBase::Work {
  public:
+  // Hands the texture to an owner task: it is deleted with the task (or by the caller, which
+  // takes it off the task's list). Returns the texture; a null owner leaves it with nobody and
+  // deletes it at once (null is returned).
+  static ResTex* GiveTo(std::unique_ptr<ResTex> texture, TaskBase* owner);
+
   // From a loaded file image (the reference is shared). A null or unreadable image gives an
   // empty texture that binds nothing.
   static std::unique_ptr<ResTex> FromData(ResDatRef data, uint32_t pool = 0);
@@ -117,9 +126,7 @@ class ResTex {
   // An empty texture for a render target: wrap addressing, point filter, sampler clean.
   static std::unique_ptr<ResTex> Target();
 
-  ~ResTex();
-  ResTex(const ResTex&) = delete;
-  ResTex& operator=(const ResTex&) = delete;
+  ~ResTex() override;
 
   // Replaces the data and builds again (as the constructors do).
   void SetData(ResDatRef data);

@@ -144,5 +144,33 @@ TEST_F(ResTexTest, UnreadableImagesMakeEmptyTextures) {
   EXPECT_EQ(missing->DeviceTexture(), 0u);
 }
 
+// A texture handed to a task is one of its work items: it goes with the task (its shared block
+// losing that reference), and one deleted before takes itself off the task's list.
+TEST_F(ResTexTest, ATextureGivenToATaskDiesWithIt) {
+  TaskManager::Init();
+  auto data = std::make_shared<ResDat>();
+  data->bytes = WriteDds(4, 4, gpu::Format::A8, {std::vector<uint8_t>(16, 7)});
+  data->id = 9;
+  auto kept = ResTex::FromData(data);
+  ASSERT_NE(kept->Block(), nullptr);
+  auto* owner = new TaskBase(3, nullptr);
+  ResTex* given = ResTex::GiveTo(ResTex::FromData(data), owner);
+  ResTex* early = ResTex::GiveTo(ResTex::FromData(data), owner);
+  ASSERT_NE(given, nullptr);
+  EXPECT_EQ(owner->FirstWork(), early);
+  EXPECT_EQ(kept->Block()->Refs(), 3u);
+  delete early;
+  EXPECT_EQ(owner->FirstWork(), given);
+  EXPECT_EQ(kept->Block()->Refs(), 2u);
+  TaskManager::Execute();  // the work pass leaves textures alone
+  owner->Kill();
+  TaskManager::Execute();
+  TaskManager::DeleteKilled();
+  EXPECT_EQ(kept->Block()->Refs(), 1u);
+  EXPECT_EQ(ResTex::GiveTo(ResTex::FromData(data), nullptr), nullptr);
+  EXPECT_EQ(kept->Block()->Refs(), 1u);
+  TaskManager::Term();
+}
+
 }  // namespace
 }  // namespace gumo
