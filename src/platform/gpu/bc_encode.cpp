@@ -35,11 +35,6 @@ void ColourBlock(const uint8_t texels[16][4], uint8_t out[8]) {
       }
     }
   }
-  for (int k = 0; k < 3; ++k) {
-    const int inset = (hi[k] - lo[k]) / 16;
-    lo[k] += inset;
-    hi[k] -= inset;
-  }
   uint16_t c0 = To565(hi), c1 = To565(lo);
   if (c0 < c1) std::swap(c0, c1);
   int pal[4][3];

@@ -1,8 +1,9 @@
 // Encoder of the block-compressed formats BC1 and BC3 (the generator writes its large sheets
 // in them); the decoder is bc_decode.h.
 //
-// A block's end points are the corners of the bounding box of its colours (inset by 1/16 of
-// the span, as common encoders do) and each texel takes the nearest of the block's palette;
+// A block's end points are the corners of the bounding box of its colours (so a block of two
+// colours that RGB565 holds keeps them exactly) and each texel takes the nearest of the block's
+// palette;
 // BC3's alpha uses the block's smallest and largest alpha with the eight-step ramp.
 #pragma once
 #include <cstdint>
