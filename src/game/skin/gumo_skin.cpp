@@ -64,7 +64,6 @@ void LoadBuiltIn(int id, bool asynchronous) {
 bool LoadAddOn(int n) {
   if (g_state.addOnFolder.empty()) return false;
   const std::string data = g_state.addOnFolder + "/data/";
-  if (!gumo::file::FileExists(data.c_str(), 2)) return false;
   char name[32];
   std::snprintf(name, sizeof name, "dlc_skin_face_p%02d.dat", n);
   std::vector<uint8_t> face;
