@@ -1,6 +1,7 @@
 #include "menus/boot/boot.h"
 
 #include "src/game/match/game_setting.h"
+#include "src/game/skin/gumo_skin.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
 #include "src/system/sound/audio_manager.h"
@@ -36,6 +37,6 @@ void ShutdownBootFlow() {
     SceneSwitcher::Reset();
 }
 
-void ReleaseGumoSkinData() {}
+void ReleaseGumoSkinData() { Gumo::Skin::ReleaseGumoSkinData(); }
 
 }  // namespace gumo::boot
