@@ -1,11 +1,25 @@
-// Scene 15 headless with the generated asset folder: two CPU players play whole matches.
+// Scene 15 headless with the generated asset folder: the scene factory, the services the root
+// installs, two CPU players playing a whole match, the choices of skin and music, and golden
+// frames of a match in play.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "src/game/main/facade_input.h"
+#include "src/game/match/feedback.h"
+#include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/rules/player/operate.h"
+#include "src/game/rules/player/player.h"
+#include "src/game/rules/player/rule_block.h"
+#include "src/game/view/stand_ins.h"
 #include "src/graphic/graphic.h"
+#include "src/graphic/res_tex.h"
 #include "src/graphic/text/shared_font.h"
+#include "src/system/core/random.h"
+#include "src/system/core/scene.h"
+#include "src/system/core/task.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace Gumo::P2P::Testing {
@@ -13,14 +27,145 @@ namespace {
 
 using MatchScene = MatchViewFixture;
 
-TEST_F(MatchScene, DumpFrames) {
-  const char* dir = std::getenv("GUMO_DUMP_FRAMES");
-  if (dir == nullptr) GTEST_SKIP();
-  StartVersus(1, 2, 2);
-  for (int f = 0; f < 1200; ++f) {
-    RunFrame(true);
-    if (f % 300 == 299) gumo::test::WritePng(std::string(dir) + "/frame" + std::to_string(f) + ".png", Capture());
+TEST_F(MatchScene, FactoryMakesTheRootWithItsServices) {
+  SetupVersusMatch(1, 2, 1);
+  RegisterMatchScenes();
+  gumo::SceneFactory factory = gumo::GetSceneFactory(gumo::kSceneBattle2P);
+  ASSERT_NE(factory, nullptr);
+  gumo::TaskBase* task = factory(nullptr);
+  root = dynamic_cast<cGumo2P*>(task);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(cGumo2P::Get(), root);
+  EXPECT_NE(GetMatchAudio(), nullptr) << "the match's sounds go to the audio manager";
+  EXPECT_NE(dynamic_cast<const Main::FacadeMatchInput*>(root->GetServices().input), nullptr);
+  EXPECT_NE(root->GetServices().recorder, nullptr) << "a local versus match is recorded";
+  EXPECT_EQ(root->GetServices().player, nullptr);
+  RunFrame(false);  // state 0: the match is built
+  EXPECT_NE(root->GetMatchManager(), nullptr);
+  EXPECT_NE(dynamic_cast<LeavingEndMenuStandIn*>(root->GetPauseMenu()), nullptr);
+  EXPECT_TRUE(root->GetEffect()->IsGameStartDone());
+  task->Kill();
+  root = nullptr;
+  RunFrame(false);  // the killed root goes after the frame
+  EXPECT_EQ(GetMatchAudio(), nullptr);
+  EXPECT_EQ(Main::GetMatchTask(), nullptr);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(MatchScene, TwoCpusPlayAWholeMatch) {
+  gumo::SysRandSetState(20240611);
+  ResetGumo2ModeSetting();
+  GetGumo2ModeSetting()->winsToTakeSet = 2;
+  GetGumo2ModeSetting()->setsToWin = 1;
+  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);  // where the menus would have come from
+  StartVersus(1, 2, 2, 9);
+  int frames = 0;
+  bool sawPairs[2] = {};
+  for (; frames < 60000 && root->GetState() != Main::Base::kStopped; ++frames) {
+    RunFrame(frames % 120 == 0);
+    for (u32 n = 0; n < 2; ++n) {
+      const Player::GumoPlayerBase* p = root->GetFieldPanel(n) != nullptr ? root->GetFieldPanel(n)->GetPlayer() : nullptr;
+      if (p != nullptr && p->GetOperate() != nullptr && p->GetOperate()->IsActive()) sawPairs[n] = true;
+    }
   }
+  ASSERT_EQ(root->GetState(), Main::Base::kStopped) << "after " << frames << " frames";
+  const Manager* m = root->GetMatchManager();
+  ASSERT_NE(m, nullptr);
+  const int winner = m->GetRoundWins(0) == 2 ? 0 : 1;
+  EXPECT_EQ(m->GetRoundWins(winner), 2);
+  EXPECT_LE(m->GetRoundWins(1 - winner), 1);
+  EXPECT_EQ(m->GetSetsWon(winner), 1);
+  EXPECT_TRUE(sawPairs[0] && sawPairs[1]);
+  // The after-match menu's stand-in left the match for the scene the match came from.
+  EXPECT_EQ(root->GetDecision(), static_cast<u32>(Main::kDecisionLeave));
+  EXPECT_EQ(gumo::SceneSwitcher::GetRequestedScene(), gumo::kSceneMainMenu);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+TEST_F(MatchScene, SkinAndMusicChoices) {
+  SetupVersusMatch(1, 2, 2);
+  StyleOptionRecord* style = GetCurrentStyleOptionRecord();
+  ASSERT_NE(style, nullptr);
+  root = new cGumo2P(nullptr, false);
+  i32 cue[3];
+  struct Case {
+    i32 challenge;
+    u8 flags;
+    i16 skin, oneShotSkin;
+    i32 music, oneShotMusic;
+    u8 musicOn;
+    int wantSkin;
+    i32 wantCue;
+    bool wantMusic;
+  };
+  const Case cases[] = {
+      {-1, 0, 7, -1, 20, -1, 1, 7, 20, true},   // the fixed values
+      {-1, 0x0A, 7, 5, 20, 33, 1, 5, 33, true}, // random flags with one-shot values
+      {-1, 0, -3, -1, -1, -1, 0, 0, 6, false},  // nothing chosen: skin 0, cue 6; music off
+      {0, 0x0A, 7, 5, 20, 33, 1, 0, 6, true},   // challenge kind 0 never takes the style's
+  };
+  for (const Case& c : cases) {
+    GetGameSetting()->challengeKind = c.challenge;
+    style->randomFlags = c.flags;
+    style->skin = c.skin;
+    style->randomSkin = c.oneShotSkin;
+    style->music = c.music;
+    style->randomMusic = c.oneShotMusic;
+    style->musicOn = c.musicOn;
+    EXPECT_EQ(root->SelectGumoSkin(), c.wantSkin);
+    EXPECT_EQ(root->SelectStageAndBgm(&cue[0], &cue[1], &cue[2]), c.wantMusic);
+    EXPECT_EQ(cue[0], c.wantCue);
+    EXPECT_EQ(cue[2], 11);
+    if (c.challenge != 0 && c.oneShotSkin >= 0) {
+      EXPECT_EQ(style->randomSkin, -1) << "a one-shot value is used once";
+      EXPECT_EQ(style->randomMusic, -1);
+    }
+  }
+}
+
+TEST_F(MatchScene, SkinTexturesAreRebuiltOnlyWhenTheSkinChanges) {
+  SetupVersusMatch(1, 2, 2);
+  StyleOptionRecord* style = GetCurrentStyleOptionRecord();
+  style->randomFlags = 0;
+  style->skin = 2;
+  root = new cGumo2P(nullptr, false);
+  RunFrame(false);
+  root->SetupGumoSkin();
+  const gumo::ResTex* first = root->GetGumoSkinTexture();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GetFieldSkinId(), 2);
+  root->SetupGumoSkin();
+  EXPECT_EQ(root->GetGumoSkinTexture(), first);
+  style->skin = 8;
+  root->SetupGumoSkin();
+  EXPECT_EQ(GetFieldSkinId(), 8);
+  EXPECT_EQ(root->GetGumoSkinTexture()->Width(), Skin::GetSheetLayout(8).width);
+}
+
+// Both fields in play: pieces with their joins, a falling pair on each side that is partly
+// above the field's top (its upper piece clipped), the next pieces and the panels.
+TEST_F(MatchScene, GoldenFramesOfAMatchInPlay) {
+  gumo::SysRandSetState(777);
+  StartVersus(1, 2, 2, 6);
+  int frame = 0;
+  auto clippedPair = [&](u32 n) {
+    const GumoField2P* panel = root->GetFieldPanel(n);
+    const Player::GumoPlayerBase* p = panel != nullptr ? panel->GetPlayer() : nullptr;
+    const Operate::GumoOperateBase* op = p != nullptr ? p->GetOperate() : nullptr;
+    return op != nullptr && op->IsActive() && op->GetDrawPosition().y < 0.0f && op->GetDrawPosition().y > -1.0f &&
+           op->GetRotation() == 0;
+  };
+  for (; frame < 4000; ++frame) {
+    RunFrame(false);
+    if (frame > 1500 && clippedPair(0) && clippedPair(1)) break;
+  }
+  ASSERT_LT(frame, 4000) << "no frame with both pairs at the top";
+  RunFrame(true);
+  const gumo::test::Image image = Capture();
+  if (const char* dir = std::getenv("GUMO_DUMP_FRAMES")) gumo::test::WritePng(std::string(dir) + "/golden_frame.png", image);
+  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(image, 2), "match_2p_half"));
+  // The top of the left field at full size: the clipped pair, the death mark, the frame.
+  EXPECT_TRUE(gumo::test::MatchesGolden(Crop(image, 252, 100, 440, 260), "match_2p_left_top"));
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 

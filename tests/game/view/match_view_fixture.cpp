@@ -1,17 +1,7 @@
 #include "tests/game/view/match_view_fixture.h"
 
-#include "src/game/match/feedback.h"
-#include "src/game/match/game_setting.h"
-#include "src/game/match/match_setup.h"
-#include "src/graphic/draw_list.h"
 #include "src/graphic/graphic.h"
-#include "src/graphic/graphic_funcs.h"
-#include "src/graphic/res_tex.h"
 #include "src/system/core/log.h"
-#include "src/system/core/scene.h"
-#include "src/system/core/task.h"
-#include "src/system/file/archive.h"
-#include "src/system/file/resdat.h"
 
 namespace Gumo::P2P::Testing {
 
@@ -19,57 +9,14 @@ void MatchViewFixture::SetUp() {
   gumo::log::SetSink([this](gumo::log::Level level, const std::string& line) {
     if (level != gumo::log::Level::Info) problems.push_back(line);
   });
-  gumo::SetMainWindowHandle(nullptr);
-  ASSERT_TRUE(gumo::CreateGraphicDevice(1920, 1080));
-  gumo::SetFramePacer([] { return 1; });
-  gumo::CreateGraphic();
-  gumo::VramSystemInit(256);
-  gumo::file::FileSystemInit();
-  gumo::file::ResDatInit();
-  gumo::TaskManager::Init();
-  gumo::ResetDrawLayers();
-  gumo::SceneSwitcher::Reset();
-  SetMatchAudio(nullptr);
-  InitGameSettingStore();
-  ResetGameSaveRecord(GetGameSaveRecord());
-  ResetGumo2ModeSetting();
-  ResetFeverModeSetting();
+  scene_ = std::make_unique<HeadlessScene>();
+  ASSERT_TRUE(scene_->Ready());
 }
 
 void MatchViewFixture::TearDown() {
   root = nullptr;
-  gumo::TaskManager::Term();
-  gumo::ClearDrawLayerLists();
-  gumo::file::ResDatTerm();
-  gumo::file::FileSystemTerm();
-  gumo::VramSystemShutdown();
-  gumo::DestroyGraphic();
-  gumo::ReleaseGraphicDevice();
-  gumo::SetFramePacer(nullptr);
-  gumo::SetScreenBrightness(0, 0);
+  scene_.reset();
   gumo::log::SetSink(nullptr);
-}
-
-void MatchViewFixture::StartVersus(u32 rule, u8 players, u8 cpus, int cpuLevel) {
-  SetupVersusMatch(rule, players, cpus);
-  for (u32 n = 0; n < players; ++n) {
-    PlayerSettingRecord* r = GetPlayerSetting(n);
-    r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
-    if (r->IsCpu()) r->strength = static_cast<u16>(cpuLevel << 2);
-  }
-  root = new cGumo2P(nullptr, false);
-}
-
-void MatchViewFixture::RunFrame(bool draw) {
-  gumo::TaskManager::Execute();
-  gumo::Graphic* g = gumo::GetGraphic();
-  if (draw && g != nullptr) {
-    g->BeginFrame();
-    g->SelectScreen(0, true);
-    gumo::DrawRegisteredLayers(0);
-  }
-  gumo::ClearDrawLayerLists();
-  gumo::TaskManager::DeleteKilled();
 }
 
 bool MatchViewFixture::RunUntilState(u32 state, int frames, bool draw) {

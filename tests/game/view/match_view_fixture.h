@@ -1,14 +1,13 @@
-// Scene 15 headless: the renderer on EGL (Mesa's software rasteriser), the file system over the
-// build's generated asset folder, the task manager and the game-setting store, and the match
-// scene root made as the scene table makes it. Frames run as the frame loop runs them: the task
-// passes, then the draw of the registered layers into the 1920 x 1080 target.
+// Scene 15 headless in a test (see headless_scene.h), with the frame captured as a picture and
+// every warning and error logged while the match ran.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "src/game/view/match_root.h"
+#include "tests/game/view/headless_scene.h"
 #include "tests/graphic/png_image.h"
 
 namespace Gumo::P2P::Testing {
@@ -18,20 +17,22 @@ class MatchViewFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Sets up a versus match of the rule with `cpus` CPU players out of `players` and creates the
-  // scene root; a CPU level of 0-9 for the CPU players.
-  void StartVersus(u32 rule, u8 players, u8 cpus, int cpuLevel = 5);
-  // One frame: the task passes and, when drawing, the layers into the target.
-  void RunFrame(bool draw = true);
-  // Runs until the sequence reaches `state` (or frames run out); true when it did.
+  void StartVersus(u32 rule, u8 players, u8 cpus, int cpuLevel = 5) {
+    root = scene_->StartVersus(rule, players, cpus, cpuLevel);
+  }
+  void RunFrame(bool draw = true) { scene_->RunFrame(draw); }
+  // Runs frames until the match sequence is in the state (at most `frames`).
   bool RunUntilState(u32 state, int frames, bool draw = false);
-  // The whole 1920 x 1080 target, and a picture of it shrunk by `factor` (box filter).
+  // The whole 1920 x 1080 target as shown (opaque), and pictures cut from it.
   gumo::test::Image Capture();
   static gumo::test::Image Shrink(const gumo::test::Image& image, int factor);
   static gumo::test::Image Crop(const gumo::test::Image& image, int x, int y, int w, int h);
 
   cGumo2P* root = nullptr;
-  std::vector<std::string> problems;  // warnings and errors logged while the match ran
+  std::vector<std::string> problems;
+
+ private:
+  std::unique_ptr<HeadlessScene> scene_;
 };
 
 }  // namespace Gumo::P2P::Testing

@@ -1,0 +1,103 @@
+// A frame of a two-player match of scene 15 (two CPU players, classic rule, the generated asset
+// folder): CPU time of the update (the task passes: the match sequence, the rules engine, both
+// CPU searches, the views' per-frame work) and of the draw pass, on a device that draws nothing;
+// and the whole frame on Mesa's software rasteriser (EGL), update plus draw plus waiting for the
+// rasteriser to finish the frame.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "bench/graphic/null_device.h"
+#include "src/game/main/base.h"
+#include "src/graphic/graphic.h"
+#include "src/system/core/random.h"
+#include "src/system/file/file.h"
+#include "tests/game/view/headless_scene.h"
+
+namespace Gumo::P2P::Testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A match in play: the scene is made and run to its play state; a match that ends is replaced.
+class RunningMatch {
+ public:
+  explicit RunningMatch(std::unique_ptr<gumo::gpu::Device> device) : scene_(std::move(device)) {
+    gumo::file::SetAssetRoot(GUMO_ASSET_ROOT);
+    Start();
+  }
+  HeadlessScene& Scene() { return scene_; }
+  void KeepPlaying() {
+    if (root_ != nullptr && root_->GetState() != Main::Base::kStopped) return;
+    if (root_ != nullptr) root_->Kill();
+    scene_.EndFrame();
+    Start();
+  }
+
+ private:
+  void Start() {
+    gumo::SysRandSetState(4242);
+    root_ = scene_.StartVersus(1, 2, 2, 7);
+    for (int f = 0; f < 400 && root_->GetState() != 14; ++f) scene_.RunFrame(false);
+  }
+  HeadlessScene scene_;
+  cGumo2P* root_ = nullptr;
+};
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_MatchFrameUpdate(benchmark::State& state) {
+  RunningMatch match(std::make_unique<gumo::bench::NullDevice>());
+  for (auto _ : state) {
+    match.KeepPlaying();
+    const auto t0 = Clock::now();
+    match.Scene().Update();
+    state.SetIterationTime(Seconds(Clock::now() - t0));
+    match.Scene().Draw();
+    match.Scene().EndFrame();
+  }
+}
+BENCHMARK(BM_MatchFrameUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+void BM_MatchFrameDrawCpu(benchmark::State& state) {
+  RunningMatch match(std::make_unique<gumo::bench::NullDevice>());
+  for (auto _ : state) {
+    match.KeepPlaying();
+    match.Scene().Update();
+    const auto t0 = Clock::now();
+    match.Scene().Draw();
+    state.SetIterationTime(Seconds(Clock::now() - t0));
+    match.Scene().EndFrame();
+  }
+  if (const gumo::Graphic* g = gumo::GetGraphic()) {
+    state.counters["draw_calls"] = g->LastFrameStats().drawCalls;
+    state.counters["vertices"] = g->LastFrameStats().vertices;
+  }
+}
+BENCHMARK(BM_MatchFrameDrawCpu)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+void BM_MatchFrameLlvmpipe(benchmark::State& state) {
+  RunningMatch match(nullptr);
+  std::vector<uint8_t> pixel;
+  for (auto _ : state) {
+    match.KeepPlaying();
+    const auto t0 = Clock::now();
+    match.Scene().Update();
+    const auto t1 = Clock::now();
+    match.Scene().Draw();
+    gumo::gpu::Device* d = gumo::GetGraphicDevice();
+    d->ReadPixels({0, 0, 1, 1}, &pixel);  // waits for the rasteriser
+    const auto t2 = Clock::now();
+    state.SetIterationTime(Seconds(t2 - t0));
+    state.counters["update_us"] += Seconds(t1 - t0) * 1e6;
+    state.counters["draw_us"] += Seconds(t2 - t1) * 1e6;
+    match.Scene().EndFrame();
+  }
+  state.counters["update_us"] /= static_cast<double>(state.iterations());
+  state.counters["draw_us"] /= static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MatchFrameLlvmpipe)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1200);
+
+}  // namespace
+}  // namespace Gumo::P2P::Testing

@@ -1,0 +1,74 @@
+#include "tests/game/view/headless_scene.h"
+
+#include "src/game/match/feedback.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/rules/player/rule_block.h"
+#include "src/graphic/draw_list.h"
+#include "src/graphic/graphic.h"
+#include "src/graphic/graphic_funcs.h"
+#include "src/graphic/res_tex.h"
+#include "src/system/core/scene.h"
+#include "src/system/core/task.h"
+#include "src/system/file/archive.h"
+#include "src/system/file/resdat.h"
+
+namespace Gumo::P2P::Testing {
+
+HeadlessScene::HeadlessScene(std::unique_ptr<gumo::gpu::Device> device) {
+  gumo::SetMainWindowHandle(nullptr);
+  ready_ = device != nullptr ? gumo::CreateGraphicDeviceWith(std::move(device)) : gumo::CreateGraphicDevice(1920, 1080);
+  gumo::SetFramePacer([] { return 1; });
+  gumo::CreateGraphic();
+  gumo::VramSystemInit(256);
+  gumo::file::FileSystemInit();
+  gumo::file::ResDatInit();
+  gumo::TaskManager::Init();
+  gumo::ResetDrawLayers();
+  gumo::SceneSwitcher::Reset();
+  SetMatchAudio(nullptr);
+  InitGameSettingStore();
+  ResetGameSaveRecord(GetGameSaveRecord());
+  ResetGumo2ModeSetting();
+  ResetFeverModeSetting();
+}
+
+HeadlessScene::~HeadlessScene() {
+  gumo::TaskManager::Term();
+  gumo::ClearDrawLayerLists();
+  gumo::file::ResDatTerm();
+  gumo::file::FileSystemTerm();
+  gumo::VramSystemShutdown();
+  gumo::DestroyGraphic();
+  gumo::ReleaseGraphicDevice();
+  gumo::SetFramePacer(nullptr);
+  gumo::SetScreenBrightness(0, 0);
+}
+
+cGumo2P* HeadlessScene::StartVersus(u32 rule, u8 players, u8 cpus, int cpuLevel) {
+  SetupVersusMatch(rule, players, cpus);
+  for (u32 n = 0; n < players; ++n) {
+    PlayerSettingRecord* r = GetPlayerSetting(n);
+    r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
+    if (r->IsCpu()) r->strength = static_cast<u16>(cpuLevel << 2);
+  }
+  return new cGumo2P(nullptr, false);
+}
+
+void HeadlessScene::Update() { gumo::TaskManager::Execute(); }
+
+void HeadlessScene::Draw() {
+  gumo::Graphic* g = gumo::GetGraphic();
+  if (g == nullptr) return;
+  g->BeginFrame();
+  g->SelectScreen(0, true);
+  gumo::DrawRegisteredLayers(0);
+  g->FlushBatches();
+}
+
+void HeadlessScene::EndFrame() {
+  gumo::ClearDrawLayerLists();
+  gumo::TaskManager::DeleteKilled();
+}
+
+}  // namespace Gumo::P2P::Testing
