@@ -71,31 +71,38 @@ void BM_MatchFrameDrawCpu(benchmark::State& state) {
     match.Scene().EndFrame();
   }
   if (const gumo::Graphic* g = gumo::GetGraphic()) {
-    state.counters["draw_calls"] = g->LastFrameStats().drawCalls;
-    state.counters["vertices"] = g->LastFrameStats().vertices;
+    state.counters["draw_calls"] = g->CurrentFrameStats().drawCalls;
+    state.counters["vertices"] = g->CurrentFrameStats().vertices;
+    state.counters["primitives"] = g->CurrentFrameStats().primitives;
   }
 }
 BENCHMARK(BM_MatchFrameDrawCpu)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
+// The whole frame on the software rasteriser: the update, the draw handed to the driver, and the
+// wait for the rasteriser's threads to finish the picture (the work a GPU would do).
 void BM_MatchFrameLlvmpipe(benchmark::State& state) {
   RunningMatch match(nullptr);
   std::vector<uint8_t> pixel;
+  double update = 0, submit = 0, raster = 0;
   for (auto _ : state) {
     match.KeepPlaying();
     const auto t0 = Clock::now();
     match.Scene().Update();
     const auto t1 = Clock::now();
     match.Scene().Draw();
-    gumo::gpu::Device* d = gumo::GetGraphicDevice();
-    d->ReadPixels({0, 0, 1, 1}, &pixel);  // waits for the rasteriser
     const auto t2 = Clock::now();
-    state.SetIterationTime(Seconds(t2 - t0));
-    state.counters["update_us"] += Seconds(t1 - t0) * 1e6;
-    state.counters["draw_us"] += Seconds(t2 - t1) * 1e6;
+    gumo::GetGraphicDevice()->ReadPixels({0, 0, 1, 1}, &pixel);
+    const auto t3 = Clock::now();
+    state.SetIterationTime(Seconds(t3 - t0));
+    update += Seconds(t1 - t0);
+    submit += Seconds(t2 - t1);
+    raster += Seconds(t3 - t2);
     match.Scene().EndFrame();
   }
-  state.counters["update_us"] /= static_cast<double>(state.iterations());
-  state.counters["draw_us"] /= static_cast<double>(state.iterations());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["update_ms"] = update * 1e3 / n;
+  state.counters["draw_submit_ms"] = submit * 1e3 / n;
+  state.counters["raster_wait_ms"] = raster * 1e3 / n;
 }
 BENCHMARK(BM_MatchFrameLlvmpipe)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1200);
 

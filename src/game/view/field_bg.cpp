@@ -212,6 +212,9 @@ void FieldBg2P::DrawMask(float depth) {
   gumo::GraphicColor555(32767);
   gumo::GraphicSetTexture(nullptr);
   g->SetAlpha(0);
+  // Nothing of the mask shows: only its depth is written (the colour writes are off, which also
+  // spares the rasteriser the blending of two field-sized quads a panel and frame).
+  g->SetColorWrite(false, false, false, false);
   const float* r = panel_->GetFieldRect();
   gumo::GraphicBegin(2);
   if (wavy_) {
@@ -235,6 +238,7 @@ void FieldBg2P::DrawMask(float depth) {
     Vertex(x1, y1, depth);
   }
   gumo::GraphicEnd();
+  g->SetColorWrite(true, true, true, true);
   g->SetAlpha(1);
   g->SetDepthState(true, false, 7);
   g->SetAlphaTest(true, 0);

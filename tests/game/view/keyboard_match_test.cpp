@@ -1,0 +1,243 @@
+// A person plays a classic match against a CPU in the game's own window on a virtual X display
+// (run under xvfb-run): the host's start-up, frame loop and devices as the game runs them, scene
+// 15 started from the versus-CPU set-up (as the title's quick match will start it), and real key
+// presses sent to the window through the X server (xdotool). The person moves, turns and drops
+// their pairs with the keyboard until they top out or the CPU does, and presses the decide key
+// through the end of the match; the result is read back from the match.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/rules/player/operate.h"
+#include "src/game/rules/player/player.h"
+#include "src/game/rules/player/rule_block.h"
+#include "src/game/view/match_root.h"
+#include "src/host/fps.h"
+#include "src/host/host.h"
+#include "src/host/renderer_adapter.h"
+#include "src/host/settings_binding.h"
+#include "src/platform/os/window/window.h"
+#include "src/platform/store/store.h"
+#include "src/system/config/config.h"
+#include "src/system/core/log.h"
+#include "src/system/core/scene.h"
+
+namespace Gumo::P2P {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowPortOf final : public gumo::host::WindowPort {
+ public:
+  explicit WindowPortOf(gumo::os::Window& w) : w_(w) {}
+  void PumpEvents(const std::function<void(const gumo::os::WindowEvent&)>& onEvent) override { w_.PumpEvents(onEvent); }
+  void PostQuit() override { w_.PostQuit(); }
+  void GetClientSize(int* w, int* h) const override { w_.GetClientSize(w, h); }
+  void GetPosition(int* x, int* y) const override { w_.GetPosition(x, y); }
+  void Minimize() override { w_.Minimize(); }
+
+ private:
+  gumo::os::Window& w_;
+};
+
+bool Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The host's frame services, plus the player at the keyboard: it starts scene 15 once the boot
+// flow runs, gives every new pair of the person a few moves and turns and holds the drop key
+// until the pair lands, and ends the program when the match has ended.
+class KeyboardPlayer final : public gumo::host::FrameServices {
+ public:
+  KeyboardPlayer(std::unique_ptr<gumo::host::FrameServices> inner, gumo::host::WindowPort* window)
+      : inner_(std::move(inner)), window_(window) {}
+
+  void StoreUpdate() override { inner_->StoreUpdate(); }
+  void UpdateInput() override { inner_->UpdateInput(); }
+  void UpdateAudio() override { inner_->UpdateAudio(); }
+  void PollFileRequests() override { inner_->PollFileRequests(); }
+  void ServeAllocRequests() override { inner_->ServeAllocRequests(); }
+  void UpdateSaveData() override { inner_->UpdateSaveData(); }
+  void StepSceneSwitch() override { inner_->StepSceneSwitch(); }
+  void DrawLayerLists(int screen) override { inner_->DrawLayerLists(screen); }
+  void ClearDrawLayerLists() override { inner_->ClearDrawLayerLists(); }
+  void DeleteKilledTasks() override { inner_->DeleteKilledTasks(); }
+  void ReleaseSkinData() override { inner_->ReleaseSkinData(); }
+  void OnFocusChanged(bool gained) override { inner_->OnFocusChanged(gained); }
+
+  void ExecuteTasks() override {
+    inner_->ExecuteTasks();
+    ++frame_;
+    if (frame_ == 5) StartMatch();
+    if (frame_ > kFrameLimit) {
+      timedOut = true;
+      window_->PostQuit();
+      return;
+    }
+    cGumo2P* root = cGumo2P::Get();
+    if (root == nullptr) return;
+    const Manager* m = root->GetMatchManager();
+    if (m != nullptr) {
+      for (int n = 0; n < 2; ++n) roundWins[n] = m->GetRoundWins(n);
+    }
+    if (root->GetState() == Main::Base::kStopped) {
+      ended = true;
+      ReleaseAll();
+      window_->PostQuit();
+      return;
+    }
+    Play(root);
+  }
+
+  bool MatchStarted() const { return frame_ >= 5; }
+
+  static constexpr int kFrameLimit = 60 * 150;
+  bool ended = false, timedOut = false;
+  u16 roundWins[2] = {};
+  int pairsSeen = 0;
+  bool movedLeft = false, movedRight = false, turned = false;
+  std::string dumpDir;
+
+ private:
+  void StartMatch() {
+    Xdotool("search --sync --name \"Gumo Gumo Tarvexium\" windowfocus --sync");
+    SetupVersusCpuMatch(1, 2);
+    ResetGumo2ModeSetting();
+    GetGumo2ModeSetting()->winsToTakeSet = 1;
+    GetGumo2ModeSetting()->setsToWin = 1;
+    PlayerSettingRecord* cpu = GetPlayerSetting(1);
+    cpu->flags = static_cast<u16>((cpu->flags & ~kFlagHandicapMask) | kNormalHandicap);
+    cpu->strength = 0;  // the weakest CPU
+    gumo::SceneSwitcher::SetReturnScene(gumo::kSceneTitle, 0);
+    gumo::SceneSwitcher::Request(gumo::kSceneBattle2P);
+  }
+
+  // Keys by frame: each entry is sent once its frame comes.
+  struct KeyEvent {
+    int frame;
+    std::string command;
+  };
+
+  void Schedule(int at, const std::string& key) {
+    events_.push_back({at, "keydown " + key});
+    events_.push_back({at + 3, "keyup " + key});
+  }
+
+  void Play(cGumo2P* root) {
+    const GumoField2P* panel = root->GetFieldPanel(0);
+    const Player::GumoPlayerBase* person = panel != nullptr ? panel->GetPlayer() : nullptr;
+    const Operate::GumoOperateBase* op = person != nullptr ? person->GetOperate() : nullptr;
+    if (op != nullptr && op->IsActive()) {
+      if (op->GetColumn() < 3) movedLeft = true;
+      if (op->GetColumn() > 3) movedRight = true;
+      if (op->GetRotation() != 0) turned = true;
+      if (!pairActive_) {
+        // A new pair: the first goes two columns left, the second is turned and goes right, the
+        // others drop straight into the middle column, where the person soon tops out; each is
+        // dropped with the drop key held until it lands.
+        pairActive_ = true;
+        const int k = pairsSeen++;
+        int at = frame_ + 2;
+        if (k == 0) {
+          Schedule(at, "Left");
+          Schedule(at += 6, "Left");
+        } else if (k == 1) {
+          Schedule(at, "x");
+          Schedule(at += 6, "Right");
+        }
+        events_.push_back({at + 6, "keydown Down"});
+        if (!dumpDir.empty() && k == 4) {
+          std::system(("import -window root '" + dumpDir + "/keyboard_match.png' 2>/dev/null").c_str());
+        }
+      }
+    } else if (pairActive_) {
+      pairActive_ = false;
+      events_.clear();
+      Xdotool("keyup Down");
+    }
+    // Once the round is decided the decide key hurries the sequence on to its end.
+    const Manager* m = root->GetMatchManager();
+    if (m != nullptr && m->IsRoundDecided() && frame_ % 12 == 0) Schedule(frame_, "Return");
+    while (!events_.empty() && events_.front().frame <= frame_) {
+      Xdotool(events_.front().command);
+      events_.pop_front();
+    }
+  }
+
+  void ReleaseAll() {
+    events_.clear();
+    Xdotool("keyup Down keyup Left keyup Right keyup x keyup Return");
+  }
+
+  std::unique_ptr<gumo::host::FrameServices> inner_;
+  gumo::host::WindowPort* window_;
+  int frame_ = 0;
+  bool pairActive_ = false;
+  std::deque<KeyEvent> events_;
+};
+
+TEST(KeyboardMatch, PersonPlaysAClassicMatchAgainstACpuToItsEnd) {
+  if (!gumo::os::HasDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  if (!Xdotool("version")) GTEST_SKIP() << "no xdotool";
+  const fs::path dir = fs::path(::testing::TempDir()) / ("gumo_keyboard_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  gumo::config::ResetSettingsForTest();
+  ASSERT_TRUE(gumo::store::SteamStartup());
+  gumo::host::BindSettingsSources();
+
+  gumo::host::ConfigSettings settings;
+  gumo::host::GraphicsConfig config = settings.GetGraphicsConfig();
+  config.fullScreen = false;
+  config.width = 1280;
+  config.height = 720;
+  settings.SetGraphicsConfig(config);
+  gumo::os::Window window;
+  gumo::os::WindowDesc desc;
+  desc.title = gumo::host::kWindowTitle;
+  desc.width = 1280;
+  desc.height = 720;
+  ASSERT_TRUE(window.Create(desc));
+  std::unique_ptr<gumo::host::FrameRenderer> renderer = gumo::host::CreateFrameRenderer(window);
+  ASSERT_TRUE(renderer->Init(window.NativeHandle(), 1280, 720));
+  window.Show();
+
+  std::vector<std::string> problems;
+  WindowPortOf port(window);
+  KeyboardPlayer player(gumo::host::CreateHostServices(), &port);
+  // Errors of the match (from its start on; the scenes before it are not built yet).
+  gumo::log::SetSink([&](gumo::log::Level level, const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    if (level == gumo::log::Level::Error && player.MatchStarted()) problems.push_back(line);
+  });
+  if (const char* d = std::getenv("GUMO_DUMP_FRAMES")) player.dumpDir = d;
+  gumo::host::HostPorts ports{&port, renderer.get(), &settings, &player, &gumo::fps::SystemClock()};
+  gumo::host::RunApplication("", ports, 0);
+  gumo::log::SetSink(nullptr);
+  renderer->Shutdown();
+  window.Destroy();
+  gumo::store::SteamShutdown();
+  fs::remove_all(dir);
+
+  EXPECT_FALSE(player.timedOut) << "the match did not end in " << KeyboardPlayer::kFrameLimit << " frames";
+  ASSERT_TRUE(player.ended);
+  // One round decides the match: exactly one side took it.
+  EXPECT_EQ(player.roundWins[0] + player.roundWins[1], 1);
+  EXPECT_GE(player.pairsSeen, 3);
+  EXPECT_TRUE(player.movedLeft) << "Left moved the person's pair";
+  EXPECT_TRUE(player.movedRight) << "Right moved the person's pair";
+  EXPECT_TRUE(player.turned) << "X turned the person's pair";
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+  std::printf("keyboard match: %d pairs; round won by player %d\n", player.pairsSeen, player.roundWins[0] ? 0 : 1);
+}
+
+}  // namespace
+}  // namespace Gumo::P2P
