@@ -75,7 +75,13 @@ std::string CharacterArchivePath(CharacterArchive kind, int character, bool righ
   return "";
 }
 
-bool HasRightFieldBackground(int character) { return character == 2 || character == 6; }
+int GetSideCharacter(int character) {
+  if (character == 2) return 24;
+  if (character == 6) return 25;
+  return character;
+}
+
+bool HasRightFieldBackground(int character) { return GetSideCharacter(character) != character; }
 
 const SkinCellRect* GetNumberCells() {
   static const auto t = BuildNumbers();
