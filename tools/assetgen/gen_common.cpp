@@ -1,5 +1,6 @@
 #include "tools/assetgen/gen_common.h"
 
+#include "src/graphic/dds.h"
 #include "src/system/text/mtx.h"
 #include "tools/uibuild/uibuild.h"
 
@@ -28,8 +29,7 @@ bool GenMessageTable(GenContext& ctx, const std::string& source, const std::vect
     return true;
 }
 
-bool BuildUiMember(GenContext& ctx, const std::string& source, bool pack, std::vector<uint8_t>* out,
-                   const std::vector<std::pair<std::string, std::vector<uint8_t>>>& textures) {
+bool BuildUiMember(GenContext& ctx, const std::string& source, bool pack, std::vector<uint8_t>* out) {
     std::string text, error;
     if (!ctx.ReadSource(source, &text)) return false;
     uibuild::ProjectDesc desc;
@@ -38,7 +38,17 @@ bool BuildUiMember(GenContext& ctx, const std::string& source, bool pack, std::v
         return false;
     }
     if (pack) {
-        *out = uibuild::WriteTexturePack(textures);
+        std::vector<std::pair<std::string, uibuild::Canvas>> images;
+        if (!uibuild::PaintTextures(desc, 0, &images, &error)) {
+            ctx.Error(source + ": " + error);
+            return false;
+        }
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+        for (auto& [name, image] : images) {
+            files.emplace_back(name, WriteDds(uint32_t(image.width), uint32_t(image.height), gpu::Format::RGBA8,
+                                              {image.rgba}));
+        }
+        *out = uibuild::WriteTexturePack(files);
         return true;
     }
     *out = uibuild::WriteProject(desc, &error);

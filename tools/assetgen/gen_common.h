@@ -14,9 +14,8 @@ bool GenMessageTable(GenContext& ctx, const std::string& source, const std::vect
                      const std::vector<size_t>& expected_counts = {});
 
 // Builds a UI project member from a description under assets/ (FORMAT.md of tools/uibuild):
-// the project file, or (pack) its texture pack. The pack holds the named textures that
-// `textures` supplies (name -> DDS image); the others stay empty and draw nothing.
-bool BuildUiMember(GenContext& ctx, const std::string& source, bool pack, std::vector<uint8_t>* out,
-                   const std::vector<std::pair<std::string, std::vector<uint8_t>>>& textures = {});
+// the project file, or (pack) the texture pack of its first texture list, every texture painted
+// by its paint statements (transparent where nothing is painted).
+bool BuildUiMember(GenContext& ctx, const std::string& source, bool pack, std::vector<uint8_t>* out);
 
 }  // namespace gumo::assetgen

@@ -3,10 +3,8 @@
 // pack of its first texture list painted as DDS files.
 #include <sstream>
 
-#include "src/graphic/dds.h"
 #include "src/system/file/narc.h"
 #include "tools/assetgen/gen_common.h"
-#include "tools/uibuild/uibuild.h"
 
 namespace {
 
@@ -45,32 +43,8 @@ gumo::assetgen::GenStepRegistrar reg("ui_projects", 300, [](gumo::assetgen::GenC
       ctx.Error(where + "expected \"project N FILE\" or \"pack N FILE\" after an archive line");
       return false;
     }
-    std::string text, error;
-    if (!ctx.ReadSource("ui/" + file, &text)) return false;
-    gumo::uibuild::ProjectDesc desc;
-    if (!gumo::uibuild::ParseProjectText(text, &desc, &error)) {
-      ctx.Error("ui/" + file + ": " + error);
-      return false;
-    }
     std::vector<uint8_t> bytes;
-    if (what == "project") {
-      bytes = gumo::uibuild::WriteProject(desc, &error);
-      if (bytes.empty()) {
-        ctx.Error("ui/" + file + ": " + error);
-        return false;
-      }
-    } else {
-      std::vector<std::pair<std::string, gumo::uibuild::Canvas>> images;
-      if (!gumo::uibuild::PaintTextures(desc, 0, &images, &error)) {
-        ctx.Error("ui/" + file + ": " + error);
-        return false;
-      }
-      std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
-      for (auto& [name, image] : images)
-        files.emplace_back(name, gumo::WriteDds(uint32_t(image.width), uint32_t(image.height),
-                                                gumo::gpu::Format::RGBA8, {image.rgba}));
-      bytes = gumo::uibuild::WriteTexturePack(files);
-    }
+    if (!gumo::assetgen::BuildUiMember(ctx, "ui/" + file, what == "pack", &bytes)) return false;
     if (members.size() <= index) members.resize(index + 1);
     members[index] = std::move(bytes);
   }
