@@ -29,6 +29,7 @@
 #include "src/graphic/graphic.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/res_tex.h"
+#include "src/graphic/tidewalk/project_resource.h"
 #include "src/system/core/log.h"
 #include "src/system/core/random.h"
 #include "src/system/core/scene.h"
@@ -81,14 +82,17 @@ std::unique_ptr<gumo::ResTex> BuiltTexture(u32 archive, int member, u32 pool) {
 
 // A UI project of the match: its project and texture pack members must be there (the projects
 // are built into scene players by the effects, cut-ins and menus that show them).
-void CheckProject(u32 archive, int project, int pack) {
-  if (archive == kNone) return;
-  const u32 count = gumo::file::ArchiveMemberCount(archive);
-  gumo::file::ArchiveSlotInfo info;
-  gumo::file::GetArchiveSlot(archive, &info);
-  if (static_cast<u32>(std::max(project, pack)) >= count) {
-    gumo::log::Error("match: archive \"%s\" has no project %d/%d", info.name.c_str(), project, pack);
+// A UI project of an archive (project member, texture pack member), or null; a missing project is
+// an error of the asset set.
+std::unique_ptr<gumo::ResTideWalkProject> LoadProject(gumo::TaskBase* owner, u32 archive, int project, int pack) {
+  if (archive == kNone) return nullptr;
+  auto p = std::make_unique<gumo::ResTideWalkProject>(owner, archive, static_cast<uint16_t>(project), pack, 3);
+  if (!p->HasProject()) {
+    gumo::file::ArchiveSlotInfo info;
+    gumo::file::GetArchiveSlot(archive, &info);
+    gumo::log::Error("match: archive \"%s\" has no UI project in members %d/%d", info.name.c_str(), project, pack);
   }
+  return p;
 }
 
 const u8* ReplayImage() {
@@ -133,6 +137,9 @@ Main::Services RootServices::Make() {
 cGumo2P::cGumo2P(gumo::TaskBase* parent, bool flag)
     : RootServices(), Main::Base(parent, RootServices::Make()), flag_(flag ? 1 : 0) {
   presentation.SetRoot(this);
+  // The loading screen covers the loads until the first round's start closes it (states 6, 7).
+  presentation.AcquireLoadingScreen();
+  SetLoadingToken(presentation.HoldsLoadingScreen());
   SetMatchAudio(&g_audio);
   ResetMatchFeedback();
   previousDeferred_ = gumo::SetResTexDeferredBuild(true);
@@ -145,13 +152,15 @@ cGumo2P::cGumo2P(gumo::TaskBase* parent, bool flag)
   sceneArchive_ = OpenArchive(kSceneArchive, true);
   boostArchive_ = OpenArchive(kBoostArchive, true);
   const u32 cutIns = OpenArchive(GetPlayerCount() <= 2 ? kCutInArchive2P : kCutInArchive4P, true);
-  CheckProject(cutIns, 0, 1);
+  cutInProject_ = LoadProject(this, cutIns, 0, 1);
   if (cutIns != kNone) gumo::file::ArchiveRelease(cutIns);
-  if (GameType() != 6) CheckProject(sceneArchive_, SceneMember::kSceneProject, SceneMember::kSceneProject + 1);
+  if (GameType() != 6) {
+    sceneProject_ = LoadProject(this, sceneArchive_, SceneMember::kSceneProject, SceneMember::kSceneProject + 1);
+  }
   challengeArchive_ = kNone;
   if (ChallengeKind() >= 0 && ChallengeKind() <= 2) {
     challengeArchive_ = OpenArchive("challenge/challenge.narc", true);
-    CheckProject(challengeArchive_, 2, 3);
+    challengeProject_ = LoadProject(this, challengeArchive_, 2, 3);
   }
   stageArchive_ = kNone;
   gumo::SyncVoiceLanguageFromConfig();
@@ -162,6 +171,11 @@ cGumo2P::cGumo2P(gumo::TaskBase* parent, bool flag)
 }
 
 cGumo2P::~cGumo2P() {
+  for (auto& p : effectProjects_) p.reset();
+  offsetCutInProject_.reset();
+  challengeProject_.reset();
+  sceneProject_.reset();
+  cutInProject_.reset();
   for (PlayerArt& p : players_) p.fieldPanel.KillTask();
   background_.KillTask();
   ReleaseSceneArchive();
@@ -262,13 +276,12 @@ void cGumo2P::Init() {
   cutIn_ = std::make_unique<NoCutInsStandIn>();
   const u32 rule = GetGameSetting()->rule;
   manager_ = std::make_unique<Manager>(rule, GetPlayerCount());
+  // The effect dispatcher's set-up loads the effect projects; the stand-in has none, so the
+  // root loads them itself (LoadEffectProjects loads only what is missing).
+  LoadEffectProjects();
   const u32 offsetCutIns = OpenArchive(GetPlayerCount() <= 2 ? kOffsetCutInArchive2P : kOffsetCutInArchive4P, true);
-  CheckProject(offsetCutIns, 0, 1);
+  offsetCutInProject_ = LoadProject(this, offsetCutIns, 0, 1);
   if (offsetCutIns != kNone) gumo::file::ArchiveRelease(offsetCutIns);
-  for (int e : {SceneMember::kEffectAttack, SceneMember::kEffectBigChain, SceneMember::kEffectDamageOjama,
-                SceneMember::kEffectDamageField}) {
-    CheckProject(sceneArchive_, e, e + 1);
-  }
   mode_ = GameMode::CreateGameMode(rule);
   mode_->SetEffect(effect_.get());
   mode_->SetCutIn(cutIn_.get());
@@ -453,6 +466,34 @@ gumo::ResTex* cGumo2P::GetFieldBgTexture(u32 player) const {
 
 gumo::ResTex* cGumo2P::GetFrameTexture(u32 player, int which) const {
   return player < kPlayers ? players_[player].frames[which & 1].get() : nullptr;
+}
+
+void cGumo2P::LoadEffectProjects() {
+  const int members[kEffectProjects] = {SceneMember::kEffectAttack, SceneMember::kEffectBigChain,
+                                        SceneMember::kEffectDamageOjama, SceneMember::kEffectDamageField};
+  for (int i = 0; i < kEffectProjects; ++i) {
+    if (effectProjects_[i] == nullptr) effectProjects_[i] = LoadProject(this, sceneArchive_, members[i], members[i] + 1);
+  }
+}
+
+gumo::ResTideWalkProject* cGumo2P::GetEffectProject(EffectProject which) const {
+  return effectProjects_[static_cast<int>(which)].get();
+}
+
+void cGumo2P::GetPlayerPictures(PlayerPicture which, gumo::ResTex* out[kPlayers]) const {
+  for (u32 n = 0; n < kPlayers; ++n) {
+    const PlayerArt& p = players_[n];
+    switch (which) {
+      case PlayerPicture::kChainKind2:
+      case PlayerPicture::kChainKind3:
+      case PlayerPicture::kChainKind4:
+      case PlayerPicture::kChainKind5:
+      case PlayerPicture::kFever: out[n] = p.cutIns[static_cast<int>(which)].get(); break;
+      case PlayerPicture::kPortrait: out[n] = p.portrait.get(); break;
+      case PlayerPicture::kOffset: out[n] = p.offsetPicture.get(); break;
+      case PlayerPicture::kOffsetBackground: out[n] = p.offsetBackground.get(); break;
+    }
+  }
 }
 
 u32 cGumo2P::GetFieldBgArchiveId(u32 player) const {

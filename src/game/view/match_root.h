@@ -24,6 +24,7 @@
 
 namespace gumo {
 class ResTex;
+class ResTideWalkProject;
 }
 namespace Gumo {
 class Manager;
@@ -123,6 +124,22 @@ class cGumo2P : private RootServices, public Main::Base {
   Effect::Base* GetEffect() const { return effect_.get(); }
   CutIn::Base* GetCutIn() const { return cutIn_.get(); }
   Main::IPauseMenu* GetPauseMenu() const { return pauseMenu_.get(); }
+  // The players' pictures the cut-ins dress their scenes with (CharacterTextureReplacement):
+  // one per player, null where a player has none.
+  enum class PlayerPicture { kChainKind2, kChainKind3, kChainKind4, kChainKind5, kFever, kPortrait, kOffset,
+                             kOffsetBackground };
+  void GetPlayerPictures(PlayerPicture which, gumo::ResTex* out[kPlayers]) const;
+  // The UI projects the root keeps for the cut-ins, effects and heads-up displays (null when the
+  // match does not load one).
+  gumo::ResTideWalkProject* GetCutInProject() const { return cutInProject_.get(); }
+  gumo::ResTideWalkProject* GetOffsetCutInProject() const { return offsetCutInProject_.get(); }
+  gumo::ResTideWalkProject* GetSceneProject() const { return sceneProject_.get(); }
+  gumo::ResTideWalkProject* GetChallengeProject() const { return challengeProject_.get(); }
+  static constexpr int kEffectProjects = 4;
+  enum class EffectProject { kAttack, kBigChain, kDamageOjama, kDamageField };
+  // Scene-archive members 13-20; called by the effect dispatcher's set-up (issue 17) and Init.
+  void LoadEffectProjects();
+  gumo::ResTideWalkProject* GetEffectProject(EffectProject which) const;
   bool ShowsPlayerInfoPanel() const;
   void SnapshotSetsWon();
   u32 GetSetsWonSnapshot(u32 player) const { return player < kPlayers ? setsWonSnapshot_[player] : 0; }
@@ -166,6 +183,8 @@ class cGumo2P : private RootServices, public Main::Base {
   std::unique_ptr<gumo::ResTex> sceneTex62_, sceneTex43_, sceneTex11_;
   std::unique_ptr<gumo::ResTex> chainHintCell_, badgeTexture_;
   std::array<PlayerArt, kPlayers> players_;
+  std::unique_ptr<gumo::ResTideWalkProject> cutInProject_, offsetCutInProject_, sceneProject_, challengeProject_;
+  std::array<std::unique_ptr<gumo::ResTideWalkProject>, kEffectProjects> effectProjects_;
   std::unique_ptr<Manager> manager_;
   std::unique_ptr<GameMode::Base> mode_;
   std::unique_ptr<Effect::Base> effect_;

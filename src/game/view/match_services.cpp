@@ -4,6 +4,7 @@
 #include "src/game/view/match_root.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/text/system_text.h"
+#include "src/graphic/tidewalk/nowloading.h"
 #include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
 #include "src/system/user/stats.h"
@@ -13,6 +14,14 @@ namespace Gumo::P2P {
 
 bool MatchPresentation::FadeToBlack(u16 frames) { return gumo::BrightnessFadeToBlack(0, frames); }
 bool MatchPresentation::FadeToNormal(u16 frames) { return gumo::BrightnessFadeToNormal(0, frames); }
+
+MatchPresentation::~MatchPresentation() { gumo::ReleaseNowloading(&loadingToken_); }
+
+void MatchPresentation::AcquireLoadingScreen() { gumo::AcquireNowloading(&loadingToken_, 2); }
+bool MatchPresentation::IsNowLoadingActive() { return gumo::IsNowloadingActive(); }
+void MatchPresentation::CloseNowLoading() { gumo::EndNowloading(0); }
+bool MatchPresentation::IsNowLoadingClosed() { return gumo::IsNowloadingOutDone(); }
+void MatchPresentation::ReleaseLoadingToken() { gumo::ReleaseNowloading(&loadingToken_); }
 
 void MatchPresentation::PlayGameStart() {
   if (root_ != nullptr && root_->GetEffect() != nullptr) root_->GetEffect()->PlayGameStart();

@@ -11,7 +11,11 @@ class cGumo2P;
 
 class MatchPresentation final : public Main::IMatchPresentation {
  public:
+  ~MatchPresentation() override;
   void SetRoot(cGumo2P* root) { root_ = root; }
+  // Takes a hold on the loading screen (kind 2).
+  void AcquireLoadingScreen();
+  bool HoldsLoadingScreen() const { return loadingToken_ != 0; }
 
   // Screen 0's brightness, one step a call.
   bool FadeToBlack(u16 frames) override;
@@ -21,11 +25,11 @@ class MatchPresentation final : public Main::IMatchPresentation {
   bool IsGameStartDone() override;
   void PlayStartCutIn() override;
   void ReleaseCutIns() override;
-  // No loading screen covers the match yet: it is never active and closes at once.
-  bool IsNowLoadingActive() override { return false; }
-  void CloseNowLoading() override {}
-  bool IsNowLoadingClosed() override { return true; }
-  void ReleaseLoadingToken() override {}
+  // The process's loading screen (inactive when it was never created, e.g. headless).
+  bool IsNowLoadingActive() override;
+  void CloseNowLoading() override;
+  bool IsNowLoadingClosed() override;
+  void ReleaseLoadingToken() override;
   // The replay information overlay belongs to the replay views.
   void ToggleReplayInfo() override {}
   Main::IPauseMenu* GetPauseMenu() override;
@@ -37,6 +41,7 @@ class MatchPresentation final : public Main::IMatchPresentation {
  private:
   cGumo2P* root_ = nullptr;
   bool replayCutShown_ = false;
+  uint8_t loadingToken_ = 0;
 };
 
 class GameMatchSystem final : public Main::IMatchSystem {

@@ -8,6 +8,7 @@
 #include "src/graphic/graphic.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/res_tex.h"
+#include "src/graphic/tidewalk/nowloading.h"
 #include "src/system/core/scene.h"
 #include "src/system/core/task.h"
 #include "src/system/file/archive.h"
@@ -35,6 +36,7 @@ HeadlessScene::HeadlessScene(std::unique_ptr<gumo::gpu::Device> device) {
 
 HeadlessScene::~HeadlessScene() {
   gumo::TaskManager::Term();
+  if (loadingScreen_) gumo::DeleteNowloadingScreen();
   gumo::ClearDrawLayerLists();
   gumo::file::ResDatTerm();
   gumo::file::FileSystemTerm();
@@ -55,14 +57,26 @@ cGumo2P* HeadlessScene::StartVersus(u32 rule, u8 players, u8 cpus, int cpuLevel)
   return new cGumo2P(nullptr, false);
 }
 
-void HeadlessScene::Update() { gumo::TaskManager::Execute(); }
+bool HeadlessScene::CreateLoadingScreen() {
+  loadingScreen_ = gumo::CreateNowloadingScreen();
+  return loadingScreen_;
+}
+
+void HeadlessScene::Update() {
+  gumo::UpdateNowloading();
+  gumo::TaskManager::Execute();
+}
 
 void HeadlessScene::Draw() {
   gumo::Graphic* g = gumo::GetGraphic();
   if (g == nullptr) return;
   g->BeginFrame();
   g->SelectScreen(0, true);
-  gumo::DrawRegisteredLayers(0);
+  if (gumo::IsNowloadingActive()) {
+    gumo::DrawNowloading();
+  } else {
+    gumo::DrawRegisteredLayers(0);
+  }
   g->FlushBatches();
 }
 

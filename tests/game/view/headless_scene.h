@@ -16,6 +16,9 @@ class HeadlessScene {
   explicit HeadlessScene(std::unique_ptr<gumo::gpu::Device> device = nullptr);
   ~HeadlessScene();
   bool Ready() const { return ready_; }
+  // Makes the process's loading screen (common/loading.narc) as the host does; frames then
+  // update it and, while it is held, draw it in place of the layers.
+  bool CreateLoadingScreen();
 
   // A versus match of the rule with `cpus` CPU players (the last ones) out of `players`, all
   // on the normal handicap, CPUs at `cpuLevel`; makes the scene root.
@@ -33,6 +36,7 @@ class HeadlessScene {
 
  private:
   bool ready_ = false;
+  bool loadingScreen_ = false;
 };
 
 }  // namespace Gumo::P2P::Testing

@@ -21,6 +21,7 @@
 #include "src/game/rules/player/player.h"
 #include "src/game/rules/player/rule_block.h"
 #include "src/game/view/match_root.h"
+#include "src/graphic/tidewalk/nowloading.h"
 #include "src/host/fps.h"
 #include "src/host/host.h"
 #include "src/host/renderer_adapter.h"
@@ -53,7 +54,8 @@ bool Xdotool(const std::string& args) { return std::system(("xdotool " + args + 
 
 // The host's frame services, plus the player at the keyboard: it starts scene 15 once the boot
 // flow runs, gives every new pair of the person a few moves and turns and holds the drop key
-// until the pair lands, and ends the program when the match has ended.
+// until the pair lands, and ends the program when the match has ended. It must forward every
+// operation of FrameServices (a missing one silently falls back to doing nothing).
 class KeyboardPlayer final : public gumo::host::FrameServices {
  public:
   KeyboardPlayer(std::unique_ptr<gumo::host::FrameServices> inner, gumo::host::WindowPort* window)
@@ -64,6 +66,9 @@ class KeyboardPlayer final : public gumo::host::FrameServices {
   void UpdateAudio() override { inner_->UpdateAudio(); }
   void PollFileRequests() override { inner_->PollFileRequests(); }
   void ServeAllocRequests() override { inner_->ServeAllocRequests(); }
+  void UpdateLoadingScreen() override { inner_->UpdateLoadingScreen(); }
+  bool IsLoadingScreenActive() override { return inner_->IsLoadingScreenActive(); }
+  void DrawLoadingScreen() override { inner_->DrawLoadingScreen(); }
   void UpdateSaveData() override { inner_->UpdateSaveData(); }
   void StepSceneSwitch() override { inner_->StepSceneSwitch(); }
   void DrawLayerLists(int screen) override { inner_->DrawLayerLists(screen); }
@@ -82,6 +87,12 @@ class KeyboardPlayer final : public gumo::host::FrameServices {
       return;
     }
     cGumo2P* root = cGumo2P::Get();
+    if (frame_ % 600 == 0) {
+      std::fprintf(stderr, "frame %d: scene root %s, state %u; loading screen %s (state %u, holds %u)\n", frame_,
+                   root != nullptr ? "live" : "none", root != nullptr ? root->GetState() : 0u,
+                   gumo::IsNowloadingActive() ? "active" : "off", gumo::GetNowloadingState(),
+                   gumo::GetNowloadingHoldCount());
+    }
     if (root == nullptr) return;
     const Manager* m = root->GetMatchManager();
     if (m != nullptr) {

@@ -17,6 +17,7 @@
 #include "src/graphic/graphic.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/text/shared_font.h"
+#include "src/graphic/tidewalk/nowloading.h"
 #include "src/system/core/random.h"
 #include "src/system/core/scene.h"
 #include "src/system/core/task.h"
@@ -80,6 +81,41 @@ TEST_F(MatchScene, TwoCpusPlayAWholeMatch) {
   EXPECT_EQ(root->GetDecision(), static_cast<u32>(Main::kDecisionLeave));
   EXPECT_EQ(gumo::SceneSwitcher::GetRequestedScene(), gumo::kSceneMainMenu);
   for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+TEST_F(MatchScene, TheLoadingScreenCoversTheLoadsUntilTheFirstRoundStarts) {
+  ASSERT_TRUE(CreateLoadingScreen()) << "common/loading.narc";
+  StartVersus(1, 2, 2, 5);
+  EXPECT_TRUE(gumo::IsNowloadingActive()) << "the root holds the screen from its construction";
+  EXPECT_EQ(gumo::GetNowloadingHoldCount(), 1u);
+  int frames = 0, coveredFrames = 0;
+  bool sawOut = false;
+  for (; frames < 2000 && root->GetState() < 12; ++frames) {
+    RunFrame(true);
+    if (gumo::IsNowloadingActive()) ++coveredFrames;
+    if (gumo::GetNowloadingState() == 2) sawOut = true;
+  }
+  ASSERT_GE(root->GetState(), 12u) << "the round reached its panels after " << frames << " frames";
+  EXPECT_TRUE(sawOut) << "the sequence closed the screen (\"out\")";
+  EXPECT_GT(coveredFrames, 1);
+  EXPECT_FALSE(gumo::IsNowloadingActive()) << "and gave its hold back once \"out\" ended";
+  EXPECT_EQ(gumo::GetNowloadingHoldCount(), 0u);
+  // The field shows once the screen is gone.
+  for (int i = 0; i < 30; ++i) RunFrame(false);
+  EXPECT_NE(root->GetFieldPanel(0), nullptr);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+TEST_F(MatchScene, ARootKilledWhileLoadingGivesTheScreenBack) {
+  ASSERT_TRUE(CreateLoadingScreen());
+  StartVersus(1, 2, 2, 5);
+  RunFrame(false);
+  EXPECT_TRUE(gumo::IsNowloadingActive());
+  root->Kill();
+  root = nullptr;
+  RunFrame(false);
+  EXPECT_FALSE(gumo::IsNowloadingActive());
+  EXPECT_EQ(gumo::GetNowloadingHoldCount(), 0u);
 }
 
 TEST_F(MatchScene, SkinAndMusicChoices) {

@@ -23,6 +23,7 @@ class MatchViewFixture : public ::testing::Test {
   void RunFrame(bool draw = true) { scene_->RunFrame(draw); }
   // Runs frames until the match sequence is in the state (at most `frames`).
   bool RunUntilState(u32 state, int frames, bool draw = false);
+  bool CreateLoadingScreen() { return scene_->CreateLoadingScreen(); }
   // The whole 1920 x 1080 target as shown (opaque), and pictures cut from it.
   gumo::test::Image Capture();
   static gumo::test::Image Shrink(const gumo::test::Image& image, int factor);
