@@ -72,7 +72,7 @@ void Base::CreateInput(Player::GumoPlayerBase* player) {
     input = inputFactory_(index, inputContext_);
   } else {
     const PlayerSettingRecord* rec = GetPlayerSetting(static_cast<u32>(index));
-    const u32 device = GetGameSetting()->gameType == 4 && rec != nullptr ? rec->pad : static_cast<u32>(index);
+    const u32 device = GetGameSetting()->gameType == kGameEightPlayers && rec != nullptr ? rec->pad : static_cast<u32>(index);
     input = std::make_unique<Input::PadInput>(player, device);
   }
   if (IReplayHook* h = GetReplayHook()) input = h->WrapInput(index, std::move(input));

@@ -18,7 +18,7 @@ GameInputHooks HooksOf(const Player::GumoPlayerBase* player) {
 
 u32 GetControllerLayout(int playerIndex) {
   const GameSettingRecord* g = GetGameSetting();
-  if ((g->gameType == 1 && g->playKind == 0) || g->gameType == 4) {
+  if ((g->gameType == kGameVersus && g->playKind == kPlayLocal) || g->gameType == kGameEightPlayers) {
     const PlayerSettingRecord* rec = GetPlayerSetting(static_cast<u32>(playerIndex));
     return rec != nullptr ? rec->layout & 0x7Fu : 0u;
   }
