@@ -302,6 +302,10 @@ TEST(Text, LayoutTable) {
       {"margin 3 0 5 0", "A", 1, 3, 5},
       {"scale 2 2", "AB", 1, 0, 0},
       {"wrap line 20", "AAA", 3, 0, 20},
+      // A glyph wider than the box stands alone on its line (no endless wrapping).
+      {"wrap scale 3 1", "AAA", 3, 0, 32},
+      // Lines as tall as their tallest glyph advance by that height once scaled.
+      {"wrap tallest scale 1 2", "AAA", 3, 0, 32},
   };
   for (const Case& c : cases) {
     TextCastRef t = MakeText(TextCast(c.attributes, c.string));

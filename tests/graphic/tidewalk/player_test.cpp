@@ -7,6 +7,7 @@
 #include "src/graphic/res_tex.h"
 #include "src/graphic/tidewalk/draw_interface.h"
 #include "src/graphic/tidewalk/scene_player.h"
+#include "src/graphic/tidewalk/texture_data.h"
 #include "tests/graphic/recording_fixture.h"
 #include "tests/graphic/tidewalk/ui_fixture.h"
 
@@ -354,6 +355,13 @@ TEST_F(UiPlayer, ResourcesNeedTheirTexturePack) {
   EXPECT_TRUE(plain->HasProject()) << "a project without textures needs no pack";
   EXPECT_EQ(plain->GetTextureCount(), 0u);
   EXPECT_EQ(plain->FindTextureIndex("red"), -1);
+  // A pack that lacks a texture: the texture stays empty, nothing else is touched.
+  auto partial = MakeResource(text, {{"red", SolidDds(4, 4, 0xFF0000FF)}});
+  ASSERT_TRUE(partial->HasProject());
+  auto* data = static_cast<TideWalk::TextureDataImpl*>(partial->GetProject()->TextureLists()[0].textureData.get());
+  EXPECT_TRUE(data->GetTexture(0));
+  EXPECT_FALSE(data->GetTexture(1));
+  EXPECT_FALSE(data->LoadTexture(5, "red.dds")) << "beyond the pack's members";
   auto a = MakeResource(text, Images()), b = MakeResource(text, Images());
   EXPECT_EQ(a->GetTextureCount(), 2u);
   TideWalkScenePlayer pa(nullptr, a.get(), "s");
