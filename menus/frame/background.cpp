@@ -49,9 +49,9 @@ std::unique_ptr<BackgroundHolder> HolderFromArchive(TaskBase* owner, const char*
         log::Error("menu: background archive \"%s\" does not open", path);
         return nullptr;
     }
-    TideWalk::ProjectRef project = LoadMenuProject(archive, projectEntry);
+    ResTideWalkProject* project = LoadMenuProject(owner, archive, static_cast<uint16_t>(projectEntry));
     file::ArchiveRelease(archive);
-    if (!project) return nullptr;
+    if (project == nullptr) return nullptr;
     return std::make_unique<BackgroundHolder>(owner, project, layerKind);
 }
 
@@ -68,20 +68,24 @@ std::string AddOnBackgroundPath(const std::string& addOnFolder, uint32_t id) {
 
 void SetAddOnFolderQuery(std::function<std::string()> query) { g_addOnFolder = std::move(query); }
 
-BackgroundHolder::BackgroundHolder(TaskBase* owner, const TideWalk::ProjectRef& project, uint32_t layerKind) {
-    player_ = new MenuScenePlayer(owner, project, nullptr);
+BackgroundHolder::BackgroundHolder(TaskBase* owner, ResTideWalkProject* project, uint32_t layerKind)
+    : project_(project) {
+    player_ = new TideWalkScenePlayer(owner, project, nullptr);
     player_->SetLayer(layerKind == kLayerKindFrame ? kFrameDrawLayer : kBackgroundDrawLayer);
     player_->SetScreen(0);
 }
 
-BackgroundHolder::~BackgroundHolder() { delete player_; }
+BackgroundHolder::~BackgroundHolder() {
+    delete player_;
+    delete project_;
+}
 
 void BackgroundHolder::SetVisible(bool visible) {
     if (player_ != nullptr) player_->SetVisible(visible);
 }
 
 void BackgroundHolder::SetLayerVisible(const char* layer, bool visible) {
-    if (TideWalk::Layer* l = player_ != nullptr ? player_->GetLayer(layer) : nullptr) l->SetHidden(!visible);
+    if (TideWalk::Layer* l = FindLayer(player_, layer)) l->SetHidden(!visible);
 }
 
 std::unique_ptr<BackgroundHolder> CreateBackground(TaskBase* owner, uint32_t id, bool) {

@@ -21,12 +21,12 @@
 #include "src/graphic/tidewalk/project.h"
 
 namespace gumo {
+class ResTideWalkProject;
 class TaskBase;
+class TideWalkScenePlayer;
 }
 
 namespace gumo::menu {
-
-class MenuScenePlayer;
 
 constexpr uint32_t kBackgroundCount = 44;
 constexpr uint32_t kFirstAddOnBackground = 44;
@@ -53,8 +53,9 @@ void SetAddOnFolderQuery(std::function<std::string()> query);
 
 class BackgroundHolder {
 public:
-    // layerKind kLayerKindFrame draws on layer 110, any other kind on 127.
-    BackgroundHolder(TaskBase* owner, const TideWalk::ProjectRef& project, uint32_t layerKind);
+    // Takes the project resource (owned). layerKind kLayerKindFrame draws on layer 110, any other
+    // kind on 127.
+    BackgroundHolder(TaskBase* owner, ResTideWalkProject* project, uint32_t layerKind);
     virtual ~BackgroundHolder();
     BackgroundHolder(const BackgroundHolder&) = delete;
     BackgroundHolder& operator=(const BackgroundHolder&) = delete;
@@ -63,10 +64,11 @@ public:
     void SetVisible(bool visible);
     // Shows or hides one layer of the scene.
     void SetLayerVisible(const char* layer, bool visible);
-    MenuScenePlayer* GetScenePlayer() const { return player_; }
+    TideWalkScenePlayer* GetScenePlayer() const { return player_; }
 
 private:
-    MenuScenePlayer* player_ = nullptr;
+    ResTideWalkProject* project_ = nullptr;
+    TideWalkScenePlayer* player_ = nullptr;
 };
 
 // The holder of a background id (see the rules), or null. wide changes nothing visible.

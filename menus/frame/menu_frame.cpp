@@ -65,9 +65,8 @@ MenuFrame::MenuFrame(TaskBase* owner, bool controllerPanelHidden) : holder_(Crea
     SetHintLayout(0);
     controllerPanelHidden_ = !controllerPanelHidden;  // so the call below applies the setting
     SetControllerPanelHidden(controllerPanelHidden);
-    MenuScenePlayer* player = GetScenePlayer();
     for (const char* name : kControllerLayers) {
-        TideWalk::Layer* layer = player != nullptr ? player->GetLayer(name) : nullptr;
+        TideWalk::Layer* layer = FindLayer(GetScenePlayer(), name);
         if (layer == nullptr) continue;
         layer->SetAnimationByName(kMotionOff);
         layer->SetFrame(layer->GetEndFrame());
@@ -89,8 +88,7 @@ void MenuFrame::SetHintLayout(uint32_t layout) {
     if (layout != hintLayout_ && layout < kHintLayoutCount) {
         hintLayout_ = layout;
         if (holder_) holder_->SetLayerVisible(kFrameFooterLayer, true);
-        MenuScenePlayer* player = GetScenePlayer();
-        if (TideWalk::Layer* footer = player != nullptr ? player->GetLayer(kFrameFooterLayer) : nullptr)
+        if (TideWalk::Layer* footer = FindLayer(GetScenePlayer(), kFrameFooterLayer))
             footer->SetAnimationByName(kHintMotions[layout]);
     }
     UpdateDeviceHintType(keyboard_);
@@ -98,9 +96,8 @@ void MenuFrame::SetHintLayout(uint32_t layout) {
 
 void MenuFrame::UpdateDeviceHintType(bool keyboard) {
     keyboard_ = keyboard;
-    MenuScenePlayer* player = GetScenePlayer();
-    if (player == nullptr) return;
-    SampleMotionStart(player->GetLayer(kFrameFooterLayer), keyboard ? kPoseKeyboard : kPoseGamepad);
+    if (TideWalkScenePlayer* player = GetScenePlayer())
+        player->SampleAnimationStartOfLayer(kFrameFooterLayer, keyboard ? kPoseKeyboard : kPoseGamepad);
 }
 
 void MenuFrame::SetControllerBit(int player) {
@@ -115,10 +112,8 @@ void MenuFrame::UpdateControllerIcons(bool force) {
         if (pendingMask_ != shownMask_) shownMask_ = pendingMask_;
         else if (!force) return;
     }
-    MenuScenePlayer* sp = GetScenePlayer();
-    if (sp == nullptr) return;
     for (int p = 1; p <= 4; ++p) {
-        TideWalk::Layer* layer = sp->GetLayer(kControllerLayers[p - 1]);
+        TideWalk::Layer* layer = FindLayer(GetScenePlayer(), kControllerLayers[p - 1]);
         if (layer == nullptr) continue;
         const char* motion = (shownMask_ & (1u << p)) != 0 ? kMotionOn : kMotionOff;
         const char* current = layer->GetCurrentAnimationName();
@@ -161,8 +156,7 @@ void MenuFrame::SetButtonSet(int32_t set) {
 }
 
 void MenuFrame::SetCastVisible(const char* layer, const char* cast, bool visible) {
-    MenuScenePlayer* player = GetScenePlayer();
-    TideWalk::Layer* l = player != nullptr ? player->GetLayer(layer) : nullptr;
+    TideWalk::Layer* l = FindLayer(GetScenePlayer(), layer);
     if (l == nullptr) return;
     if (TideWalk::CastRef c = l->FindCast(cast)) c->SetHidden(!visible);
 }

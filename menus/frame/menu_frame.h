@@ -51,7 +51,7 @@ public:
 
     bool IsReady() const { return holder_ != nullptr && holder_->IsReady(); }
     void SetVisible(bool visible);
-    MenuScenePlayer* GetScenePlayer() const { return holder_ ? holder_->GetScenePlayer() : nullptr; }
+    TideWalkScenePlayer* GetScenePlayer() const { return holder_ ? holder_->GetScenePlayer() : nullptr; }
 
     void SetHintLayout(uint32_t layout);
     uint32_t GetHintLayout() const { return hintLayout_; }

@@ -117,11 +117,11 @@ bool CommonMenuTWTask::UpdateMotionWait() {
 bool CommonMenuTWTask::IsWaitMotionDone() {
     if (waitByLayer_) return waitLayer_ == nullptr || waitLayer_->IsAnimationEnded();
     if (waitPlayer_ == nullptr) return true;
-    TideWalk::Layer* layer = waitPlayer_->GetLayer(waitName_);
+    TideWalk::Layer* layer = FindLayer(waitPlayer_, waitName_);
     return layer == nullptr || layer->IsAnimationEnded();
 }
 
-void CommonMenuTWTask::WaitMotionByName(MenuScenePlayer* player, const char* layer, uint32_t id) {
+void CommonMenuTWTask::WaitMotionByName(TideWalkScenePlayer* player, const char* layer, uint32_t id) {
     const size_t length = layer != nullptr ? std::strlen(layer) : 0;
     if (length > kWaitNameCapacity) {
         log::Warn("menu: the layer name \"%.40s\" is too long to wait for", layer);
@@ -133,7 +133,7 @@ void CommonMenuTWTask::WaitMotionByName(MenuScenePlayer* player, const char* lay
     waitId_ = id;
     waitByLayer_ = false;
     waitPending_ = true;
-    if (player != nullptr && player->GetLayer(waitName_) == nullptr)
+    if (player != nullptr && FindLayer(player, waitName_) == nullptr)
         log::Warn("menu: waiting for the layer \"%s\", which the scene does not have", waitName_);
 }
 
@@ -216,7 +216,7 @@ int32_t CommonPopupOwnerMenuTask::OnPointerEvent(uint32_t kind, int32_t x, int32
     return p->OnPointerEvent(kind, x, y);
 }
 
-void CommonPopupOwnerMenuTask::OnScenePlayerUpdate(MenuScenePlayer* player) {
+void CommonPopupOwnerMenuTask::OnScenePlayerUpdate(TideWalkScenePlayer* player) {
     if (PopupController* p = GetPopup(current_)) p->OnScenePlayerUpdate(player);
 }
 

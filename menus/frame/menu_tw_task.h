@@ -38,7 +38,7 @@
 
 namespace gumo::menu {
 
-class CommonMenuTWTask : public MainMenuBaseTask, public SceneObserver, public CommonButtonDelegate {
+class CommonMenuTWTask : public MainMenuBaseTask, public TWCObserverProtocol, public CommonButtonDelegate {
 public:
     enum Action : uint32_t {
         kActionDecide = 0,
@@ -73,12 +73,12 @@ public:
     virtual void OnInputStart() {}
     virtual bool IsWaitMotionDone();
     // Pre-draw hook (the draw of the frame): may only change casts.
-    void OnScenePlayerUpdate(MenuScenePlayer*) override {}
+    void OnScenePlayerUpdate(TideWalkScenePlayer*) override {}
     bool IsButtonAvailable() override { return !waitPending_ && buttonsEnabled_; }
 
     // Arms the wait on a layer found by name in the player (a name over 28 characters is not
     // waited for).
-    void WaitMotionByName(MenuScenePlayer* player, const char* layer, uint32_t id);
+    void WaitMotionByName(TideWalkScenePlayer* player, const char* layer, uint32_t id);
     void WaitMotion(TideWalk::Layer* layer, uint32_t id);
     bool IsWaitPending() const { return waitPending_; }
     uint32_t GetWaitMotionId() const { return waitId_; }
@@ -120,7 +120,7 @@ private:
     bool waitPending_ = false;
     uint32_t waitId_ = 0;
     char waitName_[kWaitNameCapacity + 2] = {};
-    MenuScenePlayer* waitPlayer_ = nullptr;
+    TideWalkScenePlayer* waitPlayer_ = nullptr;
     TideWalk::Layer* waitLayer_ = nullptr;
     bool waitByLayer_ = false;
     bool noFrame_ = false;
@@ -140,7 +140,7 @@ public:
     void Update() override;
 
     int32_t OnPointerEvent(uint32_t kind, int32_t x, int32_t y) override;
-    void OnScenePlayerUpdate(MenuScenePlayer* player) override;
+    void OnScenePlayerUpdate(TideWalkScenePlayer* player) override;
     bool IsButtonAvailable() override;
 
     // Hooks of the update pass.

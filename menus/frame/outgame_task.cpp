@@ -46,7 +46,10 @@ OutgameTask::OutgameTask(TaskBase* parent)
     SetDefaultDrawLayerDepths(0.0f);
 }
 
-OutgameTask::~OutgameTask() { delete player_; }
+OutgameTask::~OutgameTask() {
+    delete player_;
+    delete project_;
+}
 
 uint32_t OutgameTask::HitTestPointer(int, int) { return kHitNone; }
 void OutgameTask::OnDecide(int32_t) {}
@@ -243,7 +246,7 @@ void OutgameTask::PlayLayerMotion(const char* layer, const char* motion, bool re
     if (player_ == nullptr) return;
     pointerLock_ = lock;
     inputLock_ = lock;
-    TideWalk::Layer* l = player_->GetLayer(layer);
+    TideWalk::Layer* l = FindLayer(player_, layer);
     if (l == nullptr || motion == nullptr) return;
     const char* current = l->GetCurrentAnimationName();
     if (!restart && current != nullptr && std::strcmp(current, motion) == 0) return;
@@ -251,18 +254,18 @@ void OutgameTask::PlayLayerMotion(const char* layer, const char* motion, bool re
 }
 
 float OutgameTask::GetLayerFrame(const char* layer) const {
-    TideWalk::Layer* l = player_ != nullptr ? player_->GetLayer(layer) : nullptr;
+    TideWalk::Layer* l = FindLayer(player_, layer);
     return l != nullptr ? l->GetFrame() : 0.0f;
 }
 
 bool OutgameTask::IsLayerMotion(const char* layer, const char* motion) const {
-    TideWalk::Layer* l = player_ != nullptr ? player_->GetLayer(layer) : nullptr;
+    TideWalk::Layer* l = FindLayer(player_, layer);
     const char* current = l != nullptr ? l->GetCurrentAnimationName() : nullptr;
     return current != nullptr && motion != nullptr && std::strcmp(current, motion) == 0;
 }
 
 bool OutgameTask::IsLayerMotionEnded(const char* layer) const {
-    TideWalk::Layer* l = player_ != nullptr ? player_->GetLayer(layer) : nullptr;
+    TideWalk::Layer* l = FindLayer(player_, layer);
     return l == nullptr || l->IsAnimationEnded();
 }
 

@@ -36,9 +36,12 @@ namespace TideWalk {
 class Layer;
 }
 
-namespace gumo::menu {
+namespace gumo {
+class ResTideWalkProject;
+class TideWalkScenePlayer;
+}
 
-class MenuScenePlayer;
+namespace gumo::menu {
 
 // One row of a screen's cursor link table.
 struct MenuCursorLink {
@@ -178,8 +181,11 @@ public:
     float GetLayerFrame(const char* layer) const;
     bool IsLayerMotion(const char* layer, const char* motion) const;
     bool IsLayerMotionEnded(const char* layer) const;
-    MenuScenePlayer* GetScenePlayer() const { return player_; }
-    void SetScenePlayer(MenuScenePlayer* player) { player_ = player; }
+    // The screen's project and scene player (owned; the player is deleted first).
+    TideWalkScenePlayer* GetScenePlayer() const { return player_; }
+    void SetScenePlayer(TideWalkScenePlayer* player) { player_ = player; }
+    ResTideWalkProject* GetProject() const { return project_; }
+    void SetProject(ResTideWalkProject* project) { project_ = project; }
 
 protected:
     // The state-0 step: leave to the next scene.
@@ -206,7 +212,8 @@ private:
     bool inputLock_ = false;
     bool pointerLock_ = false;
     const MenuCursorLinkTable* links_ = nullptr;
-    MenuScenePlayer* player_ = nullptr;
+    TideWalkScenePlayer* player_ = nullptr;
+    ResTideWalkProject* project_ = nullptr;
     CommonInput ownInput_;
     CommonInput* input_ = &ownInput_;
 };

@@ -7,11 +7,11 @@
 
 namespace gumo::menu {
 
-PopupController::PopupController(MenuScenePlayer* player, const MenuCursorLinkTable* links, bool startClosed)
+PopupController::PopupController(TideWalkScenePlayer* player, const MenuCursorLinkTable* links, bool startClosed)
     : links_(links), player_(player) {
     if (player_ == nullptr) return;
     if (startClosed) {
-        if (TideWalk::Layer* window = player_->GetLayer(kPopupWindowLayer)) {
+        if (TideWalk::Layer* window = FindLayer(player_, kPopupWindowLayer)) {
             window->SetAnimationByName(kMotionOut);
             window->SetFrame(1.0f);
             player_->UpdateAnimation();
@@ -48,7 +48,7 @@ void PopupController::ClearCloseTo() {
 }
 
 void PopupController::PlayOpenClose(bool open) {
-    TideWalk::Layer* window = player_ != nullptr ? player_->GetLayer(kPopupWindowLayer) : nullptr;
+    TideWalk::Layer* window = FindLayer(player_, kPopupWindowLayer);
     if (window != nullptr) window->SetAnimationByName(open ? kMotionIn : kMotionOut);
     WaitForMotion(window, open ? kMotionOpen : kMotionClose);
 }
@@ -114,7 +114,7 @@ int32_t HitTestRectList(PopupController* popup, float x, float y) {
     return -1;
 }
 
-void SetPopupDrawOrder(MenuScenePlayer* player) {
+void SetPopupDrawOrder(TideWalkScenePlayer* player) {
     if (player != nullptr) player->SetLayer(kPopupDrawLayer);
 }
 

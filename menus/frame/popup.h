@@ -22,9 +22,11 @@ namespace gumo {
 class MessageManager;
 }
 
-namespace gumo::menu {
+namespace gumo {
+class TideWalkScenePlayer;
+}
 
-class MenuScenePlayer;
+namespace gumo::menu {
 
 inline constexpr const char* kPopupWindowLayer = "window_popup_bg";
 
@@ -44,7 +46,7 @@ public:
 
     // Takes the scene player (owned). startClosed puts "window_popup_bg" at its closed pose.
     // The player is hidden until the popup opens.
-    PopupController(MenuScenePlayer* player, const MenuCursorLinkTable* links, bool startClosed);
+    PopupController(TideWalkScenePlayer* player, const MenuCursorLinkTable* links, bool startClosed);
     virtual ~PopupController();
     PopupController(const PopupController&) = delete;
     PopupController& operator=(const PopupController&) = delete;
@@ -65,7 +67,7 @@ public:
     virtual int32_t GetCursor() { return cursor_; }
     void SetCursor(int32_t cursor) { cursor_ = cursor; }
     const MenuCursorLinkTable* GetCursorTable() const { return links_; }
-    MenuScenePlayer* GetScenePlayer() const { return player_; }
+    TideWalkScenePlayer* GetScenePlayer() const { return player_; }
     bool IsOwnerDriven() const { return ownerDriven_; }
     void SetOwnerDriven(bool driven) { ownerDriven_ = driven; }
     void SetItemIds(const uint32_t* ids, int32_t count);
@@ -95,7 +97,7 @@ public:
     virtual bool KeepsCursor() { return true; }
     virtual void OnButtonPressed(uint32_t, uint32_t) {}
     virtual int32_t OnPointerEvent(uint32_t, int32_t, int32_t) { return 0; }
-    virtual void OnScenePlayerUpdate(MenuScenePlayer*) {}
+    virtual void OnScenePlayerUpdate(TideWalkScenePlayer*) {}
     virtual void BuildLayout() {}
     // Before HitTestRectList reads the rectangles.
     virtual void RefreshHitRects() {}
@@ -115,7 +117,7 @@ private:
     bool resultReady_ = false;
     int32_t cursor_ = 0;
     const MenuCursorLinkTable* links_;
-    MenuScenePlayer* player_;
+    TideWalkScenePlayer* player_;
     TideWalk::Layer* watched_ = nullptr;
     uint32_t watchedKind_ = kMotionNone;
     bool busy_ = false;
@@ -128,7 +130,7 @@ private:
 // Index of the popup's first hit rectangle holding the point (target pixels), -1 for none.
 int32_t HitTestRectList(PopupController* popup, float x, float y);
 // Puts a popup's scene player on draw layer 19.
-void SetPopupDrawOrder(MenuScenePlayer* player);
+void SetPopupDrawOrder(TideWalkScenePlayer* player);
 constexpr uint8_t kPopupDrawLayer = 19;
 
 }  // namespace gumo::menu

@@ -1,6 +1,7 @@
 #include "menus/frame/text_placement.h"
 
 #include "src/graphic/text/message_manager.h"
+#include "src/graphic/tidewalk/handles.h"
 
 namespace gumo::menu {
 namespace {
@@ -76,6 +77,30 @@ void PutStringAtCast(MessageManager* box, const CastTextValues& cast, uint8_t sc
     SetUp(box, p, false, 0, TextSource::kString);
     box->SetTextAt(text, screen, p.x, p.y, p.color);
     Align(box, p);
+}
+
+CastTextValues ReadCastTextValues(const TideWalkCastHandle& cast) {
+    CastTextValues v;
+    if (!cast) return v;
+    float topLeft[2] = {0, 0}, size[2] = {0, 0}, pos[2] = {0, 0}, scale[2] = {1, 1}, image[2] = {0, 0};
+    cast.GetWorldRect(topLeft, size);
+    cast.GetWorldPositionAndScale(pos, scale);
+    cast.GetImageSize(image);
+    v.left = topLeft[0], v.top = topLeft[1], v.width = size[0], v.height = size[1];
+    v.x = pos[0], v.y = pos[1];
+    v.scaleX = scale[0], v.scaleY = scale[1];
+    v.imageWidth = image[0], v.imageHeight = image[1];
+    if (cast.Get()->Is3D()) {
+        float rotation[3] = {0, 0, 0};
+        cast.GetRotation3D(rotation);
+        v.rotation = rotation[2];
+    }
+    cast.GetColorRGB(&v.red, &v.green, &v.blue);
+    v.globalAlpha = cast.GetGlobalAlpha();
+    cast.GetUserDataInt("font_align_h", &v.alignH);
+    cast.GetUserDataInt("font_align_v", &v.alignV);
+    cast.GetUserDataInt("font_align_nl", &v.alignNl);
+    return v;
 }
 
 uint16_t CastAngle(float radians) {

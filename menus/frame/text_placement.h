@@ -20,6 +20,7 @@
 
 namespace gumo {
 class MessageManager;
+class TideWalkCastHandle;
 }
 
 namespace gumo::menu {
@@ -35,6 +36,11 @@ struct CastTextValues {
     uint8_t globalAlpha = 255;
     uint32_t alignH = 0, alignV = 0, alignNl = 0;    // user data, 0 when absent
 };
+
+// The values of a cast (an empty handle gives the defaults): world rectangle, position and scale,
+// image size, own colour with the accumulated alpha, the z rotation of a 3D cast (2D casts: 0) and
+// the alignment user data.
+CastTextValues ReadCastTextValues(const TideWalkCastHandle& cast);
 
 // How the message manager is set up for the text.
 struct TextPlacement {

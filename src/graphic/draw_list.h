@@ -37,6 +37,8 @@ class DrawList {
     uint8_t Screen() const { return screen_; }
     void SetScreen(uint8_t screen) { screen_ = screen; }
     int8_t PendingDraws() const { return pending_; }
+    // The next object linked in the same layer this frame (tests).
+    Obj* NextInLayer() const { return nextInLayer_; }
 
    private:
     friend void LinkDrawObjToLayer(Obj* obj);

@@ -30,17 +30,22 @@ bool GenMessageTable(GenContext& ctx, const std::string& source, const std::vect
 }
 
 bool BuildUiMember(GenContext& ctx, const std::string& source, bool pack, std::vector<uint8_t>* out) {
-    std::string text, error;
-    if (!ctx.ReadSource(source, &text)) return false;
+    std::string text;
+    return ctx.ReadSource(source, &text) && BuildUiMemberFromText(ctx, text, source, pack, out);
+}
+
+bool BuildUiMemberFromText(GenContext& ctx, const std::string& text, const std::string& what, bool pack,
+                           std::vector<uint8_t>* out) {
+    std::string error;
     uibuild::ProjectDesc desc;
     if (!uibuild::ParseProjectText(text, &desc, &error)) {
-        ctx.Error(source + ": " + error);
+        ctx.Error(what + ": " + error);
         return false;
     }
     if (pack) {
         std::vector<std::pair<std::string, uibuild::Canvas>> images;
         if (!uibuild::PaintTextures(desc, 0, &images, &error)) {
-            ctx.Error(source + ": " + error);
+            ctx.Error(what + ": " + error);
             return false;
         }
         std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
@@ -53,7 +58,7 @@ bool BuildUiMember(GenContext& ctx, const std::string& source, bool pack, std::v
     }
     *out = uibuild::WriteProject(desc, &error);
     if (out->empty()) {
-        ctx.Error(source + ": " + error);
+        ctx.Error(what + ": " + error);
         return false;
     }
     return true;

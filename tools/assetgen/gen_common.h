@@ -1,5 +1,6 @@
 // Shared helpers of the generation steps.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,8 @@ bool GenMessageTable(GenContext& ctx, const std::string& source, const std::vect
 // the project file, or (pack) the texture pack of its first texture list, every texture painted
 // by its paint statements (transparent where nothing is painted).
 bool BuildUiMember(GenContext& ctx, const std::string& source, bool pack, std::vector<uint8_t>* out);
+// The same from a description already in memory (generated); `what` names it in errors.
+bool BuildUiMemberFromText(GenContext& ctx, const std::string& text, const std::string& what, bool pack,
+                           std::vector<uint8_t>* out);
 
 }  // namespace gumo::assetgen

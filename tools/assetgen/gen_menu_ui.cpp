@@ -1,210 +1,230 @@
-// Generation step "menu_ui": the UI projects of the menu framework, each archive with the project
-// in member 0 and its painted texture pack in member 1.
-// - "common/menu_bg.narc" and "menu/placeholder.narc" from assets/ui/menu_bg.txt and
-//   placeholder.txt;
+// Generation step "menu_ui": the UI projects of the menu framework that follow its tables, each
+// archive with the project in member 0 and its painted texture pack in member 1.
 // - "common/button.narc", the menu frame: one footer motion per hint layout of the frame's own
-//   table (the words of a motion name are the hints it shows), the device poses, the controller
-//   panels and the white boxes;
-// - the in-match backgrounds of the background table ("ingame_bg/bg_NNNN.narc"), each a gradient
-//   sky with drifting shapes in its own colours.
+//   table (the words of a motion name are the hints it shows, left to right), the key and pad
+//   glyph poses, the controller panels with the user's name panel, and the white boxes;
+// - the in-match backgrounds of the background table ("ingame_bg/bg_NNNN.narc"), each a sky in
+//   its own colours with soft shapes drifting.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <set>
 #include <sstream>
 
 #include "menus/frame/background.h"
 #include "menus/frame/menu_frame.h"
-#include "src/graphic/dds.h"
 #include "src/system/file/narc.h"
 #include "tools/assetgen/gen_common.h"
-#include "tools/uibuild/uibuild.h"
 
 namespace {
 
 using gumo::assetgen::GenContext;
 
-// ---- textures ----
-
-struct Texture {
-    const char* name;
-    uint32_t size;
-    // Alpha of a texel at (u, v) in 0..1 (the colour is white; casts tint it).
-    float (*alpha)(float u, float v);
-};
-
-float Solid(float, float) { return 1.0f; }
-float Disc(float u, float v) {
-    const float d = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2.0f;
-    return std::clamp((1.0f - d) * 24.0f, 0.0f, 1.0f);  // a disc with a soft one-texel rim
-}
-float Ring(float u, float v) {
-    const float d = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2.0f;
-    return std::clamp((1.0f - d) * 24.0f, 0.0f, 1.0f) * std::clamp((d - 0.72f) * 24.0f, 0.0f, 1.0f);
-}
-
-constexpr Texture kTextures[] = {{"white", 16, Solid}, {"disc", 128, Disc}, {"ring", 128, Ring}};
-
-std::vector<uint8_t> PaintTexture(const Texture& t) {
-    std::vector<uint8_t> texels(size_t(t.size) * t.size * 4);
-    for (uint32_t y = 0; y < t.size; ++y) {
-        for (uint32_t x = 0; x < t.size; ++x) {
-            const float a = t.alpha((x + 0.5f) / t.size, (y + 0.5f) / t.size);
-            uint8_t* p = &texels[(size_t(y) * t.size + x) * 4];
-            p[0] = p[1] = p[2] = 255;  // BGRA: white
-            p[3] = static_cast<uint8_t>(std::lround(a * 255.0f));
-        }
-    }
-    return gumo::WriteDds(t.size, t.size, gumo::gpu::Format::BGRA8, {texels});
-}
-
-// The pack of the textures a project lists (every texture it names must be one of ours).
-bool PackFor(GenContext& ctx, const gumo::uibuild::ProjectDesc& desc, const std::string& what,
-             std::vector<uint8_t>* out) {
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
-    for (const auto& list : desc.textureLists) {
-        for (const auto& tex : list) {
-            const Texture* found = nullptr;
-            for (const Texture& t : kTextures)
-                if (tex.name == t.name) found = &t;
-            if (found == nullptr) {
-                ctx.Error(what + ": no painter for the texture \"" + tex.name + "\"");
-                return false;
-            }
-            files.emplace_back(tex.name, PaintTexture(*found));
-        }
-    }
-    *out = gumo::uibuild::WriteTexturePack(files);
-    return true;
-}
-
-bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string& text, const std::string& what) {
-    std::string error;
-    gumo::uibuild::ProjectDesc desc;
-    if (!gumo::uibuild::ParseProjectText(text, &desc, &error)) {
-        ctx.Error(what + ": " + error);
-        return false;
-    }
+bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string& text) {
     std::vector<std::vector<uint8_t>> members(2);
-    members[0] = gumo::uibuild::WriteProject(desc, &error);
-    if (members[0].empty()) {
-        ctx.Error(what + ": " + error);
+    if (!gumo::assetgen::BuildUiMemberFromText(ctx, text, path, false, &members[0]) ||
+        !gumo::assetgen::BuildUiMemberFromText(ctx, text, path, true, &members[1]))
         return false;
-    }
-    if (!PackFor(ctx, desc, what, &members[1])) return false;
     return ctx.WriteFile(path, gumo::file::narc::Write(members, false));
-}
-
-std::string TextureLines() {
-    std::string s;
-    for (const Texture& t : kTextures) {
-        s += "texture " + std::string(t.name) + " size " + std::to_string(t.size) + " " + std::to_string(t.size) +
-             "\ncrop 0 0 1 1\n";
-    }
-    return s;
 }
 
 std::string Hex(uint32_t rgba) {
     char b[9];
-    std::snprintf(b, sizeof b, "%08X", rgba);
+    std::snprintf(b, sizeof b, "%08x", rgba);
     return b;
+}
+
+// The nine crops of a 64 x 64 texture cut for a nine-slice cast with corners of c texels.
+std::string NineCrops(int c) {
+    std::ostringstream s;
+    const int at[4] = {0, c, 64 - c, 64};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            s << "crop_px " << at[k] << " " << at[r] << " " << at[k + 1] << " " << at[r + 1] << "\n";
+    return s.str();
+}
+
+std::string SliceCells(const char* texture, int corner) {
+    std::ostringstream s;
+    for (int i = 0; i < 9; ++i) s << " cell " << texture << " " << i;
+    s << "\n      columns " << corner << " * " << corner << "\n      rows " << corner << " * " << corner << "\n";
+    return s.str();
 }
 
 // ---- the menu frame ----
 
+// A footer hint: the button it stands for and its label.
+struct Hint {
+    const char* word;
+    char pad;         // A, B, X or Y
+    const char* key;  // the key glyph's text
+    const char* label;
+};
+
+constexpr Hint kHints[] = {
+    {"decision", 'A', "Enter", "Decide"},      {"alldecision", 'Y', "R", "Decide all"},
+    {"proceed", 'A', "Enter", "Proceed"},      {"return", 'B', "Esc", "Back"},
+    {"hint", 'X', "Space", "Hint"},            {"help", 'X', "Space", "Help"},
+    {"reset", 'X', "Space", "Reset"},          {"controls", 'X', "Space", "Controls"},
+    {"fav", 'Y', "R", "Favourite"},            {"chapter", 'X', "Space", "Chapters"},
+    {"voice", 'Y', "R", "Voice"},              {"profile", 'X', "Space", "Profile"},
+    {"invite", 'Y', "R", "Invite"},            {"skip", 'X', "Space", "Skip"},
+    {"autoplay", 'Y', "R", "Auto play"},       {"autoplaycancel", 'Y', "R", "Stop auto play"},
+    {"roommake", 'X', "Space", "Make a room"}, {"callfriend", 'Y', "R", "Call a friend"},
+    {"kick", 'X', "Space", "Remove"},          {"clubmake", 'X', "Space", "Make a club"},
+    {"clubsearch", 'Y', "R", "Find a club"},   {"submission", 'X', "Space", "Post"},
+    {"random", 'X', "Space", "Random"},        {"tournament_select", 'A', "Enter", "Choose"},
+    {"tournament_result", 'X', "Space", "Results"}, {"tournament_end", 'A', "Enter", "Finish"},
+};
+
+const Hint* FindHint(const std::string& word) {
+    for (const Hint& h : kHints)
+        if (word == h.word) return &h;
+    return nullptr;
+}
+
+uint32_t PadColor(char pad) {
+    switch (pad) {
+        case 'A': return 0x34b24aff;
+        case 'B': return 0xe03a3aff;
+        case 'X': return 0x3a6ee0ff;
+        default: return 0xf0c020ff;
+    }
+}
+
 // The hints a footer motion shows, left to right: the words of its name ("01" and "nothing" are
 // no hints; the tournament words stay whole).
 std::vector<std::string> HintWords(const std::string& motion) {
-    std::vector<std::string> words;
-    std::string rest = motion;
     for (const char* whole : {"tournament_select", "tournament_result", "tournament_end"}) {
-        const size_t at = rest.find(whole);
-        if (at != std::string::npos) {
-            std::string before = rest.substr(0, at);
-            if (!before.empty() && before.back() == '_') before.pop_back();
-            words = HintWords(before);
-            words.push_back(whole);
-            return words;
-        }
+        const size_t at = motion.find(whole);
+        if (at == std::string::npos) continue;
+        std::vector<std::string> words = HintWords(motion.substr(0, at));
+        words.push_back(whole);
+        return words;
     }
-    std::istringstream in(rest);
+    std::vector<std::string> words;
+    std::istringstream in(motion);
     std::string w;
     while (std::getline(in, w, '_'))
         if (!w.empty() && w != "01" && w != "nothing") words.push_back(w);
     return words;
 }
 
-// The pad button colour of a hint's glyph.
-uint32_t PadGlyphColor(const std::string& word) {
-    if (word == "decision" || word == "alldecision" || word == "proceed") return 0x3CB371FF;  // A
-    if (word == "return") return 0xE04848FF;                                                  // B
-    if (word == "hint" || word == "help" || word == "reset" || word == "random") return 0x3C8CE8FF;  // X
-    return 0xF0C030FF;                                                                         // Y, shoulders
-}
+// Widths in the footer, in design pixels: key caps grow with their text; labels are measured at
+// about 20 pixels a character of the 36-pixel hint font.
+int KeyWidth(const Hint& h) { return 30 + 20 * static_cast<int>(std::string(h.key).size()); }
+int LabelWidth(const Hint& h) { return 20 * static_cast<int>(std::string(h.label).size()) + 10; }
+// A hint's whole width: the glyph (as wide as the key cap, the pad button centred in it), a gap,
+// the label and the space to the next hint.
+int HintWidth(const Hint& h) { return KeyWidth(h) + 12 + LabelWidth(h) + 44; }
 
-std::string FrameText() {
-    constexpr int kSlot = 230, kRight = 1870, kFooterY = 1040;
-    std::vector<std::string> motions;
+bool FrameText(GenContext& ctx, std::string* out) {
+    constexpr int kRight = 1890, kFooterY = 1040;
+    std::vector<std::string> motions, words;
     std::set<std::string> seen;
-    std::vector<std::string> words;
     for (uint32_t l = 0; l < gumo::menu::kHintLayoutCount; ++l) {
         const char* m = gumo::menu::HintLayoutMotion(l);
         if (m == nullptr || !seen.insert(m).second) continue;
         motions.push_back(m);
-        for (const std::string& w : HintWords(m))
+        int total = 0;
+        for (const std::string& w : HintWords(m)) {
+            const Hint* h = FindHint(w);
+            if (h == nullptr) {
+                ctx.Error(std::string("the menu frame: no hint for \"") + w + "\" of the footer motion " + m);
+                return false;
+            }
+            total += HintWidth(*h);
             if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+        }
+        if (total > 1860) {
+            ctx.Error(std::string("the menu frame: the hints of ") + m + " do not fit the footer");
+            return false;
+        }
     }
+    std::string chars = "ABXY1234P";
+    for (const Hint& h : kHints) chars += std::string(h.key) + h.label;
     std::ostringstream s;
-    s << "project default_scene button\n" << TextureLines() << "scene button size 1920 1080\n";
+    s << "project default_scene button\n"
+         "texture bar size 8 128\npaint vgrad 203a6ee6 0c1630f0\ncrop 0 0 1 1\n"
+         "texture glyph size 64 64\npaint disc 32 32 30 ffffffff\npaint soft 26 22 18 ffffff60\ncrop 0 0 1 1\n"
+         "texture key size 64 64\npaint rrect 0 0 64 64 14 ffffffff\npaint frame 1 1 62 62 13 3 00000040\n"
+      << NineCrops(16)
+      << "texture box size 64 64\npaint rrect 0 0 64 64 24 ffffffff\n" << NineCrops(24)
+      << "texture glyphs size 1024 256\nfont hint texture glyphs size 36\nchars " << chars << "\n";
+    s << "scene button size 1920 1080\n";
     s << "  layer white_box hidden\n"
-         "    cast white_box image pos 960 560 size 1760 820 cell white 0 color FFFFFFE6\n"
-         "  layer white_box_gameset hidden\n"
+         "    cast white_box slice 3 3 pos 960 560 size 1760 820 color ffffffe6"
+      << SliceCells("box", 24)
+      << "  layer white_box_gameset hidden\n"
          "    cast pos_white_box_gameset pos 960 600\n";
-    // The footer: a bar and one hint (glyph + label) per word.
-    s << "  layer menu\n"
-         "    cast footer_bar image pos 960 "
-      << kFooterY << " size 1920 80 cell white 0 color 101C38E6\n";
+    // The footer: a bar, and per hint (its origin at the glyph's left edge) a pad button and a key
+    // cap in the glyph's place, and a label after it.
+    s << "  layer menu\n    cast footer_bar image pos 960 " << kFooterY << " size 1920 80 cell bar 0 linear\n";
     for (const std::string& w : words) {
-        s << "    cast hint_" << w << " parent footer_bar\n"
-          << "    cast glyph_" << w << " image parent hint_" << w << " pos -80 0 size 44 44 cell disc 0 color "
-          << Hex(PadGlyphColor(w)) << "\n"
-          << "    cast label_" << w << " image parent hint_" << w << " pos 30 0 size 150 40\n"
-          << "      user font_align_v 1\n";
+        const Hint& h = *FindHint(w);
+        const int key = KeyWidth(h), label = LabelWidth(h);
+        s << "    cast hint_" << w << " pos 0 " << kFooterY << "\n"
+          << "    cast pad_" << w << " image parent hint_" << w << " pos " << key / 2 << " 0 size 48 48 cell glyph 0 "
+          << "linear color " << Hex(PadColor(h.pad)) << "\n"
+          << "    cast pad_letter_" << w << " image parent hint_" << w << " pos " << key / 2
+          << " 0 size 48 48 color 202020ff\n"
+          << "      text hint align_h center align_v center\n      string " << h.pad << "\n"
+          << "    cast key_" << w << " slice 3 3 parent hint_" << w << " pos " << key / 2 << " 0 size " << key
+          << " 44 color e8ecf4ff" << SliceCells("key", 16)
+          << "    cast key_text_" << w << " image parent hint_" << w << " pos " << key / 2 << " 0 size " << key
+          << " 44 color 202020ff\n"
+          << "      text hint align_h center align_v center scale 0.8 0.8\n      string " << h.key << "\n"
+          << "    cast label_" << w << " image parent hint_" << w << " pos " << key + 12 + label / 2 << " 0 size "
+          << label << " 44\n"
+          << "      text hint align_h left align_v center\n      string " << h.label << "\n";
     }
     for (const std::string& m : motions) {
         const std::vector<std::string> shown = HintWords(m);
         s << "    animation " << m << " end 6\n"
-          << "      motion footer_bar\n        track color_a\n          key 0 0.5\n          key 6 1\n";
+          << "      motion footer_bar\n        track color_a\n          key 0 0.6\n          key 6 1\n";
+        // Laid out from the right edge leftwards.
+        std::vector<int> left(shown.size());
+        int x = kRight;
+        for (size_t i = shown.size(); i-- > 0;) {
+            x -= HintWidth(*FindHint(shown[i]));
+            left[i] = x + 44;
+        }
         for (const std::string& w : words) {
             const auto at = std::find(shown.begin(), shown.end(), w);
             s << "      motion hint_" << w << "\n        track display\n          key 0 " << (at != shown.end() ? 1 : 0)
               << "\n";
-            if (at != shown.end()) {
-                const int i = static_cast<int>(at - shown.begin()), n = static_cast<int>(shown.size());
-                s << "        track pos_x\n          key 0 " << (kRight - 960 - (n - 1 - i) * kSlot - 110) << "\n";
-            }
+            if (at != shown.end()) s << "        track pos_x\n          key 0 " << left[size_t(at - shown.begin())] << "\n";
         }
     }
+    // Device poses: key caps for keyboard and mouse, coloured buttons for pads.
     for (const bool keyboard : {true, false}) {
         s << "    animation " << (keyboard ? gumo::menu::kPoseKeyboard : gumo::menu::kPoseGamepad) << " end 1\n";
         for (const std::string& w : words) {
-            s << "      motion glyph_" << w << "\n        track color\n          key 0 "
-              << Hex(keyboard ? 0xE8ECF4FF : PadGlyphColor(w)) << "\n";
+            for (const char* part : {"pad_", "pad_letter_"})
+                s << "      motion " << part << w << "\n        track display\n          key 0 " << (keyboard ? 0 : 1)
+                  << "\n";
+            for (const char* part : {"key_", "key_text_"})
+                s << "      motion " << part << w << "\n        track display\n          key 0 " << (keyboard ? 1 : 0)
+                  << "\n";
         }
     }
-    // Controller panels along the top right; the first carries the user's name panel.
+    // Controller panels along the top right; the first carries the user's name panel. Each panel's
+    // root is a plain cast, so its parts keep their own colours and share its fade.
     for (int p = 1; p <= 4; ++p) {
-        const int x = 1380 + (p - 1) * 130;
+        const int x = 1390 + (p - 1) * 130;
         s << "  layer controller_" << p << "p initial off\n"
-          << "    cast pad_" << p << "p image pos " << x << " 48 size 110 60 cell white 0 color 18305CFF\n"
-          << "    cast pad_icon_" << p << "p image parent pad_" << p << "p size 40 40 cell ring 0 color FFFFFFFF\n";
+          << "    cast pad_" << p << "p pos " << x << " 50\n"
+          << "    cast pad_bg_" << p << "p slice 3 3 parent pad_" << p << "p size 116 60 color 18305cff"
+          << SliceCells("box", 24) << "    cast pad_label_" << p << "p image parent pad_" << p << "p size 116 60\n"
+          << "      text hint align_h center align_v center\n      string " << p << "P\n";
         if (p == 1) {
-            s << "    cast blue_panel_name image pos 1000 48 size 500 60 cell white 0 color 2F5FBFFF\n"
-                 "    cast activeuser image parent blue_panel_name pos -215 0 size 44 44 cell disc 0 color FFD24AFF\n"
-                 "    cast txt_1p_name image parent blue_panel_name pos 20 0 size 380 44\n"
+            s << "    cast name_panel pos 1030 50\n"
+                 "    cast blue_panel_name slice 3 3 parent name_panel size 500 60 color 2f5fbfff"
+              << SliceCells("box", 24)
+              << "    cast activeuser image parent name_panel pos -215 0 size 44 44 cell glyph 0 linear color ffd24aff\n"
+                 "    cast txt_1p_name image parent name_panel pos 20 0 size 380 44 color ffffff00\n"
                  "      user font_align_v 1\n"
-                 "    cast change_btn image parent blue_panel_name pos 215 0 size 44 44 cell ring 0 color FFFFFFFF\n";
+                 "    cast change_btn image parent name_panel pos 215 0 size 44 44 cell glyph 0 linear color 7fbfffff\n";
         }
         for (const bool on : {true, false}) {
             s << "    animation " << (on ? "on" : "off") << " end 8\n      motion pad_" << p
@@ -212,7 +232,8 @@ std::string FrameText() {
               << (on ? "1" : "0.35") << "\n";
         }
     }
-    return s.str();
+    *out = s.str();
+    return true;
 }
 
 // ---- in-match backgrounds ----
@@ -233,40 +254,41 @@ uint32_t Rgb(float h, float s, float v, uint8_t a) {
     return byte(r + m) << 24 | byte(g + m) << 16 | byte(b + m) << 8 | a;
 }
 
-std::string BackgroundText(int number) {
-    const float hue = std::fmod(number * 137.5f, 360.0f);
-    const int shapes = 4 + number % 5;
+// Background number n: its hue steps round the colour circle by the golden angle, so neighbours
+// differ; the count, sizes and paths of its shapes follow n too.
+std::string BackgroundText(int n) {
+    const float hue = std::fmod(n * 137.5f, 360.0f);
+    const int shapes = 4 + n % 5;
     char scene[16];
-    std::snprintf(scene, sizeof scene, "bg_%04d", number);
+    std::snprintf(scene, sizeof scene, "bg_%04d", n);
     std::ostringstream s;
-    s << "project default_scene " << scene << "\n" << TextureLines() << "scene " << scene << " size 1920 1080\n";
-    s << "  layer sky\n    cast sky image pos 960 540 size 1920 1080 cell white 0 vcolor " << Hex(Rgb(hue, 0.55f, 0.35f, 255))
-      << " " << Hex(Rgb(hue, 0.55f, 0.35f, 255)) << " " << Hex(Rgb(hue + 30, 0.45f, 0.85f, 255)) << " "
-      << Hex(Rgb(hue + 30, 0.45f, 0.85f, 255)) << "\n";
-    s << "  layer deco initial loop\n";
+    s << "project default_scene " << scene << "\n"
+      << "texture sky size 8 256\npaint vgrad " << Hex(Rgb(hue, 0.6f, 0.3f, 255)) << " "
+      << Hex(Rgb(hue + 35, 0.45f, 0.9f, 255)) << "\ncrop 0 0 1 1\n"
+      << "texture shapes size 256 128\npaint soft 64 64 62 ffffffc0\npaint ring 192 64 56 10 ffffffff\n"
+         "crop_px 0 0 128 128\ncrop_px 128 0 256 128\n";
+    s << "scene " << scene << " size 1920 1080\n  layer sky\n"
+         "    cast sky image pos 960 540 size 1920 1080 cell sky 0 linear\n"
+         "  layer deco initial loop\n";
     for (int i = 0; i < shapes; ++i) {
-        const int size = 140 + ((number * 53 + i * 97) % 5) * 70;
+        const int size = 160 + ((n * 53 + i * 97) % 5) * 80;
         const int x = 120 + (i * 1680) / (shapes - 1);
-        s << "    cast shape_" << i << " image pos " << x << " 540 size " << size << " " << size << " cell "
-          << (i % 2 == 0 ? "disc" : "ring") << " 0 color " << Hex(Rgb(hue + 180 + i * 20, 0.35f, 1.0f, 70)) << "\n";
+        s << "    cast shape_" << i << " image pos " << x << " 540 size " << size << " " << size << " cell shapes "
+          << i % 2 << " linear color " << Hex(Rgb(hue + 180 + i * 25, 0.35f, 1.0f, 90)) << "\n";
     }
     s << "    animation loop end 600 loop\n";
     for (int i = 0; i < shapes; ++i) {
-        const int y0 = 140 + ((number * 31 + i * 211) % 800);
+        const int y0 = 140 + ((n * 31 + i * 211) % 800);
         s << "      motion shape_" << i << "\n        track pos_y\n          key 0 " << y0 << "\n          key 300 "
-          << (y0 + ((i % 2) ? 90 : -90)) << "\n          key 600 " << y0 << "\n";
+          << (y0 + (i % 2 ? 90 : -90)) << "\n          key 600 " << y0 << "\n";
     }
     return s.str();
 }
 
 gumo::assetgen::GenStepRegistrar reg("menu_ui", 310, [](GenContext& ctx) {
-    for (const auto& [path, source] : std::map<std::string, std::string>{
-             {"common/menu_bg.narc", "ui/menu_bg.txt"}, {"menu/placeholder.narc", "ui/placeholder.txt"}}) {
-        std::string text;
-        if (!ctx.ReadSource(source, &text) || !WriteUiArchive(ctx, path, text, source)) return false;
-    }
-    if (!WriteUiArchive(ctx, gumo::menu::GetBackgroundRow(gumo::menu::kMenuFrameBackground)->archive, FrameText(),
-                        "the menu frame"))
+    std::string frame;
+    if (!FrameText(ctx, &frame) ||
+        !WriteUiArchive(ctx, gumo::menu::GetBackgroundRow(gumo::menu::kMenuFrameBackground)->archive, frame))
         return false;
     std::set<std::string> written;
     for (uint32_t id = 0; id < gumo::menu::kBackgroundCount; ++id) {
@@ -278,7 +300,7 @@ gumo::assetgen::GenStepRegistrar reg("menu_ui", 310, [](GenContext& ctx) {
             ctx.Error("background row " + std::to_string(id) + ": unexpected archive " + archive);
             return false;
         }
-        if (!WriteUiArchive(ctx, archive, BackgroundText(number), archive)) return false;
+        if (!WriteUiArchive(ctx, archive, BackgroundText(number))) return false;
     }
     return true;
 });

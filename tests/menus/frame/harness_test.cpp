@@ -46,8 +46,8 @@ void Call(const std::string& s) { g_calls->push_back(s); }
 
 class ChoicePopup : public PopupController {
 public:
-    ChoicePopup(TaskBase* owner, const TideWalk::ProjectRef& project)
-        : PopupController(new MenuScenePlayer(owner, project, "popup"), &kChoiceTable, true) {
+    ChoicePopup(TaskBase* owner, ResTideWalkProject* project)
+        : PopupController(new TideWalkScenePlayer(owner, project, "popup"), &kChoiceTable, true) {
         SetPopupDrawOrder(GetScenePlayer());
     }
     void OnAction(uint32_t action, int32_t cursor) override {
@@ -57,7 +57,7 @@ public:
     }
 };
 
-TideWalk::ProjectRef g_screenProject, g_popupProject;
+std::unique_ptr<ResTideWalkProject> g_screenProject, g_popupProject;
 
 // The screen under test: intro, a popup asking for a choice, out, leave for character select.
 class HarnessScreen final : public CommonPopupOwnerMenuTask {
@@ -67,11 +67,11 @@ public:
     explicit HarnessScreen(MainMenuSeq* seq) : CommonPopupOwnerMenuTask(seq) {
         SetCursorTable(&kScreenTable);
         SetHintLayout(1);
-        auto* player = new MenuScenePlayer(this, g_screenProject, "harness", this);
+        auto* player = new TideWalkScenePlayerWithObserver(this, g_screenProject.get(), "harness", this);
         player->SetLayer(80);
         SetScenePlayer(player);
         ReservePopups(1);
-        RegisterPopup(0, std::make_unique<ChoicePopup>(this, g_popupProject));
+        RegisterPopup(0, std::make_unique<ChoicePopup>(this, g_popupProject.get()));
     }
     void OnStateChanged(uint32_t, uint32_t to) override { Call("state " + std::to_string(to)); }
     void OnInputStart() override { Play(kMotionIn, kWaitIn); }
@@ -144,6 +144,22 @@ protected:
         ADD_FAILURE() << "the condition did not come true in " << limit << " frames";
         return limit;
     }
+    // The drawables that draw in the next frame, by draw layer from the back (the work pass
+    // links them; hidden ones are skipped).
+    std::vector<std::pair<int, const DrawList::Obj*>> DrawnLayers() {
+        UpdateInput();
+        SceneSwitcher::Step();
+        TaskManager::Execute();
+        std::vector<std::pair<int, const DrawList::Obj*>> drawn;
+        for (int layer = kDrawLayerCount - 1; layer >= 0; --layer) {
+            for (DrawList::Obj* o = GetDrawLayerHead(layer); o != nullptr; o = o->NextInLayer())
+                if (o->IsVisible() && dynamic_cast<TideWalkScenePlayer*>(o) != nullptr) drawn.emplace_back(layer, o);
+        }
+        ClearDrawLayerLists();
+        TaskManager::DeleteKilled();
+        input.EndFrame();
+        return drawn;
+    }
     // A key pressed for one frame and released in the next.
     void Tap(uint8_t code) {
         keys->keys[code] = 0x80;
@@ -178,22 +194,20 @@ TEST_F(HarnessTest, ScreenLivesFromFadeInToLeaveWithAPopupRoundTrip) {
     EXPECT_EQ(MainMenuSeq::GetMenuFrame()->GetHintLayout(), 1u);  // the screen's footer
     EXPECT_EQ(MainMenuSeq::Get()->GetState(), MainMenuSeq::kStateRun);
 
-    // Drawn back to front: menu background (127), frame (110), the screen (80).
-    recorder.calls.clear();
-    Step();
-    auto at = [&](const char* cast) {
-        return std::find(recorder.calls.begin(), recorder.calls.end(), cast) - recorder.calls.begin();
-    };
-    EXPECT_LT(at("sky"), at("footer_bar"));
-    EXPECT_LT(at("footer_bar"), at("panel_box"));
-    EXPECT_EQ(at("popup_window"), static_cast<long>(recorder.calls.size()));  // hidden until opened
+    // Draw layers, back to front: the menu background (127), the frame (110), the screen (80);
+    // the popup stays hidden until opened.
+    const DrawList::Obj* background = MainMenuSeq::Get()->GetBackground()->GetScenePlayer();
+    const DrawList::Obj* frame = MainMenuSeq::GetMenuFrame()->GetScenePlayer();
+    const DrawList::Obj* screen = Screen()->GetScenePlayer();
+    const DrawList::Obj* popup = Screen()->GetPopup(0)->GetScenePlayer();
+    EXPECT_EQ(DrawnLayers(), (std::vector<std::pair<int, const DrawList::Obj*>>{
+                                 {127, background}, {110, frame}, {80, screen}}));
 
     Tap(kReturn);  // opens the popup
     RunUntil([&] { return Screen()->IsPopupSettled() && Screen()->IsPopupOpen(); });
     Step();  // the owner tells it opened
-    recorder.calls.clear();
-    Step();
-    EXPECT_LT(at("panel_box"), at("popup_window"));  // popups (19) in front of the screen
+    EXPECT_EQ(DrawnLayers(), (std::vector<std::pair<int, const DrawList::Obj*>>{
+                                 {127, background}, {110, frame}, {80, screen}, {19, popup}}));
     Tap(kRight);
     EXPECT_EQ(Screen()->GetPopup(0)->GetCursor(), 1);
     Tap(kReturn);  // decides choice 1: result 11

@@ -1,5 +1,6 @@
 // Shared set-up of the menu framework tests: a fresh task system and scene switch, a scripted
-// input source, a recording draw interface, and UI projects built from text.
+// input source, a renderer on the recording device (scene players draw as in the game), and UI
+// projects built from text.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,8 +12,13 @@
 #include "menus/frame/scene_player.h"
 #include "menus/frame/sequencer.h"
 #include "src/graphic/draw_list.h"
+#include "src/graphic/graphic.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/tidewalk/layer.h"
+#include "src/graphic/tidewalk/project_resource.h"
+#include "src/graphic/window_mapping.h"
+#include "src/platform/gpu/recording_device.h"
+#include "src/system/file/resdat.h"
 #include "src/system/core/scene.h"
 #include "src/system/core/task.h"
 #include "tools/uibuild/uibuild.h"
@@ -68,22 +74,19 @@ public:
     bool IsKeyboardInUse() override { return keyboard; }
 };
 
-// Logs the drawn scenes and casts.
-struct DrawRecorder : TideWalk::DrawInterface {
-    std::vector<std::string> calls;
-    void BeginScene() override { calls.push_back("scene"); }
-    void DrawCast(TideWalk::Cast* c, TideWalk::TransformArray*, TideWalk::ImageDataArray*) override {
-        calls.push_back(c->GetName());
-    }
-};
-
-inline TideWalk::ProjectRef BuildProject(const std::string& text) {
+// A project resource of a description (textures painted as the asset generator paints them).
+inline std::unique_ptr<ResTideWalkProject> BuildProject(const std::string& text) {
     std::string error;
-    std::vector<uint8_t> bytes = uibuild::BuildProjectFromText(text, &error);
-    EXPECT_FALSE(bytes.empty()) << error;
-    TideWalk::ProjectRef p = TideWalk::LoadProjectFromMemory(bytes.data(), bytes.size(), false, &error);
-    EXPECT_TRUE(p) << error;
-    return p;
+    uibuild::ProjectDesc desc;
+    EXPECT_TRUE(uibuild::ParseProjectText(text, &desc, &error)) << error;
+    std::vector<uint8_t> project = uibuild::WriteProject(desc, &error);
+    EXPECT_FALSE(project.empty()) << error;
+    file::ResDat* data = file::WrapResDat(project.data(), static_cast<uint32_t>(project.size()));
+    data->AddRef();
+    std::unique_ptr<ResTideWalkProject> r = ResTideWalkProject::FromData(nullptr, data, nullptr, 3);
+    data->Release();
+    EXPECT_TRUE(r->HasProject());
+    return r;
 }
 
 class MenuFixture : public ::testing::Test {
@@ -96,19 +99,29 @@ protected:
         ClearMenuReturnMemory();
         SetMenuNetworkQueries({});
         ResetDrawLayers();
-        SetMenuDrawInterface(&recorder);
+        auto device = std::make_unique<gpu::RecordingDevice>(1920, 1080);
+        device_ = device.get();
+        ASSERT_TRUE(CreateGraphicDeviceWith(std::move(device)));
+        SetFramePacer([] { return 1; });
+        SetMainWindowHandle(nullptr);
+        CreateGraphic();
     }
     void TearDown() override {
         TaskManager::Term();
         SceneSwitcher::Reset();
-        SetMenuDrawInterface(nullptr);
         ClearDrawLayerLists();
+        DestroyGraphic();
+        ReleaseGraphicDevice();
+        SetFramePacer(nullptr);
     }
     // One frame in the frame loop's order.
     void Frame() {
         SceneSwitcher::Step();
         TaskManager::Execute();
+        GetGraphic()->BeginFrame();
+        GetGraphic()->SelectScreen(0, true);
         DrawRegisteredLayers(0);
+        GetGraphic()->FlushBatches();
         ClearDrawLayerLists();
         TaskManager::DeleteKilled();
         input.EndFrame();
@@ -118,7 +131,7 @@ protected:
     }
 
     ScriptedInput input;
-    DrawRecorder recorder;
+    gpu::RecordingDevice* device_ = nullptr;
 };
 
 }  // namespace gumo::menu::testing

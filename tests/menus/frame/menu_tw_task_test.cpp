@@ -53,8 +53,8 @@ void Log(const std::string& s) {
 
 class ValuePopup : public PopupController {
 public:
-    ValuePopup(TaskBase* owner, const TideWalk::ProjectRef& project, std::string name)
-        : PopupController(new MenuScenePlayer(owner, project, "popup"), &kValueTable, true), name_(std::move(name)) {}
+    ValuePopup(TaskBase* owner, ResTideWalkProject* project, std::string name)
+        : PopupController(new TideWalkScenePlayer(owner, project, "popup"), &kValueTable, true), name_(std::move(name)) {}
     void OnOpened() override { Log(name_ + " opened"); }
     void OnClosed() override { Log(name_ + " closed"); }
     void OnAction(uint32_t action, int32_t cursor) override {
@@ -73,10 +73,10 @@ enum WaitId : uint32_t { kWaitIn = 7 };
 
 class OwnerScreen : public CommonPopupOwnerMenuTask {
 public:
-    OwnerScreen(const TideWalk::ProjectRef& screen, const TideWalk::ProjectRef& popup) : CommonPopupOwnerMenuTask(nullptr) {
+    OwnerScreen(ResTideWalkProject* screen, ResTideWalkProject* popup) : CommonPopupOwnerMenuTask(nullptr) {
         SetNoFrame(true);
         SetCursorTable(&kOwnerTable);
-        SetScenePlayer(new MenuScenePlayer(this, screen, "screen", this));
+        SetScenePlayer(new TideWalkScenePlayerWithObserver(this, screen, "screen", this));
         ReservePopups(2);
         RegisterPopup(0, std::make_unique<ValuePopup>(this, popup, "p0"));
         RegisterPopup(1, std::make_unique<ValuePopup>(this, popup, "p1"));
@@ -121,7 +121,7 @@ protected:
     }
     // A screen past its fade-in, in the input loop.
     OwnerScreen* Start(bool waitOnStart = false) {
-        auto* s = new OwnerScreen(screenProject, popupProject);
+        auto* s = new OwnerScreen(screenProject.get(), popupProject.get());
         s->SetInput(&input);
         s->waitOnStart = waitOnStart;
         SetScreenBrightness(0, -16.0f);
@@ -141,7 +141,7 @@ protected:
     }
 
     std::vector<std::string> log;
-    TideWalk::ProjectRef screenProject, popupProject;
+    std::unique_ptr<ResTideWalkProject> screenProject, popupProject;
 };
 
 struct ActionCase {
@@ -178,7 +178,7 @@ TEST_F(MenuTWTaskTest, CursorMoveVeto) {
         using OwnerScreen::OwnerScreen;
         bool OnCursorMove(int32_t cursor) override { return cursor != 2; }
     };
-    auto* s = new Vetoing(screenProject, popupProject);
+    auto* s = new Vetoing(screenProject.get(), popupProject.get());
     s->SetInput(&input);
     Frames(17);
     input.Press(kButtonRight);
@@ -338,7 +338,7 @@ TEST_F(MenuTWTaskTest, ReserveAndRegisterRefuseOutOfRange) {
     OwnerScreen* s = Start();
     s->ReservePopups(5);  // already reserved: ignored
     EXPECT_EQ(s->GetPopupCount(), 2);
-    s->RegisterPopup(2, std::make_unique<ValuePopup>(s, popupProject, "p2"));
+    s->RegisterPopup(2, std::make_unique<ValuePopup>(s, popupProject.get(), "p2"));
     EXPECT_EQ(s->GetPopup(2), nullptr);
     s->DestroyPopups();
     s->ReservePopups(10);

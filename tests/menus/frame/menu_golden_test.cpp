@@ -1,0 +1,117 @@
+// The menus drawn headless on the software rasteriser and compared with PNG goldens (a quarter of
+// the 1920x1080 frame): the menu sequence of scene 5 on the generated menu background and frame,
+// showing the placeholder of the main menu. Regenerate with GUMO_UPDATE_GOLDENS=1 and look at
+// every changed picture before committing it.
+#include <gtest/gtest.h>
+
+#include "menus/frame/background.h"
+#include "menus/frame/menu_frame.h"
+#include "menus/frame/menu_tw_task.h"
+#include "menus/frame/sequencer.h"
+#include "src/graphic/draw_list.h"
+#include "src/graphic/graphic.h"
+#include "src/graphic/graphic_funcs.h"
+#include "src/graphic/tidewalk/draw_interface.h"
+#include "src/system/core/scene.h"
+#include "src/system/core/task.h"
+#include "src/system/file/archive.h"
+#include "src/system/file/resdat.h"
+#include "tests/graphic/png_image.h"
+
+namespace gumo::menu {
+namespace {
+
+class MenuGolden : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMainWindowHandle(nullptr);
+        ASSERT_TRUE(CreateGraphicDevice(1920, 1080));
+        SetFramePacer([] { return 1; });
+        CreateGraphic();
+        TideWalk::InitTideWalk();
+        file::FileSystemInit();
+        file::ResDatInit();
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+        ResetDrawLayers();
+        ResetMenuPointerState();
+        SetScreenBrightness(0, 0.0f);
+        RegisterMenuSequenceScenes();
+    }
+    void TearDown() override {
+        TaskManager::Term();
+        SceneSwitcher::Reset();
+        for (uint32_t scene = 0; scene < kSceneCount; ++scene) RegisterSceneFactory(scene, nullptr);
+        file::ResDatTerm();
+        file::FileSystemTerm();
+        DestroyGraphic();
+        ReleaseGraphicDevice();
+        SetFramePacer(nullptr);
+    }
+    // One frame of the frame loop; the last one is kept for Capture.
+    void Frame() {
+        Graphic* g = GetGraphic();
+        SceneSwitcher::Step();
+        TaskManager::Execute();
+        g->BeginFrame();
+        g->SelectScreen(0, true);
+        DrawRegisteredLayers(0);
+        ClearDrawLayerLists();
+        TaskManager::DeleteKilled();
+    }
+    // The frame as drawn, box-filtered to a quarter of its size.
+    test::Image Capture() {
+        Graphic* g = GetGraphic();
+        g->FlushBatches();
+        gpu::Device* d = GetGraphicDevice();
+        d->SetRenderTarget(g->OffscreenTarget());
+        std::vector<uint8_t> full;
+        EXPECT_TRUE(d->ReadPixels({0, 0, 1920, 1080}, &full));
+        test::Image img;
+        img.width = 480;
+        img.height = 270;
+        img.rgba.resize(size_t(img.width) * img.height * 4);
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                for (int k = 0; k < 4; ++k) {
+                    int sum = 0;
+                    for (int dy = 0; dy < 4; ++dy)
+                        for (int dx = 0; dx < 4; ++dx)
+                            sum += full[((size_t(y) * 4 + dy) * 1920 + size_t(x) * 4 + dx) * 4 + k];
+                    img.rgba[(size_t(y) * img.width + x) * 4 + k] = k == 3 ? 255 : uint8_t((sum + 8) / 16);
+                }
+        return img;
+    }
+};
+
+TEST_F(MenuGolden, PlaceholderOfTheMainMenu) {
+    SceneSwitcher::Start(kSceneMainMenu);
+    for (int i = 0; i < 40; ++i) Frame();  // fade in, "in" of the window, texts placed
+    MainMenuSeq* seq = MainMenuSeq::Get();
+    ASSERT_NE(seq, nullptr);
+    auto* screen = dynamic_cast<CommonMenuTWTask*>(seq->GetCurrentScreen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->IsIdle());
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "menu_placeholder"));
+}
+
+// The frame on its own: a long footer with key glyphs, players 1 and 3 connected, the white box.
+TEST_F(MenuGolden, FrameFooterKeysAndControllers) {
+    auto* owner = new TaskBase(1, nullptr);
+    std::unique_ptr<BackgroundHolder> background = CreateMenuBackground(owner);
+    MenuFrame frame(owner, false);
+    ASSERT_TRUE(frame.IsReady());
+    frame.SetHintLayout(8);  // "voice_alldecision_return_decision"
+    frame.SetWhiteBoxVisible(true);
+    frame.SetControllerBit(1);
+    frame.SetControllerBit(3);
+    frame.UpdateControllerIcons(true);
+    for (int i = 0; i < 12; ++i) {
+        frame.UpdateDeviceHintType(true);
+        Frame();
+    }
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "menu_frame_keys"));
+}
+
+}  // namespace
+}  // namespace gumo::menu
