@@ -4,6 +4,10 @@
 
 #include "menus/frame/outgame_task.h"
 #include "menus/frame/scene_player.h"
+#include "src/game/match/game_setting.h"
+#include "src/graphic/text/system_text.h"
+#include "src/graphic/tidewalk/handles.h"
+#include "src/system/user/user_id.h"
 #include "src/graphic/tidewalk/cast.h"
 #include "src/graphic/tidewalk/layer.h"
 
@@ -52,6 +56,16 @@ constexpr const char* kHintMotions[kHintLayoutCount] = {
 
 constexpr const char* kControllerLayers[4] = {"controller_1p", "controller_2p", "controller_3p", "controller_4p"};
 constexpr const char* kUserPanelLayer = "controller_1p";
+constexpr const char* kNameCast = "txt_1p_name";
+constexpr uint8_t kNameDrawLayer = 81;
+
+// A signed-in user stands behind the menus.
+bool HasSignedInUser() {
+    UserIdManager* users = UserIdManager::GetInstance();
+    if (users == nullptr || users->Backend() == nullptr) return false;
+    UserRecord record;
+    return users->GetUserRecord(users->Backend()->GetPrimaryUserId(), &record);
+}
 
 }  // namespace
 
@@ -61,7 +75,8 @@ const char* ControllerLayerName(int player) {
     return player >= 1 && player <= 4 ? kControllerLayers[player - 1] : nullptr;
 }
 
-MenuFrame::MenuFrame(TaskBase* owner, bool controllerPanelHidden) : holder_(CreateFrameHolder(owner)) {
+MenuFrame::MenuFrame(TaskBase* owner, bool controllerPanelHidden)
+    : holder_(CreateFrameHolder(owner)), nameText_(std::make_unique<SystemTextControl>()) {
     SetHintLayout(0);
     controllerPanelHidden_ = !controllerPanelHidden;  // so the call below applies the setting
     SetControllerPanelHidden(controllerPanelHidden);
@@ -73,7 +88,10 @@ MenuFrame::MenuFrame(TaskBase* owner, bool controllerPanelHidden) : holder_(Crea
     }
 }
 
-MenuFrame::~MenuFrame() = default;
+MenuFrame::~MenuFrame() {
+    nameOwner_.Reset();
+    nameText_.reset();
+}
 
 void MenuFrame::SetVisible(bool visible) {
     if (holder_) holder_->SetVisible(visible);
@@ -141,7 +159,27 @@ void MenuFrame::SetControllerLayersVisible(bool visible) {
 void MenuFrame::SetUserPanelVisible(bool visible) {
     SetCastVisible(kUserPanelLayer, "blue_panel_name", visible);
     SetCastVisible(kUserPanelLayer, "activeuser", visible);
-    SetCastVisible(kUserPanelLayer, "txt_1p_name", visible);
+    nameText_->SetVisible(visible);
+}
+
+void MenuFrame::UpdateUserNamePanel(TaskBase* owner) {
+    SetUserPanelVisible(true);
+    if (nameOwner_ || owner == nullptr || !HasSignedInUser()) return;
+    TideWalkScenePlayer* player = GetScenePlayer();
+    if (player == nullptr) return;
+    const TideWalkLayerHandle panel = player->GetLayer(kUserPanelLayer);
+    float size[2] = {0, 0};
+    panel.GetCast(kNameCast).GetImageSize(size);
+    nameText_->Attach(panel, kNameCast, 0);
+    const std::u16string name = Gumo::GetActiveUserName2();
+    nameText_->SetText(owner, name.c_str(), 0, size[1], 0, false);
+    nameText_->SetDrawLayer(kNameDrawLayer);
+    nameOwner_.Assign(owner);
+}
+
+bool MenuFrame::UpdateNameText() {
+    nameText_->Update();
+    return false;
 }
 
 void MenuFrame::HideChangeButton() { SetCastVisible(kUserPanelLayer, "change_btn", false); }

@@ -20,6 +20,11 @@
 #include <memory>
 
 #include "menus/frame/background.h"
+#include "src/system/core/task.h"
+
+namespace gumo {
+class SystemTextControl;
+}
 
 namespace gumo::menu {
 
@@ -48,6 +53,8 @@ class MenuFrame {
 public:
     MenuFrame(TaskBase* owner, bool controllerPanelHidden);
     ~MenuFrame();
+    MenuFrame(const MenuFrame&) = delete;
+    MenuFrame& operator=(const MenuFrame&) = delete;
 
     bool IsReady() const { return holder_ != nullptr && holder_->IsReady(); }
     void SetVisible(bool visible);
@@ -69,6 +76,13 @@ public:
     bool IsControllerPanelHidden() const { return controllerPanelHidden_; }
     void SetControllerLayersVisible(bool visible);
     void SetUserPanelVisible(bool visible);
+    // Shows the user panel; the first time a signed-in user exists, the active user's name goes
+    // into the cast "txt_1p_name" (draw layer 81) as a text of the owner task. Later calls only
+    // show the panel.
+    void UpdateUserNamePanel(TaskBase* owner);
+    // The name text follows its cast (once a frame); answers false.
+    bool UpdateNameText();
+    bool HasUserName() const { return static_cast<bool>(nameOwner_); }
     void HideChangeButton();
     void SetWhiteBoxVisible(bool visible);
 
@@ -87,6 +101,8 @@ private:
     void SetCastVisible(const char* layer, const char* cast, bool visible);
 
     std::unique_ptr<BackgroundHolder> holder_;
+    std::unique_ptr<SystemTextControl> nameText_;
+    TaskHandle nameOwner_;  // the task whose text shows the name
     uint32_t hintLayout_ = kHintLayoutNone;
     bool controllerPanelHidden_ = false;
     bool maskPending_ = false;

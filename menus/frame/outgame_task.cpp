@@ -1,12 +1,16 @@
 #include "menus/frame/outgame_task.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "menus/frame/scene_player.h"
 #include "src/game/match/game_setting.h"
 #include "src/graphic/draw_list.h"
+#include "src/graphic/graphic.h"
 #include "src/graphic/graphic_funcs.h"
+#include "src/graphic/tidewalk/handles.h"
 #include "src/graphic/tidewalk/layer.h"
+#include "src/graphic/tidewalk/nowloading.h"
 #include "src/system/core/scene.h"
 #include "src/system/sound/audio_manager.h"
 
@@ -49,6 +53,7 @@ OutgameTask::OutgameTask(TaskBase* parent)
 OutgameTask::~OutgameTask() {
     delete player_;
     delete project_;
+    ReleaseNowloading(&nowloadingToken);
 }
 
 uint32_t OutgameTask::HitTestPointer(int, int) { return kHitNone; }
@@ -81,6 +86,11 @@ void OutgameTask::MoveCursor(int32_t cursor, int32_t previous) {
 }
 
 void OutgameTask::Update() {
+    if (IsNowloadingActive()) {
+        static constexpr float kOrigin[2] = {0, 0};
+        if (Graphic* g = GetGraphic(); g != nullptr && g->GetDisplay(0) != nullptr) g->GetDisplay(0)->SetScreenOrigin(kOrigin);
+        ReleaseNowloading(&nowloadingToken);
+    }
     if (IsMenuInvitePending()) return;
     switch (state_) {
         case kStateLeave:
@@ -267,6 +277,69 @@ bool OutgameTask::IsLayerMotion(const char* layer, const char* motion) const {
 bool OutgameTask::IsLayerMotionEnded(const char* layer) const {
     TideWalk::Layer* l = FindLayer(player_, layer);
     return l == nullptr || l->IsAnimationEnded();
+}
+
+void OutgameTask::CollectSceneLayers(bool useGiven, const char* sceneName, ResTideWalkProject* project) {
+    layerTable_.clear();
+    ResTideWalkProject* from = useGiven || project_ == nullptr ? project : project_;
+    if (from == nullptr || !from->HasProject()) return;
+    const TideWalk::ProjectRef& p = from->GetProject();
+    TideWalk::SceneRef scene = sceneName != nullptr ? p->FindScene(sceneName)
+                                                    : (p->Scenes().empty() ? nullptr : p->Scenes().front());
+    if (!scene) return;
+    for (const TideWalk::LayerRef& l : scene->Layers()) layerTable_.push_back(l.get());
+}
+
+int32_t OutgameTask::FindLayerAtPoint(int x, int y, TideWalkScenePlayer* player, uint32_t n,
+                                      const MenuCursorLink* entries, int32_t count) const {
+    if (entries == nullptr) return -1;
+    const float point[2] = {static_cast<float>(x), static_cast<float>(y)};
+    const size_t layers = std::min<size_t>(n, layerTable_.size());
+    for (int32_t i = count - 1; i >= 0; --i) {
+        for (size_t k = 0; k < layers; ++k) {
+            const TideWalk::Layer* layer = layerTable_[k];
+            if (entries[i].layer == nullptr || layer->GetName() != entries[i].layer) continue;
+            if (IsPointOnCastTree(player, layer, point)) return i;
+        }
+    }
+    return -1;
+}
+
+namespace {
+
+// Depth first over a cast and its next siblings.
+template <class F>
+bool AnyCast(const TideWalk::CastRef& first, const F& hits) {
+    for (TideWalk::CastRef c = first; c; c = c->GetNextSibling())
+        if (hits(*c) || AnyCast(c->GetFirstChild(), hits)) return true;
+    return false;
+}
+
+// The first root cast of a layer.
+TideWalk::CastRef FirstRoot(const TideWalk::Layer* layer) {
+    auto it = layer->RootCastsBegin();
+    return it != layer->RootCastsEnd() ? *it : nullptr;
+}
+
+}  // namespace
+
+bool OutgameTask::IsPointOnLayer(const TideWalk::Layer* layer, const float* point) const {
+    if (layer == nullptr) return false;
+    TideWalkScenePlayer* in = secondPlayer_ != nullptr ? secondPlayer_ : player_;
+    if (in == nullptr) return false;
+    const TideWalkLayerHandle same = in->GetLayer(layer->GetName().c_str());
+    return AnyCast(FirstRoot(layer), [&](const TideWalk::Cast& c) {
+        return same.GetCast(c.GetName().c_str()).HitTest(point, false);
+    });
+}
+
+bool OutgameTask::IsPointOnCastTree(TideWalkScenePlayer* player, const TideWalk::Layer* layer,
+                                    const float* point) const {
+    if (player == nullptr || layer == nullptr) return false;
+    const TideWalkLayerHandle same = player->GetLayer(layer->GetName().c_str());
+    return AnyCast(FirstRoot(layer), [&](const TideWalk::Cast& c) {
+        return same.GetCast(c.GetName().c_str()).HitTestImage(point);
+    });
 }
 
 void OutgameTask::PlayBgm(int channel, uint32_t cue) {

@@ -23,11 +23,14 @@
 //   items, B for 2, Y for 3) is pressed in the next frame through the pointer device; pointer
 //   handling then rests for 10 frames. The pointer state is shared by all menu screens.
 // - Time is frames; fades take 16 frames of the screen brightness.
+// - While the loading screen is up, a screen gives back its hold on it (the loads it waited for are
+//   done) and the display's origin returns to (0, 0).
 // - While an accepted lobby invitation waits to be handed over, every screen freezes.
 // - Main thread only.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "menus/frame/common_input.h"
 #include "src/system/core/task.h"
@@ -174,11 +177,29 @@ public:
     uint32_t returnScene = kSceneBack;
     bool stopMusicOnLeave = false;
     uint32_t decideMask = kButtonDecide;
+    // Set while the screen holds the loading screen (AcquireNowloading); released in state
+    // updates once it is up, and at the latest by the destructor.
+    uint8_t nowloadingToken = 0;
 
     // Scene operations on the screen's scene player (nothing without one; a missing layer is no
     // error). Playing sets the pointer and input locks to lock.
     void PlayLayerMotion(const char* layer, const char* motion, bool restart = true, bool lock = false);
     float GetLayerFrame(const char* layer) const;
+    // Pointer tests on the layers of items. CollectSceneLayers takes the layers of a scene (by
+    // name, the first scene for null) of the screen's project, or of the given one when useGiven
+    // is set or the screen has none; an empty table when neither has the scene.
+    void CollectSceneLayers(bool useGiven, const char* sceneName, ResTideWalkProject* project);
+    // From the last entry to the first: the entry whose layer name is one of the first n layers
+    // of the table and whose casts in the player hold the point (target pixels); -1 for none.
+    int32_t FindLayerAtPoint(int x, int y, TideWalkScenePlayer* player, uint32_t n, const MenuCursorLink* entries,
+                             int32_t count) const;
+    // Any cast of the layer's tree, looked up by name in the second scene player (else the
+    // screen's), holds the point; hidden casts do not hit.
+    bool IsPointOnLayer(const TideWalk::Layer* layer, const float* point) const;
+    // The same in the given player, by the casts' quads.
+    bool IsPointOnCastTree(TideWalkScenePlayer* player, const TideWalk::Layer* layer, const float* point) const;
+    void SetSecondScenePlayer(TideWalkScenePlayer* player) { secondPlayer_ = player; }
+    const std::vector<TideWalk::Layer*>& GetLayerTable() const { return layerTable_; }
     bool IsLayerMotion(const char* layer, const char* motion) const;
     bool IsLayerMotionEnded(const char* layer) const;
     // The screen's project and scene player (owned; the player is deleted first).
@@ -214,6 +235,8 @@ private:
     const MenuCursorLinkTable* links_ = nullptr;
     TideWalkScenePlayer* player_ = nullptr;
     ResTideWalkProject* project_ = nullptr;
+    TideWalkScenePlayer* secondPlayer_ = nullptr;  // not owned
+    std::vector<TideWalk::Layer*> layerTable_;
     CommonInput ownInput_;
     CommonInput* input_ = &ownInput_;
 };

@@ -10,6 +10,8 @@
 #include "src/system/file/file.h"
 #include "src/system/file/resdat.h"
 #include "src/system/file/narc.h"
+#include "src/graphic/text/system_text.h"
+#include "src/system/user/user_id.h"
 #include "tests/menus/frame/menu_fixture.h"
 
 namespace gumo::menu::testing {
@@ -133,6 +135,33 @@ TEST_F(MenuAssetsTest, EveryBackgroundOfTheTableBuilds) {
     }
     EXPECT_EQ(CreateBackground(owner, 44), nullptr);  // no add-on content here
     EXPECT_EQ(CreateBackground(owner, 144), nullptr);
+}
+
+// The frame as the sequencer builds it: hint layouts show and hide the footer; the name panel
+// takes the user's name once a signed-in user exists, as a text of the given task.
+TEST_F(MenuAssetsTest, FrameFooterAndNamePanel) {
+    MenuFrame frame(owner, false);
+    ASSERT_TRUE(frame.IsReady());
+    TideWalk::Layer* footer = FindLayer(frame.GetScenePlayer(), kFrameFooterLayer);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_STREQ(footer->GetCurrentAnimationName(), HintLayoutMotion(0));
+    frame.SetHintLayout(5);
+    EXPECT_STREQ(footer->GetCurrentAnimationName(), "fav_return_decision");
+    frame.SetHintLayout(kHintLayoutHidden);
+    EXPECT_TRUE(footer->IsHidden());
+    frame.SetHintLayout(5);  // shown again, and the motion played again
+    EXPECT_FALSE(footer->IsHidden());
+    EXPECT_EQ(footer->GetFrame(), 0.0f);
+    frame.SetHintLayout(40);  // no such layout
+    EXPECT_EQ(frame.GetHintLayout(), 5u);
+
+    frame.UpdateUserNamePanel(owner);
+    EXPECT_FALSE(frame.HasUserName());  // nobody signed in
+    CreateUserIdManager([](int) { return false; });
+    UserIdManager::GetInstance()->Update();
+    frame.UpdateUserNamePanel(owner);
+    EXPECT_TRUE(frame.HasUserName());
+    DeleteUserIdManager();
 }
 
 }  // namespace

@@ -347,5 +347,56 @@ TEST_F(MenuTWTaskTest, ReserveAndRegisterRefuseOutOfRange) {
     EXPECT_EQ(s->GetPopupCount(), 9);
 }
 
+constexpr const char* kItemsText = R"(
+scene items size 1920 1080
+  layer item_a
+    cast a_root pos 400 300
+    cast a_box image parent a_root size 200 100
+  layer item_b
+    cast b_box image pos 460 300 size 200 100
+  layer item_c
+    cast c_box image pos 1200 300 size 100 100 hidden
+  layer backdrop
+    cast bg image pos 960 540 size 1920 1080
+)";
+
+TEST_F(MenuTWTaskTest, PointerFindsTheItemLayerUnderThePoint) {
+    std::unique_ptr<ResTideWalkProject> items = BuildProject(kItemsText);
+    OwnerScreen* s = Start();
+    auto* player = new TideWalkScenePlayer(s, items.get(), "items");
+    s->CollectSceneLayers(true, "items", items.get());
+    ASSERT_EQ(s->GetLayerTable().size(), 4u);
+    const MenuCursorLink entries[] = {
+        {"item_a", -1, -1, -1, -1, 0, 0, 0, 0, 0},
+        {"item_b", -1, -1, -1, -1, 0, 0, 0, 0, 0},
+        {"item_c", -1, -1, -1, -1, 0, 0, 0, 0, 0},
+        {"backdrop", -1, -1, -1, -1, 0, 0, 0, 0, 0},
+    };
+    Frame();  // transforms up to date
+    const struct {
+        int x, y;
+        uint32_t layers;
+        int32_t found;
+    } cases[] = {
+        {320, 300, 3, 0},    // only a's child holds it (a's root has no size)
+        {540, 300, 3, 1},    // only b
+        {420, 300, 3, 1},    // both: the later entry is tested first
+        {1200, 300, 3, -1},  // c is hidden
+        {100, 900, 3, -1},   // only the backdrop, which is beyond the first three layers
+        {100, 900, 4, 3},
+        {320, 300, 0, -1},   // no layers to compare with
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(s->FindLayerAtPoint(c.x, c.y, player, c.layers, entries, 4), c.found) << c.x << "," << c.y;
+    // The same layers tested by their centred rectangles in the screen's (second) player.
+    s->SetSecondScenePlayer(player);
+    const float onB[2] = {540, 300}, offAll[2] = {900, 100};
+    EXPECT_TRUE(s->IsPointOnLayer(s->GetLayerTable()[1], onB));
+    EXPECT_FALSE(s->IsPointOnLayer(s->GetLayerTable()[0], onB));
+    EXPECT_FALSE(s->IsPointOnLayer(s->GetLayerTable()[1], offAll));
+    s->CollectSceneLayers(false, "no such scene", nullptr);
+    EXPECT_TRUE(s->GetLayerTable().empty());
+}
+
 }  // namespace
 }  // namespace gumo::menu::testing
