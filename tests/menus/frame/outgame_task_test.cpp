@@ -2,6 +2,7 @@
 // pointer clicks, fades and leaving.
 #include <gtest/gtest.h>
 
+#include "menus/frame/menu_tw_task.h"
 #include "menus/frame/outgame_task.h"
 #include "tests/menus/frame/menu_fixture.h"
 
@@ -306,6 +307,21 @@ TEST_F(OutgameTaskTest, FadeInAndLeaveRequestTheNextScene) {
     Frame();
     EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneMainMenu);
     EXPECT_EQ(SceneSwitcher::GetHistory(SceneSwitcher::GetHistoryTop()), kSceneTitle);
+}
+
+// A screen sets the default layer depths when it is made; a scene-driven screen then puts every
+// layer back to depth 0.
+TEST_F(OutgameTaskTest, ScreensSetTheDrawLayerDepths) {
+    SetDrawLayerDepthRange(0, kDrawLayerCount, 7.0f);
+    MakeScreen();
+    const struct {
+        int layer;
+        float depth;
+    } cases[] = {{0, 0}, {1, 0}, {20, 0}, {21, 5}, {40, 5}, {41, 10}, {80, 10}, {81, 40}, {120, 40}, {121, 50}, {127, 50}};
+    for (const auto& c : cases) EXPECT_EQ(GetDrawLayerDepth(c.layer), c.depth) << c.layer;
+    auto* tw = new CommonMenuTWTask(nullptr);
+    tw->SetNoFrame(true);
+    for (int layer = 0; layer < kDrawLayerCount; ++layer) EXPECT_EQ(GetDrawLayerDepth(layer), 0.0f) << layer;
 }
 
 TEST_F(OutgameTaskTest, PendingInvitationFreezesTheScreen) {
