@@ -80,10 +80,9 @@ std::unique_ptr<gumo::ResTex> BuiltTexture(u32 archive, int member, u32 pool) {
   return tex;
 }
 
-// A UI project of the match: its project and texture pack members must be there (the projects
-// are built into scene players by the effects, cut-ins and menus that show them).
-// A UI project of an archive (project member, texture pack member), or null; a missing project is
-// an error of the asset set.
+// A UI project of the match (project member, texture pack member), or null without the archive;
+// a missing project is an error of the asset set. The effects, cut-ins and menus that show them
+// make scene players of them.
 std::unique_ptr<gumo::ResTideWalkProject> LoadProject(gumo::TaskBase* owner, u32 archive, int project, int pack) {
   if (archive == kNone) return nullptr;
   auto p = std::make_unique<gumo::ResTideWalkProject>(owner, archive, static_cast<uint16_t>(project), pack, 3);
