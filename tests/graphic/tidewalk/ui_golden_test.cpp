@@ -12,7 +12,7 @@
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/resdat.h"
-#include "tests/graphic/png_image.h"
+#include "tests/graphic/frame_capture.h"
 #include "tests/graphic/tidewalk/ui_fixture.h"
 
 namespace gumo {
@@ -48,26 +48,7 @@ class UiGolden : public ::testing::Test {
     g_->SelectScreen(0, true);
   }
   // The frame as the screen shows it (opaque), box-filtered to a quarter of its size.
-  Image Capture() {
-    g_->FlushBatches();
-    gpu::Device* d = GetGraphicDevice();
-    d->SetRenderTarget(g_->OffscreenTarget());
-    std::vector<uint8_t> full;
-    EXPECT_TRUE(d->ReadPixels({0, 0, 1920, 1080}, &full));
-    Image img;
-    img.width = 480;
-    img.height = 270;
-    img.rgba.resize(size_t(img.width) * img.height * 4);
-    for (int y = 0; y < img.height; ++y)
-      for (int x = 0; x < img.width; ++x)
-        for (int k = 0; k < 4; ++k) {
-          int sum = 0;
-          for (int dy = 0; dy < 4; ++dy)
-            for (int dx = 0; dx < 4; ++dx) sum += full[((size_t(y) * 4 + dy) * 1920 + size_t(x) * 4 + dx) * 4 + k];
-          img.rgba[(size_t(y) * img.width + x) * 4 + k] = k == 3 ? 255 : uint8_t((sum + 8) / 16);
-        }
-    return img;
-  }
+  Image Capture() { return test::CaptureFrame(4); }
   Graphic* g_ = nullptr;
 };
 

@@ -164,5 +164,42 @@ TEST_F(MenuAssetsTest, FrameFooterAndNamePanel) {
     DeleteUserIdManager();
 }
 
+TEST(BackgroundTableTest, RowsAndAddOnPaths) {
+    EXPECT_STREQ(GetBackgroundRow(0)->archive, "ingame_bg/bg_0001.narc");
+    EXPECT_EQ(GetBackgroundRow(1)->kind, 1u);
+    EXPECT_STREQ(GetBackgroundRow(2)->archive, "common/button.narc");
+    EXPECT_STREQ(GetBackgroundRow(4)->archive, "ingame_bg/bg_0002.narc");
+    EXPECT_STREQ(GetBackgroundRow(15)->archive, "ingame_bg/bg_0015.narc");  // 13 and 14 are skipped
+    EXPECT_STREQ(GetBackgroundRow(43)->archive, "ingame_bg/bg_0045.narc");
+    for (uint32_t id = 34; id <= 38; ++id) EXPECT_EQ(GetBackgroundRow(id)->textureEntry, -1) << id;
+    EXPECT_EQ(GetBackgroundRow(44), nullptr);
+    EXPECT_EQ(AddOnBackgroundPath("/dlc", 44), "/dlc/data/bg_01.narc");
+    EXPECT_EQ(AddOnBackgroundPath("/dlc", 52), "/dlc/data/bg_09.narc");
+    EXPECT_EQ(AddOnBackgroundPath("/dlc", 143), "/dlc/data/bg_100.narc");
+    EXPECT_EQ(AddOnBackgroundPath("/dlc", 144), "");
+    EXPECT_EQ(AddOnBackgroundPath("/dlc", 43), "");
+    EXPECT_EQ(AddOnBackgroundPath("", 50), "");
+}
+
+TEST_F(MenuAssetsTest, ControllerIconsFollowTheirMask) {
+    MenuFrame frame(owner, false);
+    frame.SetControllerBit(0);  // players are 1..4
+    frame.SetControllerBit(5);
+    EXPECT_EQ(frame.GetShownControllerMask(), 0);
+    frame.SetControllerBit(2);
+    frame.UpdateControllerIcons(true);
+    for (int p = 1; p <= 4; ++p)
+        EXPECT_STREQ(FindLayer(frame.GetScenePlayer(), ControllerLayerName(p))->GetCurrentAnimationName(),
+                     p == 2 ? kMotionOn : kMotionOff)
+            << p;
+    // A pending mask shows only once it differs from the shown one.
+    frame.SetControllerMaskPending(true);
+    frame.SetControllerBit(4);
+    frame.UpdateControllerIcons(false);
+    EXPECT_EQ(frame.GetShownControllerMask(), 1 << 4);
+    EXPECT_STREQ(FindLayer(frame.GetScenePlayer(), "controller_4p")->GetCurrentAnimationName(), kMotionOn);
+    EXPECT_STREQ(FindLayer(frame.GetScenePlayer(), "controller_2p")->GetCurrentAnimationName(), kMotionOff);
+}
+
 }  // namespace
 }  // namespace gumo::menu::testing
