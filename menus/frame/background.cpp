@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/system/core/log.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "menus/frame/outgame_task.h"
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "src/game/match/game_setting.h"
 #include "src/graphic/text/system_text.h"
 #include "src/graphic/tidewalk/handles.h"

@@ -33,7 +33,7 @@
 
 #include "menus/frame/menu_frame.h"
 #include "menus/frame/popup.h"
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "menus/frame/sequencer.h"
 
 namespace gumo::menu {

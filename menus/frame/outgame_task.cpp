@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "src/game/match/game_setting.h"
 #include "src/graphic/draw_list.h"
 #include "src/graphic/graphic.h"

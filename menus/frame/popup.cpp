@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "src/graphic/tidewalk/layer.h"
 
 namespace gumo::menu {

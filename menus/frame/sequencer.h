@@ -14,6 +14,8 @@
 // - Screens are made by the screen factory table: each screen's own library registers its
 //   factory (RegisterMenuScreen); an id whose screen is not built yet opens the placeholder
 //   screen, which says so and offers "back". The sequencer knows ids and the base class only.
+//   Every screen it creates, the start screen included, is owned by it: GoToMenu and BackMenu
+//   of such a screen go through the stack, and its state 0 switches no scene.
 // - MenuReturnMemory is the record through which screens tell the next sequencer where to resume
 //   after a match; the sequencer reads it at construction.
 // - While an accepted lobby invitation waits, the sequencer fades out, leaves the lobby and kills

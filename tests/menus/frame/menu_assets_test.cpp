@@ -4,7 +4,7 @@
 
 #include "menus/frame/background.h"
 #include "menus/frame/menu_frame.h"
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/file.h"

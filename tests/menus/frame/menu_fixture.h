@@ -9,7 +9,7 @@
 
 #include "menus/frame/common_input.h"
 #include "menus/frame/outgame_task.h"
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "menus/frame/sequencer.h"
 #include "src/graphic/draw_list.h"
 #include "src/graphic/graphic.h"

@@ -1,4 +1,4 @@
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 
 #include "src/system/core/log.h"
 #include "src/system/file/archive.h"
