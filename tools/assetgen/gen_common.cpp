@@ -1,6 +1,9 @@
 #include "tools/assetgen/gen_common.h"
 
+#include <sstream>
+
 #include "src/graphic/dds.h"
+#include "src/system/file/narc.h"
 #include "src/system/text/mtx.h"
 #include "tools/uibuild/uibuild.h"
 
@@ -62,6 +65,51 @@ bool BuildUiMemberFromText(GenContext& ctx, const std::string& text, const std::
         return false;
     }
     return true;
+}
+
+bool WriteListedArchives(GenContext& ctx, const std::string& listSource, const MemberBuilder& build) {
+    std::string list;
+    if (!ctx.ReadSource(listSource, &list)) return false;
+    std::istringstream in(list);
+    std::string line, archive;
+    std::vector<std::vector<uint8_t>> members;
+    auto write = [&] { return archive.empty() || ctx.WriteFile(archive, file::narc::Write(members, false)); };
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream ls(line);
+        std::string kind;
+        if (!(ls >> kind)) continue;
+        const std::string where = listSource + " line " + std::to_string(number) + ": ";
+        if (kind == "archive") {
+            if (!write()) return false;
+            members.clear();
+            std::string word;
+            size_t count = 0;
+            if (!(ls >> archive) || ((ls >> word) && (word != "members" || !(ls >> count) || count > 1024))) {
+                ctx.Error(where + "expected \"archive PATH [members N]\"");
+                return false;
+            }
+            members.resize(count);
+            continue;
+        }
+        size_t index = 0;
+        std::string name;
+        if (archive.empty() || !(ls >> index >> name) || index >= 1024) {
+            ctx.Error(where + "expected \"KIND N NAME\" (N below 1024) after an archive line");
+            return false;
+        }
+        std::vector<uint8_t> bytes;
+        bool known = true;
+        if (!build(kind, name, &bytes, &known)) {
+            if (!known) ctx.Error(where + "unknown member kind " + kind);
+            return false;
+        }
+        if (members.size() <= index) members.resize(index + 1);
+        members[index] = std::move(bytes);
+    }
+    return write();
 }
 
 }  // namespace gumo::assetgen

@@ -1,6 +1,7 @@
 // Shared helpers of the generation steps.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ bool GenMessageTable(GenContext& ctx, const std::string& source, const std::vect
 // the project file, or (pack) the texture pack of its first texture list, every texture painted
 // by its paint statements (transparent where nothing is painted).
 bool BuildUiMember(GenContext& ctx, const std::string& source, bool pack, std::vector<uint8_t>* out);
+
+// Builds one listed member: false (after ctx.Error) on failure; *known = false for a kind it
+// does not build.
+using MemberBuilder = std::function<bool(const std::string& kind, const std::string& name,
+                                         std::vector<uint8_t>* out, bool* known)>;
+// Reads an archive list under assets/ and writes its NARC archives. Lines ('#' starts a comment):
+//   archive PATH [members N]   starts an archive of at least N members (unlisted ones stay empty)
+//   KIND N NAME                member N (0-1023) built by `build`
+bool WriteListedArchives(GenContext& ctx, const std::string& listSource, const MemberBuilder& build);
 // The same from a description already in memory (generated); `what` names it in errors.
 bool BuildUiMemberFromText(GenContext& ctx, const std::string& text, const std::string& what, bool pack,
                            std::vector<uint8_t>* out);

@@ -8,7 +8,6 @@
 //   N project FILE            member N: the UI project of assets/FILE
 //   N pack FILE               member N: its texture pack
 //   N art NAME                member N: the texture painted by NAME (match_scene_art.cpp)
-#include <sstream>
 
 #include "src/game/skin/gumo_skin.h"
 #include "src/game/view/scene_cells.h"
@@ -29,59 +28,16 @@ bool WriteArchive(GenContext& ctx, const std::string& path, const std::vector<st
 }
 
 bool ListedArchives(GenContext& ctx) {
-  std::string list;
-  if (!ctx.ReadSource("match/archives.txt", &list)) return false;
-  std::istringstream in(list);
-  std::string line, archive;
-  std::vector<std::vector<uint8_t>> members;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-    std::istringstream ls(line);
-    std::string first;
-    if (!(ls >> first)) continue;
-    const std::string where = "match/archives.txt line " + std::to_string(number) + ": ";
-    if (first == "archive") {
-      if (!archive.empty() && !WriteArchive(ctx, archive, members)) return false;
-      members.clear();
-      std::string word;
-      size_t count = 0;
-      if (!(ls >> archive) || ((ls >> word) && (word != "members" || !(ls >> count) || count > 1024))) {
-        ctx.Error(where + "expected \"archive PATH [members N]\"");
-        return false;
-      }
-      members.resize(count);
-      continue;
-    }
-    size_t index = 0;
-    std::string what, name;
-    try {
-      index = std::stoul(first);
-    } catch (const std::exception&) {
-      index = 1024;
-    }
-    if (archive.empty() || index >= 1024 || !(ls >> what >> name)) {
-      ctx.Error(where + "expected \"N project|pack|art NAME\" after an archive line");
-      return false;
-    }
-    std::vector<uint8_t> bytes;
-    if (what == "project" || what == "pack") {
-      if (!gumo::assetgen::BuildUiMember(ctx, name, what == "pack", &bytes)) return false;
-    } else if (what == "art") {
-      bytes = m::PaintSceneTexture(name);
-      if (bytes.empty()) {
-        ctx.Error(where + "no painter named " + name);
-        return false;
-      }
-    } else {
-      ctx.Error(where + "unknown member kind " + what);
-      return false;
-    }
-    if (members.size() <= index) members.resize(index + 1);
-    members[index] = std::move(bytes);
-  }
-  return archive.empty() || WriteArchive(ctx, archive, members);
+  return gumo::assetgen::WriteListedArchives(
+      ctx, "match/archives.txt",
+      [&](const std::string& kind, const std::string& name, std::vector<uint8_t>* out, bool* known) {
+        if (kind == "project" || kind == "pack") return gumo::assetgen::BuildUiMember(ctx, name, kind == "pack", out);
+        *known = kind == "art";
+        if (!*known) return false;
+        *out = m::PaintSceneTexture(name);
+        if (out->empty()) ctx.Error("match/archives.txt: no painter named " + name);
+        return !out->empty();
+      });
 }
 
 bool Skins(GenContext& ctx) {

@@ -90,32 +90,26 @@ void FieldBg2P::BevelStrips(bool wavy) {
   gumo::GraphicAlpha5(static_cast<uint8_t>(level));
   const uint16_t light = flipped ? 0 : 32767, dark = flipped ? 32767 : 0;
   const float o0 = wavy ? rowOffsets_[0] : 0.0f;
+  // A side strip 2 wide from x; wavy, it bends with the row offsets.
+  auto side = [&](float x) {
+    if (!wavy) {
+      Quad(x, 0, x + 2, 725);
+      return;
+    }
+    gumo::GraphicBegin(0);
+    for (int i = 0; i < kWavyPoints; ++i) {
+      const float y = static_cast<float>(i) * kWavyRowHeight;
+      Vertex(rowOffsets_[i] + x, y, depthCounter_);
+      Vertex(rowOffsets_[i] + x + 2, y, depthCounter_);
+    }
+    gumo::GraphicEnd();
+  };
   gumo::GraphicColor555(light);
   Quad(o0, 0, o0 + 400, 2);  // top
-  if (wavy) {
-    gumo::GraphicBegin(0);
-    for (int i = 0; i < kWavyPoints; ++i) {
-      const float y = static_cast<float>(i) * kWavyRowHeight;
-      Vertex(rowOffsets_[i], y, depthCounter_);
-      Vertex(rowOffsets_[i] + 2, y, depthCounter_);
-    }
-    gumo::GraphicEnd();
-  } else {
-    Quad(0, 0, 2, 725);  // left
-  }
+  side(0);                   // left
   gumo::GraphicColor555(dark);
   Quad(o0, 723, o0 + 400, 725);  // bottom
-  if (wavy) {
-    gumo::GraphicBegin(0);
-    for (int i = 0; i < kWavyPoints; ++i) {
-      const float y = static_cast<float>(i) * kWavyRowHeight;
-      Vertex(rowOffsets_[i] + 398, y, depthCounter_);
-      Vertex(rowOffsets_[i] + 400, y, depthCounter_);
-    }
-    gumo::GraphicEnd();
-  } else {
-    Quad(398, 0, 400, 725);  // right
-  }
+  side(398);                     // right
   depthCounter_ += 1;
   gumo::GraphicAlpha5(31);
   gumo::GraphicColor555(32767);
