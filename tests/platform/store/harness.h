@@ -68,6 +68,7 @@ class World {
   // Steps n times, running callbacks.
   void Pump(int n);
   Backend& backend() { return *backend_; }
+  const std::vector<std::unique_ptr<Client>>& clients() const { return clients_; }
 
  private:
   std::unique_ptr<Backend> backend_;

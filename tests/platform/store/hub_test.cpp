@@ -54,7 +54,21 @@ class HubTest : public ::testing::TestWithParam<const char*> {
     uint32_t response = 0;
     r.Set(c, c->JoinLobby(lobby), [&](const LobbyEnter& m, bool io) { response = io ? 0 : m.response; });
     EXPECT_TRUE(world_->Until([&] { return response != 0; }));
+    if (response == kEnterSuccess) Settle(lobby, c);
     return response;
+  }
+
+  // Every other member has heard of the lobby as c sees it, so no news of the join is still on
+  // its way when a test starts listening (each client reads the hub over its own connection).
+  void Settle(LobbyId lobby, Client* c) {
+    int members = c->GetNumLobbyMembers(lobby);
+    EXPECT_TRUE(world_->Until([&] {
+      for (const auto& other : world_->clients()) {
+        int n = other->GetNumLobbyMembers(lobby);
+        if (n != 0 && n != members) return false;
+      }
+      return true;
+    }));
   }
 
   std::vector<LobbyId> Search(Client* c, const std::function<void(Client*)>& filters,
@@ -170,7 +184,7 @@ TEST_P(HubTest, OwnershipPassesOnWhenTheOwnerLeavesOrVanishes) {
   std::vector<std::pair<UserId, uint32_t>> seenByC;
   Callback<LobbyChatUpdate> onC(c, [&](const LobbyChatUpdate& u) { seenByC.push_back({u.changed, u.stateChange}); });
   a->LeaveLobby(lobby);
-  ASSERT_TRUE(world_->Until([&] { return seenByC.size() == 1; }));
+  ASSERT_TRUE(world_->Until([&] { return seenByC.size() == 1 && b->GetNumLobbyMembers(lobby) == 2; }));
   EXPECT_EQ(seenByC[0], std::make_pair(a->GetSteamID(), uint32_t(kMemberLeft)));
   EXPECT_EQ(c->GetLobbyOwner(lobby), b->GetSteamID());
   EXPECT_EQ(b->GetLobbyOwner(lobby), b->GetSteamID());
