@@ -561,7 +561,9 @@ TEST_P(HubTest, ALostConnectionAnswersPendingCallsAndReconnects) {
            });
   a->DropConnection();
   ASSERT_TRUE(world_->Until([&] { return answered; }));
-  EXPECT_TRUE(io);
+  // Over a real socket the hub may answer before the drop closes it, and an answer that
+  // arrived is delivered; in the in-process hub the call is still pending at the drop.
+  if (std::string(GetParam()) == "inprocess") EXPECT_TRUE(io);
   EXPECT_EQ(bitsA, std::vector<uint32_t>{kMemberDisconnected});
   EXPECT_EQ(a->GetNumLobbyMembers(lobby), 0);
   ASSERT_TRUE(world_->Until([&] { return b->GetNumLobbyMembers(lobby) == 1; }));
