@@ -40,11 +40,14 @@ void Over(Canvas* c, int x, int y, const uint8_t col[4], float coverage) {
   p[3] = uint8_t(std::lround(oa * 255.0f));
 }
 
+// A coordinate as a texel index within 0..limit (any float, however large, is safe).
+int Clamp(float v, int limit) { return v <= 0 ? 0 : v >= float(limit) ? limit : int(v); }
+
 // Coverage of a shape over each texel of a box, from 4 x 4 samples.
 void Cover(Canvas* c, float x0, float y0, float x1, float y1, const uint8_t col[4],
            const std::function<bool(float, float)>& inside) {
-  int ix0 = std::max(0, int(std::floor(x0))), iy0 = std::max(0, int(std::floor(y0)));
-  int ix1 = std::min(c->width, int(std::ceil(x1))), iy1 = std::min(c->height, int(std::ceil(y1)));
+  int ix0 = Clamp(std::floor(x0), c->width), iy0 = Clamp(std::floor(y0), c->height);
+  int ix1 = Clamp(std::ceil(x1), c->width), iy1 = Clamp(std::ceil(y1), c->height);
   for (int y = iy0; y < iy1; ++y) {
     for (int x = ix0; x < ix1; ++x) {
       int n = 0;
@@ -80,8 +83,8 @@ bool Paint(Canvas* c, const std::string& statement, std::string* error) {
   std::vector<float> n;
   uint8_t col[4], col2[4];
   bool gradient = cmd == "vgrad" || cmd == "hgrad";
-  size_t numbers = args.size() - (gradient ? 2 : 1);
   if (args.empty() || (gradient && args.size() != 2)) return fail("bad paint statement");
+  size_t numbers = args.size() - (gradient ? 2 : 1);
   for (size_t i = 0; i < numbers; ++i) {
     char* end = nullptr;
     float v = std::strtof(args[i].c_str(), &end);
@@ -95,8 +98,8 @@ bool Paint(Canvas* c, const std::string& statement, std::string* error) {
     for (int y = 0; y < c->height; ++y)
       for (int x = 0; x < c->width; ++x) Put(c, x, y, col);
   } else if (cmd == "rect" && want(4)) {
-    for (int y = int(n[1]); y < int(n[1] + n[3]); ++y)
-      for (int x = int(n[0]); x < int(n[0] + n[2]); ++x) Put(c, x, y, col);
+    for (int y = Clamp(n[1], c->height); y < Clamp(n[1] + n[3], c->height); ++y)
+      for (int x = Clamp(n[0], c->width); x < Clamp(n[0] + n[2], c->width); ++x) Put(c, x, y, col);
   } else if (cmd == "tri" && want(6)) {
     float area = Edge(n[0], n[1], n[2], n[3], n[4], n[5]);
     for (int y = 0; y < c->height; ++y) {
@@ -144,8 +147,8 @@ bool Paint(Canvas* c, const std::string& statement, std::string* error) {
     });
   } else if (cmd == "soft" && want(3)) {
     float r = n[2];
-    for (int y = std::max(0, int(n[1] - r)); y < std::min(c->height, int(n[1] + r) + 1); ++y) {
-      for (int x = std::max(0, int(n[0] - r)); x < std::min(c->width, int(n[0] + r) + 1); ++x) {
+    for (int y = Clamp(n[1] - r, c->height); y < Clamp(n[1] + r + 1, c->height); ++y) {
+      for (int x = Clamp(n[0] - r, c->width); x < Clamp(n[0] + r + 1, c->width); ++x) {
         float d = std::hypot(float(x) + 0.5f - n[0], float(y) + 0.5f - n[1]);
         if (d < r) Over(c, x, y, col, 1.0f - d / r);
       }
