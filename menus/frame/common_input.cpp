@@ -40,4 +40,29 @@ bool CommonInput::TakeMouseClick(bool consume) { return gumo::TakeMouseClick(con
 void CommonInput::KeepPointerDevice(uint32_t bits) { gumo::KeepPointerDevice(bits); }
 bool CommonInput::IsKeyboardInUse() { return IsKeyboardAndMouseInUse(); }
 
+bool CommonInput::IsMouseInUse() { return gumo::IsMouseInUse(); }
+
+bool CommonInput::IsKeyTriggered(uint8_t code) { return gumo::IsKeyTriggered(code); }
+
+int CommonInput::CountInputDevices() {
+    const Input::InputPf* pf = GetInputPf();
+    return pf != nullptr ? pf->CountInputDevices() : 1;
+}
+
+int CommonInput::CountPads() {
+    int n = 0;
+    for (int pad = 0; pad < 4; ++pad) n += IsPadConnected(pad) ? 1 : 0;
+    return n;
+}
+
+void CommonInput::SetPlayerDeviceMap(bool on, int keyboardPlayer) {
+    Input::InputPf* pf = GetInputPf();
+    if (pf == nullptr) return;
+    if (on) {
+        pf->BuildPlayerDeviceMapForKeyboardPlayer(true, keyboardPlayer);
+    } else {
+        pf->BuildPlayerDeviceMap(false);
+    }
+}
+
 }  // namespace gumo::menu

@@ -47,6 +47,16 @@ public:
     virtual void KeepPointerDevice(uint32_t bits);
     // Keyboard and mouse are the device in use (the footer shows key glyphs).
     virtual bool IsKeyboardInUse();
+    // ... and the mouse, not a key, was used last (pointer hover may move a cursor).
+    virtual bool IsMouseInUse();
+    // A keyboard key (DirectInput key code: 1 Escape, 28 Return, 0x23 H, ...) went down this frame.
+    virtual bool IsKeyTriggered(uint8_t code);
+    // Input devices: the keyboard plus the connected pads (1..5); the connected pads (0..4).
+    virtual int CountInputDevices();
+    virtual int CountPads();
+    // The player-to-device map: off restores the default map; on maps keyboardPlayer (0-3, -1
+    // none) to the keyboard and the other players, in order, to the connected pads.
+    virtual void SetPlayerDeviceMap(bool on, int keyboardPlayer);
 };
 
 }  // namespace gumo::menu

@@ -97,6 +97,7 @@ struct MenuNetworkQueries {
     std::function<bool()> isInvitePending;  // an accepted lobby invitation waits for the hand-over
     std::function<bool()> leaveLobbyIfJoined;  // true when done
     std::function<void()> beginJoin;        // the waiting invitation goes on to its join
+    std::function<bool()> isOnline;         // the store platform answers (online menus allowed)
 };
 void SetMenuNetworkQueries(MenuNetworkQueries queries);
 const MenuNetworkQueries& GetMenuNetworkQueries();

@@ -79,6 +79,16 @@ void PutStringAtCast(MessageManager* box, const CastTextValues& cast, uint8_t sc
     Align(box, p);
 }
 
+void ShowMessageAtCast(MessageManager* box, const CastTextValues& cast, uint32_t group, uint32_t index,
+                       uint8_t drawLayer) {
+    if (box == nullptr) return;
+    box->ClearShadow();
+    box->SetDrawLayer(drawLayer);
+    PutMessageAtCast(box, cast, 0, group, index, nullptr);
+    box->SetVisible(true);
+    box->UpdateReveal();
+}
+
 CastTextValues ReadCastTextValues(const TideWalkCastHandle& cast) {
     CastTextValues v;
     if (!cast) return v;

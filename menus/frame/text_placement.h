@@ -77,6 +77,11 @@ void PutMessageAtCast(MessageManager* box, const CastTextValues& cast, uint8_t s
                       const Offset2* offset);
 void PutStringAtCast(MessageManager* box, const CastTextValues& cast, uint8_t screen, const char16_t* text,
                      const Offset2* offset);
+// PutMessageAtCast on a box that then shows the whole message in this frame already (no shadow,
+// draw layer set, visible, revealed), so a text placed again every frame while its cast moves
+// stays on screen.
+void ShowMessageAtCast(MessageManager* box, const CastTextValues& cast, uint32_t group, uint32_t index,
+                       uint8_t drawLayer);
 
 // The font archive of a text kind (1-8, any other: the main-menu font) and a font number.
 const char* TextFontArchive(int textKind, int fontNumber);

@@ -93,6 +93,11 @@ bool IsKeyboardAndMouseInUse() {
   return g_input != nullptr && g_input->IsKeyboardAndMouseInUse();
 }
 
+bool IsMouseInUse() {
+  std::lock_guard lock(g_lock);
+  return g_input != nullptr && g_input->IsMouseInUse();
+}
+
 bool IsButtonHeld(int player, uint32_t mask) { return (GetHeldButtons(player) & mask) != 0; }
 bool IsButtonTriggered(int player, uint32_t mask) {
   return (GetTriggeredButtons(player) & mask) != 0;

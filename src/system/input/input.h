@@ -57,5 +57,7 @@ bool IsKeyTriggered(uint8_t code);
 bool TakeMouseClick(bool consume);
 void KeepPointerDevice(uint32_t bits);
 bool IsKeyboardAndMouseInUse();
+// Keyboard and mouse are in use and the mouse, not a key, was used last.
+bool IsMouseInUse();
 
 }  // namespace gumo

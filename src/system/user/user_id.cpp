@@ -18,6 +18,7 @@ std::function<std::u16string()>& PersonaSource() {
 UserIdManager* g_manager = nullptr;
 bool g_matchUserLeft = false;
 std::function<bool()> g_userLeftWatch;
+int32_t g_deviceLossGuard = 0;
 
 }  // namespace
 
@@ -181,7 +182,8 @@ void UserIdManager::Update() {
   for (const UserRecord& r : lost) Notify(r, kUserSlotLost);
   for (const UserRecord& r : gained) Notify(r, kUserSlotGained);
   if (userLeft_) userLeft_(slotUserLeft);
-  ApplyUserLeftUpdate(slotUserLeft, slotUserLeft && g_userLeftWatch && g_userLeftWatch());
+  ApplyUserLeftUpdate(slotUserLeft,
+                      slotUserLeft && g_deviceLossGuard == 0 && g_userLeftWatch && g_userLeftWatch());
 }
 
 bool IsMatchUserLeft() { return g_matchUserLeft; }
@@ -200,6 +202,12 @@ bool MatchWatchesUserLeft(uint32_t gameType, uint32_t playKind) {
 }
 
 void SetUserLeftWatch(std::function<bool()> watches) { g_userLeftWatch = std::move(watches); }
+
+void HoldDeviceLossGuard() { ++g_deviceLossGuard; }
+void ReleaseDeviceLossGuard() {
+  if (g_deviceLossGuard > 0) --g_deviceLossGuard;
+}
+int32_t GetDeviceLossGuardCount() { return g_deviceLossGuard; }
 
 uint64_t UserIdManager::GetUserIdOfSlot(int32_t slot) const {
   if (slot < 0 || slot >= kNoSlot) return 0;

@@ -134,6 +134,12 @@ bool MatchWatchesUserLeft(uint32_t gameType, uint32_t playKind);
 // Answers whether the coming match watches (the game-setting store's owner installs it); unset:
 // none does.
 void SetUserLeftWatch(std::function<bool()> watches);
+// Screens that handle a lost device themselves (the main menu, the local multiplayer selection)
+// hold the device-loss guard; while anyone holds it a user leaving a slot does not set the
+// match's user-left flag. Every hold is released once.
+void HoldDeviceLossGuard();
+void ReleaseDeviceLossGuard();
+int32_t GetDeviceLossGuardCount();
 
 // Where user 0's shown name comes from (the store's persona name); "user1" when unset.
 void SetPersonaNameSource(std::function<std::u16string()> source);

@@ -16,52 +16,12 @@
 #include "src/system/core/task.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/resdat.h"
-#include "tests/graphic/frame_capture.h"
+#include "tests/menus/frame/menu_golden.h"
 
 namespace gumo::menu {
 namespace {
 
-class MenuGolden : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetMainWindowHandle(nullptr);
-        ASSERT_TRUE(CreateGraphicDevice(1920, 1080));
-        SetFramePacer([] { return 1; });
-        CreateGraphic();
-        TideWalk::InitTideWalk();
-        file::FileSystemInit();
-        file::ResDatInit();
-        TaskManager::Init();
-        SceneSwitcher::Reset();
-        ResetDrawLayers();
-        ResetMenuPointerState();
-        SetScreenBrightness(0, 0.0f);
-        RegisterMenuSequenceScenes();
-    }
-    void TearDown() override {
-        TaskManager::Term();
-        SceneSwitcher::Reset();
-        for (uint32_t scene = 0; scene < kSceneCount; ++scene) RegisterSceneFactory(scene, nullptr);
-        file::ResDatTerm();
-        file::FileSystemTerm();
-        DestroyGraphic();
-        ReleaseGraphicDevice();
-        SetFramePacer(nullptr);
-    }
-    // One frame of the frame loop; the last one is kept for Capture.
-    void Frame() {
-        Graphic* g = GetGraphic();
-        SceneSwitcher::Step();
-        TaskManager::Execute();
-        g->BeginFrame();
-        g->SelectScreen(0, true);
-        DrawRegisteredLayers(0);
-        ClearDrawLayerLists();
-        TaskManager::DeleteKilled();
-    }
-    // The frame as drawn, at a quarter of its size.
-    test::Image Capture() { return test::CaptureFrame(4); }
-};
+using MenuGolden = MenuGoldenFixture;
 
 TEST_F(MenuGolden, PlaceholderOfTheMainMenu) {
     SceneSwitcher::Start(kSceneMainMenu);

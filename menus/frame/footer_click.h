@@ -1,0 +1,27 @@
+// Clicks on the footer's hints. The frame only shows the hints; a screen that lets the pointer
+// press them tests this frame's click against its own rectangles of the hints.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "menus/frame/common_input.h"
+
+namespace gumo::menu {
+
+// A hint's rectangle in fractions of the screen (exclusive bounds) and the button it presses.
+struct FooterArea {
+    uint32_t button;
+    float left, top, right, bottom;
+};
+
+// The decide and back hints of the screens with the footer "return_decision".
+inline constexpr FooterArea kFooterDecide{kButtonA, 0.83f, 0.889f, 0.869f, 0.935f};
+inline constexpr FooterArea kFooterBack{kButtonB, 0.73f, 0.889f, 0.769f, 0.935f};
+
+// The first area under the pointer; null for none.
+const FooterArea* FindFooterArea(CommonInput& input, const FooterArea* areas, size_t count);
+// When this frame has a click over one of the areas, the click is taken from the input and the
+// area's button is answered; 0 otherwise (the click stays).
+uint32_t TakeFooterClick(CommonInput& input, const FooterArea* areas, size_t count);
+
+}  // namespace gumo::menu
