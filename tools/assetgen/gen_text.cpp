@@ -11,6 +11,8 @@ gumo::assetgen::GenStepRegistrar reg("text_tables", 110, [](gumo::assetgen::GenC
     const Table tables[] = {
         {"text/ingame.txt", "vosk/text/ingame/ingameJapanese.mtx"},
         {"text/mainmenu.txt", "vosk/text/menu/mainmenuJapanese.mtx"},
+        {"text/person_com_select.txt", "vosk/text/menu/person_com_selectJapanese.mtx"},
+        {"text/networkpop.txt", "vosk/text/network/networkpopJapanese.mtx"},
     };
     for (const Table& t : tables)
         if (!gumo::assetgen::GenMessageTable(ctx, t.source, {t.output})) return false;

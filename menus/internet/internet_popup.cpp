@@ -1,0 +1,205 @@
+// Check popup (CheckPopup, made by CreateInternetPopup for the kinds 7 and 8): a message window
+// with one OK button over "menu/window01_popup.narc", registered by its owner screen in its
+// popup table and opened from there.
+//
+// Rules of this popup:
+// - Opening: the window plays "in" and the button "in"; once the window is in, the message shows
+//   at the window's text cast and the window and button loop. The answer is taken once per
+//   opening: decide presses OK (sound 2001) and the popup closes when "press" has ended; back
+//   (sound 2002) closes at once. Cursor moves are refused.
+// - A left click inside the button's area counts as decide (pressed in the next frame).
+// - The message is placed at the cast "sysfont1" of "window_popup_bg", with the cast's anchor 4
+//   offset, and follows the window while it moves.
+//
+// States (of the popup base): closed -> opening (kMotionOpen) -> open -> answered (kWaitPress)
+// -> closing (kMotionClose) -> closed.
+// Motions ("menu/window01_popup.narc", its first scene, draw layer 19):
+//   "window_popup_bg" "in" (waited), "loop", "out" (waited)
+//   "ok_button" "in", "loop", "press" (waited), "out"; the label cast "ok_button_logo" shows cell 2
+// Leaves to: nothing (the owner hears the close).
+#include "menus/internet/internet_popup.h"
+
+#include <iterator>
+
+#include "menus/frame/common_input.h"
+#include "menus/frame/footer_click.h"
+#include "menus/frame/menu_tw_task.h"
+#include "menus/frame/scene_player.h"
+#include "menus/frame/text_placement.h"
+#include "src/graphic/text/message_manager.h"
+#include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/core/log.h"
+#include "src/system/sound/audio_manager.h"
+
+namespace gumo::menu {
+namespace {
+
+constexpr const char* kTable = "vosk/text/network/networkpopJapanese.mtx";
+constexpr const char* kTextCast = "sysfont1";
+constexpr const char* kButtonLayer = "ok_button";
+constexpr const char* kButtonLabel = "ok_button_logo";
+constexpr int32_t kLabelOk = 2;
+constexpr uint32_t kTextCapacity = 512;
+constexpr uint8_t kTextDrawLayer = 1;
+constexpr int kTextKindPopup = 2;
+constexpr int32_t kSeDecide = 2001;
+constexpr int32_t kSeBack = 2002;
+// The single-button area (fractions of the screen): a click there decides.
+constexpr FooterArea kButtonArea{kButtonA, 0.373f, 0.61f, 0.626f, 0.738f};
+
+constexpr MenuCursorLink kSingleLinks[] = {{"dummy", -1, -1, -1, -1, 0, 0, 0, 0, 0x1f}};
+constexpr MenuCursorLinkTable kSingleTable = MakeLinkTable(kSingleLinks);
+
+// Popup ids 0..46: kind and message key.
+constexpr InternetPopupKind kPopupIds[] = {
+    {3, 3},   {4, 5},   {9, 12},  {11, 0},  {1, 2},   {4, 9},   {4, 10},  {3, 2},   {9, 38},  {2, 0},
+    {0, 0},   {5, 39},  {4, 40},  {4, 41},  {4, 42},  {4, 43},  {4, 44},  {4, 45},  {4, 46},  {5, 47},
+    {5, 48},  {5, 49},  {5, 50},  {8, 51},  {5, 52},  {7, 53},  {5, 54},  {9, 55},  {4, 56},  {4, 57},
+    {4, 58},  {5, 59},  {5, 60},  {5, 61},  {10, 64}, {5, 31},  {9, 32},  {9, 65},  {5, 66},  {5, 67},
+    {9, 68},  {4, 69},  {11, 1},  {9, 71},  {4, 70},  {5, 72},  {7, 73},
+};
+
+// Message keys beyond 0..11 (which are (1, key)).
+constexpr struct {
+    uint32_t key, group, number;
+} kKeyMessages[] = {
+    {12, 1, 13}, {13, 1, 14}, {67, 1, 14}, {14, 1, 15}, {32, 1, 15}, {15, 1, 16}, {16, 1, 17},
+    {17, 1, 18}, {40, 1, 21}, {41, 1, 22}, {42, 1, 23}, {43, 1, 24}, {70, 1, 24}, {71, 1, 24},
+    {44, 1, 25}, {45, 1, 26}, {46, 1, 27}, {47, 1, 28}, {48, 1, 29}, {49, 1, 30}, {50, 1, 31},
+    {51, 1, 32}, {52, 1, 33}, {55, 0, 19}, {56, 1, 41}, {57, 1, 42}, {58, 1, 43}, {64, 1, 37},
+    {66, 1, 38}, {72, 1, 48}, {73, 1, 49},
+};
+
+enum WaitKind : uint32_t { kWaitPress = PopupController::kMotionOwn + 1 };
+
+class CheckPopup final : public PopupController {
+public:
+    CheckPopup(TideWalkScenePlayer* player, OutgameTask* owner, uint32_t key)
+        : PopupController(player, &kSingleTable, true), owner_(owner) {
+        GetInternetPopupMessage(key, &group_, &number_);
+        text_ = new MessageManager(owner, 1, kTextCapacity);
+        text_->SetDrawLayer(kTextDrawLayer);
+        text_->ClearShadow();
+        text_->SetVisible(false);
+        if (player != nullptr) {
+            window_ = player->GetLayer(kPopupWindowLayer);
+            button_ = player->GetLayer(kButtonLayer);
+            button_.GetCast(kButtonLabel).SetImageCell(kLabelOk);
+        }
+        uint32_t fontType = 0;
+        window_.GetCast(kTextCast).GetUserDataInt("font_type", &fontType);
+        text_->SetFontByName(TextFontArchive(kTextKindPopup, static_cast<int>(fontType)), 0);
+        text_->LoadMessageTable(kTable, 0);
+        text_->SetSpeed(0);
+    }
+    ~CheckPopup() override {
+        window_.ReleaseRef();
+        button_.ReleaseRef();
+    }
+
+    void OnOpen() override {
+        Play(button_, "in", false);
+        text_->SetVisible(false);
+    }
+    void OnOpened() override {
+        answered_ = false;
+        Play(window_, "loop", true);
+        Play(button_, "loop", false);
+        text_->SetVisible(true);
+        PlaceText();
+    }
+    void OnClose() override {
+        Play(button_, "out", true);
+        text_->SetVisible(false);
+        text_->Clear();
+    }
+    bool OnCursorMove(int32_t) override { return false; }
+
+    void Update() override {
+        if (IsOpen() && !answered_ && InButtonArea() && owner_->Input().TakeMouseClick(true))
+            owner_->Input().KeepPointerDevice(kButtonA);
+        PopupController::Update();
+        if (IsOpen() && text_->IsVisible()) PlaceText();
+    }
+
+    void OnAction(uint32_t action, int32_t) override {
+        if (answered_) return;
+        if (action == CommonMenuTWTask::kActionDecide) {
+            answered_ = true;
+            Play(button_, "press", true);
+            PlaySe(kSeDecide);
+            WaitForMotion(button_.Get(), kWaitPress);
+        } else if (action == CommonMenuTWTask::kActionCancel) {
+            // The button only loops after opening, so a wait on it would never end: back closes.
+            answered_ = true;
+            PlaySe(kSeBack);
+            Close();
+        }
+    }
+    void OnMotionEnd(uint32_t kind) override {
+        if (kind == kWaitPress) Close();
+    }
+
+private:
+    static void Play(TideWalkLayerHandle& layer, const char* motion, bool restart) {
+        if (layer) layer.PlayAnimation(layer.GetAnimationId(motion), restart);
+    }
+    bool InButtonArea() const { return FindFooterArea(owner_->Input(), &kButtonArea, 1) != nullptr; }
+    void PlaceText() {
+        const CastTextValues cast = ReadCastTextValues(window_.GetCast(kTextCast));
+        const Offset2 offset = GetCastAnchorOffset(cast.imageWidth, cast.imageHeight, 4);
+        PutMessageAtCast(text_, cast, 0, group_, number_, &offset);
+    }
+
+    OutgameTask* owner_;
+    MessageManager* text_;  // a task under the owner
+    TideWalkLayerHandle window_;
+    TideWalkLayerHandle button_;
+    uint32_t group_ = 0, number_ = 0;
+    bool answered_ = false;
+};
+
+const char* ArchiveOfKind(uint32_t kind) {
+    switch (kind) {
+        case 7:
+        case 8: return "menu/window01_popup.narc";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+InternetPopupKind GetInternetPopupKind(uint32_t id) {
+    return id < std::size(kPopupIds) ? kPopupIds[id] : InternetPopupKind{0, 0};
+}
+
+bool GetInternetPopupMessage(uint32_t key, uint32_t* group, uint32_t* number) {
+    if (key <= 11) {
+        *group = 1;
+        *number = key;
+        return true;
+    }
+    for (const auto& m : kKeyMessages) {
+        if (m.key != key) continue;
+        *group = m.group;
+        *number = m.number;
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<PopupController> CreateInternetPopup(uint32_t id, CommonPopupOwnerMenuTask* owner) {
+    const InternetPopupKind k = GetInternetPopupKind(id);
+    const char* archive = ArchiveOfKind(k.kind);
+    if (archive == nullptr) {
+        log::Warn("menu: online popup %u (kind %u) is not built", id, k.kind);
+        return nullptr;
+    }
+    ResTideWalkProject* project = LoadMenuProjectFile(owner, archive);
+    if (project == nullptr) return nullptr;
+    auto* player = new TideWalkScenePlayer(owner, project, nullptr);
+    SetPopupDrawOrder(player);
+    return std::make_unique<CheckPopup>(player, owner, k.key);
+}
+
+}  // namespace gumo::menu

@@ -1,0 +1,92 @@
+// The rule panels that the solo and the local multiplayer selections share: the scene
+// "ruleselect" of "menu/ruleselect.narc" with the classic and the fever panel, their logos, the
+// rule help window, the message window and the index.
+//
+// Rules:
+// - Panel 0 is the classic rule ("gumotwo_panel", rule 1), panel 1 the fever rule ("fever_panel",
+//   rule 0). Left and right swap the panels; a move made with two or more directions held is
+//   undone. Only the logo of the panel under the cursor shows.
+// - After "on" / "off" the panels settle into "loop_on" / "loop_off" without holding the input.
+// - The help window shows the rule of a panel ("typ_gumotwo" / "typ_fever"); its text and the
+//   message window's text follow their windows while these move.
+// - Pointer: the two panel polygons (a press and release on one decides it); the footer's help,
+//   decide and back hints; the H key opens and closes the help like the Y button.
+// - Hooks of the screens run in the update pass (PostUpdate of the scene-driven base).
+#pragma once
+#include <cstdint>
+
+#include "menus/frame/footer_click.h"
+#include "menus/frame/menu_tw_task.h"
+
+namespace gumo::menu {
+
+class RulePanelsScreen : public CommonMenuTWTask {
+public:
+    enum Panel : int32_t { kPanelClassic = 0, kPanelFever = 1 };
+    static constexpr const char* kArchive = "menu/ruleselect.narc";
+    static constexpr const char* kScene = "ruleselect";
+    static constexpr const char* kPanelLayers[2] = {"gumotwo_panel", "fever_panel"};
+    static constexpr const char* kLogoLayers[2] = {"slogo_gumotwo", "slogo_fever"};
+    static constexpr const char* kHintLayer = "window_hint";
+    static constexpr const char* kMessageLayer = "message_window";
+    static constexpr const char* kIndexLayer = "index";
+
+    struct Setup {
+        uint8_t drawLayer;
+        const char* indexPose;   // "typ_hitoride" or "typ_minnade"
+        int32_t hintItem;        // the help window's cursor value
+        FooterArea helpArea;     // the footer's help hint
+    };
+
+    RulePanelsScreen(TaskBase* parent, MessageManager* messagesA, MessageManager* messagesB, const Setup& setup);
+    ~RulePanelsScreen() override;
+
+    uint32_t HitTestPointer(int x, int y) override;
+
+    // The rule of a panel (1 classic, 0 fever).
+    static uint32_t RuleOfPanel(int32_t panel) { return panel == kPanelClassic ? 1u : 0u; }
+    bool IsPanel(int32_t item) const { return item == kPanelClassic || item == kPanelFever; }
+    bool IsHintOpen() const { return hintShown_; }
+    int32_t GetSavedCursor() const { return savedCursor_; }
+
+protected:
+    // The panels enter ("in_*", or "back_in_*" when returning) with the cursor on a panel; only
+    // that panel's logo stays.
+    void EnterPanels(int32_t cursor, bool back);
+    void ShowRuleLogo(int32_t panel);
+    // A panel move (the cursor is already on the new panel): sounds, "on" / "off", the logo.
+    void MovePanelCursor();
+    // Every panel plays one of two motions, the cursor's panel the first.
+    void PlayPanels(int32_t cursor, const char* onCursor, const char* others);
+    void OpenRuleHint(int32_t panel);
+    // Closes the help window and puts the cursor back on its panel.
+    void CloseRuleHint();
+    // The diagonal guard: false when two or more direction buttons are held.
+    bool IsSingleDirection();
+    // The pointer and keys of the footer, and (while the panels are active) their loops: call
+    // from PostUpdate. True when the help hint or the H key asked for help this frame.
+    bool StepPanelsFrame(bool panelsActive);
+    // The message window's and the help window's texts (item: the cursor, or the saved panel
+    // while the help is open).
+    void UpdatePanelTexts();
+    bool ArePanelsSettled() const;
+    void SetPanelTextsDirty() { messageDirty_ = true; }
+    void SetSavedCursor(int32_t cursor, int32_t previous) {
+        savedCursor_ = cursor;
+        savedPrevious_ = previous;
+    }
+    int32_t GetSavedPrevious() const { return savedPrevious_; }
+    void SetPanelMotionPending(bool pending) { panelMotionPending_ = pending; }
+    TideWalkScenePlayer* RulePlayer() const { return GetScenePlayer(); }
+
+private:
+    Setup setup_;
+    int32_t savedCursor_ = 0;
+    int32_t savedPrevious_ = 0;
+    bool hintShown_ = false;
+    bool messageDirty_ = true;
+    bool hintDirty_ = false;
+    bool panelMotionPending_ = false;
+};
+
+}  // namespace gumo::menu

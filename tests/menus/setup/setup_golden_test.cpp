@@ -1,0 +1,75 @@
+// The solo selection drawn headless on the software rasteriser and compared with PNG goldens (a
+// quarter of the 1920x1080 frame): the rule panels entered with the cursor on the classic rule,
+// the play-kind popup, and the person/CPU dialog. Regenerate with GUMO_UPDATE_GOLDENS=1 and look
+// at every changed picture before committing it.
+#include <gtest/gtest.h>
+
+#include "menus/frame/menu_tw_task.h"
+#include "menus/mainmenu/main_menu.h"
+#include "menus/setup/setup_screens.h"
+#include "tests/menus/frame/menu_golden.h"
+#include "tests/menus/setup/setup_input.h"
+
+namespace gumo::menu {
+namespace {
+
+class SetupGolden : public MenuGoldenFixture {
+protected:
+    void SetUp() override {
+        MenuGoldenFixture::SetUp();
+        RegisterMainMenuScreens();
+        RegisterSetupScreens();
+    }
+    void TearDown() override {
+        for (uint32_t id : {kScreenMainMenu, kScreenSoloSelect, kScreenLocalSelect}) RegisterMenuScreen(id, nullptr);
+        MenuGoldenFixture::TearDown();
+    }
+    // The sequence started at the solo selection (as the menus resume after a solo match).
+    CommonMenuTWTask* StartAtSoloSelection() {
+        MenuReturnMemory& m = GetMenuReturnMemory();
+        m.active = 1;
+        m.kind = 1;
+        m.cursor = 0;
+        SceneSwitcher::Start(kSceneMainMenu);
+        for (int i = 0; i < 10 && CurrentScreen() == nullptr; ++i) Frame();
+        CommonMenuTWTask* screen = CurrentScreen();
+        if (screen != nullptr) screen->SetInput(&input);
+        return screen;
+    }
+    static CommonMenuTWTask* CurrentScreen() {
+        MainMenuSeq* seq = MainMenuSeq::Get();
+        return seq != nullptr ? dynamic_cast<CommonMenuTWTask*>(seq->GetCurrentScreen()) : nullptr;
+    }
+    void Press(uint32_t button) {
+        input.Press(button);
+        Frame();
+        input.EndFrame();
+        input.Release(button);
+    }
+
+    testing::SetupInput input;
+};
+
+TEST_F(SetupGolden, SoloSelectionPanels) {
+    CommonMenuTWTask* screen = StartAtSoloSelection();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_TRUE(screen->IsIdle());
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "solo_selection"));
+}
+
+TEST_F(SetupGolden, SoloSelectionPlayKindPopupAndPersonCpuDialog) {
+    CommonMenuTWTask* screen = StartAtSoloSelection();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    Press(kButtonA);
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_EQ(screen->GetCursor(), 2);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "solo_play_kind_popup"));
+    Press(kButtonA);
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "person_cpu_dialog"));
+}
+
+}  // namespace
+}  // namespace gumo::menu
