@@ -112,4 +112,28 @@ bool WriteListedArchives(GenContext& ctx, const std::string& listSource, const M
     return write();
 }
 
+bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string& text) {
+    std::vector<std::vector<uint8_t>> members(2);
+    if (!BuildUiMemberFromText(ctx, text, path, false, &members[0]) ||
+        !BuildUiMemberFromText(ctx, text, path, true, &members[1]))
+        return false;
+    return ctx.WriteFile(path, file::narc::Write(members, false));
+}
+
+std::string NineCrops(int c) {
+    std::ostringstream s;
+    const int at[4] = {0, c, 64 - c, 64};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            s << "crop_px " << at[k] << " " << at[r] << " " << at[k + 1] << " " << at[r + 1] << "\n";
+    return s.str();
+}
+
+std::string SliceCells(const std::string& texture, int corner) {
+    std::ostringstream s;
+    for (int i = 0; i < 9; ++i) s << " cell " << texture << " " << i;
+    s << "\n      columns " << corner << " * " << corner << "\n      rows " << corner << " * " << corner << "\n";
+    return s.str();
+}
+
 }  // namespace gumo::assetgen

@@ -31,5 +31,12 @@ bool WriteListedArchives(GenContext& ctx, const std::string& listSource, const M
 // The same from a description already in memory (generated); `what` names it in errors.
 bool BuildUiMemberFromText(GenContext& ctx, const std::string& text, const std::string& what, bool pack,
                            std::vector<uint8_t>* out);
+// A UI archive at path: member 0 the project of the description, member 1 its texture pack.
+bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string& text);
+
+// Description helpers: the nine crop_px lines of a 64 x 64 texture cut for a nine-slice cast with
+// corners of c texels, and the cells, columns and rows of a slice cast over such a texture.
+std::string NineCrops(int c);
+std::string SliceCells(const std::string& texture, int corner);
 
 }  // namespace gumo::assetgen

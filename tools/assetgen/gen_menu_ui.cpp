@@ -20,35 +20,14 @@ namespace {
 
 using gumo::assetgen::GenContext;
 
-bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string& text) {
-    std::vector<std::vector<uint8_t>> members(2);
-    if (!gumo::assetgen::BuildUiMemberFromText(ctx, text, path, false, &members[0]) ||
-        !gumo::assetgen::BuildUiMemberFromText(ctx, text, path, true, &members[1]))
-        return false;
-    return ctx.WriteFile(path, gumo::file::narc::Write(members, false));
-}
+using gumo::assetgen::NineCrops;
+using gumo::assetgen::SliceCells;
+using gumo::assetgen::WriteUiArchive;
 
 std::string Hex(uint32_t rgba) {
     char b[9];
     std::snprintf(b, sizeof b, "%08x", rgba);
     return b;
-}
-
-// The nine crops of a 64 x 64 texture cut for a nine-slice cast with corners of c texels.
-std::string NineCrops(int c) {
-    std::ostringstream s;
-    const int at[4] = {0, c, 64 - c, 64};
-    for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 3; ++k)
-            s << "crop_px " << at[k] << " " << at[r] << " " << at[k + 1] << " " << at[r + 1] << "\n";
-    return s.str();
-}
-
-std::string SliceCells(const char* texture, int corner) {
-    std::ostringstream s;
-    for (int i = 0; i < 9; ++i) s << " cell " << texture << " " << i;
-    s << "\n      columns " << corner << " * " << corner << "\n      rows " << corner << " * " << corner << "\n";
-    return s.str();
 }
 
 // ---- the menu frame ----

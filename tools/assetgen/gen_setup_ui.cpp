@@ -19,12 +19,14 @@
 #include <utility>
 #include <vector>
 
-#include "src/system/file/narc.h"
 #include "tools/assetgen/gen_common.h"
 
 namespace {
 
 using gumo::assetgen::GenContext;
+using gumo::assetgen::NineCrops;
+using gumo::assetgen::SliceCells;
+using gumo::assetgen::WriteUiArchive;
 
 // ---- writing descriptions ----
 
@@ -57,27 +59,11 @@ private:
     std::ostringstream& s_;
 };
 
-std::string NineCrops(int size, int corner) {
-    std::ostringstream s;
-    const int at[4] = {0, corner, size - corner, size};
-    for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 3; ++k)
-            s << "crop_px " << at[k] << " " << at[r] << " " << at[k + 1] << " " << at[r + 1] << "\n";
-    return s.str();
-}
-
-std::string SliceCells(const std::string& texture, int corner) {
-    std::ostringstream s;
-    for (int i = 0; i < 9; ++i) s << " cell " << texture << " " << i;
-    s << "\n      columns " << corner << " * " << corner << "\n      rows " << corner << " * " << corner << "\n";
-    return s.str();
-}
-
 // A rounded-rectangle texture for nine-slice casts: the colour painted in (casts that keep their
 // own colour white, as the greyed internet panel does), a light rim.
 std::string PanelTexture(const std::string& name, const std::string& colour, const std::string& rim = "ffffff70") {
     return "texture " + name + " size 64 64\npaint rrect 0 0 64 64 22 " + colour + "\npaint frame 1 1 62 62 21 3 " +
-           rim + "\n" + NineCrops(64, 24);
+           rim + "\n" + NineCrops(24);
 }
 
 // A slice cast of a PanelTexture.
@@ -107,14 +93,6 @@ std::string Fonts(const std::string& chars) {
 
 constexpr const char* kLabelChars =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;!?'()/-+&";
-
-bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string& text) {
-    std::vector<std::vector<uint8_t>> members(2);
-    if (!gumo::assetgen::BuildUiMember(ctx, text, path, false, &members[0]) ||
-        !gumo::assetgen::BuildUiMember(ctx, text, path, true, &members[1]))
-        return false;
-    return ctx.WriteFile(path, gumo::file::narc::Write(members, false));
-}
 
 // ---- slanted panels (main menu, rule select) ----
 
@@ -238,10 +216,10 @@ constexpr const char* kWhiteTexture =
 
 std::string GlowTexture() {
     return "texture glow size 64 64\npaint rrect 0 0 64 64 26 ffffff40\npaint frame 2 2 60 60 24 5 ffffffff\n" +
-           NineCrops(64, 24);
+           NineCrops(24);
 }
 
-std::string ShapeTexture() { return "texture shape size 64 64\npaint rrect 0 0 64 64 22 ffffffff\n" + NineCrops(64, 24); }
+std::string ShapeTexture() { return "texture shape size 64 64\npaint rrect 0 0 64 64 22 ffffffff\n" + NineCrops(24); }
 
 // Icons, 128 x 128 each: 0 a player, 1 two players, 2 a book, 3 a cup, 4 a globe, 5 a card,
 // 6 a computer, 7 a pad, 8 a keyboard.
