@@ -471,7 +471,7 @@ private:
     // Fewer than two devices: back to the main menu, which puts its cursor on this panel.
     void WatchDevices() {
         inputDevices_ = Input().CountInputDevices();
-        if (inputDevices_ >= 2 || leaving_) return;
+        if (inputDevices_ >= 2 || leaving_ || phase_ != kPhasePanels || !IsIdle()) return;
         LeaveBack();
         GetMenuReturnMemory().soloFlag = 1;
     }

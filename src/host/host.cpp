@@ -13,6 +13,8 @@
 #include "menus/frame/background.h"
 #include "menus/frame/outgame_task.h"
 #include "menus/frame/sequencer.h"
+#include "menus/mainmenu/main_menu.h"
+#include "menus/setup/setup_screens.h"
 #include "network/network_manager.h"
 #include "network/steam_wrapper.h"
 #include "src/platform/os/window/instance_lock.h"
@@ -45,6 +47,7 @@
 #include "src/system/core/text.h"
 #include "src/system/user/stats.h"
 #include "src/system/user/trophy.h"
+#include "src/system/user/rich_presence.h"
 #include "src/system/user/user_id.h"
 #include "src/platform/store/offline.h"
 #include "src/platform/input/input_script.h"
@@ -205,7 +208,21 @@ void BindMenus() {
         net::NetworkManager* m = net::GetNetworkManager();
         return m != nullptr && m->IsActive() && m->IsInternetMode();
     };
+    queries.isOnline = [] {
+        const net::SteamWrapper* wrapper = net::GetSteamWrapper();
+        return wrapper != nullptr && wrapper->IsOnline();
+    };
     menu::SetMenuNetworkQueries(std::move(queries));
+    menu::RegisterMainMenuScreens();
+    menu::RegisterSetupScreens();
+    // Rich presence: the status texts of the system text table, set on the store's client.
+    RichPresenceServices presence;
+    presence.systemText = [](int id) {
+        const char* text = systext::GetSystemTextNarrow(static_cast<uint32_t>(id));
+        return std::string(text != nullptr ? text : "");
+    };
+    presence.setRichPresence = [](const char* key, const char* text) { store::SetRichPresence(key, text); };
+    SetRichPresenceServices(std::move(presence));
     // The match's stage pictures are the menu framework's backgrounds.
     Gumo::P2P::SetStageBackgroundFactory([](TaskBase* owner, int id, bool wide) {
         struct Holder final : Gumo::P2P::StageBackground {
@@ -413,6 +430,7 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     boot::ShutdownBootFlow();
     Trace("ShutdownBootFlow");
     menu::SetMenuNetworkQueries({});
+    SetRichPresenceServices({});
     Gumo::P2P::SetStageBackgroundFactory(nullptr);
     SystemTerm(loop);
     loop.LostConnection().Reset();

@@ -43,7 +43,7 @@ struct Hint {
 constexpr Hint kHints[] = {
     {"decision", 'A', "Enter", "Decide"},      {"alldecision", 'Y', "R", "Decide all"},
     {"proceed", 'A', "Enter", "Proceed"},      {"return", 'B', "Esc", "Back"},
-    {"hint", 'X', "Space", "Hint"},            {"help", 'X', "Space", "Help"},
+    {"hint", 'Y', "H", "Hint"},            {"help", 'X', "Space", "Help"},
     {"reset", 'X', "Space", "Reset"},          {"controls", 'X', "Space", "Controls"},
     {"fav", 'Y', "R", "Favourite"},            {"chapter", 'X', "Space", "Chapters"},
     {"voice", 'Y', "R", "Voice"},              {"profile", 'X', "Space", "Profile"},

@@ -1,0 +1,134 @@
+// The main menu in the menu sequence: where every panel leads (worked out from the item table and
+// the cursor links), the refusals (offline, keyboard alone), the diagonal guard, the way back to
+// the title, and the store and return memory it writes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "src/game/online/online_menu_state.h"
+#include "src/system/core/scene.h"
+#include "src/system/user/user_id.h"
+#include "tests/menus/setup/setup_fixture.h"
+
+namespace gumo::menu::testing {
+namespace {
+
+class MainMenuTest : public SetupFixture {
+protected:
+    void SetUp() override {
+        SetupFixture::SetUp();
+        Gumo::GetGameProgressFlags()[13] |= 1;  // the first-visit notice has been seen
+    }
+    void TearDown() override {
+        SetMenuNetworkQueries({});
+        SetupFixture::TearDown();
+    }
+    void SetOnline(bool online) {
+        MenuNetworkQueries q;
+        q.isOnline = [online] { return online; };
+        SetMenuNetworkQueries(q);
+    }
+};
+
+struct Destination {
+    const char* what;
+    std::vector<uint32_t> moves;  // direction presses from the first panel
+    bool online;
+    int devices;
+    int32_t cursor;   // the panel under the cursor
+    uint32_t screen;  // the screen on top of the stack afterwards (1: refused)
+};
+
+const Destination kDestinations[] = {
+    {"solo", {}, true, 2, 0, kScreenSoloSelect},
+    {"local multiplayer", {kButtonRight}, true, 2, 1, kScreenLocalSelect},
+    {"local multiplayer, keyboard alone: refused", {kButtonRight}, true, 1, 1, kScreenMainMenu},
+    {"academy (left wraps)", {kButtonLeft}, true, 2, 2, kScreenAcademyMenu},
+    {"challenge (down)", {kButtonDown}, true, 2, 3, kScreenChallengeMenu},
+    {"online", {kButtonDown, kButtonRight}, true, 2, 4, kScreenInternetMenu},
+    {"online while offline: refused", {kButtonDown, kButtonRight}, false, 2, 4, kScreenMainMenu},
+    {"my data (up, then left wraps)", {kButtonUp, kButtonLeft}, true, 2, 5, kScreenMydataMenu},
+};
+
+TEST_F(MainMenuTest, EveryPanelsDestination) {
+    for (const Destination& d : kDestinations) {
+        SCOPED_TRACE(d.what);
+        SetOnline(d.online);
+        in.devices = d.devices;
+        ClearMenuReturnMemory();
+        ASSERT_TRUE(StartMenus());
+        for (uint32_t move : d.moves) ASSERT_TRUE(PressAndSettle(move));
+        EXPECT_EQ(Screen()->GetCursor(), d.cursor);
+        Press(kButtonA);
+        StepUntil([&] { return TopScreen() == d.screen && Screen() != nullptr && Screen()->IsIdle(); });
+        Steps(30);
+        EXPECT_EQ(TopScreen(), d.screen);
+        if (d.screen != kScreenMainMenu) EXPECT_EQ(GetMenuReturnMemory().cursor, static_cast<uint32_t>(d.cursor));
+        TaskManager::Term();
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+    }
+}
+
+// The main menu resets the coming match's kind and challenge, and the online item resets the
+// online menu's entry mode and panel.
+TEST_F(MainMenuTest, WritesTheStoreAndTheOnlineMenuState) {
+    Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
+    g.gameType = Gumo::kGameVersus;
+    g.challengeKind = 2;
+    Gumo::SetGameSetting(g);
+    Gumo::Online::SetNetTopMenuEntryMode(3);
+    Gumo::Online::SetNetTopMenuPanel(2);
+    SetOnline(true);
+    ASSERT_TRUE(StartMenus());
+    EXPECT_EQ(Gumo::GetGameSetting()->gameType, 0xFFFFFFFFu);
+    EXPECT_EQ(Gumo::GetGameSetting()->challengeKind, -1);
+    EXPECT_EQ(GetDeviceLossGuardCount(), 1);
+    ASSERT_TRUE(PressAndSettle(kButtonDown));
+    ASSERT_TRUE(PressAndSettle(kButtonRight));
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([&] { return TopScreen() == kScreenInternetMenu; }));
+    EXPECT_EQ(Gumo::Online::GetNetTopMenuEntryMode(), 0u);
+    EXPECT_EQ(Gumo::Online::GetNetTopMenuPanel(), 0u);
+    Steps(5);
+    EXPECT_EQ(GetDeviceLossGuardCount(), 0) << "the guard goes with the screen";
+}
+
+// Up and right held together: the move is undone.
+TEST_F(MainMenuTest, DiagonalMoveIsUndone) {
+    ASSERT_TRUE(StartMenus());
+    in.held = kButtonUp;
+    in.Press(kButtonRight);
+    Step();
+    in.Release(kButtonRight | kButtonUp);
+    Steps(10);
+    EXPECT_EQ(Screen()->GetCursor(), 0);
+}
+
+// Back: the panels leave, then the sequencer leaves the menus for the title.
+TEST_F(MainMenuTest, BackLeavesForTheTitle) {
+    ASSERT_TRUE(StartMenus());
+    Press(kButtonB);
+    ASSERT_TRUE(StepUntil([] { return SceneSwitcher::GetRequestedScene() == kSceneTitle; }));
+    EXPECT_EQ(SceneSwitcher::GetHistory(SceneSwitcher::GetHistoryTop()), kSceneMainMenu);
+}
+
+// Back from the solo selection (the menus resumed there after a match): the main menu enters with
+// the "back_in" motions, its cursor on the remembered panel.
+TEST_F(MainMenuTest, ReturnPutsTheCursorOnTheRememberedPanel) {
+    MenuReturnMemory& m = GetMenuReturnMemory();
+    m.active = 1;
+    m.kind = 1;
+    m.cursor = 1;
+    ASSERT_TRUE(StartMenus());
+    EXPECT_EQ(TopScreen(), kScreenSoloSelect);
+    Press(kButtonB);
+    ASSERT_TRUE(StepUntil([&] { return TopScreen() == kScreenMainMenu && Screen() != nullptr; }));
+    Step();
+    EXPECT_EQ(Screen()->GetCursor(), 0);
+    EXPECT_TRUE(Screen()->IsLayerMotion("hitoride_panel", kMotionBackInOn));
+    EXPECT_TRUE(Screen()->IsLayerMotion("mydata_panel", kMotionBackInOff));
+}
+
+}  // namespace
+}  // namespace gumo::menu::testing

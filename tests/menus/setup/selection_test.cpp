@@ -1,0 +1,259 @@
+// The solo and local multiplayer selections in the menu sequence, from the main menu: where every
+// choice leads (the sequencer's exit), what the game-setting store holds then (as the set-up
+// helper writes it, and the fields worked out by hand), the rich-presence status the store platform
+// is given, and the player-to-device map.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "src/game/match/match_setup.h"
+#include "src/system/core/scene.h"
+#include "src/system/text/system_text.h"
+#include "src/system/user/rich_presence.h"
+#include "src/system/user/user_id.h"
+#include "tests/menus/setup/setup_fixture.h"
+
+namespace gumo::menu::testing {
+namespace {
+
+// One signed-in user on player slot 0 (rich presence is sent for signed-in users only).
+class SignedInUser final : public UserIdManagerBase {
+public:
+    int Init() override { return kUserOk; }
+    int RebuildUserList() override { return kUserOk; }
+    int GetUserIds(uint64_t out[4]) override {
+        out[0] = kId;
+        out[1] = out[2] = out[3] = 0;
+        return kUserOk;
+    }
+    int GetUserList(uint64_t out[8]) override {
+        for (int i = 0; i < 8; ++i) out[i] = i == 0 && !listed_ ? kId : 0;
+        listed_ = true;
+        return kUserOk;
+    }
+    uint64_t GetPrimaryUserId() override { return kId; }
+    int GetUserName(uint64_t, char16_t* out, size_t size) override {
+        if (size > 0) out[0] = 0;
+        return kUserOk;
+    }
+    int GetUserIndex(uint64_t id, int32_t* out) override {
+        *out = id == kId ? 0 : kNoSlot;
+        return kUserOk;
+    }
+    int GetSignInState(uint64_t, int32_t* out) override {
+        *out = 2;
+        return kUserOk;
+    }
+    int GetNetworkId(uint64_t, const char** out) override {
+        *out = "player";
+        return kUserOk;
+    }
+    static constexpr uint64_t kId = 0x1100001;
+
+private:
+    bool listed_ = false;
+};
+
+struct StoreImage {
+    Gumo::GameSettingRecord setting;
+    Gumo::PlayerSettingRecord players[4];
+};
+
+StoreImage Snapshot() {
+    StoreImage s;
+    std::memset(&s, 0, sizeof s);
+    s.setting = *Gumo::GetGameSetting();
+    for (uint32_t i = 0; i < 4; ++i) s.players[i] = *Gumo::GetPlayerSetting(i);
+    return s;
+}
+
+bool SameStore(const StoreImage& a, const StoreImage& b) {
+    return std::memcmp(&a.setting, &b.setting, sizeof a.setting) == 0 &&
+           std::memcmp(a.players, b.players, sizeof a.players) == 0;
+}
+
+class SelectionTest : public SetupFixture {
+protected:
+    void SetUp() override {
+        SetupFixture::SetUp();
+        Gumo::GetGameProgressFlags()[13] |= 1;
+        ASSERT_TRUE(systext::LoadSystemText());
+        CreateUserIdManager([](int) { return false; });
+        UserIdManager::GetInstance()->SetBackend(new SignedInUser);
+        UserIdManager::GetInstance()->Update();
+        RichPresenceServices services;
+        services.systemText = [](int id) { return std::string(systext::GetSystemTextNarrow(id)); };
+        services.setRichPresence = [this](const char* key, const char* text) {
+            if (std::string(key) == "status") status = text;
+        };
+        SetRichPresenceServices(services);
+        // The sequencer's last top before the menus leave is the exit they took.
+        afterStep = [this] {
+            if (MainMenuSeq::Get() != nullptr) exitScreen = TopScreen();
+        };
+    }
+    void TearDown() override {
+        SetupFixture::TearDown();
+        SetRichPresenceServices({});
+        DeleteUserIdManager();
+        systext::FreeSystemText();
+    }
+    // The main menu's panel (0 solo, 1 local), then the screen's first frame of input.
+    void OpenSelection(int32_t panel, uint32_t screen) {
+        ASSERT_TRUE(StartMenus());
+        if (panel == 1) ASSERT_TRUE(PressAndSettle(kButtonRight));
+        Press(kButtonA);
+        ASSERT_TRUE(StepUntil([&] { return TopScreen() == screen && Screen() != nullptr && Screen()->IsIdle(); }));
+    }
+    // Presses one after another, each once the screen (or its dialog) has settled.
+    void PressAll(const std::vector<uint32_t>& buttons) {
+        for (uint32_t b : buttons) {
+            Press(b);
+            Steps(40);
+        }
+    }
+    bool LeftForCharacterSelect() {
+        return StepUntil([] { return SceneSwitcher::GetRequestedScene() == kSceneCharacterSelect; }, 400);
+    }
+
+    std::string status;
+    uint32_t exitScreen = 99;
+};
+
+struct SoloCase {
+    const char* what;
+    std::vector<uint32_t> buttons;  // from the rule panels
+    uint32_t exit;
+    std::function<void()> setup;  // the helper the store must match
+    uint32_t rule;
+    uint8_t players;
+    const char* status;
+};
+
+const SoloCase kSoloCases[] = {
+    {"classic, one play, three computers",
+     {kButtonA, kButtonA, kButtonRight, kButtonRight, kButtonA, kButtonA},
+     kScreenExitToCharaSelectOnline, [] { Gumo::SetupVersusCpuMatch(1, 4); }, 1, 4,
+     "Playing against the computer (classic rule)"},
+    {"fever, one play, one computer",
+     {kButtonRight, kButtonA, kButtonA, kButtonA, kButtonA},
+     kScreenExitToCharaSelectOnline2, [] { Gumo::SetupVersusCpuMatch(0, 2); }, 0, 2,
+     "Playing against the computer (fever rule)"},
+    {"classic, endless", {kButtonA, kButtonRight, kButtonA}, kScreenExitToCharaSelectOnline,
+     [] { Gumo::SetupEndlessMatch(1); }, 1, 1, "Endless mode (classic rule), 0 wins"},
+    {"fever, endless", {kButtonRight, kButtonA, kButtonLeft, kButtonA}, kScreenExitToCharaSelectOnline2,
+     [] { Gumo::SetupEndlessMatch(0); }, 0, 1, "Endless mode (fever rule), 0 wins"},
+};
+
+TEST_F(SelectionTest, SoloChoicesLeadToCharacterSelectWithTheirMatch) {
+    for (const SoloCase& c : kSoloCases) {
+        SCOPED_TRACE(c.what);
+        Gumo::InitGameSettingStore();
+        Gumo::GetGameProgressFlags()[13] |= 1;
+        ClearMenuReturnMemory();
+        OpenSelection(0, kScreenSoloSelect);
+        EXPECT_EQ(ResetRulesOnEntry(), 1);
+        PressAll(c.buttons);
+        ASSERT_TRUE(LeftForCharacterSelect());
+        EXPECT_EQ(exitScreen, c.exit);
+        const StoreImage after = Snapshot();
+        c.setup();
+        EXPECT_TRUE(SameStore(after, Snapshot()));
+        EXPECT_EQ(after.setting.rule, c.rule);
+        EXPECT_EQ(after.setting.playerCount, c.players);
+        EXPECT_EQ(after.setting.localSlot, 0);
+        EXPECT_EQ(after.setting.challengeKind, -1);
+        EXPECT_EQ(after.setting.replayListFlag, 1) << "the set-up byte of the selection screens";
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(SceneSwitcher::GetReturnScene(0), kSceneMainMenu);
+        TaskManager::Term();
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+    }
+}
+
+// Three computers: player 0 the person, players 1-3 computers numbered by their index, with the
+// characters 13, 15 and 19, as the set-up helper's rules say.
+TEST_F(SelectionTest, ThreeComputersAreSetUpAsTheHelperSays) {
+    OpenSelection(0, kScreenSoloSelect);
+    PressAll({kButtonA, kButtonA, kButtonRight, kButtonRight, kButtonA, kButtonA});
+    ASSERT_TRUE(LeftForCharacterSelect());
+    const Gumo::GameSettingRecord& g = *Gumo::GetGameSetting();
+    EXPECT_EQ(g.gameType, Gumo::kGameVersusCpu);
+    EXPECT_EQ(g.playKind, Gumo::kPlayLocal);
+    const int32_t characters[4] = {-2, 13, 15, 19};
+    for (uint32_t i = 0; i < 4; ++i) {
+        const Gumo::PlayerSettingRecord& p = *Gumo::GetPlayerSetting(i);
+        EXPECT_EQ(p.CpuNumber(), static_cast<int>(i)) << i;
+        if (i > 0) EXPECT_EQ(p.character, characters[i]) << i;
+    }
+    EXPECT_EQ(GetMenuReturnMemory().kind, 1u);
+    EXPECT_EQ(GetMenuReturnMemory().soloValue, 2u);
+}
+
+struct LocalCase {
+    const char* what;
+    int devices;
+    std::vector<uint32_t> buttons;  // from the rule panels
+    std::function<void()> setup;
+    uint8_t players;
+    const char* status;
+    int keyboardPlayer;  // -2: no device map set
+};
+
+const LocalCase kLocalCases[] = {
+    {"versus on classic, the seats as they stand (1P keyboard, 2P pad, two computers)", 2,
+     {kButtonA, kButtonA, kButtonA}, [] { Gumo::SetupVersusMatch(1, 4, 2); }, 4,
+     "Local versus, 4 players (classic rule)", 0},
+    {"versus on classic, two pads, 4P off", 3,
+     {kButtonA, kButtonA, kButtonUp, kButtonLeft, kButtonDown, kButtonA},
+     [] { Gumo::SetupVersusMatch(1, 3, 1); }, 3, "Local versus, 3 players (classic rule)", 0},
+    {"tournament on fever, four entrants, one computer", 2,
+     {kButtonRight, kButtonA, kButtonRight, kButtonA, kButtonRight, kButtonDown, kButtonRight, kButtonA, kButtonA},
+     [] { Gumo::Setup8PMatch(0, 4, 1); }, 2, "Local tournament, 4 entrants (fever rule)", -2},
+};
+
+TEST_F(SelectionTest, LocalChoicesLeadToCharacterSelectWithTheirMatch) {
+    for (const LocalCase& c : kLocalCases) {
+        SCOPED_TRACE(c.what);
+        Gumo::InitGameSettingStore();
+        Gumo::GetGameProgressFlags()[13] |= 1;
+        ClearMenuReturnMemory();
+        in.devices = c.devices;
+        in.maps.clear();
+        OpenSelection(1, kScreenLocalSelect);
+        PressAll(c.buttons);
+        ASSERT_TRUE(LeftForCharacterSelect());
+        EXPECT_EQ(exitScreen, kScreenExitToCharaSelect);
+        const StoreImage after = Snapshot();
+        const Gumo::GameSetting8PRecord tournament = *Gumo::GetGameSetting8P();
+        c.setup();
+        EXPECT_TRUE(SameStore(after, Snapshot()));
+        EXPECT_EQ(std::memcmp(&tournament, Gumo::GetGameSetting8P(), sizeof tournament), 0);
+        EXPECT_EQ(after.setting.playerCount, c.players);
+        EXPECT_EQ(status, c.status);
+        const bool mapped = !in.maps.empty() && in.maps.back().on;
+        EXPECT_EQ(mapped, c.keyboardPlayer != -2);
+        if (mapped) EXPECT_EQ(in.maps.back().keyboardPlayer, c.keyboardPlayer);
+        TaskManager::Term();
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+    }
+}
+
+// The keyboard alone: the binding dialog cancels at once and the screen goes back to the main
+// menu, which puts its cursor on the local multiplayer panel.
+TEST_F(SelectionTest, LosingThePadSendsTheScreenBackToTheMainMenu) {
+    in.devices = 2;
+    OpenSelection(1, kScreenLocalSelect);
+    in.devices = 1;
+    ASSERT_TRUE(StepUntil([&] { return TopScreen() == kScreenMainMenu && Screen() != nullptr; }));
+    Steps(30);
+    EXPECT_EQ(Screen()->GetCursor(), 1);
+}
+
+}  // namespace
+}  // namespace gumo::menu::testing
