@@ -320,7 +320,7 @@ public:
         WatchFade();
         const bool takesInput = MirrorGate();
         SetInputAccepted(takesInput && !guest_ && phase_ != kPhaseModePopup && phase_ != kPhaseSubDialog && !leaving_);
-        if (takesInput && guest_ && IsIdle()) ReplayOwnerRecord();
+        if (takesInput && guest_) TakeOwnerRecord();
         RulePanelsScreen::Update();
     }
 
@@ -432,9 +432,21 @@ private:
         return mirror_.BeginFrame();
     }
 
-    // A guest plays the owner's cursor and actions of this frame.
-    void ReplayOwnerRecord() {
-        const MirrorRecord r = mirror_.TakeRecord();
+    // A guest takes the owner's record of every frame; one that moves the cursor or acts waits
+    // until the screen takes input (the records after it wait in the ring meanwhile).
+    void TakeOwnerRecord() {
+        if (!ownerRecordPending_) {
+            ownerRecord_ = mirror_.TakeRecord();
+            ownerRecordPending_ =
+                ownerRecord_.actions != 0 || (ownerRecord_.cursor >= 0 && ownerRecord_.cursor != GetCursor());
+        }
+        if (!ownerRecordPending_ || !IsIdle()) return;
+        ownerRecordPending_ = false;
+        ReplayOwnerRecord(ownerRecord_);
+    }
+
+    // A guest plays the owner's cursor and actions.
+    void ReplayOwnerRecord(const MirrorRecord& r) {
         const int32_t previous = GetCursor();
         const bool help = (r.actions & MirrorRecord::kHelp) != 0;
         const bool cancel = (r.actions & MirrorRecord::kCancelled) != 0;
@@ -639,6 +651,8 @@ private:
     }
 
     MenuMirror mirror_;
+    MirrorRecord ownerRecord_;
+    bool ownerRecordPending_ = false;
     ModeSelectDialog* mode_ = nullptr;      // child tasks
     PersonComDialog* personCom_ = nullptr;
     BindControllerDialog* bind_ = nullptr;

@@ -1,12 +1,14 @@
 // The mirrored operation of the local multiplayer menu: the 8-byte record as its format table
 // writes it, the owner's stream through a two-member lobby, the packing of equal records, records
-// from others than the owner and out-of-range cursors, and the wait before going back.
+// from others than the owner and out-of-range cursors, the wait before going back, and two
+// screens of one lobby.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "menus/setup/menu_mirror.h"
 #include "tests/menus/setup/lobby_double.h"
+#include "tests/menus/setup/setup_fixture.h"
 
 namespace gumo::menu::testing {
 namespace {
@@ -155,6 +157,61 @@ TEST_F(MirrorTest, WaitBeforeGoingBack) {
     guest.BeginFrame();
     ASSERT_GE(guest.Count(), 1u);
     EXPECT_EQ(guest.TakeRecord().actions, MirrorRecord::kDecided);
+}
+
+// ---- two local multiplayer screens in one lobby ----
+
+class MirroredScreensTest : public SetupFixture {
+protected:
+    void SetUp() override {
+        SetupFixture::SetUp();
+        SetMenuMirrorLink(&ownerLink);
+        owner = static_cast<CommonMenuTWTask*>(CreateLocalSelectScreen(nullptr, nullptr, nullptr));
+        SetMenuMirrorLink(&guestLink);
+        guest = static_cast<CommonMenuTWTask*>(CreateLocalSelectScreen(nullptr, nullptr, nullptr));
+        SetMenuMirrorLink(nullptr);
+        owner->SetInput(&in);
+        guest->SetInput(&guestInput);
+    }
+    void LobbyFrame() {
+        Frame();
+        in.EndFrame();
+        guestInput.EndFrame();
+        lobby.Advance();
+    }
+    void LobbyFrames(int n) {
+        for (int i = 0; i < n; ++i) LobbyFrame();
+    }
+
+    Lobby lobby;
+    LobbyLink ownerLink{&lobby, 0}, guestLink{&lobby, 1};
+    SetupInput guestInput;
+    CommonMenuTWTask* owner = nullptr;
+    CommonMenuTWTask* guest = nullptr;
+};
+
+// The guest follows the owner's cursor and decision, and its own buttons do nothing.
+TEST_F(MirroredScreensTest, GuestFollowsTheOwner) {
+    EXPECT_TRUE(ownerLink.held) << "the queue is held while the screen lives";
+    LobbyFrames(60);
+    ASSERT_TRUE(owner->IsIdle());
+    guestInput.Press(kButtonRight);
+    LobbyFrame();
+    guestInput.Release(kButtonRight);
+    LobbyFrames(10);
+    EXPECT_EQ(guest->GetCursor(), 0) << "a guest's own input is not taken";
+    in.Press(kButtonRight);
+    LobbyFrame();
+    in.Release(kButtonRight);
+    LobbyFrames(10);
+    EXPECT_EQ(owner->GetCursor(), 1);
+    EXPECT_EQ(guest->GetCursor(), 1);
+    in.Press(kButtonA);
+    LobbyFrame();
+    in.Release(kButtonA);
+    LobbyFrame();
+    EXPECT_TRUE(owner->IsLayerMotion("fever_panel", kMotionPress));
+    EXPECT_TRUE(guest->IsLayerMotion("fever_panel", kMotionPress));
 }
 
 }  // namespace
