@@ -51,7 +51,7 @@
 #include "menus/frame/footer_click.h"
 #include "menus/frame/menu_frame.h"
 #include "menus/frame/menu_tw_task.h"
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "menus/frame/text_placement.h"
 #include "menus/internet/internet_popup.h"
 #include "src/game/match/game_setting.h"

@@ -44,7 +44,7 @@
 
 #include "menus/frame/common_input.h"
 #include "menus/frame/outgame_task.h"
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "menus/frame/text_placement.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/tidewalk/scene_player.h"

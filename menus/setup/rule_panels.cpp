@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "menus/frame/menu_frame.h"
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "menus/frame/text_placement.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/text/user_notice.h"

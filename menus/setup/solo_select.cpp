@@ -45,7 +45,7 @@
 #include <iterator>
 
 #include "menus/frame/menu_frame.h"
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "menus/frame/text_placement.h"
 #include "menus/setup/person_com_dialog.h"
 #include "menus/setup/rule_panels.h"

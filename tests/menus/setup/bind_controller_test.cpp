@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "menus/setup/bind_controller_dialog.h"
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "tests/menus/setup/setup_fixture.h"
 
 namespace gumo::menu::testing {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "tests/menus/setup/setup_fixture.h"
 
