@@ -307,14 +307,7 @@ public:
         mirror_.Reset();
     }
 
-    void OnInputStart() override {
-        if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) {
-            frame->ResetControllerMasks();
-            frame->UpdateControllerIcons(false);
-            frame->UpdateUserNamePanel(this);
-        }
-        WaitMotionByName(RulePlayer(), kLinks[kItemClassic].layer, kWaitPanelsIn);
-    }
+    void OnInputStart() override { StartPanels(kWaitPanelsIn); }
 
     void Update() override {
         WatchFade();
@@ -367,11 +360,7 @@ public:
                 StartMatch();
                 return false;
             case kWaitBack:
-                if (MainMenuSeq::IsPreviousScreen(kScreenMainMenu)) {
-                    BackMenu();
-                } else {
-                    GoToMenu(kScreenMainMenu, true);
-                }
+                BackToMainMenu();
                 return false;
             default:
                 return false;
@@ -401,15 +390,9 @@ public:
     }
 
 private:
-    void WriteStore() {
-        Gumo::GameSettingRecord setting = *Gumo::GetGameSetting();
-        setting.gameType = Gumo::kGameVersus;
-        setting.playKind = Gumo::kPlayLocal;
-        setting.rule = 1;
-        setting.localSlot = 0;
-        setting.playerCount = 2;
-        setting.replayListFlag = 1;  // the set-up byte: set up by a selection screen
-        Gumo::SetGameSetting(setting);
+    // Player record 1 is no endless opponent.
+    static void WriteStore() {
+        WriteSelectionStore(Gumo::kGameVersus);
         Gumo::PlayerSettingRecord second = *Gumo::GetPlayerSetting(1);
         second.flags = static_cast<uint16_t>(second.flags & ~Gumo::kFlagEndlessOpponent);
         Gumo::SetPlayerSetting(1, second);
@@ -537,11 +520,7 @@ private:
 
     void LeaveBack() {
         leaving_ = true;
-        PlayPanels(GetCursor(), kMotionOutOn, kMotionOutOff);
-        for (const char* logo : kLogoLayers) PlayLayerMotion(logo, kMotionOut);
-        PlayLayerMotion(kIndexLayer, kMotionOut);
-        PlayLayerMotion(kMessageLayer, kMotionOut);
-        SetPanelTextsDirty();
+        LeavePanels(GetCursor(), kMotionOutOn, kMotionOutOff);
         MenuReturnMemory& memory = GetMenuReturnMemory();
         memory.active = 1;
         memory.cursor = 1;
@@ -619,11 +598,7 @@ private:
     // The panels leave; once the message window has left the match is set up.
     void BeginStart() {
         phase_ = kPhasePanels;
-        PlayPanels(chosenRule_, kMotionNextOn, kMotionNextOff);
-        for (const char* logo : kLogoLayers) PlayLayerMotion(logo, kMotionOut);
-        PlayLayerMotion(kMessageLayer, kMotionOut);
-        PlayLayerMotion(kIndexLayer, kMotionOut);
-        SetPanelTextsDirty();
+        LeavePanels(chosenRule_, kMotionNextOn, kMotionNextOff);
         decided = false;
         leaving_ = true;
         WaitMotionByName(RulePlayer(), kMessageLayer, kWaitStart);

@@ -6,6 +6,7 @@
 #include "menus/frame/menu_frame.h"
 #include "menus/frame/menu_scene.h"
 #include "menus/frame/text_placement.h"
+#include "src/game/match/game_setting.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/text/user_notice.h"
 #include "src/graphic/tidewalk/scene_player.h"
@@ -76,6 +77,42 @@ RulePanelsScreen::RulePanelsScreen(TaskBase* parent, MessageManager* messagesA, 
 RulePanelsScreen::~RulePanelsScreen() {
     StopAllSeImmediately();
     StopVoicesAndUnloadVoiceBanks();
+}
+
+void RulePanelsScreen::WriteSelectionStore(uint32_t gameType) {
+    Gumo::GameSettingRecord setting = *Gumo::GetGameSetting();
+    setting.gameType = gameType;
+    setting.playKind = Gumo::kPlayLocal;
+    setting.rule = 1;
+    setting.localSlot = 0;
+    setting.playerCount = 2;
+    setting.replayListFlag = 1;  // the set-up byte: set up by a selection screen
+    Gumo::SetGameSetting(setting);
+}
+
+void RulePanelsScreen::StartPanels(uint32_t waitId) {
+    if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) {
+        frame->ResetControllerMasks();
+        frame->UpdateControllerIcons(false);
+        frame->UpdateUserNamePanel(this);
+    }
+    WaitMotionByName(GetScenePlayer(), kPanelLayers[kPanelClassic], waitId);
+}
+
+void RulePanelsScreen::LeavePanels(int32_t cursor, const char* onCursor, const char* others) {
+    PlayPanels(cursor, onCursor, others);
+    for (const char* logo : kLogoLayers) PlayLayerMotion(logo, kMotionOut);
+    PlayLayerMotion(kMessageLayer, kMotionOut);
+    PlayLayerMotion(kIndexLayer, kMotionOut);
+    messageDirty_ = true;
+}
+
+void RulePanelsScreen::BackToMainMenu() {
+    if (MainMenuSeq::IsPreviousScreen(kScreenMainMenu)) {
+        BackMenu();
+    } else {
+        GoToMenu(kScreenMainMenu, true);
+    }
 }
 
 void RulePanelsScreen::EnterPanels(int32_t cursor, bool back) {

@@ -50,9 +50,20 @@ public:
     int32_t GetSavedCursor() const { return savedCursor_; }
 
 protected:
+    // The coming match's kind in the store as the selection screens write it: local play, the
+    // classic rule, local slot 0, two players, set-up byte 1; the rest kept.
+    static void WriteSelectionStore(uint32_t gameType);
     // The panels enter ("in_*", or "back_in_*" when returning) with the cursor on a panel; only
     // that panel's logo stays.
     void EnterPanels(int32_t cursor, bool back);
+    // The frame's controller icons and name panel, and the wait (id of the screen) for the panels'
+    // intro motions.
+    void StartPanels(uint32_t waitId);
+    // The panels play one of two motions (the cursor's panel the first), the logos, the message
+    // window and the index leave.
+    void LeavePanels(int32_t cursor, const char* onCursor, const char* others);
+    // Back to the main menu: popped when it is below this screen, else opened.
+    void BackToMainMenu();
     void ShowRuleLogo(int32_t panel);
     // A panel move (the cursor is already on the new panel): sounds, "on" / "off", the logo.
     void MovePanelCursor();
@@ -70,7 +81,6 @@ protected:
     // while the help is open).
     void UpdatePanelTexts();
     bool ArePanelsSettled() const;
-    void SetPanelTextsDirty() { messageDirty_ = true; }
     void SetSavedCursor(int32_t cursor, int32_t previous) {
         savedCursor_ = cursor;
         savedPrevious_ = previous;

@@ -160,14 +160,7 @@ public:
         ResetRulesOnEntry() = 1;
     }
 
-    void OnInputStart() override {
-        if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) {
-            frame->ResetControllerMasks();
-            frame->UpdateControllerIcons(false);
-            frame->UpdateUserNamePanel(this);
-        }
-        WaitMotionByName(RulePlayer(), kLinks[kItemClassic].layer, kWaitPanelsIn);
-    }
+    void OnInputStart() override { StartPanels(kWaitPanelsIn); }
 
     uint32_t HitTestPointer(int x, int y) override {
         switch (phase_) {
@@ -234,11 +227,7 @@ public:
                 StartMatch();
                 return false;
             case kWaitBack:
-                if (MainMenuSeq::IsPreviousScreen(kScreenMainMenu)) {
-                    BackMenu();
-                } else {
-                    GoToMenu(kScreenMainMenu, true);
-                }
+                BackToMainMenu();
                 return false;
             default:
                 return false;
@@ -265,15 +254,9 @@ private:
         l.PlayAnimation(l.GetAnimationId(motion), true);
     }
 
-    void WriteStore() {
-        Gumo::GameSettingRecord setting = *Gumo::GetGameSetting();
-        setting.gameType = Gumo::kGameVersusCpu;
-        setting.playKind = Gumo::kPlayLocal;
-        setting.rule = 1;
-        setting.localSlot = 0;
-        setting.playerCount = 2;
-        setting.replayListFlag = 1;  // the set-up byte: set up by a selection screen
-        Gumo::SetGameSetting(setting);
+    // Player record 1 becomes computer 1.
+    static void WriteStore() {
+        WriteSelectionStore(Gumo::kGameVersusCpu);
         Gumo::PlayerSettingRecord second = *Gumo::GetPlayerSetting(1);
         second.flags = static_cast<uint16_t>((second.flags & ~(Gumo::kFlagCpuMask | Gumo::kFlagEndlessOpponent)) |
                                              (1u << Gumo::kFlagCpuShift));
@@ -315,12 +298,8 @@ private:
         switch (cursor) {
             case kItemClassic:
             case kItemFever:
-                PlayPanels(cursor, kMotionOutOn, kMotionOutOff);
-                for (const char* logo : kLogoLayers) PlayLayerMotion(logo, kMotionOut);
+                LeavePanels(cursor, kMotionOutOn, kMotionOutOff);
                 HidePopup();
-                PlayLayerMotion(kMessageLayer, kMotionOut);
-                PlayLayerMotion(kIndexLayer, kMotionOut);
-                SetPanelTextsDirty();
                 WaitMotionByName(RulePlayer(), kLinks[kItemFever].layer, kWaitBack);
                 break;
             case kItemVersusCpu:
@@ -428,11 +407,7 @@ private:
     void BeginStart() {
         MoveCursor(GetSavedCursor(), GetSavedPrevious());
         cursorMoved = false;
-        SetPanelTextsDirty();
-        PlayPanels(GetCursor(), kMotionNextOn, kMotionNextOff);
-        for (const char* logo : kLogoLayers) PlayLayerMotion(logo, kMotionOut);
-        PlayLayerMotion(kMessageLayer, kMotionOut);
-        PlayLayerMotion(kIndexLayer, kMotionOut);
+        LeavePanels(GetCursor(), kMotionNextOn, kMotionNextOff);
         if (popupShown_) ClosePopup();
         phase_ = kPhaseStarting;
         WaitMotionByName(RulePlayer(), kLinks[kItemFever].layer, kWaitStart);
