@@ -1,5 +1,6 @@
 #include "tools/assetgen/gen_common.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "src/graphic/dds.h"
@@ -32,13 +33,14 @@ bool GenMessageTable(GenContext& ctx, const std::string& source, const std::vect
     return true;
 }
 
-bool BuildUiMember(GenContext& ctx, const std::string& source, bool pack, std::vector<uint8_t>* out) {
+bool BuildUiMember(GenContext& ctx, const std::string& source, bool pack, std::vector<uint8_t>* out,
+                   const NamedImages& images) {
     std::string text;
-    return ctx.ReadSource(source, &text) && BuildUiMemberFromText(ctx, text, source, pack, out);
+    return ctx.ReadSource(source, &text) && BuildUiMemberFromText(ctx, text, source, pack, out, images);
 }
 
 bool BuildUiMemberFromText(GenContext& ctx, const std::string& text, const std::string& what, bool pack,
-                           std::vector<uint8_t>* out) {
+                           std::vector<uint8_t>* out, const NamedImages& images) {
     std::string error;
     uibuild::ProjectDesc desc;
     if (!uibuild::ParseProjectText(text, &desc, &error)) {
@@ -46,13 +48,19 @@ bool BuildUiMemberFromText(GenContext& ctx, const std::string& text, const std::
         return false;
     }
     if (pack) {
-        std::vector<std::pair<std::string, uibuild::Canvas>> images;
-        if (!uibuild::PaintTextures(desc, 0, &images, &error)) {
+        std::vector<std::pair<std::string, uibuild::Canvas>> painted;
+        if (!uibuild::PaintTextures(desc, 0, &painted, &error)) {
             ctx.Error(what + ": " + error);
             return false;
         }
-        std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
-        for (auto& [name, image] : images) {
+        NamedImages files;
+        for (auto& [name, image] : painted) {
+            auto supplied = std::find_if(images.begin(), images.end(),
+                                         [&name = name](const auto& t) { return t.first == name; });
+            if (supplied != images.end()) {
+                files.push_back(*supplied);
+                continue;
+            }
             files.emplace_back(name, WriteDds(uint32_t(image.width), uint32_t(image.height), gpu::Format::RGBA8,
                                               {image.rgba}));
         }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/assetgen/assetgen.h"
@@ -15,10 +16,14 @@ namespace gumo::assetgen {
 bool GenMessageTable(GenContext& ctx, const std::string& source, const std::vector<std::string>& outputs,
                      const std::vector<size_t>& expected_counts = {});
 
+// Images (name, DDS file) that take the place of painted textures of a pack.
+using NamedImages = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+
 // Builds a UI project member from a description under assets/ (FORMAT.md of tools/uibuild):
 // the project file, or (pack) the texture pack of its first texture list, every texture painted
-// by its paint statements (transparent where nothing is painted).
-bool BuildUiMember(GenContext& ctx, const std::string& source, bool pack, std::vector<uint8_t>* out);
+// by its paint statements (transparent where nothing is painted) unless `images` supplies it.
+bool BuildUiMember(GenContext& ctx, const std::string& source, bool pack, std::vector<uint8_t>* out,
+                   const NamedImages& images = {});
 
 // Builds one listed member: false (after ctx.Error) on failure; *known = false for a kind it
 // does not build.
@@ -30,7 +35,7 @@ using MemberBuilder = std::function<bool(const std::string& kind, const std::str
 bool WriteListedArchives(GenContext& ctx, const std::string& listSource, const MemberBuilder& build);
 // The same from a description already in memory (generated); `what` names it in errors.
 bool BuildUiMemberFromText(GenContext& ctx, const std::string& text, const std::string& what, bool pack,
-                           std::vector<uint8_t>* out);
+                           std::vector<uint8_t>* out, const NamedImages& images = {});
 // A UI archive at path: member 0 the project of the description, member 1 its texture pack.
 bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string& text);
 

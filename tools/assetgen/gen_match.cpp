@@ -7,12 +7,14 @@
 //   archive PATH [members N]   a NARC archive (N: at least that many members, the rest empty)
 //   N project FILE            member N: the UI project of assets/FILE
 //   N pack FILE               member N: its texture pack
-//   N art NAME                member N: the texture painted by NAME (match_scene_art.cpp)
+//   N art NAME                member N: the texture painted by NAME (match_scene_art.cpp,
+//                             effect_art.cpp)
 
 #include "src/game/skin/gumo_skin.h"
 #include "src/game/view/scene_cells.h"
 #include "src/system/core/roster.h"
 #include "src/system/file/narc.h"
+#include "tools/assetgen/effect_art.h"
 #include "tools/assetgen/gen_common.h"
 #include "tools/assetgen/match_art.h"
 
@@ -31,10 +33,16 @@ bool ListedArchives(GenContext& ctx) {
   return gumo::assetgen::WriteListedArchives(
       ctx, "match/archives.txt",
       [&](const std::string& kind, const std::string& name, std::vector<uint8_t>* out, bool* known) {
-        if (kind == "project" || kind == "pack") return gumo::assetgen::BuildUiMember(ctx, name, kind == "pack", out);
+        if (kind == "project") return gumo::assetgen::BuildUiMember(ctx, name, false, out);
+        if (kind == "pack") {
+          std::string description;
+          return ctx.ReadSource(name, &description) &&
+                 gumo::assetgen::BuildUiMember(ctx, name, true, out, m::PaintProjectArt(description));
+        }
         *known = kind == "art";
         if (!*known) return false;
         *out = m::PaintSceneTexture(name);
+        if (out->empty()) *out = m::PaintEffectTexture(name);
         if (out->empty()) ctx.Error("match/archives.txt: no painter named " + name);
         return !out->empty();
       });
