@@ -7,6 +7,7 @@
 #include "src/game/rules/field/field.h"
 #include "src/game/rules/player/player.h"
 #include "src/game/view/chain_hint.h"
+#include "src/game/view/fever_display.h"
 #include "src/game/view/field_bg.h"
 #include "src/game/view/field_pieces.h"
 #include "src/game/view/match_root.h"
@@ -149,11 +150,11 @@ void GumoField2P::Setup() {
     background_ = new FieldBg2P(this, picture, frame, plate);
     warnings_[0] = new WarningOjama2P(this, 0);
   } else if (rule == 0) {
-    // The fever rule's own field background and fever display come with the fever views.
     pieces_ = new FieldGumo2P(this);
-    background_ = new FieldBg2P(this, picture, frame, plate);
+    background_ = new FieldBgFever2P(this, picture, frame, plate);
     warnings_[0] = new WarningOjama2P(this, 0);
     warnings_[1] = new WarningOjama2P(this, 1);
+    if (FeverMode2P* mode = GetFeverMode2P()) mode->CreateFeverDisplays(this);
   } else {
     UpdateTopCentre();
     return;

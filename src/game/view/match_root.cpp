@@ -19,6 +19,9 @@
 #include "src/game/skin/gumo_skin.h"
 #include "src/game/skin/player_icon.h"
 #include "src/game/view/boost_icon.h"
+#include "src/game/view/cut_in.h"
+#include "src/game/view/effect_dispatch.h"
+#include "src/game/view/fever_display.h"
 #include "src/game/view/field_bg.h"
 #include "src/game/view/icon_display.h"
 #include "src/game/view/link_level.h"
@@ -205,7 +208,7 @@ cGumo2P::~cGumo2P() {
   if (manager_ != nullptr) manager_->SetGameMode(nullptr);
   mode_.reset();
   manager_.reset();
-  cutIn_.reset();
+  cutIn_.KillTask();
   effect_.reset();
   if (GetMatchAudio() == &g_audio) SetMatchAudio(nullptr);
 }
@@ -224,6 +227,7 @@ void cGumo2P::ReleaseSceneArchive() { ReleaseArchiveId(&stageArchive_); }
 void cGumo2P::Update() {
   depthResetPending_ = 1;
   Sequence();
+  if (auto* effect = dynamic_cast<Effect2P*>(effect_.get())) effect->StepFrame();
   if (manager_ == nullptr || GetState() == kStopped) return;
   manager_->SetPauseOpen(GetState() == 16 || !IsMatchTasksRunning());
   manager_->Update();
@@ -271,19 +275,20 @@ void cGumo2P::DrawDepthReset(bool always) {
 
 void cGumo2P::Init() {
   LoadSceneTextures();
-  effect_ = std::make_unique<ImmediateEffectsStandIn>();
-  cutIn_ = std::make_unique<NoCutInsStandIn>();
+  auto effect = std::make_unique<Effect2P>(this);
+  effect->LoadTextures();
+  effect_ = std::move(effect);
+  auto* cutIn = new CutIn2P(this);
+  cutIn_.Assign(cutIn);
+  cutInObject_ = cutIn;
   const u32 rule = GetGameSetting()->rule;
   manager_ = std::make_unique<Manager>(rule, GetPlayerCount());
-  // The effect dispatcher's set-up loads the effect projects; the stand-in has none, so the
-  // root loads them itself (LoadEffectProjects loads only what is missing).
-  LoadEffectProjects();
   const u32 offsetCutIns = OpenArchive(GetPlayerCount() <= 2 ? kOffsetCutInArchive2P : kOffsetCutInArchive4P, true);
   offsetCutInProject_ = LoadProject(this, offsetCutIns, 0, 1);
   if (offsetCutIns != kNone) gumo::file::ArchiveRelease(offsetCutIns);
-  mode_ = GameMode::CreateGameMode(rule);
+  mode_ = rule == 0 ? std::unique_ptr<GameMode::Base>(std::make_unique<FeverMode2P>(this)) : GameMode::CreateGameMode(rule);
   mode_->SetEffect(effect_.get());
-  mode_->SetCutIn(cutIn_.get());
+  mode_->SetCutIn(GetCutIn());
   mode_->SetCpuFactory(&Think::SetupCpu, nullptr);
   manager_->SetGameMode(mode_.get());
   if (Replay::Player* replay = Replay::GetReplayPlayer()) replay->ApplyToManager();
@@ -685,9 +690,11 @@ bool cGumo2P::IsPauseMenuActive() const {
   return pauseMenu_ != nullptr && pauseMenu_->IsOpen() && pauseMenu_->GetRowType() != 2;
 }
 
-// Play also stands while the effects' fade overlay shows; that overlay comes with the effect
-// dispatcher.
-bool cGumo2P::IsPlayBlocked(u32) const { return pauseMenu_ != nullptr && pauseMenu_->IsOpen(); }
+bool cGumo2P::IsPlayBlocked(u32 kind) const {
+  if (pauseMenu_ != nullptr && pauseMenu_->IsOpen()) return true;
+  const auto* effect = dynamic_cast<const Effect2P*>(effect_.get());
+  return kind != 1 && effect != nullptr && effect->GetFadeOverlayAlpha(static_cast<u8>(kind)) != 0;
+}
 
 bool cGumo2P::OpenResultWindow(u32) {
   for (u32 n = 0; n < kPlayers; ++n) {

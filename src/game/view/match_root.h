@@ -10,8 +10,9 @@
 //   cut-ins, pause and after-match menu), the system services (statistics, presence, save,
 //   user-left query), the pads and keys through the input facade, and the replay recorder or
 //   player. Sounds reach the audio manager through the match's sound sink, which the host binds.
-// - Effects and cut-ins (issue 17) and the pause and after-match menus (issue 18) are stand-ins
-//   that end at once (stand_ins.h); the fields, pieces and panels are drawn here.
+// - The effects (effect_dispatch.h), cut-ins (cut_in.h) and, under the fever rule, the fever
+//   display (fever_display.h) are made by Init; the pause and after-match menus (issue 18) are a
+//   stand-in that ends at once (stand_ins.h); the fields, pieces and panels are drawn here.
 // - Main thread only.
 #pragma once
 #include <array>
@@ -122,7 +123,8 @@ class cGumo2P : private RootServices, public Main::Base {
   int GetScaledFrameCount() const { return static_cast<int>(GetScaledTime()); }
   Manager* GetMatchManager() const { return manager_.get(); }
   Effect::Base* GetEffect() const { return effect_.get(); }
-  CutIn::Base* GetCutIn() const { return cutIn_.get(); }
+  // The cut-in object: a task under the root (it dies with the root, which only kills it).
+  CutIn::Base* GetCutIn() const { return cutIn_ ? cutInObject_ : nullptr; }
   Main::IPauseMenu* GetPauseMenu() const { return pauseMenu_.get(); }
   // The players' pictures the cut-ins dress their scenes with (CharacterTextureReplacement):
   // one per player, null where a player has none.
@@ -188,7 +190,8 @@ class cGumo2P : private RootServices, public Main::Base {
   std::unique_ptr<Manager> manager_;
   std::unique_ptr<GameMode::Base> mode_;
   std::unique_ptr<Effect::Base> effect_;
-  std::unique_ptr<CutIn::Base> cutIn_;
+  gumo::TaskHandle cutIn_;
+  CutIn::Base* cutInObject_ = nullptr;
   std::unique_ptr<Main::IPauseMenu> pauseMenu_;
   std::unique_ptr<BoostIcon2P> boostIcon_;
   gumo::TaskHandle background_;

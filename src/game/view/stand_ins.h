@@ -1,30 +1,12 @@
-// Stand-ins for the parts of the match view that come with later work: the effect dispatcher
-// and the cut-ins (issue 17) and the pause and after-match menu (issue 18). Each does the least
-// that lets a match run from its start to its end, and ends at once:
-// - the round-start effect is done as soon as it is asked for, and no effect draws;
-// - no cut-in plays (the finish cut-in is over before it starts);
-// - the pause menu never opens (a pause is never granted), and the after-match menu, once
-//   opened, chooses "leave the match" on its first frame.
-// The match scene root makes them through its factories; the real parts replace them there.
+// Stand-in for the part of the match view that comes with later work: the pause and
+// after-match menu (issue 18). It does the least that lets a match run from its start to its
+// end: the pause menu never opens (a pause is never granted), and the after-match menu, once
+// opened, chooses "leave the match" on its first frame.
+// The match scene root makes it through its factory; the real menu replaces it there.
 #pragma once
 #include "src/game/main/services.h"
-#include "src/game/rules/field/events.h"
 
 namespace Gumo::P2P {
-
-class ImmediateEffectsStandIn final : public Effect::Base {
- public:
-  void PlayGameStart() override { started_ = true; }
-  bool IsGameStartDone() override { return true; }
-  // The fade overlay of the effects (kind 0 only): none is ever shown.
-  float GetFadeOverlayAlpha(u32) const { return 0.0f; }
-  bool WasGameStartPlayed() const { return started_; }
-
- private:
-  bool started_ = false;
-};
-
-class NoCutInsStandIn final : public CutIn::Base {};
 
 class LeavingEndMenuStandIn final : public Main::IPauseMenu {
  public:

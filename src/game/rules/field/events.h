@@ -22,6 +22,9 @@ namespace Effect {
 class Base {
 public:
     virtual ~Base() = default;
+    // A round begins (the game mode's round reset) and ends (its round end).
+    virtual void Reset() {}
+    virtual void StopStartEffects() {}
     // Chain-count display of a link: value capped per kind (0 chain, 2 erased, 3 colours).
     virtual void PlayChainCount(uint8_t /*player*/, Vec2 /*position*/, uint32_t /*value*/,
                                 uint32_t /*kind*/, uint32_t /*zero*/) {}

@@ -47,6 +47,15 @@ Base::~Base() {
   }
 }
 
+void Base::OnRoundReset() {
+  if (effect_ != nullptr) effect_->Reset();
+}
+
+void Base::OnRoundEnd() {
+  if (cutIn_ != nullptr) cutIn_->ClearAll();
+  if (effect_ != nullptr) effect_->StopStartEffects();
+}
+
 const u16* Base::GetChainPowerTable(const Player::GumoPlayerBase* player) const {
   const bool perCharacter = player != nullptr && player->GetRuleBlock().Has(kRuleCharacterTables);
   return GetCharacterChainPowerTable(perCharacter ? player->GetCharacterId() : 0);

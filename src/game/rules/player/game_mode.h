@@ -33,6 +33,10 @@ class Base : public IGameMode {
   Effect::Base* GetEffect() const { return effect_; }
   void SetCutIn(CutIn::Base* c) { cutIn_ = c; }
   CutIn::Base* GetCutIn() const { return cutIn_; }
+  // The effect sink hears the round's reset; at its end the cut-ins clear and the round-start
+  // effects stop.
+  void OnRoundReset() override;
+  void OnRoundEnd() override;
 
   // The player's controllers: CreateInput, then CreateOperate.
   void CreateControllers(Player::GumoPlayerBase* player);
