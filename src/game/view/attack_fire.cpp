@@ -125,9 +125,9 @@ bool TailEffectTask::Advance() {
   } else {
     const float dx = headBefore.x - points_[0].x, dy = headBefore.y - points_[0].y;
     if (std::fabs(dx) > kTinyDistance || std::fabs(dy) > kTinyDistance) {
-      // The sprite turns clockwise on the screen as its rotation grows; the head's picture trails
-      // along its -x axis, so it points back along the path.
-      headAngle_ = static_cast<uint16_t>(gumo::AngleFromVector(-dy, dx) + 32768);
+      // The angle of the way back (a sprite's x axis turned by it points that way: the head's
+      // picture trails along its x axis).
+      headAngle_ = gumo::AngleFromVector(dy, dx);
     }
     if (head_ != nullptr) {
       head_->SetPosition({points_[0].x, points_[0].y});
