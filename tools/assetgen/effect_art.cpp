@@ -277,6 +277,9 @@ std::vector<uint8_t> ProjectArt(const std::string& name) {
       {"art_big_chain_m", [] { return Word(1024, 192, "SUPER CHAIN!", 88, Hex(0xFFB860), Hex(0x5A1800)); }},
       {"art_big_chain_l", [] { return Word(1024, 192, "MEGA CHAIN!", 96, Hex(0xFF7070), Hex(0x4A0010)); }},
       {"art_offset", [] { return Word(512, 128, "OFFSET!", 64, Hex(0xFFFFFF), Hex(0x202848)); }},
+      {"art_demo_play", [] { return Word(512, 128, "DEMO PLAY", 56, Hex(0xFFFFFF), Hex(0x183060)); }},
+      {"art_press_enter", [] { return Word(768, 128, "PRESS ENTER", 56, Hex(0xFFE890), Hex(0x402000)); }},
+      {"art_press_start", [] { return Word(768, 128, "PRESS START", 56, Hex(0xFFE890), Hex(0x402000)); }},
   };
   auto it = painters.find(name);
   return it != painters.end() ? it->second() : std::vector<uint8_t>{};

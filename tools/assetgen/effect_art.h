@@ -1,6 +1,7 @@
 // Painters of the match effects' textures (used by the "match" generation step): the effect and
 // fever textures of the scene archive, in the layouts of src/game/view/effect_cells.h, and the
-// named pictures ("art_*" textures) of the effect, call, finish and cut-in UI projects.
+// named pictures ("art_*" textures) of the effect, call, finish, cut-in and attract-demo UI
+// projects.
 #pragma once
 #include <cstdint>
 #include <string>

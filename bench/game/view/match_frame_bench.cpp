@@ -1,5 +1,6 @@
-// A frame of a two-player match of scene 15 (two CPU players, classic rule, the generated asset
-// folder): CPU time of the update (the task passes: the match sequence, the rules engine, both
+// A frame of a two-player match of scene 15 (two CPU players, the classic rule, or with the
+// argument 0 the fever rule; the generated asset folder; every effect of the match on): CPU time
+// of the update (the task passes: the match sequence, the rules engine, both
 // CPU searches, the views' per-frame work) and of the draw pass, on a device that draws nothing;
 // and the whole frame on Mesa's software rasteriser (EGL), update plus draw plus waiting for the
 // rasteriser to finish the frame.
@@ -23,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 // A match in play: the scene is made and run to its play state; a match that ends is replaced.
 class RunningMatch {
  public:
-  explicit RunningMatch(std::unique_ptr<gumo::gpu::Device> device) : scene_(std::move(device)) {
+  RunningMatch(std::unique_ptr<gumo::gpu::Device> device, u32 rule) : scene_(std::move(device)), rule_(rule) {
     gumo::file::SetAssetRoot(GUMO_ASSET_ROOT);
     Start();
   }
@@ -38,17 +39,18 @@ class RunningMatch {
  private:
   void Start() {
     gumo::SysRandSetState(4242);
-    root_ = scene_.StartVersus(1, 2, 2, 7);
+    root_ = scene_.StartVersus(rule_, 2, 2, 7);
     for (int f = 0; f < 400 && root_->GetState() != 14; ++f) scene_.RunFrame(false);
   }
   HeadlessScene scene_;
+  u32 rule_;
   cGumo2P* root_ = nullptr;
 };
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_MatchFrameUpdate(benchmark::State& state) {
-  RunningMatch match(std::make_unique<gumo::bench::NullDevice>());
+  RunningMatch match(std::make_unique<gumo::bench::NullDevice>(), static_cast<u32>(state.range(0)));
   for (auto _ : state) {
     match.KeepPlaying();
     const auto t0 = Clock::now();
@@ -58,10 +60,10 @@ void BM_MatchFrameUpdate(benchmark::State& state) {
     match.Scene().EndFrame();
   }
 }
-BENCHMARK(BM_MatchFrameUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_MatchFrameUpdate)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 void BM_MatchFrameDrawCpu(benchmark::State& state) {
-  RunningMatch match(std::make_unique<gumo::bench::NullDevice>());
+  RunningMatch match(std::make_unique<gumo::bench::NullDevice>(), static_cast<u32>(state.range(0)));
   for (auto _ : state) {
     match.KeepPlaying();
     match.Scene().Update();
@@ -76,12 +78,12 @@ void BM_MatchFrameDrawCpu(benchmark::State& state) {
     state.counters["primitives"] = g->CurrentFrameStats().primitives;
   }
 }
-BENCHMARK(BM_MatchFrameDrawCpu)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_MatchFrameDrawCpu)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // The whole frame on the software rasteriser: the update, the draw handed to the driver, and the
 // wait for the rasteriser's threads to finish the picture (the work a GPU would do).
 void BM_MatchFrameLlvmpipe(benchmark::State& state) {
-  RunningMatch match(nullptr);
+  RunningMatch match(nullptr, static_cast<u32>(state.range(0)));
   std::vector<uint8_t> pixel;
   double update = 0, submit = 0, raster = 0;
   for (auto _ : state) {
@@ -104,7 +106,7 @@ void BM_MatchFrameLlvmpipe(benchmark::State& state) {
   state.counters["draw_submit_ms"] = submit * 1e3 / n;
   state.counters["raster_wait_ms"] = raster * 1e3 / n;
 }
-BENCHMARK(BM_MatchFrameLlvmpipe)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1200);
+BENCHMARK(BM_MatchFrameLlvmpipe)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1200);
 
 }  // namespace
 }  // namespace Gumo::P2P::Testing

@@ -18,6 +18,7 @@
 #include "src/game/rules/player/player.h"
 #include "src/game/skin/gumo_skin.h"
 #include "src/game/skin/player_icon.h"
+#include "src/game/view/adv_ranking.h"
 #include "src/game/view/boost_icon.h"
 #include "src/game/view/cut_in.h"
 #include "src/game/view/effect_dispatch.h"
@@ -299,6 +300,7 @@ void cGumo2P::Init() {
     const u32 sets = image != nullptr ? 1u : manager_->GetSetsToWin();
     boostIcon_ = std::make_unique<BoostIcon2P>(sceneArchive_, sets);
   }
+  if (type == 3) new AdvRanking(this, true);
   if (type != 3) pauseMenu_ = std::make_unique<LeavingEndMenuStandIn>();
   if (PlayKind() == 1) linkLevel_.Assign(new LinkLevel2P(this, sceneArchive_, PlayKind()));
 }

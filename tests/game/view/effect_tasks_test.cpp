@@ -12,6 +12,8 @@
 #include "src/game/match/manager.h"
 #include "src/game/rules/field/field.h"
 #include "src/game/rules/player/player.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/view/adv_ranking.h"
 #include "src/game/view/all_clear.h"
 #include "src/game/view/attack_fire.h"
 #include "src/game/view/chain_font.h"
@@ -22,6 +24,7 @@
 #include "src/game/view/round_effects.h"
 #include "src/game/view/ui_effects.h"
 #include "src/graphic/draw_list.h"
+#include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/random.h"
 #include "tests/game/view/match_view_fixture.h"
@@ -362,6 +365,41 @@ TEST_F(EffectTasks, FieldDamageOfTwoPlayersPlaysTheWideVariant) {
   auto* damage = dynamic_cast<EffectDamageField*>(made[0]);
   ASSERT_NE(damage, nullptr);
   EXPECT_STREQ(damage->GetVariantName(), "typ_2p");
+}
+
+}  // namespace
+}  // namespace Gumo::P2P::Testing
+
+namespace Gumo::P2P::Testing {
+namespace {
+
+using AttractDemo = MatchViewFixture;
+
+// The demo's overlay: only the start prompt and the "DEMO PLAY" plate show; the prompt loops and
+// shows the pad's look while keyboard and mouse are not in use.
+TEST_F(AttractDemo, OverlayShowsTheStartPrompt) {
+  SetupDemoMatch({1, 2});
+  root = new cGumo2P(nullptr, false);
+  for (int f = 0; f < 3; ++f) RunFrame(false);
+  AdvRanking* panel = nullptr;
+  for (gumo::TaskBase* c = root->FirstChild(); c != nullptr; c = c->NextSibling())
+    if (auto* a = dynamic_cast<AdvRanking*>(c)) panel = a;
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->GetScenePlayer(), nullptr);
+  gumo::TideWalkScenePlayer* scene = panel->GetScenePlayer();
+  EXPECT_EQ(scene->Layer(), 1);
+  for (const char* name : {"Base", "Rank1", "Rank2", "Rank3", "Rank4", "Ranking_panel", "Ranking_panel2", "Fade"}) {
+    EXPECT_FALSE(scene->GetLayer(name).IsVisible()) << name;
+  }
+  EXPECT_TRUE(scene->GetLayer("Update").IsVisible());
+  const gumo::TideWalkLayerHandle button = scene->GetLayer("Start_Button");
+  EXPECT_EQ(button.GetCurrentAnimationId(), button.GetAnimationId("loop"));
+  RunFrame(true);
+  auto* prompt = dynamic_cast<TideWalk::ImageCast*>(button.GetCast("prompt").Get());
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_EQ(prompt->GetCellIndex(0), 1) << "the pad's prompt";
+  EXPECT_EQ(root->GetPauseMenu(), nullptr) << "the demo has no pause menu";
+  for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
 }  // namespace
