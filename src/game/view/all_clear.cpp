@@ -35,6 +35,16 @@ Vec2 TitlePosition(const GumoField2P* panel, float k) {
 
 uint8_t Alpha(float a) { return static_cast<uint8_t>(std::clamp(a, 0.0f, 255.0f)); }
 
+// One frame of a timed scale ramp: the scale moves by rate * dt; once `frames` have passed in the
+// state it takes its end value and the state's time restarts (true).
+bool Ramp(float* scale, float rate, float dt, float* time, float frames, float end) {
+  *scale += rate * dt;
+  if (*time < frames) return false;
+  *scale = end;
+  *time = 0;
+  return true;
+}
+
 }  // namespace
 
 // ---- AllClearFontTask
@@ -60,31 +70,20 @@ void AllClearFontTask::Update() {
   time_ += dt;
   switch (state_) {
     case 0:
-      scale_.x += dt * 11 / 100;
-      if (time_ >= 10) {
-        scale_.x = 1.1f;
-        state_ = 1;
-        time_ = 0;
-      }
+      if (Ramp(&scale_.x, 11.0f / 100, dt, &time_, 10, 1.1f)) state_ = 1;
       scale_.y = scale_.x;
       break;
     case 1:
-      scale_.x -= dt * 3 / 80;
-      if (time_ >= 8) {
+      if (Ramp(&scale_.x, -3.0f / 80, dt, &time_, 8, 0.8f)) {
         const gumo::Float2 at = sprite_->GetPosition();
         if (Effect2P* e = GetMatchEffect()) e->PlayAllClearStars(player_, {at.x, at.y}, sprite_->Layer() - 1);
-        scale_.x = 0.8f;
         state_ = 2;
-        time_ = 0;
       }
       scale_.y = scale_.x;
       break;
     case 2:
-      scale_.x += dt * 2 / 80;
-      if (time_ >= 8) {
-        scale_.x = 1.0f;
+      if (Ramp(&scale_.x, 2.0f / 80, dt, &time_, 8, 1.0f)) {
         state_ = 3;
-        time_ = 0;
         OnPeak();
       }
       scale_.y = scale_.x;
@@ -183,21 +182,11 @@ void AllClearFontClassicTask::Update() {
       }
       break;
     case 2:
-      scale_.x += dt * 3 / 80;
-      if (time_ >= 8) {
-        scale_.x = 1.3f;
-        state_ = 3;
-        time_ = 0;
-      }
+      if (Ramp(&scale_.x, 3.0f / 80, dt, &time_, 8, 1.3f)) state_ = 3;
       scale_.y = scale_.x;
       break;
     case 3:
-      scale_.x -= dt * 3 / 130;
-      if (time_ >= 13) {
-        scale_.x = 1.0f;
-        state_ = 4;
-        time_ = 0;
-      }
+      if (Ramp(&scale_.x, -3.0f / 130, dt, &time_, 13, 1.0f)) state_ = 4;
       scale_.y = scale_.x;
       break;
     default: {

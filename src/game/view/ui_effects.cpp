@@ -64,15 +64,17 @@ void EffectTidewalkBase::Update() {
   }
 }
 
+void EffectTidewalkBase::Use(const char* scene, int project, const char* motion, const char* variant) {
+  sceneName_ = layerName_ = scene;
+  motionName_ = motion;
+  variantName_ = variant;
+  project_ = EffectProject(project);
+}
+
 EffectAttack::EffectAttack(gumo::TaskBase* parent, Vec2 position, uint32_t variant)
     : EffectTidewalkBase(parent, position), variant_(variant < 5 ? variant : 0) {}
 
-void EffectAttack::SetNames() {
-  sceneName_ = layerName_ = "effect_attack";
-  motionName_ = "in";
-  variantName_ = kAttackVariants[variant_];
-  project_ = EffectProject(Effect2P::kProjectAttack);
-}
+void EffectAttack::SetNames() { Use("effect_attack", Effect2P::kProjectAttack, "in", kAttackVariants[variant_]); }
 
 void EffectAttack::OnStarted() {
   // Every impact turned at random: degrees to a binary angle.
@@ -83,28 +85,20 @@ EffectBigChain::EffectBigChain(gumo::TaskBase* parent, Vec2 position, uint32_t v
     : EffectTidewalkBase(parent, position), variant_(variant < 3 ? variant : 0) {}
 
 void EffectBigChain::SetNames() {
-  sceneName_ = layerName_ = "effect_big_chain";
-  motionName_ = "in";
-  variantName_ = kBigChainVariants[variant_];
-  project_ = EffectProject(Effect2P::kProjectBigChain);
+  Use("effect_big_chain", Effect2P::kProjectBigChain, "in", kBigChainVariants[variant_]);
 }
 
 EffectDamageField::EffectDamageField(gumo::TaskBase* parent, Vec2 position, uint32_t variant)
     : EffectTidewalkBase(parent, position), variant_(variant < 2 ? variant : 0) {}
 
 void EffectDamageField::SetNames() {
-  sceneName_ = layerName_ = "effect_damage_field";
-  motionName_ = "in";
-  variantName_ = kDamageFieldVariants[variant_];
-  project_ = EffectProject(Effect2P::kProjectDamageField);
+  Use("effect_damage_field", Effect2P::kProjectDamageField, "in", kDamageFieldVariants[variant_]);
 }
 
 EffectOjamaDrop::EffectOjamaDrop(gumo::TaskBase* parent, Vec2 position) : EffectTidewalkBase(parent, position) {}
 
 void EffectOjamaDrop::SetNames() {
-  sceneName_ = layerName_ = "effect_damage_ojyama";
-  motionName_ = kOjamaDropMotions[gumo::SysRand(3)];
-  project_ = EffectProject(Effect2P::kProjectOjamaDrop);
+  Use("effect_damage_ojyama", Effect2P::kProjectOjamaDrop, kOjamaDropMotions[gumo::SysRand(3)], nullptr);
 }
 
 }  // namespace Gumo::P2P

@@ -46,6 +46,8 @@ class EffectTidewalkBase : public gumo::TaskBase {
   // Fills the names and the project (nothing in the base).
   virtual void SetNames() {}
   virtual void OnStarted() {}
+  // The names and project of a class (scene = layer).
+  void Use(const char* scene, int project, const char* motion, const char* variant);
 
   uint8_t started_ = 0;
   const char* sceneName_ = nullptr;
