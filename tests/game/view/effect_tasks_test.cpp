@@ -12,6 +12,7 @@
 #include "src/game/match/manager.h"
 #include "src/game/rules/field/field.h"
 #include "src/game/rules/player/player.h"
+#include "src/game/match/feedback.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/view/adv_ranking.h"
 #include "src/game/view/all_clear.h"
@@ -20,10 +21,12 @@
 #include "src/game/view/effect_dispatch.h"
 #include "src/game/view/fever_display.h"
 #include "src/game/view/field_panel.h"
+#include "src/game/view/piece_draw.h"
 #include "src/game/view/piece_effects.h"
 #include "src/game/view/round_effects.h"
 #include "src/game/view/ui_effects.h"
 #include "src/graphic/draw_list.h"
+#include "src/graphic/sprite.h"
 #include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/random.h"
@@ -400,6 +403,84 @@ TEST_F(AttractDemo, OverlayShowsTheStartPrompt) {
   EXPECT_EQ(prompt->GetCellIndex(0), 1) << "the pad's prompt";
   EXPECT_EQ(root->GetPauseMenu(), nullptr) << "the demo has no pause menu";
   for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+}  // namespace
+}  // namespace Gumo::P2P::Testing
+
+namespace Gumo::P2P::Testing {
+namespace {
+
+TEST_F(EffectTasks, HitBurstIsOpaqueUntilItsAlphaFrame) {
+  // Row 0: fully opaque for 10 frames, then from 255 to 0 over the 30 frames left.
+  const std::vector<gumo::TaskBase*> made = Made([&] { effect->PlayFireHit(1, 0, 2, 3, 0); });
+  ASSERT_EQ(made.size(), 1u);
+  auto* hit = dynamic_cast<FireHitEffectGumoTask1*>(made[0]);
+  ASSERT_NE(hit, nullptr);
+  for (int f = 1; f <= 9; ++f) {
+    RunFrame(false);
+    ASSERT_EQ(hit->GetSprite(0)->alpha, 255) << "frame " << f;
+  }
+  for (int f = 10; f <= 20; ++f) RunFrame(false);
+  EXPECT_EQ(hit->GetSprite(0)->alpha, 170);  // 255 - 255 * (20 - 10) / 30
+  EXPECT_TRUE(hit->IsAttackShown());
+}
+
+TEST_F(EffectTasks, BouncingPopsOfSkinThirteenStayOnTheField) {
+  const int skin = GetFieldSkinId();
+  SetFieldSkin(13);
+  const std::vector<gumo::TaskBase*> made = Made([&] { effect->PlayPop(0, {3, 8}, 2); });
+  SetFieldSkin(skin);
+  ASSERT_EQ(made.size(), 4u);
+  auto* pop = dynamic_cast<GumoBriskHajikeEffTask*>(made[0]);
+  ASSERT_NE(pop, nullptr);
+  const float floor = panels[0]->GetPosition().y + Field2PBase::kPanelHeight * panels[0]->GetPanelScale().y;
+  float highest = floor;
+  for (int f = 0; f < 45; ++f) {
+    RunFrame(false);
+    const float y = pop->GetSprite()->GetPosition().y;
+    ASSERT_LE(y, floor);
+    highest = std::min(highest, y);
+  }
+  EXPECT_GT(highest, 0.0f) << "gravity brings it back down: it bounces on the field's floor";
+  EXPECT_EQ(pop->GetSprite()->GetPosition().y, floor);
+}
+
+// The match's sounds of the call: the ready sound on the call's 50th frame, go on its 150th.
+struct RecordingAudio final : IMatchAudio {
+  u32 PlaySe(u32 id) override {
+    sounds.push_back({frame, id});
+    return 1;
+  }
+  void PlayCharacterVoice(u32, u32, u32, bool) override {}
+  bool IsVoicePlaying(u32) const override { return false; }
+  void FadeBgmVolume(u32, u32, u32) override {}
+  void PauseBgm(u32, bool) override {}
+  void StartBgm(u32) override {}
+  void StopBgm(u32, bool) override {}
+  int frame = 0;
+  std::vector<std::pair<int, u32>> sounds;
+};
+
+using RoundStart = MatchViewFixture;
+
+TEST_F(RoundStart, CallSoundsReadyThenGo) {
+  StartVersus(1, 2, 2);
+  RecordingAudio audio;
+  SetMatchAudio(&audio);
+  for (int f = 0; f < 1500 && (GetMatchEffect() == nullptr || GetMatchEffect()->GetGameStartTask() == nullptr); ++f) {
+    RunFrame(false);
+  }
+  ASSERT_NE(GetMatchEffect()->GetGameStartTask(), nullptr);
+  audio.sounds.clear();
+  for (audio.frame = 2; audio.frame <= 200; ++audio.frame) RunFrame(false);
+  const u16 ready = GetMatchSoundId(22), go = GetMatchSoundId(23);
+  std::vector<std::pair<int, u32>> call;
+  for (const auto& s : audio.sounds)
+    if (s.second == ready || s.second == go) call.push_back(s);
+  const std::vector<std::pair<int, u32>> expected = {{50, ready}, {150, go}};
+  EXPECT_EQ(call, expected) << "frames counted from the call's first (its creation)";
+  SetMatchAudio(nullptr);
 }
 
 }  // namespace
