@@ -1,12 +1,197 @@
 #include "network/matching.h"
 
+#include <cstring>
+
+#include "network/message_queue.h"
 #include "network/network_result.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/league_record.h"
+#include "src/system/core/bytes.h"
+#include "src/system/core/log.h"
 
 namespace gumo::net {
 
 using Gumo::Online::MemberInfo;
+
+// ---------------------------------------------------------------------------------------------
+// BaseMatching
+
+BaseMatching::BaseMatching() : queue_(std::make_unique<MatchingMessageQueue>(this)) {}
+BaseMatching::~BaseMatching() = default;
+
+bool BaseMatching::HasError() const { return errorStack_ != nullptr && errorStack_->HasError(); }
+
+uint8_t* BaseMatching::GetLocalEntry() { return queue_->LocalEntry(); }
+
+uint8_t* BaseMatching::GetMemberEntryAt(uint32_t member, uint32_t frame) { return queue_->MemberEntryAt(member, frame); }
+
+uint8_t* BaseMatching::GetMemberEntry(uint32_t member) { return queue_->MemberEntry(member); }
+
+bool BaseMatching::IsQueueReady() const { return !queue_->IsStarted() || !queue_->IsHeld(); }
+
+bool BaseMatching::IsQueueStarted() const { return queue_->IsStarted(); }
+
+bool BaseMatching::IsQueueSuspended() const { return queue_->IsSuspended(); }
+
+uint32_t BaseMatching::GetLocalFrame() const {
+    if (GetOwnIndex() >= kMaxMembers) return 0;
+    const uint32_t f = queue_->LocalFrame();
+    return f == 0xFFFFFFFFu ? 0 : f;
+}
+
+void BaseMatching::StartQueue(uint8_t, uint8_t) {
+    queue_->Start(GetMemberCount());
+    readyCount_ = 0;
+}
+
+void BaseMatching::StopQueue() { queue_->Stop(); }
+void BaseMatching::SuspendQueue() { queue_->Suspend(); }
+void BaseMatching::ResumeQueue() { queue_->Resume(); }
+void BaseMatching::ClearLocalEntry() { queue_->ClearLocalEntry(); }
+
+// The owner leads: it writes the value only once every other member's current entry carries it,
+// and each member succeeds once the owner's entry does, so nobody passes before the owner has
+// seen everybody.
+bool BaseMatching::SyncCommand(uint8_t value) {
+    uint8_t* local = GetLocalEntry();
+    if (local == nullptr) return false;
+    const uint8_t mask = queue_->allMask();
+    const uint32_t own = GetOwnIndex();
+    if (IsLobbyOwner()) {
+        for (uint32_t m = 0; m < kMaxMembers; ++m) {
+            if (m == own || ((mask >> m) & 1) == 0) continue;
+            const uint8_t* e = GetMemberEntry(m);
+            if (e == nullptr || e[0] != value) return false;
+        }
+    }
+    local[0] = value;
+    const uint32_t owner = GetOwnerIndex();
+    if (owner >= kMaxMembers || ((mask >> owner) & 1) == 0) return false;
+    const uint8_t* e = GetMemberEntry(owner);
+    if (e == nullptr || e[0] != value) return false;
+    local[0] = 0;
+    return true;
+}
+
+bool BaseMatching::Barrier(uint8_t id) {
+    uint8_t* local = GetLocalEntry();
+    if (local == nullptr) return false;
+    local[0] = id;
+    const uint8_t mask = queue_->allMask();
+    for (uint32_t m = 0; m < kMaxMembers; ++m) {
+        if (((mask >> m) & 1) == 0) continue;
+        const uint8_t* e = GetMemberEntry(m);
+        if (e == nullptr || e[0] != id) return false;
+    }
+    local[0] = 0;
+    return true;
+}
+
+uint32_t BaseMatching::CountReadyFlags() const {
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < readyCount_; ++i)
+        if (readyFlags_[i] != 0) ++n;
+    return n;
+}
+
+void BaseMatching::RemoveFromReadyList(uint64_t id) {
+    for (uint32_t i = 0; i < readyCount_; ++i) {
+        if (readyIds_[i] != id) continue;
+        for (uint32_t j = i + 1; j < readyCount_; ++j) {
+            readyIds_[j - 1] = readyIds_[j];
+            readyFlags_[j - 1] = readyFlags_[j];
+        }
+        --readyCount_;
+        readyIds_[readyCount_] = 0;
+        readyFlags_[readyCount_] = 0;
+        return;
+    }
+}
+
+void BaseMatching::ApplyReadyState(uint64_t id, uint8_t present, uint8_t flag) {
+    if (present == 0) {
+        RemoveFromReadyList(id);
+        return;
+    }
+    for (uint32_t i = 0; i < readyCount_; ++i)
+        if (readyIds_[i] == id) return;
+    if (readyCount_ >= kMaxMembers) return;
+    readyIds_[readyCount_] = id;
+    readyFlags_[readyCount_] = flag;
+    ++readyCount_;
+}
+
+bool BaseMatching::Frame(uint16_t type, const uint8_t* payload, uint32_t n, uint8_t* out, uint32_t* size) const {
+    if (n > kMaxGameData) return false;
+    bytes::PutLe16(out, type);
+    bytes::PutLe16(out + 2, static_cast<uint16_t>(n));
+    if (n > 0) std::memcpy(out + 4, payload, n);
+    *size = n + 4;
+    return true;
+}
+
+bool BaseMatching::SendToMember(uint32_t member, const uint8_t* payload, uint32_t n) {
+    uint8_t buffer[kMaxGameData + 4];
+    uint32_t size = 0;
+    return Frame(kGameData, payload, n, buffer, &size) && SendPacket(member, buffer, size);
+}
+
+bool BaseMatching::SendToAll(const uint8_t* payload, uint32_t n) {
+    uint8_t buffer[kMaxGameData + 4];
+    uint32_t size = 0;
+    return Frame(kGameData, payload, n, buffer, &size) && SendPacketToAll(buffer, size);
+}
+
+bool BaseMatching::SendToMemberUnreliable(uint32_t member, const uint8_t* payload, uint32_t n) {
+    uint8_t buffer[kMaxGameData + 4];
+    uint32_t size = 0;
+    return Frame(kGameData, payload, n, buffer, &size) && SendPacketUnreliable(member, buffer, size);
+}
+
+bool BaseMatching::SendToAllUnreliable(const uint8_t* payload, uint32_t n) {
+    uint8_t buffer[kMaxGameData + 4];
+    uint32_t size = 0;
+    return Frame(kGameData, payload, n, buffer, &size) && SendPacketToAllUnreliable(buffer, size);
+}
+
+bool BaseMatching::ParseMessages(uint32_t member, const uint8_t* buffer, uint32_t length) {
+    uint32_t at = 0;
+    while (at < length) {
+        if (length - at < 4) {
+            log::Warn("matching: %u stray bytes at the end of a packet from member %u", length - at, member);
+            return false;
+        }
+        const uint16_t type = bytes::Le16(buffer + at);
+        const uint16_t n = bytes::Le16(buffer + at + 2);
+        if (n > length - at - 4) {
+            log::Warn("matching: message %u of %u bytes runs past its packet from member %u", type, n, member);
+            return false;
+        }
+        OnReceive(member, type, buffer + at + 4, n);
+        at += 4u + n;
+    }
+    return true;
+}
+
+void BaseMatching::OnReceive(uint32_t member, uint16_t type, const uint8_t* payload, uint16_t length) {
+    if (type == kGameData) {
+        if (receiveCallback_ != nullptr) receiveCallback_(receiveContext_, member, payload, length);
+    } else if (type >= 1 && type <= 4) {
+        queue_->Receive(member, type, payload, length);
+    } else if (type == kReadyState) {
+        if (length < kReadyStateSize) return;
+        uint64_t id = bytes::Le64(payload + 4);
+        const uint8_t marker = payload[14];
+        if (marker != 1 && marker != 255) id = __builtin_bswap64(id);
+        if (id == 0 || id != GetMemberId(member)) return;  // a member announces only itself
+        ApplyReadyState(id, payload[12], payload[13]);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// BaseMatchingInet
+
+BaseMatchingInet::BaseMatchingInet() = default;
 
 void BaseMatchingInet::KeepSoftError(int32_t code, int32_t, uint8_t, void* context) {
     static_cast<BaseMatchingInet*>(context)->lastSoftError_ = code;

@@ -1,57 +1,164 @@
-// The matching module's faces: BaseMatching (the lobby and its members, messages, the lock-step
-// message queue) and BaseMatchingInet (the online matching: member information, the coming
-// match's mode, and what a finished online match does to the player's league standing).
+// The matching module's faces: BaseMatching (the lobby and its members, framed messages between
+// members, the lock-step message queue and the ready list) and BaseMatchingInet (the online
+// matching: member information, the sync barrier, the coming match's mode, and what a finished
+// online match does to the player's league standing).
 //
-// This header carries what the network manager and the league rules need of the module: its
-// queue-ready test, member indexes and count, lobby leaving, the receive callback, the member
-// information and the league result reporting. The store-platform module (lobbies, peer-to-peer
-// messages, the message queue) implements the rest on top of it.
+// Messages between members: one store packet carries messages back to back, each {u16 type,
+// u16 payload length, payload}, little-endian:
+//   0 game data (the match's net play and other users, at most 332 bytes)
+//   1-4 the message queue (message_queue.h), 5 a ready state, 6 the sync barrier
+//   (sync_manager.h), 7 a member profile (the online module answers it)
+//
+// Ready list: the members that announced a readiness flag (type 5, 20 bytes: 4 reserved, u64 the
+// member's id, u8 present, u8 flag, u8 byte-order marker 1, 5 reserved). Present 0 removes the
+// member, present 1 adds it (at most 4) with its flag; a member leaving the lobby is removed.
 //
 // League rules (the record and the formulas live in src/game/online/league_rules.h):
-// - When the message queue starts for a league match, the player's league mark (flags bit 0) is
-//   set when the match is saved, and the match's stake (nothing, promotion or demotion match) is
-//   taken from the two members' published information.
+// - When the message queue starts for a league match the stake (nothing, promotion or demotion
+//   match) is taken from the two members' published information; the player's league mark
+//   (flags bit 0) is set, and saved, once the queue's handshake has met the other member (see
+//   matching_inet.h), so a start that the other side abandoned never counts.
 // - ReportMatchResult clears the mark of a league match (and, for a match that ended by a lost
 //   connection, lowers the abandon counter by one: only while the mark was still set, so a match
 //   reported twice counts once), then, for a counted match, counts it and applies the result.
 // - A member information received from another player is brought into its ranges before use; a
 //   missing opponent is rated as the player's own rating.
-// - Main thread only.
+//
+// Rules of trust: a packet is parsed only when it comes from a member of the table; a message
+// whose length runs past its packet ends the parse; a ready state names only its own sender.
+// Main thread only.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "network/network_object.h"
+#include "network/sync_manager.h"
 #include "src/game/online/league_rules.h"
 
+namespace Gumo::Online {
+struct RoomInfo;
+}
+
 namespace gumo::net {
+
+class MatchingMessageQueue;
 
 class BaseMatching : public NetworkObject {
 public:
     using ReceiveCallback = void (*)(void* context, uint32_t member, const uint8_t* payload, uint16_t length);
+    // Member events: 0 joined, 1 left, 3 information received.
+    using MemberCallback = void (*)(void* context, uint32_t event, uint32_t index, const Gumo::Online::MemberInfo* info);
+    enum MessageType : uint16_t { kGameData = 0, kReadyState = 5, kSyncMessage = 6, kMemberProfile = 7 };
+    enum MemberEvent : uint32_t { kMemberJoined = 0, kMemberLeft = 1, kMemberInfo = 3 };
+    static constexpr uint32_t kMaxGameData = 332;
+    static constexpr uint32_t kMaxMembers = 4;
+    static constexpr uint16_t kReadyStateSize = 20;
+
+    BaseMatching();
+    ~BaseMatching() override;
 
     // After the frame's task passes (NetworkManager::PostUpdate).
     virtual void OnPostUpdate() {}
-    // True when the message queue is not started, or is not held waiting for a peer.
-    virtual bool IsQueueReady() const { return true; }
+
+    // --- the message queue ---
+    // The local entry being filled for this frame; null when the queue is not started.
+    virtual uint8_t* GetLocalEntry();
+    // A member's entry of the current frame when frame is the local frame counter; else null.
+    virtual uint8_t* GetMemberEntryAt(uint32_t member, uint32_t frame);
+    virtual uint8_t* GetMemberEntry(uint32_t member);
+    // True when the queue is not started, or is not held waiting for a peer.
+    virtual bool IsQueueReady() const;
+    // Agreement on byte 0 of the entries, led by the owner (see the .cpp); call every frame
+    // until true.
+    virtual bool SyncCommand(uint8_t value);
+    // Writes id into byte 0 of the local entry; true (and the id cleared) once every member's
+    // entry of this frame, the own included, carries it: every member passes in the same frame.
+    bool Barrier(uint8_t id);
+    virtual bool IsQueueStarted() const;
+    bool IsQueueSuspended() const;
+    // The local member's frame counter; 0 when the own index is unknown.
+    virtual uint32_t GetLocalFrame() const;
+    virtual void StartQueue(uint8_t save, uint8_t second);
+    virtual void StopQueue();
+    virtual void SuspendQueue();
+    virtual void ResumeQueue();
+    virtual void ClearLocalEntry();
+    virtual void SetLocalState(uint8_t) {}
+    virtual bool CanSendQueuePacket() const { return true; }
+    bool UsesMessageQueue() const { return true; }
+    MatchingMessageQueue* queue() const { return queue_.get(); }
+
+    // --- the lobby ---
     // Local matching (no connection) answers true.
     virtual bool IsLocal() const { return false; }
     // The online matching (BaseMatchingInet) answers true.
     virtual bool IsOnline() const { return false; }
     // Index of the local member in the lobby's member table.
     virtual uint32_t GetOwnIndex() const = 0;
+    // Index of the lobby owner (99 when unknown).
+    virtual uint32_t GetOwnerIndex() const { return 0; }
+    virtual bool IsLobbyOwner() const { return false; }
+    virtual bool IsInLobby() const { return false; }
+    virtual uint32_t GetMemberLimit() const { return 0; }
     virtual uint32_t GetMemberCount() const = 0;
+    virtual uint64_t GetMemberId(uint32_t /*index*/) const { return 0; }
     virtual void LeaveLobby(uint8_t flag) = 0;
+    virtual void CloseLobby() {}
+    virtual void OpenLobby() {}
+    virtual void SetReadyState(uint8_t /*present*/, uint8_t /*flag*/) {}
+    // Members whose ready flag is not zero; members on the ready list.
+    uint32_t CountReadyFlags() const;
+    uint32_t CountReadyMembers() const { return readyCount_; }
+
+    // --- sending (framed messages; true when sent or when there is nobody to send to) ---
+    virtual bool SendPacket(uint32_t /*member*/, const uint8_t* /*message*/, uint32_t /*size*/) { return true; }
+    virtual bool SendPacketToAll(const uint8_t* /*message*/, uint32_t /*size*/) { return true; }
+    virtual bool SendPacketUnreliable(uint32_t /*member*/, const uint8_t* /*message*/, uint32_t /*size*/) { return true; }
+    virtual bool SendPacketToAllUnreliable(const uint8_t* /*message*/, uint32_t /*size*/) { return true; }
+    // Game data (type 0), at most kMaxGameData bytes.
+    bool SendToMember(uint32_t member, const uint8_t* payload, uint32_t n);
+    bool SendToAll(const uint8_t* payload, uint32_t n);
+    bool SendToMemberUnreliable(uint32_t member, const uint8_t* payload, uint32_t n);
+    bool SendToAllUnreliable(const uint8_t* payload, uint32_t n);
+
+    // --- receiving ---
     // The handler of received game messages (type 0); (null, null) clears it.
     void SetReceiveCallback(ReceiveCallback callback, void* context) {
         receiveCallback_ = callback;
         receiveContext_ = context;
     }
+    void SetSecondCallback(MemberCallback callback, void* context) {
+        memberCallback_ = callback;
+        memberContext_ = context;
+    }
+    uint32_t GetMemberOfPlayer(uint32_t player) const { return player; }
+    uint32_t GetPlayerOfMember(uint32_t member) const { return member; }
+    // Splits a received packet of a member into messages and hands each to OnReceive; false when
+    // the packet was malformed (what follows the fault is dropped).
+    bool ParseMessages(uint32_t member, const uint8_t* buffer, uint32_t length);
+    virtual void OnReceive(uint32_t member, uint16_t type, const uint8_t* payload, uint16_t length);
+
+    // The session's error stack holds an entry.
+    bool HasError() const;
     // The code of the last level-1 failure.
     int32_t lastSoftError() const { return lastSoftError_; }
 
 protected:
+    bool Frame(uint16_t type, const uint8_t* payload, uint32_t n, uint8_t* out, uint32_t* size) const;
+    void ApplyReadyState(uint64_t id, uint8_t present, uint8_t flag);
+    void RemoveFromReadyList(uint64_t id);
+    void EmitMember(uint32_t event, uint32_t index, const Gumo::Online::MemberInfo* info) {
+        if (memberCallback_ != nullptr) memberCallback_(memberContext_, event, index, info);
+    }
+
+    std::unique_ptr<MatchingMessageQueue> queue_;
     ReceiveCallback receiveCallback_ = nullptr;
     void* receiveContext_ = nullptr;
+    MemberCallback memberCallback_ = nullptr;
+    void* memberContext_ = nullptr;
+    uint64_t readyIds_[kMaxMembers] = {};
+    uint8_t readyFlags_[kMaxMembers] = {};
+    uint8_t readyCount_ = 0;
     int32_t lastSoftError_ = 0;
 };
 
@@ -60,11 +167,15 @@ public:
     enum MatchMode : uint32_t { kLeagueMatch = 0, kRoomMatch = 1 };
     enum Stake : uint32_t { kNoStake = 0, kPromotionMatch = 1, kDemotionMatch = 2 };
 
+    BaseMatchingInet();
     ~BaseMatchingInet() override;
     // Registers the level-1 handler that keeps the last soft error code.
     void SetErrorStack(NetworkResult* stack) override;
     bool IsOnline() const override { return true; }
 
+    NetworkSyncManager& syncManager() { return sync_; }
+    // The league or room search of the online module (false: not started).
+    virtual bool SearchLeagueLobby(uint8_t /*allowedRules*/) { return false; }
     void SetMatchMode(uint32_t mode) { matchMode_ = mode; }
     uint32_t GetMatchMode() const { return matchMode_; }
     uint32_t GetLeagueStake() const { return leagueStake_; }
@@ -82,15 +193,31 @@ public:
     uint32_t GetLeagueMatchStake(uint32_t member) const;
     virtual bool GetMemberInfo(uint32_t index, Gumo::Online::MemberInfo* out) const = 0;
     virtual bool GetOwnProfile(Gumo::Online::MemberInfo* out) const = 0;
-    virtual uint64_t GetMemberId(uint32_t index) const = 0;
+    uint64_t GetMemberId(uint32_t index) const override = 0;
+    // The local user's id and the lobby owner's (0 when unknown).
+    virtual uint64_t GetOwnUserId() const { return 0; }
+    virtual uint64_t GetLobbyOwnerId() const { return 0; }
+    // Copies the current room record; false without one.
+    virtual bool GetRoomInfo(Gumo::Online::RoomInfo* /*out*/) const { return false; }
     // Asked before the win streak grows.
     virtual bool IsStreakFrozen() const { return false; }
     // The league part of starting the message queue: the mark (when saved) and the stake.
     void BeginLeagueMatch(bool save);
     void ApplyLeagueResult();
     void ApplyRoomResult();
+    // Writes every member's names and online values into the players' set-up records (an online
+    // match's set-up).
+    virtual void WriteMemberProfiles() {}
+    // The match flow's view of the module: the room flag (a room, or a counted league match,
+    // whose members may play again), the members the match started with.
+    virtual bool IsRoomFlagSet() const { return false; }
+    virtual bool IsLeagueFlagSet() const { return false; }
+    virtual uint32_t GetExpectedMemberCount() const { return GetMemberCount(); }
+    // The owner makes the lobby joinable again after a room match.
+    virtual void ReopenLobby() {}
 
 protected:
+    NetworkSyncManager sync_{this};
     uint32_t matchMode_ = kLeagueMatch;
     uint32_t leagueStake_ = kNoStake;
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "network/authentication.h"
 #include "network/data_store.h"
+#include "network/matching_inet.h"
 #include "network/matching.h"
 #include "network/ranking.h"
 #include "src/game/match/game_setting.h"
@@ -18,9 +20,13 @@ NetworkManager* g_instance = nullptr;
 
 }  // namespace
 
-std::unique_ptr<NetworkObject> NetworkModuleFactory::CreateAuthentication() { return nullptr; }
-std::unique_ptr<BaseMatching> NetworkModuleFactory::CreateInternetMatching() { return nullptr; }
-std::unique_ptr<BaseMatching> NetworkModuleFactory::CreateLocalMatching() { return nullptr; }
+std::unique_ptr<NetworkObject> NetworkModuleFactory::CreateAuthentication() {
+    return std::make_unique<AuthenticationInet_Win>();
+}
+std::unique_ptr<BaseMatching> NetworkModuleFactory::CreateInternetMatching() {
+    return std::make_unique<MatchingInet_Win>(wrapper_);
+}
+std::unique_ptr<BaseMatching> NetworkModuleFactory::CreateLocalMatching() { return std::make_unique<MatchingLocal_Win>(); }
 std::unique_ptr<BaseRanking> NetworkModuleFactory::CreateRanking() { return std::make_unique<Ranking_Win>(); }
 std::unique_ptr<BaseDataStore> NetworkModuleFactory::CreateDataStore() { return std::make_unique<DataStore_Win>(); }
 std::unique_ptr<NetworkRankingManager> NetworkModuleFactory::CreateRankingManager() {
@@ -42,6 +48,7 @@ NetworkManager::~NetworkManager() {
 void NetworkManager::Append(std::unique_ptr<NetworkObject> module) {
     if (!module || moduleCount_ >= kMaxModules) return;
     module->SetErrorStack(errorStack_.get());
+    module->SetManager(this);
     modules_[moduleCount_++] = std::move(module);
 }
 

@@ -48,9 +48,13 @@ struct NetworkHostServices {
     std::function<void(bool release)> changeScreenSaverHold;
 };
 
-// Makes the modules of a session; each may answer null (no module of that kind).
+class SteamWrapper;
+
+// Makes the modules of a session; each may answer null (no module of that kind). The store-platform
+// modules work on the given store wrapper (null: the process-wide one).
 class NetworkModuleFactory {
 public:
+    explicit NetworkModuleFactory(SteamWrapper* wrapper = nullptr) : wrapper_(wrapper) {}
     virtual ~NetworkModuleFactory() = default;
     virtual std::unique_ptr<NetworkObject> CreateAuthentication();
     virtual std::unique_ptr<BaseMatching> CreateInternetMatching();
@@ -58,6 +62,9 @@ public:
     virtual std::unique_ptr<BaseRanking> CreateRanking();
     virtual std::unique_ptr<BaseDataStore> CreateDataStore();
     virtual std::unique_ptr<NetworkRankingManager> CreateRankingManager();
+
+protected:
+    SteamWrapper* wrapper_;
 };
 
 class NetworkManager {

@@ -8,6 +8,7 @@
 namespace gumo::net {
 
 class NetworkResult;
+class NetworkManager;
 
 class NetworkObject {
 public:
@@ -25,9 +26,14 @@ public:
     // The manager's error stack, given right after the module is made.
     virtual void SetErrorStack(NetworkResult* stack) { errorStack_ = stack; }
     NetworkResult* errorStack() const { return errorStack_; }
+    // The manager that owns the module (its session's other modules and the connection-lost
+    // rule), given with the error stack; null outside a session.
+    void SetManager(NetworkManager* manager) { manager_ = manager; }
+    NetworkManager* manager() const { return manager_; }
 
 protected:
     NetworkResult* errorStack_ = nullptr;
+    NetworkManager* manager_ = nullptr;
 };
 
 }  // namespace gumo::net

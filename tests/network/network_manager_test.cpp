@@ -111,6 +111,7 @@ public:
         return r;
     }
     std::unique_ptr<BaseDataStore> CreateDataStore() override { return std::make_unique<FakeDataStore>(log_, "D", 3); }
+    std::unique_ptr<BaseMatching> CreateLocalMatching() override { return nullptr; }
     FakeMatching* matching = nullptr;
     bool stuckRanking = false;
 
