@@ -7,6 +7,9 @@
 #include "src/game/cpu/think.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
+#include "src/game/match/net_play.h"
+#include "src/game/rules/player/operate_network.h"
+#include "src/system/core/random.h"
 #include "src/game/rules/player/player.h"
 
 namespace Gumo::Operate {
@@ -34,9 +37,16 @@ constexpr int kLevelOffset[8] = {-2, -1, 0, 1, 2, 0, 0, 0};
 void MakeCpu(Player::GumoPlayerBase* player, int level) {
   const Params params = GetParams(GetCharacterCpuParam(player->GetCharacterId()), level);
   Manager* m = GetManager();
-  const uint32_t seed = (m != nullptr ? m->Rand(0) : 0u) + player->GetIndex();
+  // Under net play only the peer that runs the CPU makes it: drawing from the match generator
+  // would put the peers' generators out of step, so the CPU's seed comes from the program's own.
+  const bool netPlay = IsNetPlayRunning();
+  const uint32_t seed = netPlay ? gumo::SysRand(0) : (m != nullptr ? m->Rand(0) : 0u) + player->GetIndex();
   player->SetThink(std::make_unique<Base>(player, params, seed));
-  player->SetOperate(std::make_unique<Operate::Com>(player, player->GetField()));
+  if (netPlay) {
+    player->SetOperate(std::make_unique<Operate::Network>(player, player->GetField()));
+  } else {
+    player->SetOperate(std::make_unique<Operate::Com>(player, player->GetField()));
+  }
 }
 
 }  // namespace
@@ -63,6 +73,8 @@ void SetupCpu(Player::GumoPlayerBase* player, void*) {
 
 void SwitchToCpu(Player::GumoPlayerBase* player, int level) {
   if (player == nullptr || player->GetField() == nullptr) return;
+  NetPlay* np = GetNetPlay();
+  if (np != nullptr && !np->IsLocallyControlled(player->GetIndex())) return;
   MakeCpu(player, std::clamp(level, 0, 9));
 }
 

@@ -30,6 +30,13 @@ bool IsShortChallenge() {
 }  // namespace
 
 Base* GetMatchTask() { return g_match; }
+void Base::MakeCurrent() { g_match = this; }
+
+namespace {
+OnlineStepsFactory g_onlineFactory = nullptr;
+}
+void SetOnlineStepsFactory(OnlineStepsFactory factory) { g_onlineFactory = factory; }
+std::unique_ptr<IOnlineSteps> CreateOnlineSteps() { return g_onlineFactory != nullptr ? g_onlineFactory() : nullptr; }
 
 void ResetActiveSetCounter() {
   if (g_match == nullptr || g_match->GetServices().presentation == nullptr) return;

@@ -67,6 +67,8 @@ class Base : public gumo::TaskBase {
   Base(gumo::TaskBase* parent, const Services& services);
   ~Base() override;
 
+  // Makes this the task GetMatchTask answers (tests that run several peers in one process).
+  void MakeCurrent();
   // The state machine; once a frame from the derived root's Update.
   virtual void Sequence();
   virtual void PauseMatchTasks(bool resume);
@@ -137,6 +139,7 @@ class Base : public gumo::TaskBase {
   u32 GetNextState() const { return nextState_; }
   u32 GetDecision() const { return decision_; }
   u32 GetFollowUpScene() const { return followUpScene_; }
+  void SetFollowUpScene(u32 scene) { followUpScene_ = scene; }
   u32 GetWaitTimer() const { return waitTimer_; }
   u32 GetRoundsPlayed() const { return roundsPlayed_; }
   u16 GetMatchesDecided() const { return matchesDecided_; }

@@ -16,6 +16,7 @@ void HeadlessMatch::Init() {
   manager_ = std::make_unique<Manager>(g->rule, GetPlayerCount());
   if (factory_ != nullptr) mode_ = factory_(context_);
   manager_->SetGameMode(mode_.get());
+  Online().OnMatchCreated(manager_.get());
 }
 
 void HeadlessMatch::Update() {
@@ -23,6 +24,7 @@ void HeadlessMatch::Update() {
   if (manager_ == nullptr || GetState() == kStopped) return;
   manager_->SetPauseOpen(GetState() == kStateMenu || !IsMatchTasksRunning());
   manager_->Update();
+  Online().Execute();
   if (IReplayPlayer* player = GetServices().player) {
     IPauseMenu* menu = GetServices().presentation->GetPauseMenu();
     player->Execute(GetServices().input, GetState() == kStateMenu || (menu != nullptr && menu->IsOpen()));

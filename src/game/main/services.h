@@ -9,7 +9,13 @@
 #pragma once
 #include <cstdint>
 
+#include <memory>
+
 #include "src/game/rules/player/rule_block.h"
+
+namespace Gumo {
+class Manager;
+}
 
 namespace Gumo::Main {
 
@@ -159,6 +165,10 @@ class IOnlineSteps {
   virtual i32 NetPlayPauseRequester(Base& match) = 0;
   virtual bool CanRetire() const = 0;         // online part of the retire check
   virtual bool IsRetireVotePending() const = 0;
+  // The match scene's manager exists (an online match makes its net play here).
+  virtual void OnMatchCreated(Manager* /*manager*/) {}
+  // Once a frame after the match stepped: net play sends what is due.
+  virtual void Execute() {}
 };
 
 class OfflineSteps : public IOnlineSteps {
@@ -240,6 +250,12 @@ class IMatchSystem {
   // that (local versus and five-to-eight-player matches).
   virtual bool IsMatchUserLeft() const { return false; }
 };
+
+// The online steps of a match scene while a network session runs; the online layer installs the
+// factory, which answers null (the offline steps) when no session is active.
+using OnlineStepsFactory = std::unique_ptr<IOnlineSteps> (*)();
+void SetOnlineStepsFactory(OnlineStepsFactory factory);
+std::unique_ptr<IOnlineSteps> CreateOnlineSteps();
 
 struct Services {
   IMatchPresentation* presentation = nullptr;  // required

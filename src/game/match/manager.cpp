@@ -4,6 +4,7 @@
 
 #include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
+#include "src/game/match/net_play.h"
 #include "src/game/match/replay_hook.h"
 #include "src/system/core/param.h"
 #include "src/system/input/input.h"
@@ -20,6 +21,7 @@ bool RecordIsPerson(int n) {
 }  // namespace
 
 Manager* GetManager() { return g_manager; }
+void Manager::MakeCurrent() { g_manager = this; }
 
 Manager::Manager(u32 ruleKind, int playerCount) : ruleKind_(ruleKind) {
   g_manager = this;
@@ -62,6 +64,7 @@ u32 Manager::GetRoundEndHundredths() const {
 }
 
 void Manager::Update() {
+  if (GetNetPlay() != nullptr) UpdateRetireVoteNetPlay();
   accumulator_ += speed_;
   while (accumulator_ >= 1.0f) {
     accumulator_ -= 1.0f;
@@ -75,7 +78,10 @@ void Manager::Update() {
 
 void Manager::StepFrame() {
   stepCount_++;
-  if (phase_ == 1) {
+  // Net play: the round's phases move on only between whole game steps (every player at the same
+  // frame), where a local match would see them.
+  const bool phases = GetNetPlay() == nullptr || PlayersAligned();
+  if (phases && phase_ == 1) {
     if (!pauseOpen_ && playFrames_ < kPlayFramesCap) playFrames_++;
     if (GetGameSetting()->gameType != 6 && CheckRoundEnd(false)) {
       ComputeFinishKind();
@@ -84,13 +90,13 @@ void Manager::StepFrame() {
       phase_ = 2;
     }
   }
-  if (phase_ == 2 && IsRoundEndSettled()) {
+  if (phases && phase_ == 2 && IsRoundEndSettled()) {
     AddRoundWin();
     phase_ = 3;
     const i32 kind = GetGameSetting()->challengeKind;
     phaseWait_ = (kind >= 0 && kind <= 2) ? 0 : 30;
   }
-  if (phase_ == 3) {
+  if (phases && phase_ == 3) {
     if (phaseWait_ > 0) phaseWait_--;
     if (IsResultReady() && phaseWait_ <= 0) phase_ = 4;
   }
@@ -99,6 +105,44 @@ void Manager::StepFrame() {
 
 void Manager::StepPlayers() {
   for (auto& p : progressed_) p = 0;
+  if (NetPlay* np = GetNetPlay()) {
+    StepPlayersLockStep(*np);
+  } else {
+    StepPlayersLocal();
+  }
+  for (int n = 0; n < kMaxPlayers; ++n) {
+    IMatchPlayer* p = players_[n].get();
+    if (p == nullptr) continue;
+    p->SetWaitingRemote(progressed_[n] == 0);
+    p->CheckStall();
+  }
+}
+
+// Online lock-step: every player steps once; then the players run elsewhere that lag behind the
+// leading frame get up to three catch-up steps (the local player steps exactly once).
+void Manager::StepPlayersLockStep(NetPlay& np) {
+  u32 lead = 0;
+  for (const auto& p : players_)
+    if (p && !p->IsOut() && p->GetFrame() >= lead) lead = p->GetFrame();
+  for (int n = 0; n < kMaxPlayers; ++n) {
+    IMatchPlayer* p = players_[n].get();
+    if (p == nullptr) continue;
+    p->Step();
+    if (!p->IsWaitingRemote()) progressed_[n] = 1;
+    if (!p->IsOut() && p->GetFrame() >= lead) lead = p->GetFrame();
+  }
+  const int local = LocalSlot();
+  for (u32 pass = 1; pass < np.GetCatchUpCount(); ++pass) {
+    for (int n = 0; n < kMaxPlayers; ++n) {
+      IMatchPlayer* p = players_[n].get();
+      if (p == nullptr || n == local || p->GetFrame() >= lead) continue;
+      p->Step();
+      if (!p->IsWaitingRemote()) progressed_[n] = 1;
+    }
+  }
+}
+
+void Manager::StepPlayersLocal() {
   bool declined[kMaxPlayers] = {};
   bool again = true;
   while (again) {
@@ -114,12 +158,6 @@ void Manager::StepPlayers() {
         declined[n] = true;
       }
     }
-  }
-  for (int n = 0; n < kMaxPlayers; ++n) {
-    IMatchPlayer* p = players_[n].get();
-    if (p == nullptr) continue;
-    p->SetWaitingRemote(progressed_[n] == 0);
-    p->CheckStall();
   }
 }
 
@@ -179,6 +217,7 @@ void Manager::ResetRound() {
   stepCount_ = 0;
   roundEndFrame_ = 0;
   retireFrame_ = 0;
+  voteState_ = 0;
   accumulator_ = 0;
   winnerTeam_ = -1;
   endHandled_ = 0;
@@ -406,8 +445,44 @@ void Manager::ResetCpuBrains() {
     if (p) p->KickThink();
 }
 
-bool Manager::IsWithinFrameLead(int, u32, bool) const {
-  // Frame-lead limits only apply under net play, which keeps its own object; local play never waits.
+bool Manager::MayStepInLockStep(int n) const {
+  const IMatchPlayer* me = GetPlayer(n);
+  if (me == nullptr) return true;
+  const uint64_t next = static_cast<uint64_t>(me->GetFrame()) + 1;
+  for (int j = 0; j < kMaxPlayers; ++j) {
+    const IMatchPlayer* p = players_[j].get();
+    if (j == n || p == nullptr) continue;
+    if (static_cast<uint64_t>(p->GetFrame()) + (j > n ? 1 : 0) < next) return false;
+  }
+  return true;
+}
+
+bool Manager::PlayersAligned() const {
+  const IMatchPlayer* first = nullptr;
+  for (const auto& p : players_) {
+    if (!p) continue;
+    if (first == nullptr) {
+      first = p.get();
+    } else if (p->GetFrame() != first->GetFrame()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Manager::IsWithinFrameLead(int n, u32 frames, bool sameTeamOnly) const {
+  // Only net play waits: a player may not run ahead of another living one by more than frames
+  // (one frame less against a player stepped after it in the same pass).
+  const IMatchPlayer* me = GetPlayer(n);
+  if (GetNetPlay() == nullptr || me == nullptr) return true;
+  const u32 own = me->GetFrame();
+  for (int j = 0; j < kMaxPlayers; ++j) {
+    const IMatchPlayer* p = players_[j].get();
+    if (j == n || p == nullptr || p->IsOut()) continue;
+    if (sameTeamOnly && p->GetTeam() != me->GetTeam()) continue;
+    const uint64_t allowed = static_cast<uint64_t>(p->GetFrame()) + frames + (j > n ? 1 : 0);
+    if (allowed < own) return false;
+  }
   return true;
 }
 
@@ -549,7 +624,7 @@ bool Manager::RetireCpuPlayers(bool dryRun) {
     if (p == nullptr || p->IsOut() || RecordIsPerson(n)) continue;
     if (dryRun || persons > 1) return true;
     if (persons == 1 || n != best) {
-      retireFrame_ = p->GetFrame();
+      if (GetNetPlay() == nullptr) retireFrame_ = p->GetFrame();  // net play agrees on it first
       p->SetFlag(true);
       p->StopField();
       retired_ = 1;
@@ -559,6 +634,29 @@ bool Manager::RetireCpuPlayers(bool dryRun) {
   if (retiredNow)
     if (IReplayHook* h = GetReplayHook()) h->OnRetire(stepCount_);
   return false;
+}
+
+void Manager::RequestRetireVote(bool start) {
+  if (!start) {
+    if (voteState_ != 5) voteState_ = 0;
+    return;
+  }
+  if (voteState_ == 0) voteState_ = RetireCpuPlayers(true) ? 1 : 5;
+}
+
+void Manager::UpdateRetireVoteNetPlay() {
+  NetPlay* np = GetNetPlay();
+  if (np == nullptr) return;
+  if (voteState_ == 1) {
+    if (np->SendAgreement(static_cast<u32>(LocalSlot()), 0, retireFrame_ + 1, retireFrame_)) voteState_ = 2;
+  } else if (voteState_ == 2) {
+    const u32 agreed = np->TakeAgreedFrame();
+    if (agreed != 0) {
+      retireFrame_ = agreed - 1;
+      Retire();
+      voteState_ = 5;
+    }
+  }
 }
 
 void Manager::UpdateBgm() {

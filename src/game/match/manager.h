@@ -18,6 +18,8 @@
 
 namespace Gumo {
 
+class NetPlay;
+
 struct PlayerMatchBests {
   u8 mostInOneLink;
   u8 bestChain;
@@ -40,6 +42,8 @@ class Manager {
   Manager& operator=(const Manager&) = delete;
 
   void SetGameMode(IGameMode* mode) { mode_ = mode; }
+  // Makes this the manager GetManager answers (tests that run several peers in one process).
+  void MakeCurrent();
   IGameMode* GetGameMode() const { return mode_; }
 
   // Once per displayed frame.
@@ -121,6 +125,14 @@ class Manager {
   bool IsAtMatchPoint(int n) const { return Valid(n) && matchPoint_[n] != 0; }
   bool IsMatchPointShared() const { return matchPointShared_ != 0; }
   void Retire() { RetireCpuPlayers(false); }
+  // The retire vote of online matches (states: 0 none, 1 requested here, 2 announced, 5 done or
+  // refused; only a round reset clears it). start = true asks for a vote (refused, state 5, when
+  // no living CPU could be stopped); false withdraws one that is not done.
+  void RequestRetireVote(bool start);
+  bool IsRetireVotePending() const { return voteState_ != 0 && voteState_ != 5; }
+  u32 GetRetireVoteState() const { return voteState_; }
+  // Net play: the vote travels as agreements; every peer retires at the smallest agreed frame.
+  void UpdateRetireVoteNetPlay();
   void StopLocalTeam();
   bool IsRetired() const { return retired_ != 0; }
   u32 GetRetireFrame() const { return retireFrame_; }
@@ -142,6 +154,9 @@ class Manager {
   float GetCurrentSpeed() const { return GetSpeed(); }
   i32 GetWinnerTeam() const { return winnerTeam_; }
   bool IsWithinFrameLead(int n, u32 frames, bool sameTeamOnly) const;
+  // Net play: player n may take its next step only once every present player before it has taken
+  // that step and every player after it the one before, the order of a local match.
+  bool MayStepInLockStep(int n) const;
   PlayerMatchBests* GetMatchBests(int n) { return Valid(n) ? &bests_[n] : nullptr; }
   PlayerMatchCounters* GetMatchCounters(int n) { return Valid(n) ? &counters_[n] : nullptr; }
   PlayerMatchTotals* GetMatchTotals(int n) { return Valid(n) ? &totals_[n] : nullptr; }
@@ -183,6 +198,9 @@ class Manager {
   u16 GetPendingBoost(int n) const { return Valid(n) ? pendingBoost_[n] : 0; }
 
  private:
+  void StepPlayersLockStep(NetPlay& np);
+  bool PlayersAligned() const;
+  void StepPlayersLocal();
   bool Valid(int n) const { return n >= 0 && n < kMaxPlayers; }
   int LocalSlot() const;
   void ApplyPendingBoosts();
@@ -243,6 +261,7 @@ class Manager {
   i32 finishChain_ = -1;
   u16 pendingBoost_[4] = {};
   u8 retired_ = 0;
+  u32 voteState_ = 0;
   bool pauseOpen_ = false;
 };
 

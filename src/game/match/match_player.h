@@ -42,6 +42,10 @@ class IMatchPlayer {
   virtual u8 GetTeam() const = 0;
   virtual u32 GetFrame() const = 0;
   virtual u32 GetSyncFrame() const { return GetFrame(); }
+  // Net play sets a remote player's frame from its peer's field steps.
+  virtual void SetFrame(u32 /*frame*/) {}
+  // A value for the player's pair controller (net play hands it the frame a player finished at).
+  virtual void PassToOperate(u32 /*value*/) {}
   virtual bool IsCpu() const = 0;
 
   virtual bool IsOut() const = 0;            // field state 9 or above
@@ -82,6 +86,10 @@ class IGameMode {
   virtual IMatchPlayer* CreatePlayer(int index) = 0;
   // A substitute player with nobody behind it for index n (owned by the caller), or null.
   virtual IMatchPlayer* CreateDummyPlayer(int /*index*/) { return nullptr; }
+  // The rule's options in the 12-byte descriptor that peers exchange (byte 1, the part index,
+  // untouched); true when this was the last part.
+  virtual bool ExportSettings(u8 /*descriptor*/[12]) { return true; }
+  virtual bool ImportSettings(const u8 /*descriptor*/[12]) { return true; }
   virtual void OnRoundReset() {}
   virtual void OnRoundEnd() {}
 };

@@ -75,6 +75,16 @@ bool PacketChannelBuffer::Read(uint32_t channel, uint8_t* element) {
   return true;
 }
 
+bool PacketChannelBuffer::Peek(uint32_t channel, uint8_t* element) const {
+  if (!Valid(channel)) return false;
+  std::lock_guard<std::mutex> hold(lock_);
+  const Channel& c = channels_[channel];
+  if (c.read >= c.written) return false;
+  std::memcpy(element, c.ring.data() + (static_cast<uint64_t>(c.read + 1) * config_.elementSize) % c.ring.size(),
+              config_.elementSize);
+  return true;
+}
+
 bool PacketChannelBuffer::HasData(uint32_t channel) const {
   if (!Valid(channel)) return false;
   std::lock_guard<std::mutex> hold(lock_);

@@ -59,6 +59,8 @@ class PacketChannelBuffer {
   bool Append(uint32_t channel, const uint8_t* element);
   // Takes the next element of a channel; false when there is none.
   bool Read(uint32_t channel, uint8_t* element);
+  // The next element of a channel without taking it; false when there is none.
+  bool Peek(uint32_t channel, uint8_t* element) const;
   bool HasData(uint32_t channel) const;
   // Sends what is due; once a frame.
   void Update();

@@ -4,6 +4,7 @@
 
 #include "src/game/match/feedback.h"
 #include "src/game/match/manager.h"
+#include "src/game/match/net_play.h"
 #include "src/game/rules/player/player.h"
 
 namespace Gumo::Fire {
@@ -59,8 +60,10 @@ bool Obj::Execute() {
   Player::GumoPlayerBase* t = Target();
   if (a == nullptr || t == nullptr) return !(finished_ = true);
   if (arrived_ == 0) {
+    // Under net play the attack arrives by the target's frame, as every peer sees it.
     elapsed_ += 1.0f;
-    if (elapsed_ >= static_cast<float>(wait_)) {
+    const bool due = IsNetPlayRunning() ? t->GetFrame() >= start_ + wait_ : elapsed_ >= static_cast<float>(wait_);
+    if (due) {
       arrived_ = 1;
       PlayHit();
       if (Field::GumoFieldBase* af = a->GetField()) PlayPlayerSe(target_, af->GetAttackSeKind(record_.chain), 0);

@@ -2,8 +2,10 @@
 
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
+#include "src/game/match/net_play.h"
 #include "src/game/match/replay_hook.h"
 #include "src/game/rules/player/operate.h"
+#include "src/game/rules/player/operate_network.h"
 #include "src/game/rules/player/pad_input.h"
 #include "src/game/rules/player/player.h"
 #include "src/game/rules/field/tuning.h"
@@ -35,6 +37,7 @@ const RegistryTuning g_tuning;
 }
 
 Base* GetCurrentGameMode() { return g_mode; }
+void Base::MakeCurrent() { g_mode = this; }
 
 Base::Base() {
   g_mode = this;
@@ -81,7 +84,10 @@ void Base::CreateInput(Player::GumoPlayerBase* player) {
     input = inputFactory_(index, inputContext_);
   } else {
     const PlayerSettingRecord* rec = GetPlayerSetting(static_cast<u32>(index));
-    const u32 device = GetGameSetting()->gameType == kGameEightPlayers && rec != nullptr ? rec->pad : static_cast<u32>(index);
+    // Under net play the one person at this machine plays with the first device.
+    const u32 device = GetGameSetting()->gameType == kGameEightPlayers && rec != nullptr ? rec->pad
+                       : IsNetPlayRunning()                                            ? 0u
+                                                                                       : static_cast<u32>(index);
     input = std::make_unique<Input::PadInput>(player, device);
   }
   if (IReplayHook* h = GetReplayHook()) input = h->WrapInput(index, std::move(input));
@@ -89,10 +95,17 @@ void Base::CreateInput(Player::GumoPlayerBase* player) {
 }
 
 void Base::CreateOperate(Player::GumoPlayerBase* player) {
-  player->SetOperate(std::make_unique<Operate::GumoOperateBase>(player, player->GetField()));
+  if (IsNetPlayRunning()) {
+    player->SetOperate(std::make_unique<Operate::Network>(player, player->GetField()));
+  } else {
+    player->SetOperate(std::make_unique<Operate::GumoOperateBase>(player, player->GetField()));
+  }
 }
 
 void Base::SetupCpu(Player::GumoPlayerBase* player) {
+  // Under net play a CPU thinks only on the peer that runs it; the others replay its operations.
+  NetPlay* np = GetNetPlay();
+  if (np != nullptr && !np->IsLocallyControlled(player->GetIndex())) return;
   if (cpuFactory_ != nullptr) cpuFactory_(player, cpuContext_);
 }
 

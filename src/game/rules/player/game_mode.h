@@ -29,6 +29,8 @@ class Base : public IGameMode {
   virtual const u16* GetChainPowerTable(const Player::GumoPlayerBase* player) const;
   virtual const ShapeTable& GetShapeTable(const Player::GumoPlayerBase* player) const;
 
+  // Makes this the mode GetCurrentGameMode answers (tests that run several peers in one process).
+  void MakeCurrent();
   void SetEffect(Effect::Base* e) { effect_ = e; }
   Effect::Base* GetEffect() const { return effect_; }
   void SetCutIn(CutIn::Base* c) { cutIn_ = c; }
@@ -50,8 +52,8 @@ class Base : public IGameMode {
   // Gives the player a CPU opponent when its set-up record asks for one (the CPU factory's work).
   virtual void SetupCpu(Player::GumoPlayerBase* player);
   // The rule's options in the 12-byte descriptor peers exchange (byte 1 untouched); true.
-  virtual bool ExportSettings(u8 descriptor[12]) = 0;
-  virtual bool ImportSettings(const u8 descriptor[12]) = 0;
+  bool ExportSettings(u8 descriptor[12]) override = 0;
+  bool ImportSettings(const u8 descriptor[12]) override = 0;
 
   // Replaces the pads and keys as the source of every player's actions (scripts in tools and
   // tests); null restores them.

@@ -5,6 +5,7 @@
 #include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
+#include "src/game/match/net_play.h"
 #include "src/game/match/replay_hook.h"
 #include "src/game/main/tutorial.h"
 #include "src/game/rules/player/fire.h"
@@ -162,17 +163,70 @@ uint32_t GumoPlayerBase::GetPlayerCount() const { return static_cast<u32>(MatchP
 bool GumoPlayerBase::IsLocalPlayerSlot() const { return index_ == GetLocalPlayerSlot(); }
 
 bool GumoPlayerBase::Step() {
+  waitingRemote_ = 0;
   if (field_ != nullptr) field_->UpdateSpeed();
   UpdateState();
+  if (NetPlay* np = GetNetPlay()) np->StepPlayerExchange(index_);
   return false;
+}
+
+void GumoPlayerBase::OnStepHeld() {
+  if (frameStepped_ != 0 && frame_ > 0) --frame_;
+  frameStepped_ = 0;
+  waitingRemote_ = 1;
+}
+
+void GumoPlayerBase::CheckStall() {
+  NetPlay* np = GetNetPlay();
+  if (np == nullptr || waitingRemote_ == 0) {
+    stallSteps_ = 0;
+    return;
+  }
+  if (++stallSteps_ == kStallSteps) np->DeclareConnectionLost();
+}
+
+bool GumoPlayerBase::IsOnline() const { return IsNetPlayRunning(); }
+
+bool GumoPlayerBase::CanStepOnline() const {
+  const NetPlay* np = GetNetPlay();
+  return np == nullptr || !np->IsRemotelyControlled(index_) || np->HasOperation(index_);
+}
+
+bool GumoPlayerBase::WaitFrameLead(uint32_t n) {
+  Manager* m = GetManager();
+  return GetNetPlay() == nullptr || m == nullptr || m->IsWithinFrameLead(index_, n, false);
+}
+
+// Net play: a player run here tells the other peers of its field's step (kind 1: the field
+// stopped, 0: knocked out); a player run elsewhere takes its peer's knock-out step, and dies when
+// stopped once it has reached the retire frame.
+bool GumoPlayerBase::SendFieldStep(uint32_t kind) {
+  NetPlay* np = GetNetPlay();
+  if (np == nullptr) return true;
+  if (np->IsLocallyControlled(index_)) return np->SendFieldStep(index_, frame_, static_cast<u8>(kind));
+  if (kind == 0) return np->ReceiveFieldStep(index_, false);
+  Manager* m = GetManager();
+  return field_ == nullptr || !field_->IsResolveMode() || m == nullptr || frame_ >= m->GetRetireFrame();
+}
+
+bool GumoPlayerBase::ConfirmFinish() {
+  NetPlay* np = GetNetPlay();
+  if (np == nullptr || !np->IsLocallyControlled(index_)) return true;
+  return np->SendPlayerFinished(index_, frame_);
 }
 
 void GumoPlayerBase::UpdateState() {
   if (input_ != nullptr) input_->Update();
   if (!IsActive()) return;
   Manager* m = GetManager();
+  frameStepped_ = 0;
+  if (m != nullptr && GetNetPlay() != nullptr && !m->MayStepInLockStep(index_)) {
+    waitingRemote_ = 1;  // another player has not reached this frame yet
+    return;
+  }
   if (state_ >= 1) {
     frame_++;
+    frameStepped_ = 1;
     const PlayerSettingRecord* rec = GetPlayerSetting(index_);
     if (rec != nullptr && rec->IsCpu()) inputFrame_ = frame_;
     if (m != nullptr && m->IsPlaying()) UpdateTargetPoints();
@@ -730,8 +784,24 @@ void GumoPlayerBase::KickThink() {
 // The field waits for the CPU's decision before the next shape spawns; the search for the shape
 // after it starts at once, on the field as it will be once the committed placement has landed.
 bool GumoPlayerBase::IsThinkerReady() {
-  if (think_ == nullptr) return true;
-  if (!think_->Commit()) return false;
+  NetPlay* np = GetNetPlay();
+  if (think_ == nullptr) {
+    // A CPU run by another peer spawns when its peer's CPU did: the peer sends one operation 240
+    // for each step its CPU was still deciding, and the shape's first operation once it was not.
+    if (np == nullptr || !np->IsRemotelyControlled(index_)) return true;
+    u8 op = 0;
+    if (!np->PeekOperation(index_, &op)) {
+      if (field_ != nullptr) field_->HoldFrame();
+      return false;
+    }
+    if (op != NetPlay::kOperationEnd) return true;
+    np->ReceiveOperation(index_, &op);
+    return false;
+  }
+  if (!think_->Commit()) {
+    if (np != nullptr && np->IsLocallyControlled(index_)) np->SendOperationEnd(index_);
+    return false;
+  }
   think_->Begin(1);
   return true;
 }
@@ -770,6 +840,7 @@ void GumoPlayerBase::OnTurnBegin() {
 }
 
 void GumoPlayerBase::SetPlayerState(uint32_t state) {
+  if (GetNetPlay() != nullptr) return;  // net play keeps the players in step itself
   if (Manager* m = GetManager()) m->SetPlayerState(index_, state);
 }
 

@@ -90,8 +90,13 @@ class GumoPlayerBase : public Field::FieldOwner,
   u8 GetIndex() const override { return index_; }
   u8 GetTeam() const override { return team_; }
   u32 GetFrame() const override { return frame_; }
-  void SetFrame(u32 f);
+  void SetFrame(u32 f) override;
   bool IsCpu() const override { return cpu_ != 0; }
+  // Net play: the step was held (waiting for a peer), and the stall watchdog over such steps.
+  bool IsWaitingRemote() const override { return waitingRemote_ != 0; }
+  void SetWaitingRemote(bool on) override { waitingRemote_ = on ? 1 : 0; }
+  void CheckStall() override;
+  static constexpr u32 kStallSteps = 600;
   bool IsOut() const override;
   bool IsOutSettled() const override;
   bool IsFinished() const override { return state_ >= 3 && state_ <= 5; }
@@ -200,6 +205,15 @@ class GumoPlayerBase : public Field::FieldOwner,
   bool IsRunning() const override { return IsActive(); }
   uint32_t GetPlayerStateValue() const override { return state_; }
   void RecordEndFrame() override { outFrame_ = frame_; }
+  void OnStepHeld() override;
+  // --- online lock-step gates (net play) ---
+  bool IsOnline() const override;
+  bool IsOnlineChainEndRule() const override { return IsOnline(); }
+  bool CanStepOnline() const override;
+  bool WaitFrameLead(uint32_t n) override;
+  bool SendFieldStep(uint32_t kind) override;
+  bool ConfirmFinish() override;
+  bool IsOnlinePlay() const override { return IsOnline(); }
   void MarkFinishFrame() override { finishFrame_ = frame_; }
   void Vibrate(uint32_t) override {}
   uint32_t GetPendingGarbage() const override { return GetPendingOjama(); }
@@ -324,6 +338,9 @@ class GumoPlayerBase : public Field::FieldOwner,
   u8 voiceWaitArmed_ = 0;
   u8 inputEnabled_ = 1;
   u8 pairPause_ = 0;
+  u8 frameStepped_ = 0;   // the frame counter moved in this step (a held step takes it back)
+  u8 waitingRemote_ = 0;
+  u32 stallSteps_ = 0;
   struct Reserved {
     u32 due;
     u32 amount;

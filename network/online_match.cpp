@@ -1,0 +1,363 @@
+#include "network/online_match.h"
+
+#include <cstring>
+
+#include "network/matching.h"
+#include "network/network_manager.h"
+#include "network/network_result.h"
+#include "network/steam_wrapper.h"
+#include "src/game/main/base.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/system/core/bytes.h"
+#include "src/system/core/log.h"
+#include "src/system/save/save_file.h"
+
+namespace gumo::net {
+
+using Gumo::Main::Base;
+
+namespace {
+constexpr uint8_t kBarrierSeeds = 16;
+constexpr uint8_t kBarrierRules = 18;
+constexpr uint32_t kItemContinue = Gumo::Main::kItemContinue;
+constexpr uint32_t kItemRoomRematch = Gumo::Main::kItemRoomRematch;
+}  // namespace
+
+OnlineMatch::OnlineMatch(NetworkManager* manager) : manager_(manager) {}
+
+OnlineMatch::~OnlineMatch() { netPlay_.reset(); }
+
+NetworkManager* OnlineMatch::manager() const { return manager_ != nullptr ? manager_ : GetNetworkManager(); }
+
+BaseMatching* OnlineMatch::matching() const {
+    NetworkManager* m = manager();
+    return m != nullptr ? m->GetMatching() : nullptr;
+}
+
+BaseMatchingInet* OnlineMatch::inet() const {
+    NetworkManager* m = manager();
+    return m != nullptr ? m->GetMatchingInet() : nullptr;
+}
+
+bool OnlineMatch::IsActive() const {
+    NetworkManager* m = manager();
+    return m != nullptr && m->IsActive();
+}
+
+bool OnlineMatch::Online() const { return IsActive() && Gumo::GetGameSetting()->playKind != Gumo::kPlayReplay; }
+
+bool OnlineMatch::IsStoreOffline() const {
+    SteamWrapper* w = GetSteamWrapper();
+    return w != nullptr && !w->IsOnline();
+}
+
+void OnlineMatch::RaiseOfflineError() {
+    if (SteamWrapper* w = GetSteamWrapper()) w->RaiseOfflineError();
+}
+
+bool OnlineMatch::IsLocalMode() const {
+    NetworkManager* m = manager();
+    return m != nullptr && m->IsLocalMode();
+}
+
+bool OnlineMatch::IsInternetRoom() const {
+    NetworkManager* m = manager();
+    return m != nullptr && m->IsInternetMode() && inet() != nullptr && inet()->IsRoomFlagSet();
+}
+
+bool OnlineMatch::IsLobbyOwner() const { return matching() == nullptr || matching()->IsLobbyOwner(); }
+bool OnlineMatch::IsLeagueFlagSet() const { return inet() != nullptr && inet()->IsLeagueFlagSet(); }
+bool OnlineMatch::IsQueueStarted() const { return matching() == nullptr || matching()->IsQueueStarted(); }
+bool OnlineMatch::IsQueueReady() const { return matching() == nullptr || matching()->IsQueueReady(); }
+
+void OnlineMatch::ClearLocalEntry() {
+    if (BaseMatching* m = matching()) m->ClearLocalEntry();
+}
+
+void OnlineMatch::OnMatchCreated(Gumo::Manager* match) {
+    match_ = match;
+    NetworkManager* m = manager();
+    if (!Online() || m == nullptr || !m->IsInternetMode() || netPlay_ != nullptr) return;
+    // Mode 0: a room match of up to four players; 1: a league match.
+    const uint32_t mode = Gumo::GetGameSetting()->playKind == Gumo::kPlayLeague ? 1 : 0;
+    netPlay_ = std::make_unique<Gumo::NetPlay>(mode, this, match);
+}
+
+void OnlineMatch::Execute() {
+    if (netPlay_ != nullptr) netPlay_->Execute();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Seeds, rules and barriers
+
+bool OnlineMatch::DistributeSeed(uint16_t seed) {
+    if (!Online()) {
+        if (match_ != nullptr) match_->SetSeed(seed);
+        return true;
+    }
+    if (netPlay_ != nullptr && netPlay_->HasTakenOver()) return netPlay_->SendSeed(seed);
+    BaseMatching* m = matching();
+    uint8_t* e = m != nullptr ? m->GetLocalEntry() : nullptr;
+    if (e == nullptr) return false;
+    m->ClearLocalEntry();
+    bytes::PutLe32(e + 4, seed);
+    e[1] = 0;
+    return true;
+}
+
+bool OnlineMatch::SyncSeeds() {
+    if (!Online()) return true;
+    if (netPlay_ != nullptr) {
+        netPlay_->ResetRings();
+        if (netPlay_->HasTakenOver()) return netPlay_->RunBarrier();
+    }
+    BaseMatching* m = matching();
+    if (m == nullptr || !m->IsQueueReady() || !m->Barrier(kBarrierSeeds)) return false;
+    // Every person's seed in index order: all end with the seed of the highest person.
+    for (uint32_t n = 0; n < Gumo::GetPlayerCount() && n < 4; ++n) {
+        if (Gumo::GetPlayerSetting(n)->IsCpu()) continue;
+        const uint8_t* e = m->GetMemberEntry(n);
+        if (e != nullptr && match_ != nullptr) match_->SetSeed(bytes::Le32(e + 4));
+    }
+    m->ClearLocalEntry();
+    if (netPlay_ != nullptr) netPlay_->TakeOverFromLobby();
+    return true;
+}
+
+bool OnlineMatch::ExchangeRuleSettings(uint32_t* counter) {
+    if (!Online()) return true;
+    if (netPlay_ != nullptr) return netPlay_->SendRuleSettings(counter);
+    BaseMatching* m = matching();
+    Gumo::IGameMode* mode = match_ != nullptr ? match_->GetGameMode() : nullptr;
+    uint8_t* local = m != nullptr ? m->GetLocalEntry() : nullptr;
+    if (local == nullptr || mode == nullptr) return false;
+    if (m->IsLobbyOwner()) {
+        local[0] = kRuleTag;
+        local[1] = static_cast<uint8_t>(*counter);
+        const bool last = mode->ExportSettings(local);
+        if (Gumo::GetPlayerCount() >= 2) {
+            for (uint32_t n = 0; n < Gumo::GetPlayerCount() && n < 4; ++n) {
+                if (n == m->GetOwnIndex() || Gumo::GetPlayerSetting(n)->IsCpu()) continue;
+                const uint8_t* e = m->GetMemberEntry(n);
+                if (e == nullptr || e[1] != static_cast<uint8_t>(*counter + 1)) return false;
+            }
+        }
+        if (last) return true;
+        ++*counter;
+        return false;
+    }
+    const uint8_t* owner = m->GetMemberEntry(m->GetOwnerIndex());
+    if (owner == nullptr || owner[0] != kRuleTag) return false;
+    const bool result = mode->ImportSettings(owner);
+    local[1] = static_cast<uint8_t>(owner[1] + 1);
+    return result;
+}
+
+bool OnlineMatch::WaitRulesArrived() {
+    if (!Online()) return true;
+    if (netPlay_ != nullptr) return netPlay_->RunBarrier();
+    BaseMatching* m = matching();
+    if (m == nullptr || !m->IsQueueReady() || !m->Barrier(kBarrierRules)) return false;
+    m->ClearLocalEntry();
+    return true;
+}
+
+bool OnlineMatch::WaitSync(uint8_t id) {
+    if (!Online()) return true;
+    if (netPlay_ != nullptr) return netPlay_->RunBarrier();
+    BaseMatching* m = matching();
+    return m != nullptr && m->IsQueueReady() && m->Barrier(id);
+}
+
+void OnlineMatch::TickConnectionTimeout(int32_t* timeout) {
+    if (!IsActive()) return;
+    if (--*timeout >= 0) return;
+    log::Warn("online match: a step stayed open for %d frames", Base::kConnectionTimeout);
+    *timeout = Base::kConnectionTimeout;
+    HandleConnectionLost();
+}
+
+void OnlineMatch::ResetChannels() {
+    if (netPlay_ != nullptr) netPlay_->ResetChannels();
+}
+
+void OnlineMatch::ReportLeagueResult() {
+    if (NetworkManager* m = manager()) m->ReportMatchResult(1, 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The end of a match
+
+bool OnlineMatch::FinishOnlineMatch(Base& match) {
+    NetworkManager* m = manager();
+    if (m == nullptr || m->IsBusy()) return m == nullptr;
+    if (Gumo::GetGameSetting()->playKind != Gumo::kPlayLeague) return true;
+    if (!m->IsMatchingIdle()) return false;
+    BaseMatching* matching = m->GetMatching();
+    if (!match.IsStayInLobby() && matching->IsInLobby()) {
+        matching->LeaveLobby(0);
+        return false;
+    }
+    if (leagueFinishStarted_ == 0) {
+        matching->StopQueue();
+        leagueFinishStarted_ = 1;
+        return false;
+    }
+    if (matching->IsQueueStarted()) return false;
+    leagueFinishStarted_ = 0;
+    const uint32_t decision = match.GetDecision();
+    if (decision == Gumo::Main::kDecisionRematch) matching->StartQueue(1, 0);
+    m->SetReceiveHandler(nullptr, nullptr);
+    save::WriteSaveBlock(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true);
+    if (decision == Gumo::Main::kDecisionMenuScreen28) {
+        if (!match.IsStayInLobby()) match.SetFollowUpScene(22);
+    } else if (decision != Gumo::Main::kDecisionMenuScreen27 && decision != Gumo::Main::kDecisionRematch) {
+        match.SetFollowUpScene(17);
+    }
+    return true;
+}
+
+void OnlineMatch::StopNetwork() {
+    if (NetworkManager* m = manager()) m->Stop();
+}
+
+bool OnlineMatch::LeaveLobbyIfJoined() {
+    NetworkManager* m = manager();
+    if (m == nullptr || !m->IsActive() || !m->IsInternetMode()) return true;
+    if (m->IsBusy()) return false;
+    BaseMatching* matching = m->GetMatching();
+    if (matching == nullptr || !matching->IsInLobby()) return true;
+    matching->StopQueue();
+    matching->LeaveLobby(0);
+    return false;
+}
+
+bool OnlineMatch::CheckEndMenuItem(Base&, uint32_t* item) {
+    NetworkManager* m = manager();
+    if (m == nullptr) return true;
+    if (m->IsLocalMode()) return WaitSync(24);
+    BaseMatchingInet* in = inet();
+    if (!m->IsInternetMode() || in == nullptr || !in->IsRoomFlagSet()) return true;
+    if (*item != kItemContinue && *item != kItemRoomRematch) return true;
+    if (memberLossNotice_ == 0) {
+        if (in->GetExpectedMemberCount() != in->GetMemberCount()) {
+            // A member is missing from the lobby: wait for it, at most 3600 frames.
+            if (++memberLossFrames_ >= kMemberLossFrames) {
+                memberLossFrames_ = 0;
+                HandleConnectionLost();
+            }
+            return false;
+        }
+        memberLossFrames_ = 0;
+    }
+    if (*item == kItemContinue && in->CountReadyMembers() != Gumo::GetPlayerCount()) {
+        *item = kItemRoomRematch;  // not everybody plays again: back to the room
+        if (memberLossNotice_ == 0) {
+            noticeCountdown_ = kMemberLossNotice;
+            memberLossNotice_ = 1;
+        }
+    }
+    if (memberLossNotice_ != 0) {
+        if (noticeCountdown_ > 0 && --noticeCountdown_ > 0) return false;
+        memberLossNotice_ = 0;
+    }
+    if (*item != kItemContinue) in->ReopenLobby();
+    if (Online()) ClearLocalEntry();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pause and retire
+
+bool OnlineMatch::PollRoomRequests(int32_t* requester) {
+    BaseMatching* m = matching();
+    if (m == nullptr || match_ == nullptr) return false;
+    for (uint32_t n = 0; n < Gumo::GetPlayerCount() && n < 4; ++n) {
+        if (Gumo::GetPlayerSetting(n)->IsCpu()) continue;
+        const uint8_t* e = m->GetMemberEntry(n);
+        if (e == nullptr) continue;
+        uint8_t* local = m->GetLocalEntry();
+        if ((e[1] & 2) != 0 && (e[1] & 1) == 0) {
+            if (local != nullptr) local[1] = static_cast<uint8_t>(local[1] & ~2u);
+            match_->RequestRetireVote(true);
+            *requester = 0;
+            return true;
+        }
+        if ((e[1] & 1) != 0) {
+            if (local != nullptr) local[1] = static_cast<uint8_t>(local[1] & ~3u);
+            match_->RequestRetireVote(false);
+            *requester = static_cast<int32_t>(n) + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+void OnlineMatch::SetLocalPauseRequest() {
+    BaseMatching* m = matching();
+    if (uint8_t* e = m != nullptr ? m->GetLocalEntry() : nullptr) e[1] |= 1;
+}
+
+void OnlineMatch::SetLocalRetireRequest() {
+    BaseMatching* m = matching();
+    if (uint8_t* e = m != nullptr ? m->GetLocalEntry() : nullptr) e[1] |= 2;
+}
+
+int32_t OnlineMatch::NetPlayPauseRequester(Base& match) {
+    if (netPlay_ == nullptr) return 0;
+    if (const uint8_t choice = netPlay_->GetFirstAgreementChoice(); choice != 0) return choice;
+    if (match_ != nullptr && CanRetire() && match_->RetireCpuPlayers(true)) {
+        if (const uint32_t agreed = netPlay_->GetFirstAgreementFrame(); agreed != 0) {
+            match_->SetRetireFrame(agreed - 1);
+            match_->RequestRetireVote(true);
+        }
+    }
+    (void)match;
+    return 0;
+}
+
+bool OnlineMatch::CanRetire() const { return match_ == nullptr || !IsActive() || match_->GetRetireVoteState() == 0; }
+
+bool OnlineMatch::IsRetireVotePending() const {
+    return match_ != nullptr && Online() && match_->IsRetireVotePending();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The link of net play
+
+uint32_t OnlineMatch::GetMemberCount() const { return matching() != nullptr ? matching()->GetMemberCount() : 0; }
+uint32_t OnlineMatch::GetOwnIndex() const { return matching() != nullptr ? matching()->GetOwnIndex() : 0; }
+uint32_t OnlineMatch::GetOwnerIndex() const { return matching() != nullptr ? matching()->GetOwnerIndex() : 99; }
+
+bool OnlineMatch::SendToMember(uint32_t member, const uint8_t* data, uint32_t n) {
+    return matching() != nullptr && matching()->SendToMember(member, data, n);
+}
+bool OnlineMatch::SendToAll(const uint8_t* data, uint32_t n) { return matching() != nullptr && matching()->SendToAll(data, n); }
+bool OnlineMatch::SendUnreliableToMember(uint32_t member, const uint8_t* data, uint32_t n) {
+    return matching() != nullptr && matching()->SendToMemberUnreliable(member, data, n);
+}
+
+void OnlineMatch::SetReceiveHandler(Handler handler, void* context) {
+    if (NetworkManager* m = manager()) m->SetReceiveHandler(handler, context);
+}
+
+void OnlineMatch::SuspendQueue() {
+    if (BaseMatching* m = matching()) m->SuspendQueue();
+}
+void OnlineMatch::ResumeQueue() {
+    if (BaseMatching* m = matching()) m->ResumeQueue();
+}
+bool OnlineMatch::IsQueueSuspended() const { return matching() != nullptr && matching()->IsQueueSuspended(); }
+
+void OnlineMatch::HandleConnectionLost() {
+    if (NetworkManager* m = manager()) m->HandleConnectionLost();
+}
+
+std::unique_ptr<Gumo::Main::IOnlineSteps> CreateOnlineMatch() {
+    NetworkManager* m = GetNetworkManager();
+    if (m == nullptr || !m->IsActive()) return nullptr;
+    return std::make_unique<OnlineMatch>(m);
+}
+
+}  // namespace gumo::net

@@ -1,0 +1,113 @@
+// The online steps of an online match: what the match sequence asks of the online layer (the
+// round seed, the rule exchange, the barriers, the connection time-out, the end-menu checks, the
+// end of a league match), the match's net play, and the link through which net play reaches the
+// network manager and its matching module.
+//
+// Two transports carry the steps. Until the first round's seeds have been exchanged, the
+// matching module's lock-step message queue: the seed in the u32 at byte 4 of each member's
+// entry, the rule parts with the tag 17 in byte 0 and the exchange counter in byte 1, and the
+// barrier ids 16 (seeds), 18 (rules arrived), 19 (before a round), 24, 25 and 26 in byte 0. Then
+// net play takes over (the queue is suspended): seeds from the lobby owner, rule parts and
+// barriers as its packets.
+//
+// Rules:
+// - Offline (no session, or a replay played back) every step succeeds at once and the round seed
+//   goes straight to the match manager.
+// - Every person takes the seed of the person with the highest index in the first round; from the
+//   second round on only the lobby owner's seed counts.
+// - A step that stays open is ended by the sequence's connection time-out (600 frames), which
+//   declares the connection lost once and then every 600 frames while it stays open.
+// - End menu of online rooms: a member missing from the lobby for 3600 frames ends the match as
+//   a lost connection; a retry after a member left turns into "back to the room".
+// - Main thread only.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "src/game/main/services.h"
+#include "src/game/match/net_play.h"
+
+namespace gumo::net {
+
+class NetworkManager;
+class BaseMatching;
+class BaseMatchingInet;
+
+class OnlineMatch final : public Gumo::Main::IOnlineSteps, public Gumo::NetLink {
+public:
+    static constexpr uint8_t kRuleTag = 17;
+    static constexpr uint32_t kMemberLossFrames = 3600;
+    static constexpr uint32_t kMemberLossNotice = 120;
+
+    // Steps over a session's manager (null: the process-wide one).
+    explicit OnlineMatch(NetworkManager* manager = nullptr);
+    ~OnlineMatch() override;
+
+    Gumo::NetPlay* GetNetPlay() const { return netPlay_.get(); }
+
+    // --- IOnlineSteps ---
+    bool IsActive() const override;
+    bool IsStoreOffline() const override;
+    void RaiseOfflineError() override;
+    bool IsLocalMode() const override;
+    bool IsInternetRoom() const override;
+    bool HasNetPlay() const override { return netPlay_ != nullptr; }
+    bool IsLobbyOwner() const override;
+    bool IsLeagueFlagSet() const override;
+    bool IsQueueStarted() const override;
+    bool IsQueueReady() const override;
+    void ClearLocalEntry() override;
+    bool DistributeSeed(uint16_t seed) override;
+    bool SyncSeeds() override;
+    bool ExchangeRuleSettings(uint32_t* counter) override;
+    bool WaitRulesArrived() override;
+    bool WaitSync(uint8_t id) override;
+    void TickConnectionTimeout(int32_t* timeout) override;
+    void ResetChannels() override;
+    void ReportLeagueResult() override;
+    bool FinishOnlineMatch(Gumo::Main::Base& match) override;
+    void StopNetwork() override;
+    bool LeaveLobbyIfJoined() override;
+    bool CheckEndMenuItem(Gumo::Main::Base& match, uint32_t* item) override;
+    bool PollRoomRequests(int32_t* requester) override;
+    void SetLocalPauseRequest() override;
+    void SetLocalRetireRequest() override;
+    int32_t NetPlayPauseRequester(Gumo::Main::Base& match) override;
+    bool CanRetire() const override;
+    bool IsRetireVotePending() const override;
+    void OnMatchCreated(Gumo::Manager* manager) override;
+    void Execute() override;
+
+    // --- Gumo::NetLink ---
+    uint32_t GetMemberCount() const override;
+    uint32_t GetOwnIndex() const override;
+    uint32_t GetOwnerIndex() const override;
+    bool SendToMember(uint32_t member, const uint8_t* data, uint32_t n) override;
+    bool SendToAll(const uint8_t* data, uint32_t n) override;
+    bool SendUnreliableToMember(uint32_t member, const uint8_t* data, uint32_t n) override;
+    void SetReceiveHandler(Handler handler, void* context) override;
+    void SuspendQueue() override;
+    void ResumeQueue() override;
+    bool IsQueueSuspended() const override;
+    void HandleConnectionLost() override;
+
+private:
+    NetworkManager* manager() const;
+    BaseMatching* matching() const;
+    BaseMatchingInet* inet() const;
+    bool Online() const;  // a session runs and no replay is played back
+
+    NetworkManager* manager_;
+    Gumo::Manager* match_ = nullptr;
+    std::unique_ptr<Gumo::NetPlay> netPlay_;
+    uint32_t memberLossFrames_ = 0;
+    uint32_t noticeCountdown_ = 0;
+    uint8_t memberLossNotice_ = 0;
+    uint8_t leagueFinishStarted_ = 0;
+};
+
+// The factory of the match scenes' online steps (Gumo::Main::SetOnlineStepsFactory): an
+// OnlineMatch while the process-wide network manager runs, else null.
+std::unique_ptr<Gumo::Main::IOnlineSteps> CreateOnlineMatch();
+
+}  // namespace gumo::net

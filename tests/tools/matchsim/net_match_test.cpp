@@ -1,0 +1,164 @@
+// Online matches between two and four game instances in one process, through an in-process store
+// hub whose unreliable packets are lost, doubled and reordered: the whole online road (lobby,
+// message queue, seed and rule exchange, net play with its packet channels, barriers) keeps every
+// instance's players in step, frame by frame, and every instance ends with the same rounds and
+// hash.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+
+#include "network/steam_wrapper.h"
+#include "src/game/match/feedback.h"
+#include "src/game/match/game_setting.h"
+#include "src/platform/store/inprocess_hub.h"
+#include "src/system/core/scene.h"
+#include "src/system/core/task.h"
+#include "tools/matchsim/net_match.h"
+
+namespace Gumo::MatchSim {
+namespace {
+
+class NetMatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/gumo_netmatch_XXXXXX";
+    dir_ = std::string(mkdtemp(tmpl)) + "/";
+    gumo::TaskManager::Init();
+    gumo::SceneSwitcher::Reset();
+    gumo::SceneSwitcher::Start(gumo::kSceneBattle2P);
+    gumo::SceneSwitcher::SetCurrentScene(gumo::kSceneBattle2P);
+    SetMatchAudio(nullptr);
+    ResetMatchFeedback();
+    SetGameSettingServices({});
+    InitGameSettingStore();
+    ResetGameSaveRecord(GetGameSaveRecord());
+    ResetNetworkSaveRecord(GetNetworkSaveRecord());
+  }
+  void TearDown() override {
+    seats_.clear();
+    hub_.reset();
+    gumo::net::SetSteamWrapper(nullptr);
+    gumo::TaskManager::Term();
+    gumo::SceneSwitcher::Reset();
+    std::filesystem::remove_all(dir_);
+  }
+  // Unreliable packets: 20% lost, 20% doubled, and held 1 + up to `reorder` frames, which
+  // reorders them.
+  void Start(const Options& o, uint32_t faultSeed, uint8_t winsToTakeSet = 0, int reorder = 4) {
+    gumo::store::InProcessFaults faults;
+    faults.seed = faultSeed;
+    faults.lossPercent = 20;
+    faults.duplicatePercent = 20;
+    faults.delayTicks = 1;
+    faults.reorderTicks = reorder;
+    hub_ = std::make_unique<gumo::store::InProcessHub>(faults);
+    for (uint32_t seat = 0; seat < CountSeats(o); ++seat) {
+      NetOptions n;
+      n.match = o;
+      n.seat = seat;
+      n.winsToTakeSet = winsToTakeSet;
+      gumo::store::ClientConfig c;
+      c.profile = "seat" + std::to_string(seat);
+      c.persona = c.profile;
+      c.country = "JP";
+      seats_.push_back(std::make_unique<NetSeat>(n, hub_->NewClient(c), dir_));
+      seats_.back()->RecordDigests(true);
+    }
+  }
+  // Frames of the hub and every seat; false when a seat failed.
+  bool Run(uint32_t frames) {
+    for (uint32_t f = 0; f < frames; ++f) {
+      hub_->Advance();
+      bool over = true;
+      for (auto& s : seats_) {
+        s->Frame();
+        if (s->phase() == NetSeat::Phase::kFailed) {
+          ADD_FAILURE() << "seat failed: " << s->error();
+          return false;
+        }
+        over = over && s->IsOver();
+      }
+      if (over) break;
+    }
+    return true;
+  }
+  // Every player's field and score, frame by frame, agree between the seats wherever both
+  // stepped to the end of the same frame; returns how many frames were compared.
+  size_t CompareFrames() {
+    size_t compared = 0;
+    for (uint32_t p = 0; p < 4; ++p) {
+      std::map<uint32_t, uint64_t> first;
+      for (const auto& d : seats_[0]->digests(p)) first[d.frame] = d.digest;
+      for (size_t s = 1; s < seats_.size(); ++s) {
+        for (const auto& d : seats_[s]->digests(p)) {
+          auto it = first.find(d.frame);
+          if (it == first.end()) continue;
+          ++compared;
+          if (it->second != d.digest) {
+            ADD_FAILURE() << "player " << p << " differs at round " << (d.frame >> 20) << " frame " << (d.frame & 0xFFFFF)
+                          << " between seats 0 and " << s;
+            return compared;
+          }
+        }
+      }
+    }
+    return compared;
+  }
+
+  std::string dir_;
+  std::unique_ptr<gumo::store::InProcessHub> hub_;
+  std::vector<std::unique_ptr<NetSeat>> seats_;
+};
+
+TEST_F(NetMatch, TwoPlayersPlayAWholeMatchAlike) {
+  Options o;
+  o.players = 2;
+  o.seed = 7;
+  Start(o, 11);
+  ASSERT_TRUE(Run(40000));
+  for (auto& s : seats_) ASSERT_EQ(s->phase(), NetSeat::Phase::kDone) << s->error();
+  EXPECT_EQ(seats_[0]->slot(), 0u);
+  EXPECT_EQ(seats_[1]->slot(), 1u);
+  ASSERT_GE(seats_[0]->result().lines.size(), 2u);
+  EXPECT_EQ(seats_[0]->result().lines, seats_[1]->result().lines);
+  EXPECT_EQ(seats_[0]->result().hash, seats_[1]->result().hash);
+  EXPECT_GT(CompareFrames(), 1000u);
+  const auto& faults = hub_->hub().faultCounts();
+  EXPECT_GT(faults.lost, 100u);
+  EXPECT_GT(faults.duplicated, 100u);
+}
+
+TEST_F(NetMatch, TwoPlayersStayInStepForTenThousandFrames) {
+  Options o;
+  o.players = 2;
+  o.seed = 3;
+  Start(o, 5, 9);
+  ASSERT_TRUE(Run(10000));
+  EXPECT_GT(seats_[0]->result().lines.size(), 1u) << "several rounds: several epochs of the channels";
+  const size_t rounds = std::min(seats_[0]->result().lines.size(), seats_[1]->result().lines.size());
+  for (size_t r = 0; r < rounds; ++r) EXPECT_EQ(seats_[0]->result().lines[r], seats_[1]->result().lines[r]);
+  EXPECT_GT(CompareFrames(), 4000u);
+}
+
+TEST_F(NetMatch, FourPlayersStayInStepForTenThousandFrames) {
+  Options o;
+  o.players = 4;
+  o.seed = 9;
+  o.cpuLevels = {-1, -1, -1, 3};  // three people, and a CPU run by the first of them
+  Start(o, 17, 9, 2);
+  ASSERT_EQ(seats_.size(), 3u);
+  ASSERT_TRUE(Run(10000));
+  // A round was played out and the next one is under way (on new channel epochs).
+  ASSERT_FALSE(seats_[0]->digests(0).empty());
+  EXPECT_GE(seats_[0]->digests(0).back().frame >> 20, 1u);
+  for (size_t s = 1; s < seats_.size(); ++s) {
+    const size_t rounds = std::min(seats_[0]->result().lines.size(), seats_[s]->result().lines.size());
+    for (size_t r = 0; r < rounds; ++r) EXPECT_EQ(seats_[0]->result().lines[r], seats_[s]->result().lines[r]);
+  }
+  EXPECT_GT(CompareFrames(), 4000u);
+}
+
+}  // namespace
+}  // namespace Gumo::MatchSim
