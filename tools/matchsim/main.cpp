@@ -8,8 +8,19 @@
 #include <sstream>
 #include <string>
 
+#include <chrono>
+#include <thread>
+
+#include "network/steam_wrapper.h"
+#include "src/game/match/feedback.h"
+#include "src/game/match/game_setting.h"
 #include "src/game/replay/replay_format.h"
+#include "src/platform/store/client.h"
+#include "src/platform/store/tcp_link.h"
+#include "src/system/core/scene.h"
+#include "src/system/core/task.h"
 #include "tools/matchsim/matchsim.h"
+#include "tools/matchsim/net_match.h"
 
 namespace {
 
@@ -17,6 +28,7 @@ int Usage(const char* msg) {
   std::fprintf(stderr,
                "gumo-matchsim: %s\nusage: gumo-matchsim [--rule classic|fever] [--players N] [--cpu L0,L1,...] "
                "[--script F0,F1,...] [--seed S] [--sets K] [--replay-out FILE] [--replay-in FILE]\n"
+               "       gumo-matchsim --net HOST:PORT --seat N [--rule ...] [--players N] [--cpu ...] [--script ...] [--seed S]\n"
                "exit status: 0 done, 1 error, 2 usage, 3 the replay written or played is cut short\n",
                msg);
   return 2;
@@ -39,12 +51,56 @@ bool ParseNumber(const char* s, unsigned long long max, unsigned long long* out)
   return true;
 }
 
+// One seat of an online match through the store hub at hub; the seats of one match share every
+// other option. Frames run as fast as the seats keep up with each other.
+int RunSeat(const Gumo::MatchSim::Options& o, const std::string& hub, uint32_t seat) {
+  using namespace Gumo;
+  gumo::TaskManager::Init();
+  gumo::SceneSwitcher::Reset();
+  gumo::SceneSwitcher::Start(gumo::kSceneBattle2P);
+  gumo::SceneSwitcher::SetCurrentScene(gumo::kSceneBattle2P);
+  SetMatchAudio(nullptr);
+  ResetMatchFeedback();
+  InitGameSettingStore();
+  ResetGameSaveRecord(GetGameSaveRecord());
+  ResetNetworkSaveRecord(GetNetworkSaveRecord());
+  gumo::store::ClientConfig config;
+  config.profile = "gumo-matchsim-seat" + std::to_string(seat);
+  config.persona = config.profile;
+  config.hub = hub;
+  MatchSim::NetOptions n;
+  n.match = o;
+  n.seat = seat;
+  n.maxSetupFrames = 15000;
+  MatchSim::Result result;
+  std::string error;
+  {
+    MatchSim::NetSeat s(n, std::make_unique<gumo::store::Client>(config, gumo::store::MakeTcpLink(hub)), "./");
+    while (!s.IsOver()) {
+      s.Frame();
+      if (s.IsWaiting()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    result = s.result();
+    error = s.error();
+  }
+  gumo::TaskManager::Term();
+  if (!error.empty()) {
+    std::fprintf(stderr, "gumo-matchsim: seat %u: %s\n", seat, error.c_str());
+    return 1;
+  }
+  for (const std::string& line : result.lines) std::printf("%s\n", line.c_str());
+  std::printf("%s\n", result.HashLine().c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Gumo::MatchSim::Options o;
   std::vector<std::string> scriptFiles;
-  std::string replayOutFile, replayInFile;
+  std::string replayOutFile, replayInFile, net;
+  long long seat = -1;
+  bool setsGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (i + 1 >= argc) return Usage(("missing value for " + a).c_str());
@@ -62,6 +118,7 @@ int main(int argc, char** argv) {
     } else if (a == "--sets") {
       if (!ParseNumber(v, 1000, &n) || n < 1) return Usage("--sets must be 1-1000");
       o.sets = static_cast<int>(n);
+      setsGiven = true;
     } else if (a == "--cpu") {
       o.cpuLevels.clear();
       for (const std::string& c : SplitComma(v)) {
@@ -79,12 +136,30 @@ int main(int argc, char** argv) {
       replayOutFile = v;
     } else if (a == "--replay-in") {
       replayInFile = v;
+    } else if (a == "--net") {
+      net = v;
+      if (net.find(':') == std::string::npos) return Usage("--net takes HOST:PORT");
+    } else if (a == "--seat") {
+      if (!ParseNumber(v, 3, &n)) return Usage("--seat must be 0-3");
+      seat = static_cast<long long>(n);
     } else {
       return Usage(("unknown option " + a).c_str());
     }
   }
   if (scriptFiles.size() > static_cast<size_t>(o.players)) return Usage("more scripts than players");
   if (o.cpuLevels.size() > static_cast<size_t>(o.players)) return Usage("more --cpu entries than players");
+  if (!net.empty() || seat >= 0) {
+    if (net.empty() || seat < 0) return Usage("--net and --seat go together");
+    if (!replayInFile.empty() || !replayOutFile.empty() || setsGiven) return Usage("--net plays one match, without replays");
+    // The people take the first player slots (one seat each); the CPU players follow them.
+    bool cpuSeen = false;
+    for (int p = 0; p < o.players; ++p) {
+      const bool cpu = static_cast<size_t>(p) < o.cpuLevels.size() && o.cpuLevels[static_cast<size_t>(p)] >= 0;
+      if (!cpu && cpuSeen) return Usage("with --net the people come before the CPU players in --cpu");
+      cpuSeen = cpuSeen || cpu;
+    }
+    if (static_cast<uint32_t>(seat) >= Gumo::MatchSim::CountSeats(o)) return Usage("--seat must be below the number of people");
+  }
   for (const std::string& f : scriptFiles) {
     std::ifstream in(f, std::ios::binary);
     if (!in) {
@@ -94,6 +169,7 @@ int main(int argc, char** argv) {
     o.scripts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::vector<uint8_t> replayIn, replayOut;
+  if (!net.empty()) return RunSeat(o, net, static_cast<uint32_t>(seat));
   if (!replayInFile.empty()) {
     std::ifstream in(replayInFile, std::ios::binary);
     if (!in) {
