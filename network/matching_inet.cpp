@@ -644,6 +644,16 @@ void MatchingInet_Win::OnReceive(uint32_t member, uint16_t type, const uint8_t* 
     }
 }
 
+bool ReadMemberProfile(const uint8_t* payload, size_t length, MemberInfo* out) {
+    if (length != Gumo::Online::kMemberProfileSize) return false;
+    uint8_t profile[Gumo::Online::kMemberProfileSize];
+    std::memcpy(profile, payload, sizeof profile);
+    Gumo::Online::SwapMemberProfile(profile, 1);
+    std::memcpy(out, profile + 4, sizeof *out);
+    Gumo::Online::SanitizeMemberInfo(out);
+    return true;
+}
+
 void MatchingInet_Win::OnProfile(uint32_t member, const uint8_t* payload, uint16_t length) {
     if (member >= memberCount_ || length != Gumo::Online::kMemberProfileSize) return;
     MemberEntry& m = members_[member];
@@ -656,11 +666,7 @@ void MatchingInet_Win::OnProfile(uint32_t member, const uint8_t* payload, uint16
         answer[4] = 1;
         std::memcpy(answer + 8, &own, sizeof own);
         SendPacket(member, answer, sizeof answer);
-        uint8_t profile[Gumo::Online::kMemberProfileSize];
-        std::memcpy(profile, payload, sizeof profile);
-        Gumo::Online::SwapMemberProfile(profile, 1);
-        std::memcpy(&m.info, profile + 4, sizeof m.info);
-        Gumo::Online::SanitizeMemberInfo(&m.info);
+        ReadMemberProfile(payload, length, &m.info);
         m.infoReceived = 1;
     }
     EmitMember(kMemberInfo, member, &m.info);

@@ -50,6 +50,10 @@ namespace gumo::net {
 
 class SteamWrapper;
 
+// A member profile message (68 bytes: byte-order marker, 3 zero bytes, a member information) as
+// this machine reads it: in its own byte order and brought into range; false for another length.
+bool ReadMemberProfile(const uint8_t* payload, size_t length, Gumo::Online::MemberInfo* out);
+
 class MatchingInet_Win final : public BaseMatchingInet {
 public:
     enum RequestState : uint32_t {

@@ -476,3 +476,99 @@ TEST_F(Matching, ARefusedJoinEndsTheRequestAsFailed) {
 
 }  // namespace
 }  // namespace gumo::net::testing
+
+namespace gumo::net::testing {
+namespace {
+
+TEST(Base64, MatchesTheRfcVectors) {
+    const std::pair<std::string, std::string> vectors[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
+                                                           {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+                                                           {"foobar", "Zm9vYmFy"}};
+    for (const auto& [plain, text] : vectors) {
+        EXPECT_EQ(EncodeBase64(reinterpret_cast<const uint8_t*>(plain.data()), plain.size()), text);
+        const std::vector<uint8_t> back = DecodeBase64(text);
+        EXPECT_EQ(std::string(back.begin(), back.end()), plain);
+    }
+    // Decoding stops at the first character outside the alphabet; the capacity is never passed.
+    const std::vector<uint8_t> cut = DecodeBase64("Zm9v!Zm9v");
+    EXPECT_EQ(std::string(cut.begin(), cut.end()), "foo");
+    uint8_t small[2] = {7, 7};
+    size_t n = 0;
+    EXPECT_FALSE(DecodeBase64Into("Zm9v", small, sizeof small, &n));
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(small[0], 7);
+}
+
+// A queue of two members whose messages are recorded as they would go out.
+class RecordingMatching : public BaseMatching {
+public:
+    bool IsBusy() const override { return false; }
+    bool IsSucceeded() const override { return true; }
+    void Start() override {}
+    void Terminate() override {}
+    uint32_t GetOwnIndex() const override { return 0; }
+    uint32_t GetMemberCount() const override { return 2; }
+    void LeaveLobby(uint8_t) override {}
+    bool SendPacketToAll(const uint8_t* m, uint32_t n) override {
+        sent.emplace_back(m, m + n);
+        return true;
+    }
+    bool SendPacket(uint32_t, const uint8_t* m, uint32_t n) override { return SendPacketToAll(m, n); }
+    std::vector<std::vector<uint8_t>> sent;
+};
+
+TEST(MessageQueue, MessagesFollowTheirFormat) {
+    RecordingMatching m;
+    m.StartQueue(0, 0);
+    m.queue()->Update();  // initialise
+    m.queue()->Update();  // handshake: asks member 1
+    ASSERT_EQ(m.sent.size(), 1u);
+    EXPECT_EQ(m.sent[0], (std::vector<uint8_t>{1, 0, 2, 0, 1, 1}));
+    const uint8_t hello[2] = {3, 0};
+    ASSERT_TRUE(m.queue()->Receive(1, 1, hello, 2));
+    m.queue()->Update();  // both heard: running, and the first (empty) message goes out
+    ASSERT_TRUE(m.IsQueueStarted());
+    EXPECT_EQ(m.queue()->framesPerPacket(), 3u);
+    m.sent.clear();
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) m.queue()->Update();
+    };
+    // Three frames of the same non-empty entry: one entry for all three.
+    frames(1);
+    ASSERT_EQ(m.sent.size(), 1u);
+    EXPECT_EQ(m.sent[0], (std::vector<uint8_t>{3, 0, 0, 0})) << "the first message: empty input";
+    uint8_t* e = m.GetLocalEntry();
+    e[0] = 0x11;
+    e[2] = 0x22;
+    // The member sends its first message too, so the frames move on.
+    const uint8_t nothing[1] = {};
+    ASSERT_TRUE(m.queue()->Receive(1, 3, nothing, 0));
+    ASSERT_TRUE(m.queue()->Receive(1, 3, nothing, 0));
+    ASSERT_TRUE(m.queue()->Receive(1, 3, nothing, 0));
+    frames(3);
+    ASSERT_EQ(m.sent.size(), 2u);
+    EXPECT_EQ(m.sent[1], (std::vector<uint8_t>{3, 0, 3, 0, 0x11, 0, 0x22}));
+    // Unchanged for three more frames: no payload.
+    frames(3);
+    ASSERT_EQ(m.sent.size(), 3u);
+    EXPECT_EQ(m.sent[2], (std::vector<uint8_t>{4, 0, 0, 0}));
+    // A change within the packet: every entry, cut to the longest used length.
+    e = m.GetLocalEntry();
+    e[0] = 0x33;
+    frames(1);
+    e = m.GetLocalEntry();
+    e[1] = 0x44;
+    frames(2);
+    ASSERT_EQ(m.sent.size(), 4u);
+    EXPECT_EQ(m.sent[3], (std::vector<uint8_t>{2, 0, 9, 0, 0x33, 0, 0x22, 0x33, 0x44, 0x22, 0x33, 0x44, 0x22}));
+    // A frames message that does not fit 64-byte entries, or comes from outside the queue, is refused.
+    const uint8_t big[200] = {};
+    EXPECT_FALSE(m.queue()->Receive(1, 2, big, 195));
+    EXPECT_FALSE(m.queue()->Receive(1, 3, big, 65));
+    EXPECT_FALSE(m.queue()->Receive(1, 4, big, 1));
+    EXPECT_FALSE(m.queue()->Receive(2, 3, big, 0));
+    EXPECT_FALSE(m.queue()->Receive(0, 3, big, 0)) << "the own member's messages are its echo";
+}
+
+}  // namespace
+}  // namespace gumo::net::testing
