@@ -182,7 +182,7 @@ void OnlineMatch::ResetChannels() {
     if (netPlay_ != nullptr) netPlay_->ResetChannels();
 }
 
-void OnlineMatch::ReportLeagueResult() {
+void OnlineMatch::ReportMatchResult() {
     if (NetworkManager* m = manager()) m->ReportMatchResult(1, 0, 0);
 }
 

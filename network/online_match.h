@@ -64,7 +64,7 @@ public:
     bool WaitSync(uint8_t id) override;
     void TickConnectionTimeout(int32_t* timeout) override;
     void ResetChannels() override;
-    void ReportLeagueResult() override;
+    void ReportMatchResult() override;
     bool FinishOnlineMatch(Gumo::Main::Base& match) override;
     void StopNetwork() override;
     bool LeaveLobbyIfJoined() override;

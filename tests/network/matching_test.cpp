@@ -431,6 +431,36 @@ TEST_F(Matching, AMemberLeavingDuringALeagueMatchEndsItWithTheCreditForTheOneWho
     EXPECT_EQ(league->abandonCounter, 2);
 }
 
+TEST_F(Matching, AfterARoomMatchIsReportedAMemberMayLeave) {
+    Peer& a = AddPeer("a", true);
+    Peer& b = AddPeer("b", true);
+    Gumo::Online::RoomInfo room{};
+    Gumo::Online::InitRoomRule(&room, 0, 2);
+    ASSERT_TRUE(a.m().CreateLobby(room, 0));
+    ASSERT_TRUE(Idle(a));
+    ASSERT_TRUE(b.m().JoinLobby(a.m().GetLobbyId()));
+    ASSERT_TRUE(Idle(b));
+    ASSERT_TRUE(Until([&] { return a.m().tableSize() == 2 && b.m().tableSize() == 2; }));
+    for (Peer* p : {&a, &b}) {
+        p->manager->SetRoomMode();
+        p->m().StartQueue(0, 0);
+    }
+    ASSERT_TRUE(Until([&] { return a.m().IsQueueStarted() && b.m().IsQueueStarted(); }));
+    EXPECT_TRUE(a.m().IsRoomFlagSet());
+    Gumo::PlayerSettingRecord self = *Gumo::GetPlayerSetting(0);
+    self.flags = Gumo::kFlagSetWon;
+    Gumo::SetPlayerSetting(0, self);
+    const Gumo::LeagueRecord before = *Gumo::GetLeagueRecord();
+    a.manager->ReportMatchResult(1, 0, 0);
+    ASSERT_TRUE(Idle(a));
+    EXPECT_EQ(Gumo::GetLeagueRecord()->roomCount, before.roomCount + 1);
+    EXPECT_EQ(Gumo::GetLeagueRecord()->roomWins, before.roomWins + 1);
+    EXPECT_EQ(Gumo::GetLeagueRecord()->rate, before.rate) << "a room match leaves the rating alone";
+    b.m().LeaveLobby(0);
+    ASSERT_TRUE(Until([&] { return a.m().tableSize() == 1; }));
+    EXPECT_FALSE(a.stack().HasError());
+}
+
 TEST_F(Matching, ALeagueStartTheOwnerAbandonsNeverCountsForTheGuest) {
     Peer& a = AddPeer("a", true);
     Peer& b = AddPeer("b", true);

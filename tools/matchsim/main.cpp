@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -76,9 +77,14 @@ int RunSeat(const Gumo::MatchSim::Options& o, const std::string& hub, uint32_t s
   std::string error;
   {
     MatchSim::NetSeat s(n, std::make_unique<gumo::store::Client>(config, gumo::store::MakeTcpLink(hub)), "./");
+    // Frames run at full speed while the match moves; while it waits for the other seats they
+    // slow down, the longer the wait the more (up to 20 ms a frame), so that the game's time-outs,
+    // counted in frames, give a seat descheduled for a while some seconds to come back.
+    int waited = 0;
     while (!s.IsOver()) {
       s.Frame();
-      if (s.IsWaiting()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      waited = s.IsWaiting() ? waited + 1 : 0;
+      if (waited > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 + waited / 10, 20)));
     }
     result = s.result();
     error = s.error();

@@ -585,7 +585,9 @@ void Base::Sequence() {
           decision_ = skipPlay_ != 0 ? kDecisionLeave : kDecisionContinue;
           SetState(kStateLeavePlay);
         } else {
-          if (PlayKind() == kPlayLeague) online_->ReportLeagueResult();
+          // Rooms report too: their counters grow, and a member leaving the room after the match
+          // no longer ends it as a lost connection.
+          if (PlayKind() == kPlayLeague || PlayKind() == kPlayRoom) online_->ReportMatchResult();
           SetState(kStateSave);
         }
       }

@@ -151,7 +151,9 @@ class IOnlineSteps {
   // Counts the connection timeout down and declares the connection lost below 0.
   virtual void TickConnectionTimeout(i32* timeout) = 0;
   virtual void ResetChannels() = 0;
-  virtual void ReportLeagueResult() = 0;
+  // The counted result of a decided online match (league: rating and rank; room: the room
+  // counters); the lobby's members are free to come and go again.
+  virtual void ReportMatchResult() = 0;
   virtual bool FinishOnlineMatch(Base& match) = 0;
   virtual void StopNetwork() = 0;
   virtual bool LeaveLobbyIfJoined() = 0;
@@ -191,7 +193,7 @@ class OfflineSteps : public IOnlineSteps {
   bool WaitSync(u8) override { return true; }
   void TickConnectionTimeout(i32*) override {}
   void ResetChannels() override {}
-  void ReportLeagueResult() override {}
+  void ReportMatchResult() override {}
   bool FinishOnlineMatch(Base&) override { return true; }
   void StopNetwork() override {}
   bool LeaveLobbyIfJoined() override { return true; }
