@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "network/invite_checker.h"
 #include "network/matching.h"
 #include "network/network_manager.h"
 #include "network/network_result.h"
@@ -222,16 +223,7 @@ void OnlineMatch::StopNetwork() {
     if (NetworkManager* m = manager()) m->Stop();
 }
 
-bool OnlineMatch::LeaveLobbyIfJoined() {
-    NetworkManager* m = manager();
-    if (m == nullptr || !m->IsActive() || !m->IsInternetMode()) return true;
-    if (m->IsBusy()) return false;
-    BaseMatching* matching = m->GetMatching();
-    if (matching == nullptr || !matching->IsInLobby()) return true;
-    matching->StopQueue();
-    matching->LeaveLobby(0);
-    return false;
-}
+bool OnlineMatch::LeaveLobbyIfJoined() { return gumo::net::LeaveLobbyIfJoined(manager()); }
 
 bool OnlineMatch::CheckEndMenuItem(Base&, uint32_t* item) {
     NetworkManager* m = manager();
