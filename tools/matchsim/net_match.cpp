@@ -35,6 +35,7 @@ struct Fnv {
 };
 
 constexpr uint32_t kSearchInterval = 60;
+constexpr uint32_t kAheadLimit = 120;
 
 int CpuLevel(const Options& o, uint32_t n) { return n < o.cpuLevels.size() ? o.cpuLevels[n] : -1; }
 
@@ -245,9 +246,18 @@ void NetSeat::Frame() {
       break;
     case Phase::kMatch: {
       Manager* mm = s.match->GetMatchManager();
-      uint32_t progress = s.match->GetState();
+      const uint32_t stateBefore = s.match->GetState();
+      uint32_t progress = stateBefore;
       for (int n = 0; mm != nullptr && n < 4; ++n)
         if (IMatchPlayer* p = mm->GetPlayer(n)) progress += p->GetFrame();
+      // Frames run faster than the game's 60 a second: a seat that has gone half a channel window
+      // ahead of another seat (whose players all went out, so it waits for nobody) holds its match
+      // until that seat caught up, as the other machine's pace would hold it in real time.
+      NetPlay* np = s.online->GetNetPlay();
+      if (np != nullptr && np->channels().MaxUnacknowledged() > kAheadLimit) {
+        s.online->Execute();  // its resends still go out
+        break;
+      }
       s.match->Update();
       mm = s.match->GetMatchManager();
       uint32_t after = s.match->GetState();
@@ -268,7 +278,8 @@ void NetSeat::Frame() {
           if (IMatchPlayer* p = mm->GetPlayer(n)) digests_[n].push_back({key, DigestOf(*p)});
         s.lastKey = key;
       }
-      waiting_ = after == progress;
+      // Outside play the sequence waits for the other seats whatever the players do meanwhile.
+      waiting_ = s.match->GetState() != Main::Base::kStatePlay ? s.match->GetState() == stateBefore : after == progress;
       if (s.session->HasError()) {
         const gumo::net::NetworkResult* e = s.session->GetErrorStack();
         return Fail("network error " + std::to_string(e->entry(e->top()).code) + " in the match");

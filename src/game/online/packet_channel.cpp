@@ -168,6 +168,16 @@ uint32_t PacketChannelBuffer::ReadCount(uint32_t channel) const { return Valid(c
 uint32_t PacketChannelBuffer::PeerAcked(uint32_t channel, uint32_t peer) const {
   return Valid(channel) && Valid(peer) ? channels_[channel].peerAcked[peer] : 0;
 }
+uint32_t PacketChannelBuffer::MaxUnacknowledged() const {
+  uint32_t most = 0;
+  for (uint32_t c = 0; c < channels_.size(); ++c) {
+    if (!Produced(c)) continue;
+    for (uint32_t d = 0; d < channels_.size(); ++d)
+      if (!Produced(d) && channels_[d].active != 0) most = std::max(most, channels_[c].written - channels_[c].peerAcked[d]);
+  }
+  return most;
+}
+
 bool PacketChannelBuffer::IsActive(uint32_t channel) const { return Valid(channel) && channels_[channel].active != 0; }
 
 }  // namespace Gumo::Online

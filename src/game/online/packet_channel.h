@@ -80,6 +80,8 @@ class PacketChannelBuffer {
   uint32_t ReadCount(uint32_t channel) const;
   uint32_t PeerAcked(uint32_t channel, uint32_t peer) const;
   bool IsActive(uint32_t channel) const;
+  // The most elements a produced channel has waiting for a peer's acknowledgement.
+  uint32_t MaxUnacknowledged() const;
 
  private:
   struct Channel {
