@@ -65,4 +65,21 @@ void CommonInput::SetPlayerDeviceMap(bool on, int keyboardPlayer) {
     }
 }
 
+bool CommonInput::TakeRightClick(bool consume) {
+    Input::InputPf* pf = GetInputPf();
+    return pf != nullptr && pf->TakeRightClick(consume);
+}
+
+bool CommonInput::IsKeyboardPlayer(int player) {
+    const Input::InputPf* pf = GetInputPf();
+    return pf != nullptr && pf->IsKeyboardPlayer(player);
+}
+
+bool CommonInput::IsPlayerMappedToKeyboard(int player) {
+    const Input::InputPf* pf = GetInputPf();
+    return pf != nullptr && pf->IsPlayerMappedToKeyboard(player);
+}
+
+int CommonInput::GetMainPlayer() { return gumo::GetMainPlayer(); }
+
 }  // namespace gumo::menu

@@ -57,6 +57,13 @@ public:
     // The player-to-device map: off restores the default map; on maps keyboardPlayer (0-3, -1
     // none) to the keyboard and the other players, in order, to the connected pads.
     virtual void SetPlayerDeviceMap(bool on, int keyboardPlayer);
+    // This frame's right click; with consume it is taken from the frame.
+    virtual bool TakeRightClick(bool consume);
+    // The player that reads keyboard and mouse; a player whose device is the keyboard.
+    virtual bool IsKeyboardPlayer(int player);
+    virtual bool IsPlayerMappedToKeyboard(int player);
+    // The player whose device steers the menus.
+    virtual int GetMainPlayer();
 };
 
 }  // namespace gumo::menu

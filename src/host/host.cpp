@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "menus/boot/boot.h"
+#include "menus/charaselect/chara_select.h"
 #include "menus/frame/background.h"
 #include "menus/frame/outgame_task.h"
 #include "menus/frame/sequencer.h"
@@ -199,6 +200,7 @@ std::unique_ptr<input::InputBackend> CreateRunInputBackend() {
 // The menus' scenes, and what the menus ask of the network manager.
 void BindMenus() {
     menu::RegisterMenuSequenceScenes();
+    menu::RegisterCharacterSelectScene();
     menu::MenuNetworkQueries queries;
     queries.isActive = [] {
         net::NetworkManager* m = net::GetNetworkManager();

@@ -1,0 +1,157 @@
+// Character select online: every lobby member runs the screen, steers its own player (the
+// store's local slot) and shows the others from the entries they write into the lobby's
+// lock-step queue once a frame (chara_sync.h). The lobby owner decides when the screen moves
+// on: its entry carries the stage flags and the countdown; the members meet at sync point 50
+// before the first stage step and at 51 once cancel or done is raised, after which nothing is
+// exchanged and each screen fades out on its own.
+//
+// Rules:
+// - Only the owner's entry moves the screen (cancel, done, the stages, time-ups) or sets the
+//   countdown; flags in anyone else's entry are refused. A player's choice comes only from the
+//   member the lobby's member order gives that player's slot, found by member id. Entries out of
+//   range are refused whole; a player whose entry is missing or refused keeps his last choice.
+// - While the screen is dark (before the fade-in is half done, and from the fade-out on) the
+//   queue is held; such frames end early while it does not flow, and after 600 of them in a row
+//   the connection is declared lost.
+// - The countdown runs on the owner: 30 seconds from the stage's start, counted in frames; at 0
+//   the owner raises the stage's time-up and every member decides at once.
+#include "menus/charaselect/chara_select.h"
+
+#include "src/system/core/log.h"
+
+namespace gumo::menu {
+namespace {
+
+using namespace charasel;
+
+constexpr uint64_t kFramesPerSecond = 60;
+
+}  // namespace
+
+bool CharacterSelect::IsSessionActive() const { return link_ != nullptr && link_->IsActive(); }
+
+bool CharacterSelect::IsLobbyOwner() const { return IsSessionActive() && link_->IsLobbyOwner(); }
+
+bool CharacterSelect::IsOnlineMatch() const {
+    return Gumo::GetGameSetting()->playKind == Gumo::kPlayLeague && IsSessionActive();
+}
+
+bool CharacterSelect::RunOnlineGuards() {
+    if (!IsSessionActive()) return true;
+    if (!link_->IsOnline()) {
+        link_->RaiseOfflineError();
+        return false;
+    }
+    if (screenDark_) {
+        link_->SetQueueHold(true);
+        if (++holdFrames_ > kHoldLimit) link_->HandleConnectionLost();
+        if (!link_->IsQueueFlowing()) return false;
+    } else {
+        link_->SetQueueHold(false);
+    }
+    if (!sync50Passed_) {
+        if (!link_->SyncPoint(kSyncSelect)) return false;
+        sync50Passed_ = true;
+    }
+    return true;
+}
+
+void CharacterSelect::MergeMemberEntries() {
+    const bool owner = IsLobbyOwner();
+    if (!owner) ownerFlags_ &= kOwnerCancel | kOwnerDone;
+    const uint32_t members = link_->GetMemberCount();
+    // The member that plays a slot, found by id (-1: none).
+    auto memberOf = [&](uint64_t id) -> int32_t {
+        if (id == 0) return -1;
+        for (uint32_t m = 0; m < members; ++m)
+            if (link_->GetMemberId(m) == id) return static_cast<int32_t>(m);
+        return -1;
+    };
+    const int32_t ownerMember = memberOf(link_->GetOwnerId());
+    const int localSlot = Gumo::GetLocalPlayerSlot();
+    int32_t seconds = 0;
+    for (int p = 0; p < GetPlayerCount(); ++p) {
+        if (p == localSlot) continue;
+        const int32_t member = memberOf(link_->GetPlayerMemberId(static_cast<uint32_t>(p)));
+        SelectEntry entry;
+        if (member < 0 || !SelectEntry::Read(link_->GetMemberEntry(static_cast<uint32_t>(member)), &entry)) continue;
+        if (!entry.IsInRange()) {
+            ++refusedEntries_;
+            log::Warn("charaselect: refused the entry of player %d (cell %d, team %d, flags 0x%02x)", p, entry.cell,
+                      entry.team, entry.flags);
+            continue;
+        }
+        if (member == ownerMember) {
+            if (!owner) ownerFlags_ |= entry.ownerFlags & kOwnerFlagMask;
+            seconds = std::clamp(entry.seconds, 0, kCountdownSeconds);
+        } else if (entry.ownerFlags != 0 || entry.seconds != 0) {
+            ++refusedEntries_;
+            log::Warn("charaselect: player %d sent owner flags 0x%02x but is not the lobby owner", p, entry.ownerFlags);
+        }
+        AcceptMemberEntry(p, entry);
+    }
+    if (!owner) timerSeconds_ = seconds;
+}
+
+void CharacterSelect::AcceptMemberEntry(int player, const SelectEntry& entry) {
+    if ((entry.flags & kChoiceLocal) == 0) return;
+    PlayerChoice& c = choices_[player];
+    if (c.cell == entry.cell && c.team == entry.team && c.flags == entry.flags) return;
+    c.cell = entry.cell;
+    c.team = entry.team;
+    c.flags = entry.flags;
+    const auto p = static_cast<uint8_t>(player);
+    ShowPlayerInfo(player, c.cell);
+    if (layout_ == kLayout4P && stage_ >= kStageStartTeams) info_.SetTeam(p, c.team);
+    info_.SetVoiceMark(p, (c.flags & kChoiceStyle) != 0);
+}
+
+bool CharacterSelect::PassLeaveSync() {
+    if (sync51Passed_ || (ownerFlags_ & (kOwnerCancel | kOwnerDone)) == 0) return true;
+    if (!link_->SyncPoint(kSyncLeave)) return false;
+    sync51Passed_ = true;
+    return true;
+}
+
+void CharacterSelect::RefreshOwnerFlags() {
+    if (!IsLobbyOwner()) return;
+    ownerFlags_ = static_cast<uint8_t>((ownerFlags_ & (kOwnerCancel | kOwnerDone)) |
+                                       (characterTimeUp_ ? kOwnerCharacterTimeUp : 0) |
+                                       (teamTimeUp_ ? kOwnerTeamTimeUp : 0));
+}
+
+void CharacterSelect::UpdateCountdown(bool teamStage) {
+    const bool owner = IsLobbyOwner();
+    int32_t seconds = timerSeconds_;
+    if (owner) {
+        seconds = timerStartFrame_ < 1
+                      ? 0
+                      : kCountdownSeconds - static_cast<int32_t>((frames_ - (timerStartFrame_ - 1)) / kFramesPerSecond);
+    }
+    if (seconds <= 0) {
+        seconds = 0;
+        if (owner) (teamStage ? teamTimeUp_ : characterTimeUp_) = true;
+    }
+    if (owner) timerSeconds_ = seconds;
+    timer_.SetSeconds(seconds);
+}
+
+void CharacterSelect::WriteOwnEntry() {
+    if (stage_ >= kStageGone || sync51Passed_) return;
+    uint8_t* out = link_->GetLocalEntry();
+    if (out == nullptr) return;
+    const int local = Gumo::GetLocalPlayerSlot();
+    SelectEntry entry;
+    if (local < kMaxPlayers) {
+        entry.cell = choices_[local].cell;
+        entry.team = choices_[local].team;
+        entry.flags = choices_[local].flags;
+    }
+    if (IsLobbyOwner()) {
+        entry.ownerFlags = ownerFlags_;
+        entry.seconds = timerSeconds_;
+    }
+    entry.Write(out);
+}
+
+}  // namespace gumo::menu
