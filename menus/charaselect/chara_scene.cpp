@@ -14,6 +14,7 @@
 
 #include "menus/charaselect/chara_select.h"
 #include "menus/frame/background.h"
+#include "menus/frame/footer_click.h"
 #include "menus/frame/menu_frame.h"
 #include "menus/frame/menu_scene.h"
 #include "src/graphic/graphic_funcs.h"
@@ -35,32 +36,26 @@ constexpr int kSeSetCharaSelect = 2;
 constexpr uint8_t kKeySpace = 0x39;
 constexpr uint8_t kKeyR = 0x13;
 
-// The footer's hint boxes (fractions of the screen, exclusive bounds) by their number.
-struct HintBox {
-    uint32_t id;
-    float left, top, right, bottom;
-};
-constexpr HintBox kCharacterBoxes4[] = {{50, 0.482f, 0.889f, 0.503f, 0.932f},
-                                        {51, 0.595f, 0.893f, 0.649f, 0.936f},
-                                        {97, 0.835f, 0.889f, 0.875f, 0.935f},
-                                        {98, 0.745f, 0.889f, 0.785f, 0.935f}};
-constexpr HintBox kCharacterBoxes3[] = {{50, 0.637f, 0.888f, 0.663f, 0.933f},
-                                        {97, 0.835f, 0.889f, 0.875f, 0.935f},
-                                        {98, 0.745f, 0.889f, 0.785f, 0.935f}};
-constexpr HintBox kTeamBoxes[] = {{51, 0.595f, 0.893f, 0.649f, 0.936f},
-                                  {98, 0.732f, 0.893f, 0.768f, 0.936f},
-                                  {99, 0.827f, 0.893f, 0.864f, 0.928f}};
-
-template <size_t N>
-uint32_t FindHintBox(CommonInput& input, const HintBox (&boxes)[N]) {
-    float x = 0, y = 0;
-    input.GetPointerPosition(&x, &y);
-    x /= 1920.0f;
-    y /= 1080.0f;
-    for (const HintBox& b : boxes)
-        if (x > b.left && x < b.right && y > b.top && y < b.bottom) return b.id;
-    return 0;
-}
+// The footer's hints under the pointer (fractions of the screen) and the buttons a click on them
+// presses: the character stage's lists of four and three boxes (outside and inside a lobby) and
+// the team stage's list. Box numbers of the original layout: 50 random, 51 decide for everyone,
+// 97 decide, 98 back (in a lobby: random), 99 the team stage's decide.
+constexpr float kTop = 0.889f, kBottom = 0.935f;
+constexpr FooterArea kBox50{kButtonY, 0.482f, kTop, 0.503f, 0.932f};
+constexpr FooterArea kBox50Of3{kButtonY, 0.637f, 0.888f, 0.663f, 0.933f};
+constexpr FooterArea kBox51{kButtonStart, 0.595f, 0.893f, 0.649f, 0.936f};
+constexpr FooterArea kBox97{kButtonA, 0.835f, kTop, 0.875f, kBottom};
+constexpr FooterArea kBox98{kButtonB, 0.745f, kTop, 0.785f, kBottom};
+// In a lobby: 97 decides, 98 picks at random, the others press nothing.
+constexpr FooterArea Silent(FooterArea a) { return {0, a.left, a.top, a.right, a.bottom}; }
+constexpr FooterArea AsRandom(FooterArea a) { return {kButtonY, a.left, a.top, a.right, a.bottom}; }
+constexpr FooterArea kCharacterBoxes4[] = {kBox50, kBox51, kBox97, kBox98};
+constexpr FooterArea kCharacterBoxes3[] = {kBox50Of3, kBox97, kBox98};
+constexpr FooterArea kLobbyBoxes4[] = {Silent(kBox50), Silent(kBox51), kBox97, AsRandom(kBox98)};
+constexpr FooterArea kLobbyBoxes3[] = {Silent(kBox50Of3), kBox97, AsRandom(kBox98)};
+constexpr FooterArea kTeamBoxes[] = {{kButtonStart, 0.595f, 0.893f, 0.649f, 0.936f},
+                                     {kButtonB, 0.732f, 0.893f, 0.768f, 0.936f},
+                                     {kButtonA, 0.827f, 0.893f, 0.864f, 0.928f}};
 
 // The per-player layers: the named layer for player 0, inserted copies for players 1-7.
 struct LayerRow {
@@ -313,36 +308,26 @@ void CharacterSelect::InjectHintClicks(int inputPlayer) {
     const Gumo::GameSettingRecord& g = *Gumo::GetGameSetting();
     const bool threeBoxes = (g.gameType == Gumo::kGameVersus && g.playKind == Gumo::kPlayLocal) ||
                             g.gameType == Gumo::kGameEightPlayers;
-    const uint32_t box = threeBoxes ? FindHintBox(*input_, kCharacterBoxes3) : FindHintBox(*input_, kCharacterBoxes4);
-    uint32_t buttons = 0;
-    if (box != 0 && input_->TakeMouseClick(true)) {
-        if (link_ != nullptr && link_->IsInLobby()) {
-            buttons = box == 97 ? kButtonA : (box == 98 ? kButtonY : 0);
-        } else {
-            switch (box) {
-                case 50: buttons = kButtonY; break;
-                case 51: buttons = kButtonStart; break;
-                case 97: buttons = kButtonA; break;
-                case 98: buttons = kButtonB; break;
-                default: break;
-            }
-        }
-    }
-    if (input_->IsKeyTriggered(kKeySpace)) buttons |= kButtonStart;
-    if (input_->TakeRightClick(true)) buttons |= kButtonB;
-    if (input_->IsKeyTriggered(kKeyR)) buttons |= kButtonY;
-    if (buttons != 0) input_->KeepPointerDevice(buttons);
+    const bool lobby = link_ != nullptr && link_->IsInLobby();
+    uint32_t buttons = threeBoxes ? TakeFooterClick(*input_, lobby ? kLobbyBoxes3 : kCharacterBoxes3, 3)
+                                  : TakeFooterClick(*input_, lobby ? kLobbyBoxes4 : kCharacterBoxes4, 4);
+    AddHintKeys(&buttons);
 }
 
 void CharacterSelect::InjectHintClicksTeam(int inputPlayer) {
     if (!input_->IsKeyboardPlayer(inputPlayer)) return;
-    const uint32_t box = FindHintBox(*input_, kTeamBoxes);
+    // A click anywhere but on the decide-for-everyone and back hints decides.
+    const FooterArea* area = FindFooterArea(*input_, kTeamBoxes, 3);
     uint32_t buttons = 0;
-    if (input_->TakeMouseClick(true)) buttons = box == 51 ? kButtonStart : (box == 98 ? kButtonB : kButtonA);
-    if (input_->IsKeyTriggered(kKeySpace)) buttons |= kButtonStart;
-    if (input_->TakeRightClick(true)) buttons |= kButtonB;
-    if (input_->IsKeyTriggered(kKeyR)) buttons |= kButtonY;
-    if (buttons != 0) input_->KeepPointerDevice(buttons);
+    if (input_->TakeMouseClick(true)) buttons = area != nullptr ? area->button : kButtonA;
+    AddHintKeys(&buttons);
+}
+
+void CharacterSelect::AddHintKeys(uint32_t* buttons) {
+    if (input_->IsKeyTriggered(kKeySpace)) *buttons |= kButtonStart;
+    if (input_->TakeRightClick(true)) *buttons |= kButtonB;
+    if (input_->IsKeyTriggered(kKeyR)) *buttons |= kButtonY;
+    if (*buttons != 0) input_->KeepPointerDevice(*buttons);
 }
 
 CharaSelect::Point CharacterSelect::GetCellPosition(int cell) const {

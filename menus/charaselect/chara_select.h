@@ -191,6 +191,8 @@ private:
     void ApplyHintBits();
     void InjectHintClicks(int inputPlayer);
     void InjectHintClicksTeam(int inputPlayer);
+    // Space, R and a right click of the keyboard player, pressed in the next frame.
+    void AddHintKeys(uint32_t* buttons);
     void UpdateCursorStacks();
 
     // chara_online.cpp: the lock-step with the other lobby members.
