@@ -1,0 +1,297 @@
+// Character select online: two, three and four lobby members run their own screens in one
+// process over an in-memory lock-step queue (an entry written in a frame is read by everybody in
+// the next). Each member has its own game-setting store and screen brightness, swapped in by a
+// task that runs just before its screen. The members reach the match together with the same
+// records; entries that claim the owner's flags from another member, or hold cells, teams or
+// flags out of range, are refused; members are matched to player slots by id.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "menus/charaselect/chara_select.h"
+#include "menus/charaselect/chara_sync.h"
+#include "src/graphic/graphic_funcs.h"
+#include "tests/menus/charaselect/chara_fixture.h"
+
+namespace gumo::menu::testing {
+namespace {
+
+using CS = CharacterSelect;
+using charasel::SelectEntry;
+
+// The lobby: members by index with their ids, the member order that gives each player slot its
+// member, and the queue's entries of the frame being written and of the frame being read.
+struct Lobby {
+    static constexpr int kMax = 4;
+    int members = 2;
+    std::array<uint64_t, kMax> ids{};
+    std::array<uint64_t, kMax> slotIds{};
+    uint64_t ownerId = 0;
+    std::array<std::array<uint8_t, SelectEntry::kSize>, kMax> local{}, shown{};
+    std::map<uint32_t, std::array<bool, kMax>> reached;
+    int connectionLost = 0;
+
+    void Advance() { shown = local; }
+};
+
+class LobbyLink final : public charasel::CharaSelectLink {
+public:
+    LobbyLink(Lobby* lobby, int member) : lobby_(lobby), member_(member) {}
+    bool IsActive() override { return true; }
+    bool IsOnline() override { return true; }
+    void RaiseOfflineError() override {}
+    bool IsLobbyOwner() override { return lobby_->ids[member_] == lobby_->ownerId; }
+    bool IsInLobby() override { return true; }
+    bool IsQueueStarted() override { return true; }
+    bool IsQueueFlowing() override { return true; }
+    void SetQueueHold(bool) override {}
+    bool SyncPoint(uint32_t id) override {
+        auto& at = lobby_->reached[id];
+        at[member_] = true;
+        for (int m = 0; m < lobby_->members; ++m)
+            if (!at[m]) return false;
+        return true;
+    }
+    uint8_t* GetLocalEntry() override { return lobby_->local[member_].data(); }
+    void ClearLocalEntry() override { lobby_->local[member_].fill(0); }
+    uint32_t GetMemberCount() override { return static_cast<uint32_t>(lobby_->members); }
+    uint64_t GetMemberId(uint32_t m) override { return m < Lobby::kMax ? lobby_->ids[m] : 0; }
+    const uint8_t* GetMemberEntry(uint32_t m) override { return m < Lobby::kMax ? lobby_->shown[m].data() : nullptr; }
+    uint64_t GetOwnerId() override { return lobby_->ownerId; }
+    uint64_t GetPlayerMemberId(uint32_t slot) override { return slot < Lobby::kMax ? lobby_->slotIds[slot] : 0; }
+    void HandleConnectionLost() override { ++lobby_->connectionLost; }
+    uint32_t GetMatchMode() override { return 0; }
+
+private:
+    Lobby* lobby_;
+    int member_;
+};
+
+// What one member's machine holds of the process-wide state.
+struct Machine {
+    Gumo::GameSettingRecord setting{};
+    std::array<Gumo::PlayerSettingRecord, 4> players{};
+    float brightness = 0;
+};
+
+class OnlineTest : public MenuFixture {
+protected:
+    // Swaps a member's machine in before its screen runs.
+    class MemberTask final : public TaskBase {
+    public:
+        MemberTask(OnlineTest* test, int member) : TaskBase(1, nullptr), test_(test), member_(member) {}
+        void Update() override { test_->SwitchTo(member_); }
+
+    private:
+        OnlineTest* test_;
+        int member_;
+    };
+
+    // The screens run without their scenes (an empty working folder has no asset folder): the
+    // lock-step is what these tests check, and a frame then costs little.
+    void SetUp() override {
+        MenuFixture::SetUp();
+        Gumo::InitGameSettingStore();
+        SysRandSetState(99);
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        home_ = here;
+        char folder[] = "/tmp/charaselect_online_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        empty_ = folder;
+        ASSERT_EQ(chdir(empty_.c_str()), 0);
+    }
+    void TearDown() override {
+        MenuFixture::TearDown();
+        EXPECT_EQ(chdir(home_.c_str()), 0);
+        rmdir(empty_.c_str());
+    }
+    void SwitchTo(int member) {
+        if (current_ >= 0) {
+            Machine& m = machines[current_];
+            m.setting = *Gumo::GetGameSetting();
+            for (uint32_t n = 0; n < 4; ++n) m.players[n] = *Gumo::GetPlayerSetting(n);
+            m.brightness = GetScreenBrightness(0);
+        }
+        current_ = member;
+        if (member < 0) return;
+        const Machine& m = machines[member];
+        Gumo::SetGameSetting(m.setting);
+        for (uint32_t n = 0; n < 4; ++n) Gumo::SetPlayerSetting(n, m.players[n]);
+        SetScreenBrightness(0, m.brightness);
+    }
+    // Members by index: ids, the slots they play and the owner; each machine set up for its slot.
+    void MakeLobby(int count, std::vector<uint64_t> ids, std::vector<int> slots, uint64_t owner) {
+        lobby.members = count;
+        lobby.ownerId = owner;
+        machines.resize(static_cast<size_t>(count));
+        stages.reserve(static_cast<size_t>(count));  // the observers keep pointers into it
+        for (int m = 0; m < count; ++m) {
+            lobby.ids[m] = ids[static_cast<size_t>(m)];
+            lobby.slotIds[slots[static_cast<size_t>(m)]] = ids[static_cast<size_t>(m)];
+            Gumo::SetupOnlineMatch(Gumo::kPlayLeague, static_cast<uint8_t>(count), static_cast<uint8_t>(slots[static_cast<size_t>(m)]));
+            current_ = m;
+            SwitchTo(-1);
+        }
+        for (int m = 0; m < count; ++m) {
+            links.push_back(std::make_unique<LobbyLink>(&lobby, m));
+            inputs.push_back(std::make_unique<PadsInput>());
+            stages.emplace_back();
+            new MemberTask(this, m);
+            SwitchTo(m);
+            auto* screen = new CharacterSelect(nullptr, inputs.back().get(), links.back().get());
+            std::vector<uint32_t>* path = &stages.back();
+            screen->SetStageObserver([path](uint32_t, uint32_t to) { path->push_back(to); });
+            screens.push_back(screen);
+            SwitchTo(-1);
+        }
+    }
+    // A frame of the frame loop without the draw (the members' screens are checked by their state).
+    void Step() {
+        SceneSwitcher::Step();
+        TaskManager::Execute();
+        ClearDrawLayerLists();
+        TaskManager::DeleteKilled();
+        SwitchTo(-1);
+        for (auto& in : inputs) in->EndFrame();
+        lobby.Advance();
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) Step();
+    }
+    bool RunUntil(const std::function<bool()>& done, int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
+    void Tap(int member, uint32_t mask) {
+        inputs[static_cast<size_t>(member)]->Press(0, mask);
+        Step();
+        inputs[static_cast<size_t>(member)]->Release(0, mask);
+        Step();
+    }
+    bool AllAt(uint32_t stage) const {
+        for (CharacterSelect* s : screens)
+            if (s->GetStage() != stage) return false;
+        return true;
+    }
+    bool AllChoosing() const {
+        for (CharacterSelect* s : screens)
+            if (s->GetStage() != CS::kStageCharacters || !s->IsInputActive()) return false;
+        return true;
+    }
+    int Team(int member, int slot) const { return (machines[static_cast<size_t>(member)].players[slot].flags >> 10) & 15; }
+    int32_t Character(int member, int slot) const { return machines[static_cast<size_t>(member)].players[slot].character; }
+
+    Lobby lobby;
+    std::vector<Machine> machines;
+    std::vector<std::unique_ptr<LobbyLink>> links;
+    std::vector<std::unique_ptr<PadsInput>> inputs;
+    std::vector<CharacterSelect*> screens;
+    std::vector<std::vector<uint32_t>> stages;
+    int current_ = -1;
+    std::string home_, empty_;
+};
+
+// The owner plays slot 0 but is listed second: slots follow the member ids, not the list.
+TEST_F(OnlineTest, TwoMembersReachTheMatchTogether) {
+    MakeLobby(2, {1002, 1001}, {1, 0}, 1001);
+    ASSERT_TRUE(RunUntil([&] { return AllChoosing(); }));
+    Tap(0, kButtonRight);  // slot 1: 15 -> 16
+    Tap(0, kButtonA);
+    Tap(1, kButtonDown);   // slot 0: 2 -> 7
+    Tap(1, kButtonA);
+    ASSERT_TRUE(RunUntil([&] { return AllAt(CS::kStageGone); }));
+    for (int m = 0; m < 2; ++m) {
+        EXPECT_EQ(screens[m]->GetRequestedScene(), kSceneBattle2P) << m;
+        EXPECT_EQ(stages[m], (std::vector<uint32_t>{1, 2, 3, 4, 6, 10, 12})) << m;
+        EXPECT_EQ(Character(m, 0), 7) << m;
+        EXPECT_EQ(Character(m, 1), 16) << m;
+        EXPECT_EQ(screens[m]->GetRefusedEntries(), 0u) << m;
+    }
+    EXPECT_EQ(lobby.connectionLost, 0);
+}
+
+TEST_F(OnlineTest, FourMembersChooseTeamsAndGoToTheFourPlayerMatch) {
+    MakeLobby(4, {11, 12, 13, 14}, {0, 1, 2, 3}, 11);
+    ASSERT_TRUE(RunUntil([&] { return AllChoosing(); }));
+    for (int m = 0; m < 4; ++m) inputs[m]->Press(0, kButtonA);
+    Step();
+    for (int m = 0; m < 4; ++m) inputs[m]->Release(0, kButtonA);
+    ASSERT_TRUE(RunUntil([&] { return AllAt(CS::kStageTeams); }));
+    Tap(1, kButtonLeft);  // slot 1 joins team 0
+    for (int m = 0; m < 4; ++m) inputs[m]->Press(0, kButtonA);
+    Step();
+    for (int m = 0; m < 4; ++m) inputs[m]->Release(0, kButtonA);
+    ASSERT_TRUE(RunUntil([&] { return AllAt(CS::kStageGone); }));
+    const int characters[4] = {2, 15, 7, 1};
+    const int teams[4] = {1, 1, 3, 4};
+    for (int m = 0; m < 4; ++m) {
+        EXPECT_EQ(screens[m]->GetRequestedScene(), kSceneBattle8P) << m;
+        for (int slot = 0; slot < 4; ++slot) {
+            EXPECT_EQ(Character(m, slot), characters[slot]) << m << " " << slot;
+            EXPECT_EQ(Team(m, slot), teams[slot]) << m << " " << slot;
+        }
+    }
+}
+
+// Member 2 (not the owner) claims cancel and done, then sends a cell, a team and flags out of
+// range: the other screens keep going and keep his last choice.
+TEST_F(OnlineTest, SpoofedAndOutOfRangeEntriesAreRefused) {
+    MakeLobby(3, {21, 22, 23}, {0, 1, 2}, 21);
+    ASSERT_TRUE(RunUntil([&] { return AllChoosing(); }));
+    Step();
+    const int8_t before = screens[1]->GetChoice(2).cell;
+    auto tamper = [&](const std::function<void(SelectEntry&)>& change) {
+        SelectEntry e;
+        ASSERT_TRUE(SelectEntry::Read(lobby.shown[2].data(), &e));
+        change(e);
+        e.Write(lobby.shown[2].data());
+        Step();
+    };
+    tamper([](SelectEntry& e) { e.ownerFlags = charasel::kOwnerCancel | charasel::kOwnerDone; });
+    tamper([](SelectEntry& e) { e.seconds = 1; e.ownerFlags = charasel::kOwnerCharacterTimeUp; });
+    tamper([](SelectEntry& e) { e.cell = 30; });
+    tamper([](SelectEntry& e) { e.team = 9; });
+    tamper([](SelectEntry& e) { e.flags = 0x80 | e.flags; });
+    tamper([](SelectEntry& e) { e.cell = -1; });
+    Steps(3);
+    for (int m = 0; m < 2; ++m) {
+        EXPECT_EQ(screens[m]->GetStage(), CS::kStageCharacters) << m;
+        EXPECT_EQ(screens[m]->GetChoice(2).cell, before) << m;
+        EXPECT_EQ(screens[m]->GetPlayerStage(2), CS::kPlayerCharacter) << m;
+        EXPECT_EQ(screens[m]->GetChoice(2).team, 2) << m;
+    }
+    EXPECT_EQ(screens[1]->GetOwnerFlags() & (charasel::kOwnerCancel | charasel::kOwnerDone | charasel::kOwnerCharacterTimeUp), 0);
+    EXPECT_EQ(screens[0]->GetRefusedEntries(), 6u);
+    EXPECT_EQ(screens[1]->GetRefusedEntries(), 6u);
+    EXPECT_GT(screens[1]->GetTimerSeconds(), 25);
+}
+
+// Nobody decides: after 30 seconds (1800 frames) the owner raises time-up and every member's
+// own player decides at once; the timer shows 0 everywhere.
+TEST_F(OnlineTest, CountdownDecidesForEveryone) {
+    MakeLobby(2, {31, 32}, {0, 1}, 31);
+    ASSERT_TRUE(RunUntil([&] { return AllChoosing(); }));
+    Steps(120);
+    EXPECT_EQ(screens[0]->GetTimerSeconds(), 28);
+    EXPECT_EQ(screens[1]->GetTimerSeconds(), 28);
+    ASSERT_TRUE(RunUntil([&] { return AllAt(CS::kStageGone); }, 2000));
+    for (int m = 0; m < 2; ++m) {
+        EXPECT_EQ(screens[m]->GetTimerSeconds(), 0) << m;
+        EXPECT_EQ(screens[m]->GetRequestedScene(), kSceneBattle2P) << m;
+        EXPECT_EQ(Character(m, 0), 2) << m;
+        EXPECT_EQ(Character(m, 1), 15) << m;
+    }
+}
+
+}  // namespace
+}  // namespace gumo::menu::testing
