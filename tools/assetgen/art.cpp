@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <string>
 
 #include "src/graphic/dds.h"
+#include "src/platform/glyph/glyph.h"
 #include "src/platform/gpu/bc_encode.h"
+#include "src/system/core/text.h"
 
 namespace gumo::assetgen::art {
 namespace {
@@ -247,6 +251,110 @@ float Canvas::Text(const std::string& text, float cx, float cy, float height, fl
     }
     ox += kGlyphAdvance * unit;
   }
+  return width;
+}
+
+namespace {
+
+constexpr int kSupersample = 4;
+
+// The installed face at a cell height (supersampled), opened once per height.
+const glyph::Face* FaceAt(int cellHeight) {
+  static std::map<int, std::unique_ptr<glyph::Face>> faces;
+  auto it = faces.find(cellHeight);
+  if (it != faces.end()) return it->second.get();
+  glyph::FaceInfo info;
+  std::string error;
+  std::unique_ptr<glyph::Face> face;
+  if (glyph::ResolveFace("MS PGothic", "ja", &info)) face = glyph::Face::Open(info, cellHeight, &error);
+  return faces.emplace(cellHeight, std::move(face)).first->second.get();
+}
+
+std::u32string CodePoints(const std::string& utf8) {
+  const std::u16string units = Utf8ToUtf16(utf8);
+  std::u32string out;
+  for (size_t i = 0; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size()) {
+      out.push_back(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      out.push_back(u);
+    }
+  }
+  return out;
+}
+
+// Width of the text in supersampled pixels.
+int AdvanceOf(const glyph::Face& face, const std::u32string& codes) {
+  int width = 0;
+  for (char32_t c : codes) {
+    glyph::CharWidths w;
+    if (face.GetWidths(c, &w)) width += w.a + w.b + w.c;
+  }
+  return width;
+}
+
+// Coverage (0..1) of the text with a stroke, at final resolution, with a margin around it.
+std::vector<float> TextCoverage(const glyph::Face& face, const std::u32string& codes, int stroke, int margin, int* w,
+                                int* h) {
+  const int bigW = AdvanceOf(face, codes) + 2 * margin * kSupersample;
+  const int bigH = face.CellHeight() + 2 * margin * kSupersample;
+  *w = (bigW + kSupersample - 1) / kSupersample;
+  *h = (bigH + kSupersample - 1) / kSupersample;
+  const int rasterW = *w * kSupersample, rasterH = *h * kSupersample;
+  std::vector<uint8_t> raster(static_cast<size_t>(rasterW) * rasterH, 0);
+  int pen = margin * kSupersample;
+  for (char32_t c : codes) {
+    glyph::CharWidths cw;
+    if (!face.GetWidths(c, &cw)) continue;
+    face.Draw(c, stroke, raster.data(), rasterW, rasterH, pen, margin * kSupersample);
+    pen += cw.a + cw.b + cw.c;
+  }
+  std::vector<float> coverage(static_cast<size_t>(*w) * *h, 0.0f);
+  for (int y = 0; y < *h; ++y) {
+    for (int x = 0; x < *w; ++x) {
+      int sum = 0;
+      for (int sy = 0; sy < kSupersample; ++sy)
+        for (int sx = 0; sx < kSupersample; ++sx)
+          sum += raster[static_cast<size_t>(y * kSupersample + sy) * rasterW + x * kSupersample + sx];
+      coverage[static_cast<size_t>(y) * *w + x] = static_cast<float>(sum) / (255.0f * kSupersample * kSupersample);
+    }
+  }
+  return coverage;
+}
+
+}  // namespace
+
+float FontTextWidth(const std::string& utf8, float height) {
+  const glyph::Face* face = FaceAt(static_cast<int>(std::lround(height * kSupersample)));
+  return face != nullptr ? static_cast<float>(AdvanceOf(*face, CodePoints(utf8))) / kSupersample : 0.0f;
+}
+
+float FontText(Canvas& canvas, const std::string& utf8, float x, float y, float height, Rgba colour, int align,
+               float outline, Rgba outlineColour) {
+  const glyph::Face* face = FaceAt(static_cast<int>(std::lround(height * kSupersample)));
+  if (face == nullptr) return 0;
+  const std::u32string codes = CodePoints(utf8);
+  const float width = static_cast<float>(AdvanceOf(*face, codes)) / kSupersample;
+  const int margin = static_cast<int>(std::ceil(outline)) + 2;
+  const float left = (align == 1 ? x - width / 2 : align == 2 ? x - width : x) - static_cast<float>(margin);
+  const float top = y - height / 2 - static_cast<float>(margin);
+  const int ox = static_cast<int>(std::lround(left)), oy = static_cast<int>(std::lround(top));
+  auto paint = [&](int stroke, Rgba c) {
+    int w = 0, h = 0;
+    const std::vector<float> coverage = TextCoverage(*face, codes, stroke, margin, &w, &h);
+    // The coverage as a shape: Fill paints 0.5 - distance, so distance = 0.5 - coverage.
+    const Sdf shape = [&, w, h](float px, float py) {
+      const int cx = static_cast<int>(px) - ox, cy = static_cast<int>(py) - oy;
+      if (cx < 0 || cy < 0 || cx >= w || cy >= h) return 1.0f;
+      return 0.5f - coverage[static_cast<size_t>(cy) * w + cx];
+    };
+    canvas.Fill(shape, c, static_cast<float>(ox), static_cast<float>(oy), static_cast<float>(ox + w),
+                static_cast<float>(oy + h));
+  };
+  if (outline > 0) paint(static_cast<int>(std::lround(outline * 2 * kSupersample)), outlineColour);
+  paint(0, colour);
   return width;
 }
 

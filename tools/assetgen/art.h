@@ -60,6 +60,15 @@ class Canvas {
   std::vector<uint8_t> bytes_;
 };
 
+// Text in the installed font that stands for "MS PGothic" (IPA P Gothic through fontconfig, as
+// the game's own fonts): UTF-8, drawn 4x supersampled with a cell `height` pixels tall whose
+// vertical middle lies on y; align 0 starts the text at x, 1 centres it on x, 2 ends it at x. An
+// outline `outline` pixels wide in outlineColour goes under it (0: none). Returns the width in
+// pixels; nothing is drawn (and 0 returned) when no font is installed.
+float FontText(Canvas& canvas, const std::string& utf8, float x, float y, float height, Rgba colour, int align = 1,
+               float outline = 0, Rgba outlineColour = {});
+float FontTextWidth(const std::string& utf8, float height);
+
 enum class Encoding { kRgba, kBc1, kBc3 };
 // The canvas as a DDS file (sizes of BC encodings must be multiples of 4).
 std::vector<uint8_t> ToDds(Canvas& canvas, Encoding encoding);

@@ -1,6 +1,7 @@
 #include "tools/assetgen/gen_common.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "src/graphic/dds.h"
@@ -142,6 +143,12 @@ std::string SliceCells(const std::string& texture, int corner) {
     for (int i = 0; i < 9; ++i) s << " cell " << texture << " " << i;
     s << "\n      columns " << corner << " * " << corner << "\n      rows " << corner << " * " << corner << "\n";
     return s.str();
+}
+
+std::string F(float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
 }
 
 }  // namespace gumo::assetgen

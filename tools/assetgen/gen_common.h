@@ -1,6 +1,7 @@
 // Shared helpers of the generation steps.
 #pragma once
 #include <cstdint>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -43,5 +44,32 @@ bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string&
 // corners of c texels, and the cells, columns and rows of a slice cast over such a texture.
 std::string NineCrops(int c);
 std::string SliceCells(const std::string& texture, int corner);
+
+// A number as a description writes it ("%g").
+std::string F(float v);
+
+using Keys = std::vector<std::pair<int, float>>;
+
+// An animation of a description under construction: motion blocks per cast, each with its
+// tracks of (frame, value) keys.
+class Anim {
+public:
+    Anim(std::ostringstream& s, const std::string& name, int end, bool loop = false) : s_(s) {
+        s_ << "    animation " << name << " end " << end << (loop ? " loop" : "") << "\n";
+    }
+    Anim& Cast(const std::string& cast) {
+        s_ << "      motion " << cast << "\n";
+        return *this;
+    }
+    Anim& Track(const std::string& property, const Keys& keys) {
+        s_ << "        track " << property << "\n";
+        for (const auto& [frame, value] : keys) s_ << "          key " << frame << " " << F(value) << "\n";
+        return *this;
+    }
+    Anim& Set(const std::string& property, float value) { return Track(property, {{0, value}}); }
+
+private:
+    std::ostringstream& s_;
+};
 
 }  // namespace gumo::assetgen

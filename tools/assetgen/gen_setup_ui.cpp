@@ -23,41 +23,15 @@
 
 namespace {
 
+using gumo::assetgen::Anim;
+using gumo::assetgen::F;
 using gumo::assetgen::GenContext;
+using gumo::assetgen::Keys;
 using gumo::assetgen::NineCrops;
 using gumo::assetgen::SliceCells;
 using gumo::assetgen::WriteUiArchive;
 
 // ---- writing descriptions ----
-
-std::string F(float v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
-}
-
-using Keys = std::vector<std::pair<int, float>>;
-
-// An animation under construction: motion blocks per cast, each with its tracks.
-class Anim {
-public:
-    Anim(std::ostringstream& s, const std::string& name, int end, bool loop = false) : s_(s) {
-        s_ << "    animation " << name << " end " << end << (loop ? " loop" : "") << "\n";
-    }
-    Anim& Cast(const std::string& cast) {
-        s_ << "      motion " << cast << "\n";
-        return *this;
-    }
-    Anim& Track(const std::string& property, const Keys& keys) {
-        s_ << "        track " << property << "\n";
-        for (const auto& [frame, value] : keys) s_ << "          key " << frame << " " << F(value) << "\n";
-        return *this;
-    }
-    Anim& Set(const std::string& property, float value) { return Track(property, {{0, value}}); }
-
-private:
-    std::ostringstream& s_;
-};
 
 // A rounded-rectangle texture for nine-slice casts: the colour painted in (casts that keep their
 // own colour white, as the greyed internet panel does), a light rim.
