@@ -35,13 +35,13 @@ std::string Hex(uint32_t rgba) {
 // A footer hint: the button it stands for and its label.
 struct Hint {
     const char* word;
-    char pad;         // A, B, X or Y
+    char pad;         // A, B, X, Y or S (Start)
     const char* key;  // the key glyph's text
     const char* label;
 };
 
 constexpr Hint kHints[] = {
-    {"decision", 'A', "Enter", "Decide"},      {"alldecision", 'Y', "R", "Decide all"},
+    {"decision", 'A', "Enter", "Decide"},      {"alldecision", 'S', "Space", "Decide all"},
     {"proceed", 'A', "Enter", "Proceed"},      {"return", 'B', "Esc", "Back"},
     {"hint", 'Y', "H", "Hint"},            {"help", 'X', "Space", "Help"},
     {"reset", 'X', "Space", "Reset"},          {"controls", 'X', "Space", "Controls"},
@@ -52,7 +52,7 @@ constexpr Hint kHints[] = {
     {"roommake", 'X', "Space", "Make a room"}, {"callfriend", 'Y', "R", "Call a friend"},
     {"kick", 'X', "Space", "Remove"},          {"clubmake", 'X', "Space", "Make a club"},
     {"clubsearch", 'Y', "R", "Find a club"},   {"submission", 'X', "Space", "Post"},
-    {"random", 'X', "Space", "Random"},        {"tournament_select", 'A', "Enter", "Choose"},
+    {"random", 'Y', "R", "Random"},        {"tournament_select", 'A', "Enter", "Choose"},
     {"tournament_result", 'X', "Space", "Results"}, {"tournament_end", 'A', "Enter", "Finish"},
 };
 
@@ -67,6 +67,7 @@ uint32_t PadColor(char pad) {
         case 'A': return 0x34b24aff;
         case 'B': return 0xe03a3aff;
         case 'X': return 0x3a6ee0ff;
+        case 'S': return 0xa8b0c4ff;  // Start
         default: return 0xf0c020ff;
     }
 }
