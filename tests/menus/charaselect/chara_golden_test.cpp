@@ -1,0 +1,93 @@
+// Character select drawn headless on the software rasteriser and compared with PNG goldens (a
+// quarter of the 1920x1080 frame): two people (one decided, one on his way), and four people
+// (two on one cell under one label, one decided, one choosing his pad layout), then their team
+// selection (one decided, the others on their teams).
+// Regenerate with GUMO_UPDATE_GOLDENS=1 and look at every changed picture before committing it.
+#include <gtest/gtest.h>
+
+#include "menus/charaselect/chara_select.h"
+#include "src/game/match/match_setup.h"
+#include "src/graphic/text/shared_font.h"
+#include "src/system/core/random.h"
+#include "tests/menus/charaselect/chara_fixture.h"
+#include "tests/menus/frame/menu_golden.h"
+
+namespace gumo::menu {
+namespace {
+
+class CharaGolden : public MenuGoldenFixture {
+protected:
+    void SetUp() override {
+        MenuGoldenFixture::SetUp();
+        // The program's first caching of the shared glyph font (src/host), so names cache above it.
+        CacheSharedFontGlyphs(&ResSharedFont::GetInstance(), u"abc", false);
+        Gumo::InitGameSettingStore();
+        SysRandSetState(7);
+    }
+    void TearDown() override {
+        MenuGoldenFixture::TearDown();
+        ReleaseAllSharedGlyphs();
+    }
+    void Step() {
+        Frame();
+        pads.EndFrame();
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) Step();
+    }
+    void Tap(int player, uint32_t mask) {
+        pads.Press(player, mask);
+        Step();
+        pads.Release(player, mask);
+        Step();
+    }
+    CharacterSelect* Open() {
+        auto* screen = new CharacterSelect(nullptr, &pads, nullptr);
+        for (int i = 0; i < 120 && !(screen->GetStage() == CharacterSelect::kStageCharacters && screen->IsInputActive()); ++i)
+            Step();
+        return screen;
+    }
+
+    testing::PadsInput pads;
+};
+
+TEST_F(CharaGolden, TwoPeople) {
+    Gumo::SetupVersusMatch(1, 2, 0);
+    CharacterSelect* screen = Open();
+    ASSERT_EQ(screen->GetStage(), CharacterSelect::kStageCharacters);
+    Tap(0, kButtonRight);
+    Tap(0, kButtonA);
+    Tap(1, kButtonUp);
+    Steps(30);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "charaselect_2p"));
+}
+
+TEST_F(CharaGolden, FourPeopleAndTheirTeams) {
+    Gumo::SetupVersusMatch(0, 4, 0);
+    pads.mappedToKeyboard = {{true, false, true, true}};
+    CharacterSelect* screen = Open();
+    ASSERT_EQ(screen->GetStage(), CharacterSelect::kStageCharacters);
+    Tap(2, kButtonUp);    // 15 -> 10
+    Tap(2, kButtonLeft);  // 10 -> 14
+    Tap(2, kButtonLeft);  // 14 -> 13
+    Tap(3, kButtonLeft);  // 19 -> 18
+    Tap(3, kButtonUp);    // 18 -> 13: players 3 and 4 on one cell
+    Tap(0, kButtonDown);  // 0 -> 5
+    Tap(0, kButtonA);
+    Tap(1, kButtonA);     // player 2 on a pad: his pad layout
+    Steps(30);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "charaselect_4p"));
+    Tap(1, kButtonA);
+    for (int p : {2, 3}) Tap(p, kButtonA);
+    for (int i = 0; i < 200 && !(screen->GetStage() == CharacterSelect::kStageTeams && screen->IsInputActive()); ++i) Step();
+    ASSERT_EQ(screen->GetStage(), CharacterSelect::kStageTeams);
+    Tap(1, kButtonLeft);
+    Tap(3, kButtonLeft);
+    Tap(3, kButtonA);
+    Steps(30);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "charaselect_4p_teams"));
+}
+
+}  // namespace
+}  // namespace gumo::menu
+
