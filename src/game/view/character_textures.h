@@ -1,4 +1,4 @@
-// Character textures of cut-in scenes (Part 6.104): the objects that dress a cut-in's scene
+// Character textures of cut-in scenes: the objects that dress a cut-in's scene
 // player for a player — the colour and player-slot poses of its layers, its place from the
 // project's "layouts" scene, and the player's character pictures in place of the project's
 // placeholder textures — and the shared functions of the per-player character archives.

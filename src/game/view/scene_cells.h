@@ -57,7 +57,7 @@ inline constexpr const char* kSmallIconArchive = "common/playericon_S.narc";
 // picture = player slot 0-3.
 enum class CharacterArchive { kFieldBackground, kCutIn2P, kCutIn4P, kPortrait, kOffsetCutIn };
 std::string CharacterArchivePath(CharacterArchive kind, int character, bool rightSide = false);
-// The alternate costume as a character id (Part 6.104): 24 for character 2, 25 for character 6,
+// The alternate costume as a character id: 24 for character 2, 25 for character 6,
 // the character itself otherwise.
 int GetSideCharacter(int character);
 bool HasRightFieldBackground(int character);

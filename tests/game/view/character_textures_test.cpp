@@ -1,4 +1,4 @@
-// Character textures of cut-in scenes (Part 6.104) on a small UI project: the colour and slot
+// Character textures of cut-in scenes on a small UI project: the colour and slot
 // poses of the listed layers, the place from the "layouts" scene, the chain cut-in's
 // placeholders and the per-player replacement, and the alternate costumes.
 #include <gtest/gtest.h>
