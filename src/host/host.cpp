@@ -15,6 +15,7 @@
 #include "menus/frame/outgame_task.h"
 #include "menus/frame/sequencer.h"
 #include "menus/mainmenu/main_menu.h"
+#include "menus/pregame/pregame_task.h"
 #include "menus/setup/setup_screens.h"
 #include "network/network_manager.h"
 #include "network/steam_wrapper.h"
@@ -217,6 +218,7 @@ void BindMenus() {
     menu::SetMenuNetworkQueries(std::move(queries));
     menu::RegisterMainMenuScreens();
     menu::RegisterSetupScreens();
+    menu::pregame::RegisterPreGameScene();
     // Rich presence: the status texts of the system text table, set on the store's client.
     RichPresenceServices presence;
     presence.systemText = [](int id) {

@@ -110,6 +110,7 @@ struct GameSetting8PRecord {
   u8 bracketMatch;
   u8 playerCount;
   u8 cpuCount;
+  u8 tournamentFlag;  // the pre-game option item, shown for 4, 7 or 8 entrants
   PlayerSettingRecord players[8];
   u8 seats[8];
 };

@@ -1,0 +1,1726 @@
+// Pre-game settings (PreGameSettingTask): scene 9, made by the scene factory after character
+// select; it serves local matches, challenges, the endless mode, the local tournament and
+// online room matches, as the game-setting store tells.
+//
+// Rules of this screen:
+// - Pages: 0 main page (five buttons: start, handicap, game setting, reset, presentation
+//   options; the five main items of the rule), 1 main page without its items' entry (after the
+//   handicap and wait pages), 2 item editor (main items edited in place), 3 return from the
+//   editor straight to the main page's input, 4 game-setting page (items 5-9), 5 handicaps,
+//   6 presentation options, 7 wait page (online start).
+// - Buttons are the main player's (player 0) unless a page says otherwise: 1 decide, 2 back,
+//   8 start, 16/32/64/128 right/left/up/down, 256/512 shoulders. Sounds: 2001 decide, 2002
+//   back, 2004 move or value change, 1034 the hidden auto-play controls.
+// - Start asks for the match scene: 30 the tournament, 26 three or more player slots, 7 a
+//   challenge, 6 the endless mode (the store's player count becomes 2), else 15. Back asks for
+//   character select (8); in the endless mode the player count returns to 1. Online (a lobby
+//   session) there is no way back.
+// - Every change of an option is stored at once into the rule records; a changed presentation
+//   option writes the "GAME" and "ADDI" blocks when the screen ends. A failed write is told on
+//   the screen for kSaveFailedFrames before the screen goes on; the options stay for this run.
+// - Online, only the lobby owner's rule values and start signal count (pregame_sync.h); every
+//   received value is clamped to the rule item table. The handicap page lets each machine set
+//   its own slot; the final barrier ends when a member leaves the lobby.
+// - Hidden controls (every build): F3 / F4 switch every human to auto play / the strongest auto
+//   play while the cursor is on the first button; holding L (and R) on a player's pad when the
+//   match starts makes him and the later humans auto players; the official challenge's item
+//   unlocks with L held and the pad sequence or the key sequence.
+//
+// States: 0 load -> 1 build -> 2 page enter -> 3 page show (15 frames) -> 4 fade in -> 5 page
+//   input -> 6 page out (15 frames) -> 7 after the out step: next page (2) or start / back ->
+//   8 final barrier, music fade, saves -> (11 a failed save is told) -> 9 fade to white, scene
+//   request -> 10 nothing.
+// Motions ("menu/pregame_cmn.narc" scene "gamesetting_cmn", draw layer 90; layout project scene
+//   "gamesetting_1p2p" | "gamesetting_4p" | "gamesetting_8p", draw layer 94; no motion is waited,
+//   pages are timed by frames):
+//   main buttons "top_btn_start", "top_btn_handset", "top_btn_gameset", "top_btn_reset",
+//     "top_btn_picset": "pos_normal", "pos_challenge", "pos_tokoton", "in", "out", "on", "off",
+//     "press"; main set "pos_top": "in", "out", "in_hande", "out_hande"; main items "top_set"
+//     (+4 copies), "top_set_challenge" (+1): "in", "out", "style_exist_on", "style_exist_off",
+//     "in_hande", "out_hande"; arrows "top_set_arrow", "top_set_arrow_challenge",
+//     "gamepicset_arrow": "in", "out", "press_l", "press_r"; "top_arrow_l": "in", "out",
+//     "press"; "top_set_text": "in", "out"; "pos_handset": "in", "out", "pos_hand_1p|2p|4p|8p";
+//     balloons "handset_1p_2p" (+7): "in", "out"; "handset_arrow" (+7): "in", "out", "press_up",
+//     "press_down"; "pos_gameset", "pos_picset", "gameset_set" (+4), "picset_set" (+3),
+//     "gamepicset_btn", "gameset_btn_reset": "in", "out", "on", "off", "press",
+//     "style_exist_on", "style_exist_off"; "trick_notice": "in", "out";
+//   layout scene: "chara_info": "in", "out", "in_hande", "out_hande"; "mark_ok" (+7): "in", "out".
+// Leaves to: 30, 26, 7, 6 or 15; back: 8. Writes first: the rule records, the players' handicap
+//   and auto-play fields, the style record, the save blocks "GAME" and "ADDI".
+#include "menus/pregame/pregame_task.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "menus/frame/background.h"
+#include "menus/frame/menu_frame.h"
+#include "menus/frame/menu_scene.h"
+#include "menus/frame/outgame_task.h"
+#include "menus/setup/setup_screens.h"
+#include "src/game/rules/player/rule_block.h"
+#include "src/graphic/graphic_funcs.h"
+#include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/core/log.h"
+#include "src/system/core/random.h"
+#include "src/system/core/roster.h"
+#include "src/system/core/scene.h"
+#include "src/system/save/save_file.h"
+#include "src/system/sound/audio_manager.h"
+
+namespace gumo::menu::pregame {
+namespace {
+
+constexpr int32_t kSeDecide = 2001;
+constexpr int32_t kSeBack = 2002;
+constexpr int32_t kSeMove = 2004;
+constexpr int32_t kSeHidden = 1034;
+
+constexpr uint32_t kMaskDecide = 1, kMaskBack = 2, kMaskStart = 8, kMaskRight = 16, kMaskLeft = 32, kMaskUp = 64,
+                   kMaskDown = 128, kMaskL = 256, kMaskR = 512;
+
+constexpr int32_t kPageFrames = 15;
+constexpr int32_t kHandicapLeaveFrames = 30;
+constexpr int32_t kOptionLeaveFrames = 10;
+constexpr int32_t kUnlockWindowFrames = 60;
+constexpr uint32_t kHintHidden = 27;
+constexpr uint8_t kCommonDrawLayer = 90;
+constexpr uint8_t kLayoutDrawLayer = 94;
+constexpr uint8_t kCurtainDrawLayer = 122;
+constexpr uint32_t kDefaultBgm = 6;
+constexpr uint32_t kTournamentBgm = 34;
+constexpr int kSeSetPreGame = 1;
+constexpr uint8_t kKeyF3 = 0x3D, kKeyF4 = 0x3E;
+constexpr uint16_t kAutoPlayMark = 0x80;  // bit 7 of the layout byte
+constexpr uint16_t kStrengthShift = 2;
+constexpr uint16_t kStrengthMask = 0x3C;
+
+constexpr const char* kButtonLayers[5] = {"top_btn_start", "top_btn_handset", "top_btn_gameset", "top_btn_reset",
+                                          "top_btn_picset"};
+constexpr const char* kButtonHitCasts[5] = {"start_on_mj", "handset_on_bg", "gameset_on_bg", "reset_on_bg",
+                                            "picset_on_bg"};
+
+// The official challenge's unlock: L held and these 24 pad presses, or F1 held and these 8 keys.
+constexpr uint32_t kUnlockPad[24] = {kMaskUp,   kMaskUp,   kMaskDown, kMaskDown,  kMaskLeft,  kMaskRight,
+                                     kMaskLeft, kMaskRight, 2048,     kMaskDecide, kMaskUp,   kMaskDown,
+                                     kMaskLeft, kMaskRight, 1024,     2048,       kMaskUp,   kMaskUp,
+                                     kMaskDown, kMaskDown,  kMaskLeft, kMaskRight, 1024,     kMaskDecide};
+constexpr uint8_t kUnlockKeys[8] = {0x22, 0x18, 0x32, 0x18, 0x22, 0x18, 0x32, 0x18};  // G O M O G O M O
+
+// The built-in backgrounds in the order of the list.
+constexpr int32_t kBackgroundOrder[41] = {3,  4,  5,  8,  7,  6,  9,  10, 11, 12, 13, 14, 21, 17,
+                                          18, 22, 32, 19, 20, 24, 33, 23, 26, 27, 28, 29, 25, 31,
+                                          30, 15, 16, 39, 40, 41, 42, 43, 34, 35, 36, 37, 38};
+constexpr int kSkinCount = 15;
+constexpr int kSelectableBgms = 44;
+
+enum StyleFlag : uint8_t { kRandomBackground = 1, kRandomSkin = 2, kRandomBgm = 8 };
+enum OptionKind : int8_t { kOptionBackground = 0, kOptionSkin = 1, kOptionBgm = 2, kOptionSound = 3 };
+
+std::function<bool()>& SaveWriter() {
+    static std::function<bool()> writer;
+    return writer;
+}
+
+bool WriteOptionBlocks() {
+    if (SaveWriter()) return SaveWriter()();
+    const int game = save::WriteSaveBlockSync(save::kBlockGame, Gumo::GetGameSaveRecord(),
+                                              static_cast<uint32_t>(Gumo::kGameSaveSize), true);
+    const int addi = save::WriteSaveBlockSync(save::kBlockAdditional, Gumo::GetAdditionalSaveRecord(),
+                                              static_cast<uint32_t>(Gumo::kAdditionalSaveSize), true);
+    return game == save::kSaveOk && addi == save::kSaveOk;
+}
+
+int FindIn(const std::vector<int32_t>& list, int32_t id) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == id) return static_cast<int>(i);
+    return -1;
+}
+
+std::string SlotName(const char* base, int slot) { return std::string(base) + "_" + std::to_string(slot + 1) + "p"; }
+
+const char* HandicapText(int level) {
+    static constexpr const char* kTexts[5] = {"Easiest", "Easy", "Normal", "Hard", "Hardest"};
+    return kTexts[Gumo::ClampHandicapLevel(level)];
+}
+
+}  // namespace
+
+void PreGameSettingTask::SetSaveWriter(std::function<bool()> writer) { SaveWriter() = std::move(writer); }
+
+// ---- background ----
+
+PreGameSettingBg::PreGameSettingBg(TaskBase* parent, uint32_t id, TideWalkScenePlayer* curtain)
+    : TaskBase(1, parent), currentId_(id), requestedId_(id), curtain_(curtain) {}
+
+PreGameSettingBg::~PreGameSettingBg() = default;
+
+void PreGameSettingBg::RequestBackground(uint32_t id) {
+    requestedId_ = id;
+    state_ = kCover;
+}
+
+void PreGameSettingBg::Update() {
+    switch (state_) {
+    case 0: state_ = kBuild; [[fallthrough]];
+    case kBuild:
+        background_.reset();
+        background_ = CreateBackground(this, currentId_, false);
+        if (background_ == nullptr) {
+            currentId_ = 0;
+            background_ = CreateBackground(this, 0, false);
+        }
+        waitFrames_ = 0;
+        state_ = kSettle;
+        break;
+    case kSettle:
+        if (++waitFrames_ > 7) state_ = kReveal;
+        break;
+    case kReveal:
+        alpha_ = static_cast<int16_t>(std::max(0, alpha_ - 16));
+        if (alpha_ == 0) state_ = kIdle;
+        break;
+    case kCover:
+        alpha_ = static_cast<int16_t>(std::min(255, alpha_ + 16));
+        if (alpha_ == 255) {
+            currentId_ = requestedId_;
+            state_ = kBuild;
+        }
+        break;
+    default: break;
+    }
+    if (curtain_ != nullptr) curtain_->SetAlpha(static_cast<uint8_t>(alpha_));
+}
+
+// ---- construction ----
+
+PreGameSettingTask::PreGameSettingTask(TaskBase* parent, CommonInput* input, PreGameLink* link)
+    : TaskBase(1, parent), input_(input != nullptr ? input : &ownInput_), link_(link),
+      nextScene_(SceneSwitcher::GetPreviousScene()) {
+    if (GetScreenBrightness(kBrightnessScreen) <= 0) SetScreenBrightness(kBrightnessScreen, -16);
+    if (IsOnline()) link_->SetQueueHold(true);
+    InitModeFromSetting();
+    if (ResetRulesOnEntry() != 0) {
+        ResetRulesOnEntry() = 0;
+        ResetRuleValues(context_, true, true, values_);
+    }
+    BuildStyleLists();
+    if (IsOnline()) link_->ClearLocalEntry();
+}
+
+PreGameSettingTask::~PreGameSettingTask() {
+    StopAllBgm(false);
+    StopVoicesAndUnloadVoiceBanks();
+    if (IsOnline()) link_->SetQueueHold(false);
+    delete commonScene_;
+    delete layoutScene_;
+    delete curtainScene_;
+    delete commonProject_;
+    delete layoutProject_;
+    menuFrame_.reset();
+}
+
+bool PreGameSettingTask::IsOnlineRoom() const {
+    return IsOnline() && Gumo::GetGameSetting()->playKind == Gumo::kPlayRoom;
+}
+
+int PreGameSettingTask::GetPlayerCount() const {
+    if (tournament_) {
+        const Gumo::GameSetting8PRecord& t = *Gumo::GetGameSetting8P();
+        return std::clamp(t.playerCount - t.cpuCount, 0, kMaxSlots);
+    }
+    return std::clamp<int>(Gumo::GetGameSetting()->playerCount, 0, 4);
+}
+
+int PreGameSettingTask::ShownSlots() const { return GetPlayerCount(); }
+
+Gumo::PlayerSettingRecord PreGameSettingTask::GetPlayerRecord(int slot) const {
+    const auto n = static_cast<uint32_t>(slot & 7);
+    if (tournament_ || slot >= 4) return *Gumo::GetPlayerSetting8P(n);
+    return *Gumo::GetPlayerSetting(n);
+}
+
+void PreGameSettingTask::SetPlayerRecord(int slot, const Gumo::PlayerSettingRecord& record) {
+    const auto n = static_cast<uint32_t>(slot & 7);
+    if (tournament_ || slot >= 4) Gumo::SetPlayerSetting8P(n, record);
+    else Gumo::SetPlayerSetting(n, record);
+}
+
+bool PreGameSettingTask::HasCpu() const {
+    for (int s = 0; s < ShownSlots(); ++s)
+        if (GetPlayerRecord(s).IsCpu()) return true;
+    return false;
+}
+
+int PreGameSettingTask::HumanCount() const {
+    int n = 0;
+    for (int s = 0; s < ShownSlots(); ++s) n += GetPlayerRecord(s).IsCpu() ? 0 : 1;
+    return n;
+}
+
+void PreGameSettingTask::InitModeFromSetting() {
+    const Gumo::GameSettingRecord& g = *Gumo::GetGameSetting();
+    layout_ = g.playerCount < 2 ? kLayout1P : g.playerCount == 2 ? kLayout2P : kLayout4P;
+    if (g.gameType == Gumo::kGameEndless) layout_ = kLayout1P;
+    if (g.gameType == Gumo::kGameEightPlayers) {
+        layout_ = kLayout8P;
+        tournament_ = true;
+    }
+    officialChallenge_ = g.challengeKind == 0;
+    context_.mode = ModeFromSetting(g);
+    context_.tournament = tournament_;
+    context_.entrants = Gumo::GetGameSetting8P()->playerCount;
+    if (tournament_) {
+        optionKinds_[0] = kOptionSkin;
+        optionKinds_[1] = kOptionSound;
+        optionKinds_[2] = optionKinds_[3] = -1;
+    }
+    backAllowed_ = !IsOnline();
+    for (int s = 0; s < kMaxSlots; ++s) levels_[s] = Gumo::ClampHandicapLevel(GetPlayerRecord(s).HandicapLevel());
+}
+
+void PreGameSettingTask::SetState(int32_t state) {
+    const int32_t from = state_;
+    state_ = state;
+    if (observer_) observer_(from, state);
+}
+
+// ---- resources and layout ----
+
+void PreGameSettingTask::LoadResources() {
+    commonProject_ = LoadMenuProjectFile(this, kCommonArchive);
+    layoutProject_ = LoadMenuProjectFile(this, kLayoutArchives[layout_]);
+    menuFrame_ = std::make_unique<MenuFrame>(this, false);
+    menuFrame_->SetControllerPanelHidden(true);
+    menuFrame_->SetControllerLayersVisible(false);
+    menuFrame_->SetWhiteBoxVisible(false);
+    menuFrame_->SetHintLayout(kHintHidden);
+    menuFrame_->SetButtonSet(0);
+    if (commonProject_ != nullptr) {
+        curtainScene_ = new TideWalkScenePlayer(this, commonProject_, kCurtainScene);
+        curtainScene_->SetLayer(kCurtainDrawLayer);
+    }
+    StartStyleAtLoad();
+}
+
+void PreGameSettingTask::BuildLayout() {
+    if (commonProject_ != nullptr) {
+        commonScene_ = new TideWalkScenePlayer(this, commonProject_, kCommonScene);
+        commonScene_->SetLayer(kCommonDrawLayer);
+    }
+    if (layoutProject_ != nullptr) {
+        layoutScene_ = new TideWalkScenePlayer(this, layoutProject_, kLayoutScenes[layout_]);
+        layoutScene_->SetLayer(kLayoutDrawLayer);
+    }
+    auto bind = [](TideWalkScenePlayer* scene, LayerControl& control, const char* name) {
+        if (scene == nullptr) return;
+        control.Bind(scene->GetLayer(name));
+        control.SetShown(false);
+    };
+    auto copies = [](TideWalkScenePlayer* scene, LayerControl* controls, int count, const char* name) {
+        if (scene == nullptr) return;
+        TideWalkLayerHandle first = scene->GetLayer(name);
+        controls[0].Bind(first);
+        controls[0].SetShown(false);
+        if (first.IsEmpty()) return;
+        for (int i = 1; i < count; ++i) {
+            controls[i].Bind(scene->InsertLayerCopy(first));
+            controls[i].SetShown(false);
+        }
+    };
+    for (int b = 0; b < 5; ++b) bind(commonScene_, mainButtons_[b], kButtonLayers[b]);
+    bind(commonScene_, mainSet_, "pos_top");
+    copies(commonScene_, mainItems_.data(), 5, "top_set");
+    bind(commonScene_, mainArrow_, "top_set_arrow");
+    bind(commonScene_, upArrow_, "top_arrow_l");
+    bind(commonScene_, helpLine_, "top_set_text");
+    bind(commonScene_, handiSet_, "pos_handset");
+    copies(commonScene_, balloons_.data(), kMaxSlots, "handset_1p_2p");
+    copies(commonScene_, handiArrows_.data(), kMaxSlots, "handset_arrow");
+    bind(commonScene_, gameSet_, "pos_gameset");
+    copies(commonScene_, gameItems_.data(), 5, "gameset_set");
+    bind(commonScene_, gameArrow_, "gamepicset_arrow");
+    bind(commonScene_, okButton_, "gamepicset_btn");
+    bind(commonScene_, resetButton_, "gameset_btn_reset");
+    bind(commonScene_, optionSet_, "pos_picset");
+    copies(commonScene_, optionItems_.data(), 4, "picset_set");
+    copies(commonScene_, challengeItems_.data(), 2, "top_set_challenge");
+    bind(commonScene_, challengeArrow_, "top_set_arrow_challenge");
+    bind(commonScene_, notice_, "trick_notice");
+    bind(layoutScene_, playerInfo_, "chara_info");
+    copies(layoutScene_, okMarks_.data(), kMaxSlots, "mark_ok");
+
+    mainSet_.SetShown(true);
+    mainSet_.Play(layout_ == kLayout1P ? "pos_top1p" : "pos_top2p_4p");
+    const char* modeNames[] = {"Classic rule", "Fever rule", "Classic endless", "Fever endless", "Time challenge",
+                               "Score challenge", "Official challenge"};
+    const std::string modeName = context_.mode >= 0 ? modeNames[context_.mode] : "";
+    mainSet_.SetText("mode_name", modeName);
+    gameSet_.SetText("mode_name", modeName);
+    optionSet_.SetText("mode_name", modeName);
+    UpdatePlayerPanel();
+    cursor_ = 0;
+}
+
+void PreGameSettingTask::UpdatePlayerPanel() {
+    playerInfo_.SetShown(true);
+    const int count = ShownSlots();
+    const bool cpu = HasCpu();
+    const int humans = HumanCount();
+    const uint8_t local = Gumo::GetLocalPlayerSlot();
+    int cpuNumber = 1;
+    for (int s = 0; s < kMaxSlots; ++s) {
+        const bool shown = s < count || (tournament_ && s < count + Gumo::GetGameSetting8P()->cpuCount);
+        for (const char* part : {"bg", "player", "chara_name", "lv_mg", "user_name"})
+            playerInfo_.SetCastShown(SlotName(part, s).c_str(), shown);
+        if (!shown) continue;
+        const Gumo::PlayerSettingRecord r = GetPlayerRecord(s);
+        std::string label;
+        if (s >= count) {
+            label = "CPU " + std::to_string(cpuNumber++);
+            playerInfo_.SetCastShown(SlotName("lv_mg", s).c_str(), false);
+            playerInfo_.SetCastShown(SlotName("chara_name", s).c_str(), false);
+        } else if (layout_ == kLayout1P || (s == local && cpu && humans <= 1)) {
+            label = "YOU";
+        } else if (!r.IsCpu()) {
+            label = std::to_string(s + 1) + "P";
+        } else {
+            label = "CPU " + std::to_string(cpuNumber++);
+        }
+        playerInfo_.SetText(SlotName("player", s).c_str(), label);
+        std::string code = CharacterCode(static_cast<uint32_t>(Gumo::ClampCharacterId(r.character)));
+        std::transform(code.begin(), code.end(), code.begin(), [](char c) { return static_cast<char>(c - 32); });
+        playerInfo_.SetText(SlotName("chara_name", s).c_str(), code);
+        ShowLevel(s, levels_[s]);
+        const bool names = !tournament_ && s < 4 && ((!cpu && layout_ != kLayout1P) || (cpu && humans > 1));
+        playerInfo_.SetCastShown(SlotName("user_name", s).c_str(), names);
+        if (names) {
+            std::string name;
+            for (char16_t c : Gumo::NameOf(r.name))
+                if (c >= 0x20 && c < 0x7F) name.push_back(static_cast<char>(c));
+            playerInfo_.SetText(SlotName("user_name", s).c_str(), name);
+        }
+    }
+    if (layoutScene_ != nullptr) layoutScene_->UpdateAnimation();
+}
+
+void PreGameSettingTask::ShowLevel(int slot, int level) {
+    playerInfo_.SetText(SlotName("lv_mg", slot).c_str(), HandicapText(level));
+}
+
+// ---- per frame ----
+
+void PreGameSettingTask::Update() {
+    if (IsMenuInvitePending()) {
+        if (BrightnessFadeToBlack(kBrightnessScreen, 16)) Kill();
+        return;
+    }
+    if (IsOnline() && !StepOnlineBeforeWidgets()) return;
+    if (leaving_ && !finalBarrier_ && !StepFinalBarrier()) return;
+    StepState();
+    ToggleAutoPlayHotkeys();
+    if (noticeFrames_ > 0 && --noticeFrames_ == 0) notice_.Out();
+    if (IsOnline() && !(page_ == kPageWait && finalBarrier_)) SyncMembers();
+    if (IsOnline() && state_ < kStateLeaving) SendLocalEntry();
+    holdFrames_ = 0;
+}
+
+void PreGameSettingTask::StepState() {
+    switch (state_) {
+    case kStateLoad:
+        LoadResources();
+        SetState(kStateBuild);
+        break;
+    case kStateBuild:
+        BuildLayout();
+        waitFrames_ = 0;
+        SetState(kStateEnter);
+        break;
+    case kStateEnter:
+        RunPageStep(kStateEnter);
+        SetState(kStateShow);
+        break;
+    case kStateShow:
+        waitFrames_ = kPageFrames;
+        if (page_ == kPageItemEditorReturn) {
+            page_ = kPageMain;
+            waitFrames_ = 0;
+        } else {
+            RunPageStep(kStateShow);
+        }
+        SetState(kStateFadeIn);
+        break;
+    case kStateFadeIn: {
+        if (waitFrames_ > 0) --waitFrames_;
+        if (GetScreenBrightness(kBrightnessScreen) >= -8 && GetScreenBrightness(kBrightnessScreen) <= 8)
+            screenFaded_ = false;
+        const bool normal = BrightnessFadeToNormal(kBrightnessScreen, 16);
+        if (normal && waitFrames_ <= 0) {
+            screenFaded_ = false;
+            SetState(kStateInput);
+        }
+        break;
+    }
+    case kStateInput: RunPageStep(kStateInput); break;
+    case kStateOut:
+        if (--waitFrames_ <= 0) {
+            waitFrames_ = kPageFrames;
+            RunPageStep(kStateOut);
+            SetState(kStateAfter);
+        }
+        break;
+    case kStateAfter:
+        if (--waitFrames_ <= 0) {
+            waitFrames_ = 0;
+            SetState(kStateEnter);
+            AfterOut();
+        }
+        break;
+    case kStateLeaving:
+        if (!finalBarrier_) break;
+        StopAllBgm(true);
+        if (saveNeeded_ && !WriteOptionBlocks()) {
+            log::Error("pre-game: the presentation options could not be saved");
+            saveFailed_ = true;
+            saveFailedFrames_ = kSaveFailedFrames;
+            ShowNotice("The options could not be saved. They apply to this session only.");
+            SetState(kStateSaveFailed);
+            break;
+        }
+        SetState(kStateFadeOut);
+        break;
+    case kStateSaveFailed:
+        if (--saveFailedFrames_ <= 0 || input_->IsTriggered(0, kMaskDecide | kMaskStart)) {
+            notice_.Out();
+            SetState(kStateFadeOut);
+        }
+        break;
+    case kStateFadeOut: {
+        const float b = GetScreenBrightness(kBrightnessScreen);
+        if (b < -8 || b > 8) screenFaded_ = true;
+        if (BrightnessFadeToWhite(kBrightnessScreen, 16)) {
+            screenFaded_ = true;
+            FinishLeaving();
+            SetState(kStateGone);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void PreGameSettingTask::RunPageStep(int step) {
+    switch (page_) {
+    case kPageMain:
+        if (step == kStateEnter) {
+            EnterMainButtons();
+            EnterMainItems();
+        } else if (step == kStateShow) {
+            ShowMainButtons();
+            ShowMainItems();
+        } else if (step == kStateInput) {
+            UpdateMainPage();
+        } else if (step == kStateOut) {
+            LeaveMainPage();
+            if (action_ == kActionItemEditor) waitFrames_ = 0;
+        }
+        break;
+    case kPageMainReturn:
+        if (step == kStateEnter) EnterMainButtons();
+        else if (step == kStateShow) ShowMainButtons();
+        break;
+    case kPageItemEditor:
+        if (step == kStateShow) {
+            ShowItemEditor();
+            waitFrames_ = 0;
+        } else if (step == kStateInput) {
+            UpdateItemEditor();
+        } else if (step == kStateOut) {
+            LeaveItemEditor();
+            waitFrames_ = 0;
+        }
+        break;
+    case kPageGameSetting:
+        if (step == kStateEnter) EnterGameSettingPage();
+        else if (step == kStateShow) for (auto& item : gameItems_) item.Play("in");
+        else if (step == kStateInput) UpdateGameSettingPage();
+        else if (step == kStateOut) LeaveGameSettingPage();
+        break;
+    case kPageHandicap:
+        if (step == kStateEnter) EnterHandicapPage();
+        else if (step == kStateShow) ShowHandicapPage();
+        else if (step == kStateInput) UpdateHandicapPage();
+        else if (step == kStateOut) LeaveHandicapPage();
+        break;
+    case kPageOption:
+        if (step == kStateEnter) EnterOptionPage();
+        else if (step == kStateShow) ShowOptionPage();
+        else if (step == kStateInput) UpdateOptionPage();
+        else if (step == kStateOut) LeaveOptionPage();
+        break;
+    case kPageWait:
+        if (step == kStateEnter) {
+            if (menuFrame_) menuFrame_->SetHintLayout(kHintHidden);
+        } else if (step == kStateInput) {
+            UpdateWaitPage();
+        } else if (step == kStateOut) {
+            LeaveWaitPage();
+        }
+        break;
+    default: break;
+    }
+}
+
+void PreGameSettingTask::AfterOut() {
+    switch (page_) {
+    case kPageMain:
+        if (action_ == kActionStart) StartMatch(true);
+        else if (action_ == kActionBack) GoBack();
+        else page_ = action_;
+        break;
+    case kPageItemEditor: page_ = kPageItemEditorReturn; break;
+    case kPageGameSetting:
+    case kPageOption: page_ = kPageMain; break;
+    case kPageHandicap: page_ = kPageMainReturn; break;
+    case kPageWait:
+        if (action_ == kActionStart) StartMatch(false);
+        else page_ = kPageMainReturn;
+        break;
+    default: break;
+    }
+}
+
+uint32_t PreGameSettingTask::ChooseNextScene() {
+    Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
+    if (g.gameType == Gumo::kGameEightPlayers) return kSceneTournament;
+    if (g.playerCount >= 3) return kSceneBattle8P;
+    if (g.challengeKind >= 0 && g.challengeKind <= 2) return kSceneEndlessPractice2;
+    if (g.gameType == Gumo::kGameEndless) {
+        Gumo::SetPlayerCount(2);
+        return kSceneEndlessPractice;
+    }
+    return kSceneBattle2P;
+}
+
+void PreGameSettingTask::StartMatch(bool fromMain) {
+    nextScene_ = ChooseNextScene();
+    if (fromMain) {
+        leaving_ = true;
+        ApplyStartAutoPlay();
+    }
+    if (!IsOnline()) finalBarrier_ = true;
+    SetState(kStateLeaving);
+}
+
+void PreGameSettingTask::GoBack() {
+    nextScene_ = kSceneCharacterSelect;
+    leaving_ = true;
+    if (Gumo::GetGameSetting()->gameType == Gumo::kGameEndless) Gumo::SetPlayerCount(1);
+    if (!IsOnline()) finalBarrier_ = true;
+    SetState(kStateLeaving);
+}
+
+void PreGameSettingTask::FinishLeaving() { SceneSwitcher::Request(nextScene_); }
+
+void PreGameSettingTask::ShowNotice(const std::string& text) {
+    noticeText_ = text;
+    notice_.SetText("text", text);
+    notice_.In();
+    noticeFrames_ = kNoticeFrames;
+}
+
+// ---- main page ----
+
+bool PreGameSettingTask::IsButtonHidden(int b) const {
+    const Gumo::GameSettingRecord& g = *Gumo::GetGameSetting();
+    if (IsOnline() && !IsOwner()) return b == kButtonGameSetting || b == kButtonReset;
+    if (g.gameType == Gumo::kGameEndless) return b == kButtonGameSetting || b == kButtonHandicap || b == kButtonReset;
+    if (g.challengeKind < 0) return false;
+    if (b == kButtonGameSetting) return true;
+    return g.challengeKind == 0 && b != kButtonStartMatch;
+}
+
+void PreGameSettingTask::EnterMainButtons() {
+    const char* placement = IsOnline() && !IsOwner()                              ? "pos_tokoton"
+                            : Gumo::GetGameSetting()->gameType == Gumo::kGameEndless ? "pos_challenge"
+                                                                                   : "pos_normal";
+    for (auto& b : mainButtons_) {
+        b.SetShown(true);
+        b.Play(placement);
+    }
+}
+
+void PreGameSettingTask::ShowMainButtons() {
+    for (int b = 0; b < 5; ++b) {
+        mainButtons_[b].SetShown(!IsButtonHidden(b));
+        mainButtons_[b].Play("in");
+        mainButtons_[b].Play(b == cursor_ ? "on" : "off");
+    }
+    bool anyRange = false;
+    for (int i = 0; i < kMainItemCount; ++i) anyRange |= GetRuleItem(context_.mode, i).max != 0;
+    if (context_.mode >= 0 && anyRange && (context_.mode != kModeOfficialChallenge || unlocked_)) upArrow_.In();
+    page_ = kPageMain;
+}
+
+void PreGameSettingTask::EnterMainItems() {
+    LoadRuleValues(context_, values_);
+    if (IsOnline() && IsOwner()) std::copy(values_, values_ + kRuleValueCount, receivedValues_);
+    mainSet_.In();
+    isChallengeSet_ = context_.mode >= kModeTimeChallenge;
+    LayerControl* items = MainItems();
+    for (int i = 0; i < kMainItemCount; ++i) {
+        LayerControl& item = items[i];
+        item.SetShown(true);
+        item.PlaceAt(mainSet_.Cast(("pos_top_set" + std::to_string(i + 1)).c_str()));
+        if (IsItemPresent(context_, i)) {
+            item.Play("style_exist_off");
+            ShowItemValue(item, i);
+        } else {
+            item.Play("style_not");
+            if (!tournament_) item.SetShown(false);
+        }
+    }
+    if (context_.mode >= kModeTimeChallenge) StoreRuleValues(context_, values_);
+    if (menuFrame_) menuFrame_->SetHintLayout(kHintHidden);
+    playerInfo_.In();
+}
+
+void PreGameSettingTask::ShowMainItems() {
+    LayerControl* items = MainItems();
+    for (int i = 0; i < kMainItemCount; ++i)
+        if (items[i].IsShown()) items[i].Play("in");
+}
+
+void PreGameSettingTask::ShowItemValue(LayerControl& item, int v) {
+    const int32_t kind = GetItemKind(context_, v);
+    item.SetText("set_name", ItemName(context_.mode, kind));
+    item.SetText("sysfont", ItemValueText(context_.mode, kind, values_[v]));
+}
+
+void PreGameSettingTask::UpdateMainPage() {
+    if (officialChallenge_ && !unlocked_) StepUnlock();
+    const int8_t before = cursor_;
+    const bool upShown = upArrow_.IsShown() || (context_.mode >= 0 && upArrow_.LastMotion() == "in");
+    const uint32_t hit = HitTestPointer(static_cast<float>(input_->GetPointerX()), static_cast<float>(input_->GetPointerY()));
+    const bool click = hit != 0 && input_->TakeMouseClick(true);
+    bool clickDecide = false;
+    if (input_->IsMouseInUse() || click) {
+        // The pointer path: a hover moves the cursor, a click decides; hidden buttons only spend it.
+        static constexpr int8_t kCodeButtons[5] = {kButtonStartMatch, kButtonHandicap, kButtonGameSetting,
+                                                   kButtonOptions, kButtonReset};
+        if (hit >= 2 && hit <= 6 && !IsButtonHidden(kCodeButtons[hit - 2])) {
+            cursor_ = kCodeButtons[hit - 2];
+            clickDecide = click;
+        } else if (hit >= 7 && hit <= 11 && click && IsItemPresent(context_, static_cast<int>(hit - 7)) &&
+                   (!officialChallenge_ || unlocked_)) {
+            OpenItemEditor(static_cast<int>(hit - 7));
+            return;
+        }
+    } else if (input_->IsRepeated(0, kMaskLeft) || input_->IsRepeated(0, kMaskRight)) {
+        const int dir = input_->IsRepeated(0, kMaskLeft) ? -1 : 1;
+        int c = cursor_;
+        for (int n = 0; n < 5; ++n) {
+            c = (c + dir + 5) % 5;
+            if (!IsButtonHidden(c)) break;
+        }
+        cursor_ = static_cast<int8_t>(c);
+    } else if (upShown && input_->IsRepeated(0, kMaskUp)) {
+        int item = kMainItemCount - 1;
+        while (item > 0 && !IsItemPresent(context_, item)) --item;
+        OpenItemEditor(item);
+        return;
+    } else if (upShown && input_->IsRepeated(0, kMaskDown)) {
+        OpenItemEditor(0);
+        return;
+    }
+    if (cursor_ != before) {
+        mainButtons_[before].Play("off");
+        mainButtons_[cursor_].Play("on");
+        PlaySe(kSeMove);
+    }
+    if (input_->IsTriggered(0, kMaskStart) || (IsOnline() && !IsOwner() && leaving_)) {
+        mainButtons_[kButtonStartMatch].Play("press");
+        PlaySe(kSeDecide);
+        action_ = IsOnline() ? kActionWait : kActionStart;
+        SetState(kStateOut);
+        return;
+    }
+    if (input_->IsTriggered(0, kMaskDecide) || clickDecide) {
+        mainButtons_[cursor_].Play("press");
+        PlaySe(kSeDecide);
+        switch (cursor_) {
+        case kButtonStartMatch: action_ = IsOnline() ? kActionWait : kActionStart; break;
+        case kButtonHandicap: action_ = kActionHandicap; break;
+        case kButtonGameSetting: action_ = kActionGameSetting; break;
+        case kButtonOptions: action_ = kActionOption; break;
+        case kButtonReset: {
+            ResetRuleValues(context_, true, false, values_);
+            LayerControl* items = MainItems();
+            for (int i = 0; i < kMainItemCount; ++i)
+                if (IsItemPresent(context_, i)) ShowItemValue(items[i], i);
+            return;
+        }
+        default: return;
+        }
+        SetState(kStateOut);
+        return;
+    }
+    if (input_->IsTriggered(0, kMaskBack) && backAllowed_) {
+        PlaySe(kSeBack);
+        action_ = kActionBack;
+        SetState(kStateOut);
+    }
+}
+
+void PreGameSettingTask::LeaveMainPage() {
+    if (action_ == kActionItemEditor) {
+        upArrow_.Play("press");
+        return;
+    }
+    if (action_ == kActionGameSetting || action_ == kActionOption || action_ == kActionStart) {
+        for (auto& b : mainButtons_) b.Out();
+        mainSet_.Out();
+        LayerControl* items = MainItems();
+        for (int i = 0; i < kMainItemCount; ++i) items[i].Out();
+        upArrow_.Out();
+        playerInfo_.Out();
+    }
+}
+
+// ---- pointer ----
+
+uint32_t PreGameSettingTask::HitTestPointer(float x, float y) const {
+    uint32_t code = 0;
+    switch (page_) {
+    case kPageMain:
+    case kPageItemEditor: {
+        const LayerControl& arrow = isChallengeSet_ ? challengeArrow_ : mainArrow_;
+        if (arrow.Hit("tab_arrow_right_shadow0", x, y, false)) code = 13;
+        else if (arrow.Hit("tab_arrow_left_shadow0", x, y, false)) code = 12;
+        const LayerControl* items = isChallengeSet_ ? challengeItems_.data() : mainItems_.data();
+        for (int i = 0; i < kMainItemCount; ++i)
+            if (code < 12 && items[i].IsShown() && items[i].Hit("set_bg", x, y, true)) code = 7 + i;
+        static constexpr uint32_t kButtonCodes[5] = {2, 3, 4, 6, 5};
+        for (int b = 0; b < 5; ++b)
+            if (mainButtons_[b].Hit(kButtonHitCasts[b], x, y, false)) return kButtonCodes[b];
+        return code;
+    }
+    case kPageGameSetting:
+        if (gameArrow_.Hit("tab_arrow_right_shadow0", x, y, false)) return 10;
+        if (gameArrow_.Hit("tab_arrow_left_shadow0", x, y, false)) return 9;
+        if (okButton_.Hit("set_on_bg", x, y, true)) code = 8;
+        else if (resetButton_.Hit("set_on_bg", x, y, true)) code = 7;
+        for (int i = 0; i < 5; ++i)
+            if (gameItems_[i].Hit("set_bg", x, y, true)) code = 2 + i;
+        return code;
+    case kPageHandicap:
+        for (int p = 0; p < ShownSlots(); ++p) {
+            if (balloons_[p].Hit("lv_mg", x, y, true)) code = 2 + p;
+            if (handiArrows_[p].Hit("arrow_up_shadow", x, y, false)) code = 10 + 2 * p;
+            if (handiArrows_[p].Hit("arrow_down_shadow", x, y, false)) code = 11 + 2 * p;
+        }
+        return code;
+    case kPageOption:
+        if (gameArrow_.Hit("tab_arrow_right_shadow0", x, y, false)) return 9;
+        if (gameArrow_.Hit("tab_arrow_left_shadow0", x, y, false)) return 8;
+        if (okButton_.Hit("set_on_bg", x, y, true)) code = 7;
+        for (int i = 0; i < 4; ++i)
+            if (optionItems_[i].Hit("set_bg", x, y, true)) code = 2 + i;
+        return code;
+    default: return 0;
+    }
+}
+
+// ---- item editor ----
+
+void PreGameSettingTask::OpenItemEditor(int item) {
+    PlaySe(kSeMove);
+    action_ = kActionItemEditor;
+    itemCursor_ = static_cast<int8_t>(item);
+    SetState(kStateOut);
+}
+
+void PreGameSettingTask::ShowItemEditor() {
+    mainButtons_[cursor_].Play("off");
+    LayerControl* items = MainItems();
+    items[itemCursor_].Play("style_exist_on");
+    MainArrow().PlaceAt(items[itemCursor_].Cast("root"));
+    MainArrow().In();
+    if (!officialChallenge_) {
+        helpLine_.SetText("text", "Left / right: change the value.  Up / down: choose an option.");
+        helpLine_.In();
+    }
+}
+
+void PreGameSettingTask::MoveEditorCursor(int item) {
+    LayerControl* items = MainItems();
+    items[itemCursor_].Play("style_exist_off");
+    itemCursor_ = static_cast<int8_t>(item);
+    if (item != kItemLeft) {
+        items[item].Play("style_exist_on");
+        MainArrow().PlaceAt(items[item].Cast("root"));
+    } else {
+        helpLine_.Out();
+    }
+    PlaySe(kSeMove);
+}
+
+void PreGameSettingTask::StepValue(int v, bool up, LayerControl& arrow) {
+    values_[v] = StepRuleValue(GetRuleItem(context_.mode, v), values_[v], up);
+    arrow.Play(up ? "press_r" : "press_l");
+    PlaySe(kSeMove);
+}
+
+void PreGameSettingTask::UpdateItemEditor() {
+    if (input_->IsRepeated(0, kMaskUp)) {
+        int c = itemCursor_;
+        do {
+            c = c == 0 ? kItemLeft : c - 1;
+        } while (c != kItemLeft && !IsItemPresent(context_, c));
+        MoveEditorCursor(c);
+    } else if (input_->IsRepeated(0, kMaskDown)) {
+        int c = itemCursor_;
+        do {
+            c = c == kMainItemCount - 1 ? kItemLeft : c + 1;
+        } while (c != kItemLeft && !IsItemPresent(context_, c));
+        MoveEditorCursor(c);
+    } else if (itemCursor_ < kMainItemCount &&
+               (input_->IsRepeated(0, kMaskLeft) || input_->IsRepeated(0, kMaskRight))) {
+        StepValue(itemCursor_, input_->IsRepeated(0, kMaskRight), MainArrow());
+        ShowItemValue(MainItems()[itemCursor_], itemCursor_);
+    }
+    const bool start = input_->IsTriggered(0, kMaskStart);
+    const bool back = input_->IsTriggered(0, kMaskBack) || (IsOnline() && leaving_);
+    if (start || back || itemCursor_ == kItemLeft) {
+        if (start) PlaySe(kSeDecide);
+        else if (back) PlaySe(kSeBack);
+        StoreRuleValues(context_, values_);
+        SetState(kStateOut);
+    }
+}
+
+void PreGameSettingTask::LeaveItemEditor() {
+    if (itemCursor_ < kMainItemCount) MainItems()[itemCursor_].Play("style_exist_off");
+    MainArrow().Out();
+    mainButtons_[cursor_].Play("on");
+    upArrow_.In();
+    helpLine_.Out();
+}
+
+// ---- game-setting page: cursor 0-4 items (values 5-9), 5 reset, 6 OK ----
+
+void PreGameSettingTask::EnterGameSettingPage() {
+    LoadRuleValues(context_, values_);
+    cursor_ = 6;
+    gameSet_.In();
+    gameSet_.SetText("sysfont", "Confirm the options with OK.");
+    for (int i = 0; i < 5; ++i) {
+        LayerControl& item = gameItems_[i];
+        item.SetShown(true);
+        item.PlaceAt(gameSet_.Cast(("pos_gameset_set" + std::to_string(i + 1)).c_str()));
+        if (IsItemPresent(context_, 5 + i)) {
+            item.Play("style_exist_off");
+            ShowItemValue(item, 5 + i);
+        } else {
+            item.Play("style_not");
+        }
+    }
+    okButton_.PlaceAt(gameSet_.Cast("pos_gamepicset_btn"));
+    resetButton_.PlaceAt(gameSet_.Cast("pos_gameset_btn_reset"));
+    okButton_.In();
+    okButton_.Play("on");
+    resetButton_.In();
+    resetButton_.Play("off");
+    gameArrow_.SetShown(false);
+    if (menuFrame_) menuFrame_->SetHintLayout(kHintHidden);
+}
+
+void PreGameSettingTask::MoveGameCursor(int to) {
+    const int from = cursor_;
+    if (from < 5) gameItems_[from].Play("style_exist_off");
+    else (from == 5 ? resetButton_ : okButton_).Play("off");
+    cursor_ = static_cast<int8_t>(to);
+    if (to < 5) {
+        gameItems_[to].Play("style_exist_on");
+        if (from >= 5) gameArrow_.In();
+        gameArrow_.PlaceAt(gameItems_[to].Cast("root"));
+        gameSet_.SetText("sysfont", ItemName(context_.mode, GetItemKind(context_, 5 + to)));
+    } else {
+        (to == 5 ? resetButton_ : okButton_).Play("on");
+        if (from < 5) gameArrow_.Out();
+        gameSet_.SetText("sysfont", to == 6 ? "Confirm the options with OK." : "Reset these options to their defaults.");
+    }
+    PlaySe(kSeMove);
+}
+
+void PreGameSettingTask::UpdateGameSettingPage() {
+    auto present = [this](int c) { return c >= 5 || IsItemPresent(context_, 5 + c); };
+    if (input_->IsRepeated(0, kMaskUp)) {
+        int c = cursor_;
+        if (c >= 5) c = 4;
+        else c = c == 0 ? 6 : c - 1;
+        while (!present(c)) c = c == 0 ? 6 : c - 1;
+        if (c != cursor_) MoveGameCursor(c);
+    } else if (input_->IsRepeated(0, kMaskDown)) {
+        int c = cursor_;
+        if (c >= 5) c = 0;
+        else c = c == 4 ? 6 : c + 1;
+        while (!present(c)) c = c == 4 ? 6 : c + 1;
+        if (c != cursor_) MoveGameCursor(c);
+    } else if (cursor_ >= 5 && (input_->IsRepeated(0, kMaskLeft) || input_->IsRepeated(0, kMaskRight))) {
+        MoveGameCursor(cursor_ == 5 ? 6 : 5);
+    } else if (cursor_ < 5 && (input_->IsRepeated(0, kMaskLeft) || input_->IsRepeated(0, kMaskRight))) {
+        StepValue(5 + cursor_, input_->IsRepeated(0, kMaskRight), gameArrow_);
+        ShowItemValue(gameItems_[cursor_], 5 + cursor_);
+    }
+    const bool decide = input_->IsTriggered(0, kMaskDecide);
+    if (decide && cursor_ == 5) {
+        resetButton_.Play("press");
+        ResetRuleValues(context_, false, true, values_);
+        for (int i = 0; i < 5; ++i)
+            if (IsItemPresent(context_, 5 + i)) ShowItemValue(gameItems_[i], 5 + i);
+        PlaySe(kSeMove);
+        return;
+    }
+    if (input_->IsTriggered(0, kMaskStart) || (decide && cursor_ == 6)) {
+        okButton_.Play("press");
+        StoreRuleValues(context_, values_);
+        SetState(kStateOut);
+        PlaySe(kSeDecide);
+        return;
+    }
+    if (input_->IsTriggered(0, kMaskBack) || (IsOnline() && leaving_)) {
+        SetState(kStateOut);
+        PlaySe(kSeBack);
+    }
+}
+
+void PreGameSettingTask::LeaveGameSettingPage() {
+    gameSet_.Out();
+    for (auto& item : gameItems_) item.Out();
+    okButton_.Out();
+    resetButton_.Out();
+    gameArrow_.Out();
+    cursor_ = kButtonGameSetting;
+}
+
+// ---- hidden controls ----
+
+void PreGameSettingTask::StepUnlock() {
+    if (--unlockWindow_ < 0) padStep_ = 0;
+    if (input_->IsHeld(0, kMaskL | kMaskR) && padStep_ < 24 && input_->IsTriggered(0, kUnlockPad[padStep_])) {
+        ++padStep_;
+        unlockWindow_ = kUnlockWindowFrames;
+    }
+    // The keyboard's sequence counts while the shoulder key is held as well (the input source
+    // reports buttons, not held keys).
+    if (input_->IsHeld(0, kMaskL) && keyStep_ < 8 && input_->IsKeyTriggered(kUnlockKeys[keyStep_])) {
+        ++keyStep_;
+        unlockWindow_ = kUnlockWindowFrames;
+    }
+    if (padStep_ >= 24 || keyStep_ >= 8) {
+        unlocked_ = true;
+        padStep_ = keyStep_ = 0;
+        unlockWindow_ = 0;
+        ShowNotice("The challenge can now be chosen.");
+        upArrow_.In();
+    }
+}
+
+void PreGameSettingTask::SetPlayerAutoPlay(int slot, bool on, bool strongest) {
+    Gumo::PlayerSettingRecord r = GetPlayerRecord(slot);
+    const bool cpu = r.IsCpu();
+    const bool autoPlayer = cpu && (r.layout & kAutoPlayMark) != 0;
+    if (cpu && !autoPlayer) return;
+    if (on) {
+        r.layout = static_cast<uint8_t>(r.layout | kAutoPlayMark);
+        r.flags = static_cast<uint16_t>((r.flags & ~Gumo::kFlagCpuMask) | ((slot + 1) << Gumo::kFlagCpuShift));
+        const int strength = strongest ? 9 : (Gumo::GetCharacterCpuParam(Gumo::ClampCharacterId(r.character)) >> 3) & 15;
+        r.strength = static_cast<uint16_t>((r.strength & ~kStrengthMask) | ((strength << kStrengthShift) & kStrengthMask));
+    } else {
+        r.layout = static_cast<uint8_t>(r.layout & ~kAutoPlayMark);
+        r.flags = static_cast<uint16_t>(r.flags & ~Gumo::kFlagCpuMask);
+    }
+    SetPlayerRecord(slot, r);
+}
+
+void PreGameSettingTask::ToggleAutoPlayHotkeys() {
+    const Gumo::GameSettingRecord& g = *Gumo::GetGameSetting();
+    const bool local = g.playKind == Gumo::kPlayLocal && g.gameType != Gumo::kGameEndless &&
+                       g.gameType != Gumo::kGameEightPlayers && g.gameType != Gumo::kGameChallenge;
+    if (!local || cursor_ != 0 || state_ >= kStateLeaving) return;
+    const bool f3 = input_->IsKeyTriggered(kKeyF3);
+    const bool f4 = input_->IsKeyTriggered(kKeyF4);
+    if (!f3 && !f4) return;
+    const bool strongest = f4;
+    bool on = true;
+    for (int s = 0; s < ShownSlots(); ++s) {
+        const Gumo::PlayerSettingRecord r = GetPlayerRecord(s);
+        if (!r.IsCpu()) break;
+        if ((r.layout & kAutoPlayMark) != 0) {
+            const bool wasStrongest = ((r.strength & kStrengthMask) >> kStrengthShift) == 9;
+            on = strongest != wasStrongest;
+            break;
+        }
+    }
+    for (int s = 0; s < ShownSlots(); ++s) SetPlayerAutoPlay(s, on, strongest);
+    PlaySe(kSeHidden);
+    ShowNotice(std::string(on ? "Auto play on" : "Auto play off") + (strongest ? " (strongest)" : ""));
+    UpdatePlayerPanel();
+}
+
+void PreGameSettingTask::ApplyStartAutoPlay() {
+    const Gumo::GameSettingRecord& g = *Gumo::GetGameSetting();
+    if (g.playKind != Gumo::kPlayLocal || cursor_ != 0) return;
+    bool on = false, strongest = false, any = false;
+    for (int s = 0; s < ShownSlots(); ++s) {
+        if (GetPlayerRecord(s).IsCpu()) continue;
+        if (input_->IsHeld(s, kMaskL)) {
+            on = true;
+            strongest = input_->IsHeld(s, kMaskR);
+        }
+        if (on) {
+            SetPlayerAutoPlay(s, true, strongest);
+            any = true;
+        }
+    }
+    if (any) {
+        PlaySe(kSeHidden);
+        ShowNotice(strongest ? "Auto play (strongest)" : "Auto play");
+    }
+}
+
+// ---- handicaps ----
+
+LayerControl& PreGameSettingTask::Balloon(int slot) { return balloons_[slot & 7]; }
+LayerControl& PreGameSettingTask::HandiArrow(int slot) { return handiArrows_[slot & 7]; }
+
+void PreGameSettingTask::EnterHandicapPage() {
+    cursor_ = 0;
+    handiSet_.SetShown(true);
+    static constexpr const char* kPlace[4] = {"pos_hand_1p", "pos_hand_2p", "pos_hand_4p", "pos_hand_8p"};
+    handiSet_.Play(kPlace[layout_]);
+    for (int s = 0; s < ShownSlots(); ++s) {
+        Balloon(s).SetShown(true);
+        HandiArrow(s).SetShown(true);
+    }
+    playerInfo_.Play("in_hande");
+    mainSet_.Play("in_hande");
+    for (int i = 0; i < kMainItemCount; ++i) MainItems()[i].Play("in_hande");
+    for (auto& b : mainButtons_) b.Out();
+    upArrow_.Out();
+    decidedMask_ = 0;
+}
+
+void PreGameSettingTask::ShowHandicapPage() {
+    handiSet_.Play("in");
+    for (int s = 0; s < ShownSlots(); ++s) {
+        const auto anchor = handiSet_.Cast(("pos_hand" + std::to_string(s + 1) + "p").c_str());
+        Balloon(s).PlaceAt(anchor);
+        HandiArrow(s).PlaceAt(anchor);
+        Balloon(s).SetText("lv_mg", HandicapText(levels_[s]));
+        bool active = !GetPlayerRecord(s).IsCpu() && (!tournament_ || s == 0);
+        if (IsOnlineRoom()) active = s == Gumo::GetLocalPlayerSlot();
+        if (active) {
+            Balloon(s).In();
+            HandiArrow(s).In();
+        } else {
+            Balloon(s).SetShown(false);
+            HandiArrow(s).SetShown(false);
+        }
+    }
+}
+
+void PreGameSettingTask::StepHandicap(int slot, uint32_t bits) {
+    if ((bits & (kMaskUp | kMaskDown)) == 0) return;
+    const bool challenge = Gumo::GetGameSetting()->gameType == Gumo::kGameChallenge;
+    int level = levels_[slot];
+    const int dir = (bits & kMaskUp) != 0 ? -1 : 1;
+    HandiArrow(slot).Play(dir < 0 ? "press_up" : "press_down");
+    level += dir;
+    if (challenge && (level == 1 || level == 3)) level += dir;
+    if (level < 0) level = 4;
+    if (level > 4) level = 0;
+    levels_[slot] = level;
+    Balloon(slot).SetText("lv_mg", HandicapText(level));
+    ShowLevel(slot, level);
+    PlaySe(kSeMove);
+}
+
+void PreGameSettingTask::DecideHandicap(int slot) {
+    PlaySe(kSeDecide);
+    decidedMask_ = static_cast<uint8_t>(decidedMask_ | (1u << slot));
+    Balloon(slot).Out();
+    HandiArrow(slot).Out();
+    ShowLevel(slot, levels_[slot]);
+    okMarks_[slot].PlaceAt(playerInfo_.Cast(SlotName("pos_mark_ok", slot).c_str()));
+    okMarks_[slot].In();
+}
+
+void PreGameSettingTask::SetHandicapFocus(int slot, bool on) {
+    if (on) {
+        Balloon(slot).In();
+        HandiArrow(slot).In();
+        Balloon(slot).SetText("lv_mg", HandicapText(levels_[slot]));
+    } else {
+        Balloon(slot).Out();
+        HandiArrow(slot).Out();
+    }
+}
+
+void PreGameSettingTask::UpdateHandicapPage() {
+    const bool cpu = HasCpu();
+    const int humans = HumanCount();
+    if (IsOnlineRoom()) UpdateHandicapOnline();
+    else if (((cpu && humans > 1) || !cpu) && layout_ != kLayout1P && !tournament_) UpdateHandicapTogether();
+    else UpdateHandicapInTurn();
+    if (state_ != kStateInput) return;
+    const int slots = ShownSlots();
+    const uint8_t all = static_cast<uint8_t>((1u << slots) - 1);
+    if ((decidedMask_ & all) != all) return;
+    for (int s = 0; s < slots; ++s) {
+        Gumo::PlayerSettingRecord r = GetPlayerRecord(s);
+        r.flags = static_cast<uint16_t>((r.flags & ~Gumo::kFlagHandicapMask) | (levels_[s] & Gumo::kFlagHandicapMask));
+        SetPlayerRecord(s, r);
+    }
+    waitFrames_ = IsOnlineRoom() ? 0 : kHandicapLeaveFrames;
+    SetState(kStateOut);
+}
+
+// Each human on his own pad; a CPU slot is edited by pad 0 when the cursor reaches it.
+void PreGameSettingTask::UpdateHandicapTogether() {
+    const int slots = ShownSlots();
+    const bool several = HasCpu() && HumanCount() > 1;
+    if (several && (!GetPlayerRecord(cursor_).IsCpu() || (decidedMask_ & (1u << cursor_)) != 0)) {
+        // The cursor rests on the first CPU slot that is still open.
+        for (int s = 0; s < slots; ++s)
+            if (GetPlayerRecord(s).IsCpu() && (decidedMask_ & (1u << s)) == 0) {
+                cursor_ = static_cast<int8_t>(s);
+                break;
+            }
+    }
+    for (int p = 0; p < slots; ++p) {
+        const bool cpu = GetPlayerRecord(p).IsCpu();
+        if (cpu && p != cursor_) continue;
+        const int pad = cpu ? 0 : p;
+        if (cpu && (decidedMask_ & 1u) == 0) continue;  // pad 0 finishes its own slot first
+        const uint32_t bits = input_->GetRepeated(pad) & (kMaskUp | kMaskDown);
+        const bool decide = input_->IsTriggered(pad, kMaskDecide) || input_->IsTriggered(pad, kMaskStart);
+        if ((decidedMask_ & (1u << p)) == 0) {
+            StepHandicap(p, bits);
+            if (decide) {
+                DecideHandicap(p);
+                if (cpu) {
+                    for (int s = p + 1; s < slots; ++s)
+                        if (GetPlayerRecord(s).IsCpu()) {
+                            cursor_ = static_cast<int8_t>(s);
+                            SetHandicapFocus(s, true);
+                            break;
+                        }
+                } else if (p == 0 && several) {
+                    for (int s = 0; s < slots; ++s)
+                        if (GetPlayerRecord(s).IsCpu() && (decidedMask_ & (1u << s)) == 0) {
+                            cursor_ = static_cast<int8_t>(s);
+                            SetHandicapFocus(s, true);
+                            break;
+                        }
+                }
+                return;
+            }
+        }
+    }
+}
+
+// Pad 0 goes through the slots in turn.
+void PreGameSettingTask::UpdateHandicapInTurn() {
+    const int slots = ShownSlots();
+    StepHandicap(cursor_, input_->GetRepeated(0) & (kMaskUp | kMaskDown));
+    if (input_->IsTriggered(0, kMaskDecide)) {
+        DecideHandicap(cursor_);
+        if (cursor_ + 1 < slots) {
+            ++cursor_;
+            SetHandicapFocus(cursor_, true);
+        }
+    } else if (input_->IsTriggered(0, kMaskStart)) {
+        for (int s = cursor_; s < slots; ++s) DecideHandicap(s);
+    } else if (input_->IsTriggered(0, kMaskBack)) {
+        if (cursor_ == 0) {
+            PlaySe(kSeBack);
+            SetState(kStateOut);
+            return;
+        }
+        SetHandicapFocus(cursor_, false);
+        --cursor_;
+        decidedMask_ = static_cast<uint8_t>(decidedMask_ & ~(1u << cursor_));
+        PlaySe(kSeBack);
+        SetHandicapFocus(cursor_, true);
+        okMarks_[cursor_].Out();
+    }
+}
+
+// Online room: every machine sets its own slot's level; the others' arrive in their entries.
+// Deciding (or back) leaves the page, so it never waits on the other machines.
+void PreGameSettingTask::UpdateHandicapOnline() {
+    const int local = Gumo::GetLocalPlayerSlot() & 7;
+    StepHandicap(local, input_->GetRepeated(0) & (kMaskUp | kMaskDown));
+    if (input_->IsTriggered(0, kMaskDecide | kMaskStart)) {
+        DecideHandicap(local);
+        Gumo::PlayerSettingRecord r = GetPlayerRecord(local);
+        r.flags = static_cast<uint16_t>((r.flags & ~Gumo::kFlagHandicapMask) | levels_[local]);
+        SetPlayerRecord(local, r);
+        SetState(kStateOut);
+    } else if (input_->IsTriggered(0, kMaskBack) || leaving_) {
+        PlaySe(kSeBack);
+        SetState(kStateOut);
+    }
+}
+
+void PreGameSettingTask::LeaveHandicapPage() {
+    handiSet_.Out();
+    for (int s = 0; s < ShownSlots(); ++s) {
+        Balloon(s).Out();
+        HandiArrow(s).Out();
+        if (!IsOnlineRoom()) okMarks_[s].Out();
+        levels_[s] = GetPlayerRecord(s).HandicapLevel();
+        ShowLevel(s, levels_[s]);
+    }
+    playerInfo_.Play("out_hande");
+    mainSet_.Play("out_hande");
+    for (int i = 0; i < kMainItemCount; ++i) MainItems()[i].Play("out_hande");
+    cursor_ = kButtonHandicap;
+}
+
+// ---- presentation options ----
+
+void PreGameSettingTask::BuildStyleLists() {
+    backgrounds_.assign(std::begin(kBackgroundOrder), std::end(kBackgroundOrder));
+    skins_.clear();
+    for (int s = 0; s < kSkinCount; ++s) skins_.push_back(s);
+    bgms_.clear();
+    for (int i = 0; i < kSelectableBgms; ++i) bgms_.push_back(Gumo::GetSelectableBgmId(i));
+}
+
+void PreGameSettingTask::StartStyleAtLoad() {
+    Gumo::StyleOptionRecord* record = officialChallenge_ ? nullptr : Gumo::GetCurrentStyleOptionRecord();
+    const auto count = static_cast<uint16_t>(backgrounds_.size());
+    int32_t bg = -1;
+    const bool bgRandom = record != nullptr && (record->randomFlags & kRandomBackground) != 0;
+    if (tournament_ || officialChallenge_) bg = 0;
+    else if (record != nullptr) bg = bgRandom ? backgrounds_[SysRand(static_cast<uint16_t>(count - 5))] : record->background;
+    if (bg < 0 || FindIn(backgrounds_, bg) < 0) bg = 0;
+    background_ = new PreGameSettingBg(this, static_cast<uint32_t>(bg), curtainScene_);
+    if (record != nullptr) {
+        if (bgRandom) record->randomBackground = static_cast<int16_t>(bg);
+        else record->background = static_cast<int16_t>(bg);
+    }
+    LoadSeBanksForSet(kSeSetPreGame);
+
+    int32_t cue = -1;
+    bool on = true;
+    const bool bgmRandom = record != nullptr && (record->randomFlags & kRandomBgm) != 0;
+    if (record != nullptr) {
+        if (bgmRandom) {
+            uint16_t i = 0;
+            while (i == 0) i = SysRand(static_cast<uint16_t>(bgms_.size()));
+            cue = bgms_[i];
+        } else {
+            cue = record->music;
+        }
+        on = record->musicOn == 1;
+    }
+    if (FindIn(bgms_, cue) < 1) cue = -1;
+    if (on && cue < 0) cue = kDefaultBgm;
+    if (tournament_) cue = kTournamentBgm;
+    else if (officialChallenge_) cue = kDefaultBgm;
+    if (cue >= 0 && (on || tournament_ || officialChallenge_)) {
+        if (GetBgmSlotCue(0) != static_cast<uint32_t>(cue) || !IsBgmPlaying(0)) {
+            LoadBgm(0, static_cast<uint32_t>(cue), false);
+            StartBgm(0);
+        }
+    }
+    if (record != nullptr) {
+        if (bgmRandom) record->randomMusic = cue;
+        else if (on) record->music = cue;
+        if ((record->randomFlags & kRandomSkin) != 0)
+            record->randomSkin = static_cast<int16_t>(skins_[SysRand(static_cast<uint16_t>(skins_.size()))]);
+        else if (record->skin < 0)
+            record->skin = 0;
+    }
+}
+
+void PreGameSettingTask::LoadStyleValues() {
+    const Gumo::StyleOptionRecord* r = officialChallenge_ ? nullptr : Gumo::GetCurrentStyleOptionRecord();
+    if (r == nullptr) return;
+    if (tournament_) optionValues_[kOptionBackground] = 0;
+    else if ((r->randomFlags & kRandomBackground) != 0) {
+        optionValues_[kOptionBackground] = -1;
+        backgroundPick_ = r->randomBackground;
+    } else {
+        optionValues_[kOptionBackground] = std::max(0, FindIn(backgrounds_, r->background));
+    }
+    if ((r->randomFlags & kRandomSkin) != 0) {
+        optionValues_[kOptionSkin] = -1;
+        skinPick_ = r->randomSkin;
+    } else {
+        optionValues_[kOptionSkin] = std::max(0, FindIn(skins_, r->skin));
+    }
+    if ((r->randomFlags & kRandomBgm) != 0) {
+        optionValues_[kOptionBgm] = -1;
+        bgmPick_ = r->randomMusic;
+    } else if (r->musicOn == 0) {
+        optionValues_[kOptionBgm] = 0;
+    } else {
+        const int i = FindIn(bgms_, r->music);
+        optionValues_[kOptionBgm] = i < 0 ? static_cast<int32_t>(kDefaultBgm) : i;
+    }
+    optionValues_[kOptionSound] = r->soundOn != 0 ? 1 : 0;
+}
+
+void PreGameSettingTask::StoreStyleValues() {
+    Gumo::StyleOptionRecord* r = officialChallenge_ ? nullptr : Gumo::GetCurrentStyleOptionRecord();
+    if (r == nullptr) return;
+    auto at = [](const std::vector<int32_t>& list, int32_t i) { return i >= 0 && i < static_cast<int32_t>(list.size()) ? list[i] : -1; };
+    const int32_t bg = optionValues_[kOptionBackground];
+    if (bg >= 0) {
+        r->randomFlags = static_cast<uint8_t>(r->randomFlags & ~kRandomBackground);
+        r->background = static_cast<int16_t>(at(backgrounds_, bg));
+        r->randomBackground = -1;
+    } else if ((r->randomFlags & kRandomBackground) == 0) {
+        r->background = -1;
+        r->randomFlags = static_cast<uint8_t>(r->randomFlags | kRandomBackground);
+        r->randomBackground = static_cast<int16_t>(backgroundPick_);
+    }
+    const int32_t skin = optionValues_[kOptionSkin];
+    if (skin < 0) {
+        r->randomFlags = static_cast<uint8_t>(r->randomFlags | kRandomSkin);
+        r->skin = -1;
+        r->randomSkin = static_cast<int16_t>(skinPick_);
+    } else {
+        r->randomFlags = static_cast<uint8_t>(r->randomFlags & ~kRandomSkin);
+        r->skin = static_cast<int16_t>(at(skins_, skin));
+        r->randomSkin = -1;
+    }
+    const int32_t bgm = optionValues_[kOptionBgm];
+    if (bgm < 0) {
+        r->randomFlags = static_cast<uint8_t>(r->randomFlags | kRandomBgm);
+        r->music = -1;
+        r->randomMusic = bgmPick_;
+    } else {
+        r->randomFlags = static_cast<uint8_t>(r->randomFlags & ~kRandomBgm);
+        r->music = at(bgms_, bgm);
+        r->randomMusic = -1;
+    }
+    int32_t& inUse = (r->randomFlags & kRandomBgm) != 0 ? r->randomMusic : r->music;
+    if (inUse < -1) {
+        inUse = -1;
+        r->musicOn = 0;
+    } else {
+        r->musicOn = 1;
+    }
+    r->soundOn = static_cast<uint8_t>(optionValues_[kOptionSound]);
+}
+
+void PreGameSettingTask::EnterOptionPage() {
+    cursor_ = 4;
+    for (int i = 0; i < 4; ++i) {
+        LayerControl& item = optionItems_[i];
+        item.SetShown(true);
+        item.PlaceAt(optionSet_.Cast(("pos_picset_set" + std::to_string(i + 1)).c_str()));
+        item.Play(optionKinds_[i] < 0 ? "style_not" : "style_exist_off");
+    }
+    okButton_.PlaceAt(optionSet_.Cast("pos_gamepicset_btn"));
+    okButton_.In();
+    okButton_.Play("on");
+    gameArrow_.SetShown(false);
+    if (menuFrame_) menuFrame_->SetHintLayout(kHintHidden);
+}
+
+void PreGameSettingTask::ShowOptionValue(int item) {
+    static constexpr const char* kNames[4] = {"Background", "Gumo skin", "Music", "Sounds"};
+    const int8_t kind = optionKinds_[item];
+    LayerControl& control = optionItems_[item];
+    if (kind < 0) {
+        control.SetText("set_name", "");
+        control.SetText("sysfont", "");
+        return;
+    }
+    control.SetText("set_name", kNames[kind]);
+    const int32_t v = optionValues_[kind];
+    std::string text;
+    switch (kind) {
+    case kOptionBackground: text = v < 0 ? "Random" : "Stage " + std::to_string(v + 1); break;
+    case kOptionSkin: text = v < 0 ? "Random" : "Skin " + std::to_string(v + 1); break;
+    case kOptionBgm:
+        text = v < 0 ? "Random" : v == 0 ? "No music" : "Track " + std::to_string(std::max(0, Gumo::FindBgmListIndex(bgms_[v])));
+        break;
+    default: text = v != 0 ? "ON" : "OFF"; break;
+    }
+    control.SetText("sysfont", text);
+}
+
+void PreGameSettingTask::ShowOptionPage() {
+    LoadStyleValues();
+    optionSet_.In();
+    optionSet_.SetText("sysfont", "Confirm the options with OK.");
+    for (int i = 0; i < 4; ++i) {
+        optionItems_[i].Play("in");
+        ShowOptionValue(i);
+    }
+    std::copy(optionValues_, optionValues_ + 4, savedOptions_);
+}
+
+void PreGameSettingTask::MoveOptionCursor(int to) {
+    const int from = cursor_;
+    if (from < 4) optionItems_[from].Play("style_exist_off");
+    else okButton_.Play("off");
+    cursor_ = static_cast<int8_t>(to);
+    if (to < 4) {
+        optionItems_[to].Play("style_exist_on");
+        if (from >= 4) gameArrow_.In();
+        gameArrow_.PlaceAt(optionItems_[to].Cast("root"));
+        static constexpr const char* kHelp[4] = {"The stage behind the fields.", "The look of the gumos.",
+                                                 "The music of the match.", "Sound effects and voices."};
+        optionSet_.SetText("sysfont", kHelp[optionKinds_[to]]);
+    } else {
+        okButton_.Play("on");
+        if (from < 4) gameArrow_.Out();
+        optionSet_.SetText("sysfont", "Confirm the options with OK.");
+    }
+    PlaySe(kSeMove);
+}
+
+int32_t PreGameSettingTask::BgmOfIndex(int32_t index, int32_t pick) const {
+    if (index < 0) return pick;
+    return index < static_cast<int32_t>(bgms_.size()) ? bgms_[index] : -1;
+}
+
+void PreGameSettingTask::PlayBgmPreview(int32_t cue) {
+    if (tournament_) return;
+    if (cue < 0) {
+        StopBgm(0, false);
+        return;
+    }
+    if (GetBgmSlotCue(0) != static_cast<uint32_t>(cue)) {
+        LoadBgm(0, static_cast<uint32_t>(cue), false);
+        StartBgm(0);
+    } else if (!IsBgmPlaying(0)) {
+        StartBgm(0);
+    }
+}
+
+void PreGameSettingTask::UpdateOptionPage() {
+    auto present = [this](int c) { return c >= 4 || optionKinds_[c] >= 0; };
+    if (input_->IsRepeated(0, kMaskDown)) {
+        int c = cursor_;
+        do c = c >= 4 ? 0 : c + 1; while (!present(c) && c != cursor_);
+        if (c != cursor_) MoveOptionCursor(c);
+    } else if (input_->IsRepeated(0, kMaskUp)) {
+        int c = cursor_;
+        do c = c >= 4 ? 3 : c == 0 ? 4 : c - 1; while (!present(c) && c != cursor_);
+        if (c != cursor_) MoveOptionCursor(c);
+    } else if (cursor_ < 4 && (input_->IsRepeated(0, kMaskLeft) || input_->IsRepeated(0, kMaskRight))) {
+        const bool up = input_->IsRepeated(0, kMaskRight);
+        const int8_t kind = optionKinds_[cursor_];
+        int32_t& v = optionValues_[kind];
+        if (kind == kOptionSound) {
+            v = v != 0 ? 0 : 1;
+        } else {
+            const auto& list = kind == kOptionBackground ? backgrounds_ : kind == kOptionSkin ? skins_ : bgms_;
+            const int32_t n = static_cast<int32_t>(list.size());
+            v = up ? (v + 1 >= n ? -1 : v + 1) : (v - 1 < -1 ? n - 1 : v - 1);
+        }
+        gameArrow_.Play(up ? "press_r" : "press_l");
+        PlaySe(kSeMove);
+        ShowOptionValue(cursor_);
+    }
+    const bool decide = input_->IsTriggered(0, kMaskDecide);
+    if (decide && cursor_ < 4 && optionKinds_[cursor_] == kOptionBgm)
+        PlayBgmPreview(BgmOfIndex(optionValues_[kOptionBgm], bgmPick_));
+    if (input_->IsTriggered(0, kMaskBack) || (IsOnline() && leaving_)) {
+        std::copy(savedOptions_, savedOptions_ + 4, optionValues_);
+        PlayBgmPreview(BgmOfIndex(savedOptions_[kOptionBgm], bgmPick_));
+        SetState(kStateOut);
+        PlaySe(kSeBack);
+        return;
+    }
+    if (input_->IsTriggered(0, kMaskStart) || (decide && cursor_ == 4)) {
+        okButton_.Play("press");
+        bool changed = false;
+        if (optionValues_[kOptionBackground] != savedOptions_[kOptionBackground]) {
+            changed = true;
+            int32_t id = optionValues_[kOptionBackground];
+            if (id < 0) {
+                backgroundPick_ = backgrounds_[SysRand(static_cast<uint16_t>(backgrounds_.size() - 5))];
+                id = backgroundPick_;
+            } else {
+                id = backgrounds_[id];
+            }
+            if (background_ != nullptr) background_->RequestBackground(static_cast<uint32_t>(id));
+        }
+        if (optionValues_[kOptionSkin] != savedOptions_[kOptionSkin]) {
+            changed = true;
+            if (optionValues_[kOptionSkin] < 0) skinPick_ = skins_[SysRand(static_cast<uint16_t>(skins_.size()))];
+        }
+        if (optionValues_[kOptionBgm] != savedOptions_[kOptionBgm]) {
+            changed = true;
+            if (optionValues_[kOptionBgm] < 0) {
+                uint16_t i = 0;
+                while (i == 0) i = SysRand(static_cast<uint16_t>(bgms_.size()));
+                bgmPick_ = bgms_[i];
+            }
+            if (!tournament_) PlayBgmPreview(BgmOfIndex(optionValues_[kOptionBgm], bgmPick_));
+        }
+        changed |= optionValues_[kOptionSound] != savedOptions_[kOptionSound];
+        if (changed) {
+            StoreStyleValues();
+            saveNeeded_ = true;
+        }
+        waitFrames_ = kOptionLeaveFrames;
+        SetState(kStateOut);
+        PlaySe(kSeDecide);
+    }
+}
+
+void PreGameSettingTask::LeaveOptionPage() {
+    optionSet_.Out();
+    for (auto& item : optionItems_) item.Out();
+    okButton_.Out();
+    gameArrow_.Out();
+    cursor_ = kButtonOptions;
+}
+
+// ---- online ----
+
+bool PreGameSettingTask::StepOnlineBeforeWidgets() {
+    if (screenFaded_) {
+        link_->SetQueueHold(true);
+        ++holdFrames_;
+        if (holdFrames_ > kHoldLimitFrames && !connectionLost_) {
+            connectionLost_ = true;
+            link_->HandleConnectionLost();
+        }
+        if (!link_->IsQueueRunning()) return false;
+    } else {
+        link_->SetQueueHold(false);
+    }
+    if (!firstBarrier_) {
+        if (!link_->SyncPoint(kSyncFirst)) return false;
+        firstBarrier_ = true;
+    }
+    if (finalBarrier_) return true;
+    const int local = Gumo::GetLocalPlayerSlot();
+    for (int m = 0; m < ShownSlots(); ++m) {
+        if (m == local) continue;
+        const uint8_t* bytes = link_->GetSlotEntry(static_cast<uint32_t>(m));
+        if (bytes == nullptr) continue;
+        const TakenEntry t = TakeEntry(bytes, link_->IsSlotOwner(static_cast<uint32_t>(m)), context_.mode);
+        if (t.refused) ++refusedEntries_;
+        if (!t.valid) continue;
+        Gumo::PlayerSettingRecord r = GetPlayerRecord(m);
+        r.flags = static_cast<uint16_t>((r.flags & ~Gumo::kFlagHandicapMask) | t.handicap);
+        SetPlayerRecord(m, r);
+        levels_[m] = t.handicap;
+        readyMask_ = static_cast<uint8_t>(t.ready ? readyMask_ | (1u << m) : readyMask_ & ~(1u << m));
+        if (t.fromOwner && !IsOwner()) {
+            std::copy(t.values, t.values + kRuleValueCount, receivedValues_);
+            haveOwnerValues_ = true;
+            if (t.leaving) leaving_ = true;
+        }
+    }
+    return true;
+}
+
+bool PreGameSettingTask::StepFinalBarrier() {
+    if (!IsOnline()) {
+        finalBarrier_ = true;
+        return true;
+    }
+    if (connectionLost_) return false;
+    for (int m = 0; m < ShownSlots(); ++m) {
+        if (link_->IsSlotPresent(static_cast<uint32_t>(m))) continue;
+        // A member left: nobody will reach the barrier, so the session ends here.
+        connectionLost_ = true;
+        link_->HandleConnectionLost();
+        return false;
+    }
+    if (!link_->SyncPoint(kSyncFinal)) return false;
+    finalBarrier_ = true;
+    return true;
+}
+
+void PreGameSettingTask::SendLocalEntry() {
+    uint8_t* out = link_->GetLocalEntry();
+    if (out == nullptr) return;
+    const int local = Gumo::GetLocalPlayerSlot() & 7;
+    MemberEntry e;
+    e.senderKind = IsOwner() ? 0 : 1;
+    e.handicap = static_cast<uint8_t>(levels_[local]);
+    e.flags = (readyMask_ & (1u << local)) != 0 ? kEntryReady : 0;
+    if (IsOwner()) {
+        if (leaving_) e.flags |= kEntryLeaving;
+        std::copy(receivedValues_, receivedValues_ + kRuleValueCount, e.values);
+    }
+    e.Write(out);
+}
+
+void PreGameSettingTask::SyncMembers() {
+    const bool marks = ((page_ == kPageMain || page_ == kPageMainReturn) && state_ >= kStateInput) || page_ == kPageWait;
+    for (int p = 0; p < ShownSlots(); ++p) {
+        const bool ready = marks && (readyMask_ & (1u << p)) != 0;
+        LayerControl& mark = okMarks_[p];
+        if (ready && !mark.IsShown()) {
+            mark.PlaceAt(playerInfo_.Cast(SlotName("pos_mark_ok", p).c_str()));
+            mark.In();
+        } else if (!ready && mark.IsShown() && mark.LastMotion() != "out") {
+            mark.Out();
+        }
+        ShowLevel(p, levels_[p]);
+    }
+    if (IsOwner() || !haveOwnerValues_ || std::equal(values_, values_ + kRuleValueCount, receivedValues_)) return;
+    std::copy(receivedValues_, receivedValues_ + kRuleValueCount, values_);
+    StoreRuleValues(context_, values_);
+    LayerControl* items = MainItems();
+    for (int i = 0; i < kMainItemCount; ++i)
+        if (IsItemPresent(context_, i)) ShowItemValue(items[i], i);
+}
+
+void PreGameSettingTask::UpdateWaitPage() {
+    const int local = Gumo::GetLocalPlayerSlot() & 7;
+    const bool back = input_->IsTriggered(0, kMaskBack);
+    readyMask_ = static_cast<uint8_t>(readyMask_ | (1u << local));
+    if (IsOwner()) {
+        const uint8_t all = static_cast<uint8_t>((1u << ShownSlots()) - 1);
+        if ((readyMask_ & all) == all) leaving_ = true;
+    }
+    if (leaving_) {
+        action_ = kActionStart;
+        SetState(kStateOut);
+        PlaySe(kSeDecide);
+        waitFrames_ = kHandicapLeaveFrames;
+    } else if (back) {
+        readyMask_ = static_cast<uint8_t>(readyMask_ & ~(1u << local));
+        SetState(kStateOut);
+        PlaySe(kSeBack);
+    }
+}
+
+void PreGameSettingTask::LeaveWaitPage() {
+    for (int p = 0; p < ShownSlots(); ++p) okMarks_[p].Out();
+    if (action_ == kActionStart) {
+        for (auto& b : mainButtons_) b.Out();
+        mainSet_.Out();
+        for (int i = 0; i < kMainItemCount; ++i) MainItems()[i].Out();
+        playerInfo_.Out();
+    }
+    cursor_ = 0;
+}
+
+// ---- scene factory ----
+
+namespace {
+TaskBase* PreGameSceneFactory(TaskBase* parent) { return new (std::nothrow) PreGameSettingTask(parent); }
+}  // namespace
+
+void RegisterPreGameScene() { RegisterSceneFactory(kScenePreGameSetting, &PreGameSceneFactory); }
+
+}  // namespace gumo::menu::pregame

@@ -1,0 +1,314 @@
+// Pre-game settings (scene 9): between character select and the match, the players review the
+// rule options, set their handicaps and presentation options, then start or go back. What it
+// does frame by frame is written at the top of pregame_task.cpp.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "menus/frame/common_input.h"
+#include "menus/pregame/pregame_sync.h"
+#include "menus/pregame/pregame_widgets.h"
+#include "menus/pregame/rule_items.h"
+#include "src/game/match/game_setting.h"
+#include "src/system/core/task.h"
+
+namespace gumo {
+class ResTideWalkProject;
+class TideWalkScenePlayer;
+}
+
+namespace gumo::menu {
+class BackgroundHolder;
+class MenuFrame;
+}
+
+namespace gumo::menu::pregame {
+
+inline constexpr const char* kCommonArchive = "menu/pregame_cmn.narc";
+inline constexpr const char* kCommonScene = "gamesetting_cmn";
+inline constexpr const char* kCurtainScene = "gamesetting_curtain";
+inline constexpr const char* kLayoutArchives[4] = {"menu/pregame_1p2p.narc", "menu/pregame_1p2p.narc",
+                                                   "menu/pregame_4p.narc", "menu/pregame_8p.narc"};
+inline constexpr const char* kLayoutScenes[4] = {"gamesetting_1p2p", "gamesetting_1p2p", "gamesetting_4p",
+                                                 "gamesetting_8p"};
+
+// The background behind the screen, with a black curtain that cross-fades between backgrounds.
+class PreGameSettingBg final : public TaskBase {
+public:
+    enum State : uint8_t { kBuild = 1, kSettle = 2, kReveal = 3, kIdle = 4, kCover = 5 };
+    PreGameSettingBg(TaskBase* parent, uint32_t id, TideWalkScenePlayer* curtain);
+    ~PreGameSettingBg() override;
+    void Update() override;
+    // Fades to black, rebuilds with the id, fades back.
+    void RequestBackground(uint32_t id);
+    uint32_t GetCurrentId() const { return currentId_; }
+    uint8_t GetState() const { return state_; }
+    int16_t GetAlpha() const { return alpha_; }
+
+private:
+    uint8_t state_ = 0;
+    uint32_t currentId_;
+    uint32_t requestedId_;
+    int16_t alpha_ = 255;
+    int32_t waitFrames_ = 0;
+    std::unique_ptr<BackgroundHolder> background_;
+    TideWalkScenePlayer* curtain_;  // not owned
+};
+
+class PreGameSettingTask final : public TaskBase {
+public:
+    enum State : int32_t {
+        kStateLoad = 0,
+        kStateBuild = 1,
+        kStateEnter = 2,
+        kStateShow = 3,
+        kStateFadeIn = 4,
+        kStateInput = 5,
+        kStateOut = 6,
+        kStateAfter = 7,
+        kStateLeaving = 8,
+        kStateFadeOut = 9,
+        kStateGone = 10,
+        kStateSaveFailed = 11,  // the options could not be saved: told, then state 9
+    };
+    enum Page : uint32_t {
+        kPageMain = 0,
+        kPageMainReturn = 1,
+        kPageItemEditor = 2,
+        kPageItemEditorReturn = 3,
+        kPageGameSetting = 4,
+        kPageHandicap = 5,
+        kPageOption = 6,
+        kPageWait = 7,
+    };
+    enum Action : uint32_t {
+        kActionNone = 0,
+        kActionItemEditor = 2,
+        kActionGameSetting = 4,
+        kActionHandicap = 5,
+        kActionOption = 6,
+        kActionWait = 7,
+        kActionStart = 8,
+        kActionBack = 9,
+    };
+    enum MainButton : int8_t { kButtonStartMatch = 0, kButtonHandicap = 1, kButtonGameSetting = 2, kButtonReset = 3,
+                               kButtonOptions = 4 };
+    enum Layout : uint8_t { kLayout1P = 0, kLayout2P = 1, kLayout4P = 2, kLayout8P = 3 };
+    static constexpr int kMaxSlots = 8;
+    static constexpr int kItemLeft = 6;  // the item editor's cursor left the items
+    static constexpr int32_t kSaveFailedFrames = 150;
+    static constexpr int32_t kNoticeFrames = 180;
+    static constexpr uint8_t kBrightnessScreen = 0;
+
+    // input: the screen's input source (null: the input facade); link: the lobby's queue (null: offline).
+    explicit PreGameSettingTask(TaskBase* parent, CommonInput* input = nullptr, PreGameLink* link = GetPreGameLink());
+    ~PreGameSettingTask() override;
+    void Update() override;
+
+    // The player slots the screen shows (in a tournament the human entrants).
+    int GetPlayerCount() const;
+    Gumo::PlayerSettingRecord GetPlayerRecord(int slot) const;
+    void SetPlayerRecord(int slot, const Gumo::PlayerSettingRecord& record);
+
+    // Pointer hit code of the current page at a point in target pixels (0: nothing).
+    uint32_t HitTestPointer(float x, float y) const;
+
+    void SetInput(CommonInput* input) { input_ = input != nullptr ? input : &ownInput_; }
+
+    // Read by tests.
+    int32_t GetState() const { return state_; }
+    uint32_t GetPage() const { return page_; }
+    uint32_t GetAction() const { return action_; }
+    int8_t GetCursor() const { return cursor_; }
+    int8_t GetItemCursor() const { return itemCursor_; }
+    uint8_t GetLayout() const { return layout_; }
+    int8_t GetMode() const { return context_.mode; }
+    const int16_t* GetValues() const { return values_; }
+    uint32_t GetNextScene() const { return nextScene_; }
+    uint8_t GetDecidedMask() const { return decidedMask_; }
+    uint8_t GetReadyMask() const { return readyMask_; }
+    bool IsLeaving() const { return leaving_; }
+    bool IsUnlocked() const { return unlocked_; }
+    bool IsMainButtonShown(int button) const { return mainButtons_[button].IsShown(); }
+    int GetHandicapLevel(int slot) const { return levels_[slot & 7]; }
+    bool IsSaveNeeded() const { return saveNeeded_; }
+    bool SaveFailed() const { return saveFailed_; }
+    uint32_t GetRefusedEntries() const { return refusedEntries_; }
+    const std::string& GetNoticeText() const { return noticeText_; }
+    PreGameSettingBg* GetBackground() const { return background_; }
+    int32_t GetOptionValue(int kind) const { return optionValues_[kind & 3]; }
+    TideWalkScenePlayer* GetCommonScene() const { return commonScene_; }
+    TideWalkScenePlayer* GetLayoutScene() const { return layoutScene_; }
+    // Called after every change of state.
+    void SetStateObserver(std::function<void(int32_t from, int32_t to)> observer) { observer_ = std::move(observer); }
+    // Writes the save blocks (tests replace it to make the write fail); answers success.
+    static void SetSaveWriter(std::function<bool()> writer);
+
+private:
+    void SetState(int32_t state);
+    bool IsOnline() const { return link_ != nullptr && link_->IsActive(); }
+    bool IsOwner() const { return link_ != nullptr && link_->IsLobbyOwner(); }
+    bool IsOnlineRoom() const;
+    void InitModeFromSetting();
+    void LoadResources();
+    void BuildLayout();
+    void StepState();
+    void RunPageStep(int step);
+    void AfterOut();
+    void StartMatch(bool fromMain);
+    void GoBack();
+    uint32_t ChooseNextScene();
+    void FinishLeaving();
+
+    // Main page and hidden controls.
+    void EnterMainButtons();
+    void ShowMainButtons();
+    void UpdateMainPage();
+    void LeaveMainPage();
+    bool IsButtonHidden(int button) const;
+    void StepUnlock();
+    void ToggleAutoPlayHotkeys();
+    void ApplyStartAutoPlay();
+    void SetPlayerAutoPlay(int slot, bool on, bool strongest);
+    void ShowNotice(const std::string& text);
+
+    // Rule items.
+    LayerControl* MainItems() { return isChallengeSet_ ? challengeItems_.data() : mainItems_.data(); }
+    LayerControl& MainArrow() { return isChallengeSet_ ? challengeArrow_ : mainArrow_; }
+    void EnterMainItems();
+    void ShowMainItems();
+    void ShowItemValue(LayerControl& item, int valueIndex);
+    void OpenItemEditor(int item);
+    void ShowItemEditor();
+    void UpdateItemEditor();
+    void LeaveItemEditor();
+    void MoveEditorCursor(int item);
+    void StepValue(int valueIndex, bool up, LayerControl& arrow);
+    void EnterGameSettingPage();
+    void UpdateGameSettingPage();
+    void LeaveGameSettingPage();
+    void MoveGameCursor(int to);
+
+    // Handicaps.
+    void EnterHandicapPage();
+    void ShowHandicapPage();
+    void UpdateHandicapPage();
+    void UpdateHandicapTogether();
+    void UpdateHandicapInTurn();
+    void UpdateHandicapOnline();
+    void LeaveHandicapPage();
+    void StepHandicap(int slot, uint32_t bits);
+    void DecideHandicap(int slot);
+    void SetHandicapFocus(int slot, bool on);
+    void ShowLevel(int slot, int level);
+    LayerControl& Balloon(int slot);
+    LayerControl& HandiArrow(int slot);
+
+    // Presentation options.
+    void BuildStyleLists();
+    void StartStyleAtLoad();
+    void LoadStyleValues();
+    void StoreStyleValues();
+    void EnterOptionPage();
+    void ShowOptionPage();
+    void UpdateOptionPage();
+    void LeaveOptionPage();
+    void ShowOptionValue(int item);
+    void MoveOptionCursor(int to);
+    void PlayBgmPreview(int32_t cue);
+    int32_t BgmOfIndex(int32_t index, int32_t pick) const;
+
+    // Online.
+    void SendLocalEntry();
+    bool StepOnlineBeforeWidgets();
+    bool StepFinalBarrier();
+    void SyncMembers();
+    void UpdateWaitPage();
+    void LeaveWaitPage();
+
+    void UpdatePlayerPanel();
+    int ShownSlots() const;
+    bool HasCpu() const;
+    int HumanCount() const;
+
+    CommonInput ownInput_;
+    CommonInput* input_;
+    PreGameLink* link_;
+    std::function<void(int32_t, int32_t)> observer_;
+
+    int32_t state_ = kStateLoad;
+    uint32_t page_ = kPageMain;
+    uint32_t action_ = kActionNone;
+    int32_t waitFrames_ = 0;
+    uint32_t nextScene_;
+    int8_t cursor_ = 0;
+    int8_t itemCursor_ = 0;
+    uint8_t layout_ = kLayout1P;
+    bool tournament_ = false;
+    bool officialChallenge_ = false;
+    bool unlocked_ = false;
+    uint8_t padStep_ = 0;
+    uint8_t keyStep_ = 0;
+    int32_t unlockWindow_ = 0;
+    bool saveNeeded_ = false;
+    bool saveFailed_ = false;
+    int32_t saveFailedFrames_ = 0;
+    RuleContext context_;
+    int16_t values_[kRuleValueCount] = {};
+    int16_t receivedValues_[kRuleValueCount] = {};
+    bool haveOwnerValues_ = false;  // a member has taken the owner's values at least once
+    uint8_t decidedMask_ = 0;
+    uint8_t readyMask_ = 0;
+    bool leaving_ = false;
+    bool firstBarrier_ = false;
+    bool finalBarrier_ = false;
+    bool connectionLost_ = false;
+    uint32_t holdFrames_ = 0;
+    bool screenFaded_ = true;
+    bool backAllowed_ = true;
+    bool isChallengeSet_ = false;
+    uint32_t refusedEntries_ = 0;
+    std::array<int, kMaxSlots> levels_ = {};
+
+    // Presentation options: lists of ids, option values (background, skin, BGM index; sounds),
+    // their copies when the page was shown, the picks of random choices.
+    std::vector<int32_t> backgrounds_, skins_, bgms_;
+    int32_t optionValues_[4] = {0, 0, 0, 1};
+    int32_t savedOptions_[4] = {0, 0, 0, 1};
+    int32_t backgroundPick_ = 0, skinPick_ = 0, bgmPick_ = 0;
+    int8_t optionKinds_[4] = {0, 1, 2, 3};
+
+    std::string noticeText_;
+    int32_t noticeFrames_ = 0;
+
+    ResTideWalkProject* commonProject_ = nullptr;
+    ResTideWalkProject* layoutProject_ = nullptr;
+    TideWalkScenePlayer* commonScene_ = nullptr;
+    TideWalkScenePlayer* layoutScene_ = nullptr;
+    TideWalkScenePlayer* curtainScene_ = nullptr;
+    PreGameSettingBg* background_ = nullptr;  // child task
+    std::unique_ptr<MenuFrame> menuFrame_;
+
+    std::array<LayerControl, 5> mainButtons_;
+    LayerControl mainSet_, upArrow_, helpLine_;
+    std::array<LayerControl, 5> mainItems_, challengeItems_;
+    LayerControl mainArrow_, challengeArrow_;
+    LayerControl handiSet_;
+    std::array<LayerControl, kMaxSlots> balloons_, handiArrows_;
+    LayerControl gameSet_;
+    std::array<LayerControl, 5> gameItems_;
+    LayerControl gameArrow_, okButton_, resetButton_;
+    LayerControl optionSet_;
+    std::array<LayerControl, 4> optionItems_;
+    LayerControl playerInfo_, notice_;
+    std::array<LayerControl, kMaxSlots> okMarks_;
+};
+
+// Registers the scene factory of scene 9.
+void RegisterPreGameScene();
+
+}  // namespace gumo::menu::pregame

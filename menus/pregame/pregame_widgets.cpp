@@ -1,0 +1,69 @@
+#include "menus/pregame/pregame_widgets.h"
+
+namespace gumo::menu::pregame {
+
+void LayerControl::SetShown(bool shown) {
+    if (IsBound()) layer_.SetVisible(shown);
+}
+
+bool LayerControl::IsShown() const { return IsBound() && layer_.IsVisible(); }
+
+void LayerControl::Play(const char* motion) {
+    lastMotion_ = motion;
+    if (!IsBound()) return;
+    const uint32_t id = layer_.GetAnimationId(motion);
+    if (id == 0xFFFFFFFFu) return;
+    layer_.PlayAnimation(id, true);
+    layer_.ApplyCurrentFrame();
+}
+
+bool LayerControl::IsMotionEnded() const { return !IsBound() || layer_.IsAnimationEnded(); }
+
+void LayerControl::In() {
+    SetShown(true);
+    Play("in");
+}
+
+void LayerControl::PlaceAt(const TideWalkCastHandle& anchor) {
+    TideWalkCastHandle root = Cast("root");
+    if (anchor.IsEmpty() || root.IsEmpty()) return;
+    float pos[3] = {0, 0, 0};
+    float scale[3] = {1, 1, 1};
+    anchor.GetWorldPositionAndScale(pos, scale);
+    float own[3] = {0, 0, 0};
+    float ownScale[3] = {1, 1, 1};
+    root.GetPositionAndScale(own, ownScale);
+    own[0] = pos[0];
+    own[1] = pos[1];
+    root.SetPositionAndScale(own, ownScale);
+    layer_.ApplyCurrentFrame();
+}
+
+void LayerControl::SetText(const char* cast, const std::string& text) {
+    TideWalkCastHandle c = Cast(cast);
+    if (!c.IsEmpty()) c.SetText(text.c_str());
+}
+
+void LayerControl::SetCell(const char* cast, int32_t cell) {
+    TideWalkCastHandle c = Cast(cast);
+    if (!c.IsEmpty()) c.SetImageCell(cell);
+}
+
+void LayerControl::SetCastShown(const char* cast, bool shown) {
+    TideWalkCastHandle c = Cast(cast);
+    if (!c.IsEmpty()) c.SetVisible(shown);
+}
+
+TideWalkCastHandle LayerControl::Cast(const char* name) const {
+    if (!IsBound()) return TideWalkCastHandle();
+    return layer_.GetCast(name);
+}
+
+bool LayerControl::Hit(const char* cast, float x, float y, bool includeHidden) const {
+    if (!IsBound() || (!includeHidden && !layer_.IsVisible())) return false;
+    TideWalkCastHandle c = Cast(cast);
+    const float point[2] = {x, y};
+    return !c.IsEmpty() && c.HitTest(point, includeHidden);
+}
+
+}  // namespace gumo::menu::pregame

@@ -1,0 +1,44 @@
+// The layer controls of the pre-game settings: one small object per layer of its two scenes
+// that shows, hides, plays, places and labels that layer. A control without a layer (the layer
+// is missing from the scene) ignores every operation, so a missing layer makes its part
+// invisible and inert but never stops the screen.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "src/graphic/tidewalk/handles.h"
+
+namespace gumo::menu::pregame {
+
+class LayerControl {
+public:
+    void Bind(const TideWalkLayerHandle& layer) { layer_.Assign(layer); }
+    const TideWalkLayerHandle& Layer() const { return layer_; }
+    bool IsBound() const { return !layer_.IsEmpty(); }
+
+    void SetShown(bool shown);
+    bool IsShown() const;
+    // Plays a motion of the layer (restarted); a missing motion leaves the layer as it is.
+    void Play(const char* motion);
+    // The name of the motion played last ("" before any).
+    const std::string& LastMotion() const { return lastMotion_; }
+    bool IsMotionEnded() const;
+    // Shows the layer and plays "in" / plays "out".
+    void In();
+    void Out() { Play("out"); }
+    // The root cast takes the world position of an anchor cast of another layer.
+    void PlaceAt(const TideWalkCastHandle& anchor);
+    // A text cast shows an ASCII string; an image cast shows a cell.
+    void SetText(const char* cast, const std::string& text);
+    void SetCell(const char* cast, int32_t cell);
+    void SetCastShown(const char* cast, bool shown);
+    TideWalkCastHandle Cast(const char* name) const;
+    // The point (target pixels) lies on the cast; hidden casts count only with includeHidden.
+    bool Hit(const char* cast, float x, float y, bool includeHidden) const;
+
+private:
+    TideWalkLayerHandle layer_;
+    std::string lastMotion_;
+};
+
+}  // namespace gumo::menu::pregame

@@ -1,0 +1,447 @@
+// The pre-game settings screen driven by scripted pads: the scene asked for by every mode, the
+// way back, the item editor and the game-setting page storing the rule records, handicaps in
+// turn and together, a changed option saved (and a failed save told), the auto-play hotkeys,
+// and the online lock-step over an in-memory lobby double (owner values clamped, spoofed
+// entries refused, a dropped member ending the final wait).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "menus/pregame/pregame_task.h"
+#include "menus/setup/setup_screens.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/rules/player/rule_block.h"
+#include "src/graphic/draw_list.h"
+#include "src/graphic/graphic.h"
+#include "src/graphic/graphic_funcs.h"
+#include "src/platform/gpu/recording_device.h"
+#include "src/system/core/scene.h"
+#include "src/system/core/task.h"
+#include "src/system/file/archive.h"
+#include "src/system/file/resdat.h"
+#include "tests/menus/pregame/pad_input.h"
+
+namespace gumo::menu::pregame {
+namespace {
+
+constexpr uint32_t kA = 1, kB = 2, kStart = 8, kRight = 16, kLeft = 32, kUp = 64, kDown = 128, kL = 256;
+
+// A lobby of up to four members in one process: the entries of this frame by slot.
+class LobbyDouble final : public PreGameLink {
+public:
+    bool owner = false;
+    int ownerSlot = 0;
+    std::map<int, std::array<uint8_t, MemberEntry::kSize>> entries;
+    std::array<uint8_t, MemberEntry::kSize> local{};
+    bool present[8] = {true, true, true, true, true, true, true, true};
+    bool barrierPasses = true;
+    int lost = 0;
+    bool hold = false;
+
+    bool IsActive() override { return true; }
+    bool IsLobbyOwner() override { return owner; }
+    void SetQueueHold(bool h) override { hold = h; }
+    bool IsQueueRunning() override { return true; }
+    bool SyncPoint(uint32_t) override { return barrierPasses; }
+    uint8_t* GetLocalEntry() override { return local.data(); }
+    void ClearLocalEntry() override { local.fill(0); }
+    const uint8_t* GetSlotEntry(uint32_t slot) override {
+        auto it = entries.find(static_cast<int>(slot));
+        return it == entries.end() ? nullptr : it->second.data();
+    }
+    bool IsSlotOwner(uint32_t slot) override { return static_cast<int>(slot) == ownerSlot; }
+    bool IsSlotPresent(uint32_t slot) override { return present[slot & 7]; }
+    void HandleConnectionLost() override { ++lost; }
+};
+
+class PreGameTask : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto device = std::make_unique<gpu::RecordingDevice>(1920, 1080);
+        ASSERT_TRUE(CreateGraphicDeviceWith(std::move(device)));
+        SetFramePacer([] { return 1; });
+        SetMainWindowHandle(nullptr);
+        CreateGraphic();
+        file::FileSystemInit();
+        file::ResDatInit();
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+        ResetDrawLayers();
+        SetScreenBrightness(0, 0.0f);
+        Gumo::InitGameSettingStore();
+        Gumo::ResetGumo2ModeSetting();
+        Gumo::ResetFeverModeSetting();
+        ResetRulesOnEntry() = 0;
+        saves = 0;
+        PreGameSettingTask::SetSaveWriter([this] {
+            ++saves;
+            return saveWorks;
+        });
+    }
+    void TearDown() override {
+        PreGameSettingTask::SetSaveWriter(nullptr);
+        TaskManager::Term();
+        SceneSwitcher::Reset();
+        ClearDrawLayerLists();
+        file::ResDatTerm();
+        file::FileSystemTerm();
+        DestroyGraphic();
+        ReleaseGraphicDevice();
+        SetFramePacer(nullptr);
+    }
+    // The screen under a root task, as the scene factory makes it, run to its first input.
+    PreGameSettingTask* Open(PreGameLink* link = nullptr) {
+        SceneSwitcher::Start(kSceneCharacterSelect);
+        root_ = new TaskBase(0, nullptr);
+        task_ = new PreGameSettingTask(root_, &input, link);
+        for (int i = 0; i < 80 && task_->GetState() != PreGameSettingTask::kStateInput; ++i) Frame();
+        EXPECT_EQ(task_->GetState(), PreGameSettingTask::kStateInput);
+        return task_;
+    }
+    void Frame() {
+        SceneSwitcher::Step();
+        TaskManager::Execute();
+        GetGraphic()->BeginFrame();
+        GetGraphic()->SelectScreen(0, true);
+        DrawRegisteredLayers(0);
+        GetGraphic()->FlushBatches();
+        ClearDrawLayerLists();
+        TaskManager::DeleteKilled();
+        input.EndFrame();
+    }
+    void Press(uint32_t mask, int pad = 0) {
+        input.Press(pad, mask);
+        Frame();
+        input.Release(pad, mask);
+    }
+    // Frames until the screen reads input again (or asks for its scene).
+    void Settle() {
+        for (int i = 0; i < 90 && task_->GetState() != PreGameSettingTask::kStateInput &&
+                        task_->GetState() != PreGameSettingTask::kStateGone;
+             ++i)
+            Frame();
+    }
+    uint32_t RunToScene() {
+        for (int i = 0; i < 400 && task_->GetState() != PreGameSettingTask::kStateGone; ++i) Frame();
+        return SceneSwitcher::GetRequestedScene();
+    }
+
+    testing::PadInput input;
+    TaskBase* root_ = nullptr;
+    PreGameSettingTask* task_ = nullptr;
+    int saves = 0;
+    bool saveWorks = true;
+};
+
+TEST_F(PreGameTask, StartAsksForTheSceneOfEachMode) {
+    struct Row {
+        const char* what;
+        void (*setup)();
+        uint32_t scene;
+        int playerCount;  // after start
+    };
+    const Row rows[] = {
+        {"1P vs CPU", [] { Gumo::SetupVersusCpuMatch(1, 2); }, kSceneBattle2P, 2},
+        {"3 players", [] { Gumo::SetupVersusCpuMatch(0, 3); }, kSceneBattle8P, 3},
+        {"endless", [] { Gumo::SetupEndlessMatch(1); }, kSceneEndlessPractice, 2},
+        {"challenge", [] { Gumo::SetupChallengeMatch(1, 1); }, kSceneEndlessPractice2, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        r.setup();
+        Open();
+        Press(kStart);
+        EXPECT_EQ(RunToScene(), r.scene);
+        if (r.playerCount > 0) {
+            EXPECT_EQ(Gumo::GetGameSetting()->playerCount, r.playerCount);
+        }
+        EXPECT_EQ(saves, 0);  // nothing changed, nothing written
+    }
+}
+
+TEST_F(PreGameTask, TournamentAsksForItsScene) {
+    Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
+    g.gameType = Gumo::kGameEightPlayers;
+    g.rule = 1;
+    g.challengeKind = -1;
+    g.playerCount = 2;
+    Gumo::SetGameSetting(g);
+    Gumo::GameSetting8PRecord t = *Gumo::GetGameSetting8P();
+    t.playerCount = 6;
+    t.cpuCount = 4;
+    Gumo::SetGameSetting8P(t);
+    auto* task = Open();
+    EXPECT_EQ(task->GetLayout(), PreGameSettingTask::kLayout8P);
+    EXPECT_EQ(task->GetPlayerCount(), 2);
+    Press(kStart);
+    EXPECT_EQ(RunToScene(), kSceneTournament);
+}
+
+TEST_F(PreGameTask, BackGoesToCharacterSelect) {
+    Gumo::SetupEndlessMatch(0);
+    Gumo::SetPlayerCount(1);
+    Open();
+    Press(kB);
+    EXPECT_EQ(RunToScene(), kSceneCharacterSelect);
+    EXPECT_EQ(Gumo::GetGameSetting()->playerCount, 1);
+}
+
+TEST_F(PreGameTask, ItemEditorStoresWhateverWayItEnds) {
+    Gumo::SetupVersusCpuMatch(1, 2);
+    auto* task = Open();
+    Press(kDown);  // into the editor at item 0 (sets to win, not set)
+    Settle();
+    ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageItemEditor);
+    Press(kRight);  // not set -> 2
+    Press(kDown);   // wins per set
+    Press(kLeft);   // 2 -> 1
+    Press(kB);      // back still stores
+    Settle();
+    EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageMain);
+    EXPECT_EQ(Gumo::GetGumo2ModeSetting()->setsToWin, 2);
+    EXPECT_EQ(Gumo::GetGumo2ModeSetting()->winsToTakeSet, 1);
+    // Up from the first item leaves the editor.
+    Press(kDown);
+    Settle();
+    Press(kUp);
+    Settle();
+    EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageMain);
+}
+
+TEST_F(PreGameTask, GameSettingPageOkStoresBackDiscards) {
+    Gumo::SetupVersusCpuMatch(1, 2);
+    auto* task = Open();
+    Press(kRight);
+    Press(kRight);  // the game-setting button
+    ASSERT_EQ(task->GetCursor(), PreGameSettingTask::kButtonGameSetting);
+    Press(kA);
+    Settle();
+    ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageGameSetting);
+    EXPECT_EQ(task->GetCursor(), 6);
+    Press(kDown);   // margin time
+    Press(kRight);  // 96 -> 128
+    Press(kDown);   // minimum chain
+    Press(kDown);   // target points
+    Press(kLeft);   // 70 -> 60
+    Press(kB);      // discards
+    Settle();
+    EXPECT_EQ(Gumo::GetGumo2ModeSetting()->marginTime, 96);
+    EXPECT_EQ(task->GetCursor(), PreGameSettingTask::kButtonGameSetting);
+    Press(kA);
+    Settle();
+    Press(kDown);
+    Press(kRight);
+    Press(kStart);  // OK
+    Settle();
+    EXPECT_EQ(Gumo::GetGumo2ModeSetting()->marginTime, 128);
+}
+
+TEST_F(PreGameTask, HandicapInTurnWritesTheLevels) {
+    Gumo::SetupVersusCpuMatch(1, 2);
+    auto* task = Open();
+    Press(kRight);  // handicap
+    Press(kA);
+    Settle();
+    ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
+    const int before0 = task->GetHandicapLevel(0);
+    Press(kUp);  // level - 1 (0 wraps to 4)
+    Press(kA);   // slot 0 decided, the CPU slot next
+    Press(kDown);
+    Press(kA);
+    Settle();
+    EXPECT_EQ(Gumo::GetPlayerSetting(0)->HandicapLevel(), before0 == 0 ? 4 : before0 - 1);
+    EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageMain);
+    EXPECT_EQ(task->GetCursor(), PreGameSettingTask::kButtonHandicap);
+}
+
+TEST_F(PreGameTask, HandicapTogetherOnTwoPads) {
+    Gumo::SetupVersusCpuMatch(1, 2);
+    Gumo::PlayerSettingRecord second = *Gumo::GetPlayerSetting(1);
+    second.flags = static_cast<uint16_t>((second.flags & ~Gumo::kFlagCpuMask) | 2);  // a person, level 2
+    Gumo::SetPlayerSetting(1, second);
+    Gumo::PlayerSettingRecord first = *Gumo::GetPlayerSetting(0);
+    first.flags = static_cast<uint16_t>((first.flags & ~Gumo::kFlagHandicapMask) | 2);
+    Gumo::SetPlayerSetting(0, first);
+    auto* task = Open();
+    Press(kRight);
+    Press(kA);
+    Settle();
+    Press(kDown, 1);  // pad 1 changes its own slot: 2 -> 3
+    Press(kA, 1);
+    EXPECT_EQ(task->GetDecidedMask(), 2);
+    Press(kUp, 0);  // 2 -> 1
+    Press(kA, 0);
+    Settle();
+    EXPECT_EQ(Gumo::GetPlayerSetting(0)->HandicapLevel(), 1);
+    EXPECT_EQ(Gumo::GetPlayerSetting(1)->HandicapLevel(), 3);
+}
+
+TEST_F(PreGameTask, ChangedOptionIsSavedAndAFailedSaveIsTold) {
+    for (bool works : {true, false}) {
+        SCOPED_TRACE(works);
+        TearDown();
+        SetUp();
+        saveWorks = works;
+        Gumo::SetupVersusCpuMatch(1, 2);
+        Gumo::GetCurrentStyleOptionRecord()->soundOn = 1;
+        auto* task = Open();
+        Press(kLeft);  // wraps to the options button
+        ASSERT_EQ(task->GetCursor(), PreGameSettingTask::kButtonOptions);
+        Press(kA);
+        Settle();
+        ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageOption);
+        Press(kUp);     // the sounds item
+        Press(kRight);  // sounds off
+        Press(kStart);
+        Settle();
+        EXPECT_EQ(Gumo::GetCurrentStyleOptionRecord()->soundOn, 0);
+        EXPECT_TRUE(task->IsSaveNeeded());
+        Press(kStart);
+        bool told = false;
+        for (int i = 0; i < 400 && task->GetState() != PreGameSettingTask::kStateGone; ++i) {
+            Frame();
+            told |= task->GetState() == PreGameSettingTask::kStateSaveFailed;
+        }
+        EXPECT_EQ(saves, 1);
+        EXPECT_EQ(told, !works);
+        EXPECT_EQ(task->SaveFailed(), !works);
+        if (!works) EXPECT_NE(task->GetNoticeText().find("could not be saved"), std::string::npos);
+        EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneBattle2P);
+    }
+}
+
+TEST_F(PreGameTask, AutoPlayHotkeysAndStartHold) {
+    Gumo::SetupVersusCpuMatch(1, 2);
+    Open();
+    input.keys.insert(0x3D);  // F3: auto play on
+    Frame();
+    EXPECT_TRUE(Gumo::GetPlayerSetting(0)->IsCpu());
+    EXPECT_NE(Gumo::GetPlayerSetting(0)->layout & 0x80, 0);
+    input.keys.insert(0x3E);  // F4: the auto player becomes the strongest
+    Frame();
+    EXPECT_EQ((Gumo::GetPlayerSetting(0)->strength >> 2) & 15, 9);
+    input.keys.insert(0x3E);  // F4 again: off
+    Frame();
+    EXPECT_FALSE(Gumo::GetPlayerSetting(0)->IsCpu());
+    // L held when the match starts: auto play for the human.
+    input.held[0] |= kL;
+    Press(kStart);
+    RunToScene();
+    EXPECT_NE(Gumo::GetPlayerSetting(0)->layout & 0x80, 0);
+    // The real CPU stays as it was.
+    EXPECT_EQ(Gumo::GetPlayerSetting(1)->layout & 0x80, 0);
+}
+
+TEST_F(PreGameTask, ResetOnEntryRestoresDefaults) {
+    Gumo::SetupVersusCpuMatch(1, 2);
+    Gumo::Gumo2ModeSetting g = *Gumo::GetGumo2ModeSetting();
+    g.targetPoints = 300;
+    Gumo::SetGumo2ModeSetting(g);
+    ResetRulesOnEntry() = 1;
+    auto* task = Open();
+    EXPECT_EQ(task->GetValues()[7], 70);
+    EXPECT_EQ(ResetRulesOnEntry(), 0);
+}
+
+// Online: this machine is the member in slot 1, the owner plays slot 0.
+class PreGameOnline : public PreGameTask {
+protected:
+    void SetUp() override {
+        PreGameTask::SetUp();
+        Gumo::SetupVersusCpuMatch(1, 2);
+        Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
+        g.playKind = Gumo::kPlayRoom;
+        g.gameType = Gumo::kGameVersus;
+        g.localSlot = 1;
+        Gumo::SetGameSetting(g);
+        for (int s = 0; s < 2; ++s) {
+            Gumo::PlayerSettingRecord r = *Gumo::GetPlayerSetting(static_cast<uint32_t>(s));
+            r.flags = static_cast<uint16_t>(r.flags & ~Gumo::kFlagCpuMask);
+            Gumo::SetPlayerSetting(static_cast<uint32_t>(s), r);
+        }
+    }
+    void OwnerEntry(uint8_t flags, int16_t target, int slot = 0, uint8_t kind = 0) {
+        MemberEntry e;
+        e.senderKind = kind;
+        e.handicap = 3;
+        e.flags = flags;
+        e.values[0] = -1;
+        e.values[1] = 2;
+        e.values[5] = 96;
+        e.values[6] = -1;
+        e.values[7] = target;
+        e.values[8] = 4;
+        auto& bytes = lobby.entries[slot];
+        bytes.fill(0);
+        e.Write(bytes.data());
+    }
+    LobbyDouble lobby;
+};
+
+TEST_F(PreGameOnline, OwnerValuesAreTakenClamped) {
+    OwnerEntry(kEntryReady, 0);  // target points 0 from the owner
+    auto* task = Open(&lobby);
+    Frame();
+    EXPECT_EQ(task->GetValues()[7], 10);
+    EXPECT_EQ(Gumo::GetGumo2ModeSetting()->targetPoints, 10);
+    EXPECT_EQ(Gumo::GetPlayerSetting(0)->HandicapLevel(), 3);
+    EXPECT_EQ(task->GetReadyMask() & 1, 1);
+    EXPECT_FALSE(task->IsMainButtonShown(PreGameSettingTask::kButtonGameSetting));
+    // The member's own entry: sender kind 1, not ready yet.
+    EXPECT_EQ(lobby.local[1], 1);
+    EXPECT_EQ(lobby.local[3], 0);
+    // No way back online.
+    Press(kB);
+    Settle();
+    EXPECT_EQ(task->GetState(), PreGameSettingTask::kStateInput);
+}
+
+TEST_F(PreGameOnline, SpoofedOwnerEntryIsRefused) {
+    lobby.ownerSlot = 2;  // slot 0 is not the owner, yet claims to be
+    OwnerEntry(kEntryReady | kEntryLeaving, 500);
+    auto* task = Open(&lobby);
+    Frame();
+    EXPECT_GT(task->GetRefusedEntries(), 0u);
+    EXPECT_EQ(Gumo::GetGumo2ModeSetting()->targetPoints, 70);
+    EXPECT_FALSE(task->IsLeaving());
+}
+
+TEST_F(PreGameOnline, StartWaitsForTheOwnerAndADroppedMemberEndsTheWait) {
+    OwnerEntry(kEntryReady, 70);
+    auto* task = Open(&lobby);
+    Press(kStart);
+    Settle();
+    ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageWait);
+    Frame();
+    EXPECT_EQ(lobby.local[3] & kEntryReady, kEntryReady);
+    // The owner starts; the final barrier never passes because the owner leaves the lobby.
+    lobby.barrierPasses = false;
+    OwnerEntry(kEntryReady | kEntryLeaving, 70);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_TRUE(task->IsLeaving());
+    EXPECT_EQ(lobby.lost, 0);
+    lobby.present[0] = false;
+    Frame();
+    EXPECT_EQ(lobby.lost, 1);
+}
+
+TEST_F(PreGameOnline, HandicapPageHasAnExitInARoom) {
+    OwnerEntry(kEntryReady, 70);
+    auto* task = Open(&lobby);
+    Press(kRight);  // handicap (game setting and reset are hidden for a member)
+    Press(kA);
+    Settle();
+    ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
+    Press(kDown);
+    Press(kA);
+    Settle();
+    EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageMain);
+    EXPECT_EQ(lobby.local[2], task->GetHandicapLevel(1));
+}
+
+}  // namespace
+}  // namespace gumo::menu::pregame

@@ -1,0 +1,289 @@
+// Generation step "pregame_ui": the UI projects of the pre-game settings (scene 9), each archive
+// with the project in member 0 and its painted texture pack in member 1.
+// - "menu/pregame_cmn.narc": scene "gamesetting_cmn" (main buttons, rule panel and items, item
+//   arrows, handicap balloons and arrows, game-setting and option pages, the notice) and scene
+//   "gamesetting_curtain" (the black curtain of the background cross-fade);
+// - "menu/pregame_1p2p.narc" ("gamesetting_1p2p"), "menu/pregame_4p.narc" ("gamesetting_4p"),
+//   "menu/pregame_8p.narc" ("gamesetting_8p"): the player panel "chara_info" with one part per
+//   slot and the OK mark "mark_ok".
+// Every layer, cast and motion the screen plays or places is written here (the names come from
+// the top comment of menus/pregame/pregame_task.cpp). No motion is waited for.
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/assetgen/gen_common.h"
+
+namespace {
+
+using gumo::assetgen::GenContext;
+using gumo::assetgen::NineCrops;
+using gumo::assetgen::SliceCells;
+using gumo::assetgen::WriteUiArchive;
+
+std::string F(float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+
+using Keys = std::vector<std::pair<int, float>>;
+
+// One animation: motion blocks per cast with their tracks.
+class Anim {
+public:
+    Anim(std::ostringstream& s, const std::string& name, int end) : s_(s) {
+        s_ << "    animation " << name << " end " << end << "\n";
+    }
+    Anim& Cast(const std::string& cast) {
+        s_ << "      motion " << cast << "\n";
+        return *this;
+    }
+    Anim& Track(const std::string& property, const Keys& keys) {
+        s_ << "        track " << property << "\n";
+        for (const auto& [frame, value] : keys) s_ << "          key " << frame << " " << F(value) << "\n";
+        return *this;
+    }
+    Anim& Set(const std::string& property, float value) { return Track(property, {{0, value}}); }
+
+private:
+    std::ostringstream& s_;
+};
+
+constexpr const char* kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;!?'()/-+&%";
+
+std::string Panel(const std::string& name, const std::string& colour, const std::string& rim) {
+    return "texture " + name + " size 64 64\npaint rrect 0 0 64 64 22 " + colour + "\npaint frame 1 1 62 62 21 3 " +
+           rim + "\n" + NineCrops(24);
+}
+
+std::string Textures() {
+    std::ostringstream s;
+    s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\ntexture clear size 8 8\ncrop 0 0 1 1\n";
+    s << Panel("window", "141e38f0", "6a8ad0a0") << Panel("button", "2a4a8cff", "9ab8ffc0")
+      << Panel("row", "ffffffff", "ffffff00") << Panel("glow", "ffffff30", "ffffffff");
+    s << "texture arrows size 256 64\n"
+         "paint tri 52 4 52 60 8 32 ffffffff\npaint tri 76 4 76 60 120 32 ffffffff\n"
+         "paint tri 132 56 188 56 160 8 ffffffff\npaint tri 196 8 252 8 224 56 ffffffff\n"
+         "crop_px 0 0 64 64\ncrop_px 64 0 128 64\ncrop_px 128 0 192 64\ncrop_px 192 0 256 64\n";
+    s << "texture mark size 64 64\npaint disc 32 32 30 3cc060ff\npaint disc 32 32 24 54d878ff\ncrop_px 0 0 64 64\n";
+    s << "texture glyphs_big size 1024 256\nfont big texture glyphs_big size 52\nchars " << kChars
+      << "\ntexture glyphs_small size 1024 128\nfont small texture glyphs_small size 34\nchars " << kChars << "\n";
+    return s.str();
+}
+
+std::string SliceCast(const std::string& name, const std::string& texture, const std::string& attrs) {
+    return "    cast " + name + " slice 3 3 " + attrs + SliceCells(texture, 24);
+}
+
+std::string TextCast(const std::string& name, const std::string& attrs, const std::string& font,
+                     const std::string& text, const std::string& align = "center") {
+    return "    cast " + name + " image " + attrs + "\n      text " + font + " align_h " + align +
+           " align_v center\n      string " + text + "\n";
+}
+
+std::string HitBox(const std::string& name, const std::string& attrs) {
+    return "    cast " + name + " image " + attrs + " cell clear 0\n";
+}
+
+// Fade in and out of a root cast.
+void FadeInOut(std::ostringstream& s, const std::string& root, int frames = 10) {
+    Anim(s, "in", frames).Cast(root).Track("color_a", {{0, 0}, {frames, 1}});
+    Anim(s, "out", frames).Cast(root).Track("color_a", {{0, 1}, {frames, 0}});
+}
+
+// A button: a lit rim, the face, a label and its hit cast; "in", "out", "on", "off", "press",
+// and placement poses.
+void Button(std::ostringstream& s, const std::string& layer, const std::string& hit, float x, float y, float w,
+            float h, const std::string& label, const std::vector<std::string>& poses = {}) {
+    s << "  layer " << layer << "\n";
+    s << "    cast root pos " << F(x) << " " << F(y) << "\n";
+    s << SliceCast("lit", "glow", "parent root size " + F(w + 24) + " " + F(h + 24) + " color ffd84aff display 0");
+    s << SliceCast(hit, "button", "parent root size " + F(w) + " " + F(h));
+    s << TextCast("label", "parent root size " + F(w - 30) + " " + F(h - 16), "big", label);
+    FadeInOut(s, "root");
+    Anim(s, "on", 6).Cast("root").Set("color_a", 1).Track("scale_x", {{0, 1}, {6, 1.05f}}).Track("scale_y", {{0, 1}, {6, 1.05f}})
+        .Cast("lit").Set("display", 1);
+    Anim(s, "off", 6).Cast("root").Set("color_a", 1).Track("scale_x", {{0, 1.05f}, {6, 1}}).Track("scale_y", {{0, 1.05f}, {6, 1}})
+        .Cast("lit").Set("display", 0);
+    Anim(s, "press", 8).Cast("root").Set("color_a", 1).Track("scale_x", {{0, 0.94f}, {8, 1.05f}})
+        .Track("scale_y", {{0, 0.94f}, {8, 1.05f}}).Cast("lit").Set("display", 1);
+    for (const std::string& pose : poses) Anim(s, pose, 1).Cast("root").Set("color_a", 1);
+}
+
+// An option row: its plate, the option's name and its value; "in", "out", the three looks and
+// the dimmed look while the handicaps are open.
+void Item(std::ostringstream& s, const std::string& layer, float w) {
+    s << "  layer " << layer << "\n";
+    s << "    cast root pos 0 0\n";
+    s << SliceCast("set_bg", "row", "parent root size " + F(w) + " 72 color 22345cff");
+    s << TextCast("set_name", "parent root pos " + F(-w / 2 + 250) + " 0 size 460 60", "small", "-", "left");
+    s << TextCast("sysfont", "parent root pos " + F(w / 2 - 170) + " 0 size 260 60", "small", "-");
+    FadeInOut(s, "root", 8);
+    const struct {
+        const char* name;
+        const char* colour;
+        float text;
+    } looks[] = {{"style_not", "3a4050ff", 0.35f}, {"style_exist_off", "22345cff", 1}, {"style_exist_on", "3a70d8ff", 1}};
+    for (const auto& l : looks) {
+        const unsigned c = static_cast<unsigned>(std::stoul(l.colour, nullptr, 16));
+        Anim(s, l.name, 1)
+            .Cast("set_bg").Set("color_r", ((c >> 24) & 255) / 255.0f).Set("color_g", ((c >> 16) & 255) / 255.0f)
+            .Set("color_b", ((c >> 8) & 255) / 255.0f)
+            .Cast("set_name").Set("color_a", l.text).Cast("sysfont").Set("color_a", l.text);
+    }
+    Anim(s, "in_hande", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0.35f}});
+    Anim(s, "out_hande", 8).Cast("root").Track("color_a", {{0, 0.35f}, {8, 1}});
+}
+
+// The value arrows beside a row's value.
+void ItemArrow(std::ostringstream& s, const std::string& layer, float w) {
+    s << "  layer " << layer << "\n    cast root pos 0 0\n";
+    const float right = w / 2 - 20, left = w / 2 - 320;
+    s << "    cast tab_arrow_left_shadow0 image parent root pos " << F(left) << " 0 size 36 48 cell arrows 0\n";
+    s << "    cast tab_arrow_right_shadow0 image parent root pos " << F(right) << " 0 size 36 48 cell arrows 1\n";
+    FadeInOut(s, "root", 6);
+    Anim(s, "press_l", 8).Cast("root").Set("color_a", 1).Cast("tab_arrow_left_shadow0").Track("pos_x", {{0, left - 14}, {8, left}});
+    Anim(s, "press_r", 8).Cast("root").Set("color_a", 1).Cast("tab_arrow_right_shadow0").Track("pos_x", {{0, right + 14}, {8, right}});
+}
+
+// A window with a title, a description line and anchors for its rows and buttons.
+void PageWindow(std::ostringstream& s, const std::string& layer, float x, float y, float w, float h,
+                const std::string& rowAnchor, int rows, float rowTop, const std::string& extra,
+                const std::vector<std::string>& poses) {
+    s << "  layer " << layer << "\n";
+    s << "    cast root pos " << F(x) << " " << F(y) << "\n";
+    s << SliceCast("frame", "window", "parent root size " + F(w) + " " + F(h));
+    s << TextCast("mode_name", "parent root pos 0 " + F(-h / 2 + 46) + " size " + F(w - 60) + " 64", "big", "-");
+    for (int i = 0; i < rows; ++i)
+        s << "    cast " << rowAnchor << i + 1 << " parent root pos 0 " << F(rowTop + 86 * i) << "\n";
+    s << extra;
+    FadeInOut(s, "root");
+    Anim(s, "in_hande", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0.35f}});
+    Anim(s, "out_hande", 8).Cast("root").Track("color_a", {{0, 0.35f}, {8, 1}});
+    for (const std::string& pose : poses) Anim(s, pose, 1).Cast("root").Set("color_a", 1);
+}
+
+std::string CommonText() {
+    std::ostringstream s;
+    s << "project default_scene gamesetting_cmn\n" << Textures();
+    s << "scene gamesetting_cmn size 1920 1080\n";
+    const char* buttons[5][3] = {{"top_btn_start", "start_on_mj", "Start"},
+                                 {"top_btn_handset", "handset_on_bg", "Handicap"},
+                                 {"top_btn_gameset", "gameset_on_bg", "Game settings"},
+                                 {"top_btn_reset", "reset_on_bg", "Reset"},
+                                 {"top_btn_picset", "picset_on_bg", "Options"}};
+    for (int b = 0; b < 5; ++b)
+        Button(s, buttons[b][0], buttons[b][1], 300, 230 + 112 * b, 440, 92, buttons[b][2],
+               {"pos_normal", "pos_challenge", "pos_tokoton"});
+    // The rule panel with its five rows.
+    PageWindow(s, "pos_top", 1200, 420, 1160, 600, "pos_top_set", 5, -150, "", {"pos_top1p", "pos_top2p_4p"});
+    Item(s, "top_set", 1040);
+    Item(s, "top_set_challenge", 1040);
+    ItemArrow(s, "top_set_arrow", 1040);
+    ItemArrow(s, "top_set_arrow_challenge", 1040);
+    s << "  layer top_arrow_l\n    cast root pos 1200 752\n"
+      << "    cast up image parent root pos -300 0 size 30 40 cell arrows 2\n"
+      << "    cast down image parent root pos -260 0 size 30 40 cell arrows 3\n"
+      << TextCast("label", "parent root pos 60 0 size 560 48", "small", "Change the rule options", "left");
+    FadeInOut(s, "root", 8);
+    Anim(s, "press", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}});
+    s << "  layer top_set_text\n    cast root pos 1200 810\n"
+      << SliceCast("frame", "window", "parent root size 1160 64")
+      << TextCast("text", "parent root size 1120 56", "small", "-");
+    FadeInOut(s, "root", 8);
+    // Handicaps: anchors per layout, balloons and their arrows.
+    s << "  layer pos_handset\n    cast root pos 0 0\n";
+    for (int p = 0; p < 8; ++p) s << "    cast pos_hand" << p + 1 << "p parent root pos 960 690\n";
+    FadeInOut(s, "root", 8);
+    const std::vector<std::vector<float>> xs = {{960}, {560, 1360}, {300, 740, 1180, 1620},
+                                                {180, 405, 630, 855, 1065, 1290, 1515, 1740}};
+    const char* layouts[4] = {"pos_hand_1p", "pos_hand_2p", "pos_hand_4p", "pos_hand_8p"};
+    for (int l = 0; l < 4; ++l) {
+        Anim a(s, layouts[l], 1);
+        for (size_t p = 0; p < 8; ++p)
+            a.Cast("pos_hand" + std::to_string(p + 1) + "p").Set("pos_x", p < xs[l].size() ? xs[l][p] : -400);
+    }
+    s << "  layer handset_1p_2p\n    cast root pos 0 0\n"
+      << SliceCast("bg", "window", "parent root size 200 70")
+      << TextCast("lv_mg", "parent root size 190 56", "small", "Normal");
+    FadeInOut(s, "root", 8);
+    s << "  layer handset_arrow\n    cast root pos 0 0\n"
+      << "    cast arrow_up_shadow image parent root pos 0 -62 size 44 36 cell arrows 2\n"
+      << "    cast arrow_down_shadow image parent root pos 0 62 size 44 36 cell arrows 3\n";
+    FadeInOut(s, "root", 8);
+    Anim(s, "press_up", 8).Cast("root").Set("color_a", 1).Cast("arrow_up_shadow").Track("pos_y", {{0, -74}, {8, -62}});
+    Anim(s, "press_down", 8).Cast("root").Set("color_a", 1).Cast("arrow_down_shadow").Track("pos_y", {{0, 74}, {8, 62}});
+    // The game-setting page and its buttons.
+    const std::string description = TextCast("sysfont", "parent root pos 0 260 size 1080 56", "small", "-");
+    PageWindow(s, "pos_gameset", 1200, 440, 1160, 640, "pos_gameset_set", 5, -170,
+               description + "    cast pos_gamepicset_btn parent root pos 300 180\n"
+                             "    cast pos_gameset_btn_reset parent root pos -300 180\n",
+               {});
+    Item(s, "gameset_set", 1040);
+    ItemArrow(s, "gamepicset_arrow", 1040);
+    Button(s, "gamepicset_btn", "set_on_bg", 0, 0, 260, 76, "OK");
+    Button(s, "gameset_btn_reset", "set_on_bg", 0, 0, 260, 76, "Reset");
+    // The presentation options page.
+    PageWindow(s, "pos_picset", 1200, 440, 1160, 640, "pos_picset_set", 4, -170,
+               description + "    cast pos_gamepicset_btn parent root pos 0 180\n", {});
+    Item(s, "picset_set", 1040);
+    // The notice of the hidden controls and of a failed save.
+    s << "  layer trick_notice\n    cast root pos 960 96\n"
+      << SliceCast("frame", "window", "parent root size 1400 72 color ffe0a0ff")
+      << TextCast("text", "parent root size 1360 60", "small", "-");
+    FadeInOut(s, "root", 10);
+    // The curtain between the background and the screen.
+    s << "scene gamesetting_curtain size 1920 1080\n  layer curtain\n"
+      << "    cast black image pos 960 540 size 1920 1080 color 000000ff cell white 0\n";
+    return s.str();
+}
+
+// The player panel: one plate per slot along the bottom of the screen.
+std::string LayoutText(const std::string& scene, int slots) {
+    std::ostringstream s;
+    s << "project default_scene " << scene << "\n" << Textures();
+    s << "scene " << scene << " size 1920 1080\n";
+    s << "  layer chara_info\n    cast all pos 0 0\n";
+    const float gap = 1840.0f / static_cast<float>(slots);
+    const float w = std::min(440.0f, gap - 16);
+    const char* colours[8] = {"e05050ff", "4a8ae8ff", "40b860ff", "e0b030ff",
+                              "a060e0ff", "30b8c0ff", "e07830ff", "9098a8ff"};
+    for (int p = 0; p < 8; ++p) {
+        const int slot = p < slots ? p : slots - 1;
+        const float x = 40 + gap * (static_cast<float>(slot) + 0.5f);
+        const std::string n = std::to_string(p + 1) + "p";
+        const std::string small = slots > 4 ? "small" : "big";
+        s << "    cast panel_" << n << " parent all pos " << F(x) << " 950\n";
+        s << SliceCast("bg_" + n, "window", "parent panel_" + n + " size " + F(w) + " 190");
+        s << "    cast line_" << n << " image parent panel_" << n << " pos 0 -88 size " << F(w - 24)
+          << " 8 color " << colours[p] << " cell white 0\n";
+        s << TextCast("player_" + n, "parent panel_" + n + " pos 0 -52 size " + F(w - 24) + " 52", small, "1P");
+        s << TextCast("chara_name_" + n, "parent panel_" + n + " pos 0 0 size " + F(w - 24) + " 48", "small", "-");
+        s << TextCast("lv_mg_" + n, "parent panel_" + n + " pos 0 44 size " + F(w - 24) + " 40", "small", "Normal");
+        s << TextCast("user_name_" + n, "parent panel_" + n + " pos 0 78 size " + F(w - 24) + " 34", "small", "");
+        s << "    cast pos_mark_ok_" << n << " parent panel_" << n << " pos " << F(w / 2 - 30) << " -70\n";
+    }
+    Anim(s, "in", 10).Cast("all").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, 60}, {10, 0}});
+    Anim(s, "out", 10).Cast("all").Track("color_a", {{0, 1}, {10, 0}}).Track("pos_y", {{0, 0}, {10, 60}});
+    Anim(s, "in_hande", 8).Cast("all").Set("color_a", 1).Track("pos_y", {{0, 0}, {8, -10}});
+    Anim(s, "out_hande", 8).Cast("all").Set("color_a", 1).Track("pos_y", {{0, -10}, {8, 0}});
+    s << "  layer mark_ok\n    cast root pos 0 0\n    cast mark_ok image parent root size 64 64 cell mark 0\n"
+      << TextCast("label", "parent root size 60 50", "small", "OK");
+    Anim(s, "in", 8).Cast("root").Track("color_a", {{0, 0}, {8, 1}}).Track("scale_x", {{0, 1.6f}, {8, 1}})
+        .Track("scale_y", {{0, 1.6f}, {8, 1}});
+    Anim(s, "out", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}});
+    return s.str();
+}
+
+gumo::assetgen::GenStepRegistrar reg("pregame_ui", 330, [](GenContext& ctx) {
+    return WriteUiArchive(ctx, "menu/pregame_cmn.narc", CommonText()) &&
+           WriteUiArchive(ctx, "menu/pregame_1p2p.narc", LayoutText("gamesetting_1p2p", 2)) &&
+           WriteUiArchive(ctx, "menu/pregame_4p.narc", LayoutText("gamesetting_4p", 4)) &&
+           WriteUiArchive(ctx, "menu/pregame_8p.narc", LayoutText("gamesetting_8p", 8));
+});
+
+}  // namespace
