@@ -416,6 +416,7 @@ void PreGameSettingTask::Update() {
         return;
     }
     if (IsOnline() && !StepOnlineBeforeWidgets()) return;
+    UpdateWidgets();
     if (leaving_ && !finalBarrier_ && !StepFinalBarrier()) return;
     StepState();
     ToggleAutoPlayHotkeys();
@@ -423,6 +424,17 @@ void PreGameSettingTask::Update() {
     if (IsOnline() && !(page_ == kPageWait && finalBarrier_)) SyncMembers();
     if (IsOnline() && state_ < kStateLeaving) SendLocalEntry();
     holdFrames_ = 0;
+}
+
+void PreGameSettingTask::UpdateWidgets() {
+    for (auto* group : {&mainButtons_, &mainItems_, &challengeItems_, &gameItems_})
+        for (LayerControl& c : *group) c.Update();
+    for (auto* group : {&balloons_, &handiArrows_, &okMarks_})
+        for (LayerControl& c : *group) c.Update();
+    for (LayerControl& c : optionItems_) c.Update();
+    for (LayerControl* c : {&mainSet_, &upArrow_, &helpLine_, &mainArrow_, &challengeArrow_, &handiSet_, &gameSet_,
+                            &gameArrow_, &okButton_, &resetButton_, &optionSet_, &playerInfo_, &notice_})
+        c->Update();
 }
 
 void PreGameSettingTask::StepState() {
@@ -672,13 +684,9 @@ void PreGameSettingTask::EnterMainItems() {
         LayerControl& item = items[i];
         item.SetShown(true);
         item.PlaceAt(mainSet_.Cast(("pos_top_set" + std::to_string(i + 1)).c_str()));
-        if (IsItemPresent(context_, i)) {
-            item.Play("style_exist_off");
-            ShowItemValue(item, i);
-        } else {
-            item.Play("style_not");
-            if (!tournament_) item.SetShown(false);
-        }
+        item.Play(IsItemPresent(context_, i) ? "style_exist_off" : "style_not");
+        ShowItemValue(item, i);
+        if (!IsItemPresent(context_, i) && !tournament_) item.SetShown(false);
     }
     if (context_.mode >= kModeTimeChallenge) StoreRuleValues(context_, values_);
     if (menuFrame_) menuFrame_->SetHintLayout(kHintHidden);
@@ -701,10 +709,11 @@ void PreGameSettingTask::UpdateMainPage() {
     if (officialChallenge_ && !unlocked_) StepUnlock();
     const int8_t before = cursor_;
     const bool upShown = upArrow_.IsShown() || (context_.mode >= 0 && upArrow_.LastMotion() == "in");
-    const uint32_t hit = HitTestPointer(static_cast<float>(input_->GetPointerX()), static_cast<float>(input_->GetPointerY()));
-    const bool click = hit != 0 && input_->TakeMouseClick(true);
+    const PointerStep pointer = ReadPointer();
+    const uint32_t hit = pointer.code;
+    const bool click = pointer.click;
     bool clickDecide = false;
-    if (input_->IsMouseInUse() || click) {
+    if (pointer.drives) {
         // The pointer path: a hover moves the cursor, a click decides; hidden buttons only spend it.
         static constexpr int8_t kCodeButtons[5] = {kButtonStartMatch, kButtonHandicap, kButtonGameSetting,
                                                    kButtonOptions, kButtonReset};
@@ -831,6 +840,14 @@ uint32_t PreGameSettingTask::HitTestPointer(float x, float y) const {
     }
 }
 
+PreGameSettingTask::PointerStep PreGameSettingTask::ReadPointer() {
+    PointerStep p;
+    p.code = HitTestPointer(static_cast<float>(input_->GetPointerX()), static_cast<float>(input_->GetPointerY()));
+    p.click = p.code != 0 && input_->TakeMouseClick(true);
+    p.drives = input_->IsMouseInUse() || p.click;
+    return p;
+}
+
 // ---- item editor ----
 
 void PreGameSettingTask::OpenItemEditor(int item) {
@@ -872,7 +889,23 @@ void PreGameSettingTask::StepValue(int v, bool up, LayerControl& arrow) {
 }
 
 void PreGameSettingTask::UpdateItemEditor() {
-    if (input_->IsRepeated(0, kMaskUp)) {
+    const PointerStep pointer = ReadPointer();
+    if (pointer.drives) {
+        static constexpr int8_t kCodeButtons[5] = {kButtonStartMatch, kButtonHandicap, kButtonGameSetting,
+                                                   kButtonOptions, kButtonReset};
+        const uint32_t code = pointer.code;
+        if (code >= 2 && code <= 6 && pointer.click) {
+            mainButtons_[cursor_].Play("off");
+            cursor_ = kCodeButtons[code - 2];
+            MoveEditorCursor(kItemLeft);
+        } else if (code >= 7 && code <= 11 && IsItemPresent(context_, static_cast<int>(code - 7)) &&
+                   static_cast<int>(code - 7) != itemCursor_) {
+            MoveEditorCursor(static_cast<int>(code - 7));
+        } else if ((code == 12 || code == 13) && pointer.click && itemCursor_ < kMainItemCount) {
+            StepValue(itemCursor_, code == 13, MainArrow());
+            ShowItemValue(MainItems()[itemCursor_], itemCursor_);
+        }
+    } else if (input_->IsRepeated(0, kMaskUp)) {
         int c = itemCursor_;
         do {
             c = c == 0 ? kItemLeft : c - 1;
@@ -918,12 +951,8 @@ void PreGameSettingTask::EnterGameSettingPage() {
         LayerControl& item = gameItems_[i];
         item.SetShown(true);
         item.PlaceAt(gameSet_.Cast(("pos_gameset_set" + std::to_string(i + 1)).c_str()));
-        if (IsItemPresent(context_, 5 + i)) {
-            item.Play("style_exist_off");
-            ShowItemValue(item, 5 + i);
-        } else {
-            item.Play("style_not");
-        }
+        item.Play(IsItemPresent(context_, 5 + i) ? "style_exist_off" : "style_not");
+        ShowItemValue(item, 5 + i);
     }
     okButton_.PlaceAt(gameSet_.Cast("pos_gamepicset_btn"));
     resetButton_.PlaceAt(gameSet_.Cast("pos_gameset_btn_reset"));
@@ -955,7 +984,20 @@ void PreGameSettingTask::MoveGameCursor(int to) {
 
 void PreGameSettingTask::UpdateGameSettingPage() {
     auto present = [this](int c) { return c >= 5 || IsItemPresent(context_, 5 + c); };
-    if (input_->IsRepeated(0, kMaskUp)) {
+    const PointerStep pointer = ReadPointer();
+    bool clickDecide = false;
+    if (pointer.drives) {
+        const uint32_t code = pointer.code;
+        if (code >= 2 && code <= 6 && present(static_cast<int>(code - 2)) && static_cast<int>(code - 2) != cursor_) {
+            MoveGameCursor(static_cast<int>(code - 2));
+        } else if (code == 7 || code == 8) {
+            if (cursor_ != static_cast<int>(code - 2)) MoveGameCursor(static_cast<int>(code - 2));
+            clickDecide = pointer.click;
+        } else if ((code == 9 || code == 10) && pointer.click && cursor_ < 5) {
+            StepValue(5 + cursor_, code == 10, gameArrow_);
+            ShowItemValue(gameItems_[cursor_], 5 + cursor_);
+        }
+    } else if (input_->IsRepeated(0, kMaskUp)) {
         int c = cursor_;
         if (c >= 5) c = 4;
         else c = c == 0 ? 6 : c - 1;
@@ -973,7 +1015,7 @@ void PreGameSettingTask::UpdateGameSettingPage() {
         StepValue(5 + cursor_, input_->IsRepeated(0, kMaskRight), gameArrow_);
         ShowItemValue(gameItems_[cursor_], 5 + cursor_);
     }
-    const bool decide = input_->IsTriggered(0, kMaskDecide);
+    const bool decide = input_->IsTriggered(0, kMaskDecide) || clickDecide;
     if (decide && cursor_ == 5) {
         resetButton_.Play("press");
         ResetRuleValues(context_, false, true, values_);
@@ -1187,6 +1229,15 @@ void PreGameSettingTask::UpdateHandicapPage() {
     SetState(kStateOut);
 }
 
+bool PreGameSettingTask::ReadHandicapPointer(int slot, uint32_t* bits) {
+    const PointerStep p = ReadPointer();
+    if (!p.drives) return false;
+    if (p.click && p.code == static_cast<uint32_t>(2 + slot)) *bits |= kMaskDecide;
+    if (p.click && p.code == static_cast<uint32_t>(10 + 2 * slot)) *bits |= kMaskUp;
+    if (p.click && p.code == static_cast<uint32_t>(11 + 2 * slot)) *bits |= kMaskDown;
+    return true;
+}
+
 // Each human on his own pad; a CPU slot is edited by pad 0 when the cursor reaches it.
 void PreGameSettingTask::UpdateHandicapTogether() {
     const int slots = ShownSlots();
@@ -1204,8 +1255,14 @@ void PreGameSettingTask::UpdateHandicapTogether() {
         if (cpu && p != cursor_) continue;
         const int pad = cpu ? 0 : p;
         if (cpu && (decidedMask_ & 1u) == 0) continue;  // pad 0 finishes its own slot first
-        const uint32_t bits = input_->GetRepeated(pad) & (kMaskUp | kMaskDown);
-        const bool decide = input_->IsTriggered(pad, kMaskDecide) || input_->IsTriggered(pad, kMaskStart);
+        uint32_t bits = 0;
+        bool decide = false;
+        if (!ReadHandicapPointer(p, &bits) || bits == 0) {
+            bits = input_->GetRepeated(pad) & (kMaskUp | kMaskDown);
+            decide = input_->IsTriggered(pad, kMaskDecide) || input_->IsTriggered(pad, kMaskStart);
+        } else {
+            decide = (bits & kMaskDecide) != 0;
+        }
         if ((decidedMask_ & (1u << p)) == 0) {
             StepHandicap(p, bits);
             if (decide) {
@@ -1234,16 +1291,27 @@ void PreGameSettingTask::UpdateHandicapTogether() {
 // Pad 0 goes through the slots in turn.
 void PreGameSettingTask::UpdateHandicapInTurn() {
     const int slots = ShownSlots();
-    StepHandicap(cursor_, input_->GetRepeated(0) & (kMaskUp | kMaskDown));
-    if (input_->IsTriggered(0, kMaskDecide)) {
+    uint32_t bits = 0;
+    bool decide, all = false, cancel;
+    if (ReadHandicapPointer(cursor_, &bits)) {
+        decide = (bits & kMaskDecide) != 0;
+        cancel = false;
+    } else {
+        bits = input_->GetRepeated(0);
+        decide = input_->IsTriggered(0, kMaskDecide);
+        cancel = input_->IsTriggered(0, kMaskBack);
+        all = input_->IsTriggered(0, kMaskStart);
+    }
+    StepHandicap(cursor_, bits & (kMaskUp | kMaskDown));
+    if (decide) {
         DecideHandicap(cursor_);
         if (cursor_ + 1 < slots) {
             ++cursor_;
             SetHandicapFocus(cursor_, true);
         }
-    } else if (input_->IsTriggered(0, kMaskStart)) {
+    } else if (all) {
         for (int s = cursor_; s < slots; ++s) DecideHandicap(s);
-    } else if (input_->IsTriggered(0, kMaskBack)) {
+    } else if (cancel) {
         if (cursor_ == 0) {
             PlaySe(kSeBack);
             SetState(kStateOut);
@@ -1510,7 +1578,20 @@ void PreGameSettingTask::PlayBgmPreview(int32_t cue) {
 
 void PreGameSettingTask::UpdateOptionPage() {
     auto present = [this](int c) { return c >= 4 || optionKinds_[c] >= 0; };
-    if (input_->IsRepeated(0, kMaskDown)) {
+    const PointerStep pointer = ReadPointer();
+    bool clickDecide = false;
+    int step = 0;  // -1 down, 1 up
+    if (pointer.drives) {
+        const uint32_t code = pointer.code;
+        if (code >= 2 && code <= 5 && present(static_cast<int>(code - 2)) && static_cast<int>(code - 2) != cursor_) {
+            MoveOptionCursor(static_cast<int>(code - 2));
+        } else if (code == 7) {
+            if (cursor_ != 4) MoveOptionCursor(4);
+            clickDecide = pointer.click;
+        } else if ((code == 8 || code == 9) && pointer.click && cursor_ < 4) {
+            step = code == 9 ? 1 : -1;
+        }
+    } else if (input_->IsRepeated(0, kMaskDown)) {
         int c = cursor_;
         do c = c >= 4 ? 0 : c + 1; while (!present(c) && c != cursor_);
         if (c != cursor_) MoveOptionCursor(c);
@@ -1518,8 +1599,11 @@ void PreGameSettingTask::UpdateOptionPage() {
         int c = cursor_;
         do c = c >= 4 ? 3 : c == 0 ? 4 : c - 1; while (!present(c) && c != cursor_);
         if (c != cursor_) MoveOptionCursor(c);
-    } else if (cursor_ < 4 && (input_->IsRepeated(0, kMaskLeft) || input_->IsRepeated(0, kMaskRight))) {
-        const bool up = input_->IsRepeated(0, kMaskRight);
+    } else if (input_->IsRepeated(0, kMaskLeft) || input_->IsRepeated(0, kMaskRight)) {
+        step = input_->IsRepeated(0, kMaskRight) ? 1 : -1;
+    }
+    if (step != 0 && cursor_ < 4) {
+        const bool up = step > 0;
         const int8_t kind = optionKinds_[cursor_];
         int32_t& v = optionValues_[kind];
         if (kind == kOptionSound) {
@@ -1533,7 +1617,7 @@ void PreGameSettingTask::UpdateOptionPage() {
         PlaySe(kSeMove);
         ShowOptionValue(cursor_);
     }
-    const bool decide = input_->IsTriggered(0, kMaskDecide);
+    const bool decide = input_->IsTriggered(0, kMaskDecide) || clickDecide;
     if (decide && cursor_ < 4 && optionKinds_[cursor_] == kOptionBgm)
         PlayBgmPreview(BgmOfIndex(optionValues_[kOptionBgm], bgmPick_));
     if (input_->IsTriggered(0, kMaskBack) || (IsOnline() && leaving_)) {

@@ -150,6 +150,14 @@ public:
 
 private:
     void SetState(int32_t state);
+    // The pointer of a page's input step: the hit code, a click on something (taken), and
+    // whether the pointer drives this frame (in use, or a click hit something).
+    struct PointerStep {
+        uint32_t code = 0;
+        bool click = false;
+        bool drives = false;
+    };
+    PointerStep ReadPointer();
     bool IsOnline() const { return link_ != nullptr && link_->IsActive(); }
     bool IsOwner() const { return link_ != nullptr && link_->IsLobbyOwner(); }
     bool IsOnlineRoom() const;
@@ -157,6 +165,8 @@ private:
     void LoadResources();
     void BuildLayout();
     void StepState();
+    // Every layer control once a frame (ended "out" motions hide their layers).
+    void UpdateWidgets();
     void RunPageStep(int step);
     void AfterOut();
     void StartMatch(bool fromMain);
@@ -201,6 +211,9 @@ private:
     void UpdateHandicapInTurn();
     void UpdateHandicapOnline();
     void LeaveHandicapPage();
+    // The pointer drives the slot this frame (false: the pads do); a click on its balloon or
+    // arrows adds the decide, up or down bit.
+    bool ReadHandicapPointer(int slot, uint32_t* bits);
     void StepHandicap(int slot, uint32_t bits);
     void DecideHandicap(int slot);
     void SetHandicapFocus(int slot, bool on);

@@ -3,6 +3,7 @@
 namespace gumo::menu::pregame {
 
 void LayerControl::SetShown(bool shown) {
+    if (shown) leaving_ = false;
     if (IsBound()) layer_.SetVisible(shown);
 }
 
@@ -22,6 +23,19 @@ bool LayerControl::IsMotionEnded() const { return !IsBound() || layer_.IsAnimati
 void LayerControl::In() {
     SetShown(true);
     Play("in");
+    leaving_ = false;
+}
+
+void LayerControl::Out() {
+    if (!IsShown() || leaving_) return;
+    Play("out");
+    leaving_ = true;
+}
+
+void LayerControl::Update() {
+    if (!leaving_ || !IsMotionEnded()) return;
+    leaving_ = false;
+    SetShown(false);
 }
 
 void LayerControl::PlaceAt(const TideWalkCastHandle& anchor) {

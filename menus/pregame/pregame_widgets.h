@@ -23,9 +23,11 @@ public:
     // The name of the motion played last ("" before any).
     const std::string& LastMotion() const { return lastMotion_; }
     bool IsMotionEnded() const;
-    // Shows the layer and plays "in" / plays "out".
+    // Shows the layer and plays "in"; a shown layer plays "out" and hides once it has ended.
     void In();
-    void Out() { Play("out"); }
+    void Out();
+    // Once a frame: the end of "out" hides the layer.
+    void Update();
     // The root cast takes the world position of an anchor cast of another layer.
     void PlaceAt(const TideWalkCastHandle& anchor);
     // A text cast shows an ASCII string; an image cast shows a cell.
@@ -39,6 +41,7 @@ public:
 private:
     TideWalkLayerHandle layer_;
     std::string lastMotion_;
+    bool leaving_ = false;
 };
 
 }  // namespace gumo::menu::pregame

@@ -102,7 +102,8 @@ void Button(std::ostringstream& s, const std::string& layer, const std::string& 
     s << "  layer " << layer << "\n";
     s << "    cast root pos " << F(x) << " " << F(y) << "\n";
     s << SliceCast("lit", "glow", "parent root size " + F(w + 24) + " " + F(h + 24) + " color ffd84aff display 0");
-    s << SliceCast(hit, "button", "parent root size " + F(w) + " " + F(h));
+    s << SliceCast("face", "button", "parent root size " + F(w) + " " + F(h));
+    s << HitBox(hit, "parent root size " + F(w) + " " + F(h));
     s << TextCast("label", "parent root size " + F(w - 30) + " " + F(h - 16), "big", label);
     FadeInOut(s, "root");
     Anim(s, "on", 6).Cast("root").Set("color_a", 1).Track("scale_x", {{0, 1}, {6, 1.05f}}).Track("scale_y", {{0, 1}, {6, 1.05f}})
@@ -119,7 +120,8 @@ void Button(std::ostringstream& s, const std::string& layer, const std::string& 
 void Item(std::ostringstream& s, const std::string& layer, float w) {
     s << "  layer " << layer << "\n";
     s << "    cast root pos 0 0\n";
-    s << SliceCast("set_bg", "row", "parent root size " + F(w) + " 72 color 22345cff");
+    s << SliceCast("plate", "row", "parent root size " + F(w) + " 72 color 22345cff");
+    s << HitBox("set_bg", "parent root size " + F(w) + " 72");
     s << TextCast("set_name", "parent root pos " + F(-w / 2 + 250) + " 0 size 460 60", "small", "-", "left");
     s << TextCast("sysfont", "parent root pos " + F(w / 2 - 170) + " 0 size 260 60", "small", "-");
     FadeInOut(s, "root", 8);
@@ -131,7 +133,7 @@ void Item(std::ostringstream& s, const std::string& layer, float w) {
     for (const auto& l : looks) {
         const unsigned c = static_cast<unsigned>(std::stoul(l.colour, nullptr, 16));
         Anim(s, l.name, 1)
-            .Cast("set_bg").Set("color_r", ((c >> 24) & 255) / 255.0f).Set("color_g", ((c >> 16) & 255) / 255.0f)
+            .Cast("plate").Set("color_r", ((c >> 24) & 255) / 255.0f).Set("color_g", ((c >> 16) & 255) / 255.0f)
             .Set("color_b", ((c >> 8) & 255) / 255.0f)
             .Cast("set_name").Set("color_a", l.text).Cast("sysfont").Set("color_a", l.text);
     }
@@ -152,14 +154,14 @@ void ItemArrow(std::ostringstream& s, const std::string& layer, float w) {
 
 // A window with a title, a description line and anchors for its rows and buttons.
 void PageWindow(std::ostringstream& s, const std::string& layer, float x, float y, float w, float h,
-                const std::string& rowAnchor, int rows, float rowTop, const std::string& extra,
+                const std::string& rowAnchor, int rows, float rowTop, float rowStep, const std::string& extra,
                 const std::vector<std::string>& poses) {
     s << "  layer " << layer << "\n";
     s << "    cast root pos " << F(x) << " " << F(y) << "\n";
     s << SliceCast("frame", "window", "parent root size " + F(w) + " " + F(h));
     s << TextCast("mode_name", "parent root pos 0 " + F(-h / 2 + 46) + " size " + F(w - 60) + " 64", "big", "-");
     for (int i = 0; i < rows; ++i)
-        s << "    cast " << rowAnchor << i + 1 << " parent root pos 0 " << F(rowTop + 86 * i) << "\n";
+        s << "    cast " << rowAnchor << i + 1 << " parent root pos 0 " << F(rowTop + rowStep * i) << "\n";
     s << extra;
     FadeInOut(s, "root");
     Anim(s, "in_hande", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0.35f}});
@@ -171,6 +173,19 @@ std::string CommonText() {
     std::ostringstream s;
     s << "project default_scene gamesetting_cmn\n" << Textures();
     s << "scene gamesetting_cmn size 1920 1080\n";
+    // The game-setting and option pages: their windows first (drawn below their rows and buttons).
+    const std::string description = TextCast("sysfont", "parent root pos 0 282 size 1080 56", "small", "-");
+    PageWindow(s, "pos_gameset", 1200, 440, 1160, 660, "pos_gameset_set", 5, -196, 80,
+               description + "    cast pos_gamepicset_btn parent root pos 300 222\n"
+                             "    cast pos_gameset_btn_reset parent root pos -300 222\n",
+               {});
+    PageWindow(s, "pos_picset", 1200, 440, 1160, 660, "pos_picset_set", 4, -196, 80,
+               description + "    cast pos_gamepicset_btn parent root pos 0 222\n", {});
+    Item(s, "gameset_set", 1040);
+    Item(s, "picset_set", 1040);
+    ItemArrow(s, "gamepicset_arrow", 1040);
+    Button(s, "gamepicset_btn", "set_on_bg", 0, 0, 260, 76, "OK");
+    Button(s, "gameset_btn_reset", "set_on_bg", 0, 0, 260, 76, "Reset");
     const char* buttons[5][3] = {{"top_btn_start", "start_on_mj", "Start"},
                                  {"top_btn_handset", "handset_on_bg", "Handicap"},
                                  {"top_btn_gameset", "gameset_on_bg", "Game settings"},
@@ -180,7 +195,7 @@ std::string CommonText() {
         Button(s, buttons[b][0], buttons[b][1], 300, 230 + 112 * b, 440, 92, buttons[b][2],
                {"pos_normal", "pos_challenge", "pos_tokoton"});
     // The rule panel with its five rows.
-    PageWindow(s, "pos_top", 1200, 420, 1160, 600, "pos_top_set", 5, -150, "", {"pos_top1p", "pos_top2p_4p"});
+    PageWindow(s, "pos_top", 1200, 420, 1160, 600, "pos_top_set", 5, -150, 86, "", {"pos_top1p", "pos_top2p_4p"});
     Item(s, "top_set", 1040);
     Item(s, "top_set_challenge", 1040);
     ItemArrow(s, "top_set_arrow", 1040);
@@ -217,20 +232,6 @@ std::string CommonText() {
     FadeInOut(s, "root", 8);
     Anim(s, "press_up", 8).Cast("root").Set("color_a", 1).Cast("arrow_up_shadow").Track("pos_y", {{0, -74}, {8, -62}});
     Anim(s, "press_down", 8).Cast("root").Set("color_a", 1).Cast("arrow_down_shadow").Track("pos_y", {{0, 74}, {8, 62}});
-    // The game-setting page and its buttons.
-    const std::string description = TextCast("sysfont", "parent root pos 0 260 size 1080 56", "small", "-");
-    PageWindow(s, "pos_gameset", 1200, 440, 1160, 640, "pos_gameset_set", 5, -170,
-               description + "    cast pos_gamepicset_btn parent root pos 300 180\n"
-                             "    cast pos_gameset_btn_reset parent root pos -300 180\n",
-               {});
-    Item(s, "gameset_set", 1040);
-    ItemArrow(s, "gamepicset_arrow", 1040);
-    Button(s, "gamepicset_btn", "set_on_bg", 0, 0, 260, 76, "OK");
-    Button(s, "gameset_btn_reset", "set_on_bg", 0, 0, 260, 76, "Reset");
-    // The presentation options page.
-    PageWindow(s, "pos_picset", 1200, 440, 1160, 640, "pos_picset_set", 4, -170,
-               description + "    cast pos_gamepicset_btn parent root pos 0 180\n", {});
-    Item(s, "picset_set", 1040);
     // The notice of the hidden controls and of a failed save.
     s << "  layer trick_notice\n    cast root pos 960 96\n"
       << SliceCast("frame", "window", "parent root size 1400 72 color ffe0a0ff")

@@ -20,8 +20,18 @@ protected:
         MenuGoldenFixture::SetUp();
         Gumo::InitGameSettingStore();
         Gumo::ResetGumo2ModeSetting();
-        Gumo::SetupVersusCpuMatch(1, 2);
+        Gumo::ResetGameSaveRecord(Gumo::GetGameSaveRecord());
+        Setup(1, 2);
         RegisterPreGameScene();
+    }
+    // A match against computers as character select leaves it: every handicap normal.
+    static void Setup(uint32_t rule, uint8_t players) {
+        Gumo::SetupVersusCpuMatch(rule, players);
+        for (uint32_t s = 0; s < players; ++s) {
+            Gumo::PlayerSettingRecord r = *Gumo::GetPlayerSetting(s);
+            r.flags = static_cast<uint16_t>((r.flags & ~Gumo::kFlagHandicapMask) | Gumo::kNormalHandicap);
+            Gumo::SetPlayerSetting(s, r);
+        }
     }
     PreGameSettingTask* Start() {
         SceneSwitcher::Start(kScenePreGameSetting);
@@ -36,6 +46,7 @@ protected:
         input.EndFrame();
         input.Release(0, mask);
     }
+    static constexpr uint32_t kButtonA = 1, kButtonRight = 16, kButtonLeft = 32, kButtonUp = 64, kButtonDown = 128;
     testing::PadInput input;
 };
 
@@ -45,6 +56,42 @@ TEST_F(PreGameGolden, MainPageAndGameSettings) {
     for (int i = 0; i < 60; ++i) Frame();
     EXPECT_EQ(task->GetState(), PreGameSettingTask::kStateInput);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_main"));
+    Press(kButtonRight);
+    Press(kButtonRight);
+    Press(kButtonA);
+    for (int i = 0; i < 40; ++i) Frame();
+    Press(kButtonDown);
+    Press(kButtonRight);
+    for (int i = 0; i < 20; ++i) Frame();
+    ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageGameSetting);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_game_settings"));
+}
+
+TEST_F(PreGameGolden, HandicapsOfFourPlayers) {
+    Setup(0, 4);
+    auto* task = Start();
+    ASSERT_NE(task, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    Press(kButtonRight);
+    Press(kButtonA);
+    for (int i = 0; i < 40; ++i) Frame();
+    Press(kButtonUp);
+    for (int i = 0; i < 20; ++i) Frame();
+    ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_handicaps"));
+}
+
+TEST_F(PreGameGolden, PresentationOptions) {
+    auto* task = Start();
+    ASSERT_NE(task, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    Press(kButtonLeft);
+    Press(kButtonA);
+    for (int i = 0; i < 40; ++i) Frame();
+    Press(kButtonDown);
+    for (int i = 0; i < 20; ++i) Frame();
+    ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageOption);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_options"));
 }
 
 }  // namespace

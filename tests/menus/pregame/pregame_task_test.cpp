@@ -240,6 +240,45 @@ TEST_F(PreGameTask, GameSettingPageOkStoresBackDiscards) {
     EXPECT_EQ(Gumo::GetGumo2ModeSetting()->marginTime, 128);
 }
 
+TEST_F(PreGameTask, PointerOpensPagesAndItems) {
+    Gumo::SetupVersusCpuMatch(1, 2);
+    auto* task = Open();
+    input.mouse = true;
+    // Hit codes worked out from the generated layout: the rows from y 270 in steps of 86, the
+    // buttons from y 230 in steps of 112 (start 2, game settings 4).
+    EXPECT_EQ(task->HitTestPointer(900, 270), 7u);
+    EXPECT_EQ(task->HitTestPointer(900, 356), 8u);
+    EXPECT_EQ(task->HitTestPointer(300, 230), 2u);
+    EXPECT_EQ(task->HitTestPointer(300, 454), 4u);
+    EXPECT_EQ(task->HitTestPointer(20, 20), 0u);
+    // A click on the second rule row opens its editor and does not press the button under the cursor.
+    input.pointerX = 900;
+    input.pointerY = 356;
+    input.click = true;
+    Frame();
+    Settle();
+    EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageItemEditor);
+    EXPECT_EQ(task->GetItemCursor(), 1);
+    EXPECT_EQ(task->GetCursor(), PreGameSettingTask::kButtonStartMatch);
+    // A click on the value's right arrow steps it up (wins per set 2 -> 3).
+    input.pointerX = 1700;
+    input.click = true;
+    Frame();
+    EXPECT_EQ(task->GetValues()[1], 3);
+    // A click on the game-setting button leaves the editor (storing) and moves the cursor there.
+    input.pointerX = 300;
+    input.pointerY = 454;
+    input.click = true;
+    Frame();
+    Settle();
+    EXPECT_EQ(Gumo::GetGumo2ModeSetting()->winsToTakeSet, 3);
+    EXPECT_EQ(task->GetCursor(), PreGameSettingTask::kButtonGameSetting);
+    input.click = true;
+    Frame();
+    Settle();
+    EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageGameSetting);
+}
+
 TEST_F(PreGameTask, HandicapInTurnWritesTheLevels) {
     Gumo::SetupVersusCpuMatch(1, 2);
     auto* task = Open();
