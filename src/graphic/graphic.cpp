@@ -418,6 +418,12 @@ void Graphic::SetTexture(ResTex* tex) {
   }
 }
 
+void Graphic::ForgetTexture(const ResTex* tex) {
+  if (tex == nullptr || tex != boundTex_) return;
+  boundTex_ = nullptr;
+  boundInvalid_ = true;
+}
+
 void Graphic::SetTextureBoundFlag(bool flag) { textureBound_ = flag; }
 
 void Graphic::SetTextureInverseSize(float width, float height) {
@@ -997,8 +1003,8 @@ void Graphic::BindTextureSlot(int slot, ResTex* tex) {
 }
 
 void Graphic::SetTideWalkTexture(ResTex* tex) {
-  if (!tex && !boundTex_) return;
-  if (tex != boundTex_ || !tex || tex->SamplerDirty()) {
+  if (!tex && !boundTex_ && !boundInvalid_) return;
+  if (tex != boundTex_ || !tex || boundInvalid_ || tex->SamplerDirty()) {
     if (tex) {
       invW_ = tex->Width() ? 1.0f / tex->Width() : 0.0f;
       invH_ = tex->Height() ? 1.0f / tex->Height() : 0.0f;
@@ -1007,6 +1013,7 @@ void Graphic::SetTideWalkTexture(ResTex* tex) {
     SetTextureMode(5);
     changeFlags_ |= 1;
     boundTex_ = tex;
+    boundInvalid_ = false;
   }
 }
 

@@ -267,6 +267,9 @@ class Graphic : public Graphic_if {
   int GetTextureMode() const { return textureMode_; }
   const uint8_t* GetCurrentColor() const { return color_; }
   ResTex* GetBoundTexture() const { return boundTex_; }
+  // A texture being deleted: when it is the bound one, the binding is forgotten (the next
+  // SetTexture binds again), so no later texture is mistaken for it.
+  void ForgetTexture(const ResTex* tex);
 
   // Submits every gathered batch to the device now (before reading pixels, for example).
   void FlushBatches();

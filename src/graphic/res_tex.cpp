@@ -387,7 +387,10 @@ std::unique_ptr<ResTex> ResTex::Target() {
   return t;
 }
 
-ResTex::~ResTex() { ReleaseResources(); }
+ResTex::~ResTex() {
+  if (Graphic* g = GetGraphic()) g->ForgetTexture(this);
+  ReleaseResources();
+}
 
 ResTex* ResTex::GiveTo(std::unique_ptr<ResTex> texture, TaskBase* owner) {
   if (texture == nullptr || owner == nullptr) return nullptr;

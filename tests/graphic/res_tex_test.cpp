@@ -172,5 +172,32 @@ TEST_F(ResTexTest, ATextureGivenToATaskDiesWithIt) {
   TaskManager::Term();
 }
 
+// A texture deleted while bound is forgotten by the renderer: the next texture bound (which may
+// sit at the deleted one's address) is bound for real, and its device texture is what draws.
+TEST_F(ResTexTest, DeletingTheBoundTextureForgetsTheBinding) {
+  auto data = std::make_shared<ResDat>();
+  data->bytes = WriteDds(4, 4, gpu::Format::A8, {std::vector<uint8_t>(16, 3)});
+  data->id = 11;
+  auto a = ResTex::FromData(data);
+  g_->SetTexture(a.get());
+  ASSERT_EQ(g_->GetBoundTexture(), a.get());
+  a.reset();
+  EXPECT_EQ(g_->GetBoundTexture(), nullptr);
+  auto other = std::make_shared<ResDat>();
+  other->bytes = WriteDds(8, 8, gpu::Format::A8, {std::vector<uint8_t>(64, 5)});
+  other->id = 12;
+  auto b = ResTex::FromData(other);
+  g_->SetTexture(b.get());
+  EXPECT_EQ(g_->GetBoundTexture(), b.get());
+  g_->DrawTexRect(0, 0, 0, 0, 0, 8, 8);
+  Submit();
+  ASSERT_FALSE(rec_->draws.empty());
+  EXPECT_EQ(rec_->draws.back().tex[0], b->DeviceTexture());
+  // Deleting a texture that is not bound changes nothing.
+  auto c = ResTex::FromData(data);
+  c.reset();
+  EXPECT_EQ(g_->GetBoundTexture(), b.get());
+}
+
 }  // namespace
 }  // namespace gumo
