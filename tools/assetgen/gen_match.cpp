@@ -67,6 +67,8 @@ bool CharacterArchives(GenContext& ctx) {
       std::vector<std::vector<uint8_t>> cutIns;
       for (int k = 0; k < 5; ++k) cutIns.push_back(m::PaintCutInPicture(c, k));
       if (!WriteArchive(ctx, CharacterArchivePath(CharacterArchive::kCutIn2P, c, right), cutIns)) return false;
+      // Three or four players: the same pictures, one archive a character.
+      if (!right && !WriteArchive(ctx, CharacterArchivePath(CharacterArchive::kCutIn4P, c), cutIns)) return false;
       std::vector<std::vector<uint8_t>> offsets;
       for (int slot = 0; slot < 4; ++slot) offsets.push_back(m::PaintOffsetPicture(c, slot));
       if (!WriteArchive(ctx, CharacterArchivePath(CharacterArchive::kOffsetCutIn, c, right), offsets)) return false;
@@ -78,9 +80,19 @@ bool CharacterArchives(GenContext& ctx) {
   return WriteArchive(ctx, Gumo::P2P::kOffsetBackgroundArchive, backgrounds);
 }
 
+// The winners' pictures of the result window: member ResultPictureMember(c) shows character c.
+bool ResultPictures(GenContext& ctx) {
+  std::vector<std::vector<uint8_t>> members(Gumo::P2P::kResultPictures);
+  for (int c = 0; c < Gumo::P2P::kResultPictures; ++c) {
+    members[static_cast<size_t>(Gumo::P2P::ResultPictureMember(c))] = m::PaintResultPicture(c);
+  }
+  return WriteArchive(ctx, Gumo::P2P::kResultCharaTexArchive, members);
+}
+
 bool IconArchives(GenContext& ctx) {
-  const std::pair<const char*, int> sizes[2] = {{Gumo::P2P::kMediumIconArchive, Gumo::P2P::kMediumIconSize},
-                                                {Gumo::P2P::kSmallIconArchive, Gumo::P2P::kSmallIconSize}};
+  const std::pair<const char*, int> sizes[3] = {{Gumo::P2P::kMediumIconArchive, Gumo::P2P::kMediumIconSize},
+                                                {Gumo::P2P::kSmallIconArchive, Gumo::P2P::kSmallIconSize},
+                                                {Gumo::P2P::kTinyIconArchive, Gumo::P2P::kTinyIconSize}};
   for (const auto& [path, size] : sizes) {
     std::vector<std::vector<uint8_t>> members;
     for (int i = 0; i < Gumo::P2P::kIconMembers; ++i) members.push_back(m::PaintPlayerIcon(i, size));
@@ -90,7 +102,7 @@ bool IconArchives(GenContext& ctx) {
 }
 
 gumo::assetgen::GenStepRegistrar reg("match", 350, [](GenContext& ctx) {
-  return Skins(ctx) && ListedArchives(ctx) && CharacterArchives(ctx) && IconArchives(ctx);
+  return Skins(ctx) && ListedArchives(ctx) && CharacterArchives(ctx) && ResultPictures(ctx) && IconArchives(ctx);
 });
 
 }  // namespace

@@ -6,7 +6,18 @@
 #include <string>
 #include <vector>
 
+namespace gumo::assetgen::art {
+class Canvas;
+}
+
 namespace gumo::assetgen::match {
+
+// Player colours: 1P red, 2P blue, 3P green, 4P yellow, then four more (RRGGBB; any slot reads
+// as slot & 7).
+uint32_t PlayerColour(int slot);
+// A character's emblem (a disc in the character's hue with its code); alternate: the hue of its
+// alternate costume.
+void PaintEmblem(art::Canvas& canvas, int character, bool alternate, float cx, float cy, float r);
 
 // The sheet of built-in skin 0-14 in the layout of src/game/skin/skin_sheet.h.
 std::vector<uint8_t> PaintSkinSheet(int skinId);
@@ -14,6 +25,12 @@ std::vector<uint8_t> PaintSkinSheet(int skinId);
 // A texture of the scene archive by its name in assets/match/archives.txt; empty when the name
 // is unknown.
 std::vector<uint8_t> PaintSceneTexture(const std::string& name);
+// The textures of the views around the fields and of the four-column view (match_view_art.cpp),
+// by name; empty when the name is unknown.
+std::vector<uint8_t> PaintViewTexture(const std::string& name);
+// The winner's picture of the result window for character 0-25 (24 and 25 the alternate
+// costumes of 2 and 6).
+std::vector<uint8_t> PaintResultPicture(int character);
 
 // Per-character pictures (character 0-23).
 std::vector<uint8_t> PaintFieldBackground(int character, bool rightSide);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "src/game/view/scene_cells.h"
+#include "src/game/view/view8p_cells.h"
 #include "src/system/core/roster.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/match_art.h"
@@ -17,6 +18,12 @@ using Gumo::P2P::SkinCellRect;
 
 // Player colours: 1P red, 2P blue, 3P green, 4P yellow, then four more.
 const uint32_t kPlayerColours[8] = {0xE04848, 0x3C78E0, 0x40B060, 0xE0B030, 0xB050D0, 0x40C0C0, 0xE07830, 0x808898};
+
+}  // namespace
+
+uint32_t PlayerColour(int slot) { return kPlayerColours[slot & 7]; }
+
+namespace {
 
 Rgba CharacterHue(int character, float s, float v) { return Hsv(static_cast<float>(character) / 24.0f, s, v); }
 
@@ -100,6 +107,10 @@ std::vector<uint8_t> Numbers() {
   Glyph(c, cells[10], "x", 40);
   static const char* kSigns[9] = {"+", "-", ":", "%", "/", ".", "!", "?", "x"};
   for (int i = 11; i < Gumo::P2P::kNumberCellCount; ++i) Glyph(c, cells[i], kSigns[i - 11], 50);
+  // The four-column view's score digits.
+  const SkinCellRect* digits8p = Gumo::P8P::GetScoreGlyphs8P();
+  for (int d = 0; d < 10; ++d) Glyph(c, digits8p[d], std::string(1, static_cast<char>('0' + d)), 28);
+  Glyph(c, digits8p[10], "x", 24);
   const SkinCellRect* small = Gumo::P2P::GetSmallNumberCells();
   for (int i = 0; i < Gumo::P2P::kSmallNumberCellCount; ++i) {
     Glyph(c, small[i], i < 10 ? std::string(1, static_cast<char>('0' + i)) : (i == 10 ? "x" : "+"), 26);
@@ -182,17 +193,18 @@ std::vector<uint8_t> PlainPanel(uint32_t top, uint32_t bottom) {
   return ToDds(c, Encoding::kBc3);
 }
 
+}  // namespace
+
 // A character's emblem: a disc in the character's hue with its code.
-void Emblem(Canvas& c, int character, float cx, float cy, float r) {
-  const Rgba hue = CharacterHue(character, 0.7f, 0.95f);
+void PaintEmblem(Canvas& c, int character, bool alternate, float cx, float cy, float r) {
+  const Rgba hue = alternate ? Hsv(static_cast<float>(character) / 24.0f + 0.08f, 0.7f, 0.95f)
+                             : CharacterHue(character, 0.7f, 0.95f);
   c.Fill(Circle(cx, cy, r), Hex(0x101018), cx - r - 2, cy - r - 2, cx + r + 2, cy + r + 2);
   c.Fill(Circle(cx, cy, r - r * 0.06f), [=](float, float y) { return Mix(Shade(hue, 1.3f), Shade(hue, 0.6f), (y - cy + r) / (2 * r)); },
          cx - r, cy - r, cx + r, cy + r);
   c.Fill(Ellipse(cx - r * 0.3f, cy - r * 0.45f, r * 0.45f, r * 0.22f), Rgba{1, 1, 1, 0.35f}, cx - r, cy - r, cx + r, cy);
   c.Text(Code(character), cx, cy + r * 0.05f, r * 0.55f, r * 0.12f, Hex(0xFFFFFF));
 }
-
-}  // namespace
 
 std::vector<uint8_t> PaintSceneTexture(const std::string& name) {
   static const std::map<std::string, std::vector<uint8_t> (*)()> kPainters = {
@@ -212,7 +224,7 @@ std::vector<uint8_t> PaintSceneTexture(const std::string& name) {
       {"stage", [] { return PlainPanel(0x283850, 0x080C18); }},
   };
   const auto it = kPainters.find(name);
-  return it != kPainters.end() ? it->second() : std::vector<uint8_t>{};
+  return it != kPainters.end() ? it->second() : PaintViewTexture(name);
 }
 
 std::vector<uint8_t> PaintFieldBackground(int character, bool rightSide) {
@@ -255,7 +267,7 @@ std::vector<uint8_t> PaintFieldBackground(int character, bool rightSide) {
 
 std::vector<uint8_t> PaintCutInPicture(int character, int member) {
   Canvas c(256, 256);
-  Emblem(c, character, 128, 120, 100);
+  PaintEmblem(c, character, false, 128, 120, 100);
   static const char* kLabels[5] = {"FEVER", "!!", "1", "2", "3"};
   c.Text(kLabels[member % 5], 128, 232, 30, 7, Hex(0x101018));
   c.Text(kLabels[member % 5], 128, 232, 30, 5, Hex(0xFFE060));
@@ -264,14 +276,14 @@ std::vector<uint8_t> PaintCutInPicture(int character, int member) {
 
 std::vector<uint8_t> PaintPortrait(int character) {
   Canvas c(256, 256);
-  Emblem(c, character, 128, 128, 118);
+  PaintEmblem(c, character, false, 128, 128, 118);
   return ToDds(c, Encoding::kBc3);
 }
 
 std::vector<uint8_t> PaintOffsetPicture(int character, int slot) {
   Canvas c(128, 128);
   c.Fill(Ring(Circle(64, 64, 60), 6), Hex(kPlayerColours[slot & 7]), 0, 0, 128, 128);
-  Emblem(c, character, 64, 64, 54);
+  PaintEmblem(c, character, false, 64, 64, 54);
   return ToDds(c, Encoding::kBc3);
 }
 

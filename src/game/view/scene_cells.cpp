@@ -123,6 +123,26 @@ SkinCellRect NextWindowBackFrame(int colourIndex) {
 
 SkinCellRect NextWindowFrontFrame(int side) { return {side == 0 ? 4.0f : 168.0f, 4, 156, 304}; }
 
+SkinCellRect WinCounterCell(int index, bool japanese) {
+  const float markH = japanese ? 38.0f : 36.0f;
+  switch (index) {
+    case 1: return {396, 4, 40, markH};
+    case 2: return {444, 4, 40, markH};
+    default: return {4, 4, 384, 68};
+  }
+}
+
+SkinCellRect WinCounterDigit(int digit) {
+  const int d = digit >= 0 && digit <= 9 ? digit : 0;
+  return {4.0f + 30.0f * static_cast<float>(d), 76, 26, 34};
+}
+
+int ResultPictureMember(int character) {
+  static const int kMembers[kResultPictures] = {3,  2,  15, 7,  23, 19, 20, 12, 5,  8,  17, 13, 24,
+                                                1,  11, 14, 6,  25, 9,  22, 4,  18, 10, 0,  16, 21};
+  return character >= 0 && character < kResultPictures ? kMembers[character] : -1;
+}
+
 SkinCellRect NamePlateCell(int row) { return {4, 4.0f + 64.0f * static_cast<float>(row & 7), 552, 56}; }
 
 }  // namespace Gumo::P2P

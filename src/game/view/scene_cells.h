@@ -32,7 +32,8 @@ inline constexpr int kNumbers = 36;
 inline constexpr int kNextWindowA = 39;       // next-piece windows: 39, 40
 inline constexpr int kNextWindowB = 40;
 inline constexpr int kNamePlates = 42;
-inline constexpr int kPanelTexture = 43;
+inline constexpr int kPanelTexture = 43;      // the stage texture: team badges (view8p_cells.h)
+inline constexpr int kWinCounter = 59;
 inline constexpr int kFrameDecorationA = 60;  // frame decorations: 60, 61
 inline constexpr int kFrameDecorationB = 61;
 inline constexpr int kPlate = 62;
@@ -49,6 +50,7 @@ inline constexpr const char* kOffsetCutInArchive4P = "gumo/sousai_4p/sousai_4p.n
 inline constexpr const char* kOffsetBackgroundArchive = "gumo/sousai_2p/sousai_bg_tex_2p.narc";
 inline constexpr const char* kMediumIconArchive = "common/playericon_M.narc";
 inline constexpr const char* kSmallIconArchive = "common/playericon_S.narc";
+inline constexpr const char* kTinyIconArchive = "common/playericon_SS.narc";  // the four-column view's
 
 // Per-character archive paths (character 0-23, any other reads as 0). Characters 2 and 6 have
 // an alternate costume for the right-hand side of a match of at most two players: its field
@@ -70,6 +72,7 @@ inline constexpr int kIconPictureBase = 30;
 inline constexpr int kIconFrameBase = 186;
 inline constexpr int kIconMembers = 216;
 inline constexpr int kSmallIconSize = 96;
+inline constexpr int kTinyIconSize = 48;
 inline constexpr int kMediumIconSize = 128;
 
 // ---- Number texture (member 36): digits and signs of the panels' number font.
@@ -110,6 +113,19 @@ SkinCellRect NextWindowFrontFrame(int side);
 
 // ---- Name plates (member 42): row per player 0-7.
 SkinCellRect NamePlateCell(int row);
+
+// ---- Win counter (member 59): 0 plate, 1 won mark, 2 open mark (marks 38 texels high in
+// Japanese, 36 in the other languages); digits 0-9.
+SkinCellRect WinCounterCell(int index, bool japanese);
+SkinCellRect WinCounterDigit(int digit);
+inline constexpr int kWinCounterTexW = 512, kWinCounterTexH = 128;
+
+// ---- The winner's pictures of the result window ("gumo/result/result_01_chara_tex/
+// result_01_chara_tex.narc"): the member of character 0-25 (24, 25 the alternate costumes), -1
+// for any other id.
+inline constexpr const char* kResultCharaTexArchive = "gumo/result/result_01_chara_tex/result_01_chara_tex.narc";
+inline constexpr int kResultPictures = 26;
+int ResultPictureMember(int character);
 
 // ---- Link level (members 31/64): level 0-5 pictograms of 24 x 20, 26 apart.
 inline constexpr int kLinkLevels = 6;
