@@ -521,6 +521,7 @@ void Manager::AddRoundWin() {
       rec->roundWins = roundWins_[n];
       rec->setsWon = setsWon_[n];
       rec->boost = static_cast<u16>(rec->boost & ~0xEu);
+      if (mode_ != nullptr && GetGameSetting()->gameType != kGameEndless) mode_->OnRoundWon(n);
     } else if (winnerTeam_ >= 0 && IsBoostEnabled() && !rec->IsCpu() && rec->BoostLevel() + 1 < 6) {
       pendingBoost_[n] = 1;
     }

@@ -92,6 +92,8 @@ class IGameMode {
   virtual bool ImportSettings(const u8 /*descriptor*/[12]) { return true; }
   virtual void OnRoundReset() {}
   virtual void OnRoundEnd() {}
+  // Player n has won the round (each player of the winning team).
+  virtual void OnRoundWon(int /*player*/) {}
 };
 
 }  // namespace Gumo

@@ -25,6 +25,8 @@ public:
     // A round begins (the game mode's round reset) and ends (its round end).
     virtual void Reset() {}
     virtual void StopStartEffects() {}
+    // A round won by the player (each player of the winning team; not in the endless mode).
+    virtual void OnRoundWon(uint8_t /*player*/) {}
     // Chain-count display of a link: value capped per kind (0 chain, 2 erased, 3 colours).
     virtual void PlayChainCount(uint8_t /*player*/, Vec2 /*position*/, uint32_t /*value*/,
                                 uint32_t /*kind*/, uint32_t /*zero*/) {}

@@ -54,6 +54,10 @@ void Base::OnRoundReset() {
   if (effect_ != nullptr) effect_->Reset();
 }
 
+void Base::OnRoundWon(int player) {
+  if (effect_ != nullptr && player >= 0 && player < 256) effect_->OnRoundWon(static_cast<uint8_t>(player));
+}
+
 void Base::OnRoundEnd() {
   if (cutIn_ != nullptr) cutIn_->ClearAll();
   if (effect_ != nullptr) effect_->StopStartEffects();

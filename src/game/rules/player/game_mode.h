@@ -39,6 +39,8 @@ class Base : public IGameMode {
   // effects stop.
   void OnRoundReset() override;
   void OnRoundEnd() override;
+  // Tells the effect sink.
+  void OnRoundWon(int player) override;
 
   // The player's controllers: CreateInput, then CreateOperate.
   void CreateControllers(Player::GumoPlayerBase* player);
