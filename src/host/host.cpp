@@ -57,6 +57,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/replay/replay_format.h"
 #include "src/game/view/match_root.h"
+#include "src/game/view/match_root8p.h"
 #include "src/game/view/stage_bg.h"
 
 #if GUMO_HAVE_GRAPHIC
@@ -337,6 +338,7 @@ void SystemInit(FrameLoop& loop, FrameServices& services, WindowPort& window) {
     // system lock
     TaskManager::Init();
     Gumo::P2P::RegisterMatchScenes();
+    Gumo::P8P::RegisterMatchScenes8P();
     Trace("SystemInit:TaskManager");
     services.UpdateInput();
     loop.BeginFrame();

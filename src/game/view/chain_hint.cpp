@@ -9,6 +9,7 @@
 #include "src/game/view/field_panel.h"
 #include "src/game/view/match_root.h"
 #include "src/game/view/score_panel.h"
+#include "src/game/view/view8p_cells.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/res_tex.h"
 #include "src/platform/common/math.h"
@@ -97,7 +98,8 @@ void ChainHint::Draw() {
   const uint32_t frames = m != nullptr ? m->GetPlayFrames() : 0;
   const Vec2 at = BadgePosition(panel_->GetPlayerIndex(), GetPlayerCount());
   const float bob = 4.0f * gumo::SinU16(static_cast<uint16_t>((frames % 256) * 512));
-  const SkinCellRect cell = ChainHintBadgeCell(static_cast<int>(level_));
+  const int level = static_cast<int>(level_);
+  const SkinCellRect cell = GetPlayerCount() <= 2 ? ChainHintBadgeCell(level) : P8P::ChainHintBadgeCell8P(level);
   gumo::GraphicSetTexture(badge_);
   gumo::GraphicDrawTexRectUV(at.x, at.y + bob, 0, cell.u, cell.v, cell.w, cell.h);
 }

@@ -14,6 +14,7 @@
 #include "src/game/view/piece_effects.h"
 #include "src/game/view/round_effects.h"
 #include "src/game/view/ui_effects.h"
+#include "src/game/view/win_counter.h"
 #include "src/graphic/graphic.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/res_tex.h"
@@ -195,9 +196,8 @@ void Effect2P::PlayInfoBoost() {
   gumo::file::ArchiveRelease(archive);
 }
 
-void Effect2P::OnRoundWon(uint8_t) {
-  // The win counter that marks round wins comes with the heads-up displays; without one there
-  // is nothing to mark.
+void Effect2P::OnRoundWon(uint8_t player) {
+  if (WinBase2P* counter = WinBase2P::Get()) counter->AddWin(player);
 }
 
 // ---- Chain fonts

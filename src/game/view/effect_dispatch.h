@@ -79,6 +79,8 @@ class Effect2P final : public Effect::Base, public gumo::TaskBase::WorkClass {
   void PlayLoseByAttack(uint8_t player, float frames) override;
   void PlayGarbageFall(uint8_t player, Vec2 cell, float delay) override;
   void PlayGarbageDrop(uint8_t player, Vec2 cell) override;
+  // The win counter's mark flies for the player.
+  void OnRoundWon(uint8_t player) override;
 
   // ---- Events of the presentation itself (no rules-engine caller).
   void PlayChainFont(uint8_t player, Vec2 cell, uint8_t number);
@@ -87,7 +89,6 @@ class Effect2P final : public Effect::Base, public gumo::TaskBase::WorkClass {
   void PlayAttackFire(uint8_t from, uint8_t to, Vec2 cell, uint32_t frames, uint8_t strength, uint32_t colour);
   void PlayAttackFireAlt(uint8_t from, uint8_t to, uint32_t frames, uint8_t strength, uint32_t colour);
   void PlayInfoBoost();
-  void OnRoundWon(uint8_t player);
   void PlayPopAlt(uint8_t player, Vec2 cell, uint32_t kind);
   void PlayGarbageStamp(uint8_t player, int32_t count);
   void SetFadeOverlay(uint8_t alpha, uint8_t drawLayer, int32_t player);

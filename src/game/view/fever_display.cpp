@@ -39,6 +39,12 @@ bool PlayBlocked(const GumoField2P* panel) {
 
 uint8_t Alpha(float a) { return static_cast<uint8_t>(std::clamp(a, 0.0f, 255.0f)); }
 
+// Where a segment of the panel's gauge stands, by the running fever mode's geometry.
+Vec2 GaugePos(const GumoField2P* panel, int segment) {
+  const FeverMode2P* mode = GetFeverMode2P();
+  return mode != nullptr ? mode->GetFeverGaugePos(panel->GetDisplaySlot(), segment) : Vec2{};
+}
+
 }  // namespace
 
 FeverMode2P* GetFeverMode2P() { return g_feverMode; }
@@ -100,9 +106,20 @@ void FeverMode2P::OnRoundReset() {
   }
 }
 
-Vec2 FeverMode2P::GetFeverGaugePos(int displaySlot, int segment) {
+Vec2 FeverMode2P::GetFeverGaugePos(int displaySlot, int segment) const {
   const FeverGaugeSegment& s = GetFeverGaugeSegment(segment);
   return {(displaySlot & 1) != 0 ? 1920 - s.x : s.x, s.y};
+}
+
+FeverGaugeSegment FeverMode2P::GetFeverLayout(int segment) const { return GetFeverGaugeSegment(segment); }
+
+float FeverMode2P::GetFeverLitOffset(int segment) const { return GetFeverGaugeSegment(segment).cell.w; }
+
+void FeverMode2P::LoadGaugeTexture(uint32_t archive) {
+  if (archive == cGumo2P::kNoArchive) return;
+  const bool deferred = gumo::SetResTexDeferredBuild(false);
+  textures_[0] = gumo::ResTex::FromArchive(archive, 2, 3);
+  gumo::SetResTexDeferredBuild(deferred);
 }
 
 void FeverMode2P::PlayFeverGaugeAdd(int player, u32 frames) {
@@ -217,12 +234,18 @@ void cFeverGaugeDraw::Draw() {
     gumo::GetSubScreenOffset(&x, &y);
     gumo::GraphicTranslate(x, -y, 0);
   }
+  const FeverMode2P* mode = GetFeverMode2P();
+  if (mode == nullptr) {
+    gumo::GraphicPopMatrix(1);
+    return;
+  }
   for (int i = 0; i < kFeverGaugeSegments; ++i) {
-    const FeverGaugeSegment& s = GetFeverGaugeSegment(i);
-    const Vec2 at = FeverMode2P::GetFeverGaugePos(panel_->GetDisplaySlot(), i);
+    const FeverGaugeSegment s = mode->GetFeverLayout(i);
+    const float lit = mode->GetFeverLitOffset(i);
+    const Vec2 at = mode->GetFeverGaugePos(panel_->GetDisplaySlot(), i);
     const float x = at.x - s.pivotX, y = at.y - s.pivotY;
     const int state = segments[i].state;
-    const float u = s.cell.u + (state != 0 ? s.cell.w : 0);
+    const float u = s.cell.u + (state != 0 ? lit : 0);
     const bool twice = state >= 1 && state <= 12;
     gumo::GraphicColor888(GetFeverGaugeColour(state));
     if (twice) {
@@ -232,7 +255,7 @@ void cFeverGaugeDraw::Draw() {
     gumo::GraphicDrawTexRectUV(x, y, 9, u, s.cell.v, s.cell.w, s.cell.h);
     if (state != 0) {
       gumo::GraphicColor555(32767);
-      gumo::GraphicDrawTexRectUV(x, y, 10, u + s.cell.w, s.cell.v, s.cell.w, s.cell.h);
+      gumo::GraphicDrawTexRectUV(x, y, 10, u + lit, s.cell.v, s.cell.w, s.cell.h);
     }
     if (twice) g->SetBlendMode(1);
   }
@@ -263,7 +286,7 @@ void cFeverGauge::Update() {
     if (!inFever) {
       if (draw_->wasInFever != 0) seg.flash = 0;
       if (i < n) {
-        if (seg.charged == 0 && !out) new FeverGaugeChargeEffTask(panel_, FeverMode2P::GetFeverGaugePos(panel_->GetDisplaySlot(), i));
+        if (seg.charged == 0 && !out) new FeverGaugeChargeEffTask(panel_, GaugePos(panel_, i));
         seg.charged = 1;
         seg.state = 3;
       } else {
@@ -288,7 +311,7 @@ void cFeverGauge::Update() {
       seg.flash += s;
       if (seg.flash >= 49) {
         if (!out && !PlayBlocked(panel_)) {
-          new FeverGaugeChargeEffTask(panel_, FeverMode2P::GetFeverGaugePos(panel_->GetDisplaySlot(), i));
+          new FeverGaugeChargeEffTask(panel_, GaugePos(panel_, i));
         }
         seg.flash = 0;
       }
@@ -308,7 +331,8 @@ FeverGaugeChargeEffTask::FeverGaugeChargeEffTask(GumoField2P* panel, Vec2 positi
   float ox = 0, oy = 0;
   if (gumo::IsSubDrawScreen(screen_)) gumo::GetSubScreenOffset(&ox, &oy);
   sprite_->SetPosition({position.x + ox, position.y + oy});
-  sprite_->SetScale({scale_, scale_});
+  if (const FeverMode2P* mode = GetFeverMode2P()) effectScale_ = mode->GetFeverEffectScale();
+  sprite_->SetScale({scale_ * effectScale_, scale_ * effectScale_});
 }
 
 void FeverGaugeChargeEffTask::Update() {
@@ -325,7 +349,7 @@ void FeverGaugeChargeEffTask::Update() {
   }
   scale_ += s / 12;
   sprite_->alpha = Alpha(alpha_);
-  sprite_->SetScale({scale_, scale_});
+  sprite_->SetScale({scale_ * effectScale_, scale_ * effectScale_});
 }
 
 FeverGaugeAddEffTask::FeverGaugeAddEffTask(GumoField2P* panel, int index, Vec2 target, u32 frames)

@@ -21,6 +21,7 @@
 
 #include "src/game/rules/fever/fever_mode.h"
 #include "src/game/rules/field/events.h"
+#include "src/game/view/effect_cells.h"
 #include "src/game/view/field_bg.h"
 #include "src/graphic/draw_list.h"
 #include "src/system/core/task.h"
@@ -37,7 +38,10 @@ class GumoField2P;
 class cFeverGauge;
 class cFeverTimer;
 
-class FeverMode2P final : public GameMode::FeverMode {
+// The gauge's geometry: where a segment stands, its cell and pivot, how far right its lit cell
+// lies, and the scale of its charge sparks. The four-column view's fever mode (FeverMode8P)
+// places the gauges in its columns and draws them from its frame texture.
+class FeverMode2P : public GameMode::FeverMode {
  public:
   static constexpr int kPlayers = 4;
   static constexpr int kTextures = 7;
@@ -55,7 +59,15 @@ class FeverMode2P final : public GameMode::FeverMode {
   // The tunnel over the panel's field (in the panel's field transform).
   void DrawFeverBackground(GumoField2P* panel);
   // Screen position of a gauge segment (0-6; any other reads as 6) for a display slot.
-  static Vec2 GetFeverGaugePos(int displaySlot, int segment);
+  virtual Vec2 GetFeverGaugePos(int displaySlot, int segment) const;
+  // The segment's dark cell in the gauge texture and its pivot.
+  virtual FeverGaugeSegment GetFeverLayout(int segment) const;
+  // Texels from a dark cell to its lit cell (and from the lit cell to its highlight).
+  virtual float GetFeverLitOffset(int segment) const;
+  // The scale factor of the segments' charge sparks.
+  virtual float GetFeverEffectScale() const { return 1; }
+  // Replaces the gauge texture by member 2 of the archive (built at once).
+  void LoadGaugeTexture(uint32_t archive);
   // The gauge and the timer of the panel's player (the panel's set-up under the fever rule).
   void CreateFeverDisplays(GumoField2P* panel);
   gumo::ResTex* GetTexture(int n) const { return n >= 0 && n < kTextures ? textures_[n].get() : nullptr; }
@@ -170,6 +182,7 @@ class FeverGaugeChargeEffTask final : public gumo::TaskBase {
   float time_ = 0;
   float alpha_ = 255;
   float scale_ = 0.5f;
+  float effectScale_ = 1;
   uint8_t screen_;
 };
 

@@ -31,6 +31,7 @@ class FieldBg2P : public gumo::DrawList::Obj {
   static constexpr float kWavyRowHeight = 725.0f / 36.0f;  // 20.13889
 
   FieldBg2P(GumoField2P* panel, gumo::ResTex* picture, gumo::ResTex* frame, gumo::ResTex* plate);
+  ~FieldBg2P() override = default;
 
   void Draw() override;
 
@@ -56,7 +57,7 @@ class FieldBg2P : public gumo::DrawList::Obj {
   // (16384 - f) * 6 / 16384), and whether its light and dark edges swap (16384 <= a < 49152).
   static void GetTiltBevel(uint16_t angle, int* level, bool* flipped);
 
- private:
+ protected:
   void BevelStrips(bool wavy);
   void Quad(float x0, float y0, float x1, float y1);
   void TextureRanges(float* uL, float* uR, float* vT, float* vB) const;

@@ -1,5 +1,6 @@
 // Icon display: each player's small icon (background, picture and frame layered) under its
-// field, as three sprites per player on draw layer 55.
+// field, as three sprites per player on draw layer 55. The four-column view's icons (IconDisp8P,
+// column_displays8p.h) stand under each column, smaller, on draw layer 56.
 #pragma once
 #include <memory>
 #include <vector>
@@ -23,6 +24,15 @@ class IconDisp2P : public gumo::TaskBase {
   // The icon's place of a display slot (0: (170, 975), 1: (1750, 975), others (0, 0)).
   static gumo::Float2 SlotPosition(int slot);
   const std::vector<gumo::Sprite*>& Sprites() const { return sprites_; }
+
+ protected:
+  // Each sprite shows its whole texture scaled to `size` pixels, centred on the slot's place.
+  struct Layout {
+    int drawLayer;
+    float size;
+    gumo::Float2 (*position)(int slot);
+  };
+  IconDisp2P(gumo::TaskBase* parent, gumo::ResTex* const (*textures)[3], int playerCount, const Layout& layout);
 
  private:
   std::vector<gumo::Sprite*> sprites_;  // work items of this task

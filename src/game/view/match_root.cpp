@@ -27,8 +27,11 @@
 #include "src/game/view/icon_display.h"
 #include "src/game/view/link_level.h"
 #include "src/game/view/match_audio.h"
+#include "src/game/view/name_display.h"
+#include "src/game/view/result_window.h"
 #include "src/game/view/stage_bg.h"
 #include "src/game/view/stand_ins.h"
+#include "src/game/view/win_counter.h"
 #include "src/graphic/draw_list.h"
 #include "src/graphic/graphic.h"
 #include "src/graphic/graphic_funcs.h"
@@ -47,6 +50,7 @@ namespace {
 constexpr u32 kNone = cGumo2P::kNoArchive;
 constexpr uint8_t kRandomSkinFlag = 0x02;
 constexpr uint8_t kRandomBgmFlag = 0x08;
+constexpr uint32_t kSetMatchOverSound = 2012;
 constexpr int kFrameA[4][2] = {{40, 39}, {39, 40}, {40, 40}, {40, 40}};
 constexpr int kFrameB[4][2] = {{61, 60}, {60, 61}, {61, 61}, {61, 61}};
 
@@ -73,17 +77,6 @@ u32 OpenArchive(const std::string& path, bool whole) {
   return id;
 }
 
-// A texture of an archive member built at once, its file data dropped, even while the match's
-// set-up defers the building of textures.
-std::unique_ptr<gumo::ResTex> BuiltTexture(u32 archive, int member, u32 pool) {
-  if (archive == kNone) return gumo::ResTex::Empty(pool);
-  const bool deferred = gumo::SetResTexDeferredBuild(false);
-  std::unique_ptr<gumo::ResTex> tex = gumo::ResTex::FromArchive(archive, member, pool);
-  gumo::SetResTexDeferredBuild(deferred);
-  if (tex->DeviceTexture() == 0 && tex->Width() == 0) gumo::log::Error("match: no texture in member %d", member);
-  return tex;
-}
-
 // A UI project of the match (project member, texture pack member), or null without the archive;
 // a missing project is an error of the asset set. The effects, cut-ins and menus that show them
 // make scene players of them.
@@ -104,6 +97,15 @@ const u8* ReplayImage() {
 }
 
 }  // namespace
+
+std::unique_ptr<gumo::ResTex> LoadBuiltTexture(u32 archive, int member, u32 pool) {
+  if (archive == kNone) return gumo::ResTex::Empty(pool);
+  const bool deferred = gumo::SetResTexDeferredBuild(false);
+  std::unique_ptr<gumo::ResTex> tex = gumo::ResTex::FromArchive(archive, member, pool);
+  gumo::SetResTexDeferredBuild(deferred);
+  if (tex->DeviceTexture() == 0 && tex->Width() == 0) gumo::log::Error("match: no texture in member %d", member);
+  return tex;
+}
 
 // ---- Services
 
@@ -169,11 +171,14 @@ cGumo2P::cGumo2P(gumo::TaskBase* parent, bool flag)
   gumo::SyncVoiceLanguageFromConfig();
   gumo::ResetDrawLayerDepths();
   for (const DepthRange& r : kDepthTable) gumo::SetDrawLayerDepthRange(r.first, r.end, r.depth);
-  if (GetPlayerCount() <= 2) badgeTexture_ = BuiltTexture(sceneArchive_, SceneMember::kChainHintBadge, 3);
-  chainHintCell_ = BuiltTexture(sceneArchive_, SceneMember::kChainHintCell, 3);
+  if (GetPlayerCount() <= 2) badgeTexture_ = LoadBuiltTexture(sceneArchive_, SceneMember::kChainHintBadge, 3);
+  chainHintCell_ = LoadBuiltTexture(sceneArchive_, SceneMember::kChainHintCell, 3);
 }
 
 cGumo2P::~cGumo2P() {
+  resultWindows_.reset();
+  ReleaseResultResources();
+  matchEndFade_.KillTask();
   for (auto& p : effectProjects_) p.reset();
   offsetCutInProject_.reset();
   challengeProject_.reset();
@@ -287,26 +292,48 @@ void cGumo2P::Init() {
   const u32 offsetCutIns = OpenArchive(GetPlayerCount() <= 2 ? kOffsetCutInArchive2P : kOffsetCutInArchive4P, true);
   offsetCutInProject_ = LoadProject(this, offsetCutIns, 0, 1);
   if (offsetCutIns != kNone) gumo::file::ArchiveRelease(offsetCutIns);
-  mode_ = rule == 0 ? std::unique_ptr<GameMode::Base>(std::make_unique<FeverMode2P>(this)) : GameMode::CreateGameMode(rule);
+  mode_ = CreateGameMode(rule);
   mode_->SetEffect(effect_.get());
   mode_->SetCutIn(GetCutIn());
   mode_->SetCpuFactory(&Think::SetupCpu, nullptr);
   manager_->SetGameMode(mode_.get());
   if (Replay::Player* replay = Replay::GetReplayPlayer()) replay->ApplyToManager();
   const u32 type = GameType();
-  if (type != 2 && type != 5 && type != 6) {
-    // The win counter that shows it comes with the heads-up displays; it attaches this icon.
-    const u8* image = ReplayImage();
-    const u32 sets = image != nullptr ? 1u : manager_->GetSetsToWin();
-    boostIcon_ = std::make_unique<BoostIcon2P>(sceneArchive_, sets);
-  }
+  CreateWinCounter();
+  CreateNameDisplay();
   if (type == 3) new AdvRanking(this, true);
   if (type != 3) pauseMenu_ = std::make_unique<LeavingEndMenuStandIn>();
-  if (PlayKind() == 1) linkLevel_.Assign(new LinkLevel2P(this, sceneArchive_, PlayKind()));
+  if (ShowsLinkLevel()) linkLevel_.Assign(new LinkLevel2P(this, sceneArchive_, PlayKind()));
 }
 
+std::unique_ptr<GameMode::Base> cGumo2P::CreateGameMode(u32 rule) {
+  if (rule == 0) return std::make_unique<FeverMode2P>(this);
+  return GameMode::CreateGameMode(rule);
+}
+
+void cGumo2P::CreateWinCounter() {
+  const u32 type = GameType();
+  if (type == 2 || type == 5 || type == 6 || manager_ == nullptr) return;
+  const u8* image = ReplayImage();
+  const i32 wins = image != nullptr ? Replay::Get16(image + Replay::Hdr::kWinsToTakeSet) : manager_->GetWinsToTakeSet();
+  auto* counter = new WinBase2P(this, sceneArchive_, wins);
+  const u32 sets = image != nullptr ? 1u : manager_->GetSetsToWin();
+  SetBoostIcon(std::make_unique<BoostIcon2P>(sceneArchive_, sets));
+  counter->AddExtension(boostIcon_.get(), 0);
+}
+
+void cGumo2P::CreateNameDisplay() {
+  if (ShowsPlayerInfoPanel()) new NameDisp2P(this, sceneArchive_);
+}
+
+bool cGumo2P::ShowsLinkLevel() const { return PlayKind() == kPlayRoom; }
+
+void cGumo2P::SetChainHintBadgeTexture(std::unique_ptr<gumo::ResTex> texture) { badgeTexture_ = std::move(texture); }
+
+void cGumo2P::SetBoostIcon(std::unique_ptr<BoostIconBase> icon) { boostIcon_ = std::move(icon); }
+
 void cGumo2P::LoadSceneTextures() {
-  numberTexture_ = BuiltTexture(sceneArchive_, SceneMember::kNumbers, 2);
+  numberTexture_ = LoadBuiltTexture(sceneArchive_, SceneMember::kNumbers, 2);
   numberCells_ = GetNumberCells();
 }
 
@@ -314,13 +341,22 @@ void cGumo2P::BeginRound() {
   Main::Base::BeginRound();
   SetupGumoSkin();
   StartBgm();
+  if (WinBase2P* counter = WinBase2P::Get()) counter->ResetWins();
   CreateBackground();
   for (u32 n = 0; n < kPlayers; ++n) CreatePlayerPanel(n);
+  const u32 type = GameType();
+  if (type != 2 && type != 3 && type != 6 && manager_ != nullptr) {
+    for (u32 n = 0; n < static_cast<u32>(manager_->GetPlayerCount()); ++n) {
+      const PlayerSettingRecord* r = GetPlayerSetting(n);
+      if (manager_->GetPlayer(static_cast<int>(n)) != nullptr && r != nullptr) PreloadResultResources(r->character);
+    }
+  }
 }
 
 void cGumo2P::EndRound() {
   Main::Base::EndRound();
-  resultWindowOpen_ = false;
+  CloseResultWindow();
+  ReleaseMatchEndFade();
   for (PlayerArt& p : players_) {
     p.fieldBg.reset();
     p.frames[0].reset();
@@ -384,9 +420,9 @@ void cGumo2P::SetupGumoSkin() {
   skinId_ = Skin::GetCurrentGumoSkinId();
   skinTextures_[0] = Skin::CreateGumoSkinTexture();
   SetFieldSkin(skinId_);
-  sceneTex62_ = BuiltTexture(sceneArchive_, SceneMember::kPlate, 2);
-  sceneTex43_ = BuiltTexture(sceneArchive_, SceneMember::kPanelTexture, 3);
-  sceneTex11_ = BuiltTexture(sceneArchive_, SceneMember::kStageTexture, 1);
+  sceneTex62_ = LoadBuiltTexture(sceneArchive_, SceneMember::kPlate, 2);
+  sceneTex43_ = LoadBuiltTexture(sceneArchive_, SceneMember::kPanelTexture, 3);
+  sceneTex11_ = LoadBuiltTexture(sceneArchive_, SceneMember::kStageTexture, 1);
 }
 
 bool cGumo2P::SelectStageAndBgm(i32* mainCue, i32* secondCue, i32* thirdCue) {
@@ -502,6 +538,16 @@ void cGumo2P::GetPlayerPictures(PlayerPicture which, gumo::ResTex* out[kPlayers]
   }
 }
 
+gumo::ResTex* cGumo2P::GetMediumIcon(u32 player, IconPart part) const {
+  return player < kPlayers ? players_[player].mediumIcons[static_cast<int>(part)].get() : nullptr;
+}
+
+u32 cGumo2P::GetLeagueResultKind() const {
+  if (PlayKind() != kPlayLeague) return 0;
+  if (!Online().IsActive()) return 1;
+  return Online().IsLeagueFlagSet() ? 0 : 2;
+}
+
 u32 cGumo2P::GetFieldBgArchiveId(u32 player) const {
   return player < kPlayers ? players_[player].fieldBgArchive : kNone;
 }
@@ -520,10 +566,10 @@ void cGumo2P::CreatePlayerPanel(u32 n) {
   if (manager_ == nullptr || manager_->GetPlayer(static_cast<int>(n)) == nullptr || r == nullptr || r->character < 0) {
     return;
   }
-  p.fieldBg = BuiltTexture(p.fieldBgArchive, 0, 2);
+  p.fieldBg = LoadBuiltTexture(p.fieldBgArchive, 0, 2);
   const int side = manager_->GetDisplaySlot(static_cast<int>(n)) & 1;
-  p.frames[0] = BuiltTexture(sceneArchive_, kFrameA[n][side], 2);
-  p.frames[1] = BuiltTexture(sceneArchive_, kFrameB[n][side], 2);
+  p.frames[0] = LoadBuiltTexture(sceneArchive_, kFrameA[n][side], 2);
+  p.frames[1] = LoadBuiltTexture(sceneArchive_, kFrameB[n][side], 2);
 }
 
 void cGumo2P::CreateFieldPanel(u32 n, i32 extra) {
@@ -548,7 +594,7 @@ void cGumo2P::CreatePlayerIcons() {
   const bool medium = GameType() != 2;
   const bool small = ShowsPlayerInfoPanel();
   u32 mediumArchive = medium ? OpenArchive(kMediumIconArchive, false) : kNone;
-  u32 smallArchive = small ? OpenArchive(kSmallIconArchive, false) : kNone;
+  u32 smallArchive = small ? OpenArchive(GetSmallIconArchive(), false) : kNone;
   for (u32 n = 0; n < static_cast<u32>(GetPlayerCount()) && n < kPlayers; ++n) {
     if (mediumArchive != kNone) MakeIconTextures(mediumArchive, n, players_[n].mediumIcons);
     if (smallArchive != kNone) MakeIconTextures(smallArchive, n, players_[n].smallIcons);
@@ -563,9 +609,9 @@ void cGumo2P::MakeIconTextures(u32 archive, u32 n, std::unique_ptr<gumo::ResTex>
   const int background = r->decoration2 < kIconBackgrounds ? r->decoration2 : 0;
   const int picture = r->icon < kIconPictures ? r->icon : 0;
   const int frame = r->decoration1 < kIconFrames ? r->decoration1 : 0;
-  out[0] = BuiltTexture(archive, background, 3);
-  out[1] = BuiltTexture(archive, kIconPictureBase + picture, 3);
-  out[2] = BuiltTexture(archive, kIconFrameBase + frame, 3);
+  out[0] = LoadBuiltTexture(archive, background, 3);
+  out[1] = LoadBuiltTexture(archive, kIconPictureBase + picture, 3);
+  out[2] = LoadBuiltTexture(archive, kIconFrameBase + frame, 3);
 }
 
 void cGumo2P::CreatePlayerIcon(u32 n, bool asynchronous) {
@@ -573,7 +619,7 @@ void cGumo2P::CreatePlayerIcon(u32 n, bool asynchronous) {
   if (n >= kPlayers || n >= GetPlayerCount() || r == nullptr || r->character < 0) return;
   PlayerArt& p = players_[n];
   const Manager* m = manager_.get();
-  const bool right = m != nullptr && (m->GetDisplaySlot(static_cast<int>(n)) & 1) != 0;
+  const bool right = m != nullptr && IsRightSide(m->GetDisplaySlot(static_cast<int>(n)));
   auto open = [asynchronous](const std::string& path) {
     if (!asynchronous) return OpenArchive(path, true);
     const u32 id = gumo::file::ArchiveOpenAsync(path.c_str(), 0, false, false);
@@ -609,15 +655,15 @@ void cGumo2P::CreatePlayerPanels() {
     if (p.cutInArchive == kNone) continue;
     static const int kCutInMembers[4] = {2, 3, 4, 1};  // cut-in kinds 2-5
     for (int k = 0; k < 4; ++k) {
-      if (p.cutIns[k] == nullptr) p.cutIns[k] = BuiltTexture(p.cutInArchive, kCutInMembers[k], 3);
+      if (p.cutIns[k] == nullptr) p.cutIns[k] = LoadBuiltTexture(p.cutInArchive, kCutInMembers[k], 3);
     }
-    if (GetGameSetting()->rule == 0 && p.cutIns[4] == nullptr) p.cutIns[4] = BuiltTexture(p.cutInArchive, 0, 3);
-    if (p.portrait == nullptr && p.portraitArchive != kNone) p.portrait = BuiltTexture(p.portraitArchive, 0, 3);
+    if (GetGameSetting()->rule == 0 && p.cutIns[4] == nullptr) p.cutIns[4] = LoadBuiltTexture(p.cutInArchive, 0, 3);
+    if (p.portrait == nullptr && p.portraitArchive != kNone) p.portrait = LoadBuiltTexture(p.portraitArchive, 0, 3);
     if (p.offsetPicture == nullptr && p.offsetArchive != kNone) {
-      p.offsetPicture = BuiltTexture(p.offsetArchive, static_cast<int>(n), 3);
+      p.offsetPicture = LoadBuiltTexture(p.offsetArchive, static_cast<int>(n), 3);
     }
     if (p.offsetBackground == nullptr && p.offsetBgArchive != kNone) {
-      p.offsetBackground = BuiltTexture(p.offsetBgArchive, static_cast<int>(n), 3);
+      p.offsetBackground = LoadBuiltTexture(p.offsetBgArchive, static_cast<int>(n), 3);
     }
   }
 }
@@ -698,21 +744,68 @@ bool cGumo2P::IsPlayBlocked(u32 kind) const {
   return kind != 1 && effect != nullptr && effect->GetFadeOverlayAlpha(static_cast<u8>(kind)) != 0;
 }
 
-bool cGumo2P::OpenResultWindow(u32) {
+bool cGumo2P::OpenResultWindow(u32 kind) {
   for (u32 n = 0; n < kPlayers; ++n) {
     if (GumoField2P* panel = GetFieldPanel(n)) panel->OnResultShown();
   }
-  // The result window comes with the result screens; until then the end menu follows at once.
-  return false;
+  const u32 type = GameType();
+  if (PlayKind() == kPlayReplay || type == 3 || type == 5 || type == 6 || manager_ == nullptr) return false;
+  if (resultWindows_ == nullptr) {
+    resultWindows_ = std::make_unique<ResultWindowManager>(this);
+    resultWindows_->SetGameType(type);
+    resultWindows_->SetWinnerCharacter(WinnerCharacter());
+    const u32 local = GetGameSetting()->localSlot;
+    const IMatchPlayer* localPlayer = manager_->GetPlayer(static_cast<int>(local));
+    resultWindows_->SetLocalStays(localPlayer == nullptr || !localPlayer->IsOut());
+  }
+  if (type == kGameEightPlayers && IsSetMatchOver()) gumo::PlaySe(kSetMatchOverSound);
+  resultWindows_->Start(kind != 0);
+  return true;
+}
+
+i32 cGumo2P::WinnerCharacter() const {
+  const bool versus = GameType() == kGameVersus;
+  const int count = manager_->GetPlayerCount();
+  for (int n = 0; n < count; ++n) {
+    const IMatchPlayer* p = manager_->GetPlayer(n);
+    if (p == nullptr || !p->IsFinished()) continue;
+    if (versus) return static_cast<i32>(p->GetCharacter());
+    const PlayerSettingRecord* r = GetPlayerSetting(static_cast<u32>(n));
+    return r != nullptr ? r->character : -1;
+  }
+  if (versus) return -1;
+  for (int n = 0; n < count; ++n) {
+    const PlayerSettingRecord* r = GetPlayerSetting(static_cast<u32>(n));
+    if (manager_->GetPlayer(n) != nullptr && r != nullptr) return r->character;
+  }
+  return -1;
 }
 
 bool cGumo2P::ReleaseResultParts() {
   for (PlayerArt& p : players_) p.fieldBg.reset();
-  return false;
+  return resultWindows_ != nullptr && resultWindows_->HasPointDisplay();
 }
 
-bool cGumo2P::IsResultWindowOpen() { return resultWindowOpen_; }
-bool cGumo2P::CloseResultWindow() { return false; }
+bool cGumo2P::IsResultWindowOpen() { return resultWindows_ != nullptr && resultWindows_->Poll(); }
+
+bool cGumo2P::CloseResultWindow() {
+  ReleaseResultResources();
+  const bool had = resultWindows_ != nullptr;
+  resultWindows_.reset();
+  return had;
+}
+
+void cGumo2P::FadeOutMatchEnd() {
+  if (!matchEndFade_) matchEndFade_.Assign(new MatchEndFade(this, effect_.get()));
+  if (auto* fade = matchEndFade_.As<MatchEndFade>()) fade->FadeOut();
+}
+
+void cGumo2P::FadeInMatchEnd() {
+  if (!matchEndFade_) matchEndFade_.Assign(new MatchEndFade(this, effect_.get()));
+  if (auto* fade = matchEndFade_.As<MatchEndFade>()) fade->FadeIn();
+}
+
+void cGumo2P::ReleaseMatchEndFade() { matchEndFade_.KillTask(); }
 
 // ---- Scene 15
 

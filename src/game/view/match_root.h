@@ -43,9 +43,10 @@ class MainPlayer;
 namespace Gumo::P2P {
 
 class Bg2P;
-class BoostIcon2P;
+class BoostIconBase;
 class IconDisp2P;
 class LinkLevel2P;
+class ResultWindowManager;
 
 // The services the root hands its base, made before the base is.
 struct RootServices {
@@ -81,6 +82,9 @@ class cGumo2P : private RootServices, public Main::Base {
   bool ReleaseResultParts() override;
   bool IsResultWindowOpen() override;
   bool CloseResultWindow() override;
+  void FadeOutMatchEnd() override;
+  void FadeInMatchEnd() override;
+  void ReleaseMatchEndFade() override;
   void CreatePlayerIcons() override;
   void ReleasePlayerPanels() override;
   void CreatePlayerPanels() override;
@@ -114,6 +118,14 @@ class cGumo2P : private RootServices, public Main::Base {
   gumo::ResTex* GetNumberTexture() const { return numberTexture_.get(); }
   const SkinCellRect* GetNumberCellTable() const { return numberCells_; }
   gumo::ResTex* GetPlateTexture() const { return sceneTex62_.get(); }
+  // The stage texture (scene member 43): the team badges.
+  gumo::ResTex* GetStageTexture() const { return sceneTex43_.get(); }
+  // The player's medium icon textures (null where there is none).
+  enum class IconPart { kBackground, kPicture, kFrame };
+  gumo::ResTex* GetMediumIcon(u32 player, IconPart part) const;
+  // The league result kind of the result windows: 0 outside online league play, 1 in league
+  // play without a network manager, 2 when its league flag is clear, else 0.
+  u32 GetLeagueResultKind() const;
   gumo::ResTex* GetChainHintCellTexture() const { return chainHintCell_.get(); }
   gumo::ResTex* GetChainHintBadgeTexture() const { return badgeTexture_.get(); }
   gumo::ResTex* GetFieldBgTexture(u32 player) const;
@@ -146,10 +158,32 @@ class cGumo2P : private RootServices, public Main::Base {
   void SnapshotSetsWon();
   u32 GetSetsWonSnapshot(u32 player) const { return player < kPlayers ? setsWonSnapshot_[player] : 0; }
 
-  // The live root of scene 15, or null.
+  ResultWindowManager* GetResultWindow() const { return resultWindows_.get(); }
+  // The character the win dialogue shows: in local versus the first finished player's, else the
+  // set-up character of the first finished player (or of the first player there is); -1 when
+  // there is none.
+  i32 WinnerCharacter() const;
+
+  // The live root of scene 15 (or of scenes 26-29), or null.
   static cGumo2P* Get();
 
- private:
+ protected:
+  // The parts Init makes that the four-column view makes its own way.
+  virtual std::unique_ptr<GameMode::Base> CreateGameMode(u32 rule);
+  // The win counter and the boost icon it shows (not in endless, challenge or lesson matches).
+  virtual void CreateWinCounter();
+  // The players' names (when the match shows player information).
+  virtual void CreateNameDisplay();
+  // The online link level (online rooms).
+  virtual bool ShowsLinkLevel() const;
+  // Display slots on the right: their characters' second field backgrounds and cut-ins.
+  virtual bool IsRightSide(u32 displaySlot) const { return (displaySlot & 1) != 0; }
+  // The archive of the small player icons.
+  virtual const char* GetSmallIconArchive() const { return kSmallIconArchive; }
+  void SetChainHintBadgeTexture(std::unique_ptr<gumo::ResTex> texture);
+  void SetBoostIcon(std::unique_ptr<BoostIconBase> icon);
+  BoostIconBase* GetBoostIcon() const { return boostIcon_.get(); }
+
   struct PlayerArt {
     gumo::TaskHandle fieldPanel;
     u32 fieldBgArchive = kNoArchive;
@@ -167,7 +201,11 @@ class cGumo2P : private RootServices, public Main::Base {
     std::unique_ptr<gumo::ResTex> smallIcons[3];
     u8 portraitOpened = 0;
   };
+  std::array<PlayerArt, kPlayers> players_;
+  gumo::TaskHandle background_;
+  gumo::TaskHandle iconDisplay_;
 
+ private:
   void LoadSceneTexture(std::unique_ptr<gumo::ResTex>* out, int member, u32 pool);
   void MakeIconTextures(u32 archive, u32 player, std::unique_ptr<gumo::ResTex>* out);
   void ReleaseArchiveId(u32* id);
@@ -184,7 +222,6 @@ class cGumo2P : private RootServices, public Main::Base {
   const SkinCellRect* numberCells_ = nullptr;
   std::unique_ptr<gumo::ResTex> sceneTex62_, sceneTex43_, sceneTex11_;
   std::unique_ptr<gumo::ResTex> chainHintCell_, badgeTexture_;
-  std::array<PlayerArt, kPlayers> players_;
   std::unique_ptr<gumo::ResTideWalkProject> cutInProject_, offsetCutInProject_, sceneProject_, challengeProject_;
   std::array<std::unique_ptr<gumo::ResTideWalkProject>, kEffectProjects> effectProjects_;
   std::unique_ptr<Manager> manager_;
@@ -193,16 +230,19 @@ class cGumo2P : private RootServices, public Main::Base {
   gumo::TaskHandle cutIn_;
   CutIn::Base* cutInObject_ = nullptr;
   std::unique_ptr<Main::IPauseMenu> pauseMenu_;
-  std::unique_ptr<BoostIcon2P> boostIcon_;
-  gumo::TaskHandle background_;
-  gumo::TaskHandle iconDisplay_;
+  std::unique_ptr<BoostIconBase> boostIcon_;
   gumo::TaskHandle linkLevel_;
+  std::unique_ptr<ResultWindowManager> resultWindows_;
+  gumo::TaskHandle matchEndFade_;
   i32 bgmSlot2Cue_ = -1;
   bool previousDeferred_ = false;
   u8 depthResetPending_ = 0;
   u32 setsWonSnapshot_[kPlayers] = {};
-  bool resultWindowOpen_ = false;
 };
+
+// A texture of an archive member built at once, its file data dropped, even while the match's
+// set-up defers the building of textures (an empty texture without the archive).
+std::unique_ptr<gumo::ResTex> LoadBuiltTexture(u32 archive, int member, u32 pool);
 
 // Registers the scene factory of scene 15.
 void RegisterMatchScenes();

@@ -23,7 +23,11 @@ const Vec2 NextGumo2P::kPath[2][4] = {{{479, -192}, {479, 64}, {524, 183}, {524,
 const float NextGumo2P::kScale[5] = {100, 100, 80, 80, 80};
 
 NextGumo2P::NextGumo2P(GumoField2P* panel)
-    : gumo::DrawList::Obj(panel), panel_(panel), side_(panel->GetDisplaySlot() & 1) {
+    : gumo::DrawList::Obj(panel),
+      panel_(panel),
+      side_(panel->GetDisplaySlot() & 1),
+      path_(kPath[panel->GetDisplaySlot() & 1]),
+      scales_(kScale) {
   SetLayer(kDrawLayer);
   SetScreen(panel->GetDrawScreen());
   lesson_ = GetGameSetting()->gameType == 6 ? 1 : 0;
@@ -35,10 +39,11 @@ int NextGumo2P::GetColourIndex() const {
 }
 
 Vec2 NextGumo2P::GroupPosition(int i, float t, const GumoGroupShape& shape, float* scale) const {
-  const Vec2 a = kPath[side_][i], b = kPath[side_][i + 1];
-  *scale = ((kScale[i] - kScale[i + 1]) * t + kScale[i + 1]) / 100.0f;
-  float x = (a.x - b.x) * t + b.x + offset_.x - 32 * *scale;
-  if (static_cast<int32_t>(shape.kind) >> 8 > 2) x -= 32;
+  const Vec2 a = path_[i], b = path_[i + 1];
+  *scale = ((scales_[i] - scales_[i + 1]) * t + scales_[i + 1]) / 100.0f;
+  const float half = cellW_ / 2;
+  float x = (a.x - b.x) * t + b.x + offset_.x - half * *scale;
+  if (static_cast<int32_t>(shape.kind) >> 8 > 2) x -= half;
   return {x, (a.y - b.y) * t + b.y + offset_.y};
 }
 

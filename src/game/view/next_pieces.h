@@ -4,6 +4,8 @@
 // A work item of its field panel on draw layer 100. The window's back frame writes depth where
 // its texels show; the groups then draw with depth greater-or-equal at the same depth, so they
 // show only inside the window. During a pause of a live match the window shows no pieces.
+// The four-column view's window (NextGumo8P, column_displays8p.h) draws its own frames and
+// groups at its own path, scales and cell size.
 #pragma once
 #include <cstdint>
 
@@ -20,11 +22,12 @@ class NextGumo2P : public gumo::DrawList::Obj {
   static constexpr int kPairCount = 3;
 
   explicit NextGumo2P(GumoField2P* panel);
+  ~NextGumo2P() override = default;
 
   void Draw() override;
   void SetOffset(float x, float y) { offset_ = {x, y}; }
   // Where group i of the queue stands at advance progress t (0 at rest, 1 when the queue has
-  // moved on by one), relative to the field panel, and its scale.
+  // moved on by one), relative to the field panel's draw offset, and its scale.
   Vec2 GroupPosition(int i, float t, const GumoGroupShape& shape, float* scale) const;
   int GetSide() const { return side_; }
   int GetColourIndex() const;
@@ -33,15 +36,17 @@ class NextGumo2P : public gumo::DrawList::Obj {
   static const Vec2 kPath[2][4];
   static const float kScale[5];
 
- private:
-  void DrawFrameBack();
-  void DrawFrameFront();
-  void DrawPairs();
-  void DrawPair(const GumoGroupShape& shape, float x, float y, float scale);
+ protected:
+  virtual void DrawFrameBack();
+  virtual void DrawFrameFront();
+  virtual void DrawPairs();
+  virtual void DrawPair(const GumoGroupShape& shape, float x, float y, float scale);
 
   GumoField2P* panel_;
   int side_;
   float cellW_ = 64, cellH_ = 60;
+  const Vec2* path_;     // points P0-P3
+  const float* scales_;  // per cent S0-S4
   Vec2 offset_{};
   float depth_ = -5;
   uint8_t lesson_ = 0;

@@ -14,7 +14,9 @@ Score2P::Score2P(GumoField2P* panel)
       panel_(panel),
       player_(panel->GetPlayerIndex()),
       position_{(panel->GetDisplaySlot() & 1) == 0 ? 78.0f : 0.0f, 724},
-      rowBase_(static_cast<int>((panel->GetPlayerIndex() & 3) + 2) * 16) {
+      rowBase_(static_cast<int>((panel->GetPlayerIndex() & 3) + 2) * 16),
+      glyphs_(GetScoreGlyphs()),
+      glyphCount_(16 * kScoreGlyphRows) {
   SetLayer(kDrawLayer);
   SetScreen(panel->GetDrawScreen());
 }
@@ -39,13 +41,12 @@ void Score2P::DrawScore() {
   Score::Base* score = player != nullptr ? player->GetScore() : nullptr;
   if (root == nullptr || score == nullptr) return;
   gumo::GraphicSetTexture(root->GetNumberTexture());
-  const SkinCellRect* glyphs = GetScoreGlyphs();
   const uint32_t* codes = score->GetDigits();
   for (int i = 0; i < 8; ++i) {
     const int g = GlyphOf(codes[i]);
-    if (g < 0 || g >= 16 * kScoreGlyphRows) continue;
-    const SkinCellRect& c = glyphs[g];
-    gumo::GraphicDrawTexRectUV(position_.x + kAdvance * static_cast<float>(i), position_.y, 0, c.u, c.v, c.w, c.h);
+    if (g < 0 || g >= glyphCount_) continue;
+    const SkinCellRect& c = glyphs_[g];
+    gumo::GraphicDrawTexRectUV(position_.x + advance_ * static_cast<float>(i), position_.y, 0, c.u, c.v, c.w, c.h);
   }
 }
 

@@ -2,7 +2,8 @@
 // (between chains the eight-digit score, during a chain the link's points, a times sign and
 // the multiplier) turned into digit glyphs. The chain hint hides it while a hint shows.
 //
-// A work item of its field panel on draw layer 55.
+// A work item of its field panel on draw layer 55. The four-column view's score line (Score8P,
+// column_displays8p.h) changes only its glyph table, advance and position.
 #pragma once
 #include <cstdint>
 
@@ -26,14 +27,18 @@ class Score2P : public gumo::DrawList::Obj {
   // row base + c - 1, the row base being (player + 2) * 16.
   int GlyphOf(uint32_t code) const;
   Vec2 GetPosition() const { return position_; }
+  float GetAdvance() const { return advance_; }
 
- private:
+ protected:
   void DrawScore();
 
   GumoField2P* panel_;
   uint32_t player_;
   Vec2 position_;
   int rowBase_;
+  const SkinCellRect* glyphs_;
+  int glyphCount_;
+  float advance_ = kAdvance;
 };
 
 }  // namespace Gumo::P2P

@@ -23,6 +23,13 @@ Bg2P* g_live = nullptr;
 }  // namespace
 
 void SetStageBackgroundFactory(StageBackgroundFactory factory) { Factory() = std::move(factory); }
+const StageBackgroundFactory& GetStageBackgroundFactory() { return Factory(); }
+
+int PickRandomBackground(const DecorationItemList& list) {
+  if (list.backgrounds.size() <= kNeverRandom) return -1;
+  const size_t n = list.backgrounds.size() - kNeverRandom;
+  return list.backgrounds[gumo::SysRand(static_cast<uint16_t>(n))];
+}
 
 Bg2P::Bg2P(gumo::TaskBase* parent) : gumo::TaskBase(kTaskLayer, parent), decorations_(BuildDecorationItemList()) {
   g_live = this;
@@ -58,11 +65,8 @@ int Bg2P::SelectBackground() {
     if (style->randomBackground >= 0) {
       id = style->randomBackground;
       style->randomBackground = -1;
-    } else if (decorations_.backgrounds.size() > kNeverRandom) {
-      const size_t n = decorations_.backgrounds.size() - kNeverRandom;
-      id = decorations_.backgrounds[gumo::SysRand(static_cast<uint16_t>(n))];
     } else {
-      id = kDefaultBackground;
+      id = PickRandomBackground(decorations_);
     }
   }
   return id < 0 ? kDefaultBackground : id;
@@ -70,7 +74,7 @@ int Bg2P::SelectBackground() {
 
 void Bg2P::CreateBackground(uint32_t) {
   const bool wide = GetPlayerCount() > 2;
-  const StageBackgroundFactory& make = Factory();
+  const StageBackgroundFactory& make = GetStageBackgroundFactory();
   int id = SelectBackground();
   if (make) {
     current_ = make(this, id, wide);

@@ -22,6 +22,12 @@ class StageBackground {
 // Builds background `id` (wide: the layout for more than two players) under `owner`, or null.
 using StageBackgroundFactory = std::function<std::unique_ptr<StageBackground>(gumo::TaskBase* owner, int id, bool wide)>;
 void SetStageBackgroundFactory(StageBackgroundFactory factory);
+// The installed factory (empty when none).
+const StageBackgroundFactory& GetStageBackgroundFactory();
+
+// A background drawn at random from the list's first (count - 5) ids (the last five are never
+// drawn), or -1 when the list holds five or fewer.
+int PickRandomBackground(const DecorationItemList& list);
 
 class Bg2P : public gumo::TaskBase {
  public:

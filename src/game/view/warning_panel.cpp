@@ -31,9 +31,16 @@ OjamaGauge::GumoOjamaGaugeBase* WarningOjama2P::GetGauge() const {
   return player != nullptr ? player->GetOjamaGaugeAt(static_cast<int>(kind_)) : nullptr;
 }
 
-Vec2 WarningOjama2P::RowOrigin(float s, float p) const {
+void WarningOjama2P::GetSwapPath(Vec2 out[2]) const {
   const int side = panel_->GetDisplaySlot() & 1;
-  const Vec2 a = kSwapPath[side][kind_], b = kSwapPath[side][1 - kind_];
+  out[0] = kSwapPath[side][0];
+  out[1] = kSwapPath[side][1];
+}
+
+Vec2 WarningOjama2P::RowOrigin(float s, float p) const {
+  Vec2 path[2];
+  GetSwapPath(path);
+  const Vec2 a = path[kind_], b = path[1 - kind_];
   const float x0 = panel_->GetPanelScale().x * Field2PBase::kPanelWidth / 2 + cellW_ / 2 - rowWidth_ / 2 * s;
   return {x0 + a.x + (b.x - a.x) * p, a.y + (b.y - a.y) * p};
 }

@@ -3,7 +3,8 @@
 // amount into up to six icons of seven sizes and animates the row). With two gauges (the fever
 // rule) the rows stand one in front of the other and trade places when the gauge swaps.
 //
-// A work item of its field panel on draw layer 75.
+// A work item of its field panel on draw layer 75 (the four-column view's rows, WarningOjama8P
+// in column_displays8p.h: draw layer 109 and one swap path for every column).
 #pragma once
 #include <cstdint>
 
@@ -24,6 +25,7 @@ class WarningOjama2P : public gumo::DrawList::Obj {
   static constexpr int kIcons = 6;
 
   WarningOjama2P(GumoField2P* panel, uint32_t gaugeKind);
+  ~WarningOjama2P() override = default;
 
   void Draw() override;
   void SetCellSize(float w, float h);
@@ -32,6 +34,9 @@ class WarningOjama2P : public gumo::DrawList::Obj {
   void SetSmallIconGap(float gap) { smallGap_ = gap; }
   OjamaGauge::GumoOjamaGaugeBase* GetGauge() const;
 
+  // The two points of the swap path of the panel's side (a row of gauge k moves from point k to
+  // point 1 - k).
+  virtual void GetSwapPath(Vec2 out[2]) const;
   // The row's origin at row scale s and swap progress p, relative to the panel.
   Vec2 RowOrigin(float s, float p) const;
   // The grey (0-31 per channel) and depth of the row at swap progress p.
