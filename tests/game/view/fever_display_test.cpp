@@ -145,11 +145,11 @@ TEST_F(FeverDisplay, FeverTimeNumberCells) {
 }
 
 TEST_F(FeverDisplay, GaugeSegmentsMirrorOnTheRight) {
-  EXPECT_EQ(FeverMode2P::GetFeverGaugePos(0, 0).x, 757.0f);
-  EXPECT_EQ(FeverMode2P::GetFeverGaugePos(1, 0).x, 1920.0f - 757.0f);
-  EXPECT_EQ(FeverMode2P::GetFeverGaugePos(1, 6).y, 501.0f);
+  EXPECT_EQ(mode->GetFeverGaugePos(0, 0).x, 757.0f);
+  EXPECT_EQ(mode->GetFeverGaugePos(1, 0).x, 1920.0f - 757.0f);
+  EXPECT_EQ(mode->GetFeverGaugePos(1, 6).y, 501.0f);
   // A segment number past the table reads as the top one (a full gauge's sparks aim there).
-  EXPECT_EQ(FeverMode2P::GetFeverGaugePos(0, 7).y, 501.0f);
+  EXPECT_EQ(mode->GetFeverGaugePos(0, 7).y, 501.0f);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/rules/player/rule_block.h"
+#include "src/game/view/match_root8p.h"
 #include "src/graphic/draw_list.h"
 #include "src/graphic/graphic.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/res_tex.h"
+#include "src/graphic/text/shared_font.h"
 #include "src/graphic/tidewalk/nowloading.h"
 #include "src/system/core/scene.h"
 #include "src/system/core/task.h"
@@ -40,6 +42,8 @@ HeadlessScene::~HeadlessScene() {
   gumo::ClearDrawLayerLists();
   gumo::file::ResDatTerm();
   gumo::file::FileSystemTerm();
+  // The shared font's glyphs live on this device: the next scene's device starts without them.
+  gumo::ReleaseAllSharedGlyphs();
   gumo::VramSystemShutdown();
   gumo::DestroyGraphic();
   gumo::ReleaseGraphicDevice();
@@ -54,6 +58,8 @@ cGumo2P* HeadlessScene::StartVersus(u32 rule, u8 players, u8 cpus, int cpuLevel)
     r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
     if (r->IsCpu()) r->strength = static_cast<u16>(cpuLevel << 2);
   }
+  // As the screens before a match choose: scene 15 for one or two players, 26 for more.
+  if (players > 2) return new P8P::cGumo8P(nullptr);
   return new cGumo2P(nullptr, false);
 }
 

@@ -21,7 +21,8 @@ class HeadlessScene {
   bool CreateLoadingScreen();
 
   // A versus match of the rule with `cpus` CPU players (the last ones) out of `players`, all
-  // on the normal handicap, CPUs at `cpuLevel`; makes the scene root.
+  // on the normal handicap, CPUs at `cpuLevel`; makes the scene root (scene 26's with three or
+  // four players).
   cGumo2P* StartVersus(u32 rule, u8 players, u8 cpus, int cpuLevel);
   // The task passes of one frame, and the draw when asked.
   void Update();

@@ -1,0 +1,120 @@
+// Scene 26 (three and four players) headless with the generated asset folder: the factories of
+// scenes 26-29, a three-player match with its empty fourth column, and four CPU players playing
+// a whole fever match through its result windows with no missing asset.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/view/field_panel8p.h"
+#include "src/game/view/layout8p.h"
+#include "src/game/view/match_root8p.h"
+#include "src/game/view/result_window.h"
+#include "src/game/view/win_counter.h"
+#include "src/game/view/win_dialogue.h"
+#include "src/system/core/random.h"
+#include "src/system/core/scene.h"
+#include "tests/game/view/match_view_fixture.h"
+
+namespace Gumo::P2P::Testing {
+namespace {
+
+using MatchScene8P = MatchViewFixture;
+
+TEST_F(MatchScene8P, ScenesTwentySixToTwentyNineMakeTheFourColumnRoot) {
+  SetupVersusMatch(1, 4, 4);
+  P8P::RegisterMatchScenes8P();
+  for (int scene = gumo::kSceneBattle8P; scene <= static_cast<int>(gumo::kSceneBattle8PLast); ++scene) {
+    gumo::SceneFactory factory = gumo::GetSceneFactory(static_cast<uint32_t>(scene));
+    ASSERT_NE(factory, nullptr) << scene;
+    gumo::TaskBase* task = factory(nullptr);
+    EXPECT_NE(dynamic_cast<P8P::cGumo8P*>(task), nullptr) << scene;
+    task->Kill();
+    RunFrame(false);
+  }
+}
+
+// One person and two CPUs: three columns play, the fourth has a frame and nothing else — no
+// field, no name strip, no win counter.
+TEST_F(MatchScene8P, ThreePlayersLeaveTheFourthColumnEmpty) {
+  gumo::SysRandSetState(303);
+  StartVersus(1, 3, 2, 5);
+  ASSERT_NE(dynamic_cast<P8P::cGumo8P*>(root), nullptr);
+  ASSERT_TRUE(RunUntilState(Main::Base::kStatePlay, 3000));
+  for (int f = 0; f < 120; ++f) RunFrame(false);
+  for (u32 n = 0; n < 3; ++n) {
+    const auto* panel = dynamic_cast<const P8P::Field8P*>(root->GetFieldPanel(n));
+    ASSERT_NE(panel, nullptr) << n;
+    EXPECT_EQ(panel->GetDisplaySlot(), n);
+    EXPECT_EQ(panel->GetPosition().x, P8P::kPanelOrigins8P[n].x);
+  }
+  EXPECT_EQ(root->GetFieldPanel(3), nullptr);
+  RunFrame(true);
+  const gumo::test::Image image = Capture();
+  if (const char* dir = std::getenv("GUMO_DUMP_FRAMES")) gumo::test::WritePng(std::string(dir) + "/three.png", image);
+  // Pixels that are not the cleared screen (no stage picture is built headless) in a rectangle.
+  auto lit = [&](int x, int y, int w, int h) {
+    const gumo::test::Image part = Crop(image, x, y, w, h);
+    int n = 0;
+    for (size_t i = 0; i + 3 < part.rgba.size(); i += 4) n += part.rgba[i] + part.rgba[i + 1] + part.rgba[i + 2] > 30;
+    return n;
+  };
+  // The fields of columns 0-2 show their pictures; column 3's field is empty.
+  for (int c = 0; c < 3; ++c) EXPECT_GT(lit(160 + 418 * c, 300, 340, 560), 100000) << "column " << c;
+  EXPECT_EQ(lit(1420, 300, 340, 560), 0) << "column 3";
+  // Column 3's footer keeps only its dark frame: no bright score or name strip as the others have.
+  auto bright = [&](int x, int y, int w, int h) {
+    const gumo::test::Image part = Crop(image, x, y, w, h);
+    int n = 0;
+    for (size_t i = 0; i + 3 < part.rgba.size(); i += 4) n += part.rgba[i] + part.rgba[i + 1] + part.rgba[i + 2] > 250;
+    return n;
+  };
+  EXPECT_GT(bright(980, 929, 380, 80), 8000);
+  EXPECT_EQ(bright(1398, 929, 380, 80), 0);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// Four CPUs play a whole fever match (best of three) in scene 26: through every round, the result
+// windows (the win dialogue slides in, idles and out) and the after-match menu, to the request
+// of the next scene; no asset is missing on the way.
+TEST_F(MatchScene8P, FourCpusPlayAFeverMatchToItsResult) {
+  gumo::SysRandSetState(5);
+  ResetFeverModeSetting();
+  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+  StartVersus(0, 4, 4, 7);
+  std::vector<u32> states;
+  std::vector<int32_t> dialogueStates;
+  int frames = 0;
+  for (; frames < 40000 && root->GetState() != Main::Base::kStopped; ++frames) {
+    RunFrame(frames % 900 == 0);
+    if (states.empty() || states.back() != root->GetState()) states.push_back(root->GetState());
+    const ResultWindowManager* windows = root->GetResultWindow();
+    if (const WinDialogue* w = windows != nullptr ? windows->GetWinDialogue() : nullptr) {
+      if (dialogueStates.empty() || dialogueStates.back() != w->GetState()) dialogueStates.push_back(w->GetState());
+    }
+  }
+  ASSERT_EQ(root->GetState(), Main::Base::kStopped) << "after " << frames << " frames";
+  EXPECT_NE(std::find(states.begin(), states.end(), Main::Base::kStateResultWindow), states.end());
+  EXPECT_EQ(dialogueStates, (std::vector<int32_t>{WinDialogue::kIn, WinDialogue::kInEnded, WinDialogue::kWaiting,
+                                                  WinDialogue::kShown, WinDialogue::kOut, WinDialogue::kClosed}));
+  // The win counter counted every round won (it lives until the scene goes).
+  const Manager* m = root->GetMatchManager();
+  const WinBase2P* counter = WinBase2P::Get();
+  ASSERT_NE(counter, nullptr);
+  int wins = 0;
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_EQ(counter->GetWins(static_cast<u32>(n)), m->GetRoundWins(n)) << "player " << n;
+    wins += m->GetRoundWins(n);
+  }
+  EXPECT_EQ(std::count(states.begin(), states.end(), Main::Base::kStateRoundOver), wins);
+  EXPECT_EQ(gumo::SceneSwitcher::GetRequestedScene(), gumo::kSceneMainMenu);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+}  // namespace
+}  // namespace Gumo::P2P::Testing
