@@ -314,12 +314,16 @@ std::unique_ptr<GameMode::Base> cGumo2P::CreateGameMode(u32 rule) {
 void cGumo2P::CreateWinCounter() {
   const u32 type = GameType();
   if (type == 2 || type == 5 || type == 6 || manager_ == nullptr) return;
-  const u8* image = ReplayImage();
-  const i32 wins = image != nullptr ? Replay::Get16(image + Replay::Hdr::kWinsToTakeSet) : manager_->GetWinsToTakeSet();
-  auto* counter = new WinBase2P(this, sceneArchive_, wins);
-  const u32 sets = image != nullptr ? 1u : manager_->GetSetsToWin();
+  auto* counter = new WinBase2P(this, sceneArchive_, GetWinsToTakeSet());
+  const u32 sets = ReplayImage() != nullptr ? 1u : manager_->GetSetsToWin();
   SetBoostIcon(std::make_unique<BoostIcon2P>(sceneArchive_, sets));
   counter->AddExtension(boostIcon_.get(), 0);
+}
+
+i32 cGumo2P::GetWinsToTakeSet() const {
+  const u8* image = ReplayImage();
+  if (image != nullptr) return Replay::Get16(image + Replay::Hdr::kWinsToTakeSet);
+  return manager_ != nullptr ? manager_->GetWinsToTakeSet() : 1;
 }
 
 void cGumo2P::CreateNameDisplay() {

@@ -172,6 +172,8 @@ class cGumo2P : private RootServices, public Main::Base {
   virtual std::unique_ptr<GameMode::Base> CreateGameMode(u32 rule);
   // The win counter and the boost icon it shows (not in endless, challenge or lesson matches).
   virtual void CreateWinCounter();
+  // Round wins that take a set: the replay's when one plays, else the manager's.
+  i32 GetWinsToTakeSet() const;
   // The players' names (when the match shows player information).
   virtual void CreateNameDisplay();
   // The online link level (online rooms).

@@ -2,8 +2,6 @@
 
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
-#include "src/game/replay/replay_format.h"
-#include "src/game/replay/replay_player.h"
 #include "src/game/rules/player/game_mode.h"
 #include "src/game/view/column_displays8p.h"
 #include "src/game/view/field_panel8p.h"
@@ -54,11 +52,7 @@ std::unique_ptr<GameMode::Base> cGumo8P::CreateGameMode(u32 rule) {
 
 void cGumo8P::CreateWinCounter() {
   if (GetGameSetting()->gameType == kGameEndless || GetMatchManager() == nullptr) return;
-  const Replay::Player* replay = Replay::GetReplayPlayer();
-  const u8* image = replay != nullptr ? replay->GetImage() : nullptr;
-  const i32 wins = image != nullptr ? Replay::Get16(image + Replay::Hdr::kWinsToTakeSet)
-                                    : GetMatchManager()->GetWinsToTakeSet();
-  auto* counter = new WinBase8P(this, GetSceneArchive(), wins);
+  auto* counter = new WinBase8P(this, GetSceneArchive(), GetWinsToTakeSet());
   SetBoostIcon(std::make_unique<BoostIcon8P>());
   counter->AddExtension(GetBoostIcon(), 0);
 }
