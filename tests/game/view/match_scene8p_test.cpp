@@ -79,6 +79,27 @@ TEST_F(MatchScene8P, ThreePlayersLeaveTheFourthColumnEmpty) {
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
+// Character ids from the set-up records outside the roster (a damaged save or a peer's record)
+// play as the first character: their field pictures, cut-ins and result picture come from there,
+// nothing is missing and nothing reads past a table.
+TEST_F(MatchScene8P, CharacterIdsOutsideTheRosterPlayAsTheFirstCharacter) {
+  gumo::SysRandSetState(404);
+  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+  SetupVersusMatch(1, 3, 3);
+  for (u32 n = 0; n < 3; ++n) {
+    PlayerSettingRecord* r = GetPlayerSetting(n);
+    r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
+    r->strength = static_cast<u16>(2 << 2);
+  }
+  GetPlayerSetting(1)->character = 24;
+  GetPlayerSetting(2)->character = 77;
+  root = new P8P::cGumo8P(nullptr);
+  int frames = 0;
+  for (; frames < 40000 && root->GetState() != Main::Base::kStopped; ++frames) RunFrame(frames % 1000 == 0);
+  EXPECT_EQ(root->GetState(), Main::Base::kStopped) << "after " << frames << " frames";
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
 // Four CPUs play a whole fever match (best of three) in scene 26: through every round, the result
 // windows (the win dialogue slides in, idles and out) and the after-match menu, to the request
 // of the next scene; no asset is missing on the way.
