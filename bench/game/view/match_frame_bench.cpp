@@ -1,7 +1,8 @@
-// A frame of a two-player match of scene 15 (two CPU players, the classic rule, or with the
-// argument 0 the fever rule; the generated asset folder; every effect of the match on): CPU time
-// of the update (the task passes: the match sequence, the rules engine, both
-// CPU searches, the views' per-frame work) and of the draw pass, on a device that draws nothing;
+// A frame of a match of CPU players (arguments: the rule, 1 classic or 0 fever, and the player
+// count: two in scene 15, four in the four-column scene 26; the generated asset folder; every
+// effect of the match on): CPU time of the update (the task passes: the match sequence, the rules
+// engine, the CPU searches, the views' per-frame work) and of the draw pass, on a device that
+// draws nothing;
 // and the whole frame on Mesa's software rasteriser (EGL), update plus draw plus waiting for the
 // rasteriser to finish the frame.
 #include <benchmark/benchmark.h>
@@ -24,7 +25,8 @@ using Clock = std::chrono::steady_clock;
 // A match in play: the scene is made and run to its play state; a match that ends is replaced.
 class RunningMatch {
  public:
-  RunningMatch(std::unique_ptr<gumo::gpu::Device> device, u32 rule) : scene_(std::move(device)), rule_(rule) {
+  RunningMatch(std::unique_ptr<gumo::gpu::Device> device, u32 rule, u8 players)
+      : scene_(std::move(device)), rule_(rule), players_(players) {
     gumo::file::SetAssetRoot(GUMO_ASSET_ROOT);
     Start();
   }
@@ -39,18 +41,19 @@ class RunningMatch {
  private:
   void Start() {
     gumo::SysRandSetState(4242);
-    root_ = scene_.StartVersus(rule_, 2, 2, 7);
+    root_ = scene_.StartVersus(rule_, players_, players_, 7);
     for (int f = 0; f < 400 && root_->GetState() != 14; ++f) scene_.RunFrame(false);
   }
   HeadlessScene scene_;
   u32 rule_;
+  u8 players_;
   cGumo2P* root_ = nullptr;
 };
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_MatchFrameUpdate(benchmark::State& state) {
-  RunningMatch match(std::make_unique<gumo::bench::NullDevice>(), static_cast<u32>(state.range(0)));
+  RunningMatch match(std::make_unique<gumo::bench::NullDevice>(), static_cast<u32>(state.range(0)), static_cast<u8>(state.range(1)));
   for (auto _ : state) {
     match.KeepPlaying();
     const auto t0 = Clock::now();
@@ -60,30 +63,35 @@ void BM_MatchFrameUpdate(benchmark::State& state) {
     match.Scene().EndFrame();
   }
 }
-BENCHMARK(BM_MatchFrameUpdate)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_MatchFrameUpdate)->Args({1, 2})->Args({0, 2})->Args({1, 4})->Args({0, 4})->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 void BM_MatchFrameDrawCpu(benchmark::State& state) {
-  RunningMatch match(std::make_unique<gumo::bench::NullDevice>(), static_cast<u32>(state.range(0)));
+  RunningMatch match(std::make_unique<gumo::bench::NullDevice>(), static_cast<u32>(state.range(0)), static_cast<u8>(state.range(1)));
+  // The renderer's counts go on across the headless frames: each draw's share is taken apart.
+  double calls = 0, vertices = 0, primitives = 0;
   for (auto _ : state) {
     match.KeepPlaying();
     match.Scene().Update();
+    const gumo::FrameStats before = gumo::GetGraphic()->CurrentFrameStats();
     const auto t0 = Clock::now();
     match.Scene().Draw();
     state.SetIterationTime(Seconds(Clock::now() - t0));
+    const gumo::FrameStats after = gumo::GetGraphic()->CurrentFrameStats();
+    calls += after.drawCalls - before.drawCalls;
+    vertices += after.vertices - before.vertices;
+    primitives += after.primitives - before.primitives;
     match.Scene().EndFrame();
   }
-  if (const gumo::Graphic* g = gumo::GetGraphic()) {
-    state.counters["draw_calls"] = g->CurrentFrameStats().drawCalls;
-    state.counters["vertices"] = g->CurrentFrameStats().vertices;
-    state.counters["primitives"] = g->CurrentFrameStats().primitives;
-  }
+  state.counters["draw_calls"] = benchmark::Counter(calls, benchmark::Counter::kAvgIterations);
+  state.counters["vertices"] = benchmark::Counter(vertices, benchmark::Counter::kAvgIterations);
+  state.counters["primitives"] = benchmark::Counter(primitives, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_MatchFrameDrawCpu)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_MatchFrameDrawCpu)->Args({1, 2})->Args({0, 2})->Args({1, 4})->Args({0, 4})->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // The whole frame on the software rasteriser: the update, the draw handed to the driver, and the
 // wait for the rasteriser's threads to finish the picture (the work a GPU would do).
 void BM_MatchFrameLlvmpipe(benchmark::State& state) {
-  RunningMatch match(nullptr, static_cast<u32>(state.range(0)));
+  RunningMatch match(nullptr, static_cast<u32>(state.range(0)), static_cast<u8>(state.range(1)));
   std::vector<uint8_t> pixel;
   double update = 0, submit = 0, raster = 0;
   for (auto _ : state) {
@@ -106,7 +114,7 @@ void BM_MatchFrameLlvmpipe(benchmark::State& state) {
   state.counters["draw_submit_ms"] = submit * 1e3 / n;
   state.counters["raster_wait_ms"] = raster * 1e3 / n;
 }
-BENCHMARK(BM_MatchFrameLlvmpipe)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1200);
+BENCHMARK(BM_MatchFrameLlvmpipe)->Args({1, 2})->Args({0, 2})->Args({1, 4})->Args({0, 4})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1200);
 
 }  // namespace
 }  // namespace Gumo::P2P::Testing
