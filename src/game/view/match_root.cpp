@@ -699,11 +699,15 @@ bool cGumo2P::ShowsPlayerInfoPanel() const {
   return manager_ != nullptr && manager_->ShowsPlayerInfo() && GameType() != 3;
 }
 
+void cGumo2P::GetSmallIcons(SmallIconSet& out) const {
+  for (u32 n = 0; n < kPlayers; ++n)
+    for (int k = 0; k < 3; ++k) out[n][k] = players_[n].smallIcons[k].get();
+}
+
 void cGumo2P::CreateIconDisplay() {
   if (!ShowsPlayerInfoPanel()) return;
-  gumo::ResTex* textures[kPlayers][3] = {};
-  for (u32 n = 0; n < kPlayers; ++n)
-    for (int k = 0; k < 3; ++k) textures[n][k] = players_[n].smallIcons[k].get();
+  SmallIconSet textures;
+  GetSmallIcons(textures);
   iconDisplay_.KillTask();
   iconDisplay_.Assign(new IconDisp2P(this, textures, GetPlayerCount()));
 }

@@ -184,6 +184,9 @@ class cGumo2P : private RootServices, public Main::Base {
   virtual const char* GetSmallIconArchive() const { return kSmallIconArchive; }
   void SetChainHintBadgeTexture(std::unique_ptr<gumo::ResTex> texture);
   void SetBoostIcon(std::unique_ptr<BoostIconBase> icon);
+  // The players' small icon textures (null where there is none), as the icon displays take them.
+  using SmallIconSet = gumo::ResTex* [kPlayers][3];
+  void GetSmallIcons(SmallIconSet& out) const;
   BoostIconBase* GetBoostIcon() const { return boostIcon_.get(); }
 
   struct PlayerArt {

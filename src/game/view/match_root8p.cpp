@@ -108,9 +108,8 @@ void cGumo8P::CreateFieldPanel(u32 player, i32) {
 
 void cGumo8P::CreateIconDisplay() {
   if (!ShowsPlayerInfoPanel()) return;
-  gumo::ResTex* textures[kPlayers][3] = {};
-  for (u32 n = 0; n < kPlayers; ++n)
-    for (int k = 0; k < 3; ++k) textures[n][k] = players_[n].smallIcons[k].get();
+  SmallIconSet textures;
+  GetSmallIcons(textures);
   iconDisplay_.KillTask();
   iconDisplay_.Assign(new IconDisp8P(this, textures, GetPlayerCount()));
 }

@@ -311,6 +311,21 @@ void WinBase2P::DrawWinNumber(uint32_t slot, int32_t value) {
   }
 }
 
+void WinBase2P::DrawMarks(uint32_t slot) {
+  if (winsToTake_ <= 2) {
+    for (int32_t k = 0; k < winsToTake_; ++k) {
+      const Vec2 at = GetMarkPosition(slot, winsToTake_, k);
+      const SkinCellRect c = GetCellRect(k < wins_[slot] ? kWonMark : kOpenMark);
+      gumo::GraphicDrawTexRectUV(at.x, at.y, 0, c.u, c.v, c.w, c.h);
+    }
+    return;
+  }
+  const Vec2 at = GetMarkPosition(slot, winsToTake_, 2);
+  const SkinCellRect c = GetCellRect(kWonMark);
+  gumo::GraphicDrawTexRectUV(at.x, at.y, 0, c.u, c.v, c.w, c.h);
+  DrawWinNumber(slot, wins_[slot]);
+}
+
 void WinBase2P::DrawExtensions(uint32_t slot, float x, float y) {
   const Manager* m = GetManager();
   const uint32_t player = m != nullptr ? m->GetPlayerAtDisplaySlot(static_cast<int>(slot)) : slot;
@@ -336,18 +351,7 @@ void WinBase2P::Draw() {
   gumo::GraphicDrawTexRectUV(plateX, kPlateY, 0, plate.u, plate.v, plate.w, plate.h);
   for (uint32_t slot = 0; slot < 2; ++slot) {
     gumo::GraphicSetTexture(texture_.get());
-    if (winsToTake_ <= 2) {
-      for (int32_t k = 0; k < winsToTake_; ++k) {
-        const Vec2 at = GetMarkPosition(slot, winsToTake_, k);
-        const SkinCellRect c = GetCellRect(k < wins_[slot] ? kWonMark : kOpenMark);
-        gumo::GraphicDrawTexRectUV(at.x, at.y, 0, c.u, c.v, c.w, c.h);
-      }
-    } else {
-      const Vec2 at = GetMarkPosition(slot, winsToTake_, 0);
-      const SkinCellRect c = GetCellRect(kWonMark);
-      gumo::GraphicDrawTexRectUV(at.x, at.y, 0, c.u, c.v, c.w, c.h);
-      DrawWinNumber(slot, wins_[slot]);
-    }
+    DrawMarks(slot);
     DrawExtensions(slot, plateX + plate.w / 2, kPlateY + plate.h / 2);
   }
   gumo::GraphicPopMatrix(1);
@@ -375,7 +379,7 @@ Vec2 WinBase8P::GetMarkPosition(uint32_t slot, int32_t winsToTake, int32_t markI
   return {column.x + offset.x, column.y + offset.y};
 }
 
-void WinBase8P::DrawNumber8P(uint32_t slot, int32_t value) {
+void WinBase8P::DrawWinNumber(uint32_t slot, int32_t value) {
   const Point column = kPanelOrigins8P[slot & 3];
   uint32_t v = static_cast<uint32_t>(std::max(0, value));
   for (int p = 0; p < 3; ++p) {
@@ -407,18 +411,7 @@ void WinBase8P::Draw() {
     const Point at = Add(kPanelOrigins8P[i], kLayout8P.winPlateOffset);
     gumo::GraphicSetTexture(textureInUse_);
     gumo::GraphicDrawTexRectUV(at.x, at.y, 0, plate.u, plate.v, plate.w, plate.h);
-    if (winsToTake_ <= 2) {
-      for (int32_t k = 0; k < winsToTake_; ++k) {
-        const Vec2 mark = GetMarkPosition(slot, winsToTake_, k);
-        const SkinCellRect c = GetCellRect(k < wins_[slot] ? kWonMark : kOpenMark);
-        gumo::GraphicDrawTexRectUV(mark.x, mark.y, 0, c.u, c.v, c.w, c.h);
-      }
-    } else {
-      const Vec2 mark = GetMarkPosition(slot, winsToTake_, 2);
-      const SkinCellRect c = GetCellRect(kWonMark);
-      gumo::GraphicDrawTexRectUV(mark.x, mark.y, 0, c.u, c.v, c.w, c.h);
-      DrawNumber8P(slot, wins_[slot]);
-    }
+    DrawMarks(slot);
     DrawExtensions(slot, at.x + plate.w / 2, at.y + plate.h / 2);
   }
   gumo::GraphicPopMatrix(1);

@@ -67,7 +67,10 @@ class WinBase2P : public gumo::DrawList::Obj {
 
  protected:
   // Draws the value's last three digits at the places of NumberPlace.
-  void DrawWinNumber(uint32_t slot, int32_t value);
+  virtual void DrawWinNumber(uint32_t slot, int32_t value);
+  // The display slot's marks: with one or two wins to take a mark per win (won or open), with
+  // more one won mark and the number of wins. The texture is bound.
+  void DrawMarks(uint32_t slot);
   // Draws the extensions for the player at `slot`, the matrix translated to (x, y).
   void DrawExtensions(uint32_t slot, float x, float y);
   static bool IsJapanese();
@@ -97,8 +100,10 @@ class WinBase8P : public P2P::WinBase2P {
   gumo::ResTex* GetTexture() const override { return textureInUse_; }
   Vec2 GetMarkPosition(uint32_t slot, int32_t winsToTake, int32_t markIndex) const override;
 
+ protected:
+  void DrawWinNumber(uint32_t slot, int32_t value) override;
+
  private:
-  void DrawNumber8P(uint32_t slot, int32_t value);
 
   gumo::ResTex* textureInUse_ = nullptr;
 };
