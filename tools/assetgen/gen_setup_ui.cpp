@@ -443,11 +443,11 @@ std::string RuleSelectText() {
         PanelCasts(s, p, art.str());
         PanelMotions(s, p);
     }
-    // The rule logos over the panels.
+    // The rule under the cursor, beside the index banner.
     for (const auto& [layer, text, colour] :
          {std::tuple<const char*, const char*, const char*>{"slogo_gumotwo", "Classic Rule", "accent"},
           {"slogo_fever", "Fever Rule", "panel_fever"}}) {
-        s << "  layer " << layer << "\n    cast logo pos 1200 110\n"
+        s << "  layer " << layer << "\n    cast logo pos 846 110\n"
           << Slice("logo_bg", colour, "parent logo size 520 84")
           << Text("logo_text", "parent logo size 480 80", "big", text);
         Anim(s, "in", 10).Cast("logo").Track("color_a", {{0, 0}, {10, 1}}).Track("scale_x", {{0, 0.7f}, {10, 1}});
@@ -496,16 +496,19 @@ std::string MinnadeText() {
     s << "scene style_select02_popup size 1920 1080\n";
     s << "  layer window_mode_bind initial out\n";
     s << "    cast shade image pos 960 540 size 1920 1080 cell white 0 color 06102878\n";
-    s << "    cast frame pos 960 560\n" << Slice("window", "window", "parent frame size 640 900");
-    s << Text("title", "parent frame pos 0 -418 size 560 50", "small", "Who takes each seat?");
+    // The rows and the button sit where the dialog's pointer areas are; the window reaches up
+    // far enough for its title bar and the line above the rows.
+    s << "    cast frame pos 960 535\n" << Slice("window", "window", "parent frame size 640 950");
+    s << Slice("title_bar", "accent", "parent frame pos 0 -431 size 600 60");
+    s << Text("title", "parent frame pos 0 -431 size 560 56", "small", "Who takes each seat?");
     const float rowY[4] = {258, 411, 577, 737};
     const char* avail[3] = {"Two players can join", "Three players can join", "Four players can join"};
     for (int i = 0; i < 3; ++i)
-        s << Text("avail_" + std::to_string(i + 2), "parent frame pos 0 -378 size 560 40 color b8c8f0ff", "small",
+        s << Text("avail_" + std::to_string(i + 2), "parent frame pos 0 -370 size 560 40 color b8c8f0ff", "small",
                   avail[i]);
     for (int r = 0; r < 4; ++r) {
         const std::string n = std::to_string(r + 1);
-        const float y = rowY[r] - 560;
+        const float y = rowY[r] - 535;
         s << "    cast row" << n << " parent frame pos 0 " << F(y) << "\n";
         s << "    cast sel" << n << " slice 3 3 parent row" << n << " size 470 140 color ffd84aff display 0"
           << SliceCells("glow", 24);
@@ -560,7 +563,7 @@ std::string MinnadeText() {
         Anim a(s, std::to_string(i + 2) + "PAvail", 1);
         for (int k = 0; k < 3; ++k) a.Cast("avail_" + std::to_string(k + 2)).Set("display", k == i ? 1 : 0);
     }
-    ButtonItem(s, "window02_button", "window02_button_outline", 944, 910, 320, 100, "OK", "");
+    ButtonItem(s, "window02_button", "window02_button_outline", 960, 910, 320, 100, "OK", "");
     return s.str();
 }
 

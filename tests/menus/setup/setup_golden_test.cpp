@@ -1,6 +1,7 @@
-// The solo selection drawn headless on the software rasteriser and compared with PNG goldens (a
-// quarter of the 1920x1080 frame): the rule panels entered with the cursor on the classic rule,
-// the play-kind popup, and the person/CPU dialog. Regenerate with GUMO_UPDATE_GOLDENS=1 and look
+// The solo and local multiplayer selections drawn headless on the software rasteriser and compared
+// with PNG goldens (a quarter of the 1920x1080 frame): the rule panels entered with the cursor on
+// the classic rule, the solo play-kind popup and person/CPU dialog, the local mode popup and
+// binding dialog. Regenerate with GUMO_UPDATE_GOLDENS=1 and look
 // at every changed picture before committing it.
 #include <gtest/gtest.h>
 
@@ -24,11 +25,12 @@ protected:
         for (uint32_t id : {kScreenMainMenu, kScreenSoloSelect, kScreenLocalSelect}) RegisterMenuScreen(id, nullptr);
         MenuGoldenFixture::TearDown();
     }
-    // The sequence started at the solo selection (as the menus resume after a solo match).
-    CommonMenuTWTask* StartAtSoloSelection() {
+    // The sequence started at a selection (as the menus resume after a match): kind 1 solo,
+    // 3 local multiplayer.
+    CommonMenuTWTask* StartAtSelection(uint32_t kind) {
         MenuReturnMemory& m = GetMenuReturnMemory();
         m.active = 1;
-        m.kind = 1;
+        m.kind = kind;
         m.cursor = 0;
         SceneSwitcher::Start(kSceneMainMenu);
         for (int i = 0; i < 10 && CurrentScreen() == nullptr; ++i) Frame();
@@ -36,6 +38,7 @@ protected:
         if (screen != nullptr) screen->SetInput(&input);
         return screen;
     }
+    CommonMenuTWTask* StartAtSoloSelection() { return StartAtSelection(1); }
     static CommonMenuTWTask* CurrentScreen() {
         MainMenuSeq* seq = MainMenuSeq::Get();
         return seq != nullptr ? dynamic_cast<CommonMenuTWTask*>(seq->GetCurrentScreen()) : nullptr;
@@ -69,6 +72,23 @@ TEST_F(SetupGolden, SoloSelectionPlayKindPopupAndPersonCpuDialog) {
     Press(kButtonA);
     for (int i = 0; i < 40; ++i) Frame();
     EXPECT_TRUE(test::MatchesGolden(Capture(), "person_cpu_dialog"));
+}
+
+// Local multiplayer with the keyboard and two pads: the rule panels, the mode popup on the versus
+// match, and the binding dialog with 1P on the keyboard, 2P on a pad, 3P and 4P computers.
+TEST_F(SetupGolden, LocalSelectionModePopupAndBindingDialog) {
+    input.devices = 3;
+    CommonMenuTWTask* screen = StartAtSelection(3);
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_TRUE(screen->IsIdle());
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "local_selection"));
+    Press(kButtonA);
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "local_mode_popup"));
+    Press(kButtonA);
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "binding_dialog"));
 }
 
 }  // namespace
