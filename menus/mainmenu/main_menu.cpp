@@ -9,7 +9,8 @@
 //   leave ("next_*", "out") and the sequencer opens the panel's screen. The internet panel is
 //   greyed while the store is offline and refused then (sound 2005, nothing else). With fewer
 //   than two input devices (the keyboard alone) the local multiplayer panel shows its black
-//   variant, its decide sounds 2005 and is refused once "press" has ended.
+//   variant, its description asks for a second controller, its decide sounds 2005 and is
+//   refused once "press" has ended.
 // - Back: every panel and the windows leave ("out_*"); once the panels have ended the sequencer
 //   leaves the menus for the title (screen id 0).
 // - The first visit in a save file shows a one-time notice popup (online popup 46) once the six
@@ -33,7 +34,7 @@
 //     "back_in_off_black", "loop_on_black", "loop_off_black", "on_black", "off_black",
 //     "next_off_black", "out_on_black", "out_off_black", "out_black"
 //   "message_window": "in", then "loop"; "out" (waited, kWaitNext); text cast "sysfont"
-//     (main-menu table 0-5, sequencer box A)
+//     (main-menu table 0-7, sequencer box A)
 //   "index_mainmenu": "out"
 //   "internet_panel" casts "internet_panel1", "internet_panel2", "internet_logo", "gumo_00".."gumo_04"
 //     take the grey colour
@@ -129,6 +130,7 @@ constexpr uint32_t kFirstVisitPopupId = 46;
 constexpr size_t kFirstVisitWord = 12;  // byte offset in the progress flags
 constexpr uint32_t kFirstVisitBit = 1u << 8;
 constexpr uint32_t kSaveFailedText = 6;  // main-menu table, after the six panel descriptions
+constexpr uint32_t kLocalRefusedText = 7;
 constexpr int kSeSet = 2;
 constexpr uint32_t kBgmCue = 1;
 constexpr int32_t kSeDecide = 2001;
@@ -404,6 +406,7 @@ private:
         if (window == nullptr || window->IsAnimationEnded() || window->IsLooping()) describe_ = false;
         const int32_t cursor = GetCursor();
         uint32_t index = cursor >= 0 && cursor < kItemCount ? static_cast<uint32_t>(cursor) : 0;
+        if (cursor == kItemLocal && Black()) index = kLocalRefusedText;
         if (saveFailed_) index = kSaveFailedText;
         ShowMessageAtCast(messagesA_, ReadCastTextValues(GetScenePlayer()->GetLayer(kMessageLayer).GetCast(kMessageCast)),
                           0, index, kDescriptionDrawLayer);
@@ -416,6 +419,7 @@ private:
             if (black != blackShown_) {
                 blackShown_ = black;
                 PlayPanel(kItemLocal, GetCursor() == kItemLocal ? kLoopOn : kLoopOff);
+                describe_ = true;
             }
             return;
         }

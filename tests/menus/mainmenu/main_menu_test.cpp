@@ -3,9 +3,12 @@
 // the title, and the store and return memory it writes.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "src/game/online/online_menu_state.h"
+#include "src/graphic/text/message_manager.h"
+#include "src/graphic/text/text_writer.h"
 #include "src/system/core/scene.h"
 #include "src/system/user/user_id.h"
 #include "tests/menus/setup/setup_fixture.h"
@@ -68,6 +71,35 @@ TEST_F(MainMenuTest, EveryPanelsDestination) {
         TaskManager::Init();
         SceneSwitcher::Reset();
     }
+}
+
+// The message window describes the panel under the cursor; with the keyboard alone the local
+// multiplayer panel asks for a second controller, and a pad plugged in brings its description back.
+TEST_F(MainMenuTest, LocalPanelAsksForASecondControllerWhileRefused) {
+    // The characters the window's writer holds: its buffer without the drawing commands (0xF800
+    // and up, each with a two-unit operand).
+    auto shown = [] {
+        const TextWriter* w = MainMenuSeq::Get()->GetMessagesA()->Writer();
+        std::u16string text;
+        for (size_t i = 0; i < w->UnitsUsed(); ++i) {
+            if (w->Buffer()[i] >= 0xF800) {
+                i += 2;
+            } else {
+                text.push_back(w->Buffer()[i]);
+            }
+        }
+        return text;
+    };
+    in.devices = 1;
+    ASSERT_TRUE(StartMenus());
+    Steps(10);
+    EXPECT_NE(shown().find(u"Play on your own"), std::u16string::npos);
+    ASSERT_TRUE(PressAndSettle(kButtonRight));
+    Steps(10);
+    EXPECT_NE(shown().find(u"Play Together needs a second controller"), std::u16string::npos);
+    in.devices = 2;
+    Steps(10);
+    EXPECT_NE(shown().find(u"Play together at one computer"), std::u16string::npos);
 }
 
 // The main menu resets the coming match's kind and challenge, and the online item resets the
