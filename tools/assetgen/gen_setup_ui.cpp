@@ -240,7 +240,7 @@ std::string ArrowsTexture() {
 
 std::string WindowTextures() {
     std::ostringstream s;
-    s << PanelTexture("window", "16223cf4", "6a8ad0a0") << PanelTexture("accent", "3a6fd6ff", "ffffff60")
+    s << PanelTexture("window", "16223cff", "6a8ad0a0") << PanelTexture("accent", "3a6fd6ff", "ffffff60")
       << PanelTexture("button", "2a4a8cff", "9ab8ffc0") << PanelTexture("row", "22345cff", "6a8ad080");
     return s.str();
 }
@@ -462,7 +462,7 @@ std::string RuleSelectText() {
       << Text("name_fever", "parent frame pos 0 -252 size 1200 66", "big", "Fever Rule")
       << "    cast hint_logo image parent frame pos -520 -110 size 140 140 cell emblems 0 cell emblems 1 linear\n"
       << "    cast hint_picter image parent frame pos -420 120 size 300 300 cell art_classic 0 cell art_fever 0 linear\n"
-      << TextAnchor("sysfont1", "parent frame pos -230 -180 size 840 400 pivot 0", 0, 0);
+      << TextAnchor("sysfont1", "parent frame pos -250 -170 size 860 400 pivot 0 scale 1.25 1.25", 0, 0);
     Anim(s, "in", 10).Cast("frame").Track("color_a", {{0, 0}, {10, 1}}).Track("scale_y", {{0, 0.8f}, {10, 1}});
     Anim(s, "out", 8).Cast("frame").Track("color_a", {{0, 1}, {8, 0}}).Track("scale_y", {{0, 1}, {8, 0.8f}});
     Anim(s, "typ_gumotwo", 1).Cast("name_classic").Set("display", 1).Cast("name_fever").Set("display", 0);

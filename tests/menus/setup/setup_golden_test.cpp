@@ -1,6 +1,6 @@
 // The solo and local multiplayer selections drawn headless on the software rasteriser and compared
 // with PNG goldens (a quarter of the 1920x1080 frame): the rule panels entered with the cursor on
-// the classic rule, the solo play-kind popup and person/CPU dialog, the local mode popup and
+// the classic rule, the rule help, the solo play-kind popup and person/CPU dialog, the local mode popup and
 // binding dialog. Regenerate with GUMO_UPDATE_GOLDENS=1 and look
 // at every changed picture before committing it.
 #include <gtest/gtest.h>
@@ -72,6 +72,18 @@ TEST_F(SetupGolden, SoloSelectionPlayKindPopupAndPersonCpuDialog) {
     Press(kButtonA);
     for (int i = 0; i < 40; ++i) Frame();
     EXPECT_TRUE(test::MatchesGolden(Capture(), "person_cpu_dialog"));
+}
+
+// The help of the rule under the cursor (the H key): its name, emblem, picture and text.
+TEST_F(SetupGolden, SoloSelectionRuleHelp) {
+    CommonMenuTWTask* screen = StartAtSoloSelection();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    input.keys.insert(0x23);
+    Frame();
+    input.EndFrame();
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "solo_rule_help"));
 }
 
 // Local multiplayer with the keyboard and two pads: the rule panels, the mode popup on the versus
