@@ -415,7 +415,8 @@ std::string IconScene(Atlas& atlas) {
         .Track("scale_y", {{0, 1}, {20, 1.05f}, {40, 1}});
     Anim(s, "loop_off", 6).Cast("frame").Track("color_a", {{0, 1}, {6, 0.55f}}).Set("scale_x", 1).Set("scale_y", 1);
 
-    // The players standing on a cell, above it: one motion per set of up to four players.
+    // The players standing on a cell, above it: one motion per set of up to four players. A player
+    // alone on his cell shows no tag (his cursor's label names him).
     s << "  layer " << cs::kCursorTagLayer << "\n    cast cursor_nul pos 2000 0\n"
       << "    cast bg hitbox parent cursor_nul size " << F(kCell) << " " << F(kCell) << " hidden\n";
     for (int p = 0; p < kPlayers; ++p)
@@ -429,7 +430,7 @@ std::string IconScene(Atlas& atlas) {
         Anim a(s, name, 1);
         int i = 0;
         for (int p = 0; p < kPlayers; ++p) {
-            const bool on = (mask & (1u << p)) != 0;
+            const bool on = shown > 1 && (mask & (1u << p)) != 0;
             a.Cast("tag" + std::to_string(p + 1)).Set("display", on ? 1 : 0);
             if (on) a.Set("pos_x", (static_cast<float>(i++) - static_cast<float>(shown - 1) / 2) * 66);
         }
