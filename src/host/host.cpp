@@ -29,6 +29,7 @@
 #include "src/system/core/scene.h"
 #include "src/system/core/subthread.h"
 #include "src/system/core/task.h"
+#include "src/host/chara_select_link.h"
 #include "src/host/command_line.h"
 #include "src/host/fps.h"
 #include "src/host/frame_loop.h"
@@ -203,6 +204,9 @@ std::unique_ptr<input::InputBackend> CreateRunInputBackend() {
 void BindMenus() {
     menu::RegisterMenuSequenceScenes();
     menu::RegisterCharacterSelectScene();
+    static MatchingCharaSelectLink charaSelectLink([] { return net::GetNetworkManager(); },
+                                                   [] { return net::GetSteamWrapper(); });
+    menu::charasel::SetCharaSelectLink(&charaSelectLink);
     menu::MenuNetworkQueries queries;
     queries.isActive = [] {
         net::NetworkManager* m = net::GetNetworkManager();

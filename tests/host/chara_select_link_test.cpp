@@ -1,0 +1,223 @@
+// Character select over the real network layer: two and four game instances meet in a room of
+// the in-process store hub, start the lobby's lock-step queue, and run their own character-select
+// screens through the host's link (each with its own game-setting store, swapped in by a task
+// that runs just before its screen). They reach the match together with the same records.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "menus/charaselect/chara_select.h"
+#include "src/game/match/match_setup.h"
+#include "src/host/chara_select_link.h"
+#include "tests/menus/charaselect/chara_fixture.h"
+#include "tests/network/matching_fixture.h"
+
+namespace gumo::host {
+namespace {
+
+using menu::CharacterSelect;
+using menu::testing::PadsInput;
+using input::kButtonA;
+using input::kButtonDown;
+using input::kButtonLeft;
+using input::kButtonRight;
+
+// What one instance holds of the process-wide state.
+struct Machine {
+    Gumo::GameSettingRecord setting{};
+    std::array<Gumo::PlayerSettingRecord, 4> players{};
+    float brightness = 0;
+};
+
+class CharaSelectLinkTest : public net::testing::MatchingFixture {
+protected:
+    // Swaps an instance's machine in before its screen runs.
+    class MachineTask final : public TaskBase {
+    public:
+        MachineTask(CharaSelectLinkTest* test, int peer) : TaskBase(1, nullptr), test_(test), peer_(peer) {}
+        void Update() override { test_->SwitchTo(peer_); }
+
+    private:
+        CharaSelectLinkTest* test_;
+        int peer_;
+    };
+
+    // The screens run without their scenes (from an empty folder): the lock-step is checked here.
+    void SetUp() override {
+        MatchingFixture::SetUp();
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+        SetScreenBrightness(0, 0.0f);
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        home_ = here;
+        char folder[] = "/tmp/charaselect_link_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        empty_ = folder;
+        ASSERT_EQ(chdir(empty_.c_str()), 0);
+    }
+    void TearDown() override {
+        TaskManager::Term();
+        SceneSwitcher::Reset();
+        ClearDrawLayerLists();
+        EXPECT_EQ(chdir(home_.c_str()), 0);
+        rmdir(empty_.c_str());
+        MatchingFixture::TearDown();
+    }
+    void SwitchTo(int peer) {
+        if (current_ >= 0) {
+            Machine& m = machines_[static_cast<size_t>(current_)];
+            m.setting = *Gumo::GetGameSetting();
+            for (uint32_t n = 0; n < 4; ++n) m.players[n] = *Gumo::GetPlayerSetting(n);
+            m.brightness = GetScreenBrightness(0);
+        }
+        current_ = peer;
+        if (peer < 0) return;
+        const Machine& m = machines_[static_cast<size_t>(peer)];
+        Gumo::SetGameSetting(m.setting);
+        for (uint32_t n = 0; n < 4; ++n) Gumo::SetPlayerSetting(n, m.players[n]);
+        SetScreenBrightness(0, m.brightness);
+    }
+    // count instances in one room with the queue running, each screen playing its member slot.
+    void Meet(int count) {
+        for (int i = 0; i < count; ++i) AddPeer("p" + std::to_string(i), true);
+        MakeRoom(static_cast<uint8_t>(count));
+        for (auto& p : peers_) p->m().StartQueue(0, 0);
+        ASSERT_TRUE(Until([&] {
+            for (auto& p : peers_)
+                if (!p->m().IsQueueStarted()) return false;
+            return true;
+        }));
+        machines_.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            net::testing::Peer* peer = peers_[static_cast<size_t>(i)].get();
+            Gumo::SetupOnlineMatch(Gumo::kPlayLeague, static_cast<uint8_t>(count), static_cast<uint8_t>(peer->m().GetOwnIndex()));
+            current_ = i;
+            SwitchTo(-1);
+            links_.push_back(std::make_unique<MatchingCharaSelectLink>([peer] { return peer->manager.get(); },
+                                                                       [peer] { return peer->wrapper.get(); }));
+            inputs_.push_back(std::make_unique<PadsInput>());
+        }
+        for (int i = 0; i < count; ++i) {
+            new MachineTask(this, i);
+            SwitchTo(i);
+            screens_.push_back(new CharacterSelect(nullptr, inputs_[static_cast<size_t>(i)].get(), links_[static_cast<size_t>(i)].get()));
+            SwitchTo(-1);
+        }
+    }
+    // One frame of the frame loop's order: the network, the scene and the tasks, the network's
+    // after-pass.
+    void Step() {
+        Frame();
+        SceneSwitcher::Step();
+        TaskManager::Execute();
+        ClearDrawLayerLists();
+        TaskManager::DeleteKilled();
+        SwitchTo(-1);
+        for (auto& p : peers_) p->manager->PostUpdate();
+        for (auto& in : inputs_) in->EndFrame();
+    }
+    bool StepUntil(const std::function<bool()>& done, int limit = 900) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
+    void Press(int peer, uint32_t mask) {
+        inputs_[static_cast<size_t>(peer)]->Press(0, mask);
+        Step();
+        inputs_[static_cast<size_t>(peer)]->Release(0, mask);
+        Step();
+    }
+    bool AllAt(uint32_t stage) const {
+        for (CharacterSelect* s : screens_)
+            if (s->GetStage() != stage) return false;
+        return true;
+    }
+    bool AllChoosing() const {
+        for (CharacterSelect* s : screens_)
+            if (s->GetStage() != CharacterSelect::kStageCharacters || !s->IsInputActive()) return false;
+        return true;
+    }
+    int Slot(int peer) const { return static_cast<int>(peers_[static_cast<size_t>(peer)]->m().GetOwnIndex()); }
+    int32_t Character(int peer, int slot) const { return machines_[static_cast<size_t>(peer)].players[slot].character; }
+    int Team(int peer, int slot) const { return (machines_[static_cast<size_t>(peer)].players[slot].flags >> 10) & 15; }
+
+    std::vector<Machine> machines_;
+    std::vector<std::unique_ptr<MatchingCharaSelectLink>> links_;
+    std::vector<std::unique_ptr<PadsInput>> inputs_;
+    std::vector<CharacterSelect*> screens_;
+    int current_ = -1;
+    std::string home_, empty_;
+};
+
+// The link tells each instance who owns the lobby and who plays which slot, by the members' ids.
+TEST_F(CharaSelectLinkTest, TheLinkNamesTheOwnerAndTheMembersOfTheSlots) {
+    Meet(2);
+    for (int i = 0; i < 2; ++i) {
+        MatchingCharaSelectLink& link = *links_[static_cast<size_t>(i)];
+        EXPECT_TRUE(link.IsActive());
+        EXPECT_TRUE(link.IsOnline());
+        EXPECT_TRUE(link.IsInLobby());
+        EXPECT_TRUE(link.IsQueueStarted());
+        EXPECT_EQ(link.IsLobbyOwner(), i == 0) << i;
+        EXPECT_EQ(link.GetMemberCount(), 2u);
+        EXPECT_EQ(link.GetOwnerId(), peers_[0]->wrapper->GetOwnUserId());
+        for (int other = 0; other < 2; ++other)
+            EXPECT_EQ(link.GetPlayerMemberId(static_cast<uint32_t>(Slot(other))), peers_[static_cast<size_t>(other)]->wrapper->GetOwnUserId());
+        EXPECT_EQ(link.GetPlayerMemberId(2), 0u);
+        EXPECT_EQ(link.GetMemberEntry(2), nullptr);
+    }
+}
+
+// Both pick a character; the owner's "done" reaches the guest, they pass sync point 51 together
+// and both ask for the two-player match with the same records.
+TEST_F(CharaSelectLinkTest, TwoInstancesReachTheMatchTogether) {
+    Meet(2);
+    ASSERT_TRUE(StepUntil([&] { return AllChoosing(); }));
+    Press(0, kButtonDown);
+    Press(0, kButtonA);
+    Press(1, kButtonRight);
+    Press(1, kButtonA);
+    ASSERT_TRUE(StepUntil([&] { return AllAt(CharacterSelect::kStageGone); }));
+    const int32_t first = Character(0, Slot(0)), second = Character(0, Slot(1));
+    EXPECT_NE(first, second);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(screens_[static_cast<size_t>(i)]->GetRequestedScene(), kSceneBattle2P) << i;
+        EXPECT_EQ(Character(i, Slot(0)), first) << i;
+        EXPECT_EQ(Character(i, Slot(1)), second) << i;
+        EXPECT_EQ(screens_[static_cast<size_t>(i)]->GetRefusedEntries(), 0u) << i;
+    }
+}
+
+// Four instances: characters, then teams, then the four-player match, all records alike.
+TEST_F(CharaSelectLinkTest, FourInstancesChooseTeamsTogether) {
+    Meet(4);
+    ASSERT_TRUE(StepUntil([&] { return AllChoosing(); }));
+    for (int i = 0; i < 4; ++i) Press(i, kButtonA);
+    ASSERT_TRUE(StepUntil([&] {
+        for (CharacterSelect* s : screens_)
+            if (s->GetStage() != CharacterSelect::kStageTeams || !s->IsInputActive()) return false;
+        return true;
+    }));
+    Press(1, kButtonLeft);
+    for (int i = 0; i < 4; ++i) Press(i, kButtonA);
+    ASSERT_TRUE(StepUntil([&] { return AllAt(CharacterSelect::kStageGone); }));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(screens_[static_cast<size_t>(i)]->GetRequestedScene(), kSceneBattle8P) << i;
+        for (int slot = 0; slot < 4; ++slot) {
+            EXPECT_EQ(Character(i, slot), Character(0, slot)) << i << " " << slot;
+            EXPECT_EQ(Team(i, slot), Team(0, slot)) << i << " " << slot;
+        }
+    }
+    EXPECT_EQ(Team(0, Slot(1)), Team(0, Slot(0)));
+}
+
+}  // namespace
+}  // namespace gumo::host
