@@ -55,7 +55,6 @@
 #include "menus/frame/background.h"
 #include "menus/frame/menu_frame.h"
 #include "menus/frame/menu_tw_task.h"
-#include "menus/frame/placeholder_screen.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/online/room_info.h"
 #include "src/graphic/draw_list.h"
@@ -556,19 +555,6 @@ void CharacterSelect::RunPlayerSteps() {
 
 TaskBase* CreateCharacterSelect(TaskBase* parent) { return new CharacterSelect(parent); }
 
-namespace {
-
-// Until the pre-game settings have their screen, scene 9 says so and goes back to character
-// select.
-TaskBase* CreatePreGameStandIn(TaskBase* parent) {
-    return CreatePlaceholderScene(parent, kScenePreGameSetting, "pre-game settings", kSceneCharacterSelect);
-}
-
-}  // namespace
-
-void RegisterCharacterSelectScene() {
-    RegisterSceneFactory(kSceneCharacterSelect, &CreateCharacterSelect);
-    if (GetSceneFactory(kScenePreGameSetting) == nullptr) RegisterSceneFactory(kScenePreGameSetting, &CreatePreGameStandIn);
-}
+void RegisterCharacterSelectScene() { RegisterSceneFactory(kSceneCharacterSelect, &CreateCharacterSelect); }
 
 }  // namespace gumo::menu

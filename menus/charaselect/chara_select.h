@@ -265,8 +265,7 @@ private:
 
 // The scene-table factory of scene 8.
 TaskBase* CreateCharacterSelect(TaskBase* parent);
-// Registers scene 8 (character select) and, until its own screen exists, the stand-in of
-// scene 9 (pre-game settings).
+// Registers scene 8 (character select).
 void RegisterCharacterSelectScene();
 
 }  // namespace gumo::menu

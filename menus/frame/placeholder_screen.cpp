@@ -1,7 +1,5 @@
 // Placeholder screen: the stand-in the menu sequencer opens for a screen id whose own screen is
-// not built yet (CreatePlaceholderScreen, from the sequencer's screen factory table), and the
-// stand-in of a scene whose screen is not built yet (CreatePlaceholderScene, from that scene's
-// factory; it runs on its own frame and background).
+// not built yet (CreatePlaceholderScreen, from the sequencer's screen factory table).
 //
 // Rules of this screen:
 // - A plain window says which screen this is ("<name> (screen N)") and that it is not built
@@ -15,15 +13,13 @@
 //   "placeholder" "in"  on start, waited (kWaitOpen); then the screen's name goes into the cast
 //                       "sysfont" (main-menu font, draw layer 79)
 //   "placeholder" "out" on decide or cancel, waited (kWaitClose)
-// Leaves to: BackMenu (kScreenBack) once "out" has ended; the scene stand-in fades out and asks
-//   for the scene it was given to go back to.
+// Leaves to: BackMenu (kScreenBack) once "out" has ended.
 #include "menus/frame/placeholder_screen.h"
 
 #include <cstdio>
 
 #include "menus/frame/menu_tw_task.h"
 #include "menus/frame/text_placement.h"
-#include "src/system/core/scene.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/tidewalk/handles.h"
 #include "src/system/core/log.h"
@@ -57,12 +53,9 @@ enum WaitId : uint32_t {
 
 class PlaceholderScreen final : public CommonMenuTWTask {
 public:
-    // backScene: the scene a stand-in of a scene goes back to (kSceneNone for a screen of the
-    // sequencer).
-    PlaceholderScreen(TaskBase* parent, const char* name, uint32_t backScene)
-        : CommonMenuTWTask(parent), backScene_(backScene) {
-        std::snprintf(text_, sizeof text_, "%s", name);
-        log::Info("menu: placeholder for %s", name);
+    PlaceholderScreen(MainMenuSeq* sequencer, uint32_t screenId) : CommonMenuTWTask(sequencer) {
+        std::snprintf(text_, sizeof text_, "%s (screen %u)", MenuScreenName(screenId), screenId);
+        log::Info("menu: placeholder for %s (screen %u)", MenuScreenName(screenId), screenId);
         SetCursorTable(&kLinkTable);
         SetHintLayout(kHintReturn);
         if (ResTideWalkProject* project = LoadMenuProjectFile(this, kArchive)) {
@@ -95,12 +88,7 @@ public:
                 PlaceLabel();
                 break;
             case kWaitClose:
-                if (backScene_ == kSceneNone) {
-                    BackMenu();
-                } else {
-                    nextScene = backScene_;
-                    SetState(kStateLeaving);
-                }
+                BackMenu();
                 break;
             default:
                 break;
@@ -117,7 +105,6 @@ private:
         label_->SetVisible(true);
     }
 
-    uint32_t backScene_;
     char text_[96] = {};
     MessageManager* label_ = nullptr;  // a task under this screen
 };
@@ -125,15 +112,7 @@ private:
 }  // namespace
 
 MainMenuBaseTask* CreatePlaceholderScreen(MainMenuSeq* sequencer, uint32_t screenId) {
-    char name[96];
-    std::snprintf(name, sizeof name, "%s (screen %u)", MenuScreenName(screenId), screenId);
-    return new PlaceholderScreen(sequencer, name, kSceneNone);
-}
-
-MainMenuBaseTask* CreatePlaceholderScene(TaskBase* parent, uint32_t sceneId, const char* name, uint32_t backScene) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%s (scene %u)", name, sceneId);
-    return new PlaceholderScreen(parent, text, backScene);
+    return new PlaceholderScreen(sequencer, screenId);
 }
 
 }  // namespace gumo::menu
