@@ -151,8 +151,9 @@ std::vector<uint8_t> FrameDecoration(bool alternate) {
   Canvas c(1024, 2048);
   for (int side = 0; side < 2; ++side) {
     for (int k = 0; k < 8; ++k) {
-      const Rgba tone = Hsv(0.58f + 0.09f * static_cast<float>(k) + (side == 1 ? 0.5f : 0.0f) + (alternate ? 0.03f : 0),
-                            0.55f, 0.95f);
+      // Variant k in the colour of player k (the variant is the side's player in a match of two),
+      // a shade lighter on the alternate texture.
+      const Rgba tone = Shade(Mix(Hex(kPlayerColours[k]), Hex(0xFFFFFF), 0.15f), alternate ? 1.08f : 1.0f);
       const Gumo::P2P::FrameDecoration* d = Gumo::P2P::GetFrameDecoration(side, k);
       for (int i = 0; i < Gumo::P2P::kFramePieces; ++i) {
         const SkinCellRect& r = d[i].cell;
