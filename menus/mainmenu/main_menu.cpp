@@ -7,10 +7,10 @@
 //   (no sound). The message window under the panels describes the panel under the cursor.
 // - Deciding a panel plays its "press"; once that has ended every panel and the message window
 //   leave ("next_*", "out") and the sequencer opens the panel's screen. The internet panel is
-//   greyed while the store is offline and refused then (sound 2005, nothing else). With fewer
-//   than two input devices (the keyboard alone) the local multiplayer panel shows its black
-//   variant, its description asks for a second controller, its decide sounds 2005 and is
-//   refused once "press" has ended.
+//   greyed while the store is offline and refused then (sound 2005, nothing else); its
+//   description then says that the game is offline. With fewer than two input devices (the
+//   keyboard alone) the local multiplayer panel shows its black variant, its description asks
+//   for a second controller, its decide sounds 2005 and is refused once "press" has ended.
 // - Back: every panel and the windows leave ("out_*"); once the panels have ended the sequencer
 //   leaves the menus for the title (screen id 0).
 // - The first visit in a save file shows a one-time notice popup (online popup 46) once the six
@@ -34,7 +34,7 @@
 //     "back_in_off_black", "loop_on_black", "loop_off_black", "on_black", "off_black",
 //     "next_off_black", "out_on_black", "out_off_black", "out_black"
 //   "message_window": "in", then "loop"; "out" (waited, kWaitNext); text cast "sysfont"
-//     (main-menu table 0-7, sequencer box A)
+//     (main-menu table 0-8, sequencer box A)
 //   "index_mainmenu": "out"
 //   "internet_panel" casts "internet_panel1", "internet_panel2", "internet_logo", "gumo_00".."gumo_04"
 //     take the grey colour
@@ -131,6 +131,7 @@ constexpr size_t kFirstVisitWord = 12;  // byte offset in the progress flags
 constexpr uint32_t kFirstVisitBit = 1u << 8;
 constexpr uint32_t kSaveFailedText = 6;  // main-menu table, after the six panel descriptions
 constexpr uint32_t kLocalRefusedText = 7;
+constexpr uint32_t kOfflineText = 8;
 constexpr int kSeSet = 2;
 constexpr uint32_t kBgmCue = 1;
 constexpr int32_t kSeDecide = 2001;
@@ -394,7 +395,10 @@ private:
 
     void ShadeInternetPanel() {
         if (GetScenePlayer() == nullptr) return;
-        const uint8_t v = IsOnline() ? kOnlineShade : kOfflineShade;
+        const bool online = IsOnline();
+        if (online != online_) describe_ = true;
+        online_ = online;
+        const uint8_t v = online ? kOnlineShade : kOfflineShade;
         const TideWalkLayerHandle panel = GetScenePlayer()->GetLayer(kInternetLayer);
         for (const char* cast : kInternetCasts) panel.GetCast(cast).SetColorRGB(v, v, v);
     }
@@ -407,6 +411,7 @@ private:
         const int32_t cursor = GetCursor();
         uint32_t index = cursor >= 0 && cursor < kItemCount ? static_cast<uint32_t>(cursor) : 0;
         if (cursor == kItemLocal && Black()) index = kLocalRefusedText;
+        if (cursor == kItemInternet && !online_) index = kOfflineText;
         if (saveFailed_) index = kSaveFailedText;
         ShowMessageAtCast(messagesA_, ReadCastTextValues(GetScenePlayer()->GetLayer(kMessageLayer).GetCast(kMessageCast)),
                           0, index, kDescriptionDrawLayer);
@@ -438,6 +443,7 @@ private:
     bool describe_ = true;
     bool leaving_ = false;
     bool saveFailed_ = false;
+    bool online_ = true;
 };
 
 }  // namespace

@@ -26,6 +26,20 @@ protected:
         SetMenuNetworkQueries({});
         SetupFixture::TearDown();
     }
+    // The characters the message window's writer holds: its buffer without the drawing commands
+    // (0xF800 and up, each with a two-unit operand).
+    static std::u16string Shown() {
+        const TextWriter* w = MainMenuSeq::Get()->GetMessagesA()->Writer();
+        std::u16string text;
+        for (size_t i = 0; i < w->UnitsUsed(); ++i) {
+            if (w->Buffer()[i] >= 0xF800) {
+                i += 2;
+            } else {
+                text.push_back(w->Buffer()[i]);
+            }
+        }
+        return text;
+    }
     void SetOnline(bool online) {
         MenuNetworkQueries q;
         q.isOnline = [online] { return online; };
@@ -76,30 +90,29 @@ TEST_F(MainMenuTest, EveryPanelsDestination) {
 // The message window describes the panel under the cursor; with the keyboard alone the local
 // multiplayer panel asks for a second controller, and a pad plugged in brings its description back.
 TEST_F(MainMenuTest, LocalPanelAsksForASecondControllerWhileRefused) {
-    // The characters the window's writer holds: its buffer without the drawing commands (0xF800
-    // and up, each with a two-unit operand).
-    auto shown = [] {
-        const TextWriter* w = MainMenuSeq::Get()->GetMessagesA()->Writer();
-        std::u16string text;
-        for (size_t i = 0; i < w->UnitsUsed(); ++i) {
-            if (w->Buffer()[i] >= 0xF800) {
-                i += 2;
-            } else {
-                text.push_back(w->Buffer()[i]);
-            }
-        }
-        return text;
-    };
     in.devices = 1;
     ASSERT_TRUE(StartMenus());
     Steps(10);
-    EXPECT_NE(shown().find(u"Play on your own"), std::u16string::npos);
+    EXPECT_NE(Shown().find(u"Play on your own"), std::u16string::npos);
     ASSERT_TRUE(PressAndSettle(kButtonRight));
     Steps(10);
-    EXPECT_NE(shown().find(u"Play Together needs a second controller"), std::u16string::npos);
+    EXPECT_NE(Shown().find(u"Play Together needs a second controller"), std::u16string::npos);
     in.devices = 2;
     Steps(10);
-    EXPECT_NE(shown().find(u"Play together at one computer"), std::u16string::npos);
+    EXPECT_NE(Shown().find(u"Play together at one computer"), std::u16string::npos);
+}
+
+// Offline, the internet panel's description says so; once online it describes the panel again.
+TEST_F(MainMenuTest, InternetPanelSaysOfflineWhileRefused) {
+    SetOnline(false);
+    ASSERT_TRUE(StartMenus());
+    ASSERT_TRUE(PressAndSettle(kButtonDown));
+    ASSERT_TRUE(PressAndSettle(kButtonRight));
+    Steps(10);
+    EXPECT_NE(Shown().find(u"You are offline"), std::u16string::npos);
+    SetOnline(true);
+    Steps(10);
+    EXPECT_NE(Shown().find(u"Play online"), std::u16string::npos);
 }
 
 // The main menu resets the coming match's kind and challenge, and the online item resets the
