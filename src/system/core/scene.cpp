@@ -123,6 +123,7 @@ void SceneSwitcher::Step() {
                            s.current, SceneName(s.current));
                 break;
             }
+            log::Info("scene %u (%s)", s.current, SceneName(s.current));
             TaskBase* root = f(nullptr);
             if (!root) log::Warn("scene switch: the factory of scene %u (%s) made no task", s.current, SceneName(s.current));
             Root().Assign(root);

@@ -8,7 +8,8 @@
 // - SceneSwitcher::Step runs once a frame before the task passes. A request kills the running
 //   root task at once; the killed tasks are collected by that frame's passes and the new scene's
 //   factory runs in the fourth step after the request (states 4 -> 5 -> 0 -> 2 -> 3), with the
-//   heap group tag set to the new scene id + 1.
+//   heap group tag set to the new scene id + 1. Every scene entered is logged at info level as
+//   "scene <id> (<name>)" just before its factory runs.
 // - A 16-entry history lets screens go back: push the scene to return to, request the next one;
 //   Back requests the top entry and pops it. Requesting a scene that stands in the history cuts
 //   the history back to just below it.

@@ -283,7 +283,7 @@ uint32_t ArchiveOpen(const char* path, int mode, bool load_whole) {
     }
     auto stream = std::make_unique<FileInputStream>(mode);
     if (!stream->TryOpen(name.c_str())) {
-        log::Warn("cannot open archive %s", name.c_str());
+        LogOpenFailure(*stream);
         return kInvalidArchiveId;
     }
     s.name = name;
@@ -315,6 +315,7 @@ uint32_t ArchiveOpenAsync(const char* path, int mode, bool no_reference, bool ke
     const std::string name = LocalizeAssetPath(path, mode);
     FileInputStream probe(mode);
     const bool exists = probe.TryOpen(name.c_str());
+    if (!exists) LogOpenFailure(probe);
     const uint64_t size = exists ? probe.GetSize() : 0;
     probe.Close();
     const int index = FindOrAllocSlot(name, mode, true, size);
@@ -336,6 +337,7 @@ uint32_t ArchiveOpenAsync(const char* path, int mode, bool no_reference, bool ke
     r.kind = kKindPath;
     r.own_stream = std::make_unique<FileInputStream>(mode);
     if (!r.own_stream->TryOpen(name.c_str())) {
+        LogOpenFailure(*r.own_stream);
         ClearSlot(s);
         return kInvalidArchiveId;
     }
@@ -444,7 +446,10 @@ bool LoadFileAsync(const char* path, int mode, uint8_t** out, uint32_t* out_size
     Request r;
     r.kind = kKindPath;
     r.own_stream = std::make_unique<FileInputStream>(mode);
-    if (!r.own_stream->TryOpen(path)) return false;
+    if (!r.own_stream->TryOpen(path)) {
+        LogOpenFailure(*r.own_stream);
+        return false;
+    }
     const uint64_t size = r.own_stream->GetSize();
     if (size == 0 || size > 0xFFFFFFF0u) return false;
     r.stream = r.own_stream.get();

@@ -139,10 +139,17 @@ uint64_t GetFileSize(const char* path, int mode) {
     return s.TryOpen(path) ? s.GetSize() : 0;
 }
 
+void LogOpenFailure(const FileInputStream& stream) {
+    log::Error("cannot open %s: %s", stream.path().c_str(), std::strerror(stream.GetResult().code));
+}
+
 uint8_t* LoadWholeFile(const char* path, int mode, uint32_t* out_size, int /*heap*/) {
     if (out_size) *out_size = 0;
     FileInputStream s(mode);
-    if (!s.TryOpen(path)) return nullptr;
+    if (!s.TryOpen(path)) {
+        LogOpenFailure(s);
+        return nullptr;
+    }
     const uint64_t size = s.GetSize();
     if (size == 0 || size > 0xFFFFFFF0u) return nullptr;
     uint8_t* buf = AllocAssetBuffer(size);

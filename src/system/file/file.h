@@ -67,6 +67,11 @@ private:
     uint32_t async_read_ = 0;
 };
 
+// Logs a failed open of a file the program needs (an asset, or a file it was told to read) as an
+// error naming the file: "cannot open <path>: <reason>". Every loader reports through this one
+// wording; probes (FileExists, GetFileSize, the localised lookup) stay silent.
+void LogOpenFailure(const FileInputStream& stream);
+
 struct DirectoryEntry {
     std::string name;
     bool is_directory = false;

@@ -169,7 +169,7 @@ bool ReadBankFile(const std::string& path, std::vector<uint8_t>* out) {
   if (g_reader) return g_reader(path, out);
   std::string error;
   if (!file::ReadWholeFile(path.c_str(), 0, out, &error)) {
-    log::Warn("sound: %s: %s", path.c_str(), error.c_str());
+    log::Error("sound: %s: %s", path.c_str(), error.c_str());
     return false;
   }
   return true;

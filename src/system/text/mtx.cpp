@@ -93,7 +93,7 @@ void ResText::LoadFile(const char* path, int mode) {
     std::vector<uint8_t> image;
     std::string err;
     if (!file::ReadWholeFile(localized.c_str(), mode, &image, &err)) {
-        log::Warn("message table %s: %s", localized.c_str(), err.c_str());
+        log::Error("message table %s: %s", localized.c_str(), err.c_str());
         Relocate({});
         return;
     }
