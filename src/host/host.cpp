@@ -201,7 +201,16 @@ std::unique_ptr<input::InputBackend> CreateRunInputBackend() {
 }
 
 // The menus' scenes, and what the menus ask of the network manager.
-void BindMenus() {
+void BindMenus(const std::string& commandLine, fps::Clock& clock) {
+    boot::RegisterBootScenes();
+    boot::BootServices bootServices;
+    bootServices.nowMs = [&clock] { return clock.NowMs(); };
+    bootServices.requestQuit = [] { RequestExit(); };
+    bootServices.lobbyJoinRequested = [](const boot::LobbyInvitation& invitation) {
+        net::JoinLobbyFromCommandLine(invitation.lobbyId);
+    };
+    bootServices.commandLine = commandLine;
+    boot::SetBootServices(std::move(bootServices));
     menu::RegisterMenuSequenceScenes();
     menu::RegisterCharacterSelectScene();
     static MatchingCharaSelectLink charaSelectLink([] { return net::GetNetworkManager(); },
@@ -418,7 +427,7 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     BindSubThreadFrames();
     SubThreadStart();
     Trace("SubThreadStart");
-    BindMenus();
+    BindMenus(commandLine, *ports.clock);
     boot::CreateSystemStartupTask();
     Trace("CreateSystemStartupTask");
     net::NetworkHostServices networkHost;
@@ -437,8 +446,9 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     log::Info("host: frame loop ended after %llu frames (%.1f fps)", static_cast<unsigned long long>(loop.FramesRun()),
               elapsedMs > 0 ? loop.FramesRun() * 1000.0 / static_cast<double>(elapsedMs) : 0.0);
 
-    boot::ShutdownBootFlow();
-    Trace("ShutdownBootFlow");
+    boot::SystemStartupTeardown();
+    Trace("SystemStartupTeardown");
+    boot::SetBootServices({});
     menu::SetMenuNetworkQueries({});
     SetRichPresenceServices({});
     Gumo::P2P::SetStageBackgroundFactory(nullptr);

@@ -129,13 +129,14 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 TEST(GameProcess, HeadlessRunEndsAfterItsFramesWithFullTeardown) {
     fs::path dir = FreshDir("headless");
-    GameProcess game(dir, "game", "5");
+    // A second of frames: the boot writes the first save file and starts the first scene.
+    GameProcess game(dir, "game", "60");
     ASSERT_TRUE(game.Started());
     EXPECT_EQ(game.Wait(), 0);
     std::string err = game.Stderr();
     EXPECT_TRUE(Contains(err, "(headless)")) << err;
     EXPECT_TRUE(Contains(err, "boot: started")) << err;
-    EXPECT_TRUE(Contains(err, "frame loop ended after 5 frames")) << err;
+    EXPECT_TRUE(Contains(err, "frame loop ended after 60 frames")) << err;
     EXPECT_TRUE(Contains(err, "shutdown complete")) << err;
     EXPECT_FALSE(Contains(err, "system texts are not available")) << "start-up loads the generated system texts\n" << err;
     EXPECT_TRUE(fs::is_directory(dir / "data" / "GumoGumoTarvexium")) << "the store start-up makes the save folder";

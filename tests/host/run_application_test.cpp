@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "src/system/file/localize.h"
 #include "src/system/save/data_convert.h"
 #include "src/system/save/ext_save.h"
+#include "src/system/save/save_io.h"
 #include "src/system/user/stats.h"
 #include "src/platform/store/store.h"
 #include "src/system/core/log.h"
@@ -50,7 +53,11 @@ public:
     bool PresentScene() override { return false; }
     void BeginScene() override {}
     void ApplyGraphicsConfig(const GraphicsConfig&) override {}
-    void AdvanceFrameCounter() override { ++frames; }
+    // A frame takes a millisecond, so the boot's save thread finishes within the run.
+    void AdvanceFrameCounter() override {
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     int frames = 0;
 };
 
@@ -87,6 +94,7 @@ private:
 };
 
 TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
+    constexpr int kFrames = 400;
     std::string dir = ::testing::TempDir() + "run_application_test";
     std::filesystem::create_directories(dir);
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
@@ -102,26 +110,25 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
     ManualClock clock;
     std::vector<std::string> lines;
     log::SetSink([&](log::Level, const std::string& line) { lines.push_back(line); });
-    RunApplication("/name tester", HostPorts{&window, &renderer, &settings, services.get(), &clock}, 4);
+    RunApplication("/name tester", HostPorts{&window, &renderer, &settings, services.get(), &clock}, kFrames);
     log::SetSink(nullptr);
     SetStartupTrace(nullptr);
 
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "boot: started"), 1) << "the boot task ran its first update";
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.find("scene 0 (logo) has no factory") != std::string::npos;
-    })) << "the boot task started the scene switch, which stepped the first scene";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "boot: started"), 1) << "the boot task brought the save data up";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l == "scene 1 (attention)"; }))
+        << "the boot task started the scene switch, which entered the first scene";
 
     EXPECT_EQ(trace, (std::vector<std::string>{"ChooseLanguage", "SystemInit", "SystemInit:FileLoader", "SystemInit:Input", "SystemInit:Random",
                                                "SystemInit:ResourceCache", "SystemInit:Audio", "SystemInit:DataConvert",
                                                "SystemInit:SaveDataUtility", "SystemInit:TaskManager",
                                                "SystemInit:FirstFrame", "SystemInit:Achievements", "SystemInit:Statistics",
                                                "SubThreadStart", "CreateSystemStartupTask",
-                                               "CreateNetworkManager", "MainLoop", "ShutdownBootFlow", "SystemTerm",
+                                               "CreateNetworkManager", "MainLoop", "SystemStartupTeardown", "SystemTerm",
                                                "SystemTerm:Statistics", "SystemTerm:Achievements", "SystemTerm:TaskManager", "SystemTerm:NetworkManager",
                                                "SystemTerm:SaveDataUtility", "SystemTerm:DataConvert", "SystemTerm:Audio",
                                                "SystemTerm:ResourceCache", "SystemTerm:Input", "SystemTerm:FileLoader",
                                                "SteamShutdown", "SubThreadStop"}));
-    EXPECT_EQ(renderer.frames, 4);
+    EXPECT_EQ(renderer.frames, kFrames);
     EXPECT_EQ(file::GetLanguage(), 4u) << "the store's language is chosen before the services start";
     EXPECT_EQ(file::GetLanguageFallback(1), 0u);
     unsetenv("GUMO_LANGUAGE");
@@ -135,6 +142,67 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
     EXPECT_EQ(net::GetNetworkManager(), nullptr);
     EXPECT_EQ(store::GetSteamWrapper(), nullptr);
     EXPECT_EQ(net::GetSteamWrapper(), nullptr);
+}
+
+// The renderer of a fixed clock: every frame moves the clock on by one 60th of a second.
+class FrameClockRenderer final : public FrameRenderer {
+public:
+    explicit FrameClockRenderer(ManualClock& clock) : clock_(clock) {}
+    bool Init(void*, int, int) override { return true; }
+    void Shutdown() override {}
+    void Lock() override {}
+    void Unlock() override {}
+    void SetFramePacer(std::function<int()>) override {}
+    bool PresentScene() override { return false; }
+    void BeginScene() override {}
+    void ApplyGraphicsConfig(const GraphicsConfig&) override {}
+    void AdvanceFrameCounter() override {
+        ++frames;
+        clock_.now = frames * 1000 / 60;
+    }
+    uint64_t frames = 0;
+
+private:
+    ManualClock& clock_;
+};
+
+// The boot road end to end, headless, with a fixed clock and no input: the first start writes the
+// save file, then attention, logo, auto-save notice, title; the idle title starts the attract demo,
+// whose match in scene 15 runs out and leads back through the logo to the title. Every scene entered
+// is logged, and nothing the road loads is missing.
+TEST(RunApplication, BootRoadToTheAttractDemoAndBack) {
+    std::string dir = ::testing::TempDir() + "boot_road_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound card needed
+    unsetenv("GUMO_LANGUAGE");
+    ASSERT_TRUE(store::SteamStartup());
+    save::SetSaveFolder(dir + "/GumoGumoTarvexium/");
+
+    QuietWindow window;
+    ManualClock clock;
+    FrameClockRenderer renderer(clock);
+    MemorySettings settings;
+    auto services = CreateHostServices();
+    std::vector<std::string> scenes, problems;
+    log::SetSink([&](log::Level level, const std::string& line) {
+        if (line.rfind("scene ", 0) == 0 && line.find('(') != std::string::npos) {
+            scenes.push_back(line);
+            // Back at the title after the demo: the road is done.
+            if (scenes.size() >= 8 && line == "scene 3 (title)") window.quit = true;
+        }
+        if (level == log::Level::Error) problems.push_back(line);
+    });
+    RunApplication("", HostPorts{&window, &renderer, &settings, services.get(), &clock}, 20000);
+    log::SetSink(nullptr);
+
+    EXPECT_EQ(scenes, (std::vector<std::string>{"scene 1 (attention)", "scene 0 (logo)", "scene 2 (auto-save notice)",
+                                                "scene 3 (title)", "scene 4 (attract demo)", "scene 15 (battle 2P)",
+                                                "scene 0 (logo)", "scene 3 (title)"}));
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+    EXPECT_EQ(std::filesystem::file_size(dir + "/GumoGumoTarvexium/data.bin"), 9857024u);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -39,6 +39,10 @@ std::vector<uint8_t> PaintPortrait(int character);
 std::vector<uint8_t> PaintOffsetPicture(int character, int slot);
 std::vector<uint8_t> PaintOffsetBackground(int slot);
 
+// The save icon of the overlays (scene archive member 45), painted with the boot road's art
+// (gen_boot.cpp).
+std::vector<uint8_t> PaintSaveIcon();
+
 // Player icons: member 0-215 of an icon archive of `size` pixels.
 std::vector<uint8_t> PaintPlayerIcon(int member, int size);
 

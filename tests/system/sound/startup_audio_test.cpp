@@ -1,5 +1,5 @@
 // Starts the game headless with SDL's disk audio driver and checks that the written audio holds
-// the generated title music that start-up plays.
+// the generated sound that start-up plays: the logo's jingle.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(StartupAudio, DiskDriverRecordsTheTitleMusic) {
+TEST(StartupAudio, DiskDriverRecordsTheLogoJingle) {
   fs::path dir = fs::temp_directory_path() / ("gumo_audio_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "run");
@@ -75,11 +75,11 @@ TEST(StartupAudio, DiskDriverRecordsTheTitleMusic) {
     peak = std::max(peak, std::fabs(samples[i]));
     if ((samples[i] > 0) != (samples[i - 2] > 0)) ++crossings;
   }
-  // The title phrase is a 225 Hz tone and its fifths at half scale, times the music preset
-  // (0.4) and the master volume (0.3).
+  // The jingle is sound 11000, entry 0 of the bank "snd_kovalogo": a 392 Hz tone of 400 ms
+  // (assets/sound/sound.txt), played once: 2 x 392 x 0.4 = 314 zero crossings.
   EXPECT_GT(peak, 0.04f);
-  EXPECT_LT(peak, 0.07f);
-  EXPECT_GT(crossings, samples.size() / 2 * 400 / 48000);
+  EXPECT_GT(crossings, 290u);
+  EXPECT_LT(crossings, 340u);
   fs::remove_all(dir);
 }
 

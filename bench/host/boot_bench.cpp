@@ -1,0 +1,174 @@
+// Boot time to the first title frame: the whole program's start (services, boot tasks, save data,
+// attention, logo, auto-save notice) until the title's first frame is drawn, on the real renderer
+// (headless EGL) and the real save folder.
+//
+// The game's own waits (the logo's 1000 ms, the frame-counted holds and fades) run on a virtual
+// clock that moves one 60 fps period a frame. So the wall time is the work the road costs (here
+// mostly the software rasteriser drawing every frame), and "frames" (with "player_s", frames at
+// 60 fps) what a player waits on a machine that keeps 60 fps; "boot_ms" and "boot_frames" the part
+// until the first scene (the boot tasks with the save data's load or creation). Two cases: the
+// first start (no save file: the boot writes data.bin) and a later start (it loads it).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "src/host/fps.h"
+#include "src/host/host.h"
+#include "src/host/renderer_adapter.h"
+#include "src/host/settings_binding.h"
+#include "src/platform/os/window/window.h"
+#include "src/platform/store/store.h"
+#include "src/system/core/log.h"
+#include "src/system/save/save_io.h"
+
+namespace {
+
+using namespace gumo;
+using Steady = std::chrono::steady_clock;
+
+// Time that passes only by the pacer's sleeps: each frame takes exactly the 60 fps period, however
+// long its work took, and nothing really sleeps.
+class VirtualClock final : public fps::Clock {
+public:
+    uint64_t NowMs() override { return slept_; }
+    void SleepMs(uint32_t ms) override { slept_ += ms; }
+
+private:
+    uint64_t slept_ = 0;
+};
+
+// Ends the loop in the iteration after the title's first frame was drawn.
+class TitleWatchWindow final : public host::WindowPort {
+public:
+    explicit TitleWatchWindow(os::Window& window) : window_(window) {}
+    void PumpEvents(const std::function<void(const os::WindowEvent&)>& onEvent) override {
+        ++pumps;
+        if (titleEntered && !done) {
+            done = true;
+            end = Steady::now();
+        }
+        if (done) onEvent({os::WindowEventType::Quit});
+        window_.PumpEvents([&](const os::WindowEvent& e) {
+            if (e.type != os::WindowEventType::Quit) onEvent(e);
+        });
+    }
+    void PostQuit() override {}
+    void GetClientSize(int* w, int* h) const override { window_.GetClientSize(w, h); }
+    void GetPosition(int* x, int* y) const override { window_.GetPosition(x, y); }
+    void Minimize() override {}
+    bool titleEntered = false;
+    bool done = false;
+    uint64_t pumps = 0;  // one a frame
+    Steady::time_point end;
+
+private:
+    os::Window& window_;
+};
+
+struct Program {
+    os::Window window;
+    std::unique_ptr<host::FrameRenderer> renderer;
+    bool ok = false;
+    Program() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        os::WindowDesc desc;
+        desc.title = host::kWindowTitle;
+        desc.width = 1280;
+        desc.height = 720;
+        if (!window.Create(desc)) return;
+        renderer = host::CreateFrameRenderer(window);
+        int w = 0, h = 0;
+        window.GetClientSize(&w, &h);
+        ok = renderer->Init(window.NativeHandle(), w, h);
+    }
+};
+
+Program& TheProgram() {
+    static Program program;
+    return program;
+}
+
+struct Run {
+    bool ok = false;
+    double seconds = 0;
+    uint64_t frames = 0;      // frames run, the title's first frame the last but one
+    double bootSeconds = 0;   // until the first scene was entered: the boot tasks and the save data
+    uint64_t bootFrames = 0;
+};
+
+// One start of the program in the save folder under dir, until the title's first frame.
+Run RunToTitle(Program& program, const std::string& dir) {
+    std::filesystem::create_directories(dir);
+    store::SteamStartup();
+    save::SetSaveFolder(dir + "/GumoGumoTarvexium/");
+    host::BindSettingsSources();
+    host::ConfigSettings settings;
+    TitleWatchWindow window(program.window);
+    VirtualClock clock;
+    auto services = host::CreateHostServices();
+    Run run;
+    const Steady::time_point start = Steady::now();
+    log::SetSink([&](log::Level, const std::string& line) {
+        constexpr const char* kEnded = "host: frame loop ended after ";
+        if (line.rfind(kEnded, 0) == 0) run.frames = std::strtoull(line.c_str() + std::strlen(kEnded), nullptr, 10);
+        if (line == "scene 3 (title)") window.titleEntered = true;
+        if (line == "scene 1 (attention)") {
+            run.bootFrames = window.pumps;
+            run.bootSeconds = std::chrono::duration<double>(Steady::now() - start).count();
+        }
+    });
+    host::RunApplication("", host::HostPorts{&window, program.renderer.get(), &settings, services.get(), &clock}, 20000);
+    log::SetSink(nullptr);
+    run.ok = window.done;
+    run.seconds = std::chrono::duration<double>(window.end - start).count();
+    return run;
+}
+
+void BootToTitle(benchmark::State& state, bool saveFileExists) {
+    Program& program = TheProgram();
+    if (!program.ok) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    const std::string dir = "/tmp/gumo_boot_bench";
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    std::filesystem::remove_all(dir);
+    if (saveFileExists && !RunToTitle(program, dir).ok) {
+        state.SkipWithError("the title was not reached");
+        return;
+    }
+    uint64_t frames = 0, bootFrames = 0;
+    double bootSeconds = 0;
+    for (auto _ : state) {
+        if (!saveFileExists) std::filesystem::remove_all(dir);
+        const Run run = RunToTitle(program, dir);
+        if (!run.ok) {
+            state.SkipWithError("the title was not reached");
+            break;
+        }
+        state.SetIterationTime(run.seconds);
+        frames = run.frames;
+        bootFrames = run.bootFrames;
+        bootSeconds += run.bootSeconds;
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["boot_frames"] = static_cast<double>(bootFrames);
+    state.counters["boot_ms"] = bootSeconds * 1000.0 / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["player_s"] = static_cast<double>(frames) / 60.0;
+    std::filesystem::remove_all(dir);
+}
+
+void BM_BootToTitle_FirstStart(benchmark::State& state) { BootToTitle(state, false); }
+void BM_BootToTitle_SaveFileExists(benchmark::State& state) { BootToTitle(state, true); }
+
+BENCHMARK(BM_BootToTitle_FirstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BootToTitle_SaveFileExists)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Frames of the boot road drawn headless on the software rasteriser and compared with PNG goldens
+// (a quarter of the 1920x1080 frame): the logo, the title, and a frame of the attract demo's
+// match. Regenerate with GUMO_UPDATE_GOLDENS=1 and look at every changed picture before
+// committing it.
+#include <gtest/gtest.h>
+
+#include "menus/frame/background.h"
+#include "src/game/match/feedback.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/rules/player/rule_block.h"
+#include "src/game/view/match_root.h"
+#include "src/game/view/stage_bg.h"
+#include "src/graphic/graphic.h"
+#include "src/graphic/res_tex.h"
+#include "src/graphic/tidewalk/draw_interface.h"
+#include "src/system/core/random.h"
+#include "tests/graphic/png_image.h"
+#include "tests/menus/boot/boot_fixture.h"
+
+namespace gumo::boot::testing {
+namespace {
+
+using test::Image;
+using test::MatchesGolden;
+
+class BootGolden : public BootFixture {
+protected:
+    void SetUp() override {
+        SetMainWindowHandle(nullptr);
+        ASSERT_TRUE(CreateGraphicDevice(1920, 1080));
+        SetFramePacer([] { return 1; });
+        CreateGraphic();
+        VramSystemInit(256);
+        TideWalk::InitTideWalk();
+        BootFixture::SetUp();
+        Gumo::SetMatchAudio(nullptr);
+        Gumo::ResetGameSaveRecord(Gumo::GetGameSaveRecord());
+        Gumo::ResetGumo2ModeSetting();
+        Gumo::ResetFeverModeSetting();
+        Gumo::P2P::RegisterMatchScenes();
+        // The match's stage pictures, as the host gives them.
+        Gumo::P2P::SetStageBackgroundFactory([](TaskBase* owner, int id, bool wide) {
+            struct Holder final : Gumo::P2P::StageBackground {
+                std::unique_ptr<menu::BackgroundHolder> holder;
+            };
+            auto stage = std::make_unique<Holder>();
+            stage->holder = menu::CreateBackground(owner, static_cast<uint32_t>(id), wide);
+            return std::unique_ptr<Gumo::P2P::StageBackground>(std::move(stage));
+        });
+    }
+    void TearDown() override {
+        BootFixture::TearDown();
+        RegisterSceneFactory(kSceneBattle2P, nullptr);
+        Gumo::P2P::SetStageBackgroundFactory(nullptr);
+        VramSystemShutdown();
+        DestroyGraphic();
+        ReleaseGraphicDevice();
+        SetFramePacer(nullptr);
+    }
+    // A frame with its draw, as the frame loop ends it.
+    void DrawnFrame() {
+        SceneSwitcher::Step();
+        TaskManager::Execute();
+        Graphic* g = GetGraphic();
+        g->BeginFrame();
+        g->SelectScreen(0, true);
+        DrawRegisteredLayers(0);
+        ClearDrawLayerLists();
+        TaskManager::DeleteKilled();
+        input.EndFrame();
+        ++frame;
+    }
+    // The frame as the screen shows it (opaque), box-filtered to a quarter of its size.
+    Image Capture() {
+        Graphic* g = GetGraphic();
+        g->FlushBatches();
+        gpu::Device* d = GetGraphicDevice();
+        d->SetRenderTarget(g->OffscreenTarget());
+        std::vector<uint8_t> full;
+        EXPECT_TRUE(d->ReadPixels({0, 0, 1920, 1080}, &full));
+        Image img;
+        img.width = 480;
+        img.height = 270;
+        img.rgba.resize(size_t(img.width) * img.height * 4);
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                for (int k = 0; k < 4; ++k) {
+                    int sum = 0;
+                    for (int dy = 0; dy < 4; ++dy)
+                        for (int dx = 0; dx < 4; ++dx) sum += full[((size_t(y) * 4 + dy) * 1920 + size_t(x) * 4 + dx) * 4 + k];
+                    img.rgba[(size_t(y) * img.width + x) * 4 + k] = k == 3 ? 255 : uint8_t((sum + 8) / 16);
+                }
+        return img;
+    }
+};
+
+TEST_F(BootGolden, Logo) {
+    SetScreenBrightness(0, -16.0f);
+    auto* logo = StartScene<clLogo>(kSceneLogo);
+    while (logo->GetState() != clLogo::kStateHold) Frame();
+    Frames(60);
+    DrawnFrame();
+    EXPECT_TRUE(MatchesGolden(Capture(), "boot_logo"));
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(BootGolden, Title) {
+    SetScreenBrightness(0, -16.0f);
+    StartScene<TitleTask>(kSceneTitle);
+    Frames(89);  // fade in, the intro of the items, into the loop of "mainmenu"
+    DrawnFrame();
+    EXPECT_TRUE(MatchesGolden(Capture(), "boot_title"));
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(BootGolden, AttractDemoMatch) {
+    SysRandSetState(20240611);
+    StartScene<DemoPlay>(kSceneDemoPlay);
+    ASSERT_TRUE(RunUntilScene(kSceneBattle2P, 10));
+    Frames(599);
+    DrawnFrame();
+    EXPECT_TRUE(MatchesGolden(Capture(), "boot_demo_match", 6, 0.01));
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+}  // namespace
+}  // namespace gumo::boot::testing
