@@ -53,9 +53,9 @@ class WindowPortOf final : public gumo::host::WindowPort {
 bool Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
 
 // The host's frame services, plus the player at the keyboard: it starts scene 15 once the boot
-// flow runs, gives every new pair of the person a few moves and turns and holds the drop key
-// until the pair lands, and ends the program when the match has ended. It must forward every
-// operation of FrameServices (a missing one silently falls back to doing nothing).
+// flow has started the scene switch, gives every new pair of the person a few moves and turns and
+// holds the drop key until the pair lands, and ends the program when the match has ended. It must
+// forward every operation of FrameServices (a missing one silently falls back to doing nothing).
 class KeyboardPlayer final : public gumo::host::FrameServices {
  public:
   KeyboardPlayer(std::unique_ptr<gumo::host::FrameServices> inner, gumo::host::WindowPort* window)
@@ -80,7 +80,11 @@ class KeyboardPlayer final : public gumo::host::FrameServices {
   void ExecuteTasks() override {
     inner_->ExecuteTasks();
     ++frame_;
-    if (frame_ == 5) StartMatch();
+    // Once the boot flow has brought the save data up and started the scene switch.
+    if (!started_ && gumo::SceneSwitcher::IsEnabled()) {
+      started_ = true;
+      StartMatch();
+    }
     if (frame_ > kFrameLimit) {
       timedOut = true;
       window_->PostQuit();
@@ -107,7 +111,7 @@ class KeyboardPlayer final : public gumo::host::FrameServices {
     Play(root);
   }
 
-  bool MatchStarted() const { return frame_ >= 5; }
+  bool MatchStarted() const { return started_; }
 
   static constexpr int kFrameLimit = 60 * 150;
   bool ended = false, timedOut = false;
@@ -190,6 +194,7 @@ class KeyboardPlayer final : public gumo::host::FrameServices {
   std::unique_ptr<gumo::host::FrameServices> inner_;
   gumo::host::WindowPort* window_;
   int frame_ = 0;
+  bool started_ = false;
   bool pairActive_ = false;
   std::deque<KeyEvent> events_;
 };
