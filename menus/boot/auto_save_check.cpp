@@ -29,7 +29,7 @@
 #include "menus/boot/boot_screens.h"
 #include "menus/boot/connect_lobby.h"
 #include "menus/frame/background.h"
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "menus/frame/text_placement.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/text/message_manager.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "menus/frame/popup.h"
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "menus/frame/text_placement.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/sprite.h"

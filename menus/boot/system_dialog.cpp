@@ -4,7 +4,7 @@
 
 #include "menus/frame/common_input.h"
 #include "menus/frame/outgame_task.h"
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "menus/frame/text_placement.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/text/message_manager.h"

@@ -49,7 +49,7 @@
 #include "menus/boot/boot.h"
 #include "menus/boot/boot_screens.h"
 #include "menus/frame/background.h"
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "menus/frame/sequencer.h"
 #include "menus/frame/text_placement.h"
 #include "src/game/match/game_setting.h"

@@ -10,7 +10,7 @@
 #include "menus/boot/boot.h"
 #include "menus/boot/boot_screens.h"
 #include "menus/frame/outgame_task.h"
-#include "menus/frame/scene_player.h"
+#include "menus/frame/menu_scene.h"
 #include "menus/frame/sequencer.h"
 #include "src/game/match/game_setting.h"
 #include "src/graphic/draw_list.h"

@@ -14,13 +14,13 @@
 #include "src/graphic/res_tex.h"
 #include "src/graphic/tidewalk/draw_interface.h"
 #include "src/system/core/random.h"
+#include "tests/graphic/frame_capture.h"
 #include "tests/graphic/png_image.h"
 #include "tests/menus/boot/boot_fixture.h"
 
 namespace gumo::boot::testing {
 namespace {
 
-using test::Image;
 using test::MatchesGolden;
 
 class BootGolden : public BootFixture {
@@ -70,28 +70,6 @@ protected:
         input.EndFrame();
         ++frame;
     }
-    // The frame as the screen shows it (opaque), box-filtered to a quarter of its size.
-    Image Capture() {
-        Graphic* g = GetGraphic();
-        g->FlushBatches();
-        gpu::Device* d = GetGraphicDevice();
-        d->SetRenderTarget(g->OffscreenTarget());
-        std::vector<uint8_t> full;
-        EXPECT_TRUE(d->ReadPixels({0, 0, 1920, 1080}, &full));
-        Image img;
-        img.width = 480;
-        img.height = 270;
-        img.rgba.resize(size_t(img.width) * img.height * 4);
-        for (int y = 0; y < img.height; ++y)
-            for (int x = 0; x < img.width; ++x)
-                for (int k = 0; k < 4; ++k) {
-                    int sum = 0;
-                    for (int dy = 0; dy < 4; ++dy)
-                        for (int dx = 0; dx < 4; ++dx) sum += full[((size_t(y) * 4 + dy) * 1920 + size_t(x) * 4 + dx) * 4 + k];
-                    img.rgba[(size_t(y) * img.width + x) * 4 + k] = k == 3 ? 255 : uint8_t((sum + 8) / 16);
-                }
-        return img;
-    }
 };
 
 TEST_F(BootGolden, Logo) {
@@ -100,7 +78,7 @@ TEST_F(BootGolden, Logo) {
     while (logo->GetState() != clLogo::kStateHold) Frame();
     Frames(60);
     DrawnFrame();
-    EXPECT_TRUE(MatchesGolden(Capture(), "boot_logo"));
+    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), "boot_logo"));
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
@@ -109,7 +87,7 @@ TEST_F(BootGolden, Title) {
     StartScene<TitleTask>(kSceneTitle);
     Frames(89);  // fade in, the intro of the items, into the loop of "mainmenu"
     DrawnFrame();
-    EXPECT_TRUE(MatchesGolden(Capture(), "boot_title"));
+    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), "boot_title"));
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
@@ -119,7 +97,7 @@ TEST_F(BootGolden, AttractDemoMatch) {
     ASSERT_TRUE(RunUntilScene(kSceneBattle2P, 10));
     Frames(599);
     DrawnFrame();
-    EXPECT_TRUE(MatchesGolden(Capture(), "boot_demo_match", 6, 0.01));
+    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), "boot_demo_match", 6, 0.01));
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
