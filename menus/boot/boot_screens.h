@@ -153,7 +153,6 @@ private:
     bool quitPromptOpen_ = false;
     uint32_t quitChoice_ = kChoiceYes;
     const char* pose_ = nullptr;  // the device pose last sampled
-    float lastPointer_[2] = {-1, -1};
     MessageManager* text_ = nullptr;  // a child task
     std::unique_ptr<menu::BackgroundHolder> background_;
     RichPresenceState presence_;

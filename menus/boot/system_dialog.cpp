@@ -135,10 +135,7 @@ void SystemDialog::Setup(uint16_t group, uint16_t index, uint32_t buttons) {
     index_ = index;
 }
 
-void SystemDialog::Open() {
-    state_ = kStateOpening;
-    input_->GetPointerPosition(&lastPointer_[0], &lastPointer_[1]);
-}
+void SystemDialog::Open() { state_ = kStateOpening; }
 
 void SystemDialog::SetDrawLayers(uint8_t sceneLayer, uint8_t textLayer) {
     if (player_ != nullptr) player_->SetLayer(sceneLayer);
@@ -241,7 +238,7 @@ void SystemDialog::ChoiceStep() {
         if (!IsMotion(other, kMotionOff)) Play(other, kMotionOff);
     }
     LayOutButtons();
-    const bool click = (inputMask_ & 1u) != 0 && input_->IsKeyboardInUse() && input_->IsTriggered(0, kButtonPointer);
+    const bool click = (inputMask_ & 1u) != 0 && input_->IsMouseInUse() && input_->IsTriggered(0, kButtonPointer);
     if (AnyPlayerPressed(kButtonDecide) || click) {
         TideWalk::Layer* pressed = buttonLayers_[cursor_ < 3 ? cursor_ : 2];
         Play(pressed, kMotionPress);
@@ -253,13 +250,9 @@ void SystemDialog::ChoiceStep() {
 }
 
 void SystemDialog::PointerStep() {
-    if (!input_->IsKeyboardInUse()) return;
+    if (!input_->IsMouseInUse()) return;
     float point[2] = {0, 0};
     input_->GetPointerPosition(&point[0], &point[1]);
-    // Only a pointer that moved picks a button: a resting one leaves the keys their choice.
-    if (point[0] == lastPointer_[0] && point[1] == lastPointer_[1]) return;
-    lastPointer_[0] = point[0];
-    lastPointer_[1] = point[1];
     const Style& s = kStyles[style_];
     for (uint32_t i = 0; i < 3; ++i) {
         TideWalk::Layer* b = buttonLayers_[i];

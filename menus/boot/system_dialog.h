@@ -12,8 +12,8 @@
 //   one button shows the third, two buttons the first and second. Label casts show image cell
 //   i on button layer i (cell 0 "Yes", 1 "No", 2 "OK").
 // - A yes/no dialog opens on "no". Left and right (fresh presses) flip the cursor, the pointer
-//   moves it over a button's hit cast when it moves; decide (A or Start, or a click) answers. B
-//   does nothing.
+//   moves it over a button's hit cast while the mouse is the device in use; decide (A or Start,
+//   or a click) answers. B does nothing.
 //   Only the players of the input mask (player 0 at construction) may answer.
 // - The window and its text draw on layer 80, the text box on layer 20 (front of the window).
 //
@@ -107,7 +107,6 @@ private:
     std::array<TideWalk::Layer*, 3> buttonLayers_ = {};
     MessageManager* text_ = nullptr;  // a child task
     uint32_t inputMask_ = 1;
-    float lastPointer_[2] = {-1, -1};
     menu::CommonInput* input_;
 };
 

@@ -16,7 +16,7 @@
 //   left link of "gumofever" to it, for the rest of the run.
 // - The quit prompt is a sub-state: while it is open only its own step runs (no base update, no
 //   idle count) and the idle counter stays 0. "Yes" ends the program; "No" closes the prompt.
-//   Left and right choose; so does the pointer when it moves over an answer.
+//   Left and right choose; so does the pointer over an answer while the mouse is in use.
 // - Without a decision the attract demo starts once the idle counter passes 1109 in the input
 //   loop (about 1110 frames after the title was built); the title stays on the scene history.
 // - Input step of state 7, in this order: quit key; the intro gate; a pending cursor motion's
@@ -363,7 +363,6 @@ uint32_t TitleTask::HitTestPointer(int x, int y) {
 void TitleTask::OpenQuitPrompt() {
     quitPromptOpen_ = true;
     quitChoice_ = kChoiceYes;
-    Input().GetPointerPosition(&lastPointer_[0], &lastPointer_[1]);
     PlayLayerMotion(kPromptLayer, kShowExit);
 }
 
@@ -396,13 +395,8 @@ void TitleTask::QuitPromptStep() {
         return;
     }
     int32_t choice = -1;
-    const bool mouse = Input().IsKeyboardInUse();
-    float x = 0, y = 0;
-    Input().GetPointerPosition(&x, &y);
-    // Only a pointer that moved picks an answer: a resting one leaves the keys their choice.
-    if (mouse && (x != lastPointer_[0] || y != lastPointer_[1])) choice = QuitAreaUnderPointer();
-    lastPointer_[0] = x;
-    lastPointer_[1] = y;
+    const bool mouse = Input().IsMouseInUse();
+    if (mouse) choice = QuitAreaUnderPointer();
     if (Input().IsTriggered(0, kButtonLeft)) choice = kChoiceNo;
     if (Input().IsTriggered(0, kButtonRight)) choice = kChoiceYes;
     if (choice >= 0 && static_cast<uint32_t>(choice) != quitChoice_) {
