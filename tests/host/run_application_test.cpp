@@ -18,6 +18,7 @@
 #include "src/system/user/stats.h"
 #include "src/platform/store/store.h"
 #include "src/system/core/log.h"
+#include "src/system/core/scene.h"
 #include "src/host/fps.h"
 #include "src/host/host.h"
 
@@ -53,10 +54,11 @@ public:
     bool PresentScene() override { return false; }
     void BeginScene() override {}
     void ApplyGraphicsConfig(const GraphicsConfig&) override {}
-    // A frame takes a millisecond, so the boot's save thread finishes within the run.
+    // While the boot's save thread works a frame takes a millisecond, so that it finishes within
+    // the run.
     void AdvanceFrameCounter() override {
         ++frames;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!SceneSwitcher::IsEnabled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     int frames = 0;
 };
@@ -94,7 +96,7 @@ private:
 };
 
 TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
-    constexpr int kFrames = 400;
+    constexpr int kFrames = 3000;
     std::string dir = ::testing::TempDir() + "run_application_test";
     std::filesystem::create_directories(dir);
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
@@ -159,6 +161,9 @@ public:
     void AdvanceFrameCounter() override {
         ++frames;
         clock_.now = frames * 1000 / 60;
+        // While the boot's save thread works (before the first scene) frames take real time, so
+        // that the frame limit never runs out first however fast the frames are.
+        if (!SceneSwitcher::IsEnabled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     uint64_t frames = 0;
 
