@@ -1,9 +1,10 @@
 // Frames of the boot road drawn headless on the software rasteriser and compared with PNG goldens
-// (a quarter of the 1920x1080 frame): the logo, the title, and a frame of the attract demo's
-// match. Regenerate with GUMO_UPDATE_GOLDENS=1 and look at every changed picture before
+// (a quarter of the 1920x1080 frame): the logo, the title, the yes/no system dialog over the
+// title (its veil dims what lies under it), and a frame of the attract demo's match. Regenerate with GUMO_UPDATE_GOLDENS=1 and look at every changed picture before
 // committing it.
 #include <gtest/gtest.h>
 
+#include "menus/boot/system_dialog.h"
 #include "menus/frame/background.h"
 #include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
@@ -88,6 +89,22 @@ TEST_F(BootGolden, Title) {
     Frames(89);  // fade in, the intro of the items, into the loop of "mainmenu"
     DrawnFrame();
     EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), "boot_title"));
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(BootGolden, YesNoDialogOverTheTitle) {
+    SetScreenBrightness(0, -16.0f);
+    auto* title = StartScene<TitleTask>(kSceneTitle);
+    Frames(89);
+    auto* dialog = new SystemDialog(title, 1, "vosk/text/error/errorJapanese.narc", "vosk/text/error/errorJapanese.mtx");
+    dialog->SetInput(&input);
+    dialog->Setup(0, 1, 2);  // the save question: "try to read it again?"
+    dialog->Open();
+    for (int i = 0; i < 60 && dialog->GetState() != SystemDialog::kStateChoice; ++i) Frame();
+    ASSERT_EQ(dialog->GetState(), SystemDialog::kStateChoice);
+    Frames(20);  // into the window's "loop"
+    DrawnFrame();
+    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), "boot_yes_no_dialog"));
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
