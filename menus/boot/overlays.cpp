@@ -248,6 +248,11 @@ void TrickDisp::Draw() {
     if (MessageManager* text = Text(); text != nullptr && text->IsVisible()) text->DrawNow();
 }
 
+void DrawOverlaysOnLoadingScreen() {
+    if (SaveIcon* icon = GetSaveIcon()) icon->DrawSprites();
+    if (TrickDisp* notice = GetTrickDisp()) notice->Draw();
+}
+
 void TrickDisp::Update() {
     const bool ended = layer_ == nullptr || layer_->IsAnimationEnded();
     switch (state_) {

@@ -142,6 +142,10 @@ private:
 void CreateTrickDisp();
 void ReleaseTrickDisp();
 TrickDisp* GetTrickDisp();
+// While the loading screen is up the frame draws it in place of the draw lists: the save icon and
+// the notice are then drawn directly over it (the frame loop's loading-screen draw calls this).
+void DrawOverlaysOnLoadingScreen();
+
 // The font and message table of the notice for a language (0-7).
 const char* TrickFontPath(uint32_t language);
 const char* TrickTablePath(uint32_t language);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "menus/boot/boot.h"
+#include "menus/boot/overlays.h"
 #include "menus/charaselect/chara_select.h"
 #include "menus/frame/background.h"
 #include "menus/frame/outgame_task.h"
@@ -275,7 +276,10 @@ public:
 #if GUMO_HAVE_GRAPHIC
     void UpdateLoadingScreen() override { UpdateNowloading(); }
     bool IsLoadingScreenActive() override { return IsNowloadingActive(); }
-    void DrawLoadingScreen() override { DrawNowloading(); }
+    void DrawLoadingScreen() override {
+        DrawNowloading();
+        boot::DrawOverlaysOnLoadingScreen();
+    }
 #endif
     // The save-data utility's step; the error dialog has nothing to do on this platform.
     void UpdateSaveData() override {

@@ -1,9 +1,14 @@
 // Frames of the boot road drawn headless on the software rasteriser and compared with PNG goldens
 // (a quarter of the 1920x1080 frame): the logo, the title, the yes/no system dialog over the
-// title (its veil dims what lies under it), and a frame of the attract demo's match. Regenerate with GUMO_UPDATE_GOLDENS=1 and look at every changed picture before
+// title (its veil dims what lies under it), the save icon over the loading screen, and a frame of
+// the attract demo's match. Regenerate with GUMO_UPDATE_GOLDENS=1 and look at every changed picture before
 // committing it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "menus/boot/overlays.h"
 #include "menus/boot/system_dialog.h"
 #include "menus/frame/background.h"
 #include "src/game/match/feedback.h"
@@ -14,7 +19,9 @@
 #include "src/graphic/graphic.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/tidewalk/draw_interface.h"
+#include "src/graphic/tidewalk/nowloading.h"
 #include "src/system/core/random.h"
+#include "src/system/save/save_io.h"
 #include "tests/graphic/frame_capture.h"
 #include "tests/graphic/png_image.h"
 #include "tests/menus/boot/boot_fixture.h"
@@ -106,6 +113,38 @@ TEST_F(BootGolden, YesNoDialogOverTheTitle) {
     DrawnFrame();
     EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), "boot_yes_no_dialog"));
     EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+// While the loading screen is up the draw lists are not drawn: the frame draws the loading screen
+// and the save icon over it.
+TEST_F(BootGolden, SaveIconOverTheLoadingScreen) {
+    char folder[] = "/tmp/gumo_boot_icon_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    save::SetSaveFolder(folder);
+    const uint8_t byte = 0;
+    ASSERT_TRUE(save::SaveFileCreate("probe.bin", &byte, 1));
+    ASSERT_TRUE(CreateNowloadingScreen());
+    uint8_t hold = 0;
+    AcquireNowloading(&hold, 2);
+    CreateSaveIcon();
+    ASSERT_TRUE(save::SaveFileWriteCopyAt("probe.bin", 0, &byte, 1));
+    for (int i = 0; i < 20; ++i) {
+        UpdateNowloading();
+        Frame();
+    }
+    ASSERT_TRUE(SaveIconBase::IsShown());
+    Graphic* g = GetGraphic();
+    g->BeginFrame();
+    g->SelectScreen(0, true);
+    DrawNowloading();
+    DrawOverlaysOnLoadingScreen();
+    ClearDrawLayerLists();
+    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), "boot_save_icon_loading"));
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    ReleaseSaveIcon();
+    ReleaseNowloading(&hold);
+    DeleteNowloadingScreen();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(BootGolden, AttractDemoMatch) {
