@@ -15,6 +15,8 @@
 #include "src/platform/store/inprocess_hub.h"
 #include "src/system/core/scene.h"
 #include "src/system/core/task.h"
+#include "src/game/match/net_play.h"
+#include "src/game/rules/player/player.h"
 #include "tools/matchsim/net_match.h"
 
 namespace Gumo::MatchSim {
@@ -107,6 +109,30 @@ class NetMatch : public ::testing::Test {
     return compared;
   }
 
+  // Frames of the hub and every seat until every seat's players are some frames into play.
+  bool RunIntoPlay(uint32_t playFrames, uint32_t limit) {
+    for (uint32_t f = 0; f < limit; ++f) {
+      hub_->Advance();
+      bool playing = true;
+      for (auto& s : seats_) {
+        s->Frame();
+        if (s->IsOver()) return false;
+        playing = playing && s->phase() == NetSeat::Phase::kMatch && s->PlayerFrame(0) > playFrames;
+      }
+      if (playing) return true;
+    }
+    return false;
+  }
+  // Frames of the hub and seat 0 alone until it is over; the frames it took.
+  uint32_t RunFirstSeatToItsEnd(uint32_t limit) {
+    uint32_t f = 0;
+    for (; f < limit && !seats_[0]->IsOver(); ++f) {
+      hub_->Advance();
+      seats_[0]->Frame();
+    }
+    return f;
+  }
+
   std::string dir_;
   std::unique_ptr<gumo::store::InProcessHub> hub_;
   std::vector<std::unique_ptr<NetSeat>> seats_;
@@ -158,6 +184,38 @@ TEST_F(NetMatch, FourPlayersStayInStepForTenThousandFrames) {
     for (size_t r = 0; r < rounds; ++r) EXPECT_EQ(seats_[0]->result().lines[r], seats_[s]->result().lines[r]);
   }
   EXPECT_GT(CompareFrames(), 4000u);
+}
+
+// A seat whose player leaves the room in the middle of play: the other seat's match ends at once
+// with a lost connection (the network error the error scene shows), it does not wait out a
+// time-out.
+TEST_F(NetMatch, ASeatLeavingInPlayEndsTheOthersMatchWithALostConnection) {
+  Options o;
+  o.players = 2;
+  o.seed = 4;
+  Start(o, 21);
+  ASSERT_TRUE(RunIntoPlay(300, 20000));
+  seats_[1].reset();  // its session stops: it leaves the lobby
+  const uint32_t frames = RunFirstSeatToItsEnd(5000);
+  ASSERT_EQ(seats_[0]->phase(), NetSeat::Phase::kFailed);
+  EXPECT_EQ(seats_[0]->error(), "network error -11 in the match");
+  EXPECT_LT(frames, 120u);
+}
+
+// A seat that stops answering but stays in the room (a machine that hangs): the other seat's
+// players wait for it, and 600 waiting steps in a row end the match as a lost connection, never
+// a hang.
+TEST_F(NetMatch, ASeatThatStopsAnsweringEndsTheOthersMatchAfterSixHundredWaitingSteps) {
+  Options o;
+  o.players = 2;
+  o.seed = 4;
+  Start(o, 23);
+  ASSERT_TRUE(RunIntoPlay(300, 20000));
+  const uint32_t frames = RunFirstSeatToItsEnd(6000);
+  ASSERT_EQ(seats_[0]->phase(), NetSeat::Phase::kFailed) << "still waiting after " << frames << " frames";
+  EXPECT_EQ(seats_[0]->error(), "network error -11 in the match");
+  EXPECT_GE(frames, Player::GumoPlayerBase::kStallSteps);
+  EXPECT_LT(frames, NetPlay::kOperationTimeout);
 }
 
 }  // namespace
