@@ -123,6 +123,7 @@ RootServices::RootServices() {
     record = std::make_unique<Replay::Record>();
     recorder = std::make_unique<Replay::MainRecorder>(record.get());
   }
+  online = Main::CreateOnlineSteps();
 }
 
 RootServices::~RootServices() = default;
@@ -134,6 +135,7 @@ Main::Services RootServices::Make() {
   s.input = input.get();
   s.recorder = recorder.get();
   s.player = replayService.get();
+  s.online = online.get();
   return s;
 }
 
@@ -237,6 +239,7 @@ void cGumo2P::Update() {
   if (manager_ == nullptr || GetState() == kStopped) return;
   manager_->SetPauseOpen(GetState() == 16 || !IsMatchTasksRunning());
   manager_->Update();
+  Online().Execute();
   if (Main::IReplayPlayer* player = GetServices().player) {
     player->Execute(GetServices().input, GetState() == 16 || (pauseMenu_ != nullptr && pauseMenu_->IsOpen()));
   }
@@ -297,6 +300,7 @@ void cGumo2P::Init() {
   mode_->SetCutIn(GetCutIn());
   mode_->SetCpuFactory(&Think::SetupCpu, nullptr);
   manager_->SetGameMode(mode_.get());
+  Online().OnMatchCreated(manager_.get());
   if (Replay::Player* replay = Replay::GetReplayPlayer()) replay->ApplyToManager();
   const u32 type = GameType();
   CreateWinCounter();

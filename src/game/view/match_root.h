@@ -59,6 +59,8 @@ struct RootServices {
   std::unique_ptr<Replay::MainRecorder> recorder;
   std::unique_ptr<Replay::Player> replay;
   std::unique_ptr<Replay::MainPlayer> replayService;
+  // The online steps while a network session runs (the online layer's factory), else null.
+  std::unique_ptr<Main::IOnlineSteps> online;
   Main::Services Make();
 };
 

@@ -53,6 +53,34 @@ TEST_F(MatchScene, FactoryMakesTheRootWithItsServices) {
   EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
+// While a network session runs, the online layer's factory gives the root its online steps: they
+// hear of the match manager once it is made and send what is due once a frame after it stepped.
+TEST_F(MatchScene, TheRootTakesTheOnlineStepsOfTheInstalledFactory) {
+  struct Steps final : Main::OfflineSteps {
+    Manager* created = nullptr;
+    int executed = 0;
+    void OnMatchCreated(Manager* m) override { created = m; }
+    void Execute() override { ++executed; }
+  };
+  static Steps* made = nullptr;
+  made = nullptr;
+  Main::SetOnlineStepsFactory([]() -> std::unique_ptr<Main::IOnlineSteps> {
+    auto steps = std::make_unique<Steps>();
+    made = steps.get();
+    return steps;
+  });
+  StartVersus(1, 2, 1);
+  Main::SetOnlineStepsFactory(nullptr);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(root->GetServices().online, made);
+  RunFrame(false);
+  EXPECT_EQ(made->created, root->GetMatchManager());
+  ASSERT_NE(made->created, nullptr);
+  const int before = made->executed;
+  for (int i = 0; i < 3; ++i) RunFrame(false);
+  EXPECT_EQ(made->executed, before + 3);
+}
+
 TEST_F(MatchScene, TwoCpusPlayAWholeMatch) {
   gumo::SysRandSetState(20240611);
   ResetGumo2ModeSetting();
