@@ -18,7 +18,9 @@
 #include "menus/mainmenu/main_menu.h"
 #include "menus/pregame/pregame_task.h"
 #include "menus/setup/setup_screens.h"
+#include "network/invite_checker.h"
 #include "network/network_manager.h"
+#include "network/online_match.h"
 #include "network/steam_wrapper.h"
 #include "src/platform/os/window/instance_lock.h"
 #include "src/platform/os/window/window.h"
@@ -56,6 +58,7 @@
 #include "src/platform/store/offline.h"
 #include "src/platform/input/input_script.h"
 #include "src/system/file/file.h"
+#include "src/game/main/services.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/replay/replay_format.h"
 #include "src/game/view/match_root.h"
@@ -65,6 +68,7 @@
 #if GUMO_HAVE_GRAPHIC
 #include "src/graphic/draw_list.h"
 #include "src/graphic/graphic.h"
+#include "src/graphic/graphic_funcs.h"
 #include "src/graphic/text/shared_font.h"
 #include "src/graphic/tidewalk/nowloading.h"
 #include "src/graphic/window_mapping.h"
@@ -229,6 +233,11 @@ void BindMenus(const std::string& commandLine, fps::Clock& clock) {
     queries.isOnline = [] {
         const net::SteamWrapper* wrapper = net::GetSteamWrapper();
         return wrapper != nullptr && wrapper->IsOnline();
+    };
+    queries.isInvitePending = [] { return net::IsLobbyInvitePending(); };
+    queries.leaveLobbyIfJoined = [] { return net::LeaveLobbyIfJoined(); };
+    queries.beginJoin = [] {
+        if (net::NetworkInviteCheckerTask* follower = net::GetInviteChecker()) follower->BeginJoin();
     };
     menu::SetMenuNetworkQueries(std::move(queries));
     menu::RegisterMainMenuScreens();
@@ -440,6 +449,19 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     net::CreateNetworkManager(std::move(networkHost));
     loop.SetNetworkManager(net::GetNetworkManager());
     Trace("CreateNetworkManager");
+    // Match scenes take the online steps while a network session runs, and an accepted lobby
+    // invitation is followed once the running scene lets go.
+    Gumo::Main::SetOnlineStepsFactory(&net::CreateOnlineMatch);
+    net::InviteFollowerHooks invite;
+#if GUMO_HAVE_GRAPHIC
+    invite.fadeToNormal = [](uint16_t frames) { return BrightnessFadeToNormal(1, frames); };
+    invite.fadeToBlack = [](uint16_t frames) { return BrightnessFadeToBlack(1, frames); };
+    invite.clearToBlack = [] { SetClearColor555(1, 0); };
+#endif
+    invite.loadSeBanks = [](int set) { LoadSeBanksForSet(set); };
+    invite.stopAllSe = [] { StopAllSeImmediately(); };
+    invite.requestScene = [](uint32_t scene) { SceneSwitcher::Request(scene); };
+    net::InstallInvitationFollower(std::move(invite));
 
     Trace("MainLoop");
     if (g_inputScript != nullptr) g_inputScript->Begin();
@@ -454,6 +476,8 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     Trace("SystemStartupTeardown");
     boot::SetBootServices({});
     menu::SetMenuNetworkQueries({});
+    net::SetInvitationHandler(nullptr);
+    Gumo::Main::SetOnlineStepsFactory(nullptr);
     SetRichPresenceServices({});
     Gumo::P2P::SetStageBackgroundFactory(nullptr);
     SystemTerm(loop);
