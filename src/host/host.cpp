@@ -452,6 +452,12 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     // Match scenes take the online steps while a network session runs, and an accepted lobby
     // invitation is followed once the running scene lets go.
     Gumo::Main::SetOnlineStepsFactory(&net::CreateOnlineMatch);
+    Gumo::Main::InviteHandOver handOver;
+    handOver.isPending = [] { return net::IsLobbyInvitePending(); };
+    handOver.beginJoin = [] {
+        if (net::NetworkInviteCheckerTask* follower = net::GetInviteChecker()) follower->BeginJoin();
+    };
+    Gumo::Main::SetInviteHandOver(std::move(handOver));
     net::InviteFollowerHooks invite;
 #if GUMO_HAVE_GRAPHIC
     invite.fadeToNormal = [](uint16_t frames) { return BrightnessFadeToNormal(1, frames); };
@@ -478,6 +484,7 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     menu::SetMenuNetworkQueries({});
     net::SetInvitationHandler(nullptr);
     Gumo::Main::SetOnlineStepsFactory(nullptr);
+    Gumo::Main::SetInviteHandOver({});
     SetRichPresenceServices({});
     Gumo::P2P::SetStageBackgroundFactory(nullptr);
     SystemTerm(loop);

@@ -34,8 +34,11 @@ void Base::MakeCurrent() { g_match = this; }
 
 namespace {
 OnlineStepsFactory g_onlineFactory = nullptr;
+InviteHandOver g_invite;
 }
 void SetOnlineStepsFactory(OnlineStepsFactory factory) { g_onlineFactory = factory; }
+void SetInviteHandOver(InviteHandOver handOver) { g_invite = std::move(handOver); }
+bool IsInvitePending() { return g_invite.isPending && g_invite.isPending(); }
 std::unique_ptr<IOnlineSteps> CreateOnlineSteps() { return g_onlineFactory != nullptr ? g_onlineFactory() : nullptr; }
 
 void ResetActiveSetCounter() {
@@ -55,6 +58,7 @@ Base::Base(gumo::TaskBase* parent, const Services& services)
 }
 
 Base::~Base() {
+  LeaveForInvite();
   if (services_.system != nullptr) services_.system->ReportPlayTime();
   if (g_match == this) g_match = nullptr;
   if (loadingToken_ != 0 && services_.presentation != nullptr) services_.presentation->ReleaseLoadingToken();
@@ -119,6 +123,26 @@ bool Base::IsMatchDecided() const {
 }
 
 bool Base::LeaveLobbyIfJoined() { return online_->LeaveLobbyIfJoined(); }
+
+bool Base::CheckInviteInterrupt() {
+  if (!IsInvitePending()) return false;
+  const bool left = LeaveLobbyIfJoined();
+  if (services_.presentation->FadeToBlack(16) && left && inviteDone_ == 0) {
+    inviteDone_ = 1;
+    Kill();
+  }
+  return true;
+}
+
+void Base::LeaveForInvite() {
+  if (inviteDone_ == 0 || !IsInvitePending()) return;
+  u8* memory = services_.system->MenuReturnMemory();
+  memory[0] = 1;
+  memory[1] = 0;
+  memory[2] = 3;
+  memory[3] = 0;
+  if (g_invite.beginJoin) g_invite.beginJoin();
+}
 
 void Base::PlayGameStart() {
   if (gameStartEffect_ != 0) services_.presentation->PlayGameStart();

@@ -113,6 +113,11 @@ class Base : public gumo::TaskBase {
   virtual void FillPlayerColors(PlayerSettingRecord&) {}
   virtual bool IsRoundSetupReady() { return true; }
   virtual bool LeaveLobbyIfJoined();
+  // The root's first step of a frame: while an accepted lobby invitation waits, the lobby is left
+  // and the screen fades to black, then the match task ends itself; true while one waits (the
+  // root then skips its own update). Once it ended so, its destruction points the main menu's
+  // return memory at the network menus and hands over to the invitation.
+  bool CheckInviteInterrupt();
 
   // Called on every change of state (the headless root records the path).
   virtual void OnStateChanged(u32 /*from*/, u32 /*to*/) {}
@@ -171,6 +176,7 @@ class Base : public gumo::TaskBase {
   void RoundOver();
   void ResumeFromMenu();
   void SetDecision(u32 decision);
+  void LeaveForInvite();
 
   Services services_;
   IOnlineSteps* online_;
@@ -200,6 +206,7 @@ class Base : public gumo::TaskBase {
   u8 replaySavePending_ = 0;
   u32 infoDisplay_ = 0;
   u8 stayInLobby_ = 0;
+  u8 inviteDone_ = 0;
   gumo::TaskManager::Pause* pause_ = nullptr;
   u8 retireRequested_ = 0;
   u8 loadingToken_ = 0;

@@ -20,6 +20,7 @@ void HeadlessMatch::Init() {
 }
 
 void HeadlessMatch::Update() {
+  if (CheckInviteInterrupt()) return;
   Sequence();
   if (manager_ == nullptr || GetState() == kStopped) return;
   manager_->SetPauseOpen(GetState() == kStateMenu || !IsMatchTasksRunning());

@@ -7,6 +7,7 @@
 // call for tests and headless runs. Every pointer may be null except where noted: a null object
 // means "not present" (no recorder, no pause menu, ...).
 #pragma once
+#include <functional>
 #include <cstdint>
 
 #include <memory>
@@ -258,6 +259,15 @@ class IMatchSystem {
 using OnlineStepsFactory = std::unique_ptr<IOnlineSteps> (*)();
 void SetOnlineStepsFactory(OnlineStepsFactory factory);
 std::unique_ptr<IOnlineSteps> CreateOnlineSteps();
+
+// An accepted lobby invitation that waits for the running scene to let go, and the hand-over to
+// it; the online layer installs them (unset: no invitation ever waits).
+struct InviteHandOver {
+  std::function<bool()> isPending;
+  std::function<void()> beginJoin;
+};
+void SetInviteHandOver(InviteHandOver handOver);
+bool IsInvitePending();
 
 struct Services {
   IMatchPresentation* presentation = nullptr;  // required

@@ -234,6 +234,7 @@ void cGumo2P::ReleaseSceneArchive() { ReleaseArchiveId(&stageArchive_); }
 
 void cGumo2P::Update() {
   depthResetPending_ = 1;
+  if (CheckInviteInterrupt()) return;
   Sequence();
   if (auto* effect = dynamic_cast<Effect2P*>(effect_.get())) effect->StepFrame();
   if (manager_ == nullptr || GetState() == kStopped) return;

@@ -426,5 +426,51 @@ TEST_F(Sequence, OnlineBarriersHoldTheRoundAndCountTheTimeout) {
   EXPECT_EQ(m.GetFollowUpScene(), 1u);
 }
 
+// An invitation accepted during play: from that frame the match no longer steps, the screen fades
+// to black over 16 frames and the match task ends itself; its destruction points the main menu's
+// return memory at the network menus and hands over to the invitation, once.
+TEST_F(Sequence, AnAcceptedInvitationEndsTheMatchAndHandsOverToIt) {
+  SetupVersus();
+  HeadlessMatch& m = Start({{1}, {1}});
+  ASSERT_TRUE(RunUntilState(Base::kStatePlay));
+  for (int i = 0; i < 5; ++i) Frame();
+  bool pending = true;
+  int joins = 0;
+  InviteHandOver handOver;
+  handOver.isPending = [&] { return pending; };
+  handOver.beginJoin = [&] { ++joins; };
+  SetInviteHandOver(handOver);
+  const u32 frame = config.made->players[0]->frame;
+  presentation.calls.clear();
+  for (int i = 0; i < 15; ++i) Frame();
+  EXPECT_FALSE(m.IsKilled()) << "still fading";
+  Frame();
+  EXPECT_TRUE(m.IsKilled());
+  EXPECT_EQ(CountCalls(presentation.calls, "FadeToBlack 16"), 16);
+  EXPECT_EQ(m.GetState(), Base::kStatePlay);
+  EXPECT_EQ(config.made->players[0]->frame, frame) << "the match stood still";
+  EXPECT_EQ(joins, 0);
+  match.reset();
+  EXPECT_EQ(joins, 1);
+  EXPECT_EQ(std::vector<u8>(system.returnMemory, system.returnMemory + 4), (std::vector<u8>{1, 0, 3, 0}));
+  SetInviteHandOver({});
+}
+
+// A match that did not end for the invitation hands nothing over.
+TEST_F(Sequence, AMatchThatEndsOtherwiseLeavesTheInvitationWaiting) {
+  SetupVersus();
+  Start({{1}, {1}});
+  ASSERT_TRUE(RunUntilState(Base::kStatePlay));
+  int joins = 0;
+  InviteHandOver handOver;
+  handOver.isPending = [] { return true; };
+  handOver.beginJoin = [&] { ++joins; };
+  SetInviteHandOver(handOver);
+  Frame();
+  match.reset();
+  EXPECT_EQ(joins, 0);
+  SetInviteHandOver({});
+}
+
 }  // namespace
 }  // namespace Gumo::Main::Testing
