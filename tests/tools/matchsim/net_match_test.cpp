@@ -186,36 +186,35 @@ TEST_F(NetMatch, FourPlayersStayInStepForTenThousandFrames) {
   EXPECT_GT(CompareFrames(), 4000u);
 }
 
-// A seat whose player leaves the room in the middle of play: the other seat's match ends at once
-// with a lost connection (the network error the error scene shows), it does not wait out a
-// time-out.
-TEST_F(NetMatch, ASeatLeavingInPlayEndsTheOthersMatchWithALostConnection) {
-  Options o;
-  o.players = 2;
-  o.seed = 4;
-  Start(o, 21);
-  ASSERT_TRUE(RunIntoPlay(300, 20000));
-  seats_[1].reset();  // its session stops: it leaves the lobby
-  const uint32_t frames = RunFirstSeatToItsEnd(5000);
-  ASSERT_EQ(seats_[0]->phase(), NetSeat::Phase::kFailed);
-  EXPECT_EQ(seats_[0]->error(), "network error -11 in the match");
-  EXPECT_LT(frames, 120u);
-}
-
-// A seat that stops answering but stays in the room (a machine that hangs): the other seat's
-// players wait for it, and 600 waiting steps in a row end the match as a lost connection, never
-// a hang.
-TEST_F(NetMatch, ASeatThatStopsAnsweringEndsTheOthersMatchAfterSixHundredWaitingSteps) {
-  Options o;
-  o.players = 2;
-  o.seed = 4;
-  Start(o, 23);
-  ASSERT_TRUE(RunIntoPlay(300, 20000));
-  const uint32_t frames = RunFirstSeatToItsEnd(6000);
-  ASSERT_EQ(seats_[0]->phase(), NetSeat::Phase::kFailed) << "still waiting after " << frames << " frames";
-  EXPECT_EQ(seats_[0]->error(), "network error -11 in the match");
-  EXPECT_GE(frames, Player::GumoPlayerBase::kStallSteps);
-  EXPECT_LT(frames, NetPlay::kOperationTimeout);
+// A seat lost in the middle of play ends the other seat's match with a lost connection (the
+// network error the error scene shows), never a hang: a seat that leaves the room at once; a seat
+// that stops answering but stays in the room (a machine that hangs) once the other's players have
+// waited 600 steps in a row for it.
+TEST_F(NetMatch, ASeatLostInPlayEndsTheOthersMatchWithALostConnection) {
+  struct Case {
+    const char* what;
+    bool leaves;
+    uint32_t minFrames, maxFrames;
+  };
+  const Case cases[] = {
+      {"leaves the room", true, 0, 120},
+      {"stops answering", false, Player::GumoPlayerBase::kStallSteps, NetPlay::kOperationTimeout},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seats_.clear();
+    Options o;
+    o.players = 2;
+    o.seed = 4;
+    Start(o, 21);
+    ASSERT_TRUE(RunIntoPlay(300, 20000));
+    if (c.leaves) seats_[1].reset();  // its session stops: it leaves the lobby
+    const uint32_t frames = RunFirstSeatToItsEnd(6000);
+    ASSERT_EQ(seats_[0]->phase(), NetSeat::Phase::kFailed) << "still waiting after " << frames << " frames";
+    EXPECT_EQ(seats_[0]->error(), "network error -11 in the match");
+    EXPECT_GE(frames, c.minFrames);
+    EXPECT_LT(frames, c.maxFrames);
+  }
 }
 
 }  // namespace
