@@ -32,8 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)IsSameReplay(native.data(), img.data());
   std::u16string names[4];
   FormatPlayerSummaryNames(names, native.data() + Hdr::kSummaries, native[Hdr::kPlayerCount]);
+  // The player takes every loaded replay but those of endless, challenge and lesson games.
+  const u8 type = native[Hdr::kGameType];
+  const bool playable = type != 2 && type != 5 && type != 6;
   Player player;
-  if (!player.ReadHeader(native.data(), native.size(), &error)) __builtin_trap();  // already checked
+  if (player.ReadHeader(native.data(), native.size(), &error) != playable) __builtin_trap();
+  if (!playable) return 0;
   player.StartPlayback();
   for (u32 r = 0; r < 6 && player.HasMoreRounds(); ++r) {
     player.BeginRound();
