@@ -92,6 +92,7 @@ Result Run(const Options& o) {
   for (uint32_t n = 0; n < static_cast<uint32_t>(players); ++n) {
     PlayerSettingRecord* r = GetPlayerSetting(n);
     r->flags = static_cast<uint16_t>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
+    if (n < o.characters.size()) r->character = o.characters[n];
     const int level = n < o.cpuLevels.size() ? o.cpuLevels[n] : -1;
     r->flags = static_cast<uint16_t>(r->flags & ~kFlagCpuMask);
     if (level >= 0) {

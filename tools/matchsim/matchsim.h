@@ -22,6 +22,7 @@ struct Options {
   const std::vector<uint8_t>* replayIn = nullptr;  // a replay to play back instead (native image)
   int maxRounds = 0;                          // stop after this many rounds (0: play the match out)
   std::vector<int> cpuLevels;                 // per player: CPU level 0-9, or -1 for a scripted player
+  std::vector<int> characters;                // per player: character 0-23
 };
 
 struct Result {
