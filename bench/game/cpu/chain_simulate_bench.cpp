@@ -2,9 +2,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "src/game/cpu/chain_simulate.h"
+#include "src/game/rules/field/rule_block.h"
+#include "src/game/rules/field/score.h"
 
 namespace {
 
@@ -23,6 +26,43 @@ std::vector<uint32_t> FourChainField() {
     return k;
 }
 
+// Settled random fields as gumo-chains reads them: columns of random height 0-13 (hidden row
+// included), 3-5 colours, one piece in ten garbage and now and then a hardened colour.
+std::vector<std::vector<uint32_t>> RandomSettledFields(int count) {
+    uint32_t s = 0x9E3779B9u;
+    const auto next = [&s]() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    };
+    std::vector<std::vector<uint32_t>> out;
+    for (int n = 0; n < count; ++n) {
+        std::vector<uint32_t> k(78, 0);
+        const uint32_t colours = 3 + static_cast<uint32_t>(n % 3);
+        for (int x = 0; x < 6; ++x) {
+            const int h = static_cast<int>(next() % 14);
+            for (int r = 0; r < h; ++r) {
+                const uint32_t roll = next() % 100;
+                uint32_t v = 1 + next() % colours;
+                if (roll < 10) v = 6;
+                else if (roll < 12) v = 9 + next() % colours;  // hardened colour
+                k[static_cast<size_t>((12 - r) * 6 + x)] = v;
+            }
+        }
+        out.push_back(std::move(k));
+    }
+    return out;
+}
+
+struct ClassicOwner final : Gumo::Score::Owner {
+    const Gumo::RuleBlock& GetRuleBlock() const override { return rule; }
+    uint32_t GetChainPower(uint32_t i) const override { return Gumo::ChainPowerFromTable(Gumo::kClassicChainPower, i); }
+    uint32_t GetTargetPoints() const override { return 70; }
+    uint32_t GetFieldSpeedLevel() const override { return 0; }
+    Gumo::RuleBlock rule = Gumo::ClassicRuleBlock();
+};
+
 void BM_ChainResolution(benchmark::State& state) {
     GumoChainSimulateBase sim;
     sim.Init(8, 16, 2, 4, nullptr);
@@ -39,6 +79,28 @@ void BM_ChainResolution(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainResolution);
 
+// What gumo-chains --engine sim computes per line: a classic score, top row 1, 4,096 random
+// settled fields in turn.
+void BM_ChainResolutionRandomFields(benchmark::State& state) {
+    ClassicOwner owner;
+    GumoChainSimulateBase sim;
+    sim.Init(8, 16, 1, 4, std::make_unique<Gumo::Score::Base>(&owner));
+    const auto fields = RandomSettledFields(4096);
+    size_t f = 0;
+    uint64_t links = 0;
+    for (auto _ : state) {
+        sim.LoadKinds(fields[f].data());
+        f = (f + 1) & 4095;
+        uint32_t garbage = 0;
+        links += static_cast<uint64_t>(sim.RunChains(0, &garbage, nullptr));
+        benchmark::DoNotOptimize(garbage);
+        benchmark::DoNotOptimize(sim.GetScore());
+    }
+    state.counters["chains_per_field"] = static_cast<double>(links) / static_cast<double>(state.iterations());
+    state.counters["resolutions/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ChainResolutionRandomFields);
+
 void BM_TriggerSearch(benchmark::State& state) {
     GumoChainSimulateBase sim;
     sim.Init(8, 16, 2, 4, nullptr);
@@ -52,4 +114,3 @@ void BM_TriggerSearch(benchmark::State& state) {
 BENCHMARK(BM_TriggerSearch);
 
 }  // namespace
-

@@ -1,8 +1,8 @@
 // Time of one CPU decision step (Think) at level 9 with lookahead on crowded four-colour fields.
 //
 // Every field is settled and holds no erasable group; each search runs to its end one Think call
-// (one game step's budget: 24 placements on these fields) at a time, and every call is timed on
-// its own.
+// (one game step's budget: 24 placements on these fields) at a time, and every call is timed
+// once, on its own: the counters are the real distribution over 256 fields of each size.
 // Counters: median, 99th percentile and worst thread CPU time of one call over all calls, in
 // microseconds.
 #include <benchmark/benchmark.h>
@@ -90,43 +90,34 @@ Gumo::Next::PairRecord Pair(uint32_t a, uint32_t b) {
     return p;
 }
 
-// One full search on a field, timing every Think call; the CPU is made afresh with the same seed
-// so repeated runs do identical work.
-std::vector<double> TimedSearch(const Gumo::Think::Params& params, const Situation& sit, const std::vector<uint32_t>& field,
-                                uint64_t* placements) {
+// One full search on a field, every Think call timed once.
+void TimedSearch(const Gumo::Think::Params& params, const Situation& sit, const std::vector<uint32_t>& field,
+                 std::vector<double>* times, uint64_t* placements) {
     Base cpu(params, 1, Gumo::ClassicRuleBlock());
     cpu.BeginOn(sit, field.data());
-    std::vector<double> t;
     while (!cpu.IsReady()) {
         const double t0 = ThreadMicros();
         cpu.Think();
-        t.push_back(ThreadMicros() - t0);
+        times->push_back(ThreadMicros() - t0);
     }
     *placements += cpu.GetPlacementsTried();
     benchmark::DoNotOptimize(cpu.GetDecision(0));
-    return t;
 }
 
 void BM_ThinkLevel9Lookahead(benchmark::State& state) {
     const int pieces = static_cast<int>(state.range(0));
     std::vector<std::vector<uint32_t>> fields;
-    for (uint32_t s = 1; s <= 24; ++s) fields.push_back(CrowdedField(s * 7919u, pieces));
+    for (uint32_t s = 1; s <= 256; ++s) fields.push_back(CrowdedField(s * 7919u, pieces));
     const Gumo::Think::Params params = Gumo::Think::GetParams(0x18, 9);
-    std::vector<double> times;  // per call: the least of three identical runs (filters preemption)
+    std::vector<double> times;
     size_t f = 0;
     uint64_t placements = 0;
     for (auto _ : state) {
         Situation sit;
         sit.current = Pair(1 + static_cast<uint32_t>(f % 4), 1 + static_cast<uint32_t>((f / 4) % 4));
         sit.next = Pair(1 + static_cast<uint32_t>((f + 1) % 4), 1 + static_cast<uint32_t>((f + 2) % 4));
-        const auto& field = fields[f % fields.size()];
+        TimedSearch(params, sit, fields[f % fields.size()], &times, &placements);
         ++f;
-        std::vector<double> best = TimedSearch(params, sit, field, &placements);
-        for (int k = 0; k < 2; ++k) {
-            const std::vector<double> again = TimedSearch(params, sit, field, &placements);
-            for (size_t i = 0; i < best.size() && i < again.size(); ++i) best[i] = std::min(best[i], again[i]);
-        }
-        times.insert(times.end(), best.begin(), best.end());
     }
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
@@ -137,6 +128,7 @@ void BM_ThinkLevel9Lookahead(benchmark::State& state) {
     }
     state.counters["placements/s"] = benchmark::Counter(static_cast<double>(placements), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ThinkLevel9Lookahead)->Arg(30)->Arg(45)->Arg(55)->Unit(benchmark::kMillisecond);
+// At least two passes over the 256 fields of each size.
+BENCHMARK(BM_ThinkLevel9Lookahead)->Arg(30)->Arg(45)->Arg(55)->Iterations(512)->Unit(benchmark::kMillisecond);
 
 }  // namespace
