@@ -156,21 +156,16 @@ void Base::Construct(const Params& params) {
     const size_t cells = static_cast<size_t>(width_) * static_cast<size_t>(height_);
     templateA_.assign(cells, 0);
     templateB_.assign(cells, 0);
-    baseGrid_.assign(cells, SimCell{});
-    compareGrid_.assign(cells, SimCell{});
     visited_.assign(cells, 0);
     stack_.assign(cells, 0);
-    std::memcpy(baseGrid_.data(), sim_.GetGrid(), cells * sizeof(SimCell));
+    sim_.SaveState(&base_);
     lookaheadAllowed_ = (params.flags & 0x8000) != 0 && playerCount_ < 3 ? 1 : 0;
-    if (lookaheadAllowed_) lookaheadGrid_.assign(cells, SimCell{});
     ClearDecisions();
 }
 
 void Base::SetParams(const Params& p) {
     params_ = p;
-    if ((p.flags & 0x8000) != 0 && playerCount_ < 3 && lookaheadGrid_.empty())
-        lookaheadGrid_.assign(baseGrid_.size(), SimCell{});
-    lookaheadAllowed_ = !lookaheadGrid_.empty() && (p.flags & 0x8000) != 0 ? 1 : 0;
+    lookaheadAllowed_ = (p.flags & 0x8000) != 0 && playerCount_ < 3 ? 1 : 0;
 }
 
 void Base::SetTemplate(const int8_t* rows) {
@@ -232,7 +227,7 @@ void Base::Begin(int mode) {
         if (field != nullptr)
             sim_.LoadFromField(field);
         else
-            sim_.SetGrid(baseGrid_.data());
+            sim_.RestoreState(base_);
     }
     BeginCommon(mode, true);
 }
@@ -262,7 +257,7 @@ void Base::BeginCommon(int mode, bool) {
             sim_.DropPiece(column + kOffsets[rot][i].dx, 2, static_cast<uint8_t>(colour));
         }
     }
-    std::memcpy(baseGrid_.data(), sim_.GetGrid(), baseGrid_.size() * sizeof(SimCell));
+    sim_.SaveState(&base_);
     if (player_ != nullptr) {
         const Next::Normal* q = player_->GetNext();
         colourCount_ = q != nullptr ? q->GetColourCount() : 4;
@@ -275,7 +270,7 @@ void Base::BeginCommon(int mode, bool) {
     }
     if (colourCount_ < 1) colourCount_ = 1;
     ClearDecisions();
-    CountCells(baseGrid_.data());
+    CountCells(base_.grid);
     waitCounter_ = 0;
     stepsSinceAction_ = 0;
     stallCooldown_ = 0;
@@ -334,7 +329,7 @@ bool Base::SimMatchesField() {
     const SimCell* g = sim_.GetGrid();
     for (int y = 1; y <= height_ - 2; ++y)
         for (int x = 1; x <= width_ - 2; ++x)
-            if (g[y * width_ + x].kind != baseGrid_[static_cast<size_t>(y * width_ + x)].kind) return false;
+            if (g[y * width_ + x].kind != base_.grid[y * width_ + x].kind) return false;
     return true;
 }
 
@@ -524,8 +519,8 @@ bool Base::IsPathClear(const SimCell* grid, int column) const {
 }
 
 bool Base::TryPlacement() {
-    const SimCell* src = level_ == 0 ? baseGrid_.data() : lookaheadGrid_.data();
-    if (!IsPathClear(src, column_)) return false;
+    const ChainSimulate::SimState& src = level_ == 0 ? base_ : lookahead_;
+    if (!IsPathClear(src.grid, column_)) return false;
     int rot = (rotationIndex_ - 1) & 3;
     uint32_t colours[4] = {searchShape_.colour[0], searchShape_.colour[1], searchShape_.colour[2],
                            searchShape_.colour[3]};
@@ -537,7 +532,7 @@ bool Base::TryPlacement() {
         for (uint32_t& k : colours) k = c;
         rot = 0;
     }
-    sim_.SetGrid(src);
+    sim_.RestoreState(src);
     const SimCell* g = sim_.GetGrid();
     const bool wholeCell = rule_.Has(kRuleWholeCell);
     for (int j = 0; j < 4; ++j) {
@@ -613,14 +608,14 @@ void Base::BeginLookahead() {
     savedLandingRow_ = landingRow_;
     savedBigColour_ = bigColour_;
     lookaheadActive_ = 1;
-    std::memcpy(lookaheadGrid_.data(), sim_.GetGrid(), lookaheadGrid_.size() * sizeof(SimCell));
-    CountCells(lookaheadGrid_.data());
+    sim_.SaveState(&lookahead_);
+    CountCells(lookahead_.grid);
     BeginLevel(1);
 }
 
 void Base::EndLookahead() {
     lookaheadActive_ = 0;
-    CountCells(baseGrid_.data());
+    CountCells(base_.grid);
     level_ = 0;
     SetSearchShape(0);
     column_ = savedColumn_;
@@ -858,7 +853,7 @@ bool Base::TryTemplatePlacement() {
 }
 
 int Base::FindTemplateTarget() {
-    const SimCell* g = baseGrid_.data();
+    const SimCell* g = base_.grid;
     const auto target = [&](int c, int r) { return templateB_[static_cast<size_t>(r * width_ + c)] != 0; };
     const auto acceptable = [&](int c) {
         if (!IsPathClear(g, c)) return false;
@@ -903,7 +898,7 @@ void Base::UpdateModeFromSpace() {
 
 void Base::UpdateModeFromDanger() {
     for (int c = 1; c <= width_ - 2; ++c)
-        if (IsDeathColumn(c) && OccupiedIn(baseGrid_.data(), c, 4)) attackMode_ = 2;
+        if (IsDeathColumn(c) && OccupiedIn(base_.grid, c, 4)) attackMode_ = 2;
 }
 
 void Base::UpdateAttackMode() {

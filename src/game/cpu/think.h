@@ -185,9 +185,8 @@ private:
     Params params_{};
     std::vector<uint8_t> templateA_;
     std::vector<uint8_t> templateB_;
-    std::vector<ChainSimulate::SimCell> baseGrid_;
-    std::vector<ChainSimulate::SimCell> lookaheadGrid_;
-    std::vector<ChainSimulate::SimCell> compareGrid_;
+    ChainSimulate::SimState base_{};       // the field the search starts from
+    ChainSimulate::SimState lookahead_{};  // the field after the first shape, during lookahead
     std::vector<uint8_t> visited_;
     std::vector<uint16_t> stack_;
     Entry work_[3];
@@ -236,7 +235,7 @@ private:
     uint8_t opponentsDoomed_ = 0;
     uint8_t lookaheadEnabled_ = 0;
     uint8_t lookaheadActive_ = 0;
-    uint8_t lookaheadAllowed_ = 0;  // grid allocated: flag 0x8000 and fewer than 3 players
+    uint8_t lookaheadAllowed_ = 0;  // flag 0x8000 and fewer than 3 players
     uint32_t random_ = 0;
     uint8_t targetSet_ = 0;
     uint8_t targetColumn_ = 0;
