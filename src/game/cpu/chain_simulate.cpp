@@ -296,6 +296,40 @@ CellBits GumoChainSimulateBase::GroupOf(int cell) const {
     return group;
 }
 
+CellBits GumoChainSimulateBase::LinkedCells() const {
+    if (state_.neighbourLinks) {
+        CellBits right, below;
+        NeighbourLinks(&right, &below);
+        return right | (right << 1) | below | RowDown(below);
+    }
+    CellBits linked = 0;
+    for (int i = 0; i < cells_; ++i)
+        if ((state_.grid[i].links & 0x0F) != 0) linked |= Bit(i);
+    return linked;
+}
+
+CellBits GumoChainSimulateBase::GroupCells(int cell) const {
+    if (state_.neighbourLinks)
+        return IsColour(state_.grid[cell].kind) && (linkRows_ & Bit(cell)) != 0 ? GroupOf(cell) : Bit(cell);
+    // Along the link bits, as RunChains follows them.
+    const int w = width_;
+    uint16_t stack[kMaxCells];
+    int n = 0;
+    CellBits group = Bit(cell);
+    stack[n++] = static_cast<uint16_t>(cell);
+    for (int r = 0; r < n; ++r) {
+        const int i = stack[r];
+        const uint8_t l = state_.grid[i].links;
+        const int next[4] = {i + w, i - w, i + 1, i - 1};
+        for (int d = 0; d < 4; ++d) {
+            if ((l & (1 << d)) == 0 || (group & Bit(next[d])) != 0) continue;
+            group |= Bit(next[d]);
+            stack[n++] = static_cast<uint16_t>(next[d]);
+        }
+    }
+    return group;
+}
+
 // With neighbour links the links are the edges of a graph on the grid, which has no triangles. So
 // a group of 2 exists when any link does; of 3 when a cell has two links; of 4 when a cell has
 // three, or two linked cells have two each (a path of four cells, or a square).

@@ -132,6 +132,26 @@ public:
         WriteLinkBits();
         return state_.grid;
     }
+    // The grid for its kinds and markers only: its link bits may be out of date (GetGrid writes
+    // them). The CPU's checks of occupied cells read it without the cost of writing links.
+    const SimCell* GetKinds() const { return state_.grid; }
+    // Cells that have a link.
+    CellBits LinkedCells() const;
+    // The cells joined by links with a cell (the cell alone when it has none).
+    CellBits GroupCells(int cell) const;
+    static int Count(CellBits b) {
+        int n = 0;
+        for (; b != 0; b &= b - 1) ++n;
+        return n;
+    }
+    static CellBits LowestCellBit(CellBits b) { return b & (~b + 1); }
+    static int LowestCell(CellBits b) {
+        const uint64_t low = static_cast<uint64_t>(b);
+        return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(b >> 64));
+    }
+    // A set moved one row down (toward the floor) or up. The field's width 8 shifts by a constant.
+    CellBits RowDown(CellBits b) const { return width_ == 8 ? b << 8 : b << width_; }
+    CellBits RowUp(CellBits b) const { return width_ == 8 ? b >> 8 : b >> width_; }
     void SetTrackedCell(int column, int row) { trackedCell_ = static_cast<uint16_t>(CellIndex(column, row)); }
     bool WasTrackedErased() const { return trackedErased_ != 0; }
     bool WasSpecialErased() const { return specialErased_ != 0; }
@@ -168,9 +188,6 @@ private:
     }
     // Colour cells of the link rows: the cells that link.
     CellBits Linkable(uint8_t colour) const { return state_.kindSet[colour - 1] & linkRows_; }
-    // A set moved one row down (toward the floor) or up. The field's width 8 shifts by a constant.
-    CellBits RowDown(CellBits b) const { return width_ == 8 ? b << 8 : b << width_; }
-    CellBits RowUp(CellBits b) const { return width_ == 8 ? b >> 8 : b >> width_; }
     // Writes a cell's kind and keeps the colour sets and the column masks in step (links untouched).
     void SetKind(int cell, uint8_t kind);
     // Moves the piece of a cell to an empty cell of the same column (kind and marker; no links).
@@ -206,20 +223,10 @@ private:
     // One step's group search from a list cell (RunChains): false when the cell starts no group.
     // Erases the group when it is large enough.
     bool SearchGroup(int start, CellBits linked, uint32_t* colourMask, int32_t* penalty, CellBits* groupOut);
-    static int LowestCell(CellBits b) {
-        const uint64_t low = static_cast<uint64_t>(b);
-        return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(b >> 64));
-    }
     bool SettleColumn(int column);
     // False when no group can reach eraseCount pieces (erase counts up to 4, neighbour links);
     // true when one may. With neighbour links, also the cells that have a link.
     bool MayErase(CellBits* linked = nullptr) const;
-    // Cells of a set (groups are small: one step per cell).
-    static int Count(CellBits b) {
-        int n = 0;
-        for (; b != 0; b &= b - 1) ++n;
-        return n;
-    }
     int Reachable(const SimCell* grid, int cell, int reach) const;
     void ClearGarbageCells();
 

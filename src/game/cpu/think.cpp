@@ -156,8 +156,6 @@ void Base::Construct(const Params& params) {
     const size_t cells = static_cast<size_t>(width_) * static_cast<size_t>(height_);
     templateA_.assign(cells, 0);
     templateB_.assign(cells, 0);
-    visited_.assign(cells, 0);
-    stack_.assign(cells, 0);
     sim_.SaveState(&base_);
     lookaheadAllowed_ = (params.flags & 0x8000) != 0 && playerCount_ < 3 ? 1 : 0;
     ClearDecisions();
@@ -326,7 +324,7 @@ bool Base::SimMatchesField() {
     if (field == nullptr) return true;
     // The simulator is free between steps: every placement trial loads its source grid first.
     sim_.LoadFromField(field);
-    const SimCell* g = sim_.GetGrid();
+    const SimCell* g = sim_.GetKinds();
     for (int y = 1; y <= height_ - 2; ++y)
         for (int x = 1; x <= width_ - 2; ++x)
             if (g[y * width_ + x].kind != base_.grid[y * width_ + x].kind) return false;
@@ -533,7 +531,7 @@ bool Base::TryPlacement() {
         rot = 0;
     }
     sim_.RestoreState(src);
-    const SimCell* g = sim_.GetGrid();
+    const SimCell* g = sim_.GetKinds();
     const bool wholeCell = rule_.Has(kRuleWholeCell);
     for (int j = 0; j < 4; ++j) {
         const int i = kBottomFirst[rot][j];
@@ -558,7 +556,7 @@ bool Base::TryPlacement() {
 
 void Base::CheckDeath() {
     reject_ = 0;
-    const SimCell* g = sim_.GetGrid();
+    const SimCell* g = sim_.GetKinds();
     for (int c = 1; c <= width_ - 2; ++c)
         if (IsDeathColumn(c) && OccupiedIn(g, c, 3)) reject_ = 1;
 }
@@ -625,7 +623,7 @@ void Base::EndLookahead() {
 // ===================================================================== evaluation
 
 void Base::ScoreResult(Entry& entry) {
-    const SimCell* g = EvalGrid();
+    const SimCell* g = sim_.GetKinds();
     int64_t p = 0;
     int firstDeath = width_ - 1;
     for (int c = 1; c <= width_ - 2; ++c) {
@@ -650,7 +648,7 @@ void Base::ScoreResult(Entry& entry) {
             break;
         }
     }
-    entry.score = ClampScore(p + ScoreShape(g));
+    entry.score = ClampScore(p + ScoreShape());
     AddTriggerPotential(entry);
     if (targetSet_) {
         const int n = MeasureTargetGroup();
@@ -658,57 +656,44 @@ void Base::ScoreResult(Entry& entry) {
     }
 }
 
-int32_t Base::ScoreShape(const SimCell* g) {
+int32_t Base::ScoreShape() {
+    using ChainSimulate::CellBits;
+    using Sim = ChainSimulate::GumoChainSimulateBase;
     int64_t s = 10000000;
     int unit = builtChain_ < 4 ? 512 : 256;
     if (builtChain_ > 5) unit /= 2;
     const bool flag20 = (params_.flags & 0x20) != 0;
     const bool diag = (flag20 && builtChain_ < 6) || (!flag20 && colourCells_ <= 17);
-    std::fill(visited_.begin(), visited_.end(), 0);
-    const int w = width_;
-    for (int y = 1; y <= height_ - 2; ++y)
-        for (int x = 1; x <= width_ - 2; ++x) {
-            const int start = y * w + x;
-            const uint8_t kind = g[start].kind;
-            if (!IsColourKind(kind) || visited_[static_cast<size_t>(start)]) continue;
-            int n = 0;
-            visited_[static_cast<size_t>(start)] = 1;
-            stack_[static_cast<size_t>(n++)] = static_cast<uint16_t>(start);
-            for (int r = 0; r < n; ++r) {
-                const int i = stack_[static_cast<size_t>(r)];
-                const uint8_t l = g[i].links;
-                const int nb[4] = {(l & ChainSimulate::kLinkBelow) ? i + w : -1, (l & ChainSimulate::kLinkAbove) ? i - w : -1,
-                                   (l & ChainSimulate::kLinkRight) ? i + 1 : -1, (l & ChainSimulate::kLinkLeft) ? i - 1 : -1};
-                for (int j : nb) {
-                    if (j < 0 || visited_[static_cast<size_t>(j)]) continue;
-                    visited_[static_cast<size_t>(j)] = 1;
-                    stack_[static_cast<size_t>(n++)] = static_cast<uint16_t>(j);
-                }
+    const ChainSimulate::SimState& st = sim_.GetState();
+    const CellBits linked = sim_.LinkedCells();
+    const CellBits belowRow0 = ~((CellBits{1} << width_) - 1);
+    CellBits colours = 0;
+    for (int k = 0; k < 5; ++k) {
+        const CellBits same = st.kindSet[k];
+        colours |= same;
+        if (!diag) continue;
+        // Same colours one column aside and one to three rows lower: the makings of a stair or a
+        // fold that a later piece links into a chain. Half for a piece that is linked already.
+        const CellBits pieces = same & belowRow0;
+        for (const int rows : {1, 2, 3}) {
+            const int down = rows * width_;
+            for (const int offset : {down + 1, down - 1}) {
+                const CellBits hits = pieces & (same >> offset);
+                s += static_cast<int64_t>(unit / 2) * Sim::Count(hits & linked) + static_cast<int64_t>(unit) * Sim::Count(hits & ~linked);
             }
-            if (diag) {
-                // Same colours one column aside and one to three rows lower: the makings of a
-                // stair or a fold that a later piece links into a chain.
-                for (int m = 0; m < n; ++m) {
-                    const int i = stack_[static_cast<size_t>(m)];
-                    const int my = i / w;
-                    if (my >= height_ - 2) continue;
-                    const int add = (g[i].links & 0x0F) != 0 ? unit / 2 : unit;
-                    const auto same = [&](int j) { return g[j].kind == kind; };
-                    if (same(i + w + 1)) s += add;
-                    if (same(i + w - 1)) s += add;
-                    if (my < height_ - 3) {
-                        if (same(i + 2 * w + 1)) s += add;
-                        if (same(i + 2 * w - 1)) s += add;
-                    }
-                    if (my < height_ - 4) {
-                        if (same(i + 3 * w + 1)) s += add;
-                        if (same(i + 3 * w - 1)) s += add;
-                    }
-                }
-            }
-            const int64_t c = 50 - templateA_[static_cast<size_t>(start)];
-            s -= c * 64 * n * n + c * 256;
         }
+    }
+    // Every group, by its first cell: the further it lies from where the template wants pieces,
+    // and the larger it is, the worse.
+    colours &= belowRow0;
+    for (CellBits todo = colours; todo != 0;) {
+        const int start = Sim::LowestCell(todo);
+        const CellBits group = (linked & Sim::LowestCellBit(todo)) != 0 ? sim_.GroupCells(start) : Sim::LowestCellBit(todo);
+        const int64_t n = Sim::Count(group);
+        const int64_t c = 50 - templateA_[static_cast<size_t>(start)];
+        s -= c * 64 * n * n + c * 256;
+        todo &= ~group;
+    }
     return ClampScore(s);
 }
 
@@ -742,27 +727,14 @@ int32_t Base::ScoreTrigger(const ChainSimulate::TriggerRecord& r) const {
 }
 
 int Base::MeasureTargetGroup() {
-    const SimCell* g = EvalGrid();
+    const SimCell* g = sim_.GetKinds();
     const int start = targetRow_ * width_ + targetColumn_;
     if (start <= 0 || start >= width_ * height_ || !IsColourKind(g[start].kind)) return 0;
-    std::fill(visited_.begin(), visited_.end(), 0);
-    int n = 0;
-    visited_[static_cast<size_t>(start)] = 1;
-    stack_[static_cast<size_t>(n++)] = static_cast<uint16_t>(start);
+    const ChainSimulate::CellBits group = sim_.GroupCells(start);
     bool reachable = false;
-    for (int r = 0; r < n; ++r) {
-        const int i = stack_[static_cast<size_t>(r)];
-        if (sim_.IsReachable(i, 3) == 1) reachable = true;
-        const uint8_t l = g[i].links;
-        const int nb[4] = {(l & ChainSimulate::kLinkBelow) ? i + width_ : -1, (l & ChainSimulate::kLinkAbove) ? i - width_ : -1,
-                           (l & ChainSimulate::kLinkRight) ? i + 1 : -1, (l & ChainSimulate::kLinkLeft) ? i - 1 : -1};
-        for (int j : nb) {
-            if (j < 0 || visited_[static_cast<size_t>(j)]) continue;
-            visited_[static_cast<size_t>(j)] = 1;
-            stack_[static_cast<size_t>(n++)] = static_cast<uint16_t>(j);
-        }
-    }
-    return reachable ? n : 0;
+    for (ChainSimulate::CellBits todo = group; todo != 0 && !reachable; todo &= todo - 1)
+        reachable = sim_.IsReachable(ChainSimulate::GumoChainSimulateBase::LowestCell(todo), 3) == 1;
+    return reachable ? ChainSimulate::GumoChainSimulateBase::Count(group) : 0;
 }
 
 bool Base::IsOverGarbageCap(uint32_t garbage) const {
@@ -1200,7 +1172,7 @@ uint16_t Base::GetOperation(Operate::GumoOperateBase* ctl) {
 
 int32_t Base::RateGrid(const uint32_t* kinds78) {
     sim_.LoadKinds(kinds78);
-    CountCells(sim_.GetGrid());
+    CountCells(sim_.GetKinds());
     Entry e;
     ScoreResult(e);
     return e.score;

@@ -156,7 +156,7 @@ private:
     bool IsOverGarbageCap(uint32_t garbage) const;
     void RecordCandidate(bool force);
     void StoreCandidate(Entry& dest, const Entry& source);
-    int32_t ScoreShape(const ChainSimulate::SimCell* grid);
+    int32_t ScoreShape();
     void ScoreResult(Entry& entry);
     void AddTriggerPotential(Entry& entry);
     int32_t ScoreTrigger(const ChainSimulate::TriggerRecord& r) const;
@@ -174,7 +174,6 @@ private:
     bool OccupiedIn(const ChainSimulate::SimCell* grid, int column, int row) const;
     bool SimMatchesField();
     void Restart();
-    const ChainSimulate::SimCell* EvalGrid() const { return sim_.GetGrid(); }
 
     Player::GumoPlayerBase* player_ = nullptr;
     ChainSimulate::GumoChainSimulateBase sim_;
@@ -187,8 +186,6 @@ private:
     std::vector<uint8_t> templateB_;
     ChainSimulate::SimState base_{};       // the field the search starts from
     ChainSimulate::SimState lookahead_{};  // the field after the first shape, during lookahead
-    std::vector<uint8_t> visited_;
-    std::vector<uint16_t> stack_;
     Entry work_[3];
     Entry decision_[kDecisionEntries];
     Entry chosen_;
