@@ -1,7 +1,5 @@
 #include "tools/chains/chains.h"
 
-#include <memory>
-
 #include "src/game/cpu/chain_simulate.h"
 #include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
@@ -14,8 +12,19 @@ namespace Gumo::Chains {
 
 namespace {
 
+// The setting store of a one-player classic match whose target points never fall.
+void SetUpStore() {
+  SetMatchAudio(nullptr);
+  InitGameSettingStore();
+  ResetGameSaveRecord(GetGameSaveRecord());
+  ResetGumo2ModeSetting();
+  GetGumo2ModeSetting()->marginTime = 0xFFFF;  // read as negative: the target points never fall
+  SetupVersusMatch(1, 1, 0);
+  GetPlayerSetting(0)->flags = static_cast<uint16_t>(kNormalHandicap);
+}
+
 // Scores like a classic player: its rule block, chain powers and target points are copied from
-// a real player of a headless match made once, so the match itself need not stay alive.
+// a real player of a headless match, so the match itself need not stay alive.
 struct ClassicScoreOwner : Score::Owner {
   const RuleBlock& GetRuleBlock() const override { return rule; }
   uint32_t GetChainPower(uint32_t i) const override { return power[i < 99 ? i : 98]; }
@@ -27,99 +36,104 @@ struct ClassicScoreOwner : Score::Owner {
   uint32_t speed = 0;
 };
 
-struct SimEngine {
-  SimEngine() {
-    SetMatchAudio(nullptr);
-    InitGameSettingStore();
-    ResetGameSaveRecord(GetGameSaveRecord());
-    ResetGumo2ModeSetting();
-    GetGumo2ModeSetting()->marginTime = 0xFFFF;
-    SetupVersusMatch(1, 1, 0);
-    GetPlayerSetting(0)->flags = static_cast<uint16_t>(kNormalHandicap);
-    Manager manager(1, 1);
-    GameMode::Gumo2Mode mode;  // after the manager: it hands the manager its colour buffers
-    manager.SetGameMode(&mode);
+}  // namespace
+
+struct Resolver::Match {
+  // The store is set up before the manager is made, as for every new match.
+  Match() : manager((SetUpStore(), 1u), 1) { manager.SetGameMode(&mode); }
+  // A new match and its first round on a freshly set-up store: player 0, or null when none could
+  // be made.
+  Player::GumoPlayerBase* Begin() {
+    SetUpStore();
     manager.ResetMatch();
     manager.SetSeed(1);
     manager.ResetRound();
     manager.BeginPlay();
-    auto* player = static_cast<Player::GumoPlayerBase*>(manager.GetPlayer(0));
-    Field::GumoFieldBase* field = player != nullptr ? player->GetField() : nullptr;
-    if (field == nullptr) return;
+    return static_cast<Player::GumoPlayerBase*>(manager.GetPlayer(0));
+  }
+  Manager manager;
+  GameMode::Gumo2Mode mode;  // after the manager: it hands the manager its colour buffers
+};
+
+struct Resolver::Sim {
+  ClassicScoreOwner owner;
+  ChainSimulate::GumoChainSimulateBase sim;
+};
+
+Resolver::Resolver(Engine engine) : engine_(engine), match_(std::make_unique<Match>()) {
+  if (engine_ != Engine::kSim) return;
+  // The simulator copies a fresh player's scoring and field sizes; then the match goes.
+  Player::GumoPlayerBase* player = match_->Begin();
+  Field::GumoFieldBase* field = player != nullptr ? player->GetField() : nullptr;
+  if (field != nullptr) {
+    sim_ = std::make_unique<Sim>();
+    ClassicScoreOwner& owner = sim_->owner;
     owner.rule = player->GetRuleBlock();
     for (uint32_t i = 0; i < 99; ++i) owner.power[i] = player->GetChainPower(i);
     owner.target = player->GetTargetPoints();
     owner.speed = player->GetFieldSpeedLevel();
-    sim.Init(static_cast<int>(field->GetColumnCount()), static_cast<int>(field->GetRowCount()),
-             field->GetLandTopRow(), static_cast<int>(field->Rule().eraseCount),
-             std::make_unique<Score::Base>(&owner));
-    manager.EndRound();
-    ready = true;
+    sim_->sim.Init(static_cast<int>(field->GetColumnCount()), static_cast<int>(field->GetRowCount()),
+                   field->GetLandTopRow(), static_cast<int>(field->Rule().eraseCount),
+                   std::make_unique<Score::Base>(&owner));
   }
-  ClassicScoreOwner owner;
-  ChainSimulate::GumoChainSimulateBase sim;
-  bool ready = false;
-};
-
-}  // namespace
-
-bool RunSimLine(const std::string& line, Outcome* out, std::string* error) {
-  uint32_t kinds[78];
-  if (!Field::ParseFieldLine(line, kinds, error)) return false;
-  static SimEngine engine;
-  if (!engine.ready) {
-    if (error) *error = "no player could be made";
-    return false;
-  }
-  engine.sim.LoadKinds(kinds);
-  uint32_t garbage = 0;
-  out->chains = static_cast<uint32_t>(engine.sim.RunChains(0, &garbage, nullptr));
-  out->score = engine.sim.GetScore();
-  out->garbage = garbage;
-  return true;
+  match_->manager.EndRound();
+  match_.reset();
 }
 
-bool RunFieldLine(const std::string& line, Outcome* out, std::string* error) {
-  uint32_t kinds[78];
-  if (!Field::ParseFieldLine(line, kinds, error)) return false;
-  SetMatchAudio(nullptr);
-  InitGameSettingStore();
-  ResetGameSaveRecord(GetGameSaveRecord());
-  ResetGumo2ModeSetting();
-  GetGumo2ModeSetting()->marginTime = 0xFFFF;  // read as negative: the target points never fall
-  SetupVersusMatch(1, 1, 0);
-  GetPlayerSetting(0)->flags = static_cast<uint16_t>(kNormalHandicap);
-  Manager manager(1, 1);
-  GameMode::Gumo2Mode mode;
-  manager.SetGameMode(&mode);
-  manager.ResetMatch();
-  manager.SetSeed(1);
-  manager.ResetRound();
-  manager.BeginPlay();
-  auto* player = static_cast<Player::GumoPlayerBase*>(manager.GetPlayer(0));
+Resolver::~Resolver() = default;
+
+bool Resolver::Resolve(const uint32_t* kinds78, Outcome* out, std::string* error) {
+  if (engine_ == Engine::kSim) {
+    if (sim_ == nullptr) {
+      if (error) *error = "no player could be made";
+      return false;
+    }
+    uint32_t garbage = 0;
+    sim_->sim.LoadKinds(kinds78);
+    out->chains = static_cast<uint32_t>(sim_->sim.RunChains(0, &garbage, nullptr));
+    out->score = sim_->sim.GetScore();
+    out->garbage = garbage;
+    return true;
+  }
+  Player::GumoPlayerBase* player = match_->Begin();
   Field::GumoFieldBase* field = player != nullptr ? player->GetField() : nullptr;
   if (field == nullptr) {
     if (error) *error = "no player could be made";
+    match_->manager.EndRound();
     return false;
   }
-  field->LoadPattern(kinds);
+  field->LoadPattern(kinds78);
   bool settled = false;
   for (int step = 0; step < 200000; ++step) {
     if (field->IsControllerMode() || field->IsOut()) {
       settled = true;
       break;
     }
-    manager.Update();
+    match_->manager.Update();
   }
-  if (!settled) {
-    if (error) *error = "the field did not come to rest";
-    return false;
+  if (settled) {
+    out->chains = field->GetMaxChain();
+    out->score = player->GetScoreValue();
+    out->garbage = field->GetTotalAttack();
+  } else if (error) {
+    *error = "the field did not come to rest";
   }
-  out->chains = field->GetMaxChain();
-  out->score = player->GetScoreValue();
-  out->garbage = field->GetTotalAttack();
-  manager.EndRound();
-  return true;
+  match_->manager.EndRound();
+  return settled;
+}
+
+bool RunFieldLine(const std::string& line, Outcome* out, std::string* error) {
+  uint32_t kinds[78];
+  if (!Field::ParseFieldLine(line, kinds, error)) return false;
+  Resolver resolver(Engine::kField);
+  return resolver.Resolve(kinds, out, error);
+}
+
+bool RunSimLine(const std::string& line, Outcome* out, std::string* error) {
+  uint32_t kinds[78];
+  if (!Field::ParseFieldLine(line, kinds, error)) return false;
+  static Resolver resolver(Engine::kSim);
+  return resolver.Resolve(kinds, out, error);
 }
 
 }  // namespace Gumo::Chains

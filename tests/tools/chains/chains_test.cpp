@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "src/game/rules/field/field.h"
 
 namespace Gumo::Chains {
 namespace {
@@ -46,6 +49,24 @@ TEST(GumoChains, HandMadeFieldsThroughTheRealPlayer) {
     EXPECT_EQ(o.chains, c.expected.chains) << c.name;
     EXPECT_EQ(o.score, c.expected.score) << c.name;
     EXPECT_EQ(o.garbage, c.expected.garbage) << c.name;
+  }
+}
+
+TEST(GumoChains, OneMatchServesFieldAfterField) {
+  // The tool keeps one match for all its lines: every field, a topped-out one included, is played
+  // as in a match of its own, twice over in turn.
+  Resolver resolver(Engine::kField);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Case& c : kCases) {
+      uint32_t kinds[78];
+      std::string error;
+      ASSERT_TRUE(Field::ParseFieldLine(Grid(c.rows), kinds, &error)) << c.name;
+      Outcome o;
+      ASSERT_TRUE(resolver.Resolve(kinds, &o, &error)) << c.name << ": " << error;
+      EXPECT_EQ(o.chains, c.expected.chains) << c.name;
+      EXPECT_EQ(o.score, c.expected.score) << c.name;
+      EXPECT_EQ(o.garbage, c.expected.garbage) << c.name;
+    }
   }
 }
 
