@@ -28,8 +28,8 @@ namespace {
 int Usage(const char* msg) {
   std::fprintf(stderr,
                "gumo-matchsim: %s\nusage: gumo-matchsim [--rule classic|fever] [--players N] [--cpu L0,L1,...] "
-               "[--script F0,F1,...] [--seed S] [--sets K] [--replay-out FILE] [--replay-in FILE]\n"
-               "       gumo-matchsim --net HOST:PORT --seat N [--rule ...] [--players N] [--cpu ...] [--script ...] [--seed S]\n"
+               "[--chars C0,C1,...] [--script F0,F1,...] [--seed S] [--sets K] [--replay-out FILE] [--replay-in FILE]\n"
+               "       gumo-matchsim --net HOST:PORT --seat N [--rule ...] [--players N] [--cpu ...] [--chars ...] [--script ...] [--seed S]\n"
                "exit status: 0 done, 1 error, 2 usage, 3 the replay written or played is cut short\n",
                msg);
   return 2;
@@ -136,6 +136,12 @@ int main(int argc, char** argv) {
           return Usage("--cpu takes a level 0-9 or - per player");
         }
       }
+    } else if (a == "--chars") {
+      o.characters.clear();
+      for (const std::string& c : SplitComma(v)) {
+        if (!ParseNumber(c.c_str(), 23, &n)) return Usage("--chars takes a character 0-23 per player");
+        o.characters.push_back(static_cast<int>(n));
+      }
     } else if (a == "--script") {
       scriptFiles = SplitComma(v);
     } else if (a == "--replay-out") {
@@ -154,6 +160,7 @@ int main(int argc, char** argv) {
   }
   if (scriptFiles.size() > static_cast<size_t>(o.players)) return Usage("more scripts than players");
   if (o.cpuLevels.size() > static_cast<size_t>(o.players)) return Usage("more --cpu entries than players");
+  if (o.characters.size() > static_cast<size_t>(o.players)) return Usage("more --chars entries than players");
   if (!net.empty() || seat >= 0) {
     if (net.empty() || seat < 0) return Usage("--net and --seat go together");
     if (!replayInFile.empty() || !replayOutFile.empty() || setsGiven) return Usage("--net plays one match, without replays");

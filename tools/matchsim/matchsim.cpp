@@ -12,6 +12,7 @@
 #include "src/game/rules/fever/fever_mode.h"
 #include "src/game/rules/player/game_mode.h"
 #include "src/game/rules/player/player.h"
+#include "src/game/rules/player/rule_block.h"
 
 namespace Gumo::MatchSim {
 namespace {
@@ -92,7 +93,7 @@ Result Run(const Options& o) {
   for (uint32_t n = 0; n < static_cast<uint32_t>(players); ++n) {
     PlayerSettingRecord* r = GetPlayerSetting(n);
     r->flags = static_cast<uint16_t>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
-    if (n < o.characters.size()) r->character = o.characters[n];
+    r->character = ClampCharacterId(n < o.characters.size() ? o.characters[n] : o.characters.empty() ? 0 : o.characters[0]);
     const int level = n < o.cpuLevels.size() ? o.cpuLevels[n] : -1;
     r->flags = static_cast<uint16_t>(r->flags & ~kFlagCpuMask);
     if (level >= 0) {

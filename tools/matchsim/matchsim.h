@@ -22,7 +22,9 @@ struct Options {
   const std::vector<uint8_t>* replayIn = nullptr;  // a replay to play back instead (native image)
   int maxRounds = 0;                          // stop after this many rounds (0: play the match out)
   std::vector<int> cpuLevels;                 // per player: CPU level 0-9, or -1 for a scripted player
-  std::vector<int> characters;                // per player: character 0-23
+  // Per player: character 0-23 (others are clamped to 0). Seats past the list play seat 0's
+  // character, character 0 when the list is empty, so that by default every seat is the same.
+  std::vector<int> characters;
 };
 
 struct Result {

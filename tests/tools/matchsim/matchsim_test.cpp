@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Gumo::MatchSim {
 namespace {
@@ -52,6 +54,23 @@ TEST(MatchSim, WholeReplayIsNotReportedAsCut) {
   EXPECT_EQ(written.replayCut, "");
   EXPECT_EQ(played.replayCut, "");
   EXPECT_EQ(Text(played), Text(written));
+}
+
+// Every seat plays seat 0's character unless told otherwise, so that swapping seats is fair; the
+// characters given do change the CPUs' play.
+TEST(MatchSim, SeatsPlaySeatZerosCharacterUnlessGiven) {
+  const auto hash = [](std::vector<int> characters) {
+    Options o;
+    o.cpuLevels = {5, 5};
+    o.characters = std::move(characters);
+    o.seed = 3;
+    o.maxRounds = 1;
+    o.maxRoundSteps = 1200;
+    return MatchSim::Run(o).hash;
+  };
+  EXPECT_EQ(hash({}), hash({0, 0}));
+  EXPECT_EQ(hash({7}), hash({7, 7}));
+  EXPECT_NE(hash({0, 13}), hash({0, 0}));
 }
 
 TEST(MatchSim, DifferentSeedsGiveDifferentHashes) {
