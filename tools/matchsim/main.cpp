@@ -29,7 +29,7 @@ int Usage(const char* msg) {
   std::fprintf(stderr,
                "gumo-matchsim: %s\nusage: gumo-matchsim [--rule classic|fever] [--players N] [--cpu L0,L1,...] "
                "[--chars C0,C1,...] [--script F0,F1,...] [--seed S] [--sets K] [--replay-out FILE] [--replay-in FILE]\n"
-               "       gumo-matchsim --net HOST:PORT --seat N [--rule ...] [--players N] [--cpu ...] [--chars ...] [--script ...] [--seed S]\n"
+               "       gumo-matchsim --net HOST:PORT --seat N [--rule ...] [--players N] [--cpu ...] [--script ...] [--seed S]\n"
                "exit status: 0 done, 1 error, 2 usage, 3 the replay written or played is cut short\n",
                msg);
   return 2;
@@ -164,6 +164,8 @@ int main(int argc, char** argv) {
   if (!net.empty() || seat >= 0) {
     if (net.empty() || seat < 0) return Usage("--net and --seat go together");
     if (!replayInFile.empty() || !replayOutFile.empty() || setsGiven) return Usage("--net plays one match, without replays");
+    // Online seats play the characters the room set-up gives them.
+    if (!o.characters.empty()) return Usage("--chars is for local matches");
     // The people take the first player slots (one seat each); the CPU players follow them.
     bool cpuSeen = false;
     for (int p = 0; p < o.players; ++p) {

@@ -17,20 +17,6 @@
 namespace Gumo::MatchSim {
 namespace {
 
-struct Fnv {
-  uint64_t h = 1469598103934665603ull;
-  void Byte(uint8_t b) {
-    h ^= b;
-    h *= 1099511628211ull;
-  }
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) Byte(static_cast<uint8_t>(v >> (8 * i)));
-  }
-  void Str(const std::string& s) {
-    for (char c : s) Byte(static_cast<uint8_t>(c));
-  }
-};
-
 struct Scripts {
   std::vector<std::vector<uint8_t>> perPlayer;
 };
@@ -39,6 +25,11 @@ std::unique_ptr<Input::IActionInput> MakeInput(int index, void* context) {
   auto* s = static_cast<Scripts*>(context);
   const size_t i = static_cast<size_t>(index);
   return std::make_unique<Input::ScriptedInput>(i < s->perPlayer.size() ? s->perPlayer[i] : std::vector<uint8_t>{});
+}
+
+// The character a seat plays (see Options::characters).
+int SeatCharacter(const Options& o, uint32_t seat) {
+  return ClampCharacterId(seat < o.characters.size() ? o.characters[seat] : o.characters.empty() ? 0 : o.characters[0]);
 }
 
 }  // namespace
@@ -93,7 +84,7 @@ Result Run(const Options& o) {
   for (uint32_t n = 0; n < static_cast<uint32_t>(players); ++n) {
     PlayerSettingRecord* r = GetPlayerSetting(n);
     r->flags = static_cast<uint16_t>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
-    r->character = ClampCharacterId(n < o.characters.size() ? o.characters[n] : o.characters.empty() ? 0 : o.characters[0]);
+    r->character = SeatCharacter(o, n);
     const int level = n < o.cpuLevels.size() ? o.cpuLevels[n] : -1;
     r->flags = static_cast<uint16_t>(r->flags & ~kFlagCpuMask);
     if (level >= 0) {

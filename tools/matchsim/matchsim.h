@@ -38,6 +38,21 @@ struct Result {
   std::string HashLine() const;
 };
 
+// 64-bit FNV-1a: the hash of a match's results (and of other results tests pin).
+struct Fnv {
+  uint64_t h = 1469598103934665603ull;
+  void Byte(uint8_t b) {
+    h ^= b;
+    h *= 1099511628211ull;
+  }
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) Byte(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void Str(const std::string& s) {
+    for (char c : s) Byte(static_cast<uint8_t>(c));
+  }
+};
+
 // Plays the match. The game-setting store and the rules' setting records are set up here.
 Result Run(const Options& options);
 

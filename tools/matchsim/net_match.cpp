@@ -20,20 +20,6 @@
 namespace Gumo::MatchSim {
 namespace {
 
-struct Fnv {
-  uint64_t h = 1469598103934665603ull;
-  void Byte(uint8_t b) {
-    h ^= b;
-    h *= 1099511628211ull;
-  }
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) Byte(static_cast<uint8_t>(v >> (8 * i)));
-  }
-  void Str(const std::string& s) {
-    for (char c : s) Byte(static_cast<uint8_t>(c));
-  }
-};
-
 constexpr uint32_t kSearchInterval = 60;
 constexpr uint32_t kAheadLimit = 120;
 
