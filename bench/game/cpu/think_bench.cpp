@@ -14,6 +14,7 @@
 
 #include "src/game/cpu/think.h"
 #include "src/game/rules/field/rule_block.h"
+#include "tests/game/cpu/crowded_field.h"
 
 namespace {
 
@@ -29,57 +30,16 @@ using Gumo::Think::Situation;
 
 struct Lcg {
     uint32_t x;
-    uint32_t Next(uint32_t n) {
+    uint32_t Below(uint32_t n) {
         x = x * 1566083941u + 2531011u;
         return ((x >> 16) * n) >> 16;
     }
 };
 
-// A settled field of `pieces` colour pieces (4 colours) in which no colour group reaches 4, with
-// the death column kept two rows short of the top so the CPU still has moves.
+// A settled field of `pieces` colour pieces (4 colours) in which no colour group reaches 4.
 std::vector<uint32_t> CrowdedField(uint32_t seed, int pieces) {
     Lcg r{seed};
-    int cell[12][6] = {};  // [row from bottom][column]
-    int height[6] = {};
-    const auto groupSize = [&](int row, int col, int colour) {
-        bool seen[12][6] = {};
-        int stack[72][2];
-        int n = 0, top = 0;
-        stack[top][0] = row, stack[top][1] = col, ++top;
-        seen[row][col] = true;
-        while (top > 0) {
-            --top;
-            const int y = stack[top][0], x = stack[top][1];
-            ++n;
-            const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const auto& o : d) {
-                const int yy = y + o[0], xx = x + o[1];
-                if (yy < 0 || yy >= 12 || xx < 0 || xx >= 6 || seen[yy][xx] || cell[yy][xx] != colour) continue;
-                seen[yy][xx] = true;
-                stack[top][0] = yy, stack[top][1] = xx, ++top;
-            }
-        }
-        return n;
-    };
-    int placed = 0;
-    for (int tries = 0; placed < pieces && tries < 5000; ++tries) {
-        const int col = static_cast<int>(r.Next(6));
-        const int limit = col == 2 ? 9 : 11;
-        if (height[col] >= limit) continue;
-        const int colour = 1 + static_cast<int>(r.Next(4));
-        const int row = height[col];
-        cell[row][col] = colour;
-        if (groupSize(row, col, colour) >= 4) {
-            cell[row][col] = 0;
-            continue;
-        }
-        ++height[col];
-        ++placed;
-    }
-    std::vector<uint32_t> kinds(78, 0);
-    for (int row = 0; row < 12; ++row)
-        for (int col = 0; col < 6; ++col) kinds[static_cast<size_t>((12 - row) * 6 + col)] = static_cast<uint32_t>(cell[row][col]);
-    return kinds;
+    return Gumo::CpuTest::CrowdedField(r, pieces, 4, false);
 }
 
 Gumo::Next::PairRecord Pair(uint32_t a, uint32_t b) {

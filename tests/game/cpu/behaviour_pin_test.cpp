@@ -22,25 +22,14 @@
 #include "src/game/rules/field/rule_block.h"
 #include "src/game/rules/field/score.h"
 #include "src/game/rules/player/rule_block.h"
+#include "tests/game/cpu/crowded_field.h"
 #include "tools/chains/chains.h"
 #include "tools/matchsim/matchsim.h"
 
 namespace Gumo {
 namespace {
 
-struct Fnv {
-    uint64_t h = 1469598103934665603ull;
-    void Byte(uint8_t b) {
-        h ^= b;
-        h *= 1099511628211ull;
-    }
-    void U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) Byte(static_cast<uint8_t>(v >> (8 * i)));
-    }
-    void Str(const std::string& s) {
-        for (char c : s) Byte(static_cast<uint8_t>(c));
-    }
-};
+using MatchSim::Fnv;
 
 std::string Hex(uint64_t h) {
     char b[20];
@@ -203,51 +192,6 @@ TEST(BehaviourPin, ChainHints) {
     EXPECT_EQ(Hex(f.h), "64dbda128714e6f7");
 }
 
-// A settled field of `pieces` pieces without an erasable group, the spawn column kept two rows short
-// of the top; a few garbage pieces when asked.
-std::vector<uint32_t> CrowdedField(XorShift& r, int pieces, uint32_t colours, bool garbage) {
-    int cell[12][6] = {};
-    int height[6] = {};
-    const auto groupSize = [&](int row, int col, int colour) {
-        bool seen[12][6] = {};
-        int stack[72][2];
-        int n = 0, top = 0;
-        stack[top][0] = row, stack[top][1] = col, ++top;
-        seen[row][col] = true;
-        while (top > 0) {
-            --top;
-            const int y = stack[top][0], x = stack[top][1];
-            ++n;
-            const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const auto& o : d) {
-                const int yy = y + o[0], xx = x + o[1];
-                if (yy < 0 || yy >= 12 || xx < 0 || xx >= 6 || seen[yy][xx] || cell[yy][xx] != colour) continue;
-                seen[yy][xx] = true;
-                stack[top][0] = yy, stack[top][1] = xx, ++top;
-            }
-        }
-        return n;
-    };
-    int placed = 0;
-    for (int tries = 0; placed < pieces && tries < 5000; ++tries) {
-        const int col = static_cast<int>(r.Below(6));
-        if (height[col] >= (col == 2 ? 9 : 11)) continue;
-        const int colour = garbage && r.Below(10) == 0 ? 6 : 1 + static_cast<int>(r.Below(colours));
-        const int row = height[col];
-        cell[row][col] = colour;
-        if (colour != 6 && groupSize(row, col, colour) >= 4) {
-            cell[row][col] = 0;
-            continue;
-        }
-        ++height[col];
-        ++placed;
-    }
-    std::vector<uint32_t> kinds(78, 0);
-    for (int row = 0; row < 12; ++row)
-        for (int col = 0; col < 6; ++col) kinds[static_cast<size_t>((12 - row) * 6 + col)] = static_cast<uint32_t>(cell[row][col]);
-    return kinds;
-}
-
 Next::PairRecord RandomShape(XorShift& r, uint32_t colours, bool fever) {
     static const uint32_t kKinds[] = {0x201, 0x201, 0x300, 0x301, 0x400, 0x401};
     Next::PairRecord p;
@@ -284,7 +228,7 @@ uint64_t ThinkHash(int table, bool fever, int players, int searches) {
         s.readyGarbage = r.Below(4) == 0 ? r.Below(40) : 0;
         s.pendingGarbage = r.Below(4) == 0 ? r.Below(20) : 0;
         s.playerCount = players;
-        const auto k = CrowdedField(r, 12 + static_cast<int>(r.Below(48)), colours, n % 3 == 0);
+        const auto k = CpuTest::CrowdedField(r, 12 + static_cast<int>(r.Below(48)), colours, n % 3 == 0);
         if (n % 11 == 4) {
             const int column = 1 + static_cast<int>(r.Below(6));
             const int row = 6 + static_cast<int>(r.Below(8));
