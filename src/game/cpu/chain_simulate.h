@@ -140,9 +140,7 @@ public:
     // The cells joined by links with a cell (the cell alone when it has none).
     CellBits GroupCells(int cell) const;
     static int Count(CellBits b) {
-        int n = 0;
-        for (; b != 0; b &= b - 1) ++n;
-        return n;
+        return std::popcount(static_cast<uint64_t>(b)) + std::popcount(static_cast<uint64_t>(b >> 64));
     }
     static CellBits LowestCellBit(CellBits b) { return b & (~b + 1); }
     static int LowestCell(CellBits b) {
