@@ -175,5 +175,42 @@ TEST_F(MainMenuTest, ReturnPutsTheCursorOnTheRememberedPanel) {
     EXPECT_TRUE(Screen()->IsLayerMotion("mydata_panel", kMotionBackInOff));
 }
 
+// A fresh save: once the six panels have entered, the first-visit notice opens and the flag is
+// set; the save write fails here (no save file), which the message window tells once the notice
+// has closed. The notice does not open again.
+TEST_F(MainMenuTest, FirstVisitNoticeOpensOnceAndAFailedWriteIsTold) {
+    Gumo::GetGameProgressFlags()[13] &= static_cast<uint8_t>(~1u);
+    SceneSwitcher::Start(kSceneMainMenu);
+    CommonPopupOwnerMenuTask* owner = nullptr;
+    ASSERT_TRUE(StepUntil([&] {
+        owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+        return owner != nullptr && owner->GetCurrentPopup() == 0 && owner->IsPopupSettled();
+    }));
+    EXPECT_NE(Gumo::GetGameProgressFlags()[13] & 1, 0) << "bit 8 of the u32 at byte 12";
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([&] { return owner->GetCurrentPopup() == -1 && owner->IsIdle(); }));
+    Steps(20);
+    EXPECT_NE(Shown().find(u"Your save data could not be written."), std::u16string::npos);
+    // Leaving and coming back: no notice.
+    TaskManager::Term();
+    TaskManager::Init();
+    SceneSwitcher::Reset();
+    ASSERT_TRUE(StartMenus());
+    EXPECT_EQ(dynamic_cast<CommonPopupOwnerMenuTask*>(Screen())->GetCurrentPopup(), -1);
+}
+
+// Back closes the notice at once (its OK button only loops while it waits for an answer).
+TEST_F(MainMenuTest, BackClosesTheFirstVisitNotice) {
+    Gumo::GetGameProgressFlags()[13] &= static_cast<uint8_t>(~1u);
+    SceneSwitcher::Start(kSceneMainMenu);
+    CommonPopupOwnerMenuTask* owner = nullptr;
+    ASSERT_TRUE(StepUntil([&] {
+        owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+        return owner != nullptr && owner->GetCurrentPopup() == 0 && owner->IsPopupSettled();
+    }));
+    Press(kButtonB);
+    EXPECT_TRUE(StepUntil([&] { return owner->GetCurrentPopup() == -1; }, 30));
+}
+
 }  // namespace
 }  // namespace gumo::menu::testing
