@@ -1,5 +1,6 @@
 // The menu road end to end, driven by a key script (the GUMO_INPUT_SCRIPT format) through the
-// real input facade: main menu -> solo selection -> classic rule -> one play -> three computers.
+// real input facade: title -> main menu -> solo selection -> classic rule -> one play -> three
+// computers.
 // The menus leave through the sequencer's exit 13 for character select; the game-setting store
 // then holds what SetupVersusCpuMatch (1, 4) writes, and the store platform was told the status
 // of rich-presence kind 1.
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "menus/boot/boot.h"
+#include "menus/boot/boot_screens.h"
 #include "src/game/match/match_setup.h"
 #include "src/platform/input/input_script.h"
 #include "src/system/core/scene.h"
@@ -24,24 +27,27 @@ namespace {
 
 // Frame, key, down or up: each press is held two frames, every step once the screen before has
 // settled (the frame counts leave room for the fades and motions).
-constexpr const char* kRoadScript = R"(# main menu: "Solo Play" is under the cursor
-60 Return down
-62 Return up
+constexpr const char* kRoadScript = R"(# title: "Main Menu" is under the cursor once its intro has ended
+200 Return down
+202 Return up
+# main menu: "Solo Play" is under the cursor
+300 Return down
+302 Return up
 # solo selection: the classic rule
-180 Return down
-182 Return up
+420 Return down
+422 Return up
 # the play-kind popup: "VS Computer"
-240 Return down
-242 Return up
+480 Return down
+482 Return up
 # the person/CPU dialog: 1 -> 3 computers, then OK
-300 Right down
-302 Right up
-310 Right down
-312 Right up
-320 Return down
-322 Return up
-330 Return down
-332 Return up
+540 Right down
+542 Right up
+550 Right down
+552 Right up
+560 Return down
+562 Return up
+570 Return down
+572 Return up
 )";
 
 class MenuRoadTest : public SetupFixture {
@@ -64,9 +70,12 @@ protected:
         };
         SetRichPresenceServices(services);
         Gumo::GetGameProgressFlags()[13] |= 1;  // the first-visit notice has been seen
+        boot::ResetTitleCursorLinks();
+        boot::RegisterBootScenes();
     }
     void TearDown() override {
         SetupFixture::TearDown();
+        for (uint32_t scene = kSceneLogo; scene <= kSceneDemoPlay; ++scene) RegisterSceneFactory(scene, nullptr);
         SetRichPresenceServices({});
         systext::FreeSystemText();
         DestroyInput();
@@ -83,11 +92,15 @@ protected:
     uint32_t exit_ = 99;
 };
 
-TEST_F(MenuRoadTest, MainMenuSoloClassicOnePlayThreeComputers) {
+TEST_F(MenuRoadTest, TitleMainMenuSoloClassicOnePlayThreeComputers) {
     script_->Begin();
-    SceneSwitcher::Start(kSceneMainMenu);
-    for (int frame = 0; frame < 600 && SceneSwitcher::GetRequestedScene() != kSceneCharacterSelect; ++frame)
+    SceneSwitcher::Start(kSceneTitle);
+    bool mainMenuSeen = false;
+    for (int frame = 0; frame < 900 && SceneSwitcher::GetRequestedScene() != kSceneCharacterSelect; ++frame) {
         RoadFrame();
+        mainMenuSeen = mainMenuSeen || SceneSwitcher::GetCurrentScene() == kSceneMainMenu;
+    }
+    EXPECT_TRUE(mainMenuSeen);
     ASSERT_EQ(SceneSwitcher::GetRequestedScene(), kSceneCharacterSelect);
     EXPECT_EQ(exit_, kScreenExitToCharaSelectOnline) << "the classic rule's exit";
     EXPECT_EQ(status_, "Playing against the computer (classic rule)") << "rich-presence kind 1";
