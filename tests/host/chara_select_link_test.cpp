@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "menus/charaselect/chara_select.h"
 #include "src/game/match/match_setup.h"
 #include "src/host/chara_select_link.h"
@@ -21,67 +19,29 @@ namespace gumo::host {
 namespace {
 
 using menu::CharacterSelect;
+using menu::testing::Machines;
 using menu::testing::PadsInput;
 using input::kButtonA;
 using input::kButtonDown;
 using input::kButtonLeft;
 using input::kButtonRight;
 
-// What one instance holds of the process-wide state.
-struct Machine {
-    Gumo::GameSettingRecord setting{};
-    std::array<Gumo::PlayerSettingRecord, 4> players{};
-    float brightness = 0;
-};
-
 class CharaSelectLinkTest : public net::testing::MatchingFixture {
 protected:
-    // Swaps an instance's machine in before its screen runs.
-    class MachineTask final : public TaskBase {
-    public:
-        MachineTask(CharaSelectLinkTest* test, int peer) : TaskBase(1, nullptr), test_(test), peer_(peer) {}
-        void Update() override { test_->SwitchTo(peer_); }
-
-    private:
-        CharaSelectLinkTest* test_;
-        int peer_;
-    };
-
     // The screens run without their scenes (from an empty folder): the lock-step is checked here.
     void SetUp() override {
         MatchingFixture::SetUp();
         TaskManager::Init();
         SceneSwitcher::Reset();
         SetScreenBrightness(0, 0.0f);
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        home_ = here;
-        char folder[] = "/tmp/charaselect_link_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        empty_ = folder;
-        ASSERT_EQ(chdir(empty_.c_str()), 0);
+        folder_ = std::make_unique<menu::testing::EmptyWorkingFolder>();
     }
     void TearDown() override {
         TaskManager::Term();
         SceneSwitcher::Reset();
         ClearDrawLayerLists();
-        EXPECT_EQ(chdir(home_.c_str()), 0);
-        rmdir(empty_.c_str());
+        folder_.reset();
         MatchingFixture::TearDown();
-    }
-    void SwitchTo(int peer) {
-        if (current_ >= 0) {
-            Machine& m = machines_[static_cast<size_t>(current_)];
-            m.setting = *Gumo::GetGameSetting();
-            for (uint32_t n = 0; n < 4; ++n) m.players[n] = *Gumo::GetPlayerSetting(n);
-            m.brightness = GetScreenBrightness(0);
-        }
-        current_ = peer;
-        if (peer < 0) return;
-        const Machine& m = machines_[static_cast<size_t>(peer)];
-        Gumo::SetGameSetting(m.setting);
-        for (uint32_t n = 0; n < 4; ++n) Gumo::SetPlayerSetting(n, m.players[n]);
-        SetScreenBrightness(0, m.brightness);
     }
     // count instances in one room with the queue running, each screen playing its member slot.
     void Meet(int count) {
@@ -93,21 +53,20 @@ protected:
                 if (!p->m().IsQueueStarted()) return false;
             return true;
         }));
-        machines_.resize(static_cast<size_t>(count));
+        machines_.Resize(count);
         for (int i = 0; i < count; ++i) {
             net::testing::Peer* peer = peers_[static_cast<size_t>(i)].get();
             Gumo::SetupOnlineMatch(Gumo::kPlayLeague, static_cast<uint8_t>(count), static_cast<uint8_t>(peer->m().GetOwnIndex()));
-            current_ = i;
-            SwitchTo(-1);
+            machines_.Keep(i);
             links_.push_back(std::make_unique<MatchingCharaSelectLink>([peer] { return peer->manager.get(); },
                                                                        [peer] { return peer->wrapper.get(); }));
             inputs_.push_back(std::make_unique<PadsInput>());
         }
         for (int i = 0; i < count; ++i) {
-            new MachineTask(this, i);
-            SwitchTo(i);
+            new Machines::Task(&machines_, i);
+            machines_.SwitchTo(i);
             screens_.push_back(new CharacterSelect(nullptr, inputs_[static_cast<size_t>(i)].get(), links_[static_cast<size_t>(i)].get()));
-            SwitchTo(-1);
+            machines_.SwitchTo(-1);
         }
     }
     // One frame of the frame loop's order: the network, the scene and the tasks, the network's
@@ -118,7 +77,7 @@ protected:
         TaskManager::Execute();
         ClearDrawLayerLists();
         TaskManager::DeleteKilled();
-        SwitchTo(-1);
+        machines_.SwitchTo(-1);
         for (auto& p : peers_) p->manager->PostUpdate();
         for (auto& in : inputs_) in->EndFrame();
     }
@@ -146,15 +105,14 @@ protected:
         return true;
     }
     int Slot(int peer) const { return static_cast<int>(peers_[static_cast<size_t>(peer)]->m().GetOwnIndex()); }
-    int32_t Character(int peer, int slot) const { return machines_[static_cast<size_t>(peer)].players[slot].character; }
-    int Team(int peer, int slot) const { return (machines_[static_cast<size_t>(peer)].players[slot].flags >> 10) & 15; }
+    int32_t Character(int peer, int slot) const { return machines_[peer].players[slot].character; }
+    int Team(int peer, int slot) const { return (machines_[peer].players[slot].flags >> 10) & 15; }
 
-    std::vector<Machine> machines_;
+    Machines machines_;
     std::vector<std::unique_ptr<MatchingCharaSelectLink>> links_;
     std::vector<std::unique_ptr<PadsInput>> inputs_;
     std::vector<CharacterSelect*> screens_;
-    int current_ = -1;
-    std::string home_, empty_;
+    std::unique_ptr<menu::testing::EmptyWorkingFolder> folder_;
 };
 
 // The link tells each instance who owns the lobby and who plays which slot, by the members' ids.

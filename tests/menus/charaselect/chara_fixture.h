@@ -6,14 +6,19 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "menus/charaselect/chara_select.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/match_setup.h"
+#include "src/graphic/graphic_funcs.h"
 #include "src/system/core/scene.h"
+#include "src/system/core/task.h"
 #include "src/system/core/random.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/resdat.h"
@@ -81,6 +86,73 @@ public:
     bool IsKeyboardPlayer(int p) override { return p == keyboardPlayer; }
     bool IsPlayerMappedToKeyboard(int p) override { return p >= 0 && p < 4 && mappedToKeyboard[p]; }
     int GetMainPlayer() override { return 0; }
+};
+
+// Game instances of an online match in one process, each with its own game-setting store and
+// screen brightness. SwitchTo keeps the running instance's state and brings another's in (-1:
+// none); a Task made just before an instance's screen swaps that instance in every frame.
+class Machines {
+public:
+    struct State {
+        Gumo::GameSettingRecord setting{};
+        std::array<Gumo::PlayerSettingRecord, 4> players{};
+        float brightness = 0;
+    };
+    class Task final : public TaskBase {
+    public:
+        Task(Machines* machines, int machine) : TaskBase(1, nullptr), machines_(machines), machine_(machine) {}
+        void Update() override { machines_->SwitchTo(machine_); }
+
+    private:
+        Machines* machines_;
+        int machine_;
+    };
+
+    void Resize(int count) { states_.resize(static_cast<size_t>(count)); }
+    // What the store holds now becomes the machine's state.
+    void Keep(int machine) {
+        current_ = machine;
+        SwitchTo(-1);
+    }
+    void SwitchTo(int machine) {
+        if (current_ >= 0) {
+            State& m = states_[static_cast<size_t>(current_)];
+            m.setting = *Gumo::GetGameSetting();
+            for (uint32_t n = 0; n < 4; ++n) m.players[n] = *Gumo::GetPlayerSetting(n);
+            m.brightness = GetScreenBrightness(0);
+        }
+        current_ = machine;
+        if (machine < 0) return;
+        const State& m = states_[static_cast<size_t>(machine)];
+        Gumo::SetGameSetting(m.setting);
+        for (uint32_t n = 0; n < 4; ++n) Gumo::SetPlayerSetting(n, m.players[n]);
+        SetScreenBrightness(0, m.brightness);
+    }
+    const State& operator[](int machine) const { return states_[static_cast<size_t>(machine)]; }
+
+private:
+    std::vector<State> states_;
+    int current_ = -1;
+};
+
+// Screens that run without their scenes work from an empty folder (no asset folder there).
+class EmptyWorkingFolder {
+public:
+    EmptyWorkingFolder() {
+        char here[4096];
+        if (getcwd(here, sizeof here) != nullptr) home_ = here;
+        char folder[] = "/tmp/charaselect_XXXXXX";
+        if (mkdtemp(folder) != nullptr) folder_ = folder;
+        EXPECT_FALSE(folder_.empty());
+        EXPECT_EQ(chdir(folder_.c_str()), 0);
+    }
+    ~EmptyWorkingFolder() {
+        EXPECT_EQ(chdir(home_.c_str()), 0);
+        rmdir(folder_.c_str());
+    }
+
+private:
+    std::string home_, folder_;
 };
 
 class CharaSelectFixture : public MenuFixture {

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "menus/charaselect/chara_select.h"
 #include "menus/charaselect/chara_sync.h"
 #include "src/graphic/graphic_funcs.h"
@@ -73,83 +71,43 @@ private:
     int member_;
 };
 
-// What one member's machine holds of the process-wide state.
-struct Machine {
-    Gumo::GameSettingRecord setting{};
-    std::array<Gumo::PlayerSettingRecord, 4> players{};
-    float brightness = 0;
-};
-
 class OnlineTest : public MenuFixture {
 protected:
-    // Swaps a member's machine in before its screen runs.
-    class MemberTask final : public TaskBase {
-    public:
-        MemberTask(OnlineTest* test, int member) : TaskBase(1, nullptr), test_(test), member_(member) {}
-        void Update() override { test_->SwitchTo(member_); }
-
-    private:
-        OnlineTest* test_;
-        int member_;
-    };
-
     // The screens run without their scenes (an empty working folder has no asset folder): the
     // lock-step is what these tests check, and a frame then costs little.
     void SetUp() override {
         MenuFixture::SetUp();
         Gumo::InitGameSettingStore();
         SysRandSetState(99);
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        home_ = here;
-        char folder[] = "/tmp/charaselect_online_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        empty_ = folder;
-        ASSERT_EQ(chdir(empty_.c_str()), 0);
+        folder_ = std::make_unique<EmptyWorkingFolder>();
     }
     void TearDown() override {
         MenuFixture::TearDown();
-        EXPECT_EQ(chdir(home_.c_str()), 0);
-        rmdir(empty_.c_str());
-    }
-    void SwitchTo(int member) {
-        if (current_ >= 0) {
-            Machine& m = machines[current_];
-            m.setting = *Gumo::GetGameSetting();
-            for (uint32_t n = 0; n < 4; ++n) m.players[n] = *Gumo::GetPlayerSetting(n);
-            m.brightness = GetScreenBrightness(0);
-        }
-        current_ = member;
-        if (member < 0) return;
-        const Machine& m = machines[member];
-        Gumo::SetGameSetting(m.setting);
-        for (uint32_t n = 0; n < 4; ++n) Gumo::SetPlayerSetting(n, m.players[n]);
-        SetScreenBrightness(0, m.brightness);
+        folder_.reset();
     }
     // Members by index: ids, the slots they play and the owner; each machine set up for its slot.
     void MakeLobby(int count, std::vector<uint64_t> ids, std::vector<int> slots, uint64_t owner) {
         lobby.members = count;
         lobby.ownerId = owner;
-        machines.resize(static_cast<size_t>(count));
+        machines.Resize(count);
         stages.reserve(static_cast<size_t>(count));  // the observers keep pointers into it
         for (int m = 0; m < count; ++m) {
             lobby.ids[m] = ids[static_cast<size_t>(m)];
             lobby.slotIds[slots[static_cast<size_t>(m)]] = ids[static_cast<size_t>(m)];
             Gumo::SetupOnlineMatch(Gumo::kPlayLeague, static_cast<uint8_t>(count), static_cast<uint8_t>(slots[static_cast<size_t>(m)]));
-            current_ = m;
-            SwitchTo(-1);
+            machines.Keep(m);
         }
         for (int m = 0; m < count; ++m) {
             links.push_back(std::make_unique<LobbyLink>(&lobby, m));
             inputs.push_back(std::make_unique<PadsInput>());
             stages.emplace_back();
-            new MemberTask(this, m);
-            SwitchTo(m);
+            new Machines::Task(&machines, m);
+            machines.SwitchTo(m);
             auto* screen = new CharacterSelect(nullptr, inputs.back().get(), links.back().get());
             std::vector<uint32_t>* path = &stages.back();
             screen->SetStageObserver([path](uint32_t, uint32_t to) { path->push_back(to); });
             screens.push_back(screen);
-            SwitchTo(-1);
+            machines.SwitchTo(-1);
         }
     }
     // A frame of the frame loop without the draw (the members' screens are checked by their state).
@@ -158,7 +116,7 @@ protected:
         TaskManager::Execute();
         ClearDrawLayerLists();
         TaskManager::DeleteKilled();
-        SwitchTo(-1);
+        machines.SwitchTo(-1);
         for (auto& in : inputs) in->EndFrame();
         lobby.Advance();
     }
@@ -188,17 +146,16 @@ protected:
             if (s->GetStage() != CS::kStageCharacters || !s->IsInputActive()) return false;
         return true;
     }
-    int Team(int member, int slot) const { return (machines[static_cast<size_t>(member)].players[slot].flags >> 10) & 15; }
-    int32_t Character(int member, int slot) const { return machines[static_cast<size_t>(member)].players[slot].character; }
+    int Team(int member, int slot) const { return (machines[member].players[slot].flags >> 10) & 15; }
+    int32_t Character(int member, int slot) const { return machines[member].players[slot].character; }
 
     Lobby lobby;
-    std::vector<Machine> machines;
+    Machines machines;
     std::vector<std::unique_ptr<LobbyLink>> links;
     std::vector<std::unique_ptr<PadsInput>> inputs;
     std::vector<CharacterSelect*> screens;
     std::vector<std::vector<uint32_t>> stages;
-    int current_ = -1;
-    std::string home_, empty_;
+    std::unique_ptr<EmptyWorkingFolder> folder_;
 };
 
 // The owner plays slot 0 but is listed second: slots follow the member ids, not the list.
