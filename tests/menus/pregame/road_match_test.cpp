@@ -1,0 +1,252 @@
+// A person sets up a local match from the title in the game's own window on a virtual X display
+// (run under xvfb-run), with real key presses sent through the X server (xdotool): title (when
+// the boot screens exist, else the road starts at the main menu) -> main menu -> solo selection (classic, against one computer) -> character select -> pre-game
+// settings, where the item editor sets wins per set to 1 and Start is decided -> the match,
+// which the person loses by dropping every pair; the decide key hurries the match to its end.
+// The scenes seen, the stored rule and the match's result are read back.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "menus/pregame/pregame_task.h"
+#include "src/game/match/manager.h"
+#include "src/game/rules/player/rule_block.h"
+#include "src/game/view/match_root.h"
+#include "src/host/fps.h"
+#include "src/host/host.h"
+#include "src/host/renderer_adapter.h"
+#include "src/host/settings_binding.h"
+#include "src/platform/os/window/window.h"
+#include "src/platform/store/store.h"
+#include "src/system/config/config.h"
+#include "src/system/core/log.h"
+#include "src/system/core/scene.h"
+
+namespace gumo::menu::pregame {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowPortOf final : public host::WindowPort {
+public:
+    explicit WindowPortOf(os::Window& w) : w_(w) {}
+    void PumpEvents(const std::function<void(const os::WindowEvent&)>& onEvent) override { w_.PumpEvents(onEvent); }
+    void PostQuit() override { w_.PostQuit(); }
+    void GetClientSize(int* w, int* h) const override { w_.GetClientSize(w, h); }
+    void GetPosition(int* x, int* y) const override { w_.GetPosition(x, y); }
+    void Minimize() override { w_.Minimize(); }
+
+private:
+    os::Window& w_;
+};
+
+bool Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The host's frame services plus the person at the keyboard. It must forward every operation of
+// FrameServices (a missing one silently falls back to doing nothing).
+class RoadPlayer final : public host::FrameServices {
+public:
+    RoadPlayer(std::unique_ptr<host::FrameServices> inner, host::WindowPort* window)
+        : inner_(std::move(inner)), window_(window) {}
+
+    void StoreUpdate() override { inner_->StoreUpdate(); }
+    void UpdateInput() override { inner_->UpdateInput(); }
+    void UpdateAudio() override { inner_->UpdateAudio(); }
+    void PollFileRequests() override { inner_->PollFileRequests(); }
+    void ServeAllocRequests() override { inner_->ServeAllocRequests(); }
+    void UpdateLoadingScreen() override { inner_->UpdateLoadingScreen(); }
+    bool IsLoadingScreenActive() override { return inner_->IsLoadingScreenActive(); }
+    void DrawLoadingScreen() override { inner_->DrawLoadingScreen(); }
+    void UpdateSaveData() override { inner_->UpdateSaveData(); }
+    void StepSceneSwitch() override { inner_->StepSceneSwitch(); }
+    void DrawLayerLists(int screen) override { inner_->DrawLayerLists(screen); }
+    void ClearDrawLayerLists() override { inner_->ClearDrawLayerLists(); }
+    void DeleteKilledTasks() override { inner_->DeleteKilledTasks(); }
+    void ReleaseSkinData() override { inner_->ReleaseSkinData(); }
+    void OnFocusChanged(bool gained) override { inner_->OnFocusChanged(gained); }
+
+    void ExecuteTasks() override {
+        inner_->ExecuteTasks();
+        ++frame_;
+        if (frame_ == 3) {
+            Xdotool("search --sync --name \"Gumo Gumo Tarvexium\" windowfocus --sync");
+            // Without the boot screens the road starts at the main menu.
+            if (GetSceneFactory(kSceneTitle) == nullptr) SceneSwitcher::Request(kSceneMainMenu);
+        }
+        if (frame_ > kFrameLimit) {
+            timedOut = true;
+            Shot("timeout");
+            window_->PostQuit();
+            return;
+        }
+        const uint32_t scene = SceneSwitcher::GetCurrentScene();
+        if (scenes.empty() || scenes.back() != scene) {
+            scenes.push_back(scene);
+            std::fprintf(stderr, "frame %d: scene %u\n", frame_, scene);
+        }
+        if (scene == kScenePreGameSetting) {
+            PreGame();
+        } else if (scene == kSceneBattle2P) {
+            Match();
+        } else if (frame_ % 30 == 0) {
+            Tap("Return");  // title, menus, character select: decide what the cursor is on
+        }
+        Send();
+    }
+
+    static constexpr int kFrameLimit = 60 * 240;
+    bool ended = false, timedOut = false;
+    std::vector<uint32_t> scenes;
+    int winsPerSetAtStart = -1;
+    uint16_t roundWins[2] = {};
+    std::string dumpDir;
+
+private:
+    // The pre-game settings: into the item editor, wins per set 2 -> 1, back out (stores), and
+    // start from the Start button.
+    void PreGame() {
+        auto* task = dynamic_cast<PreGameSettingTask*>(SceneSwitcher::GetRootTask());
+        if (task == nullptr || task->GetState() != PreGameSettingTask::kStateInput || !events_.empty()) return;
+        if (task->GetPage() == PreGameSettingTask::kPageItemEditor && step_ == 1) {
+            step_ = 2;
+            Tap("Down", 0);
+            Tap("Left", 8);
+            Shot("pregame_editor", 16);
+            Tap("Escape", 20);
+        } else if (task->GetPage() == PreGameSettingTask::kPageMain && step_ == 0) {
+            step_ = 1;
+            Shot("pregame_main", 0);
+            Tap("Down", 2);
+        } else if (task->GetPage() == PreGameSettingTask::kPageMain && step_ == 2) {
+            step_ = 3;
+            winsPerSetAtStart = Gumo::GetGumo2ModeSetting()->winsToTakeSet;
+            Tap("Return", 2);
+        }
+    }
+
+    // The match: every pair dropped at once, so the person soon tops out.
+    void Match() {
+        Gumo::P2P::cGumo2P* root = Gumo::P2P::cGumo2P::Get();
+        if (root == nullptr) return;
+        if (!matchSeen_) {
+            matchSeen_ = true;
+            Shot("match", 240);
+        }
+        if (const Gumo::Manager* m = root->GetMatchManager()) {
+            for (int n = 0; n < 2; ++n) roundWins[n] = m->GetRoundWins(n);
+            if (m->IsRoundDecided()) {
+                if (frame_ % 12 == 0) Tap("Return");
+            } else if (frame_ % 10 == 0) {
+                Tap("space");  // hard drop
+            }
+        }
+        if (root->GetState() == Gumo::Main::Base::kStopped) {
+            ended = true;
+            Xdotool("keyup Return keyup space");
+            window_->PostQuit();
+        }
+    }
+
+    void Tap(const std::string& key, int after = 0) {
+        events_.push_back({frame_ + after, "keydown " + key});
+        events_.push_back({frame_ + after + 3, "keyup " + key});
+        std::sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    }
+    void Shot(const std::string& name, int after = 0) {
+        if (!dumpDir.empty()) events_.push_back({frame_ + after, "@" + name});
+    }
+    void Send() {
+        while (!events_.empty() && events_.front().frame <= frame_) {
+            const std::string& c = events_.front().command;
+            if (c[0] == '@') std::system(("import -window root '" + dumpDir + "/" + c.substr(1) + ".png' 2>/dev/null").c_str());
+            else Xdotool(c);
+            events_.pop_front();
+        }
+    }
+
+    struct Event {
+        int frame;
+        std::string command;
+    };
+    std::unique_ptr<host::FrameServices> inner_;
+    host::WindowPort* window_;
+    int frame_ = 0;
+    int step_ = 0;
+    bool matchSeen_ = false;
+    std::deque<Event> events_;
+};
+
+TEST(RoadToMatch, TitleToPreGameSettingsToTheMatchsEnd) {
+    if (!os::HasDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    if (!Xdotool("version")) GTEST_SKIP() << "no xdotool";
+    const fs::path dir = fs::path(::testing::TempDir()) / ("gumo_road_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    config::ResetSettingsForTest();
+    ASSERT_TRUE(store::SteamStartup());
+    host::BindSettingsSources();
+
+    host::ConfigSettings settings;
+    host::GraphicsConfig config = settings.GetGraphicsConfig();
+    config.fullScreen = false;
+    config.width = 1280;
+    config.height = 720;
+    settings.SetGraphicsConfig(config);
+    os::Window window;
+    os::WindowDesc desc;
+    desc.title = host::kWindowTitle;
+    desc.width = 1280;
+    desc.height = 720;
+    ASSERT_TRUE(window.Create(desc));
+    std::unique_ptr<host::FrameRenderer> renderer = host::CreateFrameRenderer(window);
+    ASSERT_TRUE(renderer->Init(window.NativeHandle(), 1280, 720));
+    window.Show();
+
+    std::vector<std::string> problems;
+    WindowPortOf port(window);
+    RoadPlayer player(host::CreateHostServices(), &port);
+    log::SetSink([&](log::Level level, const std::string& line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        // Errors from the pre-game settings on (the screens before them are other folders' tests').
+        const bool ours = std::find(player.scenes.begin(), player.scenes.end(), kScenePreGameSetting) != player.scenes.end();
+        if (level == log::Level::Error && ours) problems.push_back(line);
+    });
+    if (const char* d = std::getenv("GUMO_DUMP_FRAMES")) player.dumpDir = d;
+    host::HostPorts ports{&port, renderer.get(), &settings, &player, &fps::SystemClock()};
+    host::RunApplication("", ports, 0);
+    log::SetSink(nullptr);
+    renderer->Shutdown();
+    window.Destroy();
+    store::SteamShutdown();
+    fs::remove_all(dir);
+
+    EXPECT_FALSE(player.timedOut) << "the road did not reach the match's end in " << RoadPlayer::kFrameLimit
+                                  << " frames";
+    ASSERT_TRUE(player.ended);
+    // The road in order: title (when the boot screens exist), main menu, character select,
+    // pre-game settings, the match.
+    std::vector<uint32_t> expected = {kSceneMainMenu, kSceneCharacterSelect, kScenePreGameSetting, kSceneBattle2P};
+    if (GetSceneFactory(kSceneTitle) != nullptr) expected.insert(expected.begin(), kSceneTitle);
+    std::vector<uint32_t> road;
+    for (uint32_t s : player.scenes)
+        if (s == kSceneTitle || s == kSceneMainMenu || s == kSceneCharacterSelect || s == kScenePreGameSetting ||
+            s == kSceneBattle2P)
+            if (road.empty() || road.back() != s) road.push_back(s);
+    EXPECT_EQ(road, expected);
+    // The rule chosen on the pre-game settings decides the match in one round.
+    EXPECT_EQ(player.winsPerSetAtStart, 1);
+    EXPECT_EQ(player.roundWins[0] + player.roundWins[1], 1);
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+}  // namespace
+}  // namespace gumo::menu::pregame
