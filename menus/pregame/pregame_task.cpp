@@ -764,6 +764,7 @@ void PreGameSettingTask::UpdateMainPage() {
         case kButtonOptions: action_ = kActionOption; break;
         case kButtonReset: {
             ResetRuleValues(context_, true, false, values_);
+            PublishValues();
             LayerControl* items = MainItems();
             for (int i = 0; i < kMainItemCount; ++i)
                 if (IsItemPresent(context_, i)) ShowItemValue(items[i], i);
@@ -928,6 +929,7 @@ void PreGameSettingTask::UpdateItemEditor() {
         if (start) PlaySe(kSeDecide);
         else if (back) PlaySe(kSeBack);
         StoreRuleValues(context_, values_);
+        PublishValues();
         SetState(kStateOut);
     }
 }
@@ -1019,6 +1021,7 @@ void PreGameSettingTask::UpdateGameSettingPage() {
     if (decide && cursor_ == 5) {
         resetButton_.Play("press");
         ResetRuleValues(context_, false, true, values_);
+        PublishValues();
         for (int i = 0; i < 5; ++i)
             if (IsItemPresent(context_, 5 + i)) ShowItemValue(gameItems_[i], 5 + i);
         PlaySe(kSeMove);
@@ -1027,6 +1030,7 @@ void PreGameSettingTask::UpdateGameSettingPage() {
     if (input_->IsTriggered(0, kMaskStart) || (decide && cursor_ == 6)) {
         okButton_.Play("press");
         StoreRuleValues(context_, values_);
+        PublishValues();
         SetState(kStateOut);
         PlaySe(kSeDecide);
         return;
@@ -1054,9 +1058,9 @@ void PreGameSettingTask::StepUnlock() {
         ++padStep_;
         unlockWindow_ = kUnlockWindowFrames;
     }
-    // The keyboard's sequence counts while the shoulder key is held as well (the input source
-    // reports buttons, not held keys).
-    if (input_->IsHeld(0, kMaskL) && keyStep_ < 8 && input_->IsKeyTriggered(kUnlockKeys[keyStep_])) {
+    // The keyboard has no shoulder buttons, and the input source reports key presses, not held
+    // keys: the key sequence counts on its own (it is not reset by the window).
+    if (keyStep_ < 8 && input_->IsKeyTriggered(kUnlockKeys[keyStep_])) {
         ++keyStep_;
         unlockWindow_ = kUnlockWindowFrames;
     }
@@ -1730,6 +1734,11 @@ bool PreGameSettingTask::StepFinalBarrier() {
     if (!link_->SyncPoint(kSyncFinal)) return false;
     finalBarrier_ = true;
     return true;
+}
+
+// The owner sends what it stored at once, so the members see every confirmed change.
+void PreGameSettingTask::PublishValues() {
+    if (IsOnline() && IsOwner()) std::copy(values_, values_ + kRuleValueCount, receivedValues_);
 }
 
 void PreGameSettingTask::SendLocalEntry() {

@@ -237,6 +237,7 @@ private:
 
     // Online.
     void SendLocalEntry();
+    void PublishValues();
     bool StepOnlineBeforeWidgets();
     bool StepFinalBarrier();
     void SyncMembers();

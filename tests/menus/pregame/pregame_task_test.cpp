@@ -386,6 +386,25 @@ TEST_F(PreGameTask, ResetOnEntryRestoresDefaults) {
     EXPECT_EQ(ResetRulesOnEntry(), 0);
 }
 
+TEST_F(PreGameTask, OfficialChallengeUnlocksByTheKeySequence) {
+    Gumo::SetupChallengeMatch(1, 0);
+    auto* task = Open();
+    // Only Start shows; the rule can not be edited yet.
+    for (int b = 1; b < 5; ++b) EXPECT_FALSE(task->IsMainButtonShown(b)) << b;
+    Press(kDown);
+    Settle();
+    EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageMain);
+    for (uint8_t key : {0x22, 0x18, 0x32, 0x18, 0x22, 0x18, 0x32, 0x18}) {  // G O M O G O M O
+        EXPECT_FALSE(task->IsUnlocked());
+        input.keys.insert(key);
+        Frame();
+    }
+    EXPECT_TRUE(task->IsUnlocked());
+    Press(kDown);
+    Settle();
+    EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageItemEditor);
+}
+
 // Online: this machine is the member in slot 1, the owner plays slot 0.
 class PreGameOnline : public PreGameTask {
 protected:
@@ -466,6 +485,40 @@ TEST_F(PreGameOnline, StartWaitsForTheOwnerAndADroppedMemberEndsTheWait) {
     lobby.present[0] = false;
     Frame();
     EXPECT_EQ(lobby.lost, 1);
+}
+
+TEST_F(PreGameOnline, OwnerSendsAConfirmedEditAtOnce) {
+    Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
+    g.localSlot = 0;
+    Gumo::SetGameSetting(g);
+    lobby.owner = true;
+    auto* task = Open(&lobby);
+    EXPECT_EQ(lobby.local[1], 0);              // sender kind: the owner
+    EXPECT_EQ(lobby.local[4 + 2 * 1], 2);      // wins per set as loaded
+    Press(kDown);
+    Settle();
+    Press(kDown);
+    Press(kRight);  // wins per set 2 -> 3
+    Press(kB);
+    Settle();
+    Frame();
+    EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageMain);
+    EXPECT_EQ(lobby.local[4 + 2 * 1], 3);
+}
+
+TEST_F(PreGameOnline, FirstBarrierThatNeverPassesLosesTheConnection) {
+    lobby.barrierPasses = false;
+    SceneSwitcher::Start(kSceneCharacterSelect);
+    root_ = new TaskBase(0, nullptr);
+    task_ = new PreGameSettingTask(root_, &input, &lobby);
+    for (int i = 0; i < 600; ++i) Frame();
+    EXPECT_EQ(lobby.lost, 0);
+    EXPECT_TRUE(lobby.hold);
+    Frame();
+    EXPECT_EQ(lobby.lost, 1);
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_EQ(lobby.lost, 1);
+    EXPECT_EQ(task_->GetState(), PreGameSettingTask::kStateLoad);
 }
 
 TEST_F(PreGameOnline, HandicapPageHasAnExitInARoom) {
