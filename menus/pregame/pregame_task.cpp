@@ -865,7 +865,7 @@ void PreGameSettingTask::ShowItemEditor() {
     MainArrow().PlaceAt(items[itemCursor_].Cast("root"));
     MainArrow().In();
     if (!officialChallenge_) {
-        helpLine_.SetText("text", "Left / right: change the value.  Up / down: choose an option.");
+        helpLine_.SetText("text", ItemHelp(context_.mode, GetItemKind(context_, itemCursor_)));
         helpLine_.In();
     }
 }
@@ -877,6 +877,7 @@ void PreGameSettingTask::MoveEditorCursor(int item) {
     if (item != kItemLeft) {
         items[item].Play("style_exist_on");
         MainArrow().PlaceAt(items[item].Cast("root"));
+        helpLine_.SetText("text", ItemHelp(context_.mode, GetItemKind(context_, item)));
     } else {
         helpLine_.Out();
     }
@@ -975,7 +976,7 @@ void PreGameSettingTask::MoveGameCursor(int to) {
         gameItems_[to].Play("style_exist_on");
         if (from >= 5) gameArrow_.In();
         gameArrow_.PlaceAt(gameItems_[to].Cast("root"));
-        gameSet_.SetText("sysfont", ItemName(context_.mode, GetItemKind(context_, 5 + to)));
+        gameSet_.SetText("sysfont", ItemHelp(context_.mode, GetItemKind(context_, 5 + to)));
     } else {
         (to == 5 ? resetButton_ : okButton_).Play("on");
         if (from < 5) gameArrow_.Out();

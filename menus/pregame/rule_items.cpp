@@ -336,6 +336,31 @@ std::string ItemName(int mode, int32_t kind) {
     }
 }
 
+std::string ItemHelp(int mode, int32_t kind) {
+    if (mode >= kModeTimeChallenge) {
+        switch (kind) {
+        case kChallengeFlag: return "Pairs drop fast when you press down.";
+        case kChallengeTime: return mode == kModeOfficialChallenge ? "The challenge to play." : "The time you have to score.";
+        case kChallengeScore: return "The score to reach as fast as you can.";
+        default: return "";
+        }
+    }
+    switch (kind) {
+    case kKindWinsPerSet: return "Rounds a player must win to take a set.";
+    case kKindMarginTime: return "Seconds before garbage grows stronger (OFF: never).";
+    case kKindSetsToWin: return "Sets a player must take to win the match (OFF: one).";
+    case kKindBoost: return "Boost levels of the players.";
+    case kKindFeverBonus: return "Extra fever gauge for every offset.";
+    case kKindFeverPower: return "The power of chains in fever.";
+    case kKindQuickDrop: return "Pairs drop fast when you press down.";
+    case kKindMinimumChain: return "Chains shorter than this send no garbage (OFF: any chain).";
+    case kKindTargetPoints: return "Points that make one garbage piece.";
+    case kKindEraseCount: return "Pieces that must touch to pop.";
+    case kKindTournamentFlag: return "Play a match for third place.";
+    default: return "";
+    }
+}
+
 std::string ItemValueText(int mode, int32_t kind, int16_t v) {
     if (v == kValueNotSet || v == kValueSecond) return "OFF";
     if (mode >= kModeTimeChallenge) {

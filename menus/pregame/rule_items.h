@@ -101,5 +101,7 @@ uint8_t& OfficialChallengeIndex();
 // The texts of an item: its name and its value as the screen shows them.
 std::string ItemName(int mode, int32_t kind);
 std::string ItemValueText(int mode, int32_t kind, int16_t value);
+// One line on what the item does.
+std::string ItemHelp(int mode, int32_t kind);
 
 }  // namespace gumo::menu::pregame

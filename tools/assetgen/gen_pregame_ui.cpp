@@ -19,39 +19,12 @@
 
 namespace {
 
+using gumo::assetgen::Anim;
+using gumo::assetgen::F;
 using gumo::assetgen::GenContext;
 using gumo::assetgen::NineCrops;
 using gumo::assetgen::SliceCells;
 using gumo::assetgen::WriteUiArchive;
-
-std::string F(float v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
-}
-
-using Keys = std::vector<std::pair<int, float>>;
-
-// One animation: motion blocks per cast with their tracks.
-class Anim {
-public:
-    Anim(std::ostringstream& s, const std::string& name, int end) : s_(s) {
-        s_ << "    animation " << name << " end " << end << "\n";
-    }
-    Anim& Cast(const std::string& cast) {
-        s_ << "      motion " << cast << "\n";
-        return *this;
-    }
-    Anim& Track(const std::string& property, const Keys& keys) {
-        s_ << "        track " << property << "\n";
-        for (const auto& [frame, value] : keys) s_ << "          key " << frame << " " << F(value) << "\n";
-        return *this;
-    }
-    Anim& Set(const std::string& property, float value) { return Track(property, {{0, value}}); }
-
-private:
-    std::ostringstream& s_;
-};
 
 constexpr const char* kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;!?'()/-+&%";
 

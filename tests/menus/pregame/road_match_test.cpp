@@ -24,6 +24,7 @@
 #include "src/host/host.h"
 #include "src/host/renderer_adapter.h"
 #include "src/host/settings_binding.h"
+#include "tests/host/window_services.h"
 #include "src/platform/os/window/window.h"
 #include "src/platform/store/store.h"
 #include "src/system/config/config.h"
@@ -35,46 +36,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WindowPortOf final : public host::WindowPort {
-public:
-    explicit WindowPortOf(os::Window& w) : w_(w) {}
-    void PumpEvents(const std::function<void(const os::WindowEvent&)>& onEvent) override { w_.PumpEvents(onEvent); }
-    void PostQuit() override { w_.PostQuit(); }
-    void GetClientSize(int* w, int* h) const override { w_.GetClientSize(w, h); }
-    void GetPosition(int* x, int* y) const override { w_.GetPosition(x, y); }
-    void Minimize() override { w_.Minimize(); }
-
-private:
-    os::Window& w_;
-};
+using host::testing::WindowPortOf;
 
 bool Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
 
-// The host's frame services plus the person at the keyboard. It must forward every operation of
-// FrameServices (a missing one silently falls back to doing nothing).
-class RoadPlayer final : public host::FrameServices {
+// The host's frame services plus the person at the keyboard.
+class RoadPlayer final : public host::testing::ForwardingServices {
 public:
     RoadPlayer(std::unique_ptr<host::FrameServices> inner, host::WindowPort* window)
-        : inner_(std::move(inner)), window_(window) {}
-
-    void StoreUpdate() override { inner_->StoreUpdate(); }
-    void UpdateInput() override { inner_->UpdateInput(); }
-    void UpdateAudio() override { inner_->UpdateAudio(); }
-    void PollFileRequests() override { inner_->PollFileRequests(); }
-    void ServeAllocRequests() override { inner_->ServeAllocRequests(); }
-    void UpdateLoadingScreen() override { inner_->UpdateLoadingScreen(); }
-    bool IsLoadingScreenActive() override { return inner_->IsLoadingScreenActive(); }
-    void DrawLoadingScreen() override { inner_->DrawLoadingScreen(); }
-    void UpdateSaveData() override { inner_->UpdateSaveData(); }
-    void StepSceneSwitch() override { inner_->StepSceneSwitch(); }
-    void DrawLayerLists(int screen) override { inner_->DrawLayerLists(screen); }
-    void ClearDrawLayerLists() override { inner_->ClearDrawLayerLists(); }
-    void DeleteKilledTasks() override { inner_->DeleteKilledTasks(); }
-    void ReleaseSkinData() override { inner_->ReleaseSkinData(); }
-    void OnFocusChanged(bool gained) override { inner_->OnFocusChanged(gained); }
+        : ForwardingServices(std::move(inner)), window_(window) {}
 
     void ExecuteTasks() override {
-        inner_->ExecuteTasks();
+        ForwardingServices::ExecuteTasks();
         ++frame_;
         if (frame_ == 3) {
             Xdotool("search --sync --name \"Gumo Gumo Tarvexium\" windowfocus --sync");
@@ -176,7 +149,6 @@ private:
         int frame;
         std::string command;
     };
-    std::unique_ptr<host::FrameServices> inner_;
     host::WindowPort* window_;
     int frame_ = 0;
     int step_ = 0;
