@@ -46,6 +46,51 @@ TEST_F(RuleItems, SteppingFollowsTheRanges) {
     EXPECT_EQ(StepRuleValue(second, 1, false), kValueSecond);
 }
 
+TEST_F(RuleItems, EveryItemCyclesThroughItsValues) {
+    // The number of values of each item, worked out from its range, step and "not set".
+    const struct {
+        int mode, item, values;
+    } rows[] = {{0, 0, 99}, {0, 1, 100}, {0, 2, 2},  {0, 3, 2},  {0, 4, 2},  {0, 5, 10}, {0, 6, 20}, {0, 7, 99},
+                {0, 8, 5},  {1, 0, 99},  {1, 1, 100}, {1, 2, 2},  {1, 3, 2},  {1, 4, 2},  {1, 5, 3},  {1, 6, 20},
+                {1, 7, 10}, {1, 8, 20},  {1, 9, 99},  {2, 0, 2},  {3, 0, 2},  {4, 0, 5},  {4, 1, 2},  {5, 0, 7},
+                {5, 1, 2},  {6, 0, 5}};
+    for (const auto& r : rows) {
+        const RuleItemEntry& e = GetRuleItem(r.mode, r.item);
+        ASSERT_NE(e.kind, kKindNone) << r.mode << "/" << r.item;
+        for (bool up : {true, false}) {
+            int16_t v = e.min;
+            int n = 0;
+            do {
+                v = StepRuleValue(e, v, up);
+                ++n;
+                ASSERT_TRUE(v == kValueNotSet || (v >= e.min && v <= e.max)) << r.mode << "/" << r.item;
+            } while (v != e.min && n <= 200);
+            EXPECT_EQ(n, r.values) << r.mode << "/" << r.item << (up ? " up" : " down");
+        }
+    }
+}
+
+TEST_F(RuleItems, EveryModeStoresLoadsAndResets) {
+    for (int8_t mode = kModeClassic; mode <= kModeOfficialChallenge; ++mode) {
+        SCOPED_TRACE(int(mode));
+        const RuleContext c{mode};
+        int16_t defaults[kRuleValueCount], v[kRuleValueCount], back[kRuleValueCount];
+        LoadRuleValues(c, defaults);
+        // Every present item at its maximum: the records keep each value apart.
+        for (int i = 0; i < kRuleValueCount; ++i) v[i] = IsItemPresent(c, i) ? GetRuleItem(mode, i).max : 0;
+        StoreRuleValues(c, v);
+        LoadRuleValues(c, back);
+        for (int i = 0; i < kRuleValueCount; ++i)
+            if (IsItemPresent(c, i)) EXPECT_EQ(back[i], v[i]) << "item " << i;
+        ResetRuleValues(c, true, true, back);
+        for (int i = 0; i < kRuleValueCount; ++i) {
+            // The official challenge's choice is not a rule record: a reset keeps it.
+            if (mode == kModeOfficialChallenge) continue;
+            EXPECT_EQ(back[i], defaults[i]) << "item " << i;
+        }
+    }
+}
+
 TEST_F(RuleItems, EveryModeHasItsItems) {
     const struct {
         int mode;
