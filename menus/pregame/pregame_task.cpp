@@ -1243,52 +1243,38 @@ bool PreGameSettingTask::ReadHandicapPointer(int slot, uint32_t* bits) {
     return true;
 }
 
-// Each human on his own pad; a CPU slot is edited by pad 0 when the cursor reaches it.
+// Each human on his own pad; a CPU slot is edited by pad 0 while the cursor rests on it. With
+// several humans and a CPU, deciding the cursor's slot moves the cursor to the next CPU slot.
 void PreGameSettingTask::UpdateHandicapTogether() {
     const int slots = ShownSlots();
     const bool several = HasCpu() && HumanCount() > 1;
-    if (several && (!GetPlayerRecord(cursor_).IsCpu() || (decidedMask_ & (1u << cursor_)) != 0)) {
-        // The cursor rests on the first CPU slot that is still open.
-        for (int s = 0; s < slots; ++s)
-            if (GetPlayerRecord(s).IsCpu() && (decidedMask_ & (1u << s)) == 0) {
-                cursor_ = static_cast<int8_t>(s);
-                break;
-            }
-    }
     for (int p = 0; p < slots; ++p) {
         const bool cpu = GetPlayerRecord(p).IsCpu();
         if (cpu && p != cursor_) continue;
         const int pad = cpu ? 0 : p;
-        if (cpu && (decidedMask_ & 1u) == 0) continue;  // pad 0 finishes its own slot first
         uint32_t bits = 0;
-        bool decide = false;
+        bool decide;
         if (!ReadHandicapPointer(p, &bits) || bits == 0) {
             bits = input_->GetRepeated(pad) & (kMaskUp | kMaskDown);
             decide = input_->IsTriggered(pad, kMaskDecide) || input_->IsTriggered(pad, kMaskStart);
         } else {
             decide = (bits & kMaskDecide) != 0;
         }
-        if ((decidedMask_ & (1u << p)) == 0) {
-            StepHandicap(p, bits);
-            if (decide) {
-                DecideHandicap(p);
-                if (cpu) {
-                    for (int s = p + 1; s < slots; ++s)
-                        if (GetPlayerRecord(s).IsCpu()) {
-                            cursor_ = static_cast<int8_t>(s);
-                            SetHandicapFocus(s, true);
-                            break;
-                        }
-                } else if (p == 0 && several) {
-                    for (int s = 0; s < slots; ++s)
-                        if (GetPlayerRecord(s).IsCpu() && (decidedMask_ & (1u << s)) == 0) {
-                            cursor_ = static_cast<int8_t>(s);
-                            SetHandicapFocus(s, true);
-                            break;
-                        }
-                }
-                return;
+        const bool open = (decidedMask_ & (1u << p)) == 0;
+        if (open) StepHandicap(p, bits);
+        if (!decide) continue;
+        if (open) DecideHandicap(p);
+        if (several && p == cursor_) {
+            int c = cursor_;
+            for (int n = 0; n < slots; ++n)
+                if (++c >= slots || GetPlayerRecord(c).IsCpu()) break;
+            if (c < slots) {
+                cursor_ = static_cast<int8_t>(c);
+                SetHandicapFocus(c, true);
+            } else {
+                cursor_ = static_cast<int8_t>(slots - 1);
             }
+            break;
         }
     }
 }

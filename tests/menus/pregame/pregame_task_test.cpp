@@ -319,6 +319,34 @@ TEST_F(PreGameTask, HandicapTogetherOnTwoPads) {
     EXPECT_EQ(Gumo::GetPlayerSetting(1)->HandicapLevel(), 3);
 }
 
+TEST_F(PreGameTask, HandicapTogetherWithACpuEditedByPadZero) {
+    Gumo::SetupVersusCpuMatch(1, 3);  // slots 1 and 2 computers
+    for (uint32_t s = 0; s < 3; ++s) {
+        Gumo::PlayerSettingRecord r = *Gumo::GetPlayerSetting(s);
+        r.flags = static_cast<uint16_t>((r.flags & ~Gumo::kFlagHandicapMask) | 2);
+        if (s == 1) r.flags = static_cast<uint16_t>(r.flags & ~Gumo::kFlagCpuMask);  // slot 1 a person
+        Gumo::SetPlayerSetting(s, r);
+    }
+    auto* task = Open();
+    Press(kRight);
+    Press(kA);
+    Settle();
+    ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
+    Press(kDown, 0);  // slot 0: 2 -> 3
+    Press(kA, 0);     // decided; pad 0 now edits the computer in slot 2
+    EXPECT_EQ(task->GetCursor(), 2);
+    Press(kUp, 0);    // slot 2: 2 -> 1
+    Press(kA, 0);
+    Press(kUp, 1);    // slot 1 on its own pad: 2 -> 1, 1 -> 0
+    Press(kUp, 1);
+    Press(kA, 1);
+    Settle();
+    EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageMain);
+    EXPECT_EQ(Gumo::GetPlayerSetting(0)->HandicapLevel(), 3);
+    EXPECT_EQ(Gumo::GetPlayerSetting(1)->HandicapLevel(), 0);
+    EXPECT_EQ(Gumo::GetPlayerSetting(2)->HandicapLevel(), 1);
+}
+
 TEST_F(PreGameTask, ChangedOptionIsSavedAndAFailedSaveIsTold) {
     for (bool works : {true, false}) {
         SCOPED_TRACE(works);
