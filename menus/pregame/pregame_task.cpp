@@ -371,7 +371,7 @@ void PreGameSettingTask::UpdatePlayerPanel() {
     int cpuNumber = 1;
     for (int s = 0; s < kMaxSlots; ++s) {
         const bool shown = s < count || (tournament_ && s < count + Gumo::GetGameSetting8P()->cpuCount);
-        for (const char* part : {"bg", "player", "chara_name", "lv_mg", "user_name"})
+        for (const char* part : {"bg", "player", "chara", "chara_name", "lv_mg", "user_name"})
             playerInfo_.SetCastShown(SlotName(part, s).c_str(), shown);
         if (!shown) continue;
         const Gumo::PlayerSettingRecord r = GetPlayerRecord(s);
@@ -380,6 +380,7 @@ void PreGameSettingTask::UpdatePlayerPanel() {
             label = "CPU " + std::to_string(cpuNumber++);
             playerInfo_.SetCastShown(SlotName("lv_mg", s).c_str(), false);
             playerInfo_.SetCastShown(SlotName("chara_name", s).c_str(), false);
+            playerInfo_.SetCastShown(SlotName("chara", s).c_str(), false);
         } else if (layout_ == kLayout1P || (s == local && cpu && humans <= 1)) {
             label = "YOU";
         } else if (!r.IsCpu()) {
@@ -391,6 +392,7 @@ void PreGameSettingTask::UpdatePlayerPanel() {
         std::string code = CharacterCode(static_cast<uint32_t>(Gumo::ClampCharacterId(r.character)));
         std::transform(code.begin(), code.end(), code.begin(), [](char c) { return static_cast<char>(c - 32); });
         playerInfo_.SetText(SlotName("chara_name", s).c_str(), code);
+        playerInfo_.SetCell(SlotName("chara", s).c_str(), Gumo::ClampCharacterId(r.character));
         ShowLevel(s, levels_[s]);
         const bool names = !tournament_ && s < 4 && ((!cpu && layout_ != kLayout1P) || (cpu && humans > 1));
         playerInfo_.SetCastShown(SlotName("user_name", s).c_str(), names);

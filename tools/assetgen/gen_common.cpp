@@ -121,10 +121,10 @@ bool WriteListedArchives(GenContext& ctx, const std::string& listSource, const M
     return write();
 }
 
-bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string& text) {
+bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string& text, const NamedImages& images) {
     std::vector<std::vector<uint8_t>> members(2);
-    if (!BuildUiMemberFromText(ctx, text, path, false, &members[0]) ||
-        !BuildUiMemberFromText(ctx, text, path, true, &members[1]))
+    if (!BuildUiMemberFromText(ctx, text, path, false, &members[0], images) ||
+        !BuildUiMemberFromText(ctx, text, path, true, &members[1], images))
         return false;
     return ctx.WriteFile(path, file::narc::Write(members, false));
 }

@@ -37,8 +37,9 @@ bool WriteListedArchives(GenContext& ctx, const std::string& listSource, const M
 // The same from a description already in memory (generated); `what` names it in errors.
 bool BuildUiMemberFromText(GenContext& ctx, const std::string& text, const std::string& what, bool pack,
                            std::vector<uint8_t>* out, const NamedImages& images = {});
-// A UI archive at path: member 0 the project of the description, member 1 its texture pack.
-bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string& text);
+// A UI archive at path: member 0 the project of the description, member 1 its texture pack
+// (images, as for BuildUiMember, replace painted textures).
+bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string& text, const NamedImages& images = {});
 
 // Description helpers: the nine crop_px lines of a 64 x 64 texture cut for a nine-slice cast with
 // corners of c texels, and the cells, columns and rows of a slice cast over such a texture.

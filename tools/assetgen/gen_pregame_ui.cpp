@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/assetgen/art.h"
+#include "tools/assetgen/chara_art.h"
 #include "tools/assetgen/gen_common.h"
 
 namespace {
@@ -216,10 +218,27 @@ std::string CommonText() {
     return s.str();
 }
 
-// The player panel: one plate per slot along the bottom of the screen.
+// The roster's portraits: 6 x 4 cells of 128 pixels, painted as character select paints them.
+constexpr int kPortrait = 128;
+constexpr int kCharacters = 24;
+
+gumo::assetgen::art::Canvas PaintPortraits() {
+    gumo::assetgen::art::Canvas c(6 * kPortrait, 4 * kPortrait);
+    for (int ch = 0; ch < kCharacters; ++ch)
+        gumo::assetgen::chara::PaintPortrait(c, ch, static_cast<float>((ch % 6) * kPortrait),
+                                             static_cast<float>((ch / 6) * kPortrait), kPortrait);
+    return c;
+}
+
+// The player panel: one plate per slot along the bottom of the screen, with the slot's portrait
+// (cast "chara_%dp", a cell per character).
 std::string LayoutText(const std::string& scene, int slots) {
     std::ostringstream s;
     s << "project default_scene " << scene << "\n" << Textures();
+    s << "texture portraits size " << 6 * kPortrait << " " << 4 * kPortrait << "\n";
+    for (int c = 0; c < kCharacters; ++c)
+        s << "crop_px " << (c % 6) * kPortrait << " " << (c / 6) * kPortrait << " " << (c % 6 + 1) * kPortrait << " "
+          << (c / 6 + 1) * kPortrait << "\n";
     s << "scene " << scene << " size 1920 1080\n";
     s << "  layer chara_info\n    cast all pos 0 0\n";
     const float gap = 1840.0f / static_cast<float>(slots);
@@ -235,10 +254,16 @@ std::string LayoutText(const std::string& scene, int slots) {
         s << SliceCast("bg_" + n, "window", "parent panel_" + n + " size " + F(w) + " 190");
         s << "    cast line_" << n << " image parent panel_" << n << " pos 0 -88 size " << F(w - 24)
           << " 8 color " << colours[p] << " cell white 0\n";
-        s << TextCast("player_" + n, "parent panel_" + n + " pos 0 -52 size " + F(w - 24) + " 52", small, "1P");
-        s << TextCast("chara_name_" + n, "parent panel_" + n + " pos 0 0 size " + F(w - 24) + " 48", "small", "-");
-        s << TextCast("lv_mg_" + n, "parent panel_" + n + " pos 0 44 size " + F(w - 24) + " 40", "small", "Normal");
-        s << TextCast("user_name_" + n, "parent panel_" + n + " pos 0 78 size " + F(w - 24) + " 34", "small", "");
+        const float pic = std::min(150.0f, w * 0.38f);
+        const float tx = pic / 2 + 4, tw = w - pic - 28;
+        std::string cells;
+        for (int c = 0; c < kCharacters; ++c) cells += " cell portraits " + std::to_string(c);
+        s << "    cast chara_" << n << " image parent panel_" << n << " pos " << F(-w / 2 + 12 + pic / 2) << " 6 size "
+          << F(pic) << " " << F(pic) << " linear" << cells << "\n";
+        s << TextCast("player_" + n, "parent panel_" + n + " pos " + F(tx) + " -52 size " + F(tw) + " 52", small, "1P");
+        s << TextCast("chara_name_" + n, "parent panel_" + n + " pos " + F(tx) + " -4 size " + F(tw) + " 44", "small", "-");
+        s << TextCast("lv_mg_" + n, "parent panel_" + n + " pos " + F(tx) + " 38 size " + F(tw) + " 40", "small", "Normal");
+        s << TextCast("user_name_" + n, "parent panel_" + n + " pos " + F(tx) + " 74 size " + F(tw) + " 34", "small", "");
         s << "    cast pos_mark_ok_" << n << " parent panel_" << n << " pos " << F(w / 2 - 30) << " -70\n";
     }
     Anim(s, "in", 10).Cast("all").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, 60}, {10, 0}});
@@ -254,10 +279,13 @@ std::string LayoutText(const std::string& scene, int slots) {
 }
 
 gumo::assetgen::GenStepRegistrar reg("pregame_ui", 330, [](GenContext& ctx) {
+    gumo::assetgen::art::Canvas canvas = PaintPortraits();
+    const gumo::assetgen::NamedImages portraits = {
+        {"portraits", gumo::assetgen::art::ToDds(canvas, gumo::assetgen::art::Encoding::kBc3)}};
     return WriteUiArchive(ctx, "menu/pregame_cmn.narc", CommonText()) &&
-           WriteUiArchive(ctx, "menu/pregame_1p2p.narc", LayoutText("gamesetting_1p2p", 2)) &&
-           WriteUiArchive(ctx, "menu/pregame_4p.narc", LayoutText("gamesetting_4p", 4)) &&
-           WriteUiArchive(ctx, "menu/pregame_8p.narc", LayoutText("gamesetting_8p", 8));
+           WriteUiArchive(ctx, "menu/pregame_1p2p.narc", LayoutText("gamesetting_1p2p", 2), portraits) &&
+           WriteUiArchive(ctx, "menu/pregame_4p.narc", LayoutText("gamesetting_4p", 4), portraits) &&
+           WriteUiArchive(ctx, "menu/pregame_8p.narc", LayoutText("gamesetting_8p", 8), portraits);
 });
 
 }  // namespace
