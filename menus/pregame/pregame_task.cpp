@@ -57,6 +57,7 @@
 #include "menus/frame/menu_frame.h"
 #include "menus/frame/menu_scene.h"
 #include "menus/frame/outgame_task.h"
+#include "menus/frame/sequencer.h"
 #include "menus/setup/setup_screens.h"
 #include "src/game/rules/player/rule_block.h"
 #include "src/graphic/graphic_funcs.h"
@@ -218,6 +219,15 @@ PreGameSettingTask::~PreGameSettingTask() {
     delete commonProject_;
     delete layoutProject_;
     menuFrame_.reset();
+    if (leaveForInvite_ && IsMenuInvitePending()) {
+        // The menus resume at the main menu (panel 3) once the invitation has been joined.
+        MenuReturnMemory& memory = GetMenuReturnMemory();
+        memory.active = 0;
+        memory.soloFlag = 0;
+        memory.kind = 0;
+        memory.cursor = 3;
+        if (const auto& join = GetMenuNetworkQueries().beginJoin) join();
+    }
 }
 
 bool PreGameSettingTask::IsOnlineRoom() const {
@@ -414,7 +424,10 @@ void PreGameSettingTask::ShowLevel(int slot, int level) {
 
 void PreGameSettingTask::Update() {
     if (IsMenuInvitePending()) {
-        if (BrightnessFadeToBlack(kBrightnessScreen, 16)) Kill();
+        if (BrightnessFadeToBlack(kBrightnessScreen, 16)) {
+            leaveForInvite_ = true;
+            Kill();
+        }
         return;
     }
     if (IsOnline() && !StepOnlineBeforeWidgets()) return;

@@ -281,6 +281,7 @@ private:
     bool firstBarrier_ = false;
     bool finalBarrier_ = false;
     bool connectionLost_ = false;
+    bool leaveForInvite_ = false;  // killed to let an accepted lobby invitation go on
     uint32_t holdFrames_ = 0;
     bool screenFaded_ = true;
     bool backAllowed_ = true;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <map>
 
+#include "menus/frame/outgame_task.h"
+#include "menus/frame/sequencer.h"
 #include "menus/pregame/pregame_task.h"
 #include "menus/setup/setup_screens.h"
 #include "src/game/match/game_setting.h"
@@ -381,6 +383,32 @@ TEST_F(PreGameTask, ChangedOptionIsSavedAndAFailedSaveIsTold) {
     }
 }
 
+TEST_F(PreGameTask, NewBackgroundCrossFadesBehindTheScreen) {
+    Gumo::SetupVersusCpuMatch(1, 2);
+    Gumo::StyleOptionRecord* style = Gumo::GetCurrentStyleOptionRecord();
+    style->randomFlags = 0;
+    style->background = 3;  // the first of the list
+    auto* task = Open();
+    ASSERT_NE(task->GetBackground(), nullptr);
+    EXPECT_EQ(task->GetBackground()->GetCurrentId(), 3u);
+    for (int i = 0; i < 20; ++i) Frame();  // the first background is revealed
+    EXPECT_EQ(task->GetBackground()->GetState(), PreGameSettingBg::kIdle);
+    Press(kLeft);
+    Press(kA);
+    Settle();
+    Press(kDown);   // the background item
+    Press(kRight);  // the second of the list: background 4
+    Press(kStart);
+    Frame();
+    EXPECT_EQ(task->GetBackground()->GetState(), PreGameSettingBg::kCover);
+    // 16 frames to black, a rebuild, 8 frames, 16 frames back.
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(task->GetBackground()->GetState(), PreGameSettingBg::kIdle);
+    EXPECT_EQ(task->GetBackground()->GetCurrentId(), 4u);
+    EXPECT_EQ(task->GetBackground()->GetAlpha(), 0);
+    EXPECT_EQ(style->background, 4);
+}
+
 TEST_F(PreGameTask, AutoPlayHotkeysAndStartHold) {
     Gumo::SetupVersusCpuMatch(1, 2);
     Open();
@@ -401,6 +429,24 @@ TEST_F(PreGameTask, AutoPlayHotkeysAndStartHold) {
     EXPECT_NE(Gumo::GetPlayerSetting(0)->layout & 0x80, 0);
     // The real CPU stays as it was.
     EXPECT_EQ(Gumo::GetPlayerSetting(1)->layout & 0x80, 0);
+}
+
+TEST_F(PreGameTask, AcceptedInvitationEndsTheScreen) {
+    Gumo::SetupVersusCpuMatch(1, 2);
+    Open();
+    bool pending = true;
+    int joins = 0;
+    MenuNetworkQueries queries;
+    queries.isInvitePending = [&] { return pending; };
+    queries.beginJoin = [&] { ++joins; };
+    SetMenuNetworkQueries(queries);
+    GetMenuReturnMemory().active = 1;
+    for (int i = 0; i < 30 && joins == 0; ++i) Frame();
+    SetMenuNetworkQueries({});
+    EXPECT_EQ(joins, 1);
+    EXPECT_EQ(GetMenuReturnMemory().active, 0);
+    EXPECT_EQ(GetMenuReturnMemory().cursor, 3u);
+    task_ = nullptr;
 }
 
 TEST_F(PreGameTask, ResetOnEntryRestoresDefaults) {
