@@ -1,0 +1,135 @@
+// The generated UI projects of the pre-game settings hold every scene, layer, cast and motion the
+// screen plays, places or labels (the names of pregame_task.cpp's top comment), every motion
+// ends (the screen hides a layer once its "out" has ended), and the portraits have a cell per
+// character.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "menus/frame/menu_scene.h"
+#include "menus/pregame/pregame_task.h"
+#include "src/graphic/graphic.h"
+#include "src/graphic/graphic_funcs.h"
+#include "src/graphic/tidewalk/layer.h"
+#include "src/platform/gpu/recording_device.h"
+#include "src/system/core/task.h"
+#include "src/system/file/archive.h"
+#include "src/system/file/resdat.h"
+
+namespace gumo::menu::pregame {
+namespace {
+
+struct LayerNames {
+    const char* layer;
+    std::vector<std::string> motions;
+    std::vector<std::string> casts;
+};
+
+const std::vector<std::string> kButton = {"in", "out", "on", "off", "press"};
+const std::vector<std::string> kItem = {"in", "out", "style_not", "style_exist_off", "style_exist_on", "in_hande",
+                                        "out_hande"};
+const std::vector<std::string> kItemCasts = {"root", "set_bg", "set_name", "sysfont"};
+const std::vector<std::string> kArrow = {"in", "out", "press_l", "press_r"};
+const std::vector<std::string> kArrowCasts = {"root", "tab_arrow_left_shadow0", "tab_arrow_right_shadow0"};
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<std::string> Numbered(const std::string& base, int n, const std::string& suffix = "") {
+    std::vector<std::string> out;
+    for (int i = 1; i <= n; ++i) out.push_back(base + std::to_string(i) + suffix);
+    return out;
+}
+
+std::vector<std::string> PanelCasts() {
+    std::vector<std::string> casts;
+    for (const char* part : {"bg_", "player_", "chara_", "chara_name_", "lv_mg_", "user_name_", "pos_mark_ok_"})
+        for (const std::string& c : Numbered(part, 8, "p")) casts.push_back(c);
+    return casts;
+}
+
+const std::vector<LayerNames> kCommon = {
+    {"top_btn_start", Join(kButton, {"pos_normal", "pos_challenge", "pos_tokoton"}), {"root", "start_on_mj"}},
+    {"top_btn_handset", Join(kButton, {"pos_normal", "pos_challenge", "pos_tokoton"}), {"root", "handset_on_bg"}},
+    {"top_btn_gameset", Join(kButton, {"pos_normal", "pos_challenge", "pos_tokoton"}), {"root", "gameset_on_bg"}},
+    {"top_btn_reset", Join(kButton, {"pos_normal", "pos_challenge", "pos_tokoton"}), {"root", "reset_on_bg"}},
+    {"top_btn_picset", Join(kButton, {"pos_normal", "pos_challenge", "pos_tokoton"}), {"root", "picset_on_bg"}},
+    {"pos_top", {"in", "out", "in_hande", "out_hande", "pos_top1p", "pos_top2p_4p"},
+     Join(Numbered("pos_top_set", 5), {"mode_name"})},
+    {"top_set", kItem, kItemCasts},
+    {"top_set_challenge", kItem, kItemCasts},
+    {"top_set_arrow", kArrow, kArrowCasts},
+    {"top_set_arrow_challenge", kArrow, kArrowCasts},
+    {"gamepicset_arrow", kArrow, kArrowCasts},
+    {"top_arrow_l", {"in", "out", "press"}, {}},
+    {"top_set_text", {"in", "out"}, {"text"}},
+    {"pos_handset", {"in", "out", "pos_hand_1p", "pos_hand_2p", "pos_hand_4p", "pos_hand_8p"},
+     Numbered("pos_hand", 8, "p")},
+    {"handset_1p_2p", {"in", "out"}, {"root", "lv_mg"}},
+    {"handset_arrow", {"in", "out", "press_up", "press_down"}, {"root", "arrow_up_shadow", "arrow_down_shadow"}},
+    {"pos_gameset", {"in", "out"},
+     Join(Numbered("pos_gameset_set", 5), {"pos_gamepicset_btn", "pos_gameset_btn_reset", "sysfont", "mode_name"})},
+    {"pos_picset", {"in", "out"}, Join(Numbered("pos_picset_set", 4), {"pos_gamepicset_btn", "sysfont", "mode_name"})},
+    {"gameset_set", kItem, kItemCasts},
+    {"picset_set", kItem, kItemCasts},
+    {"gamepicset_btn", kButton, {"root", "set_on_bg"}},
+    {"gameset_btn_reset", kButton, {"root", "set_on_bg"}},
+    {"trick_notice", {"in", "out"}, {"text"}},
+};
+
+class PreGameAssets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(CreateGraphicDeviceWith(std::make_unique<gpu::RecordingDevice>(1920, 1080)));
+        SetMainWindowHandle(nullptr);
+        CreateGraphic();
+        file::FileSystemInit();
+        file::ResDatInit();
+        TaskManager::Init();
+    }
+    void TearDown() override {
+        TaskManager::Term();
+        file::ResDatTerm();
+        file::FileSystemTerm();
+        DestroyGraphic();
+        ReleaseGraphicDevice();
+    }
+    static void Check(TideWalkScenePlayer* player, const std::vector<LayerNames>& layers) {
+        ASSERT_TRUE(player->HasScene());
+        for (const LayerNames& l : layers) {
+            TideWalk::Layer* layer = FindLayer(player, l.layer);
+            ASSERT_NE(layer, nullptr) << l.layer;
+            for (const std::string& cast : l.casts) EXPECT_TRUE(layer->FindCast(cast.c_str())) << l.layer << " " << cast;
+            for (const std::string& m : l.motions) {
+                ASSERT_TRUE(layer->SetAnimationByName(m.c_str())) << l.layer << " " << m;
+                for (int i = 0; i < 600 && !layer->IsAnimationEnded(); ++i) layer->Update(1.0f / 60.0f);
+                EXPECT_TRUE(layer->IsAnimationEnded()) << l.layer << " " << m;
+            }
+        }
+    }
+};
+
+TEST_F(PreGameAssets, EveryNameTheScreenUses) {
+    auto* owner = new TaskBase(1, nullptr);
+    ResTideWalkProject* common = LoadMenuProjectFile(owner, kCommonArchive);
+    ASSERT_NE(common, nullptr) << "the asset folder is generated by the gumo_assets target";
+    Check(new TideWalkScenePlayer(owner, common, kCommonScene), kCommon);
+    Check(new TideWalkScenePlayer(owner, common, kCurtainScene), {{"curtain", {}, {"black"}}});
+    for (int layout = 0; layout < 4; ++layout) {
+        SCOPED_TRACE(kLayoutArchives[layout]);
+        ResTideWalkProject* project = LoadMenuProjectFile(owner, kLayoutArchives[layout]);
+        ASSERT_NE(project, nullptr);
+        auto* player = new TideWalkScenePlayer(owner, project, kLayoutScenes[layout]);
+        Check(player, {{"chara_info", {"in", "out", "in_hande", "out_hande"}, PanelCasts()},
+                       {"mark_ok", {"in", "out"}, {"root", "mark_ok"}}});
+        for (int character : {0, 23})
+            EXPECT_TRUE(player->GetLayer("chara_info").GetCast("chara_8p").SetImageCell(character)) << character;
+    }
+    owner->Kill();
+}
+
+}  // namespace
+}  // namespace gumo::menu::pregame
