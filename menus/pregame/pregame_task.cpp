@@ -658,6 +658,12 @@ void PreGameSettingTask::ShowNotice(const std::string& text) {
 
 // ---- main page ----
 
+bool PreGameSettingTask::IsEditorOpen() const {
+    bool anyRange = false;
+    for (int i = 0; i < kMainItemCount; ++i) anyRange |= GetRuleItem(context_.mode, i).max != 0;
+    return context_.mode >= 0 && anyRange && (context_.mode != kModeOfficialChallenge || unlocked_);
+}
+
 bool PreGameSettingTask::IsButtonHidden(int b) const {
     const Gumo::GameSettingRecord& g = *Gumo::GetGameSetting();
     if (IsOnline() && !IsOwner()) return b == kButtonGameSetting || b == kButtonReset;
@@ -683,9 +689,7 @@ void PreGameSettingTask::ShowMainButtons() {
         mainButtons_[b].Play("in");
         mainButtons_[b].Play(b == cursor_ ? "on" : "off");
     }
-    bool anyRange = false;
-    for (int i = 0; i < kMainItemCount; ++i) anyRange |= GetRuleItem(context_.mode, i).max != 0;
-    if (context_.mode >= 0 && anyRange && (context_.mode != kModeOfficialChallenge || unlocked_)) upArrow_.In();
+    if (IsEditorOpen()) upArrow_.In();
     page_ = kPageMain;
 }
 
@@ -723,7 +727,7 @@ void PreGameSettingTask::ShowItemValue(LayerControl& item, int v) {
 void PreGameSettingTask::UpdateMainPage() {
     if (officialChallenge_ && !unlocked_) StepUnlock();
     const int8_t before = cursor_;
-    const bool upShown = upArrow_.IsShown() || (context_.mode >= 0 && upArrow_.LastMotion() == "in");
+    const bool upShown = IsEditorOpen();
     const PointerStep pointer = ReadPointer();
     const uint32_t hit = pointer.code;
     const bool click = pointer.click;
@@ -736,7 +740,7 @@ void PreGameSettingTask::UpdateMainPage() {
             cursor_ = kCodeButtons[hit - 2];
             clickDecide = click;
         } else if (hit >= 7 && hit <= 11 && click && IsItemPresent(context_, static_cast<int>(hit - 7)) &&
-                   (!officialChallenge_ || unlocked_)) {
+                   IsEditorOpen()) {
             OpenItemEditor(static_cast<int>(hit - 7));
             return;
         }
@@ -1766,7 +1770,7 @@ void PreGameSettingTask::SyncMembers() {
         if (ready && !mark.IsShown()) {
             mark.PlaceAt(playerInfo_.Cast(SlotName("pos_mark_ok", p).c_str()));
             mark.In();
-        } else if (!ready && mark.IsShown() && mark.LastMotion() != "out") {
+        } else if (!ready) {
             mark.Out();
         }
         ShowLevel(p, levels_[p]);

@@ -180,6 +180,9 @@ private:
     void UpdateMainPage();
     void LeaveMainPage();
     bool IsButtonHidden(int button) const;
+    // The main items can be edited (the up arrow shows): a rule with items, the official
+    // challenge's only once unlocked.
+    bool IsEditorOpen() const;
     void StepUnlock();
     void ToggleAutoPlayHotkeys();
     void ApplyStartAutoPlay();

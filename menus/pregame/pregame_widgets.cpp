@@ -10,7 +10,6 @@ void LayerControl::SetShown(bool shown) {
 bool LayerControl::IsShown() const { return IsBound() && layer_.IsVisible(); }
 
 void LayerControl::Play(const char* motion) {
-    lastMotion_ = motion;
     if (!IsBound()) return;
     const uint32_t id = layer_.GetAnimationId(motion);
     if (id == 0xFFFFFFFFu) return;

@@ -20,8 +20,6 @@ public:
     bool IsShown() const;
     // Plays a motion of the layer (restarted); a missing motion leaves the layer as it is.
     void Play(const char* motion);
-    // The name of the motion played last ("" before any).
-    const std::string& LastMotion() const { return lastMotion_; }
     bool IsMotionEnded() const;
     // Shows the layer and plays "in"; a shown layer plays "out" and hides once it has ended.
     void In();
@@ -40,7 +38,6 @@ public:
 
 private:
     TideWalkLayerHandle layer_;
-    std::string lastMotion_;
     bool leaving_ = false;
 };
 
