@@ -404,6 +404,9 @@ void PreGameSettingTask::UpdatePlayerPanel() {
         playerInfo_.SetText(SlotName("chara_name", s).c_str(), code);
         playerInfo_.SetCell(SlotName("chara", s).c_str(), Gumo::ClampCharacterId(r.character));
         ShowLevel(s, levels_[s]);
+        const int team = r.Team();
+        playerInfo_.SetCastShown(SlotName("team", s).c_str(), !tournament_ && team != 0);
+        if (!tournament_ && team != 0) playerInfo_.SetText(SlotName("team", s).c_str(), "Team " + std::to_string(team));
         const bool names = !tournament_ && s < 4 && ((!cpu && layout_ != kLayout1P) || (cpu && humans > 1));
         playerInfo_.SetCastShown(SlotName("user_name", s).c_str(), names);
         if (names) {
@@ -713,6 +716,8 @@ void PreGameSettingTask::EnterMainItems() {
 }
 
 void PreGameSettingTask::ShowMainItems() {
+    if (IsButtonHidden(kButtonHandicap))
+        for (int s = 0; s < kMaxSlots; ++s) playerInfo_.SetCastShown(SlotName("lv_mg", s).c_str(), false);
     LayerControl* items = MainItems();
     for (int i = 0; i < kMainItemCount; ++i)
         if (items[i].IsShown()) items[i].Play("in");

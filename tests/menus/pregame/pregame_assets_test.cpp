@@ -46,7 +46,7 @@ std::vector<std::string> Numbered(const std::string& base, int n, const std::str
 
 std::vector<std::string> PanelCasts() {
     std::vector<std::string> casts;
-    for (const char* part : {"bg_", "player_", "chara_", "chara_name_", "lv_mg_", "user_name_", "pos_mark_ok_"})
+    for (const char* part : {"bg_", "player_", "chara_", "chara_name_", "lv_mg_", "user_name_", "team_", "pos_mark_ok_"})
         for (const std::string& c : Numbered(part, 8, "p")) casts.push_back(c);
     return casts;
 }
