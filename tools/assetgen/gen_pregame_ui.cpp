@@ -254,7 +254,7 @@ std::string LayoutText(const std::string& scene, int slots) {
         s << SliceCast("bg_" + n, "window", "parent panel_" + n + " size " + F(w) + " 190");
         s << "    cast line_" << n << " image parent panel_" << n << " pos 0 -88 size " << F(w - 24)
           << " 8 color " << colours[p] << " cell white 0\n";
-        const float pic = std::min(150.0f, w * 0.38f);
+        const float pic = std::min(150.0f, w * (slots > 4 ? 0.28f : 0.38f));
         const float tx = pic / 2 + 4, tw = w - pic - 28;
         std::string cells;
         for (int c = 0; c < kCharacters; ++c) cells += " cell portraits " + std::to_string(c);

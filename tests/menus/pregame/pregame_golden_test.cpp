@@ -81,6 +81,27 @@ TEST_F(PreGameGolden, HandicapsOfFourPlayers) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_handicaps"));
 }
 
+TEST_F(PreGameGolden, TournamentOfThreePeopleAndFiveComputers) {
+    Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
+    g.gameType = Gumo::kGameEightPlayers;
+    g.challengeKind = -1;
+    Gumo::SetGameSetting(g);
+    Gumo::GameSetting8PRecord t = *Gumo::GetGameSetting8P();
+    t.playerCount = 8;
+    t.cpuCount = 5;
+    for (int s = 0; s < 8; ++s) {
+        t.players[s] = Gumo::PlayerSettingRecord{};
+        t.players[s].character = (s * 5) % 24;
+        t.players[s].flags = static_cast<uint16_t>(Gumo::kNormalHandicap | (s >= 3 ? 1 << Gumo::kFlagCpuShift : 0));
+    }
+    Gumo::SetGameSetting8P(t);
+    auto* task = Start();
+    ASSERT_NE(task, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(task->GetLayout(), PreGameSettingTask::kLayout8P);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_tournament"));
+}
+
 TEST_F(PreGameGolden, PresentationOptions) {
     auto* task = Start();
     ASSERT_NE(task, nullptr);
