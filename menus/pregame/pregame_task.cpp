@@ -289,11 +289,7 @@ void PreGameSettingTask::InitModeFromSetting() {
     for (int s = 0; s < kMaxSlots; ++s) levels_[s] = Gumo::ClampHandicapLevel(GetPlayerRecord(s).HandicapLevel());
 }
 
-void PreGameSettingTask::SetState(int32_t state) {
-    const int32_t from = state_;
-    state_ = state;
-    if (observer_) observer_(from, state);
-}
+void PreGameSettingTask::SetState(int32_t state) { state_ = state; }
 
 // ---- resources and layout ----
 

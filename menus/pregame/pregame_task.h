@@ -122,13 +122,10 @@ public:
     // Read by tests.
     int32_t GetState() const { return state_; }
     uint32_t GetPage() const { return page_; }
-    uint32_t GetAction() const { return action_; }
     int8_t GetCursor() const { return cursor_; }
     int8_t GetItemCursor() const { return itemCursor_; }
     uint8_t GetLayout() const { return layout_; }
-    int8_t GetMode() const { return context_.mode; }
     const int16_t* GetValues() const { return values_; }
-    uint32_t GetNextScene() const { return nextScene_; }
     uint8_t GetDecidedMask() const { return decidedMask_; }
     uint8_t GetReadyMask() const { return readyMask_; }
     bool IsLeaving() const { return leaving_; }
@@ -140,11 +137,6 @@ public:
     uint32_t GetRefusedEntries() const { return refusedEntries_; }
     const std::string& GetNoticeText() const { return noticeText_; }
     PreGameSettingBg* GetBackground() const { return background_; }
-    int32_t GetOptionValue(int kind) const { return optionValues_[kind & 3]; }
-    TideWalkScenePlayer* GetCommonScene() const { return commonScene_; }
-    TideWalkScenePlayer* GetLayoutScene() const { return layoutScene_; }
-    // Called after every change of state.
-    void SetStateObserver(std::function<void(int32_t from, int32_t to)> observer) { observer_ = std::move(observer); }
     // Writes the save blocks (tests replace it to make the write fail); answers success.
     static void SetSaveWriter(std::function<bool()> writer);
 
@@ -255,7 +247,6 @@ private:
     CommonInput ownInput_;
     CommonInput* input_;
     PreGameLink* link_;
-    std::function<void(int32_t, int32_t)> observer_;
 
     int32_t state_ = kStateLoad;
     uint32_t page_ = kPageMain;
