@@ -5,6 +5,7 @@
 // entries refused, a dropped member ending the final wait).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -162,6 +163,36 @@ TEST_F(PreGameTask, StartAsksForTheSceneOfEachMode) {
             EXPECT_EQ(Gumo::GetGameSetting()->playerCount, r.playerCount);
         }
         EXPECT_EQ(saves, 0);  // nothing changed, nothing written
+    }
+}
+
+TEST_F(PreGameTask, ButtonsShownByMode) {
+    struct Row {
+        const char* what;
+        void (*setup)();
+        bool shown[5];  // start, handicap, game settings, reset, options
+    };
+    const Row rows[] = {
+        {"1P vs CPU", [] { Gumo::SetupVersusCpuMatch(1, 2); }, {true, true, true, true, true}},
+        {"endless", [] { Gumo::SetupEndlessMatch(0); }, {true, false, false, false, true}},
+        {"time challenge", [] { Gumo::SetupChallengeMatch(1, 1); }, {true, true, false, true, true}},
+        {"official challenge", [] { Gumo::SetupChallengeMatch(1, 0); }, {true, false, false, false, false}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        r.setup();
+        auto* task = Open();
+        for (int b = 0; b < 5; ++b) EXPECT_EQ(task->IsMainButtonShown(b), r.shown[b]) << b;
+        // Moving along the buttons skips the hidden ones and comes back to Start.
+        int visits = 0;
+        do {
+            Press(kRight);
+            ++visits;
+            EXPECT_TRUE(r.shown[task->GetCursor()]);
+        } while (task->GetCursor() != 0 && visits < 6);
+        EXPECT_EQ(visits, static_cast<int>(std::count(r.shown, r.shown + 5, true)));
     }
 }
 
