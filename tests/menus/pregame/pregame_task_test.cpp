@@ -409,7 +409,9 @@ TEST_F(PreGameTask, ChangedOptionIsSavedAndAFailedSaveIsTold) {
         EXPECT_EQ(saves, 1);
         EXPECT_EQ(told, !works);
         EXPECT_EQ(task->SaveFailed(), !works);
-        if (!works) EXPECT_NE(task->GetNoticeText().find("could not be saved"), std::string::npos);
+        if (!works) {
+            EXPECT_NE(task->GetNoticeText().find("could not be saved"), std::string::npos);
+        }
         EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneBattle2P);
     }
 }

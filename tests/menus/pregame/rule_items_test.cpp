@@ -80,8 +80,11 @@ TEST_F(RuleItems, EveryModeStoresLoadsAndResets) {
         for (int i = 0; i < kRuleValueCount; ++i) v[i] = IsItemPresent(c, i) ? GetRuleItem(mode, i).max : 0;
         StoreRuleValues(c, v);
         LoadRuleValues(c, back);
-        for (int i = 0; i < kRuleValueCount; ++i)
-            if (IsItemPresent(c, i)) EXPECT_EQ(back[i], v[i]) << "item " << i;
+        for (int i = 0; i < kRuleValueCount; ++i) {
+            if (IsItemPresent(c, i)) {
+                EXPECT_EQ(back[i], v[i]) << "item " << i;
+            }
+        }
         ResetRuleValues(c, true, true, back);
         for (int i = 0; i < kRuleValueCount; ++i) {
             // The official challenge's choice is not a rule record: a reset keeps it.
