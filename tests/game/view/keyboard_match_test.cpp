@@ -31,54 +31,27 @@
 #include "src/system/config/config.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
+#include "tests/host/window_services.h"
 
 namespace Gumo::P2P {
 namespace {
 
 namespace fs = std::filesystem;
 
-class WindowPortOf final : public gumo::host::WindowPort {
- public:
-  explicit WindowPortOf(gumo::os::Window& w) : w_(w) {}
-  void PumpEvents(const std::function<void(const gumo::os::WindowEvent&)>& onEvent) override { w_.PumpEvents(onEvent); }
-  void PostQuit() override { w_.PostQuit(); }
-  void GetClientSize(int* w, int* h) const override { w_.GetClientSize(w, h); }
-  void GetPosition(int* x, int* y) const override { w_.GetPosition(x, y); }
-  void Minimize() override { w_.Minimize(); }
-
- private:
-  gumo::os::Window& w_;
-};
+using gumo::host::testing::WindowPortOf;
 
 bool Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
 
 // The host's frame services, plus the player at the keyboard: it starts scene 15 once the boot
 // flow has started the scene switch, gives every new pair of the person a few moves and turns and
-// holds the drop key until the pair lands, and ends the program when the match has ended. It must
-// forward every operation of FrameServices (a missing one silently falls back to doing nothing).
-class KeyboardPlayer final : public gumo::host::FrameServices {
+// holds the drop key until the pair lands, and ends the program when the match has ended.
+class KeyboardPlayer final : public gumo::host::testing::ForwardingServices {
  public:
   KeyboardPlayer(std::unique_ptr<gumo::host::FrameServices> inner, gumo::host::WindowPort* window)
-      : inner_(std::move(inner)), window_(window) {}
-
-  void StoreUpdate() override { inner_->StoreUpdate(); }
-  void UpdateInput() override { inner_->UpdateInput(); }
-  void UpdateAudio() override { inner_->UpdateAudio(); }
-  void PollFileRequests() override { inner_->PollFileRequests(); }
-  void ServeAllocRequests() override { inner_->ServeAllocRequests(); }
-  void UpdateLoadingScreen() override { inner_->UpdateLoadingScreen(); }
-  bool IsLoadingScreenActive() override { return inner_->IsLoadingScreenActive(); }
-  void DrawLoadingScreen() override { inner_->DrawLoadingScreen(); }
-  void UpdateSaveData() override { inner_->UpdateSaveData(); }
-  void StepSceneSwitch() override { inner_->StepSceneSwitch(); }
-  void DrawLayerLists(int screen) override { inner_->DrawLayerLists(screen); }
-  void ClearDrawLayerLists() override { inner_->ClearDrawLayerLists(); }
-  void DeleteKilledTasks() override { inner_->DeleteKilledTasks(); }
-  void ReleaseSkinData() override { inner_->ReleaseSkinData(); }
-  void OnFocusChanged(bool gained) override { inner_->OnFocusChanged(gained); }
+      : ForwardingServices(std::move(inner)), window_(window) {}
 
   void ExecuteTasks() override {
-    inner_->ExecuteTasks();
+    ForwardingServices::ExecuteTasks();
     ++frame_;
     // Once the boot flow has brought the save data up and started the scene switch.
     if (!started_ && gumo::SceneSwitcher::IsEnabled()) {
@@ -191,7 +164,6 @@ class KeyboardPlayer final : public gumo::host::FrameServices {
     Xdotool("keyup Down keyup Left keyup Right keyup x keyup Return");
   }
 
-  std::unique_ptr<gumo::host::FrameServices> inner_;
   gumo::host::WindowPort* window_;
   int frame_ = 0;
   bool started_ = false;
