@@ -19,7 +19,7 @@ ReplaySlotCheck g_slot_check;
 
 enum Kind : uint32_t {
     kSaveNew = 1, kWriteHeader = 2, kWriteHeaders = 3, kDeleteOne = 4, kDeleteList = 5,
-    kReadHeaders = 6, kReadReplay = 7, kStage = 9,
+    kReadHeaders = 6, kReadReplay = 7, kStage = 9, kOverwrite = 10,
 };
 
 bool IsInUse(const uint8_t* header) { return std::memcmp(header, "GREC", 4) == 0; }
@@ -107,6 +107,11 @@ bool ExtSaveDataUtility::Queue(Request r) {
 bool ExtSaveDataUtility::RequestSaveNewReplay(const uint8_t* record) {
     if (!record) return false;
     return Queue({kSaveNew, std::vector<uint8_t>(record, record + kReplayRecordSize), nullptr, 0});
+}
+
+bool ExtSaveDataUtility::RequestOverwriteReplay(uint32_t slot, const uint8_t* record) {
+    if (!record || slot == 0 || slot >= kReplaySlotCount) return false;
+    return Queue({kOverwrite, std::vector<uint8_t>(record, record + kReplayRecordSize), nullptr, slot});
 }
 
 bool ExtSaveDataUtility::RequestWriteReplayHeader(uint32_t slot, const uint8_t* header) {
@@ -259,6 +264,13 @@ void ExtSaveDataUtility::StartNextRequest() {
         target_slot_ = 1;
         current_ = r.owned.data();
         state_ = 1;
+        break;
+    case kOverwrite:
+        // The body, then the header, then the CRC word: states 4, 6, 12, 13.
+        result_ = kReplayNoResult;
+        target_slot_ = r.slot;
+        current_ = r.owned.data();
+        state_ = 4;
         break;
     case kWriteHeader:
         target_slot_ = r.slot;

@@ -82,6 +82,9 @@ public:
 
     // Requests; false (nothing queued) when the queue is full or an argument is invalid.
     bool RequestSaveNewReplay(const uint8_t* record);  // 92784 bytes
+    // Stores a record into an occupied (or free) slot 1-100 in place of what it holds, as one
+    // journaled write: a write cut short leaves the old replay or the new one, never neither.
+    bool RequestOverwriteReplay(uint32_t slot, const uint8_t* record);
     bool RequestWriteReplayHeader(uint32_t slot, const uint8_t* header);
     bool RequestWriteReplayHeaders(const uint8_t* headers);  // 37168 bytes
     bool RequestDeleteReplay(uint32_t slot);

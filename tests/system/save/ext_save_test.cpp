@@ -162,6 +162,32 @@ TEST_F(ExtSaveTest, BadSlotsAndAFullQueueAreRefused) {
     EXPECT_FALSE(u_->IsBusy());
 }
 
+// An overwrite writes the record into the named slot in place of its replay: the body, the
+// header and the CRC word (states 4, 6, 12, 13), nothing else, and the file matches.
+TEST_F(ExtSaveTest, OverwriteReplacesTheNamedSlot) {
+    const auto a = Replay(1), b = Replay(2), c = Replay(3);
+    ASSERT_TRUE(u_->RequestSaveNewReplay(a.data()));
+    ASSERT_TRUE(u_->RequestSaveNewReplay(b.data()));
+    RunToIdle();
+    ASSERT_TRUE(u_->RequestOverwriteReplay(1, c.data()));
+    std::vector<uint32_t> seen;
+    do {
+        u_->Update();
+        seen.push_back(u_->state());
+    } while (u_->state() != 0);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{6, 12, 13, 14, 0}));
+    EXPECT_EQ(u_->result(), kReplayWritten);
+    EXPECT_EQ(u_->target_slot(), 1u);
+    const uint8_t* w = u_->working_copy();
+    EXPECT_EQ(std::memcmp(w + kReplayHeadersOffset + kReplayHeaderSize, c.data(), kReplayHeaderSize), 0);
+    EXPECT_EQ(std::memcmp(w + kReplayBodiesOffset + kReplayBodySize, c.data() + kReplayHeaderSize, kReplayBodySize), 0);
+    EXPECT_EQ(std::memcmp(w + kReplayHeadersOffset + 2 * kReplayHeaderSize, b.data(), kReplayHeaderSize), 0);
+    ExpectCrcAndFileMatch();
+    EXPECT_FALSE(u_->RequestOverwriteReplay(0, c.data())) << "slot 0 is reserved";
+    EXPECT_FALSE(u_->RequestOverwriteReplay(kReplaySlotCount, c.data()));
+    EXPECT_FALSE(u_->RequestOverwriteReplay(1, nullptr));
+}
+
 TEST_F(ExtSaveTest, ReadHeadersAndStage) {
     ASSERT_TRUE(u_->RequestSaveNewReplay(Replay(4).data()));
     std::vector<uint8_t> headers(kReplayHeadersSize, 0xEE);
