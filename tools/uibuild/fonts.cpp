@@ -79,6 +79,34 @@ void PaintGlyphs(const FontDesc& font, Canvas* canvas) {
 
 }  // namespace
 
+bool RasterizeText(const std::u16string& text, int cellHeight, int* width, std::vector<uint8_t>* alpha) {
+  const glyph::Face* face = InstalledFace(cellHeight * kSupersampling);
+  if (!face || cellHeight <= 0) return false;
+  std::vector<int> advances;
+  int total = 0;
+  for (char16_t c : text) {
+    glyph::CharWidths w;
+    const int a = face->GetWidths(c, &w) ? w.a + w.b + w.c : 0;
+    advances.push_back(a);
+    total += a;
+  }
+  // Whole texels, with room for ink that reaches past the last advance.
+  const int w = (total + kSupersampling - 1) / kSupersampling + 2;
+  const int h = cellHeight;
+  std::vector<uint8_t> raster(size_t(w) * kSupersampling * size_t(h) * kSupersampling, 0);
+  int pen = kSupersampling;
+  for (size_t i = 0; i < text.size(); ++i) {
+    face->Draw(char32_t(text[i]), 0, raster.data(), w * kSupersampling, h * kSupersampling, pen, 0);
+    pen += advances[i];
+  }
+  std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+  glyph::BoxFilterGlyph(raster.data(), w, h, kSupersampling, rgba.data());
+  alpha->resize(size_t(w) * size_t(h));
+  for (size_t i = 0; i < alpha->size(); ++i) (*alpha)[i] = rgba[i * 4 + 3];
+  *width = w;
+  return true;
+}
+
 bool ResolveFonts(ProjectDesc* project, std::string* error) {
   for (FontDesc& font : project->fonts) {
     if (font.resolved) continue;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <sstream>
 
+#include "src/system/core/text.h"
+
 namespace gumo::uibuild {
 
 namespace {
@@ -68,12 +70,35 @@ bool InRoundedRect(float px, float py, float x, float y, float w, float h, float
   return dx * dx + dy * dy <= r * r;
 }
 
+// "text CX CY H C WORDS...": see paint.h.
+bool PaintText(Canvas* c, std::istringstream& ls, const std::function<bool(const std::string&)>& fail) {
+  float cx = 0, cy = 0;
+  int h = 0;
+  std::string colour, words;
+  uint8_t col[4];
+  if (!(ls >> cx >> cy >> h >> colour) || !ParseColor(colour, col) || h <= 0 || h > 512) return fail("bad text statement");
+  std::getline(ls >> std::ws, words);
+  if (words.empty()) return fail("text without words");
+  int w = 0;
+  std::vector<uint8_t> alpha;
+  if (!RasterizeText(Utf8ToUtf16(words), h, &w, &alpha)) return fail("no installed font for text");
+  const int x0 = int(std::lround(cx - float(w) / 2)), y0 = int(std::lround(cy - float(h) / 2));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) Over(c, x0 + x, y0 + y, col, float(alpha[size_t(y) * size_t(w) + size_t(x)]) / 255.0f);
+  return true;
+}
+
 }  // namespace
 
 bool Paint(Canvas* c, const std::string& statement, std::string* error) {
   std::istringstream ls(statement);
   std::string cmd;
   ls >> cmd;
+  auto failed = [&](const std::string& what) {
+    if (error) *error = what + ": " + statement;
+    return false;
+  };
+  if (cmd == "text") return PaintText(c, ls, failed);
   std::vector<std::string> args;
   for (std::string a; ls >> a;) args.push_back(a);
   auto fail = [&](const std::string& what) {

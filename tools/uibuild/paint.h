@@ -11,6 +11,8 @@
 //   frame X Y W H R T C         the border of such a rectangle, T texels wide, laid over
 //   ring CX CY R T C            a circle's border, T texels wide, laid over
 //   soft CX CY R C              a disc fading from C at its centre to nothing at R, laid over
+//   text CX CY H C WORDS...     the rest of the line (UTF-8) in the installed UI font, cells H
+//                               texels high, centred on (CX, CY), laid over
 // The first six replace texels; the others blend over what is there (by coverage and alpha).
 #pragma once
 #include <cstdint>
@@ -29,5 +31,9 @@ struct Canvas {
 
 // Runs one statement; false with a message when it is malformed.
 bool Paint(Canvas* canvas, const std::string& statement, std::string* error);
+
+// A line of text in the installed UI font ("MS PGothic" through fontconfig) at a cell height:
+// its ink as an alpha raster of width x cellHeight texels. False when no font is installed.
+bool RasterizeText(const std::u16string& text, int cellHeight, int* width, std::vector<uint8_t>* alpha);
 
 }  // namespace gumo::uibuild
