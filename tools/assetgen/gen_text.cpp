@@ -14,6 +14,7 @@ gumo::assetgen::GenStepRegistrar reg("text_tables", 110, [](gumo::assetgen::GenC
         {"text/person_com_select.txt", "vosk/text/menu/person_com_selectJapanese.mtx"},
         {"text/networkpop.txt", "vosk/text/network/networkpopJapanese.mtx"},
         {"text/charatext.txt", "vosk/text/charatext/charatextJapanese.mtx"},
+        {"text/replaypop.txt", "vosk/text/Replay/replaypopJapanese.mtx"},
     };
     for (const Table& t : tables)
         if (!gumo::assetgen::GenMessageTable(ctx, t.source, {t.output})) return false;

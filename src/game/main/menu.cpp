@@ -14,7 +14,6 @@ constexpr u32 kMenuButton = 9;
 constexpr u32 kRetireHeldMask = 0xCFFF;
 constexpr u32 kRetireChord = 0xF03;
 constexpr u32 kRetireKey = 0x3F;
-constexpr u32 kOptionReplaySaveOffer = 1u << 12;
 
 u32 GameType() { return GetGameSetting()->gameType; }
 u32 PlayKind() { return GetGameSetting()->playKind; }

@@ -1,17 +1,7 @@
 #include "src/game/replay/main_services.h"
 
-#include "src/system/save/ext_save.h"
-
 namespace Gumo::Replay {
 namespace {
-
-// Queues a new-replay save of a native image; false when there is nothing to save or the
-// utility cannot take a request now.
-bool QueueSave(const u8* image) {
-  gumo::save::ExtSaveDataUtility* u = gumo::save::ExtSaveDataUtility::GetInstance();
-  if (image == nullptr || u == nullptr || u->IsBusy()) return false;
-  return u->RequestSaveNewReplay(image);
-}
 
 // Keyboard codes of the playback controls.
 constexpr u32 kKeyA = 0x1E;
@@ -27,23 +17,15 @@ constexpr u32 kPadSlower = 0x20;            // left
 constexpr u32 kPadPause = 0x01;
 constexpr u32 kPadClose = 0x02;
 
-bool UtilityBusy() {
-  gumo::save::ExtSaveDataUtility* u = gumo::save::ExtSaveDataUtility::GetInstance();
-  return u != nullptr && u->IsBusy();
-}
-
 }  // namespace
 
-void MainRecorder::StartSave(u32) {
-  const std::vector<u8>& img = record_->GetImage();
-  saving_ = img.size() >= kImageSize && QueueSave(img.data());
-}
+void MainRecorder::StartSave(u32 kind) { record_->StartSave(kind != 0); }
 
-bool MainRecorder::IsSaveBusy() const { return saving_ && UtilityBusy(); }
+bool MainRecorder::IsSaveBusy() const { return record_->GetSaveFlow().IsBusy(); }
 
-void MainPlayer::StartSave(u32) { saving_ = QueueSave(player_->GetImage()); }
+void MainPlayer::StartSave(u32 kind) { player_->StartSave(kind != 0); }
 
-bool MainPlayer::IsSaveBusy() const { return saving_ && UtilityBusy(); }
+bool MainPlayer::IsSaveBusy() const { return player_->GetSaveFlow().IsBusy(); }
 
 PlaybackControls ReadPlaybackControls(const Main::IMatchInput& in) {
   const u32 pad = in.GetMainPad();

@@ -1,9 +1,8 @@
 // The replay recorder and player as the match sequence sees them (its IReplayRecorder and
 // IReplayPlayer services), over Record and Player.
 //
-// The replay save dialog flow is not built yet: StartSave stores the built (or loaded) image
-// straight into the first free replay slot through the save-data utility, and IsSaveBusy answers
-// while that request runs. A region with no free slot keeps what it has (the utility's result 3).
+// StartSave starts the replay save flow of the recorder or player (save_flow.h); IsSaveBusy
+// answers while it runs. The flow is stepped by the recorder's and the player's Execute.
 #pragma once
 #include "src/game/main/services.h"
 #include "src/game/replay/replay_player.h"
@@ -31,7 +30,6 @@ class MainRecorder final : public Main::IReplayRecorder {
 
  private:
   Record* record_;
-  bool saving_ = false;
 };
 
 class MainPlayer final : public Main::IReplayPlayer {
@@ -53,21 +51,18 @@ class MainPlayer final : public Main::IReplayPlayer {
   }
   void StartSave(u32 kind) override;
   bool IsSaveBusy() const override;
-  void SetSaveFlowState(u32 state) override { saveFlowState_ = state; }
+  void SetSaveFlowState(u32 state) override { player_->GetSaveFlow().SetState(state); }
   bool IsCut() const override { return player_->IsCut(); }
   // The playback controls of the frame (unless a menu is shown), then the seek's progress.
   void Execute(const Main::IMatchInput* input, bool pauseMenuShown) override;
   // The battle history display tells whether it lets itself be closed (without one: always).
   void SetHistoryAsksToClose(bool asks) { historyAsksToClose_ = asks; }
   bool IsHistoryAllowed() const { return historyAllowed_; }
-  u32 GetSaveFlowState() const { return saveFlowState_; }
 
  private:
   Player* player_;
   bool historyAllowed_ = false;
-  bool saving_ = false;
   bool historyAsksToClose_ = true;
-  u32 saveFlowState_ = 0;
 };
 
 // The playback controls triggered this frame on the keyboard or the main player's pad.

@@ -376,6 +376,7 @@ void Player::HideHistory() {
 }
 
 void Player::Execute() {
+  ReplayBase::Execute();
   if (!loaded_) {
     // Nothing to play (the image was refused or never read): back to the scene that led here,
     // asked for once.

@@ -121,6 +121,8 @@ class Player : public ReplayBase {
   // previous scene instead.
   void Execute() override;
   bool IsReplayUnsavable() const override { return false; }
+  // The loaded replay.
+  bool StartSave(bool ask) override { return StartSaveOf(GetImage(), ask); }
 
   std::unique_ptr<Input::IActionInput> WrapInput(int player, std::unique_ptr<Input::IActionInput> input) override;
   void AfterStep(u32 step) override;

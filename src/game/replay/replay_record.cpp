@@ -413,6 +413,11 @@ void Record::ChooseTags() {
   if (big[2]) AddTag(10, 2);
 }
 
+bool Record::StartSave(bool ask) {
+  if (GetRoundCount() == 0 || image_.size() < kImageSize) return false;
+  return StartSaveOf(image_.data(), ask);
+}
+
 void Record::FinishRecord() {
   if (GetRoundCount() == 0) return;
   if (roundOpen_) EndRound();

@@ -20,6 +20,7 @@
 
 #include "src/game/match/replay_hook.h"
 #include "src/game/replay/replay_format.h"
+#include "src/game/replay/save_flow.h"
 
 namespace Gumo::Replay {
 
@@ -30,13 +31,27 @@ class ReplayBase : public IReplayHook {
   ~ReplayBase() override;
   ReplayBase(const ReplayBase&) = delete;
   ReplayBase& operator=(const ReplayBase&) = delete;
-  virtual void Execute() {}
+  // Once a frame: the save flow.
+  virtual void Execute() { saveFlow_.Run(); }
   virtual bool IsReplayUnsavable() const = 0;
   void SetInputPlayer(u32 n) { inputPlayer_ = n; }
   u32 GetInputPlayer() const { return inputPlayer_; }
+  // Starts the save flow (save_flow.h) for this replay; ask: the player asked for the save (else
+  // it is saved without questions). False when there is no replay to save or the flow is busy.
+  virtual bool StartSave(bool ask) = 0;
+  SaveFlow& GetSaveFlow() { return saveFlow_; }
+  const SaveFlow& GetSaveFlow() const { return saveFlow_; }
+  // The replay of this match has been stored.
+  bool IsReplaySaved() const { return saveFlow_.IsSaved(); }
+
+ protected:
+  bool StartSaveOf(const u8* image, bool ask) {
+    return image != nullptr && saveFlow_.Start(image, ask, IsReplayUnsavable(), inputPlayer_);
+  }
 
  private:
   u32 inputPlayer_ = 0;
+  SaveFlow saveFlow_;
 };
 
 // The recorder's body under construction.
@@ -111,6 +126,8 @@ class Record : public ReplayBase {
   void BeginPause();
   void EndPause();
   void FinishRecord();
+  // Only once a round was recorded and the image built.
+  bool StartSave(bool ask) override;
 
   bool IsRecording() const { return recording_; }
   bool IsReplayUnsavable() const override { return body_.IsFull(); }

@@ -11,6 +11,7 @@
 #include "src/game/match/match_setup.h"
 #include "src/game/replay/main_services.h"
 #include "src/game/replay/replay_player.h"
+#include "tests/game/replay/fake_save_dialog.h"
 #include "tests/game/replay/synthetic_replay.h"
 #include "src/game/rules/fever/fever_mode.h"
 #include "src/game/rules/player/game_mode.h"
@@ -155,11 +156,15 @@ TEST_F(ReplaySaveFixture, SequenceServicesSaveTheReplay) {
   for (u8 f = 0; f < 100; ++f) rec.RecordOperation(f & 1, f);
   recorder.EndRound();
   recorder.FinishRecord();
+  Testing::FakeSaveDialog dialog;
+  auto* u = gumo::save::ExtSaveDataUtility::GetInstance();
   recorder.StartSave(0);
   EXPECT_TRUE(recorder.IsSaveBusy());
-  RunUtility();
+  for (int f = 0; f < 200 && recorder.IsSaveBusy(); ++f) {
+    rec.Execute();
+    u->Update();
+  }
   EXPECT_FALSE(recorder.IsSaveBusy());
-  auto* u = gumo::save::ExtSaveDataUtility::GetInstance();
   ASSERT_EQ(u->result(), gumo::save::kReplayWritten);
   ASSERT_TRUE(u->RequestReadReplay(u->target_slot()));
   RunUtility();
@@ -174,9 +179,15 @@ TEST_F(ReplaySaveFixture, SequenceServicesSaveTheReplay) {
   playback.EndRound();
   EXPECT_TRUE(playback.IsEnded());
   // Saving the same replay again finds it already stored.
-  playback.StartSave(0);
-  RunUtility();
-  EXPECT_EQ(u->result(), gumo::save::kReplayDuplicate);
+  playback.StartSave(1);
+  for (int f = 0; f < 200 && playback.IsSaveBusy(); ++f) {
+    dialog.Tick();
+    player.Execute();
+    u->Update();
+  }
+  EXPECT_FALSE(playback.IsSaveBusy());
+  ASSERT_FALSE(dialog.shown.empty());
+  EXPECT_EQ(dialog.shown.back().number, kMessageAlreadySaved);
 }
 
 // Plays the first round of a replay headless, frame by frame.
