@@ -1,5 +1,6 @@
 #include "src/game/main/facade_input.h"
 
+#include "src/system/core/screen.h"
 #include "src/system/input/input.h"
 
 namespace Gumo::Main {
@@ -25,5 +26,22 @@ bool FacadeMatchInput::IsKeyTriggered(u32 key) const {
 }
 
 void FacadeMatchInput::SetMouseControlMode(u32 mode) { gumo::SetMouseControlMode(mode); }
+
+bool FacadeMatchInput::IsKeyboardPlayer(u32 pad) const {
+  const gumo::Input::InputPf* in = gumo::GetInputPf();
+  return in != nullptr && Pad(pad) >= 0 && in->IsKeyboardPlayer(Pad(pad));
+}
+
+void FacadeMatchInput::GetPointer(float* x, float* y) const {
+  float wx = 0, wy = 0;
+  gumo::GetPointerPosition(&wx, &wy);
+  *x = gumo::NormalizeScreenX(wx);
+  *y = gumo::NormalizeScreenY(wy);
+}
+
+bool FacadeMatchInput::TakeClick(bool consume) const { return gumo::TakeMouseClick(consume); }
+bool FacadeMatchInput::IsPointerInUse() const { return gumo::IsKeyboardAndMouseInUse(); }
+void FacadeMatchInput::KeepPointerDevice(u32 buttons) const { gumo::KeepPointerDevice(buttons); }
+void FacadeMatchInput::ClearPads() const { gumo::ClearAllInputStates(); }
 
 }  // namespace Gumo::Main

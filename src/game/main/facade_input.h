@@ -13,6 +13,12 @@ class FacadeMatchInput final : public IMatchInput {
   // Key codes are the keyboard codes of the key layouts (1-239); pressed this frame.
   bool IsKeyTriggered(u32 key) const override;
   void SetMouseControlMode(u32 mode) override;
+  bool IsKeyboardPlayer(u32 pad) const override;
+  void GetPointer(float* x, float* y) const override;
+  bool TakeClick(bool consume) const override;
+  bool IsPointerInUse() const override;
+  void KeepPointerDevice(u32 buttons) const override;
+  void ClearPads() const override;
 };
 
 }  // namespace Gumo::Main

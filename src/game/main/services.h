@@ -219,6 +219,17 @@ class IMatchInput {
   virtual u32 GetMainPad() const = 0;
   virtual bool IsKeyTriggered(u32 key) const = 0;
   virtual void SetMouseControlMode(u32 /*mode*/) {}
+  // The pointer, for the menus of a player on the keyboard: whether the pad's player uses the
+  // keyboard; the pointer in fractions (0..1) of the picture; this frame's left click (consume
+  // takes it out of the frame's buttons); whether keyboard and mouse are the device in use;
+  // buttons that count as pressed by them in the next frame.
+  virtual bool IsKeyboardPlayer(u32 /*pad*/) const { return false; }
+  virtual void GetPointer(float* x, float* y) const { *x = *y = -1.0f; }
+  virtual bool TakeClick(bool /*consume*/) const { return false; }
+  virtual bool IsPointerInUse() const { return false; }
+  virtual void KeepPointerDevice(u32 /*buttons*/) const {}
+  // Forgets what every pad holds, so a button held over a menu's end presses nothing afterwards.
+  virtual void ClearPads() const {}
 };
 
 // The lesson academy object (lessons and drills only).

@@ -12,6 +12,7 @@
 namespace Gumo {
 namespace {
 Manager* g_manager = nullptr;
+const IMatchPointSource* g_matchPointSource = nullptr;
 
 const PlayerSettingRecord* Record(int n) { return n >= 0 && n < 4 ? GetPlayerSetting(static_cast<u32>(n)) : nullptr; }
 bool RecordIsPerson(int n) {
@@ -22,6 +23,8 @@ bool RecordIsPerson(int n) {
 
 Manager* GetManager() { return g_manager; }
 void Manager::MakeCurrent() { g_manager = this; }
+
+void SetMatchPointSource(const IMatchPointSource* source) { g_matchPointSource = source; }
 
 Manager::Manager(u32 ruleKind, int playerCount) : ruleKind_(ruleKind) {
   g_manager = this;
@@ -532,6 +535,10 @@ void Manager::UpdateMatchPoint() {
   matchPointShared_ = 0;
   for (auto& m : matchPoint_) m = 0;
   if (setsToWin_ < 2) return;
+  if (g_matchPointSource != nullptr) {
+    matchPointShared_ = g_matchPointSource->CheckSharedMatchPoint(matchPoint_, kMaxPlayers) ? 1 : 0;
+    return;
+  }
   int atPoint = 0;
   for (int n = 0; n < playerCount_; ++n)
     if (setsWon_[n] >= setsToWin_ - 1) atPoint++;

@@ -268,4 +268,14 @@ class Manager {
 // The manager of the running match, or null.
 Manager* GetManager();
 
+// Decides the match-point flags when one is installed (the match view's set counter): fills the
+// per-player flags and answers whether two or more sides stand at match point.
+class IMatchPointSource {
+ public:
+  virtual ~IMatchPointSource() = default;
+  virtual bool CheckSharedMatchPoint(u8* flags, u32 count) const = 0;
+};
+// null: the manager decides from the sets won alone.
+void SetMatchPointSource(const IMatchPointSource* source);
+
 }  // namespace Gumo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "src/game/match/set_counter_state.h"
 #include "src/system/core/random.h"
 
 namespace Gumo {
@@ -21,6 +22,7 @@ void CommonHead(u32 gameType, u32 playKind, u32 rule, i32 challengeKind, u8 loca
   r.localSlot = localSlot;
   r.playerCount = count;
   SetGameSetting(r);
+  if (gameType != kGameLesson) ClearSavedSetCounterState();
 }
 
 PlayerSettingRecord MakeRecord(i32 character, int cpuNumber, bool strength) {

@@ -28,9 +28,11 @@
 #include "src/game/view/link_level.h"
 #include "src/game/view/match_audio.h"
 #include "src/game/view/name_display.h"
+#include "src/game/view/pause_menu.h"
+#include "src/game/view/replay_save_dialog.h"
 #include "src/game/view/result_window.h"
+#include "src/game/view/set_counter.h"
 #include "src/game/view/stage_bg.h"
-#include "src/game/view/stand_ins.h"
 #include "src/game/view/win_counter.h"
 #include "src/graphic/draw_list.h"
 #include "src/graphic/graphic.h"
@@ -175,6 +177,7 @@ cGumo2P::cGumo2P(gumo::TaskBase* parent, bool flag)
   for (const DepthRange& r : kDepthTable) gumo::SetDrawLayerDepthRange(r.first, r.end, r.depth);
   if (GetPlayerCount() <= 2) badgeTexture_ = LoadBuiltTexture(sceneArchive_, SceneMember::kChainHintBadge, 3);
   chainHintCell_ = LoadBuiltTexture(sceneArchive_, SceneMember::kChainHintCell, 3);
+  saveDialog_.Assign(new ReplaySaveDialog(this, GetServices().input));
 }
 
 cGumo2P::~cGumo2P() {
@@ -212,7 +215,9 @@ cGumo2P::~cGumo2P() {
   boostIcon_.reset();
   iconDisplay_.KillTask();
   linkLevel_.KillTask();
-  pauseMenu_.reset();
+  pauseMenu_.KillTask();
+  setCounter_.KillTask();
+  saveDialog_.KillTask();
   if (manager_ != nullptr) manager_->SetGameMode(nullptr);
   mode_.reset();
   manager_.reset();
@@ -241,8 +246,9 @@ void cGumo2P::Update() {
   manager_->SetPauseOpen(GetState() == 16 || !IsMatchTasksRunning());
   manager_->Update();
   Online().Execute();
+  if (record != nullptr) record->Execute();
   if (Main::IReplayPlayer* player = GetServices().player) {
-    player->Execute(GetServices().input, GetState() == 16 || (pauseMenu_ != nullptr && pauseMenu_->IsOpen()));
+    player->Execute(GetServices().input, GetState() == 16 || (GetPauseMenu() != nullptr && GetPauseMenu()->IsOpen()));
   }
 }
 
@@ -307,9 +313,14 @@ void cGumo2P::Init() {
   CreateWinCounter();
   CreateNameDisplay();
   if (type == 3) new AdvRanking(this, true);
-  if (type != 3) pauseMenu_ = std::make_unique<LeavingEndMenuStandIn>();
+  if (type != 3) pauseMenu_.Assign(new PauseMenu(this, 0, GetServices().input));
   if (ShowsLinkLevel()) linkLevel_.Assign(new LinkLevel2P(this, sceneArchive_, PlayKind()));
+  setCounter_.Assign(new SetCounter(this, sceneArchive_, ReplayImage() != nullptr ? 1u : manager_->GetSetsToWin()));
 }
+
+Main::IPauseMenu* cGumo2P::GetPauseMenu() const { return pauseMenu_.As<PauseMenu>(); }
+
+Main::ISetCounter* cGumo2P::GetSetCounter() const { return setCounter_.As<SetCounter>(); }
 
 std::unique_ptr<GameMode::Base> cGumo2P::CreateGameMode(u32 rule) {
   if (rule == 0) return std::make_unique<FeverMode2P>(this);
@@ -747,12 +758,13 @@ void cGumo2P::FillPlayerIcon(PlayerSettingRecord& record) const {
 // ---- Menus and results
 
 bool cGumo2P::IsPauseMenuActive() const {
-  // Row type 2: a menu shown after a match.
-  return pauseMenu_ != nullptr && pauseMenu_->IsOpen() && pauseMenu_->GetRowType() != 2;
+  const PauseMenu* menu = pauseMenu_.As<PauseMenu>();
+  return menu != nullptr && menu->IsOpen() && !menu->IsAfterMatchMenu();
 }
 
 bool cGumo2P::IsPlayBlocked(u32 kind) const {
-  if (pauseMenu_ != nullptr && pauseMenu_->IsOpen()) return true;
+  const PauseMenu* menu = pauseMenu_.As<PauseMenu>();
+  if (menu != nullptr && menu->IsOpen()) return true;
   const auto* effect = dynamic_cast<const Effect2P*>(effect_.get());
   return kind != 1 && effect != nullptr && effect->GetFadeOverlayAlpha(static_cast<u8>(kind)) != 0;
 }

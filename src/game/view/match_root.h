@@ -11,8 +11,9 @@
 //   user-left query), the pads and keys through the input facade, and the replay recorder or
 //   player. Sounds reach the audio manager through the match's sound sink, which the host binds.
 // - The effects (effect_dispatch.h), cut-ins (cut_in.h) and, under the fever rule, the fever
-//   display (fever_display.h) are made by Init; the pause and after-match menus (issue 18) are a
-//   stand-in that ends at once (stand_ins.h); the fields, pieces and panels are drawn here.
+//   display (fever_display.h) are made by Init; so are the pause and after-match menu
+//   (pause_menu.h) and the set counter (set_counter.h), tasks under the root; the fields, pieces
+//   and panels are drawn here.
 // - Main thread only.
 #pragma once
 #include <array>
@@ -139,7 +140,8 @@ class cGumo2P : private RootServices, public Main::Base {
   Effect::Base* GetEffect() const { return effect_.get(); }
   // The cut-in object: a task under the root (it dies with the root, which only kills it).
   CutIn::Base* GetCutIn() const { return cutIn_ ? cutInObject_ : nullptr; }
-  Main::IPauseMenu* GetPauseMenu() const { return pauseMenu_.get(); }
+  Main::IPauseMenu* GetPauseMenu() const;
+  Main::ISetCounter* GetSetCounter() const;
   // The players' pictures the cut-ins dress their scenes with (CharacterTextureReplacement):
   // one per player, null where a player has none.
   enum class PlayerPicture { kChainKind2, kChainKind3, kChainKind4, kChainKind5, kFever, kPortrait, kOffset,
@@ -236,7 +238,9 @@ class cGumo2P : private RootServices, public Main::Base {
   std::unique_ptr<Effect::Base> effect_;
   gumo::TaskHandle cutIn_;
   CutIn::Base* cutInObject_ = nullptr;
-  std::unique_ptr<Main::IPauseMenu> pauseMenu_;
+  gumo::TaskHandle pauseMenu_;  // the pause and after-match menu (pause_menu.h)
+  gumo::TaskHandle setCounter_; // set_counter.h
+  gumo::TaskHandle saveDialog_; // the replay save flow's dialog (replay_save_dialog.h)
   std::unique_ptr<BoostIconBase> boostIcon_;
   gumo::TaskHandle linkLevel_;
   std::unique_ptr<ResultWindowManager> resultWindows_;

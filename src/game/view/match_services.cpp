@@ -41,6 +41,10 @@ void MatchPresentation::ReleaseCutIns() {
 
 Main::IPauseMenu* MatchPresentation::GetPauseMenu() { return root_ != nullptr ? root_->GetPauseMenu() : nullptr; }
 
+Main::ISetCounter* MatchPresentation::GetSetCounter() {
+  return root_ != nullptr ? root_->GetSetCounter() : nullptr;
+}
+
 void MatchPresentation::ShowReplayCut(bool recorded) {
   if (root_ == nullptr || replayCutShown_) return;
   replayCutShown_ = true;

@@ -33,8 +33,7 @@ class MatchPresentation final : public Main::IMatchPresentation {
   // The replay information overlay belongs to the replay views.
   void ToggleReplayInfo() override {}
   Main::IPauseMenu* GetPauseMenu() override;
-  // No set counter yet: the sequence then counts sets itself.
-  Main::ISetCounter* GetSetCounter() override { return nullptr; }
+  Main::ISetCounter* GetSetCounter() override;
   // One line of text over the top of the match until the scene ends.
   void ShowReplayCut(bool recorded) override;
 

@@ -1,5 +1,9 @@
 #include "tests/game/view/headless_scene.h"
 
+#include <stdlib.h>
+
+#include <filesystem>
+
 #include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/match_setup.h"
@@ -15,6 +19,10 @@
 #include "src/system/core/task.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/resdat.h"
+#include "src/system/input/input.h"
+#include "src/system/save/ext_save.h"
+#include "src/system/save/save_file.h"
+#include "src/system/save/save_io.h"
 
 namespace Gumo::P2P::Testing {
 
@@ -32,12 +40,21 @@ HeadlessScene::HeadlessScene(std::unique_ptr<gumo::gpu::Device> device) {
   SetMatchAudio(nullptr);
   InitGameSettingStore();
   ResetGameSaveRecord(GetGameSaveRecord());
+  // No save data is set up here: the matches save no replay unless a test asks for it.
+  *GetGameSaveOptions() &= ~kOptionReplaySaveOffer;
   ResetGumo2ModeSetting();
   ResetFeverModeSetting();
 }
 
 HeadlessScene::~HeadlessScene() {
   gumo::TaskManager::Term();
+  if (input_ != nullptr) gumo::DestroyInput();
+  if (!saveFolder_.empty()) {
+    gumo::save::ResetSaveAccounts();
+    gumo::save::ResetSaveDataReady();
+    gumo::save::DestroyExtSaveDataUtility();
+    std::filesystem::remove_all(saveFolder_);
+  }
   if (loadingScreen_) gumo::DeleteNowloadingScreen();
   gumo::ClearDrawLayerLists();
   gumo::file::ResDatTerm();
@@ -68,7 +85,36 @@ bool HeadlessScene::CreateLoadingScreen() {
   return loadingScreen_;
 }
 
+gumo::input::FakeInputBackend* HeadlessScene::CreateFakeInput() {
+  if (input_ == nullptr) {
+    auto backend = std::make_unique<gumo::input::FakeInputBackend>();
+    input_ = backend.get();
+    input_->connected[0] = true;
+    gumo::CreateInput(std::move(backend));
+  }
+  return input_;
+}
+
+bool HeadlessScene::CreateSaveData() {
+  if (!saveFolder_.empty()) return true;
+  char folder[] = "/tmp/gumo_scene_save_XXXXXX";
+  if (mkdtemp(folder) == nullptr) return false;
+  saveFolder_ = folder;
+  gumo::save::SetSaveFolder(saveFolder_);
+  gumo::save::SetSaveFileError(0);
+  gumo::save::ResetSaveAccounts();
+  gumo::save::ResetSaveDataReady();
+  gumo::save::CreateExtSaveDataUtility();
+  if (!gumo::save::SelectPrimaryUserSaveAccount(77)) return false;
+  gumo::save::InitSaveData(gumo::save::kSaveFileSize);
+  if (!gumo::save::CreateSaveFile(nullptr, nullptr, nullptr, nullptr) || !gumo::save::LoadSaveFile()) return false;
+  gumo::save::ExtSaveDataUtility::GetInstance()->RefreshWorkingCopy();
+  return true;
+}
+
 void HeadlessScene::Update() {
+  if (input_ != nullptr) gumo::UpdateInput();
+  if (!saveFolder_.empty()) gumo::save::ExtSaveDataUtility::GetInstance()->Update();
   gumo::UpdateNowloading();
   gumo::TaskManager::Execute();
 }

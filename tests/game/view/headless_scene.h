@@ -4,9 +4,11 @@
 // frame loop runs them (the task passes, then the draw of the registered layers).
 #pragma once
 #include <memory>
+#include <string>
 
 #include "src/game/view/match_root.h"
 #include "src/platform/gpu/device.h"
+#include "src/platform/input/input_backend.h"
 
 namespace Gumo::P2P::Testing {
 
@@ -19,6 +21,13 @@ class HeadlessScene {
   // Makes the process's loading screen (common/loading.narc) as the host does; frames then
   // update it and, while it is held, draw it in place of the layers.
   bool CreateLoadingScreen();
+  // Makes the input facade over a backend whose keys and pads the test sets (pad 0 connected);
+  // frames then read it first, as the frame loop does.
+  gumo::input::FakeInputBackend* CreateFakeInput();
+  // Makes fresh save data in a temporary save folder (removed with the scene): the primary
+  // user's data.bin and the save-data utility, which frames then step as the frame loop does.
+  bool CreateSaveData();
+  const std::string& SaveFolder() const { return saveFolder_; }
 
   // A versus match of the rule with `cpus` CPU players (the last ones) out of `players`, all
   // on the normal handicap, CPUs at `cpuLevel`; makes the scene root (scene 26's with three or
@@ -38,6 +47,8 @@ class HeadlessScene {
  private:
   bool ready_ = false;
   bool loadingScreen_ = false;
+  gumo::input::FakeInputBackend* input_ = nullptr;
+  std::string saveFolder_;
 };
 
 }  // namespace Gumo::P2P::Testing

@@ -13,7 +13,8 @@
 #include "src/game/rules/player/operate.h"
 #include "src/game/rules/player/player.h"
 #include "src/game/rules/player/rule_block.h"
-#include "src/game/view/stand_ins.h"
+#include "src/game/view/pause_menu.h"
+#include "src/game/view/set_counter.h"
 #include "src/graphic/graphic.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/text/shared_font.h"
@@ -43,7 +44,9 @@ TEST_F(MatchScene, FactoryMakesTheRootWithItsServices) {
   EXPECT_EQ(root->GetServices().player, nullptr);
   RunFrame(false);  // state 0: the match is built
   EXPECT_NE(root->GetMatchManager(), nullptr);
-  EXPECT_NE(dynamic_cast<LeavingEndMenuStandIn*>(root->GetPauseMenu()), nullptr);
+  EXPECT_EQ(root->GetPauseMenu(), PauseMenu::Get());
+  EXPECT_NE(PauseMenu::Get(), nullptr);
+  EXPECT_EQ(root->GetSetCounter(), SetCounter::Get());
   EXPECT_TRUE(root->GetEffect()->IsGameStartDone());
   task->Kill();
   root = nullptr;
@@ -90,14 +93,20 @@ TEST_F(MatchScene, TwoCpusPlayAWholeMatch) {
   StartVersus(1, 2, 2, 9);
   int frames = 0;
   bool sawPairs[2] = {};
-  for (; frames < 60000 && root->GetState() != Main::Base::kStopped; ++frames) {
+  const auto endMenuOpen = [] {
+    const PauseMenu* menu = PauseMenu::Get();
+    return menu != nullptr && menu->IsOpen() && menu->IsAfterMatchMenu();
+  };
+  for (; frames < 60000 && root->GetState() != Main::Base::kStopped && !endMenuOpen(); ++frames) {
     RunFrame(frames % 120 == 0);
     for (u32 n = 0; n < 2; ++n) {
       const Player::GumoPlayerBase* p = root->GetFieldPanel(n) != nullptr ? root->GetFieldPanel(n)->GetPlayer() : nullptr;
       if (p != nullptr && p->GetOperate() != nullptr && p->GetOperate()->IsActive()) sawPairs[n] = true;
     }
   }
-  ASSERT_EQ(root->GetState(), Main::Base::kStopped) << "after " << frames << " frames";
+  ASSERT_TRUE(endMenuOpen()) << "after " << frames << " frames";
+  ASSERT_TRUE(ChooseMenuItem(Main::kItemLeave));
+  ASSERT_TRUE(RunUntilStopped(600));
   const Manager* m = root->GetMatchManager();
   ASSERT_NE(m, nullptr);
   const int winner = m->GetRoundWins(0) == 2 ? 0 : 1;
@@ -105,7 +114,7 @@ TEST_F(MatchScene, TwoCpusPlayAWholeMatch) {
   EXPECT_LE(m->GetRoundWins(1 - winner), 1);
   EXPECT_EQ(m->GetSetsWon(winner), 1);
   EXPECT_TRUE(sawPairs[0] && sawPairs[1]);
-  // The after-match menu's stand-in left the match for the scene the match came from.
+  // Leaving from the after-match menu goes back to the scene the match came from.
   EXPECT_EQ(root->GetDecision(), static_cast<u32>(Main::kDecisionLeave));
   EXPECT_EQ(gumo::SceneSwitcher::GetRequestedScene(), gumo::kSceneMainMenu);
   for (const std::string& p : problems) ADD_FAILURE() << p;

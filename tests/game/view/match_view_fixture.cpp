@@ -1,5 +1,6 @@
 #include "tests/game/view/match_view_fixture.h"
 
+#include "src/game/view/pause_menu.h"
 #include "src/graphic/graphic.h"
 #include "src/system/core/log.h"
 
@@ -25,6 +26,36 @@ bool MatchViewFixture::RunUntilState(u32 state, int frames, bool draw) {
     RunFrame(draw);
   }
   return root->GetState() == state;
+}
+
+void MatchViewFixture::PressKey(u8 code, bool draw) {
+  gumo::input::FakeInputBackend* in = CreateFakeInput();
+  in->keys[code] = 0x80;
+  RunFrame(draw);
+  in->keys[code] = 0;
+  RunFrame(draw);
+}
+
+bool MatchViewFixture::ChooseMenuItem(u32 item, int frames) {
+  constexpr u8 kKeyDown = 0xD0, kKeyReturn = 0x1C;
+  CreateFakeInput();
+  for (int f = 0; f < frames; ++f) {
+    PauseMenu* menu = PauseMenu::Get();
+    const PauseMenuTideWalkScenePlayer* player = menu != nullptr ? menu->GetMainPlayer() : nullptr;
+    if (menu != nullptr && menu->IsOpen() && menu->GetState() == PauseMenu::kInput && player != nullptr &&
+        player->GetPanelState() == PauseMenuTideWalkScenePlayer::kShown) {
+      for (u32 k = 0; k < menu->GetItemCount() && menu->GetItemAt(menu->GetCursor()) != item; ++k) PressKey(kKeyDown);
+      if (menu->GetItemAt(menu->GetCursor()) != item) return false;
+      PressKey(kKeyReturn);
+      return true;
+    }
+    RunFrame(false);
+  }
+  return false;
+}
+
+bool MatchViewFixture::RunUntilStopped(int frames, bool draw) {
+  return RunUntilState(Main::Base::kStopped, frames, draw);
 }
 
 gumo::test::Image MatchViewFixture::Capture() {

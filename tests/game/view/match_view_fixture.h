@@ -24,6 +24,16 @@ class MatchViewFixture : public ::testing::Test {
   // Runs frames until the match sequence is in the state (at most `frames`).
   bool RunUntilState(u32 state, int frames, bool draw = false);
   bool CreateLoadingScreen() { return scene_->CreateLoadingScreen(); }
+  // The keyboard and pads of the test (see HeadlessScene::CreateFakeInput).
+  gumo::input::FakeInputBackend* CreateFakeInput() { return scene_->CreateFakeInput(); }
+  bool CreateSaveData() { return scene_->CreateSaveData(); }
+  // Holds a key (a DirectInput code) for one frame, then one frame released.
+  void PressKey(u8 code, bool draw = false);
+  // Once the after-match (or pause) menu takes input: moves its cursor down onto the item and
+  // decides it with the keyboard; false when the menu never offered it within `frames`.
+  bool ChooseMenuItem(u32 item, int frames = 3000);
+  // Runs until the root has asked for its next scene (at most `frames`).
+  bool RunUntilStopped(int frames, bool draw = false);
   // The whole 1920 x 1080 target as shown (opaque), and pictures cut from it.
   gumo::test::Image Capture();
   static gumo::test::Image Shrink(const gumo::test::Image& image, int factor);
