@@ -82,8 +82,8 @@ SetCounter::SetCounter(gumo::TaskBase* owner, u32 sceneArchive, u32 setsToWin)
   SetMatchPointSource(this);
   if (setsToWin >= 2) {
     const u32 players = GetPlayerCount();
-    new SetCounterDrawer(this, sceneArchive, players);
-    new MatchPointDrawer(this, sceneArchive, players);
+    plates_.Assign(new SetCounterDrawer(this, sceneArchive, players));
+    marks_.Assign(new MatchPointDrawer(this, sceneArchive, players));
   }
 }
 
@@ -93,6 +93,9 @@ SetCounter::~SetCounter() {
     SetMatchPointSource(nullptr);
   }
 }
+
+const SetCounterDrawer* SetCounter::GetPlateDrawer() const { return plates_.As<SetCounterDrawer>(); }
+const MatchPointDrawer* SetCounter::GetMarkDrawer() const { return marks_.As<MatchPointDrawer>(); }
 
 void SetCounter::SetPoints(u32 n, u32 value) {
   if (n < kPositions) points_[n] = static_cast<u16>(std::min<u32>(value, kMaxPoints));
@@ -141,17 +144,28 @@ bool SetCounter::CheckSharedMatchPoint(u8* flags, u32 count) const {
     u32 count = 0;
   };
   const u32 players = std::min<u32>(GetPlayerCount(), kPositions);
-  bool used[5] = {};
-  for (u32 p = 0; p < players; ++p) {
-    const PlayerSettingRecord* r = GetPlayerSetting(p);
-    const u32 id = r != nullptr ? (r->flags & kFlagTeamMask) >> kFlagTeamShift : 0;
-    if (id >= 1 && id <= 4) used[id] = true;
-  }
-  const u32 teams = std::max<u32>(static_cast<u32>(std::count(used + 1, used + 5, true)), 2);
-  Team records[kPositions];
-  for (u32 p = 0; p < players; ++p) {
+  // A player without a team id (0) plays on a side of its own, as in the match itself; the ids
+  // 1-4 gather their members.
+  auto teamKey = [](u32 p) {
     const PlayerSettingRecord* r = GetPlayerSetting(p);
     const i32 id = r != nullptr ? static_cast<i32>((r->flags & kFlagTeamMask) >> kFlagTeamShift) : 0;
+    return id != 0 ? id : 16 + static_cast<i32>(p);
+  };
+  bool used[5] = {};
+  u32 sides = 0;
+  for (u32 p = 0; p < players; ++p) {
+    const i32 key = teamKey(p);
+    if (key >= 16) {
+      sides++;
+    } else if (key <= 4 && !used[key]) {
+      used[key] = true;
+      sides++;
+    }
+  }
+  const u32 teams = std::clamp<u32>(sides, 2, kPositions);
+  Team records[kPositions];
+  for (u32 p = 0; p < players; ++p) {
+    const i32 id = teamKey(p);
     Team* team = nullptr;
     for (u32 t = 0; t < teams && team == nullptr; ++t)
       if (records[t].id == id) team = &records[t];

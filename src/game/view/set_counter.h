@@ -58,14 +58,20 @@ class SetCounter final : public gumo::TaskBase, public Main::ISetCounter, public
   // Offline and in playback the player's points are set, online they are added by position.
   void StoreSetsWon(u32 player, u32 sets, bool online) override;
 
-  // Teams by the set-up records' team ids (at least two records); a member stands at match point
+  // Teams by the set-up records' team ids (at least two records; a player without an id is a
+  // side of its own, as in the match); a member stands at match point
   // when its points are at least sets to win - 1. True when two or more teams do; only then are
   // min(count, 4) player flags copied out.
   bool CheckSharedMatchPoint(u8* flags, u32 count) const override;
 
   static SetCounter* Get();
+  // The drawers (null with fewer than two sets to win).
+  const class SetCounterDrawer* GetPlateDrawer() const;
+  const class MatchPointDrawer* GetMarkDrawer() const;
 
  private:
+  gumo::TaskHandle plates_;
+  gumo::TaskHandle marks_;
   u16 points_[kPositions] = {};
   u16 shown_[kPositions] = {};
   u32 setsToWin_;

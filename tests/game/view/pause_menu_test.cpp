@@ -1,61 +1,395 @@
-// The pause and after-match menu on scene 15.
+// The pause and after-match menu: its kind and label tables, every kind built on the menu's UI
+// project, scripted input with the frame of the report, the countdown, and values from peers.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <array>
+#include <vector>
 
 #include "src/game/main/menu_codes.h"
+#include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
-#include "src/game/match/match_setup.h"
+#include "src/game/view/menu_link.h"
 #include "src/game/view/pause_menu.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace Gumo::P2P::Testing {
 namespace {
 
-using PauseMenuScene = MatchViewFixture;
+// Kinds 0-46 as the game's menu design lists them: item ids in display order, after-match,
+// countdown seconds, mode.
+struct KindCase {
+  std::vector<u32> items;
+  bool after;
+  u32 countdown;
+  u32 mode;
+};
+const KindCase kKinds[kPauseMenuKindCount] = {
+    {{1, 7}, false, 0, 0},           {{1, 2, 3, 7}, false, 0, 0},     {{1, 3, 7}, false, 0, 0},
+    {{1, 2, 3, 7}, false, 0, 0},     {{1, 2, 3}, false, 0, 0},        {{1, 8, 2, 3, 7}, false, 0, 0},
+    {{1, 8, 7}, false, 0, 0},        {{1, 8, 3, 4, 7}, false, 0, 0},  {{1, 8, 3, 5, 7}, false, 0, 0},
+    {{1, 19}, false, 0, 0},          {{1, 15, 19}, false, 0, 0},      {{1, 2, 3, 7, 23}, true, 0, 2},
+    {{1, 3, 7, 23}, true, 0, 0},     {{1, 2, 3, 7, 23}, true, 0, 2},  {{1, 2, 3}, true, 0, 2},
+    {{1, 2, 3, 7, 23}, true, 0, 0},  {{9, 7}, true, 0, 0},            {{4, 7}, true, 0, 0},
+    {{8, 4, 7}, true, 0, 0},         {{8, 5, 7}, true, 0, 0},         {{18, 19, 23}, true, 0, 0},
+    {{1, 7}, true, 0, 0},            {{1, 8, 7}, false, 0, 0},        {{1, 7, 23}, true, 0, 2},
+    {{1, 8, 2, 3, 7}, false, 0, 0},  {{1, 2, 3, 7, 23}, true, 0, 2},  {{1, 2, 3, 7}, true, 0, 0},
+    {{1, 2, 3, 7}, false, 0, 0},     {{1, 2, 3, 7, 23}, true, 0, 2},  {{1, 23}, true, 0, 2},
+    {{1, 9, 4, 7}, false, 0, 0},     {{6, 9, 4, 7, 23}, true, 0, 0},  {{9, 4, 7, 23}, true, 0, 0},
+    {{9, 15, 4, 7, 23}, true, 0, 0}, {{6, 23}, true, 0, 0},           {{12, 13, 11}, false, 0, 0},
+    {{13, 11, 23}, true, 0, 0},      {{13, 11}, true, 0, 0},          {{14, 7, 23}, true, 0, 0},
+    {{1, 17, 16, 7, 23}, true, 30, 2}, {{1, 7, 23}, true, 30, 1},     {{14, 7}, true, 0, 0},
+    {{1, 7, 23}, true, 0, 1},        {{1, 19, 23}, true, 0, 1},       {{22, 8, 20, 3, 21}, false, 0, 0},
+    {{1, 20, 3, 21}, true, 0, 0},    {{1, 21}, true, 0, 2},
+};
 
-void Dump(const gumo::test::Image& img, const char* name) {
-  const char* dir = std::getenv("GUMO_DUMP_DIR");
-  if (dir != nullptr) gumo::test::WritePng(std::string(dir) + "/" + name + ".png", img);
+TEST(PauseMenuTables, EveryKindRow) {
+  for (u32 k = 0; k < kPauseMenuKindCount; ++k) {
+    SCOPED_TRACE(k);
+    const PauseMenuKindRow& row = GetPauseMenuKindRow(k);
+    const KindCase& want = kKinds[k];
+    ASSERT_EQ(row.count, want.items.size());
+    EXPECT_EQ(row.afterMatch != 0, want.after);
+    EXPECT_EQ(row.countdown, want.countdown);
+    EXPECT_EQ(row.mode, want.mode);
+    for (u32 i = 0; i < kPauseMenuMaxItems; ++i) EXPECT_EQ(row.items[i], i < want.items.size() ? want.items[i] : 0u);
+    const bool replay = std::find(want.items.begin(), want.items.end(), kPauseMenuItemReplay) != want.items.end();
+    EXPECT_EQ(PauseMenuKindHasReplayItem(k), replay);
+    if (replay) EXPECT_EQ(want.items.back(), kPauseMenuItemReplay) << "the replay item is the last";
+    const PauseMenuRect* rects = nullptr;
+    EXPECT_EQ(GetPauseMenuMouseRects(k, &rects), row.count);
+  }
+  // Outside the table: the plain pause menu.
+  EXPECT_EQ(&GetPauseMenuKindRow(kPauseMenuKindCount), &GetPauseMenuKindRow(1));
+  EXPECT_EQ(&GetPauseMenuKindRow(~0u), &GetPauseMenuKindRow(1));
 }
 
-TEST_F(PauseMenuScene, Look) {
-  CreateFakeInput();
-  ASSERT_TRUE(CreateSaveData());
-  ResetGumo2ModeSetting();
-  GetGumo2ModeSetting()->winsToTakeSet = 1;
-  GetGumo2ModeSetting()->setsToWin = 1;
-  StartVersus(1, 2, 1, 0);
-  ASSERT_TRUE(RunUntilState(Main::Base::kStatePlay, 2000));
-  for (int i = 0; i < 60; ++i) RunFrame(false);
-  PressKey(0x01);  // Escape: pause
-  for (int i = 0; i < 30; ++i) RunFrame(false);
-  RunFrame(true);
-  Dump(Capture(), "pause");
-  PressKey(0xD0, true);
-  for (int i = 0; i < 20; ++i) RunFrame(false);
-  RunFrame(true);
-  Dump(Capture(), "pause_down");
-  PressKey(0xC8);
-  PressKey(0x1C);
-  for (int f = 0; f < 30000 && !(PauseMenu::Get()->IsOpen() && PauseMenu::Get()->IsAfterMatchMenu()); ++f) RunFrame(false);
-  for (int i = 0; i < 40; ++i) RunFrame(false);
-  RunFrame(true);
-  Dump(Capture(), "after");
-  ASSERT_TRUE(ChooseMenuItem(23));
-  for (int i = 0; i < 60; ++i) RunFrame(false);
-  RunFrame(true);
-  Dump(Capture(), "ask");
-  PressKey(0xCD);  // Right: yes
-  for (int i = 0; i < 10; ++i) RunFrame(false);
-  PressKey(0x1C);
-  for (int i = 0; i < 60; ++i) RunFrame(false);
-  RunFrame(true);
-  Dump(Capture(), "saved");
-  PressKey(0x1C);
-  for (int i = 0; i < 60; ++i) RunFrame(false);
-  RunFrame(true);
-  Dump(Capture(), "after_saved");
+TEST(PauseMenuTables, LabelCellsAndRectangles) {
+  // Item id -> cell in the match (0) and lesson (1) variants.
+  const u16 match[22] = {0, 2, 3, 5, 0, 11, 4, 1, 6, 7, 8, 9, 10, 12, 13, 14, 15, 11, 17, 18, 19, 20};
+  const u16 lesson[22] = {22, 2, 4, 0, 0, 0, 21, 1, 5, 7, 8, 9, 10, 12, 13, 14, 15, 11, 17, 18, 19, 20};
+  for (u32 item = 1; item <= 22; ++item) {
+    EXPECT_EQ(GetPauseMenuLabelCell(0, item), match[item - 1]) << item;
+    EXPECT_EQ(GetPauseMenuLabelCell(1, item), lesson[item - 1]) << item;
+    EXPECT_EQ(GetPauseMenuLabelCell(7, item), match[item - 1]) << "an unknown variant reads as 0";
+  }
+  EXPECT_EQ(GetPauseMenuLabelCell(0, kPauseMenuItemReplay), kPauseMenuNoCell);
+  EXPECT_EQ(GetPauseMenuLabelCell(0, 0), kPauseMenuNoCell);
+  EXPECT_EQ(GetPauseMenuLabelCell(0, 99), kPauseMenuNoCell);
+  // The layouts: kind 16 (lesson, two items) has its own; the replay item is always the low box.
+  struct RectCase {
+    u32 kind, position;
+    PauseMenuRect rect;
+  };
+  const RectCase cases[] = {
+      {16, 1, {0.371f, 0.528f, 0.626f, 0.586f}}, {21, 0, {0.369f, 0.494f, 0.636f, 0.549f}},
+      {29, 1, {0.357f, 0.781f, 0.637f, 0.917f}}, {35, 2, {0.362f, 0.642f, 0.628f, 0.69f}},
+      {1, 3, {0.365f, 0.68f, 0.628f, 0.738f}},   {26, 0, {0.367f, 0.312f, 0.628f, 0.362f}},
+      {32, 2, {0.363f, 0.566f, 0.63f, 0.624f}},  {5, 4, {0.361f, 0.731f, 0.624f, 0.788f}},
+      {25, 0, {0.363f, 0.315f, 0.635f, 0.369f}},
+  };
+  for (const RectCase& c : cases) {
+    const PauseMenuRect* rects = nullptr;
+    ASSERT_GT(GetPauseMenuMouseRects(c.kind, &rects), c.position);
+    const PauseMenuRect& r = rects[c.position];
+    EXPECT_FLOAT_EQ(r.left, c.rect.left) << c.kind;
+    EXPECT_FLOAT_EQ(r.top, c.rect.top) << c.kind;
+    EXPECT_FLOAT_EQ(r.right, c.rect.right) << c.kind;
+    EXPECT_FLOAT_EQ(r.bottom, c.rect.bottom) << c.kind;
+  }
+}
+
+// Pads as a test scripts them: what pad 0 has triggered, and repeats, this frame.
+struct ScriptedInput final : Main::IMatchInput {
+  u32 GetHeld(u32) const override { return held; }
+  u32 GetTriggered(u32 pad) const override { return pad == 0 ? triggered : 0; }
+  u32 GetRepeat(u32 pad) const override { return pad == 0 ? (repeat | triggered) : 0; }
+  u32 GetMainPad() const override { return 0; }
+  bool IsKeyTriggered(u32) const override { return false; }
+  u32 held = 0, triggered = 0, repeat = 0;
+};
+
+struct RecordingAudio final : IMatchAudio {
+  u32 PlaySe(u32 id) override {
+    sounds.push_back(id);
+    return 1;
+  }
+  void PlayCharacterVoice(u32, u32, u32, bool) override {}
+  bool IsVoicePlaying(u32) const override { return false; }
+  void FadeBgmVolume(u32, u32, u32) override {}
+  void PauseBgm(u32, bool) override {}
+  void StartBgm(u32) override {}
+  void StopBgm(u32, bool) override {}
+  std::vector<u32> sounds;
+};
+
+constexpr u32 kDecide = 0x01, kPause = 0x08, kUp = 0x40, kDown = 0x80;
+
+// A menu on its own (no match), driven by scripted pads.
+class PauseMenuDriven : public MatchViewFixture {
+ protected:
+  void SetUp() override {
+    MatchViewFixture::SetUp();
+    SetMatchAudio(&audio);
+    menu = new PauseMenu(nullptr, 0, &input);
+    handle.Assign(menu);
+    ASSERT_NE(menu->GetProject(), nullptr);
+  }
+  void TearDown() override {
+    SetMatchMenuLink(nullptr);
+    SetMatchAudio(nullptr);
+    MatchViewFixture::TearDown();
+  }
+  // One frame with these buttons triggered on pad 0.
+  void Frame(u32 triggered = 0, u32 repeat = 0) {
+    input.triggered = triggered;
+    input.repeat = repeat;
+    RunFrame(false);
+    input.triggered = input.repeat = 0;
+  }
+  // Runs until the menu takes input with its panels shown.
+  bool UntilShown(int frames = 120) {
+    for (int f = 0; f < frames; ++f) {
+      const PauseMenuTideWalkScenePlayer* p = menu->GetMainPlayer();
+      if (menu->GetState() == PauseMenu::kInput && p != nullptr && p->GetPanelState() == PauseMenuTideWalkScenePlayer::kShown)
+        return true;
+      Frame();
+    }
+    return false;
+  }
+  // Frames until the menu reports an item (at most `frames`); -1 when it never does.
+  int FramesUntilReported(int frames = 200) {
+    for (int f = 0; f < frames; ++f) {
+      if (menu->GetItem() != 0) return f;
+      Frame();
+    }
+    return -1;
+  }
+
+  ScriptedInput input;
+  RecordingAudio audio;
+  PauseMenu* menu = nullptr;
+  gumo::TaskHandle handle;
+};
+
+// Every kind built on the project: the panels, the after-match flag, the countdown and the
+// items the input step offers.
+TEST_F(PauseMenuDriven, EveryKindBuildsItsPanels) {
+  for (u32 k = 0; k < kPauseMenuKindCount; ++k) {
+    SCOPED_TRACE(k);
+    const KindCase& want = kKinds[k];
+    menu->ResetDecision();
+    menu->Open(0, k);
+    ASSERT_TRUE(UntilShown());
+    const PauseMenuTideWalkScenePlayer* p = menu->GetMainPlayer();
+    EXPECT_EQ(menu->IsAfterMatchMenu(), want.after);
+    EXPECT_EQ(menu->KeepsOpen(), want.after);
+    EXPECT_EQ(menu->IsHeld(), !want.after) << "a pause menu freezes play";
+    EXPECT_EQ(p->IsAfterMatch(), want.after);
+    EXPECT_EQ(p->GetPanelCount(), want.items.size());
+    EXPECT_EQ(p->IsCountdownShown(), want.countdown != 0);
+    EXPECT_EQ(p->GetCountdownSeconds(), want.countdown);
+    EXPECT_EQ(p->IsCountdownRunning(), want.countdown != 0);
+    ASSERT_EQ(menu->GetItemCount(), want.items.size());
+    for (u32 i = 0; i < want.items.size(); ++i) {
+      EXPECT_EQ(menu->GetItemAt(static_cast<i32>(i)), want.items[i]);
+      EXPECT_TRUE(p->GetPanelLayer(static_cast<int>(i))) << "panel " << i;
+      ASSERT_NE(menu->GetItemTask(i + 1), nullptr);
+      EXPECT_EQ(menu->GetItemTask(i + 1)->GetItem(), want.items[i]);
+    }
+    EXPECT_EQ(menu->GetItemAt(static_cast<i32>(want.items.size())), 0u);
+    EXPECT_EQ(menu->GetItem(), 0u);
+    menu->Close();
+    Frame();
+    EXPECT_FALSE(menu->IsHeld());
+    EXPECT_EQ(menu->GetMainPlayer(), nullptr);
+  }
+}
+
+// The item is reported exactly when the index layer's "out" has ended (after the item's "press"
+// of 14 frames and the "out" of 10 frames of the project): the match task reads 0 until then.
+TEST_F(PauseMenuDriven, ScriptedInputReportsTheItemWhenTheMenuHasClosed) {
+  menu->Open(0, 24);  // 1, 8, 2, 3, 7
+  ASSERT_TRUE(UntilShown());
+  Frame(kDown);
+  Frame(kDown);
+  EXPECT_EQ(menu->GetCursor(), 2);
+  for (int f = 0; f < 20; ++f) Frame();  // the panels' "on" and "off" motions end
+  Frame(kDecide);
+  EXPECT_EQ(menu->GetDecidedItem(), static_cast<u32>(Main::kItemMainMenu));
+  EXPECT_EQ(menu->GetItem(), 0u);
+  int frames = 0;
+  for (; frames < 200 && menu->GetItem() == 0; ++frames) {
+    const bool closedBefore = menu->GetMainPlayer()->GetPanelState() == PauseMenuTideWalkScenePlayer::kClosed;
+    EXPECT_FALSE(closedBefore);
+    Frame();
+  }
+  EXPECT_EQ(menu->GetItem(), static_cast<u32>(Main::kItemMainMenu));
+  EXPECT_EQ(menu->GetMainPlayer()->GetPanelState(), PauseMenuTideWalkScenePlayer::kClosed);
+  EXPECT_TRUE(menu->GetMainPlayer()->IsItemMotionEnded(-1));
+  // The item's press starts on the frame of the decision (the item tasks run after the menu),
+  // the out on the frame the press ends: 14 + 10 frames.
+  EXPECT_EQ(frames, 14 + 10);
+  EXPECT_EQ(std::count(audio.sounds.begin(), audio.sounds.end(), 2004u), 2) << "a cursor sound per move";
+  EXPECT_EQ(std::count(audio.sounds.begin(), audio.sounds.end(), 2001u), 1) << "one decide sound";
+  // Nothing else is decided while the report stands.
+  Frame(kDecide);
+  EXPECT_EQ(menu->GetItem(), static_cast<u32>(Main::kItemMainMenu));
+}
+
+TEST_F(PauseMenuDriven, CursorWrapsOnlyOnANewPress) {
+  menu->Open(0, 1);  // four items
+  ASSERT_TRUE(UntilShown());
+  struct Step {
+    u32 triggered, repeat;
+    i32 cursor;
+  };
+  const Step steps[] = {
+      {0, kUp, 0},     // held up at the first item stays there
+      {kUp, 0, 3},     // a new press wraps to the last
+      {0, kDown, 3},   // held down at the last stays there
+      {kDown, 0, 0},   // a new press wraps to the first
+      {0, kDown, 1},   // auto-repeat moves by one
+      {0, kDown, 2},
+      {0, kUp, 1},
+  };
+  for (const Step& s : steps) {
+    Frame(s.triggered, s.repeat);
+    EXPECT_EQ(menu->GetCursor(), s.cursor) << s.triggered << "/" << s.repeat;
+  }
+  // In a pause menu the pause button decides the first item whatever the cursor.
+  Frame(kPause);
+  EXPECT_EQ(menu->GetCursor(), 0);
+  EXPECT_EQ(menu->GetDecidedItem(), static_cast<u32>(Main::kItemContinue));
+}
+
+TEST_F(PauseMenuDriven, PauseButtonDecidesTheCursorInAnAfterMatchMenu) {
+  menu->Open(0, 26);  // 1, 2, 3, 7
+  ASSERT_TRUE(UntilShown());
+  Frame(kDown);
+  Frame(kPause);
+  EXPECT_EQ(menu->GetDecidedItem(), static_cast<u32>(Main::kItemMainMenu));
+  ASSERT_GE(FramesUntilReported(), 0);
+  EXPECT_EQ(menu->GetItem(), static_cast<u32>(Main::kItemMainMenu));
+  EXPECT_TRUE(menu->IsOpen()) << "an after-match menu stays open for the match task";
+}
+
+// A 30-second countdown shows 30, steps every 61 frames and expires 31 x 61 frames after it
+// starts; then item 1 only plays the refusal sound, the others still decide.
+TEST_F(PauseMenuDriven, CountdownExpiresAndDisablesContinue) {
+  menu->Open(0, 40);  // 1, 7, 23 with 30 seconds
+  ASSERT_TRUE(UntilShown());
+  const PauseMenuTideWalkScenePlayer* p = menu->GetMainPlayer();
+  ASSERT_TRUE(p->IsCountdownRunning());
+  EXPECT_EQ(p->GetCountdownSeconds(), 30u);
+  // The countdown started on the frame the panels were shown, one frame before UntilShown saw
+  // them: after the loop's frame f it has run f + 2 frames.
+  int frames = 0;
+  for (; frames < 3000 && !p->IsCountdownExpired(); ++frames) {
+    Frame();
+    if (frames + 2 == 60) EXPECT_EQ(p->GetCountdownSeconds(), 30u);
+    if (frames + 2 == 61) EXPECT_EQ(p->GetCountdownSeconds(), 29u);
+  }
+  EXPECT_EQ(frames + 1, 31 * 61);
+  EXPECT_EQ(p->GetCountdownSeconds(), 0u);
+  Frame();
+  EXPECT_EQ(menu->GetItemTask(1)->GetMotionSet(), 1u) << "item 1 shows its disabled motions";
+  EXPECT_EQ(menu->GetItemTask(2)->GetMotionSet(), 0u);
+  audio.sounds.clear();
+  Frame(kDecide);
+  EXPECT_EQ(menu->GetDecidedItem(), 0u);
+  EXPECT_EQ(audio.sounds, std::vector<u32>{2005});
+  Frame(kDown);
+  Frame(kDecide);
+  EXPECT_EQ(menu->GetDecidedItem(), static_cast<u32>(Main::kItemLeave));
+}
+
+// A link whose values came from another machine.
+struct PeerLink final : MatchMenuLink {
+  bool IsActive() const override { return true; }
+  bool IsLocalMode() const override { return true; }
+  bool IsLobbyOwner() const override { return owner; }
+  bool HasNetPlay() const override { return true; }
+  bool IsLocallyControlled(u32 player) const override { return player == 0; }
+  u32 TakeAgreedPauseRequester() override { return agreed; }
+  bool TakePauseState(u32* value, u8* decided, u8* ownerFlag) override {
+    if (!pending) return false;
+    pending = false;
+    *value = stateValue;
+    *decided = stateDecided;
+    *ownerFlag = 1;
+    return true;
+  }
+  void Send(u32 value, u8 decided) {
+    stateValue = value;
+    stateDecided = decided;
+    pending = true;
+  }
+  bool owner = true;
+  u32 agreed = 0;
+  bool pending = false;
+  u32 stateValue = 0;
+  u8 stateDecided = 0;
+};
+
+// Values from peers are range-checked: a requester outside the players, a cursor outside the
+// items and an item the open kind does not show are dropped; values in range are taken.
+TEST_F(PauseMenuDriven, PeerValuesOutsideTheMenuAreDropped) {
+  PeerLink link;
+  SetMatchMenuLink(&link);
+  GetGameSetting()->localSlot = 0;
+  GetGameSetting()->playerCount = 2;
+  link.agreed = 9;  // requester 8 of a two-player match
+  menu->Open(1, 27);  // 1, 2, 3, 7 for player 1, controlled on the other machine
+  for (int f = 0; f < 5; ++f) Frame();
+  EXPECT_EQ(menu->GetRequester(), 1u) << "an agreed requester outside the players is not taken";
+  ASSERT_TRUE(UntilShown());
+  link.Send(9, 0);
+  Frame();
+  EXPECT_EQ(menu->GetCursor(), 0) << "a cursor outside the four items";
+  link.Send(4, 0);
+  Frame();
+  EXPECT_EQ(menu->GetCursor(), 0);
+  link.Send(2, 0);
+  Frame();
+  EXPECT_EQ(menu->GetCursor(), 2);
+  link.Send(3, 1);
+  Frame();
+  EXPECT_EQ(menu->GetDecidedItem(), static_cast<u32>(Main::kItemLeave));
+  ASSERT_GE(FramesUntilReported(), 0);
+  EXPECT_EQ(menu->GetItem(), static_cast<u32>(Main::kItemLeave));
+  menu->Close();
+  Frame();
+
+  // After the match, a guest takes the lobby owner's item only when the kind shows it.
+  link.owner = false;
+  menu->ResetDecision();
+  menu->Open(1, 42);  // 1, 7, 23
+  ASSERT_TRUE(UntilShown());
+  link.Send(Main::kItemMainMenu, 1);
+  Frame();
+  Frame();
+  EXPECT_EQ(menu->GetDecidedItem(), 0u);
+  link.Send(99, 1);
+  Frame();
+  Frame();
+  EXPECT_EQ(menu->GetDecidedItem(), 0u);
+  link.Send(Main::kItemLeave, 1);
+  Frame();
+  EXPECT_EQ(menu->GetDecidedItem(), static_cast<u32>(Main::kItemLeave));
+  ASSERT_GE(FramesUntilReported(), 0);
+  EXPECT_EQ(menu->GetItem(), static_cast<u32>(Main::kItemLeave));
+}
+
+// A second open of a pause menu keeps the one pause it holds (play never runs under the menu).
+TEST_F(PauseMenuDriven, OpeningTwiceKeepsThePause) {
+  menu->Open(0, 1);
+  EXPECT_TRUE(menu->IsHeld());
+  menu->Open(0, 1);
+  EXPECT_TRUE(menu->IsHeld());
+  ASSERT_TRUE(UntilShown());
+  menu->Close();
+  EXPECT_FALSE(menu->IsHeld());
 }
 
 }  // namespace
