@@ -31,6 +31,8 @@ std::vector<uint8_t> PaintViewTexture(const std::string& name);
 // The winner's picture of the result window for character 0-25 (24 and 25 the alternate
 // costumes of 2 and 6).
 std::vector<uint8_t> PaintResultPicture(int character);
+// Those of the in-match menus and replay overlays (match_menu_art.cpp).
+std::vector<uint8_t> PaintMenuTexture(const std::string& name);
 
 // Per-character pictures (character 0-23).
 std::vector<uint8_t> PaintFieldBackground(int character, bool rightSide);

@@ -226,7 +226,9 @@ std::vector<uint8_t> PaintSceneTexture(const std::string& name) {
       {"save_icon", &PaintSaveIcon},
   };
   const auto it = kPainters.find(name);
-  return it != kPainters.end() ? it->second() : PaintViewTexture(name);
+  if (it != kPainters.end()) return it->second();
+  std::vector<uint8_t> view = PaintViewTexture(name);
+  return !view.empty() ? view : PaintMenuTexture(name);
 }
 
 std::vector<uint8_t> PaintFieldBackground(int character, bool rightSide) {

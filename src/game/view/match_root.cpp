@@ -29,6 +29,7 @@
 #include "src/game/view/match_audio.h"
 #include "src/game/view/name_display.h"
 #include "src/game/view/pause_menu.h"
+#include "src/game/view/replay_info.h"
 #include "src/game/view/replay_save_dialog.h"
 #include "src/game/view/result_window.h"
 #include "src/game/view/set_counter.h"
@@ -218,6 +219,8 @@ cGumo2P::~cGumo2P() {
   pauseMenu_.KillTask();
   setCounter_.KillTask();
   saveDialog_.KillTask();
+  replayButtons_.KillTask();
+  replayInfo_.KillTask();
   if (manager_ != nullptr) manager_->SetGameMode(nullptr);
   mode_.reset();
   manager_.reset();
@@ -316,6 +319,11 @@ void cGumo2P::Init() {
   if (type != 3) pauseMenu_.Assign(new PauseMenu(this, 0, GetServices().input));
   if (ShowsLinkLevel()) linkLevel_.Assign(new LinkLevel2P(this, sceneArchive_, PlayKind()));
   setCounter_.Assign(new SetCounter(this, sceneArchive_, ReplayImage() != nullptr ? 1u : manager_->GetSetsToWin()));
+  if (const u8* image = ReplayImage()) {
+    const Main::IMatchInput* in = GetServices().input;
+    replayButtons_.Assign(new Replay::InfoButtonDisp(this, sceneArchive_, image, in != nullptr && in->IsKeyboardPlayer(in->GetMainPad())));
+    replayInfo_.Assign(new Replay::InfoDispTask(this, image, in));
+  }
 }
 
 Main::IPauseMenu* cGumo2P::GetPauseMenu() const { return pauseMenu_.As<PauseMenu>(); }

@@ -241,6 +241,8 @@ class cGumo2P : private RootServices, public Main::Base {
   gumo::TaskHandle pauseMenu_;  // the pause and after-match menu (pause_menu.h)
   gumo::TaskHandle setCounter_; // set_counter.h
   gumo::TaskHandle saveDialog_; // the replay save flow's dialog (replay_save_dialog.h)
+  gumo::TaskHandle replayButtons_;  // a played replay's overlays (replay_info.h)
+  gumo::TaskHandle replayInfo_;
   std::unique_ptr<BoostIconBase> boostIcon_;
   gumo::TaskHandle linkLevel_;
   std::unique_ptr<ResultWindowManager> resultWindows_;

@@ -2,6 +2,7 @@
 
 #include "src/game/match/game_setting.h"
 #include "src/game/view/match_root.h"
+#include "src/game/view/replay_info.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/text/system_text.h"
 #include "src/graphic/tidewalk/nowloading.h"
@@ -40,6 +41,10 @@ void MatchPresentation::ReleaseCutIns() {
 }
 
 Main::IPauseMenu* MatchPresentation::GetPauseMenu() { return root_ != nullptr ? root_->GetPauseMenu() : nullptr; }
+
+void MatchPresentation::ToggleReplayInfo() {
+  if (Replay::InfoDispTask* info = Replay::InfoDispTask::Get()) info->Toggle();
+}
 
 Main::ISetCounter* MatchPresentation::GetSetCounter() {
   return root_ != nullptr ? root_->GetSetCounter() : nullptr;

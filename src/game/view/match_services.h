@@ -30,8 +30,8 @@ class MatchPresentation final : public Main::IMatchPresentation {
   void CloseNowLoading() override;
   bool IsNowLoadingClosed() override;
   void ReleaseLoadingToken() override;
-  // The replay information overlay belongs to the replay views.
-  void ToggleReplayInfo() override {}
+  // Shows or hides a played replay's player panels (replay_info.h).
+  void ToggleReplayInfo() override;
   Main::IPauseMenu* GetPauseMenu() override;
   Main::ISetCounter* GetSetCounter() override;
   // One line of text over the top of the match until the scene ends.
