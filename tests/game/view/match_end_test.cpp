@@ -1,0 +1,140 @@
+// The end of a match as a player meets it: a best-of-three against a CPU ends in the after-match
+// menu, the replay is saved through the save dialog into the slot the flow chose, and playing the
+// saved replay shows the button guide and, on the P key, the players' panels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "src/game/main/menu_codes.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/game/replay/replay_format.h"
+#include "src/game/replay/replay_record.h"
+#include "src/game/view/match_root.h"
+#include "src/game/view/pause_menu.h"
+#include "src/game/view/replay_info.h"
+#include "src/game/view/replay_save_dialog.h"
+#include "src/graphic/sprite.h"
+#include "src/graphic/text/cast_text_box.h"
+#include "src/system/core/scene.h"
+#include "src/system/save/ext_save.h"
+#include "tests/game/view/match_view_fixture.h"
+
+namespace Gumo::P2P::Testing {
+namespace {
+
+using MatchEnd = MatchViewFixture;
+
+constexpr u8 kKeyRight = 0xCD, kKeyReturn = 0x1C, kKeyP = 0x19;
+
+void Dump(const gumo::test::Image& img, const char* name) {
+  if (const char* dir = std::getenv("GUMO_DUMP_DIR")) gumo::test::WritePng(std::string(dir) + "/" + name + ".png", img);
+}
+
+TEST_F(MatchEnd, BestOfThreeSavedThroughTheDialogPlaysBackWithItsOverlays) {
+  CreateFakeInput();
+  ASSERT_TRUE(CreateSaveData());
+  ResetGumo2ModeSetting();
+  GetGumo2ModeSetting()->winsToTakeSet = 2;
+  GetGumo2ModeSetting()->setsToWin = 1;
+  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);  // as the menus leave it
+  StartVersus(1, 2, 1, 9);  // the person on the keyboard never moves: the CPU takes two rounds
+  int frames = 0;
+  const auto endMenuOpen = [] {
+    const PauseMenu* menu = PauseMenu::Get();
+    return menu != nullptr && menu->IsOpen() && menu->IsAfterMatchMenu();
+  };
+  for (; frames < 60000 && !endMenuOpen(); ++frames) RunFrame(false);
+  ASSERT_TRUE(endMenuOpen()) << "after " << frames << " frames";
+  const Manager* m = root->GetMatchManager();
+  EXPECT_EQ(m->GetRoundWins(1), 2);
+  EXPECT_LE(m->GetRoundWins(0), 1);
+  EXPECT_EQ(PauseMenu::Get()->GetKind(), 28u) << "local versus, the set match is over: 1, 2, 3, 7, 23";
+  for (int i = 0; i < 40; ++i) RunFrame(false);
+  RunFrame(true);
+  Dump(Capture(), "end_menu");
+
+  // Save the replay: the dialog asks (cursor on "no"), the player moves to "yes" and decides,
+  // then closes the "saved" message.
+  ASSERT_TRUE(ChooseMenuItem(Main::kItemSaveReplay));
+  const Replay::Record* record = Replay::GetReplayRecord();
+  ASSERT_NE(record, nullptr);
+  const auto* dialog = dynamic_cast<const ReplaySaveDialog*>(Replay::GetSaveDialog());
+  ASSERT_NE(dialog, nullptr);
+  for (int f = 0; f < 300 && dialog->GetState() != ReplaySaveDialog::kInput; ++f) RunFrame(false);
+  ASSERT_EQ(dialog->GetState(), ReplaySaveDialog::kInput);
+  EXPECT_EQ(dialog->GetMessageNumber(), Replay::kMessageAskSave);
+  RunFrame(true);
+  Dump(Capture(), "save_ask");
+  PressKey(kKeyRight);
+  for (int i = 0; i < 10; ++i) RunFrame(false);
+  PressKey(kKeyReturn);
+  for (int f = 0; f < 600 && !(dialog->GetState() == ReplaySaveDialog::kInput &&
+                               dialog->GetMessageNumber() == Replay::kMessageSavedOwn);
+       ++f)
+    RunFrame(false);
+  ASSERT_EQ(dialog->GetMessageNumber(), Replay::kMessageSavedOwn);
+  RunFrame(true);
+  Dump(Capture(), "save_done");
+  PressKey(kKeyReturn);
+  ASSERT_TRUE(record->IsReplaySaved());
+  const u32 slot = record->GetSaveFlow().GetSavedSlot();
+  EXPECT_EQ(slot, 1u) << "the first free slot (slot 0 is reserved)";
+
+  // The menu comes back without its replay item; leave the match.
+  for (int f = 0; f < 600 && !(endMenuOpen() && PauseMenu::Get()->GetState() == PauseMenu::kInput); ++f) RunFrame(false);
+  EXPECT_EQ(PauseMenu::Get()->GetItemCount(), 4u);
+  EXPECT_EQ(PauseMenu::Get()->GetItemAt(3), static_cast<u32>(Main::kItemLeave));
+  ASSERT_TRUE(ChooseMenuItem(Main::kItemLeave));
+  ASSERT_TRUE(RunUntilStopped(600));
+  EXPECT_EQ(gumo::SceneSwitcher::GetRequestedScene(), gumo::kSceneMainMenu);
+  std::vector<u8> recorded = record->GetImage();
+  root->Kill();
+  RunFrame(false);
+  root = nullptr;
+
+  // The slot holds this match.
+  auto* u = gumo::save::ExtSaveDataUtility::GetInstance();
+  ASSERT_TRUE(u->RequestReadReplay(slot));
+  for (int f = 0; f < 200 && u->IsBusy(); ++f) u->Update();
+  ASSERT_NE(u->replay_record(), nullptr);
+  EXPECT_TRUE(Replay::IsSameReplay(u->replay_record(), recorded.data()));
+
+  // Play it back.
+  GetGameSetting()->playKind = 3;
+  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+  root = new cGumo2P(nullptr, false);
+  ASSERT_TRUE(RunUntilState(Main::Base::kStatePlay, 3000));
+  Replay::InfoButtonDisp* buttons = Replay::InfoButtonDisp::Get();
+  Replay::InfoDispTask* info = Replay::InfoDispTask::Get();
+  ASSERT_NE(buttons, nullptr);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(buttons->GetVersionClass(), 2u);
+  EXPECT_TRUE(buttons->GetVersionPlate()->IsVisible());
+  EXPECT_TRUE(info->IsEnabled());
+  ASSERT_EQ(info->GetPanelCount(), 2u);
+  EXPECT_FALSE(info->IsShown());
+  PressKey(kKeyP);
+  EXPECT_TRUE(info->IsShown());
+  for (int i = 0; i < 20; ++i) RunFrame(false);
+  for (u32 n = 0; n < 2; ++n) {
+    SCOPED_TRACE(n);
+    const Replay::LayerControlReplayInfo* panel = info->GetPanel(n);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetState(), Replay::LayerControlReplayInfo::kShown);
+    // A local match keeps no league record: every value shows "---".
+    EXPECT_TRUE(panel->AreValuesHidden());
+    for (int i = 0; i < Replay::LayerControlReplayInfo::kItems; ++i)
+      EXPECT_EQ(std::u16string(panel->GetItemText(i)), u"---") << i;
+  }
+  RunFrame(true);
+  Dump(Capture(), "playback_info");
+  PressKey(kKeyP);
+  for (int i = 0; i < 20; ++i) RunFrame(false);
+  EXPECT_EQ(info->GetPanel(0)->GetState(), Replay::LayerControlReplayInfo::kHidden);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+}  // namespace
+}  // namespace Gumo::P2P::Testing
