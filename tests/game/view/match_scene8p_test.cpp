@@ -95,14 +95,17 @@ TEST_F(MatchScene8P, CharacterIdsOutsideTheRosterPlayAsTheFirstCharacter) {
   GetPlayerSetting(2)->character = 77;
   root = new P8P::cGumo8P(nullptr);
   int frames = 0;
-  for (; frames < 40000 && root->GetState() != Main::Base::kStopped; ++frames) RunFrame(frames % 1000 == 0);
+  for (; frames < 40000 && root->GetState() != Main::Base::kStopped; ++frames) {
+    RunFrame(frames % 1000 == 0);
+    LeaveFromEndMenu();
+  }
   EXPECT_EQ(root->GetState(), Main::Base::kStopped) << "after " << frames << " frames";
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
 // Four CPUs play a whole fever match (best of three) in scene 26: through every round, the result
-// windows (the win dialogue slides in, idles and out) and the after-match menu, to the request
-// of the next scene; no asset is missing on the way.
+// windows (the win dialogue slides in, idles and out) and the after-match menu (left through its
+// "leave" item), to the request of the next scene; no asset is missing on the way.
 TEST_F(MatchScene8P, FourCpusPlayAFeverMatchToItsResult) {
   gumo::SysRandSetState(5);
   ResetFeverModeSetting();
@@ -113,6 +116,7 @@ TEST_F(MatchScene8P, FourCpusPlayAFeverMatchToItsResult) {
   int frames = 0;
   for (; frames < 40000 && root->GetState() != Main::Base::kStopped; ++frames) {
     RunFrame(frames % 900 == 0);
+    LeaveFromEndMenu();
     if (states.empty() || states.back() != root->GetState()) states.push_back(root->GetState());
     const ResultWindowManager* windows = root->GetResultWindow();
     if (const WinDialogue* w = windows != nullptr ? windows->GetWinDialogue() : nullptr) {

@@ -1,5 +1,6 @@
 #include "tests/game/view/match_view_fixture.h"
 
+#include "src/game/main/menu_codes.h"
 #include "src/game/view/pause_menu.h"
 #include "src/graphic/graphic.h"
 #include "src/system/core/log.h"
@@ -52,6 +53,16 @@ bool MatchViewFixture::ChooseMenuItem(u32 item, int frames) {
     RunFrame(false);
   }
   return false;
+}
+
+bool MatchViewFixture::LeaveFromEndMenu() {
+  const PauseMenu* menu = PauseMenu::Get();
+  const PauseMenuTideWalkScenePlayer* player = menu != nullptr ? menu->GetMainPlayer() : nullptr;
+  if (menu == nullptr || !menu->IsOpen() || !menu->IsAfterMatchMenu() || menu->GetState() != PauseMenu::kInput ||
+      player == nullptr || player->GetPanelState() != PauseMenuTideWalkScenePlayer::kShown) {
+    return false;
+  }
+  return ChooseMenuItem(Main::kItemLeave, 1);
 }
 
 bool MatchViewFixture::RunUntilStopped(int frames, bool draw) {

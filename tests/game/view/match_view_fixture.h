@@ -32,6 +32,9 @@ class MatchViewFixture : public ::testing::Test {
   // Once the after-match (or pause) menu takes input: moves its cursor down onto the item and
   // decides it with the keyboard; false when the menu never offered it within `frames`.
   bool ChooseMenuItem(u32 item, int frames = 3000);
+  // When the after-match menu takes input, leaves the match through it (keys, a few frames);
+  // false while it does not.
+  bool LeaveFromEndMenu();
   // Runs until the root has asked for its next scene (at most `frames`).
   bool RunUntilStopped(int frames, bool draw = false);
   // The whole 1920 x 1080 target as shown (opaque), and pictures cut from it.
