@@ -3,7 +3,9 @@
 // 15 started from the versus-CPU set-up (as the title's quick match will start it), and real key
 // presses sent to the window through the X server (xdotool). The person moves, turns and drops
 // their pairs with the keyboard until they top out or the CPU does, and presses the decide key
-// through the end of the match; the result is read back from the match.
+// through the end of the match; in the after-match menu they save the replay through the save
+// dialog (into save data made as the boot flow makes it) and then leave; the result is read back
+// from the match.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "src/game/match/game_setting.h"
@@ -20,7 +23,10 @@
 #include "src/game/rules/player/operate.h"
 #include "src/game/rules/player/player.h"
 #include "src/game/rules/player/rule_block.h"
+#include "src/game/main/menu_codes.h"
 #include "src/game/view/match_root.h"
+#include "src/game/view/pause_menu.h"
+#include "src/game/view/replay_save_dialog.h"
 #include "src/graphic/tidewalk/nowloading.h"
 #include "src/host/fps.h"
 #include "src/host/host.h"
@@ -31,6 +37,9 @@
 #include "src/system/config/config.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
+#include "src/system/save/ext_save.h"
+#include "src/system/save/save_file.h"
+#include "src/system/save/save_io.h"
 #include "tests/host/window_services.h"
 
 namespace Gumo::P2P {
@@ -87,7 +96,7 @@ class KeyboardPlayer final : public gumo::host::testing::ForwardingServices {
   bool MatchStarted() const { return started_; }
 
   static constexpr int kFrameLimit = 60 * 150;
-  bool ended = false, timedOut = false;
+  bool ended = false, timedOut = false, saveDialogShown = false, replaySaved = false;
   u16 roundWins[2] = {};
   int pairsSeen = 0;
   bool movedLeft = false, movedRight = false, turned = false;
@@ -96,6 +105,12 @@ class KeyboardPlayer final : public gumo::host::testing::ForwardingServices {
  private:
   void StartMatch() {
     Xdotool("search --sync --name \"Gumo Gumo Tarvexium\" windowfocus --sync");
+    // The primary user's save data, as the boot flow leaves it (the replay goes there).
+    gumo::save::SelectPrimaryUserSaveAccount(77);
+    gumo::save::InitSaveData(gumo::save::kSaveFileSize);
+    if (gumo::save::CreateSaveFile(nullptr, nullptr, nullptr, nullptr) && gumo::save::LoadSaveFile()) {
+      if (auto* u = gumo::save::ExtSaveDataUtility::GetInstance()) u->RefreshWorkingCopy();
+    }
     SetupVersusCpuMatch(1, 2);
     ResetGumo2ModeSetting();
     GetGumo2ModeSetting()->winsToTakeSet = 1;
@@ -150,13 +165,50 @@ class KeyboardPlayer final : public gumo::host::testing::ForwardingServices {
       events_.clear();
       Xdotool("keyup Down");
     }
-    // Once the round is decided the decide key hurries the sequence on to its end.
+    // Once the round is decided the decide key hurries the sequence on to the after-match menu.
     const Manager* m = root->GetMatchManager();
-    if (m != nullptr && m->IsRoundDecided() && frame_ % 12 == 0) Schedule(frame_, "Return");
+    const PauseMenu* menu = PauseMenu::Get();
+    if (menu != nullptr && menu->IsOpen() && menu->IsAfterMatchMenu()) {
+      DriveEndMenu(*menu);
+    } else if (m != nullptr && m->IsRoundDecided() && frame_ % 12 == 0) {
+      Schedule(frame_, "Return");
+    }
     while (!events_.empty() && events_.front().frame <= frame_) {
       Xdotool(events_.front().command);
       events_.pop_front();
     }
+  }
+
+  // The after-match menu: Down to "save the replay" and Return; in the save dialog Right to
+  // "yes", Return, and Return on the closing message; then Down to "leave" and Return.
+  void DriveEndMenu(const PauseMenu& menu) {
+    if (!events_.empty() || frame_ < nextMenuKey_) return;
+    nextMenuKey_ = frame_ + 20;
+    const auto* dialog = dynamic_cast<const ReplaySaveDialog*>(Replay::GetSaveDialog());
+    if (dialog != nullptr && dialog->GetState() == ReplaySaveDialog::kInput) {
+      saveDialogShown = true;
+      if (dialog->GetMessageNumber() == Replay::kMessageSavedOwn) replaySaved = true;
+      Dump(dialog->GetMessageNumber() == Replay::kMessageAskSave ? "save_dialog" : "save_done");
+      if (dialog->GetMessageNumber() == Replay::kMessageAskSave && dialog->GetCursor() != 0) {
+        Schedule(frame_, "Right");
+      } else {
+        Schedule(frame_, "Return");
+      }
+      return;
+    }
+    const PauseMenuTideWalkScenePlayer* panels = menu.GetMainPlayer();
+    if (menu.GetState() != PauseMenu::kInput || panels == nullptr ||
+        panels->GetPanelState() != PauseMenuTideWalkScenePlayer::kShown) {
+      return;
+    }
+    Dump(saveDialogShown ? "end_menu_again" : "end_menu");
+    const u32 target = saveDialogShown ? Main::kItemLeave : Main::kItemSaveReplay;
+    Schedule(frame_, menu.GetItemAt(menu.GetCursor()) == target ? "Return" : "Down");
+  }
+
+  void Dump(const std::string& name) {
+    if (dumpDir.empty() || !dumped_.insert(name).second) return;
+    std::system(("import -window root '" + dumpDir + "/" + name + ".png' 2>/dev/null").c_str());
   }
 
   void ReleaseAll() {
@@ -168,7 +220,9 @@ class KeyboardPlayer final : public gumo::host::testing::ForwardingServices {
   int frame_ = 0;
   bool started_ = false;
   bool pairActive_ = false;
+  int nextMenuKey_ = 0;
   std::deque<KeyEvent> events_;
+  std::set<std::string> dumped_;
 };
 
 TEST(KeyboardMatch, PersonPlaysAClassicMatchAgainstACpuToItsEnd) {
@@ -223,6 +277,8 @@ TEST(KeyboardMatch, PersonPlaysAClassicMatchAgainstACpuToItsEnd) {
   EXPECT_TRUE(player.movedLeft) << "Left moved the person's pair";
   EXPECT_TRUE(player.movedRight) << "Right moved the person's pair";
   EXPECT_TRUE(player.turned) << "X turned the person's pair";
+  EXPECT_TRUE(player.saveDialogShown) << "the after-match menu's replay item opened the save dialog";
+  EXPECT_TRUE(player.replaySaved) << "the dialog told the replay saved";
   for (const std::string& p : problems) ADD_FAILURE() << p;
   std::printf("keyboard match: %d pairs; round won by player %d\n", player.pairsSeen, player.roundWins[0] ? 0 : 1);
 }
