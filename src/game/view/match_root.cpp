@@ -29,6 +29,7 @@
 #include "src/game/view/match_audio.h"
 #include "src/game/view/name_display.h"
 #include "src/game/view/pause_menu.h"
+#include "src/game/view/point_display.h"
 #include "src/game/view/replay_info.h"
 #include "src/game/view/replay_save_dialog.h"
 #include "src/game/view/result_window.h"
@@ -846,6 +847,9 @@ namespace {
 gumo::TaskBase* BattleSceneFactory2P(gumo::TaskBase* parent) { return new cGumo2P(parent, false); }
 }  // namespace
 
-void RegisterMatchScenes() { gumo::RegisterSceneFactory(gumo::kSceneBattle2P, &BattleSceneFactory2P); }
+void RegisterMatchScenes() {
+  gumo::RegisterSceneFactory(gumo::kSceneBattle2P, &BattleSceneFactory2P);
+  InstallPointDisplays();
+}
 
 }  // namespace Gumo::P2P

@@ -16,6 +16,7 @@
 #include "src/graphic/text/shared_font.h"
 #include "src/graphic/tidewalk/nowloading.h"
 #include "src/system/core/scene.h"
+#include "src/game/view/result_window.h"
 #include "src/system/core/task.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/resdat.h"
@@ -48,6 +49,7 @@ HeadlessScene::HeadlessScene(std::unique_ptr<gumo::gpu::Device> device) {
 
 HeadlessScene::~HeadlessScene() {
   gumo::TaskManager::Term();
+  SetPointDisplayFactory(nullptr);  // a test that registered the match scenes installed it
   if (input_ != nullptr) gumo::DestroyInput();
   if (!saveFolder_.empty()) {
     gumo::save::ResetSaveAccounts();
