@@ -9,6 +9,7 @@
 #include "src/game/online/online_records.h"
 #include "src/game/replay/replay_format.h"
 #include "src/game/replay/replay_player.h"
+#include "src/game/view/pause_menu.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/sprite.h"
 #include "src/graphic/text/cast_text_box.h"
@@ -42,6 +43,7 @@ constexpr const char* kTextBase = "vosk/text/network/networkpop";
 constexpr const char* kTextSuffix = "Japanese.narc";
 constexpr u32 kKeyP = 0x19;
 constexpr u32 kPadToggle = 0x800;
+constexpr u32 kPlaybackEndState = 15;
 const char* const kItemCasts[LayerControlReplayInfo::kItems][3] = {
     {"dani_sysfont", "dani_panel", "dani_logo"},         {"rate_sysfont", "rate_panel", "rate_logo"},
     {"syusshin_sysfont", "syusshin_panel", "syusshin_logo"}, {"league_sysfont", "league_panel", "league_logo"},
@@ -358,6 +360,13 @@ void InfoDispTask::SetShown(bool shown) {
 }
 
 void InfoDispTask::Update() {
+  // The panels go when the replay has ended: its end message or the after-match menu is up.
+  const Player* replay = GetReplayPlayer();
+  const PauseMenu* menu = PauseMenu::Get();
+  if (shown_ && ((replay != nullptr && replay->GetSaveFlow().GetState() >= kPlaybackEndState) ||
+                 (menu != nullptr && menu->IsOpen() && menu->IsAfterMatchMenu()))) {
+    SetShown(false);
+  }
   if (!enabled_ || input_ == nullptr) return;
   const u32 pad = input_->GetMainPad();
   if (input_->IsKeyTriggered(kKeyP) || (input_->GetTriggered(pad) & kPadToggle) != 0) Toggle();

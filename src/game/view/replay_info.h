@@ -17,7 +17,8 @@
 // - A panel hides its values ("---") when the match had five to eight players, the player has no
 //   league record (summary byte 44 is 0), or, in a match of at most two players, the player is a
 //   CPU; ranks below 1 also show "---", and the regional rank only shows with a hometown.
-// - The panels cannot be shown in a five-to-eight-player replay.
+// - The panels cannot be shown in a five-to-eight-player replay, and they go when the replay
+//   has ended.
 // - Main thread only.
 #pragma once
 #include <array>

@@ -10,6 +10,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
 #include "src/game/replay/replay_format.h"
+#include "src/game/replay/replay_player.h"
 #include "src/game/replay/replay_record.h"
 #include "src/game/view/match_root.h"
 #include "src/game/view/pause_menu.h"
@@ -133,6 +134,15 @@ TEST_F(MatchEnd, BestOfThreeSavedThroughTheDialogPlaysBackWithItsOverlays) {
   PressKey(kKeyP);
   for (int i = 0; i < 20; ++i) RunFrame(false);
   EXPECT_EQ(info->GetPanel(0)->GetState(), Replay::LayerControlReplayInfo::kHidden);
+  // Shown again, the panels go when the replay ends.
+  PressKey(kKeyP);
+  EXPECT_TRUE(info->IsShown());
+  const Replay::Player* replay = Replay::GetReplayPlayer();
+  ASSERT_NE(replay, nullptr);
+  for (int f = 0; f < 60000 && !endMenuOpen() && replay->GetSaveFlow().GetState() < 15; ++f) RunFrame(false);
+  ASSERT_TRUE(endMenuOpen() || replay->GetSaveFlow().GetState() >= 15) << "the replay reached its end";
+  RunFrame(false);
+  EXPECT_FALSE(info->IsShown());
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
