@@ -170,7 +170,15 @@ class KeyboardPlayer final : public gumo::host::testing::ForwardingServices {
     const PauseMenu* menu = PauseMenu::Get();
     if (menu != nullptr && menu->IsOpen() && menu->IsAfterMatchMenu()) {
       DriveEndMenu(*menu);
-    } else if (m != nullptr && m->IsRoundDecided() && frame_ % 12 == 0) {
+    } else if (menu != nullptr && menu->IsOpen()) {
+      // A key of the hurry paused the match (the pause key of the layout in use): resume with
+      // the first item, and hurry less for a while.
+      hurryFrom_ = frame_ + 120;
+      if (events_.empty() && menu->GetState() == PauseMenu::kInput && frame_ >= nextMenuKey_) {
+        nextMenuKey_ = frame_ + 20;
+        Schedule(frame_, "Return");
+      }
+    } else if (m != nullptr && m->IsRoundDecided() && frame_ >= hurryFrom_ && frame_ % 12 == 0) {
       Schedule(frame_, "Return");
     }
     while (!events_.empty() && events_.front().frame <= frame_) {
@@ -221,6 +229,7 @@ class KeyboardPlayer final : public gumo::host::testing::ForwardingServices {
   bool started_ = false;
   bool pairActive_ = false;
   int nextMenuKey_ = 0;
+  int hurryFrom_ = 0;
   std::deque<KeyEvent> events_;
   std::set<std::string> dumped_;
 };
