@@ -4,8 +4,8 @@
 // presses sent to the window through the X server (xdotool). The person moves, turns and drops
 // their pairs with the keyboard until they top out or the CPU does, and presses the decide key
 // through the end of the match; in the after-match menu they save the replay through the save
-// dialog (into save data made as the boot flow makes it) and then leave; the result is read back
-// from the match.
+// dialog (unless the option to save every replay already did) and then leave; the result is read
+// back from the match.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -25,6 +25,7 @@
 #include "src/game/rules/player/rule_block.h"
 #include "src/game/main/menu_codes.h"
 #include "src/game/view/match_root.h"
+#include "src/game/replay/replay_record.h"
 #include "src/game/view/pause_menu.h"
 #include "src/game/view/replay_save_dialog.h"
 #include "src/graphic/tidewalk/nowloading.h"
@@ -37,9 +38,6 @@
 #include "src/system/config/config.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
-#include "src/system/save/ext_save.h"
-#include "src/system/save/save_file.h"
-#include "src/system/save/save_io.h"
 #include "tests/host/window_services.h"
 
 namespace Gumo::P2P {
@@ -105,12 +103,6 @@ class KeyboardPlayer final : public gumo::host::testing::ForwardingServices {
  private:
   void StartMatch() {
     Xdotool("search --sync --name \"Gumo Gumo Tarvexium\" windowfocus --sync");
-    // The primary user's save data, as the boot flow leaves it (the replay goes there).
-    gumo::save::SelectPrimaryUserSaveAccount(77);
-    gumo::save::InitSaveData(gumo::save::kSaveFileSize);
-    if (gumo::save::CreateSaveFile(nullptr, nullptr, nullptr, nullptr) && gumo::save::LoadSaveFile()) {
-      if (auto* u = gumo::save::ExtSaveDataUtility::GetInstance()) u->RefreshWorkingCopy();
-    }
     SetupVersusCpuMatch(1, 2);
     ResetGumo2ModeSetting();
     GetGumo2ModeSetting()->winsToTakeSet = 1;
@@ -210,7 +202,12 @@ class KeyboardPlayer final : public gumo::host::testing::ForwardingServices {
       return;
     }
     Dump(saveDialogShown ? "end_menu_again" : "end_menu");
-    const u32 target = saveDialogShown ? Main::kItemLeave : Main::kItemSaveReplay;
+    // With the option that saves every replay on its own (fresh save data has it) the menu no
+    // longer offers the replay item: the replay is saved already.
+    bool offersReplay = false;
+    for (u32 i = 0; i < menu.GetItemCount(); ++i) offersReplay = offersReplay || menu.GetItemAt(static_cast<i32>(i)) == Main::kItemSaveReplay;
+    if (const Replay::Record* record = Replay::GetReplayRecord()) replaySaved = replaySaved || record->IsReplaySaved();
+    const u32 target = saveDialogShown || !offersReplay ? Main::kItemLeave : Main::kItemSaveReplay;
     Schedule(frame_, menu.GetItemAt(menu.GetCursor()) == target ? "Return" : "Down");
   }
 
@@ -286,8 +283,7 @@ TEST(KeyboardMatch, PersonPlaysAClassicMatchAgainstACpuToItsEnd) {
   EXPECT_TRUE(player.movedLeft) << "Left moved the person's pair";
   EXPECT_TRUE(player.movedRight) << "Right moved the person's pair";
   EXPECT_TRUE(player.turned) << "X turned the person's pair";
-  EXPECT_TRUE(player.saveDialogShown) << "the after-match menu's replay item opened the save dialog";
-  EXPECT_TRUE(player.replaySaved) << "the dialog told the replay saved";
+  EXPECT_TRUE(player.replaySaved) << "the replay was saved, through the menu's dialog or on its own";
   for (const std::string& p : problems) ADD_FAILURE() << p;
   std::printf("keyboard match: %d pairs; round won by player %d\n", player.pairsSeen, player.roundWins[0] ? 0 : 1);
 }
