@@ -2,8 +2,8 @@
 // (run under xvfb-run), with real key presses sent through the X server (xdotool): title (when
 // the boot screens exist, else the road starts at the main menu) -> main menu -> solo selection (classic, against one computer) -> character select -> pre-game
 // settings, where the item editor sets wins per set to 1 and Start is decided -> the match,
-// which the person loses by dropping every pair; the decide key hurries the match to its end.
-// The scenes seen, the stored rule and the match's result are read back.
+// which the person loses by dropping every pair; the decide key hurries the match on to the
+// after-match menu, where the person leaves. The scenes seen, the stored rule and the match's result are read back.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -19,7 +19,9 @@
 #include "menus/pregame/pregame_task.h"
 #include "src/game/match/manager.h"
 #include "src/game/rules/player/rule_block.h"
+#include "src/game/main/menu_codes.h"
 #include "src/game/view/match_root.h"
+#include "src/game/view/pause_menu.h"
 #include "src/host/fps.h"
 #include "src/host/host.h"
 #include "src/host/renderer_adapter.h"
@@ -113,10 +115,29 @@ private:
             matchSeen_ = true;
             Shot("match", 240);
         }
-        if (const Gumo::Manager* m = root->GetMatchManager()) {
-            for (int n = 0; n < 2; ++n) roundWins[n] = m->GetRoundWins(n);
+        const Gumo::Manager* m = root->GetMatchManager();
+        if (m != nullptr) for (int n = 0; n < 2; ++n) roundWins[n] = m->GetRoundWins(n);
+        const Gumo::PauseMenu* menu = Gumo::PauseMenu::Get();
+        if (menu != nullptr && menu->IsOpen()) {
+            // The after-match menu: Down to "leave" and decide. A pause the hurrying key opened
+            // is resumed with its first item, and the hurry waits a while after it.
+            if (!menu->IsAfterMatchMenu()) hurryFrom_ = frame_ + 120;
+            const Gumo::PauseMenuTideWalkScenePlayer* panels = menu->GetMainPlayer();
+            const bool shown = panels != nullptr &&
+                               panels->GetPanelState() == Gumo::PauseMenuTideWalkScenePlayer::kShown;
+            if (menu->GetState() == Gumo::PauseMenu::kInput && shown && events_.empty() &&
+                frame_ >= nextMenuKey_) {
+                nextMenuKey_ = frame_ + 20;
+                if (menu->IsAfterMatchMenu() && !endMenuSeen_) {
+                    endMenuSeen_ = true;
+                    Shot("end_menu");
+                }
+                const bool onLeave = menu->GetItemAt(menu->GetCursor()) == Gumo::Main::kItemLeave;
+                Tap(!menu->IsAfterMatchMenu() || onLeave ? "Return" : "Down");
+            }
+        } else if (m != nullptr) {
             if (m->IsRoundDecided()) {
-                if (frame_ % 12 == 0) Tap("Return");
+                if (frame_ >= hurryFrom_ && frame_ % 12 == 0) Tap("Return");
             } else if (frame_ % 10 == 0) {
                 Tap("space");  // hard drop
             }
@@ -153,6 +174,9 @@ private:
     int frame_ = 0;
     int step_ = 0;
     bool matchSeen_ = false;
+    bool endMenuSeen_ = false;
+    int nextMenuKey_ = 0;
+    int hurryFrom_ = 0;
     std::deque<Event> events_;
 };
 
