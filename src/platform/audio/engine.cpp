@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "src/system/core/log.h"
+#include "src/platform/common/log.h"
 
 namespace gumo::audio {
 namespace {

@@ -1,6 +1,6 @@
 #include "src/platform/audio/wave.h"
 
-#include "src/system/core/bytes.h"
+#include "src/platform/common/bytes.h"
 
 namespace gumo::audio {
 namespace {

@@ -12,9 +12,9 @@
 #include <map>
 #include <unordered_map>
 
+#include "src/platform/common/log.h"
 #include "src/platform/gpu/bc_decode.h"
 #include "src/platform/gpu/device.h"
-#include "src/system/core/log.h"
 
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "src/platform/common/log.h"
 #include "src/platform/input/dik.h"
-#include "src/system/core/log.h"
 
 namespace gumo::input {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <atomic>
 
+#include "src/platform/common/log.h"
 #include "src/platform/input/dik.h"
 #include "src/platform/input/input_backend.h"
-#include "src/system/core/log.h"
 
 namespace gumo::input {
 namespace {

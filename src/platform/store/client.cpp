@@ -4,10 +4,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "src/platform/common/log.h"
 #include "src/platform/os/env.h"
 #include "src/platform/store/link.h"
 #include "src/platform/store/wire.h"
-#include "src/system/core/log.h"
 
 namespace gumo::store {
 namespace {

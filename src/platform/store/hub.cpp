@@ -5,9 +5,9 @@
 #include <climits>
 #include <cstdlib>
 
+#include "src/platform/common/log.h"
 #include "src/platform/store/client.h"
 #include "src/platform/store/hub_db.h"
-#include "src/system/core/log.h"
 
 namespace gumo::store {
 namespace {

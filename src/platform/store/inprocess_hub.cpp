@@ -4,10 +4,10 @@
 #include <deque>
 #include <set>
 
+#include "src/platform/common/log.h"
 #include "src/platform/store/hub_db.h"
 #include "src/platform/store/link.h"
 #include "src/platform/store/wire.h"
-#include "src/system/core/log.h"
 
 namespace gumo::store {
 namespace {

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <vector>
 
+#include "src/platform/common/log.h"
 #include "src/platform/os/env.h"
 #include "src/platform/os/file.h"
 #include "src/platform/store/client.h"
-#include "src/system/core/log.h"
 
 namespace gumo::store {
 namespace {

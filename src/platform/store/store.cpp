@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "src/platform/common/log.h"
 #include "src/platform/os/env.h"
 #include "src/platform/store/client.h"
 #include "src/platform/store/offline.h"
 #include "src/platform/store/tcp_link.h"
-#include "src/system/core/log.h"
 
 namespace gumo::store {
 namespace {

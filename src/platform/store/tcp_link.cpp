@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "src/platform/common/log.h"
 #include "src/platform/store/wire.h"
-#include "src/system/core/log.h"
 
 namespace gumo::store {
 

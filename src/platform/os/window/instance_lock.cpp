@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "src/system/core/log.h"
+#include "src/platform/common/log.h"
 
 namespace gumo::os {
 

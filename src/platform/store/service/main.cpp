@@ -12,12 +12,12 @@
 #include <cstring>
 #include <string>
 
+#include "src/platform/common/log.h"
 #include "src/platform/os/file.h"
 #include "src/platform/store/hub.h"
 #include "src/platform/store/hub_db.h"
 #include "src/platform/store/service/server.h"
 #include "src/platform/store/tcp_link.h"
-#include "src/system/core/log.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <deque>
 
+#include "src/platform/common/log.h"
 #include "src/platform/store/wire.h"
-#include "src/system/core/log.h"
 
 namespace gumo::store {
 

@@ -1,4 +1,4 @@
-#include "src/system/core/log.h"
+#include "src/platform/common/log.h"
 
 #include <cstdarg>
 #include <cstdio>
