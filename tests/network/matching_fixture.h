@@ -82,7 +82,7 @@ protected:
         peers_.push_back(std::move(p));
         Peer& peer = *peers_.back();
         EXPECT_TRUE(Until([&] { return peer.wrapper->IsOnline() && peer.wrapper->RetryCount() == 0; }));
-        if (session) EXPECT_TRUE(Until([&] { return peer.manager->GetState() == NetworkManager::State::Running; }));
+        if (session) { EXPECT_TRUE(Until([&] { return peer.manager->GetState() == NetworkManager::State::Running; })); }
         return peer;
     }
     void Frame() {

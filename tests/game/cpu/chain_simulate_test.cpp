@@ -102,10 +102,10 @@ TEST_F(Sim, GravityLeavesNoLinkToTheCellAPieceLeft) {
         const SimCell& c = sim.GetCell(i);
         if (c.kind != kEmpty && c.kind != kWall) continue;
         const int w = sim.GetWidth();
-        if (i + w < 128) EXPECT_EQ(sim.GetCell(i + w).links & kLinkAbove, 0) << i;
-        if (i - w >= 0) EXPECT_EQ(sim.GetCell(i - w).links & kLinkBelow, 0) << i;
-        if (i + 1 < 128) EXPECT_EQ(sim.GetCell(i + 1).links & kLinkLeft, 0) << i;
-        if (i - 1 >= 0) EXPECT_EQ(sim.GetCell(i - 1).links & kLinkRight, 0) << i;
+        if (i + w < 128) { EXPECT_EQ(sim.GetCell(i + w).links & kLinkAbove, 0) << i; }
+        if (i - w >= 0) { EXPECT_EQ(sim.GetCell(i - w).links & kLinkBelow, 0) << i; }
+        if (i + 1 < 128) { EXPECT_EQ(sim.GetCell(i + 1).links & kLinkLeft, 0) << i; }
+        if (i - 1 >= 0) { EXPECT_EQ(sim.GetCell(i - 1).links & kLinkRight, 0) << i; }
     }
 }
 

@@ -151,8 +151,8 @@ TEST(ThinkSearch, RotationsTriedPerShape) {
         EXPECT_EQ(s.cpu.GetPlacementsTried(), c.tried) << c.what;
         EXPECT_EQ(s.cpu.GetBudgetReload(), 1);
         const int marker = s.cpu.GetDecision(0).Marker();
-        if (c.setFlags & 0x1) EXPECT_EQ(marker, 1) << c.what;
-        if (c.pair.colour[0] == c.pair.colour[1]) EXPECT_LE(marker, 2) << c.what;
+        if (c.setFlags & 0x1) { EXPECT_EQ(marker, 1) << c.what; }
+        if (c.pair.colour[0] == c.pair.colour[1]) { EXPECT_LE(marker, 2) << c.what; }
     }
 }
 

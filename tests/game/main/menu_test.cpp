@@ -185,7 +185,7 @@ TEST_F(Menus, DecisionsPickTheFollowUpScene) {
     m.OnMenuDecision(c.decision);
     EXPECT_EQ(m.GetFollowUpScene(), c.scene);
     EXPECT_EQ(m.GetState(), c.state);
-    if (c.decision == 1) EXPECT_EQ(system.returnMemory[1], 1);
+    if (c.decision == 1) { EXPECT_EQ(system.returnMemory[1], 1); }
     match.reset();
   }
 }

@@ -505,7 +505,7 @@ TEST(ReplayControls, SoundIsMutedWhileASeekFastForwards) {
     EXPECT_EQ(sound.calls, std::vector<std::string>{"mute"});
     for (int i = 0; i < 2000 && rp.player().IsSeeking(); ++i) {
       rp.Frame();
-      if (rp.player().IsSeeking()) EXPECT_EQ(sound.calls.size(), 1u);
+      if (rp.player().IsSeeking()) { EXPECT_EQ(sound.calls.size(), 1u); }
     }
     ASSERT_FALSE(rp.player().IsSeeking());
     EXPECT_EQ(sound.calls, (std::vector<std::string>{"mute", "unmute", "stop"}));

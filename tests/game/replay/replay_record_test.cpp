@@ -68,7 +68,7 @@ TEST(ReplayRecord, AFullBodyStopsRecordingAndKeepsAValidImage) {
     const std::string cut = rec.DescribeCut();
     EXPECT_NE(cut.find("keeps " + std::to_string(kept) + " of its " + std::to_string(begun + 2) + " rounds"),
               std::string::npos) << cut;
-    if (frames == 0) EXPECT_EQ(cut.find("in part"), std::string::npos) << "empty rounds fill the table, not a round";
+    if (frames == 0) { EXPECT_EQ(cut.find("in part"), std::string::npos) << "empty rounds fill the table, not a round"; }
     rec.FinishRecord();
     std::vector<u8> native;
     std::string error;

@@ -188,7 +188,7 @@ TEST_F(EffectTasks, EveryEventMakesItsTasks) {
       EXPECT_TRUE(handle) << "a result title stays until dismissed";
       effect->DismissResultFonts();
       RunFrame(false);
-      if (typeid(*task) == typeid(WinFontTask)) EXPECT_FALSE(handle);
+      if (typeid(*task) == typeid(WinFontTask)) { EXPECT_FALSE(handle); }
       effect->Reset();
       continue;
     }

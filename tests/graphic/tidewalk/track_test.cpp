@@ -124,7 +124,7 @@ TEST(Track, EvaluationTable) {
     WriteAs(value, type, c.initial);
     bool ok = EvaluateTrack(c.frame, t, value);
     EXPECT_EQ(ok, c.ok) << c.track << " @" << c.frame;
-    if (ok && c.ok) EXPECT_NEAR(ReadAs(value, type), c.expected, 1e-4) << c.track << " @" << c.frame;
+    if (ok && c.ok) { EXPECT_NEAR(ReadAs(value, type), c.expected, 1e-4) << c.track << " @" << c.frame; }
   }
 }
 

@@ -42,7 +42,7 @@ TEST(ConnectLobby, ReadsTheIdAfterTheKeywordAndOneSeparator) {
     for (const Case& c : cases) {
         uint64_t id = 0;
         EXPECT_EQ(ParseConnectLobby(c.line, &id), c.result) << c.line;
-        if (c.result == ConnectLobby::kFound) EXPECT_EQ(id, c.id) << c.line;
+        if (c.result == ConnectLobby::kFound) { EXPECT_EQ(id, c.id) << c.line; }
     }
 }
 

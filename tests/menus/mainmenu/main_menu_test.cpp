@@ -80,7 +80,7 @@ TEST_F(MainMenuTest, EveryPanelsDestination) {
         StepUntil([&] { return TopScreen() == d.screen && Screen() != nullptr && Screen()->IsIdle(); });
         Steps(30);
         EXPECT_EQ(TopScreen(), d.screen);
-        if (d.screen != kScreenMainMenu) EXPECT_EQ(GetMenuReturnMemory().cursor, static_cast<uint32_t>(d.cursor));
+        if (d.screen != kScreenMainMenu) { EXPECT_EQ(GetMenuReturnMemory().cursor, static_cast<uint32_t>(d.cursor)); }
         TaskManager::Term();
         TaskManager::Init();
         SceneSwitcher::Reset();

@@ -67,7 +67,7 @@ protected:
     // The main menu's panel (0 solo, 1 local), then the screen's first frame of input.
     void OpenSelection(int32_t panel, uint32_t screen) {
         ASSERT_TRUE(StartMenus());
-        if (panel == 1) ASSERT_TRUE(PressAndSettle(kButtonRight));
+        if (panel == 1) { ASSERT_TRUE(PressAndSettle(kButtonRight)); }
         Press(kButtonA);
         ASSERT_TRUE(StepUntil([&] { return TopScreen() == screen && Screen() != nullptr && Screen()->IsIdle(); }));
     }
@@ -151,7 +151,7 @@ TEST_F(SelectionTest, ThreeComputersAreSetUpAsTheHelperSays) {
     for (uint32_t i = 0; i < 4; ++i) {
         const Gumo::PlayerSettingRecord& p = *Gumo::GetPlayerSetting(i);
         EXPECT_EQ(p.CpuNumber(), static_cast<int>(i)) << i;
-        if (i > 0) EXPECT_EQ(p.character, characters[i]) << i;
+        if (i > 0) { EXPECT_EQ(p.character, characters[i]) << i; }
     }
     EXPECT_EQ(GetMenuReturnMemory().kind, 1u);
     EXPECT_EQ(GetMenuReturnMemory().soloValue, 2u);
@@ -200,7 +200,7 @@ TEST_F(SelectionTest, LocalChoicesLeadToCharacterSelectWithTheirMatch) {
         EXPECT_EQ(status, c.status);
         const bool mapped = !in.maps.empty() && in.maps.back().on;
         EXPECT_EQ(mapped, c.keyboardPlayer != -2);
-        if (mapped) EXPECT_EQ(in.maps.back().keyboardPlayer, c.keyboardPlayer);
+        if (mapped) { EXPECT_EQ(in.maps.back().keyboardPlayer, c.keyboardPlayer); }
         TaskManager::Term();
         TaskManager::Init();
         SceneSwitcher::Reset();

@@ -76,7 +76,7 @@ TEST(GlyphFace, InkAgreesWithWidthsAndBaseline) {
     EXPECT_NEAR(b.left, w.a, 1);
     EXPECT_NEAR(b.right + 1, w.a + w.b, 1);
     // Flat-bottomed Latin letters sit on the baseline.
-    if (c < 0x80) EXPECT_NEAR(b.bottom + 1, f->Ascent(), 1);
+    if (c < 0x80) { EXPECT_NEAR(b.bottom + 1, f->Ascent(), 1); }
   }
   // A proportional face: "I" is much narrower than "H"; the full-width square is about a cell.
   CharWidths i, h, k;

@@ -81,7 +81,7 @@ TEST(BcEncode, AlphaExtremesAndTransparentTexels) {
   for (uint32_t i = 0; i < 16; ++i) {
     const bool visible = i % 4 >= 2;
     EXPECT_EQ(out[i * 4 + 3], visible ? 255 : 0) << "texel " << i;
-    if (visible) EXPECT_NEAR(out[i * 4], 0x80, 4) << "texel " << i;
+    if (visible) { EXPECT_NEAR(out[i * 4], 0x80, 4) << "texel " << i; }
   }
 }
 

@@ -142,7 +142,7 @@ TEST_P(HubTest, SearchFiltersCombineAndNearValuesOrderTheResults) {
   for (const Case& c : cases) {
     std::map<LobbyId, std::string> rates;
     EXPECT_EQ(Search(s, c.filters, &rates), c.expected) << c.what;
-    if (!c.expected.empty() && c.expected[0] == league2100us) EXPECT_EQ(rates[league2100us], "2100");
+    if (!c.expected.empty() && c.expected[0] == league2100us) { EXPECT_EQ(rates[league2100us], "2100"); }
   }
   // Filters last for one request only; the default distance leaves out the US lobby.
   EXPECT_EQ(Search(s, [](Client*) {}), (std::vector<LobbyId>{room0, room1, room0tag5, league2300, league2520}));
@@ -325,7 +325,7 @@ TEST_P(HubTest, LeaderboardRangesRanksAndUploadMethods) {
             done = true;
             ASSERT_FALSE(io);
             ASSERT_EQ(f.found, 1);
-            if (board) EXPECT_EQ(f.board, board) << "one board per name";
+            if (board) { EXPECT_EQ(f.board, board) << "one board per name"; }
             board = f.board;
           });
     ASSERT_TRUE(world_->Until([&] { return done; }));
@@ -563,7 +563,7 @@ TEST_P(HubTest, ALostConnectionAnswersPendingCallsAndReconnects) {
   ASSERT_TRUE(world_->Until([&] { return answered; }));
   // Over a real socket the hub may answer before the drop closes it, and an answer that
   // arrived is delivered; in the in-process hub the call is still pending at the drop.
-  if (std::string(GetParam()) == "inprocess") EXPECT_TRUE(io);
+  if (std::string(GetParam()) == "inprocess") { EXPECT_TRUE(io); }
   EXPECT_EQ(bitsA, std::vector<uint32_t>{kMemberDisconnected});
   EXPECT_EQ(a->GetNumLobbyMembers(lobby), 0);
   ASSERT_TRUE(world_->Until([&] { return b->GetNumLobbyMembers(lobby) == 1; }));

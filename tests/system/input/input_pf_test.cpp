@@ -42,8 +42,8 @@ TEST_F(InputTest, RepeatFiresOnPressAfterDelayThenEveryInterval) {
     fake->keys[0xCD] = 0x80;  // right arrow
     UpdateInput();
     if (GetRepeatButtons(0) & kButtonRight) fired.push_back(f);
-    if (f == 0) EXPECT_TRUE(IsButtonTriggered(0, kButtonRight));
-    if (f == 1) EXPECT_FALSE(IsButtonTriggered(0, kButtonRight));
+    if (f == 0) { EXPECT_TRUE(IsButtonTriggered(0, kButtonRight)); }
+    if (f == 1) { EXPECT_FALSE(IsButtonTriggered(0, kButtonRight)); }
   }
   EXPECT_EQ(fired, (std::vector<int>{0, 12, 16}));
   EXPECT_EQ(GetDirectionHeld(0), 1);

@@ -82,7 +82,7 @@ TEST_F(TrophyTest, ThresholdTable) {
       if (trophies->IsUnlocked(id)) got.push_back(id);
     }
     EXPECT_EQ(got, r.unlocked);
-    if (r.stat != nullptr) EXPECT_EQ(statValues[r.stat], r.statValue);
+    if (r.stat != nullptr) { EXPECT_EQ(statValues[r.stat], r.statValue); }
   }
 }
 

@@ -156,7 +156,7 @@ TEST(PairController, SoftDropLocksInTheLandingStep) {
   while (!locked && steps < 500) {
     const u16 ground = m.Op()->GetGroundFrames();
     locked = m.StepWith(Input::kSoftDrop);
-    if (!locked) EXPECT_EQ(ground, 0);
+    if (!locked) { EXPECT_EQ(ground, 0); }
     ++steps;
   }
   EXPECT_TRUE(locked);

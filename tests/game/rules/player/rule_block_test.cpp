@@ -82,7 +82,7 @@ TEST(RuleBlock, CharacterChainPowerRows) {
     for (int i = 1; i < 24; ++i) {
       EXPECT_GE(r[i], r[i - 1]) << c;
       EXPECT_LE(r[i], 699) << c;
-      if (reached) EXPECT_EQ(r[i], 699) << c;
+      if (reached) { EXPECT_EQ(r[i], 699) << c; }
       reached = reached || r[i] == 699;
     }
     const u16* f = GetCharacterFeverChainPowerTable(c);
