@@ -8,6 +8,7 @@
 #include "src/game/view/view8p_cells.h"
 #include "src/system/core/roster.h"
 #include "tools/assetgen/art.h"
+#include "tools/assetgen/chara_art.h"
 #include "tools/assetgen/match_art.h"
 
 namespace gumo::assetgen::match {
@@ -265,7 +266,16 @@ std::vector<uint8_t> PaintFieldBackground(int character, bool rightSide) {
         c.Fill(Ring(Circle(200, 360, 50.0f + 60.0f * static_cast<float>(i)), 14), pattern, 0, 0, 400, 720);
       break;
   }
-  c.Text(Code(character), 200, 360, 110, 18, Rgba{1, 1, 1, 0.12f});
+  // A faint picture of the character, not its name: the panel on the right mirrors this texture,
+  // and writing would read backwards there.
+  constexpr int kFigure = 320, kFigureX = (400 - kFigure) / 2, kFigureY = (720 - kFigure) / 2;
+  Canvas figure(kFigure, kFigure);
+  chara::PaintPortrait(figure, character, 0, 0, kFigure);
+  const std::vector<uint8_t>& px = figure.Pixels();
+  c.Fill(RoundRect(kFigureX, kFigureY, kFigureX + kFigure, kFigureY + kFigure, 0), [&](float x, float y) {
+    const size_t i = (static_cast<size_t>(y - kFigureY) * kFigure + static_cast<size_t>(x - kFigureX)) * 4;
+    return Rgba{px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f, px[i + 3] / 255.0f * 0.16f};
+  }, kFigureX, kFigureY, kFigureX + kFigure, kFigureY + kFigure);
   return ToDds(c, Encoding::kBc1);
 }
 
