@@ -10,6 +10,7 @@
 #include "src/game/rules/player/operate.h"
 #include "src/game/rules/player/player.h"
 #include "src/game/rules/player/shape_layout.h"
+#include "src/system/core/random.h"
 
 namespace Gumo::Think {
 namespace {
@@ -195,11 +196,8 @@ void Base::ClearDecisions() {
 
 // ===================================================================== generator
 
-uint32_t Base::Rand(uint32_t n) {
-    random_ = random_ * 1566083941u + 2531011u;
-    const uint32_t r = random_ >> 16;
-    return n == 0 ? r : (r * n) >> 16;
-}
+// Every range drawn here (the noise range, the field's pools and heights) fits in 16 bits.
+uint32_t Base::Rand(uint32_t n) { return gumo::SysRandWithState(&random_, static_cast<uint16_t>(n)); }
 
 // ===================================================================== begin
 

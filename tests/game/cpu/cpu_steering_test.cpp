@@ -175,6 +175,18 @@ TEST(CpuSteering, CpuLevelFromTheSetUpRecord) {
   r.strength = 1;                    // maximum strength
   EXPECT_EQ(GetCpuLevel(r, 0), 9);
   EXPECT_EQ(GetCpuLevel(r, 3), 2);   // only in game types 0-2
+  // Handicap levels 5-7 add nothing; the level stays within 0..9 at both ends.
+  struct Case {
+    u8 handicap;
+    u16 strength;
+    u32 gameType;
+    int level;
+  } cases[] = {{7, 8 << 2, 1, 8}, {5, 3 << 2, 1, 3}, {0, 1 << 2, 1, 0}, {2, 1, 5, 0}, {2, 0xFFFF, 6, 9}};
+  for (const Case& k : cases) {
+    r.flags = k.handicap;
+    r.strength = k.strength;
+    EXPECT_EQ(GetCpuLevel(r, k.gameType), k.level) << int(k.handicap) << " " << k.strength;
+  }
 }
 
 }  // namespace

@@ -45,15 +45,7 @@ IMatchPlayer* FeverMode::CreatePlayer(int index) {
     auto* p = new Player::FeverPlayer(this, index, rec->Team(), character);
     p->SetField(std::make_unique<Field::FeverField>(p, p, 6, 12));
 
-    Manager* m = GetManager();
-    ColorBuf::Base* buf = m != nullptr ? m->GetColorBuf(0) : nullptr;
-    if (GetGameSetting()->gameType == 2 && (index & 1) != 0 && m != nullptr && m->GetColorBuf(1) != nullptr)
-        buf = m->GetColorBuf(1);
-    if (GetGameSetting()->gameType == 6) {
-        p->SetNext(std::make_unique<Next::NormalLesson>(p, buf));
-    } else {
-        p->SetNext(std::make_unique<Next::Normal>(p, buf));
-    }
+    CreateNext(p, index);
     const u32 boost = static_cast<u32>(rec->BoostLevel());
     p->SetOjamaGauge(0, std::make_unique<OjamaGauge::GumoOjamaGaugeBase>(p, boost, false));
     p->SetOjamaGauge(1, std::make_unique<OjamaGauge::GumoOjamaGaugeBase>(p, boost, false));

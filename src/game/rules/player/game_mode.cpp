@@ -106,6 +106,18 @@ void Base::CreateOperate(Player::GumoPlayerBase* player) {
   }
 }
 
+void Base::CreateNext(Player::GumoPlayerBase* player, int index) {
+  Manager* m = GetManager();
+  ColorBuf::Base* buf = m != nullptr ? m->GetColorBuf(0) : nullptr;
+  if (GetGameSetting()->gameType == 2 && (index & 1) != 0 && m != nullptr && m->GetColorBuf(1) != nullptr)
+    buf = m->GetColorBuf(1);
+  if (GetGameSetting()->gameType == 6) {
+    player->SetNext(std::make_unique<Next::NormalLesson>(player, buf));
+  } else {
+    player->SetNext(std::make_unique<Next::Normal>(player, buf));
+  }
+}
+
 void Base::SetupCpu(Player::GumoPlayerBase* player) {
   // Under net play a CPU thinks only on the peer that runs it; the others replay its operations.
   NetPlay* np = GetNetPlay();
@@ -152,15 +164,7 @@ IMatchPlayer* Gumo2Mode::CreatePlayer(int index) {
   auto field = std::make_unique<Field::GumoFieldClassic>(p, 6, 12);
   field->SetGarbageKind(GetGumo2ModeSetting()->garbageKind);
   p->SetField(std::move(field));
-  Manager* m = GetManager();
-  ColorBuf::Base* buf = m != nullptr ? m->GetColorBuf(0) : nullptr;
-  if (GetGameSetting()->gameType == 2 && (index & 1) != 0 && m != nullptr && m->GetColorBuf(1) != nullptr)
-    buf = m->GetColorBuf(1);
-  if (GetGameSetting()->gameType == 6) {
-    p->SetNext(std::make_unique<Next::NormalLesson>(p, buf));
-  } else {
-    p->SetNext(std::make_unique<Next::Normal>(p, buf));
-  }
+  CreateNext(p, index);
   auto gauge = std::make_unique<OjamaGauge::GumoOjamaGaugeBase>(p, static_cast<u32>(rec->BoostLevel()), true);
   gauge->SetIconStart(1);
   p->SetOjamaGauge(0, std::move(gauge));

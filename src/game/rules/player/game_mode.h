@@ -53,6 +53,9 @@ class Base : public IGameMode {
   virtual void CreateOperate(Player::GumoPlayerBase* player);
   // Gives the player a CPU opponent when its set-up record asks for one (the CPU factory's work).
   virtual void SetupCpu(Player::GumoPlayerBase* player);
+  // The player's next-piece queue over the match's colour buffer: in game type 2 odd players draw
+  // from the second buffer when there is one; the lesson (game type 6) has its own queue.
+  void CreateNext(Player::GumoPlayerBase* player, int index);
   // The rule's options in the 12-byte descriptor peers exchange (byte 1 untouched); true.
   bool ExportSettings(u8 descriptor[12]) override = 0;
   bool ImportSettings(const u8 descriptor[12]) override = 0;

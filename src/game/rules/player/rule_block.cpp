@@ -238,11 +238,4 @@ const ShapeTable& GetCharacterShapeTable(int c) { return Tables().shapes[ClampCh
 u16 GetGumoGuideCellIndex(int kind) { return (kind >= 0 && kind <= 20) ? kGuideCells[kind] : 0; }
 u16 GetGumoAltCellIndex(int kind) { return (kind >= 0 && kind <= 20) ? kAltCells[kind] : 0; }
 
-int ComputeCpuLevel(int handicapLevel, u16 strengthWord, u32 gameType) {
-  static const int kOffset[8] = {-2, -1, 0, 1, 2, 0, 0, 0};
-  if (gameType <= 2 && (strengthWord & 1) != 0) return 9;
-  int level = kOffset[ClampHandicapLevel(handicapLevel)] + (strengthWord >> 2);
-  return std::clamp(level, 0, 9);
-}
-
 }  // namespace Gumo

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "src/game/rules/field/rule_block.h"
+#include "src/system/core/random.h"
 
 namespace Gumo {
 
@@ -127,19 +128,11 @@ const ShapeTable& GetCharacterShapeTable(int character);
 u16 GetGumoGuideCellIndex(int kind);
 u16 GetGumoAltCellIndex(int kind);
 
-// CPU level of a set-up record: offset by handicap level, plus strength >> 2, clamped 0..9;
-// bit 0 of the strength word forces 9 in game types 0-2.
-int ComputeCpuLevel(int handicapLevel, u16 strengthWord, u32 gameType);
-
-// The program's linear congruential generator (the same as the system helper): state
-// x := x * 1566083941 + 2531011; Rand(n) = ((x >> 16) * n) >> 16, or x >> 16 when n is 0.
+// A state word of the program's generator (gumo::SysRandWithState): the match's and each
+// player's own sequence of draws.
 struct Random {
   u32 state = 0;
-  u16 Rand(u16 n) {
-    state = state * 1566083941u + 2531011u;
-    u32 hi = state >> 16;
-    return n == 0 ? static_cast<u16>(hi) : static_cast<u16>((hi * n) >> 16);
-  }
+  u16 Rand(u16 n) { return static_cast<u16>(gumo::SysRandWithState(&state, n)); }
 };
 
 }  // namespace Gumo

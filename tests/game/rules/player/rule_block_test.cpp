@@ -156,17 +156,6 @@ TEST(RuleBlock, DescriptorRoundTripAndSignExtendedGarbageKind) {
   ResetGumo2ModeSetting();
 }
 
-TEST(RuleBlock, CpuLevelStaysInRange) {
-  struct Case {
-    int handicap;
-    u16 strength;
-    u32 gameType;
-    int level;
-  } cases[] = {{2, 0, 1, 0},  {0, 0, 1, 0},       {4, 0, 1, 2},  {2, 5 << 2, 1, 5}, {4, 15 << 2, 1, 9},
-               {0, 1 << 2, 1, 0}, {2, 1, 1, 9}, {2, 1, 5, 0},  {7, 8 << 2, 1, 9}, {2, 0xFFFF, 6, 9}};
-  for (const Case& k : cases) EXPECT_EQ(ComputeCpuLevel(k.handicap, k.strength, k.gameType), k.level);
-}
-
 TEST(RuleBlock, RandomMatchesTheSystemGenerator) {
   Random r;
   r.state = 0;
