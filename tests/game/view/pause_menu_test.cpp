@@ -55,7 +55,7 @@ TEST(PauseMenuTables, EveryKindRow) {
     for (u32 i = 0; i < kPauseMenuMaxItems; ++i) EXPECT_EQ(row.items[i], i < want.items.size() ? want.items[i] : 0u);
     const bool replay = std::find(want.items.begin(), want.items.end(), kPauseMenuItemReplay) != want.items.end();
     EXPECT_EQ(PauseMenuKindHasReplayItem(k), replay);
-    if (replay) EXPECT_EQ(want.items.back(), kPauseMenuItemReplay) << "the replay item is the last";
+    if (replay) { EXPECT_EQ(want.items.back(), kPauseMenuItemReplay) << "the replay item is the last"; }
     const PauseMenuRect* rects = nullptr;
     EXPECT_EQ(GetPauseMenuMouseRects(k, &rects), row.count);
   }
@@ -287,8 +287,8 @@ TEST_F(PauseMenuDriven, CountdownExpiresAndDisablesContinue) {
   int frames = 0;
   for (; frames < 3000 && !p->IsCountdownExpired(); ++frames) {
     Frame();
-    if (frames + 2 == 60) EXPECT_EQ(p->GetCountdownSeconds(), 30u);
-    if (frames + 2 == 61) EXPECT_EQ(p->GetCountdownSeconds(), 29u);
+    if (frames + 2 == 60) { EXPECT_EQ(p->GetCountdownSeconds(), 30u); }
+    if (frames + 2 == 61) { EXPECT_EQ(p->GetCountdownSeconds(), 29u); }
   }
   EXPECT_EQ(frames + 1, 31 * 61);
   EXPECT_EQ(p->GetCountdownSeconds(), 0u);
