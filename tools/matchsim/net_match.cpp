@@ -248,7 +248,8 @@ void NetSeat::Frame() {
       mm = s.match->GetMatchManager();
       uint32_t after = s.match->GetState();
       // Players interact: their states are compared only where every player has taken the same
-      // number of steps (the state a local match has between two steps).
+      // number of steps (the state a local match has between two steps), from the start of play
+      // through the decided round's settling until its result is ready.
       bool aligned = true;
       uint32_t frame = 0;
       for (int n = 0; mm != nullptr && n < 4; ++n) {
@@ -259,7 +260,7 @@ void NetSeat::Frame() {
         aligned = aligned && p->GetFrame() == frame;
       }
       const uint32_t key = (s.rounds << 20) | frame;
-      if (recordDigests_ && mm != nullptr && mm->IsPlaying() && aligned && key > s.lastKey) {
+      if (recordDigests_ && mm != nullptr && mm->GetPhase() >= 1 && mm->GetPhase() <= 3 && aligned && key > s.lastKey) {
         for (int n = 0; n < 4; ++n)
           if (IMatchPlayer* p = mm->GetPlayer(n)) digests_[n].push_back({key, DigestOf(*p)});
         s.lastKey = key;

@@ -293,14 +293,18 @@ bool GumoFieldBase::Update() {
         }
     }
 
-    if (state_ == kDeathPending) {
-        if (!owner_->IsOnline() || owner_->SendFieldStep(1)) Die();
-        else HoldFrame();
-    } else if (state_ == kFinishPending) {
-        if (!owner_->IsOnline() || owner_->ConfirmFinish()) Finish();
-        else HoldFrame();
-    } else if (state_ == kKnockedOut) {
-        if (owner_->GetGameType() == 2 && owner_->MayBeDecided()) LoseByAttack();
+    // A held step runs again next frame: a death or finish taken in it would come a step early on
+    // the copy of a player run by another peer (before that step's operation arrived).
+    if (stepActive_) {
+        if (state_ == kDeathPending) {
+            if (!owner_->IsOnline() || owner_->SendFieldStep(1)) Die();
+            else HoldFrame();
+        } else if (state_ == kFinishPending) {
+            if (!owner_->IsOnline() || owner_->ConfirmFinish()) Finish();
+            else HoldFrame();
+        } else if (state_ == kKnockedOut) {
+            if (owner_->GetGameType() == 2 && owner_->MayBeDecided()) LoseByAttack();
+        }
     }
 
     if (stepActive_) {

@@ -243,12 +243,14 @@ void GumoPlayerBase::UpdateState() {
       break;
     case 2:
       field_->Update();
+      if (StepHeld()) break;
       fieldBusy_ = field_->IsAttackStarted() ? 1 : 0;
       if (fieldBusy_ == 0 && m != nullptr) m->ForceRoundCheck();
       state_ = 3;
       break;
     case 3:
       field_->Update();
+      if (StepHeld()) break;
       if (fieldBusy_ != 0 && !field_->IsAttackStarted()) {
         if (m != nullptr) m->ForceRoundCheck();
         fieldBusy_ = 0;
@@ -270,6 +272,7 @@ void GumoPlayerBase::UpdateState() {
     case 4:
       if (m != nullptr) m->SetPlayerReaction(index_, 4);
       field_->Update();
+      if (StepHeld()) break;
       if (!timedChallenge) {
         if (m == nullptr || m->AreAllPlayersReady()) {
           Gumo::PlayPlayerVoice(index_, 32, 0, true);
@@ -296,6 +299,7 @@ void GumoPlayerBase::UpdateState() {
       break;
     case 6:
       field_->Update();
+      if (StepHeld()) break;
       if (++stateCounter_ >= 60) state_ = 7;
       break;
     default:

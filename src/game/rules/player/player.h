@@ -206,6 +206,9 @@ class GumoPlayerBase : public Field::FieldOwner,
   uint32_t GetPlayerStateValue() const override { return state_; }
   void RecordEndFrame() override { outFrame_ = frame_; }
   void OnStepHeld() override;
+  // The field held this step (net play): it runs again next frame, so the player's own state
+  // does not move in it either.
+  bool StepHeld() const { return frameStepped_ == 0; }
   // --- online lock-step gates (net play) ---
   bool IsOnline() const override;
   bool IsOnlineChainEndRule() const override { return IsOnline(); }
