@@ -16,6 +16,7 @@
 #include "src/game/rules/fever/fever_mode.h"
 #include "src/game/rules/player/player.h"
 #include "src/platform/store/client.h"
+#include "src/system/core/random.h"
 
 namespace Gumo::MatchSim {
 namespace {
@@ -24,6 +25,13 @@ constexpr uint32_t kSearchInterval = 60;
 constexpr uint32_t kAheadLimit = 120;
 
 int CpuLevel(const Options& o, uint32_t n) { return n < o.cpuLevels.size() ? o.cpuLevels[n] : -1; }
+
+uint32_t SeedWord(uint32_t seed, uint32_t rounds) {
+  Fnv h;
+  h.U32(seed);
+  h.U32(rounds);
+  return static_cast<uint32_t>(h.h ^ (h.h >> 32));
+}
 
 std::u16string RoomTitle(uint32_t seed) {
   const std::string t = "sim" + std::to_string(seed);
@@ -74,10 +82,16 @@ struct NetSeat::Impl {
 
 namespace {
 
+// A person's script gives one byte per step of its player, whatever the frames it waited.
 std::unique_ptr<Input::IActionInput> MakeInput(int index, void* context) {
   auto* impl = static_cast<NetSeat::Impl*>(context);
   const size_t i = static_cast<size_t>(index);
-  return std::make_unique<Input::ScriptedInput>(i < impl->scripts.size() ? impl->scripts[i] : std::vector<uint8_t>{});
+  auto stepsTaken = [index]() -> u32 {
+    const Manager* m = GetManager();
+    const IMatchPlayer* p = m != nullptr ? m->GetPlayer(index) : nullptr;
+    return p != nullptr ? p->GetFrame() : 0;
+  };
+  return std::make_unique<Input::ScriptedInput>(i < impl->scripts.size() ? impl->scripts[i] : std::vector<uint8_t>{}, stepsTaken);
 }
 
 std::unique_ptr<IGameMode> MakeMode(void* context) {
@@ -244,6 +258,11 @@ void NetSeat::Frame() {
         s.online->Execute();  // its resends still go out
         break;
       }
+      // The game draws every round's seed and a CPU player's seed from the program's generator,
+      // which it seeds from the clock and which cosmetic draws move on as often as the timing
+      // makes them. A seat stands in a word of its own for it, made anew every frame from the
+      // seed and the rounds played, so that the same seed plays the same match.
+      gumo::SysRandSetState(SeedWord(options_.match.seed, s.rounds));
       s.match->Update();
       mm = s.match->GetMatchManager();
       uint32_t after = s.match->GetState();

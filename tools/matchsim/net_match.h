@@ -9,7 +9,9 @@
 // through the queue, then net play. Every seat prints the same lines and hash:
 // "round <n> winner <player index, or -1> steps <the game step at which the round was decided>"
 // (the round's end in the players' own steps, which every seat computes alike), then
-// "hash <16 hex digits>" over the lines and every player's score and round wins.
+// "hash <16 hex digits>" over the lines and every player's score and round wins. The same seed
+// plays the same match whatever the timing: the rounds' seeds come from it (see Frame), and a
+// person's script gives one byte per step its player takes.
 //
 // Rules:
 // - A seat is stepped one frame at a time (Frame); the caller paces the frames. Before the match a

@@ -138,22 +138,39 @@ class NetMatch : public ::testing::Test {
   std::vector<std::unique_ptr<NetSeat>> seats_;
 };
 
+// The seats play one match alike, and the same seed plays the same match whatever the packets'
+// fortunes: the rounds' seeds and the people's scripts follow the players' own steps, never how
+// long a seat waited. Under fault seed 8 a player's copy once took its win a step early, while
+// the step's operation was still on its way (the original scored one more point).
 TEST_F(NetMatch, TwoPlayersPlayAWholeMatchAlike) {
-  Options o;
-  o.players = 2;
-  o.seed = 7;
-  Start(o, 11);
-  ASSERT_TRUE(Run(40000));
-  for (auto& s : seats_) ASSERT_EQ(s->phase(), NetSeat::Phase::kDone) << s->error();
-  EXPECT_EQ(seats_[0]->slot(), 0u);
-  EXPECT_EQ(seats_[1]->slot(), 1u);
-  ASSERT_GE(seats_[0]->result().lines.size(), 2u);
-  EXPECT_EQ(seats_[0]->result().lines, seats_[1]->result().lines);
-  EXPECT_EQ(seats_[0]->result().hash, seats_[1]->result().hash);
-  EXPECT_GT(CompareFrames(), 1000u);
-  const auto& faults = hub_->hub().faultCounts();
-  EXPECT_GT(faults.lost, 100u);
-  EXPECT_GT(faults.duplicated, 100u);
+  std::vector<std::string> lines;
+  uint64_t hash = 0;
+  for (uint32_t faultSeed : {11u, 8u}) {
+    SCOPED_TRACE(faultSeed);
+    seats_.clear();
+    Options o;
+    o.players = 2;
+    o.seed = 7;
+    Start(o, faultSeed);
+    ASSERT_TRUE(Run(40000));
+    for (auto& s : seats_) ASSERT_EQ(s->phase(), NetSeat::Phase::kDone) << s->error();
+    EXPECT_EQ(seats_[0]->slot(), 0u);
+    EXPECT_EQ(seats_[1]->slot(), 1u);
+    ASSERT_GE(seats_[0]->result().lines.size(), 2u);
+    EXPECT_EQ(seats_[0]->result().lines, seats_[1]->result().lines);
+    EXPECT_EQ(seats_[0]->result().hash, seats_[1]->result().hash);
+    EXPECT_GT(CompareFrames(), 1000u);
+    const auto& faults = hub_->hub().faultCounts();
+    EXPECT_GT(faults.lost, 100u);
+    EXPECT_GT(faults.duplicated, 100u);
+    if (lines.empty()) {
+      lines = seats_[0]->result().lines;
+      hash = seats_[0]->result().hash;
+    } else {
+      EXPECT_EQ(seats_[0]->result().lines, lines);
+      EXPECT_EQ(seats_[0]->result().hash, hash);
+    }
+  }
 }
 
 TEST_F(NetMatch, TwoPlayersStayInStepForTenThousandFrames) {
@@ -171,7 +188,7 @@ TEST_F(NetMatch, TwoPlayersStayInStepForTenThousandFrames) {
 TEST_F(NetMatch, FourPlayersStayInStepForTenThousandFrames) {
   Options o;
   o.players = 4;
-  o.seed = 9;
+  o.seed = 1;
   o.cpuLevels = {-1, -1, -1, 3};  // three people, and a CPU run by the first of them
   Start(o, 17, 9, 2);
   ASSERT_EQ(seats_.size(), 3u);

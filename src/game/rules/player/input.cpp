@@ -21,6 +21,18 @@ void HeldTracker::Feed(u16 held) {
 }
 
 void ScriptedInput::Update() {
+  if (stepsTaken_) {
+    const u32 step = stepsTaken_();
+    if (stepRead_ && step == lastStep_) {
+      tracker_ = beforeStep_;
+    } else {
+      beforeStep_ = tracker_;
+    }
+    lastStep_ = step;
+    stepRead_ = true;
+    tracker_.Feed(step < script_.size() ? script_[step] : 0);
+    return;
+  }
   const u16 held = pos_ < script_.size() ? script_[pos_] : 0;
   if (pos_ < script_.size()) ++pos_;
   tracker_.Feed(held);

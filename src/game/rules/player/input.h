@@ -1,6 +1,7 @@
 // Game actions of a player for one step, and a scripted source of them.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "src/game/rules/player/rule_block.h"
@@ -44,9 +45,14 @@ class HeldTracker {
 };
 
 // One held-action byte per step from a script; past its end nothing is held.
+// Given the player's step count (the steps it has taken), the byte of a step is the script's byte
+// at that count, however often the step is read: a step that waited for another player or was
+// held runs again with the same actions (net play), so a script plays the same game whatever
+// the timing. Without it every Update takes the next byte.
 class ScriptedInput : public IActionInput {
  public:
-  explicit ScriptedInput(std::vector<u8> script) : script_(std::move(script)) {}
+  explicit ScriptedInput(std::vector<u8> script, std::function<u32()> stepsTaken = nullptr)
+      : script_(std::move(script)), stepsTaken_(std::move(stepsTaken)) {}
   void Update() override;
   ActionState Get() const override { return tracker_.Get(); }
 
@@ -54,6 +60,10 @@ class ScriptedInput : public IActionInput {
   std::vector<u8> script_;
   std::size_t pos_ = 0;
   HeldTracker tracker_;
+  std::function<u32()> stepsTaken_;
+  HeldTracker beforeStep_;  // the tracker before the step last read
+  u32 lastStep_ = 0;
+  bool stepRead_ = false;
 };
 
 }  // namespace Gumo::Input

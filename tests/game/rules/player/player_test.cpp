@@ -498,5 +498,36 @@ TEST(DummyPlayer, FollowsTheLocalPlayerAndNeverPlays) {
   EXPECT_EQ(d->GetField()->GetColumnObjectCount(3), 0u);
 }
 
+// A script read by the player's step count: a step read again (it waited for another player, or
+// was held) gives the same actions, so a held button neither presses twice nor starts repeating
+// early; past the script's end nothing is held.
+TEST(ScriptedInput, AStepReadAgainGivesTheSameActions) {
+  using Input::kLeft;
+  using Input::kTurnRight;
+  u32 step = 0;
+  Input::ScriptedInput in({kLeft, kLeft, 0, kTurnRight}, [&step] { return step; });
+  struct Read {
+    u32 step, times;
+    u16 held, pressed, repeated;
+  };
+  const Read reads[] = {
+      {0, 3, kLeft, kLeft, kLeft},  // the press, read three times
+      {1, 12, kLeft, 0, 0},         // held a second step: no repeat before its tenth step
+      {2, 2, 0, 0, 0},
+      {3, 1, kTurnRight, kTurnRight, kTurnRight},
+      {9, 2, 0, 0, 0},
+  };
+  for (const Read& r : reads) {
+    step = r.step;
+    for (u32 t = 0; t < r.times; ++t) {
+      in.Update();
+      const Input::ActionState a = in.Get();
+      EXPECT_EQ(a.held, r.held) << r.step << " read " << t;
+      EXPECT_EQ(a.pressed, r.pressed) << r.step << " read " << t;
+      EXPECT_EQ(a.repeated, r.repeated) << r.step << " read " << t;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace Gumo
