@@ -215,6 +215,48 @@ TEST_F(FieldFixture, HeldStepLeavesCountersAsTheyWere) {
     EXPECT_EQ(f.GetTurnStep(), 2u);
 }
 
+// A step held at the online gate (the remote player's operation not there yet) takes no pending
+// death or finish: the step runs again once the operation came, with its turn, and only then is
+// the death or finish taken, at the same step as on the machine that runs the player.
+struct GateOwner : TestOwner {
+    bool CanStepOnline() const override { return open; }
+    bool IsOnline() const override { return true; }
+    bool open = false;
+};
+
+TEST_F(FieldFixture, AHeldStepTakesNoPendingDeathOrFinish) {
+    struct Case {
+        const char* what;
+        void (GumoFieldBase::*request)();
+        uint32_t pending, after;
+    };
+    const Case cases[] = {
+        {"finish", &GumoFieldBase::RequestFinish, kFinishPending, kFinished},
+        {"death", &GumoFieldBase::RequestDeath, kDeathPending, kLosing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GateOwner gate;
+        GumoFieldClassic f(&gate);
+        gate.field = &f;
+        f.Start();
+        f.StartTurn(true);
+        f.SetTurnDelay(0);
+        gate.pairLands = false;
+        gate.open = true;
+        for (int i = 0; i < 3 && f.GetTurnStep() != 2; ++i) gate.Step();
+        ASSERT_EQ(f.GetTurnStep(), 2u);
+        gate.open = false;
+        (f.*c.request)();
+        gate.Step();
+        gate.Step();
+        EXPECT_EQ(f.GetState(), c.pending);
+        gate.open = true;
+        gate.Step();
+        EXPECT_EQ(f.GetState(), c.after);
+    }
+}
+
 TEST_F(FieldFixture, TurnCycleSpawnsLandsAndResolves) {
     GumoFieldClassic& f = Make();
     f.Start();
