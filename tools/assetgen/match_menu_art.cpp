@@ -1,9 +1,11 @@
-// The textures of the match scene archive that the in-match menus and the replay overlays read:
+// The textures that the in-match menus and the replay overlays read: of the match scene archive,
 // the set counter's plate (member 41) and match-point mark (34), and the replay's button guides
-// and version plate (46-58, src/game/view/replay_info.h). Guides show their picture in the first
-// 406 x 49 texels; the version plate is read from x = 106, 512 texels wide.
+// and version plate (46-58, src/game/view/replay_info.h); the handicap menu's two textures.
+// Guides show their picture in the first 406 x 49 texels; the version plate is read from x = 106,
+// 512 texels wide.
 #include <map>
 
+#include "src/game/view/handicap_layout.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/match_art.h"
 
@@ -48,11 +50,84 @@ std::vector<uint8_t> VersionPlate() {
   return ToDds(c, Encoding::kBc3);
 }
 
+// The handicap menu's selector texture (src/game/view/handicap_layout.h): the five level labels,
+// the players' marks (another person's, the local player's, a CPU's), the cursor marks, the
+// player frames and the panel border's corners and edges.
+std::vector<uint8_t> HandicapSelector() {
+  const int size = Gumo::kHandicapSelectorTextureSize;
+  Canvas c(size, size);
+  const uint32_t kLevelColours[5] = {0x3A8F4A, 0x5C9E3A, 0x2F6FB8, 0xC07A20, 0xB83232};
+  for (int k = 0; k < 5; ++k) {
+    const Gumo::HandicapRect r = Gumo::HandicapLevelLabelRect(k);
+    // Labels stand 28 texels apart in a panel: the plate keeps to the middle 28 rows.
+    const Sdf box = RoundRect(r.u + 1, r.v + 6, r.u + r.w - 1, r.v + r.h - 6, 8);
+    c.Fill(box, Hex(0xF4F4F4), r.u, r.v, r.u + r.w, r.v + r.h);
+    const Rgba base = Hex(kLevelColours[k]);
+    c.Fill(Grow(box, -2), [&](float, float y) { return Mix(Shade(base, 1.35f), base, (y - r.v - 6) / 28); }, r.u, r.v,
+           r.u + r.w, r.v + r.h);
+    FontText(c, "Lv " + std::to_string(k + 1), r.u + r.w / 2, r.v + r.h / 2, 22, Hex(0xFFFFFF), 1, 2, Hex(0x202020));
+  }
+  // Marks: a disc with the player's number; persons blue, the local player gold, CPUs grey.
+  for (int mark = 5; mark <= 28; ++mark) {
+    const Gumo::HandicapRect r = Gumo::HandicapPlayerMarkRect(mark);
+    const int player = (mark - 5) % 8;
+    const Rgba fill = mark >= 21 ? Hex(0x707880) : mark >= 13 ? Hex(0xE8B020) : Hex(0x3060C0);
+    const Sdf disc = Circle(r.u + 10, r.v + 10, 9.5f);
+    c.Fill(disc, Hex(0xFFFFFF), r.u, r.v, r.u + r.w, r.v + r.h);
+    c.Fill(Grow(disc, -1.5f), fill, r.u, r.v, r.u + r.w, r.v + r.h);
+    FontText(c, mark >= 21 ? "C" : std::to_string(player + 1), r.u + 10, r.v + 10, 17, Hex(0xFFFFFF), 1, 1,
+             Hex(0x101010));
+  }
+  // Cursor marks: an arrow pointing at the label, one colour a player.
+  const uint32_t kCursorColours[4] = {0xE03030, 0x3070E0, 0x30B040, 0xE0C020};
+  for (int p = 0; p < 4; ++p) {
+    const Gumo::HandicapRect r = Gumo::HandicapCursorRect(p);
+    const Sdf arrow = Polygon({r.u + 3, r.v + 2, r.u + 18, r.v + 10, r.u + 3, r.v + 18});
+    c.Fill(Grow(arrow, 1), Hex(0xFFFFFF), r.u, r.v, r.u + r.w, r.v + r.h);
+    c.Fill(arrow, Hex(kCursorColours[p]), r.u, r.v, r.u + r.w, r.v + r.h);
+  }
+  // Player frames: a rounded plate behind the player's mark.
+  for (const Gumo::HandicapRect& r : {Gumo::kHandicapPersonFrame, Gumo::kHandicapCpuFrame}) {
+    const Sdf plate = RoundRect(r.u + 1, r.v + 1, r.u + r.w - 1, r.v + r.h - 1, 6);
+    c.Fill(plate, Hex(0xFFD040), r.u, r.v, r.u + r.w, r.v + r.h);
+    c.Fill(Grow(plate, -2), Hex(0x1A2448), r.u, r.v, r.u + r.w, r.v + r.h);
+  }
+  // The border: a light rim with a dark inside, cut into corners and stretchable edges.
+  Canvas frame(30, 30);
+  const Sdf box = RoundRect(0.5f, 0.5f, 29.5f, 29.5f, 8);
+  frame.Fill(box, Hex(0xF0F4FF), 0, 0, 30, 30);
+  frame.Fill(Grow(box, -2.5f), Rgba{0.06f, 0.09f, 0.2f, 0.85f}, 0, 0, 30, 30);
+  const int pieces[8][2] = {{0, 0}, {11, 0}, {20, 0}, {0, 11}, {20, 11}, {0, 20}, {11, 20}, {20, 20}};
+  for (int k = 0; k < 8; ++k) {
+    const Gumo::HandicapRect& r = Gumo::kHandicapBorder[k];
+    c.Blit(frame, pieces[k][0], pieces[k][1], static_cast<int>(r.w), static_cast<int>(r.h), static_cast<int>(r.u),
+           static_cast<int>(r.v));
+  }
+  const Gumo::HandicapRect& f = Gumo::kHandicapPanelFill;
+  c.FillRect(f.u, f.v, f.u + f.w, f.v + f.h, Rgba{0.06f, 0.09f, 0.2f, 0.85f});
+  return ToDds(c, Encoding::kRgba);
+}
+
+// The decide-for-all prompt: "All ready" above the key that decides it.
+std::vector<uint8_t> HandicapPrompt() {
+  Canvas c(Gumo::kHandicapPromptTextureSize[0], Gumo::kHandicapPromptTextureSize[1]);
+  const Gumo::HandicapRect top = Gumo::kHandicapPromptTop, bottom = Gumo::kHandicapPromptBottom;
+  const Sdf band = RoundRect(top.u + 1, top.v + 1, top.u + top.w - 1, top.v + top.h - 1, 10);
+  c.Fill(band, Rgba{0.05f, 0.08f, 0.18f, 0.85f}, top.u, top.v, top.u + top.w, top.v + top.h);
+  FontText(c, "ALL OK", top.u + top.w / 2, top.v + top.h / 2, 20, Hex(0xFFD040), 1, 1, Hex(0x202020));
+  const Sdf cap = RoundRect(bottom.u + 14, bottom.v + 1, bottom.u + bottom.w - 14, bottom.v + bottom.h - 1, 7);
+  c.Fill(cap, Hex(0xE8ECF4), bottom.u, bottom.v, bottom.u + bottom.w, bottom.v + bottom.h);
+  FontText(c, "START", bottom.u + bottom.w / 2, bottom.v + bottom.h / 2, 16, Hex(0x18203A));
+  return ToDds(c, Encoding::kRgba);
+}
+
 }  // namespace
 
 std::vector<uint8_t> PaintMenuTexture(const std::string& name) {
   static const std::map<std::string, std::vector<uint8_t> (*)()> kPainters = {
       {"set_plate", &SetPlate},
+      {"handicap_selector", &HandicapSelector},
+      {"handicap_prompt", &HandicapPrompt},
       {"match_point_mark", &MatchPointMark},
       {"replay_version_plate", &VersionPlate},
       {"replay_guide_pause_pad", [] { return Guide("A", "Pause"); }},

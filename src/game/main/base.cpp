@@ -173,7 +173,10 @@ void Base::OpenHandicapMenu() {
   exitFlag_ = 0;
   roundsPlayed_ = 0;
   counted_ = 0;
-  CanOpenHandicapMenu();
+  if (CanOpenHandicapMenu()) {
+    handicapMenu_ = services_.presentation->OpenHandicapMenu();
+    handicapApplied_ = 0;
+  }
 }
 
 void Base::CountRound() {
@@ -441,6 +444,26 @@ void Base::Sequence() {
         m->ResetRound();
       }
       OpenHandicapMenu();
+      if (handicapMenu_ != nullptr) {
+        SetState(kStateHandicap);
+        break;
+      }
+      PrepareRound();
+      SetState(pres.IsNowLoadingActive() ? kStateCloseLoading : kStateFadeIn);
+      break;
+
+    case kStateHandicap:
+      // The menu runs until every level is chosen; the levels go into the set-up records (the
+      // round's players take them when their colours are applied) and the panels fade out.
+      if (handicapApplied_ == 0) {
+        handicapMenu_->Step();
+        if (!handicapMenu_->IsFinished()) break;
+        handicapMenu_->ApplySelection();
+        handicapApplied_ = 1;
+      }
+      if (handicapMenu_->IsBusy()) break;
+      pres.CloseHandicapMenu();
+      handicapMenu_ = nullptr;
       PrepareRound();
       SetState(pres.IsNowLoadingActive() ? kStateCloseLoading : kStateFadeIn);
       break;

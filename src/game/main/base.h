@@ -26,8 +26,8 @@ namespace Gumo::Main {
 
 class Base : public gumo::TaskBase {
  public:
-  // States of Sequence: what each waits for, and where it goes. 10, 11, 17-19, 34 and 35 are
-  // free and do nothing, as does every state above 36.
+  // States of Sequence: what each waits for, and where it goes. 11, 17-19, 34 and 35 are free
+  // and do nothing, as does every state above 36.
   enum State : u32 {
     kStateSetUp = 0,            // Init, the set counter's saved state -> seed
     kStateSeed = 1,             // replay start and recorder header; the round seed goes out -> seeds
@@ -39,6 +39,7 @@ class Base : public gumo::TaskBase {
     kStateLoadingClosed = 7,    // once it has closed the loading token goes -> fade in
     kStateFadeIn = 8,           // the 16-frame fade to normal (not while a replay seeks) -> pre-round sync
     kStatePreRoundSync = 9,     // barrier 19, the hold; skip play ends the round -> panels or round over
+    kStateHandicap = 10,        // the handicap menu (a match class that offers it) -> as round start
     kStatePanels = 12,          // player panels and colours, CPU brains, game start effect -> game start
     kStateGameStart = 13,       // waits for the game start effect, then BeginPlay -> play
     kStatePlay = 14,            // the play checks -> round over, menu or leave play
@@ -190,6 +191,8 @@ class Base : public gumo::TaskBase {
   u8 handicapDone_ = 0;
   u8 matchRestart_ = 0;
   u8 handicapRequest_ = 0;
+  u8 handicapApplied_ = 0;
+  IHandicapMenu* handicapMenu_ = nullptr;
   u8 exitFlag_ = 0;
   u32 decision_ = 0;
   u32 followUpScene_ = 1;

@@ -44,6 +44,20 @@ class IPauseMenu {
   virtual void RecordPauseFrame(u32 /*frame*/) {}
 };
 
+// The in-match handicap menu, made by the presentation when the match class offers it.
+class IHandicapMenu {
+ public:
+  virtual ~IHandicapMenu() = default;
+  // Once a frame of the match task's handicap step (the first one builds the menu).
+  virtual void Step() = 0;
+  // Every player has chosen and every peer agrees.
+  virtual bool IsFinished() const = 0;
+  // The chosen levels into the set-up records; the panels start to fade out.
+  virtual void ApplySelection() = 0;
+  // True while the panels still show.
+  virtual bool IsBusy() = 0;
+};
+
 // The set counter of the presentation (points of a set match).
 class ISetCounter {
  public:
@@ -76,6 +90,9 @@ class IMatchPresentation {
   virtual void ToggleReplayInfo() = 0;
   virtual IPauseMenu* GetPauseMenu() = 0;
   virtual ISetCounter* GetSetCounter() = 0;
+  // The handicap menu under the match task (null: none can be made), and its end.
+  virtual IHandicapMenu* OpenHandicapMenu() { return nullptr; }
+  virtual void CloseHandicapMenu() {}
   // Tells the player that the match's replay is not the whole match: recorded, the match did not
   // fit the replay record; played back, the replay was cut short when it was recorded.
   virtual void ShowReplayCut(bool recorded) = 0;

@@ -1,11 +1,15 @@
 #include "src/game/view/match_services.h"
 
 #include "src/game/match/game_setting.h"
+#include "src/game/view/handicap_menu.h"
 #include "src/game/view/match_root.h"
 #include "src/game/view/replay_info.h"
 #include "src/graphic/graphic_funcs.h"
+#include "src/graphic/res_tex.h"
 #include "src/graphic/text/system_text.h"
 #include "src/graphic/tidewalk/nowloading.h"
+#include "src/system/core/log.h"
+#include "src/system/file/archive.h"
 #include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
 #include "src/system/user/stats.h"
@@ -45,6 +49,27 @@ Main::IPauseMenu* MatchPresentation::GetPauseMenu() { return root_ != nullptr ? 
 void MatchPresentation::ToggleReplayInfo() {
   if (Replay::InfoDispTask* info = Replay::InfoDispTask::Get()) info->Toggle();
 }
+
+Main::IHandicapMenu* MatchPresentation::OpenHandicapMenu() {
+  if (root_ == nullptr) return nullptr;
+  const u32 archive = gumo::file::ArchiveOpen(kHandicapArchive, 0, true);
+  if (archive == gumo::file::kInvalidArchiveId) {
+    gumo::log::Error("handicap menu: missing archive \"%s\"", kHandicapArchive);
+    return nullptr;
+  }
+  auto* menu = new HandiMenu(root_, root_->GetServices().input);
+  handicapMenu_.Assign(menu);
+  // The textures go with the menu.
+  gumo::ResTex* selector = gumo::ResTex::GiveTo(gumo::ResTex::FromArchive(archive, kHandicapSelectorMember, 3), menu);
+  gumo::ResTex* prompt = gumo::ResTex::GiveTo(gumo::ResTex::FromArchive(archive, kHandicapPromptMember, 3), menu);
+  gumo::file::ArchiveRelease(archive);
+  selector->Build(0);
+  prompt->Build(0);
+  menu->SetTextures(selector, prompt);
+  return menu;
+}
+
+void MatchPresentation::CloseHandicapMenu() { handicapMenu_.KillTask(); }
 
 Main::ISetCounter* MatchPresentation::GetSetCounter() {
   return root_ != nullptr ? root_->GetSetCounter() : nullptr;

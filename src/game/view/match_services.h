@@ -3,6 +3,7 @@
 // system services of a real match (statistics, rich presence, save writes, the user registry).
 #pragma once
 #include "src/game/main/services.h"
+#include "src/system/core/task.h"
 #include "src/system/user/rich_presence.h"
 
 namespace Gumo::P2P {
@@ -34,11 +35,15 @@ class MatchPresentation final : public Main::IMatchPresentation {
   void ToggleReplayInfo() override;
   Main::IPauseMenu* GetPauseMenu() override;
   Main::ISetCounter* GetSetCounter() override;
+  // The handicap menu under the root, with its two textures (handicap_menu.h).
+  Main::IHandicapMenu* OpenHandicapMenu() override;
+  void CloseHandicapMenu() override;
   // One line of text over the top of the match until the scene ends.
   void ShowReplayCut(bool recorded) override;
 
  private:
   cGumo2P* root_ = nullptr;
+  gumo::TaskHandle handicapMenu_;
   bool replayCutShown_ = false;
   uint8_t loadingToken_ = 0;
 };
