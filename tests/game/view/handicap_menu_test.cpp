@@ -1,7 +1,8 @@
 // The in-match handicap menu, in a match whose class offers it (no class of the game does): the
 // person picks its level and the CPU's with the keyboard (hand-over, cancel back, wrap on a fresh
 // press), the chosen levels reach the set-up records before the round is played; decide for all;
-// the panels' fade; records to and from a peer, with the peer's values checked.
+// the panels' fade; endless matches' every other level; records to and from a peer, with the
+// peer's values checked.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -77,6 +78,9 @@ class HandicapMenuMatch : public MatchViewFixture {
       r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
       if (r->IsCpu()) r->strength = 0;
     }
+    StartRoot();
+  }
+  void StartRoot() {
     root = new HandicapRoot();
     CreateFakeInput();
     ASSERT_TRUE(RunUntilState(Main::Base::kStateHandicap, 2000));
@@ -244,6 +248,28 @@ TEST_F(HandicapMenuMatch, RecordsWithAPeer) {
   EXPECT_TRUE(link.cleared);
   EXPECT_EQ(Level(0), 3);
   EXPECT_EQ(Level(1), 4);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// Endless: one panel, the levels 0, 2 and 4 only; the endless opponent picks nothing.
+TEST_F(HandicapMenuMatch, EndlessOffersEveryOtherLevel) {
+  SetupEndlessMatch(1);
+  PlayerSettingRecord* r = GetPlayerSetting(0);
+  r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
+  StartRoot();
+  EXPECT_EQ(menu->GetLevelCount(), 3u);
+  EXPECT_EQ(menu->GetDrawerCount(), 1u);
+  EXPECT_EQ(menu->GetSelector(1), nullptr);
+  EXPECT_EQ(menu->GetPrompt(), nullptr);
+  HandiSelector* person = menu->GetSelector(0);
+  const int walk[][2] = {{kKeyDown, 4}, {kKeyDown, 0}, {kKeyUp, 4}, {kKeyUp, 2}, {kKeyUp, 0}};
+  for (const auto& step : walk) {
+    PressKey(static_cast<u8>(step[0]));
+    EXPECT_EQ(person->GetLevel(), step[1]);
+  }
+  PressKey(kKeyReturn);
+  ASSERT_TRUE(RunUntilState(Main::Base::kStatePanels, 600));
+  EXPECT_EQ(Level(0), 0);
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
