@@ -238,7 +238,7 @@ void HandiSelector::InputStep() {
     }
   }
   if ((triggered & kDecideMask) != 0) {
-    Decide(!menu_->IsOnlineVersus() && (input->GetHeld(pad) & kBoostButton) != 0);
+    Decide(!menu_->IsLeagueMatch() && (input->GetHeld(pad) & kBoostButton) != 0);
     return;
   }
   if ((repeat & kUp) != 0) {
@@ -375,11 +375,11 @@ bool HandiMenu::IsLocal(u32 player) const {
   return player == GetLocalPlayerSlot();
 }
 
-bool HandiMenu::IsOnlineVersus() const { return GetGameSetting()->playKind == kPlayLeague; }
+bool HandiMenu::IsLeagueMatch() const { return GetGameSetting()->playKind == kPlayLeague; }
 
 bool HandiMenu::CanCancel() const {
   if (phase_ != 1 || AllDecided()) return false;
-  return !(IsOnlineVersus() && frames_ >= kOnlineCancelFrames);
+  return !(IsLeagueMatch() && frames_ >= kOnlineCancelFrames);
 }
 
 void HandiMenu::PlaySe(u32 id) const {

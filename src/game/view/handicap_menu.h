@@ -198,7 +198,7 @@ class HandiMenu final : public gumo::TaskBase, public Main::IHandicapMenu {
   u32 PadOf(i32 pad) const;
   // Whether this machine controls the player's selector (offline: every one).
   bool IsLocal(u32 player) const;
-  bool IsOnlineVersus() const;
+  bool IsLeagueMatch() const;
   bool CanCancel() const;
   bool IsQueueFull() const { return queued_ >= kQueueSize; }
   void Queue(u32 player, u8 state);
