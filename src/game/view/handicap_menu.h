@@ -18,7 +18,10 @@
 //   decide (A or Start) decides; after 16 blinking frames the selector waits.
 // - Cancel (B) while some selector is undecided: a person's decided selector goes back to
 //   choosing; the first player's cancel on a choosing CPU selector hands control back to the
-//   selector before it. Online (play kind 2) only during the first 840 menu frames.
+//   selector before it. In league matches only during the first 840 menu frames.
+// - Decide with the boost button (0x200) held marks the choice "boost held" (not in league
+//   matches); the mark travels in the records only: no set-up record field holds it (the boost
+//   word's bits 1-3 are the boost level).
 // - Decide for all: while the first player or a CPU is undecided and the local player is player 0
 //   with CPUs in the match, the prompt shows; Start or a click on (928, 1024, 64, 32) decides
 //   every person and CPU selector at its level.
