@@ -4,7 +4,7 @@
 //
 // The match task opens it only when its CanOpenHandicapMenu answers true (no match class of the
 // game does today); the presentation then makes the menu under the match task, hands it its two
-// textures (handicap archive below) and the match task runs its handicap step: Update every
+// textures (handicap_layout.h) and the match task runs its handicap step: Step every
 // frame until IsFinished, ApplySelection, then wait while IsBusy.
 //
 // Rules of this system:
