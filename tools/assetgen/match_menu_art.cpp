@@ -140,7 +140,7 @@ std::vector<uint8_t> PaintMenuTexture(const std::string& name) {
       {"replay_guide_history_key", [] { return Guide("B", "Close History"); }},
   };
   const auto it = kPainters.find(name);
-  return it != kPainters.end() ? it->second() : std::vector<uint8_t>{};
+  return it != kPainters.end() ? it->second() : PaintReplayTexture(name);
 }
 
 }  // namespace gumo::assetgen::match

@@ -31,6 +31,7 @@
 #include "src/game/view/pause_menu.h"
 #include "src/game/view/point_display.h"
 #include "src/game/view/replay_info.h"
+#include "src/game/view/replay_play_speed.h"
 #include "src/game/view/replay_save_dialog.h"
 #include "src/game/view/result_window.h"
 #include "src/game/view/set_counter.h"
@@ -324,6 +325,7 @@ void cGumo2P::Init() {
     const Main::IMatchInput* in = GetServices().input;
     replayButtons_.Assign(new Replay::InfoButtonDisp(this, sceneArchive_, image, in != nullptr && in->IsKeyboardPlayer(in->GetMainPad())));
     replayInfo_.Assign(new Replay::InfoDispTask(this, image, in));
+    playSpeed_ = new ReplayPlaySpeed(this, in);
   }
 }
 

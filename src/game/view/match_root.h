@@ -47,6 +47,7 @@ class Bg2P;
 class BoostIconBase;
 class IconDisp2P;
 class LinkLevel2P;
+class ReplayPlaySpeed;
 class ResultWindowManager;
 
 // The services the root hands its base, made before the base is.
@@ -141,6 +142,8 @@ class cGumo2P : private RootServices, public Main::Base {
   // The cut-in object: a task under the root (it dies with the root, which only kills it).
   CutIn::Base* GetCutIn() const { return cutIn_ ? cutInObject_ : nullptr; }
   Main::IPauseMenu* GetPauseMenu() const;
+  // The play-speed overlay of a replay playback (null otherwise).
+  ReplayPlaySpeed* GetPlaySpeed() const { return playSpeed_; }
   Main::ISetCounter* GetSetCounter() const;
   // The players' pictures the cut-ins dress their scenes with (CharacterTextureReplacement):
   // one per player, null where a player has none.
@@ -243,6 +246,7 @@ class cGumo2P : private RootServices, public Main::Base {
   gumo::TaskHandle saveDialog_; // the replay save flow's dialog (replay_save_dialog.h)
   gumo::TaskHandle replayButtons_;  // a played replay's overlays (replay_info.h)
   gumo::TaskHandle replayInfo_;
+  ReplayPlaySpeed* playSpeed_ = nullptr;  // drawn until the scene ends (owned by its work list)
   std::unique_ptr<BoostIconBase> boostIcon_;
   gumo::TaskHandle linkLevel_;
   std::unique_ptr<ResultWindowManager> resultWindows_;
