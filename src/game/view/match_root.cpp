@@ -32,6 +32,7 @@
 #include "src/game/view/point_display.h"
 #include "src/game/view/replay_info.h"
 #include "src/game/view/replay_play_speed.h"
+#include "src/game/view/replay_timecount.h"
 #include "src/game/view/replay_save_dialog.h"
 #include "src/game/view/result_window.h"
 #include "src/game/view/set_counter.h"
@@ -326,6 +327,7 @@ void cGumo2P::Init() {
     replayButtons_.Assign(new Replay::InfoButtonDisp(this, sceneArchive_, image, in != nullptr && in->IsKeyboardPlayer(in->GetMainPad())));
     replayInfo_.Assign(new Replay::InfoDispTask(this, image, in));
     playSpeed_ = new ReplayPlaySpeed(this, in);
+    timecount_ = new ReplayTimecount(this, sceneArchive_);
   }
 }
 

@@ -48,6 +48,7 @@ class BoostIconBase;
 class IconDisp2P;
 class LinkLevel2P;
 class ReplayPlaySpeed;
+class ReplayTimecount;
 class ResultWindowManager;
 
 // The services the root hands its base, made before the base is.
@@ -144,6 +145,7 @@ class cGumo2P : private RootServices, public Main::Base {
   Main::IPauseMenu* GetPauseMenu() const;
   // The play-speed overlay of a replay playback (null otherwise).
   ReplayPlaySpeed* GetPlaySpeed() const { return playSpeed_; }
+  ReplayTimecount* GetTimecount() const { return timecount_; }
   Main::ISetCounter* GetSetCounter() const;
   // The players' pictures the cut-ins dress their scenes with (CharacterTextureReplacement):
   // one per player, null where a player has none.
@@ -247,6 +249,7 @@ class cGumo2P : private RootServices, public Main::Base {
   gumo::TaskHandle replayButtons_;  // a played replay's overlays (replay_info.h)
   gumo::TaskHandle replayInfo_;
   ReplayPlaySpeed* playSpeed_ = nullptr;  // drawn until the scene ends (owned by its work list)
+  ReplayTimecount* timecount_ = nullptr;
   std::unique_ptr<BoostIconBase> boostIcon_;
   gumo::TaskHandle linkLevel_;
   std::unique_ptr<ResultWindowManager> resultWindows_;

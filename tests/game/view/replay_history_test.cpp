@@ -11,7 +11,9 @@
 #include "src/game/replay/replay_player.h"
 #include "src/game/replay/replay_record.h"
 #include "src/game/view/match_root8p.h"
+#include "src/game/match/match_player.h"
 #include "src/game/view/replay_play_speed.h"
+#include "src/game/view/replay_timecount.h"
 #include "src/system/core/scene.h"
 #include "src/system/save/ext_save.h"
 #include "tests/game/view/match_view_fixture.h"
@@ -79,6 +81,8 @@ TEST_F(ReplayPlayback, SpeedOverlayAndBattleHistory) {
   for (int f = 0; f < 40; ++f) RunFrame(true);
   Dump(Capture(), "playback_paused");
   EXPECT_EQ(root->GetPlaySpeed()->GetShownIndex(), -1);
+  const Manager* m = root->GetMatchManager();
+  EXPECT_EQ(root->GetTimecount()->GetShownFrame(), m->GetPlayer(GetLocalPlayerSlot())->GetFrame());
   PressKey(kKeySpace);
   PressKey(kKeyLeft);
   for (const std::string& p : problems) ADD_FAILURE() << p;
