@@ -1,5 +1,6 @@
-// A recorded four-player match played back: the play-speed overlay and the battle history on the
-// real scene (headless, frames captured; GUMO_DUMP_DIR keeps them as PNG files).
+// A recorded four-player match played back in the four-column scene: the control banner before
+// the round, the play-speed overlay and the time counter (headless, frames captured;
+// GUMO_DUMP_DIR keeps them as PNG files).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,7 +30,7 @@ void Dump(const gumo::test::Image& img, const char* name) {
 
 class ReplayPlayback : public MatchViewFixture {
  protected:
-  // Records one round of four CPUs and starts its playback (false when something failed).
+  // Records one round of four CPUs and starts its playback.
   void RecordAndPlay() {
     CreateFakeInput();
     ASSERT_TRUE(CreateSaveData());
@@ -64,7 +65,7 @@ class ReplayPlayback : public MatchViewFixture {
   }
 };
 
-TEST_F(ReplayPlayback, SpeedOverlayAndBattleHistory) {
+TEST_F(ReplayPlayback, BannerSpeedOverlayAndTimeCounter) {
   RecordAndPlay();
   if (HasFatalFailure()) return;
   ASSERT_NE(root->GetPlaySpeed(), nullptr);
