@@ -168,6 +168,7 @@ const u8* Player::RoundHeader() const {
 
 void Player::BeginRound() {
   roundCurrent_ = false;
+  roundStarts_++;
   finishedMask_ = 0;
   finishedCount_ = 0;
   retireStep_ = 0;
@@ -203,6 +204,7 @@ void Player::BeginRound() {
   if (seekPending_) {
     seekPending_ = false;
     seekState_ = 1;
+    seekPlayed_ = false;
     MuteForSeek(true);
   }
 }
@@ -392,6 +394,14 @@ void Player::Execute() {
   if (seekState_ == 1) {
     IMatchPlayer* local = m->GetPlayer(GetLocalPlayerSlot());
     const u32 frame = local != nullptr ? local->GetFrame() : 0;
+    // Until the round begun again starts playing, it runs at the normal speed: its opening
+    // takes no recorded operations (steps run fast there would only count against the round's
+    // step limit), and the manager still shows the finished phase of the play it ended.
+    if (!seekPlayed_ && !m->IsPlaying()) {
+      m->SetSpeed(1.0f);
+      return;
+    }
+    seekPlayed_ = true;
     if (frame >= seekTarget_ || m->IsPhaseFinished()) {
       m->SetSpeed(0.0f);
       seekState_ = 2;

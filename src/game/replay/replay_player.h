@@ -77,6 +77,8 @@ class Player : public ReplayBase {
   u16 GetRoundCount() const { return loaded_ ? Get16(image_.data() + Hdr::kRoundCount) : 0; }
   u32 GetRoundIndex() const { return roundIndex_; }
   bool HasMoreRounds() const { return roundIndex_ < GetRoundCount(); }
+  // Rounds begun so far (a seek begins its round again): views rebuild their round data on a change.
+  u32 GetRoundStarts() const { return roundStarts_; }
   // The replay was cut short when it was recorded (see the rules above).
   bool IsCut() const { return cut_; }
 
@@ -141,6 +143,7 @@ class Player : public ReplayBase {
   bool started_ = false;
   bool roundCurrent_ = false;
   u32 roundIndex_ = 0;
+  u32 roundStarts_ = 0;
   u32 eventAreaEnd_ = 0;  // body offset where the current round's event area ends
   StreamReader streams_[4];
   u32 finishedMask_ = 0;
@@ -151,6 +154,7 @@ class Player : public ReplayBase {
   u32 seekTarget_ = 0;
   u32 seekExact_ = 0;
   u32 seekState_ = 0;  // 0 none, 1 fast-forwarding, 2 fading in
+  bool seekPlayed_ = false;  // the round begun for the seek has started playing
   u32 fadeFrames_ = 0;
   bool seekPending_ = false;
   bool paused_ = false;
