@@ -15,6 +15,7 @@ gumo::assetgen::GenStepRegistrar reg("text_tables", 110, [](gumo::assetgen::GenC
         {"text/networkpop.txt", "vosk/text/network/networkpopJapanese.mtx"},
         {"text/charatext.txt", "vosk/text/charatext/charatextJapanese.mtx"},
         {"text/replaypop.txt", "vosk/text/Replay/replaypopJapanese.mtx"},
+        {"text/replayhistory.txt", "vosk/text/Replay/replayhistoryJapanese.mtx"},
     };
     for (const Table& t : tables)
         if (!gumo::assetgen::GenMessageTable(ctx, t.source, {t.output})) return false;

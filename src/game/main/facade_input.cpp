@@ -25,6 +25,11 @@ bool FacadeMatchInput::IsKeyTriggered(u32 key) const {
   return key != 0 && key < 256 && gumo::IsKeyTriggered(static_cast<uint8_t>(key));
 }
 
+bool FacadeMatchInput::IsKeyHeld(u32 key) const {
+  const gumo::Input::InputPf* in = gumo::GetInputPf();
+  return in != nullptr && key != 0 && key < 256 && in->IsKeyHeld(static_cast<uint8_t>(key));
+}
+
 void FacadeMatchInput::SetMouseControlMode(u32 mode) { gumo::SetMouseControlMode(mode); }
 
 bool FacadeMatchInput::IsKeyboardPlayer(u32 pad) const {

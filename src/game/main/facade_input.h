@@ -12,6 +12,7 @@ class FacadeMatchInput final : public IMatchInput {
   u32 GetMainPad() const override;
   // Key codes are the keyboard codes of the key layouts (1-239); pressed this frame.
   bool IsKeyTriggered(u32 key) const override;
+  bool IsKeyHeld(u32 key) const override;
   void SetMouseControlMode(u32 mode) override;
   bool IsKeyboardPlayer(u32 pad) const override;
   void GetPointer(float* x, float* y) const override;

@@ -235,6 +235,7 @@ class IMatchInput {
   // The main player's pad (the one that drives the menus).
   virtual u32 GetMainPad() const = 0;
   virtual bool IsKeyTriggered(u32 key) const = 0;
+  virtual bool IsKeyHeld(u32 /*key*/) const { return false; }
   virtual void SetMouseControlMode(u32 /*mode*/) {}
   // The pointer, for the menus of a player on the keyboard: whether the pad's player uses the
   // keyboard; the pointer in fractions (0..1) of the picture; this frame's left click (consume

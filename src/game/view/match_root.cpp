@@ -30,6 +30,7 @@
 #include "src/game/view/name_display.h"
 #include "src/game/view/pause_menu.h"
 #include "src/game/view/point_display.h"
+#include "src/game/view/battle_history.h"
 #include "src/game/view/replay_info.h"
 #include "src/game/view/replay_play_speed.h"
 #include "src/game/view/replay_timecount.h"
@@ -219,6 +220,7 @@ cGumo2P::~cGumo2P() {
   boostIcon_.reset();
   iconDisplay_.KillTask();
   linkLevel_.KillTask();
+  battleHistory_.KillTask();  // its dimming filter plays the pause menu's project
   pauseMenu_.KillTask();
   setCounter_.KillTask();
   saveDialog_.KillTask();
@@ -328,8 +330,11 @@ void cGumo2P::Init() {
     replayInfo_.Assign(new Replay::InfoDispTask(this, image, in));
     playSpeed_ = new ReplayPlaySpeed(this, in);
     timecount_ = new ReplayTimecount(this, sceneArchive_);
+    battleHistory_.Assign(new ReplayBattleHistoryTask(this, in, replayService.get()));
   }
 }
+
+ReplayBattleHistoryTask* cGumo2P::GetBattleHistory() const { return battleHistory_.As<ReplayBattleHistoryTask>(); }
 
 Main::IPauseMenu* cGumo2P::GetPauseMenu() const { return pauseMenu_.As<PauseMenu>(); }
 

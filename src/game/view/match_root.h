@@ -47,6 +47,7 @@ class Bg2P;
 class BoostIconBase;
 class IconDisp2P;
 class LinkLevel2P;
+class ReplayBattleHistoryTask;
 class ReplayPlaySpeed;
 class ReplayTimecount;
 class ResultWindowManager;
@@ -146,6 +147,8 @@ class cGumo2P : private RootServices, public Main::Base {
   // The play-speed overlay of a replay playback (null otherwise).
   ReplayPlaySpeed* GetPlaySpeed() const { return playSpeed_; }
   ReplayTimecount* GetTimecount() const { return timecount_; }
+  // The battle history of a replay's playback (null otherwise).
+  ReplayBattleHistoryTask* GetBattleHistory() const;
   Main::ISetCounter* GetSetCounter() const;
   // The players' pictures the cut-ins dress their scenes with (CharacterTextureReplacement):
   // one per player, null where a player has none.
@@ -250,6 +253,7 @@ class cGumo2P : private RootServices, public Main::Base {
   gumo::TaskHandle replayInfo_;
   ReplayPlaySpeed* playSpeed_ = nullptr;  // drawn until the scene ends (owned by its work list)
   ReplayTimecount* timecount_ = nullptr;
+  gumo::TaskHandle battleHistory_;
   std::unique_ptr<BoostIconBase> boostIcon_;
   gumo::TaskHandle linkLevel_;
   std::unique_ptr<ResultWindowManager> resultWindows_;

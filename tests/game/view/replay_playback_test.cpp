@@ -11,18 +11,21 @@
 #include "src/game/match/manager.h"
 #include "src/game/replay/replay_player.h"
 #include "src/game/replay/replay_record.h"
+#include "src/game/view/battle_history.h"
 #include "src/game/view/match_root8p.h"
 #include "src/game/match/match_player.h"
 #include "src/game/view/replay_play_speed.h"
 #include "src/game/view/replay_timecount.h"
 #include "src/system/core/scene.h"
 #include "src/system/save/ext_save.h"
+#include "tests/game/replay/synthetic_replay.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace Gumo::P2P::Testing {
 namespace {
 
-constexpr u8 kKeyRight = 0xCD, kKeyLeft = 0xCB, kKeySpace = 0x39;
+constexpr u8 kKeyRight = 0xCD, kKeyLeft = 0xCB, kKeySpace = 0x39, kKeyA = 0x1E, kKeyG = 0x22, kKeyB = 0x30,
+             kKeyReturn = 0x1C;
 
 void Dump(const gumo::test::Image& img, const char* name) {
   if (const char* dir = std::getenv("GUMO_DUMP_DIR")) gumo::test::WritePng(std::string(dir) + "/" + name + ".png", img);
@@ -86,6 +89,283 @@ TEST_F(ReplayPlayback, BannerSpeedOverlayAndTimeCounter) {
   EXPECT_EQ(root->GetTimecount()->GetShownFrame(), m->GetPlayer(GetLocalPlayerSlot())->GetFrame());
   PressKey(kKeySpace);
   PressKey(kKeyLeft);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// The battle history opened over the playing replay: the cursor's steps, pages, stops, wraps and
+// a decision, each checked against what the screen shows (the item under the centre mark and its
+// time text) and, for the decision, the frame the playback lands on.
+class BattleHistoryScreen : public ReplayPlayback {
+ protected:
+  ReplayBattleHistoryDrawObj* History() const { return root->GetBattleHistory()->GetDrawObj(); }
+  i32 Current() const { return History()->GetNav().Current(); }
+  // Runs until the history takes input again (at most `frames`).
+  bool RunUntilIdle(int frames = 40) {
+    for (int f = 0; f < frames; ++f) {
+      if (History()->IsIdle()) return true;
+      RunFrame(true);
+    }
+    return History()->IsIdle();
+  }
+  // The set-up slot whose item belongs to the column and lies under the centre of the screen:
+  // its box's world x, its time text.
+  struct Shown {
+    bool found = false;
+    float x = 0;
+    std::u16string time, title;
+    u32 frame = 0;
+  };
+  Shown ShownAtCentre() const {
+    Shown out;
+    const auto& h = *History();
+    for (u32 k = 0; k < h.GetSlotsInUse(); ++k) {
+      const auto& slot = h.GetSlots()[k];
+      const auto& item = h.GetModel().Items()[slot.item];
+      if (item.column != Current()) continue;
+      float pos[3] = {}, scale[3] = {};
+      slot.layer.GetCast("item").GetWorldPositionAndScale(pos, scale);
+      out.found = true;
+      out.x = pos[0];
+      out.frame = h.GetModel().MoveOf(item).frame;
+      out.time = slot.timeText;
+      out.title = slot.titleText;
+      break;
+    }
+    return out;
+  }
+  void ExpectShowsCurrent(const char* where) {
+    SCOPED_TRACE(where);
+    const Shown s = ShownAtCentre();
+    ASSERT_TRUE(s.found);
+    EXPECT_FLOAT_EQ(s.x, 960.0f);
+    EXPECT_EQ(s.time, View::HistoryTimeText(s.frame));
+    EXPECT_EQ(s.frame, History()->GetModel().ColumnFrame(static_cast<u32>(Current())));
+    EXPECT_LE(History()->GetSlotsInUse(), ReplayBattleHistoryDrawObj::kMaxSetUpItems);
+  }
+  void PlayTo(std::vector<u8> image, u32 frame);
+  void Hold(u8 key, int frames) {
+    gumo::input::FakeInputBackend* in = CreateFakeInput();
+    in->keys[key] = 0x80;
+    for (int f = 0; f < frames; ++f) RunFrame(true);
+    in->keys[key] = 0;
+    RunFrame(true);
+  }
+};
+
+TEST_F(BattleHistoryScreen, StepsPagesStopsWrapsAndSeeksToTheColumnItShows) {
+  RecordAndPlay();
+  if (HasFatalFailure()) return;
+  Replay::Player* player = Replay::GetReplayPlayer();
+  const Manager* m = root->GetMatchManager();
+  // Well into the round, so the history has moves on both sides of the playback's frame.
+  for (int f = 0; f < 2400 && m->IsPlaying(); ++f) RunFrame(false);
+  ASSERT_TRUE(m->IsPlaying());
+  const u32 playFrame = m->GetPlayer(GetLocalPlayerSlot())->GetFrame();
+  const auto& model = History()->GetModel();
+  const i32 columns = static_cast<i32>(model.Columns().size());
+  ASSERT_GE(columns, 15) << "the recorded round has too few moves to page through";
+
+  // Opening: the playback stops and the cursor stands on the column nearest to its frame.
+  PressKey(kKeyA, true);
+  EXPECT_TRUE(player->IsHistoryShown());
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(m->GetPlayer(GetLocalPlayerSlot())->GetFrame(), playFrame + 1);
+  const i32 opened = Current();
+  EXPECT_EQ(opened, static_cast<i32>(model.FindNearestColumn(m->GetPlayer(GetLocalPlayerSlot())->GetFrame())));
+  EXPECT_EQ(root->GetBattleHistory()->GetCursor().current, opened);
+  ExpectShowsCurrent("opened");
+  RunFrame(true);
+  Dump(Capture(), "history_opened");
+
+  // A fresh press scrolls over ten or eleven frames (towards the inside of the strip).
+  const i32 before = Current();
+  const bool right = before + 1 < columns;
+  const i32 target = right ? before + 1 : before - 1;
+  PressKey(right ? kKeyRight : kKeyLeft, true);
+  EXPECT_EQ(Current(), target);
+  EXPECT_EQ(History()->GetState(), ReplayBattleHistoryDrawObj::kScrolling);
+  Dump(Capture(), "history_scrolling");
+  ASSERT_TRUE(RunUntilIdle(12));
+  ExpectShowsCurrent("one step");
+
+  // Back to the first column by pages (a page from column 3 stops at 0 while held).
+  while (Current() >= 10) {
+    PressKey(kKeyA, true);
+    ASSERT_TRUE(RunUntilIdle(12));
+  }
+  if (Current() > 0) {
+    PressKey(kKeyA, true);
+    ASSERT_TRUE(RunUntilIdle(12));
+  }
+  EXPECT_EQ(Current(), 0);
+  ExpectShowsCurrent("first column");
+  // A page to the right from column 0 moves ten columns.
+  PressKey(kKeyG, true);
+  ASSERT_TRUE(RunUntilIdle(12));
+  EXPECT_EQ(Current(), std::min(10, columns - 1));
+  ExpectShowsCurrent("one page");
+
+  // Near the end by pages, then holding right runs to the last column by repeats and stops there.
+  while (Current() < columns - 10) {
+    PressKey(kKeyG, true);
+    ASSERT_TRUE(RunUntilIdle(12));
+  }
+  Hold(kKeyRight, 12 + 4 * (columns - 1 - Current()) + 20);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(Current(), columns - 1);
+  ExpectShowsCurrent("held to the end");
+  // A fresh press at the end wraps to the first column at once (no scroll).
+  gumo::input::FakeInputBackend* in = CreateFakeInput();
+  in->keys[kKeyRight] = 0x80;
+  RunFrame(true);
+  in->keys[kKeyRight] = 0;
+  EXPECT_EQ(Current(), 0);
+  EXPECT_EQ(History()->GetState(), ReplayBattleHistoryDrawObj::kIdle);
+  RunFrame(true);
+  ExpectShowsCurrent("wrapped");
+  RunFrame(true);
+  Dump(Capture(), "history_first_column");
+
+  // Decide on a chain's end, when the round has one: the playback seeks to where the chain began.
+  i32 chosen = 3;
+  for (i32 c = 1; c < columns; ++c) {
+    const auto& first = model.MoveOf(model.Items()[model.Columns()[c].firstItem]);
+    if (first.kind == 1 && first.startFrame < first.frame) {
+      chosen = c;
+      break;
+    }
+  }
+  while (Current() != chosen) {
+    PressKey(Current() < chosen ? kKeyRight : kKeyLeft);
+    ASSERT_TRUE(RunUntilIdle(12));
+  }
+  ExpectShowsCurrent("chosen");
+  const u32 seekFrame = History()->GetNav().SeekFrame(static_cast<u32>(chosen));
+  PressKey(kKeyReturn, true);
+  for (int f = 0; f < 60 && History()->IsOpen(); ++f) RunFrame(true);
+  EXPECT_FALSE(History()->IsOpen());
+  EXPECT_FALSE(player->IsHistoryShown());
+  EXPECT_EQ(History()->GetLastSeekFrame(), static_cast<i64>(seekFrame));
+  // The round begins again and runs fast up to the chosen frame, where it stands for the fade-in.
+  const u32 landing = std::max<u32>(seekFrame, 1);
+  auto localFrame = [&] {
+    const Manager* now = root->GetMatchManager();
+    const IMatchPlayer* p = now != nullptr ? now->GetPlayer(GetLocalPlayerSlot()) : nullptr;
+    return p != nullptr && now->IsPlaying() ? p->GetFrame() : 0u;
+  };
+  for (int f = 0; f < 3000 && (player->IsSeekPending() || localFrame() < landing); ++f) RunFrame(false);
+  EXPECT_TRUE(player->IsSeeking());
+  EXPECT_EQ(localFrame(), landing);
+  m = root->GetMatchManager();
+
+  // The round began again: the history was rebuilt for it and opens and cancels as before.
+  for (int f = 0; f < 30; ++f) RunFrame(false);
+  PressKey(kKeyG, true);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(static_cast<i32>(model.Columns().size()), columns);
+  PressKey(kKeyB, true);
+  for (int f = 0; f < 30 && History()->IsOpen(); ++f) RunFrame(true);
+  EXPECT_FALSE(History()->IsOpen());
+  EXPECT_FALSE(player->IsHistoryShown());
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// A four-player round recorded from scripted operations and moves: every `every` frames (from
+// frame `first` on) the next player makes a move, its kind running through the list (in turns of
+// four players; together: all four players move at once).
+std::vector<u8> ScriptedRound(u32 every, u32 first, const std::vector<u32>& kinds, bool together = false) {
+  InitGameSettingStore();
+  ResetGumo2ModeSetting();
+  ResetFeverModeSetting();
+  SetupVersusMatch(1, 4, 0);
+  Replay::Record rec;
+  rec.WriteHeader();
+  rec.BeginRound();
+  rec.SetRoundSeed(0x2007);
+  for (u32 f = 0; f < 3000; ++f) {
+    for (u8 p = 0; p < 4; ++p) rec.RecordOperation(p, Replay::Testing::SyntheticOp(0, p, f));
+    if (f < first || (f - first) % every != 0) continue;
+    const u32 i = f / every;
+    for (u32 p = 0; p < 4; ++p) {
+      if (!together && p != i % 4) continue;
+      Replay::ReplayEvent e;
+      e.frame = f;
+      e.startFrame = f >= 24 ? f - 24 : 0;
+      e.player = p;
+      e.kind = kinds[(together ? i : i / 4) % kinds.size()];
+      e.amount = 6 * (i % 7) + 30 * (i % 3) + (e.kind == 4 ? 180 : 0);
+      e.count = 1 + i % 5;
+      e.detail = (i * 7) % 32;
+      rec.RecordMove(e);
+    }
+  }
+  rec.EndRound();
+  rec.FinishRecord();
+  return rec.GetImage();
+}
+
+// Stages a recorded image as the loaded replay and plays it in the four-column scene up to the
+// local player's frame.
+void BattleHistoryScreen::PlayTo(std::vector<u8> image, u32 frame) {
+  CreateFakeInput();
+  ASSERT_TRUE(CreateSaveData());
+  auto* u = gumo::save::ExtSaveDataUtility::GetInstance();
+  image.resize(gumo::save::kReplayRecordSize);
+  ASSERT_TRUE(u->RequestStageReplay(image.data()));
+  for (int f = 0; f < 200 && u->IsBusy(); ++f) u->Update();
+  ASSERT_NE(u->replay_record(), nullptr);
+  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+  GetGameSetting()->playKind = 3;
+  root = new P8P::cGumo8P(nullptr);
+  ASSERT_TRUE(RunUntilState(Main::Base::kStatePlay, 3000));
+  const Manager* m = root->GetMatchManager();
+  for (int f = 0; f < 3000 && m->IsPlaying() && m->GetPlayer(GetLocalPlayerSlot())->GetFrame() < frame; ++f) RunFrame(false);
+  ASSERT_EQ(m->GetPlayer(GetLocalPlayerSlot())->GetFrame(), frame);
+}
+
+// Golden frames of the history over a scripted round (the same picture on every run): chains,
+// offsets, counters, damage, fever and all clears, opened at the nearest column, then a page
+// further. The panel is opaque, so the pictures hold only the history.
+TEST_F(BattleHistoryScreen, GoldenFramesOfAScriptedRound) {
+  PlayTo(ScriptedRound(45, 35, {1, 2, 3, 4, 1, 5, 7, 6, 1, 4}), 700);
+  if (HasFatalFailure()) return;
+  PressKey(kKeyA, true);
+  ASSERT_TRUE(RunUntilIdle());
+  RunFrame(true);
+  // The panel spans the width from y 216 to 944.
+  const gumo::test::Image opened = Capture();
+  Dump(opened, "history_scripted_opened");
+  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Crop(opened, 0, 216, 1920, 728), 2), "battle_history_opened"));
+  PressKey(kKeyG, true);
+  ASSERT_TRUE(RunUntilIdle(12));
+  RunFrame(true);
+  const gumo::test::Image paged = Capture();
+  Dump(paged, "history_scripted_paged");
+  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Crop(paged, 0, 216, 1920, 728), 2), "battle_history_paged"));
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// A dense history (all four players move every three frames, in groups that link every item of
+// a player to the next) sets up at most the screen's items, during a page's scroll too, and
+// shows the current column.
+TEST_F(BattleHistoryScreen, ADenseHistoryNeverOverrunsTheScreensItems) {
+  PlayTo(ScriptedRound(3, 2, {2, 3, 3, 3, 3, 3, 3, 1}, true), 1500);
+  if (HasFatalFailure()) return;
+  PressKey(kKeyA, true);
+  ASSERT_TRUE(RunUntilIdle());
+  ASSERT_GE(History()->GetModel().Items().size(), 400u);
+  ExpectShowsCurrent("opened");
+  // Four items in every column on screen and the ones linked to them.
+  EXPECT_GE(History()->GetSlotsInUse(), 32u);
+  for (int page = 0; page < 4; ++page) {
+    PressKey(kKeyA, true);
+    for (int f = 0; f < 12 && !History()->IsIdle(); ++f) {
+      EXPECT_LE(History()->GetSlotsInUse(), ReplayBattleHistoryDrawObj::kMaxSetUpItems);
+      RunFrame(true);
+    }
+    ASSERT_TRUE(History()->IsIdle());
+    ExpectShowsCurrent("paged");
+  }
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
