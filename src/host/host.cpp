@@ -18,6 +18,7 @@
 #include "menus/mainmenu/main_menu.h"
 #include "menus/pregame/pregame_task.h"
 #include "menus/setup/setup_screens.h"
+#include "menus/staffroll/staff_roll.h"
 #include "network/invite_checker.h"
 #include "network/network_manager.h"
 #include "network/online_match.h"
@@ -243,6 +244,7 @@ void BindMenus(const std::string& commandLine, fps::Clock& clock) {
     menu::RegisterMainMenuScreens();
     menu::RegisterSetupScreens();
     menu::pregame::RegisterPreGameScene();
+    staffroll::RegisterStaffRollScene();
     // Rich presence: the status texts of the system text table, set on the store's client.
     RichPresenceServices presence;
     presence.systemText = [](int id) {
