@@ -242,6 +242,36 @@ TEST_F(StaffRollTest, DecideOrBSkips) {
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
+// A resource that is not ready when the timetable needs it pauses the show: music, scene players
+// and credits stop with the clock and resume together. Here the left character of segment 0 is
+// still being built when the clock is moved to its entrance: it is marked on the second frame
+// of the show and built on the fourth, so frames 2 and 3 are paused.
+TEST_F(StaffRollTest, LateResourcePausesTheShow) {
+    AdventureStaffRoll* roll = StartFromTitle();
+    ASSERT_NE(roll, nullptr);
+    RunUntilShow(roll);
+    const uint32_t t = roll->GetSchedule().leftIn[0];
+    roll->SetClock(t);
+    Frame();  // the right character comes in; the credits run
+    EXPECT_EQ(roll->GetPhase(), AdventureStaffRoll::kPhaseLeftIn);
+    EXPECT_EQ(roll->GetClock(), t + 1);
+    const uint32_t steps = roll->GetNameManager()->GetStepCount();
+    for (int i = 0; i < 2; ++i) {
+        Frame();
+        EXPECT_TRUE(roll->IsPaused());
+        EXPECT_EQ(roll->GetClock(), t + 1);
+        EXPECT_EQ(roll->GetNameManager()->GetStepCount(), steps);
+        EXPECT_NE(roll->GetScenePlayer()->GetFlags() & TideWalkPlayerObjBase::kHidden, 0);
+    }
+    Frame();
+    EXPECT_FALSE(roll->IsPaused());
+    EXPECT_EQ(roll->GetClock(), t + 2);
+    EXPECT_EQ(roll->GetNameManager()->GetStepCount(), steps + 1);
+    EXPECT_EQ(roll->GetScenePlayer()->GetFlags() & TideWalkPlayerObjBase::kHidden, 0);
+    EXPECT_EQ(roll->GetPhase(), AdventureStaffRoll::kPhaseCover);
+    EXPECT_NE(roll->GetLoader()->GetLeftTexture(), nullptr);
+}
+
 // The end: at 13620 the last picture holds; B does nothing there, the hold ends after 91 frames
 // (black at once) or decide skips it with the fade.
 TEST_F(StaffRollTest, EndHold) {
