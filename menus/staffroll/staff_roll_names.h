@@ -57,10 +57,6 @@ public:
     static constexpr float kLineGap = 2.0f;
     static constexpr float kImageX = 20.0f;
 
-    struct Column {
-        float x;
-        uint32_t textColor, shadowColor;
-    };
     // [style 0 name / 1 heading][column 0 left / 1 centre / 2 right].
     static constexpr float kColumnX[2][3] = {{1090, 1386, 1742}, {1030, 1386, 1742}};
     static constexpr uint32_t kTextColor[2] = {0xFFFFFFFFu, 0xFFDD33FFu};
