@@ -64,7 +64,6 @@ constexpr ScreenInfo kScreens[kScreenIdCount] = {
 };
 
 MenuScreenFactory g_factories[kScreenIdCount] = {};
-MenuReturnMemory g_returnMemory = {};
 MainMenuSeq* g_sequencer = nullptr;
 
 // The scene-table entries of the main-menu sequence and their start screens.
@@ -124,13 +123,14 @@ bool IsMenuExit(uint32_t id) {
            id == kScreenExitToChallengeRanking;
 }
 
-MenuReturnMemory& GetMenuReturnMemory() { return g_returnMemory; }
+MenuReturnMemory& GetMenuReturnMemory() { return *Gumo::GetMenuReturnMemory(); }
 
 void ClearMenuReturnMemory() {
-    g_returnMemory.active = 0;
-    g_returnMemory.soloFlag = g_returnMemory.flag2 = g_returnMemory.flag3 = 0;
-    g_returnMemory.cursor = 0;
-    g_returnMemory.kind = 0;
+    MenuReturnMemory& m = GetMenuReturnMemory();
+    m.active = 0;
+    m.soloFlag = m.flag2 = m.flag3 = 0;
+    m.cursor = 0;
+    m.kind = 0;
 }
 
 bool RegisterMenuScreen(uint32_t id, MenuScreenFactory factory) {
@@ -207,10 +207,11 @@ MainMenuSeq::~MainMenuSeq() {
     frame_.reset();
     background_.reset();
     if (invitationLeave_ && IsMenuInvitePending()) {
-        g_returnMemory.active = 0;
-        g_returnMemory.soloFlag = 0;
-        g_returnMemory.kind = 0;
-        g_returnMemory.cursor = 3;
+        MenuReturnMemory& m = GetMenuReturnMemory();
+        m.active = 0;
+        m.soloFlag = 0;
+        m.kind = 0;
+        m.cursor = 3;
         if (const auto& join = GetMenuNetworkQueries().beginJoin) join();
     }
 }
@@ -218,7 +219,7 @@ MainMenuSeq::~MainMenuSeq() {
 MainMenuSeq* MainMenuSeq::Get() { return g_sequencer; }
 
 uint32_t MainMenuSeq::ApplyReturnMemory(uint32_t start) {
-    MenuReturnMemory& m = g_returnMemory;
+    MenuReturnMemory& m = GetMenuReturnMemory();
     if (m.active == 0 || m.kind >= 10) return start;
     switch (m.kind) {
         case 0: m.active = 0; return start;

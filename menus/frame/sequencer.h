@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "menus/frame/outgame_task.h"
+#include "src/game/match/game_setting.h"
 
 namespace gumo {
 class MessageManager;
@@ -83,15 +84,8 @@ bool IsMenuScreenTask(uint32_t id);
 // The id leaves the menus (0, 11, 13, 14, 16, 17).
 bool IsMenuExit(uint32_t id);
 
-struct MenuReturnMemory {
-    uint8_t active;     // the next sequencer resumes by kind
-    uint8_t soloFlag;   // the solo selection's flag
-    uint8_t flag2;
-    uint8_t flag3;
-    uint32_t cursor;    // the cursor or panel to restore
-    uint32_t soloValue; // the solo selection's value
-    uint32_t kind;      // 0..9: which screen to resume
-};
+// The record lives in the game-setting store, where the match writes it too.
+using MenuReturnMemory = Gumo::MenuReturnMemory;
 MenuReturnMemory& GetMenuReturnMemory();
 // active, the three flags, cursor and kind := 0.
 void ClearMenuReturnMemory();

@@ -2,6 +2,7 @@
 
 #include "src/game/main/tutorial.h"
 #include "src/game/match/feedback.h"
+#include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
 #include "src/system/core/log.h"
@@ -136,11 +137,13 @@ bool Base::CheckInviteInterrupt() {
 
 void Base::LeaveForInvite() {
   if (inviteDone_ == 0 || !IsInvitePending()) return;
-  u8* memory = services_.system->MenuReturnMemory();
-  memory[0] = 1;
-  memory[1] = 0;
-  memory[2] = 3;
-  memory[3] = 0;
+  // Kind 0: the menus resume no screen of their own, so the start screen the invitation asks for
+  // holds.
+  MenuReturnMemory& memory = *services_.system->ReturnMemory();
+  memory.active = 1;
+  memory.soloFlag = 0;
+  memory.cursor = 3;
+  memory.kind = 0;
   if (g_invite.beginJoin) g_invite.beginJoin();
 }
 

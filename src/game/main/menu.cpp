@@ -2,6 +2,7 @@
 // chosen item becomes a decision and how the decision becomes the next scene.
 #include "src/game/main/base.h"
 #include "src/game/match/feedback.h"
+#include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
@@ -422,7 +423,7 @@ bool Base::UpdateMenu() {
         gumo::SceneSwitcher::ClearReturnScene(0);
       } else {
         SetDecision(kDecisionLeave);
-        services_.system->MenuReturnMemory()[2] = 0;
+        services_.system->ReturnMemory()->flag2 = 0;
       }
       break;
     case kItemSaveReplay: {
@@ -447,7 +448,7 @@ void Base::OnMenuDecision(u32 decision) {
     CloseResultWindow();
     ReleaseMatchEndFade();
   }
-  u8* memory = services_.system->MenuReturnMemory();
+  MenuReturnMemory& memory = *services_.system->ReturnMemory();
   const u32 kind = PlayKind();
   switch (decision) {
     case kDecisionContinue:
@@ -455,7 +456,7 @@ void Base::OnMenuDecision(u32 decision) {
       break;
     case kDecisionMainMenu:
       followUpScene_ = gumo::kSceneMainMenu;
-      if (kind != kPlayRoom && kind != kPlayLeague) memory[1] = 1;
+      if (kind != kPlayRoom && kind != kPlayLeague) memory.soloFlag = 1;
       SetState(kStateLeave);
       break;
     case kDecisionCharacterSelect:
@@ -472,8 +473,8 @@ void Base::OnMenuDecision(u32 decision) {
       } else if (GameType() == kGameDemo) {
         followUpScene_ = demoAborted_ != 0 ? gumo::kSceneTitle : gumo::kSceneLogo;
       } else {
-        if (memory[3] == 0) memory[0] = 0;
-        memory[3] = 0;
+        if (memory.flag3 == 0) memory.active = 0;
+        memory.flag3 = 0;
         followUpScene_ = gumo::SceneSwitcher::GetReturnScene(0);
         gumo::SceneSwitcher::ClearReturnScene(0);
       }

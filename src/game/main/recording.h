@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "src/game/main/services.h"
+#include "src/game/match/game_setting.h"
 
 namespace Gumo::Main {
 
@@ -116,7 +117,7 @@ class RecordingPresentation final : public IMatchPresentation {
 class RecordingSystem final : public IMatchSystem {
  public:
   CallLog calls;
-  u8 returnMemory[4] = {};
+  MenuReturnMemory returnMemory{};
   bool storeOverlayOpen = false;
   u32 saveWritePendingFrames = 0;  // IsSaveWritePending reports true this many times
   bool userLeft = false;           // the user registry's user-left flag
@@ -132,7 +133,7 @@ class RecordingSystem final : public IMatchSystem {
   bool IsSaveWritePending() const override;
   bool IsSaveIconShowing() const override { return false; }
   void WriteGameSave() override { calls.push_back("WriteGameSave"); }
-  u8* MenuReturnMemory() override { return returnMemory; }
+  MenuReturnMemory* ReturnMemory() override { return &returnMemory; }
   bool IsMatchUserLeft() const override { return userLeft; }
 
  private:

@@ -16,6 +16,7 @@
 
 namespace Gumo {
 class Manager;
+struct MenuReturnMemory;
 }
 
 namespace Gumo::Main {
@@ -276,8 +277,8 @@ class IMatchSystem {
   virtual bool IsSaveIconShowing() const = 0;
   // Writes and flushes the active user's GAME save block.
   virtual void WriteGameSave() = 0;
-  // The main menu's four bytes of return memory.
-  virtual u8* MenuReturnMemory() = 0;
+  // The menus' return memory (game_setting.h).
+  virtual MenuReturnMemory* ReturnMemory() = 0;
   // The user registry's flag: a user holding a player slot left while this match watches for
   // that (local versus and five-to-eight-player matches).
   virtual bool IsMatchUserLeft() const { return false; }

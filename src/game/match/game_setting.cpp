@@ -15,7 +15,7 @@ struct GameSettingStore {
   LessonSelection lesson;
   AttractState attract;
   u32 sessionFlags;
-  u8 menuReturn[4];
+  MenuReturnMemory menuReturn;
   GameSetting8PRecord setting8P;
   UserDataBlock users[4];
   u32 userCount;
@@ -90,7 +90,7 @@ void InitGameSettingStore() {
   for (auto& p : s.players) p = PlayerSettingRecord{};
   s.attract = AttractState{};
   s.sessionFlags = 0;
-  for (u8& b : s.menuReturn) b = 0;
+  s.menuReturn = MenuReturnMemory{};
   s.setting8P = GameSetting8PRecord{};
 }
 
@@ -127,7 +127,7 @@ void SetLessonSelection(const LessonSelection& s) { Store().lesson = s; }
 AttractState* GetAttractState() { return &Store().attract; }
 void SetAttractState(const AttractState& s) { Store().attract = s; }
 u32* GetOnlineSessionFlags() { return &Store().sessionFlags; }
-u8* GetMenuReturnMemory() { return Store().menuReturn; }
+MenuReturnMemory* GetMenuReturnMemory() { return &Store().menuReturn; }
 UserDataBlock* GetUserDataBlock(int n) { return (n >= 0 && n < 4) ? &Store().users[n] : nullptr; }
 u32 GetRegisteredUserCount() { return Store().userCount; }
 

@@ -105,6 +105,20 @@ struct AttractState {
   u8 flags;
 };
 
+// Where the menus resume after a match. The menu screens write it before they leave for a match,
+// the match on some of its endings (invitation hand-over, the end menu's decisions) and the menu
+// sequence reads it when it starts. It lives beside the store because the match lies below the
+// menus; both sides use this one record.
+struct MenuReturnMemory {
+  u8 active;     // the next menu sequence resumes by kind
+  u8 soloFlag;   // the solo selection's flag
+  u8 flag2;      // set by the local multiplayer selection: the main menu puts its cursor back
+  u8 flag3;      // keeps `active` through the end of a match
+  u32 cursor;    // the cursor or panel to restore
+  u32 soloValue; // the solo selection's value
+  u32 kind;      // 0..9: which screen to resume
+};
+
 struct GameSetting8PRecord {
   u8 bracketRound;
   u8 bracketMatch;
@@ -210,9 +224,8 @@ void SetLessonSelection(const LessonSelection& s);
 AttractState* GetAttractState();
 void SetAttractState(const AttractState& s);
 u32* GetOnlineSessionFlags();
-// The main menu's four bytes of return memory, kept beside the store so that the match (below
-// the menus) can leave its notes for the menu it returns to. Cleared with the store.
-u8* GetMenuReturnMemory();
+// The menus' return memory (see MenuReturnMemory). Cleared with the store.
+MenuReturnMemory* GetMenuReturnMemory();
 UserDataBlock* GetUserDataBlock(int n);
 u32 GetRegisteredUserCount();
 

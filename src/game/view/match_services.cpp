@@ -116,7 +116,7 @@ void GameMatchSystem::WriteGameSave() {
   gumo::save::WriteSaveBlock(0, GetGameSaveRecord(), static_cast<uint32_t>(kGameSaveSize), true);
 }
 
-u8* GameMatchSystem::MenuReturnMemory() { return GetMenuReturnMemory(); }
+MenuReturnMemory* GameMatchSystem::ReturnMemory() { return GetMenuReturnMemory(); }
 
 bool GameMatchSystem::IsMatchUserLeft() const { return gumo::IsMatchUserLeft(); }
 

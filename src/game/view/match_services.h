@@ -61,7 +61,7 @@ class GameMatchSystem final : public Main::IMatchSystem {
   bool IsSaveWritePending() const override;
   bool IsSaveIconShowing() const override { return false; }
   void WriteGameSave() override;
-  u8* MenuReturnMemory() override;
+  MenuReturnMemory* ReturnMemory() override;
   bool IsMatchUserLeft() const override;
 
  private:

@@ -180,12 +180,12 @@ TEST_F(Menus, DecisionsPickTheFollowUpScene) {
     SetupVersus();
     GetGameSetting()->playKind = c.playKind;
     gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
-    system.returnMemory[1] = 0;
+    system.returnMemory.soloFlag = 0;
     HeadlessMatch& m = Start({{1}});
     m.OnMenuDecision(c.decision);
     EXPECT_EQ(m.GetFollowUpScene(), c.scene);
     EXPECT_EQ(m.GetState(), c.state);
-    if (c.decision == 1) { EXPECT_EQ(system.returnMemory[1], 1); }
+    if (c.decision == 1) { EXPECT_EQ(system.returnMemory.soloFlag, 1); }
     match.reset();
   }
 }

@@ -431,6 +431,8 @@ TEST_F(Sequence, OnlineBarriersHoldTheRoundAndCountTheTimeout) {
 // return memory at the network menus and hands over to the invitation, once.
 TEST_F(Sequence, AnAcceptedInvitationEndsTheMatchAndHandsOverToIt) {
   SetupVersus();
+  // What the local multiplayer selection left before the match: resume there, panel 1.
+  system.returnMemory = {1, 1, 1, 0, 1, 0, 3};
   HeadlessMatch& m = Start({{1}, {1}});
   ASSERT_TRUE(RunUntilState(Base::kStatePlay));
   for (int i = 0; i < 5; ++i) Frame();
@@ -452,7 +454,12 @@ TEST_F(Sequence, AnAcceptedInvitationEndsTheMatchAndHandsOverToIt) {
   EXPECT_EQ(joins, 0);
   match.reset();
   EXPECT_EQ(joins, 1);
-  EXPECT_EQ(std::vector<u8>(system.returnMemory, system.returnMemory + 4), (std::vector<u8>{1, 0, 3, 0}));
+  // Written over what a selection screen left: the menus start at the main menu's network item.
+  EXPECT_EQ(system.returnMemory.active, 1);
+  EXPECT_EQ(system.returnMemory.soloFlag, 0);
+  EXPECT_EQ(system.returnMemory.flag2, 1) << "not the match's to change";
+  EXPECT_EQ(system.returnMemory.cursor, 3u);
+  EXPECT_EQ(system.returnMemory.kind, 0u);
   SetInviteHandOver({});
 }
 

@@ -126,6 +126,23 @@ TEST_F(SequencerTest, StackOfEveryStartAndReturnKind) {
     }
 }
 
+// The match writes the return memory through the game-setting store (it lies below the menus):
+// the sequencer reads that same record. A match left with "main menu" after a solo match resumes
+// at the solo selection; an invitation hand-over over it keeps the start screen.
+TEST_F(SequencerTest, TheMatchsReturnMemoryIsTheOneTheSequencerReads) {
+    Gumo::MenuReturnMemory& fromMatch = *Gumo::GetMenuReturnMemory();
+    fromMatch = {1, 1, 0, 0, 0, 0, 1};
+    new MainMenuSeq(nullptr, kScreenMainMenu);
+    EXPECT_EQ(Stack(), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(fromMatch.soloFlag, 0);
+    TearDown();
+    SetUp();
+    fromMatch = {1, 0, 1, 0, 3, 0, 0};  // the hand-over over a local multiplayer selection's memory
+    new MainMenuSeq(nullptr, kScreenClubStandby);
+    EXPECT_EQ(Stack(), (std::vector<uint32_t>{0, 1, 12, 26}));
+    EXPECT_EQ(GetMenuReturnMemory().active, 0);
+}
+
 TEST_F(SequencerTest, ARequestTakesTwoUpdates) {
     auto* seq = new MainMenuSeq(nullptr, kScreenMainMenu);
     Frame();
