@@ -1,5 +1,7 @@
 #include "menus/pregame/pregame_sync.h"
 
+#include <algorithm>
+
 #include "src/game/rules/player/rule_block.h"
 #include "src/system/core/bytes.h"
 
@@ -32,6 +34,9 @@ PreGameLink* GetPreGameLink() { return g_link; }
 
 TakenEntry TakeEntry(const uint8_t bytes[MemberEntry::kSize], bool slotIsOwner, int mode) {
     TakenEntry t;
+    // Nothing written: the member has not sent yet (the first barrier's frame) or has stopped
+    // (it is leaving). Such an entry changes nothing.
+    if (std::all_of(bytes + 1, bytes + kValuesOffset + 2 * kRuleValueCount, [](uint8_t b) { return b == 0; })) return t;
     MemberEntry e;
     if (!MemberEntry::Read(bytes, &e)) {
         t.refused = true;

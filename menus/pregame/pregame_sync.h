@@ -14,6 +14,9 @@
 //   that plays the slot is the lobby owner, whatever its sender kind claims; a claimed owner
 //   entry from anyone else is taken as a plain member's (handicap and ready mark only) and
 //   counted as refused. A sender kind above 1 or unknown flag bits refuse the whole entry.
+// - An entry with nothing written after the sync byte (a member that has not sent yet, or has
+//   stopped sending while it leaves) changes nothing: neither a handicap nor the owner's values
+//   are taken from it.
 // - The handicap is clamped into 0-4, the owner's rule values to the rule item table, so no value
 //   outside an item's range reaches a rule record.
 // - The host wires a link to the lobby's queue (SetPreGameLink); without one the screen is offline.

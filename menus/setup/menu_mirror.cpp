@@ -94,7 +94,8 @@ void MenuMirror::Receive() {
     const int32_t owner = link_->GetOwnerMember();
     if (owner < 0) return;
     const uint8_t* entry = link_->GetMemberEntry(static_cast<uint32_t>(owner));
-    if (entry == nullptr) return;
+    // The sync point's own frame: the owner's entry carries the sync id, not records.
+    if (entry == nullptr || entry[0] == kSyncPoint) return;
     for (uint32_t at = 0; at + MirrorRecord::kSize <= 2 * MirrorRecord::kSize; at += MirrorRecord::kSize) {
         MirrorRecord r;
         if (!MirrorRecord::Read(entry + at, &r)) {

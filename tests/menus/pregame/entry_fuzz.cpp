@@ -2,7 +2,8 @@
 // whether the slot's member is the lobby owner, the next 64 bytes are the entry) is taken
 // without crashing, and what it changes stays inside the rule item table: a handicap of 0-4,
 // every rule value within its item's range, and nothing but the handicap and the ready mark
-// from anyone but the owner.
+// from anyone but the owner; an entry with nothing written after its sync byte changes nothing
+// and is not counted as refused.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(entry, data + 1, size - 1 < sizeof entry ? size - 1 : sizeof entry);
     const TakenEntry t = TakeEntry(entry, owner, mode);
     if (t.handicap > 4) std::abort();
-    if (!t.valid && (t.ready || t.fromOwner || !t.refused)) std::abort();
+    bool empty = true;
+    for (size_t i = 1; i < 4 + 2 * kRuleValueCount; ++i) empty = empty && entry[i] == 0;
+    if (!t.valid && (t.ready || t.fromOwner || t.refused == empty)) std::abort();
+    if (empty && t.valid) std::abort();
     if (t.fromOwner && !owner) std::abort();
     if (!t.fromOwner && t.leaving) std::abort();
     for (int i = 0; i < kRuleValueCount; ++i) {

@@ -61,5 +61,24 @@ TEST(PreGameEntry, TakesOnlyTheOwnersValuesAndClampsThem) {
     EXPECT_FALSE(TakeEntry(Entry(b, 1, 2, 0x80, 0), false, kModeClassic).valid);
 }
 
+// The queue hands over an entry every frame, also when its member wrote nothing (the barrier's
+// frame, or an owner that has stopped sending while it leaves): such an entry must not reset the
+// owner's values or anyone's handicap and ready mark.
+TEST(PreGameEntry, AnEntryWithNothingWrittenChangesNothing) {
+    uint8_t b[MemberEntry::kSize] = {};
+    for (const uint8_t sync : {0, 2, 3}) {
+        b[0] = sync;
+        for (const bool owner : {true, false}) {
+            const TakenEntry t = TakeEntry(b, owner, kModeClassic);
+            EXPECT_FALSE(t.valid);
+            EXPECT_FALSE(t.fromOwner);
+            EXPECT_FALSE(t.refused);
+        }
+    }
+    // One written byte makes it an entry again (here a member's ready mark with sender kind 0).
+    b[3] = kEntryReady;
+    EXPECT_TRUE(TakeEntry(b, false, kModeClassic).valid);
+}
+
 }  // namespace
 }  // namespace gumo::menu::pregame

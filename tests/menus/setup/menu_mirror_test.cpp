@@ -131,6 +131,11 @@ TEST_F(MirrorTest, GuestReadsOnlyTheOwnersValidRecords) {
     EXPECT_EQ(memberZero.Count(), 0u);
     EXPECT_EQ(memberZero.DroppedRecords(), 2u);
 
+    lobby.shown[1][0] = MenuMirror::kSyncPoint;  // the sync point's frame: no records, nothing dropped
+    memberZero.BeginFrame();
+    EXPECT_EQ(memberZero.Count(), 0u);
+    EXPECT_EQ(memberZero.DroppedRecords(), 2u);
+
     lobby.owner = -1;  // owner not known: nothing is read
     real.Write(lobby.shown[1].data());
     memberZero.BeginFrame();
