@@ -10,17 +10,9 @@ namespace gumo::host {
 
 MatchingCharaSelectLink::MatchingCharaSelectLink(std::function<net::NetworkManager*()> manager,
                                                  std::function<net::SteamWrapper*()> wrapper)
-    : manager_(std::move(manager)), wrapper_(std::move(wrapper)) {}
+    : lobby_(std::move(manager)), wrapper_(std::move(wrapper)) {}
 
-net::BaseMatching* MatchingCharaSelectLink::Matching() {
-    net::NetworkManager* m = manager_();
-    return m != nullptr && m->IsActive() ? m->GetMatching() : nullptr;
-}
-
-bool MatchingCharaSelectLink::IsActive() {
-    net::NetworkManager* m = manager_();
-    return m != nullptr && m->IsActive();
-}
+bool MatchingCharaSelectLink::IsActive() { return lobby_.IsActive(); }
 
 bool MatchingCharaSelectLink::IsOnline() {
     const net::SteamWrapper* w = wrapper_();
@@ -31,73 +23,51 @@ void MatchingCharaSelectLink::RaiseOfflineError() {
     if (net::SteamWrapper* w = wrapper_()) w->RaiseOfflineError();
 }
 
-bool MatchingCharaSelectLink::IsLobbyOwner() {
-    net::BaseMatching* m = Matching();
-    return m != nullptr && m->IsLobbyOwner();
-}
+bool MatchingCharaSelectLink::IsLobbyOwner() { return lobby_.IsLobbyOwner(); }
 
 bool MatchingCharaSelectLink::IsInLobby() {
-    net::BaseMatching* m = Matching();
+    net::BaseMatching* m = lobby_.Matching();
     return m != nullptr && m->IsInLobby();
 }
 
 bool MatchingCharaSelectLink::IsQueueStarted() {
-    net::BaseMatching* m = Matching();
+    net::BaseMatching* m = lobby_.Matching();
     return m != nullptr && m->IsQueueStarted();
 }
 
-bool MatchingCharaSelectLink::IsQueueFlowing() {
-    net::BaseMatching* m = Matching();
-    return m == nullptr || m->IsQueueReady();
-}
+bool MatchingCharaSelectLink::IsQueueFlowing() { return lobby_.IsQueueFlowing(); }
 
 void MatchingCharaSelectLink::SetQueueHold(bool) {}
 
-bool MatchingCharaSelectLink::SyncPoint(uint32_t id) {
-    net::BaseMatching* m = Matching();
-    return m == nullptr || id > 0xFF || m->Barrier(static_cast<uint8_t>(id));
-}
+bool MatchingCharaSelectLink::SyncPoint(uint32_t id) { return lobby_.SyncPoint(id); }
 
-uint8_t* MatchingCharaSelectLink::GetLocalEntry() {
-    net::BaseMatching* m = Matching();
-    return m != nullptr ? m->GetLocalEntry() : nullptr;
-}
+uint8_t* MatchingCharaSelectLink::GetLocalEntry() { return lobby_.GetLocalEntry(); }
 
-void MatchingCharaSelectLink::ClearLocalEntry() {
-    if (net::BaseMatching* m = Matching()) m->ClearLocalEntry();
-}
+void MatchingCharaSelectLink::ClearLocalEntry() { lobby_.ClearLocalEntry(); }
 
 uint32_t MatchingCharaSelectLink::GetMemberCount() {
-    net::BaseMatching* m = Matching();
+    net::BaseMatching* m = lobby_.Matching();
     return m != nullptr ? m->GetMemberCount() : 0;
 }
 
-uint64_t MatchingCharaSelectLink::GetMemberId(uint32_t member) {
-    net::BaseMatching* m = Matching();
-    return m != nullptr && member < m->GetMemberCount() ? m->GetMemberId(member) : 0;
-}
+uint64_t MatchingCharaSelectLink::GetMemberId(uint32_t member) { return lobby_.GetMemberId(member); }
 
-const uint8_t* MatchingCharaSelectLink::GetMemberEntry(uint32_t member) {
-    net::BaseMatching* m = Matching();
-    return m != nullptr && member < m->GetMemberCount() ? m->GetMemberEntry(member) : nullptr;
-}
+const uint8_t* MatchingCharaSelectLink::GetMemberEntry(uint32_t member) { return lobby_.GetMemberEntry(member); }
 
 uint64_t MatchingCharaSelectLink::GetOwnerId() {
-    net::BaseMatching* m = Matching();
-    return m != nullptr ? GetMemberId(m->GetOwnerIndex()) : 0;
+    const int32_t owner = lobby_.GetOwnerMember();
+    return owner >= 0 ? lobby_.GetMemberId(static_cast<uint32_t>(owner)) : 0;
 }
 
 uint64_t MatchingCharaSelectLink::GetPlayerMemberId(uint32_t slot) {
-    net::BaseMatching* m = Matching();
-    return m != nullptr ? GetMemberId(m->GetMemberOfPlayer(slot)) : 0;
+    net::BaseMatching* m = lobby_.Matching();
+    return m != nullptr ? lobby_.GetMemberId(m->GetMemberOfPlayer(slot)) : 0;
 }
 
-void MatchingCharaSelectLink::HandleConnectionLost() {
-    if (net::NetworkManager* m = manager_()) m->HandleConnectionLost();
-}
+void MatchingCharaSelectLink::HandleConnectionLost() { lobby_.HandleConnectionLost(); }
 
 uint32_t MatchingCharaSelectLink::GetMatchMode() {
-    net::NetworkManager* m = manager_();
+    net::NetworkManager* m = lobby_.Manager();
     const net::BaseMatchingInet* inet = m != nullptr && m->IsActive() ? m->GetMatchingInet() : nullptr;
     return inet != nullptr ? inet->GetMatchMode() : 0;
 }

@@ -4,17 +4,16 @@
 #include <functional>
 
 #include "menus/charaselect/chara_sync.h"
+#include "src/host/lobby_queue.h"
 
 namespace gumo::net {
-class BaseMatching;
-class NetworkManager;
 class SteamWrapper;
 }  // namespace gumo::net
 
 namespace gumo::host {
 
 // Every call asks the manager and wrapper the getters give at that moment (null: no session, or
-// offline), so a link made once serves every session the game starts.
+// offline), so a link made once serves every session the game starts (see LobbyQueue).
 // - The player slots are the lobby's member order: slot n is played by the member the matching
 //   module gives player n.
 // - Holding the queue: the internet module has no hold, so SetQueueHold does nothing.
@@ -42,9 +41,7 @@ public:
     uint32_t GetMatchMode() override;
 
 private:
-    net::BaseMatching* Matching();
-
-    std::function<net::NetworkManager*()> manager_;
+    LobbyQueue lobby_;
     std::function<net::SteamWrapper*()> wrapper_;
 };
 

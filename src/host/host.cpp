@@ -34,6 +34,7 @@
 #include "src/system/core/subthread.h"
 #include "src/system/core/task.h"
 #include "src/host/chara_select_link.h"
+#include "src/host/menu_links.h"
 #include "src/host/command_line.h"
 #include "src/host/fps.h"
 #include "src/host/frame_loop.h"
@@ -222,6 +223,10 @@ void BindMenus(const std::string& commandLine, fps::Clock& clock) {
     static MatchingCharaSelectLink charaSelectLink([] { return net::GetNetworkManager(); },
                                                    [] { return net::GetSteamWrapper(); });
     menu::charasel::SetCharaSelectLink(&charaSelectLink);
+    static MatchingPreGameLink preGameLink([] { return net::GetNetworkManager(); });
+    menu::pregame::SetPreGameLink(&preGameLink);
+    static MatchingMenuMirrorLink mirrorLink([] { return net::GetNetworkManager(); });
+    menu::SetMenuMirrorLink(&mirrorLink);
     menu::MenuNetworkQueries queries;
     queries.isActive = [] {
         net::NetworkManager* m = net::GetNetworkManager();

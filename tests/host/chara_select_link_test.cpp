@@ -10,10 +10,8 @@
 #include <vector>
 
 #include "menus/charaselect/chara_select.h"
-#include "src/game/match/match_setup.h"
 #include "src/host/chara_select_link.h"
-#include "tests/menus/charaselect/chara_fixture.h"
-#include "tests/network/matching_fixture.h"
+#include "tests/host/lobby_fixture.h"
 
 namespace gumo::host {
 namespace {
@@ -26,11 +24,11 @@ using input::kButtonDown;
 using input::kButtonLeft;
 using input::kButtonRight;
 
-class CharaSelectLinkTest : public net::testing::MatchingFixture {
+class CharaSelectLinkTest : public testing::LobbyFixture {
 protected:
     // The screens run without their scenes (from an empty folder): the lock-step is checked here.
     void SetUp() override {
-        MatchingFixture::SetUp();
+        LobbyFixture::SetUp();
         TaskManager::Init();
         SceneSwitcher::Reset();
         SetScreenBrightness(0, 0.0f);
@@ -41,25 +39,14 @@ protected:
         SceneSwitcher::Reset();
         ClearDrawLayerLists();
         folder_.reset();
-        MatchingFixture::TearDown();
+        LobbyFixture::TearDown();
     }
     // count instances in one room with the queue running, each screen playing its member slot.
     void Meet(int count) {
-        for (int i = 0; i < count; ++i) AddPeer("p" + std::to_string(i), true);
-        MakeRoom(static_cast<uint8_t>(count));
-        for (auto& p : peers_) p->m().StartQueue(0, 0);
-        ASSERT_TRUE(Until([&] {
-            for (auto& p : peers_)
-                if (!p->m().IsQueueStarted()) return false;
-            return true;
-        }));
-        machines_.Resize(count);
+        LobbyFixture::Meet(count, Gumo::kPlayLeague);
         for (int i = 0; i < count; ++i) {
             net::testing::Peer* peer = peers_[static_cast<size_t>(i)].get();
-            Gumo::SetupOnlineMatch(Gumo::kPlayLeague, static_cast<uint8_t>(count), static_cast<uint8_t>(peer->m().GetOwnIndex()));
-            machines_.Keep(i);
-            links_.push_back(std::make_unique<MatchingCharaSelectLink>([peer] { return peer->manager.get(); },
-                                                                       [peer] { return peer->wrapper.get(); }));
+            links_.push_back(std::make_unique<MatchingCharaSelectLink>(ManagerOf(i), [peer] { return peer->wrapper.get(); }));
             inputs_.push_back(std::make_unique<PadsInput>());
         }
         for (int i = 0; i < count; ++i) {
@@ -104,11 +91,9 @@ protected:
             if (s->GetStage() != CharacterSelect::kStageCharacters || !s->IsInputActive()) return false;
         return true;
     }
-    int Slot(int peer) const { return static_cast<int>(peers_[static_cast<size_t>(peer)]->m().GetOwnIndex()); }
     int32_t Character(int peer, int slot) const { return machines_[peer].players[slot].character; }
     int Team(int peer, int slot) const { return (machines_[peer].players[slot].flags >> 10) & 15; }
 
-    Machines machines_;
     std::vector<std::unique_ptr<MatchingCharaSelectLink>> links_;
     std::vector<std::unique_ptr<PadsInput>> inputs_;
     std::vector<CharacterSelect*> screens_;
