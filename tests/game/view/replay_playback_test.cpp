@@ -270,29 +270,29 @@ TEST_F(BattleHistoryScreen, StepsPagesStopsWrapsAndSeeksToTheColumnItShows) {
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
-// A four-player round recorded from scripted operations and moves: every `every` frames (from
+// A round of `players` recorded from scripted operations and moves: every `every` frames (from
 // frame `first` on) the next player makes a move, its kind running through the list (in turns of
-// four players; together: all four players move at once).
-std::vector<u8> ScriptedRound(u32 every, u32 first, const std::vector<u32>& kinds, bool together = false) {
+// all players; together: all players move at once).
+std::vector<u8> ScriptedRound(u8 players, u32 every, u32 first, const std::vector<u32>& kinds, bool together = false) {
   InitGameSettingStore();
   ResetGumo2ModeSetting();
   ResetFeverModeSetting();
-  SetupVersusMatch(1, 4, 0);
+  SetupVersusMatch(1, players, 0);
   Replay::Record rec;
   rec.WriteHeader();
   rec.BeginRound();
   rec.SetRoundSeed(0x2007);
   for (u32 f = 0; f < 3000; ++f) {
-    for (u8 p = 0; p < 4; ++p) rec.RecordOperation(p, Replay::Testing::SyntheticOp(0, p, f));
+    for (u8 p = 0; p < players; ++p) rec.RecordOperation(p, Replay::Testing::SyntheticOp(0, p, f));
     if (f < first || (f - first) % every != 0) continue;
     const u32 i = f / every;
-    for (u32 p = 0; p < 4; ++p) {
-      if (!together && p != i % 4) continue;
+    for (u32 p = 0; p < players; ++p) {
+      if (!together && p != i % players) continue;
       Replay::ReplayEvent e;
       e.frame = f;
       e.startFrame = f >= 24 ? f - 24 : 0;
       e.player = p;
-      e.kind = kinds[(together ? i : i / 4) % kinds.size()];
+      e.kind = kinds[(together ? i : i / players) % kinds.size()];
       e.amount = 6 * (i % 7) + 30 * (i % 3) + (e.kind == 4 ? 180 : 0);
       e.count = 1 + i % 5;
       e.detail = (i * 7) % 32;
@@ -304,8 +304,8 @@ std::vector<u8> ScriptedRound(u32 every, u32 first, const std::vector<u32>& kind
   return rec.GetImage();
 }
 
-// Stages a recorded image as the loaded replay and plays it in the four-column scene up to the
-// local player's frame.
+// Stages a recorded image as the loaded replay and plays it (in the four-column scene for more
+// than two players) up to the local player's frame.
 void BattleHistoryScreen::PlayTo(std::vector<u8> image, u32 frame) {
   CreateFakeInput();
   ASSERT_TRUE(CreateSaveData());
@@ -316,7 +316,7 @@ void BattleHistoryScreen::PlayTo(std::vector<u8> image, u32 frame) {
   ASSERT_NE(u->replay_record(), nullptr);
   gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
   GetGameSetting()->playKind = 3;
-  root = new P8P::cGumo8P(nullptr);
+  root = image[Replay::Hdr::kPlayerCount] > 2 ? new P8P::cGumo8P(nullptr) : new cGumo2P(nullptr, false);
   ASSERT_TRUE(RunUntilState(Main::Base::kStatePlay, 3000));
   const Manager* m = root->GetMatchManager();
   for (int f = 0; f < 3000 && m->IsPlaying() && m->GetPlayer(GetLocalPlayerSlot())->GetFrame() < frame; ++f) RunFrame(false);
@@ -327,7 +327,7 @@ void BattleHistoryScreen::PlayTo(std::vector<u8> image, u32 frame) {
 // offsets, counters, damage, fever and all clears, opened at the nearest column, then a page
 // further. The panel is opaque, so the pictures hold only the history.
 TEST_F(BattleHistoryScreen, GoldenFramesOfAScriptedRound) {
-  PlayTo(ScriptedRound(45, 35, {1, 2, 3, 4, 1, 5, 7, 6, 1, 4}), 700);
+  PlayTo(ScriptedRound(4, 45, 35, {1, 2, 3, 4, 1, 5, 7, 6, 1, 4}), 700);
   if (HasFatalFailure()) return;
   PressKey(kKeyA, true);
   ASSERT_TRUE(RunUntilIdle());
@@ -345,11 +345,24 @@ TEST_F(BattleHistoryScreen, GoldenFramesOfAScriptedRound) {
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
+// The two-player layout: two rows over the fields.
+TEST_F(BattleHistoryScreen, GoldenFrameOfATwoPlayerRound) {
+  PlayTo(ScriptedRound(2, 45, 35, {1, 2, 3, 4, 1, 5, 7, 6, 1, 4}), 700);
+  if (HasFatalFailure()) return;
+  PressKey(kKeyA, true);
+  ASSERT_TRUE(RunUntilIdle());
+  RunFrame(true);
+  const gumo::test::Image opened = Capture();
+  Dump(opened, "history_scripted_2p");
+  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Crop(opened, 0, 216, 1920, 728), 2), "battle_history_2p"));
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
 // A dense history (all four players move every three frames, in groups that link every item of
 // a player to the next) sets up at most the screen's items, during a page's scroll too, and
 // shows the current column.
 TEST_F(BattleHistoryScreen, ADenseHistoryNeverOverrunsTheScreensItems) {
-  PlayTo(ScriptedRound(3, 2, {2, 3, 3, 3, 3, 3, 3, 1}, true), 1500);
+  PlayTo(ScriptedRound(4, 3, 2, {2, 3, 3, 3, 3, 3, 3, 1}, true), 1500);
   if (HasFatalFailure()) return;
   PressKey(kKeyA, true);
   ASSERT_TRUE(RunUntilIdle());
