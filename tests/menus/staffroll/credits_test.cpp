@@ -53,7 +53,7 @@ TEST(StaffRollSchedule, NeverWraps) {
             EXPECT_LE(s.reveal[i], bound) << "segment " << i;
             EXPECT_LE(s.cover[i], s.end[i]);
             EXPECT_LE(s.leftIn[i], s.cover[i] + 10);
-            if (i > 0) EXPECT_LE(s.end[i - 1], s.end[i]);
+            if (i > 0) { EXPECT_LE(s.end[i - 1], s.end[i]); }
         }
     }
     // A title of 100 frames: reveal and plate at 0; start = max(30, 30).
