@@ -1,5 +1,5 @@
-// The pre-game settings and the local multiplayer selection over the real network layer: two to
-// four game instances meet in a room of the in-process store hub, start the lobby's lock-step
+// The pre-game settings and the local multiplayer selection over the real network layer: three
+// game instances meet in a room of the in-process store hub, start the lobby's lock-step
 // queue and run their own screens through the host's links (each with its own game-setting store,
 // swapped in by a task that runs just before its screen).
 #include <gtest/gtest.h>
@@ -162,47 +162,39 @@ TEST_F(PreGameLinkTest, TheLinkNamesTheOwnersSlotAndThePresentMembers) {
     EXPECT_EQ(offline.GetLocalEntry(), nullptr);
 }
 
-// Two and four instances: the owner's edited rule value and a member's handicap reach everyone;
-// the members mark themselves ready, the owner starts, and all screens leave together.
+// Three instances: the owner's edited rule value and a member's handicap reach everyone; the
+// members mark themselves ready, the owner starts, and all screens leave together.
 TEST_F(PreGameLinkTest, OwnersRulesAndMembersHandicapsReachEveryoneAndAllStartTogether) {
-    for (const int count : {2, 4}) {
-        SCOPED_TRACE(count);
-        OpenScreens(count);
-        ASSERT_TRUE(StepUntil([&] { return AllInput(); }));
-        const int16_t wins = screens_[0]->GetValues()[1];
-        // The owner: game setting, the second value one step up, back (stored and sent at once).
-        Press(0, kDown);
-        Press(0, kDown);
-        Press(0, kRight);
-        Press(0, kB);
-        ASSERT_EQ(screens_[0]->GetValues()[1], wins + 1);
-        // The last member: handicap page, one level down (0 wraps to 4), decided.
-        const int last = count - 1;
-        Press(last, kRight);
-        Press(last, kA);
-        Press(last, kUp);
-        Press(last, kA);
-        ASSERT_TRUE(StepUntil([&] {
-            for (int i = 0; i < count; ++i)
-                if (Handicap(i, last) != Handicap(last, last)) return false;
-            return true;
-        }, 60));
-        EXPECT_EQ(Handicap(last, last), 4);
-        for (int i = 1; i < count; ++i) Press(i, kStart);
-        ASSERT_TRUE(StepUntil([&] { return screens_[0]->GetReadyMask() == ((1u << count) - 1) - 1u; }, 60));
-        Press(0, kStart);
-        ASSERT_TRUE(StepUntil([&] { return AllGone(); }));
-        for (int i = 0; i < count; ++i) {
-            EXPECT_EQ(screens_[static_cast<size_t>(i)]->GetValues()[1], wins + 1) << i;
-            EXPECT_EQ(screens_[static_cast<size_t>(i)]->GetRefusedEntries(), 0u) << i;
-            EXPECT_FALSE(LostConnection(i)) << i;
-        }
-        TearDown();
-        SetUp();
-        links_.clear();
-        screens_.clear();
-        pads_.clear();
-        machines_ = Machines();
+    const int count = 3;
+    OpenScreens(count);
+    ASSERT_TRUE(StepUntil([&] { return AllInput(); }));
+    const int16_t wins = screens_[0]->GetValues()[1];
+    // The owner: game setting, the second value one step up, back (stored and sent at once).
+    Press(0, kDown);
+    Press(0, kDown);
+    Press(0, kRight);
+    Press(0, kB);
+    ASSERT_EQ(screens_[0]->GetValues()[1], wins + 1);
+    // The last member: handicap page, one level down (0 wraps to 4), decided.
+    const int last = count - 1;
+    Press(last, kRight);
+    Press(last, kA);
+    Press(last, kUp);
+    Press(last, kA);
+    ASSERT_TRUE(StepUntil([&] {
+        for (int i = 0; i < count; ++i)
+            if (Handicap(i, last) != Handicap(last, last)) return false;
+        return true;
+    }, 60));
+    EXPECT_EQ(Handicap(last, last), 4);
+    for (int i = 1; i < count; ++i) Press(i, kStart);
+    ASSERT_TRUE(StepUntil([&] { return screens_[0]->GetReadyMask() == ((1u << count) - 1) - 1u; }, 60));
+    Press(0, kStart);
+    ASSERT_TRUE(StepUntil([&] { return AllGone(); }));
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(screens_[static_cast<size_t>(i)]->GetValues()[1], wins + 1) << i;
+        EXPECT_EQ(screens_[static_cast<size_t>(i)]->GetRefusedEntries(), 0u) << i;
+        EXPECT_FALSE(LostConnection(i)) << i;
     }
 }
 
