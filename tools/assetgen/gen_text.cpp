@@ -1,5 +1,6 @@
 // Message tables of the screens ("vosk/text/<area>/<name>Japanese.mtx"), one source each under
-// assets/text/. The system text table has its own step (gen_system_text.cpp).
+// assets/text/. The system text table has its own step (gen_system_text.cpp), the online popups'
+// table gets the league names added (gen_league_text.cpp).
 #include "tools/assetgen/gen_common.h"
 
 namespace {
@@ -12,7 +13,6 @@ gumo::assetgen::GenStepRegistrar reg("text_tables", 110, [](gumo::assetgen::GenC
         {"text/ingame.txt", "vosk/text/ingame/ingameJapanese.mtx"},
         {"text/mainmenu.txt", "vosk/text/menu/mainmenuJapanese.mtx"},
         {"text/person_com_select.txt", "vosk/text/menu/person_com_selectJapanese.mtx"},
-        {"text/networkpop.txt", "vosk/text/network/networkpopJapanese.mtx"},
         {"text/charatext.txt", "vosk/text/charatext/charatextJapanese.mtx"},
         {"text/replaypop.txt", "vosk/text/Replay/replaypopJapanese.mtx"},
         {"text/replayhistory.txt", "vosk/text/Replay/replayhistoryJapanese.mtx"},

@@ -29,6 +29,9 @@ class MatchMenuLink {
   virtual void LeaveLobby() {}
   // 0 league, 1 rooms.
   virtual u32 GetMatchModeWord() const { return 0; }
+  // The stake of this league match, taken when the matching module started its message queue:
+  // 0 nothing, 1 a promotion match, 2 a demotion match.
+  virtual u32 GetLeagueStake() const { return 0; }
   // This peer's continue choice after a room match (continue: item 1; not: item 17).
   virtual void SendContinueChoice(bool /*continuing*/) {}
   // The 64-byte member entries shared with the lobby's peers (null while there is none).

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
+#include "src/game/match/league_record.h"
 #include "src/game/match/manager.h"
+#include "src/game/online/league_rules.h"
 #include "src/game/view/menu_link.h"
 #include "src/game/view/set_counter.h"
 #include "src/graphic/text/cast_text_box.h"
@@ -20,6 +23,12 @@ namespace {
 
 constexpr const char* kNormalArchive = "gumo/result/result_02/result_02.narc";
 constexpr const char* kSetArchive = "gumo/result/result_03/result_03.narc";
+constexpr const char* kLeagueArchive = "gumo/result/result_04/result_04.narc";
+constexpr const char* kLeagueTextBase = "vosk/text/win_dialogue/net_result";
+constexpr u16 kLeagueCloseFrames = 360;
+// Word 3 of the game progress flags: a bit the league display clears when the rank changed.
+constexpr std::size_t kProgressWord3 = 12;
+constexpr u32 kProgressRankSeen = 0x200;
 constexpr u32 kPlayOnlineVersus = 2;
 constexpr u32 kSeDecide = 2001;
 constexpr u32 kSeCommit = 1021;
@@ -163,6 +172,200 @@ void PointGetTypeNormal::OnMotion(uint32_t id, const gumo::TideWalkLayerHandle& 
   } else if (layer.GetCurrentAnimationId() == layer.GetAnimationId("out")) {
     player_->RemoveMotionCallback(layer_, this);
     player_->SetVisible(false);
+    state_ = 5;
+  }
+}
+
+// ---- League
+
+PointGetTypeLeague::PointGetTypeLeague(gumo::TaskBase* owner, bool localWon, u8 layerBase)
+    : PointGet(owner, kLeague, localWon, layerBase, kLeagueArchive, "result_04") {
+  if (player_ == nullptr || !player_->HasScene()) return;
+  static const char* const kLayerNames[kLayers] = {"Status01", "Status02", "Status03",  "Status04",  "Status05",
+                                                   "SubStatus", "SystemFont", "Arrow_up", "Arrow_down"};
+  for (int i = 0; i < kLayers; ++i) {
+    layers_[i] = player_->GetLayer(kLayerNames[i]);
+    if (!layers_[i]) continue;
+    layers_[i].SetPaused(true);
+    layers_[i].SetVisible(false);
+  }
+  char name[16];
+  for (int i = 0; i < kTexts; ++i) {
+    texts_[i] = std::make_unique<gumo::CastTextBox>(this, 0, layerBase, false);
+    std::snprintf(name, sizeof name, "SystemFont%02d", i + 1);
+    gumo::TideWalkCastHandle cast = layers_[kSystemFont] ? layers_[kSystemFont].GetCast(name) : gumo::TideWalkCastHandle();
+    texts_[i]->BindCast(cast, true);
+    texts_[i]->ReadCastColor();
+    // Only the rank name is a message: its box also loads the table.
+    texts_[i]->LoadFontAndText(kLeagueTextBase, "Japanese.narc", i == kRankName, nullptr);
+    texts_[i]->SetVisible(false);
+  }
+
+  const LeagueRecord* record = GetLeagueRecord();
+  const u32 stake = GetMatchMenuLink().GetLeagueStake();
+  rankEvent_ = stake <= kDemotionMatch ? stake : kNoEvent;
+  if (stake > kDemotionMatch) gumo::log::Warn("league display: stake %u out of range", stake);
+  const bool won = localWon_ != 0;
+  const gumo::TideWalkLayerHandle& first = layers_[kStatus1];
+  if (first) {
+    for (const char* cast : {"Status01_Win", "Status01_WinShadow"}) first.GetCast(cast).SetVisible(won);
+    for (const char* cast : {"Status01_Lose", "Status01_LoseShadow"}) first.GetCast(cast).SetVisible(!won);
+  }
+  arrow_ = won ? kArrowUp : kArrowDown;
+  const i32 rankCell = std::clamp<i32>(record != nullptr ? record->rank : 1, 1, kMaxRank) - 1;
+  auto showRank = [&](int layer, const char* cast) {
+    if (layers_[layer]) layers_[layer].GetCast(cast).SetImageCell(rankCell);
+    if (u8* flags = GetGameProgressFlags()) {
+      u32 word = 0;
+      std::memcpy(&word, flags + kProgressWord3, sizeof word);
+      word &= ~kProgressRankSeen;
+      std::memcpy(flags + kProgressWord3, &word, sizeof word);
+    }
+  };
+  if (rankEvent_ == kPromotionMatch) {
+    status_ = won ? kStatus2 : kStatus5;
+    if (won) showRank(kStatus2, "Status02_League");
+  } else if (rankEvent_ == kDemotionMatch) {
+    status_ = won ? kStatus4 : kStatus3;
+    if (!won) showRank(kStatus3, "Status03_League");
+  } else {
+    status_ = kStatus1;
+  }
+
+  rate_ = record != nullptr ? record->rate : 0;
+  if (record != nullptr) {
+    texts_[kWins]->SetTextNumber(record->rankWins);
+    texts_[kLosses]->SetTextNumber(record->rankLosses);
+  }
+  texts_[kRate]->SetTextNumber(rate_);
+  texts_[kRankName]->SetMessage(1, Online::RateToDanni(static_cast<u16>(rate_)) - 1);
+  if (layers_[status_]) player_->AddMotionCallback(1, layers_[status_], this, true);
+}
+
+PointGetTypeLeague::~PointGetTypeLeague() {
+  for (auto& t : texts_) t.reset();
+}
+
+void PointGetTypeLeague::ShowLayers() {
+  player_->SetVisible(true);
+  for (int layer : {status_, static_cast<int>(kSubStatus), static_cast<int>(kSystemFont)}) {
+    gumo::TideWalkLayerHandle& l = layers_[layer];
+    if (!l) continue;
+    l.SetVisible(true);
+    l.SetPaused(false);
+    l.PlayAnimation(l.GetAnimationId("in"), true);
+  }
+  for (int i = 0; i < kTexts; ++i) {
+    // A promotion or demotion match shows its outcome in place of the rank's wins and losses.
+    texts_[i]->SetVisible(!(rankEvent_ != kNoEvent && (i == kWins || i == kLosses)));
+  }
+}
+
+void PointGetTypeLeague::PlayRankSound() const {
+  const bool won = localWon_ != 0;
+  if (rankEvent_ == kPromotionMatch) PlaySe(won ? 9002 : 9003);
+  if (rankEvent_ == kDemotionMatch) PlaySe(won ? 9003 : 9004);
+}
+
+void PointGetTypeLeague::UpdateTexts() {
+  for (auto& t : texts_) {
+    t->ReadCastPosition();
+    t->Apply();
+  }
+}
+
+void PointGetTypeLeague::Start() {
+  if (player_ == nullptr) {
+    state_ = ReadyState();  // nothing to show: seen at once
+    return;
+  }
+  ShowLayers();
+  UpdateTexts();
+  state_ = 1;
+  PlayRankSound();
+}
+
+void PointGetTypeLeague::ShowAtEnd() {
+  if (player_ == nullptr) {
+    state_ = ReadyState();
+    return;
+  }
+  ShowLayers();
+  player_->SkipAnimationsToEnd(nullptr);
+  player_->ApplyTransform();
+  gumo::TideWalkLayerHandle& arrow = layers_[arrow_];
+  if (rankEvent_ == kNoEvent && arrow) {
+    arrow.SetVisible(true);
+    arrow.SetPaused(false);
+    arrow.PlayAnimation(arrow.GetAnimationId("loop"), true);
+  }
+  UpdateTexts();
+  state_ = 2;
+  PlayRankSound();
+}
+
+void PointGetTypeLeague::StartOut() {
+  if (player_ == nullptr) {
+    state_ = FinishedState();
+    return;
+  }
+  gumo::TideWalkLayerHandle& arrow = layers_[arrow_];
+  if (arrow) {
+    arrow.SetVisible(false);
+    arrow.SetPaused(true);
+  }
+  for (int layer : {status_, static_cast<int>(kSystemFont)})
+    if (layers_[layer]) layers_[layer].SetPaused(false);
+  player_->SetVisible(true);
+  player_->PlayAnimationByName("out", true);
+  if (layers_[status_]) {
+    player_->RemoveMotionCallback(layers_[status_], this);
+    player_->AddMotionCallback(2, layers_[status_], this, true);
+  } else {
+    state_ = FinishedState();
+    return;
+  }
+  state_ = 4;
+}
+
+void PointGetTypeLeague::Update() {
+  if (state_ != 2) return;
+  if (decideLock_ > 0) decideLock_--;
+  if (++frames_ > kLeagueCloseFrames) {
+    state_ = 3;
+    frames_ = 0;
+  }
+}
+
+void PointGetTypeLeague::OnDecide() {
+  if (state_ == 0 || state_ == 1) {
+    ShowAtEnd();
+    return;
+  }
+  if (state_ != 2 || decideLock_ > 0) return;
+  state_ = 3;
+  PlaySe(kSeDecide);
+}
+
+void PointGetTypeLeague::OnMotion(uint32_t id, const gumo::TideWalkLayerHandle& layer) {
+  if (id == 1 && layer.GetCurrentAnimationId() == layer.GetAnimationId("in")) {
+    UpdateTexts();
+    if (!layer.IsAnimationEnded()) return;
+    player_->RemoveMotionCallback(layer, this);
+    gumo::TideWalkLayerHandle& first = layers_[kStatus1];
+    if (first) first.PlayAnimation(first.GetAnimationId("loop"), true);
+    gumo::TideWalkLayerHandle& arrow = layers_[arrow_];
+    if (rankEvent_ == kNoEvent && arrow) {
+      arrow.SetVisible(true);
+      arrow.SetPaused(false);
+      arrow.PlayAnimation(arrow.GetAnimationId("loop"), true);
+    }
+    if (state_ == 1) state_ = 2;
+  } else if (id == 2 && !layer.IsPaused() && layer.GetCurrentAnimationId() == layer.GetAnimationId("out")) {
+    UpdateTexts();
+    if (!layer.IsAnimationEnded()) return;
+    player_->RemoveMotionCallback(layer, this);
+    for (auto& t : texts_) t->SetVisible(false);
     state_ = 5;
   }
 }
@@ -376,10 +579,13 @@ void InstallPointDisplays() {
   P2P::SetPointDisplayFactory([](gumo::TaskBase* owner, P2P::PointDisplayKind kind, bool localStays, u8 drawLayer,
                                  u32) -> P2P::PointDisplay* {
     if (kind == P2P::PointDisplayKind::kSet) return new PointGetTypeSetMatch(owner, localStays, drawLayer);
-    // The reward display stands for an online versus result without the online services.
+    // An online league result: the league display while the online services run league matching;
+    // the reward display without the online services.
     const GameSettingRecord* g = GetGameSetting();
-    const bool reward = kind == P2P::PointDisplayKind::kForResult && g->playKind == kPlayOnlineVersus &&
-                        !GetMatchMenuLink().IsActive();
+    const bool result = kind == P2P::PointDisplayKind::kForResult && g->playKind == kPlayOnlineVersus;
+    const MatchMenuLink& link = GetMatchMenuLink();
+    if (result && link.IsActive() && link.GetMatchModeWord() == 0) return new PointGetTypeLeague(owner, localStays, drawLayer);
+    const bool reward = result && !link.IsActive();
     return new PointGetTypeNormal(owner, reward ? PointGet::kReward : PointGet::kFinish, localStays, drawLayer);
   });
 }

@@ -18,8 +18,12 @@
 //   player without an id is a team of its own, as in the match), each slot showing its members'
 //   marks and the shown set count of its first member; 60 frames after it is shown the set
 //   counter's shown counts are committed (sound 1021).
-// - The league display (online league results) is not built: that result shows the finish
-//   display.
+// - The league display of "gumo/result/result_04/result_04.narc" (an online league result while
+//   the online layer runs in league matching): won or lost, the league's standing of the local
+//   player (wins and losses in the rank, rank step name, rating) and, after a promotion or
+//   demotion match, the new rank or the rank kept; it moves on by itself 360 frames after it is
+//   shown. The rating arrow loops only without a promotion or demotion match, however the display
+//   reached its shown pose.
 // - Main thread only.
 #pragma once
 #include <memory>
@@ -52,6 +56,7 @@ class PointGet : public P2P::PointDisplay, public gumo::TideWalkMotionCallback::
   bool IsClosed() const override { return state_ == FinishedState(); }
   bool IsShown() const override { return state_ == ReadyState(); }
   bool IsSkippable() const override { return state_ >= 1 && state_ < ReadyState(); }
+  virtual bool IsLeague() const { return false; }
   void Skip() override { OnDecide(); }
   virtual void OnDecide() = 0;
 
@@ -92,6 +97,44 @@ class PointGetTypeNormal final : public PointGet {
  private:
   gumo::TideWalkLayerHandle layer_;
   i32 pattern_ = 0;
+};
+
+// The league display of the scene "result_04".
+class PointGetTypeLeague final : public PointGet {
+ public:
+  enum Layer { kStatus1, kStatus2, kStatus3, kStatus4, kStatus5, kSubStatus, kSystemFont, kArrowUp, kArrowDown, kLayers };
+  enum Text { kWins, kLosses, kRankName, kRate, kTexts };
+  enum RankEvent : u32 { kNoEvent = 0, kPromotionMatch = 1, kDemotionMatch = 2 };
+
+  PointGetTypeLeague(gumo::TaskBase* owner, bool localWon, u8 layerBase);
+  ~PointGetTypeLeague() override;
+  void Update() override;
+  void Start() override;
+  void ShowAtEnd() override;
+  void StartOut() override;
+  void OnDecide() override;
+  void OnMotion(uint32_t id, const gumo::TideWalkLayerHandle& layer) override;
+  bool IsLeague() const override { return true; }
+
+  u32 GetRankEvent() const { return rankEvent_; }
+  u32 GetRate() const { return rate_; }
+  // The status layer (kStatus1..kStatus5) and the arrow layer (kArrowUp or kArrowDown) chosen.
+  int GetStatusLayer() const { return status_; }
+  int GetArrowLayer() const { return arrow_; }
+  const gumo::TideWalkLayerHandle& GetLayer(int layer) const { return layers_[layer < 0 || layer >= kLayers ? 0 : layer]; }
+  gumo::CastTextBox* GetText(int text) const { return text >= 0 && text < kTexts ? texts_[text].get() : nullptr; }
+
+ private:
+  void ShowLayers();
+  void PlayRankSound() const;
+  void UpdateTexts();
+
+  gumo::TideWalkLayerHandle layers_[kLayers];
+  std::unique_ptr<gumo::CastTextBox> texts_[kTexts];
+  int status_ = kStatus1;
+  int arrow_ = kArrowDown;
+  u32 rankEvent_ = kNoEvent;
+  u32 rate_ = 0;
 };
 
 // The set-match display of the scene "result_03".

@@ -1,17 +1,29 @@
 // The point displays of a match's end: finish patterns, the decide lock, the final pose, the
-// closing by itself in online versus, and the set-match display's teams, marks and commit.
+// closing by itself in online versus, the set-match display's teams, marks and commit, and the
+// league display of an online league match's end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "src/game/match/feedback.h"
+#include "src/game/main/services.h"
 #include "src/game/match/game_setting.h"
+#include "src/game/match/league_record.h"
+#include "src/game/view/match_root.h"
+#include "src/game/view/menu_link.h"
 #include "src/game/view/point_display.h"
+#include "src/game/view/result_window.h"
+#include "src/game/online/online_records.h"
+#include "src/system/text/mtx.h"
 #include "src/game/view/set_counter.h"
 #include "src/graphic/text/cast_text_box.h"
+#include "src/graphic/text/message_manager.h"
+#include "src/graphic/text/text_writer.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace Gumo::P2P::Testing {
@@ -167,6 +179,242 @@ TEST_F(PointDisplays, SetMatchDisplayTeamsMarksAndCommit) {
   d->StartOut();
   ASSERT_GE(FramesUntil(d, 6), 0);
   EXPECT_TRUE(d->IsClosed());
+}
+
+// ---- League
+
+// The online services in league matching: the steps say the network manager runs (with the
+// league flag clear), the link gives the match mode and the stake.
+struct LeagueSteps final : Main::OfflineSteps {
+  bool IsActive() const override { return true; }
+};
+struct LeagueLink final : MatchMenuLink {
+  bool IsActive() const override { return active; }
+  u32 GetMatchModeWord() const override { return mode; }
+  u32 GetLeagueStake() const override { return stake; }
+  bool active = true;
+  u32 mode = 0, stake = 0;
+};
+
+class LeagueDisplays : public PointDisplays {
+ protected:
+  // A league match in play; the record: rate 2345 (rank step 13), rank 4, 3 wins and 1 loss.
+  void StartLeague() {
+    Main::SetOnlineStepsFactory([] { return std::unique_ptr<Main::IOnlineSteps>(new LeagueSteps); });
+    Start();
+    Main::SetOnlineStepsFactory(nullptr);
+    GetGameSetting()->playKind = kPlayLeague;
+    SetMatchMenuLink(&link);
+    LeagueRecord* r = GetLeagueRecord();
+    r->rate = 2345;
+    r->rank = 4;
+    r->rankWins = 3;
+    r->rankLosses = 1;
+  }
+  void TearDown() override {
+    SetMatchMenuLink(nullptr);
+    PointDisplays::TearDown();
+  }
+  // The characters a box's writer has placed: in its buffer each one follows its position code
+  // (0xF801 and two operand units).
+  static std::u16string TextOf(const PointGetTypeLeague* d, int text) {
+    const gumo::MessageManager* m = d->GetText(text)->Manager();
+    const gumo::TextWriter* w = m != nullptr ? m->Writer() : nullptr;
+    std::u16string placed;
+    if (w == nullptr) return placed;
+    const char16_t* b = w->Buffer();
+    for (size_t i = 0; i + 3 < w->UnitsUsed(); ++i) {
+      if (b[i] != 0xF801) continue;
+      i += 3;
+      if (b[i] < 0xF800 || b[i] > 0xF8FF) placed += b[i];
+    }
+    return placed;
+  }
+  static bool Shown(const PointGetTypeLeague* d, int text) {
+    const gumo::MessageManager* m = d->GetText(text)->Manager();
+    return d->GetText(text)->WasShown() && m != nullptr && m->IsVisible();
+  }
+  static u32 ProgressWord3() {
+    u32 word = 0;
+    std::memcpy(&word, GetGameProgressFlags() + 12, sizeof word);
+    return word;
+  }
+  LeagueLink link;
+};
+
+// The league match's end: the result windows take their league mode, whose first point display
+// is the league display; it shows the record, moves on by itself 360 frames after it is shown,
+// goes out and a finish display takes its place.
+TEST_F(LeagueDisplays, ALeagueMatchEndShowsTheLeagueDisplayThenTheFinishDisplay) {
+  StartLeague();
+  ResultWindowManager windows(root);
+  windows.SetLocalStays(true);
+  windows.Start(false);
+  ASSERT_EQ(windows.GetMode(), 7);
+  auto* league = dynamic_cast<PointGetTypeLeague*>(windows.GetPointDisplay());
+  ASSERT_NE(league, nullptr);
+  EXPECT_TRUE(league->IsLeague());
+  EXPECT_EQ(league->GetStatusLayer(), PointGetTypeLeague::kStatus1);
+  EXPECT_EQ(league->GetArrowLayer(), PointGetTypeLeague::kArrowUp);
+  const gumo::TideWalkLayerHandle& first = league->GetLayer(PointGetTypeLeague::kStatus1);
+  int frames = 0;
+  for (; frames < 3000 && league->GetState() != 2; ++frames) {
+    windows.Poll();
+    RunFrame(false);
+  }
+  ASSERT_EQ(league->GetState(), 2) << "the dialogue and the league display's in";
+  EXPECT_TRUE(first.IsVisible());
+  EXPECT_TRUE(league->GetLayer(PointGetTypeLeague::kArrowUp).IsVisible()) << "the arrow loops without a rank event";
+  EXPECT_FALSE(league->GetLayer(PointGetTypeLeague::kArrowDown).IsVisible());
+  EXPECT_FALSE(league->GetLayer(PointGetTypeLeague::kStatus2).IsVisible());
+  EXPECT_TRUE(Shown(league, PointGetTypeLeague::kWins));
+  EXPECT_EQ(TextOf(league, PointGetTypeLeague::kWins), u"3");
+  EXPECT_EQ(TextOf(league, PointGetTypeLeague::kLosses), u"1");
+  EXPECT_EQ(TextOf(league, PointGetTypeLeague::kRate), u"2345");
+  EXPECT_EQ(TextOf(league, PointGetTypeLeague::kRankName), u"Boulder III") << "rank step 13 of the names table";
+  int shown = 0;
+  for (; shown < 1000 && league->GetState() == 2; ++shown) {
+    windows.Poll();
+    RunFrame(false);
+  }
+  EXPECT_EQ(shown, 361) << "no press: it moves on by itself";
+  for (frames = 0; frames < 600 && windows.GetPointDisplay() == league; ++frames) {
+    windows.Poll();
+    RunFrame(false);
+  }
+  for (int f = 0; f < 3 && windows.GetPointDisplay() == nullptr; ++f) {
+    windows.Poll();
+    RunFrame(false);
+  }
+  auto* finish = dynamic_cast<PointGetTypeNormal*>(windows.GetPointDisplay());
+  ASSERT_NE(finish, nullptr) << "the league display is replaced by a finish display";
+  EXPECT_EQ(finish->GetKind(), static_cast<u32>(PointGet::kFinish));
+}
+
+// The stake and the outcome pick the status layer, the arrow, the sound, whether the rank's wins
+// and losses show, and whether the new rank is shown (clearing the progress flag).
+TEST_F(LeagueDisplays, StakesAndOutcomes) {
+  struct Case {
+    u32 stake;
+    bool won;
+    int status, arrow;
+    std::vector<u32> sounds;
+    bool winsShown;
+    bool rankShown;  // the new rank is shown (the progress flag cleared)
+  } cases[] = {
+      {0, true, PointGetTypeLeague::kStatus1, PointGetTypeLeague::kArrowUp, {}, true, false},
+      {0, false, PointGetTypeLeague::kStatus1, PointGetTypeLeague::kArrowDown, {}, true, false},
+      {1, true, PointGetTypeLeague::kStatus2, PointGetTypeLeague::kArrowUp, {9002}, false, true},
+      {1, false, PointGetTypeLeague::kStatus5, PointGetTypeLeague::kArrowDown, {9003}, false, false},
+      {2, true, PointGetTypeLeague::kStatus4, PointGetTypeLeague::kArrowUp, {9003}, false, false},
+      {2, false, PointGetTypeLeague::kStatus3, PointGetTypeLeague::kArrowDown, {9004}, false, true},
+      {7, true, PointGetTypeLeague::kStatus1, PointGetTypeLeague::kArrowUp, {}, true, false},  // out of range: none
+  };
+  StartLeague();
+  for (const Case& c : cases) {
+    link.stake = c.stake;
+    std::memset(GetGameProgressFlags() + 12, 0xFF, 4);
+    audio.sounds.clear();
+    auto* d = Make<PointGetTypeLeague>(c.won, static_cast<u8>(11));
+    EXPECT_EQ(d->GetRankEvent(), c.stake <= 2 ? c.stake : 0u);
+    EXPECT_EQ(d->GetStatusLayer(), c.status) << c.stake << "/" << c.won;
+    EXPECT_EQ(d->GetArrowLayer(), c.arrow);
+    EXPECT_EQ(ProgressWord3(), c.rankShown ? ~0x200u : ~0u);
+    const gumo::TideWalkLayerHandle& first = d->GetLayer(PointGetTypeLeague::kStatus1);
+    EXPECT_EQ(first.GetCast("Status01_Win").Get()->IsHidden(), !c.won);
+    EXPECT_EQ(first.GetCast("Status01_Lose").Get()->IsHidden(), c.won);
+    d->Start();
+    EXPECT_EQ(audio.sounds, c.sounds);
+    EXPECT_TRUE(d->GetLayer(c.status).IsVisible());
+    EXPECT_EQ(Shown(d, PointGetTypeLeague::kWins), c.winsShown);
+    EXPECT_EQ(Shown(d, PointGetTypeLeague::kLosses), c.winsShown);
+    EXPECT_TRUE(Shown(d, PointGetTypeLeague::kRate));
+    ASSERT_GE(FramesUntil(d, 2), 0);
+    EXPECT_EQ(d->GetLayer(c.arrow).IsVisible(), c.stake == 0 || c.stake > 2);
+    if (c.stake == 1 && c.won) {  // the new rank 4: "Bronze League"
+      RunFrame(true);
+      EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 440, 620, 1040, 320), "point_league_promoted"));
+    }
+    handle.KillTask();
+    RunFrame(false);
+  }
+}
+
+// Presses: before it is shown one jumps to the final pose (the arrow already looping); then the
+// decide lock holds 30 frames; the next press makes it ready to close with sound 2001; out ends it.
+TEST_F(LeagueDisplays, PressesTheLockAndTheOut) {
+  StartLeague();
+  auto* d = Make<PointGetTypeLeague>(false, static_cast<u8>(11));
+  d->Skip();
+  EXPECT_EQ(d->GetState(), 2);
+  EXPECT_TRUE(d->GetLayer(PointGetTypeLeague::kArrowDown).IsVisible());
+  RunFrame(true);
+  RunFrame(true);
+  EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 440, 620, 1040, 320), "point_league_lost"));
+  for (int f = 0; f < 27; ++f) {
+    d->Skip();
+    RunFrame(false);
+  }
+  EXPECT_EQ(d->GetState(), 2);
+  RunFrame(false);
+  audio.sounds.clear();
+  d->Skip();
+  EXPECT_EQ(d->GetState(), 3);
+  EXPECT_FALSE(d->IsDecided()) << "the league display leaves the decided flag";
+  EXPECT_EQ(audio.sounds, std::vector<u32>{2001});
+  d->StartOut();
+  EXPECT_FALSE(d->GetLayer(PointGetTypeLeague::kArrowDown).IsVisible());
+  ASSERT_GE(FramesUntil(d, 5), 0);
+  EXPECT_TRUE(d->IsClosed());
+  EXPECT_FALSE(Shown(d, PointGetTypeLeague::kRate));
+}
+
+// The league names of the generated tables sit where the online records look them up (names
+// typed from assets/text/league_names.txt): the replay panels' group 0 of the popups' table and
+// the league display's rank steps.
+TEST_F(LeagueDisplays, TheLeagueNamesSitWhereTheRecordsLookThemUp) {
+  StartLeague();
+  auto plain = [](const gumo::message::ResText& t, u32 group, u32 index) {
+    char16_t text[256];
+    const char16_t* m = t.GetMessage(group, index);
+    return m != nullptr && gumo::message::CopyMessagePlain(text, 256, m) == 1 ? std::u16string(text) : std::u16string(u"?");
+  };
+  gumo::message::ResText popups, result;
+  popups.LoadFile("vosk/text/network/networkpopJapanese.mtx");
+  result.LoadFile("vosk/text/win_dialogue/net_resultJapanese.mtx");
+  EXPECT_EQ(plain(popups, 0, Online::DanniTextId(1)), u"Pebble I");
+  EXPECT_EQ(plain(popups, 0, Online::DanniTextId(59)), u"Grand Tarvexium");
+  EXPECT_EQ(plain(popups, 0, Online::AffiliationTextId(4)), u"Bronze League");
+  EXPECT_EQ(plain(popups, 0, Online::AffiliationTextId(15)), u"Tarvexium League");
+  EXPECT_EQ(plain(popups, 0, Online::HometownTextId(1)), u"Amberbrook");
+  EXPECT_EQ(plain(popups, 0, Online::HometownTextId(16)), u"Birchfield");
+  EXPECT_EQ(plain(popups, 0, Online::HometownTextId(100)), u"Birchmere");
+  EXPECT_EQ(plain(popups, 0, Online::HometownTextId(182)), u"Nettlewood");
+  EXPECT_EQ(plain(popups, 0, Online::kMessageNone), u"---");
+  EXPECT_EQ(plain(popups, 1, 49).substr(0, 7), u"Welcome") << "the popups' own texts stay";
+  EXPECT_EQ(plain(result, 1, 12), u"Boulder III");
+  EXPECT_EQ(result.MessageCount(1), 59u);
+}
+
+// The factory: the league display only in league matching with the online services running.
+TEST_F(LeagueDisplays, TheFactoryMakesTheLeagueDisplayOnlyInLeagueMatching) {
+  StartLeague();
+  ResultWindowManager windows(root);
+  struct Case {
+    bool active;
+    u32 mode;
+    bool league;
+    u32 kind;
+  } cases[] = {{true, 0, true, PointGet::kLeague}, {true, 1, false, PointGet::kFinish}, {false, 0, false, PointGet::kReward}};
+  for (const Case& c : cases) {
+    link.active = c.active;
+    link.mode = c.mode;
+    windows.BuildSteps(7);
+    auto* d = dynamic_cast<PointGet*>(windows.GetPointDisplay());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->IsLeague(), c.league);
+    EXPECT_EQ(d->GetKind(), c.kind) << c.active << "/" << c.mode;
+  }
 }
 
 }  // namespace

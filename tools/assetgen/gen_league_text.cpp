@@ -1,0 +1,66 @@
+// The league names (assets/text/league_names.txt: none, rank steps, league ranks, hometowns) placed
+// into the tables that show them: group 0 of the online popups' table at the online records' text
+// ids (the replay panels and the online screens), and the rank steps of the league result's table
+// (vosk/text/win_dialogue/net_resultJapanese.mtx, group 1, step s as message s - 1). The popups'
+// table is written here only: its source (assets/text/networkpop.txt) plus the names.
+#include <string>
+#include <vector>
+
+#include "src/game/online/online_records.h"
+#include "src/system/text/mtx.h"
+#include "tools/assetgen/gen_common.h"
+
+namespace {
+
+using Groups = std::vector<std::vector<std::u16string>>;
+
+bool Parse(gumo::assetgen::GenContext& ctx, const std::string& source, Groups* groups) {
+    std::string text, err;
+    if (!ctx.ReadSource(source, &text)) return false;
+    if (!gumo::message::ParseMessageSource(text, groups, &err)) {
+        ctx.Error(source + ": " + err);
+        return false;
+    }
+    return true;
+}
+
+gumo::assetgen::GenStepRegistrar reg("league_text", 120, [](gumo::assetgen::GenContext& ctx) {
+    Groups names, popups;
+    if (!Parse(ctx, "text/league_names.txt", &names) || !Parse(ctx, "text/networkpop.txt", &popups)) return false;
+    const size_t counts[4] = {1, 59, 15, 182};
+    if (names.size() != 4) {
+        ctx.Error("text/league_names.txt: expected 4 groups");
+        return false;
+    }
+    for (size_t g = 0; g < 4; ++g) {
+        if (names[g].size() != counts[g]) {
+            ctx.Error("text/league_names.txt: group " + std::to_string(g) + " has " + std::to_string(names[g].size()) +
+                      " messages, expected " + std::to_string(counts[g]));
+            return false;
+        }
+    }
+    if (popups.empty()) popups.emplace_back();
+    std::vector<std::u16string>& group0 = popups[0];
+    // A name goes where the online records look it up; a slot the popups' source already fills is a
+    // clash of two texts.
+    bool clash = false;
+    auto place = [&](uint32_t id, const std::u16string& text) {
+        if (group0.size() <= id) group0.resize(id + 1);
+        if (!group0[id].empty() && group0[id] != text) clash = true;
+        group0[id] = text;
+    };
+    namespace On = Gumo::Online;
+    place(On::kMessageNone, names[0][0]);
+    for (uint32_t s = 1; s <= 59; ++s) place(On::DanniTextId(s), names[1][s - 1]);
+    for (int r = 1; r <= 15; ++r) place(On::AffiliationTextId(r), names[2][static_cast<size_t>(r - 1)]);
+    for (int h = 1; h <= 182; ++h) place(On::HometownTextId(h), names[3][static_cast<size_t>(h - 1)]);
+    if (clash) {
+        ctx.Error("text/networkpop.txt: group 0 already holds other texts where the league names go");
+        return false;
+    }
+    const Groups result = {{std::u16string()}, names[1]};
+    return ctx.WriteFile("vosk/text/network/networkpopJapanese.mtx", gumo::message::WriteMtx(popups)) &&
+           ctx.WriteFile("vosk/text/win_dialogue/net_resultJapanese.mtx", gumo::message::WriteMtx(result));
+});
+
+}  // namespace
