@@ -165,6 +165,8 @@ std::vector<uint8_t> Frame8P() {
   Mark(c, Gumo::P8P::WinCounterCell(1), true);
   Mark(c, Gumo::P8P::WinCounterCell(2), false);
   for (int d = 0; d < 10; ++d) CellText(c, Gumo::P8P::WinCounterDigit(d), std::string(1, static_cast<char>('0' + d)), 18);
+  // Set counter plate (the count is written over it).
+  PanelIn(c, Gumo::P8P::SetCounterPlate(), 1, 8, Hex(0x384870), Hex(0x101828), Hex(0xE0C060), 2);
   // Boost icons.
   for (int i = 0; i < 2; ++i) {
     const SkinCellRect r = Gumo::P8P::BoostIconCell(i);

@@ -6,6 +6,7 @@
 #include "src/game/view/column_displays8p.h"
 #include "src/game/view/field_panel8p.h"
 #include "src/game/view/name_display.h"
+#include "src/game/view/set_counter.h"
 #include "src/game/view/stage_bg8p.h"
 #include "src/game/view/view8p_cells.h"
 #include "src/game/view/win_counter.h"
@@ -24,6 +25,12 @@ const PlayerSettingRecord* Present(u32 player) {
   return r != nullptr && (r->flags & kAbsentFlag) == 0 ? r : nullptr;
 }
 
+// The set counter's plates and marks of this view draw from the background's frame texture.
+gumo::ResTex* BackgroundFrameTexture() {
+  const Bg8P* bg = Bg8P::Get();
+  return bg != nullptr ? bg->GetFrameTexture() : nullptr;
+}
+
 }  // namespace
 
 cGumo8P::cGumo8P(gumo::TaskBase* parent) : P2P::cGumo2P(parent, true) {
@@ -32,9 +39,11 @@ cGumo8P::cGumo8P(gumo::TaskBase* parent) : P2P::cGumo2P(parent, true) {
     gumo::log::Error("match: missing archive \"%s\"", kViewArchive);
     viewArchive_ = kNoArchive;
   }
+  SetWideBackgroundTextureSource(&BackgroundFrameTexture);
 }
 
 cGumo8P::~cGumo8P() {
+  SetWideBackgroundTextureSource(nullptr);
   if (viewArchive_ != kNoArchive) gumo::file::ArchiveRelease(viewArchive_);
 }
 

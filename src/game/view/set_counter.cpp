@@ -7,6 +7,7 @@
 #include "src/game/match/set_counter_state.h"
 #include "src/game/view/layout8p.h"
 #include "src/game/view/stage_bg.h"
+#include "src/game/view/view8p_cells.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/platform/common/math.h"
@@ -28,7 +29,8 @@ constexpr u32 kTextColor = 0x808080FFu;
 constexpr float kNarrowPlate[2][2] = {{867, 942}, {1053, 942}};
 constexpr float kNarrowMark[2] = {960, 846};
 constexpr float kNarrowPlateRect[4] = {0, 0, 106, 36};
-constexpr float kWidePlateRect[4] = {428, 832, 64, 20};
+const P2P::SkinCellRect kWidePlate = P8P::SetCounterPlate();
+const float kWidePlateRect[4] = {kWidePlate.u, kWidePlate.v, kWidePlate.w, kWidePlate.h};
 
 P8P::Point WidePlatePosition(int n) { return P8P::Add(P8P::kPanelOrigins8P[n], P8P::kLayout8P.setPlateOffset); }
 P8P::Point WideMarkPosition(int n) { return P8P::Add(P8P::kPanelOrigins8P[n], P8P::kLayout8P.setMarkOffset); }
@@ -256,6 +258,7 @@ void SetCounterDrawer::WriteCount(int n) {
   }
   const std::u16string s = FormatCount(format, static_cast<u32>(value));
   const gumo::Float2 at = plates_[n]->GetPosition();
+  text->Clear();  // the writer keeps what it placed until cleared: the old count would stay under the new
   text->SetText(s.c_str());
   text->SetPosition(at.x, at.y);
   text->CenterText(true, true);

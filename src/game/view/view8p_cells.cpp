@@ -50,6 +50,8 @@ SkinCellRect WinCounterDigit(int digit) {
   return {F(428 + 22 * d), 804, 18, 24};
 }
 
+SkinCellRect SetCounterPlate() { return {428, 832, 64, 20}; }
+
 SkinCellRect BoostIconCell(int icon) { return icon == 0 ? SkinCellRect{538, 832, 38, 32} : SkinCellRect{496, 832, 38, 32}; }
 Vec2 BoostIconCentre(int icon) { return icon == 0 ? Vec2{115, -1} : Vec2{153, -1}; }
 

@@ -44,6 +44,10 @@ inline constexpr Vec2 kNameStripOffset = {-14, 722};
 SkinCellRect WinCounterCell(int index);
 SkinCellRect WinCounterDigit(int digit);
 
+// ---- Set counter plate of a column in a set match (the wide layout of set_counter.h), under its
+// count.
+SkinCellRect SetCounterPlate();
+
 // ---- Boost icons 0 and 1, and their centres relative to the win counter plate's centre.
 SkinCellRect BoostIconCell(int icon);
 Vec2 BoostIconCentre(int icon);

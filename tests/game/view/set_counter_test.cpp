@@ -1,12 +1,19 @@
 // The set counter of a set match: its caps, the shared match point over teams, and its plates
-// and mark on a two-player match.
+// and marks on a two-player and a four-player match.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/view/set_counter.h"
+#include "src/game/view/stage_bg8p.h"
+#include "src/graphic/sprite.h"
+#include "tests/graphic/png_image.h"
 #include "src/graphic/text/message_manager.h"
+#include "src/graphic/text/text_writer.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace Gumo::P2P::Testing {
@@ -145,6 +152,45 @@ TEST_F(SetCounterScene, TwoPlayerPlatesAndMark) {
   EXPECT_TRUE(marks->GetMark(0)->IsVisible());
   EXPECT_GE(marks->GetScale(), 0.95f);
   EXPECT_LE(marks->GetScale(), 1.05f);
+}
+
+// Four players (scene 26): a plate on each column's header at (199, 60), (617, 60), (1037, 60),
+// (1455, 60), drawn from the background's frame texture, with that column's committed count.
+TEST_F(SetCounterScene, FourPlayerPlatesStandOnTheColumns) {
+  SetCounter* c = Start(4, 2);
+  ASSERT_NE(c, nullptr);
+  const SetCounterDrawer* plates = c->GetPlateDrawer();
+  ASSERT_NE(plates, nullptr);
+  EXPECT_TRUE(plates->IsWide());
+  c->SetPoints(2, 1);
+  c->CommitShown();
+  RunFrame(false);
+  const P8P::Bg8P* bg = P8P::Bg8P::Get();
+  ASSERT_NE(bg, nullptr);
+  const float x[4] = {199, 617, 1037, 1455};
+  for (int n = 0; n < 4; ++n) {
+    ASSERT_NE(plates->GetPlate(n), nullptr);
+    EXPECT_TRUE(plates->GetPlate(n)->IsVisible()) << n;
+    EXPECT_EQ(plates->GetPlate(n)->GetTexture(), bg->GetFrameTexture());
+    EXPECT_FLOAT_EQ(plates->GetPlate(n)->GetPosition().x, x[n]);
+    EXPECT_FLOAT_EQ(plates->GetPlate(n)->GetPosition().y, 60);
+    EXPECT_EQ(plates->GetWrittenValue(n), n == 2 ? 1 : 0);
+    EXPECT_TRUE(plates->GetText(n)->IsVisible());
+  }
+  // A rewritten count replaces the one before: the writer holds one character, "1" (a placed
+  // character follows its position code, 0xF801 and two operands).
+  const gumo::TextWriter* w = plates->GetText(2)->Writer();
+  ASSERT_NE(w, nullptr);
+  std::u16string placed;
+  for (size_t i = 0; i + 3 < w->UnitsUsed(); ++i) {
+    if (w->Buffer()[i] != 0xF801) continue;
+    i += 3;
+    if (w->Buffer()[i] < 0xF800 || w->Buffer()[i] > 0xF8FF) placed += w->Buffer()[i];
+  }
+  EXPECT_EQ(placed, u"1");
+  RunFrame(true);
+  if (const char* dir = std::getenv("GUMO_DUMP_DIR")) gumo::test::WritePng(std::string(dir) + "/wide.png", Capture());
+  EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 1000, 20, 420, 80), "set_counter_wide_plate"));
 }
 
 TEST_F(SetCounterScene, OneSetToWinHasNoDrawersButCounts) {
