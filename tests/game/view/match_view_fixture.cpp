@@ -3,6 +3,8 @@
 #include "src/game/main/menu_codes.h"
 #include "src/game/view/pause_menu.h"
 #include "src/graphic/graphic.h"
+#include "src/graphic/text/message_manager.h"
+#include "src/graphic/text/text_writer.h"
 #include "src/system/core/log.h"
 
 namespace Gumo::P2P::Testing {
@@ -98,6 +100,20 @@ gumo::test::Image MatchViewFixture::Shrink(const gumo::test::Image& in, int fact
         out.rgba[(static_cast<size_t>(y) * out.width + x) * 4 + k] = static_cast<uint8_t>(sum / (factor * factor));
       }
   return out;
+}
+
+std::u16string MatchViewFixture::PlacedText(const gumo::MessageManager* box) {
+  const gumo::TextWriter* w = box != nullptr ? box->Writer() : nullptr;
+  std::u16string placed;
+  if (w == nullptr) return placed;
+  // In the writer's buffer each placed character follows its position code (0xF801, two operands).
+  const char16_t* b = w->Buffer();
+  for (size_t i = 0; i + 3 < w->UnitsUsed(); ++i) {
+    if (b[i] != 0xF801) continue;
+    i += 3;
+    if (b[i] < 0xF800 || b[i] > 0xF8FF) placed += b[i];
+  }
+  return placed;
 }
 
 gumo::test::Image MatchViewFixture::Crop(const gumo::test::Image& in, int x0, int y0, int w, int h) {

@@ -10,6 +10,10 @@
 #include "tests/game/view/headless_scene.h"
 #include "tests/graphic/png_image.h"
 
+namespace gumo {
+class MessageManager;
+}
+
 namespace Gumo::P2P::Testing {
 
 class MatchViewFixture : public ::testing::Test {
@@ -41,6 +45,8 @@ class MatchViewFixture : public ::testing::Test {
   gumo::test::Image Capture();
   static gumo::test::Image Shrink(const gumo::test::Image& image, int factor);
   static gumo::test::Image Crop(const gumo::test::Image& image, int x, int y, int w, int h);
+  // The characters a message box's writer has placed (empty for none).
+  static std::u16string PlacedText(const gumo::MessageManager* box);
 
   cGumo2P* root = nullptr;
   std::vector<std::string> problems;

@@ -23,7 +23,6 @@
 #include "src/game/view/set_counter.h"
 #include "src/graphic/text/cast_text_box.h"
 #include "src/graphic/text/message_manager.h"
-#include "src/graphic/text/text_writer.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace Gumo::P2P::Testing {
@@ -215,21 +214,7 @@ class LeagueDisplays : public PointDisplays {
     SetMatchMenuLink(nullptr);
     PointDisplays::TearDown();
   }
-  // The characters a box's writer has placed: in its buffer each one follows its position code
-  // (0xF801 and two operand units).
-  static std::u16string TextOf(const PointGetTypeLeague* d, int text) {
-    const gumo::MessageManager* m = d->GetText(text)->Manager();
-    const gumo::TextWriter* w = m != nullptr ? m->Writer() : nullptr;
-    std::u16string placed;
-    if (w == nullptr) return placed;
-    const char16_t* b = w->Buffer();
-    for (size_t i = 0; i + 3 < w->UnitsUsed(); ++i) {
-      if (b[i] != 0xF801) continue;
-      i += 3;
-      if (b[i] < 0xF800 || b[i] > 0xF8FF) placed += b[i];
-    }
-    return placed;
-  }
+  static std::u16string TextOf(const PointGetTypeLeague* d, int text) { return PlacedText(d->GetText(text)->Manager()); }
   static bool Shown(const PointGetTypeLeague* d, int text) {
     const gumo::MessageManager* m = d->GetText(text)->Manager();
     return d->GetText(text)->WasShown() && m != nullptr && m->IsVisible();

@@ -13,7 +13,6 @@
 #include "src/graphic/sprite.h"
 #include "tests/graphic/png_image.h"
 #include "src/graphic/text/message_manager.h"
-#include "src/graphic/text/text_writer.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace Gumo::P2P::Testing {
@@ -177,17 +176,8 @@ TEST_F(SetCounterScene, FourPlayerPlatesStandOnTheColumns) {
     EXPECT_EQ(plates->GetWrittenValue(n), n == 2 ? 1 : 0);
     EXPECT_TRUE(plates->GetText(n)->IsVisible());
   }
-  // A rewritten count replaces the one before: the writer holds one character, "1" (a placed
-  // character follows its position code, 0xF801 and two operands).
-  const gumo::TextWriter* w = plates->GetText(2)->Writer();
-  ASSERT_NE(w, nullptr);
-  std::u16string placed;
-  for (size_t i = 0; i + 3 < w->UnitsUsed(); ++i) {
-    if (w->Buffer()[i] != 0xF801) continue;
-    i += 3;
-    if (w->Buffer()[i] < 0xF800 || w->Buffer()[i] > 0xF8FF) placed += w->Buffer()[i];
-  }
-  EXPECT_EQ(placed, u"1");
+  // A rewritten count replaces the one before: the writer holds only the new one.
+  EXPECT_EQ(PlacedText(plates->GetText(2)), u"1");
   RunFrame(true);
   if (const char* dir = std::getenv("GUMO_DUMP_DIR")) gumo::test::WritePng(std::string(dir) + "/wide.png", Capture());
   EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 1000, 20, 420, 80), "set_counter_wide_plate"));
