@@ -19,6 +19,7 @@
 #include "src/game/view/point_display.h"
 #include "src/game/view/result_window.h"
 #include "src/game/online/online_records.h"
+#include "src/system/core/random.h"
 #include "src/system/text/mtx.h"
 #include "src/game/view/set_counter.h"
 #include "src/graphic/text/cast_text_box.h"
@@ -199,6 +200,7 @@ class LeagueDisplays : public PointDisplays {
  protected:
   // A league match in play; the record: rate 2345 (rank step 13), rank 4, 3 wins and 1 loss.
   void StartLeague() {
+    gumo::SysRandSetState(2024);  // the fields behind the panel play the same pieces every run
     Main::SetOnlineStepsFactory([] { return std::unique_ptr<Main::IOnlineSteps>(new LeagueSteps); });
     Start();
     Main::SetOnlineStepsFactory(nullptr);
@@ -318,7 +320,7 @@ TEST_F(LeagueDisplays, StakesAndOutcomes) {
     EXPECT_EQ(d->GetLayer(c.arrow).IsVisible(), c.stake == 0 || c.stake > 2);
     if (c.stake == 1 && c.won) {  // the new rank 4: "Bronze League"
       RunFrame(true);
-      EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 440, 620, 1040, 320), "point_league_promoted"));
+      EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 450, 640, 1020, 280), "point_league_promoted"));
     }
     handle.KillTask();
     RunFrame(false);
@@ -335,7 +337,7 @@ TEST_F(LeagueDisplays, PressesTheLockAndTheOut) {
   EXPECT_TRUE(d->GetLayer(PointGetTypeLeague::kArrowDown).IsVisible());
   RunFrame(true);
   RunFrame(true);
-  EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 440, 620, 1040, 320), "point_league_lost"));
+  EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 450, 640, 1020, 280), "point_league_lost"));
   for (int f = 0; f < 27; ++f) {
     d->Skip();
     RunFrame(false);

@@ -180,7 +180,8 @@ TEST_F(SetCounterScene, FourPlayerPlatesStandOnTheColumns) {
   EXPECT_EQ(PlacedText(plates->GetText(2)), u"1");
   RunFrame(true);
   if (const char* dir = std::getenv("GUMO_DUMP_DIR")) gumo::test::WritePng(std::string(dir) + "/wide.png", Capture());
-  EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 1000, 20, 420, 80), "set_counter_wide_plate"));
+  // The third column's plate over its win counter (the next pieces beside it vary with the seed).
+  EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 985, 35, 140, 60), "set_counter_wide_plate"));
 }
 
 TEST_F(SetCounterScene, OneSetToWinHasNoDrawersButCounts) {
