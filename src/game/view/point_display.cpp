@@ -75,6 +75,17 @@ bool PointGet::WaitsForDecide() {
   return !(g->gameType == 1 && g->playKind == kPlayOnlineVersus);
 }
 
+bool PointGet::PlayIn(bool atEnd) {
+  if (player_ == nullptr) {
+    state_ = ReadyState();  // nothing to show: seen at once
+    return false;
+  }
+  player_->SetVisible(true);
+  player_->PlayAnimationByName("in", true);
+  if (atEnd) player_->SkipAnimationsToEnd(nullptr);
+  return true;
+}
+
 // ---- Finish and reward
 
 i32 PointGetTypeNormal::PatternOf(u32 finishKind, i32 chain) {
@@ -114,24 +125,11 @@ PointGetTypeNormal::PointGetTypeNormal(gumo::TaskBase* owner, u32 kind, bool loc
 }
 
 void PointGetTypeNormal::Start() {
-  if (player_ == nullptr) {
-    state_ = ReadyState();  // nothing to show: seen at once
-    return;
-  }
-  player_->SetVisible(true);
-  player_->PlayAnimationByName("in", true);
-  state_ = 1;
+  if (PlayIn(false)) state_ = 1;
 }
 
 void PointGetTypeNormal::ShowAtEnd() {
-  if (player_ == nullptr) {
-    state_ = ReadyState();
-    return;
-  }
-  player_->SetVisible(true);
-  player_->PlayAnimationByName("in", true);
-  player_->SkipAnimationsToEnd(nullptr);
-  state_ = 2;
+  if (PlayIn(true)) state_ = 2;
 }
 
 void PointGetTypeNormal::StartOut() {
@@ -505,24 +503,13 @@ void PointGetTypeSetMatch::UpdateTexts() {
 }
 
 void PointGetTypeSetMatch::Start() {
-  if (player_ == nullptr) {
-    state_ = ReadyState();  // nothing to show: seen at once
-    return;
-  }
-  player_->SetVisible(true);
-  player_->PlayAnimationByName("in", true);
+  if (!PlayIn(false)) return;
   ShowSlots();  // playing "in" resets the layers to their first pose
   state_ = 1;
 }
 
 void PointGetTypeSetMatch::ShowAtEnd() {
-  if (player_ == nullptr) {
-    state_ = ReadyState();
-    return;
-  }
-  player_->SetVisible(true);
-  player_->PlayAnimationByName("in", true);
-  player_->SkipAnimationsToEnd(nullptr);
+  if (!PlayIn(true)) return;
   ShowSlots();
   state_ = 2;
 }

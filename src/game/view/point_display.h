@@ -66,6 +66,9 @@ class PointGet : public P2P::PointDisplay, public gumo::TideWalkMotionCallback::
   i32 FinishedState() const { return kind_ == kSetMatch ? 6 : 5; }
   // Whether the display moves on by itself (online play kind 2 versus).
   static bool WaitsForDecide();
+  // Shows the scene and plays its "in" motion (at its last pose when `atEnd`); without a scene
+  // the display counts as seen at once and this returns false.
+  bool PlayIn(bool atEnd);
 
   std::unique_ptr<gumo::ResTideWalkProject> project_;
   std::unique_ptr<gumo::TideWalkScenePlayerCallbackable> player_;

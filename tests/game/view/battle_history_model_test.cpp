@@ -6,23 +6,13 @@
 
 #include "src/game/replay/replay_player.h"
 #include "tests/game/replay/synthetic_replay.h"
+#include "tests/game/view/history_moves.h"
 
 #include <string>
 #include <vector>
 
 namespace Gumo::View {
 namespace {
-
-HistoryMove Mv(u32 player, u32 kind, u32 frame, u32 start = 0, u32 value = 0, u32 chain = 0) {
-  HistoryMove m;
-  m.player = player;
-  m.kind = kind;
-  m.frame = frame;
-  m.startFrame = start;
-  m.amount = value;
-  m.count = chain;
-  return m;
-}
 
 // Item i as "kind@frame(start,value,chain)" plus "L" when linked and "F" when in fever.
 std::vector<std::string> Describe(const BattleHistoryModel& h, u32 player) {

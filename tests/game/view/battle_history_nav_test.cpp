@@ -1,6 +1,7 @@
 // The battle history screen's arithmetic: cursor steps, stops and wraps, the scroll animation,
 // a dense history's set-up bound, seek frames, time texts, garbage icons and icon cells.
 #include "src/game/view/battle_history_nav.h"
+#include "tests/game/view/history_moves.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,6 @@
 
 namespace Gumo::View {
 namespace {
-
-HistoryMove Mv(u32 player, u32 kind, u32 frame, u32 start = 0, u32 value = 0, u32 chain = 0) {
-  HistoryMove m;
-  m.player = player;
-  m.kind = kind;
-  m.frame = frame;
-  m.startFrame = start;
-  m.amount = value;
-  m.count = chain;
-  return m;
-}
 
 TEST(BattleHistoryCursor, HoldStopsAtAnEndAFreshPressWraps) {
   HistoryCursor c;

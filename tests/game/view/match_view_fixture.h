@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "src/game/match/feedback.h"
 #include "tests/game/view/headless_scene.h"
 #include "tests/graphic/png_image.h"
 
@@ -15,6 +16,21 @@ class MessageManager;
 }
 
 namespace Gumo::P2P::Testing {
+
+// Keeps the ids of the match's sound effects in the order they were played.
+struct RecordingAudio final : IMatchAudio {
+  u32 PlaySe(u32 id) override {
+    sounds.push_back(id);
+    return 1;
+  }
+  void PlayCharacterVoice(u32, u32, u32, bool) override {}
+  bool IsVoicePlaying(u32) const override { return false; }
+  void FadeBgmVolume(u32, u32, u32) override {}
+  void PauseBgm(u32, bool) override {}
+  void StartBgm(u32) override {}
+  void StopBgm(u32, bool) override {}
+  std::vector<u32> sounds;
+};
 
 class MatchViewFixture : public ::testing::Test {
  protected:

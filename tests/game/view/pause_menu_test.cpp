@@ -109,20 +109,6 @@ struct ScriptedInput final : Main::IMatchInput {
   u32 held = 0, triggered = 0, repeat = 0;
 };
 
-struct RecordingAudio final : IMatchAudio {
-  u32 PlaySe(u32 id) override {
-    sounds.push_back(id);
-    return 1;
-  }
-  void PlayCharacterVoice(u32, u32, u32, bool) override {}
-  bool IsVoicePlaying(u32) const override { return false; }
-  void FadeBgmVolume(u32, u32, u32) override {}
-  void PauseBgm(u32, bool) override {}
-  void StartBgm(u32) override {}
-  void StopBgm(u32, bool) override {}
-  std::vector<u32> sounds;
-};
-
 constexpr u32 kDecide = 0x01, kPause = 0x08, kUp = 0x40, kDown = 0x80;
 
 // A menu on its own (no match), driven by scripted pads.

@@ -29,20 +29,6 @@
 namespace Gumo::P2P::Testing {
 namespace {
 
-struct SoundLog final : IMatchAudio {
-  u32 PlaySe(u32 id) override {
-    sounds.push_back(id);
-    return 1;
-  }
-  void PlayCharacterVoice(u32, u32, u32, bool) override {}
-  bool IsVoicePlaying(u32) const override { return false; }
-  void FadeBgmVolume(u32, u32, u32) override {}
-  void PauseBgm(u32, bool) override {}
-  void StartBgm(u32) override {}
-  void StopBgm(u32, bool) override {}
-  std::vector<u32> sounds;
-};
-
 class PointDisplays : public MatchViewFixture {
  protected:
   // Two CPUs in play, the displays' factory installed.
@@ -79,7 +65,7 @@ class PointDisplays : public MatchViewFixture {
     RunFrame(true);
     gumo::test::WritePng(std::string(dir) + "/" + name + ".png", Capture());
   }
-  SoundLog audio;
+  RecordingAudio audio;
   gumo::TaskHandle handle;
 };
 
