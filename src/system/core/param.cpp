@@ -70,12 +70,20 @@ void ParameterEditor::RegisterDefaults() {
 
 Parameter* ParameterEditor::Find(const char* name, uint32_t type) const {
     if (!name) return nullptr;
+    Hint& hint = hints_[(reinterpret_cast<uintptr_t>(name) >> 3) % hints_.size()];
+    if (hint.name == name && hint.type == type && std::strcmp(hint.record->name.c_str(), name) == 0) return hint.record;
     for (const auto& r : records_)
-        if ((type == kParamAnyType || r->type == type) && std::strcmp(r->name.c_str(), name) == 0) return r.get();
+        if ((type == kParamAnyType || r->type == type) && std::strcmp(r->name.c_str(), name) == 0) {
+            hint = Hint{name, type, r.get()};
+            return r.get();
+        }
     return nullptr;
 }
 
-void ParameterEditor::Clear() { records_.clear(); }
+void ParameterEditor::Clear() {
+    hints_.fill(Hint{});
+    records_.clear();
+}
 
 float GetFloatParam(const char* name, float fallback) {
     const ParameterEditor* e = ParameterEditor::GetInstance();

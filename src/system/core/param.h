@@ -10,6 +10,7 @@
 // - Records keep their address while the registry lives, so a reader may cache a record.
 // - Main thread only.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,6 +66,15 @@ public:
 private:
     ParameterEditor() = default;
     std::vector<std::unique_ptr<Parameter>> records_;
+    // Where recent names were found. The field asks for the same few names every step, always
+    // with the same string literals, so a hit costs one comparison instead of a scan. A hint is
+    // checked against the record's own name, and appending records never changes the first match.
+    struct Hint {
+        const char* name = nullptr;
+        uint32_t type = 0;
+        Parameter* record = nullptr;
+    };
+    mutable std::array<Hint, 16> hints_{};
 };
 
 // Convenience for readers: the value of a registered parameter, or fallback when the registry or

@@ -1,5 +1,7 @@
 #include "src/system/core/param.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace gumo::ParamEdit {
@@ -56,6 +58,27 @@ TEST_F(ParamTest, FindByNameAndType) {
     EXPECT_EQ(e->Find("SeWaitFrame", kParamInt)->AsInt(), 22);
     e->Clear();
     EXPECT_EQ(e->Find("SeWaitFrame", kParamAnyType), nullptr);
+}
+
+// Repeated look-ups answer from a remembered record; the answer must still follow the registry
+// (cleared and refilled) and the caller's text (one buffer holding different names in turn).
+TEST_F(ParamTest, RepeatedLookUpsFollowTheRegistryAndTheName) {
+    ParameterEditor* e = ParameterEditor::GetOrCreate();
+    e->RegisterDefaults();
+    const char* name = "FireWaitFrame";
+    EXPECT_EQ(e->Find(name, kParamInt)->AsInt(), 30);
+    EXPECT_EQ(e->Find(name, kParamInt)->AsInt(), 30);
+    e->Clear();
+    EXPECT_EQ(e->Find(name, kParamInt), nullptr);
+    e->RegisterInt("FireWaitFrame", 7, 120, 0, 1);
+    EXPECT_EQ(e->Find(name, kParamInt)->AsInt(), 7);
+    char buffer[32] = "FireWaitFrame";
+    EXPECT_EQ(e->Find(buffer, kParamInt)->AsInt(), 7);
+    e->RegisterInt("SeWaitFrame", 3, 120, 0, 1);
+    std::strcpy(buffer, "SeWaitFrame");
+    EXPECT_EQ(e->Find(buffer, kParamInt)->AsInt(), 3);
+    std::strcpy(buffer, "NoSuchFrame");
+    EXPECT_EQ(e->Find(buffer, kParamInt), nullptr);
 }
 
 }  // namespace
