@@ -56,8 +56,8 @@ TEST_F(PreGameGolden, MainPageAndGameSettings) {
     for (int i = 0; i < 60; ++i) Frame();
     EXPECT_EQ(task->GetState(), PreGameSettingTask::kStateInput);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_main"));
-    Press(kButtonRight);
-    Press(kButtonRight);
+    Press(kButtonDown);
+    Press(kButtonDown);
     Press(kButtonA);
     for (int i = 0; i < 40; ++i) Frame();
     Press(kButtonDown);
@@ -72,13 +72,29 @@ TEST_F(PreGameGolden, HandicapsOfFourPlayers) {
     auto* task = Start();
     ASSERT_NE(task, nullptr);
     for (int i = 0; i < 60; ++i) Frame();
-    Press(kButtonRight);
+    Press(kButtonDown);
     Press(kButtonA);
     for (int i = 0; i < 40; ++i) Frame();
     Press(kButtonUp);
     for (int i = 0; i < 20; ++i) Frame();
     ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_handicaps"));
+}
+
+// Four players in teams (one person, three computers): each card names its team inside the card.
+TEST_F(PreGameGolden, FourPlayerTeamCards) {
+    Setup(1, 4);
+    const int teams[4] = {1, 2, 3, 4};
+    for (uint32_t s = 0; s < 4; ++s) {
+        Gumo::PlayerSettingRecord r = *Gumo::GetPlayerSetting(s);
+        r.flags = static_cast<uint16_t>((r.flags & ~Gumo::kFlagTeamMask) | (teams[s] << Gumo::kFlagTeamShift));
+        Gumo::SetPlayerSetting(s, r);
+    }
+    auto* task = Start();
+    ASSERT_NE(task, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(task->GetLayout(), PreGameSettingTask::kLayout4P);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_team_cards_4p"));
 }
 
 TEST_F(PreGameGolden, TournamentOfThreePeopleAndFiveComputers) {
@@ -106,7 +122,7 @@ TEST_F(PreGameGolden, PresentationOptions) {
     auto* task = Start();
     ASSERT_NE(task, nullptr);
     for (int i = 0; i < 60; ++i) Frame();
-    Press(kButtonLeft);
+    Press(kButtonUp);
     Press(kButtonA);
     for (int i = 0; i < 40; ++i) Frame();
     Press(kButtonDown);
