@@ -128,6 +128,7 @@ void GumoAcademy::ReleaseResources() {
   project_ = nullptr;
   marks_.reset();
   frame_.reset();
+  guideText_.reset();
   if (archive_ != 0xFFFFFFFFu) gumo::file::ArchiveRelease(archive_);
   archive_ = 0xFFFFFFFFu;
 }
@@ -513,10 +514,18 @@ void GumoAcademy::ClearArrows() {
 // ---- guides
 
 void GumoAcademy::SetGuideText() {
-  if (P2P::cGumo2P* root = dynamic_cast<P2P::cGumo2P*>(match_.Get()); root == nullptr) return;
+  Manager* m = GetManager();
+  auto* p = m != nullptr ? dynamic_cast<Player::GumoPlayerBase*>(m->GetPlayer(0)) : nullptr;
+  if (p == nullptr || p->GetNext() == nullptr) return;
+  if (guideText_ == nullptr) guideText_ = std::make_unique<GuideText>(player_);
+  const Next::PairRecord& pair = *p->GetNext()->GetCurrentPair();
+  guideText_->SetPair(pair, pair.kind == GuideText::kBigPiece ? NextBigGumoColor() : 0);
+  guideText_->SetVisible(guideTextEnabled_ != 0);
 }
 
-void GumoAcademy::ClearGuideText() {}
+void GumoAcademy::ClearGuideText() {
+  if (guideText_ != nullptr) guideText_->Clear();
+}
 
 void GumoAcademy::SetBigGumoColors(int count, const std::uint32_t* colours) {
   bigColours_.assign(colours, colours + std::max(count, 0));
@@ -535,16 +544,18 @@ void GumoAcademy::SetTryGuide(const std::uint8_t* cells72) {
 
 void GumoAcademy::SetTryFrame(const std::uint8_t* cells72) {
   if (frame_ == nullptr) frame_ = std::make_unique<GuideFrame>(player_);
-  frame_->SetMask(cells72, GuideField());
+  frame_->SetMask(cells72, ReadGuideCells(GuideField()));
   frame_->SetVisible(true);
 }
 
-std::uint32_t GumoAcademy::CheckGuideMarks() { return marks_ != nullptr ? marks_->Check(GuideField()) : 3; }
+std::uint32_t GumoAcademy::CheckGuideMarks() {
+  return marks_ != nullptr ? marks_->Check(ReadGuideCells(GuideField())) : 3;
+}
 
-bool GumoAcademy::CheckGuideFrame() { return frame_ != nullptr && frame_->IsAllHit(GuideField()); }
+bool GumoAcademy::CheckGuideFrame() { return frame_ != nullptr && frame_->IsAllHit(ReadGuideCells(GuideField())); }
 
 void GumoAcademy::StoreFieldSnapshot() {
-  if (marks_ != nullptr) marks_->StoreReference(GuideField());
+  if (marks_ != nullptr) marks_->StoreReference(ReadGuideCells(GuideField()));
 }
 
 // ---- stock counter

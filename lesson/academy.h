@@ -55,6 +55,7 @@ namespace Gumo::Lesson {
 
 class GuideMarks;
 class GuideFrame;
+class GuideText;
 
 // The script file of a lesson selection ("script/lesson/gumo01.pss", "script/lesson/try/try10003.pss");
 // empty for a selection outside the ranges.
@@ -98,6 +99,7 @@ class GumoAcademy final : public Script::ScriptStage, public Main::IAcademy {
   std::int32_t GetStockCount() const { return stock_; }
   bool IsStockVisible() const { return stockVisible_; }
   std::size_t GetArrowCount() const { return arrows_.size(); }
+  const GuideText* GetGuideText() const { return guideText_.get(); }
   // The message of a broken lesson (empty while none).
   const std::string& GetErrorMessage() const { return error_; }
   gumo::TaskBase* GetMatchTask() const { return match_.Get(); }
@@ -187,6 +189,7 @@ class GumoAcademy final : public Script::ScriptStage, public Main::IAcademy {
   std::uint32_t guideHold_ = 0;
   std::unique_ptr<GuideMarks> marks_;
   std::unique_ptr<GuideFrame> frame_;
+  std::unique_ptr<GuideText> guideText_;
   std::string error_;
   std::uint8_t errorShown_ = 0;
   std::pair<std::int32_t, std::int32_t> shownMessage_{-1, -1};

@@ -24,6 +24,9 @@ class TideWalkScenePlayer;
 namespace Gumo::Field {
 class GumoFieldBase;
 }
+namespace Gumo::Next {
+struct PairRecord;
+}
 
 namespace Gumo::Lesson {
 
@@ -31,13 +34,16 @@ constexpr int kGuideCells = 72;
 
 // The colour code (0 empty, 1-5 colours, others as stored) of visible cell i, 0 without a field.
 std::uint32_t GuideCellKind(const Field::GumoFieldBase* field, int i);
+// The 72 visible cells of the field (all 0 without a field).
+using GuideCells = std::array<std::uint8_t, 72>;
+GuideCells ReadGuideCells(const Field::GumoFieldBase* field);
 
 class GuideMarks {
  public:
   explicit GuideMarks(gumo::TideWalkScenePlayer* player);
   void SetMarks(const std::uint8_t* cells72, bool active);
-  void StoreReference(const Field::GumoFieldBase* field);
-  std::uint32_t Check(const Field::GumoFieldBase* field);
+  void StoreReference(const GuideCells& now);
+  std::uint32_t Check(const GuideCells& now);
   void SetVisible(bool visible);
   bool IsVisible() const { return visible_; }
   std::uint8_t GetMark(int i) const { return i >= 0 && i < kGuideCells ? marks_[i] : 0; }
@@ -54,8 +60,8 @@ class GuideMarks {
 class GuideFrame {
  public:
   explicit GuideFrame(gumo::TideWalkScenePlayer* player);
-  void SetMask(const std::uint8_t* cells72, const Field::GumoFieldBase* field);
-  bool IsAllHit(const Field::GumoFieldBase* field) const;
+  void SetMask(const std::uint8_t* cells72, const GuideCells& now);
+  bool IsAllHit(const GuideCells& now) const;
   void SetVisible(bool visible);
   bool IsVisible() const { return visible_; }
   int GetCount() const { return count_; }
@@ -66,6 +72,36 @@ class GuideFrame {
   std::array<std::uint8_t, kGuideCells> mask_{};
   std::array<std::uint8_t, kGuideCells> filledAtStart_{};
   int count_ = 0;
+  bool visible_ = false;
+};
+
+// The guide text: the pieces of the falling pair in a box beside the field (layer "guide_text":
+// "guide_box" with a cell for pairs and one for three or four pieces, "guide_piece_0".."_3" and
+// "guide_big" with one cell per colour). The piece count is the high byte of the shape word: 2
+// shows the pair box, 3 or 4 the other box, any other count nothing; the three-piece shape 769
+// shows its first two colours swapped; the big piece (1024) takes the next colour of the lesson's
+// big-piece list for all its pieces (when it is 1-5) and shows one big icon.
+class GuideText {
+ public:
+  static constexpr std::uint32_t kBigPiece = 1024;
+  static constexpr std::uint32_t kSwappedThree = 769;
+  explicit GuideText(gumo::TideWalkScenePlayer* player);
+  // bigColour: the next colour of the big-piece list (used for the big piece only).
+  void SetPair(const Next::PairRecord& pair, std::uint32_t bigColour);
+  void Clear();
+  void SetVisible(bool visible);
+  bool IsVisible() const { return visible_; }
+  // What is shown: the piece count (0 nothing), the colours in drawing order, the big icon.
+  int GetShownCount() const { return shown_; }
+  std::uint32_t GetShownColour(int i) const { return i >= 0 && i < 4 ? colours_[i] : 0; }
+  bool IsBig() const { return big_; }
+
+ private:
+  void Refresh();
+  gumo::TideWalkLayerHandle layer_;
+  std::uint32_t colours_[4] = {};
+  int shown_ = 0;
+  bool big_ = false;
   bool visible_ = false;
 };
 

@@ -295,6 +295,22 @@ std::string StockLayer() {
     return s.str();
 }
 
+// The guide text: the falling pieces in a box left of the field.
+std::string GuideTextLayer() {
+    std::ostringstream s;
+    s << "  layer guide_text hidden\n    cast guide_root pos 140 560\n"
+         "    cast guide_box slice 3 3 parent guide_root size 220 240 color 2a4a8cff" << SliceCells("window", 24)
+      << Text("guide_title", "parent guide_root pos 0 -90 size 200 44 scale 0.8 0.8", "small", "Falling");
+    const float at[4][2] = {{-40, -10}, {40, -10}, {-40, 70}, {40, 70}};
+    for (int i = 0; i < 4; ++i)
+        s << "    cast guide_piece_" << i << " image parent guide_root pos " << F(at[i][0]) << " " << F(at[i][1])
+          << " size 72 72 linear cell pieces 0 cell pieces 1 cell pieces 2 cell pieces 3 cell pieces 4\n";
+    s << "    cast guide_big image parent guide_root pos 0 30 size 150 150 linear cell pieces 0 cell pieces 1 cell pieces "
+         "2 cell pieces 3 cell pieces 4\n";
+    Anim(s, "in", 1).Cast("guide_root").Set("color_a", 1);
+    return s.str();
+}
+
 // The drill guides: 72 target marks and 72 frame cells, moved over the field by the controller.
 std::string GuideLayers() {
     std::ostringstream s;
@@ -332,8 +348,9 @@ std::string IngameText() {
          "texture bigarrow size 128 128\npaint tri 64 124 8 56 120 56 ffffffff\npaint rect 40 4 48 56 ffffffff\n"
          "crop 0 0 1 1\n";
     s << "scene lesson size 1920 1080\n" << LessonWindowLayer(false) << PadLayer() << MessageArrowLayer()
-      << TeacherLayer() << StockLayer() << GuideLayers();
-    s << "scene lesson_try size 1920 1080\n" << LessonWindowLayer(true) << StockLayer() << GuideLayers();
+      << TeacherLayer() << StockLayer() << GuideLayers() << GuideTextLayer();
+    s << "scene lesson_try size 1920 1080\n" << LessonWindowLayer(true) << StockLayer() << GuideLayers()
+      << GuideTextLayer();
     // The arrow points down at rest; the other directions turn it.
     s << "scene lesson_arrow size 1920 1080\n  layer arrow\n    cast pos_arrow pos 0 0\n"
          "    cast arrow_shadow image parent pos_arrow pos 4 -40 size 72 72 cell bigarrow 0 linear color 00000070\n"
