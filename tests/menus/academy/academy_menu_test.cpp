@@ -396,6 +396,17 @@ TEST_F(DrillMenu, StartsWrittenDrillsAndGoesBack) {
     EXPECT_EQ(Gumo::GetLessonSelection()->stateBefore, 2u);
 }
 
+// Scene 12 is the drill menu on its own, with its own frame and background.
+TEST_F(DrillMenu, SceneTwelveIsTheDrillMenu) {
+    SceneSwitcher::Start(kSceneLessonTry);
+    for (int i = 0; i < 40; ++i) Frame();
+    DrillMenuView v;
+    ASSERT_TRUE(ReadDrillMenu(SceneSwitcher::GetRootTask(), &v));
+    EXPECT_TRUE(v.tabMode);
+    EXPECT_EQ(v.page, 0u);
+    EXPECT_EQ(MainMenuSeq::Get(), nullptr);
+}
+
 TEST_F(DrillMenu, CancelInTabModeGoesBackToTheDrillsPanel) {
     ASSERT_NE(OpenDrills(false), nullptr);
     Settle();
