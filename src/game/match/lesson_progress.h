@@ -12,6 +12,7 @@
 // for an even index, the high one for an odd index:
 //   0 not tried, 1 failed (not shown), 2 failed, 3 cleared with the guide (not shown), 4 cleared
 //   with the guide, 5 cleared (not shown), 6 cleared. A drill counts as cleared from 3 on.
+// A stored value outside these states (both category bits set, a nibble above 6) reads as 0.
 // States only ever rise. Numbers outside the ranges above are refused (false, nothing touched):
 // they come from selections that a menu or a file may have left.
 #pragma once
@@ -29,6 +30,9 @@ constexpr std::uint32_t kHardDrillBase = 10000;  // a selection's number of hard
 
 class LessonProgress {
  public:
+  // A drill's level 0-2 by drill index (normal drills 0-199, then hard drills 0-49 as 200-249);
+  // 0 past them.
+  static std::uint32_t GetDrillLevel(std::uint32_t drillIndex);
   // The bit of (category, number): 128 + 2 x category + 2 x number.
   static std::uint32_t GetBitIndex(std::uint32_t category, std::uint32_t number);
   std::uint32_t GetLessonStateAt(std::uint32_t bitIndex) const;

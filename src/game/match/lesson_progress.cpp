@@ -1,4 +1,4 @@
-#include "lesson/progress.h"
+#include "src/game/match/lesson_progress.h"
 
 #include "src/system/save/save_file.h"
 
@@ -21,14 +21,34 @@ bool ValidLesson(std::uint32_t category, std::uint32_t number) {
   return category < kLessonCategories && 128 + 2 * std::uint64_t{category} + 2 * std::uint64_t{number} + 1 < kFlagBits;
 }
 
+// Drill levels by display order: normal drills 1-200 in rows of 25, then 50 hard drills (all 2).
+constexpr std::uint8_t kNormalLevels[kNormalDrills] = {
+    0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
+    1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 0, 1, 2, 0, 0, 1, 2, 0, 1, 2, 0, 1, 2,
+    0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2,
+    0, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 2, 0, 2, 0, 0, 1, 2, 2, 0, 0, 2,
+    0, 0, 0, 2, 0, 0, 2, 0, 0, 2, 0, 0, 0, 2, 0, 1, 2, 0, 0, 2, 0, 0, 2, 0, 1,
+    2, 0, 1, 1, 2, 0, 0, 1, 2, 0, 0, 0, 1, 2, 0, 0, 0, 2, 2, 0, 0, 1, 2, 0, 0,
+    1, 2, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 1, 0, 1, 0, 2, 0, 0, 0, 0, 0, 1, 2, 2,
+    0, 0, 1, 2, 2, 0, 1, 1, 2, 2, 0, 0, 1, 2, 2, 0, 0, 1, 2, 2, 0, 0, 1, 2, 2,
+};
+
 }  // namespace
+
+std::uint32_t LessonProgress::GetDrillLevel(std::uint32_t drillIndex) {
+  if (drillIndex < kNormalDrills) return kNormalLevels[drillIndex];
+  return drillIndex < kNormalDrills + kHardDrills ? 2 : 0;
+}
 
 std::uint32_t LessonProgress::GetBitIndex(std::uint32_t category, std::uint32_t number) {
   return 128 + 2 * category + 2 * number;
 }
 
+// Both bits set is no state the game writes (a damaged or foreign file): it reads as not cleared,
+// so the lesson can be cleared again and the pair of bits becomes a valid state.
 std::uint32_t LessonProgress::GetLessonStateAt(std::uint32_t bitIndex) const {
-  return (GetBit(bitIndex) ? 1u : 0u) | (GetBit(bitIndex + 1) ? 2u : 0u);
+  const std::uint32_t s = (GetBit(bitIndex) ? 1u : 0u) | (GetBit(bitIndex + 1) ? 2u : 0u);
+  return s <= 2 ? s : 0;
 }
 
 std::uint32_t LessonProgress::GetLessonState(std::uint32_t category) const {
@@ -64,7 +84,9 @@ bool LessonProgress::DrillNibble(std::uint32_t number, bool hard, std::uint32_t*
 std::uint32_t LessonProgress::GetDrillState(std::uint32_t number, bool hard) const {
   std::uint32_t byte = 0, shift = 0;
   if (!DrillNibble(number, hard, &byte, &shift)) return 0;
-  return (GetDrillStateArray()[byte] >> shift) & 0xF;
+  // A nibble above 6 is no state the game writes: it reads as not tried (and a result raises it).
+  const std::uint32_t s = (GetDrillStateArray()[byte] >> shift) & 0xF;
+  return s <= 6 ? s : 0;
 }
 
 bool LessonProgress::RaiseDrillState(std::uint32_t state, std::uint32_t number, bool hard) {
