@@ -1,6 +1,7 @@
-// Check popup (CheckPopup, made by CreateInternetPopup for the kinds 7 and 8): a message window
-// with one OK button over "menu/window01_popup.narc", registered by its owner screen in its
-// popup table and opened from there.
+// The online popups made by CreateInternetPopup, registered by their owner screen in its popup
+// table and opened from there: the check popup (kinds 4, 5 over
+// "internet/internet_window01_popup.narc", 7, 8 over "menu/window01_popup.narc"), described
+// first; then the busy and alert popups, the confirm popup and the waiting logo.
 //
 // Rules of this popup:
 // - Opening: the window plays "in" and the button "in"; once the window is in, the message shows
@@ -18,6 +19,8 @@
 //   "ok_button" "in", "loop", "press" (waited), "out"; the label cast "ok_button_logo" shows cell 2
 // Leaves to: nothing (the owner hears the close).
 #include "menus/internet/internet_popup.h"
+
+#include "menus/internet/layer_list.h"
 
 #include <iterator>
 
@@ -71,6 +74,31 @@ constexpr struct {
 };
 
 enum WaitKind : uint32_t { kWaitPress = PopupController::kMotionOwn + 1 };
+constexpr int32_t kSeCursor = 2004;
+constexpr int32_t kSeWaiting = 9005;
+constexpr uint32_t kWaitingLimit = 3600;
+
+void Play(TideWalkLayerHandle& layer, const char* motion, bool restart) {
+    if (layer) layer.PlayAnimation(layer.GetAnimationId(motion), restart);
+}
+
+// The popup's message box: a task under the owner on the popups' text layer, with the popup
+// table and the font of the text cast's own font type.
+MessageManager* MakePopupText(OutgameTask* owner, TideWalkScenePlayer* player, TideWalkLayerHandle* window) {
+    auto* text = new MessageManager(owner, 1, kTextCapacity);
+    text->SetDrawLayer(kTextDrawLayer);
+    text->ClearShadow();
+    text->SetVisible(false);
+    text->SetSpeed(0);
+    if (player != nullptr) *window = player->GetLayer(kPopupWindowLayer);
+    uint32_t fontType = 0;
+    window->GetCast(kTextCast).GetUserDataInt("font_type", &fontType);
+    text->SetFontByName(TextFontArchive(kTextKindPopup, static_cast<int>(fontType)), 0);
+    text->LoadMessageTable(kTable, 0);
+    return text;
+}
+
+
 
 class CheckPopup final : public PopupController {
 public:
@@ -159,10 +187,237 @@ private:
     bool answered_ = false;
 };
 
+// Busy and alert popups: a window with a message and no buttons (input does nothing). The busy
+// popup fills the text cast's box; the alert places the message at the cast's anchor 4.
+class TextViewPopup final : public PopupController {
+public:
+    TextViewPopup(TideWalkScenePlayer* player, OutgameTask* owner, uint32_t key, bool busy)
+        : PopupController(player, &kSingleTable, true), busy_(busy) {
+        GetInternetPopupMessage(key, &group_, &number_);
+        text_ = MakePopupText(owner, player, &window_);
+    }
+    ~TextViewPopup() override { window_.ReleaseRef(); }
+    void OnOpened() override {
+        Play(window_, "loop", busy_);
+        PlaceText();
+    }
+    void OnClose() override { text_->Clear(); }
+    void OnClosed() override { text_->Clear(); }
+    void OnAction(uint32_t, int32_t) override {}
+    bool OnCursorMove(int32_t) override { return false; }
+    void Update() override {
+        PopupController::Update();
+        if (IsOpen() && !IsInMotion()) PlaceText();
+    }
+
+private:
+    void PlaceText() {
+        const CastTextValues cast = ReadCastTextValues(window_.GetCast(kTextCast));
+        if (busy_) {
+            PutMessageInCastBox(text_, cast, group_, number_, 0, kTextDrawLayer);
+        } else {
+            const Offset2 offset = GetCastAnchorOffset(cast.imageWidth, cast.imageHeight, 4);
+            PutMessageAtCast(text_, cast, 0, group_, number_, &offset);
+        }
+        text_->SetVisible(true);
+    }
+    MessageManager* text_;
+    TideWalkLayerHandle window_;
+    uint32_t group_ = 0, number_ = 0;
+    bool busy_;
+};
+
+// Confirm popup: a question and two buttons; decide answers 1 on the second button and 0 on the
+// first, back answers -1. Each opening starts on the first button.
+class ConfirmPopup final : public PopupController {
+public:
+    ConfirmPopup(TideWalkScenePlayer* player, OutgameTask* owner, uint32_t key)
+        : PopupController(player, &kConfirmTable, true), owner_(owner) {
+        GetInternetPopupMessage(key, &group_, &number_);
+        text_ = MakePopupText(owner, player, &window_);
+        lists_.AddList(player, kConfirmButtonLayer, 2);
+        for (int i = 0; i < 2; ++i) {
+            buttons_[i] = lists_.GetLayer(kConfirmButtonLayer, i);
+            for (const char* cast : {"window02_button_logo_on", "window02_button_logo_off"})
+                buttons_[i].GetCast(cast).SetImageCell(i == 0 ? 1 : 0);
+        }
+        static constexpr uint32_t kItems[] = {0, 1};
+        SetItemIds(kItems, 2);
+    }
+    ~ConfirmPopup() override {
+        window_.ReleaseRef();
+        for (auto& b : buttons_) b.ReleaseRef();
+    }
+    bool KeepsCursor() override { return false; }
+    void OnOpen() override {
+        SetCursor(0);
+        hovered_ = 0;
+        answered_ = false;
+        for (int i = 0; i < 2; ++i) Play(buttons_[i], i == 0 ? "in_on" : "in_off", true);
+        placing_ = true;
+        Place();
+        text_->SetVisible(false);
+    }
+    void OnOpened() override {
+        Play(window_, "loop", true);
+        Place();
+        placing_ = false;
+        PlaceText();
+        answered_ = false;
+    }
+    void OnClose() override {
+        for (int i = 0; i < 2; ++i) Play(buttons_[i], i == hovered_ ? "out_on" : "out_off", true);
+        text_->SetVisible(false);
+        text_->Clear();
+        placing_ = true;
+    }
+    void OnClosed() override {
+        placing_ = false;
+        text_->Clear();
+    }
+    bool OnCursorMove(int32_t cursor) override {
+        if (answered_ || cursor < 0 || cursor > 1) return false;
+        for (int i = 0; i < 2; ++i) Play(buttons_[i], i == cursor ? "on" : "off", true);
+        PlaySe(kSeCursor);
+        hovered_ = cursor;
+        return true;
+    }
+    void OnAction(uint32_t action, int32_t cursor) override {
+        if (answered_) return;
+        if (action == CommonMenuTWTask::kActionCancel) {
+            answered_ = true;
+            PlaySe(kSeBack);
+            SetResult(static_cast<uint32_t>(-1));
+            Close();
+        } else if (action == CommonMenuTWTask::kActionDecide && (cursor == 0 || cursor == 1)) {
+            answered_ = true;
+            PlaySe(kSeDecide);
+            Play(buttons_[cursor], "press", true);
+            SetResult(cursor == 1 ? 1u : 0u);
+            WaitForMotion(buttons_[cursor].Get(), kWaitPress);
+        }
+    }
+    void OnMotionEnd(uint32_t kind) override {
+        if (kind == kWaitPress) Close();
+    }
+    void Update() override {
+        if (IsOpen() && !IsInMotion() && !answered_) Pointer();
+        PopupController::Update();
+        if (placing_) Place();
+        if (IsOpen() && !IsInMotion()) PlaceText();
+    }
+
+private:
+    void Pointer() {
+        CommonInput& in = owner_->Input();
+        const FooterArea areas[2] = {{kButtonA, 0.30f, 0.59f, 0.46f, 0.69f}, {kButtonA, 0.54f, 0.59f, 0.70f, 0.69f}};
+        const FooterArea* hit = FindFooterArea(in, areas, 2);
+        if (hit == nullptr) return;
+        const int32_t button = hit == &areas[0] ? 0 : 1;
+        if (in.IsMouseInUse() && button != hovered_ && OnCursorMove(button)) {
+            SetCursor(button);
+            owner_->SetCursor(button);
+        }
+        if (in.TakeMouseClick(true)) OnAction(CommonMenuTWTask::kActionDecide, button);
+    }
+    void Place() {
+        static constexpr const char* kAnchors[2] = {"pos_window02__button1", "pos_window02__button2"};
+        for (int i = 0; i < 2; ++i) {
+            float pos[2] = {}, scale[2] = {};
+            window_.GetCast(kAnchors[i]).GetWorldPositionAndScale(pos, scale);
+            buttons_[i].GetCast("window02_button_shadow").SetPositionAndScale(pos, nullptr);
+        }
+    }
+    void PlaceText() {
+        const CastTextValues cast = ReadCastTextValues(window_.GetCast(kTextCast));
+        const Offset2 offset = GetCastAnchorOffset(cast.imageWidth, cast.imageHeight, 4);
+        PutMessageAtCast(text_, cast, 0, group_, number_, &offset);
+        text_->SetVisible(true);
+    }
+    static constexpr const char* kConfirmButtonLayer = "window02__button";
+    static constexpr MenuCursorLink kConfirmLinks[] = {{"dummy", -1, -1, 1, 1, 0, 0, 0, 0, 0x1f},
+                                                       {"dummy", -1, -1, 0, 0, 0, 0, 0, 0, 0x1f}};
+    static constexpr MenuCursorLinkTable kConfirmTable = MakeLinkTable(kConfirmLinks);
+    OutgameTask* owner_;
+    MessageManager* text_;
+    TideWalkLayerHandle window_;
+    InternetTideWalkExt lists_{1};
+    TideWalkLayerHandle buttons_[2];
+    uint32_t group_ = 0, number_ = 0;
+    int32_t hovered_ = 0;
+    bool answered_ = false;
+    bool placing_ = false;
+};
+
+// Waiting logo: the turning logo with the waiting sound; closes by itself after 3600 frames with
+// result 2, closed earlier by its owner it answers 1.
+class WaitingLogoPopup final : public PopupController {
+public:
+    WaitingLogoPopup(TideWalkScenePlayer* player) : PopupController(player, &kSingleTable, false) {
+        SetResult(1);
+        TakeResult();
+        if (player != nullptr) {
+            logo_ = player->GetLayer("loading_logo");
+            if (TideWalk::Layer* l = logo_.Get()) {
+                l->SetAnimationByName("out");
+                l->SetFrame(1.0f);
+            }
+            player->UpdateAnimation();
+        }
+    }
+    ~WaitingLogoPopup() override {
+        StopSound();
+        logo_.ReleaseRef();
+    }
+    void PlayOpenClose(bool open) override {
+        Play(logo_, open ? "in" : "out", true);
+        WaitForMotion(logo_.Get(), open ? kMotionOpen : kMotionClose);
+    }
+    void OnOpen() override {
+        frames_ = 0;
+        SetResult(1);
+    }
+    void OnOpened() override {
+        Play(logo_, "loop", true);
+        sound_ = PlaySe(kSeWaiting);
+    }
+    void OnClose() override {
+        frames_ = 0;
+        StopSound();
+    }
+    bool OnCursorMove(int32_t) override { return false; }
+    void OnAction(uint32_t, int32_t) override {}
+    void Update() override {
+        PopupController::Update();
+        if (!IsOpen()) return;
+        if (++frames_ >= kWaitingLimit) {
+            frames_ = 0;
+            SetResult(2);
+            Close();
+        }
+    }
+
+private:
+    void StopSound() {
+        if (sound_ != -1) StopSe(sound_, 0);
+        sound_ = -1;
+    }
+    TideWalkLayerHandle logo_;
+    int32_t sound_ = -1;
+    uint32_t frames_ = 0;
+};
+
 const char* ArchiveOfKind(uint32_t kind) {
     switch (kind) {
+        case 1: return "internet/loading_popup.narc";
+        case 2: return "internet/loading_logo.narc";
+        case 3: return "internet/internet_window00_popup.narc";
+        case 4:
+        case 5: return "internet/internet_window01_popup.narc";
         case 7:
         case 8: return "menu/window01_popup.narc";
+        case 9: return "internet/internet_window02_popup.narc";
+        case 10: return "menu/window02_popup.narc";
         default: return nullptr;
     }
 }
@@ -199,7 +454,14 @@ std::unique_ptr<PopupController> CreateInternetPopup(uint32_t id, CommonPopupOwn
     if (project == nullptr) return nullptr;
     auto* player = new TideWalkScenePlayer(owner, project, nullptr);
     SetPopupDrawOrder(player);
-    return std::make_unique<CheckPopup>(player, owner, k.key);
+    switch (k.kind) {
+        case 1: return std::make_unique<TextViewPopup>(player, owner, k.key, true);
+        case 2: return std::make_unique<WaitingLogoPopup>(player);
+        case 3: return std::make_unique<TextViewPopup>(player, owner, k.key, false);
+        case 9:
+        case 10: return std::make_unique<ConfirmPopup>(player, owner, k.key);
+        default: return std::make_unique<CheckPopup>(player, owner, k.key);
+    }
 }
 
 }  // namespace gumo::menu

@@ -1,12 +1,17 @@
-// The online menus' popups that other screens create by id (CreateInternetPopup). So far the
-// check popup (a message and an OK button) over "menu/window01_popup.narc" is built: the main
-// menu's first-visit notice (id 46).
+// The online menus' popups that other screens create by id (CreateInternetPopup): busy (kind 1)
+// and alert (3) messages without buttons, the waiting logo (2), check popups with an OK button
+// (4, 5, 7, 8) and two-button confirm popups (9, 10). The member list of the waiting rooms (kind
+// 11) is not built yet.
 //
 // Rules:
 // - Ids map to a popup kind and a message key, keys to a message (group, number) of the table
 //   "vosk/text/network/networkpopJapanese.mtx" (InternetPopupKind, InternetPopupMessage).
 // - A check popup answers once per opening: decide presses OK and closes when "press" has ended;
 //   back closes at once. It gives no result (the owner only learns that it closed).
+// - A confirm popup answers 0 (first button), 1 (second button) or -1 (back), and opens on its
+//   first button every time.
+// - The waiting logo closes by itself after 3600 frames with result 2; closed by its owner it
+//   answers 1. Busy and alert popups take no input.
 // - Kinds not built yet, unknown ids and ids 10 and 47 give no popup (null, logged).
 // - Main thread only; popups run inside their owner's update.
 #pragma once

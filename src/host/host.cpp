@@ -36,6 +36,7 @@
 #include "src/system/core/task.h"
 #include "src/host/chara_select_link.h"
 #include "src/host/menu_links.h"
+#include "src/host/online_menu_link.h"
 #include "src/host/command_line.h"
 #include "src/host/fps.h"
 #include "src/host/frame_loop.h"
@@ -261,6 +262,7 @@ void BindMenus(const std::string& commandLine, fps::Clock& clock) {
     };
     presence.setRichPresence = [](const char* key, const char* text) { store::SetRichPresence(key, text); };
     SetRichPresenceServices(std::move(presence));
+    BindOnlineMenus();
     // The match's stage pictures are the menu framework's backgrounds.
     Gumo::P2P::SetStageBackgroundFactory([](TaskBase* owner, int id, bool wide) {
         struct Holder final : Gumo::P2P::StageBackground {

@@ -1,0 +1,18 @@
+#include "menus/online/online_screens.h"
+
+#include "menus/frame/sequencer.h"
+#include "src/system/core/scene.h"
+
+namespace gumo::menu::online {
+
+void RegisterOnlineScreens() {
+    RegisterMenuScreen(kScreenInternetMenu, CreateInternetMenuScreen);
+    RegisterMenuScreen(kScreenLeague, CreateLeagueEntryScreen);
+    RegisterMenuScreen(kScreenInternetMatching, CreateMatchingScreen);
+    RegisterMenuScreen(kScreenLeagueStandby, CreateLeagueStandbyStandIn);
+    RegisterMenuScreen(kScreenRateRanking, CreateRateRankingScreen);
+    RegisterSceneFactory(kSceneNetworkError, CreateErrorInet);
+    RegisterSceneFactory(kSceneInternetMenu, CreateInternetMenuTask);
+}
+
+}  // namespace gumo::menu::online

@@ -1,0 +1,604 @@
+// Rate ranking (InternetRateRankingTask): menu screen 32, opened from the league entry. The league's
+// rate boards in up to four tabs (0 the national top, 1 national around the player, 2 the top of
+// the player's hometown area, 3 the area around the player); a player without a valid hometown
+// gets tabs 0 and 1 only. Every board of the tabs is downloaded in turn behind a waiting logo,
+// then five rows show at a time with a cursor; the player window shows the row under the cursor.
+//
+// Rules of this screen:
+// - Boards come from other players: row counts are cut to the board's rows and the list's capacity,
+//   the own index is used only inside the rows, names arrive terminated and are cut to 16
+//   characters and an ellipsis, characters outside 0..23 show as 0, unknown hometowns and ranks
+//   read "none".
+// - Loading: the waiting logo stays up at least 61 frames; no ranking manager, or more than 3600
+//   frames, gives notice 14, whose closing leaves; a failed board gives notice 38 and the later
+//   boards are not requested.
+// - Focus: the tab bar (left and right change the tab, down enters a list with rows, back leaves)
+//   or the list (up and down move the cursor and scroll by one, up on the first row returns to
+//   the tab bar, back returns to the tab bar, the extra button opens the row's profile).
+// - The store going offline raises the offline error every frame.
+// - Each tab read is logged with its rows' names ("online: rate ranking tab T: N rows: ...").
+//
+// States: the base's 2 -> 4 -> 7 -> 0; load states 1 idle, 2 start, 4 request, 3 wait, 5 next,
+//   6 done (61 frames at least), 0 failed.
+// Motions ("internet/rateranking.narc", scene "rateranking", draw layer 80): "message_window",
+//   "player_window", "setting_panel", "touroku_panel", "index_rateranking" "in"/"out" (all ended:
+//   id 0 / id 1); "setting_panel" "on0".."on3", "on_no_syussin0/1", "off*", "next_on*", "press*";
+//   "setting_arrow" "in", "loop", "off", "press_l", "press_r"; "arrow_ud02" "in", "loop",
+//   "press_up", "press_down"; row copies of "list": "in_on", "in_off", "in_no_data", "out_on",
+//   "out_off", "out_no_data", "on", "loop_on", "loop_off", "loop_no_data"; "league_comp" "loop".
+// Leaves to: back (the league entry).
+#include <cinttypes>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "menus/frame/menu_scene.h"
+#include "menus/frame/menu_tw_task.h"
+#include "menus/frame/text_placement.h"
+#include "menus/internet/internet_popup.h"
+#include "menus/internet/layer_list.h"
+#include "menus/online/online_link.h"
+#include "menus/online/online_screens.h"
+#include "menus/online/online_tables.h"
+#include "src/game/online/online_records.h"
+#include "src/game/rules/player/rule_block.h"
+#include "src/graphic/text/message_manager.h"
+#include "src/graphic/tidewalk/layer.h"
+#include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/core/log.h"
+#include "src/system/core/text.h"
+#include "src/system/file/localize.h"
+#include "src/system/sound/audio_manager.h"
+
+namespace gumo::menu::online {
+namespace {
+
+namespace On = Gumo::Online;
+
+constexpr const char* kArchive = "internet/rateranking.narc";
+constexpr const char* kScene = "rateranking";
+constexpr const char* kPopTable = "vosk/text/network/networkpopJapanese.mtx";
+constexpr const char* kNetTable = "vosk/text/network/networkJapanese.mtx";
+constexpr uint8_t kDrawLayer = 80;
+constexpr uint8_t kTextDrawLayer = 20;
+constexpr int32_t kSeDecide = 2001, kSeBack = 2002, kSeCursor = 2004;
+constexpr int32_t kLoadLimit = 3600;
+constexpr int32_t kLoadMinimum = 60;
+constexpr uint32_t kGuideMessage = 11;
+constexpr const char* kPanels[] = {"message_window", "player_window", "setting_panel", "touroku_panel",
+                                   "index_rateranking"};
+constexpr MenuCursorLink kLinks[] = {
+    {"home", 1, 2, 3, 4, 1, 1, 0, 0, 0},  {"up", -1, -1, -1, -1, 0, 0, 0, 0, 0},
+    {"down", -1, -1, -1, -1, 0, 0, 0, 0, 0}, {"left", -1, -1, -1, -1, 0, 0, 0, 0, 0},
+    {"right", -1, -1, -1, -1, 0, 0, 0, 0, 0},
+};
+constexpr MenuCursorLinkTable kLinkTable = MakeLinkTable(kLinks);
+enum WaitId : uint32_t { kWaitIn = 0, kWaitOut = 1 };
+
+void Play(TideWalkLayerHandle layer, const char* motion, bool restart = true) {
+    if (layer) layer.PlayAnimation(layer.GetAnimationId(motion), restart);
+}
+bool Ended(const TideWalkLayerHandle& layer) {
+    const TideWalk::Layer* l = layer.Get();
+    return l == nullptr || l->IsAnimationEnded() || l->IsLooping() || l->IsPaused();
+}
+
+MessageManager* MakeText(TaskBase* owner, const char* table, int kind, int font) {
+    auto* m = new MessageManager(owner, 1);
+    m->SetFontByName(TextFontArchive(kind, font), 0);
+    if (table != nullptr) m->LoadMessageTable(table, 0);
+    m->SetDrawLayer(kTextDrawLayer);
+    m->ClearShadow();
+    m->SetSpeed(0);
+    return m;
+}
+
+std::string Narrow(const char16_t* s) {
+    std::string out;
+    for (; s != nullptr && *s != 0; ++s) out.push_back(*s < 0x80 ? static_cast<char>(*s) : '?');
+    return out;
+}
+
+class RateRankingScreen final : public CommonPopupOwnerMenuTask {
+public:
+    RateRankingScreen(MainMenuSeq* sequencer, MessageManager* a, MessageManager* b)
+        : CommonPopupOwnerMenuTask(sequencer), link_(GetOnlineMenuLink()) {
+        messagesA_ = a;
+        messagesB_ = b;
+        SetCursorTable(&kLinkTable);
+        SetHintLayout(1);
+        SetInputLock(true);
+        if (ResTideWalkProject* project = LoadMenuProjectFile(this, kArchive)) {
+            SetProject(project);
+            auto* player = new TideWalkScenePlayerWithObserver(this, project, kScene, this);
+            player->SetLayer(kDrawLayer);
+            SetScenePlayer(player);
+            for (int i = 0; i < 5; ++i) panels_[i] = player->GetLayer(kPanels[i]);
+            tabs_ = player->GetLayer("setting_panel");
+            tabArrow_ = player->GetLayer("setting_arrow");
+            listArrow_ = player->GetLayer("arrow_ud02");
+            comp_ = player->GetLayer("league_comp");
+            touroku_ = player->GetLayer("touroku_panel");
+            lists_.AddList(player, "list", 5);
+            lists_.AddList(player, "new", 5);
+            const TideWalkLayerHandle offsets = player->GetLayer("list_offset");
+            for (int i = 0; i < 5; ++i) {
+                rows_[i] = lists_.GetLayer("list", i);
+                float pos[2] = {}, scale[2] = {};
+                char name[12];
+                std::snprintf(name, sizeof name, "pos_list%d", i);
+                offsets.GetCast(name).GetWorldPositionAndScale(pos, scale);
+                rows_[i].GetCast("null_list_offset").SetPositionAndScale(pos, nullptr);
+                lists_.GetLayer("new", i).SetVisible(false);
+                for (const char* c : {"dummy_playericon_bg_list", "dummy_playericon_chara_list", "dummy_playericon_frame_list"})
+                    rows_[i].GetCast(c).SetVisible(false);
+            }
+        }
+        ReservePopups(3);
+        RegisterPopup(0, CreateInternetPopup(9, this));
+        RegisterPopup(1, CreateInternetPopup(14, this));
+        RegisterPopup(2, CreateInternetPopup(38, this));
+        PlayScreenMotion(true);
+        SetRegistrationCount(0);
+        Window().GetCast("chara").SetVisible(false);
+        Window().GetCast("chara_name").SetVisible(false);
+        for (int i = 0; i < 4; ++i) windowTexts_[i] = MakeText(this, i == 1 ? nullptr : kPopTable, i == 1 ? 4 : 2, 3);
+        name_ = MakeText(this, nullptr, 2, 3);
+        guide_ = MakeText(this, kNetTable, 1, 0);
+        for (int i = 0; i < 5; ++i)
+            for (int k = 0; k < 3; ++k) rowTexts_[i][k] = MakeText(this, nullptr, 4, 0);
+        for (const char* c : {"dummy_playericon_bg", "dummy_playericon_chara", "dummy_playericon_frame", "dummy_playericon"})
+            Window().GetCast(c).SetVisible(false);
+        Gumo::Online::MemberInfo me{};
+        if (link_ != nullptr && link_->GetOwnProfile(&me)) hometown_ = me.hometown != 0 ? me.hometown : me.otherHometown;
+        lastTab_ = LastTab(hometown_);
+        OpenPopup(0);
+        LoadSeBanksForSet(2);
+        LoadSeBanksForSet(19);
+        PlayBgm(0, 4);
+        StartBgm(0);
+    }
+    ~RateRankingScreen() override {
+        DestroyPopups();
+        StopAllSeImmediately();
+        StopVoicesAndUnloadVoiceBanks();
+        for (auto& l : panels_) l.ReleaseRef();
+        for (auto& l : rows_) l.ReleaseRef();
+        for (auto* l : {&tabs_, &tabArrow_, &listArrow_, &comp_, &touroku_}) l->ReleaseRef();
+    }
+
+    void OnInputStart() override {
+        loadState_ = 2;
+        loadFrames_ = 0;
+    }
+    bool OnCursorMove(int32_t item) override {
+        if (loadState_ != 1) return false;
+        bool changed = false;
+        switch (item) {
+            case 1:  // up
+                if (focusTabs_) break;
+                if (MoveListCursor(-1, true)) {
+                    Play(listArrow_, "press_up");
+                    ShowSelectedRow();
+                    changed = true;
+                } else if (Input().IsTriggered(0, kButtonUp)) {
+                    EnterTabMode();
+                    changed = true;
+                }
+                break;
+            case 2:  // down
+                if (focusTabs_) {
+                    changed = LeaveTabMode();
+                } else if (MoveListCursor(1, true)) {
+                    Play(listArrow_, "press_down");
+                    ShowSelectedRow();
+                    changed = true;
+                }
+                break;
+            case 3:
+            case 4:
+                if (!focusTabs_) break;
+                tab_ = StepTab(tab_, lastTab_, item == 4);
+                UpdateTabs();
+                SetRegistrationCount(totals_[tab_]);
+                RefreshRows();
+                MoveListCursor(0, false);
+                Play(tabs_, TabMotion("next_on").c_str());
+                Play(tabArrow_, item == 4 ? "press_r" : "press_l");
+                changed = true;
+                break;
+            default:
+                break;
+        }
+        if (changed) PlaySe(kSeCursor);
+        return false;
+    }
+
+    void OnAction(uint32_t action, int32_t) override {
+        if (loadState_ != 1) return;
+        if (action == kActionDecide && focusTabs_ && paging_[tab_].rows > 0) {
+            Play(tabs_, TabMotion("press").c_str());
+            PlaySe(kSeDecide);
+            LeaveTabMode();
+        } else if (action == kActionCancel) {
+            PlaySe(kSeBack);
+            if (focusTabs_) {
+                LeaveScreen();
+            } else {
+                EnterTabMode();
+            }
+        } else if (action == kActionY && !focusTabs_) {
+            const On::RankingBoard* board = link_ != nullptr ? link_->GetBoard(static_cast<uint32_t>(tab_)) : nullptr;
+            const int32_t c = paging_[tab_].cursor;
+            if (board != nullptr && c >= 0 && c < RowCount(*board)) link_->OpenUserOverlay(board->rows[c].userId);
+        }
+    }
+
+    bool OnWaitMotionEnd(const char*, uint32_t id) override {
+        if (id == kWaitOut) BackMenu();
+        return false;
+    }
+
+    void OnPopupClosed(int32_t index, uint32_t) override {
+        if (index == 1) LeaveScreen();
+    }
+
+    void Update() override {
+        if (link_ != nullptr && !link_->IsStoreOnline()) {
+            link_->RaiseOfflineError();
+            return;
+        }
+        CommonPopupOwnerMenuTask::Update();
+        if (pendingPanel_ >= 0) {
+            PlaceGuide();
+            bool ended = true;
+            for (const auto& p : panels_) ended = ended && Ended(p);
+            if (ended) {
+                const int32_t id = pendingPanel_;
+                pendingPanel_ = -1;
+                if (id == kWaitIn) {
+                    AttachToMenuFrame(3);
+                    Play(tabs_, TabMotion("on").c_str());
+                    Play(tabArrow_, "loop");
+                    FillPlayerWindow(-1);
+                } else {
+                    OnWaitMotionEnd(nullptr, kWaitOut);
+                }
+            }
+        }
+        StepLoading();
+        if (Ended(listArrow_) && listArrow_.Get() != nullptr &&
+            std::string(listArrow_.Get()->GetCurrentAnimationName() ? listArrow_.Get()->GetCurrentAnimationName() : "") != "loop")
+            Play(listArrow_, "loop", false);
+        if (loaded_) RefreshRows();
+    }
+
+private:
+    TideWalkLayerHandle Window() const { return panels_[1]; }
+    static int32_t RowCount(const On::RankingBoard& b) {
+        return static_cast<int32_t>(std::min<uint32_t>(b.rowCount, On::kRankingRows));
+    }
+    std::string TabMotion(const char* base) const {
+        return std::string(base) + (hometown_ >= 1 && hometown_ <= 182 ? std::to_string(tab_) : "_no_syussin" + std::to_string(tab_));
+    }
+
+    void PlayScreenMotion(bool in) {
+        pendingPanel_ = in ? kWaitIn : kWaitOut;
+        for (auto& p : panels_) Play(p, in ? kMotionIn : kMotionOut, false);
+        tabArrow_.SetVisible(focusTabs_);
+        listArrow_.SetVisible(!focusTabs_);
+        Play(focusTabs_ ? tabArrow_ : listArrow_, in ? kMotionIn : kMotionOut);
+        if (in) {
+            comp_.SetVisible(false);
+        } else {
+            Play(comp_, kMotionOut);
+        }
+        for (auto& r : rows_) {
+            if (in) {
+                r.SetVisible(true);
+                Play(r, "in_no_data");
+            } else {
+                Play(r, "out_off");
+            }
+        }
+    }
+
+    void LeaveScreen() {
+        if (leaving_) return;
+        leaving_ = true;
+        SetInputLock(true);
+        ClearTexts();
+        PlayScreenMotion(false);
+    }
+
+    void ClearTexts() {
+        for (auto* t : windowTexts_) t->Clear();
+        name_->Clear();
+        guide_->Clear();
+        for (auto& row : rowTexts_)
+            for (auto* t : row) t->Clear();
+    }
+
+    void StepLoading() {
+        if (loadState_ != 1 && ++loadFrames_ > kLoadLimit && loadState_ != 0) {
+            log::Warn("online: the rate ranking did not load within %d frames", kLoadLimit);
+            if (PopupController* p = GetPopup(0)) p->Close();
+            loadState_ = 0;
+        }
+        switch (loadState_) {
+            case 1:
+                loadFrames_ = 0;
+                break;
+            case 2:
+                if (pendingPanel_ >= 0 || (link_ != nullptr && link_->IsSessionBusy())) break;
+                if (link_ != nullptr && link_->HasRankingManager()) {
+                    loadBoard_ = 0;
+                    loaded_ = false;
+                    loadState_ = 4;
+                } else {
+                    loadState_ = 0;
+                }
+                break;
+            case 4:
+                if (link_->RankingState() != 0) break;
+                link_->RequestBoard(static_cast<uint32_t>(loadBoard_));
+                loadState_ = 3;
+                break;
+            case 3:
+                if (link_->RankingState() != 0) break;
+                if (link_->RankingResult()) {
+                    ParseBoard(loadBoard_);
+                    loadState_ = 5;
+                } else {
+                    log::Warn("online: rate ranking board %d could not be loaded", loadBoard_);
+                    SetInputLock(false);
+                    OpenPopup(2);
+                    loadState_ = 1;
+                }
+                break;
+            case 5:
+                loadState_ = ++loadBoard_ > lastTab_ ? 6 : 4;
+                break;
+            case 6:
+                if (loadFrames_ <= kLoadMinimum) break;
+                if (PopupController* p = GetPopup(0)) p->Close();
+                loaded_ = true;
+                SetRegistrationCount(totals_[tab_]);
+                RefreshRows();
+                MoveListCursor(0, !focusTabs_);
+                SetInputLock(false);
+                loadState_ = 1;
+                break;
+            case 0:
+                SetInputLock(false);
+                OpenPopup(1);
+                loadState_ = 1;
+                break;
+            default:
+                break;
+        }
+    }
+
+    void ParseBoard(int32_t tab) {
+        const On::RankingBoard* board = link_ != nullptr ? link_->GetBoard(static_cast<uint32_t>(tab)) : nullptr;
+        const uint32_t list = static_cast<uint32_t>(tab);
+        const int32_t n = board != nullptr ? std::min<int32_t>(RowCount(*board), static_cast<int32_t>(On::RateListData::Capacity(list)))
+                                           : 0;
+        rate_.SetCount(list, static_cast<uint32_t>(n));
+        std::string names;
+        int32_t own = -1;
+        for (int32_t i = 0; i < n; ++i) {
+            const bool isOwn = board->ownIndex == i;
+            if (isOwn) own = i;
+            rate_.SetFlagA(list, static_cast<uint32_t>(i), isOwn ? 1 : 0);
+            rate_.GetRow(list, static_cast<uint32_t>(i))->SetFromRankingRow(board->rows[i], isOwn);
+            names += (i == 0 ? "" : ", ") + Narrow(rate_.GetRow(list, static_cast<uint32_t>(i))->GetName());
+        }
+        totals_[tab] = board != nullptr ? board->playerCount : 0;
+        paging_[tab] = ComputePaging(tab, n, own);
+        log::Info("online: rate ranking tab %d: %d rows: %s", tab, n, names.c_str());
+    }
+
+    bool MoveListCursor(int delta, bool highlight) {
+        TabPaging& p = paging_[tab_];
+        if (!online::MoveCursor(&p, delta)) {
+            if (p.rows == 0)
+                for (int i = 0; i < 5; ++i) ResetRow(i);
+            return false;
+        }
+        for (int pos = 0; pos < 5; ++pos) {
+            if (pos >= p.visible) {
+                ResetRow(pos);
+                continue;
+            }
+            const int row = p.top + pos;
+            const bool lit = row == p.cursor && highlight;
+            const bool own = rate_.GetFlagA(static_cast<uint32_t>(tab_), static_cast<uint32_t>(row)) != 0;
+            for (const char* c : {"list_panel0", "list_panel1"}) rows_[pos].GetCast(c).SetImageCell(lit ? 1 : own ? 2 : 0);
+            Play(rows_[pos], lit ? kMotionLoopOn : kMotionLoopOff, lit);
+        }
+        const bool listFocus = !focusTabs_;
+        for (const char* c : {"arrow_up_shadow", "arrow_up_panel"}) listArrow_.GetCast(c).SetVisible(listFocus && HasRowsAbove(p));
+        for (const char* c : {"arrow_down_shadow", "arrow_down_panel"})
+            listArrow_.GetCast(c).SetVisible(listFocus && HasRowsBelow(p));
+        return true;
+    }
+    void ResetRow(int pos) {
+        for (auto* t : rowTexts_[pos]) t->Clear();
+        for (const char* c : {"list_panel0", "list_panel1"}) rows_[pos].GetCast(c).SetImageCell(0);
+        Play(rows_[pos], "loop_no_data", false);
+    }
+
+    void RefreshRows() {
+        if (!loaded_) return;
+        const TabPaging& p = paging_[tab_];
+        for (int pos = 0; pos < 5; ++pos) {
+            if (pos >= p.visible) {
+                for (auto* t : rowTexts_[pos]) t->Clear();
+                continue;
+            }
+            const On::RateUserData* row = rate_.GetRow(static_cast<uint32_t>(tab_), static_cast<uint32_t>(p.top + pos));
+            if (row == nullptr) continue;
+            const std::u16string position = tab_ < 2 ? row->GetPositionText2() : row->GetPositionText1();
+            PutStringInCastBox(rowTexts_[pos][0], ReadCastTextValues(rows_[pos].GetCast("list_sysfont0")), position.c_str(), 0,
+                               kTextDrawLayer);
+            PutStringInCastBox(rowTexts_[pos][1], ReadCastTextValues(rows_[pos].GetCast("list_sysfont1")), row->GetName(), 0,
+                               kTextDrawLayer);
+            PutStringInCastBox(rowTexts_[pos][2], ReadCastTextValues(rows_[pos].GetCast("list_sysfont2")), row->GetRateText(), 0,
+                               kTextDrawLayer);
+            for (auto* t : rowTexts_[pos]) t->SetVisible(true);
+        }
+    }
+
+    void EnterTabMode() {
+        focusTabs_ = true;
+        UpdateTabs();
+        SetRegistrationCount(totals_[tab_]);
+        Play(tabs_, TabMotion("on").c_str());
+        tabArrow_.SetVisible(true);
+        Play(tabArrow_, kMotionIn);
+        listArrow_.SetVisible(false);
+        MoveListCursor(0, false);
+    }
+    bool LeaveTabMode() {
+        focusTabs_ = false;
+        if (!MoveListCursor(0, true)) {
+            focusTabs_ = true;
+            return false;
+        }
+        UpdateTabs();
+        SetRegistrationCount(totals_[tab_]);
+        Play(tabs_, TabMotion("off").c_str());
+        listArrow_.SetVisible(true);
+        Play(listArrow_, kMotionIn);
+        ShowSelectedRow();
+        return true;
+    }
+    void UpdateTabs() {
+        tabs_.GetCast("tab_txt").SetImageCell(static_cast<int32_t>(TabTextCell(tab_, focusTabs_)));
+        const bool area = tab_ >= 2;
+        const int32_t cell = static_cast<int32_t>(AreaCellOfHometown(hometown_));
+        tabs_.GetCast("tab_txt1").SetImageCell(cell);
+        tabs_.GetCast("tab_txt2").SetImageCell(cell);
+        tabs_.GetCast("tab_txt1").SetVisible(area && focusTabs_);
+        tabs_.GetCast("tab_txt2").SetVisible(area && !focusTabs_);
+    }
+
+    void ShowSelectedRow() {
+        const int32_t c = paging_[tab_].cursor;
+        if (c < 0 || c >= paging_[tab_].rows) return;
+        rate_.SetFlagB(static_cast<uint32_t>(tab_), static_cast<uint32_t>(c), 0);
+        FillPlayerWindow(c);
+    }
+    void FillPlayerWindow(int32_t index) {
+        for (auto* t : windowTexts_) t->Clear();
+        const On::RateUserData* row = index >= 0 ? rate_.GetRow(static_cast<uint32_t>(tab_), static_cast<uint32_t>(index)) : nullptr;
+        const char16_t* dash = u"-";
+        if (row == nullptr) {
+            Window().GetCast("chara").SetVisible(false);
+            Window().GetCast("chara_name").SetVisible(false);
+            comp_.SetVisible(false);
+            PlaceString(name_, "sysfont0", dash);
+            for (int i = 0; i < 4; ++i) PlaceString(windowTexts_[i], kWindowCasts[i], dash);
+            return;
+        }
+        PlaceString(name_, "sysfont0", row->GetName());
+        if (row->GetTopFlag() != 0) {
+            comp_.SetVisible(true);
+            Play(comp_, "loop");
+            char pose[12];
+            std::snprintf(pose, sizeof pose, "typ_icon%u", std::min<unsigned>(row->GetBestClass(), 5) + 1);
+            if (GetScenePlayer() != nullptr) GetScenePlayer()->SampleAnimationStart(comp_, pose);
+        } else {
+            comp_.SetVisible(false);
+        }
+        if (row->GetRankStep() != 0) {
+            PlaceMessage(windowTexts_[0], kWindowCasts[0], On::DanniTextId(row->GetRankStep()));
+        } else {
+            PlaceString(windowTexts_[0], kWindowCasts[0], dash);
+        }
+        PlaceString(windowTexts_[1], kWindowCasts[1], row->GetRateText());
+        PlaceMessage(windowTexts_[2], kWindowCasts[2], On::HometownTextId(static_cast<int32_t>(row->GetHometown())));
+        if (row->GetLeagueRank() != 0) {
+            PlaceMessage(windowTexts_[3], kWindowCasts[3], On::AffiliationTextId(static_cast<int32_t>(row->GetLeagueRank())));
+        } else {
+            PlaceString(windowTexts_[3], kWindowCasts[3], dash);
+        }
+        const int32_t character = Gumo::ClampCharacterId(row->GetCharacter());
+        for (const char* c : {"chara", "chara_name"}) {
+            Window().GetCast(c).SetImageCell(character);
+            Window().GetCast(c).SetVisible(true);
+        }
+    }
+    void PlaceString(MessageManager* m, const char* cast, const char16_t* text) {
+        PutStringInCastBox(m, ReadCastTextValues(Window().GetCast(cast)), text, 0, kTextDrawLayer);
+        m->SetVisible(true);
+    }
+    void PlaceMessage(MessageManager* m, const char* cast, uint32_t number) {
+        PutMessageInCastBox(m, ReadCastTextValues(Window().GetCast(cast)), 0, number, 0, kTextDrawLayer);
+        m->SetVisible(true);
+    }
+
+    void PlaceGuide() {
+        PutMessageInCastBox(guide_, ReadCastTextValues(panels_[0].GetCast("sysfont0")), 0, kGuideMessage, 0, kTextDrawLayer);
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        const bool japanese = file::GetLanguage() == 0;
+        auto two = [japanese](int v) {
+            std::u16string s;
+            if (v < 10) {
+                s.push_back(japanese ? u'\u3000' : u'0');
+                s.push_back(static_cast<char16_t>(u'0' + v));
+            } else {
+                s.push_back(static_cast<char16_t>(u'0' + v / 10));
+                s.push_back(static_cast<char16_t>(u'0' + v % 10));
+            }
+            return s;
+        };
+        guide_->OverwriteAtChar(u'\u25CB', two(local.tm_mon + 1).c_str());
+        guide_->OverwriteAtChar(u'\u00D7', two(local.tm_mday).c_str());
+        guide_->SetVisible(true);
+    }
+
+    void SetRegistrationCount(uint32_t count) {
+        const std::array<int, 6> digits = RegistrationDigits(count);
+        for (int i = 0; i < 6; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "touroku_num%d", i);
+            touroku_.GetCast(name).SetImageCell(digits[static_cast<size_t>(i)] < 0 ? 0 : digits[static_cast<size_t>(i)]);
+            touroku_.GetCast(name).SetVisible(digits[static_cast<size_t>(i)] >= 0);
+        }
+    }
+
+    static constexpr const char* kWindowCasts[4] = {"danni_sysfont", "reito_sysfont", "syusinti_sysfont", "syozoku_sysfont"};
+
+    OnlineMenuLink* link_;
+    InternetTideWalkExt lists_{2};
+    TideWalkLayerHandle panels_[5], rows_[5], tabs_, tabArrow_, listArrow_, comp_, touroku_;
+    MessageManager* windowTexts_[4] = {};
+    MessageManager* name_ = nullptr;
+    MessageManager* guide_ = nullptr;
+    MessageManager* rowTexts_[5][3] = {};
+    On::RateListData rate_;
+    TabPaging paging_[4];
+    uint32_t totals_[4] = {};
+    uint32_t hometown_ = 0;
+    int32_t tab_ = 0;
+    int32_t lastTab_ = 1;
+    int32_t pendingPanel_ = -1;
+    int32_t loadState_ = 1;
+    int32_t loadFrames_ = 0;
+    int32_t loadBoard_ = 0;
+    bool focusTabs_ = true;
+    bool loaded_ = false;
+    bool leaving_ = false;
+};
+
+}  // namespace
+
+MainMenuBaseTask* CreateRateRankingScreen(MainMenuSeq* sequencer, MessageManager* a, MessageManager* b) {
+    return new RateRankingScreen(sequencer, a, b);
+}
+
+}  // namespace gumo::menu::online

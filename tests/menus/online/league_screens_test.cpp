@@ -1,0 +1,214 @@
+// The league entry, its rule popup, the matching wait and the rate ranking over a fake online link:
+// where their buttons lead, what the rule popup stores, the matching's search, time-out and exits,
+// and the ranking's loading, tabs and list focus.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "menus/online/online_tables.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/online/online_menu_state.h"
+#include "tests/menus/online/online_fixture.h"
+
+namespace gumo::menu::testing {
+namespace {
+
+namespace On = Gumo::Online;
+
+class LeagueScreensTest : public OnlineFixture {
+protected:
+    void SetUp() override {
+        OnlineFixture::SetUp();
+        std::memset(Gumo::GetGameProgressFlags() + 12, 0x30, 1);  // the first-visit notices were seen
+        link.active = true;
+        link.profile.rate = 2000;
+        link.profile.rankStep = 11;
+        link.profile.leagueRank = 1;
+        link.profile.character = 200;  // out of range: shows character 0
+        On::SetRuleAllowed(0, 1);
+        On::SetRuleAllowed(1, 1);
+        *Gumo::GetGameSaveOptions() &= ~((3u << 19) | (7u << 21));
+    }
+    // The menus opened at the league entry (above the top menu, which a running session skips).
+    bool StartLeague() {
+        SceneSwitcher::Start(kSceneNetworkTop);
+        if (!StepUntil([] { return Screen() != nullptr && Screen()->IsIdle(); })) return false;
+        Press(kButtonA);
+        return StepUntil([this] { return TopScreen() == kScreenLeague && Screen() != nullptr && Screen()->IsIdle(); });
+    }
+    CommonPopupOwnerMenuTask* Owner() { return dynamic_cast<CommonPopupOwnerMenuTask*>(Screen()); }
+};
+
+TEST_F(LeagueScreensTest, ButtonsLeadToMatchingRankingAndBack) {
+    ASSERT_TRUE(StartLeague());
+    EXPECT_EQ(link.allocations, 1);
+    // Down: the ranking button; its screen keeps the boards.
+    ASSERT_TRUE(PressAndSettle(kButtonDown));
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([this] { return TopScreen() == kScreenRateRanking; }));
+    Steps(5);
+    EXPECT_EQ(link.frees, 0);
+}
+
+TEST_F(LeagueScreensTest, BackFreesTheBoards) {
+    ASSERT_TRUE(StartLeague());
+    Press(kButtonB);
+    ASSERT_TRUE(StepUntil([this] { return TopScreen() == kScreenInternetMenu; }));
+    Steps(5);
+    EXPECT_EQ(link.frees, 1);
+}
+
+TEST_F(LeagueScreensTest, FirstVisitShowsTheExplanationOnce) {
+    std::memset(Gumo::GetGameProgressFlags() + 12, 0x10, 1);
+    ASSERT_TRUE(StartLeague() || (Owner() != nullptr && Owner()->GetCurrentPopup() == 1));
+    ASSERT_TRUE(StepUntil([this] { return Owner() != nullptr && Owner()->GetCurrentPopup() == 1; }));
+    EXPECT_NE(Gumo::GetGameProgressFlags()[12] & 0x20, 0);
+}
+
+// The rule popup: right on the rule row twice (both -> classic -> fever), down, right on the
+// opponent row (index 0 -> 1, stored 2), OK: the option word and the online menu state follow.
+TEST_F(LeagueScreensTest, RulePopupStoresTheChoice) {
+    ASSERT_TRUE(StartLeague());
+    ASSERT_TRUE(PressAndSettle(kButtonUp));  // the settings button
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([this] { return Owner()->GetCurrentPopup() == 0 && Owner()->IsPopupSettled(); }));
+    for (uint32_t b : {kButtonRight, kButtonRight, kButtonDown, kButtonRight, kButtonDown}) {
+        Press(b);
+        Steps(15);
+    }
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([this] { return Owner()->GetCurrentPopup() == -1; }));
+    const uint32_t options = *Gumo::GetGameSaveOptions();
+    EXPECT_EQ(online::RuleValueOfOptions(options), 2u);
+    EXPECT_EQ(online::FilterValueOfOptions(options), 2u);
+    EXPECT_EQ(On::IsRuleAllowed(0), 0);
+    EXPECT_EQ(On::IsRuleAllowed(1), 1);
+    EXPECT_EQ(On::GetAllowedRuleMask(), 2u);
+    EXPECT_EQ(On::GetLeagueSearchFilter(), 2u);
+}
+
+TEST_F(LeagueScreensTest, RulePopupBackStoresNothing) {
+    ASSERT_TRUE(StartLeague());
+    ASSERT_TRUE(PressAndSettle(kButtonUp));
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([this] { return Owner()->GetCurrentPopup() == 0 && Owner()->IsPopupSettled(); }));
+    Press(kButtonRight);
+    Steps(15);
+    Press(kButtonB);
+    ASSERT_TRUE(StepUntil([this] { return Owner()->GetCurrentPopup() == -1; }));
+    EXPECT_EQ(online::RuleValueOfOptions(*Gumo::GetGameSaveOptions()), 0u);
+    EXPECT_EQ(On::GetAllowedRuleMask(), 3u);
+}
+
+// The search: league mode, then searches with the allowed-rule mask until a lobby is joined; the
+// waiting room's stand-in takes the matching screen's place and its back leaves the lobby.
+TEST_F(LeagueScreensTest, MatchingFindsALobby) {
+    *Gumo::GetGameSaveOptions() |= 2u << 19;  // the fever rule only
+    link.searchSucceeds = false;
+    ASSERT_TRUE(StartLeague());
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([this] { return TopScreen() == kScreenInternetMatching; }));
+    ASSERT_TRUE(StepUntil([this] { return link.searches >= 3; }));
+    EXPECT_EQ(link.leagueModes, 1);
+    EXPECT_EQ(link.lastMask, 2);
+    link.searchSucceeds = true;
+    ASSERT_TRUE(StepUntil([this] { return TopScreen() == kScreenLeagueStandby; }));
+    MainMenuSeq* seq = MainMenuSeq::Get();
+    EXPECT_EQ(seq->GetStackEntry(seq->GetStackCount() - 2), static_cast<uint32_t>(kScreenLeague));
+    ASSERT_TRUE(StepUntil([] { return Screen() != nullptr && Screen()->IsIdle(); }));
+    const int leaves = link.leaves;
+    Press(kButtonB);
+    ASSERT_TRUE(StepUntil([this] { return TopScreen() == kScreenLeague; }));
+    EXPECT_EQ(link.leaves, leaves + 1);
+}
+
+// Searches that keep failing at once count one frame each; after 3000 the notice opens once and
+// its closing goes back.
+TEST_F(LeagueScreensTest, MatchingTimesOutOnce) {
+    link.searchSucceeds = false;
+    link.searchFrames = 0;
+    ASSERT_TRUE(StartLeague());
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([this] { return TopScreen() == kScreenInternetMatching; }));
+    ASSERT_TRUE(StepUntil([this] { return Owner() != nullptr && Owner()->GetCurrentPopup() == 0 && Owner()->IsPopupSettled(); },
+                          3200));
+    const int searches = link.searches;
+    EXPECT_GE(searches, 2990);
+    EXPECT_LE(searches, 3001);
+    Steps(30);
+    EXPECT_EQ(link.searches, searches);
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([this] { return TopScreen() == kScreenLeague; }));
+}
+
+On::RankingRow Row(const char16_t* name, int32_t rate, int32_t position) {
+    On::RankingRow r{};
+    for (int i = 0; i < 17 && name[i] != 0; ++i) r.name[i] = name[i];
+    r.score = rate;
+    r.position = position;
+    r.rankStep = 11;
+    r.rank = 1;
+    r.hometown = 48;
+    return r;
+}
+
+class RateRankingTest : public LeagueScreensTest {
+protected:
+    bool StartRanking() {
+        if (!StartLeague()) return false;
+        Press(kButtonDown);
+        StepUntil([] { return Screen() != nullptr && Screen()->IsIdle(); });
+        Press(kButtonA);
+        return StepUntil([this] { return TopScreen() == kScreenRateRanking; });
+    }
+    void Board(uint32_t index, int rows, int own) {
+        On::RankingBoard& b = link.boards[index];
+        b = On::RankingBoard{};
+        b.rowCount = static_cast<uint32_t>(rows);
+        b.playerCount = 1234;
+        b.ownIndex = own;
+        for (int i = 0; i < rows && i < On::kRankingRows; ++i) b.rows[i] = Row(u"Player", 3000 - i, i + 1);
+    }
+};
+
+// Without a hometown only the two national boards are requested; the loading logo stays at least
+// 61 frames; then the list takes input.
+TEST_F(RateRankingTest, LoadsTheBoardsOfItsTabs) {
+    Board(0, 7, -1);
+    Board(1, 21, 12);
+    ASSERT_TRUE(StartRanking());
+    ASSERT_TRUE(StepUntil([this] { return Screen() != nullptr && Screen()->IsIdle() && Owner()->GetCurrentPopup() == -1; }, 600));
+    EXPECT_EQ(link.requestedBoards, (std::vector<uint32_t>{0, 1}));
+    // The list: down enters it (the cursor on the first row), up on the first row goes back to
+    // the tab bar; back there leaves.
+    Press(kButtonDown);
+    Steps(10);
+    Press(kButtonUp);
+    Steps(10);
+    // Back from the tab bar leaves.
+    Press(kButtonB);
+    ASSERT_TRUE(StepUntil([this] { return TopScreen() == kScreenLeague; }));
+}
+
+TEST_F(RateRankingTest, AValidHometownGivesFourTabsAndAFailedBoardStopsTheLoading) {
+    link.profile.hometown = 20;
+    link.boardsFail = true;
+    ASSERT_TRUE(StartRanking());
+    ASSERT_TRUE(StepUntil([this] { return Owner() != nullptr && Owner()->GetCurrentPopup() == 2; }, 600));
+    EXPECT_EQ(link.requestedBoards, (std::vector<uint32_t>{0}));
+}
+
+TEST_F(RateRankingTest, NoRankingManagerGivesTheNoticeAndLeaves) {
+    ASSERT_TRUE(StartLeague());
+    link.active = false;  // the ranking manager is gone
+    Press(kButtonDown);
+    StepUntil([] { return Screen() != nullptr && Screen()->IsIdle(); });
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([this] { return TopScreen() == kScreenRateRanking; }));
+    ASSERT_TRUE(StepUntil([this] { return Owner() != nullptr && Owner()->GetCurrentPopup() == 1 && Owner()->IsPopupSettled(); }, 600));
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([this] { return TopScreen() == kScreenLeague; }));
+}
+
+}  // namespace
+}  // namespace gumo::menu::testing

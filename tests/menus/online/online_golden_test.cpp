@@ -1,0 +1,171 @@
+// The online screens drawn headless on the software rasteriser and compared with PNG goldens (a
+// quarter of the 1920x1080 frame), over a fake online link. Regenerate with GUMO_UPDATE_GOLDENS=1
+// and look at every changed picture before committing it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "menus/frame/menu_tw_task.h"
+#include "menus/mainmenu/main_menu.h"
+#include "menus/online/online_link.h"
+#include "menus/online/online_screens.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/online/online_menu_state.h"
+#include "tests/menus/frame/menu_golden.h"
+#include "tests/menus/online/fake_link.h"
+
+namespace gumo::menu {
+namespace {
+
+// No pointer; the buttons a test presses.
+class NoInput : public CommonInput {
+public:
+    uint32_t press = 0;  // pressed (and held) in the next frames while set
+    bool IsHeld(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
+    bool IsTriggered(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
+    bool IsRepeated(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
+    uint32_t GetHeld(int p) override { return p == 0 ? press : 0; }
+    uint32_t GetTriggered(int p) override { return p == 0 ? press : 0; }
+    uint32_t GetRepeated(int p) override { return p == 0 ? press : 0; }
+    int GetDirectionHeld(int) override { return 0; }
+    void GetPointerPosition(float* x, float* y) override { *x = *y = -100; }
+    bool TakeMouseClick(bool) override { return false; }
+    void KeepPointerDevice(uint32_t) override {}
+    bool IsKeyboardInUse() override { return true; }
+    bool IsMouseInUse() override { return false; }
+    bool IsKeyTriggered(uint8_t) override { return false; }
+    int CountInputDevices() override { return 2; }
+    int CountPads() override { return 1; }
+    void SetPlayerDeviceMap(bool, int) override {}
+};
+
+class OnlineGolden : public MenuGoldenFixture {
+protected:
+    void SetUp() override {
+        MenuGoldenFixture::SetUp();
+        SetOnlineMenuLink(&link_);
+        online::RegisterOnlineScreens();
+        RegisterMainMenuScreens();
+        Gumo::Online::SetNetTopMenuPanel(0);
+        Gumo::Online::SetNetTopMenuEntryMode(0);
+        std::memset(Gumo::GetGameProgressFlags() + 12, 0x30, 1);  // the first-visit notices were seen
+    }
+    void TearDown() override {
+        SetOnlineMenuLink(nullptr);
+        for (uint32_t id : {kScreenMainMenu, kScreenInternetMenu, kScreenLeague, kScreenInternetMatching,
+                            kScreenLeagueStandby, kScreenRateRanking})
+            RegisterMenuScreen(id, nullptr);
+        MenuGoldenFixture::TearDown();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (MainMenuSeq* seq = MainMenuSeq::Get(); seq != nullptr && seq->GetCurrentScreen() != nullptr)
+                seq->GetCurrentScreen()->SetInput(&input_);
+            if (auto* root = dynamic_cast<OutgameTask*>(SceneSwitcher::GetRootTask()); root != nullptr)
+                root->SetInput(&input_);
+            Frame();
+            link_.Tick();
+        }
+    }
+    testing::FakeOnlineLink link_;
+    NoInput input_;
+};
+
+// Connected, the panels entered with the cursor on the league.
+TEST_F(OnlineGolden, NetworkTopMenu) {
+    SceneSwitcher::Start(kSceneNetworkTop);
+    Frames(160);
+    EXPECT_TRUE(link_.active);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "net_top_menu"));
+}
+
+// The connection to the other player lost: the message with its OK button.
+TEST_F(OnlineGolden, ConnectionLostError) {
+    link_.active = true;
+    link_.pendingKind = 1;
+    SceneSwitcher::Start(kSceneNetworkError);
+    Frames(60);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "error_connection_lost"));
+}
+
+
+// Over the top menu with a session running: the league entry's card of a player with a rating of
+// 2150 in the second league rank, hometown 48.
+class LeagueGolden : public OnlineGolden {
+protected:
+    void SetUp() override {
+        OnlineGolden::SetUp();
+        link_.active = true;
+        link_.profile.rate = 2150;
+        link_.profile.rankStep = 12;
+        link_.profile.leagueRank = 2;
+        link_.profile.otherHometown = 48;
+        link_.profile.character = 5;
+        link_.profile.nationalRankingPosition = 17;
+        link_.profile.hometownRankingPosition = 3;
+    }
+    void OpenLeague() {
+        SceneSwitcher::Start(kSceneNetworkTop);
+        Frames(120);
+        input_.press = kButtonA;
+        Frames(1);
+        input_.press = 0;
+        Frames(100);
+    }
+};
+
+TEST_F(LeagueGolden, LeagueEntry) {
+    OpenLeague();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "league_entry"));
+}
+
+TEST_F(LeagueGolden, Matching) {
+    link_.searchFrames = 100000;  // the search runs on
+    OpenLeague();
+    input_.press = kButtonA;
+    Frames(1);
+    input_.press = 0;
+    Frames(120);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "matching"));
+}
+
+Gumo::Online::RankingRow RankRow(const char16_t* name, int32_t rate, int32_t position, uint32_t character) {
+    Gumo::Online::RankingRow r{};
+    for (int i = 0; i < 17 && name[i] != 0; ++i) r.name[i] = name[i];
+    r.score = rate;
+    r.position = position;
+    r.rankStep = 12;
+    r.rank = 2;
+    r.hometown = 48;
+    r.character = character;
+    return r;
+}
+
+TEST_F(LeagueGolden, RateRanking) {
+    const char16_t* names[7] = {u"Alice", u"Bob", u"Carol", u"A name longer than sixteen", u"Eve", u"Frank", u"Grace"};
+    for (uint32_t b = 0; b < 4; ++b) {
+        Gumo::Online::RankingBoard& board = link_.boards[b];
+        board = Gumo::Online::RankingBoard{};
+        board.rowCount = 7;
+        board.playerCount = 42;
+        board.ownIndex = 2;
+        for (int i = 0; i < 7; ++i) board.rows[i] = RankRow(names[i], 2600 - 50 * i, i + 1, static_cast<uint32_t>(i * 3));
+    }
+    OpenLeague();
+    input_.press = kButtonDown;
+    Frames(1);
+    input_.press = 0;
+    Frames(20);
+    input_.press = kButtonA;
+    Frames(1);
+    input_.press = 0;
+    Frames(200);
+    input_.press = kButtonDown;  // into the list
+    Frames(1);
+    input_.press = 0;
+    Frames(30);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "rate_ranking"));
+}
+
+}  // namespace
+}  // namespace gumo::menu
