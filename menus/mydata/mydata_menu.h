@@ -2,7 +2,7 @@
 //
 // Screens of this library, made by the sequencer's factory table (RegisterMydataScreens):
 //   4 the my-data top menu (mydata_menu.cpp)
-//   8 the viewing menu (viewing_menu.cpp), when built
+//   8 the viewing menu (viewing_menu.cpp) with its replay, staff-roll and music pages
 // The player profile (5), records (6) and options (7) keep the sequencer's placeholder until their
 // own screens register.
 //
@@ -32,6 +32,7 @@ namespace gumo::menu::mydata {
 // Registers screen 4 (and the other my-data screens built) with the menu sequencer.
 void RegisterMydataScreens();
 MainMenuBaseTask* CreateMydataMenuScreen(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB);
+MainMenuBaseTask* CreateViewingMenuScreen(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB);
 
 // When the top menu owns the saved-replay store: destroys it and answers true; else false. The
 // viewing menu's replay page calls it as it leaves for a replay.
