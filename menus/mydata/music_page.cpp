@@ -155,6 +155,13 @@ void MusicPage::BuildPanels() {
 
 void MusicPage::Open(uint32_t page) {
     page_ = page;
+    // The replay pages' panels are not part of these pages.
+    for (const char* l : {"total_panel", "thumbnail_mask", "replay", "thumbnail", "playerinfo", "userinfo_anatano",
+                          "userinfo_minnano", "arrow_up", "arrow_down"})
+        if (TideWalkLayerHandle h = menu_->Layer(l)) h.SetVisible(false);
+    if (TideWalkLayerHandle info = menu_->Layer("info_panel"))
+        for (const char* c : {"fav_icon", "fav_key", "delete_icon", "delete_key"})
+            if (TideWalkCastHandle cast = info.GetCast(c)) cast.SetVisible(false);
     menu_->SetCursorTable(&kLinkTable);
     if (page == kPageStaffRoll) {
         menu_->Play(kSettingPanel, "next_on2");

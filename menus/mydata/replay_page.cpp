@@ -70,7 +70,8 @@ constexpr const char* kOwnRow = "list_anatano_replay";
 constexpr const char* kOthersRow = "list_minnano_replay";
 constexpr const char* kSettingPanel = "setting_panel";
 constexpr uint8_t kTextDrawLayer = 40;
-constexpr uint32_t kHintList = 5;
+// The list's footer: decide and back (the favourite and delete keys have their own icons).
+constexpr uint32_t kHintList = 1;
 constexpr uint32_t kHintTabs = 1;
 constexpr int32_t kSeDecide = 2001;
 constexpr int32_t kSeBack = 2002;
@@ -602,6 +603,9 @@ void ReplayPage::ShowInfoPanels() {
         h.SetVisible(any);
         if (any) menu_->Play(l, std::strcmp(l, "replay") == 0 || std::strcmp(l, "thumbnail_mask") == 0 ? "in" : "in_set");
     }
+    if (TideWalkLayerHandle info = menu_->Layer("info_panel"))
+        for (const char* c : {"fav_icon", "fav_key", "delete_icon", "delete_key"})
+            if (TideWalkCastHandle cast = info.GetCast(c)) cast.SetVisible(true);
     if (TideWalkLayerHandle t = menu_->Layer("total_panel")) {
         t.SetVisible(true);
         menu_->Play("total_panel", "in");

@@ -61,7 +61,7 @@ constexpr const char* kMainScene = "kansyou";
 constexpr const char* kPopupScenes[4] = {"replay_menu01_popup", "replay_menu02_popup", "replay_menu03_popup",
                                          "replay_menu04_popup"};
 constexpr const char* kHiddenAtStart[] = {"setting_panel", "arrow_up", "arrow_down", "replay", "thumbnail",
-                                          "playerinfo"};
+                                          "playerinfo", "onpu_effect"};
 constexpr const char* kSettingPanel = "setting_panel";
 constexpr const char* kArrowRight = "setting_arrow_right";
 constexpr const char* kArrowLeft = "setting_arrow_left";

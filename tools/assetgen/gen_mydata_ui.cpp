@@ -259,19 +259,20 @@ void ListRow(std::ostringstream& s, const std::string& layer, bool others) {
     s << "    cast null_list_offset image pos 521 456 size 740 60 cell clear 0\n";
     s << "    cast glow slice 3 3 parent null_list_offset size 756 72 color ffd84aff display 0" << SliceCells("glow", 24);
     s << Slice("plate", others ? "row_others" : "row_own", "parent null_list_offset size 740 60");
-    s << "    cast list_gamemode image parent null_list_offset pos -300 0 size 110 40 cell modes 0 cell modes 1 "
+    s << "    cast list_gamemode image parent null_list_offset pos 215 0 size 110 40 cell modes 0 cell modes 1 "
          "cell modes 2 cell modes 3 hidden\n";
     if (others) {
-        s << "    cast list_katagaki image parent null_list_offset pos -330 -20 size 40 40 cell star 0 cell star 0 hidden\n";
-        s << TextAnchor("list_sysfont0", "parent null_list_offset pos -350 -26 size 360 52", 0, 1);
-        s << TextAnchor("list_sysfont1", "parent null_list_offset pos 20 -26 size 300 52", 0, 1);
-        s << TextAnchor("list_sysfont2", "parent null_list_offset pos 250 -26 size 100 52", 0, 1);
+        s << "    cast list_katagaki image parent null_list_offset pos -300 0 size 36 36 cell star 0 cell star 0 "
+             "color 9af0c0ff hidden\n";
+        s << TextAnchor("list_sysfont0", "parent null_list_offset pos -130 0 size 300 52", 0, 1);
+        s << TextAnchor("list_sysfont1", "parent null_list_offset pos 150 0 size 280 52", 0, 1);
+        s << TextAnchor("list_sysfont2", "parent null_list_offset pos 330 0 size 60 52", 0, 1);
     } else {
-        s << TextAnchor("list_sysfont0", "parent null_list_offset pos -220 -26 size 420 52", 0, 1);
+        s << TextAnchor("list_sysfont0", "parent null_list_offset pos -90 0 size 400 52", 0, 1);
     }
     s << Text("no_replay", "parent null_list_offset size 700 50 display 0 color 9aa8c8ff", "small", "- - -");
-    s << "    cast pos_new_small_list parent null_list_offset pos 330 -22\n";
-    s << "    cast pos_favstar parent null_list_offset pos 300 4\n";
+    s << "    cast pos_new_small_list parent null_list_offset pos 318 0\n";
+    s << "    cast pos_favstar parent null_list_offset pos -340 0\n";
     struct P {
         const char* name;
         int end;
@@ -461,6 +462,7 @@ std::string KansyouText() {
     }
     s << LabelCells("pink_labels", 220, 60, {"Music", "Music", "Sounds", "Sounds"}, {"ffffffff"}, {}, 40);
     s << LabelCells("pink_large", 220, 60, {"Voices"}, {"ffffffff"}, {}, 40);
+    s << LabelCells("new_badge", 96, 42, {"NEW"}, {"ffffffff"}, {"e0483aff"}, 30);
     s << LabelCells("labels_small", 300, 48, {"NEW", "WIN", "Staff Roll", "Watch the staff roll"}, {"ffffffff"},
                     {"e0483aff", "d0a030ff", "", ""}, 34);
     s << Fonts();
@@ -553,7 +555,7 @@ std::string KansyouText() {
     // Rows of the two lists, their new marks and favourite stars.
     ListRow(s, "list_anatano_replay", false);
     ListRow(s, "list_minnano_replay", true);
-    s << "  layer new\n    cast null_new image pos 850 440 size 80 34 cell labels_small 0\n";
+    s << "  layer new\n    cast null_new image pos 850 440 size 76 34 cell new_badge 0\n";
     Anim(s, "in", 8).Cast("null_new").Track("scale_x", {{0, 1.6f}, {8, 1}}).Track("scale_y", {{0, 1.6f}, {8, 1}}).Track(
         "color_a", {{0, 0}, {8, 1}});
     s << "  layer favstar\n    cast null_favstar image pos 820 456 size 40 40 cell star 0\n";
@@ -610,10 +612,10 @@ std::string KansyouText() {
               << " size 30 30 cell logos " << p << " hidden\n";
             s << "    cast " << n << "_flag" << suffix << " image parent root pos " << F(x - 178) << " " << F(y)
               << " size 30 30 cell logos " << p << " hidden\n";
-            s << TextAnchor(n + "_sysfont" + suffix, "parent root pos " + F(x - 150) + " " + F(y - 24) + " size 330 48", 0, 1);
+            s << TextAnchor(n + "_sysfont" + suffix, "parent root pos " + F(x + 14) + " " + F(y) + " size 330 48", 0, 1);
         }
     }
-    s << TextAnchor("num_replay_ver", "parent root pos 1730 852 size 160 40", 2, 1);
+    s << TextAnchor("num_replay_ver", "parent root pos 1785 780 size 100 40", 2, 1);
     {
         const std::vector<std::string> ins = {"in_set", "in_1p", "in_2p", "in_2p_com", "in_3p", "in_4p"};
         const std::vector<std::string> ons = {"on_1p", "on_2p", "on_2p_com", "on_3p", "on_4p", "loop"};
@@ -646,10 +648,8 @@ std::string KansyouText() {
             s << "\n";
         }
         if (!own) {
-            s << TextAnchor("userinf_sysfont2", "parent root pos 1270 160 size 340 48", 0, 1);
-            s << TextAnchor("userinf_sysfont1", "parent root pos 1520 160 size 220 48", 0, 1);
-            s << TextAnchor("userinf_sysfont0", "parent root pos 1740 160 size 100 48", 0, 1);
-            s << Text("poster_caption", "parent root pos 1190 184 size 160 40 color c8d4f0ff", "small", "Posted by", "left");
+            s << Text("poster_caption", "parent root pos 1440 852 size 150 40 color c8d4f0ff", "small", "Posted by");
+            s << TextAnchor("userinf_sysfont2", "parent root pos 1670 852 size 300 48", 0, 1);
         }
         FadeMotions(s, "root", {"in"}, {"loop"});
     }
