@@ -276,6 +276,7 @@ bool ReplayPage::IsSelectedDamaged() const {
 
 void ReplayPage::BuildLists() {
     lists_ = BuildReplayLists(*store_);
+    log::Info("my data: %zu own and %zu received replays listed", lists_.own.size(), lists_.others.size());
     rowLit_ = {};
     RefreshCounts();
     ShowFavouriteStars();

@@ -586,9 +586,29 @@ std::string KansyouText() {
         s << "    cast pos_player" << p << " parent root pos " << F(charX[p]) << " 118\n";
     }
     {
-        const std::vector<std::string> ins = {"in_set", "in_1p", "in_2p", "in_2p_com", "in_3p", "in_4p"};
-        const std::vector<std::string> ons = {"on_1p", "on_2p", "on_2p_com", "on_3p", "on_4p", "loop"};
-        FadeMotions(s, "root", ins, ons);
+        // The characters stand apart by the number of players shown.
+        struct Layout {
+            const char* name;
+            int players;
+        };
+        const Layout layouts[] = {{"1p", 1}, {"2p", 2}, {"2p_com", 2}, {"3p", 3}, {"4p", 4}};
+        auto place = [&](Anim& a, int players) {
+            for (int p = 0; p < 4; ++p) {
+                const float x = players == 1 ? 0 : players == 2 ? (p == 0 ? -160 : 160)
+                              : players == 3 ? -240.0f + 240.0f * static_cast<float>(p) : charX[p];
+                a.Cast("thumbnail_chara0" + std::to_string(p)).Set("pos_x", x);
+                a.Cast("pos_player" + std::to_string(p)).Set("pos_x", x);
+            }
+        };
+        for (const Layout& l : layouts) {
+            Anim in(s, std::string("in_") + l.name, 8);
+            in.Cast("root").Track("color_a", {{0, 0}, {8, 1}});
+            place(in, l.players);
+            Anim on(s, std::string("on_") + l.name, 1);
+            on.Cast("root").Set("color_a", 1);
+            place(on, l.players);
+        }
+        FadeMotions(s, "root", {"in_set"}, {"loop"});
     }
     s << "  layer thumbnail_mask\n    cast root pos 1425 410\n";
     s << "    cast frame slice 3 3 parent root size 812 312 color ffffffc0" << SliceCells("glow", 24);
