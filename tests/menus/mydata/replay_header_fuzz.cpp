@@ -1,9 +1,12 @@
 // Fuzz target: any bytes in place of the saved replay headers (368 bytes each) are checked, and
 // those that pass become list entries without reading past a header: at most four players with
 // character ids 0-23, names terminated within their 17 units, lists of at most 50 in date order.
+// A short input is repeated to fill a header.
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "menus/mydata/replay_list.h"
@@ -19,9 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace gumo::menu::mydata;
     std::vector<ReplayEntry> entries;
     std::vector<bool> own;
-    for (size_t at = 0; at + kSavedReplayHeaderSize <= size && entries.size() < 120; at += kSavedReplayHeaderSize) {
+    // The input is cut into headers; a short input is repeated to fill one.
+    std::vector<uint8_t> bytes(data, data + size);
+    if (!bytes.empty())
+        while (bytes.size() < kSavedReplayHeaderSize) bytes.insert(bytes.end(), data, data + std::min(size, kSavedReplayHeaderSize - bytes.size()));
+    for (size_t at = 0; at + kSavedReplayHeaderSize <= bytes.size() && entries.size() < 120; at += kSavedReplayHeaderSize) {
         // Each header in its own buffer, so a read past it is caught.
-        std::vector<uint8_t> header(data + at, data + at + kSavedReplayHeaderSize);
+        std::vector<uint8_t> header(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + kSavedReplayHeaderSize));
         const bool ok = CheckSavedReplayHeader(header.data(), nullptr);
         const uint32_t flags = header[12];
         ReplayEntry e = MakeReplayEntry(ok ? header.data() : nullptr, static_cast<int32_t>(entries.size()),
