@@ -17,6 +17,7 @@
 #include "menus/frame/outgame_task.h"
 #include "menus/frame/sequencer.h"
 #include "menus/mainmenu/main_menu.h"
+#include "menus/mydata/mydata_menu.h"
 #include "menus/pregame/pregame_task.h"
 #include "menus/setup/setup_screens.h"
 #include "menus/staffroll/staff_roll.h"
@@ -250,6 +251,7 @@ void BindMenus(const std::string& commandLine, fps::Clock& clock) {
     };
     menu::SetMenuNetworkQueries(std::move(queries));
     menu::RegisterMainMenuScreens();
+    menu::mydata::RegisterMydataScreens();
     menu::RegisterSetupScreens();
     menu::RegisterAcademyScreens();
     menu::pregame::RegisterPreGameScene();

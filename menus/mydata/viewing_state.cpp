@@ -1,0 +1,23 @@
+#include "menus/mydata/viewing_state.h"
+
+namespace gumo::menu::mydata {
+namespace {
+
+uint32_t g_page = kPageOwnReplays;
+ReplayPageReturnState g_replayReturn;
+StaffRollReturnState g_staffRollReturn;
+
+}  // namespace
+
+uint32_t GetViewingPage() { return g_page; }
+void SetViewingPage(uint32_t page) { g_page = page % kPageCount; }
+ReplayPageReturnState& GetReplayPageReturnState() { return g_replayReturn; }
+StaffRollReturnState& GetStaffRollReturnState() { return g_staffRollReturn; }
+
+void ResetViewingSavedState() {
+    g_page = kPageOwnReplays;
+    g_replayReturn = {};
+    g_staffRollReturn = {};
+}
+
+}  // namespace gumo::menu::mydata

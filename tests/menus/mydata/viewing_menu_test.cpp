@@ -1,0 +1,377 @@
+// The viewing menu in the menu sequence over a real save file holding recorded replays: the pages
+// and their wrap-around, the lists (newest first), favourites written back, deleting one replay
+// through the popups, a delete the file did not take, a damaged replay that is never played,
+// opening a replay (the scene it asks for, the return memory) and coming back to the same place,
+// the music player's steps and wraps, and the staff-roll page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "menus/mydata/viewing_menu.h"
+#include "menus/mydata/viewing_pages.h"
+#include "menus/staffroll/staff_roll.h"
+#include "src/game/replay/replay_format.h"
+#include "src/system/save/ext_save.h"
+#include "src/system/save/save_file.h"
+#include "src/system/save/save_io.h"
+#include "tests/game/replay/synthetic_replay.h"
+#include "tests/menus/mydata/mydata_fixture.h"
+
+namespace gumo::menu::testing {
+namespace {
+
+using namespace gumo::menu::mydata;
+
+constexpr uint64_t kHeaders = save::kReplayRegionOffset + 8;
+
+class ViewingMenuTest : public MydataFixture {
+protected:
+    void SetUp() override {
+        MydataFixture::SetUp();
+        char tmpl[] = "/tmp/gumo_viewing_XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        save::SetSaveFolder(dir_);
+        save::SetSaveFileError(0);
+        save::ResetSaveAccounts();
+        save::ResetSaveDataReady();
+        save::CreateExtSaveDataUtility();
+        ASSERT_TRUE(save::SelectPrimaryUserSaveAccount(77));
+        save::LoadSaveFile();
+        save::InitSaveData(save::kSaveFileSize);
+        ASSERT_TRUE(save::CreateSaveFile(nullptr, nullptr, nullptr, nullptr));
+        ASSERT_TRUE(save::LoadSaveFile());
+        Utility()->RefreshWorkingCopy();
+        Gumo::Replay::InstallReplaySaveHooks();
+        afterStep = [] {
+            if (auto* u = save::ExtSaveDataUtility::GetInstance()) u->Update();
+        };
+    }
+    void TearDown() override {
+        MydataFixture::TearDown();
+        save::ResetSaveAccounts();
+        save::DestroyExtSaveDataUtility();
+        std::filesystem::remove_all(dir_);
+    }
+    static save::ExtSaveDataUtility* Utility() { return save::ExtSaveDataUtility::GetInstance(); }
+    // A replay recorded by the recorder, with the origin, the flag word and the recorded year.
+    uint32_t Save(bool own, uint32_t flags, uint16_t year, uint8_t players = 2) {
+        std::vector<uint8_t> image = Gumo::Replay::Testing::MakeSyntheticReplay(players, 1, 80);
+        image[16] = own ? 0 : 1;
+        image[12] = static_cast<uint8_t>(flags);
+        image[32] = static_cast<uint8_t>(year & 0xFF);
+        image[33] = static_cast<uint8_t>(year >> 8);
+        image[352] = image[32];
+        image[353] = image[33];
+        image[354] = 1;
+        image[355] = 1;
+        EXPECT_TRUE(Utility()->RequestSaveNewReplay(image.data()));
+        for (int i = 0; i < 100 && Utility()->IsBusy(); ++i) Utility()->Update();
+        EXPECT_EQ(Utility()->result(), save::kReplayWritten);
+        return Utility()->target_slot();
+    }
+    std::vector<uint8_t> FileBytes() const {
+        std::ifstream in(dir_ + "/" + save::kSaveFileName, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    static ViewingMenu* Menu() { return dynamic_cast<ViewingMenu*>(Screen()); }
+    // My data -> viewing, on the first page once its list is built.
+    bool EnterViewing() {
+        if (!EnterMydata()) return false;
+        if (!PressAndSettle(kButtonRight) || !PressAndSettle(kButtonRight)) return false;
+        if (!DecideInto(kScreenMydataViewing)) return false;
+        return StepUntil([] { return Menu() != nullptr && Menu()->GetReplayPage()->GetDataState() == ReplayPage::kDataIdle; });
+    }
+    bool Idle() {
+        const bool idle = StepUntil([] { return Menu() != nullptr && Menu()->IsIdle() && !Menu()->popupOpen && Menu()->PendingPopup() == kPopupNone; }, 400);
+        if (!idle && Menu() == nullptr) ADD_FAILURE() << "top screen " << TopScreen() << " scene " << SceneSwitcher::GetCurrentScene();
+        if (!idle && Menu() != nullptr)
+            ADD_FAILURE() << "state " << Menu()->GetState() << " wait " << Menu()->IsWaitPending() << " id " << Menu()->GetWaitMotionId()
+                          << " locked " << Menu()->IsInputLocked() << " popup " << Menu()->popupOpen << " pending " << Menu()->PendingPopup();
+        return idle;
+    }
+    void PressIdle(uint32_t button) {
+        Press(button);
+        Steps(2);
+        ASSERT_TRUE(Idle());
+    }
+    // Decide on the selected row, then the popup's buttons by their moves; waits for the popup.
+    bool OpenReplayMenu() {
+        Press(kButtonA);
+        return StepUntil([] { return Menu()->popupOpen && Menu()->IsIdle(); }, 200);
+    }
+    std::string dir_;
+};
+
+// Pages wrap both ways; the list of own replays is newest first, everyone's apart.
+TEST_F(ViewingMenuTest, PagesWrapAndListsAreNewestFirst) {
+    const uint32_t a = Save(true, 0, 2020);
+    const uint32_t b = Save(false, 0, 2021);
+    const uint32_t c = Save(true, 0, 2023);
+    ASSERT_TRUE(EnterViewing());
+    ReplayPage* page = Menu()->GetReplayPage();
+    ASSERT_EQ(page->GetOwnReplayCount(), 2);
+    ASSERT_EQ(page->GetOthersReplayCount(), 1);
+    EXPECT_EQ(page->Lists().own[0].slot, c);
+    EXPECT_EQ(page->Lists().own[1].slot, a);
+    EXPECT_EQ(page->Lists().others[0].slot, b);
+    EXPECT_EQ(GetViewingPage(), 0u);
+    const uint32_t rights[] = {1, 2, 3, 0};
+    for (uint32_t expected : rights) {
+        PressIdle(kButtonRight);
+        EXPECT_EQ(GetViewingPage(), expected);
+    }
+    PressIdle(kButtonLeft);
+    EXPECT_EQ(GetViewingPage(), 3u);
+    PressIdle(kButtonRight);
+    EXPECT_EQ(GetViewingPage(), 0u);
+}
+
+// Down enters the rows; up from the first entry gives the focus back; down at the last does not move.
+TEST_F(ViewingMenuTest, RowsTakeAndGiveTheFocus) {
+    Save(true, 0, 2020);
+    Save(true, 0, 2021);
+    ASSERT_TRUE(EnterViewing());
+    EXPECT_TRUE(Menu()->tabBarFocus);
+    PressIdle(kButtonDown);
+    EXPECT_FALSE(Menu()->tabBarFocus);
+    PressIdle(kButtonDown);
+    EXPECT_EQ(Menu()->GetReplayPage()->Window().cursor, 1);
+    PressIdle(kButtonDown);
+    EXPECT_EQ(Menu()->GetReplayPage()->Window().cursor, 1);
+    PressIdle(kButtonUp);
+    PressIdle(kButtonUp);
+    EXPECT_TRUE(Menu()->tabBarFocus);
+}
+
+// With no own replays the rows cannot take the focus.
+TEST_F(ViewingMenuTest, EmptyPageKeepsTheFocusOnTheTabs) {
+    Save(false, 0, 2020);
+    ASSERT_TRUE(EnterViewing());
+    EXPECT_EQ(Menu()->GetReplayPage()->GetOwnReplayCount(), 0);
+    PressIdle(kButtonDown);
+    EXPECT_TRUE(Menu()->tabBarFocus);
+}
+
+// X marks a favourite; leaving the rows writes the mark into the save file (bit 1 of the flags).
+TEST_F(ViewingMenuTest, FavouriteIsWrittenWhenTheRowsAreLeft) {
+    const uint32_t slot = Save(true, 0, 2020);
+    Gumo::GetGameSaveOptions()[0] |= 1u << 18;  // the first favourite's notice has been seen
+    ASSERT_TRUE(EnterViewing());
+    PressIdle(kButtonDown);
+    PressIdle(kButtonX);
+    EXPECT_TRUE(Menu()->GetReplayPage()->IsSelectedFavourite());
+    PressIdle(kButtonB);
+    EXPECT_TRUE(Menu()->tabBarFocus);
+    ASSERT_TRUE(StepUntil([] { return !Menu()->inputLock; }));
+    EXPECT_EQ(FileBytes()[kHeaders + slot * 368ull + 12] & 2, 2);
+}
+
+// Decide, "Delete", "Yes": the replay leaves the list and the file; the cursor stays on its
+// position (the next replay); the other replays stay as they were.
+TEST_F(ViewingMenuTest, DeletesOneReplayThroughThePopups) {
+    const uint32_t a = Save(true, 0, 2020);
+    const uint32_t b = Save(true, 0, 2021);
+    const uint32_t c = Save(true, 0, 2022);
+    const std::vector<uint8_t> before = FileBytes();
+    ASSERT_TRUE(EnterViewing());
+    PressIdle(kButtonDown);
+    PressIdle(kButtonDown);  // the second newest: b
+    ASSERT_TRUE(OpenReplayMenu());
+    EXPECT_EQ(Menu()->GetCursor(), 1);  // "Watch"
+    Press(kButtonRight);
+    ASSERT_TRUE(StepUntil([] { return Menu()->IsIdle(); }));
+    EXPECT_EQ(Menu()->GetCursor(), 0);  // "Delete"
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([] { return Menu()->popupOpen && Menu()->GetPopup()->Kind() == kPopupConfirmDelete && Menu()->IsIdle(); }));
+    Press(kButtonRight);  // "Yes"
+    ASSERT_TRUE(StepUntil([] { return Menu()->IsIdle(); }));
+    Press(kButtonA);
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(StepUntil([] { return Menu()->GetReplayPage()->GetDataState() == ReplayPage::kDataIdle; }));
+    ReplayPage* page = Menu()->GetReplayPage();
+    ASSERT_EQ(page->GetOwnReplayCount(), 2);
+    EXPECT_EQ(page->Lists().own[0].slot, c);
+    EXPECT_EQ(page->Lists().own[1].slot, a);
+    EXPECT_EQ(page->Window().cursor, 1);
+    const std::vector<uint8_t> after = FileBytes();
+    EXPECT_EQ(std::vector<uint8_t>(after.begin() + static_cast<long>(kHeaders + b * 368ull),
+                                   after.begin() + static_cast<long>(kHeaders + b * 368ull + 368)),
+              std::vector<uint8_t>(368, 0));
+    for (uint32_t s : {a, c})
+        EXPECT_TRUE(std::equal(after.begin() + static_cast<long>(kHeaders + s * 368ull),
+                               after.begin() + static_cast<long>(kHeaders + s * 368ull + 368),
+                               before.begin() + static_cast<long>(kHeaders + s * 368ull)));
+}
+
+// With saving off the delete is reported and the list and the file keep the replay.
+TEST_F(ViewingMenuTest, FailedDeleteIsReportedAndKeepsTheList) {
+    Save(true, 0, 2020);
+    Save(true, 0, 2021);
+    const std::vector<uint8_t> before = FileBytes();
+    ASSERT_TRUE(EnterViewing());
+    save::ResetSaveDataReady();
+    PressIdle(kButtonDown);
+    ReplayPage* page = Menu()->GetReplayPage();
+    page->RequestDeleteReplay();
+    ASSERT_TRUE(StepUntil([&] { return Menu()->popupOpen && Menu()->GetPopup()->Kind() == kPopupDeleteFailed; }, 400));
+    EXPECT_EQ(page->GetOwnReplayCount(), 2);
+    EXPECT_EQ(FileBytes(), before);
+}
+
+// A replay whose slot the start-up check reset is listed damaged; "Watch" says so and asks for no
+// scene.
+TEST_F(ViewingMenuTest, DamagedReplayIsNeverPlayed) {
+    Save(true, 0, 2020);
+    const uint32_t bad = Save(true, 0, 2021);
+    std::vector<uint8_t> f = FileBytes();
+    f[kHeaders + bad * 368ull + 7] = 9;
+    {
+        std::ofstream out(dir_ + "/" + save::kSaveFileName, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+    }
+    save::ResetSaveAccounts();
+    ASSERT_TRUE(save::SelectPrimaryUserSaveAccount(77));
+    ASSERT_TRUE(save::LoadSaveFile());
+    Utility()->RefreshWorkingCopy();
+    ASSERT_TRUE(EnterViewing());
+    ReplayPage* page = Menu()->GetReplayPage();
+    ASSERT_EQ(page->GetOwnReplayCount(), 2);
+    EXPECT_TRUE(page->Lists().own.back().damaged);
+    PressIdle(kButtonDown);
+    PressIdle(kButtonDown);
+    EXPECT_TRUE(page->IsSelectedDamaged());
+    ASSERT_TRUE(OpenReplayMenu());
+    Press(kButtonA);  // "Watch"
+    ASSERT_TRUE(StepUntil([] { return Menu()->popupOpen && Menu()->GetPopup()->Kind() == kPopupDamaged; }, 200));
+    Steps(60);
+    EXPECT_EQ(SceneSwitcher::GetRequestedScene(), static_cast<uint32_t>(kSceneMainMenu));
+    EXPECT_EQ(TopScreen(), static_cast<uint32_t>(kScreenMydataViewing));
+}
+
+// "Watch" marks the replay viewed in the file, writes the return memory and asks for the match
+// scene; the next viewing menu (built by the return memory) comes back on the same entry with the
+// list focused.
+TEST_F(ViewingMenuTest, OpensAReplayAndComesBackToTheSamePlace) {
+    for (int i = 0; i < 7; ++i) Save(true, 0, static_cast<uint16_t>(2010 + i), i % 2 == 0 ? 2 : 4);
+    ASSERT_TRUE(EnterViewing());
+    PressIdle(kButtonDown);
+    for (int i = 0; i < 5; ++i) PressIdle(kButtonDown);
+    ReplayPage* page = Menu()->GetReplayPage();
+    EXPECT_EQ(page->Window().cursor, 5);
+    EXPECT_EQ(page->Window().top, 1);
+    const ReplayEntry chosen = page->Lists().own[5];
+    EXPECT_TRUE(chosen.isNew);
+    ASSERT_TRUE(OpenReplayMenu());
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([] { return SceneSwitcher::GetRequestedScene() != kSceneMainMenu; }, 300));
+    EXPECT_EQ(SceneSwitcher::GetRequestedScene(), static_cast<uint32_t>(chosen.playerCount < 3 ? kSceneBattle2P : kSceneBattle8P));
+    EXPECT_EQ(SceneSwitcher::GetReturnScene(0), static_cast<uint32_t>(kSceneMainMenu));
+    EXPECT_EQ(Gumo::GetGameSetting()->playKind, static_cast<uint32_t>(Gumo::kPlayReplay));
+    EXPECT_EQ(GetMenuReturnMemory().kind, 6u);
+    EXPECT_EQ(FileBytes()[kHeaders + chosen.slot * 368ull + 12] & 1, 1);  // viewed
+    ASSERT_NE(Utility()->replay_record(), nullptr);
+    EXPECT_EQ(Gumo::Replay::Get16(Utility()->replay_record() + 32), Gumo::Replay::Get16(&FileBytes()[kHeaders + chosen.slot * 368ull + 32]));
+
+    // The replay has been watched: the menus start again from the return memory.
+    TaskManager::Term();
+    TaskManager::Init();
+    SceneSwitcher::Reset();
+    SavedReplayStore::Destroy();
+    GetMydataMenuMemory().storeOwned = false;
+    SceneSwitcher::Start(kSceneMainMenu);
+    ASSERT_TRUE(StepUntil([] { return Menu() != nullptr && Menu()->IsIdle() &&
+                                      Menu()->GetReplayPage()->GetDataState() == ReplayPage::kDataIdle; }, 400));
+    Steps(5);
+    EXPECT_EQ(TopScreen(), static_cast<uint32_t>(kScreenMydataViewing));
+    page = Menu()->GetReplayPage();
+    EXPECT_EQ(page->Window().cursor, 5);
+    EXPECT_EQ(page->Window().top, 1);
+    EXPECT_FALSE(Menu()->tabBarFocus);
+    EXPECT_FALSE(page->Lists().own[5].isNew);
+    PressIdle(kButtonB);
+    EXPECT_TRUE(Menu()->tabBarFocus);
+    Press(kButtonB);
+    ASSERT_TRUE(StepUntil([&] { return TopScreen() == kScreenMydataMenu; }, 400));
+}
+
+// The music player: a fresh press past the end wraps, a held one stops there; both held change
+// nothing; entering the rows and leaving them.
+TEST_F(ViewingMenuTest, MusicPlayerStepsAndWraps) {
+    SetViewingPage(kPageMusic);
+    ASSERT_TRUE(EnterViewing());
+    // EnterViewing from the top menu starts on page 0: three lefts... one left goes to the music.
+    PressIdle(kButtonLeft);
+    ASSERT_EQ(GetViewingPage(), static_cast<uint32_t>(kPageMusic));
+    PressIdle(kButtonDown);
+    MusicPage* music = Menu()->GetMusicPage();
+    ASSERT_FALSE(Menu()->tabBarFocus);
+    EXPECT_EQ(Menu()->GetCursor(), MusicPage::kRowMusic);
+    Press(kButtonLeft);  // cue 1 -> 47
+    Steps(2);
+    EXPECT_EQ(music->MusicIndex(), 46);
+    Press(kButtonRight);  // 47 -> 1
+    Steps(2);
+    EXPECT_EQ(music->MusicIndex(), 0);
+    // Held: 45 -> 46 -> 47, then it stops.
+    Press(kButtonLeft);
+    Steps(2);
+    Press(kButtonLeft);
+    Steps(2);
+    Press(kButtonLeft);
+    Steps(2);
+    ASSERT_EQ(music->MusicIndex(), 44);
+    in.Press(kButtonRight);
+    Step();
+    for (int i = 0; i < 5; ++i) {
+        in.Repeat(kButtonRight);
+        Step();
+    }
+    EXPECT_EQ(music->MusicIndex(), 46);
+    in.Release(kButtonRight);
+    Steps(2);
+    // Both held: nothing.
+    in.Press(kButtonRight | kButtonLeft);
+    Step();
+    in.Release(kButtonRight | kButtonLeft);
+    EXPECT_EQ(music->MusicIndex(), 46);
+    Steps(2);
+    // The sound effects: left from 1 wraps to 60 (id 2007).
+    PressIdle(kButtonDown);
+    EXPECT_EQ(Menu()->GetCursor(), MusicPage::kRowSe);
+    Press(kButtonLeft);
+    Steps(2);
+    EXPECT_EQ(music->SeIndex(), 59);
+    EXPECT_EQ(MusicPage::SoundEffectId(music->SeIndex()), 2007);
+    PressIdle(kButtonUp);
+    PressIdle(kButtonUp);
+    EXPECT_TRUE(Menu()->tabBarFocus);
+}
+
+// Decide on the staff-roll row fades to black and starts the staff roll under the menu; once it
+// has ended the menus start again and the viewing menu is back on page 2 with the row selected.
+TEST_F(ViewingMenuTest, StaffRollPageStartsTheStaffRollAndComesBack) {
+    ASSERT_TRUE(EnterViewing());
+    PressIdle(kButtonRight);
+    PressIdle(kButtonRight);
+    ASSERT_EQ(GetViewingPage(), static_cast<uint32_t>(kPageStaffRoll));
+    PressIdle(kButtonDown);
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([] { return staffroll::GetStaffRoll() != nullptr; }, 100));
+    EXPECT_TRUE(Menu()->IsLeavingForStaffRoll());
+    EXPECT_EQ(GetMenuReturnMemory().kind, 6u);
+    staffroll::GetStaffRoll()->Kill();
+    ASSERT_TRUE(StepUntil([] { return SceneSwitcher::GetRequestedScene() == kSceneMainMenu; }, 20));
+    Steps(3);
+    ASSERT_TRUE(StepUntil([] { return Menu() != nullptr && Menu()->IsIdle(); }, 400));
+    EXPECT_EQ(TopScreen(), static_cast<uint32_t>(kScreenMydataViewing));
+    EXPECT_EQ(GetViewingPage(), static_cast<uint32_t>(kPageStaffRoll));
+    EXPECT_FALSE(Menu()->tabBarFocus);
+    EXPECT_EQ(Menu()->GetCursor(), MusicPage::kRowStaffRoll);
+}
+
+}  // namespace
+}  // namespace gumo::menu::testing
