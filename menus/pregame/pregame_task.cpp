@@ -12,7 +12,9 @@
 //   8 start, 16/32/64/128 right/left/up/down, 256/512 shoulders. Sounds: 2001 decide, 2002
 //   back, 2004 move or value change, 1034 the hidden auto-play controls.
 // - Start asks for the match scene: 30 the tournament, 26 three or more player slots, 7 a
-//   challenge, 6 the endless mode (the store's player count becomes 2), else 15. Back asks for
+//   challenge, 6 the endless mode (the store's player count becomes 2), else 15. While that scene
+//   is not built (no factory), the mode name says "not yet available" and Start only plays the
+//   refusal sound 2005 and tells so in the notice; the player goes back. Back asks for
 //   character select (8); in the endless mode the player count returns to 1. Online (a lobby
 //   session) there is no way back.
 // - Every change of an option is stored at once into the rule records; a changed presentation
@@ -75,6 +77,7 @@ namespace {
 constexpr int32_t kSeDecide = 2001;
 constexpr int32_t kSeBack = 2002;
 constexpr int32_t kSeMove = 2004;
+constexpr int32_t kSeRefuse = 2005;
 constexpr int32_t kSeHidden = 1034;
 
 constexpr uint32_t kMaskDecide = 1, kMaskBack = 2, kMaskStart = 8, kMaskRight = 16, kMaskLeft = 32, kMaskUp = 64,
@@ -101,7 +104,8 @@ constexpr const char* kButtonLayers[5] = {"top_btn_start", "top_btn_handset", "t
 constexpr const char* kButtonHitCasts[5] = {"start_on_mj", "handset_on_bg", "gameset_on_bg", "reset_on_bg",
                                             "picset_on_bg"};
 
-// The official challenge's unlock: L held and these 24 pad presses, or F1 held and these 8 keys.
+// The official challenge's unlock: L held and these 24 pad presses, or these 8 keys typed in a row
+// (each within kUnlockWindowFrames of the one before).
 constexpr uint32_t kUnlockPad[24] = {kMaskUp,   kMaskUp,   kMaskDown, kMaskDown,  kMaskLeft,  kMaskRight,
                                      kMaskLeft, kMaskRight, 2048,     kMaskDecide, kMaskUp,   kMaskDown,
                                      kMaskLeft, kMaskRight, 1024,     2048,       kMaskUp,   kMaskUp,
@@ -136,6 +140,15 @@ int FindIn(const std::vector<int32_t>& list, int32_t id) {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == id) return static_cast<int>(i);
     return -1;
+}
+
+// The match scene a start leads to (see the rules above).
+uint32_t MatchSceneOf(const Gumo::GameSettingRecord& g) {
+    if (g.gameType == Gumo::kGameEightPlayers) return kSceneTournament;
+    if (g.playerCount >= 3) return kSceneBattle8P;
+    if (g.challengeKind >= 0 && g.challengeKind <= 2) return kSceneEndlessPractice2;
+    if (g.gameType == Gumo::kGameEndless) return kSceneEndlessPractice;
+    return kSceneBattle2P;
 }
 
 std::string SlotName(const char* base, int slot) { return std::string(base) + "_" + std::to_string(slot + 1) + "p"; }
@@ -360,10 +373,11 @@ void PreGameSettingTask::BuildLayout() {
     mainSet_.Play(layout_ == kLayout1P ? "pos_top1p" : "pos_top2p_4p");
     const char* modeNames[] = {"Classic rule", "Fever rule", "Classic endless", "Fever endless", "Time challenge",
                                "Score challenge", "Official challenge"};
-    const std::string modeName = context_.mode >= 0 ? modeNames[context_.mode] : "";
-    mainSet_.SetText("mode_name", modeName);
-    gameSet_.SetText("mode_name", modeName);
-    optionSet_.SetText("mode_name", modeName);
+    modeName_ = context_.mode >= 0 ? modeNames[context_.mode] : "";
+    const std::string shown = IsStartAvailable() ? modeName_ : modeName_ + " (not yet available)";
+    mainSet_.SetText("mode_name", shown);
+    gameSet_.SetText("mode_name", shown);
+    optionSet_.SetText("mode_name", shown);
     UpdatePlayerPanel();
     cursor_ = 0;
 }
@@ -617,15 +631,17 @@ void PreGameSettingTask::AfterOut() {
 }
 
 uint32_t PreGameSettingTask::ChooseNextScene() {
-    Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
-    if (g.gameType == Gumo::kGameEightPlayers) return kSceneTournament;
-    if (g.playerCount >= 3) return kSceneBattle8P;
-    if (g.challengeKind >= 0 && g.challengeKind <= 2) return kSceneEndlessPractice2;
-    if (g.gameType == Gumo::kGameEndless) {
-        Gumo::SetPlayerCount(2);
-        return kSceneEndlessPractice;
-    }
-    return kSceneBattle2P;
+    const uint32_t scene = MatchSceneOf(*Gumo::GetGameSetting());
+    if (scene == kSceneEndlessPractice) Gumo::SetPlayerCount(2);
+    return scene;
+}
+
+bool PreGameSettingTask::IsStartAvailable() const { return HasSceneFactory(MatchSceneOf(*Gumo::GetGameSetting())); }
+
+void PreGameSettingTask::RefuseStart() {
+    PlaySe(kSeRefuse);
+    const std::string what = tournament_ ? std::string("The tournament") : modeName_;
+    ShowNotice(what + " is not available yet. Go back to choose another mode.");
 }
 
 void PreGameSettingTask::StartMatch(bool fromMain) {
@@ -763,6 +779,12 @@ void PreGameSettingTask::UpdateMainPage() {
         mainButtons_[before].Play("off");
         mainButtons_[cursor_].Play("on");
         PlaySe(kSeMove);
+    }
+    const bool startAsked = input_->IsTriggered(0, kMaskStart) ||
+                            ((input_->IsTriggered(0, kMaskDecide) || clickDecide) && cursor_ == kButtonStartMatch);
+    if (startAsked && !IsStartAvailable()) {
+        RefuseStart();
+        return;
     }
     if (input_->IsTriggered(0, kMaskStart) || (IsOnline() && !IsOwner() && leaving_)) {
         mainButtons_[kButtonStartMatch].Play("press");
@@ -1076,11 +1098,23 @@ void PreGameSettingTask::StepUnlock() {
         ++padStep_;
         unlockWindow_ = kUnlockWindowFrames;
     }
-    // The keyboard has no shoulder buttons, and the input source reports key presses, not held
-    // keys: the key sequence counts on its own (it is not reset by the window).
-    if (keyStep_ < 8 && input_->IsKeyTriggered(kUnlockKeys[keyStep_])) {
+    // The keyboard has no shoulder buttons: the key sequence counts on its own. Each key must
+    // come within the window of the one before; a pause or a wrong key starts it over (a wrong
+    // key that begins the sequence counts as its first).
+    if (keyStep_ > 0 && --keyWindow_ < 0) keyStep_ = 0;
+    bool expected = false, wrong = false, first = false;
+    for (int code = 1; code < 256; ++code) {
+        if (!input_->IsKeyTriggered(static_cast<uint8_t>(code))) continue;
+        if (code == kUnlockKeys[keyStep_]) expected = true;
+        else wrong = true;
+        first |= code == kUnlockKeys[0];
+    }
+    if (wrong) {
+        keyStep_ = first ? 1 : 0;
+        keyWindow_ = kUnlockWindowFrames;
+    } else if (expected) {
         ++keyStep_;
-        unlockWindow_ = kUnlockWindowFrames;
+        keyWindow_ = kUnlockWindowFrames;
     }
     if (padStep_ >= 24 || keyStep_ >= 8) {
         unlocked_ = true;

@@ -192,8 +192,24 @@ bool IsSubThreadDisplayShowing() {
     return false;
 }
 
+bool IsSubThreadDisplayShown(SubThreadDisplaySlot slot) {
+    const int i = static_cast<int>(slot);
+    if (i < 0 || i >= kSubThreadDisplaySlots) return false;
+    SubThreadDisplay displays[kSubThreadDisplaySlots];
+    Displays(displays);
+    return displays[i].isShowing != nullptr && displays[i].isShowing();
+}
+
 void SetMainThreadInFrameUpdate(bool inside) { g_inFrameUpdate = inside; }
 bool IsMainThreadInFrameUpdate() { return g_inFrameUpdate.load(); }
+
+void DrawSubThreadDisplays() {
+    SubThreadDisplay d[kSubThreadDisplaySlots];
+    Displays(d);
+    for (SubThreadDisplaySlot slot :
+         {SubThreadDisplaySlot::kLoadingScreen, SubThreadDisplaySlot::kTrick, SubThreadDisplaySlot::kSaveIcon})
+        if (auto f = DisplayAt(d, slot).draw) f();
+}
 
 void SubThreadDrawFrame() {
     const SubThreadHooks hooks = Hooks();
@@ -207,9 +223,7 @@ void SubThreadDrawFrame() {
     for (SubThreadDisplaySlot slot : {SubThreadDisplaySlot::kSaveIcon, SubThreadDisplaySlot::kLoadingScreen})
         if (auto f = DisplayAt(d, slot).update) f();
     if (hooks.beginFrame) hooks.beginFrame();
-    for (SubThreadDisplaySlot slot :
-         {SubThreadDisplaySlot::kLoadingScreen, SubThreadDisplaySlot::kTrick, SubThreadDisplaySlot::kSaveIcon})
-        if (auto f = DisplayAt(d, slot).draw) f();
+    DrawSubThreadDisplays();
     if (hooks.endFrame) hooks.endFrame();
     ++g_drawn;
     if (hooks.updateWindowEventTimer) hooks.updateWindowEventTimer();

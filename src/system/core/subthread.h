@@ -71,9 +71,14 @@ void SetSubThreadHooks(const SubThreadHooks& hooks);
 void SetSubThreadDisplay(SubThreadDisplaySlot slot, const SubThreadDisplay& display);
 // True while a display that starts the drawing is showing.
 bool IsSubThreadDisplayShowing();
+// Whether the display of the slot is registered and says it is showing.
+bool IsSubThreadDisplayShown(SubThreadDisplaySlot slot);
 // The main thread's "inside the frame update" flag (set by the frame loop).
 void SetMainThreadInFrameUpdate(bool inside);
 bool IsMainThreadInFrameUpdate();
+// Draws the registered displays in the frame's order: loading screen, notice, save icon (the
+// sub thread's frame draws them this way; tests draw the same picture on the main thread).
+void DrawSubThreadDisplays();
 // One frame of the sub thread (the loop calls it under the draw lock): outside the main thread's
 // frame update, or without the renderer or a showing display, only the window-event timer ticks
 // and the thread sleeps 8 ms.
