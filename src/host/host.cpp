@@ -19,6 +19,7 @@
 #include "menus/pregame/pregame_task.h"
 #include "menus/setup/setup_screens.h"
 #include "menus/staffroll/staff_roll.h"
+#include "menus/tournament/tournament_task.h"
 #include "network/invite_checker.h"
 #include "network/network_manager.h"
 #include "network/online_match.h"
@@ -250,6 +251,7 @@ void BindMenus(const std::string& commandLine, fps::Clock& clock) {
     menu::RegisterSetupScreens();
     menu::pregame::RegisterPreGameScene();
     staffroll::RegisterStaffRollScene();
+    tournament::RegisterTournamentScene();
     // Rich presence: the status texts of the system text table, set on the store's client.
     RichPresenceServices presence;
     presence.systemText = [](int id) {
