@@ -238,6 +238,14 @@ void TournamentBracketView::Update() {
         }
     }
     if (noticeFrames_ > 0 && --noticeFrames_ == 0) PlayLayer(notice_layer_, "out");
+    if (championFrames_ >= 0) {
+        ++championFrames_;
+        if (championFrames_ == kChampionSoundFrame) PlaySe(kSeChampion);
+        if (championFrames_ >= kChampionMusicFrame) {
+            StartBgm(0);
+            championFrames_ = -1;
+        }
+    }
 }
 
 void TournamentBracketView::VersusStep() {
@@ -771,7 +779,9 @@ void TournamentBracketView::ShowChampion(uint8_t entrant, uint8_t character) {
         champion_.SetVisible(true);
         PlayLayer(champion_, "in");
     }
-    PlaySe(kSeChampion);
+    // The champion's jingle; the tournament music comes back after it.
+    StartBgm(1);
+    championFrames_ = 0;
     phase_ = kPhaseChampionIn;
 }
 

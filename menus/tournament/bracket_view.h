@@ -20,7 +20,8 @@
 //   45 (a loser's line goes back at once), a bye line in 45, the announcement closes after 60; CPU
 //   placement lands its first CPU after 60 frames and each next one 20 later, reshuffling the
 //   waiting portraits every third frame, and ends 60 frames after the last landing.
-// - Sounds: 2009 a CPU lands, 2004 reshuffle and result, 2010 versus, 2011 announcement.
+// - Sounds: 2009 a CPU lands, 2004 reshuffle and result, 2010 versus, 2011 announcement, 2013
+//   nine seconds into the champion's jingle.
 // - Layers (all of scene "bracket"): "bracket" (slots, lines, nodes, scores), "third" (the
 //   third-place box), "arrows" (entry cursor), "versus", "hint", "notice", "announce",
 //   "champion", "pause". Motions: "in" of "bracket" (waited), "in" / "loop" / "out" of
@@ -70,6 +71,10 @@ public:
     static constexpr int kCpuFirstLanding = 60;
     static constexpr int kCpuNextLanding = 20;
     static constexpr int kCpuTailFrames = 60;
+    // The champion's jingle (music slot 1) runs 9 seconds before sound 2013, and a second later the
+    // tournament's music (slot 0) starts again.
+    static constexpr int kChampionSoundFrame = 540;
+    static constexpr int kChampionMusicFrame = 600;
 
     explicit TournamentBracketView(TaskBase* owner);
     ~TournamentBracketView() override;
@@ -274,6 +279,7 @@ private:
     uint8_t championCharacter_ = 0, championEntrant_ = 0;
     std::u16string championName_;
     bool championShown_ = false;
+    int championFrames_ = -1;
 
     // Pause.
     bool pauseOpen_ = false, pauseDecided_ = false;

@@ -616,6 +616,14 @@ void TournamentTask::StartMatch() {
             break;
         }
     }
+    // The match's menus find a person's controller through the set-up record of his entrant.
+    for (uint32_t i = 0; i < kPlayersPerMatch; ++i) {
+        const uint8_t e = EntrantOfSlot(bracket_.matchSlots[i]);
+        if (bracket_.entrants[e].cpuNumber != 0) continue;
+        Gumo::PlayerSettingRecord r = *Gumo::GetPlayerSetting8P(e);
+        r.pad = Gumo::GetPlayerSetting(i)->pad;
+        Gumo::SetPlayerSetting8P(e, r);
+    }
     SaveResumeBlock();
     SceneSwitcher::SetReturnScene(SceneSwitcher::GetCurrentScene(), 0);
     nextScene = kSceneBattle2P;
@@ -722,7 +730,6 @@ void TournamentTask::ShowChampionStep() {
         if (cpu != 0) view_.SetChampionName(u"CPU " + Utf8ToUtf16(std::to_string(cpu)));
         else if (r != nullptr) view_.SetChampionName(Gumo::NameOf(r->name));
         view_.ShowChampion(e, bracket_.entrants[e].character);
-        StartBgm(1);
         view_.ShowChampionHint();
     }
     SetStep(kStepChampionShown);

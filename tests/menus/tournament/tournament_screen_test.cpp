@@ -268,6 +268,43 @@ TEST_F(TournamentScreen, CancelWithNothingPlacedGoesBackToPreGame) {
     EXPECT_EQ(Gumo::GetGameSetting8P()->tournamentResume[52], kResumeMarker);
 }
 
+TEST_F(TournamentScreen, StartPlacesEveryPersonAtRandom) {
+    TournamentTask* t = Open(5, 0, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 100));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    Press(8);  // Start
+    EXPECT_EQ(t->Bracket().placedCount, 5);
+    bool seen[8] = {};
+    for (uint8_t s = 0; s < 5; ++s) {
+        ASSERT_TRUE(t->Bracket().slots[s].placed);
+        const uint8_t e = t->Bracket().slots[s].entrant;
+        ASSERT_LT(e, 5);
+        EXPECT_FALSE(seen[e]);
+        seen[e] = true;
+    }
+    // No CPUs: the confirm question comes at once.
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepConfirmAnswer, true, 20));
+}
+
+TEST_F(TournamentScreen, QuitFromThePauseMenuLeavesWithoutWritingTheResumeBlock) {
+    TournamentTask* t = Open(4, 4, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepNextMatch));
+    Press(8);  // Start: the pause menu
+    ASSERT_TRUE(t->View().IsPauseMenuOpen());
+    const uint16_t step = t->GetStep();
+    for (int i = 0; i < 30; ++i) Update();
+    EXPECT_EQ(t->GetStep(), step);  // the tournament stands still
+    Press(128);  // down: quit
+    EXPECT_EQ(t->View().GetPauseCursor(), 1);
+    Press(kA);
+    for (int i = 0; i < 80 && SceneSwitcher::GetRequestedScene() != kSceneMainMenu; ++i) Update();
+    EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneMainMenu);
+    EXPECT_EQ(Gumo::GetGameSetting8P()->tournamentResume[52], 0);
+    EXPECT_FALSE(matchRequested);
+}
+
 // ---- Pictures
 
 TEST_F(TournamentScreen, GoldenBracketAtTheStart) {
