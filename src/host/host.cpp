@@ -21,6 +21,7 @@
 #include "menus/pregame/pregame_task.h"
 #include "menus/setup/setup_screens.h"
 #include "menus/staffroll/staff_roll.h"
+#include "menus/tournament/tournament_task.h"
 #include "network/invite_checker.h"
 #include "network/network_manager.h"
 #include "network/online_match.h"
@@ -440,6 +441,7 @@ void RegisterScenes() {
     menu::RegisterCharacterSelectScene();
     menu::pregame::RegisterPreGameScene();
     staffroll::RegisterStaffRollScene();
+    tournament::RegisterTournamentScene();
     Gumo::P2P::RegisterMatchScenes();
     Gumo::P8P::RegisterMatchScenes8P();
     Gumo::Lesson::RegisterAcademyScene();

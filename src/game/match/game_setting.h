@@ -120,6 +120,8 @@ struct MenuReturnMemory {
   u32 kind;      // 0..9: which screen to resume
 };
 
+constexpr std::size_t kTournamentResumeSize = 64;
+
 struct GameSetting8PRecord {
   u8 bracketRound;
   u8 bracketMatch;
@@ -128,6 +130,7 @@ struct GameSetting8PRecord {
   u8 tournamentFlag;  // the pre-game option item, shown for 4, 7 or 8 entrants
   PlayerSettingRecord players[8];
   u8 seats[8];
+  u8 tournamentResume[kTournamentResumeSize];  // the local tournament across its matches (menus/tournament)
 };
 
 constexpr std::size_t kGameSaveSize = 2048;

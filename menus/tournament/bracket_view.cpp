@@ -1,0 +1,949 @@
+#include "menus/tournament/bracket_view.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "menus/charaselect/chara_grid.h"
+#include "menus/frame/menu_scene.h"
+#include "src/graphic/tidewalk/scene_player.h"
+#include "src/graphic/tidewalk/text.h"
+#include "src/system/core/log.h"
+#include "src/system/core/random.h"
+#include "src/system/core/roster.h"
+#include "src/system/core/task.h"
+#include "src/system/sound/audio_manager.h"
+
+namespace gumo::tournament {
+namespace {
+
+constexpr int32_t kSeCursor = 2004;
+constexpr int32_t kSeLanding = 2009;
+constexpr int32_t kSeVersus = 2010;
+constexpr int32_t kSeAnnounce = 2011;
+constexpr int32_t kSeChampion = 2013;
+constexpr int kPausePressFrames = 10;
+constexpr int kUnmarkFrames = 8;
+constexpr int kNoticeFrames = 360;
+
+// Line frames by round: start, halfway (the versus), end.
+constexpr float kRoundStart[4] = {0, 0, 33, 60};
+constexpr float kRoundHalf[4] = {0, 20, 45, 75};
+constexpr float kRoundEnd[4] = {0, 33, 60, 100};
+constexpr float kRoundLength[4] = {0, 33, 60, 100};
+
+constexpr uint8_t kColours[8][3] = {{224, 72, 72},  {60, 120, 224}, {64, 176, 96},  {224, 176, 48},
+                                    {176, 80, 208}, {64, 192, 192}, {224, 120, 48}, {136, 144, 160}};
+
+// Built-in texts of the tournament's message table (group 0), used until the table is read.
+const char* const kDefaultMessages[8] = {
+    "Tournament",
+    "Sets",
+    "Rounds",
+    "Start the tournament with this bracket?",
+    "Entrant \xE2\x97\x8B: press A (or Enter) to take a controller",
+    "Let the draw decide this CPU match? (No: watch it)",
+    "The stored tournament could not be continued, so a new one begins.",
+    "The match ended without a winner, so it is played again.",
+};
+
+std::string Str(int v) { return std::to_string(v); }
+
+std::string Ascii(const std::u16string& text) { return TideWalk::EncodeTextCastString(text); }
+
+float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+
+}  // namespace
+
+void EntrantColour(uint8_t entrant, uint8_t* r, uint8_t* g, uint8_t* b) {
+    const uint8_t* c = kColours[entrant & 7];
+    *r = c[0];
+    *g = c[1];
+    *b = c[2];
+}
+
+TournamentBracketView::TournamentBracketView(TaskBase* owner) : owner_(owner) {
+    for (int i = 0; i < 8; ++i) messages_[i] = kDefaultMessages[i];
+}
+
+TournamentBracketView::~TournamentBracketView() {
+    bracket_.ReleaseRef();
+    third_.ReleaseRef();
+    arrows_.ReleaseRef();
+    versus_.ReleaseRef();
+    hint_layer_.ReleaseRef();
+    notice_layer_.ReleaseRef();
+    announce_.ReleaseRef();
+    champion_.ReleaseRef();
+    pause_.ReleaseRef();
+    delete player_;
+    delete project_;
+}
+
+void TournamentBracketView::SetMessage(uint32_t index, const std::string& text) {
+    if (index < 8 && !text.empty()) messages_[index] = text;
+}
+
+void TournamentBracketView::SetEntrantName(uint8_t entrant, const std::u16string& name) {
+    if (entrant >= kMaxEntrants) return;
+    names_[entrant] = name.substr(0, 17);
+    if (!Built()) return;
+    for (uint8_t m = 0; m < kMarkCount; ++m)
+        if (marks_[m].set && marks_[m].entrant == entrant) ApplyMark(m);
+}
+
+// ---- Frame
+
+void TournamentBracketView::Load() {
+    project_ = menu::LoadMenuProjectFile(owner_, kBracketArchive);
+    if (project_ == nullptr) log::Error("tournament: the bracket project \"%s\" is missing", kBracketArchive);
+    phase_ = kPhaseBuild;
+}
+
+void TournamentBracketView::Build() {
+    if (project_ != nullptr) {
+        player_ = new TideWalkScenePlayer(owner_, project_, kBracketScene);
+        player_->SetLayer(kDrawLayer);
+        bracket_ = player_->GetLayer("bracket");
+        third_ = player_->GetLayer("third");
+        arrows_ = player_->GetLayer("arrows");
+        versus_ = player_->GetLayer("versus");
+        hint_layer_ = player_->GetLayer("hint");
+        notice_layer_ = player_->GetLayer("notice");
+        announce_ = player_->GetLayer("announce");
+        champion_ = player_->GetLayer("champion");
+        pause_ = player_->GetLayer("pause");
+        for (TideWalkLayerHandle* l : {&versus_, &announce_, &champion_, &pause_, &notice_layer_})
+            l->SetVisible(false);
+    }
+    built_ = true;
+    phase_ = kPhaseIdle;
+    ApplyAll();
+}
+
+void TournamentBracketView::ApplyAll() {
+    for (uint8_t s = 0; s < kSlotCount; ++s) {
+        SetSlotPanel(s, slotEmpty_[s]);
+        ApplyLine(s);
+    }
+    for (uint8_t m = 0; m < kMarkCount; ++m) ApplyMark(m);
+    for (uint8_t p = 0; p < kPositionCount; ++p) {
+        ApplyIcon(p);
+        ApplyScore(p);
+    }
+    ApplyThird();
+    ApplyArrows();
+    ApplyHintAndNotice();
+    ApplyAnnouncement();
+    ApplyChampion();
+    ApplyPause();
+}
+
+void TournamentBracketView::Update() {
+    switch (phase_) {
+        case kPhaseLoad:
+            Load();
+            [[fallthrough]];
+        case kPhaseBuild:
+            Build();
+            return;
+        case kPhaseBracketIn:
+            if (bracket_.IsEmpty() || bracket_.IsAnimationEnded()) phase_ = kPhaseIdle;
+            break;
+        case kPhaseIncomingLines: {
+            ++counter_;
+            const float t = Clamp01(static_cast<float>(counter_) / kVersusGrowFrames);
+            for (int i = 0; i < 2; ++i) SetSlotLineLength(animSlots_[i], lineFrom_ + (lineTo_ - lineFrom_) * t);
+            if (counter_ >= kVersusGrowFrames) {
+                versusShown_ = true;
+                PlaceVersus(versusRound_, versusIndex_, false);
+                versus_.SetVisible(true);
+                PlayLayer(versus_, "in");
+                PlaySe(kSeVersus);
+                phase_ = kPhaseVersus;
+                counter_ = 0;
+            }
+            break;
+        }
+        case kPhaseVersus:
+            if (++counter_ >= kVersusShowFrames) phase_ = kPhaseIdle;
+            break;
+        case kPhaseResultLines: {
+            ++counter_;
+            const float t = Clamp01(static_cast<float>(counter_) / kResultGrowFrames);
+            SetSlotLineLength(animSlots_[animWinner_], lineFrom_ + (lineTo_ - lineFrom_) * t);
+            if (counter_ >= kResultGrowFrames) {
+                ShowIcon(animTarget_, true);
+                ShowScoreText(animTarget_, true);
+                PlaySe(kSeCursor);
+                phase_ = kPhaseIdle;
+            }
+            break;
+        }
+        case kPhaseByeLine: {
+            ++counter_;
+            const float t = Clamp01(static_cast<float>(counter_) / kByeGrowFrames);
+            SetSlotLineLength(animSlots_[0], lineFrom_ + (lineTo_ - lineFrom_) * t);
+            if (counter_ >= kByeGrowFrames) {
+                ShowIcon(animTarget_, true);
+                phase_ = kPhaseIdle;
+            }
+            break;
+        }
+        case kPhaseAnnounceIn:
+            if (announce_.IsEmpty() || announce_.IsAnimationEnded()) {
+                PlayLayer(announce_, "loop");
+                phase_ = kPhaseIdle;
+            }
+            break;
+        case kPhaseAnnounceOut:
+            if (++counter_ > kAnnounceCloseFrames) {
+                if (!IsLayerPlaying(announce_, "out")) {
+                    PlayLayer(announce_, "out");
+                } else if (announce_.IsAnimationEnded()) {
+                    announce_.SetVisible(false);
+                    announceShown_ = false;
+                    phase_ = kPhaseIdle;
+                }
+            }
+            if (announce_.IsEmpty()) {
+                announceShown_ = false;
+                phase_ = kPhaseIdle;
+            }
+            break;
+        case kPhaseChampionIn:
+            if (champion_.IsEmpty() || champion_.IsAnimationEnded()) {
+                PlayLayer(champion_, "loop");
+                phase_ = kPhaseIdle;
+            }
+            break;
+        case kPhaseChampionOut:
+            if (champion_.IsEmpty() || champion_.IsAnimationEnded()) {
+                champion_.SetVisible(false);
+                championShown_ = false;
+                phase_ = kPhaseIdle;
+            }
+            break;
+        case kPhaseCpuPlacement:
+            CpuPlacementStep();
+            break;
+        default:
+            break;
+    }
+    VersusStep();
+    for (uint8_t p = 0; p < 2; ++p) {
+        if (claims_[p].state == kClaimUnmarking && --claims_[p].unmarkFrames <= 0) {
+            claims_[p].state = kClaimEntry;
+            ApplyClaim(p);
+        }
+    }
+    if (noticeFrames_ > 0 && --noticeFrames_ == 0) PlayLayer(notice_layer_, "out");
+    if (championFrames_ >= 0) {
+        ++championFrames_;
+        if (championFrames_ == kChampionSoundFrame) PlaySe(kSeChampion);
+        if (championFrames_ >= kChampionMusicFrame) {
+            StartBgm(0);
+            championFrames_ = -1;
+        }
+    }
+}
+
+void TournamentBracketView::VersusStep() {
+    if (versus_.IsEmpty() || !versus_.IsVisible()) return;
+    if (IsLayerPlaying(versus_, "in") && versus_.IsAnimationEnded()) PlayLayer(versus_, "loop");
+    if (IsLayerPlaying(versus_, "out") && versus_.IsAnimationEnded()) versus_.SetVisible(false);
+}
+
+void TournamentBracketView::SkipWait() {
+    switch (phase_) {
+        case kPhaseIncomingLines: counter_ = kVersusGrowFrames - 1; break;
+        case kPhaseVersus: counter_ = kVersusShowFrames; break;
+        case kPhaseResultLines: counter_ = kResultGrowFrames - 1; break;
+        case kPhaseByeLine: counter_ = kByeGrowFrames - 1; break;
+        case kPhaseAnnounceOut: counter_ = std::max(counter_, kAnnounceCloseFrames); break;
+        case kPhaseCpuPlacement:
+            if (cpuNext_ < cpuCount_) {
+                while (cpuNext_ < cpuCount_) {
+                    const uint8_t s = cpuSlots_[cpuNext_++];
+                    ApplyMark(s);
+                }
+                PlaySe(kSeLanding);
+            } else {
+                phase_ = kPhaseIdle;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- Bracket
+
+void TournamentBracketView::PlayBracketIn() {
+    if (Built()) {
+        bracket_.SetVisible(true);
+        PlayLayer(bracket_, "in");
+    }
+    phase_ = kPhaseBracketIn;
+}
+
+void TournamentBracketView::PlayBracketLoop() {
+    if (!Built()) return;
+    bracket_.SetVisible(true);
+    PlayLayer(bracket_, "loop");
+}
+
+void TournamentBracketView::SetSlotPanel(uint8_t slot, bool empty) {
+    if (slot >= kSlotCount) return;
+    slotEmpty_[slot] = empty;
+    if (!Built()) return;
+    TideWalkCastHandle panel = bracket_.GetCast(("slot_" + Str(slot)).c_str());
+    if (empty) panel.SetColorRGB(40, 44, 58);
+    else panel.SetColorRGB(44, 66, 112);
+    SetText(bracket_, "slot_" + Str(slot) + "_empty", empty ? "No entry" : "");
+}
+
+void TournamentBracketView::ShowEntryArrow() {
+    arrowsShown_ = true;
+    ApplyArrows();
+}
+
+void TournamentBracketView::HideEntryArrow() {
+    arrowsShown_ = false;
+    ApplyArrows();
+}
+
+void TournamentBracketView::PlaceEntryCursor(uint8_t slot, bool left, bool right) {
+    arrowSlot_ = slot < kSlotCount ? slot : 0;
+    arrowLeft_ = left;
+    arrowRight_ = right;
+    ApplyArrows();
+}
+
+void TournamentBracketView::ApplyArrows() {
+    if (!Built() || arrows_.IsEmpty()) return;
+    arrows_.SetVisible(arrowsShown_);
+    TideWalkCastHandle root = arrows_.GetCast("root");
+    const float pos[2] = {BracketGeometry::kSlotX, BracketGeometry::SlotY(arrowSlot_)};
+    root.SetPositionAndScale(pos, nullptr);
+    ShowCast(arrows_, "arrow_l", arrowLeft_);
+    ShowCast(arrows_, "arrow_r", arrowRight_);
+    arrows_.ApplyCurrentFrame();
+}
+
+void TournamentBracketView::SetSlotLineRound(uint8_t slot, uint8_t round) {
+    SetSlotLineLength(slot, round <= 3 ? kRoundLength[round] : 0);
+}
+
+void TournamentBracketView::SetSlotLineLength(uint8_t slot, float frame) {
+    if (slot >= kSlotCount) return;
+    lineLength_[slot] = frame;
+    ApplyLine(slot);
+}
+
+void TournamentBracketView::ApplyLine(uint8_t slot) {
+    if (!Built()) return;
+    const float f = lineLength_[slot];
+    uint8_t r = 200, g = 200, b = 200;
+    if (marks_[slot].set) EntrantColour(marks_[slot].entrant, &r, &g, &b);
+    for (int round = 1; round <= 3; ++round) {
+        const float h = Clamp01((f - kRoundStart[round]) / (kRoundHalf[round] - kRoundStart[round]));
+        const float v = Clamp01((f - kRoundHalf[round]) / (kRoundEnd[round] - kRoundHalf[round]));
+        const std::string base = "line_" + Str(slot) + "_" + Str(round);
+        TideWalkCastHandle hc = bracket_.GetCast((base + "_h").c_str());
+        TideWalkCastHandle vc = bracket_.GetCast((base + "_v").c_str());
+        const float hs[2] = {h, 1};
+        const float vs[2] = {1, v};
+        hc.SetScale(hs);
+        vc.SetScale(vs);
+        hc.SetVisible(h > 0);
+        vc.SetVisible(v > 0);
+        hc.SetColorRGB(r, g, b);
+        vc.SetColorRGB(r, g, b);
+    }
+    bracket_.ApplyCurrentFrame();
+}
+
+std::string TournamentBracketView::EntrantLabel(uint8_t entrant, uint8_t cpu) const {
+    if (cpu != 0) return "CPU " + Str(cpu);
+    return Str(entrant + 1) + "P";
+}
+
+std::string TournamentBracketView::EntrantName(uint8_t entrant, uint8_t cpu, uint8_t character) const {
+    if (entrant < kMaxEntrants && !names_[entrant].empty()) return Ascii(names_[entrant]);
+    if (cpu != 0) {
+        // A CPU goes by its character's code.
+        const int32_t id = menu::charasel::GetCharacterAtGridSlot(character);
+        std::string code = CharacterCode(static_cast<uint32_t>(id < 0 ? 0 : id));
+        for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return code;
+    }
+    return "Entrant " + Str(entrant + 1);
+}
+
+void TournamentBracketView::SetMark(uint8_t mark, uint8_t entrant, uint8_t cpuNumber, uint8_t character) {
+    if (mark >= kMarkCount) return;
+    MarkValue& m = marks_[mark];
+    m.entrant = entrant;
+    m.cpu = cpuNumber;
+    m.character = character;
+    m.set = true;
+    ApplyMark(mark);
+    if (mark < kSlotCount) ApplyLine(mark);
+}
+
+void TournamentBracketView::ShowMark(uint8_t mark, bool shown) {
+    if (mark >= kMarkCount) return;
+    marks_[mark].shown = shown;
+    ApplyMark(mark);
+}
+
+void TournamentBracketView::SetMarkLost(uint8_t mark, bool lost) {
+    if (mark >= kMarkCount) return;
+    marks_[mark].lost = lost;
+    ApplyMark(mark);
+}
+
+void TournamentBracketView::ApplyMark(uint8_t mark) {
+    if (!Built()) return;
+    const MarkValue& m = marks_[mark];
+    // A CPU still to land in the placement animation shows a shuffling portrait and no label.
+    bool waiting = false;
+    if (phase_ == kPhaseCpuPlacement)
+        for (uint8_t i = cpuNext_; i < cpuCount_; ++i) waiting = waiting || cpuSlots_[i] == mark;
+    TideWalkLayerHandle& layer = mark < kSlotCount ? bracket_ : third_;
+    const std::string base = "mark_" + Str(mark);
+    const bool shown = m.shown && m.set;
+    ShowCast(layer, base + "_label", shown && !waiting);
+    ShowCast(layer, base + "_name", shown && !waiting);
+    ShowCast(layer, base + "_stripe", shown);
+    ShowCast(layer, base + "_shade", shown && m.lost);
+    if (shown) {
+        SetText(layer, base + "_label", EntrantLabel(m.entrant, m.cpu));
+        SetText(layer, base + "_name", EntrantName(m.entrant, m.cpu, m.character));
+        uint8_t r, g, b;
+        EntrantColour(m.entrant, &r, &g, &b);
+        layer.GetCast((base + "_stripe").c_str()).SetColorRGB(r, g, b);
+    }
+    if (mark < kSlotCount) {
+        // The slot's portrait also previews the entrant the entry cursor offers.
+        const IconValue& icon = icons_[mark];
+        const bool preview = shown && !icon.shown;
+        ShowCast(bracket_, "icon_" + Str(mark), icon.shown || (preview && !waiting) || waiting);
+        if (waiting) SetCell(bracket_, "icon_" + Str(mark), static_cast<int>(SysRand(24)));
+        else if (preview) SetCell(bracket_, "icon_" + Str(mark), m.character);
+        if (preview && !waiting) bracket_.GetCast(("icon_" + Str(mark)).c_str()).SetAlphaRecursive(150);
+        else bracket_.GetCast(("icon_" + Str(mark)).c_str()).SetAlphaRecursive(255);
+    }
+    layer.ApplyCurrentFrame();
+}
+
+void TournamentBracketView::SetIcon(uint8_t position, uint8_t entrant, uint8_t cpuNumber, uint8_t character) {
+    if (position >= kPositionCount) return;
+    icons_[position].entrant = entrant;
+    icons_[position].cpu = cpuNumber;
+    icons_[position].character = character;
+    ApplyIcon(position);
+}
+
+void TournamentBracketView::ShowIcon(uint8_t position, bool shown) {
+    if (position >= kPositionCount) return;
+    icons_[position].shown = shown;
+    ApplyIcon(position);
+}
+
+void TournamentBracketView::ApplyIcon(uint8_t position) {
+    if (!Built()) return;
+    const IconValue& icon = icons_[position];
+    if (position < kSlotCount) {
+        if (icon.shown) SetCell(bracket_, "icon_" + Str(position), icon.character);
+        ApplyMark(position);
+        return;
+    }
+    TideWalkLayerHandle& layer = position >= kThirdPlacePosition ? third_ : bracket_;
+    const std::string name = "icon_" + Str(position);
+    SetCell(layer, name, icon.character);
+    ShowCast(layer, name, icon.shown);
+    layer.ApplyCurrentFrame();
+}
+
+void TournamentBracketView::SetScoreText(uint8_t position, uint8_t score0, uint8_t score1, bool setsMode) {
+    if (position >= kPositionCount) return;
+    scores_[position].s0 = score0;
+    scores_[position].s1 = score1;
+    scores_[position].sets = setsMode;
+    ApplyScore(position);
+}
+
+void TournamentBracketView::ShowScoreText(uint8_t position, bool shown) {
+    if (position >= kPositionCount) return;
+    scores_[position].shown = shown;
+    ApplyScore(position);
+}
+
+std::string TournamentBracketView::GetScoreText(uint8_t position) const {
+    if (position >= kPositionCount) return "";
+    const ScoreValue& s = scores_[position];
+    return messages_[s.sets ? 1 : 2].substr(0, 63) + " " + Str(s.s0) + " - " + Str(s.s1);
+}
+
+void TournamentBracketView::ApplyScore(uint8_t position) {
+    if (!Built() || position < kSlotCount) return;
+    TideWalkLayerHandle& layer = position >= kThirdPlacePosition ? third_ : bracket_;
+    const std::string name = "score_" + Str(position);
+    SetText(layer, name, GetScoreText(position));
+    ShowCast(layer, name, scores_[position].shown);
+    layer.ApplyCurrentFrame();
+}
+
+void TournamentBracketView::SetThirdPlaceShown(bool shown) {
+    thirdShown_ = shown;
+    ApplyThird();
+}
+
+void TournamentBracketView::ApplyThird() {
+    if (!Built()) return;
+    third_.SetVisible(thirdShown_);
+}
+
+// ---- Animations
+
+void TournamentBracketView::AnimateCpuPlacement(uint8_t count, const uint8_t slots[kSlotCount]) {
+    cpuCount_ = count > kSlotCount ? kSlotCount : count;
+    for (uint8_t i = 0; i < cpuCount_; ++i) cpuSlots_[i] = slots[i] < kSlotCount ? slots[i] : 0;
+    cpuNext_ = 0;
+    counter_ = 0;
+    shuffleCounter_ = 0;
+    tailCounter_ = 0;
+    phase_ = kPhaseCpuPlacement;
+    for (uint8_t i = 0; i < cpuCount_; ++i) ApplyMark(cpuSlots_[i]);
+}
+
+void TournamentBracketView::CpuPlacementStep() {
+    if (cpuNext_ < cpuCount_) {
+        if (++counter_ >= kCpuFirstLanding) {
+            counter_ = kCpuFirstLanding - kCpuNextLanding;
+            const uint8_t s = cpuSlots_[cpuNext_++];
+            ApplyMark(s);
+            PlaySe(kSeLanding);
+        }
+        if (shuffleCounter_++ >= 2) {
+            shuffleCounter_ = 0;
+            for (uint8_t i = cpuNext_; i < cpuCount_; ++i) ApplyMark(cpuSlots_[i]);
+            PlaySe(kSeCursor);
+        }
+        return;
+    }
+    if (++tailCounter_ >= kCpuTailFrames) phase_ = kPhaseIdle;
+}
+
+void TournamentBracketView::PlaceVersus(uint8_t round, uint8_t index, bool third) {
+    versusRound_ = round;
+    versusIndex_ = index;
+    versusThird_ = third;
+    if (!Built() || versus_.IsEmpty()) return;
+    float pos[2];
+    if (third) {
+        pos[0] = 1650;
+        pos[1] = 800;
+    } else {
+        pos[0] = BracketGeometry::ColumnX(round);
+        pos[1] = BracketGeometry::NodeY(round, index);
+    }
+    versus_.GetCast("root").SetPositionAndScale(pos, nullptr);
+    versus_.ApplyCurrentFrame();
+}
+
+void TournamentBracketView::AnimateMatchLines(uint8_t round, uint8_t index, const uint8_t slots[2]) {
+    animSlots_[0] = slots[0];
+    animSlots_[1] = slots[1];
+    const uint8_t r = round >= 1 && round <= 3 ? round : 1;
+    lineFrom_ = kRoundStart[r];
+    lineTo_ = kRoundHalf[r];
+    versusRound_ = r;
+    versusIndex_ = index;
+    PlaceVersus(r, index, false);
+    phase_ = kPhaseIncomingLines;
+    counter_ = 0;
+}
+
+void TournamentBracketView::AnimateThirdPlaceLines() {
+    SetThirdPlaceShown(true);
+    PlaceVersus(0, 0, true);
+    versusShown_ = true;
+    if (Built()) {
+        versus_.SetVisible(true);
+        PlayLayer(versus_, "in");
+    }
+    PlaySe(kSeVersus);
+    phase_ = kPhaseVersus;
+    counter_ = 0;
+}
+
+void TournamentBracketView::AnimateResultLines(uint8_t round, uint8_t index, const uint8_t slots[2],
+                                               uint8_t winnerPosition) {
+    animSlots_[0] = slots[0];
+    animSlots_[1] = slots[1];
+    animWinner_ = winnerPosition <= 1 ? winnerPosition : 0;
+    const uint8_t r = round >= 1 && round <= 3 ? round : 1;
+    animTarget_ = BracketPosition(r, index);
+    icons_[animTarget_].shown = false;
+    ApplyIcon(animTarget_);
+    const uint8_t loser = animSlots_[1 - animWinner_];
+    lineFrom_ = kRoundHalf[r];
+    lineTo_ = kRoundEnd[r];
+    loserTo_ = kRoundStart[r];
+    SetSlotLineLength(loser, loserTo_);
+    SetMarkLost(loser, true);
+    phase_ = kPhaseResultLines;
+    counter_ = 0;
+}
+
+void TournamentBracketView::AnimateByeLine(uint8_t round, uint8_t index, uint8_t slot) {
+    animSlots_[0] = slot;
+    const uint8_t r = round >= 1 && round <= 3 ? round : 1;
+    animTarget_ = BracketPosition(r, index);
+    icons_[animTarget_].shown = false;
+    ApplyIcon(animTarget_);
+    lineFrom_ = kRoundStart[r];
+    lineTo_ = kRoundEnd[r];
+    phase_ = kPhaseByeLine;
+    counter_ = 0;
+}
+
+void TournamentBracketView::CloseVersus(uint8_t round, uint8_t index) {
+    PlaceVersus(round, index, false);
+    if (Built() && versus_.IsVisible()) PlayLayer(versus_, "out");
+    versusShown_ = false;
+    if (phase_ == kPhaseVersus) phase_ = kPhaseIdle;
+}
+
+void TournamentBracketView::CloseThirdPlaceVersus() {
+    PlaceVersus(0, 0, true);
+    if (Built() && versus_.IsVisible()) PlayLayer(versus_, "out");
+    versusShown_ = false;
+    if (phase_ == kPhaseVersus) phase_ = kPhaseIdle;
+}
+
+// ---- Announcement
+
+void TournamentBracketView::LoadMatchPlayer(uint8_t position, uint8_t character, uint8_t entrant, uint8_t cpuNumber) {
+    if (position >= 2) return;
+    claims_[position].character = character < kCharacterSlots ? character : 0;
+    claims_[position].entrant = entrant;
+    claims_[position].cpu = cpuNumber;
+    claims_[position].state = kClaimEntry;
+    claims_[position].claimed = false;
+    ApplyClaim(position);
+}
+
+void TournamentBracketView::AnnounceMatch(uint8_t round, uint8_t index, bool isFinal) {
+    promptShown_ = false;
+    if (isFinal || round >= 3) announceTitle_ = "Final";
+    else if (round == 2) announceTitle_ = "Semi-final " + Str(index + 1);
+    else announceTitle_ = "Round 1 - Match " + Str(index + 1);
+    announceShown_ = true;
+    ApplyAnnouncement();
+    if (Built()) {
+        announce_.SetVisible(true);
+        PlayLayer(announce_, "in");
+    }
+    PlaySe(kSeAnnounce);
+    phase_ = kPhaseAnnounceIn;
+}
+
+void TournamentBracketView::AnnounceThirdPlaceMatch() {
+    promptShown_ = false;
+    announceTitle_ = "Match for third place";
+    announceShown_ = true;
+    ApplyAnnouncement();
+    if (Built()) {
+        announce_.SetVisible(true);
+        PlayLayer(announce_, "in");
+    }
+    PlaySe(kSeAnnounce);
+    phase_ = kPhaseAnnounceIn;
+}
+
+void TournamentBracketView::CloseAnnouncement() {
+    promptShown_ = false;
+    ApplyAnnouncement();
+    phase_ = kPhaseAnnounceOut;
+    counter_ = 0;
+}
+
+void TournamentBracketView::ShowClaimPrompt(bool shown) {
+    promptShown_ = shown;
+    ApplyAnnouncement();
+}
+
+void TournamentBracketView::SetClaimPromptNumber(uint32_t number) {
+    // The message's placeholder (U+25CB, three bytes in UTF-8) takes the number.
+    std::string text = messages_[4];
+    const std::string placeholder = "\xE2\x97\x8B";
+    const size_t at = text.find(placeholder);
+    const std::string digits = Str(static_cast<int>(number % 1000));
+    if (at != std::string::npos) text.replace(at, placeholder.size(), digits);
+    prompt_ = text.substr(0, 127);
+    ApplyAnnouncement();
+}
+
+void TournamentBracketView::SetClaimDevice(uint8_t position, bool keyboard, uint32_t pad) {
+    if (position >= 2) return;
+    claims_[position].keyboard = keyboard;
+    claims_[position].pad = pad;
+    ApplyClaim(position);
+}
+
+void TournamentBracketView::PlayClaimWait(uint8_t position) {
+    if (position >= 2) return;
+    claims_[position].state = kClaimWaiting;
+    ApplyClaim(position);
+}
+
+void TournamentBracketView::PlayClaimMark(uint8_t position) {
+    if (position >= 2) return;
+    claims_[position].state = kClaimMarked;
+    claims_[position].claimed = true;
+    ApplyClaim(position);
+}
+
+void TournamentBracketView::PlayClaimUnmark(uint8_t position) {
+    if (position >= 2) return;
+    claims_[position].state = kClaimUnmarking;
+    claims_[position].unmarkFrames = kUnmarkFrames;
+    claims_[position].claimed = false;
+    ApplyClaim(position);
+}
+
+void TournamentBracketView::PlayClaimEntry(uint8_t position) {
+    if (position >= 2) return;
+    claims_[position].state = kClaimEntry;
+    ApplyClaim(position);
+}
+
+bool TournamentBracketView::IsClaimWaiting(uint8_t position) const {
+    return position < 2 && claims_[position].state == kClaimWaiting;
+}
+
+bool TournamentBracketView::IsClaimUnmarking(uint8_t position) const {
+    return position < 2 && claims_[position].state == kClaimUnmarking;
+}
+
+void TournamentBracketView::ApplyAnnouncement() {
+    if (!Built() || announce_.IsEmpty()) return;
+    SetText(announce_, "title", announceTitle_);
+    SetText(announce_, "prompt", prompt_);
+    ShowCast(announce_, "prompt", promptShown_);
+    ApplyClaim(0);
+    ApplyClaim(1);
+}
+
+void TournamentBracketView::ApplyClaim(uint8_t position) {
+    if (!Built() || announce_.IsEmpty() || position >= 2) return;
+    const ClaimValue& c = claims_[position];
+    const std::string base = "chara_" + Str(position + 1);
+    SetCell(announce_, base + "_pic", c.character);
+    SetText(announce_, base + "_label", EntrantLabel(c.entrant, c.cpu));
+    SetText(announce_, base + "_name", EntrantName(c.entrant, c.cpu, c.character));
+    uint8_t r, g, b;
+    EntrantColour(c.entrant, &r, &g, &b);
+    announce_.GetCast((base + "_stripe").c_str()).SetColorRGB(r, g, b);
+    std::string device;
+    if (c.cpu != 0) device = "Computer";
+    else if (c.state == kClaimMarked) device = c.keyboard ? "Keyboard" : "Pad " + Str(static_cast<int>(c.pad) + 1);
+    else if (c.state == kClaimWaiting) device = "Waiting...";
+    SetText(announce_, base + "_device", device);
+    ShowCast(announce_, base + "_ok", c.state == kClaimMarked);
+    ShowCast(announce_, base + "_wait", c.state == kClaimWaiting);
+    announce_.ApplyCurrentFrame();
+}
+
+// ---- Champion
+
+void TournamentBracketView::LoadChampion(uint8_t character) {
+    championCharacter_ = character < kCharacterSlots ? character : 0;
+}
+
+void TournamentBracketView::SetChampionName(const std::u16string& name) {
+    championName_ = name.substr(0, 17);
+    ApplyChampion();
+}
+
+void TournamentBracketView::ShowChampion(uint8_t entrant, uint8_t character) {
+    championEntrant_ = entrant;
+    championCharacter_ = character < kCharacterSlots ? character : 0;
+    championShown_ = true;
+    ApplyChampion();
+    if (Built()) {
+        champion_.SetVisible(true);
+        PlayLayer(champion_, "in");
+    }
+    // The champion's jingle; the tournament music comes back after it.
+    StartBgm(1);
+    championFrames_ = 0;
+    phase_ = kPhaseChampionIn;
+}
+
+void TournamentBracketView::CloseChampion() {
+    if (Built()) PlayLayer(champion_, "out");
+    phase_ = kPhaseChampionOut;
+}
+
+void TournamentBracketView::ApplyChampion() {
+    if (!Built() || champion_.IsEmpty()) return;
+    SetCell(champion_, "picture", championCharacter_);
+    const std::string name =
+        championName_.empty() ? EntrantName(championEntrant_, 0, championCharacter_) : Ascii(championName_);
+    SetText(champion_, "name", name);
+    uint8_t r, g, b;
+    EntrantColour(championEntrant_, &r, &g, &b);
+    champion_.GetCast("stripe").SetColorRGB(r, g, b);
+    champion_.ApplyCurrentFrame();
+}
+
+// ---- Pause menu
+
+void TournamentBracketView::OpenPauseMenu() {
+    pauseOpen_ = true;
+    pauseDecided_ = false;
+    pauseClosing_ = false;
+    pauseCursor_ = 0;
+    pausePressFrames_ = 0;
+    if (Built()) {
+        pause_.SetVisible(true);
+        PlayLayer(pause_, "in");
+    }
+    ApplyPause();
+}
+
+void TournamentBracketView::UpdatePauseMenuAnimation() {
+    if (pausePressFrames_ > 0) --pausePressFrames_;
+    ApplyPause();
+}
+
+void TournamentBracketView::SetPauseCursor(int item) {
+    if (pauseDecided_ || item == pauseCursor_ || item < 0 || item > 1) return;
+    pauseCursor_ = item;
+    ApplyPause();
+}
+
+void TournamentBracketView::PressPauseItem() {
+    if (pauseDecided_) return;
+    pauseDecided_ = true;
+    pausePressFrames_ = kPausePressFrames;
+    ApplyPause();
+}
+
+void TournamentBracketView::ClosePauseMenu() {
+    pauseOpen_ = false;
+    pauseClosing_ = true;
+    if (Built()) pause_.SetVisible(false);
+}
+
+void TournamentBracketView::ApplyPause() {
+    if (!Built() || pause_.IsEmpty()) return;
+    for (int i = 0; i < 2; ++i) {
+        TideWalkCastHandle item = pause_.GetCast(("item_" + Str(i)).c_str());
+        const bool on = i == pauseCursor_;
+        const bool pressed = on && pauseDecided_ && (pausePressFrames_ / 2) % 2 == 1;
+        if (pressed) item.SetColorRGB(255, 255, 255);
+        else if (on) item.SetColorRGB(232, 176, 48);
+        else item.SetColorRGB(60, 80, 130);
+    }
+    pause_.ApplyCurrentFrame();
+}
+
+// ---- Pointer
+
+uint16_t TournamentBracketView::HitTestEntrySlot(float x, float y) const {
+    if (!Built()) return 0xFFFF;
+    const float point[2] = {x, y};
+    for (uint16_t s = 0; s < kSlotCount; ++s)
+        if (bracket_.GetCast(("null_slot_" + Str(s)).c_str()).HitTest(point, true)) return s;
+    return 0xFFFF;
+}
+
+int TournamentBracketView::HitTestPauseItem(float x, float y) const {
+    if (!Built() || !pauseOpen_) return -1;
+    const float point[2] = {x, y};
+    for (int i = 0; i < 2; ++i)
+        if (pause_.GetCast(("null_item_" + Str(i)).c_str()).HitTest(point, false)) return i;
+    return -1;
+}
+
+// ---- Footer and notice
+
+void TournamentBracketView::ShowEntryHint() {
+    hint_ = "Place the entrants: Left/Right choose a slot, A places, B takes back, X a random slot, Start all";
+    ApplyHintAndNotice();
+}
+
+void TournamentBracketView::HideHint() {
+    hint_.clear();
+    ApplyHintAndNotice();
+}
+
+void TournamentBracketView::ShowChampionHint() {
+    hint_ = "A: continue";
+    ApplyHintAndNotice();
+}
+
+void TournamentBracketView::ShowEndHint() {
+    hint_ = "A: finish the tournament";
+    ApplyHintAndNotice();
+}
+
+void TournamentBracketView::ShowNotice(const std::string& text) {
+    notice_ = text;
+    noticeFrames_ = kNoticeFrames;
+    ApplyHintAndNotice();
+    if (Built() && !notice_layer_.IsEmpty()) {
+        notice_layer_.SetVisible(true);
+        PlayLayer(notice_layer_, "in");
+    }
+}
+
+void TournamentBracketView::ApplyHintAndNotice() {
+    if (!Built()) return;
+    hint_layer_.SetVisible(!hint_.empty());
+    SetText(hint_layer_, "text", hint_);
+    const bool entry = hint_.rfind("Place", 0) == 0;
+    for (const char* b : {"btn_50", "btn_51", "btn_97", "btn_98"}) {
+        ShowCast(hint_layer_, b, entry);
+        ShowCast(hint_layer_, std::string(b) + "_text", entry);
+    }
+    SetText(notice_layer_, "text", notice_);
+    hint_layer_.ApplyCurrentFrame();
+}
+
+// ---- Helpers
+
+void TournamentBracketView::SetText(const TideWalkLayerHandle& layer, const std::string& cast, const std::string& text) {
+    TideWalkCastHandle c = layer.GetCast(cast.c_str());
+    if (!c.IsEmpty()) c.SetText(text.c_str());
+}
+
+void TournamentBracketView::ShowCast(const TideWalkLayerHandle& layer, const std::string& cast, bool shown) {
+    TideWalkCastHandle c = layer.GetCast(cast.c_str());
+    if (!c.IsEmpty()) c.SetVisible(shown);
+}
+
+void TournamentBracketView::SetCell(const TideWalkLayerHandle& layer, const std::string& cast, int cell) {
+    TideWalkCastHandle c = layer.GetCast(cast.c_str());
+    if (!c.IsEmpty()) c.SetImageCell(cell);
+}
+
+void TournamentBracketView::PlayLayer(TideWalkLayerHandle& layer, const char* motion) {
+    if (layer.IsEmpty()) return;
+    const uint32_t id = layer.GetAnimationId(motion);
+    if (id == 0xFFFFFFFFu) return;
+    layer.PlayAnimation(id, true);
+    layer.ApplyCurrentFrame();
+}
+
+bool TournamentBracketView::IsLayerPlaying(const TideWalkLayerHandle& layer, const char* motion) const {
+    return !layer.IsEmpty() && layer.GetCurrentAnimationId() == layer.GetAnimationId(motion);
+}
+
+}  // namespace gumo::tournament

@@ -1,0 +1,315 @@
+// The tournament's bracket view: everything the tournament screen shows. The bracket with its
+// eight slot panels, each slot's line that grows as its entrant comes through the rounds, the
+// entrants' marks (label, name and colour stripe) and portraits at every bracket position, the
+// score of every played match, the third-place box, the versus mark, the announcement of each
+// match with its controller claims, the champion, the pause menu, the footer and a notice line.
+//
+// Rules of this view:
+// - One UI project ("tournament/bracket.narc", scene "bracket", draw layer 100) holds every layer;
+//   the portraits are image cells 0-23 (the character grid slots).
+// - The view keeps a copy of every value it shows; an operation stores its value and applies it
+//   only once the layout exists (phase 1 loads, phase 2 builds; both happen in the first Update).
+//   Right after the build every stored value is applied, so the task may call the view before.
+// - Phases: 1 load, 2 build, 3 bracket coming in, 4 idle, 6 incoming lines, 7 versus shown,
+//   8 result lines, 9 bye line, 10 announcement coming in, 11 announcement closing, 12 champion
+//   coming in, 13 champion closing, 14 CPU placement. Only phase 4 is idle.
+// - Line lengths are frames of a 0-100 scale: 0 before round 1, 20 / 45 / 75 halfway into a match
+//   of round 1 / 2 / 3, 33 / 60 / 100 after it. A line grows along its round's horizontal part up
+//   to the halfway frame and then along the vertical part to the match's node.
+// - Timing (frames): versus lines grow in 30, the versus mark shows for 60, a winner's line grows in
+//   45 (a loser's line goes back at once), a bye line in 45, the announcement closes after 60; CPU
+//   placement lands its first CPU after 60 frames and each next one 20 later, reshuffling the
+//   waiting portraits every third frame, and ends 60 frames after the last landing.
+// - Sounds: 2009 a CPU lands, 2004 reshuffle and result, 2010 versus, 2011 announcement, 2013
+//   nine seconds into the champion's jingle.
+// - Layers (all of scene "bracket"): "bracket" (slots, lines, nodes, scores), "third" (the
+//   third-place box), "arrows" (entry cursor), "versus", "hint", "notice", "announce",
+//   "champion", "pause". Motions: "in" of "bracket" (waited), "in" / "loop" / "out" of
+//   "versus", "announce" (waited), "champion" (waited), "pause" and "notice".
+// - Main thread only; the view is owned by the tournament task and lives as long as it does.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "menus/tournament/bracket.h"
+#include "src/graphic/tidewalk/handles.h"
+
+namespace gumo {
+class ResTideWalkProject;
+class TaskBase;
+class TideWalkScenePlayer;
+}  // namespace gumo
+
+namespace gumo::tournament {
+
+inline constexpr const char* kBracketArchive = "tournament/bracket.narc";
+inline constexpr const char* kBracketScene = "bracket";
+
+class TournamentBracketView final : public BracketDisplay {
+public:
+    enum Phase : uint8_t {
+        kPhaseLoad = 1,
+        kPhaseBuild = 2,
+        kPhaseBracketIn = 3,
+        kPhaseIdle = 4,
+        kPhaseIncomingLines = 6,
+        kPhaseVersus = 7,
+        kPhaseResultLines = 8,
+        kPhaseByeLine = 9,
+        kPhaseAnnounceIn = 10,
+        kPhaseAnnounceOut = 11,
+        kPhaseChampionIn = 12,
+        kPhaseChampionOut = 13,
+        kPhaseCpuPlacement = 14,
+    };
+    static constexpr uint8_t kDrawLayer = 100;
+    static constexpr int kVersusGrowFrames = 30;
+    static constexpr int kVersusShowFrames = 60;
+    static constexpr int kResultGrowFrames = 45;
+    static constexpr int kByeGrowFrames = 45;
+    static constexpr int kAnnounceCloseFrames = 60;
+    static constexpr int kCpuFirstLanding = 60;
+    static constexpr int kCpuNextLanding = 20;
+    static constexpr int kCpuTailFrames = 60;
+    // The champion's jingle (music slot 1) runs 9 seconds before sound 2013, and a second later the
+    // tournament's music (slot 0) starts again.
+    static constexpr int kChampionSoundFrame = 540;
+    static constexpr int kChampionMusicFrame = 600;
+
+    explicit TournamentBracketView(TaskBase* owner);
+    ~TournamentBracketView() override;
+    TournamentBracketView(const TournamentBracketView&) = delete;
+    TournamentBracketView& operator=(const TournamentBracketView&) = delete;
+
+    // Once a frame (not while the pause menu is open).
+    void Update();
+    bool IsLoaded() const { return phase_ != kPhaseLoad && phase_ != kPhaseBuild; }
+    bool IsIdle() const { return phase_ == kPhaseIdle; }
+    uint8_t GetPhase() const { return phase_; }
+    // Shortens the running wait (lines, versus, placement, announcement).
+    void SkipWait();
+
+    // The names of the people, by entrant id (a CPU without a name goes by its character's code).
+    void SetEntrantName(uint8_t entrant, const std::u16string& name);
+
+    // Bracket.
+    void PlayBracketIn();
+    void PlayBracketLoop();
+    void SetSlotPanel(uint8_t slot, bool empty);
+    void ShowEntryArrow();
+    void HideEntryArrow();
+    void PlaceEntryCursor(uint8_t slot, bool left, bool right);
+    void SetSlotLineLength(uint8_t slot, float frame);
+    float GetSlotLineLength(uint8_t slot) const { return slot < kSlotCount ? lineLength_[slot] : 0; }
+
+    // BracketDisplay.
+    void SetIcon(uint8_t position, uint8_t entrant, uint8_t cpuNumber, uint8_t character) override;
+    void ShowIcon(uint8_t position, bool shown) override;
+    void SetMark(uint8_t mark, uint8_t entrant, uint8_t cpuNumber, uint8_t character) override;
+    void ShowMark(uint8_t mark, bool shown) override;
+    void SetMarkLost(uint8_t mark, bool lost) override;
+    void SetScoreText(uint8_t position, uint8_t score0, uint8_t score1, bool setsMode) override;
+    void ShowScoreText(uint8_t position, bool shown) override;
+    void SetSlotLineRound(uint8_t slot, uint8_t round) override;
+    void SetThirdPlaceShown(bool shown) override;
+
+    bool IsIconShown(uint8_t position) const { return position < kPositionCount && icons_[position].shown; }
+    bool IsMarkShown(uint8_t mark) const { return mark < kMarkCount && marks_[mark].shown; }
+    bool IsMarkLost(uint8_t mark) const { return mark < kMarkCount && marks_[mark].lost; }
+    bool IsScoreShown(uint8_t position) const { return position < kPositionCount && scores_[position].shown; }
+    std::string GetScoreText(uint8_t position) const;
+    bool IsThirdPlaceShown() const { return thirdShown_; }
+
+    // Animations started by the task.
+    void AnimateCpuPlacement(uint8_t count, const uint8_t slots[kSlotCount]);
+    void AnimateMatchLines(uint8_t round, uint8_t index, const uint8_t slots[2]);
+    void AnimateThirdPlaceLines();
+    void AnimateResultLines(uint8_t round, uint8_t index, const uint8_t slots[2], uint8_t winnerPosition);
+    void AnimateByeLine(uint8_t round, uint8_t index, uint8_t slot);
+    void CloseVersus(uint8_t round, uint8_t index);
+    void CloseThirdPlaceVersus();
+
+    // Announcement.
+    void LoadMatchPlayer(uint8_t position, uint8_t character, uint8_t entrant, uint8_t cpuNumber);
+    void AnnounceMatch(uint8_t round, uint8_t index, bool isFinal);
+    void AnnounceThirdPlaceMatch();
+    void CloseAnnouncement();
+    void ShowClaimPrompt(bool shown);
+    // The prompt asks entrant `number` (1-8) to claim a controller.
+    void SetClaimPromptNumber(uint32_t number);
+    void SetClaimDevice(uint8_t position, bool keyboard, uint32_t pad);
+    void PlayClaimWait(uint8_t position);
+    void PlayClaimMark(uint8_t position);
+    void PlayClaimUnmark(uint8_t position);
+    void PlayClaimEntry(uint8_t position);
+    bool IsClaimWaiting(uint8_t position) const;
+    bool IsClaimUnmarking(uint8_t position) const;
+    bool IsClaimMarked(uint8_t position) const { return position < 2 && claims_[position].state == kClaimMarked; }
+    bool IsAnnouncementShown() const { return announceShown_; }
+
+    // Champion.
+    void LoadChampion(uint8_t character);
+    bool IsIconLoadDone() const { return true; }
+    void SetChampionName(const std::u16string& name);
+    void ShowChampion(uint8_t entrant, uint8_t character);
+    void CloseChampion();
+    bool IsChampionShown() const { return championShown_; }
+
+    // Pause menu: item 0 continue, 1 quit.
+    void OpenPauseMenu();
+    void UpdatePauseMenuAnimation();
+    int GetPauseCursor() const { return pauseCursor_; }
+    void SetPauseCursor(int item);
+    void PressPauseItem();
+    bool IsPauseDecided() const { return pauseDecided_; }
+    bool IsPausePressDone() const { return pausePressFrames_ <= 0; }
+    void ClosePauseMenu();
+    bool IsPauseMenuOpen() const { return pauseOpen_; }
+
+    // Pointer tests in target pixels: the slot under the point (65535 for none), the pause item
+    // (-1 for none).
+    uint16_t HitTestEntrySlot(float x, float y) const;
+    int HitTestPauseItem(float x, float y) const;
+
+    // Footer and notice.
+    void ShowEntryHint();
+    void HideHint();
+    void ShowChampionHint();
+    void ShowEndHint();
+    void ShowNotice(const std::string& text);
+    std::string GetHintText() const { return hint_; }
+    std::string GetNoticeText() const { return notice_; }
+
+    // Text of the tournament's message table (group 0), ASCII; the built-in text without a table.
+    void SetMessage(uint32_t index, const std::string& text);
+    std::string GetMessage(uint32_t index) const { return index < 8 ? messages_[index] : std::string(); }
+
+private:
+    static constexpr int kMarkCount = 10;
+    enum ClaimState : uint8_t { kClaimEntry = 0, kClaimWaiting, kClaimMarked, kClaimUnmarking };
+    struct MarkValue {
+        uint8_t entrant = 0, cpu = 0, character = 0;
+        bool set = false, shown = false, lost = false;
+    };
+    struct IconValue {
+        uint8_t entrant = 0, cpu = 0, character = 0;
+        bool shown = false;
+    };
+    struct ScoreValue {
+        uint8_t s0 = 0, s1 = 0;
+        bool sets = false, shown = false;
+    };
+    struct ClaimValue {
+        uint8_t entrant = 0, cpu = 0, character = 0;
+        ClaimState state = kClaimEntry;
+        int unmarkFrames = 0;
+        bool keyboard = false;
+        uint32_t pad = 0;
+        bool claimed = false;
+    };
+
+    void Load();
+    void Build();
+    void ApplyAll();
+    void ApplyLine(uint8_t slot);
+    void ApplyMark(uint8_t mark);
+    void ApplyIcon(uint8_t position);
+    void ApplyScore(uint8_t position);
+    void ApplyThird();
+    void ApplyArrows();
+    void ApplyAnnouncement();
+    void ApplyClaim(uint8_t position);
+    void ApplyChampion();
+    void ApplyPause();
+    void ApplyHintAndNotice();
+    void PlaceVersus(uint8_t round, uint8_t index, bool third);
+    void VersusStep();
+    void CpuPlacementStep();
+    std::string EntrantLabel(uint8_t entrant, uint8_t cpu) const;
+    std::string EntrantName(uint8_t entrant, uint8_t cpu, uint8_t character) const;
+    void SetText(const TideWalkLayerHandle& layer, const std::string& cast, const std::string& text);
+    void ShowCast(const TideWalkLayerHandle& layer, const std::string& cast, bool shown);
+    void SetCell(const TideWalkLayerHandle& layer, const std::string& cast, int cell);
+    void PlayLayer(TideWalkLayerHandle& layer, const char* motion);
+    bool IsLayerPlaying(const TideWalkLayerHandle& layer, const char* motion) const;
+    bool Built() const { return built_; }
+
+    TaskBase* owner_;
+    ResTideWalkProject* project_ = nullptr;
+    TideWalkScenePlayer* player_ = nullptr;
+    bool built_ = false;
+    uint8_t phase_ = kPhaseLoad;
+    int counter_ = 0;
+
+    TideWalkLayerHandle bracket_, third_, arrows_, versus_, hint_layer_, notice_layer_, announce_, champion_, pause_;
+
+    float lineLength_[kSlotCount] = {};
+    bool slotEmpty_[kSlotCount] = {};
+    MarkValue marks_[kMarkCount];
+    IconValue icons_[kPositionCount];
+    ScoreValue scores_[kPositionCount];
+    bool thirdShown_ = false;
+    bool arrowsShown_ = false;
+    uint8_t arrowSlot_ = 0;
+    bool arrowLeft_ = false, arrowRight_ = false;
+    std::u16string names_[kMaxEntrants];
+    std::string messages_[8];
+
+    // Animation scratch.
+    uint8_t animSlots_[2] = {};
+    uint8_t animRound_ = 0, animIndex_ = 0, animWinner_ = 0, animTarget_ = 0;
+    float lineFrom_ = 0, lineTo_ = 0, loserTo_ = 0;
+    bool versusShown_ = false;
+    uint8_t versusRound_ = 0, versusIndex_ = 0;
+    bool versusThird_ = false;
+
+    // CPU placement.
+    uint8_t cpuSlots_[kSlotCount] = {};
+    uint8_t cpuCount_ = 0, cpuNext_ = 0;
+    int shuffleCounter_ = 0, tailCounter_ = 0;
+
+    // Announcement.
+    bool announceShown_ = false;
+    std::string announceTitle_;
+    ClaimValue claims_[2];
+    bool promptShown_ = false;
+    std::string prompt_;
+
+    // Champion.
+    uint8_t championCharacter_ = 0, championEntrant_ = 0;
+    std::u16string championName_;
+    bool championShown_ = false;
+    int championFrames_ = -1;
+
+    // Pause.
+    bool pauseOpen_ = false, pauseDecided_ = false;
+    int pauseCursor_ = 0;
+    int pausePressFrames_ = 0;
+    bool pauseClosing_ = false;
+
+    std::string hint_;
+    std::string notice_;
+    int noticeFrames_ = 0;
+};
+
+// The colour of an entrant's stripe and line (RGB), by entrant id.
+void EntrantColour(uint8_t entrant, uint8_t* r, uint8_t* g, uint8_t* b);
+
+// Geometry of the bracket shared by the view and the generator of its project (design pixels).
+struct BracketGeometry {
+    static float SlotY(int slot) { return 190.0f + 92.0f * static_cast<float>(slot); }
+    static constexpr float kSlotX = 270.0f;       // centre of a slot panel
+    static constexpr float kSlotWidth = 400.0f;
+    static constexpr float kSlotHeight = 80.0f;
+    static constexpr float kLineStartX = 470.0f;  // right edge of the slot panels
+    // Column of the node of round r (1-3); the champion stands right of round 3.
+    static float ColumnX(int round) { return round <= 0 ? kLineStartX : 470.0f + 230.0f * static_cast<float>(round); }
+    static constexpr float kChampionX = 1460.0f;
+    // Height of the node of match `index` of round r (0: the slot).
+    static float NodeY(int round, int index) {
+        const int span = 1 << round;
+        return (SlotY(index * span) + SlotY(index * span + span - 1)) / 2.0f;
+    }
+};
+
+}  // namespace gumo::tournament

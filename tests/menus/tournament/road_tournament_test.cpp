@@ -1,0 +1,264 @@
+// A person plays a match of a local tournament in the game's own window on a virtual X display
+// (run under xvfb-run), with real key presses sent through the X server (xdotool). The set-up
+// screens need two input devices for a tournament, so the road starts where they end: the store
+// holds pre-game's set-up of three entrants (one person, two CPUs, one round decides a match) and
+// scene 30 is asked for. On the bracket the person takes the first slot, confirms the bracket and
+// claims the keyboard for the first match; the match (scene 15), which the person loses by
+// dropping every pair, is left from its after-match menu, and the game comes back to the bracket,
+// which shows the CPU's win and goes on to the next match.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "menus/boot/system_dialog.h"
+#include "menus/tournament/tournament_task.h"
+#include "src/game/main/menu_codes.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/rules/player/rule_block.h"
+#include "src/game/view/match_root.h"
+#include "src/game/view/pause_menu.h"
+#include "src/host/fps.h"
+#include "src/host/host.h"
+#include "src/host/renderer_adapter.h"
+#include "src/host/settings_binding.h"
+#include "src/platform/os/window/window.h"
+#include "src/platform/store/store.h"
+#include "src/system/config/config.h"
+#include "src/system/core/log.h"
+#include "src/system/core/scene.h"
+#include "tests/host/window_services.h"
+
+namespace gumo::tournament {
+namespace {
+
+namespace fs = std::filesystem;
+
+using host::testing::WindowPortOf;
+
+bool Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
+
+class TournamentPlayer final : public host::testing::ForwardingServices {
+public:
+    TournamentPlayer(std::unique_ptr<host::FrameServices> inner, host::WindowPort* window)
+        : ForwardingServices(std::move(inner)), window_(window) {}
+
+    void ExecuteTasks() override {
+        ForwardingServices::ExecuteTasks();
+        ++frame_;
+        if (frame_ == 3) Xdotool("search --sync --name \"Gumo Gumo Tarvexium\" windowfocus --sync");
+        // Once the boot road has reached the title (or at once without the boot screens): pre-game's
+        // set-up of the tournament, three entrants, the first a person, and scene 30.
+        const bool titleOrNone = SceneSwitcher::GetCurrentScene() == kSceneTitle || GetSceneFactory(kSceneTitle) == nullptr;
+        if (!requested_ && frame_ > 3 && titleOrNone) {
+            requested_ = true;
+            Gumo::ResetGumo2ModeSetting();
+            Gumo::Gumo2ModeSetting rules = *Gumo::GetGumo2ModeSetting();
+            rules.winsToTakeSet = 1;
+            rules.setsToWin = 1;
+            Gumo::SetGumo2ModeSetting(rules);
+            Gumo::Setup8PMatch(1, 3, 2);
+            SceneSwitcher::Request(kSceneTournament);
+        }
+        if (frame_ > kFrameLimit) {
+            timedOut = true;
+            Shot("timeout");
+            window_->PostQuit();
+            return;
+        }
+        const uint32_t scene = SceneSwitcher::GetCurrentScene();
+        if (scenes.empty() || scenes.back() != scene) {
+            scenes.push_back(scene);
+            std::fprintf(stderr, "frame %d: scene %u\n", frame_, scene);
+        }
+        if (scene == kSceneTournament) {
+            Bracket();
+        } else if (scene == kSceneBattle2P && std::count(scenes.begin(), scenes.end(), kSceneTournament) != 0) {
+            Match();
+        }
+        Send();
+    }
+
+    static constexpr int kFrameLimit = 60 * 240;
+    bool timedOut = false, backOnBracket = false;
+    std::vector<uint32_t> scenes;
+    std::vector<uint16_t> steps;
+    uint8_t firstWinner = 255;
+    bool personClaimedKeyboard = false;
+    std::string dumpDir;
+
+private:
+    // The bracket: place the person, confirm, claim with Enter; back from the match, watch the
+    // result come in.
+    void Bracket() {
+        auto* task = dynamic_cast<TournamentTask*>(SceneSwitcher::GetRootTask());
+        if (task == nullptr) return;
+        const uint16_t step = task->GetStep();
+        if (steps.empty() || steps.back() != step) steps.push_back(step);
+        if (matchPlayed_) {
+            if (step == TournamentTask::kStepWaitResult && !backOnBracket) Shot("back_on_bracket", 30);
+            if (step >= TournamentTask::kStepNextMatch && step != TournamentTask::kStepFinished) {
+                const MatchRecord* x = task->Bracket().Find(1, 0);
+                if (x != nullptr && task->Bracket().IsPlayed(*x) && !backOnBracket) {
+                    backOnBracket = true;
+                    firstWinner = x->winner;
+                    quitAt_ = frame_ + 60;
+                }
+            }
+            if (backOnBracket && frame_ >= quitAt_) {
+                Xdotool("keyup Return");
+                window_->PostQuit();
+            }
+            return;
+        }
+        if (!events_.empty() || frame_ < nextKey_) return;
+        nextKey_ = frame_ + 20;
+        boot::SystemDialog* dialog = task->Dialog();
+        if (step == TournamentTask::kStepEntry && task->View().IsIdle()) {
+            Shot("entry");
+            Tap("Return");
+        } else if (step == TournamentTask::kStepConfirmAnswer && dialog->GetState() == boot::SystemDialog::kStateChoice) {
+            Tap(dialog->GetCursor() == boot::SystemDialog::kCursorYes ? "Return" : "Left");
+        } else if (step == TournamentTask::kStepClaims && task->View().IsIdle()) {
+            Shot("claim");
+            Tap("Return");
+        } else if (step == TournamentTask::kStepFinished) {
+            personClaimedKeyboard = Gumo::GetPlayerSetting(0)->pad == 1 && !Gumo::GetPlayerSetting(0)->IsCpu();
+            matchPlayed_ = true;
+        }
+    }
+
+    // The match: every pair dropped at once, so the person soon tops out; then leave.
+    void Match() {
+        Gumo::P2P::cGumo2P* root = Gumo::P2P::cGumo2P::Get();
+        if (root == nullptr) return;
+        matchPlayed_ = true;
+        const Gumo::Manager* m = root->GetMatchManager();
+        const Gumo::PauseMenu* menu = Gumo::PauseMenu::Get();
+        if (menu != nullptr && menu->IsOpen()) {
+            if (!menu->IsAfterMatchMenu()) hurryFrom_ = frame_ + 120;
+            const Gumo::PauseMenuTideWalkScenePlayer* panels = menu->GetMainPlayer();
+            const bool shown = panels != nullptr &&
+                               panels->GetPanelState() == Gumo::PauseMenuTideWalkScenePlayer::kShown;
+            if (menu->GetState() == Gumo::PauseMenu::kInput && shown && events_.empty() && frame_ >= nextMenuKey_) {
+                nextMenuKey_ = frame_ + 20;
+                if (menu->IsAfterMatchMenu() && !endMenuSeen_) {
+                    endMenuSeen_ = true;
+                    Shot("end_menu");
+                }
+                const uint32_t item = menu->GetItemAt(menu->GetCursor());
+                const bool onLeave = item == Gumo::Main::kItemLeave || item == Gumo::Main::kItemEightLeave;
+                Tap(!menu->IsAfterMatchMenu() || onLeave ? "Return" : "Down");
+            }
+        } else if (m != nullptr) {
+            if (!matchShot_) {
+                matchShot_ = true;
+                Shot("match", 120);
+            }
+            if (m->IsRoundDecided()) {
+                if (frame_ >= hurryFrom_ && frame_ % 12 == 0) Tap("Return");
+            } else if (frame_ % 6 == 0) {
+                Tap("space");  // hard drop
+            }
+        }
+    }
+
+    void Tap(const std::string& key, int after = 0) {
+        events_.push_back({frame_ + after, "keydown " + key});
+        events_.push_back({frame_ + after + 3, "keyup " + key});
+        std::sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    }
+    void Shot(const std::string& name, int after = 0) {
+        if (!dumpDir.empty()) events_.push_back({frame_ + after, "@" + name});
+    }
+    void Send() {
+        while (!events_.empty() && events_.front().frame <= frame_) {
+            const std::string& c = events_.front().command;
+            if (c[0] == '@') std::system(("import -window root '" + dumpDir + "/" + c.substr(1) + ".png' 2>/dev/null").c_str());
+            else Xdotool(c);
+            events_.pop_front();
+        }
+    }
+
+    struct Event {
+        int frame;
+        std::string command;
+    };
+    host::WindowPort* window_;
+    int frame_ = 0;
+    int nextKey_ = 0, nextMenuKey_ = 0, hurryFrom_ = 0, quitAt_ = 0;
+    bool requested_ = false, matchPlayed_ = false, matchShot_ = false, endMenuSeen_ = false;
+    std::deque<Event> events_;
+};
+
+TEST(RoadTournament, PersonPlaysAMatchAndComesBackToTheBracket) {
+    if (!os::HasDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    if (!Xdotool("version")) GTEST_SKIP() << "no xdotool";
+    const fs::path dir = fs::path(::testing::TempDir()) / ("gumo_tournament_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    config::ResetSettingsForTest();
+    ASSERT_TRUE(store::SteamStartup());
+    host::BindSettingsSources();
+
+    host::ConfigSettings settings;
+    host::GraphicsConfig config = settings.GetGraphicsConfig();
+    config.fullScreen = false;
+    config.width = 1280;
+    config.height = 720;
+    settings.SetGraphicsConfig(config);
+    os::Window window;
+    os::WindowDesc desc;
+    desc.title = host::kWindowTitle;
+    desc.width = 1280;
+    desc.height = 720;
+    ASSERT_TRUE(window.Create(desc));
+    std::unique_ptr<host::FrameRenderer> renderer = host::CreateFrameRenderer(window);
+    ASSERT_TRUE(renderer->Init(window.NativeHandle(), 1280, 720));
+    window.Show();
+
+    std::vector<std::string> problems;
+    WindowPortOf port(window);
+    TournamentPlayer player(host::CreateHostServices(), &port);
+    log::SetSink([&](log::Level level, const std::string& line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        const bool ours = std::find(player.scenes.begin(), player.scenes.end(), kSceneTournament) != player.scenes.end();
+        if (level == log::Level::Error && ours) problems.push_back(line);
+    });
+    if (const char* d = std::getenv("GUMO_DUMP_FRAMES")) player.dumpDir = d;
+    host::HostPorts ports{&port, renderer.get(), &settings, &player, &fps::SystemClock()};
+    host::RunApplication("", ports, 0);
+    log::SetSink(nullptr);
+    renderer->Shutdown();
+    window.Destroy();
+    store::SteamShutdown();
+    fs::remove_all(dir);
+
+    EXPECT_FALSE(player.timedOut) << "the road did not come back to the bracket in " << TournamentPlayer::kFrameLimit
+                                  << " frames";
+    ASSERT_TRUE(player.backOnBracket);
+    std::vector<uint32_t> road;
+    const auto from = std::find(player.scenes.begin(), player.scenes.end(), kSceneTournament);
+    for (uint32_t s : std::vector<uint32_t>(from, player.scenes.end()))
+        if (s == kSceneTournament || s == kSceneBattle2P)
+            if (road.empty() || road.back() != s) road.push_back(s);
+    const std::vector<uint32_t> expected = {kSceneTournament, kSceneBattle2P, kSceneTournament};
+    EXPECT_EQ(road, expected);
+    EXPECT_TRUE(player.personClaimedKeyboard);
+    // The person dropped every pair: the CPU in slot 1 won the first match.
+    EXPECT_EQ(player.firstWinner, 1);
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+}  // namespace
+}  // namespace gumo::tournament

@@ -1,0 +1,342 @@
+// The tournament screen (scene 30) headless on the generated assets, driven by scripted pads and
+// keys: eight CPUs drawn through to the champion without leaving the scene; a person's match set
+// up for the match scene (player records, game type, resume block, return slot) and its result
+// read back when the scene comes back; a refused resume block; a person's match without a winner;
+// a watched CPU match left before its end; the way back to pre-game; and the bracket at the start
+// and at the end of a tournament as golden pictures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "menus/boot/system_dialog.h"
+#include "menus/tournament/tournament_task.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/rules/player/rule_block.h"
+#include "src/system/core/random.h"
+#include "src/system/file/localize.h"
+#include "tests/menus/frame/menu_golden.h"
+#include "tests/menus/pregame/pad_input.h"
+
+namespace gumo::tournament {
+namespace {
+
+using boot::SystemDialog;
+using menu::pregame::testing::PadInput;
+
+constexpr uint32_t kA = 1, kB = 2, kLeft = 32;
+constexpr uint8_t kReturnKey = 28;
+
+class TournamentScreen : public menu::MenuGoldenFixture {
+protected:
+    void SetUp() override {
+        MenuGoldenFixture::SetUp();
+        file::SetLanguage(1);
+        SysRandSetState(2026);
+        Gumo::InitGameSettingStore();
+        Gumo::ResetGumo2ModeSetting();
+        Gumo::ResetFeverModeSetting();
+        RegisterTournamentScene();
+    }
+
+    // A frame of the tasks without the draw.
+    void Update() {
+        SceneSwitcher::Step();
+        TaskManager::Execute();
+        ClearDrawLayerLists();
+        TaskManager::DeleteKilled();
+        input.EndFrame();
+        Track();
+    }
+    void Track() {
+        auto* t = Task();
+        if (t != nullptr && (path.empty() || path.back() != t->GetStep())) path.push_back(t->GetStep());
+        if (SceneSwitcher::GetRequestedScene() == kSceneBattle2P) matchRequested = true;
+    }
+    TournamentTask* Task() { return dynamic_cast<TournamentTask*>(SceneSwitcher::GetRootTask()); }
+
+    // Pre-game's set-up of a tournament, then scene 30 until the screen takes input.
+    TournamentTask* Open(uint8_t entrants, uint8_t cpus, bool third) {
+        Gumo::Setup8PMatch(1, entrants, cpus);
+        Gumo::GameSetting8PRecord s = *Gumo::GetGameSetting8P();
+        s.tournamentFlag = third ? 1 : 0;
+        Gumo::SetGameSetting8P(s);
+        SceneSwitcher::Start(kSceneTournament);
+        return Attach();
+    }
+    TournamentTask* Attach() {
+        for (int i = 0; i < 10 && Task() == nullptr; ++i) Update();
+        TournamentTask* t = Task();
+        if (t != nullptr) t->SetInput(&input);
+        for (int i = 0; i < 40 && t != nullptr && t->GetState() != menu::OutgameTask::kStateInputLoop; ++i) Update();
+        return t;
+    }
+    void Press(uint32_t mask, int pad = 0) {
+        input.Press(pad, mask);
+        Update();
+        input.Release(pad, mask);
+        Update();
+    }
+    void Key(uint8_t code) {
+        input.keys.insert(code);
+        Update();
+        Update();
+    }
+    // Answers an open question: yes (the first button) or no.
+    bool Answer(TournamentTask* t, bool yes) {
+        SystemDialog* d = t->Dialog();
+        if (d->GetState() != SystemDialog::kStateChoice) return false;
+        if (yes && d->GetCursor() != SystemDialog::kCursorYes) Press(kLeft);
+        else if (!yes && d->GetCursor() != SystemDialog::kCursorNo) Press(kLeft);
+        else Press(kA);
+        return true;
+    }
+    // Runs until the step is reached (or the limit): questions answered `yes`, A pressed now and
+    // then to hurry the waits.
+    bool RunTo(TournamentTask* t, uint16_t step, bool yes = true, int limit = 20000) {
+        for (int f = 0; f < limit; ++f) {
+            if (t->GetStep() == step) return true;
+            if (Answer(t, yes)) continue;
+            if (f % 7 == 0) Press(kA);
+            else Update();
+        }
+        return t->GetStep() == step;
+    }
+    // The match scene was asked for: let the switch happen, write the result into the player
+    // records as the match leaves them, and come back to scene 30.
+    TournamentTask* ReturnFromMatch(int winner, uint16_t rounds0, uint16_t rounds1) {
+        for (int i = 0; i < 60 && SceneSwitcher::GetCurrentScene() != kSceneBattle2P; ++i) Update();
+        EXPECT_EQ(SceneSwitcher::GetCurrentScene(), kSceneBattle2P);
+        for (uint32_t n = 0; n < 2; ++n) {
+            Gumo::PlayerSettingRecord r = *Gumo::GetPlayerSetting(n);
+            if (static_cast<int>(n) == winner) r.flags |= Gumo::kFlagSetWon;
+            r.roundWins = n == 0 ? rounds0 : rounds1;
+            r.setsWon = static_cast<int>(n) == winner ? 1 : 0;
+            Gumo::SetPlayerSetting(n, r);
+        }
+        SceneSwitcher::Request(SceneSwitcher::GetReturnScene(0));
+        path.clear();
+        return Attach();
+    }
+    // One person and CPUs: the person is placed at the cursor, the bracket confirmed, and the
+    // first match announced and claimed with the keyboard.
+    TournamentTask* PersonToFirstMatch(uint8_t entrants, uint8_t cpus) {
+        TournamentTask* t = Open(entrants, cpus, false);
+        EXPECT_NE(t, nullptr);
+        if (t == nullptr) return nullptr;
+        EXPECT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 200));
+        for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+        Press(kA);
+        EXPECT_TRUE(RunTo(t, TournamentTask::kStepClaims));
+        for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+        Key(kReturnKey);
+        for (int i = 0; i < 200 && !matchRequested; ++i) Update();
+        return t;
+    }
+
+    PadInput input;
+    std::vector<uint16_t> path;
+    bool matchRequested = false;
+};
+
+TEST_F(TournamentScreen, EightCpusAreDrawnToTheChampionWithoutLeavingTheScene) {
+    TournamentTask* t = Open(8, 8, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepChampionShown));
+    EXPECT_TRUE(t->View().IsChampionShown());
+    const int champion = t->Bracket().ChampionSlot();
+    EXPECT_GE(champion, 0);
+    EXPECT_LT(champion, 8);
+    // Seven matches, each asked about and drawn.
+    EXPECT_EQ(std::count(path.begin(), path.end(), TournamentTask::kStepDrawnResult), 7);
+    EXPECT_EQ(std::count(path.begin(), path.end(), TournamentTask::kStepClaims), 0);
+    for (uint8_t p = 8; p <= 14; ++p) {
+        EXPECT_TRUE(t->View().IsIconShown(p)) << int(p);
+        EXPECT_TRUE(t->View().IsScoreShown(p)) << int(p);
+    }
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepFinished));
+    for (int i = 0; i < 60 && SceneSwitcher::GetRequestedScene() != kSceneMainMenu; ++i) Update();
+    EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneMainMenu);
+    EXPECT_FALSE(matchRequested);
+}
+
+TEST_F(TournamentScreen, PersonsMatchIsSetUpForTheMatchSceneAndItsResultReadBack) {
+    TournamentTask* t = PersonToFirstMatch(3, 2);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(matchRequested);
+    // Game type 4 with two players; the person on the keyboard as input player 1.
+    EXPECT_EQ(Gumo::GetGameSetting()->gameType, Gumo::kGameEightPlayers);
+    EXPECT_EQ(Gumo::GetGameSetting()->playerCount, 2);
+    const Gumo::PlayerSettingRecord& p0 = *Gumo::GetPlayerSetting(0);
+    const Gumo::PlayerSettingRecord& p1 = *Gumo::GetPlayerSetting(1);
+    EXPECT_FALSE(p0.IsCpu());
+    EXPECT_EQ(p0.pad, 1);
+    EXPECT_EQ(p1.CpuNumber(), 1);
+    EXPECT_EQ(p1.pad, 0);
+    EXPECT_EQ(Gumo::NameOf(p0.name), Gumo::NameOf(Gumo::GetPlayerSetting8P(0)->name));
+    EXPECT_EQ(p0.character, Gumo::GetPlayerSetting8P(0)->character);
+    EXPECT_EQ(SceneSwitcher::GetReturnScene(0), kSceneTournament);
+    const Gumo::GameSetting8PRecord& s = *Gumo::GetGameSetting8P();
+    EXPECT_EQ(s.seats[0], 0);
+    EXPECT_EQ(s.seats[1], 1);
+    EXPECT_EQ(s.tournamentResume[52], kResumeMarker);
+
+    t = ReturnFromMatch(0, 2, 1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->WasResumeRefused());
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepNextMatch));
+    const MatchRecord* x = t->Bracket().Find(1, 0);
+    EXPECT_EQ(x->winner, 0);
+    EXPECT_EQ(t->View().GetScoreText(8), "Rounds 2 - 1");
+    EXPECT_TRUE(t->View().IsMarkLost(1));
+    EXPECT_FALSE(t->View().IsMarkLost(0));
+    // The bye of slot 2, then the person's second match is announced.
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepClaims));
+    EXPECT_EQ(t->Bracket().round, 2);
+    EXPECT_EQ(t->Bracket().match, 0);
+    EXPECT_TRUE(t->View().IsIconShown(9));  // the bye winner
+}
+
+TEST_F(TournamentScreen, RefusedResumeBlockStartsAFreshTournamentAndSaysSo) {
+    TournamentTask* t = PersonToFirstMatch(3, 2);
+    ASSERT_TRUE(matchRequested);
+    Gumo::GameSetting8PRecord s = *Gumo::GetGameSetting8P();
+    s.tournamentResume[18] = 9;  // nine entrants
+    Gumo::SetGameSetting8P(s);
+    const std::u16string name = Gumo::NameOf(Gumo::GetPlayerSetting8P(2)->name);
+    t = ReturnFromMatch(0, 2, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->WasResumeRefused());
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 100));
+    EXPECT_EQ(t->Bracket().placedCount, 0);
+    EXPECT_EQ(t->Bracket().entrantCount, 3);
+    EXPECT_EQ(t->View().GetNoticeText(), t->View().GetMessage(6));
+    EXPECT_FALSE(t->View().GetNoticeText().empty());
+    // The set-up records are untouched.
+    EXPECT_EQ(Gumo::NameOf(Gumo::GetPlayerSetting8P(2)->name), name);
+    EXPECT_EQ(Gumo::GetGameSetting8P()->playerCount, 3);
+}
+
+TEST_F(TournamentScreen, PersonsMatchWithoutAWinnerIsPlayedAgain) {
+    TournamentTask* t = PersonToFirstMatch(3, 2);
+    ASSERT_TRUE(matchRequested);
+    t = ReturnFromMatch(-1, 1, 1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetStep(), TournamentTask::kStepNextMatch);
+    EXPECT_EQ(t->Bracket().round, 1);
+    EXPECT_EQ(t->Bracket().match, 0);
+    EXPECT_EQ(t->View().GetNoticeText(), t->View().GetMessage(7));
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepClaims));
+    EXPECT_EQ(t->Bracket().round, 1);
+    EXPECT_EQ(t->Bracket().match, 0);
+}
+
+TEST_F(TournamentScreen, WatchedCpuMatchLeftBeforeItsEndIsDrawnOnReturn) {
+    TournamentTask* t = Open(2, 2, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepCpuMatchAnswer));
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepFinished, false, 400));
+    for (int i = 0; i < 100 && !matchRequested; ++i) Update();
+    ASSERT_TRUE(matchRequested);
+    EXPECT_TRUE(Gumo::GetPlayerSetting(0)->IsCpu());
+    EXPECT_TRUE(Gumo::GetPlayerSetting(1)->IsCpu());
+    t = ReturnFromMatch(-1, 1, 0);
+    ASSERT_NE(t, nullptr);
+    const MatchRecord* x = t->Bracket().Find(1, 0);
+    ASSERT_LE(x->winner, 1);
+    const uint8_t goal = Gumo::GetGumo2ModeSetting()->winsToTakeSet;
+    EXPECT_EQ(std::max(x->rounds[0], x->rounds[1]), goal);
+    EXPECT_GE(x->rounds[0], 1);  // the round already won stays
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepChampionShown));
+    EXPECT_EQ(t->Bracket().ChampionSlot(), x->winner);
+}
+
+TEST_F(TournamentScreen, CancelWithNothingPlacedGoesBackToPreGame) {
+    TournamentTask* t = Open(4, 2, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 100));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    Press(kA);  // the first person placed
+    Press(kB);  // taken back
+    EXPECT_EQ(t->Bracket().placedCount, 0);
+    Press(kB);  // nothing placed: back to pre-game
+    EXPECT_EQ(t->GetStep(), TournamentTask::kStepFinished);
+    for (int i = 0; i < 40 && SceneSwitcher::GetRequestedScene() != kScenePreGameSetting; ++i) Update();
+    EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kScenePreGameSetting);
+    EXPECT_EQ(Gumo::GetGameSetting8P()->tournamentResume[52], kResumeMarker);
+}
+
+TEST_F(TournamentScreen, StartPlacesEveryPersonAtRandom) {
+    TournamentTask* t = Open(5, 0, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 100));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    Press(8);  // Start
+    EXPECT_EQ(t->Bracket().placedCount, 5);
+    bool seen[8] = {};
+    for (uint8_t s = 0; s < 5; ++s) {
+        ASSERT_TRUE(t->Bracket().slots[s].placed);
+        const uint8_t e = t->Bracket().slots[s].entrant;
+        ASSERT_LT(e, 5);
+        EXPECT_FALSE(seen[e]);
+        seen[e] = true;
+    }
+    // No CPUs: the confirm question comes at once.
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepConfirmAnswer, true, 20));
+}
+
+TEST_F(TournamentScreen, QuitFromThePauseMenuLeavesWithoutWritingTheResumeBlock) {
+    TournamentTask* t = Open(4, 4, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepNextMatch));
+    Press(8);  // Start: the pause menu
+    ASSERT_TRUE(t->View().IsPauseMenuOpen());
+    const uint16_t step = t->GetStep();
+    for (int i = 0; i < 30; ++i) Update();
+    EXPECT_EQ(t->GetStep(), step);  // the tournament stands still
+    Press(128);  // down: quit
+    EXPECT_EQ(t->View().GetPauseCursor(), 1);
+    Press(kA);
+    for (int i = 0; i < 80 && SceneSwitcher::GetRequestedScene() != kSceneMainMenu; ++i) Update();
+    EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneMainMenu);
+    EXPECT_EQ(Gumo::GetGameSetting8P()->tournamentResume[52], 0);
+    EXPECT_FALSE(matchRequested);
+}
+
+// ---- Pictures
+
+TEST_F(TournamentScreen, GoldenBracketAtTheStart) {
+    // Seven entrants, two people placed in slots 0 and 3, five CPUs, third place on.
+    TournamentTask* t = Open(7, 5, true);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 100));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    Press(kA);
+    Press(16);  // right: slot 2
+    Press(16);  // slot 3
+    Press(kA);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepNextMatch));
+    for (int i = 0; i < 200 && t->GetStep() != TournamentTask::kStepWaitLines; ++i) Update();
+    ASSERT_EQ(t->GetStep(), TournamentTask::kStepWaitLines);
+    for (int i = 0; i < 45; ++i) Update();
+    Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "tournament_start"));
+}
+
+TEST_F(TournamentScreen, GoldenBracketAtTheEnd) {
+    TournamentTask* t = Open(8, 8, true);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepBeforeChampion));
+    for (int i = 0; i < 10; ++i) Update();
+    Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "tournament_end"));
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepChampionShown));
+    for (int i = 0; i < 40; ++i) Update();
+    Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "tournament_champion"));
+}
+
+}  // namespace
+}  // namespace gumo::tournament

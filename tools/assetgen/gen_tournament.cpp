@@ -1,0 +1,322 @@
+// Generation steps of the local tournament (scene 30):
+// - "tournament_text": the tournament's message table "vosk/text/tournament/tournamentJapanese.mtx"
+//   from assets/text/tournament.txt (its font archive is listed in assets/font/fonts.txt);
+// - "tournament_ui": "tournament/bracket.narc", the project of the bracket view (scene "bracket")
+//   with the roster's portraits. Every layer, cast and motion menus/tournament/bracket_view.cpp
+//   asks for is written here; the bracket's geometry comes from BracketGeometry, which the view
+//   shares.
+#include <sstream>
+#include <string>
+
+#include "menus/tournament/bracket_view.h"
+#include "tools/assetgen/art.h"
+#include "tools/assetgen/chara_art.h"
+#include "tools/assetgen/gen_common.h"
+
+namespace {
+
+using gumo::assetgen::Anim;
+using gumo::assetgen::F;
+using gumo::assetgen::GenContext;
+using gumo::assetgen::NineCrops;
+using gumo::assetgen::SliceCells;
+using gumo::assetgen::WriteUiArchive;
+using gumo::tournament::BracketGeometry;
+
+constexpr int kPortrait = 128;
+constexpr int kCharacters = 24;
+
+std::string Chars() {
+    std::string s;
+    for (char c = 33; c < 127; ++c) s += c;
+    return s;
+}
+
+std::string Panel(const std::string& name, const std::string& colour, const std::string& rim) {
+    return "texture " + name + " size 64 64\npaint rrect 0 0 64 64 22 " + colour + "\npaint frame 1 1 62 62 21 3 " +
+           rim + "\n" + NineCrops(24);
+}
+
+std::string Textures() {
+    std::ostringstream s;
+    s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\ntexture clear size 8 8\ncrop 0 0 1 1\n";
+    s << Panel("panel", "ffffffff", "ffffff60") << Panel("window", "141e38f0", "6a8ad0c0")
+      << Panel("glow", "ffffff30", "ffffffff");
+    s << "texture arrows size 128 64\n"
+         "paint tri 52 4 52 60 8 32 ffffffff\npaint tri 76 4 76 60 120 32 ffffffff\n"
+         "crop_px 0 0 64 64\ncrop_px 64 0 128 64\n";
+    s << "texture disc size 64 64\npaint disc 32 32 31 ffffffff\ncrop_px 0 0 64 64\n";
+    s << "texture ring size 128 128\npaint ring 64 64 60 8 ffffffff\ncrop_px 0 0 128 128\n";
+    s << "texture portraits size " << 6 * kPortrait << " " << 4 * kPortrait << "\n";
+    for (int c = 0; c < kCharacters; ++c)
+        s << "crop_px " << (c % 6) * kPortrait << " " << (c / 6) * kPortrait << " " << (c % 6 + 1) * kPortrait << " "
+          << (c / 6 + 1) * kPortrait << "\n";
+    s << "texture glyphs_big size 1024 512\nfont big texture glyphs_big size 56\nchars " << Chars() << "\n";
+    s << "texture glyphs_mid size 1024 256\nfont mid texture glyphs_mid size 38\nchars " << Chars() << "\n";
+    s << "texture glyphs_small size 1024 256\nfont small texture glyphs_small size 28\nchars " << Chars() << "\n";
+    return s.str();
+}
+
+std::string PortraitCells() {
+    std::string cells;
+    for (int c = 0; c < kCharacters; ++c) cells += " cell portraits " + std::to_string(c);
+    return cells;
+}
+
+void Slice(std::ostringstream& s, const std::string& name, const std::string& texture, const std::string& attrs) {
+    s << "    cast " << name << " slice 3 3 " << attrs << SliceCells(texture, 24);
+}
+
+void Image(std::ostringstream& s, const std::string& name, const std::string& attrs) {
+    s << "    cast " << name << " image " << attrs << "\n";
+}
+
+void Text(std::ostringstream& s, const std::string& name, const std::string& attrs, const std::string& font,
+          const std::string& text, const std::string& align = "center") {
+    s << "    cast " << name << " image " << attrs << "\n      text " << font << " align_h " << align
+      << " align_v center\n      string " << text << "\n";
+}
+
+void HitBox(std::ostringstream& s, const std::string& name, const std::string& attrs) {
+    s << "    cast " << name << " image " << attrs << " cell clear 0\n";
+}
+
+std::string At(float x, float y) { return "pos " + F(x) + " " + F(y); }
+std::string Size(float w, float h) { return " size " + F(w) + " " + F(h); }
+
+void FadeIn(std::ostringstream& s, const std::string& cast, int frames, bool scale) {
+    Anim a(s, "in", frames);
+    a.Cast(cast).Track("color_a", {{0, 0}, {frames, 1}});
+    if (scale) a.Track("scale_x", {{0, 0.9f}, {frames, 1}}).Track("scale_y", {{0, 0.9f}, {frames, 1}});
+}
+
+void FadeOut(std::ostringstream& s, const std::string& cast, int frames) {
+    Anim(s, "out", frames).Cast(cast).Track("color_a", {{0, 1}, {frames, 0}});
+}
+
+void Loop(std::ostringstream& s, const std::string& cast) {
+    Anim(s, "loop", 60, true).Cast(cast).Set("color_a", 1);
+}
+
+// The bracket: title, slot panels with their marks and portraits, the grey frame of the tree,
+// each slot's line in three rounds, and the nodes of rounds 1-3 with their scores.
+void BracketLayer(std::ostringstream& s) {
+    using G = BracketGeometry;
+    s << "  layer bracket\n    cast root pos 0 0\n";
+    Text(s, "title", "parent root " + At(960, 64) + Size(1200, 70), "big", "TOURNAMENT");
+    // Frame of the tree (drawn first, under the coloured lines).
+    for (int slot = 0; slot < 8; ++slot) {
+        for (int r = 1; r <= 3; ++r) {
+            const float x0 = G::ColumnX(r - 1), x1 = G::ColumnX(r);
+            const float y0 = G::NodeY(r - 1, slot >> (r - 1)), y1 = G::NodeY(r, slot >> r);
+            const std::string base = "frame_" + std::to_string(slot) + "_" + std::to_string(r);
+            Image(s, base + "_h", "parent root " + At(x0, y0) + Size(x1 - x0, 4) + " pivot 3 color 4a5878ff cell white 0");
+            const bool down = y1 > y0;
+            Image(s, base + "_v", "parent root " + At(x1, y0) + Size(4, down ? y1 - y0 : y0 - y1) +
+                                      (down ? " pivot 1" : " pivot 7") + " color 4a5878ff cell white 0");
+        }
+    }
+    for (int slot = 0; slot < 8; ++slot) {
+        for (int r = 1; r <= 3; ++r) {
+            const float x0 = G::ColumnX(r - 1), x1 = G::ColumnX(r);
+            const float y0 = G::NodeY(r - 1, slot >> (r - 1)), y1 = G::NodeY(r, slot >> r);
+            const std::string base = "line_" + std::to_string(slot) + "_" + std::to_string(r);
+            Image(s, base + "_h", "parent root " + At(x0, y0) + Size(x1 - x0 + 4, 8) + " pivot 3 cell white 0 hidden");
+            const bool down = y1 > y0;
+            Image(s, base + "_v", "parent root " + At(x1, y0) + Size(8, (down ? y1 - y0 : y0 - y1) + 4) +
+                                      (down ? " pivot 1" : " pivot 7") + " cell white 0 hidden");
+        }
+    }
+    // Slot panels.
+    for (int slot = 0; slot < 8; ++slot) {
+        const std::string n = std::to_string(slot);
+        const std::string p = "slot_" + n;
+        s << "    cast " << p << "_anchor parent root " << At(G::kSlotX, G::SlotY(slot)) << "\n";
+        Slice(s, p, "panel", "parent " + p + "_anchor" + Size(G::kSlotWidth, G::kSlotHeight) + " color 2c4270ff");
+        HitBox(s, "null_" + p, "parent " + p + "_anchor" + Size(G::kSlotWidth, G::kSlotHeight));
+        Image(s, "mark_" + n + "_stripe", "parent " + p + "_anchor " + At(-G::kSlotWidth / 2 + 8, 0) + Size(10, 64) +
+                                              " cell white 0 hidden");
+        Image(s, "icon_" + n, "parent " + p + "_anchor " + At(-140, 0) + Size(68, 68) + " linear" + PortraitCells() +
+                                  " hidden");
+        Text(s, "mark_" + n + "_label", "parent " + p + "_anchor " + At(-30, -18) + Size(140, 32) + " hidden", "mid",
+             "1P", "left");
+        Text(s, "mark_" + n + "_name", "parent " + p + "_anchor " + At(40, 18) + Size(280, 30) + " hidden", "small",
+             "-", "left");
+        Text(s, p + "_empty", "parent " + p + "_anchor" + Size(360, 40) + " color 8088a0ff", "small", "");
+        Image(s, "mark_" + n + "_shade", "parent " + p + "_anchor" + Size(G::kSlotWidth, G::kSlotHeight) +
+                                             " color 05070cb0 cell white 0 hidden");
+    }
+    // Nodes of the winners.
+    for (int position = 8; position <= 14; ++position) {
+        const int round = position < 12 ? 1 : position < 14 ? 2 : 3;
+        const int index = position - (round == 1 ? 8 : round == 2 ? 12 : 14);
+        const float x = G::ColumnX(round), y = G::NodeY(round, index);
+        const float size = position == 14 ? 120.0f : 72.0f;
+        const std::string n = std::to_string(position);
+        if (position == 14) {
+            Image(s, "champion_ring", "parent root " + At(x, y) + Size(150, 150) + " color e8c040ff cell ring 0");
+            Text(s, "champion_label", "parent root " + At(x, y + 100) + Size(260, 44) + " color f0d060ff", "mid",
+                 "Champion");
+        }
+        Image(s, "icon_" + n, "parent root " + At(x, y) + Size(size, size) + " linear" + PortraitCells() + " hidden");
+        Text(s, "score_" + n, "parent root " + At(x + size / 2 + 110, y - 24) + Size(210, 30) + " hidden color ffe9a0ff",
+             "small", "-", "left");
+    }
+    Anim(s, "in", 20).Cast("root").Track("color_a", {{0, 0}, {20, 1}}).Track("pos_y", {{0, 40}, {20, 0}});
+    Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1).Set("pos_y", 0);
+}
+
+void ThirdLayer(std::ostringstream& s) {
+    s << "  layer third initial loop\n    cast root pos 1650 810\n";
+    Slice(s, "panel", "window", "parent root" + Size(440, 240));
+    Text(s, "title", "parent root " + At(0, -98) + Size(400, 40), "mid", "Third place");
+    for (int i = 0; i < 2; ++i) {
+        const float x = i == 0 ? -110.0f : 110.0f;
+        const std::string m = std::to_string(8 + i), p = std::to_string(15 + i);
+        Image(s, "icon_" + p, "parent root " + At(x, -35) + Size(76, 76) + " linear" + PortraitCells() + " hidden");
+        Image(s, "mark_" + m + "_stripe", "parent root " + At(x, 8) + Size(150, 6) + " cell white 0 hidden");
+        Text(s, "mark_" + m + "_label", "parent root " + At(x, 32) + Size(180, 32) + " hidden", "mid", "1P");
+        Text(s, "mark_" + m + "_name", "parent root " + At(x, 62) + Size(200, 28) + " hidden", "small", "-");
+        Text(s, "score_" + p, "parent root " + At(x, 94) + Size(200, 28) + " hidden color ffe9a0ff", "small", "-");
+        Image(s, "mark_" + m + "_shade", "parent root " + At(x, 20) + Size(210, 170) + " color 05070cb0 cell white 0 hidden");
+    }
+    Loop(s, "root");
+}
+
+void ArrowsLayer(std::ostringstream& s) {
+    s << "  layer arrows initial loop\n    cast root pos 270 190\n";
+    Image(s, "arrow_l", "parent root " + At(-236, 0) + Size(40, 48) + " color ffd84aff cell arrows 0");
+    Image(s, "arrow_r", "parent root " + At(236, 0) + Size(40, 48) + " color ffd84aff cell arrows 1");
+    Slice(s, "cursor", "glow", "parent root" + Size(424, 104) + " color ffd84aff");
+    Anim(s, "loop", 40, true)
+        .Cast("arrow_l").Track("pos_x", {{0, -236}, {20, -246}, {40, -236}})
+        .Cast("arrow_r").Track("pos_x", {{0, 236}, {20, 246}, {40, 236}});
+}
+
+void VersusLayer(std::ostringstream& s) {
+    s << "  layer versus\n    cast root pos 700 236\n";
+    Image(s, "badge", "parent root" + Size(84, 84) + " color d83c3cff cell disc 0");
+    Text(s, "text", "parent root" + Size(80, 50), "mid", "VS");
+    Anim(s, "in", 12).Cast("root").Track("color_a", {{0, 0}, {6, 1}}).Track("scale_x", {{0, 2}, {12, 1}})
+        .Track("scale_y", {{0, 2}, {12, 1}});
+    Anim(s, "loop", 40, true).Cast("root").Set("color_a", 1).Track("scale_x", {{0, 1}, {20, 1.08f}, {40, 1}})
+        .Track("scale_y", {{0, 1}, {20, 1.08f}, {40, 1}});
+    FadeOut(s, "root", 10);
+}
+
+void HintLayer(std::ostringstream& s) {
+    s << "  layer hint\n    cast root pos 0 0\n";
+    Image(s, "bar", "parent root " + At(960, 1042) + Size(1920, 60) + " color 0a1020d0 cell white 0");
+    Text(s, "text", "parent root " + At(960, 1042) + Size(1860, 50), "small", "-");
+    // The entry screen's pointer buttons stand on their click areas.
+    const struct {
+        const char* name;
+        float left, right;
+        const char* label;
+    } buttons[] = {{"btn_51", 0.5f, 0.55f, "All"}, {"btn_50", 0.64f, 0.66f, "R"},
+                   {"btn_98", 0.745f, 0.785f, "Back"}, {"btn_97", 0.835f, 0.875f, "OK"}};
+    for (const auto& b : buttons) {
+        const float x = (b.left + b.right) / 2 * 1920, w = (b.right - b.left) * 1920;
+        Slice(s, b.name, "panel", "parent root " + At(x, 0.9125f * 1080) + Size(w, 0.045f * 1080) + " color 2a4a8cff");
+        Text(s, std::string(b.name) + "_text", "parent root " + At(x, 0.9125f * 1080) + Size(w, 40), "small", b.label);
+    }
+}
+
+void NoticeLayer(std::ostringstream& s) {
+    s << "  layer notice\n    cast root pos 960 150\n";
+    Slice(s, "panel", "panel", "parent root" + Size(1500, 72) + " color 8a3030ff");
+    Text(s, "text", "parent root" + Size(1460, 56), "small", "-");
+    FadeIn(s, "root", 10, false);
+    FadeOut(s, "root", 20);
+}
+
+void AnnounceLayer(std::ostringstream& s) {
+    s << "  layer announce\n    cast shade image pos 960 540 size 1920 1080 color 000000a0 cell white 0\n"
+      << "    cast root pos 960 520\n";
+    Slice(s, "panel", "window", "parent root" + Size(1300, 680));
+    Text(s, "title", "parent root " + At(0, -290) + Size(1200, 70) + " color ffe070ff", "big", "Round 1 - Match 1");
+    Text(s, "vs", "parent root " + At(0, -40) + Size(160, 80), "big", "VS");
+    for (int i = 0; i < 2; ++i) {
+        const float x = i == 0 ? -330.0f : 330.0f;
+        const std::string b = "chara_" + std::to_string(i + 1);
+        Slice(s, b + "_wait", "glow", "parent root " + At(x, -40) + Size(340, 340) + " color ffd84aff hidden");
+        Image(s, b + "_pic", "parent root " + At(x, -40) + Size(300, 300) + " linear" + PortraitCells());
+        Image(s, b + "_stripe", "parent root " + At(x, 128) + Size(320, 8) + " cell white 0");
+        Text(s, b + "_label", "parent root " + At(x, 166) + Size(320, 44), "mid", "1P");
+        Text(s, b + "_name", "parent root " + At(x, 208) + Size(360, 34), "small", "-");
+        Text(s, b + "_device", "parent root " + At(x, 246) + Size(360, 34) + " color a0d0ffff", "small", "");
+        Image(s, b + "_ok", "parent root " + At(x + 120, -160) + Size(80, 80) + " color 3cc060ff cell disc 0 hidden");
+    }
+    Text(s, "prompt", "parent root " + At(0, 300) + Size(1240, 44) + " color ffffffff hidden", "mid", "-");
+    Anim(s, "in", 12).Cast("root").Track("color_a", {{0, 0}, {12, 1}}).Track("scale_x", {{0, 0.9f}, {12, 1}})
+        .Track("scale_y", {{0, 0.9f}, {12, 1}}).Cast("shade").Track("color_a", {{0, 0}, {12, 0.63f}});
+    Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1).Cast("shade").Set("color_a", 0.63f);
+    Anim(s, "out", 10).Cast("root").Track("color_a", {{0, 1}, {10, 0}}).Cast("shade").Track("color_a", {{0, 0.63f}, {10, 0}});
+}
+
+void ChampionLayer(std::ostringstream& s) {
+    s << "  layer champion\n    cast shade image pos 960 540 size 1920 1080 color 000000a0 cell white 0\n"
+      << "    cast root pos 960 530\n";
+    Slice(s, "panel", "window", "parent root" + Size(900, 640));
+    Image(s, "stripe", "parent root " + At(0, -262) + Size(860, 12) + " cell white 0");
+    Text(s, "title", "parent root " + At(0, -210) + Size(820, 70) + " color f0d060ff", "big", "CHAMPION");
+    Image(s, "ring", "parent root " + At(0, 10) + Size(340, 340) + " color e8c040ff cell ring 0");
+    Image(s, "picture", "parent root " + At(0, 10) + Size(300, 300) + " linear" + PortraitCells());
+    Text(s, "name", "parent root " + At(0, 212) + Size(820, 50), "mid", "-");
+    Text(s, "label", "parent root " + At(0, 262) + Size(820, 36) + " color a0b8e8ff", "small", "wins the tournament!");
+    Anim(s, "in", 24).Cast("root").Track("color_a", {{0, 0}, {12, 1}}).Track("scale_x", {{0, 0.6f}, {24, 1}})
+        .Track("scale_y", {{0, 0.6f}, {24, 1}}).Cast("shade").Track("color_a", {{0, 0}, {12, 0.63f}});
+    Anim(s, "loop", 90, true).Cast("root").Set("color_a", 1).Cast("shade").Set("color_a", 0.63f)
+        .Cast("ring").Track("scale_x", {{0, 1}, {45, 1.05f}, {90, 1}}).Track("scale_y", {{0, 1}, {45, 1.05f}, {90, 1}});
+    Anim(s, "out", 12).Cast("root").Track("color_a", {{0, 1}, {12, 0}}).Cast("shade").Track("color_a", {{0, 0.63f}, {12, 0}});
+}
+
+void PauseLayer(std::ostringstream& s) {
+    s << "  layer pause\n    cast shade image pos 960 540 size 1920 1080 color 000000b0 cell white 0\n"
+      << "    cast root pos 960 520\n";
+    Slice(s, "panel", "window", "parent root" + Size(620, 400));
+    Text(s, "title", "parent root " + At(0, -130) + Size(560, 64), "big", "Paused");
+    const char* labels[2] = {"Continue", "Quit the tournament"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string n = "item_" + std::to_string(i);
+        const float y = i == 0 ? -10.0f : 100.0f;
+        Slice(s, n, "panel", "parent root " + At(0, y) + Size(500, 84) + " color 3c5082ff");
+        HitBox(s, "null_" + n, "parent root " + At(0, y) + Size(500, 84));
+        Text(s, n + "_text", "parent root " + At(0, y) + Size(480, 60), "mid", labels[i]);
+    }
+    FadeIn(s, "root", 8, true);
+}
+
+std::string ProjectText() {
+    std::ostringstream s;
+    s << "project default_scene bracket\n" << Textures();
+    s << "scene bracket size 1920 1080\n";
+    BracketLayer(s);
+    ThirdLayer(s);
+    ArrowsLayer(s);
+    VersusLayer(s);
+    HintLayer(s);
+    NoticeLayer(s);
+    AnnounceLayer(s);
+    ChampionLayer(s);
+    PauseLayer(s);
+    return s.str();
+}
+
+gumo::assetgen::GenStepRegistrar text(
+    "tournament_text", 120, [](GenContext& ctx) {
+        return gumo::assetgen::GenMessageTable(ctx, "text/tournament.txt", {"vosk/text/tournament/tournamentJapanese.mtx"},
+                                               {8});
+    });
+
+gumo::assetgen::GenStepRegistrar ui("tournament_ui", 340, [](GenContext& ctx) {
+    gumo::assetgen::art::Canvas canvas(6 * kPortrait, 4 * kPortrait);
+    for (int c = 0; c < kCharacters; ++c)
+        gumo::assetgen::chara::PaintPortrait(canvas, c, static_cast<float>((c % 6) * kPortrait),
+                                             static_cast<float>((c / 6) * kPortrait), kPortrait);
+    const gumo::assetgen::NamedImages images = {
+        {"portraits", gumo::assetgen::art::ToDds(canvas, gumo::assetgen::art::Encoding::kBc3)}};
+    return WriteUiArchive(ctx, gumo::tournament::kBracketArchive, ProjectText(), images);
+});
+
+}  // namespace
