@@ -65,6 +65,7 @@
 #include "src/game/replay/replay_format.h"
 #include "src/game/view/match_root.h"
 #include "src/game/view/match_root8p.h"
+#include "src/game/toko/toko_root.h"
 #include "src/game/view/stage_bg.h"
 
 #if GUMO_HAVE_GRAPHIC
@@ -372,6 +373,7 @@ void SystemInit(FrameLoop& loop, FrameServices& services, WindowPort& window) {
     TaskManager::Init();
     Gumo::P2P::RegisterMatchScenes();
     Gumo::P8P::RegisterMatchScenes8P();
+    Gumo::Toko::RegisterTokoScenes();
     Trace("SystemInit:TaskManager");
     services.UpdateInput();
     loop.BeginFrame();
