@@ -103,17 +103,17 @@ std::string TokoBanners() {
   u.Scene("Best_score").Layer("bestscore_anime", "loop").Plain("all", 960, 760);
   u.Panel("panel", "all", 0, 0, 500, 170, "8a2a14ff").Panel("rim", "all", 0, 0, 500, 170, "ffc060ff", true);
   u.Text("label", "all", 0, -42, 460, 56, "BEST RECORD", 0.9f, "ffd890ff");
-  u.Text("num_bestscore", "all", -50, 28, 200, 70, "000", 1.6f);
-  u.Text("unit", "all", 110, 34, 200, 56, "wins", 0.9f, "ffd890ff", "left");
-  u.A("loop", 60, true).Cast("all").Track("color_a", {{0, 1}}).Track("pos_y", {{0, 760}, {30, 766}, {60, 760}});
+  u.Text("num_bestscore", "all", -70, 28, 200, 70, "000", 1.6f);
+  u.Text("unit", "all", 150, 34, 200, 56, "wins", 0.9f, "ffd890ff", "left");
+  u.A("loop", 60, true).Cast("all").Track("color_a", {{0, 1}}).Track("pos_y", {{0, 760}});
   u.A("out", 14).Cast("all").Track("color_a", {{0, 1}, {14, 0}}).Track("pos_y", {{0, 760}, {14, 710}});
   // The count defeated at the end of a run.
   u.Scene("Score").Layer("score_anime", "in").Plain("all", 960, 470);
-  u.Panel("panel", "all", 0, 0, 980, 380, "2a1410f0").Panel("rim", "all", 0, 0, 980, 380, "ff9050ff", true);
+  u.Panel("panel", "all", 0, 0, 980, 380, "2a1410ff").Panel("rim", "all", 0, 0, 980, 380, "ff9050ff", true);
   u.Text("label", "all", 0, -120, 900, 60, "OPPONENTS DEFEATED", 1.1f, "ffc080ff");
   u.Text("num_score", "all", 0, 10, 400, 100, "000", 3.0f);
   u.Text("hint", "all", 0, 130, 900, 50, "Press Enter to continue", 0.8f, "d0d0d0ff");
-  u.Motions("all", true, 16);
+  u.Motions("all", false, 16);
   // The running count after each defeated opponent.
   u.Scene("Opener").Layer("opener_anime", "in").Plain("all", 960, 330);
   u.Panel("panel", "all", 0, 0, 520, 150, "c03818f0").Panel("rim", "all", 0, 0, 520, 150, "ffe0a0ff", true);
@@ -166,10 +166,10 @@ void HudRow(Ui& u, const std::string& layer, float x, float y, const std::string
             const std::string& colour) {
   u.Layer(layer, "loop").Plain("all", x, y);
   u.Panel("panel", "all", 0, 0, 520, 104, colour);
-  u.Text("label", "all", -240, -26, 480, 40, label, 0.65f, "d8f0ffff", "left");
+  u.Text("label", "all", 0, -26, 480, 40, label, 0.65f, "d8f0ffff", "left");
   float off = 0;
   for (const std::string& c : casts) {
-    u.Text(c, "all", 20 + off, 16, 460, 56, "0", 1.05f, "ffffffff", "right");
+    u.Text(c, "all", off, 16, 480, 56, "0", 1.05f, "ffffffff", "right");
     off += 2;
   }
   u.A("loop", 60, true).Cast("all").Track("color_a", {{0, 1}}).Track("scale_x", {{0, 1}}).Track("scale_y", {{0, 1}});
@@ -181,7 +181,7 @@ void HudRow(Ui& u, const std::string& layer, float x, float y, const std::string
 void HudCount(Ui& u, bool time, const std::string& colour) {
   u.Layer("count", "loop").Plain("all", 1480, 190);
   u.Panel("panel", "all", 0, 0, 620, 150, colour);
-  u.Text("label", "all", -280, -44, 560, 40, time ? "SCORE" : "TIME LEFT", 0.7f, "ffffd0ff", "left");
+  u.Text("label", "all", 0, -44, 560, 40, time ? "SCORE" : "TIME LEFT", 0.7f, "ffffd0ff", "left");
   if (time) {
     u.Text("score_num_count02", "all", 4, 24, 580, 80, "", 1.7f, "000000ff");
     u.Text("score_num_count01", "all", 2, 22, 580, 80, "", 1.7f, "000000ff");
@@ -275,9 +275,9 @@ std::string ChallengeRankingRule() {
 std::string ResultRow(Ui& u, const std::string& layer, float y, const std::string& label, bool second) {
   u.Layer(layer, "in").Plain("all", 1060, y);
   u.Panel("panel", "all", 0, 0, 900, 84, "0f3020e8");
-  u.Text("label", "all", -420, 0, 400, 50, label, 0.8f, "c0ffd0ff", "left");
-  u.Text("num", "all", second ? 40 : 400, 0, second ? 240 : 420, 56, "", 1.1f, "ffffffff", "right");
-  if (second) u.Text("score_num", "all", 410, 0, 300, 56, "", 1.1f, "ffe080ff", "right");
+  u.Text("label", "all", -160, 0, 520, 50, label, 0.8f, "c0ffd0ff", "left");
+  u.Text("num", "all", second ? -10 : 220, 0, second ? 200 : 420, 56, "", 1.1f, "ffffffff", "right");
+  if (second) u.Text("score_num", "all", 300, 0, 260, 56, "", 1.1f, "ffe080ff", "right");
   u.Motions("all", false, 14, 10);
   return "";
 }
@@ -288,8 +288,8 @@ std::string ChallengeResultFigures() {
   ResultRow(u, "list_05", 250, "SCORE", false);
   ResultRow(u, "list_01", 350, "TIME LIMIT (s)", false);
   ResultRow(u, "list_02", 450, "ERASED", false);
-  ResultRow(u, "list_03", 550, "ALL CLEARS / BONUS", true);
-  ResultRow(u, "list_04", 650, "BEST CHAIN / BONUS", true);
+  ResultRow(u, "list_03", 550, "ALL CLEARS", true);
+  ResultRow(u, "list_04", 650, "BEST CHAIN", true);
   ResultRow(u, "list_06", 790, "CHALLENGE SCORE", false);
   u.Scene("time_challenge");
   ResultRow(u, "list_01", 350, "TARGET SCORE", false);

@@ -123,9 +123,9 @@ void TokoChallengeResultDisp::Build() {
     }
     return s;
   };
-  bg_ = make(bgProject_.get(), "challenge_result_bg", 100);
-  main_ = make(mainProject_.get(), kindFlag_ == 1 ? "time_challenge" : "score_challenge", 101);
-  badge_ = make(badgeProject_.get(), "newrecord", 102);
+  bg_ = make(bgProject_.get(), "challenge_result_bg", 7);
+  main_ = make(mainProject_.get(), kindFlag_ == 1 ? "time_challenge" : "score_challenge", 6);
+  badge_ = make(badgeProject_.get(), "newrecord", 5);
   if (badge_ != nullptr) badge_->GetLayer("icon_flash_parts").SetVisible(false);
   for (auto*& c : counters_) c = new CountNumber(this, 3);
   // The user's character picture in place of the background's dummy.

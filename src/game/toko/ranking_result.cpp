@@ -49,10 +49,10 @@ ChallengeRankingResultTask::ChallengeRankingResultTask(gumo::TaskBase* parent) :
     project_ = std::make_unique<gumo::ResTideWalkProject>(this, id, 4, 5, 3);
     gumo::file::ArchiveRelease(id);
     scene_ = std::make_unique<gumo::TideWalkScenePlayer>(this, project_.get(), "challenge_ranking");
-    scene_->SetLayer(104);
+    scene_->SetLayer(5);
     scene_->SetVisible(false);
   }
-  list_ = std::make_unique<ChallengeRankingList>(this, ChallengeRankingList::kResult, 105);
+  list_ = std::make_unique<ChallengeRankingList>(this, ChallengeRankingList::kResult, 4);
   list_->SetVisible(false);
   group_ = GetChallengeRecordGroup(static_cast<u16>(GetPlayerSetting(0)->HandicapLevel()));
   const Gumo2ModeSetting& rules = *GetGumo2ModeSetting();

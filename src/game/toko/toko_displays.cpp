@@ -690,6 +690,7 @@ void TokoDisp::Flashes() {
 }
 
 void TokoDisp::HideMatchParts() {
+  if (Player::GumoPlayerBase* p = LocalPlayer(); p != nullptr && p->GetField() != nullptr) p->GetField()->SetVisible(false);
   if (P2P::cGumo2P* root = P2P::cGumo2P::Get()) {
     if (P2P::GumoField2P* panel = root->GetFieldPanel(0)) {
       panel->DeleteScoreDisplay();
@@ -711,6 +712,7 @@ void TokoDisp::OnSuccess() {
     PlayLayer(scene_.get(), valueLayer_, "result");
   } else {
     if (result_ != nullptr) result_->SetValues(true, false);
+    if (scene_ != nullptr) scene_->SetVisible(false);
     HideMatchParts();
   }
   state_ = 1;

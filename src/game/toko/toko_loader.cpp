@@ -67,12 +67,13 @@ void TokoPlayerLoadAsync::Choose() {
   SetPlayerSetting(slot_, rec);
   gumo::UnloadVoiceBanksNotKept(2);
   gumo::LoadVoiceBank(static_cast<int>(slot_), rec.character, false);
-  root_->CreatePlayerIcon(slot_, true);
+  // The opponent's art is opened at once rather than in the background: the swap then comes on
+  // the same frame whatever the disk does, so a run plays the same for the same inputs.
+  root_->CreatePlayerIcon(slot_, false);
   state_ = 1;
 }
 
 void TokoPlayerLoadAsync::Swap() {
-  if (gumo::file::IsAnyFileRequestPending()) return;
   root_->KillFieldPanel(slot_);
   if (Manager* m = GetManager()) m->DeletePlayer(static_cast<int>(slot_));
   if (P2P::CutIn2P* cut = P2P::GetCutInObject()) cut->ReleasePlayerCutIn(static_cast<u8>(slot_));
