@@ -20,6 +20,7 @@
 #include "src/game/toko/toko_displays.h"
 #include "src/game/toko/toko_loader.h"
 #include "src/game/toko/toko_root.h"
+#include "src/system/core/random.h"
 #include "src/system/file/archive.h"
 #include "src/system/save/save_file.h"
 #include "tests/game/view/match_view_fixture.h"
@@ -54,6 +55,7 @@ class TokoSceneTest : public MatchViewFixture {
     SetPlayerSetting(0, r);
     MakeUserAuto(9);
     SetPlayerCount(2);
+    gumo::SysRandSetState(4321);  // the round seeds come from the system generator
     auto* toko = new cGumoToko(nullptr);
     root = toko;
     return toko;
@@ -69,10 +71,12 @@ class TokoSceneTest : public MatchViewFixture {
     r.character = 3;
     SetPlayerSetting(0, r);
     MakeUserAuto(9);
+    gumo::SysRandSetState(seed_);
     auto* toko = new cGumoToko(nullptr);
     root = toko;
     return toko;
   }
+  u32 seed_ = 1234;
   // A frame as the frame loop runs it: the file requests are polled first (the opponents' art is
   // opened asynchronously).
   void Step(bool draw = false) {
@@ -207,6 +211,35 @@ TEST_F(TokoSceneTest, ScoreChallengeFilesItsResultUnderTheEnteredName) {
   EXPECT_EQ(FormatChallengeName(saved), "C~A");
   for (const std::string& p : problems) ADD_FAILURE() << p;
   ResetChallengeMemory();
+}
+
+// The same seed and the same (automatic) inputs play the same challenge: the play's figures and
+// its end frame come out equal, so a challenge played again gives the same result.
+TEST_F(TokoSceneTest, AChallengePlaysTheSameForTheSameSeed) {
+  ASSERT_TRUE(CreateSaveData());
+  CreateFakeInput();
+  auto play = [this](u32 seed) {
+    seed_ = seed;
+    cGumoToko* toko = StartChallenge(kChallengeScore, 60, 5000);
+    EXPECT_TRUE(RunUntil([&] { return toko->GetState() == Main::Base::kStateStageReady; }, 60 * 80));
+    Player::GumoPlayerBase* p = PlayerAt(0);
+    std::vector<u32> figures;
+    if (p != nullptr) {
+      figures = {p->GetScore()->GetScore(), p->GetScore()->GetTotalErased(), p->GetField()->GetMaxChain(),
+                 p->GetFinishFrame(), p->GetFrame(), p->IsFinished() ? 1u : 0u};
+    }
+    toko->Kill();
+    root = nullptr;
+    Step();
+    Step();
+    return figures;
+  };
+  const std::vector<u32> first = play(1234);
+  const std::vector<u32> second = play(1234);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+  EXPECT_GT(first[0], 5000u) << "the auto player scores within the minute";
+  EXPECT_EQ(first[5], 1u) << "the time limit finishes the play";
 }
 
 TEST(TokoFlashMachine, EndlessFlashAndChallengeMilestones) {
