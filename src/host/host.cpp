@@ -11,6 +11,7 @@
 
 #include "menus/boot/boot.h"
 #include "menus/boot/overlays.h"
+#include "menus/challenge/challenge_screens.h"
 #include "menus/charaselect/chara_select.h"
 #include "menus/frame/background.h"
 #include "menus/frame/outgame_task.h"
@@ -249,6 +250,7 @@ void BindMenus(const std::string& commandLine, fps::Clock& clock) {
     menu::SetMenuNetworkQueries(std::move(queries));
     menu::RegisterMainMenuScreens();
     menu::RegisterSetupScreens();
+    menu::RegisterChallengeScreens();
     menu::pregame::RegisterPreGameScene();
     staffroll::RegisterStaffRollScene();
     // Rich presence: the status texts of the system text table, set on the store's client.

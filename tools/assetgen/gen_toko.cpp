@@ -356,8 +356,11 @@ std::string RankingList() {
   u.Texture(chips.str());
   u.Scene("challenge_ranking_list");
   u.Layer("list_pos", "in").Plain("all", 960, 230);
-  u.Text("menu_title2", "all", 0, 0, 1400, 50, "RANK   NAME       RECORD        CHAIN", 0.8f, "a0e0c0ff");
-  u.Text("result_title2", "all", 0, 0, 1400, 50, "RANK   NAME       RECORD        CHAIN", 0.8f, "a0e0c0ff");
+  u.Text("h_rank", "all", -560, 0, 140, 50, "RANK", 0.8f, "a0e0c0ff", "right");
+  u.Text("h_name", "all", -328, 0, 200, 50, "NAME", 0.8f, "a0e0c0ff");
+  u.Text("menu_title2", "all", 150, 0, 400, 50, "SCORE", 0.8f, "a0e0c0ff", "right");
+  u.Text("result_title2", "all", 150, 0, 400, 50, "SCORE", 0.8f, "a0e0c0ff", "right");
+  u.Text("h_chain", "all", 470, 0, 160, 50, "CHAIN", 0.8f, "a0e0c0ff", "right");
   u.Motions("all");
   for (int i = 0; i < 10; ++i) {
     const float y = 300.0f + 66.0f * i;
@@ -394,6 +397,107 @@ std::string RankingList() {
   return u.Str();
 }
 
+
+// ---- challenge/challenge_menu.narc and challenge/challenge_ranking_menu.narc
+
+// The motions of a challenge-menu panel: "on" panels stand larger with their rim lit.
+void PanelMotions(Ui& u) {
+  auto pose = [&u](const std::string& name, int end, float fromA, float toA, float fromS, float toS, float rimA,
+                   bool loop = false) {
+    u.A(name, end, loop).Cast("all").Track("color_a", {{0, fromA}, {end, toA}}).Track("scale_x", {{0, fromS}, {end, toS}})
+        .Track("scale_y", {{0, fromS}, {end, toS}}).Cast("rim").Track("color_a", {{0, rimA}});
+  };
+  pose("in_on", 12, 0, 1, 0.8f, 1.06f, 1);
+  pose("in_off", 12, 0, 1, 0.8f, 0.96f, 0);
+  pose("back_in_on", 12, 0, 1, 1.06f, 1.06f, 1);
+  pose("back_in_off", 12, 0, 1, 0.96f, 0.96f, 0);
+  pose("on", 6, 1, 1, 0.96f, 1.06f, 1);
+  pose("off", 6, 1, 1, 1.06f, 0.96f, 0);
+  pose("loop_on", 60, 1, 1, 1.06f, 1.06f, 1, true);
+  pose("loop_off", 60, 1, 1, 0.96f, 0.96f, 0, true);
+  pose("press", 8, 1, 1, 1.0f, 1.06f, 1);
+  pose("next_on", 14, 1, 0, 1.06f, 1.2f, 1);
+  pose("next_off", 10, 1, 0, 0.96f, 0.9f, 0);
+  pose("out_on", 10, 1, 0, 1.06f, 0.9f, 1);
+  pose("out_off", 10, 1, 0, 0.96f, 0.9f, 0);
+}
+
+std::string ChallengeMenu() {
+  Ui u("challenge_menu");
+  u.Scene("challenge_menu");
+  struct PanelSpec {
+    const char* layer;
+    float x;
+    const char* title;
+    const char* sub;
+    const char* colour;
+  };
+  const PanelSpec panels[] = {{"official_panel", 330, "OFFICIAL", "fixed rules", "b08a20ff"},
+                              {"score_panel", 730, "SCORE", "score in time", "2f9a55ff"},
+                              {"time_panel", 1150, "TIME", "race to a target", "2f62b0ff"},
+                              {"ranking_panel", 1570, "RANKING", "best results", "8a4ab8ff"}};
+  for (const PanelSpec& p : panels) {
+    u.Layer(p.layer, "in_off").Plain("all", p.x, 470);
+    u.Panel("panel", "all", 0, 0, 380, 520, p.colour).Panel("rim", "all", 0, 0, 392, 532, "fff4c0ff", true);
+    u.Text("title", "all", 0, -150, 360, 80, p.title, 1.3f);
+    u.Text("sub", "all", 0, -80, 360, 50, p.sub, 0.8f, "f0f0f0ff");
+    PanelMotions(u);
+  }
+  const char* logos[][2] = {{"slogo_official", "The official challenge"}, {"slogo_score", "Score challenge"},
+                            {"slogo_time", "Time challenge"}, {"slogo_ranking", "Challenge ranking"}};
+  for (const auto& l : logos) {
+    u.Layer(l[0], "in").Plain("all", 960, 790);
+    u.Text("name", "all", 0, 0, 1200, 70, l[1], 1.2f, "fff0a0ff");
+    u.Motions("all");
+  }
+  u.Layer("message_window", "in").Plain("all", 960, 920);
+  u.Panel("panel", "all", 0, 0, 1300, 150, "10203ae8").Panel("rim", "all", 0, 0, 1300, 150, "8fb0e0ff", true);
+  u.Raw("    cast sysfont image parent all pos -610 -55 size 1220 110 pivot 0 scale 1.25 1.25 hidden\n      user font_align_h 0\n      user font_align_v 0");
+  u.Motions("all");
+  u.Layer("index_challenge_manu", "in").Plain("all", 330, 90);
+  u.Panel("panel", "all", 0, 0, 460, 80, "3a6fd6ff");
+  u.Text("title", "all", 0, 0, 420, 64, "Challenge", 1.2f);
+  u.Motions("all");
+  return u.Str();
+}
+
+std::string RankingMenu() {
+  Ui u("challenge_ranking_menu");
+  u.Scene("challenge_ranking_menu");
+  u.Layer("setteing_panel", "in").Plain("all", 960, 110);
+  u.Panel("tab", "all", 0, -40, 900, 70, "1f6b3cff");
+  u.Panel("focus_tab", "all", 0, -40, 912, 82, "ffe060ff", true);
+  u.Text("tab_arrow_left", "all", -400, -40, 60, 60, "<", 1.2f, "ffe060ff");
+  u.Text("tab_text", "all", 0, -40, 760, 60, "", 1.1f);
+  u.Text("tab_arrow_right", "all", 400, -40, 60, 60, ">", 1.2f, "ffe060ff");
+  u.Panel("lv", "all", -330, 45, 560, 60, "22344eff");
+  u.Panel("focus_lv", "all", -330, 45, 572, 72, "ffe060ff", true);
+  u.Text("lv_text", "all", -330, 45, 520, 50, "", 0.85f);
+  u.Panel("rule", "all", 330, 45, 560, 60, "22344eff");
+  u.Panel("focus_rule", "all", 330, 45, 572, 72, "ffe060ff", true);
+  u.Text("rule_text", "all", 330, 45, 520, 50, "", 0.85f);
+  u.Text("lock", "all", 0, 45, 120, 40, "fixed", 0.6f, "a0a0a0ff");
+  u.Text("page_label", "all", 640, 820, 160, 50, "PAGE", 0.7f, "c0e0ffff", "right");
+  u.Text("page_num1", "all", 760, 820, 80, 50, "1", 0.9f, "ffffffff", "right");
+  u.Text("page_slash", "all", 815, 820, 30, 50, "/", 0.9f);
+  u.Text("page_num2", "all", 870, 820, 80, 50, "1", 0.9f, "ffffffff", "left");
+  u.Motions("all");
+  u.Layer("change_panel", "in").Plain("all", 960, 970);
+  u.Panel("panel", "all", 0, 0, 1000, 64, "10203ae8");
+  u.Text("change_num", "all", -200, 0, 560, 50, "", 0.9f, "ffffffff", "left");
+  u.Text("hint", "all", 270, 0, 700, 44, "Z / X: page    hold F6: clear", 0.6f, "c0d0e0ff", "right");
+  u.Motions("all");
+  u.Layer("window02_popup", "in").Plain("all", 960, 540);
+  u.Panel("panel", "all", 0, 0, 900, 320, "1c2a44ff").Panel("rim", "all", 0, 0, 900, 320, "8fb0e0ff", true);
+  u.Text("sysfont", "all", 0, -70, 820, 120, "Clear this ranking list?\\nIt cannot be brought back.", 1.0f);
+  u.Panel("no", "all", -180, 80, 260, 80, "3a4a60ff").Panel("no_on", "all", -180, 80, 272, 92, "ffe060ff", true);
+  u.Text("no_text", "all", -180, 80, 240, 60, "No", 1.0f);
+  u.Panel("yes", "all", 180, 80, 260, 80, "3a4a60ff").Panel("yes_on", "all", 180, 80, 272, 92, "ffe060ff", true);
+  u.Text("yes_text", "all", 180, 80, 240, 60, "Yes", 1.0f);
+  u.Motions("all");
+  return u.Str();
+}
+
 bool WriteArchive(GenContext& ctx, const std::string& path, const std::vector<std::pair<int, std::string>>& projects,
                   std::vector<std::vector<uint8_t>> members) {
   for (const auto& [at, text] : projects) {
@@ -418,6 +522,8 @@ gumo::assetgen::GenStepRegistrar reg("toko", 320, [](GenContext& ctx) {
                      {10, ChallengeBadge()}},
                     {}))
     return false;
+  if (!WriteArchive(ctx, "challenge/challenge_menu.narc", {{0, ChallengeMenu()}}, {})) return false;
+  if (!WriteArchive(ctx, "challenge/challenge_ranking_menu.narc", {{0, RankingMenu()}}, {})) return false;
   return WriteArchive(ctx, "challenge/challenge_list.narc", {{0, RankingList()}}, {});
 });
 

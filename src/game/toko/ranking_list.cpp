@@ -72,8 +72,7 @@ void ChallengeRankingList::SetKind(std::int32_t kind) {
   kind_ = kind;
   if (scene_ == nullptr) return;
   gumo::TideWalkLayerHandle pos = scene_->GetLayer("list_pos");
-  const char* title = kind == kChallengeTime ? "RANK   NAME          TIME          CHAIN"
-                                             : "RANK   NAME         SCORE          CHAIN";
+  const char* title = kind == kChallengeTime ? "TIME" : "SCORE";
   pos.GetCast("menu_title2").SetText(title);
   pos.GetCast("result_title2").SetText(title);
 }
