@@ -256,13 +256,14 @@ class ChallengeRankingMenuTask final : public TaskBase {
     list_->SetKind(kind_);
     list_->SetGroup(group_);
     list_->SetListIndex(index_);
-    lastPage_ = toko::LastRankingPage(list_->CountRecords());
+    const uint32_t records = list_->CountRecords();
+    lastPage_ = toko::LastRankingPage(records);
     page_ = std::min(page_, lastPage_);
     list_->SetFirstIndex(static_cast<int32_t>(page_ * 10));
     list_->RefreshRows();
     ShowTitles();
-    log::Info("ranking menu: challenge %d, group %u, setting %u, page %u of %u", kind_, group_, index_, page_ + 1,
-              lastPage_ + 1);
+    log::Info("ranking menu: challenge %d, group %u, setting %u, page %u of %u (%u records)", kind_, group_, index_,
+              page_ + 1, lastPage_ + 1, records);
     if (scene_ == nullptr) return;
     char buf[48];
     TideWalkLayerHandle panel = scene_->GetLayer("setteing_panel");
