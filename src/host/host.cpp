@@ -12,6 +12,7 @@
 #include "menus/boot/boot.h"
 #include "menus/academy/academy_menus.h"
 #include "menus/boot/overlays.h"
+#include "menus/challenge/challenge_screens.h"
 #include "menus/charaselect/chara_select.h"
 #include "menus/frame/background.h"
 #include "menus/frame/outgame_task.h"
@@ -69,6 +70,7 @@
 #include "src/game/replay/replay_format.h"
 #include "src/game/view/match_root.h"
 #include "src/game/view/match_root8p.h"
+#include "src/game/toko/toko_root.h"
 #include "src/game/view/stage_bg.h"
 #include "lesson/academy_scene.h"
 
@@ -438,6 +440,7 @@ void RegisterScenes() {
     menu::mydata::RegisterMydataScreens();
     menu::RegisterSetupScreens();
     menu::RegisterAcademyScreens();
+    menu::RegisterChallengeScreens();
     menu::RegisterCharacterSelectScene();
     menu::pregame::RegisterPreGameScene();
     staffroll::RegisterStaffRollScene();
@@ -445,6 +448,7 @@ void RegisterScenes() {
     Gumo::P2P::RegisterMatchScenes();
     Gumo::P8P::RegisterMatchScenes8P();
     Gumo::Lesson::RegisterAcademyScene();
+    Gumo::Toko::RegisterTokoScenes();
 }
 
 std::unique_ptr<FrameServices> CreateHostServices() { return std::make_unique<HostServices>(); }

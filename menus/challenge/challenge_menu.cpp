@@ -1,0 +1,226 @@
+// Challenge menu (menu screen 15): four panels side by side, the official, score and time
+// challenges and the ranking.
+//
+// Rules of this screen:
+// - Left and right move over the panels and wrap; up and down do nothing. The panel under the
+//   cursor shows its logo; the message window describes it (menu table, group 0, 56-59).
+// - Decide on a challenge sets up a one-player challenge of its kind on the classic rule and
+//   leaves for character select (exit 16), keeping this screen in the return memory (kind 9)
+//   so that the menus come back to it after the challenge; decide on the ranking opens the
+//   ranking menu (exit 17) on its first tab.
+// - Back: to the title when the title is the scene to return to, else to the screen below.
+//
+// States: (the base's 2 fade in, 4 start, 7 input loop, 11 leaving, 0 leave)
+// Motions ("challenge/challenge_menu.narc", scene "challenge_menu", draw layer 80):
+//   panels "official_panel", "score_panel", "time_panel", "ranking_panel": "in_on"/"in_off" or
+//     "back_in_on"/"back_in_off" on start, "on"/"off" on a move, "loop_on", "press" on decide
+//     (waited, kWaitPress), "next_on"/"next_off" when leaving for a challenge, "out_on"/"out_off"
+//     when backing out
+//   "message_window" "in" (waited, kWaitOpen), "loop", "out" (waited, kWaitLeave / kWaitBack)
+//   logos "slogo_official", "slogo_score", "slogo_time", "slogo_ranking": "in", "out"
+//   "index_challenge_manu" (the title): "in", "out"
+// Leaves to: exit 16 (character select), exit 17 (ranking), the title or BackMenu.
+#include "menus/challenge/challenge_screens.h"
+
+#include "menus/frame/menu_tw_task.h"
+#include "menus/frame/text_placement.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/toko/challenge_records.h"
+#include "src/graphic/text/message_manager.h"
+#include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/core/log.h"
+#include "src/system/core/scene.h"
+#include "src/system/sound/audio_manager.h"
+
+namespace gumo::menu {
+namespace {
+
+constexpr const char* kArchive = "challenge/challenge_menu.narc";
+constexpr const char* kScene = "challenge_menu";
+constexpr const char* kWindow = "message_window";
+constexpr const char* kTitle = "index_challenge_manu";
+constexpr uint8_t kDrawLayer = 80;
+constexpr uint8_t kTextDrawLayer = 40;
+constexpr uint32_t kDescriptionBase = 56;
+constexpr uint32_t kMemoryKindChallenge = 9;
+constexpr uint32_t kHintReturnDecision = 1;
+constexpr int32_t kSeDecide = 2001, kSeBack = 2002, kSeCursor = 2004;
+
+enum Panel : int32_t { kOfficial = 0, kScore = 1, kTime = 2, kRanking = 3 };
+
+constexpr MenuCursorLink kLinks[] = {
+    {"official_panel", 0, 0, 3, 1, 0, 0, 0, 0, 0},
+    {"score_panel", 1, 1, 0, 2, 0, 0, 0, 0, 0},
+    {"time_panel", 2, 2, 1, 3, 0, 0, 0, 0, 0},
+    {"ranking_panel", 3, 3, 2, 0, 0, 0, 0, 0, 0},
+};
+constexpr MenuCursorLinkTable kLinkTable = MakeLinkTable(kLinks);
+constexpr const char* kLogos[] = {"slogo_official", "slogo_score", "slogo_time", "slogo_ranking"};
+
+enum WaitId : uint32_t { kWaitOpen = 1, kWaitPress = 2, kWaitLeave = 3, kWaitBack = 4 };
+
+class ChallengeMenuScreen final : public CommonMenuTWTask {
+public:
+    ChallengeMenuScreen(MainMenuSeq* sequencer, MessageManager* a, MessageManager* b) : CommonMenuTWTask(sequencer) {
+        messagesA_ = a;
+        messagesB_ = b;
+        SetCursorTable(&kLinkTable);
+        SetHintLayout(kHintReturnDecision);
+        if (ResTideWalkProject* project = LoadMenuProjectFile(this, kArchive)) {
+            SetProject(project);
+            auto* player = new TideWalkScenePlayerWithObserver(this, project, kScene, this);
+            player->SetLayer(kDrawLayer);
+            SetScenePlayer(player);
+        }
+        MenuReturnMemory& memory = GetMenuReturnMemory();
+        back_ = memory.active != 0 && memory.kind == kMemoryKindChallenge;
+        if (back_) {
+            memory.active = 0;
+            InitCursor(static_cast<int32_t>(memory.cursor <= 3 ? memory.cursor : 0));
+        } else {
+            InitCursor(kOfficial);
+        }
+        ShowLogo(GetCursor());
+        PlayBgm(0, 1);
+        LoadSeBanksForSet(2);
+    }
+
+    ~ChallengeMenuScreen() override {
+        if (messagesA_ != nullptr) messagesA_->SetVisible(false);
+    }
+
+    void OnInputStart() override {
+        for (int32_t p = 0; p < 4; ++p) {
+            const bool on = p == GetCursor();
+            PlayLayerMotion(kLinks[p].layer, back_ ? (on ? kMotionBackInOn : kMotionBackInOff) : (on ? kMotionInOn : kMotionInOff));
+        }
+        PlayLayerMotion(kWindow, kMotionIn);
+        PlayLayerMotion(kTitle, kMotionIn);
+        PlayLayerMotion(kLogos[GetCursor()], kMotionIn);
+        WaitMotionByName(GetScenePlayer(), kWindow, kWaitOpen);
+    }
+
+    bool OnCursorMove(int32_t cursor) override {
+        const int32_t previous = GetPreviousCursor();
+        PlaySe(kSeCursor);
+        if (cursor != previous) {
+            PlayLayerMotion(kLinks[previous].layer, kMotionOff);
+            PlayLayerMotion(kLinks[cursor].layer, kMotionOn);
+            ShowLogo(cursor);
+            PlayLayerMotion(kLogos[cursor], kMotionIn);
+        }
+        return true;
+    }
+
+    void OnAction(uint32_t action, int32_t cursor) override {
+        if (leaving_) return;
+        if (action == kActionDecide) {
+            PlaySe(kSeDecide);
+            PlayLayerMotion(kLinks[cursor].layer, kMotionPress);
+            WaitMotionByName(GetScenePlayer(), kLinks[cursor].layer, kWaitPress);
+        } else if (action == kActionCancel) {
+            PlaySe(kSeBack);
+            leaving_ = true;
+            for (int32_t p = 0; p < 4; ++p) PlayLayerMotion(kLinks[p].layer, p == cursor ? kMotionOutOn : kMotionOutOff);
+            PlayOut();
+            WaitMotionByName(GetScenePlayer(), kWindow, kWaitBack);
+        }
+    }
+
+    bool OnWaitMotionEnd(const char*, uint32_t id) override {
+        switch (id) {
+            case kWaitOpen:
+                PlayLayerMotion(kWindow, kMotionLoop);
+                PlayLayerMotion(kLinks[GetCursor()].layer, kMotionLoopOn);
+                return false;
+            case kWaitPress:
+                leaving_ = true;
+                for (int32_t p = 0; p < 4; ++p) PlayLayerMotion(kLinks[p].layer, p == GetCursor() ? kMotionNextOn : kMotionNextOff);
+                PlayOut();
+                WaitMotionByName(GetScenePlayer(), kWindow, kWaitLeave);
+                return true;
+            case kWaitLeave:
+                Choose(GetCursor());
+                return false;
+            case kWaitBack:
+                Back();
+                return false;
+            default:
+                return false;
+        }
+    }
+
+    void PostUpdate() override {
+        if (GetState() != kStateInputLoop || leaving_ || GetScenePlayer() == nullptr || messagesA_ == nullptr) return;
+        ShowMessageAtCast(messagesA_, ReadCastTextValues(GetScenePlayer()->GetLayer(kWindow).GetCast("sysfont")), 0,
+                          kDescriptionBase + static_cast<uint32_t>(GetCursor()), kTextDrawLayer);
+        if (IsLayerMotion(kLinks[GetCursor()].layer, kMotionOn) && IsLayerMotionEnded(kLinks[GetCursor()].layer)) {
+            PlayLayerMotion(kLinks[GetCursor()].layer, kMotionLoopOn);
+        }
+    }
+
+private:
+    static constexpr const char* kMotionLoop = "loop";
+
+    void ShowLogo(int32_t cursor) {
+        TideWalkScenePlayer* player = GetScenePlayer();
+        if (player == nullptr) return;
+        for (int32_t p = 0; p < 4; ++p) player->GetLayer(kLogos[p]).SetVisible(p == cursor);
+    }
+
+    void PlayOut() {
+        if (messagesA_ != nullptr) messagesA_->SetVisible(false);
+        PlayLayerMotion(kWindow, kMotionOut);
+        PlayLayerMotion(kTitle, kMotionOut);
+        for (const char* logo : kLogos) PlayLayerMotion(logo, kMotionOut);
+    }
+
+    void Choose(int32_t cursor) {
+        MenuReturnMemory& memory = GetMenuReturnMemory();
+        memory.active = 1;
+        memory.cursor = static_cast<uint32_t>(cursor);
+        memory.kind = kMemoryKindChallenge;
+        if (cursor == kRanking) {
+            SetRankingMenuTab(0);
+            MainMenuSeq::RequestScreen(kScreenExitToChallengeRanking);
+        } else {
+            SceneSwitcher::SetReturnScene(SceneSwitcher::GetCurrentScene(), 0);
+            if (cursor == kOfficial) {
+                // The official challenge plays the time limit the ranking remembers.
+                Gumo::Gumo2ModeSetting rules = *Gumo::GetGumo2ModeSetting();
+                rules.challengeTimeLimit = static_cast<Gumo::u16>(
+                    Gumo::Toko::GetChallengeTimeLimit(Gumo::Toko::GetOfficialChallengeTimeIndex()));
+                Gumo::SetGumo2ModeSetting(rules);
+            }
+            Gumo::SetupChallengeMatch(1, static_cast<uint32_t>(cursor));
+            log::Info("challenge menu: challenge %d set up", cursor);
+            MainMenuSeq::RequestScreen(kScreenExitToCharaSelect);
+        }
+        SetState(kStateLeaving);
+    }
+
+    void Back() {
+        if (SceneSwitcher::GetReturnScene(0) == kSceneTitle) {
+            MainMenuSeq::RequestScreen(kScreenExitToTitle);
+            SetState(kStateLeaving);
+            return;
+        }
+        MenuReturnMemory& memory = GetMenuReturnMemory();
+        memory.active = 1;
+        memory.cursor = 3;
+        memory.kind = 0;
+        BackMenu();
+    }
+
+    bool back_ = false;
+    bool leaving_ = false;
+};
+
+}  // namespace
+
+MainMenuBaseTask* CreateChallengeMenuScreen(MainMenuSeq* sequencer, MessageManager* a, MessageManager* b) {
+    return new ChallengeMenuScreen(sequencer, a, b);
+}
+
+}  // namespace gumo::menu

@@ -1,0 +1,367 @@
+// Challenge ranking menu (scene 14): the local ranking lists, ten ranks a page.
+//
+// Rules of this screen:
+// - Three rows take the focus: the tab strip (the challenge kind), the level row (the handicap
+//   group) and the setting row (time limit or score target). Up and down move the focus (not on
+//   the official tab, whose level and setting stay those it opened with); left and right change
+//   the focused value with wrap-around; each tab keeps its own level and setting.
+// - L and R (or the keys Z and X) turn the page, wrapping over the list's pages; a change of
+//   tab, level or setting shows the first page of the new list.
+// - Holding L, R, X and Y (or F6) for more than 1200 frames asks whether to clear the shown list;
+//   "yes" empties exactly that list and writes the additional save block.
+// - Back on the tab strip leaves (once the list has settled) to the previous scene.
+//
+// States: 0 coming in, 1 active, 2 leave, 3 leaving (fade and list out), 4 clear asked, 5 the
+//   dialog is open. Refresh machine: 0 idle, 1 list going out, 2 list coming in.
+// Motions ("challenge/challenge_ranking_menu.narc", scene "challenge_ranking_menu", layer 39):
+//   "setteing_panel" and "change_panel": "in" (waited in state 0), "out" (waited in state 3)
+//   "window02_popup": "in", "out" (the clear dialog)
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "menus/challenge/challenge_screens.h"
+#include "menus/frame/background.h"
+#include "menus/frame/menu_frame.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/toko/challenge_records.h"
+#include "src/game/toko/ranking_list.h"
+#include "src/graphic/graphic_funcs.h"
+#include "src/graphic/tidewalk/project_resource.h"
+#include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/core/log.h"
+#include "src/system/core/scene.h"
+#include "src/system/core/task.h"
+#include "src/system/file/archive.h"
+#include "src/system/input/input.h"
+#include "src/system/input/input_pf.h"
+#include "src/system/save/save_file.h"
+#include "src/system/sound/audio_manager.h"
+
+namespace gumo::menu {
+namespace {
+
+namespace toko = Gumo::Toko;
+
+constexpr const char* kArchive = "challenge/challenge_ranking_menu.narc";
+constexpr uint8_t kDrawLayer = 39;
+constexpr uint8_t kListLayer = 38;
+constexpr uint32_t kDecide = 1, kCancel = 2, kRight = 16, kLeft = 32, kUp = 64, kDown = 128;
+constexpr uint32_t kR = 256, kL = 512, kClearButtons = 256 | 512 | 1024 | 2048;
+constexpr uint8_t kKeyZ = 44, kKeyX = 45, kKeyF6 = 64;
+constexpr int kClearFrames = 1200;
+constexpr int32_t kSeDecide = 2001, kSeBack = 2002, kSeCursor = 2004;
+constexpr uint32_t kHintLayout = 15;
+
+uint32_t g_rankingTab = 0;
+
+const char* const kKindNames[3] = {"OFFICIAL CHALLENGE", "SCORE CHALLENGE", "TIME CHALLENGE"};
+const char* const kLevelNames[3] = {"Level: Easy", "Level: Normal", "Level: Hard"};
+
+std::string SettingText(int32_t kind, int32_t index) {
+  char buf[48];
+  if (kind == toko::kChallengeTime) {
+    std::snprintf(buf, sizeof buf, "Target: %u points", toko::GetChallengeScoreTarget(static_cast<uint16_t>(index)));
+  } else {
+    std::snprintf(buf, sizeof buf, "Time limit: %d seconds", toko::GetChallengeTimeLimit(static_cast<uint16_t>(index)));
+  }
+  return buf;
+}
+
+class ChallengeRankingMenuTask final : public TaskBase {
+ public:
+  explicit ChallengeRankingMenuTask(TaskBase* parent) : TaskBase(1, parent) {
+    background_ = CreateMenuBackground(this);
+    frame_ = std::make_unique<MenuFrame>(this, true);
+    frame_->SetHintLayout(kHintLayout);
+    const uint32_t id = file::ArchiveOpen(kArchive, 0, true);
+    if (id == file::kInvalidArchiveId) {
+      log::Error("ranking menu: missing archive \"%s\"", kArchive);
+    } else {
+      project_ = std::make_unique<ResTideWalkProject>(this, id, 0, 1, 3);
+      file::ArchiveRelease(id);
+      scene_ = std::make_unique<TideWalkScenePlayer>(this, project_.get(), "challenge_ranking_menu");
+      scene_->SetLayer(kDrawLayer);
+      scene_->GetLayer("window02_popup").SetVisible(false);
+      scene_->PlayAnimationByName("in", true);
+    }
+    list_ = std::make_unique<toko::ChallengeRankingList>(this, toko::ChallengeRankingList::kMenu, kListLayer);
+    saved_[0] = {1, toko::GetOfficialChallengeTimeIndex()};
+    saved_[1] = {1, 0};
+    saved_[2] = {1, 0};
+    kind_ = static_cast<int32_t>(std::min<uint32_t>(g_rankingTab, 2));
+    group_ = saved_[kind_].group;
+    index_ = saved_[kind_].index;
+    ShowPage();
+    list_->SetMode(0);
+    LoadSeBanksForSet(2);
+    PlayBgm(1, 0);  // cue 1 in slot 0
+  }
+
+  ~ChallengeRankingMenuTask() override {
+    list_.reset();
+    scene_.reset();
+    project_.reset();
+    frame_.reset();
+    background_.reset();
+  }
+
+  void Update() override {
+    switch (state_) {
+      case 0:
+        if (BrightnessFadeToNormal(0, 16) && LayerEnded("setteing_panel")) state_ = 1;
+        break;
+      case 1:
+        Input();
+        break;
+      case 2:
+        if (scene_ != nullptr) scene_->PlayAnimationByName("out", true);
+        list_->SetMode(3);
+        state_ = 3;
+        break;
+      case 3:
+        if (BrightnessFadeToBlack(0, 16) && LayerEnded("setteing_panel") && list_->IsDone()) {
+          state_ = 6;
+          SceneSwitcher::Back();
+        }
+        break;
+      case 4:
+        clearCounter_ = 0;
+        answer_ = 1;  // "no" first
+        dialogOpen_ = true;
+        if (scene_ != nullptr) {
+          TideWalkLayerHandle popup = scene_->GetLayer("window02_popup");
+          popup.SetVisible(true);
+          popup.PlayAnimation(popup.GetAnimationId("in"), true);
+        }
+        state_ = 5;
+        break;
+      case 5:
+        Dialog();
+        break;
+      default:
+        break;
+    }
+    Refresh();
+    if (state_ == 1) ClearCounter();
+    if (frame_ != nullptr) frame_->UpdateDeviceHintType(true);
+    ShowFocus();
+    list_->Update();
+  }
+
+ private:
+  struct Saved {
+    uint8_t group;
+    uint16_t index;
+  };
+
+  bool LayerEnded(const char* layer) const {
+    return scene_ == nullptr || scene_->GetLayer(layer).IsEmpty() || scene_->GetLayer(layer).IsAnimationEnded();
+  }
+
+  int SettingCount() const { return kind_ == toko::kChallengeTime ? toko::kScoreTargets : toko::kTimeLimits; }
+
+  void Input() {
+    const int pad = GetMainPlayer();
+    const uint32_t trig = GetTriggeredButtons(pad);
+    if (trig & kUp) {
+      if (kind_ != toko::kChallengeOfficial) SetFocus((focus_ + 2) % 3);
+    } else if (trig & kDown) {
+      if (kind_ != toko::kChallengeOfficial) SetFocus((focus_ + 1) % 3);
+    } else if ((trig & kR) || IsKeyTriggered(kKeyX)) {
+      TurnPage(1);
+    } else if ((trig & kL) || IsKeyTriggered(kKeyZ)) {
+      TurnPage(-1);
+    } else if (trig & kCancel) {
+      if (focus_ != 0) {
+        SetFocus(0);
+      } else if (refresh_ == 0) {
+        PlaySe(kSeBack);
+        state_ = 2;
+      }
+    } else if (trig & (kDecide | 8)) {
+      if (kind_ != toko::kChallengeOfficial && focus_ == 0) SetFocus(1);
+    } else if (trig & (kLeft | kRight)) {
+      const int step = (trig & kRight) ? 1 : -1;
+      if (focus_ == 0) {
+        saved_[kind_] = {group_, index_};
+        kind_ = (kind_ + 3 + step) % 3;
+        group_ = saved_[kind_].group;
+        index_ = saved_[kind_].index;
+        if (kind_ == toko::kChallengeOfficial) focus_ = 0;
+      } else if (focus_ == 1) {
+        group_ = static_cast<uint8_t>((group_ + 3 + step) % 3);
+      } else {
+        index_ = static_cast<uint16_t>((index_ + SettingCount() + step) % SettingCount());
+      }
+      PlaySe(kSeCursor);
+      resetPage_ = true;
+      refreshRequest_ = true;
+      ShowTitles();
+    }
+  }
+
+  void SetFocus(int focus) {
+    if (focus == focus_) return;
+    focus_ = focus;
+    PlaySe(kSeCursor);
+  }
+
+  void TurnPage(int delta) {
+    const uint32_t next = toko::StepRankingPage(page_, delta, lastPage_);
+    if (next == page_) return;
+    page_ = next;
+    resetPage_ = false;
+    refreshRequest_ = true;
+    PlaySe(kSeCursor);
+  }
+
+  void Refresh() {
+    switch (refresh_) {
+      case 0:
+        if (refreshRequest_) {
+          refreshRequest_ = false;
+          list_->SetMode(3);
+          refresh_ = 1;
+        }
+        break;
+      case 1:
+        if (list_->IsDone()) {
+          if (resetPage_) page_ = 0;
+          resetPage_ = true;
+          ShowPage();
+          list_->SetMode(0);
+          refresh_ = 2;
+        }
+        break;
+      case 2:
+        if (list_->IsDone()) refresh_ = 0;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void ShowTitles() {
+    if (scene_ == nullptr) return;
+    TideWalkLayerHandle panel = scene_->GetLayer("setteing_panel");
+    panel.GetCast("tab_text").SetText(kKindNames[kind_]);
+    panel.GetCast("lv_text").SetText(kLevelNames[group_ % 3]);
+    panel.GetCast("rule_text").SetText(SettingText(kind_, index_).c_str());
+  }
+
+  // The list, the page numbers and the rank range of the page.
+  void ShowPage() {
+    list_->SetKind(kind_);
+    list_->SetGroup(group_);
+    list_->SetListIndex(index_);
+    const uint32_t records = list_->CountRecords();
+    lastPage_ = toko::LastRankingPage(records);
+    page_ = std::min(page_, lastPage_);
+    list_->SetFirstIndex(static_cast<int32_t>(page_ * 10));
+    list_->RefreshRows();
+    ShowTitles();
+    log::Info("ranking menu: challenge %d, group %u, setting %u, page %u of %u (%u records)", kind_, group_, index_,
+              page_ + 1, lastPage_ + 1, records);
+    if (scene_ == nullptr) return;
+    char buf[48];
+    TideWalkLayerHandle panel = scene_->GetLayer("setteing_panel");
+    std::snprintf(buf, sizeof buf, "%u", page_ + 1);
+    panel.GetCast("page_num1").SetText(buf);
+    std::snprintf(buf, sizeof buf, "%u", lastPage_ + 1);
+    panel.GetCast("page_num2").SetText(buf);
+    std::snprintf(buf, sizeof buf, "RANK %u - RANK %u", page_ * 10 + 1, page_ * 10 + 10);
+    scene_->GetLayer("change_panel").GetCast("change_num").SetText(buf);
+  }
+
+  void ShowFocus() {
+    if (scene_ == nullptr) return;
+    TideWalkLayerHandle panel = scene_->GetLayer("setteing_panel");
+    panel.GetCast("focus_tab").SetVisible(focus_ == 0);
+    panel.GetCast("focus_lv").SetVisible(focus_ == 1);
+    panel.GetCast("focus_rule").SetVisible(focus_ == 2);
+    panel.GetCast("lock").SetVisible(kind_ == toko::kChallengeOfficial);
+  }
+
+  void ClearCounter() {
+    const int pad = GetMainPlayer();
+    const Input::InputPf* in = GetInputPf();
+    if (IsButtonHeld(pad, kClearButtons) || (in != nullptr && in->IsKeyHeld(kKeyF6))) {
+      if (++clearCounter_ > kClearFrames) state_ = 4;
+    } else {
+      clearCounter_ = 0;
+    }
+  }
+
+  void Dialog() {
+    if (scene_ == nullptr) {
+      state_ = 1;
+      return;
+    }
+    TideWalkLayerHandle popup = scene_->GetLayer("window02_popup");
+    const int pad = GetMainPlayer();
+    const uint32_t trig = GetTriggeredButtons(pad);
+    if (dialogOpen_) {
+      if (trig & (kLeft | kRight)) {
+        answer_ = 1 - answer_;
+        PlaySe(kSeCursor);
+      } else if (trig & (kDecide | 8)) {
+        PlaySe(answer_ == 1 ? kSeBack : kSeDecide);
+        dialogOpen_ = false;
+        popup.PlayAnimation(popup.GetAnimationId("out"), true);
+        if (answer_ == 0) ClearShownList();
+      }
+      popup.GetCast("yes_on").SetVisible(answer_ == 0);
+      popup.GetCast("no_on").SetVisible(answer_ == 1);
+    } else if (popup.IsAnimationEnded()) {
+      popup.SetVisible(false);
+      state_ = 1;
+    }
+  }
+
+  void ClearShownList() {
+    uint8_t* block = Gumo::GetAdditionalSaveRecord();
+    toko::ClearChallengeList(toko::ChallengeList(block, kind_, group_, index_));
+    if (block != nullptr &&
+        save::WriteSaveBlock(3, block, static_cast<uint32_t>(Gumo::kAdditionalSaveSize), true) != save::kSaveOk) {
+      log::Warn("ranking menu: the cleared ranking could not be saved");
+    }
+    log::Info("ranking menu: ranking of challenge %d, group %u, setting %u cleared", kind_, group_, index_);
+    resetPage_ = true;
+    refreshRequest_ = true;
+  }
+
+  std::unique_ptr<BackgroundHolder> background_;
+  std::unique_ptr<MenuFrame> frame_;
+  std::unique_ptr<ResTideWalkProject> project_;
+  std::unique_ptr<TideWalkScenePlayer> scene_;
+  std::unique_ptr<toko::ChallengeRankingList> list_;
+  Saved saved_[3] = {};
+  int32_t kind_ = 0;
+  uint8_t group_ = 1;
+  uint16_t index_ = 0;
+  int focus_ = 0;
+  int state_ = 0;
+  int refresh_ = 2;
+  uint32_t page_ = 0, lastPage_ = 0;
+  int clearCounter_ = 0;
+  int answer_ = 1;
+  bool dialogOpen_ = false;
+  bool resetPage_ = true;
+  bool refreshRequest_ = false;
+};
+
+TaskBase* RankingSceneFactory(TaskBase* parent) { return new ChallengeRankingMenuTask(parent); }
+
+}  // namespace
+
+void SetRankingMenuTab(uint32_t tab) { g_rankingTab = tab; }
+uint32_t GetRankingMenuTab() { return g_rankingTab; }
+
+void RegisterChallengeScreens() {
+  RegisterMenuScreen(kScreenChallengeMenu, CreateChallengeMenuScreen);
+  RegisterSceneFactory(kSceneChallengeRanking, &RankingSceneFactory);
+}
+
+}  // namespace gumo::menu

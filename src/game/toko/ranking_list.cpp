@@ -1,0 +1,219 @@
+#include "src/game/toko/ranking_list.h"
+
+#include <cstdio>
+
+#include "src/game/match/game_setting.h"
+#include "src/graphic/tidewalk/project_resource.h"
+#include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/core/log.h"
+#include "src/system/file/archive.h"
+
+namespace Gumo::Toko {
+namespace {
+
+constexpr const char* kArchive = "challenge/challenge_list.narc";
+constexpr const char* kScene = "challenge_ranking_list";
+constexpr int kRows = 10;
+constexpr int kPlayerLayer = 10;
+
+std::string RowLayer(int i) {
+  if (i == kPlayerLayer) return "row_you";
+  return "row" + std::to_string(i);
+}
+
+void Play(gumo::TideWalkLayerHandle l, const char* anim) { l.PlayAnimation(l.GetAnimationId(anim), true); }
+
+}  // namespace
+
+int ResultDisplayRow(int rank) {
+  if (rank < 6) return rank;
+  if (rank >= 298) return rank % 7 + 3;
+  return 6;
+}
+
+int ResultFirstIndex(int rank) {
+  if (rank < 6) return 3;
+  if (rank >= 297) return 294;
+  return rank - 3;
+}
+
+int ResultRowRecord(int row, int first, int rank) {
+  if (row < 3) return row;
+  int n = first + row - 3;
+  if (n >= rank) ++n;
+  return n;
+}
+
+ChallengeRankingList::ChallengeRankingList(gumo::TaskBase* owner, Kind kind, std::uint8_t drawLayer)
+    : owner_(owner), listKind_(kind) {
+  const u32 id = gumo::file::ArchiveOpen(kArchive, 0, true);
+  if (id == gumo::file::kInvalidArchiveId) {
+    gumo::log::Error("ranking: missing archive \"%s\"", kArchive);
+  } else {
+    project_ = std::make_unique<gumo::ResTideWalkProject>(owner, id, 0, 1, 3);
+    gumo::file::ArchiveRelease(id);
+    scene_ = std::make_unique<gumo::TideWalkScenePlayer>(owner, project_.get(), kScene);
+    scene_->SetLayer(drawLayer);
+  }
+  if (scene_ != nullptr) {
+    scene_->GetLayer("row_you").SetVisible(false);
+    scene_->GetLayer("name_cursor").SetVisible(false);
+    gumo::TideWalkLayerHandle pos = scene_->GetLayer("list_pos");
+    pos.GetCast("menu_title2").SetVisible(kind == kMenu);
+    pos.GetCast("result_title2").SetVisible(kind == kResult);
+  }
+}
+
+ChallengeRankingList::~ChallengeRankingList() = default;
+
+const u8* ChallengeRankingList::List() const { return ChallengeList(GetAdditionalSaveRecord(), kind_, group_, index_); }
+
+void ChallengeRankingList::SetKind(std::int32_t kind) {
+  kind_ = kind;
+  if (scene_ == nullptr) return;
+  gumo::TideWalkLayerHandle pos = scene_->GetLayer("list_pos");
+  const char* title = kind == kChallengeTime ? "TIME" : "SCORE";
+  pos.GetCast("menu_title2").SetText(title);
+  pos.GetCast("result_title2").SetText(title);
+}
+
+u32 ChallengeRankingList::CountRecords() const { return CountChallengeRecords(List()); }
+
+void ChallengeRankingList::SetMode(int mode) {
+  mode_ = mode;
+  step_ = 0;
+  done_ = false;
+}
+
+void ChallengeRankingList::FillRow(int layerIndex, int record, bool player) {
+  if (record > 300) record = 300;
+  const ChallengeRecord r = ReadChallengeRecord(List(), record);
+  char rank[16] = "";
+  if (record < 300) std::snprintf(rank, sizeof rank, "%d", record + 1);
+  std::string chain = std::to_string(r.bestChain);
+  std::string name;
+  for (int i = 0; i < 3; ++i) name += ChallengeLetter(player ? letters_[i] : (r.Occupied() ? r.name[i] : kEmptyLetter));
+  const std::string value = FormatChallengeValue(kind_, r);
+  rowText_[layerIndex] = std::string(record < 300 ? rank : "--") + " " + name + " " + value + " " + chain;
+  if (scene_ == nullptr) return;
+  gumo::TideWalkLayerHandle l = scene_->GetLayer(RowLayer(layerIndex).c_str());
+  l.GetCast("rank_num").SetText(record < 300 ? rank : "");
+  l.GetCast("rank_out").SetVisible(record >= 300 && listKind_ == kResult);
+  l.GetCast("rank_base").SetImageCell(record < 3 ? record : 3);
+  for (int i = 0; i < 3; ++i) {
+    const std::string cast = "name" + std::to_string(i + 1);
+    const u8 letter = player ? letters_[i] : (r.Occupied() ? r.name[i] : kEmptyLetter);
+    l.GetCast(cast.c_str()).SetText(ChallengeLetter(letter));
+  }
+  l.GetCast("scoretime_num").SetText(value.c_str());
+  l.GetCast("chain_num").SetText(chain.c_str());
+  l.GetCast("icon_qd").SetVisible(r.QuickDrop());
+  l.GetCast("icon_you").SetVisible(player);
+  const bool hasCharacter = r.Occupied() && r.character >= 0 && r.character <= 23;
+  gumo::TideWalkCastHandle chara = l.GetCast("chara");
+  chara.SetVisible(hasCharacter);
+  if (hasCharacter) chara.SetImageCell(r.character);
+}
+
+void ChallengeRankingList::RefreshRows() {
+  for (int i = 0; i < kRows; ++i) {
+    if (listKind_ == kMenu) {
+      FillRow(i, first_ + i, false);
+    } else if (i == playerRow_) {
+      FillRow(i, rank_, true);
+    } else {
+      FillRow(i, i < 3 ? i : first_ + i - 3, false);
+    }
+  }
+}
+
+void ChallengeRankingList::ShowResult(int rank) {
+  if (rank < 0) rank = 0;
+  if (rank > 300) rank = 300;
+  rank_ = rank;
+  playerRow_ = ResultDisplayRow(rank);
+  first_ = ResultFirstIndex(rank);
+  if (GetGameSetting()->challengeKind == kChallengeOfficial) {
+    letters_ = {0, 0, 0};
+  } else {
+    letters_ = GetRememberedName();
+  }
+  RefreshRows();
+}
+
+void ChallengeRankingList::SetVisible(bool visible) {
+  if (scene_ != nullptr) scene_->SetVisible(visible);
+}
+
+void ChallengeRankingList::PlayRows(const char* anim) {
+  if (scene_ == nullptr) return;
+  Play(scene_->GetLayer("list_pos"), anim);
+  for (int i = 0; i < kRows; ++i) Play(scene_->GetLayer(RowLayer(i).c_str()), anim);
+}
+
+void ChallengeRankingList::SelectNameSlot(int slot) {
+  slot_ = slot;
+  if (scene_ == nullptr || playerRow_ < 0) return;
+  gumo::TideWalkLayerHandle cursor = scene_->GetLayer("name_cursor");
+  cursor.SetVisible(true);
+  gumo::TideWalkLayerHandle row = scene_->GetLayer(RowLayer(playerRow_).c_str());
+  static const char* const kAnchors[] = {"pos_name1", "pos_name2", "pos_name3", "pos_end"};
+  float pos[2], scale[2];
+  row.GetCast(kAnchors[slot < 0 || slot > 3 ? 3 : slot]).GetWorldPositionAndScale(pos, scale);
+  cursor.GetCast("all").SetPositionAndScale(pos, nullptr);
+  cursor.GetCast("arrow_up").SetVisible(slot < 3);
+  cursor.GetCast("arrow_down").SetVisible(slot < 3);
+}
+
+void ChallengeRankingList::ChangeLetter(int slot, int delta) {
+  if (slot < 0 || slot >= 3) return;
+  letters_[slot] = static_cast<u8>(((letters_[slot] + delta) % kAlphabetSize + kAlphabetSize) % kAlphabetSize);
+  if (playerRow_ >= 0) FillRow(playerRow_, rank_, true);
+}
+
+void ChallengeRankingList::RememberName() {
+  if (GetGameSetting()->challengeKind != kChallengeOfficial) SetRememberedName(letters_);
+}
+
+void ChallengeRankingList::Update() {
+  if (scene_ == nullptr) {
+    done_ = true;
+    return;
+  }
+  switch (mode_) {
+    case 0:
+    case 1:
+      if (step_ == 0) {
+        scene_->RewindAnimations();
+        PlayRows("in");
+        step_ = 1;
+      } else if (scene_->GetLayer("list_pos").IsAnimationEnded()) {
+        done_ = true;
+      }
+      break;
+    case 2:
+      if (step_ == 0) {
+        if (playerRow_ >= 0) Play(scene_->GetLayer(RowLayer(playerRow_).c_str()), "select");
+        step_ = 1;
+      } else if (playerRow_ < 0 || scene_->GetLayer(RowLayer(playerRow_).c_str()).IsAnimationEnded()) {
+        done_ = true;
+      }
+      break;
+    case 3:
+      if (step_ == 0) {
+        PlayRows("out");
+        scene_->GetLayer("name_cursor").SetVisible(false);
+        step_ = 1;
+      } else if (scene_->GetLayer("list_pos").IsAnimationEnded()) {
+        done_ = true;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+std::string ChallengeRankingList::RowText(int row) const { return row >= 0 && row < 11 ? rowText_[row] : ""; }
+std::string ChallengeRankingList::PlayerRowText() const { return playerRow_ >= 0 ? rowText_[playerRow_] : ""; }
+
+}  // namespace Gumo::Toko

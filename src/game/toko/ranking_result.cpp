@@ -1,0 +1,228 @@
+#include "src/game/toko/ranking_result.h"
+
+#include <cstdio>
+
+#include "src/game/main/base.h"
+#include "src/game/match/feedback.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/game/rules/field/field.h"
+#include "src/game/rules/field/score.h"
+#include "src/game/rules/player/player.h"
+#include "src/game/toko/challenge_records.h"
+#include "src/game/toko/challenge_result.h"
+#include "src/game/toko/ranking_list.h"
+#include "src/graphic/graphic_funcs.h"
+#include "src/graphic/tidewalk/project_resource.h"
+#include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/core/log.h"
+#include "src/system/file/archive.h"
+#include "src/system/save/save_file.h"
+#include "src/system/sound/audio_manager.h"
+
+namespace Gumo::Toko {
+namespace {
+
+constexpr u32 kAdditionalBlock = 3;
+constexpr u32 kUp = 64, kDown = 128, kRight = 16, kLeft = 32, kDecide = 1;
+
+void Sound(int id) {
+  if (IsMatchSoundEnabled()) gumo::PlaySe(id);
+}
+
+Player::GumoPlayerBase* LocalPlayer() {
+  Manager* m = GetManager();
+  return m != nullptr ? dynamic_cast<Player::GumoPlayerBase*>(m->GetPlayer(GetLocalPlayerSlot())) : nullptr;
+}
+
+const Main::IMatchInput* Input() {
+  Main::Base* task = Main::GetMatchTask();
+  return task != nullptr ? task->GetServices().input : nullptr;
+}
+
+}  // namespace
+
+ChallengeRankingResultTask::ChallengeRankingResultTask(gumo::TaskBase* parent) : TaskBase(1, parent) {
+  kind_ = GetGameSetting()->challengeKind;
+  const u32 id = gumo::file::ArchiveOpen("challenge/challenge.narc", 0, true);
+  if (id != gumo::file::kInvalidArchiveId) {
+    project_ = std::make_unique<gumo::ResTideWalkProject>(this, id, 4, 5, 3);
+    gumo::file::ArchiveRelease(id);
+    scene_ = std::make_unique<gumo::TideWalkScenePlayer>(this, project_.get(), "challenge_ranking");
+    scene_->SetLayer(5);
+    scene_->SetVisible(false);
+  }
+  list_ = std::make_unique<ChallengeRankingList>(this, ChallengeRankingList::kResult, 4);
+  list_->SetVisible(false);
+  group_ = GetChallengeRecordGroup(static_cast<u16>(GetPlayerSetting(0)->HandicapLevel()));
+  const Gumo2ModeSetting& rules = *GetGumo2ModeSetting();
+  index_ = kind_ == kChallengeTime ? FindChallengeScoreIndex(rules.challengeTargetScore)
+                                   : FindChallengeTimeIndex(rules.challengeTimeLimit);
+  if (scene_ != nullptr) {
+    gumo::TideWalkLayerHandle rule = scene_->GetLayer("rule");
+    char text[32];
+    if (kind_ == kChallengeTime) {
+      std::snprintf(text, sizeof text, "%u pts", GetChallengeScoreTarget(static_cast<u16>(index_)));
+    } else {
+      std::snprintf(text, sizeof text, "%d sec", GetChallengeTimeLimit(static_cast<u16>(index_)));
+    }
+    rule.GetCast("rule_text").SetText(text);
+    std::snprintf(text, sizeof text, "Lv %d", GetPlayerSetting(0)->HandicapLevel() + 1);
+    rule.GetCast("lv").SetText(text);
+    rule.GetCast("lv").SetVisible(kind_ != kChallengeOfficial);
+    scene_->GetLayer("index").GetCast("logo2").SetText(kind_ == kChallengeOfficial ? "OFFICIAL CHALLENGE RANKING"
+                                                       : kind_ == kChallengeScore  ? "SCORE CHALLENGE RANKING"
+                                                                                   : "TIME CHALLENGE RANKING");
+  }
+  list_->SetKind(kind_);
+  list_->SetGroup(group_);
+  list_->SetListIndex(index_);
+}
+
+ChallengeRankingResultTask::~ChallengeRankingResultTask() = default;
+
+int ChallengeRankingResultTask::InsertRecord() {
+  u8* list = ChallengeList(GetAdditionalSaveRecord(), kind_, group_, index_);
+  Player::GumoPlayerBase* p = LocalPlayer();
+  const Field::GumoFieldBase* f = p != nullptr ? p->GetField() : nullptr;
+  Score::Base* s = p != nullptr ? p->GetScore() : nullptr;
+  u32 value = 0;
+  if (kind_ == kChallengeTime) {
+    if (p != nullptr) value = p->IsFinished() ? p->GetFinishFrame() : p->IsOut() ? p->GetOutFrame() : p->GetFrame();
+  } else {
+    value = ChallengeScore(s != nullptr ? s->GetScore() : 0, f != nullptr ? f->GetMaxChain() : 0,
+                           f != nullptr ? f->GetAllClearCount() : 0, (GetPlayerSetting(0)->flags >> 1) & 3);
+  }
+  const int character = GetPlayerSetting(0)->character;
+  return InsertChallengeRecord(list, kind_, value, static_cast<std::int8_t>(character >= 0 && character <= 23 ? character : 0),
+                               static_cast<u8>(f != nullptr ? f->GetMaxChain() : 0), GetGumo2ModeSetting()->quickDrop != 0);
+}
+
+void ChallengeRankingResultTask::WriteRecordName() {
+  WriteChallengeRecordName(ChallengeList(GetAdditionalSaveRecord(), kind_, group_, index_), rank_, list_->GetLetters());
+  list_->RememberName();
+}
+
+void ChallengeRankingResultTask::Start() {
+  if (Main::Base* task = Main::GetMatchTask(); task != nullptr && task->GetServices().input != nullptr) {
+    task->GetServices().input->SetMouseControlMode(0);
+  }
+  rank_ = InsertRecord();
+  gumo::log::Info("ranking: challenge %d result filed at rank index %d", kind_, rank_);
+  list_->SetVisible(false);
+  list_->ShowResult(rank_);
+  gumo::PlayBgm(5, 0);
+  state_ = 1;
+  step_ = 0;
+}
+
+void ChallengeRankingResultTask::NameEntry() {
+  const Main::IMatchInput* in = Input();
+  const u32 pad = in != nullptr ? in->GetMainPad() : 0;
+  const u32 repeat = in != nullptr ? in->GetRepeat(pad) : 0;
+  const u32 trig = in != nullptr ? in->GetTriggered(pad) : 0;
+  if (step_ == 0) {
+    list_->SelectNameSlot(slot_);
+    step_ = 1;
+    return;
+  }
+  const int before = slot_;
+  if ((repeat & kUp) != 0) {
+    if (slot_ != 3) {
+      list_->ChangeLetter(slot_, -1);
+      Sound(2004);
+    }
+  } else if ((repeat & kDown) != 0) {
+    if (slot_ != 3) {
+      list_->ChangeLetter(slot_, 1);
+      Sound(2004);
+    }
+  } else if ((trig & kRight) != 0) {
+    slot_ = (slot_ + 1) % 4;
+  } else if ((trig & kLeft) != 0) {
+    slot_ = (slot_ + 3) % 4;
+  } else if ((trig & (kDecide | 8)) != 0) {
+    Sound(2001);
+    if (slot_ < 3) {
+      ++slot_;
+    } else {
+      state_ = 4;
+      step_ = 0;
+      return;
+    }
+  }
+  if (slot_ != before) {
+    list_->SelectNameSlot(slot_);
+    Sound(2004);
+  }
+}
+
+void ChallengeRankingResultTask::Update() {
+  switch (state_) {
+    case 1:
+      if (step_ == 0) {
+        if (gumo::BrightnessFadeToBlack(0, 16)) step_ = 1;
+      } else if (gumo::BrightnessFadeToNormal(0, 16)) {
+        state_ = 2;
+        step_ = 0;
+        running_ = true;
+      }
+      break;
+    case 2:
+      if (step_ == 0) {
+        list_->RefreshRows();
+        list_->SetVisible(true);
+        if (scene_ != nullptr) {
+          scene_->SetVisible(true);
+          scene_->PlayAnimationByName("in", true);
+        }
+        list_->SetMode(rank_ == 300 ? 1 : 0);
+        Sound(2011);
+        step_ = 1;
+      } else if (step_ == 1) {
+        if ((scene_ == nullptr || scene_->IsAnimationFinished()) && list_->IsDone()) {
+          if (rank_ < 300) {
+            list_->SetMode(2);
+            step_ = 2;
+          } else {
+            state_ = 3;
+            step_ = 0;
+          }
+        }
+      } else if (list_->IsDone()) {
+        state_ = 3;
+        step_ = 0;
+      }
+      break;
+    case 3:
+      NameEntry();
+      break;
+    case 4:
+      if (step_ == 0) {
+        WriteRecordName();
+        gumo::log::Info("ranking: name %s%s%s stored at rank index %d", ChallengeLetter(list_->GetLetter(0)),
+                        ChallengeLetter(list_->GetLetter(1)), ChallengeLetter(list_->GetLetter(2)), rank_);
+        if (u8* block = GetAdditionalSaveRecord()) {
+          if (gumo::save::WriteSaveBlock(kAdditionalBlock, block, static_cast<u32>(kAdditionalSaveSize), true) != gumo::save::kSaveOk) {
+            gumo::log::Warn("ranking: the records could not be saved");
+          }
+        }
+        frames_ = 0;
+        step_ = 1;
+      } else if (step_ == 1) {
+        if (++frames_ >= 120) {
+          list_->SetMode(3);
+          if (scene_ != nullptr) scene_->PlayAnimationByName("out", true);
+          step_ = 2;
+        }
+      } else if ((scene_ == nullptr || scene_->IsAnimationFinished()) && list_->IsDone()) {
+        state_ = 5;
+      }
+      break;
+    default:
+      break;
+  }
+  if (running_) list_->Update();
+}
+
+}  // namespace Gumo::Toko

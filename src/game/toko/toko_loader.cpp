@@ -1,0 +1,190 @@
+#include "src/game/toko/toko_loader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "src/game/match/feedback.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/rules/field/field.h"
+#include "src/game/rules/player/player.h"
+#include "src/game/toko/endless_series.h"
+#include "src/game/toko/toko_root.h"
+#include "src/game/view/cut_in.h"
+#include "src/game/view/field_panel.h"
+#include "src/game/view/result_window.h"
+#include "src/system/core/log.h"
+#include "src/system/core/random.h"
+#include "src/system/file/archive.h"
+#include "src/system/sound/audio_manager.h"
+
+namespace Gumo::Toko {
+namespace {
+
+constexpr u32 kEntranceVoice = 31;
+constexpr u16 kAlternateVoiceFlag = 1;
+
+Player::GumoPlayerBase* PlayerAt(u32 slot) {
+  Manager* m = GetManager();
+  return m != nullptr ? dynamic_cast<Player::GumoPlayerBase*>(m->GetPlayer(static_cast<int>(slot))) : nullptr;
+}
+
+}  // namespace
+
+TokoPlayerLoadAsync::TokoPlayerLoadAsync(cGumoToko* root, u32 slot) : TaskBase(2, root), root_(root), slot_(slot) {
+  PlayerSettingRecord rec = *GetPlayerSetting(slot_);
+  rec.character = ChooseOpponent();
+  SetPlayerSetting(slot_, rec);
+  firstPickDone_ = 1;
+}
+
+int TokoPlayerLoadAsync::ChooseOpponent() const {
+  Manager* m = GetManager();
+  const int user = GetPlayerSetting(0)->character;
+  return ChooseEndlessOpponent(user, recent_, wins_, [m](u16 n) -> u16 {
+    return m != nullptr ? m->Rand(n) : gumo::SysRand(n);
+  });
+}
+
+void TokoPlayerLoadAsync::Choose() {
+  PlayerSettingRecord rec = *GetPlayerSetting(slot_);
+  rec.flags = static_cast<u16>(rec.flags & ~kFlagEndlessOpponent);
+  if (firstPickDone_ != 0) {
+    firstPickDone_ = 0;
+  } else {
+    rec.character = ChooseOpponent();
+  }
+  rec.replayWord = static_cast<u16>(rec.replayWord & ~kAlternateVoiceFlag);
+  if (gumo::SysRand(10) > 5) rec.replayWord = static_cast<u16>(rec.replayWord | kAlternateVoiceFlag);
+  const PlayerSettingRecord* user = GetPlayerSetting(0);
+  if ((user->strength & 1) != 0) {
+    rec.strength = static_cast<u16>(rec.strength | 1);
+  } else {
+    const int type = EndlessCpuType(CharacterCpuStrength(rec.character), wins_);
+    rec.strength = static_cast<u16>((type & 0xF) * 4 + (rec.strength & 3));
+  }
+  SetPlayerSetting(slot_, rec);
+  gumo::UnloadVoiceBanksNotKept(2);
+  gumo::LoadVoiceBank(static_cast<int>(slot_), rec.character, false);
+  // The opponent's art is opened at once rather than in the background: the swap then comes on
+  // the same frame whatever the disk does, so a run plays the same for the same inputs.
+  root_->CreatePlayerIcon(slot_, false);
+  state_ = 1;
+}
+
+void TokoPlayerLoadAsync::Swap() {
+  root_->KillFieldPanel(slot_);
+  if (Manager* m = GetManager()) m->DeletePlayer(static_cast<int>(slot_));
+  if (P2P::CutIn2P* cut = P2P::GetCutInObject()) cut->ReleasePlayerCutIn(static_cast<u8>(slot_));
+  root_->CreatePlayerPanels();
+  P2P::PreloadResultResources(GetPlayerSetting(slot_)->character);
+  state_ = 2;
+}
+
+void TokoPlayerLoadAsync::BringIn() {
+  Manager* m = GetManager();
+  if (m == nullptr || !m->IsPlaying()) return;
+  if (ColorBuf::Base* colours = m->GetColorBuf(static_cast<int>(slot_))) {
+    ColorBuf::Base* userColours = m->GetColorBuf(0);
+    if (firstColours_ != 0) {
+      if (userColours != nullptr && userColours != colours) colours->CopyFrom(*userColours);
+      firstColours_ = 0;
+    } else {
+      colours->BuildTables(true);
+    }
+  }
+  m->CreatePlayer(static_cast<int>(slot_));
+  // The panel's frame and field background need the player to exist.
+  root_->CreatePlayerPanel(slot_);
+  root_->CreateFieldPanel(slot_, -1);
+  P2P::GumoField2P* panel = root_->GetFieldPanel(slot_);
+  if (PlayerAt(slot_) != nullptr && panel != nullptr) {
+    new TokoPlayerAppear(panel, slot_);
+  } else if (Player::GumoPlayerBase* p = PlayerAt(slot_)) {
+    p->Start();
+  }
+  PlayPlayerVoice(slot_, kEntranceVoice, 0, true);
+  state_ = 3;
+}
+
+void TokoPlayerLoadAsync::Update() {
+  switch (state_) {
+    case 0:
+      Choose();
+      break;
+    case 1:
+      Swap();
+      if (state_ == 2) BringIn();
+      break;
+    case 2:
+      BringIn();
+      break;
+    case 3: {
+      Manager* m = GetManager();
+      Player::GumoPlayerBase* p = PlayerAt(slot_);
+      if (m == nullptr || !m->IsPlaying() || p == nullptr || !p->IsOutSettled()) break;
+      wins_ = std::min<int>(wins_ + 1, kMaxEndlessWins);
+      gumo::log::Info("toko: opponent %d defeated (%d wins)", GetPlayerSetting(slot_)->character, wins_);
+      root_->OnWin(static_cast<u32>(wins_));
+      recent_[ring_] = GetPlayerSetting(slot_)->character;
+      ring_ = (ring_ + 1) % 3;
+      state_ = 4;
+      break;
+    }
+    case 4:
+      if (IsPlayerVoiceBusy(slot_)) break;
+      state_ = 5;
+      [[fallthrough]];
+    case 5: {
+      Player::GumoPlayerBase* user = PlayerAt(0);
+      const Field::GumoFieldBase* field = user != nullptr ? user->GetField() : nullptr;
+      if (field != nullptr && field->GetChainCount() != 0) break;
+      root_->ReleasePlayerIcon(slot_);
+      state_ = 0;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// ---- The slide-in
+
+TokoPlayerAppear::TokoPlayerAppear(P2P::GumoField2P* panel, u32 slot) : TaskBase(6, panel), panel_(panel), slot_(slot) {
+  // Decelerates from 800 to rest in 30 frames: speed 2 x -800 / 30, changing by -speed / 30.
+  velocity_ = 2.0f * (0.0f - x_) / 30.0f;
+  acceleration_ = -velocity_ / 30.0f;
+  panel_->SetDrawOffset(x_, 0);
+}
+
+void TokoPlayerAppear::Update() {
+  if (state_ == 0) {
+    x_ += velocity_;
+    velocity_ += acceleration_;
+    framesLeft_--;
+    if (x_ <= 0 || framesLeft_ <= 0) {
+      x_ = 0;
+      state_ = 1;
+    }
+    panel_->SetDrawOffset(x_, 0);
+    return;
+  }
+  angle_ = static_cast<u16>(angle_ + 4096);
+  amplitude_ -= 0.0625f;
+  if (amplitude_ <= 0) {
+    panel_->SetDrawOffset(0, 0);
+    Player::GumoPlayerBase* p = PlayerAt(slot_);
+    Player::GumoPlayerBase* user = PlayerAt(GetLocalPlayerSlot());
+    if (p != nullptr) {
+      if (user != nullptr) p->SetFrame(user->GetFrame());
+      p->Start();
+    }
+    Kill();
+    return;
+  }
+  const float a = amplitude_ * std::cos(static_cast<float>(angle_) * 6.2831853f / 65536.0f);
+  panel_->SetDrawOffset(0, 8.0f * a);
+}
+
+}  // namespace Gumo::Toko

@@ -1,0 +1,107 @@
+// The challenge ranking menu (scene 14) headless: a list of 300 records shows thirty pages, the
+// page before the first is the last one (ranks 291-300), a golden frame of that page; a tab
+// change keeps each tab's level and setting.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "menus/challenge/challenge_screens.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/toko/challenge_records.h"
+#include "src/system/core/log.h"
+#include "src/system/core/scene.h"
+#include "tests/game/view/match_view_fixture.h"
+
+namespace gumo::menu {
+namespace {
+
+namespace toko = Gumo::Toko;
+using Gumo::P2P::Testing::MatchViewFixture;
+
+constexpr uint8_t kKeyZ = 44, kKeyX = 45, kKeyRight = 0xCD;
+
+class RankingMenuTest : public MatchViewFixture {
+ protected:
+  void SetUp() override {
+    MatchViewFixture::SetUp();
+    Gumo::ResetAdditionalSaveRecord(Gumo::GetAdditionalSaveRecord());  // the store outlives a test
+    log::SetSink([this](log::Level level, const std::string& line) {
+      if (level == log::Level::Info) {
+        info.push_back(line);
+      } else {
+        problems.push_back(line);
+      }
+    });
+  }
+  // Fills a score list with `count` records: scores falling by 10, names cycling through the
+  // alphabet, characters 0-23, every seventh with the "qd" rule.
+  static void FillScoreList(int group, int index, int count) {
+    uint8_t* list = toko::ChallengeList(Gumo::GetAdditionalSaveRecord(), toko::kChallengeScore, group, index);
+    for (int i = 0; i < count; ++i) {
+      toko::ChallengeRecord r;
+      r.value = 500000 - 10 * static_cast<uint32_t>(i);
+      r.name[0] = static_cast<uint8_t>(i % 26);
+      r.name[1] = static_cast<uint8_t>((i / 26) % 26);
+      r.name[2] = static_cast<uint8_t>(26 + i % 10);
+      r.bestChain = static_cast<uint8_t>(1 + i % 12);
+      r.character = static_cast<int8_t>(i % 24);
+      r.flags = static_cast<uint8_t>(1 | (i % 7 == 0 ? 2 : 0));
+      toko::WriteChallengeRecord(list, i, r);
+    }
+  }
+  ::testing::AssertionResult SawInfo(const std::string& text) const {
+    std::string all;
+    for (const std::string& line : info) {
+      if (line.find(text) != std::string::npos) return ::testing::AssertionSuccess();
+      all += "\n  " + line;
+    }
+    return ::testing::AssertionFailure() << "logged:" << all;
+  }
+  std::vector<std::string> info;
+};
+
+TEST_F(RankingMenuTest, ThreeHundredRecordsShowTheirLastPageBeforeTheFirst) {
+  CreateFakeInput();
+  FillScoreList(1, 0, 300);
+  RegisterChallengeScreens();
+  SetRankingMenuTab(1);
+  ASSERT_NE(GetSceneFactory(kSceneChallengeRanking), nullptr);
+  TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
+  ASSERT_NE(task, nullptr);
+  for (int f = 0; f < 90; ++f) RunFrame(true);
+  EXPECT_TRUE(SawInfo("challenge 1, group 1, setting 0, page 1 of 30")) << "300 records";
+  info.clear();
+  PressKey(kKeyZ, true);  // the page before the first
+  for (int f = 0; f < 90; ++f) RunFrame(true);
+  EXPECT_TRUE(SawInfo("page 30 of 30"));
+  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 2), "ranking_menu_last_page"));
+  info.clear();
+  PressKey(kKeyX, true);  // and the page after the last is the first
+  for (int f = 0; f < 60; ++f) RunFrame(false);
+  EXPECT_TRUE(SawInfo("page 1 of 30"));
+  task->Kill();
+  RunFrame(false);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+  RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+}
+
+TEST_F(RankingMenuTest, AnEmptyListHasOnePageAndTabsKeepTheirSettings) {
+  CreateFakeInput();
+  FillScoreList(1, 0, 11);
+  RegisterChallengeScreens();
+  SetRankingMenuTab(1);
+  TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
+  for (int f = 0; f < 90; ++f) RunFrame(false);
+  EXPECT_TRUE(SawInfo("challenge 1, group 1, setting 0, page 1 of 2")) << "eleven records make two pages";
+  PressKey(kKeyRight);  // the time tab: an empty list
+  for (int f = 0; f < 90; ++f) RunFrame(false);
+  EXPECT_TRUE(SawInfo("ranking menu: challenge 2, group 1, setting 0, page 1 of 1"));
+  task->Kill();
+  RunFrame(false);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+  RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+}
+
+}  // namespace
+}  // namespace gumo::menu
