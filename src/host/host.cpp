@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "menus/boot/boot.h"
+#include "menus/academy/academy_menus.h"
 #include "menus/boot/overlays.h"
 #include "menus/charaselect/chara_select.h"
 #include "menus/frame/background.h"
@@ -66,6 +67,7 @@
 #include "src/game/view/match_root.h"
 #include "src/game/view/match_root8p.h"
 #include "src/game/view/stage_bg.h"
+#include "lesson/academy_scene.h"
 
 #if GUMO_HAVE_GRAPHIC
 #include "src/graphic/draw_list.h"
@@ -248,6 +250,7 @@ void BindMenus(const std::string& commandLine, fps::Clock& clock) {
     menu::SetMenuNetworkQueries(std::move(queries));
     menu::RegisterMainMenuScreens();
     menu::RegisterSetupScreens();
+    menu::RegisterAcademyScreens();
     menu::pregame::RegisterPreGameScene();
     staffroll::RegisterStaffRollScene();
     // Rich presence: the status texts of the system text table, set on the store's client.
@@ -372,6 +375,7 @@ void SystemInit(FrameLoop& loop, FrameServices& services, WindowPort& window) {
     TaskManager::Init();
     Gumo::P2P::RegisterMatchScenes();
     Gumo::P8P::RegisterMatchScenes8P();
+    Gumo::Lesson::RegisterAcademyScene();
     Trace("SystemInit:TaskManager");
     services.UpdateInput();
     loop.BeginFrame();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lesson/match_host.h"
-#include "lesson/progress.h"
+#include "src/game/match/lesson_progress.h"
 #include "lesson/script/script_manager.h"
 #include "lesson/script/script_text.h"
 #include "src/game/main/headless.h"
@@ -112,7 +112,7 @@ class LessonRun : public gumo::save::SaveFixture {
     ResetGumo2ModeSetting();
     CreateAndLoad();
     SetupLessonMatch();
-    SetLessonSelection(LessonSelection{0, 0});
+    SetLessonSelection(LessonSelection{0, 0, 0});
     services.presentation = &presentation;
     services.system = &system;
     services.input = &pads;
@@ -184,7 +184,7 @@ class GeneratedLessons : public LessonRun, public ::testing::WithParamInterface<
 // own demonstration (the script's keys and soft drop make the first 2-chain).
 TEST_P(GeneratedLessons, AreClearedByTheirMove) {
   const LessonCase& l = GetParam();
-  SetLessonSelection(LessonSelection{l.category, 0});
+  SetLessonSelection(LessonSelection{l.category, 0, 0});
   aim = l.aim;
   Play("script/lesson/gumo0" + std::to_string(l.category) + ".pss");
   ASSERT_EQ(match->GetState(), 20u) << world.GetAbortMessage();

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "lesson/progress.h"
+#include "src/game/match/lesson_progress.h"
 #include "src/game/match/game_setting.h"
 #include "tests/system/save/save_fixture.h"
 
@@ -76,7 +76,7 @@ class ProgressFile : public gumo::save::SaveFixture {
     ResetAdditionalSaveRecord(GetAdditionalSaveRecord());
     CreateAndLoad();
   }
-  static LessonSelection Select(u32 category, u16 number) { return LessonSelection{category, number}; }
+  static LessonSelection Select(u32 category, u16 number) { return LessonSelection{category, number, 0}; }
   LessonProgress progress;
 };
 

@@ -1,6 +1,7 @@
 // Lessons: assets/lesson/gumoNN.pss become the lesson scripts "script/lesson/gumoNN.pss" of the
 // three lesson categories, each read back through the game's script reader and passed by the
-// script checker first; assets/lesson/lesson_gumo.txt becomes their message table.
+// script checker first; assets/lesson/lesson_gumo.txt becomes their message table (group 3 the
+// lesson titles) and assets/lesson/lesson.txt the academy menu's.
 #include <string>
 
 #include "lesson/script/script_text.h"
@@ -27,8 +28,11 @@ gumo::assetgen::GenStepRegistrar reg("lesson", 120, [](gumo::assetgen::GenContex
         if (!ctx.WriteFile("script/lesson/" + name, image)) return false;
     }
     return gumo::assetgen::GenMessageTable(
-        ctx, "lesson/lesson_gumo.txt",
-        {"vosk/text/lesson/lesson_gumoJapanese.mtx", "vosk/text/lesson/lesson_gumoEnglish.mtx"});
+               ctx, "lesson/lesson_gumo.txt",
+               {"vosk/text/lesson/lesson_gumoJapanese.mtx", "vosk/text/lesson/lesson_gumoEnglish.mtx"}) &&
+           gumo::assetgen::GenMessageTable(ctx, "lesson/lesson.txt",
+                                           {"vosk/text/lesson/lessonJapanese.mtx", "vosk/text/lesson/lessonEnglish.mtx"},
+                                           {7});
 });
 
 }  // namespace

@@ -97,6 +97,7 @@ struct PlayerSettingRecord {
 struct LessonSelection {
   u32 category;
   u16 number;
+  u8 stateBefore;  // a drill's state before the attempt (the drill menu reveals the new one)
 };
 
 struct AttractState {

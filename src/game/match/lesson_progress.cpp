@@ -1,4 +1,4 @@
-#include "lesson/progress.h"
+#include "src/game/match/lesson_progress.h"
 
 #include "src/system/save/save_file.h"
 
@@ -27,8 +27,11 @@ std::uint32_t LessonProgress::GetBitIndex(std::uint32_t category, std::uint32_t 
   return 128 + 2 * category + 2 * number;
 }
 
+// Both bits set is no state the game writes (a damaged or foreign file): it reads as not cleared,
+// so the lesson can be cleared again and the pair of bits becomes a valid state.
 std::uint32_t LessonProgress::GetLessonStateAt(std::uint32_t bitIndex) const {
-  return (GetBit(bitIndex) ? 1u : 0u) | (GetBit(bitIndex + 1) ? 2u : 0u);
+  const std::uint32_t s = (GetBit(bitIndex) ? 1u : 0u) | (GetBit(bitIndex + 1) ? 2u : 0u);
+  return s <= 2 ? s : 0;
 }
 
 std::uint32_t LessonProgress::GetLessonState(std::uint32_t category) const {
@@ -64,7 +67,9 @@ bool LessonProgress::DrillNibble(std::uint32_t number, bool hard, std::uint32_t*
 std::uint32_t LessonProgress::GetDrillState(std::uint32_t number, bool hard) const {
   std::uint32_t byte = 0, shift = 0;
   if (!DrillNibble(number, hard, &byte, &shift)) return 0;
-  return (GetDrillStateArray()[byte] >> shift) & 0xF;
+  // A nibble above 6 is no state the game writes: it reads as not tried (and a result raises it).
+  const std::uint32_t s = (GetDrillStateArray()[byte] >> shift) & 0xF;
+  return s <= 6 ? s : 0;
 }
 
 bool LessonProgress::RaiseDrillState(std::uint32_t state, std::uint32_t number, bool hard) {

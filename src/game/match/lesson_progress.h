@@ -12,6 +12,7 @@
 // for an even index, the high one for an odd index:
 //   0 not tried, 1 failed (not shown), 2 failed, 3 cleared with the guide (not shown), 4 cleared
 //   with the guide, 5 cleared (not shown), 6 cleared. A drill counts as cleared from 3 on.
+// A stored value outside these states (both category bits set, a nibble above 6) reads as 0.
 // States only ever rise. Numbers outside the ranges above are refused (false, nothing touched):
 // they come from selections that a menu or a file may have left.
 #pragma once

@@ -1,0 +1,252 @@
+#include "lesson/lesson_match.h"
+
+#include <memory>
+
+#include "lesson/academy.h"
+#include "src/game/main/tutorial.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/graphic/tidewalk/project_resource.h"
+#include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/core/log.h"
+#include "src/system/core/scene.h"
+#include "src/system/file/archive.h"
+#include "src/system/input/input.h"
+#include "src/system/sound/audio_manager.h"
+
+namespace Gumo::Lesson {
+namespace {
+
+constexpr const char* kCallArchive = "lesson/lesson_call.narc";
+constexpr const char* kFinishArchive = "lesson/lesson_finish.narc";
+constexpr std::int32_t kSeCall = 1024;
+constexpr std::int32_t kSeCleared = 1022;
+constexpr std::int32_t kSeFailed = 1020;
+constexpr std::uint8_t kKeyLeave = 0x01;  // Escape
+constexpr std::int32_t kSeLeave = 2002;
+constexpr u32 kCueLesson = 46;
+constexpr u32 kCueDrill = 29;
+constexpr u32 kCueHardDrill = 26;
+
+// The lesson hook of the match: phases reach the controller's script manager; the players' own
+// reports of a cleared or failed lesson change nothing here (the script decides).
+class Tutorial2P final : public Tutorial {
+ public:
+  explicit Tutorial2P(gumo::TaskBase* task) : Tutorial(task) {}
+  void OnLessonCleared(u32) override {}
+  void OnLessonFailed(u32) override {}
+};
+
+// The project of a lesson effect archive (project member 0, textures member 1), or null.
+gumo::ResTideWalkProject* LoadEffectProject(gumo::TaskBase* owner, const char* path) {
+  const u32 archive = gumo::file::ArchiveOpen(path, 0, true);
+  if (archive == gumo::file::kInvalidArchiveId) {
+    gumo::log::Error("lesson: missing archive \"%s\"", path);
+    return nullptr;
+  }
+  auto* project = new gumo::ResTideWalkProject(owner, archive, 0, 1, 3);
+  gumo::file::ArchiveRelease(archive);
+  if (!project->HasProject()) {
+    gumo::log::Error("lesson: \"%s\" has no UI project", path);
+    delete project;
+    return nullptr;
+  }
+  return project;
+}
+
+// The call before play: "lesson_call" plays "in"; after 140 frames the call sounds; the task ends
+// when the motion has ended.
+class TutorialStartEffectTask final : public gumo::TaskBase {
+ public:
+  explicit TutorialStartEffectTask(gumo::TaskBase* parent) : TaskBase(6, parent) {
+    project_ = LoadEffectProject(this, kCallArchive);
+    if (project_ != nullptr) {
+      player_ = new gumo::TideWalkScenePlayer(this, project_, "lesson_call");
+      player_->SetLayer(45);
+      player_->PlayAnimationByName("in", true);
+      player_->SetVisible(true);
+    }
+  }
+  void Update() override {
+    const float speed = GetManager() != nullptr ? GetManager()->GetCurrentSpeed() : 1.0f;
+    const bool before = countdown_ > 0;
+    countdown_ -= speed;
+    if (before && countdown_ <= 0) gumo::PlaySe(kSeCall);
+    if (player_ == nullptr || (countdown_ <= 0 && player_->IsAnimationFinished())) {
+      if (player_ != nullptr) player_->SetVisible(false);
+      Kill();
+    }
+  }
+
+ private:
+  gumo::ResTideWalkProject* project_ = nullptr;
+  gumo::TideWalkScenePlayer* player_ = nullptr;
+  float countdown_ = cGumoTutorial::kStartCountdown;
+};
+
+// The result over the field: "lesson_finish_ok" or "lesson_finish_ng" plays "in", "loop", "out".
+class TutorialFinishEffectTask final : public gumo::TaskBase {
+ public:
+  TutorialFinishEffectTask(gumo::TaskBase* parent, bool cleared) : TaskBase(5, parent) {
+    project_ = LoadEffectProject(this, kFinishArchive);
+    gumo::PlaySe(cleared ? kSeCleared : kSeFailed);
+    if (project_ == nullptr) return;
+    player_ = new gumo::TideWalkScenePlayer(this, project_, "lesson_finish");
+    player_->SetLayer(17);
+    shown_ = player_->GetLayer(cleared ? "lesson_finish_ok" : "lesson_finish_ng");
+    player_->GetLayer(cleared ? "lesson_finish_ng" : "lesson_finish_ok").SetVisible(false);
+    shown_.SetVisible(true);
+    shown_.PlayAnimation(shown_.GetAnimationId("in"), true);
+    player_->SetVisible(true);
+  }
+  void Update() override {
+    if (!shown_ || state_ > 2) {
+      Kill();
+      return;
+    }
+    if (!shown_.IsAnimationEnded()) return;
+    static constexpr const char* kNext[2] = {"loop", "out"};
+    if (state_ < 2) shown_.PlayAnimation(shown_.GetAnimationId(kNext[state_]), true);
+    state_++;
+  }
+
+ private:
+  gumo::ResTideWalkProject* project_ = nullptr;
+  gumo::TideWalkScenePlayer* player_ = nullptr;
+  gumo::TideWalkLayerHandle shown_;
+  u32 state_ = 0;
+};
+
+}  // namespace
+
+cGumoTutorial::cGumoTutorial(gumo::TaskBase* parent) : cGumo2P(parent, false) {
+  new Tutorial2P(this);
+  services_.academy = GumoAcademy::Get();
+  if (GumoAcademy* a = GumoAcademy::Get()) drill_ = a->IsDrill() ? 1 : 0;
+}
+
+cGumoTutorial::~cGumoTutorial() {
+  startEffect_.KillTask();
+  finishEffect_.KillTask();
+}
+
+void cGumoTutorial::Init() {
+  cGumo2P::Init();
+  if (Manager* m = GetMatchManager()) {
+    m->SetCutInEnabled(false);
+  }
+}
+
+void cGumoTutorial::Sequence() {
+  GumoAcademy* academy = GumoAcademy::Get();
+  // A broken lesson leaves as soon as its message has been confirmed.
+  if (academy != nullptr && !academy->GetErrorMessage().empty() && academy->IsExitRequested() &&
+      state_ < kStateLeavePlay) {
+    decision_ = Main::kDecisionLeave;
+    SetState(kStateLeavePlay);
+  }
+  if (state_ == kStateGameStart && startEffect_.Get() != nullptr) return;
+  // In play the keyboard drives the pieces; its Escape key leaves a lesson (a drill pauses).
+  if (state_ == kStatePlay && drill_ == 0 && gumo::IsKeyTriggered(kKeyLeave)) {
+    gumo::PlaySe(kSeLeave);
+    decision_ = Main::kDecisionLeave;
+    SetState(kStateLeavePlay);
+    return;
+  }
+  // A cleared lesson goes back to the menus without its end menu.
+  if (state_ == kStateSave && drill_ == 0 && academy != nullptr && academy->IsExitRequested() &&
+      academy->IsCleared()) {
+    decision_ = Main::kDecisionLeave;
+    SetState(kStateLeavePlay);
+  }
+  cGumo2P::Sequence();
+}
+
+void cGumoTutorial::PrepareRound() {
+  cGumo2P::PrepareRound();
+  if (GumoAcademy* a = GumoAcademy::Get()) {
+    drill_ = a->IsDrill() ? 1 : 0;
+    a->BeginRound();
+  }
+}
+
+void cGumoTutorial::KillGameLayers() {
+  cGumo2P::KillGameLayers();
+  if (GumoAcademy* a = GumoAcademy::Get()) a->EndRound();
+}
+
+i32 cGumoTutorial::GetPauseRequester() { return drill_ != 0 ? cGumo2P::GetPauseRequester() : 0; }
+
+bool cGumoTutorial::IsMatchDecided() const {
+  const GumoAcademy* a = GumoAcademy::Get();
+  if (drill_ != 0) return false;
+  return a != nullptr && a->IsExitRequested();
+}
+
+void cGumoTutorial::OnMenuDecision(u32 decision) {
+  switch (decision) {
+    case Main::kDecisionReturn:
+    case Main::kDecisionQuit:
+    case Main::kDecisionReturnAlt:
+    case Main::kDecisionLeave:
+    case Main::kDecisionMainMenu: {
+      const GumoAcademy* a = GumoAcademy::Get();
+      SetFollowUpScene(a != nullptr ? a->SetReturnMemory() : gumo::kSceneMainMenu);
+      SetState(kStateLeave);
+      break;
+    }
+    default:
+      cGumo2P::OnMenuDecision(decision);
+      break;
+  }
+}
+
+bool cGumoTutorial::CheckPauseButton() {
+  if (finishEffect_.Get() != nullptr) return false;
+  const GumoAcademy* a = GumoAcademy::Get();
+  // Once the result has been shown the match goes on by itself.
+  if (state_ == kStateMatchEnd && a != nullptr && a->IsExitRequested()) return true;
+  return cGumo2P::CheckPauseButton();
+}
+
+void cGumoTutorial::PlayGameStart() {
+  if (gameStartEffect_ == 0 || startEffect_.Get() != nullptr) return;
+  startEffect_.Assign(new TutorialStartEffectTask(this));
+}
+
+void cGumoTutorial::PlayStartCutIn() {
+  SnapshotSetsWon();
+  const GumoAcademy* a = GumoAcademy::Get();
+  if (a == nullptr || !a->GetErrorMessage().empty() || !a->IsExitRequested()) return;
+  finishEffect_.KillTask();
+  finishEffect_.Assign(new TutorialFinishEffectTask(this, a->IsCleared()));
+}
+
+bool cGumoTutorial::SelectStageAndBgm(i32* mainCue, i32* secondCue, i32* thirdCue) {
+  const GumoAcademy* a = GumoAcademy::Get();
+  const bool hard = a != nullptr && a->IsHardDrill();
+  *mainCue = static_cast<i32>(drill_ == 0 ? kCueLesson : hard ? kCueHardDrill : kCueDrill);
+  *secondCue = -1;
+  *thirdCue = -1;
+  return true;
+}
+
+void cGumoTutorial::StartBgm() {
+  if (bgmStarted_ != 0) return;
+  bgmStarted_ = 1;
+  gumo::SyncVoiceLanguageFromConfig();
+  cGumo2P::StartBgm();
+}
+
+void cGumoTutorial::Restart() {
+  decision_ = Main::kDecisionContinue;
+  matchRestart_ = 1;
+  if (Manager* m = GetMatchManager()) m->EndPlay();
+  SetState(kStateLeavePlay);
+}
+
+void RestartLessonMatch(gumo::TaskBase* match) {
+  if (auto* lesson = dynamic_cast<cGumoTutorial*>(match)) lesson->Restart();
+}
+
+}  // namespace Gumo::Lesson

@@ -1,0 +1,62 @@
+// The lesson match (cGumoTutorial): a one-player match of the match view with the lesson's parts.
+//
+// Rules of the lesson match:
+// - Made by the lesson controller (lesson/academy.h) under the academy scene's task, from the game
+//   setting the controller filled (game type 6, one player). It makes the lesson hook through which
+//   the match reaches the script, and hands the controller to the match sequence as its academy.
+// - A lesson cannot be paused (cancel leaves it for the menus); a drill can (pause kind 6).
+// - Play starts with the start effect ("lesson/lesson_call.narc", scene "lesson_call": "in", sound
+//   1024 after 140 frames) unless the script switched the start effect off; the round waits for it.
+// - The end: once the script's ExitTutorial has run, the finish effect ("lesson/lesson_finish.narc",
+//   scene "lesson_finish") shows "lesson_finish_ok" with sound 1022 or "lesson_finish_ng" with
+//   1020, plays "in", "loop", "out" and ends; the sequence waits for it. A cleared lesson then
+//   goes back to the menus at once; a failed lesson opens the lesson's end menu (retry, leave);
+//   a drill leaves (the controller's exit flag) or plays its next round.
+// - A broken script: play ends, the controller shows the message, and once it is confirmed the
+//   match leaves for the menus.
+// - Music cue 46 (lesson), 29 (drill) or 26 (hard drill) is loaded once per match; the lesson
+//   backgrounds are 17, 27 and 32.
+// - Leaving always goes through the menus' return memory, so that the academy menu (lessons) or
+//   the drill menu (drills) opens again.
+#pragma once
+#include "src/game/view/match_root.h"
+
+namespace Gumo::Lesson {
+
+class cGumoTutorial final : public P2P::cGumo2P {
+ public:
+  static constexpr float kStartCountdown = 140.0f;
+  explicit cGumoTutorial(gumo::TaskBase* parent);
+  ~cGumoTutorial() override;
+
+  void Sequence() override;
+  void Init() override;
+  void PrepareRound() override;
+  void KillGameLayers() override;
+  i32 GetPauseRequester() override;
+  u32 GetPauseMenuKind() const override { return 6; }
+  bool IsMatchDecided() const override;
+  bool HasResultWindow() const override { return false; }
+  void OnMenuDecision(u32 decision) override;
+  bool CheckPauseButton() override;
+  void PlayGameStart() override;
+  void PlayStartCutIn() override;
+  void StartBgm() override;
+  bool SelectStageAndBgm(i32* mainCue, i32* secondCue, i32* thirdCue) override;
+
+  // The drill with its guide: the round ends and starts again from the top.
+  void Restart();
+  bool IsFinishEffectRunning() const { return finishEffect_.Get() != nullptr; }
+  bool IsStartEffectRunning() const { return startEffect_.Get() != nullptr; }
+
+ private:
+  gumo::TaskHandle startEffect_;
+  gumo::TaskHandle finishEffect_;
+  u8 bgmStarted_ = 0;
+  u8 drill_ = 0;
+};
+
+// Restarts the lesson match for the drill guide (nothing for another task).
+void RestartLessonMatch(gumo::TaskBase* match);
+
+}  // namespace Gumo::Lesson

@@ -1,0 +1,395 @@
+// Generation step "lesson_ui": the UI projects of the lessons, each archive with the project in
+// member 0 and its painted texture pack in member 1.
+// - "lesson/lesson_menu.narc" (scene "lesson"): the academy menu's four panels with their check
+//   anchors, the check mark, the message window and the title;
+// - "lesson/lesson_ingame.narc": the lesson screen (scene "lesson": window, on-screen pad, message
+//   arrow, teacher, stock counter), the drill screen (scene "lesson_try": window, number, guide
+//   hint, guide marks and frame cells, stock counter) and the arrow (scene "lesson_arrow");
+// - "lesson/lesson_call.narc" (scene "lesson_call"): the call before play;
+// - "lesson/lesson_finish.narc" (scene "lesson_finish"): "lesson_finish_ok" and "lesson_finish_ng".
+// Every layer, cast and motion the lesson code plays, moves or waits for is written here (names
+// from the top comments of lesson/academy.h, lesson/lesson_match.h and menus/academy/).
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/gen_common.h"
+
+namespace {
+
+using gumo::assetgen::Anim;
+using gumo::assetgen::F;
+using gumo::assetgen::GenContext;
+using gumo::assetgen::NineCrops;
+using gumo::assetgen::SliceCells;
+using gumo::assetgen::WriteUiArchive;
+
+constexpr const char* kLabelChars =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;!?'()/-+&";
+
+std::string RoundTexture(const std::string& name, const std::string& colour, const std::string& rim) {
+    return "texture " + name + " size 64 64\npaint rrect 0 0 64 64 22 " + colour + "\npaint frame 1 1 62 62 21 3 " +
+           rim + "\n" + NineCrops(24);
+}
+
+std::string Slice(const std::string& name, const std::string& texture, const std::string& attrs) {
+    return "    cast " + name + " slice 3 3 " + attrs + SliceCells(texture, 24);
+}
+
+std::string Text(const std::string& name, const std::string& attrs, const std::string& font, const std::string& text,
+                 const std::string& align = "center", bool wrap = false) {
+    return "    cast " + name + " image " + attrs + "\n      text " + font + (wrap ? " wrap" : "") + " align_h " + align +
+           " align_v center\n      string " + text + "\n";
+}
+
+// A place where the code puts a message: a hidden image cast with its rectangle (centred on its
+// position).
+std::string TextAnchor(const std::string& name, const std::string& attrs) {
+    return "    cast " + name + " image " + attrs + " hidden\n      user font_align_h 0\n      user font_align_v 0\n";
+}
+
+std::string Fonts() {
+    return std::string("texture glyphs_big size 1024 256\nfont big texture glyphs_big size 56\nchars ") + kLabelChars +
+           "\ntexture glyphs_small size 1024 128\nfont small texture glyphs_small size 34\nchars " + kLabelChars + "\n";
+}
+
+// Textures every lesson project shares: white, the window and accent shapes, the glow, the
+// check mark, the piece colours (cells 0-4 red, green, blue, yellow, purple).
+std::string CommonTextures() {
+    std::ostringstream s;
+    s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n"
+      << RoundTexture("window", "142040f0", "6a8ad0c0") << RoundTexture("accent", "3a6fd6ff", "ffffff70")
+      << RoundTexture("paper", "f4f0e4ff", "c8b890ff")
+      << "texture glow size 64 64\npaint rrect 0 0 64 64 26 ffffff40\npaint frame 2 2 60 60 24 5 ffffffff\n"
+      << NineCrops(24)
+      << "texture check size 64 64\npaint disc 32 32 30 2fb45aff\npaint ring 32 32 30 3 ffffffff\n"
+         "paint tri 14 33 21 26 31 40 ffffffff\npaint tri 21 47 14 33 31 40 ffffffff\n"
+         "paint tri 24 40 44 16 51 22 ffffffff\npaint tri 24 40 51 22 31 47 ffffffff\ncrop 0 0 1 1\n"
+      << "texture pieces size 320 64\n";
+    const char* colours[5] = {"e84848ff", "3cc060ff", "3c78e8ff", "f0c830ff", "a050d8ff"};
+    for (int i = 0; i < 5; ++i)
+        s << "paint disc " << 32 + i * 64 << " 32 28 " << colours[i] << "\npaint soft " << 24 + i * 64
+          << " 22 12 ffffffa0\n";
+    for (int i = 0; i < 5; ++i) s << "crop_px " << i * 64 << " 0 " << i * 64 + 64 << " 64\n";
+    return s.str();
+}
+
+// ---- the academy menu ----
+
+struct Panel {
+    const char* layer;
+    const char* anchor;
+    float x;
+    const char* title;
+    const char* caption;
+    const char* band;  // colour of the title band
+    int stars;         // 0: the drills' grid
+};
+
+constexpr float kPanelY = 490, kPanelW = 380, kPanelH = 520, kSlide = 120, kOnScale = 1.05f;
+
+void PanelMotion(std::ostringstream& s, const Panel& p, const std::string& name, int end, float dx0, float dx1,
+                 float a0, float a1, float s0, float s1, bool glow, bool loop = false) {
+    Anim a(s, name, end, loop);
+    a.Cast("root")
+        .Track("pos_x", {{0, p.x + dx0}, {end, p.x + dx1}})
+        .Track("color_a", {{0, a0}, {end, a1}})
+        .Track("scale_x", {{0, s0}, {end, s1}})
+        .Track("scale_y", {{0, s0}, {end, s1}});
+    a.Cast("glow").Set("display", glow ? 1 : 0);
+}
+
+void PanelLayer(std::ostringstream& s, const Panel& p) {
+    s << "  layer " << p.layer << "\n"
+      << "    cast root pos " << F(p.x) << " " << F(kPanelY) << "\n"
+      << "    cast glow slice 3 3 parent root size " << F(kPanelW + 26) << " " << F(kPanelH + 26)
+      << " color ffd84aff display 0" << SliceCells("glow", 24)
+      << Slice("body", "window", "parent root size " + F(kPanelW) + " " + F(kPanelH))
+      << "    cast band slice 3 3 parent root pos 0 " << F(-kPanelH / 2 + 56) << " size " << F(kPanelW - 24)
+      << " 88 color " << p.band << SliceCells("accent", 24)
+      << Text("title", "parent root pos 0 " + F(-kPanelH / 2 + 56) + " size " + F(kPanelW - 40) + " 76", "big", p.title);
+    if (p.stars > 0) {
+        for (int i = 0; i < p.stars; ++i) {
+            const float x = (i - (p.stars - 1) / 2.0f) * 84;
+            s << "    cast piece_" << i << " image parent root pos " << F(x) << " -40 size 76 76 cell pieces " << i
+              << " linear\n";
+        }
+    } else {
+        for (int i = 0; i < 9; ++i)
+            s << "    cast cell_" << i << " image parent root pos " << F((i % 3 - 1) * 62.0f) << " "
+              << F(-100 + (i / 3) * 62.0f) << " size 54 54 cell pieces " << (i * 2) % 5 << " linear color ffffff"
+              << (i % 2 ? "90" : "ff") << "\n";
+    }
+    s << Text("caption", "parent root pos 0 120 size " + F(kPanelW - 50) + " 170 color e8f0ffff", "small", p.caption,
+              "center", true)
+      << "    cast " << p.anchor << " parent root pos " << F(kPanelW / 2 - 36) << " " << F(-kPanelH / 2 + 30) << "\n";
+    PanelMotion(s, p, "in_on", 14, -kSlide, 0, 0, 1, 1, kOnScale, true);
+    PanelMotion(s, p, "in_off", 14, -kSlide, 0, 0, 1, 1, 1, false);
+    PanelMotion(s, p, "back_in_on", 14, kSlide, 0, 0, 1, 1, kOnScale, true);
+    PanelMotion(s, p, "back_in_off", 14, kSlide, 0, 0, 1, 1, 1, false);
+    PanelMotion(s, p, "on", 6, 0, 0, 1, 1, 1, kOnScale, true);
+    PanelMotion(s, p, "off", 6, 0, 0, 1, 1, kOnScale, 1, false);
+    {
+        Anim a(s, "loop_on", 60, true);
+        a.Cast("root").Set("pos_x", p.x).Set("color_a", 1).Set("scale_x", kOnScale).Set("scale_y", kOnScale);
+        a.Cast("glow").Set("display", 1).Track("color_a", {{0, 1}, {30, 0.45f}, {60, 1}});
+    }
+    PanelMotion(s, p, "loop_off", 60, 0, 0, 1, 1, 1, 1, false, true);
+    {
+        Anim a(s, "press", 12);
+        a.Cast("root").Set("pos_x", p.x).Set("color_a", 1).Track("scale_x", {{0, kOnScale}, {4, 0.96f}, {12, kOnScale}})
+            .Track("scale_y", {{0, kOnScale}, {4, 0.96f}, {12, kOnScale}});
+        a.Cast("glow").Set("display", 1).Set("color_a", 1);
+    }
+    PanelMotion(s, p, "next_on", 14, 0, 0, 1, 0, kOnScale, 1.14f, true);
+    PanelMotion(s, p, "next_off", 10, 0, -kSlide / 2, 1, 0, 1, 1, false);
+    PanelMotion(s, p, "out_on", 10, 0, -kSlide, 1, 0, kOnScale, 1, false);
+    PanelMotion(s, p, "out_off", 10, 0, -kSlide, 1, 0, 1, 1, false);
+}
+
+std::string LessonMenuText() {
+    static const Panel kPanels[4] = {
+        {"beginner_panel", "pos_check_beginner", 290, "Beginner", "Moving and turning a pair, and a first chain",
+         "2f9a52ff", 1},
+        {"advanced_panel", "pos_check_advanced", 739, "Advanced", "Garbage, and clearing the whole field",
+         "d0821eff", 2},
+        {"expert_panel", "pos_check_expert", 1188, "Expert", "Fever: chains that fall from the sky", "c8344aff", 3},
+        {"try_panel", "pos_check_try", 1638, "Drills", "200 drills to solve, and 50 hard ones", "5a4ec8ff", 0},
+    };
+    std::ostringstream s;
+    s << "project default_scene lesson\n" << CommonTextures() << Fonts();
+    s << "scene lesson size 1920 1080\n";
+    s << "  layer index_lesson\n    cast index pos 330 110\n"
+      << Slice("index_band", "accent", "parent index size 560 96")
+      << Text("index_title", "parent index size 520 80", "big", "Lessons");
+    Anim(s, "in", 10).Cast("index").Track("pos_x", {{0, 0}, {10, 330}}).Track("color_a", {{0, 0}, {10, 1}});
+    Anim(s, "out", 8).Cast("index").Track("pos_x", {{0, 330}, {8, 0}}).Track("color_a", {{0, 1}, {8, 0}});
+    for (const Panel& p : kPanels) PanelLayer(s, p);
+    s << "  layer message_window\n    cast frame pos 960 860\n"
+      << Slice("window", "window", "parent frame size 1640 150")
+      << TextAnchor("sysfont0", "parent frame pos -780 -52 size 1560 110 pivot 0 scale 1.2 1.2");
+    Anim(s, "in", 10).Cast("frame").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, 900}, {10, 860}});
+    Anim(s, "loop", 60, true).Cast("frame").Set("color_a", 1).Set("pos_y", 860);
+    Anim(s, "out", 8).Cast("frame").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_y", {{0, 860}, {8, 900}});
+    // The check mark: its casts are moved to a panel's anchor by the screen.
+    s << "  layer check\n"
+         "    cast check_shadow image pos 0 0 size 84 84 cell check 0 linear color 00000060\n"
+         "    cast check image pos 0 0 size 84 84 cell check 0 linear\n";
+    Anim(s, "in", 14).Cast("check").Track("scale_x", {{0, 2.2f}, {10, 0.9f}, {14, 1}}).Track(
+        "scale_y", {{0, 2.2f}, {10, 0.9f}, {14, 1}}).Track("color_a", {{0, 0}, {8, 1}});
+    Anim(s, "loop_on", 60, true).Cast("check").Set("scale_x", 1).Set("scale_y", 1).Set("color_a", 1);
+    return s.str();
+}
+
+// ---- the lesson screen ----
+
+// The lesson's window right of the field: the heading (badge, category colour, title text), the
+// message, the automatic-advance button and the control hints.
+std::string LessonWindowLayer(bool drill) {
+    std::ostringstream s;
+    s << "  layer base_window\n    cast root pos 1340 540\n"
+      << Slice("window", "window", "parent root size 1000 880")
+      << "    cast school_category_font image parent root pos -330 -380 size 260 72 cell badge 0\n"
+      << "    cast level_category_font image parent root pos 250 -380 size 380 72 cell levels 0\n";
+    if (drill) {
+        s << Text("try_label", "parent root pos -330 -380 size 240 64", "small", "Drill")
+          << Text("try_num_normal", "parent root pos -150 -380 size 140 70 color ffe890ff", "big", "001")
+          << Text("try_num_hard", "parent root pos -150 -380 size 140 70 color ff8080ff", "big", "001")
+          << TextAnchor("sysfont_title", "parent root pos 0 -290 size 920 60")
+          << TextAnchor("sysfont_message", "parent root pos 0 -80 size 920 300")
+          << Slice("guide_window", "accent", "parent root pos 0 340 size 920 110 color 2a4a8cff")
+          << "    cast guide_button image parent root pos -390 340 size 72 72 cell pieces 3 linear\n"
+          << Text("guide", "parent root pos 40 340 size 780 90", "small", "Hold X (the S key) to see the guide");
+        Anim(s, "in", 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}});
+        Anim(s, "hard", 1).Cast("level_category_font").Set("cell", 2).Cast("window").Set("color_r", 1).Set("color_g", 0.7f);
+        Anim(s, "typ_keyboard", 1).Cast("guide").Set("display", 1);
+        Anim(s, "typ_gamepad", 1).Cast("guide").Set("display", 1);
+        return s.str();
+    }
+    s << TextAnchor("sysfont_title", "parent root pos 0 -290 size 920 60")
+      << Slice("paper", "paper", "parent root pos 0 -30 size 940 420")
+      << TextAnchor("sysfont_message", "parent root pos 0 -25 size 880 380")
+      << "    cast button_base_03 image parent root pos 360 250 size 200 64 cell autobutton 0\n"
+      << "    cast txt_auto image parent button_base_03 size 200 64 cell autotext 0\n"
+      << "    cast button_base_03_auto parent root pos 360 250\n"
+      << Text("hint_keyboard", "parent root pos -100 250 size 640 56 color d0dcffff", "small",
+              "Enter: next   A: auto   Esc: leave", "left")
+      << Text("hint_gamepad", "parent root pos -100 250 size 640 56 color d0dcffff", "small",
+              "A: next   Y: auto   B: leave", "left");
+    Anim(s, "in", 12).Cast("root").Track("color_a", {{0, 0}, {12, 1}}).Track("pos_x", {{0, 1440}, {12, 1340}});
+    Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1).Set("pos_x", 1340);
+    Anim(s, "typ_keyboard", 1).Cast("hint_keyboard").Set("display", 1).Cast("hint_gamepad").Set("display", 0);
+    Anim(s, "typ_gamepad", 1).Cast("hint_keyboard").Set("display", 0).Cast("hint_gamepad").Set("display", 1);
+    return s.str();
+}
+
+// The on-screen pad: a cross and the turn buttons; each button lights while its motion plays.
+std::string PadLayer() {
+    struct Button {
+        const char* cast;
+        float x, y;
+        const char* label;
+        const char* motion;
+    };
+    static const Button kButtons[] = {
+        {"pad_up", 0, -62, "Up", "button_00_up_on"},        {"pad_down", 0, 62, "Down", "button_00_down_on"},
+        {"pad_left", -110, 0, "Left", "button_00_left_on"}, {"pad_right", 110, 0, "Right", "button_00_right_on"},
+        {"pad_b", 430, 0, "Turn R", "button_01_on"},         {"pad_a", 270, 0, "Turn L", "button_02_on"},
+        {"pad_x", 590, 0, "X", "button_04_on"},             {"pad_y", 590, -62, "Y", "button_03_on"},
+        {"pad_l", 270, -62, "L", "button_05_on"},            {"pad_r", 430, -62, "R", "button_06_on"},
+    };
+    std::ostringstream s;
+    s << "  layer button_control\n    cast root pos 1010 890\n";
+    for (const Button& b : kButtons) {
+        s << Slice(b.cast, "accent", "parent root pos " + F(b.x) + " " + F(b.y) + " size 140 54 color 2a4a8cff")
+          << Text(std::string(b.cast) + "_label", "parent root pos " + F(b.x) + " " + F(b.y) + " size 200 50 scale 0.7 0.7",
+                  "small", b.label);
+    }
+    Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1);
+    Anim(s, "typ_keyboard", 1).Cast("root").Set("color_a", 1);
+    Anim(s, "typ_gamepad", 1).Cast("root").Set("color_a", 1);
+    for (const Button& b : kButtons) {
+        Anim(s, b.motion, 16).Cast(b.cast).Track("color_r", {{0, 1}, {16, 0.16f}}).Track("color_g", {{0, 0.85f}, {16, 0.29f}})
+            .Track("color_b", {{0, 0.3f}, {16, 0.55f}});
+        Anim(s, std::string(b.motion).substr(0, std::string(b.motion).size() - 3) + "_off", 1)
+            .Cast(b.cast).Set("color_r", 0.16f).Set("color_g", 0.29f).Set("color_b", 0.55f);
+    }
+    return s.str();
+}
+
+std::string MessageArrowLayer() {
+    std::ostringstream s;
+    s << "  layer message_arrow\n    cast arrow_root pos 1770 730\n"
+         "    cast arrow image parent arrow_root size 40 32 cell arrowdown 0 linear color 3a6fd6ff\n";
+    Anim(s, "loop", 40, true).Cast("arrow").Track("pos_y", {{0, 0}, {20, 8}, {40, 0}}).Set("color_a", 1);
+    Anim(s, "loop_auto", 40, true).Cast("arrow").Track("pos_y", {{0, 0}, {20, 8}, {40, 0}}).Set("color_g", 0.85f);
+    Anim(s, "out", 8).Cast("arrow").Track("color_a", {{0, 1}, {8, 0}});
+    return s.str();
+}
+
+// The teacher beside the heading: a round face whose mouth moves while a message is told.
+std::string TeacherLayer() {
+    std::ostringstream s;
+    s << "  layer lip_sync\n    cast face pos 950 120\n"
+         "    cast head image parent face size 120 120 cell pieces 2 linear\n"
+         "    cast eye_l image parent face pos -20 -12 size 18 18 cell pieces 0 linear color 101020ff\n"
+         "    cast eye_r image parent face pos 20 -12 size 18 18 cell pieces 0 linear color 101020ff\n"
+         "    cast mouth image parent face pos 0 26 size 40 14 cell white 0 color 101020ff\n";
+    Anim(s, "loop", 16, true).Cast("mouth").Track("scale_y", {{0, 0.3f}, {8, 1.4f}, {16, 0.3f}});
+    Anim(s, "end", 4).Cast("mouth").Track("scale_y", {{0, 1}, {4, 0.3f}});
+    return s.str();
+}
+
+std::string StockLayer() {
+    std::ostringstream s;
+    s << "  layer stock\n    cast stock_root pos 1630 170\n"
+      << Slice("stock_window", "accent", "parent stock_root size 300 90 color 2a4a8cff")
+      << Text("stock_label", "parent stock_root pos -60 0 size 160 70", "small", "Pieces")
+      << Text("stock_num", "parent stock_root pos 80 0 size 110 76 color ffe890ff", "big", "0");
+    Anim(s, "in", 1).Cast("stock_root").Set("color_a", 1);
+    return s.str();
+}
+
+// The drill guides: 72 target marks and 72 frame cells, moved over the field by the controller.
+std::string GuideLayers() {
+    std::ostringstream s;
+    s << "  layer guide_marks hidden\n";
+    for (int i = 0; i < 72; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "mark_%02d", i);
+        s << "    cast " << name << " image pos 0 0 size 40 40 linear color ffffffb0 cell pieces 0 cell pieces 1 cell "
+             "pieces 2 cell pieces 3 cell pieces 4\n";
+    }
+    Anim(s, "in", 1).Cast("mark_00").Set("color_a", 0.7f);
+    s << "  layer guide_frame hidden\n";
+    for (int i = 0; i < 72; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "frame_%02d", i);
+        s << "    cast " << name << " slice 3 3 pos 0 0 size 60 56 color ffe040ff" << SliceCells("glow", 24);
+    }
+    Anim(s, "in", 1).Cast("frame_00").Set("color_a", 1);
+    return s.str();
+}
+
+std::string IngameText() {
+    std::ostringstream s;
+    s << "project default_scene lesson\n" << CommonTextures() << Fonts()
+      << "texture badge size 256 64\npaint rrect 0 0 256 64 20 ffd24aff\npaint text 128 32 40 202020ff Lesson\n"
+         "crop 0 0 1 1\n"
+         "texture levels size 384 192\npaint rrect 0 0 384 64 20 2f9a52ff\npaint text 192 32 40 ffffffff Beginner\n"
+         "paint rrect 0 64 384 64 20 d0821eff\npaint text 192 96 40 ffffffff Advanced\n"
+         "paint rrect 0 128 384 64 20 c8344aff\npaint text 192 160 40 ffffffff Expert\n"
+         "crop_px 0 0 384 64\ncrop_px 0 64 384 128\ncrop_px 0 128 384 192\n"
+         "texture autobutton size 256 64\npaint rrect 0 0 256 64 26 3a6fd6ff\ncrop 0 0 1 1\n"
+         "texture autotext size 256 128\npaint text 128 32 36 ffffffff Auto: off\npaint rrect 0 64 256 64 26 2fb45aff\n"
+         "paint text 128 96 36 ffffffff Auto: on\ncrop_px 0 0 256 64\ncrop_px 0 64 256 128\n"
+         "texture arrowdown size 64 64\npaint tri 4 8 60 8 32 58 ffffffff\ncrop 0 0 1 1\n"
+         "texture bigarrow size 128 128\npaint tri 64 124 8 56 120 56 ffffffff\npaint rect 40 4 48 56 ffffffff\n"
+         "crop 0 0 1 1\n";
+    s << "scene lesson size 1920 1080\n" << LessonWindowLayer(false) << PadLayer() << MessageArrowLayer()
+      << TeacherLayer() << StockLayer();
+    s << "scene lesson_try size 1920 1080\n" << LessonWindowLayer(true) << StockLayer() << GuideLayers();
+    // The arrow points down at rest; the other directions turn it.
+    s << "scene lesson_arrow size 1920 1080\n  layer arrow\n    cast pos_arrow pos 0 0\n"
+         "    cast arrow_shadow image parent pos_arrow pos 4 -40 size 72 72 cell bigarrow 0 linear color 00000070\n"
+         "    cast arrow image parent pos_arrow pos 0 -44 size 72 72 cell bigarrow 0 linear color ffd030ff\n";
+    struct Dir {
+        const char* name;
+        float rot, dx, dy;
+    };
+    for (const Dir& d : {Dir{"loop_down", 0, 0, -1}, Dir{"loop_up", 180, 0, 1}, Dir{"loop_right", 270, -1, 0},
+                         Dir{"loop_left", 90, 1, 0}}) {
+        Anim a(s, d.name, 30, true);
+        for (const char* cast : {"arrow", "arrow_shadow"}) {
+            const float base = 44;
+            a.Cast(cast)
+                .Set("rot", d.rot)
+                .Track("pos_x", {{0, d.dx * base}, {15, d.dx * (base + 14)}, {30, d.dx * base}})
+                .Track("pos_y", {{0, d.dy * base}, {15, d.dy * (base + 14)}, {30, d.dy * base}});
+        }
+    }
+    return s.str();
+}
+
+// ---- the call and the finish ----
+
+std::string CallText() {
+    std::ostringstream s;
+    s << "project default_scene lesson_call\n" << CommonTextures() << Fonts()
+      << "scene lesson_call size 1920 1080\n  layer lesson_call\n    cast call pos 560 470\n"
+      << Slice("band", "accent", "parent call size 760 150")
+      << Text("call_text", "parent call size 700 130 scale 1.3 1.3", "big", "Lesson start!");
+    Anim(s, "in", 150)
+        .Cast("call")
+        .Track("color_a", {{0, 0}, {12, 1}, {130, 1}, {150, 0}})
+        .Track("scale_x", {{0, 0.6f}, {12, 1.05f}, {18, 1}, {130, 1}, {150, 1.2f}})
+        .Track("scale_y", {{0, 0.6f}, {12, 1.05f}, {18, 1}, {130, 1}, {150, 1.2f}});
+    return s.str();
+}
+
+std::string FinishText() {
+    std::ostringstream s;
+    s << "project default_scene lesson_finish\n" << CommonTextures() << Fonts()
+      << "scene lesson_finish size 1920 1080\n";
+    for (const bool ok : {true, false}) {
+        const std::string layer = ok ? "lesson_finish_ok" : "lesson_finish_ng";
+        s << "  layer " << layer << "\n    cast finish pos 560 470\n"
+          << Slice("band", "accent", std::string("parent finish size 720 170 color ") + (ok ? "2fb45aff" : "c8344aff"))
+          << Text("finish_text", "parent finish size 680 150 scale 1.4 1.4", "big", ok ? "Cleared!" : "Try again");
+        Anim(s, "in", 16).Cast("finish").Track("color_a", {{0, 0}, {10, 1}}).Track("scale_x", {{0, 1.8f}, {12, 0.95f}, {16, 1}})
+            .Track("scale_y", {{0, 1.8f}, {12, 0.95f}, {16, 1}});
+        Anim(s, "loop", 70).Cast("finish").Set("color_a", 1).Set("scale_x", 1).Set("scale_y", 1);
+        Anim(s, "out", 12).Cast("finish").Track("color_a", {{0, 1}, {12, 0}});
+    }
+    return s.str();
+}
+
+gumo::assetgen::GenStepRegistrar reg("lesson_ui", 320, [](GenContext& ctx) {
+    return WriteUiArchive(ctx, "lesson/lesson_menu.narc", LessonMenuText()) &&
+           WriteUiArchive(ctx, "lesson/lesson_ingame.narc", IngameText()) &&
+           WriteUiArchive(ctx, "lesson/lesson_call.narc", CallText()) &&
+           WriteUiArchive(ctx, "lesson/lesson_finish.narc", FinishText());
+});
+
+}  // namespace
