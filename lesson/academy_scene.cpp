@@ -10,13 +10,17 @@ namespace Gumo::Lesson {
 
 AcademyMode::AcademyMode(gumo::TaskBase* parent) : TaskBase(2, parent) {
   GumoAcademy* academy = GumoAcademy::Create();
+  academy_ = academy;
   const LessonSelection selection = *GetLessonSelection();
   gumo::log::Info("lesson: category %u number %u", selection.category, selection.number);
   academy->SetupLesson(this, selection.category, selection.number);
   academy->LoadScript();
 }
 
-AcademyMode::~AcademyMode() { GumoAcademy::Destroy(); }
+// Only the controller this scene made goes (a later scene may already have made its own).
+AcademyMode::~AcademyMode() {
+  if (GumoAcademy::Get() == academy_) GumoAcademy::Destroy();
+}
 
 void AcademyMode::Update() {
   GumoAcademy* academy = GumoAcademy::Get();

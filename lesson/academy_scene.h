@@ -16,6 +16,8 @@
 
 namespace Gumo::Lesson {
 
+class GumoAcademy;
+
 class AcademyMode final : public gumo::TaskBase {
  public:
   explicit AcademyMode(gumo::TaskBase* parent);
@@ -25,6 +27,7 @@ class AcademyMode final : public gumo::TaskBase {
 
  private:
   std::uint32_t step_ = 0;
+  GumoAcademy* academy_ = nullptr;
 };
 
 // Registers the factory of scene 10.

@@ -1,8 +1,6 @@
-// Whole lessons on the real engine: the generated script of lesson 0 runs a headless lesson match
-// from set-up to its end. The script sets the field, shows its own move (key presses and a soft
-// drop) and waits for the chain; then a person drops the next pair where the arrow points. A
-// 2-chain clears the lesson and its state reaches data.bin; three misses fail it; a broken
-// script ends play with its error.
+// The script world on a headless lesson match: a broken script ends play with its error, and
+// every message the generated lessons show is in their table. (The lessons themselves are played
+// through the lesson controller in academy_lessons_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -170,50 +168,11 @@ class LessonRun : public gumo::save::SaveFixture {
   std::unique_ptr<Script::TScriptManager> scripts;
 };
 
-struct LessonCase {
-  u32 category;
-  int aim;  // the column the arrow shows
-  std::vector<std::string> texts;
-  u32 chains, maxChain;
-  u8 byte24;  // the category's state 1 in the file
-};
-
-class GeneratedLessons : public LessonRun, public ::testing::WithParamInterface<LessonCase> {};
-
-// Each generated lesson, played with the move its arrow shows, ends cleared: lesson 0 after its
-// own demonstration (the script's keys and soft drop make the first 2-chain).
-TEST_P(GeneratedLessons, AreClearedByTheirMove) {
-  const LessonCase& l = GetParam();
-  SetLessonSelection(LessonSelection{l.category, 0, 0});
-  aim = l.aim;
-  Play("script/lesson/gumo0" + std::to_string(l.category) + ".pss");
-  ASSERT_EQ(match->GetState(), 20u) << world.GetAbortMessage();
-  EXPECT_EQ(match->GetPath(), (std::vector<u32>{0, 1, 2, 3, 4, 5, 8, 9, 12, 13, 14, 15, 20}));
-  EXPECT_TRUE(world.GetAbortMessage().empty()) << world.GetAbortMessage();
-  EXPECT_EQ(GetGameSetting()->rule, 1u);  // the script's "main" chose the classic rule
-  ASSERT_NE(Field(), nullptr);
-  EXPECT_EQ(Field()->GetChainsDone(), l.chains);
-  EXPECT_EQ(Field()->GetMaxChain(), l.maxChain);
-  EXPECT_EQ(stage.texts, l.texts);
-  EXPECT_EQ(stage.arrows, static_cast<int>(l.chains));
-  EXPECT_TRUE(stage.cleared);
-  EXPECT_EQ(stage.exits, 1);
-  EXPECT_EQ(hook.reports, std::vector<int>{0});
-  EXPECT_TRUE(match->GetMatchManager()->IsPhaseFinished());
-  EXPECT_EQ(LessonProgress().GetLessonState(l.category), 1u);
-  EXPECT_EQ(ReadFileBytes()[24], l.byte24);
-}
-
-INSTANTIATE_TEST_SUITE_P(Lessons, GeneratedLessons,
-                         ::testing::Values(LessonCase{0, 4, {"0:0", "0:1", "0:2"}, 2, 2, 0x01},
-                                           LessonCase{1, 4, {"1:0", "1:1"}, 1, 3, 0x04},
-                                           LessonCase{2, 3, {"2:0", "2:1"}, 1, 2, 0x10}));
-
 // Every message a generated lesson shows is in the generated lesson message table.
 TEST(GeneratedLessonTexts, EveryShownMessageExists) {
   gumo::message::ResText table;
   table.LoadFile("vosk/text/lesson/lesson_gumoJapanese.mtx");
-  ASSERT_EQ(table.GroupCount(), 3u);
+  ASSERT_EQ(table.GroupCount(), 4u);
   int shown = 0;
   for (int n = 0; n < 3; ++n) {
     std::vector<std::uint8_t> image;
@@ -230,19 +189,7 @@ TEST(GeneratedLessonTexts, EveryShownMessageExists) {
       shown++;
     }
   }
-  EXPECT_EQ(shown, 10);
-}
-
-TEST_F(LessonRun, ThreeMissesFailTheLesson) {
-  aim = 1;
-  Play("script/lesson/gumo00.pss");
-  ASSERT_EQ(match->GetState(), 20u) << world.GetAbortMessage();
-  EXPECT_EQ(Field()->GetChainsDone(), 1u);  // only the script's move
-  EXPECT_EQ(stage.texts, (std::vector<std::string>{"0:0", "0:1", "0:3", "0:3"}));
-  EXPECT_FALSE(stage.cleared);
-  EXPECT_EQ(hook.reports, std::vector<int>{-1});
-  EXPECT_EQ(LessonProgress().GetLessonState(0), 0u);
-  EXPECT_EQ(ReadFileBytes()[24], 0x00);
+  EXPECT_EQ(shown, 15);
 }
 
 TEST_F(LessonRun, BrokenScriptEndsPlayWithItsError) {

@@ -1,0 +1,268 @@
+// Every lesson of the asset folder played whole through the academy scene's root task and the
+// lesson controller, on the real rules engine (a headless match in place of the match view): a
+// person at the pad plays each pair by a plan of moves and turns and drops it, and presses Return
+// on every message. The plan that does what a lesson teaches clears it (its check mark state
+// reaches data.bin); a plan that misses fails it three times over; a broken script ends the
+// lesson with its message and no result.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lesson/academy.h"
+#include "lesson/academy_scene.h"
+#include "lesson/script/script_manager.h"
+#include "src/game/main/headless.h"
+#include "src/game/main/recording.h"
+#include "src/game/main/tutorial.h"
+#include "src/game/match/feedback.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/lesson_progress.h"
+#include "src/game/match/manager.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/rules/fever/fever_mode.h"
+#include "src/game/rules/fever/fever_player.h"
+#include "src/game/rules/player/operate.h"
+#include "src/game/rules/player/player.h"
+#include "src/platform/input/input_backend.h"
+#include "src/system/core/scene.h"
+#include "src/system/input/input.h"
+#include "tests/system/save/save_fixture.h"
+
+namespace Gumo::Lesson {
+namespace {
+
+// The lesson match without a screen: the controller's rounds, its hook and its end, as the
+// lesson match of the match view has them.
+class HeadlessLesson final : public Main::HeadlessMatch {
+ public:
+  class Hook final : public Tutorial {
+   public:
+    explicit Hook(gumo::TaskBase* t) : Tutorial(t) {}
+    void OnLessonCleared(u32) override {}
+    void OnLessonFailed(u32) override {}
+  };
+  using HeadlessMatch::HeadlessMatch;
+  void PrepareRound() override {
+    HeadlessMatch::PrepareRound();
+    if (GumoAcademy* a = GumoAcademy::Get()) a->BeginRound();
+  }
+  void KillGameLayers() override {
+    HeadlessMatch::KillGameLayers();
+    if (GumoAcademy* a = GumoAcademy::Get()) a->EndRound();
+  }
+  bool IsMatchDecided() const override {
+    const GumoAcademy* a = GumoAcademy::Get();
+    return a != nullptr && a->IsExitRequested();
+  }
+};
+
+// Per pair (counted from the lesson's first), the moves before the drop: L left, R right, a turn
+// left, b turn right; then the pair is dropped. Pairs past the plan are dropped where they are.
+class PlanInput final : public Input::IActionInput {
+ public:
+  explicit PlanInput(const std::vector<std::string>* plan) : plan_(plan) {}
+  void Update() override {
+    u16 held = 0;
+    auto* p = dynamic_cast<Player::GumoPlayerBase*>(GetManager()->GetPlayer(0));
+    if (p != nullptr && p->HasPairInPlay()) {
+      const u32 pair = p->GetOperate()->GetLockCount();
+      if (pair != pair_) {
+        pair_ = pair;
+        step_ = 0;
+        wait_ = 0;
+      }
+      const std::string moves = pair < plan_->size() ? (*plan_)[pair] : "";
+      if (step_ < moves.size()) {
+        // A press every other frame: down, then up.
+        if (wait_++ % 2 == 0) {
+          const char m = moves[step_];
+          held = m == 'L' ? Input::kLeft : m == 'R' ? Input::kRight : m == 'a' ? Input::kTurnLeft : Input::kTurnRight;
+        } else {
+          step_++;
+        }
+      } else {
+        held = Input::kSoftDrop;
+      }
+    }
+    tracker_.Feed(held);
+  }
+  Input::ActionState Get() const override { return tracker_.Get(); }
+
+ private:
+  const std::vector<std::string>* plan_;
+  Input::HeldTracker tracker_;
+  u32 pair_ = 0xFFFFFFFFu;
+  size_t step_ = 0;
+  u32 wait_ = 0;
+};
+
+class AcademyLessons : public gumo::save::SaveFixture {
+ protected:
+  void SetUp() override {
+    SaveFixture::SetUp();
+    gumo::TaskManager::Init();
+    gumo::SceneSwitcher::Reset();
+    gumo::SceneSwitcher::Start(gumo::kSceneAcademy);
+    gumo::SceneSwitcher::SetCurrentScene(gumo::kSceneAcademy);
+    SetMatchAudio(nullptr);
+    ResetMatchFeedback();
+    InitGameSettingStore();
+    ResetGameSaveRecord(GetGameSaveRecord());
+    ResetAdditionalSaveRecord(GetAdditionalSaveRecord());
+    ResetGumo2ModeSetting();
+    CreateAndLoad();
+    auto backend = std::make_unique<gumo::input::FakeInputBackend>();
+    keys_ = backend.get();
+    gumo::CreateInput(std::move(backend));
+    services_.presentation = &presentation_;
+    services_.system = &system_;
+    services_.input = &pads_;
+    g_self = this;
+    GumoAcademy::SetMatchFactory(&MakeMatch);
+  }
+  void TearDown() override {
+    if (scene_ != nullptr) scene_->Kill();
+    gumo::TaskManager::Execute();
+    gumo::TaskManager::DeleteKilled();
+    GumoAcademy::SetMatchFactory(nullptr);
+    gumo::TaskManager::Term();
+    gumo::DestroyInput();
+    gumo::SceneSwitcher::Reset();
+    g_self = nullptr;
+    SaveFixture::TearDown();
+  }
+
+  static gumo::TaskBase* MakeMatch(gumo::TaskBase* owner) {
+    Main::Services s = g_self->services_;
+    s.academy = GumoAcademy::Get();
+    auto* match = new HeadlessLesson(owner, s, &AcademyLessons::MakeMode, g_self);
+    new HeadlessLesson::Hook(match);
+    g_self->match_ = match;
+    return match;
+  }
+  static std::unique_ptr<Input::IActionInput> MakeInput(int index, void* self) {
+    if (index != 0) return nullptr;
+    return std::make_unique<PlanInput>(&static_cast<AcademyLessons*>(self)->plan_);
+  }
+  static std::unique_ptr<IGameMode> MakeMode(void* self) {
+    auto mode = GameMode::CreateGameMode(GetGameSetting()->rule);
+    mode->SetInputFactory(&AcademyLessons::MakeInput, self);
+    return mode;
+  }
+
+  // Plays the lesson of the selection until its match reached the end of the match (or the frame
+  // limit); Return is pressed every 16 frames. Returns the frames played.
+  int Play(u32 category, u16 number = 0) {
+    SetLessonSelection(LessonSelection{category, number, 0});
+    scene_ = new AcademyMode(nullptr);
+    int frame = 0;
+    for (; frame < 12000; ++frame) {
+      keys_->keys[0x1C] = frame % 16 == 0 ? 0x80 : 0;
+      gumo::UpdateInput();
+      gumo::TaskManager::Execute();
+      gumo::TaskManager::DeleteKilled();
+      pads_.EndFrame();
+      if (match_ != nullptr && match_->GetState() >= Main::Base::kStateMatchEnd && GumoAcademy::Get()->IsExitRequested())
+        break;
+    }
+    return frame;
+  }
+  Field::GumoFieldBase* LessonField() const {
+    auto* p = dynamic_cast<Player::GumoPlayerBase*>(match_->GetMatchManager()->GetPlayer(0));
+    return p != nullptr ? p->GetField() : nullptr;
+  }
+
+  static AcademyLessons* g_self;
+  gumo::input::FakeInputBackend* keys_ = nullptr;
+  Main::RecordingPresentation presentation_;
+  Main::RecordingSystem system_;
+  Main::ScriptedPads pads_;
+  Main::Services services_;
+  std::vector<std::string> plan_;
+  HeadlessLesson* match_ = nullptr;
+  AcademyMode* scene_ = nullptr;
+};
+AcademyLessons* AcademyLessons::g_self = nullptr;
+
+struct LessonCase {
+  const char* name;
+  u32 category;
+  std::vector<std::string> plan;  // the pairs' moves
+  bool cleared;
+  std::pair<int, int> lastText;  // the message shown last (group, index)
+  u8 byte24;                     // byte 24 of the game block in data.bin
+};
+
+class AuthoredLessons : public AcademyLessons, public ::testing::WithParamInterface<LessonCase> {};
+
+// Beginner: two rights and a right turn lay the pair on the marks; the script's own pair shows
+// the chain; one right makes it. Advanced: the red pair in column 4 breaks every garbage piece,
+// then the pair dropped in column 3 empties the field. Expert: the 2-chain offsets the garbage and
+// fills the gauge; in fever time the same move fires the chain that fell in.
+TEST_P(AuthoredLessons, EndAsTheirPlanPlays) {
+  const LessonCase& l = GetParam();
+  plan_ = l.plan;
+  Play(l.category);
+  GumoAcademy* a = GumoAcademy::Get();
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->GetErrorMessage().empty()) << a->GetErrorMessage();
+  ASSERT_TRUE(a->IsExitRequested()) << "state " << match_->GetState();
+  EXPECT_EQ(a->IsCleared(), l.cleared);
+  EXPECT_EQ(a->GetShownMessage(), l.lastText);
+  EXPECT_EQ(LessonProgress().GetLessonState(l.category), l.cleared ? 1u : 0u);
+  EXPECT_EQ(ReadFileBytes()[24], l.byte24);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lessons, AuthoredLessons,
+    ::testing::Values(LessonCase{"BeginnerCleared", 0, {"RRb", "", "R"}, true, {0, 4}, 0x01},
+                      LessonCase{"BeginnerStandingPair", 0, {"RR", "RR", "RR"}, false, {0, 1}, 0x00},
+                      LessonCase{"BeginnerTurnedTheOtherWay", 0, {"RRa", "RRa", "RRa"}, false, {0, 1}, 0x00},
+                      LessonCase{"BeginnerNoChain", 0, {"RRb", "", "LL", "LL", "LL"}, false, {0, 5}, 0x00},
+                      LessonCase{"AdvancedCleared", 1, {"R", ""}, true, {1, 3}, 0x04},
+                      LessonCase{"AdvancedGarbageLeft", 1, {"RRR", "RRR", "RRR"}, false, {1, 2}, 0x00},
+                      LessonCase{"AdvancedPiecesLeft", 1, {"R", "RR", "RR", "RR"}, false, {1, 4}, 0x00},
+                      LessonCase{"ExpertCleared", 2, {"R", "R"}, true, {2, 3}, 0x10},
+                      LessonCase{"ExpertNoOffset", 2, {"LL", "LL", "LL"}, false, {2, 2}, 0x00}),
+    [](const ::testing::TestParamInfo<LessonCase>& i) { return std::string(i.param.name); });
+
+// The expert lesson really goes through fever time: the fever field was in fever when the chain
+// that cleared it ended.
+TEST_F(AcademyLessons, ExpertLessonClearsInFeverTime) {
+  plan_ = {"R", "R"};
+  Play(2);
+  auto* p = dynamic_cast<Player::FeverPlayer*>(match_->GetMatchManager()->GetPlayer(0));
+  ASSERT_NE(p, nullptr) << "the lesson plays the fever rule";
+  EXPECT_TRUE(p->IsInFever());
+  EXPECT_TRUE(GumoAcademy::Get()->IsCleared());
+}
+
+// A selection that names no lesson, and a drill whose script file is missing: the message window
+// says why, the match ends, and once the message is confirmed the lesson leaves without a result.
+TEST_F(AcademyLessons, LessonsThatCannotBePlayedEndWithTheirMessage) {
+  struct Case {
+    u32 category;
+    u16 number;
+    const char* message;
+  };
+  for (const Case& c : {Case{7, 0, "lesson 7:0 does not exist"}, Case{3, 10050, "lesson 3:10050 does not exist"},
+                        Case{3, 199, "the lesson file script/lesson/try/try00199.pss cannot be read"}}) {
+    SCOPED_TRACE(c.message);
+    Play(c.category, c.number);
+    GumoAcademy* a = GumoAcademy::Get();
+    EXPECT_EQ(a->GetErrorMessage(), c.message);
+    EXPECT_TRUE(a->IsExitRequested()) << "the message was confirmed";
+    EXPECT_EQ(LessonProgress().GetLessonState(0), 0u);
+    EXPECT_EQ(LessonProgress().GetDrillState(199, false), 0u);
+    scene_->Kill();
+    gumo::TaskManager::Execute();
+    gumo::TaskManager::DeleteKilled();
+    scene_ = nullptr;
+    match_ = nullptr;
+  }
+}
+
+}  // namespace
+}  // namespace Gumo::Lesson
