@@ -41,6 +41,26 @@ TEST_F(Progress, CategoryStatesLiveInByte24) {
   EXPECT_EQ(game[24], 0x48);
 }
 
+// Values no game writes (a damaged or foreign save): both category bits set, drill nibbles 7-15.
+// They read as 0, so clearing the lesson or playing the drill writes a valid state over them.
+TEST_F(Progress, StoredValuesOutsideTheStatesReadAsZero) {
+  u8* game = GetGameSaveRecord();
+  u8* drills = GetDrillStateArray();
+  game[24] = 0x03;  // category 0: bits 128 and 129
+  EXPECT_EQ(progress.GetLessonState(0), 0u);
+  EXPECT_TRUE(progress.MarkLessonCleared(0, 0));
+  EXPECT_EQ(game[24], 0x01);
+  drills[0] = 0xF7;  // drill 0: 7, drill 1: 15
+  drills[200] = 0x09;  // hard drill 0: 9
+  EXPECT_EQ(progress.GetDrillState(0, false), 0u);
+  EXPECT_EQ(progress.GetDrillState(1, false), 0u);
+  EXPECT_EQ(progress.GetDrillState(0, true), 0u);
+  EXPECT_FALSE(progress.MarkResultShown(1, false));
+  EXPECT_TRUE(progress.RaiseDrillState(1, 1, false));
+  EXPECT_EQ(drills[0], 0x17);
+  EXPECT_FALSE(progress.AreAllDrillsCleared());
+}
+
 TEST_F(Progress, DrillNibblesOnlyRise) {
   u8* drills = GetDrillStateArray();
   EXPECT_TRUE(progress.RaiseDrillState(3, 10, false));

@@ -60,7 +60,7 @@ std::string CommonTextures() {
     std::ostringstream s;
     s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n"
       << RoundTexture("window", "142040f0", "6a8ad0c0") << RoundTexture("accent", "3a6fd6ff", "ffffff70")
-      << RoundTexture("paper", "f4f0e4ff", "c8b890ff")
+      << RoundTexture("paper", "f4f0e4ff", "c8b890ff") << RoundTexture("band", "ffffffff", "ffffff90")
       << "texture glow size 64 64\npaint rrect 0 0 64 64 26 ffffff40\npaint frame 2 2 60 60 24 5 ffffffff\n"
       << NineCrops(24)
       << "texture check size 64 64\npaint disc 32 32 30 2fb45aff\npaint ring 32 32 30 3 ffffffff\n"
@@ -107,7 +107,7 @@ void PanelLayer(std::ostringstream& s, const Panel& p) {
       << " color ffd84aff display 0" << SliceCells("glow", 24)
       << Slice("body", "window", "parent root size " + F(kPanelW) + " " + F(kPanelH))
       << "    cast band slice 3 3 parent root pos 0 " << F(-kPanelH / 2 + 56) << " size " << F(kPanelW - 24)
-      << " 88 color " << p.band << SliceCells("accent", 24)
+      << " 88 color " << p.band << SliceCells("band", 24)
       << Text("title", "parent root pos 0 " + F(-kPanelH / 2 + 56) + " size " + F(kPanelW - 40) + " 76", "big", p.title);
     if (p.stars > 0) {
         for (int i = 0; i < p.stars; ++i) {
@@ -150,12 +150,12 @@ void PanelLayer(std::ostringstream& s, const Panel& p) {
 
 std::string LessonMenuText() {
     static const Panel kPanels[4] = {
-        {"beginner_panel", "pos_check_beginner", 290, "Beginner", "Moving and turning a pair, and a first chain",
+        {"beginner_panel", "pos_check_beginner", 290, "Beginner", "Moving and turning a\\npair, and a first chain",
          "2f9a52ff", 1},
-        {"advanced_panel", "pos_check_advanced", 739, "Advanced", "Garbage, and clearing the whole field",
+        {"advanced_panel", "pos_check_advanced", 739, "Advanced", "Garbage, and clearing\\nthe whole field at once",
          "d0821eff", 2},
-        {"expert_panel", "pos_check_expert", 1188, "Expert", "Fever: chains that fall from the sky", "c8344aff", 3},
-        {"try_panel", "pos_check_try", 1638, "Drills", "200 drills to solve, and 50 hard ones", "5a4ec8ff", 0},
+        {"expert_panel", "pos_check_expert", 1188, "Expert", "Fever: fill the gauge,\\nthen fire the chains", "c8344aff", 3},
+        {"try_panel", "pos_check_try", 1638, "Drills", "200 drills to solve,\\nand 50 hard ones", "5a4ec8ff", 0},
     };
     std::ostringstream s;
     s << "project default_scene lesson\n" << CommonTextures() << Fonts();
