@@ -50,6 +50,7 @@ constexpr std::uint32_t kButtonGuide = 256;
 constexpr std::uint32_t kButtonAuto = 2048;
 constexpr std::uint8_t kKeyAuto = 30;    // the A key
 constexpr std::uint8_t kKeyDecide = 0x1C;  // Return
+constexpr std::uint8_t kKeyGuide = 67;     // F9: the keyboard's guide button in drills
 constexpr std::uint32_t kRevealFramesPerCharacter = 2;
 constexpr std::uint32_t kLessonTitleGroup = 3;
 constexpr std::uint32_t kPaperTextColour = 0x202838FFu;
@@ -62,17 +63,6 @@ constexpr const char* kPadMotions[10] = {"button_00_up_on", "button_00_down_on",
                                          "button_00_right_on", "button_01_on", "button_02_on",
                                          "button_04_on", "button_03_on", "button_05_on", "button_06_on"};
 
-// Drill levels by display order: normal drills 1-200 in rows of 25, then 50 hard drills (all 2).
-constexpr std::uint8_t kNormalLevels[kNormalDrills] = {
-    0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
-    1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 0, 1, 2, 0, 0, 1, 2, 0, 1, 2, 0, 1, 2,
-    0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2,
-    0, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 2, 0, 2, 0, 0, 1, 2, 2, 0, 0, 2,
-    0, 0, 0, 2, 0, 0, 2, 0, 0, 2, 0, 0, 0, 2, 0, 1, 2, 0, 0, 2, 0, 0, 2, 0, 1,
-    2, 0, 1, 1, 2, 0, 0, 1, 2, 0, 0, 0, 1, 2, 0, 0, 0, 2, 2, 0, 0, 1, 2, 0, 0,
-    1, 2, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 1, 0, 1, 0, 2, 0, 0, 0, 0, 0, 1, 2, 2,
-    0, 0, 1, 2, 2, 0, 1, 1, 2, 2, 0, 0, 1, 2, 2, 0, 0, 1, 2, 2, 0, 0, 1, 2, 2,
-};
 
 // The field of the lesson's player (the guides compare it), or null.
 Field::GumoFieldBase* GuideField() {
@@ -87,11 +77,6 @@ std::u16string ErrorText(const std::string& message) {
 }
 
 }  // namespace
-
-std::uint32_t GetDrillLevel(std::uint32_t drillIndex) {
-  if (drillIndex < kNormalDrills) return kNormalLevels[drillIndex];
-  return drillIndex < kNormalDrills + kHardDrills ? 2 : 0;
-}
 
 std::string LessonScriptPath(std::uint32_t category, std::uint32_t number) {
   char path[48];
@@ -159,7 +144,7 @@ void GumoAcademy::SetupLesson(gumo::TaskBase* owner, std::uint32_t category, std
   number_ = number;
   hard_ = category == kDrillCategory && number >= kHardDrillBase ? 1 : 0;
   const std::uint32_t drillIndex = hard_ != 0 ? kNormalDrills + (number - kHardDrillBase) : number;
-  guideDrill_ = category == kDrillCategory && GetDrillLevel(drillIndex) >= 2 ? 1 : 0;
+  guideDrill_ = category == kDrillCategory && LessonProgress::GetDrillLevel(drillIndex) >= 2 ? 1 : 0;
   guideTextEnabled_ = guideDrill_ != 0 ? 0 : 1;
   if (LessonScriptPath(category, number).empty()) {
     error_ = "lesson " + std::to_string(category) + ":" + std::to_string(number) + " does not exist";
@@ -274,11 +259,12 @@ void GumoAcademy::Update() {
   if (fadeMode_ == 1 && gumo::BrightnessFadeToNormal(0, fadeFrames_)) fadeMode_ = 0;
   if (fadeMode_ == 2 && gumo::BrightnessFadeToBlack(0, fadeFrames_)) fadeMode_ = 0;
   UpdateText();
+  PlaceGuides();
   if (IsDrill()) {
-    PlaceGuides();
     auto* match = dynamic_cast<Main::Base*>(match_.Get());
     if (guideDrill_ != 0 && hard_ == 0 && guideRequested_ == 0 && match != nullptr && match->IsPlaying()) {
-      if (gumo::IsButtonHeld(gumo::GetMainPlayer(), kButtonGuide)) {
+      const gumo::Input::InputPf* pf = gumo::GetInputPf();
+      if (gumo::IsButtonHeld(gumo::GetMainPlayer(), kButtonGuide) || (pf != nullptr && pf->IsKeyHeld(kKeyGuide))) {
         if (++guideHold_ >= kGuideHoldFrames) {
           guideRequested_ = 1;
           guideHold_ = 0;
@@ -397,7 +383,8 @@ void GumoAcademy::CloseText() {
 
 bool GumoAcademy::IsTextClosed() {
   if (textShown_ == 0) return true;
-  if (!messageArrow_) return false;
+  // Drills show their messages without asking for a confirmation.
+  if (!messageArrow_) return errorShown_ == 0;
   if (messageArrow_.GetCurrentAnimationId() != messageArrow_.GetAnimationId("out") || !messageArrow_.IsAnimationEnded())
     return false;
   messageArrow_.PlayAnimation(messageArrow_.GetAnimationId(autoAdvance_ != 0 ? "loop_auto" : "loop"), true);

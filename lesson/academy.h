@@ -18,8 +18,9 @@
 // - Messages: a shown message closes on decide, or with automatic advance 240 frames after it was
 //   fully shown (then without the confirm sound). Automatic advance toggles with the A key (key code
 //   30), the main player's button 2048 or a click on the button.
-// - Drills with the guide (level 2, not hard): holding button 256 for 60 frames in play restarts the
-//   drill with the guide shown; 59 frames and a release do nothing.
+// - Drills with the guide (level 2, not hard): holding button 256 (R) or the F9 key for 60 frames in
+//   play restarts the drill with the guide shown; 59 frames and a release do nothing. A drill's
+//   messages need no confirmation.
 // - A broken script (the script manager's error, or a file that cannot be read) ends play; its
 //   message is shown in the message window until it is confirmed, and the lesson leaves for the
 //   menus without a result.
@@ -55,8 +56,6 @@ namespace Gumo::Lesson {
 class GuideMarks;
 class GuideFrame;
 
-// Drill levels (0-2) by drill index 0-249: normal drills 0-199, then hard drills 0-49.
-std::uint32_t GetDrillLevel(std::uint32_t drillIndex);
 // The script file of a lesson selection ("script/lesson/gumo01.pss", "script/lesson/try/try10003.pss");
 // empty for a selection outside the ranges.
 std::string LessonScriptPath(std::uint32_t category, std::uint32_t number);

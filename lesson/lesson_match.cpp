@@ -246,7 +246,7 @@ void cGumoTutorial::Restart() {
 }
 
 void RestartLessonMatch(gumo::TaskBase* match) {
-  if (auto* lesson = dynamic_cast<cGumoTutorial*>(match)) lesson->Restart();
+  if (auto* lesson = dynamic_cast<ILessonMatch*>(match)) lesson->Restart();
 }
 
 }  // namespace Gumo::Lesson

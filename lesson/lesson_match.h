@@ -23,7 +23,14 @@
 
 namespace Gumo::Lesson {
 
-class cGumoTutorial final : public P2P::cGumo2P {
+// A match that can start its round again from the top (the drill guide asks for it).
+class ILessonMatch {
+ public:
+  virtual ~ILessonMatch() = default;
+  virtual void Restart() = 0;
+};
+
+class cGumoTutorial final : public P2P::cGumo2P, public ILessonMatch {
  public:
   static constexpr float kStartCountdown = 140.0f;
   explicit cGumoTutorial(gumo::TaskBase* parent);
@@ -45,7 +52,7 @@ class cGumoTutorial final : public P2P::cGumo2P {
   bool SelectStageAndBgm(i32* mainCue, i32* secondCue, i32* thirdCue) override;
 
   // The drill with its guide: the round ends and starts again from the top.
-  void Restart();
+  void Restart() override;
   bool IsFinishEffectRunning() const { return finishEffect_.Get() != nullptr; }
   bool IsStartEffectRunning() const { return startEffect_.Get() != nullptr; }
 
@@ -56,7 +63,7 @@ class cGumoTutorial final : public P2P::cGumo2P {
   u8 drill_ = 0;
 };
 
-// Restarts the lesson match for the drill guide (nothing for another task).
+// Restarts the lesson match for the drill guide (nothing for a task that is no ILessonMatch).
 void RestartLessonMatch(gumo::TaskBase* match);
 
 }  // namespace Gumo::Lesson

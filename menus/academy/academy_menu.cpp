@@ -259,6 +259,8 @@ private:
     }
 
     void ShowResults() {
+        log::Info("academy: lesson states %u %u %u %u", progress_.GetLessonState(0), progress_.GetLessonState(1),
+                  progress_.GetLessonState(2), progress_.GetLessonState(3));
         for (int32_t c = 0; c < kPanels; ++c) {
             const uint32_t state = progress_.GetLessonState(static_cast<uint32_t>(c));
             if (state == 1) {

@@ -13,7 +13,20 @@ class MainMenuBaseTask;
 class MainMenuSeq;
 
 MainMenuBaseTask* CreateAcademyMenuScreen(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB);
+// Registers screen 10 with the sequencer and scene 12 with the scene table.
+void RegisterLessonTryScreen();
 // Registers screens 9 and 10 with the sequencer and scene 12.
 void RegisterAcademyScreens();
+
+// What the drill menu shows (tests and tools read it); false for another task.
+struct DrillMenuView {
+    uint32_t drill = 0;      // the drill index the info panel shows
+    uint32_t page = 0;
+    int32_t cursor = 0;
+    bool tabMode = true;
+    bool hardAvailable = false;
+    uint32_t resultStage = 3;  // 3 idle, 0 reveal, 1 hard-drill check, 2 announcement
+};
+bool ReadDrillMenu(const void* task, DrillMenuView* out);
 
 }  // namespace gumo::menu

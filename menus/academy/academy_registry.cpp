@@ -3,6 +3,9 @@
 
 namespace gumo::menu {
 
-void RegisterAcademyScreens() { RegisterMenuScreen(kScreenAcademyMenu, CreateAcademyMenuScreen); }
+void RegisterAcademyScreens() {
+    RegisterMenuScreen(kScreenAcademyMenu, CreateAcademyMenuScreen);
+    RegisterLessonTryScreen();
+}
 
 }  // namespace gumo::menu

@@ -12,6 +12,7 @@
 
 #include "lesson/academy.h"
 #include "lesson/academy_scene.h"
+#include "lesson/lesson_match.h"
 #include "lesson/script/script_manager.h"
 #include "src/game/main/headless.h"
 #include "src/game/main/recording.h"
@@ -35,7 +36,7 @@ namespace {
 
 // The lesson match without a screen: the controller's rounds, its hook and its end, as the
 // lesson match of the match view has them.
-class HeadlessLesson final : public Main::HeadlessMatch {
+class HeadlessLesson final : public Main::HeadlessMatch, public ILessonMatch {
  public:
   class Hook final : public Tutorial {
    public:
@@ -54,8 +55,15 @@ class HeadlessLesson final : public Main::HeadlessMatch {
   }
   bool IsMatchDecided() const override {
     const GumoAcademy* a = GumoAcademy::Get();
-    return a != nullptr && a->IsExitRequested();
+    return a != nullptr && !a->IsDrill() && a->IsExitRequested();
   }
+  void Restart() override {
+    decision_ = Main::kDecisionContinue;
+    matchRestart_ = 1;
+    if (Manager* m = GetMatchManager()) m->EndPlay();
+    SetState(kStateLeavePlay);
+  }
+  u32 restarts = 0;
 };
 
 // Per pair (counted from the lesson's first), the moves before the drop: L left, R right, a turn
@@ -256,6 +264,78 @@ TEST_F(AcademyLessons, LessonsThatCannotBePlayedEndWithTheirMessage) {
     EXPECT_TRUE(a->IsExitRequested()) << "the message was confirmed";
     EXPECT_EQ(LessonProgress().GetLessonState(0), 0u);
     EXPECT_EQ(LessonProgress().GetDrillState(199, false), 0u);
+    scene_->Kill();
+    gumo::TaskManager::Execute();
+    gumo::TaskManager::DeleteKilled();
+    scene_ = nullptr;
+    match_ = nullptr;
+  }
+}
+
+struct DrillCase {
+  const char* name;
+  u16 number;  // the selection's number
+  std::vector<std::string> plan;
+  u32 state;  // the drill's state afterwards
+};
+
+class AuthoredDrills : public AcademyLessons, public ::testing::WithParamInterface<DrillCase> {};
+
+// Each written drill ends after its pairs: cleared (state 5) by the move its marks show, failed
+// (state 1) otherwise; the drill's message is shown; a failure never lowers a clear.
+TEST_P(AuthoredDrills, EndAsTheirPlanPlays) {
+  const DrillCase& d = GetParam();
+  plan_ = d.plan;
+  Play(3, d.number);
+  GumoAcademy* a = GumoAcademy::Get();
+  EXPECT_TRUE(a->GetErrorMessage().empty()) << a->GetErrorMessage();
+  ASSERT_TRUE(a->IsExitRequested()) << "state " << match_->GetState();
+  const bool hard = d.number >= kHardDrillBase;
+  const u32 index = hard ? d.number - kHardDrillBase : d.number;
+  EXPECT_EQ(LessonProgress().GetDrillState(index, hard), d.state);
+  EXPECT_EQ(a->GetShownMessage(), (std::pair<int, int>{1, static_cast<int>(hard ? index + 200 : index)}));
+  const std::vector<u8> file = ReadFileBytes();
+  const u8 nibbles = file[8752 + 184324 + (hard ? 200 + index / 2 : index / 2)];
+  EXPECT_EQ((index % 2 != 0 ? nibbles >> 4 : nibbles) & 0xF, d.state) << "in data.bin";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drills, AuthoredDrills,
+                         ::testing::Values(DrillCase{"FirstChainCleared", 0, {"R"}, 5},
+                                           DrillCase{"FirstChainFailed", 0, {"LL", "LL"}, 1},
+                                           DrillCase{"ThreeChainCleared", 1, {"R"}, 5},
+                                           DrillCase{"ThreeChainFailed", 1, {"RRR"}, 1},
+                                           DrillCase{"AllClearCleared", 2, {""}, 5},
+                                           DrillCase{"AllClearFailed", 2, {"L"}, 1},
+                                           DrillCase{"UpsideDownCleared", 10000, {"R"}, 5},
+                                           DrillCase{"UpsideDownTurnedCleared", 10000, {"Rbb"}, 5},
+                                           DrillCase{"UpsideDownFailed", 10000, {"L"}, 1}),
+                         [](const ::testing::TestParamInfo<DrillCase>& i) { return std::string(i.param.name); });
+
+// The guide drill (level 2): holding the guide key for 60 frames in play starts the drill again
+// with its marks shown, and the clear is recorded as cleared with the guide (3). 59 frames do not.
+TEST_F(AcademyLessons, GuideDrillRestartsWithTheGuide) {
+  for (const int held : {59, 60}) {
+    SCOPED_TRACE(held);
+    ResetAdditionalSaveRecord(GetAdditionalSaveRecord());
+    plan_ = {"", ""};
+    SetLessonSelection(LessonSelection{3, 2, 0});
+    scene_ = new AcademyMode(nullptr);
+    GumoAcademy* a = GumoAcademy::Get();
+    EXPECT_TRUE(a->IsGuideDrill());
+    int playing = 0;
+    for (int frame = 0; frame < 6000 && !(match_->GetState() >= Main::Base::kStateMatchEnd && a->IsExitRequested());
+         ++frame) {
+      // The guide key goes down with play and stays down for `held` frames of play.
+      const bool play = match_->IsPlaying();
+      if (play) playing++;
+      keys_->keys[67] = play && playing <= held ? 0x80 : 0;
+      gumo::UpdateInput();
+      gumo::TaskManager::Execute();
+      gumo::TaskManager::DeleteKilled();
+      pads_.EndFrame();
+    }
+    EXPECT_EQ(a->IsGuideRequested(), held >= 60);
+    EXPECT_EQ(LessonProgress().GetDrillState(2, false), held >= 60 ? 3u : 5u);
     scene_->Kill();
     gumo::TaskManager::Execute();
     gumo::TaskManager::DeleteKilled();

@@ -6,7 +6,10 @@
 //   arrow, teacher, stock counter), the drill screen (scene "lesson_try": window, number, guide
 //   hint, guide marks and frame cells, stock counter) and the arrow (scene "lesson_arrow");
 // - "lesson/lesson_call.narc" (scene "lesson_call"): the call before play;
-// - "lesson/lesson_finish.narc" (scene "lesson_finish"): "lesson_finish_ok" and "lesson_finish_ng".
+// - "lesson/lesson_finish.narc" (scene "lesson_finish"): "lesson_finish_ok" and "lesson_finish_ng";
+// - "lesson/lesson_try.narc" (scene "lesson_try"): the drill menu's page panel with its tabs and cell
+//   anchors, one cell and one stamp (the menu copies them), the info panel, the number, the page
+//   arrows and the white flash.
 // Every layer, cast and motion the lesson code plays, moves or waits for is written here (names
 // from the top comments of lesson/academy.h, lesson/lesson_match.h and menus/academy/).
 #include <cstdio>
@@ -190,17 +193,18 @@ std::string LessonWindowLayer(bool drill) {
     std::ostringstream s;
     s << "  layer base_window\n    cast root pos 1340 540\n"
       << Slice("window", "window", "parent root size 1000 880")
-      << "    cast school_category_font image parent root pos -330 -380 size 260 72 cell badge 0\n"
-      << "    cast level_category_font image parent root pos 250 -380 size 380 72 cell levels 0\n";
+      << "    cast school_category_font image parent root pos -220 -380 size 260 72 cell badge 0\n"
+      << "    cast level_category_font image parent root pos 250 -380 size 380 72 cell levels 0 cell levels 1 cell "
+         "levels 2\n";
     if (drill) {
-        s << Text("try_label", "parent root pos -330 -380 size 240 64", "small", "Drill")
-          << Text("try_num_normal", "parent root pos -150 -380 size 140 70 color ffe890ff", "big", "001")
-          << Text("try_num_hard", "parent root pos -150 -380 size 140 70 color ff8080ff", "big", "001")
+        s << Text("try_label", "parent root pos -220 -380 size 240 64", "small", "Drill")
+          << Text("try_num_normal", "parent root pos -40 -380 size 140 70 color ffe890ff", "big", "001")
+          << Text("try_num_hard", "parent root pos -40 -380 size 140 70 color ff8080ff", "big", "001")
           << TextAnchor("sysfont_title", "parent root pos 0 -290 size 920 60")
           << TextAnchor("sysfont_message", "parent root pos 0 -80 size 920 300")
           << Slice("guide_window", "accent", "parent root pos 0 340 size 920 110 color 2a4a8cff")
           << "    cast guide_button image parent root pos -390 340 size 72 72 cell pieces 3 linear\n"
-          << Text("guide", "parent root pos 40 340 size 780 90", "small", "Hold X (the S key) to see the guide");
+          << Text("guide", "parent root pos 40 340 size 780 90", "small", "Hold R (F9 on the keyboard) for the guide");
         Anim(s, "in", 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}});
         Anim(s, "hard", 1).Cast("level_category_font").Set("cell", 2).Cast("window").Set("color_r", 1).Set("color_g", 0.7f);
         Anim(s, "typ_keyboard", 1).Cast("guide").Set("display", 1);
@@ -211,7 +215,7 @@ std::string LessonWindowLayer(bool drill) {
       << Slice("paper", "paper", "parent root pos 0 -30 size 940 420")
       << TextAnchor("sysfont_message", "parent root pos 0 -25 size 880 380")
       << "    cast button_base_03 image parent root pos 360 250 size 200 64 cell autobutton 0\n"
-      << "    cast txt_auto image parent button_base_03 size 200 64 cell autotext 0\n"
+      << "    cast txt_auto image parent button_base_03 size 200 64 cell autotext 0 cell autotext 1\n"
       << "    cast button_base_03_auto parent root pos 360 250\n"
       << Text("hint_keyboard", "parent root pos -100 250 size 640 56 color d0dcffff", "small",
               "Enter: next   A: auto   Esc: leave", "left")
@@ -271,7 +275,7 @@ std::string MessageArrowLayer() {
 // The teacher beside the heading: a round face whose mouth moves while a message is told.
 std::string TeacherLayer() {
     std::ostringstream s;
-    s << "  layer lip_sync\n    cast face pos 950 120\n"
+    s << "  layer lip_sync\n    cast face pos 905 118\n"
          "    cast head image parent face size 120 120 cell pieces 2 linear\n"
          "    cast eye_l image parent face pos -20 -12 size 18 18 cell pieces 0 linear color 101020ff\n"
          "    cast eye_r image parent face pos 20 -12 size 18 18 cell pieces 0 linear color 101020ff\n"
@@ -328,7 +332,7 @@ std::string IngameText() {
          "texture bigarrow size 128 128\npaint tri 64 124 8 56 120 56 ffffffff\npaint rect 40 4 48 56 ffffffff\n"
          "crop 0 0 1 1\n";
     s << "scene lesson size 1920 1080\n" << LessonWindowLayer(false) << PadLayer() << MessageArrowLayer()
-      << TeacherLayer() << StockLayer();
+      << TeacherLayer() << StockLayer() << GuideLayers();
     s << "scene lesson_try size 1920 1080\n" << LessonWindowLayer(true) << StockLayer() << GuideLayers();
     // The arrow points down at rest; the other directions turn it.
     s << "scene lesson_arrow size 1920 1080\n  layer arrow\n    cast pos_arrow pos 0 0\n"
@@ -385,11 +389,193 @@ std::string FinishText() {
     return s.str();
 }
 
+
+// ---- the drill menu ----
+
+constexpr float kCellX0 = 173, kCellY0 = 401, kCellStepX = 114, kCellStepY = 112;
+
+std::string DrillTextures() {
+    std::ostringstream s;
+    // Cell faces by state: 0 untried, 1 failed, 2 cleared, 3 cleared with the guide.
+    s << "texture cells size 256 64\n"
+         "paint rrect 2 2 60 60 14 5a6478ff\npaint rrect 66 2 60 60 14 d04848ff\n"
+         "paint rrect 130 2 60 60 14 34b45aff\npaint rrect 194 2 60 60 14 e8b428ff\n";
+    for (int i = 0; i < 4; ++i) s << "crop_px " << i * 64 << " 0 " << i * 64 + 64 << " 64\n";
+    s << "texture stamps size 384 128\n"
+         "paint disc 64 64 60 2fb45aff\npaint ring 64 64 60 5 ffffffff\npaint text 64 64 34 ffffffff CLEAR\n"
+         "paint disc 192 64 60 d04848ff\npaint ring 192 64 60 5 ffffffff\npaint text 192 64 34 ffffffff MISS\n"
+         "paint rrect 260 40 120 48 16 ffd24aff\npaint text 320 64 30 303030ff Guide\n"
+         "crop_px 0 0 128 128\ncrop_px 128 0 256 128\ncrop_px 256 40 384 88\n"
+         "texture stars size 128 64\npaint disc 32 32 26 4a5470ff\npaint disc 96 32 26 ffd24aff\n"
+         "paint ring 96 32 26 3 ffffffff\ncrop_px 0 0 64 64\ncrop_px 64 0 128 64\n"
+         "texture arrows size 128 64\npaint tri 52 4 52 60 8 32 ffffffff\npaint tri 76 4 76 60 120 32 ffffffff\n"
+         "crop_px 0 0 64 64\ncrop_px 64 0 128 64\n";
+    return s.str();
+}
+
+std::string CellLayers() {
+    std::ostringstream s;
+    // One cell; the drill menu copies it 34 times and moves "null_all".
+    s << "  layer try_list\n"
+         "    cast null_all image pos " << F(kCellX0) << " " << F(kCellY0) << " size 84 84\n"
+         "    cast try_list_shadow0 image parent null_all pos 5 6 size 84 84 cell cells 0 cell cells 1 cell cells 2 "
+         "cell cells 3 color 00000060\n"
+         "    cast try_list_shadow1 image parent null_all pos 2 3 size 84 84 cell cells 0 cell cells 1 cell cells 2 "
+         "cell cells 3 color 00000040\n"
+         "    cast try_list_flame slice 3 3 parent null_all size 98 98 color ffd84aff display 0" << SliceCells("glow", 24)
+      << "    cast try_list_on image parent null_all size 84 84 cell cells 0 cell cells 1 cell cells 2 cell cells 3\n"
+      << Text("try_list_num", "parent null_all size 84 60", "small", "1");
+    auto motion = [&](const char* name, int end, float s0, float s1, bool glow, bool loop = false) {
+        Anim a(s, name, end, loop);
+        a.Cast("try_list_on").Track("scale_x", {{0, s0}, {end, s1}}).Track("scale_y", {{0, s0}, {end, s1}});
+        a.Cast("try_list_flame").Set("display", glow ? 1 : 0).Track("scale_x", {{0, s0}, {end, s1}}).Track(
+            "scale_y", {{0, s0}, {end, s1}});
+    };
+    motion("loop_off", 60, 1, 1, false, true);
+    motion("loop_on", 60, 1.12f, 1.12f, true, true);
+    motion("on", 6, 1, 1.12f, true);
+    motion("off", 6, 1.12f, 1, false);
+    {
+        Anim a(s, "press", 10);
+        a.Cast("try_list_on").Track("scale_x", {{0, 1.12f}, {4, 0.9f}, {10, 1.12f}}).Track(
+            "scale_y", {{0, 1.12f}, {4, 0.9f}, {10, 1.12f}});
+        a.Cast("try_list_flame").Set("display", 1);
+    }
+    // One stamp: the result over a cell.
+    s << "  layer stamp\n    cast pos pos " << F(kCellX0) << " " << F(kCellY0) << "\n"
+      << "    cast stamp_ok image parent pos size 96 96 cell stamps 0 linear display 0\n"
+         "    cast stamp_ng image parent pos size 96 96 cell stamps 1 linear display 0\n"
+         "    cast img_guide image parent pos pos 0 40 size 90 34 cell stamps 2 linear\n";
+    auto stamp = [&](const char* name, bool ok, bool from, int end) {
+        Anim a(s, name, end);
+        a.Cast(ok ? "stamp_ok" : "stamp_ng")
+            .Track("display", {{0, from ? 0.0f : 1.0f}, {end / 2, 1}})
+            .Track("scale_x", {{0, 2.4f}, {end / 2, 2.4f}, {end, 1}})
+            .Track("scale_y", {{0, 2.4f}, {end / 2, 2.4f}, {end, 1}})
+            .Track("color_a", {{0, 0}, {end, 1}});
+        a.Cast(ok ? "stamp_ng" : "stamp_ok").Track("display", {{0, from ? 1.0f : 0.0f}, {end / 2, 0}});
+    };
+    stamp("OK_in", true, false, 24);
+    stamp("NG_in", false, false, 24);
+    stamp("NG2OK_in", true, true, 36);
+    stamp("guide2OK_in", true, true, 36);
+    Anim(s, "OK_loop", 60, true).Cast("stamp_ok").Set("display", 1).Set("scale_x", 1).Set("scale_y", 1);
+    Anim(s, "NG_loop", 60, true).Cast("stamp_ng").Set("display", 1).Set("scale_x", 1).Set("scale_y", 1);
+    return s.str();
+}
+
+std::string TryPanelLayer() {
+    std::ostringstream s;
+    constexpr int kTabs = 8;
+    constexpr float kTabLeft = 140, kTabW = 93, kTabY = 284;
+    static const char* kLabels[kTabs] = {"1", "2", "3", "4", "5", "6", "H1", "H2"};
+    s << "  layer try_panel\n    cast root pos 0 0\n"
+      << Slice("grid_window", "window", "parent root pos " + F(kCellX0 + 3 * kCellStepX) + " " +
+                                            F(kCellY0 + 2 * kCellStepY) + " size 880 640");
+    for (int t = 0; t < kTabs; ++t) {
+        const float x = kTabLeft + kTabW * t + kTabW / 2;
+        std::string body = "tab_" + std::to_string(t), label = "tab_label_" + std::to_string(t);
+        if (t == 6) body = "tab_off_panel6l", label = "tab_off_panel6r";
+        if (t == 7) body = "tab_off_panel7r";
+        s << "    cast " << body << " slice 3 3 parent root pos " << F(x) << " " << F(kTabY) << " size " << F(kTabW - 8)
+          << " 70 color " << (t >= 6 ? "8a3a6aff" : "2a4a8cff") << SliceCells("band", 24)
+          << Text(label, "parent " + body + " size " + F(kTabW - 12) + " 60", "small", kLabels[t]);
+    }
+    for (int c = 0; c < 3; ++c) {
+        const float x = kCellX0 + (c == 1 ? kCellStepX : 0), y = kCellY0 + (c == 2 ? kCellStepY : 0);
+        s << "    cast pos_try_list" << c << " parent root pos " << F(x) << " " << F(y) << "\n";
+    }
+    auto tabName = [](int t) {
+        return t == 6 ? std::string("tab_off_panel6l") : t == 7 ? std::string("tab_off_panel7r") : "tab_" + std::to_string(t);
+    };
+    for (int p = 0; p < kTabs; ++p) {
+        struct Kind {
+            const char* name;
+            float bright;
+            bool loop;
+        };
+        for (const Kind& k : {Kind{"next_on", 1.0f, false}, Kind{"on", 1.0f, false}, Kind{"off", 0.75f, false},
+                              Kind{"loop_off", 0.75f, true}}) {
+            Anim a(s, k.name + std::to_string(p), k.loop ? 60 : 8, k.loop);
+            a.Cast("root").Set("pos_x", 0).Set("color_a", 1);
+            for (int t = 0; t < kTabs; ++t) {
+                const float v = t == p ? k.bright : 0.45f;
+                a.Cast(tabName(t)).Set("color_a", v).Set("scale_y", t == p ? 1.12f : 1.0f);
+            }
+        }
+    }
+    Anim(s, "in", 12).Cast("root").Track("pos_x", {{0, -240}, {12, 0}}).Track("color_a", {{0, 0}, {12, 1}});
+    Anim(s, "out", 10).Cast("root").Track("pos_x", {{0, 0}, {10, -240}}).Track("color_a", {{0, 1}, {10, 0}});
+    return s.str();
+}
+
+std::string DrillInfoLayers() {
+    std::ostringstream s;
+    s << "  layer info_panel\n    cast root pos 1420 600\n"
+      << Slice("info_window", "window", "parent root size 860 620")
+      << TextAnchor("sysfont_try_name", "parent root pos 0 -230 size 780 70")
+      << Slice("cond_band", "band", "parent root pos 0 40 size 800 210 color 24345cff")
+      << Text("cond_title", "parent root pos -280 -40 size 200 44 color b8c8f0ff", "small", "Goal", "left")
+      << TextAnchor("sysfont_try_conditions", "parent root pos 0 60 size 760 150")
+      << Text("level_title", "parent root pos -290 -140 size 200 50 color b8c8f0ff", "small", "Level", "left")
+      << "    cast level01 image parent root pos -130 -140 size 52 52 cell stars 0 cell stars 1 linear\n"
+         "    cast level02 image parent root pos -70 -140 size 52 52 cell stars 0 cell stars 1 linear\n"
+         "    cast level03 image parent root pos -10 -140 size 52 52 cell stars 0 cell stars 1 linear\n"
+         "    cast bookmark_guide image parent root pos 300 -140 size 150 56 cell stamps 2 linear\n"
+         "    cast pos_try_icon parent root pos 320 230\n";
+    Anim(s, "in", 12).Cast("root").Track("pos_x", {{0, 1620}, {12, 1420}}).Track("color_a", {{0, 0}, {12, 1}});
+    Anim(s, "out", 10).Cast("root").Track("pos_x", {{0, 1420}, {10, 1620}}).Track("color_a", {{0, 1}, {10, 0}});
+    Anim(s, "normal", 1).Cast("root").Set("pos_x", 1420).Set("color_a", 1).Cast("info_window").Set("color_r", 1).Set(
+        "color_g", 1);
+    Anim(s, "hard", 1).Cast("root").Set("pos_x", 1420).Set("color_a", 1).Cast("info_window").Set("color_r", 1).Set(
+        "color_g", 0.62f);
+    s << "  layer info_try_icon\n"
+         "    cast try_list_icon image pos 1740 830 size 96 96 cell cells 0 cell cells 1 cell cells 2 cell cells 3\n";
+    s << "  layer sub_index_panel0\n    cast root pos 1420 180\n"
+      << Slice("num_band", "accent", "parent root size 420 90")
+      << Text("num_label", "parent root pos -110 0 size 180 70", "small", "Drill No.")
+      << Text("sub_index_txt_num_normal", "parent root pos 90 0 size 160 80 color ffe890ff", "big", "001")
+      << Text("sub_index_txt_num_hard", "parent root pos 90 0 size 160 80 color ff9090ff", "big", "001");
+    for (const char* p : {"pos_asia_normal", "pos_en_normal", "pos_asia_hard", "pos_en_hard"}) {
+        const bool hard = std::string(p).find("hard") != std::string::npos;
+        Anim(s, p, 1).Cast("sub_index_txt_num_normal").Set("display", hard ? 0 : 1).Cast("sub_index_txt_num_hard").Set(
+            "display", hard ? 1 : 0);
+    }
+    Anim(s, "in", 12).Cast("root").Track("color_a", {{0, 0}, {12, 1}});
+    Anim(s, "out", 10).Cast("root").Track("color_a", {{0, 1}, {10, 0}});
+    return s.str();
+}
+
+std::string LessonTryText() {
+    std::ostringstream s;
+    s << "project default_scene lesson_try\n" << CommonTextures() << DrillTextures() << Fonts();
+    s << "scene lesson_try size 1920 1080\n";
+    s << "  layer index_try\n    cast index pos 330 110\n" << Slice("index_band", "accent", "parent index size 560 96")
+      << Text("index_title", "parent index size 520 80", "big", "Drills");
+    Anim(s, "in", 12).Cast("index").Track("pos_x", {{0, 0}, {12, 330}}).Track("color_a", {{0, 0}, {12, 1}});
+    Anim(s, "out", 10).Cast("index").Track("pos_x", {{0, 330}, {10, 0}}).Track("color_a", {{0, 1}, {10, 0}});
+    s << TryPanelLayer() << CellLayers() << DrillInfoLayers();
+    s << "  layer try_arrow\n"
+         "    cast arrow_l image pos 97 284 size 56 56 cell arrows 0 linear color ffd24aff\n"
+         "    cast arrow_r image pos 931 284 size 56 56 cell arrows 1 linear color ffd24aff\n";
+    Anim(s, "in", 10).Cast("arrow_l").Track("color_a", {{0, 0}, {10, 1}}).Cast("arrow_r").Track("color_a", {{0, 0}, {10, 1}});
+    Anim(s, "loop", 40, true).Cast("arrow_l").Track("pos_x", {{0, 97}, {20, 89}, {40, 97}}).Cast("arrow_r").Track(
+        "pos_x", {{0, 931}, {20, 939}, {40, 931}});
+    Anim(s, "press_l", 8).Cast("arrow_l").Track("scale_x", {{0, 1.3f}, {8, 1}}).Track("scale_y", {{0, 1.3f}, {8, 1}});
+    Anim(s, "press_r", 8).Cast("arrow_r").Track("scale_x", {{0, 1.3f}, {8, 1}}).Track("scale_y", {{0, 1.3f}, {8, 1}});
+    Anim(s, "out", 8).Cast("arrow_l").Track("color_a", {{0, 1}, {8, 0}}).Cast("arrow_r").Track("color_a", {{0, 1}, {8, 0}});
+    s << "  layer white hidden\n    cast white image pos 960 540 size 1920 1080 cell white 0\n";
+    Anim(s, "in", 20).Cast("white").Track("color_a", {{0, 0}, {20, 1}});
+    Anim(s, "out", 30).Cast("white").Track("color_a", {{0, 1}, {30, 0}});
+    return s.str();
+}
+
 gumo::assetgen::GenStepRegistrar reg("lesson_ui", 320, [](GenContext& ctx) {
     return WriteUiArchive(ctx, "lesson/lesson_menu.narc", LessonMenuText()) &&
            WriteUiArchive(ctx, "lesson/lesson_ingame.narc", IngameText()) &&
            WriteUiArchive(ctx, "lesson/lesson_call.narc", CallText()) &&
-           WriteUiArchive(ctx, "lesson/lesson_finish.narc", FinishText());
+           WriteUiArchive(ctx, "lesson/lesson_finish.narc", FinishText()) &&
+           WriteUiArchive(ctx, "lesson/lesson_try.narc", LessonTryText());
 });
 
 }  // namespace

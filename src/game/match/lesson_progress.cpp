@@ -21,7 +21,24 @@ bool ValidLesson(std::uint32_t category, std::uint32_t number) {
   return category < kLessonCategories && 128 + 2 * std::uint64_t{category} + 2 * std::uint64_t{number} + 1 < kFlagBits;
 }
 
+// Drill levels by display order: normal drills 1-200 in rows of 25, then 50 hard drills (all 2).
+constexpr std::uint8_t kNormalLevels[kNormalDrills] = {
+    0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
+    1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 0, 1, 2, 0, 0, 1, 2, 0, 1, 2, 0, 1, 2,
+    0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2,
+    0, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 2, 0, 2, 0, 0, 1, 2, 2, 0, 0, 2,
+    0, 0, 0, 2, 0, 0, 2, 0, 0, 2, 0, 0, 0, 2, 0, 1, 2, 0, 0, 2, 0, 0, 2, 0, 1,
+    2, 0, 1, 1, 2, 0, 0, 1, 2, 0, 0, 0, 1, 2, 0, 0, 0, 2, 2, 0, 0, 1, 2, 0, 0,
+    1, 2, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 1, 0, 1, 0, 2, 0, 0, 0, 0, 0, 1, 2, 2,
+    0, 0, 1, 2, 2, 0, 1, 1, 2, 2, 0, 0, 1, 2, 2, 0, 0, 1, 2, 2, 0, 0, 1, 2, 2,
+};
+
 }  // namespace
+
+std::uint32_t LessonProgress::GetDrillLevel(std::uint32_t drillIndex) {
+  if (drillIndex < kNormalDrills) return kNormalLevels[drillIndex];
+  return drillIndex < kNormalDrills + kHardDrills ? 2 : 0;
+}
 
 std::uint32_t LessonProgress::GetBitIndex(std::uint32_t category, std::uint32_t number) {
   return 128 + 2 * category + 2 * number;

@@ -30,6 +30,9 @@ constexpr std::uint32_t kHardDrillBase = 10000;  // a selection's number of hard
 
 class LessonProgress {
  public:
+  // A drill's level 0-2 by drill index (normal drills 0-199, then hard drills 0-49 as 200-249);
+  // 0 past them.
+  static std::uint32_t GetDrillLevel(std::uint32_t drillIndex);
   // The bit of (category, number): 128 + 2 x category + 2 x number.
   static std::uint32_t GetBitIndex(std::uint32_t category, std::uint32_t number);
   std::uint32_t GetLessonStateAt(std::uint32_t bitIndex) const;

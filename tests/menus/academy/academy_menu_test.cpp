@@ -6,7 +6,11 @@
 // Regenerate the golden with GUMO_UPDATE_GOLDENS=1 and look at it before committing it.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "menus/academy/academy_menus.h"
+#include "menus/academy/drill_tables.h"
 #include "menus/frame/menu_tw_task.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/lesson_progress.h"
@@ -60,8 +64,8 @@ protected:
         MenuGoldenFixture::TearDown();
     }
     // Scene 11 opens the menus on the academy menu; the screen takes our keys.
-    CommonMenuTWTask* Open() {
-        SceneSwitcher::Start(kSceneLessonCategories);
+    CommonMenuTWTask* Open(uint32_t scene = kSceneLessonCategories) {
+        SceneSwitcher::Start(scene);
         for (int i = 0; i < 10 && (MainMenuSeq::Get() == nullptr || MainMenuSeq::Get()->GetCurrentScreen() == nullptr); ++i)
             Frame();
         auto* screen = MainMenuSeq::Get() != nullptr ? dynamic_cast<CommonMenuTWTask*>(MainMenuSeq::Get()->GetCurrentScreen())
@@ -77,6 +81,11 @@ protected:
     uint32_t Top() const {
         const MainMenuSeq* s = MainMenuSeq::Get();
         return s != nullptr && s->GetStackCount() > 0 ? s->GetStackEntry(s->GetStackCount() - 1) : 0;
+    }
+    bool IsWaiting() const {
+        const MainMenuSeq* s = MainMenuSeq::Get();
+        const auto* t = s != nullptr ? dynamic_cast<const CommonMenuTWTask*>(s->GetCurrentScreen()) : nullptr;
+        return t != nullptr && t->IsWaitPending();
     }
 };
 
@@ -97,6 +106,23 @@ TEST_F(AcademyMenu, ShowsTheCheckMarksAndAcknowledgesANewOne) {
     EXPECT_EQ(progress.GetLessonState(2), 2u);
     EXPECT_EQ(Gumo::GetGameSaveRecord()[24], 0x22);  // bits 129 and 133
     EXPECT_TRUE(test::MatchesGolden(Capture(), "academy_menu"));
+}
+
+// The drill menu as opened from the academy menu, with a cleared, a failed and a guided drill on
+// its first page and the cursor in the list on the cleared one.
+TEST_F(AcademyMenu, DrillMenuGolden) {
+    std::memset(Gumo::GetDrillStateArray(), 0, 256);
+    Gumo::GetDrillStateArray()[0] = 0x26;  // drill 1 cleared, drill 2 failed
+    Gumo::GetDrillStateArray()[1] = 0x04;  // drill 3 cleared with the guide
+    MenuReturnMemory& m = GetMenuReturnMemory();
+    m.active = 1;
+    m.kind = 5;
+    CommonMenuTWTask* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 40; ++i) Frame();
+    Press(kButtonDown);
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "drill_menu"));
 }
 
 // The same screen on the recording renderer (no pixels): the ways out and the restored cursor.
@@ -122,8 +148,8 @@ protected:
         file::ResDatTerm();
         file::FileSystemTerm();
     }
-    CommonMenuTWTask* Open() {
-        SceneSwitcher::Start(kSceneLessonCategories);
+    CommonMenuTWTask* Open(uint32_t scene = kSceneLessonCategories) {
+        SceneSwitcher::Start(scene);
         for (int i = 0; i < 10 && (MainMenuSeq::Get() == nullptr || MainMenuSeq::Get()->GetCurrentScreen() == nullptr); ++i)
             Frame();
         auto* screen = MainMenuSeq::Get() != nullptr ? dynamic_cast<CommonMenuTWTask*>(MainMenuSeq::Get()->GetCurrentScreen())
@@ -139,6 +165,11 @@ protected:
     uint32_t Top() const {
         const MainMenuSeq* s = MainMenuSeq::Get();
         return s != nullptr && s->GetStackCount() > 0 ? s->GetStackEntry(s->GetStackCount() - 1) : 0;
+    }
+    bool IsWaiting() const {
+        const MainMenuSeq* s = MainMenuSeq::Get();
+        const auto* t = s != nullptr ? dynamic_cast<const CommonMenuTWTask*>(s->GetCurrentScreen()) : nullptr;
+        return t != nullptr && t->IsWaitPending();
     }
 };
 
@@ -196,6 +227,183 @@ TEST_F(AcademyMenuRoads, RestoresTheCursorAndGoesBack) {
         TaskManager::Term();
         TaskManager::Init();
     }
+}
+
+
+// Back from a cleared lesson (category 2): the menus start on the academy menu with the cursor on
+// the lesson's panel, its check mark appears once and the state becomes "shown".
+TEST_F(AcademyMenuRoads, ReturnFromAClearedLessonShowsItsCheckMark) {
+    Gumo::Lesson::LessonProgress progress;
+    progress.MarkLessonCleared(2, 0);
+    MenuReturnMemory& m = GetMenuReturnMemory();
+    m.active = 1;
+    m.soloFlag = 1;
+    m.kind = 4;
+    m.cursor = 2;
+    CommonMenuTWTask* screen = Open(kSceneMainMenu);  // where the lesson scene goes back to
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(Top(), kScreenAcademyMenu);
+    EXPECT_EQ(screen->GetCursor(), 2);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(progress.GetLessonState(2), 2u);
+}
+
+// ---- the drill menu (screen 10)
+
+class DrillMenu : public AcademyMenuRoads {
+protected:
+    // The menus resume at the drill menu: from a drill (restore flag set, its script number) or,
+    // with restore false, as opened from the academy menu.
+    CommonMenuTWTask* OpenDrills(bool restore, uint32_t number = 0) {
+        MenuReturnMemory& m = GetMenuReturnMemory();
+        m.active = 1;
+        m.kind = 5;
+        m.soloFlag = restore ? 1 : 0;
+        m.cursor = number;
+        return Open();
+    }
+    DrillMenuView View() {
+        DrillMenuView v;
+        const MainMenuSeq* s = MainMenuSeq::Get();
+        EXPECT_TRUE(s != nullptr && ReadDrillMenu(s->GetCurrentScreen(), &v));
+        return v;
+    }
+    void Settle(int frames = 30) {
+        for (int i = 0; i < frames; ++i) Frame();
+    }
+    static void SetAllNormalDrills(uint32_t state) {
+        for (uint32_t n = 0; n < 200; ++n) {
+            uint8_t& b = Gumo::GetDrillStateArray()[n / 2];
+            b = static_cast<uint8_t>((b & ~(0xF << (n % 2 * 4))) | (state << (n % 2 * 4)));
+        }
+    }
+};
+
+// A fresh save: six pages in reach, the pages turn round in both directions, tab mode, cursor 0.
+TEST_F(DrillMenu, FreshSaveTurnsSixPages) {
+    std::memset(Gumo::GetDrillStateArray(), 0, 256);
+    ASSERT_NE(OpenDrills(false), nullptr);
+    Settle();
+    DrillMenuView v = View();
+    EXPECT_TRUE(v.tabMode);
+    EXPECT_FALSE(v.hardAvailable);
+    EXPECT_EQ(v.page, 0u);
+    EXPECT_EQ(v.cursor, 0);
+    for (uint32_t expected : {1u, 2u, 3u, 4u, 5u, 0u}) {
+        Press(kButtonRight);
+        Settle(12);
+        EXPECT_EQ(View().page, expected);
+        EXPECT_EQ(View().drill, drill::kPageStarts[expected]);
+    }
+    Press(kButtonLeft);
+    Settle(12);
+    EXPECT_EQ(View().page, 5u);
+    // Up in tab mode enters the list on the first cell of the last row: page 5 has 25 cells.
+    Press(kButtonUp);
+    Settle(12);
+    v = View();
+    EXPECT_FALSE(v.tabMode);
+    EXPECT_EQ(v.cursor, 21);
+    EXPECT_EQ(v.drill, 196u);
+    // Pushing the cursor off the bottom row goes back to the tabs.
+    Press(kButtonDown);
+    Settle(12);
+    EXPECT_TRUE(View().tabMode);
+    EXPECT_EQ(View().cursor, 0);
+}
+
+// Back from hard drill 10049 (the hard drills announced): its page in list mode, cursor on it.
+TEST_F(DrillMenu, ReturnFromTheLastHardDrill) {
+    Gumo::GetGameProgressFlags()[17] |= 1;  // bit 136
+    ASSERT_NE(OpenDrills(true, 10049), nullptr);
+    const DrillMenuView v = View();
+    EXPECT_EQ(v.drill, 249u);
+    EXPECT_EQ(v.page, 7u);
+    EXPECT_EQ(v.cursor, 14);
+    EXPECT_FALSE(v.tabMode);
+    EXPECT_TRUE(v.hardAvailable);
+    EXPECT_EQ(GetMenuReturnMemory().soloFlag, 0);
+}
+
+// Back from the last normal drill, cleared after a failure: its stamp, then the flash that
+// announces the hard drills; page 6 opens, the flag is set and the result shown.
+TEST_F(DrillMenu, ClearingTheLastNormalDrillAnnouncesTheHardDrills) {
+    SetAllNormalDrills(6);
+    Gumo::GetDrillStateArray()[99] = 0x56;  // drill 199: 5 (cleared, not shown), drill 198: 6
+    Gumo::LessonSelection sel{3, 199, 2};
+    Gumo::SetLessonSelection(sel);
+    ASSERT_NE(OpenDrills(true, 199), nullptr);
+    EXPECT_TRUE(View().hardAvailable) << "every normal drill is cleared";
+    EXPECT_EQ(View().page, 5u);
+    // The waits in order: the opening motion (0), the stamp (6), the flash in (7) and out (8).
+    std::vector<uint32_t> waits;
+    for (int i = 0; i < 300 && !(View().page == 6 && !IsWaiting()); ++i) {
+        Frame();
+        const auto* t = dynamic_cast<const CommonMenuTWTask*>(MainMenuSeq::Get()->GetCurrentScreen());
+        if (t != nullptr && t->IsWaitPending() && (waits.empty() || waits.back() != t->GetWaitMotionId()))
+            waits.push_back(t->GetWaitMotionId());
+    }
+    EXPECT_EQ(waits, (std::vector<uint32_t>{0, 6, 7, 8}));
+    const DrillMenuView v = View();
+    EXPECT_EQ(v.page, 6u);
+    EXPECT_EQ(v.drill, 200u);
+    EXPECT_TRUE(v.tabMode);
+    EXPECT_EQ(Gumo::Lesson::LessonProgress().GetDrillState(199, false), 6u);
+    EXPECT_TRUE(Gumo::Lesson::LessonProgress().IsHardDrillsAnnounced());
+}
+
+// With every normal drill cleared but no announcement yet, the hard pages are in reach at once;
+// the announcement waits for a revealed result.
+TEST_F(DrillMenu, HardPagesReachableBeforeTheAnnouncement) {
+    SetAllNormalDrills(6);
+    ASSERT_NE(OpenDrills(false), nullptr);
+    Settle();
+    EXPECT_TRUE(View().hardAvailable);
+    Press(kButtonLeft);
+    Settle(12);
+    EXPECT_EQ(View().page, 7u);
+    EXPECT_FALSE(Gumo::Lesson::LessonProgress().IsHardDrillsAnnounced());
+}
+
+// Decide starts a written drill (the selection takes its number and state), refuses one that is
+// not written; cancel in tab mode goes back with the restore flag and the drills panel.
+TEST_F(DrillMenu, StartsWrittenDrillsAndGoesBack) {
+    std::memset(Gumo::GetDrillStateArray(), 0, 256);
+    Gumo::GetDrillStateArray()[0] = 0x20;  // drill 1 (display 2): failed
+    ASSERT_NE(OpenDrills(false), nullptr);
+    Settle();
+    Press(kButtonDown);  // enter the list on drill 0
+    Settle(12);
+    for (int i = 0; i < 4; ++i) {
+        Press(kButtonRight);
+        Settle(8);
+    }
+    EXPECT_EQ(View().drill, 4u);
+    Press(kButtonA);  // drill 5 has no problem yet
+    Settle(20);
+    EXPECT_EQ(Top(), kScreenLessonTry);
+    for (int i = 0; i < 3; ++i) {
+        Press(kButtonLeft);
+        Settle(8);
+    }
+    EXPECT_EQ(View().drill, 1u);
+    Press(kButtonA);
+    for (int i = 0; i < 40 && Top() != kScreenExitToLessons; ++i) Frame();
+    EXPECT_EQ(Top(), kScreenExitToLessons);
+    EXPECT_EQ(Gumo::GetLessonSelection()->category, 3u);
+    EXPECT_EQ(Gumo::GetLessonSelection()->number, 1u);
+    EXPECT_EQ(Gumo::GetLessonSelection()->stateBefore, 2u);
+}
+
+TEST_F(DrillMenu, CancelInTabModeGoesBackToTheDrillsPanel) {
+    ASSERT_NE(OpenDrills(false), nullptr);
+    Settle();
+    Press(kButtonB);
+    for (int i = 0; i < 40 && Top() != kScreenAcademyMenu; ++i) Frame();
+    EXPECT_EQ(Top(), kScreenAcademyMenu);
+    CommonMenuTWTask* academy = dynamic_cast<CommonMenuTWTask*>(MainMenuSeq::Get()->GetCurrentScreen());
+    ASSERT_NE(academy, nullptr);
+    EXPECT_EQ(academy->GetCursor(), 3);
 }
 
 }  // namespace

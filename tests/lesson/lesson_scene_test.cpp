@@ -1,0 +1,109 @@
+// The lesson scene (scene 10) with the match view, drawn headless on the software rasteriser: the
+// beginner lesson's first message is confirmed with Return and its first pair falls; the frame
+// shows the lesson window with its message, the arrow over the field and the two marks, compared
+// with a golden picture. Then the pair is laid on the marks by keys, the chain part is played, and
+// the cleared lesson goes back to the menus (scene 5) with the return memory pointing at the
+// academy menu and the category's state saved.
+// Regenerate the golden with GUMO_UPDATE_GOLDENS=1 and look at it before committing it.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "lesson/academy.h"
+#include "lesson/academy_scene.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/lesson_progress.h"
+#include "src/game/match/manager.h"
+#include "src/game/rules/player/player.h"
+#include "src/system/core/scene.h"
+#include "tests/game/view/headless_scene.h"
+#include "tests/graphic/frame_capture.h"
+#include "tests/graphic/png_image.h"
+
+namespace Gumo::Lesson {
+namespace {
+
+constexpr uint8_t kReturn = 0x1C, kRight = 0xCD, kDown = 0xD0, kTurnRight = 0x2D;  // X turns right
+
+class LessonScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scene_ = std::make_unique<P2P::Testing::HeadlessScene>();
+    ASSERT_TRUE(scene_->Ready());
+    keys_ = scene_->CreateFakeInput();
+    ASSERT_TRUE(scene_->CreateSaveData());
+    gumo::SceneSwitcher::Start(gumo::kSceneAcademy);
+    gumo::SceneSwitcher::SetCurrentScene(gumo::kSceneAcademy);
+    SetLessonSelection(LessonSelection{0, 0, 0});
+    root_ = new AcademyMode(nullptr);
+  }
+  void TearDown() override {
+    if (root_ != nullptr) root_->Kill();
+    scene_.reset();
+    gumo::SceneSwitcher::Reset();
+  }
+  Player::GumoPlayerBase* LessonPlayer() const {
+    Manager* m = GetManager();
+    return m != nullptr ? dynamic_cast<Player::GumoPlayerBase*>(m->GetPlayer(0)) : nullptr;
+  }
+  bool PairFalling() const { return LessonPlayer() != nullptr && LessonPlayer()->HasPairInPlay(); }
+  // Frames (not drawn) until the condition holds; a key named by `key` is pressed for one frame
+  // out of every `every`.
+  bool RunUntil(const std::function<bool()>& done, int limit, uint8_t key = 0, int every = 12) {
+    for (int f = 0; f < limit; ++f) {
+      if (done()) return true;
+      if (key != 0) keys_->keys[key] = f % every == 0 ? 0x80 : 0;
+      scene_->RunFrame(false);
+    }
+    if (key != 0) keys_->keys[key] = 0;
+    return done();
+  }
+  void Tap(uint8_t key) {
+    keys_->keys[key] = 0x80;
+    scene_->RunFrame(false);
+    keys_->keys[key] = 0;
+    scene_->RunFrame(false);
+  }
+
+  std::unique_ptr<P2P::Testing::HeadlessScene> scene_;
+  gumo::input::FakeInputBackend* keys_ = nullptr;
+  AcademyMode* root_ = nullptr;
+};
+
+TEST_F(LessonScene, BeginnerLessonWithItsMessageArrowAndMarks) {
+  GumoAcademy* a = GumoAcademy::Get();
+  ASSERT_NE(a, nullptr);
+  // The call, then the first message: Return finishes it and closes it; the first pair falls.
+  ASSERT_TRUE(RunUntil([&] { return PairFalling(); }, 1500, kReturn, 20));
+  keys_->keys[kReturn] = 0;
+  EXPECT_EQ(a->GetShownMessage(), (std::pair<int, int>{0, 0}));
+  EXPECT_EQ(a->GetArrowCount(), 1u);
+  for (int i = 0; i < 20; ++i) scene_->RunFrame(false);
+  scene_->RunFrame(true);
+  EXPECT_TRUE(gumo::test::MatchesGolden(gumo::test::CaptureFrame(4), "lesson_beginner"));
+
+  // Two rights and a right turn lay the pair on the marks.
+  Tap(kRight);
+  Tap(kRight);
+  Tap(kTurnRight);
+  ASSERT_TRUE(RunUntil([&] { return !PairFalling(); }, 600, kDown, 1));
+  keys_->keys[kDown] = 0;
+  // "Well placed", the script's own move, "a 2-chain", then the player's pair: one right.
+  ASSERT_TRUE(RunUntil([&] { return a->GetShownMessage() == std::pair<int, int>{0, 3}; }, 3000, kReturn, 20));
+  ASSERT_TRUE(RunUntil([&] { return PairFalling(); }, 1500, kReturn, 20));
+  keys_->keys[kReturn] = 0;
+  Tap(kRight);
+  ASSERT_TRUE(RunUntil([&] { return !PairFalling(); }, 600, kDown, 1));
+  ASSERT_TRUE(RunUntil([&] { return gumo::SceneSwitcher::GetRequestedScene() == gumo::kSceneMainMenu; }, 3000,
+                       kReturn, 20));
+  EXPECT_TRUE(a->IsCleared());
+  EXPECT_EQ(a->GetShownMessage(), (std::pair<int, int>{0, 4}));
+  EXPECT_EQ(LessonProgress().GetLessonState(0), 1u);
+  const MenuReturnMemory& m = *GetMenuReturnMemory();
+  EXPECT_EQ(m.kind, 4u);
+  EXPECT_EQ(m.cursor, 0u);
+  EXPECT_EQ(m.soloFlag, 1);
+}
+
+}  // namespace
+}  // namespace Gumo::Lesson
