@@ -228,7 +228,9 @@ public:
             Input().KeepPointerDevice(button);
         if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) frame->UpdateNameText();
         FollowAnchors();
-        if (IsLayerMotion(kMessageLayer, kMotionIn) && IsLayerMotionEnded(kMessageLayer))
+        // The window loops once it has entered and the results it waits for have been shown (the
+        // screen's own fade-in may outlast the window's entrance).
+        if (resultsShown_ && IsLayerMotion(kMessageLayer, kMotionIn) && IsLayerMotionEnded(kMessageLayer))
             PlayLayerMotion(kMessageLayer, "loop", true, IsInputLocked());
         Describe();
     }
@@ -259,8 +261,7 @@ private:
     }
 
     void ShowResults() {
-        log::Info("academy: lesson states %u %u %u %u", progress_.GetLessonState(0), progress_.GetLessonState(1),
-                  progress_.GetLessonState(2), progress_.GetLessonState(3));
+        resultsShown_ = true;
         for (int32_t c = 0; c < kPanels; ++c) {
             const uint32_t state = progress_.GetLessonState(static_cast<uint32_t>(c));
             if (state == 1) {
@@ -340,6 +341,7 @@ private:
     uint32_t shownMask_ = 0;
     int32_t described_ = -1;
     bool changed_ = false;
+    bool resultsShown_ = false;
 };
 
 }  // namespace

@@ -246,6 +246,7 @@ TEST_F(AcademyMenuRoads, ReturnFromAClearedLessonShowsItsCheckMark) {
     EXPECT_EQ(screen->GetCursor(), 2);
     for (int i = 0; i < 60; ++i) Frame();
     EXPECT_EQ(progress.GetLessonState(2), 2u);
+    EXPECT_TRUE(screen->IsIdle()) << "the screen takes input";
 }
 
 // ---- the drill menu (screen 10)
