@@ -133,6 +133,8 @@ public:
     bool IsMenuActive() const { return menuActive_; }
     bool IsQuitPromptOpen() const { return quitPromptOpen_; }
     uint32_t GetQuitChoice() const { return quitChoice_; }
+    // The line under an item that is not available yet, while it is shown.
+    bool IsNotYetShown() const { return notYetFrames_ > 0; }
     uint32_t GetIdleCounter() const { return idle_; }
 
 private:
@@ -144,8 +146,12 @@ private:
     int32_t QuitAreaUnderPointer();
     void ShowDeviceHints();
     bool IsItemEnabled(int32_t item) const;
+    void ShowNotYet();
+    void HideNotYet();
 
     uint32_t idle_ = 0;
+    int32_t notYetFrames_ = 0;
+    MessageManager* notYet_ = nullptr;  // a child task
     uint32_t archive_;
     bool cursorMotionPending_ = false;
     uint32_t decideSound_ = 0xFFFFFFFFu;

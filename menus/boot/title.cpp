@@ -4,8 +4,10 @@
 // Rules of this screen:
 // - Items (the link table's rows): "mainmenu" opens the menus (scene 5); "gumo2" and "gumofever"
 //   start a quick two-player match against the computer with the classic or the fever rule
-//   (scene 15); "challenge" starts a score challenge (scene 7), refused with sound 2005 while no
-//   screen serves scene 7; "game_quit" (reached by the pointer only) opens the quit prompt.
+//   (scene 15); "challenge" starts a score challenge (scene 7); while scene 7 is not built (no
+//   factory) it is refused with sound 2005 and the line "Not available yet" under the item for
+//   kNotYetFrames or until the cursor moves; "game_quit" (reached by the pointer only) opens the
+//   quit prompt.
 //   Escape and B open the quit prompt too.
 // - Decisions count only once "mainmenu" has ended its intro "in_on" (menu active); until then
 //   the cursor stays on "mainmenu" and a decision is dropped. A decided item leaves once its
@@ -107,6 +109,15 @@ constexpr const char* kFont = "vosk/text/system/system_text_F0Japanese.narc";
 constexpr const char* kTable = "vosk/text/system/system_textJapanese.mtx";
 constexpr uint32_t kQuitQuestion = 115;  // system text: the quit question
 
+// The line under an item that is not available yet: main-menu font (Latin letters), under
+// "challenge" (centre 960, 870, 150 high), drawn in front of everything.
+constexpr const char* kNotYetFont = "vosk/text/menu/mainmenu_F0Japanese.narc";
+constexpr const char16_t* kNotYetText = u"Not available yet";
+constexpr float kNotYetX = 960, kNotYetY = 975;
+constexpr uint32_t kNotYetColor = 0xFFFFFFFFu;
+constexpr uint32_t kNotYetShadow = 0x000000FFu;
+constexpr int32_t kNotYetFrames = 180;
+
 // Pointer areas of the quit prompt, in fractions of the screen: "No" and "Yes".
 struct Area {
     float left, top, right, bottom;
@@ -166,6 +177,12 @@ TitleTask::TitleTask(TaskBase* parent) : OutgameTask(parent), archive_(file::kIn
     text_->SetSpeed(0);
     text_->SetFontByName(kFont, 0);
     text_->LoadMessageTable(kTable, 0);
+    notYet_ = new MessageManager(this, 1);
+    notYet_->SetDrawLayer(0);
+    notYet_->SetSpeed(0);
+    notYet_->SetShadowColor(kNotYetShadow);
+    notYet_->SetFontByName(kNotYetFont, 0);
+    notYet_->SetVisible(false);
 
     InitCursor(kItemMainMenu);
     PlayLayerMotion(g_links[kItemMainMenu].layer, kMotionInOn);
@@ -217,6 +234,7 @@ void TitleTask::Update() {
             break;
     }
     ShowDeviceHints();
+    if (notYetFrames_ > 0 && --notYetFrames_ == 0) HideNotYet();
     if (GetState() == kStateInputLoop && idle_ >= kIdleFrames) {
         nextScene = kSceneDemoPlay;
         returnScene = SceneSwitcher::GetCurrentScene();
@@ -255,6 +273,7 @@ void TitleTask::InputStep() {
 
 void TitleTask::OnCursorMoved() {
     PlaySe(kSeCursor);
+    HideNotYet();
     const int32_t previous = GetPreviousCursor();
     if (previous == kItemChallenge || previous == kItemMainMenu) {
         g_links[kItemGumo2].right = static_cast<int16_t>(previous);
@@ -293,6 +312,7 @@ void TitleTask::OnDecide(int32_t cursor) {
     if (!menuActive_) return;
     if (!IsItemEnabled(cursor)) {
         PlaySe(kSeRefuse);
+        ShowNotYet();
         SetState(kStateInputLoop);
         return;
     }
@@ -350,6 +370,19 @@ void TitleTask::OnDecide(int32_t cursor) {
     } else {
         decideSound_ = PlaySe(kSeStart);
     }
+}
+
+void TitleTask::ShowNotYet() {
+    notYet_->SetTextAt(kNotYetText, 0, kNotYetX, kNotYetY, kNotYetColor);
+    notYet_->AlignX(kNotYetX, 1);
+    notYet_->AlignY(kNotYetY, 1);
+    notYet_->SetVisible(true);
+    notYetFrames_ = kNotYetFrames;
+}
+
+void TitleTask::HideNotYet() {
+    notYetFrames_ = 0;
+    notYet_->SetVisible(false);
 }
 
 uint32_t TitleTask::HitTestPointer(int x, int y) {

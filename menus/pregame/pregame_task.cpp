@@ -12,7 +12,9 @@
 //   8 start, 16/32/64/128 right/left/up/down, 256/512 shoulders. Sounds: 2001 decide, 2002
 //   back, 2004 move or value change, 1034 the hidden auto-play controls.
 // - Start asks for the match scene: 30 the tournament, 26 three or more player slots, 7 a
-//   challenge, 6 the endless mode (the store's player count becomes 2), else 15. Back asks for
+//   challenge, 6 the endless mode (the store's player count becomes 2), else 15. While that scene
+//   is not built (no factory), the mode name says "not yet available" and Start only plays the
+//   refusal sound 2005 and tells so in the notice; the player goes back. Back asks for
 //   character select (8); in the endless mode the player count returns to 1. Online (a lobby
 //   session) there is no way back.
 // - Every change of an option is stored at once into the rule records; a changed presentation
@@ -75,6 +77,7 @@ namespace {
 constexpr int32_t kSeDecide = 2001;
 constexpr int32_t kSeBack = 2002;
 constexpr int32_t kSeMove = 2004;
+constexpr int32_t kSeRefuse = 2005;
 constexpr int32_t kSeHidden = 1034;
 
 constexpr uint32_t kMaskDecide = 1, kMaskBack = 2, kMaskStart = 8, kMaskRight = 16, kMaskLeft = 32, kMaskUp = 64,
@@ -136,6 +139,15 @@ int FindIn(const std::vector<int32_t>& list, int32_t id) {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == id) return static_cast<int>(i);
     return -1;
+}
+
+// The match scene a start leads to (see the rules above).
+uint32_t MatchSceneOf(const Gumo::GameSettingRecord& g) {
+    if (g.gameType == Gumo::kGameEightPlayers) return kSceneTournament;
+    if (g.playerCount >= 3) return kSceneBattle8P;
+    if (g.challengeKind >= 0 && g.challengeKind <= 2) return kSceneEndlessPractice2;
+    if (g.gameType == Gumo::kGameEndless) return kSceneEndlessPractice;
+    return kSceneBattle2P;
 }
 
 std::string SlotName(const char* base, int slot) { return std::string(base) + "_" + std::to_string(slot + 1) + "p"; }
@@ -360,10 +372,11 @@ void PreGameSettingTask::BuildLayout() {
     mainSet_.Play(layout_ == kLayout1P ? "pos_top1p" : "pos_top2p_4p");
     const char* modeNames[] = {"Classic rule", "Fever rule", "Classic endless", "Fever endless", "Time challenge",
                                "Score challenge", "Official challenge"};
-    const std::string modeName = context_.mode >= 0 ? modeNames[context_.mode] : "";
-    mainSet_.SetText("mode_name", modeName);
-    gameSet_.SetText("mode_name", modeName);
-    optionSet_.SetText("mode_name", modeName);
+    modeName_ = context_.mode >= 0 ? modeNames[context_.mode] : "";
+    const std::string shown = IsStartAvailable() ? modeName_ : modeName_ + " (not yet available)";
+    mainSet_.SetText("mode_name", shown);
+    gameSet_.SetText("mode_name", shown);
+    optionSet_.SetText("mode_name", shown);
     UpdatePlayerPanel();
     cursor_ = 0;
 }
@@ -617,15 +630,17 @@ void PreGameSettingTask::AfterOut() {
 }
 
 uint32_t PreGameSettingTask::ChooseNextScene() {
-    Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
-    if (g.gameType == Gumo::kGameEightPlayers) return kSceneTournament;
-    if (g.playerCount >= 3) return kSceneBattle8P;
-    if (g.challengeKind >= 0 && g.challengeKind <= 2) return kSceneEndlessPractice2;
-    if (g.gameType == Gumo::kGameEndless) {
-        Gumo::SetPlayerCount(2);
-        return kSceneEndlessPractice;
-    }
-    return kSceneBattle2P;
+    const uint32_t scene = MatchSceneOf(*Gumo::GetGameSetting());
+    if (scene == kSceneEndlessPractice) Gumo::SetPlayerCount(2);
+    return scene;
+}
+
+bool PreGameSettingTask::IsStartAvailable() const { return HasSceneFactory(MatchSceneOf(*Gumo::GetGameSetting())); }
+
+void PreGameSettingTask::RefuseStart() {
+    PlaySe(kSeRefuse);
+    const std::string what = tournament_ ? std::string("The tournament") : modeName_;
+    ShowNotice(what + " is not available yet. Go back to choose another mode.");
 }
 
 void PreGameSettingTask::StartMatch(bool fromMain) {
@@ -766,6 +781,12 @@ void PreGameSettingTask::UpdateMainPage() {
         mainButtons_[before].Play("off");
         mainButtons_[cursor_].Play("on");
         PlaySe(kSeMove);
+    }
+    const bool startAsked = input_->IsTriggered(0, kMaskStart) ||
+                            ((input_->IsTriggered(0, kMaskDecide) || clickDecide) && cursor_ == kButtonStartMatch);
+    if (startAsked && !IsStartAvailable()) {
+        RefuseStart();
+        return;
     }
     if (input_->IsTriggered(0, kMaskStart) || (IsOnline() && !IsOwner() && leaving_)) {
         mainButtons_[kButtonStartMatch].Play("press");

@@ -136,6 +136,7 @@ public:
     bool SaveFailed() const { return saveFailed_; }
     uint32_t GetRefusedEntries() const { return refusedEntries_; }
     const std::string& GetNoticeText() const { return noticeText_; }
+    const std::string& GetModeName() const { return modeName_; }
     PreGameSettingBg* GetBackground() const { return background_; }
     // Writes the save blocks (tests replace it to make the write fail); answers success.
     static void SetSaveWriter(std::function<bool()> writer);
@@ -164,6 +165,9 @@ private:
     void StartMatch(bool fromMain);
     void GoBack();
     uint32_t ChooseNextScene();
+    // Whether the match scene of the chosen mode is built (Start is refused with a notice if not).
+    bool IsStartAvailable() const;
+    void RefuseStart();
     void FinishLeaving();
 
     // Main page and hidden controls.
@@ -292,6 +296,7 @@ private:
     int8_t optionKinds_[4] = {0, 1, 2, 3};
 
     std::string noticeText_;
+    std::string modeName_;
     int32_t noticeFrames_ = 0;
 
     ResTideWalkProject* commonProject_ = nullptr;

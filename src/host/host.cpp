@@ -211,7 +211,7 @@ std::unique_ptr<input::InputBackend> CreateRunInputBackend() {
 
 // The menus' scenes, and what the menus ask of the network manager.
 void BindMenus(const std::string& commandLine, fps::Clock& clock) {
-    boot::RegisterBootScenes();
+    RegisterScenes();
     boot::BootServices bootServices;
     bootServices.nowMs = [&clock] { return clock.NowMs(); };
     bootServices.requestQuit = [] { RequestExit(); };
@@ -220,8 +220,6 @@ void BindMenus(const std::string& commandLine, fps::Clock& clock) {
     };
     bootServices.commandLine = commandLine;
     boot::SetBootServices(std::move(bootServices));
-    menu::RegisterMenuSequenceScenes();
-    menu::RegisterCharacterSelectScene();
     static MatchingCharaSelectLink charaSelectLink([] { return net::GetNetworkManager(); },
                                                    [] { return net::GetSteamWrapper(); });
     menu::charasel::SetCharaSelectLink(&charaSelectLink);
@@ -248,11 +246,6 @@ void BindMenus(const std::string& commandLine, fps::Clock& clock) {
         if (net::NetworkInviteCheckerTask* follower = net::GetInviteChecker()) follower->BeginJoin();
     };
     menu::SetMenuNetworkQueries(std::move(queries));
-    menu::RegisterMainMenuScreens();
-    menu::RegisterSetupScreens();
-    menu::RegisterAcademyScreens();
-    menu::pregame::RegisterPreGameScene();
-    staffroll::RegisterStaffRollScene();
     // Rich presence: the status texts of the system text table, set on the store's client.
     RichPresenceServices presence;
     presence.systemText = [](int id) {
@@ -373,9 +366,6 @@ void SystemInit(FrameLoop& loop, FrameServices& services, WindowPort& window) {
 #endif
     // system lock
     TaskManager::Init();
-    Gumo::P2P::RegisterMatchScenes();
-    Gumo::P8P::RegisterMatchScenes8P();
-    Gumo::Lesson::RegisterAcademyScene();
     Trace("SystemInit:TaskManager");
     services.UpdateInput();
     loop.BeginFrame();
@@ -436,6 +426,20 @@ void SystemTerm(FrameLoop& loop) {
 }  // namespace
 
 void SetStartupTrace(std::function<void(const char*)> trace) { g_trace = std::move(trace); }
+
+void RegisterScenes() {
+    boot::RegisterBootScenes();
+    menu::RegisterMenuSequenceScenes();
+    menu::RegisterMainMenuScreens();
+    menu::RegisterSetupScreens();
+    menu::RegisterAcademyScreens();
+    menu::RegisterCharacterSelectScene();
+    menu::pregame::RegisterPreGameScene();
+    staffroll::RegisterStaffRollScene();
+    Gumo::P2P::RegisterMatchScenes();
+    Gumo::P8P::RegisterMatchScenes8P();
+    Gumo::Lesson::RegisterAcademyScene();
+}
 
 std::unique_ptr<FrameServices> CreateHostServices() { return std::make_unique<HostServices>(); }
 

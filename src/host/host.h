@@ -46,6 +46,10 @@ GraphicsConfig DefaultGraphicsConfig();
 // The whole program; answers the exit code.
 int HostMain(int argc, char** argv);
 
+// Registers the factory of every scene the program has, and the menu sequencer's screens. Every
+// scene factory is registered here (the scene-table test checks the roads against this).
+void RegisterScenes();
+
 // Tests: receives the name of every start-up and shutdown step as it runs; empty to stop.
 void SetStartupTrace(std::function<void(const char*)> trace);
 

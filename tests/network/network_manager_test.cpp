@@ -12,6 +12,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/league_record.h"
 #include "src/system/core/scene.h"
+#include "tests/system/core/scene_stubs.h"
 
 namespace gumo::net {
 namespace {
@@ -121,6 +122,7 @@ private:
 
 class ManagerTest : public ::testing::Test {
 protected:
+    gumo::testing::StubScenes stubScenes_;  // where the screen leads
     void SetUp() override {
         Gumo::InitGameSettingStore();
         Gumo::ResetNetworkSaveRecord(Gumo::GetNetworkSaveRecord());

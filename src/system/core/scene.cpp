@@ -42,6 +42,15 @@ bool ValidId(uint32_t id, const char* what) {
     return false;
 }
 
+// A scene without a factory would leave the screen empty and deaf to every key: the request is
+// refused and the running scene stays.
+bool RefusedForNoFactory(uint32_t id, const char* what) {
+    if (g_factories[id] != nullptr) return false;
+    log::Error("scene switch: %s of scene %u (%s) refused: the scene has no factory; scene %u (%s) stays", what, id,
+               SceneName(id), s.current, SceneName(s.current));
+    return true;
+}
+
 void KillRoot() {
     Root().KillTask();
     Root().Reset();
@@ -62,6 +71,8 @@ bool RegisterSceneFactory(uint32_t sceneId, SceneFactory factory) {
 }
 
 SceneFactory GetSceneFactory(uint32_t sceneId) { return sceneId < kSceneCount ? g_factories[sceneId] : nullptr; }
+
+bool HasSceneFactory(uint32_t sceneId) { return GetSceneFactory(sceneId) != nullptr; }
 
 const char* SceneName(uint32_t sceneId) {
     if (sceneId < kSceneCount) return kNames[sceneId];
@@ -86,7 +97,7 @@ void SceneSwitcher::Reset() {
 }
 
 void SceneSwitcher::Request(uint32_t sceneId) {
-    if (!ValidId(sceneId, "request")) return;
+    if (!ValidId(sceneId, "request") || RefusedForNoFactory(sceneId, "request")) return;
     KillRoot();
     SetTarget(sceneId);
     for (int i = 0; i <= s.top; ++i)
@@ -98,6 +109,7 @@ void SceneSwitcher::Request(uint32_t sceneId) {
 
 void SceneSwitcher::Back() {
     const uint32_t id = s.history[s.top];
+    if (RefusedForNoFactory(id, "back")) return;
     KillRoot();
     SetTarget(id);
     if (s.top >= 1) --s.top;

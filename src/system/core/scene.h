@@ -2,9 +2,11 @@
 //
 // Rules of this system:
 // - Scene ids 0-30 index the scene table; kSceneNone (31) means "no scene". The subsystem that
-//   owns a screen registers its factory (RegisterSceneFactory) at start-up; a scene without a
-//   factory is reported as an error when it is switched to and the switch then simply runs no
-//   scene until the next request (never a crash).
+//   owns a screen registers its factory (RegisterSceneFactory) at start-up. A request (or Back)
+//   for a scene without a factory is refused in every build: an error is logged and the running
+//   scene stays, so that no road ends on an empty screen. Screens that lead to a scene ask
+//   HasSceneFactory first and say "not yet available" instead. Should the first scene (Start)
+//   have no factory, the error is logged and no scene runs until the next request.
 // - SceneSwitcher::Step runs once a frame before the task passes. A request kills the running
 //   root task at once; the killed tasks are collected by that frame's passes and the new scene's
 //   factory runs in the fourth step after the request (states 4 -> 5 -> 0 -> 2 -> 3), with the
@@ -64,6 +66,8 @@ using SceneFactory = TaskBase* (*)(TaskBase* parent);
 bool RegisterSceneFactory(uint32_t sceneId, SceneFactory factory);
 // The registered factory, or null.
 SceneFactory GetSceneFactory(uint32_t sceneId);
+// Whether a request for the scene would be kept (a factory is registered); false out of range.
+bool HasSceneFactory(uint32_t sceneId);
 // A short name of the scene for logs ("title", "battle 2P", ...); "none" for 31, "?" beyond.
 const char* SceneName(uint32_t sceneId);
 
@@ -77,9 +81,11 @@ public:
     static void Start(uint32_t sceneId);
     // Disables the switch and forgets everything (shutdown and tests); the root is not killed.
     static void Reset();
-    // Switches to the scene (see the rules above); ids out of range are logged and ignored.
+    // Switches to the scene (see the rules above); ids out of range and scenes without a factory
+    // are logged and refused.
     static void Request(uint32_t sceneId);
-    // Requests the scene on top of the history and pops it (the top stays at 0).
+    // Requests the scene on top of the history and pops it (the top stays at 0); refused like
+    // Request when that scene has no factory (the history is then left as it is).
     static void Back();
     // Pushes a scene to come back to; ignored when the history is full or the id out of range.
     static void PushHistory(uint32_t sceneId);

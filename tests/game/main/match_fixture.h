@@ -14,6 +14,7 @@
 #include "src/game/match/match_setup.h"
 #include "src/system/core/scene.h"
 #include "src/system/core/task.h"
+#include "tests/system/core/scene_stubs.h"
 
 namespace Gumo::Main::Testing {
 
@@ -109,6 +110,7 @@ inline std::unique_ptr<IGameMode> MakePlannedMode(void* context) {
 
 class MatchFixture : public ::testing::Test {
  protected:
+  gumo::testing::StubScenes stubScenes_;  // where the screens lead
   void SetUp() override {
     gumo::TaskManager::Init();
     gumo::SceneSwitcher::Reset();

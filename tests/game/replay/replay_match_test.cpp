@@ -19,6 +19,7 @@
 #include "tests/system/save/save_fixture.h"
 #include "src/system/core/scene.h"
 #include "tools/matchsim/matchsim.h"
+#include "tests/system/core/scene_stubs.h"
 
 namespace Gumo::Replay {
 namespace {
@@ -532,6 +533,7 @@ TEST(ReplayPlayback, WithoutAReplayThePreviousSceneIsAskedForOnce) {
       {true, false, gumo::kSceneMainMenu},
       {false, true, gumo::kSceneBattle2P},
   };
+  gumo::testing::StubScenes stubs;  // the scenes the replay goes back to
   for (const Case& c : cases) {
     gumo::SceneSwitcher::Reset();
     gumo::SceneSwitcher::Start(c.switched ? gumo::kSceneMainMenu : gumo::kSceneBattle2P);

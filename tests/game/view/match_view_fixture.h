@@ -10,6 +10,7 @@
 #include "src/game/match/feedback.h"
 #include "tests/game/view/headless_scene.h"
 #include "tests/graphic/png_image.h"
+#include "tests/system/core/scene_stubs.h"
 
 namespace gumo {
 class MessageManager;
@@ -34,6 +35,7 @@ struct RecordingAudio final : IMatchAudio {
 
 class MatchViewFixture : public ::testing::Test {
  protected:
+  gumo::testing::StubScenes stubScenes_;  // where the screens lead
   void SetUp() override;
   void TearDown() override;
 

@@ -22,6 +22,7 @@
 #include "src/system/file/localize.h"
 #include "src/system/file/resdat.h"
 #include "tests/menus/frame/menu_fixture.h"
+#include "tests/system/core/scene_stubs.h"
 
 namespace gumo::boot::testing {
 
@@ -42,6 +43,7 @@ public:
 
 class BootFixture : public ::testing::Test {
 protected:
+    gumo::testing::StubScenes stubScenes_;  // where the screens lead
     static constexpr uint8_t kEscape = 1;
     static constexpr uint8_t kReturn = 28;
 

@@ -210,15 +210,20 @@ TEST_F(Title, QuickClassicMatchSetsTheStoreAndReturnsToTheTitle) {
     EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneBattle2P);
 }
 
-TEST_F(Title, ChallengeIsRefusedWhileNoScreenServesIt) {
+TEST_F(Title, ChallengeIsRefusedWithANoticeWhileNoScreenServesIt) {
+    RegisterSceneFactory(kSceneEndlessPractice2, nullptr);
     Open();
     UntilActive();
     Move(kButtonUp);
     ASSERT_EQ(title->GetCursor(), TitleTask::kItemChallenge);
+    EXPECT_FALSE(title->IsNotYetShown());
     Press(kButtonA);
     Frame();
     EXPECT_EQ(title->GetState(), OutgameTask::kStateInputLoop);
+    EXPECT_TRUE(title->IsNotYetShown());
     EXPECT_EQ(Gumo::GetGameSetting()->gameType, 0xFFFFFFFFu) << "nothing written";
+    Move(kButtonDown);  // moving on hides the line
+    EXPECT_FALSE(title->IsNotYetShown());
 }
 
 TEST_F(Title, IdleTitleStartsTheAttractDemoAndStaysOnTheHistory) {

@@ -22,6 +22,7 @@
 #include "src/system/core/scene.h"
 #include "src/system/core/task.h"
 #include "tools/uibuild/uibuild.h"
+#include "tests/system/core/scene_stubs.h"
 
 namespace gumo::menu::testing {
 
@@ -91,6 +92,7 @@ inline std::unique_ptr<ResTideWalkProject> BuildProject(const std::string& text)
 
 class MenuFixture : public ::testing::Test {
 protected:
+    gumo::testing::StubScenes stubScenes_;  // where the screens lead
     void SetUp() override {
         TaskManager::Init();
         SceneSwitcher::Reset();

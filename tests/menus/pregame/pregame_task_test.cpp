@@ -25,6 +25,7 @@
 #include "src/system/file/archive.h"
 #include "src/system/file/resdat.h"
 #include "tests/menus/pregame/pad_input.h"
+#include "tests/system/core/scene_stubs.h"
 
 namespace gumo::menu::pregame {
 namespace {
@@ -61,6 +62,7 @@ public:
 
 class PreGameTask : public ::testing::Test {
 protected:
+    gumo::testing::StubScenes stubScenes_;  // where the screen leads
     void SetUp() override {
         auto device = std::make_unique<gpu::RecordingDevice>(1920, 1080);
         ASSERT_TRUE(CreateGraphicDeviceWith(std::move(device)));
@@ -163,6 +165,38 @@ TEST_F(PreGameTask, StartAsksForTheSceneOfEachMode) {
             EXPECT_EQ(Gumo::GetGameSetting()->playerCount, r.playerCount);
         }
         EXPECT_EQ(saves, 0);  // nothing changed, nothing written
+    }
+}
+
+TEST_F(PreGameTask, AModeWhoseSceneIsNotBuiltIsNotStartedAndTheWayBackStays) {
+    struct Row {
+        const char* what;
+        void (*setup)();
+        uint32_t scene;
+    };
+    const Row rows[] = {
+        {"endless", [] { Gumo::SetupEndlessMatch(1); }, kSceneEndlessPractice},
+        {"challenge", [] { Gumo::SetupChallengeMatch(1, 1); }, kSceneEndlessPractice2},
+        {"3 players", [] { Gumo::SetupVersusCpuMatch(0, 3); }, kSceneBattle8P},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        const SceneFactory built = GetSceneFactory(r.scene);
+        RegisterSceneFactory(r.scene, nullptr);
+        r.setup();
+        auto* task = Open();
+        EXPECT_NE(task->GetModeName(), "");
+        Press(kStart);
+        Press(kA);  // the cursor is on Start
+        for (int i = 0; i < 30; ++i) Frame();
+        EXPECT_EQ(task->GetState(), PreGameSettingTask::kStateInput);
+        EXPECT_FALSE(task->IsLeaving());
+        EXPECT_NE(task->GetNoticeText().find("not available yet"), std::string::npos) << task->GetNoticeText();
+        Press(kB);
+        EXPECT_EQ(RunToScene(), kSceneCharacterSelect);
+        RegisterSceneFactory(r.scene, built);
     }
 }
 

@@ -153,27 +153,53 @@ TEST_F(SceneTest, RepeatedRequestDoesNotRestartAndAnotherReplacesTheTarget) {
     EXPECT_EQ(g_made.back().scene, 5u);
 }
 
-TEST_F(SceneTest, MissingFactoryIsALoggedErrorNotACrash) {
+TEST_F(SceneTest, RequestForASceneWithoutFactoryIsRefusedAndTheSceneStays) {
     std::vector<std::string> errors;
     log::SetSink([&](log::Level l, const std::string& m) {
         if (l == log::Level::Error) errors.push_back(m);
     });
     SceneSwitcher::Start(1);
     RunUntilRunning();
+    TaskBase* attention = SceneSwitcher::GetRootTask();
+    ASSERT_NE(attention, nullptr);
+    EXPECT_FALSE(HasSceneFactory(kSceneTournament));
+    EXPECT_TRUE(HasSceneFactory(1));
+    EXPECT_FALSE(HasSceneFactory(kSceneNone));
+    SceneSwitcher::PushHistory(12);  // a way back into a scene that has no factory either
     SceneSwitcher::Request(kSceneTournament);
-    RunUntilRunning();
-    EXPECT_EQ(SceneSwitcher::GetCurrentScene(), static_cast<uint32_t>(kSceneTournament));
-    EXPECT_EQ(SceneSwitcher::GetRootTask(), nullptr);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("tournament"), std::string::npos);
+    EXPECT_NE(errors[0].find("no factory"), std::string::npos);
+    SceneSwitcher::Back();
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(SceneSwitcher::GetHistoryTop(), 1);  // the refused way back is kept
+    RunUntilRunning();
+    EXPECT_EQ(SceneSwitcher::GetState(), SceneSwitcher::kRunning);
+    EXPECT_EQ(SceneSwitcher::GetCurrentScene(), 1u);
+    EXPECT_EQ(SceneSwitcher::GetRootTask(), attention);  // still alive, nothing was made
+    EXPECT_EQ(g_made.size(), 1u);
     SceneSwitcher::Request(kSceneNone);  // out of the table: refused
     SceneSwitcher::Request(1000);
-    EXPECT_EQ(errors.size(), 3u);
-    EXPECT_EQ(SceneSwitcher::GetState(), SceneSwitcher::kRunning);
+    EXPECT_EQ(errors.size(), 4u);
     SceneSwitcher::Request(3);  // the next request works normally
     RunUntilRunning();
     EXPECT_EQ(g_made.back().scene, 3u);
     EXPECT_FALSE(RegisterSceneFactory(31, &Factory<3>));
+}
+
+TEST_F(SceneTest, FirstSceneWithoutFactoryIsALoggedErrorNotACrash) {
+    std::vector<std::string> errors;
+    log::SetSink([&](log::Level l, const std::string& m) {
+        if (l == log::Level::Error) errors.push_back(m);
+    });
+    SceneSwitcher::Start(kSceneTournament);
+    RunUntilRunning();
+    EXPECT_EQ(SceneSwitcher::GetRootTask(), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("tournament"), std::string::npos);
+    SceneSwitcher::Request(3);
+    RunUntilRunning();
+    EXPECT_EQ(g_made.back().scene, 3u);
 }
 
 TEST_F(SceneTest, RootKilledElsewhereIsNotTouchedAgain) {
