@@ -23,6 +23,7 @@
 #include "tests/host/lobby_fixture.h"
 #include "tests/menus/pregame/pad_input.h"
 #include "tests/menus/setup/setup_input.h"
+#include "tests/system/core/scene_stubs.h"
 
 namespace gumo::host {
 namespace {
@@ -34,6 +35,7 @@ constexpr uint32_t kA = 1, kB = 2, kStart = 8, kRight = 16, kUp = 64, kDown = 12
 
 class MenuLinksTest : public testing::LobbyFixture {
 protected:
+    gumo::testing::StubScenes stubScenes_;  // the match scenes the screens lead to
     void SetUp() override {
         LobbyFixture::SetUp();
         TaskManager::Init();

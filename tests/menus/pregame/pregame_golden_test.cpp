@@ -10,12 +10,14 @@
 #include "src/game/rules/player/rule_block.h"
 #include "tests/menus/frame/menu_golden.h"
 #include "tests/menus/pregame/pad_input.h"
+#include "tests/system/core/scene_stubs.h"
 
 namespace gumo::menu::pregame {
 namespace {
 
 class PreGameGolden : public MenuGoldenFixture {
 protected:
+    gumo::testing::StubScenes stubScenes_;  // every mode's match scene counts as built
     void SetUp() override {
         MenuGoldenFixture::SetUp();
         Gumo::InitGameSettingStore();
