@@ -4,6 +4,7 @@
 
 #include "menus/frame/popup.h"
 #include "menus/frame/menu_scene.h"
+#include "menus/frame/notice.h"
 #include "menus/frame/text_placement.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/sprite.h"
@@ -11,6 +12,7 @@
 #include "src/graphic/text/system_text.h"
 #include "src/graphic/tidewalk/handles.h"
 #include "src/graphic/tidewalk/layer.h"
+#include "src/system/core/subthread.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/localize.h"
 #include "src/system/save/save_io.h"
@@ -87,6 +89,21 @@ constexpr const char* kTrickArchive = "common/info_command.narc";
 constexpr const char* kTrickScene = "info_command";
 constexpr const char* kTrickLayer = "info_command";
 constexpr const char* kTrickTextCast = "sysfont";
+
+// The sub thread keeps the save icon spinning and draws it, and the notice, while the main
+// thread is blocked in a file call (the notice never starts that drawing by itself).
+void UpdateSaveIconOnSubThread() {
+    if (SaveIcon* icon = GetSaveIcon()) icon->Update();
+}
+void DrawSaveIconOnSubThread() {
+    if (SaveIcon* icon = GetSaveIcon()) icon->DrawSprites();
+}
+void DrawNoticeOnSubThread() {
+    if (TrickDisp* notice = GetTrickDisp()) notice->Draw();
+}
+void ShowNoticeOverlay(uint32_t messageId) {
+    if (TrickDisp* notice = GetTrickDisp()) notice->Show(messageId);
+}
 
 }  // namespace
 
@@ -210,9 +227,17 @@ void CreateSaveIcon() {
     auto* icon = new SaveIcon(nullptr, kSceneArchive, kSaveIconTexture, kSaveIconLabel, 0, kOverlayLayer);
     icon->SetShowFlags(SaveIconBase::kShowOnWrite);
     g_saveIcon.Assign(icon);
+    SubThreadDisplay display;
+    display.isShowing = &SaveIconBase::IsShown;
+    display.update = &UpdateSaveIconOnSubThread;
+    display.draw = &DrawSaveIconOnSubThread;
+    SetSubThreadDisplay(SubThreadDisplaySlot::kSaveIcon, display);
 }
 
-void ReleaseSaveIcon() { g_saveIcon.KillTask(); }
+void ReleaseSaveIcon() {
+    SetSubThreadDisplay(SubThreadDisplaySlot::kSaveIcon, {});
+    g_saveIcon.KillTask();
+}
 
 SaveIcon* GetSaveIcon() { return g_saveIcon.As<SaveIcon>(); }
 
@@ -322,9 +347,15 @@ void CreateTrickDisp() {
     text->SetVisible(false);
     g_trickText.Assign(text);
     g_trick.Assign(new TrickDisp(text));
+    SubThreadDisplay display;
+    display.draw = &DrawNoticeOnSubThread;
+    SetSubThreadDisplay(SubThreadDisplaySlot::kTrick, display);
+    menu::SetNoticeShower(&ShowNoticeOverlay);
 }
 
 void ReleaseTrickDisp() {
+    menu::SetNoticeShower(nullptr);
+    SetSubThreadDisplay(SubThreadDisplaySlot::kTrick, {});
     g_trick.KillTask();
     g_trickText.KillTask();
 }

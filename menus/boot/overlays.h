@@ -15,8 +15,13 @@
 //   cast "sysfont"): Show(id) slides in message (0, id) of "vosk/text/system/system_trick" +
 //   language + ".mtx", holds it 180 frames and slides out. States: 0 idle, 1 in, 2 showing,
 //   3 out. Draw layer 0; the task advances the scene itself in states 1-3.
+// - The save icon and the notice register their sub-thread displays while they exist: while the
+//   main thread is blocked in a file call the sub thread steps and draws the save icon (it starts
+//   that drawing while it shows) and draws the notice over the frame (it never starts it). The
+//   notice is the menus' notice (menus/frame/notice.h): ShowNotice(id) reaches Show(id).
 // - Handles are weak: each accessor answers null once its task is gone. Main thread only,
-//   except the Draw functions, which the loading screen's frame may call (they only draw).
+//   except the Draw functions and the save icon's Update, which the sub thread's frame calls
+//   while the main thread waits (they only touch the overlay's own state).
 #pragma once
 #include <array>
 #include <cstdint>

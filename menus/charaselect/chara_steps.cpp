@@ -9,6 +9,7 @@
 // Sounds: 2001 a sub-choice opens or a team is decided, 2002 back, 2004 a cursor or selector
 // moved, 1034 strongest computer; a character's call when its character is decided.
 #include "menus/charaselect/chara_select.h"
+#include "menus/frame/notice.h"
 
 #include "src/game/match/match_setup.h"
 #include "src/system/core/log.h"
@@ -172,6 +173,7 @@ void CharacterSelect::ToggleStrongComputer(int player) {
     strongCpuToggle_ = (r.strength & kStrongest) != 0;
     log::Info("charaselect: strongest computer for player %d %s (notice %u)", player, strongCpuToggle_ ? "on" : "off",
               strongCpuToggle_ ? kNoticeStrongOn : kNoticeStrongOff);
+    ShowNotice(strongCpuToggle_ ? kNoticeStrongOn : kNoticeStrongOff);
     PlaySe(kSeStrong);
 }
 
@@ -184,6 +186,7 @@ void CharacterSelect::DecideCharacter(int player, int8_t pending, bool local) {
         if (held && r.IsCpu()) {
             r.strength = static_cast<uint16_t>(r.strength | kStrongest);
             log::Info("charaselect: strongest computer for player %d (notice %u)", player, kNoticeStrongHeld);
+            ShowNotice(kNoticeStrongHeld);
         } else if (!held) {
             r.strength = static_cast<uint16_t>(r.strength & ~kStrongest);
         }

@@ -27,6 +27,7 @@
 #include "src/game/view/icon_display.h"
 #include "src/game/view/link_level.h"
 #include "src/game/view/match_audio.h"
+#include "src/game/view/menu_link.h"
 #include "src/game/view/name_display.h"
 #include "src/game/view/pause_menu.h"
 #include "src/game/view/point_display.h"
@@ -50,6 +51,9 @@
 #include "src/system/file/archive.h"
 #include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
+#include "src/system/user/trophy.h"
+#include "src/system/user/user_id.h"
+#include "src/platform/os/time.h"
 
 namespace Gumo::P2P {
 namespace {
@@ -58,6 +62,7 @@ constexpr u32 kNone = cGumo2P::kNoArchive;
 constexpr uint8_t kRandomSkinFlag = 0x02;
 constexpr uint8_t kRandomBgmFlag = 0x08;
 constexpr uint32_t kSetMatchOverSound = 2012;
+constexpr uint32_t kSetMatchOverFollowUpSound = 2013;
 constexpr int kFrameA[4][2] = {{40, 39}, {39, 40}, {40, 40}, {40, 40}};
 constexpr int kFrameB[4][2] = {{61, 60}, {60, 61}, {61, 61}, {61, 61}};
 
@@ -249,6 +254,9 @@ void cGumo2P::Update() {
   depthResetPending_ = 1;
   if (CheckInviteInterrupt()) return;
   Sequence();
+  if (GameType() == kGameEightPlayers && tournamentResultSound_.Take(gumo::os::GetTickTimeMs())) {
+    if (IMatchAudio* audio = GetMatchAudio()) audio->PlaySe(kSetMatchOverFollowUpSound);
+  }
   if (auto* effect = dynamic_cast<Effect2P*>(effect_.get())) effect->StepFrame();
   if (manager_ == nullptr || GetState() == kStopped) return;
   manager_->SetPauseOpen(GetState() == 16 || !IsMatchTasksRunning());
@@ -792,7 +800,16 @@ bool cGumo2P::OpenResultWindow(u32 kind) {
     if (GumoField2P* panel = GetFieldPanel(n)) panel->OnResultShown();
   }
   const u32 type = GameType();
-  if (PlayKind() == kPlayReplay || type == 3 || type == 5 || type == 6 || manager_ == nullptr) return false;
+  if (PlayKind() == kPlayReplay || manager_ == nullptr) return false;
+  if (type == kGameChallenge) {
+    ReportAchievements();
+    if (gumo::UserIdManager::GetInstance() != nullptr) {
+      gumo::save::WriteSaveBlock(gumo::save::kBlockGame, GetGameSaveRecord(), static_cast<uint32_t>(kGameSaveSize), true);
+      gumo::save::WriteSaveBlock(type - 2, GetAdditionalSaveRecord(), static_cast<uint32_t>(kAdditionalSaveSize), true);
+    }
+    return false;
+  }
+  if (type == 3 || type == 6) return false;
   if (resultWindows_ == nullptr) {
     resultWindows_ = std::make_unique<ResultWindowManager>(this);
     resultWindows_->SetGameType(type);
@@ -801,9 +818,42 @@ bool cGumo2P::OpenResultWindow(u32 kind) {
     const IMatchPlayer* localPlayer = manager_->GetPlayer(static_cast<int>(local));
     resultWindows_->SetLocalStays(localPlayer == nullptr || !localPlayer->IsOut());
   }
-  if (type == kGameEightPlayers && IsSetMatchOver()) gumo::PlaySe(kSetMatchOverSound);
+  if (type == kGameEightPlayers && IsSetMatchOver()) {
+    if (IMatchAudio* audio = GetMatchAudio()) audio->PlaySe(kSetMatchOverSound);
+    tournamentResultSound_.Arm(gumo::os::GetTickTimeMs());
+  }
+  ReportAchievements();
   resultWindows_->Start(kind != 0);
   return true;
+}
+
+void cGumo2P::ReportAchievements() {
+  gumo::TrophySystem* trophies = gumo::GetTrophySystem();
+  if (trophies == nullptr || manager_ == nullptr || PlayKind() == kPlayReplay) return;
+  const GameSettingRecord* g = GetGameSetting();
+  Main::MatchAchievementFacts facts;
+  facts.gameType = g->gameType;
+  facts.playKind = g->playKind;
+  facts.rule = g->rule;
+  facts.challengeKind = g->challengeKind;
+  facts.clubMatching = GetMatchMenuLink().IsActive() && GetMatchMenuLink().GetMatchModeWord() == 1;
+  facts.retired = manager_->IsRetired();
+  facts.localSlot = g->localSlot;
+  gumo::UserIdManager* users = gumo::UserIdManager::GetInstance();
+  if (users != nullptr && users->Backend() != nullptr) facts.mainUser = users->Backend()->GetPrimaryUserId();
+  for (u32 n = 0; n < kPlayers; ++n) {
+    const IMatchPlayer* p = manager_->GetPlayer(static_cast<int>(n));
+    Main::MatchAchievementPlayer& out = facts.players[n];
+    out.present = p != nullptr;
+    if (p == nullptr) continue;
+    out.human = !p->IsCpu();
+    out.user = users != nullptr ? users->GetUserIdOfSlot(static_cast<int32_t>(n)) : 0;
+    if (const PlayerMatchCounters* c = manager_->GetMatchCounters(static_cast<int>(n)))
+      std::copy(std::begin(c->v), std::end(c->v), std::begin(out.statistics));
+  }
+  Main::ReportMatchAchievements(facts, [trophies, users](uint64_t user, int event, i32 value) {
+    trophies->Progress(users != nullptr ? users->GetSlotOfUser(user) : 0, event, static_cast<uint32_t>(value));
+  });
 }
 
 i32 cGumo2P::WinnerCharacter() const {

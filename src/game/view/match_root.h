@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "src/game/main/base.h"
+#include "src/game/main/match_end_reports.h"
 #include "src/game/view/field_panel.h"
 #include "src/game/view/match_services.h"
 #include "src/game/view/scene_cells.h"
@@ -226,6 +227,8 @@ class cGumo2P : private RootServices, public Main::Base {
   void LoadSceneTexture(std::unique_ptr<gumo::ResTex>* out, int member, u32 pool);
   void MakeIconTextures(u32 archive, u32 player, std::unique_ptr<gumo::ResTex>* out);
   void ReleaseArchiveId(u32* id);
+  // The end-of-match achievement reports (nothing without the achievement service).
+  void ReportAchievements();
 
   u8 flag_;
   u32 sceneArchive_;
@@ -262,6 +265,7 @@ class cGumo2P : private RootServices, public Main::Base {
   bool previousDeferred_ = false;
   u8 depthResetPending_ = 0;
   u32 setsWonSnapshot_[kPlayers] = {};
+  Main::DelayedSound tournamentResultSound_;  // 2013, after 2012 in a tournament match
 };
 
 // A texture of an archive member built at once, its file data dropped, even while the match's

@@ -9,6 +9,7 @@
 #include "src/graphic/text/system_text.h"
 #include "src/graphic/tidewalk/nowloading.h"
 #include "src/system/core/log.h"
+#include "src/system/core/subthread.h"
 #include "src/system/file/archive.h"
 #include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
@@ -101,6 +102,12 @@ void GameMatchSystem::StartStatsMatch() {
 
 void GameMatchSystem::BeginStatsMatch() { gumo::BeginStatsMatch(); }
 void GameMatchSystem::EndStatsMatch() { gumo::EndStatsMatch(); }
+void GameMatchSystem::ReportElapsed(u32 kind) { gumo::ReportStatsElapsed(static_cast<int>(kind)); }
+void GameMatchSystem::ReportPlayTime() { gumo::ReportStatsPlayTime(); }
+
+bool GameMatchSystem::IsSaveIconShowing() const {
+  return gumo::IsSubThreadDisplayShown(gumo::SubThreadDisplaySlot::kSaveIcon);
+}
 
 void GameMatchSystem::SetRichPresence(u32 kind) {
   gumo::SetRichPresenceKind(&presence_, static_cast<int32_t>(kind));

@@ -53,13 +53,15 @@ class GameMatchSystem final : public Main::IMatchSystem {
   void StartStatsMatch() override;
   void BeginStatsMatch() override;
   void EndStatsMatch() override;
-  void ReportElapsed(u32) override {}
-  void ReportPlayTime() override {}
+  // To the statistics service (stats.h).
+  void ReportElapsed(u32 kind) override;
+  void ReportPlayTime() override;
   void SetRichPresence(u32 kind) override;
   void PauseSeAndVoices() override;
   bool IsStoreOverlayOpen() const override { return false; }
   bool IsSaveWritePending() const override;
-  bool IsSaveIconShowing() const override { return false; }
+  // The save icon's sub-thread display says it shows.
+  bool IsSaveIconShowing() const override;
   void WriteGameSave() override;
   MenuReturnMemory* ReturnMemory() override;
   bool IsMatchUserLeft() const override;

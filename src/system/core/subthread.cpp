@@ -192,6 +192,14 @@ bool IsSubThreadDisplayShowing() {
     return false;
 }
 
+bool IsSubThreadDisplayShown(SubThreadDisplaySlot slot) {
+    const int i = static_cast<int>(slot);
+    if (i < 0 || i >= kSubThreadDisplaySlots) return false;
+    SubThreadDisplay displays[kSubThreadDisplaySlots];
+    Displays(displays);
+    return displays[i].isShowing != nullptr && displays[i].isShowing();
+}
+
 void SetMainThreadInFrameUpdate(bool inside) { g_inFrameUpdate = inside; }
 bool IsMainThreadInFrameUpdate() { return g_inFrameUpdate.load(); }
 

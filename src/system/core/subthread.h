@@ -71,6 +71,8 @@ void SetSubThreadHooks(const SubThreadHooks& hooks);
 void SetSubThreadDisplay(SubThreadDisplaySlot slot, const SubThreadDisplay& display);
 // True while a display that starts the drawing is showing.
 bool IsSubThreadDisplayShowing();
+// Whether the display of the slot is registered and says it is showing.
+bool IsSubThreadDisplayShown(SubThreadDisplaySlot slot);
 // The main thread's "inside the frame update" flag (set by the frame loop).
 void SetMainThreadInFrameUpdate(bool inside);
 bool IsMainThreadInFrameUpdate();

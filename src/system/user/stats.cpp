@@ -16,6 +16,14 @@ void StartStatsSession() {
   g_stats->BeginSession();
 }
 
+void StartStatsSessionWith(std::unique_ptr<IStats> backEnd) {
+  EndStatsSession();
+  if (!backEnd) return;
+  g_stats = std::move(backEnd);
+  g_stats->Open();
+  g_stats->BeginSession();
+}
+
 void EndStatsSession() {
   if (!g_stats) return;
   g_stats->EndSession();
@@ -33,6 +41,14 @@ void EndStatsMatch() {
 
 void BeginStatsMatch() {
   if (g_stats) g_stats->PauseMatch();
+}
+
+void ReportStatsElapsed(int kind) {
+  if (g_stats) g_stats->ReportElapsed(kind);
+}
+
+void ReportStatsPlayTime() {
+  if (g_stats) g_stats->ReportPlayTime();
 }
 
 bool IsStatsSessionOpen() { return g_stats != nullptr; }

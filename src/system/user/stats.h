@@ -2,6 +2,7 @@
 // match reports end in an empty back end, kept so that callers have their hooks.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 namespace gumo {
 
@@ -14,6 +15,10 @@ class IStats {
   virtual bool BeginMatch(const uint64_t* /*slotUsers*/, int /*kind*/) { return false; }
   virtual bool EndMatch() { return false; }
   virtual bool PauseMatch() { return false; }
+  // The match's elapsed-time report (kind 0: its play begins; 1: it leaves from the pause or
+  // end menu) and its play-time report when the match task ends.
+  virtual bool ReportElapsed(int /*kind*/) { return false; }
+  virtual bool ReportPlayTime() { return false; }
   virtual void Close() {}
 };
 
@@ -26,6 +31,12 @@ void EndStatsSession();
 void StartStatsMatch(const uint64_t slotUsers[4], int kind);
 void EndStatsMatch();
 void BeginStatsMatch();
+// The match's elapsed-time reports and its play-time report (see IStats).
+void ReportStatsElapsed(int kind);
+void ReportStatsPlayTime();
 bool IsStatsSessionOpen();
+// Opens a session on this back end in place of the platform's (tests); the open session, if
+// any, is closed first.
+void StartStatsSessionWith(std::unique_ptr<IStats> backEnd);
 
 }  // namespace gumo

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "menus/boot/overlays.h"
+#include "menus/frame/notice.h"
+#include "src/system/core/subthread.h"
 #include "menus/boot/player_icons.h"
 #include "menus/boot/system_dialog.h"
 #include "menus/frame/popup.h"
@@ -94,6 +96,34 @@ TEST_F(Overlays, NoticeSlidesInHoldsOneHundredEightyFramesAndSlidesOut) {
     EXPECT_EQ(notice->GetState(), TrickDisp::kStateIdle);
     EXPECT_EQ(notice->GetMessageId(), TrickDisp::kNone);
     ReleaseTrickDisp();
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(Overlays, TheMenusNoticeReachesTheOverlayWhileItExists) {
+    EXPECT_FALSE(menu::ShowNotice(7)) << "no overlay yet";
+    CreateTrickDisp();
+    ASSERT_TRUE(menu::ShowNotice(7));
+    EXPECT_EQ(GetTrickDisp()->GetState(), TrickDisp::kStateIn);
+    EXPECT_EQ(GetTrickDisp()->GetMessageId(), 7u);
+    ReleaseTrickDisp();
+    EXPECT_FALSE(menu::ShowNotice(7)) << "the released overlay is no longer asked";
+}
+
+// While they exist, the save icon starts and takes part in the sub thread's frames of a blocking
+// load and the notice takes part in them; released, neither does.
+TEST_F(SaveIconTest, SaveIconAndNoticeRegisterTheirSubThreadDisplays) {
+    CreateTrickDisp();
+    EXPECT_FALSE(IsSubThreadDisplayShown(SubThreadDisplaySlot::kSaveIcon));
+    Write();
+    Frame();
+    ASSERT_TRUE(SaveIconBase::IsShown());
+    EXPECT_TRUE(IsSubThreadDisplayShown(SubThreadDisplaySlot::kSaveIcon));
+    EXPECT_TRUE(IsSubThreadDisplayShowing()) << "the save icon starts the sub thread's drawing";
+    EXPECT_FALSE(IsSubThreadDisplayShown(SubThreadDisplaySlot::kTrick)) << "the notice never starts it";
+    ReleaseSaveIcon();
+    ReleaseTrickDisp();
+    Frame();
+    EXPECT_FALSE(IsSubThreadDisplayShowing());
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 

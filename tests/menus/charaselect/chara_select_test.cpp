@@ -9,6 +9,7 @@
 
 #include "menus/charaselect/chara_select.h"
 #include "menus/frame/menu_frame.h"
+#include "menus/frame/notice.h"
 #include "tests/menus/charaselect/chara_fixture.h"
 
 namespace gumo::menu::testing {
@@ -157,6 +158,34 @@ TEST_F(CharaSelectTest, OnePersonPicksForThreeComputers) {
         EXPECT_EQ(Record(n).strength & 0x3D, strength[n]) << n;
     }
     ExpectNormalHandicaps(false);
+}
+
+std::vector<uint32_t> g_notices;
+
+// The strongest-computer controls tell the player through the notice overlay: F2 on a computer's
+// pick toggles it (notice 7 on, 11 off); a decide with the shoulder held makes it (notice 1).
+TEST_F(CharaSelectTest, StrongestComputerControlsShowTheirNotices) {
+    g_notices.clear();
+    SetNoticeShower([](uint32_t id) { g_notices.push_back(id); });
+    Gumo::SetupVersusCpuMatch(1, 3);
+    Open();
+    Tap(0, kButtonA);  // the person's character; now the first computer's pick
+    ASSERT_EQ(screen->GetPicker(), 1);
+    constexpr uint8_t kF2 = 0x3C;
+    pads.keys.insert(kF2);
+    Step();
+    pads.keys.insert(kF2);
+    Step();
+    EXPECT_EQ(g_notices, (std::vector<uint32_t>{7, 11}));
+    Tap(0, kButtonA);  // the first computer decided, not the strongest
+    ASSERT_EQ(screen->GetPicker(), 2);
+    pads.Press(0, kButtonLeftShoulder);
+    Tap(0, kButtonA);
+    pads.Release(0, kButtonLeftShoulder);
+    EXPECT_EQ(g_notices, (std::vector<uint32_t>{7, 11, 1}));
+    EXPECT_EQ(Record(1).strength & 1, 0);
+    EXPECT_EQ(Record(2).strength & 1, 1);
+    SetNoticeShower(nullptr);
 }
 
 TEST_F(CharaSelectTest, TournamentMainPlayerPicksForEveryPerson) {
