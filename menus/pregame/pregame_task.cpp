@@ -104,7 +104,8 @@ constexpr const char* kButtonLayers[5] = {"top_btn_start", "top_btn_handset", "t
 constexpr const char* kButtonHitCasts[5] = {"start_on_mj", "handset_on_bg", "gameset_on_bg", "reset_on_bg",
                                             "picset_on_bg"};
 
-// The official challenge's unlock: L held and these 24 pad presses, or F1 held and these 8 keys.
+// The official challenge's unlock: L held and these 24 pad presses, or these 8 keys typed in a row
+// (each within kUnlockWindowFrames of the one before).
 constexpr uint32_t kUnlockPad[24] = {kMaskUp,   kMaskUp,   kMaskDown, kMaskDown,  kMaskLeft,  kMaskRight,
                                      kMaskLeft, kMaskRight, 2048,     kMaskDecide, kMaskUp,   kMaskDown,
                                      kMaskLeft, kMaskRight, 1024,     2048,       kMaskUp,   kMaskUp,
@@ -1100,11 +1101,23 @@ void PreGameSettingTask::StepUnlock() {
         ++padStep_;
         unlockWindow_ = kUnlockWindowFrames;
     }
-    // The keyboard has no shoulder buttons, and the input source reports key presses, not held
-    // keys: the key sequence counts on its own (it is not reset by the window).
-    if (keyStep_ < 8 && input_->IsKeyTriggered(kUnlockKeys[keyStep_])) {
+    // The keyboard has no shoulder buttons: the key sequence counts on its own. Each key must
+    // come within the window of the one before; a pause or a wrong key starts it over (a wrong
+    // key that begins the sequence counts as its first).
+    if (keyStep_ > 0 && --keyWindow_ < 0) keyStep_ = 0;
+    bool expected = false, wrong = false, first = false;
+    for (int code = 1; code < 256; ++code) {
+        if (!input_->IsKeyTriggered(static_cast<uint8_t>(code))) continue;
+        if (code == kUnlockKeys[keyStep_]) expected = true;
+        else wrong = true;
+        first |= code == kUnlockKeys[0];
+    }
+    if (wrong) {
+        keyStep_ = first ? 1 : 0;
+        keyWindow_ = kUnlockWindowFrames;
+    } else if (expected) {
         ++keyStep_;
-        unlockWindow_ = kUnlockWindowFrames;
+        keyWindow_ = kUnlockWindowFrames;
     }
     if (padStep_ >= 24 || keyStep_ >= 8) {
         unlocked_ = true;

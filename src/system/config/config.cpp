@@ -374,6 +374,10 @@ bool LoadSettingsFile() {
         AudioDefaults(g.audio);
         InputDefaults(g.input);
     }
+    // A correction that writes back exactly what the file holds loses nothing (for example the
+    // game's own full-screen size, the desktop's, on a display that lists other modes): the
+    // warning stays, but the file is not damaged and no copy is kept.
+    if (parsed && changed && SettingsText() == std::string(text.begin(), text.end())) changed = false;
     if (!parsed || changed) {
         // What the file held is kept before anything replaces it: a copy when it could be read,
         // otherwise the file itself is moved aside.

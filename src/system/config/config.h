@@ -17,7 +17,9 @@
 // most 255 UTF-16 units). The file is never replaced without keeping what it held: before the
 // defaults or corrected values are written, a copy is kept beside it ("config.ini.broken", ...;
 // see KeepDamagedCopy), or, when it cannot be read or is too large, the file itself is moved
-// there. When neither works, the file stays and settings are not saved for the session.
+// there. A file whose corrected text is the text it holds (a value the game wrote itself, such
+// as the desktop's size as the full-screen size on a display that lists other modes) keeps its
+// warnings but is not copied. When neither works, the file stays and settings are not saved for the session.
 #pragma once
 #include <cstddef>
 #include <cstdint>

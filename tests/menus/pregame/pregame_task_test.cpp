@@ -546,6 +546,28 @@ TEST_F(PreGameTask, OfficialChallengeUnlocksByTheKeySequence) {
     EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageItemEditor);
 }
 
+// The key sequence starts over after a wrong key or a pause longer than the window.
+TEST_F(PreGameTask, TheKeySequenceStartsOverAfterAWrongKeyOrAPause) {
+    Gumo::SetupChallengeMatch(1, 0);
+    auto* task = Open();
+    auto type = [&](std::initializer_list<uint8_t> keys, int pause = 0) {
+        for (uint8_t key : keys) {
+            input.keys.insert(key);
+            Frame();
+        }
+        for (int i = 0; i < pause; ++i) Frame();
+    };
+    constexpr uint8_t G = 0x22, O = 0x18, M = 0x32, X = 0x2D;
+    type({G, O, M, X, G, O, M, O}, 61);  // X starts it over; then half of it and a long pause
+    EXPECT_FALSE(task->IsUnlocked());
+    type({G, O, M, O}, 61);  // the pause before dropped the first half: this is a half again
+    EXPECT_FALSE(task->IsUnlocked());
+    type({G, G, O, M, O, G, O, M}, 40);  // the second G begins it anew; a short pause is fine
+    EXPECT_FALSE(task->IsUnlocked());
+    type({O});
+    EXPECT_TRUE(task->IsUnlocked());
+}
+
 // Online: this machine is the member in slot 1, the owner plays slot 0.
 class PreGameOnline : public PreGameTask {
 protected:

@@ -329,6 +329,40 @@ TEST_F(ConfigTest, FullScreenSizesComeFromTheDisplayModes) {
     SetDisplayModes({});
 }
 
+// A display whose modes do not list the desktop's size (the headless driver): the game's own file
+// holds the desktop's size as the full-screen size, which reads back with a warning but is what
+// would be written again, so nothing is copied as damaged. A real correction still is.
+TEST_F(ConfigTest, TheGamesOwnFileIsNotKeptAsDamaged) {
+    SetDesktopRect(0, 0, 1024, 768);
+    SetDisplayModes({{640, 480}, {800, 600}});
+    GraphicsConfig g;
+    GetGraphicsConfig(&g);  // first use: the defaults become the file
+    ASSERT_EQ(g.FullScreenWidth, 1024);
+    const std::string written = ReadConfig();
+    std::vector<std::string> warnings;
+    log::SetSink([&](log::Level level, const std::string& line) {
+        if (level == log::Level::Warn) warnings.push_back(line);
+    });
+    ResetSettingsForTest();
+    GetGraphicsConfig(&g);
+    EXPECT_EQ(g.FullScreenWidth, 1024);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/config.ini.broken")) << "the game's own file is not damage";
+    EXPECT_EQ(ReadConfig(), written);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings[0].find("FullScreenWidth"), std::string::npos) << "the warning stays";
+
+    std::string changed = written;
+    const size_t at = changed.find("FullScreenWidth=\"1024\"");
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, std::string("FullScreenWidth=\"1024\"").size(), "FullScreenWidth=\"1366\"");
+    WriteConfig(changed);
+    ResetSettingsForTest();
+    GetGraphicsConfig(&g);
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/config.ini.broken")) << "a value the game did not write is kept";
+    log::SetSink(nullptr);
+    SetDisplayModes({});
+}
+
 // Any UTF-8, four-byte sequences included, comes back exactly; so does the file.
 TEST_F(ConfigTest, DeviceNamesOfAnyUtf8) {
     const std::string name = "Kopfh\xC3\xB6rer \xF0\x9F\x8E\xA7 \xE3\x81\x82";
