@@ -274,8 +274,9 @@ void TrickDisp::Draw() {
 }
 
 void DrawOverlaysOnLoadingScreen() {
-    if (SaveIcon* icon = GetSaveIcon()) icon->DrawSprites();
+    // The sub thread's order: the notice under the save icon.
     if (TrickDisp* notice = GetTrickDisp()) notice->Draw();
+    if (SaveIcon* icon = GetSaveIcon()) icon->DrawSprites();
 }
 
 void TrickDisp::Update() {

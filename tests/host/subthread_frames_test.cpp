@@ -3,7 +3,15 @@
 // display, and the main thread draws again once it took the context back.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <atomic>
+#include <filesystem>
+
+#include "menus/boot/overlays.h"
+#include "menus/frame/notice.h"
+#include "src/system/core/task.h"
+#include "src/system/save/save_io.h"
 
 #include "src/graphic/graphic.h"
 #include "src/graphic/tidewalk/draw_interface.h"
@@ -113,6 +121,68 @@ TEST(SubThreadFrames, LoadingScreenAnimatesWhileTheMainThreadWaits) {
     DestroyGraphic();
     ReleaseGraphicDevice();
     SetFramePacer(nullptr);
+}
+
+// A blocking load while the save icon shows and a notice is up: the overlays registered their
+// displays, so the sub thread's frames carry the notice and the save icon over the loading screen.
+TEST(SubThreadFrames, NoticeAndSaveIconOverABlockingLoad) {
+    SetMainWindowHandle(nullptr);
+    ASSERT_TRUE(CreateGraphicDevice(1920, 1080));
+    SetFramePacer([] { return 1; });
+    CreateGraphic();
+    TideWalk::InitTideWalk();
+    file::FileSystemInit();
+    file::ResDatInit();
+    TaskManager::Init();
+    char folder[] = "/tmp/gumo_subthread_icon_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    save::SetSaveFolder(folder);
+    const uint8_t byte = 0;
+    ASSERT_TRUE(save::SaveFileCreate("probe.bin", &byte, 1));
+    BindSubThreadFrames();
+    ASSERT_TRUE(CreateNowloadingScreen());
+    uint8_t token = 0;
+    AcquireNowloading(&token, 2);
+    boot::CreateSaveIcon();
+    boot::CreateTrickDisp();
+    ASSERT_TRUE(menu::ShowNotice(7));
+    ASSERT_TRUE(save::SaveFileWriteCopyAt("probe.bin", 0, &byte, 1));
+    for (int i = 0; i < 20; ++i) {
+        TaskManager::Execute();
+        TaskManager::DeleteKilled();
+    }
+    ASSERT_TRUE(boot::SaveIconBase::IsShown());
+    ASSERT_EQ(boot::GetTrickDisp()->GetState(), boot::TrickDisp::kStateShowing);
+    ASSERT_TRUE(SubThreadStart());
+    SetMainThreadInFrameUpdate(true);
+
+    const uint64_t before = SubThreadMainLoop::DrawnFrameCount();
+    const uint32_t h = SubThreadMainLoop::BeginRequest(0);
+    for (int i = 0; i < 20000 && SubThreadMainLoop::DrawnFrameCount() < before + 3; ++i) os::SleepMs(1);
+    SubThreadMainLoop::EndRequest(h);
+    ASSERT_GE(SubThreadMainLoop::DrawnFrameCount(), before + 3);
+    int bw = 0, bh = 0;
+    GetGraphicDevice()->BackBufferSize(&bw, &bh);
+    const uint32_t banner = MiddlePixel(1300 * bw / 1920, 120 * bh / 1080);
+    EXPECT_GT(banner >> 16, 0xC0u) << std::hex << banner << ": the notice's orange banner";
+    EXPECT_LT(banner & 0xFF, 0x80u) << std::hex << banner;
+    const uint32_t icon = MiddlePixel(64 * bw / 1920, 64 * bh / 1080);
+    EXPECT_LT(icon >> 16, 0x80u) << std::hex << icon << ": the save icon's blue disc";
+
+    SetMainThreadInFrameUpdate(false);
+    SubThreadStop();
+    boot::ReleaseTrickDisp();
+    boot::ReleaseSaveIcon();
+    TaskManager::Term();
+    ReleaseNowloading(&token);
+    DeleteNowloadingScreen();
+    UnbindSubThreadFrames();
+    file::ResDatTerm();
+    file::FileSystemTerm();
+    DestroyGraphic();
+    ReleaseGraphicDevice();
+    SetFramePacer(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -203,6 +203,14 @@ bool IsSubThreadDisplayShown(SubThreadDisplaySlot slot) {
 void SetMainThreadInFrameUpdate(bool inside) { g_inFrameUpdate = inside; }
 bool IsMainThreadInFrameUpdate() { return g_inFrameUpdate.load(); }
 
+void DrawSubThreadDisplays() {
+    SubThreadDisplay d[kSubThreadDisplaySlots];
+    Displays(d);
+    for (SubThreadDisplaySlot slot :
+         {SubThreadDisplaySlot::kLoadingScreen, SubThreadDisplaySlot::kTrick, SubThreadDisplaySlot::kSaveIcon})
+        if (auto f = DisplayAt(d, slot).draw) f();
+}
+
 void SubThreadDrawFrame() {
     const SubThreadHooks hooks = Hooks();
     if (!g_inFrameUpdate.load() || !g_handedOver.load() || !DisplayShowing()) {
@@ -215,9 +223,7 @@ void SubThreadDrawFrame() {
     for (SubThreadDisplaySlot slot : {SubThreadDisplaySlot::kSaveIcon, SubThreadDisplaySlot::kLoadingScreen})
         if (auto f = DisplayAt(d, slot).update) f();
     if (hooks.beginFrame) hooks.beginFrame();
-    for (SubThreadDisplaySlot slot :
-         {SubThreadDisplaySlot::kLoadingScreen, SubThreadDisplaySlot::kTrick, SubThreadDisplaySlot::kSaveIcon})
-        if (auto f = DisplayAt(d, slot).draw) f();
+    DrawSubThreadDisplays();
     if (hooks.endFrame) hooks.endFrame();
     ++g_drawn;
     if (hooks.updateWindowEventTimer) hooks.updateWindowEventTimer();

@@ -76,6 +76,9 @@ bool IsSubThreadDisplayShown(SubThreadDisplaySlot slot);
 // The main thread's "inside the frame update" flag (set by the frame loop).
 void SetMainThreadInFrameUpdate(bool inside);
 bool IsMainThreadInFrameUpdate();
+// Draws the registered displays in the frame's order: loading screen, notice, save icon (the
+// sub thread's frame draws them this way; tests draw the same picture on the main thread).
+void DrawSubThreadDisplays();
 // One frame of the sub thread (the loop calls it under the draw lock): outside the main thread's
 // frame update, or without the renderer or a showing display, only the window-event timer ticks
 // and the thread sleeps 8 ms.

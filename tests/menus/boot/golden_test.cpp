@@ -11,6 +11,7 @@
 #include "menus/boot/overlays.h"
 #include "menus/boot/system_dialog.h"
 #include "menus/frame/background.h"
+#include "menus/frame/notice.h"
 #include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/rules/player/rule_block.h"
@@ -21,6 +22,7 @@
 #include "src/graphic/tidewalk/draw_interface.h"
 #include "src/graphic/tidewalk/nowloading.h"
 #include "src/system/core/random.h"
+#include "src/system/core/subthread.h"
 #include "src/system/save/save_io.h"
 #include "tests/graphic/frame_capture.h"
 #include "tests/graphic/png_image.h"
@@ -141,6 +143,42 @@ TEST_F(BootGolden, SaveIconOverTheLoadingScreen) {
     ClearDrawLayerLists();
     EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), "boot_save_icon_loading"));
     EXPECT_TRUE(problems.empty()) << problems.front();
+    ReleaseSaveIcon();
+    ReleaseNowloading(&hold);
+    DeleteNowloadingScreen();
+    std::filesystem::remove_all(folder);
+}
+
+// A blocking load with a notice up and the save icon showing: the frame the sub thread draws
+// (through the displays the overlays registered) shows the loading screen, the notice sliding in
+// at the top right and the save icon, in that order.
+TEST_F(BootGolden, NoticeAndSaveIconOverTheLoadingScreen) {
+    char folder[] = "/tmp/gumo_boot_notice_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    save::SetSaveFolder(folder);
+    const uint8_t byte = 0;
+    ASSERT_TRUE(save::SaveFileCreate("probe.bin", &byte, 1));
+    ASSERT_TRUE(CreateNowloadingScreen());
+    uint8_t hold = 0;
+    AcquireNowloading(&hold, 2);
+    CreateSaveIcon();
+    CreateTrickDisp();
+    ASSERT_TRUE(menu::ShowNotice(7));  // "Strongest computer: on"
+    ASSERT_TRUE(save::SaveFileWriteCopyAt("probe.bin", 0, &byte, 1));
+    for (int i = 0; i < 20; ++i) {
+        UpdateNowloading();
+        Frame();
+    }
+    ASSERT_TRUE(SaveIconBase::IsShown());
+    ASSERT_EQ(GetTrickDisp()->GetState(), TrickDisp::kStateShowing);
+    Graphic* g = GetGraphic();
+    g->BeginFrame();
+    g->SelectScreen(0, true);
+    ClearDrawLayerLists();  // the frame of a blocking load draws no lists
+    DrawSubThreadDisplays();
+    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), "boot_notice_save_icon_loading"));
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    ReleaseTrickDisp();
     ReleaseSaveIcon();
     ReleaseNowloading(&hold);
     DeleteNowloadingScreen();
