@@ -4,7 +4,9 @@
 // Rules of this screen:
 // - First a rule panel (classic or fever, rule_panels.h); deciding one opens the play-kind
 //   popup: a match against one to three computers ("window_one_play") or the endless mode
-//   ("window_kachnuki"). Left and right swap the popup's two items.
+//   ("window_kachnuki"). Left and right swap the popup's two items. While the endless mode's
+//   match scene (6) is not built, its item's description says it is not available yet and its
+//   decide is refused (sound 2005).
 // - The match against computers continues in the person/CPU dialog (selector 0, players in
 //   total, shown disabled 2..4 and kept at computers + 1; selector 1, computers, 1..3). Its
 //   cancel brings back the panels with the earlier panel under the cursor.
@@ -109,6 +111,7 @@ constexpr uint8_t kPopupTextDrawLayer = 1;
 constexpr uint32_t kHintHelpReturnDecision = 0;
 // Main-menu table, group 0: the popup's two items.
 constexpr uint32_t kPopupTexts[2] = {18, 19};
+constexpr const char16_t* kEndlessNotYet = u"The endless mode is not available yet.";
 
 // The popup items' pointer areas in pixels: (435, 386)-(919, 527) and (1000, 385)-(1488, 528).
 constexpr float kPopupPoints[2][8] = {
@@ -281,6 +284,10 @@ private:
                 break;
             case kItemVersusCpu:
             case kItemEndless:
+                if (cursor == kItemEndless && !IsEndlessBuilt()) {
+                    PlaySe(kSeRefuse);  // its description already says why
+                    break;
+                }
                 PlaySe(kSeDecide);
                 versusCpu_ = cursor == kItemVersusCpu;
                 PlayPopup(kLinks[cursor].layer, kMotionPress);
@@ -439,10 +446,21 @@ private:
         if (!(popupTextDirty_ || cursorMoved) || !FindLayer(popup_, kPopupWindow)->IsAnimationEnded()) return;
         popupTextDirty_ = false;
         const int32_t cursor = GetCursor();
+        const CastTextValues cast = ReadCastTextValues(popup_->GetLayer(kPopupWindow).GetCast(kPopupTextCast));
+        if (cursor == kItemEndless && !IsEndlessBuilt()) {
+            messagesB_->ClearShadow();
+            messagesB_->SetDrawLayer(kPopupTextDrawLayer);
+            PutStringAtCast(messagesB_, cast, 0, kEndlessNotYet, nullptr);
+            messagesB_->SetVisible(true);
+            messagesB_->UpdateReveal();
+            return;
+        }
         const uint32_t message = cursor == kItemVersusCpu ? kPopupTexts[0] : cursor == kItemEndless ? kPopupTexts[1] : 0;
-        ShowMessageAtCast(messagesB_, ReadCastTextValues(popup_->GetLayer(kPopupWindow).GetCast(kPopupTextCast)), 0,
-                          message, kPopupTextDrawLayer);
+        ShowMessageAtCast(messagesB_, cast, 0, message, kPopupTextDrawLayer);
     }
+
+    // The endless mode's match scene is built (until then its item only says so).
+    static bool IsEndlessBuilt() { return HasSceneFactory(kSceneEndlessPractice); }
 
     TideWalkScenePlayer* popup_ = nullptr;  // a work item of this screen
     PersonComDialog* dialog_ = nullptr;     // a child task

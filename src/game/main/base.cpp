@@ -691,6 +691,13 @@ void Base::Sequence() {
     case kStateLeave:
       if (!online_->FinishOnlineMatch(*this)) break;
       ClearSubstituteMarks();
+      // A follow-up scene that is not built would leave the match stopped on its last frame:
+      // the title takes its place.
+      if (!gumo::HasSceneFactory(followUpScene_)) {
+        gumo::log::Error("match: the follow-up scene %u (%s) has no factory; going to the title", followUpScene_,
+                         gumo::SceneName(followUpScene_));
+        followUpScene_ = gumo::kSceneTitle;
+      }
       gumo::SceneSwitcher::Request(followUpScene_);
       SetState(kStopped);
       break;

@@ -83,6 +83,21 @@ TEST_F(Menus, PauseLeaveGoesToTheReturnScene) {
   EXPECT_EQ(CountCalls(system.calls, "ReportElapsed 1"), 1);  // leaving from the pause menu
 }
 
+// A return scene that is not built: leaving goes to the title instead of stopping on the match.
+TEST_F(Menus, LeaveToASceneNotBuiltGoesToTheTitle) {
+  SetupVersus(2);
+  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneEndlessPractice2, 0);
+  const gumo::SceneFactory built = gumo::GetSceneFactory(gumo::kSceneEndlessPractice2);
+  gumo::RegisterSceneFactory(gumo::kSceneEndlessPractice2, nullptr);
+  presentation.menu.PlanItem(7);
+  Start({{-1, 0}});
+  ASSERT_TRUE(RunUntilState(14));
+  pads.Press(0, 8);
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(gumo::SceneSwitcher::GetRequestedScene(), gumo::kSceneTitle);
+  gumo::RegisterSceneFactory(gumo::kSceneEndlessPractice2, built);
+}
+
 // The end menu of a set match: "next set" keeps the sets, "retry" starts them again.
 TEST_F(Menus, EndMenuNextSetKeepsSetsAndRetryClearsThem) {
   SetupVersus();

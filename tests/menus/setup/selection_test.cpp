@@ -138,6 +138,20 @@ TEST_F(SelectionTest, SoloChoicesLeadToCharacterSelectWithTheirMatch) {
     }
 }
 
+// While the endless mode's scene is not built its item refuses: the screen stays in the popup and
+// the versus item still leads on.
+TEST_F(SelectionTest, EndlessIsRefusedWhileItsSceneIsNotBuilt) {
+    const SceneFactory built = GetSceneFactory(kSceneEndlessPractice);
+    RegisterSceneFactory(kSceneEndlessPractice, nullptr);
+    Gumo::GetGameProgressFlags()[13] |= 1;
+    OpenSelection(0, kScreenSoloSelect);
+    PressAll({kButtonA, kButtonRight, kButtonA});
+    EXPECT_FALSE(LeftForCharacterSelect());
+    PressAll({kButtonLeft, kButtonA, kButtonA, kButtonA});  // the versus item: one computer
+    EXPECT_TRUE(LeftForCharacterSelect());
+    RegisterSceneFactory(kSceneEndlessPractice, built);
+}
+
 // Three computers: player 0 the person, players 1-3 computers numbered by their index, with the
 // characters 13, 15 and 19, as the set-up helper's rules say.
 TEST_F(SelectionTest, ThreeComputersAreSetUpAsTheHelperSays) {
