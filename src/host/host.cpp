@@ -13,6 +13,7 @@
 #include "menus/academy/academy_menus.h"
 #include "menus/boot/overlays.h"
 #include "menus/challenge/challenge_screens.h"
+#include "menus/online/online_screens.h"
 #include "menus/charaselect/chara_select.h"
 #include "menus/frame/background.h"
 #include "menus/frame/outgame_task.h"
@@ -449,6 +450,7 @@ void RegisterScenes() {
     Gumo::P8P::RegisterMatchScenes8P();
     Gumo::Lesson::RegisterAcademyScene();
     Gumo::Toko::RegisterTokoScenes();
+    menu::online::RegisterOnlineScreens();
 }
 
 std::unique_ptr<FrameServices> CreateHostServices() { return std::make_unique<HostServices>(); }

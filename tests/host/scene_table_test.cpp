@@ -66,15 +66,7 @@ constexpr Road kRoads[] = {
 };
 
 // Scenes that are not built yet, with the road that reaches them.
-const std::set<uint32_t> kNotBuiltYet = {
-    kSceneEndlessPractice,   // endless mode
-    kSceneEndlessPractice2,  // challenges
-    kSceneAcademy,           // academy
-    kSceneLessonTry,         // lesson drills
-    kSceneChallengeRanking,  // challenge ranking
-    kSceneNetworkError,      // network error screen
-    kSceneTournament,        // local tournament
-};
+const std::set<uint32_t> kNotBuiltYet = {};
 
 class SceneTable : public ::testing::Test {
 protected:

@@ -19,6 +19,7 @@
 #include "tests/game/view/headless_scene.h"
 #include "tests/graphic/frame_capture.h"
 #include "tests/graphic/png_image.h"
+#include "tests/system/core/scene_stubs.h"
 
 namespace Gumo::Lesson {
 namespace {
@@ -26,6 +27,7 @@ namespace {
 constexpr uint8_t kReturn = 0x1C, kRight = 0xCD, kDown = 0xD0, kTurnRight = 0x2D;  // X turns right
 
 class LessonScene : public ::testing::Test {
+  gumo::testing::StubScenes stubScenes_;  // the scene the lesson returns to
  protected:
   void SetUp() override {
     scene_ = std::make_unique<P2P::Testing::HeadlessScene>();

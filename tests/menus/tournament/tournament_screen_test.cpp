@@ -4,6 +4,9 @@
 // read back when the scene comes back; a refused resume block; a person's match without a winner;
 // a watched CPU match left before its end; the way back to pre-game; and the bracket at the start
 // and at the end of a tournament as golden pictures.
+#include <optional>
+
+#include "tests/system/core/scene_stubs.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,7 +42,10 @@ protected:
         Gumo::ResetGumo2ModeSetting();
         Gumo::ResetFeverModeSetting();
         RegisterTournamentScene();
+        // The match scene and pre-game are built elsewhere: stand-ins take the screen's requests.
+        stubs_.emplace();
     }
+    std::optional<gumo::testing::StubScenes> stubs_;
 
     // A frame of the tasks without the draw.
     void Update() {
