@@ -77,6 +77,9 @@ class GumoAcademy final : public Script::ScriptStage, public Main::IAcademy {
   static void SetMatchFactory(MatchFactory factory);
 
   void SetupLesson(gumo::TaskBase* owner, std::uint32_t category, std::uint32_t number);
+  // The scene that owns the lesson is going: its message tasks went with it (tasks are deleted
+  // before their parent), so they are only forgotten, never killed.
+  void ForgetOwnedTasks() { messages_ = title_ = nullptr; }
   // Loads the lesson's script; false when the selection has none or the file cannot be read (the
   // lesson then ends with that message).
   bool LoadScript();

@@ -19,7 +19,10 @@ AcademyMode::AcademyMode(gumo::TaskBase* parent) : TaskBase(2, parent) {
 
 // Only the controller this scene made goes (a later scene may already have made its own).
 AcademyMode::~AcademyMode() {
-  if (GumoAcademy::Get() == academy_) GumoAcademy::Destroy();
+  if (GumoAcademy::Get() == academy_) {
+    academy_->ForgetOwnedTasks();
+    GumoAcademy::Destroy();
+  }
 }
 
 void AcademyMode::Update() {
