@@ -1,6 +1,7 @@
 // Online roads with real programs: game instances run headless against one real store hub and
 // their logs are read. Two players go from the title to the league's matching and meet in one
-// league lobby; a hub that dies mid-road brings up the network error screen and the menus go on.
+// league lobby; a third player's rate ranking lists two others; a hub that dies mid-road brings
+// up the network error screen and the menus go on.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -57,6 +58,31 @@ TEST(OnlineRoad, TwoPlayersMeetInOneLeagueLobby) {
         EXPECT_NE(log.find("league waiting room (screen 25) for lobby " + lobby), std::string::npos) << log;
         EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
     }
+}
+
+// Two players sign in for the first time (their league entries go up to the boards); a third, a
+// little later, opens the rate ranking and finds both on the national board.
+TEST(OnlineRoad, TheRateRankingListsThePlayersOfTheHub) {
+    const fs::path dir = FreshDir("ranking");
+    StoreHub hub(dir);
+    ASSERT_TRUE(hub.Ready());
+    GameInstance dave(dir, "dave", hub.Address(), "3004", "Dave", RoadToTopMenu(0), 1250);
+    GameInstance erin(dir, "erin", hub.Address(), "3005", "Erin", RoadToTopMenu(0), 1250);
+    // The league panel, its first-visit notice, down to the ranking button, decide.
+    std::vector<KeyStep> keys = RoadToTopMenu(300);
+    for (KeyStep k : std::vector<KeyStep>{{1200, "Return"}, {1320, "Return"}, {1380, "Down"}, {1440, "Return"}}) {
+        k.frame += 300;
+        keys.push_back(k);
+    }
+    GameInstance frank(dir, "frank", hub.Address(), "3006", "Frank", keys, 6000);
+    ASSERT_TRUE(dave.process().Started() && erin.process().Started() && frank.process().Started());
+    ASSERT_TRUE(frank.process().WaitForErr("online: rate ranking tab 1:", kRunSeconds)) << frank.Log();
+    frank.process().Kill();
+    const std::string top = frank.LineAfter("online: rate ranking tab 0: ");
+    EXPECT_NE(top.find("Dave"), std::string::npos) << top;
+    EXPECT_NE(top.find("Erin"), std::string::npos) << top;
+    EXPECT_EQ(dave.process().Wait(60), 0);
+    EXPECT_EQ(erin.process().Wait(60), 0);
 }
 
 TEST(OnlineRoad, HubGoneMidRoadShowsTheErrorScreenAndTheMenusGoOn) {
