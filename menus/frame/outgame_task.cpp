@@ -21,6 +21,7 @@ MenuNetworkQueries g_network;
 
 // Shared by every menu screen: only one is in its input loop at a time.
 struct PointerState {
+    bool seen = false;  // a position has been read since the start
     int32_t lastX = -1;
     int32_t lastY = -1;
     uint32_t hover = 0;
@@ -227,10 +228,14 @@ bool OutgameTask::PointerStep(uint32_t* code) {
     }
     if (inputLock_ || pointerLock_ || state_ != kStateInputLoop) return false;
     const int x = input_->GetPointerX(), y = input_->GetPointerY();
-    if (x != g_pointer.lastX || y != g_pointer.lastY) {
+    if (!g_pointer.seen || x != g_pointer.lastX || y != g_pointer.lastY) {
+        // Only a move of the player's hovers: not the first reading (a screen that opens under
+        // the pointer), nor the cursor the platform placed while the keyboard is in use.
+        const bool hover = g_pointer.seen && input_->IsMouseInUse();
+        g_pointer.seen = true;
         g_pointer.lastX = x;
         g_pointer.lastY = y;
-        g_pointer.hover = HitTestPointer(x, y);
+        if (hover) g_pointer.hover = HitTestPointer(x, y);
     }
     bool clicked = false;
     if (input_->IsTriggered(0, kButtonPointer)) pointerPressed_ = pointerCurrent_ = HitTestPointer(x, y);
@@ -244,6 +249,8 @@ bool OutgameTask::PointerStep(uint32_t* code) {
         pointerPressed_ = pointerCurrent_ = kHitNone;
     }
     const bool mouseClick = input_->TakeMouseClick(true);
+    // A click is the player's own act: it counts over whatever lies under a resting pointer too.
+    if (mouseClick) g_pointer.hover = HitTestPointer(x, y);
     if (g_pointer.hover >= 1 && mouseClick) {
         input_->KeepPointerDevice(ButtonOfHitCode(g_pointer.hover));
         g_pointer.hover = kHitNone;

@@ -45,7 +45,8 @@ void FacadeMatchInput::GetPointer(float* x, float* y) const {
 }
 
 bool FacadeMatchInput::TakeClick(bool consume) const { return gumo::TakeMouseClick(consume); }
-bool FacadeMatchInput::IsPointerInUse() const { return gumo::IsKeyboardAndMouseInUse(); }
+// The mouse is the device in use: keyboard and mouse in use, and the last input was the mouse's.
+bool FacadeMatchInput::IsPointerInUse() const { return gumo::IsMouseInUse(); }
 void FacadeMatchInput::KeepPointerDevice(u32 buttons) const { gumo::KeepPointerDevice(buttons); }
 void FacadeMatchInput::ClearPads() const { gumo::ClearAllInputStates(); }
 

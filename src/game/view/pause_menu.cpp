@@ -448,7 +448,12 @@ void PauseMenu::Open(u32 requester, u32 kind) {
     if (taskPause_ == nullptr) taskPause_ = gumo::TaskManager::CreatePause(this, kPausedLayers, 0);
     if (GetMatchMenuLink().HasNetPlay()) state_ = kRequestSent;
   }
-  if (input_ != nullptr) input_->SetMouseControlMode(0);
+  if (input_ != nullptr) {
+    input_->SetMouseControlMode(0);
+    float x = 0, y = 0;
+    input_->GetPointer(&x, &y);
+    pointerRest_.Settle(x, y);
+  }
 }
 
 void PauseMenu::OpenInClosedPose(u32 requester, u32 kind) {
@@ -644,11 +649,14 @@ void PauseMenu::PointerStep(u32 pad, u32 count) {
   const u32 n = GetPauseMenuMouseRects(kind_, &rects);
   float x = 0, y = 0;
   input_->GetPointer(&x, &y);
+  // The pointer takes the cursor only on a frame it moved and while the mouse is the device in
+  // use: resting under a menu that opened, or after a key press, it leaves the cursor alone.
+  const bool moved = pointerRest_.Moved(x, y);
   for (u32 i = 0; i < n; ++i) {
     const PauseMenuRect& r = rects[i];
     if (x < r.left || x > r.right || y < r.top || y > r.bottom) continue;
     if (i < count) {
-      if (input_->IsPointerInUse()) cursor_ = static_cast<i32>(i);
+      if (moved && input_->IsPointerInUse()) cursor_ = static_cast<i32>(i);
       if (click) input_->KeepPointerDevice(kButtonA);
     }
     return;

@@ -45,6 +45,7 @@
 
 #include "src/game/main/services.h"
 #include "src/game/view/pause_menu_layout.h"
+#include "src/game/view/pointer_rest.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/task.h"
 
@@ -246,6 +247,7 @@ class PauseMenu final : public gumo::TaskBase, public Main::IPauseMenu {
   u8 pauseEnabled_ = 1;
   u8 open_ = 0;
   i32 cursor_ = 0;
+  PointerRest pointerRest_;
   u8 countdownLeave_ = 0;
   std::unique_ptr<gumo::ResTideWalkProject> project_;
   std::unique_ptr<PauseMenuTideWalkScenePlayer> main_;

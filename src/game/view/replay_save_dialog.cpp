@@ -120,6 +120,11 @@ void ReplaySaveDialog::Open(u32 inputPlayer) {
   inputPlayer_ = inputPlayer;
   closed_ = 0;
   state_ = kOpening;
+  if (input_ != nullptr) {
+    float x = -1, y = -1;
+    input_->GetPointer(&x, &y);
+    pointerRest_.Settle(x, y);
+  }
 }
 
 void ReplaySaveDialog::Close() {
@@ -199,7 +204,10 @@ void ReplaySaveDialog::StepInput() {
   if (input_ == nullptr) return;
   const u32 triggered = input_->GetTriggered(inputPlayer_);
   const i32 hover = ButtonUnderPointer();
-  if (hover >= 0 && input_->IsPointerInUse()) MoveCursor(static_cast<u32>(hover));
+  float px = -1, py = -1;
+  input_->GetPointer(&px, &py);
+  const bool moved = pointerRest_.Moved(px, py);  // a resting pointer leaves the cursor alone
+  if (hover >= 0 && moved && input_->IsPointerInUse()) MoveCursor(static_cast<u32>(hover));
   if (hover >= 0 && input_->TakeClick(true)) {
     Answer(static_cast<u32>(hover));
     return;

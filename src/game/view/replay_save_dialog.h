@@ -34,6 +34,7 @@
 
 #include "src/game/main/services.h"
 #include "src/game/replay/save_flow.h"
+#include "src/game/view/pointer_rest.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/task.h"
 
@@ -103,6 +104,7 @@ class ReplaySaveDialog final : public gumo::TaskBase, public Replay::ISaveDialog
   u32 kind_ = 0;
   u32 cursor_ = kNoButton;
   u32 previousCursor_ = kNoButton;
+  PointerRest pointerRest_;
   char16_t extra_[11] = {};
   u16 group_ = 0;
   u16 number_ = 0;

@@ -11,6 +11,7 @@
 // - Every backend operation is called from the main thread; the SDL backend needs someone to
 //   pump SDL events (the window's message loop does).
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -93,6 +94,20 @@ class InputBackend {
   virtual void SetRelativeMouse(bool on) = 0;
   // The display name of a DirectInput key code; false when the code has no key.
   virtual bool GetKeyName(uint8_t code, std::string* name) = 0;
+};
+
+// Key presses seen between two keyboard reads. The keyboard state at a read misses a key that
+// went down and up again since the read before (a short tap while a frame runs long); the backend
+// notes each press as it arrives and the next read counts such a key as held for that one read.
+// Presses may be noted from another thread than the reads.
+class KeyPressLatch {
+ public:
+  void NotePress(uint8_t code);
+  // ORs 0x80 into the state of every key noted since the last call, then forgets them.
+  void ApplyAndClear(uint8_t state[256]);
+
+ private:
+  std::atomic<uint64_t> pressed_[4] = {};
 };
 
 // The backend over SDL2 (game controllers, keyboard state, mouse state, wheel events).

@@ -121,6 +121,7 @@ bool ScriptedInputBackend::ReadKeyboard(uint8_t state[256]) {
         while (next_ < events_.size() && events_[next_].frame <= frame_) {
             const ScriptedKeyEvent& e = events_[next_++];
             held_[e.code] = e.down;
+            if (e.down) state[e.code] |= 0x80;  // a press released on its own frame still counts
             const char* name = DikKeyName(e.code);
             log::Info("input script: frame %llu: key 0x%02X (%s) %s", static_cast<unsigned long long>(frame_), e.code,
                       name != nullptr ? name : "?", e.down ? "down" : "up");

@@ -7,8 +7,8 @@
 //   "Space", "A", "Keypad 4", ...; letters' case does not matter), or a DirectInput key code
 //   written as 0x01..0xFF or 1..255.
 // - down: from that frame on the key reads as held; up: from that frame on it no longer does
-//   (keys held on the real keyboard are not affected). Events of one frame apply in file order.
-//   A press and its release belong on different frames for the game to see the press.
+//   (keys held on the real keyboard are not affected). Events of one frame apply in file order;
+//   a key pressed and released on the same frame reads as held on that frame only (a tap).
 // Lines may come in any frame order. A script longer than 1 MiB, with more than 100000 events,
 // or with any malformed line is refused as a whole, with the line number in the message.
 #pragma once

@@ -5,6 +5,20 @@
 
 namespace gumo::input {
 
+void KeyPressLatch::NotePress(uint8_t code) {
+  if (code == 0) return;
+  pressed_[code >> 6].fetch_or(uint64_t{1} << (code & 63), std::memory_order_relaxed);
+}
+
+void KeyPressLatch::ApplyAndClear(uint8_t state[256]) {
+  for (int word = 0; word < 4; ++word) {
+    uint64_t bits = pressed_[word].exchange(0, std::memory_order_relaxed);
+    for (int bit = 0; bits != 0; ++bit, bits >>= 1) {
+      if (bits & 1u) state[word * 64 + bit] |= 0x80;
+    }
+  }
+}
+
 uint32_t PadStateToMask(const PadState& s) {
   int x = s.leftX, y = s.leftY;
   if (std::abs(x) <= kStickDeadZone && std::abs(y) <= kStickDeadZone) x = y = 0;

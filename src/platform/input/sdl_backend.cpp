@@ -110,6 +110,8 @@ class SdlInputBackend final : public InputBackend {
       uint8_t dik = DikFromScancode(sc);
       if (dik != 0) state[dik] = 0x80;
     }
+    // A key tapped between two reads is down for this one read.
+    taps_.ApplyAndClear(state);
     return true;
   }
 
@@ -148,6 +150,9 @@ class SdlInputBackend final : public InputBackend {
 
  private:
   static int Watch(void* user, SDL_Event* e) {
+    if (e->type == SDL_KEYDOWN && e->key.repeat == 0) {
+      static_cast<SdlInputBackend*>(user)->taps_.NotePress(DikFromScancode(e->key.keysym.scancode));
+    }
     if (e->type == SDL_MOUSEWHEEL) {
       auto* self = static_cast<SdlInputBackend*>(user);
       int d = e->wheel.y;
@@ -168,6 +173,7 @@ class SdlInputBackend final : public InputBackend {
   SDL_GameController* pads_[4] = {};
   SDL_JoystickID ids_[4] = {-1, -1, -1, -1};
   std::atomic<int> wheel_{0};
+  KeyPressLatch taps_;
 };
 
 }  // namespace

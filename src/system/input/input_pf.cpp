@@ -59,6 +59,7 @@ void InputPf::Init() {
   std::memcpy(layouts_, kBuiltInLayouts, sizeof kBuiltInLayouts);
   LoadKeyBindings();
   mode_ = 0;
+  settleReads_ = 1;
   for (auto& b : buttons_) b = {};
   wheelUp_ = wheelDown_ = false;
   wheelCounter_ = 0;
@@ -154,6 +155,7 @@ void InputPf::SetVibration(int pad, int motor, uint16_t frames, uint8_t level) {
 }
 
 void InputPf::SetMouseControlMode(uint32_t mode) {
+  if (mode != mode_) settleReads_ = 2;
   if (mode == 1 && mode_ != 1) {
     motionX_ = motionY_ = 0;
     if (focus_) backend_->SetRelativeMouse(true);
@@ -298,6 +300,10 @@ void InputPf::UpdateMouse() {
   }
   lastX_ = mouse_.x;
   lastY_ = mouse_.y;
+  if (settleReads_ > 0) {
+    --settleReads_;
+    dx = dy = 0;
+  }
   mouseMoved_ = std::abs(dx) > 2 || std::abs(dy) > 2;
   // 2. Flags of the frame.
   for (auto& b : buttons_) b.clicked = b.held = 0;

@@ -191,6 +191,9 @@ class InputPf {
   uint32_t layoutMode_ = 0;
   bool focus_ = true;
   bool mouseMoved_ = false;
+  // Mouse reads whose motion does not count: the first one (it only finds the cursor) and the
+  // two after a change of mode (the platform moves the cursor itself when it holds or frees it).
+  int settleReads_ = 1;
   bool replayPlayback_ = false;
   bool pointerShown_ = false;
   const void* regionTable_ = nullptr;

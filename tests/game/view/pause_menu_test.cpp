@@ -117,7 +117,7 @@ class PauseMenuDriven : public MatchViewFixture {
   void SetUp() override {
     MatchViewFixture::SetUp();
     SetMatchAudio(&audio);
-    menu = new PauseMenu(nullptr, 0, &input);
+    menu = new PauseMenu(nullptr, 0, MenuInput());
     handle.Assign(menu);
     ASSERT_NE(menu->GetProject(), nullptr);
   }
@@ -126,6 +126,7 @@ class PauseMenuDriven : public MatchViewFixture {
     SetMatchAudio(nullptr);
     MatchViewFixture::TearDown();
   }
+  virtual Main::IMatchInput* MenuInput() { return &input; }
   // One frame with these buttons triggered on pad 0.
   void Frame(u32 triggered = 0, u32 repeat = 0) {
     input.triggered = triggered;
@@ -365,6 +366,67 @@ TEST_F(PauseMenuDriven, PeerValuesOutsideTheMenuAreDropped) {
   EXPECT_EQ(menu->GetDecidedItem(), static_cast<u32>(Main::kItemLeave));
   ASSERT_GE(FramesUntilReported(), 0);
   EXPECT_EQ(menu->GetItem(), static_cast<u32>(Main::kItemLeave));
+}
+
+// A keyboard player's pointer: where it is (fractions of the picture) and whether the mouse is
+// the device in use.
+struct PointerInput final : Main::IMatchInput {
+  u32 GetHeld(u32) const override { return 0; }
+  u32 GetTriggered(u32 pad) const override { return pad == 0 ? triggered : 0; }
+  u32 GetRepeat(u32 pad) const override { return pad == 0 ? triggered : 0; }
+  u32 GetMainPad() const override { return 0; }
+  bool IsKeyTriggered(u32) const override { return false; }
+  bool IsKeyboardPlayer(u32 pad) const override { return pad == 0; }
+  void GetPointer(float* px, float* py) const override { *px = x, *py = y; }
+  bool IsPointerInUse() const override { return mouseInUse; }
+  float x = 0.5f, y = 0.5f;  // the middle of the window, over the second of five items
+  bool mouseInUse = true;
+  u32 triggered = 0;
+};
+
+class PauseMenuPointer : public PauseMenuDriven {
+ protected:
+  Main::IMatchInput* MenuInput() override { return &pointer; }
+  void Step(u32 triggered = 0) {
+    pointer.triggered = triggered;
+    RunFrame(false);
+    pointer.triggered = 0;
+  }
+  PointerInput pointer;
+};
+
+// The pause menu opens under a pointer that rests over Restart: the menu still starts on
+// Continue and Enter continues.
+TEST_F(PauseMenuPointer, OpenedUnderARestingPointerStartsOnContinue) {
+  menu->Open(0, 24);  // 1 (Continue), 8 (Restart), 2, 3, 7
+  ASSERT_TRUE(UntilShown());
+  for (int f = 0; f < 10; ++f) Step();
+  EXPECT_EQ(menu->GetCursor(), 0);
+  Step(kDecide);
+  EXPECT_EQ(menu->GetDecidedItem(), static_cast<u32>(Main::kItemContinue));
+}
+
+// While the pointer rests over an item, the keys move the cursor from the keyboard's item: Up
+// from Continue wraps to Leave; once the pointer moves over an item the cursor follows it, and
+// a key press after that moves on from there.
+TEST_F(PauseMenuPointer, KeysMoveFromTheKeyboardsItemAndAMovedPointerTakesTheCursor) {
+  menu->Open(0, 24);
+  ASSERT_TRUE(UntilShown());
+  Step(kUp);
+  EXPECT_EQ(menu->GetCursor(), 4);
+  for (int f = 0; f < 5; ++f) Step();
+  EXPECT_EQ(menu->GetCursor(), 4) << "the resting pointer does not take the cursor back";
+  pointer.y = 0.57f;  // moved over the third item
+  Step();
+  EXPECT_EQ(menu->GetCursor(), 2);
+  pointer.mouseInUse = false;  // a key press makes the keyboard the device in use
+  Step(kDown);
+  EXPECT_EQ(menu->GetCursor(), 3);
+  pointer.y = 0.58f;  // a move while the keyboard is in use changes nothing
+  Step();
+  EXPECT_EQ(menu->GetCursor(), 3);
+  Step(kDecide);
+  EXPECT_EQ(menu->GetDecidedItem(), static_cast<u32>(Main::kItemCharacterSelect));
 }
 
 // A second open of a pause menu keeps the one pause it holds (play never runs under the menu).

@@ -33,6 +33,7 @@ public:
     float pointerX = -100, pointerY = -100;
     bool mouseClick = false;  // this frame's left click (taken by TakeMouseClick)
     bool keyboard = true;
+    bool mouse = true;  // the mouse is the device in use (its last act was the newest input)
     std::vector<uint32_t> kept;  // KeepPointerDevice calls
 
     // A fresh press: held, triggered and (as the facade does) repeated.
@@ -72,6 +73,7 @@ public:
     }
     void KeepPointerDevice(uint32_t bits) override { kept.push_back(bits); }
     bool IsKeyboardInUse() override { return keyboard; }
+    bool IsMouseInUse() override { return mouse; }
 };
 
 // A project resource of a description (textures painted as the asset generator paints them).

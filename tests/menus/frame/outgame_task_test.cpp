@@ -211,12 +211,43 @@ protected:
 
 TEST_F(PointerTest, HoverPutsTheCursorOnTheItem) {
     GridScreen* s = MakePointerScreen();
+    PointAt(120, 50);
+    Frame();
     PointAt(150, 50);
     Frame();
     EXPECT_EQ(s->GetCursor(), 3);
     EXPECT_EQ(s->GetPreviousCursor(), 0);
     EXPECT_TRUE(s->cursorMoved);
     EXPECT_EQ(s->GetMoveCountdown(), 20);
+}
+
+// A screen that opens under a resting pointer keeps its cursor; a key press moves it from there;
+// a pointer moved while the keyboard is the device in use changes nothing, and once the mouse
+// is in use again its next move hovers.
+TEST_F(PointerTest, OnlyAPointerMovedByThePlayerHovers) {
+    GridScreen* s = MakePointerScreen();
+    PointAt(150, 50);
+    Frames(3);
+    EXPECT_EQ(s->GetCursor(), 0) << "the screen appeared under the pointer";
+    input.mouse = false;  // a key press makes the keyboard the device in use
+    input.Press(kButtonDown);
+    Frame();
+    input.Release(kButtonDown);
+    EXPECT_EQ(s->GetCursor(), 3) << "down from the keyboard's item 0, not from the item under the pointer";
+    PointAt(160, 50);  // the platform put the cursor elsewhere
+    Frame();
+    EXPECT_EQ(s->GetCursor(), 3);
+    input.mouse = true;
+    PointAt(50, 50);
+    Frame();
+    EXPECT_EQ(s->GetCursor(), 2);
+    input.mouse = false;
+    input.Press(kButtonDown);
+    Frame();
+    input.Release(kButtonDown);
+    EXPECT_EQ(s->GetCursor(), 5) << "a key press after a hover moves on from the hovered item";
+    Frames(2);
+    EXPECT_EQ(s->GetCursor(), 5) << "the resting pointer does not take the cursor back";
 }
 
 TEST_F(PointerTest, PressAndReleaseOverOneItemDecidesIt) {

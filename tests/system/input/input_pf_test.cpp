@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/platform/input/input_script.h"
 #include "src/system/core/screen.h"
 #include "src/system/input/input.h"
 #include "src/system/user/user_id.h"
@@ -112,6 +113,7 @@ TEST_F(InputTest, ClickAndHoldInMatchMode) {
 
 TEST_F(InputTest, MotionActsAsPseudoKeys) {
   SetMouseControlMode(1);
+  Frames(2);  // the reads right after the change do not count motion
   // Motion: 12 pixels right in one frame passes the threshold of 11.
   fake->mouse.dx = 12;
   UpdateInput();
@@ -243,6 +245,67 @@ TEST_F(InputTest, PlayerDeviceMap) {
   EXPECT_TRUE(pf->IsKeyboardPlayer(0));
 }
 
+TEST_F(InputTest, OnlyARealMoveOfTheMousePutsItInUseAndAKeyTakesItBack) {
+  // The cursor rests in the middle of the window from the start: that is no move.
+  fake->mouse.x = 960;
+  fake->mouse.y = 540;
+  Frames(3);
+  EXPECT_FALSE(pf->IsMouseInUse());
+  // A match holds the cursor and frees it again; the platform moves it while doing so.
+  SetMouseControlMode(1);
+  fake->mouse.dx = 40;
+  UpdateInput();
+  SetMouseControlMode(0);
+  fake->mouse.x = 300;
+  UpdateInput();
+  fake->mouse.x = 310;  // the cursor settles where the platform put it
+  UpdateInput();
+  EXPECT_FALSE(pf->IsMouseInUse()) << "the cursor moved by the mode change is no move of the player's";
+  fake->mouse.x = 330;
+  UpdateInput();
+  EXPECT_TRUE(pf->IsMouseInUse());
+  fake->keys[0xD0] = 0x80;  // Down
+  UpdateInput();
+  EXPECT_FALSE(pf->IsMouseInUse());
+  fake->keys[0xD0] = 0;
+  Frames(2);
+  EXPECT_FALSE(pf->IsMouseInUse()) << "the resting pointer does not take it back";
+}
+
+TEST_F(InputTest, AKeyTappedWithinOneFrameIsSeenOnce) {
+  // Return pressed and released between two reads of the keyboard (a long frame): the backend
+  // reports it held for that one read, and the menus see exactly one press.
+  DestroyInput();
+  auto inner = std::make_unique<FakeInputBackend>();
+  auto scripted = std::make_unique<ScriptedInputBackend>(
+      std::move(inner), std::vector<ScriptedKeyEvent>{{3, 0x1C, true}, {3, 0x1C, false}});
+  ScriptedInputBackend* script = scripted.get();
+  CreateInput(std::move(scripted));
+  pf = GetInputPf();
+  script->Begin();
+  int presses = 0, heldFrames = 0;
+  for (int f = 0; f < 8; ++f) {
+    UpdateInput();
+    presses += IsButtonTriggered(0, kButtonA) ? 1 : 0;
+    heldFrames += IsButtonHeld(0, kButtonA) ? 1 : 0;
+  }
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(heldFrames, 1);
+
+  KeyPressLatch latch;
+  latch.NotePress(0x1C);
+  latch.NotePress(0xC8);
+  latch.NotePress(0x1C);
+  uint8_t keys[256] = {};
+  latch.ApplyAndClear(keys);
+  EXPECT_EQ(keys[0x1C], 0x80);
+  EXPECT_EQ(keys[0xC8], 0x80);
+  EXPECT_EQ(keys[0xD0], 0);
+  uint8_t again[256] = {};
+  latch.ApplyAndClear(again);
+  for (uint8_t k : again) ASSERT_EQ(k, 0) << "a tap counts for one read only";
+}
+
 TEST_F(InputTest, PadPressTakesOverFromKeyboardUnlessTheMouseIsBusy) {
   fake->connected[0] = true;
   Frames(30);
@@ -315,6 +378,7 @@ TEST_F(InputTest, DrawnPointerFollowsTheCursorAndShowsOnlyInMenuModeWithTheMouse
     bool expectShown;
   };
   const Step steps[] = {
+      {60, 0, true, true, false},    // the first reading only finds the cursor: nothing moved
       {100, 0, true, true, true},    // the mouse moved: keyboard and mouse in use, menu mode
       {200, 0, true, true, true},
       {300, 1, true, false, false},  // match mode: the cursor is held, no pointer drawn
