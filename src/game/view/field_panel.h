@@ -58,6 +58,7 @@ class Field2PBase : public gumo::TaskBase {
   void MoveTo(float x, float y);
   void SetScale(float x, float y) { panelScale_ = {x, y}; }
   Vec2 GetPanelScale() const { return panelScale_; }
+  Vec2 GetPanelSize() const { return panelSize_; }
   Vec2 GetEffectScale() const { return effectScale_; }
   Vec2& FlyOffOffset() { return flyOff_; }
   Vec2& DecorationOffset() { return decorationOffset_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
@@ -37,7 +38,18 @@ void PlaySystemSe(u32 id) {
 // Title position over the panel: centred, 85 pixels above its middle.
 Vec2 TitlePosition(const GumoField2P* panel) {
   const Vec2 p = panel->GetPosition(), o = panel->GetDrawOffset(), s = panel->GetDrawScale();
-  return {p.x + o.x + Field2PBase::kPanelWidth * s.x / 2, p.y + o.y + Field2PBase::kPanelHeight * s.y / 2 - 85};
+  const Vec2 size = panel->GetPanelSize();
+  return {p.x + o.x + size.x * s.x / 2, p.y + o.y + size.y * s.y / 2 - 85};
+}
+
+// The titles are drawn for the wide field of one or two players; over a narrower field (the
+// four-column view) they shrink to fit inside it, so neighbouring titles stay apart.
+Vec2 TitleScale(const GumoField2P* panel) {
+  constexpr float kTitleWidth = 456, kFill = 0.86f;
+  const Vec2 s = panel->GetDrawScale();
+  const float width = panel->GetPanelSize().x;
+  const float fit = width < Field2PBase::kPanelWidth ? width * kFill / kTitleWidth : 1.0f;
+  return {s.x * fit, s.y * fit};
 }
 
 gumo::Sprite* TitleSprite(gumo::TaskBase* owner, const GumoField2P* panel, gumo::ResTex* texture, int row) {
@@ -47,7 +59,7 @@ gumo::Sprite* TitleSprite(gumo::TaskBase* owner, const GumoField2P* panel, gumo:
   s->SetCell(GetEffectSpriteRect(row));
   const Vec2 at = TitlePosition(panel);
   s->SetPosition({at.x, at.y});
-  const Vec2 scale = panel->GetDrawScale();
+  const Vec2 scale = TitleScale(panel);
   s->SetScale({scale.x, scale.y});
   return s;
 }
@@ -134,7 +146,12 @@ GameStartEffectTask::GameStartEffectTask(gumo::TaskBase* parent, Effect2P* dispa
   readyTimer_ = kMotions[motionKind_].wait;
   beepInterval_ = kMotions[motionKind_].interval;
   goTimer_ = base + kMotions[motionKind_].wait + kMotions[motionKind_].interval;
-  if (player_ != nullptr) player_->PlayAnimationByName(kMotions[motionKind_].name, true);
+  if (player_ != nullptr) {
+    // Three or four players: every portrait comes in over its own column, at the same times.
+    std::string name = kMotions[motionKind_].name;
+    if (motionKind_ != 2 && GetCutInLayoutPlayerCount() > 2) name += "_4p";
+    player_->PlayAnimationByName(name.c_str(), true);
+  }
 }
 
 void GameStartEffectTask::Update() {
@@ -236,7 +253,7 @@ void WinFontTask::Update() {
 }
 
 LoseFontTask::LoseFontTask(GumoField2P* panel, uint8_t player, gumo::ResTex* texture)
-    : gumo::TaskBase(kTaskLayer, panel), panelScale_(panel->GetDrawScale()), player_(player) {
+    : gumo::TaskBase(kTaskLayer, panel), panelScale_(TitleScale(panel)), player_(player) {
   sprite_ = TitleSprite(this, panel, texture, 54);
 }
 
