@@ -745,20 +745,17 @@ void PreGameSettingTask::UpdateMainPage() {
             OpenItemEditor(static_cast<int>(hit - 7));
             return;
         }
-    } else if (input_->IsRepeated(0, kMaskLeft) || input_->IsRepeated(0, kMaskRight)) {
-        const int dir = input_->IsRepeated(0, kMaskLeft) ? -1 : 1;
+    } else if (input_->IsRepeated(0, kMaskUp) || input_->IsRepeated(0, kMaskDown)) {
+        // The buttons stand in a column: up and down move along it (with wrap, over hidden ones).
+        const int dir = input_->IsRepeated(0, kMaskUp) ? -1 : 1;
         int c = cursor_;
         for (int n = 0; n < 5; ++n) {
             c = (c + dir + 5) % 5;
             if (!IsButtonHidden(c)) break;
         }
         cursor_ = static_cast<int8_t>(c);
-    } else if (upShown && input_->IsRepeated(0, kMaskUp)) {
-        int item = kMainItemCount - 1;
-        while (item > 0 && !IsItemPresent(context_, item)) --item;
-        OpenItemEditor(item);
-        return;
-    } else if (upShown && input_->IsRepeated(0, kMaskDown)) {
+    } else if (upShown && input_->IsRepeated(0, kMaskRight)) {
+        // The rule panel lies to the right of the column: right opens it at its first item.
         OpenItemEditor(0);
         return;
     }

@@ -176,8 +176,7 @@ std::string CommonText() {
     ItemArrow(s, "top_set_arrow", 1040);
     ItemArrow(s, "top_set_arrow_challenge", 1040);
     s << "  layer top_arrow_l\n    cast root pos 1200 752\n"
-      << "    cast up image parent root pos -300 0 size 30 40 cell arrows 2\n"
-      << "    cast down image parent root pos -260 0 size 30 40 cell arrows 3\n"
+      << "    cast right image parent root pos -270 0 size 30 40 cell arrows 1\n"
       << TextCast("label", "parent root pos 60 0 size 560 48", "small", "Change the rule options", "left");
     FadeInOut(s, "root", 8);
     Anim(s, "press", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}});

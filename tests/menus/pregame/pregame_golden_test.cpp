@@ -56,8 +56,8 @@ TEST_F(PreGameGolden, MainPageAndGameSettings) {
     for (int i = 0; i < 60; ++i) Frame();
     EXPECT_EQ(task->GetState(), PreGameSettingTask::kStateInput);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_main"));
-    Press(kButtonRight);
-    Press(kButtonRight);
+    Press(kButtonDown);
+    Press(kButtonDown);
     Press(kButtonA);
     for (int i = 0; i < 40; ++i) Frame();
     Press(kButtonDown);
@@ -72,7 +72,7 @@ TEST_F(PreGameGolden, HandicapsOfFourPlayers) {
     auto* task = Start();
     ASSERT_NE(task, nullptr);
     for (int i = 0; i < 60; ++i) Frame();
-    Press(kButtonRight);
+    Press(kButtonDown);
     Press(kButtonA);
     for (int i = 0; i < 40; ++i) Frame();
     Press(kButtonUp);
@@ -106,7 +106,7 @@ TEST_F(PreGameGolden, PresentationOptions) {
     auto* task = Start();
     ASSERT_NE(task, nullptr);
     for (int i = 0; i < 60; ++i) Frame();
-    Press(kButtonLeft);
+    Press(kButtonUp);
     Press(kButtonA);
     for (int i = 0; i < 40; ++i) Frame();
     Press(kButtonDown);

@@ -188,7 +188,7 @@ TEST_F(PreGameTask, ButtonsShownByMode) {
         // Moving along the buttons skips the hidden ones and comes back to Start.
         int visits = 0;
         do {
-            Press(kRight);
+            Press(kDown);
             ++visits;
             EXPECT_TRUE(r.shown[task->GetCursor()]);
         } while (task->GetCursor() != 0 && visits < 6);
@@ -226,7 +226,7 @@ TEST_F(PreGameTask, BackGoesToCharacterSelect) {
 TEST_F(PreGameTask, ItemEditorStoresWhateverWayItEnds) {
     Gumo::SetupVersusCpuMatch(1, 2);
     auto* task = Open();
-    Press(kDown);  // into the editor at item 0 (sets to win, not set)
+    Press(kRight);  // into the editor at item 0 (sets to win, not set)
     Settle();
     ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageItemEditor);
     Press(kRight);  // not set -> 2
@@ -238,7 +238,7 @@ TEST_F(PreGameTask, ItemEditorStoresWhateverWayItEnds) {
     EXPECT_EQ(Gumo::GetGumo2ModeSetting()->setsToWin, 2);
     EXPECT_EQ(Gumo::GetGumo2ModeSetting()->winsToTakeSet, 1);
     // Up from the first item leaves the editor.
-    Press(kDown);
+    Press(kRight);
     Settle();
     Press(kUp);
     Settle();
@@ -248,8 +248,8 @@ TEST_F(PreGameTask, ItemEditorStoresWhateverWayItEnds) {
 TEST_F(PreGameTask, GameSettingPageOkStoresBackDiscards) {
     Gumo::SetupVersusCpuMatch(1, 2);
     auto* task = Open();
-    Press(kRight);
-    Press(kRight);  // the game-setting button
+    Press(kDown);
+    Press(kDown);  // the game-setting button
     ASSERT_EQ(task->GetCursor(), PreGameSettingTask::kButtonGameSetting);
     Press(kA);
     Settle();
@@ -315,7 +315,7 @@ TEST_F(PreGameTask, PointerOpensPagesAndItems) {
 TEST_F(PreGameTask, HandicapInTurnWritesTheLevels) {
     Gumo::SetupVersusCpuMatch(1, 2);
     auto* task = Open();
-    Press(kRight);  // handicap
+    Press(kDown);  // handicap
     Press(kA);
     Settle();
     ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
@@ -339,7 +339,7 @@ TEST_F(PreGameTask, HandicapTogetherOnTwoPads) {
     first.flags = static_cast<uint16_t>((first.flags & ~Gumo::kFlagHandicapMask) | 2);
     Gumo::SetPlayerSetting(0, first);
     auto* task = Open();
-    Press(kRight);
+    Press(kDown);
     Press(kA);
     Settle();
     Press(kDown, 1);  // pad 1 changes its own slot: 2 -> 3
@@ -361,7 +361,7 @@ TEST_F(PreGameTask, HandicapTogetherWithACpuEditedByPadZero) {
         Gumo::SetPlayerSetting(s, r);
     }
     auto* task = Open();
-    Press(kRight);
+    Press(kDown);
     Press(kA);
     Settle();
     ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
@@ -389,7 +389,7 @@ TEST_F(PreGameTask, ChangedOptionIsSavedAndAFailedSaveIsTold) {
         Gumo::SetupVersusCpuMatch(1, 2);
         Gumo::GetCurrentStyleOptionRecord()->soundOn = 1;
         auto* task = Open();
-        Press(kLeft);  // wraps to the options button
+        Press(kUp);  // wraps to the options button
         ASSERT_EQ(task->GetCursor(), PreGameSettingTask::kButtonOptions);
         Press(kA);
         Settle();
@@ -426,7 +426,7 @@ TEST_F(PreGameTask, NewBackgroundCrossFadesBehindTheScreen) {
     EXPECT_EQ(task->GetBackground()->GetCurrentId(), 3u);
     for (int i = 0; i < 20; ++i) Frame();  // the first background is revealed
     EXPECT_EQ(task->GetBackground()->GetState(), PreGameSettingBg::kIdle);
-    Press(kLeft);
+    Press(kUp);
     Press(kA);
     Settle();
     Press(kDown);   // the background item
@@ -498,7 +498,7 @@ TEST_F(PreGameTask, OfficialChallengeUnlocksByTheKeySequence) {
     auto* task = Open();
     // Only Start shows; the rule can not be edited yet.
     for (int b = 1; b < 5; ++b) EXPECT_FALSE(task->IsMainButtonShown(b)) << b;
-    Press(kDown);
+    Press(kRight);
     Settle();
     EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageMain);
     for (uint8_t key : {0x22, 0x18, 0x32, 0x18, 0x22, 0x18, 0x32, 0x18}) {  // G O M O G O M O
@@ -507,7 +507,7 @@ TEST_F(PreGameTask, OfficialChallengeUnlocksByTheKeySequence) {
         Frame();
     }
     EXPECT_TRUE(task->IsUnlocked());
-    Press(kDown);
+    Press(kRight);
     Settle();
     EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageItemEditor);
 }
@@ -602,7 +602,7 @@ TEST_F(PreGameOnline, OwnerSendsAConfirmedEditAtOnce) {
     auto* task = Open(&lobby);
     EXPECT_EQ(lobby.local[1], 0);              // sender kind: the owner
     EXPECT_EQ(lobby.local[4 + 2 * 1], 2);      // wins per set as loaded
-    Press(kDown);
+    Press(kRight);
     Settle();
     Press(kDown);
     Press(kRight);  // wins per set 2 -> 3
@@ -631,7 +631,7 @@ TEST_F(PreGameOnline, FirstBarrierThatNeverPassesLosesTheConnection) {
 TEST_F(PreGameOnline, HandicapPageHasAnExitInARoom) {
     OwnerEntry(kEntryReady, 70);
     auto* task = Open(&lobby);
-    Press(kRight);  // handicap (game setting and reset are hidden for a member)
+    Press(kDown);  // handicap (game setting and reset are hidden for a member)
     Press(kA);
     Settle();
     ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
