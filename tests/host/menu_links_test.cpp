@@ -169,15 +169,15 @@ TEST_F(PreGameLinkTest, OwnersRulesAndMembersHandicapsReachEveryoneAndAllStartTo
     OpenScreens(count);
     ASSERT_TRUE(StepUntil([&] { return AllInput(); }));
     const int16_t wins = screens_[0]->GetValues()[1];
-    // The owner: game setting, the second value one step up, back (stored and sent at once).
-    Press(0, kDown);
+    // The owner: the rule panel, the second value one step up, back (stored and sent at once).
+    Press(0, kRight);
     Press(0, kDown);
     Press(0, kRight);
     Press(0, kB);
     ASSERT_EQ(screens_[0]->GetValues()[1], wins + 1);
     // The last member: handicap page, one level down (0 wraps to 4), decided.
     const int last = count - 1;
-    Press(last, kRight);
+    Press(last, kDown);
     Press(last, kA);
     Press(last, kUp);
     Press(last, kA);

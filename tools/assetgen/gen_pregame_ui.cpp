@@ -253,17 +253,18 @@ std::string LayoutText(const std::string& scene, int slots) {
         s << SliceCast("bg_" + n, "window", "parent panel_" + n + " size " + F(w) + " 190");
         s << "    cast line_" << n << " image parent panel_" << n << " pos 0 -88 size " << F(w - 24)
           << " 8 color " << colours[p] << " cell white 0\n";
-        const float pic = std::min(150.0f, w * (slots > 4 ? 0.28f : 0.38f));
+        // The portrait leaves room below it, inside the plate, for the slot's team.
+        const float pic = std::min(128.0f, w * (slots > 4 ? 0.28f : 0.38f));
         const float tx = pic / 2 + 4, tw = w - pic - 28;
         std::string cells;
         for (int c = 0; c < kCharacters; ++c) cells += " cell portraits " + std::to_string(c);
-        s << "    cast chara_" << n << " image parent panel_" << n << " pos " << F(-w / 2 + 12 + pic / 2) << " 6 size "
+        s << "    cast chara_" << n << " image parent panel_" << n << " pos " << F(-w / 2 + 12 + pic / 2) << " -12 size "
           << F(pic) << " " << F(pic) << " linear" << cells << "\n";
         s << TextCast("player_" + n, "parent panel_" + n + " pos " + F(tx) + " -52 size " + F(tw) + " 52", small, "1P");
         s << TextCast("chara_name_" + n, "parent panel_" + n + " pos " + F(tx) + " -4 size " + F(tw) + " 44", "small", "-");
         s << TextCast("lv_mg_" + n, "parent panel_" + n + " pos " + F(tx) + " 38 size " + F(tw) + " 40", "small", "Normal");
         s << TextCast("user_name_" + n, "parent panel_" + n + " pos " + F(tx) + " 74 size " + F(tw) + " 34", "small", "");
-        s << TextCast("team_" + n, "parent panel_" + n + " pos " + F(-w / 2 + 12 + pic / 2) + " -80 size " + F(pic) + " 30 hidden",
+        s << TextCast("team_" + n, "parent panel_" + n + " pos " + F(-w / 2 + 12 + pic / 2) + " 72 size " + F(pic) + " 30 hidden",
                       "small", "Team 1");
         s << "    cast pos_mark_ok_" << n << " parent panel_" << n << " pos " << F(w / 2 - 30) << " -70\n";
     }

@@ -81,6 +81,22 @@ TEST_F(PreGameGolden, HandicapsOfFourPlayers) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_handicaps"));
 }
 
+// Four players in teams (one person, three computers): each card names its team inside the card.
+TEST_F(PreGameGolden, FourPlayerTeamCards) {
+    Setup(1, 4);
+    const int teams[4] = {1, 2, 3, 4};
+    for (uint32_t s = 0; s < 4; ++s) {
+        Gumo::PlayerSettingRecord r = *Gumo::GetPlayerSetting(s);
+        r.flags = static_cast<uint16_t>((r.flags & ~Gumo::kFlagTeamMask) | (teams[s] << Gumo::kFlagTeamShift));
+        Gumo::SetPlayerSetting(s, r);
+    }
+    auto* task = Start();
+    ASSERT_NE(task, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(task->GetLayout(), PreGameSettingTask::kLayout4P);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_team_cards_4p"));
+}
+
 TEST_F(PreGameGolden, TournamentOfThreePeopleAndFiveComputers) {
     Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
     g.gameType = Gumo::kGameEightPlayers;

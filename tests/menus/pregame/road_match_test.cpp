@@ -99,7 +99,7 @@ private:
         } else if (task->GetPage() == PreGameSettingTask::kPageMain && step_ == 0) {
             step_ = 1;
             Shot("pregame_main", 0);
-            Tap("Down", 2);
+            Tap("Right", 2);  // into the rule panel beside the buttons
         } else if (task->GetPage() == PreGameSettingTask::kPageMain && step_ == 2) {
             step_ = 3;
             winsPerSetAtStart = Gumo::GetGumo2ModeSetting()->winsToTakeSet;
