@@ -363,7 +363,7 @@ void PreGameSettingTask::BuildLayout() {
     const std::string modeName = context_.mode >= 0 ? modeNames[context_.mode] : "";
     mainSet_.SetText("mode_name", modeName);
     gameSet_.SetText("mode_name", modeName);
-    optionSet_.SetText("mode_name", modeName);
+    optionSet_.SetText("mode_name", "Options");  // the match's look and sound, not its rule
     UpdatePlayerPanel();
     cursor_ = 0;
 }
@@ -860,9 +860,16 @@ uint32_t PreGameSettingTask::HitTestPointer(float x, float y) const {
 
 PreGameSettingTask::PointerStep PreGameSettingTask::ReadPointer() {
     PointerStep p;
-    p.code = HitTestPointer(static_cast<float>(input_->GetPointerX()), static_cast<float>(input_->GetPointerY()));
+    const int x = input_->GetPointerX(), y = input_->GetPointerY();
+    p.code = HitTestPointer(static_cast<float>(x), static_cast<float>(y));
     p.click = p.code != 0 && input_->TakeMouseClick(true);
-    p.drives = input_->IsMouseInUse() || p.click;
+    // The pointer hovers only on a frame it moved (not when the screen opens under it, nor while
+    // it rests after a key press); a click counts wherever it rests.
+    const bool moved = pointerSeen_ && (x != pointerX_ || y != pointerY_);
+    pointerSeen_ = true;
+    pointerX_ = x;
+    pointerY_ = y;
+    p.drives = (input_->IsMouseInUse() && moved) || p.click;
     return p;
 }
 
@@ -969,7 +976,8 @@ void PreGameSettingTask::EnterGameSettingPage() {
     gameSet_.SetText("sysfont", "Confirm the options with OK.");
     for (int i = 0; i < 5; ++i) {
         LayerControl& item = gameItems_[i];
-        item.SetShown(true);
+        // A rule with fewer game items leaves no empty row behind.
+        item.SetShown(IsItemPresent(context_, 5 + i));
         item.PlaceAt(gameSet_.Cast(("pos_gameset_set" + std::to_string(i + 1)).c_str()));
         item.Play(IsItemPresent(context_, 5 + i) ? "style_exist_off" : "style_not");
         ShowItemValue(item, 5 + i);
