@@ -377,7 +377,7 @@ void PreGameSettingTask::BuildLayout() {
     const std::string shown = IsStartAvailable() ? modeName_ : modeName_ + " (not yet available)";
     mainSet_.SetText("mode_name", shown);
     gameSet_.SetText("mode_name", shown);
-    optionSet_.SetText("mode_name", shown);
+    optionSet_.SetText("mode_name", "Options");  // the match's look and sound, not its rule
     UpdatePlayerPanel();
     cursor_ = 0;
 }
@@ -882,9 +882,16 @@ uint32_t PreGameSettingTask::HitTestPointer(float x, float y) const {
 
 PreGameSettingTask::PointerStep PreGameSettingTask::ReadPointer() {
     PointerStep p;
-    p.code = HitTestPointer(static_cast<float>(input_->GetPointerX()), static_cast<float>(input_->GetPointerY()));
+    const int x = input_->GetPointerX(), y = input_->GetPointerY();
+    p.code = HitTestPointer(static_cast<float>(x), static_cast<float>(y));
     p.click = p.code != 0 && input_->TakeMouseClick(true);
-    p.drives = input_->IsMouseInUse() || p.click;
+    // The pointer hovers only on a frame it moved (not when the screen opens under it, nor while
+    // it rests after a key press); a click counts wherever it rests.
+    const bool moved = pointerSeen_ && (x != pointerX_ || y != pointerY_);
+    pointerSeen_ = true;
+    pointerX_ = x;
+    pointerY_ = y;
+    p.drives = (input_->IsMouseInUse() && moved) || p.click;
     return p;
 }
 
@@ -991,7 +998,8 @@ void PreGameSettingTask::EnterGameSettingPage() {
     gameSet_.SetText("sysfont", "Confirm the options with OK.");
     for (int i = 0; i < 5; ++i) {
         LayerControl& item = gameItems_[i];
-        item.SetShown(true);
+        // A rule with fewer game items leaves no empty row behind.
+        item.SetShown(IsItemPresent(context_, 5 + i));
         item.PlaceAt(gameSet_.Cast(("pos_gameset_set" + std::to_string(i + 1)).c_str()));
         item.Play(IsItemPresent(context_, 5 + i) ? "style_exist_off" : "style_not");
         ShowItemValue(item, 5 + i);

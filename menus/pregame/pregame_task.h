@@ -144,13 +144,15 @@ public:
 private:
     void SetState(int32_t state);
     // The pointer of a page's input step: the hit code, a click on something (taken), and
-    // whether the pointer drives this frame (in use, or a click hit something).
+    // whether the pointer drives this frame (moved while in use, or a click hit something).
     struct PointerStep {
         uint32_t code = 0;
         bool click = false;
         bool drives = false;
     };
     PointerStep ReadPointer();
+    bool pointerSeen_ = false;
+    int pointerX_ = 0, pointerY_ = 0;
     bool IsOnline() const { return link_ != nullptr && link_->IsActive(); }
     bool IsOwner() const { return link_ != nullptr && link_->IsLobbyOwner(); }
     bool IsOnlineRoom() const;

@@ -65,7 +65,8 @@ std::string Hex8(uint32_t rgb, uint8_t alpha = 255) {
 
 constexpr float kCell = 120, kPitch = 130;
 constexpr float kGrid12[2] = {960, 540};  // grid centre in the one- and two-player layouts
-constexpr float kGrid4[2] = {960, 440};   // ... in the four- and eight-player layouts
+constexpr float kGrid4[2] = {960, 426};   // ... in the four- and eight-player layouts (the grid's
+                                          // panel ends above the player cards, which start at 770)
 
 // Offset of a cell from the grid's centre: rows of five, a last row of four between them.
 void CellOffset(int cell, float* x, float* y) {
@@ -251,15 +252,15 @@ bool WriteArchive(GenContext& ctx, const std::string& path, const std::string& t
 // ---- the icon scene ----
 
 // The cursor frames' label cells of a player: none, the player, then computers. Player 2 (index
-// 1) counts its computer labels from cell 2 ("COM", "COM 1", ...), players 3 and 4 from cell 2 as
+// 1) counts its computer labels from cell 2 ("CPU", "CPU 1", ...), players 3 and 4 from cell 2 as
 // computer 1.
 std::vector<std::string> CursorLabels(int player) {
     std::vector<std::string> labels = {"", std::to_string(player + 1) + "P"};
     if (player == 1) {
-        labels.push_back("COM");
-        for (int n = 1; n <= 3; ++n) labels.push_back("COM " + std::to_string(n));
+        labels.push_back("CPU");
+        for (int n = 1; n <= 3; ++n) labels.push_back("CPU " + std::to_string(n));
     } else if (player == 2 || player == 3) {
-        for (int n = 1; n <= 4; ++n) labels.push_back("COM " + std::to_string(n));
+        for (int n = 1; n <= 4; ++n) labels.push_back("CPU " + std::to_string(n));
     }
     return labels;
 }
@@ -273,7 +274,7 @@ void CursorLabelCasts(std::ostringstream& s, Atlas& atlas, const std::string& su
                 crops.push_back(-1);
                 continue;
             }
-            const uint32_t colour = text.rfind("COM", 0) == 0 ? kComputerColour : kPlayerColours[p];
+            const uint32_t colour = text.rfind("CPU", 0) == 0 ? kComputerColour : kPlayerColours[p];
             crops.push_back(atlas.Add(120, 38, [text, colour](Canvas& c, float x, float yy, float w, float h) {
                 Pill(c, text, x, yy, w, h, colour, 26);
             }));
@@ -375,7 +376,7 @@ std::string IconScene(Atlas& atlas) {
 
     // The grid and its cell anchors.
     s << "  layer " << cs::kIconLayer << "\n    cast grid pos " << F(kGrid12[0]) << " " << F(kGrid12[1]) << "\n"
-      << "    cast grid_bg slice 3 3 parent grid pos 0 0 size 700 700 color 0c1a3cc0" << SliceCells("panel", 24);
+      << "    cast grid_bg slice 3 3 parent grid pos 0 0 size 690 664 color 0c1a3cc0" << SliceCells("panel", 24);
     for (int k = 0; k < cs::kGridCells; ++k) {
         float x = 0, y = 0;
         CellOffset(k, &x, &y);
@@ -638,7 +639,7 @@ std::string LayoutScene(int layout, Atlas& atlas, const std::vector<std::string>
         }));
         for (int n = 1; n <= 7; ++n)
             labels.push_back(atlas.Add(150, 46, [n](Canvas& cv, float x, float y, float w, float h) {
-                Pill(cv, "COM " + std::to_string(n), x, y, w, h, kComputerColour, 30);
+                Pill(cv, "CPU " + std::to_string(n), x, y, w, h, kComputerColour, 30);
             }));
         const float pw = g.portrait;
         s << "    cast " << root << " hitbox pos " << F(g.x[p]) << " " << F(g.y[p]) << " size " << F(g.w) << " " << F(g.h) << " hidden\n"

@@ -149,13 +149,14 @@ std::string CommonText() {
     s << "project default_scene gamesetting_cmn\n" << Textures();
     s << "scene gamesetting_cmn size 1920 1080\n";
     // The game-setting and option pages: their windows first (drawn below their rows and buttons).
-    const std::string description = TextCast("sysfont", "parent root pos 0 282 size 1080 56", "small", "-");
-    PageWindow(s, "pos_gameset", 1200, 440, 1160, 660, "pos_gameset_set", 5, -196, 80,
-               description + "    cast pos_gamepicset_btn parent root pos 300 222\n"
-                             "    cast pos_gameset_btn_reset parent root pos -300 222\n",
+    // Rows, then the buttons, then the help line, each clear of the next.
+    const std::string description = TextCast("sysfont", "parent root pos 0 286 size 1080 52", "small", "-");
+    PageWindow(s, "pos_gameset", 1200, 440, 1160, 660, "pos_gameset_set", 5, -200, 76,
+               description + "    cast pos_gamepicset_btn parent root pos 300 196\n"
+                             "    cast pos_gameset_btn_reset parent root pos -300 196\n",
                {});
-    PageWindow(s, "pos_picset", 1200, 440, 1160, 660, "pos_picset_set", 4, -196, 80,
-               description + "    cast pos_gamepicset_btn parent root pos 0 222\n", {});
+    PageWindow(s, "pos_picset", 1200, 440, 1160, 660, "pos_picset_set", 4, -200, 76,
+               description + "    cast pos_gamepicset_btn parent root pos 0 196\n", {});
     Item(s, "gameset_set", 1040);
     Item(s, "picset_set", 1040);
     ItemArrow(s, "gamepicset_arrow", 1040);
@@ -207,9 +208,10 @@ std::string CommonText() {
     Anim(s, "press_up", 8).Cast("root").Set("color_a", 1).Cast("arrow_up_shadow").Track("pos_y", {{0, -74}, {8, -62}});
     Anim(s, "press_down", 8).Cast("root").Set("color_a", 1).Cast("arrow_down_shadow").Track("pos_y", {{0, 74}, {8, 62}});
     // The notice of the hidden controls and of a failed save.
-    s << "  layer trick_notice\n    cast root pos 960 96\n"
-      << SliceCast("frame", "window", "parent root size 1400 72 color ffe0a0ff")
-      << TextCast("text", "parent root size 1360 60", "small", "-");
+    // Above the rule panel (which starts at y 120), so a notice never covers its title.
+    s << "  layer trick_notice\n    cast root pos 960 62\n"
+      << SliceCast("frame", "window", "parent root size 1400 64 color ffe0a0ff")
+      << TextCast("text", "parent root size 1360 56", "small", "-");
     FadeInOut(s, "root", 10);
     // The curtain between the background and the screen.
     s << "scene gamesetting_curtain size 1920 1080\n  layer curtain\n"

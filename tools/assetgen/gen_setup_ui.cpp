@@ -354,12 +354,13 @@ std::string MainMenuText() {
           << " 24 10 ffffffa0\ncrop_px " << i * 48 << " 8 " << i * 48 + 48 << " 56\n";
     s << Fonts(kLabelChars);
     s << "scene mainmenu size 1920 1080\n";
-    // The title banner at the top left.
-    s << "  layer index_mainmenu\n    cast banner pos 330 110\n"
+    // The title banner at the top, right of the corner where the save icon and its "Saving..."
+    // label appear (x 0-450, y 0-128).
+    s << "  layer index_mainmenu\n    cast banner pos 720 110\n"
       << Slice("banner_bg", "accent", "parent banner size 460 84")
       << Text("banner_text", "parent banner size 420 80", "big", "Main Menu");
-    Anim(s, "in", 10).Cast("banner").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_x", {{0, 230}, {10, 330}});
-    Anim(s, "out", 8).Cast("banner").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_x", {{0, 330}, {8, 230}});
+    Anim(s, "in", 10).Cast("banner").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_x", {{0, 620}, {10, 720}});
+    Anim(s, "out", 8).Cast("banner").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_x", {{0, 720}, {8, 620}});
     for (const PanelLook& p : panels) {
         s << "  layer " << p.layer << "\n";
         if (std::string(p.layer) == "internet_panel") {

@@ -124,16 +124,18 @@ std::vector<uint8_t> NextWindow(bool alternate) {
   for (int k = 0; k < 4; ++k) {
     const SkinCellRect r = Gumo::P2P::NextWindowBackFrame(k);
     const Rgba tone = Hex(kPlayerColours[k]);
-    Panel(c, r.u + 8, r.v + 24, r.u + r.w - 8, r.v + r.h - 10, 18, Mix(Hex(0x101828), tone, 0.18f),
+    Panel(c, r.u + 8, r.v + 12, r.u + r.w - 8, r.v + r.h - 10, 18, Mix(Hex(0x101828), tone, 0.18f),
           Mix(Hex(0x060A12), tone, 0.1f), Rgba{tone.r, tone.g, tone.b, 0.9f}, 3);
   }
   for (int side = 0; side < 2; ++side) {
     const SkinCellRect r = Gumo::P2P::NextWindowFrontFrame(side);
     const Rgba border = alternate ? Hex(0xD8E0F0) : Hex(0xF0E0C0);
-    c.Fill(Ring(RoundRect(r.u + 8, r.v + 24, r.u + r.w - 8, r.v + r.h - 10, 18), 6), border, r.u, r.v, r.u + r.w,
+    // The label is a tab on the frame's top edge, above the first piece (whose top cell starts 26
+    // pixels below the cell's top).
+    c.Fill(Ring(RoundRect(r.u + 8, r.v + 12, r.u + r.w - 8, r.v + r.h - 10, 18), 6), border, r.u, r.v, r.u + r.w,
            r.v + r.h);
-    Panel(c, r.u + 30, r.v + 6, r.u + r.w - 30, r.v + 38, 10, Shade(border, 1.1f), Shade(border, 0.8f), Hex(0x202830), 2);
-    c.Text("NEXT", r.u + r.w / 2, r.v + 22, 18, 4, Hex(0x202830));
+    Panel(c, r.u + 34, r.v + 1, r.u + r.w - 34, r.v + 23, 9, Shade(border, 1.1f), Shade(border, 0.8f), Hex(0x202830), 2);
+    c.Text("NEXT", r.u + r.w / 2, r.v + 12, 15, 3, Hex(0x202830));
   }
   return ToDds(c, Encoding::kBc3);
 }

@@ -155,11 +155,12 @@ std::vector<uint8_t> Frame8P() {
     PanelIn(c, Gumo::P8P::NameStrip(k), 1, 20, Shade(tone, 1.15f), Shade(tone, 0.55f), Hex(0x101018), 3);
   }
   const SkinCellRect frame = Gumo::P8P::NextWindowFrame();
-  c.Fill(Ring(RoundRect(frame.u + 4, frame.v + 4, frame.u + frame.w - 4, frame.v + frame.h - 4, 14), 5), Hex(0xE8ECF4),
+  // The label is a small tab on the frame's top edge, clear of the first piece below it.
+  c.Fill(Ring(RoundRect(frame.u + 4, frame.v + 7, frame.u + frame.w - 4, frame.v + frame.h - 4, 14), 5), Hex(0xE8ECF4),
          frame.u, frame.v, frame.u + frame.w, frame.v + frame.h);
-  Panel(c, frame.u + 26, frame.v + 1, frame.u + frame.w - 26, frame.v + 21, 8, Hex(0xF4F6FA), Hex(0xB8C0D0),
+  Panel(c, frame.u + 34, frame.v + 0, frame.u + frame.w - 34, frame.v + 15, 6, Hex(0xF4F6FA), Hex(0xB8C0D0),
         Hex(0x202830), 2);
-  c.Text("NEXT", frame.u + frame.w / 2, frame.v + 11, 12, 3, Hex(0x202830));
+  c.Text("NEXT", frame.u + frame.w / 2, frame.v + 8, 10, 2, Hex(0x202830));
   // Win counter.
   PanelIn(c, Gumo::P8P::WinCounterCell(0), 1, 14, Hex(0x384870), Hex(0x101828), Hex(0xE0C060), 3);
   Mark(c, Gumo::P8P::WinCounterCell(1), true);

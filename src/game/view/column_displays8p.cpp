@@ -74,6 +74,12 @@ void NextGumo8P::DrawPair(const P2P::GumoGroupShape& shape, float x, float y, fl
   P2P::DrawPieceGroup(cells, &shape, x, y, kDepth, cellW_, cellH_, scale, scale, 0, 0, 0, P2P::kBodyAndFace);
 }
 
+void NextGumo8P::PieceSpan(float* left, float* right) const {
+  constexpr float kRim = 9;  // the frame's ring and its inset
+  *left = kWindowPosition.x + offset_.x + kRim;
+  *right = kWindowPosition.x + offset_.x + kWindowW - kRim;
+}
+
 // ---- Score
 
 Score8P::Score8P(GumoField2P* panel) : P2P::Score2P(panel) {

@@ -35,6 +35,7 @@ class NextGumo8P : public P2P::NextGumo2P {
   void DrawFrameFront() override;
   void DrawPairs() override;
   void DrawPair(const P2P::GumoGroupShape& shape, float x, float y, float scale) override;
+  void PieceSpan(float* left, float* right) const override;
 };
 
 class Score8P : public P2P::Score2P {

@@ -43,8 +43,24 @@ Vec2 NextGumo2P::GroupPosition(int i, float t, const GumoGroupShape& shape, floa
   *scale = ((scales_[i] - scales_[i + 1]) * t + scales_[i + 1]) / 100.0f;
   const float half = cellW_ / 2;
   float x = (a.x - b.x) * t + b.x + offset_.x - half * *scale;
-  if (static_cast<int32_t>(shape.kind) >> 8 > 2) x -= half;
+  const bool wide = static_cast<int32_t>(shape.kind) >> 8 > 2;
+  if (wide) {
+    x -= half;
+    // Two cells wide: kept inside the frame (the path is laid out for pairs).
+    float left = 0, right = 0;
+    PieceSpan(&left, &right);
+    const float width = 2 * cellW_ * *scale;
+    if (width >= right - left) x = (left + right - width) / 2;
+    else if (x < left) x = left;
+    else if (x + width > right) x = right - width;
+  }
   return {x, (a.y - b.y) * t + b.y + offset_.y};
+}
+
+void NextGumo2P::PieceSpan(float* left, float* right) const {
+  constexpr float kRim = 18;  // the frame's ring and its inset
+  *left = kFrontFramePos[side_].x + offset_.x + kRim;
+  *right = kFrontFramePos[side_].x + offset_.x + kFrameW - kRim;
 }
 
 void NextGumo2P::Draw() {

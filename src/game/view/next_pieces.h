@@ -27,7 +27,8 @@ class NextGumo2P : public gumo::DrawList::Obj {
   void Draw() override;
   void SetOffset(float x, float y) { offset_ = {x, y}; }
   // Where group i of the queue stands at advance progress t (0 at rest, 1 when the queue has
-  // moved on by one), relative to the field panel's draw offset, and its scale.
+  // moved on by one), relative to the field panel's draw offset, and its scale. A group two
+  // cells wide is moved sideways as far as needed to stay inside the window's frame.
   Vec2 GroupPosition(int i, float t, const GumoGroupShape& shape, float* scale) const;
   int GetSide() const { return side_; }
   int GetColourIndex() const;
@@ -41,6 +42,8 @@ class NextGumo2P : public gumo::DrawList::Obj {
   virtual void DrawFrameFront();
   virtual void DrawPairs();
   virtual void DrawPair(const GumoGroupShape& shape, float x, float y, float scale);
+  // The horizontal span inside the window's frame where pieces show (draw-offset coordinates).
+  virtual void PieceSpan(float* left, float* right) const;
 
   GumoField2P* panel_;
   int side_;

@@ -81,5 +81,30 @@ TEST_F(EffectFrames, FeverGaugeAndTunnel) {
   Expect("effects_fever");
 }
 
+// The fever rule's bigger pieces in both next-piece windows: a 2x2 block first and a group of
+// three next after it, each inside its window's frame (the right window mirrors the left one).
+TEST_F(EffectFrames, FeverNextWindowsHoldBigPieces) {
+  Start(0);
+  RunToPlay();
+  Next::PairRecord block;
+  block.kind = 0x400;  // four pieces, one colour: the 2x2 block
+  for (u32& c : block.colour) c = 2;
+  Next::PairRecord three;
+  three.kind = 0x300;  // three pieces of one colour
+  for (u32& c : three.colour) c = 4;
+  for (u32 n = 0; n < 2; ++n) {
+    Next::Normal* next = root->GetFieldPanel(n)->GetPlayer()->GetNext();
+    ASSERT_NE(next, nullptr);
+    next->SetPair(0, block);
+    next->SetPair(1, three);
+  }
+  for (int f = 0; f < 3; ++f) RunFrame(f == 2);
+  const gumo::test::Image frame = Capture();
+  if (const char* dir = std::getenv("GUMO_DUMP_FRAMES")) gumo::test::WritePng(std::string(dir) + "/effects_fever_next.png", frame);
+  // Both windows (the left player's at x 676-832, the right one's at 1072-1228), at half size.
+  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Crop(frame, 660, 100, 600, 360), 2), "effects_fever_next"));
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
 }  // namespace
 }  // namespace Gumo::P2P::Testing

@@ -305,8 +305,11 @@ TEST_F(ViewParts, NextPiecesSlideAlongTheirPath) {
       {&nl, 1, 0, &pair, 524 - 25.6f, 183, 0.8f},     // group 1 at P2, 80 per cent
       {&nl, 0, 1, &pair, 479 - 32, -192, 1.0f},       // leaving upwards to P0
       {&nl, 1, 0.5f, &pair, 501.5f - 28.8f, 123.5f, 0.9f},
-      {&nl, 0, 0, &quad, 479 - 64, 64, 1.0f},         // wider than a pair: half a cell further left
+      {&nl, 0, 0, &quad, 440, 64, 1.0f},              // two cells wide: centred in the frame (444-564)
+      {&nl, 1, 0, &quad, 564 - 102.4f, 183, 0.8f},    // at 80 per cent: just moved off the right rim
       {&nr, 0, 0, &pair, -81 - 32, 64, 1.0f},
+      {&nr, 0, 0, &quad, -162, 64, 1.0f},             // the right window's frame: -158 to -38
+      {&nr, 1, 0, &quad, -158, 183, 0.8f},
   };
   for (const auto& c : cases) {
     float scale = 0;

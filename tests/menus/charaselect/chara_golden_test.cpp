@@ -62,6 +62,18 @@ TEST_F(CharaGolden, TwoPeople) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "charaselect_2p"));
 }
 
+// One person against two computers: the person has decided and picks the first computer's
+// character; the computers' cards stand clear of the character grid.
+TEST_F(CharaGolden, OnePersonAndTwoComputers) {
+    Gumo::SetupVersusCpuMatch(1, 3);
+    CharacterSelect* screen = Open();
+    ASSERT_EQ(screen->GetStage(), CharacterSelect::kStageCharacters);
+    Tap(0, kButtonA);
+    Tap(0, kButtonRight);
+    Steps(30);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "charaselect_cpu2"));
+}
+
 TEST_F(CharaGolden, FourPeopleAndTheirTeams) {
     Gumo::SetupVersusMatch(0, 4, 0);
     pads.mappedToKeyboard = {{true, false, true, true}};

@@ -188,6 +188,16 @@ TEST_F(CharaSelectTest, StrongestComputerControlsShowTheirNotices) {
     SetNoticeShower(nullptr);
 }
 
+// "Decide all" (Space on the keyboard, the start button) decides the person's character and then
+// every computer's on its cell, without further presses, and the screen goes on.
+TEST_F(CharaSelectTest, DecideAllDecidesEveryComputerToo) {
+    Gumo::SetupVersusCpuMatch(1, 3);
+    Open();
+    Tap(0, kButtonStart);
+    ASSERT_TRUE(RunUntil([&] { return screen->GetStage() >= CS::kStageCharactersDone; }));
+    for (int p = 0; p < 3; ++p) EXPECT_NE(screen->GetPlayerStage(p), CS::kPlayerCharacter) << p;
+}
+
 TEST_F(CharaSelectTest, TournamentMainPlayerPicksForEveryPerson) {
     Gumo::Setup8PMatch(1, 6, 3);
     pads.mappedToKeyboard = {{true, false, false, false}};

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "menus/charaselect/chara_select.h"
 #include "menus/pregame/pregame_task.h"
+#include "src/game/match/match_setup.h"
 #include "src/game/match/manager.h"
 #include "src/game/rules/player/rule_block.h"
 #include "src/game/main/menu_codes.h"
@@ -241,6 +243,152 @@ TEST(RoadToMatch, TitleToPreGameSettingsToTheMatchsEnd) {
     // The rule chosen on the pre-game settings decides the match in one round.
     EXPECT_EQ(player.winsPerSetAtStart, 1);
     EXPECT_EQ(player.roundWins[0] + player.roundWins[1], 1);
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// One person against two computers, from character select (as the solo menu leaves for it) to
+// the pre-game settings and back, again and again: the person picks his character and the two
+// computers', then a team each, and the pre-game settings open; Escape goes back to character
+// select for the next lap. Laps: GUMO_ROAD_LAPS (default 2).
+class ThreePlayerRoad final : public host::testing::ForwardingServices {
+public:
+    ThreePlayerRoad(std::unique_ptr<host::FrameServices> inner, host::WindowPort* window, int laps)
+        : ForwardingServices(std::move(inner)), window_(window), laps_(laps) {}
+
+    void ExecuteTasks() override {
+        ForwardingServices::ExecuteTasks();
+        ++frame_;
+        if (frame_ == 3) Xdotool("search --sync --name \"Gumo Gumo Tarvexium\" windowfocus --sync");
+        if (frame_ > kFrameLimit) {
+            timedOut = true;
+            window_->PostQuit();
+            return;
+        }
+        const uint32_t scene = SceneSwitcher::GetCurrentScene();
+        // Once the boot has settled (the title, or the main menu without the boot screens), the
+        // solo menu's set-up for a match against two computers, and character select.
+        if (!started_ && (scene == kSceneTitle || scene == kSceneMainMenu)) {
+            started_ = true;
+            Gumo::SetupVersusCpuMatch(1, 3);
+            SceneSwitcher::Request(kSceneCharacterSelect);
+        }
+        if (scenes.empty() || scenes.back() != scene) scenes.push_back(scene);
+        if (frame_ >= nextKey_) {
+            if (scene == kSceneCharacterSelect) CharacterSelectStep();
+            else if (scene == kScenePreGameSetting) PreGameStep();
+        }
+        Send();
+    }
+
+    static constexpr int kFrameLimit = 60 * 600;
+    bool timedOut = false;
+    int laps = 0;
+    std::vector<uint32_t> scenes;
+    std::vector<int> playerCounts;  // the match's player count at each arrival
+
+private:
+    void CharacterSelectStep() {
+        auto* screen = dynamic_cast<CharacterSelect*>(SceneSwitcher::GetRootTask());
+        if (screen == nullptr || !screen->IsInputActive()) return;
+        if (screen->GetStage() == CharacterSelect::kStageCharacters) {
+            Tap("Return");
+        } else if (screen->GetStage() == CharacterSelect::kStageTeams) {
+            // Each a team of his own: the last player may not join a team that holds all others.
+            Tap("Right");
+            Tap("Return", 8);
+        }
+    }
+    void PreGameStep() {
+        auto* task = dynamic_cast<PreGameSettingTask*>(SceneSwitcher::GetRootTask());
+        if (task == nullptr || task->GetState() != PreGameSettingTask::kStateInput || arrived_) return;
+        arrived_ = true;
+        ++laps;
+        playerCounts.push_back(Gumo::GetGameSetting()->playerCount);
+        if (laps >= laps_) {
+            window_->PostQuit();
+            return;
+        }
+        Tap("Escape", 10);
+    }
+    void Tap(const std::string& key, int after = 0) {
+        events_.push_back({frame_ + after, "keydown " + key});
+        events_.push_back({frame_ + after + 3, "keyup " + key});
+        nextKey_ = frame_ + after + 20;
+        if (key == "Escape") arrivedReset_ = frame_ + after + 30;
+    }
+    void Send() {
+        if (arrived_ && arrivedReset_ != 0 && frame_ >= arrivedReset_) {
+            arrived_ = false;
+            arrivedReset_ = 0;
+        }
+        while (!events_.empty() && events_.front().frame <= frame_) {
+            Xdotool(events_.front().command);
+            events_.pop_front();
+        }
+    }
+
+    struct Event {
+        int frame;
+        std::string command;
+    };
+    host::WindowPort* window_;
+    int laps_;
+    int frame_ = 0;
+    bool started_ = false;
+    int nextKey_ = 0;
+    bool arrived_ = false;
+    int arrivedReset_ = 0;
+    std::deque<Event> events_;
+};
+
+TEST(RoadToMatch, ThreePlayersFromCharacterSelectToPreGameAndBackAgain) {
+    if (!os::HasDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    if (!Xdotool("version")) GTEST_SKIP() << "no xdotool";
+    const fs::path dir = fs::path(::testing::TempDir()) / ("gumo_road3_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    config::ResetSettingsForTest();
+    ASSERT_TRUE(store::SteamStartup());
+    host::BindSettingsSources();
+
+    host::ConfigSettings settings;
+    host::GraphicsConfig config = settings.GetGraphicsConfig();
+    config.fullScreen = false;
+    config.width = 960;
+    config.height = 540;
+    settings.SetGraphicsConfig(config);
+    os::Window window;
+    os::WindowDesc desc;
+    desc.title = host::kWindowTitle;
+    desc.width = 960;
+    desc.height = 540;
+    ASSERT_TRUE(window.Create(desc));
+    std::unique_ptr<host::FrameRenderer> renderer = host::CreateFrameRenderer(window);
+    ASSERT_TRUE(renderer->Init(window.NativeHandle(), 960, 540));
+    window.Show();
+
+    int laps = 2;
+    if (const char* l = std::getenv("GUMO_ROAD_LAPS")) laps = std::max(1, std::atoi(l));
+    std::vector<std::string> problems;
+    WindowPortOf port(window);
+    ThreePlayerRoad player(host::CreateHostServices(), &port, laps);
+    log::SetSink([&](log::Level level, const std::string& line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        if (level == log::Level::Error) problems.push_back(line);
+    });
+    host::HostPorts ports{&port, renderer.get(), &settings, &player, &fps::SystemClock()};
+    host::RunApplication("", ports, 0);
+    log::SetSink(nullptr);
+    renderer->Shutdown();
+    window.Destroy();
+    store::SteamShutdown();
+    fs::remove_all(dir);
+
+    EXPECT_FALSE(player.timedOut) << "only " << player.laps << " of " << laps << " laps in " << ThreePlayerRoad::kFrameLimit
+                                  << " frames";
+    EXPECT_EQ(player.laps, laps);
+    for (int count : player.playerCounts) EXPECT_EQ(count, 3);
     for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
