@@ -39,7 +39,12 @@ protected:
         Gumo::ResetGumo2ModeSetting();
         Gumo::ResetFeverModeSetting();
         RegisterTournamentScene();
+        // The scenes the tournament leaves to are not built here: empty root tasks stand in, so
+        // that the switch to them happens.
+        for (uint32_t id : {kSceneBattle2P, kScenePreGameSetting, kSceneMainMenu})
+            if (GetSceneFactory(id) == nullptr) RegisterSceneFactory(id, &MakeStubScene);
     }
+    static TaskBase* MakeStubScene(TaskBase* parent) { return new TaskBase(0, parent); }
 
     // A frame of the tasks without the draw.
     void Update() {
