@@ -226,6 +226,7 @@ void BindMenus(const std::string& commandLine, fps::Clock& clock) {
     menu::charasel::SetCharaSelectLink(&charaSelectLink);
     static MatchingPreGameLink preGameLink([] { return net::GetNetworkManager(); });
     menu::pregame::SetPreGameLink(&preGameLink);
+    tournament::RegisterTournamentScene();  // the local tournament, which pre-game starts
     static MatchingMenuMirrorLink mirrorLink([] { return net::GetNetworkManager(); });
     menu::SetMenuMirrorLink(&mirrorLink);
     menu::MenuNetworkQueries queries;
@@ -251,7 +252,6 @@ void BindMenus(const std::string& commandLine, fps::Clock& clock) {
     menu::RegisterSetupScreens();
     menu::pregame::RegisterPreGameScene();
     staffroll::RegisterStaffRollScene();
-    tournament::RegisterTournamentScene();
     // Rich presence: the status texts of the system text table, set on the store's client.
     RichPresenceServices presence;
     presence.systemText = [](int id) {
