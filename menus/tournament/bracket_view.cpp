@@ -17,7 +17,7 @@
 namespace gumo::tournament {
 namespace {
 
-constexpr int32_t kSeCursor = 2004;
+constexpr int32_t kSeShuffle = 2004;
 constexpr int32_t kSeLanding = 2009;
 constexpr int32_t kSeVersus = 2010;
 constexpr int32_t kSeAnnounce = 2011;
@@ -175,7 +175,7 @@ void TournamentBracketView::Update() {
             if (counter_ >= kResultGrowFrames) {
                 ShowIcon(animTarget_, true);
                 ShowScoreText(animTarget_, true);
-                PlaySe(kSeCursor);
+                PlaySe(kSeShuffle);
                 phase_ = kPhaseIdle;
             }
             break;
@@ -530,7 +530,7 @@ void TournamentBracketView::CpuPlacementStep() {
         if (shuffleCounter_++ >= 2) {
             shuffleCounter_ = 0;
             for (uint8_t i = cpuNext_; i < cpuCount_; ++i) ApplyMark(cpuSlots_[i]);
-            PlaySe(kSeCursor);
+            PlaySe(kSeShuffle);
         }
         return;
     }

@@ -3,9 +3,10 @@
 // screens need two input devices for a tournament, so the road starts where they end: the store
 // holds pre-game's set-up of three entrants (one person, two CPUs, one round decides a match) and
 // scene 30 is asked for. On the bracket the person takes the first slot, confirms the bracket and
-// claims the keyboard for the first match; the match (scene 15), which the person loses by
-// dropping every pair, is left from its after-match menu, and the game comes back to the bracket,
-// which shows the CPU's win and goes on to the next match.
+// claims the keyboard for the first match; the match (scene 15), which the person loses by holding
+// the drop (every pair falls onto the one before), is left from its after-match menu, and the game
+// comes back to the bracket, which shows the CPU's win and goes on to the next match. The road
+// begins at the first boot screen, which it cuts short.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -36,6 +37,8 @@
 #include "src/system/config/config.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
+#include "src/system/input/input.h"
+#include "src/system/input/input_pf.h"
 #include "tests/host/window_services.h"
 
 namespace gumo::tournament {
@@ -56,10 +59,11 @@ public:
         ForwardingServices::ExecuteTasks();
         ++frame_;
         if (frame_ == 3) Xdotool("search --sync --name \"Gumo Gumo Tarvexium\" windowfocus --sync");
-        // Once the boot road has reached the title (or at once without the boot screens): pre-game's
+        // Once the boot road shows its first screen (or at once without the boot screens): pre-game's
         // set-up of the tournament, three entrants, the first a person, and scene 30.
-        const bool titleOrNone = SceneSwitcher::GetCurrentScene() == kSceneTitle || GetSceneFactory(kSceneTitle) == nullptr;
-        if (!requested_ && frame_ > 3 && titleOrNone) {
+        const uint32_t now = SceneSwitcher::GetCurrentScene();
+        const bool booted = now == kSceneAttention || now == kSceneTitle || GetSceneFactory(kSceneTitle) == nullptr;
+        if (!requested_ && frame_ > 3 && booted) {
             requested_ = true;
             Gumo::ResetGumo2ModeSetting();
             Gumo::Gumo2ModeSetting rules = *Gumo::GetGumo2ModeSetting();
@@ -93,7 +97,7 @@ public:
     std::vector<uint32_t> scenes;
     std::vector<uint16_t> steps;
     uint8_t firstWinner = 255;
-    bool personClaimedKeyboard = false;
+    bool personClaimedKeyboard = false, keyboardIsPlayer1 = false;
     std::string dumpDir;
 
 private:
@@ -152,6 +156,7 @@ private:
             if (menu->GetState() == Gumo::PauseMenu::kInput && shown && events_.empty() && frame_ >= nextMenuKey_) {
                 nextMenuKey_ = frame_ + 20;
                 if (menu->IsAfterMatchMenu() && !endMenuSeen_) {
+                    std::fprintf(stderr, "frame %d: after-match menu\n", frame_);
                     endMenuSeen_ = true;
                     Shot("end_menu");
                 }
@@ -161,13 +166,28 @@ private:
             }
         } else if (m != nullptr) {
             if (!matchShot_) {
+            // The person's keyboard plays as input player 1 (player 0's record names it).
+            Input::InputPf* pf = GetInputPf();
+            keyboardIsPlayer1 = pf != nullptr && pf->IsPlayerMapInForce() && pf->IsPlayerMappedToKeyboard(1) &&
+                                Gumo::GetPlayerSetting(0)->pad == 1;
                 matchShot_ = true;
-                Shot("match", 120);
+                Shot("match", 400);
+            }
+            if (m->IsRoundDecided() && !decidedSeen_) {
+                decidedSeen_ = true;
+                std::fprintf(stderr, "frame %d: round decided\n", frame_);
+                Shot("round_decided");
             }
             if (m->IsRoundDecided()) {
+                if (downHeld_) {
+                    Xdotool("keyup Down");
+                    downHeld_ = false;
+                }
                 if (frame_ >= hurryFrom_ && frame_ % 12 == 0) Tap("Return");
-            } else if (frame_ % 6 == 0) {
-                Tap("space");  // hard drop
+            } else if (!downHeld_ && m->IsBeforeRoundEnd()) {
+                // The person holds the drop: every pair falls at once onto the one before it.
+                Xdotool("keydown Down");
+                downHeld_ = true;
             }
         }
     }
@@ -196,6 +216,7 @@ private:
     host::WindowPort* window_;
     int frame_ = 0;
     int nextKey_ = 0, nextMenuKey_ = 0, hurryFrom_ = 0, quitAt_ = 0;
+    bool decidedSeen_ = false, downHeld_ = false;
     bool requested_ = false, matchPlayed_ = false, matchShot_ = false, endMenuSeen_ = false;
     std::deque<Event> events_;
 };
@@ -255,6 +276,7 @@ TEST(RoadTournament, PersonPlaysAMatchAndComesBackToTheBracket) {
     const std::vector<uint32_t> expected = {kSceneTournament, kSceneBattle2P, kSceneTournament};
     EXPECT_EQ(road, expected);
     EXPECT_TRUE(player.personClaimedKeyboard);
+    EXPECT_TRUE(player.keyboardIsPlayer1);
     // The person dropped every pair: the CPU in slot 1 won the first match.
     EXPECT_EQ(player.firstWinner, 1);
     for (const std::string& p : problems) ADD_FAILURE() << p;
