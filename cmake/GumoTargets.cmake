@@ -204,6 +204,8 @@ function(gumo_fuzzer name)
   endif()
   add_test(NAME fuzz.${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 ${run} ${runargs} ${scratch} ${A_SEEDS})
+  # Longer than most tests: started early, so that a run does not end waiting on one.
+  set_tests_properties(fuzz.${name} PROPERTIES COST 100)
   file(MAKE_DIRECTORY ${scratch})
   if(A_SEEDS)
     file(MAKE_DIRECTORY ${A_SEEDS})
