@@ -18,13 +18,26 @@ jobs=$(nproc)
 
 summary=()
 start_all=$SECONDS
-# phase NAME COMMAND...: runs the command and records how long it took.
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+# cpu_now: sets cpu to the processor time (user and system, whole seconds) of every finished child
+# process so far. The builtin writes to a file: in a pipe or $(...) it would report a subshell's.
+cpu_now() {
+  times > "$times_file"
+  cpu=$(awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, a, /[ms]/); t += a[1] * 60 + a[2] }
+                       printf "%d", t }' "$times_file")
+}
+# phase NAME COMMAND...: runs the command and records how long it took, in time and in processor
+# time (on a machine shared with other work the processor time is the steadier figure).
 phase() {
-  local name=$1 s=$SECONDS rc=0
+  local name=$1 s=$SECONDS c rc=0
   shift
+  cpu_now; c=$cpu
   "$@" || rc=$?
-  local t=$((SECONDS - s))
-  summary+=("$(printf '%-34s %3dm%02ds%s' "$name" $((t / 60)) $((t % 60)) "$([ $rc -eq 0 ] || echo "  (failed: $rc)")")")
+  cpu_now
+  local t=$((SECONDS - s)) p=$((cpu - c))
+  summary+=("$(printf '%-34s %3dm%02ds  (processor %3dm%02ds)%s' "$name" $((t / 60)) $((t % 60)) \
+                $((p / 60)) $((p % 60)) "$([ $rc -eq 0 ] || echo "  (failed: $rc)")")")
   echo "== phase: ${summary[-1]}"
   return $rc
 }
@@ -53,7 +66,8 @@ phase "tests: sanitizer build" run_ctest "$build" || status=1
 echo "== tests: shipped configuration ($release)"
 phase "tests: shipped configuration" run_ctest "$release" || status=1
 t=$((SECONDS - start_all))
-summary+=("$(printf '%-34s %3dm%02ds' "all" $((t / 60)) $((t % 60)))")
+cpu_now
+summary+=("$(printf '%-34s %3dm%02ds  (processor %3dm%02ds)' "all" $((t / 60)) $((t % 60)) $((cpu / 60)) $((cpu % 60)))")
 echo "== phase times"
 printf '  %s\n' "${summary[@]}"
 exit $status
