@@ -1,5 +1,6 @@
 # Source files compiled on their own in unity builds (see gumo_unity_skip in GumoTargets.cmake).
 set(GUMO_UNITY_SKIP
+  menus/academy/lesson_try_menu.cpp
   menus/boot/auto_save_check.cpp
   menus/boot/demo_play.cpp
   menus/boot/logo.cpp
