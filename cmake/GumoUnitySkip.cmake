@@ -42,6 +42,7 @@ set(GUMO_UNITY_SKIP
   tools/assetgen/gen_font.cpp
   tools/assetgen/gen_league_text.cpp
   tools/assetgen/gen_lesson.cpp
+  tools/assetgen/gen_lesson_ui.cpp
   tools/assetgen/gen_match.cpp
   tools/assetgen/gen_menu_ui.cpp
   tools/assetgen/gen_pregame_ui.cpp
