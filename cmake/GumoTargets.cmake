@@ -20,9 +20,25 @@
 
 set(GUMO_INCLUDE_ROOT ${CMAKE_SOURCE_DIR})
 
+# Unity builds (GUMO_UNITY_BUILD) compile a target's sources in batches, one translation unit
+# per batch, so names at file scope (anonymous namespaces, statics) of the files in a batch
+# meet. A file whose names clash with another's of its target is better given names of its own;
+# where that is not simple, list it here (path from the repository root) to compile it alone.
+include(GumoUnitySkip)
+function(gumo_unity_skip)
+  foreach(s ${ARGN})
+    get_filename_component(abs ${s} ABSOLUTE)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+    if(rel IN_LIST GUMO_UNITY_SKIP)
+      set_source_files_properties(${s} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 function(gumo_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  gumo_unity_skip(${A_SOURCES})
   target_include_directories(${name} PUBLIC ${GUMO_INCLUDE_ROOT})
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
@@ -38,20 +54,92 @@ endfunction()
 function(gumo_executable name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  gumo_unity_skip(${A_SOURCES})
   target_include_directories(${name} PRIVATE ${GUMO_INCLUDE_ROOT})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
 
+# Test programs are grouped per folder so that each folder's tests link once: the first gumo_test
+# of a folder makes the folder's program (named as that call says), every later one an object
+# library of the same name linked into it, so target_compile_definitions, add_dependencies and
+# the like on any of the names keep working. A source file already in the folder's program is
+# not compiled again. build/tests/<later name> is a small script that runs the folder's program,
+# so `build/tests/<name> --gtest_filter=...` works for every name.
 function(gumo_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${GUMO_INCLUDE_ROOT})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  get_directory_property(host GUMO_TEST_HOST)
+  get_directory_property(seen GUMO_TEST_SOURCES)
+  set(sources "")
+  foreach(s ${A_SOURCES})
+    get_filename_component(abs ${s} ABSOLUTE)
+    if(NOT abs IN_LIST seen)
+      list(APPEND sources ${s})
+      list(APPEND seen ${abs})
+    endif()
+  endforeach()
+  set_directory_properties(PROPERTIES GUMO_TEST_SOURCES "${seen}")
+  if(NOT host)
+    add_executable(${name} ${sources})
+    gumo_unity_skip(${sources})
+    target_include_directories(${name} PRIVATE ${GUMO_INCLUDE_ROOT})
+    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    gumo_test_options(${name})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+    set_directory_properties(PROPERTIES GUMO_TEST_HOST ${name})
+  else()
+    if(NOT sources)
+      # Every source is in the folder's program already; an object library needs one.
+      set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+      file(WRITE ${stub} "")
+      set(sources ${stub})
+    endif()
+    add_library(${name} OBJECT ${sources})
+    gumo_unity_skip(${sources})
+    target_include_directories(${name} PRIVATE ${GUMO_INCLUDE_ROOT})
+    target_link_libraries(${name} PUBLIC ${A_DEPS} GTest::gtest GTest::gmock)
+    gumo_test_options(${name})
+    target_link_libraries(${host} PRIVATE ${name})
+    file(WRITE ${CMAKE_BINARY_DIR}/tests/${name}
+      "#!/bin/sh\n# The tests of ${name} are linked into ${host}, with the rest of its folder's.\n"
+      "exec \"$(dirname \"$0\")/${host}\" \"$@\"\n")
+    file(CHMOD ${CMAKE_BINARY_DIR}/tests/${name}
+      PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endif()
+endfunction()
+
+# The test programs' own sources are compiled without optimisation in every build: the code they
+# test (the libraries) keeps its build's options, as shipped; optimising the test bodies took
+# most of the release build's time and tests nothing of the game.
+function(gumo_test_options target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+  gumo_test_pch(${target})
+endfunction()
+
+# GoogleTest, GoogleMock and the standard headers the tests use most, precompiled once and used
+# by every test program's sources.
+set(GUMO_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <cstdint> <cstdio>
+    <cstdlib> <cstring> <filesystem> <functional> <map> <memory> <string> <vector>)
+function(gumo_test_pch target)
+  if(NOT GUMO_PCH)
+    return()
+  endif()
+  if(NOT TARGET gumo_test_pch)
+    set(stub ${CMAKE_BINARY_DIR}/gumo_test_pch.cpp)
+    file(WRITE ${stub} "")
+    add_library(gumo_test_pch OBJECT ${stub})
+    target_include_directories(gumo_test_pch PRIVATE ${GUMO_INCLUDE_ROOT})
+    target_link_libraries(gumo_test_pch PRIVATE GTest::gtest GTest::gmock)
+    if(GUMO_SYSTEM_ALLOCATOR)
+      target_compile_definitions(gumo_test_pch PRIVATE GUMO_SYSTEM_ALLOCATOR=1)
+    endif()
+    target_compile_options(gumo_test_pch PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+    target_precompile_headers(gumo_test_pch PRIVATE ${GUMO_TEST_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM gumo_test_pch)
 endfunction()
 
 function(gumo_fuzzer name)
@@ -63,6 +151,7 @@ function(gumo_fuzzer name)
     set(A_COVERS ${A_DEPS})
   endif()
   add_executable(${name} ${A_SOURCES})
+  gumo_unity_skip(${A_SOURCES})
   target_include_directories(${name} PRIVATE ${GUMO_INCLUDE_ROOT})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
@@ -95,9 +184,10 @@ function(gumo_fuzzer name)
       get_target_property(dir ${lib} SOURCE_DIR)
       if(parts)
         string(REPLACE "," ";" files "${parts}")
+        # Each of these files is compiled on its own, so that only it gets the instrumentation.
         foreach(f ${files})
           set_source_files_properties(${dir}/${f} TARGET_DIRECTORY ${lib}
-            PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+            PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link SKIP_UNITY_BUILD_INCLUSION ON)
         endforeach()
       else()
         get_target_property(done ${lib} GUMO_FUZZ_INSTRUMENTED)
@@ -114,6 +204,8 @@ function(gumo_fuzzer name)
   endif()
   add_test(NAME fuzz.${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 ${run} ${runargs} ${scratch} ${A_SEEDS})
+  # Longer than most tests: started early, so that a run does not end waiting on one.
+  set_tests_properties(fuzz.${name} PROPERTIES COST 100)
   file(MAKE_DIRECTORY ${scratch})
   if(A_SEEDS)
     file(MAKE_DIRECTORY ${A_SEEDS})
@@ -123,6 +215,7 @@ endfunction()
 function(gumo_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  gumo_unity_skip(${A_SOURCES})
   target_include_directories(${name} PRIVATE ${GUMO_INCLUDE_ROOT})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -21,9 +21,24 @@ fi
 status=0
 for folder in "${folders[@]}"; do
   # COVERED_FUNC: hits: 3 edges: 5/9 <function> <file>:<line>
+  # The file is as the compiler was given it, joined to the build folder: a compiler cache
+  # that rewrites paths relative to the build folder leaves "<build>/../src/...", so "." and
+  # ".." steps are resolved before the file is matched against the folder.
   awk -v dir="$root/$folder/" -v name="$folder" '
+    function resolve(p,    n, i, k, parts, out, s) {
+      n = split(p, parts, "/"); k = 0
+      for (i = 1; i <= n; i++) {
+        if ((parts[i] == "" && i > 1) || parts[i] == ".") continue
+        if (parts[i] == ".." && k > 1) { k--; continue }
+        out[++k] = parts[i]
+      }
+      s = out[1]
+      for (i = 2; i <= k; i++) s = s "/" out[i]
+      return s
+    }
     /^(UN)?COVERED_FUNC: / {
       file = $NF; sub(/:[0-9]+$/, "", file)
+      file = resolve(file)
       if (index(file, dir) != 1) next
       split($5, e, "/")
       funcs++; edges += e[2]

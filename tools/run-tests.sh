@@ -4,6 +4,8 @@
 #   allocator), in $GUMO_TEST_BUILD_DIR (default build-test);
 # - the shipped configuration (what run-game.sh builds: release, gcc, the game's own heap), in
 #   the same folder name with "-release" appended.
+# Prints the time of each phase as it ends and all of them at the end, with the ten slowest tests
+# of each ctest run (the full ctest output is kept in <build>/ctest.log).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/tools/deps.sh"
@@ -12,16 +14,60 @@ build=${GUMO_TEST_BUILD_DIR:-$here/build-test}
 release=$build-release
 cc=gcc; cxx=g++
 if command -v clang++ >/dev/null; then cc=clang; cxx=clang++; fi
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGUMO_SANITIZE=ON \
-      -DCMAKE_C_COMPILER=$cc -DCMAKE_CXX_COMPILER=$cxx -DGUMO_BUILD_TESTS=ON
-cmake --build "$build"
-cmake -S "$here" -B "$release" "${GUMO_SHIPPED_CMAKE_ARGS[@]}" -DGUMO_BUILD_TESTS=ON
-cmake --build "$release"
+jobs=$(nproc)
+
+summary=()
+start_all=$SECONDS
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+# cpu_now: sets cpu to the processor time (user and system, whole seconds) of every finished child
+# process so far. The builtin writes to a file: in a pipe or $(...) it would report a subshell's.
+cpu_now() {
+  times > "$times_file"
+  cpu=$(awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, a, /[ms]/); t += a[1] * 60 + a[2] }
+                       printf "%d", t }' "$times_file")
+}
+# phase NAME COMMAND...: runs the command and records how long it took, in time and in processor
+# time (on a machine shared with other work the processor time is the steadier figure).
+phase() {
+  local name=$1 s=$SECONDS c rc=0
+  shift
+  cpu_now; c=$cpu
+  "$@" || rc=$?
+  cpu_now
+  local t=$((SECONDS - s)) p=$((cpu - c))
+  summary+=("$(printf '%-34s %3dm%02ds  (processor %3dm%02ds)%s' "$name" $((t / 60)) $((t % 60)) \
+                $((p / 60)) $((p % 60)) "$([ $rc -eq 0 ] || echo "  (failed: $rc)")")")
+  echo "== phase: ${summary[-1]}"
+  return $rc
+}
+# run_ctest DIR: every test of DIR's build; keeps the output in DIR/ctest.log and prints the ten
+# slowest tests.
+run_ctest() {
+  local dir=$1 rc=0
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 900) 2>&1 | tee "$dir/ctest.log" || rc=$?
+  echo "ten slowest tests ($dir):"
+  sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$dir/ctest.log" |
+    sort -rn | head -10 | awk '{printf "  %8.2f s  %s\n", $1, $2}'
+  return $rc
+}
+
+phase "configure: sanitizer build" cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DGUMO_SANITIZE=ON -DCMAKE_C_COMPILER=$cc -DCMAKE_CXX_COMPILER=$cxx -DGUMO_BUILD_TESTS=ON
+phase "build: sanitizer build" cmake --build "$build"
+phase "configure: shipped configuration" cmake -S "$here" -B "$release" "${GUMO_SHIPPED_CMAKE_ARGS[@]}" \
+      -DGUMO_BUILD_TESTS=ON
+phase "build: shipped configuration" cmake --build "$release"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 echo "== tests: sanitizer build ($build)"
-(cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 900) || status=1
+phase "tests: sanitizer build" run_ctest "$build" || status=1
 echo "== tests: shipped configuration ($release)"
-(cd "$release" && ctest --output-on-failure -j"$(nproc)" --timeout 900) || status=1
+phase "tests: shipped configuration" run_ctest "$release" || status=1
+t=$((SECONDS - start_all))
+cpu_now
+summary+=("$(printf '%-34s %3dm%02ds  (processor %3dm%02ds)' "all" $((t / 60)) $((t % 60)) $((cpu / 60)) $((cpu % 60)))")
+echo "== phase times"
+printf '  %s\n' "${summary[@]}"
 exit $status
