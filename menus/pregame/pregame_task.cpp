@@ -384,7 +384,9 @@ void PreGameSettingTask::BuildLayout() {
 
 void PreGameSettingTask::UpdatePlayerPanel() {
     playerInfo_.SetShown(true);
-    const int count = ShownSlots();
+    // The one-player layout (the endless mode too) has one player: the opponents of the endless
+    // series are not chosen here, so no second panel stands beside the person's.
+    const int count = layout_ == kLayout1P ? std::min(ShownSlots(), 1) : ShownSlots();
     const bool cpu = HasCpu();
     const int humans = HumanCount();
     const uint8_t local = Gumo::GetLocalPlayerSlot();
@@ -393,6 +395,7 @@ void PreGameSettingTask::UpdatePlayerPanel() {
         const bool shown = s < count || (tournament_ && s < count + Gumo::GetGameSetting8P()->cpuCount);
         for (const char* part : {"bg", "player", "chara", "chara_name", "lv_mg", "user_name"})
             playerInfo_.SetCastShown(SlotName(part, s).c_str(), shown);
+        panelLabels_[s].clear();
         if (!shown) continue;
         const Gumo::PlayerSettingRecord r = GetPlayerRecord(s);
         std::string label;
@@ -409,6 +412,7 @@ void PreGameSettingTask::UpdatePlayerPanel() {
             label = "CPU " + std::to_string(cpuNumber++);
         }
         playerInfo_.SetText(SlotName("player", s).c_str(), label);
+        panelLabels_[s] = label;
         std::string code = CharacterCode(static_cast<uint32_t>(Gumo::ClampCharacterId(r.character)));
         std::transform(code.begin(), code.end(), code.begin(), [](char c) { return static_cast<char>(c - 32); });
         playerInfo_.SetText(SlotName("chara_name", s).c_str(), code);

@@ -136,6 +136,8 @@ public:
     bool SaveFailed() const { return saveFailed_; }
     uint32_t GetRefusedEntries() const { return refusedEntries_; }
     const std::string& GetNoticeText() const { return noticeText_; }
+    // The label on a slot's player panel ("YOU", "2P", "CPU 1"); empty for a slot not shown.
+    const std::string& GetPanelLabel(int slot) const { return panelLabels_[slot & 7]; }
     const std::string& GetModeName() const { return modeName_; }
     PreGameSettingBg* GetBackground() const { return background_; }
     // Writes the save blocks (tests replace it to make the write fail); answers success.
@@ -300,6 +302,7 @@ private:
 
     std::string noticeText_;
     std::string modeName_;
+    std::array<std::string, 8> panelLabels_;
     int32_t noticeFrames_ = 0;
 
     ResTideWalkProject* commonProject_ = nullptr;

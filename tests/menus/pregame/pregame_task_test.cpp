@@ -230,6 +230,30 @@ TEST_F(PreGameTask, ButtonsShownByMode) {
     }
 }
 
+// The player panels' labels: the person's own panel says "YOU" when he plays alone against
+// computers, people are numbered, computers counted; the endless mode shows the person's panel only
+// (its opponents come from the endless series, not from this screen).
+TEST_F(PreGameTask, PlayerPanelLabels) {
+    struct Row {
+        const char* what;
+        void (*setup)();
+        const char* labels[4];
+    };
+    const Row rows[] = {
+        {"endless", [] { Gumo::SetupEndlessMatch(0); }, {"YOU", "", "", ""}},
+        {"1P vs 2 CPU", [] { Gumo::SetupVersusCpuMatch(1, 3); }, {"YOU", "CPU 1", "CPU 2", ""}},
+        {"2 people", [] { Gumo::SetupVersusMatch(1, 2, 0); }, {"1P", "2P", "", ""}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        r.setup();
+        auto* task = Open();
+        for (int s = 0; s < 4; ++s) EXPECT_EQ(task->GetPanelLabel(s), r.labels[s]) << s;
+    }
+}
+
 TEST_F(PreGameTask, TournamentAsksForItsScene) {
     Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
     g.gameType = Gumo::kGameEightPlayers;
