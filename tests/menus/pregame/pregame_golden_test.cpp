@@ -69,6 +69,16 @@ TEST_F(PreGameGolden, MainPageAndGameSettings) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_game_settings"));
 }
 
+// The endless mode: one player's page, the person's own panel only.
+TEST_F(PreGameGolden, EndlessMainPage) {
+    Gumo::SetupEndlessMatch(0);
+    auto* task = Start();
+    ASSERT_NE(task, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(task->GetLayout(), PreGameSettingTask::kLayout1P);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_endless"));
+}
+
 TEST_F(PreGameGolden, HandicapsOfFourPlayers) {
     Setup(0, 4);
     auto* task = Start();
