@@ -151,10 +151,11 @@ void InternetMyIconTask::Update() {
         if (slot->desc.listener != nullptr) continue;
         if (slot->cast) {
             float pos[2] = {0, 0}, scale[2] = {1, 1}, rot[3] = {0, 0, 0};
-            slot->cast.GetWorldPositionAndScale(pos, scale);
+            // Screen pixels, y down: a 3D cast's centred world position is moved to the corner.
+            slot->cast.GetScreenPositionAndScale(0, pos, scale);
             slot->cast.GetWorldRotation3D(rot);
-            slot->x = pos[0] + 960.0f;
-            slot->y = 540.0f - pos[1];
+            slot->x = pos[0];
+            slot->y = pos[1];
             slot->scaleX = scale[0];
             slot->scaleY = scale[1];
             slot->rotation = static_cast<uint16_t>(static_cast<int32_t>(std::lround(rot[2] * 32768.0f / my_icon::kPi)));

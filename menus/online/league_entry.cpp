@@ -36,6 +36,7 @@
 #include "menus/frame/text_placement.h"
 #include "menus/internet/internet_popup.h"
 #include "menus/internet/layer_list.h"
+#include "menus/internet/my_icon.h"
 #include "menus/online/online_link.h"
 #include "menus/online/online_screens.h"
 #include "menus/online/online_tables.h"
@@ -392,6 +393,11 @@ public:
         guide_->SetSpeed(0);
         for (const char* c : {"dummy_playericon_bg", "dummy_playericon_chara", "dummy_playericon_frame", "dummy_playericon"})
             Window().GetCast(c).SetVisible(false);
+        // The player's own icon draws itself over the window's dummy icon ("SS", the place's size).
+        icons_ = new InternetMyIconTask(this);
+        MyIconSlotDesc iconSlot;
+        iconSlot.size = 3;
+        icons_->SetIconSlots(&iconSlot, 1);
         SetHintLayout(1);
         LoadSeBanksForSet(2);
         PlayBgm(0, 4);
@@ -571,6 +577,8 @@ private:
         } else {
             std::snprintf(national, sizeof national, "-");
         }
+        icons_->SetIcon(Window().GetCast("dummy_playericon"), 0, me.iconCharacter, me.iconBackground, me.iconFrame);
+        icons_->SetIconVisible(0, true);
         const int32_t character = Gumo::ClampCharacterId(me.character);
         for (const char* c : {"chara", "chara_name"}) {
             Window().GetCast(c).SetImageCell(character);
@@ -622,6 +630,7 @@ private:
     TideWalkLayerHandle buttons_[3], panels_[4], comp_;
     MessageManager* fields_[kFields] = {};
     MessageManager* name_ = nullptr;
+    InternetMyIconTask* icons_ = nullptr;  // a child task: dies with the screen
     MessageManager* guide_ = nullptr;
     int32_t selected_ = 0;
     int32_t pending_ = -1;

@@ -37,6 +37,7 @@
 #include "menus/frame/text_placement.h"
 #include "menus/internet/internet_popup.h"
 #include "menus/internet/layer_list.h"
+#include "menus/internet/my_icon.h"
 #include "menus/online/online_link.h"
 #include "menus/online/online_screens.h"
 #include "menus/online/online_tables.h"
@@ -149,6 +150,11 @@ public:
             for (int k = 0; k < 3; ++k) rowTexts_[i][k] = MakeText(this, nullptr, 4, 0);
         for (const char* c : {"dummy_playericon_bg", "dummy_playericon_chara", "dummy_playericon_frame", "dummy_playericon"})
             Window().GetCast(c).SetVisible(false);
+        // Icon slot 0 is the player window's, 1-5 the rows'; they draw themselves over the dummies.
+        icons_ = new InternetMyIconTask(this);
+        MyIconSlotDesc iconSlots[6];
+        for (auto& d : iconSlots) d.size = kIconSize;
+        icons_->SetIconSlots(iconSlots, 6);
         Gumo::Online::MemberInfo me{};
         if (link_ != nullptr && link_->GetOwnProfile(&me)) hometown_ = me.hometown != 0 ? me.hometown : me.otherHometown;
         lastTab_ = LastTab(hometown_);
@@ -425,6 +431,7 @@ private:
     }
     void ResetRow(int pos) {
         for (auto* t : rowTexts_[pos]) t->Clear();
+        if (icons_ != nullptr) icons_->SetIconVisible(1 + static_cast<uint32_t>(pos), false);
         for (const char* c : {"list_panel0", "list_panel1"}) rows_[pos].GetCast(c).SetImageCell(0);
         Play(rows_[pos], "loop_no_data", false);
     }
@@ -433,12 +440,18 @@ private:
         if (!loaded_) return;
         const TabPaging& p = paging_[tab_];
         for (int pos = 0; pos < 5; ++pos) {
+            const auto slot = 1 + static_cast<uint32_t>(pos);
             if (pos >= p.visible) {
                 for (auto* t : rowTexts_[pos]) t->Clear();
+                icons_->SetIconVisible(slot, false);
                 continue;
             }
             const On::RateUserData* row = rate_.GetRow(static_cast<uint32_t>(tab_), static_cast<uint32_t>(p.top + pos));
-            if (row == nullptr) continue;
+            if (row == nullptr) {
+                icons_->SetIconVisible(slot, false);
+                continue;
+            }
+            ShowIcon(slot, rows_[pos].GetCast("dummy_playericon_bg_list"), row->GetIconParts());
             const std::u16string position = tab_ < 2 ? row->GetPositionText2() : row->GetPositionText1();
             PutStringInCastBox(rowTexts_[pos][0], ReadCastTextValues(rows_[pos].GetCast("list_sysfont0")), position.c_str(), 0,
                                kTextDrawLayer);
@@ -495,6 +508,7 @@ private:
         const On::RateUserData* row = index >= 0 ? rate_.GetRow(static_cast<uint32_t>(tab_), static_cast<uint32_t>(index)) : nullptr;
         const char16_t* dash = u"-";
         if (row == nullptr) {
+            icons_->SetIconVisible(0, false);
             Window().GetCast("chara").SetVisible(false);
             Window().GetCast("chara_name").SetVisible(false);
             comp_.SetVisible(false);
@@ -503,6 +517,7 @@ private:
             return;
         }
         PlaceString(name_, "sysfont0", row->GetName());
+        ShowIcon(0, Window().GetCast("dummy_playericon"), row->GetIconParts());
         if (row->GetTopFlag() != 0) {
             comp_.SetVisible(true);
             Play(comp_, "loop");
@@ -529,6 +544,11 @@ private:
             Window().GetCast(c).SetImageCell(character);
             Window().GetCast(c).SetVisible(true);
         }
+    }
+    // parts: character, background, frame.
+    void ShowIcon(uint32_t slot, const TideWalkCastHandle& cast, const uint8_t* parts) {
+        icons_->SetIcon(cast, slot, parts[0], parts[1], parts[2]);
+        icons_->SetIconVisible(slot, true);
     }
     void PlaceString(MessageManager* m, const char* cast, const char16_t* text) {
         PutStringInCastBox(m, ReadCastTextValues(Window().GetCast(cast)), text, 0, kTextDrawLayer);
@@ -578,6 +598,8 @@ private:
     TideWalkLayerHandle panels_[5], rows_[5], tabs_, tabArrow_, listArrow_, comp_, touroku_;
     MessageManager* windowTexts_[4] = {};
     MessageManager* name_ = nullptr;
+    InternetMyIconTask* icons_ = nullptr;  // a child task: dies with the screen
+    static constexpr uint32_t kIconSize = 3;  // "SS", the size of the window's and rows' icon places
     MessageManager* guide_ = nullptr;
     MessageManager* rowTexts_[5][3] = {};
     On::RateListData rate_;

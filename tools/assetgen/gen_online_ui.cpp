@@ -527,7 +527,7 @@ std::string LeagueText() {
     for (int i = 0; i < 24; ++i) player << " cell chara_names " << i;
     player << "\n";
     for (const char* c : {"dummy_playericon_bg", "dummy_playericon_chara", "dummy_playericon_frame", "dummy_playericon"})
-        player << "    cast " << c << " image parent frame pos 330 -250 size 60 60 cell white 0 hidden\n";
+        player << "    cast " << c << " image parent frame pos 330 -250 size 64 64 cell white 0 hidden\n";
     player << Field("danni_sysfont", "Rank", 170, -160) << Field("reito_sysfont", "Rate", 170, -100)
            << Field("syozoku_sysfont", "League", 170, -40) << Field("syusinti_sysfont", "Hometown", 170, 20)
            << Field("tiiki_sysfont", "Area place", 170, 110) << Field("zenkoku_sysfont", "National place", 170, 170);
@@ -710,10 +710,10 @@ std::string RateRankingText() {
           << " cell list_cells 0 cell list_cells 1 cell list_cells 2\n";
     s << "    cast list_black image parent null_list_offset size 800 66 color 00000000\n";
     s << Anchor("list_sysfont0", "parent null_list_offset pos -340 0 size 110 56 color ffffffff", 1, 1)
-      << Anchor("list_sysfont1", "parent null_list_offset pos -20 0 size 480 56 color ffffffff", 0, 1)
+      << Anchor("list_sysfont1", "parent null_list_offset pos 20 0 size 400 56 color ffffffff", 0, 1)
       << Anchor("list_sysfont2", "parent null_list_offset pos 300 0 size 160 56 color ffe070ff", 1, 1);
     for (const char* c : {"dummy_playericon_bg_list", "dummy_playericon_chara_list", "dummy_playericon_frame_list"})
-        s << "    cast " << c << " image parent null_list_offset pos -260 0 size 50 50 cell white 0 hidden\n";
+        s << "    cast " << c << " image parent null_list_offset pos -230 0 size 64 64 cell white 0 hidden\n";
     for (const char* m : {"in_on", "in_off", "out_on", "out_off", "on", "off", "loop_on", "loop_off", "in_no_data",
                           "out_no_data", "loop_no_data"}) {
         const std::string name = m;
@@ -741,7 +741,7 @@ std::string RateRankingText() {
     for (int i = 0; i < 24; ++i) player << " cell chara_names " << i;
     player << "\n";
     for (const char* c : {"dummy_playericon_bg", "dummy_playericon_chara", "dummy_playericon_frame", "dummy_playericon"})
-        player << "    cast " << c << " image parent frame pos 330 -220 size 60 60 cell white 0 hidden\n";
+        player << "    cast " << c << " image parent frame pos 330 -220 size 64 64 cell white 0 hidden\n";
     player << Field("danni_sysfont", "Rank", 180, -120) << Field("reito_sysfont", "Rate", 180, -50)
            << Field("syozoku_sysfont", "League", 180, 20) << Field("syusinti_sysfont", "Hometown", 180, 90);
     WindowLayer(s, "player_window", "frame", 1390, 470, 860, 540, player.str());

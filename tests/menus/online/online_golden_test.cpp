@@ -103,6 +103,9 @@ protected:
         link_.profile.character = 5;
         link_.profile.nationalRankingPosition = 17;
         link_.profile.hometownRankingPosition = 3;
+        link_.profile.iconCharacter = 20;
+        link_.profile.iconBackground = 12;
+        link_.profile.iconFrame = 4;
     }
     void OpenLeague() {
         SceneSwitcher::Start(kSceneNetworkTop);
@@ -138,6 +141,10 @@ Gumo::Online::RankingRow RankRow(const char16_t* name, int32_t rate, int32_t pos
     r.rank = 2;
     r.hometown = 48;
     r.character = character;
+    // Each row its own icon: picture, background and frame follow the character.
+    r.iconCharacter = static_cast<uint8_t>((character * 13 + 2) % 156);
+    r.iconBackground = static_cast<uint8_t>((character * 7) % 30);
+    r.iconFrame = static_cast<uint8_t>((character * 5 + 1) % 30);
     return r;
 }
 
