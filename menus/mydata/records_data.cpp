@@ -122,7 +122,8 @@ int32_t GetProgressValue(const uint8_t* stats, const uint8_t* ext, int id) {
     const uint8_t* s = stats;
     switch (info->counter) {
         case Counter::kNibbles:
-            return s == nullptr ? 0 : (s[info->offset] >> 4) + (s[info->offset] & 0x0F);
+            // One for each rule played: the achievement system marks a rule by filling its nibble.
+            return s == nullptr ? 0 : ((s[info->offset] >> 4) != 0) + ((s[info->offset] & 0x0F) != 0);
         case Counter::kU8:
             return s == nullptr ? 0 : static_cast<int32_t>(records_data::ReadLe(s + info->offset, 1));
         case Counter::kU16:

@@ -2,6 +2,7 @@
 #include "menus/frame/sequencer.h"
 #include "menus/mydata/mydata_menu.h"
 #include "menus/mydata/viewing_menu.h"
+#include "menus/mydata/records_menu.h"
 
 namespace gumo::menu::mydata {
 
@@ -12,6 +13,7 @@ MainMenuBaseTask* CreateViewingMenuScreen(MainMenuSeq* sequencer, MessageManager
 void RegisterMydataScreens() {
     RegisterMenuScreen(kScreenMydataMenu, CreateMydataMenuScreen);
     RegisterMenuScreen(kScreenMydataViewing, CreateViewingMenuScreen);
+    RegisterMenuScreen(kScreenMydataRecords, CreateRecordsMenuScreen);
 }
 
 }  // namespace gumo::menu::mydata

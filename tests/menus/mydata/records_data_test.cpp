@@ -44,6 +44,10 @@ TEST(RecordsData, ProgressOfEveryCounterKind) {
     };
     for (const Row& r : rows) EXPECT_EQ(GetProgressValue(stats.data(), ext, r.id), r.value) << "id " << r.id;
     EXPECT_EQ(GetProgressValue(nullptr, nullptr, 5), 0);
+    // A rule is marked by a filled nibble: one rule played counts one, not fifteen.
+    auto one = stats;
+    one[0] = 0x0F;
+    EXPECT_EQ(GetProgressValue(one.data(), ext, 1), 1);
 }
 
 TEST(RecordsData, ProgressTextsAreRightAlignedToTheGoal) {
