@@ -3,6 +3,7 @@
 #include "menus/mydata/mydata_menu.h"
 #include "menus/mydata/viewing_menu.h"
 #include "menus/mydata/records_menu.h"
+#include "menus/mydata/profile_menu.h"
 
 namespace gumo::menu::mydata {
 
@@ -14,6 +15,7 @@ void RegisterMydataScreens() {
     RegisterMenuScreen(kScreenMydataMenu, CreateMydataMenuScreen);
     RegisterMenuScreen(kScreenMydataViewing, CreateViewingMenuScreen);
     RegisterMenuScreen(kScreenMydataRecords, CreateRecordsMenuScreen);
+    RegisterMenuScreen(kScreenMydataPlayer, CreateProfileMenuScreen);
 }
 
 }  // namespace gumo::menu::mydata

@@ -1,7 +1,8 @@
 // Generation pieces of the records menu and the player profile:
 // - MydataMessageGroups: the my-data message table's groups (group 0 from assets/text/mydata.txt,
-//   group 1 the achievement texts of assets/text/achievements.txt, groups 2 and 3 the league's rank
-//   steps and league ranks of assets/text/league_names.txt, so those names live in one place).
+//   groups 1 and 5 the achievement texts and the profile's words of assets/text/mydata_records.txt,
+//   groups 2, 3 and 4 the league's rank steps, league ranks and hometowns (0 none, 1-182) of
+//   assets/text/league_names.txt, so those names live in one place).
 // - "records_ui" (order 331): "mydata/seiseki/seiseki.narc" (scene "seiseki"): the page tabs and
 //   their arrow, the league and free-room panels, the info panel with its text anchors, the
 //   achievement icons of the gold, silver and bronze collections and their info icons.
@@ -11,6 +12,7 @@
 // Every layer, cast, motion and anchor the screens play or wait for is written here; motions that
 // are waited for are short and end.
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,14 +34,17 @@ bool MydataMessageGroups(GenContext& ctx, std::vector<std::vector<std::u16string
         return true;
     };
     std::vector<std::vector<std::u16string>> menu, trophies, league;
-    if (!parse("text/mydata.txt", &menu) || !parse("text/achievements.txt", &trophies) ||
+    if (!parse("text/mydata.txt", &menu) || !parse("text/mydata_records.txt", &trophies) ||
         !parse("text/league_names.txt", &league))
         return false;
-    if (menu.empty() || trophies.size() != 1 || trophies[0].size() != 137 || league.size() < 3) {
-        ctx.Error("my-data texts: expected group 0, 137 achievement texts and the league names");
+    if (menu.empty() || trophies.size() != 2 || trophies[0].size() != 137 || trophies[1].size() != 10 ||
+        league.size() != 4 || league[0].empty()) {
+        ctx.Error("my-data texts: expected group 0, 137 achievement texts, 10 profile words and the league names");
         return false;
     }
-    *groups = {menu[0], trophies[0], league[1], league[2]};
+    std::vector<std::u16string> hometowns = {league[0][0]};  // id 0: none
+    hometowns.insert(hometowns.end(), league[3].begin(), league[3].end());
+    *groups = {menu[0], trophies[0], league[1], league[2], hometowns, trophies[1]};
     return true;
 }
 
@@ -162,7 +167,7 @@ std::string MedalCells(const Metal& m) {
             s << "paint text " << x + 48 << " 50 44 9aa0b8ff ?\n";
         } else {
             s << "paint disc " << x + 48 << " 48 40 " << m.face << "\npaint ring " << x + 48 << " 48 40 5 " << m.rim << "\n";
-            s << "paint disc " << x + 48 << " 48 28 ffffff30\n";
+            s << "paint ring " << x + 48 << " 48 30 2 " << m.rim << "\n";
             s << "paint text " << x + 48 << " 50 40 3a2a10ff " << c + 1 << "\n";
         }
     }
@@ -303,6 +308,203 @@ std::string SeisekiText() {
 
 gumo::assetgen::GenStepRegistrar recordsReg("records_ui", 331, [](GenContext& ctx) {
     return gumo::assetgen::WriteUiArchive(ctx, "mydata/seiseki/seiseki.narc", SeisekiText());
+});
+
+// ---- the player profile ----
+
+// A row panel template: a long (430 wide) or short (207 wide) plate with its value text anchor.
+void RowPanel(std::ostringstream& s, const std::string& layer, bool isShort, const std::string& plate) {
+    const std::string root = isShort ? "short_panel" : "long_panel";
+    const int w = isShort ? 207 : 430;
+    s << "  layer " << layer << "\n    cast " << root << " image pos 637 429 size " << w << " 58 cell clear 0\n";
+    s << "    cast glow slice 3 3 parent " << root << " size " << w + 16 << " 72 color ffd84aff display 0" << SliceCells("glow", 24);
+    s << Slice("plate", plate, "parent " + root + " size " + std::to_string(w) + " 58");
+    s << "    cast " << root << "_txt image parent " << root << " size 10 10 cell clear 0\n";
+    s << Anchor("sysfont", "parent " + root + " size " + std::to_string(w - 30) + " 50", 1, 1);
+    Anim(s, "loop_off", 1).Cast(root).Set("color_a", 1).Cast("glow").Set("display", 0);
+    Anim(s, "off", 6).Cast(root).Set("color_a", 1).Cast("glow").Set("display", 0);
+    Anim(s, "on", 6).Cast(root).Set("color_a", 1).Cast("glow").Set("display", 1);
+}
+
+std::string PlayerText() {
+    std::ostringstream s;
+    s << "project default_scene player\n" << Common();
+    s << Panel("accent", "2a9a8cff") << Panel("panel", "1a2a4ae8", "6a8ad0a0") << Panel("tab", "2a3a64ff", "8aa0e0a0")
+      << Panel("tab_lit", "2a9a8cff", "ffffffa0") << Panel("row", "24406cff", "7a9ae0a0") << Panel("pink", "d0508cff", "ffd0e8c0")
+      << Panel("ok", "d8862aff", "ffe6a0ff") << Panel("window", "16223cff", "6a8ad0a0") << Panel("button", "2a4a8cff", "9ab8ffc0");
+    s << Labels("tabs", 220, 50, {"Icon", "Character", "Decoration"}, {"ffffffff"}, {}, 30);
+    s << Labels("labels", 220, 50, {"Frame", "Picture", "Background", "Character", "League rule", "Hometown", "Stage",
+                                    "Pieces", "Music", "Sounds"}, {"ffffffff"}, {}, 32);
+    s << Labels("yes_no", 220, 80, {"Yes", "No"}, {"ffffffff"}, {}, 48);
+    s << Labels("ok_label", 220, 80, {"OK"}, {"ffffffff"}, {}, 48);
+    {
+        // Character cards: a disc in the character's hue with its number.
+        s << "texture charas size 1536 192\n";
+        for (int c = 0; c < 24; ++c) {
+            const int x = c % 12 * 128, y = c / 12 * 96;
+            char hue[16];
+            std::snprintf(hue, sizeof hue, "%02x%02x%02xff", 80 + (c * 53) % 160, 80 + (c * 97 + 60) % 160, 80 + (c * 31 + 120) % 160);
+            s << "paint rrect " << x + 4 << " " << y + 4 << " 120 88 18 " << hue << "\npaint disc " << x + 64 << " " << y + 40
+              << " 24 ffffffff\npaint disc " << x + 58 << " " << y + 36 << " 5 202040ff\npaint disc " << x + 72 << " " << y + 36
+              << " 5 202040ff\npaint text " << x + 64 << " " << y + 80 << " 18 ffffffff " << c + 1 << "\n";
+        }
+        for (int c = 0; c < 24; ++c)
+            s << "crop_px " << c % 12 * 128 << " " << c / 12 * 96 << " " << c % 12 * 128 + 128 << " " << c / 12 * 96 + 96 << "\n";
+    }
+    {
+        // Stage swatches (41) and piece skins (15 and the random one).
+        s << "texture stages size 1408 256\n";
+        for (int i = 0; i < 42; ++i) {
+            const int x = i % 11 * 128, y = i / 11 * 64;
+            char a[16], b[16];
+            std::snprintf(a, sizeof a, "%02x%02x%02xff", 40 + (i * 37) % 180, 60 + (i * 71) % 160, 90 + (i * 23) % 150);
+            std::snprintf(b, sizeof b, "%02x%02x%02xff", 20 + (i * 17) % 90, 30 + (i * 41) % 90, 60 + (i * 13) % 120);
+            s << "paint rect " << x + 2 << " " << y + 2 << " 124 30 " << a << "\npaint rect " << x + 2 << " " << y + 32
+              << " 124 30 " << b << "\npaint text " << x + 64 << " " << y + 32 << " 24 ffffffff " << (i == 41 ? "?" : std::to_string(i + 1)) << "\n";
+        }
+        for (int i = 0; i < 42; ++i)
+            s << "crop_px " << i % 11 * 128 << " " << i / 11 * 64 << " " << i % 11 * 128 + 128 << " " << i / 11 * 64 + 64 << "\n";
+        s << "texture skins size 1024 128\n";
+        const char* colours[4] = {"e04848ff", "3a78e0ff", "3ab45aff", "e0c030ff"};
+        for (int i = 0; i < 16; ++i) {
+            const int x = i % 8 * 128, y = i / 8 * 64;
+            for (int k = 0; k < 4; ++k)
+                s << "paint disc " << x + 20 + k * 29 << " " << y + 32 << " " << (8 + (i * 3 + k) % 6) << " " << (i == 15 ? "a0a0b0ff" : colours[(i + k) % 4]) << "\n";
+        }
+        for (int i = 0; i < 16; ++i) s << "crop_px " << i % 8 * 128 << " " << i / 8 * 64 << " " << i % 8 * 128 + 128 << " " << i / 8 * 64 + 64 << "\n";
+    }
+
+    s << "scene player size 1920 1080\n";
+    Banner(s, "index_player", "Profile");
+    constexpr float kTabX[3] = {285, 517, 748};
+    s << "  layer setteing_panel\n    cast root pos 0 0\n";
+    s << Slice("page_bg", "panel", "parent root pos 520 640 size 820 560");
+    for (int t = 0; t < 3; ++t) {
+        s << Slice("tab" + std::to_string(t), "tab", "parent root pos " + F(kTabX[t]) + " 300 size 224 56");
+        s << "    cast tab_label" << t << " image parent root pos " << F(kTabX[t]) << " 300 size 210 46 cell tabs " << t << "\n";
+    }
+    s << Slice("tab_lit", "tab_lit", "parent root pos 285 300 size 230 62");
+    s << "    cast tab_lit_label image parent root pos 285 300 size 210 46" << Cells("tabs", 3) << "\n";
+    const char* tabs[3] = {"icon", "chara", "deco"};
+    for (int t = 0; t < 3; ++t) {
+        const int rows = t == 2 ? 4 : 3;
+        for (int r = 0; r < rows; ++r) {
+            const bool shortRow = t == 2 && r > 0;
+            const float y = shortRow ? 527 + 91 * (r - 1) : 429 + 95 * r;
+            const float x = shortRow ? 634 : 637;
+            if (t < 2) s << "    cast pos_long_panel_" << tabs[t] << r << " parent root pos " << F(x) << " " << F(y) << "\n";
+            else if (r == 0) s << "    cast pos_long_panel_deco0 parent root pos 637 432\n";
+            else s << "    cast pos_short_panel_deco" << r - 1 << " parent root pos " << F(x) << " " << F(y) << "\n";
+            const float yy = t == 2 && r == 0 ? 432 : y;
+            s << "    cast pos_base_pink_panel_" << tabs[t] << r << " parent root pos 215 " << F(yy) << "\n";
+            s << "    cast pos_arrow_left_" << tabs[t] << r << " parent root pos " << F(shortRow ? 478 : 378) << " " << F(yy) << "\n";
+            s << "    cast pos_arrow_right_" << tabs[t] << r << " parent root pos " << F(shortRow ? 781 : 883) << " " << F(yy) << "\n";
+        }
+    }
+    Anim(s, "in", 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, -30}, {10, 0}});
+    Anim(s, "out", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_y", {{0, 0}, {8, -30}});
+    for (int p = 0; p < 3; ++p) {
+        const std::string n = std::to_string(p);
+        for (const std::string& m : {"loop_off" + n, "next_on" + n, "on" + n, "off" + n, "press" + n}) {
+            const bool dim = m.rfind("off", 0) == 0;
+            Anim a(s, m, 8, m.rfind("loop", 0) == 0);
+            a.Cast("root").Set("color_a", 1).Set("pos_y", 0);
+            a.Cast("tab_lit").Set("pos_x", kTabX[p]).Set("color_a", dim ? 0.55f : 1);
+            a.Cast("tab_lit_label").Set("pos_x", kTabX[p]).Set("cell", static_cast<float>(p));
+        }
+    }
+    TabArrows(s, 127, 902, 300);
+    for (const bool right : {true, false}) {
+        const std::string root = right ? "null_arrow_R" : "null_arrow_L";
+        s << "  layer " << (right ? "setting_arrow_right" : "setting_arrow_left") << "\n    cast " << root
+          << " image pos 0 0 size 40 48 cell clear 0\n";
+        s << "    cast face image parent " << root << " size 36 44 cell arrows " << (right ? 1 : 0) << " color ffe680ff\n";
+        const float d = right ? 6 : -6;
+        Anim(s, "in", 6).Cast(root).Track("color_a", {{0, 0}, {6, 1}});
+        Anim(s, "loop", 40, true).Cast(root).Set("color_a", 1).Cast("face").Track("pos_x", {{0, 0}, {20, d}, {40, 0}});
+        Anim(s, right ? "press_r" : "press_l", 8).Cast(root).Set("color_a", 1).Cast("face").Track("pos_x", {{0, 2 * d}, {8, 0}});
+    }
+    RowPanel(s, "long_panel_bg", false, "row");
+    RowPanel(s, "long_panel_location", false, "row");
+    RowPanel(s, "long_panel_rule", false, "row");
+    RowPanel(s, "long_panel_chara", false, "row");
+    RowPanel(s, "long_panel_icon", false, "row");
+    RowPanel(s, "short_panel_cmn", true, "row");
+    RowPanel(s, "short_panel_gumo", true, "row");
+    for (const char* layer : {"base_pink_panel", "base_pink_panel_icon"}) {
+        s << "  layer " << layer << "\n    cast null_base_pink_panel image pos 215 429 size 200 56 cell clear 0\n";
+        s << Slice("plate", "pink", "parent null_base_pink_panel size 200 56");
+        s << "    cast base_pink_panel_txt image parent null_base_pink_panel size 190 46" << Cells("labels", 10) << "\n";
+        Anim(s, "on", 6).Cast("null_base_pink_panel").Set("color_a", 1).Track("scale_x", {{0, 1}, {6, 1.06f}}).Track("scale_y", {{0, 1}, {6, 1.06f}});
+        Anim(s, "off", 6).Cast("null_base_pink_panel").Set("color_a", 0.75f).Set("scale_x", 1).Set("scale_y", 1);
+    }
+    s << "  layer ok_panel\n    cast root pos 520 890\n";
+    s << "    cast glow slice 3 3 parent root size 496 100 color ffd84aff display 0" << SliceCells("glow", 24);
+    s << Slice("plate", "ok", "parent root size 480 84");
+    s << "    cast label image parent root size 200 72 cell ok_label 0\n";
+    Anim(s, "in_off", 8).Cast("root").Track("color_a", {{0, 0}, {8, 1}}).Cast("glow").Set("display", 0);
+    Anim(s, "in", 8).Cast("root").Track("color_a", {{0, 0}, {8, 1}});
+    Anim(s, "out", 6).Cast("root").Track("color_a", {{0, 1}, {6, 0}});
+    Anim(s, "on", 6).Cast("root").Set("color_a", 1).Cast("glow").Set("display", 1);
+    Anim(s, "off", 6).Cast("root").Set("color_a", 1).Cast("glow").Set("display", 0);
+    Anim(s, "press", 10).Cast("root").Track("scale_x", {{0, 1}, {4, 0.94f}, {10, 1}}).Track("scale_y", {{0, 1}, {4, 0.94f}, {10, 1}}).Cast("glow").Set("display", 1);
+    s << "  layer playertop_panel\n    cast root pos 0 0\n";
+    s << Slice("info_bg", "panel", "parent root pos 1425 600 size 860 640");
+    Fade(s, "root", {"loop"});
+    s << "  layer message_window\n    cast root pos 0 0\n";
+    s << Slice("window_bg", "window", "parent root pos 1425 850 size 820 130");
+    s << Anchor("sysfont_window", "parent root pos 1425 850 size 780 110", 1, 1);
+    Fade(s, "root", {"loop"});
+    s << "  layer playericon_thumbnail\n    cast root pos 1425 560\n";
+    s << "    cast dummy_playericon_bg_ll image parent root size 260 260 cell stages 3\n";
+    s << "    cast dummy_playericon_chara_ll image parent root size 220 160 cell charas 0\n";
+    s << "    cast dummy_playericon_frame_ll slice 3 3 parent root size 280 280 color ffd84aff" << SliceCells("glow", 24);
+    Fade(s, "root", {"loop"});
+    s << "  layer mychara_thumbnail\n    cast root pos 1425 560\n";
+    s << "    cast dummy_chara_tex_l image parent root size 480 360" << Cells("charas", 24) << "\n";
+    Fade(s, "root", {"loop"});
+    s << "  layer mydeco_thumbnail\n    cast root pos 1425 560\n";
+    s << "    cast pattern_bg image parent root size 640 320" << Cells("stages", 42) << "\n";
+    s << "    cast pattern_gumo image parent root pos 0 120 size 400 200" << Cells("skins", 16) << "\n";
+    Fade(s, "root", {"loop"});
+
+    // The popups.
+    for (const bool buttons : {true, false}) {
+        s << "scene " << (buttons ? "window01" : "window02_popup1") << " size 1920 1080\n";
+        s << "  layer window_popup_bg\n    cast root pos 960 560\n";
+        s << "    cast dim image parent root size 1920 1080 cell white 0 color 00000090\n";
+        s << Slice("window", "window", "parent root size 1040 " + std::string(buttons ? "460" : "300"));
+        s << Anchor("sysfont1", std::string("parent root pos 0 ") + (buttons ? "-90" : "0") + " size 960 160", 1, 1);
+        s << "    cast pos_button_yes parent root pos -290 166\n    cast pos_button_no parent root pos 287 170\n"
+             "    cast pos_button_ok parent root pos -7 170\n";
+        Anim(s, "in", 8).Cast("root").Track("color_a", {{0, 0}, {8, 1}}).Track("scale_x", {{0, 0.9f}, {8, 1}}).Track("scale_y", {{0, 0.9f}, {8, 1}});
+        Anim(s, "out", 6).Cast("root").Track("color_a", {{0, 1}, {6, 0}});
+        if (!buttons) continue;
+        for (const bool ok : {false, true}) {
+            s << "  layer " << (ok ? "button_ok" : "button_yes_no") << "\n    cast null_ok_button image pos 0 0 size 10 10 cell clear 0\n";
+            s << "    cast glow slice 3 3 parent null_ok_button size 300 104 color ffd84aff display 0" << SliceCells("glow", 24);
+            s << Slice("plate", "button", "parent null_ok_button size 280 88");
+            if (!ok) s << "    cast ok_button_logo_off image parent null_ok_button size 200 72" << Cells("yes_no", 2) << " color c8d4f0ff\n";
+            s << "    cast ok_button_logo_on image parent null_ok_button size 200 72" << (ok ? Cells("ok_label", 1) : Cells("yes_no", 2)) << "\n";
+            for (const char* m : {"in", "on", "loop_on", "in_on"}) {
+                Anim a(s, m, 6);
+                a.Cast("null_ok_button").Set("color_a", 1).Cast("glow").Set("display", std::string(m) == "in" && !ok ? 0 : 1);
+                if (!ok) a.Cast("ok_button_logo_on").Set("display", 1).Cast("ok_button_logo_off").Set("display", 0);
+            }
+            {
+                Anim a(s, "off", 6);
+                a.Cast("null_ok_button").Set("color_a", 1).Cast("glow").Set("display", 0);
+                if (!ok) a.Cast("ok_button_logo_on").Set("display", 0).Cast("ok_button_logo_off").Set("display", 1);
+            }
+            Anim(s, "press", 10).Cast("null_ok_button").Track("scale_x", {{0, 1}, {4, 0.92f}, {10, 1}}).Track("scale_y", {{0, 1}, {4, 0.92f}, {10, 1}});
+            for (const char* m : {"out", "out_on", "out_off"}) Anim(s, m, 6).Cast("null_ok_button").Track("color_a", {{0, 1}, {6, 0}});
+        }
+    }
+    return s.str();
+}
+
+gumo::assetgen::GenStepRegistrar profileReg("profile_ui", 332, [](GenContext& ctx) {
+    return gumo::assetgen::WriteUiArchive(ctx, "mydata/player/player.narc", PlayerText());
 });
 
 }  // namespace gen_records_ui
