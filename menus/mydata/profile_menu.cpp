@@ -594,9 +594,9 @@ void ProfileTab::UpdatePointer() {
 }
 
 // The icon tab: frame, picture and background of the player icon.
-class IconTab final : public ProfileTab {
+class ProfileIconTab final : public ProfileTab {
 public:
-    explicit IconTab(ProfileMenu* menu) : ProfileTab(menu, 0) {}
+    explicit ProfileIconTab(ProfileMenu* menu) : ProfileTab(menu, 0) {}
     std::u16string RowText(int32_t row) const override { return profile_menu::Word(profile_menu::kPart, Value(row) + 1); }
 
 protected:
@@ -623,9 +623,9 @@ private:
 };
 
 // The character tab: favourite character, hometown and league rule.
-class CharaTab final : public ProfileTab {
+class ProfileCharaTab final : public ProfileTab {
 public:
-    explicit CharaTab(ProfileMenu* menu) : ProfileTab(menu, 1) {}
+    explicit ProfileCharaTab(ProfileMenu* menu) : ProfileTab(menu, 1) {}
     std::u16string RowText(int32_t row) const override {
         switch (row) {
             case 0: {
@@ -666,9 +666,9 @@ private:
 };
 
 // The decoration tab: stage, piece skin, music, sounds.
-class DecorateTab final : public ProfileTab {
+class ProfileDecorateTab final : public ProfileTab {
 public:
-    explicit DecorateTab(ProfileMenu* menu) : ProfileTab(menu, 2) {
+    explicit ProfileDecorateTab(ProfileMenu* menu) : ProfileTab(menu, 2) {
         uint32_t* word = Gumo::GetGameSaveOptions();
         if ((*word & kOptionDefaultDecoration) == 0) {
             WriteDefaultDecoration(ActiveProfileRecords(), menu->Decorations());
@@ -745,14 +745,14 @@ private:
     bool resetToDefaults_ = false;
 };
 
-void CharaTab::LoadValues() {
+void ProfileCharaTab::LoadValues() {
     const CharaRows r = LoadCharaRows(ActiveProfileRecords());
     SetValue(0, r.character);
     SetValue(1, r.hometown);
     SetValue(2, r.rule);
 }
 
-void DecorateTab::LoadValues() {
+void ProfileDecorateTab::LoadValues() {
     const DecorationRows r = LoadDecorationRows(*reinterpret_cast<const Gumo::StyleOptionRecord*>(
                                                     Gumo::GetGameSaveRecord() + Gumo::kGameStyleThirdOffset),
                                                 menu_->Decorations());
@@ -961,9 +961,9 @@ ProfileMenu::ProfileMenu(MainMenuSeq* sequencer, MessageManager* messagesA, Mess
     BuildDecorationItemList(&decorations_);
     CreateScenes();
     texts_ = std::make_unique<TextManagerPlayer>(this, GetScenePlayer(), window1_, window2_);
-    tabs_[0] = std::make_unique<IconTab>(this);
-    tabs_[1] = std::make_unique<CharaTab>(this);
-    tabs_[2] = std::make_unique<DecorateTab>(this);
+    tabs_[0] = std::make_unique<ProfileIconTab>(this);
+    tabs_[1] = std::make_unique<ProfileCharaTab>(this);
+    tabs_[2] = std::make_unique<ProfileDecorateTab>(this);
     popup_ = std::make_unique<ProfilePopup>(this);
     for (auto& t : tabs_) {
         t->Open(0);

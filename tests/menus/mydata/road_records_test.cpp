@@ -4,7 +4,7 @@
 // per set) -> the match, lost by dropping every pair -> leave -> main menu -> my data -> records.
 // The records menu then shows what was played: the matches counter and the classic rule on the
 // bronze collection's progress, read back from the page's texts, and the figures of the league
-// page from the untouched network record.
+// page from the untouched network record; the match's counters are in the save file.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -225,6 +225,13 @@ TEST(RoadToRecords, AMatchPlayedShowsOnTheAchievementPages) {
     renderer->Shutdown();
     window.Destroy();
     store::SteamShutdown();
+    // The match's counters reached the save file (the statistics record at 176 of the game block).
+    std::vector<uint8_t> file;
+    if (FILE* f = std::fopen((dir / "GumoGumoTarvexium" / "data.bin").c_str(), "rb")) {
+        file.resize(4096);
+        file.resize(std::fread(file.data(), 1, file.size(), f));
+        std::fclose(f);
+    }
     fs::remove_all(dir);
 
     EXPECT_FALSE(road.timedOut) << "the road did not reach the records in " << RecordsRoad::kFrameLimit << " frames";
@@ -233,6 +240,8 @@ TEST(RoadToRecords, AMatchPlayedShowsOnTheAchievementPages) {
     EXPECT_EQ(road.matchesProgress, u"Progress:  1 / 10");
     EXPECT_EQ(road.rulesProgress, u"Progress: 1 / 2");
     EXPECT_EQ(road.leagueRecord, u"Wins 0 / Losses 0");
+    ASSERT_GT(file.size(), 177u);
+    EXPECT_EQ(file[176 + 1], 1);
 }
 
 }  // namespace
