@@ -32,6 +32,11 @@ class ProfileMenuTest : public MydataFixture {
 protected:
     void SetUp() override {
         MydataFixture::SetUp();
+        // Fresh records of the active user (the store keeps them across tests).
+        Gumo::ResetGameSaveRecord(Gumo::GetGameSaveRecord());
+        Gumo::ResetNetworkSaveRecord(Gumo::GetNetworkSaveRecord());
+        Gumo::ResetAdditionalSaveRecord(Gumo::GetAdditionalSaveRecord());
+        Gumo::GetGameProgressFlags()[13] |= 1;  // the main menu's first-visit notice has been seen
         char tmpl[] = "/tmp/gumo_profile_XXXXXX";
         dir_ = mkdtemp(tmpl);
         save::SetSaveFolder(dir_);
@@ -184,6 +189,47 @@ TEST_F(ProfileMenuTest, DecorationDefaultsAreWrittenOnce) {
     ASSERT_TRUE(DecideInto(kScreenMydataPlayer));
     EXPECT_EQ(Gumo::GetGameSaveRecord()[120], 9);
     EXPECT_EQ(Menu()->GetTab(2)->Value(0), 42 + 6);  // background 9 is the row's seventh
+}
+
+// X in the decoration rows asks; "yes" writes the default decoration over the player's choice,
+// through the saving and saved popups.
+TEST_F(ProfileMenuTest, ResetWritesTheDefaultDecoration) {
+    ASSERT_TRUE(EnterProfile());
+    PressIdle(kButtonLeft);  // decoration tab
+    PressIdle(kButtonA);
+    EXPECT_EQ(Menu()->GetTab(2)->Value(0), 42);
+    PressIdle(kButtonRight);  // stage 3 -> 4
+    EXPECT_EQ(Menu()->GetTab(2)->Value(0), 43);
+    PressIdle(kButtonDown);
+    PressIdle(kButtonRight);  // pieces 0 -> 1
+    PressIdle(kButtonDown);
+    PressIdle(kButtonDown);
+    PressIdle(kButtonDown);  // OK: asks first
+    Press(kButtonA);
+    ASSERT_TRUE(PopupOf(kProfilePopupAskSave));
+    Press(kButtonRight);
+    Steps(3);
+    Press(kButtonA);
+    ASSERT_TRUE(PopupOf(kProfilePopupSaved));
+    PressIdle(kButtonA);
+    EXPECT_EQ(Gumo::GetGameSaveRecord()[120], 4);
+    EXPECT_EQ(Gumo::GetGameSaveRecord()[124], 1);
+    EXPECT_EQ(FileBytes()[kAdditionalAt + kChallengeStyleOffset + 4], 1);
+    PressIdle(kButtonA);  // into the rows again
+    Press(kButtonX);
+    ASSERT_TRUE(PopupOf(kProfilePopupReset));
+    Press(kButtonRight);
+    Steps(3);
+    Press(kButtonA);
+    ASSERT_TRUE(PopupOf(kProfilePopupSaved));
+    PressIdle(kButtonA);
+    const std::vector<uint8_t> file = FileBytes();
+    for (size_t at : {size_t{80}, size_t{100}, size_t{120}, kAdditionalAt + kChallengeStyleOffset}) {
+        EXPECT_EQ(file[at], 3) << at;      // background 3
+        EXPECT_EQ(file[at + 4], 0) << at;  // skin 0
+        EXPECT_EQ(file[at + 8], 6) << at;  // music 6
+    }
+    EXPECT_EQ(Menu()->GetTab(2)->Value(0), 42);
 }
 
 }  // namespace
