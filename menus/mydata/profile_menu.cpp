@@ -44,11 +44,13 @@
 #include <cctype>
 #include <cstring>
 
+#include "menus/boot/player_icons.h"
 #include "menus/frame/menu_scene.h"
 #include "menus/frame/sequencer.h"
 #include "menus/mydata/mydata_menu.h"
 #include "menus/mydata/profile_values.h"
 #include "src/game/match/game_setting.h"
+#include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/roster.h"
 #include "src/system/file/localize.h"
@@ -593,10 +595,17 @@ void ProfileTab::UpdatePointer() {
     }
 }
 
-// The icon tab: frame, picture and background of the player icon.
+// The icon tab: frame, picture and background of the player icon, previewed as the assembled
+// icon: the textures of the icon archives (size LL) take the place of the thumbnail's project
+// textures once they are loaded; a change is requested again when the last request has loaded.
 class ProfileIconTab final : public ProfileTab {
 public:
-    explicit ProfileIconTab(ProfileMenu* menu) : ProfileTab(menu, 0) {}
+    explicit ProfileIconTab(ProfileMenu* menu) : ProfileTab(menu, 0) {
+        icons_ = new boot::PlayerIconResource(menu);
+        const Gumo::Skin::PlayerIcon first{0, 0, 0};
+        icons_->RequestIcons(&first, 1, 1);
+        Thumbnail(false);
+    }
     std::u16string RowText(int32_t row) const override { return profile_menu::Word(profile_menu::kPart, Value(row) + 1); }
 
 protected:
@@ -610,16 +619,55 @@ protected:
         SaveIconRows(Gumo::GetGameSaveRecord(), {Value(0), Value(1), Value(2)});
         return profile_menu::WroteAll({save::WriteSaveBlockSync(save::kBlockGame, Gumo::GetGameSaveRecord(), Gumo::kGameSaveSize, true)});
     }
-    void ShowPreview() override { Thumbnail(true); }
-    void HidePreview() override { Thumbnail(false); }
+    void ShowPreview() override {
+        if (TideWalkLayerHandle l = menu_->Layer("playericon_thumbnail")) {
+            l.SetVisible(true);
+            profile_menu::PlayOn(l, "loop", false);
+        }
+        Thumbnail(installed_[1] >= 0);
+    }
+    void HidePreview() override {
+        if (TideWalkLayerHandle l = menu_->Layer("playericon_thumbnail")) l.SetVisible(false);
+    }
+    void UpdatePreview() override {
+        // Rows: 0 frame, 1 picture, 2 background.
+        const int32_t want[3] = {Value(0), Value(1), Value(2)};
+        const bool changed = want[0] != requested_[0] || want[1] != requested_[1] || want[2] != requested_[2];
+        if (changed && !icons_->IsLoading()) {
+            const Gumo::Skin::PlayerIcon icon{static_cast<uint8_t>(want[1]), static_cast<uint8_t>(want[2]),
+                                              static_cast<uint8_t>(want[0])};
+            icons_->RequestIcons(&icon, 1, 1);
+            std::copy(std::begin(want), std::end(want), std::begin(requested_));
+        }
+        struct Part {
+            int row, kind;
+            const char* texture;
+        };
+        const Part parts[3] = {{0, boot::kIconFrame, "dummy_playericon_frame_ll"},
+                               {1, boot::kIconPicture, "dummy_playericon_chara_ll"},
+                               {2, boot::kIconBackground, "dummy_playericon_bg_ll"}};
+        ResTideWalkProject* project = menu_->GetProject();
+        for (const Part& p : parts) {
+            if (installed_[p.row] == want[p.row] || project == nullptr || menu_->MainScene() == nullptr) continue;
+            ResTex* tex = icons_->GetTexture(p.kind, 0, want[p.row]);
+            if (tex == nullptr) continue;
+            menu_->MainScene()->ReplaceTexture(project->FindTextureIndex(p.texture), tex, false);
+            if (installed_[p.row] >= 0) icons_->ReleaseTexture(p.kind, 0, installed_[p.row]);
+            installed_[p.row] = want[p.row];
+            Thumbnail(true);
+        }
+    }
 
 private:
     void Thumbnail(bool shown) {
-        if (TideWalkLayerHandle l = menu_->Layer("playericon_thumbnail")) {
-            l.SetVisible(shown);
-            if (shown) profile_menu::PlayOn(l, "loop", false);
-        }
+        const TideWalkLayerHandle l = menu_->Layer("playericon_thumbnail");
+        if (!l) return;
+        for (const char* c : {"dummy_playericon_frame_ll", "dummy_playericon_chara_ll", "dummy_playericon_bg_ll"})
+            if (TideWalkCastHandle cast = l.GetCast(c)) cast.SetVisible(shown);
     }
+    boot::PlayerIconResource* icons_ = nullptr;  // a child task of the menu
+    int32_t requested_[3] = {0, 0, 0};
+    int32_t installed_[3] = {-1, -1, -1};
 };
 
 // The character tab: favourite character, hometown and league rule.

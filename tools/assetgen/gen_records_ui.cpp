@@ -332,6 +332,8 @@ std::string PlayerText() {
     s << Panel("accent", "2a9a8cff") << Panel("panel", "1a2a4ae8", "6a8ad0a0") << Panel("tab", "2a3a64ff", "8aa0e0a0")
       << Panel("tab_lit", "2a9a8cff", "ffffffa0") << Panel("row", "24406cff", "7a9ae0a0") << Panel("pink", "d0508cff", "ffd0e8c0")
       << Panel("ok", "d8862aff", "ffe6a0ff") << Panel("window", "16223cff", "6a8ad0a0") << Panel("button", "2a4a8cff", "9ab8ffc0");
+    for (const char* part : {"dummy_playericon_bg_ll", "dummy_playericon_chara_ll", "dummy_playericon_frame_ll"})
+        s << "texture " << part << " size 8 8\ncrop 0 0 1 1\n";
     s << Labels("tabs", 220, 50, {"Icon", "Character", "Decoration"}, {"ffffffff"}, {}, 30);
     s << Labels("labels", 220, 50, {"Frame", "Picture", "Background", "Character", "League rule", "Hometown", "Stage",
                                     "Pieces", "Music", "Sounds"}, {"ffffffff"}, {}, 32);
@@ -455,10 +457,11 @@ std::string PlayerText() {
     s << Slice("window_bg", "window", "parent root pos 1425 850 size 820 130");
     s << Anchor("sysfont_window", "parent root pos 1425 850 size 780 110", 1, 1);
     Fade(s, "root", {"loop"});
-    s << "  layer playericon_thumbnail\n    cast root pos 1425 560\n";
-    s << "    cast dummy_playericon_bg_ll image parent root size 260 260 cell stages 3\n";
-    s << "    cast dummy_playericon_chara_ll image parent root size 220 160 cell charas 0\n";
-    s << "    cast dummy_playericon_frame_ll slice 3 3 parent root size 280 280 color ffd84aff" << SliceCells("glow", 24);
+    // The icon's three parts: stand-in textures that the screen replaces with the icon archives'.
+    s << "  layer playericon_thumbnail\n    cast root pos 1425 520\n";
+    s << Slice("icon_plate", "window", "parent root size 360 360");
+    for (const char* part : {"dummy_playericon_bg_ll", "dummy_playericon_chara_ll", "dummy_playericon_frame_ll"})
+        s << "    cast " << part << " image parent root size 300 300 cell " << part << " 0\n";
     Fade(s, "root", {"loop"});
     s << "  layer mychara_thumbnail\n    cast root pos 1425 560\n";
     s << "    cast dummy_chara_tex_l image parent root size 480 360" << Cells("charas", 24) << "\n";

@@ -8,6 +8,7 @@
 #include "menus/mydata/profile_menu.h"
 #include "menus/mydata/records_menu.h"
 #include "src/game/match/game_setting.h"
+#include "src/system/file/archive.h"
 #include "src/system/text/system_text.h"
 #include "src/system/user/trophy.h"
 #include "tests/menus/frame/menu_golden.h"
@@ -129,6 +130,28 @@ TEST_F(RecordsGolden, ProfileCharacterTab) {
     menu->OnCursorMove(1);
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_TRUE(test::MatchesGolden(Capture(), "profile_character"));
+}
+
+// The icon tab with the rows entered on the picture row: the assembled icon from the icon archives.
+TEST_F(RecordsGolden, ProfileIconTab) {
+    uint8_t* game = Gumo::GetGameSaveRecord();
+    game[75] = 7, game[76] = 4, game[77] = 2;  // picture, background, frame
+    CommonMenuTWTask* screen = Start(mydata::CreateProfileMenuScreen);
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    auto* menu = dynamic_cast<mydata::ProfileMenu*>(screen);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->Tab(), 0u);
+    menu->DoAction(0, true);
+    for (int i = 0; i < 10; ++i) Frame();
+    menu->InitCursor(1);
+    menu->OnCursorMove(1);
+    for (int i = 0; i < 60; ++i) {
+        file::FileRequestPoll();  // the icon archives load in the background
+        Frame();
+    }
+    EXPECT_EQ(menu->GetTab(0)->Value(1), 7);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "profile_icon"));
 }
 
 // The decoration tab on the tab bar: the default decoration written at the first opening.
