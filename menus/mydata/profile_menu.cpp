@@ -593,6 +593,10 @@ void ProfileTab::UpdatePointer() {
         if (id == 20 + cursor) in.KeepPointerDevice(kButtonRight);
         if (id == RowCount()) in.KeepPointerDevice(kButtonA);
     }
+    // The footer's reset hint and the R key (scan code 19) ask for the reset like X does.
+    const bool overReset = x >= 0.639f * 1920 && x < 0.664f * 1920 && y >= 0.893f * 1080 && y < 0.933f * 1080;
+    if ((overReset && !menu_->tabBarFocus && in.TakeMouseClick(true)) || in.IsKeyTriggered(19))
+        in.KeepPointerDevice(kButtonX);
 }
 
 // The icon tab: frame, picture and background of the player icon, previewed as the assembled
