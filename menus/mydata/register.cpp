@@ -2,6 +2,8 @@
 #include "menus/frame/sequencer.h"
 #include "menus/mydata/mydata_menu.h"
 #include "menus/mydata/viewing_menu.h"
+#include "menus/mydata/records_menu.h"
+#include "menus/mydata/profile_menu.h"
 
 namespace gumo::menu::mydata {
 
@@ -12,6 +14,8 @@ MainMenuBaseTask* CreateViewingMenuScreen(MainMenuSeq* sequencer, MessageManager
 void RegisterMydataScreens() {
     RegisterMenuScreen(kScreenMydataMenu, CreateMydataMenuScreen);
     RegisterMenuScreen(kScreenMydataViewing, CreateViewingMenuScreen);
+    RegisterMenuScreen(kScreenMydataRecords, CreateRecordsMenuScreen);
+    RegisterMenuScreen(kScreenMydataPlayer, CreateProfileMenuScreen);
 }
 
 }  // namespace gumo::menu::mydata

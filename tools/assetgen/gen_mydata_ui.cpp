@@ -19,7 +19,12 @@
 
 #include "src/system/core/roster.h"
 
+#include "src/system/text/mtx.h"
 #include "tools/assetgen/gen_common.h"
+
+namespace gumo::assetgen {
+bool MydataMessageGroups(GenContext& ctx, std::vector<std::vector<std::u16string>>* groups);
+}
 
 namespace {
 
@@ -739,7 +744,9 @@ std::string KansyouText() {
 }
 
 gumo::assetgen::GenStepRegistrar textReg("mydata_text", 115, [](GenContext& ctx) {
-    return gumo::assetgen::GenMessageTable(ctx, "text/mydata.txt", {"vosk/text/mydata/mydataJapanese.mtx"});
+    std::vector<std::vector<std::u16string>> groups;  // gen_records_ui.cpp
+    return gumo::assetgen::MydataMessageGroups(ctx, &groups) &&
+           ctx.WriteFile("vosk/text/mydata/mydataJapanese.mtx", gumo::message::WriteMtx(groups));
 });
 
 gumo::assetgen::GenStepRegistrar uiReg("mydata_ui", 330, [](GenContext& ctx) {

@@ -1,0 +1,173 @@
+// The records menu and the player profile drawn headless on the software rasteriser and compared
+// with PNG goldens (a quarter of the 1920x1080 frame). Regenerate with GUMO_UPDATE_GOLDENS=1 and
+// look at every changed picture before committing it.
+#include <gtest/gtest.h>
+
+#include "menus/frame/menu_tw_task.h"
+#include "menus/mydata/mydata_menu.h"
+#include "menus/mydata/profile_menu.h"
+#include "menus/mydata/records_menu.h"
+#include "src/game/match/game_setting.h"
+#include "src/system/file/archive.h"
+#include "src/system/text/system_text.h"
+#include "src/system/user/trophy.h"
+#include "tests/menus/frame/menu_golden.h"
+
+namespace gumo::menu {
+namespace {
+
+class QuietInput : public CommonInput {
+public:
+    bool IsHeld(int, uint32_t) override { return false; }
+    bool IsTriggered(int, uint32_t b) override { return (triggered & b) != 0; }
+    bool IsRepeated(int, uint32_t) override { return false; }
+    uint32_t GetHeld(int) override { return 0; }
+    uint32_t GetTriggered(int) override { return 0; }
+    uint32_t GetRepeated(int) override { return 0; }
+    int GetDirectionHeld(int) override { return 0; }
+    void GetPointerPosition(float* x, float* y) override { *x = *y = -100; }
+    bool TakeMouseClick(bool) override { return false; }
+    void KeepPointerDevice(uint32_t) override {}
+    bool IsKeyboardInUse() override { return true; }
+    bool IsMouseInUse() override { return false; }
+    bool IsKeyTriggered(uint8_t) override { return false; }
+    int CountInputDevices() override { return 1; }
+    int CountPads() override { return 0; }
+    void SetPlayerDeviceMap(bool, int) override {}
+    uint32_t triggered = 0;
+};
+
+class RecordsGolden : public MenuGoldenFixture {
+protected:
+    QuietInput input_;
+    void SetUp() override {
+        MenuGoldenFixture::SetUp();
+        systext::LoadSystemText();
+        TrophyServices t;
+        t.statisticsRecord = [] { return Gumo::GetStatisticsRecord(); };
+        t.statisticsExtRecord = [] { return Gumo::GetStatisticsExtRecord(0); };
+        t.packedNow = [] { return static_cast<uint32_t>(26 << 20 | 12 << 16 | 15 << 11 | 5 << 6 | 30); };
+        CreateTrophySystem(std::move(t));
+        GetTrophySystem()->Enable();
+    }
+    void TearDown() override {
+        RegisterMenuScreen(kScreenMainMenu, nullptr);
+        mydata::GetMydataMenuMemory() = {};
+        MenuGoldenFixture::TearDown();
+        DeleteTrophySystem();
+        systext::FreeSystemText();
+    }
+    CommonMenuTWTask* Start(MenuScreenFactory factory) {
+        RegisterMenuScreen(kScreenMainMenu, factory);
+        SceneSwitcher::Start(kSceneMainMenu);
+        for (int i = 0; i < 10 && (MainMenuSeq::Get() == nullptr || MainMenuSeq::Get()->GetCurrentScreen() == nullptr); ++i)
+            Frame();
+        MainMenuSeq* seq = MainMenuSeq::Get();
+        if (seq == nullptr) return nullptr;
+        auto* screen = dynamic_cast<CommonMenuTWTask*>(seq->GetCurrentScreen());
+        if (screen != nullptr) screen->SetInput(&input_);
+        return screen;
+    }
+};
+
+// The records page on the league panel: battle record, rank step, rating and league.
+TEST_F(RecordsGolden, RecordsPageOnTheLeague) {
+    uint8_t* n = Gumo::GetNetworkSaveRecord();
+    n[1512] = 0x10, n[1513] = 0x27;  // rating 10000
+    n[1518] = 4;
+    n[1532] = 57, n[1534] = 31;
+    CommonMenuTWTask* screen = Start(mydata::CreateRecordsMenuScreen);
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    auto* menu = dynamic_cast<mydata::RecordsMenu*>(screen);
+    ASSERT_NE(menu, nullptr);
+    menu->DoAction(0, true);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "records_league"));
+}
+
+// The gold collection with two achievements unlocked and the cursor on the locked third one,
+// whose progress shows.
+TEST_F(RecordsGolden, GoldCollectionWithProgress) {
+    uint8_t* stats = Gumo::GetStatisticsRecord();
+    stats[1] = 64;  // matches played
+    GetTrophySystem()->Unlock(4);
+    GetTrophySystem()->Unlock(22);
+    CommonMenuTWTask* screen = Start(mydata::CreateRecordsMenuScreen);
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    auto* menu = dynamic_cast<mydata::RecordsMenu*>(screen);
+    ASSERT_NE(menu, nullptr);
+    // To page 1 (gold) as a right press would, then into the icons on row 2.
+    input_.triggered = kButtonRight;
+    Frame();
+    input_.triggered = 0;
+    for (int i = 0; i < 20; ++i) Frame();
+    ASSERT_EQ(menu->Page(), 1u);
+    menu->DoAction(0, true);
+    for (int i = 0; i < 10; ++i) Frame();
+    menu->GetTrophyPage(0)->OnCursorMoved(2);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(menu->GetTrophyPage(0)->Texts()->DetailText(), u"Progress:  64 / 100");
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "records_gold"));
+}
+
+// The profile's character tab with the rows entered on the hometown row.
+TEST_F(RecordsGolden, ProfileCharacterTab) {
+    CommonMenuTWTask* screen = Start(mydata::CreateProfileMenuScreen);
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    auto* menu = dynamic_cast<mydata::ProfileMenu*>(screen);
+    ASSERT_NE(menu, nullptr);
+    input_.triggered = kButtonRight;
+    Frame();
+    input_.triggered = 0;
+    for (int i = 0; i < 20; ++i) Frame();
+    ASSERT_EQ(menu->Tab(), 1u);
+    menu->DoAction(0, true);
+    for (int i = 0; i < 10; ++i) Frame();
+    menu->InitCursor(1);
+    menu->OnCursorMove(1);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "profile_character"));
+}
+
+// The icon tab with the rows entered on the picture row: the assembled icon from the icon archives.
+TEST_F(RecordsGolden, ProfileIconTab) {
+    uint8_t* game = Gumo::GetGameSaveRecord();
+    game[75] = 7, game[76] = 4, game[77] = 2;  // picture, background, frame
+    CommonMenuTWTask* screen = Start(mydata::CreateProfileMenuScreen);
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    auto* menu = dynamic_cast<mydata::ProfileMenu*>(screen);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->Tab(), 0u);
+    menu->DoAction(0, true);
+    for (int i = 0; i < 10; ++i) Frame();
+    menu->InitCursor(1);
+    menu->OnCursorMove(1);
+    for (int i = 0; i < 60; ++i) {
+        file::FileRequestPoll();  // the icon archives load in the background
+        Frame();
+    }
+    EXPECT_EQ(menu->GetTab(0)->Value(1), 7);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "profile_icon"));
+}
+
+// The decoration tab on the tab bar: the default decoration written at the first opening.
+TEST_F(RecordsGolden, ProfileDecorationTab) {
+    CommonMenuTWTask* screen = Start(mydata::CreateProfileMenuScreen);
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    auto* menu = dynamic_cast<mydata::ProfileMenu*>(screen);
+    ASSERT_NE(menu, nullptr);
+    input_.triggered = kButtonLeft;
+    Frame();
+    input_.triggered = 0;
+    for (int i = 0; i < 40; ++i) Frame();
+    ASSERT_EQ(menu->Tab(), 2u);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "profile_decoration"));
+}
+
+}  // namespace
+}  // namespace gumo::menu

@@ -1,0 +1,513 @@
+// Generation pieces of the records menu and the player profile:
+// - MydataMessageGroups: the my-data message table's groups (group 0 from assets/text/mydata.txt,
+//   groups 1 and 5 the achievement texts and the profile's words of assets/text/mydata_records.txt,
+//   groups 2, 3 and 4 the league's rank steps, league ranks and hometowns (0 none, 1-182) of
+//   assets/text/league_names.txt, so those names live in one place).
+// - "records_ui" (order 331): "mydata/seiseki/seiseki.narc" (scene "seiseki"): the page tabs and
+//   their arrow, the league and free-room panels, the info panel with its text anchors, the
+//   achievement icons of the gold, silver and bronze collections and their info icons.
+// - "profile_ui" (order 332): "mydata/player/player.narc" (scene "player", popup scenes "window01"
+//   and "window02_popup1"): the tab bar with every row anchor, the row and label panels, the side
+//   arrows, the OK panel, the thumbnails and the popups (see profile_menu.cpp).
+// Every layer, cast, motion and anchor the screens play or wait for is written here; motions that
+// are waited for are short and end.
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "src/system/text/mtx.h"
+#include "tools/assetgen/gen_common.h"
+
+namespace gumo::assetgen {
+
+// Groups 0-3 of the my-data message table; false (with an error line) on a bad source.
+bool MydataMessageGroups(GenContext& ctx, std::vector<std::vector<std::u16string>>* groups) {
+    auto parse = [&](const std::string& source, std::vector<std::vector<std::u16string>>* out) {
+        std::string text, err;
+        if (!ctx.ReadSource(source, &text)) return false;
+        if (!message::ParseMessageSource(text, out, &err)) {
+            ctx.Error(source + ": " + err);
+            return false;
+        }
+        return true;
+    };
+    std::vector<std::vector<std::u16string>> menu, trophies, league;
+    if (!parse("text/mydata.txt", &menu) || !parse("text/mydata_records.txt", &trophies) ||
+        !parse("text/league_names.txt", &league))
+        return false;
+    if (menu.empty() || trophies.size() != 2 || trophies[0].size() != 137 || trophies[1].size() != 10 ||
+        league.size() != 4 || league[0].empty()) {
+        ctx.Error("my-data texts: expected group 0, 137 achievement texts, 10 profile words and the league names");
+        return false;
+    }
+    std::vector<std::u16string> hometowns = {league[0][0]};  // id 0: none
+    hometowns.insert(hometowns.end(), league[3].begin(), league[3].end());
+    *groups = {menu[0], trophies[0], league[1], league[2], hometowns, trophies[1]};
+    return true;
+}
+
+}  // namespace gumo::assetgen
+
+namespace gen_records_ui {
+
+using gumo::assetgen::Anim;
+using gumo::assetgen::F;
+using gumo::assetgen::GenContext;
+using gumo::assetgen::NineCrops;
+using gumo::assetgen::SliceCells;
+
+constexpr const char* kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;!?'()/-+&#";
+
+std::string Panel(const std::string& name, const std::string& colour, const std::string& rim = "ffffff70") {
+    return "texture " + name + " size 64 64\npaint rrect 0 0 64 64 22 " + colour + "\npaint frame 1 1 62 62 21 3 " +
+           rim + "\n" + NineCrops(24);
+}
+
+std::string Slice(const std::string& name, const std::string& texture, const std::string& attrs) {
+    return "    cast " + name + " slice 3 3 " + attrs + SliceCells(texture, 24);
+}
+
+std::string Text(const std::string& name, const std::string& attrs, const std::string& font, const std::string& text) {
+    return "    cast " + name + " image " + attrs + "\n      text " + font +
+           " align_h center align_v center\n      string " + text + "\n";
+}
+
+std::string Anchor(const std::string& name, const std::string& attrs, int alignH, int alignV) {
+    return "    cast " + name + " image " + attrs + " hidden\n      user font_align_h " + std::to_string(alignH) +
+           "\n      user font_align_v " + std::to_string(alignV) + "\n";
+}
+
+std::string Common() {
+    return std::string("texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\ntexture clear size 8 8\ncrop 0 0 1 1\n") +
+           "texture glow size 64 64\npaint rrect 0 0 64 64 26 ffffff40\npaint frame 2 2 60 60 24 5 ffffffff\n" +
+           NineCrops(24) + "texture glyphs_big size 1024 256\nfont big texture glyphs_big size 56\nchars " + kChars +
+           "\ntexture glyphs_small size 1024 128\nfont small texture glyphs_small size 34\nchars " + kChars +
+           "\ntexture arrows size 128 64\npaint tri 52 4 52 60 8 32 ffffffff\npaint tri 76 4 76 60 120 32 ffffffff\n"
+           "crop_px 0 0 64 64\ncrop_px 64 0 128 64\n";
+}
+
+// Cells of labels, one a cell, in one row or several.
+std::string Labels(const std::string& name, int w, int h, const std::vector<std::string>& labels,
+                   const std::vector<std::string>& colours, const std::vector<std::string>& plates, int textH) {
+    const int columns = std::max(1, std::min(static_cast<int>(labels.size()), 2048 / w));
+    const int rows = (static_cast<int>(labels.size()) + columns - 1) / columns;
+    std::ostringstream s;
+    s << "texture " << name << " size " << columns * w << " " << rows * h << "\n";
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const int x = static_cast<int>(i) % columns * w, y = static_cast<int>(i) / columns * h;
+        const std::string plate = plates.empty() ? "" : plates[i % plates.size()];
+        if (!plate.empty())
+            s << "paint rrect " << x + 2 << " " << y + 2 << " " << w - 4 << " " << h - 4 << " " << std::min(h / 2 - 2, 16)
+              << " " << plate << "\n";
+        if (!labels[i].empty())
+            s << "paint text " << x + w / 2 << " " << y + h / 2 << " " << textH << " " << colours[i % colours.size()] << " "
+              << labels[i] << "\n";
+    }
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const int x = static_cast<int>(i) % columns * w, y = static_cast<int>(i) / columns * h;
+        s << "crop_px " << x << " " << y << " " << x + w << " " << y + h << "\n";
+    }
+    return s.str();
+}
+
+std::string Cells(const std::string& texture, int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += " cell " + texture + " " + std::to_string(i);
+    return s;
+}
+
+void Banner(std::ostringstream& s, const std::string& layer, const std::string& title) {
+    s << "  layer " << layer << "\n    cast banner pos 330 110\n"
+      << Slice("banner_bg", "accent", "parent banner size 460 84") << Text("banner_text", "parent banner size 420 80", "big", title);
+    Anim(s, "in", 10).Cast("banner").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_x", {{0, 230}, {10, 330}});
+    Anim(s, "loop", 60, true).Cast("banner").Set("color_a", 1).Set("pos_x", 330);
+    Anim(s, "out", 8).Cast("banner").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_x", {{0, 330}, {8, 230}});
+    Anim(s, "on", 1).Cast("banner").Set("color_a", 1).Set("pos_x", 330);
+    Anim(s, "off", 1).Cast("banner").Set("color_a", 1).Set("pos_x", 330);
+}
+
+void Fade(std::ostringstream& s, const std::string& cast, const std::vector<std::string>& steady) {
+    Anim(s, "in", 8).Cast(cast).Track("color_a", {{0, 0}, {8, 1}});
+    for (const std::string& n : steady) Anim(s, n, 1).Cast(cast).Set("color_a", 1);
+    Anim(s, "out", 6).Cast(cast).Track("color_a", {{0, 1}, {6, 0}});
+}
+
+// Page tab arrows of a tab strip: one layer, both arrows, press motions waited for.
+void TabArrows(std::ostringstream& s, float left, float right, float y) {
+    s << "  layer setting_arrow\n    cast root pos 0 0\n";
+    s << "    cast arrow_l image parent root pos " << F(left) << " " << F(y) << " size 44 52 cell arrows 0\n";
+    s << "    cast arrow_r image parent root pos " << F(right) << " " << F(y) << " size 44 52 cell arrows 1\n";
+    Anim(s, "in", 8).Cast("root").Track("color_a", {{0, 0}, {8, 1}});
+    Anim(s, "loop", 40, true).Cast("root").Set("color_a", 1).Cast("arrow_l").Track("pos_x", {{0, left}, {20, left - 8}, {40, left}})
+        .Cast("arrow_r").Track("pos_x", {{0, right}, {20, right + 8}, {40, right}});
+    Anim(s, "press_r", 8).Cast("root").Set("color_a", 1).Cast("arrow_r").Track("pos_x", {{0, right + 16}, {8, right}});
+    Anim(s, "press_l", 8).Cast("root").Set("color_a", 1).Cast("arrow_l").Track("pos_x", {{0, left - 16}, {8, left}});
+    Anim(s, "out", 6).Cast("root").Track("color_a", {{0, 1}, {6, 0}});
+}
+
+// ---- the records menu ----
+
+struct Metal {
+    const char* name;  // layer prefix
+    const char* face;
+    const char* rim;
+};
+constexpr Metal kMetals[3] = {{"gold", "e8b830ff", "fff0a0ff"}, {"silver", "b8c4d4ff", "f4f8ffff"}, {"bronze", "c0783aff", "f0c090ff"}};
+
+// 15 medal cells: 0-13 numbered medals, 14 the locked medal.
+std::string MedalCells(const Metal& m) {
+    std::ostringstream s;
+    s << "texture medal_" << m.name << " size 1440 96\n";
+    for (int c = 0; c < 15; ++c) {
+        const int x = c * 96;
+        if (c == 14) {
+            s << "paint disc " << x + 48 << " 48 40 4a5068ff\npaint ring " << x + 48 << " 48 40 4 7a8098ff\n";
+            s << "paint text " << x + 48 << " 50 44 9aa0b8ff ?\n";
+        } else {
+            s << "paint disc " << x + 48 << " 48 40 " << m.face << "\npaint ring " << x + 48 << " 48 40 5 " << m.rim << "\n";
+            s << "paint ring " << x + 48 << " 48 30 2 " << m.rim << "\n";
+            s << "paint text " << x + 48 << " 50 40 3a2a10ff " << c + 1 << "\n";
+        }
+    }
+    for (int c = 0; c < 15; ++c) s << "crop_px " << c * 96 << " 0 " << c * 96 + 96 << " 96\n";
+    return s.str();
+}
+
+void MedalLayer(std::ostringstream& s, const Metal& m) {
+    const std::string n = m.name;
+    s << "  layer " << n << "_collection\n    cast null_all image pos 195 465 size 110 110 cell clear 0\n";
+    s << "    cast glow slice 3 3 parent null_all size 118 118 color ffd84aff display 0" << SliceCells("glow", 24);
+    s << "    cast " << n << "_collection_shadow0 image parent null_all pos 4 6 size 92 92 color 00000070" << Cells("medal_" + n, 15) << "\n";
+    s << "    cast " << n << "_collection_on image parent null_all size 92 92" << Cells("medal_" + n, 15) << "\n";
+    s << "    cast " << n << "_collection_flame image parent null_all size 92 92" << Cells("medal_" + n, 15) << " hidden\n";
+    s << "    cast " << n << "_collection_shadow1 image parent null_all size 92 92" << Cells("medal_" + n, 15) << " hidden\n";
+    Anim(s, "loop_off", 1).Cast("null_all").Set("scale_x", 1).Set("scale_y", 1).Cast("glow").Set("display", 0);
+    Anim(s, "off", 6).Cast("null_all").Track("scale_x", {{0, 1.12f}, {6, 1}}).Track("scale_y", {{0, 1.12f}, {6, 1}}).Cast("glow").Set("display", 0);
+    Anim(s, "on", 6).Cast("null_all").Track("scale_x", {{0, 1}, {6, 1.12f}}).Track("scale_y", {{0, 1}, {6, 1.12f}}).Cast("glow").Set("display", 1);
+    s << "  layer info_" << n << "_collection_icon\n    cast " << n << "_collection_icon image pos 1140 470 size 150 150"
+      << Cells("medal_" + n, 15) << "\n";
+    Fade(s, n + "_collection_icon", {"on", "off"});
+}
+
+std::string SeisekiText() {
+    std::ostringstream s;
+    s << "project default_scene seiseki\n" << Common();
+    s << Panel("accent", "d8862aff") << Panel("panel", "1a2a4ae8", "6a8ad0a0") << Panel("tab", "2a3a64ff", "8aa0e0a0")
+      << Panel("tab_lit", "d8862aff", "ffffffa0") << Panel("row", "24406cff", "7a9ae0a0") << Panel("row_lit", "3a62a8ff", "ffe680ff")
+      << Panel("value", "101a30e0", "6a8ad0a0");
+    const std::vector<std::string> tabs = {"Records", "Gold", "Silver", "Bronze", "Challenges"};
+    s << Labels("tabs", 150, 50, tabs, {"ffffffff"}, {}, 26);
+    s << Labels("panel_labels", 600, 64, {"Ranked League", "Ranked League", "Free Rooms", "Free Rooms"},
+                {"c8d4f0ff", "ffe680ff"}, {}, 44);
+    s << Labels("titles", 500, 60, {"Ranked League", "Free Rooms", "Gold Collection", "Silver Collection",
+                                    "Bronze Collection", "Challenges"}, {"ffffffff"}, {}, 42);
+    s << Labels("medal_kinds", 200, 50, {"Gold", "Silver", "Bronze", "Challenge"}, {"ffe680ff"}, {}, 36);
+    s << Labels("digits", 32, 50, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, {"ffffffff"}, {}, 40);
+    for (const Metal& m : kMetals) s << MedalCells(m);
+
+    s << "scene seiseki size 1920 1080\n";
+    Banner(s, "index_seiseki", "Records");
+
+    // The tab strip; its anchors place the panels and the icons.
+    constexpr float kTabX[5] = {222, 370, 518, 666, 814};
+    s << "  layer setting_panel\n    cast root pos 0 0\n";
+    s << Slice("page_bg", "panel", "parent root pos 520 640 size 820 560");
+    for (int t = 0; t < 5; ++t) {
+        s << Slice("tab" + std::to_string(t), "tab", "parent root pos " + F(kTabX[t]) + " 300 size 146 56");
+        s << "    cast tab_label" << t << " image parent root pos " << F(kTabX[t]) << " 300 size 140 46 cell tabs " << t << "\n";
+    }
+    s << Slice("tab_lit", "tab_lit", "parent root pos 222 300 size 152 62");
+    s << "    cast tab_lit_label image parent root pos 222 300 size 140 46" << Cells("tabs", 5) << "\n";
+    s << "    cast pos_seiseki_long_panel0 parent root pos 515 572\n    cast pos_seiseki_long_panel1 parent root pos 515 680\n";
+    constexpr float kColX[5] = {195, 358, 520, 681, 842};
+    constexpr float kRowY[3] = {465, 628, 789};
+    for (const Metal& m : kMetals)
+        for (int i = 0; i < 14; ++i)
+            s << "    cast pos_" << m.name << "_collection" << i << " parent root pos " << F(kColX[i % 5]) << " "
+              << F(kRowY[i / 5]) << "\n";
+    Anim(s, "in", 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, -30}, {10, 0}});
+    Anim(s, "out", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_y", {{0, 0}, {8, -30}});
+    for (const std::string& m : {std::string("on"), std::string("off")}) Anim(s, m, 1).Cast("root").Set("color_a", 1).Set("pos_y", 0);
+    for (int p = 0; p < 5; ++p) {
+        const std::string n = std::to_string(p);
+        for (const std::string& m : {"loop_off" + n, "next_on" + n, "on" + n, "off" + n, "press" + n}) {
+            const bool dim = m.rfind("off", 0) == 0;
+            Anim a(s, m, 8, m.rfind("loop", 0) == 0);
+            a.Cast("root").Set("color_a", 1).Set("pos_y", 0);
+            a.Cast("tab_lit").Set("pos_x", kTabX[p]).Set("color_a", dim ? 0.55f : 1);
+            a.Cast("tab_lit_label").Set("pos_x", kTabX[p]).Set("cell", static_cast<float>(p));
+        }
+    }
+    TabArrows(s, 122, 919, 300);
+
+    // The two long panels (the page copies the first).
+    s << "  layer seiseki_long_panel1\n    cast seiseki_long_panel image pos 515 572 size 770 82 cell clear 0\n";
+    s << "    cast glow slice 3 3 parent seiseki_long_panel size 786 98 color ffd84aff display 0" << SliceCells("glow", 24);
+    s << Slice("plate", "row", "parent seiseki_long_panel size 770 82");
+    s << "    cast seiseki_long_panel_txt image parent seiseki_long_panel size 560 60" << Cells("panel_labels", 4) << "\n";
+    for (const char* m : {"loop_off", "off", "in"}) Anim(s, m, 6).Cast("seiseki_long_panel").Set("color_a", 1).Cast("glow").Set("display", 0);
+    for (const char* m : {"on", "loop_on", "in_on", "press"}) Anim(s, m, 6).Cast("seiseki_long_panel").Set("color_a", 1).Cast("glow").Set("display", 1);
+    Anim(s, "out", 6).Cast("seiseki_long_panel").Track("color_a", {{0, 1}, {6, 0}});
+
+    // The info panel: captions by what it shows, text anchors, the achievement icon's place.
+    s << "  layer info_panel\n    cast root pos 0 0\n";
+    s << Slice("info_bg", "panel", "parent root pos 1425 640 size 860 560");
+    s << "    cast league_captions parent root pos 0 0\n";
+    const char* caps[4] = {"Record", "Rank", "Rating", "League"};
+    for (int i = 0; i < 4; ++i) {
+        const float y = 480 + 100 * i;
+        s << Slice(std::string("league_plate") + std::to_string(i), "value", "parent league_captions pos 1425 " + F(y) + " size 780 80");
+        s << Text(std::string("league_caption") + std::to_string(i), "parent league_captions pos 1140 " + F(y) + " size 180 60 color c8d4f0ff", "small", caps[i]);
+    }
+    s << Anchor("sysfont_wartime_career_cp", "parent root pos 1530 480 size 560 60", 1, 1);
+    s << Anchor("sysfont_rank", "parent root pos 1530 580 size 560 60", 1, 1);
+    s << Anchor("sysfont_rating", "parent root pos 1530 680 size 560 60", 1, 1);
+    s << Anchor("sysfont_league", "parent root pos 1530 780 size 560 60", 1, 1);
+    s << "    cast kigaru_captions parent root pos 0 0\n";
+    s << Slice("kigaru_plate", "value", "parent kigaru_captions pos 1425 480 size 780 80");
+    s << Text("kigaru_caption", "parent kigaru_captions pos 1140 480 size 180 60 color c8d4f0ff", "small", "Record");
+    s << Anchor("sysfont_wartime_career_club", "parent root pos 1530 480 size 560 60", 1, 1);
+    s << "    cast medal_captions parent root pos 0 0\n";
+    s << Slice("medal_plate", "value", "parent medal_captions pos 1500 470 size 600 110");
+    s << Slice("medal_plate2", "value", "parent medal_captions pos 1425 690 size 780 260");
+    s << Anchor("sysfont_trophy_name", "parent root pos 1500 470 size 560 80", 1, 1);
+    s << Anchor("sysfont_trophy_conditions", "parent root pos 1425 640 size 740 110", 1, 1);
+    s << Anchor("sysfont_trophy_conditions1", "parent root pos 1425 760 size 740 80", 1, 1);
+    s << Anchor("sysfont_untouched_play_gumo", "parent root pos 1425 880 size 740 60", 1, 1);
+    s << "    cast pos_trophy_icon parent root pos 1140 470\n";
+    Anim(s, "in", 8).Cast("root").Track("color_a", {{0, 0}, {8, 1}});
+    Anim(s, "out", 6).Cast("root").Track("color_a", {{0, 1}, {6, 0}});
+    for (const char* m : {"on", "off"}) Anim(s, m, 1).Cast("root").Set("color_a", 1);
+    struct Show {
+        const char* name;
+        int league, kigaru, medal;
+    };
+    for (const Show& v : {Show{"league", 1, 0, 0}, Show{"kigaru", 0, 1, 0}, Show{"medal", 0, 0, 1}})
+        Anim(s, v.name, 6).Cast("root").Set("color_a", 1).Cast("league_captions").Set("display", static_cast<float>(v.league))
+            .Cast("kigaru_captions").Set("display", static_cast<float>(v.kigaru)).Cast("medal_captions").Set("display", static_cast<float>(v.medal));
+
+    // The sub index above the info panel: the page's title, or the medal's kind and number.
+    s << "  layer sub_index_panel0\n    cast root pos 0 0\n";
+    s << Slice("sub_bg", "accent", "parent root pos 1425 330 size 860 76");
+    s << "    cast sub_index_txt_title image parent root pos 1425 330 size 500 60" << Cells("titles", 6) << "\n";
+    s << "    cast sub_index_txt_medal image parent root pos 1300 330 size 200 50" << Cells("medal_kinds", 4) << " hidden\n";
+    s << Text("sub_index_txt_medal_no", "parent root pos 1440 330 size 80 50 hidden", "small", "No.");
+    s << "    cast sub_index_txt_medal_00 image parent root pos 1500 330 size 32 50" << Cells("digits", 10) << " hidden\n";
+    s << "    cast sub_index_txt_medal_0 image parent root pos 1532 330 size 32 50" << Cells("digits", 10) << " hidden\n";
+    Fade(s, "root", {"on", "off"});
+
+    for (const Metal& m : kMetals) MedalLayer(s, m);
+    s << "  layer platinum_collection\n    cast null_all image pos 195 465 size 110 110 cell clear 0\n";
+    Fade(s, "null_all", {"on", "off", "loop_off"});
+    s << "  layer info_platinum_collection_icon\n    cast platinum_collection_icon image pos 1140 470 size 150 150 cell clear 0\n";
+    Fade(s, "platinum_collection_icon", {"on", "off"});
+    return s.str();
+}
+
+gumo::assetgen::GenStepRegistrar recordsReg("records_ui", 331, [](GenContext& ctx) {
+    return gumo::assetgen::WriteUiArchive(ctx, "mydata/seiseki/seiseki.narc", SeisekiText());
+});
+
+// ---- the player profile ----
+
+// A row panel template: a long (430 wide) or short (207 wide) plate with its value text anchor.
+void RowPanel(std::ostringstream& s, const std::string& layer, bool isShort, const std::string& plate) {
+    const std::string root = isShort ? "short_panel" : "long_panel";
+    const int w = isShort ? 207 : 430;
+    s << "  layer " << layer << "\n    cast " << root << " image pos 637 429 size " << w << " 58 cell clear 0\n";
+    s << "    cast glow slice 3 3 parent " << root << " size " << w + 16 << " 72 color ffd84aff display 0" << SliceCells("glow", 24);
+    s << Slice("plate", plate, "parent " + root + " size " + std::to_string(w) + " 58");
+    s << "    cast " << root << "_txt image parent " << root << " size 10 10 cell clear 0\n";
+    s << Anchor("sysfont", "parent " + root + " size " + std::to_string(w - 30) + " 50", 1, 1);
+    Anim(s, "loop_off", 1).Cast(root).Set("color_a", 1).Cast("glow").Set("display", 0);
+    Anim(s, "off", 6).Cast(root).Set("color_a", 1).Cast("glow").Set("display", 0);
+    Anim(s, "on", 6).Cast(root).Set("color_a", 1).Cast("glow").Set("display", 1);
+}
+
+std::string PlayerText() {
+    std::ostringstream s;
+    s << "project default_scene player\n" << Common();
+    s << Panel("accent", "2a9a8cff") << Panel("panel", "1a2a4ae8", "6a8ad0a0") << Panel("tab", "2a3a64ff", "8aa0e0a0")
+      << Panel("tab_lit", "2a9a8cff", "ffffffa0") << Panel("row", "24406cff", "7a9ae0a0") << Panel("pink", "d0508cff", "ffd0e8c0")
+      << Panel("ok", "d8862aff", "ffe6a0ff") << Panel("window", "16223cff", "6a8ad0a0") << Panel("button", "2a4a8cff", "9ab8ffc0");
+    for (const char* part : {"dummy_playericon_bg_ll", "dummy_playericon_chara_ll", "dummy_playericon_frame_ll"})
+        s << "texture " << part << " size 8 8\ncrop 0 0 1 1\n";
+    s << Labels("tabs", 220, 50, {"Icon", "Character", "Decoration"}, {"ffffffff"}, {}, 30);
+    s << Labels("labels", 220, 50, {"Frame", "Picture", "Background", "Character", "League rule", "Hometown", "Stage",
+                                    "Pieces", "Music", "Sounds"}, {"ffffffff"}, {}, 32);
+    s << Labels("yes_no", 220, 80, {"Yes", "No"}, {"ffffffff"}, {}, 48);
+    s << Labels("ok_label", 220, 80, {"OK"}, {"ffffffff"}, {}, 48);
+    {
+        // Character cards: a disc in the character's hue with its number.
+        s << "texture charas size 1536 192\n";
+        for (int c = 0; c < 24; ++c) {
+            const int x = c % 12 * 128, y = c / 12 * 96;
+            char hue[16];
+            std::snprintf(hue, sizeof hue, "%02x%02x%02xff", 80 + (c * 53) % 160, 80 + (c * 97 + 60) % 160, 80 + (c * 31 + 120) % 160);
+            s << "paint rrect " << x + 4 << " " << y + 4 << " 120 88 18 " << hue << "\npaint disc " << x + 64 << " " << y + 40
+              << " 24 ffffffff\npaint disc " << x + 58 << " " << y + 36 << " 5 202040ff\npaint disc " << x + 72 << " " << y + 36
+              << " 5 202040ff\npaint text " << x + 64 << " " << y + 80 << " 18 ffffffff " << c + 1 << "\n";
+        }
+        for (int c = 0; c < 24; ++c)
+            s << "crop_px " << c % 12 * 128 << " " << c / 12 * 96 << " " << c % 12 * 128 + 128 << " " << c / 12 * 96 + 96 << "\n";
+    }
+    {
+        // Stage swatches (41) and piece skins (15 and the random one).
+        s << "texture stages size 1408 256\n";
+        for (int i = 0; i < 42; ++i) {
+            const int x = i % 11 * 128, y = i / 11 * 64;
+            char a[16], b[16];
+            std::snprintf(a, sizeof a, "%02x%02x%02xff", 40 + (i * 37) % 180, 60 + (i * 71) % 160, 90 + (i * 23) % 150);
+            std::snprintf(b, sizeof b, "%02x%02x%02xff", 20 + (i * 17) % 90, 30 + (i * 41) % 90, 60 + (i * 13) % 120);
+            s << "paint rect " << x + 2 << " " << y + 2 << " 124 30 " << a << "\npaint rect " << x + 2 << " " << y + 32
+              << " 124 30 " << b << "\npaint text " << x + 64 << " " << y + 32 << " 24 ffffffff " << (i == 41 ? "?" : std::to_string(i + 1)) << "\n";
+        }
+        for (int i = 0; i < 42; ++i)
+            s << "crop_px " << i % 11 * 128 << " " << i / 11 * 64 << " " << i % 11 * 128 + 128 << " " << i / 11 * 64 + 64 << "\n";
+        s << "texture skins size 1024 128\n";
+        const char* colours[4] = {"e04848ff", "3a78e0ff", "3ab45aff", "e0c030ff"};
+        for (int i = 0; i < 16; ++i) {
+            const int x = i % 8 * 128, y = i / 8 * 64;
+            for (int k = 0; k < 4; ++k)
+                s << "paint disc " << x + 20 + k * 29 << " " << y + 32 << " " << (8 + (i * 3 + k) % 6) << " " << (i == 15 ? "a0a0b0ff" : colours[(i + k) % 4]) << "\n";
+        }
+        for (int i = 0; i < 16; ++i) s << "crop_px " << i % 8 * 128 << " " << i / 8 * 64 << " " << i % 8 * 128 + 128 << " " << i / 8 * 64 + 64 << "\n";
+    }
+
+    s << "scene player size 1920 1080\n";
+    Banner(s, "index_player", "Profile");
+    constexpr float kTabX[3] = {285, 517, 748};
+    s << "  layer setteing_panel\n    cast root pos 0 0\n";
+    s << Slice("page_bg", "panel", "parent root pos 520 640 size 820 560");
+    for (int t = 0; t < 3; ++t) {
+        s << Slice("tab" + std::to_string(t), "tab", "parent root pos " + F(kTabX[t]) + " 300 size 224 56");
+        s << "    cast tab_label" << t << " image parent root pos " << F(kTabX[t]) << " 300 size 210 46 cell tabs " << t << "\n";
+    }
+    s << Slice("tab_lit", "tab_lit", "parent root pos 285 300 size 230 62");
+    s << "    cast tab_lit_label image parent root pos 285 300 size 210 46" << Cells("tabs", 3) << "\n";
+    const char* tabs[3] = {"icon", "chara", "deco"};
+    for (int t = 0; t < 3; ++t) {
+        const int rows = t == 2 ? 4 : 3;
+        for (int r = 0; r < rows; ++r) {
+            const bool shortRow = t == 2 && r > 0;
+            const float y = shortRow ? 527 + 91 * (r - 1) : 429 + 95 * r;
+            const float x = shortRow ? 634 : 637;
+            if (t < 2) s << "    cast pos_long_panel_" << tabs[t] << r << " parent root pos " << F(x) << " " << F(y) << "\n";
+            else if (r == 0) s << "    cast pos_long_panel_deco0 parent root pos 637 432\n";
+            else s << "    cast pos_short_panel_deco" << r - 1 << " parent root pos " << F(x) << " " << F(y) << "\n";
+            const float yy = t == 2 && r == 0 ? 432 : y;
+            s << "    cast pos_base_pink_panel_" << tabs[t] << r << " parent root pos 215 " << F(yy) << "\n";
+            s << "    cast pos_arrow_left_" << tabs[t] << r << " parent root pos " << F(shortRow ? 478 : 378) << " " << F(yy) << "\n";
+            s << "    cast pos_arrow_right_" << tabs[t] << r << " parent root pos " << F(shortRow ? 781 : 883) << " " << F(yy) << "\n";
+        }
+    }
+    Anim(s, "in", 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, -30}, {10, 0}});
+    Anim(s, "out", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_y", {{0, 0}, {8, -30}});
+    for (int p = 0; p < 3; ++p) {
+        const std::string n = std::to_string(p);
+        for (const std::string& m : {"loop_off" + n, "next_on" + n, "on" + n, "off" + n, "press" + n}) {
+            const bool dim = m.rfind("off", 0) == 0;
+            Anim a(s, m, 8, m.rfind("loop", 0) == 0);
+            a.Cast("root").Set("color_a", 1).Set("pos_y", 0);
+            a.Cast("tab_lit").Set("pos_x", kTabX[p]).Set("color_a", dim ? 0.55f : 1);
+            a.Cast("tab_lit_label").Set("pos_x", kTabX[p]).Set("cell", static_cast<float>(p));
+        }
+    }
+    TabArrows(s, 127, 902, 300);
+    for (const bool right : {true, false}) {
+        const std::string root = right ? "null_arrow_R" : "null_arrow_L";
+        s << "  layer " << (right ? "setting_arrow_right" : "setting_arrow_left") << "\n    cast " << root
+          << " image pos 0 0 size 40 48 cell clear 0\n";
+        s << "    cast face image parent " << root << " size 36 44 cell arrows " << (right ? 1 : 0) << " color ffe680ff\n";
+        const float d = right ? 6 : -6;
+        Anim(s, "in", 6).Cast(root).Track("color_a", {{0, 0}, {6, 1}});
+        Anim(s, "loop", 40, true).Cast(root).Set("color_a", 1).Cast("face").Track("pos_x", {{0, 0}, {20, d}, {40, 0}});
+        Anim(s, right ? "press_r" : "press_l", 8).Cast(root).Set("color_a", 1).Cast("face").Track("pos_x", {{0, 2 * d}, {8, 0}});
+    }
+    RowPanel(s, "long_panel_bg", false, "row");
+    RowPanel(s, "long_panel_location", false, "row");
+    RowPanel(s, "long_panel_rule", false, "row");
+    RowPanel(s, "long_panel_chara", false, "row");
+    RowPanel(s, "long_panel_icon", false, "row");
+    RowPanel(s, "short_panel_cmn", true, "row");
+    RowPanel(s, "short_panel_gumo", true, "row");
+    for (const char* layer : {"base_pink_panel", "base_pink_panel_icon"}) {
+        s << "  layer " << layer << "\n    cast null_base_pink_panel image pos 215 429 size 200 56 cell clear 0\n";
+        s << Slice("plate", "pink", "parent null_base_pink_panel size 200 56");
+        s << "    cast base_pink_panel_txt image parent null_base_pink_panel size 190 46" << Cells("labels", 10) << "\n";
+        Anim(s, "on", 6).Cast("null_base_pink_panel").Set("color_a", 1).Track("scale_x", {{0, 1}, {6, 1.06f}}).Track("scale_y", {{0, 1}, {6, 1.06f}});
+        Anim(s, "off", 6).Cast("null_base_pink_panel").Set("color_a", 0.75f).Set("scale_x", 1).Set("scale_y", 1);
+    }
+    s << "  layer ok_panel\n    cast root pos 520 890\n";
+    s << "    cast glow slice 3 3 parent root size 496 100 color ffd84aff display 0" << SliceCells("glow", 24);
+    s << Slice("plate", "ok", "parent root size 480 84");
+    s << "    cast label image parent root size 200 72 cell ok_label 0\n";
+    Anim(s, "in_off", 8).Cast("root").Track("color_a", {{0, 0}, {8, 1}}).Cast("glow").Set("display", 0);
+    Anim(s, "in", 8).Cast("root").Track("color_a", {{0, 0}, {8, 1}});
+    Anim(s, "out", 6).Cast("root").Track("color_a", {{0, 1}, {6, 0}});
+    Anim(s, "on", 6).Cast("root").Set("color_a", 1).Cast("glow").Set("display", 1);
+    Anim(s, "off", 6).Cast("root").Set("color_a", 1).Cast("glow").Set("display", 0);
+    Anim(s, "press", 10).Cast("root").Track("scale_x", {{0, 1}, {4, 0.94f}, {10, 1}}).Track("scale_y", {{0, 1}, {4, 0.94f}, {10, 1}}).Cast("glow").Set("display", 1);
+    s << "  layer playertop_panel\n    cast root pos 0 0\n";
+    s << Slice("info_bg", "panel", "parent root pos 1425 600 size 860 640");
+    Fade(s, "root", {"loop"});
+    s << "  layer message_window\n    cast root pos 0 0\n";
+    s << Slice("window_bg", "window", "parent root pos 1425 850 size 820 130");
+    s << Anchor("sysfont_window", "parent root pos 1425 850 size 780 110", 1, 1);
+    Fade(s, "root", {"loop"});
+    // The icon's three parts: stand-in textures that the screen replaces with the icon archives'.
+    s << "  layer playericon_thumbnail\n    cast root pos 1425 520\n";
+    s << Slice("icon_plate", "window", "parent root size 360 360");
+    for (const char* part : {"dummy_playericon_bg_ll", "dummy_playericon_chara_ll", "dummy_playericon_frame_ll"})
+        s << "    cast " << part << " image parent root size 300 300 cell " << part << " 0\n";
+    Fade(s, "root", {"loop"});
+    s << "  layer mychara_thumbnail\n    cast root pos 1425 560\n";
+    s << "    cast dummy_chara_tex_l image parent root size 480 360" << Cells("charas", 24) << "\n";
+    Fade(s, "root", {"loop"});
+    s << "  layer mydeco_thumbnail\n    cast root pos 1425 560\n";
+    s << "    cast pattern_bg image parent root size 640 320" << Cells("stages", 42) << "\n";
+    s << "    cast pattern_gumo image parent root pos 0 120 size 400 200" << Cells("skins", 16) << "\n";
+    Fade(s, "root", {"loop"});
+
+    // The popups.
+    for (const bool buttons : {true, false}) {
+        s << "scene " << (buttons ? "window01" : "window02_popup1") << " size 1920 1080\n";
+        s << "  layer window_popup_bg\n    cast root pos 960 560\n";
+        s << "    cast dim image parent root size 1920 1080 cell white 0 color 00000090\n";
+        s << Slice("window", "window", "parent root size 1040 " + std::string(buttons ? "460" : "300"));
+        s << Anchor("sysfont1", std::string("parent root pos 0 ") + (buttons ? "-90" : "0") + " size 960 160", 1, 1);
+        s << "    cast pos_button_yes parent root pos -290 166\n    cast pos_button_no parent root pos 287 170\n"
+             "    cast pos_button_ok parent root pos -7 170\n";
+        Anim(s, "in", 8).Cast("root").Track("color_a", {{0, 0}, {8, 1}}).Track("scale_x", {{0, 0.9f}, {8, 1}}).Track("scale_y", {{0, 0.9f}, {8, 1}});
+        Anim(s, "out", 6).Cast("root").Track("color_a", {{0, 1}, {6, 0}});
+        if (!buttons) continue;
+        for (const bool ok : {false, true}) {
+            s << "  layer " << (ok ? "button_ok" : "button_yes_no") << "\n    cast null_ok_button image pos 0 0 size 10 10 cell clear 0\n";
+            s << "    cast glow slice 3 3 parent null_ok_button size 300 104 color ffd84aff display 0" << SliceCells("glow", 24);
+            s << Slice("plate", "button", "parent null_ok_button size 280 88");
+            if (!ok) s << "    cast ok_button_logo_off image parent null_ok_button size 200 72" << Cells("yes_no", 2) << " color c8d4f0ff\n";
+            s << "    cast ok_button_logo_on image parent null_ok_button size 200 72" << (ok ? Cells("ok_label", 1) : Cells("yes_no", 2)) << "\n";
+            for (const char* m : {"in", "on", "loop_on", "in_on"}) {
+                Anim a(s, m, 6);
+                a.Cast("null_ok_button").Set("color_a", 1).Cast("glow").Set("display", std::string(m) == "in" && !ok ? 0 : 1);
+                if (!ok) a.Cast("ok_button_logo_on").Set("display", 1).Cast("ok_button_logo_off").Set("display", 0);
+            }
+            {
+                Anim a(s, "off", 6);
+                a.Cast("null_ok_button").Set("color_a", 1).Cast("glow").Set("display", 0);
+                if (!ok) a.Cast("ok_button_logo_on").Set("display", 0).Cast("ok_button_logo_off").Set("display", 1);
+            }
+            Anim(s, "press", 10).Cast("null_ok_button").Track("scale_x", {{0, 1}, {4, 0.92f}, {10, 1}}).Track("scale_y", {{0, 1}, {4, 0.92f}, {10, 1}});
+            for (const char* m : {"out", "out_on", "out_off"}) Anim(s, m, 6).Cast("null_ok_button").Track("color_a", {{0, 1}, {6, 0}});
+        }
+    }
+    return s.str();
+}
+
+gumo::assetgen::GenStepRegistrar profileReg("profile_ui", 332, [](GenContext& ctx) {
+    return gumo::assetgen::WriteUiArchive(ctx, "mydata/player/player.narc", PlayerText());
+});
+
+}  // namespace gen_records_ui
