@@ -747,10 +747,8 @@ private:
         if (changing_ >= 0) {
             const TideWalk::Layer* l = tvs_[changing_].Get();
             if (l == nullptr || l->GetFrame() > kTvSwapFrame || l->IsAnimationEnded()) {
-                const int32_t old = pictures_[changing_];
-                pictures_[changing_] = -1;
-                int32_t p = PickTvPicture(pictures_, changing_, static_cast<int32_t>(SysRand(0) % kTvPictures));
-                if (p == old) p = PickTvPicture(pictures_, changing_, p + 1);
+                // Its own picture counts as taken, so a changed set never keeps it.
+                const int32_t p = PickTvPicture(pictures_, changing_, static_cast<int32_t>(SysRand(0) % kTvPictures));
                 SetTvPicture(changing_, p);
                 changing_ = -1;
             }

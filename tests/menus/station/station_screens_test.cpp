@@ -1,0 +1,305 @@
+// The broadcast station's screens drawn headless over a fake data manager: golden frames of the
+// browser and the posting screen (a quarter of the 1920x1080 frame; regenerate with
+// GUMO_UPDATE_GOLDENS=1 and look at every changed picture before committing it), and the roads
+// through them: lists switched with their own positions, a replay downloaded and watched and the
+// way back to the same row, a failed download, a post with its waiting popup and a watched replay
+// losing its "new" mark.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "menus/frame/common_input.h"
+#include "menus/frame/menu_tw_task.h"
+#include "menus/online/online_link.h"
+#include "menus/station/station_link.h"
+#include "menus/station/station_screens.h"
+#include "menus/station/station_tables.h"
+#include "src/game/match/game_setting.h"
+#include "src/system/save/ext_save.h"
+#include "tests/menus/frame/menu_golden.h"
+#include "tests/menus/online/fake_link.h"
+#include "tests/menus/station/fake_station.h"
+
+namespace gumo::menu {
+namespace {
+
+class Keys : public CommonInput {
+public:
+    uint32_t press = 0;
+    bool IsHeld(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
+    bool IsTriggered(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
+    bool IsRepeated(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
+    uint32_t GetHeld(int p) override { return p == 0 ? press : 0; }
+    uint32_t GetTriggered(int p) override { return p == 0 ? press : 0; }
+    uint32_t GetRepeated(int p) override { return p == 0 ? press : 0; }
+    int GetDirectionHeld(int) override { return 0; }
+    void GetPointerPosition(float* x, float* y) override { *x = *y = -100; }
+    bool TakeMouseClick(bool) override { return false; }
+    void KeepPointerDevice(uint32_t) override {}
+    bool IsKeyboardInUse() override { return true; }
+    bool IsMouseInUse() override { return false; }
+    bool IsKeyTriggered(uint8_t) override { return false; }
+    int CountInputDevices() override { return 2; }
+    int CountPads() override { return 1; }
+    void SetPlayerDeviceMap(bool, int) override {}
+};
+
+void PutName(uint8_t* at, const char16_t* name) {
+    for (int k = 0; name[k] != 0 && k < 17; ++k) {
+        at[2 * k] = static_cast<uint8_t>(name[k] & 0xFF);
+        at[2 * k + 1] = static_cast<uint8_t>(name[k] >> 8);
+    }
+}
+
+// A header as a posted list or the save file holds it: rule, players with names, characters and
+// computer marks, the recording date, the poster and the upload date.
+std::vector<uint8_t> Header(uint8_t players, uint8_t rule, int day, int minute, const char16_t* poster,
+                            const std::vector<int>& cpu = {}) {
+    std::vector<uint8_t> h(368, 0);
+    std::memcpy(h.data(), "GREC", 4);
+    h[4] = 23;
+    h[5] = 1;
+    h[6] = rule;
+    h[7] = players;
+    h[17] = 1;
+    h[32] = static_cast<uint8_t>(2026 & 0xFF);
+    h[33] = static_cast<uint8_t>(2026 >> 8);
+    h[34] = 12;
+    h[35] = static_cast<uint8_t>(day);
+    h[36] = 20;
+    h[37] = static_cast<uint8_t>(minute);
+    static const char16_t* names[4] = {u"Mika", u"Ronan", u"Suzu", u"Tavi"};
+    for (int p = 0; p < players; ++p) {
+        uint8_t* s = h.data() + 40 + 64 * p;
+        PutName(s, names[p]);
+        s[36] = static_cast<uint8_t>((day * 5 + p * 7) % 24);
+        for (int c : cpu)
+            if (c == p) s[45] = 1;
+    }
+    PutName(h.data() + 316, poster);
+    h[352] = 26;
+    h[354] = 12;
+    h[355] = static_cast<uint8_t>(day);
+    h[356] = 21;
+    h[357] = static_cast<uint8_t>(minute);
+    return h;
+}
+
+class StationScreens : public MenuGoldenFixture {
+protected:
+    void SetUp() override {
+        MenuGoldenFixture::SetUp();
+        Gumo::InitGameSettingStore();
+        Gumo::GetGameProgressFlags()[12] |= 0x80;  // the explanation was seen
+        online_.active = true;
+        SetOnlineMenuLink(&online_);
+        station::SetStationLink(&link_);
+        station::RegisterStationScreens();
+        station::GetStationMemory() = {};
+        save::CreateExtSaveDataUtility();
+        const char16_t* posters[] = {u"Aoi", u"Bram", u"Cleo", u"Dax", u"Eun", u"Fern", u"Gil", u"Hana", u"Ito", u"Juno"};
+        for (int i = 0; i < 10; ++i) {
+            const uint8_t players = static_cast<uint8_t>(2 + i % 3);
+            link_.lists[0].push_back({Header(players, static_cast<uint8_t>(i % 2), 1 + i, i, posters[i], i == 1 ? std::vector<int>{1} : std::vector<int>{}),
+                                      100u + static_cast<uint64_t>(i), i < 3});
+        }
+        for (int i = 0; i < 3; ++i) link_.lists[1].push_back(link_.lists[0][static_cast<size_t>(7 + i)]);
+        link_.lists[2] = link_.lists[0];
+        link_.lists[3] = {link_.lists[0][2]};
+        link_.own = 102;
+        link_.replay = std::vector<uint8_t>(92784, 0);
+        const std::vector<uint8_t> watched = Header(2, 1, 3, 5, u"", {1});
+        std::memcpy(link_.replay.data(), watched.data(), 368);
+    }
+    void TearDown() override {
+        station::SetStationLink(nullptr);
+        SetOnlineMenuLink(nullptr);
+        for (uint32_t id : {kScreenBroadcast, kScreenReplayPost, kScreenReplayPost2}) RegisterMenuScreen(id, nullptr);
+        save::DestroyExtSaveDataUtility();
+        MenuGoldenFixture::TearDown();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (MainMenuSeq* seq = MainMenuSeq::Get(); seq != nullptr && seq->GetCurrentScreen() != nullptr)
+                seq->GetCurrentScreen()->SetInput(&keys_);
+            Frame();
+            online_.Tick();
+        }
+    }
+    void Press(uint32_t button, int after = 30) {
+        keys_.press = button;
+        Frames(1);
+        keys_.press = 0;
+        Frames(after);
+    }
+    CommonMenuTWTask* Screen() {
+        MainMenuSeq* seq = MainMenuSeq::Get();
+        return seq != nullptr ? dynamic_cast<CommonMenuTWTask*>(seq->GetCurrentScreen()) : nullptr;
+    }
+    uint32_t Top() {
+        MainMenuSeq* seq = MainMenuSeq::Get();
+        return seq != nullptr && seq->GetStackCount() > 0 ? seq->GetStackEntry(seq->GetStackCount() - 1) : 0;
+    }
+    void OpenBrowser() {
+        SceneSwitcher::Start(kSceneBroadcastBrowser);
+        Frames(150);
+        ASSERT_NE(Screen(), nullptr);
+        ASSERT_TRUE(Screen()->IsIdle());
+    }
+    void OpenPosting() {
+        SceneSwitcher::Start(kSceneMenuScreen31);
+        Frames(150);
+        ASSERT_NE(Screen(), nullptr);
+        ASSERT_TRUE(Screen()->IsIdle());
+    }
+    testing::FakeOnlineLink online_;
+    testing::FakeStationLink link_;
+    Keys keys_;
+};
+
+TEST_F(StationScreens, BrowserGolden) {
+    OpenBrowser();
+    EXPECT_EQ(link_.refreshes, 1);
+    Press(kButtonDown, 10);
+    Press(kButtonDown, 60);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "station_browser"));
+}
+
+TEST_F(StationScreens, BrowserEmptyListGolden) {
+    for (auto& l : link_.lists) l.clear();
+    OpenBrowser();
+    Press(kButtonA, 20);
+    EXPECT_EQ(link_.downloads, 0) << "decide on an empty list does nothing";
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "station_browser_empty"));
+}
+
+TEST_F(StationScreens, ListsCycleAndKeepTheirOwnPositions) {
+    OpenBrowser();
+    Press(kButtonDown, 10);
+    Press(kButtonDown, 10);
+    Press(kButtonDown, 10);
+    Press(kButtonRightShoulder, 60);  // list 1
+    Press(kButtonDown, 10);
+    Press(kButtonRightShoulder, 60);  // list 2
+    Press(kButtonRightShoulder, 60);  // list 3
+    Press(kButtonRightShoulder, 60);  // back to list 0
+    Press(kButtonA, 40);
+    ASSERT_EQ(link_.downloads, 1);
+    EXPECT_EQ(link_.downloadKind, 0u);
+    EXPECT_EQ(link_.downloadIndex, 3u) << "list 0 kept its row";
+    Frames(20);
+    EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneBattle2P);
+    EXPECT_EQ(SceneSwitcher::GetReturnScene(0), kSceneBroadcastBrowser);
+    EXPECT_EQ(Gumo::GetGameSetting()->playKind, Gumo::kPlayReplay);
+    // Back from the replay: the same list at the same row.
+    TaskManager::Term();
+    TaskManager::Init();
+    SceneSwitcher::Reset();
+    RegisterMenuSequenceScenes();
+    OpenBrowser();
+    Press(kButtonA, 40);
+    EXPECT_EQ(link_.downloads, 2);
+    EXPECT_EQ(link_.downloadIndex, 3u);
+}
+
+TEST_F(StationScreens, ListSwitchGoesThroughEveryList) {
+    OpenBrowser();
+    Press(kButtonLeftShoulder, 60);
+    Press(kButtonA, 40);
+    ASSERT_EQ(link_.downloads, 1);
+    EXPECT_EQ(link_.downloadKind, 3u) << "left from list 0 is list 3";
+}
+
+TEST_F(StationScreens, AFailedDownloadSaysSoAndLeaves) {
+    link_.downloadOk = false;
+    SceneSwitcher::Start(kSceneNetworkTop);
+    Frames(5);
+    MainMenuSeq::RequestScreen(kScreenBroadcast);
+    Frames(150);
+    ASSERT_EQ(Top(), static_cast<uint32_t>(kScreenBroadcast));
+    Press(kButtonA, 60);
+    EXPECT_EQ(link_.downloads, 1);
+    EXPECT_NE(SceneSwitcher::GetRequestedScene(), kSceneBattle2P);
+    Press(kButtonA, 80);  // the notice's OK
+    EXPECT_NE(Top(), static_cast<uint32_t>(kScreenBroadcast)) << "the screen went back";
+}
+
+TEST_F(StationScreens, XOpensThePostingScreenAndBackReturns) {
+    OpenBrowser();
+    Press(kButtonX, 60);
+    EXPECT_EQ(Top(), static_cast<uint32_t>(kScreenReplayPost2));
+    EXPECT_GE(link_.destroyed, 1) << "the browser dropped its manager before the push";
+    EXPECT_TRUE(link_.manager) << "the posting screen made its own";
+    Frames(100);
+    Press(kButtonB, 60);
+    EXPECT_EQ(Top(), static_cast<uint32_t>(kScreenBroadcast));
+}
+
+class PostingScreen : public StationScreens {
+protected:
+    void SetUp() override {
+        StationScreens::SetUp();
+        link_.saved = {Header(2, 1, 1, 10, u""), Header(4, 0, 9, 0, u"", {1, 2}), Header(2, 1, 5, 30, u"", {1})};
+        uint32_t watched = 1;
+        std::memcpy(link_.saved[0].data() + 12, &watched, 4);
+    }
+};
+
+TEST_F(PostingScreen, Golden) {
+    OpenPosting();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "station_posting"));
+}
+
+TEST_F(PostingScreen, PostKeepsTheWaitingPopupUpItsMinimumTime) {
+    OpenPosting();
+    Press(kButtonA, 40);  // the row's press, then the popup opens on "post"
+    Press(kButtonA, 1);   // post
+    int frames = 0;
+    while (link_.posts == 0 && frames < 60) {
+        Frames(1);
+        ++frames;
+    }
+    ASSERT_EQ(link_.posts, 1);
+    EXPECT_EQ(link_.postListed, 1u) << "the newest replay (December 9) is on top";
+    auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+    ASSERT_NE(owner, nullptr);
+    // The post ends after 3 frames; the waiting popup stays for 120.
+    Frames(100);
+    EXPECT_EQ(owner->GetCurrentPopup(), 5);
+    Frames(60);
+    EXPECT_EQ(owner->GetCurrentPopup(), 2) << "the posted notice";
+    Press(kButtonA, 60);
+    EXPECT_TRUE(Screen()->IsIdle());
+}
+
+TEST_F(PostingScreen, AFailedPostSaysSo) {
+    link_.postOk = false;
+    OpenPosting();
+    Press(kButtonA, 40);
+    Press(kButtonA, 200);
+    auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->GetCurrentPopup(), 3);
+}
+
+TEST_F(PostingScreen, WatchingMarksTheReplayAndLeavesForPlayback) {
+    OpenPosting();
+    Press(kButtonDown, 20);  // December 5, not watched yet
+    Press(kButtonA, 40);
+    Press(kButtonRight, 20);
+    Press(kButtonA, 80);
+    EXPECT_EQ(link_.reads, 1);
+    EXPECT_EQ(link_.flagWrites, 1);
+    uint32_t flags = 0;
+    std::memcpy(&flags, link_.saved[2].data() + 12, 4);
+    EXPECT_EQ(flags & 1u, 1u) << "written back before the switch";
+    EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneBattle2P);
+    EXPECT_EQ(SceneSwitcher::GetReturnScene(0), kSceneMenuScreen31);
+    EXPECT_EQ(station::GetStationMemory().post.cursor, 1);
+    EXPECT_FALSE(link_.manager);
+}
+
+}  // namespace
+}  // namespace gumo::menu
