@@ -220,7 +220,6 @@ public:
                 Play(rows_[pos_.cursor], "press");
                 WaitMotion(rows_[pos_.cursor].Get(), kWaitRowPress);
                 SetInputLock(true);
-                OpenPopup(kPopupDownloading);
                 PlaySe(kSeDecide);
                 break;
             case kActionCancel:
@@ -261,10 +260,11 @@ public:
                 break;
             case kWaitRowPress:
                 if (state_ == kIdle || state_ == kShowing) {
+                    // The row's item may have gone from a list that changed meanwhile.
                     if (link_ != nullptr && pos_.top + pos_.cursor < static_cast<int32_t>(link_->ListCount(static_cast<uint32_t>(kind_)))) {
+                        OpenPopup(kPopupDownloading);
                         Enter(kDownload);
                     } else {
-                        if (PopupController* p = GetPopup(kPopupDownloading)) p->Close();
                         SetInputLock(false);
                     }
                 }

@@ -66,8 +66,9 @@ std::vector<uint8_t> WordsImage(const Words& t) {
 
 Words DigitWords() { return {"digits", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 40, 56}; }
 Words LabelWords() {
-    // Player labels: 0-7 the seats, 8 a computer, 9-14 the numbered computers.
-    return {"labels", {"1P", "2P", "3P", "4P", "5P", "6P", "7P", "8P", "COM", "COM1", "COM2", "COM1", "COM2", "COM3", "COM3"}, 120, 48, 0xfff0a0};
+    // Player labels: 0-7 the seats, 8 a computer, 9-14 the first, second or third computer of a
+    // match by the seat it sits in.
+    return {"labels", {"1P", "2P", "3P", "4P", "5P", "6P", "7P", "8P", "COM", "COM1", "COM1", "COM2", "COM1", "COM2", "COM3"}, 120, 48, 0xfff0a0};
 }
 Words RuleWords() { return {"rules", {"Classic", "Fever"}, 240, 64, 0xffe070}; }
 Words MatchWords() { return {"matches", {"Free play", "League", "Room", "Tournament"}, 240, 48}; }
@@ -90,7 +91,7 @@ std::vector<uint8_t> ThumbImage() {
         else if (k > 3 && k < 8) character = k - 1;
         else if (k == 8) character = 6;
         else if (k > 8) character = k - 2;
-        chara::PaintPortrait(c, character, static_cast<float>((k % 8) * 128 + 64), static_cast<float>((k / 8) * 128 + 64), 112);
+        chara::PaintPortrait(c, character, static_cast<float>((k % 8) * 128 + 8), static_cast<float>((k / 8) * 128 + 8), 112);
     }
     return art::ToDds(c, art::Encoding::kRgba);
 }
@@ -267,21 +268,17 @@ std::string BrowserText() {
     s << "  layer list\n    cast null_list_offset image pos 330 330 size 600 62\n";
     s << "    cast list_panel0 image parent null_list_offset size 600 62 cell list_cells 0 cell list_cells 1 cell list_cells 2\n";
     s << "    cast list_panel1 image parent null_list_offset pos -282 0 size 28 56 cell list_cells 0 cell list_cells 1 cell list_cells 2\n";
-    s << "    cast list_katagaki image parent null_list_offset pos -200 0 size 110 40" << Cells("katagaki", 2) << "\n";
+    s << "    cast list_katagaki image parent null_list_offset pos -225 0 size 90 38" << Cells("katagaki", 2) << "\n";
     const char* digits[4] = {"rank_num1000", "rank_num100", "rank_num10", "rank_num1"};
     for (int d = 0; d < 4; ++d)
-        s << "    cast " << digits[d] << " image parent null_list_offset pos " << -250 + 26 * d << " 0 size 26 38" << Cells("digits", 10)
-          << " hidden\n";
-    s << Anchor("list_sysfont0", "parent null_list_offset pos 40 0 size 360 50 color ffffffff", 0, 1);
+        s << "    cast " << digits[d] << " image parent null_list_offset pos " << -158 + 22 * d << " 0 size 22 36" << Cells("digits", 10) << "\n";
+    s << Anchor("list_sysfont0", "parent null_list_offset pos 95 0 size 290 50 color ffffffff", 0, 1);
     s << "    cast pos_new_list parent null_list_offset pos 250 0\n";
     FadeMotions(s, "null_list_offset", {"in"}, {"out"}, {"loop_off"});
     Anim(s, "loop_on", 60, true).Cast("null_list_offset").Set("color_a", 1).Track("scale_x", {{0, 1.03f}, {30, 1.01f}, {60, 1.03f}});
     Anim(s, "on", 6).Cast("null_list_offset").Set("color_a", 1).Track("scale_x", {{0, 1}, {6, 1.03f}});
     Anim(s, "off", 6).Cast("null_list_offset").Set("color_a", 1).Track("scale_x", {{0, 1.03f}, {6, 1}});
     Anim(s, "press", 12).Cast("null_list_offset").Set("color_a", 1).Track("scale_x", {{0, 1.03f}, {4, 0.95f}, {12, 1.03f}});
-    s << "  layer new\n    cast new_offset pos 580 330\n" << Slice("new_bg", "badge", "parent new_offset size 80 36")
-      << "    cast new_text image parent new_offset size 70 32\n      text small align_h center align_v center\n      string NEW\n";
-    FadeMotions(s, "new_offset", {"in"}, {"out"}, {});
     // The description: logos, thumbnail, players, the poster.
     s << "  layer replay\n    cast logos pos 1300 170\n" << Slice("logos_bg", "window", "parent logos size 880 90");
     for (const char* c : {"logo_big_shadow", "logo_big"})
@@ -306,6 +303,10 @@ std::string BrowserText() {
         s << "    cast userinfo_window_tag" << i << " image parent user pos " << 200 + 170 * i << " 60 size 150 40" << Cells("tags", 11) << "\n";
     s << "    cast pos_new_userinfo parent user pos 380 -60\n";
     FadeMotions(s, "user", {"in", "in_no_replay"}, {"out"}, {});
+    // The "new" marks last, over the rows and the poster's window.
+    s << "  layer new\n    cast new_offset pos 580 330\n" << Slice("new_bg", "badge", "parent new_offset size 104 38")
+      << "    cast new_text image parent new_offset size 96 34\n      text small align_h center align_v center\n      string NEW\n";
+    FadeMotions(s, "new_offset", {"in"}, {"out"}, {});
     return s.str();
 }
 
@@ -354,8 +355,8 @@ std::string PostingText() {
     Anim(s, "on", 6).Cast("null_list_offset").Set("color_a", 1).Track("scale_x", {{0, 1}, {6, 1.03f}});
     Anim(s, "off", 6).Cast("null_list_offset").Set("color_a", 1).Track("scale_x", {{0, 1.03f}, {6, 1}});
     Anim(s, "press", 12).Cast("null_list_offset").Set("color_a", 1).Track("scale_x", {{0, 1.03f}, {4, 0.95f}, {12, 1.03f}});
-    s << "  layer new\n    cast new_offset pos 580 360\n" << Slice("new_bg", "badge", "parent new_offset size 80 36")
-      << "    cast new_text image parent new_offset size 70 32\n      text small align_h center align_v center\n      string NEW\n";
+    s << "  layer new\n    cast new_offset pos 580 360\n" << Slice("new_bg", "badge", "parent new_offset size 104 38")
+      << "    cast new_text image parent new_offset size 96 34\n      text small align_h center align_v center\n      string NEW\n";
     FadeMotions(s, "new_offset", {"in"}, {"out"}, {});
     s << "  layer replay\n    cast logos pos 1300 170\n" << Slice("logos_bg", "window", "parent logos size 880 90");
     for (const char* c : {"logo_big_shadow", "logo_big"})

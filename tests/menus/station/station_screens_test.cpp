@@ -18,6 +18,7 @@
 #include "menus/station/station_tables.h"
 #include "src/game/match/game_setting.h"
 #include "src/system/save/ext_save.h"
+#include "src/system/text/system_text.h"
 #include "tests/menus/frame/menu_golden.h"
 #include "tests/menus/online/fake_link.h"
 #include "tests/menus/station/fake_station.h"
@@ -34,7 +35,7 @@ public:
     uint32_t GetHeld(int p) override { return p == 0 ? press : 0; }
     uint32_t GetTriggered(int p) override { return p == 0 ? press : 0; }
     uint32_t GetRepeated(int p) override { return p == 0 ? press : 0; }
-    int GetDirectionHeld(int) override { return 0; }
+    int GetDirectionHeld(int p) override { return p == 0 && (press & kButtonDirections) != 0 ? 1 : 0; }
     void GetPointerPosition(float* x, float* y) override { *x = *y = -100; }
     bool TakeMouseClick(bool) override { return false; }
     void KeepPointerDevice(uint32_t) override {}
@@ -91,6 +92,7 @@ class StationScreens : public MenuGoldenFixture {
 protected:
     void SetUp() override {
         MenuGoldenFixture::SetUp();
+        ASSERT_TRUE(systext::LoadSystemText());
         Gumo::InitGameSettingStore();
         Gumo::GetGameProgressFlags()[12] |= 0x80;  // the explanation was seen
         online_.active = true;
@@ -98,6 +100,8 @@ protected:
         station::SetStationLink(&link_);
         station::RegisterStationScreens();
         station::GetStationMemory() = {};
+        // The playback scene stands in as an empty root.
+        RegisterSceneFactory(kSceneBattle2P, [](TaskBase*) { return new TaskBase(1, nullptr); });
         save::CreateExtSaveDataUtility();
         const char16_t* posters[] = {u"Aoi", u"Bram", u"Cleo", u"Dax", u"Eun", u"Fern", u"Gil", u"Hana", u"Ito", u"Juno"};
         for (int i = 0; i < 10; ++i) {
@@ -118,15 +122,34 @@ protected:
         SetOnlineMenuLink(nullptr);
         for (uint32_t id : {kScreenBroadcast, kScreenReplayPost, kScreenReplayPost2}) RegisterMenuScreen(id, nullptr);
         save::DestroyExtSaveDataUtility();
+        RegisterSceneFactory(kSceneBattle2P, nullptr);
+        systext::FreeSystemText();
         MenuGoldenFixture::TearDown();
     }
+    // Frames without drawing (the roads need no pixels); Drawn() draws one for a capture.
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
-            if (MainMenuSeq* seq = MainMenuSeq::Get(); seq != nullptr && seq->GetCurrentScreen() != nullptr)
-                seq->GetCurrentScreen()->SetInput(&keys_);
-            Frame();
+            Feed();
+            SceneSwitcher::Step();
+            TaskManager::Execute();
+            ClearDrawLayerLists();
+            TaskManager::DeleteKilled();
             online_.Tick();
         }
+    }
+    test::Image Drawn() {
+        Feed();
+        Frame();
+        return Capture();
+    }
+    void Feed() {
+        if (MainMenuSeq* seq = MainMenuSeq::Get(); seq != nullptr && seq->GetCurrentScreen() != nullptr)
+            seq->GetCurrentScreen()->SetInput(&keys_);
+    }
+    // Frames until the scene is requested (the frame of the request: the return slot is set).
+    bool UntilRequested(uint32_t scene, int limit = 120) {
+        for (int i = 0; i < limit && SceneSwitcher::GetRequestedScene() != scene; ++i) Frames(1);
+        return SceneSwitcher::GetRequestedScene() == scene;
     }
     void Press(uint32_t button, int after = 30) {
         keys_.press = button;
@@ -164,7 +187,7 @@ TEST_F(StationScreens, BrowserGolden) {
     EXPECT_EQ(link_.refreshes, 1);
     Press(kButtonDown, 10);
     Press(kButtonDown, 60);
-    EXPECT_TRUE(test::MatchesGolden(Capture(), "station_browser"));
+    EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_browser"));
 }
 
 TEST_F(StationScreens, BrowserEmptyListGolden) {
@@ -172,7 +195,7 @@ TEST_F(StationScreens, BrowserEmptyListGolden) {
     OpenBrowser();
     Press(kButtonA, 20);
     EXPECT_EQ(link_.downloads, 0) << "decide on an empty list does nothing";
-    EXPECT_TRUE(test::MatchesGolden(Capture(), "station_browser_empty"));
+    EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_browser_empty"));
 }
 
 TEST_F(StationScreens, ListsCycleAndKeepTheirOwnPositions) {
@@ -185,12 +208,11 @@ TEST_F(StationScreens, ListsCycleAndKeepTheirOwnPositions) {
     Press(kButtonRightShoulder, 60);  // list 2
     Press(kButtonRightShoulder, 60);  // list 3
     Press(kButtonRightShoulder, 60);  // back to list 0
-    Press(kButtonA, 40);
+    Press(kButtonA, 1);
+    ASSERT_TRUE(UntilRequested(kSceneBattle2P));
     ASSERT_EQ(link_.downloads, 1);
     EXPECT_EQ(link_.downloadKind, 0u);
     EXPECT_EQ(link_.downloadIndex, 3u) << "list 0 kept its row";
-    Frames(20);
-    EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneBattle2P);
     EXPECT_EQ(SceneSwitcher::GetReturnScene(0), kSceneBroadcastBrowser);
     EXPECT_EQ(Gumo::GetGameSetting()->playKind, Gumo::kPlayReplay);
     // Back from the replay: the same list at the same row.
@@ -249,7 +271,7 @@ protected:
 
 TEST_F(PostingScreen, Golden) {
     OpenPosting();
-    EXPECT_TRUE(test::MatchesGolden(Capture(), "station_posting"));
+    EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_posting"));
 }
 
 TEST_F(PostingScreen, PostKeepsTheWaitingPopupUpItsMinimumTime) {
@@ -289,13 +311,13 @@ TEST_F(PostingScreen, WatchingMarksTheReplayAndLeavesForPlayback) {
     Press(kButtonDown, 20);  // December 5, not watched yet
     Press(kButtonA, 40);
     Press(kButtonRight, 20);
-    Press(kButtonA, 80);
+    Press(kButtonA, 1);
+    ASSERT_TRUE(UntilRequested(kSceneBattle2P));
     EXPECT_EQ(link_.reads, 1);
     EXPECT_EQ(link_.flagWrites, 1);
     uint32_t flags = 0;
     std::memcpy(&flags, link_.saved[2].data() + 12, 4);
     EXPECT_EQ(flags & 1u, 1u) << "written back before the switch";
-    EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneBattle2P);
     EXPECT_EQ(SceneSwitcher::GetReturnScene(0), kSceneMenuScreen31);
     EXPECT_EQ(station::GetStationMemory().post.cursor, 1);
     EXPECT_FALSE(link_.manager);
