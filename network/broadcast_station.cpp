@@ -48,6 +48,14 @@ uint8_t* Netw() { return Gumo::GetNetworkSaveRecord(); }
 
 bool IsReplayHeader(const uint8_t* h) { return std::memcmp(h, "GREC", 4) == 0; }
 
+// FNV-1a over a replay's match (the player entries and the body, not the header that a post and a
+// download mark), for the log: poster and viewer name the same match with the same number.
+uint64_t MatchHash(const uint8_t* nativeImage) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t i = save::kReplayHeaderSize; i < kStationImageSize; ++i) h = (h ^ nativeImage[i]) * 1099511628211ull;
+    return h;
+}
+
 // The smaller non-zero side code when it is 1..11, else 12 (placed last).
 int SideOrder(const uint8_t* header) {
     const int a = header[kSideCodes], b = header[kSideCodes + 1];
@@ -404,6 +412,7 @@ bool NetworkRadioManager::StepDownload() {
                 native[bs::kFriendMark] = 1;
             if (destination_ != nullptr) std::memcpy(destination_, native.data(), kStationImageSize);
             downloaded_ = native;
+            log::Info("station: downloaded replay %016llx", static_cast<unsigned long long>(bs::MatchHash(native.data())));
             save::ExtSaveDataUtility* u = bs::Utility();
             if (u == nullptr || !u->RequestSaveNewReplay(native.data()) || !u->RequestStageReplay(native.data())) {
                 Fail("the downloaded replay could not be handed to the save file");
@@ -469,6 +478,7 @@ bool NetworkRadioManager::StepPost() {
             holder_ = {};
             const uint32_t now = Now();
             std::memcpy(image_.data(), record, kStationImageSize);
+            postedHash_ = bs::MatchHash(image_.data());
             uint8_t* h = image_.data();
             bytes::PutLe32(h + bs::kFlagWord, 0);
             h[bs::kPostMark] = 1;
@@ -504,7 +514,12 @@ bool NetworkRadioManager::StepPost() {
         case 29:
             if (bs::StoreBusy()) return false;
             done_ = store != nullptr && store->IsSucceeded() && (flags_ & kReplayRead);
-            if (!done_) lastError_ = "the replay could not be posted";
+            if (!done_) {
+                lastError_ = "the replay could not be posted";
+                log::Warn("station: %s", lastError_.c_str());
+            } else {
+                log::Info("station: posted replay %016llx", static_cast<unsigned long long>(postedHash_));
+            }
             flags_ &= ~kReplayRead;
             state_ = 0;
             return true;
@@ -573,6 +588,8 @@ void NetworkRadioManager::Update() {
             MergeStationLists(&lists_[0], &lists_[1], &lists_[3], Now(), &lists_[2]);
             if (BaseRanking* r = bs::Ranking()) r->DropRows();
             flags_ |= kListsLoaded;
+            log::Info("station: posted replays listed: %zu, %zu, %zu merged, %zu from friends", lists_[0].records.size(),
+                      lists_[1].records.size(), lists_[2].records.size(), lists_[3].records.size());
             Finish();
             break;
         case 20:

@@ -168,6 +168,7 @@ private:
     std::vector<uint32_t> listed_;      // slots of the listed replays
     uint32_t deleteTable_[50] = {};
     std::string lastError_;
+    uint64_t postedHash_ = 0;
 };
 
 }  // namespace gumo::net

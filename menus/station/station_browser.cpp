@@ -72,6 +72,7 @@ constexpr uint32_t kNoReplayText = 36;
 constexpr int32_t kTvInterval = 31;
 constexpr float kTvSwapFrame = 9.0f;
 constexpr size_t kReplayImageSize = 92784;
+constexpr uint8_t kKeyP = 0x19, kKeyR = 0x13, kKeyLeft = 0xCB, kKeyRight = 0xCD;  // key codes
 
 enum State : uint32_t {
     kLoading = 0,
@@ -300,6 +301,7 @@ public:
     }
 
     void Update() override {
+        Keys();
         CommonPopupOwnerMenuTask::Update();
         if (link_ != nullptr) link_->Update();
         StepState();
@@ -354,6 +356,22 @@ private:
         for (int i = 0; i < 4; ++i) labels_[i] = lists_.GetLayer("player", i);
         for (int i = 0; i < kTvCount; ++i) tvs_[i] = lists_.GetLayer("bg", i);
         badge_.SetVisible(false);
+    }
+
+    // The keyboard's own keys of this screen: P the poster's profile, R the posting screen, Left
+    // and Right the previous and the next list (the pad has buttons for them).
+    void Keys() {
+        if ((state_ != kShowing && state_ != kIdle) || !IsIdle() || GetCurrentPopup() >= 0 || (link_ != nullptr && link_->IsBusy()))
+            return;
+        if (Input().IsKeyTriggered(kKeyP)) {
+            OnAction(kActionY, 0);
+        } else if (Input().IsKeyTriggered(kKeyR)) {
+            OnAction(kActionX, 0);
+        } else if (Input().IsKeyTriggered(kKeyLeft)) {
+            OnAction(kActionLeftShoulder, 0);
+        } else if (Input().IsKeyTriggered(kKeyRight)) {
+            OnAction(kActionRightShoulder, 0);
+        }
     }
 
     // ---- states ----

@@ -29,6 +29,7 @@ namespace {
 class Keys : public CommonInput {
 public:
     uint32_t press = 0;
+    uint8_t key = 0;  // a key code pressed with it
     bool IsHeld(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
     bool IsTriggered(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
     bool IsRepeated(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
@@ -41,7 +42,7 @@ public:
     void KeepPointerDevice(uint32_t) override {}
     bool IsKeyboardInUse() override { return true; }
     bool IsMouseInUse() override { return false; }
-    bool IsKeyTriggered(uint8_t) override { return false; }
+    bool IsKeyTriggered(uint8_t code) override { return code == key; }
     int CountInputDevices() override { return 2; }
     int CountPads() override { return 1; }
     void SetPlayerDeviceMap(bool, int) override {}
@@ -248,9 +249,11 @@ TEST_F(StationScreens, AFailedDownloadSaysSoAndLeaves) {
     EXPECT_NE(Top(), static_cast<uint32_t>(kScreenBroadcast)) << "the screen went back";
 }
 
-TEST_F(StationScreens, XOpensThePostingScreenAndBackReturns) {
+TEST_F(StationScreens, RKeyOpensThePostingScreenAndBackReturns) {
     OpenBrowser();
-    Press(kButtonX, 60);
+    keys_.key = 0x13;
+    Press(0, 60);
+    keys_.key = 0;
     EXPECT_EQ(Top(), static_cast<uint32_t>(kScreenReplayPost2));
     EXPECT_GE(link_.destroyed, 1) << "the browser dropped its manager before the push";
     EXPECT_TRUE(link_.manager) << "the posting screen made its own";
