@@ -56,6 +56,7 @@
 #include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
 #include "src/system/text/system_text.h"
+#include "src/system/user/rich_presence.h"
 
 namespace gumo::menu::station {
 namespace station_browser {
@@ -72,6 +73,7 @@ constexpr uint32_t kNoReplayText = 36;
 constexpr int32_t kTvInterval = 31;
 constexpr float kTvSwapFrame = 9.0f;
 constexpr size_t kReplayImageSize = 92784;
+constexpr int32_t kPresenceStation = 13;
 constexpr uint8_t kKeyP = 0x19, kKeyR = 0x13, kKeyLeft = 0xCB, kKeyRight = 0xCD;  // key codes
 
 enum State : uint32_t {
@@ -179,6 +181,8 @@ public:
         LoadSeBanksForSet(19);
         PlayBgm(0, 4);
         StartBgm(0);
+        SetRichPresenceKind(&presence_, kPresenceStation);
+        UpdateRichPresence(&presence_);
         downloaded_.assign(kReplayImageSize, 0);
     }
     ~StationBrowserScreen() override {
@@ -791,6 +795,7 @@ private:
     MessageManager* noReplayText_ = nullptr;
     Row rowData_[kBrowserRows];
     On::BroadcasStationData station_;
+    RichPresenceState presence_;
     std::vector<uint8_t> downloaded_;
     ListPos pos_;
     ListPos memory_[4];
