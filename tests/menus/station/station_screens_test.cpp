@@ -227,6 +227,19 @@ TEST_F(StationScreens, ListsCycleAndKeepTheirOwnPositions) {
     EXPECT_EQ(link_.downloadIndex, 3u);
 }
 
+TEST_F(StationScreens, ListsThatCannotBeLoadedSaySoAndLeave) {
+    link_.refreshOk = false;
+    SceneSwitcher::Start(kSceneNetworkTop);
+    Frames(5);
+    MainMenuSeq::RequestScreen(kScreenBroadcast);
+    Frames(120);
+    auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->GetCurrentPopup(), 2);
+    Press(kButtonA, 80);
+    EXPECT_NE(Top(), static_cast<uint32_t>(kScreenBroadcast));
+}
+
 TEST_F(StationScreens, ListSwitchGoesThroughEveryList) {
     OpenBrowser();
     Press(kButtonLeftShoulder, 60);
@@ -297,6 +310,24 @@ TEST_F(PostingScreen, PostKeepsTheWaitingPopupUpItsMinimumTime) {
     EXPECT_EQ(owner->GetCurrentPopup(), 2) << "the posted notice";
     Press(kButtonA, 60);
     EXPECT_TRUE(Screen()->IsIdle());
+}
+
+TEST_F(PostingScreen, APostThatNeverEndsTimesOut) {
+    link_.postFrames = 1000000;
+    OpenPosting();
+    Press(kButtonA, 40);
+    Press(kButtonA, 1);
+    auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+    ASSERT_NE(owner, nullptr);
+    int frames = 0;
+    while (owner->GetCurrentPopup() != 4 && frames < 4000) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(owner->GetCurrentPopup(), 4) << "the time-out notice";
+    EXPECT_GE(frames, 3600);
+    Press(kButtonA, 60);
+    EXPECT_TRUE(Screen()->IsIdle()) << "the screen takes input again; the post is not waited for";
 }
 
 TEST_F(PostingScreen, AFailedPostSaysSo) {
