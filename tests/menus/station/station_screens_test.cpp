@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "menus/frame/common_input.h"
+#include "menus/frame/menu_scene.h"
 #include "menus/frame/menu_tw_task.h"
 #include "menus/online/online_link.h"
 #include "menus/station/station_link.h"
 #include "menus/station/station_screens.h"
 #include "menus/station/station_tables.h"
 #include "src/game/match/game_setting.h"
+#include "src/graphic/tidewalk/layer.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/save/ext_save.h"
 #include "src/system/text/system_text.h"
 #include "tests/menus/frame/menu_golden.h"
@@ -355,6 +358,84 @@ TEST_F(PostingScreen, WatchingMarksTheReplayAndLeavesForPlayback) {
     EXPECT_EQ(SceneSwitcher::GetReturnScene(0), kSceneMenuScreen31);
     EXPECT_EQ(station::GetStationMemory().post.cursor, 1);
     EXPECT_FALSE(link_.manager);
+}
+
+// The generated projects hold every layer, cast and motion the two screens, the popup and the sort
+// panel play, sample, place or wait for.
+struct LayerNeeds {
+    const char* archive;
+    const char* scene;  // null: the first scene
+    const char* layer;
+    std::vector<const char*> motions;
+    std::vector<const char*> casts;
+};
+
+const std::vector<const char*> kInfoMotions = {"in_1p", "in_2p", "in_2p_com", "in_3p", "in_4p", "out"};
+const std::vector<const char*> kPlayerInfoCasts = {"name0_sysfont", "name3_sysfont", "name0_flag", "name3_flag_shadow",
+                                                   "pos_player0", "pos_player3", "pos_player_nostyle0", "pos_player_nostyle3",
+                                                   "num_replay_ver"};
+const LayerNeeds kNeeds[] = {
+    {"internet/gumogumoBS.narc", nullptr, "replay", {"in_no_replay", "loop_no_replay", "next", "next_no_replay", "out"},
+     {"logo_big", "logo_big_shadow", "logo_small", "logo_small_shadow"}},
+    {"internet/gumogumoBS.narc", nullptr, "thumbnail", {"in_1p", "in_2p_com", "in_4p", "is_no_replay", "in_no_replay", "out"},
+     {"thumbnail_bg", "thumbnail_chara01", "thumbnail_chara04"}},
+    {"internet/gumogumoBS.narc", nullptr, "playerinfo", kInfoMotions, kPlayerInfoCasts},
+    {"internet/gumogumoBS.narc", nullptr, "userinfo", {"in", "in_no_replay", "out"},
+     {"userinf_sysfont0", "userinf_sysfont1", "userinf_sysfont2", "userinfo_window_tag0", "userinfo_window_tag1",
+      "pos_new_userinfo", "no_replay_sysfont"}},
+    {"internet/gumogumoBS.narc", nullptr, "player", {"in"}, {"null_player", "player_logo", "player_style", "player_style_shadow"}},
+    {"internet/gumogumoBS.narc", nullptr, "new", {"in", "out"}, {"new_offset"}},
+    {"internet/gumogumoBS.narc", nullptr, "list", {"in", "out", "on", "off", "loop_on", "loop_off", "press"},
+     {"null_list_offset", "list_sysfont0", "list_katagaki", "rank_num1", "rank_num10", "rank_num100", "rank_num1000",
+      "pos_new_list", "list_panel0", "list_panel1"}},
+    {"internet/gumogumoBS.narc", nullptr, "list_offset", {}, {"pos_list0", "pos_list7"}},
+    {"internet/gumogumoBS.narc", nullptr, "bg", {"in", "out", "rot"}, {"null_bg_offset", "bg_tv"}},
+    {"internet/gumogumoBS.narc", nullptr, "bg_offset", {}, {"pos_bg_tv0", "pos_bg_tv13", "pos__bg_tv14", "pos_bg_tv15", "pos_bg_tv27"}},
+    {"internet/gumogumoBS.narc", nullptr, "arrow_up", {"in", "out", "press"}, {}},
+    {"internet/gumogumoBS.narc", nullptr, "arrow_down", {"in", "out", "press"}, {}},
+    {"internet/gumogumoBS.narc", nullptr, "total_panel", {"in", "out"}, {"total_num0", "total_num2", "list_num0", "list_num2"}},
+    {"internet/gumogumoBS.narc", nullptr, "index_gumogumoBS", {"in", "out"}, {}},
+    {"internet/gumogumoBS.narc", nullptr, "thumbnail_mask", {"in", "out"}, {}},
+    {"internet/gumogumoBS_panel.narc", nullptr, "sort_panel", {"in", "out", "typ_keyboard", "typ_gamepad"}, {"sort"}},
+    {"internet/toukou.narc", "toukou", "message_window", {"in", "out"}, {"sysfont0"}},
+    {"internet/toukou.narc", "toukou", "index_toukou", {"in", "out"}, {}},
+    {"internet/toukou.narc", "toukou", "total_panel", {"in", "out"}, {"total_num0", "total_num2", "list_num0", "list_num2"}},
+    {"internet/toukou.narc", "toukou", "replay", {"in", "out", "in_no_replay", "loop_no_replay"},
+     {"replay_tag0", "replay_tag1", "logo_big", "logo_big_shadow", "logo_smale", "logo_smale_shadow"}},
+    {"internet/toukou.narc", "toukou", "thumbnail",
+     {"in_no_replay", "in_set", "out", "in_1p", "in_2p_com", "in_4p", "on_1p", "on_2p", "on_2p_com", "on_3p", "on_4p"},
+     {"thumbnail_bg", "thumbnail_chara00", "thumbnail_chara03"}},
+    {"internet/toukou.narc", "toukou", "thumbnail_mask", {"in", "out"}, {}},
+    {"internet/toukou.narc", "toukou", "playerinfo", {"in_no_replay", "in_set", "out", "in_2p_com", "on_4p"}, kPlayerInfoCasts},
+    {"internet/toukou.narc", "toukou", "list",
+     {"in_off", "in_on", "in_no_replay", "out_off", "out_on", "out_no_replay", "on", "off", "loop_off", "loop_no_replay", "press"},
+     {"null_list_offset", "pos_new_list", "list_sysfont0", "list_panel0", "list_panel1", "list_mode", "list_black"}},
+    {"internet/toukou.narc", "toukou", "list_offset", {}, {"pos_list0", "pos_list5"}},
+    {"internet/toukou.narc", "toukou", "new", {"out"}, {"new_offset"}},
+    {"internet/toukou.narc", "toukou", "player", {"in"}, {"null_player", "player_logo"}},
+    {"internet/toukou.narc", "toukou", "arrow_up", {"in", "out", "loop", "press"}, {"arrow_up_panel"}},
+    {"internet/toukou.narc", "toukou", "arrow_down", {"in", "out", "loop", "press"}, {"arrow_down_panel"}},
+    {"internet/toukou.narc", "window03_popup", "window_popup_bg", {"in", "loop", "blank", "out"},
+     {"sysfont1", "pos_window03_button_2", "pos_window03_button_1"}},
+    {"internet/toukou.narc", "window03_popup", "window03_button",
+     {"in_on", "in_off", "loop_on", "loop_off", "on", "off", "out_on", "out_off", "press"},
+     {"window03_button_panel", "window03_button_shadow", "window03_button_logo_on", "window03_button_logo_off"}},
+};
+
+TEST_F(StationScreens, EveryLayerMotionAndCastIsGenerated) {
+    auto* owner = new TaskBase(1, nullptr);
+    for (const LayerNeeds& n : kNeeds) {
+        SCOPED_TRACE(std::string(n.archive) + " " + n.layer);
+        ResTideWalkProject* project = LoadMenuProjectFile(owner, n.archive);
+        ASSERT_NE(project, nullptr);
+        auto* player = new TideWalkScenePlayer(owner, project, n.scene);
+        ASSERT_TRUE(player->HasScene());
+        TideWalkLayerHandle layer = player->GetLayer(n.layer);
+        ASSERT_TRUE(layer);
+        for (const char* m : n.motions) EXPECT_NE(layer.GetAnimationId(m), TideWalk::kNoAnimation) << m;
+        for (const char* c : n.casts) EXPECT_TRUE(layer.GetCast(c)) << c;
+    }
+    owner->Kill();
 }
 
 }  // namespace
