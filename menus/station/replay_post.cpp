@@ -257,6 +257,7 @@ public:
             online_->RaiseOfflineError();
             return;
         }
+        Pointer();
         CommonPopupOwnerMenuTask::Update();
         StepRows();
         if (pendingScreen_ >= 0) {
@@ -361,6 +362,29 @@ private:
             default:
                 break;
         }
+    }
+
+    // The pointer over the rows: hovering a row with a replay moves the cursor there, a click
+    // decides it.
+    void Pointer() {
+        if (state_ != kIdle || !IsIdle() || GetCurrentPopup() >= 0) return;
+        CommonInput& in = Input();
+        float x = 0, y = 0;
+        in.GetPointerPosition(&x, &y);
+        int32_t hit = -1;
+        for (int r = 0; r < visible_ && hit < 0; ++r) {
+            float at[2] = {}, size[2] = {};
+            rows_[r].GetCast("null_list_offset").GetWorldRect(at, size);
+            if (x >= at[0] && x < at[0] + size[0] && y >= at[1] && y < at[1] + size[1]) hit = r;
+        }
+        if (hit < 0 || pos_.top + hit >= count_) return;
+        if (in.IsMouseInUse() && hit != pos_.cursor) {
+            pos_.cursor = hit;
+            MoveCursor(0, true);
+            ShowReplayInfo(pos_.top + pos_.cursor);
+            PlaySe(kSeCursor);
+        }
+        if (in.TakeMouseClick(true)) OnAction(kActionDecide, 0);
     }
 
     void SetUpPlayback() {

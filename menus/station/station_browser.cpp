@@ -306,6 +306,7 @@ public:
 
     void Update() override {
         Keys();
+        Pointer();
         CommonPopupOwnerMenuTask::Update();
         if (link_ != nullptr) link_->Update();
         StepState();
@@ -376,6 +377,31 @@ private:
         } else if (Input().IsKeyTriggered(kKeyRight)) {
             OnAction(kActionRightShoulder, 0);
         }
+    }
+
+    // The pointer over the rows: hovering a row with an entry moves the cursor there (the view
+    // stays), a click decides it.
+    void Pointer() {
+        if ((state_ != kShowing && state_ != kIdle) || !IsIdle() || GetCurrentPopup() >= 0 || (link_ != nullptr && link_->IsBusy()))
+            return;
+        CommonInput& in = Input();
+        float x = 0, y = 0;
+        in.GetPointerPosition(&x, &y);
+        int32_t hit = -1;
+        for (int r = 0; r < kBrowserRows && hit < 0; ++r) {
+            float at[2] = {}, size[2] = {};
+            rows_[r].GetCast("null_list_offset").GetWorldRect(at, size);
+            if (x >= at[0] && x < at[0] + size[0] && y >= at[1] && y < at[1] + size[1]) hit = r;
+        }
+        if (hit < 0 || pos_.top + hit >= count_) return;
+        if (in.IsMouseInUse() && hit != pos_.cursor) {
+            pos_ = SetCursorToItem(pos_, pos_.top + hit, -1, count_, kBrowserRows);
+            memory_[kind_] = pos_;
+            RedrawRows();
+            Describe();
+            PlaySe(kSeCursor);
+        }
+        if (in.TakeMouseClick(true)) OnAction(kActionDecide, 0);
     }
 
     // ---- states ----

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "menus/frame/common_input.h"
@@ -33,6 +34,8 @@ class Keys : public CommonInput {
 public:
     uint32_t press = 0;
     uint8_t key = 0;  // a key code pressed with it
+    float px = -100, py = -100;  // the pointer (target pixels); in use when on screen
+    bool click = false;
     bool IsHeld(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
     bool IsTriggered(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
     bool IsRepeated(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
@@ -40,11 +43,14 @@ public:
     uint32_t GetTriggered(int p) override { return p == 0 ? press : 0; }
     uint32_t GetRepeated(int p) override { return p == 0 ? press : 0; }
     int GetDirectionHeld(int p) override { return p == 0 && (press & kButtonDirections) != 0 ? 1 : 0; }
-    void GetPointerPosition(float* x, float* y) override { *x = *y = -100; }
-    bool TakeMouseClick(bool) override { return false; }
+    void GetPointerPosition(float* x, float* y) override {
+        *x = px;
+        *y = py;
+    }
+    bool TakeMouseClick(bool) override { return std::exchange(click, false); }
     void KeepPointerDevice(uint32_t) override {}
     bool IsKeyboardInUse() override { return true; }
-    bool IsMouseInUse() override { return false; }
+    bool IsMouseInUse() override { return px >= 0; }
     bool IsKeyTriggered(uint8_t code) override { return code == key; }
     int CountInputDevices() override { return 2; }
     int CountPads() override { return 1; }
@@ -241,6 +247,19 @@ TEST_F(StationScreens, ListsThatCannotBeLoadedSaySoAndLeave) {
     EXPECT_EQ(owner->GetCurrentPopup(), 2);
     Press(kButtonA, 80);
     EXPECT_NE(Top(), static_cast<uint32_t>(kScreenBroadcast));
+}
+
+TEST_F(StationScreens, ThePointerPicksARowAndAClickDownloadsIt) {
+    OpenBrowser();
+    keys_.px = 330;
+    keys_.py = 330 + 72 * 4;  // the fifth row (generated layout)
+    Frames(3);
+    keys_.click = true;
+    Frames(1);
+    keys_.px = keys_.py = -100;
+    Frames(40);
+    ASSERT_EQ(link_.downloads, 1);
+    EXPECT_EQ(link_.downloadIndex, 4u);
 }
 
 TEST_F(StationScreens, ListSwitchGoesThroughEveryList) {
