@@ -16,7 +16,7 @@ constexpr const char* kArchive = "internet/toukou.narc";
 constexpr const char* kScene = "window03_popup";
 constexpr const char* kButtonLayer = "window03_button";
 constexpr const char* kTable = "vosk/text/network/networkpopJapanese.mtx";
-constexpr uint8_t kTextDrawLayer = 20;
+constexpr uint8_t kTextDrawLayer = 1;  // over the popup window (draw layer 19)
 constexpr uint32_t kMessagePost = 5, kMessageWatch = 6;
 constexpr int32_t kSeDecide = 2001, kSeBack = 2002, kSeCursor = 2004;
 enum Phase : int { kPhaseIn = 0, kPhaseLoop = 1, kPhaseSelect = 2, kPhaseOut = 3 };
@@ -35,7 +35,7 @@ void Play(const TideWalkLayerHandle& layer, const char* motion, bool restart) {
 class PostPopup final : public PopupController {
 public:
     PostPopup(TideWalkScenePlayer* player, CommonPopupOwnerMenuTask* owner) : PopupController(player, &kLinkTable, true) {
-        text_ = new MessageManager(owner, 1);
+        text_ = new MessageManager(owner, 1, 512);
         text_->SetDrawLayer(kTextDrawLayer);
         text_->ClearShadow();
         text_->SetSpeed(0);

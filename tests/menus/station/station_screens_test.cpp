@@ -312,6 +312,13 @@ TEST_F(PostingScreen, Golden) {
     EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_posting"));
 }
 
+TEST_F(PostingScreen, PopupGolden) {
+    OpenPosting();
+    Press(kButtonA, 40);
+    Press(kButtonRight, 30);  // the watch button
+    EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_posting_popup"));
+}
+
 TEST_F(PostingScreen, PostKeepsTheWaitingPopupUpItsMinimumTime) {
     OpenPosting();
     Press(kButtonA, 40);  // the row's press, then the popup opens on "post"
