@@ -14,6 +14,7 @@
 #include "menus/boot/overlays.h"
 #include "menus/challenge/challenge_screens.h"
 #include "menus/online/online_screens.h"
+#include "menus/station/station_screens.h"
 #include "menus/charaselect/chara_select.h"
 #include "menus/frame/background.h"
 #include "menus/frame/outgame_task.h"
@@ -41,6 +42,7 @@
 #include "src/host/chara_select_link.h"
 #include "src/host/menu_links.h"
 #include "src/host/online_menu_link.h"
+#include "src/host/station_link.h"
 #include "src/host/command_line.h"
 #include "src/host/fps.h"
 #include "src/host/frame_loop.h"
@@ -261,6 +263,7 @@ void BindMenus(const std::string& commandLine, fps::Clock& clock) {
     presence.setRichPresence = [](const char* key, const char* text) { store::SetRichPresence(key, text); };
     SetRichPresenceServices(std::move(presence));
     BindOnlineMenus();
+    BindStationMenus();
     // The match's stage pictures are the menu framework's backgrounds.
     Gumo::P2P::SetStageBackgroundFactory([](TaskBase* owner, int id, bool wide) {
         struct Holder final : Gumo::P2P::StageBackground {
@@ -451,6 +454,7 @@ void RegisterScenes() {
     Gumo::Lesson::RegisterAcademyScene();
     Gumo::Toko::RegisterTokoScenes();
     menu::online::RegisterOnlineScreens();
+    menu::station::RegisterStationScreens();
 }
 
 std::unique_ptr<FrameServices> CreateHostServices() { return std::make_unique<HostServices>(); }

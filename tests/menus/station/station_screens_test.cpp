@@ -1,0 +1,468 @@
+// The broadcast station's screens drawn headless over a fake data manager: golden frames of the
+// browser and the posting screen (a quarter of the 1920x1080 frame; regenerate with
+// GUMO_UPDATE_GOLDENS=1 and look at every changed picture before committing it), and the roads
+// through them: lists switched with their own positions, a replay downloaded and watched and the
+// way back to the same row, a failed download, a post with its waiting popup and a watched replay
+// losing its "new" mark.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "menus/frame/common_input.h"
+#include "menus/frame/menu_scene.h"
+#include "menus/frame/menu_tw_task.h"
+#include "menus/online/online_link.h"
+#include "menus/station/station_link.h"
+#include "menus/station/station_screens.h"
+#include "menus/station/station_tables.h"
+#include "src/game/match/game_setting.h"
+#include "src/graphic/tidewalk/layer.h"
+#include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/save/ext_save.h"
+#include "src/system/text/system_text.h"
+#include "tests/menus/frame/menu_golden.h"
+#include "tests/menus/online/fake_link.h"
+#include "tests/menus/station/fake_station.h"
+
+namespace gumo::menu {
+namespace {
+
+class Keys : public CommonInput {
+public:
+    uint32_t press = 0;
+    uint8_t key = 0;  // a key code pressed with it
+    float px = -100, py = -100;  // the pointer (target pixels); in use when on screen
+    bool click = false;
+    bool IsHeld(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
+    bool IsTriggered(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
+    bool IsRepeated(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
+    uint32_t GetHeld(int p) override { return p == 0 ? press : 0; }
+    uint32_t GetTriggered(int p) override { return p == 0 ? press : 0; }
+    uint32_t GetRepeated(int p) override { return p == 0 ? press : 0; }
+    int GetDirectionHeld(int p) override { return p == 0 && (press & kButtonDirections) != 0 ? 1 : 0; }
+    void GetPointerPosition(float* x, float* y) override {
+        *x = px;
+        *y = py;
+    }
+    bool TakeMouseClick(bool) override { return std::exchange(click, false); }
+    void KeepPointerDevice(uint32_t) override {}
+    bool IsKeyboardInUse() override { return true; }
+    bool IsMouseInUse() override { return px >= 0; }
+    bool IsKeyTriggered(uint8_t code) override { return code == key; }
+    int CountInputDevices() override { return 2; }
+    int CountPads() override { return 1; }
+    void SetPlayerDeviceMap(bool, int) override {}
+};
+
+void PutName(uint8_t* at, const char16_t* name) {
+    for (int k = 0; name[k] != 0 && k < 17; ++k) {
+        at[2 * k] = static_cast<uint8_t>(name[k] & 0xFF);
+        at[2 * k + 1] = static_cast<uint8_t>(name[k] >> 8);
+    }
+}
+
+// A header as a posted list or the save file holds it: rule, players with names, characters and
+// computer marks, the recording date, the poster and the upload date.
+std::vector<uint8_t> Header(uint8_t players, uint8_t rule, int day, int minute, const char16_t* poster,
+                            const std::vector<int>& cpu = {}) {
+    std::vector<uint8_t> h(368, 0);
+    std::memcpy(h.data(), "GREC", 4);
+    h[4] = 23;
+    h[5] = 1;
+    h[6] = rule;
+    h[7] = players;
+    h[17] = 1;
+    h[32] = static_cast<uint8_t>(2026 & 0xFF);
+    h[33] = static_cast<uint8_t>(2026 >> 8);
+    h[34] = 12;
+    h[35] = static_cast<uint8_t>(day);
+    h[36] = 20;
+    h[37] = static_cast<uint8_t>(minute);
+    static const char16_t* names[4] = {u"Mika", u"Ronan", u"Suzu", u"Tavi"};
+    for (int p = 0; p < players; ++p) {
+        uint8_t* s = h.data() + 40 + 64 * p;
+        PutName(s, names[p]);
+        s[36] = static_cast<uint8_t>((day * 5 + p * 7) % 24);
+        for (int c : cpu)
+            if (c == p) s[45] = 1;
+    }
+    PutName(h.data() + 316, poster);
+    h[352] = 26;
+    h[354] = 12;
+    h[355] = static_cast<uint8_t>(day);
+    h[356] = 21;
+    h[357] = static_cast<uint8_t>(minute);
+    return h;
+}
+
+class StationScreens : public MenuGoldenFixture {
+protected:
+    void SetUp() override {
+        MenuGoldenFixture::SetUp();
+        ASSERT_TRUE(systext::LoadSystemText());
+        Gumo::InitGameSettingStore();
+        Gumo::GetGameProgressFlags()[12] |= 0x80;  // the explanation was seen
+        online_.active = true;
+        SetOnlineMenuLink(&online_);
+        station::SetStationLink(&link_);
+        station::RegisterStationScreens();
+        station::GetStationMemory() = {};
+        // The playback scene stands in as an empty root.
+        RegisterSceneFactory(kSceneBattle2P, [](TaskBase*) { return new TaskBase(1, nullptr); });
+        save::CreateExtSaveDataUtility();
+        const char16_t* posters[] = {u"Aoi", u"Bram", u"Cleo", u"Dax", u"Eun", u"Fern", u"Gil", u"Hana", u"Ito", u"Juno"};
+        for (int i = 0; i < 10; ++i) {
+            const uint8_t players = static_cast<uint8_t>(2 + i % 3);
+            link_.lists[0].push_back({Header(players, static_cast<uint8_t>(i % 2), 1 + i, i, posters[i], i == 1 ? std::vector<int>{1} : std::vector<int>{}),
+                                      100u + static_cast<uint64_t>(i), i < 3});
+        }
+        for (int i = 0; i < 3; ++i) link_.lists[1].push_back(link_.lists[0][static_cast<size_t>(7 + i)]);
+        link_.lists[2] = link_.lists[0];
+        link_.lists[3] = {link_.lists[0][2]};
+        link_.own = 102;
+        link_.replay = std::vector<uint8_t>(92784, 0);
+        const std::vector<uint8_t> watched = Header(2, 1, 3, 5, u"", {1});
+        std::memcpy(link_.replay.data(), watched.data(), 368);
+    }
+    void TearDown() override {
+        station::SetStationLink(nullptr);
+        SetOnlineMenuLink(nullptr);
+        for (uint32_t id : {kScreenBroadcast, kScreenReplayPost, kScreenReplayPost2}) RegisterMenuScreen(id, nullptr);
+        save::DestroyExtSaveDataUtility();
+        RegisterSceneFactory(kSceneBattle2P, nullptr);
+        systext::FreeSystemText();
+        MenuGoldenFixture::TearDown();
+    }
+    // Frames without drawing (the roads need no pixels); Drawn() draws one for a capture.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Feed();
+            SceneSwitcher::Step();
+            TaskManager::Execute();
+            ClearDrawLayerLists();
+            TaskManager::DeleteKilled();
+            online_.Tick();
+        }
+    }
+    test::Image Drawn() {
+        Feed();
+        Frame();
+        return Capture();
+    }
+    void Feed() {
+        if (MainMenuSeq* seq = MainMenuSeq::Get(); seq != nullptr && seq->GetCurrentScreen() != nullptr)
+            seq->GetCurrentScreen()->SetInput(&keys_);
+    }
+    // Frames until the scene is requested (the frame of the request: the return slot is set).
+    bool UntilRequested(uint32_t scene, int limit = 120) {
+        for (int i = 0; i < limit && SceneSwitcher::GetRequestedScene() != scene; ++i) Frames(1);
+        return SceneSwitcher::GetRequestedScene() == scene;
+    }
+    void Press(uint32_t button, int after = 30) {
+        keys_.press = button;
+        Frames(1);
+        keys_.press = 0;
+        Frames(after);
+    }
+    CommonMenuTWTask* Screen() {
+        MainMenuSeq* seq = MainMenuSeq::Get();
+        return seq != nullptr ? dynamic_cast<CommonMenuTWTask*>(seq->GetCurrentScreen()) : nullptr;
+    }
+    uint32_t Top() {
+        MainMenuSeq* seq = MainMenuSeq::Get();
+        return seq != nullptr && seq->GetStackCount() > 0 ? seq->GetStackEntry(seq->GetStackCount() - 1) : 0;
+    }
+    void OpenBrowser() {
+        SceneSwitcher::Start(kSceneBroadcastBrowser);
+        Frames(150);
+        ASSERT_NE(Screen(), nullptr);
+        ASSERT_TRUE(Screen()->IsIdle());
+    }
+    void OpenPosting() {
+        SceneSwitcher::Start(kSceneMenuScreen31);
+        Frames(150);
+        ASSERT_NE(Screen(), nullptr);
+        ASSERT_TRUE(Screen()->IsIdle());
+    }
+    testing::FakeOnlineLink online_;
+    testing::FakeStationLink link_;
+    Keys keys_;
+};
+
+TEST_F(StationScreens, BrowserGolden) {
+    OpenBrowser();
+    EXPECT_EQ(link_.refreshes, 1);
+    Press(kButtonDown, 10);
+    Press(kButtonDown, 60);
+    EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_browser"));
+}
+
+TEST_F(StationScreens, BrowserEmptyListGolden) {
+    for (auto& l : link_.lists) l.clear();
+    OpenBrowser();
+    Press(kButtonA, 20);
+    EXPECT_EQ(link_.downloads, 0) << "decide on an empty list does nothing";
+    EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_browser_empty"));
+}
+
+TEST_F(StationScreens, ListsCycleAndKeepTheirOwnPositions) {
+    OpenBrowser();
+    Press(kButtonDown, 10);
+    Press(kButtonDown, 10);
+    Press(kButtonDown, 10);
+    Press(kButtonRightShoulder, 60);  // list 1
+    Press(kButtonDown, 10);
+    Press(kButtonRightShoulder, 60);  // list 2
+    Press(kButtonRightShoulder, 60);  // list 3
+    Press(kButtonRightShoulder, 60);  // back to list 0
+    Press(kButtonA, 1);
+    ASSERT_TRUE(UntilRequested(kSceneBattle2P));
+    ASSERT_EQ(link_.downloads, 1);
+    EXPECT_EQ(link_.downloadKind, 0u);
+    EXPECT_EQ(link_.downloadIndex, 3u) << "list 0 kept its row";
+    EXPECT_EQ(SceneSwitcher::GetReturnScene(0), kSceneBroadcastBrowser);
+    EXPECT_EQ(Gumo::GetGameSetting()->playKind, Gumo::kPlayReplay);
+    // Back from the replay: the same list at the same row.
+    TaskManager::Term();
+    TaskManager::Init();
+    SceneSwitcher::Reset();
+    RegisterMenuSequenceScenes();
+    OpenBrowser();
+    Press(kButtonA, 40);
+    EXPECT_EQ(link_.downloads, 2);
+    EXPECT_EQ(link_.downloadIndex, 3u);
+}
+
+TEST_F(StationScreens, ListsThatCannotBeLoadedSaySoAndLeave) {
+    link_.refreshOk = false;
+    SceneSwitcher::Start(kSceneNetworkTop);
+    Frames(5);
+    MainMenuSeq::RequestScreen(kScreenBroadcast);
+    Frames(120);
+    auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->GetCurrentPopup(), 2);
+    Press(kButtonA, 80);
+    EXPECT_NE(Top(), static_cast<uint32_t>(kScreenBroadcast));
+}
+
+TEST_F(StationScreens, ThePointerPicksARowAndAClickDownloadsIt) {
+    OpenBrowser();
+    keys_.px = 330;
+    keys_.py = 330 + 72 * 4;  // the fifth row (generated layout)
+    Frames(3);
+    keys_.click = true;
+    Frames(1);
+    keys_.px = keys_.py = -100;
+    Frames(40);
+    ASSERT_EQ(link_.downloads, 1);
+    EXPECT_EQ(link_.downloadIndex, 4u);
+}
+
+TEST_F(StationScreens, ListSwitchGoesThroughEveryList) {
+    OpenBrowser();
+    Press(kButtonLeftShoulder, 60);
+    Press(kButtonA, 40);
+    ASSERT_EQ(link_.downloads, 1);
+    EXPECT_EQ(link_.downloadKind, 3u) << "left from list 0 is list 3";
+}
+
+TEST_F(StationScreens, AFailedDownloadSaysSoAndLeaves) {
+    link_.downloadOk = false;
+    SceneSwitcher::Start(kSceneNetworkTop);
+    Frames(5);
+    MainMenuSeq::RequestScreen(kScreenBroadcast);
+    Frames(150);
+    ASSERT_EQ(Top(), static_cast<uint32_t>(kScreenBroadcast));
+    Press(kButtonA, 60);
+    EXPECT_EQ(link_.downloads, 1);
+    EXPECT_NE(SceneSwitcher::GetRequestedScene(), kSceneBattle2P);
+    Press(kButtonA, 80);  // the notice's OK
+    EXPECT_NE(Top(), static_cast<uint32_t>(kScreenBroadcast)) << "the screen went back";
+}
+
+TEST_F(StationScreens, RKeyOpensThePostingScreenAndBackReturns) {
+    OpenBrowser();
+    keys_.key = 0x13;
+    Press(0, 60);
+    keys_.key = 0;
+    EXPECT_EQ(Top(), static_cast<uint32_t>(kScreenReplayPost2));
+    EXPECT_GE(link_.destroyed, 1) << "the browser dropped its manager before the push";
+    EXPECT_TRUE(link_.manager) << "the posting screen made its own";
+    Frames(100);
+    Press(kButtonB, 60);
+    EXPECT_EQ(Top(), static_cast<uint32_t>(kScreenBroadcast));
+}
+
+class PostingScreen : public StationScreens {
+protected:
+    void SetUp() override {
+        StationScreens::SetUp();
+        link_.saved = {Header(2, 1, 1, 10, u""), Header(4, 0, 9, 0, u"", {1, 2}), Header(2, 1, 5, 30, u"", {1})};
+        uint32_t watched = 1;
+        std::memcpy(link_.saved[0].data() + 12, &watched, 4);
+    }
+};
+
+TEST_F(PostingScreen, Golden) {
+    OpenPosting();
+    EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_posting"));
+}
+
+TEST_F(PostingScreen, PopupGolden) {
+    OpenPosting();
+    Press(kButtonA, 40);
+    Press(kButtonRight, 30);  // the watch button
+    EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_posting_popup"));
+}
+
+TEST_F(PostingScreen, PostKeepsTheWaitingPopupUpItsMinimumTime) {
+    OpenPosting();
+    Press(kButtonA, 40);  // the row's press, then the popup opens on "post"
+    Press(kButtonA, 1);   // post
+    int frames = 0;
+    while (link_.posts == 0 && frames < 60) {
+        Frames(1);
+        ++frames;
+    }
+    ASSERT_EQ(link_.posts, 1);
+    EXPECT_EQ(link_.postListed, 1u) << "the newest replay (December 9) is on top";
+    auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+    ASSERT_NE(owner, nullptr);
+    // The post ends after 3 frames; the waiting popup stays for 120.
+    Frames(100);
+    EXPECT_EQ(owner->GetCurrentPopup(), 5);
+    Frames(60);
+    EXPECT_EQ(owner->GetCurrentPopup(), 2) << "the posted notice";
+    Press(kButtonA, 60);
+    EXPECT_TRUE(Screen()->IsIdle());
+}
+
+TEST_F(PostingScreen, APostThatNeverEndsTimesOut) {
+    link_.postFrames = 1000000;
+    OpenPosting();
+    Press(kButtonA, 40);
+    Press(kButtonA, 1);
+    auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+    ASSERT_NE(owner, nullptr);
+    int frames = 0;
+    while (owner->GetCurrentPopup() != 4 && frames < 4000) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(owner->GetCurrentPopup(), 4) << "the time-out notice";
+    EXPECT_GE(frames, 3600);
+    Press(kButtonA, 60);
+    EXPECT_TRUE(Screen()->IsIdle()) << "the screen takes input again; the post is not waited for";
+}
+
+TEST_F(PostingScreen, AFailedPostSaysSo) {
+    link_.postOk = false;
+    OpenPosting();
+    Press(kButtonA, 40);
+    Press(kButtonA, 200);
+    auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->GetCurrentPopup(), 3);
+}
+
+TEST_F(PostingScreen, WatchingMarksTheReplayAndLeavesForPlayback) {
+    OpenPosting();
+    Press(kButtonDown, 20);  // December 5, not watched yet
+    Press(kButtonA, 40);
+    Press(kButtonRight, 20);
+    Press(kButtonA, 1);
+    ASSERT_TRUE(UntilRequested(kSceneBattle2P));
+    EXPECT_EQ(link_.reads, 1);
+    EXPECT_EQ(link_.flagWrites, 1);
+    uint32_t flags = 0;
+    std::memcpy(&flags, link_.saved[2].data() + 12, 4);
+    EXPECT_EQ(flags & 1u, 1u) << "written back before the switch";
+    EXPECT_EQ(SceneSwitcher::GetReturnScene(0), kSceneMenuScreen31);
+    EXPECT_EQ(station::GetStationMemory().post.cursor, 1);
+    EXPECT_FALSE(link_.manager);
+}
+
+// The generated projects hold every layer, cast and motion the two screens, the popup and the sort
+// panel play, sample, place or wait for.
+struct LayerNeeds {
+    const char* archive;
+    const char* scene;  // null: the first scene
+    const char* layer;
+    std::vector<const char*> motions;
+    std::vector<const char*> casts;
+};
+
+const std::vector<const char*> kInfoMotions = {"in_1p", "in_2p", "in_2p_com", "in_3p", "in_4p", "out"};
+const std::vector<const char*> kPlayerInfoCasts = {"name0_sysfont", "name3_sysfont", "name0_flag", "name3_flag_shadow",
+                                                   "pos_player0", "pos_player3", "pos_player_nostyle0", "pos_player_nostyle3",
+                                                   "num_replay_ver"};
+const LayerNeeds kNeeds[] = {
+    {"internet/gumogumoBS.narc", nullptr, "replay", {"in_no_replay", "loop_no_replay", "next", "next_no_replay", "out"},
+     {"logo_big", "logo_big_shadow", "logo_small", "logo_small_shadow"}},
+    {"internet/gumogumoBS.narc", nullptr, "thumbnail", {"in_1p", "in_2p_com", "in_4p", "is_no_replay", "in_no_replay", "out"},
+     {"thumbnail_bg", "thumbnail_chara01", "thumbnail_chara04"}},
+    {"internet/gumogumoBS.narc", nullptr, "playerinfo", kInfoMotions, kPlayerInfoCasts},
+    {"internet/gumogumoBS.narc", nullptr, "userinfo", {"in", "in_no_replay", "out"},
+     {"userinf_sysfont0", "userinf_sysfont1", "userinf_sysfont2", "userinfo_window_tag0", "userinfo_window_tag1",
+      "pos_new_userinfo", "no_replay_sysfont"}},
+    {"internet/gumogumoBS.narc", nullptr, "player", {"in"}, {"null_player", "player_logo", "player_style", "player_style_shadow"}},
+    {"internet/gumogumoBS.narc", nullptr, "new", {"in", "out"}, {"new_offset"}},
+    {"internet/gumogumoBS.narc", nullptr, "list", {"in", "out", "on", "off", "loop_on", "loop_off", "press"},
+     {"null_list_offset", "list_sysfont0", "list_katagaki", "rank_num1", "rank_num10", "rank_num100", "rank_num1000",
+      "pos_new_list", "list_panel0", "list_panel1"}},
+    {"internet/gumogumoBS.narc", nullptr, "list_offset", {}, {"pos_list0", "pos_list7"}},
+    {"internet/gumogumoBS.narc", nullptr, "bg", {"in", "out", "rot"}, {"null_bg_offset", "bg_tv"}},
+    {"internet/gumogumoBS.narc", nullptr, "bg_offset", {}, {"pos_bg_tv0", "pos_bg_tv13", "pos__bg_tv14", "pos_bg_tv15", "pos_bg_tv27"}},
+    {"internet/gumogumoBS.narc", nullptr, "arrow_up", {"in", "out", "press"}, {}},
+    {"internet/gumogumoBS.narc", nullptr, "arrow_down", {"in", "out", "press"}, {}},
+    {"internet/gumogumoBS.narc", nullptr, "total_panel", {"in", "out"}, {"total_num0", "total_num2", "list_num0", "list_num2"}},
+    {"internet/gumogumoBS.narc", nullptr, "index_gumogumoBS", {"in", "out"}, {}},
+    {"internet/gumogumoBS.narc", nullptr, "thumbnail_mask", {"in", "out"}, {}},
+    {"internet/gumogumoBS_panel.narc", nullptr, "sort_panel", {"in", "out", "typ_keyboard", "typ_gamepad"}, {"sort"}},
+    {"internet/toukou.narc", "toukou", "message_window", {"in", "out"}, {"sysfont0"}},
+    {"internet/toukou.narc", "toukou", "index_toukou", {"in", "out"}, {}},
+    {"internet/toukou.narc", "toukou", "total_panel", {"in", "out"}, {"total_num0", "total_num2", "list_num0", "list_num2"}},
+    {"internet/toukou.narc", "toukou", "replay", {"in", "out", "in_no_replay", "loop_no_replay"},
+     {"replay_tag0", "replay_tag1", "logo_big", "logo_big_shadow", "logo_smale", "logo_smale_shadow"}},
+    {"internet/toukou.narc", "toukou", "thumbnail",
+     {"in_no_replay", "in_set", "out", "in_1p", "in_2p_com", "in_4p", "on_1p", "on_2p", "on_2p_com", "on_3p", "on_4p"},
+     {"thumbnail_bg", "thumbnail_chara00", "thumbnail_chara03"}},
+    {"internet/toukou.narc", "toukou", "thumbnail_mask", {"in", "out"}, {}},
+    {"internet/toukou.narc", "toukou", "playerinfo", {"in_no_replay", "in_set", "out", "in_2p_com", "on_4p"}, kPlayerInfoCasts},
+    {"internet/toukou.narc", "toukou", "list",
+     {"in_off", "in_on", "in_no_replay", "out_off", "out_on", "out_no_replay", "on", "off", "loop_off", "loop_no_replay", "press"},
+     {"null_list_offset", "pos_new_list", "list_sysfont0", "list_panel0", "list_panel1", "list_mode", "list_black"}},
+    {"internet/toukou.narc", "toukou", "list_offset", {}, {"pos_list0", "pos_list5"}},
+    {"internet/toukou.narc", "toukou", "new", {"out"}, {"new_offset"}},
+    {"internet/toukou.narc", "toukou", "player", {"in"}, {"null_player", "player_logo"}},
+    {"internet/toukou.narc", "toukou", "arrow_up", {"in", "out", "loop", "press"}, {"arrow_up_panel"}},
+    {"internet/toukou.narc", "toukou", "arrow_down", {"in", "out", "loop", "press"}, {"arrow_down_panel"}},
+    {"internet/toukou.narc", "window03_popup", "window_popup_bg", {"in", "loop", "blank", "out"},
+     {"sysfont1", "pos_window03_button_2", "pos_window03_button_1"}},
+    {"internet/toukou.narc", "window03_popup", "window03_button",
+     {"in_on", "in_off", "loop_on", "loop_off", "on", "off", "out_on", "out_off", "press"},
+     {"window03_button_panel", "window03_button_shadow", "window03_button_logo_on", "window03_button_logo_off"}},
+};
+
+TEST_F(StationScreens, EveryLayerMotionAndCastIsGenerated) {
+    auto* owner = new TaskBase(1, nullptr);
+    for (const LayerNeeds& n : kNeeds) {
+        SCOPED_TRACE(std::string(n.archive) + " " + n.layer);
+        ResTideWalkProject* project = LoadMenuProjectFile(owner, n.archive);
+        ASSERT_NE(project, nullptr);
+        auto* player = new TideWalkScenePlayer(owner, project, n.scene);
+        ASSERT_TRUE(player->HasScene());
+        TideWalkLayerHandle layer = player->GetLayer(n.layer);
+        ASSERT_TRUE(layer);
+        for (const char* m : n.motions) EXPECT_NE(layer.GetAnimationId(m), TideWalk::kNoAnimation) << m;
+        for (const char* c : n.casts) EXPECT_TRUE(layer.GetCast(c)) << c;
+    }
+    owner->Kill();
+}
+
+}  // namespace
+}  // namespace gumo::menu
