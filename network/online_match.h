@@ -19,12 +19,15 @@
 //   declares the connection lost once and then every 600 frames while it stays open.
 // - End menu of online rooms: a member missing from the lobby for 3600 frames ends the match as
 //   a lost connection; a retry after a member left turns into "back to the room".
+// - An online match without net play (the local mode) keeps its players in step through the
+//   queue: the match manager's step permissions read the entries through this object.
 // - Main thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
 
 #include "src/game/main/services.h"
+#include "src/game/match/manager.h"
 #include "src/game/match/net_play.h"
 
 namespace gumo::net {
@@ -33,7 +36,7 @@ class NetworkManager;
 class BaseMatching;
 class BaseMatchingInet;
 
-class OnlineMatch final : public Gumo::Main::IOnlineSteps, public Gumo::NetLink {
+class OnlineMatch final : public Gumo::Main::IOnlineSteps, public Gumo::NetLink, public Gumo::IQueueStepLink {
 public:
     static constexpr uint8_t kRuleTag = 17;
     static constexpr uint32_t kMemberLossFrames = 3600;
@@ -77,6 +80,11 @@ public:
     bool IsRetireVotePending() const override;
     void OnMatchCreated(Gumo::Manager* manager) override;
     void Execute() override;
+
+    // --- Gumo::IQueueStepLink (installed in the match without net play) ---
+    bool IsOnline() const override { return Online(); }
+    uint8_t* GetLocalEntry() override;
+    const uint8_t* GetMemberEntry(uint32_t member) override;
 
     // --- Gumo::NetLink ---
     uint32_t GetMemberCount() const override;

@@ -129,6 +129,8 @@ class GumoPlayerBase : public Field::FieldOwner,
   void SetCpu(bool cpu) { cpu_ = cpu ? 1 : 0; }
   bool IsActive() const { return active_ != 0 && suspended_ == 0; }
   void SetActive(bool a) { active_ = a ? 1 : 0; }
+  bool IsStepAllowed() const override { return IsActive(); }
+  void SetStepAllowed(bool a) override { SetActive(a); }
   void SetSuspended(bool s) { suspended_ = s ? 1 : 0; }
   bool IsSuspended() const { return suspended_ != 0; }
   bool IsFieldIdle() const;
