@@ -29,6 +29,7 @@
 #include "src/game/main/services.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/net_play.h"
+#include "src/system/input/game_input.h"
 
 namespace gumo::net {
 
@@ -105,7 +106,22 @@ private:
     BaseMatchingInet* inet() const;
     bool Online() const;  // a session runs and no replay is played back
 
+    // The message queue as the persons' wireless input reads it.
+    class InputQueue final : public Gumo::Input::MatchingQueue {
+    public:
+        explicit InputQueue(OnlineMatch* owner) : owner_(owner) {}
+        uint32_t CurrentEntryFrame() const override;
+        bool IsExchangeActive() const override;
+        bool IsReady(int slot) const override;
+        uint8_t* GetLocalEntry(uint32_t frame) override;
+        uint8_t* GetMemberEntry(int member, uint32_t frame) override;
+
+    private:
+        OnlineMatch* owner_;
+    };
+
     NetworkManager* manager_;
+    InputQueue inputQueue_{this};
     Gumo::Manager* match_ = nullptr;
     std::unique_ptr<Gumo::NetPlay> netPlay_;
     uint32_t memberLossFrames_ = 0;
