@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 #include "network/base64.h"
 #include "network/message_queue.h"
@@ -341,6 +342,7 @@ void MatchingInet_Win::ResetLobby() {
     inLobby_ = 0;
     memberCount_ = 0;
     membersFrozen_ = 0;
+    departureGrace_ = 0;
     succeeded_ = 0;
     readyCount_ = 0;
     pendingLeagueMark_ = false;
@@ -348,6 +350,13 @@ void MatchingInet_Win::ResetLobby() {
 }
 
 void MatchingInet_Win::Update() {
+    if (departureGrace_ != 0) {
+        if (membersFrozen_ == 0) {
+            departureGrace_ = 0;  // the match reported its result: the member left after its end
+        } else if (--departureGrace_ == 0 && manager_ != nullptr) {
+            manager_->HandleConnectionLost();
+        }
+    }
     ReceivePackets();
     sync_.Update();
     queue_->Update();
@@ -587,10 +596,13 @@ void MatchingInet_Win::OnMemberLeft(uint64_t id) {
         --memberCount_;
         return;
     }
-    // A match runs: the entry stays in place, emptied, and the match ends.
+    // A match runs: what the member sent before it left is already here (the hub keeps its order)
+    // and is applied first, while the member is still known. The entry then stays in place,
+    // emptied, and the match ends as a lost connection unless it reaches its end meanwhile.
+    ReceivePackets(std::numeric_limits<int>::max());
     members_[index] = MemberEntry{};
     --memberCount_;
-    if (manager_ != nullptr) manager_->HandleConnectionLost();
+    if (departureGrace_ == 0) departureGrace_ = kDepartureGraceFrames;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -621,11 +633,11 @@ bool MatchingInet_Win::SendPacketToAllUnreliable(const uint8_t* message, uint32_
     return true;
 }
 
-void MatchingInet_Win::ReceivePackets() {
+void MatchingInet_Win::ReceivePackets(int limit) {
     store::Client* c = client();
     if (c == nullptr) return;
     uint32_t size = 0;
-    for (int i = 0; i < kPacketsPerFrame && c->IsP2PPacketAvailable(&size); ++i) {
+    for (int i = 0; i < limit && c->IsP2PPacketAvailable(&size); ++i) {
         uint64_t sender = 0;
         if (!c->ReadP2PPacket(receiveBuffer_.data(), kReceiveBufferSize, &size, &sender)) continue;
         const int32_t index = FindMember(sender);

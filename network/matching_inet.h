@@ -77,6 +77,10 @@ public:
     };
     static constexpr uint32_t kReceiveBufferSize = 1u << 20;
     static constexpr int kPacketsPerFrame = 256;
+    // A member that leaves while the match runs ends it as a lost connection unless the match
+    // reaches its end (reports its result) within these frames: a peer that passed the match's
+    // last barrier may leave before this one has seen that barrier through.
+    static constexpr uint8_t kDepartureGraceFrames = 60;
     static constexpr int kLeagueCandidateRange = 500;
     static constexpr int kLeagueResultCount = 3;
     static constexpr uint32_t kMemberOrderSize = 40;
@@ -146,7 +150,7 @@ public:
 private:
     store::Client* client() const;
     bool Send(uint32_t member, const uint8_t* message, uint32_t size, store::P2PSend kind);
-    void ReceivePackets();
+    void ReceivePackets(int limit = kPacketsPerFrame);
     void ResetLobby();
     void PickLeagueCandidate();
     void OnLobbyCreated(const store::LobbyCreated& r, bool ioFailure);
@@ -187,6 +191,8 @@ private:
     uint8_t leagueLobby_ = 0;
     uint8_t succeeded_ = 0;
     uint8_t membersFrozen_ = 0;
+    // Frames left until a member who left the running match counts as a lost connection (0: none).
+    uint8_t departureGrace_ = 0;
     uint8_t memberCount_ = 0;
     uint8_t allowedRules_ = 3;
     uint8_t roomInfoOwned_ = 0;

@@ -10,6 +10,7 @@
 #include "src/game/main/base.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
+#include "src/game/rules/player/pad_input.h"
 #include "src/system/core/bytes.h"
 #include "src/system/core/log.h"
 #include "src/system/save/save_file.h"
@@ -27,7 +28,13 @@ constexpr uint32_t kItemRoomRematch = Gumo::Main::kItemRoomRematch;
 
 OnlineMatch::OnlineMatch(NetworkManager* manager) : manager_(manager) {}
 
-OnlineMatch::~OnlineMatch() { netPlay_.reset(); }
+OnlineMatch::~OnlineMatch() {
+    // The match may outlive this object: it forgets the queue (a manager already gone is no
+    // longer the current one).
+    if (match_ != nullptr && Gumo::GetManager() == match_) match_->SetQueueStepLink(nullptr);
+    if (Gumo::Input::GetWirelessQueue() == &inputQueue_) Gumo::Input::SetWirelessQueue(nullptr);
+    netPlay_.reset();
+}
 
 NetworkManager* OnlineMatch::manager() const { return manager_ != nullptr ? manager_ : GetNetworkManager(); }
 
@@ -72,6 +79,41 @@ bool OnlineMatch::IsLeagueFlagSet() const { return inet() != nullptr && inet()->
 bool OnlineMatch::IsQueueStarted() const { return matching() == nullptr || matching()->IsQueueStarted(); }
 bool OnlineMatch::IsQueueReady() const { return matching() == nullptr || matching()->IsQueueReady(); }
 
+uint32_t OnlineMatch::InputQueue::CurrentEntryFrame() const {
+    BaseMatching* m = owner_->matching();
+    return m != nullptr ? m->GetLocalFrame() : 0;
+}
+
+bool OnlineMatch::InputQueue::IsExchangeActive() const {
+    BaseMatching* m = owner_->matching();
+    return m != nullptr && m->IsQueueStarted() && !m->IsQueueSuspended();
+}
+
+bool OnlineMatch::InputQueue::IsReady(int) const {
+    BaseMatching* m = owner_->matching();
+    return m != nullptr && m->IsQueueStarted() && m->IsQueueReady();
+}
+
+uint8_t* OnlineMatch::InputQueue::GetLocalEntry(uint32_t frame) {
+    BaseMatching* m = owner_->matching();
+    return m != nullptr && frame == m->GetLocalFrame() ? m->GetLocalEntry() : nullptr;
+}
+
+uint8_t* OnlineMatch::InputQueue::GetMemberEntry(int member, uint32_t frame) {
+    BaseMatching* m = owner_->matching();
+    return m != nullptr && member >= 0 ? m->GetMemberEntryAt(static_cast<uint32_t>(member), frame) : nullptr;
+}
+
+uint8_t* OnlineMatch::GetLocalEntry() {
+    BaseMatching* m = matching();
+    return m != nullptr ? m->GetLocalEntry() : nullptr;
+}
+
+const uint8_t* OnlineMatch::GetMemberEntry(uint32_t member) {
+    BaseMatching* m = matching();
+    return m != nullptr ? m->GetMemberEntry(member) : nullptr;
+}
+
 void OnlineMatch::ClearLocalEntry() {
     if (BaseMatching* m = matching()) m->ClearLocalEntry();
 }
@@ -79,7 +121,13 @@ void OnlineMatch::ClearLocalEntry() {
 void OnlineMatch::OnMatchCreated(Gumo::Manager* match) {
     match_ = match;
     NetworkManager* m = manager();
-    if (!Online() || m == nullptr || !m->IsInternetMode() || netPlay_ != nullptr) return;
+    if (!Online() || m == nullptr || netPlay_ != nullptr) return;
+    if (!m->IsInternetMode()) {
+        // No net play: the players keep in step through the lobby's message queue.
+        if (match != nullptr) match->SetQueueStepLink(this);
+        Gumo::Input::SetWirelessQueue(&inputQueue_);
+        return;
+    }
     // Mode 0: a room match of up to four players; 1: a league match.
     const uint32_t mode = Gumo::GetGameSetting()->playKind == Gumo::kPlayLeague ? 1 : 0;
     netPlay_ = std::make_unique<Gumo::NetPlay>(mode, this, match);

@@ -19,13 +19,17 @@
 //   declares the connection lost once and then every 600 frames while it stays open.
 // - End menu of online rooms: a member missing from the lobby for 3600 frames ends the match as
 //   a lost connection; a retry after a member left turns into "back to the room".
+// - An online match without net play (the local mode) keeps its players in step through the
+//   queue: the match manager's step permissions read the entries through this object.
 // - Main thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
 
 #include "src/game/main/services.h"
+#include "src/game/match/manager.h"
 #include "src/game/match/net_play.h"
+#include "src/system/input/game_input.h"
 
 namespace gumo::net {
 
@@ -33,7 +37,7 @@ class NetworkManager;
 class BaseMatching;
 class BaseMatchingInet;
 
-class OnlineMatch final : public Gumo::Main::IOnlineSteps, public Gumo::NetLink {
+class OnlineMatch final : public Gumo::Main::IOnlineSteps, public Gumo::NetLink, public Gumo::IQueueStepLink {
 public:
     static constexpr uint8_t kRuleTag = 17;
     static constexpr uint32_t kMemberLossFrames = 3600;
@@ -78,6 +82,11 @@ public:
     void OnMatchCreated(Gumo::Manager* manager) override;
     void Execute() override;
 
+    // --- Gumo::IQueueStepLink (installed in the match without net play) ---
+    bool IsOnline() const override { return Online(); }
+    uint8_t* GetLocalEntry() override;
+    const uint8_t* GetMemberEntry(uint32_t member) override;
+
     // --- Gumo::NetLink ---
     uint32_t GetMemberCount() const override;
     uint32_t GetOwnIndex() const override;
@@ -97,7 +106,22 @@ private:
     BaseMatchingInet* inet() const;
     bool Online() const;  // a session runs and no replay is played back
 
+    // The message queue as the persons' wireless input reads it.
+    class InputQueue final : public Gumo::Input::MatchingQueue {
+    public:
+        explicit InputQueue(OnlineMatch* owner) : owner_(owner) {}
+        uint32_t CurrentEntryFrame() const override;
+        bool IsExchangeActive() const override;
+        bool IsReady(int slot) const override;
+        uint8_t* GetLocalEntry(uint32_t frame) override;
+        uint8_t* GetMemberEntry(int member, uint32_t frame) override;
+
+    private:
+        OnlineMatch* owner_;
+    };
+
     NetworkManager* manager_;
+    InputQueue inputQueue_{this};
     Gumo::Manager* match_ = nullptr;
     std::unique_ptr<Gumo::NetPlay> netPlay_;
     uint32_t memberLossFrames_ = 0;

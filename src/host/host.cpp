@@ -495,6 +495,8 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     invite.fadeToBlack = [](uint16_t frames) { return BrightnessFadeToBlack(1, frames); };
     invite.clearToBlack = [] { SetClearColor555(1, 0); };
 #endif
+    invite.showConnectingIcon = [](bool show) { show ? boot::TNetworkConnectingIcon::Show() : boot::TNetworkConnectingIcon::Hide(); };
+    invite.isConnectingIconHidden = [] { return boot::TNetworkConnectingIcon::IsHidden(); };
     invite.loadSeBanks = [](int set) { LoadSeBanksForSet(set); };
     invite.stopAllSe = [] { StopAllSeImmediately(); };
     invite.requestScene = [](uint32_t scene) { SceneSwitcher::Request(scene); };

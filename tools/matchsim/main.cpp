@@ -29,7 +29,8 @@ int Usage(const char* msg) {
   std::fprintf(stderr,
                "gumo-matchsim: %s\nusage: gumo-matchsim [--rule classic|fever] [--players N] [--cpu L0,L1,...] "
                "[--chars C0,C1,...] [--script F0,F1,...] [--seed S] [--sets K] [--replay-out FILE] [--replay-in FILE]\n"
-               "       gumo-matchsim --net HOST:PORT --seat N [--rule ...] [--players N] [--cpu ...] [--script ...] [--seed S]\n"
+               "       gumo-matchsim --net HOST:PORT --seat N [--id NAME] [--rule ...] [--players N] [--cpu ...] [--script ...] [--seed S]\n"
+               "       (--id: 1-6 letters or digits naming the match, so that several matches can use one hub)\n"
                "exit status: 0 done, 1 error, 2 usage, 3 the replay written or played is cut short\n",
                msg);
   return 2;
@@ -54,7 +55,7 @@ bool ParseNumber(const char* s, unsigned long long max, unsigned long long* out)
 
 // One seat of an online match through the store hub at hub; the seats of one match share every
 // other option. Frames run as fast as the seats keep up with each other.
-int RunSeat(const Gumo::MatchSim::Options& o, const std::string& hub, uint32_t seat) {
+int RunSeat(const Gumo::MatchSim::Options& o, const std::string& hub, uint32_t seat, const std::string& id) {
   using namespace Gumo;
   gumo::TaskManager::Init();
   gumo::SceneSwitcher::Reset();
@@ -66,12 +67,14 @@ int RunSeat(const Gumo::MatchSim::Options& o, const std::string& hub, uint32_t s
   ResetGameSaveRecord(GetGameSaveRecord());
   ResetNetworkSaveRecord(GetNetworkSaveRecord());
   gumo::store::ClientConfig config;
-  config.profile = "gumo-matchsim-seat" + std::to_string(seat);
+  // Every seat of every match signs in as a profile of its own: the match's name goes into it.
+  config.profile = "gumo-matchsim-" + (id.empty() ? std::string() : id + "-") + "seat" + std::to_string(seat);
   config.persona = config.profile;
   config.hub = hub;
   MatchSim::NetOptions n;
   n.match = o;
   n.seat = seat;
+  n.matchName = id;
   n.maxSetupFrames = 15000;
   MatchSim::Result result;
   std::string error;
@@ -104,7 +107,7 @@ int RunSeat(const Gumo::MatchSim::Options& o, const std::string& hub, uint32_t s
 int main(int argc, char** argv) {
   Gumo::MatchSim::Options o;
   std::vector<std::string> scriptFiles;
-  std::string replayOutFile, replayInFile, net;
+  std::string replayOutFile, replayInFile, net, id;
   long long seat = -1;
   bool setsGiven = false;
   for (int i = 1; i < argc; ++i) {
@@ -151,6 +154,11 @@ int main(int argc, char** argv) {
     } else if (a == "--net") {
       net = v;
       if (net.find(':') == std::string::npos) return Usage("--net takes HOST:PORT");
+    } else if (a == "--id") {
+      id = v;
+      const bool word = !id.empty() && id.size() <= 6 &&
+                        std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+      if (!word) return Usage("--id takes 1-6 letters or digits");
     } else if (a == "--seat") {
       if (!ParseNumber(v, 3, &n)) return Usage("--seat must be 0-3");
       seat = static_cast<long long>(n);
@@ -183,8 +191,9 @@ int main(int argc, char** argv) {
     }
     o.scripts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  if (!id.empty() && net.empty()) return Usage("--id names an online match (--net)");
   std::vector<uint8_t> replayIn, replayOut;
-  if (!net.empty()) return RunSeat(o, net, static_cast<uint32_t>(seat));
+  if (!net.empty()) return RunSeat(o, net, static_cast<uint32_t>(seat), id);
   if (!replayInFile.empty()) {
     std::ifstream in(replayInFile, std::ios::binary);
     if (!in) {

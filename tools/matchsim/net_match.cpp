@@ -33,8 +33,9 @@ uint32_t SeedWord(uint32_t seed, uint32_t rounds) {
   return static_cast<uint32_t>(h.h ^ (h.h >> 32));
 }
 
-std::u16string RoomTitle(uint32_t seed) {
-  const std::string t = "sim" + std::to_string(seed);
+// At most 6 + 1 + 10 characters: within a room title's 17.
+std::u16string RoomTitle(uint32_t seed, const std::string& name) {
+  const std::string t = (name.empty() ? std::string("sim") : name + "-") + std::to_string(seed);
   return std::u16string(t.begin(), t.end());
 }
 
@@ -166,6 +167,10 @@ uint32_t NetSeat::PlayerFrame(uint32_t player) const {
   return p != nullptr ? p->GetFrame() : 0;
 }
 
+Main::Base* NetSeat::match() const { return impl_->match.get(); }
+
+NetPlay* NetSeat::netPlay() const { return impl_->online != nullptr ? impl_->online->GetNetPlay() : nullptr; }
+
 void NetSeat::Fail(const std::string& error) {
   error_ = error;
   phase_ = Phase::kFailed;
@@ -196,7 +201,7 @@ void NetSeat::Frame() {
       if (s.session->GetState() != gumo::net::NetworkManager::State::Running || m == nullptr) break;
       if (options_.seat == 0) {
         Online::RoomInfo room{};
-        const std::u16string title = RoomTitle(options_.match.seed);
+        const std::u16string title = RoomTitle(options_.match.seed, options_.matchName);
         for (size_t i = 0; i < title.size() && i < 17; ++i) room.title[i] = title[i];
         Online::InitRoomRule(&room, static_cast<u8>(s.ruleType), static_cast<u8>(std::max<uint32_t>(seats, 2)));
         room.roomTag = static_cast<u8>(s.tag);
@@ -218,7 +223,7 @@ void NetSeat::Frame() {
         for (uint32_t i = 0; i < m->GetLobbyListCount(); ++i) {
           Online::RoomInfo room{};
           if (!m->ReadLobbyRoomInfo(static_cast<int32_t>(i), &room)) continue;
-          if (std::u16string(room.title) != RoomTitle(options_.match.seed) || room.memberCount != options_.seat) continue;
+          if (std::u16string(room.title) != RoomTitle(options_.match.seed, options_.matchName) || room.memberCount != options_.seat) continue;
           m->JoinLobbyAt(i);
           phase_ = Phase::kJoining;
           break;

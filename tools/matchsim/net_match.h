@@ -4,7 +4,7 @@
 //
 // Seats are the people of the match (the players without a CPU level); seat N plays player slot N
 // (its place in the lobby), the CPU players run on the seats round-robin. Seat 0 makes the room
-// (rule, a tag and a title from the seed), seat N joins it once N members are in it. When every
+// (rule, a tag and a title from the seed and the match's name), seat N joins it once N members are in it. When every
 // seat is in, the members start the message queue and the match runs: the first round's seeds
 // through the queue, then net play. Every seat prints the same lines and hash:
 // "round <n> winner <player index, or -1> steps <the game step at which the round was decided>"
@@ -31,11 +31,19 @@ namespace gumo::store {
 class Client;
 }
 
+namespace Gumo {
+class NetPlay;
+namespace Main {
+class Base;
+}
+}  // namespace Gumo
+
 namespace Gumo::MatchSim {
 
 struct NetOptions {
   Options match;       // rule, players, CPU levels, scripts, seed
   uint32_t seat = 0;   // 0 makes the room
+  std::string matchName;  // up to 6 characters; goes into the room's title, so matches can share a hub
   uint32_t maxSetupFrames = 60000;
   uint8_t winsToTakeSet = 0;  // rounds a player needs to take the match (0: the rule's default)
 };
@@ -72,6 +80,9 @@ class NetSeat {
   uint32_t framesRun() const { return frames_; }
   // The match's player frames (tests).
   uint32_t PlayerFrame(uint32_t player) const;
+  // The match sequence and its net play while the match runs, else null (tests).
+  Main::Base* match() const;
+  NetPlay* netPlay() const;
   void MakeCurrent();
   // The match scene calls it as a round ends.
   void NoteRound();

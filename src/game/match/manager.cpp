@@ -67,7 +67,11 @@ u32 Manager::GetRoundEndHundredths() const {
 }
 
 void Manager::Update() {
-  if (GetNetPlay() != nullptr) UpdateRetireVoteNetPlay();
+  if (GetNetPlay() != nullptr) {
+    UpdateRetireVoteNetPlay();
+  } else if (QueueOnline()) {
+    UpdateStepPermissions();
+  }
   accumulator_ += speed_;
   while (accumulator_ >= 1.0f) {
     accumulator_ -= 1.0f;
@@ -230,6 +234,7 @@ void Manager::ResetRound() {
     c->BuildTables(false);
   }
   for (auto& s : playerState_) s = 0;
+  for (auto& h : lagHold_) h = 0;
   for (int n = 0; n < playerCount_; ++n) {
     playerState_[n] = 2;
     CreatePlayer(n);
@@ -645,11 +650,184 @@ bool Manager::RetireCpuPlayers(bool dryRun) {
 }
 
 void Manager::RequestRetireVote(bool start) {
+  // Without net play the own queue entry shows the vote to the others.
+  const bool queue = GetNetPlay() == nullptr;
   if (!start) {
     if (voteState_ != 5) voteState_ = 0;
+    if (queue) SetOwnVote(0);
     return;
   }
-  if (voteState_ == 0) voteState_ = RetireCpuPlayers(true) ? 1 : 5;
+  if (voteState_ != 0) return;
+  voteState_ = RetireCpuPlayers(true) ? 1 : 5;
+  if (queue) SetOwnVote(voteState_ == 1 ? 0 : 255);
+}
+
+void Manager::SetPlayerState(int n, u32 s) {
+  if (Valid(n) && GetNetPlay() == nullptr) playerState_[n] = s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Step permissions of online matches without net play
+
+void Manager::SetOwnVote(u8 value) {
+  if (u8* e = queueLink_ != nullptr ? queueLink_->GetLocalEntry() : nullptr) e[7] = value;
+}
+
+bool Manager::GateStepPermissions() {
+  bool proceed = IsPlaying() && !pauseOpen_;
+  if (QueueOnline() && !queueLink_->IsQueueReady()) {
+    proceed = false;  // the vote and the steps wait for the queue
+  } else if (voteState_ == 1) {
+    voteState_ = 2;
+  }
+  for (auto& p : players_) {
+    if (p == nullptr) continue;
+    p->ReceiveRemoteInput();
+    if (!IsPlaying()) {
+      p->SetStepAllowed(true);
+    } else if (!proceed) {
+      p->SetStepAllowed(false);
+    }
+  }
+  return proceed;
+}
+
+void Manager::UpdateStepPermissions() {
+  if (GateStepPermissions()) {
+    const bool voting = voteState_ >= 2 && voteState_ <= 4;
+    for (int n = 0; n < kMaxPlayers; ++n) {
+      IMatchPlayer* p = players_[n].get();
+      if (p == nullptr) continue;
+      bool allow;
+      if (voting && (playerState_[n] != 1 || !RecordIsPerson(n) || n == LocalSlot())) {
+        // While the vote runs, only what is behind another's confirmed input moves.
+        allow = IsBehindConfirmedFrame(n);
+      } else if (p->IsCpu()) {
+        allow = CheckCpuLag(n);
+      } else if (playerState_[n] == 2) {
+        allow = IsNotAheadOfOthers(n);
+      } else if (n == LocalSlot()) {
+        allow = CheckLocalLag(n);
+      } else {
+        allow = IsInputReady(n);
+      }
+      p->SetStepAllowed(allow);
+    }
+  }
+  UpdateRetireVote();
+}
+
+bool Manager::LagWithin(int n, int j, u32 hold, u32 release) {
+  const u32 frame = players_[n]->GetFrame();
+  const u32 input = players_[j]->GetInputFrame();
+  const u8 bit = static_cast<u8>(1u << j);
+  if ((lagHold_[n] & bit) != 0) {
+    if (frame > input + release) return false;
+    lagHold_[n] = static_cast<u8>(lagHold_[n] & ~bit);
+    return true;
+  }
+  if (frame > input + hold) {
+    lagHold_[n] = static_cast<u8>(lagHold_[n] | bit);
+    return false;
+  }
+  return true;
+}
+
+bool Manager::CheckCpuLag(int n) {
+  if (!Valid(n) || players_[n] == nullptr) return false;
+  bool ok = true;
+  for (int j = 0; j < kMaxPlayers; ++j) {
+    if (j == n || players_[j] == nullptr) continue;
+    if (players_[n]->GetFrame() > players_[j]->GetFrame()) {
+      ok = false;  // a CPU never runs ahead of anybody
+    } else if (RecordIsPerson(j) && !LagWithin(n, j, kRoomLagHold, kRoomLagRelease)) {
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool Manager::CheckLocalLag(int n) {
+  if (!Valid(n) || players_[n] == nullptr) return false;
+  if (playerState_[n] != 1) return true;
+  const u32 kind = GetGameSetting()->playKind;
+  const bool room = kind == 1 || kind == 2;
+  bool ok = true;
+  for (int j = 0; j < kMaxPlayers; ++j) {
+    if (j == n || players_[j] == nullptr || !RecordIsPerson(j)) continue;
+    if (!LagWithin(n, j, room ? kRoomLagHold : kOtherLagHold, room ? kRoomLagRelease : kOtherLagRelease)) ok = false;
+  }
+  return ok;
+}
+
+bool Manager::IsInputReady(int n) const {
+  if (!Valid(n) || players_[n] == nullptr) return false;
+  return playerState_[n] == 0 || players_[n]->HasRemoteInput();
+}
+
+bool Manager::IsNotAheadOfOthers(int n) const {
+  if (!Valid(n) || players_[n] == nullptr) return false;
+  for (int j = 0; j < kMaxPlayers; ++j)
+    if (j != n && players_[j] != nullptr && players_[n]->GetFrame() > players_[j]->GetFrame()) return false;
+  return true;
+}
+
+bool Manager::IsBehindConfirmedFrame(int n) const {
+  if (!Valid(n) || players_[n] == nullptr) return false;
+  for (int j = 0; j < kMaxPlayers; ++j)
+    if (j != n && players_[j] != nullptr && players_[n]->GetFrame() < players_[j]->GetInputFrame()) return true;
+  return false;
+}
+
+bool Manager::RemoteVotesAll(bool confirmed) {
+  for (int n = 0; n < kMaxPlayers; ++n) {
+    if (players_[n] == nullptr || n == LocalSlot() || !RecordIsPerson(n)) continue;
+    const u8* e = queueLink_ != nullptr ? queueLink_->GetMemberEntry(static_cast<u32>(n)) : nullptr;
+    if (e == nullptr || (confirmed ? e[7] != 2 : e[7] == 0)) return false;
+  }
+  return true;
+}
+
+void Manager::UpdateRetireVote() {
+  if (voteState_ == 0 || voteState_ == 5) return;
+  if (QueueOnline() && !queueLink_->IsQueueReady()) return;
+  bool busy = false;
+  for (int n = 0; n < kMaxPlayers && !busy; ++n) {
+    IMatchPlayer* p = players_[n].get();
+    if (p == nullptr) continue;
+    if (n != LocalSlot() && RecordIsPerson(n) && queueLink_ != nullptr) {
+      const u8* e = queueLink_->GetMemberEntry(static_cast<u32>(n));
+      if (e != nullptr && e[7] == 255) {
+        voteState_ = 5;  // a remote person refused
+        return;
+      }
+    }
+    busy = (!p->IsCpu() && p->HasPendingInput()) || p->IsStepAllowed() || IsBehindConfirmedFrame(n);
+  }
+  switch (voteState_) {
+    case 2:
+      if (!busy) {
+        SetOwnVote(1);
+        voteState_ = 3;
+      }
+      break;
+    case 3:
+    case 4:
+      if (busy) {
+        SetOwnVote(0);
+        voteState_ = 2;
+      } else if (voteState_ == 3 && RemoteVotesAll(false)) {
+        SetOwnVote(2);
+        voteState_ = 4;
+      } else if (voteState_ == 4 && RemoteVotesAll(true)) {
+        Retire();
+        SetOwnVote(0);
+        voteState_ = 5;
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 void Manager::UpdateRetireVoteNetPlay() {

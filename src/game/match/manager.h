@@ -31,6 +31,18 @@ struct PlayerMatchTotals {
   u32 v[10];
 };
 
+// The lobby's per-frame message queue, as the step permissions of online matches without net
+// play see it. Entries are 64 bytes; byte 7 carries the retire vote (0 nothing, 1 ready,
+// 2 confirmed, 255 refused).
+class IQueueStepLink {
+ public:
+  virtual ~IQueueStepLink() = default;
+  virtual bool IsOnline() const = 0;      // the network manager runs and no replay is played back
+  virtual bool IsQueueReady() const = 0;
+  virtual u8* GetLocalEntry() = 0;        // null while there is none
+  virtual const u8* GetMemberEntry(u32 member) = 0;  // null while the member's entry is missing
+};
+
 class Manager {
  public:
   static constexpr u32 kPlayFramesCap = 21602340;
@@ -133,6 +145,22 @@ class Manager {
   u32 GetRetireVoteState() const { return voteState_; }
   // Net play: the vote travels as agreements; every peer retires at the smallest agreed frame.
   void UpdateRetireVoteNetPlay();
+
+  // Online matches without net play (the link installed): every frame decides which players may
+  // step, so that nobody runs too far ahead of the input the remote persons confirmed; the
+  // vote travels in byte 7 of the queue entries (states 3 and 4: the two confirmations).
+  void SetQueueStepLink(IQueueStepLink* link) { queueLink_ = link; }
+  static constexpr u32 kRoomLagHold = 30, kRoomLagRelease = 22;     // online rooms and the league
+  static constexpr u32 kOtherLagHold = 200, kOtherLagRelease = 160;  // any other play kind
+  bool GateStepPermissions();
+  void UpdateStepPermissions();
+  void UpdateRetireVote();
+  bool CheckCpuLag(int n);
+  bool CheckLocalLag(int n);
+  bool IsInputReady(int n) const;
+  bool IsNotAheadOfOthers(int n) const;
+  bool IsBehindConfirmedFrame(int n) const;
+  u8 GetLagHold(int n) const { return Valid(n) ? lagHold_[n] : 0; }
   void StopLocalTeam();
   bool IsRetired() const { return retired_ != 0; }
   u32 GetRetireFrame() const { return retireFrame_; }
@@ -145,9 +173,9 @@ class Manager {
   void RequestPlayerEvent(int n) {
     if (Valid(n)) eventRequest_[n] = 1;
   }
-  void SetPlayerState(int n, u32 s) {
-    if (Valid(n)) playerState_[n] = s;
-  }
+  // The field's turn state (0 between turns, 1 a shape in play, 2 finished); net play keeps the
+  // players in step itself and ignores it.
+  void SetPlayerState(int n, u32 s);
   u32 GetPlayerState(int n) const { return Valid(n) ? playerState_[n] : 0; }
   void SetSpeed(float s) { speed_ = s; }
   float GetSpeed() const { return speed_; }
@@ -203,6 +231,12 @@ class Manager {
   void StepPlayersLocal();
   bool Valid(int n) const { return n >= 0 && n < kMaxPlayers; }
   int LocalSlot() const;
+  // The lag hold of player n against person j: held once n runs more than `hold` frames ahead of
+  // j's input frame, released once within `release`; false while held.
+  bool LagWithin(int n, int j, u32 hold, u32 release);
+  bool QueueOnline() const { return queueLink_ != nullptr && queueLink_->IsOnline(); }
+  void SetOwnVote(u8 value);
+  bool RemoteVotesAll(bool confirmed);
   void ApplyPendingBoosts();
 
   IGameMode* mode_ = nullptr;
@@ -262,6 +296,8 @@ class Manager {
   u16 pendingBoost_[4] = {};
   u8 retired_ = 0;
   u32 voteState_ = 0;
+  u8 lagHold_[4] = {};
+  IQueueStepLink* queueLink_ = nullptr;
   bool pauseOpen_ = false;
 };
 

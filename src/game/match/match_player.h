@@ -65,6 +65,17 @@ class IMatchPlayer {
   virtual u32 GetFinishFrame() const = 0;
   virtual bool GetFlag() const = 0;          // retired
   virtual void SetFlag(bool f) = 0;
+  // Online matches without net play: the frame up to which this player's input is confirmed
+  // (a remote person's last input received; the player's own frame where nothing waits for it).
+  virtual u32 GetInputFrame() const { return GetFrame(); }
+  // Whether the player may step this frame (the manager's step permissions of such matches).
+  virtual bool IsStepAllowed() const { return true; }
+  virtual void SetStepAllowed(bool) {}
+  // Its input object holds input of the remote person for the next step; holds input not yet
+  // taken by a step; takes what the message queue brought.
+  virtual bool HasRemoteInput() const { return true; }
+  virtual bool HasPendingInput() const { return false; }
+  virtual void ReceiveRemoteInput() {}
   virtual bool IsWaitingRemote() const { return false; }
   virtual void SetWaitingRemote(bool) {}
   virtual void CheckStall() {}

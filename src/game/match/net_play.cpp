@@ -551,7 +551,10 @@ bool NetPlay::RunBarrier() {
       if (SendBarrier(1)) barrierStep_ = 4;
       return false;
     case 4:
-      if ((doneMask_ & need) != need) {
+      // Passed once every peer has seen every arrival, and once this peer's own packets (its
+      // "all seen" among them) have gone out: a peer may leave right after its last barrier, and
+      // what it still held back would never reach the others.
+      if ((doneMask_ & need) != need || queueCount_ != 0) {
         if (++waitCounter_ >= kBarrierResend) barrierStep_ = 1;
         return false;
       }

@@ -163,6 +163,8 @@ class NetPlay {
   void MakeCurrent();
   Online::PacketChannelBuffer& channels() { return buffer_; }
   uint32_t queuedPackets() const { return queueCount_; }
+  // 0 outside a barrier; 4 once this peer's "all seen" is sent and it waits for the others' (tests).
+  uint8_t barrierStep() const { return barrierStep_; }
 
  private:
   struct Ring {

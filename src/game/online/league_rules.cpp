@@ -219,14 +219,12 @@ void ApplyLeagueResult(LeagueRecord* r, const LeagueResult& result) {
     r->promotionChances = 0;
   }
   ++r->leagueMatches;
-  // A change of 200 points or more from one match is not applied; the class marks follow only a
-  // rating that was.
-  if (std::abs(next - static_cast<i32>(r->rate)) < 200) {
-    r->rate = static_cast<u16>(next);
-    if (next >= 9999) {
-      r->leagueFlags |= kLeagueMaster;
-      r->bestClass = std::max(r->bestClass, RatingClass(static_cast<u32>(next)));
-    }
+  // A change of 200 points or more from one match is not applied; the master mark and the best
+  // class follow the new rating whether or not it was.
+  if (std::abs(next - static_cast<i32>(r->rate)) < 200) r->rate = static_cast<u16>(next);
+  if (next >= 9999) {
+    r->leagueFlags |= kLeagueMaster;
+    r->bestClass = std::max(r->bestClass, RatingClass(static_cast<u32>(next)));
   }
 }
 

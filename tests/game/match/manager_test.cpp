@@ -19,6 +19,8 @@ struct FakePlayer : IMatchPlayer {
   u32 outAt = 0;  // goes out (settled at once) when its frame reaches this; 0 = never
   bool started = false, out = false, settled = false, winner = false, stopped = false, flag = false;
   bool cpu = false, paused = false;
+  u32 inputFrame = 0;
+  bool allowed = true, remoteInput = false, pendingInput = false;
   int steps = 0, handicapApplied = -1, boostPattern = -1;
   u32 bgm = 0;
 
@@ -65,6 +67,23 @@ struct FakePlayer : IMatchPlayer {
   u32 GetScoreValue() const override { return score; }
   u32 GetBgmVariant() const override { return bgm; }
   void SelectChainPattern(int chain) override { boostPattern = chain; }
+  u32 GetInputFrame() const override { return inputFrame; }
+  bool IsStepAllowed() const override { return allowed; }
+  void SetStepAllowed(bool a) override { allowed = a; }
+  bool HasRemoteInput() const override { return remoteInput; }
+  bool HasPendingInput() const override { return pendingInput; }
+};
+
+// The lobby's message queue as the step permissions see it: one entry per member.
+struct FakeQueue : IQueueStepLink {
+  bool online = true, ready = true;
+  u8 entries[4][64] = {};
+  bool present[4] = {true, true, true, true};
+  int local = 0;
+  bool IsOnline() const override { return online; }
+  bool IsQueueReady() const override { return ready; }
+  u8* GetLocalEntry() override { return entries[local]; }
+  const u8* GetMemberEntry(u32 m) override { return m < 4 && present[m] ? entries[m] : nullptr; }
 };
 
 struct FakeMode : IGameMode {
@@ -416,6 +435,176 @@ TEST_F(ManagerTest, DangerMusicFollowsOnlyTheLocalTeamWhenLimited) {
   P(1)->bgm = 1;  // fever forces channel 1 over any danger
   for (int i = 0; i < 40; ++i) manager->Update();
   EXPECT_EQ(manager->GetMusicChannel(), 1u);
+}
+
+// Step permissions of online matches without net play: the lag windows, tables of frames.
+class StepPermissionTest : public ManagerTest {
+ protected:
+  // Players 0..count-1; the listed ones are CPUs (record and player); the local slot is 0.
+  void MakeOnline(int count, std::initializer_list<int> cpus, u32 playKind) {
+    Make(count);
+    GetGameSetting()->playKind = playKind;
+    GetGameSetting()->localSlot = 0;
+    for (int n : cpus) {
+      GetPlayerSetting(static_cast<u32>(n))->flags = static_cast<u16>((n + 1) << kFlagCpuShift);
+      P(n)->cpu = true;
+    }
+    manager->SetQueueStepLink(&queue);
+    manager->BeginPlay();
+  }
+  void Frames(std::initializer_list<u32> frames, std::initializer_list<u32> inputs) {
+    int n = 0;
+    for (u32 f : frames) P(n++)->frame = f;
+    n = 0;
+    for (u32 f : inputs) P(n++)->inputFrame = f;
+  }
+  FakeQueue queue;
+};
+
+TEST_F(StepPermissionTest, TheLocalPersonIsHeldByTheWindowsOfItsPlayKind) {
+  struct Case {
+    u32 playKind, hold, release;
+  } cases[] = {{1, 30, 22}, {2, 30, 22}, {0, 200, 160}, {3, 200, 160}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.playKind);
+    MakeOnline(2, {}, c.playKind);
+    manager->SetPlayerState(0, 1);  // a shape in play
+    // The frame of the local person over the remote person's input frame 100, step by step:
+    // allowed up to the hold window, held past it, and held until back within the release window.
+    struct Step {
+      u32 frame;
+      bool allowed;
+    } steps[] = {{100 + c.hold, true},        {100 + c.hold + 1, false}, {100 + c.hold, false},
+                 {100 + c.release + 1, false}, {100 + c.release, true},   {100 + c.hold, true}};
+    for (const Step& s : steps) {
+      Frames({s.frame, 100}, {0, 100});
+      EXPECT_EQ(manager->CheckLocalLag(0), s.allowed) << s.frame;
+    }
+    // Between turns the local person is never held.
+    manager->SetPlayerState(0, 0);
+    Frames({100 + c.hold + 50, 100}, {0, 100});
+    EXPECT_TRUE(manager->CheckLocalLag(0));
+  }
+}
+
+TEST_F(StepPermissionTest, ACpuNeverRunsAheadAndIsHeldByTheRoomWindowsAgainstEveryPerson) {
+  MakeOnline(3, {2}, 0);  // the CPU's windows are 30/22 whatever the play kind
+  struct Step {
+    u32 frames[3];
+    u32 inputs[3];
+    bool allowed;
+  } steps[] = {
+      {{50, 50, 51}, {50, 50, 0}, false},   // ahead of a player's frame
+      {{50, 50, 50}, {20, 50, 0}, true},    // 30 over person 0's input frame
+      {{51, 51, 51}, {20, 51, 0}, false},   // 31 over: held against person 0
+      {{51, 51, 51}, {28, 51, 0}, false},   // 23 over: still held
+      {{51, 51, 51}, {29, 51, 0}, true},    // 22 over: released
+      {{60, 60, 60}, {60, 29, 0}, false},   // 31 over person 1's input frame
+  };
+  for (const Step& s : steps) {
+    Frames({s.frames[0], s.frames[1], s.frames[2]}, {s.inputs[0], s.inputs[1], s.inputs[2]});
+    EXPECT_EQ(manager->CheckCpuLag(2), s.allowed) << s.frames[2] << " over " << s.inputs[0] << "/" << s.inputs[1];
+  }
+  EXPECT_EQ(manager->GetLagHold(2), 0b10);
+}
+
+TEST_F(StepPermissionTest, InputReadyAheadAndBehind) {
+  MakeOnline(3, {}, 1);
+  // Between turns a remote person always may step; with a shape in play only with input.
+  manager->SetPlayerState(1, 0);
+  EXPECT_TRUE(manager->IsInputReady(1));
+  manager->SetPlayerState(1, 1);
+  EXPECT_FALSE(manager->IsInputReady(1));
+  P(1)->remoteInput = true;
+  EXPECT_TRUE(manager->IsInputReady(1));
+  struct Case {
+    u32 frames[3], inputs[3];
+    bool notAhead0, behind0;
+  } cases[] = {
+      {{10, 10, 10}, {10, 10, 10}, true, false},
+      {{11, 10, 12}, {11, 10, 12}, false, true},   // ahead of player 1, behind player 2's input
+      {{10, 12, 12}, {10, 10, 10}, true, false},   // behind frames, not behind confirmed input
+      {{10, 12, 12}, {10, 11, 10}, true, true},
+  };
+  for (const Case& c : cases) {
+    Frames({c.frames[0], c.frames[1], c.frames[2]}, {c.inputs[0], c.inputs[1], c.inputs[2]});
+    EXPECT_EQ(manager->IsNotAheadOfOthers(0), c.notAhead0);
+    EXPECT_EQ(manager->IsBehindConfirmedFrame(0), c.behind0);
+  }
+}
+
+TEST_F(StepPermissionTest, TheGateWaitsForTheQueueAndFreesEveryPlayerOutsidePlay) {
+  MakeOnline(2, {}, 1);
+  P(0)->allowed = P(1)->allowed = true;
+  queue.ready = false;
+  manager->UpdateStepPermissions();
+  EXPECT_FALSE(P(0)->allowed);
+  EXPECT_FALSE(P(1)->allowed);
+  // Ready: the local person (between turns) steps; the remote one with a shape in play waits for
+  // its input.
+  queue.ready = true;
+  manager->SetPlayerState(0, 0);
+  manager->SetPlayerState(1, 1);
+  manager->UpdateStepPermissions();
+  EXPECT_TRUE(P(0)->allowed);
+  EXPECT_FALSE(P(1)->allowed);
+  // Outside play everybody may step.
+  manager->SetPauseOpen(true);
+  manager->UpdateStepPermissions();
+  EXPECT_FALSE(P(0)->allowed);
+  manager->SetPauseOpen(false);
+  manager->ResetRound();  // idle again
+  manager->UpdateStepPermissions();
+  EXPECT_TRUE(P(0)->allowed);
+  EXPECT_TRUE(P(1)->allowed);
+}
+
+// The retire vote in byte 7 of the queue entries: requested, announced once nobody steps, two
+// confirmations, then the CPUs retire; a player that steps sends it back to the announcement.
+TEST_F(StepPermissionTest, TheRetireVoteConfirmsTwiceThroughTheQueue) {
+  MakeOnline(3, {2}, 1);
+  P(1)->out = true;  // the remote person lost: the local one plays the CPU alone
+  for (int n = 0; n < 3; ++n) manager->SetPlayerState(n, 0);
+  Frames({40, 40, 40}, {40, 40, 40});
+  manager->RequestRetireVote(true);
+  EXPECT_EQ(manager->GetRetireVoteState(), 1u);
+  EXPECT_EQ(queue.entries[0][7], 0);
+  manager->UpdateStepPermissions();  // announced, and nobody steps: the first confirmation
+  EXPECT_EQ(manager->GetRetireVoteState(), 3u);
+  EXPECT_EQ(queue.entries[0][7], 1);
+  manager->UpdateStepPermissions();  // the remote person has not answered
+  EXPECT_EQ(manager->GetRetireVoteState(), 3u);
+  queue.entries[1][7] = 1;
+  manager->UpdateStepPermissions();
+  EXPECT_EQ(manager->GetRetireVoteState(), 4u);
+  EXPECT_EQ(queue.entries[0][7], 2);
+  // The remote person's input moves on: back to the announcement.
+  P(1)->pendingInput = true;
+  manager->UpdateStepPermissions();
+  EXPECT_EQ(manager->GetRetireVoteState(), 2u);
+  EXPECT_EQ(queue.entries[0][7], 0);
+  P(1)->pendingInput = false;
+  manager->UpdateStepPermissions();
+  queue.entries[1][7] = 1;
+  manager->UpdateStepPermissions();
+  queue.entries[1][7] = 2;
+  EXPECT_FALSE(P(2)->stopped);
+  manager->UpdateStepPermissions();
+  EXPECT_EQ(manager->GetRetireVoteState(), 5u);
+  EXPECT_EQ(queue.entries[0][7], 0);
+  EXPECT_TRUE(P(2)->stopped);
+}
+
+TEST_F(StepPermissionTest, ARemoteRefusalEndsTheVote) {
+  MakeOnline(3, {2}, 1);
+  for (int n = 0; n < 3; ++n) manager->SetPlayerState(n, 0);
+  Frames({40, 40, 40}, {40, 40, 40});
+  manager->RequestRetireVote(true);
+  manager->UpdateStepPermissions();
+  queue.entries[1][7] = 255;
+  manager->UpdateStepPermissions();
+  EXPECT_EQ(manager->GetRetireVoteState(), 5u);
+  EXPECT_FALSE(P(2)->stopped);
 }
 
 }  // namespace

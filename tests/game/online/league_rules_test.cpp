@@ -176,11 +176,17 @@ TEST_F(LeagueTest, EligibleWithoutStakeCountsAPromotionChance) {
   EXPECT_EQ(R().promotionChances, 2);
 }
 
-TEST_F(LeagueTest, AChangeOf200OrMoreIsNotAppliedNorAreItsMarks) {
+TEST_F(LeagueTest, AChangeOf200OrMoreIsNotAppliedButItsMarksAre) {
   R().rate = 65000;  // damaged save: the formula clamps to 50000, a change of 15000
   ApplyLeagueResult(&R(), {true, 65000, 0, 0, false});
   EXPECT_EQ(R().rate, 65000);
-  EXPECT_EQ(R().leagueFlags & kLeagueMaster, 0) << "the rejected rating sets no master mark";
+  EXPECT_NE(R().leagueFlags & kLeagueMaster, 0) << "a new rating of 9999 or more marks the master";
+  EXPECT_EQ(R().bestClass, 5);
+  ResetLeagueRecord(&R());
+  R().rate = 2000;
+  ApplyLeagueResult(&R(), {true, 2000, 0, 0, false});
+  EXPECT_EQ(R().rate, 2018);
+  EXPECT_EQ(R().leagueFlags & kLeagueMaster, 0);
   EXPECT_EQ(R().bestClass, 0);
   R().rate = 49990;
   ApplyLeagueResult(&R(), {true, 49990, 0, 0, false});

@@ -15,6 +15,7 @@
 #include "src/platform/store/inprocess_hub.h"
 #include "src/system/core/scene.h"
 #include "src/system/core/task.h"
+#include "src/game/main/base.h"
 #include "src/game/match/net_play.h"
 #include "src/game/rules/player/player.h"
 #include "tools/matchsim/net_match.h"
@@ -231,6 +232,47 @@ TEST_F(NetMatch, ASeatLostInPlayEndsTheOthersMatchWithALostConnection) {
     EXPECT_EQ(seats_[0]->error(), "network error -11 in the match");
     EXPECT_GE(frames, c.minFrames);
     EXPECT_LT(frames, c.maxFrames);
+  }
+}
+
+// The end of a match: the seats pass its last barrier one after another, and a seat that passed
+// it leaves the room at once. A seat still waiting in that barrier (its own part sent) sees the
+// others' last packets and their departures in one go; their departures come after the match's
+// last barrier and are no lost connection: it ends its match like the others.
+TEST_F(NetMatch, SeatsLeavingAfterTheLastBarrierDoNotEndTheMatchOfASeatStillInIt) {
+  for (const int players : {3, 4}) {
+    SCOPED_TRACE(players);
+    seats_.clear();
+    Options o;
+    o.players = players;
+    o.seed = 11;
+    Start(o, 31, 1);
+    NetSeat& last = *seats_.back();
+    bool held = false;
+    for (uint32_t f = 0; f < 60000 && !seats_[0]->IsOver(); ++f) {
+      hub_->Advance();
+      if (!held) {
+        Main::Base* m = last.match();
+        held = m != nullptr && m->GetState() == Main::Base::kStateNextRoundSync && m->IsMatchDecided() &&
+               last.netPlay() != nullptr && last.netPlay()->barrierStep() == 4 && last.netPlay()->queuedPackets() == 0;
+      }
+      for (auto& s : seats_)
+        if (!held || s.get() != &last) s->Frame();
+    }
+    ASSERT_TRUE(held) << "the last seat was never seen waiting in the match's last barrier";
+    // The others are through and gone; then the held seat runs on.
+    for (size_t s = 0; s + 1 < seats_.size(); ++s) {
+      EXPECT_EQ(seats_[s]->phase(), NetSeat::Phase::kDone) << "seat " << s << ": " << seats_[s]->error();
+    }
+    for (uint32_t f = 0; f < 3000 && !last.IsOver(); ++f) {
+      hub_->Advance();
+      last.Frame();
+    }
+    ASSERT_EQ(last.phase(), NetSeat::Phase::kDone) << last.error();
+    for (size_t s = 0; s + 1 < seats_.size(); ++s) {
+      EXPECT_EQ(seats_[s]->result().lines, last.result().lines);
+      EXPECT_EQ(seats_[s]->result().hash, last.result().hash);
+    }
   }
 }
 

@@ -84,7 +84,13 @@ void Base::CreateControllers(Player::GumoPlayerBase* player) {
 void Base::CreateInput(Player::GumoPlayerBase* player) {
   const int index = player->GetIndex();
   std::unique_ptr<Input::IActionInput> input;
-  if (inputFactory_ != nullptr) {
+  Input::MatchingQueue* queue = Input::GetWirelessQueue();
+  const PlayerSettingRecord* person = GetPlayerSetting(static_cast<u32>(index));
+  if (queue != nullptr && !IsNetPlayRunning() && GetGameSetting()->playKind != kPlayReplay && person != nullptr &&
+      !person->IsCpu()) {
+    // An online match without net play: the persons' input travels in the message queue.
+    input = std::make_unique<Input::WirelessInput>(player, queue, GetGameSetting()->localSlot);
+  } else if (inputFactory_ != nullptr) {
     input = inputFactory_(index, inputContext_);
   } else {
     const PlayerSettingRecord* rec = GetPlayerSetting(static_cast<u32>(index));

@@ -31,6 +31,12 @@ class IActionInput {
   // Reads the actions of the coming step (once per step, before the player acts).
   virtual void Update() = 0;
   virtual ActionState Get() const = 0;
+  // Input carried between machines (online matches without net play): input of the remote
+  // person waits for the next step; input read but not yet taken by a step; what the message
+  // queue brought is taken in. A local device always has its input.
+  virtual bool HasRemoteInput() const { return true; }
+  virtual bool HasPendingInput() const { return false; }
+  virtual void ReceiveRemoteInput() {}
 };
 
 // Turns a stream of held-action bytes into held, pressed and repeated bits.

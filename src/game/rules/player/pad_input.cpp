@@ -1,6 +1,7 @@
 #include "src/game/rules/player/pad_input.h"
 
 #include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
 #include "src/game/rules/player/player.h"
 
 namespace Gumo::Input {
@@ -14,7 +15,40 @@ GameInputHooks HooksOf(const Player::GumoPlayerBase* player) {
   return h;
 }
 
+MatchingQueue* g_wirelessQueue = nullptr;
+
 }  // namespace
+
+void SetWirelessQueue(MatchingQueue* queue) { g_wirelessQueue = queue; }
+MatchingQueue* GetWirelessQueue() { return g_wirelessQueue; }
+
+namespace {
+
+GameInputHooks WirelessHooksOf(Player::GumoPlayerBase* player) {
+  GameInputHooks h = HooksOf(player);
+  const int index = player->GetIndex();
+  h.acceptsInput = [player] { return player->IsActive(); };
+  h.playerState = [index] {
+    const Manager* m = GetManager();
+    return m != nullptr ? static_cast<int>(m->GetPlayerState(index)) : 0;
+  };
+  h.playerFrame = [player] { return player->GetFrame(); };
+  h.setRemoteFrame = [player](uint32_t frame) { player->SetInputFrame(frame); };
+  return h;
+}
+
+}  // namespace
+
+WirelessInput::WirelessInput(Player::GumoPlayerBase* player, MatchingQueue* queue, int localSlot)
+    : input_(WirelessHooksOf(player), 0, queue, player->GetIndex(), localSlot) {}
+
+ActionState WirelessInput::Get() const {
+  ActionState s;
+  s.held = input_.Held();
+  s.pressed = input_.Triggered();
+  s.repeated = input_.Repeat();
+  return s;
+}
 
 u32 GetControllerLayout(int playerIndex) {
   const GameSettingRecord* g = GetGameSetting();

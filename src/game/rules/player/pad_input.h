@@ -31,6 +31,29 @@ class PadInput final : public IActionInput {
   GumoInputBase input_;
 };
 
+// A person's actions carried between the machines of an online match without net play, through
+// the lobby's per-frame message queue (three frames of delay): the local person's own buttons go
+// out in its entries, a remote person's come from its member's entries.
+class WirelessInput final : public IActionInput {
+ public:
+  WirelessInput(Player::GumoPlayerBase* player, MatchingQueue* queue, int localSlot);
+  void Update() override { input_.Update(); }
+  ActionState Get() const override;
+  bool HasRemoteInput() const override { return input_.HasRemoteInput(); }
+  bool HasPendingInput() const override { return !input_.IsLocal() && input_.RingCount() > 0; }
+  void ReceiveRemoteInput() override { input_.ReceiveInput(); }
+  const Wireless& wireless() const { return input_; }
+
+ private:
+  Wireless input_;
+};
+
+// The message queue of the running online match without net play (null: none). The online
+// layer installs it while such a match runs; the game mode then gives every person a
+// WirelessInput.
+void SetWirelessQueue(MatchingQueue* queue);
+MatchingQueue* GetWirelessQueue();
+
 // The controller layout a player's set-up chooses (see the rules above).
 u32 GetControllerLayout(int playerIndex);
 

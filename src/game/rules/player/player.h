@@ -129,6 +129,16 @@ class GumoPlayerBase : public Field::FieldOwner,
   void SetCpu(bool cpu) { cpu_ = cpu ? 1 : 0; }
   bool IsActive() const { return active_ != 0 && suspended_ == 0; }
   void SetActive(bool a) { active_ = a ? 1 : 0; }
+  bool IsStepAllowed() const override { return IsActive(); }
+  void SetStepAllowed(bool a) override { SetActive(a); }
+  // The last frame of input received for this player (a CPU's own frame).
+  u32 GetInputFrame() const override { return inputFrame_; }
+  void SetInputFrame(u32 frame) { inputFrame_ = frame; }
+  bool HasRemoteInput() const override { return input_ == nullptr || input_->HasRemoteInput(); }
+  bool HasPendingInput() const override { return input_ != nullptr && input_->HasPendingInput(); }
+  void ReceiveRemoteInput() override {
+    if (input_ != nullptr) input_->ReceiveRemoteInput();
+  }
   void SetSuspended(bool s) { suspended_ = s ? 1 : 0; }
   bool IsSuspended() const { return suspended_ != 0; }
   bool IsFieldIdle() const;
