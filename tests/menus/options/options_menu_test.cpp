@@ -104,14 +104,13 @@ protected:
         SceneSwitcher::Start(kSceneMainMenu);
         for (int i = 0; i < 10 && (MainMenuSeq::Get() == nullptr || MainMenuSeq::Get()->GetCurrentScreen() == nullptr);
              ++i)
-            Frame();
+            RunUndrawn(1);
         auto* menu = MainMenuSeq::Get() ? dynamic_cast<OptionsMenu*>(MainMenuSeq::Get()->GetCurrentScreen()) : nullptr;
         if (menu == nullptr) return nullptr;
         menu->SetInput(&input_);
         Run(60);
         return menu;
     }
-    // Frames without drawing (long waits).
     void RunUndrawn(int frames) {
         for (int i = 0; i < frames; ++i) {
             UpdateInput();
@@ -122,13 +121,16 @@ protected:
             input_.EndFrame();
         }
     }
-    void Run(int frames) {
+    // Frames drawn on the rasteriser (the goldens).
+    void RunDrawn(int frames) {
         for (int i = 0; i < frames; ++i) {
             UpdateInput();
             Frame();
             input_.EndFrame();
         }
     }
+    // The behaviour needs no pixels: frames in the frame loop's order, without drawing.
+    void Run(int frames) { RunUndrawn(frames); }
     // A tap: pressed for one frame, released the next, then a few frames to settle.
     void Tap(uint32_t mask, int settle = 3) {
         input_.Press(mask);
@@ -277,11 +279,11 @@ TEST_F(OptionsMenuTest, DisplayModeRevertsUnlessKept) {
     Run(1);
     EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupKeepDisplay));
     EXPECT_NE(menu->PopupText().find("in 20 s."), std::string::npos) << menu->PopupText();
-    RunUndrawn(60);
+    Run(60);
     EXPECT_NE(menu->PopupText().find("in 19 s."), std::string::npos) << menu->PopupText();
-    RunUndrawn(18 * 60);
+    Run(18 * 60);
     EXPECT_NE(menu->PopupText().find("in 1 s."), std::string::npos) << menu->PopupText();
-    RunUndrawn(60);
+    Run(60);
     EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNone));
     EXPECT_FALSE(menu->IsTabBarFocused());
     EXPECT_TRUE(menu->IsDirty());
@@ -394,7 +396,7 @@ TEST_P(OptionsGolden, TabWithItsRowsFocused) {
         Tap(kButtonDown);
         Tap(kButtonRight);
     }
-    Run(40);
+    RunDrawn(30);
     EXPECT_TRUE(test::MatchesGolden(Capture(), GetParam().golden));
 }
 
