@@ -830,6 +830,59 @@ bool OptionsMenu::OnWaitMotionEnd(const char*, uint32_t id) {
     return false;
 }
 
+// ---- pointer ----
+
+uint32_t OptionsMenu::HitTestPointer(int x, int y) {
+    struct Box {
+        int left, top, right, bottom;
+        bool Has(int px, int py) const { return px >= left && px < right && py >= top && py < bottom; }
+    };
+    // Footer icons (fractions of the screen as the menu frame draws them).
+    if (Box{1594, 960, 1668, 1010}.Has(x, y)) return kHitDecide;
+    if (Box{1402, 960, 1476, 1010}.Has(x, y)) return kHitCancel;
+    if (leaving_ || pendingPopup_ != kPopupNone) return kHitNone;
+    if (popup_ != kPopupNone) {
+        struct Button {
+            int32_t cursor;
+            Box box;
+        };
+        const Button buttons[] = {{kPopupYes, {540, 590, 860, 690}}, {kPopupNo, {1060, 590, 1380, 690}},
+                                  {kPopupOk, {800, 590, 1120, 690}}};
+        for (const Button& b : buttons) {
+            const bool shown = b.cursor == kPopupOk ? IsOkOnly(popup_) : IsYesNo(popup_);
+            if (!shown || !b.box.Has(x, y)) continue;
+            if (GetCursor() != b.cursor) {
+                SetCursor(b.cursor);
+                PlaySe(kSeCursor);
+            }
+            return kHitItem + static_cast<uint32_t>(b.cursor);
+        }
+        return kHitNone;
+    }
+    if (tabBarFocus_) return kHitNone;
+    // Rows, key cells and OK.
+    int32_t row = -1;
+    const int32_t okRow = static_cast<int32_t>(rows_.size());
+    if (Box{350, 856, 1050, 944}.Has(x, y)) {
+        row = okRow;
+    } else if (tab_ == kTabKeyboard) {
+        if (Box{170, 334, 1020, 410}.Has(x, y)) row = 0;
+        for (int32_t cell = 1; cell <= 21 && row < 0; ++cell) {
+            const int cx = 650 + 210 * static_cast<int>(CellColumn(cell)), cy = 456 + 58 * static_cast<int>(CellActionRow(cell));
+            if (Box{cx - 100, cy - 26, cx + 100, cy + 26}.Has(x, y)) row = cell;
+        }
+    } else {
+        for (int32_t r = 0; r < okRow && row < 0; ++r)
+            if (Box{170, 334 + 96 * r, 1070, 410 + 96 * r}.Has(x, y)) row = r;
+    }
+    if (row < 0) return kHitNone;
+    if (row != GetCursor()) {
+        if (!OnCursorMove(row)) return kHitNone;
+        SetCursor(row);
+    }
+    return kHitItem + static_cast<uint32_t>(row);
+}
+
 // ---- drawing ----
 
 std::string OptionsMenu::ValueText(uint32_t row) const {

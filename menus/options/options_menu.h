@@ -49,7 +49,9 @@ public:
     bool OnCursorMove(int32_t cursor) override;
     void OnAction(uint32_t action, int32_t cursor) override;
     bool OnWaitMotionEnd(const char* layer, uint32_t id) override;
-    uint32_t HitTestPointer(int, int) override { return kHitNone; }
+    // Pointer: hovering over a row or a popup button moves the cursor there, a click decides it;
+    // the footer's icons are decide and back.
+    uint32_t HitTestPointer(int x, int y) override;
 
     // For the tests.
     uint32_t CurrentTab() const { return tab_; }

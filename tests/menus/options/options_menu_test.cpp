@@ -113,12 +113,18 @@ protected:
     }
     void RunUndrawn(int frames) {
         for (int i = 0; i < frames; ++i) {
+            // A click's button counts as pressed in the next frame, as the input facade does it.
+            uint32_t kept = 0;
+            for (uint32_t bits : input_.kept) kept |= bits;
+            input_.kept.clear();
+            input_.Press(kept);
             UpdateInput();
             SceneSwitcher::Step();
             TaskManager::Execute();
             ClearDrawLayerLists();
             TaskManager::DeleteKilled();
             input_.EndFrame();
+            input_.Release(kept);
         }
     }
     // Frames drawn on the rasteriser (the goldens).
@@ -373,6 +379,34 @@ TEST_F(OptionsMenuTest, DiscardChangesAsksFirst) {
     Tap(kButtonA);
     EXPECT_TRUE(menu->IsTabBarFocused());
     EXPECT_EQ(menu->Rows()[0].value, 14);
+}
+
+// The pointer: hovering over a row moves the cursor there, a click on OK decides it; the footer's
+// back icon leaves the rows.
+TEST_F(OptionsMenuTest, PointerHoversRowsAndClicksOk) {
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabPadLayout);
+    Tap(kButtonA);
+    input_.pointerX = 100, input_.pointerY = 100;
+    Run(2);
+    input_.pointerX = 700, input_.pointerY = 900;  // OK
+    Run(2);
+    EXPECT_EQ(menu->GetCursor(), 1);
+    input_.mouseClick = true;
+    Run(3);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNoChanges));
+    Run(12);  // the pointer rests after a click
+    input_.pointerX = 960, input_.pointerY = 640;  // its OK button
+    Run(2);
+    input_.mouseClick = true;
+    Run(3);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNone));
+    input_.pointerX = 1440, input_.pointerY = 985;  // footer: back
+    Run(12);
+    input_.mouseClick = true;
+    Run(3);
+    EXPECT_TRUE(menu->IsTabBarFocused());
 }
 
 struct GoldenTab {
