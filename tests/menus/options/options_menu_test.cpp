@@ -381,6 +381,31 @@ TEST_F(OptionsMenuTest, DiscardChangesAsksFirst) {
     EXPECT_EQ(menu->Rows()[0].value, 14);
 }
 
+// The output device steps through the device list ("No Audio", "Default", then the devices the
+// sound system lists); OK stores it in config.ini, leaving without OK puts the stored one back.
+TEST_F(OptionsMenuTest, AudioDeviceStepsThroughTheDeviceList) {
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabAudio);
+    Tap(kButtonA);
+    EXPECT_EQ(menu->ValueText(0), "Default");
+    Tap(kButtonLeft);
+    EXPECT_EQ(menu->ValueText(0), "No Audio");
+    EXPECT_TRUE(menu->IsDirty());
+    Tap(kButtonB);
+    Tap(kButtonRight);
+    Tap(kButtonA);  // discard: yes
+    EXPECT_TRUE(menu->IsTabBarFocused());
+    EXPECT_EQ(menu->ValueText(0), "Default");
+    Tap(kButtonA);
+    Tap(kButtonLeft);
+    for (int i = 0; i < 4; ++i) Tap(kButtonDown);
+    Tap(kButtonA);
+    Run(40);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupSaved));
+    EXPECT_NE(ConfigText().find("<Description>No Audio</Description>"), std::string::npos) << ConfigText();
+}
+
 // The pointer: hovering over a row moves the cursor there, a click on OK decides it; the footer's
 // back icon leaves the rows.
 TEST_F(OptionsMenuTest, PointerHoversRowsAndClicksOk) {
