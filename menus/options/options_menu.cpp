@@ -331,6 +331,7 @@ void OptionsMenu::LoadValues() {
         }
         case kTabGraphics:
             graphics_ = GetGraphicsConfig();
+            seenStored_ = graphics_;
             rows_[2].value = graphics_.VSync ? 0 : 1;
             rows_[3].value = !graphics_.FullScreen ? 21 : graphics_.Borderless ? 23 : 22;
             break;
@@ -440,6 +441,20 @@ void OptionsMenu::UpdateTabBar() {
         EnterRows();
         PlaySe(kSeCursor);
     }
+}
+
+// The screen mode switched outside the menu (Alt+Enter) while the graphics tab is shown: the edited
+// settings take the new mode and output, snapped to a mode of that output.
+void OptionsMenu::FollowStoredScreenMode() {
+    if (tab_ != kTabGraphics || trialActive_) return;
+    const GraphicsConfig stored = GetGraphicsConfig();
+    if (stored.FullScreen == seenStored_.FullScreen && stored.Borderless == seenStored_.Borderless) return;
+    seenStored_ = stored;
+    graphics_.Description = stored.Description;
+    graphics_.FullScreen = stored.FullScreen;
+    graphics_.Borderless = stored.Borderless;
+    SnapGraphicsConfigToDisplayMode(graphics_);
+    rows_[3].value = !graphics_.FullScreen ? 21 : graphics_.Borderless ? 23 : 22;
 }
 
 void OptionsMenu::UpdateRows() {
@@ -747,6 +762,7 @@ void OptionsMenu::UpdatePopup() {
 void OptionsMenu::Update() {
     CommonPopupOwnerMenuTask::Update();
     if (GetState() == kStateInputLoop && !leaving_) {
+        FollowStoredScreenMode();
         if (popup_ != kPopupNone) {
             UpdatePopup();
         } else if (pendingPopup_ != kPopupNone) {

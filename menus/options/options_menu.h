@@ -78,6 +78,7 @@ private:
     void LoadValues();
     void UpdateTabBar();
     void UpdateRows();
+    void FollowStoredScreenMode();
     void StepCursorRow(int dir);
     void ApplyRowStep(uint32_t row, int dir, bool changed);
     void Confirm();
@@ -120,6 +121,7 @@ private:
     uint32_t keyMode_ = 0;
     uint32_t captureCell_ = 0;
     GraphicsConfig graphics_;
+    GraphicsConfig seenStored_;  // the stored graphics settings last seen (Alt+Enter changes them)
     config::AudioConfig audio_;
     config::AudioConfig storedAudio_;
     config::InputConfig input_;

@@ -306,6 +306,20 @@ TEST_F(OptionsMenuTest, DisplayModeRevertsUnlessKept) {
     EXPECT_NE(ConfigText().find("FullScreen=\"0\""), std::string::npos) << ConfigText();
 }
 
+// Alt+Enter while the graphics tab is shown: the screen-mode row follows at once.
+TEST_F(OptionsMenuTest, ScreenModeFollowsAToggleOutsideTheMenu) {
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabGraphics);
+    EXPECT_EQ(menu->ValueText(3), "Full screen");
+    GraphicsConfig stored = GetGraphicsConfig();
+    stored.FullScreen = 0;
+    SetGraphicsConfig(stored);
+    Run(1);
+    EXPECT_EQ(menu->ValueText(3), "Window");
+    EXPECT_EQ(menu->Rows()[3].value, 21);
+}
+
 // Keyboard keys: the custom layout, a key captured into a cell takes it from the cell that had
 // it; emptying Left greys OK out and the cursor cannot reach it; the saved keys reach config.ini.
 TEST_F(OptionsMenuTest, KeyCaptureAssignsAndDeduplicates) {
