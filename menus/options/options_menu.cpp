@@ -47,6 +47,7 @@
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/graphic/tidewalk/text.h"
 #include "src/system/core/text.h"
+#include "src/system/input/game_input.h"
 #include "src/system/input/input.h"
 #include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
@@ -219,6 +220,8 @@ std::string Utf8(const std::u16string& s) { return EncodeUtf8(s); }
 // Breaks a text into lines of at most width characters at blanks (the text cast breaks lines
 // only at '\n').
 std::string WrapWords(const std::string& text, size_t width) {
+    if (const size_t nl = text.find('\n'); nl != std::string::npos)
+        return WrapWords(text.substr(0, nl), width) + "\n" + WrapWords(text.substr(nl + 1), width);
     std::string out, line;
     size_t start = 0;
     while (start <= text.size()) {
@@ -244,6 +247,29 @@ std::string KeyText(uint8_t code) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "Key %u", code);
     return buf;
+}
+
+// What each game action is on the pad in a layout preset, a line per action ("Left: Left, X").
+std::string PadLayoutText(uint32_t preset) {
+    struct Named {
+        uint32_t bit;
+        const char* name;
+    };
+    constexpr Named kButtons[] = {{0x0020, "Left"}, {0x0010, "Right"}, {0x0040, "Up"},  {0x0080, "Down"},
+                                  {0x0001, "A"},    {0x0002, "B"},     {0x0400, "X"},   {0x0800, "Y"},
+                                  {0x0200, "LB"},   {0x0100, "RB"},    {0x4000, "LT"},  {0x8000, "RT"}};
+    constexpr Named kActions[] = {{0x01, "Left"},         {0x02, "Right"},       {0x20, "Rotate right"},
+                                  {0x10, "Rotate left"},  {0x08, "Soft drop"},   {0x04, "Hard drop"},
+                                  {0x40, "Hold"}};
+    std::string out;
+    for (const Named& action : kActions) {
+        std::string buttons;
+        for (const Named& b : kButtons)
+            if (Gumo::Input::GumoInputCommon::MapButtons(preset, b.bit, false) & action.bit)
+                buttons += (buttons.empty() ? "" : ", ") + std::string(b.name);
+        out += std::string(action.name) + ": " + (buttons.empty() ? "-" : buttons) + "\n";
+    }
+    return out;
 }
 
 // The input system's fixed layouts and the player's own from the settings.
@@ -955,7 +981,7 @@ std::string OptionsMenu::DescriptionText() const {
         if (!IsEditableCell(static_cast<uint32_t>(cursor))) return "Escape and F1 always pause.";
         return "Press decide, then the new key. Escape leaves the cell empty.";
     }
-    if (tab_ == kTabPadLayout) return std::string("Pad layout: ") + ValueText(0) + ".";
+    if (tab_ == kTabPadLayout && cursor == 0) return PadLayoutText(static_cast<uint32_t>(rows_[0].value - 9));
     const char* d = cursor >= 0 && cursor < 5 ? kRowDescriptions[tab_][cursor] : nullptr;
     return d != nullptr ? d : "";
 }
