@@ -74,6 +74,7 @@ constexpr const char* kTabLayer = "setteing_panel";
 constexpr const char* kArrowLayer = "setting_arrow";
 constexpr const char* kOkLayer = "ok_panel";
 constexpr const char* kPopupLayer = "window_popup_bg";
+constexpr uint32_t kPopupOrder = 100;
 constexpr const char* kGridLayer = "keygrid";
 constexpr const char* kRowLayers[5] = {"row0", "row1", "row2", "row3", "row4"};
 constexpr const char* kFadeLayers[] = {"optiontop_panel", "message_window", "index_option"};
@@ -317,6 +318,9 @@ OptionsMenu::OptionsMenu(MainMenuSeq* sequencer, MessageManager* messagesA, Mess
     PlayLayerMotion(kOkLayer, kMotionInOff);
     ShowRowLayers();
     SetLayerShown(kPopupLayer, false);
+    // The popup draws over every other layer of the scene.
+    if (GetScenePlayer() != nullptr)
+        if (TideWalkLayerHandle popup = GetScenePlayer()->GetLayer(kPopupLayer)) popup.SetSceneOrder(kPopupOrder);
     Refresh();
     LoadSeBanksForSet(kSeSet);
     PlayBgm(0, kBgmCue);
@@ -1000,7 +1004,10 @@ void OptionsMenu::SetCastText(const char* layer, const char* cast, const std::st
 void OptionsMenu::SetCastShown(const char* layer, const char* cast, bool shown) {
     if (GetScenePlayer() == nullptr) return;
     TideWalkCastHandle c = GetScenePlayer()->GetLayer(layer).GetCast(cast);
-    if (c) c.SetVisible(shown);
+    if (!c) return;
+    // The display flag carries over to the cast's children (a button and its plate and text).
+    c.SetVisible(shown);
+    c.SetDisplayFlag(shown);
 }
 
 void OptionsMenu::SetLayerShown(const char* layer, bool shown) {

@@ -473,6 +473,23 @@ TEST_P(OptionsGolden, TabWithItsRowsFocused) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), GetParam().golden));
 }
 
+// The display-mode popup about five seconds into its countdown, "yes" highlighted.
+TEST_F(OptionsMenuTest, KeepDisplayPopupGolden) {
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabGraphics);
+    Tap(kButtonA);
+    for (int i = 0; i < 3; ++i) Tap(kButtonDown);
+    Tap(kButtonLeft);
+    Tap(kButtonDown);
+    Tap(kButtonA);
+    Tap(kButtonRight);
+    Run(5 * 60 - 40);
+    RunDrawn(30);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupKeepDisplay));
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "options_keep_display"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Tabs, OptionsGolden,
                          ::testing::Values(GoldenTab{kTabBasic, "options_basic"},
                                            GoldenTab{kTabGraphics, "options_graphics"},
