@@ -420,6 +420,32 @@ TEST_F(OptionsMenuTest, AudioDeviceStepsThroughTheDeviceList) {
     EXPECT_NE(ConfigText().find("<Description>No Audio</Description>"), std::string::npos) << ConfigText();
 }
 
+// Button X asks first, then writes the tab's defaults (the mouse values back to the middle).
+TEST_F(OptionsMenuTest, RestoringDefaultsAsksAndWrites) {
+    config::InputConfig input;
+    config::GetInputConfig(&input);
+    input.Sensitivity = 1.0f;
+    config::SetInputConfig(input);
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabInputDevice);
+    Tap(kButtonA);
+    EXPECT_EQ(menu->Rows()[0].value, 19);
+    Tap(kButtonX);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupConfirmReset));
+    Tap(kButtonA);  // "no"
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNone));
+    EXPECT_EQ(menu->Rows()[0].value, 19);
+    Tap(kButtonX);
+    Tap(kButtonRight);
+    Tap(kButtonA);  // "yes"
+    Run(40);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupSaved));
+    config::GetInputConfig(&input);
+    EXPECT_FLOAT_EQ(input.Sensitivity, 0.5f);
+    EXPECT_NE(ConfigText().find("Sensitivity=\"0.5\""), std::string::npos) << ConfigText();
+}
+
 // The pointer: hovering over a row moves the cursor there, a click on OK decides it; the footer's
 // back icon leaves the rows.
 TEST_F(OptionsMenuTest, PointerHoversRowsAndClicksOk) {
