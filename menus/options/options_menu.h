@@ -113,7 +113,6 @@ private:
     uint32_t pendingPopup_ = kPopupNone;
     uint32_t popupFrames_ = 0;
     bool savingWritten_ = false;
-    bool leaveRowsAfterPopup_ = false;
     int32_t rowCursor_ = 0;  // the rows' cursor under a popup
     RevertCountdown countdown_;
     bool trialActive_ = false;
