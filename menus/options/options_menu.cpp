@@ -739,7 +739,10 @@ void OptionsMenu::ClosePopup(int32_t answer) {
         case kPopupKeepDisplay:
             trialActive_ = false;
             if (answer == kPopupYes) {
+                // Stored, then applied again from the store: a window event during the trial
+                // may have put the stored display back meanwhile.
                 SetGraphicsConfig(graphics_);
+                ApplyGraphicsConfig(nullptr);
                 OpenSaving(config::SaveSettingsFile());
             } else {
                 ApplyGraphicsConfig(nullptr);
