@@ -37,6 +37,7 @@
 //   above.
 #include "menus/options/options_menu.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -840,6 +841,7 @@ void OptionsMenu::OnAction(uint32_t action, int32_t cursor) {
         return;
     }
     if (pendingPopup_ != kPopupNone) return;
+    if (action == kActionDecide && DoPointerAct()) return;
     if (tabBarFocus_) {
         if (action == kActionDecide) {
             EnterRows();
@@ -908,7 +910,34 @@ uint32_t OptionsMenu::HitTestPointer(int x, int y) {
         }
         return kHitNone;
     }
-    if (tabBarFocus_) return kHitNone;
+    pointAct_ = kPointNone;
+    if (tabBarFocus_) {
+        for (uint32_t t = 0; t < kTabCount; ++t) {
+            const int cx = 330 + 252 * static_cast<int>(t);
+            if (!Box{cx - 118, 200, cx + 118, 264}.Has(x, y)) continue;
+            pointAct_ = kPointTab;
+            pointValue_ = static_cast<int32_t>(t);
+            return kHitItem;
+        }
+        return kHitNone;
+    }
+    // The value arrows and the slider blocks of the cursor row.
+    const int32_t cur = GetCursor();
+    const bool listRow = cur >= 0 && cur < static_cast<int32_t>(rows_.size()) && (tab_ != kTabKeyboard || cur == 0);
+    if (listRow) {
+        const int cy = 372 + 96 * cur;
+        if (rows_[static_cast<size_t>(cur)].kind == kRowSlider) {
+            if (Box{600, cy - 30, 1000, cy + 30}.Has(x, y)) {
+                pointAct_ = kPointSlider;
+                pointValue_ = 10 + std::clamp((x - 600) / 40, 0, 9);
+                return kHitItem + static_cast<uint32_t>(cur);
+            }
+        } else if (Box{524, cy - 30, 572, cy + 30}.Has(x, y) || Box{1028, cy - 30, 1076, cy + 30}.Has(x, y)) {
+            pointAct_ = kPointStep;
+            pointValue_ = x > 800 ? 1 : -1;
+            return kHitItem + static_cast<uint32_t>(cur);
+        }
+    }
     // Rows, key cells and OK.
     int32_t row = -1;
     const int32_t okRow = static_cast<int32_t>(rows_.size());
@@ -930,6 +959,36 @@ uint32_t OptionsMenu::HitTestPointer(int x, int y) {
         SetCursor(row);
     }
     return kHitItem + static_cast<uint32_t>(row);
+}
+
+// A decide that a click gave acts on what lay under the pointer: a tab plate opens that tab, a
+// value arrow steps the row, a slider takes the clicked position. Keys never get here.
+bool OptionsMenu::DoPointerAct() {
+    const uint32_t act = pointAct_;
+    pointAct_ = kPointNone;
+    if (act == kPointNone || !Input().IsMouseInUse()) return false;
+    if (act == kPointTab && tabBarFocus_) {
+        if (static_cast<uint32_t>(pointValue_) == tab_) return false;  // the shown tab: enter its rows
+        while (tab_ != static_cast<uint32_t>(pointValue_)) ChangeTab(static_cast<uint32_t>(pointValue_) > tab_);
+        return true;
+    }
+    if (tabBarFocus_) return false;
+    const int32_t cur = GetCursor();
+    if (cur < 0 || static_cast<size_t>(cur) >= rows_.size()) return false;
+    if (act == kPointStep) {
+        step_.wrapAllowed = true;
+        step_.hitEnd = false;
+        StepCursorRow(pointValue_);
+        return true;
+    }
+    if (act == kPointSlider && rows_[static_cast<size_t>(cur)].kind == kRowSlider) {
+        const bool changed = rows_[static_cast<size_t>(cur)].value != pointValue_;
+        rows_[static_cast<size_t>(cur)].value = pointValue_;
+        dirty_ = true;
+        ApplyRowStep(static_cast<uint32_t>(cur), 0, changed);
+        return true;
+    }
+    return false;
 }
 
 // ---- drawing ----

@@ -119,6 +119,12 @@ private:
     KeyTables keys_;
     uint32_t keyMode_ = 0;
     uint32_t captureCell_ = 0;
+    // What a click under the pointer does besides deciding: change tab, step the cursor row,
+    // set a slider (kept by HitTestPointer, used by the decide the click gives).
+    enum PointerAct : uint32_t { kPointNone, kPointTab, kPointStep, kPointSlider };
+    uint32_t pointAct_ = kPointNone;
+    int32_t pointValue_ = 0;
+    bool DoPointerAct();
     GraphicsConfig graphics_;
     GraphicsConfig seenStored_;  // the stored graphics settings last seen (Alt+Enter changes them)
     config::AudioConfig audio_;

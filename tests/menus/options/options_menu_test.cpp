@@ -474,6 +474,47 @@ TEST_F(OptionsMenuTest, PointerHoversRowsAndClicksOk) {
     EXPECT_TRUE(menu->IsTabBarFocused());
 }
 
+// Clicks on a tab plate, a slider and a value arrow.
+TEST_F(OptionsMenuTest, PointerChangesTabsSlidersAndValues) {
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    auto clickAt = [&](float x, float y) {
+        input_.pointerX = x - 3, input_.pointerY = y;
+        Run(2);
+        input_.pointerX = x, input_.pointerY = y;
+        Run(2);
+        input_.mouseClick = true;
+        Run(14);  // the click, its decide, the pointer's rest
+    };
+    input_.pointerX = 10, input_.pointerY = 10;
+    Run(2);
+    clickAt(330 + 252 * 2, 232);  // "Mouse"
+    EXPECT_EQ(menu->CurrentTab(), static_cast<uint32_t>(kTabInputDevice));
+    EXPECT_TRUE(menu->IsTabBarFocused());
+    clickAt(330 + 252 * 2, 232);  // the shown tab: its rows
+    EXPECT_FALSE(menu->IsTabBarFocused());
+    clickAt(600 + 40 * 2 + 10, 372);  // the third block of the first slider
+    EXPECT_EQ(menu->Rows()[0].value, 12);
+    EXPECT_TRUE(menu->IsDirty());
+    clickAt(960, 372 + 96);  // the second row: the cursor moves there
+    EXPECT_EQ(menu->GetCursor(), 1);
+    clickAt(600 + 40 * 9 + 10, 372 + 96);
+    EXPECT_EQ(menu->Rows()[1].value, 19);
+    // Graphics: the screen-mode row's right arrow.
+    Tap(kButtonB);
+    Tap(kButtonRight);  // discard: yes
+    Tap(kButtonA);
+    EXPECT_TRUE(menu->IsTabBarFocused());
+    Tap(kButtonLeft);
+    Tap(kButtonDown);
+    for (int i = 0; i < 3; ++i) Tap(kButtonDown);
+    EXPECT_EQ(menu->ValueText(3), "Full screen");
+    clickAt(1052, 372 + 96 * 3);
+    EXPECT_EQ(menu->ValueText(3), "Borderless");
+    clickAt(548, 372 + 96 * 3);
+    EXPECT_EQ(menu->ValueText(3), "Full screen");
+}
+
 struct GoldenTab {
     uint32_t tab;
     const char* golden;
