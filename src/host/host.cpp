@@ -21,6 +21,7 @@
 #include "menus/frame/sequencer.h"
 #include "menus/mainmenu/main_menu.h"
 #include "menus/mydata/mydata_menu.h"
+#include "menus/options/options_menu.h"
 #include "menus/pregame/pregame_task.h"
 #include "menus/setup/setup_screens.h"
 #include "menus/staffroll/staff_roll.h"
@@ -442,6 +443,7 @@ void RegisterScenes() {
     menu::RegisterMenuSequenceScenes();
     menu::RegisterMainMenuScreens();
     menu::mydata::RegisterMydataScreens();
+    menu::options::RegisterOptionsScreen();
     menu::RegisterSetupScreens();
     menu::RegisterAcademyScreens();
     menu::RegisterChallengeScreens();

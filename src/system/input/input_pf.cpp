@@ -638,6 +638,10 @@ void InputPf::GetCustomKeyBindings(uint8_t out[8][3]) const {
   std::memcpy(out, layouts_[3], sizeof layouts_[3]);
 }
 
+void InputPf::GetLayoutKeys(uint32_t layout, uint8_t out[8][3]) const {
+  std::memcpy(out, layouts_[layout < 4 ? layout : 0], sizeof layouts_[0]);
+}
+
 void BuildGridHitRects(HitRect* entries, uint32_t entryCount, uint32_t firstId, uint32_t lastId, float left,
                        float top, float right, float bottom, uint32_t columns, uint32_t rows, float gapX,
                        float gapY, bool byRows) {

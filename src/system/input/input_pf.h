@@ -134,6 +134,8 @@ class InputPf {
   uint8_t CaptureKey();
   void AssignKey(uint8_t code, uint32_t action, uint32_t column);
   void GetCustomKeyBindings(uint8_t out[8][3]) const;
+  // The keys of layout 0-3 (0-2 the fixed ones, 3 the custom one); another number gives layout 0.
+  void GetLayoutKeys(uint32_t layout, uint8_t out[8][3]) const;
 
   void SetInputFocus(bool focus);
   void SetReplayPlayback(bool playing) { replayPlayback_ = playing; }

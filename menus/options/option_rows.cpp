@@ -1,0 +1,205 @@
+#include "menus/options/option_rows.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gumo::menu::options {
+namespace option_rows {
+
+struct RowTemplate {
+    uint32_t kind;
+    int32_t min, max, value;
+    bool textual;
+};
+
+constexpr RowTemplate kToggle{kRowShortToggle, 0, 1, 0, false};
+constexpr RowTemplate kVoiceToggle{kRowShortToggle, 4, 5, 5, false};
+constexpr RowTemplate kGraphicsText{kRowLongText, 21, 23, 21, true};
+constexpr RowTemplate kScreenMode{kRowLongText, 21, 23, 21, false};
+constexpr RowTemplate kSlider{kRowSlider, 10, 19, 15, false};
+constexpr RowTemplate kPadPreset{kRowLongText, 9, 17, 9, false};
+constexpr RowTemplate kKeyMode{kRowLongText, 28, 31, 28, false};
+constexpr RowTemplate kKeyCell{kRowKeyCell, 0, 1, 0, false};
+constexpr RowTemplate kAudioDevice{kRowLongText, 0, 0, 0, true};
+
+OptionRow Make(const RowTemplate& t) {
+    OptionRow r;
+    r.kind = t.kind;
+    r.min = t.min;
+    r.max = t.max;
+    r.value = t.value;
+    r.textual = t.textual;
+    return r;
+}
+
+// Codes a capture binds as they are: the main block, the keypad, the cursor keys and the mouse.
+constexpr std::pair<uint8_t, uint8_t> kAcceptedRanges[] = {
+    {2, 13},    {16, 40},   {42, 55},   {57, 57},   {71, 83},   {86, 86},   {115, 115}, {125, 126},
+    {141, 141}, {144, 147}, {156, 157}, {179, 179}, {181, 181}, {200, 200}, {203, 203}, {205, 205},
+    {208, 208}, {242, 255},
+};
+
+struct Picture {
+    uint8_t code;
+    uint8_t picture;
+    const char* name;
+};
+constexpr Picture kPictures[] = {
+    {254, 0, "Move left"},  {255, 1, "Move right"}, {251, 2, "L click"},   {252, 3, "R click"},
+    {253, 4, "M click"},    {203, 5, "Left"},       {208, 6, "Down"},      {205, 7, "Right"},
+    {200, 8, "Up"},         {248, 10, "L button"},  {249, 11, "R button"}, {250, 12, "M button"},
+    {247, 13, "Wheel up"},    {246, 14, "Wheel down"},   {242, 15, "X1 click"},   {244, 16, "X2 click"},
+    {243, 17, "X1 button"},   {245, 18, "X2 button"},
+};
+constexpr uint32_t kPlainKeyCap = 9;
+
+}  // namespace option_rows
+
+std::vector<OptionRow> TemplateRows(uint32_t tab) {
+    using namespace option_rows;
+    std::vector<OptionRow> rows;
+    switch (tab) {
+        case kTabBasic:
+            for (int i = 0; i < 4; ++i) rows.push_back(Make(kToggle));
+            rows.push_back(Make(kVoiceToggle));
+            break;
+        case kTabGraphics:
+            rows = {Make(kGraphicsText), Make(kGraphicsText), Make(kToggle), Make(kScreenMode)};
+            break;
+        case kTabInputDevice:
+            rows = {Make(kSlider), Make(kSlider), Make(kSlider)};
+            break;
+        case kTabPadLayout:
+            rows = {Make(kPadPreset)};
+            break;
+        case kTabKeyboard:
+            rows.push_back(Make(kKeyMode));
+            for (int i = 0; i < 21; ++i) rows.push_back(Make(kKeyCell));
+            break;
+        case kTabAudio:
+            rows = {Make(kAudioDevice), Make(kSlider), Make(kSlider), Make(kSlider)};
+            break;
+        default:
+            break;
+    }
+    return rows;
+}
+
+uint32_t TabRowCount(uint32_t tab) { return static_cast<uint32_t>(TemplateRows(tab).size()); }
+
+int32_t StepRowValue(const OptionRow& row, bool up, StepState& state) {
+    int32_t v = row.value + (up ? 1 : -1);
+    const bool wrap = state.wrapAllowed && row.kind != kRowSlider;
+    if (v > row.max) {
+        if (wrap) {
+            v = row.min;
+        } else {
+            v = row.max;
+            state.hitEnd = true;
+        }
+    } else if (v < row.min) {
+        if (wrap) {
+            v = row.max;
+        } else {
+            v = row.min;
+            state.hitEnd = true;
+        }
+    }
+    return v;
+}
+
+bool StepRow(OptionRow& row, int dir, StepState& state) {
+    if (dir == 0) return false;
+    const int32_t v = StepRowValue(row, dir > 0, state);
+    const bool changed = v != row.value;
+    row.value = v;
+    state.wrapAllowed = false;
+    return changed;
+}
+
+int StepDirection(bool rightHeld, bool leftHeld, bool rightRepeated, bool leftRepeated, StepState& state) {
+    if (rightHeld && leftHeld) return 0;
+    if (!rightHeld && !leftHeld) {
+        state.wrapAllowed = true;
+        state.hitEnd = false;
+    }
+    if (state.hitEnd) return 0;
+    if (rightRepeated) return 1;
+    if (leftRepeated) return -1;
+    return 0;
+}
+
+int32_t SliderFromValue(float v) {
+    if (!(v >= 0.0f)) v = 0.0f;
+    if (v > 1.0f) v = 1.0f;
+    return static_cast<int32_t>(9.0f * v + 1e-4f) + 10;
+}
+
+float ValueFromSlider(int32_t position) {
+    const float v = static_cast<float>(position - 10) / 9.0f;
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+float ValueFromTrackClick(float x, float trackLeft, float trackWidth) {
+    if (!(trackWidth > 0.0f)) return 0.0f;
+    const float steps = std::trunc((x - trackLeft) / trackWidth * 9.0f);
+    return std::clamp(steps / 9.0f, 0.0f, 1.0f);
+}
+
+KeyTables::KeyTables() = default;
+
+void KeyTables::AssignKey(uint32_t layout, uint32_t action, uint32_t column, uint8_t code) {
+    if (action >= kKeyActions || column >= kKeyColumns) return;
+    KeyTable& t = Layout(layout);
+    if (code != 0)
+        for (auto& a : t)
+            for (uint8_t& k : a)
+                if (k == code) k = 0;
+    t[action][column] = code;
+}
+
+bool KeyTables::BindingsComplete(uint32_t layout) const {
+    const KeyTable& t = Layout(layout);
+    auto any = [&t](uint32_t action) { return t[action][0] != 0 || t[action][1] != 0 || t[action][2] != 0; };
+    return any(0) && any(1) && (any(4) || any(5));
+}
+
+bool AcceptCapturedKey(uint8_t code, uint8_t* assign) {
+    if (code == 1) {
+        *assign = 0;
+        return true;
+    }
+    for (const auto& [lo, hi] : option_rows::kAcceptedRanges) {
+        if (code >= lo && code <= hi) {
+            *assign = code;
+            return true;
+        }
+    }
+    return false;
+}
+
+uint32_t KeyPicture(uint8_t code) {
+    for (const option_rows::Picture& p : option_rows::kPictures)
+        if (p.code == code) return p.picture;
+    return option_rows::kPlainKeyCap;
+}
+
+const char* KeyPictureName(uint8_t code) {
+    for (const option_rows::Picture& p : option_rows::kPictures)
+        if (p.code == code) return p.name;
+    return nullptr;
+}
+
+bool RevertCountdown::Tick() {
+    if (!running_) return false;
+    if (++frames_ < kFramesPerSecond) return false;
+    frames_ = 0;
+    if (count_ > 0) --count_;
+    if (count_ == 0) {
+        running_ = false;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace gumo::menu::options

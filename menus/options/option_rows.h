@@ -1,0 +1,144 @@
+// The row model of the options menu's tabs: what a row holds, the six tabs' row templates, how a
+// value steps with the right and left buttons, the keyboard tab's key tables, and the display-mode
+// revert countdown. Pure logic: the screen (options_menu.cpp) draws it and owns the cursor.
+//
+// Rules of the row model:
+// - A tab is a list of rows followed by one OK row (index = row count). Each row has a kind, a
+//   range min..max and a value; a value outside its range is never stored by a step.
+// - Stepping: a fresh press wraps past either end of the range (max -> min, min -> max); the
+//   repeats of a held button stop at the end and set "hit end", and nothing steps again until
+//   right and left are both released (which allows wrapping again). Right and left held together
+//   step nothing. Sliders never wrap: they stop at either end on a press too.
+// - A step marks the tab changed even when the value stays (a range of one value, a key cell):
+//   the player touched the row, so leaving asks before dropping it.
+// - Key tables: 8 actions x 3 key codes per layout (Left, Right, HardDrop, SoftDrop, RotateRight,
+//   RotateLeft, Hold, Pause). Layouts 0-2 are the input system's fixed ones, 3 the player's own.
+//   Assigning a code to a cell empties every other cell of the layout that holds it. Bindings are
+//   complete when Left, Right and at least one rotation have a key. A layout number read from the
+//   settings file outside 0-3 reads as 0.
+// - The revert countdown shows 20 and drops by one every 60 frames; at 0 it has run out (the
+//   display goes back as if "no" was answered).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace gumo::menu::options {
+
+enum RowKind : uint32_t {
+    kRowLongText = 0,     // a long panel whose value is a named choice
+    kRowShortToggle = 1,  // a short panel with two choices
+    kRowSlider = 3,       // a seek bar of ten positions (10..19)
+    kRowKeyCell = 4,      // one key of the keyboard tab
+};
+
+struct OptionRow {
+    uint32_t kind = kRowLongText;
+    int32_t min = 0;
+    int32_t max = 0;
+    int32_t value = 0;
+    bool textual = false;  // the value is a run-time text (adapter, resolution, audio device)
+};
+
+enum TabIndex : uint32_t {
+    kTabBasic = 0,
+    kTabGraphics = 1,
+    kTabInputDevice = 2,
+    kTabPadLayout = 3,
+    kTabKeyboard = 4,
+    kTabAudio = 5,
+    kTabCount = 6,
+};
+
+// The rows of a tab at their default values (the templates).
+std::vector<OptionRow> TemplateRows(uint32_t tab);
+uint32_t TabRowCount(uint32_t tab);
+
+// Stepping state shared by the rows of the shown tab (the menu keeps it).
+struct StepState {
+    bool wrapAllowed = true;  // the next step may wrap (a fresh press)
+    bool hitEnd = false;      // a held step stopped at an end: nothing steps until both released
+};
+
+// The base step of a row value: +1 (up) or -1, wrapping when allowed, else stopping at the end
+// and setting hitEnd. Sliders stop at either end always (hitEnd set).
+int32_t StepRowValue(const OptionRow& row, bool up, StepState& state);
+// One step of the row in direction dir (+1 / -1): the row takes the stepped value and wrapping
+// is off until the buttons are released. True when the value changed.
+bool StepRow(OptionRow& row, int dir, StepState& state);
+
+// What one frame of the right/left buttons does to the cursor row (row index or -1 for none):
+// held: the buttons held now; repeated: this frame's press or repeat pulses. Returns the step
+// direction (+1, -1) or 0 for no step, and keeps the state's rules (both held: nothing; neither
+// held: wrapping allowed again and hitEnd cleared).
+int StepDirection(bool rightHeld, bool leftHeld, bool rightRepeated, bool leftRepeated, StepState& state);
+
+// Slider positions (10..19) and stored values 0..1.
+int32_t SliderFromValue(float v);
+float ValueFromSlider(int32_t position);
+// A click at x (fraction of the screen width) on a track that starts at trackLeft and is
+// trackWidth wide: the value 0..1 in ninths.
+float ValueFromTrackClick(float x, float trackLeft, float trackWidth);
+
+// ---- keyboard keys ----
+
+constexpr uint32_t kKeyActions = 8;
+constexpr uint32_t kKeyColumns = 3;
+constexpr uint32_t kKeyLayouts = 4;
+constexpr uint32_t kCustomLayout = 3;
+using KeyTable = std::array<std::array<uint8_t, kKeyColumns>, kKeyActions>;
+
+// The action shown on each of the keyboard tab's seven rows, top to bottom (Hold has no row).
+constexpr std::array<uint32_t, 7> kKeyRowActions = {7, 1, 0, 4, 5, 3, 2};
+// The keyboard tab's cursor cell (1..21) <-> action row and column.
+inline uint32_t CellActionRow(uint32_t cell) { return (cell - 1) / 3; }
+inline uint32_t CellColumn(uint32_t cell) { return (cell - 1) % 3; }
+// The first two Pause cells are fixed (Escape and F1 always pause): only cells 3..21 take a key.
+inline bool IsEditableCell(uint32_t cell) { return cell >= 3 && cell <= 21; }
+
+class KeyTables {
+public:
+    KeyTables();
+    // Layout numbers outside 0-3 read as 0.
+    static uint32_t ClampLayout(uint32_t layout) { return layout < kKeyLayouts ? layout : 0; }
+    KeyTable& Layout(uint32_t layout) { return tables_[ClampLayout(layout)]; }
+    const KeyTable& Layout(uint32_t layout) const { return tables_[ClampLayout(layout)]; }
+    // Empties every cell of the layout holding code (0 empties nothing else), then puts code in
+    // (action, column). Out-of-range action or column does nothing.
+    void AssignKey(uint32_t layout, uint32_t action, uint32_t column, uint8_t code);
+    bool BindingsComplete(uint32_t layout) const;
+
+private:
+    std::array<KeyTable, kKeyLayouts> tables_{};
+};
+
+// Whether a captured key code may be bound: Escape (1) binds "no key" (returns true and sets
+// *assign to 0); the accepted codes bind as they are; anything else is ignored (capture goes on).
+bool AcceptCapturedKey(uint8_t code, uint8_t* assign);
+
+// The picture of a key code in a cell (mouse inputs and the cursor keys have pictures; 9 is a
+// plain key cap that carries the key's name).
+uint32_t KeyPicture(uint8_t code);
+// A short name for a code that has a picture (mouse inputs, cursor keys); null for the others.
+const char* KeyPictureName(uint8_t code);
+
+// ---- the display-mode revert countdown ----
+
+class RevertCountdown {
+public:
+    static constexpr uint16_t kSeconds = 20;
+    static constexpr uint16_t kFramesPerSecond = 60;
+    void Start() { count_ = kSeconds, frames_ = 0, running_ = true; }
+    void Stop() { running_ = false; }
+    // One frame; true on the frame the count reaches 0 (the countdown stops there).
+    bool Tick();
+    bool Running() const { return running_; }
+    uint16_t Count() const { return count_; }
+
+private:
+    uint16_t count_ = kSeconds;
+    uint16_t frames_ = 0;
+    bool running_ = false;
+};
+
+}  // namespace gumo::menu::options

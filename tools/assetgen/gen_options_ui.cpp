@@ -1,0 +1,219 @@
+// Generation step "options_ui" (order 331): the options menu's UI project
+// "mydata/option/option.narc" (scene "option"), the project in member 0 and its painted texture
+// pack in member 1.
+//
+// Layers (the names menus/options/options_menu.cpp plays and fills):
+//   "optiontop_panel" title; "setteing_panel" the tab bar (tab plates "tab0".."tab5" with their
+//   labels, the lit plate "tab_lit"; motions "in", "out", "on0".."on5" (the tab bar has the focus),
+//   "off0".."off5" (the tab's rows have it)); "setting_arrow" the arrows beside the tab bar ("in",
+//   "loop", "press_r", "press_l", "out"); "row0".."row4" the rows of a list tab (label plate and
+//   text "label", value plate "plate" with its glow "glow", value text "value", arrows "arrow_l"
+//   and "arrow_r", ten slider blocks "seg0".."seg9"); "keygrid" the keyboard tab's seven action
+//   labels "key_label0".."key_label6" and cells "cell1".."cell21" (plate, glow "cellN_glow", text
+//   "cellN_txt"); "ok_panel" (text "ok_txt", glow "ok_glow", grey cover "ok_grey"); "message_window"
+//   with the description text "desc"; "index_option" its caption; "window_popup_bg" the popup
+//   (shade, window, text "popup_msg", buttons "button_yes", "button_no", "button_ok" each with a
+//   glow "<button>_glow"; motions "in", "loop", "out").
+// Text casts carry a font of the installed face; the screen replaces their strings at run time.
+#include <sstream>
+#include <string>
+
+#include "tools/assetgen/gen_common.h"
+
+namespace {
+
+namespace gen_options_ui {
+
+using gumo::assetgen::Anim;
+using gumo::assetgen::F;
+using gumo::assetgen::GenContext;
+using gumo::assetgen::NineCrops;
+using gumo::assetgen::SliceCells;
+
+std::string Panel(const std::string& name, const std::string& colour, const std::string& rim) {
+    return "texture " + name + " size 64 64\npaint rrect 0 0 64 64 22 " + colour + "\npaint frame 1 1 62 62 21 3 " +
+           rim + "\n" + NineCrops(24);
+}
+
+std::string Slice(const std::string& name, const std::string& texture, const std::string& attrs) {
+    return "    cast " + name + " slice 3 3 " + attrs + SliceCells(texture, 24);
+}
+
+std::string Text(const std::string& name, const std::string& attrs, const std::string& font, const std::string& text,
+                 const std::string& align = "center", bool top = false) {
+    return "    cast " + name + " image " + attrs + "\n      text " + font + " align_h " + align + " align_v " +
+           (top ? "top" : "center") + "\n      string " + text + "\n";
+}
+
+constexpr const char* kChars =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;!?'()/-+&#%<>=_*\"[]";
+
+constexpr float kTabY = 232;
+constexpr float kTabX0 = 330, kTabStep = 252;
+constexpr float kRowY0 = 372, kRowStep = 96;
+constexpr float kLabelX = 360, kValueX = 800, kArrowL = 548, kArrowR = 1052;
+constexpr float kGridY0 = 456, kGridStep = 58;
+constexpr float kCellX0 = 650, kCellStep = 210;
+constexpr float kOkY = 900;
+
+void FadeInOut(std::ostringstream& s, const std::string& cast, float y) {
+    Anim(s, "in", 10).Cast(cast).Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, y - 24}, {10, y}});
+    Anim(s, "loop", 60, true).Cast(cast).Set("color_a", 1).Set("pos_y", y);
+    Anim(s, "out", 8).Cast(cast).Track("color_a", {{0, 1}, {8, 0}}).Track("pos_y", {{0, y}, {8, y - 24}});
+}
+
+std::string OptionText() {
+    std::ostringstream s;
+    s << "project default_scene option\n";
+    s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n";
+    s << "texture glow size 64 64\npaint rrect 0 0 64 64 26 ffffff40\npaint frame 2 2 60 60 24 5 ffffffff\n"
+      << NineCrops(24);
+    s << Panel("window", "142040f0", "6a8ad0c0") << Panel("title", "6a3ac0ff", "ffffff70")
+      << Panel("tab", "24345cff", "8aa0e0a0") << Panel("tab_lit", "e0508cff", "ffe0f0ff")
+      << Panel("pink", "c8488aff", "ffd0e8c0") << Panel("value", "1c3056ff", "8aa0e0c0")
+      << Panel("cell", "26406cff", "9ab8ffc0") << Panel("ok", "2a7a4cff", "b0ffd0c0")
+      << Panel("button", "2a4a8cff", "9ab8ffc0");
+    s << "texture arrows size 128 64\npaint tri 52 4 52 60 8 32 ffffffff\npaint tri 76 4 76 60 120 32 ffffffff\n"
+         "crop_px 0 0 64 64\ncrop_px 64 0 128 64\n";
+    s << "texture glyphs_big size 1024 256\nfont big texture glyphs_big size 52\nchars " << kChars << "\n";
+    s << "texture glyphs_small size 1024 256\nfont small texture glyphs_small size 36\nchars " << kChars << "\n";
+    s << "scene option size 1920 1080\n";
+
+    // Title.
+    s << "  layer optiontop_panel\n    cast root pos 0 118\n";
+    s << Slice("plate", "title", "parent root pos 300 0 size 420 84");
+    s << Text("title", "parent root pos 300 0 size 400 70", "big", "Options");
+    FadeInOut(s, "root", 118);
+
+    // Tab bar.
+    const char* tabs[6] = {"Basic", "Graphics", "Mouse", "Pad Layout", "Keyboard", "Audio"};
+    s << "  layer setteing_panel\n    cast root pos 0 0\n";
+    for (int t = 0; t < 6; ++t)
+        s << Slice("tab" + std::to_string(t), "tab", "parent root pos " + F(kTabX0 + kTabStep * t) + " " + F(kTabY) +
+                                                         " size 236 64");
+    s << Slice("tab_lit", "tab_lit", "parent root pos " + F(kTabX0) + " " + F(kTabY) + " size 244 72");
+    for (int t = 0; t < 6; ++t)
+        s << Text("tab_label" + std::to_string(t),
+                  "parent root pos " + F(kTabX0 + kTabStep * t) + " " + F(kTabY) + " size 226 56", "small", tabs[t]);
+    Anim(s, "in", 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, -24}, {10, 0}});
+    Anim(s, "out", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_y", {{0, 0}, {8, -24}});
+    for (int t = 0; t < 6; ++t) {
+        const std::string n = std::to_string(t);
+        for (const std::string& m : {"on" + n, "off" + n, "next_on" + n, "loop_off" + n}) {
+            const bool dim = m.rfind("off", 0) == 0;
+            Anim a(s, m, 6);
+            a.Cast("root").Set("color_a", 1).Set("pos_y", 0);
+            a.Cast("tab_lit").Set("pos_x", kTabX0 + kTabStep * t).Set("color_a", dim ? 0.6f : 1);
+        }
+    }
+
+    // Arrows beside the tab bar.
+    s << "  layer setting_arrow\n    cast root pos 0 0\n";
+    s << "    cast arrow_left image parent root pos " << F(kTabX0 - 170) << " " << F(kTabY)
+      << " size 44 52 cell arrows 0\n";
+    s << "    cast arrow_right image parent root pos " << F(kTabX0 + kTabStep * 5 + 170) << " " << F(kTabY)
+      << " size 44 52 cell arrows 1\n";
+    Anim(s, "in", 8).Cast("root").Track("color_a", {{0, 0}, {8, 1}});
+    Anim(s, "loop", 40, true).Cast("root").Set("color_a", 1).Cast("arrow_left").Track(
+        "scale_x", {{0, 1}, {20, 1.15f}, {40, 1}}).Cast("arrow_right").Track("scale_x", {{0, 1}, {20, 1.15f}, {40, 1}});
+    Anim(s, "press_r", 8).Cast("root").Set("color_a", 1).Cast("arrow_right").Track("pos_x", {{0, kTabX0 + kTabStep * 5 + 186}, {8, kTabX0 + kTabStep * 5 + 170}});
+    Anim(s, "press_l", 8).Cast("root").Set("color_a", 1).Cast("arrow_left").Track("pos_x", {{0, kTabX0 - 186}, {8, kTabX0 - 170}});
+    Anim(s, "out", 6).Cast("root").Track("color_a", {{0, 1}, {6, 0}});
+
+    // Rows of the list tabs.
+    for (int r = 0; r < 5; ++r) {
+        const float y = kRowY0 + kRowStep * r;
+        s << "  layer row" << r << "\n    cast root pos 0 " << F(y) << "\n";
+        s << Slice("label_plate", "pink", "parent root pos " + F(kLabelX - 10) + " 0 size 360 76");
+        s << Text("label", "parent root pos " + F(kLabelX - 10) + " 0 size 340 64", "small", "Label");
+        s << "    cast glow slice 3 3 parent root pos " << F(kValueX) << " 0 size 456 92 color ffd84aff"
+          << SliceCells("glow", 24);
+        s << Slice("plate", "value", "parent root pos " + F(kValueX) + " 0 size 440 76");
+        s << Text("value", "parent root pos " + F(kValueX) + " 0 size 360 64", "small", "Value");
+        s << "    cast arrow_l image parent root pos " << F(kArrowL) << " 0 size 30 40 cell arrows 0 color ffe680ff\n";
+        s << "    cast arrow_r image parent root pos " << F(kArrowR) << " 0 size 30 40 cell arrows 1 color ffe680ff\n";
+        for (int k = 0; k < 10; ++k)
+            s << "    cast seg" << k << " image parent root pos " << F(kValueX - 180 + 40 * k)
+              << " 0 size 30 40 cell white 0 color 465a82ff\n";
+        FadeInOut(s, "root", y);
+    }
+
+    // The keyboard tab's grid of seven actions x three keys.
+    s << "  layer keygrid\n    cast root pos 0 0\n";
+    for (int r = 0; r < 7; ++r) {
+        const float y = kGridY0 + kGridStep * r;
+        s << Slice("key_plate" + std::to_string(r), "pink", "parent root pos " + F(kLabelX) + " " + F(y) + " size 320 52");
+        s << Text("key_label" + std::to_string(r), "parent root pos " + F(kLabelX) + " " + F(y) + " size 300 46", "small",
+                  "Action");
+        for (int c = 0; c < 3; ++c) {
+            const std::string n = "cell" + std::to_string(1 + 3 * r + c);
+            const float x = kCellX0 + kCellStep * c;
+            s << "    cast " << n << "_glow slice 3 3 parent root pos " << F(x) << " " << F(y)
+              << " size 214 64 color ffd84aff" << SliceCells("glow", 24);
+            s << Slice(n, "cell", "parent root pos " + F(x) + " " + F(y) + " size 200 52");
+            s << Text(n + "_txt", "parent root pos " + F(x) + " " + F(y) + " size 190 44", "small", "Key");
+        }
+    }
+    FadeInOut(s, "root", 0);
+
+    // OK.
+    s << "  layer ok_panel\n    cast root pos 0 " << F(kOkY) << "\n";
+    s << "    cast ok_glow slice 3 3 parent root pos 700 0 size 716 104 color ffd84aff" << SliceCells("glow", 24);
+    s << Slice("ok_plate", "ok", "parent root pos 700 0 size 700 88");
+    s << Text("ok_txt", "parent root pos 700 0 size 600 70", "big", "OK");
+    s << "    cast ok_grey image parent root pos 700 0 size 700 88 cell white 0 color 303848c0\n";
+    Anim(s, "in_off", 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}});
+    Anim(s, "on", 6).Cast("root").Set("color_a", 1).Cast("ok_glow").Set("display", 1).Cast("ok_grey").Set("display", 0);
+    Anim(s, "off", 6).Cast("root").Set("color_a", 1).Cast("ok_glow").Set("display", 0).Cast("ok_grey").Set("display", 0);
+    Anim(s, "not_sel", 6).Cast("root").Set("color_a", 1).Cast("ok_glow").Set("display", 0).Cast("ok_grey").Set("display", 1);
+    Anim(s, "press", 8).Cast("root").Set("color_a", 1).Cast("ok_plate").Track("scale_x", {{0, 0.94f}, {8, 1}}).Track(
+        "scale_y", {{0, 0.94f}, {8, 1}});
+    Anim(s, "out", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}});
+
+    // Description window.
+    s << "  layer message_window\n    cast root pos 1545 600\n";
+    s << Slice("plate", "window", "parent root size 600 560");
+    s << Text("desc", "parent root pos 0 30 size 540 460", "small", "Description", "left", true);
+    FadeInOut(s, "root", 600);
+    s << "  layer index_option\n    cast root pos 1545 360\n";
+    s << Slice("plate", "title", "parent root size 420 64");
+    s << Text("caption", "parent root size 400 56", "small", "About this setting");
+    FadeInOut(s, "root", 360);
+
+    // The popup.
+    s << "  layer window_popup_bg\n";
+    s << "    cast shade image pos 960 540 size 1920 1080 cell white 0 color 06102888\n";
+    s << "    cast frame pos 960 520\n";
+    s << Slice("window", "window", "parent frame size 1100 440");
+    s << Text("popup_msg", "parent frame pos 0 -70 size 1000 200", "small", "Message");
+    const char* buttons[3] = {"button_yes", "button_no", "button_ok"};
+    const char* captions[3] = {"Yes", "No", "OK"};
+    const float bx[3] = {-260, 260, 0};
+    for (int b = 0; b < 3; ++b) {
+        s << "    cast " << buttons[b] << " parent frame pos " << F(bx[b]) << " 120\n";
+        s << "    cast " << buttons[b] << "_glow slice 3 3 parent " << buttons[b] << " size 336 116 color ffd84aff"
+          << SliceCells("glow", 24);
+        s << Slice(std::string(buttons[b]) + "_plate", "button", std::string("parent ") + buttons[b] + " size 320 100");
+        s << Text(std::string(buttons[b]) + "_txt", std::string("parent ") + buttons[b] + " size 300 80", "big",
+                  captions[b]);
+    }
+    Anim in(s, "in", 10);
+    in.Cast("shade").Track("color_a", {{0, 0}, {10, 0.53f}});
+    in.Cast("frame").Track("color_a", {{0, 0}, {8, 1}}).Track("scale_x", {{0, 0.85f}, {10, 1}}).Track(
+        "scale_y", {{0, 0.85f}, {10, 1}});
+    Anim loop(s, "loop", 60, true);
+    loop.Cast("shade").Set("color_a", 0.53f);
+    loop.Cast("frame").Set("color_a", 1).Set("scale_x", 1).Set("scale_y", 1);
+    Anim out(s, "out", 8);
+    out.Cast("shade").Track("color_a", {{0, 0.53f}, {8, 0}});
+    out.Cast("frame").Track("color_a", {{0, 1}, {8, 0}});
+    return s.str();
+}
+
+}  // namespace gen_options_ui
+
+gumo::assetgen::GenStepRegistrar optionsUiReg("options_ui", 331, [](gumo::assetgen::GenContext& ctx) {
+    return gumo::assetgen::WriteUiArchive(ctx, "mydata/option/option.narc", gen_options_ui::OptionText());
+});
+
+}  // namespace
