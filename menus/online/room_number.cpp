@@ -70,7 +70,7 @@ public:
             popupPlayer->SetLayer(kRoomDrawLayer - 1);
             RegisterPopup(0, std::make_unique<NumberNotice>(popupPlayer, &kLinkTable));
         }
-        keyboard_ = new TextEntryKeyboard(this, std::make_unique<TypedTextControl>(&Input()));
+        keyboard_ = new TextEntryKeyboard(this, std::make_unique<TypedTextControl>([this] { return &Input(); }));
         On::SetRoomNumberEntered(0);
         On::SetEnteredRoomNumber(0);
         SetText("entry_window", "caption_txt", "Room number");

@@ -76,29 +76,30 @@ bool TypedTextControl::Update() {
     if (!open_ || done_) return false;
     bool typed = false;
     for (char32_t c : input::TakeTextInput()) typed = buffer_.Insert(c) || typed;
-    if (input_ == nullptr) return true;
+    CommonInput* in = input_ ? input_() : nullptr;
+    if (in == nullptr) return true;
     if (!typed) {
         for (const text_entry::KeyChar& k : text_entry::kKeyChars)
-            if (input_->IsKeyTriggered(k.code)) buffer_.Insert(k.c);
+            if (in->IsKeyTriggered(k.code)) buffer_.Insert(k.c);
         // Letter keys type their capital (ASCII kind); their codes are the keyboard's rows.
         if (buffer_.kind == kTextAscii) {
             constexpr const char* kRows[3] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
             constexpr uint8_t kStart[3] = {0x10, 0x1E, 0x2C};
             for (int r = 0; r < 3; ++r)
                 for (int i = 0; kRows[r][i] != 0; ++i)
-                    if (input_->IsKeyTriggered(static_cast<uint8_t>(kStart[r] + i))) buffer_.Insert(kRows[r][i]);
+                    if (in->IsKeyTriggered(static_cast<uint8_t>(kStart[r] + i))) buffer_.Insert(kRows[r][i]);
         }
     }
-    if (input_->IsKeyTriggered(text_entry::kKeyBackspace)) buffer_.Backspace();
+    if (in->IsKeyTriggered(text_entry::kKeyBackspace)) buffer_.Backspace();
     // The pad (and the arrow keys): turn, add, delete.
-    if (input_->IsRepeated(0, kButtonUp) && buffer_.Turn(true)) PlaySe(text_entry::kSeMove);
-    if (input_->IsRepeated(0, kButtonDown) && buffer_.Turn(false)) PlaySe(text_entry::kSeMove);
-    if (input_->IsRepeated(0, kButtonRight) && buffer_.Append()) PlaySe(text_entry::kSeMove);
-    if (input_->IsRepeated(0, kButtonLeft) && buffer_.Backspace()) PlaySe(text_entry::kSeMove);
-    if (input_->IsTriggered(0, kButtonB)) {
+    if (in->IsRepeated(0, kButtonUp) && buffer_.Turn(true)) PlaySe(text_entry::kSeMove);
+    if (in->IsRepeated(0, kButtonDown) && buffer_.Turn(false)) PlaySe(text_entry::kSeMove);
+    if (in->IsRepeated(0, kButtonRight) && buffer_.Append()) PlaySe(text_entry::kSeMove);
+    if (in->IsRepeated(0, kButtonLeft) && buffer_.Backspace()) PlaySe(text_entry::kSeMove);
+    if (in->IsTriggered(0, kButtonB)) {
         cancelled_ = true;
         done_ = true;
-    } else if (input_->IsTriggered(0, kButtonDecide)) {
+    } else if (in->IsTriggered(0, kButtonDecide)) {
         if (buffer_.text.empty()) {
             PlaySe(text_entry::kSeRefuse);
         } else {
@@ -106,7 +107,7 @@ bool TypedTextControl::Update() {
             done_ = true;
         }
     }
-    if (done_) input_->ClearAll();
+    if (done_) in->ClearAll();
     return !done_;
 }
 

@@ -17,6 +17,7 @@
 // - Main thread only.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -64,7 +65,8 @@ public:
 
 class TypedTextControl final : public TextEntryControl {
 public:
-    explicit TypedTextControl(CommonInput* input) : input_(input) {}
+    // The input source is asked each frame (a screen's source may be replaced after it is built).
+    explicit TypedTextControl(std::function<CommonInput*()> input) : input_(std::move(input)) {}
     bool Show(uint32_t kind, int32_t maxLength, const char16_t* caption) override;
     bool Update() override;
     bool IsDone() const override { return done_; }
@@ -75,7 +77,7 @@ public:
     const std::u16string& Editing() const override { return buffer_.text; }
 
 private:
-    CommonInput* input_;
+    std::function<CommonInput*()> input_;
     TextEntryBuffer buffer_;
     bool done_ = false, accepted_ = false, cancelled_ = false, open_ = false;
 };
