@@ -3,10 +3,12 @@
 // the room number entry, and the rule-type screen's choice.
 #include <gtest/gtest.h>
 
+#include "menus/frame/menu_scene.h"
 #include "menus/online/online_link.h"
 #include "menus/online/online_screens.h"
 #include "menus/online/room_link.h"
 #include "src/game/online/online_menu_state.h"
+#include "src/graphic/tidewalk/layer.h"
 #include "src/platform/input/text_input.h"
 #include "tests/menus/online/fake_room_link.h"
 #include "tests/menus/setup/setup_fixture.h"
@@ -277,6 +279,72 @@ TEST_F(RoomScreens, OfflineRaisesTheErrorEveryFrame) {
     const int before = hub.offlineRaised;
     Steps(5);
     EXPECT_GE(hub.offlineRaised - before, 5);
+}
+
+// The generated asset folder holds every layer, motion and cast the room screens play or fill.
+struct LayerNeeds {
+    const char* archive;
+    const char* scene;
+    const char* layer;
+    std::vector<const char*> motions;
+    std::vector<const char*> casts;
+};
+
+const std::vector<const char*> kRowMotions = {"in_on", "in_off", "in_no_date", "out_on", "out_off", "out_no_date",
+                                              "loop_on", "loop_off", "loop_no_date", "on", "off", "press"};
+const std::vector<const char*> kInfoCasts = {"owner_txt", "mode_txt", "people_txt", "tag_txt", "latency_txt",
+                                             "key_icon", "style_icon", "rule_label0", "rule_value7"};
+const std::vector<const char*> kPanels = {"in_on", "in_off", "out_on", "out_off", "next_on", "next_off", "back_in_on",
+                                          "back_in_off", "on", "off", "loop_on", "loop_off", "press"};
+
+TEST_F(RoomScreens, GeneratedScenesHoldEveryName) {
+    const LayerNeeds needs[] = {
+        {"menu/ruleselect.narc", "ruleselect", "gumotwo_panel", kPanels, {}},
+        {"menu/ruleselect.narc", "ruleselect", "fever_panel", kPanels, {}},
+        {"menu/ruleselect.narc", "ruleselect", "index", {"in", "out", "typ_internet", "sab_index_off"}, {}},
+        {"menu/ruleselect.narc", "ruleselect", "window_hint", {"in", "out", "typ_gumotwo", "typ_fever"}, {"sysfont1"}},
+        {"menu/ruleselect.narc", "ruleselect", "message_window", {"in", "out"}, {"sysfont0"}},
+        {"menu/ruleselect.narc", "ruleselect", "slogo_gumotwo", {"in", "out"}, {}},
+        {"menu/ruleselect.narc", "ruleselect", "slogo_fever", {"in", "out"}, {}},
+        {"internet/club.narc", "club", "index_club", {"in", "out"}, {}},
+        {"internet/club.narc", "club", "touroku_panel", {"in", "out"}, {}},
+        {"internet/club.narc", "club", "setting_panel", {"in", "out", "on", "off", "next_on"}, {"tab_txt", "rule_txt"}},
+        {"internet/club.narc", "club", "arrow_lr", {"in", "out", "loop", "press_l", "press_r"}, {}},
+        {"internet/club.narc", "club", "arrow_ud02", {"in", "out", "loop", "press_up", "press_down"},
+         {"arrow_up_panel", "arrow_down_panel"}},
+        {"internet/club.narc", "club", "list0", kRowMotions,
+         {"title_txt", "people_txt", "tag_txt", "near_icon", "key_icon", "latency_icon"}},
+        {"internet/club.narc", "club", "list4", kRowMotions, {"title_txt"}},
+        {"internet/club.narc", "club", "list_notice", {"in"}, {"list_sysfont2"}},
+        {"internet/club.narc", "club", "info_panel", {"in", "out", "on"}, kInfoCasts},
+        {"internet/clubentry.narc", "clubentry", "entry_window", {"in", "out"}, {"caption_txt", "entry_txt", "help_txt"}},
+        {"internet/clubentry.narc", "clubentry_popup", "window_popup_bg", {"in", "loop", "out"}, {"sysfont1"}},
+        {"internet/clubmake.narc", "clubmake", "index_clubmake", {"in", "out"}, {}},
+        {"internet/clubmake.narc", "clubmake", "setting_panel", {"in", "out", "next_on"}, {"page_txt", "page_num", "header_on"}},
+        {"internet/clubmake.narc", "clubmake", "row0", {"in", "out", "press", "press_l", "press_r"},
+         {"label_txt", "value_txt", "row_on", "arrow_l", "arrow_r", "check_icon"}},
+        {"internet/clubmake.narc", "clubmake", "row4", {"in", "out", "press", "press_l", "press_r"}, {"row_on"}},
+        {"internet/clubmake.narc", "clubmake", "ok_panel", {"in", "out", "press"}, {"ok_on"}},
+        {"internet/clubmake.narc", "clubmake", "info_panel", {"in", "out"}, kInfoCasts},
+        {"internet/clubmake.narc", "clubmake", "roomoption_popup", {"in", "out"},
+         {"opt0_txt", "opt1_txt", "opt0_on", "opt1_on", "ok_on"}},
+        {"internet/matching.narc", "matching", "index_matching", {"in", "out"}, {}},
+        {"internet/matching.narc", "matching", "matching_icon", {"in", "out", "loop"}, {}},
+        {"internet/matching.narc", "matching", "window_bg", {"in", "out"}, {"sysfont1"}},
+    };
+    auto* owner = new TaskBase(1, nullptr);
+    for (const LayerNeeds& n : needs) {
+        SCOPED_TRACE(std::string(n.archive) + " " + n.layer);
+        ResTideWalkProject* project = LoadMenuProjectFile(owner, n.archive);
+        ASSERT_NE(project, nullptr);
+        auto* player = new TideWalkScenePlayer(owner, project, n.scene);
+        ASSERT_TRUE(player->HasScene());
+        TideWalkLayerHandle layer = player->GetLayer(n.layer);
+        ASSERT_TRUE(layer);
+        for (const char* m : n.motions) EXPECT_NE(layer.GetAnimationId(m), TideWalk::kNoAnimation) << m;
+        for (const char* c : n.casts) EXPECT_TRUE(layer.GetCast(c)) << c;
+    }
+    owner->Kill();
 }
 
 }  // namespace room_screens_test
