@@ -59,6 +59,8 @@ constexpr int8_t kSearchDelay = 30;
 constexpr int32_t kRuleLines = 8;
 constexpr const char* kRowLayers[kRows] = {"list0", "list1", "list2", "list3", "list4"};
 constexpr uint8_t kKeyL = 0x26, kKeyR = 0x13, kKeyN = 0x31;
+// The rows' boxes in target pixels (the generated scene's layout).
+constexpr int kRowLeft = 50, kRowRight = 910, kRowTop = 389, kRowPitch = 95, kRowHeight = 82;
 
 // Entry 0 is the list; a move to entries 1..4 (up, down, left, right) is turned into the screen's
 // own action and the cursor stays on 0.
@@ -168,6 +170,27 @@ public:
         CommonPopupOwnerMenuTask::Update();
         FollowArrows();
         Step();
+    }
+
+    // The pointer over a room row: a hover highlights the room (entering the list first), a click
+    // on the highlighted room decides it.
+    uint32_t HitTestPointer(int x, int y) override {
+        if (state_ != kLive || x < kRowLeft || x > kRowRight) return kHitNone;
+        for (int32_t r = 0; r < kRows; ++r) {
+            const int top = kRowTop + r * kRowPitch;
+            if (y < top || y > top + kRowHeight) continue;
+            if (list_->top() + r >= static_cast<int32_t>(items_.size())) return kHitNone;
+            if (!Input().IsMouseInUse()) return listFocused_ && r == list_->cursor() ? kHitDecide : kHitNone;
+            if (!listFocused_) SetListFocus(true);
+            if (r != list_->cursor()) {
+                list_->SelectRow(r, true);
+                OnCursorMoved(list_->top() + r);
+                UpdateListArrows();
+                return kHitNone;
+            }
+            return kHitDecide;
+        }
+        return kHitNone;
     }
 
     bool OnCursorMove(int32_t entry) override {

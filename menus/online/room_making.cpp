@@ -76,17 +76,14 @@ struct OptionRow {
     int32_t min, max, value;
 };
 
-}  // namespace room_making
-
-// The room option popup's arithmetic (tests check it): values wrap inside their range; the
-// cursor cycles 0 -> 1 -> 2 -> 0 downwards.
+// The room option popup's arithmetic: values wrap inside their range.
 int32_t StepRoomOption(int32_t value, int32_t min, int32_t max, bool up) {
     if (up) return value >= max ? min : value + 1;
     return value <= min ? max : value - 1;
 }
-uint32_t RoomOptionLatencyLevel(int32_t optionValue) { return optionValue >= 3 && optionValue <= 5 ? static_cast<uint32_t>(optionValue - 1) : 0; }
-
-namespace room_making {
+uint32_t RoomOptionLatencyLevel(int32_t optionValue) {
+    return optionValue >= 3 && optionValue <= 5 ? static_cast<uint32_t>(optionValue - 1) : 0;
+}
 
 class RoomMakingScreen final : public RoomScreenBase {
 public:
@@ -130,6 +127,43 @@ public:
         }
         CommonPopupOwnerMenuTask::Update();
         Step();
+    }
+
+    // The pointer: a hover moves the cursor (popup rows and OK, page header, rows, OK panel), a
+    // click on the cursor's item decides it.
+    uint32_t HitTestPointer(int x, int y) override {
+        if (state_ != kEditing) return kHitNone;
+        const bool hover = Input().IsMouseInUse();
+        if (optionOpen_) {
+            int32_t at = -1;
+            if (x >= 530 && x <= 1390 && y >= 402 && y <= 498) at = 0;
+            if (x >= 530 && x <= 1390 && y >= 522 && y <= 618) at = 1;
+            if (x >= 810 && x <= 1110 && y >= 685 && y <= 775) at = 2;
+            if (at < 0) return kHitNone;
+            if (hover && at != optionCursor_) {
+                optionCursor_ = at;
+                PlaySe(kRoomSeMove);
+                ShowOptions();
+                return kHitNone;
+            }
+            return at == 2 ? kHitDecide : kHitNone;
+        }
+        if (x < 80 || x > 880) return kHitNone;
+        const int32_t n = RowCount();
+        int32_t at = -2;
+        if (y >= 205 && y <= 295) at = -1;
+        for (int32_t r = 0; r < n; ++r)
+            if (y >= 330 + 96 * r && y <= 410 + 96 * r) at = r;
+        if (y >= 835 && y <= 925) at = n;
+        if (at == -2) return kHitNone;
+        int32_t& c = cursor_[static_cast<size_t>(page_)];
+        if (hover && at != c) {
+            c = at;
+            PlaySe(kRoomSeMove);
+            ShowCursor();
+            return kHitNone;
+        }
+        return at == n || ((page_ == 1 || page_ == 3) && at >= 0) ? kHitDecide : kHitNone;
     }
 
     void OnAction(uint32_t action, int32_t) override {

@@ -95,6 +95,7 @@ public:
         } else if (id == kWaitOut) {
             StopWaitingSound();
             if (leaveResult_ == 0) {
+                log::Info("online: on to the room waiting room");
                 GoToMenu(kScreenClubStandby, false);
             } else {
                 BackMenu();

@@ -96,6 +96,22 @@ public:
         }
     }
 
+    // The pointer over a panel: a hover moves the cursor there, a click on the cursor's panel
+    // decides it.
+    uint32_t HitTestPointer(int x, int y) override {
+        if (hintOpen_ || screenWait_ >= 0) return kHitNone;
+        int32_t at = -1;
+        if (x >= 120 && x <= 920 && y >= 235 && y <= 755) at = 0;
+        if (x >= 980 && x <= 1800 && y >= 182 && y <= 682) at = 1;
+        if (at < 0) return kHitNone;
+        if (Input().IsMouseInUse() && static_cast<uint32_t>(at) != cursor_) {
+            MoveCursor(at, static_cast<int32_t>(cursor_));
+            OnCursorMove(at);
+            return kHitNone;
+        }
+        return kHitDecide;
+    }
+
     bool OnCursorMove(int32_t panel) override {
         if (hintOpen_ || panel < 0 || panel > 1) return false;
         const uint32_t old = cursor_;

@@ -36,35 +36,28 @@ TEST(RoomRoad, MadeRoomIsFoundAndJoinedByListAndByNumber) {
     const fs::path dir = FreshDir("road");
     StoreHub hub(dir);
     ASSERT_TRUE(hub.Ready());
-    // Alice: the room list, R makes a room; the option popup: left makes it private? no: public,
-    // signal 2+ (down, right, down, decide); the first play rule (sets to win) one step right
-    // (2), then up from the row to the header and up again to OK.
+    // Alice: the room list, R makes a room; the option popup: down, right (signal 2+), down to OK,
+    // decide; the first play rule (sets to win) one step right (2), up to the header, up to OK.
     std::vector<KeyStep> ak = RoadToRoomList(0);
     for (KeyStep s : std::vector<KeyStep>{{1650, "R"},    {1800, "Down"}, {1820, "Right"}, {1840, "Down"},
                                           {1860, "Return"}, {1900, "Down"}, {1920, "Right"}, {1940, "Up"},
                                           {1960, "Up"},     {1980, "Return"}})
         ak.push_back(s);
-    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", ak, 4000);
+    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", ak, 7000);
     ASSERT_TRUE(alice.process().Started());
     ASSERT_TRUE(alice.process().WaitForErr("online: in room ", kRunSeconds)) << alice.Log();
     const std::string owner = alice.LineAfter("online: in room ");
     const std::string lobby = owner.substr(0, owner.find(' '));
     EXPECT_EQ(owner, lobby + " as owner") << alice.Log();
     const std::string made = alice.LineAfter("online: making a room ");
+    EXPECT_EQ(made.substr(0, made.find('[')), "(rule type 0, 4 players, tag 1, private 0, latency 2) ");
     const std::string rules = made.substr(made.find('['));
-    EXPECT_NE(made.find("2 players") == std::string::npos ? made.find("4 players") : 0, std::string::npos);
+    EXPECT_EQ(rules.substr(0, 14), "[Sets to win 2");
 
-    // Bob: the room list; down into the list, decide joins the first room.
+    // Bob: the room list; down into the list, decide joins the first room. Carol: the room number
+    // entry from the list (N), the number typed, Enter. Both start once the room exists.
     std::vector<KeyStep> bk = RoadToRoomList(0);
     for (KeyStep s : std::vector<KeyStep>{{1700, "Down"}, {1760, "Return"}}) bk.push_back(s);
-    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", bk, 3000);
-    ASSERT_TRUE(bob.process().Started());
-    ASSERT_TRUE(bob.process().WaitForErr("online: in room ", kRunSeconds)) << bob.Log();
-    EXPECT_EQ(bob.LineAfter("online: in room "), lobby + " as guest") << bob.Log();
-    // The list showed Alice's room with the rules she chose.
-    EXPECT_EQ(bob.LineAfter("online: room 0 \"Alice\" 1/4 All rooms ").substr(0, rules.size()), rules) << bob.Log();
-
-    // Carol: the room number entry from the list (N), the number typed, Enter.
     const uint64_t number = std::stoull(lobby) & 0xFFFFFFFFull;
     std::vector<KeyStep> ck = RoadToRoomList(0);
     ck.push_back({1650, "N"});
@@ -76,11 +69,18 @@ TEST(RoomRoad, MadeRoomIsFoundAndJoinedByListAndByNumber) {
         frame += 12;
     }
     ck.push_back({frame + 20, "Return"});
+    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", bk, 3000);
     GameInstance carol(dir, "carol", hub.Address(), "3103", "Carol", ck, 3000);
-    ASSERT_TRUE(carol.process().Started());
+    ASSERT_TRUE(bob.process().Started() && carol.process().Started());
+    ASSERT_TRUE(bob.process().WaitForErr("online: in room ", kRunSeconds)) << bob.Log();
     ASSERT_TRUE(carol.process().WaitForErr("online: in room ", kRunSeconds)) << carol.Log();
+    EXPECT_EQ(bob.LineAfter("online: in room "), lobby + " as guest") << bob.Log();
+    // The list showed Alice's room with the people and the rules she chose.
+    EXPECT_EQ(bob.LineAfter("online: room 0 \"Alice\" 1/4 Beginners "), rules) << bob.Log();
     EXPECT_EQ(carol.LineAfter("online: in room "), lobby + " as guest") << carol.Log();
     EXPECT_EQ(carol.LineAfter("online: joining room number "), digits) << carol.Log();
+    for (GameInstance* g : {&alice, &bob, &carol})
+        EXPECT_TRUE(g->process().WaitForErr("online: on to the room waiting room", 60)) << g->Log();
     for (GameInstance* g : {&alice, &bob, &carol}) g->process().Kill();
     for (GameInstance* g : {&alice, &bob, &carol}) EXPECT_EQ(g->Log().find("[error]"), std::string::npos) << g->Log();
 }

@@ -273,6 +273,23 @@ TEST_F(RoomScreens, UnknownNumberGivesTheNoticeAndGoesBack) {
     EXPECT_EQ(hub.joinedNumber, 99u);
 }
 
+TEST_F(RoomScreens, PointerHighlightsARoomAndAClickDecidesIt) {
+    AddRooms();
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    in.mouse = true;
+    in.pointerX = 400;
+    in.pointerY = 300;  // the first reading is no hover
+    Steps(2);
+    in.pointerY = 389 + 95 + 40;  // the second row: Dave
+    Steps(12);
+    in.mouseClick = true;
+    Steps(2);
+    ASSERT_FALSE(in.kept.empty());
+    Press(kButtonA);  // the kept decide of the click
+    ASSERT_TRUE(Reaches(kScreenClubMatching));
+    EXPECT_EQ(hub.joinedIndex, 2);
+}
+
 TEST_F(RoomScreens, OfflineRaisesTheErrorEveryFrame) {
     ASSERT_TRUE(Open(kScreenClubSelect));
     hub.online = false;
