@@ -11,6 +11,8 @@
 //   room list); the cursor's panel takes the "_on" motion.
 // - With the hint open, left and right do nothing, decide only plays the refuse sound, and back or
 //   the hint button (Y, key H) closes it.
+// - The first time ever, an explanation (popup 0) opens when the panels have entered; the flag
+//   that it was shown is written to the save at once.
 // - Offline, the offline error is raised every frame and nothing else happens.
 //
 // States: the base's (7 input loop); screenWait_ -1 none, 0 entering, 1 leaving.
@@ -19,15 +21,20 @@
 //   "slogo_fever", "message_window" (text "sysfont0"), "index" "in"/"out"; "window_hint" "in"
 //   (waited kWaitHintIn) / "out" (waited kWaitHintOut), text "sysfont1".
 // Leaves to: screen 19 (kept below), or back.
+#include <cstring>
+
 #include "menus/frame/menu_scene.h"
 #include "menus/frame/text_placement.h"
+#include "menus/internet/internet_popup.h"
 #include "menus/online/room_screens.h"
 #include "menus/online/room_ui.h"
+#include "src/game/match/game_setting.h"
 #include "src/game/online/online_menu_state.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
+#include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
 
 namespace gumo::menu::online {
@@ -52,6 +59,10 @@ constexpr MenuCursorLinkTable kLinkTable = MakeLinkTable(kLinks);
 enum WaitId : uint32_t { kWaitIn = 0, kWaitOut = 1, kWaitPress = 2, kWaitOn = 3, kWaitHintIn = 4, kWaitHintOut = 5 };
 enum ExitKind : uint32_t { kExitNone = 0, kExitBack = 1, kExitList = 2 };
 constexpr uint8_t kKeyH = 0x23;
+// The explanation's flag in the game progress flags: bit 6 of the fourth 32-bit word.
+constexpr size_t kFirstVisitWord = 12;
+constexpr uint32_t kFirstVisitBit = 1u << 6;
+constexpr uint32_t kExplanationPopup = 21;
 
 class RuleTypeScreen final : public RoomScreenBase {
 public:
@@ -62,6 +73,8 @@ public:
         On::SetRoomSettingsSaved(0);
         LoadScene(kArchive, "ruleselect");
         ShowLayer("window_hint", false);
+        ReservePopups(1);
+        RegisterPopup(0, CreateInternetPopup(kExplanationPopup, this));
         if (TideWalkLayerHandle index = Layer("index")) {
             for (const char* pose : {"typ_internet", "sab_index_off"}) {
                 index.PlayAnimation(index.GetAnimationId(pose), true);
@@ -165,6 +178,7 @@ public:
     bool OnWaitMotionEnd(const char*, uint32_t id) override {
         switch (id) {
             case kWaitIn:
+                ShowExplanationOnce();
                 AttachToMenuFrame(3);
                 SetInputLock(false);
                 [[fallthrough]];
@@ -206,6 +220,17 @@ public:
     uint32_t cursor() const { return cursor_; }
 
 private:
+    void ShowExplanationOnce() {
+        uint8_t* flags = Gumo::GetGameProgressFlags();
+        uint32_t word = 0;
+        if (flags == nullptr || GetPopup(0) == nullptr) return;
+        std::memcpy(&word, flags + kFirstVisitWord, sizeof word);
+        if ((word & kFirstVisitBit) != 0) return;
+        OpenPopup(0);
+        word |= kFirstVisitBit;
+        std::memcpy(flags + kFirstVisitWord, &word, sizeof word);
+        save::WriteSaveBlock(0, Gumo::GetGameSaveRecord(), static_cast<uint32_t>(Gumo::kGameSaveSize), true);
+    }
     void PutText(MessageManager* box, const char* layer, const char* cast, uint32_t message) {
         TideWalkLayerHandle l = Layer(layer);
         if (box != nullptr && l) ShowMessageAtCast(box, ReadCastTextValues(l.GetCast(cast)), 0, message, kTextDrawLayer);

@@ -22,10 +22,11 @@ fs::path FreshDir(const std::string& name) {
     return dir;
 }
 
-// After the top menu: the club panel, the classic rule, and then the room list.
+// After the top menu: the club panel, the rule type's first-visit explanation, the classic rule,
+// and then the room list.
 std::vector<KeyStep> RoadToRoomList(int shift) {
     std::vector<KeyStep> k = RoadToTopMenu(shift);
-    for (KeyStep s : std::vector<KeyStep>{{1200, "Right"}, {1240, "Return"}, {1420, "Return"}}) {
+    for (KeyStep s : std::vector<KeyStep>{{1200, "Right"}, {1240, "Return"}, {1420, "Return"}, {1500, "Return"}}) {
         s.frame += shift;
         k.push_back(s);
     }

@@ -11,6 +11,7 @@
 #include "menus/online/online_screens.h"
 #include "menus/online/room_link.h"
 #include "src/game/match/game_setting.h"
+#include "src/game/match/game_setting.h"
 #include "src/game/online/online_menu_state.h"
 #include "src/platform/input/text_input.h"
 #include "tests/menus/frame/menu_golden.h"
@@ -64,6 +65,7 @@ protected:
         On::SetClubRuleTypeChoice(1);
         On::SetClubPrevCursor(0);
         On::SetRoomSettingsSaved(0);
+        Gumo::GetGameProgressFlags()[12] |= 0x40;  // the rule-type explanation was seen
     }
     void TearDown() override {
         SetOnlineMenuLink(nullptr);

@@ -7,6 +7,7 @@
 #include "menus/online/online_link.h"
 #include "menus/online/online_screens.h"
 #include "menus/online/room_link.h"
+#include "src/game/match/game_setting.h"
 #include "src/game/online/online_menu_state.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/platform/input/text_input.h"
@@ -41,6 +42,7 @@ protected:
         On::SetClubPrevCursor(0);
         On::SetRoomSettingsSaved(0);
         input::TakeTextInput();
+        Gumo::GetGameProgressFlags()[12] |= 0x40;  // the rule-type explanation was seen
     }
     void TearDown() override {
         SetOnlineMenuLink(nullptr);
@@ -143,6 +145,30 @@ TEST_F(RoomScreens, BackOnTheListMovesTheFocusThenLeaves) {
     Press(kButtonB);
     EXPECT_TRUE(Reaches(kScreenClubPrev));
     EXPECT_EQ(On::GetClubPrevCursor(), 3u);  // the panels come back with their "back_in" motions
+}
+
+TEST_F(RoomScreens, RuleTypeExplainsItselfOnlyTheFirstTime) {
+    Gumo::GetGameProgressFlags()[12] &= static_cast<uint8_t>(~0x40);
+    g_target = kScreenClubPrev;
+    SceneSwitcher::Start(kSceneNetworkTop);
+    ASSERT_TRUE(StepUntil([] {
+        auto* s = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+        return s != nullptr && s->IsPopupOpen();
+    }));
+    EXPECT_NE(Gumo::GetGameProgressFlags()[12] & 0x40, 0);
+    Steps(30);
+    Press(kButtonA);  // closes the explanation
+    ASSERT_TRUE(StepUntil([] {
+        auto* s = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+        return s != nullptr && !s->IsPopupOpen() && s->IsIdle();
+    }));
+    Steps(10);
+    Press(kButtonB);
+    ASSERT_TRUE(Reaches(kScreenInternetMenu));
+    g_target = kScreenClubPrev;
+    ASSERT_TRUE(Open(kScreenClubPrev));
+    Steps(20);
+    EXPECT_FALSE(dynamic_cast<CommonPopupOwnerMenuTask*>(Screen())->IsPopupOpen());
 }
 
 TEST_F(RoomScreens, RuleTypeStoresTheChoice) {
