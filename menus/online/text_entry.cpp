@@ -20,7 +20,7 @@ struct KeyChar {
 constexpr KeyChar kKeyChars[] = {
     {0x02, u'1'}, {0x03, u'2'}, {0x04, u'3'}, {0x05, u'4'}, {0x06, u'5'}, {0x07, u'6'}, {0x08, u'7'},
     {0x09, u'8'}, {0x0A, u'9'}, {0x0B, u'0'}, {0x4F, u'1'}, {0x50, u'2'}, {0x51, u'3'}, {0x4B, u'4'},
-    {0x4C, u'5'}, {0x4D, u'6'}, {0x47, u'7'}, {0x48, u'8'}, {0x49, u'9'}, {0x52, u'0'}, {0x39, u' '},
+    {0x4C, u'5'}, {0x4D, u'6'}, {0x47, u'7'}, {0x48, u'8'}, {0x49, u'9'}, {0x52, u'0'},
 };
 constexpr uint8_t kKeyBackspace = 0x0E;
 
@@ -80,18 +80,21 @@ bool TypedTextControl::Update() {
     if (in == nullptr) return true;
     if (!typed) {
         for (const text_entry::KeyChar& k : text_entry::kKeyChars)
-            if (in->IsKeyTriggered(k.code)) buffer_.Insert(k.c);
+            if (in->IsKeyTriggered(k.code)) typed = buffer_.Insert(k.c) || typed;
         // Letter keys type their capital (ASCII kind); their codes are the keyboard's rows.
         if (buffer_.kind == kTextAscii) {
             constexpr const char* kRows[3] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
             constexpr uint8_t kStart[3] = {0x10, 0x1E, 0x2C};
             for (int r = 0; r < 3; ++r)
                 for (int i = 0; kRows[r][i] != 0; ++i)
-                    if (in->IsKeyTriggered(static_cast<uint8_t>(kStart[r] + i))) buffer_.Insert(kRows[r][i]);
+                    if (in->IsKeyTriggered(static_cast<uint8_t>(kStart[r] + i)))
+                        typed = buffer_.Insert(kRows[r][i]) || typed;
         }
     }
     if (in->IsKeyTriggered(text_entry::kKeyBackspace)) buffer_.Backspace();
-    // The pad (and the arrow keys): turn, add, delete.
+    // The pad (and the arrow keys): turn, add, delete; not on a frame that typed (keypad digits
+    // also move the menu cursor).
+    if (typed) return true;
     if (in->IsRepeated(0, kButtonUp) && buffer_.Turn(true)) PlaySe(text_entry::kSeMove);
     if (in->IsRepeated(0, kButtonDown) && buffer_.Turn(false)) PlaySe(text_entry::kSeMove);
     if (in->IsRepeated(0, kButtonRight) && buffer_.Append()) PlaySe(text_entry::kSeMove);

@@ -63,7 +63,8 @@ TEST(RoomRoad, MadeRoomIsFoundAndJoinedByListAndByNumber) {
     std::vector<KeyStep> ck = RoadToRoomList(0);
     ck.push_back({1650, "N"});
     const std::string digits = std::to_string(number);
-    static const char* kDigitKeys[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    // The digit row's key codes (a key name that starts with a digit reads as a key code).
+    static const char* kDigitKeys[10] = {"0x0B", "0x02", "0x03", "0x04", "0x05", "0x06", "0x07", "0x08", "0x09", "0x0A"};
     int frame = 1800;
     for (char d : digits) {
         ck.push_back({frame, kDigitKeys[d - '0']});
