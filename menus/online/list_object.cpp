@@ -11,6 +11,36 @@ enum WaitKind : int32_t { kWaitNone = -1, kWaitRedraw = 0, kWaitSelect = 1, kWai
 
 }  // namespace list_object
 
+void LayoutDigits(uint32_t value, int32_t digits, bool rightAligned, int32_t out[kMaxDigitCasts]) {
+    digits = std::clamp(digits, 0, kMaxDigitCasts);
+    for (int32_t i = 0; i < kMaxDigitCasts; ++i) out[i] = -1;
+    if (digits == 0) return;
+    uint64_t limit = 1;
+    for (int32_t i = 0; i < digits; ++i) limit *= 10;
+    uint64_t v = value >= limit ? limit - 1 : value;
+    int32_t own[kMaxDigitCasts];
+    int32_t n = 0;
+    do {
+        own[n++] = static_cast<int32_t>(v % 10);
+        v /= 10;
+    } while (v != 0 && n < kMaxDigitCasts);
+    const int32_t first = rightAligned && digits >= n ? digits - n : 0;
+    for (int32_t i = 0; i < n && first + i < digits; ++i) out[first + i] = own[n - 1 - i];
+}
+
+void ShowNumberOnDigitLayers(const TideWalkLayerHandle& layer, const char* const* castNames, int32_t digits,
+                             uint32_t value, bool rightAligned) {
+    if (!layer || castNames == nullptr) return;
+    int32_t cells[kMaxDigitCasts];
+    LayoutDigits(value, digits, rightAligned, cells);
+    for (int32_t i = 0; i < std::min(digits, kMaxDigitCasts); ++i) {
+        TideWalkCastHandle cast = layer.GetCast(castNames[i]);
+        if (!cast) return;
+        cast.SetVisible(cells[i] >= 0);
+        if (cells[i] >= 0) cast.SetImageCell(cells[i]);
+    }
+}
+
 int32_t ListWindow::ClampRow(int32_t row) const {
     // A row at or past the last item moves onto the last item of the window.
     if (top + row >= count) row = std::min(std::max(count - top - 1, 0), rows - 1);

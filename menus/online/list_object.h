@@ -50,6 +50,15 @@ struct ListWindow {
     bool HasBelow() const { return top + rows < count; }
 };
 
+// A decimal number on a row of digit casts: the cell (0..9) each of `digits` casts shows, or -1 for
+// a hidden cast. A value past 10^digits - 1 shows that limit; 0 shows a single 0; the digits run
+// from cast 0, or end at the last cast when right-aligned. At most 10 casts.
+constexpr int32_t kMaxDigitCasts = 10;
+void LayoutDigits(uint32_t value, int32_t digits, bool rightAligned, int32_t out[kMaxDigitCasts]);
+// The same shown on the named image casts of a layer (a missing cast ends the walk).
+void ShowNumberOnDigitLayers(const TideWalkLayerHandle& layer, const char* const* castNames, int32_t digits,
+                             uint32_t value, bool rightAligned);
+
 class ListObject {
 public:
     static constexpr int32_t kMaxRows = 20;

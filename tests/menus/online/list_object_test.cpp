@@ -119,5 +119,27 @@ TEST(ListObject, HiddenCursorKeepsItsPlace) {
     EXPECT_EQ(list.cursor(), 3);
 }
 
+TEST(DigitCasts, Layout) {
+    struct Case {
+        uint32_t value;
+        int32_t digits;
+        bool right;
+        std::vector<int32_t> cells;
+    } cases[] = {
+        {1234, 3, false, {9, 9, 9}},        // past the limit
+        {7, 3, true, {-1, -1, 7}},          // right-aligned: the last cast
+        {7, 3, false, {7, -1, -1}},
+        {0, 3, false, {0, -1, -1}},         // a single 0
+        {42, 4, true, {-1, -1, 4, 2}},
+        {4294967295u, 10, false, {4, 2, 9, 4, 9, 6, 7, 2, 9, 5}},
+        {5, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        int32_t out[kMaxDigitCasts];
+        LayoutDigits(c.value, c.digits, c.right, out);
+        EXPECT_EQ(std::vector<int32_t>(out, out + c.digits), c.cells) << c.value << " in " << c.digits;
+    }
+}
+
 }  // namespace list_object_test
 }  // namespace gumo::menu::online
