@@ -44,25 +44,19 @@ TEST(RoomRoad, MadeRoomIsFoundAndJoinedByListAndByNumber) {
                                           {1860, "Return"}, {1900, "Down"}, {1920, "Right"}, {1940, "Up"},
                                           {1960, "Up"},     {1980, "Return"}})
         ak.push_back(s);
-    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", ak, 7000);
+    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", ak, 9000);
     ASSERT_TRUE(alice.process().Started());
-    ASSERT_TRUE(alice.process().WaitForErr("online: in room ", kRunSeconds)) << alice.Log();
-    const std::string owner = alice.LineAfter("online: in room ");
-    const std::string lobby = owner.substr(0, owner.find(' '));
-    EXPECT_EQ(owner, lobby + " as owner") << alice.Log();
-    const std::string made = alice.LineAfter("online: making a room ");
-    EXPECT_EQ(made.substr(0, made.find('[')), "(rule type 0, 4 players, tag 1, private 0, latency 2) ");
-    const std::string rules = made.substr(made.find('['));
-    EXPECT_EQ(rules.substr(0, 14), "[Sets to win 2");
-
-    // Bob: the room list; down into the list, decide joins the first room. Carol: the room number
-    // entry from the list (N), the number typed, Enter. Both start once the room exists.
+    // Bob and Carol start once Alice has her room list, so that they reach theirs after her room
+    // exists. Bob: down into the list, decide joins the first room. Carol: the room number entry
+    // from the list (N), the number typed, Enter. The room's number is the account part of its
+    // lobby id; on a fresh hub the first lobby is number 1.
+    ASSERT_TRUE(alice.process().WaitForErr("online: room list", kRunSeconds)) << alice.Log();
     std::vector<KeyStep> bk = RoadToRoomList(0);
     for (KeyStep s : std::vector<KeyStep>{{1700, "Down"}, {1760, "Return"}}) bk.push_back(s);
-    const uint64_t number = std::stoull(lobby) & 0xFFFFFFFFull;
+    constexpr uint64_t kFirstRoom = 1;
     std::vector<KeyStep> ck = RoadToRoomList(0);
     ck.push_back({1650, "N"});
-    const std::string digits = std::to_string(number);
+    const std::string digits = std::to_string(kFirstRoom);
     // The digit row's key codes (a key name that starts with a digit reads as a key code).
     static const char* kDigitKeys[10] = {"0x0B", "0x02", "0x03", "0x04", "0x05", "0x06", "0x07", "0x08", "0x09", "0x0A"};
     int frame = 1800;
@@ -71,13 +65,24 @@ TEST(RoomRoad, MadeRoomIsFoundAndJoinedByListAndByNumber) {
         frame += 12;
     }
     ck.push_back({frame + 20, "Return"});
-    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", bk, 3000);
-    GameInstance carol(dir, "carol", hub.Address(), "3103", "Carol", ck, 3000);
+    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", bk, 4000);
+    GameInstance carol(dir, "carol", hub.Address(), "3103", "Carol", ck, 4000);
     ASSERT_TRUE(bob.process().Started() && carol.process().Started());
+
+    ASSERT_TRUE(alice.process().WaitForErr("online: in room ", kRunSeconds)) << alice.Log();
+    const std::string owner = alice.LineAfter("online: in room ");
+    const std::string lobby = owner.substr(0, owner.find(' '));
+    EXPECT_EQ(owner, lobby + " as owner") << alice.Log();
+    EXPECT_EQ(std::stoull(lobby) & 0xFFFFFFFFull, kFirstRoom) << "the hub numbers its lobbies differently now";
+    const std::string made = alice.LineAfter("online: making a room ");
+    EXPECT_EQ(made.substr(0, made.find('[')), "(rule type 0, 4 players, tag 1, private 0, latency 2) ");
+    const std::string rules = made.substr(made.find('['));
+    EXPECT_EQ(rules.substr(0, 14), "[Sets to win 2");
+
     ASSERT_TRUE(bob.process().WaitForErr("online: in room ", kRunSeconds)) << bob.Log();
     ASSERT_TRUE(carol.process().WaitForErr("online: in room ", kRunSeconds)) << carol.Log();
     EXPECT_EQ(bob.LineAfter("online: in room "), lobby + " as guest") << bob.Log();
-    // The list showed Alice's room with the people and the rules she chose.
+    // The list showed Alice's room with its tag, people and the rules she chose.
     EXPECT_EQ(bob.LineAfter("online: room 0 \"Alice\" 1/4 Beginners "), rules) << bob.Log();
     EXPECT_EQ(carol.LineAfter("online: in room "), lobby + " as guest") << carol.Log();
     EXPECT_EQ(carol.LineAfter("online: joining room number "), digits) << carol.Log();
