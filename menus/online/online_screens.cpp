@@ -1,6 +1,7 @@
 #include "menus/online/online_screens.h"
 
 #include "menus/frame/sequencer.h"
+#include "menus/online/room_screens.h"
 #include "src/system/core/scene.h"
 
 namespace gumo::menu::online {
@@ -13,6 +14,7 @@ void RegisterOnlineScreens() {
     RegisterMenuScreen(kScreenRateRanking, CreateRateRankingScreen);
     RegisterSceneFactory(kSceneNetworkError, CreateErrorInet);
     RegisterSceneFactory(kSceneInternetMenu, CreateInternetMenuTask);
+    RegisterRoomScreens();
 }
 
 }  // namespace gumo::menu::online

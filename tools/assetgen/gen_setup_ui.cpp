@@ -429,12 +429,15 @@ std::string RuleSelectText() {
       << Slice("banner_bg", "accent", "parent banner size 460 84")
       << Text("solo", "parent banner size 420 80", "big", "Solo Play")
       << Text("together", "parent banner size 420 80", "big", "Play Together")
-      << Text("sab_index", "parent banner pos 0 64 size 420 44 color dce6ffff", "small", "Choose a rule");
+      << Text("sab_index", "parent banner pos 0 64 size 420 44 color dce6ffff", "small", "Choose a rule")
+      << Text("internet", "parent banner size 420 80 display 0", "big", "Online Rooms");
     Anim(s, "in", 10).Cast("banner").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_x", {{0, 230}, {10, 330}});
     Anim(s, "out", 8).Cast("banner").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_x", {{0, 330}, {8, 230}});
     Anim(s, "typ_hitoride", 1).Cast("solo").Set("display", 1).Cast("together").Set("display", 0);
     Anim(s, "typ_minnade", 1).Cast("solo").Set("display", 0).Cast("together").Set("display", 1);
     Anim(s, "sab_index_off", 1).Cast("sab_index").Set("display", 0);
+    Anim(s, "typ_internet", 1).Cast("solo").Set("display", 0).Cast("together").Set("display", 0).Cast("internet").Set(
+        "display", 1);
     for (const PanelLook& p : panels) {
         s << "  layer " << p.layer << "\n";
         const bool fever = std::string(p.layer) == "fever_panel";

@@ -368,8 +368,8 @@ u32 RoomRuleTypeFromChoice(u32 choice) {
   return 2;
 }
 
-u32 SetClubRoomInfo(const RoomInfo& info) {
-  RoomInfo r = info;
+void ClampRoomInfo(RoomInfo* info) {
+  RoomInfo& r = *info;
   r.title[17] = 0;
   if (r.ruleType > 1) r.ruleType = 0;
   r.memberLimit = static_cast<u8>(std::clamp<int>(r.memberLimit, 2, 4));
@@ -389,8 +389,28 @@ u32 SetClubRoomInfo(const RoomInfo& info) {
       PutLe16(v + slots[i].offset, static_cast<u16>(std::min<i32>(Le16(v + slots[i].offset), limit)));
     }
   }
+}
+
+u32 SetClubRoomInfo(const RoomInfo& info) {
+  RoomInfo r = info;
+  ClampRoomInfo(&r);
   M().room = r;
   return r.ruleType + 1u;
+}
+
+void ReadClubRuleValues(const RoomInfo& info, ClubRuleItemState* states) {
+  u32 count;
+  const ValueSlot* slots = Slots(info.ruleType, &count);
+  const u8* v = reinterpret_cast<const u8*>(&info);
+  for (u32 i = 0; i < count; ++i) {
+    const i32 stored = slots[i].size == 1 ? v[slots[i].offset] : Le16(v + slots[i].offset);
+    for (u32 p = 0; p < M().count; ++p) {
+      if (M().table[M().list[p].entry].id == slots[i].item) {
+        SetClubRuleStoredValue(states, static_cast<i32>(p), stored);
+        break;
+      }
+    }
+  }
 }
 
 const RoomInfo& GetClubRoomInfo() { return M().room; }

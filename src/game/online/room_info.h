@@ -121,6 +121,12 @@ void RestoreClubRuleList(const u32* kinds, const i32* entries, u32 count);
 i32 MapClubRuleValue(i32 itemId, i32 stored, i32 fallback);
 // 1 -> 0 (classic), 2 -> 1 (fever), anything else -> 2 (none).
 u32 RoomRuleTypeFromChoice(u32 choice);
+// Brings a record from another machine into range: the title's terminator, rule type 0/1, member
+// limit 2..4, the u16 values in little-endian order and every rule value within its item's range.
+void ClampRoomInfo(RoomInfo* info);
+// The edit states of the current working list from a record's stored values (the list must be
+// reset for the record's rule type first).
+void ReadClubRuleValues(const RoomInfo& info, ClubRuleItemState* states);
 // Takes a room record as the current room (checked as described above); rule type + 1.
 u32 SetClubRoomInfo(const RoomInfo& info);
 const RoomInfo& GetClubRoomInfo();

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "src/platform/common/log.h"
+#include "src/platform/input/text_input.h"
 #include "src/platform/input/dik.h"
 #include "src/platform/input/input_backend.h"
 
@@ -153,6 +154,7 @@ class SdlInputBackend final : public InputBackend {
     if (e->type == SDL_KEYDOWN && e->key.repeat == 0) {
       static_cast<SdlInputBackend*>(user)->taps_.NotePress(DikFromScancode(e->key.keysym.scancode));
     }
+    if (e->type == SDL_TEXTINPUT) PushTextInput(e->text.text);
     if (e->type == SDL_MOUSEWHEEL) {
       auto* self = static_cast<SdlInputBackend*>(user);
       int d = e->wheel.y;

@@ -1,0 +1,283 @@
+#include "menus/online/list_object.h"
+
+#include <algorithm>
+
+#include "src/graphic/tidewalk/layer.h"
+
+namespace gumo::menu::online {
+namespace list_object {
+
+enum WaitKind : int32_t { kWaitNone = -1, kWaitRedraw = 0, kWaitSelect = 1, kWaitDecide = 2 };
+
+}  // namespace list_object
+
+void LayoutDigits(uint32_t value, int32_t digits, bool rightAligned, int32_t out[kMaxDigitCasts]) {
+    digits = std::clamp(digits, 0, kMaxDigitCasts);
+    for (int32_t i = 0; i < kMaxDigitCasts; ++i) out[i] = -1;
+    if (digits == 0) return;
+    uint64_t limit = 1;
+    for (int32_t i = 0; i < digits; ++i) limit *= 10;
+    uint64_t v = value >= limit ? limit - 1 : value;
+    int32_t own[kMaxDigitCasts];
+    int32_t n = 0;
+    do {
+        own[n++] = static_cast<int32_t>(v % 10);
+        v /= 10;
+    } while (v != 0 && n < kMaxDigitCasts);
+    const int32_t first = rightAligned && digits >= n ? digits - n : 0;
+    for (int32_t i = 0; i < n && first + i < digits; ++i) out[first + i] = own[n - 1 - i];
+}
+
+void ShowNumberOnDigitLayers(const TideWalkLayerHandle& layer, const char* const* castNames, int32_t digits,
+                             uint32_t value, bool rightAligned) {
+    if (!layer || castNames == nullptr) return;
+    int32_t cells[kMaxDigitCasts];
+    LayoutDigits(value, digits, rightAligned, cells);
+    for (int32_t i = 0; i < std::min(digits, kMaxDigitCasts); ++i) {
+        TideWalkCastHandle cast = layer.GetCast(castNames[i]);
+        if (!cast) return;
+        cast.SetVisible(cells[i] >= 0);
+        if (cells[i] >= 0) cast.SetImageCell(cells[i]);
+    }
+}
+
+int32_t ListWindow::ClampRow(int32_t row) const {
+    // A row at or past the last item moves onto the last item of the window.
+    if (top + row >= count) row = std::min(std::max(count - top - 1, 0), rows - 1);
+    return row;
+}
+
+void ListWindow::SetCount(int32_t n) {
+    count = std::max(n, 0);
+    top = 0;
+    cursor = count == 0 ? -1 : 0;
+}
+
+bool ListWindow::CanMove(ListMove move) const {
+    int32_t n;
+    switch (move) {
+        case ListMove::kStay: n = cursor; break;
+        case ListMove::kUp: n = cursor - 1; break;
+        case ListMove::kDown: n = cursor + 1; break;
+        default: return false;
+    }
+    return count > 0 && top + n >= 0 && top + n < count;
+}
+
+ListWindow::Result ListWindow::Move(ListMove move) {
+    int32_t n;
+    switch (move) {
+        case ListMove::kStay: n = cursor; break;
+        case ListMove::kUp: n = cursor - 1; break;
+        case ListMove::kDown: n = cursor + 1; break;
+        case ListMove::kDeselect: cursor = -1; return Result::kRefused;
+        default: return Result::kRefused;
+    }
+    if (count == 0 || top + n < 0 || top + n >= count) return Result::kNone;
+    if (n < 0) {
+        top -= 1;
+        cursor = 0;
+        return Result::kScrolled;
+    }
+    if (n >= rows) {
+        top = std::min(top + 1, std::max(count - rows, 0));
+        cursor = rows - 1;
+        return Result::kScrolled;
+    }
+    cursor = n;
+    return Result::kMoved;
+}
+
+ListObject::ListObject(int32_t rows) {
+    window_.rows = std::clamp(rows, 1, kMaxRows);
+    window_.count = window_.rows;
+}
+
+void ListObject::BindRow(int32_t row, TideWalkLayerHandle layer) {
+    if (row < 0 || row >= window_.rows) return;
+    rowLayer_[row] = layer;
+    UpdateRow(row);
+}
+
+void ListObject::Play(int32_t row, const char* motion) {
+    TideWalkLayerHandle& l = rowLayer_[row];
+    if (!l) return;
+    l.PlayAnimation(l.GetAnimationId(motion), true);
+}
+
+bool ListObject::RowMotionIs(int32_t row, const char* motion) const {
+    const TideWalkLayerHandle& l = rowLayer_[row];
+    return l && l.GetCurrentAnimationId() == l.GetAnimationId(motion);
+}
+
+bool ListObject::RowEnded(int32_t row) const {
+    const TideWalkLayerHandle& l = rowLayer_[row];
+    return !l || l.IsAnimationEnded() || l.IsLooping();
+}
+
+void ListObject::Update() {
+    using namespace list_object;
+    const int32_t rows = window_.rows;
+    if (cascadeRow_ >= 0) {
+        for (int32_t r = 0; r < rows; ++r) UpdateRow(r);
+        if (cascadeRow_ >= rows) {
+            if (RowEnded(rows - 1)) {
+                busy_ = false;
+                waitRow_ = rows - 1;
+                waitKind_ = kWaitRedraw;
+                cascadeRow_ = -2;
+            }
+        } else {
+            bool go = true;
+            if (cascadeRow_ > 0) {
+                const TideWalkLayerHandle& prev = rowLayer_[cascadeRow_ - 1];
+                const float f = prev ? prev.Get()->GetFrame() : 3.0f;
+                if (f > 2.0f) {
+                    go = true;
+                } else if (f == 0.0f) {
+                    go = ++stallCount_ > 2;
+                } else {
+                    go = false;
+                }
+            }
+            if (go) {
+                stallCount_ = 0;
+                const int32_t r = cascadeRow_;
+                const bool has = window_.top + r < window_.count;
+                const char* motion;
+                if (has && r == window_.cursor && (cursorShown_ || enteringIn_)) {
+                    motion = enteringIn_ ? "in_on" : "out_on";
+                } else if (has) {
+                    motion = enteringIn_ ? "in_off" : "out_off";
+                } else {
+                    motion = enteringIn_ ? "in_no_date" : "out_no_date";
+                }
+                if (rowLayer_[r]) rowLayer_[r].SetVisible(true);
+                Play(r, motion);
+                cascadeRow_ += 1;
+            }
+        }
+    }
+    if (onRow_ >= 0) UpdateRow(onRow_);
+    if (offRow_ >= 0) UpdateRow(offRow_);
+    if (waitKind_ >= 0 && waitRow_ >= 0 && RowEnded(waitRow_)) {
+        const int32_t kind = waitKind_;
+        waitRow_ = 0;
+        waitKind_ = kWaitNone;
+        if (kind == kWaitRedraw) {
+            RedrawRows();
+        } else if (kind == kWaitSelect) {
+            onRow_ = offRow_ = -1;
+        } else if (kind == kWaitDecide && notify_ && delegate_ != nullptr) {
+            delegate_->OnRowDecided(window_.cursor);
+        }
+    }
+}
+
+void ListObject::SetItemCount(int32_t count, bool animate) {
+    window_.SetCount(count);
+    SelectRow(window_.cursor, animate);
+}
+
+void ListObject::SelectRow(int32_t row, bool animate) {
+    using namespace list_object;
+    if (row >= 0) row = window_.ClampRow(row);
+    window_.cursor = row;
+    int32_t turnedOff = -1;
+    for (int32_t r = 0; r < window_.rows && animate; ++r) {
+        const bool has = window_.top + r < window_.count;
+        if (!has) {
+            Play(r, "loop_no_date");
+        } else if (r == row) {
+            Play(r, "on");
+            onRow_ = r;
+        } else if (RowMotionIs(r, "on") || RowMotionIs(r, "press") || RowMotionIs(r, "loop_on") ||
+                   RowMotionIs(r, "in_on")) {
+            Play(r, "off");
+            offRow_ = r;
+            turnedOff = r;
+        } else {
+            Play(r, "loop_off");
+        }
+    }
+    if (animate) {
+        if (turnedOff >= 0) {
+            waitRow_ = turnedOff;
+            waitKind_ = kWaitSelect;
+        } else if (row >= 0 && row < window_.rows) {
+            waitRow_ = row;
+            waitKind_ = kWaitSelect;
+        }
+    }
+}
+
+bool ListObject::MoveCursor(ListMove move) {
+    const int32_t before = window_.cursor;
+    if (move == ListMove::kDeselect) {
+        SelectRow(-1, true);
+        return false;
+    }
+    if (move != ListMove::kStay && move != ListMove::kUp && move != ListMove::kDown) return false;
+    ListWindow probe = window_;
+    const ListWindow::Result r = probe.Move(move);
+    if (r == ListWindow::Result::kNone) return true;
+    bool result;
+    if (r == ListWindow::Result::kScrolled) {
+        window_.top = probe.top;
+        RedrawRows();
+        SelectRow(probe.cursor, false);
+        // Rows keep their highlight motions; only the cursor row changes its look.
+        for (int32_t row = 0; row < window_.rows; ++row)
+            if (window_.top + row < window_.count) Play(row, row == window_.cursor ? "loop_on" : "loop_off");
+        result = false;
+    } else {
+        SelectRow(probe.cursor, probe.cursor != before);
+        result = true;
+    }
+    if (delegate_ != nullptr) delegate_->OnCursorMoved(window_.top + window_.cursor);
+    return result;
+}
+
+bool ListObject::PressCursorRow() {
+    using namespace list_object;
+    const int32_t c = window_.cursor;
+    if (waitKind_ >= 0 || window_.count == 0 || c < 0 || c >= window_.rows || window_.top + c >= window_.count)
+        return false;
+    Play(c, "press");
+    waitRow_ = c;
+    waitKind_ = kWaitDecide;
+    return true;
+}
+
+void ListObject::SetCursorShown(bool shown, bool apply) {
+    cursorShown_ = shown;
+    if (!apply) return;
+    if (shown) {
+        SelectRow(window_.cursor, true);
+    } else {
+        const int32_t keep = window_.cursor;
+        SelectRow(-1, true);
+        window_.cursor = keep;
+    }
+}
+
+void ListObject::Show(bool show) {
+    busy_ = true;
+    cascadeRow_ = 0;
+    stallCount_ = 0;
+    enteringIn_ = show;
+    if (show) {
+        for (int32_t r = 0; r < window_.rows; ++r) {
+            TideWalkLayerHandle& l = rowLayer_[r];
+            if (!l) continue;
+            l.PlayAnimation(l.GetAnimationId("out_off"), true);
+            l.SetVisible(false);
+        }
+    }
+}
+
+void ListObject::RedrawRows() {
+    for (int32_t r = 0; r < window_.rows; ++r) UpdateRow(r);
+}
+
+}  // namespace gumo::menu::online

@@ -1,0 +1,120 @@
+// The scrolling list of the online screens: a fixed number of visible rows (row layers of the
+// owner's scene) showing a window of a longer item list, with a cursor row, a top index, row
+// motions for entering, leaving, selection and press, and a delegate told when the cursor moves
+// and when a row is decided. Derived lists keep the items and draw a row from them (UpdateRow).
+//
+// Rules:
+// - ListWindow is the arithmetic alone (count, rows, top, cursor); the widget plays the motions.
+//   The cursor never leaves the first or last item (no wrap); a move past the window scrolls by
+//   one and redraws the rows instead of animating them; top never exceeds max(count - rows, 0).
+// - A selection clamps the row to the last item of the window (a row without an item is never
+//   selected).
+// - Rows enter one after another: a row starts once the row above it is past frame 2 of its
+//   motion, or after three frames in which that row stood at frame 0.
+// - A press is refused while a selection motion is awaited, with no items, or with the cursor off
+//   the items; when the press motion ends the delegate hears OnRowDecided (if notify is set).
+// - Row motions: "in_on", "in_off", "in_no_date"; "out_on", "out_off", "out_no_date"; "loop_on",
+//   "loop_off", "loop_no_date"; "on", "off", "press". Every start restarts the motion.
+// - At most kMaxRows rows; bounded per-frame work; main thread only.
+#pragma once
+#include <cstdint>
+
+#include "src/graphic/tidewalk/handles.h"
+
+namespace gumo::menu::online {
+
+class ListDelegate {
+public:
+    virtual ~ListDelegate() = default;
+    virtual void OnRowDecided(int32_t /*row*/) {}
+    virtual void OnCursorMoved(int32_t /*item*/) {}
+};
+
+enum class ListMove : int32_t { kStay = 0, kDeselect = 1, kUp = 2, kDown = 3 };
+
+// The list's window over its items.
+struct ListWindow {
+    int32_t rows = 5;
+    int32_t count = 0;
+    int32_t top = 0;
+    int32_t cursor = 0;  // visible row, -1 none
+
+    int32_t Item() const { return top + cursor; }
+    // Clamps a row to one that holds an item (or 0 when the window is empty).
+    int32_t ClampRow(int32_t row) const;
+    void SetCount(int32_t n);
+    bool CanMove(ListMove move) const;
+    enum class Result { kRefused, kNone, kMoved, kScrolled };
+    Result Move(ListMove move);
+    bool HasAbove() const { return top > 0; }
+    bool HasBelow() const { return top + rows < count; }
+};
+
+// A decimal number on a row of digit casts: the cell (0..9) each of `digits` casts shows, or -1 for
+// a hidden cast. A value past 10^digits - 1 shows that limit; 0 shows a single 0; the digits run
+// from cast 0, or end at the last cast when right-aligned. At most 10 casts.
+constexpr int32_t kMaxDigitCasts = 10;
+void LayoutDigits(uint32_t value, int32_t digits, bool rightAligned, int32_t out[kMaxDigitCasts]);
+// The same shown on the named image casts of a layer (a missing cast ends the walk).
+void ShowNumberOnDigitLayers(const TideWalkLayerHandle& layer, const char* const* castNames, int32_t digits,
+                             uint32_t value, bool rightAligned);
+
+class ListObject {
+public:
+    static constexpr int32_t kMaxRows = 20;
+
+    ListObject(int32_t rows);
+    virtual ~ListObject() = default;
+
+    void SetDelegate(ListDelegate* delegate, bool notify) {
+        delegate_ = delegate;
+        notify_ = notify;
+    }
+    // The row's layer; its motions are played by the list.
+    void BindRow(int32_t row, TideWalkLayerHandle layer);
+    void Update();
+
+    void SetItemCount(int32_t count, bool animate);
+    void SelectRow(int32_t row, bool animate);
+    // The list's answer for the direction: true when the cursor moved inside the window or nothing
+    // could move; false after a scroll, a deselect or an unknown direction.
+    bool MoveCursor(ListMove move);
+    bool CanMoveCursor(ListMove move) const { return window_.CanMove(move); }
+    bool PressCursorRow();
+    void SetCursorShown(bool shown, bool apply);
+    // false: the rows leave one after another; true: they enter again.
+    void Show(bool show);
+    void RedrawRows();
+
+    bool busy() const { return busy_; }
+    int32_t cursor() const { return window_.cursor; }
+    int32_t top() const { return window_.top; }
+    int32_t count() const { return window_.count; }
+    int32_t rows() const { return window_.rows; }
+    const ListWindow& window() const { return window_; }
+    bool IsCascadeRunning() const { return cascadeRow_ >= 0; }
+
+protected:
+    // Draws item top + row into the row's casts.
+    virtual void UpdateRow(int32_t /*row*/) {}
+    TideWalkLayerHandle& RowLayer(int32_t row) { return rowLayer_[row]; }
+
+private:
+    void Play(int32_t row, const char* motion);
+    bool RowMotionIs(int32_t row, const char* motion) const;
+    bool RowEnded(int32_t row) const;
+
+    ListWindow window_;
+    ListDelegate* delegate_ = nullptr;
+    bool notify_ = false;
+    bool cursorShown_ = true;
+    bool enteringIn_ = true;
+    bool busy_ = false;
+    int32_t onRow_ = -1, offRow_ = -1;
+    int32_t waitRow_ = -1, waitKind_ = -1;
+    int32_t cascadeRow_ = 0;
+    uint8_t stallCount_ = 0;
+    TideWalkLayerHandle rowLayer_[kMaxRows];
+};
+
+}  // namespace gumo::menu::online

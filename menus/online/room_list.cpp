@@ -1,0 +1,533 @@
+// Room list: menu screen 19, after the room rule-type screen. The rooms of the chosen rule type
+// (six tabs: all tags, or tag 1 to 5) are searched on the hub and shown five at a time; the
+// highlighted room shows in the information panel (owner, people, tag, rule type, latency filter,
+// key and style marks, the rule summary). The player joins the highlighted room (on to 24), makes a
+// room (22), types a room number (20), refreshes, or goes back.
+//
+// Rules of this screen:
+// - Focus is on the tab row or on the list. Left/right on the tab row change the tab (wrapping
+//   0..5) and search at once; tab changes are ignored while a search runs. Down (or decide) on the
+//   tab row enters the list when rooms are listed; up at the first room goes back to the tab row
+//   only on a fresh press (a held up stays on the first room). Back on the list moves the focus to
+//   the tab row; back on the tab row leaves.
+// - After a search no row is highlighted until the player moves into the list; the information
+//   panel already shows the first room. An empty search shows the notice and the panel's
+//   placeholders.
+// - Rooms come from other machines: every record is checked (CheckRoomRecord) before it is shown;
+//   a listed lobby whose record does not decode is left out. The list holds at most 20 rooms.
+// - Keys: X or R make a room; Y or L refresh (rows leave, a 30-frame pause, a new search); the left
+//   shoulder or N opens the room number entry.
+// - Offline, the offline error is raised every frame and nothing else happens.
+//
+// States: 1 built, 2 set room mode, 6 pause before a search, 7 search, 8 results, 4 close the
+//   waiting popup, 5 show the results, 3 live, 9 leaving (back, make, number), 10-14 joining, 0 the
+//   exit motion runs.
+// Motions ("internet/club.narc", scene "club"): "index_club", "touroku_panel", "info_panel"
+//   "in"/"out" ("setting_panel" waited: kWaitIn, kWaitOut); "setting_panel" "on"/"off" (tab row
+//   focus), "next_on" (tab change); "arrow_lr" "in"/"out"/"press_l"/"press_r"/"loop"; "arrow_ud02"
+//   "in"/"out"/"press_up"/"press_down"/"loop"; "info_panel" "on" on a new room; rows "list0".."list4"
+//   (the list's motions, list_object.h).
+// Leaves to: 24 after a join, 22 make a room, 20 the room number (all keep this screen below), or
+//   back to 21.
+#include <algorithm>
+#include <cinttypes>
+#include <string>
+#include <vector>
+
+#include "menus/internet/internet_popup.h"
+#include "menus/online/list_object.h"
+#include "menus/online/online_link.h"
+#include "menus/online/room_link.h"
+#include "menus/online/room_record.h"
+#include "menus/online/room_screens.h"
+#include "menus/online/room_ui.h"
+#include "src/game/online/online_menu_state.h"
+#include "src/game/online/room_info.h"
+#include "src/system/core/log.h"
+#include "src/system/sound/audio_manager.h"
+
+namespace gumo::menu::online {
+namespace room_list {
+
+namespace On = Gumo::Online;
+
+constexpr const char* kArchive = "internet/club.narc";
+constexpr int32_t kRows = 5;
+constexpr int32_t kMaxRooms = 20;
+constexpr int32_t kTabs = 6;
+constexpr int8_t kSearchDelay = 30;
+constexpr int32_t kRuleLines = 8;
+constexpr const char* kRowLayers[kRows] = {"list0", "list1", "list2", "list3", "list4"};
+constexpr uint8_t kKeyL = 0x26, kKeyR = 0x13, kKeyN = 0x31;
+// The rows' boxes in target pixels (the generated scene's layout).
+constexpr int kRowLeft = 50, kRowRight = 910, kRowTop = 389, kRowPitch = 95, kRowHeight = 82;
+
+// Entry 0 is the list; a move to entries 1..4 (up, down, left, right) is turned into the screen's
+// own action and the cursor stays on 0.
+constexpr MenuCursorLink kLinks[] = {
+    {"none", 1, 2, 3, 4, 1, 1, 0, 0, 0}, {"none", -1, 0, -1, -1, 0, 0, 0, 0, 0},
+    {"none", 0, -1, -1, -1, 0, 0, 0, 0, 0}, {"none", -1, -1, -1, 0, 0, 0, 0, 0, 0},
+    {"none", -1, -1, 0, -1, 0, 0, 0, 0, 0},
+};
+constexpr MenuCursorLinkTable kLinkTable = MakeLinkTable(kLinks);
+// Popup 0 the waiting logo, 2 its time-out notice.
+constexpr uint32_t kPopupIds[5] = {9, 21, 15, 30, 44};
+
+enum WaitId : uint32_t { kWaitIn = 0, kWaitOut = 1, kWaitRoom = 2 };
+enum ExitKind : uint32_t { kExitNone = 0, kExitBack = 1, kExitMake = 2, kExitJoin = 3, kExitNumber = 4 };
+enum State : uint32_t {
+    kLeaving = 0, kBuilt = 1, kRoomMode = 2, kLive = 3, kClosePopup = 4, kShow = 5, kPause = 6, kSearch = 7,
+    kResults = 8, kLeavingBack = 9, kJoinDecided = 10, kJoinStart = 12, kJoining = 13, kJoined = 14,
+};
+
+struct RoomItem {
+    uint32_t lobbyIndex = 0;
+    On::RoomInfo room{};
+};
+
+class RoomRows final : public ListObject {
+public:
+    explicit RoomRows(const std::vector<RoomItem>* items) : ListObject(kRows), items_(items) {}
+    bool searched = false;
+
+protected:
+    void UpdateRow(int32_t row) override {
+        TideWalkLayerHandle& l = RowLayer(row);
+        if (!l) return;
+        const int32_t item = top() + row;
+        const bool has = item >= 0 && item < count() && static_cast<size_t>(item) < items_->size();
+        auto text = [&l](const char* cast, const std::string& s) {
+            if (TideWalkCastHandle c = l.GetCast(cast)) c.SetText(s.c_str());
+        };
+        auto show = [&l](const char* cast, bool shown) { ShowCastTree(l, cast, shown); };
+        if (!has) {
+            text("title_txt", "");
+            text("people_txt", "");
+            text("tag_txt", "");
+            show("near_icon", false);
+            show("key_icon", false);
+            show("latency_icon", false);
+            return;
+        }
+        const On::RoomInfo& r = (*items_)[static_cast<size_t>(item)].room;
+        text("title_txt", RoomTitleText(r, 19));
+        text("people_txt", RoomPeopleText(r.memberCount, r.memberLimit));
+        text("tag_txt", r.roomTag > 0 ? RoomTagName(r.roomTag) : "");
+        show("near_icon", r.distanceClass < 2);
+        show("key_icon", r.isPrivate != 0);
+        show("latency_icon", RoomLatencyLevel(r) != 0);
+    }
+
+private:
+    const std::vector<RoomItem>* items_;
+};
+
+class RoomListScreen final : public RoomScreenBase, public ListDelegate {
+public:
+    explicit RoomListScreen(MainMenuSeq* sequencer) : RoomScreenBase(sequencer) {
+        SetCursorTable(&kLinkTable);
+        SetInputLock(true);
+        if (link_ != nullptr && link_->HasRankingManager()) link_->AllocateBoards();
+        LoadScene(kArchive, "club");
+        ruleType_ = On::RoomRuleTypeFromChoice(On::GetClubRuleTypeChoice()) == 1 ? 1 : 0;
+        list_ = std::make_unique<RoomRows>(&items_);
+        list_->SetDelegate(this, true);
+        for (int32_t r = 0; r < kRows; ++r) list_->BindRow(r, Layer(kRowLayers[r]));
+        list_->SetItemCount(0, false);
+        ShowLayer("arrow_lr", false);
+        ShowLayer("arrow_ud02", false);
+        ShowLayer("list_notice", false);
+        ReservePopups(5);
+        for (int32_t i = 0; i < 5; ++i) RegisterPopup(i, CreateInternetPopup(kPopupIds[i], this));
+        ShowTab();
+        ShowRoomPanel(-1);
+        PlayScreenMotions(true);
+        SetHintLayout(19);
+        whiteBox = true;
+        LoadSeBanksForSet(2);
+        LoadSeBanksForSet(19);
+        PlayBgm(0, 4);
+        StartBgm(0);
+    }
+    ~RoomListScreen() override {
+        if (link_ != nullptr && link_->HasRankingManager()) link_->FreeBoards();
+    }
+
+    void OnInputStart() override {
+        state_ = kRoomMode;
+        delay_ = kSearchDelay;
+        OpenPopup(0);
+    }
+
+    void Update() override {
+        if (!CheckOnline()) return;
+        if (IsIdle() && !IsPopupOpen()) {
+            if (Input().IsKeyTriggered(kKeyL)) OnAction(kActionY, 0);
+            if (Input().IsKeyTriggered(kKeyR)) OnAction(kActionX, 0);
+            if (Input().IsKeyTriggered(kKeyN)) OnAction(kActionLeftShoulder, 0);
+        }
+        list_->Update();
+        CommonPopupOwnerMenuTask::Update();
+        FollowArrows();
+        Step();
+    }
+
+    // The pointer over a room row: a hover highlights the room (entering the list first), a click
+    // on the highlighted room decides it.
+    uint32_t HitTestPointer(int x, int y) override {
+        if (state_ != kLive || x < kRowLeft || x > kRowRight) return kHitNone;
+        for (int32_t r = 0; r < kRows; ++r) {
+            const int top = kRowTop + r * kRowPitch;
+            if (y < top || y > top + kRowHeight) continue;
+            if (list_->top() + r >= static_cast<int32_t>(items_.size())) return kHitNone;
+            if (!Input().IsMouseInUse()) return listFocused_ && r == list_->cursor() ? kHitDecide : kHitNone;
+            if (!listFocused_) SetListFocus(true);
+            if (r != list_->cursor()) {
+                list_->SelectRow(r, true);
+                OnCursorMoved(list_->top() + r);
+                UpdateListArrows();
+                return kHitNone;
+            }
+            return kHitDecide;
+        }
+        return kHitNone;
+    }
+
+    bool OnCursorMove(int32_t entry) override {
+        const bool busy = list_->busy() || list_->IsCascadeRunning();
+        switch (entry) {
+            case 1:  // up
+                if (!listFocused_) break;
+                if (list_->top() == 0 && list_->cursor() <= 0) {
+                    if (Input().IsTriggered(0, kButtonUp)) {
+                        PlaySe(kRoomSeMove);
+                        SetListFocus(false);
+                    }
+                    break;
+                }
+                PlaySe(kRoomSeMove);
+                if (!list_->MoveCursor(ListMove::kUp)) Play("arrow_ud02", "press_up", false);
+                UpdateListArrows();
+                break;
+            case 2:  // down
+                if (!listFocused_) {
+                    if (!items_.empty() && state_ == kLive && !busy) {
+                        PlaySe(kRoomSeMove);
+                        SetListFocus(true);
+                    }
+                    break;
+                }
+                if (list_->CanMoveCursor(ListMove::kDown)) {
+                    PlaySe(kRoomSeMove);
+                    if (!list_->MoveCursor(ListMove::kDown)) Play("arrow_ud02", "press_down", false);
+                }
+                UpdateListArrows();
+                break;
+            case 3:
+            case 4:
+                if (!listFocused_) {
+                    PlaySe(kRoomSeMove);
+                    ChangeTab(entry == 4);
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+    void OnAction(uint32_t action, int32_t) override {
+        switch (action) {
+            case kActionDecide:
+                if (state_ != kLive || list_->busy() || list_->IsCascadeRunning()) break;
+                if (!listFocused_) {
+                    if (!items_.empty()) {
+                        PlaySe(kRoomSeDecide);
+                        SetListFocus(true);
+                    }
+                } else if (list_->PressCursorRow()) {
+                    PlaySe(kRoomSeDecide);
+                    SetInputLock(true);
+                }
+                break;
+            case kActionCancel:
+                if (listFocused_) {
+                    PlaySe(kRoomSeBack);
+                    SetListFocus(false);
+                } else if (state_ == kLive || state_ == kResults || state_ == kShow) {
+                    PlaySe(kRoomSeBack);
+                    Leave(kExitBack);
+                }
+                break;
+            case kActionX:
+                if (IsPopupOpen() || state_ != kLive) break;
+                PlaySe(kRoomSeDecide);
+                Leave(kExitMake);
+                break;
+            case kActionLeftShoulder:
+                if (IsPopupOpen() || state_ != kLive) break;
+                PlaySe(kRoomSeDecide);
+                Leave(kExitNumber);
+                break;
+            case kActionY:
+                if (state_ != kLive) break;
+                PlaySe(kRoomSeDecide);
+                if (listFocused_) SetListFocus(false);
+                delay_ = kSearchDelay;
+                state_ = kPause;
+                list_->Show(false);
+                showPending_ = true;
+                break;
+            default:
+                break;
+        }
+    }
+
+    void OnRowDecided(int32_t) override {
+        if (state_ >= kJoinStart) return;
+        if (exitKind_ == kExitNone) exitKind_ = kExitJoin;
+        SetInputLock(true);
+        state_ = kJoinDecided;
+    }
+
+    void OnCursorMoved(int32_t item) override {
+        ShowRoomPanel(item);
+        Play("info_panel", "on");
+    }
+
+    bool OnWaitMotionEnd(const char*, uint32_t id) override {
+        if (id == kWaitIn) {
+            enteredDone_ = true;
+        } else if (id == kWaitOut) {
+            switch (exitKind_) {
+                case kExitMake: GoToMenu(kScreenRoomMaking, true); break;
+                case kExitJoin: GoToMenu(kScreenClubMatching, true); break;
+                case kExitNumber: GoToMenu(kScreenClubEntry, true); break;
+                default: BackMenu(); break;
+            }
+        }
+        return false;
+    }
+
+    void OnPopupClosed(int32_t index, uint32_t result) override {
+        if (index == 0) {
+            if (result == 2) {
+                AttachToMenuFrame(3);
+                OpenPopup(2);
+            }
+        } else if (index == 3) {
+            state_ = kLive;
+            SetInputLock(false);
+        }
+    }
+
+    uint32_t state() const { return state_; }
+    int32_t tab() const { return tab_; }
+    bool listFocused() const { return listFocused_; }
+    const ListObject& list() const { return *list_; }
+
+private:
+    void Step() {
+        const bool busy = link_ != nullptr && link_->IsMatchingBusy();
+        const bool managerBusy = link_ != nullptr && link_->IsSessionBusy();
+        switch (state_) {
+            case kRoomMode:
+                if (managerBusy) break;
+                if (rooms_ != nullptr) rooms_->SetRoomMode();
+                state_ = kPause;
+                break;
+            case kPause:
+                if (--delay_ < 0) state_ = kSearch;
+                break;
+            case kSearch:
+                if (busy) break;
+                if (rooms_ != nullptr) rooms_->SearchFreeLobbies(ruleType_, static_cast<uint32_t>(tab_));
+                state_ = kResults;
+                break;
+            case kResults:
+                if (busy || managerBusy) break;
+                ReadResults();
+                state_ = IsPopupOpen() ? kClosePopup : kShow;
+                break;
+            case kClosePopup:
+                if (managerBusy || !IsPopupSettled()) break;
+                if (PopupController* p = GetPopup(GetCurrentPopup())) p->Close();
+                state_ = kShow;
+                break;
+            case kShow:
+                if (!enteredDone_ || managerBusy || IsPopupOpen()) break;
+                if (!firstSearchDone_) {
+                    firstSearchDone_ = true;
+                    AttachToMenuFrame(3);
+                    SetListFocus(false);
+                }
+                ShowRoomPanel(items_.empty() ? -1 : 0);
+                if (showPending_) {
+                    list_->Show(true);
+                    showPending_ = false;
+                }
+                list_->SetCursorShown(false, true);
+                UpdateListArrows();
+                SetInputLock(false);
+                state_ = kLive;
+                break;
+            case kJoinDecided:
+                state_ = kJoinStart;
+                break;
+            case kJoinStart:
+                if (busy) break;
+                if (const int32_t item = list_->top() + list_->cursor();
+                    item >= 0 && static_cast<size_t>(item) < items_.size() && rooms_ != nullptr) {
+                    log::Info("online: joining listed room %d (lobby index %u)", item, items_[static_cast<size_t>(item)].lobbyIndex);
+                    rooms_->JoinLobbyAt(items_[static_cast<size_t>(item)].lobbyIndex);
+                }
+                state_ = kJoining;
+                break;
+            case kJoining:
+                if (!busy) state_ = kJoined;
+                break;
+            case kJoined:
+                PlayScreenMotions(false);
+                state_ = kLeaving;
+                break;
+            default:
+                break;
+        }
+    }
+
+    void ReadResults() {
+        items_.clear();
+        const uint32_t found = rooms_ != nullptr ? rooms_->GetLobbyListCount() : 0;
+        for (uint32_t i = 0; i < found && items_.size() < static_cast<size_t>(kMaxRooms); ++i) {
+            RoomItem it;
+            it.lobbyIndex = i;
+            if (ReadListedRoom(i, &it.room)) items_.push_back(it);
+        }
+        list_->searched = true;
+        list_->SetItemCount(static_cast<int32_t>(items_.size()), false);
+        list_->RedrawRows();
+        ShowLayer("list_notice", items_.empty());
+        if (items_.empty()) SetText("list_notice", "list_sysfont2", "No rooms found. Refresh, or make a room.");
+        log::Info("online: room list (rule type %u, tab %d): %zu rooms", ruleType_, tab_, items_.size());
+        for (size_t i = 0; i < items_.size(); ++i)
+            log::Info("online: room %zu \"%s\" %s %s [%s]", i, RoomTitleText(items_[i].room, 19).c_str(),
+                      RoomPeopleText(items_[i].room.memberCount, items_[i].room.memberLimit).c_str(),
+                      RoomTagName(items_[i].room.roomTag),
+                      JoinRuleLines(RoomRuleSummary(items_[i].room, false)).c_str());
+    }
+
+    void ChangeTab(bool right) {
+        if (state_ == kSearch || state_ == kResults || state_ == kBuilt) return;
+        tab_ = (tab_ + (right ? 1 : kTabs - 1)) % kTabs;
+        ShowTab();
+        Play("setting_panel", "next_on");
+        Play("arrow_lr", right ? "press_r" : "press_l");
+        state_ = kSearch;
+        showPending_ = false;
+        SetInputLock(true);
+        if (listFocused_) SetListFocus(false);
+    }
+
+    void ShowTab() {
+        SetText("setting_panel", "tab_txt", std::string("< ") + RoomTagName(static_cast<uint32_t>(tab_)) + " >");
+        SetText("setting_panel", "rule_txt", RoomRuleTypeName(ruleType_));
+    }
+
+    void SetListFocus(bool list) {
+        listFocused_ = list;
+        if (!list) {
+            list_->SetCursorShown(false, true);
+            Play("setting_panel", "on");
+            Play("arrow_lr", "in");
+            Play("arrow_ud02", "out", false);
+        } else {
+            list_->SetCursorShown(true, false);
+            Play("setting_panel", "off");
+            Play("arrow_lr", "out");
+            list_->SelectRow(0, true);
+            OnCursorMoved(list_->top() + list_->cursor());
+            Play("arrow_ud02", "in", false);
+            UpdateListArrows();
+        }
+    }
+
+    void UpdateListArrows() {
+        const int32_t item = std::max(list_->top() + list_->cursor(), 0);
+        ShowCast("arrow_ud02", "arrow_up_panel", list_->top() > 0 && item > 0 && !items_.empty());
+        ShowCast("arrow_ud02", "arrow_down_panel",
+                 item < list_->count() - 1 && list_->top() + kRows < static_cast<int32_t>(items_.size()));
+    }
+
+    void FollowArrows() {
+        for (const char* l : {"arrow_ud02", "arrow_lr"}) {
+            TideWalkLayerHandle h = Layer(l);
+            if (h && h.IsVisible() && h.IsAnimationEnded() && !IsPlaying(l, "out") && !IsPlaying(l, "loop"))
+                Play(l, "loop");
+        }
+    }
+
+    // The information panel: room `item` of the list, or the placeholders (-1, or no such room).
+    void ShowRoomPanel(int32_t item) {
+        const bool has = item >= 0 && static_cast<size_t>(item) < items_.size();
+        On::RoomInfo r{};
+        if (has) {
+            r = items_[static_cast<size_t>(item)].room;
+        } else {
+            On::InitRoomRule(&r, static_cast<uint8_t>(ruleType_), 4);
+            r.ruleType = static_cast<uint8_t>(ruleType_);
+        }
+        SetText("info_panel", "owner_txt", has ? RoomTitleText(r, 16) : "-");
+        SetText("info_panel", "mode_txt", RoomRuleTypeName(ruleType_));
+        SetText("info_panel", "people_txt", has ? std::to_string(r.memberLimit) + " players" : "-");
+        SetText("info_panel", "tag_txt", has && r.roomTag > 0 ? RoomTagName(r.roomTag) : "-");
+        const uint32_t latency = RoomLatencyLevel(r);
+        SetText("info_panel", "latency_txt", !has ? "" : latency == 0 ? "Any signal" : "Signal " + std::to_string(latency + 1) + "+");
+        ShowCast("info_panel", "key_icon", has && r.isPrivate != 0);
+        ShowCast("info_panel", "style_icon", has && On::MapClubRuleValue(1, r.ruleValues[0], 0) != 0);
+        const std::vector<RuleLine> lines = RoomRuleSummary(r, !has);
+        for (int32_t i = 0; i < kRuleLines; ++i) {
+            const std::string label = "rule_label" + std::to_string(i), value = "rule_value" + std::to_string(i);
+            const bool used = static_cast<size_t>(i) < lines.size();
+            SetText("info_panel", label.c_str(), used ? lines[static_cast<size_t>(i)].label : "");
+            SetText("info_panel", value.c_str(), used ? lines[static_cast<size_t>(i)].value : "");
+        }
+    }
+
+    void PlayScreenMotions(bool in) {
+        const char* m = in ? kMotionIn : kMotionOut;
+        for (const char* l : {"index_club", "touroku_panel", "info_panel", "setting_panel"}) Play(l, m);
+        if (!in) {
+            Play("arrow_ud02", "out");
+            Play("arrow_lr", "out");
+            list_->Show(false);
+        }
+        WaitMotionByName(GetScenePlayer(), "setting_panel", in ? kWaitIn : kWaitOut);
+    }
+
+    void Leave(uint32_t kind) {
+        if (exitKind_ == kExitNone) exitKind_ = kind;
+        state_ = kLeavingBack;
+        SetInputLock(true);
+        PlayScreenMotions(false);
+    }
+
+    std::unique_ptr<RoomRows> list_;
+    std::vector<RoomItem> items_;
+    uint32_t ruleType_ = 0;
+    int32_t tab_ = 0;
+    uint32_t state_ = kBuilt;
+    uint32_t exitKind_ = kExitNone;
+    int8_t delay_ = 0;
+    bool listFocused_ = false;
+    bool showPending_ = false;
+    bool enteredDone_ = false;
+    bool firstSearchDone_ = false;
+};
+
+}  // namespace room_list
+
+MainMenuBaseTask* CreateRoomListScreen(MainMenuSeq* sequencer, MessageManager*, MessageManager*) {
+    return new room_list::RoomListScreen(sequencer);
+}
+
+}  // namespace gumo::menu::online

@@ -1,0 +1,145 @@
+// The list widget: its window arithmetic (cursor, top, scrolling, no wrap, the last-item clamp) and
+// its press and cursor notifications, without a scene (rows without layers end their motions at
+// once).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "menus/online/list_object.h"
+
+namespace gumo::menu::online {
+namespace list_object_test {
+
+using Result = ListWindow::Result;
+
+struct Step {
+    ListMove move;
+    Result result;
+    int32_t top, cursor;
+};
+
+TEST(ListWindow, FiveRowsOfTwelveItems) {
+    ListWindow w;
+    w.rows = 5;
+    w.SetCount(12);
+    const Step steps[] = {
+        {ListMove::kUp, Result::kNone, 0, 0},        // no wrap to the last item
+        {ListMove::kDown, Result::kMoved, 0, 1},     {ListMove::kDown, Result::kMoved, 0, 2},
+        {ListMove::kDown, Result::kMoved, 0, 3},     {ListMove::kDown, Result::kMoved, 0, 4},
+        {ListMove::kDown, Result::kScrolled, 1, 4},  {ListMove::kDown, Result::kScrolled, 2, 4},
+        {ListMove::kDown, Result::kScrolled, 3, 4},  {ListMove::kDown, Result::kScrolled, 4, 4},
+        {ListMove::kDown, Result::kScrolled, 5, 4},  {ListMove::kDown, Result::kScrolled, 6, 4},
+        {ListMove::kDown, Result::kScrolled, 7, 4},  {ListMove::kDown, Result::kNone, 7, 4},  // item 11
+        {ListMove::kUp, Result::kMoved, 7, 3},       {ListMove::kStay, Result::kMoved, 7, 3},
+        {ListMove::kDeselect, Result::kRefused, 7, -1},
+    };
+    for (const Step& s : steps) {
+        const Result r = w.Move(s.move);
+        EXPECT_EQ(r, s.result) << "top " << w.top << " cursor " << w.cursor;
+        EXPECT_EQ(w.top, s.top);
+        EXPECT_EQ(w.cursor, s.cursor);
+    }
+}
+
+TEST(ListWindow, ScrollsUpPastTheFirstRow) {
+    ListWindow w;
+    w.SetCount(12);
+    w.top = 3;
+    w.cursor = 0;
+    EXPECT_EQ(w.Move(ListMove::kUp), Result::kScrolled);
+    EXPECT_EQ(w.top, 2);
+    EXPECT_EQ(w.cursor, 0);
+}
+
+TEST(ListWindow, EmptyListHasNoCursor) {
+    ListWindow w;
+    w.SetCount(0);
+    EXPECT_EQ(w.cursor, -1);
+    EXPECT_FALSE(w.CanMove(ListMove::kStay));
+    EXPECT_EQ(w.Move(ListMove::kDown), Result::kNone);
+    w.SetCount(-4);
+    EXPECT_EQ(w.count, 0);
+}
+
+TEST(ListWindow, ClampLandsOnTheLastItem) {
+    ListWindow w;
+    w.SetCount(3);
+    struct Case {
+        int32_t row, clamped;
+    } cases[] = {{0, 0}, {2, 2}, {3, 2}, {4, 2}};
+    for (const Case& c : cases) EXPECT_EQ(w.ClampRow(c.row), c.clamped) << c.row;
+    w.SetCount(0);
+    EXPECT_EQ(w.ClampRow(3), 0);
+}
+
+class Recorder : public ListDelegate {
+public:
+    void OnRowDecided(int32_t row) override { decided.push_back(row); }
+    void OnCursorMoved(int32_t item) override { moved.push_back(item); }
+    std::vector<int32_t> decided, moved;
+};
+
+TEST(ListObject, TellsMovesAndDecisions) {
+    ListObject list(5);
+    Recorder r;
+    list.SetDelegate(&r, true);
+    list.SetItemCount(0, false);
+    EXPECT_FALSE(list.PressCursorRow());
+    EXPECT_TRUE(list.MoveCursor(ListMove::kDown));  // nothing to move to
+    list.SetItemCount(12, false);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(list.MoveCursor(ListMove::kDown));
+    EXPECT_FALSE(list.MoveCursor(ListMove::kDown));  // the fifth scrolls
+    EXPECT_EQ(r.moved, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(list.top(), 1);
+    for (int i = 0; i < 4; ++i) list.Update();
+    ASSERT_TRUE(list.PressCursorRow());
+    EXPECT_FALSE(list.PressCursorRow());  // the press is awaited
+    list.Update();
+    EXPECT_EQ(r.decided, (std::vector<int32_t>{4}));
+}
+
+TEST(ListObject, NoDecisionWithoutNotify) {
+    ListObject list(5);
+    Recorder r;
+    list.SetDelegate(&r, false);
+    list.SetItemCount(3, false);
+    for (int i = 0; i < 4; ++i) list.Update();
+    ASSERT_TRUE(list.PressCursorRow());
+    list.Update();
+    EXPECT_TRUE(r.decided.empty());
+}
+
+TEST(ListObject, HiddenCursorKeepsItsPlace) {
+    ListObject list(5);
+    list.SetItemCount(4, false);
+    list.SelectRow(2, false);
+    list.SetCursorShown(false, true);
+    EXPECT_EQ(list.cursor(), 2);
+    list.SelectRow(7, false);  // past the items: the last item
+    EXPECT_EQ(list.cursor(), 3);
+}
+
+TEST(DigitCasts, Layout) {
+    struct Case {
+        uint32_t value;
+        int32_t digits;
+        bool right;
+        std::vector<int32_t> cells;
+    } cases[] = {
+        {1234, 3, false, {9, 9, 9}},        // past the limit
+        {7, 3, true, {-1, -1, 7}},          // right-aligned: the last cast
+        {7, 3, false, {7, -1, -1}},
+        {0, 3, false, {0, -1, -1}},         // a single 0
+        {42, 4, true, {-1, -1, 4, 2}},
+        {4294967295u, 10, false, {4, 2, 9, 4, 9, 6, 7, 2, 9, 5}},
+        {5, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        int32_t out[kMaxDigitCasts];
+        LayoutDigits(c.value, c.digits, c.right, out);
+        EXPECT_EQ(std::vector<int32_t>(out, out + c.digits), c.cells) << c.value << " in " << c.digits;
+    }
+}
+
+}  // namespace list_object_test
+}  // namespace gumo::menu::online

@@ -1,0 +1,151 @@
+// The room screens drawn headless on the software rasteriser and compared with PNG goldens (a
+// quarter of the 1920x1080 frame), over a fake hub. Regenerate with GUMO_UPDATE_GOLDENS=1 and look
+// at every changed picture before committing it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "menus/frame/menu_tw_task.h"
+#include "menus/mainmenu/main_menu.h"
+#include "menus/online/online_link.h"
+#include "menus/online/online_screens.h"
+#include "menus/online/room_link.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/online/online_menu_state.h"
+#include "src/platform/input/text_input.h"
+#include "tests/menus/frame/menu_golden.h"
+#include "tests/menus/online/fake_room_link.h"
+
+namespace gumo::menu {
+namespace room_golden_test {
+
+namespace On = Gumo::Online;
+
+class Buttons : public CommonInput {
+public:
+    uint32_t press = 0;
+    bool IsHeld(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
+    bool IsTriggered(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
+    bool IsRepeated(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
+    uint32_t GetHeld(int p) override { return p == 0 ? press : 0; }
+    uint32_t GetTriggered(int p) override { return p == 0 ? press : 0; }
+    uint32_t GetRepeated(int p) override { return p == 0 ? press : 0; }
+    int GetDirectionHeld(int) override { return 0; }
+    void GetPointerPosition(float* x, float* y) override { *x = *y = -100; }
+    bool TakeMouseClick(bool) override { return false; }
+    void KeepPointerDevice(uint32_t) override {}
+    bool IsKeyboardInUse() override { return true; }
+    bool IsMouseInUse() override { return false; }
+    bool IsKeyTriggered(uint8_t) override { return false; }
+    int CountInputDevices() override { return 2; }
+    int CountPads() override { return 1; }
+    void SetPlayerDeviceMap(bool, int) override {}
+};
+
+// Menu screen 12 for these tests: goes straight on to the screen under test.
+uint32_t g_target = 0;
+class Jump final : public CommonMenuTWTask {
+public:
+    explicit Jump(MainMenuSeq* seq) : CommonMenuTWTask(seq) {}
+    void OnInputStart() override { GoToMenu(g_target, true); }
+};
+
+class RoomGolden : public MenuGoldenFixture {
+protected:
+    void SetUp() override {
+        MenuGoldenFixture::SetUp();
+        SetOnlineMenuLink(&hub_);
+        SetRoomMenuLink(&hub_);
+        online::RegisterOnlineScreens();
+        RegisterMenuScreen(kScreenInternetMenu, [](MainMenuSeq* s, MessageManager*, MessageManager*) -> MainMenuBaseTask* {
+            return new Jump(s);
+        });
+        hub_.active = true;
+        On::SetClubRuleTypeChoice(1);
+        On::SetClubPrevCursor(0);
+        On::SetRoomSettingsSaved(0);
+        Gumo::GetGameProgressFlags()[12] |= 0x40;  // the rule-type explanation was seen
+    }
+    void TearDown() override {
+        SetOnlineMenuLink(nullptr);
+        SetRoomMenuLink(nullptr);
+        for (uint32_t id : {kScreenInternetMenu, kScreenClubPrev, kScreenClubSelect, kScreenClubEntry, kScreenRoomMaking,
+                            kScreenClubMatching})
+            RegisterMenuScreen(id, nullptr);
+        MenuGoldenFixture::TearDown();
+    }
+    void Open(uint32_t screen, int frames) {
+        g_target = screen;
+        SceneSwitcher::Start(kSceneNetworkTop);
+        Frames(frames);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (MainMenuSeq* seq = MainMenuSeq::Get(); seq != nullptr && seq->GetCurrentScreen() != nullptr)
+                seq->GetCurrentScreen()->SetInput(&input_);
+            Frame();
+            hub_.Tick();
+        }
+    }
+    void Press(uint32_t button, int after = 12) {
+        input_.press = button;
+        Frames(1);
+        input_.press = 0;
+        Frames(after);
+    }
+    testing::FakeRoomServices hub_;
+    Buttons input_;
+};
+
+TEST_F(RoomGolden, RuleType) {
+    Open(kScreenClubPrev, 90);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_rule_type"));
+}
+
+TEST_F(RoomGolden, RoomList) {
+    testing::FakeRoomServices::Lobby a{0x0180000000000001ull, testing::MakeRoomRecord(u"Alice", 0, 4, 3, 2), true, 2};
+    a.record.isPrivate = 0;
+    a.record.latencyFilter = 0x20;
+    testing::FakeRoomServices::Lobby b{0x0180000000000002ull, testing::MakeRoomRecord(u"Bob the long named", 0, 2, 1, 0), true, 0};
+    b.record.distanceClass = 2;
+    testing::FakeRoomServices::Lobby c{0x0180000000000003ull, testing::MakeRoomRecord(u"Carol", 0, 3, 1, 5), true, 5};
+    c.record.ruleValues[5] = 200;  // sets to win far out of range: shown clamped
+    hub_.lobbies = {a, b, c};
+    Open(kScreenClubSelect, 150);
+    Press(kButtonDown, 30);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_list"));
+}
+
+TEST_F(RoomGolden, RoomListEmpty) {
+    Open(kScreenClubSelect, 150);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_list_empty"));
+}
+
+TEST_F(RoomGolden, RoomMakingOptions) {
+    Open(kScreenRoomMaking, 60);
+    Press(kButtonRight, 10);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_making_options"));
+}
+
+TEST_F(RoomGolden, RoomMakingGameRules) {
+    Open(kScreenRoomMaking, 60);
+    Press(kButtonDown);
+    Press(kButtonDown);
+    Press(kButtonA, 20);  // OK: the rule pages
+    Press(kButtonLeft);   // header: page 3 (tag)
+    Press(kButtonLeft);   // page 2 (game rules)
+    Press(kButtonDown);
+    Press(kButtonRight, 20);  // the first game rule one step up
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_making_game"));
+}
+
+TEST_F(RoomGolden, RoomNumber) {
+    Open(kScreenClubEntry, 40);
+    input::PushTextInput("4212");
+    Frames(4);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_number"));
+}
+
+}  // namespace room_golden_test
+}  // namespace gumo::menu

@@ -1,0 +1,394 @@
+// The room screens' roads over a fake hub: the list's search, tabs, focus and joins (a room that
+// vanishes before the join ends back on the list), room making's pages, record and saved settings,
+// the room number entry, and the rule-type screen's choice.
+#include <gtest/gtest.h>
+
+#include "menus/frame/menu_scene.h"
+#include "menus/online/online_link.h"
+#include "menus/online/online_screens.h"
+#include "menus/online/room_link.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/online/online_menu_state.h"
+#include "src/graphic/tidewalk/layer.h"
+#include "src/platform/input/text_input.h"
+#include "tests/menus/online/fake_room_link.h"
+#include "tests/menus/setup/setup_fixture.h"
+
+namespace gumo::menu::testing {
+namespace room_screens_test {
+
+namespace On = Gumo::Online;
+
+uint32_t g_target = 0;
+class Jump final : public CommonMenuTWTask {
+public:
+    explicit Jump(MainMenuSeq* seq) : CommonMenuTWTask(seq) {}
+    void OnInputStart() override { GoToMenu(g_target, true); }
+};
+
+class RoomScreens : public SetupFixture {
+protected:
+    void SetUp() override {
+        SetupFixture::SetUp();
+        SetOnlineMenuLink(&hub);
+        SetRoomMenuLink(&hub);
+        online::RegisterOnlineScreens();
+        RegisterMenuScreen(kScreenInternetMenu, [](MainMenuSeq* s, MessageManager*, MessageManager*) -> MainMenuBaseTask* {
+            return new Jump(s);
+        });
+        afterStep = [this] { hub.Tick(); };
+        hub.active = true;
+        On::SetClubRuleTypeChoice(1);
+        On::SetClubPrevCursor(0);
+        On::SetRoomSettingsSaved(0);
+        input::TakeTextInput();
+        Gumo::GetGameProgressFlags()[12] |= 0x40;  // the rule-type explanation was seen
+    }
+    void TearDown() override {
+        SetOnlineMenuLink(nullptr);
+        SetRoomMenuLink(nullptr);
+        for (uint32_t id : {kScreenInternetMenu, kScreenLeague, kScreenInternetMatching, kScreenLeagueStandby,
+                            kScreenRateRanking, kScreenClubPrev, kScreenClubSelect, kScreenClubEntry, kScreenRoomMaking,
+                            kScreenClubMatching})
+            RegisterMenuScreen(id, nullptr);
+        SetupFixture::TearDown();
+    }
+    bool Open(uint32_t screen) {
+        g_target = screen;
+        SceneSwitcher::Start(kSceneNetworkTop);
+        return StepUntil([screen, this] { return TopScreen() == screen && Screen() != nullptr && Screen()->IsIdle(); });
+    }
+    // The number entry opens its keyboard at once and takes no other input meanwhile.
+    bool OpenNumberEntry() {
+        g_target = kScreenClubEntry;
+        SceneSwitcher::Start(kSceneNetworkTop);
+        if (!Reaches(kScreenClubEntry)) return false;
+        Steps(20);
+        return true;
+    }
+    bool Reaches(uint32_t screen, int frames = 400) {
+        return StepUntil([screen, this] { return TopScreen() == screen; }, frames);
+    }
+    void AddRooms() {
+        hub.lobbies = {
+            {0x0180000000000011ull, MakeRoomRecord(u"Alice", 0, 4, 3, 2), true, 2},
+            {0x0180000000000012ull, MakeRoomRecord(u"Bob", 1, 2, 1, 0), true, 0},  // a fever room
+            {0x0180000000000013ull, MakeRoomRecord(u"Carol", 0, 3, 1, 0), false, 0},  // undecodable data
+            {0x0180000000000014ull, MakeRoomRecord(u"Dave", 0, 2, 1, 0), true, 0},
+        };
+    }
+    FakeRoomServices hub;
+};
+
+TEST_F(RoomScreens, ListSearchesTheChosenRuleAndLeavesOutBadRooms) {
+    AddRooms();
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    EXPECT_EQ(hub.roomModes, 1);
+    EXPECT_EQ(hub.lastRule, 0u);
+    EXPECT_EQ(hub.lastTab, 0u);
+    EXPECT_EQ(hub.GetLobbyListCount(), 3u);  // Alice, Carol, Dave; Carol's data does not decode
+    // Down enters the list, decide joins the first room (Alice) and the road goes on through 24.
+    ASSERT_TRUE(PressAndSettle(kButtonDown));
+    Steps(10);  // a press while the row's highlight still moves is refused
+    Press(kButtonA);
+    ASSERT_TRUE(Reaches(kScreenClubMatching));
+    EXPECT_EQ(hub.joins, 1);
+    EXPECT_EQ(hub.joinedIndex, 0);
+    EXPECT_TRUE(Reaches(kScreenClubStandby));
+}
+
+TEST_F(RoomScreens, TabsWrapAndSearchAtOnce) {
+    AddRooms();
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    const int searches = hub.roomSearches;
+    ASSERT_TRUE(PressAndSettle(kButtonLeft));
+    EXPECT_EQ(hub.lastTab, 5u);
+    ASSERT_TRUE(PressAndSettle(kButtonRight));
+    EXPECT_EQ(hub.lastTab, 0u);
+    ASSERT_TRUE(PressAndSettle(kButtonRight));
+    EXPECT_EQ(hub.lastTab, 1u);
+    EXPECT_EQ(hub.roomSearches, searches + 3);
+    // No room of tag 1: decide on the tab row does nothing; back leaves the list.
+    ASSERT_TRUE(PressAndSettle(kButtonA));
+    EXPECT_EQ(TopScreen(), kScreenClubSelect);
+}
+
+TEST_F(RoomScreens, RoomThatVanishesBeforeTheJoinLeadsBackToTheList) {
+    AddRooms();
+    hub.joinSucceeds = false;
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    ASSERT_TRUE(PressAndSettle(kButtonDown));
+    Steps(10);
+    ASSERT_TRUE(PressAndSettle(kButtonDown));  // Carol is left out: the second row is Dave
+    Steps(10);
+    Press(kButtonA);
+    ASSERT_TRUE(Reaches(kScreenClubMatching));
+    EXPECT_EQ(hub.joinedIndex, 2);
+    // The failure notice: decide closes it, the screen goes back to the list.
+    ASSERT_TRUE(StepUntil([] { return Screen() != nullptr && Screen()->IsIdle(); }, 400));
+    Steps(30);
+    Press(kButtonA);
+    EXPECT_TRUE(Reaches(kScreenClubSelect));
+}
+
+TEST_F(RoomScreens, BackOnTheListMovesTheFocusThenLeaves) {
+    AddRooms();
+    g_target = kScreenClubPrev;
+    ASSERT_TRUE(Open(kScreenClubPrev));
+    Press(kButtonA);
+    ASSERT_TRUE(Reaches(kScreenClubSelect));
+    ASSERT_TRUE(StepUntil([] { return Screen() != nullptr && Screen()->IsIdle(); }));
+    Steps(20);
+    ASSERT_TRUE(PressAndSettle(kButtonDown));
+    ASSERT_TRUE(PressAndSettle(kButtonB));  // focus back to the tab row
+    EXPECT_EQ(TopScreen(), kScreenClubSelect);
+    Press(kButtonB);
+    EXPECT_TRUE(Reaches(kScreenClubPrev));
+    EXPECT_EQ(On::GetClubPrevCursor(), 3u);  // the panels come back with their "back_in" motions
+}
+
+TEST_F(RoomScreens, RuleTypeExplainsItselfOnlyTheFirstTime) {
+    Gumo::GetGameProgressFlags()[12] &= static_cast<uint8_t>(~0x40);
+    g_target = kScreenClubPrev;
+    SceneSwitcher::Start(kSceneNetworkTop);
+    ASSERT_TRUE(StepUntil([] {
+        auto* s = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+        return s != nullptr && s->IsPopupOpen();
+    }));
+    EXPECT_NE(Gumo::GetGameProgressFlags()[12] & 0x40, 0);
+    Steps(30);
+    Press(kButtonA);  // closes the explanation
+    ASSERT_TRUE(StepUntil([] {
+        auto* s = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+        return s != nullptr && !s->IsPopupOpen() && s->IsIdle();
+    }));
+    Steps(10);
+    Press(kButtonB);
+    ASSERT_TRUE(Reaches(kScreenInternetMenu));
+    g_target = kScreenClubPrev;
+    ASSERT_TRUE(Open(kScreenClubPrev));
+    Steps(20);
+    EXPECT_FALSE(dynamic_cast<CommonPopupOwnerMenuTask*>(Screen())->IsPopupOpen());
+}
+
+TEST_F(RoomScreens, RuleTypeStoresTheChoice) {
+    On::SetClubRuleTypeChoice(2);
+    ASSERT_TRUE(Open(kScreenClubPrev));
+    Steps(20);
+    Press(kButtonLeft);  // fever -> classic
+    Steps(10);
+    Press(kButtonA);
+    ASSERT_TRUE(Reaches(kScreenClubSelect));
+    EXPECT_EQ(On::GetClubRuleTypeChoice(), 1u);
+    EXPECT_EQ(On::GetClubPrevCursor(), 3u);
+    EXPECT_EQ(hub.lastRule, 99u);  // the list has not searched yet
+}
+
+TEST_F(RoomScreens, MakingARoomWritesTheRecordAndGoesOn) {
+    ASSERT_TRUE(Open(kScreenRoomMaking));
+    Steps(20);
+    // The option popup: left on option 0 makes the room private; down twice to OK.
+    Press(kButtonLeft);
+    Steps(2);
+    Press(kButtonDown);
+    Steps(2);
+    Press(kButtonRight);  // signal 2+
+    Steps(2);
+    Press(kButtonDown);
+    Steps(2);
+    Press(kButtonA);
+    Steps(5);
+    // Page 1 (players): choose 2 players; page 3 (tag): the third tag.
+    Press(kButtonRight);
+    Steps(3);
+    Press(kButtonDown);
+    Steps(2);
+    Press(kButtonA);
+    Steps(3);
+    Press(kButtonUp);  // back to the header
+    Steps(2);
+    Press(kButtonRight);
+    Steps(2);
+    Press(kButtonRight);
+    Steps(2);
+    for (int i = 0; i < 3; ++i) {
+        Press(kButtonDown);
+        Steps(2);
+    }
+    Press(kButtonA);
+    Steps(3);
+    Press(kButtonB);  // back on a row: the header
+    Steps(2);
+    Press(kButtonUp);  // from the header up to OK
+    Steps(2);
+    Press(kButtonA);
+    ASSERT_TRUE(Reaches(kScreenClubMatching));
+    EXPECT_EQ(hub.creates, 1);
+    EXPECT_EQ(hub.created.memberLimit, 2);
+    EXPECT_EQ(hub.created.roomTag, 3);
+    EXPECT_EQ(hub.created.isPrivate, 1);
+    EXPECT_EQ(hub.created.latencyFilter, 0x10);
+    EXPECT_EQ(hub.created.ruleType, 0);
+    EXPECT_EQ(hub.created.title[0], u'T');
+    EXPECT_EQ(hub.created.ruleValues[5], 0);  // sets to win: the text choice
+    EXPECT_EQ(hub.created.ruleValues[4], 1);  // wins per set 2
+    EXPECT_TRUE(Reaches(kScreenClubStandby));
+    EXPECT_EQ(On::HasSavedRoomSettings(), 1);
+    EXPECT_EQ(On::GetSavedPeopleIndex(), 0u);
+    EXPECT_EQ(On::GetSavedRoomTag(), 2u);
+}
+
+TEST_F(RoomScreens, LeavingRoomMakingKeepsTheSettingsForTheNextVisit) {
+    ASSERT_TRUE(Open(kScreenRoomMaking));
+    Steps(20);
+    Press(kButtonA);  // option popup: decide on option 0 moves to OK
+    Steps(2);
+    Press(kButtonA);  // OK: the pages
+    Steps(5);
+    Press(kButtonDown);  // the first play rule: sets to win
+    Steps(2);
+    for (int i = 0; i < 3; ++i) {
+        Press(kButtonRight);  // the text choice, then 2, 3, 4
+        Steps(10);
+    }
+    Press(kButtonB);  // to the header
+    Steps(2);
+    Press(kButtonB);  // leave
+    ASSERT_TRUE(Reaches(kScreenInternetMenu, 200));
+    ASSERT_EQ(On::HasSavedRoomSettings(), 1);
+    // Back again: the value is restored and written into the record.
+    g_target = kScreenRoomMaking;
+    Steps(5);
+    ASSERT_TRUE(Open(kScreenRoomMaking));
+    Steps(20);
+    Press(kButtonA);
+    Steps(2);
+    Press(kButtonA);
+    Steps(5);
+    Press(kButtonUp);  // header -> OK
+    Steps(2);
+    Press(kButtonA);
+    ASSERT_TRUE(Reaches(kScreenClubMatching));
+    EXPECT_EQ(hub.created.ruleValues[5], 3);  // sets to win 4 stores 3
+}
+
+TEST_F(RoomScreens, NumberEntryJoinsTheTypedRoom) {
+    AddRooms();
+    ASSERT_TRUE(OpenNumberEntry());
+    input::PushTextInput("20");
+    Steps(2);
+    Press(kButtonA);
+    ASSERT_TRUE(Reaches(kScreenClubMatching));
+    EXPECT_EQ(hub.joinedNumber, 20u);  // 0x14
+    EXPECT_TRUE(Reaches(kScreenClubStandby));
+}
+
+TEST_F(RoomScreens, UnknownNumberGivesTheNoticeAndGoesBack) {
+    AddRooms();
+    ASSERT_TRUE(OpenNumberEntry());
+    input::PushTextInput("99");
+    Steps(2);
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([] {
+        auto* s = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+        return s != nullptr && s->IsPopupOpen();
+    }, 100));
+    Steps(20);
+    Press(kButtonA);
+    EXPECT_TRUE(Reaches(kScreenInternetMenu, 200));
+    EXPECT_EQ(hub.joinedNumber, 99u);
+}
+
+TEST_F(RoomScreens, PointerHighlightsARoomAndAClickDecidesIt) {
+    AddRooms();
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    in.mouse = true;
+    in.pointerX = 400;
+    in.pointerY = 300;  // the first reading is no hover
+    Steps(2);
+    in.pointerY = 389 + 95 + 40;  // the second row: Dave
+    Steps(12);
+    in.mouseClick = true;
+    Steps(2);
+    ASSERT_FALSE(in.kept.empty());
+    Press(kButtonA);  // the kept decide of the click
+    ASSERT_TRUE(Reaches(kScreenClubMatching));
+    EXPECT_EQ(hub.joinedIndex, 2);
+}
+
+TEST_F(RoomScreens, OfflineRaisesTheErrorEveryFrame) {
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    hub.online = false;
+    const int before = hub.offlineRaised;
+    Steps(5);
+    EXPECT_GE(hub.offlineRaised - before, 5);
+}
+
+// The generated asset folder holds every layer, motion and cast the room screens play or fill.
+struct LayerNeeds {
+    const char* archive;
+    const char* scene;
+    const char* layer;
+    std::vector<const char*> motions;
+    std::vector<const char*> casts;
+};
+
+const std::vector<const char*> kRowMotions = {"in_on", "in_off", "in_no_date", "out_on", "out_off", "out_no_date",
+                                              "loop_on", "loop_off", "loop_no_date", "on", "off", "press"};
+const std::vector<const char*> kInfoCasts = {"owner_txt", "mode_txt", "people_txt", "tag_txt", "latency_txt",
+                                             "key_icon", "style_icon", "rule_label0", "rule_value7"};
+const std::vector<const char*> kPanels = {"in_on", "in_off", "out_on", "out_off", "next_on", "next_off", "back_in_on",
+                                          "back_in_off", "on", "off", "loop_on", "loop_off", "press"};
+
+TEST_F(RoomScreens, GeneratedScenesHoldEveryName) {
+    const LayerNeeds needs[] = {
+        {"menu/ruleselect.narc", "ruleselect", "gumotwo_panel", kPanels, {}},
+        {"menu/ruleselect.narc", "ruleselect", "fever_panel", kPanels, {}},
+        {"menu/ruleselect.narc", "ruleselect", "index", {"in", "out", "typ_internet", "sab_index_off"}, {}},
+        {"menu/ruleselect.narc", "ruleselect", "window_hint", {"in", "out", "typ_gumotwo", "typ_fever"}, {"sysfont1"}},
+        {"menu/ruleselect.narc", "ruleselect", "message_window", {"in", "out"}, {"sysfont0"}},
+        {"menu/ruleselect.narc", "ruleselect", "slogo_gumotwo", {"in", "out"}, {}},
+        {"menu/ruleselect.narc", "ruleselect", "slogo_fever", {"in", "out"}, {}},
+        {"internet/club.narc", "club", "index_club", {"in", "out"}, {}},
+        {"internet/club.narc", "club", "touroku_panel", {"in", "out"}, {}},
+        {"internet/club.narc", "club", "setting_panel", {"in", "out", "on", "off", "next_on"}, {"tab_txt", "rule_txt"}},
+        {"internet/club.narc", "club", "arrow_lr", {"in", "out", "loop", "press_l", "press_r"}, {}},
+        {"internet/club.narc", "club", "arrow_ud02", {"in", "out", "loop", "press_up", "press_down"},
+         {"arrow_up_panel", "arrow_down_panel"}},
+        {"internet/club.narc", "club", "list0", kRowMotions,
+         {"title_txt", "people_txt", "tag_txt", "near_icon", "key_icon", "latency_icon"}},
+        {"internet/club.narc", "club", "list4", kRowMotions, {"title_txt"}},
+        {"internet/club.narc", "club", "list_notice", {"in"}, {"list_sysfont2"}},
+        {"internet/club.narc", "club", "info_panel", {"in", "out", "on"}, kInfoCasts},
+        {"internet/clubentry.narc", "clubentry", "entry_window", {"in", "out"}, {"caption_txt", "entry_txt", "help_txt"}},
+        {"internet/clubentry.narc", "clubentry_popup", "window_popup_bg", {"in", "loop", "out"}, {"sysfont1"}},
+        {"internet/clubmake.narc", "clubmake", "index_clubmake", {"in", "out"}, {}},
+        {"internet/clubmake.narc", "clubmake", "setting_panel", {"in", "out", "next_on"}, {"page_txt", "page_num", "header_on"}},
+        {"internet/clubmake.narc", "clubmake", "row0", {"in", "out", "press", "press_l", "press_r"},
+         {"label_txt", "value_txt", "row_on", "arrow_l", "arrow_r", "check_icon"}},
+        {"internet/clubmake.narc", "clubmake", "row4", {"in", "out", "press", "press_l", "press_r"}, {"row_on"}},
+        {"internet/clubmake.narc", "clubmake", "ok_panel", {"in", "out", "press"}, {"ok_on"}},
+        {"internet/clubmake.narc", "clubmake", "info_panel", {"in", "out"}, kInfoCasts},
+        {"internet/clubmake.narc", "clubmake", "roomoption_popup", {"in", "out"},
+         {"opt0_txt", "opt1_txt", "opt0_on", "opt1_on", "ok_on"}},
+        {"internet/matching.narc", "matching", "index_matching", {"in", "out"}, {}},
+        {"internet/matching.narc", "matching", "matching_icon", {"in", "out", "loop"}, {}},
+        {"internet/matching.narc", "matching", "window_bg", {"in", "out"}, {"sysfont1"}},
+    };
+    auto* owner = new TaskBase(1, nullptr);
+    for (const LayerNeeds& n : needs) {
+        SCOPED_TRACE(std::string(n.archive) + " " + n.layer);
+        ResTideWalkProject* project = LoadMenuProjectFile(owner, n.archive);
+        ASSERT_NE(project, nullptr);
+        auto* player = new TideWalkScenePlayer(owner, project, n.scene);
+        ASSERT_TRUE(player->HasScene());
+        TideWalkLayerHandle layer = player->GetLayer(n.layer);
+        ASSERT_TRUE(layer);
+        for (const char* m : n.motions) EXPECT_NE(layer.GetAnimationId(m), TideWalk::kNoAnimation) << m;
+        for (const char* c : n.casts) EXPECT_TRUE(layer.GetCast(c)) << c;
+    }
+    owner->Kill();
+}
+
+}  // namespace room_screens_test
+}  // namespace gumo::menu::testing

@@ -1,0 +1,271 @@
+// Generation step "room_ui": the UI projects of the room screens, each archive with the project in
+// member 0 and its texture pack in member 1.
+// - "internet/club.narc" (scene "club"): the room list: title, tab row and its arrows, five room
+//   rows, the empty notice, the list arrows, the information panel, the key hints;
+// - "internet/clubentry.narc": the room number window ("clubentry") and its notice
+//   ("clubentry_popup");
+// - "internet/clubmake.narc" (scene "clubmake"): room making: title, page header, five rows, the
+//   OK panel, the information panel and the room option popup.
+// Every text is a text cast of one ASCII font the screens rewrite; panels are nine-slice boxes in
+// the online menus' blues, rooms' highlights in gold. Every layer, cast and motion the screens
+// play, show or wait for is written here; motions that screens wait for are short and end.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "src/system/file/narc.h"
+#include "tools/assetgen/gen_common.h"
+
+namespace room_ui_gen {
+
+using gumo::assetgen::Anim;
+using gumo::assetgen::GenContext;
+using gumo::assetgen::NineCrops;
+using gumo::assetgen::SliceCells;
+
+std::string AsciiChars() {
+    std::string s;
+    for (char c = '!'; c <= '~'; ++c)
+        if (c != '#') s += c;
+    return s;
+}
+
+class Ui {
+public:
+    explicit Ui(const std::string& defaultScene) {
+        s << "project default_scene " << defaultScene << "\n";
+        s << "texture box size 64 64\npaint rrect 0 0 64 64 20 ffffffff\n" << NineCrops(22);
+        s << "texture edge size 64 64\npaint frame 2 2 60 60 20 4 ffffffff\n" << NineCrops(22);
+        s << "texture glyphs size 1024 512\nfont txt texture glyphs size 48\nchars " << AsciiChars() << "\n";
+    }
+    std::ostringstream s;
+
+    Ui& Scene(const std::string& name) {
+        s << "\nscene " << name << " size 1920 1080\n";
+        return *this;
+    }
+    Ui& Layer(const std::string& name, const std::string& initial = "") {
+        s << "  layer " << name << (initial.empty() ? "" : " initial " + initial) << "\n";
+        return *this;
+    }
+    Ui& Plain(const std::string& name, float x, float y, const std::string& parent = "") {
+        s << "    cast " << name << (parent.empty() ? "" : " parent " + parent) << " pos " << x << " " << y << "\n";
+        return *this;
+    }
+    Ui& Panel(const std::string& name, const std::string& parent, float x, float y, float w, float h,
+              const std::string& color, bool edge = false, bool hidden = false) {
+        s << "    cast " << name << " slice 3 3 parent " << parent << " pos " << x << " " << y << " size " << w << " "
+          << h << " color " << color << (hidden ? " display 0" : "") << SliceCells(edge ? "edge" : "box", 22);
+        return *this;
+    }
+    Ui& Text(const std::string& name, const std::string& parent, float x, float y, float w, float h,
+             const std::string& str, float scale = 1.0f, const std::string& color = "ffffffff",
+             const std::string& align = "center") {
+        s << "    cast " << name << " image parent " << parent << " pos " << x << " " << y << " size " << w << " " << h
+          << " scale " << scale << " " << scale << " color " << color << "\n";
+        s << "      text txt align_h " << align << " align_v center\n";
+        if (!str.empty()) s << "      string " << str << "\n";
+        return *this;
+    }
+    // A small badge (a coloured box with a word) the screens show or hide.
+    Ui& Badge(const std::string& name, const std::string& parent, float x, float y, float w, const std::string& word,
+              const std::string& color) {
+        Plain(name, x, y, parent);
+        Panel(name + "_bg", name, 0, 0, w, 44, color);
+        return Text(name + "_txt", name, 0, 0, (w - 6) / 0.45f, 80, word, 0.45f);
+    }
+    Anim A(const std::string& name, int end, bool loop = false) { return Anim(s, name, end, loop); }
+
+    // "in" (fade and slide up), "loop", "out" (fade and slide down) of a layer whose root is `root`.
+    Ui& Motions(const std::string& root, float y, int in = 10, int out = 8) {
+        A("in", in).Cast(root).Track("color_a", {{0, 0}, {in, 1}}).Track("pos_y", {{0, y + 30}, {in, y}});
+        A("loop", 60, true).Cast(root).Set("color_a", 1).Set("pos_y", y);
+        A("out", out).Cast(root).Track("color_a", {{0, 1}, {out, 0}}).Track("pos_y", {{0, y}, {out, y + 30}});
+        return *this;
+    }
+    std::string Str() const { return s.str(); }
+};
+
+constexpr const char* kWindow = "16223cff";
+constexpr const char* kRim = "6a8ad0ff";
+constexpr const char* kGold = "ffd84aff";
+constexpr const char* kHints = "Enter: join   Esc: back   X / R: make a room   Y / L: refresh   N / LB: room number";
+
+// A list row of the room list: the highlight rim follows the list's motions.
+void RoomRow(Ui& u, const std::string& layer, float y) {
+    u.Layer(layer, "in_off").Plain("all", 480, y);
+    u.Panel("panel", "all", 0, 0, 860, 82, "22345cff").Panel("glow", "all", 0, 0, 872, 94, kGold, true, true);
+    u.Text("title_txt", "all", -170, -12, 460, 50, "", 0.75f, "ffffffff", "left");
+    u.Text("tag_txt", "all", -170, 22, 460, 32, "", 0.45f, "ffe6a0ff", "left");
+    u.Text("people_txt", "all", 110, 0, 100, 56, "", 0.8f, "c8f0ffff");
+    u.Badge("near_icon", "all", 218, 0, 90, "NEAR", "2f9a5aff");
+    u.Badge("key_icon", "all", 308, 0, 80, "KEY", "a83a3aff");
+    u.Badge("latency_icon", "all", 390, 0, 74, "SIG", "8a5ad0ff");
+    auto pose = [&u](const std::string& name, int end, float a0, float a1, float glow, bool loop = false) {
+        u.A(name, end, loop).Cast("all").Track("color_a", {{0, a0}, {end, a1}}).Cast("glow").Set("display", glow);
+    };
+    pose("in_on", 8, 0, 1, 1);
+    pose("in_off", 8, 0, 1, 0);
+    pose("in_no_date", 8, 0, 0.35f, 0);
+    pose("out_on", 6, 1, 0, 1);
+    pose("out_off", 6, 1, 0, 0);
+    pose("out_no_date", 6, 0.35f, 0, 0);
+    pose("loop_on", 60, 1, 1, 1, true);
+    pose("loop_off", 60, 1, 1, 0, true);
+    pose("loop_no_date", 60, 0.35f, 0.35f, 0, true);
+    pose("on", 6, 1, 1, 1);
+    pose("off", 6, 1, 1, 0);
+    u.A("press", 10).Cast("all").Set("color_a", 1).Track("scale_x", {{0, 1}, {4, 0.95f}, {10, 1}}).Track(
+        "scale_y", {{0, 1}, {4, 0.95f}, {10, 1}}).Cast("glow").Set("display", 1);
+}
+
+// The information panel of a room (list and room making).
+void InfoPanel(Ui& u, float x, float y) {
+    u.Layer("info_panel", "in").Plain("all", x, y);
+    u.Panel("panel", "all", 0, 0, 860, 800, kWindow).Panel("rim", "all", 0, 0, 860, 800, kRim, true);
+    u.Panel("head", "all", 0, -340, 820, 90, "3a6fd6ff");
+    u.Text("owner_txt", "all", -60, -340, 640, 64, "-", 1.0f, "ffffffff", "left");
+    u.Badge("key_icon", "all", 300, -362, 100, "KEY", "a83a3aff");
+    u.Badge("style_icon", "all", 300, -318, 100, "QUICK", "2f9a5aff");
+    u.Text("mode_txt", "all", -200, -250, 400, 50, "", 0.8f, "ffe6a0ff");
+    u.Text("people_txt", "all", 180, -250, 300, 50, "", 0.8f, "c8f0ffff");
+    u.Text("tag_txt", "all", -200, -195, 400, 50, "", 0.8f, "ffe6a0ff");
+    u.Text("latency_txt", "all", 180, -195, 300, 50, "", 0.8f, "c8f0ffff");
+    u.Panel("rules_bg", "all", 0, 110, 820, 520, "0e1830ff");
+    for (int i = 0; i < 8; ++i) {
+        const float ry = -120 + i * 62.0f;
+        u.Text("rule_label" + std::to_string(i), "all", -120, ry, 500, 50, "", 0.75f, "dce6ffff", "left");
+        u.Text("rule_value" + std::to_string(i), "all", 280, ry, 220, 50, "", 0.85f, "ffffffff", "right");
+    }
+    u.Motions("all", y);
+    u.A("on", 8).Cast("all").Set("color_a", 1).Set("pos_y", y).Track("scale_x", {{0, 0.98f}, {8, 1}});
+}
+
+std::string ClubText() {
+    Ui u("club");
+    u.Scene("club");
+    u.Layer("index_club", "in").Plain("all", 330, 110);
+    u.Panel("panel", "all", 0, 0, 480, 84, "3a6fd6ff").Text("title", "all", 0, 0, 440, 70, "Online Rooms", 1.1f);
+    u.Motions("all", 110);
+    u.Layer("setting_panel", "in").Plain("all", 480, 280);
+    u.Panel("panel", "all", 0, 0, 720, 100, "2a4a8cff").Panel("focus", "all", 0, 0, 732, 112, kGold, true, true);
+    u.Text("tab_txt", "all", 0, -14, 680, 56, "", 1.0f);
+    u.Text("rule_txt", "all", 0, 30, 680, 34, "", 0.55f, "c8dcffff");
+    u.Motions("all", 280);
+    u.A("on", 6).Cast("all").Set("color_a", 1).Set("pos_y", 280).Cast("focus").Set("display", 1);
+    u.A("off", 6).Cast("all").Set("color_a", 1).Set("pos_y", 280).Cast("focus").Set("display", 0);
+    u.A("next_on", 8).Cast("all").Set("color_a", 1).Set("pos_y", 280).Track("scale_x", {{0, 0.96f}, {8, 1}});
+    u.Layer("arrow_lr", "in").Plain("all", 480, 280);
+    u.Text("left", "all", -410, 0, 60, 80, "<", 1.6f, kGold).Text("right", "all", 410, 0, 60, 80, ">", 1.6f, kGold);
+    u.Motions("all", 280);
+    u.A("press_l", 8).Cast("all").Set("color_a", 1).Set("pos_y", 280).Track("pos_x", {{0, 470}, {8, 480}});
+    u.A("press_r", 8).Cast("all").Set("color_a", 1).Set("pos_y", 280).Track("pos_x", {{0, 490}, {8, 480}});
+    for (int r = 0; r < 5; ++r) RoomRow(u, "list" + std::to_string(r), 430 + r * 95.0f);
+    u.Layer("list_notice", "in").Plain("all", 480, 430);
+    u.Text("list_sysfont2", "all", 0, 0, 1090, 60, "", 0.75f, "ffe6a0ff");
+    u.Motions("all", 430);
+    u.Layer("arrow_ud02", "in").Plain("all", 480, 0);
+    u.Text("arrow_up_panel", "all", 0, 372, 80, 40, "^", 1.2f, kGold);
+    u.Text("arrow_down_panel", "all", 0, 878, 80, 40, "v", 1.2f, kGold);
+    u.A("in", 8).Cast("all").Track("color_a", {{0, 0}, {8, 1}});
+    u.A("loop", 60, true).Cast("all").Set("color_a", 1);
+    u.A("out", 6).Cast("all").Track("color_a", {{0, 1}, {6, 0}});
+    u.A("press_up", 8).Cast("all").Track("pos_y", {{0, -8}, {8, 0}});
+    u.A("press_down", 8).Cast("all").Track("pos_y", {{0, 8}, {8, 0}});
+    InfoPanel(u, 1410, 560);
+    u.Layer("touroku_panel", "in").Plain("all", 960, 985);
+    u.Panel("panel", "all", 0, 0, 1800, 56, "10203ae8").Text("hints", "all", 0, 0, 1760, 48, kHints, 0.6f, "dce6ffff");
+    u.Motions("all", 985);
+    return u.Str();
+}
+
+std::string ClubEntryText() {
+    Ui u("clubentry");
+    u.Scene("clubentry");
+    u.Layer("entry_window", "in").Plain("all", 960, 470);
+    u.Panel("panel", "all", 0, 0, 1200, 440, kWindow).Panel("rim", "all", 0, 0, 1200, 440, kRim, true);
+    u.Panel("head", "all", 0, -170, 1160, 80, "3a6fd6ff");
+    u.Text("caption_txt", "all", 0, -170, 1100, 64, "Room number", 1.1f);
+    u.Panel("field", "all", 0, -20, 900, 120, "0e1830ff").Panel("field_rim", "all", 0, -20, 900, 120, kGold, true);
+    u.Text("entry_txt", "all", 0, -20, 860, 100, "", 1.8f, "ffffffff");
+    u.Text("help_txt", "all", 0, 130, 2000, 120, "", 0.55f, "c8dcffff");
+    u.Motions("all", 470);
+    u.Scene("clubentry_popup");
+    u.Layer("window_popup_bg", "out").Plain("frame", 960, 540);
+    u.Panel("shade", "frame", 0, 0, 1920, 1080, "06102878");
+    u.Panel("window", "frame", 0, 0, 980, 340, kWindow).Panel("rim", "frame", 0, 0, 980, 340, kRim, true);
+    u.Text("sysfont1", "frame", 0, -40, 920, 120, "", 0.9f);
+    u.Panel("ok", "frame", 0, 100, 260, 80, "2f9a5aff").Text("ok_txt", "frame", 0, 100, 240, 64, "OK", 1.0f);
+    u.A("in", 10).Cast("frame").Track("color_a", {{0, 0}, {10, 1}}).Track("scale_y", {{0, 0.85f}, {10, 1}});
+    u.A("loop", 60, true).Cast("frame").Set("color_a", 1).Set("scale_y", 1);
+    u.A("out", 8).Cast("frame").Track("color_a", {{0, 1}, {8, 0}}).Set("scale_y", 1);
+    return u.Str();
+}
+
+std::string ClubMakeText() {
+    Ui u("clubmake");
+    u.Scene("clubmake");
+    u.Layer("index_clubmake", "in").Plain("all", 330, 110);
+    u.Panel("panel", "all", 0, 0, 480, 84, "3a6fd6ff").Text("title", "all", 0, 0, 440, 70, "Make a Room", 1.1f);
+    u.Motions("all", 110);
+    u.Layer("setting_panel", "in").Plain("all", 480, 250);
+    u.Panel("panel", "all", 0, 0, 800, 90, "2a4a8cff").Panel("header_on", "all", 0, 0, 812, 102, kGold, true, true);
+    u.Text("page_txt", "all", -40, 0, 560, 64, "", 1.0f);
+    u.Text("page_num", "all", 250, 0, 120, 50, "", 0.7f, "c8dcffff");
+    u.Text("left", "all", -360, 0, 50, 70, "<", 1.4f, kGold).Text("right", "all", 360, 0, 50, 70, ">", 1.4f, kGold);
+    u.Motions("all", 250);
+    u.A("next_on", 8).Cast("all").Set("color_a", 1).Set("pos_y", 250).Track("scale_x", {{0, 0.95f}, {8, 1}});
+    for (int r = 0; r < 5; ++r) {
+        const float y = 370 + r * 96.0f;
+        u.Layer("row" + std::to_string(r), "in").Plain("all", 480, y);
+        u.Panel("panel", "all", 0, 0, 800, 80, "22345cff").Panel("row_on", "all", 0, 0, 812, 92, kGold, true, true);
+        u.Text("label_txt", "all", -150, 0, 440, 56, "", 0.8f, "ffffffff", "left");
+        u.Text("value_txt", "all", 250, 0, 160, 56, "", 0.9f, "ffe6a0ff");
+        u.Text("arrow_l", "all", 150, 0, 40, 60, "<", 1.1f, kGold).Text("arrow_r", "all", 350, 0, 40, 60, ">", 1.1f, kGold);
+        u.Badge("check_icon", "all", 330, 0, 90, "CHOSEN", "2f9a5aff");
+        u.Motions("all", y);
+        u.A("press", 8).Cast("all").Set("color_a", 1).Set("pos_y", y).Track("scale_x", {{0, 0.95f}, {8, 1}});
+        u.A("press_l", 8).Cast("all").Set("color_a", 1).Set("pos_y", y).Track("pos_x", {{0, 470}, {8, 480}});
+        u.A("press_r", 8).Cast("all").Set("color_a", 1).Set("pos_y", y).Track("pos_x", {{0, 490}, {8, 480}});
+    }
+    u.Layer("ok_panel", "in").Plain("all", 480, 880);
+    u.Panel("panel", "all", 0, 0, 800, 90, "2f9a5aff").Panel("ok_on", "all", 0, 0, 812, 102, kGold, true, true);
+    u.Text("ok_txt", "all", 0, 0, 760, 70, "Make this room", 1.0f);
+    u.Motions("all", 880);
+    u.A("press", 10).Cast("all").Set("color_a", 1).Set("pos_y", 880).Track("scale_x", {{0, 1}, {4, 0.94f}, {10, 1}});
+    InfoPanel(u, 1410, 540);
+    u.Layer("roomoption_popup", "in").Plain("frame", 960, 540);
+    u.Panel("shade", "frame", 0, 0, 1920, 1080, "06102878");
+    u.Panel("window", "frame", 0, 0, 1000, 560, kWindow).Panel("rim", "frame", 0, 0, 1000, 560, kRim, true);
+    u.Panel("head", "frame", 0, -220, 960, 80, "3a6fd6ff").Text("title", "frame", 0, -220, 900, 64, "Room options", 1.0f);
+    const char* labels[2] = {"Room", "Signal"};
+    for (int i = 0; i < 2; ++i) {
+        const float y = -90 + i * 120.0f;
+        const std::string n = "opt" + std::to_string(i);
+        u.Panel(n + "_bg", "frame", 0, y, 860, 96, "22345cff").Panel(n + "_on", "frame", 0, y, 872, 108, kGold, true, true);
+        u.Text(n + "_label", "frame", -290, y, 240, 60, labels[i], 0.8f, "c8dcffff", "left");
+        u.Text(n + "_txt", "frame", 120, y, 420, 64, "", 0.95f);
+        u.Text(n + "_l", "frame", -110, y, 40, 60, "<", 1.2f, kGold).Text(n + "_r", "frame", 350, y, 40, 60, ">", 1.2f, kGold);
+    }
+    u.Panel("ok_bg", "frame", 0, 190, 300, 90, "2f9a5aff").Panel("ok_on", "frame", 0, 190, 312, 102, kGold, true, true);
+    u.Text("ok_txt", "frame", 0, 190, 280, 70, "OK", 1.1f);
+    u.A("in", 10).Cast("frame").Track("color_a", {{0, 0}, {10, 1}}).Track("scale_y", {{0, 0.85f}, {10, 1}});
+    u.A("out", 8).Cast("frame").Track("color_a", {{0, 1}, {8, 0}}).Set("scale_y", 1);
+    return u.Str();
+}
+
+bool WriteArchive(GenContext& ctx, const std::string& path, const std::string& text) {
+    std::vector<std::vector<uint8_t>> members(2);
+    if (!gumo::assetgen::BuildUiMemberFromText(ctx, text, path, false, &members[0]) ||
+        !gumo::assetgen::BuildUiMemberFromText(ctx, text, path, true, &members[1]))
+        return false;
+    return ctx.WriteFile(path, gumo::file::narc::Write(members, false));
+}
+
+gumo::assetgen::GenStepRegistrar reg("room_ui", 330, [](GenContext& ctx) {
+    return WriteArchive(ctx, "internet/club.narc", ClubText()) &&
+           WriteArchive(ctx, "internet/clubentry.narc", ClubEntryText()) &&
+           WriteArchive(ctx, "internet/clubmake.narc", ClubMakeText());
+});
+
+}  // namespace room_ui_gen
