@@ -2,9 +2,11 @@
 // wrapper that exists now (none: the answer says so), so a session that stops or a module that is
 // missing never leaves a screen with a stale pointer.
 #include "src/host/online_menu_link.h"
+#include "src/host/standby_services_link.h"
 
 #include "menus/online/online_link.h"
 #include "menus/online/online_screens.h"
+#include "menus/online/standby_link.h"
 #include "network/authentication.h"
 #include "network/data_store.h"
 #include "network/invite_checker.h"
@@ -164,6 +166,7 @@ menu::OnlineMenuLink* GetOnlineServicesLink() {
 
 void BindOnlineMenus() {
     menu::SetOnlineMenuLink(GetOnlineServicesLink());
+    menu::SetStandbyLink(GetStandbyServicesLink());
     menu::online::RegisterOnlineScreens();
 }
 
