@@ -77,26 +77,26 @@ constexpr uint8_t kMemberColours[kPlaces][3] = {{14, 147, 203}, {235, 46, 102}, 
 constexpr uint32_t kKindGreeting = 0, kKindProbe = 1;
 
 enum State : int32_t {
-    kStateNone = 0,
-    kStateHideButtons = 1,
-    kStateSetUp = 2,
-    kStateWaiting = 4,
-    kStateOwnerStart = 5,
-    kStateClosing = 6,
-    kStateCounting = 7,
-    kStateComplete = 8,
-    kStateQueueRunning = 9,
-    kStatePickerClosing = 10,
-    kStateReportInterrupted = 11,
-    kStateReopen = 12,
-    kStateBackToWaiting = 13,
-    kStateOutForMatch = 14,
-    kStateSetUpMatch = 15,
-    kStateMemberLeft = 16,
-    kStateMemberLeftReplay = 17,
-    kStateOutForLeaving = 18,
-    kStateLeave = 19,
-    kStateDone = 20,
+    kRoomNone = 0,
+    kRoomHideButtons = 1,
+    kRoomSetUp = 2,
+    kRoomWaiting = 4,
+    kRoomOwnerStart = 5,
+    kRoomClosing = 6,
+    kRoomCounting = 7,
+    kRoomComplete = 8,
+    kRoomQueueRunning = 9,
+    kRoomPickerClosing = 10,
+    kRoomReportInterrupted = 11,
+    kRoomReopen = 12,
+    kRoomBackToWaiting = 13,
+    kRoomOutForMatch = 14,
+    kRoomSetUpMatch = 15,
+    kRoomMemberLeft = 16,
+    kRoomMemberLeftReplay = 17,
+    kRoomOutForLeaving = 18,
+    kRoomLeave = 19,
+    kRoomDone = 20,
 };
 enum Command : uint32_t {
     kCmdIn = 0,
@@ -239,7 +239,7 @@ public:
             for (auto* l : {&p.main, &p.greetingLayer, &p.sign, &p.mark, &p.top, &p.latency, &p.panel, &p.info}) l->ReleaseRef();
     }
 
-    void OnInputStart() override { SetState(kStateHideButtons); }
+    void OnInputStart() override { GoState(kRoomHideButtons); }
 
     uint32_t HitTestPointer(int x, int y) override {
         const float fx = static_cast<float>(x) / 1920.0f, fy = static_cast<float>(y) / 1080.0f;
@@ -285,14 +285,14 @@ public:
     void OnAction(uint32_t action, int32_t) override {
         if (!introDone_) return;
         switch (state_) {
-            case kStateQueueRunning: case kStatePickerClosing: case kStateOutForMatch: case kStateSetUpMatch:
-            case kStateOutForLeaving: case kStateLeave: case kStateDone:
+            case kRoomQueueRunning: case kRoomPickerClosing: case kRoomOutForMatch: case kRoomSetUpMatch:
+            case kRoomOutForLeaving: case kRoomLeave: case kRoomDone:
                 return;
             default:
                 break;
         }
         if (action == kActionDecide) {
-            if (state_ > kStateComplete && !countdownRunning_) return;
+            if (state_ > kRoomComplete && !countdownRunning_) return;
             if (row_ == 0 && column_ == kButtonStart && !StartAllowed()) return;
             if (column_ < 0 || column_ >= buttonCount_) return;
             Play(buttons_[column_], kMotionPress);
@@ -308,7 +308,7 @@ public:
             leaveKind_ = 1;
             SetInputAccepted(false);
             PlayScreenMotions(false);
-            SetState(kStateOutForLeaving);
+            GoState(kRoomOutForLeaving);
             PlaySe(kSeBack);
             ClearHandlers();
             log::Info("online: leaving the room waiting room");
@@ -326,10 +326,10 @@ public:
             case kCmdOut:
                 relayout_ = false;
                 if (leaveKind_ == 2) {
-                    SetState(kStateSetUpMatch);
+                    GoState(kRoomSetUpMatch);
                 } else {
                     if (link_ != nullptr) link_->LeaveLobby();
-                    SetState(kStateLeave);
+                    GoState(kRoomLeave);
                 }
                 return false;
             case kCmdCursor:
@@ -348,7 +348,7 @@ public:
                     return true;
                 }
                 if (column_ == kButtonReady) ToggleReady();
-                if (column_ == kButtonStart && state_ < kStateOwnerStart) SetState(kStateOwnerStart);
+                if (column_ == kButtonStart && state_ < kRoomOwnerStart) GoState(kRoomOwnerStart);
                 return false;
             case kCmdRowGone:
                 relayout_ = false;
@@ -374,7 +374,7 @@ public:
         PlaceButtons();
     }
 
-    int32_t state() const { return state_; }
+    int32_t roomState() const { return state_; }
 
 private:
     // ---- set-up of the places ----
@@ -476,8 +476,8 @@ private:
             memberLeft_ = true;
             ownerPlaced_ = false;
             log::Info("online: room member %u left", index);
-            if (state_ != kStateMemberLeft && state_ != kStateMemberLeftReplay) returnState_ = state_;
-            state_ = kStateMemberLeft;
+            if (state_ != kRoomMemberLeft && state_ != kRoomMemberLeftReplay) returnState_ = state_;
+            state_ = kRoomMemberLeft;
         } else if (kind == StandbyLink::kMemberInfo) {
             RefreshMembers(true);
         }
@@ -512,12 +512,12 @@ private:
 
     // ---- the state step ----
 
-    void SetState(int32_t state) {
+    void GoState(int32_t state) {
         state_ = state;
         switch (state) {
-            case kStateOwnerStart: case kStateOutForMatch: case kStateSetUpMatch: case kStateMemberLeft:
-            case kStateMemberLeftReplay: case kStateOutForLeaving: case kStateLeave: case kStateDone:
-            case kStatePickerClosing:
+            case kRoomOwnerStart: case kRoomOutForMatch: case kRoomSetUpMatch: case kRoomMemberLeft:
+            case kRoomMemberLeftReplay: case kRoomOutForLeaving: case kRoomLeave: case kRoomDone:
+            case kRoomPickerClosing:
                 break;
             default:
                 returnState_ = state;
@@ -529,11 +529,11 @@ private:
 
     void StepState() {
         switch (state_) {
-            case kStateHideButtons:
+            case kRoomHideButtons:
                 for (auto& b : buttons_) b.SetVisible(false);
-                SetState(kStateSetUp);
+                GoState(kRoomSetUp);
                 break;
-            case kStateSetUp:
+            case kRoomSetUp:
                 if (!Idle()) break;
                 if (link_ != nullptr) {
                     link_->SetMessageHandler(&ClubStandbyScreen::MessageThunk, this);
@@ -545,22 +545,22 @@ private:
                 RefreshMembers(true);
                 PlayScreenMotions(true);
                 introDone_ = false;
-                SetState(kStateWaiting);
+                GoState(kRoomWaiting);
                 SetInputAccepted(true);
                 break;
-            case kStateWaiting:
+            case kRoomWaiting:
                 StepWaiting();
                 break;
-            case kStateOwnerStart:
+            case kRoomOwnerStart:
                 if (link_ != nullptr) link_->SendForce();
                 startPhase_ = 1;
                 log::Info("online: the room owner starts the match");
-                SetState(kStateClosing);
+                GoState(kRoomClosing);
                 break;
-            case kStateClosing:
+            case kRoomClosing:
                 if (!Idle()) break;
                 if (Barrier() < StandbyLink::kBarrierCounting) {
-                    SetState(kStateBackToWaiting);
+                    GoState(kRoomBackToWaiting);
                     SetInputAccepted(true);
                     break;
                 }
@@ -577,63 +577,63 @@ private:
                     }
                     log::Info("online: room start under way; lobby closed");
                 }
-                SetState(kStateCounting);
+                GoState(kRoomCounting);
                 break;
-            case kStateCounting:
+            case kRoomCounting:
                 if (!Idle()) break;
                 if (Barrier() > StandbyLink::kBarrierCollecting) {
-                    SetState(kStateComplete);
+                    GoState(kRoomComplete);
                 } else {
-                    SetState(kStateReopen);
+                    GoState(kRoomReopen);
                     SetInputAccepted(true);
                 }
                 break;
-            case kStateComplete:
+            case kRoomComplete:
                 if (!Idle()) break;
                 if (Barrier() == StandbyLink::kBarrierComplete) {
                     if (link_ != nullptr) link_->StartQueue(false);
                     log::Info("online: every room member agrees; the queue starts");
-                    SetState(kStateQueueRunning);
+                    GoState(kRoomQueueRunning);
                 } else if (Barrier() < StandbyLink::kBarrierCounting) {
-                    SetState(kStateReopen);
+                    GoState(kRoomReopen);
                     SetInputAccepted(true);
                 }
                 break;
-            case kStateQueueRunning:
+            case kRoomQueueRunning:
                 if (!Idle()) break;
                 SendPendingGreeting();
                 if (Barrier() > StandbyLink::kBarrierCollecting) {
                     if (!countdownRunning_) {
-                        state_ = kStatePickerClosing;
+                        state_ = kRoomPickerClosing;
                         SetInputAccepted(false);
                     }
                 } else {
                     if (link_ != nullptr) link_->StopQueue();
                     log::Warn("online: a room member left during the start; back to waiting");
-                    SetState(kStateReportInterrupted);
+                    GoState(kRoomReportInterrupted);
                     SetInputAccepted(true);
                 }
                 break;
-            case kStatePickerClosing:
+            case kRoomPickerClosing:
                 if (pickerOpen_) {
                     static_cast<GreetingPicker*>(GetPopup(kPopupPicker))->RequestClose();
                     break;
                 }
-                state_ = kStateOutForMatch;
+                state_ = kRoomOutForMatch;
                 leaveKind_ = 2;
                 PlayScreenMotions(false);
                 break;
-            case kStateReportInterrupted:
+            case kRoomReportInterrupted:
                 if (!Idle()) break;
                 if (link_ != nullptr) link_->ReportInterruptedStart();
-                SetState(kStateReopen);
+                GoState(kRoomReopen);
                 break;
-            case kStateReopen:
+            case kRoomReopen:
                 if (!Idle()) break;
                 if (link_ != nullptr) link_->OpenLobby();
-                SetState(kStateBackToWaiting);
+                GoState(kRoomBackToWaiting);
                 break;
-            case kStateBackToWaiting:
+            case kRoomBackToWaiting:
                 if (!Idle()) break;
                 if (countdownRunning_) Play(Layer("time"), kMotionOut);
                 countdownRunning_ = false;
@@ -642,34 +642,34 @@ private:
                 RefreshMembers(false);
                 RefreshCursor(false);
                 log::Info("online: the room is waiting again");
-                SetState(kStateWaiting);
+                GoState(kRoomWaiting);
                 break;
-            case kStateSetUpMatch:
+            case kRoomSetUpMatch:
                 if (link_ != nullptr && link_->IsSessionBusy()) break;
                 SetUpMatch();
-                state_ = kStateDone;
+                state_ = kRoomDone;
                 break;
-            case kStateMemberLeft:
+            case kRoomMemberLeft:
                 if (AnyBusy()) break;
                 if (memberLeft_ && ownerPlaced_) {
                     ReplayDeferred();
-                    state_ = kStateMemberLeftReplay;
+                    state_ = kRoomMemberLeftReplay;
                 } else {
                     RefreshMembers(false);
                     state_ = returnState_;
                 }
                 break;
-            case kStateMemberLeftReplay:
+            case kRoomMemberLeftReplay:
                 for (uint32_t i = firstChanged_ >= kPlaces ? 0 : firstChanged_; i < maxMembers_; ++i)
                     panels_[i].state = Panel::kEmpty;
                 RefreshMembers(false);
                 state_ = returnState_;
                 break;
-            case kStateLeave:
+            case kRoomLeave:
                 if (link_ != nullptr && link_->IsSessionBusy()) break;
                 On::SetClubGreetingCursor(static_cast<uint32_t>(greetingPage_ + greetingColumn_));
                 BackMenu();
-                state_ = kStateDone;
+                state_ = kRoomDone;
                 break;
             default:
                 break;
@@ -711,7 +711,7 @@ private:
         }
         if (Barrier() > StandbyLink::kBarrierCollecting) {
             startPhase_ = 1;
-            SetState(kStateClosing);
+            GoState(kRoomClosing);
             SetInputAccepted(true);
         }
     }
@@ -1160,8 +1160,8 @@ private:
     uint32_t ownIndex_ = 0;
     uint32_t memberCount_ = 1;
     bool four_ = false;
-    int32_t state_ = kStateNone;
-    int32_t returnState_ = kStateNone;
+    int32_t state_ = kRoomNone;
+    int32_t returnState_ = kRoomNone;
     bool introDone_ = false;
     bool startLookPending_ = false;
     bool memberChange_ = false;

@@ -82,15 +82,15 @@ constexpr int32_t kPopupProfile = 0, kPopupPicker = 1;
 constexpr uint8_t kMemberColours[2][3] = {{14, 147, 203}, {235, 46, 102}};
 
 enum State : int32_t {
-    kStateNone = 0,
-    kStateStart = 1,
-    kStateWaiting = 2,
-    kStateGuestStarting = 3,
-    kStateStarting = 5,
-    kStateLeavingForMatch = 6,
-    kStateSetUpMatch = 7,
-    kStateLeavingRoom = 8,
-    kStateDone = 9,
+    kLeagueNone = 0,
+    kLeagueStart = 1,
+    kLeagueWaiting = 2,
+    kLeagueGuestStarting = 3,
+    kLeagueStarting = 5,
+    kLeagueLeavingForMatch = 6,
+    kLeagueSetUpMatch = 7,
+    kLeagueLeavingRoom = 8,
+    kLeagueDone = 9,
 };
 enum SubState : int32_t { kSubWaitTwo = 0, kSubStartCountdown = 1, kSubCounting = 2, kSubCountdownOver = 3 };
 enum Command : int32_t {
@@ -248,7 +248,7 @@ public:
             for (auto& l : *set) l.ReleaseRef();
     }
 
-    void OnInputStart() override { state_ = kStateStart; }
+    void OnInputStart() override { state_ = kLeagueStart; }
 
     uint32_t HitTestPointer(int x, int y) override {
         const int32_t popup = GetCurrentPopup();
@@ -299,22 +299,22 @@ public:
     void OnAction(uint32_t action, int32_t) override {
         if (!netReady_ || !introDone_) return;
         if (action == kActionDecide) {
-            if (reopenPending_ || state_ == kStateLeavingRoom || ownerLeft_ || sendPending_) return;
-            if (state_ != kStateWaiting) return;
+            if (reopenPending_ || state_ == kLeagueLeavingRoom || ownerLeft_ || sendPending_) return;
+            if (state_ != kLeagueWaiting) return;
             if (sub_ == kSubCountdownOver && cursor_ == 1) return;
             if (cursor_ == 1) SetButtonLogo(1, ownMark_ ? 1 : 2);
             Play(buttons_[cursor_], kMotionPress);
             WaitMotionByLayer(buttons_[cursor_], kCmdButtonPressed);
             PlaySe(kSeDecide);
         } else if (action == kActionCancel) {
-            if (inputLock_ || reopenPending_ || state_ == kStateLeavingRoom || ownerLeft_) return;
+            if (inputLock_ || reopenPending_ || state_ == kLeagueLeavingRoom || ownerLeft_) return;
             if (sub_ >= kSubStartCountdown && sub_ <= kSubCountdownOver) return;
             if (ownMark_) {
                 SetButtonLogo(1, 1);
                 SetOwnMark(false);
                 sendPending_ = true;
                 PlaySe(kSeBack);
-            } else if (state_ == kStateWaiting) {
+            } else if (state_ == kLeagueWaiting) {
                 goingToMatch_ = false;
                 SetInputAccepted(false);
                 PlayScreenMotions(false);
@@ -335,11 +335,11 @@ public:
                 return false;
             case kCmdOut:
                 if (goingToMatch_) {
-                    state_ = kStateSetUpMatch;
-                } else if (state_ != kStateLeavingRoom) {
+                    state_ = kLeagueSetUpMatch;
+                } else if (state_ != kLeagueLeavingRoom) {
                     if (link_ != nullptr) link_->LeaveLobby();
                     ClearHandlers();
-                    state_ = kStateLeavingRoom;
+                    state_ = kLeagueLeavingRoom;
                 }
                 return false;
             case kCmdButtonPressed:
@@ -349,7 +349,7 @@ public:
                     WaitMotionByName(GetScenePlayer(), "pos_button_2", kCmdSidePanelGone);
                     return true;
                 }
-                if (state_ != kStateStarting) {
+                if (state_ != kLeagueStarting) {
                     SetOwnMark(!ownMark_);
                     if (sub_ != kSubCountdownOver) sendPending_ = true;
                 }
@@ -395,7 +395,7 @@ public:
             reopenPending_ = false;
         }
         StepState();
-        if (state_ == kStateWaiting || state_ == kStateStarting) {
+        if (state_ == kLeagueWaiting || state_ == kLeagueStarting) {
             if (++refreshTick_ >= kResendFrames) {
                 refreshTick_ = 0;
                 SendMark();
@@ -407,7 +407,7 @@ public:
     }
 
     // For tests: the state, its sub-state and the marks.
-    int32_t state() const { return state_; }
+    int32_t roomState() const { return state_; }
     int32_t subState() const { return sub_; }
 
 private:
@@ -512,7 +512,7 @@ private:
                 if (msg.b - 1 < kGreetingCount) ShowGreeting(m, static_cast<int32_t>(msg.b - 1));
                 break;
             case LeagueMessageKind::kMark:
-                if (state_ != kStateStarting) SetMemberMark(m, msg.mark != 1);
+                if (state_ != kLeagueStarting) SetMemberMark(m, msg.mark != 1);
                 break;
             case LeagueMessageKind::kTopMark:
                 SetTopMark(m, msg.topMark > 1 && pendingCommand_ != kCmdOut, msg.topMark > 1 ? msg.topMark - 2 : 0);
@@ -523,8 +523,8 @@ private:
             case LeagueMessageKind::kCount:
                 if (ownIndex_ != 1 || member != 0) break;
                 if (msg.count == kStartCommand) {
-                    if (state_ == kStateWaiting) state_ = kStateGuestStarting;
-                } else if (state_ == kStateStarting || sub_ == kSubCounting) {
+                    if (state_ == kLeagueWaiting) state_ = kLeagueGuestStarting;
+                } else if (state_ == kLeagueStarting || sub_ == kSubCounting) {
                     countdown_ = msg.count - 1;
                     SetDigits(countdown_);
                 }
@@ -538,7 +538,7 @@ private:
 
     void StepState() {
         switch (state_) {
-            case kStateStart:
+            case kLeagueStart:
                 if (MatchingBusy()) break;
                 if (link_ != nullptr) {
                     link_->SetMessageHandler(&LeagueStandbyScreen::MessageThunk, this);
@@ -547,7 +547,7 @@ private:
                     On::MemberInfo own{};
                     if (link_->GetMemberInfo(static_cast<uint32_t>(ownIndex_), &own)) SetTopMark(ownIndex_, own.master != 0, own.bestClass);
                 }
-                state_ = kStateWaiting;
+                state_ = kLeagueWaiting;
                 sub_ = kSubWaitTwo;
                 RefreshMemberRecords(true);
                 deferring_ = false;
@@ -558,21 +558,21 @@ private:
                 SetInputAccepted(true);
                 netReady_ = true;
                 break;
-            case kStateWaiting:
+            case kLeagueWaiting:
                 StepWaiting();
                 break;
-            case kStateGuestStarting:
+            case kLeagueGuestStarting:
                 if (ownIndex_ != 1 || MatchingBusy()) break;
                 log::Info("online: league start command received");
                 BeginStart(false);
                 SendAck();
                 proceed_ = true;
                 break;
-            case kStateStarting:
+            case kLeagueStarting:
                 if (counting_ || MatchingBusy()) break;
                 if (proceed_) {
                     if (link_ != nullptr) link_->CloseLobby();
-                    state_ = kStateLeavingForMatch;
+                    state_ = kLeagueLeavingForMatch;
                     goingToMatch_ = true;
                     SetInputAccepted(false);
                     PlayScreenMotions(false);
@@ -589,7 +589,7 @@ private:
                         link_->ReportInterruptedStart();
                     }
                     reopenPending_ = true;
-                    state_ = kStateWaiting;
+                    state_ = kLeagueWaiting;
                     sub_ = kSubWaitTwo;
                     startLook_ = false;
                     RefreshButtons();
@@ -600,16 +600,16 @@ private:
                     for (int m = 0; m < 2; ++m) HideNotice(m);
                 }
                 break;
-            case kStateSetUpMatch:
+            case kLeagueSetUpMatch:
                 if (link_ != nullptr && link_->IsSessionBusy()) break;
                 SetUpMatch();
-                state_ = kStateDone;
+                state_ = kLeagueDone;
                 break;
-            case kStateLeavingRoom:
+            case kLeagueLeavingRoom:
                 if (link_ != nullptr && link_->IsSessionBusy()) break;
                 On::SetLeagueGreetingCursor(static_cast<uint32_t>(greetingCursor_));
                 BackMenu();
-                state_ = kStateDone;
+                state_ = kLeagueDone;
                 break;
             default:
                 break;
@@ -678,7 +678,7 @@ private:
         SetMemberMark(0, true);
         SetMemberMark(1, true);
         ownMark_ = true;
-        state_ = kStateStarting;
+        state_ = kLeagueStarting;
         startLook_ = true;
         cursor_ = 0;
         RefreshButtons();
@@ -913,12 +913,12 @@ private:
             RefreshThumbnails();
             PlayThumbnails(true);
         }
-        if (state_ < kStateLeavingForMatch) {
+        if (state_ < kLeagueLeavingForMatch) {
             if (!counting_) Play(Layer("time"), kMotionIn);
             Play(Layer("pos_button_2"), "back");
             WaitMotionByName(GetScenePlayer(), "pos_button_2", kCmdSidePanelBack);
         }
-        SetInputAccepted(state_ < kStateLeavingForMatch);
+        SetInputAccepted(state_ < kLeagueLeavingForMatch);
     }
 
     bool ShowRankChanges() {
@@ -1156,7 +1156,7 @@ private:
     MessageManager* name_[2] = {};
     MessageManager* fields_[2][6] = {};
     MemberRow rows_[2];
-    int32_t state_ = kStateNone;
+    int32_t state_ = kLeagueNone;
     int32_t sub_ = kSubWaitTwo;
     int32_t ownIndex_ = 0;
     bool present_[2] = {};

@@ -174,7 +174,7 @@ void BalloonLayer(std::ostringstream& s, const std::string& layer, const std::st
 void TimeLayer(std::ostringstream& s, float x, float y) {
     s << "  layer time\n    cast time_root pos " << F(x) << " " << F(y) << "\n";
     s << Slice("time_body", "accent", "parent time_root size 200 150");
-    s << Label("time_caption", "parent time_root pos 0 -50 size 180 40", "captions", 0);
+    s << Label("time_caption", "parent time_root pos 0 -52 size 225 30", "captions", 0);
     for (int d = 0; d < 2; ++d) {
         s << "    cast time_number" << d << " image parent time_root pos " << (d == 0 ? -34 : 34) << " 18 size 64 90";
         for (int i = 0; i < 10; ++i) s << " cell digits " << i;
@@ -199,7 +199,7 @@ void ButtonAnchors(std::ostringstream& s, const std::string& layer, const std::v
 void IndexLayer(std::ostringstream& s, const std::string& layer, int title) {
     s << "  layer " << layer << "\n    cast banner pos 400 100\n";
     s << Slice("banner_bg", "accent", "parent banner size 620 96");
-    s << Label("banner_title", "parent banner pos -70 0 size 440 64", "captions", title);
+    s << Label("banner_title", "parent banner pos -70 0 size 420 56", "captions", title);
     s << "    cast sab_index_logo image parent banner pos 215 0 size 150 52 cell rules 0 cell rules 1\n";
     s << "    cast pw image parent banner pos 0 70 size 80 40 cell captions 9 hidden\n";
     s << "    cast pw_box image parent banner pos 100 70 size 120 40 cell white 0 hidden\n";
@@ -253,6 +253,8 @@ std::string SharedTextures() {
 // ---- painted images ----
 
 constexpr int kCellW = 320, kCellH = 64;
+// Caption cells: wide enough for the longest caption.
+constexpr int kCapW = 480;
 
 std::string CellsDecl(const std::string& name, int cells, int cols, int w, int h) {
     const int rows = (cells + cols - 1) / cols;
@@ -356,7 +358,7 @@ std::vector<std::string> NoticeRankNames() {
 // ---- the league waiting room ----
 
 const std::vector<std::string> kLeagueCaptions = {"Time", "League Waiting Room", "Rank", "Rate", "League", "Hometown",
-                                                  "Area #", "National #", "Waiting for an opponent", "Room"};
+                                                  "Area #", "National #", "Waiting for an opponent", "Room", "You", "Rival"};
 
 // One member's panels of the league room: side s (0 left, 1 right).
 void LeagueMember(std::ostringstream& s, int side) {
@@ -372,14 +374,14 @@ void LeagueMember(std::ostringstream& s, int side) {
     s << "    cast " << p << "_chara image parent chara_root size 240 240";
     for (int i = 0; i < 24; ++i) s << " cell chara " << i;
     s << "\n";
-    s << "    cast " << p << "_logo image parent chara_root pos 0 150 size 200 52 cell captions 10 cell captions 11\n";
+    s << "    cast " << p << "_logo image parent chara_root pos 0 150 size 240 32 cell captions 10 cell captions 11\n";
     InOut(s, "chara_root", x - 210, y - 60, dx, 0);
     s << "  layer machiuke_info_" << p << "\n    cast info_root pos " << F(x + 120) << " " << F(y) << "\n";
     s << Anchor("machiuke_" + p + "_sysfont1", "parent info_root pos -100 -222 size 640 40 color ffffffff", 1);
     const int caption[6] = {2, 3, 4, 5, 6, 7};
     for (int i = 0; i < 6; ++i) {
         const float ry = -140.0f + static_cast<float>(i) * 56.0f;
-        s << Label("caption_" + std::to_string(i), "parent info_root pos -100 " + F(ry) + " size 200 40 color a8c0f0ff",
+        s << Label("caption_" + std::to_string(i), "parent info_root pos -100 " + F(ry) + " size 270 36 color a8c0f0ff",
                    "captions", caption[i]);
         s << Anchor("machiuke_" + p + "_sysfont" + std::to_string(i + 2),
                     "parent info_root pos 110 " + F(ry) + " size 240 44 color ffffffff", 0);
@@ -394,7 +396,7 @@ std::string LeagueText() {
     s << "project default_scene standby_puzzleleague\n";
     // Textures 6..10 are replaced by the screen (balloons of members 0 and 1, three thumbnails).
     s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n"
-      << CellsDecl("captions", 12, 2, kCellW, kCellH) << CellsDecl("rules", 2, 2, kCellW, kCellH)
+      << CellsDecl("captions", 12, 2, kCapW, kCellH) << CellsDecl("rules", 2, 2, kCellW, kCellH)
       << CellsDecl("button_labels", 3, 3, kCellW, kCellH) << CellsDecl("digits", 10, 10, 64, 90)
       << CellsDecl("notice_ranks", 15, 3, kCellW, kCellH);
     s << "texture greeting_01_bc3 size 8 8\ncrop 0 0 1 1\ntexture greeting_02_bc3 size 8 8\ncrop 0 0 1 1\n";
@@ -413,7 +415,7 @@ std::string LeagueText() {
     InOut(s, "vs_root", 960, 440, 0, -40);
     s << "  layer sankauketuke\n    cast wait_root pos 1420 470\n";
     s << Slice("wait_body", "shade", "parent wait_root size 720 500");
-    s << Label("wait_text", "parent wait_root size 620 64", "captions", 8);
+    s << Label("wait_text", "parent wait_root size 600 80", "captions", 8);
     InOut(s, "wait_root", 1420, 470, 120, 0);
     BalloonLayer(s, "greeting_1p", "greeting_frame_1p", "greeting_01_bc3", 500, 330, 400, 240);
     BalloonLayer(s, "greeting_2p", "greeting_frame_2p", "greeting_02_bc3", 1420, 330, 400, 240);
@@ -447,7 +449,7 @@ std::string LeagueText() {
 }
 
 NamedImages LeagueImages() {
-    return {{"captions", WordsImage(kLeagueCaptions, 2, kCellW, kCellH, 40)},
+    return {{"captions", WordsImage(kLeagueCaptions, 2, kCapW, kCellH, 40)},
             {"rules", WordsImage({"Classic", "Fever"}, 2, kCellW, kCellH, 42, 0xffe070)},
             {"button_labels", WordsImage({"Greeting", "Ready", "Not ready"}, 3, kCellW, kCellH, 44)},
             {"digits", WordsImage({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 10, 64, 90, 80)},
@@ -477,7 +479,7 @@ void ClubMember2(std::ostringstream& s, int m) {
     s << "  layer machiuke_chara_" << p << "\n    cast chara_root pos " << F(x - 210) << " " << F(y - 40) << "\n";
     s << "    cast " << p << "_chara image parent chara_root size 240 240";
     for (int i = 0; i < 24; ++i) s << " cell chara " << i;
-    s << "\n    cast " << p << "_logo image parent chara_root pos 0 150 size 200 52 cell captions 10 cell captions 11\n";
+    s << "\n    cast " << p << "_logo image parent chara_root pos 0 150 size 240 32 cell captions 10 cell captions 11\n";
     s << Pos("pos_kettei_" + p, "chara_root", 0, 110);
     InOut(s, "chara_root", x - 210, y - 40, dx, 0);
     s << "  layer machiuke_info_" << p << "\n    cast info_root pos " << F(x + 120) << " " << F(y) << "\n";
@@ -486,7 +488,7 @@ void ClubMember2(std::ostringstream& s, int m) {
     const int fonts[3] = {2, 3, 4};
     for (int i = 0; i < 3; ++i) {
         const float ry = -110.0f + static_cast<float>(i) * 70.0f;
-        s << Label("caption_" + std::to_string(i), "parent info_root pos -100 " + F(ry) + " size 200 40 color a8c0f0ff",
+        s << Label("caption_" + std::to_string(i), "parent info_root pos -100 " + F(ry) + " size 270 36 color a8c0f0ff",
                    "captions", captions[i]);
         s << Anchor("machiuke_" + p + "_sysfont" + std::to_string(fonts[i]),
                     "parent info_root pos 110 " + F(ry) + " size 240 44 color ffffffff", 0);
@@ -505,13 +507,13 @@ void ClubMember4(std::ostringstream& s, int m) {
     s << Slice("member_band", "band", std::string("parent member_root pos 0 -245 size 420 34 color ") + colour);
     s << "    cast " << p << "_chara image parent member_root pos 0 -110 size 200 200";
     for (int i = 0; i < 24; ++i) s << " cell chara " << i;
-    s << "\n    cast " << p << "_logo image parent member_root pos 0 10 size 180 46 cell captions 10 cell captions 11\n";
+    s << "\n    cast " << p << "_logo image parent member_root pos 0 10 size 240 32 cell captions 10 cell captions 11\n";
     s << Anchor("machiuke_" + p + "_sysfont1", "parent member_root pos 0 -245 size 400 34 color ffffffff", 1);
     const int captions[3] = {2, 5, 3};
     const int fonts[3] = {2, 3, 4};
     for (int i = 0; i < 3; ++i) {
         const float ry = 70.0f + static_cast<float>(i) * 52.0f;
-        s << Label("caption_" + std::to_string(i), "parent member_root pos -110 " + F(ry) + " size 170 38 color a8c0f0ff",
+        s << Label("caption_" + std::to_string(i), "parent member_root pos -110 " + F(ry) + " size 210 28 color a8c0f0ff",
                    "captions", captions[i]);
         s << Anchor("machiuke_" + p + "_sysfont" + std::to_string(fonts[i]),
                     "parent member_root pos 90 " + F(ry) + " size 210 40 color ffffffff", 0);
@@ -526,7 +528,7 @@ std::string ClubText(bool four) {
     const std::string scene = four ? "standby_club_4p" : "standby_club_2p";
     s << "project default_scene " << scene << "\n";
     s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n"
-      << CellsDecl("captions", 12, 2, kCellW, kCellH) << CellsDecl("rules", 2, 2, kCellW, kCellH)
+      << CellsDecl("captions", 12, 2, kCapW, kCellH) << CellsDecl("rules", 2, 2, kCellW, kCellH)
       << CellsDecl("button_labels", 4, 4, kCellW, kCellH) << CellsDecl("digits", 10, 10, 64, 90);
     for (int m = 1; m <= 4; ++m) s << "texture greeting_0" << m << "_bc3 size 8 8\ncrop 0 0 1 1\n";
     for (int k = 1; k <= 3; ++k) s << "texture tmb_" << k << " size 8 8\ncrop 0 0 1 1\n";
@@ -560,7 +562,7 @@ std::string ClubText(bool four) {
     }
     s << "  layer sankauketuke\n    cast wait_root pos " << (four ? 723 : 1420) << " " << (four ? 450 : 470) << "\n";
     s << Slice("wait_body", "shade", std::string("parent wait_root size ") + (four ? "440 540" : "720 500"));
-    s << Label("wait_text", "parent wait_root size 400 60", "captions", 8);
+    s << Label("wait_text", "parent wait_root size 420 56", "captions", 8);
     s << "    cast mark_club image pos 2000 0 size 90 90 cell club 0 color 6a8ad0ff\n";
     Anim(s, "in", 10).Cast("wait_root").Track("color_a", {{0, 0}, {10, 1}});
     Anim(s, "loop", 60, true).Cast("wait_root").Set("color_a", 1).Cast("mark_club").Track("rot", {{0, 0}, {60, 360}});
@@ -583,7 +585,7 @@ std::string ClubText(bool four) {
 }
 
 NamedImages ClubImages() {
-    return {{"captions", WordsImage(kClubCaptions, 2, kCellW, kCellH, 40)},
+    return {{"captions", WordsImage(kClubCaptions, 2, kCapW, kCellH, 40)},
             {"rules", WordsImage({"Classic", "Fever"}, 2, kCellW, kCellH, 42, 0xffe070)},
             {"button_labels", WordsImage({"Greeting", "Ready", "Start", "Not ready"}, 4, kCellW, kCellH, 44)},
             {"digits", WordsImage({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 10, 64, 90, 80)},
