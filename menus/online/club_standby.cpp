@@ -352,7 +352,7 @@ public:
                 return false;
             case kCmdRowGone:
                 relayout_ = false;
-                SetInputAccepted(false);
+                // The picker is a popup: it takes this screen's input while it is open.
                 OpenPopup(kPopupPicker);
                 pickerOpen_ = true;
                 return false;

@@ -356,7 +356,7 @@ public:
                 Play(buttons_[cursor_], kMotionLoopOn);
                 return false;
             case kCmdSidePanelGone:
-                SetInputAccepted(false);
+                // The picker is a popup: it takes this screen's input while it is open.
                 OpenPopup(kPopupPicker);
                 pickerOpen_ = true;
                 return false;

@@ -3,7 +3,10 @@
 // time-out of a silent guest, and messages from places outside the rooms.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "menus/online/standby_link.h"
+#include "src/game/match/game_setting.h"
 #include "menus/online/standby_rules.h"
 #include "menus/online/standby_screens.h"
 #include "tests/menus/online/fake_standby_link.h"
@@ -146,6 +149,41 @@ TEST_F(StandbyScreensTest, LeagueOwnerGivesUpOnASilentGuest) {
     Send(1, ack);
     ASSERT_TRUE(StepUntil([this] { return fake.setUpCount == 2; }, 600));
     EXPECT_EQ(fake.interrupted, 1);
+}
+
+// The greeting button opens the picker; the chosen greeting goes to the front of the saved order
+// and to the other member (greeting number + 1).
+TEST_F(StandbyScreensTest, LeagueGreetingIsChosenSavedAndSent) {
+    uint8_t* order = Gumo::GetNetworkSaveRecord() + online::kGreetingOrderOffset;
+    const uint8_t start[online::kGreetingCount] = {3, 7, 1, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    std::memcpy(order, start, online::kGreetingCount);
+    fake.count = 2;
+    ASSERT_TRUE(Open(online::CreateLeagueStandbyScreen));
+    Steps(40);  // the screen's own entry motions
+    Press(kButtonLeft);  // the greeting button
+    Steps(10);
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([] {
+        auto* s = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+        return s != nullptr && s->GetCurrentPopup() != -1 && s->GetPopup(s->GetCurrentPopup())->IsOpen() &&
+               !s->GetPopup(s->GetCurrentPopup())->IsInMotion();
+    }, 200));
+    Press(kButtonRight);  // icon 1 (greeting 1)
+    Steps(5);
+    Press(kButtonRight);  // icon 2: reachable (three greetings in the order)
+    Steps(5);
+    Press(kButtonRight);  // icon 3 is not reachable: back to icon 0
+    Steps(5);
+    Press(kButtonRight);
+    Steps(5);
+    Press(kButtonA);
+    bool sent = false;
+    ASSERT_TRUE(StepUntil([&] {
+        for (const auto& m : fake.sent) sent = sent || (m.member == -1 && m.bytes.size() == 16 && m.bytes[4] == 2);
+        return sent;
+    }, 200));
+    const uint8_t expected[online::kGreetingCount] = {1, 3, 7, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    EXPECT_EQ(0, std::memcmp(order, expected, online::kGreetingCount));
 }
 
 }  // namespace
