@@ -924,7 +924,7 @@ private:
             case 4:
                 if (i == 0) {
                     phase_[i] = 0;
-                } else if ((IsMotion(p.sign, kMotionIn) && p.sign.IsAnimationEnded()) || IsMotion(p.sign, "loop")) {
+                } else if (!p.sign || (IsMotion(p.sign, kMotionIn) && p.sign.IsAnimationEnded()) || IsMotion(p.sign, "loop")) {
                     if (!IsMotion(p.sign, "loop")) Play(p.sign, "loop");
                     phase_[i] = 0;
                 }

@@ -562,11 +562,12 @@ std::string ClubText(bool four) {
     }
     s << "  layer sankauketuke\n    cast wait_root pos " << (four ? 723 : 1420) << " " << (four ? 450 : 470) << "\n";
     s << Slice("wait_body", "shade", std::string("parent wait_root size ") + (four ? "440 540" : "720 500"));
-    s << Label("wait_text", "parent wait_root size 420 56", "captions", 8);
+    s << Label("wait_text", "parent wait_root pos 0 110 size 420 56", "captions", 8);
     s << "    cast mark_club image pos 2000 0 size 90 90 cell club 0 color 6a8ad0ff\n";
-    Anim(s, "in", 10).Cast("wait_root").Track("color_a", {{0, 0}, {10, 1}});
-    Anim(s, "loop", 60, true).Cast("wait_root").Set("color_a", 1).Cast("mark_club").Track("rot", {{0, 0}, {60, 360}});
-    Anim(s, "out", 10).Cast("wait_root").Track("color_a", {{0, 1}, {10, 0}});
+    // The club mark is placed in world positions (not under the root), so it fades by itself.
+    Anim(s, "in", 10).Cast("wait_root").Track("color_a", {{0, 0}, {10, 1}}).Cast("mark_club").Track("color_a", {{0, 0}, {10, 1}});
+    Anim(s, "loop", 60, true).Cast("wait_root").Set("color_a", 1).Cast("mark_club").Set("color_a", 1).Track("rot", {{0, 0}, {60, 360}});
+    Anim(s, "out", 10).Cast("wait_root").Track("color_a", {{0, 1}, {10, 0}}).Cast("mark_club").Track("color_a", {{0, 1}, {10, 0}});
     TimeLayer(s, 960, 660);
     if (four) {
         ButtonAnchors(s, "pos_button_2", {"pos_button_0", "pos_button_1"}, {{759, 866}, {1162, 835}});

@@ -65,12 +65,11 @@ TEST_F(StandbyScreensTest, RoomStartsOnTheOwnersWordAndALeaverReturnsAllToWaitin
     Steps(20);
     Press(kButtonA);
     ASSERT_TRUE(StepUntil([this] { return fake.forces == 1; }, 100));
-    fake.barrier = StandbyLink::kBarrierCounting;
-    ASSERT_TRUE(StepUntil([this] { return fake.closes == 1; }, 50));
-    fake.barrier = StandbyLink::kBarrierComplete;
-    ASSERT_TRUE(StepUntil([this] { return fake.queueStarts == 1; }, 50));
-    // Mid-countdown the third member goes: the barrier falls back.
-    Steps(10);
+    fake.barrier = StandbyLink::kBarrierComplete;  // the counts agree at once
+    ASSERT_TRUE(StepUntil([this] { return fake.queueStarts == 1; }, 20));
+    EXPECT_EQ(fake.closes, 1);
+    // Mid-countdown (61 frames from the lobby's closing) the third member goes: the barrier falls
+    // back.
     fake.count = 2;
     fake.barrier = StandbyLink::kBarrierCollecting;
     fake.Event(StandbyLink::kMemberLeaving, 2);
