@@ -116,6 +116,7 @@ TEST_F(LeagueScreensTest, MatchingFindsALobby) {
     MainMenuSeq* seq = MainMenuSeq::Get();
     EXPECT_EQ(seq->GetStackEntry(seq->GetStackCount() - 2), static_cast<uint32_t>(kScreenLeague));
     ASSERT_TRUE(StepUntil([] { return Screen() != nullptr && Screen()->IsIdle(); }));
+    Steps(40);  // the waiting room's own entry motions
     Press(kButtonB);
     ASSERT_TRUE(StepUntil([this] { return TopScreen() == kScreenLeague; }));
 }
