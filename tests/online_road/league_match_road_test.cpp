@@ -24,12 +24,17 @@ fs::path FreshDir(const std::string& name) {
 }
 
 // To the league search (as the lobby meeting test), one decide on the waiting room's ready button,
-// then a decide every 90 frames: character select, the pre-game settings, the match's result.
-std::vector<KeyStep> LeagueRoad(int shift, int readyFrame, int frames) {
+// then a decide every 90 frames: character select, the pre-game settings, the match's result. The
+// loser drops its pieces quickly once the match runs (soft drop every 4 frames), so the rounds end.
+std::vector<KeyStep> LeagueRoad(int shift, int readyFrame, int frames, bool loser) {
     std::vector<KeyStep> k = RoadToTopMenu(shift);
     for (int frame : {1200, 1320, 1400}) k.push_back({frame + shift, "Return"});
     k.push_back({readyFrame, "Return"});
-    for (int f = readyFrame + 600; f < frames - 200; f += 90) k.push_back({f, "Return"});
+    for (int f = readyFrame + 600; f < frames - 200; f += 90) {
+        k.push_back({f, "Return"});
+        if (!loser || f < readyFrame + 900 || f > readyFrame + 3600) continue;
+        for (int d = f + 6; d < f + 86; d += 4) k.push_back({d, "Down"});
+    }
     return k;
 }
 
@@ -46,9 +51,10 @@ TEST(OnlineLeagueRoad, TwoPlayersPlayALeagueMatchAndComeBack) {
     const fs::path dir = FreshDir("league_match");
     StoreHub hub(dir);
     ASSERT_TRUE(hub.Ready());
-    constexpr int kFrames = 9000;
-    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", LeagueRoad(0, 2150, kFrames), kFrames);
-    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", LeagueRoad(400, 2150, kFrames), kFrames);
+    constexpr int kFrames = 7000;
+    // Bob runs a little longer, so Alice's exit is not a lost connection during Bob's last frames.
+    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", LeagueRoad(0, 2150, kFrames, true), kFrames);
+    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", LeagueRoad(400, 2150, kFrames, false), kFrames + 300);
     ASSERT_TRUE(alice.process().Started() && bob.process().Started());
     EXPECT_EQ(alice.process().Wait(kRunSeconds), 0);
     EXPECT_EQ(bob.process().Wait(60), 0);
