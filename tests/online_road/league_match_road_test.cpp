@@ -25,15 +25,15 @@ fs::path FreshDir(const std::string& name) {
 
 // To the league search (as the lobby meeting test), one decide on the waiting room's ready button,
 // then a decide every 90 frames: character select, the pre-game settings, the match's result. The
-// loser drops its pieces quickly once the match runs (soft drop every 4 frames), so the rounds end.
+// loser hard-drops its pieces (Space, every 30 frames) once the match runs, so the rounds end soon.
 std::vector<KeyStep> LeagueRoad(int shift, int readyFrame, int frames, bool loser) {
     std::vector<KeyStep> k = RoadToTopMenu(shift);
     for (int frame : {1200, 1320, 1400}) k.push_back({frame + shift, "Return"});
     k.push_back({readyFrame, "Return"});
     for (int f = readyFrame + 600; f < frames - 200; f += 90) {
         k.push_back({f, "Return"});
-        if (!loser || f < readyFrame + 900 || f > readyFrame + 3600) continue;
-        for (int d = f + 6; d < f + 86; d += 4) k.push_back({d, "Down"});
+        if (!loser || f < readyFrame + 900) continue;
+        for (int d = f + 15; d < f + 86; d += 30) k.push_back({d, "Space"});
     }
     return k;
 }
@@ -51,7 +51,7 @@ TEST(OnlineLeagueRoad, TwoPlayersPlayALeagueMatchAndComeBack) {
     const fs::path dir = FreshDir("league_match");
     StoreHub hub(dir);
     ASSERT_TRUE(hub.Ready());
-    constexpr int kFrames = 7000;
+    constexpr int kFrames = 6500;
     // Bob runs a little longer, so Alice's exit is not a lost connection during Bob's last frames.
     GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", LeagueRoad(0, 2150, kFrames, true), kFrames);
     GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", LeagueRoad(400, 2150, kFrames, false), kFrames + 300);
@@ -66,6 +66,12 @@ TEST(OnlineLeagueRoad, TwoPlayersPlayALeagueMatchAndComeBack) {
     const std::vector<std::string> winnersA = RoundWinners(a), winnersB = RoundWinners(b);
     EXPECT_FALSE(winnersA.empty()) << a;
     EXPECT_EQ(winnersA, winnersB);
+    // After the match both are back in the online menus.
+    for (const std::string* log : {&a, &b}) {
+        const size_t last = log->rfind("match: online round over");
+        EXPECT_NE(last, std::string::npos);
+        if (last != std::string::npos) EXPECT_NE(log->find("scene 17 (network top menu)", last), std::string::npos) << *log;
+    }
 }
 
 }  // namespace
