@@ -1,7 +1,7 @@
 // League matching wait (InternetMatchingTask): menu screen 23, after the league entry's search. A
 // window with a turning icon names the rule searched with while the matching module joins a lobby
 // of a near-rated player or makes one and waits there; once in a league lobby the screen makes way
-// for the league waiting room (screen 25). Also the stand-in of that waiting room until it exists.
+// for the league waiting room (screen 25).
 //
 // Rules of this screen:
 // - The rule named is the first allowed one (classic, else fever; none allowed: classic) and the
@@ -19,9 +19,6 @@
 //   "sysfont1"), "matching_icon", "index_matching" "in" (waited on "index_matching", id 0) and
 //   "out" (id 1); "matching_icon" "loop".
 // Leaves to: screen 25 in this screen's place, or back (time-out).
-//
-// League waiting room stand-in (screen 25): a window that says the waiting room is not built yet
-// and names the lobby; decide or back leaves the lobby and goes back to the league entry.
 #include <cinttypes>
 #include <cstdio>
 
@@ -213,71 +210,11 @@ private:
     int32_t timeout_ = 0;
 };
 
-// ---- the waiting room's stand-in ----
-
-constexpr MenuCursorLink kStandInLinks[] = {{"placeholder", -1, -1, -1, -1, 0, 0, 0, 0, 0}};
-constexpr MenuCursorLinkTable kStandInTable = MakeLinkTable(kStandInLinks);
-
-class LeagueStandbyStandIn final : public CommonMenuTWTask {
-public:
-    LeagueStandbyStandIn(MainMenuSeq* sequencer) : CommonMenuTWTask(sequencer), link_(GetOnlineMenuLink()) {
-        SetCursorTable(&kStandInTable);
-        SetHintLayout(17);
-        if (ResTideWalkProject* project = LoadMenuProjectFile(this, "menu/placeholder.narc")) {
-            SetProject(project);
-            auto* player = new TideWalkScenePlayerWithObserver(this, project, "placeholder", this);
-            player->SetLayer(kDrawLayer);
-            SetScenePlayer(player);
-        }
-        label_ = new MessageManager(this, 1, 0);
-        label_->SetFontByName("vosk/text/menu/mainmenu_F0Japanese.narc", 0);
-        label_->SetVisible(false);
-        const uint64_t lobby = link_ != nullptr ? link_->GetLobbyId() : 0;
-        std::snprintf(text_, sizeof text_, "The league waiting room is not built yet.\nYou are in lobby %" PRIu64
-                      ".\nBack leaves the lobby.", lobby);
-        log::Info("online: league waiting room (screen 25) for lobby %" PRIu64 " is not built yet", lobby);
-    }
-    void OnInputStart() override {
-        PlayLayerMotion("placeholder", kMotionIn);
-        WaitMotionByName(GetScenePlayer(), "placeholder", 1);
-    }
-    void OnAction(uint32_t action, int32_t) override {
-        if (action != kActionDecide && action != kActionCancel) return;
-        PlaySe(2002);
-        label_->SetVisible(false);
-        if (link_ != nullptr && link_->IsInLobby()) link_->StopQueueAndLeaveLobby();
-        PlayLayerMotion("placeholder", kMotionOut);
-        WaitMotionByName(GetScenePlayer(), "placeholder", 2);
-    }
-    bool OnWaitMotionEnd(const char*, uint32_t id) override {
-        if (id == 1) {
-            std::u16string s = Utf8ToUtf16(text_);
-            for (char16_t& c : s)
-                if (c == u'\n') c = 0xF8FD;
-            TideWalkLayerHandle window = GetScenePlayer() != nullptr ? GetScenePlayer()->GetLayer("placeholder")
-                                                                     : TideWalkLayerHandle();
-            PutStringInCastBox(label_, ReadCastTextValues(window.GetCast("sysfont")), s.c_str(), 0, 79);
-            label_->SetVisible(true);
-        } else if (id == 2) {
-            BackMenu();
-        }
-        return false;
-    }
-
-private:
-    OnlineMenuLink* link_;
-    MessageManager* label_ = nullptr;
-    char text_[160] = {};
-};
-
 }  // namespace
 
 MainMenuBaseTask* CreateMatchingScreen(MainMenuSeq* sequencer, MessageManager* a, MessageManager* b) {
     return new MatchingScreen(sequencer, a, b);
 }
 
-MainMenuBaseTask* CreateLeagueStandbyStandIn(MainMenuSeq* sequencer, MessageManager*, MessageManager*) {
-    return new LeagueStandbyStandIn(sequencer);
-}
 
 }  // namespace gumo::menu::online

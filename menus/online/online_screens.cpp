@@ -1,4 +1,5 @@
 #include "menus/online/online_screens.h"
+#include "menus/online/standby_screens.h"
 
 #include "menus/frame/sequencer.h"
 #include "menus/online/room_screens.h"
@@ -10,8 +11,9 @@ void RegisterOnlineScreens() {
     RegisterMenuScreen(kScreenInternetMenu, CreateInternetMenuScreen);
     RegisterMenuScreen(kScreenLeague, CreateLeagueEntryScreen);
     RegisterMenuScreen(kScreenInternetMatching, CreateMatchingScreen);
-    RegisterMenuScreen(kScreenLeagueStandby, CreateLeagueStandbyStandIn);
+    RegisterMenuScreen(kScreenLeagueStandby, CreateLeagueStandbyScreen);
     RegisterMenuScreen(kScreenRateRanking, CreateRateRankingScreen);
+    RegisterMenuScreen(kScreenClubStandby, CreateClubStandbyScreen);
     RegisterSceneFactory(kSceneNetworkError, CreateErrorInet);
     RegisterSceneFactory(kSceneInternetMenu, CreateInternetMenuTask);
     RegisterRoomScreens();

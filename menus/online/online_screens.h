@@ -1,6 +1,6 @@
 // The online menus: the network top menu (menu screen 12, and scene 25), the league entry (18),
-// the league matching wait (23), the rate ranking (32), the stand-in of the league waiting room
-// (25) and the network error scene (scene 23).
+// the league matching wait (23), the rate ranking (32) and the network error scene (scene 23); the
+// waiting rooms (25, 26) are in standby_screens.h.
 //
 // Rules:
 // - RegisterOnlineScreens registers the menu screens with the sequencer and the two scenes with the
@@ -30,7 +30,6 @@ TaskBase* CreateInternetMenuTask(TaskBase* parent);
 MainMenuBaseTask* CreateInternetMenuScreen(MainMenuSeq* sequencer, gumo::MessageManager* a, gumo::MessageManager* b);
 MainMenuBaseTask* CreateLeagueEntryScreen(MainMenuSeq* sequencer, gumo::MessageManager* a, gumo::MessageManager* b);
 MainMenuBaseTask* CreateMatchingScreen(MainMenuSeq* sequencer, gumo::MessageManager* a, gumo::MessageManager* b);
-MainMenuBaseTask* CreateLeagueStandbyStandIn(MainMenuSeq* sequencer, gumo::MessageManager* a, gumo::MessageManager* b);
 MainMenuBaseTask* CreateRateRankingScreen(MainMenuSeq* sequencer, gumo::MessageManager* a, gumo::MessageManager* b);
 
 }  // namespace gumo::menu::online

@@ -3,10 +3,12 @@
 // missing never leaves a screen with a stale pointer.
 #include "src/host/online_menu_link.h"
 #include "src/host/room_menu_link.h"
+#include "src/host/standby_services_link.h"
 
 #include "menus/online/online_link.h"
 #include "menus/online/online_screens.h"
 #include "menus/online/room_link.h"
+#include "menus/online/standby_link.h"
 #include "network/authentication.h"
 #include "network/data_store.h"
 #include "network/invite_checker.h"
@@ -167,6 +169,7 @@ menu::OnlineMenuLink* GetOnlineServicesLink() {
 void BindOnlineMenus() {
     menu::SetOnlineMenuLink(GetOnlineServicesLink());
     menu::SetRoomMenuLink(GetRoomServicesLink());
+    menu::SetStandbyLink(GetStandbyServicesLink());
     menu::online::RegisterOnlineScreens();
 }
 

@@ -55,7 +55,7 @@ TEST(OnlineRoad, TwoPlayersMeetInOneLeagueLobby) {
     for (GameInstance* g : {&alice, &bob}) {
         const std::string log = g->Log();
         EXPECT_TRUE(Before(log, "online: connected", "online: looking for a league opponent")) << log;
-        EXPECT_NE(log.find("league waiting room (screen 25) for lobby " + lobby), std::string::npos) << log;
+        EXPECT_NE(log.find("league waiting room for lobby " + lobby), std::string::npos) << log;
         EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
     }
 }

@@ -313,6 +313,7 @@ void Base::RoundOver() {
     return;
   }
   if (player != nullptr) player->EndRound();
+  if (IsOnlineMatch() && m != nullptr) gumo::log::Info("match: online round over, winner team %d", m->GetWinnerTeam());
   if (IReplayRecorder* r = services_.recorder) {
     r->EndRound();
     r->MarkResults();

@@ -101,7 +101,7 @@ TEST_F(LeagueScreensTest, RulePopupBackStoresNothing) {
 }
 
 // The search: league mode, then searches with the allowed-rule mask until a lobby is joined; the
-// waiting room's stand-in takes the matching screen's place and its back leaves the lobby.
+// waiting room takes the matching screen's place and its back goes to the league entry.
 TEST_F(LeagueScreensTest, MatchingFindsALobby) {
     *Gumo::GetGameSaveOptions() |= 2u << 19;  // the fever rule only
     link.searchSucceeds = false;
@@ -116,10 +116,9 @@ TEST_F(LeagueScreensTest, MatchingFindsALobby) {
     MainMenuSeq* seq = MainMenuSeq::Get();
     EXPECT_EQ(seq->GetStackEntry(seq->GetStackCount() - 2), static_cast<uint32_t>(kScreenLeague));
     ASSERT_TRUE(StepUntil([] { return Screen() != nullptr && Screen()->IsIdle(); }));
-    const int leaves = link.leaves;
+    Steps(40);  // the waiting room's own entry motions
     Press(kButtonB);
     ASSERT_TRUE(StepUntil([this] { return TopScreen() == kScreenLeague; }));
-    EXPECT_EQ(link.leaves, leaves + 1);
 }
 
 // Searches that keep failing at once count one frame each; after 3000 the notice opens once and

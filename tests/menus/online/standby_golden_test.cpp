@@ -1,0 +1,82 @@
+// The two waiting rooms drawn headless on the software rasteriser and compared with PNG goldens (a
+// quarter of the 1920x1080 frame), over a fake of the waiting rooms' link. Regenerate with
+// GUMO_UPDATE_GOLDENS=1 and look at every changed picture before committing it.
+#include <gtest/gtest.h>
+
+#include "menus/frame/menu_tw_task.h"
+#include "menus/online/standby_link.h"
+#include "menus/online/standby_rules.h"
+#include "menus/online/standby_screens.h"
+#include "tests/menus/frame/menu_golden.h"
+#include "tests/menus/online/fake_standby_link.h"
+
+namespace gumo::menu {
+namespace {
+
+class StandbyGolden : public MenuGoldenFixture {
+protected:
+    void SetUp() override {
+        MenuGoldenFixture::SetUp();
+        SetStandbyLink(&link_);
+        link_.members[0] = testing::MakeMember(u"Alice", 2150, 5, 12, 2, 20);
+        link_.members[1] = testing::MakeMember(u"Bob the Builder", 1980, 11, 10, 1, 48);
+        link_.members[2] = testing::MakeMember(u"Carol", 2400, 17, 14, 3, 7);
+        link_.members[1].master = 1;
+        link_.members[1].bestClass = 2;
+    }
+    void TearDown() override {
+        SetStandbyLink(nullptr);
+        RegisterMenuScreen(kScreenInternetMenu, nullptr);
+        MenuGoldenFixture::TearDown();
+    }
+    // The room opened as the first screen of the network menus' scene.
+    void Open(MainMenuBaseTask* (*factory)(MainMenuSeq*, MessageManager*, MessageManager*)) {
+        RegisterMenuScreen(kScreenInternetMenu, factory);
+        SceneSwitcher::Start(kSceneNetworkTop);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    void Greeting(uint32_t member, uint32_t kind, uint32_t value) {
+        online::RoomMessage m;
+        m.a = kind;
+        m.b = value;
+        uint8_t bytes[online::kRoomMessageSize];
+        online::WriteRoomMessage(m, bytes);
+        link_.Message(member, bytes, online::kRoomMessageSize);
+    }
+    testing::FakeStandbyLink link_;
+};
+
+// Both players there; the rival's greeting is shown and both are marked ready.
+TEST_F(StandbyGolden, LeagueWaitingRoom) {
+    link_.count = 2;
+    link_.ownIndex = 0;
+    Open(online::CreateLeagueStandbyScreen);
+    Frames(90);
+    online::RoomMessage mark;
+    mark.mark = 2;
+    uint8_t bytes[online::kRoomMessageSize];
+    online::WriteRoomMessage(mark, bytes);
+    link_.Message(1, bytes, online::kRoomMessageSize);
+    Greeting(1, 0, 5);  // greeting 4 (b = number + 1) in the league room's reading
+    Frames(40);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "league_waiting_room"));
+}
+
+// A room for four with three members: the owner's view with the start button, a greeting of the
+// second member and the fourth place open.
+TEST_F(StandbyGolden, RoomWaitingRoom) {
+    link_.count = 3;
+    link_.limit = 4;
+    link_.ownIndex = 0;
+    link_.ready[2] = true;
+    Open(online::CreateClubStandbyScreen);
+    Frames(90);
+    Greeting(1, 0, 8);
+    Frames(40);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_waiting_room"));
+}
+
+}  // namespace
+}  // namespace gumo::menu

@@ -1,0 +1,189 @@
+// The two waiting rooms over a fake of their link: the room's start on the owner's word and a
+// member leaving during the countdown, the league room's start command and acknowledgement, the
+// time-out of a silent guest, and messages from places outside the rooms.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "menus/online/standby_link.h"
+#include "src/game/match/game_setting.h"
+#include "menus/online/standby_rules.h"
+#include "menus/online/standby_screens.h"
+#include "tests/menus/online/fake_standby_link.h"
+#include "tests/menus/online/online_fixture.h"
+
+namespace gumo::menu::testing {
+namespace {
+
+class StandbyScreensTest : public OnlineFixture {
+protected:
+    void SetUp() override {
+        OnlineFixture::SetUp();
+        SetStandbyLink(&fake);
+        fake.members[0] = MakeMember(u"Owner", 2000, 1, 11, 3, 5);
+        fake.members[1] = MakeMember(u"Guest", 2100, 2, 11, 3, 6);
+        fake.members[2] = MakeMember(u"Third", 1900, 3, 10, 2, 7);
+    }
+    void TearDown() override {
+        SetStandbyLink(nullptr);
+        OnlineFixture::TearDown();
+    }
+    // The room opened as the first screen of the network menus, idle.
+    bool Open(MainMenuBaseTask* (*factory)(MainMenuSeq*, MessageManager*, MessageManager*)) {
+        RegisterMenuScreen(kScreenInternetMenu, factory);
+        SceneSwitcher::Start(kSceneNetworkTop);
+        return StepUntil([] { return Screen() != nullptr && Screen()->IsIdle(); }, 400);
+    }
+    void Send(uint32_t member, const online::RoomMessage& m, uint16_t length = online::kRoomMessageSize) {
+        uint8_t bytes[online::kRoomMessageSize + 4] = {};
+        online::WriteRoomMessage(m, bytes);
+        fake.Message(member, bytes, length);
+    }
+    // Messages of the league room sent to all with a count field of value.
+    int CountsSent(int8_t value) const {
+        int n = 0;
+        for (const auto& s : fake.sent)
+            if (s.member == -1 && s.bytes.size() == 16 && static_cast<int8_t>(s.bytes[8]) == value) ++n;
+        return n;
+    }
+    FakeStandbyLink fake;
+};
+
+// A room for three: the owner starts once every panel has settled; the barrier's agreement closes
+// the lobby and starts the queue; a member leaving during the countdown brings the barrier back to
+// collecting, and the room stops the queue, reports the start as not counted, reopens the lobby
+// and waits again. The next start goes through to the match set-up.
+TEST_F(StandbyScreensTest, RoomStartsOnTheOwnersWordAndALeaverReturnsAllToWaiting) {
+    fake.limit = 3;
+    fake.count = 3;
+    ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
+    EXPECT_EQ(fake.barrier, StandbyLink::kBarrierCollecting);
+    ASSERT_TRUE(StepUntil([] { return Screen()->IsIdle(); }, 200));
+    Steps(60);
+    // Right from the ready button: the start button (allowed: three settled panels).
+    Press(kButtonRight);
+    Steps(20);
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([this] { return fake.forces == 1; }, 100));
+    fake.barrier = StandbyLink::kBarrierComplete;  // the counts agree at once
+    ASSERT_TRUE(StepUntil([this] { return fake.queueStarts == 1; }, 20));
+    EXPECT_EQ(fake.closes, 1);
+    // Mid-countdown (61 frames from the lobby's closing) the third member goes: the barrier falls
+    // back.
+    fake.count = 2;
+    fake.barrier = StandbyLink::kBarrierCollecting;
+    fake.Event(StandbyLink::kMemberLeaving, 2);
+    ASSERT_TRUE(StepUntil([this] { return fake.opens == 1; }, 100));
+    EXPECT_EQ(fake.queueStops, 1);
+    EXPECT_EQ(fake.interrupted, 1);
+    EXPECT_EQ(fake.setUpCount, 0u);
+    Steps(120);
+    EXPECT_EQ(fake.setUpCount, 0u) << "no match without the barrier";
+    // Everybody ready again: the barrier completes and the room leaves for the match.
+    fake.barrier = StandbyLink::kBarrierCounting;
+    ASSERT_TRUE(StepUntil([this] { return fake.closes == 2; }, 100));
+    fake.barrier = StandbyLink::kBarrierComplete;
+    ASSERT_TRUE(StepUntil([this] { return fake.setUpCount == 2; }, 300));
+    EXPECT_EQ(fake.setUpOwn, 0u);
+}
+
+// The guest takes the start command only from the owner's place; messages from places outside the
+// room, of a wrong length or from itself are dropped.
+TEST_F(StandbyScreensTest, LeagueGuestFollowsOnlyTheOwnersStartCommand) {
+    fake.ownIndex = 1;
+    fake.count = 2;
+    ASSERT_TRUE(Open(online::CreateLeagueStandbyScreen));
+    Steps(5);
+    online::RoomMessage start;
+    start.count = online::kStartCommand;
+    Send(1, start);       // from itself
+    Send(3, start);       // a place a league lobby does not have
+    Send(0, start, 15);   // too short
+    online::RoomMessage greeting;
+    greeting.b = 200;     // no such greeting
+    Send(0, greeting);
+    Steps(20);
+    EXPECT_EQ(fake.queueStarts, 0);
+    Send(0, start);
+    ASSERT_TRUE(StepUntil([this] { return fake.queueStarts == 1; }, 50));
+    // The guest acknowledges the start.
+    bool acked = false;
+    for (const auto& s : fake.sent) acked = acked || (s.bytes.size() == 16 && s.bytes[11] == 1);
+    EXPECT_TRUE(acked);
+    ASSERT_TRUE(StepUntil([this] { return fake.setUpCount == 2; }, 600));
+    EXPECT_EQ(fake.setUpOwn, 1u);
+}
+
+// The owner with a promotion at stake waits for the guest's acknowledgement: a silent guest lets
+// the 5-step countdown run out, and the owner stops the queue, reports the start as not counted
+// and reopens the lobby; with the acknowledgement the match is set up.
+TEST_F(StandbyScreensTest, LeagueOwnerGivesUpOnASilentGuest) {
+    fake.ownIndex = 0;
+    fake.count = 2;
+    fake.stake[0] = StandbyLink::kPromotion;
+    ASSERT_TRUE(Open(online::CreateLeagueStandbyScreen));
+    Steps(60);
+    online::RoomMessage ready;
+    ready.mark = 2;
+    Send(1, ready);
+    Press(kButtonA);  // the own ready button
+    ASSERT_TRUE(StepUntil([this] { return fake.queueStarts == 1; }, 200));
+    EXPECT_EQ(CountsSent(online::kStartCommand), 1);
+    ASSERT_TRUE(StepUntil([this] { return fake.interrupted == 1; }, 500));
+    EXPECT_EQ(fake.queueStops, 1);
+    ASSERT_TRUE(StepUntil([this] { return fake.opens == 1; }, 50));
+    EXPECT_EQ(fake.setUpCount, 0u);
+    // An acknowledgement from a place that is not the guest's is no acknowledgement.
+    Send(1, ready);
+    Steps(30);
+    Press(kButtonRight);  // the start left the cursor on the greeting button
+    Steps(10);
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([this] { return fake.queueStarts == 2; }, 300));
+    online::RoomMessage ack;
+    ack.startAck = 1;
+    Send(2, ack);
+    Send(0, ack);
+    Steps(5);
+    Send(1, ack);
+    ASSERT_TRUE(StepUntil([this] { return fake.setUpCount == 2; }, 600));
+    EXPECT_EQ(fake.interrupted, 1);
+}
+
+// The greeting button opens the picker; the chosen greeting goes to the front of the saved order
+// and to the other member (greeting number + 1).
+TEST_F(StandbyScreensTest, LeagueGreetingIsChosenSavedAndSent) {
+    uint8_t* order = Gumo::GetNetworkSaveRecord() + online::kGreetingOrderOffset;
+    const uint8_t start[online::kGreetingCount] = {3, 7, 1, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    std::memcpy(order, start, online::kGreetingCount);
+    fake.count = 2;
+    ASSERT_TRUE(Open(online::CreateLeagueStandbyScreen));
+    Steps(40);  // the screen's own entry motions
+    Press(kButtonLeft);  // the greeting button
+    Steps(10);
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([] {
+        auto* s = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+        return s != nullptr && s->GetCurrentPopup() != -1 && s->GetPopup(s->GetCurrentPopup())->IsOpen() &&
+               !s->GetPopup(s->GetCurrentPopup())->IsInMotion();
+    }, 200));
+    Press(kButtonRight);  // icon 1 (greeting 1)
+    Steps(5);
+    Press(kButtonRight);  // icon 2: reachable (three greetings in the order)
+    Steps(5);
+    Press(kButtonRight);  // icon 3 is not reachable: back to icon 0
+    Steps(5);
+    Press(kButtonRight);
+    Steps(5);
+    Press(kButtonA);
+    bool sent = false;
+    ASSERT_TRUE(StepUntil([&] {
+        for (const auto& m : fake.sent) sent = sent || (m.member == -1 && m.bytes.size() == 16 && m.bytes[4] == 2);
+        return sent;
+    }, 200));
+    const uint8_t expected[online::kGreetingCount] = {1, 3, 7, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    EXPECT_EQ(0, std::memcmp(order, expected, online::kGreetingCount));
+}
+
+}  // namespace
+}  // namespace gumo::menu::testing

@@ -1,0 +1,674 @@
+// Generation step "standby_ui": the two waiting rooms and their greetings.
+// - "internet/standby_puzzleleague.narc" (scene "standby_puzzleleague"): the league waiting room;
+//   its textures 6 and 7 are the members' balloon pictures and 8..10 the three thumbnails, which
+//   the screen replaces with greeting pictures.
+// - "internet/standby_club_2p.narc" and "internet/standby_club_4p.narc": the room waiting room for
+//   two and for three or four members; textures "greeting_01_bc3".."greeting_04_bc3" follow one
+//   another (one balloon per member index).
+// - "internet/standby_greeting.narc" and "menu/multi_standby_greeting.narc": the greeting picker.
+// - The 15 greeting pictures "internet/greeting/pack_def/greeting_NN_bc3.dat" (NN 01..05, 07..16)
+//   and the 9 thumbnails "internet/greeting_tmb/pack_def/greeting_tmb_NN_bc3.dat" (01..05,
+//   07..10), as DDS textures.
+// Every layer, cast, motion and pose the rooms and the picker play, sample or wait for is written
+// here (the names come from the screens' top comments); waited motions are short and end.
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "src/system/text/mtx.h"
+#include "tools/assetgen/art.h"
+#include "tools/assetgen/chara_art.h"
+#include "tools/assetgen/gen_common.h"
+
+namespace gen_standby_ui {
+
+using gumo::assetgen::Anim;
+using gumo::assetgen::F;
+using gumo::assetgen::GenContext;
+using gumo::assetgen::NamedImages;
+using gumo::assetgen::NineCrops;
+using gumo::assetgen::SliceCells;
+using gumo::assetgen::WriteUiArchive;
+namespace art = gumo::assetgen::art;
+
+// Greeting number -> its words (our own texts).
+const char* const kGreetingWords[15] = {"Hello!",   "Good luck!", "Let's play!", "Thank you!", "Good game!",
+                                        "One more?", "Nice chain!", "Wow!",       "Sorry!",     "Bye!",
+                                        "Ready?",   "Go easy!",   "Well played!", "Rematch!",  "See you!"};
+// Greeting number -> file list index (the order the rooms read them in).
+constexpr int kPictureOrder[15] = {0, 1, 2, 4, 5, 6, 3, 7, 8, 9, 10, 11, 12, 13, 14};
+int FileNumber(int listIndex) { return listIndex < 5 ? listIndex + 1 : listIndex + 2; }
+// Member colours of the rooms (member index 0..3).
+constexpr uint32_t kMemberColours[4] = {0x0e93cb, 0xeb2e66, 0x048733, 0xce7e00};
+
+// ---- description helpers ----
+
+std::string Panel(const std::string& name, const std::string& colour, const std::string& rim = "ffffff70") {
+    return "texture " + name + " size 64 64\npaint rrect 0 0 64 64 22 " + colour + "\npaint frame 1 1 62 62 21 3 " + rim +
+           "\n" + NineCrops(24);
+}
+std::string Slice(const std::string& name, const std::string& texture, const std::string& attrs) {
+    return "    cast " + name + " slice 3 3 " + attrs + SliceCells(texture, 24);
+}
+std::string Anchor(const std::string& name, const std::string& attrs, int alignH) {
+    return "    cast " + name + " image " + attrs + " hidden\n      user font_align_h " + std::to_string(alignH) +
+           "\n      user font_align_v 1\n";
+}
+std::string Pos(const std::string& name, const std::string& parent, float x, float y) {
+    return "    cast " + name + (parent.empty() ? "" : " parent " + parent) + " pos " + F(x) + " " + F(y) + "\n";
+}
+std::string Label(const std::string& name, const std::string& attrs, const std::string& texture, int cell) {
+    return "    cast " + name + " image " + attrs + " cell " + texture + " " + std::to_string(cell) + "\n";
+}
+
+// Fade and slide in/out of a root cast, a loop that holds.
+void InOut(std::ostringstream& s, const std::string& root, float x, float y, float dx, float dy,
+           const std::string& in = "in", const std::string& out = "out") {
+    Anim(s, in, 10).Cast(root).Track("color_a", {{0, 0}, {10, 1}}).Track("pos_x", {{0, x + dx}, {10, x}}).Track(
+        "pos_y", {{0, y + dy}, {10, y}});
+    Anim(s, "loop", 60, true).Cast(root).Set("color_a", 1).Set("pos_x", x).Set("pos_y", y);
+    Anim(s, out, 8).Cast(root).Track("color_a", {{0, 1}, {8, 0}}).Track("pos_x", {{0, x}, {8, x + dx}}).Track(
+        "pos_y", {{0, y}, {8, y + dy}});
+}
+
+// The button layer "button": root "button_panel_shadow", its glow, body and two logo casts.
+void ButtonLayer(std::ostringstream& s, int logoCells) {
+    s << "  layer button\n    cast button_panel_shadow pos 960 900\n";
+    s << "    cast glow slice 3 3 parent button_panel_shadow size 384 114 color ffd84aff display 0" << SliceCells("glow", 24);
+    s << Slice("button_body", "button", "parent button_panel_shadow size 360 90");
+    s << Slice("button_black", "shade", "parent button_panel_shadow size 360 90 display 0");
+    for (const char* c : {"button_logo_on", "button_logo_off"}) {
+        s << "    cast " << c << " image parent button_panel_shadow size 300 64";
+        for (int i = 0; i < logoCells; ++i) s << " cell button_labels " << i;
+        s << "\n";
+    }
+    struct M {
+        const char* name;
+        int end;
+        float s0, s1;
+        float glow;
+        float black;
+        bool loop;
+    };
+    const M motions[] = {{"on", 6, 1, 1.06f, 1, 0, false},      {"off", 6, 1.06f, 1, 0, 0, false},
+                         {"loop_on", 60, 1.06f, 1.06f, 1, 0, true}, {"loop_off", 60, 1, 1, 0, 0, true},
+                         {"loop_black", 60, 1, 1, 0, 1, true},  {"in", 10, 0.8f, 1, 0, 0, false},
+                         {"out", 8, 1, 0.8f, 0, 0, false},      {"in_on", 10, 0.8f, 1.06f, 1, 0, false},
+                         {"in_off", 10, 0.8f, 1, 0, 0, false},  {"out_on", 8, 1.06f, 0.8f, 1, 0, false},
+                         {"out_off", 8, 1, 0.8f, 0, 0, false}};
+    for (const M& m : motions) {
+        Anim a(s, m.name, m.end, m.loop);
+        const bool fade = m.name[0] == 'i' || m.name[0] == 'o';
+        const bool out = m.name[0] == 'o';
+        a.Cast("button_panel_shadow")
+            .Track("scale_x", {{0, m.s0}, {m.end, m.s1}})
+            .Track("scale_y", {{0, m.s0}, {m.end, m.s1}})
+            .Track("color_a", fade ? gumo::assetgen::Keys{{0, out ? 1.0f : 0.0f}, {m.end, out ? 0.0f : 1.0f}}
+                                   : gumo::assetgen::Keys{{0, 1}});
+        a.Cast("glow").Set("display", m.glow);
+        a.Cast("button_black").Set("display", m.black);
+    }
+    Anim(s, "press", 12)
+        .Cast("button_panel_shadow")
+        .Track("scale_x", {{0, 1.06f}, {4, 0.92f}, {12, 1.06f}})
+        .Track("scale_y", {{0, 1.06f}, {4, 0.92f}, {12, 1.06f}})
+        .Set("color_a", 1);
+}
+
+// "mark_ok": the ready stamp.
+void MarkLayer(std::ostringstream& s) {
+    s << "  layer mark_ok\n    cast mark_ok pos 2000 0\n";
+    s << "    cast mark_ok_body image parent mark_ok size 200 84 cell stamps 0\n";
+    Anim(s, "in", 10).Cast("mark_ok").Track("scale_x", {{0, 2.2f}, {7, 0.9f}, {10, 1}}).Track(
+        "scale_y", {{0, 2.2f}, {7, 0.9f}, {10, 1}}).Track("color_a", {{0, 0}, {6, 1}});
+    Anim(s, "loop", 60, true).Cast("mark_ok").Set("scale_x", 1).Set("scale_y", 1).Set("color_a", 1);
+    Anim(s, "out", 8).Cast("mark_ok").Track("color_a", {{0, 1}, {8, 0}}).Set("scale_x", 1).Set("scale_y", 1);
+}
+
+// "latency_icon": four signal cells; poses "typ_1p".."typ_4p" tint it by member.
+void LatencyLayer(std::ostringstream& s, int members) {
+    s << "  layer latency_icon\n    cast pos pos 2000 0\n";
+    s << "    cast latency_icon image parent pos size 72 56 cell signal 0 cell signal 1 cell signal 2 cell signal 3\n";
+    Anim(s, "in", 8).Cast("pos").Track("color_a", {{0, 0}, {8, 1}});
+    Anim(s, "out", 8).Cast("pos").Track("color_a", {{0, 1}, {8, 0}});
+    for (int m = 0; m < members; ++m) {
+        const uint32_t c = kMemberColours[m];
+        Anim(s, "typ_" + std::to_string(m + 1) + "p", 1)
+            .Cast("latency_icon")
+            .Set("color_r", static_cast<float>((c >> 16) & 0xff) / 255.0f * 0.5f + 0.5f)
+            .Set("color_g", static_cast<float>((c >> 8) & 0xff) / 255.0f * 0.5f + 0.5f)
+            .Set("color_b", static_cast<float>(c & 0xff) / 255.0f * 0.5f + 0.5f);
+    }
+}
+
+// "league_comp_Np": the league-top badge with its six icon poses.
+void TopMarkLayer(std::ostringstream& s, const std::string& layer, float x, float y) {
+    s << "  layer " << layer << " hidden\n    cast comp_root pos " << F(x) << " " << F(y) << "\n";
+    s << "    cast comp_icon image parent comp_root size 96 96";
+    for (int i = 0; i < 6; ++i) s << " cell badges " << i;
+    s << "\n";
+    Anim(s, "in", 10).Cast("comp_root").Track("scale_x", {{0, 0}, {10, 1}}).Track("scale_y", {{0, 0}, {10, 1}}).Set(
+        "color_a", 1);
+    Anim(s, "loop", 60, true).Cast("comp_root").Set("scale_x", 1).Set("scale_y", 1).Set("color_a", 1);
+    Anim(s, "out", 8).Cast("comp_root").Track("color_a", {{0, 1}, {8, 0}});
+    for (int i = 0; i < 6; ++i) Anim(s, "typ_icon" + std::to_string(i + 1), 1).Cast("comp_icon").Set("cell", static_cast<float>(i));
+}
+
+// A greeting balloon layer: a coloured frame and the picture (texture `texture`, replaced at run
+// time) above a panel.
+void BalloonLayer(std::ostringstream& s, const std::string& layer, const std::string& frame, const std::string& texture,
+                  float x, float y, float w, float h) {
+    s << "  layer " << layer << " hidden\n    cast balloon pos " << F(x) << " " << F(y) << "\n";
+    s << Slice(frame, "balloon", "parent balloon size " + F(w + 28) + " " + F(h + 28));
+    s << "    cast " << layer << "_tail image parent balloon pos 0 " << F(h / 2 + 26) << " size 48 32 cell tail 0\n";
+    s << "    cast " << layer << "_picture image parent balloon size " << F(w) << " " << F(h) << " cell " << texture
+      << " 0\n";
+    Anim(s, "in", 12).Cast("balloon").Track("scale_x", {{0, 0.3f}, {8, 1.08f}, {12, 1}}).Track(
+        "scale_y", {{0, 0.3f}, {8, 1.08f}, {12, 1}}).Track("color_a", {{0, 0}, {6, 1}});
+    Anim(s, "loop", 60, true).Cast("balloon").Set("scale_x", 1).Set("scale_y", 1).Set("color_a", 1);
+    Anim(s, "out", 8).Cast("balloon").Track("color_a", {{0, 1}, {8, 0}}).Track("scale_y", {{0, 1}, {8, 0.6f}});
+}
+
+// The countdown "time": two digit casts.
+void TimeLayer(std::ostringstream& s, float x, float y) {
+    s << "  layer time\n    cast time_root pos " << F(x) << " " << F(y) << "\n";
+    s << Slice("time_body", "accent", "parent time_root size 200 150");
+    s << Label("time_caption", "parent time_root pos 0 -52 size 225 30", "captions", 0);
+    for (int d = 0; d < 2; ++d) {
+        s << "    cast time_number" << d << " image parent time_root pos " << (d == 0 ? -34 : 34) << " 18 size 64 90";
+        for (int i = 0; i < 10; ++i) s << " cell digits " << i;
+        s << "\n";
+    }
+    InOut(s, "time_root", x, y, 0, 30);
+}
+
+// Button anchors "pos_button_2" (and "pos_button_3") with "in", "out", "back" and "next".
+void ButtonAnchors(std::ostringstream& s, const std::string& layer, const std::vector<std::string>& names,
+                   const std::vector<std::pair<float, float>>& at) {
+    s << "  layer " << layer << "\n    cast anchor_root pos 0 0\n";
+    for (size_t i = 0; i < names.size(); ++i) s << Pos(names[i], "anchor_root", at[i].first, at[i].second);
+    Anim(s, "in", 10).Cast("anchor_root").Track("pos_y", {{0, 240}, {10, 0}});
+    Anim(s, "back", 10).Cast("anchor_root").Track("pos_y", {{0, 240}, {10, 0}});
+    Anim(s, "out", 8).Cast("anchor_root").Track("pos_y", {{0, 0}, {8, 240}});
+    Anim(s, "next", 8).Cast("anchor_root").Track("pos_y", {{0, 0}, {8, 240}});
+    Anim(s, "loop", 60, true).Cast("anchor_root").Set("pos_y", 0);
+}
+
+// The title plate with the rule logo "sab_index_logo".
+void IndexLayer(std::ostringstream& s, const std::string& layer, int title) {
+    s << "  layer " << layer << "\n    cast banner pos 400 100\n";
+    s << Slice("banner_bg", "accent", "parent banner size 620 96");
+    s << Label("banner_title", "parent banner pos -70 0 size 420 56", "captions", title);
+    s << "    cast sab_index_logo image parent banner pos 215 0 size 150 52 cell rules 0 cell rules 1\n";
+    s << "    cast pw image parent banner pos 0 70 size 80 40 cell captions 9 hidden\n";
+    s << "    cast pw_box image parent banner pos 100 70 size 120 40 cell white 0 hidden\n";
+    s << Anchor("sysfont", "parent banner pos 100 70 size 120 40 color ffffffff", 0);
+    InOut(s, "banner", 400, 100, -100, 0);
+}
+
+// Thumbnails "greeting_tmb1".."greeting_tmb3" (textures tmb_1..tmb_3) and "greeting_tmb_arrow".
+void ThumbnailLayers(std::ostringstream& s, float x0, float y) {
+    for (int k = 1; k <= 3; ++k) {
+        const std::string n = "tmb" + std::to_string(k);
+        const float x = x0 + static_cast<float>(k - 1) * 150;
+        s << "  layer greeting_" << n << "\n    cast tmb_root pos " << F(x) << " " << F(y) << "\n";
+        for (const char* c : {"greeting_frame0_shadow_", "greeting_chara_frame0_shadow_"})
+            s << Slice(std::string(c) + n, "shade", "parent tmb_root pos 4 6 size 140 108");
+        s << Slice("greeting_frame0_" + n, "window", "parent tmb_root size 140 108");
+        s << Slice("greeting_chara_frame0_" + n, "window", "parent tmb_root size 140 108 display 0");
+        s << Slice("greeting_frame_shadow_" + n, "shade", "parent tmb_root size 132 100 color ffffff00");
+        s << Slice("greeting_chara_frame_shadow_" + n, "shade", "parent tmb_root size 132 100 color ffffff00");
+        s << Slice("greeting_frame_" + n, "rim", "parent tmb_root size 134 102");
+        s << Slice("greeting_chara_frame_" + n, "rim", "parent tmb_root size 134 102 display 0");
+        s << "    cast greeting_panel_" << n << " image parent tmb_root size 120 90 cell tmb_" << k << " 0\n";
+        s << "    cast greeting_chara_panel_" << n << " image parent tmb_root size 120 90 cell tmb_" << k << " 0 display 0\n";
+        s << "    cast greeting_chara_" << n << " image parent tmb_root size 10 10 cell white 0 display 0\n";
+        s << "    cast greeting_chara_shadow2_" << n << " image parent tmb_root size 10 10 cell white 0 display 0\n";
+        for (const char* m : {"in_on", "in_off"})
+            Anim(s, m, 10).Cast("tmb_root").Track("color_a", {{0, 0}, {10, m[3] == 'o' && m[4] == 'n' ? 1.0f : 0.7f}})
+                .Track("pos_y", {{0, y + 30}, {10, y}}).Set("scale_x", m[4] == 'n' ? 1.08f : 1).Set("scale_y", m[4] == 'n' ? 1.08f : 1);
+        for (const char* m : {"out_on", "out_off"})
+            Anim(s, m, 8).Cast("tmb_root").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_y", {{0, y}, {8, y + 30}});
+        Anim(s, "loop", 60, true).Cast("tmb_root").Set("color_a", 1).Set("pos_y", y);
+    }
+    s << "  layer greeting_tmb_arrow\n    cast tmb_arrow image pos " << F(x0 - 100) << " " << F(y)
+      << " size 48 48 cell arrows 1\n";
+    InOut(s, "tmb_arrow", x0 - 100, y, -30, 0);
+}
+
+// Textures every standby project draws with, after the slots the screens replace.
+std::string SharedTextures() {
+    std::ostringstream s;
+    s << Panel("glow", "ffffff40", "ffffffff") << Panel("window", "16223cff", "6a8ad0a0")
+      << Panel("accent", "3a6fd6ff", "ffffff60") << Panel("button", "2a4a8cff", "9ab8ffc0")
+      << Panel("shade", "000000a0", "00000000") << Panel("rim", "ffffff00", "ffffffff")
+      << Panel("balloon", "ffffffff", "ffffffff") << Panel("band", "ffffffff", "ffffffff");
+    s << "texture tail size 64 32\npaint tri 8 0 56 0 32 30 ffffffff\ncrop 0 0 1 1\n";
+    s << "texture arrows size 128 64\npaint tri 52 4 52 60 8 32 ffffffff\npaint tri 76 4 76 60 120 32 ffffffff\n"
+         "crop_px 0 0 64 64\ncrop_px 64 0 128 64\n";
+    return s.str();
+}
+
+// ---- painted images ----
+
+constexpr int kCellW = 320, kCellH = 64;
+// Caption cells: wide enough for the longest caption.
+constexpr int kCapW = 480;
+
+std::string CellsDecl(const std::string& name, int cells, int cols, int w, int h) {
+    const int rows = (cells + cols - 1) / cols;
+    std::ostringstream s;
+    s << "texture " << name << " size " << cols * w << " " << rows * h << "\n";
+    for (int i = 0; i < cells; ++i)
+        s << "crop_px " << (i % cols) * w << " " << (i / cols) * h << " " << (i % cols) * w + w << " " << (i / cols) * h + h
+          << "\n";
+    return s.str();
+}
+
+std::vector<uint8_t> WordsImage(const std::vector<std::string>& words, int cols, int w, int h, float height,
+                                uint32_t colour = 0xffffff) {
+    const int cells = static_cast<int>(words.size());
+    const int rows = (cells + cols - 1) / cols;
+    art::Canvas c(cols * w, rows * h);
+    for (int i = 0; i < cells; ++i)
+        art::FontText(c, words[static_cast<size_t>(i)], static_cast<float>((i % cols) * w + w / 2),
+                      static_cast<float>((i / cols) * h + h / 2), height, art::Hex(colour), 1, 2, art::Hex(0x102040));
+    return art::ToDds(c, art::Encoding::kRgba);
+}
+
+std::vector<uint8_t> CharaImage() {
+    art::Canvas c(128 * 6, 128 * 4);
+    for (int i = 0; i < 24; ++i)
+        gumo::assetgen::chara::PaintPortrait(c, i, static_cast<float>((i % 6) * 128), static_cast<float>((i / 6) * 128), 128);
+    return art::ToDds(c, art::Encoding::kRgba);
+}
+
+std::vector<uint8_t> SignalImage() {
+    art::Canvas c(4 * 72, 56);
+    for (int level = 0; level < 4; ++level) {
+        for (int bar = 0; bar < 4; ++bar) {
+            const float x = static_cast<float>(level * 72 + 8 + bar * 15), top = static_cast<float>(44 - bar * 10);
+            c.Fill(art::RoundRect(x, top, x + 11, 50, 2), bar <= level ? art::Hex(0xffffff) : art::Hex(0xffffff, 0.25f), x - 1,
+                   top - 1, x + 12, 51);
+        }
+    }
+    return art::ToDds(c, art::Encoding::kRgba);
+}
+
+std::vector<uint8_t> BadgeImage() {
+    art::Canvas c(6 * 96, 96);
+    const uint32_t colours[6] = {0xcd7f32, 0xc0c0c0, 0xffd700, 0x7fd4ff, 0xff6fd0, 0xffffff};
+    for (int i = 0; i < 6; ++i) {
+        const float cx = static_cast<float>(i * 96 + 48);
+        c.Fill(art::Star(cx, 48, 44, 20, 5), art::Hex(colours[i]), cx - 48, 0, cx + 48, 96);
+        c.Fill(art::Ring(art::Star(cx, 48, 44, 20, 5), 3), art::Hex(0x203050), cx - 48, 0, cx + 48, 96);
+    }
+    return art::ToDds(c, art::Encoding::kRgba);
+}
+
+std::vector<uint8_t> StampImage() {
+    art::Canvas c(200, 84);
+    c.Fill(art::RoundRect(4, 4, 196, 80, 18), art::Hex(0x2fbf5a), 0, 0, 200, 84);
+    c.Fill(art::Ring(art::RoundRect(4, 4, 196, 80, 18), 4), art::Hex(0xffffff), 0, 0, 200, 84);
+    art::FontText(c, "READY", 100, 42, 52, art::Hex(0xffffff), 1, 2, art::Hex(0x105020));
+    return art::ToDds(c, art::Encoding::kRgba);
+}
+
+// A greeting picture: a white card with the words and a little emblem in the greeting's hue.
+art::Canvas GreetingCanvas(int number, int w, int h) {
+    art::Canvas c(w, h);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const art::Rgba hue = art::Hsv(static_cast<float>(number) / 15.0f, 0.55f, 0.95f);
+    c.VerticalGradient(0, 0, fw, fh, art::Shade(hue, 1.6f), art::Shade(hue, 1.15f));
+    const float r = fh * 0.16f;
+    c.Fill(art::Circle(fw * 0.5f, fh * 0.3f, r), hue, 0, 0, fw, fh);
+    c.Fill(art::Ring(art::Circle(fw * 0.5f, fh * 0.3f, r), fh * 0.02f), art::Hex(0xffffff), 0, 0, fw, fh);
+    art::FontText(c, kGreetingWords[number], fw * 0.5f, fh * 0.7f, fh * 0.2f, art::Hex(0xffffff), 1, fh * 0.02f,
+                  art::Shade(hue, 0.45f));
+    return c;
+}
+
+std::vector<std::string> g_leagueNames;  // league ranks 1..15 at index r - 1
+
+bool ReadLeagueNames(GenContext& ctx) {
+    if (!g_leagueNames.empty()) return true;
+    std::string text, err;
+    std::vector<std::vector<std::u16string>> groups;
+    if (!ctx.ReadSource("text/league_names.txt", &text) || !gumo::message::ParseMessageSource(text, &groups, &err) ||
+        groups.size() < 3 || groups[2].size() != 15) {
+        ctx.Error("text/league_names.txt: no 15 league ranks in group 2 " + err);
+        return false;
+    }
+    for (const auto& n : groups[2]) {
+        std::string out;
+        for (char16_t ch : n) out.push_back(ch < 0x80 ? static_cast<char>(ch) : '?');
+        g_leagueNames.push_back(out);
+    }
+    return true;
+}
+
+// Notice cells: cell c = league rank 15 - c.
+std::vector<std::string> NoticeRankNames() {
+    std::vector<std::string> names;
+    for (int cell = 0; cell < 15; ++cell) names.push_back(g_leagueNames[static_cast<size_t>(14 - cell)]);
+    return names;
+}
+
+// ---- the league waiting room ----
+
+const std::vector<std::string> kLeagueCaptions = {"Time", "League Waiting Room", "Rank", "Rate", "League", "Hometown",
+                                                  "Area #", "National #", "Waiting for an opponent", "Room", "You", "Rival"};
+
+// One member's panels of the league room: side s (0 left, 1 right).
+void LeagueMember(std::ostringstream& s, int side) {
+    const std::string p = side == 0 ? "1p" : "2p";
+    const float x = side == 0 ? 500.0f : 1420.0f, y = 470;
+    const float dx = side == 0 ? -120.0f : 120.0f;
+    const std::string colour = side == 0 ? "0e93cbff" : "eb2e66ff";
+    s << "  layer machiuke_panel_" << p << "\n    cast panel_root pos " << F(x) << " " << F(y) << "\n";
+    s << Slice("panel_body", "window", "parent panel_root size 720 500");
+    s << Slice("panel_band", "band", "parent panel_root pos 0 -222 size 700 40 color " + colour);
+    InOut(s, "panel_root", x, y, dx, 0);
+    s << "  layer machiuke_chara_" << p << "\n    cast chara_root pos " << F(x - 210) << " " << F(y - 60) << "\n";
+    s << "    cast " << p << "_chara image parent chara_root size 240 240";
+    for (int i = 0; i < 24; ++i) s << " cell chara " << i;
+    s << "\n";
+    s << "    cast " << p << "_logo image parent chara_root pos 0 150 size 240 32 cell captions 10 cell captions 11\n";
+    InOut(s, "chara_root", x - 210, y - 60, dx, 0);
+    s << "  layer machiuke_info_" << p << "\n    cast info_root pos " << F(x + 120) << " " << F(y) << "\n";
+    s << Anchor("machiuke_" + p + "_sysfont1", "parent info_root pos -100 -222 size 640 40 color ffffffff", 1);
+    const int caption[6] = {2, 3, 4, 5, 6, 7};
+    for (int i = 0; i < 6; ++i) {
+        const float ry = -140.0f + static_cast<float>(i) * 56.0f;
+        s << Label("caption_" + std::to_string(i), "parent info_root pos -100 " + F(ry) + " size 270 36 color a8c0f0ff",
+                   "captions", caption[i]);
+        s << Anchor("machiuke_" + p + "_sysfont" + std::to_string(i + 2),
+                    "parent info_root pos 110 " + F(ry) + " size 240 44 color ffffffff", 0);
+    }
+    s << Pos("pos_kettei_" + p, "info_root", -330, 150);
+    s << Pos("pos_latency_icon", "info_root", 200, 200);
+    InOut(s, "info_root", x + 120, y, dx, 0);
+}
+
+std::string LeagueText() {
+    std::ostringstream s;
+    s << "project default_scene standby_puzzleleague\n";
+    // Textures 6..10 are replaced by the screen (balloons of members 0 and 1, three thumbnails).
+    s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n"
+      << CellsDecl("captions", 12, 2, kCapW, kCellH) << CellsDecl("rules", 2, 2, kCellW, kCellH)
+      << CellsDecl("button_labels", 3, 3, kCellW, kCellH) << CellsDecl("digits", 10, 10, 64, 90)
+      << CellsDecl("notice_ranks", 15, 3, kCellW, kCellH);
+    s << "texture greeting_01_bc3 size 8 8\ncrop 0 0 1 1\ntexture greeting_02_bc3 size 8 8\ncrop 0 0 1 1\n";
+    for (int k = 1; k <= 3; ++k) s << "texture tmb_" << k << " size 8 8\ncrop 0 0 1 1\n";
+    s << SharedTextures() << CellsDecl("chara", 24, 6, 128, 128) << CellsDecl("signal", 4, 4, 72, 56)
+      << CellsDecl("badges", 6, 6, 96, 96) << "texture stamps size 200 84\ncrop 0 0 1 1\n"
+      << CellsDecl("notices", 2, 1, 640, 80);
+    s << "scene standby_puzzleleague size 1920 1080\n";
+    s << "  layer backdrop\n    cast backdrop_image image pos 960 540 size 1920 1080 cell white 0 color 0a1430b0\n";
+    IndexLayer(s, "index_machiuke", 1);
+    LeagueMember(s, 0);
+    LeagueMember(s, 1);
+    s << "  layer vs_panel\n    cast vs_root pos 960 440\n";
+    s << "    cast vs_disc image parent vs_root size 150 150 cell badges 5 color ffd84aff\n";
+    s << "    cast vs_text image parent vs_root size 150 64 cell captions 8 display 0\n";
+    InOut(s, "vs_root", 960, 440, 0, -40);
+    s << "  layer sankauketuke\n    cast wait_root pos 1420 470\n";
+    s << Slice("wait_body", "shade", "parent wait_root size 720 500");
+    s << Label("wait_text", "parent wait_root size 600 80", "captions", 8);
+    InOut(s, "wait_root", 1420, 470, 120, 0);
+    BalloonLayer(s, "greeting_1p", "greeting_frame_1p", "greeting_01_bc3", 500, 330, 400, 240);
+    BalloonLayer(s, "greeting_2p", "greeting_frame_2p", "greeting_02_bc3", 1420, 330, 400, 240);
+    TopMarkLayer(s, "league_comp_1p", 820, 260);
+    TopMarkLayer(s, "league_comp_2p", 1740, 260);
+    for (int side = 0; side < 2; ++side) {
+        const std::string p = side == 0 ? "1p" : "2p";
+        const float x = side == 0 ? 500.0f : 1420.0f;
+        s << "  layer syoukaku_koukaku_" << p << " hidden\n    cast notice_root pos " << F(x) << " 470\n";
+        s << Slice("notice_body", "accent", "parent notice_root size 700 260");
+        s << "    cast notice_title image parent notice_root pos 0 -80 size 640 80 cell notices 0 cell notices 1\n";
+        s << "    cast league_rank1_" << p << " image parent notice_root pos -170 40 size 300 60";
+        for (int i = 0; i < 15; ++i) s << " cell notice_ranks " << i;
+        s << "\n    cast notice_arrow image parent notice_root pos 0 40 size 48 48 cell arrows 1\n";
+        s << "    cast league_rank0_" << p << " image parent notice_root pos 170 40 size 300 60";
+        for (int i = 0; i < 15; ++i) s << " cell notice_ranks " << i;
+        s << "\n";
+        for (const char* m : {"in_syoukaku", "in_koukaku"})
+            Anim(s, m, 12).Cast("notice_root").Track("scale_y", {{0, 0}, {12, 1}}).Set("color_a", 1).Cast("notice_title").Set(
+                "cell", m[3] == 's' ? 0.0f : 1.0f);
+        for (const char* m : {"out_syoukaku", "out_koukaku"})
+            Anim(s, m, 8).Cast("notice_root").Track("color_a", {{0, 1}, {8, 0}});
+    }
+    TimeLayer(s, 960, 660);
+    ButtonAnchors(s, "pos_button_2", {"pos_button2_0", "pos_button2_1"}, {{757, 871}, {1158, 837}});
+    ThumbnailLayers(s, 260, 800);
+    ButtonLayer(s, 3);
+    MarkLayer(s);
+    LatencyLayer(s, 2);
+    return s.str();
+}
+
+NamedImages LeagueImages() {
+    return {{"captions", WordsImage(kLeagueCaptions, 2, kCapW, kCellH, 40)},
+            {"rules", WordsImage({"Classic", "Fever"}, 2, kCellW, kCellH, 42, 0xffe070)},
+            {"button_labels", WordsImage({"Greeting", "Ready", "Not ready"}, 3, kCellW, kCellH, 44)},
+            {"digits", WordsImage({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 10, 64, 90, 80)},
+            {"notice_ranks", WordsImage(NoticeRankNames(), 3, kCellW, kCellH, 38)},
+            {"chara", CharaImage()},
+            {"signal", SignalImage()},
+            {"badges", BadgeImage()},
+            {"stamps", StampImage()},
+            {"notices", WordsImage({"Promotion match!", "Demotion match!"}, 1, 640, 80, 56, 0xffe070)}};
+}
+
+// ---- the room waiting room ----
+
+const std::vector<std::string> kClubCaptions = {"Time",     "Room Waiting Room", "Rank", "Rate", "League", "Hometown",
+                                                "Area #",   "National #",        "Open slot", "Key", "You", "Member"};
+
+// One member panel of the room: the two-member scene's three layers, or one "machiuke_Np".
+void ClubMember2(std::ostringstream& s, int m) {
+    const std::string p = std::to_string(m + 1) + "p";
+    const float x = m == 0 ? 500.0f : 1420.0f, y = 470, dx = m == 0 ? -120.0f : 120.0f;
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "%06xff", kMemberColours[m]);
+    s << "  layer machiuke_panel_" << p << "\n    cast panel_root pos " << F(x) << " " << F(y) << "\n";
+    s << Slice("panel_body", "window", "parent panel_root size 720 500");
+    s << Slice("panel_band", "band", std::string("parent panel_root pos 0 -222 size 700 40 color ") + colour);
+    InOut(s, "panel_root", x, y, dx, 0);
+    s << "  layer machiuke_chara_" << p << "\n    cast chara_root pos " << F(x - 210) << " " << F(y - 40) << "\n";
+    s << "    cast " << p << "_chara image parent chara_root size 240 240";
+    for (int i = 0; i < 24; ++i) s << " cell chara " << i;
+    s << "\n    cast " << p << "_logo image parent chara_root pos 0 150 size 240 32 cell captions 10 cell captions 11\n";
+    s << Pos("pos_kettei_" + p, "chara_root", 0, 110);
+    InOut(s, "chara_root", x - 210, y - 40, dx, 0);
+    s << "  layer machiuke_info_" << p << "\n    cast info_root pos " << F(x + 120) << " " << F(y) << "\n";
+    s << Anchor("machiuke_" + p + "_sysfont1", "parent info_root pos -100 -222 size 640 40 color ffffffff", 1);
+    const int captions[3] = {2, 5, 3};
+    const int fonts[3] = {2, 3, 4};
+    for (int i = 0; i < 3; ++i) {
+        const float ry = -110.0f + static_cast<float>(i) * 70.0f;
+        s << Label("caption_" + std::to_string(i), "parent info_root pos -100 " + F(ry) + " size 270 36 color a8c0f0ff",
+                   "captions", captions[i]);
+        s << Anchor("machiuke_" + p + "_sysfont" + std::to_string(fonts[i]),
+                    "parent info_root pos 110 " + F(ry) + " size 240 44 color ffffffff", 0);
+    }
+    s << Pos("pos_latency_icon", "info_root", 200, 170);
+    InOut(s, "info_root", x + 120, y, dx, 0);
+}
+
+void ClubMember4(std::ostringstream& s, int m) {
+    const std::string p = std::to_string(m + 1) + "p";
+    const float x = 250.0f + static_cast<float>(m) * 473.0f, y = 450;
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "%06xff", kMemberColours[m]);
+    s << "  layer machiuke_" << p << "\n    cast member_root pos " << F(x) << " " << F(y) << "\n";
+    s << Slice("member_body", "window", "parent member_root size 440 540");
+    s << Slice("member_band", "band", std::string("parent member_root pos 0 -245 size 420 34 color ") + colour);
+    s << "    cast " << p << "_chara image parent member_root pos 0 -110 size 200 200";
+    for (int i = 0; i < 24; ++i) s << " cell chara " << i;
+    s << "\n    cast " << p << "_logo image parent member_root pos 0 10 size 240 32 cell captions 10 cell captions 11\n";
+    s << Anchor("machiuke_" + p + "_sysfont1", "parent member_root pos 0 -245 size 400 34 color ffffffff", 1);
+    const int captions[3] = {2, 5, 3};
+    const int fonts[3] = {2, 3, 4};
+    for (int i = 0; i < 3; ++i) {
+        const float ry = 70.0f + static_cast<float>(i) * 52.0f;
+        s << Label("caption_" + std::to_string(i), "parent member_root pos -110 " + F(ry) + " size 210 28 color a8c0f0ff",
+                   "captions", captions[i]);
+        s << Anchor("machiuke_" + p + "_sysfont" + std::to_string(fonts[i]),
+                    "parent member_root pos 90 " + F(ry) + " size 210 40 color ffffffff", 0);
+    }
+    s << Pos("pos_kettei_" + p, "member_root", 0, -20);
+    s << Pos("pos_latency_icon", "member_root", 150, 235);
+    InOut(s, "member_root", x, y, 0, 60);
+}
+
+std::string ClubText(bool four) {
+    std::ostringstream s;
+    const std::string scene = four ? "standby_club_4p" : "standby_club_2p";
+    s << "project default_scene " << scene << "\n";
+    s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n"
+      << CellsDecl("captions", 12, 2, kCapW, kCellH) << CellsDecl("rules", 2, 2, kCellW, kCellH)
+      << CellsDecl("button_labels", 4, 4, kCellW, kCellH) << CellsDecl("digits", 10, 10, 64, 90);
+    for (int m = 1; m <= 4; ++m) s << "texture greeting_0" << m << "_bc3 size 8 8\ncrop 0 0 1 1\n";
+    for (int k = 1; k <= 3; ++k) s << "texture tmb_" << k << " size 8 8\ncrop 0 0 1 1\n";
+    s << SharedTextures() << CellsDecl("chara", 24, 6, 128, 128) << CellsDecl("signal", 4, 4, 72, 56)
+      << CellsDecl("badges", 6, 6, 96, 96) << "texture stamps size 200 84\ncrop 0 0 1 1\n"
+      << "texture club size 64 64\npaint disc 32 32 28 ffffffff\ncrop 0 0 1 1\n";
+    s << "scene " << scene << " size 1920 1080\n";
+    s << "  layer backdrop\n    cast backdrop_image image pos 960 540 size 1920 1080 cell white 0 color 0a1430b0\n";
+    IndexLayer(s, "index_room", 1);
+    const int members = four ? 4 : 2;
+    for (int m = 0; m < members; ++m) four ? ClubMember4(s, m) : ClubMember2(s, m);
+    for (int m = 0; m < 4; ++m) {
+        const std::string p = std::to_string(m + 1) + "p";
+        const float x = four ? 250.0f + static_cast<float>(m) * 473.0f : (m == 0 ? 500.0f : 1420.0f);
+        const float by = four ? 250.0f : 330.0f;
+        BalloonLayer(s, "greeting_" + p, "greeting_frame_" + p, "greeting_0" + std::to_string(m + 1) + "_bc3", x, by,
+                     four ? 360.0f : 400.0f, four ? 216.0f : 240.0f);
+        TopMarkLayer(s, "league_comp_" + p, x + (four ? 170.0f : 320.0f), four ? 200.0f : 260.0f);
+    }
+    s << "  layer vs_panel\n    cast vs_root pos 960 " << (four ? 800 : 440) << "\n";
+    s << "    cast vs_disc image parent vs_root size 150 150 cell badges 5 color ffd84aff" << (four ? " hidden" : "") << "\n";
+    InOut(s, "vs_root", 960, four ? 800.0f : 440.0f, 0, -40);
+    if (four) {
+        s << "  layer 3p_vs\n    cast vs3_root pos 1670 450\n";
+        s << Slice("vs3_body", "shade", "parent vs3_root size 440 540");
+        InOut(s, "vs3_root", 1670, 450, 0, 60);
+        s << "  layer pos_sankauketuke\n    cast sign_anchor_root pos 0 0\n";
+        for (int m = 1; m < 4; ++m)
+            s << Pos("pos_sankauketuke_" + std::to_string(m + 1) + "p", "sign_anchor_root",
+                     250.0f + static_cast<float>(m) * 473.0f, 450);
+    }
+    s << "  layer sankauketuke\n    cast wait_root pos " << (four ? 723 : 1420) << " " << (four ? 450 : 470) << "\n";
+    s << Slice("wait_body", "shade", std::string("parent wait_root size ") + (four ? "440 540" : "720 500"));
+    s << Label("wait_text", "parent wait_root pos 0 110 size 420 56", "captions", 8);
+    s << "    cast mark_club image pos 2000 0 size 90 90 cell club 0 color 6a8ad0ff\n";
+    // The club mark is placed in world positions (not under the root), so it fades by itself.
+    Anim(s, "in", 10).Cast("wait_root").Track("color_a", {{0, 0}, {10, 1}}).Cast("mark_club").Track("color_a", {{0, 0}, {10, 1}});
+    Anim(s, "loop", 60, true).Cast("wait_root").Set("color_a", 1).Cast("mark_club").Set("color_a", 1).Track("rot", {{0, 0}, {60, 360}});
+    Anim(s, "out", 10).Cast("wait_root").Track("color_a", {{0, 1}, {10, 0}}).Cast("mark_club").Track("color_a", {{0, 1}, {10, 0}});
+    TimeLayer(s, 960, 660);
+    if (four) {
+        ButtonAnchors(s, "pos_button_2", {"pos_button_0", "pos_button_1"}, {{759, 866}, {1162, 835}});
+        ButtonAnchors(s, "pos_button_3", {"pos_button_0", "pos_button_1", "pos_button_2"},
+                      {{548, 880}, {949, 854}, {1356, 831}});
+    } else {
+        ButtonAnchors(s, "pos_button_2", {"pos_button2_0", "pos_button2_1"}, {{759, 866}, {1162, 835}});
+        ButtonAnchors(s, "pos_button_3", {"pos_button3_0", "pos_button3_1", "pos_button3_2"},
+                      {{548, 880}, {949, 854}, {1356, 831}});
+    }
+    ThumbnailLayers(s, 260, 800);
+    ButtonLayer(s, 4);
+    MarkLayer(s);
+    LatencyLayer(s, 4);
+    return s.str();
+}
+
+NamedImages ClubImages() {
+    return {{"captions", WordsImage(kClubCaptions, 2, kCapW, kCellH, 40)},
+            {"rules", WordsImage({"Classic", "Fever"}, 2, kCellW, kCellH, 42, 0xffe070)},
+            {"button_labels", WordsImage({"Greeting", "Ready", "Start", "Not ready"}, 4, kCellW, kCellH, 44)},
+            {"digits", WordsImage({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 10, 64, 90, 80)},
+            {"chara", CharaImage()},
+            {"signal", SignalImage()},
+            {"badges", BadgeImage()},
+            {"stamps", StampImage()}};
+}
+
+// ---- the greeting picker ----
+
+std::string PickerText() {
+    std::ostringstream s;
+    s << "project default_scene standby_greeting\n";
+    s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n" << SharedTextures()
+      << CellsDecl("greetings", 15, 5, 240, 180) << CellsDecl("captions", 1, 1, 640, 64);
+    s << "scene standby_greeting size 1920 1080\n";
+    s << "  layer window_popup_bg initial out\n    cast shade image pos 960 540 size 1920 1080 cell white 0 color 06102878\n";
+    s << "    cast frame pos 960 460\n" << Slice("window", "window", "parent frame size 1440 760");
+    s << "    cast title image parent frame pos 0 -330 size 640 64 cell captions 0\n";
+    Anim(s, "in", 10).Cast("frame").Track("color_a", {{0, 0}, {10, 1}}).Cast("shade").Track("color_a", {{0, 0}, {10, 0.47f}});
+    Anim(s, "loop", 60, true).Cast("frame").Set("color_a", 1).Cast("shade").Set("color_a", 0.47f);
+    Anim(s, "out", 8).Cast("frame").Track("color_a", {{0, 1}, {8, 0}}).Cast("shade").Track("color_a", {{0, 0.47f}, {8, 0}});
+    s << "  layer time\n    cast time_root pos 2000 0\n";
+    s << "  layer greeting_list_pos\n    cast list_root pos 0 0\n";
+    for (int i = 0; i < 15; ++i) {
+        char name[20];
+        std::snprintf(name, sizeof name, "pos_greeting%02d", i);
+        s << Pos(name, "list_root", 446.0f + static_cast<float>(i % 5) * 257.0f, 330.0f + static_cast<float>(i / 5) * 214.0f);
+    }
+    for (const char* m : {"in", "out"})
+        Anim(s, m, 10).Cast("list_root").Track("pos_y", {{0, m[0] == 'i' ? 40.0f : 0.0f}, {10, m[0] == 'i' ? 0.0f : 40.0f}});
+    Anim(s, "loop", 60, true).Cast("list_root").Set("pos_y", 0);
+    s << "  layer greeting_icon\n    cast null_greeting_icon image pos 2000 0 size 240 180\n";
+    s << "    cast icon_glow slice 3 3 parent null_greeting_icon size 252 192 color ffd84aff display 0" << SliceCells("glow", 24);
+    s << "    cast icon image parent null_greeting_icon size 224 168";
+    for (int i = 0; i < 15; ++i) s << " cell greetings " << i;
+    s << "\n    cast icon1 image parent null_greeting_icon size 224 168 color ffffff00";
+    for (int i = 0; i < 15; ++i) s << " cell greetings " << i;
+    s << "\n";
+    Anim(s, "on", 6).Cast("null_greeting_icon").Track("scale_x", {{0, 1}, {6, 1.08f}}).Track("scale_y", {{0, 1}, {6, 1.08f}})
+        .Cast("icon_glow").Set("display", 1);
+    Anim(s, "off", 6).Cast("null_greeting_icon").Track("scale_x", {{0, 1.08f}, {6, 1}}).Track("scale_y", {{0, 1.08f}, {6, 1}})
+        .Cast("icon_glow").Set("display", 0);
+    Anim(s, "press", 12).Cast("null_greeting_icon").Track("scale_x", {{0, 1.08f}, {4, 0.9f}, {12, 1.08f}}).Track(
+        "scale_y", {{0, 1.08f}, {4, 0.9f}, {12, 1.08f}});
+    return s.str();
+}
+
+NamedImages PickerImages() {
+    art::Canvas sheet(5 * 240, 3 * 180);
+    for (int i = 0; i < 15; ++i) {
+        art::Canvas one = GreetingCanvas(i, 240, 180);
+        sheet.Blit(one, 0, 0, 240, 180, (i % 5) * 240, (i / 5) * 180);
+    }
+    return {{"greetings", art::ToDds(sheet, art::Encoding::kRgba)},
+            {"captions", WordsImage({"Choose a greeting"}, 1, 640, 64, 46)}};
+}
+
+bool WriteGreetingFiles(GenContext& ctx) {
+    for (int number = 0; number < 15; ++number) {
+        art::Canvas c = GreetingCanvas(number, 400, 240);
+        char path[64];
+        std::snprintf(path, sizeof path, "internet/greeting/pack_def/greeting_%02d_bc3.dat", FileNumber(kPictureOrder[number]));
+        if (!ctx.WriteFile(path, art::ToDds(c, art::Encoding::kBc3))) return false;
+    }
+    for (int position = 0; position < 9; ++position) {
+        art::Canvas c = GreetingCanvas(position, 120, 88);
+        char path[72];
+        std::snprintf(path, sizeof path, "internet/greeting_tmb/pack_def/greeting_tmb_%02d_bc3.dat", FileNumber(position));
+        if (!ctx.WriteFile(path, art::ToDds(c, art::Encoding::kBc3))) return false;
+    }
+    return true;
+}
+
+gumo::assetgen::GenStepRegistrar step("standby_ui", 336, [](GenContext& ctx) {
+    return ReadLeagueNames(ctx) && WriteGreetingFiles(ctx) &&
+           WriteUiArchive(ctx, "internet/standby_puzzleleague.narc", LeagueText(), LeagueImages()) &&
+           WriteUiArchive(ctx, "internet/standby_club_2p.narc", ClubText(false), ClubImages()) &&
+           WriteUiArchive(ctx, "internet/standby_club_4p.narc", ClubText(true), ClubImages()) &&
+           WriteUiArchive(ctx, "internet/standby_greeting.narc", PickerText(), PickerImages()) &&
+           WriteUiArchive(ctx, "menu/multi_standby_greeting.narc", PickerText(), PickerImages());
+});
+
+}  // namespace gen_standby_ui
