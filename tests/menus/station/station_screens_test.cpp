@@ -21,6 +21,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/core/random.h"
 #include "src/system/save/ext_save.h"
 #include "src/system/text/system_text.h"
 #include "tests/menus/frame/menu_golden.h"
@@ -102,6 +103,7 @@ class StationScreens : public MenuGoldenFixture {
 protected:
     void SetUp() override {
         MenuGoldenFixture::SetUp();
+        SysRandSetState(0);  // the television wall's picks come from the process-wide draws
         ASSERT_TRUE(systext::LoadSystemText());
         Gumo::InitGameSettingStore();
         Gumo::GetGameProgressFlags()[12] |= 0x80;  // the explanation was seen
