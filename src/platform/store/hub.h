@@ -64,6 +64,11 @@ class Hub {
   void Tick(uint64_t now);
   bool HasHeldPackets() const { return !held_.empty(); }
   size_t PlayerCount() const { return users_.size(); }
+  // True once the session has proved its identity and been welcomed.
+  bool IsWelcomed(SessionId session) const {
+    auto it = sessions_.find(session);
+    return it != sessions_.end() && it->second.welcomed;
+  }
   size_t LobbyCount() const { return lobbies_.size(); }
   const FaultCounts& faultCounts() const { return counts_; }
 

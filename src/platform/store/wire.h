@@ -259,6 +259,8 @@ class FrameReader {
   // which the reader stays in error.
   Result Next(std::vector<uint8_t>* body);
   size_t Buffered() const { return buf_.size() - pos_; }
+  // The body length the next frame announces, 0 while its length is not in yet.
+  uint32_t PendingLength() const;
 
  private:
   std::vector<uint8_t> buf_;
