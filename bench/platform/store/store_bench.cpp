@@ -50,5 +50,29 @@ void BM_P2PRoundTripThroughTheService(benchmark::State& state) {
 }
 BENCHMARK(BM_P2PRoundTripThroughTheService)->Arg(16)->Arg(252)->UseRealTime();
 
+// Sign-ins through a real service: connect, hello, the signed challenge, welcome. Each
+// iteration is a new client with a key of its own (keys are made outside the timing).
+void BM_SignInThroughTheService(benchmark::State& state) {
+  TempDir dir;
+  HubProcess hub(dir.path());
+  if (!hub.ok()) {
+    state.SkipWithError("gumo-storehub did not start");
+    return;
+  }
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ClientConfig c;
+    c.profile = "bench" + std::to_string(n++);
+    c.hub = hub.address();
+    c.identity = NewIdentity();
+    state.ResumeTiming();
+    Client client(c, MakeTcpLink(c.hub));
+    Wait(&client, [&] { return client.IsConnected(); });
+  }
+  state.counters["sign_ins_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SignInThroughTheService)->UseRealTime();
+
 }  // namespace
 }  // namespace gumo::store::test

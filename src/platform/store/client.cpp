@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "src/platform/common/log.h"
@@ -74,6 +75,19 @@ ClientConfig ConfigFromSettings(const std::string& saveFolder) {
     }
   }
   c.user = UserIdForProfile(c.profile);
+  if (!saveFolder.empty()) {
+    std::string path = saveFolder + IdentityFileName(c.profile);
+    KeyFile k = LoadOrCreateIdentity(path, &c.identity);
+    if (k == KeyFile::kFailed) {
+      c.identity = Identity{};
+    } else {
+      c.user = UserIdForKey(c.identity.publicKey);
+      c.identityCreated = k == KeyFile::kCreated;
+      if (c.identityCreated) {
+        log::Info("store: no identity key was found; a new identity was made (user %llu)", (unsigned long long)c.user);
+      }
+    }
+  }
   c.persona = GetPersonaName();
   if (os::GetEnv("GUMO_STORE_COUNTRY", &v) && ValidCountry(v)) {
     c.country = v;
@@ -83,9 +97,16 @@ ClientConfig ConfigFromSettings(const std::string& saveFolder) {
     if (u != std::string::npos && ValidCountry(v.substr(u + 1, 2))) c.country = v.substr(u + 1, 2);
   }
   c.language = GetStoreGameLanguage();
-  if (os::GetEnv("GUMO_STORE_HUB", &v)) c.hub = v;
+  // Without its key the instance cannot prove who it is, so it stays offline.
+  if (os::GetEnv("GUMO_STORE_HUB", &v) && (saveFolder.empty() || c.identity.valid)) c.hub = v;
   c.statsPath = saveFolder.empty() ? "" : saveFolder + "store_offline.txt";
   return c;
+}
+
+std::string IdentityFileName(const std::string& profile) {
+  char name[40];
+  std::snprintf(name, sizeof(name), "store_identity_%08x.key", unsigned(uint32_t(UserIdForProfile(profile))));
+  return name;
 }
 
 Client* Get() { return g_client; }
@@ -95,11 +116,13 @@ Client::Client(ClientConfig config, std::unique_ptr<Link> link)
     : config_(std::move(config)), link_(std::move(link)), stats_(config_.statsPath) {
   if (config_.user == 0) config_.user = UserIdForProfile(config_.profile);
   storedAchievements_ = stats_.achievements();
+  if (!config_.identity.valid) config_.identity = NewIdentity();
   if (link_) {
     wire::Hello hello;
     hello.user = config_.user;
     hello.persona = config_.persona;
     hello.country = config_.country;
+    hello.key.assign(config_.identity.publicKey.begin(), config_.identity.publicKey.end());
     link_->Start(wire::Encode(hello));
   }
 }
@@ -177,11 +200,22 @@ void Client::RunCallbacks() {
   std::vector<std::function<void()>> local;
   local.swap(local_);
   for (auto& f : local) f();
+  if (config_.identityCreated && !warnedNewIdentity_) {
+    warnedNewIdentity_ = true;
+    if (warn_) warn_(0, "no identity key was found; a new identity was made");
+  }
   if (link_) {
     std::vector<Link::Event> events;
     link_->Poll(&events);
+    // Frames before the last kDown came on a connection that is gone: a challenge among them
+    // must not be answered on the new one.
+    size_t lastDown = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+      if (events[i].kind == Link::Event::kDown) lastDown = i + 1;
+    }
     bool skip = false;  // after a malformed frame, until the link reports the drop
-    for (Link::Event& e : events) {
+    for (size_t i = 0; i < events.size(); ++i) {
+      Link::Event& e = events[i];
       switch (e.kind) {
         case Link::Event::kUp:
           skip = false;
@@ -191,7 +225,7 @@ void Client::RunCallbacks() {
           OnLinkDown();
           break;
         case Link::Event::kFrame:
-          if (!skip && !ApplyFrame(e.body)) {
+          if (!skip && !ApplyFrame(e.body, i < lastDown)) {
             Warn("malformed frame from the hub; connection dropped");
             skip = true;
             link_->Drop();
@@ -206,6 +240,10 @@ void Client::RunCallbacks() {
 void Client::OnLinkDown() {
   if (connected_) log::Info("store: hub connection lost");
   connected_ = false;
+  // Writes the hub never answered are unknown: a later share of such a file must not succeed
+  // on an older copy.
+  for (const auto& [h, name] : writes_) failedWrites_.insert(name);
+  writes_.clear();
   std::map<CallHandle, PendingCall> pending;
   pending.swap(pending_);
   for (const auto& [h, pc] : pending) {
@@ -237,6 +275,9 @@ void Client::OnLinkDown() {
         break;
       }
       case UserStatsStored::kId: Fire(UserStatsStored{kAppId, kResultNoConnection}); break;
+      case RemoteStorageFileWriteAsyncComplete::kId:
+        Deliver(h, RemoteStorageFileWriteAsyncComplete{kResultNoConnection}, true);
+        break;
     }
   }
   std::vector<LobbyId> left;
@@ -263,11 +304,17 @@ void Client::EnterLobby(const wire::LobbyState& s) {
   lobbies_[s.id] = std::move(view);
 }
 
-bool Client::ApplyFrame(const std::vector<uint8_t>& body) {
+bool Client::ApplyFrame(const std::vector<uint8_t>& body, bool stale) {
   if (body.empty()) return false;
   const uint8_t* p = body.data();
   size_t n = body.size();
   switch (wire::Type(p[0])) {
+    case wire::Type::kChallenge: {
+      wire::Challenge m;
+      if (!wire::Decode(p, n, &m) || m.nonce.size() != kChallengeBytes) return false;
+      if (!stale && !connected_) Send(wire::Prove{Sign(config_.identity, SignInMessage(m.nonce, config_.user))});
+      return true;
+    }
     case wire::Type::kWelcome: {
       wire::Welcome m;
       if (!wire::Decode(p, n, &m)) return false;
@@ -275,7 +322,23 @@ bool Client::ApplyFrame(const std::vector<uint8_t>& body) {
         connected_ = true;
         log::Info("store: signed in to the hub %s", config_.hub.c_str());
       } else {
-        Warn("the hub refused this user (is the same profile signed in twice?)");
+        Warn("the hub refused this user (signed in elsewhere, or the id belongs to another key)");
+      }
+      return true;
+    }
+    case wire::Type::kFileWritten: {
+      wire::FileWritten m;
+      if (!wire::Decode(p, n, &m)) return false;
+      auto it = writes_.find(m.call);
+      if (it == writes_.end()) return true;
+      if (m.result == kResultOk) {
+        failedWrites_.erase(it->second);
+      } else {
+        failedWrites_.insert(it->second);
+      }
+      writes_.erase(it);
+      if (TakeCall(m.call, RemoteStorageFileWriteAsyncComplete::kId)) {
+        Deliver(m.call, RemoteStorageFileWriteAsyncComplete{m.result == kResultOk ? int32_t(kResultOk) : int32_t(kResultFail)}, false);
       }
       return true;
     }
@@ -451,7 +514,10 @@ bool Client::ApplyFrame(const std::vector<uint8_t>& body) {
       wire::FileShared m;
       if (!wire::Decode(p, n, &m)) return false;
       if (TakeCall(m.call, RemoteStorageFileShareResult::kId)) {
-        RemoteStorageFileShareResult r{int32_t(m.result), m.result == kResultOk ? m.ugc : kUgcNone, {}};
+        // The hub answers in order, so a refused write of this file has been heard of by now.
+        bool ok = m.result == kResultOk && !failedWrites_.count(m.name);
+        RemoteStorageFileShareResult r{ok ? int32_t(kResultOk) : (m.result == kResultOk ? int32_t(kResultFail) : int32_t(m.result)),
+                                       ok ? m.ugc : kUgcNone, {}};
         CopyText(r.name, m.name);
         Deliver(m.call, r, false);
       }
@@ -832,14 +898,29 @@ bool Client::StoreStats() {
 
 // --- remote storage ---
 
-bool Client::FileWrite(const std::string& name, const void* data, int32_t size) {
-  if (!Online() || !cloudEnabled_ || !ValidFileName(name) || size < 0 || uint32_t(size) > wire::kMaxFile ||
-      (size > 0 && data == nullptr)) {
-    return false;
-  }
+bool Client::SendFile(CallHandle h, const std::string& name, const void* data, int32_t size) {
   const auto* b = static_cast<const uint8_t*>(data);
-  Send(wire::FileWrite{name, std::vector<uint8_t>(b, b + size)});
-  return true;
+  writes_[h] = name;
+  return Send(wire::FileWrite{h, name, std::vector<uint8_t>(b, b + size)});
+}
+
+namespace client_files {
+bool WriteArgsOk(bool cloud, const std::string& name, const void* data, int32_t size) {
+  return cloud && ValidFileName(name) && size >= 0 && uint32_t(size) <= wire::kMaxFile && (size == 0 || data != nullptr);
+}
+}  // namespace client_files
+
+bool Client::FileWrite(const std::string& name, const void* data, int32_t size) {
+  if (!Online() || !client_files::WriteArgsOk(cloudEnabled_, name, data, size)) return false;
+  // A handle of its own (nobody binds it) so the hub's answer finds the write.
+  return SendFile(nextCall_++, name, data, size);
+}
+
+CallHandle Client::FileWriteAsync(const std::string& name, const void* data, int32_t size) {
+  if (!Online() || !client_files::WriteArgsOk(cloudEnabled_, name, data, size)) return 0;
+  CallHandle h = NewCall(RemoteStorageFileWriteAsyncComplete::kId);
+  SendFile(h, name, data, size);
+  return h;
 }
 
 CallHandle Client::FileShare(const std::string& name) {

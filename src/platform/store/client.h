@@ -56,6 +56,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "src/platform/store/identity.h"
 #include "src/platform/store/link.h"
 #include "src/platform/store/offline.h"
 
@@ -110,6 +111,7 @@ struct LeaderboardUGCSet { static constexpr int kId = 1111; int32_t result; Lead
 struct P2PSessionRequest { static constexpr int kId = 1202; UserId remote; };
 struct P2PSessionConnectFail { static constexpr int kId = 1203; UserId remote; uint8_t error; };
 struct RemoteStorageFileShareResult { static constexpr int kId = 1307; int32_t result; UgcHandle ugc; char name[260]; };
+struct RemoteStorageFileWriteAsyncComplete { static constexpr int kId = 1331; int32_t result; };
 struct RemoteStorageDownloadUGCResult { static constexpr int kId = 1317; int32_t result; UgcHandle ugc; uint32_t appId; int32_t size; char name[260]; UserId owner; };
 
 struct LeaderboardEntry {
@@ -183,11 +185,20 @@ struct ClientConfig {
   std::string language = "english";
   std::string hub;               // "host:port"; empty: offline
   std::string statsPath;         // local statistics file; empty: kept in memory only
+  // The key pair that proves the user id to the hub. Not valid: the client makes one in memory,
+  // for itself alone (tests; each client its own).
+  Identity identity;
+  bool identityCreated = false;  // the key file was missing and a new identity was made
 };
 // Identity and hub from the settings: GUMO_STORE_PROFILE (else the login name), GUMO_PERSONA
 // (else the profile), GUMO_STORE_COUNTRY (else the territory of LANG), GUMO_STORE_HUB, the
-// language of GetStoreGameLanguage, and "store_offline.txt" in the save folder.
+// language of GetStoreGameLanguage, and "store_offline.txt" in the save folder. The key pair is
+// IdentityFileName(profile) in the save folder (made on first start); the user id derives from
+// its public key. When the key file cannot be used the client stays offline.
 ClientConfig ConfigFromSettings(const std::string& saveFolder);
+// "store_identity_XXXXXXXX.key", XXXXXXXX the profile's hash: each profile of a save folder has
+// its own identity.
+std::string IdentityFileName(const std::string& profile);
 
 class Client {
  public:
@@ -282,8 +293,11 @@ class Client {
 
   // --- remote storage ---
   void SetCloudEnabledForApp(bool enabled) { cloudEnabled_ = enabled; }
-  // Sends the file to the hub (true when sent; a later FileShare reports a failed write).
+  // Sends the file to the hub (true when sent). A FileShare of the file answers after the hub
+  // has answered the write, and fails when the write failed.
   bool FileWrite(const std::string& name, const void* data, int32_t size);
+  // Answer RemoteStorageFileWriteAsyncComplete, result 1 only once the hub has stored the file.
+  CallHandle FileWriteAsync(const std::string& name, const void* data, int32_t size);
   // Answer RemoteStorageFileShareResult: a snapshot of the file as shared content.
   CallHandle FileShare(const std::string& name);
   bool FileDelete(const std::string& name);
@@ -319,13 +333,15 @@ class Client {
   bool TakeCall(CallHandle h, int id);
   template <class M> bool Send(const M& m);
   bool Online() const { return connected_ && link_ != nullptr; }
-  bool ApplyFrame(const std::vector<uint8_t>& body);
+  bool ApplyFrame(const std::vector<uint8_t>& body, bool stale);
+  bool SendFile(CallHandle h, const std::string& name, const void* data, int32_t size);
   void OnLinkDown();
   void EnterLobby(const wire::LobbyState& state);
   void Warn(const char* text);
 
   ClientConfig config_;
   std::unique_ptr<Link> link_;
+  bool warnedNewIdentity_ = false;
   bool connected_ = false;
   bool dispatching_ = false;
   bool cloudEnabled_ = true;
@@ -359,6 +375,8 @@ class Client {
   std::map<EntriesHandle, EntrySet> entrySets_;
   EntriesHandle nextEntries_ = 1;
   std::map<UgcHandle, std::vector<uint8_t>> ugc_;
+  std::map<CallHandle, std::string> writes_;  // file writes the hub has not answered yet
+  std::set<std::string> failedWrites_;        // files whose last write the hub refused
   LocalStats stats_;
   std::set<std::string> storedAchievements_;
 };

@@ -8,6 +8,7 @@
 #include "src/platform/common/log.h"
 #include "src/platform/store/client.h"
 #include "src/platform/store/hub_db.h"
+#include "src/platform/store/identity.h"
 
 namespace gumo::store {
 namespace {
@@ -93,8 +94,13 @@ bool Hub::Receive(SessionId id, const uint8_t* body, size_t n) {
   Session& s = it->second;
   wire::Type type = wire::Type(body[0]);
   if (type == wire::Type::kHello) {
-    if (s.welcomed || s.refused) return false;  // a second hello
+    if (s.welcomed || s.refused || s.proving) return false;  // a second hello
     return Handle<wire::Hello>(s, body, n);
+  }
+  if (type == wire::Type::kProve) {
+    if (s.refused) return true;
+    if (!s.proving) return false;  // a proof nobody asked for
+    return Handle<wire::Prove>(s, body, n);
   }
   if (s.refused) return true;   // its frames are read and ignored
   if (!s.welcomed) return false;
@@ -177,20 +183,39 @@ void Hub::RemoveMember(uint64_t lobby, uint64_t user, uint32_t bits) {
 
 // --- session ---
 
+void Hub::Refuse(Session& s, uint64_t user, const char* why) {
+  s.refused = true;
+  s.proving = false;
+  Reply(s, wire::Welcome{kResultFail, user});
+  log::Warn("storehub: sign-in of %llu refused: %s", (unsigned long long)user, why);
+}
+
 void Hub::On(Session& s, const wire::Hello& m) {
   if (m.version != wire::kProtocolVersion || !IsValidUserId(m.user) || m.persona.size() > 256 ||
-      m.country.size() > 2 || users_.count(m.user)) {
-    s.refused = true;
-    Reply(s, wire::Welcome{kResultFail, m.user});
-    log::Warn("storehub: sign-in of %llu refused", (unsigned long long)m.user);
-    return;
+      m.country.size() > 2 || m.key.size() != kPublicKeyBytes) {
+    return Refuse(s, m.user, "bad hello");
   }
-  s.welcomed = true;
+  if (users_.count(m.user)) return Refuse(s, m.user, "already signed in");
+  // The session is admitted only once it signs this challenge with the key it named.
+  s.proving = true;
   s.user = m.user;
   s.persona = m.persona;
   s.country = m.country;
-  users_[m.user] = s.id;
-  Reply(s, wire::Welcome{kResultOk, m.user});
+  s.key = m.key;
+  s.challenge = RandomChallenge();
+  Reply(s, wire::Challenge{s.challenge});
+}
+
+void Hub::On(Session& s, const wire::Prove& m) {
+  s.proving = false;
+  if (!Verify(s.key, SignInMessage(s.challenge, s.user), m.signature)) return Refuse(s, s.user, "bad signature");
+  if (users_.count(s.user)) return Refuse(s, s.user, "already signed in");
+  int bound = db_->BindKey(s.user, s.key);
+  if (bound == 0) return Refuse(s, s.user, "the id belongs to another key");
+  if (bound < 0) return Refuse(s, s.user, "the key binding could not be stored");
+  s.welcomed = true;
+  users_[s.user] = s.id;
+  Reply(s, wire::Welcome{kResultOk, s.user});
   log::Info("storehub: %s (%llu) signed in", s.persona.c_str(), (unsigned long long)s.user);
 }
 
@@ -402,8 +427,10 @@ void Hub::On(Session& s, const wire::CountPlayers& m) { Reply(s, wire::PlayerCou
 // --- cloud files and shared content ---
 
 void Hub::On(Session& s, const wire::FileWrite& m) {
-  if (!FileNameOk(m.name) || m.bytes.size() > wire::kMaxFile) return;
-  if (!db_->WriteFile(s.user, m.name, m.bytes)) log::Warn("storehub: cloud file of %llu not written", (unsigned long long)s.user);
+  // The answer goes out only after the database has committed the file.
+  bool ok = FileNameOk(m.name) && m.bytes.size() <= wire::kMaxFile && db_->WriteFile(s.user, m.name, m.bytes);
+  if (!ok) log::Warn("storehub: cloud file of %llu not written", (unsigned long long)s.user);
+  if (m.call != 0) Reply(s, wire::FileWritten{m.call, uint32_t(ok ? kResultOk : kResultFail)});
 }
 
 void Hub::On(Session& s, const wire::FileShare& m) {

@@ -7,7 +7,10 @@
 //   Receive, in order; Disconnect ends it (a vanished client leaves its lobbies as
 //   "disconnected" and ownership passes on). The hub never closes a connection itself: Receive
 //   answers false for a malformed or out-of-order frame and the caller drops the connection.
-// - A session must say Hello first. The hub stamps every relayed message (packets, chat, data)
+// - A session must say Hello first, naming its user id and public key, and then sign the hub's
+//   challenge (Prove). An id is bound to the first key that proves it; a later session naming
+//   another key for it is refused. Until welcomed, a session may send nothing else.
+// - The hub stamps every relayed message (packets, chat, data)
 //   with the sender's own user id, never with an id the sender claims, and refuses a second
 //   session for a user already connected.
 // - Requests against limits or rights (data set by a non-owner, a key too long, a packet to
@@ -61,6 +64,11 @@ class Hub {
   void Tick(uint64_t now);
   bool HasHeldPackets() const { return !held_.empty(); }
   size_t PlayerCount() const { return users_.size(); }
+  // True once the session has proved its identity and been welcomed.
+  bool IsWelcomed(SessionId session) const {
+    auto it = sessions_.find(session);
+    return it != sessions_.end() && it->second.welcomed;
+  }
   size_t LobbyCount() const { return lobbies_.size(); }
   const FaultCounts& faultCounts() const { return counts_; }
 
@@ -70,6 +78,8 @@ class Hub {
     HubSink* sink = nullptr;
     uint64_t user = 0;
     bool welcomed = false, refused = false;
+    bool proving = false;                  // said hello, owes the proof of its key
+    std::vector<uint8_t> key, challenge;  // the key it named, the challenge it must sign
     std::string persona, country;
     std::set<uint64_t> lobbies;
   };
@@ -89,6 +99,8 @@ class Hub {
 
   template <class M> bool Handle(Session& s, const uint8_t* body, size_t n);
   void On(Session& s, const wire::Hello& m);
+  void On(Session& s, const wire::Prove& m);
+  void Refuse(Session& s, uint64_t user, const char* why);
   void On(Session& s, const wire::CreateLobby& m);
   void On(Session& s, const wire::JoinLobby& m);
   void On(Session& s, const wire::LeaveLobby& m);

@@ -46,6 +46,10 @@ CREATE TABLE IF NOT EXISTS stats (
   value INTEGER NOT NULL,
   PRIMARY KEY (user, name)
 );
+CREATE TABLE IF NOT EXISTS identities (
+  user  INTEGER PRIMARY KEY,
+  key   BLOB NOT NULL
+);
 CREATE TABLE IF NOT EXISTS achievements (
   user  INTEGER NOT NULL,
   name  TEXT NOT NULL,
@@ -296,6 +300,15 @@ int HubDatabase::AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) {
   Stmt s(db_, "UPDATE entries SET ugc = ? WHERE board = ? AND user = ?");
   if (!s.Int(1, Id(ugc)).Int(2, Id(board)).Int(3, Id(user)).Done()) return 2;
   return sqlite3_changes(db_) == 1 ? 1 : 2;
+}
+
+int HubDatabase::BindKey(uint64_t user, const std::vector<uint8_t>& key) {
+  if (!db_ || key.empty()) return -1;
+  Stmt add(db_, "INSERT INTO identities (user, key) VALUES (?, ?) ON CONFLICT (user) DO NOTHING");
+  if (!add.Int(1, Id(user)).Blob(2, key.data(), key.size()).Done()) return -1;
+  Stmt get(db_, "SELECT key FROM identities WHERE user = ?");
+  if (get.Int(1, Id(user)).Step() != SQLITE_ROW) return -1;
+  return get.ColBlob(0) == key ? 1 : 0;
 }
 
 bool HubDatabase::WriteFile(uint64_t user, const std::string& name, const std::vector<uint8_t>& bytes) {

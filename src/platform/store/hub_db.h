@@ -49,6 +49,10 @@ class HubDatabase {
   // Result codes of the store (1 ok, 2 failed: no entry of the user, unknown content).
   int AttachUgc(uint64_t board, uint64_t user, uint64_t ugc);
 
+  // Binds user to the public key the first time the user is seen: 1 when user is (now) bound
+  // to key, 0 when user is bound to another key, -1 on failure.
+  int BindKey(uint64_t user, const std::vector<uint8_t>& key);
+
   bool WriteFile(uint64_t user, const std::string& name, const std::vector<uint8_t>& bytes);
   bool DeleteFile(uint64_t user, const std::string& name);
   // A snapshot of the user's file as new shared content: its handle, 0 when there is no file.

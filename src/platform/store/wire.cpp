@@ -50,6 +50,12 @@ void FrameReader::Feed(const uint8_t* p, size_t n) {
   buf_.insert(buf_.end(), p, p + n);
 }
 
+uint32_t FrameReader::PendingLength() const {
+  if (error_ || buf_.size() - pos_ < 4) return 0;
+  const uint8_t* p = buf_.data() + pos_;
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 FrameReader::Result FrameReader::Next(std::vector<uint8_t>* body) {
   if (error_) return kError;
   size_t avail = buf_.size() - pos_;

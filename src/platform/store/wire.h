@@ -23,7 +23,7 @@
 
 namespace gumo::store::wire {
 
-constexpr uint32_t kProtocolVersion = 1;
+constexpr uint32_t kProtocolVersion = 2;
 constexpr uint32_t kMaxFrameBody = (1u << 20) + 65536;  // a 1 MiB file or packet plus headers
 constexpr uint32_t kMaxText = 8192;
 constexpr uint32_t kMaxKey = 255;           // lobby and member data keys
@@ -45,11 +45,11 @@ enum class Type : uint8_t {
   kHello = 1, kCreateLobby, kJoinLobby, kLeaveLobby, kRequestLobbyList, kSetLobbyData,
   kSetMemberData, kSetLobbyJoinable, kSendChat, kInviteUser, kSendP2P, kFindBoard, kUploadScore,
   kDownloadEntries, kDownloadForUsers, kAttachUgc, kCountPlayers, kFileWrite, kFileShare,
-  kFileDelete, kUgcDownload, kStoreStats,
+  kFileDelete, kUgcDownload, kStoreStats, kProve,
   // hub -> client
   kWelcome = 64, kLobbyCreated, kLobbyEntered, kLobbyList, kLobbyDataChanged, kLobbyMemberChanged,
   kLobbyChat, kInvited, kP2P, kP2PFail, kBoardFound, kScoreUploaded, kEntries, kUgcAttached,
-  kPlayerCount, kFileShared, kUgcData, kStatsStored,
+  kPlayerCount, kFileShared, kUgcData, kStatsStored, kChallenge, kFileWritten,
 };
 
 struct KeyValue {
@@ -105,8 +105,12 @@ struct Stat {
   template <class F> void Fields(F& f) { f.All(__VA_ARGS__); }
 
 // client -> hub
+// Sign-in: Hello (with the public key), the hub's Challenge, Prove (the signature of the
+// challenge, see identity.h), then Welcome.
 struct Hello { uint32_t version = kProtocolVersion; uint64_t user = 0; std::string persona, country;
-  GUMO_WIRE_MESSAGE(Hello, version, user, persona, country) };
+  std::vector<uint8_t> key;
+  GUMO_WIRE_MESSAGE(Hello, version, user, persona, country, key) };
+struct Prove { std::vector<uint8_t> signature; GUMO_WIRE_MESSAGE(Prove, signature) };
 struct CreateLobby { uint64_t call = 0; uint8_t type = 0; uint32_t limit = 0;
   GUMO_WIRE_MESSAGE(CreateLobby, call, type, limit) };
 struct JoinLobby { uint64_t call = 0, lobby = 0; GUMO_WIRE_MESSAGE(JoinLobby, call, lobby) };
@@ -130,7 +134,8 @@ struct DownloadForUsers { uint64_t call = 0, board = 0; std::vector<uint64_t> us
   GUMO_WIRE_MESSAGE(DownloadForUsers, call, board, users) };
 struct AttachUgc { uint64_t call = 0, board = 0, ugc = 0; GUMO_WIRE_MESSAGE(AttachUgc, call, board, ugc) };
 struct CountPlayers { uint64_t call = 0; GUMO_WIRE_MESSAGE(CountPlayers, call) };
-struct FileWrite { std::string name; std::vector<uint8_t> bytes; GUMO_WIRE_MESSAGE(FileWrite, name, bytes) };
+// Answered by FileWritten once the file is stored (call 0: no answer wanted).
+struct FileWrite { uint64_t call = 0; std::string name; std::vector<uint8_t> bytes; GUMO_WIRE_MESSAGE(FileWrite, call, name, bytes) };
 struct FileShare { uint64_t call = 0; std::string name; GUMO_WIRE_MESSAGE(FileShare, call, name) };
 struct FileDelete { std::string name; GUMO_WIRE_MESSAGE(FileDelete, name) };
 struct UgcDownload { uint64_t call = 0, ugc = 0; GUMO_WIRE_MESSAGE(UgcDownload, call, ugc) };
@@ -138,6 +143,8 @@ struct StoreStats { uint64_t call = 0; std::vector<Stat> stats; std::vector<std:
   GUMO_WIRE_MESSAGE(StoreStats, call, stats, achievements) };
 
 // hub -> client
+struct Challenge { std::vector<uint8_t> nonce; GUMO_WIRE_MESSAGE(Challenge, nonce) };
+struct FileWritten { uint64_t call = 0; uint32_t result = 0; GUMO_WIRE_MESSAGE(FileWritten, call, result) };
 struct Welcome { uint32_t result = 0; uint64_t user = 0; GUMO_WIRE_MESSAGE(Welcome, result, user) };
 struct LobbyCreated { uint64_t call = 0; uint32_t result = 0; LobbyState lobby;
   GUMO_WIRE_MESSAGE(LobbyCreated, call, result, lobby) };
@@ -252,6 +259,8 @@ class FrameReader {
   // which the reader stays in error.
   Result Next(std::vector<uint8_t>* body);
   size_t Buffered() const { return buf_.size() - pos_; }
+  // The body length the next frame announces, 0 while its length is not in yet.
+  uint32_t PendingLength() const;
 
  private:
   std::vector<uint8_t> buf_;

@@ -117,7 +117,27 @@ class ServiceBackend : public Backend {
   HubProcess process_;
 };
 
+// Clients of a service some test started itself.
+class AddressBackend : public Backend {
+ public:
+  explicit AddressBackend(std::string address) : address_(std::move(address)) {}
+  std::unique_ptr<Client> NewClient(const std::string& profile, const std::string& country) override {
+    ClientConfig c = Config(profile, country);
+    c.hub = address_;
+    return std::make_unique<Client>(c, MakeTcpLink(c.hub));
+  }
+  void Step() override { std::this_thread::sleep_for(std::chrono::microseconds(500)); }
+  int Patience() const override { return 10000; }
+
+ private:
+  std::string address_;
+};
+
 }  // namespace
+
+std::unique_ptr<Backend> MakeServiceBackendAt(const std::string& address) {
+  return std::make_unique<AddressBackend>(address);
+}
 
 std::unique_ptr<Backend> MakeInProcessBackend(const Faults& faults) { return std::make_unique<InProcessBackend>(faults); }
 

@@ -21,6 +21,8 @@ class HubProcess {
   ~HubProcess();
   bool ok() const { return port_ != 0; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  int port() const { return port_; }
+  int pid() const { return pid_; }
   // Sends SIGTERM and waits; the exit status (0: a clean stop), -1 if it did not end normally.
   int Stop();
 
@@ -57,6 +59,8 @@ struct Faults {
 
 std::unique_ptr<Backend> MakeInProcessBackend(const Faults& faults = {});
 std::unique_ptr<Backend> MakeServiceBackend(const std::string& dataDir, const Faults& faults = {});
+// Clients of a service already running at address.
+std::unique_ptr<Backend> MakeServiceBackendAt(const std::string& address);
 
 // The clients of a test, pumped together.
 class World {

@@ -7,14 +7,32 @@
 
 #include "src/platform/store/client.h"
 #include "src/platform/store/hub.h"
+#include "src/platform/store/identity.h"
 #include "src/platform/store/hub_db.h"
 #include "src/platform/store/wire.h"
 
 namespace {
 
+// Keeps the last challenge the hub sent, so a session can sign in.
 struct Sink : gumo::store::HubSink {
-  void Send(std::vector<uint8_t>) override {}
+  void Send(std::vector<uint8_t> f) override {
+    gumo::store::wire::Challenge c;
+    if (f.size() > 4 && gumo::store::wire::Decode(f.data() + 4, f.size() - 4, &c)) challenge = c.nonce;
+  }
+  std::vector<uint8_t> challenge;
 };
+
+void SignIn(gumo::store::Hub& hub, Sink& sink, gumo::store::Hub::SessionId s, const gumo::store::Identity& id,
+            uint64_t user) {
+  using namespace gumo::store;
+  wire::Hello hello;
+  hello.user = user;
+  hello.key.assign(id.publicKey.begin(), id.publicKey.end());
+  std::vector<uint8_t> f = wire::Encode(hello);
+  hub.Receive(s, f.data() + 4, f.size() - 4);
+  f = wire::Encode(wire::Prove{Sign(id, SignInMessage(sink.challenge, user))});
+  hub.Receive(s, f.data() + 4, f.size() - 4);
+}
 
 struct World {
   World() {
@@ -22,10 +40,7 @@ struct World {
     hub = std::make_unique<gumo::store::Hub>(&db, gumo::store::HubFaults{3, 10, 10, 1, 2});
     // A second member so lobby, chat and packet paths have someone to reach.
     peerSession = hub->Connect(&sink);
-    gumo::store::wire::Hello hello;
-    hello.user = gumo::store::UserIdForProfile("peer");
-    std::vector<uint8_t> f = gumo::store::wire::Encode(hello);
-    hub->Receive(peerSession, f.data() + 4, f.size() - 4);
+    SignIn(*hub, sink, peerSession, gumo::store::NewIdentity(), gumo::store::UserIdForProfile("peer"));
   }
   gumo::store::HubDatabase db;
   std::unique_ptr<gumo::store::Hub> hub;
@@ -42,12 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   Hub& hub = *world.hub;
   Hub::SessionId s = hub.Connect(&world.sink);
-  if (data[0] & 1) {
-    wire::Hello hello;
-    hello.user = UserIdForProfile("fuzz");
-    std::vector<uint8_t> f = wire::Encode(hello);
-    hub.Receive(s, f.data() + 4, f.size() - 4);
-  }
+  static const Identity key = NewIdentity();
+  if (data[0] & 1) SignIn(hub, world.sink, s, key, UserIdForProfile("fuzz"));
   wire::FrameReader reader;
   reader.Feed(data + 1, size - 1);
   std::vector<uint8_t> body;

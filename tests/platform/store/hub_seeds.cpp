@@ -34,6 +34,6 @@ int main(int argc, char** argv) {
   Put("p2p", Cat(SendP2P{0x01100001811c9dc5ull, 0, {1,2,3}}, SendP2P{0x01100001811c9dc5ull, 1, {4,5}}), true);
   Put("board", Cat(FindBoard{4, "Replay_0", 2, 1}, UploadScore{5, 1, 2, 77, {1,2,3}}, DownloadEntries{6, 1, 0, 0, 50}, DownloadEntries{7, 1, 1, -2, 2},
                    DownloadForUsers{8, 1, {0x0110000100000042ull}}, AttachUgc{9, 1, 1}, CountPlayers{10}), true);
-  Put("files", Cat(FileWrite{"1_replay.dat", {9,9,9}}, FileShare{11, "1_replay.dat"}, FileDelete{"1_replay.dat"}, UgcDownload{12, 1},
+  Put("files", Cat(FileWrite{14, "1_replay.dat", {9,9,9}}, FileShare{11, "1_replay.dat"}, FileDelete{"1_replay.dat"}, UgcDownload{12, 1},
                    StoreStats{13, {{"NUM_PLAY_MATCH", 3}}, {"ID_01"}}), true);
 }

@@ -571,6 +571,38 @@ TEST_P(HubTest, ALostConnectionAnswersPendingCallsAndReconnects) {
   EXPECT_EQ(Join(a, lobby), kEnterSuccess);
 }
 
+// A write reports success only once the hub has stored it; a write lost with the connection
+// reports failure, and so does a later share of that file until it is written again.
+TEST_P(HubTest, AFileWriteSucceedsOnlyOnceStored) {
+  Client* a = Connect("writer");
+  CallResult<RemoteStorageFileWriteAsyncComplete> write;
+  int32_t result = 0;
+  bool io = false;
+  auto Write = [&](const char* text) {
+    result = 0;
+    write.Set(a, a->FileWriteAsync("save.dat", text, 4), [&](const RemoteStorageFileWriteAsyncComplete& r, bool f) {
+      result = r.result;
+      io = f;
+    });
+  };
+  Write("good");
+  ASSERT_TRUE(world_->Until([&] { return result != 0; }));
+  EXPECT_EQ(result, kResultOk);
+  EXPECT_FALSE(io);
+  if (std::string(GetParam()) != "inprocess") return;  // a socket may deliver before the drop
+  Write("lost");
+  a->DropConnection();
+  ASSERT_TRUE(world_->Until([&] { return result != 0; }));
+  EXPECT_EQ(result, kResultNoConnection);
+  EXPECT_TRUE(io);
+  ASSERT_TRUE(world_->Until([&] { return a->IsConnected(); }));
+  CallResult<RemoteStorageFileShareResult> shared;
+  int32_t shareResult = 0;
+  shared.Set(a, a->FileShare("save.dat"), [&](const RemoteStorageFileShareResult& r, bool) { shareResult = r.result; });
+  ASSERT_TRUE(world_->Until([&] { return shareResult != 0; }));
+  EXPECT_NE(shareResult, kResultOk) << "the hub holds an older copy than the one the player saved";
+}
+
 TEST_P(HubTest, ASecondSessionOfOneUserIsRefused) {
   Client* a = Connect("alice");
   Client* twin = world_->Add("alice");

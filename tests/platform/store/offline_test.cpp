@@ -1,6 +1,7 @@
 #include "src/platform/store/offline.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,14 @@ namespace gumo::store {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A fresh save folder of this test run, ending in '/'.
+std::string SaveDir(const std::string& name) {
+  fs::path p = fs::temp_directory_path() / ("gumo_store_save_" + std::to_string(getpid()) + "_" + name);
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p.string() + "/";
+}
 
 TEST(LocalStats, ParseKeepsGoodLinesAndSkipsDamagedOnes) {
   LocalStats a("");
@@ -114,18 +123,61 @@ TEST(StoreIdentity, SettingsPickTheProfileCountryAndHub) {
   setenv("LANG", "ja_JP.UTF-8", 1);
   unsetenv("GUMO_PERSONA");
   unsetenv("GUMO_STORE_COUNTRY");
-  ClientConfig c = ConfigFromSettings("/tmp/save/");
-  EXPECT_EQ(c.user, UserIdForProfile("alice"));
+  std::string dir = SaveDir("settings");
+  ClientConfig c = ConfigFromSettings(dir);
+  ASSERT_TRUE(c.identity.valid);
+  EXPECT_EQ(c.user, UserIdForKey(c.identity.publicKey));
+  EXPECT_TRUE(IsValidUserId(c.user));
   EXPECT_EQ(c.persona, "alice");
   EXPECT_EQ(c.country, "JP");
   EXPECT_EQ(c.language, "japanese");
   EXPECT_EQ(c.hub, "127.0.0.1:4000");
-  EXPECT_EQ(c.statsPath, "/tmp/save/store_offline.txt");
+  EXPECT_EQ(c.statsPath, dir + "store_offline.txt");
   setenv("GUMO_STORE_COUNTRY", "de", 1);  // not two capitals: the territory of LANG stands
   EXPECT_EQ(ConfigFromSettings("").country, "JP");
   setenv("GUMO_STORE_COUNTRY", "DE", 1);
   EXPECT_EQ(ConfigFromSettings("").country, "DE");
   for (const char* v : {"GUMO_STORE_PROFILE", "GUMO_STORE_HUB", "GUMO_STORE_COUNTRY"}) unsetenv(v);
+}
+
+// The key pair is made on first start, kept owner-only, and the same identity comes back after.
+TEST(StoreIdentity, TheKeyIsMadeOnceAndKeptPerProfile) {
+  std::string dir = SaveDir("keys");
+  setenv("GUMO_STORE_HUB", "127.0.0.1:4000", 1);
+  setenv("GUMO_STORE_PROFILE", "alice", 1);
+  ClientConfig first = ConfigFromSettings(dir);
+  EXPECT_TRUE(first.identityCreated);
+  struct stat st {};
+  ASSERT_EQ(stat((dir + IdentityFileName("alice")).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ClientConfig again = ConfigFromSettings(dir);
+  EXPECT_FALSE(again.identityCreated);
+  EXPECT_EQ(again.user, first.user);
+  EXPECT_EQ(again.identity.publicKey, first.identity.publicKey);
+  setenv("GUMO_STORE_PROFILE", "bob", 1);
+  EXPECT_NE(ConfigFromSettings(dir).user, first.user) << "another profile has its own key";
+
+  // A damaged key file is left alone and the instance stays offline instead of replacing it.
+  std::string path = dir + IdentityFileName("alice");
+  { std::ofstream(path, std::ios::binary | std::ios::trunc) << "GUMOKEY1short"; }
+  setenv("GUMO_STORE_PROFILE", "alice", 1);
+  ClientConfig damaged = ConfigFromSettings(dir);
+  EXPECT_FALSE(damaged.identity.valid);
+  EXPECT_EQ(damaged.hub, "");
+  EXPECT_EQ(std::filesystem::file_size(path), 13u);
+  for (const char* v : {"GUMO_STORE_PROFILE", "GUMO_STORE_HUB"}) unsetenv(v);
+}
+
+TEST(StoreIdentity, ASignatureProvesOnlyItsOwnChallengeAndUser) {
+  Identity a = NewIdentity(), b = NewIdentity();
+  std::vector<uint8_t> key(a.publicKey.begin(), a.publicKey.end());
+  std::vector<uint8_t> challenge = RandomChallenge(), other = RandomChallenge();
+  std::vector<uint8_t> sig = Sign(a, SignInMessage(challenge, 5));
+  EXPECT_TRUE(Verify(key, SignInMessage(challenge, 5), sig));
+  EXPECT_FALSE(Verify(key, SignInMessage(other, 5), sig)) << "another challenge";
+  EXPECT_FALSE(Verify(key, SignInMessage(challenge, 6), sig)) << "another user";
+  EXPECT_FALSE(Verify(key, SignInMessage(challenge, 5), Sign(b, SignInMessage(challenge, 5)))) << "another key";
+  EXPECT_FALSE(Verify(key, SignInMessage(challenge, 5), {})) << "no signature";
 }
 
 TEST(OfflineStore, PersonaLanguageAndPresence) {

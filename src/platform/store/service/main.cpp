@@ -1,14 +1,22 @@
 // gumo-storehub: the store hub service that game instances meet through.
 //
 //   gumo-storehub --listen 127.0.0.1:PORT --data DIR [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]
+//                 [--limits signin=MS,frame=MS,unsigned=BYTES,rate=FRAMES,bytes=BYTES,queue=BYTES]
+//                 [--fd-limit N]
 //
 // Keeps lobbies in memory and leaderboards, cloud files, shared content and statistics in
 // DIR/storehub.sqlite3. Port 0 picks a free port. Once listening it prints
 // "listening HOST:PORT" on standard output. SIGINT or SIGTERM end it cleanly. --faults (for
 // tests) makes unreliable packets meet seeded loss and doubling (percent) and delay and
-// reordering (milliseconds).
+// reordering (milliseconds). --limits changes the per-connection limits of server.h (sign-in
+// and frame time, what an unsigned connection may hold, frames and bytes a second, unsent
+// answers); --fd-limit lowers the process's descriptor limit (tests of running out of them).
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <asio.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -22,26 +30,37 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: gumo-storehub [--listen HOST:PORT] [--data DIR] [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]\n");
+  std::fprintf(stderr,
+               "usage: gumo-storehub [--listen HOST:PORT] [--data DIR] [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]\n"
+               "                     [--limits signin=MS,frame=MS,unsigned=BYTES,rate=FRAMES,bytes=BYTES,queue=BYTES]\n"
+               "                     [--fd-limit N]\n");
   return 2;
 }
 
-// "seed=3,loss=20": false on an unknown name or a value outside 0..1000000.
-bool ParseFaults(const std::string& text, gumo::store::HubFaults* f) {
+// "name=12,other=3" into set(name, value): false on a malformed item, a value above max or
+// an item set refuses.
+template <class Set> bool ParseList(const std::string& text, long long max, Set set) {
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find(',', pos);
     if (end == std::string::npos) end = text.size();
     std::string item = text.substr(pos, end - pos);
     size_t eq = item.find('=');
-    if (eq == std::string::npos || eq + 1 >= item.size() || item.size() - eq > 8) return false;
-    long v = 0;
+    if (eq == std::string::npos || eq + 1 >= item.size() || item.size() - eq > 12) return false;
+    long long v = 0;
     for (size_t i = eq + 1; i < item.size(); ++i) {
       if (item[i] < '0' || item[i] > '9') return false;
       v = v * 10 + (item[i] - '0');
     }
-    if (v > 1000000) return false;
-    std::string name = item.substr(0, eq);
+    if (v > max || !set(item.substr(0, eq), v)) return false;
+    pos = end + 1;
+  }
+  return true;
+}
+
+// "seed=3,loss=20": false on an unknown name or a value outside 0..1000000.
+bool ParseFaults(const std::string& text, gumo::store::HubFaults* f) {
+  bool ok = ParseList(text, 1000000, [f](const std::string& name, long long v) {
     if (name == "seed") {
       f->seed = uint32_t(v);
     } else if (name == "loss") {
@@ -55,9 +74,32 @@ bool ParseFaults(const std::string& text, gumo::store::HubFaults* f) {
     } else {
       return false;
     }
-    pos = end + 1;
-  }
-  return f->lossPercent <= 100 && f->duplicatePercent <= 100;
+    return true;
+  });
+  return ok && f->lossPercent <= 100 && f->duplicatePercent <= 100;
+}
+
+// "signin=200,frame=200": every value at least 1.
+bool ParseLimits(const std::string& text, gumo::store::HubLimits* l) {
+  return ParseList(text, 1ll << 40, [l](const std::string& name, long long v) {
+    if (v < 1) return false;
+    if (name == "signin") {
+      l->signIn = std::chrono::milliseconds(v);
+    } else if (name == "frame") {
+      l->frame = std::chrono::milliseconds(v);
+    } else if (name == "unsigned") {
+      l->unsignedBytes = size_t(v);
+    } else if (name == "rate" && v <= 0xFFFFFFFFll) {
+      l->messagesPerSecond = uint32_t(v);
+    } else if (name == "bytes") {
+      l->bytesPerSecond = size_t(v);
+    } else if (name == "queue") {
+      l->queuedBytes = size_t(v);
+    } else {
+      return false;
+    }
+    return true;
+  });
 }
 
 // Moves the hub's clock in milliseconds while faults hold packets back.
@@ -77,6 +119,7 @@ int main(int argc, char** argv) {
   using namespace gumo;
   std::string listen = "127.0.0.1:27960", data = ".";
   store::HubFaults faults;
+  store::HubLimits limits;
   bool withFaults = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -85,6 +128,13 @@ int main(int argc, char** argv) {
     } else if (a == "--faults" && i + 1 < argc && ParseFaults(argv[i + 1], &faults)) {
       withFaults = true;
       ++i;
+    } else if (a == "--limits" && i + 1 < argc && ParseLimits(argv[i + 1], &limits)) {
+      ++i;
+    } else if (a == "--fd-limit" && i + 1 < argc && std::atoi(argv[i + 1]) >= 16) {
+      struct rlimit r {};
+      getrlimit(RLIMIT_NOFILE, &r);
+      r.rlim_cur = std::min<rlim_t>(r.rlim_max, rlim_t(std::atoi(argv[++i])));
+      setrlimit(RLIMIT_NOFILE, &r);
     } else {
       return Usage();
     }
@@ -113,7 +163,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    store::HubServer server(io, hub, asio::ip::tcp::endpoint(address, port));
+    store::HubServer server(io, hub, asio::ip::tcp::endpoint(address, port), limits);
     asio::steady_timer ticker(io);
     if (withFaults) TickEveryMillisecond(ticker, hub, std::chrono::steady_clock::now());
     asio::signal_set signals(io, SIGINT, SIGTERM);

@@ -1,5 +1,6 @@
 #include "src/platform/store/service/server.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "src/platform/common/log.h"
@@ -8,10 +9,36 @@
 namespace gumo::store {
 
 using asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+namespace hub_server {
+
+// Holds up to one second's worth; Take fails once the sender goes past the rate.
+class Bucket {
+ public:
+  explicit Bucket(double perSecond) : rate_(perSecond), level_(perSecond), last_(Clock::now()) {}
+  bool Take(double n, Clock::time_point now) {
+    level_ = std::min(rate_, level_ + rate_ * std::chrono::duration<double>(now - last_).count());
+    last_ = now;
+    level_ -= n;
+    return level_ >= 0;
+  }
+
+ private:
+  double rate_, level_;
+  Clock::time_point last_;
+};
+
+}  // namespace hub_server
 
 class HubServer::Connection : public HubSink, public std::enable_shared_from_this<HubServer::Connection> {
  public:
-  Connection(HubServer& server, tcp::socket socket) : server_(server), socket_(std::move(socket)) {}
+  Connection(HubServer& server, tcp::socket socket)
+      : server_(server),
+        socket_(std::move(socket)),
+        connected_(Clock::now()),
+        messages_(server.limits_.messagesPerSecond),
+        bytes_(double(server.limits_.bytesPerSecond)) {}
 
   void Start() {
     asio::error_code ignored;
@@ -20,10 +47,21 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
     Read();
   }
 
+  // Drops the connection when it is past a time limit.
+  void Check(Clock::time_point now) {
+    if (closed_ || closing_) return;
+    const HubLimits& lim = server_.limits_;
+    if (!server_.hub_.IsWelcomed(session_) && now - connected_ > lim.signIn) {
+      Drop("did not sign in in time");
+    } else if (frameStarted_ && now - frameStart_ > lim.frame) {
+      Drop("did not finish a frame in time");
+    }
+  }
+
   // From the hub, possibly in the middle of its work for another session: a drop is deferred.
   void Send(std::vector<uint8_t> frame) override {
     if (closed_ || closing_) return;
-    if (queued_ + frame.size() > kMaxQueuedBytes) {
+    if (queued_ + frame.size() > server_.limits_.queuedBytes) {
       log::Warn("storehub: a client stopped reading; dropping it");
       closing_ = true;
       asio::post(server_.io_, [self = shared_from_this()] { self->Close(); });
@@ -44,25 +82,43 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
   }
 
  private:
+  void Drop(const char* why) {
+    log::Warn("storehub: a connection %s; dropping it", why);
+    Close();
+  }
+
   void Read() {
     socket_.async_read_some(asio::buffer(buf_), [self = shared_from_this()](const asio::error_code& e, size_t n) {
       if (self->closed_) return;
       if (e) return self->Close();
-      self->reader_.Feed(self->buf_, n);
-      std::vector<uint8_t> body;
-      wire::FrameReader::Result r;
-      while (!self->closed_ && (r = self->reader_.Next(&body)) == wire::FrameReader::kFrame) {
-        if (!self->server_.hub_.Receive(self->session_, body.data(), body.size())) {
-          log::Warn("storehub: malformed or out-of-order frame; dropping the connection");
-          return self->Close();
-        }
-      }
-      if (r == wire::FrameReader::kError) {
-        log::Warn("storehub: bad frame length; dropping the connection");
-        return self->Close();
-      }
+      self->OnBytes(n);
       if (!self->closed_) self->Read();
     });
+  }
+
+  void OnBytes(size_t n) {
+    const HubLimits& lim = server_.limits_;
+    Clock::time_point now = Clock::now();
+    if (!bytes_.Take(double(n), now)) return Drop("sent too many bytes");
+    reader_.Feed(buf_, n);
+    std::vector<uint8_t> body;
+    wire::FrameReader::Result r;
+    while (!closed_ && (r = reader_.Next(&body)) == wire::FrameReader::kFrame) {
+      if (!messages_.Take(1, now)) return Drop("sent too many messages");
+      if (!server_.hub_.Receive(session_, body.data(), body.size())) return Drop("sent a malformed or out-of-order frame");
+    }
+    if (closed_) return;
+    if (r == wire::FrameReader::kError) return Drop("sent a bad frame length");
+    size_t held = reader_.Buffered();
+    if (!server_.hub_.IsWelcomed(session_) && (held > lim.unsignedBytes || reader_.PendingLength() > lim.unsignedBytes)) {
+      return Drop("is not signed in and sent a large frame");
+    }
+    if (held == 0) {
+      frameStarted_ = false;
+    } else if (!frameStarted_) {
+      frameStarted_ = true;
+      frameStart_ = now;
+    }
   }
 
   void Write() {
@@ -80,21 +136,38 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
   HubServer& server_;
   tcp::socket socket_;
   Hub::SessionId session_ = 0;
-  uint8_t buf_[65536];
+  Clock::time_point connected_, frameStart_;
+  bool frameStarted_ = false;
+  hub_server::Bucket messages_, bytes_;
+  uint8_t buf_[16384];
   wire::FrameReader reader_;
   std::deque<std::vector<uint8_t>> out_;
   size_t queued_ = 0;
   bool writing_ = false, closing_ = false, closed_ = false;
 };
 
-HubServer::HubServer(asio::io_context& io, Hub& hub, const tcp::endpoint& endpoint)
-    : io_(io), hub_(hub), acceptor_(io) {
+HubServer::HubServer(asio::io_context& io, Hub& hub, const tcp::endpoint& endpoint, HubLimits limits)
+    : io_(io), hub_(hub), limits_(limits), acceptor_(io), acceptWait_(io), sweep_(io) {
   acceptor_.open(endpoint.protocol());
   acceptor_.set_option(tcp::acceptor::reuse_address(true));
   acceptor_.bind(endpoint);
   acceptor_.listen();
   port_ = acceptor_.local_endpoint().port();
   Accept();
+  Sweep();
+}
+
+void HubServer::Sweep() {
+  auto period = std::min(limits_.signIn, limits_.frame) / 4;
+  period = std::clamp(period, std::chrono::milliseconds(5), std::chrono::milliseconds(1000));
+  sweep_.expires_after(period);
+  sweep_.async_wait([this](const asio::error_code& e) {
+    if (e || stopped_) return;
+    Clock::time_point now = Clock::now();
+    auto all = connections_;
+    for (const auto& c : all) c->Check(now);
+    Sweep();
+  });
 }
 
 HubServer::~HubServer() { Stop(); }
@@ -103,11 +176,24 @@ void HubServer::Accept() {
   acceptor_.async_accept([this](const asio::error_code& e, tcp::socket socket) {
     if (stopped_) return;
     if (!e) {
+      if (backoff_.count() > 0) log::Info("storehub: accepting connections again");
+      backoff_ = std::chrono::milliseconds(0);
       auto c = std::make_shared<Connection>(*this, std::move(socket));
       connections_.insert(c);
       c->Start();
+      return Accept();
     }
-    Accept();
+    // Out of descriptors (or another failure): the pending connection stays in the backlog, so
+    // trying again at once would spin. Wait, longer each time, and say so once.
+    ++acceptFailures_;
+    if (backoff_.count() == 0) {
+      log::Warn("storehub: cannot accept a connection (%s, %zu open); waiting", e.message().c_str(), connections_.size());
+    }
+    backoff_ = std::min(std::max(backoff_ * 2, std::chrono::milliseconds(10)), std::chrono::milliseconds(1000));
+    acceptWait_.expires_after(backoff_);
+    acceptWait_.async_wait([this](const asio::error_code& w) {
+      if (!w && !stopped_) Accept();
+    });
   });
 }
 
@@ -116,6 +202,8 @@ void HubServer::Stop() {
   stopped_ = true;
   asio::error_code ignored;
   acceptor_.close(ignored);
+  acceptWait_.cancel();
+  sweep_.cancel();
   auto all = connections_;
   for (const auto& c : all) c->Close();
 }

@@ -2,10 +2,18 @@
 // as a session. Everything (hub, database, sockets) runs on the io_context's one thread.
 //
 // Rules: a connection whose reader refuses a frame, whose frame the hub refuses, or whose
-// unsent answers pile up beyond kMaxQueuedBytes (a client that stopped reading) is dropped;
-// the hub then sees that client disconnect. No connection can end the process.
+// unsent answers pile up beyond HubLimits::queuedBytes (a client that stopped reading) is
+// dropped; the hub then sees that client disconnect. No connection can end the process.
+// - Limits (HubLimits) bound what one connection costs: it must be signed in within signIn of
+//   connecting; a frame must arrive whole within frame of its first byte; until signed in it
+//   may neither buffer nor announce a frame above unsignedBytes; it may send no more than
+//   messagesPerSecond frames and bytesPerSecond bytes (each a bucket that holds one second's
+//   worth). Past any of them the connection is dropped and the drop logged.
+// - When accepting fails (no descriptors left) the server logs it and waits, doubling the wait
+//   up to a second, instead of trying again at once.
 #pragma once
 #include <asio.hpp>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -14,25 +22,38 @@
 
 namespace gumo::store {
 
+struct HubLimits {
+  std::chrono::milliseconds signIn{10000};
+  std::chrono::milliseconds frame{30000};
+  size_t unsignedBytes = 16384;
+  uint32_t messagesPerSecond = 20000;
+  size_t bytesPerSecond = 32u << 20;
+  size_t queuedBytes = 64u << 20;
+};
+
 class HubServer {
  public:
-  static constexpr size_t kMaxQueuedBytes = 64u << 20;
-
-  HubServer(asio::io_context& io, Hub& hub, const asio::ip::tcp::endpoint& endpoint);
+  HubServer(asio::io_context& io, Hub& hub, const asio::ip::tcp::endpoint& endpoint, HubLimits limits = {});
   ~HubServer();
   uint16_t port() const { return port_; }
   // Stops accepting and drops every connection.
   void Stop();
   size_t ConnectionCount() const { return connections_.size(); }
+  uint64_t AcceptFailures() const { return acceptFailures_; }
 
   class Connection;
 
  private:
   void Accept();
+  void Sweep();
 
   asio::io_context& io_;
   Hub& hub_;
+  HubLimits limits_;
   asio::ip::tcp::acceptor acceptor_;
+  asio::steady_timer acceptWait_, sweep_;
+  std::chrono::milliseconds backoff_{0};
+  uint64_t acceptFailures_ = 0;
   uint16_t port_ = 0;
   bool stopped_ = false;
   std::set<std::shared_ptr<Connection>> connections_;

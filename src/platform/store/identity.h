@@ -1,0 +1,50 @@
+// A store identity: an Ed25519 key pair (libsodium) and the user id derived from its public key.
+//
+// Rules:
+// - The secret key is kept in one file of the save folder, readable by its owner only (0600),
+//   and is never logged or shown. A missing key file means a new identity: a fresh pair is made
+//   and written (atomically, through a temporary file). A key file that exists but cannot be
+//   read or is malformed is never overwritten: the instance gets no identity and stays offline,
+//   so a passing fault never throws away a player's identity.
+// - The user id of a key: universe 1, individual, instance 1, account = the first four bytes of
+//   the BLAKE2b hash of the public key (little-endian; 1 if that is 0). It passes IsValidUserId.
+// - Sign-in: the hub sends a fresh random challenge; the client signs SignInMessage(challenge,
+//   user) and the hub checks the signature against the public key the hello carried.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gumo::store {
+
+constexpr size_t kPublicKeyBytes = 32;
+constexpr size_t kSecretKeyBytes = 64;
+constexpr size_t kSignatureBytes = 64;
+constexpr size_t kChallengeBytes = 32;
+
+struct Identity {
+  std::array<uint8_t, kPublicKeyBytes> publicKey{};
+  std::array<uint8_t, kSecretKeyBytes> secretKey{};
+  bool valid = false;
+};
+
+// False when libsodium cannot start (then nothing here works).
+bool CryptoReady();
+// A fresh key pair, kept in memory only.
+Identity NewIdentity();
+
+enum class KeyFile { kLoaded, kCreated, kFailed };
+// Loads the key pair at path, or makes and writes one when the file does not exist.
+KeyFile LoadOrCreateIdentity(const std::string& path, Identity* out);
+
+uint64_t UserIdForKey(const std::array<uint8_t, kPublicKeyBytes>& publicKey);
+
+// What a client signs to prove its identity to a hub.
+std::vector<uint8_t> SignInMessage(const std::vector<uint8_t>& challenge, uint64_t user);
+std::vector<uint8_t> Sign(const Identity& id, const std::vector<uint8_t>& message);
+bool Verify(const std::vector<uint8_t>& publicKey, const std::vector<uint8_t>& message,
+            const std::vector<uint8_t>& signature);
+std::vector<uint8_t> RandomChallenge();
+
+}  // namespace gumo::store

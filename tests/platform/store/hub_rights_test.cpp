@@ -1,0 +1,156 @@
+// The hub's sign-in and rights, met frame by frame: who may sign in as whom, and what a signed-in
+// session may change.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "src/platform/store/client.h"
+#include "src/platform/store/hub.h"
+#include "src/platform/store/hub_db.h"
+#include "src/platform/store/identity.h"
+#include "src/platform/store/wire.h"
+
+namespace gumo::store {
+namespace {
+
+// One connection's side: what the hub sent it.
+struct Peer : HubSink {
+  void Send(std::vector<uint8_t> frame) override { frames.push_back(std::move(frame)); }
+  template <class M> bool Take(M* m) {
+    for (auto it = frames.begin(); it != frames.end(); ++it) {
+      if ((*it)[4] == uint8_t(M::kType) && wire::Decode(it->data() + 4, it->size() - 4, m)) {
+        frames.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+  std::deque<std::vector<uint8_t>> frames;
+  Hub::SessionId session = 0;
+};
+
+class HubRights : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(db_.Open(":memory:")); }
+
+  template <class M> bool Say(Peer& p, const M& m) {
+    std::vector<uint8_t> f = wire::Encode(m);
+    return hub_.Receive(p.session, f.data() + 4, f.size() - 4);
+  }
+  // Signs in as user; signer signs the challenge, named names the key in the hello.
+  bool SignIn(Peer& p, UserId user, const Identity& named, const Identity& signer) {
+    p.session = hub_.Connect(&p);
+    wire::Hello hello;
+    hello.user = user;
+    hello.persona = "p";
+    hello.key.assign(named.publicKey.begin(), named.publicKey.end());
+    if (!Say(p, hello)) return false;
+    wire::Challenge c;
+    if (p.Take(&c)) Say(p, wire::Prove{Sign(signer, SignInMessage(c.nonce, user))});
+    wire::Welcome w;
+    return p.Take(&w) && w.result == kResultOk;
+  }
+  bool SignIn(Peer& p, UserId user, const Identity& id) { return SignIn(p, user, id, id); }
+
+  HubDatabase db_;
+  Hub hub_{&db_};
+  Identity aliceKey_ = NewIdentity(), bobKey_ = NewIdentity(), carolKey_ = NewIdentity();
+  UserId alice_ = UserIdForKey(aliceKey_.publicKey), bob_ = UserIdForKey(bobKey_.publicKey),
+         carol_ = UserIdForKey(carolKey_.publicKey);
+};
+
+TEST_F(HubRights, AnIdBelongsToTheFirstKeyThatProvesIt) {
+  Peer a, thief, forger, back;
+  ASSERT_TRUE(SignIn(a, alice_, aliceKey_));
+  hub_.Disconnect(a.session);
+  // Alice is offline: her id with another key, or her key without its secret, gets nowhere.
+  EXPECT_FALSE(SignIn(thief, alice_, bobKey_)) << "a stolen id with a wrong key";
+  EXPECT_FALSE(SignIn(forger, alice_, aliceKey_, bobKey_)) << "her public key, signed by another";
+  wire::CountPlayers count{1};
+  EXPECT_TRUE(Say(thief, count));  // a refused session is ignored, not served
+  wire::PlayerCount answer;
+  EXPECT_FALSE(thief.Take(&answer));
+  EXPECT_TRUE(SignIn(back, alice_, aliceKey_)) << "the owner of the id comes back";
+}
+
+TEST_F(HubRights, ASessionChangesOnlyItsOwnEntriesFilesAndStats) {
+  Peer a, b;
+  ASSERT_TRUE(SignIn(a, alice_, aliceKey_));
+  ASSERT_TRUE(SignIn(b, bob_, bobKey_));
+  uint64_t board = 0;
+  ASSERT_TRUE(db_.FindOrCreateBoard("rate", kSortDescending, kDisplayNumeric, &board));
+  Say(a, wire::UploadScore{1, board, kUploadKeepBest, 100, {}});
+  Say(a, wire::FileWrite{2, "1_replay.dat", {1, 2, 3}});
+  Say(a, wire::StoreStats{3, {{"NUM_WIN", 7}}, {}});
+  Say(a, wire::FileShare{4, "1_replay.dat"});
+  wire::FileShared shared;
+  ASSERT_TRUE(a.Take(&shared));
+  // Bob writes the same board, file name and stat: his own copies change, never Alice's.
+  Say(b, wire::UploadScore{5, board, kUploadForceUpdate, 1, {}});
+  Say(b, wire::FileWrite{6, "1_replay.dat", {9}});
+  Say(b, wire::StoreStats{7, {{"NUM_WIN", 0}}, {}});
+  Say(b, wire::AttachUgc{8, board, shared.ugc});
+  wire::UgcAttached attached;
+  ASSERT_TRUE(b.Take(&attached));
+  EXPECT_EQ(attached.result, uint32_t(kResultFail)) << "someone else's content on one's own entry";
+  std::vector<wire::Entry> entries;
+  ASSERT_TRUE(db_.ForUsers(board, {alice_}, &entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].score, 100);
+  int32_t wins = 0;
+  ASSERT_TRUE(db_.GetStat(alice_, "NUM_WIN", &wins));
+  EXPECT_EQ(wins, 7);
+  Say(a, wire::FileShare{9, "1_replay.dat"});
+  ASSERT_TRUE(a.Take(&shared));
+  uint64_t owner = 0;
+  std::string name;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(db_.ReadUgc(shared.ugc, &owner, &name, &bytes));
+  EXPECT_EQ(owner, alice_);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(HubRights, OwnerOperationsFromAMemberChangeNothing) {
+  Peer a, b, c;
+  ASSERT_TRUE(SignIn(a, alice_, aliceKey_));
+  ASSERT_TRUE(SignIn(b, bob_, bobKey_));
+  ASSERT_TRUE(SignIn(c, carol_, carolKey_));
+  Say(a, wire::CreateLobby{1, kLobbyPublic, 4});
+  wire::LobbyCreated created;
+  ASSERT_TRUE(a.Take(&created));
+  uint64_t lobby = created.lobby.id;
+  Say(b, wire::JoinLobby{2, lobby});
+  a.frames.clear();
+  b.frames.clear();
+  Say(b, wire::SetLobbyData{lobby, "rule", "cheat"});
+  Say(b, wire::SetLobbyJoinable{lobby, 0});
+  wire::LobbyDataChanged changed;
+  EXPECT_FALSE(a.Take(&changed)) << "lobby data from a member";
+  Say(c, wire::JoinLobby{3, lobby});
+  wire::LobbyEntered entered;
+  ASSERT_TRUE(c.Take(&entered));
+  EXPECT_EQ(entered.response, uint32_t(kEnterSuccess)) << "a member cannot close the lobby";
+  EXPECT_TRUE(entered.lobby.data.empty());
+}
+
+// The answer to a write comes only after the file is in the database; a failed store is
+// answered as a failure.
+TEST_F(HubRights, AFileWriteIsAnsweredOnceStored) {
+  Peer a;
+  ASSERT_TRUE(SignIn(a, alice_, aliceKey_));
+  Say(a, wire::FileWrite{5, "save.dat", {4, 5}});
+  wire::FileWritten w;
+  ASSERT_TRUE(a.Take(&w));
+  EXPECT_EQ(w.call, 5u);
+  EXPECT_EQ(w.result, uint32_t(kResultOk));
+  uint64_t ugc = db_.ShareFile(alice_, "save.dat");
+  EXPECT_NE(ugc, 0u) << "answered ok, so it is stored";
+  db_.Close();  // the database is gone: the write cannot be stored
+  Say(a, wire::FileWrite{6, "save.dat", {6}});
+  ASSERT_TRUE(a.Take(&w));
+  EXPECT_EQ(w.call, 6u);
+  EXPECT_EQ(w.result, uint32_t(kResultFail));
+}
+
+}  // namespace
+}  // namespace gumo::store
