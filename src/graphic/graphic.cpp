@@ -208,12 +208,12 @@ Graphic::Graphic() : batch_(std::make_unique<Batch>()) {
   InitShaders();
   ApplyBlendTable(0);
   blendMode_ = 0;
+  followWindow_ = g_window != nullptr;
   if (device_) {
-    target_ = device_->CreateRenderTarget(kWidth, kHeight);
     targetTex_ = ResTex::Target().release();
-    targetTex_->AdoptView(device_->ColorTexture(target_), kWidth, kHeight);
     targetTex_->SetFilter(1);
     targetTex_->SetAddressMode(0, 0);
+    FitTargetToWindow();
   }
   boundTarget_ = target_;
   int bw = kWidth, bh = kHeight;
@@ -244,6 +244,51 @@ void Graphic::OnBackBufferResized() {
     viewport_ = {0, 0, kWidth, kHeight};
     scissor_ = viewport_;
   }
+  if (!frameBegun_) FitTargetToWindow();
+}
+
+void Graphic::SetTargetFollowsWindow(bool follow) {
+  followWindow_ = follow;
+  if (!frameBegun_) FitTargetToWindow();
+}
+
+// Makes the target the size of the picture area (or 1920x1080) when it is not already.
+void Graphic::FitTargetToWindow() {
+  if (!device_ || !targetTex_) return;
+  int w = kWidth, h = kHeight;
+  if (followWindow_) {
+    int bw = 0, bh = 0;
+    device_->BackBufferSize(&bw, &bh);
+    if (bw > 0 && bh > 0) {
+      Letterbox lb = ComputeLetterbox(static_cast<float>(bw), static_cast<float>(bh));
+      w = std::clamp(static_cast<int>(std::lround(lb.right - lb.left)), 1, 16384);
+      h = std::clamp(static_cast<int>(std::lround(lb.bottom - lb.top)), 1, 16384);
+    }
+  }
+  if (target_ && w == targetW_ && h == targetH_) return;
+  SubmitPending();
+  if (target_) device_->DestroyRenderTarget(target_);
+  target_ = device_->CreateRenderTarget(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+  targetW_ = w;
+  targetH_ = h;
+  targetTex_->AdoptView(device_->ColorTexture(target_), static_cast<uint16_t>(w),
+                        static_cast<uint16_t>(h));
+  // The texture object is the same, its view is not: the next bind must not be skipped.
+  ForgetTexture(targetTex_);
+  boundTarget_ = target_;
+  batch_->appliedValid = false;
+}
+
+gpu::Rect Graphic::GameToTarget(const gpu::Rect& r) const {
+  if (targetW_ == kWidth && targetH_ == kHeight) return r;
+  auto sx = [&](int v) {
+    return static_cast<int>(std::lround(static_cast<double>(v) * targetW_ / kWidth));
+  };
+  auto sy = [&](int v) {
+    return static_cast<int>(std::lround(static_cast<double>(v) * targetH_ / kHeight));
+  };
+  const int x0 = sx(r.x), y0 = sy(r.y);
+  return {x0, y0, sx(r.x + r.w) - x0, sy(r.y + r.h) - y0};
 }
 
 void Graphic::InitShaders() {
@@ -264,6 +309,8 @@ void Graphic::ReleaseShaders() {}
 // ---- Frame.
 
 void Graphic::BeginFrame() {
+  // A window resized since the last frame gets its new target before anything is drawn.
+  if (!frameBegun_) FitTargetToWindow();
   frameBegun_ = true;
   slotTex_[0] = 0;
   boundTarget_ = target_;
@@ -302,6 +349,8 @@ void Graphic::Clear(uint32_t flags) {
   if (!batch_->appliedValid || batch_->applied.target != boundTarget_) {
     device_->SetRenderTarget(boundTarget_);
     batch_->applied.target = boundTarget_;
+    // The device places rectangles by the target's height: the next draw sets them again.
+    batch_->applied.viewport = batch_->applied.scissor = gpu::Rect{0, 0, -1, -1};
   }
   float rgba[4] = {g_clear[0] / 255.0f, g_clear[1] / 255.0f, g_clear[2] / 255.0f, 1.0f};
   device_->Clear(static_cast<uint8_t>(flags & 7), rgba, 1.0f, 0);
@@ -341,6 +390,7 @@ void Graphic::EndFrame(int frameState) {
     if (device_) {
       device_->SetRenderTarget(0);
       batch_->applied.target = 0;
+      batch_->applied.viewport = batch_->applied.scissor = gpu::Rect{0, 0, -1, -1};
       const float black[4] = {0, 0, 0, 1};
       device_->Clear(gpu::kClearColor | gpu::kClearDepth | gpu::kClearStencil, black, 1.0f, 0);
     }
@@ -360,13 +410,13 @@ void Graphic::EndFrame(int frameState) {
   basic_[2].screenOffset[0] = basic_[2].screenOffset[1] = 0;
   Begin(0);
   Vertex(lb.left * sx, -(lb.top * sy), -1.0f);
-  TexCoord(0, 0);
+  TexCoordNormalized(0, 0);
   Vertex(lb.right * sx, -(lb.top * sy), -1.0f);
-  TexCoord(1920, 0);
+  TexCoordNormalized(1, 0);
   Vertex(lb.left * sx, -(lb.bottom * sy), -1.0f);
-  TexCoord(0, 1080);
+  TexCoordNormalized(0, 1);
   Vertex(lb.right * sx, -(lb.bottom * sy), -1.0f);
-  TexCoord(1920, 1080);
+  TexCoordNormalized(1, 1);
   Flush(gpu::Program::Blit);
   SubmitPending();
   blend_ = savedBlend;
@@ -855,8 +905,11 @@ void Graphic::Flush(gpu::Program program) {
   key.program = program;
   key.blend = blend_;
   key.ds = ds_;
-  key.scissor = scissor_;
-  key.viewport = viewport_;
+  // Rectangles are kept in game pixels; on the frame's target they become target pixels (the
+  // back buffer of the final copy is addressed in its own pixels).
+  const bool onTarget = boundTarget_ != 0 && boundTarget_ == target_;
+  key.scissor = onTarget ? GameToTarget(scissor_) : scissor_;
+  key.viewport = onTarget ? GameToTarget(viewport_) : viewport_;
   key.target = boundTarget_;
   // Texture-less draws leave the slot as it is on the device; in the key it reads as none.
   if (textureBound_ || program == gpu::Program::Blit) {
@@ -934,9 +987,12 @@ void Graphic::SubmitPending() {
   const Batch::Key& k = b.key;
   Batch::Key& a = b.applied;
   bool all = !b.appliedValid;
-  if (all || a.target != k.target) device_->SetRenderTarget(k.target);
-  if (all || !(a.viewport == k.viewport)) device_->SetViewport(k.viewport);
-  if (all || !(a.scissor == k.scissor)) device_->SetScissor(k.scissor);
+  // Rectangles are sent again after a target change: the device places them by the height of
+  // the target they are set on.
+  const bool newTarget = all || a.target != k.target;
+  if (newTarget) device_->SetRenderTarget(k.target);
+  if (newTarget || !(a.viewport == k.viewport)) device_->SetViewport(k.viewport);
+  if (newTarget || !(a.scissor == k.scissor)) device_->SetScissor(k.scissor);
   if (all || !(a.blend == k.blend)) device_->SetBlend(k.blend);
   if (all || !(a.ds == k.ds)) device_->SetDepthStencil(k.ds);
   int slots = k.program == gpu::Program::TideWalk ? 2 : 1;

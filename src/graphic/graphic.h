@@ -2,8 +2,12 @@
 //
 // Rules of this system:
 // - One `Graphic`, created by CreateGraphic after CreateGraphicDevice and reached through
-//   GetGraphic(); everything the game draws goes into a fixed 1920x1080 offscreen target, which
-//   EndFrame scales into the window with black bars (letterbox/pillarbox) and presents.
+//   GetGraphic(); everything the game draws goes into an offscreen target, which EndFrame scales
+//   into the window with black bars (letterbox/pillarbox) and presents. With a window the target
+//   has the size of the window's picture area (the 16:9 part of the back buffer inside the bars),
+//   so a small window costs a small frame; without one it stays 1920x1080 (tests and tools read it).
+//   The game's coordinates stay 1920x1080 whatever the target: the projection scales, and the
+//   viewport and scissor rectangles, given in game pixels, are scaled to the target when drawn.
 // - Drawing space: x 0..1920 to the right, y upward with the top edge at 0 and the bottom at
 //   -1080, z -1000..1000 onto depth 0..1. Rectangle shortcuts take screen rows and negate y.
 // - Immediate mode: Begin, Vertex/TexCoord, End. Primitives are gathered into draw batches keyed by
@@ -280,8 +284,19 @@ class Graphic : public Graphic_if {
   gpu::Device* Device() const { return device_; }
   gpu::TargetId OffscreenTarget() const { return target_; }
 
-  // Called when the back buffer changed size: rebuilds the main display for the 1920x1080 target.
+  // Called when the back buffer changed size: rebuilds the main display for the 1920x1080 game
+  // coordinates and fits the target to the new picture area.
   void OnBackBufferResized();
+
+  // Whether the target takes the size of the window's picture area (the default with a window)
+  // or stays 1920x1080 (the default without one). Takes effect at once, between frames.
+  void SetTargetFollowsWindow(bool follow);
+  bool TargetFollowsWindow() const { return followWindow_; }
+  int TargetWidth() const { return targetW_; }
+  int TargetHeight() const { return targetH_; }
+  // A rectangle in game pixels (1920x1080) in pixels of the target: edges rounded to the nearest
+  // target pixel, so that abutting rectangles stay abutting.
+  gpu::Rect GameToTarget(const gpu::Rect& r) const;
 
   // Letterbox of the 1920x1080 picture in a W x H back buffer (floats, as the blit uses them).
   struct Letterbox { float left, top, right, bottom; };
@@ -305,6 +320,7 @@ class Graphic : public Graphic_if {
   void SetBasicAddColor(float r, float g, float b, float a);
   void SubmitPending();
   void BindTextureSlot(int slot, ResTex* tex);
+  void FitTargetToWindow();
 
   float current_[16];
   float stack_[kMatrixStackSize][16];
@@ -363,6 +379,8 @@ class Graphic : public Graphic_if {
   gpu::TargetId target_ = 0;
   gpu::TargetId boundTarget_ = 0;
   ResTex* targetTex_ = nullptr;
+  int targetW_ = kWidth, targetH_ = kHeight;
+  bool followWindow_ = false;
   int syncInterval_ = 1;
 
   friend void ApplySyncInterval(int);

@@ -4,7 +4,8 @@
 // engine, the CPU searches, the views' per-frame work) and of the draw pass, on a device that
 // draws nothing;
 // and the whole frame on Mesa's software rasteriser (EGL), update plus draw plus waiting for the
-// rasteriser to finish the frame.
+// rasteriser to finish the frame, in a window of 1280x720 or 1920x1080 (the frame's target takes the
+// window's size), with the overdraw: pixels written into the target per pixel of the target.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "bench/graphic/null_device.h"
 #include "src/game/main/base.h"
 #include "src/graphic/graphic.h"
+#include "src/graphic/window_mapping.h"
 #include "src/system/core/random.h"
 #include "src/system/file/file.h"
 #include "tests/game/view/headless_scene.h"
@@ -89,20 +91,36 @@ void BM_MatchFrameDrawCpu(benchmark::State& state) {
 BENCHMARK(BM_MatchFrameDrawCpu)->Args({1, 2})->Args({0, 2})->Args({1, 4})->Args({0, 4})->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // The whole frame on the software rasteriser: the update, the draw handed to the driver, and the
-// wait for the rasteriser's threads to finish the picture (the work a GPU would do).
+// wait for the rasteriser's threads to finish the picture (the work a GPU would do). The third
+// argument is the window's height (16:9); the target follows the window as it does in the game.
+// The overdraw counts the samples the draw writes into the target (the clear and the copy to the
+// window are not draws), divided by the target's pixels.
 void BM_MatchFrameLlvmpipe(benchmark::State& state) {
   RunningMatch match(nullptr, static_cast<u32>(state.range(0)), static_cast<u8>(state.range(1)));
+  gumo::GraphicsConfig config = gumo::GetGraphicsConfig();
+  config.Height = static_cast<uint32_t>(state.range(2));
+  config.Width = config.Height * 16 / 9;
+  config.FullScreen = 0;
+  gumo::ApplyGraphicsConfig(&config);
+  gumo::Graphic* g = gumo::GetGraphic();
+  g->SetTargetFollowsWindow(true);
+  gumo::gpu::Device* device = gumo::GetGraphicDevice();
   std::vector<uint8_t> pixel;
-  double update = 0, submit = 0, raster = 0;
+  double update = 0, submit = 0, raster = 0, written = 0;
+  bool counted = true;
   for (auto _ : state) {
     match.KeepPlaying();
     const auto t0 = Clock::now();
     match.Scene().Update();
     const auto t1 = Clock::now();
+    const bool counting = device->BeginSampleCount();
     match.Scene().Draw();
     const auto t2 = Clock::now();
-    gumo::GetGraphicDevice()->ReadPixels({0, 0, 1, 1}, &pixel);
+    device->ReadPixels({0, 0, 1, 1}, &pixel);
     const auto t3 = Clock::now();
+    uint64_t samples = 0;
+    counted = counted && counting && device->EndSampleCount(&samples);
+    written += static_cast<double>(samples);
     state.SetIterationTime(Seconds(t3 - t0));
     update += Seconds(t1 - t0);
     submit += Seconds(t2 - t1);
@@ -113,8 +131,15 @@ void BM_MatchFrameLlvmpipe(benchmark::State& state) {
   state.counters["update_ms"] = update * 1e3 / n;
   state.counters["draw_submit_ms"] = submit * 1e3 / n;
   state.counters["raster_wait_ms"] = raster * 1e3 / n;
+  state.counters["target_w"] = g->TargetWidth();
+  state.counters["target_h"] = g->TargetHeight();
+  if (counted) state.counters["overdraw"] = written / n / (double(g->TargetWidth()) * g->TargetHeight());
 }
-BENCHMARK(BM_MatchFrameLlvmpipe)->Args({1, 2})->Args({0, 2})->Args({1, 4})->Args({0, 4})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1200);
+BENCHMARK(BM_MatchFrameLlvmpipe)
+    ->ArgsProduct({{1, 0}, {2, 4}, {720, 1080}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1200);
 
 }  // namespace
 }  // namespace Gumo::P2P::Testing

@@ -188,6 +188,15 @@ class Device {
   // Reads a rectangle of the bound target as RGBA8 rows, top row first. For tests and captures.
   virtual bool ReadPixels(const Rect& r, std::vector<uint8_t>* rgba) = 0;
 
+  // Counts the samples drawn between the two calls (those that pass the depth and stencil tests,
+  // blended or not), where the device can. End waits for the drawing to finish. False: the
+  // device does not count (the default).
+  virtual bool BeginSampleCount() { return false; }
+  virtual bool EndSampleCount(uint64_t* samples) {
+    (void)samples;
+    return false;
+  }
+
   // Hands the context to the calling thread / lets go of it (the loading-screen thread draws).
   virtual void MakeCurrent() = 0;
   virtual void ReleaseCurrent() = 0;

@@ -684,6 +684,24 @@ class GlDevice final : public Device {
     return glGetError() == GL_NO_ERROR;
   }
 
+  bool BeginSampleCount() override {
+    if (!sampleQuery_) glGenQueries(1, &sampleQuery_);
+    if (!sampleQuery_ || counting_) return false;
+    glBeginQuery(GL_SAMPLES_PASSED, sampleQuery_);
+    counting_ = true;
+    return true;
+  }
+
+  bool EndSampleCount(uint64_t* samples) override {
+    if (!counting_) return false;
+    counting_ = false;
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 n = 0;
+    glGetQueryObjectui64v(sampleQuery_, GL_QUERY_RESULT, &n);
+    *samples = n;
+    return glGetError() == GL_NO_ERROR;
+  }
+
   void MakeCurrent() override {
     if (window_) SDL_GL_MakeCurrent(window_, sdlCtx_);
     else eglMakeCurrent(eglDpy_, EGL_NO_SURFACE, EGL_NO_SURFACE, eglCtx_);
@@ -803,6 +821,7 @@ class GlDevice final : public Device {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (sampleQuery_) glDeleteQueries(1, &sampleQuery_);
     if (headlessFbo_) glDeleteFramebuffers(1, &headlessFbo_);
     if (headlessColor_) glDeleteRenderbuffers(1, &headlessColor_);
     if (headlessDepth_) glDeleteRenderbuffers(1, &headlessDepth_);
@@ -831,6 +850,8 @@ class GlDevice final : public Device {
   int swapInterval_ = -1;
   std::array<ProgramGl, 3> programs_{};
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+  GLuint sampleQuery_ = 0;
+  bool counting_ = false;
   bool anisotropy_ = false;
   uint32_t nextId_ = 1;
   std::unordered_map<TextureId, TextureGl> textures_;

@@ -67,6 +67,25 @@ TEST_F(GlDeviceTest, ClearsAndReadsBackTopRowFirst) {
   }
 }
 
+TEST_F(GlDeviceTest, SampleCountCountsEveryDrawnPixelOnceADraw) {
+  TargetId t = dev_->CreateRenderTarget(8, 4);
+  dev_->SetRenderTarget(t);
+  dev_->SetViewport({0, 0, 8, 4});
+  dev_->SetScissor({0, 0, 8, 4});
+  const float black[4] = {0, 0, 0, 1};
+  dev_->Clear(kClearColor | kClearDepth | kClearStencil, black, 1.0f, 0);
+  dev_->SetProgram(Program::Basic);
+  dev_->SetBasicConstants(Program::Basic, Identity());
+  uint64_t n = 0;
+  ASSERT_TRUE(dev_->BeginSampleCount());
+  EXPECT_FALSE(dev_->BeginSampleCount()) << "one count at a time";
+  Quad(-1, -1, 1, 1, 0.5f, 255, 0, 0);  // the whole target: 32 pixels
+  Quad(-1, 0, 0, 1, 0.5f, 0, 255, 0);   // a quarter drawn over: 8 more
+  ASSERT_TRUE(dev_->EndSampleCount(&n));
+  EXPECT_EQ(n, 40u);
+  EXPECT_FALSE(dev_->EndSampleCount(&n)) << "no count running";
+}
+
 TEST_F(GlDeviceTest, DepthEqualPassesOnIdenticalZ) {
   dev_->SetRenderTarget(0);
   dev_->SetViewport({0, 0, 64, 32});
