@@ -3,12 +3,24 @@
 // host's own, so a test can add its player in ExecuteTasks (a forgotten operation would silently
 // fall back to doing nothing).
 #pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
+#include "src/host/fps.h"
+#include "src/host/host.h"
 #include "src/host/ports.h"
+#include "src/host/renderer_adapter.h"
+#include "src/host/settings_binding.h"
 #include "src/platform/os/window/window.h"
+#include "src/platform/store/store.h"
+#include "src/system/config/config.h"
 
 namespace gumo::host::testing {
 
@@ -48,6 +60,72 @@ public:
 
 private:
     std::unique_ptr<FrameServices> inner_;
+};
+
+// The whole program in its own window, for a test that plays it: a fresh save folder as
+// XDG_DATA_HOME, windowed settings and a window of the given size with the host's renderer. Open
+// says whether the store, the window and the renderer started; Run runs the host's frame loop with
+// the test's services until they quit; Close (or the destructor) shuts the renderer, the window and
+// the store down. The save folder stays until the object dies, so a test can read it after Close.
+class ProgramWindow {
+public:
+    ProgramWindow(const std::string& name, int width, int height)
+        : dir_(std::filesystem::path(::testing::TempDir()) / (name + "_" + std::to_string(getpid()))),
+          width_(width),
+          height_(height) {}
+    ~ProgramWindow() {
+        Close();
+        std::filesystem::remove_all(dir_);
+    }
+    ProgramWindow(const ProgramWindow&) = delete;
+    ProgramWindow& operator=(const ProgramWindow&) = delete;
+
+    bool Open() {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+        config::ResetSettingsForTest();
+        if (!store::SteamStartup()) return false;
+        storeUp_ = true;
+        BindSettingsSources();
+        GraphicsConfig config = settings_.GetGraphicsConfig();
+        config.fullScreen = false;
+        config.width = width_;
+        config.height = height_;
+        settings_.SetGraphicsConfig(config);
+        os::WindowDesc desc;
+        desc.title = kWindowTitle;
+        desc.width = width_;
+        desc.height = height_;
+        if (!window_.Create(desc)) return false;
+        windowUp_ = true;
+        renderer_ = CreateFrameRenderer(window_);
+        if (!renderer_->Init(window_.NativeHandle(), width_, height_)) return false;
+        rendererUp_ = true;
+        window_.Show();
+        return true;
+    }
+    WindowPort* Port() { return &port_; }
+    const std::filesystem::path& Dir() const { return dir_; }
+    void Run(FrameServices* services) {
+        HostPorts ports{&port_, renderer_.get(), &settings_, services, &fps::SystemClock()};
+        RunApplication("", ports, 0);
+    }
+    void Close() {
+        if (rendererUp_) renderer_->Shutdown();
+        if (windowUp_) window_.Destroy();
+        if (storeUp_) store::SteamShutdown();
+        rendererUp_ = windowUp_ = storeUp_ = false;
+    }
+
+private:
+    std::filesystem::path dir_;
+    int width_, height_;
+    ConfigSettings settings_;
+    os::Window window_;
+    WindowPortOf port_{window_};
+    std::unique_ptr<FrameRenderer> renderer_;
+    bool storeUp_ = false, windowUp_ = false, rendererUp_ = false;
 };
 
 }  // namespace gumo::host::testing

@@ -45,7 +45,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using gumo::host::testing::WindowPortOf;
+using gumo::host::testing::ProgramWindow;
 
 bool Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -234,46 +234,20 @@ class KeyboardPlayer final : public gumo::host::testing::ForwardingServices {
 TEST(KeyboardMatch, PersonPlaysAClassicMatchAgainstACpuToItsEnd) {
   if (!gumo::os::HasDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
   if (!Xdotool("version")) GTEST_SKIP() << "no xdotool";
-  const fs::path dir = fs::path(::testing::TempDir()) / ("gumo_keyboard_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  setenv("XDG_DATA_HOME", dir.c_str(), 1);
-  gumo::config::ResetSettingsForTest();
-  ASSERT_TRUE(gumo::store::SteamStartup());
-  gumo::host::BindSettingsSources();
-
-  gumo::host::ConfigSettings settings;
-  gumo::host::GraphicsConfig config = settings.GetGraphicsConfig();
-  config.fullScreen = false;
-  config.width = 1280;
-  config.height = 720;
-  settings.SetGraphicsConfig(config);
-  gumo::os::Window window;
-  gumo::os::WindowDesc desc;
-  desc.title = gumo::host::kWindowTitle;
-  desc.width = 1280;
-  desc.height = 720;
-  ASSERT_TRUE(window.Create(desc));
-  std::unique_ptr<gumo::host::FrameRenderer> renderer = gumo::host::CreateFrameRenderer(window);
-  ASSERT_TRUE(renderer->Init(window.NativeHandle(), 1280, 720));
-  window.Show();
+  ProgramWindow program("gumo_keyboard", 1280, 720);
+  ASSERT_TRUE(program.Open());
 
   std::vector<std::string> problems;
-  WindowPortOf port(window);
-  KeyboardPlayer player(gumo::host::CreateHostServices(), &port);
+  KeyboardPlayer player(gumo::host::CreateHostServices(), program.Port());
   // Errors of the match (from its start on; the scenes before it are not built yet).
   gumo::log::SetSink([&](gumo::log::Level level, const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
     if (level == gumo::log::Level::Error && player.MatchStarted()) problems.push_back(line);
   });
   if (const char* d = std::getenv("GUMO_DUMP_FRAMES")) player.dumpDir = d;
-  gumo::host::HostPorts ports{&port, renderer.get(), &settings, &player, &gumo::fps::SystemClock()};
-  gumo::host::RunApplication("", ports, 0);
+  program.Run(&player);
   gumo::log::SetSink(nullptr);
-  renderer->Shutdown();
-  window.Destroy();
-  gumo::store::SteamShutdown();
-  fs::remove_all(dir);
+  program.Close();
 
   EXPECT_FALSE(player.timedOut) << "the match did not end in " << KeyboardPlayer::kFrameLimit << " frames";
   ASSERT_TRUE(player.ended);

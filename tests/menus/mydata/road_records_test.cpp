@@ -41,7 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using host::testing::WindowPortOf;
+using host::testing::ProgramWindow;
 
 bool Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -192,47 +192,20 @@ private:
 TEST(RoadToRecords, AMatchPlayedShowsOnTheAchievementPages) {
     if (!os::HasDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
     if (!Xdotool("version")) GTEST_SKIP() << "no xdotool";
-    const fs::path dir = fs::path(::testing::TempDir()) / ("gumo_records_road_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    config::ResetSettingsForTest();
-    ASSERT_TRUE(store::SteamStartup());
-    host::BindSettingsSources();
-
-    host::ConfigSettings settings;
-    host::GraphicsConfig config = settings.GetGraphicsConfig();
-    config.fullScreen = false;
-    config.width = 1280;
-    config.height = 720;
-    settings.SetGraphicsConfig(config);
-    os::Window window;
-    os::WindowDesc desc;
-    desc.title = host::kWindowTitle;
-    desc.width = 1280;
-    desc.height = 720;
-    ASSERT_TRUE(window.Create(desc));
-    std::unique_ptr<host::FrameRenderer> renderer = host::CreateFrameRenderer(window);
-    ASSERT_TRUE(renderer->Init(window.NativeHandle(), 1280, 720));
-    window.Show();
-
-    WindowPortOf port(window);
-    RecordsRoad road(host::CreateHostServices(), &port);
+    ProgramWindow program("gumo_records_road", 1280, 720);
+    ASSERT_TRUE(program.Open());
+    RecordsRoad road(host::CreateHostServices(), program.Port());
     log::SetSink([&](log::Level, const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
-    host::HostPorts ports{&port, renderer.get(), &settings, &road, &fps::SystemClock()};
-    host::RunApplication("", ports, 0);
+    program.Run(&road);
     log::SetSink(nullptr);
-    renderer->Shutdown();
-    window.Destroy();
-    store::SteamShutdown();
+    program.Close();
     // The match's counters reached the save file (the statistics record at 176 of the game block).
     std::vector<uint8_t> file;
-    if (FILE* f = std::fopen((dir / "GumoGumoTarvexium" / "data.bin").c_str(), "rb")) {
+    if (FILE* f = std::fopen((program.Dir() / "GumoGumoTarvexium" / "data.bin").c_str(), "rb")) {
         file.resize(4096);
         file.resize(std::fread(file.data(), 1, file.size(), f));
         std::fclose(f);
     }
-    fs::remove_all(dir);
 
     EXPECT_FALSE(road.timedOut) << "the road did not reach the records in " << RecordsRoad::kFrameLimit << " frames";
     ASSERT_TRUE(road.done);

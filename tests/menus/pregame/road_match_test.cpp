@@ -40,7 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using host::testing::WindowPortOf;
+using host::testing::ProgramWindow;
 
 bool Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -185,33 +185,11 @@ private:
 TEST(RoadToMatch, TitleToPreGameSettingsToTheMatchsEnd) {
     if (!os::HasDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
     if (!Xdotool("version")) GTEST_SKIP() << "no xdotool";
-    const fs::path dir = fs::path(::testing::TempDir()) / ("gumo_road_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    config::ResetSettingsForTest();
-    ASSERT_TRUE(store::SteamStartup());
-    host::BindSettingsSources();
-
-    host::ConfigSettings settings;
-    host::GraphicsConfig config = settings.GetGraphicsConfig();
-    config.fullScreen = false;
-    config.width = 1280;
-    config.height = 720;
-    settings.SetGraphicsConfig(config);
-    os::Window window;
-    os::WindowDesc desc;
-    desc.title = host::kWindowTitle;
-    desc.width = 1280;
-    desc.height = 720;
-    ASSERT_TRUE(window.Create(desc));
-    std::unique_ptr<host::FrameRenderer> renderer = host::CreateFrameRenderer(window);
-    ASSERT_TRUE(renderer->Init(window.NativeHandle(), 1280, 720));
-    window.Show();
+    ProgramWindow program("gumo_road", 1280, 720);
+    ASSERT_TRUE(program.Open());
 
     std::vector<std::string> problems;
-    WindowPortOf port(window);
-    RoadPlayer player(host::CreateHostServices(), &port);
+    RoadPlayer player(host::CreateHostServices(), program.Port());
     log::SetSink([&](log::Level level, const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
         // Errors from the pre-game settings on (the screens before them are other folders' tests').
@@ -219,13 +197,9 @@ TEST(RoadToMatch, TitleToPreGameSettingsToTheMatchsEnd) {
         if (level == log::Level::Error && ours) problems.push_back(line);
     });
     if (const char* d = std::getenv("GUMO_DUMP_FRAMES")) player.dumpDir = d;
-    host::HostPorts ports{&port, renderer.get(), &settings, &player, &fps::SystemClock()};
-    host::RunApplication("", ports, 0);
+    program.Run(&player);
     log::SetSink(nullptr);
-    renderer->Shutdown();
-    window.Destroy();
-    store::SteamShutdown();
-    fs::remove_all(dir);
+    program.Close();
 
     EXPECT_FALSE(player.timedOut) << "the road did not reach the match's end in " << RoadPlayer::kFrameLimit
                                   << " frames";
@@ -344,46 +318,20 @@ private:
 TEST(RoadToMatch, ThreePlayersFromCharacterSelectToPreGameAndBackAgain) {
     if (!os::HasDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
     if (!Xdotool("version")) GTEST_SKIP() << "no xdotool";
-    const fs::path dir = fs::path(::testing::TempDir()) / ("gumo_road3_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    config::ResetSettingsForTest();
-    ASSERT_TRUE(store::SteamStartup());
-    host::BindSettingsSources();
-
-    host::ConfigSettings settings;
-    host::GraphicsConfig config = settings.GetGraphicsConfig();
-    config.fullScreen = false;
-    config.width = 960;
-    config.height = 540;
-    settings.SetGraphicsConfig(config);
-    os::Window window;
-    os::WindowDesc desc;
-    desc.title = host::kWindowTitle;
-    desc.width = 960;
-    desc.height = 540;
-    ASSERT_TRUE(window.Create(desc));
-    std::unique_ptr<host::FrameRenderer> renderer = host::CreateFrameRenderer(window);
-    ASSERT_TRUE(renderer->Init(window.NativeHandle(), 960, 540));
-    window.Show();
+    ProgramWindow program("gumo_road3", 960, 540);
+    ASSERT_TRUE(program.Open());
 
     int laps = 2;
     if (const char* l = std::getenv("GUMO_ROAD_LAPS")) laps = std::max(1, std::atoi(l));
     std::vector<std::string> problems;
-    WindowPortOf port(window);
-    ThreePlayerRoad player(host::CreateHostServices(), &port, laps);
+    ThreePlayerRoad player(host::CreateHostServices(), program.Port(), laps);
     log::SetSink([&](log::Level level, const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
         if (level == log::Level::Error) problems.push_back(line);
     });
-    host::HostPorts ports{&port, renderer.get(), &settings, &player, &fps::SystemClock()};
-    host::RunApplication("", ports, 0);
+    program.Run(&player);
     log::SetSink(nullptr);
-    renderer->Shutdown();
-    window.Destroy();
-    store::SteamShutdown();
-    fs::remove_all(dir);
+    program.Close();
 
     EXPECT_FALSE(player.timedOut) << "only " << player.laps << " of " << laps << " laps in " << ThreePlayerRoad::kFrameLimit
                                   << " frames";

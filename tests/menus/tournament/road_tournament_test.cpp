@@ -46,7 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using host::testing::WindowPortOf;
+using host::testing::ProgramWindow;
 
 bool Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -224,46 +224,20 @@ private:
 TEST(RoadTournament, PersonPlaysAMatchAndComesBackToTheBracket) {
     if (!os::HasDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
     if (!Xdotool("version")) GTEST_SKIP() << "no xdotool";
-    const fs::path dir = fs::path(::testing::TempDir()) / ("gumo_tournament_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    config::ResetSettingsForTest();
-    ASSERT_TRUE(store::SteamStartup());
-    host::BindSettingsSources();
-
-    host::ConfigSettings settings;
-    host::GraphicsConfig config = settings.GetGraphicsConfig();
-    config.fullScreen = false;
-    config.width = 1280;
-    config.height = 720;
-    settings.SetGraphicsConfig(config);
-    os::Window window;
-    os::WindowDesc desc;
-    desc.title = host::kWindowTitle;
-    desc.width = 1280;
-    desc.height = 720;
-    ASSERT_TRUE(window.Create(desc));
-    std::unique_ptr<host::FrameRenderer> renderer = host::CreateFrameRenderer(window);
-    ASSERT_TRUE(renderer->Init(window.NativeHandle(), 1280, 720));
-    window.Show();
+    ProgramWindow program("gumo_tournament", 1280, 720);
+    ASSERT_TRUE(program.Open());
 
     std::vector<std::string> problems;
-    WindowPortOf port(window);
-    TournamentPlayer player(host::CreateHostServices(), &port);
+    TournamentPlayer player(host::CreateHostServices(), program.Port());
     log::SetSink([&](log::Level level, const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
         const bool ours = std::find(player.scenes.begin(), player.scenes.end(), kSceneTournament) != player.scenes.end();
         if (level == log::Level::Error && ours) problems.push_back(line);
     });
     if (const char* d = std::getenv("GUMO_DUMP_FRAMES")) player.dumpDir = d;
-    host::HostPorts ports{&port, renderer.get(), &settings, &player, &fps::SystemClock()};
-    host::RunApplication("", ports, 0);
+    program.Run(&player);
     log::SetSink(nullptr);
-    renderer->Shutdown();
-    window.Destroy();
-    store::SteamShutdown();
-    fs::remove_all(dir);
+    program.Close();
 
     EXPECT_FALSE(player.timedOut) << "the road did not come back to the bracket in " << TournamentPlayer::kFrameLimit
                                   << " frames";
