@@ -1,7 +1,8 @@
 #include "menus/internet/my_icon.h"
 
+#include "menus/boot/player_icons.h"
+
 #include <cmath>
-#include <cstdio>
 
 #include "src/graphic/res_tex.h"
 #include "src/graphic/sprite.h"
@@ -10,25 +11,21 @@
 namespace gumo::menu {
 
 namespace my_icon {
-constexpr const char* kSizeNames[kMyIconSizes] = {"LL", "M", "S", "SS"};
 constexpr uint32_t kPartCounts[3] = {30, 156, 30};  // background, character, frame
-constexpr int kPartFiles[3] = {0, 30, 186};
+// The icon archives' kinds of each part (the archives' layout lives with the boot's icon loader).
+constexpr int kArchiveKinds[3] = {boot::kIconBackground, boot::kIconPicture, boot::kIconFrame};
 constexpr uint8_t kNone = 255;
 constexpr uint8_t kSpriteLayer = 79;
 constexpr float kPi = 3.14159265358979f;
 }  // namespace my_icon
 
 const char* MyIconArchive(uint32_t size) {
-    static char names[kMyIconSizes][32];
-    if (size >= kMyIconSizes) return nullptr;
-    if (names[size][0] == '\0')
-        std::snprintf(names[size], sizeof names[size], "common/playericon_%s.narc", my_icon::kSizeNames[size]);
-    return names[size];
+    return size < kMyIconSizes ? boot::PlayerIconArchive(static_cast<int>(size)) : nullptr;
 }
 
 int MyIconFile(int part, uint32_t id) {
     if (part < 0 || part > 2) return -1;
-    return my_icon::kPartFiles[part] + static_cast<int>(id < my_icon::kPartCounts[part] ? id : 0);
+    return boot::PlayerIconMember(my_icon::kArchiveKinds[part], static_cast<int>(id < my_icon::kPartCounts[part] ? id : 0));
 }
 
 struct InternetMyIconTask::Slot {
