@@ -61,6 +61,7 @@ uint8_t ChannelByte(float f) {
 void* g_window = nullptr;
 std::unique_ptr<gpu::Device> g_device;
 Graphic* g_graphic = nullptr;
+int g_headlessW = 0, g_headlessH = 0;  // fixed headless frame size (0: 1920x1080)
 uint8_t g_clear[3] = {0, 0, 0};
 uint32_t g_frameCounter = 0;
 
@@ -208,7 +209,8 @@ Graphic::Graphic() : batch_(std::make_unique<Batch>()) {
   InitShaders();
   ApplyBlendTable(0);
   blendMode_ = 0;
-  followWindow_ = g_window != nullptr;
+  // Headless with a chosen frame size: the back buffer has that size and the target follows it.
+  followWindow_ = g_window != nullptr || g_headlessW > 0;
   if (device_) {
     targetTex_ = ResTex::Target().release();
     targetTex_->SetFilter(1);
@@ -1130,8 +1132,22 @@ void Graphic::DrawMouseCursor() {
 void SetMainWindowHandle(void* window) { g_window = window; }
 void* GetMainWindowHandle() { return g_window; }
 
+void SetHeadlessFrameSize(int width, int height) {
+  const bool valid = width > 0 && height > 0 && width <= 16384 && height <= 16384;
+  g_headlessW = valid ? width : 0;
+  g_headlessH = valid ? height : 0;
+}
+
+bool HeadlessFrameSize(int* width, int* height) {
+  if (g_window != nullptr || g_headlessW <= 0) return false;
+  *width = g_headlessW;
+  *height = g_headlessH;
+  return true;
+}
+
 bool CreateGraphicDevice(int width, int height) {
   if (g_device) return true;
+  if (g_window == nullptr && g_headlessW > 0) width = g_headlessW, height = g_headlessH;
   g_device = gpu::CreateGlDevice(g_window, width, height);
   if (!g_device) {
     log::Error("graphic: no graphics device");

@@ -5,7 +5,8 @@
 //   GetGraphic(); everything the game draws goes into an offscreen target, which EndFrame scales
 //   into the window with black bars (letterbox/pillarbox) and presents. With a window the target
 //   has the size of the window's picture area (the 16:9 part of the back buffer inside the bars),
-//   so a small window costs a small frame; without one it stays 1920x1080 (tests and tools read it).
+//   so a small window costs a small frame; without one it stays 1920x1080 (tests and tools read it)
+//   unless SetHeadlessFrameSize chose another size before CreateGraphicDevice.
 //   The game's coordinates stay 1920x1080 whatever the target: the projection scales, and the
 //   viewport and scissor rectangles, given in game pixels, are scaled to the target when drawn.
 // - Drawing space: x 0..1920 to the right, y upward with the top edge at 0 and the bottom at
@@ -391,6 +392,13 @@ class Graphic : public Graphic_if {
 // Window the device draws into: an SDL_Window* created with the OpenGL flag, or null (headless).
 void SetMainWindowHandle(void* window);
 void* GetMainWindowHandle();
+
+// Without a window: draw every frame at width x height (16:9 sizes keep the picture whole) instead
+// of 1920x1080, whatever the graphics settings say. A run that only needs the game's behaviour
+// (the tests' game instances) spends its time on the game rather than on filling pixels. Call
+// before CreateGraphicDevice; 0 x 0 goes back to 1920x1080.
+void SetHeadlessFrameSize(int width, int height);
+bool HeadlessFrameSize(int* width, int* height);
 
 // Creates the device for the main window (or headless with a back buffer of width x height).
 // True when a device exists or was made.

@@ -270,6 +270,8 @@ void ApplyGraphicsConfigEx(bool resizeBuffers, const GraphicsConfig* config) {
     gpu::PlaceWindow(window, gpu::WindowMode::Borderless, out->desktop);
   }
   if (g && resize) {
+    int fw = 0, fh = 0;
+    if (HeadlessFrameSize(&fw, &fh)) w = static_cast<uint32_t>(fw), h = static_cast<uint32_t>(fh);
     if (dev && !window) dev->ResizeBackBuffer(static_cast<int>(w), static_cast<int>(h));
     g->OnBackBufferResized();
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "network/matching.h"
@@ -71,6 +72,20 @@ uint64_t ExitAfterFramesFromEnvironment() {
         return 0;
     }
     return n;
+}
+
+bool HeadlessFrameFromEnvironment(int* width, int* height) {
+    const char* v = std::getenv("GUMO_HEADLESS_FRAME");
+    if (v == nullptr || v[0] == '\0') return false;
+    int w = 0, h = 0, used = 0;
+    if (std::sscanf(v, "%5dx%5d%n", &w, &h, &used) != 2 || v[used] != '\0' || v[0] < '0' || v[0] > '9' ||
+        w < 16 || h < 16 || w > 16384 || h > 16384) {
+        log::Warn("GUMO_HEADLESS_FRAME=\"%s\" is not a size such as 480x270; ignored", v);
+        return false;
+    }
+    *width = w;
+    *height = h;
+    return true;
 }
 
 void FitWindowSize16x9(int width, int height, bool keepWidth, int* outWidth, int* outHeight) {

@@ -104,6 +104,11 @@ private:
 // Reads GUMO_EXIT_AFTER_FRAMES: a positive whole number, else 0 (run until quit).
 uint64_t ExitAfterFramesFromEnvironment();
 
+// Reads GUMO_HEADLESS_FRAME ("WIDTHxHEIGHT", each 16..16384): the frame size of a run without a
+// window (the tests' game instances draw small frames). False, with a warning for a bad value,
+// when it is not set or not such a size.
+bool HeadlessFrameFromEnvironment(int* width, int* height);
+
 // Fits a client size to 16:9, keeping the width (or the height), never below 16x9.
 void FitWindowSize16x9(int width, int height, bool keepWidth, int* outWidth, int* outHeight);
 

@@ -606,6 +606,13 @@ int HostMain(int argc, char** argv) {
         std::unique_ptr<FrameRenderer> renderer = CreateFrameRenderer(window);
         int w = 0, h = 0;
         window.GetClientSize(&w, &h);
+#if GUMO_HAVE_GRAPHIC
+        int fw = 0, fh = 0;
+        if (window.NativeHandle() == nullptr && HeadlessFrameFromEnvironment(&fw, &fh)) {
+            SetHeadlessFrameSize(fw, fh);
+            log::Info("host: headless frames of %dx%d", fw, fh);
+        }
+#endif
         if (renderer->Init(window.NativeHandle(), w, h)) {
             window.Show();
             std::string commandLine;

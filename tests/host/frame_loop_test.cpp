@@ -415,6 +415,24 @@ TEST(ExitAfterFrames, ReadsOnlyWholeNumbers) {
     EXPECT_EQ(ExitAfterFramesFromEnvironment(), 0u);
 }
 
+TEST(HeadlessFrame, ReadsOnlySizes) {
+    struct Case {
+        const char* value;
+        bool valid;
+        int width, height;
+    } cases[] = {{"480x270", true, 480, 270}, {"16x16", true, 16, 16}, {"", false, 0, 0},
+                 {"480", false, 0, 0},        {"480x", false, 0, 0},   {"x270", false, 0, 0},
+                 {"-480x270", false, 0, 0},   {"480x270x", false, 0, 0}, {"8x8", false, 0, 0},
+                 {"99999x270", false, 0, 0},  {" 480x270", false, 0, 0}};
+    for (const Case& c : cases) {
+        setenv("GUMO_HEADLESS_FRAME", c.value, 1);
+        int w = 0, h = 0;
+        EXPECT_EQ(HeadlessFrameFromEnvironment(&w, &h), c.valid) << '"' << c.value << '"';
+        if (c.valid) EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.width, c.height)) << c.value;
+    }
+    unsetenv("GUMO_HEADLESS_FRAME");
+}
+
 TEST(FrameParity, EveryFrameServesBothParities) {
     SetFrameParityBoth();
     EXPECT_TRUE(IsFrameOfParity(0));
