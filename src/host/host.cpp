@@ -111,43 +111,6 @@ private:
     os::Window& window_;
 };
 
-#if GUMO_HAVE_GRAPHIC
-// The renderer reads and stores its graphics settings in config.ini as well.
-void BindRendererSettings() {
-    SetGraphicsConfigStore(
-        [] {
-            config::GraphicsConfig in;
-            config::GetGraphicsConfig(&in);
-            ::gumo::GraphicsConfig out;
-            out.X = in.X;
-            out.Y = in.Y;
-            out.Width = static_cast<uint32_t>(in.Width);
-            out.Height = static_cast<uint32_t>(in.Height);
-            out.Description = Utf16ToUtf8(in.Description);
-            out.FullScreen = in.FullScreen;
-            out.Borderless = in.Borderless;
-            out.FullScreenWidth = static_cast<uint32_t>(in.FullScreenWidth);
-            out.FullScreenHeight = static_cast<uint32_t>(in.FullScreenHeight);
-            out.VSync = in.VSync;
-            return out;
-        },
-        [](const ::gumo::GraphicsConfig& in) {
-            config::GraphicsConfig out;
-            config::GetGraphicsConfig(&out);
-            out.X = in.X;
-            out.Y = in.Y;
-            out.Width = static_cast<int32_t>(std::min<uint32_t>(in.Width, INT32_MAX));
-            out.Height = static_cast<int32_t>(std::min<uint32_t>(in.Height, INT32_MAX));
-            out.Description = Utf8ToUtf16(in.Description);
-            out.FullScreen = in.FullScreen;
-            out.Borderless = in.Borderless;
-            out.FullScreenWidth = static_cast<int32_t>(std::min<uint32_t>(in.FullScreenWidth, INT32_MAX));
-            out.FullScreenHeight = static_cast<int32_t>(std::min<uint32_t>(in.FullScreenHeight, INT32_MAX));
-            out.VSync = in.VSync;
-            config::SetGraphicsConfig(out);
-        });
-}
-#endif
 
 // The window whose client area the pointer moves in, while RunApplication runs.
 WindowPort* g_pointerWindow = nullptr;
@@ -206,10 +169,12 @@ std::unique_ptr<input::InputBackend> CreateRunInputBackend() {
         error = "the input script is longer than 1 MiB";
     } else if (file::ReadWholeFile(path, kAnyPath, &bytes, &error)) {
         std::vector<input::ScriptedKeyEvent> events;
+        std::vector<std::string> waits;
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (input::ParseInputScript(text, &events, &error)) {
-            log::Info("host: input script \"%s\" with %zu events", path, events.size());
-            auto backend = std::make_unique<input::ScriptedInputBackend>(input::CreateSdlInputBackend(), std::move(events));
+        if (input::ParseInputScript(text, &events, &waits, &error)) {
+            log::Info("host: input script \"%s\" with %zu events and %zu waits", path, events.size(), waits.size());
+            auto backend = std::make_unique<input::ScriptedInputBackend>(input::CreateSdlInputBackend(),
+                                                                         std::move(events), std::move(waits));
             g_inputScript = backend.get();
             return backend;
         }
@@ -436,6 +401,44 @@ void SystemTerm(FrameLoop& loop) {
 
 }  // namespace
 
+// The renderer reads and stores its graphics settings in config.ini as well.
+void BindRendererSettings() {
+#if GUMO_HAVE_GRAPHIC
+    SetGraphicsConfigStore(
+        [] {
+            config::GraphicsConfig in;
+            config::GetGraphicsConfig(&in);
+            ::gumo::GraphicsConfig out;
+            out.X = in.X;
+            out.Y = in.Y;
+            out.Width = static_cast<uint32_t>(in.Width);
+            out.Height = static_cast<uint32_t>(in.Height);
+            out.Description = Utf16ToUtf8(in.Description);
+            out.FullScreen = in.FullScreen;
+            out.Borderless = in.Borderless;
+            out.FullScreenWidth = static_cast<uint32_t>(in.FullScreenWidth);
+            out.FullScreenHeight = static_cast<uint32_t>(in.FullScreenHeight);
+            out.VSync = in.VSync;
+            return out;
+        },
+        [](const ::gumo::GraphicsConfig& in) {
+            config::GraphicsConfig out;
+            config::GetGraphicsConfig(&out);
+            out.X = in.X;
+            out.Y = in.Y;
+            out.Width = static_cast<int32_t>(std::min<uint32_t>(in.Width, INT32_MAX));
+            out.Height = static_cast<int32_t>(std::min<uint32_t>(in.Height, INT32_MAX));
+            out.Description = Utf8ToUtf16(in.Description);
+            out.FullScreen = in.FullScreen;
+            out.Borderless = in.Borderless;
+            out.FullScreenWidth = static_cast<int32_t>(std::min<uint32_t>(in.FullScreenWidth, INT32_MAX));
+            out.FullScreenHeight = static_cast<int32_t>(std::min<uint32_t>(in.FullScreenHeight, INT32_MAX));
+            out.VSync = in.VSync;
+            config::SetGraphicsConfig(out);
+        });
+#endif
+}
+
 void SetStartupTrace(std::function<void(const char*)> trace) { g_trace = std::move(trace); }
 
 void RegisterScenes() {
@@ -586,9 +589,7 @@ int HostMain(int argc, char** argv) {
     });
 
     BindSettingsSources();
-#if GUMO_HAVE_GRAPHIC
     BindRendererSettings();
-#endif
     ConfigSettings settings;
     GraphicsConfig config = settings.GetGraphicsConfig();
     os::WindowDesc desc;

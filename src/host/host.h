@@ -46,6 +46,10 @@ GraphicsConfig DefaultGraphicsConfig();
 // The whole program; answers the exit code.
 int HostMain(int argc, char** argv);
 
+// Points the renderer's graphics settings (window size and mode) at config.ini, as HostMain does
+// before it makes the window.
+void BindRendererSettings();
+
 // Registers the factory of every scene the program has, and the menu sequencer's screens. Every
 // scene factory is registered here (the scene-table test checks the roads against this).
 void RegisterScenes();

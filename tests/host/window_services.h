@@ -63,7 +63,8 @@ private:
 };
 
 // The whole program in its own window, for a test that plays it: a fresh save folder as
-// XDG_DATA_HOME, windowed settings and a window of the given size with the host's renderer. Open
+// XDG_DATA_HOME, windowed settings of the given size (bound to the renderer as the game binds them,
+// so that the renderer keeps that size) and a window of that size with the host's renderer. Open
 // says whether the store, the window and the renderer started; Run runs the host's frame loop with
 // the test's services until they quit; Close (or the destructor) shuts the renderer, the window and
 // the store down. The save folder stays until the object dies, so a test can read it after Close.
@@ -88,6 +89,7 @@ public:
         if (!store::SteamStartup()) return false;
         storeUp_ = true;
         BindSettingsSources();
+        BindRendererSettings();
         GraphicsConfig config = settings_.GetGraphicsConfig();
         config.fullScreen = false;
         config.width = width_;

@@ -11,7 +11,7 @@
 namespace gumo::test {
 namespace {
 
-constexpr int kRunSeconds = 780;
+constexpr int kRunSeconds = 600;
 
 fs::path FreshDir(const std::string& name) {
     const fs::path dir = fs::path(::testing::TempDir()) / ("gumo_station_" + name + "_" + std::to_string(getpid()));
@@ -20,13 +20,11 @@ fs::path FreshDir(const std::string& name) {
     return dir;
 }
 
-// From the top menu: left to the station's panel, in, the first visit's explanation closed.
-std::vector<KeyStep> RoadToStation(int shift) {
-    std::vector<KeyStep> k = RoadToTopMenu(shift);
-    for (KeyStep s : std::vector<KeyStep>{{1200, "Left"}, {1240, "Return"}, {1500, "Return"}}) {
-        s.frame += shift;
-        k.push_back(s);
-    }
+// From the top menu: left to the station's panel, in, the first visit's explanation closed (its
+// frames, and those of the steps after it, count from the choice of the hometown).
+std::vector<KeyStep> RoadToStation() {
+    std::vector<KeyStep> k = RoadToTopMenu();
+    for (KeyStep s : std::vector<KeyStep>{{180, "Left"}, {220, "Return"}, {480, "Return"}}) k.push_back(s);
     return k;
 }
 
@@ -42,16 +40,16 @@ TEST(StationRoad, APostedReplayIsDownloadedAndPlayedOnAnotherMachine) {
         ASSERT_EQ(seed.Wait(120), 0) << seed.Err();
     }
     // Alice: R opens the posting screen, decide on the replay, post, OK on the notice.
-    std::vector<KeyStep> aliceKeys = RoadToStation(0);
-    for (KeyStep s : std::vector<KeyStep>{{1600, "R"}, {1800, "Return"}, {1860, "Return"}, {2100, "Return"}}) aliceKeys.push_back(s);
-    GameInstance alice(dir, "alice", hub.Address(), "4001", "Alice", aliceKeys, 2300);
+    std::vector<KeyStep> aliceKeys = RoadToStation();
+    for (KeyStep s : std::vector<KeyStep>{{580, "R"}, {780, "Return"}, {840, "Return"}, {1080, "Return"}}) aliceKeys.push_back(s);
+    GameInstance alice(dir, "alice", hub.Address(), "4001", "Alice", aliceKeys, 4000);
     ASSERT_TRUE(alice.process().Started());
     ASSERT_TRUE(alice.process().WaitForErr("station: posted replay ", kRunSeconds)) << alice.Log();
     alice.process().Kill();
     // Bob, once the post is on the boards: the station, decide on the first row.
-    std::vector<KeyStep> bobKeys = RoadToStation(0);
-    bobKeys.push_back({1600, "Return"});
-    GameInstance bob(dir, "bob", hub.Address(), "4002", "Bob", bobKeys, 1900);
+    std::vector<KeyStep> bobKeys = RoadToStation();
+    bobKeys.push_back({580, "Return"});
+    GameInstance bob(dir, "bob", hub.Address(), "4002", "Bob", bobKeys, 4000);
     ASSERT_TRUE(bob.process().Started());
     ASSERT_TRUE(bob.process().WaitForErr("scene 15", kRunSeconds)) << bob.Log();
     bob.process().Kill();

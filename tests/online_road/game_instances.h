@@ -8,7 +8,12 @@
 //   failing test leaves nothing running.
 // - A game instance ends by itself after its frame count (GUMO_EXIT_AFTER_FRAMES); waits are
 //   bounded by a time in seconds.
-// - Key scripts are built from steps of (frame, key); each press is held two frames.
+// - Key scripts are built from steps of (frame, key); each press is held two frames. A step made by
+//   WaitFor(text) makes the steps after it wait for a log line with that text, their frames
+//   counted from that line's frame: a road waits on what the program does, so it neither breaks
+//   when frames come faster nor wastes frames when they come slower.
+// - Game instances draw small frames (GUMO_HEADLESS_FRAME): the roads read logs, not pictures,
+//   and full-size software rendering would take most of the machine.
 // - Folders live under the test's temporary folder, one per test and instance.
 #pragma once
 #include <fcntl.h>
@@ -153,7 +158,10 @@ private:
 struct KeyStep {
     int frame;
     const char* key;
+    const char* wait = nullptr;  // a wait step: the text to wait for (frame and key unused)
 };
+
+inline KeyStep WaitFor(const char* text) { return {0, nullptr, text}; }
 
 // One game instance: its own folder (save data, runtime folder, key script, log).
 class GameInstance {
@@ -165,13 +173,17 @@ public:
         fs::create_directories(home / "run");
         {
             std::ofstream script(home / "keys.txt");
-            for (const KeyStep& k : keys) script << k.frame << " " << k.key << " down\n" << k.frame + 2 << " " << k.key << " up\n";
+            for (const KeyStep& k : keys) {
+                if (k.wait != nullptr) script << "wait " << k.wait << "\n";
+                else script << k.frame << " " << k.key << " down\n" << k.frame + 2 << " " << k.key << " up\n";
+            }
         }
         std::map<std::string, std::string> env = CurrentEnvironment();
         env["XDG_RUNTIME_DIR"] = (home / "run").string();
         env["XDG_DATA_HOME"] = (home / "data").string();
         env["SDL_VIDEODRIVER"] = "offscreen";
         env["SDL_AUDIODRIVER"] = "dummy";
+        env["GUMO_HEADLESS_FRAME"] = "480x270";
         env.erase("DISPLAY");
         env.erase("WAYLAND_DISPLAY");
         env["GUMO_EXIT_AFTER_FRAMES"] = std::to_string(frames);
@@ -198,16 +210,14 @@ private:
 
 // The keys from a fresh save to the network top menu and through its first connection: the title,
 // the main menu's first-visit notice, the internet panel, the hometown picker (right: the second
-// area's first hometown; down twice to OK) and the first-visit notice of online play. `shift`
-// delays everything after the main menu.
-inline std::vector<KeyStep> RoadToTopMenu(int shift) {
-    std::vector<KeyStep> k = {{440, "Return"}, {460, "Return"}, {580, "Return"}, {620, "Down"}, {640, "Right"}};
-    for (KeyStep s : std::vector<KeyStep>{{660, "Return"}, {900, "Right"}, {940, "Down"}, {980, "Down"},
-                                          {1020, "Return"}, {1120, "Return"}}) {
-        s.frame += shift;
-        k.push_back(s);
-    }
-    return k;
+// area's first hometown; down twice to OK) and the first-visit notice of online play. The last part
+// counts from the choice of the hometown: a road goes on from there with steps of its own (the top
+// menu is up 180 frames after it).
+inline std::vector<KeyStep> RoadToTopMenu() {
+    return {WaitFor("scene 3 (title)"),     {60, "Return"},  {80, "Return"},
+            WaitFor("scene 5 (main menu)"), {120, "Return"}, {160, "Down"},  {180, "Right"}, {200, "Return"},
+            WaitFor("online: connected"),   {120, "Right"},  {160, "Down"},  {200, "Down"},  {240, "Return"},
+            WaitFor("online: hometown"),    {100, "Return"}};
 }
 
 }  // namespace gumo::test

@@ -14,7 +14,7 @@
 namespace gumo::test {
 namespace {
 
-constexpr int kRunSeconds = 840;
+constexpr int kRunSeconds = 600;
 
 fs::path FreshDir(const std::string& name) {
     const fs::path dir = fs::path(::testing::TempDir()) / ("gumo_online_" + name + "_" + std::to_string(getpid()));
@@ -23,16 +23,19 @@ fs::path FreshDir(const std::string& name) {
     return dir;
 }
 
-// To the league search (as the lobby meeting test), one decide on the waiting room's ready button,
-// then a decide every 90 frames (character select, the pre-game settings). The loser soft-drops its
-// pieces (Down, every 4 frames) once the match runs, so the first round ends soon.
-std::vector<KeyStep> LeagueRoad(int shift, int readyFrame, int frames, bool loser) {
-    std::vector<KeyStep> k = RoadToTopMenu(shift);
-    for (int frame : {1200, 1320, 1400}) k.push_back({frame + shift, "Return"});
-    k.push_back({readyFrame, "Return"});
-    for (int f = readyFrame + 600; f < frames - 200; f += 90) {
+// To the league search (as the lobby meeting test), one decide on the waiting room's ready button;
+// once the match starts, a decide every 90 frames (character select, the pre-game settings). The
+// loser soft-drops its pieces (Down, every 4 frames) once the match runs, so the first round ends
+// soon.
+std::vector<KeyStep> LeagueRoad(bool loser) {
+    std::vector<KeyStep> k = RoadToTopMenu();
+    for (int frame : {180, 300, 380}) k.push_back({frame, "Return"});
+    k.push_back(WaitFor("online: league waiting room for lobby"));
+    k.push_back({120, "Return"});
+    k.push_back(WaitFor("online: league match starts"));
+    for (int f = 240; f < 6000; f += 90) {
         k.push_back({f, "Return"});
-        if (!loser || f < readyFrame + 900) continue;
+        if (!loser || f < 540) continue;
         for (int d = f + 6; d < f + 86; d += 4) k.push_back({d, "Down"});
     }
     return k;
@@ -51,10 +54,13 @@ TEST(OnlineLeagueRoad, TwoPlayersPlayTheSameLeagueRounds) {
     const fs::path dir = FreshDir("league_match");
     StoreHub hub(dir);
     ASSERT_TRUE(hub.Ready());
+    // Bob starts once Alice waits in a league lobby of her own, and joins it.
     constexpr int kFrames = 9000;
-    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", LeagueRoad(0, 2150, kFrames, true), kFrames);
-    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", LeagueRoad(400, 2150, kFrames, false), kFrames);
-    ASSERT_TRUE(alice.process().Started() && bob.process().Started());
+    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", LeagueRoad(true), kFrames);
+    ASSERT_TRUE(alice.process().Started());
+    ASSERT_TRUE(alice.process().WaitForErr("online: in league lobby", kRunSeconds)) << alice.Log();
+    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", LeagueRoad(false), kFrames);
+    ASSERT_TRUE(bob.process().Started());
     // Both have played the first round once both logs show its end.
     const std::string roundOver = "match: online round over";
     ASSERT_TRUE(alice.process().WaitForErr(roundOver, kRunSeconds)) << alice.Log();

@@ -11,9 +11,9 @@
 namespace gumo::test {
 namespace {
 
-// Wall-clock seconds that a run of about two thousand frames may take on a loaded machine (the
-// test program's own time-out is 900 seconds).
-constexpr int kRunSeconds = 780;
+// Wall-clock seconds that a road may take on a loaded machine (the test program's own time-out is
+// 900 seconds); a quiet machine runs these roads at 60 frames a second.
+constexpr int kRunSeconds = 600;
 
 fs::path FreshDir(const std::string& name) {
     const fs::path dir = fs::path(::testing::TempDir()) / ("gumo_online_" + name + "_" + std::to_string(getpid()));
@@ -23,9 +23,9 @@ fs::path FreshDir(const std::string& name) {
 }
 
 // After the top menu: the league panel, the league's first-visit notice, the search.
-std::vector<KeyStep> RoadToMatching(int shift) {
-    std::vector<KeyStep> k = RoadToTopMenu(shift);
-    for (int frame : {1200, 1320, 1400}) k.push_back({frame + shift, "Return"});
+std::vector<KeyStep> RoadToMatching() {
+    std::vector<KeyStep> k = RoadToTopMenu();
+    for (int frame : {180, 300, 380}) k.push_back({frame, "Return"});
     return k;
 }
 
@@ -38,11 +38,13 @@ TEST(OnlineRoad, TwoPlayersMeetInOneLeagueLobby) {
     const fs::path dir = FreshDir("league");
     StoreHub hub(dir);
     ASSERT_TRUE(hub.Ready());
-    // Both start at once; the second player searches 400 frames later than the first, who by then
-    // waits in a league lobby of its own. Both are stopped once the second has joined.
-    GameInstance alice(dir, "alice", hub.Address(), "3001", "Alice", RoadToMatching(0), 6000);
-    GameInstance bob(dir, "bob", hub.Address(), "3002", "Bob", RoadToMatching(400), 6000);
-    ASSERT_TRUE(alice.process().Started() && bob.process().Started());
+    // The second player starts once the first waits in a league lobby of its own, and joins it.
+    // Both are stopped once the second has joined.
+    GameInstance alice(dir, "alice", hub.Address(), "3001", "Alice", RoadToMatching(), 6000);
+    ASSERT_TRUE(alice.process().Started());
+    ASSERT_TRUE(alice.process().WaitForErr("online: in league lobby", kRunSeconds)) << alice.Log();
+    GameInstance bob(dir, "bob", hub.Address(), "3002", "Bob", RoadToMatching(), 6000);
+    ASSERT_TRUE(bob.process().Started());
     ASSERT_TRUE(bob.process().WaitForErr("online: league waiting room", kRunSeconds)) << bob.Log();
     ASSERT_TRUE(alice.process().WaitForErr("online: league waiting room", 60)) << alice.Log();
     alice.process().Kill();
@@ -60,29 +62,33 @@ TEST(OnlineRoad, TwoPlayersMeetInOneLeagueLobby) {
     }
 }
 
-// Two players sign in for the first time (their league entries go up to the boards); a third, a
-// little later, opens the rate ranking and finds both on the national board.
+// Two players sign in for the first time (their league entries go up to the boards); a third,
+// once they are done, opens the rate ranking and finds both on the national board.
 TEST(OnlineRoad, TheRateRankingListsThePlayersOfTheHub) {
     const fs::path dir = FreshDir("ranking");
     StoreHub hub(dir);
     ASSERT_TRUE(hub.Ready());
-    GameInstance dave(dir, "dave", hub.Address(), "3004", "Dave", RoadToTopMenu(0), 1250);
-    GameInstance erin(dir, "erin", hub.Address(), "3005", "Erin", RoadToTopMenu(0), 1250);
+    // They end 200 frames after choosing their hometowns, on the top menu.
+    std::vector<KeyStep> toTop = RoadToTopMenu();
+    toTop.push_back({200, "Up"});
+    GameInstance dave(dir, "dave", hub.Address(), "3004", "Dave", toTop, 6000);
+    GameInstance erin(dir, "erin", hub.Address(), "3005", "Erin", toTop, 6000);
+    ASSERT_TRUE(dave.process().Started() && erin.process().Started());
+    for (GameInstance* g : {&dave, &erin})
+        ASSERT_TRUE(g->process().WaitForErr("key 0xC8 (Up) up", kRunSeconds)) << g->Log();
+    dave.process().Kill();
+    erin.process().Kill();
     // The league panel, its first-visit notice, down to the ranking button, decide.
-    std::vector<KeyStep> keys = RoadToTopMenu(300);
-    for (KeyStep k : std::vector<KeyStep>{{1200, "Return"}, {1320, "Return"}, {1380, "Down"}, {1440, "Return"}}) {
-        k.frame += 300;
-        keys.push_back(k);
-    }
+    std::vector<KeyStep> keys = RoadToTopMenu();
+    for (KeyStep k : std::vector<KeyStep>{{180, "Return"}, {300, "Return"}, {360, "Down"}, {420, "Return"}}) keys.push_back(k);
     GameInstance frank(dir, "frank", hub.Address(), "3006", "Frank", keys, 6000);
-    ASSERT_TRUE(dave.process().Started() && erin.process().Started() && frank.process().Started());
+    ASSERT_TRUE(frank.process().Started());
     ASSERT_TRUE(frank.process().WaitForErr("online: rate ranking tab 1:", kRunSeconds)) << frank.Log();
     frank.process().Kill();
     const std::string top = frank.LineAfter("online: rate ranking tab 0: ");
     EXPECT_NE(top.find("Dave"), std::string::npos) << top;
     EXPECT_NE(top.find("Erin"), std::string::npos) << top;
-    EXPECT_EQ(dave.process().Wait(60), 0);
-    EXPECT_EQ(erin.process().Wait(60), 0);
+    for (GameInstance* g : {&dave, &erin}) EXPECT_EQ(g->Log().find("[error]"), std::string::npos) << g->Log();
 }
 
 TEST(OnlineRoad, HubGoneMidRoadShowsTheErrorScreenAndTheMenusGoOn) {
@@ -92,9 +98,11 @@ TEST(OnlineRoad, HubGoneMidRoadShowsTheErrorScreenAndTheMenusGoOn) {
     // To the top menu, where the first connection opens the hometown picker; the hub goes while it
     // is open. Then OK on the error screen (the session shuts down), OK again: the main menu; the
     // third press opens the solo panel's screen.
-    std::vector<KeyStep> keys = RoadToTopMenu(0);
-    keys.resize(6);
-    for (int frame : {1300, 1450, 1600}) keys.push_back({frame, "Return"});
+    // (The title's part and the main menu's: the picker's keys are left out.)
+    std::vector<KeyStep> keys = RoadToTopMenu();
+    keys.resize(8);
+    keys.push_back(WaitFor("scene 23 (network error)"));
+    for (int frame : {120, 270, 420}) keys.push_back({frame, "Return"});
     GameInstance carol(dir, "carol", hub.Address(), "3003", "Carol", keys, 1800);
     ASSERT_TRUE(carol.process().Started());
     ASSERT_TRUE(carol.process().WaitForErr("online: connected", kRunSeconds)) << carol.Log();

@@ -13,7 +13,7 @@
 namespace gumo::test {
 namespace room_road_test {
 
-constexpr int kRunSeconds = 780;
+constexpr int kRunSeconds = 600;
 
 fs::path FreshDir(const std::string& name) {
     const fs::path dir = fs::path(::testing::TempDir()) / ("gumo_rooms_" + name + "_" + std::to_string(getpid()));
@@ -24,12 +24,11 @@ fs::path FreshDir(const std::string& name) {
 
 // After the top menu: the club panel, the rule type's first-visit explanation, the classic rule,
 // and then the room list.
-std::vector<KeyStep> RoadToRoomList(int shift) {
-    std::vector<KeyStep> k = RoadToTopMenu(shift);
-    for (KeyStep s : std::vector<KeyStep>{{1200, "Right"}, {1240, "Return"}, {1420, "Return"}, {1500, "Return"}}) {
-        s.frame += shift;
-        k.push_back(s);
-    }
+// The steps after it count from the list's arrival.
+std::vector<KeyStep> RoadToRoomList() {
+    std::vector<KeyStep> k = RoadToTopMenu();
+    for (KeyStep s : std::vector<KeyStep>{{180, "Right"}, {220, "Return"}, {400, "Return"}, {480, "Return"}}) k.push_back(s);
+    k.push_back(WaitFor("online: room list"));
     return k;
 }
 
@@ -39,27 +38,26 @@ TEST(RoomRoad, MadeRoomIsFoundAndJoinedByListAndByNumber) {
     ASSERT_TRUE(hub.Ready());
     // Alice: the room list, R makes a room; the option popup: down, right (signal 2+), down to OK,
     // decide; the first play rule (sets to win) one step right (2), up to the header, up to OK.
-    std::vector<KeyStep> ak = RoadToRoomList(0);
-    for (KeyStep s : std::vector<KeyStep>{{1650, "R"},    {1800, "Down"}, {1820, "Right"}, {1840, "Down"},
-                                          {1860, "Return"}, {1900, "Down"}, {1920, "Right"}, {1940, "Up"},
-                                          {1960, "Up"},     {1980, "Return"}})
+    std::vector<KeyStep> ak = RoadToRoomList();
+    for (KeyStep s : std::vector<KeyStep>{{150, "R"},    {300, "Down"}, {320, "Right"}, {340, "Down"},
+                                          {360, "Return"}, {400, "Down"}, {420, "Right"}, {440, "Up"},
+                                          {460, "Up"},     {480, "Return"}})
         ak.push_back(s);
     GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", ak, 9000);
     ASSERT_TRUE(alice.process().Started());
-    // Bob and Carol start once Alice has her room list, so that they reach theirs after her room
-    // exists. Bob: down into the list, decide joins the first room. Carol: the room number entry
-    // from the list (N), the number typed, Enter. The room's number is the account part of its
-    // lobby id; on a fresh hub the first lobby is number 1.
-    ASSERT_TRUE(alice.process().WaitForErr("online: room list", kRunSeconds)) << alice.Log();
-    std::vector<KeyStep> bk = RoadToRoomList(0);
-    for (KeyStep s : std::vector<KeyStep>{{1700, "Down"}, {1760, "Return"}}) bk.push_back(s);
+    // Bob and Carol start once Alice's room exists. Bob: down into the list, decide joins the first
+    // room. Carol: the room number entry from the list (N), the number typed, Enter. The room's
+    // number is the account part of its lobby id; on a fresh hub the first lobby is number 1.
+    ASSERT_TRUE(alice.process().WaitForErr("online: in room ", kRunSeconds)) << alice.Log();
+    std::vector<KeyStep> bk = RoadToRoomList();
+    for (KeyStep s : std::vector<KeyStep>{{200, "Down"}, {260, "Return"}}) bk.push_back(s);
     constexpr uint64_t kFirstRoom = 1;
-    std::vector<KeyStep> ck = RoadToRoomList(0);
-    ck.push_back({1650, "N"});
+    std::vector<KeyStep> ck = RoadToRoomList();
+    ck.push_back({150, "N"});
     const std::string digits = std::to_string(kFirstRoom);
     // The digit row's key codes (a key name that starts with a digit reads as a key code).
     static const char* kDigitKeys[10] = {"0x0B", "0x02", "0x03", "0x04", "0x05", "0x06", "0x07", "0x08", "0x09", "0x0A"};
-    int frame = 1800;
+    int frame = 300;
     for (char d : digits) {
         ck.push_back({frame, kDigitKeys[d - '0']});
         frame += 12;
@@ -69,7 +67,6 @@ TEST(RoomRoad, MadeRoomIsFoundAndJoinedByListAndByNumber) {
     GameInstance carol(dir, "carol", hub.Address(), "3103", "Carol", ck, 4000);
     ASSERT_TRUE(bob.process().Started() && carol.process().Started());
 
-    ASSERT_TRUE(alice.process().WaitForErr("online: in room ", kRunSeconds)) << alice.Log();
     const std::string owner = alice.LineAfter("online: in room ");
     const std::string lobby = owner.substr(0, owner.find(' '));
     EXPECT_EQ(owner, lobby + " as owner") << alice.Log();

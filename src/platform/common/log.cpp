@@ -8,11 +8,13 @@ namespace gumo::log {
 namespace {
 std::mutex g_mutex;
 std::function<void(Level, const std::string&)> g_sink;
+std::function<void(const std::string&)> g_watcher;
 
 void Write(Level level, const char* fmt, va_list args) {
     char buf[1024];
     std::vsnprintf(buf, sizeof buf, fmt, args);
     std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_watcher) g_watcher(buf);
     if (g_sink) {
         g_sink(level, buf);
         return;
@@ -37,6 +39,11 @@ GUMO_LOG_FN(Error, Level::Error)
 void SetSink(std::function<void(Level, const std::string&)> sink) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_sink = std::move(sink);
+}
+
+void SetWatcher(std::function<void(const std::string&)> watcher) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_watcher = std::move(watcher);
 }
 
 }  // namespace gumo::log

@@ -16,4 +16,8 @@ void Error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Replaces the output (standard error) with a sink; an empty function restores it.
 void SetSink(std::function<void(Level, const std::string&)> sink);
 
+// One watcher sees every line as well (without its level tag), wherever the line goes; an empty
+// function removes it. It is called with the log's lock held: it must not log.
+void SetWatcher(std::function<void(const std::string&)> watcher);
+
 }  // namespace gumo::log

@@ -234,7 +234,7 @@ class KeyboardPlayer final : public gumo::host::testing::ForwardingServices {
 TEST(KeyboardMatch, PersonPlaysAClassicMatchAgainstACpuToItsEnd) {
   if (!gumo::os::HasDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
   if (!Xdotool("version")) GTEST_SKIP() << "no xdotool";
-  ProgramWindow program("gumo_keyboard", 1280, 720);
+  ProgramWindow program("gumo_keyboard", 480, 270);
   ASSERT_TRUE(program.Open());
 
   std::vector<std::string> problems;

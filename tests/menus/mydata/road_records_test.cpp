@@ -192,7 +192,7 @@ private:
 TEST(RoadToRecords, AMatchPlayedShowsOnTheAchievementPages) {
     if (!os::HasDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
     if (!Xdotool("version")) GTEST_SKIP() << "no xdotool";
-    ProgramWindow program("gumo_records_road", 1280, 720);
+    ProgramWindow program("gumo_records_road", 480, 270);
     ASSERT_TRUE(program.Open());
     RecordsRoad road(host::CreateHostServices(), program.Port());
     log::SetSink([&](log::Level, const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });

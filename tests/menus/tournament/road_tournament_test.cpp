@@ -224,7 +224,7 @@ private:
 TEST(RoadTournament, PersonPlaysAMatchAndComesBackToTheBracket) {
     if (!os::HasDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
     if (!Xdotool("version")) GTEST_SKIP() << "no xdotool";
-    ProgramWindow program("gumo_tournament", 1280, 720);
+    ProgramWindow program("gumo_tournament", 480, 270);
     ASSERT_TRUE(program.Open());
 
     std::vector<std::string> problems;

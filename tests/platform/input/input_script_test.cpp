@@ -1,4 +1,5 @@
 // The input script: its lines, its refusals, and the keys a scripted backend reports by frame.
+#include "src/platform/common/log.h"
 #include "src/platform/input/input_script.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,9 @@ TEST(InputScriptTest, RefusesBadScriptsWithTheLineNumber) {
         {"1\n", "line 1"},
         {"1 Hyperkey down\n", "unknown key"},
         {std::string(kInputScriptMaxBytes + 1, '#'), "1 MiB"},
+        {"1 Return down\nwait\n", "line 2: expected \"wait <text>\""},
+        {"wait " + std::string(kInputScriptMaxWaitText + 1, 'x') + "\n", "longer than 200"},
+        {"wait scene 5\n", "may not wait"},  // the reader without waits
     };
     for (const auto& c : cases) {
         std::vector<ScriptedKeyEvent> events;
@@ -71,6 +75,59 @@ TEST(InputScriptTest, RefusesBadScriptsWithTheLineNumber) {
     std::string error;
     EXPECT_FALSE(ParseInputScript(many, &events, &error));
     EXPECT_NE(error.find("100000"), std::string::npos);
+}
+
+TEST(InputScriptTest, WaitLinesSplitTheScriptIntoParts) {
+    std::vector<ScriptedKeyEvent> events;
+    std::vector<std::string> waits;
+    std::string error;
+    const char* text =
+        "5 Return down\n"
+        "  wait   scene 5 (main menu)  \r\n"
+        "3 Down down\n"
+        "1 Down up\n"
+        "WAIT online: lobby\n"
+        "0 Return down\n";
+    ASSERT_TRUE(ParseInputScript(text, &events, &waits, &error)) << error;
+    EXPECT_EQ(waits, (std::vector<std::string>{"scene 5 (main menu)", "online: lobby"}));
+    ASSERT_EQ(events.size(), 4u);
+    const uint16_t parts[] = {0, 1, 1, 2};
+    const uint32_t frames[] = {5, 1, 3, 0};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(events[i].part, parts[i]) << i;
+        EXPECT_EQ(events[i].frame, frames[i]) << i;
+    }
+    std::string many;
+    for (size_t i = 0; i <= kInputScriptMaxWaits; ++i) many += "wait x\n";
+    EXPECT_FALSE(ParseInputScript(many, &events, &waits, &error));
+    EXPECT_NE(error.find("1000 waits"), std::string::npos) << error;
+}
+
+// A part starts on the frame after the log line that it waits on, and only a line written after
+// the part before it started counts; the log watcher goes with the backend.
+TEST(InputScriptTest, BackendPlaysAPartFromTheFrameItsWaitWasSeen) {
+    std::vector<ScriptedKeyEvent> events = {{1, 0x1C, true, 0}, {2, 0x1C, false, 0}, {0, 0x01, true, 1},
+                                            {1, 0x01, false, 1}, {2, 0x39, true, 2}};
+    std::vector<std::string> lines;
+    {
+        ScriptedInputBackend backend(std::make_unique<FakeInputBackend>(), events, {"menu open", "lobby found"});
+        log::Info("lobby found before its part");  // not watched yet: part 1 waits on "menu open"
+        backend.Begin();
+        uint8_t keys[256];
+        std::string seen;
+        for (int frame = 0; frame < 12; ++frame) {
+            if (frame == 4) log::Info("the menu open at last");
+            if (frame == 7) log::Info("lobby found");
+            backend.ReadKeyboard(keys);
+            seen += (keys[0x1C] & 0x80) ? 'R' : (keys[0x01] & 0x80) ? 'E' : (keys[0x39] & 0x80) ? 'S' : '.';
+        }
+        // Return on frame 1 (released on 2), Escape on frame 4 (its part's frame 0, released on 5),
+        // Space from frame 9 (7 + 2).
+        EXPECT_EQ(seen, ".R..E....SSS");
+        EXPECT_TRUE(backend.Finished());
+    }
+    // The watcher went with the backend: logging now reaches nothing that is gone.
+    log::Info("menu open");
 }
 
 TEST(InputScriptTest, BackendHoldsScriptedKeysFromTheirFrames) {
