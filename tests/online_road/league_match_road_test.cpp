@@ -1,14 +1,20 @@
 // The league road end to end with real programs: two game instances meet in a league lobby through
 // one real store hub, get ready in the league waiting room, pass character select and play the
-// match in lock-step; both logs must show the same winner of the first round.
+// match in lock-step to its end; both logs must show the same round winners, the loser comes back
+// to the network top menu, and the hub's rate boards hold the new ratings of both players.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "src/game/online/league_rules.h"
 #include "tests/online_road/game_instances.h"
 
 namespace gumo::test {
@@ -41,6 +47,24 @@ std::vector<KeyStep> LeagueRoad(bool loser) {
     return k;
 }
 
+// The scores of a board of the hub's database by user ("board" as the hub names it).
+std::map<uint64_t, int64_t> BoardScores(const fs::path& database, const std::string& board) {
+    std::map<uint64_t, int64_t> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* q = nullptr;
+        const char* sql = "SELECT e.user, e.score FROM entries e JOIN boards b ON b.id = e.board WHERE b.name = ?";
+        if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(q, 1, board.c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(q) == SQLITE_ROW)
+                out[static_cast<uint64_t>(sqlite3_column_int64(q, 0))] = sqlite3_column_int64(q, 1);
+        }
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
 // The winners of the online rounds, in order.
 std::vector<std::string> RoundWinners(const std::string& log) {
     std::vector<std::string> out;
@@ -61,10 +85,10 @@ TEST(OnlineLeagueRoad, TwoPlayersPlayTheSameLeagueRounds) {
     ASSERT_TRUE(alice.process().WaitForErr("online: in league lobby", kRunSeconds)) << alice.Log();
     GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", LeagueRoad(false), kFrames);
     ASSERT_TRUE(bob.process().Started());
-    // Both have played the first round once both logs show its end.
-    const std::string roundOver = "match: online round over";
-    ASSERT_TRUE(alice.process().WaitForErr(roundOver, kRunSeconds)) << alice.Log();
-    ASSERT_TRUE(bob.process().WaitForErr(roundOver, 120)) << bob.Log();
+    // The match is over once the loser, who leaves its end menu first, is back on the network top
+    // menu and the winner has stored its records.
+    ASSERT_TRUE(alice.process().WaitForErr("scene 17 (network top menu)", kRunSeconds)) << alice.Log();
+    ASSERT_TRUE(bob.process().WaitForErr("Stored stats", 120)) << bob.Log();
     alice.process().Kill();
     bob.process().Kill();
     const std::string a = alice.Log(), b = bob.Log();
@@ -82,8 +106,27 @@ TEST(OnlineLeagueRoad, TwoPlayersPlayTheSameLeagueRounds) {
     const size_t common = std::min(winnersA.size(), winnersB.size());
     EXPECT_EQ(std::vector<std::string>(winnersA.begin(), winnersA.begin() + static_cast<long>(common)),
               std::vector<std::string>(winnersB.begin(), winnersB.begin() + static_cast<long>(common)));
-    // The player who dropped its pieces lost the round (Alice is member 0, Bob member 1).
-    EXPECT_EQ(winnersA.front(), "1");
+    // The player who dropped its pieces lost every round (Alice is member 0, Bob member 1).
+    for (const std::string& w : winnersA) EXPECT_EQ(w, "1");
+    EXPECT_LT(a.find("match: online round over"), a.rfind("scene 17 (network top menu)")) << a;
+    // The hub's boards (the whole country's and the hometown's) hold the ratings after one match
+    // between two new players: Bob won, Alice lost, neither with a handicap.
+    const uint64_t aliceId = std::stoull(alice.LineAfter("a new identity was made (user "));
+    const uint64_t bobId = std::stoull(bob.LineAfter("a new identity was made (user "));
+    constexpr int32_t kStart = 2000;
+    const int64_t won = Gumo::Online::UpdateRate(kStart, kStart, 0, true);
+    const int64_t lost = Gumo::Online::UpdateRate(kStart, kStart, 0, false);
+    const std::map<uint64_t, int64_t> expected = {{aliceId, lost}, {bobId, won}};
+    for (const char* board : {"Ranking_Area_0", "Ranking_Area_48"}) {
+        // The uploads may still be on their way to the hub: read until they arrived or a minute went.
+        std::map<uint64_t, int64_t> scores;
+        for (int tries = 0; tries < 600; ++tries) {
+            scores = BoardScores(dir / "hub" / "storehub.sqlite3", board);
+            if (scores == expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(scores, expected) << board;
+    }
 }
 
 }  // namespace
