@@ -114,9 +114,9 @@ void SetGlobalClient(Client* client) { g_client = client; }
 
 Client::Client(ClientConfig config, std::unique_ptr<Link> link)
     : config_(std::move(config)), link_(std::move(link)), stats_(config_.statsPath) {
-  if (config_.user == 0) config_.user = UserIdForProfile(config_.profile);
   storedAchievements_ = stats_.achievements();
   if (!config_.identity.valid) config_.identity = NewIdentity();
+  if (config_.user == 0) config_.user = UserIdForKey(config_.identity.publicKey);
   if (link_) {
     wire::Hello hello;
     hello.user = config_.user;

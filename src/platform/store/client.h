@@ -179,7 +179,7 @@ template <class T> class CallResult : detail::CallResultBase {
 // Who the client is and where its hub is.
 struct ClientConfig {
   std::string profile = "player";
-  UserId user = 0;               // 0: UserIdForProfile(profile)
+  UserId user = 0;               // 0: the id the identity's key derives (the only one a hub admits)
   std::string persona = "player";
   std::string country;           // two letters, or empty when unknown
   std::string language = "english";

@@ -1,6 +1,7 @@
 #include "src/platform/store/hub.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -195,6 +196,9 @@ void Hub::On(Session& s, const wire::Hello& m) {
       m.country.size() > 2 || m.key.size() != kPublicKeyBytes) {
     return Refuse(s, m.user, "bad hello");
   }
+  std::array<uint8_t, kPublicKeyBytes> key{};
+  std::copy(m.key.begin(), m.key.end(), key.begin());
+  if (UserIdForKey(key) != m.user) return Refuse(s, m.user, "the id is not the one its key derives");
   if (users_.count(m.user)) return Refuse(s, m.user, "already signed in");
   // The session is admitted only once it signs this challenge with the key it named.
   s.proving = true;

@@ -69,6 +69,8 @@ ClientConfig Config(const std::string& profile, const std::string& country) {
   c.profile = profile;
   c.persona = profile;
   c.country = country;
+  // The same profile is the same user on both backends and in every run.
+  c.identity = IdentityFromText("gumo in-process profile " + profile);
   return c;
 }
 
