@@ -99,6 +99,7 @@ ClientConfig ConfigFromSettings(const std::string& saveFolder) {
   c.language = GetStoreGameLanguage();
   // Without its key the instance cannot prove who it is, so it stays offline.
   if (os::GetEnv("GUMO_STORE_HUB", &v) && (saveFolder.empty() || c.identity.valid)) c.hub = v;
+  if (os::GetEnv("GUMO_STORE_HUB_CA", &v)) c.hubCa = v;
   c.statsPath = saveFolder.empty() ? "" : saveFolder + "store_offline.txt";
   return c;
 }

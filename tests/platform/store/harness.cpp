@@ -9,6 +9,11 @@
 #include <filesystem>
 #include <thread>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
 #include "src/platform/store/tcp_link.h"
 
 namespace gumo::store::test {
@@ -122,23 +127,122 @@ class ServiceBackend : public Backend {
 // Clients of a service some test started itself.
 class AddressBackend : public Backend {
  public:
-  explicit AddressBackend(std::string address) : address_(std::move(address)) {}
+  AddressBackend(std::string address, std::string caFile) : address_(std::move(address)), caFile_(std::move(caFile)) {}
   std::unique_ptr<Client> NewClient(const std::string& profile, const std::string& country) override {
     ClientConfig c = Config(profile, country);
     c.hub = address_;
-    return std::make_unique<Client>(c, MakeTcpLink(c.hub));
+    c.hubCa = caFile_;
+    return std::make_unique<Client>(c, MakeTcpLink(c.hub, c.hubCa));
   }
   void Step() override { std::this_thread::sleep_for(std::chrono::microseconds(500)); }
   int Patience() const override { return 10000; }
 
  private:
-  std::string address_;
+  std::string address_, caFile_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeServiceBackendAt(const std::string& address) {
-  return std::make_unique<AddressBackend>(address);
+std::unique_ptr<Backend> MakeServiceBackendAt(const std::string& address, const std::string& caFile) {
+  return std::make_unique<AddressBackend>(address, caFile);
+}
+
+namespace tls_files {
+
+struct KeyFree {
+  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+struct CertFree {
+  void operator()(X509* x) const { X509_free(x); }
+};
+using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
+using Cert = std::unique_ptr<X509, CertFree>;
+
+bool AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+  if (!ext) return false;
+  bool ok = X509_add_ext(cert, ext, -1) == 1;
+  X509_EXTENSION_free(ext);
+  return ok;
+}
+
+// A certificate for key named cn, valid for an hour; self-signed when issuer is null.
+Cert MakeCert(EVP_PKEY* key, const char* cn, long serial, X509* issuer, EVP_PKEY* issuerKey, bool ca,
+              const std::string& ip) {
+  Cert x(X509_new());
+  if (!x) return nullptr;
+  X509_set_version(x.get(), 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(x.get()), serial);
+  X509_gmtime_adj(X509_getm_notBefore(x.get()), -60);
+  X509_gmtime_adj(X509_getm_notAfter(x.get()), 3600);
+  X509_set_pubkey(x.get(), key);
+  X509_NAME_add_entry_by_txt(X509_get_subject_name(x.get()), "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>(cn), -1, -1, 0);
+  X509* by = issuer ? issuer : x.get();
+  X509_set_issuer_name(x.get(), X509_get_subject_name(by));
+  bool ok = ca ? AddExtension(x.get(), by, NID_basic_constraints, "critical,CA:TRUE") &&
+                     AddExtension(x.get(), by, NID_key_usage, "critical,keyCertSign,cRLSign")
+               : AddExtension(x.get(), by, NID_basic_constraints, "critical,CA:FALSE") &&
+                     AddExtension(x.get(), by, NID_subject_alt_name, ("IP:" + ip).c_str()) &&
+                     AddExtension(x.get(), by, NID_ext_key_usage, "serverAuth");
+  if (!ok || X509_sign(x.get(), issuerKey ? issuerKey : key, EVP_sha256()) == 0) return nullptr;
+  return x;
+}
+
+bool WritePem(const std::string& path, X509* cert, EVP_PKEY* key) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  bool ok = cert ? PEM_write_X509(f, cert) == 1 : PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+  return std::fclose(f) == 0 && ok;
+}
+
+Key ReadKey(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return nullptr;
+  Key k(PEM_read_PrivateKey(f, nullptr, nullptr, nullptr));
+  std::fclose(f);
+  return k;
+}
+
+Cert ReadCert(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return nullptr;
+  Cert x(PEM_read_X509(f, nullptr, nullptr, nullptr));
+  std::fclose(f);
+  return x;
+}
+
+}  // namespace tls_files
+
+bool MakeTlsServerFiles(const TlsFiles& ca, const std::string& dir, const std::string& name, const std::string& ip,
+                        TlsFiles* out) {
+  namespace t = tls_files;
+  t::Key caKey = t::ReadKey(ca.ca + ".key");
+  t::Cert caCert = t::ReadCert(ca.ca);
+  t::Key key(EVP_EC_gen("P-256"));
+  if (!caKey || !caCert || !key) return false;
+  t::Cert cert = t::MakeCert(key.get(), "gumo test hub", 2, caCert.get(), caKey.get(), false, ip);
+  out->ca = ca.ca;
+  out->cert = dir + "/" + name + "-cert.pem";
+  out->key = dir + "/" + name + "-key.pem";
+  return cert && t::WritePem(out->cert, cert.get(), nullptr) && t::WritePem(out->key, nullptr, key.get());
+}
+
+bool MakeTlsFiles(const std::string& dir, const std::string& name, const std::string& ip, TlsFiles* out) {
+  namespace t = tls_files;
+  t::Key caKey(EVP_EC_gen("P-256"));
+  if (!caKey) return false;
+  t::Cert caCert = t::MakeCert(caKey.get(), ("gumo test CA " + name).c_str(), 1, nullptr, nullptr, true, ip);
+  std::string caPath = dir + "/" + name + "-ca.pem";
+  if (!caCert || !t::WritePem(caPath, caCert.get(), nullptr) || !t::WritePem(caPath + ".key", nullptr, caKey.get())) {
+    return false;
+  }
+  TlsFiles ca;
+  ca.ca = caPath;
+  return MakeTlsServerFiles(ca, dir, name, ip, out);
 }
 
 std::unique_ptr<Backend> MakeInProcessBackend(const Faults& faults) { return std::make_unique<InProcessBackend>(faults); }

@@ -59,8 +59,20 @@ struct Faults {
 
 std::unique_ptr<Backend> MakeInProcessBackend(const Faults& faults = {});
 std::unique_ptr<Backend> MakeServiceBackend(const std::string& dataDir, const Faults& faults = {});
-// Clients of a service already running at address.
-std::unique_ptr<Backend> MakeServiceBackendAt(const std::string& address);
+// Clients of a service already running at address; with caFile they speak TLS and check the
+// service's certificate against that CA.
+std::unique_ptr<Backend> MakeServiceBackendAt(const std::string& address, const std::string& caFile = "");
+
+// Throw-away TLS files made at test time: a certificate authority of their own and a server
+// certificate it signed for one IP address, with its private key (PEM files in dir).
+struct TlsFiles {
+  std::string ca, cert, key;
+};
+// name prefixes the files; false when OpenSSL cannot make them.
+bool MakeTlsFiles(const std::string& dir, const std::string& name, const std::string& ip, TlsFiles* out);
+// A server certificate for ip signed by the CA of files (its key beside it), for a second name.
+bool MakeTlsServerFiles(const TlsFiles& ca, const std::string& dir, const std::string& name, const std::string& ip,
+                        TlsFiles* out);
 
 // The clients of a test, pumped together.
 class World {

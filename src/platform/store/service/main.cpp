@@ -2,7 +2,7 @@
 //
 //   gumo-storehub --listen 127.0.0.1:PORT --data DIR [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]
 //                 [--limits signin=MS,frame=MS,unsigned=BYTES,rate=FRAMES,bytes=BYTES,queue=BYTES]
-//                 [--fd-limit N]
+//                 [--fd-limit N] [--tls-cert FILE --tls-key FILE]
 //
 // Keeps lobbies in memory and leaderboards, cloud files, shared content and statistics in
 // DIR/storehub.sqlite3. Port 0 picks a free port. Once listening it prints
@@ -11,6 +11,8 @@
 // reordering (milliseconds). --limits changes the per-connection limits of server.h (sign-in
 // and frame time, what an unsigned connection may hold, frames and bytes a second, unsent
 // answers); --fd-limit lowers the process's descriptor limit (tests of running out of them).
+// --tls-cert and --tls-key (PEM: the certificate chain and its private key) make every
+// connection TLS; without them the hub speaks plain TCP, meant for loopback.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "src/platform/common/log.h"
@@ -33,7 +36,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: gumo-storehub [--listen HOST:PORT] [--data DIR] [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]\n"
                "                     [--limits signin=MS,frame=MS,unsigned=BYTES,rate=FRAMES,bytes=BYTES,queue=BYTES]\n"
-               "                     [--fd-limit N]\n");
+               "                     [--fd-limit N] [--tls-cert FILE --tls-key FILE]\n");
   return 2;
 }
 
@@ -117,7 +120,7 @@ void TickEveryMillisecond(asio::steady_timer& timer, gumo::store::Hub& hub, std:
 
 int main(int argc, char** argv) {
   using namespace gumo;
-  std::string listen = "127.0.0.1:27960", data = ".";
+  std::string listen = "127.0.0.1:27960", data = ".", tlsCert, tlsKey;
   store::HubFaults faults;
   store::HubLimits limits;
   bool withFaults = false;
@@ -125,6 +128,8 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if ((a == "--listen" || a == "--data") && i + 1 < argc) {
       (a == "--listen" ? listen : data) = argv[++i];
+    } else if ((a == "--tls-cert" || a == "--tls-key") && i + 1 < argc && argv[i + 1][0] != '\0') {
+      (a == "--tls-cert" ? tlsCert : tlsKey) = argv[++i];
     } else if (a == "--faults" && i + 1 < argc && ParseFaults(argv[i + 1], &faults)) {
       withFaults = true;
       ++i;
@@ -137,6 +142,19 @@ int main(int argc, char** argv) {
       setrlimit(RLIMIT_NOFILE, &r);
     } else {
       return Usage();
+    }
+  }
+  if (tlsCert.empty() != tlsKey.empty()) {
+    std::fprintf(stderr, "gumo-storehub: --tls-cert and --tls-key go together\n");
+    return 2;
+  }
+  std::unique_ptr<asio::ssl::context> tls;
+  if (!tlsCert.empty()) {
+    std::string error;
+    tls = store::HubServer::MakeTlsContext(tlsCert, tlsKey, &error);
+    if (!tls) {
+      std::fprintf(stderr, "gumo-storehub: %s\n", error.c_str());
+      return 1;
     }
   }
   std::string host;
@@ -163,7 +181,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    store::HubServer server(io, hub, asio::ip::tcp::endpoint(address, port), limits);
+    store::HubServer server(io, hub, asio::ip::tcp::endpoint(address, port), limits, tls.get());
+    if (tls) log::Info("storehub: TLS with the certificate %s", tlsCert.c_str());
     asio::steady_timer ticker(io);
     if (withFaults) TickEveryMillisecond(ticker, hub, std::chrono::steady_clock::now());
     asio::signal_set signals(io, SIGINT, SIGTERM);
