@@ -42,7 +42,7 @@ void Set(std::map<std::string, std::string>& data, const std::string& key, const
 
 }  // namespace
 
-Hub::Hub(HubDatabase* db, HubFaults faults) : db_(db), faults_(faults), rng_(faults.seed ? faults.seed : 1) {}
+Hub::Hub(HubStorage* db, HubFaults faults) : db_(db), faults_(faults), rng_(faults.seed ? faults.seed : 1) {}
 
 uint32_t Hub::Roll(uint32_t n) {
   rng_ = rng_ * 1664525u + 1013904223u;
@@ -384,7 +384,7 @@ void Hub::On(Session& s, const wire::FindBoard& m) {
 }
 
 void Hub::On(Session& s, const wire::UploadScore& m) {
-  HubDatabase::Uploaded up;
+  HubStorage::Uploaded up;
   bool ok = m.details.size() <= wire::kMaxDetails && (m.method == kUploadKeepBest || m.method == kUploadForceUpdate) &&
             db_->Upload(m.board, s.user, m.method, m.score, m.details, &up);
   Reply(s, wire::ScoreUploaded{m.call, uint8_t(ok), m.board, ok ? up.score : m.score, uint8_t(up.changed), up.newRank,

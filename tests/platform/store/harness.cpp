@@ -1,8 +1,16 @@
 #include "tests/platform/store/harness.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +60,111 @@ int HubProcess::Stop() {
   pid_ = -1;
   port_ = 0;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+PgCluster::PgCluster() {
+  std::error_code ec;
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
+    if (std::filesystem::exists(e.path() / "bin" / "initdb") && std::filesystem::exists(e.path() / "bin" / "pg_ctl")) {
+      found.push_back((e.path() / "bin").string());
+    }
+  }
+  if (found.empty()) {
+    why_ = "PostgreSQL's initdb and pg_ctl are not installed (Debian package postgresql)";
+    return;
+  }
+  std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;  // "15" after "9.6"
+  });
+  bin_ = found.back();
+  char tmpl[] = "/tmp/gumo_pg_XXXXXX";
+  if (!mkdtemp(tmpl)) {
+    why_ = "no temporary folder";
+    return;
+  }
+  dir_ = tmpl;
+  if (geteuid() == 0) {
+    const struct passwd* pw = getpwnam("postgres");
+    if (!pw) pw = getpwnam("nobody");
+    if (!pw) {
+      why_ = "running as root and no unprivileged user for the server";
+      return;
+    }
+    uid_ = pw->pw_uid;
+    gid_ = pw->pw_gid;
+    dropPrivileges_ = true;
+    if (chown(dir_.c_str(), uid_, gid_) != 0) {
+      why_ = "cannot hand the cluster's folder to the server's user";
+      return;
+    }
+  }
+  why_ = Run({bin_ + "/initdb", "-D", dir_ + "/data", "-U", "gumo", "-A", "trust", "-E", "UTF8", "--no-sync", "--no-locale"});
+  if (!why_.empty()) return;
+  // A free port: the kernel's pick for a socket closed at once.
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof(a);
+  int port = 0;
+  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  if (fd >= 0) close(fd);
+  if (port == 0) {
+    why_ = "no free port";
+    return;
+  }
+  why_ = Run({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-l", dir_ + "/server.log", "-w", "-t", "60", "-o",
+              "-p " + std::to_string(port) + " -k " + dir_ + " -c listen_addresses=127.0.0.1 -c fsync=off", "start"});
+  if (why_.empty()) port_ = port;
+}
+
+PgCluster::~PgCluster() {
+  if (port_ != 0) Run({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-m", "immediate", "-w", "stop"});
+  if (!dir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+}
+
+std::string PgCluster::Run(const std::vector<std::string>& args) {
+  std::string log = dir_ + "/" + std::filesystem::path(args[0]).filename().string() + ".out";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out >= 0) {
+      dup2(out, 1);
+      dup2(out, 2);
+    }
+    if (dropPrivileges_ && (setgroups(0, nullptr) != 0 || setgid(gid_) != 0 || setuid(uid_) != 0)) _exit(126);
+    std::vector<char*> argv;
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return "cannot start " + args[0];
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+  std::string text;
+  if (FILE* f = std::fopen(log.c_str(), "r")) {
+    char buf[512];
+    size_t n = std::fread(buf, 1, sizeof(buf) - 1, f);
+    std::fclose(f);
+    text.assign(buf, n);
+  }
+  return args[0] + " failed: " + text;
+}
+
+std::string PgCluster::NewDatabase() {
+  std::string name = "hub" + std::to_string(++databases_);
+  std::string base = "postgresql://gumo@127.0.0.1:" + std::to_string(port_) + "/";
+  std::string why = Run({bin_ + "/createdb", "-h", "127.0.0.1", "-p", std::to_string(port_), "-U", "gumo", name});
+  return why.empty() ? base + name : "";
 }
 
 TempDir::TempDir() {

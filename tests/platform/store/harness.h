@@ -31,6 +31,28 @@ class HubProcess {
   int port_ = 0;
 };
 
+// A throw-away PostgreSQL server of the test's own: initdb into a temporary folder, a free port
+// on 127.0.0.1, trust for local connections, started with pg_ctl (as the "postgres" user, or
+// "nobody", when the test runs as root, since the server refuses root) and stopped with the
+// object. Debian's postgresql package provides the programs; without them ok() is false and
+// why() says so.
+class PgCluster {
+ public:
+  PgCluster();
+  ~PgCluster();
+  bool ok() const { return port_ != 0; }
+  const std::string& why() const { return why_; }
+  // A new empty database of the cluster, as a URL for libpq and gumo-storehub --db.
+  std::string NewDatabase();
+
+ private:
+  std::string Run(const std::vector<std::string>& args);  // "" or what went wrong
+  std::string bin_, dir_, why_;
+  int port_ = 0, databases_ = 0;
+  unsigned uid_ = 0, gid_ = 0;
+  bool dropPrivileges_ = false;
+};
+
 // A fresh temporary folder, removed with the object.
 class TempDir {
  public:

@@ -2,10 +2,11 @@
 //
 //   gumo-storehub --listen 127.0.0.1:PORT --data DIR [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]
 //                 [--limits signin=MS,frame=MS,unsigned=BYTES,rate=FRAMES,bytes=BYTES,queue=BYTES]
-//                 [--fd-limit N] [--tls-cert FILE --tls-key FILE]
+//                 [--fd-limit N] [--tls-cert FILE --tls-key FILE] [--db postgresql://...]
 //
 // Keeps lobbies in memory and leaderboards, cloud files, shared content and statistics in
-// DIR/storehub.sqlite3. Port 0 picks a free port. Once listening it prints
+// DIR/storehub.sqlite3, or with --db in that PostgreSQL database (which several hubs may share;
+// its password belongs in PGPASSWORD or ~/.pgpass rather than on the command line). Port 0 picks a free port. Once listening it prints
 // "listening HOST:PORT" on standard output. SIGINT or SIGTERM end it cleanly. --faults (for
 // tests) makes unreliable packets meet seeded loss and doubling (percent) and delay and
 // reordering (milliseconds). --limits changes the per-connection limits of server.h (sign-in
@@ -27,6 +28,7 @@
 #include "src/platform/os/file.h"
 #include "src/platform/store/hub.h"
 #include "src/platform/store/hub_db.h"
+#include "src/platform/store/hub_pg.h"
 #include "src/platform/store/service/server.h"
 #include "src/platform/store/tcp_link.h"
 
@@ -36,7 +38,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: gumo-storehub [--listen HOST:PORT] [--data DIR] [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]\n"
                "                     [--limits signin=MS,frame=MS,unsigned=BYTES,rate=FRAMES,bytes=BYTES,queue=BYTES]\n"
-               "                     [--fd-limit N] [--tls-cert FILE --tls-key FILE]\n");
+               "                     [--fd-limit N] [--tls-cert FILE --tls-key FILE] [--db postgresql://...]\n");
   return 2;
 }
 
@@ -120,7 +122,7 @@ void TickEveryMillisecond(asio::steady_timer& timer, gumo::store::Hub& hub, std:
 
 int main(int argc, char** argv) {
   using namespace gumo;
-  std::string listen = "127.0.0.1:27960", data = ".", tlsCert, tlsKey;
+  std::string listen = "127.0.0.1:27960", data = ".", tlsCert, tlsKey, dbUrl;
   store::HubFaults faults;
   store::HubLimits limits;
   bool withFaults = false;
@@ -128,6 +130,9 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if ((a == "--listen" || a == "--data") && i + 1 < argc) {
       (a == "--listen" ? listen : data) = argv[++i];
+    } else if (a == "--db" && i + 1 < argc &&
+               (std::strncmp(argv[i + 1], "postgresql://", 13) == 0 || std::strncmp(argv[i + 1], "postgres://", 11) == 0)) {
+      dbUrl = argv[++i];
     } else if ((a == "--tls-cert" || a == "--tls-key") && i + 1 < argc && argv[i + 1][0] != '\0') {
       (a == "--tls-cert" ? tlsCert : tlsKey) = argv[++i];
     } else if (a == "--faults" && i + 1 < argc && ParseFaults(argv[i + 1], &faults)) {
@@ -170,9 +175,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gumo-storehub: cannot create the data folder %s\n", data.c_str());
     return 1;
   }
-  store::HubDatabase db;
-  if (!db.Open(data + "/storehub.sqlite3")) return 1;
-  store::Hub hub(&db, faults);
+  store::HubDatabase sqlite;
+  store::HubPostgres postgres;
+  store::HubStorage* db = nullptr;
+  if (dbUrl.empty()) {
+    if (!sqlite.Open(data + "/storehub.sqlite3")) return 1;
+    db = &sqlite;
+  } else {
+    if (!postgres.Open(dbUrl)) return 1;
+    log::Info("storehub: storage in a PostgreSQL database");
+    db = &postgres;
+  }
+  store::Hub hub(db, faults);
   asio::io_context io;
   asio::error_code ec;
   asio::ip::address address = asio::ip::make_address(host, ec);
@@ -199,7 +213,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gumo-storehub: %s\n", e.what());
     return 1;
   }
-  db.Close();
+  sqlite.Close();
+  postgres.Close();
   log::Info("storehub: stopped");
   return 0;
 }
