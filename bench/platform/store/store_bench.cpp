@@ -172,7 +172,7 @@ void BM_ConcurrentMatchesThroughTheService(benchmark::State& state) {
   state.counters["frames_per_s_each"] =
       benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ConcurrentMatchesThroughTheService)->Arg(8)->Arg(32)->Arg(128)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConcurrentMatchesThroughTheService)->Arg(8)->Arg(32)->Arg(128)->Arg(256)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace gumo::store::test
