@@ -100,6 +100,9 @@ ClientConfig ConfigFromSettings(const std::string& saveFolder) {
   // Without its key the instance cannot prove who it is, so it stays offline.
   if (os::GetEnv("GUMO_STORE_HUB", &v) && (saveFolder.empty() || c.identity.valid)) c.hub = v;
   if (os::GetEnv("GUMO_STORE_HUB_CA", &v)) c.hubCa = v;
+  // Without a save folder the client makes a key for this run alone (Client), and a hub admits
+  // only the id that key derives.
+  if (!c.hub.empty() && !c.identity.valid) c.user = 0;
   c.statsPath = saveFolder.empty() ? "" : saveFolder + "store_offline.txt";
   return c;
 }

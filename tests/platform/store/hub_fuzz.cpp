@@ -40,7 +40,8 @@ struct World {
     hub = std::make_unique<gumo::store::Hub>(&db, gumo::store::HubFaults{3, 10, 10, 1, 2});
     // A second member so lobby, chat and packet paths have someone to reach.
     peerSession = hub->Connect(&sink);
-    const gumo::store::Identity peer = gumo::store::NewIdentity();
+    // A fixed key, so the seeds can address the peer's id.
+    const gumo::store::Identity peer = gumo::store::IdentityFromText("gumo fuzz peer");
     SignIn(*hub, sink, peerSession, peer, gumo::store::UserIdForKey(peer.publicKey));
   }
   gumo::store::HubDatabase db;
