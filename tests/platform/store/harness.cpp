@@ -101,25 +101,28 @@ PgCluster::PgCluster() {
   }
   why_ = Run({bin_ + "/initdb", "-D", dir_ + "/data", "-U", "gumo", "-A", "trust", "-E", "UTF8", "--no-sync", "--no-locale"});
   if (!why_.empty()) return;
-  // A free port: the kernel's pick for a socket closed at once.
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof(a);
-  int port = 0;
-  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-    port = ntohs(a.sin_port);
+  // A free port: the kernel's pick for a socket closed at once. Another program may take it
+  // before the server does, so a failed start tries another.
+  for (int attempt = 0; attempt < 3 && port_ == 0; ++attempt) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(a);
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+      port = ntohs(a.sin_port);
+    }
+    if (fd >= 0) close(fd);
+    if (port == 0) {
+      why_ = "no free port";
+      continue;
+    }
+    why_ = Run({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-l", dir_ + "/server.log", "-w", "-t", "60", "-o",
+                "-p " + std::to_string(port) + " -k " + dir_ + " -c listen_addresses=127.0.0.1 -c fsync=off", "start"});
+    if (why_.empty()) port_ = port;
   }
-  if (fd >= 0) close(fd);
-  if (port == 0) {
-    why_ = "no free port";
-    return;
-  }
-  why_ = Run({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-l", dir_ + "/server.log", "-w", "-t", "60", "-o",
-              "-p " + std::to_string(port) + " -k " + dir_ + " -c listen_addresses=127.0.0.1 -c fsync=off", "start"});
-  if (why_.empty()) port_ = port;
 }
 
 PgCluster::~PgCluster() {

@@ -34,13 +34,15 @@ class HubProcess {
 // A throw-away PostgreSQL server of the test's own: initdb into a temporary folder, a free port
 // on 127.0.0.1, trust for local connections, started with pg_ctl (as the "postgres" user, or
 // "nobody", when the test runs as root, since the server refuses root) and stopped with the
-// object. Debian's postgresql package provides the programs; without them ok() is false and
-// why() says so.
+// object. Debian's postgresql package provides the programs; without them installed() is
+// false, and whenever ok() is false why() says why.
 class PgCluster {
  public:
   PgCluster();
   ~PgCluster();
   bool ok() const { return port_ != 0; }
+  // PostgreSQL's programs were found (when they were, a cluster that did not start is a failure).
+  bool installed() const { return !bin_.empty(); }
   const std::string& why() const { return why_; }
   // A new empty database of the cluster, as a URL for libpq and gumo-storehub --db.
   std::string NewDatabase();

@@ -29,7 +29,8 @@ class HubStorageTest : public ::testing::TestWithParam<const char*> {
       return;
     }
     PgCluster* pg = SharedCluster();
-    if (!pg->ok()) GTEST_SKIP() << "no PostgreSQL server for the test: " << pg->why();
+    if (!pg->installed()) GTEST_SKIP() << "no PostgreSQL server for the test: " << pg->why();
+    ASSERT_TRUE(pg->ok()) << pg->why();
     std::string url = pg->NewDatabase();
     ASSERT_FALSE(url.empty());
     auto db = std::make_unique<HubPostgres>();
@@ -161,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Backends, HubStorageTest, ::testing::Values("sqlite", "
 // A text PostgreSQL cannot hold fails its request instead of being stored cut short.
 TEST(HubPostgresTest, ATextWithANulByteFailsWhole) {
   PgCluster* pg = SharedCluster();
-  if (!pg->ok()) GTEST_SKIP() << "no PostgreSQL server for the test: " << pg->why();
+  if (!pg->installed()) GTEST_SKIP() << "no PostgreSQL server for the test: " << pg->why();
+  ASSERT_TRUE(pg->ok()) << pg->why();
   HubPostgres s;
   ASSERT_TRUE(s.Open(pg->NewDatabase()));
   uint64_t board = 0;
@@ -176,7 +178,8 @@ TEST(HubPostgresTest, ATextWithANulByteFailsWhole) {
 // Two hubs on one PostgreSQL database: a score uploaded through one is ranked through the other.
 TEST(HubPostgresTest, TwoHubsOnOneDatabaseSeeEachOthersEntries) {
   PgCluster* pg = SharedCluster();
-  if (!pg->ok()) GTEST_SKIP() << "no PostgreSQL server for the test: " << pg->why();
+  if (!pg->installed()) GTEST_SKIP() << "no PostgreSQL server for the test: " << pg->why();
+  ASSERT_TRUE(pg->ok()) << pg->why();
   std::string url = pg->NewDatabase();
   ASSERT_FALSE(url.empty());
   TempDir dir;
