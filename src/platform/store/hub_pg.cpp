@@ -184,7 +184,11 @@ void HubPostgres::Close() {
 bool HubPostgres::Open(const std::string& conninfo) {
   namespace h = hub_pg;
   Close();
-  conn_ = PQconnectdb(conninfo.c_str());
+  // A server that does not answer must not hold the hub's one thread for minutes: ten seconds
+  // to connect, unless the connection string says otherwise.
+  const char* keys[] = {"connect_timeout", "dbname", nullptr};
+  const char* values[] = {"10", conninfo.c_str(), nullptr};
+  conn_ = PQconnectdbParams(keys, values, 1);
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
     // libpq's message names the server, never the password.
     log::Error("storehub: cannot connect to the PostgreSQL database: %s", conn_ ? PQerrorMessage(conn_) : "out of memory");

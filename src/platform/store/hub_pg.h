@@ -10,6 +10,7 @@
 // - A text that holds a NUL byte, or is not UTF-8, fails its request (PostgreSQL text cannot
 //   hold it); nothing is cut short.
 // - A lost connection is reset before the next request; the request that met the loss fails.
+//   Connecting waits at most ten seconds (connect_timeout), unless the connection string says.
 #pragma once
 #include <string>
 
