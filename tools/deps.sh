@@ -6,7 +6,7 @@ pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
       libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
       libtinyxml2-dev libcurl4-openssl-dev libpng-dev
       libgtest-dev libgmock-dev libbenchmark-dev lld xvfb xauth xdotool imagemagick libx11-dev
-      libasio-dev libsqlite3-dev libsodium-dev llvm)
+      libasio-dev libsqlite3-dev libsodium-dev libssl-dev libpq-dev postgresql llvm)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

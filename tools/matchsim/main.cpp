@@ -71,6 +71,13 @@ int RunSeat(const Gumo::MatchSim::Options& o, const std::string& hub, uint32_t s
   config.profile = "gumo-matchsim-" + (id.empty() ? std::string() : id + "-") + "seat" + std::to_string(seat);
   config.persona = config.profile;
   config.hub = hub;
+  // The seat keeps its key in the working folder beside its other save files, so a seat is the
+  // same user on every run (a hub binds an id to its first key). A key file that cannot be used
+  // leaves the seat with a key for this run only.
+  if (gumo::store::LoadOrCreateIdentity("./" + gumo::store::IdentityFileName(config.profile), &config.identity) ==
+      gumo::store::KeyFile::kFailed) {
+    std::fprintf(stderr, "gumo-matchsim: seat %u: no usable key file; using a key for this run only\n", seat);
+  }
   MatchSim::NetOptions n;
   n.match = o;
   n.seat = seat;

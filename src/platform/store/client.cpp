@@ -99,6 +99,10 @@ ClientConfig ConfigFromSettings(const std::string& saveFolder) {
   c.language = GetStoreGameLanguage();
   // Without its key the instance cannot prove who it is, so it stays offline.
   if (os::GetEnv("GUMO_STORE_HUB", &v) && (saveFolder.empty() || c.identity.valid)) c.hub = v;
+  if (os::GetEnv("GUMO_STORE_HUB_CA", &v)) c.hubCa = v;
+  // Without a save folder the client makes a key for this run alone (Client), and a hub admits
+  // only the id that key derives.
+  if (!c.hub.empty() && !c.identity.valid) c.user = 0;
   c.statsPath = saveFolder.empty() ? "" : saveFolder + "store_offline.txt";
   return c;
 }
@@ -114,9 +118,9 @@ void SetGlobalClient(Client* client) { g_client = client; }
 
 Client::Client(ClientConfig config, std::unique_ptr<Link> link)
     : config_(std::move(config)), link_(std::move(link)), stats_(config_.statsPath) {
-  if (config_.user == 0) config_.user = UserIdForProfile(config_.profile);
   storedAchievements_ = stats_.achievements();
   if (!config_.identity.valid) config_.identity = NewIdentity();
+  if (config_.user == 0) config_.user = UserIdForKey(config_.identity.publicKey);
   if (link_) {
     wire::Hello hello;
     hello.user = config_.user;

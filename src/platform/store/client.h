@@ -179,11 +179,12 @@ template <class T> class CallResult : detail::CallResultBase {
 // Who the client is and where its hub is.
 struct ClientConfig {
   std::string profile = "player";
-  UserId user = 0;               // 0: UserIdForProfile(profile)
+  UserId user = 0;               // 0: the id the identity's key derives (the only one a hub admits)
   std::string persona = "player";
   std::string country;           // two letters, or empty when unknown
   std::string language = "english";
   std::string hub;               // "host:port"; empty: offline
+  std::string hubCa;             // the CA file the hub's TLS certificate must chain to; empty: plain TCP
   std::string statsPath;         // local statistics file; empty: kept in memory only
   // The key pair that proves the user id to the hub. Not valid: the client makes one in memory,
   // for itself alone (tests; each client its own).
@@ -191,7 +192,8 @@ struct ClientConfig {
   bool identityCreated = false;  // the key file was missing and a new identity was made
 };
 // Identity and hub from the settings: GUMO_STORE_PROFILE (else the login name), GUMO_PERSONA
-// (else the profile), GUMO_STORE_COUNTRY (else the territory of LANG), GUMO_STORE_HUB, the
+// (else the profile), GUMO_STORE_COUNTRY (else the territory of LANG), GUMO_STORE_HUB (with
+// GUMO_STORE_HUB_CA, the hub is spoken to over TLS and checked against that CA file), the
 // language of GetStoreGameLanguage, and "store_offline.txt" in the save folder. The key pair is
 // IdentityFileName(profile) in the save folder (made on first start); the user id derives from
 // its public key. When the key file cannot be used the client stays offline.

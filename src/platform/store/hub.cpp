@@ -1,6 +1,7 @@
 #include "src/platform/store/hub.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -41,7 +42,7 @@ void Set(std::map<std::string, std::string>& data, const std::string& key, const
 
 }  // namespace
 
-Hub::Hub(HubDatabase* db, HubFaults faults) : db_(db), faults_(faults), rng_(faults.seed ? faults.seed : 1) {}
+Hub::Hub(HubStorage* db, HubFaults faults) : db_(db), faults_(faults), rng_(faults.seed ? faults.seed : 1) {}
 
 uint32_t Hub::Roll(uint32_t n) {
   rng_ = rng_ * 1664525u + 1013904223u;
@@ -195,6 +196,9 @@ void Hub::On(Session& s, const wire::Hello& m) {
       m.country.size() > 2 || m.key.size() != kPublicKeyBytes) {
     return Refuse(s, m.user, "bad hello");
   }
+  std::array<uint8_t, kPublicKeyBytes> key{};
+  std::copy(m.key.begin(), m.key.end(), key.begin());
+  if (UserIdForKey(key) != m.user) return Refuse(s, m.user, "the id is not the one its key derives");
   if (users_.count(m.user)) return Refuse(s, m.user, "already signed in");
   // The session is admitted only once it signs this challenge with the key it named.
   s.proving = true;
@@ -380,7 +384,7 @@ void Hub::On(Session& s, const wire::FindBoard& m) {
 }
 
 void Hub::On(Session& s, const wire::UploadScore& m) {
-  HubDatabase::Uploaded up;
+  HubStorage::Uploaded up;
   bool ok = m.details.size() <= wire::kMaxDetails && (m.method == kUploadKeepBest || m.method == kUploadForceUpdate) &&
             db_->Upload(m.board, s.user, m.method, m.score, m.details, &up);
   Reply(s, wire::ScoreUploaded{m.call, uint8_t(ok), m.board, ok ? up.score : m.score, uint8_t(up.changed), up.newRank,

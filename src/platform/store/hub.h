@@ -1,6 +1,7 @@
 // The hub: what every store client meets through. It keeps lobbies in memory and hands
-// leaderboards, cloud files, shared content and statistics to a HubDatabase. The service
-// `gumo-storehub` runs one behind TCP; the in-process hub of the tests runs one on a manual clock.
+// leaderboards, cloud files, shared content and statistics to a HubStorage (SQLite or
+// PostgreSQL). The service `gumo-storehub` runs one behind TCP; the in-process hub of the tests
+// runs one on a manual clock.
 //
 // Rules:
 // - One thread at a time. A connection becomes a session (Connect); its frame bodies go to
@@ -32,7 +33,7 @@
 
 namespace gumo::store {
 
-class HubDatabase;
+class HubStorage;
 
 // Where the hub's frames to one session go.
 class HubSink {
@@ -56,7 +57,7 @@ class Hub {
     uint64_t lost = 0, duplicated = 0, held = 0;
   };
 
-  explicit Hub(HubDatabase* db, HubFaults faults = {});
+  explicit Hub(HubStorage* db, HubFaults faults = {});
   SessionId Connect(HubSink* sink);
   bool Receive(SessionId session, const uint8_t* body, size_t n);
   void Disconnect(SessionId session);
@@ -131,7 +132,7 @@ class Hub {
   Lobby* MemberLobby(const Session& s, uint64_t lobby);
   uint32_t Roll(uint32_t n);
 
-  HubDatabase* db_;
+  HubStorage* db_;
   HubFaults faults_;
   uint32_t rng_;
   uint64_t now_ = 0, nextSession_ = 1, nextLobby_ = 1, heldOrder_ = 0;

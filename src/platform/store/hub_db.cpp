@@ -124,6 +124,10 @@ class Transaction {
 
 int64_t Id(uint64_t v) { return int64_t(v); }
 
+}  // namespace
+
+namespace hub_storage {
+
 std::vector<uint8_t> PackDetails(const std::vector<int32_t>& d) {
   std::vector<uint8_t> out(d.size() * 4);
   for (size_t i = 0; i < d.size(); ++i) {
@@ -142,7 +146,7 @@ std::vector<int32_t> UnpackDetails(const std::vector<uint8_t>& b) {
   return out;
 }
 
-}  // namespace
+}  // namespace hub_storage
 
 HubDatabase::~HubDatabase() { Close(); }
 
@@ -235,7 +239,7 @@ bool HubDatabase::Upload(uint64_t board, uint64_t user, int method, int32_t scor
   }
   out->changed = !found || score != old;
   int64_t newSeq = out->changed ? nextSeq_++ : seq;
-  std::vector<uint8_t> blob = PackDetails(details);
+  std::vector<uint8_t> blob = hub_storage::PackDetails(details);
   Stmt s(db_,
          "INSERT INTO entries (board, user, score, details, ugc, seq) VALUES (?1, ?2, ?3, ?4, -1, ?5) "
          "ON CONFLICT (board, user) DO UPDATE SET score = ?3, details = ?4, seq = ?5");
@@ -260,7 +264,7 @@ bool HubDatabase::Range(uint64_t board, int first, int last, std::vector<wire::E
   int rank = first;
   int rc;
   while ((rc = s.Step()) == SQLITE_ROW) {
-    out->push_back(wire::Entry{uint64_t(s.ColInt(0)), rank++, int32_t(s.ColInt(1)), UnpackDetails(s.ColBlob(2)),
+    out->push_back(wire::Entry{uint64_t(s.ColInt(0)), rank++, int32_t(s.ColInt(1)), hub_storage::UnpackDetails(s.ColBlob(2)),
                                uint64_t(s.ColInt(3))});
   }
   return rc == SQLITE_DONE;
@@ -286,7 +290,7 @@ bool HubDatabase::ForUsers(uint64_t board, const std::vector<uint64_t>& users, s
     if (rc == SQLITE_DONE) continue;
     if (rc != SQLITE_ROW) return false;
     int32_t score = int32_t(s.ColInt(0));
-    out->push_back(wire::Entry{user, RankOf(board, sort, score, s.ColInt(3)), score, UnpackDetails(s.ColBlob(1)),
+    out->push_back(wire::Entry{user, RankOf(board, sort, score, s.ColInt(3)), score, hub_storage::UnpackDetails(s.ColBlob(1)),
                                uint64_t(s.ColInt(2))});
   }
   std::sort(out->begin(), out->end(), [](const wire::Entry& a, const wire::Entry& b) { return a.rank < b.rank; });

@@ -1,11 +1,5 @@
-// The hub's lasting data: leaderboards and their entries, cloud files, shared content and
-// statistics, in one SQLite database (WAL mode) in the hub's data folder. The schema lives in
-// hub_db.cpp and nowhere else, so a larger deployment can move it to a database server.
-//
-// Rules: one thread at a time (the hub's). Every value reaches SQL through bound parameters.
-// A failed statement is logged and reported as a failure of that request; nothing is retried.
-// Ranks are 1-based; a descending board ranks the higher score first, an ascending board the
-// lower; equal scores rank the earlier upload first.
+// The hub's lasting data: leaderboards and their entries, cloud files, shared content,
+// statistics and the keys that own user ids.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,20 +11,21 @@ struct sqlite3;
 
 namespace gumo::store {
 
-class HubDatabase {
+// What the hub keeps beyond a session, behind one face with two backends: HubDatabase (an
+// embedded SQLite file, the default) and HubPostgres (hub_pg.h, a PostgreSQL server several hub
+// processes can share). Both keep the same tables and answer alike.
+//
+// Rules: one thread at a time (the hub's). Every value reaches SQL through bound parameters.
+// A failed statement is logged and reported as a failure of that request; nothing is retried.
+// Ranks are 1-based; a descending board ranks the higher score first, an ascending board the
+// lower; equal scores rank the earlier upload first.
+class HubStorage {
  public:
-  HubDatabase() = default;
-  ~HubDatabase();
-  HubDatabase(const HubDatabase&) = delete;
-  HubDatabase& operator=(const HubDatabase&) = delete;
+  virtual ~HubStorage() = default;
 
-  // Opens or creates the database at path (":memory:" for a private one) and its schema.
-  bool Open(const std::string& path);
-  void Close();
-
-  bool FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board);
+  virtual bool FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board) = 0;
   // False when the board does not exist.
-  bool BoardSort(uint64_t board, int* sort);
+  virtual bool BoardSort(uint64_t board, int* sort) = 0;
 
   struct Uploaded {
     bool changed = false;
@@ -38,31 +33,73 @@ class HubDatabase {
     int newRank = 0, previousRank = 0;
   };
   // method 1 keeps the better score, 2 replaces it.
-  bool Upload(uint64_t board, uint64_t user, int method, int32_t score, const std::vector<int32_t>& details,
-              Uploaded* out);
+  virtual bool Upload(uint64_t board, uint64_t user, int method, int32_t score, const std::vector<int32_t>& details,
+                      Uploaded* out) = 0;
   // Entries ranked first..last (clamped to at least 1), at most wire::kMaxEntries.
-  bool Range(uint64_t board, int first, int last, std::vector<wire::Entry>* out);
+  virtual bool Range(uint64_t board, int first, int last, std::vector<wire::Entry>* out) = 0;
   // The user's rank, 0 when the user has no entry; -1 on failure.
-  int Rank(uint64_t board, uint64_t user);
+  virtual int Rank(uint64_t board, uint64_t user) = 0;
   // The users' entries (users without one are left out), in rank order.
-  bool ForUsers(uint64_t board, const std::vector<uint64_t>& users, std::vector<wire::Entry>* out);
+  virtual bool ForUsers(uint64_t board, const std::vector<uint64_t>& users, std::vector<wire::Entry>* out) = 0;
   // Result codes of the store (1 ok, 2 failed: no entry of the user, unknown content).
-  int AttachUgc(uint64_t board, uint64_t user, uint64_t ugc);
+  virtual int AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) = 0;
 
   // Binds user to the public key the first time the user is seen: 1 when user is (now) bound
   // to key, 0 when user is bound to another key, -1 on failure.
-  int BindKey(uint64_t user, const std::vector<uint8_t>& key);
+  virtual int BindKey(uint64_t user, const std::vector<uint8_t>& key) = 0;
 
-  bool WriteFile(uint64_t user, const std::string& name, const std::vector<uint8_t>& bytes);
-  bool DeleteFile(uint64_t user, const std::string& name);
+  virtual bool WriteFile(uint64_t user, const std::string& name, const std::vector<uint8_t>& bytes) = 0;
+  virtual bool DeleteFile(uint64_t user, const std::string& name) = 0;
   // A snapshot of the user's file as new shared content: its handle, 0 when there is no file.
-  uint64_t ShareFile(uint64_t user, const std::string& name);
-  bool ReadUgc(uint64_t ugc, uint64_t* owner, std::string* name, std::vector<uint8_t>* bytes);
+  virtual uint64_t ShareFile(uint64_t user, const std::string& name) = 0;
+  virtual bool ReadUgc(uint64_t ugc, uint64_t* owner, std::string* name, std::vector<uint8_t>* bytes) = 0;
 
   // Stores the user's statistics and achievements; *fresh gets the achievements new to the hub.
+  virtual bool StoreStats(uint64_t user, const std::vector<wire::Stat>& stats,
+                          const std::vector<std::string>& achievements, std::vector<std::string>* fresh) = 0;
+  virtual bool GetStat(uint64_t user, const std::string& name, int32_t* value) = 0;
+};
+
+namespace hub_storage {
+// A board entry's details as stored (four little-endian bytes each) and back (at most
+// wire::kMaxDetails).
+std::vector<uint8_t> PackDetails(const std::vector<int32_t>& details);
+std::vector<int32_t> UnpackDetails(const std::vector<uint8_t>& bytes);
+}  // namespace hub_storage
+
+// The SQLite backend: one database file (WAL mode) in the hub's data folder.
+class HubDatabase : public HubStorage {
+ public:
+  HubDatabase() = default;
+  ~HubDatabase() override;
+  HubDatabase(const HubDatabase&) = delete;
+  HubDatabase& operator=(const HubDatabase&) = delete;
+
+  // Opens or creates the database at path (":memory:" for a private one) and its schema.
+  bool Open(const std::string& path);
+  void Close();
+
+  // HubStorage
+  bool FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board) override;
+  bool BoardSort(uint64_t board, int* sort) override;
+
+  bool Upload(uint64_t board, uint64_t user, int method, int32_t score, const std::vector<int32_t>& details,
+              Uploaded* out) override;
+  bool Range(uint64_t board, int first, int last, std::vector<wire::Entry>* out) override;
+  int Rank(uint64_t board, uint64_t user) override;
+  bool ForUsers(uint64_t board, const std::vector<uint64_t>& users, std::vector<wire::Entry>* out) override;
+  int AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) override;
+
+  int BindKey(uint64_t user, const std::vector<uint8_t>& key) override;
+
+  bool WriteFile(uint64_t user, const std::string& name, const std::vector<uint8_t>& bytes) override;
+  bool DeleteFile(uint64_t user, const std::string& name) override;
+  uint64_t ShareFile(uint64_t user, const std::string& name) override;
+  bool ReadUgc(uint64_t ugc, uint64_t* owner, std::string* name, std::vector<uint8_t>* bytes) override;
+
   bool StoreStats(uint64_t user, const std::vector<wire::Stat>& stats, const std::vector<std::string>& achievements,
-                  std::vector<std::string>* fresh);
-  bool GetStat(uint64_t user, const std::string& name, int32_t* value);
+                  std::vector<std::string>* fresh) override;
+  bool GetStat(uint64_t user, const std::string& name, int32_t* value) override;
 
  private:
   bool Exec(const char* sql);

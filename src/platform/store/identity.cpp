@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "src/platform/common/log.h"
@@ -60,6 +61,17 @@ Identity NewIdentity() {
   return id;
 }
 
+Identity IdentityFromText(const std::string& text) {
+  Identity id;
+  if (!CryptoReady()) return id;
+  uint8_t seed[crypto_sign_SEEDBYTES];
+  crypto_generichash(seed, sizeof(seed), reinterpret_cast<const uint8_t*>(text.data()), text.size(), nullptr, 0);
+  crypto_sign_seed_keypair(id.publicKey.data(), id.secretKey.data(), seed);
+  sodium_memzero(seed, sizeof(seed));
+  id.valid = true;
+  return id;
+}
+
 KeyFile LoadOrCreateIdentity(const std::string& path, Identity* out) {
   namespace f = identity_file;
   *out = Identity{};
@@ -93,8 +105,14 @@ KeyFile LoadOrCreateIdentity(const std::string& path, Identity* out) {
     return KeyFile::kFailed;
   }
   Identity made = NewIdentity();
-  std::string tmp = path + ".new";
-  ::unlink(tmp.c_str());
+  // A name of this attempt's own: two processes making the same profile's key at once never
+  // write into (or link) each other's half-written file.
+  uint8_t tag[8];
+  randombytes_buf(tag, sizeof(tag));
+  char suffix[40];
+  std::snprintf(suffix, sizeof(suffix), ".new.%d.%02x%02x%02x%02x%02x%02x%02x%02x", int(::getpid()), tag[0], tag[1],
+                tag[2], tag[3], tag[4], tag[5], tag[6], tag[7]);
+  std::string tmp = path + suffix;
   int w = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   bool ok = w >= 0;
   if (ok) {

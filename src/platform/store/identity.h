@@ -8,6 +8,8 @@
 //   so a passing fault never throws away a player's identity.
 // - The user id of a key: universe 1, individual, instance 1, account = the first four bytes of
 //   the BLAKE2b hash of the public key (little-endian; 1 if that is 0). It passes IsValidUserId.
+// - The hub admits only a user id derived from the key that signs in: an id claimed with a key
+//   that does not derive it is refused.
 // - Sign-in: the hub sends a fresh random challenge; the client signs SignInMessage(challenge,
 //   user) and the hub checks the signature against the public key the hello carried.
 #pragma once
@@ -33,6 +35,10 @@ struct Identity {
 bool CryptoReady();
 // A fresh key pair, kept in memory only.
 Identity NewIdentity();
+// The key pair grown from a text: the same text always gives the same pair. Anyone who knows the
+// text holds the key, so it serves only where repeatable identities matter more than secrecy
+// (test clients, the in-process hub); the game keeps a random key in its save folder.
+Identity IdentityFromText(const std::string& text);
 
 enum class KeyFile { kLoaded, kCreated, kFailed };
 // Loads the key pair at path, or makes and writes one when the file does not exist.

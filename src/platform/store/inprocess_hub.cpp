@@ -156,6 +156,9 @@ InProcessHub::~InProcessHub() {
 
 std::unique_ptr<Client> InProcessHub::NewClient(ClientConfig config) {
   if (config.hub.empty()) config.hub = "in-process";
+  // Repeatable runs: a client without a key of its own gets its profile's, so the same profile
+  // is the same user in every run.
+  if (!config.identity.valid) config.identity = IdentityFromText("gumo in-process profile " + config.profile);
   return std::make_unique<Client>(std::move(config), std::make_unique<InProcessLink>(core_));
 }
 

@@ -10,6 +10,8 @@
 //   unreliable packets. Disconnects come from Client::DropConnection or SetDown; a dropped link
 //   connects again reconnectTicks later, unless the hub is down.
 // - The clients and the hub may be destroyed in any order.
+// - A client made without a key gets one grown from its profile name (IdentityFromText), so a
+//   profile is the same user id in every run.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -24,7 +24,7 @@ bool SteamStartup() {
     auto wrapper = std::make_unique<SteamWrapper>();
     wrapper->saveFolder_ = os::GetSaveDirectory();
     ClientConfig config = ConfigFromSettings(wrapper->saveFolder_);
-    g_ownClient = std::make_unique<Client>(config, config.hub.empty() ? nullptr : MakeTcpLink(config.hub));
+    g_ownClient = std::make_unique<Client>(config, config.hub.empty() ? nullptr : MakeTcpLink(config.hub, config.hubCa));
     SetGlobalClient(g_ownClient.get());
     g_ownClient->SetCloudEnabledForApp(true);
     wrapper->onOverlay_ = std::make_unique<Callback<GameOverlayActivated>>(
@@ -34,7 +34,8 @@ bool SteamStartup() {
     if (config.hub.empty()) {
         log::Info("store: offline (no GUMO_STORE_HUB), save folder %s", g_wrapper->SaveFolder().c_str());
     } else {
-        log::Info("store: profile %s, hub %s", config.profile.c_str(), config.hub.c_str());
+        log::Info("store: profile %s, hub %s%s", config.profile.c_str(), config.hub.c_str(),
+                  config.hubCa.empty() ? "" : " over TLS");
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "src/platform/store/tcp_link.h"
 
 #include <asio.hpp>
+#include <asio/ssl.hpp>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -31,10 +32,24 @@ using asio::ip::tcp;
 
 class TcpLink : public Link {
  public:
-  explicit TcpLink(std::string hostPort)
+  TcpLink(std::string hostPort, const std::string& caFile)
       : hostPort_(std::move(hostPort)), socket_(io_), retry_(io_), work_(asio::make_work_guard(io_)) {
     valid_ = SplitHostPort(hostPort_, &host_, &port_);
     if (!valid_) log::Warn("store: hub address \"%s\" is not host:port; staying offline", hostPort_.c_str());
+    if (valid_ && !caFile.empty()) {
+      tlsContext_ = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
+      tlsContext_->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                               asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                               asio::ssl::context::no_tlsv1_1);
+      tlsContext_->set_verify_mode(asio::ssl::verify_peer | asio::ssl::verify_fail_if_no_peer_cert);
+      asio::error_code ec;
+      tlsContext_->load_verify_file(caFile, ec);
+      if (ec) {
+        log::Warn("store: the hub's certificate authority %s cannot be read (%s); staying offline", caFile.c_str(),
+                  ec.message().c_str());
+        valid_ = false;
+      }
+    }
     thread_ = std::thread([this] { io_.run(); });
   }
   ~TcpLink() override {
@@ -78,20 +93,40 @@ class TcpLink : public Link {
       }
       asio::error_code ignored;
       socket_.set_option(tcp::no_delay(true), ignored);
-      reader_ = wire::FrameReader();
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        connected_ = true;
-        out_.clear();
-        out_.push_back(hello_);
-        writing_ = true;
-        events_.push_back(Event{Event::kUp, {}});
-      }
-      if (!announced_) log::Info("store: connected to the hub at %s", hostPort_.c_str());
-      announced_ = true;
-      WriteNext();
-      Read();
+      if (!tlsContext_) return Connected();
+      // A fresh TLS session per connection, checked against the CA and the hub's name.
+      tls_ = std::make_unique<asio::ssl::stream<tcp::socket&>>(socket_, *tlsContext_);
+      asio::error_code addressError;
+      asio::ip::make_address(host_, addressError);
+      if (addressError) SSL_set_tlsext_host_name(tls_->native_handle(), host_.c_str());
+      tls_->set_verify_callback(asio::ssl::host_name_verification(host_));
+      tls_->async_handshake(asio::ssl::stream_base::client, [this](const asio::error_code& h) {
+        if (h) {
+          if (!tlsWarned_) log::Warn("store: TLS with the hub at %s failed (%s)", hostPort_.c_str(), h.message().c_str());
+          tlsWarned_ = true;
+          asio::error_code ignoredClose;
+          socket_.close(ignoredClose);
+          return Retry();
+        }
+        Connected();
+      });
     });
+  }
+  // The connection is ready (after TLS's handshake when there is one): the hello goes first.
+  void Connected() {
+    reader_ = wire::FrameReader();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      connected_ = true;
+      out_.clear();
+      out_.push_back(hello_);
+      writing_ = true;
+      events_.push_back(Event{Event::kUp, {}});
+    }
+    if (!announced_) log::Info("store: connected to the hub at %s%s", hostPort_.c_str(), tls_ ? " (TLS)" : "");
+    announced_ = true;
+    WriteNext();
+    Read();
   }
   void Retry() {
     retry_.expires_after(std::chrono::seconds(1));
@@ -113,7 +148,7 @@ class TcpLink : public Link {
     Retry();
   }
   void Read() {
-    socket_.async_read_some(asio::buffer(buf_), [this](const asio::error_code& e, size_t n) {
+    auto done = [this](const asio::error_code& e, size_t n) {
       if (e) return Fail();
       reader_.Feed(buf_, n);
       std::vector<uint8_t> body;
@@ -129,7 +164,12 @@ class TcpLink : public Link {
         return Fail();
       }
       Read();
-    });
+    };
+    if (tls_) {
+      tls_->async_read_some(asio::buffer(buf_), std::move(done));
+    } else {
+      socket_.async_read_some(asio::buffer(buf_), std::move(done));
+    }
   }
   void WriteNext() {
     {
@@ -141,18 +181,27 @@ class TcpLink : public Link {
       inflight_ = std::move(out_.front());
       out_.pop_front();
     }
-    asio::async_write(socket_, asio::buffer(inflight_), [this](const asio::error_code& e, size_t) {
+    auto done = [this](const asio::error_code& e, size_t) {
       if (e) return Fail();
       WriteNext();
-    });
+    };
+    if (tls_) {
+      asio::async_write(*tls_, asio::buffer(inflight_), std::move(done));
+    } else {
+      asio::async_write(socket_, asio::buffer(inflight_), std::move(done));
+    }
   }
 
   std::string hostPort_, host_;
   uint16_t port_ = 0;
-  bool valid_ = false, announced_ = false;
+  bool valid_ = false, announced_ = false, tlsWarned_ = false;
+  std::unique_ptr<asio::ssl::context> tlsContext_;  // with a CA file
   std::vector<uint8_t> hello_;
   asio::io_context io_;
   tcp::socket socket_;
+  // The TLS session over socket_ (made per connection; the previous one's operations have ended
+  // by then, the retry waits a second).
+  std::unique_ptr<asio::ssl::stream<tcp::socket&>> tls_;
   asio::steady_timer retry_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::thread thread_;
@@ -167,6 +216,8 @@ class TcpLink : public Link {
 
 }  // namespace
 
-std::unique_ptr<Link> MakeTcpLink(const std::string& hostPort) { return std::make_unique<TcpLink>(hostPort); }
+std::unique_ptr<Link> MakeTcpLink(const std::string& hostPort, const std::string& caFile) {
+  return std::make_unique<TcpLink>(hostPort, caFile);
+}
 
 }  // namespace gumo::store

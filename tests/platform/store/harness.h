@@ -31,6 +31,30 @@ class HubProcess {
   int port_ = 0;
 };
 
+// A throw-away PostgreSQL server of the test's own: initdb into a temporary folder, a free port
+// on 127.0.0.1, trust for local connections, started with pg_ctl (as the "postgres" user, or
+// "nobody", when the test runs as root, since the server refuses root) and stopped with the
+// object. Debian's postgresql package provides the programs; without them installed() is
+// false, and whenever ok() is false why() says why.
+class PgCluster {
+ public:
+  PgCluster();
+  ~PgCluster();
+  bool ok() const { return port_ != 0; }
+  // PostgreSQL's programs were found (when they were, a cluster that did not start is a failure).
+  bool installed() const { return !bin_.empty(); }
+  const std::string& why() const { return why_; }
+  // A new empty database of the cluster, as a URL for libpq and gumo-storehub --db.
+  std::string NewDatabase();
+
+ private:
+  std::string Run(const std::vector<std::string>& args);  // "" or what went wrong
+  std::string bin_, dir_, why_;
+  int port_ = 0, databases_ = 0;
+  unsigned uid_ = 0, gid_ = 0;
+  bool dropPrivileges_ = false;
+};
+
 // A fresh temporary folder, removed with the object.
 class TempDir {
  public:
@@ -59,8 +83,20 @@ struct Faults {
 
 std::unique_ptr<Backend> MakeInProcessBackend(const Faults& faults = {});
 std::unique_ptr<Backend> MakeServiceBackend(const std::string& dataDir, const Faults& faults = {});
-// Clients of a service already running at address.
-std::unique_ptr<Backend> MakeServiceBackendAt(const std::string& address);
+// Clients of a service already running at address; with caFile they speak TLS and check the
+// service's certificate against that CA.
+std::unique_ptr<Backend> MakeServiceBackendAt(const std::string& address, const std::string& caFile = "");
+
+// Throw-away TLS files made at test time: a certificate authority of their own and a server
+// certificate it signed for one IP address, with its private key (PEM files in dir).
+struct TlsFiles {
+  std::string ca, cert, key;
+};
+// name prefixes the files; false when OpenSSL cannot make them.
+bool MakeTlsFiles(const std::string& dir, const std::string& name, const std::string& ip, TlsFiles* out);
+// A server certificate for ip signed by the CA of files (its key beside it), for a second name.
+bool MakeTlsServerFiles(const TlsFiles& ca, const std::string& dir, const std::string& name, const std::string& ip,
+                        TlsFiles* out);
 
 // The clients of a test, pumped together.
 class World {

@@ -40,7 +40,9 @@ struct World {
     hub = std::make_unique<gumo::store::Hub>(&db, gumo::store::HubFaults{3, 10, 10, 1, 2});
     // A second member so lobby, chat and packet paths have someone to reach.
     peerSession = hub->Connect(&sink);
-    SignIn(*hub, sink, peerSession, gumo::store::NewIdentity(), gumo::store::UserIdForProfile("peer"));
+    // A fixed key, so the seeds can address the peer's id.
+    const gumo::store::Identity peer = gumo::store::IdentityFromText("gumo fuzz peer");
+    SignIn(*hub, sink, peerSession, peer, gumo::store::UserIdForKey(peer.publicKey));
   }
   gumo::store::HubDatabase db;
   std::unique_ptr<gumo::store::Hub> hub;
@@ -58,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Hub& hub = *world.hub;
   Hub::SessionId s = hub.Connect(&world.sink);
   static const Identity key = NewIdentity();
-  if (data[0] & 1) SignIn(hub, world.sink, s, key, UserIdForProfile("fuzz"));
+  if (data[0] & 1) SignIn(hub, world.sink, s, key, UserIdForKey(key.publicKey));
   wire::FrameReader reader;
   reader.Feed(data + 1, size - 1);
   std::vector<uint8_t> body;

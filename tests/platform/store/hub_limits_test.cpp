@@ -121,7 +121,8 @@ TEST_F(HubLimitsTest, StalledAndDribblingConnectionsAreDroppedInTime) {
   Start("signin=300,frame=300");
   Raw idle(hub_->port()), dribble(hub_->port()), stalled(hub_->port());
   ASSERT_TRUE(idle.ok() && dribble.ok() && stalled.ok());
-  ASSERT_TRUE(stalled.SignIn(NewIdentity(), MakeId(1, 1, 1, 77)));
+  Identity stalledKey = NewIdentity();
+  ASSERT_TRUE(stalled.SignIn(stalledKey, UserIdForKey(stalledKey.publicKey)));
   std::vector<uint8_t> half = Header(1000);
   half.resize(4 + 10);
   ASSERT_TRUE(stalled.Send(half));  // a frame begun and never finished
@@ -152,7 +153,8 @@ TEST_F(HubLimitsTest, AFloodingClientIsDroppedWhileOthersPlay) {
   Client* b = world.Add("bob");
   ASSERT_TRUE(world.Until([&] { return a->IsConnected() && b->IsConnected(); }));
   Raw flood(hub_->port());
-  ASSERT_TRUE(flood.SignIn(NewIdentity(), MakeId(1, 1, 1, 79)));
+  Identity floodKey = NewIdentity();
+  ASSERT_TRUE(flood.SignIn(floodKey, UserIdForKey(floodKey.publicKey)));
   std::vector<uint8_t> many;
   for (int i = 0; i < 1000; ++i) {
     std::vector<uint8_t> f = wire::Encode(wire::CountPlayers{uint64_t(i + 1)});

@@ -73,6 +73,20 @@ TEST_F(HubRights, AnIdBelongsToTheFirstKeyThatProvesIt) {
   EXPECT_TRUE(SignIn(back, alice_, aliceKey_)) << "the owner of the id comes back";
 }
 
+// A key proves only the id it derives: a valid signature over another id, even one nobody has
+// used, is refused; and an id already bound to another key (two keys meeting on one id) stays
+// with the first.
+TEST_F(HubRights, OnlyTheIdAKeyDerivesSignsIn) {
+  Peer claimer, colliding, own;
+  UserId unused = MakeId(1, 1, 1, 77);
+  ASSERT_NE(unused, UserIdForKey(carolKey_.publicKey));
+  EXPECT_FALSE(SignIn(claimer, unused, carolKey_)) << "an id the key does not derive";
+  EXPECT_FALSE(SignIn(claimer, bob_, carolKey_)) << "another player's id, unbound so far";
+  ASSERT_EQ(db_.BindKey(alice_, std::vector<uint8_t>(bobKey_.publicKey.begin(), bobKey_.publicKey.end())), 1);
+  EXPECT_FALSE(SignIn(colliding, alice_, aliceKey_)) << "the id was bound to another key first";
+  EXPECT_TRUE(SignIn(own, carol_, carolKey_));
+}
+
 TEST_F(HubRights, ASessionChangesOnlyItsOwnEntriesFilesAndStats) {
   Peer a, b;
   ASSERT_TRUE(SignIn(a, alice_, aliceKey_));

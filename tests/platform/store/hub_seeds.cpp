@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "src/platform/store/identity.h"
 #include "src/platform/store/wire.h"
 
 using namespace gumo::store::wire;
@@ -31,7 +32,9 @@ int main(int argc, char** argv) {
                    SendChat{0x0180000000000001ull, {'K','I','C','K','1',0}}, JoinLobby{2, 0x0180000000000001ull}, LeaveLobby{0x0180000000000001ull}), true);
   RequestLobbyList l; l.call = 3; l.strings = {{"PuzzleLeague", "TRUE", 0}}; l.near = {{"PuzzleLeagueRate", 2000}}; l.distance = 3; l.maxResults = 3;
   Put("search", Cat(l), true);
-  Put("p2p", Cat(SendP2P{0x01100001811c9dc5ull, 0, {1,2,3}}, SendP2P{0x01100001811c9dc5ull, 1, {4,5}}), true);
+  // The fuzz target's signed-in peer (its key is grown from this text).
+  const uint64_t peer = gumo::store::UserIdForKey(gumo::store::IdentityFromText("gumo fuzz peer").publicKey);
+  Put("p2p", Cat(SendP2P{peer, 0, {1,2,3}}, SendP2P{peer, 1, {4,5}}), true);
   Put("board", Cat(FindBoard{4, "Replay_0", 2, 1}, UploadScore{5, 1, 2, 77, {1,2,3}}, DownloadEntries{6, 1, 0, 0, 50}, DownloadEntries{7, 1, 1, -2, 2},
                    DownloadForUsers{8, 1, {0x0110000100000042ull}}, AttachUgc{9, 1, 1}, CountPlayers{10}), true);
   Put("files", Cat(FileWrite{14, "1_replay.dat", {9,9,9}}, FileShare{11, "1_replay.dat"}, FileDelete{"1_replay.dat"}, UgcDownload{12, 1},

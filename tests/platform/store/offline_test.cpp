@@ -137,6 +137,11 @@ TEST(StoreIdentity, SettingsPickTheProfileCountryAndHub) {
   EXPECT_EQ(ConfigFromSettings("").country, "JP");
   setenv("GUMO_STORE_COUNTRY", "DE", 1);
   EXPECT_EQ(ConfigFromSettings("").country, "DE");
+  // No save folder, so no key file: the client's key of the run gives the id the hub checks.
+  ClientConfig bare = ConfigFromSettings("");
+  EXPECT_EQ(bare.hub, "127.0.0.1:4000");
+  Client client(bare, nullptr);
+  EXPECT_EQ(client.GetSteamID(), UserIdForKey(client.config().identity.publicKey));
   for (const char* v : {"GUMO_STORE_PROFILE", "GUMO_STORE_HUB", "GUMO_STORE_COUNTRY"}) unsetenv(v);
 }
 

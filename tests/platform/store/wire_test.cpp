@@ -100,7 +100,7 @@ TEST(Wire, TheHubRefusesFramesBeforeHelloAndUnknownTypes) {
   Hub::SessionId t = hub.Connect(&sink);
   Identity id = NewIdentity();
   Hello hello;
-  hello.user = store::MakeId(1, 1, 1, 5);
+  hello.user = UserIdForKey(id.publicKey);
   hello.key.assign(id.publicKey.begin(), id.publicKey.end());
   std::vector<uint8_t> h = Encode(hello);
   ASSERT_TRUE(hub.Receive(t, h.data() + 4, h.size() - 4));

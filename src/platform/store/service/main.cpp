@@ -2,15 +2,18 @@
 //
 //   gumo-storehub --listen 127.0.0.1:PORT --data DIR [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]
 //                 [--limits signin=MS,frame=MS,unsigned=BYTES,rate=FRAMES,bytes=BYTES,queue=BYTES]
-//                 [--fd-limit N]
+//                 [--fd-limit N] [--tls-cert FILE --tls-key FILE] [--db postgresql://...]
 //
 // Keeps lobbies in memory and leaderboards, cloud files, shared content and statistics in
-// DIR/storehub.sqlite3. Port 0 picks a free port. Once listening it prints
+// DIR/storehub.sqlite3, or with --db in that PostgreSQL database (which several hubs may share;
+// its password belongs in PGPASSWORD or ~/.pgpass rather than on the command line). Port 0 picks a free port. Once listening it prints
 // "listening HOST:PORT" on standard output. SIGINT or SIGTERM end it cleanly. --faults (for
 // tests) makes unreliable packets meet seeded loss and doubling (percent) and delay and
 // reordering (milliseconds). --limits changes the per-connection limits of server.h (sign-in
 // and frame time, what an unsigned connection may hold, frames and bytes a second, unsent
 // answers); --fd-limit lowers the process's descriptor limit (tests of running out of them).
+// --tls-cert and --tls-key (PEM: the certificate chain and its private key) make every
+// connection TLS; without them the hub speaks plain TCP, meant for loopback.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -18,12 +21,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "src/platform/common/log.h"
 #include "src/platform/os/file.h"
 #include "src/platform/store/hub.h"
 #include "src/platform/store/hub_db.h"
+#include "src/platform/store/hub_pg.h"
 #include "src/platform/store/service/server.h"
 #include "src/platform/store/tcp_link.h"
 
@@ -33,7 +38,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: gumo-storehub [--listen HOST:PORT] [--data DIR] [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]\n"
                "                     [--limits signin=MS,frame=MS,unsigned=BYTES,rate=FRAMES,bytes=BYTES,queue=BYTES]\n"
-               "                     [--fd-limit N]\n");
+               "                     [--fd-limit N] [--tls-cert FILE --tls-key FILE] [--db postgresql://...]\n");
   return 2;
 }
 
@@ -117,7 +122,7 @@ void TickEveryMillisecond(asio::steady_timer& timer, gumo::store::Hub& hub, std:
 
 int main(int argc, char** argv) {
   using namespace gumo;
-  std::string listen = "127.0.0.1:27960", data = ".";
+  std::string listen = "127.0.0.1:27960", data = ".", tlsCert, tlsKey, dbUrl;
   store::HubFaults faults;
   store::HubLimits limits;
   bool withFaults = false;
@@ -125,6 +130,11 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if ((a == "--listen" || a == "--data") && i + 1 < argc) {
       (a == "--listen" ? listen : data) = argv[++i];
+    } else if (a == "--db" && i + 1 < argc &&
+               (std::strncmp(argv[i + 1], "postgresql://", 13) == 0 || std::strncmp(argv[i + 1], "postgres://", 11) == 0)) {
+      dbUrl = argv[++i];
+    } else if ((a == "--tls-cert" || a == "--tls-key") && i + 1 < argc && argv[i + 1][0] != '\0') {
+      (a == "--tls-cert" ? tlsCert : tlsKey) = argv[++i];
     } else if (a == "--faults" && i + 1 < argc && ParseFaults(argv[i + 1], &faults)) {
       withFaults = true;
       ++i;
@@ -137,6 +147,19 @@ int main(int argc, char** argv) {
       setrlimit(RLIMIT_NOFILE, &r);
     } else {
       return Usage();
+    }
+  }
+  if (tlsCert.empty() != tlsKey.empty()) {
+    std::fprintf(stderr, "gumo-storehub: --tls-cert and --tls-key go together\n");
+    return 2;
+  }
+  std::unique_ptr<asio::ssl::context> tls;
+  if (!tlsCert.empty()) {
+    std::string error;
+    tls = store::HubServer::MakeTlsContext(tlsCert, tlsKey, &error);
+    if (!tls) {
+      std::fprintf(stderr, "gumo-storehub: %s\n", error.c_str());
+      return 1;
     }
   }
   std::string host;
@@ -152,9 +175,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gumo-storehub: cannot create the data folder %s\n", data.c_str());
     return 1;
   }
-  store::HubDatabase db;
-  if (!db.Open(data + "/storehub.sqlite3")) return 1;
-  store::Hub hub(&db, faults);
+  store::HubDatabase sqlite;
+  store::HubPostgres postgres;
+  store::HubStorage* db = nullptr;
+  if (dbUrl.empty()) {
+    if (!sqlite.Open(data + "/storehub.sqlite3")) return 1;
+    db = &sqlite;
+  } else {
+    if (!postgres.Open(dbUrl)) return 1;
+    log::Info("storehub: storage in a PostgreSQL database");
+    db = &postgres;
+  }
+  store::Hub hub(db, faults);
   asio::io_context io;
   asio::error_code ec;
   asio::ip::address address = asio::ip::make_address(host, ec);
@@ -163,7 +195,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    store::HubServer server(io, hub, asio::ip::tcp::endpoint(address, port), limits);
+    store::HubServer server(io, hub, asio::ip::tcp::endpoint(address, port), limits, tls.get());
+    if (tls) log::Info("storehub: TLS with the certificate %s", tlsCert.c_str());
     asio::steady_timer ticker(io);
     if (withFaults) TickEveryMillisecond(ticker, hub, std::chrono::steady_clock::now());
     asio::signal_set signals(io, SIGINT, SIGTERM);
@@ -180,7 +213,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gumo-storehub: %s\n", e.what());
     return 1;
   }
-  db.Close();
+  sqlite.Close();
+  postgres.Close();
   log::Info("storehub: stopped");
   return 0;
 }

@@ -36,6 +36,7 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
   Connection(HubServer& server, tcp::socket socket)
       : server_(server),
         socket_(std::move(socket)),
+        tls_(server.tls_ ? std::make_unique<asio::ssl::stream<tcp::socket&>>(socket_, *server.tls_) : nullptr),
         connected_(Clock::now()),
         messages_(server.limits_.messagesPerSecond),
         bytes_(double(server.limits_.bytesPerSecond)) {}
@@ -44,7 +45,14 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
     asio::error_code ignored;
     socket_.set_option(tcp::no_delay(true), ignored);
     session_ = server_.hub_.Connect(this);
-    Read();
+    if (!tls_) return Read();
+    tls_->async_handshake(asio::ssl::stream_base::server, [self = shared_from_this()](const asio::error_code& e) {
+      if (self->closed_) return;
+      if (e) return self->Drop("failed its TLS handshake");
+      self->secured_ = true;
+      self->Read();
+      if (!self->out_.empty() && !self->writing_) self->Write();
+    });
   }
 
   // Drops the connection when it is past a time limit.
@@ -69,7 +77,7 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
     }
     queued_ += frame.size();
     out_.push_back(std::move(frame));
-    if (!writing_) Write();
+    if (!writing_ && (!tls_ || secured_)) Write();
   }
 
   void Close() {
@@ -88,12 +96,17 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
   }
 
   void Read() {
-    socket_.async_read_some(asio::buffer(buf_), [self = shared_from_this()](const asio::error_code& e, size_t n) {
+    auto done = [self = shared_from_this()](const asio::error_code& e, size_t n) {
       if (self->closed_) return;
       if (e) return self->Close();
       self->OnBytes(n);
       if (!self->closed_) self->Read();
-    });
+    };
+    if (tls_) {
+      tls_->async_read_some(asio::buffer(buf_), std::move(done));
+    } else {
+      socket_.async_read_some(asio::buffer(buf_), std::move(done));
+    }
   }
 
   void OnBytes(size_t n) {
@@ -123,18 +136,25 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
 
   void Write() {
     writing_ = true;
-    asio::async_write(socket_, asio::buffer(out_.front()), [self = shared_from_this()](const asio::error_code& e, size_t) {
+    auto done = [self = shared_from_this()](const asio::error_code& e, size_t) {
       self->writing_ = false;
       if (self->closed_) return;
       if (e) return self->Close();
       self->queued_ -= self->out_.front().size();
       self->out_.pop_front();
       if (!self->out_.empty()) self->Write();
-    });
+    };
+    if (tls_) {
+      asio::async_write(*tls_, asio::buffer(out_.front()), std::move(done));
+    } else {
+      asio::async_write(socket_, asio::buffer(out_.front()), std::move(done));
+    }
   }
 
   HubServer& server_;
   tcp::socket socket_;
+  std::unique_ptr<asio::ssl::stream<tcp::socket&>> tls_;  // over socket_, when the server has TLS
+  bool secured_ = false;                                  // the TLS handshake is done
   Hub::SessionId session_ = 0;
   Clock::time_point connected_, frameStart_;
   bool frameStarted_ = false;
@@ -146,8 +166,9 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
   bool writing_ = false, closing_ = false, closed_ = false;
 };
 
-HubServer::HubServer(asio::io_context& io, Hub& hub, const tcp::endpoint& endpoint, HubLimits limits)
-    : io_(io), hub_(hub), limits_(limits), acceptor_(io), acceptWait_(io), sweep_(io) {
+HubServer::HubServer(asio::io_context& io, Hub& hub, const tcp::endpoint& endpoint, HubLimits limits,
+                     asio::ssl::context* tls)
+    : io_(io), hub_(hub), limits_(limits), tls_(tls), acceptor_(io), acceptWait_(io), sweep_(io) {
   acceptor_.open(endpoint.protocol());
   acceptor_.set_option(tcp::acceptor::reuse_address(true));
   acceptor_.bind(endpoint);
@@ -171,6 +192,26 @@ void HubServer::Sweep() {
 }
 
 HubServer::~HubServer() { Stop(); }
+
+std::unique_ptr<asio::ssl::context> HubServer::MakeTlsContext(const std::string& certFile, const std::string& keyFile,
+                                                              std::string* error) {
+  auto ctx = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+  ctx->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                   asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1 |
+                   asio::ssl::context::single_dh_use);
+  asio::error_code ec;
+  ctx->use_certificate_chain_file(certFile, ec);
+  if (ec) {
+    *error = "cannot use the certificate " + certFile + " (" + ec.message() + ")";
+    return nullptr;
+  }
+  ctx->use_private_key_file(keyFile, asio::ssl::context::pem, ec);
+  if (ec) {
+    *error = "cannot use the private key " + keyFile + " (" + ec.message() + ")";
+    return nullptr;
+  }
+  return ctx;
+}
 
 void HubServer::Accept() {
   acceptor_.async_accept([this](const asio::error_code& e, tcp::socket socket) {

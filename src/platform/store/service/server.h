@@ -9,14 +9,18 @@
 //   may neither buffer nor announce a frame above unsignedBytes; it may send no more than
 //   messagesPerSecond frames and bytesPerSecond bytes (each a bucket that holds one second's
 //   worth). Past any of them the connection is dropped and the drop logged.
+// - With a TLS context every connection is TLS: the handshake comes first and counts against
+//   the sign-in time; a connection whose handshake fails is dropped. Without one, plain TCP.
 // - When accepting fails (no descriptors left) the server logs it and waits, doubling the wait
 //   up to a second, instead of trying again at once.
 #pragma once
 #include <asio.hpp>
+#include <asio/ssl.hpp>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "src/platform/store/hub.h"
 
@@ -33,13 +37,20 @@ struct HubLimits {
 
 class HubServer {
  public:
-  HubServer(asio::io_context& io, Hub& hub, const asio::ip::tcp::endpoint& endpoint, HubLimits limits = {});
+  // tls: the server's certificate and key (null: plain TCP); it must outlive the server.
+  HubServer(asio::io_context& io, Hub& hub, const asio::ip::tcp::endpoint& endpoint, HubLimits limits = {},
+            asio::ssl::context* tls = nullptr);
   ~HubServer();
   uint16_t port() const { return port_; }
   // Stops accepting and drops every connection.
   void Stop();
   size_t ConnectionCount() const { return connections_.size(); }
   uint64_t AcceptFailures() const { return acceptFailures_; }
+
+  // A server context for TLS from PEM files (the certificate chain, the private key), TLS 1.2 at
+  // least; null with *error set when they cannot be used.
+  static std::unique_ptr<asio::ssl::context> MakeTlsContext(const std::string& certFile, const std::string& keyFile,
+                                                           std::string* error);
 
   class Connection;
 
@@ -50,6 +61,7 @@ class HubServer {
   asio::io_context& io_;
   Hub& hub_;
   HubLimits limits_;
+  asio::ssl::context* tls_;
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer acceptWait_, sweep_;
   std::chrono::milliseconds backoff_{0};
