@@ -484,9 +484,17 @@ void ResTex::CreateTexture(int) {
       break;
     }
   }
-  // The block only accounts for the texture's space and gives it its identity: the pixels live
-  // in the device texture and nothing reads the block's bytes, so the file image is not copied
-  // into it (the copies kept up to 128 MiB of pool pages resident for nothing).
+  if (!block_) return;  // all pools full: the device texture works without a block
+  bool shared = block_->Keyed() && block_->Refs() > 1;
+  if (!shared) Upload();
+}
+
+void ResTex::Upload() {
+  if (!data_ || !block_) return;
+  void* dst = reinterpret_cast<void*>(block_->address);
+  size_t n = std::min<size_t>(data_->Size(), block_->size);
+  if (pool_ != 0 && GetGraphic()) GetGraphic()->CopyBytes(data_->Data(), dst, n, 0);
+  else std::memcpy(dst, data_->Data(), n);
 }
 
 void ResTex::Bind(gpu::TextureId* texture, gpu::SamplerState* sampler) {

@@ -6,8 +6,6 @@
 // - Every built texture also takes a block in one of three pools (64, 32 and 32 MiB). The block's
 //   address is the texture's identity: textures made from the same file share one block (a
 //   reference count), so batching by address keeps working. Blocks come from a record pool.
-//   A block's bytes are never written or read (the pixels are in the device texture): the pools'
-//   memory is reserved, not touched, so it costs address space only.
 // - Pool tries: stored pool 0 tries 0, 2; pool 1 tries 1, 2, 0; pool 2 tries 2, 1, 0; the tries
 //   always end. A texture whose pools are all full keeps its device texture without a block.
 // - Loaders hand their file image over as a shared buffer with an id (the file's cache id);
@@ -176,6 +174,7 @@ class ResTex : public TaskBase::Work {
   void Request(file::ResDat* record, uint32_t pool);
   bool CreateFromMemory(const uint8_t* data, size_t size);
   void CreateTexture(int upload);
+  void Upload();
   void ReleaseResources();
 
   uint32_t flags_ = 0;
