@@ -7,7 +7,8 @@
 // mostly the software rasteriser drawing every frame), and "frames" (with "player_s", frames at
 // 60 fps) what a player waits on a machine that keeps 60 fps; "boot_ms" and "boot_frames" the part
 // until the first scene (the boot tasks with the save data's load or creation). Two cases: the
-// first start (no save file: the boot writes data.bin) and a later start (it loads it).
+// first start (no save file: the boot writes data.bin) and a later start (it loads it). A third
+// case runs on to the attract demo's match and reports the peak resident memory of every scene.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
