@@ -7,14 +7,17 @@
 // mostly the software rasteriser drawing every frame), and "frames" (with "player_s", frames at
 // 60 fps) what a player waits on a machine that keeps 60 fps; "boot_ms" and "boot_frames" the part
 // until the first scene (the boot tasks with the save data's load or creation). Two cases: the
-// first start (no save file: the boot writes data.bin) and a later start (it loads it).
+// first start (no save file: the boot writes data.bin) and a later start (it loads it). A third
+// case runs on to the attract demo's match and reports the peak resident memory of every scene.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -43,13 +46,14 @@ private:
     uint64_t slept_ = 0;
 };
 
-// Ends the loop in the iteration after the title's first frame was drawn.
+// Ends the loop in the iteration after the title's first frame was drawn (or, with stopAtTitle
+// off, runs on until the frame limit).
 class TitleWatchWindow final : public host::WindowPort {
 public:
     explicit TitleWatchWindow(os::Window& window) : window_(window) {}
     void PumpEvents(const std::function<void(const os::WindowEvent&)>& onEvent) override {
         ++pumps;
-        if (titleEntered && !done) {
+        if (stopAtTitle && titleEntered && !done) {
             done = true;
             end = Steady::now();
         }
@@ -58,10 +62,15 @@ public:
             if (e.type != os::WindowEventType::Quit) onEvent(e);
         });
     }
-    void PostQuit() override {}
+    // The frame limit: the next pump ends the loop.
+    void PostQuit() override {
+        if (!done) end = Steady::now();
+        done = true;
+    }
     void GetClientSize(int* w, int* h) const override { window_.GetClientSize(w, h); }
     void GetPosition(int* x, int* y) const override { window_.GetPosition(x, y); }
     void Minimize() override {}
+    bool stopAtTitle = true;
     bool titleEntered = false;
     bool done = false;
     uint64_t pumps = 0;  // one a frame
@@ -164,6 +173,82 @@ void BootToTitle(benchmark::State& state, bool saveFileExists) {
     state.counters["player_s"] = static_cast<double>(frames) / 60.0;
     std::filesystem::remove_all(dir);
 }
+
+// The process's peak resident set since the last reset, in MiB (VmHWM), and a reset of it.
+double PeakResidentMib() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) return 0;
+    char line[256];
+    double kib = 0;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtod(line + 6, nullptr);
+    }
+    std::fclose(f);
+    return kib / 1024.0;
+}
+void ResetPeakResident() {
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (f == nullptr) return;
+    std::fputs("5", f);
+    std::fclose(f);
+}
+
+// Peak resident memory per scene on the road a player meets first: boot, title, and (after the
+// title's idle time) the attract demo's match, 3000 frames in all. Each scene's peak is taken
+// while it runs (the kernel's peak is reset at every scene change), so a scene that keeps what
+// an earlier one loaded shows it. Counters: "<scene number>_<name>_MiB" per scene and "peak_MiB"
+// over the whole road; the limit is 256 MiB in any scene.
+void BM_BootToDemoMatch_PeakMemory(benchmark::State& state) {
+    Program& program = TheProgram();
+    if (!program.ok) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    const std::string dir = "/tmp/gumo_boot_bench_memory";
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    std::map<std::string, double> peaks;
+    double overall = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        store::SteamStartup();
+        save::SetSaveFolder(dir + "/GumoGumoTarvexium/");
+        host::BindSettingsSources();
+        host::ConfigSettings settings;
+        TitleWatchWindow window(program.window);
+        window.stopAtTitle = false;
+        VirtualClock clock;
+        auto services = host::CreateHostServices();
+        std::string scene = "boot";
+        ResetPeakResident();
+        auto closeScene = [&] {
+            const double peak = PeakResidentMib();
+            double& kept = peaks[scene];
+            kept = std::max(kept, peak);
+            overall = std::max(overall, peak);
+            ResetPeakResident();
+        };
+        const Steady::time_point start = Steady::now();
+        log::SetSink([&](log::Level, const std::string& line) {
+            if (line.rfind("scene ", 0) != 0) return;
+            closeScene();
+            // "scene 15 (battle 2P)" -> "15_battle_2P"
+            scene.clear();
+            for (char c : line.substr(6)) {
+                if (c == '(' || c == ')') continue;
+                scene += c == ' ' ? '_' : c;
+            }
+        });
+        host::RunApplication("", host::HostPorts{&window, program.renderer.get(), &settings, services.get(), &clock}, 3000);
+        log::SetSink(nullptr);
+        closeScene();
+        state.SetIterationTime(std::chrono::duration<double>(Steady::now() - start).count());
+    }
+    for (const auto& [name, mib] : peaks) state.counters[name + "_MiB"] = mib;
+    state.counters["peak_MiB"] = overall;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BootToDemoMatch_PeakMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BootToTitle_FirstStart(benchmark::State& state) { BootToTitle(state, false); }
 void BM_BootToTitle_SaveFileExists(benchmark::State& state) { BootToTitle(state, true); }

@@ -139,7 +139,7 @@ BENCHMARK(BM_MatchFrameLlvmpipe)
     ->ArgsProduct({{1, 0}, {2, 4}, {720, 1080}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1200);
+    ->Iterations(300);
 
 }  // namespace
 }  // namespace Gumo::P2P::Testing

@@ -8,6 +8,7 @@
 #include <link.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -159,6 +160,66 @@ void main() {
 }
 )";
 
+// The same picture as kFsTideWalk, built once per combine mode, mask drawing and multiply
+// blending (TW_MODE, TW_CONTROL, TW_MULTIPLY defined in front of it). A software rasteriser runs
+// every branch of a shader for each pixel, so the one program with every mode sampled both
+// textures up to eight times a pixel; each of these variants samples only what its mode reads.
+const char* kFsTideWalkVariant = R"(
+in vec4 v_col0;
+in vec4 v_col1;
+in vec4 v_uv;
+uniform sampler2D u_tex0;
+uniform sampler2D u_tex1;
+out vec4 o_color;
+void main() {
+#if TW_MODE == 0
+  vec4 s = texture(u_tex0, v_uv.xy);
+#elif TW_MODE == 1
+  vec4 s = texture(u_tex1, v_uv.zw);
+#elif TW_MODE == 2
+  vec4 a = texture(u_tex0, v_uv.xy);
+  vec4 b = texture(u_tex1, v_uv.zw);
+  vec4 s = vec4(a.rgb + b.a * (b.rgb - a.rgb), a.a);
+#elif TW_MODE == 3
+  vec4 s = vec4(texture(u_tex0, v_uv.xy).rgb, texture(u_tex1, v_uv.zw).r);
+#elif TW_MODE == 4
+  vec4 s = texture(u_tex0, v_uv.xy);
+  s.a *= texture(u_tex1, v_uv.zw).r;
+#else
+  vec4 s = vec4(1.0);
+#endif
+  vec4 c = s * v_col0 + v_col1;
+#if TW_MULTIPLY
+  c.rgb = c.rgb * c.a + (1.0 - c.a);
+#endif
+#if TW_CONTROL
+  float l = length(c.rgb);
+  if (l < 0.5) discard;
+  o_color = vec4(0.0, 0.0, 0.0, l);
+#else
+  o_color = c;
+#endif
+}
+)";
+
+// Variants of the textured-or-not basic program (BASIC_TEXTURED defined in front of kFsBasicVariant).
+const char* kFsBasicVariant = R"(
+in vec4 v_col0;
+in vec2 v_uv;
+uniform sampler2D u_tex0;
+uniform vec4 u_addColor;
+uniform float u_alphaRef;
+out vec4 o_color;
+void main() {
+  vec4 c = v_col0 + u_addColor;
+#if BASIC_TEXTURED
+  c = texture(u_tex0, v_uv) * c;
+#endif
+  if (c.a < u_alphaRef) discard;
+  o_color = c;
+}
+)";
+
 struct ProgramGl {
   GLuint prog = 0;
   GLint flipY = -1, wvp = -1, offset = -1, textured = -1, addColor = -1, alphaRef = -1;
@@ -181,12 +242,18 @@ GLuint Compile(GLenum type, const char* const* parts, int n) {
   return s;
 }
 
-ProgramGl Link(const char* vsBody, const char* fs) {
+// fsPrefix (the version line and defines) goes in front of fs when given.
+ProgramGl Link(const char* vsBody, const char* fs, const char* fsPrefix = nullptr) {
   ProgramGl p;
   const char* vparts[2] = {kVsCommon, vsBody};
   GLuint vs = Compile(GL_VERTEX_SHADER, vparts, 2);
-  GLuint ps = Compile(GL_FRAGMENT_SHADER, &fs, 1);
-  if (!vs || !ps) return p;
+  const char* fparts[2] = {fsPrefix != nullptr ? fsPrefix : fs, fs};
+  GLuint ps = fsPrefix != nullptr ? Compile(GL_FRAGMENT_SHADER, fparts, 2) : Compile(GL_FRAGMENT_SHADER, &fs, 1);
+  if (!vs || !ps) {
+    if (vs) glDeleteShader(vs);
+    if (ps) glDeleteShader(ps);
+    return p;
+  }
   p.prog = glCreateProgram();
   glAttachShader(p.prog, vs);
   glAttachShader(p.prog, ps);
@@ -520,11 +587,11 @@ class GlDevice final : public Device {
       targetH_ = static_cast<int>(it->second.height);
     }
     currentTarget_ = id;
-    float flip = flipped_ ? -1.0f : 1.0f;
-    for (auto& p : programs_) {
+    const float flip = flipped_ ? -1.0f : 1.0f;
+    ForEachProgram([&](ProgramGl& p) {
       glUseProgram(p.prog);
       glUniform1f(p.flipY, flip);
-    }
+    });
     program_ = -1;
   }
 
@@ -608,11 +675,12 @@ class GlDevice final : public Device {
     int i = static_cast<int>(p);
     if (i == program_) return;
     program_ = i;
-    glUseProgram(programs_[i].prog);
+    glUseProgram(Current(i).prog);
   }
 
   void SetBasicConstants(Program which, const BasicConstants& c) override {
-    const ProgramGl& p = programs_[static_cast<int>(which)];
+    if (which == Program::Basic) basicProg_ = &Variant(basicVariants_, basicTried_, c.textured != 0 ? 1 : 0);
+    const ProgramGl& p = Current(static_cast<int>(which));
     glUseProgram(p.prog);
     program_ = static_cast<int>(which);
     glUniformMatrix4fv(p.wvp, 1, GL_FALSE, c.wvp);
@@ -623,7 +691,8 @@ class GlDevice final : public Device {
   }
 
   void SetTideWalkConstants(const TideWalkConstants& c) override {
-    const ProgramGl& p = programs_[1];
+    tideWalkProg_ = &Variant(tideWalkVariants_, tideWalkTried_, TideWalkVariantKey(c));
+    const ProgramGl& p = *tideWalkProg_;
     glUseProgram(p.prog);
     program_ = 1;
     glUniformMatrix4fv(p.wvp, 1, GL_FALSE, c.wvp);
@@ -806,6 +875,61 @@ class GlDevice final : public Device {
     glStencilOp(GlStencilOp(s.fail), GlStencilOp(s.depthFail), GlStencilOp(s.pass));
   }
 
+  // The program in use for a program slot: the basic and tidewalk slots draw with the variant
+  // chosen by their last constants.
+  const ProgramGl& Current(int slot) const {
+    if (slot == 0) return *basicProg_;
+    if (slot == 1) return *tideWalkProg_;
+    return programs_[static_cast<size_t>(slot)];
+  }
+
+  // Every linked program, variants included.
+  template <typename F>
+  void ForEachProgram(F f) {
+    for (auto& p : programs_) {
+      if (p.prog) f(p);
+    }
+    for (auto& p : basicVariants_) {
+      if (p.prog) f(p);
+    }
+    for (auto& p : tideWalkVariants_) {
+      if (p.prog) f(p);
+    }
+  }
+
+  // Combine mode (0..4, 5 for any other value: plain colour), mask drawing and multiply blending.
+  static size_t TideWalkVariantKey(const TideWalkConstants& c) {
+    const float cell = c.controlCell;
+    size_t mode = 5;
+    if (cell >= 0.0f && cell <= 4.0f && static_cast<float>(static_cast<int>(cell)) == cell) {
+      mode = static_cast<size_t>(cell);
+    }
+    return mode * 4 + (c.controlLayer != 0.0f ? 2 : 0) + (c.blendMultiply != 0 ? 1 : 0);
+  }
+
+  // The variant for a key, linked on its first use with the target's current flip; the general
+  // program of the slot when it does not link.
+  template <size_t N>
+  const ProgramGl& Variant(std::array<ProgramGl, N>& variants, std::array<bool, N>& tried, size_t key) {
+    const bool tideWalk = N == 24;
+    ProgramGl& v = variants[key];
+    if (v.prog == 0 && !tried[key]) {
+      tried[key] = true;
+      char prefix[128];
+      if (tideWalk) {
+        std::snprintf(prefix, sizeof prefix, "#version 330 core\n#define TW_MODE %zu\n#define TW_CONTROL %d\n#define TW_MULTIPLY %d\n",
+                      key / 4, (key & 2) != 0 ? 1 : 0, (key & 1) != 0 ? 1 : 0);
+        v = Link(kVsTideWalk, kFsTideWalkVariant, prefix);
+      } else {
+        std::snprintf(prefix, sizeof prefix, "#version 330 core\n#define BASIC_TEXTURED %zu\n", key);
+        v = Link(kVsBasic, kFsBasicVariant, prefix);
+      }
+      if (v.prog != 0) glUniform1f(v.flipY, flipped_ ? -1.0f : 1.0f);
+      program_ = -1;
+    }
+    return v.prog != 0 ? v : programs_[tideWalk ? 1 : 0];
+  }
+
   void Shutdown() {
     if (!sdlCtx_ && !eglCtx_) return;
     MakeCurrent();
@@ -815,9 +939,7 @@ class GlDevice final : public Device {
     }
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.name);
     for (auto& [k, s] : samplers_) glDeleteSamplers(1, &s);
-    for (auto& p : programs_) {
-      if (p.prog) glDeleteProgram(p.prog);
-    }
+    ForEachProgram([](ProgramGl& p) { glDeleteProgram(p.prog); });
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -849,6 +971,12 @@ class GlDevice final : public Device {
   GLuint headlessFbo_ = 0, headlessColor_ = 0, headlessDepth_ = 0;
   int swapInterval_ = -1;
   std::array<ProgramGl, 3> programs_{};
+  std::array<ProgramGl, 2> basicVariants_{};
+  std::array<bool, 2> basicTried_{};
+  std::array<ProgramGl, 24> tideWalkVariants_{};
+  std::array<bool, 24> tideWalkTried_{};
+  const ProgramGl* basicProg_ = &programs_[0];
+  const ProgramGl* tideWalkProg_ = &programs_[1];
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
   GLuint sampleQuery_ = 0;
   bool counting_ = false;
