@@ -1,7 +1,7 @@
 // Scenes 6 and 7 headless: an endless run against the opponent series with the user as an auto
 // player, its record stored only on a strict improvement and written to the save file; a score
 // challenge to its result window, ranking and name entry, with the record written to the save
-// file; golden frames of the displays.
+// file; a challenge played back from its recorded actions; golden frames of the displays.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +11,9 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
+#include "src/game/match/replay_hook.h"
+#include "src/game/replay/replay_record.h"
+#include "src/game/rules/field/field_object.h"
 #include "src/game/rules/player/player.h"
 #include "src/game/rules/player/rule_block.h"
 #include "src/game/toko/challenge_records.h"
@@ -20,6 +23,7 @@
 #include "src/game/toko/toko_displays.h"
 #include "src/game/toko/toko_loader.h"
 #include "src/game/toko/toko_root.h"
+#include "src/game/rules/player/input.h"
 #include "src/system/core/random.h"
 #include "src/system/file/archive.h"
 #include "src/system/save/save_file.h"
@@ -240,6 +244,130 @@ TEST_F(TokoSceneTest, AChallengePlaysTheSameForTheSameSeed) {
   EXPECT_EQ(first, second);
   EXPECT_GT(first[0], 5000u) << "the auto player scores within the minute";
   EXPECT_EQ(first[5], 1u) << "the time limit finishes the play";
+}
+
+// Player 0's actions through the replay hook, the way the replay recorder and player take them:
+// live, a scripted person plays and every action byte the player takes is kept on the tape;
+// played back, the tape stands in for the person.
+class InputTape : public IReplayHook {
+ public:
+  std::vector<u8> script;  // what the person does, live
+  std::vector<u8> tape;
+  bool playback = false;
+  std::unique_ptr<Input::IActionInput> WrapInput(int player, std::unique_ptr<Input::IActionInput> input) override {
+    if (player != 0) return input;
+    return std::make_unique<TapeInput>(this, std::make_unique<Input::ScriptedInput>(script));
+  }
+
+ private:
+  class TapeInput : public Input::IActionInput {
+   public:
+    TapeInput(InputTape* tape, std::unique_ptr<Input::IActionInput> live) : tape_(tape), live_(std::move(live)) {}
+    void Update() override {
+      if (!tape_->playback && live_ != nullptr) live_->Update();
+      u8 held = 0;
+      if (Replay::TakesOperation(0)) {
+        if (tape_->playback) {
+          held = pos_ < tape_->tape.size() ? tape_->tape[pos_++] : 0;
+        } else {
+          held = static_cast<u8>((live_ != nullptr ? live_->Get().held : 0) & 0x7F);
+          tape_->tape.push_back(held);
+        }
+      }
+      tracker_.Feed(held);
+    }
+    Input::ActionState Get() const override { return tracker_.Get(); }
+
+   private:
+    InputTape* tape_;
+    std::unique_ptr<Input::IActionInput> live_;
+    std::size_t pos_ = 0;
+    Input::HeldTracker tracker_;
+  };
+};
+
+// A person placing pieces: a shift, a few turns, a soft drop, from a fixed generator.
+std::vector<u8> PlacingScript(u32 length) {
+  Random r{0x51ED270Bu};
+  std::vector<u8> out;
+  while (out.size() < length) {
+    const int shift = static_cast<int>(r.Rand(6)) - 3;
+    for (int i = 0; i < (shift < 0 ? -shift : shift); ++i) {
+      out.push_back(shift < 0 ? Input::kLeft : Input::kRight);
+      out.push_back(0);
+    }
+    for (int i = static_cast<int>(r.Rand(4)); i > 0; --i) {
+      out.push_back(Input::kTurnLeft);
+      out.push_back(0);
+    }
+    for (int i = 0; i < 12; ++i) out.push_back(Input::kSoftDrop);
+    out.push_back(0);
+  }
+  return out;
+}
+
+// FNV-1a over the user's field (every cell's kind and its piece's kind) and the play's figures.
+u64 FinalStateHash(Player::GumoPlayerBase& p) {
+  u64 h = 1469598103934665603ull;
+  auto mix = [&h](u64 v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (v >> (8 * i)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  };
+  const Field::GumoFieldBase* f = p.GetField();
+  for (u32 y = 0; y < f->GetRowCount(); ++y) {
+    for (u32 x = 0; x < f->GetColumnCount(); ++x) {
+      const Field::Cell* c = f->GetCell(static_cast<int>(x), static_cast<int>(y));
+      mix(c != nullptr ? c->kind : 0xFFFF);
+      mix(c != nullptr && c->piece != nullptr ? c->piece->GetKind() : 0xFFFF);
+    }
+  }
+  mix(p.GetScore()->GetScore());
+  mix(p.GetScore()->GetTotalErased());
+  mix(f->GetMaxChain());
+  mix(f->GetAllClearCount());
+  mix(p.GetFrame());
+  mix(p.GetFinishFrame());
+  mix(p.IsFinished() ? 1 : 0);
+  return h;
+}
+
+// A score challenge played by a person and recorded through the replay hook, then played back
+// from the recording alone: the play ends in the same state (field, score, chains, frames), so
+// the challenge result the playback shows is the live one.
+TEST_F(TokoSceneTest, AChallengePlayedBackFromItsRecordingEndsInTheSameState) {
+  ASSERT_TRUE(CreateSaveData());
+  CreateFakeInput();
+  InputTape tape;
+  auto play = [&](bool playback) {
+    tape.playback = playback;
+    SetReplayHook(&tape);
+    cGumoToko* toko = StartChallenge(kChallengeScore, 30, 5000);
+    PlayerSettingRecord r = *GetPlayerSetting(0);
+    r.flags = static_cast<u16>(r.flags & ~kFlagCpuMask);  // a person, not the auto player
+    SetPlayerSetting(0, r);
+    EXPECT_TRUE(RunUntil([&] { return toko->GetState() == Main::Base::kStateStageReady; }, 60 * 50))
+        << "state " << toko->GetState();
+    Player::GumoPlayerBase* p = PlayerAt(0);
+    std::pair<u64, u32> out{0, 0};
+    if (p != nullptr && p->GetField() != nullptr) out = {FinalStateHash(*p), p->GetScore()->GetScore()};
+    toko->Kill();
+    root = nullptr;
+    Step();
+    Step();
+    SetReplayHook(nullptr);
+    return out;
+  };
+  tape.script = PlacingScript(60 * 60);
+  const auto live = play(false);
+  tape.script.clear();
+  ASSERT_FALSE(tape.tape.empty());
+  const auto played = play(true);
+  EXPECT_NE(live.first, 0u);
+  EXPECT_GT(live.second, 0u) << "the scripted person scored";
+  EXPECT_EQ(played, live) << "the playback ended elsewhere than the live play";
+  for (const std::string& pr : problems) ADD_FAILURE() << pr;
 }
 
 TEST(TokoFlashMachine, EndlessFlashAndChallengeMilestones) {
