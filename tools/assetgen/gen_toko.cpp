@@ -476,11 +476,18 @@ std::string RankingMenu() {
   u.Panel("rule", "all", 330, 45, 560, 60, "22344eff");
   u.Panel("focus_rule", "all", 330, 45, 572, 72, "ffe060ff", true);
   u.Text("rule_text", "all", 330, 45, 520, 50, "", 0.85f);
+  // The focused row's arrows (the screen shows them); the pointer clicks them as left and right.
+  u.Text("lv_arrow_left", "all", -585, 45, 40, 50, "<", 1.0f, "ffe060ff");
+  u.Text("lv_arrow_right", "all", -75, 45, 40, 50, ">", 1.0f, "ffe060ff");
+  u.Text("rule_arrow_left", "all", 75, 45, 40, 50, "<", 1.0f, "ffe060ff");
+  u.Text("rule_arrow_right", "all", 585, 45, 40, 50, ">", 1.0f, "ffe060ff");
   u.Text("lock", "all", 0, 45, 120, 40, "fixed", 0.6f, "a0a0a0ff");
   u.Text("page_label", "all", 640, 820, 160, 50, "PAGE", 0.7f, "c0e0ffff", "right");
   u.Text("page_num1", "all", 760, 820, 80, 50, "1", 0.9f, "ffffffff", "right");
   u.Text("page_slash", "all", 815, 820, 30, 50, "/", 0.9f);
   u.Text("page_num2", "all", 870, 820, 80, 50, "1", 0.9f, "ffffffff", "left");
+  u.Text("page_prev", "all", 525, 820, 40, 50, "<", 0.9f, "ffe060ff");
+  u.Text("page_next", "all", 932, 820, 40, 50, ">", 0.9f, "ffe060ff");
   u.Motions("all");
   u.Layer("change_panel", "in").Plain("all", 960, 970);
   u.Panel("panel", "all", 0, 0, 1000, 64, "10203ae8");

@@ -59,6 +59,20 @@ class RankingMenuTest : public MatchViewFixture {
     return ::testing::AssertionFailure() << "logged:" << all;
   }
   std::vector<std::string> info;
+  gumo::input::FakeInputBackend* in = nullptr;
+  // Moves the mouse (so that it is the device in use) onto a point of the 1920 x 1080 frame.
+  void PointAt(float x, float y) {
+    in->mouse.x = x;
+    in->mouse.y = y;
+    for (int f = 0; f < 3; ++f) RunFrame(false);
+  }
+  // A left click where the mouse stands: down for a frame, then up.
+  void Click() {
+    in->mouse.buttons[gumo::input::kMouseLeft] = true;
+    RunFrame(false);
+    in->mouse.buttons[gumo::input::kMouseLeft] = false;
+    for (int f = 0; f < 3; ++f) RunFrame(false);
+  }
 };
 
 TEST_F(RankingMenuTest, ThreeHundredRecordsShowTheirLastPageBeforeTheFirst) {
@@ -97,6 +111,50 @@ TEST_F(RankingMenuTest, AnEmptyListHasOnePageAndTabsKeepTheirSettings) {
   PressKey(kKeyRight);  // the time tab: an empty list
   for (int f = 0; f < 90; ++f) RunFrame(false);
   EXPECT_TRUE(SawInfo("ranking menu: challenge 2, group 1, setting 0, page 1 of 1"));
+  task->Kill();
+  RunFrame(false);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+  RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+}
+
+// The pointer on the ranking menu: a click on the page arrow turns the page, hovering the level
+// row focuses it and a click on its right arrow steps the level, a click on the tab's arrow
+// changes the tab; the footer's back hint leaves.
+TEST_F(RankingMenuTest, PointerTurnsPagesFocusesRowsAndStepsValues) {
+  in = CreateFakeInput();
+  FillScoreList(1, 0, 25);
+  RegisterChallengeScreens();
+  SetRankingMenuTab(1);
+  // The page arrow, the level row and its arrow, the tab's right arrow (casts of the generated
+  // panel at rest: the panel's anchor (960, 110) plus each cast's place).
+  const float pageNext[2] = {960 + 932, 110 + 820}, levelRow[2] = {960 - 330, 110 + 45},
+              levelRight[2] = {960 - 75, 110 + 45}, tabRight[2] = {960 + 400, 110 - 40};
+  TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
+  for (int f = 0; f < 90; ++f) RunFrame(false);
+  ASSERT_TRUE(SawInfo("challenge 1, group 1, setting 0, page 1 of 3"));
+  info.clear();
+  PointAt(pageNext[0], pageNext[1]);
+  Click();
+  for (int f = 0; f < 60; ++f) RunFrame(false);
+  EXPECT_TRUE(SawInfo("challenge 1, group 1, setting 0, page 2 of 3")) << "the page arrow";
+  info.clear();
+  PointAt(levelRow[0], levelRow[1]);
+  PointAt(levelRight[0], levelRight[1]);
+  Click();
+  for (int f = 0; f < 60; ++f) RunFrame(false);
+  EXPECT_TRUE(SawInfo("challenge 1, group 2, setting 0, page 1 of 1")) << "the level row's right arrow";
+  info.clear();
+  // Back on the tab strip (its text), then its right arrow: the time tab.
+  PointAt(960, 110 - 40);
+  PointAt(tabRight[0], tabRight[1]);
+  Click();
+  for (int f = 0; f < 60; ++f) RunFrame(false);
+  EXPECT_TRUE(SawInfo("ranking menu: challenge 2, group 1, setting 0")) << "the tab's right arrow";
+  // The footer's back hint leaves: the menu goes back to the previous scene.
+  PointAt(0.75f * 1920, 0.91f * 1080);
+  Click();
+  for (int f = 0; f < 60; ++f) RunFrame(false);
+  EXPECT_TRUE(SawInfo("ranking menu: back to the previous scene")) << "the footer's back hint";
   task->Kill();
   RunFrame(false);
   for (const std::string& p : problems) ADD_FAILURE() << p;
