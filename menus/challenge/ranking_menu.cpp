@@ -438,6 +438,7 @@ uint32_t GetRankingMenuTab() { return g_rankingTab; }
 void RegisterChallengeScreens() {
   RegisterMenuScreen(kScreenChallengeMenu, CreateChallengeMenuScreen);
   RegisterSceneFactory(kSceneChallengeRanking, &RankingSceneFactory);
+  RegisterRankingIcons();
 }
 
 }  // namespace gumo::menu

@@ -373,6 +373,8 @@ std::string RankingList() {
     chara << "    cast chara image parent all pos -460 0 size 40 40";
     for (int k = 0; k < 24; ++k) chara << " cell chips " << k;
     u.Raw(chara.str());
+    // Where the row's player icon (64 pixels in the smallest size) is drawn, three quarters big.
+    u.Raw("    cast null_playericon image parent all pos -460 0 size 64 64 scale 0.75 0.75 hidden");
     for (int k = 0; k < 3; ++k) {
       const float x = -380.0f + 52.0f * k;
       u.Raw("    cast pos_name" + std::to_string(k + 1) + " parent all pos " + std::to_string(static_cast<int>(x)) + " 0");

@@ -23,7 +23,24 @@ std::string RowLayer(int i) {
 
 void Play(gumo::TideWalkLayerHandle l, const char* anim) { l.PlayAnimation(l.GetAnimationId(anim), true); }
 
+RankingIconMaker g_iconMaker = nullptr;
+
+// Per character: {picture, background, frame} of its player icon.
+constexpr std::array<std::array<int, 3>, 24> kRankingIconParts = {{
+    {0, 6, 6},  {2, 0, 0},   {3, 0, 0},  {70, 0, 0}, {9, 24, 24}, {5, 6, 6},   {4, 6, 6},  {71, 6, 6},
+    {68, 24, 24}, {69, 12, 12}, {8, 0, 0}, {6, 18, 18}, {13, 0, 0}, {26, 12, 12}, {31, 24, 24}, {7, 18, 18},
+    {11, 12, 12}, {12, 18, 18}, {32, 12, 12}, {30, 6, 6}, {1, 18, 18}, {10, 12, 12}, {72, 12, 12}, {74, 18, 18},
+}};
+
 }  // namespace
+
+bool RankingIconParts(int character, std::array<int, 3>* parts) {
+  if (character < 0 || character >= 24 || parts == nullptr) return false;
+  *parts = kRankingIconParts[static_cast<std::size_t>(character)];
+  return true;
+}
+
+void SetRankingIconMaker(RankingIconMaker maker) { g_iconMaker = maker; }
 
 int ResultDisplayRow(int rank) {
   if (rank < 6) return rank;
@@ -62,6 +79,7 @@ ChallengeRankingList::ChallengeRankingList(gumo::TaskBase* owner, Kind kind, std
     pos.GetCast("menu_title2").SetVisible(kind == kMenu);
     pos.GetCast("result_title2").SetVisible(kind == kResult);
   }
+  if (g_iconMaker != nullptr && scene_ != nullptr) icons_ = g_iconMaker(owner, drawLayer);
 }
 
 ChallengeRankingList::~ChallengeRankingList() = default;
@@ -111,8 +129,9 @@ void ChallengeRankingList::FillRow(int layerIndex, int record, bool player) {
   l.GetCast("icon_you").SetVisible(player);
   const bool hasCharacter = r.Occupied() && r.character >= 0 && r.character <= 23;
   gumo::TideWalkCastHandle chara = l.GetCast("chara");
-  chara.SetVisible(hasCharacter);
+  chara.SetVisible(hasCharacter && icons_ == nullptr);
   if (hasCharacter) chara.SetImageCell(r.character);
+  if (icons_ != nullptr) icons_->SetRowIcon(layerIndex, l.GetCast("null_playericon"), hasCharacter ? r.character : -1);
 }
 
 void ChallengeRankingList::RefreshRows() {
@@ -143,6 +162,7 @@ void ChallengeRankingList::ShowResult(int rank) {
 
 void ChallengeRankingList::SetVisible(bool visible) {
   if (scene_ != nullptr) scene_->SetVisible(visible);
+  if (icons_ != nullptr) icons_->SetVisible(visible);
 }
 
 void ChallengeRankingList::PlayRows(const char* anim) {
@@ -176,6 +196,7 @@ void ChallengeRankingList::RememberName() {
 }
 
 void ChallengeRankingList::Update() {
+  if (icons_ != nullptr) icons_->Update();
   if (scene_ == nullptr) {
     done_ = true;
     return;

@@ -3,14 +3,17 @@
 // change keeps each tab's level and setting.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "menus/challenge/challenge_screens.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/toko/challenge_records.h"
+#include "src/game/toko/ranking_list.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
+#include "src/system/file/archive.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace gumo::menu {
@@ -60,6 +63,14 @@ class RankingMenuTest : public MatchViewFixture {
   }
   std::vector<std::string> info;
   gumo::input::FakeInputBackend* in = nullptr;
+  // Frames as the frame loop runs them: the file requests (the icon archive opens in the
+  // background) are polled first.
+  void Frames(int n, bool draw) {
+    for (int f = 0; f < n; ++f) {
+      file::FileRequestPoll();
+      RunFrame(draw);
+    }
+  }
   // Moves the mouse (so that it is the device in use) onto a point of the 1920 x 1080 frame.
   void PointAt(float x, float y) {
     in->mouse.x = x;
@@ -83,11 +94,11 @@ TEST_F(RankingMenuTest, ThreeHundredRecordsShowTheirLastPageBeforeTheFirst) {
   ASSERT_NE(GetSceneFactory(kSceneChallengeRanking), nullptr);
   TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
   ASSERT_NE(task, nullptr);
-  for (int f = 0; f < 90; ++f) RunFrame(true);
+  Frames(90, true);
   EXPECT_TRUE(SawInfo("challenge 1, group 1, setting 0, page 1 of 30")) << "300 records";
   info.clear();
   PressKey(kKeyZ, true);  // the page before the first
-  for (int f = 0; f < 90; ++f) RunFrame(true);
+  Frames(90, true);
   EXPECT_TRUE(SawInfo("page 30 of 30"));
   EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 2), "ranking_menu_last_page"));
   info.clear();
@@ -159,6 +170,24 @@ TEST_F(RankingMenuTest, PointerTurnsPagesFocusesRowsAndStepsValues) {
   RunFrame(false);
   for (const std::string& p : problems) ADD_FAILURE() << p;
   RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+}
+
+// The icon parts {picture, background, frame} of a ranking row's character.
+TEST(RankingIcons, PartsOfEachCharacterAndNoneOutsideTheCast) {
+  struct Case {
+    int character;
+    bool ok;
+    std::array<int, 3> parts;
+  };
+  const Case cases[] = {{0, true, {0, 6, 6}},      {3, true, {70, 0, 0}},     {8, true, {68, 24, 24}},
+                        {20, true, {1, 18, 18}},   {23, true, {74, 18, 18}},  {-1, false, {9, 9, 9}},
+                        {24, false, {9, 9, 9}},    {127, false, {9, 9, 9}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.character);
+    std::array<int, 3> parts = {9, 9, 9};
+    EXPECT_EQ(toko::RankingIconParts(c.character, &parts), c.ok);
+    EXPECT_EQ(parts, c.parts);
+  }
 }
 
 }  // namespace
