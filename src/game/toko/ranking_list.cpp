@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "src/game/match/game_setting.h"
+#include "src/graphic/tidewalk/handles.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
@@ -193,6 +194,35 @@ void ChallengeRankingList::ChangeLetter(int slot, int delta) {
 
 void ChallengeRankingList::RememberName() {
   if (GetGameSetting()->challengeKind != kChallengeOfficial) SetRememberedName(letters_);
+}
+
+gumo::TideWalkCastHandle ChallengeRankingList::NameEntryCast(int target) const {
+  if (scene_ == nullptr || playerRow_ < 0) return {};
+  if (target == 0 || target == 1) {
+    gumo::TideWalkLayerHandle cursor = scene_->GetLayer("name_cursor");
+    if (!cursor.IsVisible()) return {};
+    return cursor.GetCast(target == 0 ? "arrow_up" : "arrow_down");
+  }
+  gumo::TideWalkLayerHandle row = scene_->GetLayer(RowLayer(playerRow_).c_str());
+  if (target >= 2 && target <= 4) return row.GetCast(("name" + std::to_string(target - 1)).c_str());
+  if (target == 5) return row.GetCast("icon_you");
+  return {};
+}
+
+int ChallengeRankingList::HitNameEntry(const float* point) const {
+  if (point == nullptr) return -1;
+  for (int target = 0; target < 6; ++target) {
+    if (NameEntryCast(target).HitTest(point, false)) return target;
+  }
+  return -1;
+}
+
+bool ChallengeRankingList::GetNameEntryPoint(int target, float* point) const {
+  const gumo::TideWalkCastHandle cast = NameEntryCast(target);
+  if (!cast || point == nullptr) return false;
+  float scale[2] = {1, 1};
+  cast.GetWorldPositionAndScale(point, scale);
+  return true;
 }
 
 void ChallengeRankingList::Update() {

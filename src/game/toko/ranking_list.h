@@ -82,6 +82,11 @@ class ChallengeRankingList {
   std::uint8_t GetLetter(int slot) const { return slot >= 0 && slot < 3 ? letters_[slot] : 0; }
   std::array<std::uint8_t, 3> GetLetters() const { return letters_; }
   void RememberName();
+  // What of the name entry lies under the point (frame pixels): 0 the cursor's up arrow, 1 its
+  // down arrow, 2-4 the player's row's letters, 5 its end mark; -1 nothing.
+  int HitNameEntry(const float* point) const;
+  // The centre of a name entry target of HitNameEntry (tests); false when it is not shown.
+  bool GetNameEntryPoint(int target, float* point) const;
   void Update();
   // What a display row shows (tests): "rank name value chain".
   std::string RowText(int row) const;
@@ -91,6 +96,7 @@ class ChallengeRankingList {
   const u8* List() const;
   void FillRow(int layerIndex, int record, bool player);
   void PlayRows(const char* anim);
+  gumo::TideWalkCastHandle NameEntryCast(int target) const;
 
   gumo::TaskBase* owner_;
   Kind listKind_;

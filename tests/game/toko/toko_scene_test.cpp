@@ -189,30 +189,56 @@ TEST_F(TokoSceneTest, ScoreChallengeFilesItsResultUnderTheEnteredName) {
   EXPECT_EQ(ranking->GetRank(), 0);
   Step();  // the cursor comes to the first letter
   // "C", "~", "A": down twice on the first letter, up once on the second (from "A" it wraps to
-  // the last letter), right twice to the end mark, decide.
+  // the last letter), right twice to the end mark.
   PressKey(kKeyDown);
   PressKey(kKeyDown);
   PressKey(kKeyRight);
   PressKey(kKeyUp);
   PressKey(kKeyRight);
   PressKey(kKeyRight);
-  PressKey(kKeyReturn);
+  // Then the pointer: hovering the first letter chooses it, a click on the cursor's down arrow
+  // makes it "D", a click on the end mark moves there and a second one stores the name.
+  ChallengeRankingList* list = ranking->GetList();
+  gumo::input::FakeInputBackend* in = CreateFakeInput();
+  auto pointAt = [&](int target) {
+    float p[2] = {0, 0};
+    ASSERT_TRUE(list->GetNameEntryPoint(target, p)) << "target " << target;
+    in->mouse.x = p[0];
+    in->mouse.y = p[1];
+    for (int f = 0; f < 3; ++f) Step();
+  };
+  auto click = [&] {
+    in->mouse.buttons[gumo::input::kMouseLeft] = true;
+    Step();
+    in->mouse.buttons[gumo::input::kMouseLeft] = false;
+    Step();
+    Step();  // the button rests before the next click
+  };
+  pointAt(2);
+  EXPECT_EQ(ranking->GetSlot(), 0) << "the hovered first letter";
+  pointAt(1);
+  click();
+  EXPECT_EQ(list->GetLetter(0), 3) << "the down arrow";
+  pointAt(5);
+  click();
+  EXPECT_EQ(ranking->GetSlot(), 3) << "the end mark";
+  click();
   ASSERT_TRUE(RunUntil([&] { return ranking->GetState() == 4; }, 10));
   ASSERT_TRUE(RunUntil([&] { return toko->GetState() >= Main::Base::kStateNextRoundSync; }, 600));
   const u8 group = GetChallengeRecordGroup(static_cast<u16>(GetPlayerSetting(0)->HandicapLevel()));
   const ChallengeRecord r = ReadChallengeRecord(ChallengeList(GetAdditionalSaveRecord(), kChallengeScore, group, 0), 0);
   EXPECT_TRUE(r.Occupied());
   EXPECT_EQ(r.value, total);
-  EXPECT_EQ(FormatChallengeName(r), "C~A");
+  EXPECT_EQ(FormatChallengeName(r), "D~A");
   EXPECT_EQ(r.character, 3);
-  EXPECT_EQ(GetRememberedName(), (std::array<u8, 3>{2, 68, 0}));
+  EXPECT_EQ(GetRememberedName(), (std::array<u8, 3>{3, 68, 0}));
   // The block reached the save file.
   ASSERT_EQ(gumo::save::LoadSaveFile(), true);
   std::vector<u8> block(kAdditionalSaveSize);
   ASSERT_EQ(gumo::save::ReadSaveBlock(3, block.data(), static_cast<u32>(block.size())), gumo::save::kSaveOk);
   const ChallengeRecord saved = ReadChallengeRecord(ChallengeList(block.data(), kChallengeScore, group, 0), 0);
   EXPECT_EQ(saved.value, total);
-  EXPECT_EQ(FormatChallengeName(saved), "C~A");
+  EXPECT_EQ(FormatChallengeName(saved), "D~A");
   for (const std::string& p : problems) ADD_FAILURE() << p;
   ResetChallengeMemory();
 }
