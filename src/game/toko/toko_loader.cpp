@@ -37,6 +37,11 @@ TokoPlayerLoadAsync::TokoPlayerLoadAsync(cGumoToko* root, u32 slot) : TaskBase(2
   rec.character = ChooseOpponent();
   SetPlayerSetting(slot_, rec);
   firstPickDone_ = 1;
+  // Every character's voices are read now, once per scene: later opponents come without a load.
+  for (int c = 0; c < static_cast<int>(root_->VoiceArchives().size()); ++c) {
+    gumo::SoundBankRecord*& archive = root_->VoiceArchives()[static_cast<std::size_t>(c)];
+    if (archive == nullptr) archive = gumo::LoadVoiceBankResident(c);
+  }
 }
 
 int TokoPlayerLoadAsync::ChooseOpponent() const {
@@ -66,7 +71,10 @@ void TokoPlayerLoadAsync::Choose() {
   }
   SetPlayerSetting(slot_, rec);
   gumo::UnloadVoiceBanksNotKept(2);
-  gumo::LoadVoiceBank(static_cast<int>(slot_), rec.character, false);
+  // The opponent's first-language voices (a bank that did not load leaves the slot empty).
+  if (rec.character >= 0 && rec.character < static_cast<int>(root_->VoiceArchives().size())) {
+    gumo::AttachResidentVoiceBank(static_cast<int>(slot_), root_->VoiceArchives()[static_cast<std::size_t>(rec.character)]);
+  }
   // The opponent's art is opened at once rather than in the background: the swap then comes on
   // the same frame whatever the disk does, so a run plays the same for the same inputs.
   root_->CreatePlayerIcon(slot_, false);

@@ -121,6 +121,10 @@ TEST_F(TokoSceneTest, EndlessRunRecordIsStoredOnlyOnAStrictImprovement) {
   cGumoToko* toko = StartEndless(0);
   const int wins = PlayEndlessRun(toko, 2, true);
   ASSERT_GE(wins, 2);
+  // Every character's voices were read once, for all the opponents of the scene.
+  int voiced = 0;
+  for (gumo::SoundBankRecord* archive : toko->VoiceArchives()) voiced += archive != nullptr ? 1 : 0;
+  EXPECT_EQ(voiced, 24);
   ASSERT_TRUE(RunUntil([&] { return toko->GetState() >= Main::Base::kStateNextRoundSync; }, 2000));
   const EndlessRecord& stored = GetEndlessRecords()[1];
   EXPECT_EQ(stored.defeated, wins);
