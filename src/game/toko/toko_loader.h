@@ -54,8 +54,9 @@ class TokoPlayerLoadAsync : public gumo::TaskBase {
   std::uint8_t firstPickDone_ = 0;
 };
 
-// The new opponent's field panel slides in from the right over 30 frames, decelerating, then
-// shakes for 16 frames before the opponent starts at the user's frame.
+// The new opponent's field panel slides in from the right over 30 frames, decelerating, with
+// its field rows bent (2 cos^2 cells over a quarter turn down the rows), then the bend swings
+// out over 16 frames before the opponent starts at the user's frame.
 class TokoPlayerAppear : public gumo::TaskBase {
  public:
   TokoPlayerAppear(P2P::GumoField2P* panel, std::uint32_t slot);

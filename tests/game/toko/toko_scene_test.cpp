@@ -161,6 +161,28 @@ TEST_F(TokoSceneTest, AnEqualEndlessRunLeavesTheRecordAndTheSaveAlone) {
   EXPECT_EQ(game[kGameEndlessOffset + 16 + 4], 0);
 }
 
+// The first opponent slides in with its field bent: the top row 2 cells aside, the rows below
+// less and less, the bottom one nearly not; once it has come to rest and swung out, every row is
+// straight again and the opponent plays.
+TEST_F(TokoSceneTest, TheOpponentSlidesInWithItsRowsBent) {
+  cGumoToko* toko = StartEndless(0);
+  Field::GumoFieldBase* field = nullptr;
+  ASSERT_TRUE(RunUntil([&] {
+    Player::GumoPlayerBase* p = PlayerAt(1);
+    field = p != nullptr ? p->GetField() : nullptr;
+    return field != nullptr && field->GetRowValue(1) != 0.0f;
+  }, 3000)) << "state " << toko->GetState();
+  const int n = static_cast<int>(field->GetRowCount()) - 2;
+  Step();
+  EXPECT_NEAR(field->GetRowValue(1), 2.0f, 1e-4f) << "the top row while sliding";
+  EXPECT_GT(field->GetRowValue(n / 2), 0.5f);
+  EXPECT_LT(field->GetRowValue(n / 2), 1.5f);
+  EXPECT_LT(field->GetRowValue(n), 0.1f) << "the bottom row";
+  for (int f = 0; f < 60; ++f) Step();
+  for (int i = 1; i <= n; ++i) EXPECT_EQ(field->GetRowValue(i), 0.0f) << "row " << i;
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
 TEST_F(TokoSceneTest, EndlessBannerGolden) {
   cGumoToko* toko = StartEndless(0);
   // The best-record banner stands until play begins.
