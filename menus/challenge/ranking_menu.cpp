@@ -37,6 +37,7 @@
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
+#include "src/system/core/screen.h"
 #include "src/system/core/task.h"
 #include "src/system/file/archive.h"
 #include "src/system/input/input.h"
@@ -60,6 +61,14 @@ constexpr int32_t kSeDecide = 2001, kSeBack = 2002, kSeCursor = 2004;
 constexpr uint32_t kHintLayout = 15;
 
 uint32_t g_rankingTab = 0;
+
+// The pointer in the 1920 x 1080 picture (the window may show it at another size or place).
+void PicturePointer(float* point) {
+  float x = 0, y = 0;
+  GetPointerPosition(&x, &y);
+  point[0] = NormalizeScreenX(x) * 1920.0f;
+  point[1] = NormalizeScreenY(y) * 1080.0f;
+}
 
 // The footer's hints (window fractions) and the buttons a click on them presses.
 struct FooterBox {
@@ -180,7 +189,7 @@ class ChallengeRankingMenuTask final : public TaskBase {
   bool PointerOver(const char* cast) const {
     if (scene_ == nullptr) return false;
     float point[2] = {0, 0};
-    GetPointerPosition(&point[0], &point[1]);
+    PicturePointer(point);
     return scene_->GetLayer("setteing_panel").GetCast(cast).HitTest(point, false);
   }
 
@@ -188,9 +197,9 @@ class ChallengeRankingMenuTask final : public TaskBase {
   // input and pressed through the pointer device in the next frame), and the focus under a
   // hovering mouse.
   void PointerStep() {
-    float x = 0, y = 0;
-    GetPointerPosition(&x, &y);
-    const float fx = x / 1920.0f, fy = y / 1080.0f;
+    float point[2] = {0, 0};
+    PicturePointer(point);
+    const float fx = point[0] / 1920.0f, fy = point[1] / 1080.0f;
     uint32_t button = 0;
     for (const FooterBox& b : kFooterBoxes) {
       if (fx > b.left && fx < b.right && fy > b.top && fy < b.bottom) button = b.button;
@@ -367,7 +376,7 @@ class ChallengeRankingMenuTask final : public TaskBase {
     const uint32_t trig = GetTriggeredButtons(pad);
     if (dialogOpen_) {
       float point[2] = {0, 0};
-      GetPointerPosition(&point[0], &point[1]);
+      PicturePointer(point);
       const int under = popup.GetCast("yes_text").HitTest(point, false)  ? 0
                         : popup.GetCast("no_text").HitTest(point, false) ? 1
                                                                         : -1;

@@ -381,7 +381,7 @@ std::string RankingList() {
       u.Text("name" + std::to_string(k + 1), "all", x, 0, 50, 50, "-", 0.95f);
     }
     u.Raw("    cast pos_end parent all pos -200 0");
-    u.Text("icon_you", "all", -200, 0, 90, 44, "YOU", 0.6f, "ffe060ff");
+    u.Text("icon_you", "all", -190, 0, 130, 44, "YOU", 0.6f, "ffe060ff");
     u.Text("scoretime_num", "all", 150, 0, 400, 50, "", 0.95f, "ffffffff", "right");
     u.Text("chain_num", "all", 470, 0, 120, 50, "", 0.9f, "c0e0ffff", "right");
     u.Text("icon_qd", "all", 620, 0, 80, 44, "QD", 0.6f, "80ffc0ff");

@@ -16,6 +16,7 @@
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
+#include "src/system/core/screen.h"
 #include "src/system/file/archive.h"
 #include "src/system/input/input.h"
 #include "src/system/save/save_file.h"
@@ -131,6 +132,9 @@ void ChallengeRankingResultTask::NameEntry() {
   // cursor's arrows steps the letter, a click on the end mark stands for decide there.
   float point[2] = {0, 0};
   gumo::GetPointerPosition(&point[0], &point[1]);
+  // Window pixels to the 1920 x 1080 picture.
+  point[0] = gumo::NormalizeScreenX(point[0]) * 1920.0f;
+  point[1] = gumo::NormalizeScreenY(point[1]) * 1080.0f;
   const int hit = list_->HitNameEntry(point);
   const bool click = hit >= 0 && gumo::TakeMouseClick(true);
   bool letterByPointer = false;
