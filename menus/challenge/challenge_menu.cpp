@@ -9,6 +9,8 @@
 //   so that the menus come back to it after the challenge; decide on the ranking opens the
 //   ranking menu (exit 17) on its first tab.
 // - Back: to the title when the title is the scene to return to, else to the screen below.
+// - Pointer: each panel has a four-cornered area; the pointer over one moves the cursor there (a
+//   click decides it), and a click on the footer's decide or back hint presses that button.
 //
 // States: (the base's 2 fade in, 4 start, 7 input loop, 11 leaving, 0 leave)
 // Motions ("challenge/challenge_menu.narc", scene "challenge_menu", draw layer 80):
@@ -22,12 +24,14 @@
 // Leaves to: exit 16 (character select), exit 17 (ranking), the title or BackMenu.
 #include "menus/challenge/challenge_screens.h"
 
+#include "menus/frame/footer_click.h"
 #include "menus/frame/menu_tw_task.h"
 #include "menus/frame/text_placement.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/toko/challenge_records.h"
 #include "src/graphic/text/message_manager.h"
+#include "src/graphic/text/user_notice.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
@@ -57,6 +61,18 @@ constexpr MenuCursorLink kLinks[] = {
 };
 constexpr MenuCursorLinkTable kLinkTable = MakeLinkTable(kLinks);
 constexpr const char* kLogos[] = {"slogo_official", "slogo_score", "slogo_time", "slogo_ranking"};
+
+// The panels' pointer areas (window fractions, corners in order), id = panel + 1.
+constexpr float kPanelPoints[4][8] = {
+    {0.0479f, 0.2389f, 0.2984f, 0.2065f, 0.2125f, 0.7269f, 0.0479f, 0.7472f},
+    {0.3198f, 0.2056f, 0.4453f, 0.1861f, 0.5271f, 0.6898f, 0.2349f, 0.7222f},
+    {0.4667f, 0.1852f, 0.7589f, 0.1500f, 0.6755f, 0.6694f, 0.5500f, 0.6815f},
+    {0.7818f, 0.1472f, 0.9453f, 0.1259f, 0.9453f, 0.6343f, 0.6958f, 0.6620f},
+};
+constexpr PointerArea kPanelAreas[4] = {
+    {1, 4, kPanelPoints[0]}, {2, 4, kPanelPoints[1]}, {3, 4, kPanelPoints[2]}, {4, 4, kPanelPoints[3]}};
+constexpr PointerAreaTable kPanelAreaTable = {0, 4, kPanelAreas};
+constexpr FooterArea kFooterAreas[] = {kFooterDecide, kFooterBack};
 
 enum WaitId : uint32_t { kWaitOpen = 1, kWaitPress = 2, kWaitLeave = 3, kWaitBack = 4 };
 
@@ -99,6 +115,19 @@ public:
         PlayLayerMotion(kTitle, kMotionIn);
         PlayLayerMotion(kLogos[GetCursor()], kMotionIn);
         WaitMotionByName(GetScenePlayer(), kWindow, kWaitOpen);
+    }
+
+    uint32_t HitTestPointer(int x, int y) override {
+        if (leaving_) return kHitNone;
+        // The footer's hints press decide and back (on a click; hovering them does nothing).
+        const float fx = static_cast<float>(x) / 1920.0f, fy = static_cast<float>(y) / 1080.0f;
+        for (const FooterArea& a : kFooterAreas) {
+            if (fx > a.left && fx < a.right && fy > a.top && fy < a.bottom) return a.button == kButtonB ? kHitCancel : kHitDecide;
+        }
+        const int32_t id = PointerAreaTest(&kPanelAreaTable, static_cast<float>(x), static_cast<float>(y), 1920, 1080);
+        if (id < 1 || id > 4) return kHitNone;
+        SetCursor(id - 1);
+        return kHitItem + static_cast<uint32_t>(id - 1);
     }
 
     bool OnCursorMove(int32_t cursor) override {

@@ -12,7 +12,10 @@ MainMenuBaseTask* CreateChallengeMenuScreen(MainMenuSeq* sequencer, MessageManag
 // The tab (challenge kind 0-2) the next ranking menu opens on.
 void SetRankingMenuTab(uint32_t tab);
 uint32_t GetRankingMenuTab();
-// Registers screen 15 with the menu sequencer and the factory of scene 14.
+// Registers screen 15 with the menu sequencer, the factory of scene 14 and the ranking rows'
+// player icons.
 void RegisterChallengeScreens();
+// The ranking rows draw their player icons with the menus' icon slots.
+void RegisterRankingIcons();
 
 }  // namespace gumo::menu

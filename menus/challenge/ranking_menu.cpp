@@ -10,6 +10,11 @@
 // - Holding L, R, X and Y (or F6) for more than 1200 frames asks whether to clear the shown list;
 //   "yes" empties exactly that list and writes the additional save block.
 // - Back on the tab strip leaves (once the list has settled) to the previous scene.
+// - Pointer: the pointer over the tab strip, the level row or the setting row moves the focus
+//   there (not on the official tab); a click on an arrow of the tab strip or of the focused row
+//   steps its value; a click on a page arrow turns the page; clicks on the footer's decide and
+//   back hints press those buttons. In the clear dialog the pointer over an answer chooses it and
+//   a click on it decides.
 //
 // States: 0 coming in, 1 active, 2 leave, 3 leaving (fade and list out), 4 clear asked, 5 the
 //   dialog is open. Refresh machine: 0 idle, 1 list going out, 2 list coming in.
@@ -32,6 +37,7 @@
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
+#include "src/system/core/screen.h"
 #include "src/system/core/task.h"
 #include "src/system/file/archive.h"
 #include "src/system/input/input.h"
@@ -55,6 +61,21 @@ constexpr int32_t kSeDecide = 2001, kSeBack = 2002, kSeCursor = 2004;
 constexpr uint32_t kHintLayout = 15;
 
 uint32_t g_rankingTab = 0;
+
+// The pointer in the 1920 x 1080 picture (the window may show it at another size or place).
+void PicturePointer(float* point) {
+  float x = 0, y = 0;
+  GetPointerPosition(&x, &y);
+  point[0] = NormalizeScreenX(x) * 1920.0f;
+  point[1] = NormalizeScreenY(y) * 1080.0f;
+}
+
+// The footer's hints (window fractions) and the buttons a click on them presses.
+struct FooterBox {
+  uint32_t button;
+  float left, top, right, bottom;
+};
+constexpr FooterBox kFooterBoxes[] = {{kDecide, 0.83f, 0.889f, 0.869f, 0.935f}, {kCancel, 0.73f, 0.889f, 0.769f, 0.935f}};
 
 const char* const kKindNames[3] = {"OFFICIAL CHALLENGE", "SCORE CHALLENGE", "TIME CHALLENGE"};
 const char* const kLevelNames[3] = {"Level: Easy", "Level: Normal", "Level: Hard"};
@@ -113,6 +134,7 @@ class ChallengeRankingMenuTask final : public TaskBase {
         if (BrightnessFadeToNormal(0, 16) && LayerEnded("setteing_panel")) state_ = 1;
         break;
       case 1:
+        PointerStep();
         Input();
         break;
       case 2:
@@ -123,6 +145,7 @@ class ChallengeRankingMenuTask final : public TaskBase {
       case 3:
         if (BrightnessFadeToBlack(0, 16) && LayerEnded("setteing_panel") && list_->IsDone()) {
           state_ = 6;
+          log::Info("ranking menu: back to the previous scene");
           SceneSwitcher::Back();
         }
         break;
@@ -161,6 +184,51 @@ class ChallengeRankingMenuTask final : public TaskBase {
   }
 
   int SettingCount() const { return kind_ == toko::kChallengeTime ? toko::kScoreTargets : toko::kTimeLimits; }
+
+  // This frame's pointer over a cast of the settings panel.
+  bool PointerOver(const char* cast) const {
+    if (scene_ == nullptr) return false;
+    float point[2] = {0, 0};
+    PicturePointer(point);
+    return scene_->GetLayer("setteing_panel").GetCast(cast).HitTest(point, false);
+  }
+
+  // The pointer of the active screen: the button a click stands for (taken from this frame's
+  // input and pressed through the pointer device in the next frame), and the focus under a
+  // hovering mouse.
+  void PointerStep() {
+    float point[2] = {0, 0};
+    PicturePointer(point);
+    const float fx = point[0] / 1920.0f, fy = point[1] / 1080.0f;
+    uint32_t button = 0;
+    for (const FooterBox& b : kFooterBoxes) {
+      if (fx > b.left && fx < b.right && fy > b.top && fy < b.bottom) button = b.button;
+    }
+    if (button == 0) {
+      if (PointerOver("page_prev")) button = kL;
+      if (PointerOver("page_next")) button = kR;
+    }
+    if (button == 0 && kind_ != toko::kChallengeOfficial) {
+      static constexpr const char* const kArrows[3][2] = {
+          {"tab_arrow_left", "tab_arrow_right"}, {"lv_arrow_left", "lv_arrow_right"}, {"rule_arrow_left", "rule_arrow_right"}};
+      if (PointerOver(kArrows[focus_][0])) button = kLeft;
+      if (PointerOver(kArrows[focus_][1])) button = kRight;
+    } else if (button == 0 && (PointerOver("tab_arrow_left") || PointerOver("tab_arrow_right"))) {
+      button = PointerOver("tab_arrow_left") ? kLeft : kRight;
+    }
+    if (button != 0 && TakeMouseClick(true)) {
+      KeepPointerDevice(button);
+      return;
+    }
+    if (!IsMouseInUse() || kind_ == toko::kChallengeOfficial) return;
+    if (PointerOver("tab_text")) {
+      SetFocus(0);
+    } else if (PointerOver("lv_text")) {
+      SetFocus(1);
+    } else if (PointerOver("rule_text")) {
+      SetFocus(2);
+    }
+  }
 
   void Input() {
     const int pad = GetMainPlayer();
@@ -282,6 +350,10 @@ class ChallengeRankingMenuTask final : public TaskBase {
     panel.GetCast("focus_lv").SetVisible(focus_ == 1);
     panel.GetCast("focus_rule").SetVisible(focus_ == 2);
     panel.GetCast("lock").SetVisible(kind_ == toko::kChallengeOfficial);
+    panel.GetCast("lv_arrow_left").SetVisible(focus_ == 1);
+    panel.GetCast("lv_arrow_right").SetVisible(focus_ == 1);
+    panel.GetCast("rule_arrow_left").SetVisible(focus_ == 2);
+    panel.GetCast("rule_arrow_right").SetVisible(focus_ == 2);
   }
 
   void ClearCounter() {
@@ -303,6 +375,19 @@ class ChallengeRankingMenuTask final : public TaskBase {
     const int pad = GetMainPlayer();
     const uint32_t trig = GetTriggeredButtons(pad);
     if (dialogOpen_) {
+      float point[2] = {0, 0};
+      PicturePointer(point);
+      const int under = popup.GetCast("yes_text").HitTest(point, false)  ? 0
+                        : popup.GetCast("no_text").HitTest(point, false) ? 1
+                                                                        : -1;
+      if (under >= 0 && IsMouseInUse() && under != answer_) {
+        answer_ = under;
+        PlaySe(kSeCursor);
+      }
+      if (under >= 0 && TakeMouseClick(true)) {
+        answer_ = under;
+        KeepPointerDevice(kDecide);
+      }
       if (trig & (kLeft | kRight)) {
         answer_ = 1 - answer_;
         PlaySe(kSeCursor);
@@ -362,6 +447,7 @@ uint32_t GetRankingMenuTab() { return g_rankingTab; }
 void RegisterChallengeScreens() {
   RegisterMenuScreen(kScreenChallengeMenu, CreateChallengeMenuScreen);
   RegisterSceneFactory(kSceneChallengeRanking, &RankingSceneFactory);
+  RegisterRankingIcons();
 }
 
 }  // namespace gumo::menu

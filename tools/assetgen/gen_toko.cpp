@@ -373,13 +373,15 @@ std::string RankingList() {
     chara << "    cast chara image parent all pos -460 0 size 40 40";
     for (int k = 0; k < 24; ++k) chara << " cell chips " << k;
     u.Raw(chara.str());
+    // Where the row's player icon (64 pixels in the smallest size) is drawn, three quarters big.
+    u.Raw("    cast null_playericon image parent all pos -460 0 size 64 64 scale 0.75 0.75 hidden");
     for (int k = 0; k < 3; ++k) {
       const float x = -380.0f + 52.0f * k;
       u.Raw("    cast pos_name" + std::to_string(k + 1) + " parent all pos " + std::to_string(static_cast<int>(x)) + " 0");
       u.Text("name" + std::to_string(k + 1), "all", x, 0, 50, 50, "-", 0.95f);
     }
     u.Raw("    cast pos_end parent all pos -200 0");
-    u.Text("icon_you", "all", -200, 0, 90, 44, "YOU", 0.6f, "ffe060ff");
+    u.Text("icon_you", "all", -190, 0, 130, 44, "YOU", 0.6f, "ffe060ff");
     u.Text("scoretime_num", "all", 150, 0, 400, 50, "", 0.95f, "ffffffff", "right");
     u.Text("chain_num", "all", 470, 0, 120, 50, "", 0.9f, "c0e0ffff", "right");
     u.Text("icon_qd", "all", 620, 0, 80, 44, "QD", 0.6f, "80ffc0ff");
@@ -476,11 +478,18 @@ std::string RankingMenu() {
   u.Panel("rule", "all", 330, 45, 560, 60, "22344eff");
   u.Panel("focus_rule", "all", 330, 45, 572, 72, "ffe060ff", true);
   u.Text("rule_text", "all", 330, 45, 520, 50, "", 0.85f);
+  // The focused row's arrows (the screen shows them); the pointer clicks them as left and right.
+  u.Text("lv_arrow_left", "all", -585, 45, 40, 50, "<", 1.0f, "ffe060ff");
+  u.Text("lv_arrow_right", "all", -75, 45, 40, 50, ">", 1.0f, "ffe060ff");
+  u.Text("rule_arrow_left", "all", 75, 45, 40, 50, "<", 1.0f, "ffe060ff");
+  u.Text("rule_arrow_right", "all", 585, 45, 40, 50, ">", 1.0f, "ffe060ff");
   u.Text("lock", "all", 0, 45, 120, 40, "fixed", 0.6f, "a0a0a0ff");
   u.Text("page_label", "all", 640, 820, 160, 50, "PAGE", 0.7f, "c0e0ffff", "right");
   u.Text("page_num1", "all", 760, 820, 80, 50, "1", 0.9f, "ffffffff", "right");
   u.Text("page_slash", "all", 815, 820, 30, 50, "/", 0.9f);
   u.Text("page_num2", "all", 870, 820, 80, 50, "1", 0.9f, "ffffffff", "left");
+  u.Text("page_prev", "all", 525, 820, 40, 50, "<", 0.9f, "ffe060ff");
+  u.Text("page_next", "all", 932, 820, 40, 50, ">", 0.9f, "ffe060ff");
   u.Motions("all");
   u.Layer("change_panel", "in").Plain("all", 960, 970);
   u.Panel("panel", "all", 0, 0, 1000, 64, "10203ae8");

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "src/game/match/game_setting.h"
+#include "src/graphic/tidewalk/handles.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
@@ -23,7 +24,24 @@ std::string RowLayer(int i) {
 
 void Play(gumo::TideWalkLayerHandle l, const char* anim) { l.PlayAnimation(l.GetAnimationId(anim), true); }
 
+RankingIconMaker g_iconMaker = nullptr;
+
+// Per character: {picture, background, frame} of its player icon.
+constexpr std::array<std::array<int, 3>, 24> kRankingIconParts = {{
+    {0, 6, 6},  {2, 0, 0},   {3, 0, 0},  {70, 0, 0}, {9, 24, 24}, {5, 6, 6},   {4, 6, 6},  {71, 6, 6},
+    {68, 24, 24}, {69, 12, 12}, {8, 0, 0}, {6, 18, 18}, {13, 0, 0}, {26, 12, 12}, {31, 24, 24}, {7, 18, 18},
+    {11, 12, 12}, {12, 18, 18}, {32, 12, 12}, {30, 6, 6}, {1, 18, 18}, {10, 12, 12}, {72, 12, 12}, {74, 18, 18},
+}};
+
 }  // namespace
+
+bool RankingIconParts(int character, std::array<int, 3>* parts) {
+  if (character < 0 || character >= 24 || parts == nullptr) return false;
+  *parts = kRankingIconParts[static_cast<std::size_t>(character)];
+  return true;
+}
+
+void SetRankingIconMaker(RankingIconMaker maker) { g_iconMaker = maker; }
 
 int ResultDisplayRow(int rank) {
   if (rank < 6) return rank;
@@ -62,6 +80,7 @@ ChallengeRankingList::ChallengeRankingList(gumo::TaskBase* owner, Kind kind, std
     pos.GetCast("menu_title2").SetVisible(kind == kMenu);
     pos.GetCast("result_title2").SetVisible(kind == kResult);
   }
+  if (g_iconMaker != nullptr && scene_ != nullptr) icons_ = g_iconMaker(owner, drawLayer);
 }
 
 ChallengeRankingList::~ChallengeRankingList() = default;
@@ -111,8 +130,9 @@ void ChallengeRankingList::FillRow(int layerIndex, int record, bool player) {
   l.GetCast("icon_you").SetVisible(player);
   const bool hasCharacter = r.Occupied() && r.character >= 0 && r.character <= 23;
   gumo::TideWalkCastHandle chara = l.GetCast("chara");
-  chara.SetVisible(hasCharacter);
+  chara.SetVisible(hasCharacter && icons_ == nullptr);
   if (hasCharacter) chara.SetImageCell(r.character);
+  if (icons_ != nullptr) icons_->SetRowIcon(layerIndex, l.GetCast("null_playericon"), hasCharacter ? r.character : -1);
 }
 
 void ChallengeRankingList::RefreshRows() {
@@ -143,6 +163,7 @@ void ChallengeRankingList::ShowResult(int rank) {
 
 void ChallengeRankingList::SetVisible(bool visible) {
   if (scene_ != nullptr) scene_->SetVisible(visible);
+  if (icons_ != nullptr) icons_->SetVisible(visible);
 }
 
 void ChallengeRankingList::PlayRows(const char* anim) {
@@ -175,7 +196,37 @@ void ChallengeRankingList::RememberName() {
   if (GetGameSetting()->challengeKind != kChallengeOfficial) SetRememberedName(letters_);
 }
 
+gumo::TideWalkCastHandle ChallengeRankingList::NameEntryCast(int target) const {
+  if (scene_ == nullptr || playerRow_ < 0) return {};
+  if (target == 0 || target == 1) {
+    gumo::TideWalkLayerHandle cursor = scene_->GetLayer("name_cursor");
+    if (!cursor.IsVisible()) return {};
+    return cursor.GetCast(target == 0 ? "arrow_up" : "arrow_down");
+  }
+  gumo::TideWalkLayerHandle row = scene_->GetLayer(RowLayer(playerRow_).c_str());
+  if (target >= 2 && target <= 4) return row.GetCast(("name" + std::to_string(target - 1)).c_str());
+  if (target == 5) return row.GetCast("icon_you");
+  return {};
+}
+
+int ChallengeRankingList::HitNameEntry(const float* point) const {
+  if (point == nullptr) return -1;
+  for (int target = 0; target < 6; ++target) {
+    if (NameEntryCast(target).HitTest(point, false)) return target;
+  }
+  return -1;
+}
+
+bool ChallengeRankingList::GetNameEntryPoint(int target, float* point) const {
+  const gumo::TideWalkCastHandle cast = NameEntryCast(target);
+  if (!cast || point == nullptr) return false;
+  float scale[2] = {1, 1};
+  cast.GetWorldPositionAndScale(point, scale);
+  return true;
+}
+
 void ChallengeRankingList::Update() {
+  if (icons_ != nullptr) icons_->Update();
   if (scene_ == nullptr) {
     done_ = true;
     return;

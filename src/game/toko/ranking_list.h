@@ -12,6 +12,9 @@
 //   alphabet show "-", characters outside 0-23 show no picture cell.
 // - Modes: 0 rows in, 1 rows in with the player's row at the bottom (a result that reached no
 //   rank), 2 the new entry slides in, 3 out. IsDone tells the owner when a mode has played.
+// - Player icons: each occupied row shows its character's player icon at its cast
+//   "null_playericon", drawn by the icon maker the menus register at start-up (the icon slots
+//   live on the menu side); without a maker the row shows its character's colour chip ("chara").
 #pragma once
 #include <array>
 #include <cstdint>
@@ -23,6 +26,7 @@
 namespace gumo {
 class ResTideWalkProject;
 class TaskBase;
+class TideWalkCastHandle;
 class TideWalkScenePlayer;
 }  // namespace gumo
 
@@ -34,6 +38,25 @@ int ResultFirstIndex(int rank);
 // The record index shown by display row `row` of a result list (rows 0-2 the top three, the
 // others from `first`, stepping over the player's own entry).
 int ResultRowRecord(int row, int first, int rank);
+
+// The picture, background and frame of character c's player icon on the ranking rows; false for
+// a character outside 0-23.
+bool RankingIconParts(int character, std::array<int, 3>* parts);
+
+// The player icons of a list's rows (row 10 is the player's own row).
+class RankingIcons {
+ public:
+  virtual ~RankingIcons() = default;
+  // Row r shows character c's icon at the anchor cast; c = -1 shows none.
+  virtual void SetRowIcon(int row, const gumo::TideWalkCastHandle& anchor, int character) = 0;
+  virtual void SetVisible(bool visible) = 0;
+  // Once a frame: loads what did not load yet.
+  virtual void Update() = 0;
+};
+// Makes the icons of a list owned by the task and drawn on the given layer (null: the rows keep
+// their colour chips).
+using RankingIconMaker = std::unique_ptr<RankingIcons> (*)(gumo::TaskBase* owner, std::uint8_t listLayer);
+void SetRankingIconMaker(RankingIconMaker maker);
 
 class ChallengeRankingList {
  public:
@@ -59,6 +82,11 @@ class ChallengeRankingList {
   std::uint8_t GetLetter(int slot) const { return slot >= 0 && slot < 3 ? letters_[slot] : 0; }
   std::array<std::uint8_t, 3> GetLetters() const { return letters_; }
   void RememberName();
+  // What of the name entry lies under the point (frame pixels): 0 the cursor's up arrow, 1 its
+  // down arrow, 2-4 the player's row's letters, 5 its end mark; -1 nothing.
+  int HitNameEntry(const float* point) const;
+  // The centre of a name entry target of HitNameEntry (tests); false when it is not shown.
+  bool GetNameEntryPoint(int target, float* point) const;
   void Update();
   // What a display row shows (tests): "rank name value chain".
   std::string RowText(int row) const;
@@ -68,6 +96,7 @@ class ChallengeRankingList {
   const u8* List() const;
   void FillRow(int layerIndex, int record, bool player);
   void PlayRows(const char* anim);
+  gumo::TideWalkCastHandle NameEntryCast(int target) const;
 
   gumo::TaskBase* owner_;
   Kind listKind_;
@@ -85,6 +114,7 @@ class ChallengeRankingList {
   int slot_ = 0;
   std::array<std::uint8_t, 3> letters_ = {0, 0, 0};
   std::string rowText_[11];
+  std::unique_ptr<RankingIcons> icons_;
 };
 
 }  // namespace Gumo::Toko

@@ -16,7 +16,9 @@
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
+#include "src/system/core/screen.h"
 #include "src/system/file/archive.h"
+#include "src/system/input/input.h"
 #include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
 
@@ -126,24 +128,43 @@ void ChallengeRankingResultTask::NameEntry() {
     step_ = 1;
     return;
   }
+  // The pointer: a hovering mouse (or a click) over a letter chooses its slot; a click on the
+  // cursor's arrows steps the letter, a click on the end mark stands for decide there.
+  float point[2] = {0, 0};
+  gumo::GetPointerPosition(&point[0], &point[1]);
+  // Window pixels to the 1920 x 1080 picture.
+  point[0] = gumo::NormalizeScreenX(point[0]) * 1920.0f;
+  point[1] = gumo::NormalizeScreenY(point[1]) * 1080.0f;
+  const int hit = list_->HitNameEntry(point);
+  const bool click = hit >= 0 && gumo::TakeMouseClick(true);
+  bool letterByPointer = false;
+  if (hit >= 2 && hit <= 4 && (click || gumo::IsMouseInUse())) {
+    letterByPointer = slot_ != hit - 2;
+    slot_ = hit - 2;
+  }
+  const bool endClick = click && hit == 5;
   const int before = slot_;
-  if ((repeat & kUp) != 0) {
+  if ((repeat & kUp) != 0 || (click && hit == 0)) {
     if (slot_ != 3) {
       list_->ChangeLetter(slot_, -1);
       Sound(2004);
     }
-  } else if ((repeat & kDown) != 0) {
+  } else if ((repeat & kDown) != 0 || (click && hit == 1)) {
     if (slot_ != 3) {
       list_->ChangeLetter(slot_, 1);
       Sound(2004);
     }
+  } else if (letterByPointer) {
+    // The slot the pointer chose stands this frame.
   } else if ((trig & kRight) != 0) {
     slot_ = (slot_ + 1) % 4;
   } else if ((trig & kLeft) != 0) {
     slot_ = (slot_ + 3) % 4;
-  } else if ((trig & (kDecide | 8)) != 0) {
+  } else if ((trig & (kDecide | 8)) != 0 || endClick) {
     Sound(2001);
-    if (slot_ < 3) {
+    if (endClick && slot_ < 3) {
+      slot_ = 3;
+    } else if (slot_ < 3) {
       ++slot_;
     } else {
       state_ = 4;
@@ -151,7 +172,7 @@ void ChallengeRankingResultTask::NameEntry() {
       return;
     }
   }
-  if (slot_ != before) {
+  if (slot_ != before || letterByPointer) {
     list_->SelectNameSlot(slot_);
     Sound(2004);
   }

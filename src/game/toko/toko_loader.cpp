@@ -12,6 +12,7 @@
 #include "src/game/toko/endless_series.h"
 #include "src/game/toko/toko_root.h"
 #include "src/game/view/cut_in.h"
+#include "src/game/view/field_bg.h"
 #include "src/game/view/field_panel.h"
 #include "src/game/view/result_window.h"
 #include "src/system/core/log.h"
@@ -37,6 +38,11 @@ TokoPlayerLoadAsync::TokoPlayerLoadAsync(cGumoToko* root, u32 slot) : TaskBase(2
   rec.character = ChooseOpponent();
   SetPlayerSetting(slot_, rec);
   firstPickDone_ = 1;
+  // Every character's voices are read now, once per scene: later opponents come without a load.
+  for (int c = 0; c < static_cast<int>(root_->VoiceArchives().size()); ++c) {
+    gumo::SoundBankRecord*& archive = root_->VoiceArchives()[static_cast<std::size_t>(c)];
+    if (archive == nullptr) archive = gumo::LoadVoiceBankResident(c);
+  }
 }
 
 int TokoPlayerLoadAsync::ChooseOpponent() const {
@@ -66,7 +72,10 @@ void TokoPlayerLoadAsync::Choose() {
   }
   SetPlayerSetting(slot_, rec);
   gumo::UnloadVoiceBanksNotKept(2);
-  gumo::LoadVoiceBank(static_cast<int>(slot_), rec.character, false);
+  // The opponent's first-language voices (a bank that did not load leaves the slot empty).
+  if (rec.character >= 0 && rec.character < static_cast<int>(root_->VoiceArchives().size())) {
+    gumo::AttachResidentVoiceBank(static_cast<int>(slot_), root_->VoiceArchives()[static_cast<std::size_t>(rec.character)]);
+  }
   // The opponent's art is opened at once rather than in the background: the swap then comes on
   // the same frame whatever the disk does, so a run plays the same for the same inputs.
   root_->CreatePlayerIcon(slot_, false);
@@ -151,11 +160,40 @@ void TokoPlayerLoadAsync::Update() {
 
 // ---- The slide-in
 
+namespace {
+
+// The opponent's field rows bent by amplitude a: row i of n gets 2 a cos^2 of a quarter turn
+// spread over the rows (the top row the most, the bottom one nearly not).
+void BendRows(u32 slot, float a) {
+  Player::GumoPlayerBase* p = PlayerAt(slot);
+  Field::GumoFieldBase* f = p != nullptr ? p->GetField() : nullptr;
+  if (f == nullptr || f->GetRowCount() < 3) return;
+  const int n = static_cast<int>(f->GetRowCount()) - 2;
+  const int step = 16384 / n;
+  for (int i = 1; i <= n; ++i) {
+    // The angle's upper 12 bits index a 4096-step turn.
+    const int index = (((i - 1) * step) & 0xFFFF) >> 4;
+    const float c = std::cos(static_cast<float>(index) * 6.2831853f / 4096.0f);
+    f->SetRowValue(i, a == 0.0f ? 0.0f : 2.0f * a * c * c);
+  }
+}
+
+void SetFieldFrameStrip(P2P::GumoField2P* panel, bool strip) {
+  if (P2P::FieldBg2P* bg = panel != nullptr ? panel->GetFieldBackground() : nullptr) {
+    bg->SetWavy(strip ? 1 : 0);
+    bg->SetFrameShown(strip ? 0 : 1);
+  }
+}
+
+}  // namespace
+
 TokoPlayerAppear::TokoPlayerAppear(P2P::GumoField2P* panel, u32 slot) : TaskBase(6, panel), panel_(panel), slot_(slot) {
   // Decelerates from 800 to rest in 30 frames: speed 2 x -800 / 30, changing by -speed / 30.
   velocity_ = 2.0f * (0.0f - x_) / 30.0f;
   acceleration_ = -velocity_ / 30.0f;
   panel_->SetDrawOffset(x_, 0);
+  // The field frame draws as a strip that bends with the rows while the panel comes in.
+  SetFieldFrameStrip(panel_, true);
 }
 
 void TokoPlayerAppear::Update() {
@@ -167,24 +205,26 @@ void TokoPlayerAppear::Update() {
       x_ = 0;
       state_ = 1;
     }
-    panel_->SetDrawOffset(x_, 0);
-    return;
-  }
-  angle_ = static_cast<u16>(angle_ + 4096);
-  amplitude_ -= 0.0625f;
-  if (amplitude_ <= 0) {
-    panel_->SetDrawOffset(0, 0);
-    Player::GumoPlayerBase* p = PlayerAt(slot_);
-    Player::GumoPlayerBase* user = PlayerAt(GetLocalPlayerSlot());
-    if (p != nullptr) {
-      if (user != nullptr) p->SetFrame(user->GetFrame());
-      p->Start();
+  } else {
+    angle_ = static_cast<u16>(angle_ + 4096);
+    amplitude_ -= 0.0625f;
+    if (amplitude_ <= 0) {
+      BendRows(slot_, 0.0f);
+      panel_->SetDrawOffset(0, 0);
+      Player::GumoPlayerBase* p = PlayerAt(slot_);
+      Player::GumoPlayerBase* user = PlayerAt(GetLocalPlayerSlot());
+      if (p != nullptr) {
+        if (user != nullptr) p->SetFrame(user->GetFrame());
+        p->Start();
+      }
+      SetFieldFrameStrip(panel_, false);
+      Kill();
+      return;
     }
-    Kill();
-    return;
   }
-  const float a = amplitude_ * std::cos(static_cast<float>(angle_) * 6.2831853f / 65536.0f);
-  panel_->SetDrawOffset(0, 8.0f * a);
+  panel_->SetDrawOffset(x_, 0);
+  // While moving the angle is 0 and the amplitude 1: the field stays bent; then it swings out.
+  BendRows(slot_, amplitude_ * std::cos(static_cast<float>(angle_ >> 4) * 6.2831853f / 4096.0f));
 }
 
 }  // namespace Gumo::Toko

@@ -3,7 +3,8 @@
 //
 // States (once a frame; task layer 2, so the pause menu holds it):
 //   0 choose   the next character (endless_series.h) into player setting 1, present, with its
-//              computer strength; its voices into voice slot 1; its icon parts -> 1
+//              computer strength; its voices (read for every character when the loader is
+//              first made, kept by the root) into voice slot 1; its icon parts -> 1
 //   1 swap     the old opponent's panel and player go, the new panels are made (the art was
 //              opened at once in state 0, so the swap never waits on the disk) -> 2 at once
 //   2 bring in while the manager plays: the player, its cut-in and field panel, the slide-in
@@ -53,8 +54,9 @@ class TokoPlayerLoadAsync : public gumo::TaskBase {
   std::uint8_t firstPickDone_ = 0;
 };
 
-// The new opponent's field panel slides in from the right over 30 frames, decelerating, then
-// shakes for 16 frames before the opponent starts at the user's frame.
+// The new opponent's field panel slides in from the right over 30 frames, decelerating, with
+// its field rows bent (2 cos^2 cells over a quarter turn down the rows), then the bend swings
+// out over 16 frames before the opponent starts at the user's frame.
 class TokoPlayerAppear : public gumo::TaskBase {
  public:
   TokoPlayerAppear(P2P::GumoField2P* panel, std::uint32_t slot);

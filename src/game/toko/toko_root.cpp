@@ -181,6 +181,10 @@ cGumoToko::cGumoToko(gumo::TaskBase* parent) : cGumo2P(parent, false) {
 cGumoToko::~cGumoToko() {
   project_.reset();
   gumo::StopVoicesAndUnloadVoiceBanks();
+  for (gumo::SoundBankRecord*& archive : voiceArchives_) {
+    gumo::FreeSoundBankRecord(archive);
+    archive = nullptr;
+  }
   display_.KillTask();
   loader_.KillTask();
   recordEffect_.KillTask();

@@ -10,6 +10,8 @@
 //   sequence's hooks then show the run's result (StartNextStage), wait for it (IsNextStageReady),
 //   store a strictly better endless record (CheckNewRecord) and wait for its effect
 //   (IsRecordShown). Challenge results are filed by the ranking result (ranking_result.h).
+// - The voices of all 24 characters are loaded once, when the first endless run starts, and
+//   kept until the root goes; each new opponent takes its character's bank into voice slot 1.
 // - The endless mode's field speeds up with the wins (a level per tier of five wins) and the
 //   background flashes at each new tier; a challenge's background flashes at each tenth speed
 //   level up to 190.
@@ -25,6 +27,7 @@
 
 namespace gumo {
 class Sprite;
+struct SoundBankRecord;
 }
 
 namespace Gumo::Toko {
@@ -89,6 +92,9 @@ class cGumoToko : public P2P::cGumo2P {
   const u8* RoundOverPointer() const { return &roundOver_; }
   gumo::ResTideWalkProject* GetTokoProject() const { return project_.get(); }
   gumo::ResTex* GetTokoTexture() const { return texture_.get(); }
+  // The first-language voice bank of each character 0-23, loaded on first use by the opponent
+  // loader and kept until the root goes (null: not loaded, or it did not load).
+  std::array<gumo::SoundBankRecord*, 24>& VoiceArchives() { return voiceArchives_; }
   // Called by the opponent loader after every defeated opponent with the new count.
   void OnWin(u32 count);
   TokoDisp* GetChallengeDisplay() const;
@@ -108,6 +114,7 @@ class cGumoToko : public P2P::cGumo2P {
   gumo::TaskHandle loader_;
   gumo::TaskHandle recordEffect_;
   int keptVoices_ = 0;
+  std::array<gumo::SoundBankRecord*, 24> voiceArchives_ = {};
 };
 
 // Registers the factories of scenes 6 and 7.

@@ -1,7 +1,7 @@
 // Scenes 6 and 7 headless: an endless run against the opponent series with the user as an auto
 // player, its record stored only on a strict improvement and written to the save file; a score
 // challenge to its result window, ranking and name entry, with the record written to the save
-// file; golden frames of the displays.
+// file; a challenge played back from its recorded actions; golden frames of the displays.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +11,9 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
+#include "src/game/match/replay_hook.h"
+#include "src/game/replay/replay_record.h"
+#include "src/game/rules/field/field_object.h"
 #include "src/game/rules/player/player.h"
 #include "src/game/rules/player/rule_block.h"
 #include "src/game/toko/challenge_records.h"
@@ -20,6 +23,7 @@
 #include "src/game/toko/toko_displays.h"
 #include "src/game/toko/toko_loader.h"
 #include "src/game/toko/toko_root.h"
+#include "src/game/rules/player/input.h"
 #include "src/system/core/random.h"
 #include "src/system/file/archive.h"
 #include "src/system/save/save_file.h"
@@ -117,6 +121,10 @@ TEST_F(TokoSceneTest, EndlessRunRecordIsStoredOnlyOnAStrictImprovement) {
   cGumoToko* toko = StartEndless(0);
   const int wins = PlayEndlessRun(toko, 2, true);
   ASSERT_GE(wins, 2);
+  // Every character's voices were read once, for all the opponents of the scene.
+  int voiced = 0;
+  for (gumo::SoundBankRecord* archive : toko->VoiceArchives()) voiced += archive != nullptr ? 1 : 0;
+  EXPECT_EQ(voiced, 24);
   ASSERT_TRUE(RunUntil([&] { return toko->GetState() >= Main::Base::kStateNextRoundSync; }, 2000));
   const EndlessRecord& stored = GetEndlessRecords()[1];
   EXPECT_EQ(stored.defeated, wins);
@@ -153,6 +161,28 @@ TEST_F(TokoSceneTest, AnEqualEndlessRunLeavesTheRecordAndTheSaveAlone) {
   EXPECT_EQ(game[kGameEndlessOffset + 16 + 4], 0);
 }
 
+// The first opponent slides in with its field bent: the top row 2 cells aside, the rows below
+// less and less, the bottom one nearly not; once it has come to rest and swung out, every row is
+// straight again and the opponent plays.
+TEST_F(TokoSceneTest, TheOpponentSlidesInWithItsRowsBent) {
+  cGumoToko* toko = StartEndless(0);
+  Field::GumoFieldBase* field = nullptr;
+  ASSERT_TRUE(RunUntil([&] {
+    Player::GumoPlayerBase* p = PlayerAt(1);
+    field = p != nullptr ? p->GetField() : nullptr;
+    return field != nullptr && field->GetRowValue(1) != 0.0f;
+  }, 3000)) << "state " << toko->GetState();
+  const int n = static_cast<int>(field->GetRowCount()) - 2;
+  Step();
+  EXPECT_NEAR(field->GetRowValue(1), 2.0f, 1e-4f) << "the top row while sliding";
+  EXPECT_GT(field->GetRowValue(n / 2), 0.5f);
+  EXPECT_LT(field->GetRowValue(n / 2), 1.5f);
+  EXPECT_LT(field->GetRowValue(n), 0.1f) << "the bottom row";
+  for (int f = 0; f < 60; ++f) Step();
+  for (int i = 1; i <= n; ++i) EXPECT_EQ(field->GetRowValue(i), 0.0f) << "row " << i;
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
 TEST_F(TokoSceneTest, EndlessBannerGolden) {
   cGumoToko* toko = StartEndless(0);
   // The best-record banner stands until play begins.
@@ -185,30 +215,56 @@ TEST_F(TokoSceneTest, ScoreChallengeFilesItsResultUnderTheEnteredName) {
   EXPECT_EQ(ranking->GetRank(), 0);
   Step();  // the cursor comes to the first letter
   // "C", "~", "A": down twice on the first letter, up once on the second (from "A" it wraps to
-  // the last letter), right twice to the end mark, decide.
+  // the last letter), right twice to the end mark.
   PressKey(kKeyDown);
   PressKey(kKeyDown);
   PressKey(kKeyRight);
   PressKey(kKeyUp);
   PressKey(kKeyRight);
   PressKey(kKeyRight);
-  PressKey(kKeyReturn);
+  // Then the pointer: hovering the first letter chooses it, a click on the cursor's down arrow
+  // makes it "D", a click on the end mark moves there and a second one stores the name.
+  ChallengeRankingList* list = ranking->GetList();
+  gumo::input::FakeInputBackend* in = CreateFakeInput();
+  auto pointAt = [&](int target) {
+    float p[2] = {0, 0};
+    ASSERT_TRUE(list->GetNameEntryPoint(target, p)) << "target " << target;
+    in->mouse.x = p[0];
+    in->mouse.y = p[1];
+    for (int f = 0; f < 3; ++f) Step();
+  };
+  auto click = [&] {
+    in->mouse.buttons[gumo::input::kMouseLeft] = true;
+    Step();
+    in->mouse.buttons[gumo::input::kMouseLeft] = false;
+    Step();
+    Step();  // the button rests before the next click
+  };
+  pointAt(2);
+  EXPECT_EQ(ranking->GetSlot(), 0) << "the hovered first letter";
+  pointAt(1);
+  click();
+  EXPECT_EQ(list->GetLetter(0), 3) << "the down arrow";
+  pointAt(5);
+  click();
+  EXPECT_EQ(ranking->GetSlot(), 3) << "the end mark";
+  click();
   ASSERT_TRUE(RunUntil([&] { return ranking->GetState() == 4; }, 10));
   ASSERT_TRUE(RunUntil([&] { return toko->GetState() >= Main::Base::kStateNextRoundSync; }, 600));
   const u8 group = GetChallengeRecordGroup(static_cast<u16>(GetPlayerSetting(0)->HandicapLevel()));
   const ChallengeRecord r = ReadChallengeRecord(ChallengeList(GetAdditionalSaveRecord(), kChallengeScore, group, 0), 0);
   EXPECT_TRUE(r.Occupied());
   EXPECT_EQ(r.value, total);
-  EXPECT_EQ(FormatChallengeName(r), "C~A");
+  EXPECT_EQ(FormatChallengeName(r), "D~A");
   EXPECT_EQ(r.character, 3);
-  EXPECT_EQ(GetRememberedName(), (std::array<u8, 3>{2, 68, 0}));
+  EXPECT_EQ(GetRememberedName(), (std::array<u8, 3>{3, 68, 0}));
   // The block reached the save file.
   ASSERT_EQ(gumo::save::LoadSaveFile(), true);
   std::vector<u8> block(kAdditionalSaveSize);
   ASSERT_EQ(gumo::save::ReadSaveBlock(3, block.data(), static_cast<u32>(block.size())), gumo::save::kSaveOk);
   const ChallengeRecord saved = ReadChallengeRecord(ChallengeList(block.data(), kChallengeScore, group, 0), 0);
   EXPECT_EQ(saved.value, total);
-  EXPECT_EQ(FormatChallengeName(saved), "C~A");
+  EXPECT_EQ(FormatChallengeName(saved), "D~A");
   for (const std::string& p : problems) ADD_FAILURE() << p;
   ResetChallengeMemory();
 }
@@ -240,6 +296,130 @@ TEST_F(TokoSceneTest, AChallengePlaysTheSameForTheSameSeed) {
   EXPECT_EQ(first, second);
   EXPECT_GT(first[0], 5000u) << "the auto player scores within the minute";
   EXPECT_EQ(first[5], 1u) << "the time limit finishes the play";
+}
+
+// Player 0's actions through the replay hook, the way the replay recorder and player take them:
+// live, a scripted person plays and every action byte the player takes is kept on the tape;
+// played back, the tape stands in for the person.
+class InputTape : public IReplayHook {
+ public:
+  std::vector<u8> script;  // what the person does, live
+  std::vector<u8> tape;
+  bool playback = false;
+  std::unique_ptr<Input::IActionInput> WrapInput(int player, std::unique_ptr<Input::IActionInput> input) override {
+    if (player != 0) return input;
+    return std::make_unique<TapeInput>(this, std::make_unique<Input::ScriptedInput>(script));
+  }
+
+ private:
+  class TapeInput : public Input::IActionInput {
+   public:
+    TapeInput(InputTape* tape, std::unique_ptr<Input::IActionInput> live) : tape_(tape), live_(std::move(live)) {}
+    void Update() override {
+      if (!tape_->playback && live_ != nullptr) live_->Update();
+      u8 held = 0;
+      if (Replay::TakesOperation(0)) {
+        if (tape_->playback) {
+          held = pos_ < tape_->tape.size() ? tape_->tape[pos_++] : 0;
+        } else {
+          held = static_cast<u8>((live_ != nullptr ? live_->Get().held : 0) & 0x7F);
+          tape_->tape.push_back(held);
+        }
+      }
+      tracker_.Feed(held);
+    }
+    Input::ActionState Get() const override { return tracker_.Get(); }
+
+   private:
+    InputTape* tape_;
+    std::unique_ptr<Input::IActionInput> live_;
+    std::size_t pos_ = 0;
+    Input::HeldTracker tracker_;
+  };
+};
+
+// A person placing pieces: a shift, a few turns, a soft drop, from a fixed generator.
+std::vector<u8> PlacingScript(u32 length) {
+  Random r{0x51ED270Bu};
+  std::vector<u8> out;
+  while (out.size() < length) {
+    const int shift = static_cast<int>(r.Rand(6)) - 3;
+    for (int i = 0; i < (shift < 0 ? -shift : shift); ++i) {
+      out.push_back(shift < 0 ? Input::kLeft : Input::kRight);
+      out.push_back(0);
+    }
+    for (int i = static_cast<int>(r.Rand(4)); i > 0; --i) {
+      out.push_back(Input::kTurnLeft);
+      out.push_back(0);
+    }
+    for (int i = 0; i < 12; ++i) out.push_back(Input::kSoftDrop);
+    out.push_back(0);
+  }
+  return out;
+}
+
+// FNV-1a over the user's field (every cell's kind and its piece's kind) and the play's figures.
+u64 FinalStateHash(Player::GumoPlayerBase& p) {
+  u64 h = 1469598103934665603ull;
+  auto mix = [&h](u64 v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (v >> (8 * i)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  };
+  const Field::GumoFieldBase* f = p.GetField();
+  for (u32 y = 0; y < f->GetRowCount(); ++y) {
+    for (u32 x = 0; x < f->GetColumnCount(); ++x) {
+      const Field::Cell* c = f->GetCell(static_cast<int>(x), static_cast<int>(y));
+      mix(c != nullptr ? c->kind : 0xFFFF);
+      mix(c != nullptr && c->piece != nullptr ? c->piece->GetKind() : 0xFFFF);
+    }
+  }
+  mix(p.GetScore()->GetScore());
+  mix(p.GetScore()->GetTotalErased());
+  mix(f->GetMaxChain());
+  mix(f->GetAllClearCount());
+  mix(p.GetFrame());
+  mix(p.GetFinishFrame());
+  mix(p.IsFinished() ? 1 : 0);
+  return h;
+}
+
+// A score challenge played by a person and recorded through the replay hook, then played back
+// from the recording alone: the play ends in the same state (field, score, chains, frames), so
+// the challenge result the playback shows is the live one.
+TEST_F(TokoSceneTest, AChallengePlayedBackFromItsRecordingEndsInTheSameState) {
+  ASSERT_TRUE(CreateSaveData());
+  CreateFakeInput();
+  InputTape tape;
+  auto play = [&](bool playback) {
+    tape.playback = playback;
+    SetReplayHook(&tape);
+    cGumoToko* toko = StartChallenge(kChallengeScore, 30, 5000);
+    PlayerSettingRecord r = *GetPlayerSetting(0);
+    r.flags = static_cast<u16>(r.flags & ~kFlagCpuMask);  // a person, not the auto player
+    SetPlayerSetting(0, r);
+    EXPECT_TRUE(RunUntil([&] { return toko->GetState() == Main::Base::kStateStageReady; }, 60 * 50))
+        << "state " << toko->GetState();
+    Player::GumoPlayerBase* p = PlayerAt(0);
+    std::pair<u64, u32> out{0, 0};
+    if (p != nullptr && p->GetField() != nullptr) out = {FinalStateHash(*p), p->GetScore()->GetScore()};
+    toko->Kill();
+    root = nullptr;
+    Step();
+    Step();
+    SetReplayHook(nullptr);
+    return out;
+  };
+  tape.script = PlacingScript(60 * 60);
+  const auto live = play(false);
+  tape.script.clear();
+  ASSERT_FALSE(tape.tape.empty());
+  const auto played = play(true);
+  EXPECT_NE(live.first, 0u);
+  EXPECT_GT(live.second, 0u) << "the scripted person scored";
+  EXPECT_EQ(played, live) << "the playback ended elsewhere than the live play";
+  for (const std::string& pr : problems) ADD_FAILURE() << pr;
 }
 
 TEST(TokoFlashMachine, EndlessFlashAndChallengeMilestones) {

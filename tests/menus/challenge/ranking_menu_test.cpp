@@ -3,14 +3,17 @@
 // change keeps each tab's level and setting.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "menus/challenge/challenge_screens.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/toko/challenge_records.h"
+#include "src/game/toko/ranking_list.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
+#include "src/system/file/archive.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace gumo::menu {
@@ -59,6 +62,28 @@ class RankingMenuTest : public MatchViewFixture {
     return ::testing::AssertionFailure() << "logged:" << all;
   }
   std::vector<std::string> info;
+  gumo::input::FakeInputBackend* in = nullptr;
+  // Frames as the frame loop runs them: the file requests (the icon archive opens in the
+  // background) are polled first.
+  void Frames(int n, bool draw) {
+    for (int f = 0; f < n; ++f) {
+      file::FileRequestPoll();
+      RunFrame(draw);
+    }
+  }
+  // Moves the mouse (so that it is the device in use) onto a point of the 1920 x 1080 frame.
+  void PointAt(float x, float y) {
+    in->mouse.x = x;
+    in->mouse.y = y;
+    for (int f = 0; f < 3; ++f) RunFrame(false);
+  }
+  // A left click where the mouse stands: down for a frame, then up.
+  void Click() {
+    in->mouse.buttons[gumo::input::kMouseLeft] = true;
+    RunFrame(false);
+    in->mouse.buttons[gumo::input::kMouseLeft] = false;
+    for (int f = 0; f < 3; ++f) RunFrame(false);
+  }
 };
 
 TEST_F(RankingMenuTest, ThreeHundredRecordsShowTheirLastPageBeforeTheFirst) {
@@ -69,11 +94,11 @@ TEST_F(RankingMenuTest, ThreeHundredRecordsShowTheirLastPageBeforeTheFirst) {
   ASSERT_NE(GetSceneFactory(kSceneChallengeRanking), nullptr);
   TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
   ASSERT_NE(task, nullptr);
-  for (int f = 0; f < 90; ++f) RunFrame(true);
+  Frames(90, true);
   EXPECT_TRUE(SawInfo("challenge 1, group 1, setting 0, page 1 of 30")) << "300 records";
   info.clear();
   PressKey(kKeyZ, true);  // the page before the first
-  for (int f = 0; f < 90; ++f) RunFrame(true);
+  Frames(90, true);
   EXPECT_TRUE(SawInfo("page 30 of 30"));
   EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 2), "ranking_menu_last_page"));
   info.clear();
@@ -101,6 +126,68 @@ TEST_F(RankingMenuTest, AnEmptyListHasOnePageAndTabsKeepTheirSettings) {
   RunFrame(false);
   for (const std::string& p : problems) ADD_FAILURE() << p;
   RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+}
+
+// The pointer on the ranking menu: a click on the page arrow turns the page, hovering the level
+// row focuses it and a click on its right arrow steps the level, a click on the tab's arrow
+// changes the tab; the footer's back hint leaves.
+TEST_F(RankingMenuTest, PointerTurnsPagesFocusesRowsAndStepsValues) {
+  in = CreateFakeInput();
+  FillScoreList(1, 0, 25);
+  RegisterChallengeScreens();
+  SetRankingMenuTab(1);
+  // The page arrow, the level row and its arrow, the tab's right arrow (casts of the generated
+  // panel at rest: the panel's anchor (960, 110) plus each cast's place).
+  const float pageNext[2] = {960 + 932, 110 + 820}, levelRow[2] = {960 - 330, 110 + 45},
+              levelRight[2] = {960 - 75, 110 + 45}, tabRight[2] = {960 + 400, 110 - 40};
+  TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
+  for (int f = 0; f < 90; ++f) RunFrame(false);
+  ASSERT_TRUE(SawInfo("challenge 1, group 1, setting 0, page 1 of 3"));
+  info.clear();
+  PointAt(pageNext[0], pageNext[1]);
+  Click();
+  for (int f = 0; f < 60; ++f) RunFrame(false);
+  EXPECT_TRUE(SawInfo("challenge 1, group 1, setting 0, page 2 of 3")) << "the page arrow";
+  info.clear();
+  PointAt(levelRow[0], levelRow[1]);
+  PointAt(levelRight[0], levelRight[1]);
+  Click();
+  for (int f = 0; f < 60; ++f) RunFrame(false);
+  EXPECT_TRUE(SawInfo("challenge 1, group 2, setting 0, page 1 of 1")) << "the level row's right arrow";
+  info.clear();
+  // Back on the tab strip (its text), then its right arrow: the time tab.
+  PointAt(960, 110 - 40);
+  PointAt(tabRight[0], tabRight[1]);
+  Click();
+  for (int f = 0; f < 60; ++f) RunFrame(false);
+  EXPECT_TRUE(SawInfo("ranking menu: challenge 2, group 1, setting 0")) << "the tab's right arrow";
+  // The footer's back hint leaves: the menu goes back to the previous scene.
+  PointAt(0.75f * 1920, 0.91f * 1080);
+  Click();
+  for (int f = 0; f < 60; ++f) RunFrame(false);
+  EXPECT_TRUE(SawInfo("ranking menu: back to the previous scene")) << "the footer's back hint";
+  task->Kill();
+  RunFrame(false);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+  RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+}
+
+// The icon parts {picture, background, frame} of a ranking row's character.
+TEST(RankingIcons, PartsOfEachCharacterAndNoneOutsideTheCast) {
+  struct Case {
+    int character;
+    bool ok;
+    std::array<int, 3> parts;
+  };
+  const Case cases[] = {{0, true, {0, 6, 6}},      {3, true, {70, 0, 0}},     {8, true, {68, 24, 24}},
+                        {20, true, {1, 18, 18}},   {23, true, {74, 18, 18}},  {-1, false, {9, 9, 9}},
+                        {24, false, {9, 9, 9}},    {127, false, {9, 9, 9}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.character);
+    std::array<int, 3> parts = {9, 9, 9};
+    EXPECT_EQ(toko::RankingIconParts(c.character, &parts), c.ok);
+    EXPECT_EQ(parts, c.parts);
+  }
 }
 
 }  // namespace
