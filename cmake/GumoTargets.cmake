@@ -111,11 +111,11 @@ function(gumo_test name)
   endif()
 endfunction()
 
-# The test programs' own sources are compiled without optimisation in every build: the code they
-# test (the libraries) keeps its build's options, as shipped; optimising the test bodies took
-# most of the release build's time and tests nothing of the game.
+# The test programs' own sources are compiled without optimisation in every build (the sanitizer
+# build's -O1 included): the code they test (the libraries) keeps its build's options, as shipped;
+# optimising the test bodies took most of the release build's time and tests nothing of the game.
 function(gumo_test_options target)
-  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+  target_compile_options(${target} PRIVATE -O0)
   gumo_test_pch(${target})
 endfunction()
 
@@ -136,7 +136,7 @@ function(gumo_test_pch target)
     if(GUMO_SYSTEM_ALLOCATOR)
       target_compile_definitions(gumo_test_pch PRIVATE GUMO_SYSTEM_ALLOCATOR=1)
     endif()
-    target_compile_options(gumo_test_pch PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+    target_compile_options(gumo_test_pch PRIVATE -O0)
     target_precompile_headers(gumo_test_pch PRIVATE ${GUMO_TEST_PCH_HEADERS})
   endif()
   target_precompile_headers(${target} REUSE_FROM gumo_test_pch)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test, fuzz target included, through ctest in two builds:
 # - Debug with AddressSanitizer and UndefinedBehaviorSanitizer (clang when installed, system
-#   allocator), in $GUMO_TEST_BUILD_DIR (default build-test);
+#   allocator), the libraries optimised with -O1 as the sanitizers advise (at -O0 the simulated
+#   matches of the net tests took eight times the processor time), in $GUMO_TEST_BUILD_DIR
+#   (default build-test);
 # - the shipped configuration (what run-game.sh builds: release, gcc, the game's own heap), in
 #   the same folder name with "-release" appended.
 # Prints the time of each phase as it ends and all of them at the end, with the ten slowest tests
@@ -53,6 +55,7 @@ run_ctest() {
 }
 
 phase "configure: sanitizer build" cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      "-DCMAKE_C_FLAGS_DEBUG=-g -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
       -DGUMO_SANITIZE=ON -DCMAKE_C_COMPILER=$cc -DCMAKE_CXX_COMPILER=$cxx -DGUMO_BUILD_TESTS=ON
 phase "build: sanitizer build" cmake --build "$build"
 phase "configure: shipped configuration" cmake -S "$here" -B "$release" "${GUMO_SHIPPED_CMAKE_ARGS[@]}" \
