@@ -52,6 +52,7 @@
 #include "menus/pregame/pregame_task.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -63,6 +64,8 @@
 #include "menus/setup/setup_screens.h"
 #include "src/game/rules/player/rule_block.h"
 #include "src/graphic/graphic_funcs.h"
+#include "src/graphic/text/font.h"
+#include "src/system/text/mtx.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
 #include "src/system/core/random.h"
@@ -153,10 +156,32 @@ uint32_t MatchSceneOf(const Gumo::GameSettingRecord& g) {
 
 std::string SlotName(const char* base, int slot) { return std::string(base) + "_" + std::to_string(slot + 1) + "p"; }
 
-const char* HandicapText(int level) {
-    static constexpr const char* kTexts[5] = {"Easiest", "Easy", "Normal", "Hard", "Hardest"};
-    return kTexts[Gumo::ClampHandicapLevel(level)];
+uint16_t HandicapMessage(int level) { return static_cast<uint16_t>(Gumo::ClampHandicapLevel(level)); }
+
+// The name of a rule item: the challenge items' names in the challenge modes (the official
+// challenge's only item has its own), the rule items' names otherwise.
+void ShowItemName(LayerControl& item, int mode, int32_t kind) {
+    if (kind < 0) {
+        item.ShowLiteral("set_name", u"");
+        return;
+    }
+    if (mode >= kModeTimeChallenge) {
+        const bool official = mode == kModeOfficialChallenge && kind == kChallengeTime;
+        item.ShowMessage("set_name", kGroupChallengeNames, static_cast<uint16_t>(official ? 3 : kind));
+    } else {
+        item.ShowMessage("set_name", kGroupItemNames, static_cast<uint16_t>(kind));
+    }
 }
+
+// The user name as the record keeps it (up to its end).
+std::u16string UserName(const Gumo::PlayerSettingRecord& r) {
+    std::u16string name;
+    for (char16_t c : Gumo::NameOf(r.name))
+        if (c >= 0x20) name.push_back(c);
+    return name;
+}
+
+std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 }  // namespace
 
@@ -319,10 +344,34 @@ void PreGameSettingTask::LoadResources() {
         curtainScene_ = new TideWalkScenePlayer(this, commonProject_, kCurtainScene);
         curtainScene_->SetLayer(kCurtainDrawLayer);
     }
+    LoadTexts();
     StartStyleAtLoad();
 }
 
+void PreGameSettingTask::LoadTexts() {
+    char path[96];
+    for (int f = 0; f < 2; ++f) {
+        fonts_[f] = std::make_unique<ResArchiveFont>(nullptr);
+        std::snprintf(path, sizeof path, "%s_F%d%s.narc", kSetupTextBase, f, "Japanese");
+        if (!fonts_[f]->Load(path, 0)) log::Error("pre-game: the font %s could not be read", path);
+        texts_.fonts[f] = fonts_[f].get();
+    }
+    table_ = std::make_unique<message::ResText>();
+    std::snprintf(path, sizeof path, "%s%s.mtx", kSetupTextBase, "Japanese");
+    table_->LoadFile(path, 0);
+    texts_.owner = this;
+    texts_.table = table_.get();
+}
+
 void PreGameSettingTask::BuildLayout() {
+    for (auto* group : {&mainButtons_, &mainItems_, &challengeItems_, &gameItems_})
+        for (LayerControl& c : *group) c.SetTexts(&texts_);
+    for (auto* group : {&balloons_, &handiArrows_, &okMarks_})
+        for (LayerControl& c : *group) c.SetTexts(&texts_);
+    for (LayerControl& c : optionItems_) c.SetTexts(&texts_);
+    for (LayerControl* c : {&mainSet_, &upArrow_, &helpLine_, &mainArrow_, &challengeArrow_, &handiSet_, &gameSet_,
+                            &gameArrow_, &okButton_, &resetButton_, &optionSet_, &playerInfo_, &notice_})
+        c->SetTexts(&texts_);
     if (commonProject_ != nullptr) {
         commonScene_ = new TideWalkScenePlayer(this, commonProject_, kCommonScene);
         commonScene_->SetLayer(kCommonDrawLayer);
@@ -368,16 +417,23 @@ void PreGameSettingTask::BuildLayout() {
     bind(commonScene_, notice_, "trick_notice");
     bind(layoutScene_, playerInfo_, "chara_info");
     copies(layoutScene_, okMarks_.data(), kMaxSlots, "mark_ok");
+    for (int b = 0; b < 5; ++b) mainButtons_[b].ShowMessage("label", kGroupButtons, static_cast<uint16_t>(b));
+    okButton_.ShowMessage("label", kGroupButtons, kButtonOk);
+    resetButton_.ShowMessage("label", kGroupButtons, kButtonGameReset);
+    upArrow_.ShowMessage("label", kGroupButtons, kLineToEditor);
 
     mainSet_.SetShown(true);
     mainSet_.Play(layout_ == kLayout1P ? "pos_top1p" : "pos_top2p_4p");
     const char* modeNames[] = {"Classic rule", "Fever rule", "Classic endless", "Fever endless", "Time challenge",
                                "Score challenge", "Official challenge"};
     modeName_ = context_.mode >= 0 ? modeNames[context_.mode] : "";
-    const std::string shown = IsStartAvailable() ? modeName_ : modeName_ + " (not yet available)";
-    mainSet_.SetText("mode_name", shown);
-    gameSet_.SetText("mode_name", shown);
-    optionSet_.SetText("mode_name", "Options");  // the match's look and sound, not its rule
+    if (context_.mode >= 0) {
+        const uint16_t name =
+            static_cast<uint16_t>(context_.mode + (IsStartAvailable() ? 0 : kModeNameUnavailable));
+        mainSet_.ShowMessage("mode_name", kGroupModeNames, name);
+        gameSet_.ShowMessage("mode_name", kGroupModeNames, name);
+    }
+    optionSet_.ShowMessage("mode_name", kGroupModeNames, kModeNameOptions);  // the match's look and sound
     UpdatePlayerPanel();
     cursor_ = 0;
 }
@@ -393,48 +449,49 @@ void PreGameSettingTask::UpdatePlayerPanel() {
     int cpuNumber = 1;
     for (int s = 0; s < kMaxSlots; ++s) {
         const bool shown = s < count || (tournament_ && s < count + Gumo::GetGameSetting8P()->cpuCount);
-        for (const char* part : {"bg", "player", "chara", "chara_name", "lv_mg", "user_name"})
+        for (const char* part : {"bg", "line", "player", "chara", "chara_name", "lv_mg", "user_name"})
             playerInfo_.SetCastShown(SlotName(part, s).c_str(), shown);
         panelLabels_[s].clear();
         if (!shown) continue;
         const Gumo::PlayerSettingRecord r = GetPlayerRecord(s);
         std::string label;
+        const std::string labelName = SlotName("player", s);
+        const char* labelCast = labelName.c_str();
         if (s >= count) {
+            playerInfo_.ShowNumberedMessage(labelCast, kGroupLabels, kLabelCpu, cpuNumber);
             label = "CPU " + std::to_string(cpuNumber++);
             playerInfo_.SetCastShown(SlotName("lv_mg", s).c_str(), false);
             playerInfo_.SetCastShown(SlotName("chara_name", s).c_str(), false);
             playerInfo_.SetCastShown(SlotName("chara", s).c_str(), false);
         } else if (layout_ == kLayout1P || (s == local && cpu && humans <= 1)) {
             label = "YOU";
+            playerInfo_.ShowMessage(labelCast, kGroupLabels, kLabelYou);
         } else if (!r.IsCpu()) {
             label = std::to_string(s + 1) + "P";
+            playerInfo_.ShowNumberedMessage(labelCast, kGroupLabels, kLabelPlayer, s + 1);
         } else {
+            playerInfo_.ShowNumberedMessage(labelCast, kGroupLabels, kLabelCpu, cpuNumber);
             label = "CPU " + std::to_string(cpuNumber++);
         }
-        playerInfo_.SetText(SlotName("player", s).c_str(), label);
         panelLabels_[s] = label;
         std::string code = CharacterCode(static_cast<uint32_t>(Gumo::ClampCharacterId(r.character)));
         std::transform(code.begin(), code.end(), code.begin(), [](char c) { return static_cast<char>(c - 32); });
-        playerInfo_.SetText(SlotName("chara_name", s).c_str(), code);
+        playerInfo_.ShowLiteral(SlotName("chara_name", s).c_str(), Ascii(code));
         playerInfo_.SetCell(SlotName("chara", s).c_str(), Gumo::ClampCharacterId(r.character));
         ShowLevel(s, levels_[s]);
         const int team = r.Team();
         playerInfo_.SetCastShown(SlotName("team", s).c_str(), !tournament_ && team != 0);
-        if (!tournament_ && team != 0) playerInfo_.SetText(SlotName("team", s).c_str(), "Team " + std::to_string(team));
+        if (!tournament_ && team != 0)
+            playerInfo_.ShowNumberedMessage(SlotName("team", s).c_str(), kGroupLabels, kLabelTeam, team);
         const bool names = !tournament_ && s < 4 && ((!cpu && layout_ != kLayout1P) || (cpu && humans > 1));
         playerInfo_.SetCastShown(SlotName("user_name", s).c_str(), names);
-        if (names) {
-            std::string name;
-            for (char16_t c : Gumo::NameOf(r.name))
-                if (c >= 0x20 && c < 0x7F) name.push_back(static_cast<char>(c));
-            playerInfo_.SetText(SlotName("user_name", s).c_str(), name);
-        }
+        if (names) playerInfo_.ShowLiteral(SlotName("user_name", s).c_str(), UserName(r));
     }
     if (layoutScene_ != nullptr) layoutScene_->UpdateAnimation();
 }
 
 void PreGameSettingTask::ShowLevel(int slot, int level) {
-    playerInfo_.SetText(SlotName("lv_mg", slot).c_str(), HandicapText(level));
+    playerInfo_.ShowMessage(SlotName("lv_mg", slot).c_str(), kGroupHandicaps, HandicapMessage(level));
 }
 
 // ---- per frame ----
@@ -527,7 +584,7 @@ void PreGameSettingTask::StepState() {
             log::Error("pre-game: the presentation options could not be saved");
             saveFailed_ = true;
             saveFailedFrames_ = kSaveFailedFrames;
-            ShowNotice("The options could not be saved. They apply to this session only.");
+            ShowNotice("The options could not be saved. They apply to this session only.", kNoticeSaveFailed);
             SetState(kStateSaveFailed);
             break;
         }
@@ -645,7 +702,8 @@ bool PreGameSettingTask::IsStartAvailable() const { return HasSceneFactory(Match
 void PreGameSettingTask::RefuseStart() {
     PlaySe(kSeRefuse);
     const std::string what = tournament_ ? std::string("The tournament") : modeName_;
-    ShowNotice(what + " is not available yet. Go back to choose another mode.");
+    ShowNotice(what + " is not available yet. Go back to choose another mode.",
+               tournament_ ? kNoticeTournamentUnavailable : kNoticeModeUnavailable);
 }
 
 void PreGameSettingTask::StartMatch(bool fromMain) {
@@ -668,9 +726,9 @@ void PreGameSettingTask::GoBack() {
 
 void PreGameSettingTask::FinishLeaving() { SceneSwitcher::Request(nextScene_); }
 
-void PreGameSettingTask::ShowNotice(const std::string& text) {
+void PreGameSettingTask::ShowNotice(const std::string& text, uint16_t message) {
     noticeText_ = text;
-    notice_.SetText("text", text);
+    notice_.ShowMessage("text", kGroupNotices, message);
     notice_.In();
     noticeFrames_ = kNoticeFrames;
 }
@@ -741,8 +799,9 @@ void PreGameSettingTask::ShowMainItems() {
 
 void PreGameSettingTask::ShowItemValue(LayerControl& item, int v) {
     const int32_t kind = GetItemKind(context_, v);
-    item.SetText("set_name", ItemName(context_.mode, kind));
-    item.SetText("sysfont", ItemValueText(context_.mode, kind, values_[v]));
+    ShowItemName(item, context_.mode, kind);
+    if (kind < 0) item.ShowLiteral("sysfont", u"");
+    else item.ShowValue("sysfont", ItemValueKind(context_.mode, kind), values_[v]);
 }
 
 void PreGameSettingTask::UpdateMainPage() {
@@ -915,7 +974,7 @@ void PreGameSettingTask::ShowItemEditor() {
     MainArrow().PlaceAt(items[itemCursor_].Cast("root"));
     MainArrow().In();
     if (!officialChallenge_) {
-        helpLine_.SetText("text", ItemHelp(context_.mode, GetItemKind(context_, itemCursor_)));
+        helpLine_.ShowMessage("text", static_cast<uint16_t>(kGroupHelpBase + context_.mode), static_cast<uint16_t>(itemCursor_));
         helpLine_.In();
     }
 }
@@ -927,7 +986,7 @@ void PreGameSettingTask::MoveEditorCursor(int item) {
     if (item != kItemLeft) {
         items[item].Play("style_exist_on");
         MainArrow().PlaceAt(items[item].Cast("root"));
-        helpLine_.SetText("text", ItemHelp(context_.mode, GetItemKind(context_, item)));
+        helpLine_.ShowMessage("text", static_cast<uint16_t>(kGroupHelpBase + context_.mode), static_cast<uint16_t>(item));
     } else {
         helpLine_.Out();
     }
@@ -999,7 +1058,7 @@ void PreGameSettingTask::EnterGameSettingPage() {
     LoadRuleValues(context_, values_);
     cursor_ = 6;
     gameSet_.In();
-    gameSet_.SetText("sysfont", "Confirm the options with OK.");
+    gameSet_.ShowMessage("sysfont", kGroupValues, kLineConfirm);
     for (int i = 0; i < 5; ++i) {
         LayerControl& item = gameItems_[i];
         // A rule with fewer game items leaves no empty row behind.
@@ -1027,11 +1086,11 @@ void PreGameSettingTask::MoveGameCursor(int to) {
         gameItems_[to].Play("style_exist_on");
         if (from >= 5) gameArrow_.In();
         gameArrow_.PlaceAt(gameItems_[to].Cast("root"));
-        gameSet_.SetText("sysfont", ItemHelp(context_.mode, GetItemKind(context_, 5 + to)));
+        gameSet_.ShowMessage("sysfont", static_cast<uint16_t>(kGroupHelpBase + context_.mode), static_cast<uint16_t>(5 + to));
     } else {
         (to == 5 ? resetButton_ : okButton_).Play("on");
         if (from < 5) gameArrow_.Out();
-        gameSet_.SetText("sysfont", to == 6 ? "Confirm the options with OK." : "Reset these options to their defaults.");
+        gameSet_.ShowMessage("sysfont", kGroupValues, to == 6 ? kLineConfirm : kLineReset);
     }
     PlaySe(kSeMove);
 }
@@ -1132,7 +1191,7 @@ void PreGameSettingTask::StepUnlock() {
         unlocked_ = true;
         padStep_ = keyStep_ = 0;
         unlockWindow_ = 0;
-        ShowNotice("The challenge can now be chosen.");
+        ShowNotice("The challenge can now be chosen.", kNoticeUnlocked);
         upArrow_.In();
     }
 }
@@ -1175,7 +1234,8 @@ void PreGameSettingTask::ToggleAutoPlayHotkeys() {
     }
     for (int s = 0; s < ShownSlots(); ++s) SetPlayerAutoPlay(s, on, strongest);
     PlaySe(kSeHidden);
-    ShowNotice(std::string(on ? "Auto play on" : "Auto play off") + (strongest ? " (strongest)" : ""));
+    ShowNotice(std::string(on ? "Auto play on" : "Auto play off") + (strongest ? " (strongest)" : ""),
+               strongest ? (on ? kNoticeStrongestOn : kNoticeStrongestOff) : (on ? kNoticeAutoOn : kNoticeAutoOff));
     UpdatePlayerPanel();
 }
 
@@ -1196,7 +1256,7 @@ void PreGameSettingTask::ApplyStartAutoPlay() {
     }
     if (any) {
         PlaySe(kSeHidden);
-        ShowNotice(strongest ? "Auto play (strongest)" : "Auto play");
+        ShowNotice(strongest ? "Auto play (strongest)" : "Auto play", strongest ? kNoticeStrongestPlay : kNoticeAutoPlay);
     }
 }
 
@@ -1228,7 +1288,7 @@ void PreGameSettingTask::ShowHandicapPage() {
         const auto anchor = handiSet_.Cast(("pos_hand" + std::to_string(s + 1) + "p").c_str());
         Balloon(s).PlaceAt(anchor);
         HandiArrow(s).PlaceAt(anchor);
-        Balloon(s).SetText("lv_mg", HandicapText(levels_[s]));
+        Balloon(s).ShowMessage("lv_mg", kGroupHandicaps, HandicapMessage(levels_[s]));
         bool active = !GetPlayerRecord(s).IsCpu() && (!tournament_ || s == 0);
         if (IsOnlineRoom()) active = s == Gumo::GetLocalPlayerSlot();
         if (active) {
@@ -1252,7 +1312,7 @@ void PreGameSettingTask::StepHandicap(int slot, uint32_t bits) {
     if (level < 0) level = 4;
     if (level > 4) level = 0;
     levels_[slot] = level;
-    Balloon(slot).SetText("lv_mg", HandicapText(level));
+    Balloon(slot).ShowMessage("lv_mg", kGroupHandicaps, HandicapMessage(level));
     ShowLevel(slot, level);
     PlaySe(kSeMove);
 }
@@ -1271,7 +1331,7 @@ void PreGameSettingTask::SetHandicapFocus(int slot, bool on) {
     if (on) {
         Balloon(slot).In();
         HandiArrow(slot).In();
-        Balloon(slot).SetText("lv_mg", HandicapText(levels_[slot]));
+        Balloon(slot).ShowMessage("lv_mg", kGroupHandicaps, HandicapMessage(levels_[slot]));
     } else {
         Balloon(slot).Out();
         HandiArrow(slot).Out();
@@ -1558,32 +1618,41 @@ void PreGameSettingTask::EnterOptionPage() {
 }
 
 void PreGameSettingTask::ShowOptionValue(int item) {
-    static constexpr const char* kNames[4] = {"Background", "Gumo skin", "Music", "Sounds"};
     const int8_t kind = optionKinds_[item];
     LayerControl& control = optionItems_[item];
     if (kind < 0) {
-        control.SetText("set_name", "");
-        control.SetText("sysfont", "");
+        control.ShowLiteral("set_name", u"");
+        control.ShowLiteral("sysfont", u"");
         return;
     }
-    control.SetText("set_name", kNames[kind]);
+    control.ShowMessage("set_name", kGroupOptionNames, static_cast<uint16_t>(kind));
     const int32_t v = optionValues_[kind];
-    std::string text;
+    // The stage and skin tables name every entry of the built-in lists (the last name: random).
+    constexpr int32_t kNamedBackgrounds = 41, kNamedSkins = 15;
     switch (kind) {
-    case kOptionBackground: text = v < 0 ? "Random" : "Stage " + std::to_string(v + 1); break;
-    case kOptionSkin: text = v < 0 ? "Random" : "Skin " + std::to_string(v + 1); break;
-    case kOptionBgm:
-        text = v < 0 ? "Random" : v == 0 ? "No music" : "Track " + std::to_string(std::max(0, Gumo::FindBgmListIndex(bgms_[v])));
+    case kOptionBackground:
+        if (v > kNamedBackgrounds - 1) control.ShowLiteral("sysfont", Ascii(std::to_string(v + 1)));
+        else control.ShowMessage("sysfont", kGroupBackgrounds, static_cast<uint16_t>(v < 0 ? kNamedBackgrounds : v));
         break;
-    default: text = v != 0 ? "ON" : "OFF"; break;
+    case kOptionSkin:
+        if (v > kNamedSkins - 1) control.ShowLiteral("sysfont", Ascii(std::to_string(v + 1)));
+        else control.ShowMessage("sysfont", kGroupSkins, static_cast<uint16_t>(v < 0 ? kNamedSkins : v));
+        break;
+    case kOptionBgm:
+        if (v < 0) control.ShowMessage("sysfont", kGroupValues, kValueRandom);
+        else if (v == 0) control.ShowMessage("sysfont", kGroupLabels, kLabelNoMusic);
+        else
+            control.ShowNumberedMessage("sysfont", kGroupLabels, kLabelTrack,
+                                        std::max(0, Gumo::FindBgmListIndex(bgms_[v])));
+        break;
+    default: control.ShowMessage("sysfont", kGroupValues, v != 0 ? kValueOn : kValueOff); break;
     }
-    control.SetText("sysfont", text);
 }
 
 void PreGameSettingTask::ShowOptionPage() {
     LoadStyleValues();
     optionSet_.In();
-    optionSet_.SetText("sysfont", "Confirm the options with OK.");
+    optionSet_.ShowMessage("sysfont", kGroupValues, kLineConfirmOptions);
     for (int i = 0; i < 4; ++i) {
         optionItems_[i].Play("in");
         ShowOptionValue(i);
@@ -1600,13 +1669,11 @@ void PreGameSettingTask::MoveOptionCursor(int to) {
         optionItems_[to].Play("style_exist_on");
         if (from >= 4) gameArrow_.In();
         gameArrow_.PlaceAt(optionItems_[to].Cast("root"));
-        static constexpr const char* kHelp[4] = {"The stage behind the fields.", "The look of the gumos.",
-                                                 "The music of the match.", "Sound effects and voices."};
-        optionSet_.SetText("sysfont", kHelp[optionKinds_[to]]);
+        optionSet_.ShowMessage("sysfont", kGroupOptionHelp, static_cast<uint16_t>(optionKinds_[to]));
     } else {
         okButton_.Play("on");
         if (from < 4) gameArrow_.Out();
-        optionSet_.SetText("sysfont", "Confirm the options with OK.");
+        optionSet_.ShowMessage("sysfont", kGroupValues, kLineConfirmOptions);
     }
     PlaySe(kSeMove);
 }

@@ -17,7 +17,11 @@
 #include "src/system/core/task.h"
 
 namespace gumo {
+class ResArchiveFont;
 class ResTideWalkProject;
+namespace message {
+class ResText;
+}
 class TideWalkScenePlayer;
 }
 
@@ -187,7 +191,8 @@ private:
     void ToggleAutoPlayHotkeys();
     void ApplyStartAutoPlay();
     void SetPlayerAutoPlay(int slot, bool on, bool strongest);
-    void ShowNotice(const std::string& text);
+    // text: what tests read; message: the notice of the setup table the screen shows.
+    void ShowNotice(const std::string& text, uint16_t message);
 
     // Rule items.
     LayerControl* MainItems() { return isChallengeSet_ ? challengeItems_.data() : mainItems_.data(); }
@@ -304,6 +309,12 @@ private:
     std::string modeName_;
     std::array<std::string, 8> panelLabels_;
     int32_t noticeFrames_ = 0;
+
+    // The screen's two fonts and its message table, shared by every text of its controls.
+    std::unique_ptr<ResArchiveFont> fonts_[2];
+    std::unique_ptr<message::ResText> table_;
+    ScreenTexts texts_;
+    void LoadTexts();
 
     ResTideWalkProject* commonProject_ = nullptr;
     ResTideWalkProject* layoutProject_ = nullptr;

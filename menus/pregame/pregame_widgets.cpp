@@ -5,6 +5,7 @@ namespace gumo::menu::pregame {
 void LayerControl::SetShown(bool shown) {
     if (shown) leaving_ = false;
     if (IsBound()) layer_.SetVisible(shown);
+    for (auto& t : textCasts_) t.second->SetLayerShown(IsShown());
 }
 
 bool LayerControl::IsShown() const { return IsBound() && layer_.IsVisible(); }
@@ -32,10 +33,35 @@ void LayerControl::Out() {
 }
 
 void LayerControl::Update() {
-    if (!leaving_ || !IsMotionEnded()) return;
-    leaving_ = false;
-    SetShown(false);
+    if (leaving_ && IsMotionEnded()) {
+        leaving_ = false;
+        SetShown(false);
+    }
+    for (auto& t : textCasts_) {
+        t.second->SetLayerShown(IsShown());
+        t.second->Update();
+    }
 }
+
+MessageTextControl& LayerControl::Text(const char* cast) {
+    for (auto& t : textCasts_)
+        if (t.first == cast) return *t.second;
+    auto text = std::make_unique<MessageTextControl>();
+    text->SetTexts(texts_);
+    text->Attach(layer_, cast);
+    textCasts_.emplace_back(cast, std::move(text));
+    return *textCasts_.back().second;
+}
+
+void LayerControl::ShowMessage(const char* cast, uint16_t group, uint16_t index) { Text(cast).SetMessage(group, index); }
+
+void LayerControl::ShowNumberedMessage(const char* cast, uint16_t group, uint16_t index, int32_t number) {
+    Text(cast).SetNumberedMessage(group, index, number);
+}
+
+void LayerControl::ShowLiteral(const char* cast, const std::u16string& text) { Text(cast).SetLiteral(text); }
+
+void LayerControl::ShowValue(const char* cast, uint32_t kind, int32_t value) { Text(cast).SetValueText(kind, value); }
 
 void LayerControl::PlaceAt(const TideWalkCastHandle& anchor) {
     TideWalkCastHandle root = Cast("root");
@@ -64,7 +90,11 @@ void LayerControl::SetCell(const char* cast, int32_t cell) {
 
 void LayerControl::SetCastShown(const char* cast, bool shown) {
     TideWalkCastHandle c = Cast(cast);
-    if (!c.IsEmpty()) c.SetVisible(shown);
+    if (c.IsEmpty()) return;
+    // A text cast only marks its text's place and stays hidden itself: the text is shown or hidden.
+    uint32_t fontType = 0;
+    if (c.GetUserDataInt("font_type", &fontType)) Text(cast).SetCastShown(shown);
+    else c.SetVisible(shown);
 }
 
 TideWalkCastHandle LayerControl::Cast(const char* name) const {

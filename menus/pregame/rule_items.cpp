@@ -311,6 +311,13 @@ uint8_t& OfficialChallengeIndex() {
     return index;
 }
 
+uint32_t ItemValueKind(int mode, int32_t kind) {
+    static constexpr uint8_t kRuleKinds[24] = {0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 1, 1, 2, 2, 0, 2, 3, 1, 0, 1};
+    static constexpr uint8_t kChallengeKinds[3] = {1, 4, 5};
+    if (mode >= kModeTimeChallenge) return kind >= 0 && kind < 3 ? kChallengeKinds[kind] : 0;
+    return kind >= 0 && kind < 24 ? kRuleKinds[kind] : 0;
+}
+
 std::string ItemName(int mode, int32_t kind) {
     if (mode >= kModeTimeChallenge) {
         switch (kind) {

@@ -60,6 +60,14 @@ std::string TextCast(const std::string& name, const std::string& attrs, const st
            " align_v center\n      string " + text + "\n";
 }
 
+// A cast that marks where the screen draws a text of its message table: the text takes the
+// cast's position (the left end for left-aligned texts, else the centre), colour and scale, and
+// the font of font_type (0 the smaller, 1 the larger). The cast itself stays hidden.
+std::string MessageCast(const std::string& name, const std::string& attrs, int fontType, int alignH = 1) {
+    return "    cast " + name + " hitbox " + attrs + " hidden\n      user font_type " + std::to_string(fontType) +
+           "\n      user font_align_h " + std::to_string(alignH) + "\n      user font_align_v 1\n";
+}
+
 std::string HitBox(const std::string& name, const std::string& attrs) {
     return "    cast " + name + " image " + attrs + " cell clear 0\n";
 }
@@ -70,16 +78,16 @@ void FadeInOut(std::ostringstream& s, const std::string& root, int frames = 10) 
     Anim(s, "out", frames).Cast(root).Track("color_a", {{0, 1}, {frames, 0}});
 }
 
-// A button: a lit rim, the face, a label and its hit cast; "in", "out", "on", "off", "press",
+// A button: a lit rim, the face, the place of its label and its hit cast; "in", "out", "on", "off", "press",
 // and placement poses.
 void Button(std::ostringstream& s, const std::string& layer, const std::string& hit, float x, float y, float w,
-            float h, const std::string& label, const std::vector<std::string>& poses = {}) {
+            float h, const std::vector<std::string>& poses = {}) {
     s << "  layer " << layer << "\n";
     s << "    cast root pos " << F(x) << " " << F(y) << "\n";
     s << SliceCast("lit", "glow", "parent root size " + F(w + 24) + " " + F(h + 24) + " color ffd84aff display 0");
     s << SliceCast("face", "button", "parent root size " + F(w) + " " + F(h));
     s << HitBox(hit, "parent root size " + F(w) + " " + F(h));
-    s << TextCast("label", "parent root size " + F(w - 30) + " " + F(h - 16), "big", label);
+    s << MessageCast("label", "parent root size " + F(w - 30) + " " + F(h - 16), 1);
     FadeInOut(s, "root");
     Anim(s, "on", 6).Cast("root").Set("color_a", 1).Track("scale_x", {{0, 1}, {6, 1.05f}}).Track("scale_y", {{0, 1}, {6, 1.05f}})
         .Cast("lit").Set("display", 1);
@@ -97,8 +105,8 @@ void Item(std::ostringstream& s, const std::string& layer, float w) {
     s << "    cast root pos 0 0\n";
     s << SliceCast("plate", "row", "parent root size " + F(w) + " 72 color 22345cff");
     s << HitBox("set_bg", "parent root size " + F(w) + " 72");
-    s << TextCast("set_name", "parent root pos " + F(-w / 2 + 250) + " 0 size 460 60", "small", "-", "left");
-    s << TextCast("sysfont", "parent root pos " + F(w / 2 - 170) + " 0 size 260 60", "small", "-");
+    s << MessageCast("set_name", "parent root pos " + F(-w / 2 + 20) + " 0 size 460 60", 0, 0);
+    s << MessageCast("sysfont", "parent root pos " + F(w / 2 - 170) + " 0 size 260 60", 0);
     FadeInOut(s, "root", 8);
     const struct {
         const char* name;
@@ -134,7 +142,7 @@ void PageWindow(std::ostringstream& s, const std::string& layer, float x, float 
     s << "  layer " << layer << "\n";
     s << "    cast root pos " << F(x) << " " << F(y) << "\n";
     s << SliceCast("frame", "window", "parent root size " + F(w) + " " + F(h));
-    s << TextCast("mode_name", "parent root pos 0 " + F(-h / 2 + 46) + " size " + F(w - 60) + " 64", "big", "-");
+    s << MessageCast("mode_name", "parent root pos 0 " + F(-h / 2 + 46) + " size " + F(w - 60) + " 64", 1);
     for (int i = 0; i < rows; ++i)
         s << "    cast " << rowAnchor << i + 1 << " parent root pos 0 " << F(rowTop + rowStep * i) << "\n";
     s << extra;
@@ -150,7 +158,7 @@ std::string CommonText() {
     s << "scene gamesetting_cmn size 1920 1080\n";
     // The game-setting and option pages: their windows first (drawn below their rows and buttons).
     // Rows, then the buttons, then the help line, each clear of the next.
-    const std::string description = TextCast("sysfont", "parent root pos 0 286 size 1080 52", "small", "-");
+    const std::string description = MessageCast("sysfont", "parent root pos 0 286 size 1080 52", 0);
     PageWindow(s, "pos_gameset", 1200, 440, 1160, 660, "pos_gameset_set", 5, -200, 76,
                description + "    cast pos_gamepicset_btn parent root pos 300 196\n"
                              "    cast pos_gameset_btn_reset parent root pos -300 196\n",
@@ -160,15 +168,16 @@ std::string CommonText() {
     Item(s, "gameset_set", 1040);
     Item(s, "picset_set", 1040);
     ItemArrow(s, "gamepicset_arrow", 1040);
-    Button(s, "gamepicset_btn", "set_on_bg", 0, 0, 260, 76, "OK");
-    Button(s, "gameset_btn_reset", "set_on_bg", 0, 0, 260, 76, "Reset");
-    const char* buttons[5][3] = {{"top_btn_start", "start_on_mj", "Start"},
-                                 {"top_btn_handset", "handset_on_bg", "Handicap"},
-                                 {"top_btn_gameset", "gameset_on_bg", "Game settings"},
-                                 {"top_btn_reset", "reset_on_bg", "Reset"},
-                                 {"top_btn_picset", "picset_on_bg", "Options"}};
+    Button(s, "gamepicset_btn", "set_on_bg", 0, 0, 260, 76);
+    Button(s, "gameset_btn_reset", "set_on_bg", 0, 0, 260, 76);
+    // The buttons' labels are texts of the screen's message table.
+    const char* buttons[5][2] = {{"top_btn_start", "start_on_mj"},
+                                 {"top_btn_handset", "handset_on_bg"},
+                                 {"top_btn_gameset", "gameset_on_bg"},
+                                 {"top_btn_reset", "reset_on_bg"},
+                                 {"top_btn_picset", "picset_on_bg"}};
     for (int b = 0; b < 5; ++b)
-        Button(s, buttons[b][0], buttons[b][1], 300, 230 + 112 * b, 440, 92, buttons[b][2],
+        Button(s, buttons[b][0], buttons[b][1], 300, 230 + 112 * b, 440, 92,
                {"pos_normal", "pos_challenge", "pos_tokoton"});
     // The rule panel with its five rows.
     PageWindow(s, "pos_top", 1200, 420, 1160, 600, "pos_top_set", 5, -150, 86, "", {"pos_top1p", "pos_top2p_4p"});
@@ -178,12 +187,12 @@ std::string CommonText() {
     ItemArrow(s, "top_set_arrow_challenge", 1040);
     s << "  layer top_arrow_l\n    cast root pos 1200 752\n"
       << "    cast right image parent root pos -270 0 size 30 40 cell arrows 1\n"
-      << TextCast("label", "parent root pos 60 0 size 560 48", "small", "Change the rule options", "left");
+      << MessageCast("label", "parent root pos -220 0 size 560 48", 0, 0);
     FadeInOut(s, "root", 8);
     Anim(s, "press", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}});
     s << "  layer top_set_text\n    cast root pos 1200 810\n"
       << SliceCast("frame", "window", "parent root size 1160 64")
-      << TextCast("text", "parent root size 1120 56", "small", "-");
+      << MessageCast("text", "parent root size 1120 56", 0);
     FadeInOut(s, "root", 8);
     // Handicaps: anchors per layout, balloons and their arrows.
     s << "  layer pos_handset\n    cast root pos 0 0\n";
@@ -199,7 +208,7 @@ std::string CommonText() {
     }
     s << "  layer handset_1p_2p\n    cast root pos 0 0\n"
       << SliceCast("bg", "window", "parent root size 200 70")
-      << TextCast("lv_mg", "parent root size 190 56", "small", "Normal");
+      << MessageCast("lv_mg", "parent root size 190 56", 0);
     FadeInOut(s, "root", 8);
     s << "  layer handset_arrow\n    cast root pos 0 0\n"
       << "    cast arrow_up_shadow image parent root pos 0 -62 size 44 36 cell arrows 2\n"
@@ -211,7 +220,7 @@ std::string CommonText() {
     // Above the rule panel (which starts at y 120), so a notice never covers its title.
     s << "  layer trick_notice\n    cast root pos 960 62\n"
       << SliceCast("frame", "window", "parent root size 1400 64 color ffe0a0ff")
-      << TextCast("text", "parent root size 1360 56", "small", "-");
+      << MessageCast("text", "parent root size 1360 56", 0);
     FadeInOut(s, "root", 10);
     // The curtain between the background and the screen.
     s << "scene gamesetting_curtain size 1920 1080\n  layer curtain\n"
@@ -250,7 +259,6 @@ std::string LayoutText(const std::string& scene, int slots) {
         const int slot = p < slots ? p : slots - 1;
         const float x = 40 + gap * (static_cast<float>(slot) + 0.5f);
         const std::string n = std::to_string(p + 1) + "p";
-        const std::string small = slots > 4 ? "small" : "big";
         s << "    cast panel_" << n << " parent all pos " << F(x) << " 950\n";
         s << SliceCast("bg_" + n, "window", "parent panel_" + n + " size " + F(w) + " 190");
         s << "    cast line_" << n << " image parent panel_" << n << " pos 0 -88 size " << F(w - 24)
@@ -262,12 +270,12 @@ std::string LayoutText(const std::string& scene, int slots) {
         for (int c = 0; c < kCharacters; ++c) cells += " cell portraits " + std::to_string(c);
         s << "    cast chara_" << n << " image parent panel_" << n << " pos " << F(-w / 2 + 12 + pic / 2) << " -12 size "
           << F(pic) << " " << F(pic) << " linear" << cells << "\n";
-        s << TextCast("player_" + n, "parent panel_" + n + " pos " + F(tx) + " -52 size " + F(tw) + " 52", small, "1P");
-        s << TextCast("chara_name_" + n, "parent panel_" + n + " pos " + F(tx) + " -4 size " + F(tw) + " 44", "small", "-");
-        s << TextCast("lv_mg_" + n, "parent panel_" + n + " pos " + F(tx) + " 38 size " + F(tw) + " 40", "small", "Normal");
-        s << TextCast("user_name_" + n, "parent panel_" + n + " pos " + F(tx) + " 74 size " + F(tw) + " 34", "small", "");
-        s << TextCast("team_" + n, "parent panel_" + n + " pos " + F(-w / 2 + 12 + pic / 2) + " 72 size " + F(pic) + " 30 hidden",
-                      "small", "Team 1");
+        const int big = slots > 4 ? 0 : 1;
+        s << MessageCast("player_" + n, "parent panel_" + n + " pos " + F(tx) + " -52 size " + F(tw) + " 52", big);
+        s << MessageCast("chara_name_" + n, "parent panel_" + n + " pos " + F(tx) + " -4 size " + F(tw) + " 44", 0);
+        s << MessageCast("lv_mg_" + n, "parent panel_" + n + " pos " + F(tx) + " 38 size " + F(tw) + " 40", 0);
+        s << MessageCast("user_name_" + n, "parent panel_" + n + " pos " + F(tx) + " 74 size " + F(tw) + " 34", 0);
+        s << MessageCast("team_" + n, "parent panel_" + n + " pos " + F(-w / 2 + 12 + pic / 2) + " 72 size " + F(pic) + " 30", 0);
         s << "    cast pos_mark_ok_" << n << " parent panel_" << n << " pos " << F(w / 2 - 30) << " -70\n";
     }
     Anim(s, "in", 10).Cast("all").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, 60}, {10, 0}});

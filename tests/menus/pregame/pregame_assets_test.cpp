@@ -1,7 +1,8 @@
 // The generated UI projects of the pre-game settings hold every scene, layer, cast and motion the
 // screen plays, places or labels (the names of pregame_task.cpp's top comment), every motion
 // ends (the screen hides a layer once its "out" has ended), and the portraits have a cell per
-// character.
+// character. The screen's message table, in English and in Japanese, names every item of every
+// mode and holds every message the screen asks for.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,7 +16,9 @@
 #include "src/platform/gpu/recording_device.h"
 #include "src/system/core/task.h"
 #include "src/system/file/archive.h"
+#include "src/system/file/localize.h"
 #include "src/system/file/resdat.h"
+#include "src/system/text/mtx.h"
 
 namespace gumo::menu::pregame {
 namespace {
@@ -129,6 +132,47 @@ TEST_F(PreGameAssets, EveryNameTheScreenUses) {
             EXPECT_TRUE(player->GetLayer("chara_info").GetCast("chara_8p").SetImageCell(character)) << character;
     }
     owner->Kill();
+}
+
+TEST_F(PreGameAssets, MessageTablesOfBothLanguagesHoldEveryText) {
+    // Messages per group the screen reads (see message_text.h).
+    const uint32_t counts[kSetupGroupCount] = {20, 10, 10, 10, 10, 10, 10, 10, 4, 42, 16, 12, 4, 4, 15, 5, 6, 10, 8};
+    std::u16string starts[2];
+    for (uint32_t language : {0u, 1u}) {
+        SCOPED_TRACE(language == 0 ? "Japanese" : "English");
+        file::SetLanguage(language);
+        message::ResText table;
+        table.LoadFile("vosk/text/setup/setupJapanese.mtx", 0);
+        ASSERT_EQ(table.GroupCount(), static_cast<uint32_t>(kSetupGroupCount));
+        for (uint32_t g = 0; g < kSetupGroupCount; ++g) EXPECT_EQ(table.MessageCount(g), counts[g]) << g;
+        auto filled = [&](uint32_t g, uint32_t i) {
+            const char16_t* m = table.GetMessage(g, i);
+            return m != nullptr && *m != 0 && *m != message::kCodeEnd;
+        };
+        for (int mode = 0; mode < kModeCount; ++mode) {
+            RuleContext context;
+            context.mode = static_cast<int8_t>(mode);
+            context.tournament = true;
+            context.entrants = 8;
+            for (int item = 0; item < kRuleValueCount; ++item) {
+                const int32_t kind = GetItemKind(context, item);
+                if (kind < 0) continue;
+                EXPECT_TRUE(filled(kGroupHelpBase + mode, item)) << mode << " " << item;
+                EXPECT_TRUE(filled(mode >= kModeTimeChallenge ? kGroupChallengeNames : kGroupItemNames, kind)) << kind;
+            }
+        }
+        for (uint32_t g = kGroupOptionHelp; g < kSetupGroupCount; ++g)
+            for (uint32_t i = 0; i < counts[g]; ++i)
+                if (!(g == kGroupItemNames && i == 10)) {  // kind 10 names no item
+                    EXPECT_TRUE(filled(g, i)) << g << " " << i;
+                }
+        for (uint16_t i : {kValueUnset, kValueOn, kValueOff, kValueRandom, kLineConfirm, kLineReset, kLineConfirmOptions})
+            EXPECT_TRUE(filled(kGroupValues, i)) << i;
+        starts[language] = table.GetMessage(kGroupButtons, 0);
+    }
+    file::SetLanguage(1);
+    EXPECT_EQ(starts[1].substr(0, 5), u"Start");
+    EXPECT_NE(starts[0], starts[1]);
 }
 
 }  // namespace
