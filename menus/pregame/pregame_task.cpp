@@ -61,17 +61,20 @@
 #include "menus/frame/menu_scene.h"
 #include "menus/frame/outgame_task.h"
 #include "menus/frame/sequencer.h"
+#include "menus/pregame/chara_textures.h"
 #include "menus/setup/setup_screens.h"
 #include "src/game/rules/player/rule_block.h"
 #include "src/graphic/graphic_funcs.h"
+#include "src/graphic/res_tex.h"
 #include "src/graphic/text/font.h"
-#include "src/system/text/mtx.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
 #include "src/system/core/random.h"
 #include "src/system/core/roster.h"
 #include "src/system/core/scene.h"
+#include "src/system/file/archive.h"
 #include "src/system/save/save_file.h"
+#include "src/system/text/mtx.h"
 #include "src/system/sound/audio_manager.h"
 
 namespace gumo::menu::pregame {
@@ -244,7 +247,62 @@ PreGameSettingTask::PreGameSettingTask(TaskBase* parent, CommonInput* input, Pre
         ResetRuleValues(context_, true, true, values_);
     }
     BuildStyleLists();
+    BuildControlTable();
     if (IsOnline()) link_->ClearLocalEntry();
+}
+
+void PreGameSettingTask::BuildControlTable() {
+    int n = 0;
+    auto named = [&](LayerControl& c, uint8_t scene, const char* layer) { controlTable_[n++] = {&c, scene, layer, -1}; };
+    auto copy = [&](LayerControl& c, int source) {
+        controlTable_[n++] = {&c, controlTable_[source].scene, nullptr, static_cast<int8_t>(source)};
+    };
+    for (int b = 0; b < 5; ++b) named(mainButtons_[b], 0, kButtonLayers[b]);  // 0-4
+    named(mainSet_, 0, "pos_top");                                             // 5
+    named(mainItems_[0], 0, "top_set");                                        // 6
+    for (int i = 1; i < 5; ++i) copy(mainItems_[i], 6);                        // 7-10
+    named(mainArrow_, 0, "top_set_arrow");                                     // 11
+    named(upArrow_, 0, "top_arrow_l");                                         // 12
+    named(helpLine_, 0, "top_set_text");                                       // 13
+    named(newRule_, 0, "top_new_rule");                                        // 14
+    named(handiSet_, 0, "pos_handset");                                        // 15
+    // 16-19: in the two-player layout player 2's balloon takes the second art (rows 17 and 18
+    // exchange their balloons).
+    const bool two = layout_ == kLayout2P;
+    named(balloons_[0], 0, "handset_1p_2p");
+    copy(two ? balloons_[2] : balloons_[1], 16);
+    named(two ? balloons_[1] : balloons_[2], 0, "handset_2p_3p_4p");
+    copy(balloons_[3], 18);
+    named(balloons8_[0], 0, "handset_left_8p");   // 20
+    copy(balloons8_[1], 20);                       // 21
+    named(balloons8_[2], 0, "handset_right_8p");  // 22
+    copy(balloons8_[3], 22);                       // 23
+    copy(balloons8_[4], 20);                       // 24
+    copy(balloons8_[5], 20);                       // 25
+    copy(balloons8_[6], 22);                       // 26
+    copy(balloons8_[7], 22);                       // 27
+    named(handiArrows_[0], 0, "handset_arrow");    // 28
+    for (int i = 1; i < 4; ++i) copy(handiArrows_[i], 28);
+    named(handiArrows8_[0], 0, "handset_arrow_8p");  // 32
+    for (int i = 1; i < kMaxSlots; ++i) copy(handiArrows8_[i], 32);
+    named(commonOkMark_, 0, "mark_ok");            // 40
+    named(gameSet_, 0, "pos_gameset");             // 41
+    named(gameSet2_, 0, "pos_gameset");            // 42
+    named(gameItems_[0], 0, "gameset_set");        // 43
+    for (int i = 1; i < 5; ++i) copy(gameItems_[i], 43);
+    named(gameArrow_, 0, "gamepicset_arrow");      // 48
+    named(okButton_, 0, "gamepicset_btn");         // 49
+    named(resetButton_, 0, "gameset_btn_reset");   // 50
+    named(optionSet_, 0, "pos_picset");            // 51
+    named(optionSet2_, 0, "pos_picset");           // 52
+    named(optionItems_[0], 0, "picset_set");       // 53
+    for (int i = 1; i < 4; ++i) copy(optionItems_[i], 53);
+    named(playerInfo_, 1, "chara_info");           // 57
+    named(okMarks_[0], 1, "mark_ok");              // 58
+    for (int i = 1; i < kMaxSlots; ++i) copy(okMarks_[i], 58);
+    named(challengeItems_[0], 0, "top_set_challenge");  // 66
+    copy(challengeItems_[1], 66);                         // 67
+    named(challengeArrow_, 0, "top_set_arrow_challenge");  // 68
 }
 
 PreGameSettingTask::~PreGameSettingTask() {
@@ -345,7 +403,30 @@ void PreGameSettingTask::LoadResources() {
         curtainScene_->SetLayer(kCurtainDrawLayer);
     }
     LoadTexts();
+    LoadCharacterTextures();
     StartStyleAtLoad();
+}
+
+int PreGameSettingTask::GetCharacterPictureWidth(int slot) const {
+    const TextureOverrideTable* table = layoutScene_ != nullptr ? layoutScene_->GetTextureOverrides() : nullptr;
+    if (table == nullptr || slot < 0 || static_cast<size_t>(slot) >= table->entries.size()) return 0;
+    const ResTex* texture = table->entries[static_cast<size_t>(slot)].texture;
+    return texture != nullptr ? texture->Width() : 0;
+}
+
+void PreGameSettingTask::LoadCharacterTextures() {
+    if (layout_ == kLayout8P) return;  // the eight-player panels pick cells of their own sheet
+    const uint32_t archive = file::ArchiveOpen(kCharacterArchives[layout_], 0, false);
+    if (archive == file::kInvalidArchiveId) {
+        log::Warn("pre-game: %s could not be opened; the panels keep their plain pictures", kCharacterArchives[layout_]);
+        return;
+    }
+    for (int s = 0; s < std::min(ShownSlots(), kMaxSlots); ++s) {
+        const int32_t character = GetPlayerRecord(s).character;
+        if (character < 0 || character >= kCharacterTextureCount) continue;
+        characterTextures_[s] = ResTex::FromArchive(archive, character);
+    }
+    file::ArchiveRelease(archive);
 }
 
 void PreGameSettingTask::LoadTexts() {
@@ -364,14 +445,8 @@ void PreGameSettingTask::LoadTexts() {
 }
 
 void PreGameSettingTask::BuildLayout() {
-    for (auto* group : {&mainButtons_, &mainItems_, &challengeItems_, &gameItems_})
-        for (LayerControl& c : *group) c.SetTexts(&texts_);
-    for (auto* group : {&balloons_, &handiArrows_, &okMarks_})
-        for (LayerControl& c : *group) c.SetTexts(&texts_);
-    for (LayerControl& c : optionItems_) c.SetTexts(&texts_);
-    for (LayerControl* c : {&mainSet_, &upArrow_, &helpLine_, &mainArrow_, &challengeArrow_, &handiSet_, &gameSet_,
-                            &gameArrow_, &okButton_, &resetButton_, &optionSet_, &playerInfo_, &notice_})
-        c->SetTexts(&texts_);
+    for (const ControlBinding& b : controlTable_) b.control->SetTexts(&texts_);
+    notice_.SetTexts(&texts_);
     if (commonProject_ != nullptr) {
         commonScene_ = new TideWalkScenePlayer(this, commonProject_, kCommonScene);
         commonScene_->SetLayer(kCommonDrawLayer);
@@ -385,38 +460,19 @@ void PreGameSettingTask::BuildLayout() {
         control.Bind(scene->GetLayer(name));
         control.SetShown(false);
     };
-    auto copies = [](TideWalkScenePlayer* scene, LayerControl* controls, int count, const char* name) {
-        if (scene == nullptr) return;
-        TideWalkLayerHandle first = scene->GetLayer(name);
-        controls[0].Bind(first);
-        controls[0].SetShown(false);
-        if (first.IsEmpty()) return;
-        for (int i = 1; i < count; ++i) {
-            controls[i].Bind(scene->InsertLayerCopy(first));
-            controls[i].SetShown(false);
+    // Every entry of the table gets its layer (or a copy of an earlier entry's), hidden.
+    for (const ControlBinding& b : controlTable_) {
+        TideWalkScenePlayer* scene = b.scene == 0 ? commonScene_ : layoutScene_;
+        if (scene == nullptr) continue;
+        if (b.layer != nullptr) {
+            b.control->Bind(scene->GetLayer(b.layer));
+        } else {
+            const TideWalkLayerHandle& source = controlTable_[b.source].control->Layer();
+            if (!source.IsEmpty()) b.control->Bind(scene->InsertLayerCopy(source));
         }
-    };
-    for (int b = 0; b < 5; ++b) bind(commonScene_, mainButtons_[b], kButtonLayers[b]);
-    bind(commonScene_, mainSet_, "pos_top");
-    copies(commonScene_, mainItems_.data(), 5, "top_set");
-    bind(commonScene_, mainArrow_, "top_set_arrow");
-    bind(commonScene_, upArrow_, "top_arrow_l");
-    bind(commonScene_, helpLine_, "top_set_text");
-    bind(commonScene_, handiSet_, "pos_handset");
-    copies(commonScene_, balloons_.data(), kMaxSlots, "handset_1p_2p");
-    copies(commonScene_, handiArrows_.data(), kMaxSlots, "handset_arrow");
-    bind(commonScene_, gameSet_, "pos_gameset");
-    copies(commonScene_, gameItems_.data(), 5, "gameset_set");
-    bind(commonScene_, gameArrow_, "gamepicset_arrow");
-    bind(commonScene_, okButton_, "gamepicset_btn");
-    bind(commonScene_, resetButton_, "gameset_btn_reset");
-    bind(commonScene_, optionSet_, "pos_picset");
-    copies(commonScene_, optionItems_.data(), 4, "picset_set");
-    copies(commonScene_, challengeItems_.data(), 2, "top_set_challenge");
-    bind(commonScene_, challengeArrow_, "top_set_arrow_challenge");
+        b.control->SetShown(false);
+    }
     bind(commonScene_, notice_, "trick_notice");
-    bind(layoutScene_, playerInfo_, "chara_info");
-    copies(layoutScene_, okMarks_.data(), kMaxSlots, "mark_ok");
     for (int b = 0; b < 5; ++b) mainButtons_[b].ShowMessage("label", kGroupButtons, static_cast<uint16_t>(b));
     okButton_.ShowMessage("label", kGroupButtons, kButtonOk);
     resetButton_.ShowMessage("label", kGroupButtons, kButtonGameReset);
@@ -435,6 +491,10 @@ void PreGameSettingTask::BuildLayout() {
     }
     optionSet_.ShowMessage("mode_name", kGroupModeNames, kModeNameOptions);  // the match's look and sound
     UpdatePlayerPanel();
+    // Slot n's picture is texture n of the layout scene; the scene player owns it from here.
+    for (int s = 0; s < kMaxSlots; ++s)
+        if (characterTextures_[s] != nullptr && layoutScene_ != nullptr)
+            layoutScene_->ReplaceTexture(s, characterTextures_[s].release(), true);
     cursor_ = 0;
 }
 
@@ -477,7 +537,7 @@ void PreGameSettingTask::UpdatePlayerPanel() {
         std::string code = CharacterCode(static_cast<uint32_t>(Gumo::ClampCharacterId(r.character)));
         std::transform(code.begin(), code.end(), code.begin(), [](char c) { return static_cast<char>(c - 32); });
         playerInfo_.ShowLiteral(SlotName("chara_name", s).c_str(), Ascii(code));
-        playerInfo_.SetCell(SlotName("chara", s).c_str(), Gumo::ClampCharacterId(r.character));
+        if (layout_ == kLayout8P) playerInfo_.SetCell(SlotName("chara", s).c_str(), Gumo::ClampCharacterId(r.character));
         ShowLevel(s, levels_[s]);
         const int team = r.Team();
         playerInfo_.SetCastShown(SlotName("team", s).c_str(), !tournament_ && team != 0);
@@ -516,14 +576,8 @@ void PreGameSettingTask::Update() {
 }
 
 void PreGameSettingTask::UpdateWidgets() {
-    for (auto* group : {&mainButtons_, &mainItems_, &challengeItems_, &gameItems_})
-        for (LayerControl& c : *group) c.Update();
-    for (auto* group : {&balloons_, &handiArrows_, &okMarks_})
-        for (LayerControl& c : *group) c.Update();
-    for (LayerControl& c : optionItems_) c.Update();
-    for (LayerControl* c : {&mainSet_, &upArrow_, &helpLine_, &mainArrow_, &challengeArrow_, &handiSet_, &gameSet_,
-                            &gameArrow_, &okButton_, &resetButton_, &optionSet_, &playerInfo_, &notice_})
-        c->Update();
+    for (const ControlBinding& b : controlTable_) b.control->Update();
+    notice_.Update();
 }
 
 void PreGameSettingTask::StepState() {
@@ -927,9 +981,9 @@ uint32_t PreGameSettingTask::HitTestPointer(float x, float y) const {
         return code;
     case kPageHandicap:
         for (int p = 0; p < ShownSlots(); ++p) {
-            if (balloons_[p].Hit("lv_mg", x, y, true)) code = 2 + p;
-            if (handiArrows_[p].Hit("arrow_up_shadow", x, y, false)) code = 10 + 2 * p;
-            if (handiArrows_[p].Hit("arrow_down_shadow", x, y, false)) code = 11 + 2 * p;
+            if (Balloon(p).Hit("lv_mg", x, y, true)) code = 2 + p;
+            if (HandiArrow(p).Hit("arrow_up_shadow", x, y, false)) code = 10 + 2 * p;
+            if (HandiArrow(p).Hit("arrow_down_shadow", x, y, false)) code = 11 + 2 * p;
         }
         return code;
     case kPageOption:
@@ -1262,8 +1316,13 @@ void PreGameSettingTask::ApplyStartAutoPlay() {
 
 // ---- handicaps ----
 
-LayerControl& PreGameSettingTask::Balloon(int slot) { return balloons_[slot & 7]; }
-LayerControl& PreGameSettingTask::HandiArrow(int slot) { return handiArrows_[slot & 7]; }
+LayerControl& PreGameSettingTask::Balloon(int slot) {
+    return layout_ == kLayout8P ? balloons8_[slot & 7] : balloons_[slot & 3];
+}
+
+LayerControl& PreGameSettingTask::HandiArrow(int slot) {
+    return layout_ == kLayout8P ? handiArrows8_[slot & 7] : handiArrows_[slot & 3];
+}
 
 void PreGameSettingTask::EnterHandicapPage() {
     cursor_ = 0;

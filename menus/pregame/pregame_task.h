@@ -18,6 +18,7 @@
 
 namespace gumo {
 class ResArchiveFont;
+class ResTex;
 class ResTideWalkProject;
 namespace message {
 class ResText;
@@ -144,6 +145,8 @@ public:
     const std::string& GetPanelLabel(int slot) const { return panelLabels_[slot & 7]; }
     const std::string& GetModeName() const { return modeName_; }
     PreGameSettingBg* GetBackground() const { return background_; }
+    // The width of the character picture the layout scene shows for a slot (0: the scene's own).
+    int GetCharacterPictureWidth(int slot) const;
     // Writes the save blocks (tests replace it to make the write fail); answers success.
     static void SetSaveWriter(std::function<bool()> writer);
 
@@ -228,6 +231,8 @@ private:
     void ShowLevel(int slot, int level);
     LayerControl& Balloon(int slot);
     LayerControl& HandiArrow(int slot);
+    const LayerControl& Balloon(int slot) const { return const_cast<PreGameSettingTask*>(this)->Balloon(slot); }
+    const LayerControl& HandiArrow(int slot) const { return const_cast<PreGameSettingTask*>(this)->HandiArrow(slot); }
 
     // Presentation options.
     void BuildStyleLists();
@@ -315,6 +320,9 @@ private:
     std::unique_ptr<message::ResText> table_;
     ScreenTexts texts_;
     void LoadTexts();
+    // The characters' pictures of the shown slots, until the layout scene takes them.
+    std::array<std::unique_ptr<ResTex>, kMaxSlots> characterTextures_;
+    void LoadCharacterTextures();
 
     ResTideWalkProject* commonProject_ = nullptr;
     ResTideWalkProject* layoutProject_ = nullptr;
@@ -328,15 +336,37 @@ private:
     LayerControl mainSet_, upArrow_, helpLine_;
     std::array<LayerControl, 5> mainItems_, challengeItems_;
     LayerControl mainArrow_, challengeArrow_;
+    LayerControl newRule_;
     LayerControl handiSet_;
-    std::array<LayerControl, kMaxSlots> balloons_, handiArrows_;
-    LayerControl gameSet_;
+    // Handicap balloons and arrows: the first set serves one to four players, the second eight.
+    std::array<LayerControl, 4> balloons_, handiArrows_;
+    std::array<LayerControl, kMaxSlots> balloons8_, handiArrows8_;
+    LayerControl commonOkMark_;
+    LayerControl gameSet_, gameSet2_;
     std::array<LayerControl, 5> gameItems_;
     LayerControl gameArrow_, okButton_, resetButton_;
-    LayerControl optionSet_;
+    LayerControl optionSet_, optionSet2_;
     std::array<LayerControl, 4> optionItems_;
     LayerControl playerInfo_, notice_;
     std::array<LayerControl, kMaxSlots> okMarks_;
+
+public:
+    // The screen's layer controls in binding order, which is also the order of their per-frame
+    // update: each entry names its scene (0 common, 1 player count) and its layer, or the earlier
+    // entry whose layer it copies (the copy is inserted at that layer's place).
+    struct ControlBinding {
+        LayerControl* control = nullptr;
+        uint8_t scene = 0;
+        const char* layer = nullptr;
+        int8_t source = -1;
+    };
+    static constexpr int kControlCount = 69;
+    const std::array<ControlBinding, kControlCount>& GetControlTable() const { return controlTable_; }
+    bool IsControlBound(int entry) const { return controlTable_[entry].control->IsBound(); }
+
+private:
+    void BuildControlTable();
+    std::array<ControlBinding, kControlCount> controlTable_;
 };
 
 // Registers the scene factory of scene 9.

@@ -5,7 +5,9 @@
 //   "gamesetting_curtain" (the black curtain of the background cross-fade);
 // - "menu/pregame_1p2p.narc" ("gamesetting_1p2p"), "menu/pregame_4p.narc" ("gamesetting_4p"),
 //   "menu/pregame_8p.narc" ("gamesetting_8p"): the player panel "chara_info" with one part per
-//   slot and the OK mark "mark_ok".
+//   slot and the OK mark "mark_ok";
+// - "menu/pregame_chr1p2p.narc" and "menu/pregame_chr4p.narc": the characters' pictures of the
+//   panels, one member per character (menus/pregame/chara_textures.h).
 // Every layer, cast and motion the screen plays or places is written here (the names come from
 // the top comment of menus/pregame/pregame_task.cpp). No motion is waited for.
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "menus/pregame/chara_textures.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/chara_art.h"
 #include "tools/assetgen/gen_common.h"
@@ -206,16 +209,36 @@ std::string CommonText() {
         for (size_t p = 0; p < 8; ++p)
             a.Cast("pos_hand" + std::to_string(p + 1) + "p").Set("pos_x", p < xs[l].size() ? xs[l][p] : -400);
     }
-    s << "  layer handset_1p_2p\n    cast root pos 0 0\n"
-      << SliceCast("bg", "window", "parent root size 200 70")
-      << MessageCast("lv_mg", "parent root size 190 56", 0);
+    // Balloons of the first set (one to four players; the second art for the later players) and
+    // of the second set (eight players, narrower), with their arrows.
+    const struct {
+        const char* layer;
+        float w;
+        const char* tint;
+    } balloons[] = {{"handset_1p_2p", 200, "ffffffff"},
+                    {"handset_2p_3p_4p", 200, "d8e4ffff"},
+                    {"handset_left_8p", 180, "ffffffff"},
+                    {"handset_right_8p", 180, "d8e4ffff"}};
+    for (const auto& b : balloons) {
+        s << "  layer " << b.layer << "\n    cast root pos 0 0\n"
+          << SliceCast("bg", "window", "parent root size " + F(b.w) + " 70 color " + b.tint)
+          << MessageCast("lv_mg", "parent root size " + F(b.w - 10) + " 56", 0);
+        FadeInOut(s, "root", 8);
+    }
+    for (const char* layer : {"handset_arrow", "handset_arrow_8p"}) {
+        s << "  layer " << layer << "\n    cast root pos 0 0\n"
+          << "    cast arrow_up_shadow image parent root pos 0 -62 size 44 36 cell arrows 2\n"
+          << "    cast arrow_down_shadow image parent root pos 0 62 size 44 36 cell arrows 3\n";
+        FadeInOut(s, "root", 8);
+        Anim(s, "press_up", 8).Cast("root").Set("color_a", 1).Cast("arrow_up_shadow").Track("pos_y", {{0, -74}, {8, -62}});
+        Anim(s, "press_down", 8).Cast("root").Set("color_a", 1).Cast("arrow_down_shadow").Track("pos_y", {{0, 74}, {8, 62}});
+    }
+    // The rule badge and the common ready mark: shown by no page yet, present so their controls
+    // have layers.
+    s << "  layer top_new_rule\n    cast root pos 1700 150\n";
     FadeInOut(s, "root", 8);
-    s << "  layer handset_arrow\n    cast root pos 0 0\n"
-      << "    cast arrow_up_shadow image parent root pos 0 -62 size 44 36 cell arrows 2\n"
-      << "    cast arrow_down_shadow image parent root pos 0 62 size 44 36 cell arrows 3\n";
+    s << "  layer mark_ok\n    cast root pos 0 0\n    cast mark_ok image parent root size 64 64 cell mark 0\n";
     FadeInOut(s, "root", 8);
-    Anim(s, "press_up", 8).Cast("root").Set("color_a", 1).Cast("arrow_up_shadow").Track("pos_y", {{0, -74}, {8, -62}});
-    Anim(s, "press_down", 8).Cast("root").Set("color_a", 1).Cast("arrow_down_shadow").Track("pos_y", {{0, 74}, {8, 62}});
     // The notice of the hidden controls and of a failed save.
     // Above the rule panel (which starts at y 120), so a notice never covers its title.
     s << "  layer trick_notice\n    cast root pos 960 62\n"
@@ -240,15 +263,39 @@ gumo::assetgen::art::Canvas PaintPortraits() {
     return c;
 }
 
-// The player panel: one plate per slot along the bottom of the screen, with the slot's portrait
-// (cast "chara_%dp", a cell per character).
+// One portrait a member, for the panels of one size.
+bool WriteCharacterArchive(GenContext& ctx, const std::string& path, int size) {
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int ch = 0; ch < kCharacters; ++ch) {
+        gumo::assetgen::art::Canvas c(size, size);
+        gumo::assetgen::chara::PaintPortrait(c, ch, 0, 0, static_cast<float>(size));
+        pictures.push_back(gumo::assetgen::art::ToDds(c, gumo::assetgen::art::Encoding::kBc3));
+    }
+    const std::vector<uint8_t> archive = gumo::menu::pregame::WriteCharacterTextureArchive(pictures);
+    if (archive.empty()) {
+        ctx.Error(path + ": not one picture per character");
+        return false;
+    }
+    return ctx.WriteFile(path, archive);
+}
+
+// The player panel: one plate per slot along the bottom of the screen, with the slot's portrait.
+// Up to four slots the portrait is texture n of the list (cast "chara_%dp" shows slot n's
+// texture, which the screen replaces with the character's picture); the eight-slot scene picks
+// a cell of its portrait sheet.
 std::string LayoutText(const std::string& scene, int slots) {
     std::ostringstream s;
-    s << "project default_scene " << scene << "\n" << Textures();
-    s << "texture portraits size " << 6 * kPortrait << " " << 4 * kPortrait << "\n";
-    for (int c = 0; c < kCharacters; ++c)
-        s << "crop_px " << (c % 6) * kPortrait << " " << (c / 6) * kPortrait << " " << (c % 6 + 1) * kPortrait << " "
-          << (c / 6 + 1) * kPortrait << "\n";
+    s << "project default_scene " << scene << "\n";
+    // The slots' textures come first: texture n is slot n's (a plain plate until replaced).
+    for (const char* name : gumo::menu::pregame::kSlotTextureNames)
+        s << "texture " << name << " size 8 8\npaint fill 46506aff\ncrop 0 0 1 1\n";
+    s << Textures();
+    if (slots > 4) {
+        s << "texture portraits size " << 6 * kPortrait << " " << 4 * kPortrait << "\n";
+        for (int c = 0; c < kCharacters; ++c)
+            s << "crop_px " << (c % 6) * kPortrait << " " << (c / 6) * kPortrait << " " << (c % 6 + 1) * kPortrait << " "
+              << (c / 6 + 1) * kPortrait << "\n";
+    }
     s << "scene " << scene << " size 1920 1080\n";
     s << "  layer chara_info\n    cast all pos 0 0\n";
     const float gap = 1840.0f / static_cast<float>(slots);
@@ -267,7 +314,11 @@ std::string LayoutText(const std::string& scene, int slots) {
         const float pic = std::min(128.0f, w * (slots > 4 ? 0.28f : 0.38f));
         const float tx = pic / 2 + 4, tw = w - pic - 28;
         std::string cells;
-        for (int c = 0; c < kCharacters; ++c) cells += " cell portraits " + std::to_string(c);
+        if (slots > 4) {
+            for (int c = 0; c < kCharacters; ++c) cells += " cell portraits " + std::to_string(c);
+        } else {
+            cells = " cell chara_" + n + " 0";
+        }
         s << "    cast chara_" << n << " image parent panel_" << n << " pos " << F(-w / 2 + 12 + pic / 2) << " -12 size "
           << F(pic) << " " << F(pic) << " linear" << cells << "\n";
         const int big = slots > 4 ? 0 : 1;
@@ -295,9 +346,13 @@ gumo::assetgen::GenStepRegistrar reg("pregame_ui", 330, [](GenContext& ctx) {
     const gumo::assetgen::NamedImages portraits = {
         {"portraits", gumo::assetgen::art::ToDds(canvas, gumo::assetgen::art::Encoding::kBc3)}};
     return WriteUiArchive(ctx, "menu/pregame_cmn.narc", CommonText()) &&
-           WriteUiArchive(ctx, "menu/pregame_1p2p.narc", LayoutText("gamesetting_1p2p", 2), portraits) &&
-           WriteUiArchive(ctx, "menu/pregame_4p.narc", LayoutText("gamesetting_4p", 4), portraits) &&
-           WriteUiArchive(ctx, "menu/pregame_8p.narc", LayoutText("gamesetting_8p", 8), portraits);
+           WriteUiArchive(ctx, "menu/pregame_1p2p.narc", LayoutText("gamesetting_1p2p", 2)) &&
+           WriteUiArchive(ctx, "menu/pregame_4p.narc", LayoutText("gamesetting_4p", 4)) &&
+           WriteUiArchive(ctx, "menu/pregame_8p.narc", LayoutText("gamesetting_8p", 8), portraits) &&
+           WriteCharacterArchive(ctx, gumo::menu::pregame::kCharacterArchives[0],
+                                 gumo::menu::pregame::kCharacterTextureSize1P2P) &&
+           WriteCharacterArchive(ctx, gumo::menu::pregame::kCharacterArchives[2],
+                                 gumo::menu::pregame::kCharacterTextureSize4P);
 });
 
 }  // namespace

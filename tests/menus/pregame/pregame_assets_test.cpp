@@ -1,7 +1,8 @@
 // The generated UI projects of the pre-game settings hold every scene, layer, cast and motion the
 // screen plays, places or labels (the names of pregame_task.cpp's top comment), every motion
 // ends (the screen hides a layer once its "out" has ended), and the portraits have a cell per
-// character. The screen's message table, in English and in Japanese, names every item of every
+// character (the eight-player sheet; the other sizes take one picture per character from their
+// archive in place of the slot's texture). The screen's message table, in English and in Japanese, names every item of every
 // mode and holds every message the screen asks for.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "menus/frame/menu_scene.h"
+#include "menus/pregame/chara_textures.h"
 #include "menus/pregame/pregame_task.h"
 #include "src/graphic/graphic.h"
 #include "src/graphic/graphic_funcs.h"
@@ -72,7 +74,13 @@ const std::vector<LayerNames> kCommon = {
     {"pos_handset", {"in", "out", "pos_hand_1p", "pos_hand_2p", "pos_hand_4p", "pos_hand_8p"},
      Numbered("pos_hand", 8, "p")},
     {"handset_1p_2p", {"in", "out"}, {"root", "lv_mg"}},
+    {"handset_2p_3p_4p", {"in", "out"}, {"root", "lv_mg"}},
+    {"handset_left_8p", {"in", "out"}, {"root", "lv_mg"}},
+    {"handset_right_8p", {"in", "out"}, {"root", "lv_mg"}},
     {"handset_arrow", {"in", "out", "press_up", "press_down"}, {"root", "arrow_up_shadow", "arrow_down_shadow"}},
+    {"handset_arrow_8p", {"in", "out", "press_up", "press_down"}, {"root", "arrow_up_shadow", "arrow_down_shadow"}},
+    {"top_new_rule", {"in", "out"}, {"root"}},
+    {"mark_ok", {"in", "out"}, {"root", "mark_ok"}},
     {"pos_gameset", {"in", "out"},
      Join(Numbered("pos_gameset_set", 5), {"pos_gamepicset_btn", "pos_gameset_btn_reset", "sysfont", "mode_name"})},
     {"pos_picset", {"in", "out"}, Join(Numbered("pos_picset_set", 4), {"pos_gamepicset_btn", "sysfont", "mode_name"})},
@@ -128,8 +136,22 @@ TEST_F(PreGameAssets, EveryNameTheScreenUses) {
         auto* player = new TideWalkScenePlayer(owner, project, kLayoutScenes[layout]);
         Check(player, {{"chara_info", {"in", "out", "in_hande", "out_hande"}, PanelCasts()},
                        {"mark_ok", {"in", "out"}, {"root", "mark_ok"}}});
-        for (int character : {0, 23})
-            EXPECT_TRUE(player->GetLayer("chara_info").GetCast("chara_8p").SetImageCell(character)) << character;
+        if (layout == 3) {
+            // The eight-player panels pick a cell of their portrait sheet per character.
+            for (int character : {0, 23})
+                EXPECT_TRUE(player->GetLayer("chara_info").GetCast("chara_8p").SetImageCell(character)) << character;
+        } else {
+            // The others show texture n of the list for slot n, which the screen replaces.
+            for (int slot = 0; slot < 8; ++slot)
+                EXPECT_EQ(project->FindTextureIndex(kSlotTextureNames[slot]), slot) << slot;
+        }
+    }
+    // One picture per character in each panel size's archive.
+    for (const char* path : {kCharacterArchives[0], kCharacterArchives[2]}) {
+        const uint32_t archive = file::ArchiveOpen(path, 0, false);
+        ASSERT_NE(archive, file::kInvalidArchiveId) << path;
+        EXPECT_EQ(file::ArchiveMemberCount(archive), static_cast<uint32_t>(kCharacterTextureCount)) << path;
+        file::ArchiveRelease(archive);
     }
     owner->Kill();
 }
