@@ -816,9 +816,10 @@ void PreGameSettingTask::EnterMainButtons() {
 
 void PreGameSettingTask::ShowMainButtons() {
     for (int b = 0; b < 5; ++b) {
+        if (b == cursor_) mainButtons_[b].SetOn(true);
+        else mainButtons_[b].SetOff(true);
         mainButtons_[b].SetShown(!IsButtonHidden(b));
-        mainButtons_[b].Play("in");
-        mainButtons_[b].Play(b == cursor_ ? "on" : "off");
+        mainButtons_[b].PlayIn();
     }
     if (IsEditorOpen()) upArrow_.In();
     page_ = kPageMain;
@@ -893,8 +894,8 @@ void PreGameSettingTask::UpdateMainPage() {
         return;
     }
     if (cursor_ != before) {
-        mainButtons_[before].Play("off");
-        mainButtons_[cursor_].Play("on");
+        mainButtons_[before].SetOff(true);
+        mainButtons_[cursor_].SetOn(true);
         PlaySe(kSeMove);
     }
     const bool startAsked = input_->IsTriggered(0, kMaskStart) ||
@@ -904,14 +905,14 @@ void PreGameSettingTask::UpdateMainPage() {
         return;
     }
     if (input_->IsTriggered(0, kMaskStart) || (IsOnline() && !IsOwner() && leaving_)) {
-        mainButtons_[kButtonStartMatch].Play("press");
+        mainButtons_[kButtonStartMatch].Press();
         PlaySe(kSeDecide);
         action_ = IsOnline() ? kActionWait : kActionStart;
         SetState(kStateOut);
         return;
     }
     if (input_->IsTriggered(0, kMaskDecide) || clickDecide) {
-        mainButtons_[cursor_].Play("press");
+        mainButtons_[cursor_].Press();
         PlaySe(kSeDecide);
         switch (cursor_) {
         case kButtonStartMatch: action_ = IsOnline() ? kActionWait : kActionStart; break;
@@ -940,7 +941,7 @@ void PreGameSettingTask::UpdateMainPage() {
 
 void PreGameSettingTask::LeaveMainPage() {
     if (action_ == kActionItemEditor) {
-        upArrow_.Play("press");
+        upArrow_.Press();
         return;
     }
     if (action_ == kActionGameSetting || action_ == kActionOption || action_ == kActionStart) {
@@ -1022,7 +1023,7 @@ void PreGameSettingTask::OpenItemEditor(int item) {
 }
 
 void PreGameSettingTask::ShowItemEditor() {
-    mainButtons_[cursor_].Play("off");
+    mainButtons_[cursor_].SetOff(true);
     LayerControl* items = MainItems();
     items[itemCursor_].Play("style_exist_on");
     MainArrow().PlaceAt(items[itemCursor_].Cast("root"));
@@ -1047,9 +1048,10 @@ void PreGameSettingTask::MoveEditorCursor(int item) {
     PlaySe(kSeMove);
 }
 
-void PreGameSettingTask::StepValue(int v, bool up, LayerControl& arrow) {
+void PreGameSettingTask::StepValue(int v, bool up, LayerControlArrow& arrow) {
     values_[v] = StepRuleValue(GetRuleItem(context_.mode, v), values_[v], up);
-    arrow.Play(up ? "press_r" : "press_l");
+    if (up) arrow.PressRight();
+    else arrow.PressLeft();
     PlaySe(kSeMove);
 }
 
@@ -1060,7 +1062,7 @@ void PreGameSettingTask::UpdateItemEditor() {
                                                    kButtonOptions, kButtonReset};
         const uint32_t code = pointer.code;
         if (code >= 2 && code <= 6 && pointer.click) {
-            mainButtons_[cursor_].Play("off");
+            mainButtons_[cursor_].SetOff(true);
             cursor_ = kCodeButtons[code - 2];
             MoveEditorCursor(kItemLeft);
         } else if (code >= 7 && code <= 11 && IsItemPresent(context_, static_cast<int>(code - 7)) &&
@@ -1101,7 +1103,7 @@ void PreGameSettingTask::UpdateItemEditor() {
 void PreGameSettingTask::LeaveItemEditor() {
     if (itemCursor_ < kMainItemCount) MainItems()[itemCursor_].Play("style_exist_off");
     MainArrow().Out();
-    mainButtons_[cursor_].Play("on");
+    mainButtons_[cursor_].SetOn(true);
     upArrow_.In();
     helpLine_.Out();
 }
@@ -1123,10 +1125,10 @@ void PreGameSettingTask::EnterGameSettingPage() {
     }
     okButton_.PlaceAt(gameSet_.Cast("pos_gamepicset_btn"));
     resetButton_.PlaceAt(gameSet_.Cast("pos_gameset_btn_reset"));
+    okButton_.SetOn(true);
     okButton_.In();
-    okButton_.Play("on");
+    resetButton_.SetOff(true);
     resetButton_.In();
-    resetButton_.Play("off");
     gameArrow_.SetShown(false);
     if (menuFrame_) menuFrame_->SetHintLayout(kHintHidden);
 }
@@ -1134,7 +1136,7 @@ void PreGameSettingTask::EnterGameSettingPage() {
 void PreGameSettingTask::MoveGameCursor(int to) {
     const int from = cursor_;
     if (from < 5) gameItems_[from].Play("style_exist_off");
-    else (from == 5 ? resetButton_ : okButton_).Play("off");
+    else (from == 5 ? resetButton_ : okButton_).SetOff(true);
     cursor_ = static_cast<int8_t>(to);
     if (to < 5) {
         gameItems_[to].Play("style_exist_on");
@@ -1142,7 +1144,7 @@ void PreGameSettingTask::MoveGameCursor(int to) {
         gameArrow_.PlaceAt(gameItems_[to].Cast("root"));
         gameSet_.ShowMessage("sysfont", static_cast<uint16_t>(kGroupHelpBase + context_.mode), static_cast<uint16_t>(5 + to));
     } else {
-        (to == 5 ? resetButton_ : okButton_).Play("on");
+        (to == 5 ? resetButton_ : okButton_).SetOn(true);
         if (from < 5) gameArrow_.Out();
         gameSet_.ShowMessage("sysfont", kGroupValues, to == 6 ? kLineConfirm : kLineReset);
     }
@@ -1184,7 +1186,7 @@ void PreGameSettingTask::UpdateGameSettingPage() {
     }
     const bool decide = input_->IsTriggered(0, kMaskDecide) || clickDecide;
     if (decide && cursor_ == 5) {
-        resetButton_.Play("press");
+        resetButton_.Press();
         ResetRuleValues(context_, false, true, values_);
         PublishValues();
         for (int i = 0; i < 5; ++i)
@@ -1193,7 +1195,7 @@ void PreGameSettingTask::UpdateGameSettingPage() {
         return;
     }
     if (input_->IsTriggered(0, kMaskStart) || (decide && cursor_ == 6)) {
-        okButton_.Play("press");
+        okButton_.Press();
         StoreRuleValues(context_, values_);
         PublishValues();
         SetState(kStateOut);
@@ -1320,8 +1322,9 @@ LayerControl& PreGameSettingTask::Balloon(int slot) {
     return layout_ == kLayout8P ? balloons8_[slot & 7] : balloons_[slot & 3];
 }
 
-LayerControl& PreGameSettingTask::HandiArrow(int slot) {
-    return layout_ == kLayout8P ? handiArrows8_[slot & 7] : handiArrows_[slot & 3];
+LayerControlArrow& PreGameSettingTask::HandiArrow(int slot) {
+    if (layout_ == kLayout8P) return handiArrows8_[slot & 7];
+    return handiArrows_[slot & 3];
 }
 
 void PreGameSettingTask::EnterHandicapPage() {
@@ -1365,7 +1368,8 @@ void PreGameSettingTask::StepHandicap(int slot, uint32_t bits) {
     const bool challenge = Gumo::GetGameSetting()->gameType == Gumo::kGameChallenge;
     int level = levels_[slot];
     const int dir = (bits & kMaskUp) != 0 ? -1 : 1;
-    HandiArrow(slot).Play(dir < 0 ? "press_up" : "press_down");
+    if (dir < 0) HandiArrow(slot).PressUp();
+    else HandiArrow(slot).PressDown();
     level += dir;
     if (challenge && (level == 1 || level == 3)) level += dir;
     if (level < 0) level = 4;
@@ -1670,8 +1674,8 @@ void PreGameSettingTask::EnterOptionPage() {
         item.Play(optionKinds_[i] < 0 ? "style_not" : "style_exist_off");
     }
     okButton_.PlaceAt(optionSet_.Cast("pos_gamepicset_btn"));
+    okButton_.SetOn(true);
     okButton_.In();
-    okButton_.Play("on");
     gameArrow_.SetShown(false);
     if (menuFrame_) menuFrame_->SetHintLayout(kHintHidden);
 }
@@ -1722,7 +1726,7 @@ void PreGameSettingTask::ShowOptionPage() {
 void PreGameSettingTask::MoveOptionCursor(int to) {
     const int from = cursor_;
     if (from < 4) optionItems_[from].Play("style_exist_off");
-    else okButton_.Play("off");
+    else okButton_.SetOff(true);
     cursor_ = static_cast<int8_t>(to);
     if (to < 4) {
         optionItems_[to].Play("style_exist_on");
@@ -1730,7 +1734,7 @@ void PreGameSettingTask::MoveOptionCursor(int to) {
         gameArrow_.PlaceAt(optionItems_[to].Cast("root"));
         optionSet_.ShowMessage("sysfont", kGroupOptionHelp, static_cast<uint16_t>(optionKinds_[to]));
     } else {
-        okButton_.Play("on");
+        okButton_.SetOn(true);
         if (from < 4) gameArrow_.Out();
         optionSet_.ShowMessage("sysfont", kGroupValues, kLineConfirmOptions);
     }
@@ -1793,7 +1797,8 @@ void PreGameSettingTask::UpdateOptionPage() {
             const int32_t n = static_cast<int32_t>(list.size());
             v = up ? (v + 1 >= n ? -1 : v + 1) : (v - 1 < -1 ? n - 1 : v - 1);
         }
-        gameArrow_.Play(up ? "press_r" : "press_l");
+        if (up) gameArrow_.PressRight();
+        else gameArrow_.PressLeft();
         PlaySe(kSeMove);
         ShowOptionValue(cursor_);
     }
@@ -1808,7 +1813,7 @@ void PreGameSettingTask::UpdateOptionPage() {
         return;
     }
     if (input_->IsTriggered(0, kMaskStart) || (decide && cursor_ == 4)) {
-        okButton_.Play("press");
+        okButton_.Press();
         bool changed = false;
         if (optionValues_[kOptionBackground] != savedOptions_[kOptionBackground]) {
             changed = true;

@@ -199,7 +199,9 @@ private:
 
     // Rule items.
     LayerControl* MainItems() { return isChallengeSet_ ? challengeItems_.data() : mainItems_.data(); }
-    LayerControl& MainArrow() { return isChallengeSet_ ? challengeArrow_ : mainArrow_; }
+    LayerControlArrow& MainArrow() {
+        return isChallengeSet_ ? static_cast<LayerControlArrow&>(challengeArrow_) : mainArrow_;
+    }
     void EnterMainItems();
     void ShowMainItems();
     void ShowItemValue(LayerControl& item, int valueIndex);
@@ -208,7 +210,7 @@ private:
     void UpdateItemEditor();
     void LeaveItemEditor();
     void MoveEditorCursor(int item);
-    void StepValue(int valueIndex, bool up, LayerControl& arrow);
+    void StepValue(int valueIndex, bool up, LayerControlArrow& arrow);
     void EnterGameSettingPage();
     void UpdateGameSettingPage();
     void LeaveGameSettingPage();
@@ -230,9 +232,9 @@ private:
     void SetHandicapFocus(int slot, bool on);
     void ShowLevel(int slot, int level);
     LayerControl& Balloon(int slot);
-    LayerControl& HandiArrow(int slot);
+    LayerControlArrow& HandiArrow(int slot);
     const LayerControl& Balloon(int slot) const { return const_cast<PreGameSettingTask*>(this)->Balloon(slot); }
-    const LayerControl& HandiArrow(int slot) const { return const_cast<PreGameSettingTask*>(this)->HandiArrow(slot); }
+    const LayerControlArrow& HandiArrow(int slot) const { return const_cast<PreGameSettingTask*>(this)->HandiArrow(slot); }
 
     // Presentation options.
     void BuildStyleLists();
@@ -332,19 +334,23 @@ private:
     PreGameSettingBg* background_ = nullptr;  // child task
     std::unique_ptr<MenuFrame> menuFrame_;
 
-    std::array<LayerControl, 5> mainButtons_;
-    LayerControl mainSet_, upArrow_, helpLine_;
+    std::array<LayerControlMainButton, 5> mainButtons_;
+    LayerControl mainSet_, helpLine_;
+    LayerControlMainUpArrow upArrow_;
     std::array<LayerControl, 5> mainItems_, challengeItems_;
-    LayerControl mainArrow_, challengeArrow_;
+    LayerControlMainArrow mainArrow_, challengeArrow_;
     LayerControl newRule_;
     LayerControl handiSet_;
     // Handicap balloons and arrows: the first set serves one to four players, the second eight.
-    std::array<LayerControl, 4> balloons_, handiArrows_;
-    std::array<LayerControl, kMaxSlots> balloons8_, handiArrows8_;
+    std::array<LayerControl, 4> balloons_;
+    std::array<LayerControlHandiArrow, 4> handiArrows_;
+    std::array<LayerControl, kMaxSlots> balloons8_;
+    std::array<LayerControlHandiArrow, kMaxSlots> handiArrows8_;
     LayerControl commonOkMark_;
     LayerControl gameSet_, gameSet2_;
     std::array<LayerControl, 5> gameItems_;
-    LayerControl gameArrow_, okButton_, resetButton_;
+    LayerControlGameArrow gameArrow_;
+    LayerControlGameSetButton okButton_, resetButton_;
     LayerControl optionSet_, optionSet2_;
     std::array<LayerControl, 4> optionItems_;
     LayerControl playerInfo_, notice_;

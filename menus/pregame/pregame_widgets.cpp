@@ -37,6 +37,10 @@ void LayerControl::Update() {
         leaving_ = false;
         SetShown(false);
     }
+    UpdateTexts();
+}
+
+void LayerControl::UpdateTexts() {
     for (auto& t : textCasts_) {
         t.second->SetLayerShown(IsShown());
         t.second->Update();
@@ -107,6 +111,167 @@ bool LayerControl::Hit(const char* cast, float x, float y, bool includeHidden) c
     TideWalkCastHandle c = Cast(cast);
     const float point[2] = {x, y};
     return !c.IsEmpty() && c.HitTest(point, includeHidden);
+}
+
+// ---- buttons ----
+
+void LayerControlMainButton::PlayIn() {
+    Play(on_ ? "in_on" : "in_off");
+    state_ = kEntering;
+    pending_ = kPendingNone;
+}
+
+void LayerControlMainButton::In() {
+    SetShown(true);
+    PlayIn();
+}
+
+void LayerControlMainButton::PlayOut() {
+    if (state_ != kIdle) {
+        pending_ = kPendingOut;
+        return;
+    }
+    Play(on_ ? "out_on" : "out_off");
+    state_ = kLeaving;
+    pending_ = kPendingNone;
+}
+
+void LayerControlMainButton::Press() {
+    if (state_ != kIdle) {
+        pending_ = kPendingPress;
+        return;
+    }
+    Play("press");
+    state_ = kPressed;
+    pending_ = kPendingOn;  // lit once the press has ended
+}
+
+void LayerControlMainButton::SetOn(bool clearPending) {
+    on_ = true;
+    if (state_ != kIdle) {
+        pending_ = kPendingOn;
+        return;
+    }
+    Play("on");
+    state_ = kTurningOn;
+    if (clearPending) pending_ = kPendingNone;
+}
+
+void LayerControlMainButton::SetOff(bool clearPending) {
+    on_ = false;
+    if (state_ != kIdle) {
+        pending_ = kPendingOff;
+        return;
+    }
+    Play("off");
+    state_ = kTurningOff;
+    if (clearPending) pending_ = kPendingNone;
+}
+
+void LayerControlMainButton::Update() {
+    if (state_ == kLeaving) {
+        if (IsMotionEnded()) {
+            SetShown(false);
+            state_ = kIdle;
+        }
+    } else if (state_ != kIdle && IsMotionEnded()) {
+        state_ = kIdle;
+        switch (pending_) {
+        case kPendingOut: PlayOut(); break;
+        case kPendingPress: Press(); break;
+        case kPendingOn: SetOn(true); break;
+        case kPendingOff: SetOff(true); break;
+        default: break;
+        }
+    }
+    UpdateTexts();
+}
+
+// ---- arrows ----
+
+void LayerControlArrow::In() {
+    SetShown(true);
+    state_ = kEntering;
+    Play("in");
+}
+
+void LayerControlArrow::Out() {
+    if (state_ == kLeaving) return;  // an out already running is not restarted
+    state_ = kLeaving;
+    Play("out");
+}
+
+void LayerControlArrow::Press() {
+    if (state_ == kLeaving) return;
+    state_ = kPressedUp;
+    Play("press");
+}
+
+void LayerControlArrow::PressUp() {
+    if (state_ == kLeaving) return;
+    state_ = kPressedUp;
+    Play("press_up");
+}
+
+void LayerControlArrow::PressDown() {
+    if (state_ == kLeaving) return;
+    state_ = kPressedDown;
+    Play("press_down");
+}
+
+void LayerControlArrow::PressRight() {
+    if (state_ < kPressedUp) return;
+    state_ = kPressedUp;
+    Play("press_r");
+}
+
+void LayerControlArrow::PressLeft() {
+    if (state_ < kPressedUp) return;
+    state_ = kPressedDown;
+    Play("press_l");
+}
+
+void LayerControlArrow::Update() {
+    if (state_ == kLeaving) {
+        if (IsMotionEnded()) {
+            SetShown(false);
+            state_ = kLooping;
+        }
+    } else if (state_ != kLooping && IsMotionEnded()) {
+        state_ = kLooping;
+        Play("loop");
+    }
+    UpdateTexts();
+}
+
+void LayerControlMainUpArrow::In() {
+    state_ = kEntering;
+    SetShown(true);
+    Play("in");
+}
+
+void LayerControlMainUpArrow::Out() {
+    state_ = kLeaving;
+    Play("out");
+}
+
+void LayerControlMainUpArrow::Press() {
+    if (state_ == kLeaving) return;
+    state_ = kPressed;
+    Play("press");
+}
+
+void LayerControlMainUpArrow::Update() {
+    if (state_ == kEntering && IsMotionEnded()) {
+        state_ = kLooping;
+        Play("loop");
+    } else if (state_ == kLeaving && IsMotionEnded()) {
+        SetShown(false);
+        state_ = kLooping;
+    } else if (state_ == kPressed) {
+        Out();
+    }
+    UpdateTexts();
 }
 
 }  // namespace gumo::menu::pregame

@@ -17,6 +17,11 @@ namespace gumo::menu::pregame {
 
 class LayerControl {
 public:
+    LayerControl() = default;
+    virtual ~LayerControl() = default;
+    LayerControl(const LayerControl&) = delete;
+    LayerControl& operator=(const LayerControl&) = delete;
+
     void Bind(const TideWalkLayerHandle& layer) { layer_.Assign(layer); }
     const TideWalkLayerHandle& Layer() const { return layer_; }
     bool IsBound() const { return !layer_.IsEmpty(); }
@@ -27,10 +32,10 @@ public:
     void Play(const char* motion);
     bool IsMotionEnded() const;
     // Shows the layer and plays "in"; a shown layer plays "out" and hides once it has ended.
-    void In();
-    void Out();
-    // Once a frame: the end of "out" hides the layer.
-    void Update();
+    virtual void In();
+    virtual void Out();
+    // Once a frame: the end of "out" hides the layer; the texts follow their casts.
+    virtual void Update();
     // The root cast takes the world position of an anchor cast of another layer.
     void PlaceAt(const TideWalkCastHandle& anchor);
     // A text cast shows an ASCII string; an image cast shows a cell.
@@ -49,11 +54,89 @@ public:
     // The point (target pixels) lies on the cast; hidden casts count only with includeHidden.
     bool Hit(const char* cast, float x, float y, bool includeHidden) const;
 
+protected:
+    // The texts follow the layer's visibility and their casts.
+    void UpdateTexts();
+
 private:
     TideWalkLayerHandle layer_;
     bool leaving_ = false;
     const ScreenTexts* texts_ = nullptr;
     std::vector<std::pair<std::string, std::unique_ptr<MessageTextControl>>> textCasts_;
+};
+
+// A button of the main page or of the game-setting and option pages. It is lit ("on") or not;
+// a change asked for while a motion runs waits for the motion's end (the pending action).
+// States: 0 idle, 1 entering, 2 leaving, 3 pressed, 4 turning on, 5 turning off.
+class LayerControlMainButton : public LayerControl {
+public:
+    enum State : uint32_t { kIdle = 0, kEntering = 1, kLeaving = 2, kPressed = 3, kTurningOn = 4, kTurningOff = 5 };
+    enum Pending : uint32_t { kPendingNone = 0, kPendingOut = 2, kPendingPress = 3, kPendingOn = 4, kPendingOff = 5 };
+    // "in_on" or "in_off" by the lit state; entering. Visibility is the caller's.
+    void PlayIn();
+    // Idle: "out_on" or "out_off", leaving (hidden at its end); otherwise the out waits.
+    void PlayOut();
+    // Idle: "press", and lit once it has ended; otherwise the press waits.
+    void Press();
+    // Lit (unlit): idle, "on" ("off") at once (clearPending drops a waiting action); otherwise
+    // it waits for the running motion.
+    void SetOn(bool clearPending);
+    void SetOff(bool clearPending);
+    // In() shows the button and plays its entry; Out() is PlayOut.
+    void In() override;
+    void Out() override { PlayOut(); }
+    void Update() override;
+    bool IsOn() const { return on_; }
+    uint32_t GetState() const { return state_; }
+    uint32_t GetPendingAction() const { return pending_; }
+
+private:
+    uint32_t state_ = kIdle;
+    uint32_t pending_ = kPendingNone;
+    bool on_ = false;
+};
+
+// The OK and reset buttons of the game-setting and option pages.
+class LayerControlGameSetButton : public LayerControlMainButton {};
+
+// The value arrows of the items and the handicap arrows: an entry, then a loop; a press plays
+// once and returns to the loop. States: 0 entering, 1 leaving, 2 and 3 pressed, 4 looping.
+class LayerControlArrow : public LayerControl {
+public:
+    enum State : uint32_t { kEntering = 0, kLeaving = 1, kPressedUp = 2, kPressedDown = 3, kLooping = 4 };
+    // Shows the arrow and plays "in".
+    void In() override;
+    // "out"; hidden at its end.
+    void Out() override;
+    void Press();
+    void PressUp();
+    void PressDown();
+    // Only while pressed or looping (an entering or leaving arrow ignores them).
+    void PressRight();
+    void PressLeft();
+    void Update() override;
+    uint32_t GetState() const { return state_; }
+
+private:
+    uint32_t state_ = kLooping;
+};
+class LayerControlMainArrow : public LayerControlArrow {};
+class LayerControlHandiArrow : public LayerControlArrow {};
+class LayerControlGameArrow : public LayerControlArrow {};
+
+// The arrow that leads into the item editor. States: 0 entering, 1 leaving, 2 pressed, 3 looping;
+// a press plays out.
+class LayerControlMainUpArrow : public LayerControl {
+public:
+    enum State : uint32_t { kEntering = 0, kLeaving = 1, kPressed = 2, kLooping = 3 };
+    void In() override;
+    void Out() override;
+    void Press();
+    void Update() override;
+    uint32_t GetState() const { return state_; }
+
+private:
+    uint32_t state_ = kLooping;
 };
 
 }  // namespace gumo::menu::pregame

@@ -92,6 +92,14 @@ void Button(std::ostringstream& s, const std::string& layer, const std::string& 
     s << HitBox(hit, "parent root size " + F(w) + " " + F(h));
     s << MessageCast("label", "parent root size " + F(w - 30) + " " + F(h - 16), 1);
     FadeInOut(s, "root");
+    // Entries and exits that end lit or unlit.
+    for (int lit = 0; lit < 2; ++lit) {
+        const float scale = lit ? 1.05f : 1.0f;
+        Anim(s, lit ? "in_on" : "in_off", 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}}).Set("scale_x", scale)
+            .Set("scale_y", scale).Cast("lit").Set("display", static_cast<float>(lit));
+        Anim(s, lit ? "out_on" : "out_off", 10).Cast("root").Track("color_a", {{0, 1}, {10, 0}}).Set("scale_x", scale)
+            .Set("scale_y", scale).Cast("lit").Set("display", static_cast<float>(lit));
+    }
     Anim(s, "on", 6).Cast("root").Set("color_a", 1).Track("scale_x", {{0, 1}, {6, 1.05f}}).Track("scale_y", {{0, 1}, {6, 1.05f}})
         .Cast("lit").Set("display", 1);
     Anim(s, "off", 6).Cast("root").Set("color_a", 1).Track("scale_x", {{0, 1.05f}, {6, 1}}).Track("scale_y", {{0, 1.05f}, {6, 1}})
@@ -134,6 +142,7 @@ void ItemArrow(std::ostringstream& s, const std::string& layer, float w) {
     s << "    cast tab_arrow_left_shadow0 image parent root pos " << F(left) << " 0 size 36 48 cell arrows 0\n";
     s << "    cast tab_arrow_right_shadow0 image parent root pos " << F(right) << " 0 size 36 48 cell arrows 1\n";
     FadeInOut(s, "root", 6);
+    Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1);
     Anim(s, "press_l", 8).Cast("root").Set("color_a", 1).Cast("tab_arrow_left_shadow0").Track("pos_x", {{0, left - 14}, {8, left}});
     Anim(s, "press_r", 8).Cast("root").Set("color_a", 1).Cast("tab_arrow_right_shadow0").Track("pos_x", {{0, right + 14}, {8, right}});
 }
@@ -193,6 +202,7 @@ std::string CommonText() {
       << MessageCast("label", "parent root pos -220 0 size 560 48", 0, 0);
     FadeInOut(s, "root", 8);
     Anim(s, "press", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}});
+    Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1);
     s << "  layer top_set_text\n    cast root pos 1200 810\n"
       << SliceCast("frame", "window", "parent root size 1160 64")
       << MessageCast("text", "parent root size 1120 56", 0);
@@ -232,6 +242,7 @@ std::string CommonText() {
         FadeInOut(s, "root", 8);
         Anim(s, "press_up", 8).Cast("root").Set("color_a", 1).Cast("arrow_up_shadow").Track("pos_y", {{0, -74}, {8, -62}});
         Anim(s, "press_down", 8).Cast("root").Set("color_a", 1).Cast("arrow_down_shadow").Track("pos_y", {{0, 74}, {8, 62}});
+        Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1);
     }
     // The rule badge and the common ready mark: shown by no page yet, present so their controls
     // have layers.
