@@ -161,21 +161,6 @@ std::string SlotName(const char* base, int slot) { return std::string(base) + "_
 
 uint16_t HandicapMessage(int level) { return static_cast<uint16_t>(Gumo::ClampHandicapLevel(level)); }
 
-// The name of a rule item: the challenge items' names in the challenge modes (the official
-// challenge's only item has its own), the rule items' names otherwise.
-void ShowItemName(LayerControl& item, int mode, int32_t kind) {
-    if (kind < 0) {
-        item.ShowLiteral("set_name", u"");
-        return;
-    }
-    if (mode >= kModeTimeChallenge) {
-        const bool official = mode == kModeOfficialChallenge && kind == kChallengeTime;
-        item.ShowMessage("set_name", kGroupChallengeNames, static_cast<uint16_t>(official ? 3 : kind));
-    } else {
-        item.ShowMessage("set_name", kGroupItemNames, static_cast<uint16_t>(kind));
-    }
-}
-
 // The user name as the record keeps it (up to its end).
 std::u16string UserName(const Gumo::PlayerSettingRecord& r) {
     std::u16string name;
@@ -830,12 +815,11 @@ void PreGameSettingTask::EnterMainItems() {
     if (IsOnline() && IsOwner()) std::copy(values_, values_ + kRuleValueCount, receivedValues_);
     mainSet_.In();
     isChallengeSet_ = context_.mode >= kModeTimeChallenge;
-    LayerControl* items = MainItems();
     for (int i = 0; i < kMainItemCount; ++i) {
-        LayerControl& item = items[i];
+        LayerControlMainItem& item = MainItem(i);
         item.SetShown(true);
         item.PlaceAt(mainSet_.Cast(("pos_top_set" + std::to_string(i + 1)).c_str()));
-        item.Play(IsItemPresent(context_, i) ? "style_exist_off" : "style_not");
+        item.SetExists(IsItemPresent(context_, i));
         ShowItemValue(item, i);
         if (!IsItemPresent(context_, i) && !tournament_) item.SetShown(false);
     }
@@ -847,16 +831,21 @@ void PreGameSettingTask::EnterMainItems() {
 void PreGameSettingTask::ShowMainItems() {
     if (IsButtonHidden(kButtonHandicap))
         for (int s = 0; s < kMaxSlots; ++s) playerInfo_.SetCastShown(SlotName("lv_mg", s).c_str(), false);
-    LayerControl* items = MainItems();
     for (int i = 0; i < kMainItemCount; ++i)
-        if (items[i].IsShown()) items[i].Play("in");
+        if (MainItem(i).IsShown()) MainItem(i).Play("in");
 }
 
-void PreGameSettingTask::ShowItemValue(LayerControl& item, int v) {
+void PreGameSettingTask::ShowItemValue(LayerControlMainItem& item, int v) {
     const int32_t kind = GetItemKind(context_, v);
-    ShowItemName(item, context_.mode, kind);
-    if (kind < 0) item.ShowLiteral("sysfont", u"");
-    else item.ShowValue("sysfont", ItemValueKind(context_.mode, kind), values_[v]);
+    uint16_t group = kGroupItemNames, name = static_cast<uint16_t>(kind);
+    if (context_.mode >= kModeTimeChallenge) {
+        // The official challenge's only item has a name of its own.
+        const bool official = context_.mode == kModeOfficialChallenge && kind == kChallengeTime;
+        group = kGroupChallengeNames;
+        name = static_cast<uint16_t>(official ? 3 : kind);
+    }
+    item.SetItem(kind, group, name);
+    if (kind >= 0) item.SetValue(values_[v]);
 }
 
 void PreGameSettingTask::UpdateMainPage() {
@@ -922,9 +911,8 @@ void PreGameSettingTask::UpdateMainPage() {
         case kButtonReset: {
             ResetRuleValues(context_, true, false, values_);
             PublishValues();
-            LayerControl* items = MainItems();
             for (int i = 0; i < kMainItemCount; ++i)
-                if (IsItemPresent(context_, i)) ShowItemValue(items[i], i);
+                if (IsItemPresent(context_, i)) ShowItemValue(MainItem(i), i);
             return;
         }
         default: return;
@@ -947,8 +935,7 @@ void PreGameSettingTask::LeaveMainPage() {
     if (action_ == kActionGameSetting || action_ == kActionOption || action_ == kActionStart) {
         for (auto& b : mainButtons_) b.Out();
         mainSet_.Out();
-        LayerControl* items = MainItems();
-        for (int i = 0; i < kMainItemCount; ++i) items[i].Out();
+            for (int i = 0; i < kMainItemCount; ++i) MainItem(i).Out();
         upArrow_.Out();
         playerInfo_.Out();
     }
@@ -964,9 +951,10 @@ uint32_t PreGameSettingTask::HitTestPointer(float x, float y) const {
         const LayerControl& arrow = isChallengeSet_ ? challengeArrow_ : mainArrow_;
         if (arrow.Hit("tab_arrow_right_shadow0", x, y, false)) code = 13;
         else if (arrow.Hit("tab_arrow_left_shadow0", x, y, false)) code = 12;
-        const LayerControl* items = isChallengeSet_ ? challengeItems_.data() : mainItems_.data();
-        for (int i = 0; i < kMainItemCount; ++i)
-            if (code < 12 && items[i].IsShown() && items[i].Hit("set_bg", x, y, true)) code = 7 + i;
+        for (int i = 0; i < kMainItemCount; ++i) {
+            const LayerControl& item = isChallengeSet_ ? static_cast<const LayerControl&>(challengeItems_[i]) : mainItems_[i];
+            if (code < 12 && item.IsShown() && item.Hit("set_bg", x, y, true)) code = 7 + i;
+        }
         static constexpr uint32_t kButtonCodes[5] = {2, 3, 4, 6, 5};
         for (int b = 0; b < 5; ++b)
             if (mainButtons_[b].Hit(kButtonHitCasts[b], x, y, false)) return kButtonCodes[b];
@@ -1024,9 +1012,8 @@ void PreGameSettingTask::OpenItemEditor(int item) {
 
 void PreGameSettingTask::ShowItemEditor() {
     mainButtons_[cursor_].SetOff(true);
-    LayerControl* items = MainItems();
-    items[itemCursor_].Play("style_exist_on");
-    MainArrow().PlaceAt(items[itemCursor_].Cast("root"));
+    MainItem(itemCursor_).SetHighlight(true);
+    MainArrow().PlaceAt(MainItem(itemCursor_).Cast("root"));
     MainArrow().In();
     if (!officialChallenge_) {
         helpLine_.ShowMessage("text", static_cast<uint16_t>(kGroupHelpBase + context_.mode), static_cast<uint16_t>(itemCursor_));
@@ -1035,12 +1022,11 @@ void PreGameSettingTask::ShowItemEditor() {
 }
 
 void PreGameSettingTask::MoveEditorCursor(int item) {
-    LayerControl* items = MainItems();
-    items[itemCursor_].Play("style_exist_off");
+    if (itemCursor_ < kMainItemCount) MainItem(itemCursor_).SetHighlight(false);
     itemCursor_ = static_cast<int8_t>(item);
     if (item != kItemLeft) {
-        items[item].Play("style_exist_on");
-        MainArrow().PlaceAt(items[item].Cast("root"));
+        MainItem(item).SetHighlight(true);
+        MainArrow().PlaceAt(MainItem(item).Cast("root"));
         helpLine_.ShowMessage("text", static_cast<uint16_t>(kGroupHelpBase + context_.mode), static_cast<uint16_t>(item));
     } else {
         helpLine_.Out();
@@ -1070,7 +1056,7 @@ void PreGameSettingTask::UpdateItemEditor() {
             MoveEditorCursor(static_cast<int>(code - 7));
         } else if ((code == 12 || code == 13) && pointer.click && itemCursor_ < kMainItemCount) {
             StepValue(itemCursor_, code == 13, MainArrow());
-            ShowItemValue(MainItems()[itemCursor_], itemCursor_);
+            ShowItemValue(MainItem(itemCursor_), itemCursor_);
         }
     } else if (input_->IsRepeated(0, kMaskUp)) {
         int c = itemCursor_;
@@ -1087,7 +1073,7 @@ void PreGameSettingTask::UpdateItemEditor() {
     } else if (itemCursor_ < kMainItemCount &&
                (input_->IsRepeated(0, kMaskLeft) || input_->IsRepeated(0, kMaskRight))) {
         StepValue(itemCursor_, input_->IsRepeated(0, kMaskRight), MainArrow());
-        ShowItemValue(MainItems()[itemCursor_], itemCursor_);
+        ShowItemValue(MainItem(itemCursor_), itemCursor_);
     }
     const bool start = input_->IsTriggered(0, kMaskStart);
     const bool back = input_->IsTriggered(0, kMaskBack) || (IsOnline() && leaving_);
@@ -1101,7 +1087,7 @@ void PreGameSettingTask::UpdateItemEditor() {
 }
 
 void PreGameSettingTask::LeaveItemEditor() {
-    if (itemCursor_ < kMainItemCount) MainItems()[itemCursor_].Play("style_exist_off");
+    if (itemCursor_ < kMainItemCount) MainItem(itemCursor_).SetHighlight(false);
     MainArrow().Out();
     mainButtons_[cursor_].SetOn(true);
     upArrow_.In();
@@ -1116,11 +1102,11 @@ void PreGameSettingTask::EnterGameSettingPage() {
     gameSet_.In();
     gameSet_.ShowMessage("sysfont", kGroupValues, kLineConfirm);
     for (int i = 0; i < 5; ++i) {
-        LayerControl& item = gameItems_[i];
+        LayerControlGameItem& item = gameItems_[i];
         // A rule with fewer game items leaves no empty row behind.
         item.SetShown(IsItemPresent(context_, 5 + i));
         item.PlaceAt(gameSet_.Cast(("pos_gameset_set" + std::to_string(i + 1)).c_str()));
-        item.Play(IsItemPresent(context_, 5 + i) ? "style_exist_off" : "style_not");
+        item.SetExists(IsItemPresent(context_, 5 + i));
         ShowItemValue(item, 5 + i);
     }
     okButton_.PlaceAt(gameSet_.Cast("pos_gamepicset_btn"));
@@ -1135,11 +1121,11 @@ void PreGameSettingTask::EnterGameSettingPage() {
 
 void PreGameSettingTask::MoveGameCursor(int to) {
     const int from = cursor_;
-    if (from < 5) gameItems_[from].Play("style_exist_off");
+    if (from < 5) gameItems_[from].SetHighlight(false);
     else (from == 5 ? resetButton_ : okButton_).SetOff(true);
     cursor_ = static_cast<int8_t>(to);
     if (to < 5) {
-        gameItems_[to].Play("style_exist_on");
+        gameItems_[to].SetHighlight(true);
         if (from >= 5) gameArrow_.In();
         gameArrow_.PlaceAt(gameItems_[to].Cast("root"));
         gameSet_.ShowMessage("sysfont", static_cast<uint16_t>(kGroupHelpBase + context_.mode), static_cast<uint16_t>(5 + to));
@@ -1338,7 +1324,7 @@ void PreGameSettingTask::EnterHandicapPage() {
     }
     playerInfo_.Play("in_hande");
     mainSet_.Play("in_hande");
-    for (int i = 0; i < kMainItemCount; ++i) MainItems()[i].Play("in_hande");
+    for (int i = 0; i < kMainItemCount; ++i) MainItem(i).Play("in_hande");
     for (auto& b : mainButtons_) b.Out();
     upArrow_.Out();
     decidedMask_ = 0;
@@ -1531,7 +1517,7 @@ void PreGameSettingTask::LeaveHandicapPage() {
     }
     playerInfo_.Play("out_hande");
     mainSet_.Play("out_hande");
-    for (int i = 0; i < kMainItemCount; ++i) MainItems()[i].Play("out_hande");
+    for (int i = 0; i < kMainItemCount; ++i) MainItem(i).Play("out_hande");
     cursor_ = kButtonHandicap;
 }
 
@@ -1953,9 +1939,8 @@ void PreGameSettingTask::SyncMembers() {
     if (IsOwner() || !haveOwnerValues_ || std::equal(values_, values_ + kRuleValueCount, receivedValues_)) return;
     std::copy(receivedValues_, receivedValues_ + kRuleValueCount, values_);
     StoreRuleValues(context_, values_);
-    LayerControl* items = MainItems();
     for (int i = 0; i < kMainItemCount; ++i)
-        if (IsItemPresent(context_, i)) ShowItemValue(items[i], i);
+        if (IsItemPresent(context_, i)) ShowItemValue(MainItem(i), i);
 }
 
 void PreGameSettingTask::UpdateWaitPage() {
@@ -1983,7 +1968,7 @@ void PreGameSettingTask::LeaveWaitPage() {
     if (action_ == kActionStart) {
         for (auto& b : mainButtons_) b.Out();
         mainSet_.Out();
-        for (int i = 0; i < kMainItemCount; ++i) MainItems()[i].Out();
+        for (int i = 0; i < kMainItemCount; ++i) MainItem(i).Out();
         playerInfo_.Out();
     }
     cursor_ = 0;

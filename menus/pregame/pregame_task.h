@@ -198,13 +198,16 @@ private:
     void ShowNotice(const std::string& text, uint16_t message);
 
     // Rule items.
-    LayerControl* MainItems() { return isChallengeSet_ ? challengeItems_.data() : mainItems_.data(); }
+    LayerControlMainItem& MainItem(int i) {
+        if (isChallengeSet_) return challengeItems_[static_cast<size_t>(i)];
+        return mainItems_[static_cast<size_t>(i)];
+    }
     LayerControlArrow& MainArrow() {
         return isChallengeSet_ ? static_cast<LayerControlArrow&>(challengeArrow_) : mainArrow_;
     }
     void EnterMainItems();
     void ShowMainItems();
-    void ShowItemValue(LayerControl& item, int valueIndex);
+    void ShowItemValue(LayerControlMainItem& item, int valueIndex);
     void OpenItemEditor(int item);
     void ShowItemEditor();
     void UpdateItemEditor();
@@ -337,7 +340,8 @@ private:
     std::array<LayerControlMainButton, 5> mainButtons_;
     LayerControl mainSet_, helpLine_;
     LayerControlMainUpArrow upArrow_;
-    std::array<LayerControl, 5> mainItems_, challengeItems_;
+    std::array<LayerControlMainItem, 5> mainItems_;
+    std::array<LayerControlMainChallengeItem, 5> challengeItems_;
     LayerControlMainArrow mainArrow_, challengeArrow_;
     LayerControl newRule_;
     LayerControl handiSet_;
@@ -348,7 +352,7 @@ private:
     std::array<LayerControlHandiArrow, kMaxSlots> handiArrows8_;
     LayerControl commonOkMark_;
     LayerControl gameSet_, gameSet2_;
-    std::array<LayerControl, 5> gameItems_;
+    std::array<LayerControlGameItem, 5> gameItems_;
     LayerControlGameArrow gameArrow_;
     LayerControlGameSetButton okButton_, resetButton_;
     LayerControl optionSet_, optionSet2_;

@@ -274,4 +274,58 @@ void LayerControlMainUpArrow::Update() {
     UpdateTexts();
 }
 
+// ---- items ----
+
+void LayerControlMainItem::SetItem(int32_t kind, uint16_t nameGroup, uint16_t nameIndex) {
+    if (kind < 0) {
+        Play("style_not");
+        Text("set_name").SetCastShown(false);
+        Text("sysfont").SetCastShown(false);
+        exists_ = false;
+        item_ = -1;
+        return;
+    }
+    Text("set_name").SetCastShown(true);
+    ShowMessage("set_name", nameGroup, nameIndex);
+    valueKind_ = ValueKindOf(kind);
+    item_ = kind;
+}
+
+void LayerControlMainItem::SetExists(bool exists) {
+    Play(exists ? "style_exist_off" : "style_not");
+    Text("sysfont").SetCastShown(exists);
+    exists_ = exists;
+}
+
+void LayerControlMainItem::SetValue(int32_t value) {
+    value_ = value;
+    ShowValue("sysfont", valueKind_, value);
+}
+
+void LayerControlMainItem::SetHighlight(bool on) {
+    if (!exists_ || !IsBound()) return;
+    Play(on ? "style_exist_on" : "style_exist_off");
+}
+
+uint32_t LayerControlMainItem::ValueKindOf(int32_t kind) const {
+    static constexpr uint8_t kKinds[24] = {0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 1, 1, 2, 2, 0, 2, 3, 1, 0, 1};
+    return kind >= 0 && kind < 24 ? kKinds[kind] : 0;
+}
+
+uint32_t LayerControlMainChallengeItem::ValueKindOf(int32_t kind) const {
+    static constexpr uint8_t kKinds[3] = {1, 4, 5};
+    return kind >= 0 && kind < 3 ? kKinds[kind] : 0;
+}
+
+void LayerControlGameItem::SetExists(bool exists) {
+    LayerControlMainItem::SetExists(exists);
+    mark_ = exists ? 2 : 0;
+}
+
+void LayerControlGameItem::SetHighlight(bool on) {
+    if (mark_ == 0) return;
+    Play(on ? "style_exist_on" : "style_exist_off");
+    mark_ = on ? 1 : 2;
+}
+
 }  // namespace gumo::menu::pregame

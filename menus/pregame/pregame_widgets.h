@@ -139,4 +139,48 @@ private:
     uint32_t state_ = kLooping;
 };
 
+// A rule item row: its name, its value (read by the value kind of its item kind, see
+// ChooseValueText) and its look: absent ("style_not", no value shown), present
+// ("style_exist_off") or under the cursor ("style_exist_on").
+class LayerControlMainItem : public LayerControl {
+public:
+    // kind -1: absent. Otherwise the name message and the value kind of the kind.
+    void SetItem(int32_t kind, uint16_t nameGroup, uint16_t nameIndex);
+    virtual void SetExists(bool exists);
+    void SetValue(int32_t value);
+    // Present items only.
+    virtual void SetHighlight(bool on);
+    bool Exists() const { return exists_; }
+    int32_t GetItem() const { return item_; }
+    uint32_t GetValueKind() const { return valueKind_; }
+    int32_t GetValue() const { return value_; }
+
+protected:
+    // The value kind of an item kind (the rule items' table).
+    virtual uint32_t ValueKindOf(int32_t kind) const;
+
+private:
+    int32_t item_ = -1;
+    uint32_t valueKind_ = 0;
+    int32_t value_ = 0;
+    bool exists_ = true;
+};
+
+// The challenge modes' items: on/off, the time limit index and the score target index.
+class LayerControlMainChallengeItem : public LayerControlMainItem {
+protected:
+    uint32_t ValueKindOf(int32_t kind) const override;
+};
+
+// A game-setting page item: its highlight follows its mark (0 none, 1 on, 2 off).
+class LayerControlGameItem : public LayerControlMainItem {
+public:
+    void SetExists(bool exists) override;
+    void SetHighlight(bool on) override;
+    uint8_t GetMark() const { return mark_; }
+
+private:
+    uint8_t mark_ = 0;
+};
+
 }  // namespace gumo::menu::pregame

@@ -14,7 +14,6 @@
 // - Main thread only (the records are the game's process-wide rule records).
 #pragma once
 #include <cstdint>
-#include <string>
 
 #include "src/game/match/game_setting.h"
 
@@ -97,15 +96,5 @@ int FindChallengeTimeIndex(int32_t seconds);
 int FindChallengeScoreIndex(int32_t score);
 // The official challenge chosen (0-4), kept for the challenge match.
 uint8_t& OfficialChallengeIndex();
-
-// How an item's value reads (see ChooseValueText of message_text.h): 0 a number, 1 on/off,
-// 4 a challenge time limit, 5 a challenge score target; by the rule items' or the challenge
-// items' kind table.
-uint32_t ItemValueKind(int mode, int32_t kind);
-// The texts of an item: its name and its value as the screen shows them (tests and logs).
-std::string ItemName(int mode, int32_t kind);
-std::string ItemValueText(int mode, int32_t kind, int16_t value);
-// One line on what the item does.
-std::string ItemHelp(int mode, int32_t kind);
 
 }  // namespace gumo::menu::pregame

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "menus/pregame/message_text.h"
-#include "menus/pregame/rule_items.h"
 
 namespace gumo::menu::pregame {
 namespace {
@@ -32,17 +31,6 @@ TEST(PreGameValueText, EachValueKindChoosesItsMessageOrNumber) {
             EXPECT_EQ(v.index, c.index);
         }
     }
-}
-
-TEST(PreGameValueText, ItemsReadTheirValuesByTheirKind) {
-    EXPECT_EQ(ItemValueKind(kModeClassic, kKindWinsPerSet), 0u);
-    EXPECT_EQ(ItemValueKind(kModeClassic, kKindQuickDrop), 1u);
-    EXPECT_EQ(ItemValueKind(kModeFever, kKindTournamentFlag), 1u);
-    EXPECT_EQ(ItemValueKind(kModeTimeChallenge, kChallengeFlag), 1u);
-    EXPECT_EQ(ItemValueKind(kModeTimeChallenge, kChallengeTime), 4u);
-    EXPECT_EQ(ItemValueKind(kModeScoreChallenge, kChallengeScore), 5u);
-    EXPECT_EQ(ItemValueKind(kModeClassic, 99), 0u);
-    EXPECT_EQ(ItemValueKind(kModeScoreChallenge, -1), 0u);
 }
 
 TEST(PreGameValueText, NumberTakesThePlaceOfTheFirstCircle) {

@@ -92,5 +92,39 @@ TEST(PreGameArrow, TheUpArrowLeavesAfterItsPress) {
     EXPECT_EQ(a.GetState(), LayerControlMainUpArrow::kLooping);
 }
 
+// Items read their values by their kind's table: the rule items', or the challenge items'.
+TEST(PreGameItem, ValueKindsComeFromTheItemsTable) {
+    LayerControlMainItem main;
+    LayerControlMainChallengeItem challenge;
+    const struct {
+        int32_t kind;
+        uint32_t mainKind, challengeKind;
+    } cases[] = {{0, 0, 1}, {1, 0, 4}, {2, 0, 5}, {3, 1, 0}, {6, 1, 0}, {11, 1, 0}, {16, 2, 0}, {20, 3, 0}};
+    for (const auto& c : cases) {
+        main.SetItem(c.kind, 0, 0);
+        challenge.SetItem(c.kind, 0, 0);
+        EXPECT_EQ(main.GetValueKind(), c.mainKind) << c.kind;
+        EXPECT_EQ(challenge.GetValueKind(), c.challengeKind) << c.kind;
+    }
+    main.SetItem(-1, 0, 0);
+    EXPECT_FALSE(main.Exists());
+    EXPECT_EQ(main.GetItem(), -1);
+}
+
+// A game item's highlight follows its mark: none while absent.
+TEST(PreGameItem, GameItemHighlightsOnlyWhenPresent) {
+    LayerControlGameItem item;
+    EXPECT_EQ(item.GetMark(), 0);
+    item.SetHighlight(true);
+    EXPECT_EQ(item.GetMark(), 0);
+    item.SetExists(true);
+    EXPECT_EQ(item.GetMark(), 2);
+    item.SetHighlight(true);
+    EXPECT_EQ(item.GetMark(), 1);
+    item.SetExists(false);
+    item.SetHighlight(true);
+    EXPECT_EQ(item.GetMark(), 0);
+}
+
 }  // namespace
 }  // namespace gumo::menu::pregame
