@@ -159,6 +159,10 @@ uint32_t MatchSceneOf(const Gumo::GameSettingRecord& g) {
 
 std::string SlotName(const char* base, int slot) { return std::string(base) + "_" + std::to_string(slot + 1) + "p"; }
 
+}  // namespace
+
+namespace pregame_task {
+
 uint16_t HandicapMessage(int level) { return static_cast<uint16_t>(Gumo::ClampHandicapLevel(level)); }
 
 // The user name as the record keeps it (up to its end).
@@ -171,7 +175,7 @@ std::u16string UserName(const Gumo::PlayerSettingRecord& r) {
 
 std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-}  // namespace
+}  // namespace pregame_task
 
 void PreGameSettingTask::SetSaveWriter(std::function<bool()> writer) { SaveWriter() = std::move(writer); }
 
@@ -521,7 +525,7 @@ void PreGameSettingTask::UpdatePlayerPanel() {
         panelLabels_[s] = label;
         std::string code = CharacterCode(static_cast<uint32_t>(Gumo::ClampCharacterId(r.character)));
         std::transform(code.begin(), code.end(), code.begin(), [](char c) { return static_cast<char>(c - 32); });
-        playerInfo_.ShowLiteral(SlotName("chara_name", s).c_str(), Ascii(code));
+        playerInfo_.ShowLiteral(SlotName("chara_name", s).c_str(), pregame_task::Ascii(code));
         if (layout_ == kLayout8P) playerInfo_.SetCell(SlotName("chara", s).c_str(), Gumo::ClampCharacterId(r.character));
         ShowLevel(s, levels_[s]);
         const int team = r.Team();
@@ -530,13 +534,13 @@ void PreGameSettingTask::UpdatePlayerPanel() {
             playerInfo_.ShowNumberedMessage(SlotName("team", s).c_str(), kGroupLabels, kLabelTeam, team);
         const bool names = !tournament_ && s < 4 && ((!cpu && layout_ != kLayout1P) || (cpu && humans > 1));
         playerInfo_.SetCastShown(SlotName("user_name", s).c_str(), names);
-        if (names) playerInfo_.ShowLiteral(SlotName("user_name", s).c_str(), UserName(r));
+        if (names) playerInfo_.ShowLiteral(SlotName("user_name", s).c_str(), pregame_task::UserName(r));
     }
     if (layoutScene_ != nullptr) layoutScene_->UpdateAnimation();
 }
 
 void PreGameSettingTask::ShowLevel(int slot, int level) {
-    playerInfo_.ShowMessage(SlotName("lv_mg", slot).c_str(), kGroupHandicaps, HandicapMessage(level));
+    playerInfo_.ShowMessage(SlotName("lv_mg", slot).c_str(), kGroupHandicaps, pregame_task::HandicapMessage(level));
 }
 
 // ---- per frame ----
@@ -1336,7 +1340,7 @@ void PreGameSettingTask::ShowHandicapPage() {
         const auto anchor = handiSet_.Cast(("pos_hand" + std::to_string(s + 1) + "p").c_str());
         Balloon(s).PlaceAt(anchor);
         HandiArrow(s).PlaceAt(anchor);
-        Balloon(s).ShowMessage("lv_mg", kGroupHandicaps, HandicapMessage(levels_[s]));
+        Balloon(s).ShowMessage("lv_mg", kGroupHandicaps, pregame_task::HandicapMessage(levels_[s]));
         bool active = !GetPlayerRecord(s).IsCpu() && (!tournament_ || s == 0);
         if (IsOnlineRoom()) active = s == Gumo::GetLocalPlayerSlot();
         if (active) {
@@ -1361,7 +1365,7 @@ void PreGameSettingTask::StepHandicap(int slot, uint32_t bits) {
     if (level < 0) level = 4;
     if (level > 4) level = 0;
     levels_[slot] = level;
-    Balloon(slot).ShowMessage("lv_mg", kGroupHandicaps, HandicapMessage(level));
+    Balloon(slot).ShowMessage("lv_mg", kGroupHandicaps, pregame_task::HandicapMessage(level));
     ShowLevel(slot, level);
     PlaySe(kSeMove);
 }
@@ -1380,7 +1384,7 @@ void PreGameSettingTask::SetHandicapFocus(int slot, bool on) {
     if (on) {
         Balloon(slot).In();
         HandiArrow(slot).In();
-        Balloon(slot).ShowMessage("lv_mg", kGroupHandicaps, HandicapMessage(levels_[slot]));
+        Balloon(slot).ShowMessage("lv_mg", kGroupHandicaps, pregame_task::HandicapMessage(levels_[slot]));
     } else {
         Balloon(slot).Out();
         HandiArrow(slot).Out();
@@ -1680,11 +1684,11 @@ void PreGameSettingTask::ShowOptionValue(int item) {
     constexpr int32_t kNamedBackgrounds = 41, kNamedSkins = 15;
     switch (kind) {
     case kOptionBackground:
-        if (v > kNamedBackgrounds - 1) control.ShowLiteral("sysfont", Ascii(std::to_string(v + 1)));
+        if (v > kNamedBackgrounds - 1) control.ShowLiteral("sysfont", pregame_task::Ascii(std::to_string(v + 1)));
         else control.ShowMessage("sysfont", kGroupBackgrounds, static_cast<uint16_t>(v < 0 ? kNamedBackgrounds : v));
         break;
     case kOptionSkin:
-        if (v > kNamedSkins - 1) control.ShowLiteral("sysfont", Ascii(std::to_string(v + 1)));
+        if (v > kNamedSkins - 1) control.ShowLiteral("sysfont", pregame_task::Ascii(std::to_string(v + 1)));
         else control.ShowMessage("sysfont", kGroupSkins, static_cast<uint16_t>(v < 0 ? kNamedSkins : v));
         break;
     case kOptionBgm:
