@@ -27,6 +27,16 @@
 //   play while the cursor is on the first button; holding L (and R) on a player's pad when the
 //   match starts makes him and the later humans auto players; the official challenge's item
 //   unlocks with L held and the pad sequence or the key sequence.
+// - Texts: every name, value, label, line and notice is a message of the screen's table
+//   "vosk/text/setup/setupJapanese.mtx" (localised to the current language) drawn on a text cast
+//   in the fonts "vosk/text/setup/setup_F0Japanese.narc" and "_F1" (message_text.h); numbers and
+//   player names are drawn as they are.
+// - Controls: 69 layer controls in one table (BuildControlTable), bound and updated in its order;
+//   the notice has a layer of its own. The handicap balloons and arrows of one to four players
+//   are a set of four, those of eight players a set of eight.
+// - Pictures: slot n's character is texture n of the one-, two- and four-player scenes, replaced
+//   by the character's member of "menu/pregame_chr1p2p.narc" or "menu/pregame_chr4p.narc"
+//   (chara_textures.h); the eight-player scene picks a cell of its own sheet.
 //
 // States: 0 load -> 1 build -> 2 page enter -> 3 page show (15 frames) -> 4 fade in -> 5 page
 //   input -> 6 page out (15 frames) -> 7 after the out step: next page (2) or start / back ->
@@ -36,16 +46,18 @@
 //   "gamesetting_1p2p" | "gamesetting_4p" | "gamesetting_8p", draw layer 94; no motion is waited,
 //   pages are timed by frames):
 //   main buttons "top_btn_start", "top_btn_handset", "top_btn_gameset", "top_btn_reset",
-//     "top_btn_picset": "pos_normal", "pos_challenge", "pos_tokoton", "in", "out", "on", "off",
-//     "press"; main set "pos_top": "in", "out", "in_hande", "out_hande"; main items "top_set"
+//     "top_btn_picset": "pos_normal", "pos_challenge", "pos_tokoton", "in_on", "in_off",
+//     "out_on", "out_off", "on", "off", "press"; main set "pos_top": "in", "out", "in_hande", "out_hande"; main items "top_set"
 //     (+4 copies), "top_set_challenge" (+1): "in", "out", "style_exist_on", "style_exist_off",
 //     "in_hande", "out_hande"; arrows "top_set_arrow", "top_set_arrow_challenge",
-//     "gamepicset_arrow": "in", "out", "press_l", "press_r"; "top_arrow_l": "in", "out",
-//     "press"; "top_set_text": "in", "out"; "pos_handset": "in", "out", "pos_hand_1p|2p|4p|8p";
-//     balloons "handset_1p_2p" (+7): "in", "out"; "handset_arrow" (+7): "in", "out", "press_up",
-//     "press_down"; "pos_gameset", "pos_picset", "gameset_set" (+4), "picset_set" (+3),
-//     "gamepicset_btn", "gameset_btn_reset": "in", "out", "on", "off", "press",
-//     "style_exist_on", "style_exist_off"; "trick_notice": "in", "out";
+//     "gamepicset_arrow": "in", "out", "loop", "press_l", "press_r"; "top_arrow_l": "in", "out",
+//     "loop", "press"; "top_set_text": "in", "out"; "pos_handset": "in", "out",
+//     "pos_hand_1p|2p|4p|8p"; balloons "handset_1p_2p" (+1), "handset_2p_3p_4p" (+1),
+//     "handset_left_8p" (+3), "handset_right_8p" (+3): "in", "out"; "handset_arrow" (+3),
+//     "handset_arrow_8p" (+7): "in", "out", "loop", "press_up", "press_down"; "top_new_rule",
+//     "mark_ok": "in", "out"; "pos_gameset", "pos_picset", "gameset_set" (+4), "picset_set" (+3):
+//     "in", "out", "style_not", "style_exist_on", "style_exist_off"; "gamepicset_btn",
+//     "gameset_btn_reset": as the main buttons; "trick_notice": "in", "out";
 //   layout scene: "chara_info": "in", "out", "in_hande", "out_hande"; "mark_ok" (+7): "in", "out".
 // Leaves to: 30, 26, 7, 6 or 15; back: 8. Writes first: the rule records, the players' handicap
 //   and auto-play fields, the style record, the save blocks "GAME" and "ADDI".
