@@ -500,6 +500,7 @@ void PreGameSettingTask::BuildLayout() {
 }
 
 void PreGameSettingTask::UpdatePlayerPanel() {
+    playerInfo_.SetLayout(layout_);
     playerInfo_.SetShown(true);
     // The one-player layout (the endless mode too) has one player: the opponents of the endless
     // series are not chosen here, so no second panel stands beside the person's.
@@ -510,49 +511,43 @@ void PreGameSettingTask::UpdatePlayerPanel() {
     int cpuNumber = 1;
     for (int s = 0; s < kMaxSlots; ++s) {
         const bool shown = s < count || (tournament_ && s < count + Gumo::GetGameSetting8P()->cpuCount);
-        for (const char* part : {"bg", "line", "player", "chara", "chara_name", "lv_mg", "user_name"})
-            playerInfo_.SetCastShown(SlotName(part, s).c_str(), shown);
+        const uint8_t slot = static_cast<uint8_t>(s);
+        playerInfo_.SetPanelVisible(slot, shown);
         panelLabels_[s].clear();
         if (!shown) continue;
         const Gumo::PlayerSettingRecord r = GetPlayerRecord(s);
         std::string label;
-        const std::string labelName = SlotName("player", s);
-        const char* labelCast = labelName.c_str();
         if (s >= count) {
-            playerInfo_.ShowNumberedMessage(labelCast, kGroupLabels, kLabelCpu, cpuNumber);
+            // A computer entrant of the tournament: no level, no picture.
+            playerInfo_.SetPlayerLabelCpu(slot, cpuNumber);
             label = "CPU " + std::to_string(cpuNumber++);
-            playerInfo_.SetCastShown(SlotName("lv_mg", s).c_str(), false);
-            playerInfo_.SetCastShown(SlotName("chara_name", s).c_str(), false);
-            playerInfo_.SetCastShown(SlotName("chara", s).c_str(), false);
+            playerInfo_.SetLevelVisible(slot, false);
+            playerInfo_.SetCharacterHidden(slot, true);
         } else if (layout_ == kLayout1P || (s == local && cpu && humans <= 1)) {
             label = "YOU";
-            playerInfo_.ShowMessage(labelCast, kGroupLabels, kLabelYou);
+            playerInfo_.SetPlayerLabelMain(slot);
         } else if (!r.IsCpu()) {
             label = std::to_string(s + 1) + "P";
-            playerInfo_.ShowNumberedMessage(labelCast, kGroupLabels, kLabelPlayer, s + 1);
+            playerInfo_.SetPlayerLabelOther(slot);
         } else {
-            playerInfo_.ShowNumberedMessage(labelCast, kGroupLabels, kLabelCpu, cpuNumber);
+            playerInfo_.SetPlayerLabelCpu(slot, cpuNumber);
             label = "CPU " + std::to_string(cpuNumber++);
         }
         panelLabels_[s] = label;
         std::string code = CharacterCode(static_cast<uint32_t>(Gumo::ClampCharacterId(r.character)));
         std::transform(code.begin(), code.end(), code.begin(), [](char c) { return static_cast<char>(c - 32); });
-        playerInfo_.ShowLiteral(SlotName("chara_name", s).c_str(), pregame_task::Ascii(code));
-        if (layout_ == kLayout8P) playerInfo_.SetCell(SlotName("chara", s).c_str(), Gumo::ClampCharacterId(r.character));
+        playerInfo_.ShowCharacter(slot, Gumo::ClampCharacterId(r.character), pregame_task::Ascii(code));
         ShowLevel(s, levels_[s]);
-        const int team = r.Team();
-        playerInfo_.SetCastShown(SlotName("team", s).c_str(), !tournament_ && team != 0);
-        if (!tournament_ && team != 0)
-            playerInfo_.ShowNumberedMessage(SlotName("team", s).c_str(), kGroupLabels, kLabelTeam, team);
+        playerInfo_.SetTeam(slot, tournament_ ? 0 : r.Team());
         const bool names = !tournament_ && s < 4 && ((!cpu && layout_ != kLayout1P) || (cpu && humans > 1));
-        playerInfo_.SetCastShown(SlotName("user_name", s).c_str(), names);
-        if (names) playerInfo_.ShowLiteral(SlotName("user_name", s).c_str(), pregame_task::UserName(r));
+        playerInfo_.SetUserNameVisible(slot, names);
+        if (names) playerInfo_.SetUserName(slot, pregame_task::UserName(r));
     }
     if (layoutScene_ != nullptr) layoutScene_->UpdateAnimation();
 }
 
 void PreGameSettingTask::ShowLevel(int slot, int level) {
-    playerInfo_.ShowMessage(SlotName("lv_mg", slot).c_str(), kGroupHandicaps, pregame_task::HandicapMessage(level));
+    playerInfo_.SetLevel(static_cast<uint8_t>(slot), static_cast<uint8_t>(pregame_task::HandicapMessage(level)));
 }
 
 // ---- per frame ----
@@ -846,7 +841,7 @@ void PreGameSettingTask::EnterMainItems() {
 
 void PreGameSettingTask::ShowMainItems() {
     if (IsButtonHidden(kButtonHandicap))
-        for (int s = 0; s < kMaxSlots; ++s) playerInfo_.SetCastShown(SlotName("lv_mg", s).c_str(), false);
+        for (int s = 0; s < kMaxSlots; ++s) playerInfo_.SetLevelVisible(static_cast<uint8_t>(s), false);
     for (int i = 0; i < kMainItemCount; ++i)
         if (MainItem(i).IsShown()) MainItem(i).Play("in");
 }

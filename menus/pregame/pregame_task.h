@@ -357,7 +357,8 @@ private:
     LayerControlGameSetButton okButton_, resetButton_;
     LayerControl optionSet_, optionSet2_;
     std::array<LayerControl, 4> optionItems_;
-    LayerControl playerInfo_, notice_;
+    LayerControlPlayerInfo playerInfo_;
+    LayerControl notice_;
     std::array<LayerControl, kMaxSlots> okMarks_;
 
 public:

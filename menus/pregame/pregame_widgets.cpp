@@ -328,4 +328,85 @@ void LayerControlGameItem::SetHighlight(bool on) {
     mark_ = on ? 1 : 2;
 }
 
+// ---- player panels ----
+
+std::string LayerControlPlayerInfo::Part(const char* part, uint8_t player) {
+    return std::string(part) + "_" + std::to_string(player + 1) + "p";
+}
+
+void LayerControlPlayerInfo::SetLayout(int32_t kind) {
+    if (kind < 0) return;
+    layout_ = kind;
+    limit_ = kind <= 1 ? 2u : kind == 2 ? 4u : 8u;
+}
+
+void LayerControlPlayerInfo::In() {
+    SetShown(true);
+    Play(layout_ == 0 ? "in_style_1p" : layout_ == 1 ? "in_style_2p" : "in");
+}
+
+void LayerControlPlayerInfo::Out() {
+    if (!IsShown()) return;
+    LayerControl::Out();  // hidden once the exit has ended
+    Play(layout_ == 0 ? "out_style_1p" : layout_ == 1 ? "out_style_2p" : "out");
+}
+
+void LayerControlPlayerInfo::SetPanelVisible(uint8_t player, bool visible) {
+    if (!Within(player)) return;
+    for (const char* part : {"chara", "chara_name", "player"}) SetCastShown(Part(part, player).c_str(), visible);
+    if (layout_ != 3)
+        for (const char* part : {"bg", "user_name", "line"}) SetCastShown(Part(part, player).c_str(), visible);
+    SetLevelVisible(player, visible);
+    if (layout_ == 2) SetCastShown(Part("team", player).c_str(), visible);
+}
+
+void LayerControlPlayerInfo::SetLevel(uint8_t player, uint8_t level) {
+    if (!Within(player)) return;
+    levels_[player] = level;
+    ShowMessage(Part("lv_mg", player).c_str(), kGroupHandicaps, static_cast<uint16_t>(level < 4 ? level : 4));
+}
+
+void LayerControlPlayerInfo::SetLevelVisible(uint8_t player, bool visible) {
+    if (Within(player)) SetCastShown(Part("lv_mg", player).c_str(), visible);
+}
+
+void LayerControlPlayerInfo::SetPlayerLabelMain(uint8_t player) {
+    if (Within(player)) ShowMessage(Part("player", player).c_str(), kGroupLabels, kLabelYou);
+}
+
+void LayerControlPlayerInfo::SetPlayerLabelOther(uint8_t player) {
+    if (Within(player)) ShowNumberedMessage(Part("player", player).c_str(), kGroupLabels, kLabelPlayer, player + 1);
+}
+
+void LayerControlPlayerInfo::SetPlayerLabelCpu(uint8_t player, int32_t number) {
+    if (Within(player)) ShowNumberedMessage(Part("player", player).c_str(), kGroupLabels, kLabelCpu, number);
+}
+
+void LayerControlPlayerInfo::SetTeam(uint8_t player, int32_t team) {
+    if (!Within(player)) return;
+    SetCastShown(Part("team", player).c_str(), team != 0);
+    if (team != 0) ShowNumberedMessage(Part("team", player).c_str(), kGroupLabels, kLabelTeam, team);
+}
+
+void LayerControlPlayerInfo::ShowCharacter(uint8_t player, int32_t character, const std::u16string& code) {
+    if (!Within(player) || character < 0 || character >= 24) return;
+    // The eight-player panels pick the cell; the others show the texture the screen swapped in.
+    if (layout_ == 3) SetCell(Part("chara", player).c_str(), character);
+    ShowLiteral(Part("chara_name", player).c_str(), code);
+}
+
+void LayerControlPlayerInfo::SetCharacterHidden(uint8_t player, bool hidden) {
+    if (!Within(player)) return;
+    SetCastShown(Part("chara", player).c_str(), !hidden);
+    SetCastShown(Part("chara_name", player).c_str(), !hidden);
+}
+
+void LayerControlPlayerInfo::SetUserName(uint8_t player, const std::u16string& name) {
+    if (Within(player) && player < 4) ShowLiteral(Part("user_name", player).c_str(), name);
+}
+
+void LayerControlPlayerInfo::SetUserNameVisible(uint8_t player, bool visible) {
+    if (Within(player)) SetCastShown(Part("user_name", player).c_str(), visible);
+}
+
 }  // namespace gumo::menu::pregame

@@ -183,4 +183,40 @@ private:
     uint8_t mark_ = 0;
 };
 
+// The player panels of the player-count scene: one set of parts per slot ("<part>_<n>p"), for up
+// to two (layouts 0 and 1), four (layout 2) or eight (layout 3) players; a slot at or above the
+// limit is ignored.
+class LayerControlPlayerInfo : public LayerControl {
+public:
+    // 0 one player, 1 two, 2 four, 3 eight; a negative kind changes nothing.
+    void SetLayout(int32_t kind);
+    // Entry and exit of the panels, in the layout's style.
+    void In() override;
+    void Out() override;
+    // The slot's parts: picture, name, label, plate, user name, line and level (team in layout 2).
+    void SetPanelVisible(uint8_t player, bool visible);
+    void SetLevel(uint8_t player, uint8_t level);
+    void SetLevelVisible(uint8_t player, bool visible);
+    // Labels: the own-slot label, the human label ("<n>P") and a numbered computer label.
+    void SetPlayerLabelMain(uint8_t player);
+    void SetPlayerLabelOther(uint8_t player);
+    void SetPlayerLabelCpu(uint8_t player, int32_t number);
+    // Team 0 hides the team label (layout 2 only shows teams).
+    void SetTeam(uint8_t player, int32_t team);
+    void ShowCharacter(uint8_t player, int32_t character, const std::u16string& code);
+    void SetCharacterHidden(uint8_t player, bool hidden);
+    void SetUserName(uint8_t player, const std::u16string& name);
+    void SetUserNameVisible(uint8_t player, bool visible);
+    uint32_t GetLimit() const { return limit_; }
+    int32_t GetLayout() const { return layout_; }
+    uint8_t GetLevel(uint8_t player) const { return levels_[player & 7]; }
+
+private:
+    bool Within(uint8_t player) const { return player < limit_; }
+    static std::string Part(const char* part, uint8_t player);
+    int32_t layout_ = 0;
+    uint32_t limit_ = 2;
+    uint8_t levels_[8] = {};
+};
+
 }  // namespace gumo::menu::pregame

@@ -313,9 +313,9 @@ std::string LayoutText(const std::string& scene, int slots) {
     const float w = std::min(440.0f, gap - 16);
     const char* colours[8] = {"e05050ff", "4a8ae8ff", "40b860ff", "e0b030ff",
                               "a060e0ff", "30b8c0ff", "e07830ff", "9098a8ff"};
-    for (int p = 0; p < 8; ++p) {
-        const int slot = p < slots ? p : slots - 1;
-        const float x = 40 + gap * (static_cast<float>(slot) + 0.5f);
+    // Parts exist for the scene's slots only.
+    for (int p = 0; p < slots; ++p) {
+        const float x = 40 + gap * (static_cast<float>(p) + 0.5f);
         const std::string n = std::to_string(p + 1) + "p";
         s << "    cast panel_" << n << " parent all pos " << F(x) << " 950\n";
         s << SliceCast("bg_" + n, "window", "parent panel_" + n + " size " + F(w) + " 190");
@@ -340,8 +340,11 @@ std::string LayoutText(const std::string& scene, int slots) {
         s << MessageCast("team_" + n, "parent panel_" + n + " pos " + F(-w / 2 + 12 + pic / 2) + " 72 size " + F(pic) + " 30", 0);
         s << "    cast pos_mark_ok_" << n << " parent panel_" << n << " pos " << F(w / 2 - 30) << " -70\n";
     }
-    Anim(s, "in", 10).Cast("all").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, 60}, {10, 0}});
-    Anim(s, "out", 10).Cast("all").Track("color_a", {{0, 1}, {10, 0}}).Track("pos_y", {{0, 0}, {10, 60}});
+    // The entries and exits of every layout (one and two players have their own names).
+    for (const char* name : {"in", "in_style_1p", "in_style_2p"})
+        Anim(s, name, 10).Cast("all").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, 60}, {10, 0}});
+    for (const char* name : {"out", "out_style_1p", "out_style_2p"})
+        Anim(s, name, 10).Cast("all").Track("color_a", {{0, 1}, {10, 0}}).Track("pos_y", {{0, 0}, {10, 60}});
     Anim(s, "in_hande", 8).Cast("all").Set("color_a", 1).Track("pos_y", {{0, 0}, {8, -10}});
     Anim(s, "out_hande", 8).Cast("all").Set("color_a", 1).Track("pos_y", {{0, -10}, {8, 0}});
     s << "  layer mark_ok\n    cast root pos 0 0\n    cast mark_ok image parent root size 64 64 cell mark 0\n"

@@ -49,10 +49,12 @@ std::vector<std::string> Numbered(const std::string& base, int n, const std::str
     return out;
 }
 
-std::vector<std::string> PanelCasts() {
+// The parts of the scene's slots (two, four or eight).
+std::vector<std::string> PanelCasts(int slots) {
     std::vector<std::string> casts;
-    for (const char* part : {"bg_", "player_", "chara_", "chara_name_", "lv_mg_", "user_name_", "team_", "pos_mark_ok_"})
-        for (const std::string& c : Numbered(part, 8, "p")) casts.push_back(c);
+    for (const char* part : {"bg_", "line_", "player_", "chara_", "chara_name_", "lv_mg_", "user_name_", "team_",
+                             "pos_mark_ok_"})
+        for (const std::string& c : Numbered(part, slots, "p")) casts.push_back(c);
     return casts;
 }
 
@@ -134,7 +136,10 @@ TEST_F(PreGameAssets, EveryNameTheScreenUses) {
         ResTideWalkProject* project = LoadMenuProjectFile(owner, kLayoutArchives[layout]);
         ASSERT_NE(project, nullptr);
         auto* player = new TideWalkScenePlayer(owner, project, kLayoutScenes[layout]);
-        Check(player, {{"chara_info", {"in", "out", "in_hande", "out_hande"}, PanelCasts()},
+        const int slots = layout <= 1 ? 2 : layout == 2 ? 4 : 8;
+        Check(player, {{"chara_info", {"in", "out", "in_style_1p", "in_style_2p", "out_style_1p", "out_style_2p",
+                                       "in_hande", "out_hande"},
+                        PanelCasts(slots)},
                        {"mark_ok", {"in", "out"}, {"root", "mark_ok"}}});
         if (layout == 3) {
             // The eight-player panels pick a cell of their portrait sheet per character.

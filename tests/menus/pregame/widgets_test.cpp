@@ -126,5 +126,23 @@ TEST(PreGameItem, GameItemHighlightsOnlyWhenPresent) {
     EXPECT_EQ(item.GetMark(), 0);
 }
 
+// The panels answer for the slots of their layout only; a negative layout changes nothing.
+TEST(PreGamePlayerInfo, SlotsBeyondTheLayoutsLimitAreIgnored) {
+    LayerControlPlayerInfo info;
+    const struct {
+        int32_t layout;
+        uint32_t limit;
+    } cases[] = {{0, 2}, {1, 2}, {2, 4}, {3, 8}, {-1, 8}};
+    for (const auto& c : cases) {
+        info.SetLayout(c.layout);
+        EXPECT_EQ(info.GetLimit(), c.limit) << c.layout;
+    }
+    info.SetLayout(2);
+    info.SetLevel(3, 4);
+    info.SetLevel(4, 4);
+    EXPECT_EQ(info.GetLevel(3), 4);
+    EXPECT_EQ(info.GetLevel(4), 0);
+}
+
 }  // namespace
 }  // namespace gumo::menu::pregame
