@@ -27,6 +27,16 @@
 //   play while the cursor is on the first button; holding L (and R) on a player's pad when the
 //   match starts makes him and the later humans auto players; the official challenge's item
 //   unlocks with L held and the pad sequence or the key sequence.
+// - Texts: every name, value, label, line and notice is a message of the screen's table
+//   "vosk/text/setup/setupJapanese.mtx" (localised to the current language) drawn on a text cast
+//   in the fonts "vosk/text/setup/setup_F0Japanese.narc" and "_F1" (message_text.h); numbers and
+//   player names are drawn as they are.
+// - Controls: 69 layer controls in one table (BuildControlTable), bound and updated in its order;
+//   the notice has a layer of its own. The handicap balloons and arrows of one to four players
+//   are a set of four, those of eight players a set of eight.
+// - Pictures: slot n's character is texture n of the one-, two- and four-player scenes, replaced
+//   by the character's member of "menu/pregame_chr1p2p.narc" or "menu/pregame_chr4p.narc"
+//   (chara_textures.h); the eight-player scene picks a cell of its own sheet.
 //
 // States: 0 load -> 1 build -> 2 page enter -> 3 page show (15 frames) -> 4 fade in -> 5 page
 //   input -> 6 page out (15 frames) -> 7 after the out step: next page (2) or start / back ->
@@ -36,22 +46,25 @@
 //   "gamesetting_1p2p" | "gamesetting_4p" | "gamesetting_8p", draw layer 94; no motion is waited,
 //   pages are timed by frames):
 //   main buttons "top_btn_start", "top_btn_handset", "top_btn_gameset", "top_btn_reset",
-//     "top_btn_picset": "pos_normal", "pos_challenge", "pos_tokoton", "in", "out", "on", "off",
-//     "press"; main set "pos_top": "in", "out", "in_hande", "out_hande"; main items "top_set"
+//     "top_btn_picset": "pos_normal", "pos_challenge", "pos_tokoton", "in_on", "in_off",
+//     "out_on", "out_off", "on", "off", "press"; main set "pos_top": "in", "out", "in_hande", "out_hande"; main items "top_set"
 //     (+4 copies), "top_set_challenge" (+1): "in", "out", "style_exist_on", "style_exist_off",
 //     "in_hande", "out_hande"; arrows "top_set_arrow", "top_set_arrow_challenge",
-//     "gamepicset_arrow": "in", "out", "press_l", "press_r"; "top_arrow_l": "in", "out",
-//     "press"; "top_set_text": "in", "out"; "pos_handset": "in", "out", "pos_hand_1p|2p|4p|8p";
-//     balloons "handset_1p_2p" (+7): "in", "out"; "handset_arrow" (+7): "in", "out", "press_up",
-//     "press_down"; "pos_gameset", "pos_picset", "gameset_set" (+4), "picset_set" (+3),
-//     "gamepicset_btn", "gameset_btn_reset": "in", "out", "on", "off", "press",
-//     "style_exist_on", "style_exist_off"; "trick_notice": "in", "out";
+//     "gamepicset_arrow": "in", "out", "loop", "press_l", "press_r"; "top_arrow_l": "in", "out",
+//     "loop", "press"; "top_set_text": "in", "out"; "pos_handset": "in", "out",
+//     "pos_hand_1p|2p|4p|8p"; balloons "handset_1p_2p" (+1), "handset_2p_3p_4p" (+1),
+//     "handset_left_8p" (+3), "handset_right_8p" (+3): "in", "out"; "handset_arrow" (+3),
+//     "handset_arrow_8p" (+7): "in", "out", "loop", "press_up", "press_down"; "top_new_rule",
+//     "mark_ok": "in", "out"; "pos_gameset", "pos_picset", "gameset_set" (+4), "picset_set" (+3):
+//     "in", "out", "style_not", "style_exist_on", "style_exist_off"; "gamepicset_btn",
+//     "gameset_btn_reset": as the main buttons; "trick_notice": "in", "out";
 //   layout scene: "chara_info": "in", "out", "in_hande", "out_hande"; "mark_ok" (+7): "in", "out".
 // Leaves to: 30, 26, 7, 6 or 15; back: 8. Writes first: the rule records, the players' handicap
 //   and auto-play fields, the style record, the save blocks "GAME" and "ADDI".
 #include "menus/pregame/pregame_task.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -60,15 +73,20 @@
 #include "menus/frame/menu_scene.h"
 #include "menus/frame/outgame_task.h"
 #include "menus/frame/sequencer.h"
+#include "menus/pregame/chara_textures.h"
 #include "menus/setup/setup_screens.h"
 #include "src/game/rules/player/rule_block.h"
 #include "src/graphic/graphic_funcs.h"
+#include "src/graphic/res_tex.h"
+#include "src/graphic/text/font.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
 #include "src/system/core/random.h"
 #include "src/system/core/roster.h"
 #include "src/system/core/scene.h"
+#include "src/system/file/archive.h"
 #include "src/system/save/save_file.h"
+#include "src/system/text/mtx.h"
 #include "src/system/sound/audio_manager.h"
 
 namespace gumo::menu::pregame {
@@ -153,12 +171,23 @@ uint32_t MatchSceneOf(const Gumo::GameSettingRecord& g) {
 
 std::string SlotName(const char* base, int slot) { return std::string(base) + "_" + std::to_string(slot + 1) + "p"; }
 
-const char* HandicapText(int level) {
-    static constexpr const char* kTexts[5] = {"Easiest", "Easy", "Normal", "Hard", "Hardest"};
-    return kTexts[Gumo::ClampHandicapLevel(level)];
+}  // namespace
+
+namespace pregame_task {
+
+uint16_t HandicapMessage(int level) { return static_cast<uint16_t>(Gumo::ClampHandicapLevel(level)); }
+
+// The user name as the record keeps it (up to its end).
+std::u16string UserName(const Gumo::PlayerSettingRecord& r) {
+    std::u16string name;
+    for (char16_t c : Gumo::NameOf(r.name))
+        if (c >= 0x20) name.push_back(c);
+    return name;
 }
 
-}  // namespace
+std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+}  // namespace pregame_task
 
 void PreGameSettingTask::SetSaveWriter(std::function<bool()> writer) { SaveWriter() = std::move(writer); }
 
@@ -219,7 +248,62 @@ PreGameSettingTask::PreGameSettingTask(TaskBase* parent, CommonInput* input, Pre
         ResetRuleValues(context_, true, true, values_);
     }
     BuildStyleLists();
+    BuildControlTable();
     if (IsOnline()) link_->ClearLocalEntry();
+}
+
+void PreGameSettingTask::BuildControlTable() {
+    int n = 0;
+    auto named = [&](LayerControl& c, uint8_t scene, const char* layer) { controlTable_[n++] = {&c, scene, layer, -1}; };
+    auto copy = [&](LayerControl& c, int source) {
+        controlTable_[n++] = {&c, controlTable_[source].scene, nullptr, static_cast<int8_t>(source)};
+    };
+    for (int b = 0; b < 5; ++b) named(mainButtons_[b], 0, kButtonLayers[b]);  // 0-4
+    named(mainSet_, 0, "pos_top");                                             // 5
+    named(mainItems_[0], 0, "top_set");                                        // 6
+    for (int i = 1; i < 5; ++i) copy(mainItems_[i], 6);                        // 7-10
+    named(mainArrow_, 0, "top_set_arrow");                                     // 11
+    named(upArrow_, 0, "top_arrow_l");                                         // 12
+    named(helpLine_, 0, "top_set_text");                                       // 13
+    named(newRule_, 0, "top_new_rule");                                        // 14
+    named(handiSet_, 0, "pos_handset");                                        // 15
+    // 16-19: in the two-player layout player 2's balloon takes the second art (rows 17 and 18
+    // exchange their balloons).
+    const bool two = layout_ == kLayout2P;
+    named(balloons_[0], 0, "handset_1p_2p");
+    copy(two ? balloons_[2] : balloons_[1], 16);
+    named(two ? balloons_[1] : balloons_[2], 0, "handset_2p_3p_4p");
+    copy(balloons_[3], 18);
+    named(balloons8_[0], 0, "handset_left_8p");   // 20
+    copy(balloons8_[1], 20);                       // 21
+    named(balloons8_[2], 0, "handset_right_8p");  // 22
+    copy(balloons8_[3], 22);                       // 23
+    copy(balloons8_[4], 20);                       // 24
+    copy(balloons8_[5], 20);                       // 25
+    copy(balloons8_[6], 22);                       // 26
+    copy(balloons8_[7], 22);                       // 27
+    named(handiArrows_[0], 0, "handset_arrow");    // 28
+    for (int i = 1; i < 4; ++i) copy(handiArrows_[i], 28);
+    named(handiArrows8_[0], 0, "handset_arrow_8p");  // 32
+    for (int i = 1; i < kMaxSlots; ++i) copy(handiArrows8_[i], 32);
+    named(commonOkMark_, 0, "mark_ok");            // 40
+    named(gameSet_, 0, "pos_gameset");             // 41
+    named(gameSet2_, 0, "pos_gameset");            // 42
+    named(gameItems_[0], 0, "gameset_set");        // 43
+    for (int i = 1; i < 5; ++i) copy(gameItems_[i], 43);
+    named(gameArrow_, 0, "gamepicset_arrow");      // 48
+    named(okButton_, 0, "gamepicset_btn");         // 49
+    named(resetButton_, 0, "gameset_btn_reset");   // 50
+    named(optionSet_, 0, "pos_picset");            // 51
+    named(optionSet2_, 0, "pos_picset");           // 52
+    named(optionItems_[0], 0, "picset_set");       // 53
+    for (int i = 1; i < 4; ++i) copy(optionItems_[i], 53);
+    named(playerInfo_, 1, "chara_info");           // 57
+    named(okMarks_[0], 1, "mark_ok");              // 58
+    for (int i = 1; i < kMaxSlots; ++i) copy(okMarks_[i], 58);
+    named(challengeItems_[0], 0, "top_set_challenge");  // 66
+    copy(challengeItems_[1], 66);                         // 67
+    named(challengeArrow_, 0, "top_set_arrow_challenge");  // 68
 }
 
 PreGameSettingTask::~PreGameSettingTask() {
@@ -319,10 +403,51 @@ void PreGameSettingTask::LoadResources() {
         curtainScene_ = new TideWalkScenePlayer(this, commonProject_, kCurtainScene);
         curtainScene_->SetLayer(kCurtainDrawLayer);
     }
+    LoadTexts();
+    LoadCharacterTextures();
     StartStyleAtLoad();
 }
 
+int PreGameSettingTask::GetCharacterPictureWidth(int slot) const {
+    const TextureOverrideTable* table = layoutScene_ != nullptr ? layoutScene_->GetTextureOverrides() : nullptr;
+    if (table == nullptr || slot < 0 || static_cast<size_t>(slot) >= table->entries.size()) return 0;
+    const ResTex* texture = table->entries[static_cast<size_t>(slot)].texture;
+    return texture != nullptr ? texture->Width() : 0;
+}
+
+void PreGameSettingTask::LoadCharacterTextures() {
+    if (layout_ == kLayout8P) return;  // the eight-player panels pick cells of their own sheet
+    const uint32_t archive = file::ArchiveOpen(kCharacterArchives[layout_], 0, false);
+    if (archive == file::kInvalidArchiveId) {
+        log::Warn("pre-game: %s could not be opened; the panels keep their plain pictures", kCharacterArchives[layout_]);
+        return;
+    }
+    for (int s = 0; s < std::min(ShownSlots(), kMaxSlots); ++s) {
+        const int32_t character = GetPlayerRecord(s).character;
+        if (character < 0 || character >= kCharacterTextureCount) continue;
+        characterTextures_[s] = ResTex::FromArchive(archive, character);
+    }
+    file::ArchiveRelease(archive);
+}
+
+void PreGameSettingTask::LoadTexts() {
+    char path[96];
+    for (int f = 0; f < 2; ++f) {
+        fonts_[f] = std::make_unique<ResArchiveFont>(nullptr);
+        std::snprintf(path, sizeof path, "%s_F%d%s.narc", kSetupTextBase, f, "Japanese");
+        if (!fonts_[f]->Load(path, 0)) log::Error("pre-game: the font %s could not be read", path);
+        texts_.fonts[f] = fonts_[f].get();
+    }
+    table_ = std::make_unique<message::ResText>();
+    std::snprintf(path, sizeof path, "%s%s.mtx", kSetupTextBase, "Japanese");
+    table_->LoadFile(path, 0);
+    texts_.owner = this;
+    texts_.table = table_.get();
+}
+
 void PreGameSettingTask::BuildLayout() {
+    for (const ControlBinding& b : controlTable_) b.control->SetTexts(&texts_);
+    notice_.SetTexts(&texts_);
     if (commonProject_ != nullptr) {
         commonScene_ = new TideWalkScenePlayer(this, commonProject_, kCommonScene);
         commonScene_->SetLayer(kCommonDrawLayer);
@@ -336,53 +461,46 @@ void PreGameSettingTask::BuildLayout() {
         control.Bind(scene->GetLayer(name));
         control.SetShown(false);
     };
-    auto copies = [](TideWalkScenePlayer* scene, LayerControl* controls, int count, const char* name) {
-        if (scene == nullptr) return;
-        TideWalkLayerHandle first = scene->GetLayer(name);
-        controls[0].Bind(first);
-        controls[0].SetShown(false);
-        if (first.IsEmpty()) return;
-        for (int i = 1; i < count; ++i) {
-            controls[i].Bind(scene->InsertLayerCopy(first));
-            controls[i].SetShown(false);
+    // Every entry of the table gets its layer (or a copy of an earlier entry's), hidden.
+    for (const ControlBinding& b : controlTable_) {
+        TideWalkScenePlayer* scene = b.scene == 0 ? commonScene_ : layoutScene_;
+        if (scene == nullptr) continue;
+        if (b.layer != nullptr) {
+            b.control->Bind(scene->GetLayer(b.layer));
+        } else {
+            const TideWalkLayerHandle& source = controlTable_[b.source].control->Layer();
+            if (!source.IsEmpty()) b.control->Bind(scene->InsertLayerCopy(source));
         }
-    };
-    for (int b = 0; b < 5; ++b) bind(commonScene_, mainButtons_[b], kButtonLayers[b]);
-    bind(commonScene_, mainSet_, "pos_top");
-    copies(commonScene_, mainItems_.data(), 5, "top_set");
-    bind(commonScene_, mainArrow_, "top_set_arrow");
-    bind(commonScene_, upArrow_, "top_arrow_l");
-    bind(commonScene_, helpLine_, "top_set_text");
-    bind(commonScene_, handiSet_, "pos_handset");
-    copies(commonScene_, balloons_.data(), kMaxSlots, "handset_1p_2p");
-    copies(commonScene_, handiArrows_.data(), kMaxSlots, "handset_arrow");
-    bind(commonScene_, gameSet_, "pos_gameset");
-    copies(commonScene_, gameItems_.data(), 5, "gameset_set");
-    bind(commonScene_, gameArrow_, "gamepicset_arrow");
-    bind(commonScene_, okButton_, "gamepicset_btn");
-    bind(commonScene_, resetButton_, "gameset_btn_reset");
-    bind(commonScene_, optionSet_, "pos_picset");
-    copies(commonScene_, optionItems_.data(), 4, "picset_set");
-    copies(commonScene_, challengeItems_.data(), 2, "top_set_challenge");
-    bind(commonScene_, challengeArrow_, "top_set_arrow_challenge");
+        b.control->SetShown(false);
+    }
     bind(commonScene_, notice_, "trick_notice");
-    bind(layoutScene_, playerInfo_, "chara_info");
-    copies(layoutScene_, okMarks_.data(), kMaxSlots, "mark_ok");
+    for (int b = 0; b < 5; ++b) mainButtons_[b].ShowMessage("label", kGroupButtons, static_cast<uint16_t>(b));
+    okButton_.ShowMessage("label", kGroupButtons, kButtonOk);
+    resetButton_.ShowMessage("label", kGroupButtons, kButtonGameReset);
+    upArrow_.ShowMessage("label", kGroupButtons, kLineToEditor);
 
     mainSet_.SetShown(true);
     mainSet_.Play(layout_ == kLayout1P ? "pos_top1p" : "pos_top2p_4p");
     const char* modeNames[] = {"Classic rule", "Fever rule", "Classic endless", "Fever endless", "Time challenge",
                                "Score challenge", "Official challenge"};
     modeName_ = context_.mode >= 0 ? modeNames[context_.mode] : "";
-    const std::string shown = IsStartAvailable() ? modeName_ : modeName_ + " (not yet available)";
-    mainSet_.SetText("mode_name", shown);
-    gameSet_.SetText("mode_name", shown);
-    optionSet_.SetText("mode_name", "Options");  // the match's look and sound, not its rule
+    if (context_.mode >= 0) {
+        const uint16_t name =
+            static_cast<uint16_t>(context_.mode + (IsStartAvailable() ? 0 : kModeNameUnavailable));
+        mainSet_.ShowMessage("mode_name", kGroupModeNames, name);
+        gameSet_.ShowMessage("mode_name", kGroupModeNames, name);
+    }
+    optionSet_.ShowMessage("mode_name", kGroupModeNames, kModeNameOptions);  // the match's look and sound
     UpdatePlayerPanel();
+    // Slot n's picture is texture n of the layout scene; the scene player owns it from here.
+    for (int s = 0; s < kMaxSlots; ++s)
+        if (characterTextures_[s] != nullptr && layoutScene_ != nullptr)
+            layoutScene_->ReplaceTexture(s, characterTextures_[s].release(), true);
     cursor_ = 0;
 }
 
 void PreGameSettingTask::UpdatePlayerPanel() {
+    playerInfo_.SetLayout(layout_);
     playerInfo_.SetShown(true);
     // The one-player layout (the endless mode too) has one player: the opponents of the endless
     // series are not chosen here, so no second panel stands beside the person's.
@@ -393,48 +511,43 @@ void PreGameSettingTask::UpdatePlayerPanel() {
     int cpuNumber = 1;
     for (int s = 0; s < kMaxSlots; ++s) {
         const bool shown = s < count || (tournament_ && s < count + Gumo::GetGameSetting8P()->cpuCount);
-        for (const char* part : {"bg", "player", "chara", "chara_name", "lv_mg", "user_name"})
-            playerInfo_.SetCastShown(SlotName(part, s).c_str(), shown);
+        const uint8_t slot = static_cast<uint8_t>(s);
+        playerInfo_.SetPanelVisible(slot, shown);
         panelLabels_[s].clear();
         if (!shown) continue;
         const Gumo::PlayerSettingRecord r = GetPlayerRecord(s);
         std::string label;
         if (s >= count) {
+            // A computer entrant of the tournament: no level, no picture.
+            playerInfo_.SetPlayerLabelCpu(slot, cpuNumber);
             label = "CPU " + std::to_string(cpuNumber++);
-            playerInfo_.SetCastShown(SlotName("lv_mg", s).c_str(), false);
-            playerInfo_.SetCastShown(SlotName("chara_name", s).c_str(), false);
-            playerInfo_.SetCastShown(SlotName("chara", s).c_str(), false);
+            playerInfo_.SetLevelVisible(slot, false);
+            playerInfo_.SetCharacterHidden(slot, true);
         } else if (layout_ == kLayout1P || (s == local && cpu && humans <= 1)) {
             label = "YOU";
+            playerInfo_.SetPlayerLabelMain(slot);
         } else if (!r.IsCpu()) {
             label = std::to_string(s + 1) + "P";
+            playerInfo_.SetPlayerLabelOther(slot);
         } else {
+            playerInfo_.SetPlayerLabelCpu(slot, cpuNumber);
             label = "CPU " + std::to_string(cpuNumber++);
         }
-        playerInfo_.SetText(SlotName("player", s).c_str(), label);
         panelLabels_[s] = label;
         std::string code = CharacterCode(static_cast<uint32_t>(Gumo::ClampCharacterId(r.character)));
         std::transform(code.begin(), code.end(), code.begin(), [](char c) { return static_cast<char>(c - 32); });
-        playerInfo_.SetText(SlotName("chara_name", s).c_str(), code);
-        playerInfo_.SetCell(SlotName("chara", s).c_str(), Gumo::ClampCharacterId(r.character));
+        playerInfo_.ShowCharacter(slot, Gumo::ClampCharacterId(r.character), pregame_task::Ascii(code));
         ShowLevel(s, levels_[s]);
-        const int team = r.Team();
-        playerInfo_.SetCastShown(SlotName("team", s).c_str(), !tournament_ && team != 0);
-        if (!tournament_ && team != 0) playerInfo_.SetText(SlotName("team", s).c_str(), "Team " + std::to_string(team));
+        playerInfo_.SetTeam(slot, tournament_ ? 0 : r.Team());
         const bool names = !tournament_ && s < 4 && ((!cpu && layout_ != kLayout1P) || (cpu && humans > 1));
-        playerInfo_.SetCastShown(SlotName("user_name", s).c_str(), names);
-        if (names) {
-            std::string name;
-            for (char16_t c : Gumo::NameOf(r.name))
-                if (c >= 0x20 && c < 0x7F) name.push_back(static_cast<char>(c));
-            playerInfo_.SetText(SlotName("user_name", s).c_str(), name);
-        }
+        playerInfo_.SetUserNameVisible(slot, names);
+        if (names) playerInfo_.SetUserName(slot, pregame_task::UserName(r));
     }
     if (layoutScene_ != nullptr) layoutScene_->UpdateAnimation();
 }
 
 void PreGameSettingTask::ShowLevel(int slot, int level) {
-    playerInfo_.SetText(SlotName("lv_mg", slot).c_str(), HandicapText(level));
+    playerInfo_.SetLevel(static_cast<uint8_t>(slot), static_cast<uint8_t>(pregame_task::HandicapMessage(level)));
 }
 
 // ---- per frame ----
@@ -459,14 +572,8 @@ void PreGameSettingTask::Update() {
 }
 
 void PreGameSettingTask::UpdateWidgets() {
-    for (auto* group : {&mainButtons_, &mainItems_, &challengeItems_, &gameItems_})
-        for (LayerControl& c : *group) c.Update();
-    for (auto* group : {&balloons_, &handiArrows_, &okMarks_})
-        for (LayerControl& c : *group) c.Update();
-    for (LayerControl& c : optionItems_) c.Update();
-    for (LayerControl* c : {&mainSet_, &upArrow_, &helpLine_, &mainArrow_, &challengeArrow_, &handiSet_, &gameSet_,
-                            &gameArrow_, &okButton_, &resetButton_, &optionSet_, &playerInfo_, &notice_})
-        c->Update();
+    for (const ControlBinding& b : controlTable_) b.control->Update();
+    notice_.Update();
 }
 
 void PreGameSettingTask::StepState() {
@@ -527,7 +634,7 @@ void PreGameSettingTask::StepState() {
             log::Error("pre-game: the presentation options could not be saved");
             saveFailed_ = true;
             saveFailedFrames_ = kSaveFailedFrames;
-            ShowNotice("The options could not be saved. They apply to this session only.");
+            ShowNotice("The options could not be saved. They apply to this session only.", kNoticeSaveFailed);
             SetState(kStateSaveFailed);
             break;
         }
@@ -645,7 +752,8 @@ bool PreGameSettingTask::IsStartAvailable() const { return HasSceneFactory(Match
 void PreGameSettingTask::RefuseStart() {
     PlaySe(kSeRefuse);
     const std::string what = tournament_ ? std::string("The tournament") : modeName_;
-    ShowNotice(what + " is not available yet. Go back to choose another mode.");
+    ShowNotice(what + " is not available yet. Go back to choose another mode.",
+               tournament_ ? kNoticeTournamentUnavailable : kNoticeModeUnavailable);
 }
 
 void PreGameSettingTask::StartMatch(bool fromMain) {
@@ -668,9 +776,9 @@ void PreGameSettingTask::GoBack() {
 
 void PreGameSettingTask::FinishLeaving() { SceneSwitcher::Request(nextScene_); }
 
-void PreGameSettingTask::ShowNotice(const std::string& text) {
+void PreGameSettingTask::ShowNotice(const std::string& text, uint16_t message) {
     noticeText_ = text;
-    notice_.SetText("text", text);
+    notice_.ShowMessage("text", kGroupNotices, message);
     notice_.In();
     noticeFrames_ = kNoticeFrames;
 }
@@ -704,9 +812,10 @@ void PreGameSettingTask::EnterMainButtons() {
 
 void PreGameSettingTask::ShowMainButtons() {
     for (int b = 0; b < 5; ++b) {
+        if (b == cursor_) mainButtons_[b].SetOn(true);
+        else mainButtons_[b].SetOff(true);
         mainButtons_[b].SetShown(!IsButtonHidden(b));
-        mainButtons_[b].Play("in");
-        mainButtons_[b].Play(b == cursor_ ? "on" : "off");
+        mainButtons_[b].PlayIn();
     }
     if (IsEditorOpen()) upArrow_.In();
     page_ = kPageMain;
@@ -717,12 +826,11 @@ void PreGameSettingTask::EnterMainItems() {
     if (IsOnline() && IsOwner()) std::copy(values_, values_ + kRuleValueCount, receivedValues_);
     mainSet_.In();
     isChallengeSet_ = context_.mode >= kModeTimeChallenge;
-    LayerControl* items = MainItems();
     for (int i = 0; i < kMainItemCount; ++i) {
-        LayerControl& item = items[i];
+        LayerControlMainItem& item = MainItem(i);
         item.SetShown(true);
         item.PlaceAt(mainSet_.Cast(("pos_top_set" + std::to_string(i + 1)).c_str()));
-        item.Play(IsItemPresent(context_, i) ? "style_exist_off" : "style_not");
+        item.SetExists(IsItemPresent(context_, i));
         ShowItemValue(item, i);
         if (!IsItemPresent(context_, i) && !tournament_) item.SetShown(false);
     }
@@ -733,16 +841,22 @@ void PreGameSettingTask::EnterMainItems() {
 
 void PreGameSettingTask::ShowMainItems() {
     if (IsButtonHidden(kButtonHandicap))
-        for (int s = 0; s < kMaxSlots; ++s) playerInfo_.SetCastShown(SlotName("lv_mg", s).c_str(), false);
-    LayerControl* items = MainItems();
+        for (int s = 0; s < kMaxSlots; ++s) playerInfo_.SetLevelVisible(static_cast<uint8_t>(s), false);
     for (int i = 0; i < kMainItemCount; ++i)
-        if (items[i].IsShown()) items[i].Play("in");
+        if (MainItem(i).IsShown()) MainItem(i).Play("in");
 }
 
-void PreGameSettingTask::ShowItemValue(LayerControl& item, int v) {
+void PreGameSettingTask::ShowItemValue(LayerControlMainItem& item, int v) {
     const int32_t kind = GetItemKind(context_, v);
-    item.SetText("set_name", ItemName(context_.mode, kind));
-    item.SetText("sysfont", ItemValueText(context_.mode, kind, values_[v]));
+    uint16_t group = kGroupItemNames, name = static_cast<uint16_t>(kind);
+    if (context_.mode >= kModeTimeChallenge) {
+        // The official challenge's only item has a name of its own.
+        const bool official = context_.mode == kModeOfficialChallenge && kind == kChallengeTime;
+        group = kGroupChallengeNames;
+        name = static_cast<uint16_t>(official ? 3 : kind);
+    }
+    item.SetItem(kind, group, name);
+    if (kind >= 0) item.SetValue(values_[v]);
 }
 
 void PreGameSettingTask::UpdateMainPage() {
@@ -780,8 +894,8 @@ void PreGameSettingTask::UpdateMainPage() {
         return;
     }
     if (cursor_ != before) {
-        mainButtons_[before].Play("off");
-        mainButtons_[cursor_].Play("on");
+        mainButtons_[before].SetOff(true);
+        mainButtons_[cursor_].SetOn(true);
         PlaySe(kSeMove);
     }
     const bool startAsked = input_->IsTriggered(0, kMaskStart) ||
@@ -791,14 +905,14 @@ void PreGameSettingTask::UpdateMainPage() {
         return;
     }
     if (input_->IsTriggered(0, kMaskStart) || (IsOnline() && !IsOwner() && leaving_)) {
-        mainButtons_[kButtonStartMatch].Play("press");
+        mainButtons_[kButtonStartMatch].Press();
         PlaySe(kSeDecide);
         action_ = IsOnline() ? kActionWait : kActionStart;
         SetState(kStateOut);
         return;
     }
     if (input_->IsTriggered(0, kMaskDecide) || clickDecide) {
-        mainButtons_[cursor_].Play("press");
+        mainButtons_[cursor_].Press();
         PlaySe(kSeDecide);
         switch (cursor_) {
         case kButtonStartMatch: action_ = IsOnline() ? kActionWait : kActionStart; break;
@@ -808,9 +922,8 @@ void PreGameSettingTask::UpdateMainPage() {
         case kButtonReset: {
             ResetRuleValues(context_, true, false, values_);
             PublishValues();
-            LayerControl* items = MainItems();
             for (int i = 0; i < kMainItemCount; ++i)
-                if (IsItemPresent(context_, i)) ShowItemValue(items[i], i);
+                if (IsItemPresent(context_, i)) ShowItemValue(MainItem(i), i);
             return;
         }
         default: return;
@@ -827,14 +940,13 @@ void PreGameSettingTask::UpdateMainPage() {
 
 void PreGameSettingTask::LeaveMainPage() {
     if (action_ == kActionItemEditor) {
-        upArrow_.Play("press");
+        upArrow_.Press();
         return;
     }
     if (action_ == kActionGameSetting || action_ == kActionOption || action_ == kActionStart) {
         for (auto& b : mainButtons_) b.Out();
         mainSet_.Out();
-        LayerControl* items = MainItems();
-        for (int i = 0; i < kMainItemCount; ++i) items[i].Out();
+            for (int i = 0; i < kMainItemCount; ++i) MainItem(i).Out();
         upArrow_.Out();
         playerInfo_.Out();
     }
@@ -850,9 +962,10 @@ uint32_t PreGameSettingTask::HitTestPointer(float x, float y) const {
         const LayerControl& arrow = isChallengeSet_ ? challengeArrow_ : mainArrow_;
         if (arrow.Hit("tab_arrow_right_shadow0", x, y, false)) code = 13;
         else if (arrow.Hit("tab_arrow_left_shadow0", x, y, false)) code = 12;
-        const LayerControl* items = isChallengeSet_ ? challengeItems_.data() : mainItems_.data();
-        for (int i = 0; i < kMainItemCount; ++i)
-            if (code < 12 && items[i].IsShown() && items[i].Hit("set_bg", x, y, true)) code = 7 + i;
+        for (int i = 0; i < kMainItemCount; ++i) {
+            const LayerControl& item = isChallengeSet_ ? static_cast<const LayerControl&>(challengeItems_[i]) : mainItems_[i];
+            if (code < 12 && item.IsShown() && item.Hit("set_bg", x, y, true)) code = 7 + i;
+        }
         static constexpr uint32_t kButtonCodes[5] = {2, 3, 4, 6, 5};
         for (int b = 0; b < 5; ++b)
             if (mainButtons_[b].Hit(kButtonHitCasts[b], x, y, false)) return kButtonCodes[b];
@@ -868,9 +981,9 @@ uint32_t PreGameSettingTask::HitTestPointer(float x, float y) const {
         return code;
     case kPageHandicap:
         for (int p = 0; p < ShownSlots(); ++p) {
-            if (balloons_[p].Hit("lv_mg", x, y, true)) code = 2 + p;
-            if (handiArrows_[p].Hit("arrow_up_shadow", x, y, false)) code = 10 + 2 * p;
-            if (handiArrows_[p].Hit("arrow_down_shadow", x, y, false)) code = 11 + 2 * p;
+            if (Balloon(p).Hit("lv_mg", x, y, true)) code = 2 + p;
+            if (HandiArrow(p).Hit("arrow_up_shadow", x, y, false)) code = 10 + 2 * p;
+            if (HandiArrow(p).Hit("arrow_down_shadow", x, y, false)) code = 11 + 2 * p;
         }
         return code;
     case kPageOption:
@@ -909,34 +1022,33 @@ void PreGameSettingTask::OpenItemEditor(int item) {
 }
 
 void PreGameSettingTask::ShowItemEditor() {
-    mainButtons_[cursor_].Play("off");
-    LayerControl* items = MainItems();
-    items[itemCursor_].Play("style_exist_on");
-    MainArrow().PlaceAt(items[itemCursor_].Cast("root"));
+    mainButtons_[cursor_].SetOff(true);
+    MainItem(itemCursor_).SetHighlight(true);
+    MainArrow().PlaceAt(MainItem(itemCursor_).Cast("root"));
     MainArrow().In();
     if (!officialChallenge_) {
-        helpLine_.SetText("text", ItemHelp(context_.mode, GetItemKind(context_, itemCursor_)));
+        helpLine_.ShowMessage("text", static_cast<uint16_t>(kGroupHelpBase + context_.mode), static_cast<uint16_t>(itemCursor_));
         helpLine_.In();
     }
 }
 
 void PreGameSettingTask::MoveEditorCursor(int item) {
-    LayerControl* items = MainItems();
-    items[itemCursor_].Play("style_exist_off");
+    if (itemCursor_ < kMainItemCount) MainItem(itemCursor_).SetHighlight(false);
     itemCursor_ = static_cast<int8_t>(item);
     if (item != kItemLeft) {
-        items[item].Play("style_exist_on");
-        MainArrow().PlaceAt(items[item].Cast("root"));
-        helpLine_.SetText("text", ItemHelp(context_.mode, GetItemKind(context_, item)));
+        MainItem(item).SetHighlight(true);
+        MainArrow().PlaceAt(MainItem(item).Cast("root"));
+        helpLine_.ShowMessage("text", static_cast<uint16_t>(kGroupHelpBase + context_.mode), static_cast<uint16_t>(item));
     } else {
         helpLine_.Out();
     }
     PlaySe(kSeMove);
 }
 
-void PreGameSettingTask::StepValue(int v, bool up, LayerControl& arrow) {
+void PreGameSettingTask::StepValue(int v, bool up, LayerControlArrow& arrow) {
     values_[v] = StepRuleValue(GetRuleItem(context_.mode, v), values_[v], up);
-    arrow.Play(up ? "press_r" : "press_l");
+    if (up) arrow.PressRight();
+    else arrow.PressLeft();
     PlaySe(kSeMove);
 }
 
@@ -947,7 +1059,7 @@ void PreGameSettingTask::UpdateItemEditor() {
                                                    kButtonOptions, kButtonReset};
         const uint32_t code = pointer.code;
         if (code >= 2 && code <= 6 && pointer.click) {
-            mainButtons_[cursor_].Play("off");
+            mainButtons_[cursor_].SetOff(true);
             cursor_ = kCodeButtons[code - 2];
             MoveEditorCursor(kItemLeft);
         } else if (code >= 7 && code <= 11 && IsItemPresent(context_, static_cast<int>(code - 7)) &&
@@ -955,7 +1067,7 @@ void PreGameSettingTask::UpdateItemEditor() {
             MoveEditorCursor(static_cast<int>(code - 7));
         } else if ((code == 12 || code == 13) && pointer.click && itemCursor_ < kMainItemCount) {
             StepValue(itemCursor_, code == 13, MainArrow());
-            ShowItemValue(MainItems()[itemCursor_], itemCursor_);
+            ShowItemValue(MainItem(itemCursor_), itemCursor_);
         }
     } else if (input_->IsRepeated(0, kMaskUp)) {
         int c = itemCursor_;
@@ -972,7 +1084,7 @@ void PreGameSettingTask::UpdateItemEditor() {
     } else if (itemCursor_ < kMainItemCount &&
                (input_->IsRepeated(0, kMaskLeft) || input_->IsRepeated(0, kMaskRight))) {
         StepValue(itemCursor_, input_->IsRepeated(0, kMaskRight), MainArrow());
-        ShowItemValue(MainItems()[itemCursor_], itemCursor_);
+        ShowItemValue(MainItem(itemCursor_), itemCursor_);
     }
     const bool start = input_->IsTriggered(0, kMaskStart);
     const bool back = input_->IsTriggered(0, kMaskBack) || (IsOnline() && leaving_);
@@ -986,9 +1098,9 @@ void PreGameSettingTask::UpdateItemEditor() {
 }
 
 void PreGameSettingTask::LeaveItemEditor() {
-    if (itemCursor_ < kMainItemCount) MainItems()[itemCursor_].Play("style_exist_off");
+    if (itemCursor_ < kMainItemCount) MainItem(itemCursor_).SetHighlight(false);
     MainArrow().Out();
-    mainButtons_[cursor_].Play("on");
+    mainButtons_[cursor_].SetOn(true);
     upArrow_.In();
     helpLine_.Out();
 }
@@ -999,39 +1111,39 @@ void PreGameSettingTask::EnterGameSettingPage() {
     LoadRuleValues(context_, values_);
     cursor_ = 6;
     gameSet_.In();
-    gameSet_.SetText("sysfont", "Confirm the options with OK.");
+    gameSet_.ShowMessage("sysfont", kGroupValues, kLineConfirm);
     for (int i = 0; i < 5; ++i) {
-        LayerControl& item = gameItems_[i];
+        LayerControlGameItem& item = gameItems_[i];
         // A rule with fewer game items leaves no empty row behind.
         item.SetShown(IsItemPresent(context_, 5 + i));
         item.PlaceAt(gameSet_.Cast(("pos_gameset_set" + std::to_string(i + 1)).c_str()));
-        item.Play(IsItemPresent(context_, 5 + i) ? "style_exist_off" : "style_not");
+        item.SetExists(IsItemPresent(context_, 5 + i));
         ShowItemValue(item, 5 + i);
     }
     okButton_.PlaceAt(gameSet_.Cast("pos_gamepicset_btn"));
     resetButton_.PlaceAt(gameSet_.Cast("pos_gameset_btn_reset"));
+    okButton_.SetOn(true);
     okButton_.In();
-    okButton_.Play("on");
+    resetButton_.SetOff(true);
     resetButton_.In();
-    resetButton_.Play("off");
     gameArrow_.SetShown(false);
     if (menuFrame_) menuFrame_->SetHintLayout(kHintHidden);
 }
 
 void PreGameSettingTask::MoveGameCursor(int to) {
     const int from = cursor_;
-    if (from < 5) gameItems_[from].Play("style_exist_off");
-    else (from == 5 ? resetButton_ : okButton_).Play("off");
+    if (from < 5) gameItems_[from].SetHighlight(false);
+    else (from == 5 ? resetButton_ : okButton_).SetOff(true);
     cursor_ = static_cast<int8_t>(to);
     if (to < 5) {
-        gameItems_[to].Play("style_exist_on");
+        gameItems_[to].SetHighlight(true);
         if (from >= 5) gameArrow_.In();
         gameArrow_.PlaceAt(gameItems_[to].Cast("root"));
-        gameSet_.SetText("sysfont", ItemHelp(context_.mode, GetItemKind(context_, 5 + to)));
+        gameSet_.ShowMessage("sysfont", static_cast<uint16_t>(kGroupHelpBase + context_.mode), static_cast<uint16_t>(5 + to));
     } else {
-        (to == 5 ? resetButton_ : okButton_).Play("on");
+        (to == 5 ? resetButton_ : okButton_).SetOn(true);
         if (from < 5) gameArrow_.Out();
-        gameSet_.SetText("sysfont", to == 6 ? "Confirm the options with OK." : "Reset these options to their defaults.");
+        gameSet_.ShowMessage("sysfont", kGroupValues, to == 6 ? kLineConfirm : kLineReset);
     }
     PlaySe(kSeMove);
 }
@@ -1071,7 +1183,7 @@ void PreGameSettingTask::UpdateGameSettingPage() {
     }
     const bool decide = input_->IsTriggered(0, kMaskDecide) || clickDecide;
     if (decide && cursor_ == 5) {
-        resetButton_.Play("press");
+        resetButton_.Press();
         ResetRuleValues(context_, false, true, values_);
         PublishValues();
         for (int i = 0; i < 5; ++i)
@@ -1080,7 +1192,7 @@ void PreGameSettingTask::UpdateGameSettingPage() {
         return;
     }
     if (input_->IsTriggered(0, kMaskStart) || (decide && cursor_ == 6)) {
-        okButton_.Play("press");
+        okButton_.Press();
         StoreRuleValues(context_, values_);
         PublishValues();
         SetState(kStateOut);
@@ -1132,7 +1244,7 @@ void PreGameSettingTask::StepUnlock() {
         unlocked_ = true;
         padStep_ = keyStep_ = 0;
         unlockWindow_ = 0;
-        ShowNotice("The challenge can now be chosen.");
+        ShowNotice("The challenge can now be chosen.", kNoticeUnlocked);
         upArrow_.In();
     }
 }
@@ -1175,7 +1287,8 @@ void PreGameSettingTask::ToggleAutoPlayHotkeys() {
     }
     for (int s = 0; s < ShownSlots(); ++s) SetPlayerAutoPlay(s, on, strongest);
     PlaySe(kSeHidden);
-    ShowNotice(std::string(on ? "Auto play on" : "Auto play off") + (strongest ? " (strongest)" : ""));
+    ShowNotice(std::string(on ? "Auto play on" : "Auto play off") + (strongest ? " (strongest)" : ""),
+               strongest ? (on ? kNoticeStrongestOn : kNoticeStrongestOff) : (on ? kNoticeAutoOn : kNoticeAutoOff));
     UpdatePlayerPanel();
 }
 
@@ -1196,14 +1309,20 @@ void PreGameSettingTask::ApplyStartAutoPlay() {
     }
     if (any) {
         PlaySe(kSeHidden);
-        ShowNotice(strongest ? "Auto play (strongest)" : "Auto play");
+        ShowNotice(strongest ? "Auto play (strongest)" : "Auto play", strongest ? kNoticeStrongestPlay : kNoticeAutoPlay);
     }
 }
 
 // ---- handicaps ----
 
-LayerControl& PreGameSettingTask::Balloon(int slot) { return balloons_[slot & 7]; }
-LayerControl& PreGameSettingTask::HandiArrow(int slot) { return handiArrows_[slot & 7]; }
+LayerControl& PreGameSettingTask::Balloon(int slot) {
+    return layout_ == kLayout8P ? balloons8_[slot & 7] : balloons_[slot & 3];
+}
+
+LayerControlArrow& PreGameSettingTask::HandiArrow(int slot) {
+    if (layout_ == kLayout8P) return handiArrows8_[slot & 7];
+    return handiArrows_[slot & 3];
+}
 
 void PreGameSettingTask::EnterHandicapPage() {
     cursor_ = 0;
@@ -1216,7 +1335,7 @@ void PreGameSettingTask::EnterHandicapPage() {
     }
     playerInfo_.Play("in_hande");
     mainSet_.Play("in_hande");
-    for (int i = 0; i < kMainItemCount; ++i) MainItems()[i].Play("in_hande");
+    for (int i = 0; i < kMainItemCount; ++i) MainItem(i).Play("in_hande");
     for (auto& b : mainButtons_) b.Out();
     upArrow_.Out();
     decidedMask_ = 0;
@@ -1228,7 +1347,7 @@ void PreGameSettingTask::ShowHandicapPage() {
         const auto anchor = handiSet_.Cast(("pos_hand" + std::to_string(s + 1) + "p").c_str());
         Balloon(s).PlaceAt(anchor);
         HandiArrow(s).PlaceAt(anchor);
-        Balloon(s).SetText("lv_mg", HandicapText(levels_[s]));
+        Balloon(s).ShowMessage("lv_mg", kGroupHandicaps, pregame_task::HandicapMessage(levels_[s]));
         bool active = !GetPlayerRecord(s).IsCpu() && (!tournament_ || s == 0);
         if (IsOnlineRoom()) active = s == Gumo::GetLocalPlayerSlot();
         if (active) {
@@ -1246,13 +1365,14 @@ void PreGameSettingTask::StepHandicap(int slot, uint32_t bits) {
     const bool challenge = Gumo::GetGameSetting()->gameType == Gumo::kGameChallenge;
     int level = levels_[slot];
     const int dir = (bits & kMaskUp) != 0 ? -1 : 1;
-    HandiArrow(slot).Play(dir < 0 ? "press_up" : "press_down");
+    if (dir < 0) HandiArrow(slot).PressUp();
+    else HandiArrow(slot).PressDown();
     level += dir;
     if (challenge && (level == 1 || level == 3)) level += dir;
     if (level < 0) level = 4;
     if (level > 4) level = 0;
     levels_[slot] = level;
-    Balloon(slot).SetText("lv_mg", HandicapText(level));
+    Balloon(slot).ShowMessage("lv_mg", kGroupHandicaps, pregame_task::HandicapMessage(level));
     ShowLevel(slot, level);
     PlaySe(kSeMove);
 }
@@ -1271,7 +1391,7 @@ void PreGameSettingTask::SetHandicapFocus(int slot, bool on) {
     if (on) {
         Balloon(slot).In();
         HandiArrow(slot).In();
-        Balloon(slot).SetText("lv_mg", HandicapText(levels_[slot]));
+        Balloon(slot).ShowMessage("lv_mg", kGroupHandicaps, pregame_task::HandicapMessage(levels_[slot]));
     } else {
         Balloon(slot).Out();
         HandiArrow(slot).Out();
@@ -1408,7 +1528,7 @@ void PreGameSettingTask::LeaveHandicapPage() {
     }
     playerInfo_.Play("out_hande");
     mainSet_.Play("out_hande");
-    for (int i = 0; i < kMainItemCount; ++i) MainItems()[i].Play("out_hande");
+    for (int i = 0; i < kMainItemCount; ++i) MainItem(i).Play("out_hande");
     cursor_ = kButtonHandicap;
 }
 
@@ -1551,39 +1671,48 @@ void PreGameSettingTask::EnterOptionPage() {
         item.Play(optionKinds_[i] < 0 ? "style_not" : "style_exist_off");
     }
     okButton_.PlaceAt(optionSet_.Cast("pos_gamepicset_btn"));
+    okButton_.SetOn(true);
     okButton_.In();
-    okButton_.Play("on");
     gameArrow_.SetShown(false);
     if (menuFrame_) menuFrame_->SetHintLayout(kHintHidden);
 }
 
 void PreGameSettingTask::ShowOptionValue(int item) {
-    static constexpr const char* kNames[4] = {"Background", "Gumo skin", "Music", "Sounds"};
     const int8_t kind = optionKinds_[item];
     LayerControl& control = optionItems_[item];
     if (kind < 0) {
-        control.SetText("set_name", "");
-        control.SetText("sysfont", "");
+        control.ShowLiteral("set_name", u"");
+        control.ShowLiteral("sysfont", u"");
         return;
     }
-    control.SetText("set_name", kNames[kind]);
+    control.ShowMessage("set_name", kGroupOptionNames, static_cast<uint16_t>(kind));
     const int32_t v = optionValues_[kind];
-    std::string text;
+    // The stage and skin tables name every entry of the built-in lists (the last name: random).
+    constexpr int32_t kNamedBackgrounds = 41, kNamedSkins = 15;
     switch (kind) {
-    case kOptionBackground: text = v < 0 ? "Random" : "Stage " + std::to_string(v + 1); break;
-    case kOptionSkin: text = v < 0 ? "Random" : "Skin " + std::to_string(v + 1); break;
-    case kOptionBgm:
-        text = v < 0 ? "Random" : v == 0 ? "No music" : "Track " + std::to_string(std::max(0, Gumo::FindBgmListIndex(bgms_[v])));
+    case kOptionBackground:
+        if (v > kNamedBackgrounds - 1) control.ShowLiteral("sysfont", pregame_task::Ascii(std::to_string(v + 1)));
+        else control.ShowMessage("sysfont", kGroupBackgrounds, static_cast<uint16_t>(v < 0 ? kNamedBackgrounds : v));
         break;
-    default: text = v != 0 ? "ON" : "OFF"; break;
+    case kOptionSkin:
+        if (v > kNamedSkins - 1) control.ShowLiteral("sysfont", pregame_task::Ascii(std::to_string(v + 1)));
+        else control.ShowMessage("sysfont", kGroupSkins, static_cast<uint16_t>(v < 0 ? kNamedSkins : v));
+        break;
+    case kOptionBgm:
+        if (v < 0) control.ShowMessage("sysfont", kGroupValues, kValueRandom);
+        else if (v == 0) control.ShowMessage("sysfont", kGroupLabels, kLabelNoMusic);
+        else
+            control.ShowNumberedMessage("sysfont", kGroupLabels, kLabelTrack,
+                                        std::max(0, Gumo::FindBgmListIndex(bgms_[v])));
+        break;
+    default: control.ShowMessage("sysfont", kGroupValues, v != 0 ? kValueOn : kValueOff); break;
     }
-    control.SetText("sysfont", text);
 }
 
 void PreGameSettingTask::ShowOptionPage() {
     LoadStyleValues();
     optionSet_.In();
-    optionSet_.SetText("sysfont", "Confirm the options with OK.");
+    optionSet_.ShowMessage("sysfont", kGroupValues, kLineConfirmOptions);
     for (int i = 0; i < 4; ++i) {
         optionItems_[i].Play("in");
         ShowOptionValue(i);
@@ -1594,19 +1723,17 @@ void PreGameSettingTask::ShowOptionPage() {
 void PreGameSettingTask::MoveOptionCursor(int to) {
     const int from = cursor_;
     if (from < 4) optionItems_[from].Play("style_exist_off");
-    else okButton_.Play("off");
+    else okButton_.SetOff(true);
     cursor_ = static_cast<int8_t>(to);
     if (to < 4) {
         optionItems_[to].Play("style_exist_on");
         if (from >= 4) gameArrow_.In();
         gameArrow_.PlaceAt(optionItems_[to].Cast("root"));
-        static constexpr const char* kHelp[4] = {"The stage behind the fields.", "The look of the gumos.",
-                                                 "The music of the match.", "Sound effects and voices."};
-        optionSet_.SetText("sysfont", kHelp[optionKinds_[to]]);
+        optionSet_.ShowMessage("sysfont", kGroupOptionHelp, static_cast<uint16_t>(optionKinds_[to]));
     } else {
-        okButton_.Play("on");
+        okButton_.SetOn(true);
         if (from < 4) gameArrow_.Out();
-        optionSet_.SetText("sysfont", "Confirm the options with OK.");
+        optionSet_.ShowMessage("sysfont", kGroupValues, kLineConfirmOptions);
     }
     PlaySe(kSeMove);
 }
@@ -1667,7 +1794,8 @@ void PreGameSettingTask::UpdateOptionPage() {
             const int32_t n = static_cast<int32_t>(list.size());
             v = up ? (v + 1 >= n ? -1 : v + 1) : (v - 1 < -1 ? n - 1 : v - 1);
         }
-        gameArrow_.Play(up ? "press_r" : "press_l");
+        if (up) gameArrow_.PressRight();
+        else gameArrow_.PressLeft();
         PlaySe(kSeMove);
         ShowOptionValue(cursor_);
     }
@@ -1682,7 +1810,7 @@ void PreGameSettingTask::UpdateOptionPage() {
         return;
     }
     if (input_->IsTriggered(0, kMaskStart) || (decide && cursor_ == 4)) {
-        okButton_.Play("press");
+        okButton_.Press();
         bool changed = false;
         if (optionValues_[kOptionBackground] != savedOptions_[kOptionBackground]) {
             changed = true;
@@ -1822,9 +1950,8 @@ void PreGameSettingTask::SyncMembers() {
     if (IsOwner() || !haveOwnerValues_ || std::equal(values_, values_ + kRuleValueCount, receivedValues_)) return;
     std::copy(receivedValues_, receivedValues_ + kRuleValueCount, values_);
     StoreRuleValues(context_, values_);
-    LayerControl* items = MainItems();
     for (int i = 0; i < kMainItemCount; ++i)
-        if (IsItemPresent(context_, i)) ShowItemValue(items[i], i);
+        if (IsItemPresent(context_, i)) ShowItemValue(MainItem(i), i);
 }
 
 void PreGameSettingTask::UpdateWaitPage() {
@@ -1852,7 +1979,7 @@ void PreGameSettingTask::LeaveWaitPage() {
     if (action_ == kActionStart) {
         for (auto& b : mainButtons_) b.Out();
         mainSet_.Out();
-        for (int i = 0; i < kMainItemCount; ++i) MainItems()[i].Out();
+        for (int i = 0; i < kMainItemCount; ++i) MainItem(i).Out();
         playerInfo_.Out();
     }
     cursor_ = 0;

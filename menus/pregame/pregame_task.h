@@ -17,7 +17,12 @@
 #include "src/system/core/task.h"
 
 namespace gumo {
+class ResArchiveFont;
+class ResTex;
 class ResTideWalkProject;
+namespace message {
+class ResText;
+}
 class TideWalkScenePlayer;
 }
 
@@ -140,6 +145,8 @@ public:
     const std::string& GetPanelLabel(int slot) const { return panelLabels_[slot & 7]; }
     const std::string& GetModeName() const { return modeName_; }
     PreGameSettingBg* GetBackground() const { return background_; }
+    // The width of the character picture the layout scene shows for a slot (0: the scene's own).
+    int GetCharacterPictureWidth(int slot) const;
     // Writes the save blocks (tests replace it to make the write fail); answers success.
     static void SetSaveWriter(std::function<bool()> writer);
 
@@ -187,20 +194,26 @@ private:
     void ToggleAutoPlayHotkeys();
     void ApplyStartAutoPlay();
     void SetPlayerAutoPlay(int slot, bool on, bool strongest);
-    void ShowNotice(const std::string& text);
+    // text: what tests read; message: the notice of the setup table the screen shows.
+    void ShowNotice(const std::string& text, uint16_t message);
 
     // Rule items.
-    LayerControl* MainItems() { return isChallengeSet_ ? challengeItems_.data() : mainItems_.data(); }
-    LayerControl& MainArrow() { return isChallengeSet_ ? challengeArrow_ : mainArrow_; }
+    LayerControlMainItem& MainItem(int i) {
+        if (isChallengeSet_) return challengeItems_[static_cast<size_t>(i)];
+        return mainItems_[static_cast<size_t>(i)];
+    }
+    LayerControlArrow& MainArrow() {
+        return isChallengeSet_ ? static_cast<LayerControlArrow&>(challengeArrow_) : mainArrow_;
+    }
     void EnterMainItems();
     void ShowMainItems();
-    void ShowItemValue(LayerControl& item, int valueIndex);
+    void ShowItemValue(LayerControlMainItem& item, int valueIndex);
     void OpenItemEditor(int item);
     void ShowItemEditor();
     void UpdateItemEditor();
     void LeaveItemEditor();
     void MoveEditorCursor(int item);
-    void StepValue(int valueIndex, bool up, LayerControl& arrow);
+    void StepValue(int valueIndex, bool up, LayerControlArrow& arrow);
     void EnterGameSettingPage();
     void UpdateGameSettingPage();
     void LeaveGameSettingPage();
@@ -222,7 +235,9 @@ private:
     void SetHandicapFocus(int slot, bool on);
     void ShowLevel(int slot, int level);
     LayerControl& Balloon(int slot);
-    LayerControl& HandiArrow(int slot);
+    LayerControlArrow& HandiArrow(int slot);
+    const LayerControl& Balloon(int slot) const { return const_cast<PreGameSettingTask*>(this)->Balloon(slot); }
+    const LayerControlArrow& HandiArrow(int slot) const { return const_cast<PreGameSettingTask*>(this)->HandiArrow(slot); }
 
     // Presentation options.
     void BuildStyleLists();
@@ -305,6 +320,15 @@ private:
     std::array<std::string, 8> panelLabels_;
     int32_t noticeFrames_ = 0;
 
+    // The screen's two fonts and its message table, shared by every text of its controls.
+    std::unique_ptr<ResArchiveFont> fonts_[2];
+    std::unique_ptr<message::ResText> table_;
+    ScreenTexts texts_;
+    void LoadTexts();
+    // The characters' pictures of the shown slots, until the layout scene takes them.
+    std::array<std::unique_ptr<ResTex>, kMaxSlots> characterTextures_;
+    void LoadCharacterTextures();
+
     ResTideWalkProject* commonProject_ = nullptr;
     ResTideWalkProject* layoutProject_ = nullptr;
     TideWalkScenePlayer* commonScene_ = nullptr;
@@ -313,19 +337,47 @@ private:
     PreGameSettingBg* background_ = nullptr;  // child task
     std::unique_ptr<MenuFrame> menuFrame_;
 
-    std::array<LayerControl, 5> mainButtons_;
-    LayerControl mainSet_, upArrow_, helpLine_;
-    std::array<LayerControl, 5> mainItems_, challengeItems_;
-    LayerControl mainArrow_, challengeArrow_;
+    std::array<LayerControlMainButton, 5> mainButtons_;
+    LayerControl mainSet_, helpLine_;
+    LayerControlMainUpArrow upArrow_;
+    std::array<LayerControlMainItem, 5> mainItems_;
+    std::array<LayerControlMainChallengeItem, 5> challengeItems_;
+    LayerControlMainArrow mainArrow_, challengeArrow_;
+    LayerControl newRule_;
     LayerControl handiSet_;
-    std::array<LayerControl, kMaxSlots> balloons_, handiArrows_;
-    LayerControl gameSet_;
-    std::array<LayerControl, 5> gameItems_;
-    LayerControl gameArrow_, okButton_, resetButton_;
-    LayerControl optionSet_;
+    // Handicap balloons and arrows: the first set serves one to four players, the second eight.
+    std::array<LayerControl, 4> balloons_;
+    std::array<LayerControlHandiArrow, 4> handiArrows_;
+    std::array<LayerControl, kMaxSlots> balloons8_;
+    std::array<LayerControlHandiArrow, kMaxSlots> handiArrows8_;
+    LayerControl commonOkMark_;
+    LayerControl gameSet_, gameSet2_;
+    std::array<LayerControlGameItem, 5> gameItems_;
+    LayerControlGameArrow gameArrow_;
+    LayerControlGameSetButton okButton_, resetButton_;
+    LayerControl optionSet_, optionSet2_;
     std::array<LayerControl, 4> optionItems_;
-    LayerControl playerInfo_, notice_;
+    LayerControlPlayerInfo playerInfo_;
+    LayerControl notice_;
     std::array<LayerControl, kMaxSlots> okMarks_;
+
+public:
+    // The screen's layer controls in binding order, which is also the order of their per-frame
+    // update: each entry names its scene (0 common, 1 player count) and its layer, or the earlier
+    // entry whose layer it copies (the copy is inserted at that layer's place).
+    struct ControlBinding {
+        LayerControl* control = nullptr;
+        uint8_t scene = 0;
+        const char* layer = nullptr;
+        int8_t source = -1;
+    };
+    static constexpr int kControlCount = 69;
+    const std::array<ControlBinding, kControlCount>& GetControlTable() const { return controlTable_; }
+    bool IsControlBound(int entry) const { return controlTable_[entry].control->IsBound(); }
+
+private:
+    void BuildControlTable();
+    std::array<ControlBinding, kControlCount> controlTable_;
 };
 
 // Registers the scene factory of scene 9.

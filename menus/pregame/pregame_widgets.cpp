@@ -5,6 +5,7 @@ namespace gumo::menu::pregame {
 void LayerControl::SetShown(bool shown) {
     if (shown) leaving_ = false;
     if (IsBound()) layer_.SetVisible(shown);
+    for (auto& t : textCasts_) t.second->SetLayerShown(IsShown());
 }
 
 bool LayerControl::IsShown() const { return IsBound() && layer_.IsVisible(); }
@@ -32,10 +33,39 @@ void LayerControl::Out() {
 }
 
 void LayerControl::Update() {
-    if (!leaving_ || !IsMotionEnded()) return;
-    leaving_ = false;
-    SetShown(false);
+    if (leaving_ && IsMotionEnded()) {
+        leaving_ = false;
+        SetShown(false);
+    }
+    UpdateTexts();
 }
+
+void LayerControl::UpdateTexts() {
+    for (auto& t : textCasts_) {
+        t.second->SetLayerShown(IsShown());
+        t.second->Update();
+    }
+}
+
+MessageTextControl& LayerControl::Text(const char* cast) {
+    for (auto& t : textCasts_)
+        if (t.first == cast) return *t.second;
+    auto text = std::make_unique<MessageTextControl>();
+    text->SetTexts(texts_);
+    text->Attach(layer_, cast);
+    textCasts_.emplace_back(cast, std::move(text));
+    return *textCasts_.back().second;
+}
+
+void LayerControl::ShowMessage(const char* cast, uint16_t group, uint16_t index) { Text(cast).SetMessage(group, index); }
+
+void LayerControl::ShowNumberedMessage(const char* cast, uint16_t group, uint16_t index, int32_t number) {
+    Text(cast).SetNumberedMessage(group, index, number);
+}
+
+void LayerControl::ShowLiteral(const char* cast, const std::u16string& text) { Text(cast).SetLiteral(text); }
+
+void LayerControl::ShowValue(const char* cast, uint32_t kind, int32_t value) { Text(cast).SetValueText(kind, value); }
 
 void LayerControl::PlaceAt(const TideWalkCastHandle& anchor) {
     TideWalkCastHandle root = Cast("root");
@@ -64,7 +94,11 @@ void LayerControl::SetCell(const char* cast, int32_t cell) {
 
 void LayerControl::SetCastShown(const char* cast, bool shown) {
     TideWalkCastHandle c = Cast(cast);
-    if (!c.IsEmpty()) c.SetVisible(shown);
+    if (c.IsEmpty()) return;
+    // A text cast only marks its text's place and stays hidden itself: the text is shown or hidden.
+    uint32_t fontType = 0;
+    if (c.GetUserDataInt("font_type", &fontType)) Text(cast).SetCastShown(shown);
+    else c.SetVisible(shown);
 }
 
 TideWalkCastHandle LayerControl::Cast(const char* name) const {
@@ -77,6 +111,302 @@ bool LayerControl::Hit(const char* cast, float x, float y, bool includeHidden) c
     TideWalkCastHandle c = Cast(cast);
     const float point[2] = {x, y};
     return !c.IsEmpty() && c.HitTest(point, includeHidden);
+}
+
+// ---- buttons ----
+
+void LayerControlMainButton::PlayIn() {
+    Play(on_ ? "in_on" : "in_off");
+    state_ = kEntering;
+    pending_ = kPendingNone;
+}
+
+void LayerControlMainButton::In() {
+    SetShown(true);
+    PlayIn();
+}
+
+void LayerControlMainButton::PlayOut() {
+    if (state_ != kIdle) {
+        pending_ = kPendingOut;
+        return;
+    }
+    Play(on_ ? "out_on" : "out_off");
+    state_ = kLeaving;
+    pending_ = kPendingNone;
+}
+
+void LayerControlMainButton::Press() {
+    if (state_ != kIdle) {
+        pending_ = kPendingPress;
+        return;
+    }
+    Play("press");
+    state_ = kPressed;
+    pending_ = kPendingOn;  // lit once the press has ended
+}
+
+void LayerControlMainButton::SetOn(bool clearPending) {
+    on_ = true;
+    if (state_ != kIdle) {
+        pending_ = kPendingOn;
+        return;
+    }
+    Play("on");
+    state_ = kTurningOn;
+    if (clearPending) pending_ = kPendingNone;
+}
+
+void LayerControlMainButton::SetOff(bool clearPending) {
+    on_ = false;
+    if (state_ != kIdle) {
+        pending_ = kPendingOff;
+        return;
+    }
+    Play("off");
+    state_ = kTurningOff;
+    if (clearPending) pending_ = kPendingNone;
+}
+
+void LayerControlMainButton::Update() {
+    if (state_ == kLeaving) {
+        if (IsMotionEnded()) {
+            SetShown(false);
+            state_ = kIdle;
+        }
+    } else if (state_ != kIdle && IsMotionEnded()) {
+        state_ = kIdle;
+        switch (pending_) {
+        case kPendingOut: PlayOut(); break;
+        case kPendingPress: Press(); break;
+        case kPendingOn: SetOn(true); break;
+        case kPendingOff: SetOff(true); break;
+        default: break;
+        }
+    }
+    UpdateTexts();
+}
+
+// ---- arrows ----
+
+void LayerControlArrow::In() {
+    SetShown(true);
+    state_ = kEntering;
+    Play("in");
+}
+
+void LayerControlArrow::Out() {
+    if (state_ == kLeaving) return;  // an out already running is not restarted
+    state_ = kLeaving;
+    Play("out");
+}
+
+void LayerControlArrow::Press() {
+    if (state_ == kLeaving) return;
+    state_ = kPressedUp;
+    Play("press");
+}
+
+void LayerControlArrow::PressUp() {
+    if (state_ == kLeaving) return;
+    state_ = kPressedUp;
+    Play("press_up");
+}
+
+void LayerControlArrow::PressDown() {
+    if (state_ == kLeaving) return;
+    state_ = kPressedDown;
+    Play("press_down");
+}
+
+void LayerControlArrow::PressRight() {
+    if (state_ < kPressedUp) return;
+    state_ = kPressedUp;
+    Play("press_r");
+}
+
+void LayerControlArrow::PressLeft() {
+    if (state_ < kPressedUp) return;
+    state_ = kPressedDown;
+    Play("press_l");
+}
+
+void LayerControlArrow::Update() {
+    if (state_ == kLeaving) {
+        if (IsMotionEnded()) {
+            SetShown(false);
+            state_ = kLooping;
+        }
+    } else if (state_ != kLooping && IsMotionEnded()) {
+        state_ = kLooping;
+        Play("loop");
+    }
+    UpdateTexts();
+}
+
+void LayerControlMainUpArrow::In() {
+    state_ = kEntering;
+    SetShown(true);
+    Play("in");
+}
+
+void LayerControlMainUpArrow::Out() {
+    state_ = kLeaving;
+    Play("out");
+}
+
+void LayerControlMainUpArrow::Press() {
+    if (state_ == kLeaving) return;
+    state_ = kPressed;
+    Play("press");
+}
+
+void LayerControlMainUpArrow::Update() {
+    if (state_ == kEntering && IsMotionEnded()) {
+        state_ = kLooping;
+        Play("loop");
+    } else if (state_ == kLeaving && IsMotionEnded()) {
+        SetShown(false);
+        state_ = kLooping;
+    } else if (state_ == kPressed) {
+        Out();
+    }
+    UpdateTexts();
+}
+
+// ---- items ----
+
+void LayerControlMainItem::SetItem(int32_t kind, uint16_t nameGroup, uint16_t nameIndex) {
+    if (kind < 0) {
+        Play("style_not");
+        Text("set_name").SetCastShown(false);
+        Text("sysfont").SetCastShown(false);
+        exists_ = false;
+        item_ = -1;
+        return;
+    }
+    Text("set_name").SetCastShown(true);
+    ShowMessage("set_name", nameGroup, nameIndex);
+    valueKind_ = ValueKindOf(kind);
+    item_ = kind;
+}
+
+void LayerControlMainItem::SetExists(bool exists) {
+    Play(exists ? "style_exist_off" : "style_not");
+    Text("sysfont").SetCastShown(exists);
+    exists_ = exists;
+}
+
+void LayerControlMainItem::SetValue(int32_t value) {
+    value_ = value;
+    ShowValue("sysfont", valueKind_, value);
+}
+
+void LayerControlMainItem::SetHighlight(bool on) {
+    if (!exists_ || !IsBound()) return;
+    Play(on ? "style_exist_on" : "style_exist_off");
+}
+
+uint32_t LayerControlMainItem::ValueKindOf(int32_t kind) const {
+    static constexpr uint8_t kKinds[24] = {0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 1, 1, 2, 2, 0, 2, 3, 1, 0, 1};
+    return kind >= 0 && kind < 24 ? kKinds[kind] : 0;
+}
+
+uint32_t LayerControlMainChallengeItem::ValueKindOf(int32_t kind) const {
+    static constexpr uint8_t kKinds[3] = {1, 4, 5};
+    return kind >= 0 && kind < 3 ? kKinds[kind] : 0;
+}
+
+void LayerControlGameItem::SetExists(bool exists) {
+    LayerControlMainItem::SetExists(exists);
+    mark_ = exists ? 2 : 0;
+}
+
+void LayerControlGameItem::SetHighlight(bool on) {
+    if (mark_ == 0) return;
+    Play(on ? "style_exist_on" : "style_exist_off");
+    mark_ = on ? 1 : 2;
+}
+
+// ---- player panels ----
+
+std::string LayerControlPlayerInfo::Part(const char* part, uint8_t player) {
+    return std::string(part) + "_" + std::to_string(player + 1) + "p";
+}
+
+void LayerControlPlayerInfo::SetLayout(int32_t kind) {
+    if (kind < 0) return;
+    layout_ = kind;
+    limit_ = kind <= 1 ? 2u : kind == 2 ? 4u : 8u;
+}
+
+void LayerControlPlayerInfo::In() {
+    SetShown(true);
+    Play(layout_ == 0 ? "in_style_1p" : layout_ == 1 ? "in_style_2p" : "in");
+}
+
+void LayerControlPlayerInfo::Out() {
+    if (!IsShown()) return;
+    LayerControl::Out();  // hidden once the exit has ended
+    Play(layout_ == 0 ? "out_style_1p" : layout_ == 1 ? "out_style_2p" : "out");
+}
+
+void LayerControlPlayerInfo::SetPanelVisible(uint8_t player, bool visible) {
+    if (!Within(player)) return;
+    for (const char* part : {"chara", "chara_name", "player"}) SetCastShown(Part(part, player).c_str(), visible);
+    if (layout_ != 3)
+        for (const char* part : {"bg", "user_name", "line"}) SetCastShown(Part(part, player).c_str(), visible);
+    SetLevelVisible(player, visible);
+    if (layout_ == 2) SetCastShown(Part("team", player).c_str(), visible);
+}
+
+void LayerControlPlayerInfo::SetLevel(uint8_t player, uint8_t level) {
+    if (!Within(player)) return;
+    levels_[player] = level;
+    ShowMessage(Part("lv_mg", player).c_str(), kGroupHandicaps, static_cast<uint16_t>(level < 4 ? level : 4));
+}
+
+void LayerControlPlayerInfo::SetLevelVisible(uint8_t player, bool visible) {
+    if (Within(player)) SetCastShown(Part("lv_mg", player).c_str(), visible);
+}
+
+void LayerControlPlayerInfo::SetPlayerLabelMain(uint8_t player) {
+    if (Within(player)) ShowMessage(Part("player", player).c_str(), kGroupLabels, kLabelYou);
+}
+
+void LayerControlPlayerInfo::SetPlayerLabelOther(uint8_t player) {
+    if (Within(player)) ShowNumberedMessage(Part("player", player).c_str(), kGroupLabels, kLabelPlayer, player + 1);
+}
+
+void LayerControlPlayerInfo::SetPlayerLabelCpu(uint8_t player, int32_t number) {
+    if (Within(player)) ShowNumberedMessage(Part("player", player).c_str(), kGroupLabels, kLabelCpu, number);
+}
+
+void LayerControlPlayerInfo::SetTeam(uint8_t player, int32_t team) {
+    if (!Within(player)) return;
+    SetCastShown(Part("team", player).c_str(), team != 0);
+    if (team != 0) ShowNumberedMessage(Part("team", player).c_str(), kGroupLabels, kLabelTeam, team);
+}
+
+void LayerControlPlayerInfo::ShowCharacter(uint8_t player, int32_t character, const std::u16string& code) {
+    if (!Within(player) || character < 0 || character >= 24) return;
+    // The eight-player panels pick the cell; the others show the texture the screen swapped in.
+    if (layout_ == 3) SetCell(Part("chara", player).c_str(), character);
+    ShowLiteral(Part("chara_name", player).c_str(), code);
+}
+
+void LayerControlPlayerInfo::SetCharacterHidden(uint8_t player, bool hidden) {
+    if (!Within(player)) return;
+    SetCastShown(Part("chara", player).c_str(), !hidden);
+    SetCastShown(Part("chara_name", player).c_str(), !hidden);
+}
+
+void LayerControlPlayerInfo::SetUserName(uint8_t player, const std::u16string& name) {
+    if (Within(player) && player < 4) ShowLiteral(Part("user_name", player).c_str(), name);
+}
+
+void LayerControlPlayerInfo::SetUserNameVisible(uint8_t player, bool visible) {
+    if (Within(player)) SetCastShown(Part("user_name", player).c_str(), visible);
 }
 
 }  // namespace gumo::menu::pregame

@@ -1,17 +1,27 @@
 // The layer controls of the pre-game settings: one small object per layer of its two scenes
 // that shows, hides, plays, places and labels that layer. A control without a layer (the layer
 // is missing from the scene) ignores every operation, so a missing layer makes its part
-// invisible and inert but never stops the screen.
+// invisible and inert but never stops the screen. Its texts (messages of the screen's table,
+// numbers, names) are drawn on its text casts by message text controls made on first use.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "menus/pregame/message_text.h"
 #include "src/graphic/tidewalk/handles.h"
 
 namespace gumo::menu::pregame {
 
 class LayerControl {
 public:
+    LayerControl() = default;
+    virtual ~LayerControl() = default;
+    LayerControl(const LayerControl&) = delete;
+    LayerControl& operator=(const LayerControl&) = delete;
+
     void Bind(const TideWalkLayerHandle& layer) { layer_.Assign(layer); }
     const TideWalkLayerHandle& Layer() const { return layer_; }
     bool IsBound() const { return !layer_.IsEmpty(); }
@@ -22,23 +32,191 @@ public:
     void Play(const char* motion);
     bool IsMotionEnded() const;
     // Shows the layer and plays "in"; a shown layer plays "out" and hides once it has ended.
-    void In();
-    void Out();
-    // Once a frame: the end of "out" hides the layer.
-    void Update();
+    virtual void In();
+    virtual void Out();
+    // Once a frame: the end of "out" hides the layer; the texts follow their casts.
+    virtual void Update();
     // The root cast takes the world position of an anchor cast of another layer.
     void PlaceAt(const TideWalkCastHandle& anchor);
     // A text cast shows an ASCII string; an image cast shows a cell.
     void SetText(const char* cast, const std::string& text);
+    // Texts of the screen's table on a text cast (see message_text.h).
+    void SetTexts(const ScreenTexts* texts) { texts_ = texts; }
+    void ShowMessage(const char* cast, uint16_t group, uint16_t index);
+    void ShowNumberedMessage(const char* cast, uint16_t group, uint16_t index, int32_t number);
+    void ShowLiteral(const char* cast, const std::u16string& text);
+    void ShowValue(const char* cast, uint32_t kind, int32_t value);
+    // The text control of a cast (made on first use).
+    MessageTextControl& Text(const char* cast);
     void SetCell(const char* cast, int32_t cell);
     void SetCastShown(const char* cast, bool shown);
     TideWalkCastHandle Cast(const char* name) const;
     // The point (target pixels) lies on the cast; hidden casts count only with includeHidden.
     bool Hit(const char* cast, float x, float y, bool includeHidden) const;
 
+protected:
+    // The texts follow the layer's visibility and their casts.
+    void UpdateTexts();
+
 private:
     TideWalkLayerHandle layer_;
     bool leaving_ = false;
+    const ScreenTexts* texts_ = nullptr;
+    std::vector<std::pair<std::string, std::unique_ptr<MessageTextControl>>> textCasts_;
+};
+
+// A button of the main page or of the game-setting and option pages. It is lit ("on") or not;
+// a change asked for while a motion runs waits for the motion's end (the pending action).
+// States: 0 idle, 1 entering, 2 leaving, 3 pressed, 4 turning on, 5 turning off.
+class LayerControlMainButton : public LayerControl {
+public:
+    enum State : uint32_t { kIdle = 0, kEntering = 1, kLeaving = 2, kPressed = 3, kTurningOn = 4, kTurningOff = 5 };
+    enum Pending : uint32_t { kPendingNone = 0, kPendingOut = 2, kPendingPress = 3, kPendingOn = 4, kPendingOff = 5 };
+    // "in_on" or "in_off" by the lit state; entering. Visibility is the caller's.
+    void PlayIn();
+    // Idle: "out_on" or "out_off", leaving (hidden at its end); otherwise the out waits.
+    void PlayOut();
+    // Idle: "press", and lit once it has ended; otherwise the press waits.
+    void Press();
+    // Lit (unlit): idle, "on" ("off") at once (clearPending drops a waiting action); otherwise
+    // it waits for the running motion.
+    void SetOn(bool clearPending);
+    void SetOff(bool clearPending);
+    // In() shows the button and plays its entry; Out() is PlayOut.
+    void In() override;
+    void Out() override { PlayOut(); }
+    void Update() override;
+    bool IsOn() const { return on_; }
+    uint32_t GetState() const { return state_; }
+    uint32_t GetPendingAction() const { return pending_; }
+
+private:
+    uint32_t state_ = kIdle;
+    uint32_t pending_ = kPendingNone;
+    bool on_ = false;
+};
+
+// The OK and reset buttons of the game-setting and option pages.
+class LayerControlGameSetButton : public LayerControlMainButton {};
+
+// The value arrows of the items and the handicap arrows: an entry, then a loop; a press plays
+// once and returns to the loop. States: 0 entering, 1 leaving, 2 and 3 pressed, 4 looping.
+class LayerControlArrow : public LayerControl {
+public:
+    enum State : uint32_t { kEntering = 0, kLeaving = 1, kPressedUp = 2, kPressedDown = 3, kLooping = 4 };
+    // Shows the arrow and plays "in".
+    void In() override;
+    // "out"; hidden at its end.
+    void Out() override;
+    void Press();
+    void PressUp();
+    void PressDown();
+    // Only while pressed or looping (an entering or leaving arrow ignores them).
+    void PressRight();
+    void PressLeft();
+    void Update() override;
+    uint32_t GetState() const { return state_; }
+
+private:
+    uint32_t state_ = kLooping;
+};
+class LayerControlMainArrow : public LayerControlArrow {};
+class LayerControlHandiArrow : public LayerControlArrow {};
+class LayerControlGameArrow : public LayerControlArrow {};
+
+// The arrow that leads into the item editor. States: 0 entering, 1 leaving, 2 pressed, 3 looping;
+// a press plays out.
+class LayerControlMainUpArrow : public LayerControl {
+public:
+    enum State : uint32_t { kEntering = 0, kLeaving = 1, kPressed = 2, kLooping = 3 };
+    void In() override;
+    void Out() override;
+    void Press();
+    void Update() override;
+    uint32_t GetState() const { return state_; }
+
+private:
+    uint32_t state_ = kLooping;
+};
+
+// A rule item row: its name, its value (read by the value kind of its item kind, see
+// ChooseValueText) and its look: absent ("style_not", no value shown), present
+// ("style_exist_off") or under the cursor ("style_exist_on").
+class LayerControlMainItem : public LayerControl {
+public:
+    // kind -1: absent. Otherwise the name message and the value kind of the kind.
+    void SetItem(int32_t kind, uint16_t nameGroup, uint16_t nameIndex);
+    virtual void SetExists(bool exists);
+    void SetValue(int32_t value);
+    // Present items only.
+    virtual void SetHighlight(bool on);
+    bool Exists() const { return exists_; }
+    int32_t GetItem() const { return item_; }
+    uint32_t GetValueKind() const { return valueKind_; }
+    int32_t GetValue() const { return value_; }
+
+protected:
+    // The value kind of an item kind (the rule items' table).
+    virtual uint32_t ValueKindOf(int32_t kind) const;
+
+private:
+    int32_t item_ = -1;
+    uint32_t valueKind_ = 0;
+    int32_t value_ = 0;
+    bool exists_ = true;
+};
+
+// The challenge modes' items: on/off, the time limit index and the score target index.
+class LayerControlMainChallengeItem : public LayerControlMainItem {
+protected:
+    uint32_t ValueKindOf(int32_t kind) const override;
+};
+
+// A game-setting page item: its highlight follows its mark (0 none, 1 on, 2 off).
+class LayerControlGameItem : public LayerControlMainItem {
+public:
+    void SetExists(bool exists) override;
+    void SetHighlight(bool on) override;
+    uint8_t GetMark() const { return mark_; }
+
+private:
+    uint8_t mark_ = 0;
+};
+
+// The player panels of the player-count scene: one set of parts per slot ("<part>_<n>p"), for up
+// to two (layouts 0 and 1), four (layout 2) or eight (layout 3) players; a slot at or above the
+// limit is ignored.
+class LayerControlPlayerInfo : public LayerControl {
+public:
+    // 0 one player, 1 two, 2 four, 3 eight; a negative kind changes nothing.
+    void SetLayout(int32_t kind);
+    // Entry and exit of the panels, in the layout's style.
+    void In() override;
+    void Out() override;
+    // The slot's parts: picture, name, label, plate, user name, line and level (team in layout 2).
+    void SetPanelVisible(uint8_t player, bool visible);
+    void SetLevel(uint8_t player, uint8_t level);
+    void SetLevelVisible(uint8_t player, bool visible);
+    // Labels: the own-slot label, the human label ("<n>P") and a numbered computer label.
+    void SetPlayerLabelMain(uint8_t player);
+    void SetPlayerLabelOther(uint8_t player);
+    void SetPlayerLabelCpu(uint8_t player, int32_t number);
+    // Team 0 hides the team label (layout 2 only shows teams).
+    void SetTeam(uint8_t player, int32_t team);
+    void ShowCharacter(uint8_t player, int32_t character, const std::u16string& code);
+    void SetCharacterHidden(uint8_t player, bool hidden);
+    void SetUserName(uint8_t player, const std::u16string& name);
+    void SetUserNameVisible(uint8_t player, bool visible);
+    uint32_t GetLimit() const { return limit_; }
+    int32_t GetLayout() const { return layout_; }
+    uint8_t GetLevel(uint8_t player) const { return levels_[player & 7]; }
+
+private:
+    bool Within(uint8_t player) const { return player < limit_; }
+    static std::string Part(const char* part, uint8_t player);
+    int32_t layout_ = 0;
+    uint32_t limit_ = 2;
+    uint8_t levels_[8] = {};
 };
 
 }  // namespace gumo::menu::pregame

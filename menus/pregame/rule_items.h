@@ -14,7 +14,6 @@
 // - Main thread only (the records are the game's process-wide rule records).
 #pragma once
 #include <cstdint>
-#include <string>
 
 #include "src/game/match/game_setting.h"
 
@@ -97,11 +96,5 @@ int FindChallengeTimeIndex(int32_t seconds);
 int FindChallengeScoreIndex(int32_t score);
 // The official challenge chosen (0-4), kept for the challenge match.
 uint8_t& OfficialChallengeIndex();
-
-// The texts of an item: its name and its value as the screen shows them.
-std::string ItemName(int mode, int32_t kind);
-std::string ItemValueText(int mode, int32_t kind, int16_t value);
-// One line on what the item does.
-std::string ItemHelp(int mode, int32_t kind);
 
 }  // namespace gumo::menu::pregame

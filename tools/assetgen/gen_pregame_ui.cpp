@@ -5,7 +5,9 @@
 //   "gamesetting_curtain" (the black curtain of the background cross-fade);
 // - "menu/pregame_1p2p.narc" ("gamesetting_1p2p"), "menu/pregame_4p.narc" ("gamesetting_4p"),
 //   "menu/pregame_8p.narc" ("gamesetting_8p"): the player panel "chara_info" with one part per
-//   slot and the OK mark "mark_ok".
+//   slot and the OK mark "mark_ok";
+// - "menu/pregame_chr1p2p.narc" and "menu/pregame_chr4p.narc": the characters' pictures of the
+//   panels, one member per character (menus/pregame/chara_textures.h).
 // Every layer, cast and motion the screen plays or places is written here (the names come from
 // the top comment of menus/pregame/pregame_task.cpp). No motion is waited for.
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "menus/pregame/chara_textures.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/chara_art.h"
 #include "tools/assetgen/gen_common.h"
@@ -60,6 +63,14 @@ std::string TextCast(const std::string& name, const std::string& attrs, const st
            " align_v center\n      string " + text + "\n";
 }
 
+// A cast that marks where the screen draws a text of its message table: the text takes the
+// cast's position (the left end for left-aligned texts, else the centre), colour and scale, and
+// the font of font_type (0 the smaller, 1 the larger). The cast itself stays hidden.
+std::string MessageCast(const std::string& name, const std::string& attrs, int fontType, int alignH = 1) {
+    return "    cast " + name + " hitbox " + attrs + " hidden\n      user font_type " + std::to_string(fontType) +
+           "\n      user font_align_h " + std::to_string(alignH) + "\n      user font_align_v 1\n";
+}
+
 std::string HitBox(const std::string& name, const std::string& attrs) {
     return "    cast " + name + " image " + attrs + " cell clear 0\n";
 }
@@ -70,17 +81,25 @@ void FadeInOut(std::ostringstream& s, const std::string& root, int frames = 10) 
     Anim(s, "out", frames).Cast(root).Track("color_a", {{0, 1}, {frames, 0}});
 }
 
-// A button: a lit rim, the face, a label and its hit cast; "in", "out", "on", "off", "press",
+// A button: a lit rim, the face, the place of its label and its hit cast; "in", "out", "on", "off", "press",
 // and placement poses.
 void Button(std::ostringstream& s, const std::string& layer, const std::string& hit, float x, float y, float w,
-            float h, const std::string& label, const std::vector<std::string>& poses = {}) {
+            float h, const std::vector<std::string>& poses = {}) {
     s << "  layer " << layer << "\n";
     s << "    cast root pos " << F(x) << " " << F(y) << "\n";
     s << SliceCast("lit", "glow", "parent root size " + F(w + 24) + " " + F(h + 24) + " color ffd84aff display 0");
     s << SliceCast("face", "button", "parent root size " + F(w) + " " + F(h));
     s << HitBox(hit, "parent root size " + F(w) + " " + F(h));
-    s << TextCast("label", "parent root size " + F(w - 30) + " " + F(h - 16), "big", label);
+    s << MessageCast("label", "parent root size " + F(w - 30) + " " + F(h - 16), 1);
     FadeInOut(s, "root");
+    // Entries and exits that end lit or unlit.
+    for (int lit = 0; lit < 2; ++lit) {
+        const float scale = lit ? 1.05f : 1.0f;
+        Anim(s, lit ? "in_on" : "in_off", 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}}).Set("scale_x", scale)
+            .Set("scale_y", scale).Cast("lit").Set("display", static_cast<float>(lit));
+        Anim(s, lit ? "out_on" : "out_off", 10).Cast("root").Track("color_a", {{0, 1}, {10, 0}}).Set("scale_x", scale)
+            .Set("scale_y", scale).Cast("lit").Set("display", static_cast<float>(lit));
+    }
     Anim(s, "on", 6).Cast("root").Set("color_a", 1).Track("scale_x", {{0, 1}, {6, 1.05f}}).Track("scale_y", {{0, 1}, {6, 1.05f}})
         .Cast("lit").Set("display", 1);
     Anim(s, "off", 6).Cast("root").Set("color_a", 1).Track("scale_x", {{0, 1.05f}, {6, 1}}).Track("scale_y", {{0, 1.05f}, {6, 1}})
@@ -97,8 +116,8 @@ void Item(std::ostringstream& s, const std::string& layer, float w) {
     s << "    cast root pos 0 0\n";
     s << SliceCast("plate", "row", "parent root size " + F(w) + " 72 color 22345cff");
     s << HitBox("set_bg", "parent root size " + F(w) + " 72");
-    s << TextCast("set_name", "parent root pos " + F(-w / 2 + 250) + " 0 size 460 60", "small", "-", "left");
-    s << TextCast("sysfont", "parent root pos " + F(w / 2 - 170) + " 0 size 260 60", "small", "-");
+    s << MessageCast("set_name", "parent root pos " + F(-w / 2 + 20) + " 0 size 460 60", 0, 0);
+    s << MessageCast("sysfont", "parent root pos " + F(w / 2 - 170) + " 0 size 260 60", 0);
     FadeInOut(s, "root", 8);
     const struct {
         const char* name;
@@ -123,6 +142,7 @@ void ItemArrow(std::ostringstream& s, const std::string& layer, float w) {
     s << "    cast tab_arrow_left_shadow0 image parent root pos " << F(left) << " 0 size 36 48 cell arrows 0\n";
     s << "    cast tab_arrow_right_shadow0 image parent root pos " << F(right) << " 0 size 36 48 cell arrows 1\n";
     FadeInOut(s, "root", 6);
+    Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1);
     Anim(s, "press_l", 8).Cast("root").Set("color_a", 1).Cast("tab_arrow_left_shadow0").Track("pos_x", {{0, left - 14}, {8, left}});
     Anim(s, "press_r", 8).Cast("root").Set("color_a", 1).Cast("tab_arrow_right_shadow0").Track("pos_x", {{0, right + 14}, {8, right}});
 }
@@ -134,7 +154,7 @@ void PageWindow(std::ostringstream& s, const std::string& layer, float x, float 
     s << "  layer " << layer << "\n";
     s << "    cast root pos " << F(x) << " " << F(y) << "\n";
     s << SliceCast("frame", "window", "parent root size " + F(w) + " " + F(h));
-    s << TextCast("mode_name", "parent root pos 0 " + F(-h / 2 + 46) + " size " + F(w - 60) + " 64", "big", "-");
+    s << MessageCast("mode_name", "parent root pos 0 " + F(-h / 2 + 46) + " size " + F(w - 60) + " 64", 1);
     for (int i = 0; i < rows; ++i)
         s << "    cast " << rowAnchor << i + 1 << " parent root pos 0 " << F(rowTop + rowStep * i) << "\n";
     s << extra;
@@ -150,7 +170,7 @@ std::string CommonText() {
     s << "scene gamesetting_cmn size 1920 1080\n";
     // The game-setting and option pages: their windows first (drawn below their rows and buttons).
     // Rows, then the buttons, then the help line, each clear of the next.
-    const std::string description = TextCast("sysfont", "parent root pos 0 286 size 1080 52", "small", "-");
+    const std::string description = MessageCast("sysfont", "parent root pos 0 286 size 1080 52", 0);
     PageWindow(s, "pos_gameset", 1200, 440, 1160, 660, "pos_gameset_set", 5, -200, 76,
                description + "    cast pos_gamepicset_btn parent root pos 300 196\n"
                              "    cast pos_gameset_btn_reset parent root pos -300 196\n",
@@ -160,15 +180,16 @@ std::string CommonText() {
     Item(s, "gameset_set", 1040);
     Item(s, "picset_set", 1040);
     ItemArrow(s, "gamepicset_arrow", 1040);
-    Button(s, "gamepicset_btn", "set_on_bg", 0, 0, 260, 76, "OK");
-    Button(s, "gameset_btn_reset", "set_on_bg", 0, 0, 260, 76, "Reset");
-    const char* buttons[5][3] = {{"top_btn_start", "start_on_mj", "Start"},
-                                 {"top_btn_handset", "handset_on_bg", "Handicap"},
-                                 {"top_btn_gameset", "gameset_on_bg", "Game settings"},
-                                 {"top_btn_reset", "reset_on_bg", "Reset"},
-                                 {"top_btn_picset", "picset_on_bg", "Options"}};
+    Button(s, "gamepicset_btn", "set_on_bg", 0, 0, 260, 76);
+    Button(s, "gameset_btn_reset", "set_on_bg", 0, 0, 260, 76);
+    // The buttons' labels are texts of the screen's message table.
+    const char* buttons[5][2] = {{"top_btn_start", "start_on_mj"},
+                                 {"top_btn_handset", "handset_on_bg"},
+                                 {"top_btn_gameset", "gameset_on_bg"},
+                                 {"top_btn_reset", "reset_on_bg"},
+                                 {"top_btn_picset", "picset_on_bg"}};
     for (int b = 0; b < 5; ++b)
-        Button(s, buttons[b][0], buttons[b][1], 300, 230 + 112 * b, 440, 92, buttons[b][2],
+        Button(s, buttons[b][0], buttons[b][1], 300, 230 + 112 * b, 440, 92,
                {"pos_normal", "pos_challenge", "pos_tokoton"});
     // The rule panel with its five rows.
     PageWindow(s, "pos_top", 1200, 420, 1160, 600, "pos_top_set", 5, -150, 86, "", {"pos_top1p", "pos_top2p_4p"});
@@ -178,12 +199,13 @@ std::string CommonText() {
     ItemArrow(s, "top_set_arrow_challenge", 1040);
     s << "  layer top_arrow_l\n    cast root pos 1200 752\n"
       << "    cast right image parent root pos -270 0 size 30 40 cell arrows 1\n"
-      << TextCast("label", "parent root pos 60 0 size 560 48", "small", "Change the rule options", "left");
+      << MessageCast("label", "parent root pos -220 0 size 560 48", 0, 0);
     FadeInOut(s, "root", 8);
     Anim(s, "press", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}});
+    Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1);
     s << "  layer top_set_text\n    cast root pos 1200 810\n"
       << SliceCast("frame", "window", "parent root size 1160 64")
-      << TextCast("text", "parent root size 1120 56", "small", "-");
+      << MessageCast("text", "parent root size 1120 56", 0);
     FadeInOut(s, "root", 8);
     // Handicaps: anchors per layout, balloons and their arrows.
     s << "  layer pos_handset\n    cast root pos 0 0\n";
@@ -197,21 +219,42 @@ std::string CommonText() {
         for (size_t p = 0; p < 8; ++p)
             a.Cast("pos_hand" + std::to_string(p + 1) + "p").Set("pos_x", p < xs[l].size() ? xs[l][p] : -400);
     }
-    s << "  layer handset_1p_2p\n    cast root pos 0 0\n"
-      << SliceCast("bg", "window", "parent root size 200 70")
-      << TextCast("lv_mg", "parent root size 190 56", "small", "Normal");
+    // Balloons of the first set (one to four players; the second art for the later players) and
+    // of the second set (eight players, narrower), with their arrows.
+    const struct {
+        const char* layer;
+        float w;
+        const char* tint;
+    } balloons[] = {{"handset_1p_2p", 200, "ffffffff"},
+                    {"handset_2p_3p_4p", 200, "d8e4ffff"},
+                    {"handset_left_8p", 180, "ffffffff"},
+                    {"handset_right_8p", 180, "d8e4ffff"}};
+    for (const auto& b : balloons) {
+        s << "  layer " << b.layer << "\n    cast root pos 0 0\n"
+          << SliceCast("bg", "window", "parent root size " + F(b.w) + " 70 color " + b.tint)
+          << MessageCast("lv_mg", "parent root size " + F(b.w - 10) + " 56", 0);
+        FadeInOut(s, "root", 8);
+    }
+    for (const char* layer : {"handset_arrow", "handset_arrow_8p"}) {
+        s << "  layer " << layer << "\n    cast root pos 0 0\n"
+          << "    cast arrow_up_shadow image parent root pos 0 -62 size 44 36 cell arrows 2\n"
+          << "    cast arrow_down_shadow image parent root pos 0 62 size 44 36 cell arrows 3\n";
+        FadeInOut(s, "root", 8);
+        Anim(s, "press_up", 8).Cast("root").Set("color_a", 1).Cast("arrow_up_shadow").Track("pos_y", {{0, -74}, {8, -62}});
+        Anim(s, "press_down", 8).Cast("root").Set("color_a", 1).Cast("arrow_down_shadow").Track("pos_y", {{0, 74}, {8, 62}});
+        Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1);
+    }
+    // The rule badge and the common ready mark: shown by no page yet, present so their controls
+    // have layers.
+    s << "  layer top_new_rule\n    cast root pos 1700 150\n";
     FadeInOut(s, "root", 8);
-    s << "  layer handset_arrow\n    cast root pos 0 0\n"
-      << "    cast arrow_up_shadow image parent root pos 0 -62 size 44 36 cell arrows 2\n"
-      << "    cast arrow_down_shadow image parent root pos 0 62 size 44 36 cell arrows 3\n";
+    s << "  layer mark_ok\n    cast root pos 0 0\n    cast mark_ok image parent root size 64 64 cell mark 0\n";
     FadeInOut(s, "root", 8);
-    Anim(s, "press_up", 8).Cast("root").Set("color_a", 1).Cast("arrow_up_shadow").Track("pos_y", {{0, -74}, {8, -62}});
-    Anim(s, "press_down", 8).Cast("root").Set("color_a", 1).Cast("arrow_down_shadow").Track("pos_y", {{0, 74}, {8, 62}});
     // The notice of the hidden controls and of a failed save.
     // Above the rule panel (which starts at y 120), so a notice never covers its title.
     s << "  layer trick_notice\n    cast root pos 960 62\n"
       << SliceCast("frame", "window", "parent root size 1400 64 color ffe0a0ff")
-      << TextCast("text", "parent root size 1360 56", "small", "-");
+      << MessageCast("text", "parent root size 1360 56", 0);
     FadeInOut(s, "root", 10);
     // The curtain between the background and the screen.
     s << "scene gamesetting_curtain size 1920 1080\n  layer curtain\n"
@@ -231,26 +274,49 @@ gumo::assetgen::art::Canvas PaintPortraits() {
     return c;
 }
 
-// The player panel: one plate per slot along the bottom of the screen, with the slot's portrait
-// (cast "chara_%dp", a cell per character).
+// One portrait a member, for the panels of one size.
+bool WriteCharacterArchive(GenContext& ctx, const std::string& path, int size) {
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int ch = 0; ch < kCharacters; ++ch) {
+        gumo::assetgen::art::Canvas c(size, size);
+        gumo::assetgen::chara::PaintPortrait(c, ch, 0, 0, static_cast<float>(size));
+        pictures.push_back(gumo::assetgen::art::ToDds(c, gumo::assetgen::art::Encoding::kBc3));
+    }
+    const std::vector<uint8_t> archive = gumo::menu::pregame::WriteCharacterTextureArchive(pictures);
+    if (archive.empty()) {
+        ctx.Error(path + ": not one picture per character");
+        return false;
+    }
+    return ctx.WriteFile(path, archive);
+}
+
+// The player panel: one plate per slot along the bottom of the screen, with the slot's portrait.
+// Up to four slots the portrait is texture n of the list (cast "chara_%dp" shows slot n's
+// texture, which the screen replaces with the character's picture); the eight-slot scene picks
+// a cell of its portrait sheet.
 std::string LayoutText(const std::string& scene, int slots) {
     std::ostringstream s;
-    s << "project default_scene " << scene << "\n" << Textures();
-    s << "texture portraits size " << 6 * kPortrait << " " << 4 * kPortrait << "\n";
-    for (int c = 0; c < kCharacters; ++c)
-        s << "crop_px " << (c % 6) * kPortrait << " " << (c / 6) * kPortrait << " " << (c % 6 + 1) * kPortrait << " "
-          << (c / 6 + 1) * kPortrait << "\n";
+    s << "project default_scene " << scene << "\n";
+    // The slots' textures come first: texture n is slot n's (a plain plate until replaced).
+    for (const char* name : gumo::menu::pregame::kSlotTextureNames)
+        s << "texture " << name << " size 8 8\npaint fill 46506aff\ncrop 0 0 1 1\n";
+    s << Textures();
+    if (slots > 4) {
+        s << "texture portraits size " << 6 * kPortrait << " " << 4 * kPortrait << "\n";
+        for (int c = 0; c < kCharacters; ++c)
+            s << "crop_px " << (c % 6) * kPortrait << " " << (c / 6) * kPortrait << " " << (c % 6 + 1) * kPortrait << " "
+              << (c / 6 + 1) * kPortrait << "\n";
+    }
     s << "scene " << scene << " size 1920 1080\n";
     s << "  layer chara_info\n    cast all pos 0 0\n";
     const float gap = 1840.0f / static_cast<float>(slots);
     const float w = std::min(440.0f, gap - 16);
     const char* colours[8] = {"e05050ff", "4a8ae8ff", "40b860ff", "e0b030ff",
                               "a060e0ff", "30b8c0ff", "e07830ff", "9098a8ff"};
-    for (int p = 0; p < 8; ++p) {
-        const int slot = p < slots ? p : slots - 1;
-        const float x = 40 + gap * (static_cast<float>(slot) + 0.5f);
+    // Parts exist for the scene's slots only.
+    for (int p = 0; p < slots; ++p) {
+        const float x = 40 + gap * (static_cast<float>(p) + 0.5f);
         const std::string n = std::to_string(p + 1) + "p";
-        const std::string small = slots > 4 ? "small" : "big";
         s << "    cast panel_" << n << " parent all pos " << F(x) << " 950\n";
         s << SliceCast("bg_" + n, "window", "parent panel_" + n + " size " + F(w) + " 190");
         s << "    cast line_" << n << " image parent panel_" << n << " pos 0 -88 size " << F(w - 24)
@@ -259,19 +325,26 @@ std::string LayoutText(const std::string& scene, int slots) {
         const float pic = std::min(128.0f, w * (slots > 4 ? 0.28f : 0.38f));
         const float tx = pic / 2 + 4, tw = w - pic - 28;
         std::string cells;
-        for (int c = 0; c < kCharacters; ++c) cells += " cell portraits " + std::to_string(c);
+        if (slots > 4) {
+            for (int c = 0; c < kCharacters; ++c) cells += " cell portraits " + std::to_string(c);
+        } else {
+            cells = " cell chara_" + n + " 0";
+        }
         s << "    cast chara_" << n << " image parent panel_" << n << " pos " << F(-w / 2 + 12 + pic / 2) << " -12 size "
           << F(pic) << " " << F(pic) << " linear" << cells << "\n";
-        s << TextCast("player_" + n, "parent panel_" + n + " pos " + F(tx) + " -52 size " + F(tw) + " 52", small, "1P");
-        s << TextCast("chara_name_" + n, "parent panel_" + n + " pos " + F(tx) + " -4 size " + F(tw) + " 44", "small", "-");
-        s << TextCast("lv_mg_" + n, "parent panel_" + n + " pos " + F(tx) + " 38 size " + F(tw) + " 40", "small", "Normal");
-        s << TextCast("user_name_" + n, "parent panel_" + n + " pos " + F(tx) + " 74 size " + F(tw) + " 34", "small", "");
-        s << TextCast("team_" + n, "parent panel_" + n + " pos " + F(-w / 2 + 12 + pic / 2) + " 72 size " + F(pic) + " 30 hidden",
-                      "small", "Team 1");
+        const int big = slots > 4 ? 0 : 1;
+        s << MessageCast("player_" + n, "parent panel_" + n + " pos " + F(tx) + " -52 size " + F(tw) + " 52", big);
+        s << MessageCast("chara_name_" + n, "parent panel_" + n + " pos " + F(tx) + " -4 size " + F(tw) + " 44", 0);
+        s << MessageCast("lv_mg_" + n, "parent panel_" + n + " pos " + F(tx) + " 38 size " + F(tw) + " 40", 0);
+        s << MessageCast("user_name_" + n, "parent panel_" + n + " pos " + F(tx) + " 74 size " + F(tw) + " 34", 0);
+        s << MessageCast("team_" + n, "parent panel_" + n + " pos " + F(-w / 2 + 12 + pic / 2) + " 72 size " + F(pic) + " 30", 0);
         s << "    cast pos_mark_ok_" << n << " parent panel_" << n << " pos " << F(w / 2 - 30) << " -70\n";
     }
-    Anim(s, "in", 10).Cast("all").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, 60}, {10, 0}});
-    Anim(s, "out", 10).Cast("all").Track("color_a", {{0, 1}, {10, 0}}).Track("pos_y", {{0, 0}, {10, 60}});
+    // The entries and exits of every layout (one and two players have their own names).
+    for (const char* name : {"in", "in_style_1p", "in_style_2p"})
+        Anim(s, name, 10).Cast("all").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, 60}, {10, 0}});
+    for (const char* name : {"out", "out_style_1p", "out_style_2p"})
+        Anim(s, name, 10).Cast("all").Track("color_a", {{0, 1}, {10, 0}}).Track("pos_y", {{0, 0}, {10, 60}});
     Anim(s, "in_hande", 8).Cast("all").Set("color_a", 1).Track("pos_y", {{0, 0}, {8, -10}});
     Anim(s, "out_hande", 8).Cast("all").Set("color_a", 1).Track("pos_y", {{0, -10}, {8, 0}});
     s << "  layer mark_ok\n    cast root pos 0 0\n    cast mark_ok image parent root size 64 64 cell mark 0\n"
@@ -287,9 +360,13 @@ gumo::assetgen::GenStepRegistrar reg("pregame_ui", 330, [](GenContext& ctx) {
     const gumo::assetgen::NamedImages portraits = {
         {"portraits", gumo::assetgen::art::ToDds(canvas, gumo::assetgen::art::Encoding::kBc3)}};
     return WriteUiArchive(ctx, "menu/pregame_cmn.narc", CommonText()) &&
-           WriteUiArchive(ctx, "menu/pregame_1p2p.narc", LayoutText("gamesetting_1p2p", 2), portraits) &&
-           WriteUiArchive(ctx, "menu/pregame_4p.narc", LayoutText("gamesetting_4p", 4), portraits) &&
-           WriteUiArchive(ctx, "menu/pregame_8p.narc", LayoutText("gamesetting_8p", 8), portraits);
+           WriteUiArchive(ctx, "menu/pregame_1p2p.narc", LayoutText("gamesetting_1p2p", 2)) &&
+           WriteUiArchive(ctx, "menu/pregame_4p.narc", LayoutText("gamesetting_4p", 4)) &&
+           WriteUiArchive(ctx, "menu/pregame_8p.narc", LayoutText("gamesetting_8p", 8), portraits) &&
+           WriteCharacterArchive(ctx, gumo::menu::pregame::kCharacterArchives[0],
+                                 gumo::menu::pregame::kCharacterTextureSize1P2P) &&
+           WriteCharacterArchive(ctx, gumo::menu::pregame::kCharacterArchives[2],
+                                 gumo::menu::pregame::kCharacterTextureSize4P);
 });
 
 }  // namespace

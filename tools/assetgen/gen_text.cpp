@@ -16,6 +16,8 @@ gumo::assetgen::GenStepRegistrar reg("text_tables", 110, [](gumo::assetgen::GenC
         {"text/charatext.txt", "vosk/text/charatext/charatextJapanese.mtx"},
         {"text/replaypop.txt", "vosk/text/Replay/replaypopJapanese.mtx"},
         {"text/replayhistory.txt", "vosk/text/Replay/replayhistoryJapanese.mtx"},
+        {"text/setup_ja.txt", "vosk/text/setup/setupJapanese.mtx"},
+        {"text/setup.txt", "vosk/text/setup/setupEnglish.mtx"},
     };
     for (const Table& t : tables)
         if (!gumo::assetgen::GenMessageTable(ctx, t.source, {t.output})) return false;

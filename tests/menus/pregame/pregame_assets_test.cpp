@@ -1,13 +1,16 @@
 // The generated UI projects of the pre-game settings hold every scene, layer, cast and motion the
 // screen plays, places or labels (the names of pregame_task.cpp's top comment), every motion
 // ends (the screen hides a layer once its "out" has ended), and the portraits have a cell per
-// character.
+// character (the eight-player sheet; the other sizes take one picture per character from their
+// archive in place of the slot's texture). The screen's message table, in English and in Japanese, names every item of every
+// mode and holds every message the screen asks for.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "menus/frame/menu_scene.h"
+#include "menus/pregame/chara_textures.h"
 #include "menus/pregame/pregame_task.h"
 #include "src/graphic/graphic.h"
 #include "src/graphic/graphic_funcs.h"
@@ -15,7 +18,9 @@
 #include "src/platform/gpu/recording_device.h"
 #include "src/system/core/task.h"
 #include "src/system/file/archive.h"
+#include "src/system/file/localize.h"
 #include "src/system/file/resdat.h"
+#include "src/system/text/mtx.h"
 
 namespace gumo::menu::pregame {
 namespace {
@@ -44,10 +49,12 @@ std::vector<std::string> Numbered(const std::string& base, int n, const std::str
     return out;
 }
 
-std::vector<std::string> PanelCasts() {
+// The parts of the scene's slots (two, four or eight).
+std::vector<std::string> PanelCasts(int slots) {
     std::vector<std::string> casts;
-    for (const char* part : {"bg_", "player_", "chara_", "chara_name_", "lv_mg_", "user_name_", "team_", "pos_mark_ok_"})
-        for (const std::string& c : Numbered(part, 8, "p")) casts.push_back(c);
+    for (const char* part : {"bg_", "line_", "player_", "chara_", "chara_name_", "lv_mg_", "user_name_", "team_",
+                             "pos_mark_ok_"})
+        for (const std::string& c : Numbered(part, slots, "p")) casts.push_back(c);
     return casts;
 }
 
@@ -69,7 +76,13 @@ const std::vector<LayerNames> kCommon = {
     {"pos_handset", {"in", "out", "pos_hand_1p", "pos_hand_2p", "pos_hand_4p", "pos_hand_8p"},
      Numbered("pos_hand", 8, "p")},
     {"handset_1p_2p", {"in", "out"}, {"root", "lv_mg"}},
+    {"handset_2p_3p_4p", {"in", "out"}, {"root", "lv_mg"}},
+    {"handset_left_8p", {"in", "out"}, {"root", "lv_mg"}},
+    {"handset_right_8p", {"in", "out"}, {"root", "lv_mg"}},
     {"handset_arrow", {"in", "out", "press_up", "press_down"}, {"root", "arrow_up_shadow", "arrow_down_shadow"}},
+    {"handset_arrow_8p", {"in", "out", "press_up", "press_down"}, {"root", "arrow_up_shadow", "arrow_down_shadow"}},
+    {"top_new_rule", {"in", "out"}, {"root"}},
+    {"mark_ok", {"in", "out"}, {"root", "mark_ok"}},
     {"pos_gameset", {"in", "out"},
      Join(Numbered("pos_gameset_set", 5), {"pos_gamepicset_btn", "pos_gameset_btn_reset", "sysfont", "mode_name"})},
     {"pos_picset", {"in", "out"}, Join(Numbered("pos_picset_set", 4), {"pos_gamepicset_btn", "sysfont", "mode_name"})},
@@ -123,12 +136,70 @@ TEST_F(PreGameAssets, EveryNameTheScreenUses) {
         ResTideWalkProject* project = LoadMenuProjectFile(owner, kLayoutArchives[layout]);
         ASSERT_NE(project, nullptr);
         auto* player = new TideWalkScenePlayer(owner, project, kLayoutScenes[layout]);
-        Check(player, {{"chara_info", {"in", "out", "in_hande", "out_hande"}, PanelCasts()},
+        const int slots = layout <= 1 ? 2 : layout == 2 ? 4 : 8;
+        Check(player, {{"chara_info", {"in", "out", "in_style_1p", "in_style_2p", "out_style_1p", "out_style_2p",
+                                       "in_hande", "out_hande"},
+                        PanelCasts(slots)},
                        {"mark_ok", {"in", "out"}, {"root", "mark_ok"}}});
-        for (int character : {0, 23})
-            EXPECT_TRUE(player->GetLayer("chara_info").GetCast("chara_8p").SetImageCell(character)) << character;
+        if (layout == 3) {
+            // The eight-player panels pick a cell of their portrait sheet per character.
+            for (int character : {0, 23})
+                EXPECT_TRUE(player->GetLayer("chara_info").GetCast("chara_8p").SetImageCell(character)) << character;
+        } else {
+            // The others show texture n of the list for slot n, which the screen replaces.
+            for (int slot = 0; slot < 8; ++slot)
+                EXPECT_EQ(project->FindTextureIndex(kSlotTextureNames[slot]), slot) << slot;
+        }
+    }
+    // One picture per character in each panel size's archive.
+    for (const char* path : {kCharacterArchives[0], kCharacterArchives[2]}) {
+        const uint32_t archive = file::ArchiveOpen(path, 0, false);
+        ASSERT_NE(archive, file::kInvalidArchiveId) << path;
+        EXPECT_EQ(file::ArchiveMemberCount(archive), static_cast<uint32_t>(kCharacterTextureCount)) << path;
+        file::ArchiveRelease(archive);
     }
     owner->Kill();
+}
+
+TEST_F(PreGameAssets, MessageTablesOfBothLanguagesHoldEveryText) {
+    // Messages per group the screen reads (see message_text.h).
+    const uint32_t counts[kSetupGroupCount] = {20, 10, 10, 10, 10, 10, 10, 10, 4, 42, 16, 12, 4, 4, 15, 5, 6, 10, 8};
+    std::u16string starts[2];
+    for (uint32_t language : {0u, 1u}) {
+        SCOPED_TRACE(language == 0 ? "Japanese" : "English");
+        file::SetLanguage(language);
+        message::ResText table;
+        table.LoadFile("vosk/text/setup/setupJapanese.mtx", 0);
+        ASSERT_EQ(table.GroupCount(), static_cast<uint32_t>(kSetupGroupCount));
+        for (uint32_t g = 0; g < kSetupGroupCount; ++g) EXPECT_EQ(table.MessageCount(g), counts[g]) << g;
+        auto filled = [&](uint32_t g, uint32_t i) {
+            const char16_t* m = table.GetMessage(g, i);
+            return m != nullptr && *m != 0 && *m != message::kCodeEnd;
+        };
+        for (int mode = 0; mode < kModeCount; ++mode) {
+            RuleContext context;
+            context.mode = static_cast<int8_t>(mode);
+            context.tournament = true;
+            context.entrants = 8;
+            for (int item = 0; item < kRuleValueCount; ++item) {
+                const int32_t kind = GetItemKind(context, item);
+                if (kind < 0) continue;
+                EXPECT_TRUE(filled(kGroupHelpBase + mode, item)) << mode << " " << item;
+                EXPECT_TRUE(filled(mode >= kModeTimeChallenge ? kGroupChallengeNames : kGroupItemNames, kind)) << kind;
+            }
+        }
+        for (uint32_t g = kGroupOptionHelp; g < kSetupGroupCount; ++g)
+            for (uint32_t i = 0; i < counts[g]; ++i)
+                if (!(g == kGroupItemNames && i == 10)) {  // kind 10 names no item
+                    EXPECT_TRUE(filled(g, i)) << g << " " << i;
+                }
+        for (uint16_t i : {kValueUnset, kValueOn, kValueOff, kValueRandom, kLineConfirm, kLineReset, kLineConfirmOptions})
+            EXPECT_TRUE(filled(kGroupValues, i)) << i;
+        starts[language] = table.GetMessage(kGroupButtons, 0);
+    }
+    file::SetLanguage(1);
+    EXPECT_EQ(starts[1].substr(0, 5), u"Start");
+    EXPECT_NE(starts[0], starts[1]);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The pre-game settings drawn headless on the software rasteriser and compared with PNG goldens
 // (a quarter of the 1920x1080 frame): the main page of a two-player classic match, and its
-// game-setting page. Regenerate with GUMO_UPDATE_GOLDENS=1 and look at every changed picture
+// game-setting page, handicap and options pages, in English and (goldens "..._ja") in Japanese:
+// every name, value and line of the screen comes from its message table in the screen's fonts. Regenerate with GUMO_UPDATE_GOLDENS=1 and look at every changed picture
 // before committing it.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/rules/player/rule_block.h"
+#include "src/system/file/localize.h"
 #include "tests/menus/frame/menu_golden.h"
 #include "tests/menus/pregame/pad_input.h"
 #include "tests/system/core/scene_stubs.h"
@@ -20,6 +22,7 @@ protected:
     gumo::testing::StubScenes stubScenes_;  // every mode's match scene counts as built
     void SetUp() override {
         MenuGoldenFixture::SetUp();
+        file::SetLanguage(1);  // English unless a test asks for Japanese
         Gumo::InitGameSettingStore();
         Gumo::ResetGumo2ModeSetting();
         Gumo::ResetGameSaveRecord(Gumo::GetGameSaveRecord());
@@ -50,14 +53,18 @@ protected:
     }
     static constexpr uint32_t kButtonA = 1, kButtonRight = 16, kButtonLeft = 32, kButtonUp = 64, kButtonDown = 128;
     testing::PadInput input;
+
+    void MainPageAndGameSettings(const std::string& suffix);
+    void HandicapsOfFourPlayers(const std::string& suffix);
+    void PresentationOptions(const std::string& suffix);
 };
 
-TEST_F(PreGameGolden, MainPageAndGameSettings) {
+void PreGameGolden::MainPageAndGameSettings(const std::string& suffix) {
     auto* task = Start();
     ASSERT_NE(task, nullptr);
     for (int i = 0; i < 60; ++i) Frame();
     EXPECT_EQ(task->GetState(), PreGameSettingTask::kStateInput);
-    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_main"));
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_main" + suffix));
     Press(kButtonDown);
     Press(kButtonDown);
     Press(kButtonA);
@@ -66,7 +73,14 @@ TEST_F(PreGameGolden, MainPageAndGameSettings) {
     Press(kButtonRight);
     for (int i = 0; i < 20; ++i) Frame();
     ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageGameSetting);
-    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_game_settings"));
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_game_settings" + suffix));
+}
+
+TEST_F(PreGameGolden, MainPageAndGameSettings) { MainPageAndGameSettings(""); }
+
+TEST_F(PreGameGolden, MainPageAndGameSettingsInJapanese) {
+    file::SetLanguage(0);
+    MainPageAndGameSettings("_ja");
 }
 
 // The endless mode: one player's page, the person's own panel only.
@@ -79,7 +93,7 @@ TEST_F(PreGameGolden, EndlessMainPage) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_endless"));
 }
 
-TEST_F(PreGameGolden, HandicapsOfFourPlayers) {
+void PreGameGolden::HandicapsOfFourPlayers(const std::string& suffix) {
     Setup(0, 4);
     auto* task = Start();
     ASSERT_NE(task, nullptr);
@@ -90,7 +104,14 @@ TEST_F(PreGameGolden, HandicapsOfFourPlayers) {
     Press(kButtonUp);
     for (int i = 0; i < 20; ++i) Frame();
     ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
-    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_handicaps"));
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_handicaps" + suffix));
+}
+
+TEST_F(PreGameGolden, HandicapsOfFourPlayers) { HandicapsOfFourPlayers(""); }
+
+TEST_F(PreGameGolden, HandicapsOfFourPlayersInJapanese) {
+    file::SetLanguage(0);
+    HandicapsOfFourPlayers("_ja");
 }
 
 // Four players in teams (one person, three computers): each card names its team inside the card.
@@ -130,7 +151,7 @@ TEST_F(PreGameGolden, TournamentOfThreePeopleAndFiveComputers) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_tournament"));
 }
 
-TEST_F(PreGameGolden, PresentationOptions) {
+void PreGameGolden::PresentationOptions(const std::string& suffix) {
     auto* task = Start();
     ASSERT_NE(task, nullptr);
     for (int i = 0; i < 60; ++i) Frame();
@@ -140,7 +161,14 @@ TEST_F(PreGameGolden, PresentationOptions) {
     Press(kButtonDown);
     for (int i = 0; i < 20; ++i) Frame();
     ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageOption);
-    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_options"));
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_options" + suffix));
+}
+
+TEST_F(PreGameGolden, PresentationOptions) { PresentationOptions(""); }
+
+TEST_F(PreGameGolden, PresentationOptionsInJapanese) {
+    file::SetLanguage(0);
+    PresentationOptions("_ja");
 }
 
 }  // namespace

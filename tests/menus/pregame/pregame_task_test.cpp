@@ -254,6 +254,62 @@ TEST_F(PreGameTask, PlayerPanelLabels) {
     }
 }
 
+// The 69 layer controls: every entry gets its layer in every layout (named ones from their scene,
+// the others as copies of an earlier entry), in the order they are updated.
+TEST_F(PreGameTask, ControlTableBindsEveryEntryInEveryLayout) {
+    struct Row {
+        const char* what;
+        void (*setup)();
+        uint8_t layout;
+    } rows[] = {
+        {"endless", [] { Gumo::SetupEndlessMatch(0); }, PreGameSettingTask::kLayout1P},
+        {"2 people", [] { Gumo::SetupVersusMatch(1, 2, 0); }, PreGameSettingTask::kLayout2P},
+        {"1P vs 3 CPU", [] { Gumo::SetupVersusCpuMatch(1, 4); }, PreGameSettingTask::kLayout4P},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        r.setup();
+        auto* task = Open();
+        ASSERT_EQ(task->GetLayout(), r.layout);
+        const auto& table = task->GetControlTable();
+        for (int e = 0; e < PreGameSettingTask::kControlCount; ++e) {
+            SCOPED_TRACE(e);
+            EXPECT_TRUE(task->IsControlBound(e));
+            EXPECT_EQ(table[e].layer == nullptr, table[e].source >= 0);
+            if (table[e].source >= 0) {
+                EXPECT_LT(table[e].source, e);
+                EXPECT_EQ(table[e].scene, table[table[e].source].scene);
+            }
+            for (int f = 0; f < e; ++f) EXPECT_NE(table[e].control, table[f].control) << f;
+        }
+        EXPECT_STREQ(table[0].layer, "top_btn_start");
+        EXPECT_STREQ(table[57].layer, "chara_info");
+        EXPECT_EQ(table[57].scene, 1);
+        EXPECT_STREQ(table[68].layer, "top_set_arrow_challenge");
+    }
+}
+
+// Each shown slot's panel shows its character's picture from the archive of its panel size; a
+// character id out of range keeps the scene's plain picture.
+TEST_F(PreGameTask, PanelsShowTheirCharactersPictures) {
+    Gumo::SetupVersusMatch(1, 2, 0);
+    Gumo::PlayerSettingRecord second = *Gumo::GetPlayerSetting(1);
+    second.character = 30;
+    Gumo::SetPlayerSetting(1, second);
+    auto* task = Open();
+    EXPECT_EQ(task->GetCharacterPictureWidth(0), 256);
+    EXPECT_EQ(task->GetCharacterPictureWidth(1), 0);
+    TearDown();
+    SetUp();
+    Gumo::SetupVersusCpuMatch(0, 4);
+    task = Open();
+    ASSERT_EQ(task->GetLayout(), PreGameSettingTask::kLayout4P);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(task->GetCharacterPictureWidth(s), 128) << s;
+    EXPECT_EQ(task->GetCharacterPictureWidth(4), 0);
+}
+
 TEST_F(PreGameTask, TournamentAsksForItsScene) {
     Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
     g.gameType = Gumo::kGameEightPlayers;
