@@ -10,6 +10,7 @@
 #include "src/game/main/base.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
+#include "src/game/replay/save_flow.h"
 #include "src/game/rules/player/pad_input.h"
 #include "src/system/core/bytes.h"
 #include "src/system/core/log.h"
@@ -273,16 +274,20 @@ void OnlineMatch::StopNetwork() {
 
 bool OnlineMatch::LeaveLobbyIfJoined() { return gumo::net::LeaveLobbyIfJoined(manager()); }
 
-bool OnlineMatch::CheckEndMenuItem(Base&, uint32_t* item) {
+bool OnlineMatch::CheckEndMenuItem(Base&, uint32_t* item) { return CheckEndMenu(item); }
+
+bool OnlineMatch::CheckEndMenu(uint32_t* item) {
     NetworkManager* m = manager();
     if (m == nullptr) return true;
     if (m->IsLocalMode()) return WaitSync(24);
     BaseMatchingInet* in = inet();
     if (!m->IsInternetMode() || in == nullptr || !in->IsRoomFlagSet()) return true;
     if (*item != kItemContinue && *item != kItemRoomRematch) return true;
+    Gumo::Replay::ISaveDialog* dialog = Gumo::Replay::GetSaveDialog();
     if (memberLossNotice_ == 0) {
         if (in->GetExpectedMemberCount() != in->GetMemberCount()) {
-            // A member is missing from the lobby: wait for it, at most 3600 frames.
+            // A member is missing from the lobby: say so and wait for it, at most 3600 frames.
+            ShowNotice(dialog, kMessageMembersMissing, kNoticeWaiting);
             if (++memberLossFrames_ >= kMemberLossFrames) {
                 memberLossFrames_ = 0;
                 HandleConnectionLost();
@@ -290,6 +295,10 @@ bool OnlineMatch::CheckEndMenuItem(Base&, uint32_t* item) {
             return false;
         }
         memberLossFrames_ = 0;
+        if (noticeShown_ == kMessageMembersMissing) {
+            if (dialog != nullptr && !dialog->IsClosed()) dialog->Close();
+            noticeShown_ = 0;
+        }
     }
     if (*item == kItemContinue && in->CountReadyMembers() != Gumo::GetPlayerCount()) {
         *item = kItemRoomRematch;  // not everybody plays again: back to the room
@@ -299,12 +308,32 @@ bool OnlineMatch::CheckEndMenuItem(Base&, uint32_t* item) {
         }
     }
     if (memberLossNotice_ != 0) {
+        // "A player has left": shown once the dialog is free, up for 120 frames.
+        if (dialog != nullptr && noticeShown_ != kMessageMemberLeft) {
+            if (noticeShown_ != 0 && !dialog->IsClosed()) {
+                dialog->Close();  // the waiting notice goes first
+                return false;
+            }
+            noticeShown_ = 0;
+            ShowNotice(dialog, kMessageMemberLeft, kNoticeProgress);
+            return false;
+        }
+        if (dialog != nullptr && !dialog->IsDialogOpen()) return false;
         if (noticeCountdown_ > 0 && --noticeCountdown_ > 0) return false;
+        if (dialog != nullptr) dialog->Close();
+        noticeShown_ = 0;
         memberLossNotice_ = 0;
     }
     if (*item != kItemContinue) in->ReopenLobby();
     if (Online()) ClearLocalEntry();
     return true;
+}
+
+void OnlineMatch::ShowNotice(Gumo::Replay::ISaveDialog* dialog, uint16_t message, uint32_t kind) {
+    if (dialog == nullptr || noticeShown_ == message || !dialog->IsClosed()) return;
+    dialog->SetDialogMessage(0, message, kind, nullptr);
+    dialog->Open(0);
+    noticeShown_ = message;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -367,6 +396,7 @@ bool OnlineMatch::IsRetireVotePending() const {
 // The link of net play
 
 uint32_t OnlineMatch::GetMemberCount() const { return matching() != nullptr ? matching()->GetMemberCount() : 0; }
+uint32_t OnlineMatch::GetMemberMask() const { return matching() != nullptr ? matching()->GetConnectedMemberMask() : 0; }
 uint32_t OnlineMatch::GetOwnIndex() const { return matching() != nullptr ? matching()->GetOwnIndex() : 0; }
 uint32_t OnlineMatch::GetOwnerIndex() const { return matching() != nullptr ? matching()->GetOwnerIndex() : 99; }
 
