@@ -123,15 +123,20 @@ void OnlineMatch::OnMatchCreated(Gumo::Manager* match) {
     match_ = match;
     NetworkManager* m = manager();
     if (!Online() || m == nullptr || netPlay_ != nullptr) return;
-    if (!m->IsInternetMode()) {
+    if (!m->IsInternetMode() || queueOnly_) {
         // No net play: the players keep in step through the lobby's message queue.
         if (match != nullptr) match->SetQueueStepLink(this);
         Gumo::Input::SetWirelessQueue(&inputQueue_);
+        queueInstalled_ = true;
         return;
     }
     // Mode 0: a room match of up to four players; 1: a league match.
     const uint32_t mode = Gumo::GetGameSetting()->playKind == Gumo::kPlayLeague ? 1 : 0;
     netPlay_ = std::make_unique<Gumo::NetPlay>(mode, this, match);
+}
+
+void OnlineMatch::MakeCurrent() {
+    if (queueInstalled_) Gumo::Input::SetWirelessQueue(&inputQueue_);
 }
 
 void OnlineMatch::Execute() {

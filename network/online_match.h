@@ -60,6 +60,12 @@ public:
     ~OnlineMatch() override;
 
     Gumo::NetPlay* GetNetPlay() const { return netPlay_.get(); }
+    // Keeps the match in step through the message queue alone, as a match without net play does
+    // (the wireless way), in internet mode too: set before the match is created. Instruments use
+    // it to play such matches between instances that meet through a hub.
+    void SetQueueOnly(bool on) { queueOnly_ = on; }
+    // Several matches in one process (tests): this one's queue becomes the persons' input queue.
+    void MakeCurrent();
     // The end menu's check of the chosen item (CheckEndMenuItem without the match).
     bool CheckEndMenu(uint32_t* item);
 
@@ -144,7 +150,9 @@ private:
     uint32_t memberLossFrames_ = 0;
     uint32_t noticeCountdown_ = 0;
     uint8_t memberLossNotice_ = 0;
-    uint16_t noticeShown_ = 0;  // the notice this object put up in the dialog (0: none)
+    uint16_t noticeShown_ = 0;
+    bool queueOnly_ = false;
+    bool queueInstalled_ = false;  // the notice this object put up in the dialog (0: none)
     uint8_t leagueFinishStarted_ = 0;
 };
 
