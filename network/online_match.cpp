@@ -288,57 +288,20 @@ bool OnlineMatch::CheckEndMenu(uint32_t* item) {
     BaseMatchingInet* in = inet();
     if (!m->IsInternetMode() || in == nullptr || !in->IsRoomFlagSet()) return true;
     if (*item != kItemContinue && *item != kItemRoomRematch) return true;
-    Gumo::Replay::ISaveDialog* dialog = Gumo::Replay::GetSaveDialog();
-    if (memberLossNotice_ == 0) {
-        if (in->GetExpectedMemberCount() != in->GetMemberCount()) {
-            // A member is missing from the lobby: say so and wait for it, at most 3600 frames.
-            ShowNotice(dialog, kMessageMembersMissing, kNoticeWaiting);
-            if (++memberLossFrames_ >= kMemberLossFrames) {
-                memberLossFrames_ = 0;
-                HandleConnectionLost();
-            }
-            return false;
-        }
-        memberLossFrames_ = 0;
-        if (noticeShown_ == kMessageMembersMissing) {
-            if (dialog != nullptr && !dialog->IsClosed()) dialog->Close();
-            noticeShown_ = 0;
-        }
-    }
-    if (*item == kItemContinue && in->CountReadyMembers() != Gumo::GetPlayerCount()) {
-        *item = kItemRoomRematch;  // not everybody plays again: back to the room
-        if (memberLossNotice_ == 0) {
-            noticeCountdown_ = kMemberLossNotice;
-            memberLossNotice_ = 1;
-        }
-    }
-    if (memberLossNotice_ != 0) {
-        // "A player has left": shown once the dialog is free, up for 120 frames.
-        if (dialog != nullptr && noticeShown_ != kMessageMemberLeft) {
-            if (noticeShown_ != 0 && !dialog->IsClosed()) {
-                dialog->Close();  // the waiting notice goes first
-                return false;
-            }
-            noticeShown_ = 0;
-            ShowNotice(dialog, kMessageMemberLeft, kNoticeProgress);
-            return false;
-        }
-        if (dialog != nullptr && !dialog->IsDialogOpen()) return false;
-        if (noticeCountdown_ > 0 && --noticeCountdown_ > 0) return false;
-        if (dialog != nullptr) dialog->Close();
-        noticeShown_ = 0;
-        memberLossNotice_ = 0;
+    const Gumo::Online::EndMenuNotice::Room room{in->GetExpectedMemberCount(), in->GetMemberCount(),
+                                                 in->CountReadyMembers(), Gumo::GetPlayerCount()};
+    switch (endMenuNotice_.Step(Gumo::Replay::GetSaveDialog(), room, item)) {
+    case Gumo::Online::EndMenuNotice::kWait:
+        return false;
+    case Gumo::Online::EndMenuNotice::kConnectionLost:
+        HandleConnectionLost();
+        return false;
+    case Gumo::Online::EndMenuNotice::kGoOn:
+        break;
     }
     if (*item != kItemContinue) in->ReopenLobby();
     if (Online()) ClearLocalEntry();
     return true;
-}
-
-void OnlineMatch::ShowNotice(Gumo::Replay::ISaveDialog* dialog, uint16_t message, uint32_t kind) {
-    if (dialog == nullptr || noticeShown_ == message || !dialog->IsClosed()) return;
-    dialog->SetDialogMessage(0, message, kind, nullptr);
-    dialog->Open(0);
-    noticeShown_ = message;
 }
 
 // ---------------------------------------------------------------------------------------------

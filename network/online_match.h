@@ -18,9 +18,8 @@
 // - A step that stays open is ended by the sequence's connection time-out (600 frames), which
 //   declares the connection lost once and then every 600 frames while it stays open.
 // - End menu of online rooms: a member missing from the lobby for 3600 frames ends the match as
-//   a lost connection (the match's message dialog says it waits meanwhile); a retry after a member
-//   left turns into "back to the room", after the dialog has said so for 120 frames. The dialog
-//   is used only while it is free, and only the notices this object opened are closed by it.
+//   a lost connection; a retry after a member left turns into "back to the room"; the match's
+//   message dialog tells the player meanwhile (src/game/online/end_menu_notice.h).
 // - An online match without net play (the local mode) keeps its players in step through the
 //   queue: the match manager's step permissions read the entries through this object.
 // - Main thread only.
@@ -29,13 +28,10 @@
 #include <memory>
 
 #include "src/game/main/services.h"
+#include "src/game/online/end_menu_notice.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/net_play.h"
 #include "src/system/input/game_input.h"
-
-namespace Gumo::Replay {
-class ISaveDialog;
-}
 
 namespace gumo::net {
 
@@ -46,14 +42,6 @@ class BaseMatchingInet;
 class OnlineMatch final : public Gumo::Main::IOnlineSteps, public Gumo::NetLink, public Gumo::IQueueStepLink {
 public:
     static constexpr uint8_t kRuleTag = 17;
-    static constexpr uint32_t kMemberLossFrames = 3600;
-    static constexpr uint32_t kMemberLossNotice = 120;
-    // The end menu's notices in the match's message dialog (the replay popup table, group 0): a
-    // member missing from the lobby (no button, low on the screen), a member who left (progress).
-    static constexpr uint16_t kMessageMembersMissing = 20;
-    static constexpr uint16_t kMessageMemberLeft = 21;
-    static constexpr uint32_t kNoticeWaiting = 4;
-    static constexpr uint32_t kNoticeProgress = 0;
 
     // Steps over a session's manager (null: the process-wide one).
     explicit OnlineMatch(NetworkManager* manager = nullptr);
@@ -123,8 +111,6 @@ public:
 
 private:
     NetworkManager* manager() const;
-    // Opens the dialog with a notice unless it shows one already or is busy with another message.
-    void ShowNotice(Gumo::Replay::ISaveDialog* dialog, uint16_t message, uint32_t kind);
     BaseMatching* matching() const;
     BaseMatchingInet* inet() const;
     bool Online() const;  // a session runs and no replay is played back
@@ -147,12 +133,9 @@ private:
     InputQueue inputQueue_{this};
     Gumo::Manager* match_ = nullptr;
     std::unique_ptr<Gumo::NetPlay> netPlay_;
-    uint32_t memberLossFrames_ = 0;
-    uint32_t noticeCountdown_ = 0;
-    uint8_t memberLossNotice_ = 0;
-    uint16_t noticeShown_ = 0;
+    Gumo::Online::EndMenuNotice endMenuNotice_;
     bool queueOnly_ = false;
-    bool queueInstalled_ = false;  // the notice this object put up in the dialog (0: none)
+    bool queueInstalled_ = false;
     uint8_t leagueFinishStarted_ = 0;
 };
 

@@ -118,11 +118,11 @@ TEST_F(OnlineEnd, AMemberMissingFromTheRoomIsWaitedForUnderANoticeAndThenEndsThe
     ASSERT_TRUE(Until([&] { return a.m().GetMemberCount() == 1; }));
     uint32_t item = Gumo::Main::kItemContinue;
     EXPECT_FALSE(Check(online, &item));
-    EXPECT_EQ(dialog_.message, OnlineMatch::kMessageMembersMissing);
-    EXPECT_EQ(dialog_.kind, OnlineMatch::kNoticeWaiting);
+    EXPECT_EQ(dialog_.message, Gumo::Online::EndMenuNotice::kMessageMembersMissing);
+    EXPECT_EQ(dialog_.kind, Gumo::Online::EndMenuNotice::kKindWaiting);
     int frames = 1;
     for (; frames < 4000 && !a.stack().HasError(); ++frames) EXPECT_FALSE(Check(online, &item));
-    EXPECT_EQ(frames, static_cast<int>(OnlineMatch::kMemberLossFrames)) << "a lost connection after 3600 frames";
+    EXPECT_EQ(frames, static_cast<int>(Gumo::Online::EndMenuNotice::kMissingFrames)) << "a lost connection after 3600 frames";
     EXPECT_EQ(dialog_.opened, 1) << "opened once, not every frame";
 }
 
@@ -147,13 +147,13 @@ TEST_F(OnlineEnd, ARetryWithoutEveryoneGoesBackToTheRoomAfterTheLeftNotice) {
     int frames = 0;
     for (; frames < 400 && !Check(online, &item); ++frames) {
         if (frames > 2) {
-            EXPECT_EQ(dialog_.message, OnlineMatch::kMessageMemberLeft);
+            EXPECT_EQ(dialog_.message, Gumo::Online::EndMenuNotice::kMessageMemberLeft);
             EXPECT_TRUE(dialog_.IsDialogOpen());
         }
     }
-    EXPECT_EQ(dialog_.kind, OnlineMatch::kNoticeProgress);
-    EXPECT_GE(frames, static_cast<int>(OnlineMatch::kMemberLossNotice));
-    EXPECT_LE(frames, static_cast<int>(OnlineMatch::kMemberLossNotice) + 3);
+    EXPECT_EQ(dialog_.kind, Gumo::Online::EndMenuNotice::kKindProgress);
+    EXPECT_GE(frames, static_cast<int>(Gumo::Online::EndMenuNotice::kLeftFrames));
+    EXPECT_LE(frames, static_cast<int>(Gumo::Online::EndMenuNotice::kLeftFrames) + 3);
     EXPECT_TRUE(dialog_.IsClosed());
     EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
 }
