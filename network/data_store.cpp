@@ -117,8 +117,22 @@ bool DataStore_Win::DownloadReplay(uint8_t* destination, size_t capacity, const 
     return board->DownloadEntryFile(static_cast<int>(record->index));
 }
 
+void DataStore_Win::RefreshLeagueData() {
+    if (state_ == kIdle) {
+        state_ = kLeagueRefresh;
+        succeeded_ = false;
+    } else {
+        refreshPending_ = true;
+    }
+}
+
 void DataStore_Win::Update() {
     SteamWrapper* w = GetSteamWrapper();
+    if (state_ == kIdle && refreshPending_) {
+        refreshPending_ = false;
+        state_ = kLeagueRefresh;
+        succeeded_ = false;
+    }
     if (state_ == kIdle || hold_) return;
     if (w == nullptr) {
         succeeded_ = false;
@@ -154,6 +168,10 @@ void DataStore_Win::Update() {
         }
         registered_ = true;
         FetchOwnPosition();
+        break;
+    case kLeagueRefresh:
+        // The boards are idle: the profile block carries the league record as the result left it.
+        UploadProfile();
         break;
     case kReplayUpload:
         succeeded_ = ok;

@@ -12,6 +12,8 @@
 //   4 replay upload -> idle (the file's share and attach go on inside the boards)
 //   6 replay download -> idle (92788 bytes copied to the destination)
 //   7 replay list -> idle (the output list holds one record per entry)
+//   8 league refresh: waits for the boards and any running request, then the profile upload (3)
+//     with the league record as it is now, and the own position (5)
 // The machine waits while any board is busy; a request's result is whether no board failed.
 //
 // Rules:
@@ -68,6 +70,9 @@ public:
     virtual bool IsRegistered() const = 0;
     virtual bool GetSpareFlag() const = 0;
     virtual bool DownloadReplay(uint8_t* destination, size_t capacity, const ReplayInfoRecord* record) = 0;
+    // After a match result: the profile on area board 0 and the own position follow the league
+    // record again. Runs after the request that is running, never in its place.
+    virtual void RefreshLeagueData() = 0;
     // The active user's league record.
     static Gumo::LeagueRecord* GetLeagueRecord() { return Gumo::GetLeagueRecord(); }
 };
@@ -83,12 +88,13 @@ public:
         kOwnPosition = 5,
         kReplayDownload = 6,
         kReplayList = 7,
+        kLeagueRefresh = 8,
     };
     static constexpr int kRegistrationRetries = 3;
 
     // Works on the process-wide store wrapper.
     DataStore_Win() = default;
-    bool IsBusy() const override { return state_ != kIdle; }
+    bool IsBusy() const override { return state_ != kIdle || refreshPending_; }
     bool IsSucceeded() const override { return succeeded_; }
     void Start() override {}
     void Terminate() override {}
@@ -104,6 +110,7 @@ public:
     bool IsRegistered() const override { return registered_; }
     bool GetSpareFlag() const override { return spare_; }
     bool DownloadReplay(uint8_t* destination, size_t capacity, const ReplayInfoRecord* record) override;
+    void RefreshLeagueData() override;
     uint32_t state() const { return state_; }
 
 private:
@@ -118,6 +125,8 @@ private:
     bool succeeded_ = false;
     bool registered_ = false;
     bool spare_ = false;
+    // A league refresh asked for while another request ran: it starts once that one is over.
+    bool refreshPending_ = false;
     uint32_t boardKind_ = 0;
 };
 

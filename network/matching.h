@@ -102,6 +102,11 @@ public:
     virtual uint32_t GetMemberLimit() const { return 0; }
     virtual uint32_t GetMemberCount() const = 0;
     virtual uint64_t GetMemberId(uint32_t /*index*/) const { return 0; }
+    // Bit i for each member index whose member is connected (here: each index below the count).
+    virtual uint32_t GetConnectedMemberMask() const {
+        const uint32_t n = GetMemberCount() < 31 ? GetMemberCount() : 31;
+        return (1u << n) - 1;
+    }
     virtual void LeaveLobby(uint8_t flag) = 0;
     virtual void CloseLobby() {}
     virtual void OpenLobby() {}

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "network/base64.h"
+#include "network/data_store.h"
 #include "network/message_queue.h"
 #include "network/network_manager.h"
 #include "network/network_result.h"
@@ -101,7 +102,7 @@ uint32_t MatchingInet_Win::GetMemberCount() const {
 }
 
 int32_t MatchingInet_Win::FindMember(uint64_t id) const {
-    for (uint32_t i = 0; i < memberCount_; ++i)
+    for (uint32_t i = 0; i < tableSize_; ++i)
         if (members_[i].id == id && id != 0) return static_cast<int32_t>(i);
     return -1;
 }
@@ -117,10 +118,10 @@ uint32_t MatchingInet_Win::GetOwnerIndex() const {
     return i < 0 ? 99 : static_cast<uint32_t>(i);
 }
 
-uint64_t MatchingInet_Win::GetMemberId(uint32_t index) const { return index < memberCount_ ? members_[index].id : 0; }
+uint64_t MatchingInet_Win::GetMemberId(uint32_t index) const { return index < tableSize_ ? members_[index].id : 0; }
 
 bool MatchingInet_Win::GetMemberInfo(uint32_t index, MemberInfo* out) const {
-    if (index >= memberCount_ || members_[index].id == 0) return false;
+    if (index >= tableSize_ || members_[index].id == 0) return false;
     if (members_[index].id == GetOwnUserId()) return GetOwnProfile(out);
     if (members_[index].infoReceived == 0) return false;
     *out = members_[index].info;
@@ -186,6 +187,7 @@ bool MatchingInet_Win::SearchLeagueLobby(uint8_t allowedRules) {
     sync_.Begin(2);
     membersFrozen_ = 0;
     memberCount_ = 0;
+    tableSize_ = 0;
     allowedRules_ = allowedRules;
     lobbyList_.clear();
     c->AddRequestLobbyListStringFilter(kKeyLeague, "TRUE", store::kCompareEqual);
@@ -235,7 +237,7 @@ void MatchingInet_Win::PickLeagueCandidate() {
         int rule = 0;
         if (!ParseDecimal(c->GetLobbyData(cand.id, kKeyRule), &rule) || rule < 0 || rule > 1) continue;
         if ((allowedRules_ & (1u << rule)) == 0) continue;
-        JoinLobby(cand.id);
+        if (JoinLobby(cand.id)) requestState_ = kLeagueJoin;
         return;
     }
     // No lobby fits: make one with a random accepted rule.
@@ -279,6 +281,7 @@ void MatchingInet_Win::LeaveLobby(uint8_t) {
     sync_.Reset();
     membersFrozen_ = 0;
     memberCount_ = 0;
+    tableSize_ = 0;
     requestState_ = kLeaving;
 }
 
@@ -311,6 +314,9 @@ void MatchingInet_Win::ReportMatchResult(uint8_t counted, uint8_t keepLeagueMark
     pendingLeagueMark_ = false;
     BaseMatchingInet::ReportMatchResult(counted, keepLeagueMark, decrementCounter);
     membersFrozen_ = 0;
+    CloseTableGaps();
+    // The profile on the boards and the own position follow the record the result changed.
+    if (manager_ != nullptr && manager_->GetDataStore() != nullptr) manager_->GetDataStore()->RefreshLeagueData();
     save::WriteSaveBlock(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true);
     requestState_ = kSavingResult;
 }
@@ -341,6 +347,7 @@ void MatchingInet_Win::ResetLobby() {
     lobbyId_ = 0;
     inLobby_ = 0;
     memberCount_ = 0;
+    tableSize_ = 0;
     membersFrozen_ = 0;
     departureGrace_ = 0;
     succeeded_ = 0;
@@ -384,6 +391,7 @@ void MatchingInet_Win::Update() {
         break;
     case kSavingResult:
         if (save::PollSaveBlockWrites() == save::kSaveBusy) break;
+        if (manager_ != nullptr && manager_->GetDataStore() != nullptr && manager_->GetDataStore()->IsBusy()) break;
         requestState_ = kIdle;
         if (matchMode_ == kLeagueMatch && manager_ != nullptr && manager_->GetRanking() != nullptr) {
             manager_->GetRanking()->UploadRate(Gumo::GetLeagueRecord()->rate, 0);
@@ -402,7 +410,8 @@ void MatchingInet_Win::Update() {
 // Lobby notifications
 
 void MatchingInet_Win::OnLobbyEntered(const store::LobbyEnter& e) {
-    if (requestState_ != kCreating && requestState_ != kJoining) return;  // not a lobby this module asked for
+    // Only a lobby this module asked for.
+    if (requestState_ != kCreating && requestState_ != kJoining && requestState_ != kLeagueJoin) return;
     if (succeeded_ == 0 || e.lobby == 0 || e.response != store::kEnterSuccess) {
         succeeded_ = 0;
         requestState_ = kIdle;
@@ -451,7 +460,7 @@ void MatchingInet_Win::OnLobbyEntered(const store::LobbyEnter& e) {
 bool MatchingInet_Win::ReadUserData(uint32_t index) {
     store::Client* c = client();
     MemberInfo info{};
-    if (index >= memberCount_ || !DecodeExactly(c->GetLobbyMemberData(lobbyId_, members_[index].id, kKeyUserData), &info, sizeof info))
+    if (index >= tableSize_ || members_[index].id == 0 || !DecodeExactly(c->GetLobbyMemberData(lobbyId_, members_[index].id, kKeyUserData), &info, sizeof info))
         return false;
     Gumo::Online::SanitizeMemberInfo(&info);
     members_[index].info = info;
@@ -469,7 +478,9 @@ void MatchingInet_Win::PublishOwnerData() {
     store::Client* c = client();
     uint8_t order[kMemberOrderSize] = {};
     bytes::PutLe64(order, memberCount_);
-    for (uint32_t i = 0; i < memberCount_; ++i) bytes::PutLe64(order + 8 + 8 * i, members_[i].id);
+    // The members present, in table order (a member who left a running match leaves a gap).
+    for (uint32_t i = 0, n = 0; i < tableSize_; ++i)
+        if (members_[i].id != 0) bytes::PutLe64(order + 8 + 8 * n++, members_[i].id);
     c->SetLobbyData(lobbyId_, kKeyMemberOrder, EncodeBase64(order, sizeof order));
     if (roomInfoOwned_ == 0) {
         // Ownership has just come to this player: the record names the new owner.
@@ -518,7 +529,8 @@ void MatchingInet_Win::OnLobbyDataChanged(const store::LobbyDataUpdate& e) {
             EmitMember(kMemberInfo, static_cast<uint32_t>(index), &members_[index].info);
         return;
     }
-    if (IsLobbyOwner()) return;
+    // A running match keeps its member indices: they are its player slots.
+    if (IsLobbyOwner() || membersFrozen_ != 0) return;
     std::vector<uint8_t> order = DecodeBase64(client()->GetLobbyData(lobbyId_, kKeyMemberOrder));
     if (order.size() > kMemberOrderSize || order.size() < 8) return;
     order.resize(kMemberOrderSize, 0);
@@ -560,7 +572,7 @@ void MatchingInet_Win::KickMember(uint32_t slot) {
 }
 
 void MatchingInet_Win::ShowMemberProfile(uint32_t member) {
-    if (member < GetMemberCount() && member < memberCount_) client()->ActivateGameOverlayToUser("steamid", members_[member].id);
+    if (member < GetMemberCount() && member < tableSize_ && members_[member].id != 0) client()->ActivateGameOverlayToUser("steamid", members_[member].id);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -569,11 +581,12 @@ void MatchingInet_Win::ShowMemberProfile(uint32_t member) {
 void MatchingInet_Win::OnMemberJoined(uint64_t id) {
     sync_.AddMember(id);
     if (membersFrozen_ != 0 || FindMember(id) >= 0) return;
-    if (memberCount_ >= kMaxMembers) {
+    if (tableSize_ >= kMaxMembers) {
         log::Warn("matching: a fifth member of the lobby is not tracked");
         return;
     }
-    const uint32_t index = memberCount_++;
+    const uint32_t index = tableSize_++;
+    ++memberCount_;
     members_[index] = MemberEntry{};
     members_[index].id = id;
     EmitMember(kMemberJoined, index, &members_[index].info);
@@ -587,12 +600,7 @@ void MatchingInet_Win::OnMemberLeft(uint64_t id) {
     const uint32_t index = static_cast<uint32_t>(found);
     EmitMember(kMemberLeft, index, &members_[index].info);
     if (membersFrozen_ == 0) {
-        for (uint32_t j = index + 1; j < memberCount_; ++j) {
-            EmitMember(kMemberLeft, j, &members_[j].info);
-            members_[j - 1] = members_[j];
-            EmitMember(kMemberJoined, j - 1, &members_[j - 1].info);
-        }
-        members_[memberCount_ - 1] = MemberEntry{};
+        RemoveEntry(index);
         --memberCount_;
         return;
     }
@@ -601,8 +609,32 @@ void MatchingInet_Win::OnMemberLeft(uint64_t id) {
     // emptied, and the match ends as a lost connection unless it reaches its end meanwhile.
     ReceivePackets(std::numeric_limits<int>::max());
     members_[index] = MemberEntry{};
-    --memberCount_;
+    --memberCount_;  // the table keeps its size: the later members keep their indices
     if (departureGrace_ == 0) departureGrace_ = kDepartureGraceFrames;
+}
+
+// Entry index leaves the table: the later members move down one place each, told as leaving
+// their old index and joining the new one.
+void MatchingInet_Win::RemoveEntry(uint32_t index) {
+    for (uint32_t j = index + 1; j < tableSize_; ++j) {
+        EmitMember(kMemberLeft, j, &members_[j].info);
+        members_[j - 1] = members_[j];
+        EmitMember(kMemberJoined, j - 1, &members_[j - 1].info);
+    }
+    members_[tableSize_ - 1] = MemberEntry{};
+    --tableSize_;
+}
+
+void MatchingInet_Win::CloseTableGaps() {
+    for (uint32_t i = tableSize_; i-- > 0;)
+        if (members_[i].id == 0) RemoveEntry(i);
+}
+
+uint32_t MatchingInet_Win::GetConnectedMemberMask() const {
+    uint32_t mask = 0;
+    for (uint32_t i = 0; i < tableSize_; ++i)
+        if (store::IsValidUserId(members_[i].id)) mask |= 1u << i;
+    return mask;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -610,7 +642,7 @@ void MatchingInet_Win::OnMemberLeft(uint64_t id) {
 
 bool MatchingInet_Win::Send(uint32_t member, const uint8_t* message, uint32_t size, store::P2PSend kind) {
     store::Client* c = client();
-    const uint64_t id = member < memberCount_ ? members_[member].id : 0;
+    const uint64_t id = member < tableSize_ ? members_[member].id : 0;
     if (c == nullptr || !store::IsValidUserId(id) || member == GetOwnIndex()) return true;
     return c->SendP2PPacket(id, message, size, kind);
 }
@@ -620,7 +652,7 @@ bool MatchingInet_Win::SendPacket(uint32_t member, const uint8_t* message, uint3
 }
 
 bool MatchingInet_Win::SendPacketToAll(const uint8_t* message, uint32_t size) {
-    for (uint32_t m = 0; m < memberCount_; ++m) SendPacket(m, message, size);
+    for (uint32_t m = 0; m < tableSize_; ++m) SendPacket(m, message, size);
     return true;
 }
 
@@ -629,7 +661,7 @@ bool MatchingInet_Win::SendPacketUnreliable(uint32_t member, const uint8_t* mess
 }
 
 bool MatchingInet_Win::SendPacketToAllUnreliable(const uint8_t* message, uint32_t size) {
-    for (uint32_t m = 0; m < memberCount_; ++m) SendPacketUnreliable(m, message, size);
+    for (uint32_t m = 0; m < tableSize_; ++m) SendPacketUnreliable(m, message, size);
     return true;
 }
 
@@ -667,7 +699,7 @@ bool ReadMemberProfile(const uint8_t* payload, size_t length, MemberInfo* out) {
 }
 
 void MatchingInet_Win::OnProfile(uint32_t member, const uint8_t* payload, uint16_t length) {
-    if (member >= memberCount_ || length != Gumo::Online::kMemberProfileSize) return;
+    if (member >= tableSize_ || members_[member].id == 0 || length != Gumo::Online::kMemberProfileSize) return;
     MemberEntry& m = members_[member];
     if (m.infoReceived == 0) {
         // Answer with the own profile: the name and the league values, no icon parts.
@@ -706,7 +738,7 @@ bool MatchingInet_Win::ReadLobbyRoomInfo(int32_t index, RoomInfo* out) const {
 }
 
 void MatchingInet_Win::WriteMemberProfiles() {
-    const uint32_t count = std::min<uint32_t>(memberCount_, kMaxMembers);
+    const uint32_t count = std::min<uint32_t>(tableSize_, kMaxMembers);
     for (uint32_t i = 0; i < count; ++i) {
         MemberInfo info{};
         if (!GetMemberInfo(i, &info)) continue;

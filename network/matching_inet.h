@@ -4,11 +4,13 @@
 // Requests (one at a time; IsBusy while requestState is not 0, then IsSucceeded):
 //   CreateLobby -> 12 creating -> (lobby entered) 0
 //   SearchFreeLobbies -> 11 room list -> 0
-//   SearchLeagueLobby -> 2 league list -> 3 candidate pick -> 13 joining, or 12 creating -> 0
+//   SearchLeagueLobby -> 2 league list -> 3 candidate pick -> 5 joining a candidate, or 12
+//     creating -> 0
 //   JoinLobby(At) -> 13 joining -> (lobby entered) 0
 //   LeaveLobby -> 1 -> 0; OpenLobby -> 6 -> 0; CloseLobby -> 7 -> 0
 //   StartQueue -> 8 (the save writer idle) -> 0
-//   ReportMatchResult -> 9 (the network block written) -> 10 (league: the rate uploaded) -> 0
+//   ReportMatchResult -> 9 (the network block written, the data store's league refresh over) ->
+//     10 (league: the rate uploaded) -> 0
 //
 // Lobby data (text): "PuzzleLeague" "TRUE"/"FALSE", "PuzzleLeagueRate" (league lobbies), "rule",
 // "tag", "roominfo" (Base64 of the 76-byte room record), "memberorder" (Base64 of u64 count and 4
@@ -21,7 +23,8 @@
 //
 // The member table (at most 4, lobby order) holds each member's id and published information. It
 // is frozen from StartQueue to ReportMatchResult: a member leaving then ends the match through the
-// network manager's connection-lost rule.
+// network manager's connection-lost rule, and its entry stays in place, emptied, so that the other
+// members keep their indices (their player slots) until the result; the gaps close then.
 //
 // Rules of trust (everything from other players is outside input):
 // - Packets are parsed only from members of the table; messages are framed and checked
@@ -29,8 +32,10 @@
 //   and are brought into their ranges; a member order is applied only when it names exactly the
 //   members of the table; a kick is obeyed only from the lobby owner; a lobby with a member limit
 //   above 4 still tracks only 4 members.
-// - Changes from the Parts, for sound behaviour: a league candidate's join ends like any join,
-//   when the lobby is entered (or refused); a lobby id of 0 or a refused join ends the request as
+// - Changes from the Parts, for sound behaviour: a league candidate's join (state 5) ends like
+//   any join, when the lobby is entered (or refused), not at the next frame with the join still
+//   under way; the rate upload after a league result waits for the data store's league refresh
+//   (both write area board 0); a lobby id of 0 or a refused join ends the request as
 //   failed; the league mark of a league match is set (and saved) only once the message queue's
 //   handshake has met the other member, so a start that the other side abandoned never counts as
 //   a match (the asymmetric start of the league waiting room); the own connection to the lobby
@@ -61,6 +66,7 @@ public:
         kLeaving = 1,
         kLeagueList = 2,
         kLeaguePick = 3,
+        kLeagueJoin = 5,
         kOpened = 6,
         kClosed = 7,
         kSavingStart = 8,
@@ -137,7 +143,9 @@ public:
     bool IsLeagueFlagSet() const override { return leagueCounted_; }
     uint32_t GetExpectedMemberCount() const override { return expectedMembers_; }
     uint32_t requestState() const { return requestState_; }
-    uint32_t tableSize() const { return memberCount_; }
+    // Entries of the member table; while a match runs a member who left keeps its entry, emptied.
+    uint32_t tableSize() const { return tableSize_; }
+    uint32_t GetConnectedMemberMask() const override;
     const MemberEntry& member(uint32_t i) const { return members_[i < kMaxMembers ? i : 0]; }
 
     // --- messages ---
@@ -162,6 +170,8 @@ private:
     void OnLobbyChat(const store::LobbyChatMsg& e);
     void OnMemberJoined(uint64_t id);
     void OnMemberLeft(uint64_t id);
+    void RemoveEntry(uint32_t index);
+    void CloseTableGaps();  // after a match: the emptied entries go, the later members move down
     void OnProfile(uint32_t member, const uint8_t* payload, uint16_t length);
     bool ReadUserData(uint32_t index);
     void PublishOwnerData();
@@ -193,7 +203,8 @@ private:
     uint8_t membersFrozen_ = 0;
     // Frames left until a member who left the running match counts as a lost connection (0: none).
     uint8_t departureGrace_ = 0;
-    uint8_t memberCount_ = 0;
+    uint8_t memberCount_ = 0;  // members present
+    uint8_t tableSize_ = 0;    // entries in use (the members present, and gaps while a match runs)
     uint8_t allowedRules_ = 3;
     uint8_t roomInfoOwned_ = 0;
     bool pendingLeagueMark_ = false;

@@ -184,8 +184,7 @@ bool NetworkManager::IsMatchingIdle() const {
 
 uint32_t NetworkManager::GetMemberMask() const {
     if (!IsInternetMode() || matching_ == nullptr) return 0;
-    const uint32_t n = std::min<uint32_t>(matching_->GetMemberCount(), 31);
-    return (1u << n) - 1;
+    return matching_->GetConnectedMemberMask();
 }
 
 void NetworkManager::LeaveLobby(uint8_t flag) {

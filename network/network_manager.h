@@ -96,7 +96,7 @@ public:
     bool IsInternetRequested() const { return state_ != State::Idle && requestedMode_ == Mode::Internet; }
     // The matching module exists, is an online one and has no request running.
     bool IsMatchingIdle() const;
-    // In internet mode (1 << lobby members) - 1, else 0.
+    // In internet mode the connected members of the matching module (bit per member index), else 0.
     uint32_t GetMemberMask() const;
     virtual bool HasError() const { return errorStack_ != nullptr && errorStack_->HasError(); }
     bool HasModules() const { return moduleCount_ > 0; }

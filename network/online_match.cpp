@@ -10,6 +10,7 @@
 #include "src/game/main/base.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
+#include "src/game/replay/save_flow.h"
 #include "src/game/rules/player/pad_input.h"
 #include "src/system/core/bytes.h"
 #include "src/system/core/log.h"
@@ -122,15 +123,20 @@ void OnlineMatch::OnMatchCreated(Gumo::Manager* match) {
     match_ = match;
     NetworkManager* m = manager();
     if (!Online() || m == nullptr || netPlay_ != nullptr) return;
-    if (!m->IsInternetMode()) {
+    if (!m->IsInternetMode() || queueOnly_) {
         // No net play: the players keep in step through the lobby's message queue.
         if (match != nullptr) match->SetQueueStepLink(this);
         Gumo::Input::SetWirelessQueue(&inputQueue_);
+        queueInstalled_ = true;
         return;
     }
     // Mode 0: a room match of up to four players; 1: a league match.
     const uint32_t mode = Gumo::GetGameSetting()->playKind == Gumo::kPlayLeague ? 1 : 0;
     netPlay_ = std::make_unique<Gumo::NetPlay>(mode, this, match);
+}
+
+void OnlineMatch::MakeCurrent() {
+    if (queueInstalled_) Gumo::Input::SetWirelessQueue(&inputQueue_);
 }
 
 void OnlineMatch::Execute() {
@@ -273,34 +279,25 @@ void OnlineMatch::StopNetwork() {
 
 bool OnlineMatch::LeaveLobbyIfJoined() { return gumo::net::LeaveLobbyIfJoined(manager()); }
 
-bool OnlineMatch::CheckEndMenuItem(Base&, uint32_t* item) {
+bool OnlineMatch::CheckEndMenuItem(Base&, uint32_t* item) { return CheckEndMenu(item); }
+
+bool OnlineMatch::CheckEndMenu(uint32_t* item) {
     NetworkManager* m = manager();
     if (m == nullptr) return true;
     if (m->IsLocalMode()) return WaitSync(24);
     BaseMatchingInet* in = inet();
     if (!m->IsInternetMode() || in == nullptr || !in->IsRoomFlagSet()) return true;
     if (*item != kItemContinue && *item != kItemRoomRematch) return true;
-    if (memberLossNotice_ == 0) {
-        if (in->GetExpectedMemberCount() != in->GetMemberCount()) {
-            // A member is missing from the lobby: wait for it, at most 3600 frames.
-            if (++memberLossFrames_ >= kMemberLossFrames) {
-                memberLossFrames_ = 0;
-                HandleConnectionLost();
-            }
-            return false;
-        }
-        memberLossFrames_ = 0;
-    }
-    if (*item == kItemContinue && in->CountReadyMembers() != Gumo::GetPlayerCount()) {
-        *item = kItemRoomRematch;  // not everybody plays again: back to the room
-        if (memberLossNotice_ == 0) {
-            noticeCountdown_ = kMemberLossNotice;
-            memberLossNotice_ = 1;
-        }
-    }
-    if (memberLossNotice_ != 0) {
-        if (noticeCountdown_ > 0 && --noticeCountdown_ > 0) return false;
-        memberLossNotice_ = 0;
+    const Gumo::Online::EndMenuNotice::Room room{in->GetExpectedMemberCount(), in->GetMemberCount(),
+                                                 in->CountReadyMembers(), Gumo::GetPlayerCount()};
+    switch (endMenuNotice_.Step(Gumo::Replay::GetSaveDialog(), room, item)) {
+    case Gumo::Online::EndMenuNotice::kWait:
+        return false;
+    case Gumo::Online::EndMenuNotice::kConnectionLost:
+        HandleConnectionLost();
+        return false;
+    case Gumo::Online::EndMenuNotice::kGoOn:
+        break;
     }
     if (*item != kItemContinue) in->ReopenLobby();
     if (Online()) ClearLocalEntry();
@@ -367,6 +364,7 @@ bool OnlineMatch::IsRetireVotePending() const {
 // The link of net play
 
 uint32_t OnlineMatch::GetMemberCount() const { return matching() != nullptr ? matching()->GetMemberCount() : 0; }
+uint32_t OnlineMatch::GetMemberMask() const { return matching() != nullptr ? matching()->GetConnectedMemberMask() : 0; }
 uint32_t OnlineMatch::GetOwnIndex() const { return matching() != nullptr ? matching()->GetOwnIndex() : 0; }
 uint32_t OnlineMatch::GetOwnerIndex() const { return matching() != nullptr ? matching()->GetOwnerIndex() : 99; }
 

@@ -18,7 +18,8 @@
 // - A step that stays open is ended by the sequence's connection time-out (600 frames), which
 //   declares the connection lost once and then every 600 frames while it stays open.
 // - End menu of online rooms: a member missing from the lobby for 3600 frames ends the match as
-//   a lost connection; a retry after a member left turns into "back to the room".
+//   a lost connection; a retry after a member left turns into "back to the room"; the match's
+//   message dialog tells the player meanwhile (src/game/online/end_menu_notice.h).
 // - An online match without net play (the local mode) keeps its players in step through the
 //   queue: the match manager's step permissions read the entries through this object.
 // - Main thread only.
@@ -27,6 +28,7 @@
 #include <memory>
 
 #include "src/game/main/services.h"
+#include "src/game/online/end_menu_notice.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/net_play.h"
 #include "src/system/input/game_input.h"
@@ -40,14 +42,20 @@ class BaseMatchingInet;
 class OnlineMatch final : public Gumo::Main::IOnlineSteps, public Gumo::NetLink, public Gumo::IQueueStepLink {
 public:
     static constexpr uint8_t kRuleTag = 17;
-    static constexpr uint32_t kMemberLossFrames = 3600;
-    static constexpr uint32_t kMemberLossNotice = 120;
 
     // Steps over a session's manager (null: the process-wide one).
     explicit OnlineMatch(NetworkManager* manager = nullptr);
     ~OnlineMatch() override;
 
     Gumo::NetPlay* GetNetPlay() const { return netPlay_.get(); }
+    // Keeps the match in step through the message queue alone, as a match without net play does
+    // (the wireless way), in internet mode too: set before the match is created. Instruments use
+    // it to play such matches between instances that meet through a hub.
+    void SetQueueOnly(bool on) { queueOnly_ = on; }
+    // Several matches in one process (tests): this one's queue becomes the persons' input queue.
+    void MakeCurrent();
+    // The end menu's check of the chosen item (CheckEndMenuItem without the match).
+    bool CheckEndMenu(uint32_t* item);
 
     // --- IOnlineSteps ---
     bool IsActive() const override;
@@ -89,6 +97,7 @@ public:
 
     // --- Gumo::NetLink ---
     uint32_t GetMemberCount() const override;
+    uint32_t GetMemberMask() const override;
     uint32_t GetOwnIndex() const override;
     uint32_t GetOwnerIndex() const override;
     bool SendToMember(uint32_t member, const uint8_t* data, uint32_t n) override;
@@ -124,9 +133,9 @@ private:
     InputQueue inputQueue_{this};
     Gumo::Manager* match_ = nullptr;
     std::unique_ptr<Gumo::NetPlay> netPlay_;
-    uint32_t memberLossFrames_ = 0;
-    uint32_t noticeCountdown_ = 0;
-    uint8_t memberLossNotice_ = 0;
+    Gumo::Online::EndMenuNotice endMenuNotice_;
+    bool queueOnly_ = false;
+    bool queueInstalled_ = false;
     uint8_t leagueFinishStarted_ = 0;
 };
 

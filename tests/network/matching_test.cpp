@@ -58,9 +58,15 @@ TEST_F(Matching, LeagueSearchJoinsTheNearestCandidateWithAnAcceptedRule) {
     const uint64_t near = OtherLeagueLobby("near", 2100, 1);
     (void)far;
     Peer& me = AddPeer("me");
-    // Both rules accepted: the nearest lobby (2100) is joined; 2520 is more than 500 away.
+    // Both rules accepted: the nearest lobby (2100) is joined; 2520 is more than 500 away. The
+    // candidate's join is state 5, and the module stays busy until the lobby is entered.
     ASSERT_TRUE(me.m().SearchLeagueLobby(3));
+    ASSERT_TRUE(Until([&] { return me.m().requestState() == MatchingInet_Win::kLeagueJoin; }));
+    EXPECT_FALSE(me.m().IsInLobby());
+    Frame();
+    EXPECT_TRUE(me.m().IsBusy() || me.m().IsInLobby()) << "never idle with the join under way";
     ASSERT_TRUE(Idle(me));
+    EXPECT_TRUE(me.m().IsInLobby());
     EXPECT_TRUE(me.m().IsSucceeded());
     EXPECT_EQ(me.m().GetLobbyId(), near);
     EXPECT_TRUE(me.m().IsLeagueLobby());

@@ -76,6 +76,7 @@ public:
     bool IsRegistered() const override { return true; }
     bool GetSpareFlag() const override { return false; }
     bool DownloadReplay(uint8_t*, size_t, const ReplayInfoRecord*) override { return true; }
+    void RefreshLeagueData() override {}
 };
 
 // Two members; member infos as published.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "network/data_store.h"
+#include "network/matching.h"
 #include "network/network_manager.h"
 #include "network/ranking.h"
 #include "network/rating_backup.h"
@@ -278,6 +279,36 @@ TEST_F(OnlineHub, RegistrationUploadsTheProfileAndTheOwnPositionsReachTheSaveFil
     again.CheckRegistration();
     ASSERT_TRUE(Finish(again));
     EXPECT_TRUE(again.IsRegistered());
+}
+
+TEST_F(OnlineHub, AMatchResultRefreshesTheProfileOnTheBoardAndTheOwnPosition) {
+    WaitOnline();
+    StartSession();
+    AddPlayer("bea", u"Bea", 2100, 13);
+    BaseDataStore* store = manager_->GetDataStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->UploadProfile());
+    ASSERT_TRUE(Until([&] { return !store->IsBusy(); }));
+    EXPECT_EQ(Gumo::Online::GetNationalPosition(), 2) << "behind 2100";
+    // The record changes with a result; the matching module waits for the data store's refresh
+    // before it is idle again.
+    Gumo::GetLeagueRecord()->rate = 2300;
+    manager_->SetRoomMode();
+    manager_->ReportMatchResult(1, 0, 0);
+    EXPECT_TRUE(store->IsBusy());
+    Frame();
+    EXPECT_TRUE(manager_->GetMatching()->IsBusy());
+    ASSERT_TRUE(Until([&] { return !manager_->GetMatching()->IsBusy(); }));
+    EXPECT_FALSE(store->IsBusy());
+    EXPECT_TRUE(store->IsSucceeded());
+    EXPECT_EQ(Gumo::Online::GetNationalPosition(), 1) << "the board holds the new rate";
+    // A refresh asked for while another request runs comes after it, not in its place.
+    Gumo::GetLeagueRecord()->rate = 2000;
+    ASSERT_TRUE(store->FetchOwnPosition());
+    store->RefreshLeagueData();
+    EXPECT_EQ(static_cast<DataStore_Win*>(store)->state(), static_cast<uint32_t>(DataStore_Win::kOwnPosition));
+    ASSERT_TRUE(Until([&] { return !store->IsBusy(); }));
+    EXPECT_EQ(Gumo::Online::GetNationalPosition(), 2) << "refreshed after the position request";
 }
 
 TEST_F(OnlineHub, RankingBoardsFillAndCopyToTheSavedTopLists) {

@@ -158,6 +158,7 @@ void NetSeat::MakeCurrent() {
   if (Manager* m = impl_->match->GetMatchManager()) m->MakeCurrent();
   if (impl_->mode != nullptr) impl_->mode->MakeCurrent();
   if (NetPlay* np = impl_->online->GetNetPlay()) np->MakeCurrent();
+  impl_->online->MakeCurrent();
   GetGameSetting()->localSlot = static_cast<u8>(slot_);
 }
 
@@ -336,6 +337,7 @@ void NetSeat::SetUpMatch() {
   }
   m->WriteMemberProfiles();
   s.online = std::make_unique<gumo::net::OnlineMatch>(s.session.get());
+  s.online->SetQueueOnly(options_.queueOnly);
   Main::Services services;
   services.presentation = &s.presentation;
   services.system = &s.system;

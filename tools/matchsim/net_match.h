@@ -46,6 +46,8 @@ struct NetOptions {
   std::string matchName;  // up to 6 characters; goes into the room's title, so matches can share a hub
   uint32_t maxSetupFrames = 60000;
   uint8_t winsToTakeSet = 0;  // rounds a player needs to take the match (0: the rule's default)
+  // No net play: the steps and the persons' input go through the message queue (the wireless way).
+  bool queueOnly = false;
 };
 
 // The people (seats) of a match: its players without a CPU level.

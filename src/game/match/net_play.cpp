@@ -106,10 +106,12 @@ uint32_t NetPlay::LocalSlot() const { return GetLocalPlayerSlot(); }
 uint32_t NetPlay::PlayerCount() const { return std::min<uint32_t>(GetPlayerCount(), kSlots); }
 
 uint32_t NetPlay::ConnectedMask() const {
-  const uint32_t members = link_ != nullptr ? std::min<uint32_t>(link_->GetMemberCount(), kSlots) : 0;
+  // A player slot's member is the member of the same index; which members are connected is the
+  // link's mask, not a count (a member who left keeps its index, and the later ones theirs).
+  const uint32_t members = link_ != nullptr ? link_->GetMemberMask() : 0;
   uint32_t mask = 0;
-  for (uint32_t s = 0; s < PlayerCount() && s < members; ++s)
-    if (s != LocalSlot()) mask |= 1u << s;
+  for (uint32_t s = 0; s < PlayerCount(); ++s)
+    if (s != LocalSlot() && ((members >> s) & 1) != 0) mask |= 1u << s;
   return mask;
 }
 

@@ -55,6 +55,12 @@ class NetLink {
   using Handler = void (*)(void* context, uint32_t member, const uint8_t* data, uint16_t length);
   virtual ~NetLink() = default;
   virtual uint32_t GetMemberCount() const = 0;
+  // Bit m for each connected member index m. A member who leaves a running match keeps its index
+  // empty, so the members after it are not the first (count - 1) indices.
+  virtual uint32_t GetMemberMask() const {
+    const uint32_t n = GetMemberCount() < 31 ? GetMemberCount() : 31;
+    return (1u << n) - 1;
+  }
   virtual uint32_t GetOwnIndex() const = 0;    // the local member (= the local player slot)
   virtual uint32_t GetOwnerIndex() const = 0;  // the lobby owner's member index
   virtual bool SendToMember(uint32_t member, const uint8_t* data, uint32_t n) = 0;  // reliable

@@ -26,6 +26,7 @@ struct Sent {
 class Link : public NetLink {
  public:
   uint32_t GetMemberCount() const override { return members; }
+  uint32_t GetMemberMask() const override { return mask != 0 ? mask : NetLink::GetMemberMask(); }
   uint32_t GetOwnIndex() const override { return own; }
   uint32_t GetOwnerIndex() const override { return owner; }
   bool SendToMember(uint32_t m, const uint8_t* d, uint32_t n) override { return Record(m, true, d, n); }
@@ -45,6 +46,7 @@ class Link : public NetLink {
   }
 
   uint32_t members = 4, own = 0, owner = 0;
+  uint32_t mask = 0;  // 0: every member index below the count
   bool suspended = false, refuse = false;
   int lost = 0;
   Handler handler = nullptr;
@@ -201,6 +203,29 @@ TEST_F(NetPlayTest, AFullQueueTakesNothingAndAFullRingEndsTheMatch) {
   EXPECT_EQ(link.lost, 0);
   EXPECT_FALSE(Deliver(1, Packet(NetPlay::kFieldStep, 1, 99, {0, 0, 0, 0})));
   EXPECT_EQ(link.lost, 1);
+}
+
+TEST_F(NetPlayTest, AMemberWhoLeftTheMatchLeavesTheMembersAfterItInPlay) {
+  Make({true, true, true, true}, 0, 4);
+  // Member 1 has left the running match: the lobby counts three, members 2 and 3 still play.
+  link.members = 3;
+  link.mask = 0b1101;
+  ASSERT_TRUE(net->SendFieldStep(0, 1, 0));
+  net->Execute();
+  ASSERT_EQ(link.sent.size(), 2u);
+  EXPECT_EQ(link.sent[0].member, 2u);
+  EXPECT_EQ(link.sent[1].member, 3u) << "the last member is not cut off by the smaller count";
+  // The barrier waits for members 2 and 3, and not for the one who left.
+  EXPECT_FALSE(net->RunBarrier());
+  ASSERT_TRUE(Deliver(2, {0, 0, 0, 0, 1, 0, 0, 0}));
+  EXPECT_FALSE(net->RunBarrier());
+  EXPECT_NE(link.sent.back().data[5], 1) << "member 3 has not arrived yet";
+  ASSERT_TRUE(Deliver(3, {0, 0, 0, 0, 1, 0, 0, 0}));
+  EXPECT_FALSE(net->RunBarrier());
+  EXPECT_EQ(link.sent.back().data, (std::vector<uint8_t>{0, 0, 0, 0, 1, 1, 0, 0}));
+  ASSERT_TRUE(Deliver(2, {0, 0, 0, 0, 1, 1, 0, 0}));
+  ASSERT_TRUE(Deliver(3, {0, 0, 0, 0, 1, 1, 0, 0}));
+  EXPECT_TRUE(net->RunBarrier());
 }
 
 TEST_F(NetPlayTest, TheBarrierCountsAnEarlyArrivalForTheNextOne) {

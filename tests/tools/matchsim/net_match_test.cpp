@@ -49,7 +49,7 @@ class NetMatch : public ::testing::Test {
   }
   // Unreliable packets: 20% lost, 20% doubled, and held 1 + up to `reorder` frames, which
   // reorders them.
-  void Start(const Options& o, uint32_t faultSeed, uint8_t winsToTakeSet = 0, int reorder = 4) {
+  void Start(const Options& o, uint32_t faultSeed, uint8_t winsToTakeSet = 0, int reorder = 4, bool queueOnly = false) {
     gumo::store::InProcessFaults faults;
     faults.seed = faultSeed;
     faults.lossPercent = 20;
@@ -62,6 +62,7 @@ class NetMatch : public ::testing::Test {
       n.match = o;
       n.seat = seat;
       n.winsToTakeSet = winsToTakeSet;
+      n.queueOnly = queueOnly;
       gumo::store::ClientConfig c;
       c.profile = "seat" + std::to_string(seat);
       c.persona = c.profile;
@@ -202,6 +203,29 @@ TEST_F(NetMatch, FourPlayersStayInStepForTenThousandFrames) {
     for (size_t r = 0; r < rounds; ++r) EXPECT_EQ(seats_[0]->result().lines[r], seats_[s]->result().lines[r]);
   }
   EXPECT_GT(CompareFrames(), 4000u);
+}
+
+// Without net play (the wireless way) the message queue alone carries the steps and the
+// persons' input: each person's input is the queue's (no script), the CPU plays on both machines,
+// and the two instances still play the same match frame by frame to the same end.
+TEST_F(NetMatch, TwoInstancesWithoutNetPlayStayInStepThroughTheQueue) {
+  Options o;
+  o.players = 3;
+  o.seed = 5;
+  o.cpuLevels = {-1, -1, 6};
+  Start(o, 23, 1, 4, true);
+  ASSERT_EQ(seats_.size(), 2u);
+  ASSERT_TRUE(Run(40000));
+  for (auto& s : seats_) {
+    ASSERT_EQ(s->phase(), NetSeat::Phase::kDone) << s->error();
+    EXPECT_EQ(s->netPlay(), nullptr);
+  }
+  ASSERT_FALSE(seats_[0]->result().lines.empty());
+  EXPECT_EQ(seats_[0]->result().lines, seats_[1]->result().lines);
+  EXPECT_EQ(seats_[0]->result().hash, seats_[1]->result().hash);
+  // Without net play a machine's players do not all stand at the same step as often: fewer
+  // frames are comparable.
+  EXPECT_GT(CompareFrames(), 200u);
 }
 
 // A seat lost in the middle of play ends the other seat's match with a lost connection (the

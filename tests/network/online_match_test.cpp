@@ -1,0 +1,162 @@
+// The online layer at the end of a room match, between players meeting through the in-process
+// store hub: the member table while a match runs (a member who leaves keeps the later members'
+// indices), and the end menu's notices in the match's message dialog.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "network/online_match.h"
+#include "src/game/main/menu_codes.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/replay/save_flow.h"
+#include "tests/network/matching_fixture.h"
+
+namespace gumo::net::testing {
+namespace {
+
+// The match's message dialog as the end menu drives it: opening takes a frame (Frame), an open
+// notice stays until it is closed.
+struct FakeDialog final : Gumo::Replay::ISaveDialog {
+    enum : int { kClosed, kOpening, kOpen } state = kClosed;
+    uint16_t message = 0;
+    uint32_t kind = 99;
+    int opened = 0, closes = 0;
+    void SetDialogMessage(uint16_t, uint16_t number, uint32_t k, const char16_t*) override {
+        message = number;
+        kind = k;
+    }
+    void Open(uint32_t) override {
+        state = kOpening;
+        ++opened;
+    }
+    void Close() override {
+        state = kClosed;
+        ++closes;
+    }
+    bool IsDialogOpen() const override { return state == kOpen; }
+    bool IsClosed() const override { return state == kClosed; }
+    uint32_t GetCursor() const override { return 3; }
+    void Frame() {
+        if (state == kOpening) state = kOpen;
+    }
+};
+
+class OnlineEnd : public MatchingFixture {
+protected:
+    void TearDown() override {
+        Gumo::Replay::SetSaveDialog(nullptr);
+        MatchingFixture::TearDown();
+    }
+    // A room of the given players (sessions), its match started and its result reported.
+    void PlayRoomMatch(size_t players) {
+        for (size_t i = 0; i < players; ++i) AddPeer(std::string(1, static_cast<char>('a' + i)), true);
+        MakeRoom(static_cast<uint8_t>(players));
+        for (auto& p : peers_) {
+            p->manager->SetRoomMode();
+            p->m().StartQueue(0, 0);
+        }
+        ASSERT_TRUE(Until([&] {
+            for (auto& p : peers_)
+                if (!p->m().IsQueueStarted()) return false;
+            return true;
+        }));
+    }
+    // One end-menu frame with the item chosen.
+    bool Check(OnlineMatch& online, uint32_t* item) {
+        dialog_.Frame();
+        const bool done = online.CheckEndMenu(item);
+        Frame();
+        return done;
+    }
+    FakeDialog dialog_;
+};
+
+TEST_F(OnlineEnd, AMemberLeavingARunningMatchKeepsTheLaterMembersInPlace) {
+    PlayRoomMatch(4);
+    Peer& a = *peers_[0];
+    Peer& d = *peers_[3];
+    const uint64_t dId = d.client->GetSteamID();
+    EXPECT_EQ(a.manager->GetMemberMask(), 0b1111u);
+    // b leaves mid-match: its entry stays, emptied; d is still member 3 and still reached.
+    peers_[1]->m().LeaveLobby(0);
+    ASSERT_TRUE(Until([&] { return a.m().GetMemberId(1) == 0; }));
+    EXPECT_EQ(a.m().tableSize(), 4u);
+    EXPECT_EQ(a.m().GetMemberId(3), dId);
+    EXPECT_EQ(a.manager->GetMemberMask(), 0b1101u) << "members 0, 2 and 3";
+    EXPECT_EQ(d.m().GetOwnIndex(), 3u);
+    const uint8_t ping[3] = {1, 2, 3};
+    d.events.clear();
+    std::vector<uint8_t> got;
+    d.manager->SetReceiveHandler(
+        [](void* context, uint32_t member, const uint8_t* data, uint16_t length) {
+            auto* out = static_cast<std::vector<uint8_t>*>(context);
+            out->assign(data, data + length);
+            out->push_back(static_cast<uint8_t>(member));
+        },
+        &got);
+    ASSERT_TRUE(a.m().SendToMember(3, ping, sizeof ping));
+    ASSERT_TRUE(Until([&] { return !got.empty(); }, 20)) << "the member after the gap is still reached";
+    EXPECT_EQ(got, (std::vector<uint8_t>{1, 2, 3, 0}));
+    // The result closes the gap: d moves down to index 2 on every table.
+    for (size_t i : {0u, 2u, 3u}) peers_[i]->manager->ReportMatchResult(1, 0, 0);
+    ASSERT_TRUE(Until([&] { return a.m().tableSize() == 3 && d.m().tableSize() == 3; }));
+    EXPECT_EQ(a.m().GetMemberId(2), dId);
+    EXPECT_EQ(d.m().GetOwnIndex(), 2u);
+    EXPECT_EQ(a.manager->GetMemberMask(), 0b111u);
+}
+
+TEST_F(OnlineEnd, AMemberMissingFromTheRoomIsWaitedForUnderANoticeAndThenEndsTheMatch) {
+    PlayRoomMatch(2);
+    Peer& a = *peers_[0];
+    Gumo::SetupOnlineMatch(Gumo::kPlayRoom, 2, 0);
+    Gumo::Replay::SetSaveDialog(&dialog_);
+    OnlineMatch online(a.manager.get());
+    a.manager->ReportMatchResult(1, 0, 0);
+    ASSERT_TRUE(Idle(a));
+    peers_[1]->m().LeaveLobby(0);
+    ASSERT_TRUE(Until([&] { return a.m().GetMemberCount() == 1; }));
+    uint32_t item = Gumo::Main::kItemContinue;
+    EXPECT_FALSE(Check(online, &item));
+    EXPECT_EQ(dialog_.message, Gumo::Online::EndMenuNotice::kMessageMembersMissing);
+    EXPECT_EQ(dialog_.kind, Gumo::Online::EndMenuNotice::kKindWaiting);
+    int frames = 1;
+    for (; frames < 4000 && !a.stack().HasError(); ++frames) EXPECT_FALSE(Check(online, &item));
+    EXPECT_EQ(frames, static_cast<int>(Gumo::Online::EndMenuNotice::kMissingFrames)) << "a lost connection after 3600 frames";
+    EXPECT_EQ(dialog_.opened, 1) << "opened once, not every frame";
+}
+
+TEST_F(OnlineEnd, ARetryWithoutEveryoneGoesBackToTheRoomAfterTheLeftNotice) {
+    PlayRoomMatch(2);
+    Peer& a = *peers_[0];
+    Gumo::SetupOnlineMatch(Gumo::kPlayRoom, 2, 0);
+    OnlineMatch online(a.manager.get());
+    a.manager->ReportMatchResult(1, 0, 0);
+    ASSERT_TRUE(Idle(a));
+    // Another message holds the dialog: the notice waits for it, and this object closes nothing.
+    Gumo::Replay::SetSaveDialog(&dialog_);
+    dialog_.state = FakeDialog::kOpen;
+    dialog_.message = 22;
+    uint32_t item = Gumo::Main::kItemContinue;
+    for (int i = 0; i < 200; ++i) ASSERT_FALSE(Check(online, &item));
+    EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch)) << "nobody else is ready: back to the room";
+    EXPECT_EQ(dialog_.message, 22);
+    EXPECT_EQ(dialog_.closes, 0);
+    // Once it is free the notice shows for 120 frames, then closes and the menu goes on.
+    dialog_.state = FakeDialog::kClosed;
+    int frames = 0;
+    for (; frames < 400 && !Check(online, &item); ++frames) {
+        if (frames > 2) {
+            EXPECT_EQ(dialog_.message, Gumo::Online::EndMenuNotice::kMessageMemberLeft);
+            EXPECT_TRUE(dialog_.IsDialogOpen());
+        }
+    }
+    EXPECT_EQ(dialog_.kind, Gumo::Online::EndMenuNotice::kKindProgress);
+    EXPECT_GE(frames, static_cast<int>(Gumo::Online::EndMenuNotice::kLeftFrames));
+    EXPECT_LE(frames, static_cast<int>(Gumo::Online::EndMenuNotice::kLeftFrames) + 3);
+    EXPECT_TRUE(dialog_.IsClosed());
+    EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
+}
+
+}  // namespace
+}  // namespace gumo::net::testing
