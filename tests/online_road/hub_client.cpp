@@ -36,6 +36,9 @@ HubClient::HubClient(std::unique_ptr<store::Client> client, const std::string& s
     : name_(name), client_(std::move(client)) {
     wrapper_ = std::make_unique<net::SteamWrapper>(client_.get(), saveFolder);
     wrapper_->Init();
+    // The session is made now and started once the hub answers: a network manager made later
+    // would become the process's current one (GetNetworkManager) in place of a game's own.
+    session_ = std::make_unique<net::NetworkManager>(std::make_unique<net::NetworkModuleFactory>(wrapper_.get()));
 }
 
 std::unique_ptr<HubClient> HubClient::ConnectTcp(const std::string& hub, const std::string& profile, const std::string& persona,
@@ -245,6 +248,15 @@ void HubClient::SendToAll(const menu::online::RoomMessage& m) {
 // ---- the frame ----
 
 void HubClient::Frame() {
+    // Parts of the session reach the store through the process-wide wrapper: this client's own
+    // while its frame runs, whatever another session of the process uses.
+    net::SteamWrapper* const before = net::GetSteamWrapper();
+    net::SetSteamWrapper(wrapper_.get());
+    Step();
+    net::SetSteamWrapper(before);
+}
+
+void HubClient::Step() {
     ++frame_;
     client_->RunCallbacks();
     wrapper_->Update();
@@ -252,11 +264,9 @@ void HubClient::Frame() {
     net::MatchingInet_Win* m = matching();
     switch (state_) {
         case State::kSigningIn:
-            if (!session_) {
-                if (wrapper_->IsOnline() && wrapper_->RetryCount() == 0 && client_->IsConnected()) {
-                    session_ = std::make_unique<net::NetworkManager>(std::make_unique<net::NetworkModuleFactory>(wrapper_.get()));
+            if (!session_->IsActive()) {
+                if (wrapper_->IsOnline() && wrapper_->RetryCount() == 0 && client_->IsConnected())
                     session_->Start(net::NetworkManager::Mode::Internet);
-                }
             } else if (session_->GetState() == net::NetworkManager::State::Running && m != nullptr && !m->IsBusy()) {
                 state_ = State::kIdle;
                 Note("signed in");

@@ -20,6 +20,8 @@
 //
 // Frames are stepped by the test (Frame), or in real time against a real hub (RunFor/RunUntil).
 // Main thread only; every client of one process has its own store client, wrapper and session.
+// A network manager becomes the process's current one when it is made: the client makes its own
+// in its constructor, so a test that also runs a game session makes its clients first.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -120,6 +122,7 @@ private:
     static void OnMessageThunk(void* context, uint32_t member, const uint8_t* payload, uint16_t length);
     void OnMember(uint32_t kind, uint32_t index);
     void OnMessage(uint32_t member, const uint8_t* payload, uint16_t length);
+    void Step();
     void EnterRoom();
     void StepRoom();
     void SendTo(uint32_t member, const menu::online::RoomMessage& m);
