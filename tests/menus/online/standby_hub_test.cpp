@@ -17,6 +17,7 @@
 #include "network/steam_wrapper.h"
 #include "network/sync_manager.h"
 #include "src/game/match/game_setting.h"
+#include "src/game/match/league_record.h"
 #include "src/game/online/room_info.h"
 #include "src/host/standby_services_link.h"
 #include "src/platform/store/inprocess_hub.h"
@@ -193,6 +194,42 @@ TEST_F(StandbyHubTest, MemberLeavingDuringTheCountdownReturnsAllToWaiting) {
     ASSERT_TRUE(StepUntil([] { return Gumo::GetGameSetting()->playerCount == 3; }, 300));
     EXPECT_EQ(guests_[0]->matchMembers(), 3u);
     EXPECT_EQ(newcomer.matchMembers(), 3u);
+    EXPECT_FALSE(net::GetNetworkManager()->HasError());
+}
+
+// The league room of the owner with a headless guest in a league lobby: both ready, the owner
+// sends the start command; with a promotion at stake it waits for the guest's acknowledgement,
+// which the guest sends as it starts its queue, and the match is set up for two without the
+// start being given up.
+TEST_F(StandbyHubTest, LeagueGuestAcknowledgesTheOwnersStart) {
+    // Three wins at the first rank: a promotion match for both members (who publish the same
+    // league record in this process).
+    Gumo::GetLeagueRecord()->rank = 1;
+    Gumo::GetLeagueRecord()->rankWins = 3;
+    Gumo::Online::RoomInfo room{};
+    Gumo::Online::InitRoomRule(&room, 0, 2);
+    net::GetNetworkManager()->SetLeagueMode();
+    ASSERT_TRUE(Matching()->CreateLobby(room, 1));
+    ASSERT_TRUE(NetUntil([] { return !Matching()->IsBusy(); }));
+    test::HubClient& guest = *guests_[0];
+    ASSERT_TRUE(guest.JoinLobby(Matching()->GetLobbyId()));
+    ASSERT_TRUE(NetUntil([&] { return guest.state() == State::kWaiting && Matching()->tableSize() == 2; })) << Events();
+    ASSERT_TRUE(NetUntil([] { return Matching()->GetLeagueMatchStake(0) == net::BaseMatchingInet::kPromotionMatch; }));
+    Gumo::GameSettingRecord before = *Gumo::GetGameSetting();
+    before.playerCount = 0;
+    Gumo::SetGameSetting(before);
+    RegisterMenuScreen(kScreenInternetMenu, online::CreateLeagueStandbyScreen);
+    SceneSwitcher::Start(kSceneNetworkTop);
+    ASSERT_TRUE(StepUntil([] { return Screen() != nullptr && Screen()->IsIdle(); }, 400));
+    Steps(60);
+    guest.SetReady(true);
+    Steps(10);
+    Press(kButtonA);  // the own ready button
+    ASSERT_TRUE(StepUntil([&] { return guest.state() == State::kMatch; }, 300)) << Events();
+    EXPECT_EQ(guest.startAcksSent(), 1u);
+    ASSERT_TRUE(StepUntil([] { return Gumo::GetGameSetting()->playerCount == 2; }, 600)) << Events();
+    EXPECT_EQ(Gumo::GetGameSetting()->localSlot, 0u);
+    EXPECT_TRUE(Matching()->IsQueueStarted());
     EXPECT_FALSE(net::GetNetworkManager()->HasError());
 }
 
