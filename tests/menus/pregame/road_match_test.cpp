@@ -185,7 +185,8 @@ private:
 TEST(RoadToMatch, TitleToPreGameSettingsToTheMatchsEnd) {
     if (!os::HasDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
     if (!Xdotool("version")) GTEST_SKIP() << "no xdotool";
-    ProgramWindow program("gumo_road", 1280, 720);
+    // A small window: the road checks behaviour, not pictures, and small frames cost far less to draw.
+    ProgramWindow program("gumo_road", 480, 270);
     ASSERT_TRUE(program.Open());
 
     std::vector<std::string> problems;
@@ -233,7 +234,7 @@ public:
         ForwardingServices::ExecuteTasks();
         ++frame_;
         if (frame_ == 3) Xdotool("search --sync --name \"Gumo Gumo Tarvexium\" windowfocus --sync");
-        if (frame_ > kFrameLimit) {
+        if (frame_ > FrameLimit()) {
             timedOut = true;
             window_->PostQuit();
             return;
@@ -254,7 +255,9 @@ public:
         Send();
     }
 
-    static constexpr int kFrameLimit = 60 * 600;
+    // Ten minutes of frames for the boot and two laps, half a minute more for each further lap
+    // (a lap takes about five seconds of frames).
+    int FrameLimit() const { return 60 * 600 + 60 * 30 * std::max(0, laps_ - 2); }
     bool timedOut = false;
     int laps = 0;
     std::vector<uint32_t> scenes;
@@ -318,7 +321,7 @@ private:
 TEST(RoadToMatch, ThreePlayersFromCharacterSelectToPreGameAndBackAgain) {
     if (!os::HasDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
     if (!Xdotool("version")) GTEST_SKIP() << "no xdotool";
-    ProgramWindow program("gumo_road3", 960, 540);
+    ProgramWindow program("gumo_road3", 480, 270);
     ASSERT_TRUE(program.Open());
 
     int laps = 2;
@@ -333,7 +336,7 @@ TEST(RoadToMatch, ThreePlayersFromCharacterSelectToPreGameAndBackAgain) {
     log::SetSink(nullptr);
     program.Close();
 
-    EXPECT_FALSE(player.timedOut) << "only " << player.laps << " of " << laps << " laps in " << ThreePlayerRoad::kFrameLimit
+    EXPECT_FALSE(player.timedOut) << "only " << player.laps << " of " << laps << " laps in " << player.FrameLimit()
                                   << " frames";
     EXPECT_EQ(player.laps, laps);
     for (int count : player.playerCounts) EXPECT_EQ(count, 3);
