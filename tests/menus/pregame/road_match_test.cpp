@@ -224,7 +224,9 @@ TEST(RoadToMatch, TitleToPreGameSettingsToTheMatchsEnd) {
 // One person against two computers, from character select (as the solo menu leaves for it) to
 // the pre-game settings and back, again and again: the person picks his character and the two
 // computers', then a team each, and the pre-game settings open; Escape goes back to character
-// select for the next lap. Laps: GUMO_ROAD_LAPS (default 2).
+// select for the next lap. Laps: GUMO_ROAD_LAPS (default 2). A long hunt in the sanitizer build,
+// from build-san (where its asset folder is): GUMO_ROAD_LAPS=50 sh
+// ../tests/graphic/run_on_virtual_display.sh tests/gumo_road_match_test --gtest_filter=RoadToMatch.ThreePlayers*
 class ThreePlayerRoad final : public host::testing::ForwardingServices {
 public:
     ThreePlayerRoad(std::unique_ptr<host::FrameServices> inner, host::WindowPort* window, int laps)
