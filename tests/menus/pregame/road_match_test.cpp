@@ -185,7 +185,8 @@ private:
 TEST(RoadToMatch, TitleToPreGameSettingsToTheMatchsEnd) {
     if (!os::HasDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
     if (!Xdotool("version")) GTEST_SKIP() << "no xdotool";
-    ProgramWindow program("gumo_road", 1280, 720);
+    // A small window: the road checks behaviour, not pictures, and small frames cost far less to draw.
+    ProgramWindow program("gumo_road", 480, 270);
     ASSERT_TRUE(program.Open());
 
     std::vector<std::string> problems;
@@ -223,7 +224,9 @@ TEST(RoadToMatch, TitleToPreGameSettingsToTheMatchsEnd) {
 // One person against two computers, from character select (as the solo menu leaves for it) to
 // the pre-game settings and back, again and again: the person picks his character and the two
 // computers', then a team each, and the pre-game settings open; Escape goes back to character
-// select for the next lap. Laps: GUMO_ROAD_LAPS (default 2).
+// select for the next lap. Laps: GUMO_ROAD_LAPS (default 2). A long hunt in the sanitizer build,
+// from build-san (where its asset folder is): GUMO_ROAD_LAPS=50 sh
+// ../tests/graphic/run_on_virtual_display.sh tests/gumo_road_match_test --gtest_filter=RoadToMatch.ThreePlayers*
 class ThreePlayerRoad final : public host::testing::ForwardingServices {
 public:
     ThreePlayerRoad(std::unique_ptr<host::FrameServices> inner, host::WindowPort* window, int laps)
@@ -233,7 +236,7 @@ public:
         ForwardingServices::ExecuteTasks();
         ++frame_;
         if (frame_ == 3) Xdotool("search --sync --name \"Gumo Gumo Tarvexium\" windowfocus --sync");
-        if (frame_ > kFrameLimit) {
+        if (frame_ > FrameLimit()) {
             timedOut = true;
             window_->PostQuit();
             return;
@@ -254,7 +257,9 @@ public:
         Send();
     }
 
-    static constexpr int kFrameLimit = 60 * 600;
+    // Ten minutes of frames for the boot and two laps, half a minute more for each further lap
+    // (a lap takes about five seconds of frames).
+    int FrameLimit() const { return 60 * 600 + 60 * 30 * std::max(0, laps_ - 2); }
     bool timedOut = false;
     int laps = 0;
     std::vector<uint32_t> scenes;
@@ -318,7 +323,7 @@ private:
 TEST(RoadToMatch, ThreePlayersFromCharacterSelectToPreGameAndBackAgain) {
     if (!os::HasDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
     if (!Xdotool("version")) GTEST_SKIP() << "no xdotool";
-    ProgramWindow program("gumo_road3", 960, 540);
+    ProgramWindow program("gumo_road3", 480, 270);
     ASSERT_TRUE(program.Open());
 
     int laps = 2;
@@ -333,7 +338,7 @@ TEST(RoadToMatch, ThreePlayersFromCharacterSelectToPreGameAndBackAgain) {
     log::SetSink(nullptr);
     program.Close();
 
-    EXPECT_FALSE(player.timedOut) << "only " << player.laps << " of " << laps << " laps in " << ThreePlayerRoad::kFrameLimit
+    EXPECT_FALSE(player.timedOut) << "only " << player.laps << " of " << laps << " laps in " << player.FrameLimit()
                                   << " frames";
     EXPECT_EQ(player.laps, laps);
     for (int count : player.playerCounts) EXPECT_EQ(count, 3);
