@@ -59,7 +59,11 @@ TEST_F(GeneratedFontTest, EveryListedArchiveCoversEveryTableCharacter) {
     SCOPED_TRACE(path);
     ResArchiveFont font;
     ASSERT_TRUE(font.Load(path.c_str(), 0));
-    ASSERT_EQ(font.FontCount(), 1);
+    // One font: its table and its pages (a font of more than one page reads as more slots, as
+    // every archive of pairs does; the later slots hold nothing).
+    ASSERT_GE(font.FontCount(), 1);
+    ASSERT_GE(font.PageCount(0), 1);
+    for (uint16_t extra = 1; extra < font.FontCount(); ++extra) EXPECT_EQ(font.PageCount(extra), 0) << extra;
     ++archives;
     for (char16_t c : codes) {
       FontGlyph g;
