@@ -170,9 +170,7 @@ TEST_F(HubRoomTest, LastMemberLeavingMidCountdownReturnsAllToWaiting) { LeaveMid
 
 // The member in the middle leaves: the member table was frozen for the match, so its place is left
 // empty, and the third member must move up to place 1 once the start is reported as not counted.
-// Disabled: the matching module keeps the empty place (the third member then finds itself at
-// place 0 and the next start never completes); enable with the table closing up after the report.
-TEST_F(HubRoomTest, DISABLED_MiddleMemberLeavingMidCountdownReturnsAllToWaiting) { LeaveMidCountdown(1); }
+TEST_F(HubRoomTest, MiddleMemberLeavingMidCountdownReturnsAllToWaiting) { LeaveMidCountdown(1); }
 
 }  // namespace hub_room_test
 }  // namespace gumo::test
