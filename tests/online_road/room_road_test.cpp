@@ -1,14 +1,17 @@
 // The room road with real programs: one player makes a room with chosen rules, another finds it in
 // the room list with the same rule summary and joins it from the list, a third joins it by its
-// number; all reach the room waiting room. Game instances run headless against one real store
-// hub; their logs are read.
+// number; all reach the room waiting room. A room for three made by a headless member starts on its
+// word with two game instances in it. Game instances run headless against one real store hub;
+// their logs are read.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <set>
 #include <string>
 
 #include "tests/online_road/game_instances.h"
+#include "tests/online_road/hub_client.h"
 
 namespace gumo::test {
 namespace room_road_test {
@@ -87,6 +90,57 @@ TEST(RoomRoad, MadeRoomIsFoundAndJoinedByListAndByNumber) {
         EXPECT_TRUE(g->process().WaitForErr("online: on to the room waiting room", 60)) << g->Log();
     for (GameInstance* g : {&alice, &bob, &carol}) g->process().Kill();
     for (GameInstance* g : {&alice, &bob, &carol}) EXPECT_EQ(g->Log().find("[error]"), std::string::npos) << g->Log();
+}
+
+// A room for three: Dee, a headless member, makes it and owns it; Alice and Bob, game instances,
+// join it by its number. Nothing starts until Dee gives the word; then the three go to the match
+// together.
+TEST(RoomRoad, ARoomForThreeStartsOnTheOwnersWord) {
+    const fs::path dir = FreshDir("three");
+    fs::create_directories(dir / "dee");
+    StoreHub hub(dir);
+    ASSERT_TRUE(hub.Ready());
+    auto dee = HubClient::ConnectTcp(hub.Address(), "3109", "Dee", (dir / "dee").string() + "/");
+    ASSERT_TRUE(dee->RunUntil([&] { return dee->state() == HubClient::State::kIdle; }, 60)) << dee->EventText();
+    ASSERT_TRUE(dee->MakeRoom(3));
+    ASSERT_TRUE(dee->RunUntil([&] { return dee->state() == HubClient::State::kWaiting; }, 60)) << dee->EventText();
+    // The room number entry from the list (N), the number typed, Enter.
+    std::vector<KeyStep> keys = RoadToRoomList();
+    keys.push_back({150, "N"});
+    static const char* kDigitKeys[10] = {"0x0B", "0x02", "0x03", "0x04", "0x05", "0x06", "0x07", "0x08", "0x09", "0x0A"};
+    int frame = 300;
+    for (char d : std::to_string(dee->roomNumber())) {
+        keys.push_back({frame, kDigitKeys[d - '0']});
+        frame += 12;
+    }
+    keys.push_back({frame + 20, "Return"});
+    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", keys, 9000);
+    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", keys, 9000);
+    ASSERT_TRUE(alice.process().Started() && bob.process().Started());
+    // Dee answers the room's messages only while it runs frames: the logs are read between them.
+    int frames = 0;
+    auto bothLog = [&](const std::string& text) {
+        if (++frames % 30 != 0) return false;
+        return alice.Log().find(text) != std::string::npos && bob.Log().find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(dee->RunUntil([&] { return dee->memberCount() == 3 && bothLog("online: room waiting room for lobby"); },
+                              kRunSeconds))
+        << dee->EventText() << alice.Log() << bob.Log();
+    dee->RunFor(3);  // the waiting rooms settle; no start without the owner
+    for (GameInstance* g : {&alice, &bob}) EXPECT_EQ(g->Log().find("online: room match set up"), std::string::npos);
+    ASSERT_TRUE(dee->Start());
+    ASSERT_TRUE(dee->RunUntil([&] { return bothLog("online: room match set up"); }, 120))
+        << dee->EventText() << alice.Log() << bob.Log();
+    EXPECT_EQ(dee->state(), HubClient::State::kMatch) << dee->EventText();
+    std::set<std::string> places;
+    for (GameInstance* g : {&alice, &bob}) {
+        const std::string setUp = g->LineAfter("online: room match set up ");
+        EXPECT_EQ(setUp.substr(0, setUp.find(" member ")), "(classic rule, 3 members,") << g->Log();
+        places.insert(setUp.substr(setUp.find(" member ")));
+    }
+    EXPECT_EQ(places.size(), 2u) << "both instances took one place";
+    for (GameInstance* g : {&alice, &bob}) g->process().Kill();
+    for (GameInstance* g : {&alice, &bob}) EXPECT_EQ(g->Log().find("[error]"), std::string::npos) << g->Log();
 }
 
 }  // namespace room_road_test
