@@ -1,7 +1,7 @@
 // The league road end to end with real programs: two game instances meet in a league lobby through
 // one real store hub, get ready in the league waiting room, pass character select and play the
-// match in lock-step to its end; both logs must show the same round winners, the loser comes back
-// to the network top menu, and the hub's rate boards hold the new ratings of both players.
+// match in lock-step to its end; both logs must show the same round winners, both come back to
+// the network top menu, and the hub's rate boards hold the new ratings of both players.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -85,10 +85,10 @@ TEST(OnlineLeagueRoad, TwoPlayersPlayTheSameLeagueRounds) {
     ASSERT_TRUE(alice.process().WaitForErr("online: in league lobby", kRunSeconds)) << alice.Log();
     GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", LeagueRoad(false), kFrames);
     ASSERT_TRUE(bob.process().Started());
-    // The match is over once the loser, who leaves its end menu first, is back on the network top
-    // menu and the winner has stored its records.
-    ASSERT_TRUE(alice.process().WaitForErr("scene 17 (network top menu)", kRunSeconds)) << alice.Log();
-    ASSERT_TRUE(bob.process().WaitForErr("Stored stats", 120)) << bob.Log();
+    // The match is over once both are back on the network top menu (the loser leaves its end menu
+    // first; the winner, left alone in the match, follows).
+    for (GameInstance* g : {&alice, &bob})
+        ASSERT_TRUE(g->process().WaitForErr("scene 17 (network top menu)", kRunSeconds)) << g->Log();
     alice.process().Kill();
     bob.process().Kill();
     const std::string a = alice.Log(), b = bob.Log();
@@ -108,7 +108,8 @@ TEST(OnlineLeagueRoad, TwoPlayersPlayTheSameLeagueRounds) {
               std::vector<std::string>(winnersB.begin(), winnersB.begin() + static_cast<long>(common)));
     // The player who dropped its pieces lost every round (Alice is member 0, Bob member 1).
     for (const std::string& w : winnersA) EXPECT_EQ(w, "1");
-    EXPECT_LT(a.find("match: online round over"), a.rfind("scene 17 (network top menu)")) << a;
+    for (const std::string* log : {&a, &b})
+        EXPECT_LT(log->find("match: online round over"), log->rfind("scene 17 (network top menu)")) << *log;
     // The hub's boards (the whole country's and the hometown's) hold the ratings after one match
     // between two new players: Bob won, Alice lost, neither with a handicap.
     const uint64_t aliceId = std::stoull(alice.LineAfter("a new identity was made (user "));

@@ -66,6 +66,9 @@ Base::~Base() {
   loadingToken_ = 0;
   delete pause_;
   pause_ = nullptr;
+  // However the match ends (its end menu, or a lost connection that leaves a closed menu behind
+  // with the keys still playing), the keys go back to the menus' buttons for the next scene.
+  if (services_.input != nullptr) services_.input->SetMouseControlMode(0);
 }
 
 void Base::SetState(u32 state) {

@@ -158,8 +158,11 @@ class ScriptedPads final : public IMatchInput {
   u32 GetTriggered(u32 pad) const override { return pad < 4 ? triggered_[pad] : 0; }
   u32 GetMainPad() const override { return mainPad_; }
   bool IsKeyTriggered(u32 key) const override { return key_ != 0 && key == key_; }
+  void SetMouseControlMode(u32 mode) override { mouseMode_ = mode; }
+  u32 MouseControlMode() const { return mouseMode_; }
 
  private:
+  u32 mouseMode_ = 0;
   u32 held_[4] = {};
   u32 triggered_[4] = {};
   u32 key_ = 0;

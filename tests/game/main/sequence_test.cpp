@@ -33,6 +33,17 @@ TEST_F(Sequence, BestOfThreeFollowsTheLocalMatchPath) {
   EXPECT_EQ(CountCalls(presentation.calls, "PlayStartCutIn"), 1);
 }
 
+// A match that ends in the middle of play (as a lost connection ends it, with the keys still
+// playing the pieces) hands the keys back to the menus' buttons for the next scene.
+TEST_F(Sequence, AMatchThatEndsMidPlayGivesTheKeysBackToTheMenus) {
+  SetupVersus();
+  Start({{1}, {1}});
+  ASSERT_TRUE(RunUntilState(9));
+  pads.SetMouseControlMode(1);  // what a closed pause or end menu leaves behind
+  match.reset();
+  EXPECT_EQ(pads.MouseControlMode(), 0u);
+}
+
 TEST_F(Sequence, FadesGateTheRoundStartAndTheLeave) {
   SetupVersus();
   HeadlessMatch& m = Start({{1}, {1}});
