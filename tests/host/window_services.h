@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,6 +24,12 @@
 #include "src/system/config/config.h"
 
 namespace gumo::host::testing {
+
+// Runs xdotool with the arguments, its output dropped (key presses and window focus sent through
+// the X server); true when it succeeded.
+inline bool Xdotool(const std::string& args) {
+    return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 class WindowPortOf final : public WindowPort {
 public:

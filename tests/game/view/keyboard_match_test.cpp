@@ -47,7 +47,7 @@ namespace fs = std::filesystem;
 
 using gumo::host::testing::ProgramWindow;
 
-bool Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
+using gumo::host::testing::Xdotool;
 
 // The host's frame services, plus the player at the keyboard: it starts scene 15 once the boot
 // flow has started the scene switch, gives every new pair of the person a few moves and turns and

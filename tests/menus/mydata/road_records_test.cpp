@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 
 using host::testing::ProgramWindow;
 
-bool Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
+using host::testing::Xdotool;
 
 class RecordsRoad final : public host::testing::ForwardingServices {
 public:

@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 
 using host::testing::ProgramWindow;
 
-bool Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
+using host::testing::Xdotool;
 
 // The host's frame services plus the person at the keyboard.
 class RoadPlayer final : public host::testing::ForwardingServices {

@@ -48,7 +48,7 @@ namespace fs = std::filesystem;
 
 using host::testing::ProgramWindow;
 
-bool Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
+using host::testing::Xdotool;
 
 class TournamentPlayer final : public host::testing::ForwardingServices {
 public:
