@@ -12,9 +12,12 @@
 #include "src/game/toko/endless_series.h"
 #include "src/game/toko/toko_root.h"
 #include "src/game/view/cut_in.h"
+#include "src/game/view/effect_cells.h"
+#include "src/game/view/effect_dispatch.h"
 #include "src/game/view/field_bg.h"
 #include "src/game/view/field_panel.h"
 #include "src/game/view/result_window.h"
+#include "src/graphic/sprite.h"
 #include "src/system/core/log.h"
 #include "src/system/core/random.h"
 #include "src/system/file/archive.h"
@@ -205,6 +208,7 @@ void TokoPlayerAppear::Update() {
       x_ = 0;
       state_ = 1;
     }
+    if (framesLeft_ % 3 == 0) new FieldMoveSmokeEff(panel_);
   } else {
     angle_ = static_cast<u16>(angle_ + 4096);
     amplitude_ -= 0.0625f;
@@ -225,6 +229,44 @@ void TokoPlayerAppear::Update() {
   panel_->SetDrawOffset(x_, 0);
   // While moving the angle is 0 and the amplitude 1: the field stays bent; then it swings out.
   BendRows(slot_, amplitude_ * std::cos(static_cast<float>(angle_ >> 4) * 6.2831853f / 4096.0f));
+}
+
+// ---- The smoke behind the sliding panel
+
+namespace {
+
+// Sub-layer of the puffs within the panel's draw screen.
+constexpr u8 kSmokeLayer = 40;
+
+}  // namespace
+
+FieldMoveSmokeEff::FieldMoveSmokeEff(P2P::GumoField2P* panel) : TaskBase(6, panel) {
+  // The puffs sit on effect texture 1 (bursts, dust and puffs) of the match's effects.
+  sprite_ = new gumo::Sprite(this, P2P::GetMatchEffectTexture(1));
+  sprite_->SetCell(P2P::GetEffectSpriteRect(kFirstCell));
+  const Vec2 scale = panel->GetPanelScale();
+  const Vec2 size = panel->GetPanelSize();
+  const Vec2 at = panel->GetPosition();
+  const Vec2 offset = panel->GetDrawOffset();
+  const float adjust = panel->DecorationOffset().y;
+  sprite_->SetPosition({at.x + offset.x - size.x / 2 * scale.x, at.y + offset.y + (size.y / 4 + adjust) * scale.y});
+  sprite_->SetScale({scale.x, scale.y});
+  sprite_->SetScreen(panel->GetDrawScreen());
+  sprite_->SetLayer(kSmokeLayer);
+}
+
+void FieldMoveSmokeEff::Update() {
+  if (delay_ < kDelay) {
+    ++delay_;
+    return;
+  }
+  ++frame_;
+  if (frame_ >= kEnd) {
+    Kill();
+    return;
+  }
+  cell_ = kFirstCell + frame_ / kFramesPerCell;
+  sprite_->SetCell(P2P::GetEffectSpriteRect(cell_));
 }
 
 }  // namespace Gumo::Toko

@@ -21,6 +21,9 @@
 
 #include "src/system/core/task.h"
 
+namespace gumo {
+class Sprite;
+}
 namespace Gumo::P2P {
 class GumoField2P;
 }
@@ -56,11 +59,15 @@ class TokoPlayerLoadAsync : public gumo::TaskBase {
 
 // The new opponent's field panel slides in from the right over 30 frames, decelerating, with
 // its field rows bent (2 cos^2 cells over a quarter turn down the rows), then the bend swings
-// out over 16 frames before the opponent starts at the user's frame.
+// out over 16 frames before the opponent starts at the user's frame. While it moves, every
+// third frame (frames left divisible by 3) leaves a smoke puff where the panel is.
 class TokoPlayerAppear : public gumo::TaskBase {
  public:
   TokoPlayerAppear(P2P::GumoField2P* panel, std::uint32_t slot);
   void Update() override;
+
+  int GetState() const { return state_; }
+  int GetFramesLeft() const { return framesLeft_; }
 
  private:
   P2P::GumoField2P* panel_;
@@ -70,6 +77,31 @@ class TokoPlayerAppear : public gumo::TaskBase {
   int framesLeft_ = 30;
   float amplitude_ = 1.0f;
   std::uint16_t angle_ = 0;
+};
+
+// One smoke puff left by the sliding panel: it stands still where the panel was, half a panel
+// to the left of its origin and a quarter of its height down. It waits 7 frames on the first
+// puff cell, then plays the eight puff cells (effect sprites 44-51) four frames each and ends:
+// 39 frames in all. A child of the panel, so it goes with the panel.
+class FieldMoveSmokeEff : public gumo::TaskBase {
+ public:
+  static constexpr int kDelay = 7;
+  static constexpr int kFirstCell = 44;
+  static constexpr int kFramesPerCell = 4;
+  static constexpr int kEnd = 32;  // frame count at which the puff ends (8 cells x 4 frames)
+
+  explicit FieldMoveSmokeEff(P2P::GumoField2P* panel);
+  void Update() override;
+
+  // The effect sprite cell now showing.
+  int GetCell() const { return cell_; }
+  const gumo::Sprite* GetSprite() const { return sprite_; }
+
+ private:
+  gumo::Sprite* sprite_;
+  int delay_ = 0;
+  int frame_ = 0;
+  int cell_ = kFirstCell;
 };
 
 }  // namespace Gumo::Toko

@@ -4,6 +4,7 @@
 // file; a challenge played back from its recorded actions; golden frames of the displays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "src/game/toko/toko_displays.h"
 #include "src/game/toko/toko_loader.h"
 #include "src/game/toko/toko_root.h"
+#include "src/graphic/sprite.h"
 #include "src/game/rules/player/input.h"
 #include "src/system/core/random.h"
 #include "src/system/file/archive.h"
@@ -180,6 +182,93 @@ TEST_F(TokoSceneTest, TheOpponentSlidesInWithItsRowsBent) {
   EXPECT_LT(field->GetRowValue(n), 0.1f) << "the bottom row";
   for (int f = 0; f < 60; ++f) Step();
   for (int i = 1; i <= n; ++i) EXPECT_EQ(field->GetRowValue(i), 0.0f) << "row " << i;
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// The live children of type T of a task.
+template <typename T>
+std::vector<T*> ChildrenOf(gumo::TaskBase* parent) {
+  std::vector<T*> found;
+  for (gumo::TaskBase* c = parent != nullptr ? parent->FirstChild() : nullptr; c != nullptr; c = c->NextSibling()) {
+    if (auto* t = dynamic_cast<T*>(c); t != nullptr && !t->IsKilled()) found.push_back(t);
+  }
+  return found;
+}
+
+// While the panel slides, a puff comes on every frame whose frames left are divisible by 3,
+// standing half a panel left of where the panel was drawn and a quarter of its height down;
+// none comes once the panel rests, and every puff is gone 39 frames after it came.
+TEST_F(TokoSceneTest, TheSlidingPanelLeavesAPuffEveryThirdFrame) {
+  cGumoToko* toko = StartEndless(0);
+  P2P::GumoField2P* panel = nullptr;
+  ASSERT_TRUE(RunUntil([&] {
+    panel = toko->GetFieldPanel(1);
+    return panel != nullptr && !ChildrenOf<TokoPlayerAppear>(panel).empty();
+  }, 3000)) << "state " << toko->GetState();
+  ASSERT_TRUE(ChildrenOf<FieldMoveSmokeEff>(panel).empty()) << "no puff before the first move";
+  std::vector<int> puffFramesLeft;
+  std::vector<FieldMoveSmokeEff*> seen;
+  int stepsSinceLastPuff = 0;  // counting the step the last puff came on
+  for (int f = 0; f < 40; ++f) {
+    const std::vector<TokoPlayerAppear*> appear = ChildrenOf<TokoPlayerAppear>(panel);
+    if (appear.empty() || appear[0]->GetState() != 0) break;
+    const Vec2 drawnAt = {panel->GetPosition().x + panel->GetDrawOffset().x, panel->GetPosition().y + panel->GetDrawOffset().y};
+    Step();
+    const std::vector<FieldMoveSmokeEff*> puffs = ChildrenOf<FieldMoveSmokeEff>(panel);
+    ASSERT_LE(puffs.size(), seen.size() + 1) << "one puff a frame at most";
+    if (puffs.size() == seen.size() + 1) {
+      puffFramesLeft.push_back(appear[0]->GetFramesLeft());
+      const FieldMoveSmokeEff* fresh = nullptr;
+      for (FieldMoveSmokeEff* p : puffs)
+        if (std::find(seen.begin(), seen.end(), p) == seen.end()) fresh = p;
+      ASSERT_NE(fresh, nullptr);
+      const gumo::Float2 at = fresh->GetSprite()->GetPosition();
+      EXPECT_FLOAT_EQ(at.x, drawnAt.x - 200) << "half the panel's width left";
+      EXPECT_FLOAT_EQ(at.y, drawnAt.y + 725.0f / 4) << "a quarter of its height down";
+      EXPECT_EQ(fresh->GetCell(), 44);
+    }
+    stepsSinceLastPuff = puffs.size() > seen.size() ? 1 : stepsSinceLastPuff + 1;
+    seen = puffs;
+  }
+  // The panel comes to rest after 25 frames of the 30 (the deceleration reaches 0 early).
+  EXPECT_EQ(puffFramesLeft, (std::vector<int>{27, 24, 21, 18, 15, 12, 9, 6}));
+  // The puffs end: the last one lives its 39 frames (counted from the frame it came on).
+  ASSERT_FALSE(seen.empty());
+  int frames = stepsSinceLastPuff;
+  while (!ChildrenOf<FieldMoveSmokeEff>(panel).empty() && frames < 60) {
+    Step();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 39);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// A puff's life frame by frame: seven frames waiting on cell 44, then the eight puff cells four
+// frames each, ending on its 39th frame.
+TEST_F(TokoSceneTest, ASmokePuffPlaysItsEightCellsAfterItsDelay) {
+  cGumoToko* toko = StartEndless(0);
+  ASSERT_TRUE(RunUntil([&] { return toko->GetFieldPanel(1) != nullptr; }, 3000)) << "state " << toko->GetState();
+  gumo::TaskHandle puff(new FieldMoveSmokeEff(toko->GetFieldPanel(1)));
+  struct Case {
+    int frame;  // frames run since the puff came
+    int cell;   // -1: the puff has ended
+  };
+  const Case cases[] = {{1, 44},  {7, 44},  {8, 44},  {10, 44}, {11, 45}, {14, 45}, {15, 46}, {19, 47},
+                        {23, 48}, {27, 49}, {31, 50}, {34, 50}, {35, 51}, {38, 51}, {39, -1}};
+  int frame = 0;
+  for (const Case& c : cases) {
+    while (frame < c.frame) {
+      Step();
+      ++frame;
+    }
+    auto* p = puff.As<FieldMoveSmokeEff>();
+    if (c.cell < 0) {
+      EXPECT_TRUE(p == nullptr || p->IsKilled()) << "frame " << c.frame;
+    } else {
+      ASSERT_NE(p, nullptr) << "frame " << c.frame;
+      EXPECT_EQ(p->GetCell(), c.cell) << "frame " << c.frame;
+    }
+  }
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
