@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "src/game/view/effect_cells.h"
 #include "tools/assetgen/art.h"
@@ -49,6 +50,50 @@ void Sparkle(Canvas& c, float cx, float cy, float r) {
   Glow(c, cx, cy, r * 0.7f, 0.6f);
   c.Fill(Star(cx, cy, r * 0.95f, r * 0.16f, 4), Rgba{1, 1, 1, 0.95f}, cx - r, cy - r, cx + r, cy + r);
   Glow(c, cx, cy, r * 0.25f, 1.0f, 1.0f);
+}
+
+// One frame of a smoke puff in cell r at time t (0 fresh .. 1 gone): seven round billows around
+// the middle, spreading out and fading with t; each billow is shaded from a light top to a grey
+// underside, with a soft edge.
+void SmokePuffFrame(Canvas& c, const SkinCellRect& r, float t, int frame) {
+  struct Billow {
+    float x, y, r;
+  };
+  const float cx = r.u + r.w / 2, cy = r.v + r.h / 2 - 6 * t;
+  const float spread = 12 + 14 * t, size = 26 + 10 * t;
+  std::vector<Billow> billows;
+  billows.push_back({cx, cy, size * 1.1f});
+  for (int j = 0; j < 6; ++j) {
+    const float a = static_cast<float>(j) * 2 * kPi / 6 + 0.45f * static_cast<float>(frame);
+    const float grow = 0.7f + 0.1f * static_cast<float>((j * 3) % 4);
+    billows.push_back({cx + spread * std::cos(a), cy + spread * 0.75f * std::sin(a), size * grow});
+  }
+  Sdf body = Circle(billows[0].x, billows[0].y, billows[0].r);
+  for (size_t j = 1; j < billows.size(); ++j) body = Union(body, Circle(billows[j].x, billows[j].y, billows[j].r));
+  const float soft = 5 + 12 * t, opacity = 0.95f * (1 - 0.8f * t);
+  const Rgba top = Hex(0xFAFBFD), under = Hex(0x9AA0AC);
+  c.Fill(body,
+         [=](float x, float y) {
+           // The billow in front here is the lowest one covering the point (billows further down
+           // overlap the ones above them, as smoke does).
+           const Billow* front = nullptr;
+           const Billow* nearest = &billows[0];
+           float nearestGap = 1e9f;
+           for (const Billow& b : billows) {
+             const float gap = std::sqrt((x - b.x) * (x - b.x) + (y - b.y) * (y - b.y)) - b.r;
+             if (gap <= 0 && (front == nullptr || b.y > front->y)) front = &b;
+             if (gap < nearestGap) {
+               nearestGap = gap;
+               nearest = &b;
+             }
+           }
+           if (front == nullptr) front = nearest;
+           const float shade = std::clamp(0.5f + 0.5f * (y - front->y) / front->r, 0.0f, 1.0f);
+           Rgba colour = Mix(top, under, shade * shade);
+           colour.a = opacity * std::clamp(-body(x, y) / soft, 0.0f, 1.0f);
+           return colour;
+         },
+         r.u, r.v, r.u + r.w, r.v + r.h);
 }
 
 std::vector<uint8_t> ChainFont() {
@@ -107,16 +152,9 @@ std::vector<uint8_t> Bursts() {
     const SkinCellRect r = cell(row);
     Sparkle(c, r.u + r.w / 2, r.v + r.h / 2, r.w * 0.46f);
   }
-  // Eight frames of a puff: a cluster of soft discs that spreads and thins out.
-  for (int k = 0; k < 8; ++k) {
-    const SkinCellRect r = cell(44 + k);
-    const float cx = r.u + r.w / 2, cy = r.v + r.h / 2, t = static_cast<float>(k) / 7;
-    const float spread = 10 + 34 * t, size = 26 + 12 * t, alpha = 0.85f * (1 - t * 0.8f);
-    for (int j = 0; j < 5; ++j) {
-      const float a = static_cast<float>(j) * 2 * kPi / 5 + 0.7f * static_cast<float>(k);
-      Glow(c, cx + spread * std::cos(a) * 0.8f, cy + spread * std::sin(a) * 0.6f, size, alpha, 1.2f);
-    }
-  }
+  // Eight frames of a puff of smoke: billows lit from above (white tops, grey undersides) that
+  // swell, rise a little, drift apart and thin out.
+  for (int k = 0; k < 8; ++k) SmokePuffFrame(c, cell(44 + k), static_cast<float>(k) / 7, k);
   return ToDds(c, Encoding::kRgba);
 }
 

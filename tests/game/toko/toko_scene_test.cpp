@@ -243,6 +243,19 @@ TEST_F(TokoSceneTest, TheSlidingPanelLeavesAPuffEveryThirdFrame) {
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
+// The opponent's panel halfway in, its rows bent, a trail of puffs in their several cells
+// behind it.
+TEST_F(TokoSceneTest, SlideInWithSmokeGolden) {
+  cGumoToko* toko = StartEndless(0);
+  ASSERT_TRUE(RunUntil([&] {
+    P2P::GumoField2P* panel = toko->GetFieldPanel(1);
+    return panel != nullptr && !ChildrenOf<TokoPlayerAppear>(panel).empty();
+  }, 3000, true)) << "state " << toko->GetState();
+  for (int f = 0; f < 22; ++f) Step(true);
+  ASSERT_FALSE(ChildrenOf<FieldMoveSmokeEff>(toko->GetFieldPanel(1)).empty());
+  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Crop(Capture(), 960, 0, 960, 1080), 2), "endless_slide_in_smoke"));
+}
+
 // A puff's life frame by frame: seven frames waiting on cell 44, then the eight puff cells four
 // frames each, ending on its 39th frame.
 TEST_F(TokoSceneTest, ASmokePuffPlaysItsEightCellsAfterItsDelay) {
