@@ -233,13 +233,6 @@ void TokoPlayerAppear::Update() {
 
 // ---- The smoke behind the sliding panel
 
-namespace {
-
-// Sub-layer of the puffs within the panel's draw screen.
-constexpr u8 kSmokeLayer = 40;
-
-}  // namespace
-
 FieldMoveSmokeEff::FieldMoveSmokeEff(P2P::GumoField2P* panel) : TaskBase(6, panel) {
   // The puffs sit on effect texture 1 (bursts, dust and puffs) of the match's effects.
   sprite_ = new gumo::Sprite(this, P2P::GetMatchEffectTexture(1));
@@ -252,7 +245,7 @@ FieldMoveSmokeEff::FieldMoveSmokeEff(P2P::GumoField2P* panel) : TaskBase(6, pane
   sprite_->SetPosition({at.x + offset.x - size.x / 2 * scale.x, at.y + offset.y + (size.y / 4 + adjust) * scale.y});
   sprite_->SetScale({scale.x, scale.y});
   sprite_->SetScreen(panel->GetDrawScreen());
-  sprite_->SetLayer(kSmokeLayer);
+  sprite_->SetLayer(kSubLayer);
 }
 
 void FieldMoveSmokeEff::Update() {

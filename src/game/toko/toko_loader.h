@@ -89,6 +89,7 @@ class FieldMoveSmokeEff : public gumo::TaskBase {
   static constexpr int kFirstCell = 44;
   static constexpr int kFramesPerCell = 4;
   static constexpr int kEnd = 32;  // frame count at which the puff ends (8 cells x 4 frames)
+  static constexpr std::uint8_t kSubLayer = 40;  // within the panel's draw screen
 
   explicit FieldMoveSmokeEff(P2P::GumoField2P* panel);
   void Update() override;
