@@ -33,7 +33,11 @@
 //   player names are drawn as they are.
 // - Controls: 69 layer controls in one table (BuildControlTable), bound and updated in its order;
 //   the notice has a layer of its own. The handicap balloons and arrows of one to four players
-//   are a set of four, those of eight players a set of eight.
+//   are a set of four, those of eight players a set of eight. A balloon shows its player's plate:
+//   the second art of the first set ("handset_2p_3p_4p") holds the plates of players 2 to 4, so
+//   the balloons on it (player 2 of two, players 3 and 4 of four) are shifted by one.
+// - The options window previews the option under the cursor (the stage's picture, the skin's
+//   sample, the sign of music and sounds; nothing on OK) left of its rows.
 // - Pictures: slot n's character is texture n of the one-, two- and four-player scenes, replaced
 //   by the character's member of "menu/pregame_chr1p2p.narc" or "menu/pregame_chr4p.narc"
 //   (chara_textures.h); the eight-player scene picks a cell of its own sheet.
@@ -53,10 +57,13 @@
 //     "gamepicset_arrow": "in", "out", "loop", "press_l", "press_r"; "top_arrow_l": "in", "out",
 //     "loop", "press"; "top_set_text": "in", "out"; "pos_handset": "in", "out",
 //     "pos_hand_1p|2p|4p|8p"; balloons "handset_1p_2p" (+1), "handset_2p_3p_4p" (+1),
-//     "handset_left_8p" (+3), "handset_right_8p" (+3): "in", "out"; "handset_arrow" (+3),
-//     "handset_arrow_8p" (+7): "in", "out", "loop", "press_up", "press_down"; "top_new_rule",
+//     "handset_left_8p" (+3), "handset_right_8p" (+3): "in", "out" (casts "null_hand", "hand_bg",
+//     "lv_bg", "lv_bg01", "lv_bg02", "lv_mg"); "handset_arrow" (+3), "handset_arrow_8p" (+7):
+//     "in", "out", "loop", "press_up", "press_down", "style_1p".."style_8p"; "top_new_rule",
 //     "mark_ok": "in", "out"; "pos_gameset", "pos_picset", "gameset_set" (+4), "picset_set" (+3):
-//     "in", "out", "style_not", "style_exist_on", "style_exist_off"; "gamepicset_btn",
+//     "in", "out", "style_not", "style_exist_on", "style_exist_off"; "pos_picset" also
+//     "style_nothing", "style_bg", "style_gumo", "style_bgm_se" (casts "pic_bg", "skin_gm");
+//     "gamepicset_btn",
 //     "gameset_btn_reset": as the main buttons; "trick_notice": "in", "out";
 //   layout scene: "chara_info": "in", "out", "in_hande", "out_hande"; "mark_ok" (+7): "in", "out".
 // Leaves to: 30, 26, 7, 6 or 15; back: 8. Writes first: the rule records, the players' handicap
