@@ -1125,12 +1125,17 @@ void PreGameSettingTask::EnterGameSettingPage() {
         LayerControlGameItem& item = gameItems_[i];
         // A rule with fewer game items leaves no empty row behind.
         item.SetShown(IsItemPresent(context_, 5 + i));
-        item.PlaceAt(gameSet_.Cast(("pos_gameset_set" + std::to_string(i + 1)).c_str()));
+        float pos[2];
+        gameSet2_.GetSetPosition(static_cast<uint8_t>(i), pos);
+        item.SetCastPosition("root", pos);
         item.SetExists(IsItemPresent(context_, 5 + i));
         ShowItemValue(item, 5 + i);
     }
-    okButton_.PlaceAt(gameSet_.Cast("pos_gamepicset_btn"));
-    resetButton_.PlaceAt(gameSet_.Cast("pos_gameset_btn_reset"));
+    float pos[2];
+    gameSet2_.GetButtonPosition(pos);
+    okButton_.SetCastPosition("root", pos);
+    gameSet2_.GetResetButtonPosition(pos);
+    resetButton_.SetCastPosition("root", pos);
     okButton_.SetOn(true);
     okButton_.In();
     resetButton_.SetOff(true);
@@ -1689,7 +1694,9 @@ void PreGameSettingTask::EnterOptionPage() {
     for (int i = 0; i < 4; ++i) {
         LayerControlOptionItem& item = optionItems_[i];
         item.SetShown(true);
-        item.PlaceAt(optionSet2_.Cast(("pos_picset_set" + std::to_string(i + 1)).c_str()));
+        float pos[2];
+        optionSet2_.GetSetPosition(static_cast<uint8_t>(i), pos);
+        item.SetCastPosition("root", pos);
         const int8_t kind = optionKinds_[i];
         item.SetOnOffMode(false);
         item.SetExists(kind >= 0);
@@ -1699,7 +1706,9 @@ void PreGameSettingTask::EnterOptionPage() {
             item.SetHighlight(false);
         }
     }
-    okButton_.PlaceAt(optionSet2_.Cast("pos_gamepicset_btn"));
+    float pos[2];
+    optionSet2_.GetButtonPosition(pos);
+    okButton_.SetCastPosition("root", pos);
     okButton_.SetOn(true);
     okButton_.In();
     gameArrow_.SetShown(false);
