@@ -431,7 +431,7 @@ std::string CommonText() {
     for (const auto& b : balloons) {
         const float h = b.w * kPlateH / kPlateW, gauge = b.w * 0.62f;
         s << "  layer " << b.layer << "\n    cast null_hand image size 4 4\n"
-          << "    cast lv_bg01 image parent null_hand pos 0 " << F(h / 2 + 10) << " size 40 24"
+          << "    cast lv_bg01 image parent null_hand pos 0 " << F(h / 2 + 6) << " size 30 18"
           << CellList("hand_parts", 5, 5) << "\n"
           << "    cast hand_bg image parent null_hand size " << F(b.w) << " " << F(h) << " linear"
           << CellList("hand_plates", b.firstPlate, b.plates) << "\n"
@@ -443,7 +443,7 @@ std::string CommonText() {
         FadeInOut(s, "null_hand", 8);
     }
     for (const char* layer : {"handset_arrow", "handset_arrow_8p"}) {
-        const float reach = 82;
+        const float reach = 90;
         s << "  layer " << layer << "\n    cast root pos 0 0\n"
           << "    cast null_arrow_up_offset image parent root size 4 4\n    cast null_arrow_down_offset image parent root size 4 4\n"
           << "    cast arrow_up_shadow image parent null_arrow_up_offset pos 0 " << F(-reach)
