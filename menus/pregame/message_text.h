@@ -127,6 +127,7 @@ public:
     uint16_t Index() const { return index_; }
     const std::u16string& Literal() const { return literal_; }
     bool IsShown() const { return layerShown_ && castShown_; }
+    bool IsCastShown() const { return castShown_; }
     MessageManager* Manager() const;
 
 private:

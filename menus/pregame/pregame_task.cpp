@@ -33,7 +33,11 @@
 //   player names are drawn as they are.
 // - Controls: 69 layer controls in one table (BuildControlTable), bound and updated in its order;
 //   the notice has a layer of its own. The handicap balloons and arrows of one to four players
-//   are a set of four, those of eight players a set of eight.
+//   are a set of four, those of eight players a set of eight. A balloon shows its player's plate:
+//   the second art of the first set ("handset_2p_3p_4p") holds the plates of players 2 to 4, so
+//   the balloons on it (player 2 of two, players 3 and 4 of four) are shifted by one.
+// - The options window previews the option under the cursor (the stage's picture, the skin's
+//   sample, the sign of music and sounds; nothing on OK) left of its rows.
 // - Pictures: slot n's character is texture n of the one-, two- and four-player scenes, replaced
 //   by the character's member of "menu/pregame_chr1p2p.narc" or "menu/pregame_chr4p.narc"
 //   (chara_textures.h); the eight-player scene picks a cell of its own sheet.
@@ -53,10 +57,13 @@
 //     "gamepicset_arrow": "in", "out", "loop", "press_l", "press_r"; "top_arrow_l": "in", "out",
 //     "loop", "press"; "top_set_text": "in", "out"; "pos_handset": "in", "out",
 //     "pos_hand_1p|2p|4p|8p"; balloons "handset_1p_2p" (+1), "handset_2p_3p_4p" (+1),
-//     "handset_left_8p" (+3), "handset_right_8p" (+3): "in", "out"; "handset_arrow" (+3),
-//     "handset_arrow_8p" (+7): "in", "out", "loop", "press_up", "press_down"; "top_new_rule",
+//     "handset_left_8p" (+3), "handset_right_8p" (+3): "in", "out" (casts "null_hand", "hand_bg",
+//     "lv_bg", "lv_bg01", "lv_bg02", "lv_mg"); "handset_arrow" (+3), "handset_arrow_8p" (+7):
+//     "in", "out", "loop", "press_up", "press_down", "style_1p".."style_8p"; "top_new_rule",
 //     "mark_ok": "in", "out"; "pos_gameset", "pos_picset", "gameset_set" (+4), "picset_set" (+3):
-//     "in", "out", "style_not", "style_exist_on", "style_exist_off"; "gamepicset_btn",
+//     "in", "out", "style_not", "style_exist_on", "style_exist_off"; "pos_picset" also
+//     "style_nothing", "style_bg", "style_gumo", "style_bgm_se" (casts "pic_bg", "skin_gm");
+//     "gamepicset_btn",
 //     "gameset_btn_reset": as the main buttons; "trick_notice": "in", "out";
 //   layout scene: "chara_info": "in", "out", "in_hande", "out_hande"; "mark_ok" (+7): "in", "out".
 // Leaves to: 30, 26, 7, 6 or 15; back: 8. Writes first: the rule records, the players' handicap
@@ -130,11 +137,6 @@ constexpr uint32_t kUnlockPad[24] = {kMaskUp,   kMaskUp,   kMaskDown, kMaskDown,
                                      kMaskDown, kMaskDown,  kMaskLeft, kMaskRight, 1024,     kMaskDecide};
 constexpr uint8_t kUnlockKeys[8] = {0x22, 0x18, 0x32, 0x18, 0x22, 0x18, 0x32, 0x18};  // G O M O G O M O
 
-// The built-in backgrounds in the order of the list.
-constexpr int32_t kBackgroundOrder[41] = {3,  4,  5,  8,  7,  6,  9,  10, 11, 12, 13, 14, 21, 17,
-                                          18, 22, 32, 19, 20, 24, 33, 23, 26, 27, 28, 29, 25, 31,
-                                          30, 15, 16, 39, 40, 41, 42, 43, 34, 35, 36, 37, 38};
-constexpr int kSkinCount = 15;
 constexpr int kSelectableBgms = 44;
 
 enum StyleFlag : uint8_t { kRandomBackground = 1, kRandomSkin = 2, kRandomBgm = 8 };
@@ -168,8 +170,6 @@ uint32_t MatchSceneOf(const Gumo::GameSettingRecord& g) {
     if (g.gameType == Gumo::kGameEndless) return kSceneEndlessPractice;
     return kSceneBattle2P;
 }
-
-std::string SlotName(const char* base, int slot) { return std::string(base) + "_" + std::to_string(slot + 1) + "p"; }
 
 }  // namespace
 
@@ -488,9 +488,18 @@ void PreGameSettingTask::BuildLayout() {
         const uint16_t name =
             static_cast<uint16_t>(context_.mode + (IsStartAvailable() ? 0 : kModeNameUnavailable));
         mainSet_.ShowMessage("mode_name", kGroupModeNames, name);
-        gameSet_.ShowMessage("mode_name", kGroupModeNames, name);
+        gameSet_.SetModeName(name);
     }
-    optionSet_.ShowMessage("mode_name", kGroupModeNames, kModeNameOptions);  // the match's look and sound
+    optionSet_.SetModeName(kModeNameOptions);  // the match's look and sound
+    // One to four players: the later players' balloons use the second art, whose plates begin
+    // with player 2's colour.
+    for (auto& balloon : balloons_) balloon.SetShift(false);
+    if (layout_ == kLayout2P) balloons_[1].SetShift(true);
+    if (layout_ == kLayout4P || layout_ == kLayout8P) {
+        balloons_[2].SetShift(true);
+        balloons_[3].SetShift(true);
+    }
+    commonOkMark_.SetShown(false);
     UpdatePlayerPanel();
     // Slot n's picture is texture n of the layout scene; the scene player owns it from here.
     for (int s = 0; s < kMaxSlots; ++s)
@@ -1111,17 +1120,22 @@ void PreGameSettingTask::EnterGameSettingPage() {
     LoadRuleValues(context_, values_);
     cursor_ = 6;
     gameSet_.In();
-    gameSet_.ShowMessage("sysfont", kGroupValues, kLineConfirm);
+    gameSet_.SetDescription(context_.mode, kLineConfirm);
     for (int i = 0; i < 5; ++i) {
         LayerControlGameItem& item = gameItems_[i];
         // A rule with fewer game items leaves no empty row behind.
         item.SetShown(IsItemPresent(context_, 5 + i));
-        item.PlaceAt(gameSet_.Cast(("pos_gameset_set" + std::to_string(i + 1)).c_str()));
+        float pos[2];
+        gameSet2_.GetSetPosition(static_cast<uint8_t>(i), pos);
+        item.SetCastPosition("root", pos);
         item.SetExists(IsItemPresent(context_, 5 + i));
         ShowItemValue(item, 5 + i);
     }
-    okButton_.PlaceAt(gameSet_.Cast("pos_gamepicset_btn"));
-    resetButton_.PlaceAt(gameSet_.Cast("pos_gameset_btn_reset"));
+    float pos[2];
+    gameSet2_.GetButtonPosition(pos);
+    okButton_.SetCastPosition("root", pos);
+    gameSet2_.GetResetButtonPosition(pos);
+    resetButton_.SetCastPosition("root", pos);
     okButton_.SetOn(true);
     okButton_.In();
     resetButton_.SetOff(true);
@@ -1139,11 +1153,11 @@ void PreGameSettingTask::MoveGameCursor(int to) {
         gameItems_[to].SetHighlight(true);
         if (from >= 5) gameArrow_.In();
         gameArrow_.PlaceAt(gameItems_[to].Cast("root"));
-        gameSet_.ShowMessage("sysfont", static_cast<uint16_t>(kGroupHelpBase + context_.mode), static_cast<uint16_t>(5 + to));
+        gameSet_.SetDescription(context_.mode, static_cast<int8_t>(5 + to));
     } else {
         (to == 5 ? resetButton_ : okButton_).SetOn(true);
         if (from < 5) gameArrow_.Out();
-        gameSet_.ShowMessage("sysfont", kGroupValues, to == 6 ? kLineConfirm : kLineReset);
+        gameSet_.SetDescription(context_.mode, static_cast<int8_t>(to == 6 ? kLineConfirm : kLineReset));
     }
     PlaySe(kSeMove);
 }
@@ -1315,11 +1329,11 @@ void PreGameSettingTask::ApplyStartAutoPlay() {
 
 // ---- handicaps ----
 
-LayerControl& PreGameSettingTask::Balloon(int slot) {
+LayerControlHandiBalloon& PreGameSettingTask::Balloon(int slot) {
     return layout_ == kLayout8P ? balloons8_[slot & 7] : balloons_[slot & 3];
 }
 
-LayerControlArrow& PreGameSettingTask::HandiArrow(int slot) {
+LayerControlHandiArrow& PreGameSettingTask::HandiArrow(int slot) {
     if (layout_ == kLayout8P) return handiArrows8_[slot & 7];
     return handiArrows_[slot & 3];
 }
@@ -1327,11 +1341,12 @@ LayerControlArrow& PreGameSettingTask::HandiArrow(int slot) {
 void PreGameSettingTask::EnterHandicapPage() {
     cursor_ = 0;
     handiSet_.SetShown(true);
-    static constexpr const char* kPlace[4] = {"pos_hand_1p", "pos_hand_2p", "pos_hand_4p", "pos_hand_8p"};
-    handiSet_.Play(kPlace[layout_]);
+    handiSet_.SetLayout(layout_);
     for (int s = 0; s < ShownSlots(); ++s) {
         Balloon(s).SetShown(true);
+        Balloon(s).SetHandBackground(static_cast<uint32_t>(s));
         HandiArrow(s).SetShown(true);
+        HandiArrow(s).PlayPlayerStyle(static_cast<uint8_t>(s));
     }
     playerInfo_.Play("in_hande");
     mainSet_.Play("in_hande");
@@ -1344,10 +1359,11 @@ void PreGameSettingTask::EnterHandicapPage() {
 void PreGameSettingTask::ShowHandicapPage() {
     handiSet_.Play("in");
     for (int s = 0; s < ShownSlots(); ++s) {
-        const auto anchor = handiSet_.Cast(("pos_hand" + std::to_string(s + 1) + "p").c_str());
-        Balloon(s).PlaceAt(anchor);
-        HandiArrow(s).PlaceAt(anchor);
-        Balloon(s).ShowMessage("lv_mg", kGroupHandicaps, pregame_task::HandicapMessage(levels_[s]));
+        float pos[2];
+        handiSet_.GetHandPosition(static_cast<uint8_t>(s), pos);
+        Balloon(s).SetBalloonPosition(pos);
+        HandiArrow(s).SetArrowPosition(pos);
+        Balloon(s).SetLevel(static_cast<uint8_t>(pregame_task::HandicapMessage(levels_[s])));
         bool active = !GetPlayerRecord(s).IsCpu() && (!tournament_ || s == 0);
         if (IsOnlineRoom()) active = s == Gumo::GetLocalPlayerSlot();
         if (active) {
@@ -1372,7 +1388,7 @@ void PreGameSettingTask::StepHandicap(int slot, uint32_t bits) {
     if (level < 0) level = 4;
     if (level > 4) level = 0;
     levels_[slot] = level;
-    Balloon(slot).ShowMessage("lv_mg", kGroupHandicaps, pregame_task::HandicapMessage(level));
+    Balloon(slot).SetLevel(static_cast<uint8_t>(level));
     ShowLevel(slot, level);
     PlaySe(kSeMove);
 }
@@ -1383,15 +1399,21 @@ void PreGameSettingTask::DecideHandicap(int slot) {
     Balloon(slot).Out();
     HandiArrow(slot).Out();
     ShowLevel(slot, levels_[slot]);
-    okMarks_[slot].PlaceAt(playerInfo_.Cast(SlotName("pos_mark_ok", slot).c_str()));
-    okMarks_[slot].In();
+    ShowOkMark(slot);
+}
+
+void PreGameSettingTask::ShowOkMark(int slot) {
+    float pos[2] = {0, 0};
+    playerInfo_.GetMarkOkPosition(static_cast<uint8_t>(slot), pos);
+    okMarks_[slot & 7].SetMarkPosition(pos);
+    okMarks_[slot & 7].In();
 }
 
 void PreGameSettingTask::SetHandicapFocus(int slot, bool on) {
     if (on) {
         Balloon(slot).In();
         HandiArrow(slot).In();
-        Balloon(slot).ShowMessage("lv_mg", kGroupHandicaps, pregame_task::HandicapMessage(levels_[slot]));
+        Balloon(slot).SetLevel(static_cast<uint8_t>(pregame_task::HandicapMessage(levels_[slot])));
     } else {
         Balloon(slot).Out();
         HandiArrow(slot).Out();
@@ -1535,9 +1557,9 @@ void PreGameSettingTask::LeaveHandicapPage() {
 // ---- presentation options ----
 
 void PreGameSettingTask::BuildStyleLists() {
-    backgrounds_.assign(std::begin(kBackgroundOrder), std::end(kBackgroundOrder));
+    backgrounds_.assign(std::begin(kBuiltInBackgrounds), std::end(kBuiltInBackgrounds));
     skins_.clear();
-    for (int s = 0; s < kSkinCount; ++s) skins_.push_back(s);
+    for (int s = 0; s < kBuiltInSkinCount; ++s) skins_.push_back(s);
     bgms_.clear();
     for (int i = 0; i < kSelectableBgms; ++i) bgms_.push_back(Gumo::GetSelectableBgmId(i));
 }
@@ -1664,77 +1686,88 @@ void PreGameSettingTask::StoreStyleValues() {
 
 void PreGameSettingTask::EnterOptionPage() {
     cursor_ = 4;
+    // The description window starts with no preview and the OK line.
+    optionSet_.SetShown(true);
+    optionSet_.SetStyleKind(-1);
+    optionSet_.SetOptionDescription(kLineConfirmOptions);
+    optionSet_.SetShown(false);
     for (int i = 0; i < 4; ++i) {
-        LayerControl& item = optionItems_[i];
+        LayerControlOptionItem& item = optionItems_[i];
         item.SetShown(true);
-        item.PlaceAt(optionSet_.Cast(("pos_picset_set" + std::to_string(i + 1)).c_str()));
-        item.Play(optionKinds_[i] < 0 ? "style_not" : "style_exist_off");
+        float pos[2];
+        optionSet2_.GetSetPosition(static_cast<uint8_t>(i), pos);
+        item.SetCastPosition("root", pos);
+        const int8_t kind = optionKinds_[i];
+        item.SetOnOffMode(false);
+        item.SetExists(kind >= 0);
+        if (kind >= 0) {
+            item.SetKind(static_cast<uint32_t>(kind));
+            item.SetValue(0);
+            item.SetHighlight(false);
+        }
     }
-    okButton_.PlaceAt(optionSet_.Cast("pos_gamepicset_btn"));
+    float pos[2];
+    optionSet2_.GetButtonPosition(pos);
+    okButton_.SetCastPosition("root", pos);
     okButton_.SetOn(true);
     okButton_.In();
     gameArrow_.SetShown(false);
     if (menuFrame_) menuFrame_->SetHintLayout(kHintHidden);
 }
 
+// The value an option row shows: background and skin their list index (their picture), music
+// its place in the music table, sounds on or off; -1 random.
 void PreGameSettingTask::ShowOptionValue(int item) {
     const int8_t kind = optionKinds_[item];
-    LayerControl& control = optionItems_[item];
-    if (kind < 0) {
-        control.ShowLiteral("set_name", u"");
-        control.ShowLiteral("sysfont", u"");
+    if (kind < 0) return;
+    int32_t v = optionValues_[kind];
+    if (kind == kOptionBgm && v >= 0)
+        v = v < static_cast<int32_t>(bgms_.size()) ? std::max(0, Gumo::FindBgmListIndex(bgms_[v])) : 0;
+    optionItems_[item].SetValue(v);
+    if (kind == kOptionBackground) optionSet_.SetPicture(v);
+    else if (kind == kOptionSkin) optionSet_.SetSkin(v < 0 ? -1 : skins_[static_cast<size_t>(v)]);
+}
+
+void PreGameSettingTask::ShowOptionPreview() {
+    if (cursor_ >= 4 || optionKinds_[cursor_] < 0) {
+        optionSet_.SetStyleKind(-1);
+        optionSet_.SetOptionDescription(kLineConfirmOptions);
         return;
     }
-    control.ShowMessage("set_name", kGroupOptionNames, static_cast<uint16_t>(kind));
-    const int32_t v = optionValues_[kind];
-    // The stage and skin tables name every entry of the built-in lists (the last name: random).
-    constexpr int32_t kNamedBackgrounds = 41, kNamedSkins = 15;
-    switch (kind) {
-    case kOptionBackground:
-        if (v > kNamedBackgrounds - 1) control.ShowLiteral("sysfont", pregame_task::Ascii(std::to_string(v + 1)));
-        else control.ShowMessage("sysfont", kGroupBackgrounds, static_cast<uint16_t>(v < 0 ? kNamedBackgrounds : v));
-        break;
-    case kOptionSkin:
-        if (v > kNamedSkins - 1) control.ShowLiteral("sysfont", pregame_task::Ascii(std::to_string(v + 1)));
-        else control.ShowMessage("sysfont", kGroupSkins, static_cast<uint16_t>(v < 0 ? kNamedSkins : v));
-        break;
-    case kOptionBgm:
-        if (v < 0) control.ShowMessage("sysfont", kGroupValues, kValueRandom);
-        else if (v == 0) control.ShowMessage("sysfont", kGroupLabels, kLabelNoMusic);
-        else
-            control.ShowNumberedMessage("sysfont", kGroupLabels, kLabelTrack,
-                                        std::max(0, Gumo::FindBgmListIndex(bgms_[v])));
-        break;
-    default: control.ShowMessage("sysfont", kGroupValues, v != 0 ? kValueOn : kValueOff); break;
-    }
+    static constexpr int32_t kStyleOfKind[4] = {0, 1, 2, 2};
+    const int8_t kind = optionKinds_[cursor_];
+    optionSet_.SetStyleKind(kStyleOfKind[kind]);
+    optionSet_.SetOptionDescription(kind);
+    ShowOptionValue(cursor_);
 }
 
 void PreGameSettingTask::ShowOptionPage() {
     LoadStyleValues();
     optionSet_.In();
-    optionSet_.ShowMessage("sysfont", kGroupValues, kLineConfirmOptions);
     for (int i = 0; i < 4; ++i) {
         optionItems_[i].Play("in");
+        if (optionKinds_[i] < 0) continue;
+        optionItems_[i].SetLocked(false);
         ShowOptionValue(i);
     }
+    ShowOptionPreview();
     std::copy(optionValues_, optionValues_ + 4, savedOptions_);
 }
 
 void PreGameSettingTask::MoveOptionCursor(int to) {
     const int from = cursor_;
-    if (from < 4) optionItems_[from].Play("style_exist_off");
+    if (from < 4) optionItems_[from].SetHighlight(false);
     else okButton_.SetOff(true);
     cursor_ = static_cast<int8_t>(to);
     if (to < 4) {
-        optionItems_[to].Play("style_exist_on");
+        optionItems_[to].SetHighlight(true);
         if (from >= 4) gameArrow_.In();
         gameArrow_.PlaceAt(optionItems_[to].Cast("root"));
-        optionSet_.ShowMessage("sysfont", kGroupOptionHelp, static_cast<uint16_t>(optionKinds_[to]));
     } else {
         okButton_.SetOn(true);
         if (from < 4) gameArrow_.Out();
-        optionSet_.ShowMessage("sysfont", kGroupValues, kLineConfirmOptions);
     }
+    ShowOptionPreview();
     PlaySe(kSeMove);
 }
 
@@ -1938,13 +1971,9 @@ void PreGameSettingTask::SyncMembers() {
     const bool marks = ((page_ == kPageMain || page_ == kPageMainReturn) && state_ >= kStateInput) || page_ == kPageWait;
     for (int p = 0; p < ShownSlots(); ++p) {
         const bool ready = marks && (readyMask_ & (1u << p)) != 0;
-        LayerControl& mark = okMarks_[p];
-        if (ready && !mark.IsShown()) {
-            mark.PlaceAt(playerInfo_.Cast(SlotName("pos_mark_ok", p).c_str()));
-            mark.In();
-        } else if (!ready) {
-            mark.Out();
-        }
+        LayerControlOkMark& mark = okMarks_[p];
+        if (ready && !mark.IsShown()) ShowOkMark(p);
+        else if (!ready) mark.Out();
         ShowLevel(p, levels_[p]);
     }
     if (IsOwner() || !haveOwnerValues_ || std::equal(values_, values_ + kRuleValueCount, receivedValues_)) return;

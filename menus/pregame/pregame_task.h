@@ -41,6 +41,14 @@ inline constexpr const char* kLayoutArchives[4] = {"menu/pregame_1p2p.narc", "me
 inline constexpr const char* kLayoutScenes[4] = {"gamesetting_1p2p", "gamesetting_1p2p", "gamesetting_4p",
                                                  "gamesetting_8p"};
 
+// The built-in backgrounds in the order of the options page's list; a background's picture on
+// that page is its place in this list.
+inline constexpr int kBuiltInBackgroundCount = 41;
+inline constexpr int32_t kBuiltInBackgrounds[kBuiltInBackgroundCount] = {
+    3,  4,  5,  8,  7,  6,  9,  10, 11, 12, 13, 14, 21, 17, 18, 22, 32, 19, 20, 24, 33,
+    23, 26, 27, 28, 29, 25, 31, 30, 15, 16, 39, 40, 41, 42, 43, 34, 35, 36, 37, 38};
+inline constexpr int kBuiltInSkinCount = 15;
+
 // The background behind the screen, with a black curtain that cross-fades between backgrounds.
 class PreGameSettingBg final : public TaskBase {
 public:
@@ -234,10 +242,22 @@ private:
     void DecideHandicap(int slot);
     void SetHandicapFocus(int slot, bool on);
     void ShowLevel(int slot, int level);
-    LayerControl& Balloon(int slot);
-    LayerControlArrow& HandiArrow(int slot);
-    const LayerControl& Balloon(int slot) const { return const_cast<PreGameSettingTask*>(this)->Balloon(slot); }
-    const LayerControlArrow& HandiArrow(int slot) const { return const_cast<PreGameSettingTask*>(this)->HandiArrow(slot); }
+    // Places, shows and enters a slot's OK mark at its panel.
+    void ShowOkMark(int slot);
+    LayerControlHandiBalloon& Balloon(int slot);
+    LayerControlHandiArrow& HandiArrow(int slot);
+    const LayerControlHandiBalloon& Balloon(int slot) const { return const_cast<PreGameSettingTask*>(this)->Balloon(slot); }
+    const LayerControlHandiArrow& HandiArrow(int slot) const { return const_cast<PreGameSettingTask*>(this)->HandiArrow(slot); }
+
+public:
+    // Read by tests: the balloon a slot uses on the handicap page.
+    const LayerControlHandiBalloon& GetBalloon(int slot) const { return Balloon(slot); }
+    const LayerControlOptionSet& GetOptionSet() const { return optionSet_; }
+    const LayerControlOptionItem& GetOptionItem(int i) const { return optionItems_[static_cast<size_t>(i & 3)]; }
+    const LayerControlGameSet& GetGameSet() const { return gameSet_; }
+    bool IsOkMarkShown(int slot) const { return okMarks_[static_cast<size_t>(slot & 7)].IsShown(); }
+
+private:
 
     // Presentation options.
     void BuildStyleLists();
@@ -249,6 +269,8 @@ private:
     void UpdateOptionPage();
     void LeaveOptionPage();
     void ShowOptionValue(int item);
+    // The preview and the description of the option under the cursor (OK: none).
+    void ShowOptionPreview();
     void MoveOptionCursor(int to);
     void PlayBgmPreview(int32_t cue);
     int32_t BgmOfIndex(int32_t index, int32_t pick) const;
@@ -344,22 +366,22 @@ private:
     std::array<LayerControlMainChallengeItem, 5> challengeItems_;
     LayerControlMainArrow mainArrow_, challengeArrow_;
     LayerControl newRule_;
-    LayerControl handiSet_;
+    LayerControlHandiSet handiSet_;
     // Handicap balloons and arrows: the first set serves one to four players, the second eight.
-    std::array<LayerControl, 4> balloons_;
+    std::array<LayerControlHandiBalloon, 4> balloons_;
     std::array<LayerControlHandiArrow, 4> handiArrows_;
-    std::array<LayerControl, kMaxSlots> balloons8_;
+    std::array<LayerControlHandiBalloon, kMaxSlots> balloons8_;
     std::array<LayerControlHandiArrow, kMaxSlots> handiArrows8_;
-    LayerControl commonOkMark_;
-    LayerControl gameSet_, gameSet2_;
+    LayerControlOkMark commonOkMark_;
+    LayerControlGameSet gameSet_, gameSet2_;
     std::array<LayerControlGameItem, 5> gameItems_;
     LayerControlGameArrow gameArrow_;
     LayerControlGameSetButton okButton_, resetButton_;
-    LayerControl optionSet_, optionSet2_;
-    std::array<LayerControl, 4> optionItems_;
+    LayerControlOptionSet optionSet_, optionSet2_;
+    std::array<LayerControlOptionItem, 4> optionItems_;
     LayerControlPlayerInfo playerInfo_;
     LayerControl notice_;
-    std::array<LayerControl, kMaxSlots> okMarks_;
+    std::array<LayerControlOkMark, kMaxSlots> okMarks_;
 
 public:
     // The screen's layer controls in binding order, which is also the order of their per-frame

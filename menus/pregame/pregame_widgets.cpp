@@ -1,5 +1,7 @@
 #include "menus/pregame/pregame_widgets.h"
 
+#include <algorithm>
+
 namespace gumo::menu::pregame {
 
 void LayerControl::SetShown(bool shown) {
@@ -104,6 +106,30 @@ void LayerControl::SetCastShown(const char* cast, bool shown) {
 TideWalkCastHandle LayerControl::Cast(const char* name) const {
     if (!IsBound()) return TideWalkCastHandle();
     return layer_.GetCast(name);
+}
+
+void LayerControl::GetCastPosition(const char* cast, bool world, float pos[2]) const {
+    pos[0] = pos[1] = 0;
+    TideWalkCastHandle c = Cast(cast);
+    if (c.IsEmpty()) return;
+    float p[3] = {0, 0, 0};
+    float scale[3] = {1, 1, 1};
+    if (world) c.GetWorldPositionAndScale(p, scale);
+    else c.GetPositionAndScale(p, scale);
+    pos[0] = p[0];
+    pos[1] = p[1];
+}
+
+void LayerControl::SetCastPosition(const char* cast, const float pos[2]) {
+    TideWalkCastHandle c = Cast(cast);
+    if (c.IsEmpty()) return;
+    float p[3] = {0, 0, 0};
+    float scale[3] = {1, 1, 1};
+    c.GetPositionAndScale(p, scale);
+    p[0] = pos[0];
+    p[1] = pos[1];
+    c.SetPositionAndScale(p, scale);
+    layer_.ApplyCurrentFrame();
 }
 
 bool LayerControl::Hit(const char* cast, float x, float y, bool includeHidden) const {
@@ -244,6 +270,16 @@ void LayerControlArrow::Update() {
     UpdateTexts();
 }
 
+void LayerControlHandiArrow::PlayPlayerStyle(uint8_t player) {
+    const std::string motion = "style_" + std::to_string(player + 1) + "p";
+    Play(motion.c_str());
+}
+
+void LayerControlHandiArrow::SetArrowPosition(const float pos[2]) {
+    SetCastPosition("null_arrow_up_offset", pos);
+    SetCastPosition("null_arrow_down_offset", pos);
+}
+
 void LayerControlMainUpArrow::In() {
     state_ = kEntering;
     SetShown(true);
@@ -328,6 +364,152 @@ void LayerControlGameItem::SetHighlight(bool on) {
     mark_ = on ? 1 : 2;
 }
 
+// ---- handicaps ----
+
+void LayerControlHandiSet::SetLayout(int32_t kind) {
+    static constexpr const char* kPlaces[4] = {"pos_hand_1p", "pos_hand_2p", "pos_hand_4p", "pos_hand_8p"};
+    if (kind >= 0 && kind < 4) Play(kPlaces[kind]);
+}
+
+void LayerControlHandiSet::GetHandPosition(uint8_t player, float pos[2]) const {
+    const std::string cast = "pos_hand" + std::to_string(player + 1) + "p";
+    GetCastPosition(cast.c_str(), false, pos);
+}
+
+void LayerControlHandiBalloon::SetLevel(uint8_t level) {
+    if (level >= kLevelCount) return;
+    level_ = level;
+    for (const char* cast : {"lv_bg", "lv_bg01", "lv_bg02"}) SetCell(cast, level);
+    ShowMessage("lv_mg", kGroupHandicaps, level);
+}
+
+void LayerControlHandiBalloon::SetHandBackground(uint32_t player) {
+    handCell_ = static_cast<int32_t>((player - (shift_ ? 1u : 0u)) % 256u);
+    SetCell("hand_bg", handCell_);
+}
+
+void LayerControlHandiBalloon::SetBalloonPosition(const float pos[2]) { SetCastPosition("null_hand", pos); }
+
+void LayerControlOkMark::SetMarkPosition(const float pos[2]) { SetCastPosition("mark_ok", pos); }
+
+// ---- game-setting and option windows ----
+
+void LayerControlGameSet::SetModeName(uint16_t name) { ShowMessage("mode_name", kGroupModeNames, name); }
+
+void LayerControlGameSet::SetDescription(int8_t mode, int8_t item) {
+    MessageTextControl& text = Text("sysfont");
+    if (mode < 0 || item < 0) {
+        text.SetCastShown(false);
+        return;
+    }
+    text.SetCastShown(true);
+    if (item == kLineConfirm || item == kLineReset) text.SetMessage(kGroupValues, static_cast<uint16_t>(item));
+    else text.SetMessage(static_cast<uint16_t>(kGroupHelpBase + mode), static_cast<uint16_t>(item));
+}
+
+void LayerControlGameSet::GetButtonPosition(float pos[2]) const { GetCastPosition("pos_gamepicset_btn", true, pos); }
+
+void LayerControlGameSet::GetResetButtonPosition(float pos[2]) const {
+    GetCastPosition("pos_gameset_btn_reset", true, pos);
+}
+
+void LayerControlGameSet::GetSetPosition(uint8_t n, float pos[2]) const {
+    const std::string cast = "pos_gameset_set" + std::to_string(n + 1);
+    GetCastPosition(cast.c_str(), true, pos);
+}
+
+void LayerControlOptionSet::SetModeName(uint16_t name) { ShowMessage("mode_name", kGroupModeNames, name); }
+
+void LayerControlOptionSet::SetOptionDescription(int8_t v) {
+    MessageTextControl& text = Text("sysfont");
+    if (v < 0) {
+        text.SetCastShown(false);
+        return;
+    }
+    text.SetCastShown(true);
+    if (v == kLineConfirmOptions) text.SetMessage(kGroupValues, kLineConfirmOptions);
+    else text.SetMessage(kGroupOptionHelp, static_cast<uint16_t>(v));
+}
+
+void LayerControlOptionSet::SetPicture(int32_t v) {
+    picture_ = v;
+    SetCastShown("pic_bg", true);
+    SetCell("pic_bg", v < 0 ? kRandomPicture : v);
+}
+
+void LayerControlOptionSet::SetSkin(int32_t v) {
+    skin_ = v;
+    SetCastShown("skin_gm", true);
+    SetCell("skin_gm", v < 0 ? kRandomSkin : v);
+}
+
+void LayerControlOptionSet::SetStyleKind(int32_t kind) {
+    static constexpr const char* kStyles[4] = {"style_nothing", "style_bg", "style_gumo", "style_bgm_se"};
+    styleKind_ = kind;
+    if (kind >= -1 && kind <= 2) Play(kStyles[kind + 1]);
+}
+
+void LayerControlOptionSet::GetSetPosition(uint8_t n, float pos[2]) const {
+    const std::string cast = "pos_picset_set" + std::to_string(n + 1);
+    GetCastPosition(cast.c_str(), true, pos);
+}
+
+void LayerControlOptionSet::GetButtonPosition(float pos[2]) const { GetCastPosition("pos_gamepicset_btn", true, pos); }
+
+// ---- option rows ----
+
+void LayerControlOptionItem::SetKind(uint32_t kind) {
+    kind_ = kind;
+    ShowMessage("set_name", kGroupOptionNames, static_cast<uint16_t>(kind));
+}
+
+void LayerControlOptionItem::SetLocked(bool locked) {
+    locked_ = locked;
+    Text("sysfont").SetCastShown(!locked && exists_);
+    // A locked row shows the "other value" mark where its value stood.
+    if (locked) ShowMessage("lock_text", kGroupValues, kValueOther);
+    Text("lock_text").SetCastShown(locked && exists_);
+}
+
+void LayerControlOptionItem::SetExists(bool exists) {
+    Play(exists ? "style_exist_off" : "style_not");
+    exists_ = exists;
+    Text("set_name").SetCastShown(exists);
+    Text("sysfont").SetCastShown(exists && !locked_);
+    Text("lock_text").SetCastShown(exists && locked_);
+}
+
+void LayerControlOptionItem::SetHighlight(bool on) { Play(on ? "style_exist_on" : "style_exist_off"); }
+
+void LayerControlOptionItem::SetValue(int32_t v) {
+    value_ = v;
+    MessageTextControl& text = Text("sysfont");
+    if (onOffMode_) {
+        text.SetMessage(kGroupValues, v != 0 ? kValueOn : kValueOff);
+        return;
+    }
+    switch (kind_) {
+    case 0: text.SetMessage(kGroupBackgrounds, static_cast<uint16_t>(v < 0 ? LayerControlOptionSet::kRandomPicture : v)); break;
+    case 1: text.SetMessage(kGroupSkins, static_cast<uint16_t>(v < 0 ? LayerControlOptionSet::kRandomSkin : v)); break;
+    case 2:
+        if (v < 0) {
+            text.SetMessage(kGroupValues, kValueRandom);
+        } else if (v == 0) {
+            text.SetMessage(kGroupValues, kValueOff);
+        } else {
+            // The track's number, at most three digits.
+            std::string digits = std::to_string(static_cast<int64_t>(v) + 1);
+            digits.resize(std::min<size_t>(digits.size(), 3));
+            text.SetLiteral(std::u16string(digits.begin(), digits.end()));
+        }
+        break;
+    case 3: text.SetMessage(kGroupValues, static_cast<uint16_t>(v >= 0 && v <= 3 ? 3 - v : kValueOther)); break;
+    default: break;
+    }
+}
+
+void LayerControlOptionItem::SetItemPosition(const float pos[2]) { SetCastPosition("null_set", pos); }
+
 // ---- player panels ----
 
 std::string LayerControlPlayerInfo::Part(const char* part, uint8_t player) {
@@ -403,6 +585,10 @@ void LayerControlPlayerInfo::SetCharacterHidden(uint8_t player, bool hidden) {
 
 void LayerControlPlayerInfo::SetUserName(uint8_t player, const std::u16string& name) {
     if (Within(player) && player < 4) ShowLiteral(Part("user_name", player).c_str(), name);
+}
+
+void LayerControlPlayerInfo::GetMarkOkPosition(uint8_t player, float pos[2]) const {
+    if (Within(player)) GetCastPosition(Part("pos_mark_ok", player).c_str(), true, pos);
 }
 
 void LayerControlPlayerInfo::SetUserNameVisible(uint8_t player, bool visible) {

@@ -51,6 +51,11 @@ public:
     void SetCell(const char* cast, int32_t cell);
     void SetCastShown(const char* cast, bool shown);
     TideWalkCastHandle Cast(const char* name) const;
+    // A cast's position (x, y) in its parent (local) or on the screen (world); (0, 0) without
+    // the layer or the cast.
+    void GetCastPosition(const char* cast, bool world, float pos[2]) const;
+    // Puts a cast at (x, y) in its parent; nothing without the layer or the cast.
+    void SetCastPosition(const char* cast, const float pos[2]);
     // The point (target pixels) lies on the cast; hidden casts count only with includeHidden.
     bool Hit(const char* cast, float x, float y, bool includeHidden) const;
 
@@ -121,7 +126,14 @@ private:
     uint32_t state_ = kLooping;
 };
 class LayerControlMainArrow : public LayerControlArrow {};
-class LayerControlHandiArrow : public LayerControlArrow {};
+// The up and down arrows of a handicap balloon.
+class LayerControlHandiArrow : public LayerControlArrow {
+public:
+    // The player's colours ("style_<n>p").
+    void PlayPlayerStyle(uint8_t player);
+    // Both arrows' anchors ("null_arrow_up_offset", "null_arrow_down_offset") at a point.
+    void SetArrowPosition(const float pos[2]);
+};
 class LayerControlGameArrow : public LayerControlArrow {};
 
 // The arrow that leads into the item editor. States: 0 entering, 1 leaving, 2 pressed, 3 looping;
@@ -183,6 +195,120 @@ private:
     uint8_t mark_ = 0;
 };
 
+// The handicap page's frame: where each player's balloon stands, for one, two, four or eight
+// players.
+class LayerControlHandiSet : public LayerControl {
+public:
+    // 0 one player, 1 two, 2 four, 3 eight ("pos_hand_1p" .. "pos_hand_8p"); others nothing.
+    void SetLayout(int32_t kind);
+    // The place of player's balloon ("pos_hand<n>p", in the frame).
+    void GetHandPosition(uint8_t player, float pos[2]) const;
+};
+
+// A player's handicap balloon: the level's name and gauge on a plate in the player's colour.
+// Two arts serve one to four players: the first holds the colours of players 1 and 2, the
+// second ("shifted") those of players 2 to 4, so a shifted balloon shows cell player - 1.
+class LayerControlHandiBalloon : public LayerControl {
+public:
+    static constexpr uint8_t kLevelCount = 5;
+    void SetShift(bool shift) { shift_ = shift; }
+    bool GetShift() const { return shift_; }
+    // Levels 0-4: the gauge cells ("lv_bg", "lv_bg01", "lv_bg02") and the level's name ("lv_mg");
+    // a level past 4 changes nothing.
+    void SetLevel(uint8_t level);
+    uint8_t GetLevel() const { return level_; }
+    // The plate of player n ("hand_bg"): cell n, or n - 1 on a shifted balloon (modulo 256).
+    void SetHandBackground(uint32_t player);
+    int32_t GetHandBackgroundCell() const { return handCell_; }
+    // The balloon's anchor ("null_hand") at a point.
+    void SetBalloonPosition(const float pos[2]);
+
+private:
+    bool shift_ = false;
+    uint8_t level_ = 0;
+    int32_t handCell_ = -1;
+};
+
+// A ready / decided mark: the common one and one per player panel.
+class LayerControlOkMark : public LayerControl {
+public:
+    // The mark ("mark_ok") at a point.
+    void SetMarkPosition(const float pos[2]);
+};
+
+// The game-setting page's window. The first shows the mode's name and the description line of
+// the cursor; both give the places of the page's rows and buttons.
+class LayerControlGameSet : public LayerControl {
+public:
+    // The mode's name on "mode_name" (a message of the mode-name group).
+    void SetModeName(uint16_t name);
+    // mode < 0 or item < 0: no description. Items 17 and 18 are the lines of the OK and reset
+    // buttons (group 0); any other item the help line of the mode's item (group mode + 1).
+    void SetDescription(int8_t mode, int8_t item);
+    // Screen positions of the OK button, the reset button and row n (0-4).
+    void GetButtonPosition(float pos[2]) const;
+    void GetResetButtonPosition(float pos[2]) const;
+    void GetSetPosition(uint8_t n, float pos[2]) const;
+};
+
+// The presentation options page's window: the description line, and a preview of the option
+// under the cursor (the stage's picture, the gumo skin, or the music and sounds sign).
+class LayerControlOptionSet : public LayerControl {
+public:
+    static constexpr int32_t kRandomPicture = 41;
+    static constexpr int32_t kRandomSkin = 15;
+    void SetModeName(uint16_t name);
+    // 19: the OK line (group 0); another v >= 0: the line of option kind v; v < 0: none.
+    void SetOptionDescription(int8_t v);
+    // The stage's picture ("pic_bg"): cell v, or the random picture for v < 0.
+    void SetPicture(int32_t v);
+    // The skin's sample ("skin_gm"): cell v, or the random sample for v < 0.
+    void SetSkin(int32_t v);
+    // Which preview shows: -1 none, 0 stage, 1 skin, 2 music and sounds; others nothing.
+    void SetStyleKind(int32_t kind);
+    // Screen position of row n (0-3) and of the OK button.
+    void GetSetPosition(uint8_t n, float pos[2]) const;
+    void GetButtonPosition(float pos[2]) const;
+    int32_t GetStyleKind() const { return styleKind_; }
+    int32_t GetPicture() const { return picture_; }
+    int32_t GetSkin() const { return skin_; }
+
+private:
+    int32_t styleKind_ = -1;
+    int32_t picture_ = 0;
+    int32_t skin_ = 0;
+};
+
+// A row of the presentation options page: the option's name ("set_name") and its value
+// ("sysfont"); a locked row shows its lock text ("lock_text") in place of the value.
+class LayerControlOptionItem : public LayerControl {
+public:
+    // 0 background, 1 skin, 2 music, 3 sounds.
+    void SetKind(uint32_t kind);
+    void SetOnOffMode(bool on) { onOffMode_ = on; }
+    void SetLocked(bool locked);
+    // Absent ("style_not", no value) or present ("style_exist_off").
+    void SetExists(bool exists);
+    void SetHighlight(bool on);
+    // On/off mode: ON for v != 0, OFF for 0. Otherwise by kind: background v's name (random for
+    // v < 0); skin v's name (random for v < 0); music: the number v + 1 (at most three digits), OFF
+    // for 0, random for v < 0; sounds: ON for 1, OFF for 0. Other kinds leave the text.
+    void SetValue(int32_t v);
+    // The row's anchor ("null_set") at a point.
+    void SetItemPosition(const float pos[2]);
+    uint32_t GetKind() const { return kind_; }
+    int32_t GetValue() const { return value_; }
+    bool Exists() const { return exists_; }
+    bool IsLocked() const { return locked_; }
+
+private:
+    uint32_t kind_ = 0;
+    int32_t value_ = 0;
+    bool exists_ = true;
+    bool onOffMode_ = false;
+    bool locked_ = false;
+};
+
 // The player panels of the player-count scene: one set of parts per slot ("<part>_<n>p"), for up
 // to two (layouts 0 and 1), four (layout 2) or eight (layout 3) players; a slot at or above the
 // limit is ignored.
@@ -207,6 +333,8 @@ public:
     void SetCharacterHidden(uint8_t player, bool hidden);
     void SetUserName(uint8_t player, const std::u16string& name);
     void SetUserNameVisible(uint8_t player, bool visible);
+    // Screen position of the player's OK mark ("pos_mark_ok_<n>p"); unchanged past the limit.
+    void GetMarkOkPosition(uint8_t player, float pos[2]) const;
     uint32_t GetLimit() const { return limit_; }
     int32_t GetLayout() const { return layout_; }
     uint8_t GetLevel(uint8_t player) const { return levels_[player & 7]; }

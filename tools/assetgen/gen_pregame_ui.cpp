@@ -11,13 +11,16 @@
 // Every layer, cast and motion the screen plays or places is written here (the names come from
 // the top comment of menus/pregame/pregame_task.cpp). No motion is waited for.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "menus/frame/background.h"
 #include "menus/pregame/chara_textures.h"
+#include "menus/pregame/pregame_task.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/chara_art.h"
 #include "tools/assetgen/gen_common.h"
@@ -118,6 +121,7 @@ void Item(std::ostringstream& s, const std::string& layer, float w) {
     s << HitBox("set_bg", "parent root size " + F(w) + " 72");
     s << MessageCast("set_name", "parent root pos " + F(-w / 2 + 20) + " 0 size 460 60", 0, 0);
     s << MessageCast("sysfont", "parent root pos " + F(w / 2 - 170) + " 0 size 260 60", 0);
+    s << MessageCast("lock_text", "parent root pos " + F(w / 2 - 170) + " 0 size 260 60", 0);
     FadeInOut(s, "root", 8);
     const struct {
         const char* name;
@@ -164,9 +168,183 @@ void PageWindow(std::ostringstream& s, const std::string& layer, float x, float 
     for (const std::string& pose : poses) Anim(s, pose, 1).Cast("root").Set("color_a", 1);
 }
 
+namespace art = gumo::assetgen::art;
+
+// The players' colours, as the panels' lines show them.
+constexpr uint32_t kPlayerColours[8] = {0xe05050, 0x4a8ae8, 0x40b860, 0xe0b030, 0xa060e0, 0x30b8c0, 0xe07830, 0x9098a8};
+// The handicap levels' colours, easiest (green) to hardest (red).
+constexpr uint32_t kLevelColours[5] = {0x40c060, 0xa0d040, 0xe0c030, 0xe08030, 0xe04040};
+
+// Handicap balloons: a plate per player (cells 0-7 of "hand_plates", 224 x 104 each), and
+// "hand_parts": the level gauge (cells 0-4, level n lights n + 1 pips), the tail under the
+// balloon (5-9) and the mark before the level's name (10-14), in the level's colour.
+constexpr int kPlateW = 224, kPlateH = 104;
+
+art::Canvas PaintHandPlates() {
+    art::Canvas c(2 * kPlateW, 4 * kPlateH);
+    for (int p = 0; p < 8; ++p) {
+        const float x = static_cast<float>((p % 2) * kPlateW), y = static_cast<float>((p / 2) * kPlateH);
+        const art::Rgba colour = art::Hex(kPlayerColours[p]);
+        c.Fill(art::RoundRect(x + 2, y + 2, x + kPlateW - 2, y + kPlateH - 2, 20), colour, x, y, x + kPlateW, y + kPlateH);
+        c.Fill(art::RoundRect(x + 9, y + 9, x + kPlateW - 9, y + kPlateH - 9, 14), art::Shade(colour, 0.3f), x, y,
+               x + kPlateW, y + kPlateH);
+    }
+    return c;
+}
+
+constexpr int kPartsW = 160, kPartsH = 24;
+
+art::Canvas PaintHandParts() {
+    art::Canvas c(kPartsW, 3 * 5 * kPartsH);
+    for (int level = 0; level < 5; ++level) {
+        const art::Rgba lit = art::Hex(kLevelColours[level]);
+        float y = static_cast<float>(level * kPartsH);
+        for (int i = 0; i < 5; ++i) {
+            const float x = 4 + 31.0f * static_cast<float>(i);
+            c.Fill(art::RoundRect(x, y + 5, x + 27, y + kPartsH - 5, 5), i <= level ? lit : art::Hex(0x3a4258), x, y,
+                   x + 28, y + kPartsH);
+        }
+        y = static_cast<float>((5 + level) * kPartsH);
+        c.Fill(art::Polygon({60, y + 1, 100, y + 1, 80, y + kPartsH - 1}), lit, 0, y, kPartsW, y + kPartsH);
+        y = static_cast<float>((10 + level) * kPartsH);
+        c.Fill(art::Polygon({12, y + 2, 22, y + 12, 12, y + 22, 2, y + 12}), lit, 0, y, 24, y + kPartsH);
+    }
+    return c;
+}
+
+std::string HandTextures() {
+    std::ostringstream s;
+    s << "texture hand_plates size " << 2 * kPlateW << " " << 4 * kPlateH << "\n";
+    for (int p = 0; p < 8; ++p)
+        s << "crop_px " << (p % 2) * kPlateW << " " << (p / 2) * kPlateH << " " << (p % 2 + 1) * kPlateW << " "
+          << (p / 2 + 1) * kPlateH << "\n";
+    s << "texture hand_parts size " << kPartsW << " " << 15 * kPartsH << "\n";
+    for (int i = 0; i < 15; ++i) {
+        const int x0 = i < 5 ? 0 : i < 10 ? 60 : 0, x1 = i < 5 ? kPartsW : i < 10 ? 100 : 24;
+        s << "crop_px " << x0 << " " << i * kPartsH << " " << x1 << " " << (i + 1) * kPartsH << "\n";
+    }
+    return s.str();
+}
+
+// The options page's previews: each built-in stage's picture in list order, then the random
+// picture ("stage_pictures", 42 cells of 160 x 90); each built-in skin's sample, then the random
+// sample ("skin_samples", 16 cells of 128 x 128); the sign of music and sounds ("sound_sign").
+constexpr int kStageW = 160, kStageH = 90, kStageColumns = 7;
+constexpr int kSkinCell = 128;
+
+void PaintQuestion(art::Canvas& c, float cx, float cy, float size) {
+    art::FontText(c, "?", cx, cy, size, art::Hex(0xffffff), 1, size / 12, art::Hex(0x202838));
+}
+
+art::Canvas PaintStagePictures() {
+    art::Canvas c(kStageColumns * kStageW, 6 * kStageH);
+    for (int p = 0; p <= gumo::menu::pregame::kBuiltInBackgroundCount; ++p) {
+        const float x = static_cast<float>((p % kStageColumns) * kStageW), y = static_cast<float>((p / kStageColumns) * kStageH);
+        if (p == gumo::menu::pregame::kBuiltInBackgroundCount) {
+            for (int band = 0; band < 4; ++band)
+                c.FillRect(x + band * kStageW / 4.0f, y, x + (band + 1) * kStageW / 4.0f, y + kStageH,
+                           art::Hsv(band / 4.0f, 0.45f, 0.75f));
+            PaintQuestion(c, x + kStageW / 2.0f, y + kStageH / 2.0f, 64);
+            continue;
+        }
+        // The stage's own colours: its sky from dark to light, with soft shapes over it.
+        const gumo::menu::BackgroundRow* row =
+            gumo::menu::GetBackgroundRow(static_cast<uint32_t>(gumo::menu::pregame::kBuiltInBackgrounds[p]));
+        int number = 0;
+        if (row != nullptr) std::sscanf(row->archive, "ingame_bg/bg_%d.narc", &number);
+        const float hue = std::fmod(static_cast<float>(number) * 137.5f, 360.0f) / 360.0f;
+        c.VerticalGradient(x, y, x + kStageW, y + kStageH, art::Hsv(hue, 0.6f, 0.3f), art::Hsv(hue + 35 / 360.0f, 0.45f, 0.9f));
+        const int shapes = 4 + number % 5;
+        for (int i = 0; i < shapes; ++i) {
+            const float r = 8 + static_cast<float>((number * 53 + i * 97) % 5) * 4;
+            const float sx = x + 10 + static_cast<float>(i * (kStageW - 20)) / static_cast<float>(shapes - 1);
+            const float sy = y + 8 + static_cast<float>((number * 31 + i * 211) % 800) * (kStageH - 16) / 800.0f;
+            c.Fill(art::Circle(sx, sy, r), art::Hsv(std::fmod(hue + (180 + i * 25) / 360.0f, 1.0f), 0.35f, 1.0f, 0.35f), x, y,
+                   x + kStageW, y + kStageH);
+        }
+    }
+    return c;
+}
+
+// Skin n: four gumos in red, green, blue and yellow; the shape (round, square, diamond, star,
+// drop) follows n modulo 5 and the shades (bright, soft, deep) n / 5.
+art::Canvas PaintSkinSamples() {
+    art::Canvas c(4 * kSkinCell, 4 * kSkinCell);
+    const uint32_t gumos[4] = {0xe84848, 0x48c058, 0x4878e8, 0xe8c838};
+    for (int n = 0; n <= gumo::menu::pregame::kBuiltInSkinCount; ++n) {
+        const float x = static_cast<float>((n % 4) * kSkinCell), y = static_cast<float>((n / 4) * kSkinCell);
+        c.Fill(art::RoundRect(x + 4, y + 4, x + kSkinCell - 4, y + kSkinCell - 4, 16), art::Hex(0x1c2640), x, y,
+               x + kSkinCell, y + kSkinCell);
+        if (n == gumo::menu::pregame::kBuiltInSkinCount) {
+            PaintQuestion(c, x + kSkinCell / 2.0f, y + kSkinCell / 2.0f, 80);
+            continue;
+        }
+        for (int g = 0; g < 4; ++g) {
+            const float cx = x + 36 + static_cast<float>(g % 2) * 56, cy = y + 36 + static_cast<float>(g / 2) * 56;
+            art::Rgba colour = art::Hex(gumos[g]);
+            if (n / 5 == 1) colour = art::Shade(colour, 1.5f);
+            if (n / 5 == 2) colour = art::Shade(colour, 0.6f);
+            art::Sdf shape;
+            switch (n % 5) {
+            case 0: shape = art::Circle(cx, cy, 23); break;
+            case 1: shape = art::RoundRect(cx - 21, cy - 21, cx + 21, cy + 21, 7); break;
+            case 2: shape = art::Polygon({cx, cy - 25, cx + 25, cy, cx, cy + 25, cx - 25, cy}); break;
+            case 3: shape = art::Star(cx, cy, 26, 13, 5); break;
+            default: shape = art::Union(art::Circle(cx, cy + 6, 18), art::Polygon({cx - 14, cy - 4, cx + 14, cy - 4, cx, cy - 26})); break;
+            }
+            c.Fill(shape, colour, x, y, x + kSkinCell, y + kSkinCell);
+            c.Fill(art::Circle(cx - 7, cy - 2, 4), art::Hex(0xffffff), x, y, x + kSkinCell, y + kSkinCell);
+            c.Fill(art::Circle(cx + 7, cy - 2, 4), art::Hex(0xffffff), x, y, x + kSkinCell, y + kSkinCell);
+        }
+    }
+    return c;
+}
+
+// A note beside a speaker: music and sounds.
+art::Canvas PaintSoundSign() {
+    art::Canvas c(256, 128);
+    const art::Rgba white = art::Hex(0xf0f4ff);
+    c.Fill(art::Circle(58, 92, 18), white, 0, 0, 128, 128);
+    c.Fill(art::Segment(74, 92, 74, 24, 4), white, 0, 0, 128, 128);
+    c.Fill(art::Polygon({72, 20, 108, 32, 108, 48, 72, 36}), white, 0, 0, 128, 128);
+    c.Fill(art::Polygon({150, 48, 170, 48, 196, 24, 196, 104, 170, 80, 150, 80}), white, 128, 0, 256, 128);
+    c.Fill(art::Ring(art::Circle(196, 64, 28), 5), white, 204, 0, 256, 128);
+    c.Fill(art::Ring(art::Circle(196, 64, 46), 5), white, 214, 0, 256, 128);
+    return c;
+}
+
+std::string PreviewTextures() {
+    std::ostringstream s;
+    s << "texture stage_pictures size " << kStageColumns * kStageW << " " << 6 * kStageH << "\n";
+    for (int p = 0; p <= gumo::menu::pregame::kBuiltInBackgroundCount; ++p)
+        s << "crop_px " << (p % kStageColumns) * kStageW << " " << (p / kStageColumns) * kStageH << " "
+          << (p % kStageColumns + 1) * kStageW << " " << (p / kStageColumns + 1) * kStageH << "\n";
+    s << "texture skin_samples size " << 4 * kSkinCell << " " << 4 * kSkinCell << "\n";
+    for (int n = 0; n <= gumo::menu::pregame::kBuiltInSkinCount; ++n)
+        s << "crop_px " << (n % 4) * kSkinCell << " " << (n / 4) * kSkinCell << " " << (n % 4 + 1) * kSkinCell << " "
+          << (n / 4 + 1) * kSkinCell << "\n";
+    s << "texture sound_sign size 256 128\ncrop_px 0 0 256 128\n";
+    return s.str();
+}
+
+gumo::assetgen::NamedImages CommonImages() {
+    auto dds = [](art::Canvas c) { return art::ToDds(c, art::Encoding::kBc3); };
+    return {{"hand_plates", dds(PaintHandPlates())},
+            {"hand_parts", dds(PaintHandParts())},
+            {"stage_pictures", dds(PaintStagePictures())},
+            {"skin_samples", dds(PaintSkinSamples())},
+            {"sound_sign", dds(PaintSoundSign())}};
+}
+
+std::string CellList(const std::string& texture, int first, int count) {
+    std::string cells;
+    for (int i = 0; i < count; ++i) cells += " cell " + texture + " " + std::to_string(first + i);
+    return cells;
+}
+
 std::string CommonText() {
     std::ostringstream s;
-    s << "project default_scene gamesetting_cmn\n" << Textures();
+    s << "project default_scene gamesetting_cmn\n" << Textures() << HandTextures() << PreviewTextures();
     s << "scene gamesetting_cmn size 1920 1080\n";
     // The game-setting and option pages: their windows first (drawn below their rows and buttons).
     // Rows, then the buttons, then the help line, each clear of the next.
@@ -175,8 +353,26 @@ std::string CommonText() {
                description + "    cast pos_gamepicset_btn parent root pos 300 196\n"
                              "    cast pos_gameset_btn_reset parent root pos -300 196\n",
                {});
+    // The options window, with the preview of the option under the cursor left of it.
+    const std::string preview =
+        "    cast preview parent root pos -870 -20\n" +
+        SliceCast("preview_frame", "window", "parent preview size 500 330") +
+        "    cast bg_view parent preview\n"
+        "    cast pic_bg image parent bg_view size 448 252 linear" + CellList("stage_pictures", 0, 42) + "\n"
+        "    cast gumo_view parent preview\n"
+        "    cast skin_gm image parent gumo_view size 256 256 linear" + CellList("skin_samples", 0, 16) + "\n"
+        "    cast sound_view parent preview\n"
+        "    cast sound_sign image parent sound_view size 384 192 linear cell sound_sign 0\n";
     PageWindow(s, "pos_picset", 1200, 440, 1160, 660, "pos_picset_set", 4, -200, 76,
-               description + "    cast pos_gamepicset_btn parent root pos 0 196\n", {});
+               description + "    cast pos_gamepicset_btn parent root pos 0 196\n" + preview, {});
+    // The previews: none, the stage, the skin, music and sounds (the window itself stays shown).
+    const char* views[3] = {"bg_view", "gumo_view", "sound_view"};
+    const char* styles[4] = {"style_nothing", "style_bg", "style_gumo", "style_bgm_se"};
+    for (int style = 0; style < 4; ++style) {
+        Anim a(s, styles[style], 1);
+        a.Cast("root").Set("color_a", 1).Cast("preview").Set("color_a", style == 0 ? 0.0f : 1.0f);
+        for (int v = 0; v < 3; ++v) a.Cast(views[v]).Set("color_a", v + 1 == style ? 1.0f : 0.0f);
+    }
     Item(s, "gameset_set", 1040);
     Item(s, "picset_set", 1040);
     ItemArrow(s, "gamepicset_arrow", 1040);
@@ -221,35 +417,57 @@ std::string CommonText() {
     }
     // Balloons of the first set (one to four players; the second art for the later players) and
     // of the second set (eight players, narrower), with their arrows.
+    // Each art's plates ("hand_bg") hold the colours of the players it serves: the first art
+    // players 1-2, the second ("shifted") players 2-4, the eight-player arts players 1-8.
     const struct {
         const char* layer;
         float w;
-        const char* tint;
-    } balloons[] = {{"handset_1p_2p", 200, "ffffffff"},
-                    {"handset_2p_3p_4p", 200, "d8e4ffff"},
-                    {"handset_left_8p", 180, "ffffffff"},
-                    {"handset_right_8p", 180, "d8e4ffff"}};
+        int firstPlate;
+        int plates;
+    } balloons[] = {{"handset_1p_2p", 224, 0, 2},
+                    {"handset_2p_3p_4p", 224, 1, 3},
+                    {"handset_left_8p", 196, 0, 8},
+                    {"handset_right_8p", 196, 0, 8}};
     for (const auto& b : balloons) {
-        s << "  layer " << b.layer << "\n    cast root pos 0 0\n"
-          << SliceCast("bg", "window", "parent root size " + F(b.w) + " 70 color " + b.tint)
-          << MessageCast("lv_mg", "parent root size " + F(b.w - 10) + " 56", 0);
-        FadeInOut(s, "root", 8);
+        const float h = b.w * kPlateH / kPlateW, gauge = b.w * 0.62f;
+        s << "  layer " << b.layer << "\n    cast null_hand image size 4 4\n"
+          << "    cast lv_bg01 image parent null_hand pos 0 " << F(h / 2 + 6) << " size 30 18"
+          << CellList("hand_parts", 5, 5) << "\n"
+          << "    cast hand_bg image parent null_hand size " << F(b.w) << " " << F(h) << " linear"
+          << CellList("hand_plates", b.firstPlate, b.plates) << "\n"
+          << "    cast lv_bg02 image parent null_hand pos " << F(-b.w / 2 + 26) << " -14 size 22 22"
+          << CellList("hand_parts", 10, 5) << "\n"
+          << MessageCast("lv_mg", "parent null_hand pos 8 -14 size " + F(b.w - 56) + " 44", 0)
+          << "    cast lv_bg image parent null_hand pos 0 " << F(h / 2 - 24) << " size " << F(gauge) << " "
+          << F(gauge * kPartsH / kPartsW) << CellList("hand_parts", 0, 5) << "\n";
+        FadeInOut(s, "null_hand", 8);
     }
     for (const char* layer : {"handset_arrow", "handset_arrow_8p"}) {
+        const float reach = 90;
         s << "  layer " << layer << "\n    cast root pos 0 0\n"
-          << "    cast arrow_up_shadow image parent root pos 0 -62 size 44 36 cell arrows 2\n"
-          << "    cast arrow_down_shadow image parent root pos 0 62 size 44 36 cell arrows 3\n";
+          << "    cast null_arrow_up_offset image parent root size 4 4\n    cast null_arrow_down_offset image parent root size 4 4\n"
+          << "    cast arrow_up_shadow image parent null_arrow_up_offset pos 0 " << F(-reach)
+          << " size 44 36 cell arrows 2\n"
+          << "    cast arrow_down_shadow image parent null_arrow_down_offset pos 0 " << F(reach)
+          << " size 44 36 cell arrows 3\n";
         FadeInOut(s, "root", 8);
-        Anim(s, "press_up", 8).Cast("root").Set("color_a", 1).Cast("arrow_up_shadow").Track("pos_y", {{0, -74}, {8, -62}});
-        Anim(s, "press_down", 8).Cast("root").Set("color_a", 1).Cast("arrow_down_shadow").Track("pos_y", {{0, 74}, {8, 62}});
+        Anim(s, "press_up", 8).Cast("root").Set("color_a", 1).Cast("arrow_up_shadow").Track("pos_y", {{0, -reach - 12}, {8, -reach}});
+        Anim(s, "press_down", 8).Cast("root").Set("color_a", 1).Cast("arrow_down_shadow").Track("pos_y", {{0, reach + 12}, {8, reach}});
         Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1);
+        // The arrows in the player's colour, lightened.
+        for (int p = 0; p < 8; ++p) {
+            const art::Rgba c = art::Shade(art::Hex(kPlayerColours[p]), 1.4f);
+            Anim a(s, "style_" + std::to_string(p + 1) + "p", 1);
+            for (const char* arrow : {"arrow_up_shadow", "arrow_down_shadow"})
+                a.Cast(arrow).Set("color_r", c.r).Set("color_g", c.g).Set("color_b", c.b);
+        }
     }
     // The rule badge and the common ready mark: shown by no page yet, present so their controls
     // have layers.
     s << "  layer top_new_rule\n    cast root pos 1700 150\n";
     FadeInOut(s, "root", 8);
-    s << "  layer mark_ok\n    cast root pos 0 0\n    cast mark_ok image parent root size 64 64 cell mark 0\n";
-    FadeInOut(s, "root", 8);
+    s << "  layer mark_ok\n    cast mark_ok image size 64 64 cell mark 0\n";
+    FadeInOut(s, "mark_ok", 8);
     // The notice of the hidden controls and of a failed save.
     // Above the rule panel (which starts at y 120), so a notice never covers its title.
     s << "  layer trick_notice\n    cast root pos 960 62\n"
@@ -347,11 +565,12 @@ std::string LayoutText(const std::string& scene, int slots) {
         Anim(s, name, 10).Cast("all").Track("color_a", {{0, 1}, {10, 0}}).Track("pos_y", {{0, 0}, {10, 60}});
     Anim(s, "in_hande", 8).Cast("all").Set("color_a", 1).Track("pos_y", {{0, 0}, {8, -10}});
     Anim(s, "out_hande", 8).Cast("all").Set("color_a", 1).Track("pos_y", {{0, -10}, {8, 0}});
-    s << "  layer mark_ok\n    cast root pos 0 0\n    cast mark_ok image parent root size 64 64 cell mark 0\n"
-      << TextCast("label", "parent root size 60 50", "small", "OK");
-    Anim(s, "in", 8).Cast("root").Track("color_a", {{0, 0}, {8, 1}}).Track("scale_x", {{0, 1.6f}, {8, 1}})
+    // The mark is placed by its own cast; its label goes with it.
+    s << "  layer mark_ok\n    cast mark_ok image size 64 64 cell mark 0\n"
+      << TextCast("label", "parent mark_ok size 60 50", "small", "OK");
+    Anim(s, "in", 8).Cast("mark_ok").Track("color_a", {{0, 0}, {8, 1}}).Track("scale_x", {{0, 1.6f}, {8, 1}})
         .Track("scale_y", {{0, 1.6f}, {8, 1}});
-    Anim(s, "out", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}});
+    Anim(s, "out", 8).Cast("mark_ok").Track("color_a", {{0, 1}, {8, 0}});
     return s.str();
 }
 
@@ -359,7 +578,7 @@ gumo::assetgen::GenStepRegistrar reg("pregame_ui", 330, [](GenContext& ctx) {
     gumo::assetgen::art::Canvas canvas = PaintPortraits();
     const gumo::assetgen::NamedImages portraits = {
         {"portraits", gumo::assetgen::art::ToDds(canvas, gumo::assetgen::art::Encoding::kBc3)}};
-    return WriteUiArchive(ctx, "menu/pregame_cmn.narc", CommonText()) &&
+    return WriteUiArchive(ctx, "menu/pregame_cmn.narc", CommonText(), CommonImages()) &&
            WriteUiArchive(ctx, "menu/pregame_1p2p.narc", LayoutText("gamesetting_1p2p", 2)) &&
            WriteUiArchive(ctx, "menu/pregame_4p.narc", LayoutText("gamesetting_4p", 4)) &&
            WriteUiArchive(ctx, "menu/pregame_8p.narc", LayoutText("gamesetting_8p", 8), portraits) &&

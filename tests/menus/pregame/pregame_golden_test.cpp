@@ -1,6 +1,7 @@
 // The pre-game settings drawn headless on the software rasteriser and compared with PNG goldens
 // (a quarter of the 1920x1080 frame): the main page of a two-player classic match, and its
-// game-setting page, handicap and options pages, in English and (goldens "..._ja") in Japanese:
+// game-setting page, handicap and options pages, in English and (goldens "..._ja") in Japanese,
+// two people's handicap balloons and the options window's skin preview:
 // every name, value and line of the screen comes from its message table in the screen's fonts. Regenerate with GUMO_UPDATE_GOLDENS=1 and look at every changed picture
 // before committing it.
 #include <gtest/gtest.h>
@@ -114,6 +115,28 @@ TEST_F(PreGameGolden, HandicapsOfFourPlayersInJapanese) {
     HandicapsOfFourPlayers("_ja");
 }
 
+// Two people at one machine: both balloons open at once, player 2's on the second art in his own
+// colour.
+TEST_F(PreGameGolden, HandicapsOfTwoPeople) {
+    Setup(1, 2);
+    Gumo::PlayerSettingRecord second = *Gumo::GetPlayerSetting(1);
+    second.flags = static_cast<uint16_t>(second.flags & ~Gumo::kFlagCpuMask);
+    Gumo::SetPlayerSetting(1, second);
+    auto* task = Start();
+    ASSERT_NE(task, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    Press(kButtonDown);
+    Press(kButtonA);
+    for (int i = 0; i < 40; ++i) Frame();
+    input.Press(1, kButtonDown);  // player 2 on his own pad: one level harder
+    Frame();
+    input.EndFrame();
+    input.Release(1, kButtonDown);
+    for (int i = 0; i < 20; ++i) Frame();
+    ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_handicaps_2p"));
+}
+
 // Four players in teams (one person, three computers): each card names its team inside the card.
 TEST_F(PreGameGolden, FourPlayerTeamCards) {
     Setup(1, 4);
@@ -162,6 +185,12 @@ void PreGameGolden::PresentationOptions(const std::string& suffix) {
     for (int i = 0; i < 20; ++i) Frame();
     ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageOption);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_options" + suffix));
+    if (!suffix.empty()) return;
+    // The skin row previews the skin (the same words in both languages).
+    Press(kButtonDown);
+    Press(kButtonRight);
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_options_skin"));
 }
 
 TEST_F(PreGameGolden, PresentationOptions) { PresentationOptions(""); }

@@ -494,6 +494,82 @@ TEST_F(PreGameTask, HandicapTogetherWithACpuEditedByPadZero) {
     EXPECT_EQ(Gumo::GetPlayerSetting(2)->HandicapLevel(), 1);
 }
 
+// Each balloon shows its player's plate: in the two-player layout player 2's balloon is the
+// second art's (shifted) one, in the four-player layout players 3 and 4's; the balloon follows
+// the level, and a decided slot shows its OK mark until the page is left.
+TEST_F(PreGameTask, BalloonsShowTheirPlayersPlatesLevelsAndOkMarks) {
+    const struct {
+        uint8_t players;
+        bool shift[4];
+    } layouts[] = {{2, {false, true, false, false}}, {4, {false, false, true, true}}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(int{l.players});
+        TearDown();
+        SetUp();
+        Gumo::SetupVersusCpuMatch(1, l.players);
+        for (uint32_t s = 0; s < l.players; ++s) {
+            Gumo::PlayerSettingRecord r = *Gumo::GetPlayerSetting(s);
+            r.flags = static_cast<uint16_t>((r.flags & ~Gumo::kFlagHandicapMask) | 2);
+            Gumo::SetPlayerSetting(s, r);
+        }
+        auto* task = Open();
+        Press(kDown);
+        Press(kA);
+        Settle();
+        ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
+        for (int s = 0; s < l.players; ++s) {
+            EXPECT_EQ(task->GetBalloon(s).GetShift(), l.shift[s]) << s;
+            EXPECT_EQ(task->GetBalloon(s).GetHandBackgroundCell(), l.shift[s] ? s - 1 : s) << s;
+            EXPECT_EQ(task->GetBalloon(s).GetLevel(), 2) << s;
+        }
+        Press(kDown);  // slot 0 (in turn against computers): 2 -> 3
+        EXPECT_EQ(task->GetBalloon(0).GetLevel(), 3);
+        EXPECT_FALSE(task->IsOkMarkShown(0));
+        Press(kA);
+        EXPECT_TRUE(task->IsOkMarkShown(0));
+        Press(kStart);  // every later slot decided at once
+        Settle();
+        EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageMain);
+        for (int i = 0; i < 20; ++i) Frame();
+        for (int s = 0; s < l.players; ++s) EXPECT_FALSE(task->IsOkMarkShown(s)) << s;
+    }
+}
+
+// The options window previews the option under the cursor: the stage's picture, the skin, the
+// music and sounds sign, and nothing on OK; a step changes the preview with the value.
+TEST_F(PreGameTask, OptionsWindowPreviewsTheOptionUnderTheCursor) {
+    Gumo::SetupVersusCpuMatch(1, 2);
+    Gumo::StyleOptionRecord* style = Gumo::GetCurrentStyleOptionRecord();
+    style->randomFlags = 0;
+    style->background = 5;  // third of the list
+    style->skin = 2;
+    auto* task = Open();
+    Press(kUp);
+    Press(kA);
+    Settle();
+    ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageOption);
+    EXPECT_EQ(task->GetOptionSet().GetStyleKind(), -1);  // on OK
+    Press(kDown);
+    EXPECT_EQ(task->GetOptionSet().GetStyleKind(), 0);
+    EXPECT_EQ(task->GetOptionSet().GetPicture(), 2);
+    Press(kLeft);
+    Press(kLeft);
+    Press(kLeft);  // past the first: random
+    EXPECT_EQ(task->GetOptionSet().GetPicture(), -1);
+    EXPECT_EQ(task->GetOptionItem(0).GetValue(), -1);
+    Press(kDown);
+    EXPECT_EQ(task->GetOptionSet().GetStyleKind(), 1);
+    EXPECT_EQ(task->GetOptionSet().GetSkin(), 2);
+    Press(kRight);
+    EXPECT_EQ(task->GetOptionSet().GetSkin(), 3);
+    Press(kDown);
+    EXPECT_EQ(task->GetOptionSet().GetStyleKind(), 2);
+    Press(kDown);
+    EXPECT_EQ(task->GetOptionSet().GetStyleKind(), 2);
+    Press(kDown);
+    EXPECT_EQ(task->GetOptionSet().GetStyleKind(), -1);
+}
+
 TEST_F(PreGameTask, ChangedOptionIsSavedAndAFailedSaveIsTold) {
     for (bool works : {true, false}) {
         SCOPED_TRACE(works);
