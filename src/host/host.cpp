@@ -154,14 +154,14 @@ Input::PointerDisplay RendererPointerDisplay() {
     return d;
 }
 
-// GUMO_INPUT_SCRIPT: key presses and releases by frame on top of the real keyboard (a test
-// instrument; format in src/platform/input/input_script.h). A script that cannot be read or
-// parsed is reported and the run goes on without it.
+// The SDL devices; with GUMO_INPUT_SCRIPT, key presses and releases by frame on top of the real
+// keyboard (a test instrument; format in src/platform/input/input_script.h). A script that cannot
+// be read or parsed is reported and the run goes on without it.
 input::ScriptedInputBackend* g_inputScript = nullptr;
 
 std::unique_ptr<input::InputBackend> CreateRunInputBackend() {
     const char* path = std::getenv("GUMO_INPUT_SCRIPT");
-    if (path == nullptr || path[0] == '\0') return nullptr;
+    if (path == nullptr || path[0] == '\0') return input::CreateSdlInputBackend();
     constexpr int kAnyPath = 2;
     std::vector<uint8_t> bytes;
     std::string error;
@@ -180,7 +180,7 @@ std::unique_ptr<input::InputBackend> CreateRunInputBackend() {
         }
     }
     log::Error("host: GUMO_INPUT_SCRIPT \"%s\" is not used: %s", path, error.c_str());
-    return nullptr;
+    return input::CreateSdlInputBackend();
 }
 
 // The menus' scenes, and what the menus ask of the network manager.
