@@ -28,6 +28,7 @@
 #include "menus/tournament/tournament_task.h"
 #include "network/invite_checker.h"
 #include "network/network_manager.h"
+#include "network/network_result.h"
 #include "network/online_match.h"
 #include "network/steam_wrapper.h"
 #include "src/platform/os/window/instance_lock.h"
@@ -326,6 +327,7 @@ void SystemInit(FrameLoop& loop, FrameServices& services, WindowPort& window) {
     Trace("SystemInit:ResourceCache");
     SetVoiceLanguageWord(VoiceLanguageWord);
     CreateAudioManager();
+    net::SetErrorSoundStop(&StopAllSound);
     Trace("SystemInit:Audio");
     save::CreateDataConvert();
     Trace("SystemInit:DataConvert");
