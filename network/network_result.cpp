@@ -2,15 +2,17 @@
 
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
-#include "src/system/sound/audio_manager.h"
 
 namespace gumo::net {
 namespace {
 
 uint32_t g_pendingKind = 0;
 int32_t g_pendingValue = 0;
+SoundStop g_soundStop = nullptr;
 
 }  // namespace
+
+void SetErrorSoundStop(SoundStop stop) { g_soundStop = stop; }
 
 NetworkResult::NetworkResult(int32_t defaultCode, uint32_t mode) : defaultCode_(defaultCode), mode_(mode) {}
 
@@ -28,7 +30,7 @@ void NetworkResult::Push(int32_t code, int32_t level) {
             return;
         }
     } else if (level >= 2) {
-        StopAllSound(false);
+        if (g_soundStop != nullptr) g_soundStop(false);
     }
     if (top_ + 1 >= kEntries) return;  // cannot happen: levels only grow up the stack
     ++top_;

@@ -8,7 +8,8 @@
 // Rules:
 // - At most one entry per severity: a failure that is not strictly more severe than the top
 //   entry is dropped, so at most four of the six slots are ever used.
-// - The first failure of level 2 or more on an empty stack stops all sound at once.
+// - The first failure of level 2 or more on an empty stack stops all sound at once (through the
+//   sound stop the game installs at start-up; the headless tools have no sound to stop).
 // - While the error scene has not yet opened for a coded error (its pending value is not 0), a
 //   more severe failure replaces the top entry instead of stacking on it.
 // - One stack per network session (the manager creates and deletes it); main thread only.
@@ -24,6 +25,11 @@ namespace gumo::net {
 constexpr int32_t kErrorOffline = -1;          // level 4: no internet; level 3: an invitation failed
 constexpr int32_t kErrorConnectionLost = -11;  // level 2
 constexpr int32_t kErrorKicked = -20;          // level 4: removed from the room by its owner
+
+// What stops all sound on a serious failure: the game installs its sound system's StopAllSound
+// (fade = false is asked); null, the default, stops nothing.
+using SoundStop = void (*)(bool fade);
+void SetErrorSoundStop(SoundStop stop);
 
 struct NetworkErrorEntry {
     int32_t code;

@@ -5,7 +5,6 @@
 
 #include "network/network_manager.h"
 #include "network/network_result.h"
-#include "network/telemetry.h"
 #include "src/game/online/region.h"
 #include "src/platform/store/store.h"
 #include "src/system/core/log.h"
@@ -15,7 +14,6 @@ namespace gumo::net {
 namespace {
 
 SteamWrapper* g_wrapper = nullptr;
-std::unique_ptr<SteamWrapper> g_ownWrapper;
 InvitationHandler g_invitation;
 
 void Invite(uint64_t lobby, uint64_t friendId) {
@@ -157,32 +155,6 @@ void JoinLobbyFromCommandLine(uint64_t lobby) { Invite(lobby, 0); }
 
 SteamWrapper* GetSteamWrapper() { return g_wrapper; }
 void SetSteamWrapper(SteamWrapper* wrapper) { g_wrapper = wrapper; }
-
-bool SteamStartup() {
-    if (g_wrapper != nullptr) return false;
-    if (!store::SteamStartup()) return false;
-    store::Client* client = store::Get();
-    if (client == nullptr || client->GetSteamID() == 0) {
-        log::Error("Steam user ID unknown");
-        store::SteamShutdown();
-        return false;
-    }
-    client->SetWarningMessageHook([](int severity, const char* text) { log::Warn("store (%d): %s", severity, text); });
-    g_ownWrapper = std::make_unique<SteamWrapper>(client, store::GetSteamWrapper()->SaveFolder());
-    g_wrapper = g_ownWrapper.get();
-    g_wrapper->Init();
-    SendSessionOpen(store::kAppId, g_wrapper->GetOwnUserId());
-    return true;
-}
-
-void SteamShutdown() {
-    if (g_ownWrapper) {
-        SendSessionClose();
-        if (g_wrapper == g_ownWrapper.get()) g_wrapper = nullptr;
-        g_ownWrapper.reset();
-    }
-    store::SteamShutdown();
-}
 
 void SteamUpdate() {
     if (store::SteamWrapper* platform = store::GetSteamWrapper()) store::SteamUpdate(platform);

@@ -110,7 +110,8 @@ SteamWrapper* GetSteamWrapper();
 // Installs a wrapper made elsewhere (tests); null removes it. Not owned.
 void SetSteamWrapper(SteamWrapper* wrapper);
 
-// Starts the store and the wrapper; false when the program must not run.
+// Starts the store and the wrapper; false when the program must not run. These two are the
+// game's (steam_session.cpp, in gumo_network_session with the telemetry they post).
 bool SteamStartup();
 void SteamShutdown();
 // First thing in every frame.

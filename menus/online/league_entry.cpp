@@ -564,7 +564,8 @@ private:
         Gumo::Online::MemberInfo me{};
         if (link_ == nullptr || !link_->GetOwnProfile(&me)) return;
         const uint32_t hometown = me.hometown != 0 ? me.hometown : me.otherHometown;
-        char rankStep[9], rate[9], area[9], national[9];
+        // A ranking position is a u32: ten digits and the terminator.
+        char rankStep[9], rate[9], area[11], national[11];
         std::snprintf(rankStep, sizeof rankStep, "%u", static_cast<unsigned>(me.rankStep));
         std::snprintf(rate, sizeof rate, "%u", static_cast<unsigned>(me.rate));
         if (me.hometownRankingPosition != 0 && hometown != 0) {

@@ -28,6 +28,7 @@
 #include "menus/tournament/tournament_task.h"
 #include "network/invite_checker.h"
 #include "network/network_manager.h"
+#include "network/network_result.h"
 #include "network/online_match.h"
 #include "network/steam_wrapper.h"
 #include "src/platform/os/window/instance_lock.h"
@@ -154,14 +155,14 @@ Input::PointerDisplay RendererPointerDisplay() {
     return d;
 }
 
-// GUMO_INPUT_SCRIPT: key presses and releases by frame on top of the real keyboard (a test
-// instrument; format in src/platform/input/input_script.h). A script that cannot be read or
-// parsed is reported and the run goes on without it.
+// The SDL devices; with GUMO_INPUT_SCRIPT, key presses and releases by frame on top of the real
+// keyboard (a test instrument; format in src/platform/input/input_script.h). A script that cannot
+// be read or parsed is reported and the run goes on without it.
 input::ScriptedInputBackend* g_inputScript = nullptr;
 
 std::unique_ptr<input::InputBackend> CreateRunInputBackend() {
     const char* path = std::getenv("GUMO_INPUT_SCRIPT");
-    if (path == nullptr || path[0] == '\0') return nullptr;
+    if (path == nullptr || path[0] == '\0') return input::CreateSdlInputBackend();
     constexpr int kAnyPath = 2;
     std::vector<uint8_t> bytes;
     std::string error;
@@ -180,7 +181,7 @@ std::unique_ptr<input::InputBackend> CreateRunInputBackend() {
         }
     }
     log::Error("host: GUMO_INPUT_SCRIPT \"%s\" is not used: %s", path, error.c_str());
-    return nullptr;
+    return input::CreateSdlInputBackend();
 }
 
 // The menus' scenes, and what the menus ask of the network manager.
@@ -326,6 +327,7 @@ void SystemInit(FrameLoop& loop, FrameServices& services, WindowPort& window) {
     Trace("SystemInit:ResourceCache");
     SetVoiceLanguageWord(VoiceLanguageWord);
     CreateAudioManager();
+    net::SetErrorSoundStop(&StopAllSound);
     Trace("SystemInit:Audio");
     save::CreateDataConvert();
     Trace("SystemInit:DataConvert");

@@ -261,6 +261,25 @@ TEST_F(ManagerTest, ACodedErrorNotYetShownIsReplacedByAWorseOne) {
     EXPECT_EQ(GetPendingErrorKind(), 0u);
 }
 
+// The game installs its sound system's stop: only the first serious failure on an empty stack
+// stops the sound, at once (no fade); soft failures and the ones that stack up do not.
+TEST_F(ManagerTest, TheFirstSeriousFailureStopsTheSoundOnce) {
+    static std::vector<bool> stops;
+    stops.clear();
+    SetErrorSoundStop([](bool fade) { stops.push_back(fade); });
+    NetworkResult stack;
+    stack.Push(-5, 1);
+    EXPECT_TRUE(stops.empty());
+    stack.Push(-11, 2);
+    stack.Push(-1, 4);
+    EXPECT_EQ(stops, std::vector<bool>{false});
+    SetErrorSoundStop(nullptr);
+    stack.PopError();
+    stack.PopError();
+    stack.Push(-11, 2);  // nothing installed: nothing to stop
+    EXPECT_EQ(stops.size(), 1u);
+}
+
 TEST_F(ManagerTest, SoftErrorsReachOnlyTheHandler) {
     manager_->Start(NetworkManager::Mode::Internet);
     Run(20);

@@ -4,7 +4,9 @@
 #include <deque>
 
 namespace gumo::audio {
-namespace {
+// The mixer's own helpers, named (not in an unnamed namespace): Mixer::Voice, which has linkage,
+// holds them, and a unity batch of several files would warn of that.
+namespace mixer {
 
 enum class SampleKind : uint8_t { U8, S16, F32 };
 
@@ -19,29 +21,29 @@ struct Queued {
 constexpr uint32_t kSlotBits = 8;  // up to 255 voices at once
 constexpr uint32_t kMaxVoices = (1u << kSlotBits) - 1;
 
-}  // namespace
+}  // namespace mixer
 
 struct Mixer::Voice {
   VoiceId id = kNoVoice;
-  SampleKind kind = SampleKind::S16;
+  mixer::SampleKind kind = mixer::SampleKind::S16;
   uint32_t channels = 1;
   uint32_t frameBytes = 2;
   uint64_t step = 1ull << 32;  // source frames per output frame, 32.32 fixed point
   bool running = false;
   float volume = 1.0f;
-  std::deque<Queued> queue;
+  std::deque<mixer::Queued> queue;
   uint32_t pos = 0;    // frame in the front buffer
   uint64_t frac = 0;   // fraction of a frame, 32 bits
   uint32_t loopsDone = 0;
 
-  void Read(const Queued& q, uint32_t frame, float& l, float& r) const {
+  void Read(const mixer::Queued& q, uint32_t frame, float& l, float& r) const {
     const uint8_t* p = q.buf.data + size_t(frame) * frameBytes;
     switch (kind) {
-      case SampleKind::U8:
+      case mixer::SampleKind::U8:
         l = (float(p[0]) - 128.0f) / 128.0f;
         r = channels > 1 ? (float(p[1]) - 128.0f) / 128.0f : l;
         break;
-      case SampleKind::S16: {
+      case mixer::SampleKind::S16: {
         int16_t s[2];
         std::memcpy(&s[0], p, 2);
         if (channels > 1) std::memcpy(&s[1], p + 2, 2); else s[1] = s[0];
@@ -49,7 +51,7 @@ struct Mixer::Voice {
         r = float(s[1]) / 32768.0f;
         break;
       }
-      case SampleKind::F32: {
+      case mixer::SampleKind::F32: {
         float s[2];
         std::memcpy(&s[0], p, 4);
         if (channels > 1) std::memcpy(&s[1], p + 4, 4); else s[1] = s[0];
@@ -60,14 +62,14 @@ struct Mixer::Voice {
     }
   }
 
-  bool LoopActive(const Queued& q) const {
+  bool LoopActive(const mixer::Queued& q) const {
     return q.loopCount != 0 && (q.loopCount == kLoopInfinite || loopsDone < q.loopCount);
   }
 
   // Moves the position past loop ends and finished buffers.
   void Settle() {
     while (!queue.empty()) {
-      const Queued& q = queue.front();
+      const mixer::Queued& q = queue.front();
       if (LoopActive(q) && pos >= q.loopEnd) {
         pos -= q.loopEnd - q.loopBegin;
         if (q.loopCount != kLoopInfinite) ++loopsDone;
@@ -89,7 +91,7 @@ struct Mixer::Voice {
 
   // The frame after the current one, for interpolation.
   void ReadNext(float& l, float& r) const {
-    const Queued& q = queue.front();
+    const mixer::Queued& q = queue.front();
     uint32_t next = pos + 1;
     if (LoopActive(q) && next == q.loopEnd) {
       Read(q, q.loopBegin, l, r);
@@ -107,7 +109,7 @@ Mixer::Mixer(uint32_t outputRate) : rate_(outputRate == 0 ? 48000 : outputRate) 
 Mixer::~Mixer() = default;
 
 Mixer::Voice* Mixer::Find(VoiceId id) {
-  uint32_t slot = id & kMaxVoices;
+  uint32_t slot = id & mixer::kMaxVoices;
   if (id == kNoVoice || slot == 0 || slot > voices_.size()) return nullptr;
   Voice* v = voices_[slot - 1].get();
   return v != nullptr && v->id == id ? v : nullptr;
@@ -118,10 +120,10 @@ const Mixer::Voice* Mixer::Find(VoiceId id) const {
 }
 
 VoiceId Mixer::CreateVoice(const WaveFormat& f) {
-  SampleKind kind;
-  if (f.tag == kWaveTagPcm && f.bitsPerSample == 8) kind = SampleKind::U8;
-  else if (f.tag == kWaveTagPcm && f.bitsPerSample == 16) kind = SampleKind::S16;
-  else if (f.tag == kWaveTagFloat && f.bitsPerSample == 32) kind = SampleKind::F32;
+  mixer::SampleKind kind;
+  if (f.tag == kWaveTagPcm && f.bitsPerSample == 8) kind = mixer::SampleKind::U8;
+  else if (f.tag == kWaveTagPcm && f.bitsPerSample == 16) kind = mixer::SampleKind::S16;
+  else if (f.tag == kWaveTagFloat && f.bitsPerSample == 32) kind = mixer::SampleKind::F32;
   else return kNoVoice;
   if (f.channels == 0 || f.sampleRate == 0 || f.sampleRate > 384000) return kNoVoice;
   uint32_t frameBytes = uint32_t(f.channels) * (f.bitsPerSample / 8u);
@@ -137,12 +139,12 @@ VoiceId Mixer::CreateVoice(const WaveFormat& f) {
   size_t slot = 0;
   while (slot < voices_.size() && voices_[slot]) ++slot;
   if (slot == voices_.size()) {
-    if (voices_.size() >= kMaxVoices) return kNoVoice;
+    if (voices_.size() >= mixer::kMaxVoices) return kNoVoice;
     voices_.emplace_back();
   }
   uint32_t gen = nextGeneration_++;
-  if (nextGeneration_ >= (1u << (32 - kSlotBits))) nextGeneration_ = 1;
-  v->id = (gen << kSlotBits) | uint32_t(slot + 1);
+  if (nextGeneration_ >= (1u << (32 - mixer::kSlotBits))) nextGeneration_ = 1;
+  v->id = (gen << mixer::kSlotBits) | uint32_t(slot + 1);
   VoiceId id = v->id;
   voices_[slot] = std::move(v);
   return id;
@@ -153,7 +155,7 @@ bool Mixer::SubmitBuffer(VoiceId id, const VoiceBuffer& b) {
   Voice* v = Find(id);
   if (v == nullptr || b.data == nullptr || b.bytes == 0) return false;
   if (b.bytes % v->frameBytes != 0 || v->queue.size() >= kMaxQueuedBuffers) return false;
-  Queued q;
+  mixer::Queued q;
   q.buf = b;
   q.frames = b.bytes / v->frameBytes;
   if (b.loopCount != 0) {
@@ -215,7 +217,7 @@ void Mixer::DestroyVoice(VoiceId id) {
   std::lock_guard lock(mutex_);
   Voice* v = Find(id);
   if (v == nullptr) return;
-  dead = std::move(voices_[(id & kMaxVoices) - 1]);
+  dead = std::move(voices_[(id & mixer::kMaxVoices) - 1]);
 }
 
 size_t Mixer::VoiceCount() const {

@@ -83,19 +83,6 @@ struct Tables {
 };
 constexpr Tables kTables;
 
-// Names for keys SDL leaves unnamed or names after the US layout's character only.
-const char* OwnName(uint8_t code) {
-  switch (code) {
-    case 0x70: return "Kana";
-    case 0x73: return "Ro";
-    case 0x79: return "Convert";
-    case 0x7B: return "No Convert";
-    case 0x7D: return "Yen";
-    case 0x94: return "Kanji";
-    default: return nullptr;
-  }
-}
-
 }  // namespace
 
 uint8_t DikFromScancode(int scancode) {
@@ -105,9 +92,8 @@ uint8_t DikFromScancode(int scancode) {
 
 int ScancodeFromDik(uint8_t code) { return kTables.toScancode[code]; }
 
-const char* DikKeyName(uint8_t code) {
-  if (const char* own = OwnName(code)) return own;
-  int sc = ScancodeFromDik(code);
+const char* SdlKeyName(uint8_t code) {
+  const int sc = ScancodeFromDik(code);
   if (sc == 0) return nullptr;
   const char* name = SDL_GetScancodeName(SDL_Scancode(sc));
   return name != nullptr && name[0] != '\0' ? name : nullptr;

@@ -110,7 +110,8 @@ class KeyPressLatch {
   std::atomic<uint64_t> pressed_[4] = {};
 };
 
-// The backend over SDL2 (game controllers, keyboard state, mouse state, wheel events).
+// The backend over SDL2 (game controllers, keyboard state, mouse state, wheel events), in
+// gumo_input_sdl: only what links that library (the game) can make it.
 std::unique_ptr<InputBackend> CreateSdlInputBackend();
 
 // A backend whose device states the tests set directly.

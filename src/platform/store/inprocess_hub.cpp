@@ -10,10 +10,14 @@
 #include "src/platform/store/wire.h"
 
 namespace gumo::store {
-namespace {
-
+// A connection has a named namespace of its own (not the unnamed one): InProcessHub::Core, which
+// has linkage, holds connections.
+namespace inprocess_hub {
 struct Conn;
+}  // namespace inprocess_hub
 
+namespace {
+using inprocess_hub::Conn;
 }  // namespace
 
 struct InProcessHub::Core {
@@ -40,10 +44,8 @@ struct InProcessHub::Core {
   void Step();
 };
 
-namespace {
-
 // One client's connection, on both sides.
-struct Conn : HubSink {
+struct inprocess_hub::Conn : HubSink {
   InProcessHub::Core* core = nullptr;
   bool up = false;
   Hub::SessionId session = 0;
@@ -57,6 +59,8 @@ struct Conn : HubSink {
     if (up) toClient.emplace_back(core->Due(&lastToClient), std::move(frame));
   }
 };
+
+namespace {
 
 class InProcessLink : public Link {
  public:

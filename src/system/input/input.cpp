@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "src/system/core/log.h"
+
 namespace gumo {
 namespace {
 
@@ -27,7 +29,10 @@ void SetInputSettingsSource(std::function<Input::InputSettings()> source) {
 void CreateInput(std::unique_ptr<input::InputBackend> backend) {
   std::lock_guard lock(g_lock);
   if (g_input != nullptr) return;
-  if (backend == nullptr) backend = input::CreateSdlInputBackend();
+  if (backend == nullptr) {
+    log::Error("input: no input devices given");
+    return;
+  }
   g_input = new Input::InputPf(std::move(backend), g_pads, 4, g_pointer, 1);
   if (g_settingsSource) g_input->SetSettingsSource(g_settingsSource);
   g_input->Init();

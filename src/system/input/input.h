@@ -19,8 +19,10 @@ namespace gumo {
 // Where the input object reads its settings (key bindings, controller order, mouse); it is
 // handed to the object before Init. Unset: the built-in defaults.
 void SetInputSettingsSource(std::function<Input::InputSettings()> source);
-// Creates the input object once (with the SDL backend unless one is given), Init, ResetAllPads.
-void CreateInput(std::unique_ptr<input::InputBackend> backend = nullptr);
+// Creates the input object once over the devices of backend (the game gives the SDL backend,
+// tests a fake one), Init, ResetAllPads. Without a backend nothing is created and every query
+// answers as with no input.
+void CreateInput(std::unique_ptr<input::InputBackend> backend);
 void DestroyInput();
 void UpdateInput();
 Input::InputPf* GetInputPf();  // null before CreateInput

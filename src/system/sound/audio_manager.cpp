@@ -22,6 +22,11 @@ constexpr float kEpsilon = 1e-6f;
 constexpr uint32_t kStopWhenFaded = 1;
 constexpr uint32_t kBankResident = 2;
 
+}  // namespace
+
+// A loaded bank. Named, not in the unnamed namespace: SoundBankRecord, which the header exports,
+// holds one.
+namespace audio_manager {
 struct SoundBank {
   int32_t id = -1;
   uint32_t flags = 0;
@@ -31,6 +36,11 @@ struct SoundBank {
   bool Empty() const { return id < 0 || data == nullptr; }
   int32_t Count() const { return int32_t(entries.size()); }
 };
+}  // namespace audio_manager
+
+namespace {
+
+using audio_manager::SoundBank;
 
 struct Fade {
   float remaining = 0, start = 0, target = 0, current = 1.0f, inv = 0;

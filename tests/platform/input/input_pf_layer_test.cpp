@@ -101,6 +101,26 @@ TEST(DikTable, EveryKeyOfAFullKeyboardHasACodeAndANameRoundTrips) {
   EXPECT_EQ(DikKeyName(0x59), nullptr);  // no key
 }
 
+// The key names are a table of our own, so that they need no SDL: they must stay SDL's names,
+// except for the Japanese keys, named by us.
+TEST(DikTable, KeyNamesAreSdlsButForTheJapaneseKeys) {
+  const std::set<int> own = {0x70, 0x73, 0x79, 0x7B, 0x7D, 0x94};
+  for (int code = 0; code < 256; ++code) {
+    const char* ours = DikKeyName(uint8_t(code));
+    if (own.count(code) != 0) {
+      EXPECT_NE(ours, nullptr) << code;
+      continue;
+    }
+    const char* sdl = SdlKeyName(uint8_t(code));
+    EXPECT_EQ(ours == nullptr, sdl == nullptr) << code;
+    if (ours != nullptr && sdl != nullptr) {
+      EXPECT_STREQ(ours, sdl) << code;
+    }
+  }
+  EXPECT_STREQ(DikKeyName(0x7D), "Yen");
+  EXPECT_STREQ(DikKeyName(0x2B), "\\");
+}
+
 TEST(SdlInputBackend, RunsHeadless) {
   auto b = CreateSdlInputBackend();
   uint8_t keys[256];
