@@ -286,10 +286,16 @@ bool OnlineMatch::CheckEndMenu(uint32_t* item) {
     if (m == nullptr) return true;
     if (m->IsLocalMode()) return WaitSync(24);
     BaseMatchingInet* in = inet();
-    if (!m->IsInternetMode() || in == nullptr || !in->IsRoomFlagSet()) return true;
+    // The member check runs in rooms, and in a league lobby whose match counted (its end menu
+    // offers to play on): a player who plays on after the other left is told so and waits,
+    // instead of running into the next match's first step alone.
+    const bool league = in != nullptr && !in->IsRoomFlagSet() && in->IsInLobby() && in->IsLeagueFlagSet();
+    if (!m->IsInternetMode() || in == nullptr || !(in->IsRoomFlagSet() || league)) return true;
     if (*item != kItemContinue && *item != kItemRoomRematch) return true;
+    // A league lobby keeps no ready list: the members who play on are the lobby's members.
     const Gumo::Online::EndMenuNotice::Room room{in->GetExpectedMemberCount(), in->GetMemberCount(),
-                                                 in->CountReadyMembers(), Gumo::GetPlayerCount()};
+                                                 league ? in->GetMemberCount() : in->CountReadyMembers(),
+                                                 Gumo::GetPlayerCount()};
     switch (endMenuNotice_.Step(Gumo::Replay::GetSaveDialog(), room, item)) {
     case Gumo::Online::EndMenuNotice::kWait:
         return false;

@@ -17,9 +17,10 @@
 //   second round on only the lobby owner's seed counts.
 // - A step that stays open is ended by the sequence's connection time-out (600 frames), which
 //   declares the connection lost once and then every 600 frames while it stays open.
-// - End menu of online rooms: a member missing from the lobby for 3600 frames ends the match as
-//   a lost connection; a retry after a member left turns into "back to the room"; the match's
-//   message dialog tells the player meanwhile (src/game/online/end_menu_notice.h).
+// - End menu of online rooms, and of league lobbies whose match counted: a member missing from
+//   the lobby for 3600 frames ends the match as a lost connection; a retry after a member left
+//   turns into "back to the room"; the match's message dialog tells the player meanwhile
+//   (src/game/online/end_menu_notice.h).
 // - An online match without net play (the local mode) keeps its players in step through the
 //   queue: the match manager's step permissions read the entries through this object.
 // - Main thread only.

@@ -158,5 +158,50 @@ TEST_F(OnlineEnd, ARetryWithoutEveryoneGoesBackToTheRoomAfterTheLeftNotice) {
     EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
 }
 
+
+// A league match that counted: its end menu offers to play on. The winner who plays on after the
+// loser left the lobby is told a member is missing and waits (3600 frames, then a lost
+// connection) instead of running into the next match's first step alone; with both still in the
+// lobby, playing on goes on at once without any notice.
+TEST_F(OnlineEnd, PlayingOnInALeagueLobbyTheOtherLeftShowsTheMissingMemberNotice) {
+    Peer& a = AddPeer("a", true);
+    Peer& b = AddPeer("b", true);
+    Gumo::Online::RoomInfo room{};
+    Gumo::Online::InitRoomRule(&room, 0, 2);
+    Gumo::Online::SwapRoomInfoValues(&room, 1);
+    ASSERT_TRUE(a.m().CreateLobby(room, 1));
+    ASSERT_TRUE(Idle(a));
+    ASSERT_TRUE(b.m().JoinLobby(a.m().GetLobbyId()));
+    ASSERT_TRUE(Idle(b));
+    ASSERT_TRUE(Until([&] { return a.m().tableSize() == 2 && b.m().tableSize() == 2; }));
+    for (Peer* p : {&a, &b}) {
+        p->manager->SetLeagueMode();
+        p->m().StartQueue(1, 0);
+    }
+    ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
+    Gumo::SetupOnlineMatch(Gumo::kPlayLeague, 2, 0);
+    Gumo::Replay::SetSaveDialog(&dialog_);
+    OnlineMatch online(a.manager.get());
+    a.manager->ReportMatchResult(1, 0, 0);
+    b.manager->ReportMatchResult(1, 0, 0);
+    ASSERT_TRUE(Idle(a));
+    ASSERT_TRUE(Idle(b));
+    uint32_t item = Gumo::Main::kItemContinue;
+    EXPECT_TRUE(Check(online, &item)) << "both in the lobby: on at once";
+    EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemContinue));
+    EXPECT_EQ(dialog_.opened, 0);
+    // The loser leaves its end menu and the lobby.
+    b.m().LeaveLobby(0);
+    ASSERT_TRUE(Until([&] { return a.m().GetMemberCount() == 1; }));
+    EXPECT_FALSE(a.stack().HasError()) << "a departure after the match's end is no lost connection by itself";
+    EXPECT_FALSE(Check(online, &item));
+    EXPECT_EQ(dialog_.message, Gumo::Online::EndMenuNotice::kMessageMembersMissing);
+    EXPECT_EQ(dialog_.kind, Gumo::Online::EndMenuNotice::kKindWaiting);
+    int frames = 1;
+    for (; frames < 4000 && !a.stack().HasError(); ++frames) EXPECT_FALSE(Check(online, &item));
+    EXPECT_EQ(frames, static_cast<int>(Gumo::Online::EndMenuNotice::kMissingFrames)) << "a lost connection after 3600 frames";
+    EXPECT_EQ(dialog_.opened, 1);
+}
+
 }  // namespace
 }  // namespace gumo::net::testing

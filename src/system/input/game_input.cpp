@@ -110,6 +110,11 @@ uint8_t GumoInputCommon::MapButtons(uint32_t layout, uint32_t buttons, bool rota
 }
 
 uint8_t GumoInputCommon::ReadLocalButtons() const {
+  if (hooks_.localActions) {
+    const uint8_t a = hooks_.localActions();
+    const bool locked = hooks_.rotationLocked && hooks_.rotationLocked();
+    return locked ? uint8_t(a & ~0x30) : a;
+  }
   const uint32_t buttons = gumo::GetHeldButtons(int(inputPlayer_));
   const uint32_t layout = hooks_.controllerLayout ? hooks_.controllerLayout() : 0;
   const bool locked = hooks_.rotationLocked && hooks_.rotationLocked();
@@ -149,9 +154,17 @@ void Wireless::Clear() {
   if (frameCounter_ < next) frameCounter_ = next;
 }
 
+namespace game_input {
+uint64_t g_droppedTotal = 0;
+}  // namespace game_input
+
+uint64_t Wireless::DroppedBytesTotal() { return game_input::g_droppedTotal; }
+
 bool Wireless::RingPush(uint8_t b) {
   if (ringCount_ >= sizeof ring_) {
-    gumo::log::Warn("game input: input ring of player %u full, byte dropped", inputPlayer_);
+    if (dropped_++ == 0)
+      gumo::log::Warn("game input: input ring of player slot %d full, byte dropped", member_);
+    ++game_input::g_droppedTotal;
     return false;
   }
   ring_[uint8_t(ringRead_ + ringCount_)] = b;
@@ -164,11 +177,23 @@ bool Wireless::ReadButtons(uint8_t* actions) {
   return queue_->IsExchangeActive() ? ReadExchangeInput(actions) : ReadEntryInput(actions);
 }
 
-void Wireless::PackInput(uint8_t* e) {
-  uint32_t have = e[0] == kEntryKindInput ? (e[1] >> 2) : 0;
-  if (have > kMaxInputBytesPerEntry) have = 0;  // a stale entry: start it over
+uint8_t* Wireless::WritableLocalEntry(uint32_t frame) {
+  uint8_t* e = queue_->GetLocalEntry(frame);
+  if (e == nullptr || (e[0] != 0 && e[0] != kEntryKindInput) || !queue_->IsReady(localSlot_)) return nullptr;
+  return e;
+}
+
+// Moves queued bytes into the entry of this frame. Bytes already in it count only when this
+// object put them there at this frame (the entry has not gone out yet); otherwise they are the
+// queue's copy of the previous frame's entry, which was sent, and the entry starts empty.
+void Wireless::PackInput(uint8_t* e, uint32_t frame) {
+  uint32_t have = 0;
+  if (e == packedEntry_ && frame == packedFrame_ && e[0] == kEntryKindInput) {
+    have = e[1] >> 2;
+    if (have > kMaxInputBytesSent) have = kMaxInputBytesSent;
+  }
   uint32_t n = 0;
-  while (have + n < kMaxInputBytesPerEntry && ringCount_ > 0) {
+  while (have + n < kMaxInputBytesSent && ringCount_ > 0) {
     e[2 + have + n] = ring_[ringRead_];
     ring_[ringRead_++] = 0;
     --ringCount_;
@@ -177,6 +202,10 @@ void Wireless::PackInput(uint8_t* e) {
   const uint32_t total = have + n;
   e[0] = total > 0 ? kEntryKindInput : 0;
   e[1] = uint8_t((e[1] & 0x03) | (total << 2));
+  if (total > 0) {
+    packedEntry_ = e;
+    packedFrame_ = frame;
+  }
 }
 
 bool Wireless::ReadExchangeInput(uint8_t* actions) {
@@ -200,13 +229,12 @@ bool Wireless::ReadExchangeInput(uint8_t* actions) {
     } else {
       Clear();
     }
-    uint32_t frame = queue_->CurrentEntryFrame();
-    uint8_t* e = queue_->GetLocalEntry(frame);
-    if (e != nullptr && (e[0] == 0 || e[0] == kEntryKindInput) && queue_->IsReady(localSlot_)) {
+    const uint32_t frame = queue_->CurrentEntryFrame();
+    if (uint8_t* e = WritableLocalEntry(frame)) {
       uint32_t pf = hooks_.playerFrame ? hooks_.playerFrame() : frame;
       std::memcpy(e + 8, &pf, 4);
       if (hooks_.setRemoteFrame) hooks_.setRemoteFrame(pf);
-      PackInput(e);
+      PackInput(e, frame);
     }
     return have;
   }
@@ -248,7 +276,16 @@ bool Wireless::ReadEntryInput(uint8_t* actions) {
 }
 
 void Wireless::ReceiveInput() {
-  if (local_ || queue_ == nullptr) return;
+  if (queue_ == nullptr) return;
+  if (local_) {
+    // Every frame, stepped or not: the frame's entry loses the copy of the bytes already sent,
+    // and takes what is still queued.
+    if (queue_->IsExchangeActive()) {
+      const uint32_t frame = queue_->CurrentEntryFrame();
+      if (uint8_t* e = WritableLocalEntry(frame)) PackInput(e, frame);
+    }
+    return;
+  }
   uint8_t* e = queue_->GetMemberEntry(member_, frameCounter_);
   if (e == nullptr) return;
   if (e[0] == 0 || e[0] == kEntryKindInput) {

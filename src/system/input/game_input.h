@@ -23,6 +23,8 @@ struct GameInputHooks {
   std::function<int()> playerState;            // the match manager's state of the player
   std::function<uint32_t()> playerFrame;
   std::function<void(uint32_t)> setRemoteFrame;
+  // Replaces the devices as the source of the player's action byte (scripts in tools and tests).
+  std::function<uint8_t()> localActions;
 };
 
 class GumoInputCommon {
@@ -67,9 +69,11 @@ class GumoInputBase : public GumoInputCommon {
 
 // One 64-byte entry of the matching queue as the input uses it: kind at 0 (0 empty, 22 input),
 // the count of input bytes in bits 2-7 of byte 1, input bytes from byte 2, the sender's frame
-// (u32) at byte 8.
+// (u32) at byte 8. A reader takes up to six bytes; a sender puts at most five, because byte 7 of
+// the entry carries the match's retire vote.
 inline constexpr uint8_t kEntryKindInput = 22;
 inline constexpr uint32_t kMaxInputBytesPerEntry = 6;
+inline constexpr uint32_t kMaxInputBytesSent = 5;
 
 class MatchingQueue {
  public:
@@ -82,6 +86,19 @@ class MatchingQueue {
   virtual uint8_t* GetMemberEntry(int member, uint32_t frame) = 0;
 };
 
+// The action bytes of a person carried between machines through the queue's entries.
+//
+// Rules:
+// - The local person's byte of every step it takes goes into the input ring, and from there into
+//   the entries: each byte leaves in exactly one entry, in order. The queue starts each frame's
+//   local entry as a copy of the previous one, so input bytes found in an entry this object did
+//   not fill itself at that frame are a copy that has already gone out: the entry is emptied
+//   before anything is added, and on every frame (ReceiveInput) even when the player takes no
+//   step.
+// - A remote person's bytes are appended to the ring as its member's entries arrive, one entry a
+//   frame; each step takes one.
+// - A byte that finds the ring full is dropped and counted (DroppedBytes): a dropped byte means
+//   the machines no longer play the same game.
 class Wireless : public GumoInputCommon {
  public:
   Wireless(GameInputHooks hooks, uint32_t inputPlayer, MatchingQueue* queue, int member,
@@ -94,11 +111,17 @@ class Wireless : public GumoInputCommon {
   bool IsLocal() const { return local_; }
   uint32_t FrameCounter() const { return frameCounter_; }
   uint32_t RingCount() const { return ringCount_; }
+  // Bytes this object dropped on a full ring; the same over every object since the program
+  // started (instruments and tests).
+  uint32_t DroppedBytes() const { return dropped_; }
+  static uint64_t DroppedBytesTotal();
 
  private:
   bool ReadExchangeInput(uint8_t* actions);
   bool ReadEntryInput(uint8_t* actions);
-  void PackInput(uint8_t* entry);
+  void PackInput(uint8_t* entry, uint32_t frame);
+  // The local entry of the current frame when input may be written into it, else null.
+  uint8_t* WritableLocalEntry(uint32_t frame);
   bool RingPush(uint8_t b);
 
   MatchingQueue* queue_;
@@ -111,6 +134,10 @@ class Wireless : public GumoInputCommon {
   uint32_t ringCount_ = 0;
   uint8_t delayRing_[32] = {};
   uint8_t delayStart_ = 0, delayCount_ = 0, delay_ = 3, skip_ = 0;
+  // The entry (and its frame) this object last put input bytes into.
+  const uint8_t* packedEntry_ = nullptr;
+  uint32_t packedFrame_ = 0;
+  uint32_t dropped_ = 0;
 };
 
 }  // namespace Gumo::Input

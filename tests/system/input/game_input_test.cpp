@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -171,6 +173,103 @@ TEST_F(GameInputTest, RemoteRingNeverOverflows) {
     in.ReceiveInput();
   }
   EXPECT_EQ(in.RingCount(), 256u);
+}
+
+
+// A person's bytes from the machine it plays on to another one, through entries the way the
+// message queue keeps them: the sender's entry of the next frame starts as a copy of the one just
+// sent, and the receiver reads each member entry once, at its frame.
+class SenderQueue : public MatchingQueue {
+ public:
+  uint32_t frame = 40;
+  bool ready = true;
+  std::array<uint8_t, 64> local{};
+  std::map<uint32_t, std::array<uint8_t, 64>> sent;
+  uint32_t CurrentEntryFrame() const override { return frame; }
+  bool IsExchangeActive() const override { return true; }
+  bool IsReady(int) const override { return ready; }
+  uint8_t* GetLocalEntry(uint32_t f) override { return f == frame ? local.data() : nullptr; }
+  uint8_t* GetMemberEntry(int, uint32_t) override { return nullptr; }
+  void Close() {
+    if (ready) sent[frame++] = local;  // held: the entry stays open
+  }
+};
+
+class ReceiverQueue : public MatchingQueue {
+ public:
+  uint32_t frame = 40;
+  std::array<uint8_t, 64> own{};
+  std::map<uint32_t, std::array<uint8_t, 64>>* arrived = nullptr;
+  uint32_t CurrentEntryFrame() const override { return frame; }
+  bool IsExchangeActive() const override { return true; }
+  bool IsReady(int) const override { return true; }
+  uint8_t* GetLocalEntry(uint32_t) override { return own.data(); }
+  uint8_t* GetMemberEntry(int member, uint32_t f) override {
+    auto it = arrived->find(f);
+    return member == 0 && f == frame && it != arrived->end() ? it->second.data() : nullptr;
+  }
+};
+
+TEST(WirelessLink, EveryByteArrivesOnceAndInOrder) {
+  // Per frame of the sender: the steps its person takes (Update calls), whether it takes input
+  // then, and whether the queue is ready. 0 steps: a frame in which the input is not read at all.
+  struct Frame {
+    int steps;
+    bool accepting;
+    bool ready;
+  };
+  const Frame pattern[] = {{1, true, true},  {1, true, true},   {0, true, true},  {2, true, true},
+                           {1, false, true}, {1, true, true},   {1, true, false}, {1, true, false},
+                           {0, true, false}, {1, true, true},   {3, true, true},  {0, true, true},
+                           {0, true, true},  {1, false, true},  {1, true, true},  {2, true, false}};
+  SenderQueue a;
+  ReceiverQueue b;
+  b.arrived = &a.sent;
+  uint32_t step = 0;
+  bool accepting = true;
+  GameInputHooks sendHooks;
+  sendHooks.acceptsInput = [&] { return accepting; };
+  // Moves, turns, drops and hold, a new byte every step.
+  sendHooks.localActions = [&] { return uint8_t(1u << (step % 7)) | uint8_t(step % 5 == 0 ? 0x08 : 0); };
+  Wireless sender(sendHooks, 0, &a, 0, 0);
+  Wireless receiver({}, 0, &b, 0, 1);
+  std::vector<uint16_t> applied, received;
+  a.local[7] = 2;  // the retire vote's byte
+  for (int round = 0; round < 40; ++round) {
+    for (const Frame& f : pattern) {
+      a.ready = f.ready;
+      accepting = f.accepting;
+      sender.ReceiveInput();  // the match manager's call of every frame
+      for (int i = 0; i < f.steps; ++i) {
+        sender.Update();
+        if (accepting) {
+          applied.push_back(sender.Held());
+          ++step;
+        }
+      }
+      EXPECT_EQ(a.local[7], 2) << "input bytes never reach the vote's byte";
+      EXPECT_LE(a.local[1] >> 2, kMaxInputBytesSent);
+      a.Close();
+      // Two frames later the entry is read on the other machine; its person steps while it has
+      // input, at most twice a frame.
+      if (a.frame >= 42 && b.frame + 2 < a.frame) {
+        receiver.ReceiveInput();
+        for (int i = 0; i < 2 && receiver.HasRemoteInput(); ++i) {
+          receiver.Update();
+          received.push_back(receiver.Held());
+        }
+        ++b.frame;
+      }
+    }
+  }
+  // The receiver runs a few steps behind: what it applied is the sender's sequence so far.
+  ASSERT_GT(received.size(), 500u);
+  ASSERT_LE(received.size(), applied.size());
+  EXPECT_TRUE(std::equal(received.begin(), received.end(), applied.begin()));
+  EXPECT_EQ(std::vector<uint16_t>(applied.begin(), applied.begin() + 4), (std::vector<uint16_t>{0, 0, 0, 0x01 | 0x08}));
+  EXPECT_EQ(sender.DroppedBytes(), 0u);
+  EXPECT_EQ(receiver.DroppedBytes(), 0u);
+  EXPECT_LT(sender.RingCount(), 16u) << "the sender's ring drains as fast as its person steps";
 }
 
 }  // namespace

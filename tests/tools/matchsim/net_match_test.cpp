@@ -12,12 +12,15 @@
 #include "network/steam_wrapper.h"
 #include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/game/match/manager.h"
 #include "src/platform/store/inprocess_hub.h"
 #include "src/system/core/scene.h"
 #include "src/system/core/task.h"
 #include "src/game/main/base.h"
 #include "src/game/match/net_play.h"
 #include "src/game/rules/player/player.h"
+#include "src/system/input/game_input.h"
 #include "tools/matchsim/net_match.h"
 
 namespace Gumo::MatchSim {
@@ -206,26 +209,75 @@ TEST_F(NetMatch, FourPlayersStayInStepForTenThousandFrames) {
 }
 
 // Without net play (the wireless way) the message queue alone carries the steps and the
-// persons' input: each person's input is the queue's (no script), the CPU plays on both machines,
-// and the two instances still play the same match frame by frame to the same end.
+// persons' input: each person's script is its own machine's local input (moves, turns and soft
+// drops nearly every step) and reaches the other machine through the entries, one byte a step,
+// three steps late on both. Every byte must arrive once and in order: each player applies the
+// same action byte at each of its steps on both machines, no byte is dropped, and the players'
+// fields after each of their steps and the match's end agree.
+// (Without net play the players of one machine are only kept within a window of each other, not
+// in lock-step, so garbage may land at different steps on the two machines whatever the input;
+// these seeds play their matches without that.)
 TEST_F(NetMatch, TwoInstancesWithoutNetPlayStayInStepThroughTheQueue) {
-  Options o;
-  o.players = 3;
-  o.seed = 5;
-  o.cpuLevels = {-1, -1, 6};
-  Start(o, 23, 1, 4, true);
-  ASSERT_EQ(seats_.size(), 2u);
-  ASSERT_TRUE(Run(40000));
-  for (auto& s : seats_) {
-    ASSERT_EQ(s->phase(), NetSeat::Phase::kDone) << s->error();
-    EXPECT_EQ(s->netPlay(), nullptr);
+  for (uint32_t seed : {5u, 2u}) {
+    SCOPED_TRACE(seed);
+    seats_.clear();
+    Options o;
+    o.players = 2;
+    o.seed = seed;
+    const uint64_t droppedBefore = Input::Wireless::DroppedBytesTotal();
+    Start(o, 23, 1, 4, true);
+    // Per seat and player, keyed by round and step: the action byte applied at the step, and
+    // the field and score after it.
+    std::map<uint32_t, std::pair<uint16_t, uint64_t>> steps[2][2];
+    uint32_t round[2][2] = {}, lastFrame[2][2] = {};
+    for (uint32_t f = 0; f < 40000; ++f) {
+      hub_->Advance();
+      bool over = true;
+      for (size_t s = 0; s < 2; ++s) {
+        seats_[s]->Frame();
+        over = over && seats_[s]->IsOver();
+        // The seat's frame left its match manager the current one.
+        const Manager* mm = seats_[s]->match() != nullptr && !seats_[s]->IsOver() ? GetManager() : nullptr;
+        for (int n = 0; mm != nullptr && n < 2; ++n) {
+          const auto* p = dynamic_cast<const Player::GumoPlayerBase*>(mm->GetPlayer(n));
+          if (p == nullptr || p->GetField() == nullptr || p->GetInput() == nullptr || p->GetFrame() == 0) continue;
+          if (p->GetFrame() < lastFrame[s][n]) ++round[s][n];  // a new round's player
+          lastFrame[s][n] = p->GetFrame();
+          uint64_t h = 1469598103934665603ull;
+          auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+          mix(p->GetScoreValue());
+          const Field::GumoFieldBase* field = p->GetField();
+          for (int x = 0; x < static_cast<int>(field->GetColumnCount()); ++x)
+            for (int y = 0; y < static_cast<int>(field->GetRowCount()); ++y)
+              if (const Field::Cell* c = field->GetCell(x, y)) mix(c->kind);
+          steps[s][n].emplace((round[s][n] << 20) | p->GetFrame(), std::make_pair(p->GetInput()->Get().held, h));
+        }
+      }
+      if (over) break;
+    }
+    for (auto& s : seats_) ASSERT_EQ(s->phase(), NetSeat::Phase::kDone) << s->error();
+    for (auto& s : seats_) EXPECT_EQ(s->netPlay(), nullptr);
+    EXPECT_EQ(Input::Wireless::DroppedBytesTotal(), droppedBefore) << "input bytes were dropped";
+    ASSERT_FALSE(seats_[0]->result().lines.empty());
+    EXPECT_EQ(seats_[0]->result().lines, seats_[1]->result().lines);
+    EXPECT_EQ(seats_[0]->result().hash, seats_[1]->result().hash);
+    for (int n = 0; n < 2; ++n) {
+      size_t compared = 0, pressed = 0;
+      uint16_t kinds = 0;
+      for (const auto& [key, step] : steps[0][n]) {
+        auto it = steps[1][n].find(key);
+        if (it == steps[1][n].end()) continue;
+        ++compared;
+        pressed += step.first != 0 ? 1 : 0;
+        kinds = static_cast<uint16_t>(kinds | step.first);
+        ASSERT_EQ(step.first, it->second.first) << "player " << n << " applied other actions at its step " << (key & 0xFFFFF);
+        ASSERT_EQ(step.second, it->second.second) << "player " << n << " differs after its step " << (key & 0xFFFFF);
+      }
+      EXPECT_GT(compared, 1000u) << "player " << n;
+      EXPECT_GT(pressed, compared / 4) << "player " << n;
+      EXPECT_EQ(kinds, Input::kLeft | Input::kRight | Input::kSoftDrop | Input::kTurnRight) << "player " << n;
+    }
   }
-  ASSERT_FALSE(seats_[0]->result().lines.empty());
-  EXPECT_EQ(seats_[0]->result().lines, seats_[1]->result().lines);
-  EXPECT_EQ(seats_[0]->result().hash, seats_[1]->result().hash);
-  // Without net play a machine's players do not all stand at the same step as often: fewer
-  // frames are comparable.
-  EXPECT_GT(CompareFrames(), 200u);
 }
 
 // A seat lost in the middle of play ends the other seat's match with a lost connection (the

@@ -89,7 +89,9 @@ void Base::CreateInput(Player::GumoPlayerBase* player) {
   if (queue != nullptr && !IsNetPlayRunning() && GetGameSetting()->playKind != kPlayReplay && person != nullptr &&
       !person->IsCpu()) {
     // An online match without net play: the persons' input travels in the message queue.
-    input = std::make_unique<Input::WirelessInput>(player, queue, GetGameSetting()->localSlot);
+    // An input factory (a script) stands in for the local person's pads and keys.
+    input = std::make_unique<Input::WirelessInput>(player, queue, GetGameSetting()->localSlot,
+                                                   inputFactory_ != nullptr ? inputFactory_(index, inputContext_) : nullptr);
   } else if (inputFactory_ != nullptr) {
     input = inputFactory_(index, inputContext_);
   } else {

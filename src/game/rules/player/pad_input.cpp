@@ -37,10 +37,22 @@ GameInputHooks WirelessHooksOf(Player::GumoPlayerBase* player) {
   return h;
 }
 
+GameInputHooks WithSource(GameInputHooks h, IActionInput* source) {
+  if (source != nullptr) {
+    h.localActions = [source] {
+      source->Update();
+      return static_cast<uint8_t>(source->Get().held);
+    };
+  }
+  return h;
+}
+
 }  // namespace
 
-WirelessInput::WirelessInput(Player::GumoPlayerBase* player, MatchingQueue* queue, int localSlot)
-    : input_(WirelessHooksOf(player), 0, queue, player->GetIndex(), localSlot) {}
+WirelessInput::WirelessInput(Player::GumoPlayerBase* player, MatchingQueue* queue, int localSlot,
+                             std::unique_ptr<IActionInput> localSource)
+    : source_(std::move(localSource)),
+      input_(WithSource(WirelessHooksOf(player), source_.get()), 0, queue, player->GetIndex(), localSlot) {}
 
 ActionState WirelessInput::Get() const {
   ActionState s;

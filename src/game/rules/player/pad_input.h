@@ -10,6 +10,8 @@
 // - Update runs once per game step (the player calls it); the input facade must have been
 //   updated for the frame before.
 #pragma once
+#include <memory>
+
 #include "src/game/rules/player/input.h"
 #include "src/system/input/game_input.h"
 
@@ -33,10 +35,12 @@ class PadInput final : public IActionInput {
 
 // A person's actions carried between the machines of an online match without net play, through
 // the lobby's per-frame message queue (three frames of delay): the local person's own buttons go
-// out in its entries, a remote person's come from its member's entries.
+// out in its entries, a remote person's come from its member's entries. A source (a script in
+// tools and tests) may stand in for the local person's pads and keys.
 class WirelessInput final : public IActionInput {
  public:
-  WirelessInput(Player::GumoPlayerBase* player, MatchingQueue* queue, int localSlot);
+  WirelessInput(Player::GumoPlayerBase* player, MatchingQueue* queue, int localSlot,
+                std::unique_ptr<IActionInput> localSource = nullptr);
   void Update() override { input_.Update(); }
   ActionState Get() const override;
   bool HasRemoteInput() const override { return input_.HasRemoteInput(); }
@@ -45,6 +49,7 @@ class WirelessInput final : public IActionInput {
   const Wireless& wireless() const { return input_; }
 
  private:
+  std::unique_ptr<IActionInput> source_;
   Wireless input_;
 };
 
