@@ -70,7 +70,8 @@ void GumoObjBase::Squash(float amount) {
     else rewindEaseTarget_ -= amount;
 }
 
-void GumoObjBase::PreUpdate() {
+// Inlined into Update: it runs for every object every step.
+[[gnu::always_inline]] inline void GumoObjBase::PreUpdate() {
     // The field reads the registry once per step for all of its pieces.
     const Field::GumoFieldBase::ObjectTuning& t = field_->GetObjectTuning();
     if (t.hasErase) eraseSpeedRatio_ = t.eraseSpeedRatio;
@@ -102,6 +103,18 @@ void GumoObjBase::RunStateHandler() {
 
 bool GumoObjBase::Update() {
     PreUpdate();
+    if (handler_ == kNone && settled_ && frozenShape_ && state_ != kRemoved) {
+        // A settled piece with a frozen shape and no state handler (a classic piece at rest):
+        // what RunShape and RunSquash do for it, without the calls. Most pieces of a field are
+        // such pieces in most steps.
+        scale_ = {1.0f, 1.0f};
+        drawScale_ = scale_;
+        if (fade_ > 0.0f) fade_ -= 1.0f / 24.0f;
+        drawSquash_ = stackSquash_ ? 0.98f : 1.0f;
+        field_->PlaceObject(this);
+        drawPosition_.x += wobbleOffset_;
+        return true;
+    }
     RunStateHandler();
     if (state_ == kRemoved) {
         field_->RemoveObject(this);  // deletes this object unless externally owned
@@ -890,6 +903,7 @@ void GumoHardColor::UpdateErase() {
 }
 
 Wall::Wall(Field::GumoFieldBase* field, int column, int row) : GumoObjBase(field, column, row) {
+    role_ = kRoleWall;
     kind_ = Field::kWall;
     spriteCell_ = GetGumoCellIndex(kind_);
     SetShapeMode(true);
@@ -897,7 +911,7 @@ Wall::Wall(Field::GumoFieldBase* field, int column, int row) : GumoObjBase(field
 
 // ===================================================================== pair pieces
 
-PairObj::PairObj(Field::GumoFieldBase* field) : GumoObjBase(field, 0, 0) {}
+PairObj::PairObj(Field::GumoFieldBase* field) : GumoObjBase(field, 0, 0) { role_ = kRolePair; }
 
 void PairObj::Reset(uint32_t kind, Vec2 position) {
     fade_ = 1.0f;
