@@ -81,7 +81,8 @@ void GumoObjBase::Squash(float amount) {
     else prevState_ = state_;
 }
 
-void GumoObjBase::RunStateHandler() {
+// Inlined into Update, as PreUpdate.
+[[gnu::always_inline]] inline void GumoObjBase::RunStateHandler() {
     switch (handler_) {
         case kHLand:
             if (GetGroundAnimSpeed() < 0.0f) RewindLand();
@@ -103,26 +104,23 @@ void GumoObjBase::RunStateHandler() {
 
 bool GumoObjBase::Update() {
     PreUpdate();
-    if (handler_ == kNone && settled_ && frozenShape_ && state_ != kRemoved) {
-        // A settled piece with a frozen shape and no state handler (a classic piece at rest):
-        // what RunShape and RunSquash do for it, without the calls. Most pieces of a field are
-        // such pieces in most steps.
-        scale_ = {1.0f, 1.0f};
-        drawScale_ = scale_;
-        if (fade_ > 0.0f) fade_ -= 1.0f / 24.0f;
-        drawSquash_ = stackSquash_ ? 0.98f : 1.0f;
-        field_->PlaceObject(this);
-        drawPosition_.x += wobbleOffset_;
-        return true;
-    }
     RunStateHandler();
     if (state_ == kRemoved) {
         field_->RemoveObject(this);  // deletes this object unless externally owned
         return false;
     }
     if (settled_) {
-        RunShape();
-        RunSquash();
+        if (frozenShape_) {
+            // RunShape and RunSquash of a frozen shape (every classic piece), without the calls:
+            // most pieces of a field take this road in most steps.
+            scale_ = {1.0f, 1.0f};
+            drawScale_ = scale_;
+            if (fade_ > 0.0f) fade_ -= 1.0f / 24.0f;
+            drawSquash_ = stackSquash_ ? 0.98f : 1.0f;
+        } else {
+            RunShape();
+            RunSquash();
+        }
         field_->PlaceObject(this);
         drawPosition_.x += wobbleOffset_;
     } else if (state_ == kErase) {
