@@ -23,6 +23,8 @@ void SetUpStore() {
   GetPlayerSetting(0)->flags = static_cast<uint16_t>(kNormalHandicap);
 }
 
+}  // namespace
+
 // Scores like a classic player: its rule block, chain powers and target points are copied from
 // a real player of a headless match, so the match itself need not stay alive.
 struct ClassicScoreOwner : Score::Owner {
@@ -35,8 +37,6 @@ struct ClassicScoreOwner : Score::Owner {
   uint32_t target = 70;
   uint32_t speed = 0;
 };
-
-}  // namespace
 
 struct Resolver::Match {
   // The store is set up before the manager is made, as for every new match.

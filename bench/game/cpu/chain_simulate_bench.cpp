@@ -8,6 +8,7 @@
 #include "src/game/cpu/chain_simulate.h"
 #include "src/game/rules/field/rule_block.h"
 #include "src/game/rules/field/score.h"
+#include "tools/chains/chains.h"
 
 namespace {
 
@@ -27,8 +28,9 @@ std::vector<uint32_t> FourChainField() {
 }
 
 // Settled random fields as gumo-chains reads them: columns of random height 0-13 (hidden row
-// included), 3-5 colours, one piece in ten garbage and now and then a hardened colour.
-std::vector<std::vector<uint32_t>> RandomSettledFields(int count) {
+// included), 3-5 colours, one piece in ten garbage and now and then a hardened colour (none with
+// hardened = false: gumo-chains' alphabet has none).
+std::vector<std::vector<uint32_t>> RandomSettledFields(int count, bool hardened = true) {
     uint32_t s = 0x9E3779B9u;
     const auto next = [&s]() {
         s ^= s << 13;
@@ -46,7 +48,7 @@ std::vector<std::vector<uint32_t>> RandomSettledFields(int count) {
                 const uint32_t roll = next() % 100;
                 uint32_t v = 1 + next() % colours;
                 if (roll < 10) v = 6;
-                else if (roll < 12) v = 9 + next() % colours;  // hardened colour
+                else if (roll < 12 && hardened) v = 9 + next() % colours;  // hardened colour
                 k[static_cast<size_t>((12 - r) * 6 + x)] = v;
             }
         }
@@ -100,6 +102,29 @@ void BM_ChainResolutionRandomFields(benchmark::State& state) {
     state.counters["resolutions/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ChainResolutionRandomFields);
+
+// What gumo-chains --engine field computes per line: each field played out by the real classic
+// field of a one-player headless match, step by step (about 90 steps a field), as a new match.
+// Run from the build folder that holds the asset folder, as the tool is.
+void BM_FieldEngineRandomFields(benchmark::State& state) {
+    Gumo::Chains::Resolver resolver(Gumo::Chains::Engine::kField);
+    const auto fields = RandomSettledFields(4096, false);
+    size_t f = 0;
+    uint64_t links = 0;
+    for (auto _ : state) {
+        Gumo::Chains::Outcome o;
+        if (!resolver.Resolve(fields[f].data(), &o, nullptr)) {
+            state.SkipWithError("a field did not come to rest");
+            break;
+        }
+        f = (f + 1) & 4095;
+        links += o.chains;
+        benchmark::DoNotOptimize(o);
+    }
+    state.counters["chains_per_field"] = static_cast<double>(links) / static_cast<double>(state.iterations());
+    state.counters["resolutions/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FieldEngineRandomFields)->Unit(benchmark::kMicrosecond);
 
 void BM_TriggerSearch(benchmark::State& state) {
     GumoChainSimulateBase sim;

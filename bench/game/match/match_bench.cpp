@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "src/game/cpu/popcount.h"
 #include "tools/matchsim/matchsim.h"
 
 namespace {
@@ -29,9 +30,11 @@ void BM_FourPlayerClassicMatch(benchmark::State& state) {
 BENCHMARK(BM_FourPlayerClassicMatch)->Unit(benchmark::kMillisecond);
 
 // A whole match (one set) of level-9 CPUs, all character 0; argument 0: players, 1: rule (1
-// classic, 0 fever). Seeds 1-8 in turn.
+// classic, 0 fever), 2: 1 to let the CPU search use the processor's population-count
+// instruction where it has one, 0 to run the version without it. Seeds 1-8 in turn.
 void BM_CpuMatch(benchmark::State& state) {
   const int players = static_cast<int>(state.range(0));
+  Gumo::Cpu::g_machinePopcount = state.range(2) != 0;
   uint64_t steps = 0;
   uint32_t seed = 1;
   for (auto _ : state) {
@@ -46,8 +49,16 @@ void BM_CpuMatch(benchmark::State& state) {
     steps += r.totalSteps;
     benchmark::DoNotOptimize(r.hash);
   }
+  Gumo::Cpu::g_machinePopcount = true;
   Report(state, steps);
 }
-BENCHMARK(BM_CpuMatch)->Args({4, 1})->Args({2, 1})->Args({4, 0})->Args({2, 0})->Iterations(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CpuMatch)
+    ->Args({4, 1, 1})
+    ->Args({2, 1, 1})
+    ->Args({2, 1, 0})
+    ->Args({4, 0, 1})
+    ->Args({2, 0, 1})
+    ->Iterations(16)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

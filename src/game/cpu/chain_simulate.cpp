@@ -1,5 +1,7 @@
 #include "src/game/cpu/chain_simulate.h"
 
+#include "src/game/cpu/popcount.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -574,6 +576,12 @@ int GumoChainSimulateBase::RunChains(int chain, uint32_t* garbage, int32_t* pena
 
 bool GumoChainSimulateBase::SearchGroup(int start, CellBits linked, uint32_t* colourMask, int32_t* penalty,
                                         CellBits* groupOut) {
+    return Cpu::UsePopcountInstruction() ? SearchGroupPopcnt(start, linked, colourMask, penalty, groupOut)
+                                         : SearchGroupBase(start, linked, colourMask, penalty, groupOut);
+}
+
+GUMO_ALWAYS_INLINE bool GumoChainSimulateBase::SearchGroupBody(int start, CellBits linked, uint32_t* colourMask,
+                                                               int32_t* penalty, CellBits* groupOut) {
     const SimCell* g = state_.grid;
     const uint8_t kind = g[start].kind;
     if ((visited_ & Bit(start)) != 0 || !IsColour(kind)) return false;
@@ -612,6 +620,16 @@ bool GumoChainSimulateBase::SearchGroup(int start, CellBits linked, uint32_t* co
         EraseGroup(n);
     if (clearGarbage_) ClearGarbageCells();
     return true;
+}
+
+GUMO_TARGET_POPCNT bool GumoChainSimulateBase::SearchGroupPopcnt(int start, CellBits linked, uint32_t* colourMask,
+                                                                 int32_t* penalty, CellBits* groupOut) {
+    return SearchGroupBody(start, linked, colourMask, penalty, groupOut);
+}
+
+bool GumoChainSimulateBase::SearchGroupBase(int start, CellBits linked, uint32_t* colourMask, int32_t* penalty,
+                                            CellBits* groupOut) {
+    return SearchGroupBody(start, linked, colourMask, penalty, groupOut);
 }
 
 // ===================================================================== loading

@@ -221,6 +221,10 @@ private:
     // One step's group search from a list cell (RunChains): false when the cell starts no group.
     // Erases the group when it is large enough.
     bool SearchGroup(int start, CellBits linked, uint32_t* colourMask, int32_t* penalty, CellBits* groupOut);
+    // SearchGroup compiled with and without the population-count instruction (popcount.h).
+    bool SearchGroupPopcnt(int start, CellBits linked, uint32_t* colourMask, int32_t* penalty, CellBits* groupOut);
+    bool SearchGroupBase(int start, CellBits linked, uint32_t* colourMask, int32_t* penalty, CellBits* groupOut);
+    bool SearchGroupBody(int start, CellBits linked, uint32_t* colourMask, int32_t* penalty, CellBits* groupOut);
     bool SettleColumn(int column);
     // False when no group can reach eraseCount pieces (erase counts up to 4, neighbour links);
     // true when one may. With neighbour links, also the cells that have a link.

@@ -1,5 +1,7 @@
 #include "src/game/cpu/think.h"
 
+#include "src/game/cpu/popcount.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -654,7 +656,9 @@ void Base::ScoreResult(Entry& entry) {
     }
 }
 
-int32_t Base::ScoreShape() {
+int32_t Base::ScoreShape() { return Cpu::UsePopcountInstruction() ? ScoreShapePopcnt() : ScoreShapeBase(); }
+
+GUMO_ALWAYS_INLINE int32_t Base::ScoreShapeBody() {
     using ChainSimulate::CellBits;
     using Sim = ChainSimulate::GumoChainSimulateBase;
     int64_t s = 10000000;
@@ -694,6 +698,10 @@ int32_t Base::ScoreShape() {
     }
     return ClampScore(s);
 }
+
+GUMO_TARGET_POPCNT int32_t Base::ScoreShapePopcnt() { return ScoreShapeBody(); }
+
+int32_t Base::ScoreShapeBase() { return ScoreShapeBody(); }
 
 void Base::AddTriggerPotential(Entry& entry) {
     if ((params_.flags & 0x20) == 0) return;

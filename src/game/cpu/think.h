@@ -157,6 +157,10 @@ private:
     void RecordCandidate(bool force);
     void StoreCandidate(Entry& dest, const Entry& source);
     int32_t ScoreShape();
+    // ScoreShape compiled with and without the population-count instruction (popcount.h).
+    int32_t ScoreShapePopcnt();
+    int32_t ScoreShapeBase();
+    int32_t ScoreShapeBody();
     void ScoreResult(Entry& entry);
     void AddTriggerPotential(Entry& entry);
     int32_t ScoreTrigger(const ChainSimulate::TriggerRecord& r) const;

@@ -5,6 +5,7 @@
 namespace gumo::ParamEdit {
 namespace {
 ParameterEditor* g_instance = nullptr;
+uint64_t g_paramRevision = 1;
 
 Parameter* MakeRecord(uint32_t type, const char* name) {
     auto* p = new Parameter{};
@@ -20,8 +21,13 @@ Parameter* MakeRecord(uint32_t type, const char* name) {
 
 ParameterEditor::~ParameterEditor() { Clear(); }
 
+uint64_t ParameterEditor::Revision() { return g_paramRevision; }
+
 ParameterEditor* ParameterEditor::GetOrCreate() {
-    if (!g_instance) g_instance = new ParameterEditor();
+    if (!g_instance) {
+        g_instance = new ParameterEditor();
+        ++g_paramRevision;
+    }
     return g_instance;
 }
 
@@ -30,6 +36,7 @@ ParameterEditor* ParameterEditor::GetInstance() { return g_instance; }
 void ParameterEditor::DestroyInstance() {
     delete g_instance;
     g_instance = nullptr;
+    ++g_paramRevision;
 }
 
 Parameter* ParameterEditor::RegisterFloat(const char* name, float value, float maximum, float minimum, float step) {
@@ -39,6 +46,7 @@ Parameter* ParameterEditor::RegisterFloat(const char* name, float value, float m
     p->storage[2].f = minimum;
     p->storage[3].f = step;
     records_.emplace_back(p);
+    ++g_paramRevision;
     return p;
 }
 
@@ -50,6 +58,7 @@ Parameter* ParameterEditor::RegisterInt(const char* name, int32_t value, int32_t
     p->storage[2].i = minimum;
     p->storage[3].i = step;
     records_.emplace_back(p);
+    ++g_paramRevision;
     return p;
 }
 
@@ -80,9 +89,26 @@ Parameter* ParameterEditor::Find(const char* name, uint32_t type) const {
     return nullptr;
 }
 
+bool ParameterEditor::SetInt(const char* name, int32_t value) {
+    Parameter* p = Find(name, kParamInt);
+    if (!p) return false;
+    p->storage[0].i = value;
+    ++g_paramRevision;
+    return true;
+}
+
+bool ParameterEditor::SetFloat(const char* name, float value) {
+    Parameter* p = Find(name, kParamFloat);
+    if (!p) return false;
+    p->storage[0].f = value;
+    ++g_paramRevision;
+    return true;
+}
+
 void ParameterEditor::Clear() {
     hints_.fill(Hint{});
     records_.clear();
+    ++g_paramRevision;
 }
 
 float GetFloatParam(const char* name, float fallback) {

@@ -8,6 +8,10 @@
 //   step (the last three serve an editor). Readers look values up by exact, case-sensitive name
 //   and expected type with Find, and read through the record's value pointer.
 // - Records keep their address while the registry lives, so a reader may cache a record.
+// - Revision() counts every change to the registry (a record appended, a value set through
+//   SetInt/SetFloat, the records cleared, the instance made or deleted), so a reader may keep the
+//   values it read and read them again only when the revision moved. Values are changed through
+//   SetInt/SetFloat: a write through a record's value pointer is not counted.
 // - Main thread only.
 #pragma once
 #include <array>
@@ -58,8 +62,14 @@ public:
     // First record, in registration order, with exactly this name and this type (kParamAnyType
     // matches any); null for a null name or when none matches.
     Parameter* Find(const char* name, uint32_t type) const;
+    // Sets the value of the first record of that name and type, unclamped (an editor keeps to
+    // the record's limits itself); false when there is none.
+    bool SetInt(const char* name, int32_t value);
+    bool SetFloat(const char* name, float value);
     // Removes every record.
     void Clear();
+    // Moves on every change of any instance (see above); never 0.
+    static uint64_t Revision();
     size_t Count() const { return records_.size(); }
     Parameter* At(size_t i) const { return i < records_.size() ? records_[i].get() : nullptr; }
 

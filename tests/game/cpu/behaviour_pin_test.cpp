@@ -18,6 +18,7 @@
 
 #include "src/game/cpu/chain_simulate.h"
 #include "src/game/cpu/entertainment.h"
+#include "src/game/cpu/popcount.h"
 #include "src/game/cpu/think.h"
 #include "src/game/rules/field/rule_block.h"
 #include "src/game/rules/field/score.h"
@@ -307,6 +308,18 @@ INSTANTIATE_TEST_SUITE_P(BehaviourPin, CpuMatches,
                                            MatchCase{0, {5, 7, 2}, {1, 11, 22}, 7, "57fbd4966664046c"},
                                            MatchCase{0, {8, 8, 8, 8}, {3, 9, 13, 23}, 8, "a5ed9f205a8f1cd9"},
                                            MatchCase{1, {7, -1}, {10, 0}, 9, "bc2e81e3a26021b4"}));
+
+// The search's hottest functions run a version built for the population-count instruction where
+// the processor has one; the version without it must give the same results (it is what runs on
+// a processor without the instruction).
+TEST(BehaviourPin, SameResultsWithoutThePopcountInstruction) {
+    Cpu::g_machinePopcount = false;
+    EXPECT_FALSE(Cpu::UsePopcountInstruction());
+    EXPECT_EQ(Hex(SimulatorHash(4, 2, 3000)), "c31682b0248c90ae");
+    EXPECT_EQ(Hex(ThinkHash(0, false, 2, 60)), "fb71e71ad7c1f29d");
+    EXPECT_EQ(Hex(ThinkHash(2, false, 4, 60)), "746ca80bd6f86609");
+    Cpu::g_machinePopcount = true;
+}
 
 }  // namespace
 }  // namespace Gumo

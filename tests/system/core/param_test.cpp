@@ -81,5 +81,41 @@ TEST_F(ParamTest, RepeatedLookUpsFollowTheRegistryAndTheName) {
     EXPECT_EQ(e->Find(buffer, kParamInt), nullptr);
 }
 
+// Readers keep the values they read while the revision stands still: every change must move it,
+// and a look-up must not.
+TEST_F(ParamTest, RevisionMovesWithEveryChangeOnly) {
+    uint64_t last = ParameterEditor::Revision();
+    const auto moved = [&last]() {
+        const uint64_t now = ParameterEditor::Revision();
+        const bool changed = now != last;
+        last = now;
+        return changed;
+    };
+    ParameterEditor* e = ParameterEditor::GetOrCreate();
+    EXPECT_TRUE(moved());
+    e->RegisterDefaults();
+    EXPECT_TRUE(moved());
+    EXPECT_NE(e->Find("SeWaitFrame", kParamInt), nullptr);
+    EXPECT_EQ(GetIntParam("SeWaitFrame", -1), 22);
+    EXPECT_FALSE(moved());
+    EXPECT_TRUE(e->SetInt("SeWaitFrame", 4));
+    EXPECT_TRUE(moved());
+    EXPECT_EQ(GetIntParam("SeWaitFrame", -1), 4);
+    EXPECT_TRUE(e->SetFloat("GumoEraseSpeedRatio", 2.5f));
+    EXPECT_TRUE(moved());
+    EXPECT_FLOAT_EQ(GetFloatParam("GumoEraseSpeedRatio", 0), 2.5f);
+    // Wrong type or unknown name: nothing set, nothing moved.
+    EXPECT_FALSE(e->SetFloat("SeWaitFrame", 1.0f));
+    EXPECT_FALSE(e->SetInt("NoSuchFrame", 1));
+    EXPECT_FALSE(moved());
+    EXPECT_EQ(GetIntParam("SeWaitFrame", -1), 4);
+    e->RegisterInt("Extra", 1, 2, 0, 1);
+    EXPECT_TRUE(moved());
+    e->Clear();
+    EXPECT_TRUE(moved());
+    ParameterEditor::DestroyInstance();
+    EXPECT_TRUE(moved());
+}
+
 }  // namespace
 }  // namespace gumo::ParamEdit

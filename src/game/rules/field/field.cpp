@@ -98,6 +98,7 @@ GumoFieldBase::GumoFieldBase(FieldOwner* owner, uint32_t columns, uint32_t rows,
     lists_.assign(width_, ColumnList{});
     columnHeight_.assign(width_, 0);
     drawLists_.assign(width_, {});
+    for (auto& d : drawLists_) d.reserve(height_);  // refilled every step: no growth then
     ResetStatistics();
     ResetGrid();
 }
@@ -157,16 +158,6 @@ void GumoFieldBase::SetEraseCallback(void (*fn)(Cell*, void*), void* context) {
 }
 
 // ===================================================================== cells
-
-Cell* GumoFieldBase::GetCell(int x, int y) {
-    if (x < 0 || y < 0 || x >= static_cast<int>(width_) || y >= static_cast<int>(height_)) return nullptr;
-    return &cells_[static_cast<size_t>(y) * width_ + x];
-}
-
-const Cell* GumoFieldBase::GetCell(int x, int y) const {
-    if (x < 0 || y < 0 || x >= static_cast<int>(width_) || y >= static_cast<int>(height_)) return nullptr;
-    return &cells_[static_cast<size_t>(y) * width_ + x];
-}
 
 bool GumoFieldBase::IsCellEmpty(int x, int y) const {
     const Cell* c = GetCell(x, y);
@@ -257,6 +248,10 @@ void GumoFieldBase::SetBaseSpeed(float f) {
 }
 
 void GumoFieldBase::LoadTuning() {
+    // Read again only when the registry may have changed: the same values would be read.
+    const TuningStamp stamp = CurrentTuningStamp();
+    if (stamp.Unchanged(tuningStamp_)) return;
+    tuningStamp_ = stamp;
     int32_t v = 0;
     if (TuningInt("SeWaitFrame", &v) && v >= 0) seWait_ = static_cast<uint32_t>(v);
     if (TuningInt("FireWaitFrame", &v) && v >= 0) fireWait_ = static_cast<uint32_t>(v);
@@ -1584,6 +1579,9 @@ void GumoFieldBase::AddToColumnObjects(Obj::GumoObjBase* piece) {
 }
 
 void GumoFieldBase::LoadObjectTuning() {
+    const TuningStamp stamp = CurrentTuningStamp();
+    if (stamp.Unchanged(objectTuningStamp_)) return;
+    objectTuningStamp_ = stamp;
     ObjectTuning& t = objectTuning_;
     t.hasErase = TuningFloat("GumoEraseSpeedRatio", &t.eraseSpeedRatio);
     t.hasGarbageErase = TuningFloat("OjamaGumoEraseSpeedRatio", &t.garbageEraseSpeedRatio);
@@ -1788,29 +1786,6 @@ void GumoFieldBase::InsertLandingSimple(Obj::GumoObjBase* piece, bool place) {
         c->piece = piece;
         c->kind = piece->GetKind();
     }
-}
-
-void GumoFieldBase::PlaceObject(Obj::GumoObjBase* piece) {
-    const int x = piece->GetColumn();
-    const int row = piece->GetRow();
-    Vec2 pos = piece->GetPosition();
-    pos.x = static_cast<float>(x - 1) + 0.5f - piece->GetScale().x / 2.0f;
-    Vec2 draw = piece->GetDrawPosition();
-    draw.x = pos.x;
-    const Cell* b = GetCell(x, row + 1);
-    if (row >= 0 && b && b->kind != 0) {
-        if (!b->piece || b->piece->IsErasing() || !b->piece->IsPiece()) {
-            pos.y = static_cast<float>(row + 1 - 3) - 1.0f;
-            draw.y = pos.y;
-        } else {
-            pos.y = b->piece->GetPosition().y - 1.0f;
-            draw.y = b->piece->GetDrawPosition().y - 1.0f;
-        }
-    } else {
-        draw.y = pos.y;
-    }
-    piece->SetPosition(pos);
-    piece->SetDrawPosition(draw);
 }
 
 void GumoFieldBase::LoadPattern(const uint32_t* kinds) {

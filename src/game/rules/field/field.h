@@ -23,6 +23,7 @@
 #include "src/game/rules/field/field_object.h"
 #include "src/game/rules/field/field_owner.h"
 #include "src/game/rules/field/rule_block.h"
+#include "src/game/rules/field/tuning.h"
 
 namespace Gumo::Field {
 
@@ -151,8 +152,15 @@ public:
     uint32_t GetSpawnColumn() const { return 3; }
     uint32_t GetSpawnRow() const { return 3; }
     uint32_t CellIndex(int x, int y) const { return static_cast<uint32_t>(y) * width_ + x; }
-    Cell* GetCell(int x, int y);
-    const Cell* GetCell(int x, int y) const;
+    // Null outside the grid. Inline: the pieces ask for cells every step.
+    Cell* GetCell(int x, int y) {
+        if (x < 0 || y < 0 || x >= static_cast<int>(width_) || y >= static_cast<int>(height_)) return nullptr;
+        return &cells_[static_cast<size_t>(y) * width_ + x];
+    }
+    const Cell* GetCell(int x, int y) const {
+        if (x < 0 || y < 0 || x >= static_cast<int>(width_) || y >= static_cast<int>(height_)) return nullptr;
+        return &cells_[static_cast<size_t>(y) * width_ + x];
+    }
     Cell* CellAtIndex(uint32_t index) { return index < cells_.size() ? &cells_[index] : nullptr; }
     bool IsCellEmpty(int x, int y) const;
     bool IsDeathColumn(int x) const;
@@ -370,7 +378,7 @@ public:
     virtual uint32_t GetAttackSeKind(uint32_t chain) const;
     uint32_t Rand(uint32_t n) { return owner_->Rand(n); }
 
-    // ----- tuning values (read from the registry every step) -----
+    // ----- tuning values (looked at every step, read again when the registry changed) -----
     void LoadTuning();
     uint32_t GetSeWait() const { return seWait_; }
     uint32_t GetFireWait() const { return fireWait_; }
@@ -557,6 +565,8 @@ protected:
     uint32_t controlWait_ = 1;
     float fallPowerRatio_ = 0.0f;
     ObjectTuning objectTuning_{};
+    TuningStamp tuningStamp_{};        // what LoadTuning last read under
+    TuningStamp objectTuningStamp_{};  // and LoadObjectTuning
 
     std::vector<GumoFieldListener*> listeners_;
     void (*eraseCallback_)(Cell*, void*) = nullptr;
@@ -634,6 +644,30 @@ private:
     uint32_t frame_;
     bool done_ = false;
 };
+
+// Inline: every settled piece places itself every step.
+inline void GumoFieldBase::PlaceObject(Obj::GumoObjBase* piece) {
+    const int x = piece->GetColumn();
+    const int row = piece->GetRow();
+    Vec2 pos = piece->GetPosition();
+    pos.x = static_cast<float>(x - 1) + 0.5f - piece->GetScale().x / 2.0f;
+    Vec2 draw = piece->GetDrawPosition();
+    draw.x = pos.x;
+    const Cell* b = GetCell(x, row + 1);
+    if (row >= 0 && b && b->kind != 0) {
+        if (!b->piece || b->piece->IsErasing() || !b->piece->IsPiece()) {
+            pos.y = static_cast<float>(row + 1 - 3) - 1.0f;
+            draw.y = pos.y;
+        } else {
+            pos.y = b->piece->GetPosition().y - 1.0f;
+            draw.y = b->piece->GetDrawPosition().y - 1.0f;
+        }
+    } else {
+        draw.y = pos.y;
+    }
+    piece->SetPosition(pos);
+    piece->SetDrawPosition(draw);
+}
 
 // ----- grid text for the headless chain tool -----
 // A field line: 78 characters, 13 rows from hidden row 2 down to the bottom row, 6 columns each;

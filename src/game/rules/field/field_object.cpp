@@ -70,7 +70,8 @@ void GumoObjBase::Squash(float amount) {
     else rewindEaseTarget_ -= amount;
 }
 
-void GumoObjBase::PreUpdate() {
+// Inlined into Update: it runs for every object every step.
+[[gnu::always_inline]] inline void GumoObjBase::PreUpdate() {
     // The field reads the registry once per step for all of its pieces.
     const Field::GumoFieldBase::ObjectTuning& t = field_->GetObjectTuning();
     if (t.hasErase) eraseSpeedRatio_ = t.eraseSpeedRatio;
@@ -80,7 +81,8 @@ void GumoObjBase::PreUpdate() {
     else prevState_ = state_;
 }
 
-void GumoObjBase::RunStateHandler() {
+// Inlined into Update, as PreUpdate.
+[[gnu::always_inline]] inline void GumoObjBase::RunStateHandler() {
     switch (handler_) {
         case kHLand:
             if (GetGroundAnimSpeed() < 0.0f) RewindLand();
@@ -108,8 +110,17 @@ bool GumoObjBase::Update() {
         return false;
     }
     if (settled_) {
-        RunShape();
-        RunSquash();
+        if (frozenShape_) {
+            // RunShape and RunSquash of a frozen shape (every classic piece), without the calls:
+            // most pieces of a field take this road in most steps.
+            scale_ = {1.0f, 1.0f};
+            drawScale_ = scale_;
+            if (fade_ > 0.0f) fade_ -= 1.0f / 24.0f;
+            drawSquash_ = stackSquash_ ? 0.98f : 1.0f;
+        } else {
+            RunShape();
+            RunSquash();
+        }
         field_->PlaceObject(this);
         drawPosition_.x += wobbleOffset_;
     } else if (state_ == kErase) {
@@ -890,6 +901,7 @@ void GumoHardColor::UpdateErase() {
 }
 
 Wall::Wall(Field::GumoFieldBase* field, int column, int row) : GumoObjBase(field, column, row) {
+    role_ = kRoleWall;
     kind_ = Field::kWall;
     spriteCell_ = GetGumoCellIndex(kind_);
     SetShapeMode(true);
@@ -897,7 +909,7 @@ Wall::Wall(Field::GumoFieldBase* field, int column, int row) : GumoObjBase(field
 
 // ===================================================================== pair pieces
 
-PairObj::PairObj(Field::GumoFieldBase* field) : GumoObjBase(field, 0, 0) {}
+PairObj::PairObj(Field::GumoFieldBase* field) : GumoObjBase(field, 0, 0) { role_ = kRolePair; }
 
 void PairObj::Reset(uint32_t kind, Vec2 position) {
     fade_ = 1.0f;

@@ -82,14 +82,17 @@ public:
     uint8_t GetLinks() const { return links_; }
     bool IsMarked() const { return (flags_ & 1) != 0; }
     void SetMarked(bool on) { flags_ = on ? (flags_ | 1) : (flags_ & ~1); }
-    virtual bool IsVisible() const { return (flags_ & 2) == 0; }
+    // Walls and the falling pair's pieces answer the three questions below the same way for
+    // their whole life, so the answers are kept in the object rather than asked of its class
+    // (the field asks them of every object every step).
+    bool IsVisible() const { return (flags_ & 2) == 0 && role_ != kRolePair; }
     void SetVisible(bool on) { flags_ = on ? (flags_ & ~2) : (flags_ | 2); }
     // A piece of a dropped pattern: while it falls it stays above the piece below it in its column.
     bool KeepsColumnOrder() const { return (flags_ & 4) != 0; }
     void SetKeepsColumnOrder(bool on) { flags_ = on ? (flags_ | 4) : (flags_ & ~4); }
-    virtual bool IsExternallyOwned() const { return false; }
+    bool IsExternallyOwned() const { return role_ == kRolePair; }
     virtual bool IsGarbage() const { return false; }
-    virtual bool IsPiece() const { return true; }
+    bool IsPiece() const { return role_ == kRolePiece; }
 
     Vec2 GetPosition() const { return position_; }
     void SetPosition(Vec2 p) { position_ = p; }
@@ -138,7 +141,8 @@ public:
     float GetGroundAnimSpeed() const;
 
 protected:
-    virtual void PreUpdate();
+    enum Role : uint8_t { kRolePiece, kRoleWall, kRolePair };
+    void PreUpdate();
     virtual void OnFallStart() {}
     virtual void OnEnterRest() {}
     virtual void OnEnterLand();
@@ -191,6 +195,7 @@ protected:
     float counter_ = 0.0f;
     float delay_ = 0.0f;
     Handler handler_ = kNone;
+    Role role_ = kRolePiece;
     bool frozenShape_ = false;
     bool alternateShape_ = false;
     bool stackSquash_ = false;
@@ -334,17 +339,14 @@ public:
     Wall(Field::GumoFieldBase* field, int column, int row);
     bool Update() override { return true; }
     void SetState(uint32_t) override {}
-    bool IsPiece() const override { return false; }
 };
 
-// A piece of the falling pair; owned by the pair controller, never created by kind.
+// A piece of the falling pair; owned by the pair controller, never created by kind, never drawn
+// by the field and not one of its pieces.
 class PairObj : public GumoObjBase {
 public:
     explicit PairObj(Field::GumoFieldBase* field);
     bool IsConnectable() const override { return false; }
-    bool IsVisible() const override { return false; }
-    bool IsExternallyOwned() const override { return true; }
-    bool IsPiece() const override { return false; }
     void Reset(uint32_t kind, Vec2 position);
     void SaveCell() { savedColumn_ = column_; savedRow_ = row_; }
     int GetSavedColumn() const { return savedColumn_; }

@@ -5,9 +5,20 @@
 namespace Gumo::Field {
 namespace {
 const TuningSource* g_source = nullptr;
+uint64_t g_sourceEpoch = 1;
 }  // namespace
 
-void SetTuningSource(const TuningSource* source) { g_source = source; }
+void SetTuningSource(const TuningSource* source) {
+    g_source = source;
+    ++g_sourceEpoch;
+}
+
+TuningStamp CurrentTuningStamp() {
+    TuningStamp stamp;
+    stamp.source = g_sourceEpoch;
+    stamp.revision = g_source ? g_source->Revision() : gumo::ParamEdit::ParameterEditor::Revision();
+    return stamp;
+}
 
 bool TuningInt(const char* name, int32_t* out) {
     if (g_source) return g_source->FindInt(name, out);

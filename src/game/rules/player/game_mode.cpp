@@ -32,6 +32,7 @@ class RegistryTuning : public Field::TuningSource {
     *out = p->AsFloat();
     return true;
   }
+  uint64_t Revision() const override { return gumo::ParamEdit::ParameterEditor::Revision(); }
 };
 const RegistryTuning g_tuning;
 }

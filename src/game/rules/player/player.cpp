@@ -456,7 +456,7 @@ u32 GumoPlayerBase::PendingForDanger() const {
 void GumoPlayerBase::UpdateDangerBySpace() {
   const int c = static_cast<int>(field_->GetColumnCount()) - 2;
   if (c < 6) return;
-  const i32 f = static_cast<i32>(freeCells_) - static_cast<i32>(PendingForDanger());
+  const i32 f = static_cast<i32>(freeCells_) - static_cast<i32>(dangerPending_);
   if (dangerBySpace_ != 0) {
     if (f > 6 * c) dangerBySpace_ = 0;
   } else if (f < 4 * c) {
@@ -469,7 +469,7 @@ void GumoPlayerBase::UpdateDanger() {
   const i32 rows = static_cast<i32>(field_->GetRowCount());
   const i32 visible = (rows - 4) * c;
   const i32 low = visible / 2, high = visible * 8 / 12;
-  const i32 p = static_cast<i32>(PendingForDanger());
+  const i32 p = static_cast<i32>(dangerPending_);
   const i32 s = (rows - field_->GetGarbageTopRow() - 1) * c - p - static_cast<i32>(field_->GetGarbageInPlay());
   const i32 free = static_cast<i32>(freeCells_);
   if (dangerByGarbage_ == 0) {
@@ -496,6 +496,7 @@ void GumoPlayerBase::UpdateGarbageCountFlags() {
 
 bool GumoPlayerBase::IsInDanger() {
   if (field_ == nullptr) return false;
+  dangerPending_ = PendingForDanger();  // nothing below changes the gauges
   UpdateDangerBySpace();
   UpdateDanger();
   const bool danger = dangerBySpace_ != 0 || dangerByGarbage_ != 0;

@@ -340,6 +340,7 @@ class GumoPlayerBase : public Field::FieldOwner,
   u8 dangerBySpace_ = 0;
   u8 dangerByGarbage_ = 0;
   u32 dangerHold_ = 0;
+  u32 dangerPending_ = 0;  // the garbage pending, read once per danger check for both of its tests
   u32 freeCells_ = 78;
   u8 inDanger_ = 0;
   u32 dangerCount_ = 0;

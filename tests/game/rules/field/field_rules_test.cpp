@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/game/rules/field/digit_counter.h"
+#include "src/system/core/param.h"
 #include "tests/game/rules/field/test_owner.h"
 
 namespace fieldtest {
@@ -722,6 +723,50 @@ TEST(DigitCounterTest, LeadingZerosAndCap) {
     d.SetDigitCounterValue(7);
     d.SetDigitCounterVisible(false);
     EXPECT_EQ(d.shown, (std::vector<int>{0, 0, 0}));
+}
+
+// ----------------------------------------------------------------- tuning from the registry
+
+// The field reads the registry again only when it changed: every change made through the
+// registry, and a change of source, must still reach the next step.
+TEST(FieldTuningFromRegistry, EveryChangeReachesTheNextStep) {
+    using gumo::ParamEdit::ParameterEditor;
+    SetTuningSource(nullptr);
+    ParameterEditor* registry = ParameterEditor::GetOrCreate();
+    registry->RegisterDefaults();
+    TestOwner owner;
+    GumoFieldClassic field(&owner);
+    owner.field = &field;
+    field.Start();
+    owner.Step();
+    EXPECT_EQ(field.GetSeWait(), 22u);
+    EXPECT_FLOAT_EQ(field.GetFallPowerRatio(), 0.13f);
+    EXPECT_FLOAT_EQ(field.GetObjectTuning().eraseSpeedRatio, 1.03f);
+
+    ASSERT_TRUE(registry->SetInt("SeWaitFrame", 5));
+    ASSERT_TRUE(registry->SetFloat("GumoEraseSpeedRatio", 2.0f));
+    owner.Step();
+    EXPECT_EQ(field.GetSeWait(), 5u);
+    EXPECT_FLOAT_EQ(field.GetObjectTuning().eraseSpeedRatio, 2.0f);
+
+    // Refilled with other values: read at the next step (a name that is gone keeps its value).
+    registry->Clear();
+    registry->RegisterInt("SeWaitFrame", 9, 120, 0, 1);
+    owner.Step();
+    EXPECT_EQ(field.GetSeWait(), 9u);
+    EXPECT_FALSE(field.GetObjectTuning().hasErase);
+
+    // Another source in its place, then the registry again.
+    TestTuning fake;
+    fake.SetInt("SeWaitFrame", 3);
+    SetTuningSource(&fake);
+    owner.Step();
+    EXPECT_EQ(field.GetSeWait(), 3u);
+    SetTuningSource(nullptr);
+    owner.Step();
+    EXPECT_EQ(field.GetSeWait(), 9u);
+
+    ParameterEditor::DestroyInstance();
 }
 
 }  // namespace
