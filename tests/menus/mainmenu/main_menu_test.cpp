@@ -150,6 +150,53 @@ TEST_F(MainMenuTest, DiagonalMoveIsUndone) {
     EXPECT_EQ(Screen()->GetCursor(), 0);
 }
 
+// The footer's hints answer a click as their keys do: the click is taken and the hint's button
+// is pressed in the next frame (as the input layer does with a kept pointer button), so back
+// leaves for the title and decide opens the panel under the cursor. A click elsewhere does nothing.
+struct FooterClick {
+    const char* what;
+    float x, y;  // target pixels
+    bool toTitle;
+    uint32_t screen;  // otherwise: the screen on top of the stack afterwards
+};
+
+const FooterClick kFooterClicks[] = {
+    {"back hint", 0.75f * 1920, 0.91f * 1080, true, kScreenMainMenu},
+    {"decide hint", 0.85f * 1920, 0.91f * 1080, false, kScreenSoloSelect},
+    {"between the hints", 0.80f * 1920, 0.91f * 1080, false, kScreenMainMenu},
+};
+
+TEST_F(MainMenuTest, FooterHintsAnswerAClick) {
+    uint32_t pressedNext = 0;
+    afterStep = [&] {
+        in.Release(pressedNext);
+        pressedNext = 0;
+        for (uint32_t bits : in.kept) pressedNext |= bits;
+        in.kept.clear();
+        if (pressedNext != 0) in.Press(pressedNext);
+    };
+    for (const FooterClick& c : kFooterClicks) {
+        SCOPED_TRACE(c.what);
+        ClearMenuReturnMemory();
+        ResetMenuPointerState();
+        ASSERT_TRUE(StartMenus());
+        in.mouse = true;
+        in.pointerX = c.x;
+        in.pointerY = c.y;
+        Step();  // the pointer comes to rest over the hint
+        in.mouseClick = true;
+        Step();
+        const bool toTitle = StepUntil([] { return SceneSwitcher::GetRequestedScene() == kSceneTitle; }, 120);
+        EXPECT_EQ(toTitle, c.toTitle);
+        if (!c.toTitle) { EXPECT_EQ(TopScreen(), c.screen); }
+        in.mouse = false;
+        in.pointerX = in.pointerY = -100;
+        TaskManager::Term();
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+    }
+}
+
 // Back: the panels leave, then the sequencer leaves the menus for the title.
 TEST_F(MainMenuTest, BackLeavesForTheTitle) {
     ASSERT_TRUE(StartMenus());
