@@ -199,6 +199,17 @@ public:
         StopVoicesAndUnloadVoiceBanks();
     }
 
+    void Update() override {
+        // A click on a footer hint is taken before the base reads this frame's buttons: the input
+        // layer also reports a left click as decide, which the base would act on before its
+        // pointer step ever saw the click. The hint's button is pressed in the next frame.
+        if (GetState() == kStateInputLoop && GetCurrentPopup() == -1) {
+            if (const uint32_t button = TakeFooterClick(Input(), kFooterAreas, std::size(kFooterAreas)))
+                Input().KeepPointerDevice(button);
+        }
+        CommonPopupOwnerMenuTask::Update();
+    }
+
     void OnInputStart() override {
         if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) {
             frame->SetControllerLayersVisible(false);
@@ -209,12 +220,6 @@ public:
 
     uint32_t HitTestPointer(int x, int y) override {
         if (GetCurrentPopup() != -1) return kHitNone;
-        // The footer's hints: the base takes the click and presses decide or back in the next
-        // frame, as it does for a panel (hovering them moves nothing).
-        const float fx = static_cast<float>(x) / 1920.0f, fy = static_cast<float>(y) / 1080.0f;
-        for (const FooterArea& a : kFooterAreas) {
-            if (fx > a.left && fx < a.right && fy > a.top && fy < a.bottom) return a.button == kButtonB ? kHitCancel : kHitDecide;
-        }
         const int32_t id = PointerAreaTest(&kPanelAreaTable, static_cast<float>(x), static_cast<float>(y), 1920, 1080);
         if (id < 1 || id > kItemCount) return kHitNone;
         SetCursor(id - 1);
@@ -272,10 +277,6 @@ public:
 
     void PostUpdate() override {
         if (GetState() == kStateLeave) return;
-        // A click the base's pointer step did not take (it rests for a few frames after a click,
-        // and waits while a motion holds the input) still presses the hint under it.
-        if (const uint32_t button = TakeFooterClick(Input(), kFooterAreas, std::size(kFooterAreas)))
-            Input().KeepPointerDevice(button);
         deviceCount_ = Input().CountInputDevices();
         ShadeInternetPanel();
         if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) frame->UpdateNameText();

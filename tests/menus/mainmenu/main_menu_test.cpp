@@ -150,9 +150,9 @@ TEST_F(MainMenuTest, DiagonalMoveIsUndone) {
     EXPECT_EQ(Screen()->GetCursor(), 0);
 }
 
-// The footer's hints answer a click as their keys do: the click is taken and the hint's button
-// is pressed in the next frame (as the input layer does with a kept pointer button), so back
-// leaves for the title and decide opens the panel under the cursor. A click elsewhere does nothing.
+// The footer's hints answer a click as their keys do: the click (which the input layer also
+// reports as decide) is taken and the hint's button is pressed in the next frame, so back leaves
+// for the title and decide opens the panel under the cursor. A click on no hint stays a decide.
 struct FooterClick {
     const char* what;
     float x, y;  // target pixels
@@ -161,9 +161,11 @@ struct FooterClick {
 };
 
 const FooterClick kFooterClicks[] = {
-    {"back hint", 0.75f * 1920, 0.91f * 1080, true, kScreenMainMenu},
-    {"decide hint", 0.85f * 1920, 0.91f * 1080, false, kScreenSoloSelect},
-    {"between the hints", 0.80f * 1920, 0.91f * 1080, false, kScreenMainMenu},
+    {"back hint's key", 1400, 1040, true, kScreenMainMenu},
+    {"back hint's label", 1540, 1040, true, kScreenMainMenu},
+    {"decide hint's key", 1640, 1040, false, kScreenSoloSelect},
+    {"decide hint's label", 1850, 1040, false, kScreenSoloSelect},
+    {"the footer left of the hints", 1000, 1040, false, kScreenSoloSelect},
 };
 
 TEST_F(MainMenuTest, FooterHintsAnswerAClick) {
@@ -185,7 +187,7 @@ TEST_F(MainMenuTest, FooterHintsAnswerAClick) {
         in.pointerY = c.y;
         Step();  // the pointer comes to rest over the hint
         in.mouseClick = true;
-        Step();
+        Press(kButtonA);
         const bool toTitle = StepUntil([] { return SceneSwitcher::GetRequestedScene() == kSceneTitle; }, 120);
         EXPECT_EQ(toTitle, c.toTitle);
         if (!c.toTitle) { EXPECT_EQ(TopScreen(), c.screen); }
