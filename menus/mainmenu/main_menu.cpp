@@ -199,17 +199,6 @@ public:
         StopVoicesAndUnloadVoiceBanks();
     }
 
-    void Update() override {
-        // A click on a footer hint is taken before the base reads this frame's buttons: the input
-        // layer also reports a left click as decide, which the base would act on before its
-        // pointer step ever saw the click. The hint's button is pressed in the next frame.
-        if (GetState() == kStateInputLoop && GetCurrentPopup() == -1) {
-            if (const uint32_t button = TakeFooterClick(Input(), kFooterAreas, std::size(kFooterAreas)))
-                Input().KeepPointerDevice(button);
-        }
-        CommonPopupOwnerMenuTask::Update();
-    }
-
     void OnInputStart() override {
         if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) {
             frame->SetControllerLayersVisible(false);
@@ -220,6 +209,9 @@ public:
 
     uint32_t HitTestPointer(int x, int y) override {
         if (GetCurrentPopup() != -1) return kHitNone;
+        // The footer's hints press decide and back (on a click; hovering them moves nothing).
+        if (const FooterArea* hint = FindFooterArea(Input(), kFooterAreas, std::size(kFooterAreas)))
+            return hint->button == kButtonB ? kHitCancel : kHitDecide;
         const int32_t id = PointerAreaTest(&kPanelAreaTable, static_cast<float>(x), static_cast<float>(y), 1920, 1080);
         if (id < 1 || id > kItemCount) return kHitNone;
         SetCursor(id - 1);

@@ -199,6 +199,39 @@ TEST_F(MainMenuTest, FooterHintsAnswerAClick) {
     }
 }
 
+// With a pad plugged in the input layer also reports the left button as the pointer button, held
+// from its press to its release. A click on the online panel while offline is refused, and the
+// menu goes on answering: the click's release does not decide a second time later on and leave
+// the menu in its decided state, where no key answers.
+TEST_F(MainMenuTest, RefusedPanelClickWithThePointerButtonLeavesTheMenuAnswering) {
+    SetOnline(false);
+    uint32_t pressedNext = 0;
+    afterStep = [&] {
+        in.Release(pressedNext);
+        pressedNext = 0;
+        for (uint32_t bits : in.kept) pressedNext |= bits;
+        in.kept.clear();
+        if (pressedNext != 0) in.Press(pressedNext);
+    };
+    ASSERT_TRUE(StartMenus());
+    ASSERT_TRUE(PressAndSettle(kButtonDown));
+    ASSERT_TRUE(PressAndSettle(kButtonRight));
+    in.mouse = true;
+    in.pointerX = 0.45f * 1920;  // the online panel, under the cursor
+    in.pointerY = 0.60f * 1080;
+    Step();
+    in.Press(kButtonPointer);
+    Step();
+    in.Release(kButtonPointer);
+    in.mouseClick = true;
+    Press(kButtonA);
+    Steps(30);
+    EXPECT_EQ(Screen()->GetState(), OutgameTask::kStateInputLoop);
+    EXPECT_EQ(TopScreen(), kScreenMainMenu);
+    Press(kButtonB);
+    EXPECT_TRUE(StepUntil([] { return SceneSwitcher::GetRequestedScene() == kSceneTitle; }));
+}
+
 // Back: the panels leave, then the sequencer leaves the menus for the title.
 TEST_F(MainMenuTest, BackLeavesForTheTitle) {
     ASSERT_TRUE(StartMenus());
