@@ -45,6 +45,7 @@
 #include <cstring>
 
 #include "menus/boot/player_icons.h"
+#include "menus/frame/footer_click.h"
 #include "menus/frame/menu_scene.h"
 #include "menus/frame/sequencer.h"
 #include "menus/mydata/mydata_menu.h"
@@ -138,8 +139,8 @@ struct Area {
     float left, top, right, bottom;
 };
 constexpr Area kMenuAreas[] = {{0, 0.055f, 0.253f, 0.080f, 0.307f}, {1, 0.457f, 0.250f, 0.482f, 0.303f},
-                               {3, 0.088f, 0.253f, 0.450f, 0.307f}, {97, 0.830f, 0.889f, 0.869f, 0.935f},
-                               {98, 0.730f, 0.889f, 0.769f, 0.935f}};
+                               {3, 0.088f, 0.253f, 0.450f, 0.307f}, {97, kFooterDecide.left, kFooterDecide.top, kFooterDecide.right, kFooterDecide.bottom},
+                               {98, kFooterBack.left, kFooterBack.top, kFooterBack.right, kFooterBack.bottom}};
 constexpr Area kTwoButtons[] = {{0, 0.225f, 0.609f, 0.473f, 0.736f}, {1, 0.523f, 0.616f, 0.773f, 0.738f}};
 constexpr Area kOkButton[] = {{2, 0.370f, 0.613f, 0.625f, 0.738f}};
 

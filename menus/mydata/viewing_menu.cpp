@@ -44,6 +44,7 @@
 
 #include <cstring>
 
+#include "menus/frame/footer_click.h"
 #include "menus/frame/menu_scene.h"
 #include "menus/mydata/mydata_menu.h"
 #include "menus/mydata/scene_helpers.h"
@@ -83,8 +84,8 @@ struct Area {
 enum AreaId : uint32_t { kAreaArrowLeft = 0, kAreaArrowRight = 1, kAreaTabs = 2, kAreaDecide = 97, kAreaBack = 98 };
 constexpr Area kAreas[] = {
     {kAreaArrowLeft, 0.04f, 0.253f, 0.07f, 0.307f},   {kAreaArrowRight, 0.464f, 0.25f, 0.494f, 0.303f},
-    {kAreaTabs, 0.077f, 0.25f, 0.464f, 0.303f},       {kAreaDecide, 0.83f, 0.889f, 0.869f, 0.935f},
-    {kAreaBack, 0.73f, 0.889f, 0.769f, 0.935f},
+    {kAreaTabs, 0.077f, 0.25f, 0.464f, 0.303f},       {kAreaDecide, kFooterDecide.left, kFooterDecide.top, kFooterDecide.right, kFooterDecide.bottom},
+    {kAreaBack, kFooterBack.left, kFooterBack.top, kFooterBack.right, kFooterBack.bottom},
 };
 
 std::string Numbered(const char* base, uint32_t n) { return std::string(base) + std::to_string(n); }
