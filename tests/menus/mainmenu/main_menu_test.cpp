@@ -40,6 +40,18 @@ protected:
         }
         return text;
     }
+    // As the input layer does with a kept pointer button: the buttons kept in a frame are
+    // pressed in the next one.
+    void PressKeptButtonsNextFrame() {
+        afterStep = [this] {
+            in.Release(keptPressed_);
+            keptPressed_ = 0;
+            for (uint32_t bits : in.kept) keptPressed_ |= bits;
+            in.kept.clear();
+            if (keptPressed_ != 0) in.Press(keptPressed_);
+        };
+    }
+    uint32_t keptPressed_ = 0;
     void SetOnline(bool online) {
         MenuNetworkQueries q;
         q.isOnline = [online] { return online; };
@@ -169,14 +181,7 @@ const FooterClick kFooterClicks[] = {
 };
 
 TEST_F(MainMenuTest, FooterHintsAnswerAClick) {
-    uint32_t pressedNext = 0;
-    afterStep = [&] {
-        in.Release(pressedNext);
-        pressedNext = 0;
-        for (uint32_t bits : in.kept) pressedNext |= bits;
-        in.kept.clear();
-        if (pressedNext != 0) in.Press(pressedNext);
-    };
+    PressKeptButtonsNextFrame();
     for (const FooterClick& c : kFooterClicks) {
         SCOPED_TRACE(c.what);
         ClearMenuReturnMemory();
@@ -205,14 +210,7 @@ TEST_F(MainMenuTest, FooterHintsAnswerAClick) {
 // the menu in its decided state, where no key answers.
 TEST_F(MainMenuTest, RefusedPanelClickWithThePointerButtonLeavesTheMenuAnswering) {
     SetOnline(false);
-    uint32_t pressedNext = 0;
-    afterStep = [&] {
-        in.Release(pressedNext);
-        pressedNext = 0;
-        for (uint32_t bits : in.kept) pressedNext |= bits;
-        in.kept.clear();
-        if (pressedNext != 0) in.Press(pressedNext);
-    };
+    PressKeptButtonsNextFrame();
     ASSERT_TRUE(StartMenus());
     ASSERT_TRUE(PressAndSettle(kButtonDown));
     ASSERT_TRUE(PressAndSettle(kButtonRight));
