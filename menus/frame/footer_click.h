@@ -14,9 +14,11 @@ struct FooterArea {
     float left, top, right, bottom;
 };
 
-// The decide and back hints of the screens with the footer "return_decision".
-inline constexpr FooterArea kFooterDecide{kButtonA, 0.83f, 0.889f, 0.869f, 0.935f};
-inline constexpr FooterArea kFooterBack{kButtonB, 0.73f, 0.889f, 0.769f, 0.935f};
+// The decide and back hints of the screens whose footer ends with "return_decision": each covers
+// the hint as the frame draws it (key cap and label, right-aligned at the footer's end) and the
+// strip just above the footer bar.
+inline constexpr FooterArea kFooterDecide{kButtonA, 0.83f, 0.889f, 0.985f, 0.995f};
+inline constexpr FooterArea kFooterBack{kButtonB, 0.719f, 0.889f, 0.82f, 0.995f};
 
 // The first area under the pointer; null for none.
 const FooterArea* FindFooterArea(CommonInput& input, const FooterArea* areas, size_t count);

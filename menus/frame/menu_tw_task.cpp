@@ -33,6 +33,8 @@ void CommonMenuTWTask::Update() {
             break;
         case kStateInputLoop: {
             if (UpdateMotionWait() || !inputAccepted_) break;
+            // A click on an area acts through its button in the next frame, not as this frame's decide.
+            if (TakeClickOverArea()) break;
             uint32_t action = 0;
             if (ReadAction(&action)) {
                 OnAction(action, GetCursor());
@@ -268,6 +270,7 @@ PopupController* CommonPopupOwnerMenuTask::DeliverResult() {
 void CommonPopupOwnerMenuTask::FeedPopup(PopupController* p) {
     p->SetCursor(GetCursor());
     p->ownerDrivenCursor = true;
+    if (TakeClickOverArea()) return;
     uint32_t action = 0;
     if (IsDecidePressed()) {
         decidedThisFrame_ = true;

@@ -5,7 +5,9 @@
 //   built, OnInputStart) and 7 (input loop); it leaves with GoToMenu / BackMenu.
 // - Each update, in this order: the frame's footer follows the device in use; the pre-step
 //   (repeat gate counts, a pending RefreshCursor runs once no direction is held); then in state 7,
-//   unless a motion wait holds the input or input is not accepted: decide gives OnAction(0),
+//   unless a motion wait holds the input or input is not accepted: a click over an area of
+//   HitTestPointer is taken and ends the step (its button is pressed in the next frame; the input
+//   layer also reports the click as decide, which would otherwise act first); decide gives OnAction(0),
 //   else B, X, Y, left shoulder, right shoulder give actions 1-5 (the first pressed wins); with
 //   none of them the base input loop moves the cursor and OnCursorMove may veto the move; last
 //   PostUpdate.

@@ -259,6 +259,20 @@ bool OutgameTask::PointerStep(uint32_t* code) {
     return clicked;
 }
 
+bool OutgameTask::TakeClickOverArea() {
+    if (g_pointer.rest > 0 || inputLock_ || pointerLock_ || state_ != kStateInputLoop) return false;
+    if (!input_->TakeMouseClick(false)) return false;
+    const uint32_t hit = HitTestPointer(input_->GetPointerX(), input_->GetPointerY());
+    if (hit == kHitNone) return false;
+    input_->TakeMouseClick(true);
+    input_->KeepPointerDevice(ButtonOfHitCode(hit));
+    // The press this click ends is answered by the kept button, not again on its release.
+    pointerPressed_ = pointerCurrent_ = kHitNone;
+    g_pointer.hover = kHitNone;
+    g_pointer.rest = kPointerRestFrames;
+    return true;
+}
+
 void OutgameTask::PlayLayerMotion(const char* layer, const char* motion, bool restart, bool lock) {
     if (player_ == nullptr) return;
     pointerLock_ = lock;

@@ -213,6 +213,12 @@ protected:
     // The state-0 step: leave to the next scene.
     virtual void Leave();
     void RunInputLoop();
+    // This frame's click over an area of HitTestPointer, taken as the input loop's pointer step
+    // takes it (the area's button is pressed in the next frame), for a screen that reads its
+    // buttons before it runs the input loop: the input layer also reports a left click as decide.
+    // False, and the click stays, while the pointer step would not take it (resting, locked,
+    // outside the input loop) or over no area.
+    bool TakeClickOverArea();
     // A running move countdown stops at 0.
     void StopMoveCountdown();
     // The play music helper of the title and tournament screens: loads the cue on the channel

@@ -16,8 +16,8 @@
 // - The first visit in a save file shows a one-time notice popup (online popup 46) once the six
 //   panels have entered, and records it in the save data (bit 8 of the u32 at byte 12 of the
 //   progress flags). A failed save write is told to the player in the message window.
-// - Pointer: a click on a panel moves the cursor there and decides it; the footer's decide and
-//   back hints press those buttons in the next frame. While the popup is open the pointer does
+// - Pointer: a click on a panel moves the cursor there and decides it; a click on the footer's
+//   decide or back hint presses that button in the next frame. While the popup is open the pointer does
 //   not act on the panels.
 // - Hooks run in the update pass; PostUpdate keeps the looks in step (panel loops after "on" /
 //   "off", the black variant, the internet panel's colour, the description) without holding input.
@@ -209,6 +209,9 @@ public:
 
     uint32_t HitTestPointer(int x, int y) override {
         if (GetCurrentPopup() != -1) return kHitNone;
+        // The footer's hints press decide and back (on a click; hovering them moves nothing).
+        if (const FooterArea* hint = FindFooterArea(Input(), kFooterAreas, std::size(kFooterAreas)))
+            return hint->button == kButtonB ? kHitCancel : kHitDecide;
         const int32_t id = PointerAreaTest(&kPanelAreaTable, static_cast<float>(x), static_cast<float>(y), 1920, 1080);
         if (id < 1 || id > kItemCount) return kHitNone;
         SetCursor(id - 1);
@@ -266,8 +269,6 @@ public:
 
     void PostUpdate() override {
         if (GetState() == kStateLeave) return;
-        if (const uint32_t button = TakeFooterClick(Input(), kFooterAreas, std::size(kFooterAreas)))
-            Input().KeepPointerDevice(button);
         deviceCount_ = Input().CountInputDevices();
         ShadeInternetPanel();
         if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) frame->UpdateNameText();

@@ -35,6 +35,7 @@
 #include <cstring>
 #include <memory>
 
+#include "menus/frame/footer_click.h"
 #include "menus/frame/menu_tw_task.h"
 #include "menus/frame/sequencer.h"
 #include "menus/mydata/replay_store.h"
@@ -94,8 +95,8 @@ constexpr Area kAreas[] = {
     {1, 0.28f, 0.213f, 0.494f, 0.714f},
     {2, 0.502328f, 0.182489f, 0.720605f, 0.691983f},
     {3, 0.729f, 0.149f, 0.95f, 0.665f},
-    {kAreaDecide, 0.83f, 0.889f, 0.869f, 0.935f},
-    {kAreaBack, 0.73f, 0.889f, 0.769f, 0.935f},
+    {kAreaDecide, kFooterDecide.left, kFooterDecide.top, kFooterDecide.right, kFooterDecide.bottom},
+    {kAreaBack, kFooterBack.left, kFooterBack.top, kFooterBack.right, kFooterBack.bottom},
 };
 
 enum MotionMode : uint32_t { kModeFirst = 0, kModeBack = 1, kModeNext = 2, kModeLeave = 3 };

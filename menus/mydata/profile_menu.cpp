@@ -45,10 +45,12 @@
 #include <cstring>
 
 #include "menus/boot/player_icons.h"
+#include "menus/frame/footer_click.h"
 #include "menus/frame/menu_scene.h"
 #include "menus/frame/sequencer.h"
 #include "menus/mydata/mydata_menu.h"
 #include "menus/mydata/profile_values.h"
+#include "menus/mydata/scene_helpers.h"
 #include "src/game/match/game_setting.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
@@ -107,41 +109,12 @@ std::string RowAnchor(uint32_t tab, int32_t row, int32_t kind) {
     return std::string("pos_long_panel_") + kTabNames[tab] + std::to_string(row);
 }
 
-bool IsOneOf(const TideWalkLayerHandle& l, std::initializer_list<const char*> motions) {
-    if (!l) return false;
-    const char* current = l.Get()->GetCurrentAnimationName();
-    if (current == nullptr) return false;
-    for (const char* m : motions)
-        if (std::strcmp(current, m) == 0) return true;
-    return false;
-}
-void PlayOn(const TideWalkLayerHandle& l, const char* motion, bool restart = true) {
-    if (!l) return;
-    if (!restart && IsOneOf(l, {motion})) return;
-    l.Get()->SetAnimationByName(motion);
-}
-void PlaceAt(const TideWalkLayerHandle& layer, const char* cast, const TideWalkLayerHandle& anchorLayer,
-             const std::string& anchor) {
-    if (!layer || !anchorLayer) return;
-    TideWalkCastHandle a = anchorLayer.GetCast(anchor.c_str());
-    TideWalkCastHandle c = layer.GetCast(cast);
-    if (!a || !c) return;
-    float pos[3] = {}, scale[3] = {1, 1, 1};
-    a.GetWorldPositionAndScale(pos, scale);
-    c.SetPositionAndScale(pos, nullptr);
-}
-void SetCell(const TideWalkLayerHandle& layer, const char* cast, int32_t cell) {
-    if (!layer) return;
-    if (TideWalkCastHandle c = layer.GetCast(cast)) c.SetImageCell(cell);
-}
+using scene_helpers::IsOneOf;
+using scene_helpers::Message;
+using scene_helpers::PlaceAt;
+using scene_helpers::PlayOn;
+using scene_helpers::SetCell;
 
-std::u16string Message(uint32_t group, uint32_t index) {
-    const message::ResText* table = TextManagerBase::SharedTable();
-    const char16_t* m = table != nullptr ? table->GetMessage(group, index) : nullptr;
-    std::u16string text;
-    for (const char16_t* c = m; c != nullptr && *c != 0 && *c != 0xF8FF; ++c) text.push_back(*c);
-    return text;
-}
 // A word of group 5 with its '#' replaced by the number.
 std::u16string Word(uint32_t index, int32_t number) {
     std::u16string w = Message(kWordGroup, index);
@@ -166,19 +139,14 @@ struct Area {
     float left, top, right, bottom;
 };
 constexpr Area kMenuAreas[] = {{0, 0.055f, 0.253f, 0.080f, 0.307f}, {1, 0.457f, 0.250f, 0.482f, 0.303f},
-                               {3, 0.088f, 0.253f, 0.450f, 0.307f}, {97, 0.830f, 0.889f, 0.869f, 0.935f},
-                               {98, 0.730f, 0.889f, 0.769f, 0.935f}};
+                               {3, 0.088f, 0.253f, 0.450f, 0.307f}, {97, kFooterDecide.left, kFooterDecide.top, kFooterDecide.right, kFooterDecide.bottom},
+                               {98, kFooterBack.left, kFooterBack.top, kFooterBack.right, kFooterBack.bottom}};
 constexpr Area kTwoButtons[] = {{0, 0.225f, 0.609f, 0.473f, 0.736f}, {1, 0.523f, 0.616f, 0.773f, 0.738f}};
 constexpr Area kOkButton[] = {{2, 0.370f, 0.613f, 0.625f, 0.738f}};
 
 template <size_t N>
 const Area* Hit(CommonPopupOwnerMenuTask* menu, const Area (&areas)[N]) {
-    float x = -1, y = -1;
-    menu->Input().GetPointerPosition(&x, &y);
-    const float fx = x / 1920.0f, fy = y / 1080.0f;
-    for (const Area& a : areas)
-        if (fx >= a.left && fx < a.right && fy >= a.top && fy < a.bottom) return &a;
-    return nullptr;
+    return scene_helpers::AreaUnderPointer(menu->Input(), areas);
 }
 
 // The rows' pointer areas: ids 0..n-1 the rows, n the OK row, 10+ left arrows, 20+ right arrows.
@@ -1056,14 +1024,10 @@ MainMenuBaseTask* CreateProfileMenuScreen(MainMenuSeq* sequencer, MessageManager
 }
 
 void ProfileMenu::CreateScenes() {
-    ResTideWalkProject* project = LoadMenuProjectFile(this, profile_menu::kArchive);
+    scene_helpers::CreateMainScene(this, profile_menu::kArchive, profile_menu::kMainScene, kDrawLayer,
+                                   profile_menu::kHiddenAtStart);
+    ResTideWalkProject* project = GetProject();
     if (project == nullptr) return;
-    SetProject(project);
-    auto* main = new TideWalkScenePlayerWithObserver(this, project, profile_menu::kMainScene, this);
-    main->SetLayer(kDrawLayer);
-    SetScenePlayer(main);
-    for (const char* name : profile_menu::kHiddenAtStart)
-        if (TideWalkLayerHandle l = main->GetLayer(name)) l.SetVisible(false);
     for (auto [scene, out] : {std::pair{"window01", &window1_}, std::pair{"window02_popup1", &window2_}}) {
         auto* p = new TideWalkScenePlayer(this, project, scene);
         if (!p->HasScene()) {
@@ -1077,16 +1041,10 @@ void ProfileMenu::CreateScenes() {
     }
 }
 
-TideWalkLayerHandle ProfileMenu::Layer(const char* name) const {
-    return GetScenePlayer() != nullptr ? GetScenePlayer()->GetLayer(name) : TideWalkLayerHandle();
-}
+TideWalkLayerHandle ProfileMenu::Layer(const char* name) const { return scene_helpers::SceneLayer(GetScenePlayer(), name); }
 
 void ProfileMenu::Play(const char* layer, const char* motion, bool restart) {
-    TideWalk::Layer* l = FindLayer(GetScenePlayer(), layer);
-    if (l == nullptr || motion == nullptr) return;
-    const char* current = l->GetCurrentAnimationName();
-    if (!restart && current != nullptr && std::strcmp(current, motion) == 0) return;
-    l->SetAnimationByName(motion);
+    scene_helpers::PlaySceneMotion(GetScenePlayer(), layer, motion, restart);
 }
 
 void ProfileMenu::SetHint(uint32_t layout) {

@@ -32,9 +32,11 @@
 
 #include <cstring>
 
+#include "menus/frame/footer_click.h"
 #include "menus/frame/menu_scene.h"
 #include "menus/frame/sequencer.h"
 #include "menus/mydata/mydata_menu.h"
+#include "menus/mydata/scene_helpers.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/online/league_rules.h"
 #include "src/graphic/tidewalk/scene_player.h"
@@ -76,8 +78,8 @@ struct Area {
 enum AreaId : uint32_t { kAreaArrowLeft = 0, kAreaArrowRight = 1, kAreaTabs = 2, kAreaDecide = 97, kAreaBack = 98 };
 constexpr Area kMenuAreas[] = {
     {kAreaArrowLeft, 0.05f, 0.253f, 0.077f, 0.307f}, {kAreaArrowRight, 0.464f, 0.25f, 0.493f, 0.303f},
-    {kAreaTabs, 0.077f, 0.25f, 0.464f, 0.303f},      {kAreaDecide, 0.83f, 0.889f, 0.869f, 0.935f},
-    {kAreaBack, 0.73f, 0.889f, 0.769f, 0.935f},
+    {kAreaTabs, 0.077f, 0.25f, 0.464f, 0.303f},      {kAreaDecide, kFooterDecide.left, kFooterDecide.top, kFooterDecide.right, kFooterDecide.bottom},
+    {kAreaBack, kFooterBack.left, kFooterBack.top, kFooterBack.right, kFooterBack.bottom},
 };
 constexpr uint32_t kAreaTitle = 99;
 constexpr Area kPanelAreas[] = {{0, 0.065f, 0.492f, 0.467f, 0.568f},
@@ -143,58 +145,17 @@ constexpr float kRowY[3][2] = {{0.373f, 0.489f}, {0.524f, 0.64f}, {0.671f, 0.791
 
 std::string Numbered(const char* base, uint32_t n) { return std::string(base) + std::to_string(n); }
 
-bool IsOneOf(const TideWalkLayerHandle& l, std::initializer_list<const char*> motions) {
-    if (!l) return false;
-    const char* current = l.Get()->GetCurrentAnimationName();
-    if (current == nullptr) return false;
-    for (const char* m : motions)
-        if (std::strcmp(current, m) == 0) return true;
-    return false;
-}
-
-void PlayOn(const TideWalkLayerHandle& l, const char* motion) {
-    if (l) l.Get()->SetAnimationByName(motion);
-}
-
-void PlaceAt(const TideWalkLayerHandle& layer, const char* cast, const TideWalkLayerHandle& anchorLayer,
-             const std::string& anchor) {
-    if (!layer || !anchorLayer) return;
-    TideWalkCastHandle a = anchorLayer.GetCast(anchor.c_str());
-    TideWalkCastHandle c = layer.GetCast(cast);
-    if (!a || !c) return;
-    float pos[3] = {}, scale[3] = {1, 1, 1};
-    a.GetWorldPositionAndScale(pos, scale);
-    c.SetPositionAndScale(pos, nullptr);
-}
-
-void SetCell(const TideWalkLayerHandle& layer, const char* cast, int32_t cell) {
-    if (!layer) return;
-    if (TideWalkCastHandle c = layer.GetCast(cast)) c.SetImageCell(cell);
-}
-
-void ShowCast(const TideWalkLayerHandle& layer, const char* cast, bool shown) {
-    if (!layer) return;
-    if (TideWalkCastHandle c = layer.GetCast(cast)) c.SetVisible(shown);
-}
+using scene_helpers::IsOneOf;
+using scene_helpers::Message;
+using scene_helpers::PlaceAt;
+using scene_helpers::PlayOn;
+using scene_helpers::SetCell;
+using scene_helpers::ShowCast;
 
 // The pointer position in fractions of the screen, and the area under it.
 template <size_t N>
 const Area* HitArea(CommonPopupOwnerMenuTask* menu, const Area (&areas)[N]) {
-    float x = -1, y = -1;
-    menu->Input().GetPointerPosition(&x, &y);
-    const float fx = x / 1920.0f, fy = y / 1080.0f;
-    for (const Area& a : areas)
-        if (fx >= a.left && fx < a.right && fy >= a.top && fy < a.bottom) return &a;
-    return nullptr;
-}
-
-std::u16string Message(uint32_t group, uint32_t index) {
-    const message::ResText* table = TextManagerBase::SharedTable();
-    const char16_t* m = table != nullptr ? table->GetMessage(group, index) : nullptr;
-    std::u16string text;
-    // A message ends at its end code (or a NUL).
-    for (const char16_t* c = m; c != nullptr && *c != 0 && *c != 0xF8FF; ++c) text.push_back(*c);
-    return text;
+    return scene_helpers::AreaUnderPointer(menu->Input(), areas);
 }
 
 void ShowBoxText(CastTextBox* box, const std::u16string& text) {
@@ -712,14 +673,8 @@ MainMenuBaseTask* CreateRecordsMenuScreen(MainMenuSeq* sequencer, MessageManager
 }
 
 void RecordsMenu::CreateScene() {
-    ResTideWalkProject* project = LoadMenuProjectFile(this, records_menu::kArchive);
-    if (project == nullptr) return;
-    SetProject(project);
-    auto* main = new TideWalkScenePlayerWithObserver(this, project, records_menu::kMainScene, this);
-    main->SetLayer(kDrawLayer);
-    SetScenePlayer(main);
-    for (const char* name : records_menu::kHiddenAtStart)
-        if (TideWalkLayerHandle l = main->GetLayer(name)) l.SetVisible(false);
+    scene_helpers::CreateMainScene(this, records_menu::kArchive, records_menu::kMainScene, kDrawLayer,
+                                   records_menu::kHiddenAtStart);
 }
 
 TrophyPage* RecordsMenu::GetTrophyPage(int collection) const {
@@ -743,16 +698,10 @@ bool RecordsMenu::IsUnlocked(int collection, int row) const {
     return flags_[static_cast<size_t>(collection)][static_cast<size_t>(row)] != 0;
 }
 
-TideWalkLayerHandle RecordsMenu::Layer(const char* name) const {
-    return GetScenePlayer() != nullptr ? GetScenePlayer()->GetLayer(name) : TideWalkLayerHandle();
-}
+TideWalkLayerHandle RecordsMenu::Layer(const char* name) const { return scene_helpers::SceneLayer(GetScenePlayer(), name); }
 
 void RecordsMenu::Play(const char* layer, const char* motion, bool restart) {
-    TideWalk::Layer* l = FindLayer(GetScenePlayer(), layer);
-    if (l == nullptr || motion == nullptr) return;
-    const char* current = l->GetCurrentAnimationName();
-    if (!restart && current != nullptr && std::strcmp(current, motion) == 0) return;
-    l->SetAnimationByName(motion);
+    scene_helpers::PlaySceneMotion(GetScenePlayer(), layer, motion, restart);
 }
 
 void RecordsMenu::Update() {

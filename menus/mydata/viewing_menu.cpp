@@ -44,8 +44,10 @@
 
 #include <cstring>
 
+#include "menus/frame/footer_click.h"
 #include "menus/frame/menu_scene.h"
 #include "menus/mydata/mydata_menu.h"
+#include "menus/mydata/scene_helpers.h"
 #include "menus/mydata/viewing_pages.h"
 #include "menus/mydata/viewing_state.h"
 #include "menus/staffroll/staff_roll.h"
@@ -82,8 +84,8 @@ struct Area {
 enum AreaId : uint32_t { kAreaArrowLeft = 0, kAreaArrowRight = 1, kAreaTabs = 2, kAreaDecide = 97, kAreaBack = 98 };
 constexpr Area kAreas[] = {
     {kAreaArrowLeft, 0.04f, 0.253f, 0.07f, 0.307f},   {kAreaArrowRight, 0.464f, 0.25f, 0.494f, 0.303f},
-    {kAreaTabs, 0.077f, 0.25f, 0.464f, 0.303f},       {kAreaDecide, 0.83f, 0.889f, 0.869f, 0.935f},
-    {kAreaBack, 0.73f, 0.889f, 0.769f, 0.935f},
+    {kAreaTabs, 0.077f, 0.25f, 0.464f, 0.303f},       {kAreaDecide, kFooterDecide.left, kFooterDecide.top, kFooterDecide.right, kFooterDecide.bottom},
+    {kAreaBack, kFooterBack.left, kFooterBack.top, kFooterBack.right, kFooterBack.bottom},
 };
 
 std::string Numbered(const char* base, uint32_t n) { return std::string(base) + std::to_string(n); }
@@ -138,14 +140,9 @@ ViewingMenu::~ViewingMenu() {
 }
 
 void ViewingMenu::CreateScenes() {
-    ResTideWalkProject* project = LoadMenuProjectFile(this, kArchive);
+    scene_helpers::CreateMainScene(this, kArchive, kMainScene, kDrawLayer, kHiddenAtStart);
+    ResTideWalkProject* project = GetProject();
     if (project == nullptr) return;
-    SetProject(project);
-    auto* main = new TideWalkScenePlayerWithObserver(this, project, kMainScene, this);
-    main->SetLayer(kDrawLayer);
-    SetScenePlayer(main);
-    for (const char* name : kHiddenAtStart)
-        if (TideWalkLayerHandle l = main->GetLayer(name)) l.SetVisible(false);
     for (int i = 0; i < 4; ++i) {
         auto* p = new TideWalkScenePlayer(this, project, kPopupScenes[i]);
         if (!p->HasScene()) {
@@ -169,16 +166,10 @@ MydataTab* ViewingMenu::PageHandler(uint32_t page) const {
     return page <= kPageOthersReplays ? static_cast<MydataTab*>(replayPage_.get()) : musicPage_.get();
 }
 
-TideWalkLayerHandle ViewingMenu::Layer(const char* name) const {
-    return GetScenePlayer() != nullptr ? GetScenePlayer()->GetLayer(name) : TideWalkLayerHandle();
-}
+TideWalkLayerHandle ViewingMenu::Layer(const char* name) const { return scene_helpers::SceneLayer(GetScenePlayer(), name); }
 
 void ViewingMenu::Play(const char* layer, const char* motion, bool restart) {
-    TideWalk::Layer* l = FindLayer(GetScenePlayer(), layer);
-    if (l == nullptr || motion == nullptr) return;
-    const char* current = l->GetCurrentAnimationName();
-    if (!restart && current != nullptr && std::strcmp(current, motion) == 0) return;
-    l->SetAnimationByName(motion);
+    scene_helpers::PlaySceneMotion(GetScenePlayer(), layer, motion, restart);
 }
 
 void ViewingMenu::SetFooter(uint32_t layout) {
@@ -237,15 +228,7 @@ void ViewingMenu::UpdatePointer() {
     if (GetState() != kStateInputLoop || staffRoll_) return;
     if (popupOpen) return;  // the popup tests its own areas
     const bool live = !IsWaitPending() && IsInputAccepted();
-    float x = -1, y = -1;
-    Input().GetPointerPosition(&x, &y);
-    const float fx = x / 1920.0f, fy = y / 1080.0f;
-    const Area* hit = nullptr;
-    for (const Area& a : kAreas)
-        if (fx >= a.left && fx < a.right && fy >= a.top && fy < a.bottom) {
-            hit = &a;
-            break;
-        }
+    const Area* hit = scene_helpers::AreaUnderPointer(Input(), kAreas);
     if (hit == nullptr || !live) return;
     if (Input().IsMouseInUse() && hit->id <= kAreaTabs && !tabBarFocus && !inputLock) {
         DoAction(kActionCancel, false);
@@ -489,17 +472,8 @@ constexpr PopupArea kMenuAreas[] = {{1, 0.213f, 0.317f, 0.394f, 0.564f},
 constexpr PopupArea kConfirmAreas[] = {{3, 0.221f, 0.608f, 0.481f, 0.743f}, {4, 0.517f, 0.608f, 0.777f, 0.743f}};
 constexpr PopupArea kNoticeAreas[] = {{5, 0.368f, 0.608f, 0.62f, 0.743f}};
 
-bool IsOneOf(const TideWalkLayerHandle& l, std::initializer_list<const char*> motions) {
-    if (!l) return false;
-    const char* current = l.Get()->GetCurrentAnimationName();
-    if (current == nullptr) return false;
-    for (const char* m : motions)
-        if (std::strcmp(current, m) == 0) return true;
-    return false;
-}
-void PlayOn(const TideWalkLayerHandle& l, const char* motion) {
-    if (l) l.Get()->SetAnimationByName(motion);
-}
+using scene_helpers::IsOneOf;
+using scene_helpers::PlayOn;
 }  // namespace
 
 ViewingPopup::ViewingPopup(ViewingMenu* menu) : MydataTab(menu), menu_(menu) {

@@ -44,6 +44,7 @@
 #include "menus/internet/layer_list.h"
 #include "menus/online/greeting_picker.h"
 #include "menus/online/standby_link.h"
+#include "menus/online/standby_panels.h"
 #include "menus/online/standby_rules.h"
 #include "menus/online/standby_screens.h"
 #include "src/game/match/game_setting.h"
@@ -66,14 +67,13 @@ namespace On = Gumo::Online;
 
 constexpr const char* kPopTable = "vosk/text/network/networkpopJapanese.mtx";
 constexpr uint8_t kDrawLayer = 80;
-constexpr uint8_t kTextDrawLayer = 20;
+constexpr uint8_t kTextDrawLayer = standby_panels::kTextDrawLayer;
 constexpr int32_t kSeDecide = 2001, kSeBack = 2002, kSeCursor = 2004, kSeGreeting = 1030, kSeArrive = 4000;
 constexpr int32_t kGreetingFrames = 300;
 constexpr uint32_t kProbeFrames = 10;
 constexpr int32_t kCountdownTick = 60;
 constexpr uint32_t kPlaces = 4;
 constexpr int32_t kPopupPicker = 0;
-constexpr uint8_t kMemberColours[kPlaces][3] = {{14, 147, 203}, {235, 46, 102}, {4, 135, 51}, {206, 126, 0}};
 constexpr uint32_t kKindGreeting = 0, kKindProbe = 1;
 
 enum State : int32_t {
@@ -127,32 +127,10 @@ constexpr Area kAreas2[] = {{0, 0.297f, 0.759f, 0.490f, 0.849f}, {1, 0.508f, 0.7
                             {97, 0.483f, 0.893f, 0.506f, 0.930f}, {100, 0.603f, 0.893f, 0.625f, 0.933f},
                             {98, 0.732f, 0.893f, 0.768f, 0.936f}, {99, 0.827f, 0.893f, 0.864f, 0.928f}};
 
-void Play(const TideWalkLayerHandle& layer, const char* motion, bool restart = true) {
-    if (layer) const_cast<TideWalkLayerHandle&>(layer).PlayAnimation(layer.GetAnimationId(motion), restart);
-}
-bool Ended(const TideWalkLayerHandle& layer) {
-    const TideWalk::Layer* l = layer.Get();
-    return l == nullptr || l->IsAnimationEnded() || l->IsLooping();
-}
-const char* CurrentMotion(const TideWalkLayerHandle& layer) {
-    const TideWalk::Layer* l = layer.Get();
-    const char* name = l != nullptr ? l->GetCurrentAnimationName() : nullptr;
-    return name != nullptr ? name : "";
-}
-bool IsMotion(const TideWalkLayerHandle& layer, const char* motion) { return std::strcmp(CurrentMotion(layer), motion) == 0; }
-void SetToEnd(const TideWalkLayerHandle& layer) {
-    if (TideWalk::Layer* l = layer.Get()) l->SetFrame(l->GetEndFrame());
-}
-
-MessageManager* MakeText(TaskBase* owner, const char* table) {
-    auto* m = new MessageManager(owner, 1);
-    m->SetFontByName(TextFontArchive(2, 3), 0);
-    if (table != nullptr) m->LoadMessageTable(table, 0);
-    m->SetDrawLayer(kTextDrawLayer);
-    m->ClearShadow();
-    m->SetSpeed(0);
-    return m;
-}
+using standby_panels::Ended;
+using standby_panels::IsMotion;
+using standby_panels::Play;
+using standby_panels::SetToEnd;
 
 // One member place.
 struct Panel {
@@ -415,10 +393,10 @@ private:
             }
             panel.top.SetVisible(false);
             if (i == 0) panel.sign.SetVisible(false);
-            panel.nameText = MakeText(this, nullptr);
-            panel.fields[0] = MakeText(this, kPopTable);  // rank step
-            panel.fields[1] = MakeText(this, kPopTable);  // hometown
-            panel.fields[2] = MakeText(this, nullptr);    // rate
+            panel.nameText = standby_panels::MakePanelText(this, nullptr);
+            panel.fields[0] = standby_panels::MakePanelText(this, kPopTable);  // rank step
+            panel.fields[1] = standby_panels::MakePanelText(this, kPopTable);  // hometown
+            panel.fields[2] = standby_panels::MakePanelText(this, nullptr);    // rate
             panel.setUp = true;
             main(i).GetCast((p + "_logo").c_str()).SetImageCell(i == ownIndex_ ? 0 : 1);
             SetPanelState(i, Panel::kEmpty, true);
@@ -791,15 +769,7 @@ private:
         if (top != p.topShown) {
             p.topShown = top;
             p.topKind = static_cast<uint8_t>(info.bestClass < 6 ? info.bestClass : 0);
-            if (top) {
-                p.top.SetVisible(true);
-                Play(p.top, kMotionIn);
-                char pose[12];
-                std::snprintf(pose, sizeof pose, "typ_icon%u", static_cast<unsigned>(p.topKind) + 1);
-                if (GetScenePlayer() != nullptr) GetScenePlayer()->SampleAnimationStart(p.top, pose);
-            } else {
-                Play(p.top, kMotionOut);
-            }
+            standby_panels::PlayTopBadge(GetScenePlayer(), p.top, top, p.topKind);
         }
     }
 
@@ -857,12 +827,8 @@ private:
         if (i >= maxMembers_) return;
         Panel& p = panels_[i];
         p.greeting = greeting;
-        if (GetProject() != nullptr && GetScenePlayer() != nullptr) {
-            const int32_t index = GetProject()->FindTextureIndex("greeting_01_bc3");
-            if (index >= 0)
-                GetScenePlayer()->ReplaceTexture(index + static_cast<int32_t>(i),
-                                                 ResTex::FromFile(table_.GetPicturePath(static_cast<uint32_t>(greeting)), 3).release(), true);
-        }
+        standby_panels::ReplaceSceneTexture(GetProject(), GetScenePlayer(), "greeting_01_bc3", static_cast<int>(i),
+                                            table_.GetPicturePath(static_cast<uint32_t>(greeting)));
         if (p.setUp && phase_[i] == 0) {
             if (p.state != Panel::kEmpty) PlaySe(kSeGreeting);
             if (p.state != Panel::kEmpty) phase_[i] = 1;
@@ -903,8 +869,7 @@ private:
             case 1:
                 if (!Ended(p.main)) break;
                 p.greetingLayer.SetVisible(true);
-                p.greetingLayer.GetCast(("greeting_frame_" + n).c_str())
-                    .SetColorRGB(kMemberColours[i][0], kMemberColours[i][1], kMemberColours[i][2]);
+                standby_panels::ColourGreetingBalloon(p.greetingLayer, i);
                 Play(p.greetingLayer, kMotionIn);
                 p.greetingTimer = kGreetingFrames;
                 if (four_) p.textsDirty = true;
@@ -975,12 +940,7 @@ private:
                            kTextDrawLayer);
         p.nameText->SetVisible(true);
         if (hidden) return;
-        const TideWalkCastHandle rank = layer.GetCast(("machiuke_" + n + "_sysfont2").c_str());
-        if (p.rankStep >= 1 && p.rankStep <= 59) {
-            PutMessageInCastBox(p.fields[0], ReadCastTextValues(rank), 0, On::DanniTextId(static_cast<uint8_t>(p.rankStep)), 0, kTextDrawLayer);
-        } else {
-            PutStringInCastBox(p.fields[0], ReadCastTextValues(rank), u"-", 0, kTextDrawLayer);
-        }
+        standby_panels::PutRankStep(p.fields[0], layer.GetCast(("machiuke_" + n + "_sysfont2").c_str()), p.rankStep);
         PutMessageInCastBox(p.fields[1], ReadCastTextValues(layer.GetCast(("machiuke_" + n + "_sysfont3").c_str())), 0,
                             On::HometownTextId(static_cast<int32_t>(p.hometown)), 0, kTextDrawLayer);
         const std::u16string rate = Utf8ToUtf16(std::to_string(p.rate));

@@ -47,6 +47,7 @@
 #include "menus/online/greeting_picker.h"
 #include "menus/online/online_screens.h"
 #include "menus/online/standby_link.h"
+#include "menus/online/standby_panels.h"
 #include "menus/online/standby_rules.h"
 #include "menus/online/standby_screens.h"
 #include "src/game/match/game_setting.h"
@@ -71,7 +72,7 @@ constexpr const char* kArchive = "internet/standby_puzzleleague.narc";
 constexpr const char* kScene = "standby_puzzleleague";
 constexpr const char* kPopTable = "vosk/text/network/networkpopJapanese.mtx";
 constexpr uint8_t kDrawLayer = 80;
-constexpr uint8_t kTextDrawLayer = 20;
+constexpr uint8_t kTextDrawLayer = standby_panels::kTextDrawLayer;
 constexpr int32_t kSeDecide = 2001, kSeBack = 2002, kSeCursor = 2004, kSeGreeting = 1030, kSeArrive = 4000;
 constexpr int32_t kSePromotion = 9000, kSeDemotion = 9001;
 constexpr int32_t kGreetingFrames = 300;
@@ -79,7 +80,7 @@ constexpr int32_t kResendFrames = 60;
 constexpr int32_t kCountdownTick = 60;  // a step once the tick exceeds this: every 61 frames
 constexpr int32_t kWaitCountdown = 30;
 constexpr int32_t kPopupProfile = 0, kPopupPicker = 1;
-constexpr uint8_t kMemberColours[2][3] = {{14, 147, 203}, {235, 46, 102}};
+using standby_panels::kMemberColours;
 
 enum State : int32_t {
     kLeagueNone = 0,
@@ -126,29 +127,9 @@ constexpr Area kAreas[] = {{0, 0.296f, 0.756f, 0.492f, 0.858f},
 const char* const kPanelLayers[2][3] = {{"machiuke_info_1p", "machiuke_chara_1p", "machiuke_panel_1p"},
                                         {"machiuke_info_2p", "machiuke_chara_2p", "machiuke_panel_2p"}};
 
-void Play(const TideWalkLayerHandle& layer, const char* motion, bool restart = true) {
-    if (layer) const_cast<TideWalkLayerHandle&>(layer).PlayAnimation(layer.GetAnimationId(motion), restart);
-}
-bool Ended(const TideWalkLayerHandle& layer) {
-    const TideWalk::Layer* l = layer.Get();
-    return l == nullptr || l->IsAnimationEnded() || l->IsLooping();
-}
-const char* CurrentMotion(const TideWalkLayerHandle& layer) {
-    const TideWalk::Layer* l = layer.Get();
-    const char* name = l != nullptr ? l->GetCurrentAnimationName() : nullptr;
-    return name != nullptr ? name : "";
-}
-bool IsMotion(const TideWalkLayerHandle& layer, const char* motion) { return std::strcmp(CurrentMotion(layer), motion) == 0; }
-
-MessageManager* MakeText(TaskBase* owner, const char* table) {
-    auto* m = new MessageManager(owner, 1);
-    m->SetFontByName(TextFontArchive(2, 3), 0);
-    if (table != nullptr) m->LoadMessageTable(table, 0);
-    m->SetDrawLayer(kTextDrawLayer);
-    m->ClearShadow();
-    m->SetSpeed(0);
-    return m;
-}
+using standby_panels::Ended;
+using standby_panels::IsMotion;
+using standby_panels::Play;
 
 // A member's row as the panel shows it.
 struct MemberRow {
@@ -223,8 +204,8 @@ public:
         RefreshThumbnails();
         if (ownIndex_ == 1) present_[1] = true;
         for (int m = 0; m < 2; ++m) {
-            name_[m] = MakeText(this, nullptr);
-            for (int f = 0; f < 6; ++f) fields_[m][f] = MakeText(this, f == 0 || f == 2 || f == 3 ? kPopTable : nullptr);
+            name_[m] = standby_panels::MakePanelText(this, nullptr);
+            for (int f = 0; f < 6; ++f) fields_[m][f] = standby_panels::MakePanelText(this, f == 0 || f == 2 || f == 3 ? kPopTable : nullptr);
         }
         PlayScreenMotions(true);
         SetPanelsPresent(false, false);
@@ -831,15 +812,7 @@ private:
         if (topMark_[m] == shown && topKind_[m] == k) return;
         topMark_[m] = shown;
         topKind_[m] = k;
-        if (shown) {
-            topMarks_[m].SetVisible(true);
-            Play(topMarks_[m], kMotionIn);
-            char pose[12];
-            std::snprintf(pose, sizeof pose, "typ_icon%u", static_cast<unsigned>(k) + 1);
-            if (GetScenePlayer() != nullptr) GetScenePlayer()->SampleAnimationStart(topMarks_[m], pose);
-        } else {
-            Play(topMarks_[m], kMotionOut);
-        }
+        standby_panels::PlayTopBadge(GetScenePlayer(), topMarks_[m], shown, k);
     }
 
     void ShowGreeting(int m, int32_t greeting) {
@@ -859,20 +832,12 @@ private:
     void PlayGreetingBalloon(int m) {
         balloons_[m].SetVisible(true);
         Play(balloons_[m], kMotionIn);
-        balloons_[m].GetCast(m == 0 ? "greeting_frame_1p" : "greeting_frame_2p")
-            .SetColorRGB(kMemberColours[m][0], kMemberColours[m][1], kMemberColours[m][2]);
+        standby_panels::ColourGreetingBalloon(balloons_[m], static_cast<uint32_t>(m));
         ReplaceSceneTexture("greeting_01_bc3", m, table_.GetPicturePath(static_cast<uint32_t>(greetingNumber_[m])));
         PlaySe(kSeGreeting);
     }
     void ReplaceSceneTexture(const char* first, int offset, const std::string& path) {
-        if (GetProject() == nullptr || GetScenePlayer() == nullptr) return;
-        const int32_t index = GetProject()->FindTextureIndex(first);
-        if (index < 0) return;
-        if (path.empty()) {
-            GetScenePlayer()->ReplaceTexture(index + offset, nullptr, false);
-            return;
-        }
-        GetScenePlayer()->ReplaceTexture(index + offset, ResTex::FromFile(path, 3).release(), true);
+        standby_panels::ReplaceSceneTexture(GetProject(), GetScenePlayer(), first, offset, path);
     }
     void RefreshThumbnails() {
         const int32_t page = greetingCursor_ / 3 * 3;
@@ -1098,11 +1063,9 @@ private:
             PutMessageInCastBox(fields_[m][field], ReadCastTextValues(infos_[m].GetCast(cast)), 0, number, 0, kTextDrawLayer);
             fields_[m][field]->SetVisible(true);
         };
-        if (r.rankStep >= 1 && r.rankStep <= 59) {
-            message(0, On::DanniTextId(static_cast<uint8_t>(r.rankStep)));
-        } else {
-            place(0, "-");
-        }
+        std::snprintf(cast, sizeof cast, "machiuke_%s_sysfont2", p);
+        standby_panels::PutRankStep(fields_[m][0], infos_[m].GetCast(cast), r.rankStep);
+        fields_[m][0]->SetVisible(true);
         std::snprintf(text, sizeof text, "%u", r.rate);
         place(1, text);
         message(2, On::AffiliationTextId(r.leagueRank));

@@ -101,6 +101,7 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
     std::filesystem::create_directories(dir);
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
     setenv("GUMO_LANGUAGE", "french", 1);
+    save::SetSaveFolder("");  // the platform's folder again, under the XDG_DATA_HOME just set
     ASSERT_TRUE(net::SteamStartup());
 
     std::vector<std::string> trace;
@@ -207,6 +208,7 @@ TEST(RunApplication, BootRoadToTheAttractDemoAndBack) {
                                                 "scene 0 (logo)", "scene 3 (title)"}));
     for (const std::string& p : problems) ADD_FAILURE() << p;
     EXPECT_EQ(std::filesystem::file_size(dir + "/GumoGumoTarvexium/data.bin"), 9857024u);
+    save::SetSaveFolder("");
     std::filesystem::remove_all(dir);
 }
 

@@ -86,6 +86,7 @@ TEST(SettingsBinding, FrameLoopSettingsLiveInTheSettingsFile) {
     EXPECT_EQ(settings.GetGraphicsConfig().fullScreen, c.fullScreen);
     EXPECT_TRUE(std::filesystem::exists(dir + "config.ini"));
     config::ResetSettingsForTest();
+    save::SetSaveFolder("");
     std::filesystem::remove_all(dir);
 }
 

@@ -182,6 +182,7 @@ TEST(SubThreadFrames, NoticeAndSaveIconOverABlockingLoad) {
     DestroyGraphic();
     ReleaseGraphicDevice();
     SetFramePacer(nullptr);
+    save::SetSaveFolder("");  // the folder goes: later tests of this program get the platform's again
     std::filesystem::remove_all(folder);
 }
 

@@ -67,9 +67,16 @@ public:
         *x = pointerX;
         *y = pointerY;
     }
+    // As the input layer does, a click taken also leaves this frame's decide (a test that presses
+    // decide with its click sees the decide only when nothing took the click).
     bool TakeMouseClick(bool consume) override {
         const bool c = mouseClick;
-        if (consume) mouseClick = false;
+        if (consume && c) {
+            mouseClick = false;
+            held &= ~kButtonA;
+            triggered &= ~kButtonA;
+            repeated &= ~kButtonA;
+        }
         return c;
     }
     void KeepPointerDevice(uint32_t bits) override { kept.push_back(bits); }

@@ -40,6 +40,18 @@ protected:
         }
         return text;
     }
+    // As the input layer does with a kept pointer button: the buttons kept in a frame are
+    // pressed in the next one.
+    void PressKeptButtonsNextFrame() {
+        afterStep = [this] {
+            in.Release(keptPressed_);
+            keptPressed_ = 0;
+            for (uint32_t bits : in.kept) keptPressed_ |= bits;
+            in.kept.clear();
+            if (keptPressed_ != 0) in.Press(keptPressed_);
+        };
+    }
+    uint32_t keptPressed_ = 0;
     void SetOnline(bool online) {
         MenuNetworkQueries q;
         q.isOnline = [online] { return online; };
@@ -148,6 +160,74 @@ TEST_F(MainMenuTest, DiagonalMoveIsUndone) {
     in.Release(kButtonRight | kButtonUp);
     Steps(10);
     EXPECT_EQ(Screen()->GetCursor(), 0);
+}
+
+// The footer's hints answer a click as their keys do: the click (which the input layer also
+// reports as decide) is taken and the hint's button is pressed in the next frame, so back leaves
+// for the title and decide opens the panel under the cursor. A click on no hint stays a decide.
+struct FooterClick {
+    const char* what;
+    float x, y;  // target pixels
+    bool toTitle;
+    uint32_t screen;  // otherwise: the screen on top of the stack afterwards
+};
+
+const FooterClick kFooterClicks[] = {
+    {"back hint's key", 1400, 1040, true, kScreenMainMenu},
+    {"back hint's label", 1540, 1040, true, kScreenMainMenu},
+    {"decide hint's key", 1640, 1040, false, kScreenSoloSelect},
+    {"decide hint's label", 1850, 1040, false, kScreenSoloSelect},
+    {"the footer left of the hints", 1000, 1040, false, kScreenSoloSelect},
+};
+
+TEST_F(MainMenuTest, FooterHintsAnswerAClick) {
+    PressKeptButtonsNextFrame();
+    for (const FooterClick& c : kFooterClicks) {
+        SCOPED_TRACE(c.what);
+        ClearMenuReturnMemory();
+        ResetMenuPointerState();
+        ASSERT_TRUE(StartMenus());
+        in.mouse = true;
+        in.pointerX = c.x;
+        in.pointerY = c.y;
+        Step();  // the pointer comes to rest over the hint
+        in.mouseClick = true;
+        Press(kButtonA);
+        const bool toTitle = StepUntil([] { return SceneSwitcher::GetRequestedScene() == kSceneTitle; }, 120);
+        EXPECT_EQ(toTitle, c.toTitle);
+        if (!c.toTitle) { EXPECT_EQ(TopScreen(), c.screen); }
+        in.mouse = false;
+        in.pointerX = in.pointerY = -100;
+        TaskManager::Term();
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+    }
+}
+
+// With a pad plugged in the input layer also reports the left button as the pointer button, held
+// from its press to its release. A click on the online panel while offline is refused, and the
+// menu goes on answering: the click's release does not decide a second time later on and leave
+// the menu in its decided state, where no key answers.
+TEST_F(MainMenuTest, RefusedPanelClickWithThePointerButtonLeavesTheMenuAnswering) {
+    SetOnline(false);
+    PressKeptButtonsNextFrame();
+    ASSERT_TRUE(StartMenus());
+    ASSERT_TRUE(PressAndSettle(kButtonDown));
+    ASSERT_TRUE(PressAndSettle(kButtonRight));
+    in.mouse = true;
+    in.pointerX = 0.45f * 1920;  // the online panel, under the cursor
+    in.pointerY = 0.60f * 1080;
+    Step();
+    in.Press(kButtonPointer);
+    Step();
+    in.Release(kButtonPointer);
+    in.mouseClick = true;
+    Press(kButtonA);
+    Steps(30);
+    EXPECT_EQ(Screen()->GetState(), OutgameTask::kStateInputLoop);
+    EXPECT_EQ(TopScreen(), kScreenMainMenu);
+    Press(kButtonB);
+    EXPECT_TRUE(StepUntil([] { return SceneSwitcher::GetRequestedScene() == kSceneTitle; }));
 }
 
 // Back: the panels leave, then the sequencer leaves the menus for the title.

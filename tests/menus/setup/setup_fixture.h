@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "menus/frame/menu_tw_task.h"
@@ -28,6 +29,15 @@ protected:
         file::FileSystemInit();
         file::ResDatInit();
         Gumo::InitGameSettingStore();
+        // The store outlives a test, and resetting it leaves the users' save data alone: every
+        // test starts from empty save data, as it does alone in a fresh process.
+        for (int n = 0; n < 4; ++n) {
+            Gumo::UserDataBlock* user = Gumo::GetUserDataBlock(n);
+            std::memset(user->game, 0, sizeof user->game);
+            std::memset(user->network, 0, sizeof user->network);
+            std::memset(user->systemState, 0, sizeof user->systemState);
+            std::memset(user->additional, 0, sizeof user->additional);
+        }
         ResetRulesOnEntry() = 0;
         RegisterMenuSequenceScenes();
         RegisterMainMenuScreens();
