@@ -53,6 +53,15 @@ Slot g_slots[kArchiveSlotCount];
 Request g_requests[kFileRequestCount];
 std::vector<uint32_t> g_active;  // request indices in submission order
 std::function<uint64_t()> g_probe;
+uint64_t g_cacheLimit = kDefaultArchiveCacheLimit;
+
+// Bytes of whole-loaded archives that nothing references and that may be evicted.
+uint64_t EvictableBytes() {
+    uint64_t bytes = 0;
+    for (const Slot& s : g_slots)
+        if (s.id != 0 && s.refs == 0 && s.data && !(s.flags & (kFlagKeep | kFlagPending))) bytes += s.file_size;
+    return bytes;
+}
 
 uint64_t NowMs() {
     using namespace std::chrono;
@@ -177,6 +186,10 @@ int FindOrAllocSlot(const std::string& path, int mode, bool whole, uint64_t size
             size = st.GetSize();
         }
         const uint64_t need = ((size + 3) & ~uint64_t{3}) + 60;
+        // Released archives stay cached for a quick reopen, but only up to the cache limit:
+        // a new whole load first evicts the least used of them beyond it.
+        while (EvictableBytes() > g_cacheLimit)
+            if (!Evict()) break;
         while (g_probe && g_probe() < need)
             if (!Evict()) {
                 log::Error("no room for archive %s (%llu bytes)", path.c_str(), static_cast<unsigned long long>(size));
@@ -251,6 +264,23 @@ uint32_t ArchiveFileId(uint32_t archive_id, uint32_t index) { return ((archive_i
 bool IsArchiveId(uint32_t id) { return SlotOf(id) != nullptr; }
 
 void SetArchiveMemoryProbe(std::function<uint64_t()> probe) { g_probe = std::move(probe); }
+
+uint64_t SetArchiveCacheLimit(uint64_t bytes) {
+    const uint64_t old = g_cacheLimit;
+    g_cacheLimit = bytes;
+    return old;
+}
+
+ArchiveMemory GetArchiveMemory() {
+    ArchiveMemory m;
+    for (const Slot& s : g_slots) {
+        if (s.id == 0 || !s.data) continue;
+        if (s.flags & kFlagKeep) m.kept += s.file_size;
+        else if (s.refs != 0) m.referenced += s.file_size;
+        else m.cached += s.file_size;
+    }
+    return m;
+}
 
 void FileSystemInit() {
     FileSystemTerm();
