@@ -24,7 +24,7 @@ constexpr uint32_t kFlagOnDemand = 1u << 30;
 // Whole loads of larger files read their members from the file on demand instead of holding the
 // file's bytes: such archives (a scene's pictures) are read member by member once, and holding
 // them whole kept tens of MiB next to the textures made from them.
-constexpr uint64_t kOnDemandBytes = uint64_t{4} << 20;
+constexpr uint64_t kOnDemandBytes = uint64_t{1} << 20;
 
 struct Slot {
     std::unique_ptr<FileInputStream> stream;
