@@ -10,7 +10,6 @@
 // first start (no save file: the boot writes data.bin) and a later start (it loads it). A third
 // case runs on to the attract demo's match and reports the peak resident memory of every scene.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -204,9 +203,10 @@ void ResetPeakResident() {
 // - "gl_library": resident pages of the GL driver's code and data files (llvmpipe, LLVM);
 // - "archives": archive files held whole (opened, kept for the game, or cached after release);
 // - "own_heap": resident pages of the program's own heap arenas (the game's objects);
-// - "c_heap": the C allocator's blocks in use without the archives: mostly the GL driver's
-//   textures, render targets and command buffers, and the libraries' own data;
-// - "other": the rest of the resident set (stacks, program code, other libraries).
+// - "c_heap": the rest of the anonymous memory (the C allocator's heap and mappings) without the
+//   archives: mostly the GL driver's textures, render targets, compiled shaders and command
+//   buffers, and the libraries' own data;
+// - "other": the rest of the resident set (program code, other libraries, shared memory).
 struct Holders {
     double glLibrary = 0, archives = 0, ownHeap = 0, cHeap = 0, other = 0, resident = 0;
 };
@@ -218,7 +218,7 @@ Holders MeasureHolders() {
     const uintptr_t ownBlock = SysMemUsesSystemAllocator() ? 0 : reinterpret_cast<uintptr_t>(probe.get());
     if (FILE* f = std::fopen("/proc/self/smaps", "r")) {
         char line[512];
-        bool gl = false, own = false;
+        bool gl = false, own = false, anon = false;
         while (std::fgets(line, sizeof line, f) != nullptr) {
             unsigned long lo = 0, hi = 0;
             char dash = 0;
@@ -226,19 +226,29 @@ Holders MeasureHolders() {
                 gl = std::strstr(line, "dri.so") != nullptr || std::strstr(line, "libLLVM") != nullptr ||
                      std::strstr(line, "libgallium") != nullptr;
                 own = ownBlock >= lo && ownBlock < hi;
+                // No file name after the inode: an anonymous mapping ([heap], [stack] and the like
+                // have a bracketed name).
+                int fields = 0;
+                for (const char* c = line; *c != '\0' && *c != '\n';) {
+                    while (*c == ' ') ++c;
+                    if (*c == '\0' || *c == '\n') break;
+                    ++fields;
+                    while (*c != ' ' && *c != '\0' && *c != '\n') ++c;
+                }
+                anon = !own && (fields == 5 || std::strstr(line, "[heap]") != nullptr);
             } else if (std::strncmp(line, "Rss:", 4) == 0) {
                 const double mib = std::strtod(line + 4, nullptr) / 1024.0;
                 h.resident += mib;
                 if (gl) h.glLibrary += mib;
                 if (own) h.ownHeap += mib;
+                if (anon) h.cHeap += mib;
             }
         }
         std::fclose(f);
     }
     const file::ArchiveMemory a = file::GetArchiveMemory();
     h.archives = static_cast<double>(a.referenced + a.kept + a.cached) / kMib;
-    const struct mallinfo2 mi = mallinfo2();
-    h.cHeap = std::max(0.0, static_cast<double>(mi.uordblks + mi.hblkhd) / kMib - h.archives);
+    h.cHeap = std::max(0.0, h.cHeap - h.archives);
     h.other = std::max(0.0, h.resident - h.glLibrary - h.archives - h.ownHeap - h.cHeap);
     return h;
 }
