@@ -14,7 +14,7 @@
 // the released archives held whole exceed the cache limit as a new whole load starts (so a
 // large archive opened once, for one picture, does not stay in memory for the whole game).
 // When nothing can be evicted the open fails instead of waiting. A synchronous whole open of a
-// file of 4 MiB or more keeps the file open and reads each member from it when asked, at once
+// file of 1 MiB or more keeps the file open and reads each member from it when asked, at once
 // as from memory, instead of holding the file's bytes. Packed ("COMP") members are refused with an
 // error (no codec is defined for them); every member index and size is checked.
 #pragma once

@@ -205,7 +205,7 @@ TEST_F(ArchiveTest, ReleasedArchivesBeyondTheCacheLimitAreEvictedAtTheNextWholeL
 }
 
 TEST_F(ArchiveTest, LargeWholeArchivesAreReadMemberByMemberButAnswerAtOnce) {
-    // 4 MiB and more: the members come from the open file, and an asynchronous member load
+    // 1 MiB and more: the members come from the open file, and an asynchronous member load
     // still completes during the call, as for an archive held in memory.
     std::vector<std::vector<uint8_t>> members = Members(9, 2);
     members.push_back(std::vector<uint8_t>(uint64_t{4} << 20, 0x5A));
