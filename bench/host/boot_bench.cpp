@@ -17,6 +17,7 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,7 +28,9 @@
 #include "src/host/settings_binding.h"
 #include "src/platform/os/window/window.h"
 #include "src/platform/store/store.h"
+#include "src/system/core/heap.h"
 #include "src/system/core/log.h"
+#include "src/system/file/archive.h"
 #include "src/system/save/save_io.h"
 
 namespace {
@@ -48,11 +51,14 @@ private:
 
 // Ends the loop in the iteration after the title's first frame was drawn (or, with stopAtTitle
 // off, runs on until the frame limit).
+std::function<void()> frameHook;  // run every 30 frames when set
+
 class TitleWatchWindow final : public host::WindowPort {
 public:
     explicit TitleWatchWindow(os::Window& window) : window_(window) {}
     void PumpEvents(const std::function<void(const os::WindowEvent&)>& onEvent) override {
         ++pumps;
+        if (frameHook && pumps % 30 == 0) frameHook();
         if (stopAtTitle && titleEntered && !done) {
             done = true;
             end = Steady::now();
@@ -193,6 +199,60 @@ void ResetPeakResident() {
     std::fclose(f);
 }
 
+// What holds the memory now, by kind, in MiB:
+// - "gl_library": resident pages of the GL driver's code and data files (llvmpipe, LLVM);
+// - "archives": archive files held whole (opened, kept for the game, or cached after release);
+// - "own_heap": resident pages of the program's own heap arenas (the game's objects);
+// - "c_heap": the rest of the anonymous memory (the C allocator's heap and mappings) without the
+//   archives: mostly the GL driver's textures, render targets, compiled shaders and command
+//   buffers, and the libraries' own data;
+// - "other": the rest of the resident set (program code, other libraries, shared memory).
+struct Holders {
+    double glLibrary = 0, archives = 0, ownHeap = 0, cHeap = 0, other = 0, resident = 0;
+};
+Holders MeasureHolders() {
+    constexpr double kMib = 1024.0 * 1024.0;
+    Holders h;
+    // A block of the program's own heap shows which mapping its arenas are.
+    const auto probe = std::make_unique<char>();
+    const uintptr_t ownBlock = SysMemUsesSystemAllocator() ? 0 : reinterpret_cast<uintptr_t>(probe.get());
+    if (FILE* f = std::fopen("/proc/self/smaps", "r")) {
+        char line[512];
+        bool gl = false, own = false, anon = false;
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            unsigned long lo = 0, hi = 0;
+            char dash = 0;
+            if (std::sscanf(line, "%lx%c%lx ", &lo, &dash, &hi) == 3 && dash == '-') {
+                gl = std::strstr(line, "dri.so") != nullptr || std::strstr(line, "libLLVM") != nullptr ||
+                     std::strstr(line, "libgallium") != nullptr;
+                own = ownBlock >= lo && ownBlock < hi;
+                // No file name after the inode: an anonymous mapping ([heap], [stack] and the like
+                // have a bracketed name).
+                int fields = 0;
+                for (const char* c = line; *c != '\0' && *c != '\n';) {
+                    while (*c == ' ') ++c;
+                    if (*c == '\0' || *c == '\n') break;
+                    ++fields;
+                    while (*c != ' ' && *c != '\0' && *c != '\n') ++c;
+                }
+                anon = !own && (fields == 5 || std::strstr(line, "[heap]") != nullptr);
+            } else if (std::strncmp(line, "Rss:", 4) == 0) {
+                const double mib = std::strtod(line + 4, nullptr) / 1024.0;
+                h.resident += mib;
+                if (gl) h.glLibrary += mib;
+                if (own) h.ownHeap += mib;
+                if (anon) h.cHeap += mib;
+            }
+        }
+        std::fclose(f);
+    }
+    const file::ArchiveMemory a = file::GetArchiveMemory();
+    h.archives = static_cast<double>(a.referenced + a.kept + a.cached) / kMib;
+    h.cHeap = std::max(0.0, h.cHeap - h.archives);
+    h.other = std::max(0.0, h.resident - h.glLibrary - h.archives - h.ownHeap - h.cHeap);
+    return h;
+}
+
 // Peak resident memory per scene on the road a player meets first: boot, title, and (after the
 // title's idle time) the attract demo's match, 3000 frames in all. Each scene's peak is taken
 // while it runs (the kernel's peak is reset at every scene change), so a scene that keeps what
@@ -208,6 +268,8 @@ void BM_BootToDemoMatch_PeakMemory(benchmark::State& state) {
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
     std::map<std::string, double> peaks;
     double overall = 0;
+    std::string peakScene;
+    Holders largest;
     for (auto _ : state) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -225,8 +287,17 @@ void BM_BootToDemoMatch_PeakMemory(benchmark::State& state) {
             const double peak = PeakResidentMib();
             double& kept = peaks[scene];
             kept = std::max(kept, peak);
-            overall = std::max(overall, peak);
+            if (peak > overall) {
+                overall = peak;
+                peakScene = scene;
+            }
             ResetPeakResident();
+        };
+        // The holders are sampled every 30 frames; the sample with the largest resident set of
+        // the road names them.
+        frameHook = [&] {
+            const Holders now = MeasureHolders();
+            if (now.resident > largest.resident) largest = now;
         };
         const Steady::time_point start = Steady::now();
         log::SetSink([&](log::Level, const std::string& line) {
@@ -246,6 +317,17 @@ void BM_BootToDemoMatch_PeakMemory(benchmark::State& state) {
     }
     for (const auto& [name, mib] : peaks) state.counters[name + "_MiB"] = mib;
     state.counters["peak_MiB"] = overall;
+    state.counters["at_largest_resident_MiB"] = largest.resident;
+    state.counters["at_largest_gl_library_MiB"] = largest.glLibrary;
+    state.counters["at_largest_archives_MiB"] = largest.archives;
+    state.counters["at_largest_own_heap_MiB"] = largest.ownHeap;
+    state.counters["at_largest_c_heap_MiB"] = largest.cHeap;
+    state.counters["at_largest_other_MiB"] = largest.other;
+    std::fprintf(stderr, "largest resident set %.1f MiB (peak scene %s): GL library %.1f, archives %.1f, own heap %.1f, "
+                 "C heap (GL textures, targets, buffers) %.1f, other %.1f\n",
+                 largest.resident, peakScene.c_str(), largest.glLibrary, largest.archives, largest.ownHeap, largest.cHeap,
+                 largest.other);
+    frameHook = nullptr;
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_BootToDemoMatch_PeakMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

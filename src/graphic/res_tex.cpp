@@ -484,17 +484,10 @@ void ResTex::CreateTexture(int) {
       break;
     }
   }
-  if (!block_) return;  // all pools full: the device texture works without a block
-  bool shared = block_->Keyed() && block_->Refs() > 1;
-  if (!shared) Upload();
-}
-
-void ResTex::Upload() {
-  if (!data_ || !block_) return;
-  void* dst = reinterpret_cast<void*>(block_->address);
-  size_t n = std::min<size_t>(data_->Size(), block_->size);
-  if (pool_ != 0 && GetGraphic()) GetGraphic()->CopyBytes(data_->Data(), dst, n, 0);
-  else std::memcpy(dst, data_->Data(), n);
+  // The block is the texture's place and identity in the pools; the picture itself lives in
+  // the device texture. The file image is not copied into the pool memory: nothing reads it
+  // back, and the copy kept up to the pools' 128 MiB resident for nothing (untouched pool pages
+  // cost no memory).
 }
 
 void ResTex::Bind(gpu::TextureId* texture, gpu::SamplerState* sampler) {

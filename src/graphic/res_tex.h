@@ -174,7 +174,6 @@ class ResTex : public TaskBase::Work {
   void Request(file::ResDat* record, uint32_t pool);
   bool CreateFromMemory(const uint8_t* data, size_t size);
   void CreateTexture(int upload);
-  void Upload();
   void ReleaseResources();
 
   uint32_t flags_ = 0;

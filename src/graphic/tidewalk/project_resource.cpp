@@ -50,6 +50,7 @@ void ResTideWalkProject::Build(file::ResDat* projectFile, file::ResDat* pack, ui
     std::string name = list.record->textures[i].name + ".dds";
     data->LoadTexture(i, name.c_str());
   }
+  data->ReleasePack();
   list.SetTextureData(std::move(data));
   project_ = std::move(p);
 }

@@ -26,6 +26,10 @@ class TextureDataImpl final : public TextureData {
   // False (and the slot left empty) when the index is beyond the pack's members or the pack has
   // no such member.
   bool LoadTexture(uint32_t index, const char* fileName);
+  // Lets the pack go once every texture is made: the device textures hold the pictures, and the
+  // pack's file image would otherwise stay in memory beside them for the project's lifetime.
+  // LoadTexture fails after it.
+  void ReleasePack() { pack_.reset(); }
   gumo::ResTex* GetTexture(uint32_t index) const override;
   uint32_t GetCount() const { return uint32_t(textures_.size()); }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -457,6 +458,10 @@ class GlDevice final : public Device {
                           reinterpret_cast<void*>(offsetof(Vertex, tex)));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Block-compressed pictures stay compressed in the driver when it samples them itself
+    // (a quarter of RGBA8 for BC2/BC3, an eighth for BC1); otherwise they are decoded here.
+    nativeBc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc") &&
+                std::getenv("GUMO_GL_DECODE_BC") == nullptr;
     anisotropy_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                   epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     if (eglCtx_) {
@@ -791,6 +796,24 @@ class GlDevice final : public Device {
       return false;
     }
     GLint level = static_cast<GLint>(mip);
+    if (IsBlockCompressed(t.format) && nativeBc_) {
+      const GLenum internal = t.format == Format::BC1   ? GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
+                              : t.format == Format::BC2 ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
+                                                        : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+      const GLsizei bytes = static_cast<GLsizei>(LevelBytes(t.format, w, h));
+      std::vector<uint8_t> zeros;
+      if (!src) {
+        zeros.assign(static_cast<size_t>(bytes), 0);
+        src = zeros.data();
+      }
+      if (allocate) {
+        glCompressedTexImage2D(GL_TEXTURE_2D, level, internal, GLsizei(w), GLsizei(h), 0, bytes, src);
+      } else {
+        glCompressedTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, GLsizei(w), GLsizei(h), internal, bytes,
+                                  src);
+      }
+      return true;
+    }
     if (IsBlockCompressed(t.format)) {
       std::vector<uint8_t> rgba;
       if (src) {
@@ -981,6 +1004,7 @@ class GlDevice final : public Device {
   GLuint sampleQuery_ = 0;
   bool counting_ = false;
   bool anisotropy_ = false;
+  bool nativeBc_ = false;
   uint32_t nextId_ = 1;
   std::unordered_map<TextureId, TextureGl> textures_;
   std::unordered_map<TargetId, TargetGl> targets_;

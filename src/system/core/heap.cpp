@@ -1,5 +1,7 @@
 #include "src/system/core/heap.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -354,6 +356,7 @@ HeapState& State() {
     return *s;
 }
 
+constexpr int kHeapMmapThreshold = 128 * 1024;
 thread_local uint32_t t_currentHeap = 0;
 std::once_flag g_initOnce;
 bool g_arenaFailed[2] = {false, false};
@@ -366,6 +369,11 @@ constexpr size_t kArena1 = 0x40000000;   // 1 GiB
 void InitHeaps() {
     HeapState& st = State();
     t_currentHeap = 0;
+    // Blocks the C allocator hands out (archive images, the GL driver's textures and buffers)
+    // of 128 KiB and more get mappings of their own, so freeing one gives its memory back to the
+    // system at once. Without a fixed threshold glibc raises it after the first such free, and
+    // the scenes' large buffers then stay resident in the fragmented main heap after their scene.
+    mallopt(M_MMAP_THRESHOLD, kHeapMmapThreshold);
 #if GUMO_OWN_HEAP
     void* a1 = std::malloc(kArena1);
     void* a0 = std::malloc(kArena0);

@@ -19,6 +19,12 @@ constexpr uint32_t kFlagUseMask = (1u << 27) - 1;
 constexpr uint32_t kFlagKeep = 1u << 27;
 constexpr uint32_t kFlagHeader = 1u << 28;
 constexpr uint32_t kFlagPending = 1u << 29;
+// Opened whole but read from its open file: member reads still complete at once, as from memory.
+constexpr uint32_t kFlagOnDemand = 1u << 30;
+// Whole loads of larger files read their members from the file on demand instead of holding the
+// file's bytes: such archives (a scene's pictures) are read member by member once, and holding
+// them whole kept tens of MiB next to the textures made from them.
+constexpr uint64_t kOnDemandBytes = uint64_t{1} << 20;
 
 struct Slot {
     std::unique_ptr<FileInputStream> stream;
@@ -53,6 +59,15 @@ Slot g_slots[kArchiveSlotCount];
 Request g_requests[kFileRequestCount];
 std::vector<uint32_t> g_active;  // request indices in submission order
 std::function<uint64_t()> g_probe;
+uint64_t g_cacheLimit = kDefaultArchiveCacheLimit;
+
+// Bytes of whole-loaded archives that nothing references and that may be evicted.
+uint64_t EvictableBytes() {
+    uint64_t bytes = 0;
+    for (const Slot& s : g_slots)
+        if (s.id != 0 && s.refs == 0 && s.data && !(s.flags & (kFlagKeep | kFlagPending))) bytes += s.file_size;
+    return bytes;
+}
 
 uint64_t NowMs() {
     using namespace std::chrono;
@@ -154,7 +169,9 @@ bool Evict() {
     uint64_t best_score = 0;
     for (uint32_t i = 0; i < kArchiveSlotCount; ++i) {
         const Slot& s = g_slots[i];
-        if (s.id == 0 || s.refs != 0 || !s.data || (s.flags & (kFlagKeep | kFlagPending))) continue;
+        if (s.id == 0 || s.refs != 0 || !(s.data || (s.flags & kFlagOnDemand)) ||
+            (s.flags & (kFlagKeep | kFlagPending)))
+            continue;
         const uint64_t score = uint64_t{s.flags & kFlagUseMask} * 10000 + s.last_use;
         if (best < 0 || score <= best_score) {
             best = static_cast<int>(i);
@@ -166,7 +183,8 @@ bool Evict() {
     return true;
 }
 
-int FindOrAllocSlot(const std::string& path, int mode, bool whole, uint64_t size_hint) {
+// on_demand: a whole open that reads large files member by member (so needs no memory for them).
+int FindOrAllocSlot(const std::string& path, int mode, bool whole, uint64_t size_hint, bool on_demand) {
     for (uint32_t i = 0; i < kArchiveSlotCount; ++i)
         if (g_slots[i].id != 0 && g_slots[i].name == path) return static_cast<int>(i);
     if (whole) {
@@ -177,7 +195,11 @@ int FindOrAllocSlot(const std::string& path, int mode, bool whole, uint64_t size
             size = st.GetSize();
         }
         const uint64_t need = ((size + 3) & ~uint64_t{3}) + 60;
-        while (g_probe && g_probe() < need)
+        // Released archives stay cached for a quick reopen, but only up to the cache limit:
+        // a new whole load first evicts the least used of them beyond it.
+        while (EvictableBytes() > g_cacheLimit)
+            if (!Evict()) break;
+        while (g_probe && !(on_demand && size >= kOnDemandBytes) && g_probe() < need)
             if (!Evict()) {
                 log::Error("no room for archive %s (%llu bytes)", path.c_str(), static_cast<unsigned long long>(size));
                 return -1;
@@ -252,6 +274,23 @@ bool IsArchiveId(uint32_t id) { return SlotOf(id) != nullptr; }
 
 void SetArchiveMemoryProbe(std::function<uint64_t()> probe) { g_probe = std::move(probe); }
 
+uint64_t SetArchiveCacheLimit(uint64_t bytes) {
+    const uint64_t old = g_cacheLimit;
+    g_cacheLimit = bytes;
+    return old;
+}
+
+ArchiveMemory GetArchiveMemory() {
+    ArchiveMemory m;
+    for (const Slot& s : g_slots) {
+        if (s.id == 0 || !s.data) continue;
+        if (s.flags & kFlagKeep) m.kept += s.file_size;
+        else if (s.refs != 0) m.referenced += s.file_size;
+        else m.cached += s.file_size;
+    }
+    return m;
+}
+
 void FileSystemInit() {
     FileSystemTerm();
 }
@@ -268,7 +307,7 @@ void FileRequestPoll() { CompleteRequests(false, nullptr); }
 uint32_t ArchiveOpen(const char* path, int mode, bool load_whole) {
     if (!path) return kInvalidArchiveId;
     const std::string name = LocalizeAssetPath(path, mode);
-    const int index = FindOrAllocSlot(name, mode, load_whole, 0);
+    const int index = FindOrAllocSlot(name, mode, load_whole, 0, true);
     if (index < 0) return kInvalidArchiveId;
     Slot& s = g_slots[index];
     if (s.id != 0) {
@@ -290,7 +329,10 @@ uint32_t ArchiveOpen(const char* path, int mode, bool load_whole) {
     s.mode = mode;
     s.file_size = stream->GetSize();
     s.id = MakeId(name, index);
-    if (load_whole) {
+    if (load_whole && s.file_size >= kOnDemandBytes) {
+        s.stream = std::move(stream);
+        s.flags |= kFlagOnDemand;
+    } else if (load_whole) {
         s.data = AllocAssetBuffer(s.file_size);
         if (!s.data || s.file_size > 0xFFFFFFFFu || stream->Read(s.data, static_cast<uint32_t>(s.file_size)) != s.file_size) {
             log::Error("cannot read archive %s", name.c_str());
@@ -318,7 +360,7 @@ uint32_t ArchiveOpenAsync(const char* path, int mode, bool no_reference, bool ke
     if (!exists) LogOpenFailure(probe);
     const uint64_t size = exists ? probe.GetSize() : 0;
     probe.Close();
-    const int index = FindOrAllocSlot(name, mode, true, size);
+    const int index = FindOrAllocSlot(name, mode, true, size, false);
     if (index < 0) return kInvalidArchiveId;
     Slot& s = g_slots[index];
     if (keep) s.flags |= kFlagKeep;
@@ -415,7 +457,7 @@ bool ArchiveLoadMemberAsync(uint32_t id, uint32_t index, uint8_t** out, uint32_t
     uint32_t size;
     Slot* s = MemberRange(id, index, &pos, &size);
     if (!s || size == 0 || IsPacked(*s, pos, size)) return false;
-    if (s->data) {
+    if (s->data || (s->flags & kFlagOnDemand)) {
         uint8_t* buf = ArchiveReadMember(id, index, out_size, heap);
         if (out) *out = buf;
         else FreeAssetBuffer(buf);

@@ -9,8 +9,13 @@
 //
 // Rules: main thread only (the read workers touch only their own stream and buffer). Releasing
 // never frees a slot: a slot at reference count 0 stays cached until eviction needs it; only
-// whole-loaded, unreferenced, not-kept slots are evicted, the least used first. When nothing can
-// be evicted the open fails instead of waiting. Packed ("COMP") members are refused with an
+// whole-loaded, unreferenced, not-kept slots are evicted, the least used first. Eviction is
+// needed when the memory probe says a load does not fit, when every slot is taken, and when
+// the released archives held whole exceed the cache limit as a new whole load starts (so a
+// large archive opened once, for one picture, does not stay in memory for the whole game).
+// When nothing can be evicted the open fails instead of waiting. A synchronous whole open of a
+// file of 1 MiB or more keeps the file open and reads each member from it when asked, at once
+// as from memory, instead of holding the file's bytes. Packed ("COMP") members are refused with an
 // error (no codec is defined for them); every member index and size is checked.
 #pragma once
 #include <cstdint>
@@ -74,5 +79,18 @@ void WaitForFileRequest(uint32_t lookup_id);
 // The largest block that whole-archive loads may take now; eviction frees cached archives until
 // a load fits. By default there is no limit. Tests and the heap set it.
 void SetArchiveMemoryProbe(std::function<uint64_t()> largest_free_block);
+
+// Bytes of released (unreferenced, not kept) whole archives kept cached; beyond it a new whole
+// load evicts the least used. Returns the previous limit.
+constexpr uint64_t kDefaultArchiveCacheLimit = uint64_t{16} << 20;
+uint64_t SetArchiveCacheLimit(uint64_t bytes);
+
+// File bytes of the archives held whole, by why they are held.
+struct ArchiveMemory {
+    uint64_t referenced = 0;  // opened and not yet released
+    uint64_t kept = 0;        // opened with keep: held for the whole game
+    uint64_t cached = 0;      // released, kept for a reopen until evicted
+};
+ArchiveMemory GetArchiveMemory();
 
 }  // namespace gumo::file

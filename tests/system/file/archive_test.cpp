@@ -171,6 +171,62 @@ TEST_F(ArchiveTest, EvictionTakesTheLeastUsedUnreferencedArchive) {
     EXPECT_EQ(ArchiveOpen("e/1.narc", 0, true), kInvalidArchiveId);
 }
 
+TEST_F(ArchiveTest, ReleasedArchivesBeyondTheCacheLimitAreEvictedAtTheNextWholeLoad) {
+    // Four archives of 4000-odd bytes each; the cache may keep about two released ones.
+    std::vector<std::vector<uint8_t>> big(1, std::vector<uint8_t>(4000, 7));
+    for (int i = 0; i < 4; ++i) Put("c/" + std::to_string(i) + ".narc", narc::Write(big, false));
+    const uint64_t size = std::filesystem::file_size(root_ + "/c/0.narc");
+    const uint64_t old = SetArchiveCacheLimit(2 * size);
+    uint32_t ids[4];
+    for (int i = 0; i < 3; ++i) ids[i] = ArchiveOpen(("c/" + std::to_string(i) + ".narc").c_str(), 0, true);
+    ArchiveOpen("c/1.narc", 0, true);  // 1 and 2 are used twice, so 0 is the least used
+    ArchiveOpen("c/2.narc", 0, true);
+    EXPECT_EQ(GetArchiveMemory().referenced, 3 * size);
+    for (uint32_t id : {ids[0], ids[1], ids[1], ids[2], ids[2]}) ArchiveRelease(id);
+    // Released, all three stay cached until a whole load needs the room.
+    EXPECT_EQ(GetArchiveMemory().cached, 3 * size);
+    EXPECT_TRUE(IsArchiveId(ids[0]));
+    ids[3] = ArchiveOpen("c/3.narc", 0, true);
+    ASSERT_NE(ids[3], kInvalidArchiveId);
+    EXPECT_FALSE(IsArchiveId(ids[0]));
+    EXPECT_TRUE(IsArchiveId(ids[1]));
+    EXPECT_TRUE(IsArchiveId(ids[2]));
+    const ArchiveMemory m = GetArchiveMemory();
+    EXPECT_EQ(m.cached, 2 * size);
+    EXPECT_EQ(m.referenced, size);
+    // A referenced archive is never evicted, whatever the limit.
+    SetArchiveCacheLimit(0);
+    ArchiveOpen("c/0.narc", 0, true);
+    EXPECT_FALSE(IsArchiveId(ids[1]));
+    EXPECT_FALSE(IsArchiveId(ids[2]));
+    EXPECT_TRUE(IsArchiveId(ids[3]));
+    EXPECT_EQ(Member(ids[3], 0), Padded(big[0]));
+    SetArchiveCacheLimit(old);
+}
+
+TEST_F(ArchiveTest, LargeWholeArchivesAreReadMemberByMemberButAnswerAtOnce) {
+    // 1 MiB and more: the members come from the open file, and an asynchronous member load
+    // still completes during the call, as for an archive held in memory.
+    std::vector<std::vector<uint8_t>> members = Members(9, 2);
+    members.push_back(std::vector<uint8_t>(uint64_t{4} << 20, 0x5A));
+    Put("big.narc", narc::Write(members, false));
+    SetArchiveMemoryProbe([] { return uint64_t{0}; });  // no memory to spare: the open needs none
+    const uint32_t id = ArchiveOpen("big.narc", 0, true);
+    ASSERT_NE(id, kInvalidArchiveId);
+    const ArchiveMemory m = GetArchiveMemory();
+    EXPECT_EQ(m.referenced + m.cached + m.kept, 0u);
+    EXPECT_EQ(Member(id, 1), Padded(members[1]));
+    uint8_t* out = nullptr;
+    uint32_t size = 0;
+    ASSERT_TRUE(ArchiveLoadMemberAsync(id, 0, &out, &size));
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + size), Padded(members[0]));
+    FreeAssetBuffer(out);
+    EXPECT_EQ(Member(id, 2).size(), members[2].size());
+    ArchiveRelease(id);
+    EXPECT_TRUE(IsArchiveId(id));  // released, it stays cached like any archive
+}
+
 TEST_F(ArchiveTest, AllSlotsReferencedFailsTheOpen) {
     for (uint32_t i = 0; i <= kArchiveSlotCount; ++i)
         Put("s/" + std::to_string(i) + ".narc", narc::Write(Members(static_cast<uint8_t>(i), 1), false));
