@@ -295,7 +295,8 @@ bool OnlineMatch::CheckEndMenu(uint32_t* item) {
     // In a room every member announces its choice on the lobby's ready list (flag 1: plays again,
     // 0: back to the room), so that "play again" learns whether everybody plays again. The own
     // entry is withdrawn first, so that the new choice replaces any older one on every list.
-    if (!league && announcedChoice_ != *item) AnnounceChoice(*item);
+    // (The menu hands over its chosen item afresh every frame: the choice is announced once.)
+    if (!league && announcedChoice_ == 0) AnnounceChoice(*item);
     // A league lobby keeps no ready list: the members who play on are the lobby's members.
     const uint32_t playAgain = league ? in->GetMemberCount() : in->CountReadyFlags();
     const uint32_t declined = league ? 0 : in->CountReadyMembers() - in->CountReadyFlags();
@@ -303,7 +304,7 @@ bool OnlineMatch::CheckEndMenu(uint32_t* item) {
                                                  declined, Gumo::GetPlayerCount()};
     const auto result = endMenuNotice_.Step(Gumo::Replay::GetSaveDialog(), room, item);
     // Play again may have turned into back to the room: the others learn it at once.
-    if (!league && announcedChoice_ != *item) AnnounceChoice(*item);
+    if (!league && announcedChoice_ == kItemContinue && *item != kItemContinue) AnnounceChoice(*item);
     switch (result) {
     case Gumo::Online::EndMenuNotice::kWait:
         return false;

@@ -215,12 +215,23 @@ TEST_F(OnlineEnd, PlayAgainWithoutTheOthersChoiceGoesBackToTheRoomInTime) {
     EXPECT_EQ(frames, static_cast<int>(Gumo::Online::EndMenuNotice::kMissingFrames));
     EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
     EXPECT_FALSE(a.stack().HasError());
-    for (int i = 0; i < 200 && !Check(online, &item); ++i) {
-    }
-    EXPECT_TRUE(dialog_.IsClosed());
+    // b chooses play again now, while a's left notice runs; like the menu, both hand over their
+    // chosen item afresh every frame.
+    bool doneA = false, doneB = false;
     uint32_t itemB = Gumo::Main::kItemContinue;
-    for (int i = 0; i < 200 && !Check(onlineB, &itemB); ++i) {
+    for (int i = 0; i < 400 && !(doneA && doneB); ++i) {
+        if (!doneA) {
+            item = Gumo::Main::kItemContinue;
+            doneA = Check(online, &item);
+        }
+        if (!doneB) {
+            itemB = Gumo::Main::kItemContinue;
+            doneB = Check(onlineB, &itemB);
+        }
     }
+    ASSERT_TRUE(doneA && doneB);
+    EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
+    EXPECT_TRUE(dialog_.IsClosed());
     EXPECT_EQ(itemB, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch)) << "a went back to the room";
 }
 
