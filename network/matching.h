@@ -114,6 +114,14 @@ public:
     // Members whose ready flag is not zero; members on the ready list.
     uint32_t CountReadyFlags() const;
     uint32_t CountReadyMembers() const { return readyCount_; }
+    // Empties this member's copy of the ready list (the others' copies are untouched).
+    void ClearReadyList() {
+        readyCount_ = 0;
+        for (uint32_t i = 0; i < kMaxMembers; ++i) {
+            readyIds_[i] = 0;
+            readyFlags_[i] = 0;
+        }
+    }
 
     // --- sending (framed messages; true when sent or when there is nobody to send to) ---
     virtual bool SendPacket(uint32_t /*member*/, const uint8_t* /*message*/, uint32_t /*size*/) { return true; }

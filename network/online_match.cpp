@@ -292,11 +292,20 @@ bool OnlineMatch::CheckEndMenu(uint32_t* item) {
     const bool league = in != nullptr && !in->IsRoomFlagSet() && in->IsInLobby() && in->IsLeagueFlagSet();
     if (!m->IsInternetMode() || in == nullptr || !(in->IsRoomFlagSet() || league)) return true;
     if (*item != kItemContinue && *item != kItemRoomRematch) return true;
+    // In a room every member announces its choice on the lobby's ready list (flag 1: plays again,
+    // 0: back to the room), so that "play again" learns whether everybody plays again. The own
+    // entry is withdrawn first, so that the new choice replaces any older one on every list.
+    // (The menu hands over its chosen item afresh every frame: the choice is announced once.)
+    if (!league && announcedChoice_ == 0) AnnounceChoice(*item);
     // A league lobby keeps no ready list: the members who play on are the lobby's members.
-    const Gumo::Online::EndMenuNotice::Room room{in->GetExpectedMemberCount(), in->GetMemberCount(),
-                                                 league ? in->GetMemberCount() : in->CountReadyMembers(),
-                                                 Gumo::GetPlayerCount()};
-    switch (endMenuNotice_.Step(Gumo::Replay::GetSaveDialog(), room, item)) {
+    const uint32_t playAgain = league ? in->GetMemberCount() : in->CountReadyFlags();
+    const uint32_t declined = league ? 0 : in->CountReadyMembers() - in->CountReadyFlags();
+    const Gumo::Online::EndMenuNotice::Room room{in->GetExpectedMemberCount(), in->GetMemberCount(), playAgain,
+                                                 declined, Gumo::GetPlayerCount()};
+    const auto result = endMenuNotice_.Step(Gumo::Replay::GetSaveDialog(), room, item);
+    // Play again may have turned into back to the room: the others learn it at once.
+    if (!league && announcedChoice_ == kItemContinue && *item != kItemContinue) AnnounceChoice(*item);
+    switch (result) {
     case Gumo::Online::EndMenuNotice::kWait:
         return false;
     case Gumo::Online::EndMenuNotice::kConnectionLost:
@@ -305,9 +314,24 @@ bool OnlineMatch::CheckEndMenu(uint32_t* item) {
     case Gumo::Online::EndMenuNotice::kGoOn:
         break;
     }
+    // Everybody this member waited for has announced, so the choices of this end menu are spent;
+    // a later announcement of this match can only come from a member who goes back to the room
+    // too, and the room's next start empties the list (StartQueue).
+    if (!league) {
+        in->ClearReadyList();
+        announcedChoice_ = 0;
+    }
     if (*item != kItemContinue) in->ReopenLobby();
     if (Online()) ClearLocalEntry();
     return true;
+}
+
+void OnlineMatch::AnnounceChoice(uint32_t item) {
+    BaseMatchingInet* in = inet();
+    if (in == nullptr) return;
+    in->SetReadyState(0, 0);
+    in->SetReadyState(1, item == kItemContinue ? 1 : 0);
+    announcedChoice_ = item;
 }
 
 // ---------------------------------------------------------------------------------------------

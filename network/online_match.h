@@ -115,6 +115,8 @@ private:
     BaseMatching* matching() const;
     BaseMatchingInet* inet() const;
     bool Online() const;  // a session runs and no replay is played back
+    // Puts the end-menu choice (play again or back to the room) on the room's ready list.
+    void AnnounceChoice(uint32_t item);
 
     // The message queue as the persons' wireless input reads it.
     class InputQueue final : public Gumo::Input::MatchingQueue {
@@ -138,6 +140,7 @@ private:
     bool queueOnly_ = false;
     bool queueInstalled_ = false;
     uint8_t leagueFinishStarted_ = 0;
+    uint32_t announcedChoice_ = 0;  // the end-menu item on the room's ready list (0: none)
 };
 
 // The factory of the match scenes' online steps (Gumo::Main::SetOnlineStepsFactory): an

@@ -126,20 +126,60 @@ TEST_F(OnlineEnd, AMemberMissingFromTheRoomIsWaitedForUnderANoticeAndThenEndsThe
     EXPECT_EQ(dialog_.opened, 1) << "opened once, not every frame";
 }
 
-TEST_F(OnlineEnd, ARetryWithoutEveryoneGoesBackToTheRoomAfterTheLeftNotice) {
+// Both members of a room choose play again: both get the rematch, without any notice, whoever
+// chooses first (the first one waits for the other's choice under the waiting notice).
+TEST_F(OnlineEnd, EveryMemberPlayingAgainGetsTheRematch) {
+    PlayRoomMatch(2);
+    Peer& a = *peers_[0];
+    Peer& b = *peers_[1];
+    Gumo::SetupOnlineMatch(Gumo::kPlayRoom, 2, 0);
+    OnlineMatch onlineA(a.manager.get());
+    OnlineMatch onlineB(b.manager.get());
+    for (Peer* p : {&a, &b}) p->manager->ReportMatchResult(1, 0, 0);
+    ASSERT_TRUE(Idle(a));
+    ASSERT_TRUE(Idle(b));
+    Gumo::Replay::SetSaveDialog(&dialog_);
+    // Two end menus in a row: the choices of the first do not leak into the second.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        uint32_t itemA = Gumo::Main::kItemContinue, itemB = Gumo::Main::kItemContinue;
+        for (int i = 0; i < 30; ++i) ASSERT_FALSE(Check(onlineA, &itemA)) << "a waits for b's choice";
+        EXPECT_EQ(dialog_.message, Gumo::Online::EndMenuNotice::kMessageMembersMissing);
+        bool doneA = false, doneB = false;
+        for (int i = 0; i < 60 && !(doneA && doneB); ++i) {
+            if (!doneB) doneB = Check(onlineB, &itemB);
+            if (!doneA) doneA = Check(onlineA, &itemA);
+        }
+        ASSERT_TRUE(doneA && doneB);
+        EXPECT_EQ(itemA, static_cast<uint32_t>(Gumo::Main::kItemContinue)) << "a rematch, not back to the room";
+        EXPECT_EQ(itemB, static_cast<uint32_t>(Gumo::Main::kItemContinue));
+        EXPECT_TRUE(dialog_.IsClosed());
+        EXPECT_NE(dialog_.message, Gumo::Online::EndMenuNotice::kMessageMemberLeft);
+        for (int i = 0; i < 5; ++i) Frame();
+    }
+    EXPECT_FALSE(a.stack().HasError());
+}
+
+// Play again while another member goes back to the room: back to the room, after the left notice.
+TEST_F(OnlineEnd, PlayAgainWhileAnotherGoesBackToTheRoomGoesBackAfterTheLeftNotice) {
     PlayRoomMatch(2);
     Peer& a = *peers_[0];
     Gumo::SetupOnlineMatch(Gumo::kPlayRoom, 2, 0);
     OnlineMatch online(a.manager.get());
-    a.manager->ReportMatchResult(1, 0, 0);
+    OnlineMatch onlineB(peers_[1]->manager.get());
+    for (auto& p : peers_) p->manager->ReportMatchResult(1, 0, 0);
     ASSERT_TRUE(Idle(a));
-    // Another message holds the dialog: the notice waits for it, and this object closes nothing.
+    // Another message holds the dialog: the notices wait for it, and this object closes nothing.
     Gumo::Replay::SetSaveDialog(&dialog_);
     dialog_.state = FakeDialog::kOpen;
     dialog_.message = 22;
     uint32_t item = Gumo::Main::kItemContinue;
-    for (int i = 0; i < 200; ++i) ASSERT_FALSE(Check(online, &item));
-    EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch)) << "nobody else is ready: back to the room";
+    for (int i = 0; i < 50; ++i) ASSERT_FALSE(Check(online, &item));
+    EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemContinue)) << "b has not chosen yet";
+    uint32_t itemB = Gumo::Main::kItemRoomRematch;
+    EXPECT_TRUE(Check(onlineB, &itemB)) << "back to the room waits for nobody";
+    for (int i = 0; i < 150; ++i) ASSERT_FALSE(Check(online, &item));
+    EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch)) << "b goes back to the room: so does a";
     EXPECT_EQ(dialog_.message, 22);
     EXPECT_EQ(dialog_.closes, 0);
     // Once it is free the notice shows for 120 frames, then closes and the menu goes on.
@@ -158,6 +198,42 @@ TEST_F(OnlineEnd, ARetryWithoutEveryoneGoesBackToTheRoomAfterTheLeftNotice) {
     EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
 }
 
+// Play again while the other member never chooses: after 3600 frames of waiting, back to the
+// room (no lost connection), and the other member learns it: its own play again goes back too.
+TEST_F(OnlineEnd, PlayAgainWithoutTheOthersChoiceGoesBackToTheRoomInTime) {
+    PlayRoomMatch(2);
+    Peer& a = *peers_[0];
+    Gumo::SetupOnlineMatch(Gumo::kPlayRoom, 2, 0);
+    OnlineMatch online(a.manager.get());
+    OnlineMatch onlineB(peers_[1]->manager.get());
+    for (auto& p : peers_) p->manager->ReportMatchResult(1, 0, 0);
+    ASSERT_TRUE(Idle(a));
+    Gumo::Replay::SetSaveDialog(&dialog_);
+    uint32_t item = Gumo::Main::kItemContinue;
+    int frames = 0;
+    for (; frames < 4000 && item == Gumo::Main::kItemContinue; ++frames) ASSERT_FALSE(Check(online, &item));
+    EXPECT_EQ(frames, static_cast<int>(Gumo::Online::EndMenuNotice::kMissingFrames));
+    EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
+    EXPECT_FALSE(a.stack().HasError());
+    // b chooses play again now, while a's left notice runs; like the menu, both hand over their
+    // chosen item afresh every frame.
+    bool doneA = false, doneB = false;
+    uint32_t itemB = Gumo::Main::kItemContinue;
+    for (int i = 0; i < 400 && !(doneA && doneB); ++i) {
+        if (!doneA) {
+            item = Gumo::Main::kItemContinue;
+            doneA = Check(online, &item);
+        }
+        if (!doneB) {
+            itemB = Gumo::Main::kItemContinue;
+            doneB = Check(onlineB, &itemB);
+        }
+    }
+    ASSERT_TRUE(doneA && doneB);
+    EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
+    EXPECT_TRUE(dialog_.IsClosed());
+    EXPECT_EQ(itemB, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch)) << "a went back to the room";
+}
 
 // A league match that counted: its end menu offers to play on. The winner who plays on after the
 // loser left the lobby is told a member is missing and waits (3600 frames, then a lost

@@ -22,12 +22,19 @@ EndMenuNotice::Result EndMenuNotice::Step(Replay::ISaveDialog* dialog, const Roo
       return kWait;
     }
     missingFrames_ = 0;
+    // Play again waits for everybody's choice, under the same waiting notice.
+    if (*item == kItemPlayAgain && room.declined == 0 && room.playAgain < room.members &&
+        choiceFrames_ < kMissingFrames) {
+      Show(dialog, kMessageMembersMissing, kKindWaiting);
+      if (++choiceFrames_ < kMissingFrames) return kWait;
+    }
+    choiceFrames_ = 0;
     if (shown_ == kMessageMembersMissing) {
       if (dialog != nullptr && !dialog->IsClosed()) dialog->Close();
       shown_ = 0;
     }
   }
-  if (*item == kItemPlayAgain && room.readyMembers != room.players) {
+  if (*item == kItemPlayAgain && (room.declined != 0 || room.playAgain != room.players)) {
     *item = kItemBackToRoom;  // not everybody plays again
     if (!leftNotice_) {
       countdown_ = kLeftFrames;

@@ -5,9 +5,11 @@
 // - A member missing from the room (the expected member count differs from the room's): the
 //   dialog says so (message 20, no button, low on the screen) and the menu waits; after 3600
 //   frames of waiting the connection counts as lost. When the counts agree again the notice goes.
-// - "Play again" while not everybody plays again (the members ready differ from the match's
-//   players) turns into "back to the room", after the dialog has said a player left (message 21,
-//   a progress message) for 120 frames.
+// - "Play again" waits, under the waiting notice, until every member of the room has made a
+//   choice (announced through the lobby's ready list). When someone chose otherwise, when the
+//   members who play again differ from the match's players, or when the choices have not all come
+//   within 3600 frames, it turns into "back to the room", after the dialog has said a player left
+//   (message 21, a progress message) for 120 frames.
 // - The dialog is used only while it is free: a message of someone else is never replaced or
 //   closed, the notice waits for it (and so does the menu).
 // - Main thread only.
@@ -34,7 +36,8 @@ class EndMenuNotice {
   struct Room {
     uint32_t expectedMembers;  // members when the match started
     uint32_t members;          // members in the room now
-    uint32_t readyMembers;     // members who play again
+    uint32_t playAgain;        // members who announced that they play again
+    uint32_t declined;         // members who announced another choice
     uint32_t players;          // the match's players
   };
   enum Result { kWait, kGoOn, kConnectionLost };
@@ -48,6 +51,7 @@ class EndMenuNotice {
   void Show(Replay::ISaveDialog* dialog, uint16_t message, uint32_t kind);
 
   uint32_t missingFrames_ = 0;
+  uint32_t choiceFrames_ = 0;  // frames "play again" has waited for the others' choices
   uint32_t countdown_ = 0;
   bool leftNotice_ = false;
   uint16_t shown_ = 0;  // the notice this object put up in the dialog (0: none)

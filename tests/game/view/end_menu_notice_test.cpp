@@ -23,7 +23,7 @@ struct RoomSteps final : Main::OfflineSteps {
     return notice.Step(Replay::GetSaveDialog(), room, &item) == Online::EndMenuNotice::kGoOn;
   }
   Online::EndMenuNotice notice;
-  Online::EndMenuNotice::Room room{2, 1, 1, 2};
+  Online::EndMenuNotice::Room room{2, 1, 1, 0, 2};
 };
 RoomSteps* g_steps = nullptr;
 
@@ -63,8 +63,8 @@ TEST_F(EndMenuNotices, TheDialogSaysAMemberIsMissingThenThatAPlayerLeft) {
   for (int i = 0; i < 30; ++i) RunFrame(false);
   RunFrame(true);
   EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 4), "end_menu_member_missing"));
-  // The member is back but does not play again: the waiting notice goes, "a player left" comes.
-  g_steps->room = {2, 2, 1, 2};
+  // The member is back but chose not to play again: the waiting notice goes, "a player left" comes.
+  g_steps->room = {2, 2, 1, 1, 2};
   for (int f = 0; f < 300 && !(dialog->GetState() == ReplaySaveDialog::kProgress &&
                                dialog->GetMessageNumber() == Online::EndMenuNotice::kMessageMemberLeft);
        ++f)
