@@ -317,8 +317,8 @@ public:
         RulePanelsScreen::Update();
     }
 
-    uint32_t HitTestPointer(int x, int y) override {
-        return phase_ == kPhasePanels ? RulePanelsScreen::HitTestPointer(x, y) : kHitNone;
+    uint32_t HitTestItems(int x, int y) override {
+        return phase_ == kPhasePanels ? RulePanelsScreen::HitTestItems(x, y) : kHitNone;
     }
 
     bool OnCursorMove(int32_t cursor) override {

@@ -165,10 +165,10 @@ public:
 
     void OnInputStart() override { StartPanels(kWaitPanelsIn); }
 
-    uint32_t HitTestPointer(int x, int y) override {
+    uint32_t HitTestItems(int x, int y) override {
         switch (phase_) {
             case kPhasePanels:
-                return RulePanelsScreen::HitTestPointer(x, y);
+                return RulePanelsScreen::HitTestItems(x, y);
             case kPhasePopup: {
                 const int32_t id =
                     PointerAreaTest(&kPopupAreaTable, static_cast<float>(x), static_cast<float>(y), 1920, 1080);
