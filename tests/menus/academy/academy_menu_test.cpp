@@ -448,6 +448,65 @@ TEST_F(DrillMenu, StartsWrittenDrillsAndGoesBack) {
     EXPECT_EQ(Gumo::GetLessonSelection()->stateBefore, 2u);
 }
 
+// The footer's hints answer a click as their keys do (the click is taken before the buttons are
+// read, which also report it as decide): back leaves the drill menu from the tabs and goes back
+// to the tabs from the list; decide enters the list.
+struct DrillHintClick {
+    const char* what;
+    bool list;  // the cursor in the list first
+    float x;    // target pixels, on the footer's row
+    bool tabModeAfter;
+    uint32_t top;  // the screen on top of the stack afterwards
+};
+
+const DrillHintClick kDrillHintClicks[] = {
+    {"tabs: back hint's key", false, 1400, true, kScreenAcademyMenu},
+    {"tabs: back hint's label", false, 1540, true, kScreenAcademyMenu},
+    {"list: back hint", true, 1400, true, kScreenLessonTry},
+    {"tabs: decide hint", false, 1700, false, kScreenLessonTry},
+};
+
+TEST_F(DrillMenu, FooterHintsAnswerAClick) {
+    std::memset(Gumo::GetDrillStateArray(), 0, 256);
+    for (const DrillHintClick& c : kDrillHintClicks) {
+        SCOPED_TRACE(c.what);
+        SceneSwitcher::Reset();
+        ResetMenuPointerState();
+        ClearMenuReturnMemory();
+        CommonMenuTWTask* screen = OpenDrills(false);
+        ASSERT_NE(screen, nullptr);
+        Settle();
+        if (c.list) {
+            Press(kButtonDown);
+            Settle(12);
+            ASSERT_FALSE(View().tabMode);
+        }
+        screen->SetInput(&input);
+        input.mouse = true;
+        input.pointerX = c.x;
+        input.pointerY = 1040;
+        Frame();  // the pointer comes to rest over the hint
+        input.mouseClick = true;
+        input.Press(kButtonA);
+        // As the input layer does with a kept pointer button: pressed in the next frame.
+        uint32_t kept = 0;
+        for (int i = 0; i < 40; ++i) {
+            Frame();
+            input.Release(kButtonA | kept);
+            kept = 0;
+            for (uint32_t bits : input.kept) kept |= bits;
+            input.kept.clear();
+            if (kept != 0) input.Press(kept);
+            if (Top() != kScreenLessonTry) break;
+        }
+        EXPECT_EQ(Top(), c.top);
+        if (c.top == kScreenLessonTry) { EXPECT_EQ(View().tabMode, c.tabModeAfter); }
+        input = testing::ScriptedInput{};
+        TaskManager::Term();
+        TaskManager::Init();
+    }
+}
+
 // Scene 12 is the drill menu on its own, with its own frame and background.
 TEST_F(DrillMenu, SceneTwelveIsTheDrillMenu) {
     SceneSwitcher::Start(kSceneLessonTry);
