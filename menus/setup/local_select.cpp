@@ -268,7 +268,7 @@ class LocalSelectScreen final : public RulePanelsScreen {
 public:
     LocalSelectScreen(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB)
         : RulePanelsScreen(sequencer, messagesA, messagesB,
-                           {kDrawLayer, "typ_minnade", kItemHelp, {kButtonY, 0.646f, 0.892f, 0.673f, 0.931f}}),
+                           {kDrawLayer, "typ_minnade", kItemHelp, kFooterHelp}),
           mirror_(kItemCount) {
         Input().SetPlayerDeviceMap(false, -1);
         mirror_.SetLink(GetMenuMirrorLink());

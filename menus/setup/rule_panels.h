@@ -33,6 +33,10 @@ public:
     static constexpr const char* kMessageLayer = "message_window";
     static constexpr const char* kIndexLayer = "index";
 
+    // The footer's help hint (Y) as the frame draws it left of back and decide: key cap and label,
+    // and the strip just above the footer bar.
+    static constexpr FooterArea kFooterHelp{kButtonY, 0.612f, 0.889f, 0.705f, 0.995f};
+
     struct Setup {
         uint8_t drawLayer;
         const char* indexPose;   // "typ_hitoride" or "typ_minnade"

@@ -140,7 +140,7 @@ class SoloSelectScreen final : public RulePanelsScreen {
 public:
     SoloSelectScreen(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB)
         : RulePanelsScreen(sequencer, messagesA, messagesB,
-                           {kDrawLayer, "typ_hitoride", kItemHelp, {kButtonY, 0.639f, 0.892f, 0.66f, 0.931f}}) {
+                           {kDrawLayer, "typ_hitoride", kItemHelp, kFooterHelp}) {
         WriteStore();
         if (ResTideWalkProject* project = LoadMenuProjectFile(this, kPopupArchive)) {
             popup_ = new TideWalkScenePlayer(this, project, kPopupScene);

@@ -235,18 +235,19 @@ struct HintClick {
     AfterClick after;
 };
 
-constexpr float kSoloHelpX = 1250, kLocalHelpX = 1265, kBackKeyX = 1400, kBackLabelX = 1540, kDecideX = 1700;
+constexpr float kHelpKeyX = 1210, kHelpLabelX = 1290, kBackKeyX = 1400, kBackLabelX = 1540, kDecideX = 1700;
 const HintClick kHintClicks[] = {
     {"solo: back (key)", 0, 0, kBackKeyX, AfterClick::kMainMenu},
     {"solo: back (label)", 0, 0, kBackLabelX, AfterClick::kMainMenu},
     {"solo: decide", 0, 0, kDecideX, AfterClick::kPanelDecided},
-    {"solo: help", 0, 0, kSoloHelpX, AfterClick::kHelpOpen},
+    {"solo: help (key)", 0, 0, kHelpKeyX, AfterClick::kHelpOpen},
+    {"solo: help (label)", 0, 0, kHelpLabelX, AfterClick::kHelpOpen},
     {"solo help: back", 0, kButtonY, kBackKeyX, AfterClick::kPanels},
-    {"solo help: help", 0, kButtonY, kSoloHelpX, AfterClick::kPanels},
+    {"solo help: help", 0, kButtonY, kHelpLabelX, AfterClick::kPanels},
     {"solo help: decide", 0, kButtonY, kDecideX, AfterClick::kHelpOpen},
     {"solo popup: back", 0, kButtonA, kBackLabelX, AfterClick::kPanels},
     {"local: back", 1, 0, kBackLabelX, AfterClick::kMainMenu},
-    {"local: help", 1, 0, kLocalHelpX, AfterClick::kHelpOpen},
+    {"local: help", 1, 0, kHelpKeyX, AfterClick::kHelpOpen},
     {"local help: back", 1, kButtonY, kBackLabelX, AfterClick::kPanels},
     {"local mode popup: back", 1, kButtonA, kBackLabelX, AfterClick::kPanels},
 };
