@@ -112,7 +112,7 @@ constexpr Region kTabRegions[] = {
     {51, 0.470f, 0.250f, 0.499f, 0.296f},
     {52, 0.073f, 0.224f, 0.460f, 0.302f},
 };
-// The footer's decide and back hints (ids 97 and 98 of the pointer regions).
+// The footer's decide and back hints, answered through HitTestPointer.
 constexpr FooterArea kDrillFooterHints[] = {kFooterDecide, kFooterBack};
 constexpr float kCellColumns[dt::kColumns][2] = {{0.069f, 0.111f}, {0.129f, 0.169f}, {0.188f, 0.229f}, {0.247f, 0.288f},
                                                  {0.307f, 0.348f}, {0.366f, 0.407f}, {0.426f, 0.467f}};
