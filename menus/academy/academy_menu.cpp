@@ -14,8 +14,8 @@
 // - Back: the panels leave ("out_*") and the sequencer goes back to the main menu.
 // - Coming back from a lesson or the drill menu (the return memory's restore flag, with the item
 //   0-3 as the cursor): the cursor starts on that panel and the panels play "back_in_*".
-// - Pointer: a click on a panel moves the cursor there and decides it; the footer's decide and back
-//   hints press those buttons in the next frame.
+// - Pointer: a click on a panel moves the cursor there and decides it; a click on the footer's
+//   decide or back hint presses that button in the next frame.
 //
 // States (the base's): 2 fade in -> 4 start (OnInputStart) -> 7 input loop -> 0 leave.
 // Motions ("lesson/lesson_menu.narc", scene "lesson", draw layer 80):
@@ -158,6 +158,10 @@ public:
     void OnInputStart() override { WaitMotionByName(GetScenePlayer(), kMessageLayer, kWaitResults); }
 
     uint32_t HitTestPointer(int x, int y) override {
+        // The footer's hints press decide and back (on a click; hovering them moves nothing). The
+        // base takes the click before it reads the buttons, which also report the click as decide.
+        if (const FooterArea* hint = FindFooterArea(Input(), kFooterAreas, std::size(kFooterAreas)))
+            return hint->button == kButtonB ? kHitCancel : kHitDecide;
         const int32_t id = PointerAreaTest(&kPanelAreaTable, static_cast<float>(x), static_cast<float>(y), 1920, 1080);
         if (id < 1 || id > kPanels) return kHitNone;
         SetCursor(id - 1);
@@ -224,8 +228,6 @@ public:
 
     void PostUpdate() override {
         if (GetState() == kStateLeave) return;
-        if (const uint32_t button = TakeFooterClick(Input(), kFooterAreas, std::size(kFooterAreas)))
-            Input().KeepPointerDevice(button);
         if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) frame->UpdateNameText();
         FollowAnchors();
         // The window loops once it has entered and the results it waits for have been shown (the

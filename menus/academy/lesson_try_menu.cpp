@@ -20,7 +20,8 @@
 // - Leaving backwards sets the restore flag with the value 3, so the academy menu puts its cursor on
 //   the drills panel.
 // - Pointer: the cells (a click decides the cell), the page arrows (ids 50 and 51 turn the pages),
-//   the tab bar (id 52, back to tab mode) and the footer's decide and back hints (97, 98).
+//   the tab bar (id 52, back to tab mode); a click on the footer's decide or back hint presses
+//   that button in the next frame.
 //
 // States (the base's): 2 fade in -> 4 start -> 7 input loop -> 0 leave.
 // Motions ("lesson/lesson_try.narc", scene "lesson_try", draw layer 80):
@@ -110,9 +111,9 @@ constexpr Region kTabRegions[] = {
     {50, 0.037f, 0.251f, 0.064f, 0.294f},
     {51, 0.470f, 0.250f, 0.499f, 0.296f},
     {52, 0.073f, 0.224f, 0.460f, 0.302f},
-    {97, 0.830f, 0.889f, 0.869f, 0.935f},
-    {98, 0.730f, 0.889f, 0.769f, 0.935f},
 };
+// The footer's decide and back hints, answered through HitTestPointer.
+constexpr FooterArea kDrillFooterHints[] = {kFooterDecide, kFooterBack};
 constexpr float kCellColumns[dt::kColumns][2] = {{0.069f, 0.111f}, {0.129f, 0.169f}, {0.188f, 0.229f}, {0.247f, 0.288f},
                                                  {0.307f, 0.348f}, {0.366f, 0.407f}, {0.426f, 0.467f}};
 constexpr float kCellRows[5][2] = {{0.334f, 0.408f}, {0.436f, 0.511f}, {0.540f, 0.616f}, {0.644f, 0.720f},
@@ -197,6 +198,15 @@ public:
     }
 
     // ---- the base's hooks
+
+    // The footer's hints press decide and back (on a click; hovering them moves nothing). The base
+    // takes the click before it reads the buttons, which also report the click as decide; the
+    // other regions answer in PostUpdate.
+    uint32_t HitTestPointer(int, int) override {
+        const FooterArea* hint = FindFooterArea(Input(), kDrillFooterHints, std::size(kDrillFooterHints));
+        if (hint == nullptr) return kHitNone;
+        return hint->button == kButtonB ? kHitCancel : kHitDecide;
+    }
 
     bool OnCursorMove(int32_t index) override {
         refresh_ = true;
@@ -658,11 +668,6 @@ private:
             if (click) {
                 if (r.id == 50) TurnPage(false);
                 if (r.id == 51) TurnPage(true);
-                if (r.id == 97) Input().KeepPointerDevice(kButtonA);
-                if (r.id == 98) {
-                    PlaySe(kSeBack);
-                    OnAction(kActionCancel, 0);
-                }
             }
             return;
         }

@@ -268,7 +268,7 @@ class LocalSelectScreen final : public RulePanelsScreen {
 public:
     LocalSelectScreen(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB)
         : RulePanelsScreen(sequencer, messagesA, messagesB,
-                           {kDrawLayer, "typ_minnade", kItemHelp, {kButtonY, 0.646f, 0.892f, 0.673f, 0.931f}}),
+                           {kDrawLayer, "typ_minnade", kItemHelp, kFooterHelp}),
           mirror_(kItemCount) {
         Input().SetPlayerDeviceMap(false, -1);
         mirror_.SetLink(GetMenuMirrorLink());
@@ -317,8 +317,8 @@ public:
         RulePanelsScreen::Update();
     }
 
-    uint32_t HitTestPointer(int x, int y) override {
-        return phase_ == kPhasePanels ? RulePanelsScreen::HitTestPointer(x, y) : kHitNone;
+    uint32_t HitTestItems(int x, int y) override {
+        return phase_ == kPhasePanels ? RulePanelsScreen::HitTestItems(x, y) : kHitNone;
     }
 
     bool OnCursorMove(int32_t cursor) override {

@@ -173,6 +173,21 @@ void RulePanelsScreen::CloseRuleHint() {
 }
 
 uint32_t RulePanelsScreen::HitTestPointer(int x, int y) {
+    // On a click; hovering the hints moves nothing.
+    if (const FooterArea* hint = FindHint()) {
+        if (hint->button == kButtonB) return kHitCancel;
+        return hint->button == kButtonA ? kHitDecide : kHitExtra;
+    }
+    return HitTestItems(x, y);
+}
+
+const FooterArea* RulePanelsScreen::FindHint() {
+    if (FindFooterArea(Input(), &setup_.helpArea, 1) != nullptr) return &setup_.helpArea;
+    static constexpr FooterArea kDecideAndBack[] = {kFooterDecide, kFooterBack};
+    return FindFooterArea(Input(), kDecideAndBack, std::size(kDecideAndBack));
+}
+
+uint32_t RulePanelsScreen::HitTestItems(int x, int y) {
     const int32_t id = PointerAreaTest(&kPanelAreaTable, static_cast<float>(x), static_cast<float>(y), 1920, 1080);
     if ((id != 1 && id != 2) || hintShown_) return kHitNone;
     SetCursor(id - 1);
@@ -181,13 +196,14 @@ uint32_t RulePanelsScreen::HitTestPointer(int x, int y) {
 
 bool RulePanelsScreen::StepPanelsFrame(bool panelsActive) {
     bool help = Input().IsKeyTriggered(kKeyHelp);
-    if (const FooterArea* area = FindFooterArea(Input(), &setup_.helpArea, 1);
-        area != nullptr && Input().TakeMouseClick(true)) {
-        help = true;
+    // While the screen takes input, its input step has taken a click over a hint already.
+    if (const FooterArea* hint = IsInputAccepted() ? nullptr : FindHint(); hint != nullptr && Input().TakeMouseClick(true)) {
+        if (hint == &setup_.helpArea) {
+            help = true;
+        } else {
+            Input().KeepPointerDevice(hint->button);
+        }
     }
-    static constexpr FooterArea kButtons[] = {kFooterDecide, kFooterBack};
-    if (const uint32_t button = TakeFooterClick(Input(), kButtons, std::size(kButtons)))
-        Input().KeepPointerDevice(button);
     if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) frame->UpdateNameText();
     if (panelMotionPending_ && panelsActive && IsPanel(GetCursor()) && IsLayerMotionEnded(kPanelLayers[0]) &&
         IsLayerMotionEnded(kPanelLayers[1])) {

@@ -10,7 +10,9 @@
 // - The help window shows the rule of a panel ("typ_gumotwo" / "typ_fever"); its text and the
 //   message window's text follow their windows while these move.
 // - Pointer: the two panel polygons (a press and release on one decides it); the footer's help,
-//   decide and back hints; the H key opens and closes the help like the Y button.
+//   decide and back hints, which a click presses in the next frame as Y, decide and back in every
+//   phase of the screen (back while the help shows closes it, as the key does); the H key opens
+//   and closes the help like the Y button.
 // - Hooks of the screens run in the update pass (PostUpdate of the scene-driven base).
 #pragma once
 #include <cstdint>
@@ -31,6 +33,10 @@ public:
     static constexpr const char* kMessageLayer = "message_window";
     static constexpr const char* kIndexLayer = "index";
 
+    // The footer's help hint (Y) as the frame draws it left of back and decide: key cap and label,
+    // and the strip just above the footer bar.
+    static constexpr FooterArea kFooterHelp{kButtonY, 0.612f, 0.889f, 0.705f, 0.995f};
+
     struct Setup {
         uint8_t drawLayer;
         const char* indexPose;   // "typ_hitoride" or "typ_minnade"
@@ -41,7 +47,11 @@ public:
     RulePanelsScreen(TaskBase* parent, MessageManager* messagesA, MessageManager* messagesB, const Setup& setup);
     ~RulePanelsScreen() override;
 
-    uint32_t HitTestPointer(int x, int y) override;
+    // The footer's hints first, then HitTestItems: the base takes a click over either before it
+    // reads the buttons (the input layer also reports a left click as decide).
+    uint32_t HitTestPointer(int x, int y) final;
+    // The screen's own items under the pointer; here the two panels (none while the help shows).
+    virtual uint32_t HitTestItems(int x, int y);
 
     // The rule of a panel (1 classic, 0 fever).
     static uint32_t RuleOfPanel(int32_t panel) { return panel == kPanelClassic ? 1u : 0u; }
@@ -74,8 +84,9 @@ protected:
     void CloseRuleHint();
     // The diagonal guard: false when two or more direction buttons are held.
     bool IsSingleDirection();
-    // The pointer and keys of the footer, and (while the panels are active) their loops: call
-    // from PostUpdate. True when the help hint or the H key asked for help this frame.
+    // The H key, the footer's hints while the screen takes no input (a dialog of the screen reads
+    // the pressed button in the next frame) and, while the panels are active, their loops: call
+    // from PostUpdate. True when the H key or such a click on the help hint asked for help.
     bool StepPanelsFrame(bool panelsActive);
     // The message window's and the help window's texts (item: the cursor, or the saved panel
     // while the help is open).
@@ -90,6 +101,9 @@ protected:
     TideWalkScenePlayer* RulePlayer() const { return GetScenePlayer(); }
 
 private:
+    // The footer's hint under the pointer (the help hint, decide or back); null for none.
+    const FooterArea* FindHint();
+
     Setup setup_;
     int32_t savedCursor_ = 0;
     int32_t savedPrevious_ = 0;

@@ -140,7 +140,7 @@ class SoloSelectScreen final : public RulePanelsScreen {
 public:
     SoloSelectScreen(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB)
         : RulePanelsScreen(sequencer, messagesA, messagesB,
-                           {kDrawLayer, "typ_hitoride", kItemHelp, {kButtonY, 0.639f, 0.892f, 0.66f, 0.931f}}) {
+                           {kDrawLayer, "typ_hitoride", kItemHelp, kFooterHelp}) {
         WriteStore();
         if (ResTideWalkProject* project = LoadMenuProjectFile(this, kPopupArchive)) {
             popup_ = new TideWalkScenePlayer(this, project, kPopupScene);
@@ -165,10 +165,10 @@ public:
 
     void OnInputStart() override { StartPanels(kWaitPanelsIn); }
 
-    uint32_t HitTestPointer(int x, int y) override {
+    uint32_t HitTestItems(int x, int y) override {
         switch (phase_) {
             case kPhasePanels:
-                return RulePanelsScreen::HitTestPointer(x, y);
+                return RulePanelsScreen::HitTestItems(x, y);
             case kPhasePopup: {
                 const int32_t id =
                     PointerAreaTest(&kPopupAreaTable, static_cast<float>(x), static_cast<float>(y), 1920, 1080);

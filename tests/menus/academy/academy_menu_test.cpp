@@ -230,6 +230,58 @@ TEST_F(AcademyMenuRoads, RestoresTheCursorAndGoesBack) {
 }
 
 
+// The footer's hints answer a click as their keys do: the click (which the input layer also
+// reports as decide) is taken and the hint's button is pressed in the next frame, so back goes
+// back to the main menu and decide opens the lesson under the cursor. A click on no hint stays a
+// decide.
+struct FooterClick {
+    const char* what;
+    float x, y;    // target pixels
+    uint32_t top;  // the screen on top of the stack afterwards
+};
+
+const FooterClick kFooterClicks[] = {
+    {"back hint's key", 1400, 1040, kScreenMainMenu},
+    {"back hint's label", 1540, 1040, kScreenMainMenu},
+    {"decide hint's key", 1640, 1040, kScreenExitToLessons},
+    {"decide hint's label", 1850, 1040, kScreenExitToLessons},
+    {"the footer left of the hints", 1000, 1040, kScreenExitToLessons},
+};
+
+TEST_F(AcademyMenuRoads, FooterHintsAnswerAClick) {
+    for (const FooterClick& c : kFooterClicks) {
+        SCOPED_TRACE(c.what);
+        SceneSwitcher::Reset();
+        ResetMenuPointerState();
+        ClearMenuReturnMemory();
+        CommonMenuTWTask* screen = Open();
+        ASSERT_NE(screen, nullptr);
+        screen->SetInput(&input);
+        for (int i = 0; i < 40; ++i) Frame();
+        ASSERT_TRUE(screen->IsIdle());
+        input.mouse = true;
+        input.pointerX = c.x;
+        input.pointerY = c.y;
+        Frame();  // the pointer comes to rest over the hint
+        input.mouseClick = true;
+        input.Press(kButtonA);
+        // As the input layer does with a kept pointer button: pressed in the next frame.
+        uint32_t kept = 0;
+        for (int i = 0; i < 60 && Top() != c.top; ++i) {
+            Frame();
+            input.Release(kButtonA | kept);
+            kept = 0;
+            for (uint32_t bits : input.kept) kept |= bits;
+            input.kept.clear();
+            if (kept != 0) input.Press(kept);
+        }
+        EXPECT_EQ(Top(), c.top);
+        input = testing::ScriptedInput{};
+        TaskManager::Term();
+        TaskManager::Init();
+    }
+}
+
 // Back from a cleared lesson (category 2): the menus start on the academy menu with the cursor on
 // the lesson's panel, its check mark appears once and the state becomes "shown".
 TEST_F(AcademyMenuRoads, ReturnFromAClearedLessonShowsItsCheckMark) {
@@ -394,6 +446,65 @@ TEST_F(DrillMenu, StartsWrittenDrillsAndGoesBack) {
     EXPECT_EQ(Gumo::GetLessonSelection()->category, 3u);
     EXPECT_EQ(Gumo::GetLessonSelection()->number, 1u);
     EXPECT_EQ(Gumo::GetLessonSelection()->stateBefore, 2u);
+}
+
+// The footer's hints answer a click as their keys do (the click is taken before the buttons are
+// read, which also report it as decide): back leaves the drill menu from the tabs and goes back
+// to the tabs from the list; decide enters the list.
+struct DrillHintClick {
+    const char* what;
+    bool list;  // the cursor in the list first
+    float x;    // target pixels, on the footer's row
+    bool tabModeAfter;
+    uint32_t top;  // the screen on top of the stack afterwards
+};
+
+const DrillHintClick kDrillHintClicks[] = {
+    {"tabs: back hint's key", false, 1400, true, kScreenAcademyMenu},
+    {"tabs: back hint's label", false, 1540, true, kScreenAcademyMenu},
+    {"list: back hint", true, 1400, true, kScreenLessonTry},
+    {"tabs: decide hint", false, 1700, false, kScreenLessonTry},
+};
+
+TEST_F(DrillMenu, FooterHintsAnswerAClick) {
+    std::memset(Gumo::GetDrillStateArray(), 0, 256);
+    for (const DrillHintClick& c : kDrillHintClicks) {
+        SCOPED_TRACE(c.what);
+        SceneSwitcher::Reset();
+        ResetMenuPointerState();
+        ClearMenuReturnMemory();
+        CommonMenuTWTask* screen = OpenDrills(false);
+        ASSERT_NE(screen, nullptr);
+        Settle();
+        if (c.list) {
+            Press(kButtonDown);
+            Settle(12);
+            ASSERT_FALSE(View().tabMode);
+        }
+        screen->SetInput(&input);
+        input.mouse = true;
+        input.pointerX = c.x;
+        input.pointerY = 1040;
+        Frame();  // the pointer comes to rest over the hint
+        input.mouseClick = true;
+        input.Press(kButtonA);
+        // As the input layer does with a kept pointer button: pressed in the next frame.
+        uint32_t kept = 0;
+        for (int i = 0; i < 40; ++i) {
+            Frame();
+            input.Release(kButtonA | kept);
+            kept = 0;
+            for (uint32_t bits : input.kept) kept |= bits;
+            input.kept.clear();
+            if (kept != 0) input.Press(kept);
+            if (Top() != kScreenLessonTry) break;
+        }
+        EXPECT_EQ(Top(), c.top);
+        if (c.top == kScreenLessonTry) { EXPECT_EQ(View().tabMode, c.tabModeAfter); }
+        input = testing::ScriptedInput{};
+        TaskManager::Term();
+        TaskManager::Init();
+    }
 }
 
 // Scene 12 is the drill menu on its own, with its own frame and background.

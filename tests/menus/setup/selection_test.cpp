@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/setup/rule_panels.h"
 #include "src/game/match/match_setup.h"
 #include "src/system/core/scene.h"
 #include "src/system/text/system_text.h"
@@ -215,6 +216,88 @@ TEST_F(SelectionTest, LocalChoicesLeadToCharacterSelectWithTheirMatch) {
         const bool mapped = !in.maps.empty() && in.maps.back().on;
         EXPECT_EQ(mapped, c.keyboardPlayer != -2);
         if (mapped) { EXPECT_EQ(in.maps.back().keyboardPlayer, c.keyboardPlayer); }
+        TaskManager::Term();
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+    }
+}
+
+// The footer's hints answer a click on the rule panels as their keys do, in every phase: the
+// click (which the input layer also reports as decide) is taken and the hint's button is pressed
+// in the next frame. Back leaves the panels, closes the help or the popup; help opens and closes
+// the help; decide presses the panel and is refused on the help.
+enum class AfterClick { kMainMenu, kPanels, kPanelDecided, kHelpOpen };
+struct HintClick {
+    const char* what;
+    int32_t panel;   // of the main menu: 0 solo, 1 local
+    uint32_t first;  // a key pressed before the click (Y opens the help, decide the popup)
+    float x;         // target pixels, on the footer's row
+    AfterClick after;
+};
+
+constexpr float kHelpKeyX = 1210, kHelpLabelX = 1290, kBackKeyX = 1400, kBackLabelX = 1540, kDecideX = 1700;
+const HintClick kHintClicks[] = {
+    {"solo: back (key)", 0, 0, kBackKeyX, AfterClick::kMainMenu},
+    {"solo: back (label)", 0, 0, kBackLabelX, AfterClick::kMainMenu},
+    {"solo: decide", 0, 0, kDecideX, AfterClick::kPanelDecided},
+    {"solo: help (key)", 0, 0, kHelpKeyX, AfterClick::kHelpOpen},
+    {"solo: help (label)", 0, 0, kHelpLabelX, AfterClick::kHelpOpen},
+    {"solo help: back", 0, kButtonY, kBackKeyX, AfterClick::kPanels},
+    {"solo help: help", 0, kButtonY, kHelpLabelX, AfterClick::kPanels},
+    {"solo help: decide", 0, kButtonY, kDecideX, AfterClick::kHelpOpen},
+    {"solo popup: back", 0, kButtonA, kBackLabelX, AfterClick::kPanels},
+    {"local: back", 1, 0, kBackLabelX, AfterClick::kMainMenu},
+    {"local: help", 1, 0, kHelpKeyX, AfterClick::kHelpOpen},
+    {"local help: back", 1, kButtonY, kBackLabelX, AfterClick::kPanels},
+    {"local mode popup: back", 1, kButtonA, kBackLabelX, AfterClick::kPanels},
+};
+
+TEST_F(SelectionTest, FooterHintsAnswerAClick) {
+    uint32_t kept = 0;
+    afterStep = [&] {
+        in.Release(kept);
+        kept = 0;
+        for (uint32_t bits : in.kept) kept |= bits;
+        in.kept.clear();
+        if (kept != 0) in.Press(kept);
+    };
+    for (const HintClick& c : kHintClicks) {
+        SCOPED_TRACE(c.what);
+        const uint32_t screen = c.panel == 0 ? kScreenSoloSelect : kScreenLocalSelect;
+        ResetMenuPointerState();
+        ClearMenuReturnMemory();
+        OpenSelection(c.panel, screen);
+        ClearMenuReturnMemory();
+        if (c.first != 0) {
+            Press(c.first);
+            Steps(60);
+        }
+        in.mouse = true;
+        in.pointerX = c.x;
+        in.pointerY = 985;
+        Step();  // the pointer comes to rest over the hint
+        in.mouseClick = true;
+        Press(kButtonA);
+        if (c.after == AfterClick::kMainMenu) {
+            EXPECT_TRUE(StepUntil([this] { return TopScreen() == kScreenMainMenu; }, 120));
+        } else {
+            Steps(60);
+            ASSERT_EQ(TopScreen(), screen);
+            const auto* panels = dynamic_cast<const RulePanelsScreen*>(Screen());
+            ASSERT_NE(panels, nullptr);
+            EXPECT_EQ(panels->IsHintOpen(), c.after == AfterClick::kHelpOpen);
+            // A pressed panel remembers itself (from the panels: a key pressed before may have).
+            const bool decided = GetMenuReturnMemory().kind != 0;
+            if (c.first == 0) { EXPECT_EQ(decided, c.after == AfterClick::kPanelDecided); }
+            if (c.after == AfterClick::kPanels) {
+                EXPECT_TRUE(panels->IsPanel(panels->GetCursor()));
+                EXPECT_TRUE(panels->IsIdle() && panels->IsInputAccepted());
+            }
+        }
+        in.mouse = false;
+        in.pointerX = in.pointerY = -100;
+        in.Release(kept);
+        kept = 0;
         TaskManager::Term();
         TaskManager::Init();
         SceneSwitcher::Reset();
