@@ -40,6 +40,7 @@
 #include "menus/online/online_link.h"
 #include "menus/online/online_screens.h"
 #include "menus/online/online_tables.h"
+#include "menus/online/standby_panels.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/online/online_menu_state.h"
 #include "src/game/rules/player/rule_block.h"
@@ -62,7 +63,7 @@ constexpr const char* kRuleScene = "league_rule_select_popup";
 constexpr const char* kPopTable = "vosk/text/network/networkpopJapanese.mtx";
 constexpr const char* kNetTable = "vosk/text/network/networkJapanese.mtx";
 constexpr uint8_t kDrawLayer = 80;
-constexpr uint8_t kTextDrawLayer = 20;
+constexpr uint8_t kTextDrawLayer = standby_panels::kTextDrawLayer;
 constexpr int32_t kSeDecide = 2001, kSeBack = 2002, kSeCursor = 2004;
 constexpr uint32_t kGuideMessage = 12;
 constexpr size_t kFirstVisitWord = 12;
@@ -92,33 +93,18 @@ constexpr Area kAreas[] = {{0, 0.066f, 0.355f, 0.449f, 0.616f},
 
 enum WaitId : uint32_t { kWaitIn = 0, kWaitOut = 1, kWaitPress = 2, kWaitCursor = 3, kWaitComp = 6 };
 
-void Play(TideWalkLayerHandle layer, const char* motion, bool restart = true) {
-    if (layer) layer.PlayAnimation(layer.GetAnimationId(motion), restart);
-}
-bool Ended(const TideWalkLayerHandle& layer) {
-    const TideWalk::Layer* l = layer.Get();
-    return l == nullptr || l->IsAnimationEnded() || l->IsLooping();
-}
-const char* CurrentMotion(const TideWalkLayerHandle& layer) {
-    const TideWalk::Layer* l = layer.Get();
-    const char* name = l != nullptr ? l->GetCurrentAnimationName() : nullptr;
-    return name != nullptr ? name : "";
-}
+// The layer motions and the panels' text boxes are the waiting rooms' own.
+using standby_panels::CurrentMotion;
+using standby_panels::Ended;
+using standby_panels::Play;
+
 bool IsOneOf(const char* motion, std::initializer_list<const char*> names) {
     for (const char* n : names)
         if (std::strcmp(motion, n) == 0) return true;
     return false;
 }
 
-MessageManager* MakeText(TaskBase* owner, const char* table) {
-    auto* m = new MessageManager(owner, 1);
-    m->SetFontByName(TextFontArchive(2, 3), 0);
-    if (table != nullptr) m->LoadMessageTable(table, 0);
-    m->SetDrawLayer(kTextDrawLayer);
-    m->ClearShadow();
-    m->SetSpeed(0);
-    return m;
-}
+MessageManager* MakeText(TaskBase* owner, const char* table) { return standby_panels::MakePanelText(owner, table); }
 
 // ---- the rule popup ----
 
