@@ -328,7 +328,7 @@ void PersonComDialog::PointerStep() {
         }
         if (where == kHitNothing) continue;
         takeFocus(static_cast<uint8_t>(s.index));
-        press = where == kHitLeft ? kButtonLeft : where == kHitRight ? kButtonRight : 0;
+        press = where == kHitLeft ? uint32_t{kButtonLeft} : where == kHitRight ? uint32_t{kButtonRight} : 0u;
         break;
     }
     if (!hit && button_.GetCast("window02_button_outline").HitTest(point, false)) {
@@ -345,7 +345,7 @@ void PersonComDialog::StepSelectorLooks(Selector& s) {
     if ((IsLayerMotion(s.arrows, "in") || IsLayerMotion(s.arrows, "press_l") || IsLayerMotion(s.arrows, "press_r")) &&
         s.arrows.IsAnimationEnded())
         s.arrows.PlayAnimation(s.arrows.GetAnimationId("loop"), true);
-    char name[17];
+    char name[32];
     std::snprintf(name, sizeof name, "null_selector%d", s.index + 1);
     CopyAnchor(window_.GetCast(name), s.body.GetCast("null_set"));
     std::snprintf(name, sizeof name, "null_arrow%d", s.index + 1);

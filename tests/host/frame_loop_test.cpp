@@ -428,7 +428,9 @@ TEST(HeadlessFrame, ReadsOnlySizes) {
         setenv("GUMO_HEADLESS_FRAME", c.value, 1);
         int w = 0, h = 0;
         EXPECT_EQ(HeadlessFrameFromEnvironment(&w, &h), c.valid) << '"' << c.value << '"';
-        if (c.valid) EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.width, c.height)) << c.value;
+        if (c.valid) {
+            EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.width, c.height)) << c.value;
+        }
     }
     unsetenv("GUMO_HEADLESS_FRAME");
 }

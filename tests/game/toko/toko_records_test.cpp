@@ -259,7 +259,9 @@ TEST(EndlessSeries, OpponentGroupsFollowTheWeightsOfEachTier) {
     for (int g = 0; g < kEndlessGroups; ++g) {
       const double share = 100.0 * counts[g] / kDraws;
       EXPECT_NEAR(share, kEndlessOpponentWeights[tier][g], 1.0) << "tier " << tier << " group " << g;
-      if (kEndlessOpponentWeights[tier][g] == 0) EXPECT_EQ(counts[g], 0) << "tier " << tier << " group " << g;
+      if (kEndlessOpponentWeights[tier][g] == 0) {
+        EXPECT_EQ(counts[g], 0) << "tier " << tier << " group " << g;
+      }
     }
   }
 }

@@ -52,7 +52,9 @@ TEST_F(OnlinePopupFactoryTest, EveryBuiltKindMakesAPopup) {
         auto popup = CreateInternetPopup(r.id, owner);
         const bool expected = r.kind != 0 && r.kind != 11;
         EXPECT_EQ(popup != nullptr, expected) << "id " << r.id;
-        if (popup != nullptr) EXPECT_NE(popup->GetScenePlayer(), nullptr) << "id " << r.id;
+        if (popup != nullptr) {
+            EXPECT_NE(popup->GetScenePlayer(), nullptr) << "id " << r.id;
+        }
     }
     EXPECT_EQ(CreateInternetPopup(47, owner), nullptr);
 }

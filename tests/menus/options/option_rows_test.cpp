@@ -179,7 +179,9 @@ TEST(OptionRows, CapturedKeysAreFiltered) {
         SCOPED_TRACE(static_cast<int>(c.code));
         uint8_t assigned = 99;
         EXPECT_EQ(AcceptCapturedKey(c.code, &assigned), c.accepted);
-        if (c.accepted) EXPECT_EQ(assigned, c.assigned);
+        if (c.accepted) {
+            EXPECT_EQ(assigned, c.assigned);
+        }
     }
 }
 
