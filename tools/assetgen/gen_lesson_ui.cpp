@@ -494,9 +494,13 @@ std::string TryPanelLayer() {
         std::string body = "tab_" + std::to_string(t), label = "tab_label_" + std::to_string(t);
         if (t == 6) body = "tab_off_panel6l", label = "tab_off_panel6r";
         if (t == 7) body = "tab_off_panel7r";
+        // The label is the body's sibling, not its child: a child's colour is multiplied by its
+        // parent's, which would draw the white number in the tab's own blue (unreadable on the
+        // opaque selected tab).
         s << "    cast " << body << " slice 3 3 parent root pos " << F(x) << " " << F(kTabY) << " size " << F(kTabW - 8)
           << " 70 color " << (t >= 6 ? "8a3a6aff" : "2a4a8cff") << SliceCells("band", 24)
-          << Text(label, "parent " + body + " size " + F(kTabW - 12) + " 60", "small", kLabels[t]);
+          << Text(label, "parent root pos " + F(x) + " " + F(kTabY) + " size " + F(kTabW - 12) + " 60", "small",
+                  kLabels[t]);
     }
     for (int c = 0; c < 3; ++c) {
         const float x = kCellX0 + (c == 1 ? kCellStepX : 0), y = kCellY0 + (c == 2 ? kCellStepY : 0);
@@ -504,6 +508,9 @@ std::string TryPanelLayer() {
     }
     auto tabName = [](int t) {
         return t == 6 ? std::string("tab_off_panel6l") : t == 7 ? std::string("tab_off_panel7r") : "tab_" + std::to_string(t);
+    };
+    auto labelName = [](int t) {
+        return t == 6 ? std::string("tab_off_panel6r") : "tab_label_" + std::to_string(t);
     };
     for (int p = 0; p < kTabs; ++p) {
         struct Kind {
@@ -518,6 +525,7 @@ std::string TryPanelLayer() {
             for (int t = 0; t < kTabs; ++t) {
                 const float v = t == p ? k.bright : 0.45f;
                 a.Cast(tabName(t)).Set("color_a", v).Set("scale_y", t == p ? 1.12f : 1.0f);
+                a.Cast(labelName(t)).Set("color_a", t == p ? 1.0f : 0.7f);
             }
         }
     }

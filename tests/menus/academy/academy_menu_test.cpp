@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "menus/academy/academy_menus.h"
@@ -15,7 +17,10 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/lesson_progress.h"
 #include "src/system/save/save_file.h"
+#include "src/graphic/tidewalk/cast.h"
 #include "src/graphic/tidewalk/draw_interface.h"
+#include "src/graphic/tidewalk/handles.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/resdat.h"
 #include "tests/menus/frame/menu_fixture.h"
@@ -123,6 +128,54 @@ TEST_F(AcademyMenu, DrillMenuGolden) {
     Press(kButtonDown);
     for (int i = 0; i < 20; ++i) Frame();
     EXPECT_TRUE(test::MatchesGolden(Capture(), "drill_menu"));
+}
+
+// Every page tab shows its number, selected or not, in tab mode and in the list: the label is
+// drawn visibly lighter than its tab (a label that took the tab's own colour vanished on the
+// selected tab). One opening, then each step's key.
+struct DrillTabStep {
+    uint32_t button;  // pressed first (0: none)
+    uint32_t page;
+    bool list;
+};
+const DrillTabStep kDrillTabSteps[] = {
+    {0, 0, false}, {kButtonDown, 0, true}, {kButtonB, 0, false}, {kButtonLeft, 7, false}, {kButtonDown, 7, true}};
+// Bodies and labels of the eight tabs as the page panel names them.
+const char* const kDrillTabBodies[] = {"tab_0", "tab_1", "tab_2", "tab_3", "tab_4", "tab_5", "tab_off_panel6l", "tab_off_panel7r"};
+const char* const kDrillTabLabels[] = {"tab_label_0", "tab_label_1", "tab_label_2", "tab_label_3",
+                                       "tab_label_4", "tab_label_5", "tab_off_panel6r", "tab_label_7"};
+
+TEST_F(AcademyMenu, EveryDrillTabShowsItsNumber) {
+    std::memset(Gumo::GetDrillStateArray(), 0, 256);
+    Gumo::GetGameProgressFlags()[17] |= 1;  // the hard drills announced: all eight tabs show
+    MenuReturnMemory& m = GetMenuReturnMemory();
+    m.active = 1;
+    m.kind = 5;
+    CommonMenuTWTask* screen = Open();
+    ASSERT_TRUE(screen != nullptr && screen->GetScenePlayer() != nullptr);
+    for (int i = 0; i < 30; ++i) Frame();
+    for (const DrillTabStep& c : kDrillTabSteps) {
+        SCOPED_TRACE("page " + std::to_string(c.page) + (c.list ? " list" : " tabs"));
+        if (c.button != 0) Press(c.button);
+        for (int i = 0; i < 16; ++i) Frame();
+        DrillMenuView v;
+        ASSERT_TRUE(ReadDrillMenu(screen, &v));
+        ASSERT_EQ(v.page, c.page);
+        ASSERT_EQ(v.tabMode, !c.list);
+        const TideWalkLayerHandle panel = screen->GetScenePlayer()->GetLayer("try_panel");
+        for (size_t t = 0; t < std::size(kDrillTabBodies); ++t) {
+            SCOPED_TRACE(kDrillTabLabels[t]);
+            const TideWalkCastHandle body = panel.GetCast(kDrillTabBodies[t]);
+            const TideWalkCastHandle label = panel.GetCast(kDrillTabLabels[t]);
+            ASSERT_TRUE(body && label);
+            EXPECT_FALSE(body.Get()->IsHidden() || label.Get()->IsHidden());
+            uint8_t br = 0, bg = 0, bb = 0, lr = 0, lg = 0, lb = 0, la = 0;
+            body.GetGlobalColor(&br, &bg, &bb, nullptr);
+            label.GetGlobalColor(&lr, &lg, &lb, &la);
+            EXPECT_GT(lr + lg + lb, br + bg + bb + 300) << "the number in its tab's colour";
+            EXPECT_GE(la, 128) << "the number all but transparent";
+        }
+    }
 }
 
 // The same screen on the recording renderer (no pixels): the ways out and the restored cursor.
