@@ -20,8 +20,9 @@
 // - Leaving backwards sets the restore flag with the value 3, so the academy menu puts its cursor on
 //   the drills panel.
 // - Pointer: the cells (a click decides the cell), the page arrows (ids 50 and 51 turn the pages),
-//   the tab bar (id 52, back to tab mode); a click on the footer's decide or back hint presses
-//   that button in the next frame.
+//   the tab bar (id 52, back to tab mode), answered after the buttons are read; the decide that
+//   the input layer reports for such a click is not taken as decide of the old cursor. A click on
+//   the footer's decide or back hint presses that button in the next frame.
 //
 // States (the base's): 2 fade in -> 4 start -> 7 input loop -> 0 leave.
 // Motions ("lesson/lesson_try.narc", scene "lesson_try", draw layer 80):
@@ -223,6 +224,9 @@ public:
     }
 
     void OnAction(uint32_t action, int32_t param) override {
+        // The input layer also reports a click as decide: a click on a cell, an arrow or the tab
+        // bar is answered there in PostUpdate, not as decide of the cursor it has not moved yet.
+        if (action == kActionDecide && ClickOnOwnArea()) return;
         if (action == kActionDecide) {
             if (tabMode_) {
                 tabMode_ = false;
@@ -651,6 +655,19 @@ private:
             current_ = dt::kPageStarts[page_] + static_cast<uint32_t>(cursor);
             OnAction(kActionDecide, cursor);
         }
+    }
+
+    // This frame's click, not yet taken, lies on a cell of the page, a page arrow or the tab bar.
+    bool ClickOnOwnArea() {
+        if (!Input().TakeMouseClick(false)) return false;
+        float x = 0, y = 0;
+        Input().GetPointerPosition(&x, &y);
+        x /= 1920.0f;
+        y /= 1080.0f;
+        for (const Region& r : kTabRegions)
+            if (Inside(x, y, r.left, r.top, r.right, r.bottom)) return true;
+        const int32_t id = CellRegionAt(x, y);
+        return id >= 0 && id < static_cast<int32_t>(dt::CellCount(page_));
     }
 
     void PointerOnTabs() {

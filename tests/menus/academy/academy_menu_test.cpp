@@ -560,6 +560,77 @@ TEST_F(DrillMenu, FooterHintsAnswerAClick) {
     }
 }
 
+// A click on a cell, a page arrow or the tab bar answers there, not first as decide of the old
+// cursor (the input layer also reports the click as decide), also when the pointer moved there in
+// the same frame: from the list on drill 1 (written), or from the tabs.
+struct DrillAreaClick {
+    const char* what;
+    bool list;      // the cursor in the list on the first cell first
+    float x, y;     // target pixels
+    uint32_t top;   // the screen on top of the stack afterwards
+    bool tabModeAfter;
+    uint32_t page;  // afterwards, when still on the drill menu
+    int32_t cursor;
+    uint32_t started;  // the script number started, when it left for the lessons
+};
+
+const DrillAreaClick kDrillAreaClicks[] = {
+    {"list: a cell whose drill is not written", true, 629, 401, kScreenLessonTry, false, 0, 4, 0},
+    {"list: a written cell", true, 400, 401, kScreenExitToLessons, false, 0, 2, 2},
+    {"list: the right arrow", true, 930, 295, kScreenLessonTry, true, 1, 0, 0},
+    {"list: the tab bar", true, 384, 284, kScreenLessonTry, true, 0, 0, 0},
+    {"tabs: the left arrow", false, 97, 295, kScreenLessonTry, true, 5, 0, 0},
+};
+
+TEST_F(DrillMenu, ClicksOnCellsArrowsAndTabsAnswerThere) {
+    std::memset(Gumo::GetDrillStateArray(), 0, 256);
+    for (const DrillAreaClick& c : kDrillAreaClicks) {
+        SCOPED_TRACE(c.what);
+        SceneSwitcher::Reset();
+        ResetMenuPointerState();
+        ClearMenuReturnMemory();
+        Gumo::SetLessonSelection(Gumo::LessonSelection{});
+        CommonMenuTWTask* screen = OpenDrills(false);
+        ASSERT_NE(screen, nullptr);
+        Settle();
+        if (c.list) {
+            Press(kButtonDown);
+            Settle(12);
+            ASSERT_FALSE(View().tabMode);
+            ASSERT_EQ(View().cursor, 0);
+        }
+        screen->SetInput(&input);
+        input.mouse = true;
+        input.pointerX = c.x;
+        input.pointerY = c.y;
+        input.mouseClick = true;  // moved there and clicked in one frame
+        input.Press(kButtonA);
+        // As the input layer does with a kept pointer button: pressed in the next frame.
+        uint32_t kept = 0;
+        for (int i = 0; i < 40; ++i) {
+            Frame();
+            input.Release(kButtonA | kept);
+            kept = 0;
+            for (uint32_t bits : input.kept) kept |= bits;
+            input.kept.clear();
+            if (kept != 0) input.Press(kept);
+            if (Top() != kScreenLessonTry) break;
+        }
+        EXPECT_EQ(Top(), c.top);
+        if (c.top == kScreenLessonTry) {
+            const DrillMenuView v = View();
+            EXPECT_EQ(v.tabMode, c.tabModeAfter);
+            EXPECT_EQ(v.page, c.page);
+            EXPECT_EQ(v.cursor, c.cursor);
+        } else {
+            EXPECT_EQ(Gumo::GetLessonSelection()->number, c.started);
+        }
+        input = testing::ScriptedInput{};
+        TaskManager::Term();
+        TaskManager::Init();
+    }
+}
+
 // Scene 12 is the drill menu on its own, with its own frame and background.
 TEST_F(DrillMenu, SceneTwelveIsTheDrillMenu) {
     SceneSwitcher::Start(kSceneLessonTry);
