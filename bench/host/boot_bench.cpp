@@ -31,6 +31,7 @@
 #include "src/system/core/heap.h"
 #include "src/system/core/log.h"
 #include "src/system/file/archive.h"
+#include "src/system/file/file.h"
 #include "src/system/save/save_io.h"
 
 namespace {
@@ -86,10 +87,18 @@ private:
     os::Window& window_;
 };
 
+// The generated asset folder of this build, whatever the working folder: without it every scene
+// runs on with empty pictures and the times and memory figures would measure nothing.
+bool UseBuildAssets() {
+    file::SetAssetRoot(GUMO_ASSET_ROOT);
+    return std::filesystem::is_directory(GUMO_ASSET_ROOT);
+}
+
 struct Program {
     os::Window window;
     std::unique_ptr<host::FrameRenderer> renderer;
     bool ok = false;
+    bool assets = UseBuildAssets();
     Program() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -150,6 +159,10 @@ void BootToTitle(benchmark::State& state, bool saveFileExists) {
     Program& program = TheProgram();
     if (!program.ok) {
         state.SkipWithError("no headless renderer");
+        return;
+    }
+    if (!program.assets) {
+        state.SkipWithError("no asset folder at " GUMO_ASSET_ROOT " (build the gumo_assets target)");
         return;
     }
     const std::string dir = "/tmp/gumo_boot_bench";
@@ -262,6 +275,10 @@ void BM_BootToDemoMatch_PeakMemory(benchmark::State& state) {
     Program& program = TheProgram();
     if (!program.ok) {
         state.SkipWithError("no headless renderer");
+        return;
+    }
+    if (!program.assets) {
+        state.SkipWithError("no asset folder at " GUMO_ASSET_ROOT " (build the gumo_assets target)");
         return;
     }
     const std::string dir = "/tmp/gumo_boot_bench_memory";
