@@ -270,7 +270,9 @@ Holders MeasureHolders() {
 // title's idle time) the attract demo's match, 3000 frames in all. Each scene's peak is taken
 // while it runs (the kernel's peak is reset at every scene change), so a scene that keeps what
 // an earlier one loaded shows it. Counters: "<scene number>_<name>_MiB" per scene and "peak_MiB"
-// over the whole road; the limit is 256 MiB in any scene.
+// over the whole road; the limit is 256 MiB in any scene. The software GL driver starts one
+// rasteriser thread per processor the process may use (LP_NUM_THREADS sets the count), and the
+// match's peak moves with it and with the machine's load: from run to run by some 10 MiB.
 void BM_BootToDemoMatch_PeakMemory(benchmark::State& state) {
     Program& program = TheProgram();
     if (!program.ok) {
