@@ -30,16 +30,19 @@ fs::path FreshDir(const std::string& name) {
 }
 
 // To the league search (as the lobby meeting test), one decide on the waiting room's ready button;
-// once the match starts, a decide every 90 frames (character select, the pre-game settings). The
-// loser soft-drops its pieces (Down, every 4 frames) once the match runs, so the first round ends
-// soon.
+// once the match starts, a decide every 90 frames (character select, the pre-game settings, the end
+// menu, the error screen). The loser soft-drops its pieces (Down, every 4 frames) once the match
+// runs, so the first round ends soon. The decides go on long enough for a winner that chooses to
+// play on after the loser has left: it waits 3600 frames under the missing-member notice before the
+// connection counts as lost.
 std::vector<KeyStep> LeagueRoad(bool loser) {
     std::vector<KeyStep> k = RoadToTopMenu();
     for (int frame : {180, 300, 380}) k.push_back({frame, "Return"});
     k.push_back(WaitFor("online: league waiting room for lobby"));
     k.push_back({120, "Return"});
     k.push_back(WaitFor("online: league match starts"));
-    for (int f = 240; f < 6000; f += 90) {
+    // The loser's decides stop sooner: back on the top menu they would walk on into other menus.
+    for (int f = 240; f < (loser ? 6000 : 11000); f += 90) {
         k.push_back({f, "Return"});
         if (!loser || f < 540) continue;
         for (int d = f + 6; d < f + 86; d += 4) k.push_back({d, "Down"});
@@ -79,7 +82,7 @@ TEST(OnlineLeagueRoad, TwoPlayersPlayTheSameLeagueRounds) {
     StoreHub hub(dir);
     ASSERT_TRUE(hub.Ready());
     // Bob starts once Alice waits in a league lobby of her own, and joins it.
-    constexpr int kFrames = 9000;
+    constexpr int kFrames = 14000;
     GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", LeagueRoad(true), kFrames);
     ASSERT_TRUE(alice.process().Started());
     ASSERT_TRUE(alice.process().WaitForErr("online: in league lobby", kRunSeconds)) << alice.Log();
