@@ -318,15 +318,10 @@ TEST_F(AcademyMenuRoads, FooterHintsAnswerAClick) {
         Frame();  // the pointer comes to rest over the hint
         input.mouseClick = true;
         input.Press(kButtonA);
-        // As the input layer does with a kept pointer button: pressed in the next frame.
-        uint32_t kept = 0;
         for (int i = 0; i < 60 && Top() != c.top; ++i) {
             Frame();
-            input.Release(kButtonA | kept);
-            kept = 0;
-            for (uint32_t bits : input.kept) kept |= bits;
-            input.kept.clear();
-            if (kept != 0) input.Press(kept);
+            input.Release(kButtonA);
+            input.PressKeptButtons();
         }
         EXPECT_EQ(Top(), c.top);
         input = testing::ScriptedInput{};
@@ -541,15 +536,10 @@ TEST_F(DrillMenu, FooterHintsAnswerAClick) {
         Frame();  // the pointer comes to rest over the hint
         input.mouseClick = true;
         input.Press(kButtonA);
-        // As the input layer does with a kept pointer button: pressed in the next frame.
-        uint32_t kept = 0;
         for (int i = 0; i < 40; ++i) {
             Frame();
-            input.Release(kButtonA | kept);
-            kept = 0;
-            for (uint32_t bits : input.kept) kept |= bits;
-            input.kept.clear();
-            if (kept != 0) input.Press(kept);
+            input.Release(kButtonA);
+            input.PressKeptButtons();
             if (Top() != kScreenLessonTry) break;
         }
         EXPECT_EQ(Top(), c.top);
@@ -605,15 +595,10 @@ TEST_F(DrillMenu, ClicksOnCellsArrowsAndTabsAnswerThere) {
         input.pointerY = c.y;
         input.mouseClick = true;  // moved there and clicked in one frame
         input.Press(kButtonA);
-        // As the input layer does with a kept pointer button: pressed in the next frame.
-        uint32_t kept = 0;
         for (int i = 0; i < 40; ++i) {
             Frame();
-            input.Release(kButtonA | kept);
-            kept = 0;
-            for (uint32_t bits : input.kept) kept |= bits;
-            input.kept.clear();
-            if (kept != 0) input.Press(kept);
+            input.Release(kButtonA);
+            input.PressKeptButtons();
             if (Top() != kScreenLessonTry) break;
         }
         EXPECT_EQ(Top(), c.top);

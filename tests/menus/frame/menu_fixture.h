@@ -49,6 +49,16 @@ public:
         repeated |= mask;
     }
     void Release(uint32_t mask) { held &= ~mask; }
+    // As the input layer does with a kept pointer button: the buttons kept in a frame are pressed in
+    // the next one. Called once after each frame; it releases what its last call pressed.
+    void PressKeptButtons() {
+        Release(keptPressed);
+        keptPressed = 0;
+        for (uint32_t bits : kept) keptPressed |= bits;
+        kept.clear();
+        if (keptPressed != 0) Press(keptPressed);
+    }
+    uint32_t keptPressed = 0;
     void EndFrame() {
         triggered = repeated = 0;
         mouseClick = false;

@@ -43,15 +43,8 @@ protected:
     // As the input layer does with a kept pointer button: the buttons kept in a frame are
     // pressed in the next one.
     void PressKeptButtonsNextFrame() {
-        afterStep = [this] {
-            in.Release(keptPressed_);
-            keptPressed_ = 0;
-            for (uint32_t bits : in.kept) keptPressed_ |= bits;
-            in.kept.clear();
-            if (keptPressed_ != 0) in.Press(keptPressed_);
-        };
+        afterStep = [this] { in.PressKeptButtons(); };
     }
-    uint32_t keptPressed_ = 0;
     void SetOnline(bool online) {
         MenuNetworkQueries q;
         q.isOnline = [online] { return online; };
