@@ -18,6 +18,27 @@ int Base::TableIndex(u8 n) const {
 }
 
 void Base::BuildTables(bool keepPrefix) {
+  const bool shuffle = rules_ != nullptr && (rules_->flags & kRuleShuffleVariantA) != 0;
+  Built& b = built_;
+  if (rng_ != nullptr && b.valid && b.stateBefore == rng_->state && b.baseCount == baseCount_ &&
+      b.shuffle == shuffle && b.keepPrefix == keepPrefix) {
+    std::copy(&b.tables[0][0], &b.tables[0][0] + sizeof b.tables, &tables_[0][0]);
+    rng_->state = b.stateAfter;
+    return;
+  }
+  const u32 before = rng_ != nullptr ? rng_->state : 0;
+  BuildTablesFresh(keepPrefix);
+  if (rng_ == nullptr) return;
+  b.valid = true;
+  b.keepPrefix = keepPrefix;
+  b.shuffle = shuffle;
+  b.baseCount = baseCount_;
+  b.stateBefore = before;
+  b.stateAfter = rng_->state;
+  std::copy(&tables_[0][0], &tables_[0][0] + sizeof tables_, &b.tables[0][0]);
+}
+
+void Base::BuildTablesFresh(bool keepPrefix) {
   for (int k = 0; k < 3; ++k) BuildTable(static_cast<u8>(baseCount_ + k));
   if (!keepPrefix) {
     for (int k = 1; k < 3; ++k)

@@ -26,6 +26,8 @@ class Base {
   // Builds the three tables; unless keepPrefix, the first four entries of the larger tables are
   // made equal to those of the base table.
   void BuildTables(bool keepPrefix);
+  // The same, always drawing (BuildTables may take its last result).
+  void BuildTablesFresh(bool keepPrefix);
   void CopyFrom(const Base& other);
   virtual void ResetColourOrder();
   // Piece colour (1..5) at sequence position i for a player with n colours.
@@ -45,6 +47,22 @@ class Base {
   u8 maxCount_ = 5;
   u32 colourOrder_[5] = {1, 2, 3, 4, 5};
   u8 tables_[3][256] = {};
+
+ private:
+  // The tables are a function of the generator's state, the base count, the shuffle variant and
+  // keepPrefix alone: a round started from the same state (a tool replaying one set-up, a match
+  // restarted on its seed) takes the last result and the generator's state after it, drawing
+  // nothing.
+  struct Built {
+    bool valid = false;
+    bool keepPrefix = false;
+    bool shuffle = false;
+    u8 baseCount = 0;
+    u32 stateBefore = 0;
+    u32 stateAfter = 0;
+    u8 tables[3][256] = {};
+  };
+  Built built_;
 };
 
 // The classic rule's buffer: the colour order itself is drawn at random each round.

@@ -73,6 +73,37 @@ TEST(ColourSequence, SharedPrefixUnlessKept) {
   }
 }
 
+// A buffer that takes its last result must leave the same tables and generator state as one that
+// draws every time, whatever changed between two builds.
+TEST(ColourSequence, RebuildFromTheSameStateMatchesAFreshBuild) {
+  struct Step {
+    u32 seed;
+    u8 base;
+    bool keepPrefix;
+    int variant;
+  };
+  const Step steps[] = {{1, 3, false, 0}, {1, 3, false, 0}, {1, 3, true, 0},  {1, 2, false, 0},
+                        {1, 3, false, 1}, {1, 3, false, 1}, {7, 3, false, 1}, {1, 3, false, 0},
+                        {1, 3, false, 0}};
+  RuleBlock rules = ClassicRuleBlock();
+  Random rng{0};
+  Random fresh{0};
+  ColorBuf::Base buf(&rng, &rules);
+  ColorBuf::Base ref(&fresh, &rules);
+  for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+    const Step& s = steps[i];
+    rules.flags = kVariants[s.variant].flags;
+    rng.state = fresh.state = s.seed;
+    buf.SetColourCount(s.base);
+    ref.SetColourCount(s.base);
+    buf.BuildTables(s.keepPrefix);
+    ref.BuildTablesFresh(s.keepPrefix);
+    EXPECT_EQ(rng.state, fresh.state) << "step " << i;
+    for (u8 n = s.base; n < s.base + 3; ++n)
+      EXPECT_TRUE(std::equal(buf.Table(n), buf.Table(n) + 256, ref.Table(n))) << "step " << i << " n=" << int(n);
+  }
+}
+
 TEST(ColourSequence, ClassicColourOrderIsAPermutation) {
   RuleBlock rules = ClassicRuleBlock();
   for (u32 seed = 0; seed < 50; ++seed) {
