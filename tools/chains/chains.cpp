@@ -6,6 +6,7 @@
 #include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/rules/player/game_mode.h"
+#include "src/game/rules/player/input.h"
 #include "src/game/rules/player/player.h"
 
 namespace Gumo::Chains {
@@ -22,6 +23,14 @@ void SetUpStore() {
   SetupVersusMatch(1, 1, 0);
   GetPlayerSetting(0)->flags = static_cast<uint16_t>(kNormalHandicap);
 }
+
+// The tool's player is a person nobody plays: it never acts. Its pads would be read every step
+// and always answer nothing (the tool has no input devices).
+class NoActions final : public Input::IActionInput {
+ public:
+  void Update() override {}
+  Input::ActionState Get() const override { return {}; }
+};
 
 }  // namespace
 
@@ -49,7 +58,9 @@ struct Resolver::Match {
     manager.SetSeed(1);
     manager.ResetRound();
     manager.BeginPlay();
-    return static_cast<Player::GumoPlayerBase*>(manager.GetPlayer(0));
+    auto* player = static_cast<Player::GumoPlayerBase*>(manager.GetPlayer(0));
+    if (player != nullptr) player->SetInput(std::make_unique<NoActions>());
+    return player;
   }
   Manager manager;
   GameMode::Gumo2Mode mode;  // after the manager: it hands the manager its colour buffers
