@@ -1529,6 +1529,7 @@ void GumoFieldBase::InsertIntoColumn(int x, Obj::GumoObjBase* piece) {
     ColumnList& l = lists_[x];
     piece->SetListNext(nullptr);
     piece->SetListPrev(nullptr);
+    ++l.count;
     if (!l.first) {
         l.first = l.last = piece;
         return;
@@ -1558,6 +1559,7 @@ void GumoFieldBase::RemoveFromColumn(int x, Obj::GumoObjBase* piece) {
     else if (l.first == piece) l.first = next;
     if (next) next->SetListPrev(prev);
     else if (l.last == piece) l.last = prev;
+    if (l.count > 0) --l.count;
     piece->SetListNext(nullptr);
     piece->SetListPrev(nullptr);
     piece->SetListTag(0);
@@ -1565,12 +1567,6 @@ void GumoFieldBase::RemoveFromColumn(int x, Obj::GumoObjBase* piece) {
 
 Obj::GumoObjBase* GumoFieldBase::GetColumnObjects(int x) const {
     return x >= 0 && x < static_cast<int>(width_) ? lists_[x].first : nullptr;
-}
-
-uint32_t GumoFieldBase::GetColumnObjectCount(int x) const {
-    uint32_t n = 0;
-    for (Obj::GumoObjBase* p = GetColumnObjects(x); p; p = p->GetListNext()) ++n;
-    return n;
 }
 
 void GumoFieldBase::AddToColumnObjects(Obj::GumoObjBase* piece) {

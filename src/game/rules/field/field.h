@@ -323,7 +323,9 @@ public:
     void RemoveFromColumn(int x, Obj::GumoObjBase* piece);
     void RebuildColumns();
     Obj::GumoObjBase* GetColumnObjects(int x) const;  // the lowest piece of the list
-    uint32_t GetColumnObjectCount(int x) const;
+    uint32_t GetColumnObjectCount(int x) const {
+        return x >= 0 && x < static_cast<int>(width_) ? lists_[x].count : 0;
+    }
     const std::vector<Obj::GumoObjBase*>& GetDrawList(int x) const { return drawLists_[x]; }
     const std::vector<Obj::GumoObjBase*>& GetBlowList() const { return blowList_; }
     void AddToColumnObjects(Obj::GumoObjBase* piece);
@@ -435,9 +437,12 @@ protected:
     uint32_t option_;
     std::vector<Cell> cells_;
 
+    // A column's objects, lowest first, and how many there are (kept by InsertIntoColumn and
+    // RemoveFromColumn, the only writers of the links; a player counts them every step).
     struct ColumnList {
         Obj::GumoObjBase* first = nullptr;
         Obj::GumoObjBase* last = nullptr;
+        uint32_t count = 0;
     };
     std::vector<ColumnList> lists_;
     std::vector<uint8_t> columnHeight_;

@@ -252,6 +252,44 @@ TEST_F(ChainFixture, GarbageFallingOntoAColumnFilledToRowOneVanishesAndTheFieldS
     EXPECT_EQ(field->GetColumnObjectCount(1), 14u);
 }
 
+// The kept column counts must equal a walk of the column lists after every step: pieces created,
+// falling, erased, removed above the field and deleted all at once.
+TEST_F(ChainFixture, ColumnCountsFollowTheColumnListsThroughEveryStep) {
+    const auto walked = [this](int x) {
+        uint32_t n = 0;
+        for (Obj::GumoObjBase* p = field->GetColumnObjects(x); p; p = p->GetListNext()) ++n;
+        return n;
+    };
+    const auto check = [&](const char* when) {
+        for (int x = -1; x <= static_cast<int>(field->GetColumnCount()); ++x)
+            ASSERT_EQ(field->GetColumnObjectCount(x), walked(x)) << when << " column " << x;
+    };
+    std::vector<std::string> full;
+    for (int i = 0; i < 13; ++i) full.push_back(i % 2 == 0 ? "R....." : "G.....");
+    const std::vector<std::vector<std::string>> fields = {
+        {"RRGBYP", "RGBY..", "RGBY..", "GBY..."},
+        {"RRRRO.", "OO...P", "OOOOOO", "RRGGBB", ".RGB.."},
+        full,
+    };
+    for (const auto& rows : fields) {
+        uint32_t kinds[78];
+        std::string error;
+        ASSERT_TRUE(ParseFieldLine(Grid(rows), kinds, &error)) << error;
+        field->LoadPattern(kinds);
+        check("after loading");
+        ASSERT_NE(field->DropPiece(2, kGarbage, 0.0f), nullptr);
+        ASSERT_NE(field->DropPiece(1, kGarbage, 0.0f), nullptr);
+        check("after dropping");
+        for (int step = 0; step < 2000 && !field->IsControllerMode() && !field->IsOut(); ++step) {
+            TestOwner::StepThunk(&owner);
+            check("during the resolve");
+        }
+    }
+    field->ClearField();
+    check("after clearing");
+    EXPECT_EQ(field->GetColumnObjectCount(1), 0u);
+}
+
 TEST(FieldLine, RejectsBadLines) {
     uint32_t kinds[78];
     std::string error;
