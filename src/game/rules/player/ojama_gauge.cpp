@@ -136,6 +136,11 @@ u32 GumoOjamaGaugeBase::GetSourceTotal(int src) const {
 }
 
 u32 GumoOjamaGaugeBase::GetTotal() const {
+  // An empty gauge (most steps of most players) totals 0 whatever the cap: every sum below is of
+  // zeros, and a cap of 0 caps them to 0.
+  u32 any = 0;
+  for (const auto& s : sources_) any |= s.reserved | s.confirmed | s.stock;
+  if (any == 0) return 0;
   u32 t = 0;
   for (int i = 0; i < kSources; ++i) t = SatAdd(t, GetSourceTotal(i));
   return t;
@@ -220,11 +225,12 @@ void GumoOjamaGaugeBase::UpdateSlide() {
 }
 
 void GumoOjamaGaugeBase::UpdateDisplay() {
-  u32 total = 0;
-  for (const auto& s : sources_) total = SatAdd(total, AddCapped(s.reserved, s.confirmed));
   if (displayState_ == 1) {
     displayScale_ -= 0.125f;
     if (displayScale_ <= 0.0f) {
+      // The total is taken only when it is shown: most steps show nothing new.
+      u32 total = 0;
+      for (const auto& s : sources_) total = SatAdd(total, AddCapped(s.reserved, s.confirmed));
       displayScale_ = 0;
       displayState_ = 2;
       shownTotal_ = total;

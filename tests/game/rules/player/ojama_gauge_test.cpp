@@ -158,6 +158,34 @@ TEST(OjamaGauge, DisplayShrinksThenGrows) {
   EXPECT_FLOAT_EQ(g.GetDisplayScale(), 1.0f);
 }
 
+// The shown total is the one held when the shrink ends, with what arrived while it shrank.
+TEST(OjamaGauge, ShownTotalIsTakenWhenTheShrinkEnds) {
+  Owner o;
+  GumoOjamaGaugeBase g(&o, 0, true);
+  g.AddConfirmed(0, 4);
+  for (int i = 0; i < 3; ++i) g.UpdateDisplay();
+  g.AddConfirmed(1, 2);
+  for (int i = 0; i < 20 && g.GetDisplayState() == 1; ++i) g.UpdateDisplay();
+  EXPECT_EQ(g.GetDisplayState(), 2u);
+  EXPECT_EQ(g.GetShownTotal(), 6u);
+}
+
+TEST(OjamaGauge, TotalCountsStockReservedAndConfirmedUnderAnyCap) {
+  struct Case {
+    u32 cap, stock, confirmed, total;
+  };
+  const Case cases[] = {{kSaturate, 0, 0, 0}, {0, 0, 0, 0}, {kSaturate, 3, 0, 3},
+                        {kSaturate, 0, 5, 5}, {kSaturate, 3, 5, 8}, {4, 0, 5, 4}};
+  for (const Case& c : cases) {
+    Owner o;
+    GumoOjamaGaugeBase g(&o, 0, true);
+    if (c.stock != 0) g.AddIncoming(2, c.stock);
+    if (c.confirmed != 0) g.AddConfirmed(3, c.confirmed);
+    g.SetCap(c.cap);
+    EXPECT_EQ(g.GetTotal(), c.total) << c.cap << " " << c.stock << " " << c.confirmed;
+  }
+}
+
 TEST(OjamaGauge, MergeUsesTheCreditUp) {
   Owner o;
   GumoOjamaGaugeBase a(&o, 0, false), b(&o, 0, false);
