@@ -1582,6 +1582,7 @@ void GumoFieldBase::LoadObjectTuning() {
     t.hasErase = TuningFloat("GumoEraseSpeedRatio", &t.eraseSpeedRatio);
     t.hasGarbageErase = TuningFloat("OjamaGumoEraseSpeedRatio", &t.garbageEraseSpeedRatio);
     t.hasGround = TuningFloat("GroundAnimSpeedRatio", &t.groundAnimSpeedRatio);
+    ++objectTuningSerial_;
 }
 
 void GumoFieldBase::RebuildColumns() {

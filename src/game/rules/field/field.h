@@ -398,6 +398,9 @@ public:
         bool hasGround = false;
     };
     const ObjectTuning& GetObjectTuning() const { return objectTuning_; }
+    // Moves each time the values above are read again: a piece that took them under the same
+    // number has them already (nothing else writes a piece's copies).
+    uint32_t GetObjectTuningSerial() const { return objectTuningSerial_; }
     void LoadObjectTuning();
 
     // ----- work items (chain effect tasks, end-of-chain tasks) -----
@@ -570,6 +573,7 @@ protected:
     uint32_t controlWait_ = 1;
     float fallPowerRatio_ = 0.0f;
     ObjectTuning objectTuning_{};
+    uint32_t objectTuningSerial_ = 0;  // counts the reads of objectTuning_
     TuningStamp tuningStamp_{};        // what LoadTuning last read under
     TuningStamp objectTuningStamp_{};  // and LoadObjectTuning
 

@@ -72,11 +72,17 @@ void GumoObjBase::Squash(float amount) {
 
 // Inlined into Update: it runs for every object every step.
 [[gnu::always_inline]] inline void GumoObjBase::PreUpdate() {
-    // The field reads the registry once per step for all of its pieces.
-    const Field::GumoFieldBase::ObjectTuning& t = field_->GetObjectTuning();
-    if (t.hasErase) eraseSpeedRatio_ = t.eraseSpeedRatio;
-    if (t.hasGarbageErase) garbageEraseSpeedRatio_ = t.garbageEraseSpeedRatio;
-    if (t.hasGround) groundAnimSpeedRatio_ = t.groundAnimSpeedRatio;
+    // The field reads the registry once per step for all of its pieces; a piece copies the
+    // values when the field has read them since its last copy. (Before the field's first read
+    // the values are unset and there is nothing to copy.)
+    const uint32_t serial = field_->GetObjectTuningSerial();
+    if (tuningSerial_ != serial) {
+        tuningSerial_ = serial;
+        const Field::GumoFieldBase::ObjectTuning& t = field_->GetObjectTuning();
+        if (t.hasErase) eraseSpeedRatio_ = t.eraseSpeedRatio;
+        if (t.hasGarbageErase) garbageEraseSpeedRatio_ = t.garbageEraseSpeedRatio;
+        if (t.hasGround) groundAnimSpeedRatio_ = t.groundAnimSpeedRatio;
+    }
     if (stateChanged_) stateChanged_ = 0;
     else prevState_ = state_;
 }

@@ -220,6 +220,7 @@ protected:
     float eraseSpeedRatio_ = 1.03f;
     float garbageEraseSpeedRatio_ = 1.65f;
     float groundAnimSpeedRatio_ = 1.0f;
+    uint32_t tuningSerial_ = 0;  // the field's tuning serial the three ratios above were copied under
     uint32_t dropIndex_ = 0;
     float landingGuide_ = -1.0f;
 };

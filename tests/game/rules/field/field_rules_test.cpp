@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/game/rules/field/digit_counter.h"
@@ -766,6 +767,53 @@ TEST(FieldTuningFromRegistry, EveryChangeReachesTheNextStep) {
     owner.Step();
     EXPECT_EQ(field.GetSeWait(), 9u);
 
+    ParameterEditor::DestroyInstance();
+}
+
+// Every piece takes the field's ratios at the next step after each change, keeps its own when the
+// name is gone, and a piece made later takes what the field holds.
+TEST(FieldTuningFromRegistry, PiecesTakeEachChangeAtTheNextStep) {
+    using gumo::ParamEdit::ParameterEditor;
+    SetTuningSource(nullptr);
+    ParameterEditor* registry = ParameterEditor::GetOrCreate();
+    registry->RegisterDefaults();
+    TestOwner owner;
+    GumoFieldClassic field(&owner);
+    owner.field = &field;
+    field.Start();
+    uint32_t kinds[78] = {};
+    kinds[77] = kColour1;
+    kinds[76] = kGarbage;
+    field.LoadPattern(kinds);
+    Obj::GumoObjBase* colour = field.GetCell(6, 14)->piece;
+    Obj::GumoObjBase* garbage = field.GetCell(5, 14)->piece;
+    ASSERT_NE(colour, nullptr);
+    ASSERT_NE(garbage, nullptr);
+    const auto ratios = [&](const Obj::GumoObjBase* p) {
+        const float s = field.GetAnimSpeed();
+        return std::pair<float, float>{p->GetEraseSpeed() / s, p->GetGroundAnimSpeed() / s};
+    };
+    owner.Step();
+    EXPECT_FLOAT_EQ(ratios(colour).first, 1.03f);
+    for (float v : {2.0f, 3.0f}) {
+        ASSERT_TRUE(registry->SetFloat("GumoEraseSpeedRatio", v));
+        ASSERT_TRUE(registry->SetFloat("GroundAnimSpeedRatio", v / 2.0f));
+        owner.Step();
+        for (const Obj::GumoObjBase* p : {colour, garbage}) {
+            EXPECT_FLOAT_EQ(ratios(p).first, v);
+            EXPECT_FLOAT_EQ(ratios(p).second, v / 2.0f);
+        }
+    }
+    registry->Clear();
+    registry->RegisterFloat("GroundAnimSpeedRatio", 0.75f, 8.0f, 0.0f, 0.01f);
+    owner.Step();
+    EXPECT_FLOAT_EQ(ratios(colour).first, 3.0f);  // the name is gone: the piece keeps its value
+    EXPECT_FLOAT_EQ(ratios(colour).second, 0.75f);
+    Obj::GumoObjBase* later = field.CreateObject(1, 14, kColour1 + 1, Obj::kRest);
+    ASSERT_NE(later, nullptr);
+    owner.Step();
+    EXPECT_FLOAT_EQ(ratios(later).first, 1.03f);
+    EXPECT_FLOAT_EQ(ratios(later).second, 0.75f);
     ParameterEditor::DestroyInstance();
 }
 
