@@ -10,7 +10,7 @@
 //   there). Once the barrier leaves collecting, the lobby closes, a 61-frame countdown runs, the
 //   queue starts when the barrier completes, and every member leaves for character select on its
 //   own. A member leaving meanwhile makes the barrier fall back: the queue stops (the start is
-//   reported as not counted), the lobby reopens and everybody is back to waiting.
+//   reported as not counted), the lobby reopens and everybody is back to waiting, none ready.
 // - Member events that meet a moving panel are held back (one entry per member index) and
 //   replayed once the panels are still. Member indexes from the network are checked against the
 //   four places before they index anything; a room message must be exactly 16 bytes.
@@ -617,6 +617,9 @@ private:
                 countdownRunning_ = false;
                 startPhase_ = 0;
                 for (int i = 0; i < buttonCount_; ++i) Play(buttons_[i], kMotionLoopOn, false);
+                // The barrier that fell back cleared every member's ready flag, this one's too: the
+                // ready button shows what the others now see.
+                if (ownReady_ && (link_ == nullptr || !link_->IsMemberReady(ownIndex_))) ToggleReady();
                 RefreshMembers(false);
                 RefreshCursor(false);
                 log::Info("online: the room is waiting again");

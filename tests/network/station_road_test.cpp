@@ -28,7 +28,24 @@ std::vector<KeyStep> RoadToStation() {
     return k;
 }
 
+// The game instances find the generated asset folder under their working folder, which they take
+// from this program: the build folder, as under ctest, from wherever the program was started (run
+// from elsewhere, they played on without assets until their frames ran out and the road failed).
+class StationRoadWorkingFolder {
+public:
+    StationRoadWorkingFolder() : before_(fs::current_path()) { fs::current_path(GUMO_STATION_ROAD_WORKING_DIR); }
+    ~StationRoadWorkingFolder() {
+        std::error_code ignored;
+        fs::current_path(before_, ignored);
+    }
+
+private:
+    fs::path before_;
+};
+
 TEST(StationRoad, APostedReplayIsDownloadedAndPlayedOnAnotherMachine) {
+    StationRoadWorkingFolder workingFolder;
+    ASSERT_TRUE(fs::is_directory("gameAsset")) << "the generated asset folder is missing: build gumo_assets";
     const fs::path dir = FreshDir("post");
     StoreHub hub(dir);
     ASSERT_TRUE(hub.Ready());

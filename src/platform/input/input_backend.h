@@ -110,6 +110,20 @@ class KeyPressLatch {
   std::atomic<uint64_t> pressed_[4] = {};
 };
 
+// Mouse button presses seen between two mouse reads, for the same reason: a click whose press and
+// release both fall between two reads (a quick tap on a touchpad, a scripted click) would be up
+// at both reads and no click at all. The next read counts such a button as down for that one
+// read, so the read after it ends the click. Presses may be noted from another thread.
+class MouseButtonLatch {
+ public:
+  void NotePress(int button);  // a MouseButton; others are ignored
+  // Sets every button noted since the last call down in `buttons`, then forgets them.
+  void ApplyAndClear(bool buttons[kMouseButtons]);
+
+ private:
+  std::atomic<uint32_t> pressed_{0};
+};
+
 // The backend over SDL2 (game controllers, keyboard state, mouse state, wheel events), in
 // gumo_input_sdl: only what links that library (the game) can make it.
 std::unique_ptr<InputBackend> CreateSdlInputBackend();

@@ -19,6 +19,17 @@ void KeyPressLatch::ApplyAndClear(uint8_t state[256]) {
   }
 }
 
+void MouseButtonLatch::NotePress(int button) {
+  if (button < 0 || button >= kMouseButtons) return;
+  pressed_.fetch_or(uint32_t{1} << button, std::memory_order_relaxed);
+}
+
+void MouseButtonLatch::ApplyAndClear(bool buttons[kMouseButtons]) {
+  const uint32_t bits = pressed_.exchange(0, std::memory_order_relaxed);
+  for (int b = 0; b < kMouseButtons; ++b)
+    if (bits & (uint32_t{1} << b)) buttons[b] = true;
+}
+
 uint32_t PadStateToMask(const PadState& s) {
   int x = s.leftX, y = s.leftY;
   if (std::abs(x) <= kStickDeadZone && std::abs(y) <= kStickDeadZone) x = y = 0;

@@ -1,6 +1,7 @@
 // Input over SDL2: game controllers found by polling (so hot-plugging works whoever pumps the
 // events), the keyboard state mapped to DirectInput codes, the mouse state, and wheel events
-// caught by an event watch.
+// caught by an event watch (which also notes key and mouse button presses, so that a tap or click
+// over between two reads still counts).
 #include <SDL.h>
 
 #include <atomic>
@@ -130,6 +131,8 @@ class SdlInputBackend final : public InputBackend {
     s.buttons[kMouseMiddle] = (b & SDL_BUTTON_MMASK) != 0;
     s.buttons[kMouseX1] = (b & SDL_BUTTON_X1MASK) != 0;
     s.buttons[kMouseX2] = (b & SDL_BUTTON_X2MASK) != 0;
+    // A click pressed and released since the last read is down for this one read.
+    clicks_.ApplyAndClear(s.buttons);
     *out = s;
     return true;
   }
@@ -155,6 +158,7 @@ class SdlInputBackend final : public InputBackend {
       static_cast<SdlInputBackend*>(user)->taps_.NotePress(DikFromScancode(e->key.keysym.scancode));
     }
     if (e->type == SDL_TEXTINPUT) PushTextInput(e->text.text);
+    if (e->type == SDL_MOUSEBUTTONDOWN) static_cast<SdlInputBackend*>(user)->clicks_.NotePress(MouseButtonOf(e->button.button));
     if (e->type == SDL_MOUSEWHEEL) {
       auto* self = static_cast<SdlInputBackend*>(user);
       int d = e->wheel.y;
@@ -162,6 +166,17 @@ class SdlInputBackend final : public InputBackend {
       if (d != 0) self->wheel_.store(d);  // the last message of a frame wins
     }
     return 0;
+  }
+
+  static int MouseButtonOf(Uint8 sdlButton) {
+    switch (sdlButton) {
+      case SDL_BUTTON_LEFT: return kMouseLeft;
+      case SDL_BUTTON_RIGHT: return kMouseRight;
+      case SDL_BUTTON_MIDDLE: return kMouseMiddle;
+      case SDL_BUTTON_X1: return kMouseX1;
+      case SDL_BUTTON_X2: return kMouseX2;
+      default: return -1;
+    }
   }
 
   void Close(int pad) {
@@ -176,6 +191,7 @@ class SdlInputBackend final : public InputBackend {
   SDL_JoystickID ids_[4] = {-1, -1, -1, -1};
   std::atomic<int> wheel_{0};
   KeyPressLatch taps_;
+  MouseButtonLatch clicks_;
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <deque>
-#include <set>
+#include <vector>
 
 #include "src/platform/common/log.h"
 #include "src/platform/store/hub_db.h"
@@ -27,7 +27,8 @@ struct InProcessHub::Core {
   uint64_t now = 0;
   uint32_t rng = 1;
   bool down = false;
-  std::set<Conn*> conns;
+  uint64_t sent = 0;           // frames sent to the hub so far: their order across connections
+  std::vector<Conn*> conns;    // in the order they were made (never by address: runs repeat)
 
   uint32_t Roll(uint32_t n) {
     rng = rng * 1103515245u + 12345u;
@@ -50,7 +51,12 @@ struct inprocess_hub::Conn : HubSink {
   bool up = false;
   Hub::SessionId session = 0;
   std::vector<uint8_t> hello;
-  std::deque<std::pair<uint64_t, std::vector<uint8_t>>> toHub, toClient;
+  struct ToHub {
+    uint64_t due = 0, order = 0;
+    std::vector<uint8_t> frame;
+  };
+  std::deque<ToHub> toHub;
+  std::deque<std::pair<uint64_t, std::vector<uint8_t>>> toClient;
   uint64_t lastToHub = 0, lastToClient = 0, reconnectAt = 0;
   std::vector<Link::Event> events;
   wire::FrameReader reader;
@@ -66,11 +72,11 @@ class InProcessLink : public Link {
  public:
   explicit InProcessLink(std::shared_ptr<InProcessHub::Core> core) : core_(std::move(core)) {
     conn_.core = core_.get();
-    core_->conns.insert(&conn_);
+    core_->conns.push_back(&conn_);
   }
   ~InProcessLink() override {
     core_->Drop(&conn_, false);
-    core_->conns.erase(&conn_);
+    std::erase(core_->conns, &conn_);
   }
   void Start(std::vector<uint8_t> hello) override {
     conn_.hello = std::move(hello);
@@ -81,7 +87,7 @@ class InProcessLink : public Link {
     }
   }
   void Send(std::vector<uint8_t> frame) override {
-    if (conn_.up) conn_.toHub.emplace_back(core_->Due(&conn_.lastToHub), std::move(frame));
+    if (conn_.up) conn_.toHub.push_back({core_->Due(&conn_.lastToHub), ++core_->sent, std::move(frame)});
   }
   void Poll(std::vector<Event>* out) override {
     for (Event& e : conn_.events) out->push_back(std::move(e));
@@ -103,7 +109,7 @@ void InProcessHub::Core::Connect(Conn* c) {
   c->reader = wire::FrameReader();
   c->lastToHub = c->lastToClient = now;
   c->events.push_back(Link::Event{Link::Event::kUp, {}});
-  c->toHub.emplace_back(Due(&c->lastToHub), c->hello);
+  c->toHub.push_back({Due(&c->lastToHub), ++sent, c->hello});
 }
 
 void InProcessHub::Core::Drop(Conn* c, bool reconnect) {
@@ -122,18 +128,24 @@ void InProcessHub::Core::Step() {
   for (Conn* c : list) {
     if (!c->up && !down && c->reconnectAt != 0 && now >= c->reconnectAt) Connect(c);
   }
-  for (Conn* c : list) {
-    while (c->up && !c->toHub.empty() && c->toHub.front().first <= now) {
-      std::vector<uint8_t> frame = std::move(c->toHub.front().second);
-      c->toHub.pop_front();
-      c->reader.Feed(frame.data(), frame.size());
-      std::vector<uint8_t> body;
-      wire::FrameReader::Result r;
-      while (c->up && (r = c->reader.Next(&body)) == wire::FrameReader::kFrame) {
-        if (!hub->Receive(c->session, body.data(), body.size())) Drop(c, true);
-      }
-      if (c->up && r == wire::FrameReader::kError) Drop(c, true);
+  // The frames due reach the hub in the order they were sent, whichever connection sent them (a
+  // member's join sent after the owner's lobby data is read after it).
+  for (;;) {
+    Conn* c = nullptr;
+    for (Conn* k : list)
+      if (k->up && !k->toHub.empty() && k->toHub.front().due <= now &&
+          (c == nullptr || k->toHub.front().order < c->toHub.front().order))
+        c = k;
+    if (c == nullptr) break;
+    std::vector<uint8_t> frame = std::move(c->toHub.front().frame);
+    c->toHub.pop_front();
+    c->reader.Feed(frame.data(), frame.size());
+    std::vector<uint8_t> body;
+    wire::FrameReader::Result r;
+    while (c->up && (r = c->reader.Next(&body)) == wire::FrameReader::kFrame) {
+      if (!hub->Receive(c->session, body.data(), body.size())) Drop(c, true);
     }
+    if (c->up && r == wire::FrameReader::kError) Drop(c, true);
   }
   hub->Tick(now);
   for (Conn* c : list) {

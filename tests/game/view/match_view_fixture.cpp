@@ -1,15 +1,23 @@
 #include "tests/game/view/match_view_fixture.h"
 
+#include <algorithm>
+
 #include "src/game/main/menu_codes.h"
+#include "src/game/match/game_setting.h"
 #include "src/game/view/pause_menu.h"
 #include "src/graphic/graphic.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/text/text_writer.h"
 #include "src/system/core/log.h"
+#include "src/system/core/random.h"
 
 namespace Gumo::P2P::Testing {
 
 void MatchViewFixture::SetUp() {
+  // Every test starts from the process-wide random word a fresh process has: a match recorded by
+  // CPU players otherwise depends on what the tests before it drew or seeded.
+  gumo::SysRandSetState(0);
+  networkRecord_.assign(GetNetworkSaveRecord(), GetNetworkSaveRecord() + kNetworkSaveSize);
   gumo::log::SetSink([this](gumo::log::Level level, const std::string& line) {
     if (level != gumo::log::Level::Info) problems.push_back(line);
   });
@@ -21,6 +29,7 @@ void MatchViewFixture::TearDown() {
   root = nullptr;
   scene_.reset();
   gumo::log::SetSink(nullptr);
+  std::copy(networkRecord_.begin(), networkRecord_.end(), GetNetworkSaveRecord());
 }
 
 bool MatchViewFixture::RunUntilState(u32 state, int frames, bool draw) {

@@ -71,6 +71,9 @@ class MatchViewFixture : public ::testing::Test {
 
  private:
   std::unique_ptr<HeadlessScene> scene_;
+  // The league record and the rest of the network save block as the test found them, put back
+  // after it (a league test's record otherwise shows in the next test's local replay).
+  std::vector<u8> networkRecord_;
 };
 
 }  // namespace Gumo::P2P::Testing

@@ -161,14 +161,18 @@ TEST_F(StandbyHubTest, OwnersStartButtonStartsTheRoomForThree) {
     for (size_t i = 0; i < 2; ++i) EXPECT_EQ(guests_[i]->matchMembers(), 3u) << guests_[i]->name();
 }
 
-// The last member leaves while the countdown runs: the owner's room stops the queue, reports the
-// start as not counted and reopens the lobby; the other guest is back to waiting too. A newcomer
-// joins by number, and the owner's next start takes all three into the match.
+// The owner, ready, starts; the last member leaves while the countdown runs: the owner's room
+// stops the queue, reports the start as not counted and reopens the lobby; the other guest is back
+// to waiting too, and nobody is ready any more: one press of the ready button readies the owner
+// again. A newcomer joins by number, and the owner's next start takes all three into the match.
 TEST_F(StandbyHubTest, MemberLeavingDuringTheCountdownReturnsAllToWaiting) {
     ASSERT_NO_FATAL_FAILURE(OpenRoomForThree());
     Gumo::GameSettingRecord before = *Gumo::GetGameSetting();
     before.playerCount = 0;
     Gumo::SetGameSetting(before);
+    const net::NetworkSyncManager& sync = Matching()->syncManager();
+    Press(kButtonA);  // the ready button, where the cursor starts
+    ASSERT_TRUE(StepUntil([&] { return sync.IsMemberReady(0); }, 60));
     PressStart();
     ASSERT_TRUE(StepUntil([this] { return GuestsIn(State::kQueueRunning) && Matching()->IsQueueStarted(); }, 200)) << Events();
     Steps(10);  // mid-countdown
@@ -180,15 +184,18 @@ TEST_F(StandbyHubTest, MemberLeavingDuringTheCountdownReturnsAllToWaiting) {
     EXPECT_FALSE(net::GetNetworkManager()->HasError());
     EXPECT_EQ(Gumo::GetGameSetting()->playerCount, 0u) << "no match was set up";
     EXPECT_EQ(guests_[0]->interruptedStarts(), 1u);
-    EXPECT_EQ(Matching()->syncManager().state(), net::NetworkSyncManager::kCollecting);
+    EXPECT_EQ(sync.state(), net::NetworkSyncManager::kCollecting);
+    EXPECT_FALSE(sync.IsMemberReady(0)) << "the fallen-back barrier cleared every ready flag";
+    // The start left the cursor on the greeting button: right to the ready button, decide.
+    Press(kButtonRight);
+    Steps(20);
+    Press(kButtonA);
+    EXPECT_TRUE(StepUntil([&] { return sync.IsMemberReady(0); }, 60)) << "the button's look and the flag agree";
     test::HubClient& newcomer = *guests_[2];
     ASSERT_TRUE(newcomer.JoinRoomNumber(number_));
     ASSERT_TRUE(StepUntil([&] { return newcomer.state() == State::kWaiting && Matching()->GetMemberCount() == 3; }))
         << Events();
     Steps(120);
-    // The start left the cursor on the greeting button: twice right to the start button.
-    Press(kButtonRight);
-    Steps(20);
     PressStart();
     ASSERT_TRUE(StepUntil([this] { return GuestsIn(State::kMatch); }, 300)) << Events();
     ASSERT_TRUE(StepUntil([] { return Gumo::GetGameSetting()->playerCount == 3; }, 300));

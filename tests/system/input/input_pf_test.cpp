@@ -351,6 +351,28 @@ TEST_F(InputTest, MenuClickInsideTheGameAreaDecides) {
   EXPECT_FALSE(IsButtonHeld(0, kButtonA));
 }
 
+// A click whose press and release both came between two reads (a touchpad tap, a scripted click):
+// the backend's latch reports the button down for one read, and the menus see one click there.
+TEST_F(InputTest, AClickWithinOneFrameIsAClick) {
+  SetScreenMapping(0, 0, 1920, 1080);
+  fake->mouse.x = 500;
+  fake->mouse.y = 500;
+  Frames(2);
+  MouseButtonLatch latch;
+  latch.NotePress(kMouseLeft);
+  latch.NotePress(7);  // no such button: ignored
+  int clicks = 0;
+  for (int f = 0; f < 4; ++f) {
+    MouseState read;  // every button up at the read
+    latch.ApplyAndClear(read.buttons);
+    EXPECT_FALSE(read.buttons[kMouseRight]);
+    fake->mouse.buttons[kMouseLeft] = read.buttons[kMouseLeft];
+    UpdateInput();
+    clicks += pf->TakeMouseClick(true) ? 1 : 0;
+  }
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(InputTest, PointerQueriesAndHitTests) {
   SetScreenMapping(0, 60, 960, 540);  // half size, letterboxed 60 px down
   fake->mouse.x = 480;

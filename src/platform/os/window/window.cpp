@@ -92,6 +92,7 @@ void InstallQuitSignalHandlers() {
 }
 
 bool QuitSignalReceived() { return g_quitSignal != 0; }
+void ClearQuitSignal() { g_quitSignal = 0; }
 
 Window::~Window() { Destroy(); }
 

@@ -115,6 +115,8 @@ void SetRawEventListener(RawEventListener listener, void* context);
 void InstallQuitSignalHandlers();
 // True once SIGINT or SIGTERM arrived.
 bool QuitSignalReceived();
+// Forgets a quit signal that arrived (a test that raised one leaves the process as it found it).
+void ClearQuitSignal();
 
 // Puts one key press (down, then up) into the event queue as if it had been typed on the
 // window, with Alt held when asked: the next PumpEvents translates it like a real one (for
@@ -122,8 +124,23 @@ bool QuitSignalReceived();
 // or when SDL video is not running. Used by tests and scripted runs.
 bool PostKeyPress(const char* keyName, bool alt);
 
-// A plain OK message box with no owner window. Without a display the text goes to standard
-// error as "caption: text" instead.
+// A plain OK message box with no owner window, shown by RunMessageBoxProcess: the player closes
+// it with OK, and SIGINT or SIGTERM (with the quit handlers installed) close it too. Without a
+// display, or when the box cannot be shown, the text goes to standard error as "caption: text"
+// instead. Call it before SDL video or other threads start.
 void ShowMessageBox(const char* text, const char* caption);
+
+// How a message box shown in a process of its own ended.
+enum class MessageBoxEnd : uint8_t {
+    Closed,       // show returned true
+    Failed,       // show returned false, or the process could not start
+    Interrupted,  // a quit signal ended the box
+};
+// Runs show(text, caption) in a child process and waits for it to end. The child is the first of
+// a process group of its own (whatever it starts belongs to it), with SIGINT and SIGTERM at their
+// defaults. While it runs, a quit signal (see InstallQuitSignalHandlers; one received before the
+// call counts too) ends the group and the wait.
+using MessageBoxShow = bool (*)(const char* text, const char* caption);
+MessageBoxEnd RunMessageBoxProcess(MessageBoxShow show, const char* text, const char* caption);
 
 }  // namespace gumo::os

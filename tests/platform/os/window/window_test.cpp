@@ -113,6 +113,8 @@ TEST(Window, TerminationSignalsBecomeAQuit) {
         std::raise(sig);  // would end the test program without the handler
         EXPECT_TRUE(QuitSignalReceived());
         EXPECT_TRUE(HasType(Pump(w), WindowEventType::Quit)) << sig;
+        ClearQuitSignal();
+        EXPECT_FALSE(HasType(Pump(w), WindowEventType::Quit)) << sig;
     }
 }
 
