@@ -368,11 +368,17 @@ void MatchingInet_Win::Update() {
     sync_.Update();
     queue_->Update();
     if (pendingLeagueMark_ && queue_->IsStarted()) {
-        // Both members' queues have met: the league match counts from here.
-        pendingLeagueMark_ = false;
-        leagueCounted_ = true;
-        BeginLeagueMatch(true);
-        save::WriteSaveBlock(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true);
+        if (queue_->memberCount() < 2) {
+            // A queue of this player alone meets nobody: no match, nothing to win or lose.
+            pendingLeagueMark_ = false;
+            log::Warn("matching: a league queue started without another member; the match does not count");
+        } else if (queue_->HasHeardFromEveryMember()) {
+            // Every member runs its own queue for this start: the league match counts from here.
+            pendingLeagueMark_ = false;
+            leagueCounted_ = true;
+            BeginLeagueMatch(true);
+            save::WriteSaveBlock(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true);
+        }
     }
     switch (requestState_) {
     case kLeaving:

@@ -4,6 +4,7 @@
 
 #include "network/invite_checker.h"
 #include "network/matching.h"
+#include "network/message_queue.h"
 #include "network/network_manager.h"
 #include "network/network_result.h"
 #include "network/steam_wrapper.h"
@@ -25,6 +26,8 @@ constexpr uint8_t kBarrierSeeds = 16;
 constexpr uint8_t kBarrierRules = 18;
 constexpr uint32_t kItemContinue = Gumo::Main::kItemContinue;
 constexpr uint32_t kItemRoomRematch = Gumo::Main::kItemRoomRematch;
+constexpr uint32_t kSceneNetworkTopMenu = 17;
+constexpr uint32_t kSceneClubRoomList = 22;
 }  // namespace
 
 OnlineMatch::OnlineMatch(NetworkManager* manager) : manager_(manager) {}
@@ -141,6 +144,25 @@ void OnlineMatch::MakeCurrent() {
 
 void OnlineMatch::Execute() {
     if (netPlay_ != nullptr) netPlay_->Execute();
+    WatchLeagueStart();
+}
+
+void OnlineMatch::WatchLeagueStart() {
+    // A league rematch starts a new queue in the lobby; its handshake waits for the other
+    // player's new queue. A player who neither plays on nor leaves must not hold this one for
+    // ever: after the end menu's wait the stay ends as a lost connection (the new match has not
+    // started, so nobody is credited).
+    BaseMatching* m = matching();
+    const MatchingMessageQueue* q = m != nullptr ? m->queue() : nullptr;
+    if (!Online() || Gumo::GetGameSetting()->playKind != Gumo::kPlayLeague || q == nullptr ||
+        (q->state() != MatchingMessageQueue::kInitialise && q->state() != MatchingMessageQueue::kHandshake)) {
+        rematchWait_ = 0;
+        return;
+    }
+    if (++rematchWait_ < Gumo::Online::EndMenuNotice::kMissingFrames) return;
+    rematchWait_ = 0;
+    log::Warn("online match: the other player did not start the league rematch");
+    HandleConnectionLost();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -245,12 +267,19 @@ void OnlineMatch::ReportMatchResult() {
 // The end of a match
 
 bool OnlineMatch::FinishOnlineMatch(Base& match) {
+    uint32_t followUp = kKeepFollowUpScene;
+    if (!FinishMatch(match.GetDecision(), match.IsStayInLobby(), &followUp)) return false;
+    if (followUp != kKeepFollowUpScene) match.SetFollowUpScene(followUp);
+    return true;
+}
+
+bool OnlineMatch::FinishMatch(uint32_t decision, bool stayInLobby, uint32_t* followUpScene) {
     NetworkManager* m = manager();
     if (m == nullptr || m->IsBusy()) return m == nullptr;
     if (Gumo::GetGameSetting()->playKind != Gumo::kPlayLeague) return true;
     if (!m->IsMatchingIdle()) return false;
     BaseMatching* matching = m->GetMatching();
-    if (!match.IsStayInLobby() && matching->IsInLobby()) {
+    if (!stayInLobby && matching->IsInLobby()) {
         matching->LeaveLobby(0);
         return false;
     }
@@ -261,14 +290,26 @@ bool OnlineMatch::FinishOnlineMatch(Base& match) {
     }
     if (matching->IsQueueStarted()) return false;
     leagueFinishStarted_ = 0;
-    const uint32_t decision = match.GetDecision();
-    if (decision == Gumo::Main::kDecisionRematch) matching->StartQueue(1, 0);
+    bool rematch = decision == Gumo::Main::kDecisionRematch;
+    if (rematch && matching->GetMemberCount() < 2) {
+        // The other player left between the end menu and here: a queue alone would meet nobody.
+        // The stay ends as a lost connection does; the match that ended was already counted, so
+        // there is nothing to credit.
+        log::Info("online match: the other player left before the league rematch started");
+        rematch = false;
+        HandleConnectionLost();
+        *followUpScene = kSceneNetworkTopMenu;
+    }
+    if (rematch) {
+        matching->StartQueue(1, 0);
+        rematchWait_ = 0;
+    }
     m->SetReceiveHandler(nullptr, nullptr);
     save::WriteSaveBlock(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true);
     if (decision == Gumo::Main::kDecisionMenuScreen28) {
-        if (!match.IsStayInLobby()) match.SetFollowUpScene(22);
+        if (!stayInLobby) *followUpScene = kSceneClubRoomList;
     } else if (decision != Gumo::Main::kDecisionMenuScreen27 && decision != Gumo::Main::kDecisionRematch) {
-        match.SetFollowUpScene(17);
+        *followUpScene = kSceneNetworkTopMenu;
     }
     return true;
 }
