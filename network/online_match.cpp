@@ -144,24 +144,25 @@ void OnlineMatch::MakeCurrent() {
 
 void OnlineMatch::Execute() {
     if (netPlay_ != nullptr) netPlay_->Execute();
-    WatchLeagueStart();
+    WatchQueueStart();
 }
 
-void OnlineMatch::WatchLeagueStart() {
+void OnlineMatch::WatchQueueStart() {
     // A league rematch starts a new queue in the lobby; its handshake waits for the other
-    // player's new queue. A player who neither plays on nor leaves must not hold this one for
-    // ever: after the end menu's wait the stay ends as a lost connection (the new match has not
-    // started, so nobody is credited).
+    // player's new queue (the match waits in its seed state meanwhile). A player who neither plays
+    // on nor leaves must not hold this one for ever: after the end menu's wait the stay ends as a
+    // lost connection (the new match has not started, so nobody is credited). Any other match
+    // scene finds its queue started already; one whose handshake never ends is treated alike.
     BaseMatching* m = matching();
     const MatchingMessageQueue* q = m != nullptr ? m->queue() : nullptr;
-    if (!Online() || Gumo::GetGameSetting()->playKind != Gumo::kPlayLeague || q == nullptr ||
+    if (!Online() || q == nullptr ||
         (q->state() != MatchingMessageQueue::kInitialise && q->state() != MatchingMessageQueue::kHandshake)) {
-        rematchWait_ = 0;
+        handshakeWait_ = 0;
         return;
     }
-    if (++rematchWait_ < Gumo::Online::EndMenuNotice::kMissingFrames) return;
-    rematchWait_ = 0;
-    log::Warn("online match: the other player did not start the league rematch");
+    if (++handshakeWait_ < Gumo::Online::EndMenuNotice::kMissingFrames) return;
+    handshakeWait_ = 0;
+    log::Warn("online match: the other members' queues did not start in time");
     HandleConnectionLost();
 }
 
@@ -302,7 +303,7 @@ bool OnlineMatch::FinishMatch(uint32_t decision, bool stayInLobby, uint32_t* fol
     }
     if (rematch) {
         matching->StartQueue(1, 0);
-        rematchWait_ = 0;
+        handshakeWait_ = 0;
     }
     m->SetReceiveHandler(nullptr, nullptr);
     save::WriteSaveBlock(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true);

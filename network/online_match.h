@@ -125,8 +125,8 @@ private:
     bool Online() const;  // a session runs and no replay is played back
     // Puts the end-menu choice (play again or back to the room) on the room's ready list.
     void AnnounceChoice(uint32_t item);
-    // Once a frame: a league queue whose handshake waits too long for the other player.
-    void WatchLeagueStart();
+    // Once a frame: a queue whose handshake waits too long for the other members.
+    void WatchQueueStart();
 
     // The message queue as the persons' wireless input reads it.
     class InputQueue final : public Gumo::Input::MatchingQueue {
@@ -150,7 +150,7 @@ private:
     bool queueOnly_ = false;
     bool queueInstalled_ = false;
     uint8_t leagueFinishStarted_ = 0;
-    uint32_t rematchWait_ = 0;  // frames a league queue has waited in its handshake
+    uint32_t handshakeWait_ = 0;  // frames the queue has waited in its handshake
     uint32_t announcedChoice_ = 0;  // the end-menu item on the room's ready list (0: none)
 };
 
