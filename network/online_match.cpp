@@ -15,6 +15,7 @@
 #include "src/game/rules/player/pad_input.h"
 #include "src/system/core/bytes.h"
 #include "src/system/core/log.h"
+#include "src/system/core/scene.h"
 #include "src/system/save/save_file.h"
 
 namespace gumo::net {
@@ -26,8 +27,6 @@ constexpr uint8_t kBarrierSeeds = 16;
 constexpr uint8_t kBarrierRules = 18;
 constexpr uint32_t kItemContinue = Gumo::Main::kItemContinue;
 constexpr uint32_t kItemRoomRematch = Gumo::Main::kItemRoomRematch;
-constexpr uint32_t kSceneNetworkTopMenu = 17;
-constexpr uint32_t kSceneClubRoomList = 22;
 }  // namespace
 
 OnlineMatch::OnlineMatch(NetworkManager* manager) : manager_(manager) {}
@@ -299,7 +298,7 @@ bool OnlineMatch::FinishMatch(uint32_t decision, bool stayInLobby, uint32_t* fol
         log::Info("online match: the other player left before the league rematch started");
         rematch = false;
         HandleConnectionLost();
-        *followUpScene = kSceneNetworkTopMenu;
+        *followUpScene = gumo::kSceneNetworkTop;
     }
     if (rematch) {
         matching->StartQueue(1, 0);
@@ -308,9 +307,9 @@ bool OnlineMatch::FinishMatch(uint32_t decision, bool stayInLobby, uint32_t* fol
     m->SetReceiveHandler(nullptr, nullptr);
     save::WriteSaveBlock(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true);
     if (decision == Gumo::Main::kDecisionMenuScreen28) {
-        if (!stayInLobby) *followUpScene = kSceneClubRoomList;
+        if (!stayInLobby) *followUpScene = gumo::kSceneClubRoomList;
     } else if (decision != Gumo::Main::kDecisionMenuScreen27 && decision != Gumo::Main::kDecisionRematch) {
-        *followUpScene = kSceneNetworkTopMenu;
+        *followUpScene = gumo::kSceneNetworkTop;
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "src/game/match/league_record.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/replay/save_flow.h"
+#include "src/system/core/scene.h"
 #include "tests/network/matching_fixture.h"
 
 namespace gumo::net::testing {
@@ -356,7 +357,7 @@ TEST_F(OnlineEnd, PlayingOnWhileTheOtherLeavesCreditsNoSecondWin) {
     ASSERT_TRUE(Finish(onlineA, Gumo::Main::kDecisionRematch, true, &followA));
     for (int i = 0; i < 30; ++i) Frame();
     ASSERT_TRUE(Finish(onlineB, Gumo::Main::kDecisionLeave, false, &followB));
-    EXPECT_EQ(followB, 17u) << "the loser goes to the network top menu";
+    EXPECT_EQ(followB, static_cast<uint32_t>(gumo::kSceneNetworkTop)) << "the loser goes to the network top menu";
     ASSERT_TRUE(Until([&] { return a.stack().HasError(); })) << "the stay ends as a lost connection";
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_FALSE(a.m().IsLeagueFlagSet());
@@ -380,7 +381,7 @@ TEST_F(OnlineEnd, ALeagueQueueAloneNeverCounts) {
     const Gumo::LeagueRecord before = *Gumo::GetLeagueRecord();
     uint32_t follow = OnlineMatch::kKeepFollowUpScene;
     ASSERT_TRUE(Finish(onlineA, Gumo::Main::kDecisionRematch, true, &follow));
-    EXPECT_EQ(follow, 17u);
+    EXPECT_EQ(follow, static_cast<uint32_t>(gumo::kSceneNetworkTop));
     EXPECT_TRUE(a.stack().HasError());
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_FALSE(a.m().IsQueueStarted());
