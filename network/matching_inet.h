@@ -163,6 +163,8 @@ private:
     void ReceivePackets(int limit = kPacketsPerFrame);
     void ResetLobby();
     void PickLeagueCandidate();
+    // The own member information as the lobby's "userdata".
+    void PublishOwnProfile();
     void OnLobbyCreated(const store::LobbyCreated& r, bool ioFailure);
     void OnLobbyEnterResult(const store::LobbyEnter& r, bool ioFailure);
     void OnLobbyList(const store::LobbyMatchList& r, bool ioFailure);

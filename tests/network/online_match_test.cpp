@@ -87,9 +87,11 @@ protected:
     // The league match of MakeLeagueLobby played to its end: net play took over from the queues
     // (which it suspends) and both report the counted result; the end menus are open.
     void EndLeagueMatch() {
+        ratesAfterResult_.clear();
         for (auto& p : peers_) {
             p->m().SuspendQueue();
             p->manager->ReportMatchResult(1, 0, 0);
+            ratesAfterResult_.push_back(Gumo::GetLeagueRecord()->rate);
         }
         for (auto& p : peers_) ASSERT_TRUE(Idle(*p));
     }
@@ -110,6 +112,8 @@ protected:
         return done;
     }
     FakeDialog dialog_;
+    // The league rate right after each peer's result (the peers share this process's record).
+    std::vector<uint16_t> ratesAfterResult_;
 };
 
 TEST_F(OnlineEnd, AMemberLeavingARunningMatchKeepsTheLaterMembersInPlace) {
@@ -316,8 +320,15 @@ TEST_F(OnlineEnd, BothPlayingOnInALeagueLobbyStartANewCountedLeagueMatch) {
     Peer& b = *peers_[1];
     OnlineMatch onlineA(a.manager.get());
     OnlineMatch onlineB(b.manager.get());
+    const uint16_t rateAtJoin = Gumo::GetLeagueRecord()->rate;
     EndLeagueMatch();
     EXPECT_FALSE(Marked()) << "the result cleared the mark";
+    // Each result republishes the player's record in the lobby: the rematch's stake and rates
+    // start from the records as the result left them.
+    ASSERT_NE(ratesAfterResult_[0], rateAtJoin);
+    Gumo::Online::MemberInfo seen{};
+    EXPECT_TRUE(Until([&] { return b.m().GetMemberInfo(0, &seen) && seen.rate == ratesAfterResult_[0]; }))
+        << "b sees a's rate " << seen.rate << " for " << ratesAfterResult_[0];
     uint32_t followA = OnlineMatch::kKeepFollowUpScene, followB = OnlineMatch::kKeepFollowUpScene;
     ASSERT_TRUE(Finish(onlineA, Gumo::Main::kDecisionRematch, true, &followA));
     for (int i = 0; i < 200; ++i) {
