@@ -16,8 +16,8 @@
 // League rules (the record and the formulas live in src/game/online/league_rules.h):
 // - When the message queue starts for a league match the stake (nothing, promotion or demotion
 //   match) is taken from the two members' published information; the player's league mark
-//   (flags bit 0) is set, and saved, once the queue's handshake has met the other member (see
-//   matching_inet.h), so a start that the other side abandoned never counts.
+//   (flags bit 0) is set, and saved, once the queue has met the other member's own queue (see
+//   matching_inet.h), so a start that the other side abandoned, or a queue alone, never counts.
 // - ReportMatchResult clears the mark of a league match (and, for a match that ended by a lost
 //   connection, lowers the abandon counter by one: only while the mark was still set, so a match
 //   reported twice counts once), then, for a counted match, counts it and applies the result.

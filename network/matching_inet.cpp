@@ -315,6 +315,9 @@ void MatchingInet_Win::ReportMatchResult(uint8_t counted, uint8_t keepLeagueMark
     BaseMatchingInet::ReportMatchResult(counted, keepLeagueMark, decrementCounter);
     membersFrozen_ = 0;
     CloseTableGaps();
+    // The result changed this player's record: the other member of a league lobby reads the new
+    // one, so that a rematch there takes its stake and rates from the records as they are now.
+    if (leagueLobby_ != 0 && lobbyId_ != 0 && client() != nullptr) PublishOwnProfile();
     // The profile on the boards and the own position follow the record the result changed.
     if (manager_ != nullptr && manager_->GetDataStore() != nullptr) manager_->GetDataStore()->RefreshLeagueData();
     save::WriteSaveBlock(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true);
@@ -368,11 +371,17 @@ void MatchingInet_Win::Update() {
     sync_.Update();
     queue_->Update();
     if (pendingLeagueMark_ && queue_->IsStarted()) {
-        // Both members' queues have met: the league match counts from here.
-        pendingLeagueMark_ = false;
-        leagueCounted_ = true;
-        BeginLeagueMatch(true);
-        save::WriteSaveBlock(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true);
+        if (queue_->memberCount() < 2) {
+            // A queue of this player alone meets nobody: no match, nothing to win or lose.
+            pendingLeagueMark_ = false;
+            log::Warn("matching: a league queue started without another member; the match does not count");
+        } else if (queue_->HasHeardFromEveryMember()) {
+            // Every member runs its own queue for this start: the league match counts from here.
+            pendingLeagueMark_ = false;
+            leagueCounted_ = true;
+            BeginLeagueMatch(true);
+            save::WriteSaveBlock(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true);
+        }
     }
     switch (requestState_) {
     case kLeaving:
@@ -442,9 +451,7 @@ void MatchingInet_Win::OnLobbyEntered(const store::LobbyEnter& e) {
     }
     if (leagueLobby_ == 0) c->SetRichPresence("connect", "");
     sync_.Begin(std::clamp<uint32_t>(room_.memberLimit, 2, kMaxMembers));
-    MemberInfo own{};
-    GetOwnProfile(&own);
-    c->SetLobbyMemberData(lobbyId_, kKeyUserData, EncodeBase64(reinterpret_cast<const uint8_t*>(&own), sizeof own));
+    PublishOwnProfile();
     const int n = c->GetNumLobbyMembers(lobbyId_);
     for (int i = 0; i < n; ++i) {
         const uint64_t id = c->GetLobbyMemberByIndex(lobbyId_, i);
@@ -466,6 +473,12 @@ bool MatchingInet_Win::ReadUserData(uint32_t index) {
     members_[index].info = info;
     members_[index].infoReceived = 1;
     return true;
+}
+
+void MatchingInet_Win::PublishOwnProfile() {
+    MemberInfo own{};
+    GetOwnProfile(&own);
+    client()->SetLobbyMemberData(lobbyId_, kKeyUserData, EncodeBase64(reinterpret_cast<const uint8_t*>(&own), sizeof own));
 }
 
 void MatchingInet_Win::PublishRoomInfo() {

@@ -37,8 +37,10 @@
 //   under way; the rate upload after a league result waits for the data store's league refresh
 //   (both write area board 0); a lobby id of 0 or a refused join ends the request as
 //   failed; the league mark of a league match is set (and saved) only once the message queue's
-//   handshake has met the other member, so a start that the other side abandoned never counts as
-//   a match (the asymmetric start of the league waiting room); the own connection to the lobby
+//   handshake has met the other member and that member's own queue has sent its first frames, so
+//   a start that the other side abandoned never counts as a match (the asymmetric start of the
+//   league waiting room, a rematch the other player left), and a queue that met nobody (the
+//   player alone in the lobby) never counts at all; the own connection to the lobby
 //   dropping ends the stay through the connection-lost rule.
 // - Main thread only.
 #pragma once
@@ -161,6 +163,8 @@ private:
     void ReceivePackets(int limit = kPacketsPerFrame);
     void ResetLobby();
     void PickLeagueCandidate();
+    // The own member information as the lobby's "userdata".
+    void PublishOwnProfile();
     void OnLobbyCreated(const store::LobbyCreated& r, bool ioFailure);
     void OnLobbyEnterResult(const store::LobbyEnter& r, bool ioFailure);
     void OnLobbyList(const store::LobbyMatchList& r, bool ioFailure);

@@ -103,6 +103,13 @@ void MatchingMessageQueue::Handshake() {
 
 uint32_t MatchingMessageQueue::LocalFrame() const { return frameCounter_[OwnIndex()]; }
 
+bool MatchingMessageQueue::HasHeardFromEveryMember() const {
+    if (!IsStarted()) return false;
+    for (uint32_t m = 0; m < memberCount_; ++m)
+        if (((allMask_ >> m) & 1) != 0 && frameCounter_[m] == 0xFFFFFFFFu) return false;
+    return true;
+}
+
 uint8_t* MatchingMessageQueue::LocalEntry() {
     if (!IsStarted()) return nullptr;
     SendBuffer& b = buffers_[current_];
@@ -220,6 +227,10 @@ bool MatchingMessageQueue::Receive(uint32_t member, uint16_t type, const uint8_t
     const uint8_t bit = static_cast<uint8_t>(1u << member);
     if (type == kHandshakeMessage) {
         if (length < 2) return false;
+        // A suspended queue belongs to a match whose net play took over long ago: a handshake now
+        // comes from a member starting a new queue (a league rematch), and an answer from this old
+        // one would let that queue start without this member ever starting its own.
+        if (IsSuspended()) return false;
         ackMask_ |= bit;
         if (payload[1] != 0) {
             const uint8_t reply[6] = {kHandshakeMessage, 0, 2, 0, ackMask_, 0};

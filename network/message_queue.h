@@ -24,6 +24,8 @@
 // - Received messages are outside input: a member outside the queue's members, a frames message
 //   before the handshake, a length that does not fit 64-byte entries, or frames that would run a
 //   whole ring ahead of the local frame (overwriting entries not read yet) are refused and logged.
+// - A suspended queue (net play took over) answers no handshake: a member starting a new queue
+//   in the same lobby waits for the other members' new queues, not their old ones.
 // - Every member sees the same entries at the same frame, so a decision taken from the entries
 //   of one frame (SyncCommand, Barrier) is taken alike by every member.
 // - Main thread only; nothing is allocated per frame.
@@ -65,6 +67,9 @@ public:
     uint32_t framesPerPacket() const { return framesPerPacket_; }
     uint32_t memberCount() const { return memberCount_; }
     uint8_t allMask() const { return allMask_; }
+    // Started, and every member's first frames message has arrived (the own one included): every
+    // member runs a queue of its own for this start, not just answered the handshake.
+    bool HasHeardFromEveryMember() const;
     // The local member's frames advanced (0xFFFFFFFF before its first message).
     uint32_t LocalFrame() const;
     // The local entry being filled for this frame; null unless started.

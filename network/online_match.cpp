@@ -4,6 +4,7 @@
 
 #include "network/invite_checker.h"
 #include "network/matching.h"
+#include "network/message_queue.h"
 #include "network/network_manager.h"
 #include "network/network_result.h"
 #include "network/steam_wrapper.h"
@@ -14,6 +15,7 @@
 #include "src/game/rules/player/pad_input.h"
 #include "src/system/core/bytes.h"
 #include "src/system/core/log.h"
+#include "src/system/core/scene.h"
 #include "src/system/save/save_file.h"
 
 namespace gumo::net {
@@ -141,6 +143,26 @@ void OnlineMatch::MakeCurrent() {
 
 void OnlineMatch::Execute() {
     if (netPlay_ != nullptr) netPlay_->Execute();
+    WatchQueueStart();
+}
+
+void OnlineMatch::WatchQueueStart() {
+    // A league rematch starts a new queue in the lobby; its handshake waits for the other
+    // player's new queue (the match waits in its seed state meanwhile). A player who neither plays
+    // on nor leaves must not hold this one for ever: after the end menu's wait the stay ends as a
+    // lost connection (the new match has not started, so nobody is credited). Any other match
+    // scene finds its queue started already; one whose handshake never ends is treated alike.
+    BaseMatching* m = matching();
+    const MatchingMessageQueue* q = m != nullptr ? m->queue() : nullptr;
+    if (!Online() || q == nullptr ||
+        (q->state() != MatchingMessageQueue::kInitialise && q->state() != MatchingMessageQueue::kHandshake)) {
+        handshakeWait_ = 0;
+        return;
+    }
+    if (++handshakeWait_ < Gumo::Online::EndMenuNotice::kMissingFrames) return;
+    handshakeWait_ = 0;
+    log::Warn("online match: the other members' queues did not start in time");
+    HandleConnectionLost();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -245,12 +267,19 @@ void OnlineMatch::ReportMatchResult() {
 // The end of a match
 
 bool OnlineMatch::FinishOnlineMatch(Base& match) {
+    uint32_t followUp = kKeepFollowUpScene;
+    if (!FinishMatch(match.GetDecision(), match.IsStayInLobby(), &followUp)) return false;
+    if (followUp != kKeepFollowUpScene) match.SetFollowUpScene(followUp);
+    return true;
+}
+
+bool OnlineMatch::FinishMatch(uint32_t decision, bool stayInLobby, uint32_t* followUpScene) {
     NetworkManager* m = manager();
     if (m == nullptr || m->IsBusy()) return m == nullptr;
     if (Gumo::GetGameSetting()->playKind != Gumo::kPlayLeague) return true;
     if (!m->IsMatchingIdle()) return false;
     BaseMatching* matching = m->GetMatching();
-    if (!match.IsStayInLobby() && matching->IsInLobby()) {
+    if (!stayInLobby && matching->IsInLobby()) {
         matching->LeaveLobby(0);
         return false;
     }
@@ -261,14 +290,26 @@ bool OnlineMatch::FinishOnlineMatch(Base& match) {
     }
     if (matching->IsQueueStarted()) return false;
     leagueFinishStarted_ = 0;
-    const uint32_t decision = match.GetDecision();
-    if (decision == Gumo::Main::kDecisionRematch) matching->StartQueue(1, 0);
+    bool rematch = decision == Gumo::Main::kDecisionRematch;
+    if (rematch && matching->GetMemberCount() < 2) {
+        // The other player left between the end menu and here: a queue alone would meet nobody.
+        // The stay ends as a lost connection does; the match that ended was already counted, so
+        // there is nothing to credit.
+        log::Info("online match: the other player left before the league rematch started");
+        rematch = false;
+        HandleConnectionLost();
+        *followUpScene = gumo::kSceneNetworkTop;
+    }
+    if (rematch) {
+        matching->StartQueue(1, 0);
+        handshakeWait_ = 0;
+    }
     m->SetReceiveHandler(nullptr, nullptr);
     save::WriteSaveBlock(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true);
     if (decision == Gumo::Main::kDecisionMenuScreen28) {
-        if (!match.IsStayInLobby()) match.SetFollowUpScene(22);
+        if (!stayInLobby) *followUpScene = gumo::kSceneClubRoomList;
     } else if (decision != Gumo::Main::kDecisionMenuScreen27 && decision != Gumo::Main::kDecisionRematch) {
-        match.SetFollowUpScene(17);
+        *followUpScene = gumo::kSceneNetworkTop;
     }
     return true;
 }

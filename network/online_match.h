@@ -21,6 +21,10 @@
 //   the lobby for 3600 frames ends the match as a lost connection; a retry after a member left
 //   turns into "back to the room"; the match's message dialog tells the player meanwhile
 //   (src/game/online/end_menu_notice.h).
+// - A counted league match's "play on" is a rematch: the finish stops the lobby's queue and starts
+//   a new one, and the match scene starts again once every member's new queue has met (the
+//   league counts the rematch as a new match). Should the other player leave before that, or not
+//   start within 3600 frames, the stay ends as a lost connection and nobody is credited.
 // - An online match without net play (the local mode) keeps its players in step through the
 //   queue: the match manager's step permissions read the entries through this object.
 // - Main thread only.
@@ -57,6 +61,10 @@ public:
     void MakeCurrent();
     // The end menu's check of the chosen item (CheckEndMenuItem without the match).
     bool CheckEndMenu(uint32_t* item);
+    // FinishOnlineMatch without the match: the match's decision and stay-in-lobby flag; the
+    // follow-up scene is written when it changes (else left as it is).
+    static constexpr uint32_t kKeepFollowUpScene = 0xFFFFFFFFu;
+    bool FinishMatch(uint32_t decision, bool stayInLobby, uint32_t* followUpScene);
 
     // --- IOnlineSteps ---
     bool IsActive() const override;
@@ -117,6 +125,8 @@ private:
     bool Online() const;  // a session runs and no replay is played back
     // Puts the end-menu choice (play again or back to the room) on the room's ready list.
     void AnnounceChoice(uint32_t item);
+    // Once a frame: a queue whose handshake waits too long for the other members.
+    void WatchQueueStart();
 
     // The message queue as the persons' wireless input reads it.
     class InputQueue final : public Gumo::Input::MatchingQueue {
@@ -140,6 +150,7 @@ private:
     bool queueOnly_ = false;
     bool queueInstalled_ = false;
     uint8_t leagueFinishStarted_ = 0;
+    uint32_t handshakeWait_ = 0;  // frames the queue has waited in its handshake
     uint32_t announcedChoice_ = 0;  // the end-menu item on the room's ready list (0: none)
 };
 

@@ -8,8 +8,10 @@
 
 #include "network/online_match.h"
 #include "src/game/main/menu_codes.h"
+#include "src/game/match/league_record.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/replay/save_flow.h"
+#include "src/system/core/scene.h"
 #include "tests/network/matching_fixture.h"
 
 namespace gumo::net::testing {
@@ -62,6 +64,46 @@ protected:
             return true;
         }));
     }
+    // Two session peers in a league lobby made by a, each with its league queue started and
+    // counted (a league match is under way).
+    void MakeLeagueLobby() {
+        Peer& a = AddPeer("a", true);
+        Peer& b = AddPeer("b", true);
+        Gumo::Online::RoomInfo room{};
+        Gumo::Online::InitRoomRule(&room, 0, 2);
+        Gumo::Online::SwapRoomInfoValues(&room, 1);
+        ASSERT_TRUE(a.m().CreateLobby(room, 1));
+        ASSERT_TRUE(Idle(a));
+        ASSERT_TRUE(b.m().JoinLobby(a.m().GetLobbyId()));
+        ASSERT_TRUE(Idle(b));
+        ASSERT_TRUE(Until([&] { return a.m().tableSize() == 2 && b.m().tableSize() == 2; }));
+        for (Peer* p : {&a, &b}) {
+            p->manager->SetLeagueMode();
+            p->m().StartQueue(1, 0);
+        }
+        ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
+        Gumo::SetupOnlineMatch(Gumo::kPlayLeague, 2, 0);
+    }
+    // The league match of MakeLeagueLobby played to its end: net play took over from the queues
+    // (which it suspends) and both report the counted result; the end menus are open.
+    void EndLeagueMatch() {
+        ratesAfterResult_.clear();
+        for (auto& p : peers_) {
+            p->m().SuspendQueue();
+            p->manager->ReportMatchResult(1, 0, 0);
+            ratesAfterResult_.push_back(Gumo::GetLeagueRecord()->rate);
+        }
+        for (auto& p : peers_) ASSERT_TRUE(Idle(*p));
+    }
+    // The league finish of a match scene, each frame until it is done.
+    bool Finish(OnlineMatch& online, uint32_t decision, bool stayInLobby, uint32_t* followUp) {
+        for (int i = 0; i < 300; ++i) {
+            if (online.FinishMatch(decision, stayInLobby, followUp)) return true;
+            Frame();
+        }
+        return false;
+    }
+    static bool Marked() { return (Gumo::GetLeagueRecord()->leagueFlags & Gumo::kLeagueMatchInProgress) != 0; }
     // One end-menu frame with the item chosen.
     bool Check(OnlineMatch& online, uint32_t* item) {
         dialog_.Frame();
@@ -70,6 +112,8 @@ protected:
         return done;
     }
     FakeDialog dialog_;
+    // The league rate right after each peer's result (the peers share this process's record).
+    std::vector<uint16_t> ratesAfterResult_;
 };
 
 TEST_F(OnlineEnd, AMemberLeavingARunningMatchKeepsTheLaterMembersInPlace) {
@@ -240,22 +284,9 @@ TEST_F(OnlineEnd, PlayAgainWithoutTheOthersChoiceGoesBackToTheRoomInTime) {
 // connection) instead of running into the next match's first step alone; with both still in the
 // lobby, playing on goes on at once without any notice.
 TEST_F(OnlineEnd, PlayingOnInALeagueLobbyTheOtherLeftShowsTheMissingMemberNotice) {
-    Peer& a = AddPeer("a", true);
-    Peer& b = AddPeer("b", true);
-    Gumo::Online::RoomInfo room{};
-    Gumo::Online::InitRoomRule(&room, 0, 2);
-    Gumo::Online::SwapRoomInfoValues(&room, 1);
-    ASSERT_TRUE(a.m().CreateLobby(room, 1));
-    ASSERT_TRUE(Idle(a));
-    ASSERT_TRUE(b.m().JoinLobby(a.m().GetLobbyId()));
-    ASSERT_TRUE(Idle(b));
-    ASSERT_TRUE(Until([&] { return a.m().tableSize() == 2 && b.m().tableSize() == 2; }));
-    for (Peer* p : {&a, &b}) {
-        p->manager->SetLeagueMode();
-        p->m().StartQueue(1, 0);
-    }
-    ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
-    Gumo::SetupOnlineMatch(Gumo::kPlayLeague, 2, 0);
+    MakeLeagueLobby();
+    Peer& a = *peers_[0];
+    Peer& b = *peers_[1];
     Gumo::Replay::SetSaveDialog(&dialog_);
     OnlineMatch online(a.manager.get());
     a.manager->ReportMatchResult(1, 0, 0);
@@ -277,6 +308,125 @@ TEST_F(OnlineEnd, PlayingOnInALeagueLobbyTheOtherLeftShowsTheMissingMemberNotice
     for (; frames < 4000 && !a.stack().HasError(); ++frames) EXPECT_FALSE(Check(online, &item));
     EXPECT_EQ(frames, static_cast<int>(Gumo::Online::EndMenuNotice::kMissingFrames)) << "a lost connection after 3600 frames";
     EXPECT_EQ(dialog_.opened, 1);
+}
+
+// Both players play on after a counted league match: each finish starts a new queue in the lobby,
+// and the rematch counts as a new league match only once both have started it. The one who plays
+// on first waits for the other's new queue: the other's old queue (suspended under net play) does
+// not answer for it.
+TEST_F(OnlineEnd, BothPlayingOnInALeagueLobbyStartANewCountedLeagueMatch) {
+    MakeLeagueLobby();
+    Peer& a = *peers_[0];
+    Peer& b = *peers_[1];
+    OnlineMatch onlineA(a.manager.get());
+    OnlineMatch onlineB(b.manager.get());
+    const uint16_t rateAtJoin = Gumo::GetLeagueRecord()->rate;
+    EndLeagueMatch();
+    EXPECT_FALSE(Marked()) << "the result cleared the mark";
+    // Each result republishes the player's record in the lobby: the rematch's stake and rates
+    // start from the records as the result left them.
+    ASSERT_NE(ratesAfterResult_[0], rateAtJoin);
+    Gumo::Online::MemberInfo seen{};
+    EXPECT_TRUE(Until([&] { return b.m().GetMemberInfo(0, &seen) && seen.rate == ratesAfterResult_[0]; }))
+        << "b sees a's rate " << seen.rate << " for " << ratesAfterResult_[0];
+    uint32_t followA = OnlineMatch::kKeepFollowUpScene, followB = OnlineMatch::kKeepFollowUpScene;
+    ASSERT_TRUE(Finish(onlineA, Gumo::Main::kDecisionRematch, true, &followA));
+    for (int i = 0; i < 200; ++i) {
+        Frame();
+        ASSERT_FALSE(a.m().IsQueueStarted()) << "b has not played on yet (frame " << i << ")";
+    }
+    EXPECT_FALSE(a.m().IsLeagueFlagSet());
+    EXPECT_FALSE(Marked());
+    ASSERT_TRUE(Finish(onlineB, Gumo::Main::kDecisionRematch, true, &followB));
+    ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
+    EXPECT_TRUE(Marked()) << "a new league match is under way";
+    EXPECT_EQ(followA, OnlineMatch::kKeepFollowUpScene) << "the match scene again";
+    EXPECT_EQ(followB, OnlineMatch::kKeepFollowUpScene);
+    // The new queues run in step: the first seed barrier of the new match passes on both.
+    bool passedA = false, passedB = false;
+    ASSERT_TRUE(Until([&] {
+        passedA = passedA || a.m().Barrier(16);
+        passedB = passedB || b.m().Barrier(16);
+        return passedA && passedB;
+    }));
+    EXPECT_FALSE(a.stack().HasError());
+    EXPECT_FALSE(b.stack().HasError());
+}
+
+// One player plays on while the other leaves the lobby: the rematch never started, so the stay
+// ends as a lost connection and nobody is credited a second win for the departure.
+TEST_F(OnlineEnd, PlayingOnWhileTheOtherLeavesCreditsNoSecondWin) {
+    MakeLeagueLobby();
+    Peer& a = *peers_[0];
+    Peer& b = *peers_[1];
+    OnlineMatch onlineA(a.manager.get());
+    OnlineMatch onlineB(b.manager.get());
+    EndLeagueMatch();
+    const Gumo::LeagueRecord before = *Gumo::GetLeagueRecord();
+    const uint16_t flagsBefore = Gumo::GetPlayerSetting(a.m().GetOwnIndex())->flags;
+    uint32_t followA = OnlineMatch::kKeepFollowUpScene, followB = OnlineMatch::kKeepFollowUpScene;
+    ASSERT_TRUE(Finish(onlineA, Gumo::Main::kDecisionRematch, true, &followA));
+    for (int i = 0; i < 30; ++i) Frame();
+    ASSERT_TRUE(Finish(onlineB, Gumo::Main::kDecisionLeave, false, &followB));
+    EXPECT_EQ(followB, static_cast<uint32_t>(gumo::kSceneNetworkTop)) << "the loser goes to the network top menu";
+    ASSERT_TRUE(Until([&] { return a.stack().HasError(); })) << "the stay ends as a lost connection";
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_FALSE(a.m().IsLeagueFlagSet());
+    EXPECT_FALSE(Marked());
+    EXPECT_EQ(Gumo::GetLeagueRecord()->rate, before.rate) << "no 32-point credit";
+    EXPECT_EQ(Gumo::GetLeagueRecord()->leagueCount, before.leagueCount);
+    EXPECT_EQ(Gumo::GetPlayerSetting(a.m().GetOwnIndex())->flags, flagsBefore) << "no win flag";
+}
+
+// A league queue that meets no other member never counts: no mark, no league flag, and a lost
+// connection afterwards credits nothing. A rematch whose other player has already left the lobby
+// starts no queue at all: the stay ends as a lost connection, for the network top menu.
+TEST_F(OnlineEnd, ALeagueQueueAloneNeverCounts) {
+    MakeLeagueLobby();
+    Peer& a = *peers_[0];
+    Peer& b = *peers_[1];
+    OnlineMatch onlineA(a.manager.get());
+    EndLeagueMatch();
+    b.m().LeaveLobby(0);
+    ASSERT_TRUE(Until([&] { return a.m().GetMemberCount() == 1; }));
+    const Gumo::LeagueRecord before = *Gumo::GetLeagueRecord();
+    uint32_t follow = OnlineMatch::kKeepFollowUpScene;
+    ASSERT_TRUE(Finish(onlineA, Gumo::Main::kDecisionRematch, true, &follow));
+    EXPECT_EQ(follow, static_cast<uint32_t>(gumo::kSceneNetworkTop));
+    EXPECT_TRUE(a.stack().HasError());
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_FALSE(a.m().IsQueueStarted());
+    EXPECT_FALSE(Marked());
+    // The queue started by hand in the lobby alone: it starts, but counts for nothing.
+    while (a.stack().HasError()) a.stack().PopError();
+    a.m().StartQueue(1, 0);
+    ASSERT_TRUE(Until([&] { return a.m().IsQueueStarted() && !a.m().IsBusy(); }));
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_FALSE(a.m().IsLeagueFlagSet());
+    EXPECT_FALSE(Marked());
+    a.manager->HandleConnectionLost();
+    EXPECT_EQ(Gumo::GetLeagueRecord()->rate, before.rate) << "no win without an opponent";
+    EXPECT_EQ(Gumo::GetLeagueRecord()->abandonCounter, before.abandonCounter);
+}
+
+// One player plays on while the other neither plays on nor leaves: the new match's wait for the
+// other's queue ends after 3600 frames as a lost connection, crediting nobody.
+TEST_F(OnlineEnd, ARematchTheOtherNeverStartsEndsInTime) {
+    MakeLeagueLobby();
+    Peer& a = *peers_[0];
+    OnlineMatch onlineA(a.manager.get());
+    EndLeagueMatch();
+    const Gumo::LeagueRecord before = *Gumo::GetLeagueRecord();
+    uint32_t follow = OnlineMatch::kKeepFollowUpScene;
+    ASSERT_TRUE(Finish(onlineA, Gumo::Main::kDecisionRematch, true, &follow));
+    int frames = 0;
+    for (; frames < 4000 && !a.stack().HasError(); ++frames) {
+        onlineA.Execute();  // the match scene's frame
+        Frame();
+    }
+    EXPECT_EQ(frames, static_cast<int>(Gumo::Online::EndMenuNotice::kMissingFrames));
+    EXPECT_FALSE(Marked());
+    EXPECT_EQ(Gumo::GetLeagueRecord()->rate, before.rate);
 }
 
 }  // namespace

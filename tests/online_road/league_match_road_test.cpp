@@ -32,9 +32,11 @@ fs::path FreshDir(const std::string& name) {
 // To the league search (as the lobby meeting test), one decide on the waiting room's ready button;
 // once the match starts, a decide every 90 frames (character select, the pre-game settings, the end
 // menu, the error screen). The loser soft-drops its pieces (Down, every 4 frames) once the match
-// runs, so the first round ends soon. The decides go on long enough for a winner that chooses to
-// play on after the loser has left: it waits 3600 frames under the missing-member notice before the
-// connection counts as lost.
+// runs, so the first round ends soon; its cursor moves off "play on" in the end menu and it leaves.
+// The winner plays on: while the loser is still in the lobby that starts the league rematch, whose
+// wait ends as a lost connection once the loser leaves (no second win: the boards below hold one
+// result each); after the loser has left it waits 3600 frames under the missing-member notice
+// before the connection counts as lost. The decides go on long enough for either.
 std::vector<KeyStep> LeagueRoad(bool loser) {
     std::vector<KeyStep> k = RoadToTopMenu();
     for (int frame : {180, 300, 380}) k.push_back({frame, "Return"});

@@ -355,7 +355,8 @@ bool Base::UpdateMenu() {
       ResetPlayerFlags();
       [[fallthrough]];
     case kItemResume:
-      if (online_->IsInternetRoom()) {
+      // A counted league match plays on as a rematch in the same lobby, as a room plays again.
+      if (online_->IsInternetRoom() || (PlayKind() == kPlayLeague && online_->IsLeagueFlagSet())) {
         stayInLobby_ = 1;
         SetDecision(kDecisionRematch);
       } else {

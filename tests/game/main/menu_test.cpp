@@ -205,6 +205,33 @@ TEST_F(Menus, DecisionsPickTheFollowUpScene) {
   }
 }
 
+// After a counted league match "play on" is a rematch in the lobby: the match ends through the
+// online finish with the rematch decision and the stay in the lobby, for the same scene again
+// (the finish starts the league's new match); it does not play on in this scene.
+TEST_F(Menus, PlayingOnAfterACountedLeagueMatchIsARematchInTheLobby) {
+  struct LeagueSteps final : OfflineSteps {
+    bool IsActive() const override { return true; }
+    bool IsLeagueFlagSet() const override { return true; }
+    bool FinishOnlineMatch(Base& m) override {
+      finished.push_back(m.GetDecision());
+      stay = m.IsStayInLobby();
+      return true;
+    }
+    std::vector<u32> finished;
+    bool stay = false;
+  } steps;
+  SetupVersus();
+  GetGameSetting()->playKind = kPlayLeague;
+  services.online = &steps;
+  presentation.menu.PlanItem(kItemContinue);
+  HeadlessMatch& m = Start({{1}, {1}}, 2, 1);
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(presentation.menu.GetOpenKind(), static_cast<u32>(kEndLeagueSetOver));
+  EXPECT_EQ(steps.finished, std::vector<u32>{kDecisionRematch});
+  EXPECT_TRUE(steps.stay);
+  EXPECT_EQ(m.GetFollowUpScene(), gumo::SceneSwitcher::GetCurrentScene());
+}
+
 TEST_F(Menus, DemoLeavesToTitleAfterAButtonAndToLogoAfterTheTimer) {
   for (const bool press : {true, false}) {
     SCOPED_TRACE(press);
