@@ -267,12 +267,21 @@ Holders MeasureHolders() {
 }
 
 // Peak resident memory per scene on the road a player meets first: boot, title, and (after the
-// title's idle time) the attract demo's match, 3000 frames in all. Each scene's peak is taken
-// while it runs (the kernel's peak is reset at every scene change), so a scene that keeps what
-// an earlier one loaded shows it. Counters: "<scene number>_<name>_MiB" per scene and "peak_MiB"
-// over the whole road; the limit is 256 MiB in any scene. The software GL driver starts one
-// rasteriser thread per processor the process may use (LP_NUM_THREADS sets the count), and the
-// match's peak moves with it and with the machine's load: from run to run by some 10 MiB.
+// title's idle time) the attract demo's match, 3000 frames in all, in the game's own headless
+// set-up (one EGL context, the frame's 1920x1080 target, here shown on a 1280x720 back buffer).
+// Each scene's peak is taken while it runs (the kernel's peak is reset at every scene change), so
+// a scene that keeps what an earlier one loaded shows it. Counters: "<scene number>_<name>_MiB"
+// per scene and "peak_MiB" over the whole road; the limit is 256 MiB in any scene.
+//
+// The virtual clock never sleeps, so the program runs as far ahead of the software rasteriser as
+// the device lets it. The device's headless present waits for the frame before it, as a window's
+// swap does, so here as in the game at most two frames are in flight and the figure is the game's
+// own at the same point (both 213-224 MiB in the match). When a headless present only flushed,
+// the driver queued frame after frame with their binned commands whenever the program ran ahead,
+// which this case always did: it reported 227-269 MiB, the more the busier the machine, while the
+// game, whose clock sleeps when it is early, mostly kept up. The driver starts one rasteriser
+// thread per processor the process may use (LP_NUM_THREADS sets the count); the match's peak
+// moves by a few MiB from run to run.
 void BM_BootToDemoMatch_PeakMemory(benchmark::State& state) {
     Program& program = TheProgram();
     if (!program.ok) {

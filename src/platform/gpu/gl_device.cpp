@@ -733,8 +733,24 @@ class GlDevice final : public Device {
       }
       SDL_GL_SwapWindow(window_);
     } else {
+      // Headless, a flush alone hands the frame over: whenever the program ran ahead of the
+      // software rasteriser, the driver queued frame after frame with all their binned commands
+      // (some 40 MiB in a match). Like a window's swap chain, at most the previous frame may
+      // still be drawing while the next one is built.
+      GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
       glFlush();
+      WaitFrameFence();
+      frameFence_ = fence;
     }
+  }
+
+  // Waits until the frame whose fence is kept has been drawn, and lets the fence go. A driver
+  // that has not finished it within the time-out is not waited for longer: the frame goes on.
+  void WaitFrameFence() {
+    if (!frameFence_) return;
+    glClientWaitSync(frameFence_, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameFenceTimeoutNs);
+    glDeleteSync(frameFence_);
+    frameFence_ = nullptr;
   }
 
   bool ReadPixels(const Rect& r, std::vector<uint8_t>* out) override {
@@ -970,6 +986,7 @@ class GlDevice final : public Device {
     if (headlessFbo_) glDeleteFramebuffers(1, &headlessFbo_);
     if (headlessColor_) glDeleteRenderbuffers(1, &headlessColor_);
     if (headlessDepth_) glDeleteRenderbuffers(1, &headlessDepth_);
+    WaitFrameFence();
     if (sdlCtx_) {
       SDL_GL_MakeCurrent(window_, nullptr);
       SDL_GL_DeleteContext(sdlCtx_);
@@ -992,6 +1009,9 @@ class GlDevice final : public Device {
   EGLContext eglCtx_ = nullptr;
   int headlessW_ = 0, headlessH_ = 0;
   GLuint headlessFbo_ = 0, headlessColor_ = 0, headlessDepth_ = 0;
+  // Headless: the fence after the last presented frame (see Present).
+  GLsync frameFence_ = nullptr;
+  static constexpr GLuint64 kFrameFenceTimeoutNs = 5'000'000'000ull;
   int swapInterval_ = -1;
   std::array<ProgramGl, 3> programs_{};
   std::array<ProgramGl, 2> basicVariants_{};
