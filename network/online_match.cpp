@@ -276,7 +276,7 @@ bool OnlineMatch::FinishOnlineMatch(Base& match) {
 bool OnlineMatch::FinishMatch(uint32_t decision, bool stayInLobby, uint32_t* followUpScene) {
     NetworkManager* m = manager();
     if (m == nullptr || m->IsBusy()) return m == nullptr;
-    if (Gumo::GetGameSetting()->playKind != Gumo::kPlayLeague) return true;
+    if (Gumo::GetGameSetting()->playKind != Gumo::kPlayLeague) return FinishRoomMatch(decision);
     if (!m->IsMatchingIdle()) return false;
     BaseMatching* matching = m->GetMatching();
     if (!stayInLobby && matching->IsInLobby()) {
@@ -312,6 +312,20 @@ bool OnlineMatch::FinishMatch(uint32_t decision, bool stayInLobby, uint32_t* fol
         *followUpScene = gumo::kSceneNetworkTop;
     }
     return true;
+}
+
+// The room's next start begins a new queue on every member, and a start is refused on a queue
+// still running; the match's queue (suspended since net play took over, resumed as the match scene
+// ends) would be left to the next match, which would then meet nobody in its seed exchange, or
+// meet the old match's entries. Back to the room, the queue therefore ends here, as it does before
+// a league rematch. A room's rematch keeps it running: the next match scene meets through it.
+bool OnlineMatch::FinishRoomMatch(uint32_t decision) {
+    if (decision != Gumo::Main::kDecisionMenuScreen28 || !IsInternetRoom()) return true;
+    BaseMatching* matching = manager()->GetMatching();
+    const MatchingMessageQueue* q = matching != nullptr ? matching->queue() : nullptr;
+    if (q == nullptr || q->state() == MatchingMessageQueue::kIdle) return true;
+    if (q->state() != MatchingMessageQueue::kStopping) matching->StopQueue();
+    return false;
 }
 
 void OnlineMatch::StopNetwork() {

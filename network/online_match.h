@@ -127,6 +127,8 @@ private:
     void AnnounceChoice(uint32_t item);
     // Once a frame: a queue whose handshake waits too long for the other members.
     void WatchQueueStart();
+    // The end of a room match on the way back to the room: false until the match's queue stopped.
+    bool FinishRoomMatch(uint32_t decision);
 
     // The message queue as the persons' wireless input reads it.
     class InputQueue final : public Gumo::Input::MatchingQueue {

@@ -11,6 +11,7 @@
 #include "src/game/match/league_record.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/replay/save_flow.h"
+#include "src/system/core/bytes.h"
 #include "src/system/core/scene.h"
 #include "tests/network/matching_fixture.h"
 
@@ -202,6 +203,80 @@ TEST_F(OnlineEnd, EveryMemberPlayingAgainGetsTheRematch) {
         for (int i = 0; i < 5; ++i) Frame();
     }
     EXPECT_FALSE(a.stack().HasError());
+}
+
+// The room's next start after a match that ended back in the room (straight away, or after a
+// rematch played through net play) gives both members a queue that meets again: the new match's
+// seed exchange passes on both with the same seed, as the first match's did.
+TEST_F(OnlineEnd, EachStartFromTheRoomMeetsInTheSeedExchange) {
+    PlayRoomMatch(2);
+    Peer& a = *peers_[0];
+    Peer& b = *peers_[1];
+    Gumo::SetupOnlineMatch(Gumo::kPlayRoom, 2, 0);
+    // A match scene's seed exchange through the queue, the seed each member reads as it passes
+    // (the last member's); empty unless both pass.
+    auto exchangeSeeds = [&](uint16_t seedA, uint16_t seedB) {
+        std::vector<uint32_t> seeds;
+        OnlineMatch onlineA(a.manager.get()), onlineB(b.manager.get());
+        // Offered once the queue has started, as the match retries it each frame.
+        bool offeredA = false, offeredB = false;
+        if (!Until([&] {
+                offeredA = offeredA || onlineA.DistributeSeed(seedA);
+                offeredB = offeredB || onlineB.DistributeSeed(seedB);
+                return offeredA && offeredB;
+            }))
+            return seeds;
+        bool passed[2] = {false, false};
+        uint32_t seen[2] = {0, 0};
+        for (int i = 0; i < 300 && !(passed[0] && passed[1]); ++i) {
+            for (int n = 0; n < 2; ++n) {
+                if (passed[n]) continue;
+                const uint8_t* e = peers_[n]->m().GetMemberEntry(1);
+                const uint32_t before = e != nullptr ? bytes::Le32(e + 4) : 0;
+                if ((n == 0 ? onlineA : onlineB).SyncSeeds()) {
+                    passed[n] = true;
+                    seen[n] = before;
+                }
+            }
+            Frame();
+        }
+        if (passed[0] && passed[1]) seeds = {seen[0], seen[1]};
+        return seeds;
+    };
+    // Net play takes over (suspending the queue), the match ends with a result and the decision,
+    // and the match scene's net play ends (resuming the queue) a scene change later.
+    auto endMatch = [&](uint32_t decision) {
+        for (Peer* p : {&a, &b}) p->m().SuspendQueue();
+        for (Peer* p : {&a, &b}) p->manager->ReportMatchResult(1, 0, 0);
+        ASSERT_TRUE(Idle(a));
+        ASSERT_TRUE(Idle(b));
+        for (Peer* p : {&a, &b}) {
+            OnlineMatch online(p->manager.get());
+            uint32_t followUp = OnlineMatch::kKeepFollowUpScene;
+            ASSERT_TRUE(Finish(online, decision, true, &followUp));
+        }
+        for (Peer* p : {&a, &b}) p->m().ResumeQueue();
+        for (int i = 0; i < 10; ++i) Frame();
+    };
+    // Back in the room, which suspends the queue while it waits, the owner's start reaches the
+    // room's queue start on both members.
+    auto startFromTheRoom = [&] {
+        for (Peer* p : {&a, &b}) p->m().SuspendQueue();
+        for (Peer* p : {&a, &b}) p->m().StartQueue(1, 0);
+        ASSERT_TRUE(Idle(a));
+        ASSERT_TRUE(Idle(b));
+    };
+    ASSERT_EQ(exchangeSeeds(11, 22), (std::vector<uint32_t>{22, 22})) << "the first match";
+    endMatch(Gumo::Main::kDecisionMenuScreen28);
+    startFromTheRoom();
+    EXPECT_EQ(exchangeSeeds(33, 44), (std::vector<uint32_t>{44, 44})) << "a second start after back to the room";
+    endMatch(Gumo::Main::kDecisionRematch);
+    EXPECT_EQ(exchangeSeeds(55, 66), (std::vector<uint32_t>{66, 66})) << "the rematch";
+    endMatch(Gumo::Main::kDecisionMenuScreen28);
+    startFromTheRoom();
+    EXPECT_EQ(exchangeSeeds(77, 88), (std::vector<uint32_t>{88, 88})) << "a start after a rematch and back to the room";
+    EXPECT_FALSE(a.stack().HasError());
+    EXPECT_FALSE(b.stack().HasError());
 }
 
 // Play again while another member goes back to the room: back to the room, after the left notice.
