@@ -219,6 +219,18 @@ protected:
         const MainMenuSeq* s = MainMenuSeq::Get();
         return s != nullptr && s->GetStackCount() > 0 ? s->GetStackEntry(s->GetStackCount() - 1) : 0;
     }
+    // A click where the pointer is (the input layer reports it as decide too), then frames until
+    // done() holds, at most `frames` of them.
+    template <class Done>
+    void ClickUntil(int frames, Done done) {
+        input.mouseClick = true;
+        input.Press(kButtonA);
+        for (int i = 0; i < frames && !done(); ++i) {
+            Frame();
+            input.Release(kButtonA);
+            input.PressKeptButtons();
+        }
+    }
     bool IsWaiting() const {
         const MainMenuSeq* s = MainMenuSeq::Get();
         const auto* t = s != nullptr ? dynamic_cast<const CommonMenuTWTask*>(s->GetCurrentScreen()) : nullptr;
@@ -316,13 +328,7 @@ TEST_F(AcademyMenuRoads, FooterHintsAnswerAClick) {
         input.pointerX = c.x;
         input.pointerY = c.y;
         Frame();  // the pointer comes to rest over the hint
-        input.mouseClick = true;
-        input.Press(kButtonA);
-        for (int i = 0; i < 60 && Top() != c.top; ++i) {
-            Frame();
-            input.Release(kButtonA);
-            input.PressKeptButtons();
-        }
+        ClickUntil(60, [&] { return Top() == c.top; });
         EXPECT_EQ(Top(), c.top);
         input = testing::ScriptedInput{};
         TaskManager::Term();
@@ -534,14 +540,7 @@ TEST_F(DrillMenu, FooterHintsAnswerAClick) {
         input.pointerX = c.x;
         input.pointerY = 1040;
         Frame();  // the pointer comes to rest over the hint
-        input.mouseClick = true;
-        input.Press(kButtonA);
-        for (int i = 0; i < 40; ++i) {
-            Frame();
-            input.Release(kButtonA);
-            input.PressKeptButtons();
-            if (Top() != kScreenLessonTry) break;
-        }
+        ClickUntil(40, [&] { return Top() != kScreenLessonTry; });
         EXPECT_EQ(Top(), c.top);
         if (c.top == kScreenLessonTry) { EXPECT_EQ(View().tabMode, c.tabModeAfter); }
         input = testing::ScriptedInput{};
@@ -593,14 +592,8 @@ TEST_F(DrillMenu, ClicksOnCellsArrowsAndTabsAnswerThere) {
         input.mouse = true;
         input.pointerX = c.x;
         input.pointerY = c.y;
-        input.mouseClick = true;  // moved there and clicked in one frame
-        input.Press(kButtonA);
-        for (int i = 0; i < 40; ++i) {
-            Frame();
-            input.Release(kButtonA);
-            input.PressKeptButtons();
-            if (Top() != kScreenLessonTry) break;
-        }
+        // Moved there and clicked in one frame.
+        ClickUntil(40, [&] { return Top() != kScreenLessonTry; });
         EXPECT_EQ(Top(), c.top);
         if (c.top == kScreenLessonTry) {
             const DrillMenuView v = View();
