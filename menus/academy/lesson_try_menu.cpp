@@ -9,8 +9,7 @@
 //   drill_tables.h; cancel, pushing the cursor off the top or bottom row, or pointing at the tabs go
 //   back to tab mode; decide starts the drill).
 // - Starting a drill stores the lesson selection (category 3, the drill's script number, its state
-//   before the attempt) and leaves the menus for the lesson scene (exit 11). A drill whose script
-//   the asset folder lacks is refused (sound 2005).
+//   before the attempt) and leaves the menus for the lesson scene (exit 11).
 // - Coming back from a drill (the return memory's restore flag, its value the script number): the
 //   page of that drill opens in list mode with the cursor on it, showing the state before the
 //   attempt; once the opening motion has ended the new results of the page are revealed with their
@@ -87,7 +86,6 @@ constexpr uint32_t kBgmCue = 1;
 constexpr int32_t kSeDecide = 2001;
 constexpr int32_t kSeBack = 2002;
 constexpr int32_t kSeCursor = 2004;
-constexpr int32_t kSeRefuse = 2005;
 constexpr uint32_t kReturnToDrillsPanel = 3;
 
 enum WaitId : uint32_t {
@@ -233,10 +231,6 @@ public:
                 EnterList(param);
                 refresh_ = true;
             } else {
-                if (!DrillScriptExists(current_)) {
-                    PlaySe(kSeRefuse);
-                    return;
-                }
                 PlayCell(GetCursor(), kMotionPress);
                 WaitMotion(cells_[GetCursor()].Get(), kWaitPress);
             }
@@ -356,12 +350,6 @@ private:
     uint32_t DrillState(uint32_t drill) const {
         return drill < dt::kNormalDrillCount ? progress_.GetDrillState(drill, false)
                                              : progress_.GetDrillState(drill - dt::kNormalDrillCount, true);
-    }
-
-    static bool DrillScriptExists(uint32_t drill) {
-        char path[48];
-        std::snprintf(path, sizeof path, "script/lesson/try/try%05u.pss", dt::ScriptNumber(drill));
-        return file::GetFileSize(path, 0) > 0;
     }
 
     // One set of 35 cells and stamps serves every page: the scene's "try_list" and "stamp" layers

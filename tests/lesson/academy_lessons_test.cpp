@@ -28,6 +28,7 @@
 #include "src/game/rules/player/player.h"
 #include "src/platform/input/input_backend.h"
 #include "src/system/core/scene.h"
+#include "src/system/file/file.h"
 #include "src/system/input/input.h"
 #include "tests/system/save/save_fixture.h"
 
@@ -258,7 +259,11 @@ TEST_F(AcademyLessons, LessonsThatCannotBePlayedEndWithTheirMessage) {
   for (const Case& c : {Case{7, 0, "lesson 7:0 does not exist"}, Case{3, 10050, "lesson 3:10050 does not exist"},
                         Case{3, 199, "the lesson file script/lesson/try/try00199.pss cannot be read"}}) {
     SCOPED_TRACE(c.message);
+    // Every drill is written: the missing script is one of an asset folder that has none.
+    const std::string root = gumo::file::GetAssetRoot();
+    if (c.number == 199) gumo::file::SetAssetRoot(root + "/no-such-folder");
     Play(c.category, c.number);
+    gumo::file::SetAssetRoot(root);
     GumoAcademy* a = GumoAcademy::Get();
     EXPECT_EQ(a->GetErrorMessage(), c.message);
     EXPECT_TRUE(a->IsExitRequested()) << "the message was confirmed";

@@ -2,11 +2,11 @@
 // - assets/lesson/gumoNN.pss become the lesson scripts "script/lesson/gumoNN.pss" of the three
 //   lesson categories; assets/lesson/lesson_gumo.txt their message table (group 3 the lesson
 //   titles) and assets/lesson/lesson.txt the academy menu's.
-// - assets/lesson/drills.txt lists the drills that are written: their scripts
-//   assets/lesson/try/tryNNNNN.pss become "script/lesson/try/tryNNNNN.pss", and the drill table
-//   "vosk/text/lesson/lesson_try" gets 250 names (group 0), messages (group 1) and conditions
-//   (group 2), by drill index (normal drills 0-199, hard drills 200-249); drills that are not
-//   written are named and marked as not ready.
+// - assets/lesson/drills.txt (written by gumo-drillgen, tools/drillgen) lists all 250 drills: their
+//   scripts assets/lesson/try/tryNNNNN.pss become "script/lesson/try/tryNNNNN.pss", and the drill
+//   table "vosk/text/lesson/lesson_try" gets 250 names (group 0), messages (group 1) and conditions
+//   (group 2), by drill index (normal drills 0-199, hard drills 200-249), in English and (the keys
+//   with "_ja") in Japanese. A drill missing from the list is an error.
 // Every script is read back through the game's script reader and passed by the script checker.
 #include <cstdio>
 #include <sstream>
@@ -54,24 +54,13 @@ bool Message(GenContext& ctx, const std::string& line, int lineNumber, std::u16s
     return true;
 }
 
-std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
 bool WriteDrills(GenContext& ctx) {
     std::string list;
     if (!ctx.ReadSource("lesson/drills.txt", &list)) return false;
-    std::vector<std::vector<std::u16string>> groups(3, std::vector<std::u16string>(kDrills));
+    // [language][group][drill]: 0 English, 1 Japanese.
+    std::vector<std::vector<std::vector<std::u16string>>> groups(
+        2, std::vector<std::vector<std::u16string>>(3, std::vector<std::u16string>(kDrills)));
     std::vector<bool> written(kDrills, false);
-    for (int d = 0; d < kDrills; ++d) {
-        char name[48];
-        if (d < kNormalDrills) {
-            std::snprintf(name, sizeof name, "Drill %03d", d + 1);
-        } else {
-            std::snprintf(name, sizeof name, "Hard drill %03d", d - kNormalDrills + 1);
-        }
-        groups[0][d] = Ascii(name);
-        groups[1][d] = Ascii("This drill is not ready yet.");
-        groups[2][d] = Ascii("Not ready yet: this drill has no problem yet.");
-    }
     std::istringstream in(list);
     std::string line;
     int drill = -1, n = 0;
@@ -92,22 +81,33 @@ bool WriteDrills(GenContext& ctx) {
             written[drill] = true;
             continue;
         }
-        const int group = key == "name" ? 0 : key == "message" ? 1 : key == "condition" ? 2 : -1;
+        const bool ja = key.size() > 3 && key.compare(key.size() - 3, 3, "_ja") == 0;
+        const std::string base = ja ? key.substr(0, key.size() - 3) : key;
+        const int group = base == "name" ? 0 : base == "message" ? 1 : base == "condition" ? 2 : -1;
         if (group < 0 || drill < 0) {
             ctx.Error("lesson/drills.txt line " + std::to_string(n) + ": unexpected \"" + key + "\"");
             return false;
         }
-        if (!Message(ctx, rest, n, &groups[group][drill])) return false;
+        if (!Message(ctx, rest, n, &groups[ja ? 1 : 0][group][drill])) return false;
     }
     for (int d = 0; d < kDrills; ++d) {
-        if (!written[d]) continue;
+        if (!written[d]) {
+            ctx.Error("lesson/drills.txt: drill index " + std::to_string(d) + " is missing");
+            return false;
+        }
+        for (int g = 0; g < 3; ++g) {
+            if (groups[0][g][d].empty()) {
+                ctx.Error("lesson/drills.txt: drill index " + std::to_string(d) + " lacks a text");
+                return false;
+            }
+            if (groups[1][g][d].empty()) groups[1][g][d] = groups[0][g][d];
+        }
         char file[32];
         std::snprintf(file, sizeof file, "try%05d.pss", d < kNormalDrills ? d : kHardBase + d - kNormalDrills);
         if (!WriteScript(ctx, std::string("lesson/try/") + file, std::string("script/lesson/try/") + file)) return false;
     }
-    const std::vector<uint8_t> table = gumo::message::WriteMtx(groups);
-    return ctx.WriteFile("vosk/text/lesson/lesson_tryJapanese.mtx", table) &&
-           ctx.WriteFile("vosk/text/lesson/lesson_tryEnglish.mtx", table);
+    return ctx.WriteFile("vosk/text/lesson/lesson_tryJapanese.mtx", gumo::message::WriteMtx(groups[1])) &&
+           ctx.WriteFile("vosk/text/lesson/lesson_tryEnglish.mtx", gumo::message::WriteMtx(groups[0]));
 }
 
 gumo::assetgen::GenStepRegistrar reg("lesson", 120, [](GenContext& ctx) {

@@ -472,8 +472,7 @@ TEST_F(DrillMenu, HardPagesReachableBeforeTheAnnouncement) {
     EXPECT_FALSE(Gumo::Lesson::LessonProgress().IsHardDrillsAnnounced());
 }
 
-// Decide starts a written drill (the selection takes its number and state), refuses one that is
-// not written; cancel in tab mode goes back with the restore flag and the drills panel.
+// Decide starts a drill (the selection takes its number and state); every drill is written.
 TEST_F(DrillMenu, StartsWrittenDrillsAndGoesBack) {
     std::memset(Gumo::GetDrillStateArray(), 0, 256);
     Gumo::GetDrillStateArray()[0] = 0x20;  // drill 1 (display 2): failed
@@ -486,9 +485,6 @@ TEST_F(DrillMenu, StartsWrittenDrillsAndGoesBack) {
         Settle(8);
     }
     EXPECT_EQ(View().drill, 4u);
-    Press(kButtonA);  // drill 5 has no problem yet
-    Settle(20);
-    EXPECT_EQ(Top(), kScreenLessonTry);
     for (int i = 0; i < 3; ++i) {
         Press(kButtonLeft);
         Settle(8);
@@ -551,7 +547,7 @@ TEST_F(DrillMenu, FooterHintsAnswerAClick) {
 
 // A click on a cell, a page arrow or the tab bar answers there, not first as decide of the old
 // cursor (the input layer also reports the click as decide), also when the pointer moved there in
-// the same frame: from the list on drill 1 (written), or from the tabs.
+// the same frame: from the list on drill 1, or from the tabs.
 struct DrillAreaClick {
     const char* what;
     bool list;      // the cursor in the list on the first cell first
@@ -564,7 +560,7 @@ struct DrillAreaClick {
 };
 
 const DrillAreaClick kDrillAreaClicks[] = {
-    {"list: a cell whose drill is not written", true, 629, 401, kScreenLessonTry, false, 0, 4, 0},
+    {"list: the fifth cell", true, 629, 401, kScreenExitToLessons, false, 0, 4, 4},
     {"list: a written cell", true, 400, 401, kScreenExitToLessons, false, 0, 2, 2},
     {"list: the right arrow", true, 930, 295, kScreenLessonTry, true, 1, 0, 0},
     {"list: the tab bar", true, 384, 284, kScreenLessonTry, true, 0, 0, 0},
