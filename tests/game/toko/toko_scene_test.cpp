@@ -22,9 +22,12 @@
 #include "src/game/toko/challenge_result.h"
 #include "src/game/toko/ranking_list.h"
 #include "src/game/toko/ranking_result.h"
+#include "src/game/toko/save_notice.h"
 #include "src/game/toko/toko_displays.h"
 #include "src/game/toko/toko_loader.h"
 #include "src/game/toko/toko_root.h"
+#include "src/game/replay/save_flow.h"
+#include "src/game/view/replay_save_dialog.h"
 #include "src/graphic/sprite.h"
 #include "src/game/rules/player/input.h"
 #include "src/system/core/random.h"
@@ -162,6 +165,31 @@ TEST_F(TokoSceneTest, AnEqualEndlessRunLeavesTheRecordAndTheSaveAlone) {
   std::vector<u8> game(kGameSaveSize);
   ASSERT_EQ(gumo::save::ReadSaveBlock(0, game.data(), static_cast<u32>(game.size())), gumo::save::kSaveOk);
   EXPECT_EQ(game[kGameEndlessOffset + 16 + 4], 0);
+}
+
+// A new endless record that cannot be written: the match's message dialog tells the player
+// (message 25 of the replay popups) and the sequence waits on the record until the player has
+// closed the notice; the record stays in memory.
+TEST_F(TokoSceneTest, AnEndlessRecordThatCannotBeWrittenIsTold) {
+  ASSERT_TRUE(CreateSaveData());
+  CreateFakeInput();
+  cGumoToko* toko = StartEndless(2);
+  const int wins = PlayEndlessRun(toko, 1);
+  ASSERT_GE(wins, 1);
+  gumo::save::ResetSaveDataReady();  // the writes fail from here on
+  ASSERT_TRUE(RunUntil([&] { return toko->GetState() >= Main::Base::kStateRecordShown; }, 2000));
+  auto* dialog = dynamic_cast<P2P::ReplaySaveDialog*>(Replay::GetSaveDialog());
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return dialog->IsDialogOpen(); }, 120));
+  EXPECT_EQ(dialog->GetMessageNumber(), kNoticeEndlessRecordNotSaved);
+  for (int f = 0; f < 600; ++f) Step();
+  EXPECT_EQ(toko->GetState(), static_cast<u32>(Main::Base::kStateRecordShown)) << "waits for the player";
+  EXPECT_EQ(GetEndlessRecords()[1].defeated, wins);
+  PressKey(kKeyReturn);
+  EXPECT_TRUE(RunUntil([&] { return toko->GetState() >= Main::Base::kStateNextRoundSync; }, 2000))
+      << "state " << toko->GetState();
+  for (const std::string& p : problems)
+    if (p.find("the endless record could not be saved") == std::string::npos) ADD_FAILURE() << p;
 }
 
 // The first opponent slides in with its field bent: the top row 2 cells aside, the rows below
