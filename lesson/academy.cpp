@@ -599,8 +599,10 @@ void GumoAcademy::ExitTutorial() {
   recorded_ = 1;
   LessonSelection selection{category_, static_cast<u16>(number_), 0};
   const bool withGuide = guideDrill_ != 0 && guideRequested_ != 0;
-  if (!progress_.RecordResult(selection, cleared_ != 0, withGuide))
+  if (!progress_.RecordResult(selection, cleared_ != 0, withGuide)) {
     gumo::log::Error("lesson: the result of lesson %u:%u was not saved", category_, number_);
+    LessonProgress::NoteUnsavedResult(IsDrill() ? LessonProgress::kUnsavedDrill : LessonProgress::kUnsavedLesson);
+  }
   if (IsDrill() && cleared_ != 0) {
     if (marks_ != nullptr) marks_->SetVisible(false);
     if (frame_ != nullptr) frame_->SetVisible(false);

@@ -6,8 +6,11 @@
 // - Four panels in a ring (left/right and up/down step round it): the three lesson categories
 //   (beginner, advanced, expert) and the drills. The message window describes the panel under the
 //   cursor. A cleared category shows its check mark: a category cleared since the last visit
-//   (state 1) plays the mark's appearance once, becomes state 2 and the game block is saved when
-//   the screen goes; categories in state 2 show the mark at once.
+//   (state 1) plays the mark's appearance once, becomes state 2 and the game block is saved at
+//   once (again when the screen leaves if that failed; never as the screen is destroyed, which
+//   also happens after the save service has stopped); categories in state 2 show the mark at once.
+// - A failed save is told in the message window until the cursor moves: the check marks, or the
+//   result of the lesson just played (the lesson scene notes it).
 // - Deciding a lesson panel stores the lesson selection (category, number 0) and leaves the menus
 //   for the lesson scene (exit 11); deciding the drills panel opens the drill menu (screen 10).
 //   Both wait for the panel's "press", then every panel leaves ("next_*").
@@ -27,7 +30,8 @@
 //   "check" (and three copies): "loop_on", "in" (the appearance); casts "check", "check_shadow"
 //     follow the panels' anchors "pos_check_beginner", "pos_check_advanced", "pos_check_expert",
 //     "pos_check_try"
-// Texts: "vosk/text/lesson/lessonJapanese.mtx" group 0 (3 drills, 4-6 the lesson categories) in
+// Texts: "vosk/text/lesson/lessonJapanese.mtx" group 0 (3 drills, 4-6 the lesson categories, 7 and
+//   10 the failed saves) in
 //   "vosk/text/lesson/lesson_F0Japanese.narc".
 // Leaves to: exit 11 (the lesson scene), screen 10 (drills), back (37). Writes first: the lesson
 //   selection, the return memory (active, restore flag cleared), the game block (check marks shown).
@@ -77,6 +81,9 @@ constexpr MenuCursorLinkTable kLinkTable = MakeLinkTable(kLinks);
 constexpr const char* kCheckAnchors[kPanels] = {"pos_check_beginner", "pos_check_advanced", "pos_check_expert",
                                                 "pos_check_try"};
 constexpr uint32_t kDescriptions[kPanels] = {4, 5, 6, 3};
+constexpr uint32_t kMessageMarksNotSaved = 7;
+constexpr uint32_t kMessageLessonNotSaved = 10;  // the last lesson's result
+constexpr int32_t kDescribedSaveFailure = 100;  // described_ while that message shows
 
 // The panels' pointer areas (fractions of the screen), as the generated scene lays them out.
 constexpr float kPanelPoints[kPanels][8] = {
@@ -147,13 +154,12 @@ public:
         StartBgm(0);
         SetRichPresenceKind(&presence_, kPresenceAcademy);
         UpdateRichPresence(&presence_);
+        if (LessonProgress::TakeUnsavedResult(LessonProgress::kUnsavedLesson)) TellSaveFailure(kMessageLessonNotSaved);
     }
 
-    ~AcademyMenuScreen() override {
-        StopVoicesAndUnloadVoiceBanks();
-        if (changed_ && LessonProgress::SaveLessonStates() != 0)
-            log::Error("academy: the lesson check marks could not be saved");
-    }
+    // The check marks were written when they were shown (or when the screen left): nothing is
+    // written here, since the screen also goes when the game closes, after the save service.
+    ~AcademyMenuScreen() override { StopVoicesAndUnloadVoiceBanks(); }
 
     void OnInputStart() override { WaitMotionByName(GetScenePlayer(), kMessageLayer, kWaitResults); }
 
@@ -239,6 +245,8 @@ public:
 
     // For tests: the categories whose check mark shows.
     uint32_t GetShownMask() const { return shownMask_; }
+    // For tests: the message window tells that the check marks could not be saved.
+    uint32_t GetSaveFailureShown() const { return described_ == kDescribedSaveFailure ? failureMessage_ : 0; }
 
 private:
     // Back from a lesson or the drill menu: the restore flag names the panel.
@@ -276,6 +284,26 @@ private:
             if (checks_[c]) checks_[c].SetVisible(state != 0);
             if (state != 0) shownMask_ |= 1u << c;
         }
+        SaveCheckMarks();
+    }
+
+    // Writes the acknowledged check marks while the save service runs. A failed write is told in
+    // the message window until the cursor moves and tried again when the screen leaves; a mark
+    // never written shows its appearance again at the next visit.
+    void TellSaveFailure(uint32_t message) {
+        failureMessage_ = message;
+        failureCursor_ = -1;
+        described_ = -1;
+    }
+
+    void SaveCheckMarks() {
+        if (!changed_) return;
+        if (LessonProgress::SaveLessonStates() == 0) {
+            changed_ = false;
+            return;
+        }
+        log::Error("academy: the lesson check marks could not be saved");
+        TellSaveFailure(kMessageMarksNotSaved);
     }
 
     // The check marks follow their panels' anchors (the panels move while they enter and leave).
@@ -298,6 +326,19 @@ private:
         const TideWalk::Layer* window = FindLayer(GetScenePlayer(), kMessageLayer);
         const bool moving = window != nullptr && !window->IsAnimationEnded() && !window->IsLooping();
         const int32_t cursor = GetCursor();
+        if (failureMessage_ != 0) {
+            if (failureCursor_ < 0) failureCursor_ = cursor;
+            if (cursor == failureCursor_) {
+                if (described_ == kDescribedSaveFailure && !moving) return;
+                described_ = kDescribedSaveFailure;
+                ShowMessageAtCast(description_,
+                                  ReadCastTextValues(GetScenePlayer()->GetLayer(kMessageLayer).GetCast(kMessageCast)), 0,
+                                  failureMessage_, kTextDrawLayer);
+                return;
+            }
+            failureMessage_ = 0;
+            failureCursor_ = -1;
+        }
         if (cursor == described_ && !moving) return;
         described_ = cursor;
         if (cursor < 0 || cursor >= kPanels) return;
@@ -324,6 +365,7 @@ private:
     }
 
     void GoToPending() {
+        SaveCheckMarks();
         if (pending_ == kScreenBack) {
             BackMenu();
             return;
@@ -342,11 +384,18 @@ private:
     uint32_t pending_ = kScreenAcademyMenu;
     uint32_t shownMask_ = 0;
     int32_t described_ = -1;
-    bool changed_ = false;
+    int32_t failureCursor_ = -1;  // the cursor while the failed save is told
+    uint32_t failureMessage_ = 0;  // the failed save the message window tells (0: none)
+    bool changed_ = false;        // check marks acknowledged and not yet written
     bool resultsShown_ = false;
 };
 
 }  // namespace
+
+uint32_t ReadAcademySaveFailure(const void* task) {
+    const auto* menu = dynamic_cast<const AcademyMenuScreen*>(static_cast<const TaskBase*>(task));
+    return menu != nullptr ? menu->GetSaveFailureShown() : 0;
+}
 
 MainMenuBaseTask* CreateAcademyMenuScreen(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB) {
     return new AcademyMenuScreen(sequencer, messagesA, messagesB);

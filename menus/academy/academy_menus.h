@@ -26,7 +26,11 @@ struct DrillMenuView {
     bool tabMode = true;
     bool hardAvailable = false;
     uint32_t resultStage = 3;  // 3 idle, 0 reveal, 1 hard-drill check, 2 announcement
+    uint32_t saveFailure = 0;  // the failed save told in the info panel (academy table id; 0 none)
 };
+// The failed save the academy menu's message window tells (academy table id; 0 none or another
+// task).
+uint32_t ReadAcademySaveFailure(const void* task);
 bool ReadDrillMenu(const void* task, DrillMenuView* out);
 
 }  // namespace gumo::menu

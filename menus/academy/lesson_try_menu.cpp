@@ -35,7 +35,10 @@
 //   "try_list_shadow1", "try_list_num"); stamps: "stamp" and 34 copies ("OK_in", "OK_loop",
 //   "NG_in", "NG_loop", "NG2OK_in", "guide2OK_in" waited with kWaitStamp; casts "pos", "img_guide")
 // Texts: "vosk/text/lesson/lesson_tryJapanese.mtx" (group 0 names, group 2 conditions, by drill
-//   index) in "vosk/text/lesson/lesson_try_F0Japanese.narc".
+//   index) in "vosk/text/lesson/lesson_try_F0Japanese.narc"; a failed save (the drill results, the
+//   hard drills' announcement, the result of the drill just played) is told in place of the
+//   conditions until the cursor leaves that drill, from "vosk/text/lesson/lessonJapanese.mtx"
+//   group 0 (8, 9, 11).
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -71,6 +74,11 @@ constexpr uint8_t kDrawLayer = 80;
 constexpr uint8_t kTextDrawLayer = 20;
 constexpr const char* kFont = "vosk/text/lesson/lesson_try_F0Japanese.narc";
 constexpr const char* kTable = "vosk/text/lesson/lesson_tryJapanese.mtx";
+constexpr const char* kNoticeFont = "vosk/text/lesson/lesson_F0Japanese.narc";
+constexpr const char* kNoticeTable = "vosk/text/lesson/lessonJapanese.mtx";
+constexpr uint32_t kMessageResultsNotSaved = 8;
+constexpr uint32_t kMessageAnnouncementNotSaved = 9;
+constexpr uint32_t kMessageDrillNotSaved = 11;
 constexpr const char* kPanel = "try_panel";
 constexpr const char* kInfo = "info_panel";
 constexpr const char* kSubIndex = "sub_index_panel0";
@@ -184,6 +192,12 @@ public:
         }
         name_ = MakeBox();
         conditions_ = MakeBox();
+        notice_ = new MessageManager(this, 1, 0);
+        notice_->SetFontByName(kNoticeFont, 0);
+        notice_->LoadMessageTable(kNoticeTable, 0);
+        notice_->SetDrawLayer(kTextDrawLayer);
+        notice_->SetVisible(false);
+        if (LessonProgress::TakeUnsavedResult(LessonProgress::kUnsavedDrill)) TellSaveFailure(kMessageDrillNotSaved);
         PlayScreenMotion(true);
         LoadSeBanksForSet(kSeSet);
         PlayBgm(0, kBgmCue);
@@ -296,6 +310,7 @@ public:
                 SetLayerVisible(kWhite, false);
                 if (name_ != nullptr) name_->SetVisible(true);
                 if (conditions_ != nullptr) conditions_->SetVisible(true);
+                refresh_ = true;  // the conditions or a failed save's notice
                 return false;
             case kWaitPress:
                 StartDrill();
@@ -333,6 +348,7 @@ public:
         out->tabMode = tabMode_;
         out->hardAvailable = hardAvailable_;
         out->resultStage = stage_;
+        out->saveFailure = failureMessage_;
     }
 
 private:
@@ -520,10 +536,17 @@ private:
         }
         if (!refresh_) return;
         refresh_ = false;
+        if (failureMessage_ != 0 && current_ != failureDrill_) failureMessage_ = 0;  // the cursor moved on
         if (stage_ != kStageAnnounce && !flashShown_) {
             PutMessageInCastBox(name_, ReadCastTextValues(info.GetCast("sysfont_try_name")), 0, current_, 0, kTextDrawLayer);
-            PutMessageInCastBox(conditions_, ReadCastTextValues(info.GetCast("sysfont_try_conditions")), 2, current_, 0,
-                                kTextDrawLayer);
+            const CastTextValues box = ReadCastTextValues(info.GetCast("sysfont_try_conditions"));
+            if (failureMessage_ != 0) {
+                PutMessageInCastBox(notice_, box, 0, failureMessage_, 0, kTextDrawLayer);
+            } else {
+                PutMessageInCastBox(conditions_, box, 2, current_, 0, kTextDrawLayer);
+            }
+            conditions_->SetVisible(failureMessage_ == 0 && name_->IsVisible());
+            notice_->SetVisible(failureMessage_ != 0 && name_->IsVisible());
         }
         const uint32_t level = LessonProgress::GetDrillLevel(current_);
         static constexpr const char* kLevels[] = {"level01", "level02", "level03"};
@@ -538,6 +561,14 @@ private:
     }
 
     // ---- results
+
+    // A failed save is told in the info panel in place of the drill's conditions until the cursor
+    // leaves the drill it showed on.
+    void TellSaveFailure(uint32_t message) {
+        failureMessage_ = message;
+        failureDrill_ = current_;
+        refresh_ = true;
+    }
 
     void StepResults() {
         switch (stage_) {
@@ -564,6 +595,7 @@ private:
                 if (!progress_.IsHardDrillsAnnounced() && AllNormalCleared()) {
                     if (name_ != nullptr) name_->SetVisible(false);
                     if (conditions_ != nullptr) conditions_->SetVisible(false);
+                    if (notice_ != nullptr) notice_->SetVisible(false);
                     flashShown_ = true;
                     SetLayerVisible(kWhite, true);
                     PlayLayerMotion(kWhite, kMotionIn);
@@ -573,7 +605,10 @@ private:
             case kStageAnnounce:
                 stage_ = kStageIdle;
                 AnnounceHardDrills();
-                if (progress_.SetHardDrillsAnnounced() != 0) log::Error("drills: the hard drills' announcement was not saved");
+                if (progress_.SetHardDrillsAnnounced() != 0) {
+                    log::Error("drills: the hard drills' announcement was not saved");
+                    TellSaveFailure(kMessageAnnouncementNotSaved);
+                }
                 SetLayerVisible(kWhite, true);
                 PlayLayerMotion(kWhite, kMotionOut);
                 WaitMotionByName(GetScenePlayer(), kWhite, kWaitFlashOut);
@@ -609,7 +644,10 @@ private:
             lastStamp_ = stamp.motion != nullptr ? stamp.motion : "";
             any = true;
         }
-        if (any && LessonProgress::SaveDrillStates() != 0) log::Error("drills: the drill results were not saved");
+        if (any && LessonProgress::SaveDrillStates() != 0) {
+            log::Error("drills: the drill results were not saved");
+            TellSaveFailure(kMessageResultsNotSaved);
+        }
         return any;
     }
 
@@ -714,6 +752,9 @@ private:
     float step_[2] = {114, 112};
     MessageManager* name_ = nullptr;  // tasks under this screen
     MessageManager* conditions_ = nullptr;
+    MessageManager* notice_ = nullptr;  // a failed save, from the academy's table
+    uint32_t failureMessage_ = 0;       // that text (0: none)
+    uint32_t failureDrill_ = 0;         // the drill under the cursor when it was told
     uint32_t current_ = 0;
     uint32_t page_ = 0;
     uint32_t stage_ = kStageIdle;

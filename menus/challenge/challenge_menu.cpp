@@ -36,6 +36,7 @@
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
 #include "src/system/sound/audio_manager.h"
+#include "src/system/user/rich_presence.h"
 
 namespace gumo::menu {
 namespace {
@@ -50,6 +51,7 @@ constexpr uint32_t kDescriptionBase = 56;
 constexpr uint32_t kMemoryKindChallenge = 9;
 constexpr uint32_t kHintReturnDecision = 1;
 constexpr int32_t kSeDecide = 2001, kSeBack = 2002, kSeCursor = 2004;
+constexpr int32_t kPresenceChallenge = 14;  // playing a challenge
 
 enum Panel : int32_t { kOfficial = 0, kScore = 1, kTime = 2, kRanking = 3 };
 
@@ -223,6 +225,8 @@ private:
                 Gumo::SetGumo2ModeSetting(rules);
             }
             Gumo::SetupChallengeMatch(1, static_cast<uint32_t>(cursor));
+            SetRichPresenceKind(&presence_, kPresenceChallenge);
+            UpdateRichPresence(&presence_);
             log::Info("challenge menu: challenge %d set up", cursor);
             MainMenuSeq::RequestScreen(kScreenExitToCharaSelect);
         }
@@ -242,6 +246,7 @@ private:
         BackMenu();
     }
 
+    RichPresenceState presence_;
     bool back_ = false;
     bool leaving_ = false;
 };

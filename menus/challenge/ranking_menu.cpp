@@ -16,8 +16,10 @@
 //   back hints press those buttons. In the clear dialog the pointer over an answer chooses it and
 //   a click on it decides.
 //
+// - A cleared list whose write failed is told in a notice ("save_notice", system texts 1 and 22)
+//   once the dialog has gone; decide, back or a click on its button close it.
 // States: 0 coming in, 1 active, 2 leave, 3 leaving (fade and list out), 4 clear asked, 5 the
-//   dialog is open. Refresh machine: 0 idle, 1 list going out, 2 list coming in.
+//   dialog is open, 7 the notice of a failed write. Refresh machine: 0 idle, 1 list going out, 2 list coming in.
 // Motions ("challenge/challenge_ranking_menu.narc", scene "challenge_ranking_menu", layer 39):
 //   "setteing_panel" and "change_panel": "in" (waited in state 0), "out" (waited in state 3)
 //   "window02_popup": "in", "out" (the clear dialog)
@@ -42,7 +44,9 @@
 #include "src/system/file/archive.h"
 #include "src/system/input/input.h"
 #include "src/system/input/input_pf.h"
+#include "src/graphic/tidewalk/text.h"
 #include "src/system/save/save_file.h"
+#include "src/system/text/system_text.h"
 #include "src/system/sound/audio_manager.h"
 
 namespace gumo::menu {
@@ -53,10 +57,12 @@ namespace toko = Gumo::Toko;
 constexpr const char* kArchive = "challenge/challenge_ranking_menu.narc";
 constexpr uint8_t kDrawLayer = 39;
 constexpr uint8_t kListLayer = 38;
+constexpr uint8_t kNoticeLayer = 37;
 constexpr uint32_t kDecide = 1, kCancel = 2, kRight = 16, kLeft = 32, kUp = 64, kDown = 128;
 constexpr uint32_t kR = 256, kL = 512, kClearButtons = 256 | 512 | 1024 | 2048;
 constexpr uint8_t kKeyZ = 44, kKeyX = 45, kKeyF6 = 64;
 constexpr int kClearFrames = 1200;
+constexpr uint32_t kSystemTextSavingFailed = 1, kSystemTextOk = 22;
 constexpr int32_t kSeDecide = 2001, kSeBack = 2002, kSeCursor = 2004;
 constexpr uint32_t kHintLayout = 15;
 
@@ -105,6 +111,9 @@ class ChallengeRankingMenuTask final : public TaskBase {
       scene_ = std::make_unique<TideWalkScenePlayer>(this, project_.get(), "challenge_ranking_menu");
       scene_->SetLayer(kDrawLayer);
       scene_->GetLayer("window02_popup").SetVisible(false);
+      notice_ = std::make_unique<TideWalkScenePlayer>(this, project_.get(), "challenge_ranking_notice");
+      notice_->SetLayer(kNoticeLayer);
+      notice_->GetLayer("save_notice").SetVisible(false);
       scene_->PlayAnimationByName("in", true);
     }
     list_ = std::make_unique<toko::ChallengeRankingList>(this, toko::ChallengeRankingList::kMenu, kListLayer);
@@ -162,6 +171,9 @@ class ChallengeRankingMenuTask final : public TaskBase {
         break;
       case 5:
         Dialog();
+        break;
+      case 7:
+        Notice();
         break;
       default:
         break;
@@ -402,6 +414,45 @@ class ChallengeRankingMenuTask final : public TaskBase {
     } else if (popup.IsAnimationEnded()) {
       popup.SetVisible(false);
       state_ = 1;
+      if (saveFailed_) OpenNotice();
+    }
+  }
+
+  // A cleared list that could not be written: the notice (system texts 1 and 22) until decide,
+  // back or a click on its button.
+  void OpenNotice() {
+    saveFailed_ = false;
+    if (notice_ == nullptr) return;
+    TideWalkLayerHandle notice = notice_->GetLayer("save_notice");
+    const char16_t* text = systext::GetSystemTextW(kSystemTextSavingFailed);
+    const char16_t* ok = systext::GetSystemTextW(kSystemTextOk);
+    notice.GetCast("sysfont").SetText(TideWalk::EncodeTextCastString(text != nullptr ? text : u"").c_str());
+    notice.GetCast("ok_text").SetText(TideWalk::EncodeTextCastString(ok != nullptr ? ok : u"").c_str());
+    notice.SetVisible(true);
+    notice.PlayAnimation(notice.GetAnimationId("in"), true);
+    noticeOpen_ = true;
+    state_ = 7;
+    log::Info("ranking menu: told that the cleared ranking was not saved");
+  }
+
+  void Notice() {
+    if (notice_ == nullptr) {
+      state_ = 1;
+      return;
+    }
+    TideWalkLayerHandle notice = notice_->GetLayer("save_notice");
+    if (noticeOpen_) {
+      float point[2] = {0, 0};
+      PicturePointer(point);
+      const bool click = notice.GetCast("ok").HitTest(point, false) && TakeMouseClick(true);
+      if (click || (GetTriggeredButtons(GetMainPlayer()) & (kDecide | kCancel | 8)) != 0) {
+        PlaySe(kSeDecide);
+        noticeOpen_ = false;
+        notice.PlayAnimation(notice.GetAnimationId("out"), true);
+      }
+    } else if (notice.IsAnimationEnded()) {
+      notice.SetVisible(false);
+      state_ = 1;
     }
   }
 
@@ -411,16 +462,20 @@ class ChallengeRankingMenuTask final : public TaskBase {
     if (block != nullptr &&
         save::WriteSaveBlock(3, block, static_cast<uint32_t>(Gumo::kAdditionalSaveSize), true) != save::kSaveOk) {
       log::Warn("ranking menu: the cleared ranking could not be saved");
+      saveFailed_ = true;
     }
     log::Info("ranking menu: ranking of challenge %d, group %u, setting %u cleared", kind_, group_, index_);
     resetPage_ = true;
     refreshRequest_ = true;
   }
 
+  bool saveFailed_ = false;  // the clear was not written: the notice follows the dialog
+  bool noticeOpen_ = false;
   std::unique_ptr<BackgroundHolder> background_;
   std::unique_ptr<MenuFrame> frame_;
   std::unique_ptr<ResTideWalkProject> project_;
   std::unique_ptr<TideWalkScenePlayer> scene_;
+  std::unique_ptr<TideWalkScenePlayer> notice_;  // over the list
   std::unique_ptr<toko::ChallengeRankingList> list_;
   Saved saved_[3] = {};
   int32_t kind_ = 0;

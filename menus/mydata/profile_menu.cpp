@@ -16,7 +16,7 @@
 // - The saving popup waits for the save-block writes; a write the file did not take shows the
 //   failure popup instead of "saved" (the rows keep the values).
 // - The decoration's defaults are written once per user, when the profile is first opened
-//   (option-word bit 17). Decide on the music row plays the chosen music; entering the decoration
+//   (option-word bit 17); a write the file did not take shows the failure popup. Decide on the music row plays the chosen music; entering the decoration
 //   rows fades the menu music out, leaving them plays it again.
 // - Row values show as text on their panels (profile_values.h for their meaning in the save).
 //
@@ -54,6 +54,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/core/log.h"
 #include "src/system/core/roster.h"
 #include "src/system/file/localize.h"
 #include "src/system/save/save_file.h"
@@ -693,8 +694,15 @@ public:
         if ((*word & kOptionDefaultDecoration) == 0) {
             WriteDefaultDecoration(ActiveProfileRecords(), menu->Decorations());
             *word |= kOptionDefaultDecoration;
-            save::WriteSaveBlockSync(save::kBlockGame, Gumo::GetGameSaveRecord(), Gumo::kGameSaveSize, true);
-            save::WriteSaveBlockSync(save::kBlockAdditional, Gumo::GetAdditionalSaveRecord(), Gumo::kAdditionalSaveSize, true);
+            // A write the file did not take is told (the failure popup once the menu is up); the
+            // defaults stay in memory and go with the next write of the blocks.
+            if (!profile_menu::WroteAll(
+                    {save::WriteSaveBlockSync(save::kBlockGame, Gumo::GetGameSaveRecord(), Gumo::kGameSaveSize, true),
+                     save::WriteSaveBlockSync(save::kBlockAdditional, Gumo::GetAdditionalSaveRecord(),
+                                              Gumo::kAdditionalSaveSize, true)})) {
+                log::Error("profile: the default decoration could not be saved");
+                menu->RequestPopup(kProfilePopupFailed);
+            }
         }
     }
     std::u16string RowText(int32_t row) const override {

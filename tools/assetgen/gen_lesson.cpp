@@ -121,7 +121,7 @@ gumo::assetgen::GenStepRegistrar reg("lesson", 120, [](GenContext& ctx) {
                {"vosk/text/lesson/lesson_gumoJapanese.mtx", "vosk/text/lesson/lesson_gumoEnglish.mtx"}) &&
            gumo::assetgen::GenMessageTable(ctx, "lesson/lesson.txt",
                                            {"vosk/text/lesson/lessonJapanese.mtx", "vosk/text/lesson/lessonEnglish.mtx"},
-                                           {7});
+                                           {12});
 });
 
 }  // namespace

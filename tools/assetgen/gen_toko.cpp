@@ -504,6 +504,14 @@ std::string RankingMenu() {
   u.Panel("yes", "all", 180, 80, 260, 80, "3a4a60ff").Panel("yes_on", "all", 180, 80, 272, 92, "ffe060ff", true);
   u.Text("yes_text", "all", 180, 80, 240, 60, "Yes", 1.0f);
   u.Motions("all");
+  // The notice of a cleared list that could not be written (the screen fills in the texts), a
+  // scene of its own so that it is drawn over the list.
+  u.Scene("challenge_ranking_notice").Layer("save_notice", "in").Plain("all", 960, 540);
+  u.Panel("panel", "all", 0, 0, 900, 280, "1c2a44ff").Panel("rim", "all", 0, 0, 900, 280, "e07070ff", true);
+  u.Text("sysfont", "all", 0, -50, 820, 120, "", 1.0f);
+  u.Panel("ok", "all", 0, 70, 260, 80, "3a4a60ff").Panel("ok_on", "all", 0, 70, 272, 92, "ffe060ff", true);
+  u.Text("ok_text", "all", 0, 70, 240, 60, "", 1.0f);
+  u.Motions("all");
   return u.Str();
 }
 

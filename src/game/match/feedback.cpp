@@ -106,6 +106,8 @@ void CancelPendingVoice(u32 player) {
   if (player < 4) State().voices[player].state &= static_cast<u8>(~1u);
 }
 
+bool IsPlayerVoicePending(u32 player) { return player < 4 && (State().voices[player].state & 1) != 0; }
+
 bool IsPlayerVoiceBusy(u32 player) {
   if (player >= 4) return false;
   if ((State().voices[player].state & 1) != 0) return true;

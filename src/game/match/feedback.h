@@ -34,6 +34,9 @@ void PlayPlayerVoice(u32 player, u32 voice, u32 value, bool cancelDelayed);
 void RegisterDelayedVoice(u32 player, u32 voice, u32 repeats, u32 interval);
 void CancelPendingVoice(u32 player);
 bool IsPlayerVoiceBusy(u32 player);
+// A voice registered on the frame timer that is still due (the audio device is not asked, so the
+// answer is the same on every machine).
+bool IsPlayerVoicePending(u32 player);
 
 void ResumeBgmChannel(u32 channel, u32 frames);
 void FadeOutAndPauseBgm(u32 channel, u32 frames);

@@ -9,6 +9,8 @@ constexpr std::uint32_t kFlagBits = 512;
 constexpr std::uint32_t kHardAnnouncedBit = 136;
 constexpr std::uint32_t kHardIndexBase = 400;
 
+LessonProgress::Unsaved g_unsavedResult = LessonProgress::kUnsavedNone;
+
 bool GetBit(std::uint32_t b) { return b < kFlagBits && (GetGameProgressFlags()[b / 8] >> (b % 8) & 1) != 0; }
 
 void PutBit(std::uint32_t b, bool on) {
@@ -127,6 +129,14 @@ int LessonProgress::SaveLessonStates() {
 int LessonProgress::SaveDrillStates() {
   return gumo::save::WriteSaveBlockSync(gumo::save::kBlockAdditional, GetAdditionalSaveRecord(), kAdditionalSaveSize,
                                         true);
+}
+
+void LessonProgress::NoteUnsavedResult(Unsaved what) { g_unsavedResult = what; }
+
+bool LessonProgress::TakeUnsavedResult(Unsaved what) {
+  if (what == kUnsavedNone || g_unsavedResult != what) return false;
+  g_unsavedResult = kUnsavedNone;
+  return true;
 }
 
 bool LessonProgress::RecordResult(const LessonSelection& selection, bool cleared, bool withGuide) {

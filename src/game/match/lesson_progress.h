@@ -63,6 +63,12 @@ class LessonProgress {
   // for a selection outside the ranges or when a write failed.
   bool RecordResult(const LessonSelection& selection, bool cleared, bool withGuide);
 
+  // A result that could not be saved, noted by the lesson scene for the menu it returns to, which
+  // tells the player. Take answers true once for the kind last noted (and clears the note).
+  enum Unsaved : std::uint32_t { kUnsavedNone = 0, kUnsavedLesson = 1, kUnsavedDrill = 2 };
+  static void NoteUnsavedResult(Unsaved what);
+  static bool TakeUnsavedResult(Unsaved what);
+
  private:
   static bool DrillNibble(std::uint32_t number, bool hard, std::uint32_t* byte, std::uint32_t* shift);
 };

@@ -12,6 +12,7 @@
 #include "src/game/toko/challenge_records.h"
 #include "src/game/toko/challenge_result.h"
 #include "src/game/toko/ranking_list.h"
+#include "src/game/toko/save_notice.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
@@ -226,12 +227,14 @@ void ChallengeRankingResultTask::Update() {
         if (u8* block = GetAdditionalSaveRecord()) {
           if (gumo::save::WriteSaveBlock(kAdditionalBlock, block, static_cast<u32>(kAdditionalSaveSize), true) != gumo::save::kSaveOk) {
             gumo::log::Warn("ranking: the records could not be saved");
+            OpenSaveFailureNotice(kNoticeRankingNotSaved);
           }
         }
         frames_ = 0;
         step_ = 1;
       } else if (step_ == 1) {
-        if (++frames_ >= 120) {
+        // A failed write is read (the notice closed) before the 120 frames count.
+        if (!IsSaveFailureNoticeOpen() && ++frames_ >= 120) {
           list_->SetMode(3);
           if (scene_ != nullptr) scene_->PlayAnimationByName("out", true);
           step_ = 2;

@@ -6,7 +6,8 @@
 // "rule", casts "time_num", "score_num", "lv"; motions "in", "out") and the kind's title.
 // States: 0 built, waiting for Start; 1 fade (16 frames out and in); 2 the list comes in (and the
 // new entry); 3 name entry (up/down step the letter, left/right move, decide moves on and on the
-// end mark stores); 4 store (name written, block written, 120 frames, out); 5 finished.
+// end mark stores); 4 store (name written, block written, 120 frames, out; a failed write is told
+// in the match's message dialog first, save_notice.h); 5 finished.
 // A result that reaches no rank takes entry 300 and still gets its name.
 #pragma once
 #include <cstdint>

@@ -28,6 +28,9 @@ namespace {
 
 constexpr u32 kEntranceVoice = 31;
 constexpr u16 kAlternateVoiceFlag = 1;
+// How long the defeated opponent's voice is given, in frames (the longest defeat voice lasts
+// under two seconds).
+constexpr int kDefeatVoiceFrames = 120;
 
 Player::GumoPlayerBase* PlayerAt(u32 slot) {
   Manager* m = GetManager();
@@ -141,17 +144,27 @@ void TokoPlayerLoadAsync::Update() {
       root_->OnWin(static_cast<u32>(wins_));
       recent_[ring_] = GetPlayerSetting(slot_)->character;
       ring_ = (ring_ + 1) % 3;
+      voiceFrames_ = kDefeatVoiceFrames;
       state_ = 4;
       break;
     }
-    case 4:
-      if (IsPlayerVoiceBusy(slot_)) break;
+    case 4: {
+      // Counted in frames, never by asking the audio device whether the voice still sounds: a
+      // device that answers late would bring the next opponent later and the run would differ.
+      if (voiceFrames_ > 0) --voiceFrames_;
+      const P2P::CutIn2P* cut = P2P::GetCutInObject();
+      if (voiceFrames_ > 0 || IsPlayerVoicePending(slot_) ||
+          (cut != nullptr && cut->GetCharacterCutIn(static_cast<u8>(slot_)) != nullptr))
+        break;
       state_ = 5;
       [[fallthrough]];
+    }
     case 5: {
       Player::GumoPlayerBase* user = PlayerAt(0);
       const Field::GumoFieldBase* field = user != nullptr ? user->GetField() : nullptr;
       if (field != nullptr && field->GetChainCount() != 0) break;
+      const Player::GumoPlayerBase* opponent = PlayerAt(slot_);
+      if (opponent != nullptr && opponent->HasIncomingAttack()) break;
       root_->ReleasePlayerIcon(slot_);
       state_ = 0;
       break;

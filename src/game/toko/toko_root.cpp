@@ -8,6 +8,7 @@
 #include "src/game/rules/field/field.h"
 #include "src/game/rules/player/player.h"
 #include "src/game/toko/endless_series.h"
+#include "src/game/toko/save_notice.h"
 #include "src/game/toko/toko_displays.h"
 #include "src/game/toko/toko_loader.h"
 #include "src/game/view/field_panel.h"
@@ -309,6 +310,7 @@ bool cGumoToko::CheckNewRecord() {
   if (gumo::save::WriteSaveBlockSync(kGameBlock, GetGameSaveRecord(), static_cast<u32>(kGameSaveSize), true) !=
       gumo::save::kSaveOk) {
     gumo::log::Warn("toko: the endless record could not be saved");
+    OpenSaveFailureNotice(kNoticeEndlessRecordNotSaved);
   }
   recordEffect_.KillTask();
   recordEffect_.Assign(new NewRecordEffect(this));
@@ -316,6 +318,7 @@ bool cGumoToko::CheckNewRecord() {
 }
 
 bool cGumoToko::IsRecordShown() {
+  if (IsSaveFailureNoticeOpen()) return false;  // the player reads that the record was not saved
   auto* effect = recordEffect_.As<NewRecordEffect>();
   return effect == nullptr || effect->IsLooping();
 }

@@ -9,7 +9,9 @@
 //   mode, the opponent loader (toko_loader.h), which swaps player 1 while the user plays on; the
 //   sequence's hooks then show the run's result (StartNextStage), wait for it (IsNextStageReady),
 //   store a strictly better endless record (CheckNewRecord) and wait for its effect
-//   (IsRecordShown). Challenge results are filed by the ranking result (ranking_result.h).
+//   (IsRecordShown; a record that could not be written is told in the match's message dialog,
+//   save_notice.h, and the wait lasts until the player has closed it). Challenge results are
+//   filed by the ranking result (ranking_result.h).
 // - The voices of all 24 characters are loaded once, when the first endless run starts, and
 //   kept until the root goes; each new opponent takes its character's bank into voice slot 1.
 // - The endless mode's field speeds up with the wins (a level per tier of five wins) and the

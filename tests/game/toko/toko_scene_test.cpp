@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/game/main/menu_codes.h"
+#include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
@@ -21,9 +22,12 @@
 #include "src/game/toko/challenge_result.h"
 #include "src/game/toko/ranking_list.h"
 #include "src/game/toko/ranking_result.h"
+#include "src/game/toko/save_notice.h"
 #include "src/game/toko/toko_displays.h"
 #include "src/game/toko/toko_loader.h"
 #include "src/game/toko/toko_root.h"
+#include "src/game/replay/save_flow.h"
+#include "src/game/view/replay_save_dialog.h"
 #include "src/graphic/sprite.h"
 #include "src/game/rules/player/input.h"
 #include "src/system/core/random.h"
@@ -161,6 +165,31 @@ TEST_F(TokoSceneTest, AnEqualEndlessRunLeavesTheRecordAndTheSaveAlone) {
   std::vector<u8> game(kGameSaveSize);
   ASSERT_EQ(gumo::save::ReadSaveBlock(0, game.data(), static_cast<u32>(game.size())), gumo::save::kSaveOk);
   EXPECT_EQ(game[kGameEndlessOffset + 16 + 4], 0);
+}
+
+// A new endless record that cannot be written: the match's message dialog tells the player
+// (message 25 of the replay popups) and the sequence waits on the record until the player has
+// closed the notice; the record stays in memory.
+TEST_F(TokoSceneTest, AnEndlessRecordThatCannotBeWrittenIsTold) {
+  ASSERT_TRUE(CreateSaveData());
+  CreateFakeInput();
+  cGumoToko* toko = StartEndless(2);
+  const int wins = PlayEndlessRun(toko, 1);
+  ASSERT_GE(wins, 1);
+  gumo::save::ResetSaveDataReady();  // the writes fail from here on
+  ASSERT_TRUE(RunUntil([&] { return toko->GetState() >= Main::Base::kStateRecordShown; }, 2000));
+  auto* dialog = dynamic_cast<P2P::ReplaySaveDialog*>(Replay::GetSaveDialog());
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return dialog->IsDialogOpen(); }, 120));
+  EXPECT_EQ(dialog->GetMessageNumber(), kNoticeEndlessRecordNotSaved);
+  for (int f = 0; f < 600; ++f) Step();
+  EXPECT_EQ(toko->GetState(), static_cast<u32>(Main::Base::kStateRecordShown)) << "waits for the player";
+  EXPECT_EQ(GetEndlessRecords()[1].defeated, wins);
+  PressKey(kKeyReturn);
+  EXPECT_TRUE(RunUntil([&] { return toko->GetState() >= Main::Base::kStateNextRoundSync; }, 2000))
+      << "state " << toko->GetState();
+  for (const std::string& p : problems)
+    if (p.find("the endless record could not be saved") == std::string::npos) ADD_FAILURE() << p;
 }
 
 // The first opponent slides in with its field bent: the top row 2 cells aside, the rows below
@@ -521,6 +550,80 @@ TEST_F(TokoSceneTest, AChallengePlayedBackFromItsRecordingEndsInTheSameState) {
   EXPECT_NE(live.first, 0u);
   EXPECT_GT(live.second, 0u) << "the scripted person scored";
   EXPECT_EQ(played, live) << "the playback ended elsewhere than the live play";
+  for (const std::string& pr : problems) ADD_FAILURE() << pr;
+}
+
+// An audio device for the match: a voice sounds for `voiceFrames` frames after it was started
+// (counted by the device's own clock, one tick a frame), 0 answering at once that it is done.
+class DelayingMatchAudio : public IMatchAudio {
+ public:
+  explicit DelayingMatchAudio(u32 voiceFrames) : voiceFrames_(voiceFrames) {}
+  void Tick() { ++now_; }
+  u32 PlaySe(u32) override { return 0; }
+  void PlayCharacterVoice(u32 channel, u32, u32, bool) override {
+    ++voices_;
+    if (channel < 4) endsAt_[channel] = now_ + voiceFrames_;
+  }
+  u32 Voices() const { return voices_; }
+  bool IsVoicePlaying(u32 channel) const override { return channel < 4 && now_ < endsAt_[channel]; }
+  void FadeBgmVolume(u32, u32, u32) override {}
+  void PauseBgm(u32, bool) override {}
+  void StartBgm(u32) override {}
+  void StopBgm(u32, bool) override {}
+
+ private:
+  u32 voiceFrames_;
+  u32 voices_ = 0;
+  u64 now_ = 0;
+  u64 endsAt_[4] = {};
+};
+
+// Two endless runs from the same seed, one with an audio device that answers at once and one
+// with a device on which every voice sounds for fifteen seconds: the opponents come on the same
+// frames, so the user's field, score and frames and the opponents defeated come out equal at the
+// same frame, and so does the opponent's field.
+TEST_F(TokoSceneTest, AnEndlessRunIsTheSameWhenTheAudioDeviceAnswersLate) {
+  ASSERT_TRUE(CreateSaveData());
+  CreateFakeInput();
+  int frames = 0;  // the first run's length, which the second run plays to
+  auto play = [&](u32 voiceFrames) {
+    DelayingMatchAudio audio(voiceFrames);
+    cGumoToko* toko = StartEndless(0);
+    SetMatchAudio(&audio);
+    auto step = [&] {
+      Step();
+      audio.Tick();
+      SetMatchAudio(&audio);  // the scene root may set its own sink while it starts
+    };
+    int run = 0;
+    if (frames == 0) {
+      while (run < 60000 && toko->GetEndlessWinCount() < 3) {
+        step();
+        ++run;
+      }
+      for (int f = 0; f < 300; ++f, ++run) step();  // the next opponent is on its way
+      frames = run;
+    } else {
+      for (; run < frames; ++run) step();
+    }
+    std::vector<u64> out;
+    if (Player::GumoPlayerBase* p = PlayerAt(0)) out.push_back(FinalStateHash(*p));
+    out.push_back(toko->GetEndlessWinCount());
+    out.push_back(static_cast<u64>(GetPlayerSetting(1)->character));
+    if (Player::GumoPlayerBase* o = PlayerAt(1)) out.push_back(FinalStateHash(*o));
+    EXPECT_GT(audio.Voices(), 0u) << "the voices went to the device";
+    SetMatchAudio(nullptr);
+    toko->Kill();
+    root = nullptr;
+    Step();
+    Step();
+    return out;
+  };
+  const std::vector<u64> prompt = play(0);
+  ASSERT_GE(prompt.size(), 4u);
+  ASSERT_GE(prompt[1], 3u) << "the auto player defeated three opponents";
+  const std::vector<u64> late = play(900);
+  EXPECT_EQ(late, prompt) << "the late device changed the run";
   for (const std::string& pr : problems) ADD_FAILURE() << pr;
 }
 

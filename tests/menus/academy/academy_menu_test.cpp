@@ -6,8 +6,13 @@
 // Regenerate the golden with GUMO_UPDATE_GOLDENS=1 and look at it before committing it.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +21,9 @@
 #include "menus/frame/menu_tw_task.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/lesson_progress.h"
+#include "src/system/save/ext_save.h"
 #include "src/system/save/save_file.h"
+#include "src/system/save/save_io.h"
 #include "src/graphic/tidewalk/cast.h"
 #include "src/graphic/tidewalk/draw_interface.h"
 #include "src/graphic/tidewalk/handles.h"
@@ -30,6 +37,36 @@ namespace gumo::menu {
 namespace {
 
 using Gumo::Lesson::LessonProgress;
+
+// A save file of its own in a temporary folder, made as the boot makes a fresh one.
+class TempSave {
+public:
+    TempSave() {
+        char tmpl[] = "/tmp/gumo_academy_save_XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        save::SetSaveFolder(dir_ + "/");
+        save::SetSaveFileError(0);
+        save::ResetSaveAccounts();
+        save::ResetSaveDataReady();
+        save::CreateExtSaveDataUtility();
+        ok_ = save::SelectPrimaryUserSaveAccount(77);
+        save::LoadSaveFile();
+        save::InitSaveData(save::kSaveFileSize);
+        ok_ = ok_ && save::CreateSaveFile(nullptr, nullptr, nullptr, nullptr) && save::LoadSaveFile();
+    }
+    ~TempSave() {
+        save::ResetSaveAccounts();
+        save::ResetSaveDataReady();
+        save::DestroyExtSaveDataUtility();
+        std::filesystem::remove_all(dir_);
+    }
+    bool Ok() const { return ok_; }
+    const std::string& Dir() const { return dir_; }
+
+private:
+    std::string dir_;
+    bool ok_ = false;
+};
 
 // The keyboard alone; one button pressed for a frame when asked.
 class Keys : public CommonInput {
@@ -97,6 +134,9 @@ protected:
 // Beginner shown before, expert cleared in the last lesson: both marks show, the expert's state
 // becomes "shown", the others stay; the cursor starts on the beginner panel.
 TEST_F(AcademyMenu, ShowsTheCheckMarksAndAcknowledgesANewOne) {
+    TempSave save;  // the acknowledgement is written at once
+    ASSERT_TRUE(save.Ok());
+    Gumo::ResetGameSaveRecord(Gumo::GetGameSaveRecord());
     LessonProgress progress;
     progress.MarkLessonCleared(0, 0);
     progress.AcknowledgeLesson(0, 0);
@@ -625,6 +665,147 @@ TEST_F(DrillMenu, CancelInTabModeGoesBackToTheDrillsPanel) {
     CommonMenuTWTask* academy = dynamic_cast<CommonMenuTWTask*>(MainMenuSeq::Get()->GetCurrentScreen());
     ASSERT_NE(academy, nullptr);
     EXPECT_EQ(academy->GetCursor(), 3);
+}
+
+}  // namespace
+}  // namespace gumo::menu
+
+namespace gumo::menu {
+namespace {
+
+// ---- saves: written while the save service runs; a failed one is told to the player
+
+class AcademySaves : public DrillMenu {
+protected:
+    std::unique_ptr<TempSave> save_;
+    std::string dir_;
+
+    void SetUp() override {
+        DrillMenu::SetUp();
+        save_ = std::make_unique<TempSave>();
+        ASSERT_TRUE(save_->Ok());
+        dir_ = save_->Dir();
+        Gumo::ResetGameSaveRecord(Gumo::GetGameSaveRecord());
+        std::memset(Gumo::GetDrillStateArray(), 0, 256);
+        Gumo::Lesson::LessonProgress::TakeUnsavedResult(Gumo::Lesson::LessonProgress::kUnsavedLesson);
+        Gumo::Lesson::LessonProgress::TakeUnsavedResult(Gumo::Lesson::LessonProgress::kUnsavedDrill);
+    }
+    void TearDown() override {
+        DrillMenu::TearDown();
+        save_.reset();
+    }
+    // The save folder cannot be written: a regular file stands where the folder is expected.
+    void BreakSaveFolder() {
+        const std::string blocker = dir_ + "/blocker";
+        std::ofstream(blocker) << "x";
+        save::SetSaveFolder(blocker + "/");
+    }
+    void MendSaveFolder() { save::SetSaveFolder(dir_ + "/"); }
+    // The game block as data.bin holds it now (read back from the file, not from memory).
+    std::vector<uint8_t> GameBlockOnDisk() {
+        std::ifstream in(dir_ + "/data.bin", std::ios::binary);
+        std::vector<uint8_t> block(Gumo::kGameSaveSize);
+        in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
+        return block;
+    }
+    std::vector<uint8_t> DrillBytesOnDisk() {
+        std::ifstream in(dir_ + "/data.bin", std::ios::binary);
+        in.seekg(8752 + 184324);
+        std::vector<uint8_t> bytes(128);
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
+    }
+    const void* Current() const { return MainMenuSeq::Get() != nullptr ? MainMenuSeq::Get()->GetCurrentScreen() : nullptr; }
+};
+
+// The window closed while the academy menu shows a new check mark: the game tears the tasks down
+// after the save service has stopped, and the mark is already in data.bin (state 2 of the beginner
+// category: bit 129, byte 24 of the block, at byte 24 of the file).
+TEST_F(AcademySaves, CheckMarksAreWrittenWhileTheGameRuns) {
+    Gumo::Lesson::LessonProgress progress;
+    progress.MarkLessonCleared(0, 0);
+    ASSERT_EQ(GameBlockOnDisk()[24], 0x00);
+    CommonMenuTWTask* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 70; ++i) Frame();
+    EXPECT_EQ(progress.GetLessonState(0), 2u);
+    EXPECT_EQ(GameBlockOnDisk()[24], 0x02);
+    EXPECT_EQ(ReadAcademySaveFailure(screen), 0u);
+    save::ResetSaveDataReady();  // the save service stops, then the tasks go
+    TaskManager::Term();
+    TaskManager::Init();
+    EXPECT_EQ(GameBlockOnDisk()[24], 0x02);
+}
+
+// A write that fails is told in the message window (message 7) until the cursor moves, and tried
+// again when the screen leaves; what the file held stays.
+TEST_F(AcademySaves, AFailedCheckMarkWriteIsToldAndTriedAgainOnLeaving) {
+    Gumo::Lesson::LessonProgress progress;
+    progress.MarkLessonCleared(1, 0);
+    BreakSaveFolder();
+    CommonMenuTWTask* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 70; ++i) Frame();
+    EXPECT_EQ(ReadAcademySaveFailure(screen), 7u);
+    EXPECT_EQ(GameBlockOnDisk()[24], 0x00);
+    Press(kButtonRight);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(ReadAcademySaveFailure(screen), 0u) << "told until the cursor moves";
+    MendSaveFolder();
+    Press(kButtonB);
+    for (int i = 0; i < 40 && Top() != kScreenMainMenu; ++i) Frame();
+    EXPECT_EQ(Top(), kScreenMainMenu);
+    EXPECT_EQ(GameBlockOnDisk()[24], 0x08);  // bit 131: category 1 shown
+}
+
+// A lesson or drill whose result the lesson scene could not save: the menu it comes back to tells
+// it (the academy menu for a lesson, the drill menu for a drill), once.
+TEST_F(AcademySaves, AnUnsavedResultIsToldByTheMenuItComesBackTo) {
+    using Gumo::Lesson::LessonProgress;
+    LessonProgress::NoteUnsavedResult(LessonProgress::kUnsavedLesson);
+    CommonMenuTWTask* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(ReadAcademySaveFailure(screen), 10u);
+    TaskManager::Term();
+    TaskManager::Init();
+    SceneSwitcher::Reset();
+
+    LessonProgress::NoteUnsavedResult(LessonProgress::kUnsavedDrill);
+    ASSERT_NE(OpenDrills(true, 4), nullptr);
+    Settle(60);
+    EXPECT_EQ(View().saveFailure, 11u);
+    EXPECT_FALSE(LessonProgress::TakeUnsavedResult(LessonProgress::kUnsavedDrill)) << "told once";
+}
+
+// Back from a drill whose result is new: the reveal writes the drill states; when that fails the
+// info panel tells it (message 8) until the cursor leaves the drill, and the file keeps its bytes.
+TEST_F(AcademySaves, AFailedDrillResultWriteIsTold) {
+    struct Case {
+        bool broken;
+        uint32_t drill;     // odd: the high nibble of byte drill / 2
+        uint8_t onDisk;     // that byte in data.bin afterwards
+    };
+    for (const Case c : {Case{false, 5, 0x60}, Case{true, 7, 0x00}}) {
+        const bool broken = c.broken;
+        SCOPED_TRACE(broken);
+        SceneSwitcher::Reset();
+        std::memset(Gumo::GetDrillStateArray(), 0, 256);
+        Gumo::GetDrillStateArray()[c.drill / 2] = 0x50;  // cleared, not shown yet
+        if (broken) BreakSaveFolder();
+        ASSERT_NE(OpenDrills(true, c.drill), nullptr);
+        Settle(90);
+        EXPECT_EQ(View().saveFailure, broken ? 8u : 0u);
+        EXPECT_EQ(DrillBytesOnDisk()[c.drill / 2], c.onDisk);
+        if (broken) {
+            Press(kButtonRight);
+            Settle(10);
+            EXPECT_EQ(View().saveFailure, 0u);
+        }
+        MendSaveFolder();
+        TaskManager::Term();
+        TaskManager::Init();
+    }
 }
 
 }  // namespace

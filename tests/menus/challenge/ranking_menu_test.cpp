@@ -14,6 +14,8 @@
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
 #include "src/system/file/archive.h"
+#include "src/system/save/save_file.h"
+#include "src/system/text/system_text.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace gumo::menu {
@@ -126,6 +128,55 @@ TEST_F(RankingMenuTest, AnEmptyListHasOnePageAndTabsKeepTheirSettings) {
   RunFrame(false);
   for (const std::string& p : problems) ADD_FAILURE() << p;
   RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+}
+
+// Holding F6 asks to clear the shown list; "yes" empties it in memory. When the additional block
+// cannot be written, the player is told in a notice once the question has gone, and decide closes
+// it; when the write goes through, no notice comes.
+TEST_F(RankingMenuTest, AClearThatCannotBeWrittenIsTold) {
+  constexpr uint8_t kKeyF6 = 64, kKeyLeft = 0xCB, kKeyReturn = 0x1C;
+  for (const bool broken : {false, true}) {
+    SCOPED_TRACE(broken);
+    info.clear();
+    problems.clear();
+    if (broken) {
+      gumo::save::ResetSaveDataReady();  // the writes fail
+    } else {
+      ASSERT_TRUE(CreateSaveData());
+    }
+    CreateFakeInput();
+    FillScoreList(1, 0, 5);
+    RegisterChallengeScreens();
+    SetRankingMenuTab(1);
+    if (!systext::IsSystemTextLoaded()) systext::LoadSystemText();
+    TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
+    Frames(90, false);
+    gumo::input::FakeInputBackend* keys = CreateFakeInput();
+    keys->keys[kKeyF6] = 0x80;
+    Frames(1210, false);
+    keys->keys[kKeyF6] = 0;
+    Frames(30, false);
+    PressKey(kKeyLeft);  // "yes"
+    PressKey(kKeyReturn);
+    Frames(60, false);
+    EXPECT_TRUE(SawInfo("ranking of challenge 1, group 1, setting 0 cleared"));
+    EXPECT_EQ(SawInfo("told that the cleared ranking was not saved"), broken);
+    if (broken) {
+      ASSERT_EQ(problems.size(), 1u) << problems.front();
+      EXPECT_NE(problems[0].find("the cleared ranking could not be saved"), std::string::npos);
+      problems.clear();
+      PressKey(kKeyReturn);
+      Frames(40, false);
+      info.clear();
+      PressKey(kKeyRight);  // the menu answers again: the time tab
+      Frames(90, false);
+      EXPECT_TRUE(SawInfo("challenge 2, group 1, setting 0, page 1 of 1"));
+    }
+    task->Kill();
+    RunFrame(false);
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+    RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+  }
 }
 
 // The pointer on the ranking menu: a click on the page arrow turns the page, hovering the level

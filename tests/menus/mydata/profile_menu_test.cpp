@@ -191,6 +191,22 @@ TEST_F(ProfileMenuTest, DecorationDefaultsAreWrittenOnce) {
     EXPECT_EQ(Menu()->GetTab(2)->Value(0), 42 + 6);  // background 9 is the row's seventh
 }
 
+// The first opening writes the default decoration; when the file does not take it, the failure
+// popup tells the player once the menu is up, and the defaults stay in memory.
+TEST_F(ProfileMenuTest, DecorationDefaultsThatCannotBeWrittenAreTold) {
+    uint32_t* word = Gumo::GetGameSaveOptions();
+    *word &= ~kOptionDefaultDecoration;
+    const std::vector<uint8_t> before = FileBytes();
+    ASSERT_TRUE(EnterMydata());
+    save::ResetSaveDataReady();  // the writes fail from here on
+    ASSERT_TRUE(DecideInto(kScreenMydataPlayer));
+    ASSERT_NE(Menu(), nullptr);
+    EXPECT_TRUE(PopupOf(kProfilePopupFailed));
+    EXPECT_NE(*word & kOptionDefaultDecoration, 0u);
+    EXPECT_EQ(Gumo::GetGameSaveRecord()[120], 3) << "background 3 in memory";
+    EXPECT_EQ(FileBytes(), before) << "the file kept what it held";
+}
+
 // X in the decoration rows asks; "yes" writes the default decoration over the player's choice,
 // through the saving and saved popups.
 TEST_F(ProfileMenuTest, ResetWritesTheDefaultDecoration) {

@@ -200,6 +200,8 @@ class GumoPlayerBase : public Field::FieldOwner,
   void SetRoundRobin(u8 r) { roundRobin_ = r; }
   // Attacks travelling toward this player (stepped with the player's field work).
   void AddIncomingAttack(std::unique_ptr<Fire::Obj> attack);
+  // An attack is still travelling toward this player.
+  bool HasIncomingAttack() const { return !incoming_.empty(); }
 
   // ----- FieldOwner -----
   const RuleBlock& GetRuleBlock() const override { return rules_; }
