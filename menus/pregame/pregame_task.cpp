@@ -137,7 +137,6 @@ constexpr uint32_t kUnlockPad[24] = {kMaskUp,   kMaskUp,   kMaskDown, kMaskDown,
                                      kMaskDown, kMaskDown,  kMaskLeft, kMaskRight, 1024,     kMaskDecide};
 constexpr uint8_t kUnlockKeys[8] = {0x22, 0x18, 0x32, 0x18, 0x22, 0x18, 0x32, 0x18};  // G O M O G O M O
 
-constexpr int kSelectableBgms = 44;
 
 enum StyleFlag : uint8_t { kRandomBackground = 1, kRandomSkin = 2, kRandomBgm = 8 };
 enum OptionKind : int8_t { kOptionBackground = 0, kOptionSkin = 1, kOptionBgm = 2, kOptionSound = 3 };
@@ -1557,11 +1556,10 @@ void PreGameSettingTask::LeaveHandicapPage() {
 // ---- presentation options ----
 
 void PreGameSettingTask::BuildStyleLists() {
-    backgrounds_.assign(std::begin(kBuiltInBackgrounds), std::end(kBuiltInBackgrounds));
-    skins_.clear();
-    for (int s = 0; s < kBuiltInSkinCount; ++s) skins_.push_back(s);
-    bgms_.clear();
-    for (int i = 0; i < kSelectableBgms; ++i) bgms_.push_back(Gumo::GetSelectableBgmId(i));
+    Gumo::DecorationItemList catalogue = Gumo::BuildDecorationItemList();
+    backgrounds_ = std::move(catalogue.backgrounds);
+    skins_ = std::move(catalogue.skins);
+    bgms_ = std::move(catalogue.music);
 }
 
 void PreGameSettingTask::StartStyleAtLoad() {
