@@ -129,13 +129,15 @@ constexpr const char* kButtonLayers[5] = {"top_btn_start", "top_btn_handset", "t
 constexpr const char* kButtonHitCasts[5] = {"start_on_mj", "handset_on_bg", "gameset_on_bg", "reset_on_bg",
                                             "picset_on_bg"};
 
-// The official challenge's unlock: L held and these 24 pad presses, or these 8 keys typed in a row
-// (each within kUnlockWindowFrames of the one before).
+// The official challenge's unlock: L or R held and these 24 pad presses (each within
+// kUnlockWindowFrames of the one before), or F9 held and these 8 keys typed in order. Wrong
+// presses do not count against either.
 constexpr uint32_t kUnlockPad[24] = {kMaskUp,   kMaskUp,   kMaskDown, kMaskDown,  kMaskLeft,  kMaskRight,
                                      kMaskLeft, kMaskRight, 2048,     kMaskDecide, kMaskUp,   kMaskDown,
                                      kMaskLeft, kMaskRight, 1024,     2048,       kMaskUp,   kMaskUp,
                                      kMaskDown, kMaskDown,  kMaskLeft, kMaskRight, 1024,     kMaskDecide};
 constexpr uint8_t kUnlockKeys[8] = {0x22, 0x18, 0x32, 0x18, 0x22, 0x18, 0x32, 0x18};  // G O M O G O M O
+constexpr uint8_t kUnlockHeldKey = 0x43;                                                // F9
 
 
 enum StyleFlag : uint8_t { kRandomBackground = 1, kRandomSkin = 2, kRandomBgm = 8 };
@@ -1235,23 +1237,10 @@ void PreGameSettingTask::StepUnlock() {
         ++padStep_;
         unlockWindow_ = kUnlockWindowFrames;
     }
-    // The keyboard has no shoulder buttons: the key sequence counts on its own. Each key must
-    // come within the window of the one before; a pause or a wrong key starts it over (a wrong
-    // key that begins the sequence counts as its first).
-    if (keyStep_ > 0 && --keyWindow_ < 0) keyStep_ = 0;
-    bool expected = false, wrong = false, first = false;
-    for (int code = 1; code < 256; ++code) {
-        if (!input_->IsKeyTriggered(static_cast<uint8_t>(code))) continue;
-        if (code == kUnlockKeys[keyStep_]) expected = true;
-        else wrong = true;
-        first |= code == kUnlockKeys[0];
-    }
-    if (wrong) {
-        keyStep_ = first ? 1 : 0;
-        keyWindow_ = kUnlockWindowFrames;
-    } else if (expected) {
+    // The key sequence counts while F9 is held; the window does not reset it.
+    if (input_->IsKeyHeld(kUnlockHeldKey) && keyStep_ < 8 && input_->IsKeyTriggered(kUnlockKeys[keyStep_])) {
         ++keyStep_;
-        keyWindow_ = kUnlockWindowFrames;
+        unlockWindow_ = kUnlockWindowFrames;
     }
     if (padStep_ >= 24 || keyStep_ >= 8) {
         unlocked_ = true;
@@ -1279,11 +1268,16 @@ void PreGameSettingTask::SetPlayerAutoPlay(int slot, bool on, bool strongest) {
     SetPlayerRecord(slot, r);
 }
 
-void PreGameSettingTask::ToggleAutoPlayHotkeys() {
+// The hidden auto-play controls work in local play of the solo, versus, demo and lesson types
+// only (not in the endless mode, the five-to-eight-player set-up or a challenge).
+static bool PreGameAutoPlayAllowed() {
     const Gumo::GameSettingRecord& g = *Gumo::GetGameSetting();
-    const bool local = g.playKind == Gumo::kPlayLocal && g.gameType != Gumo::kGameEndless &&
-                       g.gameType != Gumo::kGameEightPlayers && g.gameType != Gumo::kGameChallenge;
-    if (!local || cursor_ != 0 || state_ >= kStateLeaving) return;
+    return g.playKind == Gumo::kPlayLocal && g.gameType != Gumo::kGameEndless &&
+           g.gameType != Gumo::kGameEightPlayers && g.gameType != Gumo::kGameChallenge;
+}
+
+void PreGameSettingTask::ToggleAutoPlayHotkeys() {
+    if (!PreGameAutoPlayAllowed() || cursor_ != 0 || state_ >= kStateLeaving) return;
     const bool f3 = input_->IsKeyTriggered(kKeyF3);
     const bool f4 = input_->IsKeyTriggered(kKeyF4);
     if (!f3 && !f4) return;
@@ -1306,8 +1300,7 @@ void PreGameSettingTask::ToggleAutoPlayHotkeys() {
 }
 
 void PreGameSettingTask::ApplyStartAutoPlay() {
-    const Gumo::GameSettingRecord& g = *Gumo::GetGameSetting();
-    if (g.playKind != Gumo::kPlayLocal || cursor_ != 0) return;
+    if (!PreGameAutoPlayAllowed() || cursor_ != 0) return;
     bool on = false, strongest = false, any = false;
     for (int s = 0; s < ShownSlots(); ++s) {
         if (GetPlayerRecord(s).IsCpu()) continue;

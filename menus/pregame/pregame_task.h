@@ -305,7 +305,6 @@ private:
     uint8_t padStep_ = 0;
     uint8_t keyStep_ = 0;
     int32_t unlockWindow_ = 0;
-    int32_t keyWindow_ = 0;
     bool saveNeeded_ = false;
     bool saveFailed_ = false;
     int32_t saveFailedFrames_ = 0;
