@@ -25,8 +25,10 @@
 //   its own slot; the final barrier ends when a member leaves the lobby.
 // - Hidden controls (every build): F3 / F4 switch every human to auto play / the strongest auto
 //   play while the cursor is on the first button; holding L (and R) on a player's pad when the
-//   match starts makes him and the later humans auto players; the official challenge's item
-//   unlocks with L held and the pad sequence or the key sequence.
+//   match starts makes him and the later humans auto players (local solo, versus, demo and
+//   lesson set-ups only); the official challenge's item unlocks with L or R held and the pad
+//   sequence, or F9 held and the key sequence. Their notices are the shared notice's messages
+//   (2, 3, 5, 8, 9, 12, 13 of "vosk/text/system/system_trick").
 // - Texts: every name, value, label, line and notice is a message of the screen's table
 //   "vosk/text/setup/setupJapanese.mtx" (localised to the current language) drawn on a text cast
 //   in the fonts "vosk/text/setup/setup_F0Japanese.narc" and "_F1" (message_text.h); numbers and
@@ -82,6 +84,7 @@
 #include "menus/frame/sequencer.h"
 #include "menus/pregame/chara_textures.h"
 #include "menus/setup/setup_screens.h"
+#include "src/system/core/notice.h"
 #include "src/game/rules/player/rule_block.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/res_tex.h"
@@ -120,6 +123,10 @@ constexpr uint32_t kDefaultBgm = 6;
 constexpr uint32_t kTournamentBgm = 34;
 constexpr int kSeSetPreGame = 1;
 constexpr uint8_t kKeyF3 = 0x3D, kKeyF4 = 0x3E;
+// The hidden controls' messages of the shared notice (src/system/core/notice.h).
+constexpr uint32_t kSharedNoticeAutoPlay = 2, kSharedNoticeStrongestPlay = 3, kSharedNoticeUnlocked = 5,
+                   kSharedNoticeAutoOn = 8, kSharedNoticeStrongestOn = 9, kSharedNoticeAutoOff = 12,
+                   kSharedNoticeStrongestOff = 13;
 constexpr uint16_t kAutoPlayMark = 0x80;  // bit 7 of the layout byte
 constexpr uint16_t kStrengthShift = 2;
 constexpr uint16_t kStrengthMask = 0x3C;
@@ -1246,7 +1253,7 @@ void PreGameSettingTask::StepUnlock() {
         unlocked_ = true;
         padStep_ = keyStep_ = 0;
         unlockWindow_ = 0;
-        ShowNotice("The challenge can now be chosen.", kNoticeUnlocked);
+        gumo::ShowNotice(kSharedNoticeUnlocked);
         upArrow_.In();
     }
 }
@@ -1294,8 +1301,8 @@ void PreGameSettingTask::ToggleAutoPlayHotkeys() {
     }
     for (int s = 0; s < ShownSlots(); ++s) SetPlayerAutoPlay(s, on, strongest);
     PlaySe(kSeHidden);
-    ShowNotice(std::string(on ? "Auto play on" : "Auto play off") + (strongest ? " (strongest)" : ""),
-               strongest ? (on ? kNoticeStrongestOn : kNoticeStrongestOff) : (on ? kNoticeAutoOn : kNoticeAutoOff));
+    gumo::ShowNotice(strongest ? (on ? kSharedNoticeStrongestOn : kSharedNoticeStrongestOff)
+                               : (on ? kSharedNoticeAutoOn : kSharedNoticeAutoOff));
     UpdatePlayerPanel();
 }
 
@@ -1315,7 +1322,7 @@ void PreGameSettingTask::ApplyStartAutoPlay() {
     }
     if (any) {
         PlaySe(kSeHidden);
-        ShowNotice(strongest ? "Auto play (strongest)" : "Auto play", strongest ? kNoticeStrongestPlay : kNoticeAutoPlay);
+        gumo::ShowNotice(strongest ? kSharedNoticeStrongestPlay : kSharedNoticeAutoPlay);
     }
 }
 

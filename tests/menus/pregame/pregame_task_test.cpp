@@ -5,6 +5,10 @@
 // entries refused, a dropped member ending the final wait).
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "src/system/core/notice.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -632,9 +636,15 @@ TEST_F(PreGameTask, NewBackgroundCrossFadesBehindTheScreen) {
     EXPECT_EQ(style->background, 4);
 }
 
+// The shared notices the screen asked for (the messages of "system_trick").
+std::vector<uint32_t> g_sharedNotices;
+void RecordSharedNotice(uint32_t id) { g_sharedNotices.push_back(id); }
+
 TEST_F(PreGameTask, AutoPlayHotkeysAndStartHold) {
     Gumo::SetupVersusCpuMatch(1, 2);
     Open();
+    g_sharedNotices.clear();
+    SetNoticeShower(&RecordSharedNotice);
     input.keys.insert(0x3D);  // F3: auto play on
     Frame();
     EXPECT_TRUE(Gumo::GetPlayerSetting(0)->IsCpu());
@@ -652,6 +662,9 @@ TEST_F(PreGameTask, AutoPlayHotkeysAndStartHold) {
     EXPECT_NE(Gumo::GetPlayerSetting(0)->layout & 0x80, 0);
     // The real CPU stays as it was.
     EXPECT_EQ(Gumo::GetPlayerSetting(1)->layout & 0x80, 0);
+    SetNoticeShower(nullptr);
+    // Auto play on (8), the strongest on (9), the strongest off (13), auto play at start (2).
+    EXPECT_EQ(g_sharedNotices, (std::vector<uint32_t>{8, 9, 13, 2}));
 }
 
 TEST_F(PreGameTask, AcceptedInvitationEndsTheScreen) {
@@ -692,12 +705,16 @@ TEST_F(PreGameTask, OfficialChallengeUnlocksByTheKeySequence) {
     Settle();
     EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageMain);
     input.heldKeys.insert(0x43);  // F9 held
+    g_sharedNotices.clear();
+    SetNoticeShower(&RecordSharedNotice);
     for (uint8_t key : {0x22, 0x18, 0x32, 0x18, 0x22, 0x18, 0x32, 0x18}) {  // G O M O G O M O
         EXPECT_FALSE(task->IsUnlocked());
         input.keys.insert(key);
         Frame();
     }
+    SetNoticeShower(nullptr);
     EXPECT_TRUE(task->IsUnlocked());
+    EXPECT_EQ(g_sharedNotices, std::vector<uint32_t>{5}) << "the unlock's notice";
     input.heldKeys.clear();
     Press(kRight);
     Settle();
