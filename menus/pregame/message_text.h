@@ -113,6 +113,9 @@ public:
     void SetCastShown(bool shown);
     // Once a frame: placed again when the cast moved or changed.
     void Update();
+    // The draw layer of the text (the setup texts' layer until set).
+    void SetDrawLayer(uint8_t layer);
+    uint8_t GetDrawLayer() const { return drawLayer_; }
 
     // Read by tests.
     bool IsMessage() const { return mode_ == kModeMessage; }
@@ -138,6 +141,7 @@ private:
     uint16_t group_ = 0, index_ = 0;
     std::u16string literal_;
     bool layerShown_ = false, castShown_ = true;
+    uint8_t drawLayer_ = kSetupTextDrawLayer;
 };
 
 }  // namespace gumo::menu::pregame

@@ -118,6 +118,7 @@ constexpr int32_t kUnlockWindowFrames = 60;
 constexpr uint32_t kHintHidden = 27;
 constexpr uint8_t kCommonDrawLayer = 90;
 constexpr uint8_t kLayoutDrawLayer = 94;
+constexpr uint8_t kPlayerNameDrawLayer = 92;  // the names over their panels, under the common scene
 constexpr uint8_t kCurtainDrawLayer = 122;
 constexpr uint32_t kDefaultBgm = 6;
 constexpr uint32_t kTournamentBgm = 34;
@@ -488,14 +489,14 @@ void PreGameSettingTask::BuildLayout() {
     upArrow_.ShowMessage("label", kGroupButtons, kLineToEditor);
 
     mainSet_.SetShown(true);
-    mainSet_.Play(layout_ == kLayout1P ? "pos_top1p" : "pos_top2p_4p");
+    mainSet_.SetLayout(layout_);
     const char* modeNames[] = {"Classic rule", "Fever rule", "Classic endless", "Fever endless", "Time challenge",
                                "Score challenge", "Official challenge"};
     modeName_ = context_.mode >= 0 ? modeNames[context_.mode] : "";
     if (context_.mode >= 0) {
         const uint16_t name =
             static_cast<uint16_t>(context_.mode + (IsStartAvailable() ? 0 : kModeNameUnavailable));
-        mainSet_.ShowMessage("mode_name", kGroupModeNames, name);
+        mainSet_.SetModeName(name);
         gameSet_.SetModeName(name);
     }
     optionSet_.SetModeName(kModeNameOptions);  // the match's look and sound
@@ -519,6 +520,7 @@ void PreGameSettingTask::BuildLayout() {
 void PreGameSettingTask::UpdatePlayerPanel() {
     playerInfo_.SetLayout(layout_);
     playerInfo_.SetShown(true);
+    playerInfo_.SetTextDrawLayer(kPlayerNameDrawLayer);
     // The one-player layout (the endless mode too) has one player: the opponents of the endless
     // series are not chosen here, so no second panel stands beside the person's.
     const int count = layout_ == kLayout1P ? std::min(ShownSlots(), 1) : ShownSlots();
@@ -846,7 +848,7 @@ void PreGameSettingTask::EnterMainItems() {
     for (int i = 0; i < kMainItemCount; ++i) {
         LayerControlMainItem& item = MainItem(i);
         item.SetShown(true);
-        item.PlaceAt(mainSet_.Cast(("pos_top_set" + std::to_string(i + 1)).c_str()));
+        item.PlaceAt(mainSet_.GetSetAnchor(static_cast<uint8_t>(i)));
         item.SetExists(IsItemPresent(context_, i));
         ShowItemValue(item, i);
         if (!IsItemPresent(context_, i) && !tournament_) item.SetShown(false);
@@ -1044,7 +1046,7 @@ void PreGameSettingTask::ShowItemEditor() {
     MainArrow().PlaceAt(MainItem(itemCursor_).Cast("root"));
     MainArrow().In();
     if (!officialChallenge_) {
-        helpLine_.ShowMessage("text", static_cast<uint16_t>(kGroupHelpBase + context_.mode), static_cast<uint16_t>(itemCursor_));
+        helpLine_.SetRuleText(context_.mode, itemCursor_);
         helpLine_.In();
     }
 }
@@ -1055,7 +1057,7 @@ void PreGameSettingTask::MoveEditorCursor(int item) {
     if (item != kItemLeft) {
         MainItem(item).SetHighlight(true);
         MainArrow().PlaceAt(MainItem(item).Cast("root"));
-        helpLine_.ShowMessage("text", static_cast<uint16_t>(kGroupHelpBase + context_.mode), static_cast<uint16_t>(item));
+        helpLine_.SetRuleText(context_.mode, static_cast<int8_t>(item));
     } else {
         helpLine_.Out();
     }
@@ -1348,7 +1350,7 @@ void PreGameSettingTask::EnterHandicapPage() {
         HandiArrow(s).PlayPlayerStyle(static_cast<uint8_t>(s));
     }
     playerInfo_.Play("in_hande");
-    mainSet_.Play("in_hande");
+    mainSet_.PlayHandicapIn();
     for (int i = 0; i < kMainItemCount; ++i) MainItem(i).Play("in_hande");
     for (auto& b : mainButtons_) b.Out();
     upArrow_.Out();
@@ -1548,7 +1550,7 @@ void PreGameSettingTask::LeaveHandicapPage() {
         ShowLevel(s, levels_[s]);
     }
     playerInfo_.Play("out_hande");
-    mainSet_.Play("out_hande");
+    mainSet_.PlayHandicapOut();
     for (int i = 0; i < kMainItemCount; ++i) MainItem(i).Play("out_hande");
     cursor_ = kButtonHandicap;
 }

@@ -357,7 +357,8 @@ private:
     std::unique_ptr<MenuFrame> menuFrame_;
 
     std::array<LayerControlMainButton, 5> mainButtons_;
-    LayerControl mainSet_, helpLine_;
+    LayerControlMainSet mainSet_;
+    LayerControlMainSetText helpLine_;
     LayerControlMainUpArrow upArrow_;
     std::array<LayerControlMainItem, 5> mainItems_;
     std::array<LayerControlMainChallengeItem, 5> challengeItems_;
