@@ -418,17 +418,23 @@ bool NetworkRadioManager::StepDownload() {
                 Fail("the downloaded replay could not be handed to the save file");
                 return true;
             }
-            done_ = true;
             state_ = 22;
             return true;
         }
-        case 22:
+        case 22: {
             if (bs::UtilityBusy()) return false;
-            if (bs::Utility() != nullptr && bs::Utility()->result() == save::kReplayFull)
-                log::Warn("station: the save file has no free replay slot; the downloaded replay is not kept");
             flags_ &= ~kHeadersLoaded;  // a new saved replay: the headers must be read again
-            Finish();
+            // Kept means written now or already saved; anything else is a failed download.
+            const uint8_t result = bs::Utility() != nullptr ? bs::Utility()->result() : uint8_t{save::kReplayNoResult};
+            if (result == save::kReplayFull) {
+                Fail("the save file has no free replay slot; the downloaded replay is not kept");
+            } else if (result != save::kReplayWritten && result != save::kReplayDuplicate) {
+                Fail("the downloaded replay could not be written to the save file");
+            } else {
+                Finish();
+            }
             return true;
+        }
         default:
             return true;
     }

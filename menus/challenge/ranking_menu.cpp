@@ -38,6 +38,7 @@
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
+#include "src/system/core/notice.h"
 #include "src/system/core/scene.h"
 #include "src/system/core/screen.h"
 #include "src/system/core/task.h"
@@ -167,6 +168,7 @@ class ChallengeRankingMenuTask final : public TaskBase {
           popup.SetVisible(true);
           popup.PlayAnimation(popup.GetAnimationId("in"), true);
         }
+        gumo::ShowNotice(4);  // the shared notice of clearing records
         state_ = 5;
         break;
       case 5:

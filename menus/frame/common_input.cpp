@@ -44,6 +44,11 @@ bool CommonInput::IsMouseInUse() { return gumo::IsMouseInUse(); }
 
 bool CommonInput::IsKeyTriggered(uint8_t code) { return gumo::IsKeyTriggered(code); }
 
+bool CommonInput::IsKeyHeld(uint8_t code) {
+    const Input::InputPf* pf = GetInputPf();
+    return pf != nullptr && pf->IsKeyHeld(code);
+}
+
 int CommonInput::CountInputDevices() {
     const Input::InputPf* pf = GetInputPf();
     return pf != nullptr ? pf->CountInputDevices() : 1;

@@ -51,6 +51,8 @@ public:
     virtual bool IsMouseInUse();
     // A keyboard key (DirectInput key code: 1 Escape, 28 Return, 0x23 H, ...) went down this frame.
     virtual bool IsKeyTriggered(uint8_t code);
+    // The key is held down.
+    virtual bool IsKeyHeld(uint8_t code);
     // Input devices: the keyboard plus the connected pads (1..5); the connected pads (0..4).
     virtual int CountInputDevices();
     virtual int CountPads();

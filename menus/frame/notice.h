@@ -1,15 +1,12 @@
-// The short notice that slides in over every screen: a screen asks for a message of the notice
-// table by its id, and the boot's notice overlay (overlays.h) shows it. Without an installed
-// overlay nothing is shown. Main thread only.
+// The menus' name for the shared notice (src/system/core/notice.h): a screen asks for a message of
+// the notice table by its id, and the boot's notice overlay (overlays.h) shows it.
 #pragma once
-#include <cstdint>
+#include "src/system/core/notice.h"
 
 namespace gumo::menu {
 
-using NoticeShower = void (*)(uint32_t messageId);
-// Installs the overlay's entry (null removes it).
-void SetNoticeShower(NoticeShower shower);
-// Shows the message; false when no overlay is installed.
-bool ShowNotice(uint32_t messageId);
+using gumo::NoticeShower;
+using gumo::SetNoticeShower;
+using gumo::ShowNotice;
 
 }  // namespace gumo::menu

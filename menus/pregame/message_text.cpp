@@ -57,13 +57,19 @@ void MessageTextControl::Attach(const TideWalkLayerHandle& layer, const char* ca
     parameter_.ReadFromCast(cast_);
 }
 
+void MessageTextControl::SetDrawLayer(uint8_t layer) {
+    drawLayer_ = layer;
+    for (MessageManager* m : managers_)
+        if (m != nullptr) m->SetDrawLayer(layer);
+}
+
 void MessageTextControl::CreateManagers() {
     if (managers_[0] != nullptr || texts_ == nullptr || texts_->owner == nullptr) return;
     for (int f = 0; f < 2; ++f) {
         auto* manager = new MessageManager(texts_->owner, 1, 0);
         manager->SetFont(texts_->fonts[f], 0);
         manager->SetMessageTable(texts_->table);
-        manager->SetDrawLayer(kSetupTextDrawLayer);
+        manager->SetDrawLayer(drawLayer_);
         manager->SetVisible(false);
         managers_[f] = manager;
     }

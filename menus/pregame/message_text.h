@@ -66,15 +66,8 @@ enum LabelMessage : uint16_t { kLabelYou = 0, kLabelPlayer = 1, kLabelCpu = 2, k
 // Messages of the notice group.
 enum NoticeMessage : uint16_t {
     kNoticeSaveFailed = 0,
-    kNoticeUnlocked = 1,
-    kNoticeAutoOn = 2,
-    kNoticeAutoOff = 3,
-    kNoticeStrongestOn = 4,
-    kNoticeStrongestOff = 5,
-    kNoticeAutoPlay = 6,
-    kNoticeStrongestPlay = 7,
-    kNoticeModeUnavailable = 8,
-    kNoticeTournamentUnavailable = 9,
+    kNoticeModeUnavailable = 1,
+    kNoticeTournamentUnavailable = 2,
 };
 enum ButtonMessage : uint16_t { kButtonOk = 5, kButtonGameReset = 6, kLineToEditor = 7 };
 // Mode names: the mode, + kModeNameUnavailable when its match is not built; the options page.
@@ -120,6 +113,9 @@ public:
     void SetCastShown(bool shown);
     // Once a frame: placed again when the cast moved or changed.
     void Update();
+    // The draw layer of the text (the setup texts' layer until set).
+    void SetDrawLayer(uint8_t layer);
+    uint8_t GetDrawLayer() const { return drawLayer_; }
 
     // Read by tests.
     bool IsMessage() const { return mode_ == kModeMessage; }
@@ -145,6 +141,7 @@ private:
     uint16_t group_ = 0, index_ = 0;
     std::u16string literal_;
     bool layerShown_ = false, castShown_ = true;
+    uint8_t drawLayer_ = kSetupTextDrawLayer;
 };
 
 }  // namespace gumo::menu::pregame

@@ -25,8 +25,10 @@
 //   its own slot; the final barrier ends when a member leaves the lobby.
 // - Hidden controls (every build): F3 / F4 switch every human to auto play / the strongest auto
 //   play while the cursor is on the first button; holding L (and R) on a player's pad when the
-//   match starts makes him and the later humans auto players; the official challenge's item
-//   unlocks with L held and the pad sequence or the key sequence.
+//   match starts makes him and the later humans auto players (local solo, versus, demo and
+//   lesson set-ups only); the official challenge's item unlocks with L or R held and the pad
+//   sequence, or F9 held and the key sequence. Their notices are the shared notice's messages
+//   (2, 3, 5, 8, 9, 12, 13 of "vosk/text/system/system_trick").
 // - Texts: every name, value, label, line and notice is a message of the screen's table
 //   "vosk/text/setup/setupJapanese.mtx" (localised to the current language) drawn on a text cast
 //   in the fonts "vosk/text/setup/setup_F0Japanese.narc" and "_F1" (message_text.h); numbers and
@@ -82,6 +84,7 @@
 #include "menus/frame/sequencer.h"
 #include "menus/pregame/chara_textures.h"
 #include "menus/setup/setup_screens.h"
+#include "src/system/core/notice.h"
 #include "src/game/rules/player/rule_block.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/res_tex.h"
@@ -115,11 +118,16 @@ constexpr int32_t kUnlockWindowFrames = 60;
 constexpr uint32_t kHintHidden = 27;
 constexpr uint8_t kCommonDrawLayer = 90;
 constexpr uint8_t kLayoutDrawLayer = 94;
+constexpr uint8_t kPlayerNameDrawLayer = 92;  // the names over their panels, under the common scene
 constexpr uint8_t kCurtainDrawLayer = 122;
 constexpr uint32_t kDefaultBgm = 6;
 constexpr uint32_t kTournamentBgm = 34;
 constexpr int kSeSetPreGame = 1;
 constexpr uint8_t kKeyF3 = 0x3D, kKeyF4 = 0x3E;
+// The hidden controls' messages of the shared notice (src/system/core/notice.h).
+constexpr uint32_t kSharedNoticeAutoPlay = 2, kSharedNoticeStrongestPlay = 3, kSharedNoticeUnlocked = 5,
+                   kSharedNoticeAutoOn = 8, kSharedNoticeStrongestOn = 9, kSharedNoticeAutoOff = 12,
+                   kSharedNoticeStrongestOff = 13;
 constexpr uint16_t kAutoPlayMark = 0x80;  // bit 7 of the layout byte
 constexpr uint16_t kStrengthShift = 2;
 constexpr uint16_t kStrengthMask = 0x3C;
@@ -129,15 +137,16 @@ constexpr const char* kButtonLayers[5] = {"top_btn_start", "top_btn_handset", "t
 constexpr const char* kButtonHitCasts[5] = {"start_on_mj", "handset_on_bg", "gameset_on_bg", "reset_on_bg",
                                             "picset_on_bg"};
 
-// The official challenge's unlock: L held and these 24 pad presses, or these 8 keys typed in a row
-// (each within kUnlockWindowFrames of the one before).
+// The official challenge's unlock: L or R held and these 24 pad presses (each within
+// kUnlockWindowFrames of the one before), or F9 held and these 8 keys typed in order. Wrong
+// presses do not count against either.
 constexpr uint32_t kUnlockPad[24] = {kMaskUp,   kMaskUp,   kMaskDown, kMaskDown,  kMaskLeft,  kMaskRight,
                                      kMaskLeft, kMaskRight, 2048,     kMaskDecide, kMaskUp,   kMaskDown,
                                      kMaskLeft, kMaskRight, 1024,     2048,       kMaskUp,   kMaskUp,
                                      kMaskDown, kMaskDown,  kMaskLeft, kMaskRight, 1024,     kMaskDecide};
 constexpr uint8_t kUnlockKeys[8] = {0x22, 0x18, 0x32, 0x18, 0x22, 0x18, 0x32, 0x18};  // G O M O G O M O
+constexpr uint8_t kUnlockHeldKey = 0x43;                                                // F9
 
-constexpr int kSelectableBgms = 44;
 
 enum StyleFlag : uint8_t { kRandomBackground = 1, kRandomSkin = 2, kRandomBgm = 8 };
 enum OptionKind : int8_t { kOptionBackground = 0, kOptionSkin = 1, kOptionBgm = 2, kOptionSound = 3 };
@@ -480,14 +489,14 @@ void PreGameSettingTask::BuildLayout() {
     upArrow_.ShowMessage("label", kGroupButtons, kLineToEditor);
 
     mainSet_.SetShown(true);
-    mainSet_.Play(layout_ == kLayout1P ? "pos_top1p" : "pos_top2p_4p");
+    mainSet_.SetLayout(layout_);
     const char* modeNames[] = {"Classic rule", "Fever rule", "Classic endless", "Fever endless", "Time challenge",
                                "Score challenge", "Official challenge"};
     modeName_ = context_.mode >= 0 ? modeNames[context_.mode] : "";
     if (context_.mode >= 0) {
         const uint16_t name =
             static_cast<uint16_t>(context_.mode + (IsStartAvailable() ? 0 : kModeNameUnavailable));
-        mainSet_.ShowMessage("mode_name", kGroupModeNames, name);
+        mainSet_.SetModeName(name);
         gameSet_.SetModeName(name);
     }
     optionSet_.SetModeName(kModeNameOptions);  // the match's look and sound
@@ -511,6 +520,7 @@ void PreGameSettingTask::BuildLayout() {
 void PreGameSettingTask::UpdatePlayerPanel() {
     playerInfo_.SetLayout(layout_);
     playerInfo_.SetShown(true);
+    playerInfo_.SetTextDrawLayer(kPlayerNameDrawLayer);
     // The one-player layout (the endless mode too) has one player: the opponents of the endless
     // series are not chosen here, so no second panel stands beside the person's.
     const int count = layout_ == kLayout1P ? std::min(ShownSlots(), 1) : ShownSlots();
@@ -838,7 +848,7 @@ void PreGameSettingTask::EnterMainItems() {
     for (int i = 0; i < kMainItemCount; ++i) {
         LayerControlMainItem& item = MainItem(i);
         item.SetShown(true);
-        item.PlaceAt(mainSet_.Cast(("pos_top_set" + std::to_string(i + 1)).c_str()));
+        item.PlaceAt(mainSet_.GetSetAnchor(static_cast<uint8_t>(i)));
         item.SetExists(IsItemPresent(context_, i));
         ShowItemValue(item, i);
         if (!IsItemPresent(context_, i) && !tournament_) item.SetShown(false);
@@ -1036,7 +1046,7 @@ void PreGameSettingTask::ShowItemEditor() {
     MainArrow().PlaceAt(MainItem(itemCursor_).Cast("root"));
     MainArrow().In();
     if (!officialChallenge_) {
-        helpLine_.ShowMessage("text", static_cast<uint16_t>(kGroupHelpBase + context_.mode), static_cast<uint16_t>(itemCursor_));
+        helpLine_.SetRuleText(context_.mode, itemCursor_);
         helpLine_.In();
     }
 }
@@ -1047,7 +1057,7 @@ void PreGameSettingTask::MoveEditorCursor(int item) {
     if (item != kItemLeft) {
         MainItem(item).SetHighlight(true);
         MainArrow().PlaceAt(MainItem(item).Cast("root"));
-        helpLine_.ShowMessage("text", static_cast<uint16_t>(kGroupHelpBase + context_.mode), static_cast<uint16_t>(item));
+        helpLine_.SetRuleText(context_.mode, static_cast<int8_t>(item));
     } else {
         helpLine_.Out();
     }
@@ -1236,29 +1246,16 @@ void PreGameSettingTask::StepUnlock() {
         ++padStep_;
         unlockWindow_ = kUnlockWindowFrames;
     }
-    // The keyboard has no shoulder buttons: the key sequence counts on its own. Each key must
-    // come within the window of the one before; a pause or a wrong key starts it over (a wrong
-    // key that begins the sequence counts as its first).
-    if (keyStep_ > 0 && --keyWindow_ < 0) keyStep_ = 0;
-    bool expected = false, wrong = false, first = false;
-    for (int code = 1; code < 256; ++code) {
-        if (!input_->IsKeyTriggered(static_cast<uint8_t>(code))) continue;
-        if (code == kUnlockKeys[keyStep_]) expected = true;
-        else wrong = true;
-        first |= code == kUnlockKeys[0];
-    }
-    if (wrong) {
-        keyStep_ = first ? 1 : 0;
-        keyWindow_ = kUnlockWindowFrames;
-    } else if (expected) {
+    // The key sequence counts while F9 is held; the window does not reset it.
+    if (input_->IsKeyHeld(kUnlockHeldKey) && keyStep_ < 8 && input_->IsKeyTriggered(kUnlockKeys[keyStep_])) {
         ++keyStep_;
-        keyWindow_ = kUnlockWindowFrames;
+        unlockWindow_ = kUnlockWindowFrames;
     }
     if (padStep_ >= 24 || keyStep_ >= 8) {
         unlocked_ = true;
         padStep_ = keyStep_ = 0;
         unlockWindow_ = 0;
-        ShowNotice("The challenge can now be chosen.", kNoticeUnlocked);
+        gumo::ShowNotice(kSharedNoticeUnlocked);
         upArrow_.In();
     }
 }
@@ -1280,11 +1277,16 @@ void PreGameSettingTask::SetPlayerAutoPlay(int slot, bool on, bool strongest) {
     SetPlayerRecord(slot, r);
 }
 
-void PreGameSettingTask::ToggleAutoPlayHotkeys() {
+// The hidden auto-play controls work in local play of the solo, versus, demo and lesson types
+// only (not in the endless mode, the five-to-eight-player set-up or a challenge).
+static bool PreGameAutoPlayAllowed() {
     const Gumo::GameSettingRecord& g = *Gumo::GetGameSetting();
-    const bool local = g.playKind == Gumo::kPlayLocal && g.gameType != Gumo::kGameEndless &&
-                       g.gameType != Gumo::kGameEightPlayers && g.gameType != Gumo::kGameChallenge;
-    if (!local || cursor_ != 0 || state_ >= kStateLeaving) return;
+    return g.playKind == Gumo::kPlayLocal && g.gameType != Gumo::kGameEndless &&
+           g.gameType != Gumo::kGameEightPlayers && g.gameType != Gumo::kGameChallenge;
+}
+
+void PreGameSettingTask::ToggleAutoPlayHotkeys() {
+    if (!PreGameAutoPlayAllowed() || cursor_ != 0 || state_ >= kStateLeaving) return;
     const bool f3 = input_->IsKeyTriggered(kKeyF3);
     const bool f4 = input_->IsKeyTriggered(kKeyF4);
     if (!f3 && !f4) return;
@@ -1301,14 +1303,13 @@ void PreGameSettingTask::ToggleAutoPlayHotkeys() {
     }
     for (int s = 0; s < ShownSlots(); ++s) SetPlayerAutoPlay(s, on, strongest);
     PlaySe(kSeHidden);
-    ShowNotice(std::string(on ? "Auto play on" : "Auto play off") + (strongest ? " (strongest)" : ""),
-               strongest ? (on ? kNoticeStrongestOn : kNoticeStrongestOff) : (on ? kNoticeAutoOn : kNoticeAutoOff));
+    gumo::ShowNotice(strongest ? (on ? kSharedNoticeStrongestOn : kSharedNoticeStrongestOff)
+                               : (on ? kSharedNoticeAutoOn : kSharedNoticeAutoOff));
     UpdatePlayerPanel();
 }
 
 void PreGameSettingTask::ApplyStartAutoPlay() {
-    const Gumo::GameSettingRecord& g = *Gumo::GetGameSetting();
-    if (g.playKind != Gumo::kPlayLocal || cursor_ != 0) return;
+    if (!PreGameAutoPlayAllowed() || cursor_ != 0) return;
     bool on = false, strongest = false, any = false;
     for (int s = 0; s < ShownSlots(); ++s) {
         if (GetPlayerRecord(s).IsCpu()) continue;
@@ -1323,7 +1324,7 @@ void PreGameSettingTask::ApplyStartAutoPlay() {
     }
     if (any) {
         PlaySe(kSeHidden);
-        ShowNotice(strongest ? "Auto play (strongest)" : "Auto play", strongest ? kNoticeStrongestPlay : kNoticeAutoPlay);
+        gumo::ShowNotice(strongest ? kSharedNoticeStrongestPlay : kSharedNoticeAutoPlay);
     }
 }
 
@@ -1349,7 +1350,7 @@ void PreGameSettingTask::EnterHandicapPage() {
         HandiArrow(s).PlayPlayerStyle(static_cast<uint8_t>(s));
     }
     playerInfo_.Play("in_hande");
-    mainSet_.Play("in_hande");
+    mainSet_.PlayHandicapIn();
     for (int i = 0; i < kMainItemCount; ++i) MainItem(i).Play("in_hande");
     for (auto& b : mainButtons_) b.Out();
     upArrow_.Out();
@@ -1549,7 +1550,7 @@ void PreGameSettingTask::LeaveHandicapPage() {
         ShowLevel(s, levels_[s]);
     }
     playerInfo_.Play("out_hande");
-    mainSet_.Play("out_hande");
+    mainSet_.PlayHandicapOut();
     for (int i = 0; i < kMainItemCount; ++i) MainItem(i).Play("out_hande");
     cursor_ = kButtonHandicap;
 }
@@ -1557,11 +1558,10 @@ void PreGameSettingTask::LeaveHandicapPage() {
 // ---- presentation options ----
 
 void PreGameSettingTask::BuildStyleLists() {
-    backgrounds_.assign(std::begin(kBuiltInBackgrounds), std::end(kBuiltInBackgrounds));
-    skins_.clear();
-    for (int s = 0; s < kBuiltInSkinCount; ++s) skins_.push_back(s);
-    bgms_.clear();
-    for (int i = 0; i < kSelectableBgms; ++i) bgms_.push_back(Gumo::GetSelectableBgmId(i));
+    Gumo::DecorationItemList catalogue = Gumo::BuildDecorationItemList();
+    backgrounds_ = std::move(catalogue.backgrounds);
+    skins_ = std::move(catalogue.skins);
+    bgms_ = std::move(catalogue.music);
 }
 
 void PreGameSettingTask::StartStyleAtLoad() {

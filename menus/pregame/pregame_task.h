@@ -14,6 +14,7 @@
 #include "menus/pregame/pregame_widgets.h"
 #include "menus/pregame/rule_items.h"
 #include "src/game/match/game_setting.h"
+#include "src/game/match/decoration_list.h"
 #include "src/system/core/task.h"
 
 namespace gumo {
@@ -41,13 +42,10 @@ inline constexpr const char* kLayoutArchives[4] = {"menu/pregame_1p2p.narc", "me
 inline constexpr const char* kLayoutScenes[4] = {"gamesetting_1p2p", "gamesetting_1p2p", "gamesetting_4p",
                                                  "gamesetting_8p"};
 
-// The built-in backgrounds in the order of the options page's list; a background's picture on
-// that page is its place in this list.
-inline constexpr int kBuiltInBackgroundCount = 41;
-inline constexpr int32_t kBuiltInBackgrounds[kBuiltInBackgroundCount] = {
-    3,  4,  5,  8,  7,  6,  9,  10, 11, 12, 13, 14, 21, 17, 18, 22, 32, 19, 20, 24, 33,
-    23, 26, 27, 28, 29, 25, 31, 30, 15, 16, 39, 40, 41, 42, 43, 34, 35, 36, 37, 38};
-inline constexpr int kBuiltInSkinCount = 15;
+// The built-in backgrounds and skins of the decoration catalogue; a background's picture on the
+// options page is its place in the catalogue's order.
+inline constexpr int kBuiltInBackgroundCount = Gumo::kDecorationBackgroundCount;
+inline constexpr int kBuiltInSkinCount = Gumo::kDecorationSkinCount;
 
 // The background behind the screen, with a black curtain that cross-fades between backgrounds.
 class PreGameSettingBg final : public TaskBase {
@@ -307,7 +305,6 @@ private:
     uint8_t padStep_ = 0;
     uint8_t keyStep_ = 0;
     int32_t unlockWindow_ = 0;
-    int32_t keyWindow_ = 0;
     bool saveNeeded_ = false;
     bool saveFailed_ = false;
     int32_t saveFailedFrames_ = 0;
@@ -360,7 +357,8 @@ private:
     std::unique_ptr<MenuFrame> menuFrame_;
 
     std::array<LayerControlMainButton, 5> mainButtons_;
-    LayerControl mainSet_, helpLine_;
+    LayerControlMainSet mainSet_;
+    LayerControlMainSetText helpLine_;
     LayerControlMainUpArrow upArrow_;
     std::array<LayerControlMainItem, 5> mainItems_;
     std::array<LayerControlMainChallengeItem, 5> challengeItems_;

@@ -280,6 +280,24 @@ void LayerControlHandiArrow::SetArrowPosition(const float pos[2]) {
     SetCastPosition("null_arrow_down_offset", pos);
 }
 
+void LayerControlMainSet::SetLayout(int32_t kind) {
+    if (kind == 0) Play("pos_top1p");
+    else if (kind >= 1 && kind <= 3) Play("pos_top2p_4p");
+}
+
+TideWalkCastHandle LayerControlMainSet::GetSetAnchor(uint8_t n) const {
+    return Cast(("pos_top_set" + std::to_string(n + 1)).c_str());
+}
+
+void LayerControlMainSetText::SetRuleText(int8_t mode, int8_t item) {
+    if (mode >= 0 && item >= 0) {
+        Text("text").SetCastShown(true);
+        ShowMessage("text", static_cast<uint16_t>(kGroupHelpBase + mode), static_cast<uint16_t>(item));
+    } else {
+        Text("text").SetCastShown(false);
+    }
+}
+
 void LayerControlMainUpArrow::In() {
     state_ = kEntering;
     SetShown(true);
@@ -546,6 +564,18 @@ void LayerControlPlayerInfo::SetLevel(uint8_t player, uint8_t level) {
     if (!Within(player)) return;
     levels_[player] = level;
     ShowMessage(Part("lv_mg", player).c_str(), kGroupHandicaps, static_cast<uint16_t>(level < 4 ? level : 4));
+}
+
+void LayerControlPlayerInfo::SetTextVisible(uint8_t player, bool visible) {
+    if (Within(player) && player < 4) Text(Part("user_name", player).c_str()).SetCastShown(visible);
+}
+
+void LayerControlPlayerInfo::SetTextDrawLayer(uint8_t layer) {
+    for (uint8_t p = 0; p < 4 && p < limit_; ++p) Text(Part("user_name", p).c_str()).SetDrawLayer(layer);
+}
+
+void LayerControlPlayerInfo::PlayOnOff(uint8_t player, bool on) {
+    if (Within(player) && layout_ == 3) Play(Part(on ? "on" : "off", player).c_str());
 }
 
 void LayerControlPlayerInfo::SetLevelVisible(uint8_t player, bool visible) {

@@ -151,6 +151,27 @@ private:
     uint32_t state_ = kLooping;
 };
 
+// The frame of the five main items ("pos_top"): its placement by layout, the anchors of the
+// items and the rule's name.
+class LayerControlMainSet : public LayerControl {
+public:
+    // Layout 0 plays "pos_top1p", layouts 1-3 "pos_top2p_4p"; other values nothing.
+    void SetLayout(int32_t kind);
+    // The world position of item n's anchor ("pos_top_set<n + 1>").
+    TideWalkCastHandle GetSetAnchor(uint8_t n) const;
+    // The rule's name (a message of the mode-name group) on "mode_name".
+    void SetModeName(uint16_t name) { ShowMessage("mode_name", kGroupModeNames, name); }
+    void PlayHandicapIn() { Play("in_hande"); }
+    void PlayHandicapOut() { Play("out_hande"); }
+};
+
+// The help line of the item editor ("top_set_text"): enters and leaves as the up arrow does.
+class LayerControlMainSetText : public LayerControlMainUpArrow {
+public:
+    // Both non-negative: the line of item `item` of rule mode `mode`; otherwise no text.
+    void SetRuleText(int8_t mode, int8_t item);
+};
+
 // A rule item row: its name, its value (read by the value kind of its item kind, see
 // ChooseValueText) and its look: absent ("style_not", no value shown), present
 // ("style_exist_off") or under the cursor ("style_exist_on").
@@ -333,6 +354,11 @@ public:
     void SetCharacterHidden(uint8_t player, bool hidden);
     void SetUserName(uint8_t player, const std::u16string& name);
     void SetUserNameVisible(uint8_t player, bool visible);
+    // The user-name texts of slots 0-3: shown or not, and their draw layer.
+    void SetTextVisible(uint8_t player, bool visible);
+    void SetTextDrawLayer(uint8_t layer);
+    // Eight-player layout only: the slot's panel lights ("on_<n>p") or dims ("off_<n>p").
+    void PlayOnOff(uint8_t player, bool on);
     // Screen position of the player's OK mark ("pos_mark_ok_<n>p"); unchanged past the limit.
     void GetMarkOkPosition(uint8_t player, float pos[2]) const;
     uint32_t GetLimit() const { return limit_; }

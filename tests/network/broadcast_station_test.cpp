@@ -360,3 +360,30 @@ TEST_F(StationHub, ARefusedDownloadStoresNothing) {
 
 }  // namespace
 }  // namespace gumo::net
+
+namespace gumo::net {
+namespace {
+
+// With every replay slot in use the save cannot keep a download: the download is reported as a
+// failure (the browser then shows its failure popup) and the saved replays stay as they were.
+TEST_F(StationHub, ADownloadTheSaveCannotKeepIsAFailure) {
+    StartOnline();
+    for (uint32_t n = 1; n < save::kReplaySlotCount; ++n) Save(2, static_cast<uint8_t>(n));
+    std::vector<uint8_t> post = R::Testing::MakeSyntheticReplay(3, 1, 100);
+    post.resize(kReplayFileBytes, 0);
+    const std::vector<uint8_t> header(post.begin(), post.begin() + 368);
+    ASSERT_TRUE(R::ConvertReplayByteOrder(post.data(), R::kExchangeOrder));
+    PostRaw(post, header.data());
+    const std::vector<uint8_t> before = SlotHeaders();
+    NetworkRadioManager* r = NetworkRadioManager::Create();
+    ASSERT_TRUE(Run(r, r->RequestRefresh()));
+    ASSERT_EQ(r->GetReplayList(2).records.size(), 1u);
+    std::vector<uint8_t> dest(kStationImageSize, 0);
+    ASSERT_TRUE(Run(r, r->RequestDownload(dest.data(), 0, 2)));
+    EXPECT_FALSE(r->IsDone()) << "a replay that was not kept is no success";
+    EXPECT_NE(r->LastError().find("no free replay slot"), std::string::npos) << r->LastError();
+    EXPECT_EQ(SlotHeaders(), before);
+}
+
+}  // namespace
+}  // namespace gumo::net

@@ -1,7 +1,7 @@
 // Generation steps of the boot road, from the sources in assets/boot/:
 // - "boot_text" (before the fonts): the error table ("vosk/text/error/errorJapanese.mtx") and the
-//   notice table ("vosk/text/system/system_trick<Language>.mtx" for the three names the notice
-//   asks for);
+//   notice table ("vosk/text/system/system_trick<Language>.mtx": Japanese, and English under the
+//   English name and the two other names the notice asks for);
 // - "boot_ui": the pictures of the logo and attention screens, the UI archives of the title, the
 //   auto-save notice, the notice banner, the connecting icon and the two system-dialog windows
 //   (project and painted texture pack each), the large and the smallest player-icon archives;
@@ -423,9 +423,12 @@ bool WriteArchive(GenContext& ctx, const std::string& path, std::vector<std::vec
 
 gumo::assetgen::GenStepRegistrar text("boot_text", 120, [](GenContext& ctx) {
   if (!gumo::assetgen::GenMessageTable(ctx, "boot/error.txt", {"vosk/text/error/errorJapanese.mtx"}, {4})) return false;
-  std::vector<std::string> tables;
-  for (uint32_t language : {0u, 2u, 3u}) tables.push_back(gumo::boot::TrickTablePath(language));
-  return gumo::assetgen::GenMessageTable(ctx, "boot/system_trick.txt", tables, {14});
+  // The notice asks for the Japanese name in every other language; the English table stands
+  // beside it under the English name, which the language-named look-up takes first in English.
+  std::vector<std::string> english = {"vosk/text/system/system_trickEnglish.mtx"};
+  for (uint32_t language : {2u, 3u}) english.push_back(gumo::boot::TrickTablePath(language));
+  if (!gumo::assetgen::GenMessageTable(ctx, "boot/system_trick.txt", english, {14})) return false;
+  return gumo::assetgen::GenMessageTable(ctx, "boot/system_trick_ja.txt", {gumo::boot::TrickTablePath(0)}, {14});
 });
 
 gumo::assetgen::GenStepRegistrar ui("boot_ui", 330, [](GenContext& ctx) {

@@ -249,7 +249,7 @@ art::Canvas PaintStagePictures() {
         }
         // The stage's own colours: its sky from dark to light, with soft shapes over it.
         const gumo::menu::BackgroundRow* row =
-            gumo::menu::GetBackgroundRow(static_cast<uint32_t>(gumo::menu::pregame::kBuiltInBackgrounds[p]));
+            gumo::menu::GetBackgroundRow(static_cast<uint32_t>(Gumo::kDecorationBackgrounds[p]));
         int number = 0;
         if (row != nullptr) std::sscanf(row->archive, "ingame_bg/bg_%d.narc", &number);
         const float hue = std::fmod(static_cast<float>(number) * 137.5f, 360.0f) / 360.0f;

@@ -6,12 +6,14 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/net_play.h"
 #include "src/game/match/replay_hook.h"
+#include "src/system/core/notice.h"
 #include "src/system/core/param.h"
 #include "src/system/input/input.h"
 
 namespace Gumo {
 namespace {
 Manager* g_manager = nullptr;
+constexpr uint32_t kNoticeCpusRetired = 0;  // "The computer players have been retired."
 const IMatchPointSource* g_matchPointSource = nullptr;
 
 const PlayerSettingRecord* Record(int n) { return n >= 0 && n < 4 ? GetPlayerSetting(static_cast<u32>(n)) : nullptr; }
@@ -644,8 +646,10 @@ bool Manager::RetireCpuPlayers(bool dryRun) {
       retiredNow = true;
     }
   }
-  if (retiredNow)
+  if (retiredNow) {
     if (IReplayHook* h = GetReplayHook()) h->OnRetire(stepCount_);
+    gumo::ShowNotice(kNoticeCpusRetired);
+  }
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include "src/game/main/facade_input.h"
 #include "src/game/main/tutorial.h"
 #include "src/game/match/feedback.h"
+#include "src/game/match/decoration_list.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
 #include "src/game/replay/main_services.h"
@@ -471,6 +472,8 @@ void cGumo2P::SetupGumoSkin() {
   sceneTex11_ = LoadBuiltTexture(sceneArchive_, SceneMember::kStageTexture, 1);
 }
 
+static_assert(kDecorationSkinCount == Skin::kBuiltInSkinCount, "the catalogue offers every built-in skin");
+
 bool cGumo2P::SelectStageAndBgm(i32* mainCue, i32* secondCue, i32* thirdCue) {
   *mainCue = -1;
   *secondCue = -1;
@@ -479,7 +482,11 @@ bool cGumo2P::SelectStageAndBgm(i32* mainCue, i32* secondCue, i32* thirdCue) {
   const u32 type = GameType();
   if (type == 3) return enabled;
   if (type == 4) {
-    *mainCue = 6;
+    // The tournament's opening match (bracket round 1, match 0) has music of its own; its replay
+    // plays the usual cue.
+    const GameSetting8PRecord* bracket = GetGameSetting8P();
+    const bool opening = bracket != nullptr && bracket->bracketRound == 1 && bracket->bracketMatch == 0;
+    *mainCue = opening && PlayKind() != 3 ? 44 : 6;
     return enabled;
   }
   if (ChallengeKind() != 0) {
@@ -526,6 +533,7 @@ void cGumo2P::StartBgm() {
 void cGumo2P::LoadSoundEffects() {
   gumo::LoadSeBanksForSet(6);
   gumo::LoadSeBanksForSet(GetGameSetting()->rule == 1 ? 6 : 12);
+  if (GetMatchMenuLink().IsInternetMode()) gumo::LoadSeBanksForSet(19);
   LoadPlayerVoices();
 }
 

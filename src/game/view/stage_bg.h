@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "src/game/view/decoration_list.h"
+#include "src/game/match/decoration_list.h"
 #include "src/system/core/task.h"
 
 namespace Gumo::P2P {

@@ -23,7 +23,7 @@ Bg8P* g_live = nullptr;
 
 }  // namespace
 
-Bg8P::Bg8P(gumo::TaskBase* parent) : gumo::TaskBase(kTaskLayer, parent), decorations_(P2P::BuildDecorationItemList()) {
+Bg8P::Bg8P(gumo::TaskBase* parent) : gumo::TaskBase(kTaskLayer, parent), decorations_(BuildDecorationItemList()) {
   g_live = this;
 }
 

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "src/game/view/boost_icon.h"
-#include "src/game/view/decoration_list.h"
+#include "src/game/match/decoration_list.h"
 #include "src/game/view/fever_display.h"
 #include "src/game/view/stage_bg.h"
 #include "src/graphic/draw_list.h"
@@ -52,7 +52,7 @@ class Bg8P : public gumo::TaskBase {
  private:
   std::unique_ptr<gumo::ResTex> frame_;
   std::unique_ptr<P2P::StageBackground> background_;
-  P2P::DecorationItemList decorations_;
+  DecorationItemList decorations_;
   int builtId_ = -1;
 };
 

@@ -457,9 +457,11 @@ uint32_t GetBgmSlotCue(int slot) {
   return uint32_t(g_mgr->bgmCh[slot].soundId);
 }
 
-static void FadeChannelVolume(Channel& c, uint32_t level, uint32_t frames) {
+// Levels are gains times 127. Music stays within 0-127; a sound effect may be raised above its
+// recorded level (a call at 152 plays at gain 1.2), up to 255 (gain 2).
+static void FadeChannelVolume(Channel& c, uint32_t level, uint32_t maxLevel, uint32_t frames) {
   if (c.Free()) return;
-  const float target = float(level > 127 ? 127 : level) / 127.0f;
+  const float target = float(level > maxLevel ? maxLevel : level) / 127.0f;
   if (frames == 0) {
     c.fade = Fade{};
     c.fade.current = target;
@@ -470,11 +472,11 @@ static void FadeChannelVolume(Channel& c, uint32_t level, uint32_t frames) {
 }
 
 void FadeBgmVolume(int slot, uint32_t level, uint32_t frames) {
-  if (ValidSlot(slot, kBgmChannels)) FadeChannelVolume(g_mgr->bgmCh[slot], level, frames);
+  if (ValidSlot(slot, kBgmChannels)) FadeChannelVolume(g_mgr->bgmCh[slot], level, 127, frames);
 }
 
 void FadeSeVolume(uint32_t handle, uint32_t level, uint32_t frames) {
-  if (Channel* c = FindSe(handle)) FadeChannelVolume(*c, level, frames);
+  if (Channel* c = FindSe(handle)) FadeChannelVolume(*c, level, 255, frames);
 }
 
 // ---------------------------------------------------------------------------------------------

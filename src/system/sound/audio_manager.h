@@ -82,6 +82,8 @@ bool IsBgmPlaying(int slot);
 bool IsSePlaying(uint32_t handle);
 bool IsVoicePlaying(int channel);
 uint32_t GetBgmSlotCue(int slot);
+// Fades to level / 127 over frames / 60 s (0 frames: at once). Music levels stop at 127; a sound
+// effect's at 255, so an effect can be played louder than recorded (152: gain 1.2).
 void FadeBgmVolume(int slot, uint32_t level, uint32_t frames);
 void FadeSeVolume(uint32_t handle, uint32_t level, uint32_t frames);
 void SetSoundCategoryVolume(int category, uint32_t level);

@@ -8,6 +8,7 @@
 #include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/match_setup.h"
+#include "src/system/core/notice.h"
 
 namespace Gumo {
 namespace {
@@ -218,6 +219,8 @@ TEST_F(ManagerTest, PauseFreezesPlayersButNotPhases) {
   EXPECT_EQ(manager->GetPhase(), 4u);
 }
 
+std::vector<uint32_t> g_retireNotices;
+
 TEST_F(ManagerTest, RetirementStopsCpus) {
   struct Case {
     bool person0;
@@ -238,13 +241,18 @@ TEST_F(ManagerTest, RetirementStopsCpus) {
       P(n)->score = c.scores[n];
     }
     manager->BeginPlay();
+    g_retireNotices.clear();
+    gumo::SetNoticeShower([](uint32_t id) { g_retireNotices.push_back(id); });
     EXPECT_EQ(manager->RetireCpuPlayers(true), true);
+    EXPECT_TRUE(g_retireNotices.empty()) << "a dry run shows nothing";
     manager->Retire();
+    gumo::SetNoticeShower(nullptr);
     for (int n = 0; n < 3; ++n) {
       EXPECT_EQ(P(n)->stopped, c.stopped[n]) << n;
       EXPECT_EQ(P(n)->flag, c.stopped[n]) << n;
     }
     EXPECT_TRUE(manager->IsRetired());
+    EXPECT_EQ(g_retireNotices, std::vector<uint32_t>{0}) << "the notice of the retired computers";
   }
 }
 

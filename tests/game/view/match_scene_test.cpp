@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "src/game/main/facade_input.h"
 #include "src/game/match/feedback.h"
@@ -13,6 +16,7 @@
 #include "src/game/rules/player/operate.h"
 #include "src/game/rules/player/player.h"
 #include "src/game/rules/player/rule_block.h"
+#include "src/game/view/menu_link.h"
 #include "src/game/view/pause_menu.h"
 #include "src/game/view/set_counter.h"
 #include "src/graphic/graphic.h"
@@ -22,6 +26,9 @@
 #include "src/system/core/random.h"
 #include "src/system/core/scene.h"
 #include "src/system/core/task.h"
+#include "src/system/sound/audio_manager.h"
+#include "src/system/sound/sound_names.h"
+#include "src/platform/audio/engine.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace Gumo::P2P::Testing {
@@ -194,6 +201,78 @@ TEST_F(MatchScene, SkinAndMusicChoices) {
       EXPECT_EQ(style->randomMusic, -1);
     }
   }
+}
+
+// A match of the five-to-eight-player set-up plays cue 6, except the tournament's opening match
+// (bracket round 1, match 0) outside replay playback, which plays cue 44.
+TEST_F(MatchScene, TournamentMusicFollowsTheBracketPosition) {
+  SetupVersusMatch(1, 2, 2);
+  root = new cGumo2P(nullptr, false);
+  struct Case {
+    u8 round, match;
+    u32 playKind;
+    i32 wantCue;
+  };
+  const Case cases[] = {
+      {1, 0, kPlayLocal, 44}, {0, 0, kPlayLocal, 6}, {1, 1, kPlayLocal, 6},
+      {2, 0, kPlayLocal, 6},  {0, 1, kPlayLocal, 6}, {1, 0, kPlayReplay, 6},
+  };
+  for (const Case& c : cases) {
+    GetGameSetting()->gameType = kGameEightPlayers;
+    GetGameSetting()->playKind = c.playKind;
+    GetGameSetting8P()->bracketRound = c.round;
+    GetGameSetting8P()->bracketMatch = c.match;
+    i32 cue[3];
+    EXPECT_TRUE(root->SelectStageAndBgm(&cue[0], &cue[1], &cue[2]));
+    EXPECT_EQ(cue[0], c.wantCue) << int(c.round) << "/" << int(c.match) << " kind " << c.playKind;
+    EXPECT_EQ(cue[1], -1);
+    EXPECT_EQ(cue[2], 11);
+  }
+  GetGameSetting()->playKind = kPlayLocal;
+}
+
+// The match loads the sound-effect banks of set 6 and of its rule's set (both banks 0 and 1),
+// and in an internet match also those of set 19 (banks 8 and 3).
+TEST_F(MatchScene, InternetMatchesLoadTheirOwnSoundEffects) {
+  struct InternetLink final : MatchMenuLink {
+    bool IsActive() const override { return true; }
+    bool IsInternetMode() const override { return internet; }
+    bool internet = true;
+  };
+  SetupVersusMatch(1, 2, 2);
+  root = new cGumo2P(nullptr, false);
+  std::set<std::string> asked;
+  gumo::SetSoundBankReader([&asked](const std::string& path, std::vector<uint8_t>*) {
+    asked.insert(path);
+    return false;
+  });
+  gumo::SetAudioEngineFactory([](int) { return gumo::audio::Engine::CreateWithoutDevice(48000); });
+  gumo::SetAudioDeviceLister([] { return std::vector<gumo::audio::OutputDeviceInfo>{}; });
+  struct Case {
+    u32 rule;
+    bool online, internet;
+    bool wantInternetBanks;
+  };
+  const Case cases[] = {{1, false, false, false}, {2, false, false, false}, {1, true, false, false},
+                        {1, true, true, true},    {2, true, true, true}};
+  InternetLink link;
+  for (const Case& c : cases) {
+    gumo::CreateAudioManager();
+    asked.clear();
+    GetGameSetting()->rule = c.rule;
+    link.internet = c.internet;
+    SetMatchMenuLink(c.online ? &link : nullptr);
+    root->LoadSoundEffects();
+    SetMatchMenuLink(nullptr);
+    gumo::DestroyAudioManager();
+    const std::string where = "rule " + std::to_string(c.rule) + (c.internet ? " internet" : "");
+    EXPECT_TRUE(asked.count(gumo::sound::SeBankPath(0)) && asked.count(gumo::sound::SeBankPath(1))) << where;
+    EXPECT_EQ(asked.count(gumo::sound::SeBankPath(8)) == 1, c.wantInternetBanks) << where;
+    EXPECT_EQ(asked.count(gumo::sound::SeBankPath(3)) == 1, c.wantInternetBanks) << where;
+  }
+  gumo::SetSoundBankReader(nullptr);
+  gumo::SetAudioEngineFactory(nullptr);
+  gumo::SetAudioDeviceLister(nullptr);
 }
 
 TEST_F(MatchScene, SkinTexturesAreRebuiltOnlyWhenTheSkinChanges) {

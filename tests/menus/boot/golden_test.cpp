@@ -5,6 +5,8 @@
 // committing it.
 #include <gtest/gtest.h>
 
+#include "src/graphic/graphic_funcs.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -183,6 +185,28 @@ TEST_F(BootGolden, NoticeAndSaveIconOverTheLoadingScreen) {
     ReleaseNowloading(&hold);
     DeleteNowloadingScreen();
     std::filesystem::remove_all(folder);
+}
+
+// The notice in each language, from its own table: the unlock notice of the pre-game screen.
+TEST_F(BootGolden, NoticeInEnglishAndJapanese) {
+    struct Case {
+        uint32_t language;
+        const char* golden;
+    };
+    for (const Case& c : {Case{1, "boot_notice_en"}, Case{0, "boot_notice_ja"}}) {
+        file::SetLanguage(c.language);
+        CreateTrickDisp();
+        ASSERT_TRUE(menu::ShowNotice(5));
+        for (int i = 0; i < 40 && GetTrickDisp()->GetState() != TrickDisp::kStateShowing; ++i) Frame();
+        ASSERT_EQ(GetTrickDisp()->GetState(), TrickDisp::kStateShowing);
+        SetClearColor555(0, 0);  // on black, whatever an earlier screen chose
+        DrawnFrame();
+        EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), c.golden)) << c.golden;
+        ReleaseTrickDisp();
+        Frame();
+    }
+    file::SetLanguage(1);
+    EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
 TEST_F(BootGolden, AttractDemoMatch) {

@@ -11,7 +11,7 @@ namespace gumo::menu::pregame::testing {
 class PadInput : public CommonInput {
 public:
     uint32_t held[4] = {}, triggered[4] = {}, repeated[4] = {};
-    std::set<uint8_t> keys;
+    std::set<uint8_t> keys, heldKeys;  // keys: pressed this frame
     float pointerX = -100, pointerY = -100;
     bool click = false, mouse = false;
 
@@ -49,6 +49,7 @@ public:
     bool IsKeyboardInUse() override { return true; }
     bool IsMouseInUse() override { return mouse; }
     bool IsKeyTriggered(uint8_t code) override { return keys.count(code) != 0; }
+    bool IsKeyHeld(uint8_t code) override { return heldKeys.count(code) != 0 || keys.count(code) != 0; }
 };
 
 }  // namespace gumo::menu::pregame::testing

@@ -5,6 +5,10 @@
 // entries refused, a dropped member ending the final wait).
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "src/system/core/notice.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -632,9 +636,15 @@ TEST_F(PreGameTask, NewBackgroundCrossFadesBehindTheScreen) {
     EXPECT_EQ(style->background, 4);
 }
 
+// The shared notices the screen asked for (the messages of "system_trick").
+std::vector<uint32_t> g_sharedNotices;
+void RecordSharedNotice(uint32_t id) { g_sharedNotices.push_back(id); }
+
 TEST_F(PreGameTask, AutoPlayHotkeysAndStartHold) {
     Gumo::SetupVersusCpuMatch(1, 2);
     Open();
+    g_sharedNotices.clear();
+    SetNoticeShower(&RecordSharedNotice);
     input.keys.insert(0x3D);  // F3: auto play on
     Frame();
     EXPECT_TRUE(Gumo::GetPlayerSetting(0)->IsCpu());
@@ -652,6 +662,9 @@ TEST_F(PreGameTask, AutoPlayHotkeysAndStartHold) {
     EXPECT_NE(Gumo::GetPlayerSetting(0)->layout & 0x80, 0);
     // The real CPU stays as it was.
     EXPECT_EQ(Gumo::GetPlayerSetting(1)->layout & 0x80, 0);
+    SetNoticeShower(nullptr);
+    // Auto play on (8), the strongest on (9), the strongest off (13), auto play at start (2).
+    EXPECT_EQ(g_sharedNotices, (std::vector<uint32_t>{8, 9, 13, 2}));
 }
 
 TEST_F(PreGameTask, AcceptedInvitationEndsTheScreen) {
@@ -691,37 +704,86 @@ TEST_F(PreGameTask, OfficialChallengeUnlocksByTheKeySequence) {
     Press(kRight);
     Settle();
     EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageMain);
+    input.heldKeys.insert(0x43);  // F9 held
+    g_sharedNotices.clear();
+    SetNoticeShower(&RecordSharedNotice);
     for (uint8_t key : {0x22, 0x18, 0x32, 0x18, 0x22, 0x18, 0x32, 0x18}) {  // G O M O G O M O
         EXPECT_FALSE(task->IsUnlocked());
         input.keys.insert(key);
         Frame();
     }
+    SetNoticeShower(nullptr);
     EXPECT_TRUE(task->IsUnlocked());
+    EXPECT_EQ(g_sharedNotices, std::vector<uint32_t>{5}) << "the unlock's notice";
+    input.heldKeys.clear();
     Press(kRight);
     Settle();
     EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageItemEditor);
 }
 
-// The key sequence starts over after a wrong key or a pause longer than the window.
-TEST_F(PreGameTask, TheKeySequenceStartsOverAfterAWrongKeyOrAPause) {
+// The key sequence counts only while F9 is held; a wrong key or a long pause between two keys
+// does not start it over, and a key typed with F9 released is not counted.
+TEST_F(PreGameTask, TheKeySequenceCountsWhileItsKeyIsHeld) {
+    constexpr uint8_t G = 0x22, O = 0x18, M = 0x32, X = 0x2D, F9 = 0x43;
+    struct Step {
+        uint8_t key;
+        bool held;
+        int pauseAfter;
+        bool unlockedAfter;
+    };
+    const Step steps[] = {
+        {G, false, 0, false}, {O, false, 0, false}, {M, false, 0, false},  // F9 not held: nothing counts
+        {G, true, 0, false},  {O, true, 0, false},  {X, true, 0, false},   // a wrong key is passed over
+        {M, true, 200, false},                                             // a long pause keeps the count
+        {O, true, 0, false},  {G, false, 0, false},                        // released: this G is not counted
+        {G, true, 0, false},  {O, true, 0, false},  {O, true, 0, false},   // the second O is wrong
+        {M, true, 0, false},  {O, true, 0, true},
+    };
     Gumo::SetupChallengeMatch(1, 0);
     auto* task = Open();
-    auto type = [&](std::initializer_list<uint8_t> keys, int pause = 0) {
-        for (uint8_t key : keys) {
-            input.keys.insert(key);
-            Frame();
-        }
-        for (int i = 0; i < pause; ++i) Frame();
+    Settle();
+    int n = 0;
+    for (const Step& s : steps) {
+        if (s.held) input.heldKeys.insert(F9);
+        else input.heldKeys.clear();
+        input.keys.insert(s.key);
+        Frame();
+        for (int i = 0; i < s.pauseAfter; ++i) Frame();
+        EXPECT_EQ(task->IsUnlocked(), s.unlockedAfter) << "step " << n;
+        ++n;
+    }
+    input.heldKeys.clear();
+}
+
+// The auto-play hotkeys and the hold at start work in local solo, versus, demo and lesson
+// set-ups only.
+TEST_F(PreGameTask, AutoPlayOnlyInTheLocalGameTypes) {
+    struct Row {
+        const char* what;
+        void (*setup)();
+        bool allowed;
     };
-    constexpr uint8_t G = 0x22, O = 0x18, M = 0x32, X = 0x2D;
-    type({G, O, M, X, G, O, M, O}, 61);  // X starts it over; then half of it and a long pause
-    EXPECT_FALSE(task->IsUnlocked());
-    type({G, O, M, O}, 61);  // the pause before dropped the first half: this is a half again
-    EXPECT_FALSE(task->IsUnlocked());
-    type({G, G, O, M, O, G, O, M}, 40);  // the second G begins it anew; a short pause is fine
-    EXPECT_FALSE(task->IsUnlocked());
-    type({O});
-    EXPECT_TRUE(task->IsUnlocked());
+    const Row rows[] = {
+        {"1P vs CPU", [] { Gumo::SetupVersusCpuMatch(1, 2); }, true},
+        {"endless", [] { Gumo::SetupEndlessMatch(1); }, false},
+        {"challenge", [] { Gumo::SetupChallengeMatch(1, 1); }, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        r.setup();
+        ASSERT_FALSE(Gumo::GetPlayerSetting(0)->IsCpu());
+        Open();
+        input.keys.insert(0x3D);  // F3 on the start button
+        Frame();
+        EXPECT_EQ(Gumo::GetPlayerSetting(0)->IsCpu(), r.allowed);
+        input.held[0] |= kL;  // L held when the match starts
+        Press(kStart);
+        RunToScene();
+        input.held[0] = 0;
+        EXPECT_EQ(Gumo::GetPlayerSetting(0)->IsCpu(), r.allowed);
+    }
 }
 
 // Online: this machine is the member in slot 1, the owner plays slot 0.

@@ -154,6 +154,28 @@ TEST_F(AudioManagerTest, BgmVolumeAndCategoryVolumes) {
   SetSoundCategoryVolume(1, 127);
 }
 
+// Levels are gains times 127: an effect may go above its recorded level (the character calls
+// play at 152, gain 1.2), music stops at 127; the mixed sample follows the gain.
+TEST_F(AudioManagerTest, EffectLevelsAboveTheRecordedOneRaiseTheGain) {
+  struct Case {
+    uint32_t level;
+    float gain;
+  };
+  const Case cases[] = {{64, 64 / 127.0f}, {127, 1.0f}, {152, 152 / 127.0f}, {255, 255 / 127.0f}, {4000, 255 / 127.0f}};
+  for (const Case& c : cases) {
+    const uint32_t h = PlaySe(1000);  // entry 0: samples of 1000, preset 0.7
+    ASSERT_NE(h, kSoundFail);
+    FadeSeVolume(h, c.level, 0);
+    EXPECT_FLOAT_EQ(GetChannelVolume(1, SeChannelOf(h)), 0.7f * c.gain) << c.level;
+    const std::vector<float> out = MixFrames(1);
+    EXPECT_NEAR(out[0], 1000 / 32768.0f * 0.7f * c.gain * 0.3f, 1e-6f) << c.level;
+    StopAllSeImmediately();
+  }
+  PlayBgm(1, 0);
+  FadeBgmVolume(0, 152, 0);
+  EXPECT_FLOAT_EQ(GetChannelVolume(0, 0), 0.4f) << "music keeps its recorded level at most";
+}
+
 TEST_F(AudioManagerTest, FinishedSoundsFreeTheirChannel) {
   uint32_t h = PlaySe(2000);  // snd_sys entry 0: 480 frames
   ASSERT_NE(h, kSoundFail);
