@@ -124,12 +124,13 @@ bool WriteListedArchives(GenContext& ctx, const std::string& listSource, const M
 
 namespace {
 
-// Archives of the menus whose text casts show labels of the UI label table: every default string
+// Archives of the menu frame and the menus whose text casts show labels of the UI label table: every default string
 // of their descriptions must be a message of that table (so that what a player sees comes from a
 // message table and is translated with it).
 constexpr const char* kLabelSource = "text/ui_labels.txt";
-constexpr const char* kLabelledArchives[] = {"menu/main_menu.narc", "menu/ruleselect.narc", "arcade_select/",
-                                             "mydata/", "lesson/lesson_menu.narc", "lesson/lesson_try.narc"};
+constexpr const char* kLabelledArchives[] = {"common/button.narc",     "menu/main_menu.narc",    "menu/ruleselect.narc",
+                                             "menu/nettop.narc",       "arcade_select/",         "mydata/",
+                                             "lesson/lesson_menu.narc", "lesson/lesson_try.narc"};
 
 // The label table's messages as descriptions write strings (a line break as "\n"); loaded once.
 const std::set<std::string>* UiLabels(GenContext& ctx) {
