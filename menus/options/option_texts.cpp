@@ -128,12 +128,6 @@ std::string TextManagerOption::AudioDeviceText(const std::u16string& name, size_
     return EncodeUtf8(device_.Show(name, fit, u"   "));
 }
 
-std::string TextManagerOption::DescriptionLine(const std::string& name, size_t fit) {
-    std::u16string wide;
-    if (name.empty() || !DecodeUtf8(name, &wide)) return {};
-    return EncodeUtf8(description_.Show(wide, fit, u"      "));
-}
-
-void TextManagerOption::ResetMarquees() { description_ = adapter_ = device_ = Marquee{}; }
+void TextManagerOption::ResetMarquees() { adapter_ = device_ = Marquee{}; }
 
 }  // namespace gumo::menu::options

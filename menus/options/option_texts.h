@@ -12,7 +12,7 @@
 //   messages as PopupIndex says; the countdown of the display popup takes the place of the
 //   message's circle.
 // - The marquee: a text that fits its place is shown whole and nothing scrolls. A longer text
-//   gets its separator appended (six spaces for the description line, three for a value) and,
+//   gets its separator appended (three spaces for a value) and,
 //   once its wait has run out (60 frames), shows a window of `fit` characters that moves one
 //   character every 20 frames over the text and its separator, starting over (with the 60-frame
 //   wait) after the last. A text is cut at 63 characters before it is fitted.
@@ -103,13 +103,11 @@ public:
     // names for the system's, any other name as it stands, scrolled by its marquee.
     std::string AdapterText(const std::string& name, size_t fit);
     std::string AudioDeviceText(const std::u16string& name, size_t fit);
-    // The description line under a device or adapter name.
-    std::string DescriptionLine(const std::string& name, size_t fit);
     // The marquees start over (a new tab or row).
     void ResetMarquees();
 
 private:
-    Marquee description_, adapter_, device_;
+    Marquee adapter_, device_;
 };
 
 }  // namespace gumo::menu::options

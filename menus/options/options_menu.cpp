@@ -354,6 +354,7 @@ bool OptionsMenu::BindingsComplete() const { return keys_.BindingsComplete(keyMo
 void OptionsMenu::ChangeTab(bool right) {
     PlayLayerMotion(kArrowLayer, right ? "press_r" : "press_l");
     tab_ = right ? (tab_ + 1) % kTabCount : (tab_ + kTabCount - 1) % kTabCount;
+    if (texts_ != nullptr) texts_->ResetMarquees();
     InitCursor(0);
     LoadValues();
     if (tab_ == kTabAudio) {
@@ -972,11 +973,7 @@ std::string OptionsMenu::DescriptionText() const {
     s.keysIncomplete = tab_ == kTabKeyboard && !BindingsComplete();
     const int32_t rowCount = tab_ == kTabKeyboard ? 22 : static_cast<int32_t>(rows_.size());
     descriptionIndex_ = DescriptionIndex(tab_, cursor, rowCount, s, descriptionIndex_);
-    std::string text = TextManagerOption::Message(descriptionIndex_);
-    // Under the adapter's row the description ends with the adapter's name.
-    if (tab_ == kTabGraphics && cursor == 0 && texts_ != nullptr && !graphics_.Description.empty())
-        text += "\n" + texts_->DescriptionLine(graphics_.Description, kDescriptionWidth);
-    return text;
+    return TextManagerOption::Message(descriptionIndex_);
 }
 
 void OptionsMenu::SetCastText(const char* layer, const char* cast, const std::string& text) {
