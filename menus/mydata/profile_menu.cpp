@@ -76,6 +76,9 @@ constexpr const char* kTabArrow = "setting_arrow";
 constexpr const char* kPopupBg = "window_popup_bg";
 constexpr uint32_t kWordGroup = 5;
 constexpr uint32_t kHometownGroup = 4;
+constexpr uint32_t kCharacterNameGroup = 6;  // the characters' names in roster order
+// The names of the icon parts (group = row: frames, pictures, backgrounds), localised by the loader.
+constexpr const char* kIconPartTable = "vosk/text/mydata/myiconJapanese.mtx";
 constexpr uint32_t kMessageSaveFailed = 56;
 constexpr int32_t kSeDecide = 2001;
 constexpr int32_t kSeBack = 2002;
@@ -574,12 +577,21 @@ void ProfileTab::UpdatePointer() {
 class ProfileIconTab final : public ProfileTab {
 public:
     explicit ProfileIconTab(ProfileMenu* menu) : ProfileTab(menu, 0) {
+        partNames_.LoadFile(profile_menu::kIconPartTable);
         icons_ = new boot::PlayerIconResource(menu);
         const Gumo::Skin::PlayerIcon first{0, 0, 0};
         icons_->RequestIcons(&first, 1, 1);
         Thumbnail(false);
     }
-    std::u16string RowText(int32_t row) const override { return profile_menu::Word(profile_menu::kPart, Value(row) + 1); }
+    // The name of the row's part: message (group = row, index = the part) of the icon parts' table.
+    std::u16string RowText(int32_t row) const override {
+        const char16_t* m = row >= 0 ? partNames_.GetMessage(static_cast<uint32_t>(row), static_cast<uint32_t>(Value(row)))
+                                     : nullptr;
+        std::u16string text;
+        for (const char16_t* c = m; c != nullptr && *c != 0 && *c != message::kCodeEnd; ++c)
+            if (!message::IsControlUnit(*c)) text.push_back(*c);
+        return text;
+    }
 
 protected:
     void LoadValues() override {
@@ -639,6 +651,7 @@ private:
             if (TideWalkCastHandle cast = l.GetCast(c)) cast.SetVisible(shown);
     }
     boot::PlayerIconResource* icons_ = nullptr;  // a child task of the menu
+    message::ResText partNames_;                 // the names of the frames, pictures and backgrounds
     int32_t requested_[3] = {0, 0, 0};
     int32_t installed_[3] = {-1, -1, -1};
 };
@@ -649,11 +662,7 @@ public:
     explicit ProfileCharaTab(ProfileMenu* menu) : ProfileTab(menu, 1) {}
     std::u16string RowText(int32_t row) const override {
         switch (row) {
-            case 0: {
-                std::string code = CharacterCode(static_cast<uint32_t>(Value(0) - 24));
-                for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                return std::u16string(code.begin(), code.end());
-            }
+            case 0: return profile_menu::Message(profile_menu::kCharacterNameGroup, static_cast<uint32_t>(Value(0) - 24));
             case 1: return profile_menu::Message(profile_menu::kHometownGroup, static_cast<uint32_t>(HometownPictureToId(Value(1))));
             default: return profile_menu::Message(profile_menu::kWordGroup, Value(2) == 3 ? profile_menu::kClassic : Value(2) == 4 ? profile_menu::kFever : profile_menu::kBoth);
         }

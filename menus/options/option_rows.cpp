@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace gumo::menu::options {
 namespace option_rows {
@@ -42,14 +43,12 @@ constexpr std::pair<uint8_t, uint8_t> kAcceptedRanges[] = {
 struct Picture {
     uint8_t code;
     uint8_t picture;
-    const char* name;
 };
+// In the order of their names in the options' words (mouse moves and clicks, the cursor keys, the
+// mouse buttons, the wheel, the X buttons).
 constexpr Picture kPictures[] = {
-    {254, 0, "Move left"},  {255, 1, "Move right"}, {251, 2, "L click"},   {252, 3, "R click"},
-    {253, 4, "M click"},    {203, 5, "Left"},       {208, 6, "Down"},      {205, 7, "Right"},
-    {200, 8, "Up"},         {248, 10, "L button"},  {249, 11, "R button"}, {250, 12, "M button"},
-    {247, 13, "Wheel up"},    {246, 14, "Wheel down"},   {242, 15, "X1 click"},   {244, 16, "X2 click"},
-    {243, 17, "X1 button"},   {245, 18, "X2 button"},
+    {254, 0},  {255, 1},  {251, 2},  {252, 3},  {253, 4},  {203, 5},  {208, 6},  {205, 7},  {200, 8},
+    {248, 10}, {249, 11}, {250, 12}, {247, 13}, {246, 14}, {242, 15}, {244, 16}, {243, 17}, {245, 18},
 };
 constexpr uint32_t kPlainKeyCap = 9;
 
@@ -184,10 +183,10 @@ uint32_t KeyPicture(uint8_t code) {
     return option_rows::kPlainKeyCap;
 }
 
-const char* KeyPictureName(uint8_t code) {
-    for (const option_rows::Picture& p : option_rows::kPictures)
-        if (p.code == code) return p.name;
-    return nullptr;
+int32_t KeyPictureOrder(uint8_t code) {
+    for (size_t i = 0; i < std::size(option_rows::kPictures); ++i)
+        if (option_rows::kPictures[i].code == code) return static_cast<int32_t>(i);
+    return -1;
 }
 
 bool RevertCountdown::Tick() {

@@ -119,8 +119,9 @@ bool AcceptCapturedKey(uint8_t code, uint8_t* assign);
 // The picture of a key code in a cell (mouse inputs and the cursor keys have pictures; 9 is a
 // plain key cap that carries the key's name).
 uint32_t KeyPicture(uint8_t code);
-// A short name for a code that has a picture (mouse inputs, cursor keys); null for the others.
-const char* KeyPictureName(uint8_t code);
+// The place of a code that has a picture (mouse inputs, cursor keys) in the list of the pictures'
+// names (the options' words from kWordKeyPictures on); -1 for the others.
+int32_t KeyPictureOrder(uint8_t code);
 
 // ---- the display-mode revert countdown ----
 

@@ -70,6 +70,7 @@ constexpr int32_t kSeRefused = 2005;
 constexpr uint8_t kKeyReturn = 28;
 constexpr size_t kDescriptionWidth = 28;  // characters of a description line
 constexpr size_t kPopupWidth = 46;
+constexpr size_t kValueWidth = 24;  // characters of a row's value
 
 constexpr const char* kTabLayer = "setteing_panel";
 constexpr const char* kArrowLayer = "setting_arrow";
@@ -145,57 +146,8 @@ constexpr MenuCursorLink kPopupLinks[] = {
 };
 constexpr MenuCursorLinkTable kPopupTable = MakeLinkTable(kPopupLinks);
 
-constexpr const char* kRowLabels[kTabCount][5] = {
-    {"Vibration", "Falling guide", "Cut-ins", "Quick pause", "Voices"},
-    {"Display", "Full-screen size", "VSync", "Screen mode", nullptr},
-    {"Sensitivity", "Hold time", "Wheel", nullptr, nullptr},
-    {"Pad layout", nullptr, nullptr, nullptr, nullptr},
-    {"Keyboard", nullptr, nullptr, nullptr, nullptr},
-    {"Output", "Voices", "Music", "Effects", nullptr},
-};
-constexpr const char* kKeyRowLabels[7] = {"Pause", "Right", "Left", "Rotate right", "Rotate left", "Soft drop",
-                                          "Hard drop"};
-constexpr const char* kPresetNames[9] = {"Normal A", "Normal B", "Arcade A", "Arcade B", "Table A",
-                                         "Table B",  "Expert A", "Expert B", "One hand"};
-constexpr const char* kKeyModeNames[4] = {"Layout A", "Layout B", "Mouse only", "Custom"};
-constexpr const char* kScreenModeNames[3] = {"Window", "Full screen", "Borderless"};
-
-constexpr const char* kTabDescriptions[kTabCount] = {
-    "Vibration, the falling guide, cut-ins, the pause style and the voice language.",
-    "The display, the full-screen size, vertical sync and the screen mode.",
-    "How the mouse moves pieces: sensitivity, hold time and the wheel.",
-    "Which pad buttons do what.",
-    "The keys of the keyboard: a fixed layout or your own.",
-    "The sound output and the volumes of voices, music and effects.",
-};
-constexpr const char* kRowDescriptions[kTabCount][5] = {
-    {"Pads vibrate during matches.", "Shows where the falling pieces will land.",
-     "Shows the cut-ins of big chains.", "Pausing opens the pause menu at once.", "The language of the voices."},
-    {"The display the game uses in full screen.", "The size of the picture in full screen mode.",
-     "Waits for the display before each frame: no tearing.", "Window, full screen or borderless full screen.",
-     nullptr},
-    {"How far the mouse moves before a piece moves.", "How long a button is held before it repeats.",
-     "How far the wheel turns before a piece rotates.", nullptr, nullptr},
-    {"Choose the pad layout.", nullptr, nullptr, nullptr, nullptr},
-    {"Choose a layout. In Custom, pick a cell and press the new key.", nullptr, nullptr, nullptr, nullptr},
-    {"The device that plays the sound.", "The volume of the voices.", "The volume of the music.",
-     "The volume of the sound effects.", nullptr},
-};
-constexpr const char* kOkDescription = "Saves the settings of this tab.";
-
-const char* PopupMessage(uint32_t kind) {
-    switch (kind) {
-        case kPopupDiscardChanges: return "Discard the changes?";
-        case kPopupSaving: return "Saving...";
-        case kPopupSaved: return "Saved.";
-        case kPopupNoChanges: return "Nothing was changed.";
-        case kPopupConfirmReset: return "Restore the defaults of this tab?";
-        case kPopupKeepDisplay: return "Keep this display mode? The old one comes back in %d s.";
-        case kPopupCaptureKey: return "Press the new key. Escape leaves the cell empty.";
-        case kPopupSaveFailed: return "The settings could not be saved. What was saved before is kept.";
-        default: return "";
-    }
-}
+// The first word of each tab's row labels (group 7 of the my-data table).
+constexpr uint32_t kRowLabelWords[kTabCount] = {7, 12, 16, 19, 20, 21};
 
 bool IsYesNo(uint32_t kind) {
     return kind == kPopupDiscardChanges || kind == kPopupConfirmReset || kind == kPopupKeepDisplay;
@@ -242,36 +194,12 @@ std::string WrapWords(const std::string& text, size_t width) {
 
 std::string KeyText(uint8_t code) {
     if (code == 0) return "-";
-    if (const char* name = KeyPictureName(code)) return name;
+    if (const int32_t order = KeyPictureOrder(code); order >= 0)
+        return TextManagerOption::Word(kWordKeyPictures + static_cast<uint32_t>(order));
     std::u16string name;
     if (Input::InputPf* in = GetInputPf(); in != nullptr && in->GetKeyName(code, &name) && !name.empty())
         return Utf8(name);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "Key %u", code);
-    return buf;
-}
-
-// What each game action is on the pad in a layout preset, a line per action ("Left: Left, X").
-std::string PadLayoutText(uint32_t preset) {
-    struct Named {
-        uint32_t bit;
-        const char* name;
-    };
-    constexpr Named kButtons[] = {{0x0020, "Left"}, {0x0010, "Right"}, {0x0040, "Up"},  {0x0080, "Down"},
-                                  {0x0001, "A"},    {0x0002, "B"},     {0x0400, "X"},   {0x0800, "Y"},
-                                  {0x0200, "LB"},   {0x0100, "RB"},    {0x4000, "LT"},  {0x8000, "RT"}};
-    constexpr Named kActions[] = {{0x01, "Left"},         {0x02, "Right"},       {0x20, "Rotate right"},
-                                  {0x10, "Rotate left"},  {0x08, "Soft drop"},   {0x04, "Hard drop"},
-                                  {0x40, "Hold"}};
-    std::string out;
-    for (const Named& action : kActions) {
-        std::string buttons;
-        for (const Named& b : kButtons)
-            if (Gumo::Input::GumoInputCommon::MapButtons(preset, b.bit, false) & action.bit)
-                buttons += (buttons.empty() ? "" : ", ") + std::string(b.name);
-        out += std::string(action.name) + ": " + (buttons.empty() ? "-" : buttons) + "\n";
-    }
-    return out;
+    return TextManagerOption::NumberMessage(kOptionWordGroup, kWordKeyCode, code);
 }
 
 // The input system's fixed layouts and the player's own from the settings.
@@ -426,6 +354,7 @@ bool OptionsMenu::BindingsComplete() const { return keys_.BindingsComplete(keyMo
 void OptionsMenu::ChangeTab(bool right) {
     PlayLayerMotion(kArrowLayer, right ? "press_r" : "press_l");
     tab_ = right ? (tab_ + 1) % kTabCount : (tab_ + kTabCount - 1) % kTabCount;
+    if (texts_ != nullptr) texts_->ResetMarquees();
     InitCursor(0);
     LoadValues();
     if (tab_ == kTabAudio) {
@@ -999,25 +928,26 @@ std::string OptionsMenu::ValueText(uint32_t row) const {
     char buf[64];
     switch (tab_) {
         case kTabBasic:
-            if (row == 4) return v == 5 ? "English" : "Japanese";
-            return v == 0 ? "On" : "Off";
+            if (row == 4) return TextManagerOption::Word(v == 5 ? kWordEnglish : kWordJapanese);
+            return TextManagerOption::Word(v == 0 ? kWordOn : kWordOff);
         case kTabGraphics:
-            if (row == 0) return graphics_.Description.empty() ? "Default" : graphics_.Description;
+            if (row == 0) return texts_ != nullptr ? texts_->AdapterText(graphics_.Description, kValueWidth) : "";
             if (row == 1) {
                 std::snprintf(buf, sizeof buf, "%u x %u", graphics_.FullScreenWidth, graphics_.FullScreenHeight);
                 return buf;
             }
-            if (row == 2) return graphics_.VSync ? "On" : "Off";
-            return kScreenModeNames[!graphics_.FullScreen ? 0 : graphics_.Borderless ? 2 : 1];
+            if (row == 2) return TextManagerOption::Word(graphics_.VSync ? kWordOn : kWordOff);
+            return TextManagerOption::Word(kWordScreenModes + (!graphics_.FullScreen ? 0 : graphics_.Borderless ? 2 : 1));
         case kTabInputDevice:
         case kTabAudio:
-            if (tab_ == kTabAudio && row == 0) return audio_.Description.empty() ? "Default" : Utf8(audio_.Description);
+            if (tab_ == kTabAudio && row == 0)
+                return texts_ != nullptr ? texts_->AudioDeviceText(audio_.Description, kValueWidth) : "";
             std::snprintf(buf, sizeof buf, "%d", v - 9);
             return buf;
         case kTabPadLayout:
-            return kPresetNames[v >= 9 && v <= 17 ? v - 9 : 0];
+            return TextManagerOption::Word(kWordPadLayouts + static_cast<uint32_t>(v >= 9 && v <= 17 ? v - 9 : 0));
         case kTabKeyboard:
-            if (row == 0) return kKeyModeNames[keyMode_ < 4 ? keyMode_ : 0];
+            if (row == 0) return TextManagerOption::Word(kWordKeyLayouts + (keyMode_ < 4 ? keyMode_ : 0));
             return KeyText(keys_.Layout(keyMode_)[kKeyRowActions[CellActionRow(row)]][CellColumn(row)]);
         default:
             return "";
@@ -1026,30 +956,24 @@ std::string OptionsMenu::ValueText(uint32_t row) const {
 
 std::string OptionsMenu::PopupText() const {
     if (popup_ == kPopupNone) return "";
-    if (popup_ == kPopupKeepDisplay) {
-        char buf[128];
-        std::snprintf(buf, sizeof buf, PopupMessage(popup_), static_cast<int>(countdown_.Count()));
-        return buf;
-    }
-    return PopupMessage(popup_);
+    if (popup_ == kPopupKeepDisplay)
+        return TextManagerOption::NumberMessage(0, kMessageKeepDisplay, static_cast<int>(countdown_.Count()));
+    return TextManagerOption::Message(PopupIndex(popup_));
 }
 
 std::string OptionsMenu::DescriptionText() const {
-    if (tabBarFocus_) return kTabDescriptions[tab_];
+    if (tabBarFocus_) return TextManagerOption::Message(TabDescriptionIndex(tab_));
     const int32_t cursor = GetCursor();
-    if (cursor == static_cast<int32_t>(rows_.size())) {
-        if (tab_ == kTabKeyboard && !BindingsComplete())
-            return "Left, Right and a rotation need a key before the keys can be saved.";
-        return kOkDescription;
-    }
-    if (tab_ == kTabKeyboard && cursor >= 1) {
-        if (keyMode_ != kCustomLayout) return "A fixed layout. Choose Custom to set your own keys.";
-        if (!IsEditableCell(static_cast<uint32_t>(cursor))) return "Escape and F1 always pause.";
-        return "Press decide, then the new key. Escape leaves the cell empty.";
-    }
-    if (tab_ == kTabPadLayout && cursor == 0) return PadLayoutText(static_cast<uint32_t>(rows_[0].value - 9));
-    const char* d = cursor >= 0 && cursor < 5 ? kRowDescriptions[tab_][cursor] : nullptr;
-    return d != nullptr ? d : "";
+    DescriptionState s;
+    s.keyMode = keyMode_;
+    s.fullScreen = graphics_.FullScreen != 0;
+    s.borderless = graphics_.Borderless != 0;
+    s.padPreset = tab_ == kTabPadLayout && !rows_.empty() ? rows_[0].value : 9;
+    s.pauseCell = tab_ == kTabKeyboard && cursor >= 1 && cursor <= 21 && !IsEditableCell(static_cast<uint32_t>(cursor));
+    s.keysIncomplete = tab_ == kTabKeyboard && !BindingsComplete();
+    const int32_t rowCount = tab_ == kTabKeyboard ? 22 : static_cast<int32_t>(rows_.size());
+    descriptionIndex_ = DescriptionIndex(tab_, cursor, rowCount, s, descriptionIndex_);
+    return TextManagerOption::Message(descriptionIndex_);
 }
 
 void OptionsMenu::SetCastText(const char* layer, const char* cast, const std::string& text) {
@@ -1089,9 +1013,8 @@ void OptionsMenu::ShowRowLayers() {
     if (grid) PlayLayerMotion(kGridLayer, kMotionIn);
     if (grid)
         for (uint32_t r = 0; r < 7; ++r)
-            SetCastText(kGridLayer, ("key_label" + std::to_string(r)).c_str(), kKeyRowLabels[r]);
-    for (uint32_t r = 0; r < listRows; ++r)
-        SetCastText(kRowLayers[r], "label", kRowLabels[tab_][r] != nullptr ? kRowLabels[tab_][r] : "");
+            SetCastText(kGridLayer, ("key_label" + std::to_string(r)).c_str(), TextManagerOption::Word(kWordKeyActions + r));
+    for (uint32_t r = 0; r < listRows; ++r) SetCastText(kRowLayers[r], "label", TextManagerOption::Word(kRowLabelWords[tab_] + r));
 }
 
 void OptionsMenu::Refresh() {

@@ -3,11 +3,13 @@
 // model is in option_rows.h. Declared here for the sequencer's factory table and for the tests.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "menus/frame/menu_tw_task.h"
 #include "menus/options/option_rows.h"
+#include "menus/options/option_texts.h"
 #include "src/graphic/window_mapping.h"
 #include "src/system/config/config.h"
 
@@ -130,6 +132,8 @@ private:
     config::AudioConfig audio_;
     config::AudioConfig storedAudio_;
     config::InputConfig input_;
+    std::unique_ptr<TextManagerOption> texts_ = std::make_unique<TextManagerOption>();
+    mutable uint32_t descriptionIndex_ = kMessageOk;
 };
 
 MainMenuBaseTask* CreateOptionsMenuScreen(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB);

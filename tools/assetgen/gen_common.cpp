@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 #include "src/graphic/dds.h"
@@ -121,7 +122,81 @@ bool WriteListedArchives(GenContext& ctx, const std::string& listSource, const M
     return write();
 }
 
+namespace {
+
+// Archives of the menu frame and the menus whose text casts show labels of the UI label table: every default string
+// of their descriptions must be a message of that table (so that what a player sees comes from a
+// message table and is translated with it).
+constexpr const char* kLabelSource = "text/ui_labels.txt";
+constexpr const char* kLabelledArchives[] = {"common/button.narc",     "menu/main_menu.narc",    "menu/ruleselect.narc",
+                                             "menu/nettop.narc",       "arcade_select/",         "mydata/",
+                                             "lesson/lesson_menu.narc", "lesson/lesson_try.narc"};
+
+// The label table's messages as descriptions write strings (a line break as "\n"); loaded once.
+const std::set<std::string>* UiLabels(GenContext& ctx) {
+    static std::set<std::string> labels;
+    static bool loaded = false;
+    if (loaded) return &labels;
+    std::string src, error;
+    std::vector<std::vector<std::u16string>> groups;
+    if (!ctx.ReadSource(kLabelSource, &src) || !message::ParseMessageSource(src, &groups, &error)) {
+        ctx.Error(std::string(kLabelSource) + ": " + error);
+        return nullptr;
+    }
+    std::vector<char16_t> plain(2048);
+    for (const auto& group : groups)
+        for (const std::u16string& m : group) {
+            std::u16string withEnd = m;
+            withEnd.push_back(message::kCodeEnd);
+            message::CopyMessagePlain(plain.data(), plain.size(), withEnd.c_str());
+            std::string utf8;
+            for (const char16_t* c = plain.data(); *c != 0; ++c) {
+                const uint32_t u = *c;
+                if (u == '\n') {
+                    utf8 += "\\n";
+                } else if (u < 0x80) {
+                    utf8.push_back(static_cast<char>(u));
+                } else if (u < 0x800) {
+                    utf8.push_back(static_cast<char>(0xC0 | (u >> 6)));
+                    utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+                } else {
+                    utf8.push_back(static_cast<char>(0xE0 | (u >> 12)));
+                    utf8.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+                    utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+                }
+            }
+            labels.insert(utf8);
+        }
+    loaded = true;
+    return &labels;
+}
+
+// False (after ctx.Error naming each) when a labelled archive's description has a default string
+// that the label table lacks.
+bool CheckUiLabels(GenContext& ctx, const std::string& path, const std::string& text) {
+    bool labelled = false;
+    for (const char* prefix : kLabelledArchives) labelled = labelled || path.rfind(prefix, 0) == 0;
+    if (!labelled) return true;
+    const std::set<std::string>* labels = UiLabels(ctx);
+    if (labels == nullptr) return false;
+    std::istringstream in(text);
+    std::string line;
+    bool ok = true;
+    while (std::getline(in, line)) {
+        const size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos || line.compare(at, 7, "string ") != 0) continue;
+        const std::string s = line.substr(at + 7);
+        if (labels->count(s) != 0) continue;
+        ctx.Error(path + ": the string \"" + s + "\" is not a message of " + kLabelSource);
+        ok = false;
+    }
+    return ok;
+}
+
+}  // namespace
+
 bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string& text, const NamedImages& images) {
+    if (!CheckUiLabels(ctx, path, text)) return false;
     std::vector<std::vector<uint8_t>> members(2);
     if (!BuildUiMemberFromText(ctx, text, path, false, &members[0], images) ||
         !BuildUiMemberFromText(ctx, text, path, true, &members[1], images))

@@ -1,8 +1,9 @@
 // Generation pieces of the records menu and the player profile:
-// - MydataMessageGroups: the my-data message table's groups (group 0 from assets/text/mydata.txt,
-//   groups 1 and 5 the achievement texts and the profile's words of assets/text/mydata_records.txt,
-//   groups 2, 3 and 4 the league's rank steps, league ranks and hometowns (0 none, 1-182) of
-//   assets/text/league_names.txt, so those names live in one place).
+// - MydataMessageGroups: the my-data message table's groups (groups 0 and 7, the menu texts and the
+//   options' words, from assets/text/mydata.txt, groups 1 and 5 the achievement texts and the
+//   profile's words of assets/text/mydata_records.txt, groups 2, 3 and 4 the league's rank steps,
+//   league ranks and hometowns (0 none, 1-182) of assets/text/league_names.txt, group 6 the
+//   characters' names of assets/text/charatext.txt, so those names live in one place).
 // - "records_ui" (order 331): "mydata/seiseki/seiseki.narc" (scene "seiseki"): the page tabs and
 //   their arrow, the league and free-room panels, the info panel with its text anchors, the
 //   achievement icons of the gold, silver and bronze collections and their info icons.
@@ -22,7 +23,7 @@
 
 namespace gumo::assetgen {
 
-// Groups 0-3 of the my-data message table; false (with an error line) on a bad source.
+// The groups of the my-data message table; false (with an error line) on a bad source.
 bool MydataMessageGroups(GenContext& ctx, std::vector<std::vector<std::u16string>>* groups) {
     auto parse = [&](const std::string& source, std::vector<std::vector<std::u16string>>* out) {
         std::string text, err;
@@ -33,18 +34,19 @@ bool MydataMessageGroups(GenContext& ctx, std::vector<std::vector<std::u16string
         }
         return true;
     };
-    std::vector<std::vector<std::u16string>> menu, trophies, league;
+    std::vector<std::vector<std::u16string>> menu, trophies, league, characters;
     if (!parse("text/mydata.txt", &menu) || !parse("text/mydata_records.txt", &trophies) ||
-        !parse("text/league_names.txt", &league))
+        !parse("text/league_names.txt", &league) || !parse("text/charatext.txt", &characters))
         return false;
-    if (menu.empty() || trophies.size() != 2 || trophies[0].size() != 137 || trophies[1].size() != 10 ||
+    if (menu.size() != 2 || characters.size() < 2 || trophies.size() != 2 || trophies[0].size() != 137 || trophies[1].size() != 10 ||
         league.size() != 4 || league[0].empty()) {
-        ctx.Error("my-data texts: expected group 0, 137 achievement texts, 10 profile words and the league names");
+        ctx.Error("my-data texts: expected the menu texts and the options' words, the characters' names, 137 "
+                  "achievement texts, 10 profile words and the league names");
         return false;
     }
     std::vector<std::u16string> hometowns = {league[0][0]};  // id 0: none
     hometowns.insert(hometowns.end(), league[3].begin(), league[3].end());
-    *groups = {menu[0], trophies[0], league[1], league[2], hometowns, trophies[1]};
+    *groups = {menu[0], trophies[0], league[1], league[2], hometowns, trophies[1], characters[1], menu[1]};
     return true;
 }
 

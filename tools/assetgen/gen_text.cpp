@@ -18,6 +18,9 @@ gumo::assetgen::GenStepRegistrar reg("text_tables", 110, [](gumo::assetgen::GenC
         {"text/replayhistory.txt", "vosk/text/Replay/replayhistoryJapanese.mtx"},
         {"text/setup_ja.txt", "vosk/text/setup/setupJapanese.mtx"},
         {"text/setup.txt", "vosk/text/setup/setupEnglish.mtx"},
+        {"text/ui_labels.txt", "vosk/text/menu/ui_labelsJapanese.mtx"},
+        {"text/myicon.txt", "vosk/text/mydata/myiconJapanese.mtx"},
+        {"text/myicon_en.txt", "vosk/text/mydata/myiconEnglish.mtx"},
     };
     for (const Table& t : tables)
         if (!gumo::assetgen::GenMessageTable(ctx, t.source, {t.output})) return false;

@@ -6,6 +6,7 @@
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/text/shared_font.h"
+#include "src/graphic/text_probe.h"
 #include "src/platform/common/math.h"
 #include "src/system/core/text.h"
 
@@ -106,6 +107,7 @@ void SystemTextDraw::SetParameter(const TextCastParameter& p) {
 
 void SystemTextDraw::Draw() {
   if (!hasText_ || !visible_) return;
+  ReportDrawnText(TextDrawPath::kSystemText, text_);
   Graphic* g = GetGraphic();
   if (!g) return;
   g->SetBlendMode(1);

@@ -1,5 +1,7 @@
 #include "src/graphic/text/text_writer.h"
 
+#include "src/graphic/text_probe.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -205,6 +207,8 @@ void TextWriter::Draw() {
     penY_ += float(font_ ? font_->GetLineAdvance() : 0) * scaleY_ + lineFeedSpacing_;
   };
   const size_t end = buffer_.size() - 1;
+  const bool probed = GetTextDrawProbe().observer != nullptr;
+  std::u16string shown;
   size_t i = 0;
   while (i < end && buffer_[i] != 0) {
     const char16_t u = buffer_[i];
@@ -237,6 +241,7 @@ void TextWriter::Draw() {
       i += 1 + n;
       continue;
     }
+    if (probed) shown.push_back(u == 13 ? u'\n' : u);
     if (u == 10 || (u == 13 && buffer_[i + 1] == 10)) {
       newLine();
       i += u == 13 ? 2 : 1;
@@ -292,6 +297,7 @@ void TextWriter::Draw() {
   }
   if (open) g->End();
   g->PopMatrix(1);
+  if (probed) ReportDrawnText(TextDrawPath::kMessageBox, shown);
 }
 
 }  // namespace gumo

@@ -8,6 +8,7 @@
 
 #include "src/graphic/tidewalk/cast.h"
 #include "src/graphic/tidewalk/image_cast.h"
+#include "src/graphic/text_probe.h"
 
 namespace TideWalk {
 
@@ -294,6 +295,11 @@ void Text::Draw(DrawInterface* d, const std::vector<TextureList>* lists) const {
   if (!laidOut_ || !cells_) return;
   uint32_t n = std::min(glyphCount_, cellCount_);
   if (n == 0) return;
+  if (gumo::GetTextDrawProbe().observer != nullptr) {
+    std::u16string shown;
+    for (const char* c = ShownString(); c != nullptr && *c != 0; ++c) shown.push_back(static_cast<uint8_t>(*c));
+    gumo::ReportDrawnText(gumo::TextDrawPath::kTextCast, shown);
+  }
   if (owner_->Owner()->Is3D()) d->DrawCells3D(cells_, n, lists);
   else d->DrawCells2D(cells_, n, lists);
 }

@@ -191,8 +191,10 @@ TEST(OptionRows, KeyPictures) {
     EXPECT_EQ(KeyPicture(245), 18u);
     EXPECT_EQ(KeyPicture(0), 9u);
     EXPECT_EQ(KeyPicture(0x1E), 9u);
-    EXPECT_STREQ(KeyPictureName(247), "Wheel up");
-    EXPECT_EQ(KeyPictureName(0x1E), nullptr);
+    EXPECT_EQ(KeyPictureOrder(254), 0);   // move left, the first name
+    EXPECT_EQ(KeyPictureOrder(247), 12);  // wheel up
+    EXPECT_EQ(KeyPictureOrder(245), 17);  // X2 button, the last
+    EXPECT_EQ(KeyPictureOrder(0x1E), -1);
 }
 
 TEST(OptionRows, RevertCountdownDropsOncePerSecondAndRunsOut) {

@@ -1,0 +1,333 @@
+// Walks the menu screens and their popups in Japanese and checks every text the renderer is handed
+// (message boxes, text casts of the UI scenes, the system text overlay) against the message tables
+// of the asset folder. A shown text passes when it is one table message (numbers and the allowed
+// literals below standing in for its placeholders), or a window of at least eight characters of
+// one (a fitted or scrolling text).
+#include <dirent.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "menus/academy/academy_menus.h"
+#include "menus/challenge/challenge_screens.h"
+#include "menus/mydata/mydata_menu.h"
+#include "menus/online/online_screens.h"
+#include "menus/options/options_menu.h"
+#include "menus/station/station_screens.h"
+#include "src/graphic/text_probe.h"
+#include "src/system/file/localize.h"
+#include "src/system/text/mtx.h"
+#include "tests/menus/mydata/mydata_fixture.h"
+
+namespace gumo::menu::testing {
+namespace {
+constexpr const char* kAssetRoot = "gameAsset/steam/gameAsset/";
+
+// Texts shown without a table: the player's own names, the names the system gives (the display
+// adapter; the audio devices are the table's "Default" and "No Audio" here) and the figures the
+// screens format. Digits are always allowed (a run of them is one placeholder), so are these
+// symbols around them.
+const char* const kAllowedLiterals[] = {"Player", "Guest", "headless DISPLAY1"};
+const std::u16string kAllowedSymbols = u"#/:.,-+%()xX×~'\"!?<>[]";
+
+// Screens of other folders that still show texts of their own: they are walked and what they show
+// is printed, but they do not fail the test until their owners move those texts into tables.
+const std::set<std::string> kScreensNotYetFromTables = {"challenge menu", "league", "rate ranking", "station",
+                                                        "replay post"};
+
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\n' || c == u'\r' || c == u'\t' || c == u'\u3000'; }
+
+// Whitespace dropped, every run of digits and every placeholder ("○", "%d", "%2d", "%s") one '#'.
+std::u16string Normalise(const std::u16string& s) {
+    std::u16string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i];
+        if (IsSpace(c)) continue;
+        bool hash = false;
+        if (c >= u'0' && c <= u'9') {
+            while (i + 1 < s.size() && s[i + 1] >= u'0' && s[i + 1] <= u'9') ++i;
+            hash = true;
+        } else if (c == u'\u25CB') {
+            hash = true;
+        } else if (c == u'%') {
+            size_t j = i + 1;
+            while (j < s.size() && s[j] >= u'0' && s[j] <= u'9') ++j;
+            if (j < s.size() && (s[j] == u'd' || s[j] == u's' || s[j] == u'u')) {
+                i = j;
+                hash = true;
+            }
+        }
+        if (hash) {
+            if (out.empty() || out.back() != u'#') out.push_back(u'#');
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// A text cast's string (its bytes one to a unit) back to UTF-16: Shift_JIS as the casts hold it.
+std::u16string DecodeCastString(const std::u16string& bytes) {
+    std::string in;
+    for (char16_t b : bytes) in.push_back(static_cast<char>(b & 0xFF));
+    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return bytes;
+    std::string out(in.size() * 4 + 4, '\0');
+    char* src = in.data();
+    char* dst = out.data();
+    size_t inLeft = in.size(), outLeft = out.size();
+    iconv(cd, &src, &inLeft, &dst, &outLeft);
+    iconv_close(cd);
+    std::u16string result;
+    for (const char* p = out.data(); p + 1 < dst; p += 2)
+        result.push_back(static_cast<char16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8)));
+    return result;
+}
+
+std::string Narrow(const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+class TableTexts {
+public:
+    // Every table of the asset folder in Japanese: "...Japanese.mtx" and tables without a language.
+    void LoadAll(const std::string& dir) {
+        DIR* d = opendir(dir.c_str());
+        if (d == nullptr) return;
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            const std::string path = dir + "/" + name;
+            if (e->d_type == DT_DIR) {
+                LoadAll(path);
+                continue;
+            }
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".mtx") != 0) continue;
+            static const char* const kOtherLanguages[] = {"English", "French", "German", "Spanish",
+                                                          "Korean", "Chinese"};
+            bool other = false;
+            for (const char* l : kOtherLanguages) other = other || name.find(l) != std::string::npos;
+            if (!other) Load(path);
+        }
+        closedir(d);
+    }
+    size_t Count() const { return texts_.size(); }
+
+    bool Accepts(const std::u16string& shown) const {
+        if (Matches(Normalise(shown))) return true;
+        std::u16string s = shown;
+        for (const char* lit : kAllowedLiterals) {
+            const std::u16string w = Widen(lit);
+            for (size_t at = s.find(w); at != std::u16string::npos; at = s.find(w, at + 1)) s.replace(at, w.size(), u"0");
+        }
+        return Matches(Normalise(s));
+    }
+
+private:
+    bool Matches(const std::u16string& n) const {
+        if (n.empty()) return true;
+        if (std::all_of(n.begin(), n.end(), [](char16_t c) { return kAllowedSymbols.find(c) != std::u16string::npos; }))
+            return true;
+        if (texts_.count(n) != 0) return true;
+        if (n.size() >= 8)
+            for (const std::u16string& t : texts_)
+                if ((t + t).find(n) != std::u16string::npos) return true;
+        return false;
+    }
+    void Load(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        std::vector<uint8_t> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        message::ResText table;
+        if (!table.Relocate(std::move(image))) return;
+        std::vector<char16_t> buf(4096);
+        for (uint32_t g = 0; g < table.GroupCount(); ++g)
+            for (uint32_t m = 0; m < table.MessageCount(g); ++m) {
+                message::CopyMessagePlain(buf.data(), buf.size(), table.GetMessage(g, m));
+                const std::u16string n = Normalise(buf.data());
+                if (!n.empty()) texts_.insert(n);
+            }
+    }
+    std::set<std::u16string> texts_;
+};
+
+class ShownTextWalk : public MydataFixture {
+protected:
+    void SetUp() override {
+        MydataFixture::SetUp();
+        file::SetLanguage(0);
+        options::RegisterOptionsScreen();
+        RegisterAcademyScreens();
+        online::RegisterOnlineScreens();
+        RegisterChallengeScreens();
+        station::RegisterStationScreens();
+        tables_.LoadAll(std::string(kAssetRoot) + "vosk");
+        SetTextDrawObserver(&ShownTextWalk::Observe, this);
+    }
+    void TearDown() override {
+        SetTextDrawObserver(nullptr, nullptr);
+        for (uint32_t id : {kScreenMydataOptions, kScreenAcademyMenu, kScreenLessonTry, kScreenInternetMenu,
+                            kScreenChallengeMenu, kScreenLeague, kScreenInternetMatching, kScreenLeagueStandby,
+                            kScreenRateRanking, kScreenClubStandby, kScreenMydataPlayer, kScreenMydataRecords,
+                            kScreenBroadcast, kScreenReplayPost, kScreenReplayPost2})
+            RegisterMenuScreen(id, nullptr);
+        MydataFixture::TearDown();
+        file::SetLanguage(1);
+    }
+    static void Observe(TextDrawPath path, const std::u16string& text, void* user) {
+        auto* self = static_cast<ShownTextWalk*>(user);
+        const std::u16string t = path == TextDrawPath::kTextCast ? DecodeCastString(text) : text;
+        if (self->tables_.Accepts(t)) return;
+        self->failures_[self->where_].insert(Narrow(t));
+    }
+    // Opens the screen on top of the current one and lets it settle (a screen that waits for a
+    // connection never takes input: its texts are still recorded).
+    bool Open(uint32_t screen, const std::string& where) {
+        where_ = where;
+        // The screen below closes while the new one opens: it reads no more of the walk's keys.
+        if (Screen() != nullptr) Screen()->SetInput(&quiet_);
+        MainMenuSeq::RequestScreen(screen);
+        CloseCurrent();
+        const bool ok =
+            StepUntil([&] { return TopScreen() == screen && Screen() != nullptr && Screen()->IsIdle(); }, 300);
+        Steps(10);
+        return ok;
+    }
+    void Back() {
+        where_ = "main menu";
+        if (Screen() != nullptr) Screen()->SetInput(&quiet_);
+        MainMenuSeq::RequestScreen(kScreenBack);
+        CloseCurrent();
+        StepUntil([&] { return Screen() != nullptr && Screen()->IsIdle(); }, 300);
+        Steps(5);
+    }
+    // One frame without handing the walk's input to the current screen: the sequencer moves it to
+    // its closing place, where it keeps the quiet input.
+    void CloseCurrent() {
+        Frame();
+        in.EndFrame();
+    }
+    // Presses a button (or a row of them) and lets the screen answer for a while.
+    void Walk(const std::string& where, std::initializer_list<uint32_t> buttons, int frames = 30) {
+        where_ = where;
+        for (uint32_t b : buttons) {
+            Press(b);
+            Steps(frames);
+        }
+    }
+
+    TableTexts tables_;
+    SetupInput quiet_;
+    std::vector<std::string> visited_;
+    std::string where_ = "main menu";
+    std::map<std::string, std::set<std::string>> failures_;
+    std::string Report() const {
+        std::string r;
+        for (const auto& [where, texts] : failures_) {
+            r += where + ":\n";
+            for (const std::string& t : texts) r += "  \"" + t + "\"\n";
+        }
+        return r;
+    }
+};
+
+constexpr uint32_t U = kButtonUp, D = kButtonDown, L = kButtonLeft, R = kButtonRight, A = kButtonA, B = kButtonB,
+                   X = kButtonX;
+
+// A screen of the walk, opened from the main menu, and the keys walked on it (cancel closes what
+// they open; a key that leaves the screen ends its walk).
+struct Visit {
+    uint32_t screen;
+    const char* name;
+    std::vector<uint32_t> keys;
+};
+
+const Visit kVisits[] = {
+    {kScreenMainMenu, "main menu", {R, R, D, L, U, L}},
+    {kScreenSoloSelect, "solo select", {D, D, U, U}},
+    {kScreenLocalSelect, "local select", {D, D, U, U}},
+    {kScreenMydataMenu, "my data", {R, D, L, U}},
+    // The profile: on the icon tab OK without a change (nothing changed), the reset question, a
+    // changed row and the discard question (yes); then the other tabs' rows.
+    {kScreenMydataPlayer,
+     "profile",
+     {A, D, D, D, A, B, X, B, U, U, U, R, B, R, A, R, A, D, D, D, B, R, A, R, B, R, A, D, D, D, D, B}},
+    // The records pages.
+    {kScreenMydataRecords, "records", {R, R, R, R, R, D, R, D}},
+    // The options: on the basic tab a changed row and the discard question (no), the change saved
+    // (saving, saved), the reset question (no), OK without a change (nothing changed); a new screen
+    // mode tried and the discard question (yes); OK on the unchanged mouse tab (nothing changed);
+    // the other tabs' rows, a changed pad layout and keyboard layout dropped.
+    {kScreenMydataOptions,
+     "options",
+     {D, R, B, B, D, D, D, D, D, A, U, U, B, X, B, D, D, D, D, D, A, B, B,
+      R, D, D, D, D, R, D, A, B, B, R, A,
+      R, D, D, D, D, A, B, B,
+      R, D, R, B, R, A,
+      R, D, R, R, R, D, B, R, A,
+      R, D, B}},
+    // The viewing pages: the replay lists, the staff-roll page and the music player.
+    {kScreenMydataViewing, "viewing", {D, U, R, D, U, R, D, U, R, D, U, R}},
+    {kScreenAcademyMenu, "academy", {R, L, D, U}},
+    {kScreenInternetMenu, "internet menu", {D, U}},
+    {kScreenChallengeMenu, "challenge menu", {D, U, R, L}},
+    {kScreenLeague, "league", {}},
+    {kScreenRateRanking, "rate ranking", {}},
+    {kScreenBroadcast, "station", {}},
+    {kScreenReplayPost, "replay post", {}},
+};
+
+class ShownTextScreen : public ShownTextWalk, public ::testing::WithParamInterface<Visit> {};
+
+TEST_P(ShownTextScreen, EveryShownTextComesFromATable) {
+    const Visit& v = GetParam();
+    ASSERT_GT(tables_.Count(), 100u);
+    ASSERT_TRUE(StartMenus());
+    Steps(30);
+    if (v.screen != kScreenMainMenu) Open(v.screen, v.name);
+    for (uint32_t k : v.keys) {
+        StepUntil([&] { return TopScreen() != v.screen || (Screen() != nullptr && Screen()->IsIdle()); }, 150);
+        if (TopScreen() != v.screen) break;  // the keys left the screen
+        Walk(v.name, {k}, 25);
+    }
+    // Back to the main menu.
+    if (v.screen != kScreenMainMenu && TopScreen() == v.screen) Back();
+    EXPECT_TRUE(StepUntil([&] { return TopScreen() == kScreenMainMenu && Screen() != nullptr && Screen()->IsIdle(); }, 300));
+    if (kScreensNotYetFromTables.count(v.name) != 0) {
+        // Printed for the owners of the screen; not failed yet.
+        std::printf("Texts not from a table (not failed yet):\n%s", Report().c_str());
+        return;
+    }
+    EXPECT_TRUE(failures_.empty()) << Report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ShownTextScreen, ::testing::ValuesIn(kVisits), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (c == ' ') c = '_';
+    return name;
+});
+
+}  // namespace
+}  // namespace gumo::menu::testing
