@@ -213,10 +213,12 @@ void BaseMatchingInet::ReportMatchResult(uint8_t counted, uint8_t keepLeagueMark
         r->leagueFlags = static_cast<uint8_t>(r->leagueFlags & ~Gumo::kLeagueMatchInProgress);
         if (decrementCounter != 0 && marked && r->abandonCounter > 0) --r->abandonCounter;
     }
+    matchPlayed_ = false;
     if (counted == 0) return;
     if (matchMode_ == kLeagueMatch) {
         if (r->leagueCount < Gumo::kCounterMax) ++r->leagueCount;
         ApplyLeagueResult();
+        startOpponentRate_ = -1;
     } else {
         if (r->roomCount < Gumo::kCounterMax) ++r->roomCount;
         ApplyRoomResult();
@@ -240,6 +242,13 @@ void BaseMatchingInet::BeginLeagueMatch(bool save) {
     if (matchMode_ != kLeagueMatch) return;
     if (save) Gumo::GetLeagueRecord()->leagueFlags |= Gumo::kLeagueMatchInProgress;
     leagueStake_ = GetLeagueMatchStake(GetOwnIndex());
+    MemberInfo opponent{};
+    if (GetMemberInfo(GetOwnIndex() ^ 1u, &opponent)) {
+        Gumo::Online::SanitizeMemberInfo(&opponent);
+        startOpponentRate_ = opponent.rate;
+    } else if (!save) {
+        startOpponentRate_ = -1;
+    }
 }
 
 void BaseMatchingInet::ApplyLeagueResult() {
@@ -250,7 +259,9 @@ void BaseMatchingInet::ApplyLeagueResult() {
     Gumo::Online::LeagueResult result;
     result.won = self != nullptr && (self->flags & Gumo::kFlagSetWon) != 0;
     MemberInfo opponent{};
-    if (GetMemberInfo(own ^ 1u, &opponent)) {
+    if (startOpponentRate_ >= 0) {
+        result.opponentRate = startOpponentRate_;
+    } else if (GetMemberInfo(own ^ 1u, &opponent)) {
         Gumo::Online::SanitizeMemberInfo(&opponent);
         result.opponentRate = opponent.rate;
     } else {

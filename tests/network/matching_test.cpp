@@ -421,6 +421,7 @@ TEST_F(Matching, AMemberLeavingDuringALeagueMatchEndsItWithTheCreditForTheOneWho
     // The league mark is set once both queues have met.
     ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
     EXPECT_NE(league->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
+    a.m().NoteMatchPlayed();  // the first round's seeds were exchanged
     Gumo::PlayerSettingRecord self = *Gumo::GetPlayerSetting(0);
     self.flags = 0;
     Gumo::SetPlayerSetting(0, self);
@@ -433,6 +434,41 @@ TEST_F(Matching, AMemberLeavingDuringALeagueMatchEndsItWithTheCreditForTheOneWho
     EXPECT_EQ(a.stack().entry(a.stack().top()).level, 2);
     EXPECT_EQ(league->rate, 2032) << "the one who stays is credited with the win";
     EXPECT_NE(Gumo::GetPlayerSetting(0)->flags & Gumo::kFlagSetWon, 0);
+    EXPECT_EQ(league->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
+    EXPECT_EQ(league->abandonCounter, 2);
+}
+
+TEST_F(Matching, AMemberLeavingALeagueStartBeforeItsPlayCreditsNobody) {
+    // Both queues met (the league mark is set) but the first round never began: the guest's game
+    // goes away in character select. The owner's stay ends as a lost connection without points.
+    Peer& a = AddPeer("a", true);
+    Peer& b = AddPeer("b", true);
+    Gumo::LeagueRecord* league = Gumo::GetLeagueRecord();
+    league->rate = 2000;
+    Gumo::Online::RoomInfo room{};
+    Gumo::Online::InitRoomRule(&room, 0, 2);
+    Gumo::Online::SwapRoomInfoValues(&room, 1);
+    ASSERT_TRUE(a.m().CreateLobby(room, 1));
+    ASSERT_TRUE(Idle(a));
+    ASSERT_TRUE(b.m().JoinLobby(a.m().GetLobbyId()));
+    ASSERT_TRUE(Idle(b));
+    ASSERT_TRUE(Until([&] { return a.m().tableSize() == 2 && b.m().tableSize() == 2; }));
+    for (Peer* p : {&a, &b}) {
+        p->manager->SetLeagueMode();
+        p->m().StartQueue(1, 0);
+    }
+    ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
+    EXPECT_FALSE(a.m().IsMatchPlayed());
+    Gumo::PlayerSettingRecord self = *Gumo::GetPlayerSetting(0);
+    self.flags = 0;
+    Gumo::SetPlayerSetting(0, self);
+    league->abandonCounter = 3;
+    b.manager.reset();
+    b.client->DropConnection();
+    ASSERT_TRUE(Until([&] { return a.stack().HasError(); }));
+    EXPECT_EQ(a.stack().entry(a.stack().top()).code, kErrorConnectionLost);
+    EXPECT_EQ(league->rate, 2000);
+    EXPECT_EQ(Gumo::GetPlayerSetting(0)->flags & Gumo::kFlagSetWon, 0);
     EXPECT_EQ(league->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
     EXPECT_EQ(league->abandonCounter, 2);
 }
