@@ -234,6 +234,51 @@ TEST_F(Matching, TheBarrierCompletesWhenEveryExpectedMemberIsReadyAndResetsOnADe
     EXPECT_FALSE(a.m().syncManager().IsMemberReady(1));
 }
 
+TEST_F(Matching, AReadyFlagSentBeforeTheLastMemberJoinedReachesItAtAnyFrameRate) {
+    // b readies in a room for three while only a and b are there; c joins later and runs at a
+    // quarter of the others' frame rate (it is stepped every fourth frame). Nobody sends its flag
+    // a second time by hand: c must still learn b's flag and the barrier complete everywhere.
+    Peer& a = AddPeer("a");
+    Peer& b = AddPeer("b");
+    Gumo::Online::RoomInfo room{};
+    Gumo::Online::InitRoomRule(&room, 0, 3);
+    ASSERT_TRUE(a.m().CreateLobby(room, 0));
+    ASSERT_TRUE(Idle(a));
+    ASSERT_TRUE(b.m().JoinLobby(a.m().GetLobbyId()));
+    ASSERT_TRUE(Idle(b));
+    ASSERT_TRUE(Until([&] { return a.m().tableSize() == 2 && b.m().tableSize() == 2; }));
+    for (Peer* p : {&a, &b}) p->m().syncManager().Start();
+    b.m().syncManager().SendReady(1);
+    ASSERT_TRUE(Until([&] { return a.m().syncManager().IsMemberReady(1); }));
+    Peer& c = AddPeer("c");
+    ASSERT_TRUE(c.m().JoinLobby(a.m().GetLobbyId()));
+    ASSERT_TRUE(Idle(c));
+    c.m().syncManager().Start();
+    // From here c runs slower: one frame of its own for every four of the others.
+    int frame = 0;
+    auto slowFrame = [&] {
+        hub_->Advance();
+        for (auto& p : peers_) {
+            p->client->RunCallbacks();
+            if (p.get() == &c && ++frame % 4 != 0) continue;
+            p->wrapper->Update();
+            p->m().Update();
+        }
+    };
+    for (int i = 0; i < 400 && !c.m().syncManager().IsMemberReady(1); ++i) slowFrame();
+    EXPECT_TRUE(c.m().syncManager().IsMemberReady(1)) << "the newcomer sees the early ready flag";
+    a.m().syncManager().SendReady(1);
+    c.m().syncManager().SendReady(1);
+    bool complete = false;
+    for (int i = 0; i < 600 && !complete; ++i) {
+        slowFrame();
+        complete = true;
+        for (Peer* p : {&a, &b, &c}) complete = complete && p->m().syncManager().state() == NetworkSyncManager::kComplete;
+    }
+    EXPECT_TRUE(complete);
+    for (Peer* p : {&a, &b, &c}) EXPECT_EQ(p->m().syncManager().member(2).reportedCount, 3) << p->name;
+}
+
 TEST_F(Matching, OnlyTheOwnerForcesTheBarrier) {
     Peer& a = AddPeer("a");
     Peer& b = AddPeer("b");
