@@ -77,12 +77,7 @@ bool BaseMatching::Barrier(uint8_t id) {
     uint8_t* local = GetLocalEntry();
     if (local == nullptr) return false;
     local[0] = id;
-    const uint8_t mask = queue_->allMask();
-    for (uint32_t m = 0; m < kMaxMembers; ++m) {
-        if (((mask >> m) & 1) == 0) continue;
-        const uint8_t* e = GetMemberEntry(m);
-        if (e == nullptr || e[0] != id) return false;
-    }
+    if (!queue_->PassBarrier(id)) return false;
     local[0] = 0;
     return true;
 }

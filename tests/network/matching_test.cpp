@@ -298,6 +298,40 @@ TEST_F(Matching, OnlyTheOwnerForcesTheBarrier) {
     EXPECT_EQ(b.m().syncManager().member(0).reportedCount, 2);
 }
 
+TEST_F(Matching, BarriersHoldWhenAMemberRunsSlowerAndScenesSkipFrames) {
+    // Two members pass ten barriers in a row; b runs at a third of a's frame rate, and each
+    // member's scene looks at its barrier on some frames only (a held queue or a busy screen
+    // skips it). Every member must pass every barrier (none waits for ever on a meeting frame it
+    // did not look at).
+    Peer& a = AddPeer("a");
+    Peer& b = AddPeer("b");
+    MakeRoom(2);
+    for (Peer* p : {&a, &b}) p->m().StartQueue(0, 0);
+    ASSERT_TRUE(Until([&] { return a.m().IsQueueStarted() && b.m().IsQueueStarted(); }));
+    std::mt19937 rng(7);
+    const uint8_t ids[] = {50, 51, 16, 18, 19, 24, 25, 26, 50, 51};
+    Peer* members[] = {&a, &b};
+    size_t next[2] = {0, 0};
+    int frame = 0;
+    for (int i = 0; i < 6000 && (next[0] < std::size(ids) || next[1] < std::size(ids)); ++i) {
+        hub_->Advance();
+        ++frame;
+        for (int k = 0; k < 2; ++k) {
+            Peer& p = *members[k];
+            p.client->RunCallbacks();
+            if (k == 1 && frame % 3 != 0) continue;  // b: one frame in three
+            p.wrapper->Update();
+            p.m().Update();
+            // The scene: polls only when the queue flows, and then on one frame in four (busy
+            // with a motion or a load on the others).
+            if (next[k] >= std::size(ids) || !p.m().IsQueueReady() || rng() % 4 != 0) continue;
+            if (p.m().Barrier(ids[next[k]])) ++next[k];
+        }
+    }
+    EXPECT_EQ(next[0], std::size(ids));
+    EXPECT_EQ(next[1], std::size(ids));
+}
+
 class QueueTest : public Matching, public ::testing::WithParamInterface<int> {};
 
 TEST_P(QueueTest, EveryMemberSeesTheSameEntriesAndASilentMemberHoldsEveryone) {
