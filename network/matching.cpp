@@ -77,12 +77,7 @@ bool BaseMatching::Barrier(uint8_t id) {
     uint8_t* local = GetLocalEntry();
     if (local == nullptr) return false;
     local[0] = id;
-    const uint8_t mask = queue_->allMask();
-    for (uint32_t m = 0; m < kMaxMembers; ++m) {
-        if (((mask >> m) & 1) == 0) continue;
-        const uint8_t* e = GetMemberEntry(m);
-        if (e == nullptr || e[0] != id) return false;
-    }
+    if (!queue_->PassBarrier(id)) return false;
     local[0] = 0;
     return true;
 }
@@ -213,10 +208,12 @@ void BaseMatchingInet::ReportMatchResult(uint8_t counted, uint8_t keepLeagueMark
         r->leagueFlags = static_cast<uint8_t>(r->leagueFlags & ~Gumo::kLeagueMatchInProgress);
         if (decrementCounter != 0 && marked && r->abandonCounter > 0) --r->abandonCounter;
     }
+    matchPlayed_ = false;
     if (counted == 0) return;
     if (matchMode_ == kLeagueMatch) {
         if (r->leagueCount < Gumo::kCounterMax) ++r->leagueCount;
         ApplyLeagueResult();
+        startOpponentRate_ = -1;
     } else {
         if (r->roomCount < Gumo::kCounterMax) ++r->roomCount;
         ApplyRoomResult();
@@ -240,6 +237,13 @@ void BaseMatchingInet::BeginLeagueMatch(bool save) {
     if (matchMode_ != kLeagueMatch) return;
     if (save) Gumo::GetLeagueRecord()->leagueFlags |= Gumo::kLeagueMatchInProgress;
     leagueStake_ = GetLeagueMatchStake(GetOwnIndex());
+    MemberInfo opponent{};
+    if (GetMemberInfo(GetOwnIndex() ^ 1u, &opponent)) {
+        Gumo::Online::SanitizeMemberInfo(&opponent);
+        startOpponentRate_ = opponent.rate;
+    } else if (!save) {
+        startOpponentRate_ = -1;
+    }
 }
 
 void BaseMatchingInet::ApplyLeagueResult() {
@@ -250,7 +254,9 @@ void BaseMatchingInet::ApplyLeagueResult() {
     Gumo::Online::LeagueResult result;
     result.won = self != nullptr && (self->flags & Gumo::kFlagSetWon) != 0;
     MemberInfo opponent{};
-    if (GetMemberInfo(own ^ 1u, &opponent)) {
+    if (startOpponentRate_ >= 0) {
+        result.opponentRate = startOpponentRate_;
+    } else if (GetMemberInfo(own ^ 1u, &opponent)) {
         Gumo::Online::SanitizeMemberInfo(&opponent);
         result.opponentRate = opponent.rate;
     } else {

@@ -22,7 +22,10 @@
 //   connection, lowers the abandon counter by one: only while the mark was still set, so a match
 //   reported twice counts once), then, for a counted match, counts it and applies the result.
 // - A member information received from another player is brought into its ranges before use; a
-//   missing opponent is rated as the player's own rating.
+//   missing opponent is rated as the player's own rating. The opponent's rate is the one it had
+//   when the match started (both players rate from the same pair of rates).
+// - A lost connection credits the win only for a counted league match whose play began
+//   (NoteMatchPlayed); see network_manager.h.
 //
 // Rules of trust: a packet is parsed only when it comes from a member of the table; a message
 // whose length runs past its packet ends the parse; a ready state names only its own sender.
@@ -214,8 +217,15 @@ public:
     virtual bool GetRoomInfo(Gumo::Online::RoomInfo* /*out*/) const { return false; }
     // Asked before the win streak grows.
     virtual bool IsStreakFrozen() const { return false; }
-    // The league part of starting the message queue: the mark (when saved) and the stake.
+    // The league part of starting the message queue: the mark (when saved), the stake and the
+    // opponent's rate as it stands at the start (the result is rated from it, not from the
+    // opponent's live profile, which that player republishes once its own result is in).
     void BeginLeagueMatch(bool save);
+    // The match's play began (its first round's seeds were exchanged). Only a league match whose
+    // play began is credited when the connection is lost; a start that broke off earlier (in
+    // character select or the pre-game settings) earns nothing.
+    void NoteMatchPlayed() { matchPlayed_ = true; }
+    bool IsMatchPlayed() const { return matchPlayed_; }
     void ApplyLeagueResult();
     void ApplyRoomResult();
     // Writes every member's names and online values into the players' set-up records (an online
@@ -233,6 +243,8 @@ protected:
     NetworkSyncManager sync_{this};
     uint32_t matchMode_ = kLeagueMatch;
     uint32_t leagueStake_ = kNoStake;
+    int32_t startOpponentRate_ = -1;  // -1: unknown at the start
+    bool matchPlayed_ = false;
 
 private:
     static void KeepSoftError(int32_t code, int32_t level, uint8_t one, void* context);

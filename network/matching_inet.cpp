@@ -305,6 +305,7 @@ void MatchingInet_Win::StartQueue(uint8_t save, uint8_t second) {
     BeginLeagueMatch(false);  // the stake now; the mark once the handshake has met the other member
     pendingLeagueMark_ = league && save != 0;
     leagueCounted_ = false;
+    matchPlayed_ = false;
     expectedMembers_ = memberCount_;
     membersFrozen_ = 1;
     requestState_ = kSavingStart;

@@ -80,6 +80,8 @@ void MatchingMessageQueue::Initialise() {
         written_[m] = framesPerPacket_;
     }
     advanced_ = 0;
+    armedBarrier_ = 0;
+    barrierMet_ = false;
     std::memset(ring_, 0, sizeof ring_);
     for (uint32_t f = 0; f < kRingFrames; ++f) received_[f] = f < framesPerPacket_ ? 0xFF : 0;
     ackMask_ = ownMask_;
@@ -219,6 +221,25 @@ void MatchingMessageQueue::Advance() {
     frame_ = next;
     ++frameCounter_[OwnIndex()];
     ++advanced_;
+    if (armedBarrier_ != 0 && FrameMeetsBarrier(armedBarrier_)) barrierMet_ = true;
+}
+
+bool MatchingMessageQueue::FrameMeetsBarrier(uint8_t id) const {
+    for (uint32_t m = 0; m < memberCount_; ++m)
+        if (((allMask_ >> m) & 1) != 0 && ring_[frame_][m][0] != id) return false;
+    return true;
+}
+
+bool MatchingMessageQueue::PassBarrier(uint8_t id) {
+    if (!IsStarted() || id == 0) return false;
+    if (armedBarrier_ != id) {
+        armedBarrier_ = id;
+        barrierMet_ = false;
+    }
+    if (!barrierMet_ && !FrameMeetsBarrier(id)) return false;
+    armedBarrier_ = 0;
+    barrierMet_ = false;
+    return true;
 }
 
 bool MatchingMessageQueue::Receive(uint32_t member, uint16_t type, const uint8_t* payload, uint16_t length) {

@@ -28,6 +28,12 @@
 //   in the same lobby waits for the other members' new queues, not their old ones.
 // - Every member sees the same entries at the same frame, so a decision taken from the entries
 //   of one frame (SyncCommand, Barrier) is taken alike by every member.
+// - A barrier (BaseMatching::Barrier) is kept by the queue: once armed with its id, every frame
+//   the queue advances to is checked, and a frame whose entries all carry the id passes the
+//   barrier for the member even when its scene did not look at that frame. A member running
+//   faster than another sees frames on which its scene does nothing (the queue held, the screen
+//   waiting); without this, it could step past the one frame on which everybody met, while the
+//   others passed there and cleared the id: it would wait for ever.
 // - Main thread only; nothing is allocated per frame.
 #pragma once
 #include <cstdint>
@@ -80,6 +86,10 @@ public:
     // A member's entry of the current frame when frame is the local frame counter and the entry
     // has arrived; else null.
     uint8_t* MemberEntryAt(uint32_t member, uint32_t frame);
+    // The barrier of id: armed from now on (another id disarms the former); true, and disarmed,
+    // once a frame since arming (the current one included) had id in byte 0 of every member's
+    // entry.
+    bool PassBarrier(uint8_t id);
 
 private:
     struct SendBuffer {
@@ -118,6 +128,9 @@ private:
     uint8_t allMask_ = 0;
     uint8_t ownMask_ = 0;
     uint8_t packet_[kPacketBytes] = {};
+    uint8_t armedBarrier_ = 0;
+    bool barrierMet_ = false;
+    bool FrameMeetsBarrier(uint8_t id) const;
 };
 
 }  // namespace gumo::net

@@ -226,8 +226,12 @@ void NetworkManager::HandleConnectionLost() {
     BaseMatchingInet* m = GetMatchingInet();
     if (m != nullptr && m->GetMatchMode() == BaseMatchingInet::kLeagueMatch && dataStore_ != nullptr &&
         (Gumo::GetLeagueRecord()->leagueFlags & Gumo::kLeagueMatchInProgress) != 0) {
-        const bool moved = host_.isWindowMoveActive && host_.isWindowMoveActive();
-        ApplyConnectionLostCredit(m->GetOwnIndex(), moved);
+        // Only a match whose play began earns the credit: a start broken off before (character
+        // select, the settings) would otherwise pay 32 points for every dropped connection.
+        if (m->IsMatchPlayed()) {
+            const bool moved = host_.isWindowMoveActive && host_.isWindowMoveActive();
+            ApplyConnectionLostCredit(m->GetOwnIndex(), moved);
+        }
         ReportMatchResult(0, 0, 1);
     }
     errorStack_->Push(kErrorConnectionLost, 2);

@@ -18,9 +18,11 @@
 // - The frame loop calls Update before the scene step and PostUpdate after the task passes, while
 //   IsActive.
 // - HandleConnectionLost is the one rule that turns a lost connection during a league match
-//   into a result: unless the window was moved or resized within the last 60 frames, the local
-//   player is credited with the win and 32 rate points (ApplyConnectionLostCredit); the league
-//   mark is cleared and error -11 at level 2 is pushed in every case.
+//   into a result: when the counted match's play had begun (the matching module's
+//   IsMatchPlayed) and unless the window was moved or resized within the last 60 frames, the
+//   local player is credited with the win and 32 rate points (ApplyConnectionLostCredit); a
+//   start lost before its play began credits nothing. The league mark is cleared and error -11
+//   at level 2 is pushed in every case.
 // - Teardown never hangs: StopAndWait and DeleteNetworkManager give the modules a bounded number
 //   of steps to finish, then delete what remains (their pending store answers are dropped).
 // - Main thread only.

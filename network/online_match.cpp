@@ -199,6 +199,8 @@ bool OnlineMatch::SyncSeeds() {
     }
     m->ClearLocalEntry();
     if (netPlay_ != nullptr) netPlay_->TakeOverFromLobby();
+    // The first round's seeds are everybody's: the match's play begins.
+    if (BaseMatchingInet* i = inet()) i->NoteMatchPlayed();
     return true;
 }
 
@@ -249,6 +251,9 @@ bool OnlineMatch::WaitSync(uint8_t id) {
 
 void OnlineMatch::TickConnectionTimeout(int32_t* timeout) {
     if (!IsActive()) return;
+    // Counted in the slower side's frames: a member that runs slower than this one (heard to
+    // advance its own frames) is waited for, a silent one is not.
+    if (netPlay_ != nullptr && !netPlay_->WaitFrameCounts()) return;
     if (--*timeout >= 0) return;
     log::Warn("online match: a step stayed open for %d frames", Base::kConnectionTimeout);
     *timeout = Base::kConnectionTimeout;

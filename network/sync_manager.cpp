@@ -20,6 +20,7 @@ NetworkSyncManager::Member* NetworkSyncManager::Find(uint64_t id) {
 void NetworkSyncManager::AddMember(uint64_t id) {
     if (Find(id) != nullptr || memberCount_ >= kMembers) return;
     members_[memberCount_++] = Member{id, 0, 0};
+    resendTimer_ = kResendFrames;  // the newcomer hears the own state at the next update
 }
 
 void NetworkSyncManager::RemoveMember(uint64_t id) {
@@ -76,6 +77,17 @@ void NetworkSyncManager::ClearAll() {
 }
 
 void NetworkSyncManager::Update() {
+    if (state_ == kCollecting || state_ == kCounting) {
+        if (++resendTimer_ >= kResendFrames) {
+            resendTimer_ = 0;
+            if (const Member* own = Find(owner_->GetOwnUserId())) {
+                Send(1, own->ready, 0);
+                if (state_ == kCounting && own->reportedCount != 0) Send(2, 0, own->reportedCount);
+            }
+        }
+    } else {
+        resendTimer_ = 0;
+    }
     switch (state_) {
     case kCollecting:
         if (ReadySum() == expected_ || forced_ != 0) {

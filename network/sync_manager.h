@@ -14,6 +14,11 @@
 // Rules:
 // - A message is taken only from a member of the table, for that member's own entry; a force only
 //   from the lobby owner. A ready flag counts as 0 or 1.
+// - State, not events: while collecting or counting, every member sends its own ready flag (and,
+//   counting, the member count it saw) again every kResendFrames frames, and at once when a member
+//   joins. A member that joined after a flag went out, or whose table did not hold the sender yet
+//   when it arrived, learns it within that time at any frame rate; no start waits on a message
+//   that was sent once and missed.
 // - Main thread only.
 #pragma once
 #include <cstdint>
@@ -27,6 +32,7 @@ public:
     enum State : uint32_t { kIdle = 0, kCollecting = 1, kCounting = 2, kComplete = 3 };
     static constexpr uint32_t kMembers = 4;
     static constexpr uint16_t kMessageType = 6;
+    static constexpr uint32_t kResendFrames = 30;
     struct Member {
         uint64_t id = 0;
         uint8_t ready = 0;
@@ -69,6 +75,7 @@ private:
     uint32_t expected_ = 0;
     uint32_t countAtBarrier_ = 0;
     uint32_t forced_ = 0;
+    uint32_t resendTimer_ = 0;
 };
 
 }  // namespace gumo::net

@@ -11,8 +11,9 @@
 //   member the lobby's member order gives that player's slot, found by member id. Entries out of
 //   range are refused whole; a player whose entry is missing or refused keeps his last choice.
 // - While the screen is dark (before the fade-in is half done, and from the fade-out on) the
-//   queue is held; such frames end early while it does not flow, and after 600 of them in a row
-//   the connection is declared lost.
+//   queue is held; such frames end early while it does not flow. The wait is counted in the
+//   queue's frames, which run at the slowest member's pace: after 600 of them in a row, or after
+//   1800 screen frames in a row without a queue frame, the connection is declared lost.
 // - The countdown runs on the owner: 30 seconds from the stage's start, counted in frames; at 0
 //   the owner raises the stage's time-up and every member decides at once.
 #include "menus/charaselect/chara_select.h"
@@ -44,7 +45,7 @@ bool CharacterSelect::RunOnlineGuards() {
     }
     if (screenDark_) {
         link_->SetQueueHold(true);
-        if (++holdFrames_ > kHoldLimit) link_->HandleConnectionLost();
+        if (!CountWaitFrame()) return false;
         if (!link_->IsQueueFlowing()) return false;
     } else {
         link_->SetQueueHold(false);
@@ -52,6 +53,27 @@ bool CharacterSelect::RunOnlineGuards() {
     if (!sync50Passed_) {
         if (!link_->SyncPoint(kSyncSelect)) return false;
         sync50Passed_ = true;
+    }
+    return true;
+}
+
+bool CharacterSelect::CountWaitFrame() {
+    // Counted in the queue's frames: a member that runs slower than this one (or is still in its
+    // waiting room's countdown) is waited for while its queue runs.
+    const uint32_t frame = link_->GetQueueFrame();
+    if (frame != lastQueueFrame_) {
+        lastQueueFrame_ = frame;
+        stallFrames_ = 0;
+        ++holdFrames_;
+    } else {
+        ++stallFrames_;
+    }
+    if (holdFrames_ > kHoldLimit || stallFrames_ > kStallLimit) {
+        log::Warn("charaselect: the other members did not come (%u queue frames, %u frames without one)", holdFrames_,
+                  stallFrames_);
+        holdFrames_ = stallFrames_ = 0;
+        link_->HandleConnectionLost();
+        return false;
     }
     return true;
 }

@@ -253,7 +253,7 @@ void CharacterSelect::Update() {
     if (stage_ >= kStageCharacters) RunPlayerSteps();
     UpdateHints();
     if (IsSessionActive()) WriteOwnEntry();
-    holdFrames_ = 0;
+    holdFrames_ = stallFrames_ = 0;
     if (menuFrame_) menuFrame_->UpdateDeviceHintType(input_->IsKeyboardInUse());
 }
 

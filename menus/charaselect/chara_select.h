@@ -72,7 +72,12 @@ public:
 
     static constexpr uint32_t kSettleFrames = 20;
     static constexpr uint16_t kFadeFrames = 16;
-    static constexpr uint32_t kHoldLimit = 600;   // dark frames before the connection is lost
+    // Waiting for the other members (the screen dark, or before the first sync point): the
+    // connection is lost after kHoldLimit frames of the lock-step queue (which runs at the
+    // slowest member's pace), or after kStallLimit frames of this screen in which the queue did
+    // not move at all (a member gone or frozen).
+    static constexpr uint32_t kHoldLimit = 600;
+    static constexpr uint32_t kStallLimit = 1800;
     static constexpr int32_t kRandomLockFrames = 60;
 
     // input: the screen's input source (null: the input facade); link: the lobby's queue (null:
@@ -200,6 +205,9 @@ private:
     bool IsLobbyOwner() const;
     bool IsOnlineMatch() const;
     bool RunOnlineGuards();
+    // One frame of waiting for the other members; false once the wait ran out (the connection
+    // was declared lost).
+    bool CountWaitFrame();
     void MergeMemberEntries();
     bool PassLeaveSync();
     void RefreshOwnerFlags();
@@ -248,7 +256,9 @@ private:
     int32_t timerSeconds_ = charasel::kCountdownSeconds;
     std::array<PlayerChoice, charasel::kMaxPlayers> choices_;
     bool inputActive_ = false;
-    uint32_t holdFrames_ = 0;
+    uint32_t holdFrames_ = 0;   // queue frames waited
+    uint32_t stallFrames_ = 0;  // screen frames in a row the queue did not move
+    uint32_t lastQueueFrame_ = 0;
     bool screenDark_ = true;
     uint64_t frames_ = 0;            // updates run, the clock of the countdown
     uint64_t timerStartFrame_ = 0;   // frame + 1 at the countdown's start, 0: none

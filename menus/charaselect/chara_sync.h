@@ -68,6 +68,9 @@ public:
     virtual bool IsInLobby() = 0;
     virtual bool IsQueueStarted() = 0;
     virtual bool IsQueueFlowing() = 0;
+    // The local member's frame counter of the lock-step queue (it advances at the pace of the
+    // slowest member); a link without one answers 0.
+    virtual uint32_t GetQueueFrame() { return 0; }
     virtual void SetQueueHold(bool hold) = 0;
     // Asks for a sync point; true once every member has reached it.
     virtual bool SyncPoint(uint32_t id) = 0;

@@ -28,6 +28,7 @@ public:
     bool IsInLobby() override;
     bool IsQueueStarted() override;
     bool IsQueueFlowing() override;
+    uint32_t GetQueueFrame() override { return lobby_.GetQueueFrame(); }
     void SetQueueHold(bool hold) override;
     bool SyncPoint(uint32_t id) override;
     uint8_t* GetLocalEntry() override;

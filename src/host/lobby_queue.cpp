@@ -29,6 +29,11 @@ bool LobbyQueue::IsQueueFlowing() const {
     return m == nullptr || m->IsQueueReady();
 }
 
+uint32_t LobbyQueue::GetQueueFrame() const {
+    net::BaseMatching* m = Matching();
+    return m != nullptr ? m->GetLocalFrame() : 0;
+}
+
 bool LobbyQueue::SyncPoint(uint32_t id) const {
     net::BaseMatching* m = Matching();
     return m == nullptr || id > 0xFF || m->Barrier(static_cast<uint8_t>(id));

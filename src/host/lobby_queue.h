@@ -24,6 +24,8 @@ public:
     bool IsActive() const;
     bool IsLobbyOwner() const;
     bool IsQueueFlowing() const;
+    // The local member's frame counter of the queue (0 without a session).
+    uint32_t GetQueueFrame() const;
     // A barrier id is one byte; larger ids pass.
     bool SyncPoint(uint32_t id) const;
     uint8_t* GetLocalEntry() const;

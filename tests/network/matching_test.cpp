@@ -234,6 +234,51 @@ TEST_F(Matching, TheBarrierCompletesWhenEveryExpectedMemberIsReadyAndResetsOnADe
     EXPECT_FALSE(a.m().syncManager().IsMemberReady(1));
 }
 
+TEST_F(Matching, AReadyFlagSentBeforeTheLastMemberJoinedReachesItAtAnyFrameRate) {
+    // b readies in a room for three while only a and b are there; c joins later and runs at a
+    // quarter of the others' frame rate (it is stepped every fourth frame). Nobody sends its flag
+    // a second time by hand: c must still learn b's flag and the barrier complete everywhere.
+    Peer& a = AddPeer("a");
+    Peer& b = AddPeer("b");
+    Gumo::Online::RoomInfo room{};
+    Gumo::Online::InitRoomRule(&room, 0, 3);
+    ASSERT_TRUE(a.m().CreateLobby(room, 0));
+    ASSERT_TRUE(Idle(a));
+    ASSERT_TRUE(b.m().JoinLobby(a.m().GetLobbyId()));
+    ASSERT_TRUE(Idle(b));
+    ASSERT_TRUE(Until([&] { return a.m().tableSize() == 2 && b.m().tableSize() == 2; }));
+    for (Peer* p : {&a, &b}) p->m().syncManager().Start();
+    b.m().syncManager().SendReady(1);
+    ASSERT_TRUE(Until([&] { return a.m().syncManager().IsMemberReady(1); }));
+    Peer& c = AddPeer("c");
+    ASSERT_TRUE(c.m().JoinLobby(a.m().GetLobbyId()));
+    ASSERT_TRUE(Idle(c));
+    c.m().syncManager().Start();
+    // From here c runs slower: one frame of its own for every four of the others.
+    int frame = 0;
+    auto slowFrame = [&] {
+        hub_->Advance();
+        for (auto& p : peers_) {
+            p->client->RunCallbacks();
+            if (p.get() == &c && ++frame % 4 != 0) continue;
+            p->wrapper->Update();
+            p->m().Update();
+        }
+    };
+    for (int i = 0; i < 400 && !c.m().syncManager().IsMemberReady(1); ++i) slowFrame();
+    EXPECT_TRUE(c.m().syncManager().IsMemberReady(1)) << "the newcomer sees the early ready flag";
+    a.m().syncManager().SendReady(1);
+    c.m().syncManager().SendReady(1);
+    bool complete = false;
+    for (int i = 0; i < 600 && !complete; ++i) {
+        slowFrame();
+        complete = true;
+        for (Peer* p : {&a, &b, &c}) complete = complete && p->m().syncManager().state() == NetworkSyncManager::kComplete;
+    }
+    EXPECT_TRUE(complete);
+    for (Peer* p : {&a, &b, &c}) EXPECT_EQ(p->m().syncManager().member(2).reportedCount, 3) << p->name;
+}
+
 TEST_F(Matching, OnlyTheOwnerForcesTheBarrier) {
     Peer& a = AddPeer("a");
     Peer& b = AddPeer("b");
@@ -251,6 +296,40 @@ TEST_F(Matching, OnlyTheOwnerForcesTheBarrier) {
                b.m().syncManager().state() == NetworkSyncManager::kComplete;
     }));
     EXPECT_EQ(b.m().syncManager().member(0).reportedCount, 2);
+}
+
+TEST_F(Matching, BarriersHoldWhenAMemberRunsSlowerAndScenesSkipFrames) {
+    // Two members pass ten barriers in a row; b runs at a third of a's frame rate, and each
+    // member's scene looks at its barrier on some frames only (a held queue or a busy screen
+    // skips it). Every member must pass every barrier (none waits for ever on a meeting frame it
+    // did not look at).
+    Peer& a = AddPeer("a");
+    Peer& b = AddPeer("b");
+    MakeRoom(2);
+    for (Peer* p : {&a, &b}) p->m().StartQueue(0, 0);
+    ASSERT_TRUE(Until([&] { return a.m().IsQueueStarted() && b.m().IsQueueStarted(); }));
+    std::mt19937 rng(7);
+    const uint8_t ids[] = {50, 51, 16, 18, 19, 24, 25, 26, 50, 51};
+    Peer* members[] = {&a, &b};
+    size_t next[2] = {0, 0};
+    int frame = 0;
+    for (int i = 0; i < 6000 && (next[0] < std::size(ids) || next[1] < std::size(ids)); ++i) {
+        hub_->Advance();
+        ++frame;
+        for (int k = 0; k < 2; ++k) {
+            Peer& p = *members[k];
+            p.client->RunCallbacks();
+            if (k == 1 && frame % 3 != 0) continue;  // b: one frame in three
+            p.wrapper->Update();
+            p.m().Update();
+            // The scene: polls only when the queue flows, and then on one frame in four (busy
+            // with a motion or a load on the others).
+            if (next[k] >= std::size(ids) || !p.m().IsQueueReady() || rng() % 4 != 0) continue;
+            if (p.m().Barrier(ids[next[k]])) ++next[k];
+        }
+    }
+    EXPECT_EQ(next[0], std::size(ids));
+    EXPECT_EQ(next[1], std::size(ids));
 }
 
 class QueueTest : public Matching, public ::testing::WithParamInterface<int> {};
@@ -421,6 +500,7 @@ TEST_F(Matching, AMemberLeavingDuringALeagueMatchEndsItWithTheCreditForTheOneWho
     // The league mark is set once both queues have met.
     ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
     EXPECT_NE(league->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
+    a.m().NoteMatchPlayed();  // the first round's seeds were exchanged
     Gumo::PlayerSettingRecord self = *Gumo::GetPlayerSetting(0);
     self.flags = 0;
     Gumo::SetPlayerSetting(0, self);
@@ -433,6 +513,41 @@ TEST_F(Matching, AMemberLeavingDuringALeagueMatchEndsItWithTheCreditForTheOneWho
     EXPECT_EQ(a.stack().entry(a.stack().top()).level, 2);
     EXPECT_EQ(league->rate, 2032) << "the one who stays is credited with the win";
     EXPECT_NE(Gumo::GetPlayerSetting(0)->flags & Gumo::kFlagSetWon, 0);
+    EXPECT_EQ(league->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
+    EXPECT_EQ(league->abandonCounter, 2);
+}
+
+TEST_F(Matching, AMemberLeavingALeagueStartBeforeItsPlayCreditsNobody) {
+    // Both queues met (the league mark is set) but the first round never began: the guest's game
+    // goes away in character select. The owner's stay ends as a lost connection without points.
+    Peer& a = AddPeer("a", true);
+    Peer& b = AddPeer("b", true);
+    Gumo::LeagueRecord* league = Gumo::GetLeagueRecord();
+    league->rate = 2000;
+    Gumo::Online::RoomInfo room{};
+    Gumo::Online::InitRoomRule(&room, 0, 2);
+    Gumo::Online::SwapRoomInfoValues(&room, 1);
+    ASSERT_TRUE(a.m().CreateLobby(room, 1));
+    ASSERT_TRUE(Idle(a));
+    ASSERT_TRUE(b.m().JoinLobby(a.m().GetLobbyId()));
+    ASSERT_TRUE(Idle(b));
+    ASSERT_TRUE(Until([&] { return a.m().tableSize() == 2 && b.m().tableSize() == 2; }));
+    for (Peer* p : {&a, &b}) {
+        p->manager->SetLeagueMode();
+        p->m().StartQueue(1, 0);
+    }
+    ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
+    EXPECT_FALSE(a.m().IsMatchPlayed());
+    Gumo::PlayerSettingRecord self = *Gumo::GetPlayerSetting(0);
+    self.flags = 0;
+    Gumo::SetPlayerSetting(0, self);
+    league->abandonCounter = 3;
+    b.manager.reset();
+    b.client->DropConnection();
+    ASSERT_TRUE(Until([&] { return a.stack().HasError(); }));
+    EXPECT_EQ(a.stack().entry(a.stack().top()).code, kErrorConnectionLost);
+    EXPECT_EQ(league->rate, 2000);
+    EXPECT_EQ(Gumo::GetPlayerSetting(0)->flags & Gumo::kFlagSetWon, 0);
     EXPECT_EQ(league->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
     EXPECT_EQ(league->abandonCounter, 2);
 }

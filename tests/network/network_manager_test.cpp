@@ -148,6 +148,7 @@ protected:
         factory_->matching->info[0].rate = 2000;
         factory_->matching->info[1].rate = 2000;
         factory_->matching->BeginLeagueMatch(true);
+        factory_->matching->NoteMatchPlayed();
     }
 
     Log log_;
@@ -318,6 +319,50 @@ TEST_F(ManagerTest, ConnectionLostInALeagueMatchCreditsTheWin) {
         manager_->ReportMatchResult(0, 0, 1);
         EXPECT_EQ(r->abandonCounter, 2);
     }
+}
+
+TEST_F(ManagerTest, ConnectionLostBeforeTheMatchPlayedCreditsNothing) {
+    // The league mark is set (both queues met) but the first round never began: character select
+    // or the settings broke off. The mark goes, the counter moves, nobody gains a point.
+    manager_->Start(NetworkManager::Mode::Internet);
+    Run(20);
+    manager_->SetLeagueMode();
+    FakeMatching& m = *factory_->matching;
+    m.info[0].rate = m.info[1].rate = 2000;
+    m.BeginLeagueMatch(true);
+    Gumo::LeagueRecord* r = Gumo::GetLeagueRecord();
+    r->rate = 2000;
+    r->abandonCounter = 3;
+    Gumo::PlayerSettingRecord self = *Gumo::GetPlayerSetting(0);
+    self.flags = 0;
+    Gumo::SetPlayerSetting(0, self);
+    manager_->HandleConnectionLost();
+    EXPECT_EQ(r->rate, 2000);
+    EXPECT_EQ(Gumo::GetPlayerSetting(0)->flags & Gumo::kFlagSetWon, 0);
+    EXPECT_EQ(r->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
+    EXPECT_EQ(r->abandonCounter, 2);
+    EXPECT_EQ(manager_->GetErrorStack()->entry(0).code, -11);
+    // A played match's result clears the note: the next start's loss credits nothing either.
+    m.BeginLeagueMatch(true);
+    m.NoteMatchPlayed();
+    manager_->ReportMatchResult(1, 0, 0);
+    const uint16_t after = r->rate;
+    m.BeginLeagueMatch(true);
+    manager_->HandleConnectionLost();
+    EXPECT_EQ(r->rate, after);
+}
+
+TEST_F(ManagerTest, TheResultRatesFromTheOpponentsRateAtTheStart) {
+    StartLeagueMatch();  // both at 2000
+    FakeMatching& m = *factory_->matching;
+    // The opponent's own result came first (a loss) and it published its new rate meanwhile.
+    m.info[1].rate = 1982;
+    Gumo::PlayerSettingRecord self = *Gumo::GetPlayerSetting(0);
+    self.flags = static_cast<uint16_t>(Gumo::kFlagSetWon | Gumo::kNormalHandicap);
+    Gumo::SetPlayerSetting(0, self);
+    manager_->ReportMatchResult(1, 0, 0);
+    // (1.05 - 0.5) * 32 = 17.6 against 2000; against 1982 it would be 16.77 (2017).
+    EXPECT_EQ(Gumo::GetLeagueRecord()->rate, 2018);
 }
 
 TEST_F(ManagerTest, ConnectionLostOutsideALeagueMatchOnlyReports) {

@@ -151,6 +151,28 @@ bool NetPlay::SendOperation(uint32_t player, uint8_t value) {
   return true;
 }
 
+bool NetPlay::WaitStepCounts(uint32_t player) const {
+  // A player run here waits only for the lead (the others' players are waited for themselves).
+  if (player >= kSlots || IsLocallyControlled(player)) return false;
+  if (!IsRemotelyControlled(player)) return true;
+  const uint32_t member = owner_[player];
+  if (member >= kSlots) return true;
+  return heard_[member] != 0 || silence_[member] >= kSilenceFrames;
+}
+
+bool NetPlay::WaitFrameCounts() const {
+  if (link_ == nullptr) return true;
+  const uint32_t own = link_->GetOwnIndex();
+  const uint32_t mask = link_->GetMemberMask();
+  bool any = false;
+  for (uint32_t m = 0; m < kSlots; ++m) {
+    if (m == own || ((mask >> m) & 1) == 0) continue;
+    any = true;
+    if (heard_[m] != 0 || silence_[m] >= kSilenceFrames) return true;
+  }
+  return !any;
+}
+
 bool NetPlay::ReceiveOperation(uint32_t player, uint8_t* out) {
   if (buffer_.Read(player, out)) return true;
   if (IsPlayerFinished(player)) {
@@ -185,6 +207,7 @@ bool NetPlay::ChannelSend(uint32_t from, uint32_t to, const uint8_t* packet, uin
   PutLe32(data, Header(kChannelData, from, PlayerFrame(from)));
   std::memcpy(data + 4, packet, size);
   // The packet goes to the peer that runs the destination channel.
+  sentMask_ |= 1u << (owner_[to] & 31);
   return link_->SendUnreliableToMember(owner_[to], data, size + 4);
 }
 
@@ -208,11 +231,28 @@ bool NetPlay::QueueSend(const uint8_t* data, uint32_t length) {
 
 void NetPlay::Execute() {
   buffer_.Update();
+
   for (int i = 0; i < 4 && queueCount_ > 0 && link_ != nullptr; ++i) {
     QueueEntry& e = queue_[queueHead_];
     if (!link_->SendToMember(e.member, e.data, e.length)) break;  // tried again next frame, in order
+    sentMask_ |= e.member < 32 ? 1u << e.member : 0u;
     queueHead_ = (queueHead_ + 1) % kQueueEntries;
     --queueCount_;
+  }
+  // Alive: every other member hears from this peer every frame, so a slower peer's frames can be
+  // told from a silent one's (WaitStepCounts).
+  if (link_ != nullptr) {
+    uint8_t alive[4];
+    PutLe32(alive, Header(kAlive, 0, 0));
+    const uint32_t own = link_->GetOwnIndex();
+    const uint32_t mask = link_->GetMemberMask();
+    for (uint32_t m = 0; m < kSlots; ++m)
+      if (m != own && ((mask >> m) & 1) != 0 && ((sentMask_ >> m) & 1) == 0) link_->SendUnreliableToMember(m, alive, sizeof alive);
+  }
+  sentMask_ = 0;
+  for (uint32_t m = 0; m < kSlots; ++m) {
+    if (silence_[m] < 0xFFFFFFFFu) ++silence_[m];
+    heard_[m] = 0;
   }
 }
 
@@ -222,6 +262,7 @@ bool NetPlay::SendSeed(uint32_t seed) {
   PutLe32(p, Header(kSeed, 0, 0));
   PutLe32(p + 4, seed);
   if (!link_->SendToAll(p, sizeof p)) return false;
+  sentMask_ = 0xFFFFFFFFu;
   if (manager_ != nullptr) manager_->SetSeed(seed);
   return true;
 }
@@ -251,7 +292,10 @@ bool NetPlay::SendPlayerStatus(uint32_t player, const uint8_t* record) {
   PutLe32(p, Header(kPlayerStatus, player, PlayerFrame(player)));
   const uint32_t targets = ConnectedMask();
   for (uint32_t m = 0; m < kSlots; ++m)
-    if (((targets >> m) & 1) != 0) link_->SendUnreliableToMember(m, p, kStatusSize);
+    if (((targets >> m) & 1) != 0) {
+      link_->SendUnreliableToMember(m, p, kStatusSize);
+      sentMask_ |= 1u << m;
+    }
   return true;
 }
 
@@ -284,6 +328,7 @@ bool NetPlay::SendHandicapChoice(uint32_t player, uint32_t choice, uint32_t fram
   PutLe32(p, Header(kHandicap, player, frame));
   PutLe32(p + 4, choice & 0xFF00FFFFu);
   if ((p[5] & 0x80) != 0) return QueueSend(p, sizeof p);
+  sentMask_ = 0xFFFFFFFFu;
   return link_->SendToAll(p, sizeof p);
 }
 
@@ -306,6 +351,7 @@ bool NetPlay::SendPauseState(uint32_t player, uint8_t value, uint8_t ordered, ui
   p[5] = ordered;
   p[6] = link_->GetOwnIndex() == link_->GetOwnerIndex() ? 1 : 0;
   if (ordered != 0) return QueueSend(p, sizeof p);
+  sentMask_ = 0xFFFFFFFFu;
   return link_->SendToAll(p, sizeof p);
 }
 
@@ -524,6 +570,7 @@ bool NetPlay::SendBarrier(uint8_t phase) {
   if (link_ == nullptr) return false;
   const uint8_t p[8] = {0, 0, 0, 0, barrierCounter_, phase, 0, 0};
   if (!link_->SendToAll(p, sizeof p)) return false;
+  sentMask_ = 0xFFFFFFFFu;
   waitCounter_ = 0;
   return true;
 }
@@ -591,7 +638,11 @@ bool NetPlay::OnReceive(uint32_t member, const uint8_t* data, uint32_t length) {
   const uint32_t count = PlayerCount();
   const bool slotOfMember = slot < count && owner_[slot] == member;
   const bool fromOwner = link_ != nullptr && member == link_->GetOwnerIndex();
+  silence_[member] = 0;
+  heard_[member] = 1;
   switch (type) {
+    case kAlive:
+      return true;
     case kBarrier: {
       if (length < 8) return false;
       const uint16_t bit = static_cast<uint16_t>(1u << member);

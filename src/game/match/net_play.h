@@ -22,9 +22,10 @@
 //  10 handicap {4 bytes}, or a decision {0, 0, slot, decision + 1}    queued, or latest reliable
 //  11 pause {u8 value, u8 ordered, u8 owner}                          queued when ordered
 //  12 agreement {u8 choice, 0, 0, 0, u32 frame + 1}                   queued
+//  13 alive {}                                                       unreliable, each frame to each member sent nothing else
 //  14 channel data {the packet channel buffer's packet}               unreliable to one member
-// Types 4-8 are reserved (no peer sends them; they would go to the sender's game ring), 13 and
-// 15 are ignored.
+// Types 4-8 are reserved (no peer sends them; they would go to the sender's game ring), 15 is
+// ignored.
 //
 // Rules of trust (a packet comes from another machine):
 // - A packet is refused when it is shorter than its type's fields or longer than 320 bytes, and
@@ -35,6 +36,12 @@
 //   sends its message again, and never gives up by itself: the match sequence's time-outs and the
 //   controllers' operation time-out end a dead match.
 // - A field step never moves a player's frame back.
+// - Waiting is counted in the slower side's frames: a step spent waiting for a player run
+//   elsewhere counts towards the stall and operation time-outs (WaitStepCounts) only on a frame
+//   in which something came from that player's peer (every peer sends each member something
+//   every frame of its own, an alive packet when nothing else), or once that peer has been
+//   silent for kSilenceFrames. A peer slower than this one is waited for as
+//   long as it runs; a peer that is gone or frozen still ends the match.
 //
 // Main thread only (the matching module delivers packets from its per-frame update). No
 // allocation after construction.
@@ -85,6 +92,7 @@ class NetPlay {
     kPause = 11,
     kAgreement = 12,
     kChannelData = 14,
+    kAlive = 13,
   };
   static constexpr uint32_t kMaxPacket = 320;
   static constexpr uint32_t kMaxChannelData = 314;
@@ -93,6 +101,7 @@ class NetPlay {
   static constexpr uint32_t kSlots = 4;
   static constexpr uint32_t kCatchUpCount = 4;
   static constexpr uint32_t kOperationTimeout = 1800;
+  static constexpr uint32_t kSilenceFrames = 120;
   static constexpr uint32_t kBarrierResend = 240;
   static constexpr uint8_t kOperationEnd = 240;
   static constexpr uint8_t kNoOperation = 255;
@@ -123,6 +132,14 @@ class NetPlay {
   // The player's next operation without taking it (0 for a finished player); false when none.
   bool PeekOperation(uint32_t player, uint8_t* out) const;
   bool HasOperation(uint32_t player) const;
+  // Whether this frame's wait for a player counts towards its time-outs (see the rules).
+  bool WaitStepCounts(uint32_t player) const;
+  // Whether this frame counts towards a time-out of a step that waits for every other member
+  // (a barrier): something came from some member this frame, or some member has been silent for
+  // kSilenceFrames.
+  bool WaitFrameCounts() const;
+  // Frames since anything came from a member.
+  uint32_t Silence(uint32_t member) const { return member < kSlots ? silence_[member] : 0; }
   // The channels start again (a new epoch) at each round's play.
   void ResetChannels();
 
@@ -231,6 +248,9 @@ class NetPlay {
     uint32_t framePlusOne = 0;
   } agreements_[kSlots];
   uint8_t owner_[kSlots] = {};
+  uint32_t silence_[kSlots] = {};
+  uint8_t heard_[kSlots] = {};  // something came from the member this frame
+  uint32_t sentMask_ = 0;       // members sent something this frame
   uint8_t finished_[kSlots] = {};
   std::unique_ptr<Gate> gate_;
   Online::PacketChannelBuffer buffer_;

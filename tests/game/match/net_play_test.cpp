@@ -121,6 +121,33 @@ TEST_F(NetPlayTest, OperationsGoOnlyForPlayersRunHereAnd255NeverGoes) {
   EXPECT_EQ(op, 0);
 }
 
+TEST_F(NetPlayTest, WaitingCountsInTheSlowerPeersFramesOrInSilence) {
+  Make({true, true}, 0, 2);  // player 0 here, player 1 on member 1
+  EXPECT_FALSE(net->WaitStepCounts(0)) << "a player run here waits for nobody's time-out";
+  // Member 1 runs a quarter as fast: what it sends a frame comes every fourth frame here.
+  int counted = 0, framesCounted = 0;
+  for (int frame = 1; frame <= 40; ++frame) {
+    if (frame % 4 == 0) ASSERT_TRUE(Deliver(1, Packet(NetPlay::kAlive, 0, 0, {})));
+    if (net->WaitStepCounts(1)) ++counted;
+    if (net->WaitFrameCounts()) ++framesCounted;
+    net->Execute();
+  }
+  EXPECT_EQ(counted, 10) << "one wait step per frame of the slower peer";
+  EXPECT_EQ(framesCounted, 10);
+  // A silent peer: every frame counts once it has been silent for kSilenceFrames.
+  ASSERT_EQ(net->Silence(1), 1u);  // frame 40 brought the last packet
+  for (uint32_t i = 0; i + 2 < NetPlay::kSilenceFrames; ++i) net->Execute();
+  EXPECT_FALSE(net->WaitStepCounts(1));
+  net->Execute();
+  EXPECT_TRUE(net->WaitStepCounts(1));
+  EXPECT_TRUE(net->WaitFrameCounts());
+  // A frame on which nothing else went to member 1 sends it an alive packet, unreliably.
+  ASSERT_FALSE(link.sent.empty());
+  EXPECT_EQ(link.sent.back().member, 1u);
+  EXPECT_FALSE(link.sent.back().reliable);
+  EXPECT_EQ(link.sent.back().data[0] & 15, NetPlay::kAlive);
+}
+
 TEST_F(NetPlayTest, FieldStepsComeOutInFrameOrder) {
   Make({true, true}, 0, 2);
   ASSERT_TRUE(Deliver(1, Packet(NetPlay::kFieldStep, 1, 10, {1, 0, 0, 0})));  // finished at 10

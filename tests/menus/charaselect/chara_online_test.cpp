@@ -34,8 +34,17 @@ struct Lobby {
     std::array<std::array<uint8_t, SelectEntry::kSize>, kMax> local{}, shown{};
     std::map<uint32_t, std::array<bool, kMax>> reached;
     int connectionLost = 0;
+    // The queue's frame counter: it moves one frame every `pace` steps (the slowest member's
+    // pace), never while frozen.
+    uint32_t queueFrame = 0;
+    int pace = 1;
+    bool frozen = false;
+    int steps = 0;
 
-    void Advance() { shown = local; }
+    void Advance() {
+        shown = local;
+        if (!frozen && ++steps % pace == 0) ++queueFrame;
+    }
 };
 
 class LobbyLink final : public charasel::CharaSelectLink {
@@ -48,6 +57,7 @@ public:
     bool IsInLobby() override { return true; }
     bool IsQueueStarted() override { return true; }
     bool IsQueueFlowing() override { return true; }
+    uint32_t GetQueueFrame() override { return lobby_->queueFrame; }
     void SetQueueHold(bool) override {}
     bool SyncPoint(uint32_t id) override {
         auto& at = lobby_->reached[id];
@@ -101,14 +111,19 @@ protected:
             links.push_back(std::make_unique<LobbyLink>(&lobby, m));
             inputs.push_back(std::make_unique<PadsInput>());
             stages.emplace_back();
-            new Machines::Task(&machines, m);
-            machines.SwitchTo(m);
-            auto* screen = new CharacterSelect(nullptr, inputs.back().get(), links.back().get());
-            std::vector<uint32_t>* path = &stages.back();
-            screen->SetStageObserver([path](uint32_t, uint32_t to) { path->push_back(to); });
-            screens.push_back(screen);
-            machines.SwitchTo(-1);
+            screens.push_back(nullptr);
+            if (m != lateMember) OpenScreen(m);
         }
+    }
+    // Member m's screen opens (a member still in its waiting room opens it later).
+    void OpenScreen(int m) {
+        new Machines::Task(&machines, m);
+        machines.SwitchTo(m);
+        auto* screen = new CharacterSelect(nullptr, inputs[static_cast<size_t>(m)].get(), links[static_cast<size_t>(m)].get());
+        std::vector<uint32_t>* path = &stages[static_cast<size_t>(m)];
+        screen->SetStageObserver([path](uint32_t, uint32_t to) { path->push_back(to); });
+        screens[static_cast<size_t>(m)] = screen;
+        machines.SwitchTo(-1);
     }
     // A frame of the frame loop without the draw (the members' screens are checked by their state).
     void Step() {
@@ -156,6 +171,7 @@ protected:
     std::vector<CharacterSelect*> screens;
     std::vector<std::vector<uint32_t>> stages;
     std::unique_ptr<EmptyWorkingFolder> folder_;
+    int lateMember = -1;  // a member whose screen MakeLobby leaves closed
 };
 
 // The owner plays slot 0 but is listed second: slots follow the member ids, not the list.
@@ -248,6 +264,45 @@ TEST_F(OnlineTest, CountdownDecidesForEveryone) {
         EXPECT_EQ(Character(m, 0), 2) << m;
         EXPECT_EQ(Character(m, 1), 15) << m;
     }
+}
+
+// The owner is still in its waiting room's countdown (its queue runs, at a quarter of the
+// guest's pace) while the guest's character select waits dark for it: 1500 of the guest's frames
+// (375 of the queue's) are no lost connection. Both then reach the match together.
+TEST_F(OnlineTest, TheFirstToArriveWaitsForASlowerMemberWhoseQueueRuns) {
+    lateMember = 0;
+    MakeLobby(2, {31, 32}, {0, 1}, 31);
+    lobby.pace = 4;
+    Steps(1500);
+    EXPECT_EQ(lobby.connectionLost, 0);
+    EXPECT_NE(screens[1]->GetStage(), CS::kStageCharacters);
+    OpenScreen(0);
+    lobby.pace = 1;
+    ASSERT_TRUE(RunUntil([&] { return AllAt(CS::kStageGone); }, 4000));
+    EXPECT_EQ(lobby.connectionLost, 0);
+    for (int m = 0; m < 2; ++m) EXPECT_EQ(screens[m]->GetRequestedScene(), kSceneBattle2P) << m;
+}
+
+// The waits that do end: a member whose queue runs but who never comes (600 queue frames, here
+// 1200 steps at half pace), and a queue that does not move at all (1800 frames of the screen).
+TEST_F(OnlineTest, AMemberWhoNeverComesWhileItsQueueRunsIsLostAfter600QueueFrames) {
+    lateMember = 0;
+    MakeLobby(2, {31, 32}, {0, 1}, 31);
+    lobby.pace = 2;
+    Steps(1190);
+    EXPECT_EQ(lobby.connectionLost, 0);
+    Steps(20);
+    EXPECT_EQ(lobby.connectionLost, 1);
+}
+
+TEST_F(OnlineTest, AQueueThatDoesNotMoveIsLostAfter1800Frames) {
+    lateMember = 0;
+    MakeLobby(2, {31, 32}, {0, 1}, 31);
+    lobby.frozen = true;
+    Steps(1790);
+    EXPECT_EQ(lobby.connectionLost, 0);
+    Steps(20);
+    EXPECT_EQ(lobby.connectionLost, 1);
 }
 
 }  // namespace

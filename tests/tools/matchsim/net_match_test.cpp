@@ -178,6 +178,29 @@ TEST_F(NetMatch, TwoPlayersPlayAWholeMatchAlike) {
   }
 }
 
+// A seat at a quarter of the other's frame rate (45 and 11 frames a second, say): the faster
+// seat's players wait for the slower one's instead of piling their steps up on it, so the match
+// runs at the slower pace to its end, alike on both, and nobody's connection is declared lost.
+TEST_F(NetMatch, SeatsAtUnequalFrameRatesPlayTheWholeMatch) {
+  Options o;
+  o.players = 2;
+  o.seed = 7;
+  Start(o, 11);
+  uint32_t frame = 0;
+  for (; frame < 160000; ++frame) {
+    hub_->Advance();
+    seats_[0]->Frame();
+    if (frame % 4 == 0) seats_[1]->Frame();
+    ASSERT_NE(seats_[0]->phase(), NetSeat::Phase::kFailed) << seats_[0]->error();
+    ASSERT_NE(seats_[1]->phase(), NetSeat::Phase::kFailed) << seats_[1]->error();
+    if (seats_[0]->IsOver() && seats_[1]->IsOver()) break;
+  }
+  for (auto& s : seats_) ASSERT_EQ(s->phase(), NetSeat::Phase::kDone) << s->error();
+  ASSERT_GE(seats_[0]->result().lines.size(), 2u);
+  EXPECT_EQ(seats_[0]->result().lines, seats_[1]->result().lines);
+  EXPECT_EQ(seats_[0]->result().hash, seats_[1]->result().hash);
+}
+
 TEST_F(NetMatch, TwoPlayersStayInStepForTenThousandFrames) {
   Options o;
   o.players = 2;

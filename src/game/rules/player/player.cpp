@@ -182,6 +182,8 @@ void GumoPlayerBase::CheckStall() {
     stallSteps_ = 0;
     return;
   }
+  // Counted in the slower side's frames: a peer that runs slower than this one is no stall.
+  if (!np->WaitStepCounts(index_)) return;
   if (++stallSteps_ == kStallSteps) np->DeclareConnectionLost();
 }
 
