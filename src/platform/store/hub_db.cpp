@@ -174,7 +174,9 @@ bool HubDatabase::Open(const std::string& path) {
     return false;
   }
   sqlite3_busy_timeout(db_, 2000);
-  if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;") || !Exec(kSchema)) {
+  // synchronous=FULL: every commit reaches the disk (the log is synced) before the call returns,
+  // so nothing the hub acknowledges can be lost to a power cut.
+  if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;") || !Exec(kSchema)) {
     Close();
     return false;
   }

@@ -17,6 +17,8 @@ namespace gumo::store {
 //
 // Rules: one thread at a time (the hub's). Every value reaches SQL through bound parameters.
 // A failed statement is logged and reported as a failure of that request; nothing is retried.
+// A write returns success only once it is durable (synced to the disk, or committed with
+// synchronous_commit on), so the hub may acknowledge it at once.
 // Ranks are 1-based; a descending board ranks the higher score first, an ascending board the
 // lower; equal scores rank the earlier upload first.
 class HubStorage {
@@ -67,7 +69,8 @@ std::vector<uint8_t> PackDetails(const std::vector<int32_t>& details);
 std::vector<int32_t> UnpackDetails(const std::vector<uint8_t>& bytes);
 }  // namespace hub_storage
 
-// The SQLite backend: one database file (WAL mode) in the hub's data folder.
+// The SQLite backend: one database file (WAL mode, synchronous=FULL: a commit is on the disk
+// before it returns) in the hub's data folder.
 class HubDatabase : public HubStorage {
  public:
   HubDatabase() = default;

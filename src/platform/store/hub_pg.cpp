@@ -195,7 +195,10 @@ bool HubPostgres::Open(const std::string& conninfo) {
     Close();
     return false;
   }
-  h::Run(conn_, "SET client_min_messages = warning");
+  if (!Prepare()) {
+    Close();
+    return false;
+  }
   h::PgTransaction t(conn_);
   bool ok = t.ok() && h::Run(conn_, "SELECT pg_advisory_xact_lock($1)", h::Params().Int(h::kSchemaLock)).ok() &&
             h::RunScript(conn_, h::kPgSchema) && t.Commit();
@@ -206,12 +209,31 @@ bool HubPostgres::Open(const std::string& conninfo) {
   return ok;
 }
 
+// A commit returns only once the server has flushed it, whatever the database's or the
+// server's default: the hub acknowledges writes as soon as the commit returns.
+bool HubPostgres::Prepare() {
+  namespace h = hub_pg;
+  h::Run(conn_, "SET client_min_messages = warning");
+  if (!h::Run(conn_, "SET synchronous_commit = on").ok() || Setting("synchronous_commit") != "on") {
+    log::Error("storehub: cannot turn synchronous_commit on in the PostgreSQL session");
+    return false;
+  }
+  return true;
+}
+
+std::string HubPostgres::Setting(const std::string& name) {
+  namespace h = hub_pg;
+  if (!conn_) return "";
+  h::Rows r = h::Run(conn_, "SELECT current_setting($1)", h::Params().Text(name));
+  return r.count() == 1 ? r.Text(0, 0) : "";
+}
+
 bool HubPostgres::Ready() {
   if (!conn_) return false;
   if (PQstatus(conn_) == CONNECTION_OK) return true;
   log::Warn("storehub: the PostgreSQL connection was lost; connecting again");
   PQreset(conn_);
-  return PQstatus(conn_) == CONNECTION_OK;
+  return PQstatus(conn_) == CONNECTION_OK && Prepare();
 }
 
 bool HubPostgres::FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board) {

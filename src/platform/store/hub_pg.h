@@ -11,6 +11,8 @@
 //   hold it); nothing is cut short.
 // - A lost connection is reset before the next request; the request that met the loss fails.
 //   Connecting waits at most ten seconds (connect_timeout), unless the connection string says.
+// - The session runs with synchronous_commit on (set at every connect, checked): a commit has
+//   reached the server's disk when it returns, whatever the server's own default.
 #pragma once
 #include <string>
 
@@ -30,6 +32,8 @@ class HubPostgres : public HubStorage {
   // conninfo: a libpq connection string or URL ("postgresql://user@host:port/db").
   bool Open(const std::string& conninfo);
   void Close();
+  // The session's value of a server setting ("" when unknown), for tests.
+  std::string Setting(const std::string& name);
 
   // HubStorage
   bool FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board) override;
@@ -51,6 +55,7 @@ class HubPostgres : public HubStorage {
 
  private:
   bool Ready();
+  bool Prepare();
   bool EntryOf(uint64_t board, uint64_t user, int32_t* score, int64_t* seq, bool* found);
   int RankOf(uint64_t board, int sort, int32_t score, int64_t seq);
 
