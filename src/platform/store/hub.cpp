@@ -106,6 +106,7 @@ bool Hub::Receive(SessionId id, const uint8_t* body, size_t n) {
   if (s.refused) return true;   // its frames are read and ignored
   if (!s.welcomed) return false;
   switch (type) {
+    case wire::Type::kPing: return n == 1;
     case wire::Type::kCreateLobby: return Handle<wire::CreateLobby>(s, body, n);
     case wire::Type::kJoinLobby: return Handle<wire::JoinLobby>(s, body, n);
     case wire::Type::kLeaveLobby: return Handle<wire::LeaveLobby>(s, body, n);
@@ -199,7 +200,7 @@ void Hub::On(Session& s, const wire::Hello& m) {
   std::array<uint8_t, kPublicKeyBytes> key{};
   std::copy(m.key.begin(), m.key.end(), key.begin());
   if (UserIdForKey(key) != m.user) return Refuse(s, m.user, "the id is not the one its key derives");
-  if (users_.count(m.user)) return Refuse(s, m.user, "already signed in");
+  if (!SessionFree(m.user)) return Refuse(s, m.user, "already signed in");
   // The session is admitted only once it signs this challenge with the key it named.
   s.proving = true;
   s.user = m.user;
@@ -213,14 +214,30 @@ void Hub::On(Session& s, const wire::Hello& m) {
 void Hub::On(Session& s, const wire::Prove& m) {
   s.proving = false;
   if (!Verify(s.key, SignInMessage(s.challenge, s.user), m.signature)) return Refuse(s, s.user, "bad signature");
-  if (users_.count(s.user)) return Refuse(s, s.user, "already signed in");
+  if (!SessionFree(s.user)) return Refuse(s, s.user, "already signed in");
   int bound = db_->BindKey(s.user, s.key);
   if (bound == 0) return Refuse(s, s.user, "the id belongs to another key");
   if (bound < 0) return Refuse(s, s.user, "the key binding could not be stored");
+  if (auto old = users_.find(s.user); old != users_.end()) {
+    // The same key, proved again, while its old connection has gone quiet: the player is back
+    // on a new connection. The old session leaves as disconnected.
+    SessionId oldId = old->second;
+    log::Info("storehub: %s (%llu) signed in again; its unresponsive session is dropped", s.persona.c_str(),
+              (unsigned long long)s.user);
+    sessions_[oldId].sink->Kick();
+    Disconnect(oldId);
+  }
   s.welcomed = true;
   users_[s.user] = s.id;
   Reply(s, wire::Welcome{kResultOk, s.user});
   log::Info("storehub: %s (%llu) signed in", s.persona.c_str(), (unsigned long long)s.user);
+}
+
+bool Hub::SessionFree(uint64_t user) const {
+  auto it = users_.find(user);
+  if (it == users_.end()) return true;
+  auto s = sessions_.find(it->second);
+  return s == sessions_.end() || s->second.sink->Unresponsive();
 }
 
 // --- lobbies ---

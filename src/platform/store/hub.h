@@ -10,10 +10,13 @@
 //   answers false for a malformed or out-of-order frame and the caller drops the connection.
 // - A session must say Hello first, naming its user id and public key, and then sign the hub's
 //   challenge (Prove). An id is bound to the first key that proves it; a later session naming
-//   another key for it is refused. Until welcomed, a session may send nothing else.
+//   another key for it is refused. Until welcomed, a session may send nothing else. Ping
+//   frames keep a quiet session alive and are not answered.
 // - The hub stamps every relayed message (packets, chat, data)
 //   with the sender's own user id, never with an id the sender claims, and refuses a second
-//   session for a user already connected.
+//   session for a user already connected, unless the first one's connection is unresponsive
+//   (HubSink::Unresponsive): then the new session, once it has proved the key, takes over (the
+//   old one is disconnected and its connection kicked).
 // - Requests against limits or rights (data set by a non-owner, a key too long, a packet to
 //   nobody) are answered with a failure or ignored; they do not drop the connection.
 // - Lobbies: the owner is the creator, then the earliest remaining member. A search lists public
@@ -40,6 +43,11 @@ class HubSink {
  public:
   virtual ~HubSink() = default;
   virtual void Send(std::vector<uint8_t> frame) = 0;
+  // The connection has been silent past the takeover limit (a dead or frozen client), so a new
+  // sign-in with the same key may take its place.
+  virtual bool Unresponsive() const { return false; }
+  // Asks the connection to close, later (the hub has already forgotten the session).
+  virtual void Kick() {}
 };
 
 struct HubFaults {
@@ -102,6 +110,8 @@ class Hub {
   void On(Session& s, const wire::Hello& m);
   void On(Session& s, const wire::Prove& m);
   void Refuse(Session& s, uint64_t user, const char* why);
+  // True when user has no session, or one that may be taken over.
+  bool SessionFree(uint64_t user) const;
   void On(Session& s, const wire::CreateLobby& m);
   void On(Session& s, const wire::JoinLobby& m);
   void On(Session& s, const wire::LeaveLobby& m);

@@ -72,7 +72,8 @@ class PgCluster {
 // A bare TCP connection to the hub, for sending what no client would.
 class Raw {
  public:
-  explicit Raw(int port);
+  // source: the loopback address to connect from ("" for the system's choice, 127.0.0.1).
+  explicit Raw(int port, const std::string& source = "");
   ~Raw();
   Raw(const Raw&) = delete;
   Raw& operator=(const Raw&) = delete;
@@ -102,6 +103,7 @@ class Raw {
   // Hello and proof; true once welcomed.
   bool SignIn(const Identity& id, UserId user);
   int fd() const { return fd_; }
+  size_t Received() const { return got_.size(); }
 
  private:
   int fd_ = -1;

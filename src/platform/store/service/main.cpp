@@ -34,12 +34,27 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: gumo-storehub [--listen HOST:PORT] [--data DIR] [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]\n"
-               "                     [--limits signin=MS,frame=MS,unsigned=BYTES,rate=FRAMES,bytes=BYTES,queue=BYTES]\n"
-               "                     [--fd-limit N] [--tls-cert FILE --tls-key FILE] [--db postgresql://...]\n");
-  return 2;
+// The options and every limit's default; to stdout (exit 0) for --help, else to stderr (exit 2).
+int Usage(bool help) {
+  std::FILE* out = help ? stdout : stderr;
+  std::fprintf(out,
+               "usage: gumo-storehub [--listen HOST:PORT] [--data DIR] [--db postgresql://...]\n"
+               "                     [--tls-cert FILE --tls-key FILE] [--limits NAME=N,...] [--fd-limit N]\n"
+               "                     [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]\n"
+               "--limits (per connection, and per address):\n"
+               "  signin=MS     time to sign in after connecting (default 10000)\n"
+               "  frame=MS      time to finish a frame once begun (default 30000)\n"
+               "  unsigned=B    largest frame before signing in (default 16384)\n"
+               "  rate=N        frames a second (default 20000)\n"
+               "  bytes=B       bytes a second (default 33554432)\n"
+               "  queue=B       unsent answers held for a connection (default 4194304; at least 1114116)\n"
+               "  sendwait=MS   time an unsent answer may wait for the client to read (default 15000)\n"
+               "  idle=MS       silence after which a signed-in connection is dropped (default 60000)\n"
+               "  takeover=MS   silence after which a new sign-in with the same key takes over (default 25000)\n"
+               "  keepalive=S   TCP keepalive idle time, 0 for none (default 30)\n"
+               "  partial=B     bytes of unfinished frames over all connections (default 67108864)\n"
+               "  peraddr=N     connections of one address (default 32)\n");
+  return help ? 0 : 2;
 }
 
 // "name=12,other=3" into set(name, value): false on a malformed item, a value above max or
@@ -87,7 +102,7 @@ bool ParseFaults(const std::string& text, gumo::store::HubFaults* f) {
 // "signin=200,frame=200": every value at least 1.
 bool ParseLimits(const std::string& text, gumo::store::HubLimits* l) {
   return ParseList(text, 1ll << 40, [l](const std::string& name, long long v) {
-    if (v < 1) return false;
+    if (v < 1 && name != "keepalive") return false;
     if (name == "signin") {
       l->signIn = std::chrono::milliseconds(v);
     } else if (name == "frame") {
@@ -98,8 +113,20 @@ bool ParseLimits(const std::string& text, gumo::store::HubLimits* l) {
       l->messagesPerSecond = uint32_t(v);
     } else if (name == "bytes") {
       l->bytesPerSecond = size_t(v);
-    } else if (name == "queue") {
-      l->queuedBytes = size_t(v);
+    } else if (name == "queue" && v >= (1 << 20) + 65536 + 4) {
+      l->queuedBytes = size_t(v);  // at least one frame of the largest size
+    } else if (name == "sendwait") {
+      l->sendWait = std::chrono::milliseconds(v);
+    } else if (name == "idle") {
+      l->idle = std::chrono::milliseconds(v);
+    } else if (name == "takeover") {
+      l->takeover = std::chrono::milliseconds(v);
+    } else if (name == "keepalive" && v <= 86400) {
+      l->keepalive = int(v);
+    } else if (name == "partial") {
+      l->partialBytes = size_t(v);
+    } else if (name == "peraddr") {
+      l->perAddress = size_t(v);
     } else {
       return false;
     }
@@ -146,7 +173,7 @@ int main(int argc, char** argv) {
       r.rlim_cur = std::min<rlim_t>(r.rlim_max, rlim_t(std::atoi(argv[++i])));
       setrlimit(RLIMIT_NOFILE, &r);
     } else {
-      return Usage();
+      return Usage(a == "--help" || a == "-h");
     }
   }
   if (tlsCert.empty() != tlsKey.empty()) {
