@@ -40,6 +40,7 @@ CREATE TABLE IF NOT EXISTS ugc (
   name   TEXT NOT NULL,
   data   BLOB NOT NULL
 );
+CREATE INDEX IF NOT EXISTS ugc_by_owner ON ugc (owner);
 CREATE TABLE IF NOT EXISTS stats (
   user  INTEGER NOT NULL,
   name  TEXT NOT NULL,
@@ -185,10 +186,11 @@ bool HubDatabase::Open(const std::string& path) {
   return true;
 }
 
-bool HubDatabase::FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board) {
+bool HubDatabase::FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board,
+                                    int64_t maxBoards) {
   if (!db_) return false;
-  Stmt ins(db_, "INSERT OR IGNORE INTO boards (name, sort, display) VALUES (?, ?, ?)");
-  if (!ins.Text(1, name).Int(2, sort).Int(3, display).Done()) return false;
+  Stmt ins(db_, "INSERT OR IGNORE INTO boards (name, sort, display) SELECT ?, ?, ? WHERE (SELECT COUNT(*) FROM boards) < ?");
+  if (!ins.Text(1, name).Int(2, sort).Int(3, display).Int(4, maxBoards).Done()) return false;
   Stmt sel(db_, "SELECT id FROM boards WHERE name = ?");
   if (sel.Text(1, name).Step() != SQLITE_ROW) return false;
   *board = uint64_t(sel.ColInt(0));
@@ -315,6 +317,38 @@ int HubDatabase::BindKey(uint64_t user, const std::vector<uint8_t>& key) {
   Stmt get(db_, "SELECT key FROM identities WHERE user = ?");
   if (get.Int(1, Id(user)).Step() != SQLITE_ROW) return -1;
   return get.ColBlob(0) == key ? 1 : 0;
+}
+
+int HubDatabase::KeyBound(uint64_t user, const std::vector<uint8_t>& key) {
+  if (!db_) return -1;
+  Stmt get(db_, "SELECT key FROM identities WHERE user = ?");
+  int rc = get.Int(1, Id(user)).Step();
+  if (rc == SQLITE_DONE) return 2;
+  if (rc != SQLITE_ROW) return -1;
+  return get.ColBlob(0) == key ? 1 : 0;
+}
+
+int64_t HubDatabase::StoredBytes(uint64_t user, const std::string& except) {
+  if (!db_) return -1;
+  Stmt s(db_,
+         "SELECT COALESCE((SELECT SUM(LENGTH(data) + ?3) FROM files WHERE user = ?1 AND name <> ?2), 0) + "
+         "COALESCE((SELECT SUM(LENGTH(data) + ?3) FROM ugc WHERE owner = ?1), 0)");
+  if (s.Int(1, Id(user)).Text(2, except).Int(3, kRowCost).Step() != SQLITE_ROW) return -1;
+  return s.ColInt(0);
+}
+
+int64_t HubDatabase::FileBytes(uint64_t user, const std::string& name) {
+  if (!db_) return -1;
+  Stmt s(db_, "SELECT LENGTH(data) FROM files WHERE user = ? AND name = ?");
+  if (s.Int(1, Id(user)).Text(2, name).Step() != SQLITE_ROW) return -1;
+  return s.ColInt(0);
+}
+
+int64_t HubDatabase::StatCount(uint64_t user) {
+  if (!db_) return -1;
+  Stmt s(db_, "SELECT (SELECT COUNT(*) FROM stats WHERE user = ?1) + (SELECT COUNT(*) FROM achievements WHERE user = ?1)");
+  if (s.Int(1, Id(user)).Step() != SQLITE_ROW) return -1;
+  return s.ColInt(0);
 }
 
 bool HubDatabase::WriteFile(uint64_t user, const std::string& name, const std::vector<uint8_t>& bytes) {

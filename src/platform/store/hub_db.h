@@ -2,6 +2,7 @@
 // statistics and the keys that own user ids.
 #pragma once
 #include <cstdint>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ class HubStorage {
  public:
   virtual ~HubStorage() = default;
 
-  virtual bool FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board) = 0;
+  // A board is made only while there are fewer than maxBoards.
+  virtual bool FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board,
+                                 int64_t maxBoards = INT64_MAX) = 0;
   // False when the board does not exist.
   virtual bool BoardSort(uint64_t board, int* sort) = 0;
 
@@ -49,6 +52,17 @@ class HubStorage {
   // Binds user to the public key the first time the user is seen: 1 when user is (now) bound
   // to key, 0 when user is bound to another key, -1 on failure.
   virtual int BindKey(uint64_t user, const std::vector<uint8_t>& key) = 0;
+  // Whether user is bound: 1 to key, 0 to another key, 2 not yet; -1 on failure.
+  virtual int KeyBound(uint64_t user, const std::vector<uint8_t>& key) = 0;
+
+  // What the user's files (all but the one named except) and shared content take, each counted
+  // at its size plus kRowCost; -1 on failure.
+  static constexpr int64_t kRowCost = 1024;
+  virtual int64_t StoredBytes(uint64_t user, const std::string& except) = 0;
+  // The size of the user's file, -1 when there is none (or on failure).
+  virtual int64_t FileBytes(uint64_t user, const std::string& name) = 0;
+  // The user's statistics and achievements; -1 on failure.
+  virtual int64_t StatCount(uint64_t user) = 0;
 
   virtual bool WriteFile(uint64_t user, const std::string& name, const std::vector<uint8_t>& bytes) = 0;
   virtual bool DeleteFile(uint64_t user, const std::string& name) = 0;
@@ -83,7 +97,8 @@ class HubDatabase : public HubStorage {
   void Close();
 
   // HubStorage
-  bool FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board) override;
+  bool FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board,
+                         int64_t maxBoards = INT64_MAX) override;
   bool BoardSort(uint64_t board, int* sort) override;
 
   bool Upload(uint64_t board, uint64_t user, int method, int32_t score, const std::vector<int32_t>& details,
@@ -94,6 +109,10 @@ class HubDatabase : public HubStorage {
   int AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) override;
 
   int BindKey(uint64_t user, const std::vector<uint8_t>& key) override;
+  int KeyBound(uint64_t user, const std::vector<uint8_t>& key) override;
+  int64_t StoredBytes(uint64_t user, const std::string& except) override;
+  int64_t FileBytes(uint64_t user, const std::string& name) override;
+  int64_t StatCount(uint64_t user) override;
 
   bool WriteFile(uint64_t user, const std::string& name, const std::vector<uint8_t>& bytes) override;
   bool DeleteFile(uint64_t user, const std::string& name) override;

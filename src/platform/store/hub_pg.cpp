@@ -44,6 +44,7 @@ CREATE TABLE IF NOT EXISTS ugc (
   name   TEXT NOT NULL,
   data   BYTEA NOT NULL
 );
+CREATE INDEX IF NOT EXISTS ugc_by_owner ON ugc (owner);
 CREATE TABLE IF NOT EXISTS stats (
   "user" BIGINT NOT NULL,
   name   TEXT NOT NULL,
@@ -236,11 +237,14 @@ bool HubPostgres::Ready() {
   return PQstatus(conn_) == CONNECTION_OK && Prepare();
 }
 
-bool HubPostgres::FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board) {
+bool HubPostgres::FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board,
+                                    int64_t maxBoards) {
   namespace h = hub_pg;
   if (!Ready()) return false;
-  if (!h::Run(conn_, "INSERT INTO boards (name, sort, display) VALUES ($1, $2, $3) ON CONFLICT (name) DO NOTHING",
-              h::Params().Text(name).Int(sort).Int(display))
+  if (!h::Run(conn_,
+              "INSERT INTO boards (name, sort, display) SELECT $1, $2, $3 WHERE (SELECT COUNT(*) FROM boards) < $4 "
+              "ON CONFLICT (name) DO NOTHING",
+              h::Params().Text(name).Int(sort).Int(display).Int(maxBoards))
            .ok()) {
     return false;
   }
@@ -389,6 +393,43 @@ int HubPostgres::BindKey(uint64_t user, const std::vector<uint8_t>& key) {
   h::Rows r = h::Run(conn_, "SELECT key FROM identities WHERE \"user\" = $1", h::Params().Int(h::Id(user)));
   if (r.count() != 1) return -1;
   return r.Bytes(0, 0) == key ? 1 : 0;
+}
+
+int HubPostgres::KeyBound(uint64_t user, const std::vector<uint8_t>& key) {
+  namespace h = hub_pg;
+  if (!Ready()) return -1;
+  h::Rows r = h::Run(conn_, "SELECT key FROM identities WHERE \"user\" = $1", h::Params().Int(h::Id(user)));
+  if (!r.ok()) return -1;
+  if (r.count() == 0) return 2;
+  return r.Bytes(0, 0) == key ? 1 : 0;
+}
+
+int64_t HubPostgres::StoredBytes(uint64_t user, const std::string& except) {
+  namespace h = hub_pg;
+  if (!Ready()) return -1;
+  h::Rows r = h::Run(conn_,
+                     "SELECT COALESCE((SELECT SUM(octet_length(data) + $3) FROM files WHERE \"user\" = $1 AND name <> $2), 0) + "
+                     "COALESCE((SELECT SUM(octet_length(data) + $3) FROM ugc WHERE owner = $1), 0)",
+                     h::Params().Int(h::Id(user)).Text(except).Int(kRowCost));
+  return r.count() == 1 ? r.Int(0, 0) : -1;
+}
+
+int64_t HubPostgres::FileBytes(uint64_t user, const std::string& name) {
+  namespace h = hub_pg;
+  if (!Ready()) return -1;
+  h::Rows r = h::Run(conn_, "SELECT octet_length(data) FROM files WHERE \"user\" = $1 AND name = $2",
+                     h::Params().Int(h::Id(user)).Text(name));
+  return r.count() == 1 ? r.Int(0, 0) : -1;
+}
+
+int64_t HubPostgres::StatCount(uint64_t user) {
+  namespace h = hub_pg;
+  if (!Ready()) return -1;
+  h::Rows r = h::Run(conn_,
+                     "SELECT (SELECT COUNT(*) FROM stats WHERE \"user\" = $1) + "
+                     "(SELECT COUNT(*) FROM achievements WHERE \"user\" = $1)",
+                     h::Params().Int(h::Id(user)));
+  return r.count() == 1 ? r.Int(0, 0) : -1;
 }
 
 bool HubPostgres::WriteFile(uint64_t user, const std::string& name, const std::vector<uint8_t>& bytes) {

@@ -36,7 +36,8 @@ class HubPostgres : public HubStorage {
   std::string Setting(const std::string& name);
 
   // HubStorage
-  bool FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board) override;
+  bool FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board,
+                         int64_t maxBoards = INT64_MAX) override;
   bool BoardSort(uint64_t board, int* sort) override;
   bool Upload(uint64_t board, uint64_t user, int method, int32_t score, const std::vector<int32_t>& details,
               Uploaded* out) override;
@@ -45,6 +46,10 @@ class HubPostgres : public HubStorage {
   bool ForUsers(uint64_t board, const std::vector<uint64_t>& users, std::vector<wire::Entry>* out) override;
   int AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) override;
   int BindKey(uint64_t user, const std::vector<uint8_t>& key) override;
+  int KeyBound(uint64_t user, const std::vector<uint8_t>& key) override;
+  int64_t StoredBytes(uint64_t user, const std::string& except) override;
+  int64_t FileBytes(uint64_t user, const std::string& name) override;
+  int64_t StatCount(uint64_t user) override;
   bool WriteFile(uint64_t user, const std::string& name, const std::vector<uint8_t>& bytes) override;
   bool DeleteFile(uint64_t user, const std::string& name) override;
   uint64_t ShareFile(uint64_t user, const std::string& name) override;

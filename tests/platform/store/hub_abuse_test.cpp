@@ -4,7 +4,9 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -65,7 +67,8 @@ class HubAbuseTest : public ::testing::TestWithParam<const char*> {
  protected:
   // Starts the service on this test's backend with the given --limits (and more arguments).
   void Start(const std::string& limits, std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"--limits", limits};
+    std::vector<std::string> args;
+    if (!limits.empty()) args = {"--limits", limits};
     if (std::string(GetParam()) == "postgresql") {
       PgCluster* pg = AbuseCluster();
       if (!pg->installed()) GTEST_SKIP() << "no PostgreSQL server for the test: " << pg->why();
@@ -195,6 +198,137 @@ TEST_P(HubAbuseTest, OneAddressCannotTakeTheHubsConnections) {
   for (int i = 0; i < 300; ++i) crowd.push_back(std::make_unique<Raw>(hub_->port(), "127.0.0.2"));
   std::this_thread::sleep_for(milliseconds(300));
   EXPECT_LT(OpenDescriptors(hub_->pid()), 20 + 32) << "descriptors held for one address";
+  ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
+}
+
+// Identities made from one address cost it: past its allowance a new one is refused, while a
+// known one still signs in and other addresses are not affected.
+TEST_P(HubAbuseTest, NewIdentitiesFromOneAddressAreLimited) {
+  Start("", {"--quotas", "newids=5"});
+  if (IsSkipped()) return;
+  std::vector<Identity> keys;
+  int welcomed = 0;
+  for (int i = 0; i < 8; ++i) {
+    keys.push_back(NewIdentity());
+    Raw r(hub_->port(), "127.0.0.3");
+    if (r.SignIn(keys.back(), UserIdForKey(keys.back().publicKey))) ++welcomed;
+  }
+  EXPECT_EQ(welcomed, 5);
+  Raw again(hub_->port(), "127.0.0.3");
+  EXPECT_TRUE(again.SignIn(keys[0], UserIdForKey(keys[0].publicKey))) << "a known identity costs nothing";
+  ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
+}
+
+// The lobbies of one address, and the hub's boards, have a ceiling.
+TEST_P(HubAbuseTest, LobbiesOfOneAddressAndBoardsAreLimited) {
+  Start("", {"--quotas", "addrlobbies=5,boards=3"});
+  if (IsSkipped()) return;
+  std::vector<std::unique_ptr<Raw>> makers;
+  int made = 0;
+  for (int i = 0; i < 8; ++i) {
+    makers.push_back(SignedIn("127.0.0.4"));
+    ASSERT_TRUE(makers.back());
+    wire::LobbyCreated created;
+    ASSERT_TRUE(makers.back()->Send(wire::Encode(wire::CreateLobby{1, uint8_t(kLobbyPublic), 4})));
+    ASSERT_TRUE(makers.back()->Receive(&created, 3000));
+    if (created.result == kResultOk) ++made;
+  }
+  EXPECT_EQ(made, 5);
+  auto other = SignedIn("127.0.0.5");
+  ASSERT_TRUE(other);
+  wire::LobbyCreated created;
+  ASSERT_TRUE(other->Send(wire::Encode(wire::CreateLobby{1, uint8_t(kLobbyPublic), 4})));
+  ASSERT_TRUE(other->Receive(&created, 3000));
+  EXPECT_EQ(created.result, uint32_t(kResultOk)) << "another address makes a lobby";
+  makers.resize(1);  // the others leave, and their lobbies go
+  std::this_thread::sleep_for(milliseconds(200));
+  auto later = SignedIn("127.0.0.4");
+  ASSERT_TRUE(later);
+  ASSERT_TRUE(later->Send(wire::Encode(wire::CreateLobby{1, uint8_t(kLobbyPublic), 4})));
+  ASSERT_TRUE(later->Receive(&created, 3000));
+  EXPECT_EQ(created.result, uint32_t(kResultOk)) << "the address's allowance came back with its lobbies";
+
+  const char* names[] = {"a", "b", "c", "d", "a"};
+  const uint8_t found[] = {1, 1, 1, 0, 1};
+  for (int i = 0; i < 5; ++i) {
+    wire::BoardFound b;
+    ASSERT_TRUE(other->Send(wire::Encode(wire::FindBoard{uint64_t(10 + i), names[i], kSortDescending, kDisplayNumeric})));
+    ASSERT_TRUE(other->Receive(&b, 3000));
+    EXPECT_EQ(b.found, found[i]) << names[i];
+  }
+}
+
+// One identity sharing a file again and again: past its storage quota the shares fail and the
+// database stops growing; statistics have a ceiling too.
+TEST_P(HubAbuseTest, OneIdentitysStorageIsLimited) {
+  Start("", {"--quotas", "stored=300000,stats=10"});
+  if (IsSkipped()) return;
+  auto r = SignedIn();
+  ASSERT_TRUE(r);
+  wire::FileWritten written;
+  ASSERT_TRUE(r->Send(wire::Encode(wire::FileWrite{1, "replay.bin", std::vector<uint8_t>(100000, 3)})));
+  ASSERT_TRUE(r->Receive(&written, 3000));
+  EXPECT_EQ(written.result, uint32_t(kResultOk));
+  auto folderBytes = [&] {
+    uintmax_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path())) n += e.is_regular_file() ? e.file_size() : 0;
+    return n;
+  };
+  uintmax_t before = folderBytes();
+  // 101,024 for the file, 101,024 for each share: one fits in 300,000, the rest do not.
+  std::vector<uint32_t> results;
+  for (int i = 0; i < 40; ++i) {
+    wire::FileShared shared;
+    ASSERT_TRUE(r->Send(wire::Encode(wire::FileShare{uint64_t(2 + i), "replay.bin"})));
+    ASSERT_TRUE(r->Receive(&shared, 3000));
+    results.push_back(shared.result);
+  }
+  EXPECT_EQ(results[0], uint32_t(kResultOk));
+  EXPECT_EQ(std::count(results.begin(), results.end(), uint32_t(kResultOk)), 1);
+  ASSERT_TRUE(r->Send(wire::Encode(wire::FileWrite{50, "second.bin", std::vector<uint8_t>(100000, 4)})));
+  ASSERT_TRUE(r->Receive(&written, 3000));
+  EXPECT_NE(written.result, uint32_t(kResultOk)) << "a second file past the quota";
+  ASSERT_TRUE(r->Send(wire::Encode(wire::FileWrite{51, "replay.bin", std::vector<uint8_t>(90000, 5)})));
+  ASSERT_TRUE(r->Receive(&written, 3000));
+  EXPECT_EQ(written.result, uint32_t(kResultOk)) << "rewriting a file within the quota";
+  if (std::string(GetParam()) == "sqlite") {
+    EXPECT_LT(folderBytes() - before, uintmax_t(1) << 20) << "bytes the database grew by";
+  }
+  std::vector<wire::Stat> eight, four;
+  for (int i = 0; i < 8; ++i) eight.push_back({"S" + std::to_string(i), i});
+  for (int i = 0; i < 4; ++i) four.push_back({"T" + std::to_string(i), i});
+  wire::StatsStored stored;
+  ASSERT_TRUE(r->Send(wire::Encode(wire::StoreStats{60, eight, {}})));
+  ASSERT_TRUE(r->Receive(&stored, 3000));
+  EXPECT_EQ(stored.result, uint32_t(kResultOk));
+  ASSERT_TRUE(r->Send(wire::Encode(wire::StoreStats{61, four, {}})));
+  ASSERT_TRUE(r->Receive(&stored, 3000));
+  EXPECT_NE(stored.result, uint32_t(kResultOk)) << "twelve statistics where ten are allowed";
+}
+
+// Storage requests past an identity's rate are answered with failures (the connection stays),
+// and another player's requests are answered within a second meanwhile.
+TEST_P(HubAbuseTest, StorageRequestsPastTheRateFail) {
+  Start("", {"--quotas", "requests=5"});
+  if (IsSkipped()) return;
+  auto r = SignedIn();
+  ASSERT_TRUE(r);
+  std::vector<uint8_t> many;
+  for (int i = 0; i < 200; ++i) {
+    std::vector<uint8_t> f = wire::Encode(wire::FindBoard{uint64_t(i + 1), "rate", kSortDescending, kDisplayNumeric});
+    many.insert(many.end(), f.begin(), f.end());
+  }
+  auto start = Clock::now();
+  ASSERT_TRUE(r->Send(many));
+  int found = 0;
+  for (int i = 0; i < 200; ++i) {
+    wire::BoardFound b;
+    ASSERT_TRUE(r->Receive(&b, 3000));
+    found += b.found;
+  }
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_GE(found, 50) << "ten seconds' worth may be saved up";
+  EXPECT_LE(found, 50 + 5 * seconds + 1);
   ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
 }
 

@@ -40,7 +40,7 @@ int Usage(bool help) {
   std::fprintf(out,
                "usage: gumo-storehub [--listen HOST:PORT] [--data DIR] [--db postgresql://...]\n"
                "                     [--tls-cert FILE --tls-key FILE] [--limits NAME=N,...] [--fd-limit N]\n"
-               "                     [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]\n"
+               "                     [--quotas NAME=N,...] [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]\n"
                "--limits (per connection, and per address):\n"
                "  signin=MS     time to sign in after connecting (default 10000)\n"
                "  frame=MS      time to finish a frame once begun (default 30000)\n"
@@ -53,7 +53,17 @@ int Usage(bool help) {
                "  takeover=MS   silence after which a new sign-in with the same key takes over (default 25000)\n"
                "  keepalive=S   TCP keepalive idle time, 0 for none (default 30)\n"
                "  partial=B     bytes of unfinished frames over all connections (default 67108864)\n"
-               "  peraddr=N     connections of one address (default 32)\n");
+               "  peraddr=N     connections of one address (default 32)\n"
+               "--quotas (per identity and per address; past one a request fails):\n"
+               "  lobbies=N     lobbies on the hub (default 10000)\n"
+               "  addrlobbies=N lobbies made from one address, alive at once (default 64)\n"
+               "  lobbydata=B   bytes of one lobby's data, and of one member's (default 65536)\n"
+               "  requests=N    storage requests a second of one identity, 10 s saved up at most (default 50)\n"
+               "  addrrequests=N the same, of one address (default 200)\n"
+               "  stored=B      bytes of files and shared content of one identity, 1 KiB more a row (default 67108864)\n"
+               "  stats=N       statistics and achievements of one identity (default 2048)\n"
+               "  boards=N      leaderboards on the hub (default 1024)\n"
+               "  newids=N      new identities one address may make an hour (default 20)\n");
   return help ? 0 : 2;
 }
 
@@ -134,6 +144,35 @@ bool ParseLimits(const std::string& text, gumo::store::HubLimits* l) {
   });
 }
 
+// "lobbies=10,stored=1000000": every value at least 1.
+bool ParseQuotas(const std::string& text, gumo::store::HubQuotas* q) {
+  return ParseList(text, 1ll << 40, [q](const std::string& name, long long v) {
+    if (v < 1) return false;
+    if (name == "lobbies") {
+      q->lobbies = size_t(v);
+    } else if (name == "addrlobbies") {
+      q->addressLobbies = size_t(v);
+    } else if (name == "lobbydata") {
+      q->lobbyDataBytes = size_t(v);
+    } else if (name == "requests") {
+      q->requests = double(v);
+    } else if (name == "addrrequests") {
+      q->addressRequests = double(v);
+    } else if (name == "stored") {
+      q->storedBytes = v;
+    } else if (name == "stats") {
+      q->stats = v;
+    } else if (name == "boards") {
+      q->boards = v;
+    } else if (name == "newids") {
+      q->newIdentities = double(v);
+    } else {
+      return false;
+    }
+    return true;
+  });
+}
+
 // Moves the hub's clock in milliseconds while faults hold packets back.
 void TickEveryMillisecond(asio::steady_timer& timer, gumo::store::Hub& hub, std::chrono::steady_clock::time_point start) {
   timer.expires_after(std::chrono::milliseconds(1));
@@ -152,6 +191,7 @@ int main(int argc, char** argv) {
   std::string listen = "127.0.0.1:27960", data = ".", tlsCert, tlsKey, dbUrl;
   store::HubFaults faults;
   store::HubLimits limits;
+  store::HubQuotas quotas;
   bool withFaults = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -166,6 +206,8 @@ int main(int argc, char** argv) {
       withFaults = true;
       ++i;
     } else if (a == "--limits" && i + 1 < argc && ParseLimits(argv[i + 1], &limits)) {
+      ++i;
+    } else if (a == "--quotas" && i + 1 < argc && ParseQuotas(argv[i + 1], &quotas)) {
       ++i;
     } else if (a == "--fd-limit" && i + 1 < argc && std::atoi(argv[i + 1]) >= 16) {
       struct rlimit r {};
@@ -213,7 +255,7 @@ int main(int argc, char** argv) {
     log::Info("storehub: storage in a PostgreSQL database");
     db = &postgres;
   }
-  store::Hub hub(db, faults);
+  store::Hub hub(db, faults, quotas);
   asio::io_context io;
   asio::error_code ec;
   asio::ip::address address = asio::ip::make_address(host, ec);

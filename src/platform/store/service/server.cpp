@@ -57,7 +57,7 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
       setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof(interval));
       setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof(count));
     }
-    session_ = server_.hub_.Connect(this);
+    session_ = server_.hub_.Connect(this, address_);
     if (!tls_) return Read();
     tls_->async_handshake(asio::ssl::stream_base::server, [self = shared_from_this()](const asio::error_code& e) {
       if (self->closed_) return;
