@@ -28,6 +28,7 @@ CREATE TABLE IF NOT EXISTS entries (
   PRIMARY KEY (board, user)
 );
 CREATE INDEX IF NOT EXISTS entries_by_rank ON entries (board, score, seq);
+CREATE INDEX IF NOT EXISTS entries_by_rank_desc ON entries (board, score DESC, seq);
 CREATE TABLE IF NOT EXISTS files (
   user  INTEGER NOT NULL,
   name  TEXT NOT NULL,
@@ -287,18 +288,24 @@ bool HubDatabase::ForUsers(uint64_t board, const std::vector<uint64_t>& users, s
   out->clear();
   int sort = 0;
   if (!db_ || !BoardSort(board, &sort)) return false;
-  for (uint64_t user : users) {
-    if (std::any_of(out->begin(), out->end(), [&](const wire::Entry& e) { return e.user == user; })) continue;
-    Stmt s(db_, "SELECT score, details, ugc, seq FROM entries WHERE board = ? AND user = ?");
-    int rc = s.Int(1, Id(board)).Int(2, Id(user)).Step();
-    if (rc == SQLITE_DONE) continue;
-    if (rc != SQLITE_ROW) return false;
-    int32_t score = int32_t(s.ColInt(0));
-    out->push_back(wire::Entry{user, RankOf(board, sort, score, s.ColInt(3)), score, hub_storage::UnpackDetails(s.ColBlob(1)),
-                               uint64_t(s.ColInt(2))});
+  if (users.empty()) return true;
+  // One ranked pass over the board's index, in place of a count per user. Only placeholders
+  // (?2, ?3, ...) go into the text; the ids are bound.
+  std::string in;
+  for (size_t i = 0; i < users.size(); ++i) in += (i ? ",?" : "?") + std::to_string(i + 2);
+  std::string sql = std::string("SELECT r.user, r.rank, e.score, e.details, e.ugc FROM (SELECT user, ROW_NUMBER() OVER (ORDER BY ") +
+                    (sort == 1 ? "score ASC" : "score DESC") +
+                    ", seq ASC) AS rank FROM entries WHERE board = ?1) r JOIN entries e ON e.board = ?1 AND e.user = r.user "
+                    "WHERE r.user IN (" + in + ") ORDER BY r.rank";
+  Stmt s(db_, sql.c_str());
+  s.Int(1, Id(board));
+  for (size_t i = 0; i < users.size(); ++i) s.Int(int(i) + 2, Id(users[i]));
+  int rc;
+  while ((rc = s.Step()) == SQLITE_ROW) {
+    out->push_back(wire::Entry{uint64_t(s.ColInt(0)), int(s.ColInt(1)), int32_t(s.ColInt(2)),
+                               hub_storage::UnpackDetails(s.ColBlob(3)), uint64_t(s.ColInt(4))});
   }
-  std::sort(out->begin(), out->end(), [](const wire::Entry& a, const wire::Entry& b) { return a.rank < b.rank; });
-  return true;
+  return rc == SQLITE_DONE;
 }
 
 int HubDatabase::AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) {

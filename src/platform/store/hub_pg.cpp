@@ -31,6 +31,7 @@ CREATE TABLE IF NOT EXISTS entries (
   PRIMARY KEY (board, "user")
 );
 CREATE INDEX IF NOT EXISTS entries_by_rank ON entries (board, score, seq);
+CREATE INDEX IF NOT EXISTS entries_by_rank_desc ON entries (board, score DESC, seq);
 CREATE SEQUENCE IF NOT EXISTS entries_seq;
 CREATE TABLE IF NOT EXISTS files (
   "user" BIGINT NOT NULL,
@@ -358,17 +359,25 @@ bool HubPostgres::ForUsers(uint64_t board, const std::vector<uint64_t>& users, s
   out->clear();
   int sort = 0;
   if (!Ready() || !BoardSort(board, &sort)) return false;
-  for (uint64_t user : users) {
-    if (std::any_of(out->begin(), out->end(), [&](const wire::Entry& e) { return e.user == user; })) continue;
-    h::Rows r = h::Run(conn_, "SELECT score, details, ugc, seq FROM entries WHERE board = $1 AND \"user\" = $2",
-                       h::Params().Int(h::Id(board)).Int(h::Id(user)));
-    if (!r.ok()) return false;
-    if (r.count() == 0) continue;
-    int32_t score = int32_t(r.Int(0, 0));
-    out->push_back(wire::Entry{user, RankOf(board, sort, score, r.Int(0, 3)), score,
-                               hub_storage::UnpackDetails(r.Bytes(0, 1)), uint64_t(r.Int(0, 2))});
+  if (users.empty()) return true;
+  // One ranked pass over the board's index, in place of a count per user; the ids go as one
+  // bound array.
+  std::string ids = "{";
+  for (size_t i = 0; i < users.size(); ++i) ids += (i ? "," : "") + std::to_string(h::Id(users[i]));
+  ids += "}";
+  h::Rows r = h::Run(conn_,
+                     sort == 1 ? "SELECT r.\"user\", r.rank, e.score, e.details, e.ugc FROM (SELECT \"user\", ROW_NUMBER() OVER "
+                                 "(ORDER BY score ASC, seq ASC) AS rank FROM entries WHERE board = $1) r JOIN entries e ON "
+                                 "e.board = $1 AND e.\"user\" = r.\"user\" WHERE r.\"user\" = ANY($2::bigint[]) ORDER BY r.rank"
+                               : "SELECT r.\"user\", r.rank, e.score, e.details, e.ugc FROM (SELECT \"user\", ROW_NUMBER() OVER "
+                                 "(ORDER BY score DESC, seq ASC) AS rank FROM entries WHERE board = $1) r JOIN entries e ON "
+                                 "e.board = $1 AND e.\"user\" = r.\"user\" WHERE r.\"user\" = ANY($2::bigint[]) ORDER BY r.rank",
+                     h::Params().Int(h::Id(board)).Text(ids));
+  if (!r.ok()) return false;
+  for (int i = 0; i < r.count(); ++i) {
+    out->push_back(wire::Entry{uint64_t(r.Int(i, 0)), int(r.Int(i, 1)), int32_t(r.Int(i, 2)),
+                               hub_storage::UnpackDetails(r.Bytes(i, 3)), uint64_t(r.Int(i, 4))});
   }
-  std::sort(out->begin(), out->end(), [](const wire::Entry& a, const wire::Entry& b) { return a.rank < b.rank; });
   return true;
 }
 
