@@ -148,6 +148,27 @@ std::vector<int32_t> UnpackDetails(const std::vector<uint8_t>& b) {
   return out;
 }
 
+bool NumberRows(int sort, std::vector<Row> rows, const std::function<int(const Row&)>& rankOf,
+                const std::function<int64_t(const Row& better, const Row& worse)>& between, std::vector<wire::Entry>* out) {
+  std::sort(rows.begin(), rows.end(), [sort](const Row& a, const Row& b) {
+    if (a.score != b.score) return sort == 1 ? a.score < b.score : a.score > b.score;
+    return a.seq < b.seq;
+  });
+  int rank = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i == 0) {
+      rank = rankOf(rows[0]);
+      if (rank <= 0) return false;
+    } else {
+      int64_t gap = between(rows[i - 1], rows[i]);
+      if (gap < 0) return false;
+      rank = int(rank + 1 + gap);
+    }
+    out->push_back(wire::Entry{rows[i].user, rank, rows[i].score, std::move(rows[i].details), rows[i].ugc});
+  }
+  return true;
+}
+
 }  // namespace hub_storage
 
 HubDatabase::~HubDatabase() { Close(); }
@@ -289,23 +310,36 @@ bool HubDatabase::ForUsers(uint64_t board, const std::vector<uint64_t>& users, s
   int sort = 0;
   if (!db_ || !BoardSort(board, &sort)) return false;
   if (users.empty()) return true;
-  // One ranked pass over the board's index, in place of a count per user. Only placeholders
-  // (?2, ?3, ...) go into the text; the ids are bound.
+  // The users' own entries first (only placeholders ?2, ?3, ... go into the text; ids are bound),
+  // then their ranks in one walk down the index.
   std::string in;
   for (size_t i = 0; i < users.size(); ++i) in += (i ? ",?" : "?") + std::to_string(i + 2);
-  std::string sql = std::string("SELECT r.user, r.rank, e.score, e.details, e.ugc FROM (SELECT user, ROW_NUMBER() OVER (ORDER BY ") +
-                    (sort == 1 ? "score ASC" : "score DESC") +
-                    ", seq ASC) AS rank FROM entries WHERE board = ?1) r JOIN entries e ON e.board = ?1 AND e.user = r.user "
-                    "WHERE r.user IN (" + in + ") ORDER BY r.rank";
+  std::string sql = "SELECT user, score, seq, details, ugc FROM entries WHERE board = ?1 AND user IN (" + in + ")";
   Stmt s(db_, sql.c_str());
   s.Int(1, Id(board));
   for (size_t i = 0; i < users.size(); ++i) s.Int(int(i) + 2, Id(users[i]));
+  std::vector<hub_storage::Row> rows;
   int rc;
   while ((rc = s.Step()) == SQLITE_ROW) {
-    out->push_back(wire::Entry{uint64_t(s.ColInt(0)), int(s.ColInt(1)), int32_t(s.ColInt(2)),
-                               hub_storage::UnpackDetails(s.ColBlob(3)), uint64_t(s.ColInt(4))});
+    rows.push_back(hub_storage::Row{uint64_t(s.ColInt(0)), int32_t(s.ColInt(1)), s.ColInt(2),
+                                    hub_storage::UnpackDetails(s.ColBlob(3)), uint64_t(s.ColInt(4))});
   }
-  return rc == SQLITE_DONE;
+  if (rc != SQLITE_DONE) return false;
+  auto between = [&](const hub_storage::Row& a, const hub_storage::Row& b) -> int64_t {
+    if (a.score == b.score) {
+      Stmt c(db_, "SELECT COUNT(*) FROM entries WHERE board = ? AND score = ? AND seq > ? AND seq < ?");
+      return c.Int(1, Id(board)).Int(2, a.score).Int(3, a.seq).Int(4, b.seq).Step() == SQLITE_ROW ? c.ColInt(0) : -1;
+    }
+    Stmt c(db_,
+           "SELECT (SELECT COUNT(*) FROM entries WHERE board = ?1 AND score = ?2 AND seq > ?3) + "
+           "(SELECT COUNT(*) FROM entries WHERE board = ?1 AND score > ?6 AND score < ?7) + "
+           "(SELECT COUNT(*) FROM entries WHERE board = ?1 AND score = ?4 AND seq < ?5)");
+    c.Int(1, Id(board)).Int(2, a.score).Int(3, a.seq).Int(4, b.score).Int(5, b.seq);
+    c.Int(6, std::min(a.score, b.score)).Int(7, std::max(a.score, b.score));
+    return c.Step() == SQLITE_ROW ? c.ColInt(0) : -1;
+  };
+  return hub_storage::NumberRows(
+      sort, std::move(rows), [&](const hub_storage::Row& r) { return RankOf(board, sort, r.score, r.seq); }, between, out);
 }
 
 int HubDatabase::AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) {

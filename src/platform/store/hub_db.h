@@ -1,8 +1,9 @@
 // The hub's lasting data: leaderboards and their entries, cloud files, shared content,
 // statistics and the keys that own user ids.
 #pragma once
-#include <cstdint>
 #include <climits>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,21 @@ namespace hub_storage {
 // wire::kMaxDetails).
 std::vector<uint8_t> PackDetails(const std::vector<int32_t>& details);
 std::vector<int32_t> UnpackDetails(const std::vector<uint8_t>& bytes);
+
+// An entry as read for a download for users, before its rank is known.
+struct Row {
+  uint64_t user = 0;
+  int32_t score = 0;
+  int64_t seq = 0;
+  std::vector<int32_t> details;
+  uint64_t ugc = 0;
+};
+// Ranks rows the way the board does and numbers them: the first by rankOf (a count from the
+// top), each next one by the one before plus the entries strictly between them (between, a
+// count over that stretch of the index), so the work ends at the lowest of them instead of
+// counting from the top for each. False when a count fails.
+bool NumberRows(int sort, std::vector<Row> rows, const std::function<int(const Row&)>& rankOf,
+                const std::function<int64_t(const Row& better, const Row& worse)>& between, std::vector<wire::Entry>* out);
 }  // namespace hub_storage
 
 // The SQLite backend: one database file (WAL mode, synchronous=FULL: a commit is on the disk

@@ -360,25 +360,41 @@ bool HubPostgres::ForUsers(uint64_t board, const std::vector<uint64_t>& users, s
   int sort = 0;
   if (!Ready() || !BoardSort(board, &sort)) return false;
   if (users.empty()) return true;
-  // One ranked pass over the board's index, in place of a count per user; the ids go as one
-  // bound array.
+  // The users' own entries first (the ids as one bound array), then their ranks in one walk
+  // down the index.
   std::string ids = "{";
   for (size_t i = 0; i < users.size(); ++i) ids += (i ? "," : "") + std::to_string(h::Id(users[i]));
   ids += "}";
   h::Rows r = h::Run(conn_,
-                     sort == 1 ? "SELECT r.\"user\", r.rank, e.score, e.details, e.ugc FROM (SELECT \"user\", ROW_NUMBER() OVER "
-                                 "(ORDER BY score ASC, seq ASC) AS rank FROM entries WHERE board = $1) r JOIN entries e ON "
-                                 "e.board = $1 AND e.\"user\" = r.\"user\" WHERE r.\"user\" = ANY($2::bigint[]) ORDER BY r.rank"
-                               : "SELECT r.\"user\", r.rank, e.score, e.details, e.ugc FROM (SELECT \"user\", ROW_NUMBER() OVER "
-                                 "(ORDER BY score DESC, seq ASC) AS rank FROM entries WHERE board = $1) r JOIN entries e ON "
-                                 "e.board = $1 AND e.\"user\" = r.\"user\" WHERE r.\"user\" = ANY($2::bigint[]) ORDER BY r.rank",
+                     "SELECT \"user\", score, seq, details, ugc FROM entries WHERE board = $1 AND \"user\" = ANY($2::bigint[])",
                      h::Params().Int(h::Id(board)).Text(ids));
   if (!r.ok()) return false;
+  std::vector<hub_storage::Row> rows;
   for (int i = 0; i < r.count(); ++i) {
-    out->push_back(wire::Entry{uint64_t(r.Int(i, 0)), int(r.Int(i, 1)), int32_t(r.Int(i, 2)),
-                               hub_storage::UnpackDetails(r.Bytes(i, 3)), uint64_t(r.Int(i, 4))});
+    rows.push_back(hub_storage::Row{uint64_t(r.Int(i, 0)), int32_t(r.Int(i, 1)), r.Int(i, 2),
+                                    hub_storage::UnpackDetails(r.Bytes(i, 3)), uint64_t(r.Int(i, 4))});
   }
-  return true;
+  auto between = [&](const hub_storage::Row& a, const hub_storage::Row& b) -> int64_t {
+    h::Rows c = a.score == b.score
+                    ? h::Run(conn_, "SELECT COUNT(*) FROM entries WHERE board = $1 AND score = $2 AND seq > $3 AND seq < $4",
+                             h::Params().Int(h::Id(board)).Int(a.score).Int(a.seq).Int(b.seq))
+                    : h::Run(conn_,
+                             "SELECT (SELECT COUNT(*) FROM entries WHERE board = $1 AND score = $2 AND seq > $3) + "
+                             "(SELECT COUNT(*) FROM entries WHERE board = $1 AND score > $6 AND score < $7) + "
+                             "(SELECT COUNT(*) FROM entries WHERE board = $1 AND score = $4 AND seq < $5)",
+                             h::Params()
+                                 .Int(h::Id(board))
+                                 .Int(a.score)
+                                 .Int(a.seq)
+                                 .Int(b.score)
+                                 .Int(b.seq)
+                                 .Int(std::min(a.score, b.score))
+                                 .Int(std::max(a.score, b.score)));
+    return c.count() == 1 ? c.Int(0, 0) : -1;
+  };
+  return hub_storage::NumberRows(
+      sort, std::move(rows), [&](const hub_storage::Row& row) { return RankOf(board, sort, row.score, row.seq); }, between,
+      out);
 }
 
 int HubPostgres::AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) {
