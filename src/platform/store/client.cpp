@@ -190,6 +190,7 @@ bool Client::TakeCall(CallHandle h, int id) {
 template <class M> bool Client::Send(const M& m) {
   if (!link_) return false;
   link_->Send(wire::Encode(m));
+  lastSent_ = std::chrono::steady_clock::now();
   return true;
 }
 
@@ -223,6 +224,8 @@ void Client::RunCallbacks() {
       switch (e.kind) {
         case Link::Event::kUp:
           skip = false;
+          refused_ = false;
+          lastSent_ = std::chrono::steady_clock::now();
           break;
         case Link::Event::kDown:
           skip = false;
@@ -236,6 +239,12 @@ void Client::RunCallbacks() {
           }
           break;
       }
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (connected_ && now - lastSent_ > std::chrono::seconds(kPingSeconds)) Send(wire::Ping{});
+    if (refused_ && now - refusedAt_ > std::chrono::seconds(kRefusedRetrySeconds)) {
+      refused_ = false;
+      link_->Drop();  // the link connects again and signs in anew
     }
   }
   dispatching_ = false;
@@ -327,6 +336,8 @@ bool Client::ApplyFrame(const std::vector<uint8_t>& body, bool stale) {
         log::Info("store: signed in to the hub %s", config_.hub.c_str());
       } else {
         Warn("the hub refused this user (signed in elsewhere, or the id belongs to another key)");
+        refused_ = true;
+        refusedAt_ = std::chrono::steady_clock::now();
       }
       return true;
     }

@@ -32,7 +32,10 @@
 // - Lobby events of a lobby the client has left are dropped. When the hub connection is lost,
 //   pending calls are answered with ioFailure, each lobby the client was in reports the client
 //   itself as disconnected (LobbyChatUpdate, bit 4) and is forgotten; the link reconnects on its
-//   own and IsConnected turns true again once the hub has welcomed the client.
+//   own and IsConnected turns true again once the hub has welcomed the client. A client that has
+//   sent nothing for kPingSeconds sends a ping (the hub drops sessions that stay silent). A
+//   client the hub refused drops the connection after kRefusedRetrySeconds and signs in again
+//   (its own unresponsive session may by then have been taken over).
 // - User ids: bits 0-31 account number, 32-51 instance, 52-55 account type, 56-63 universe.
 //   A profile's id is universe 1, type 1 (individual), instance 1, account = FNV-1a of the
 //   profile name (1 if that is 0). Lobby ids use type 8. IsValidUserId is the game's send test.
@@ -45,6 +48,7 @@
 //   P2PSessionRequest is raised. The reliable kind arrives complete and in order; the unreliable
 //   kind may be lost, doubled or reordered.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -343,6 +347,9 @@ class Client {
 
   ClientConfig config_;
   std::unique_ptr<Link> link_;
+  static constexpr int kPingSeconds = 10, kRefusedRetrySeconds = 10;
+  std::chrono::steady_clock::time_point lastSent_{}, refusedAt_{};
+  bool refused_ = false;
   bool warnedNewIdentity_ = false;
   bool connected_ = false;
   bool dispatching_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 
@@ -14,7 +15,6 @@
 namespace gumo::store {
 namespace {
 
-constexpr size_t kMaxLobbies = 10000;
 constexpr size_t kMaxLobbiesPerSession = 16;
 constexpr size_t kMaxFilters = 16;
 constexpr size_t kMaxStats = 1024;
@@ -40,19 +40,69 @@ void Set(std::map<std::string, std::string>& data, const std::string& key, const
   if (*changed) data[key] = value;
 }
 
+int64_t HubMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
-Hub::Hub(HubStorage* db, HubFaults faults) : db_(db), faults_(faults), rng_(faults.seed ? faults.seed : 1) {}
+bool Hub::Bucket::Full(double r, double cap) {
+  int64_t now = HubMicros();
+  if (level < 0) {
+    level = cap;
+    last = now;
+  }
+  level = std::min(cap, level + r * double(now - last) / 1e6);
+  last = now;
+  return level >= cap;
+}
+
+bool Hub::Bucket::Take(double r, double cap) {
+  Full(r, cap);
+  if (level < 1) return false;
+  level -= 1;
+  return true;
+}
+
+Hub::Hub(HubStorage* db, HubFaults faults, HubQuotas quotas)
+    : db_(db), faults_(faults), quotas_(quotas), rng_(faults.seed ? faults.seed : 1) {}
+
+bool Hub::Allow(Session& s) {
+  bool ok = s.requests.Take(quotas_.requests, quotas_.requests * 10) &&
+            (s.address.empty() ||
+             addresses_[s.address].requests.Take(quotas_.addressRequests, quotas_.addressRequests * 10));
+  if (!ok) log::Warn("storehub: %llu is past its request quota", (unsigned long long)s.user);
+  return ok;
+}
+
+void Hub::ForgetAddressIfIdle(const std::string& address) {
+  auto it = addresses_.find(address);
+  if (it == addresses_.end()) return;
+  Address& a = it->second;
+  // Kept while it could still owe something: a spent bucket would otherwise refill at once.
+  if (a.sessions == 0 && a.lobbies == 0 && a.requests.Full(quotas_.addressRequests, quotas_.addressRequests * 10) &&
+      a.identities.Full(quotas_.newIdentities / 3600.0, quotas_.newIdentities)) {
+    addresses_.erase(it);
+  }
+}
+
+size_t Hub::DataBytes(const std::map<std::string, std::string>& data) const {
+  size_t n = 0;
+  for (const auto& [k, v] : data) n += k.size() + v.size();
+  return n;
+}
 
 uint32_t Hub::Roll(uint32_t n) {
   rng_ = rng_ * 1664525u + 1013904223u;
   return n == 0 ? 0 : (rng_ >> 8) % n;
 }
 
-Hub::SessionId Hub::Connect(HubSink* sink) {
+Hub::SessionId Hub::Connect(HubSink* sink, const std::string& address) {
   SessionId id = nextSession_++;
   sessions_[id].id = id;
   sessions_[id].sink = sink;
+  sessions_[id].address = address;
+  ++addresses_[address].sessions;
   return id;
 }
 
@@ -66,7 +116,10 @@ void Hub::Disconnect(SessionId id) {
     users_.erase(s.user);
     log::Info("storehub: %s (%llu) left", s.persona.c_str(), (unsigned long long)s.user);
   }
+  std::string address = s.address;
   sessions_.erase(it);
+  if (auto a = addresses_.find(address); a != addresses_.end() && a->second.sessions > 0) --a->second.sessions;
+  ForgetAddressIfIdle(address);
 }
 
 void Hub::Tick(uint64_t now) {
@@ -106,6 +159,7 @@ bool Hub::Receive(SessionId id, const uint8_t* body, size_t n) {
   if (s.refused) return true;   // its frames are read and ignored
   if (!s.welcomed) return false;
   switch (type) {
+    case wire::Type::kPing: return n == 1;
     case wire::Type::kCreateLobby: return Handle<wire::CreateLobby>(s, body, n);
     case wire::Type::kJoinLobby: return Handle<wire::JoinLobby>(s, body, n);
     case wire::Type::kLeaveLobby: return Handle<wire::LeaveLobby>(s, body, n);
@@ -175,7 +229,10 @@ void Hub::RemoveMember(uint64_t lobby, uint64_t user, uint32_t bits) {
   l.memberData.erase(user);
   if (auto us = users_.find(user); us != users_.end()) sessions_[us->second].lobbies.erase(lobby);
   if (l.members.empty()) {
+    std::string address = l.address;
     lobbies_.erase(it);
+    if (auto a = addresses_.find(address); a != addresses_.end() && a->second.lobbies > 0) --a->second.lobbies;
+    ForgetAddressIfIdle(address);
     return;
   }
   if (l.owner == user) l.owner = l.members.front();
@@ -199,7 +256,7 @@ void Hub::On(Session& s, const wire::Hello& m) {
   std::array<uint8_t, kPublicKeyBytes> key{};
   std::copy(m.key.begin(), m.key.end(), key.begin());
   if (UserIdForKey(key) != m.user) return Refuse(s, m.user, "the id is not the one its key derives");
-  if (users_.count(m.user)) return Refuse(s, m.user, "already signed in");
+  if (!SessionFree(m.user)) return Refuse(s, m.user, "already signed in");
   // The session is admitted only once it signs this challenge with the key it named.
   s.proving = true;
   s.user = m.user;
@@ -213,25 +270,54 @@ void Hub::On(Session& s, const wire::Hello& m) {
 void Hub::On(Session& s, const wire::Prove& m) {
   s.proving = false;
   if (!Verify(s.key, SignInMessage(s.challenge, s.user), m.signature)) return Refuse(s, s.user, "bad signature");
-  if (users_.count(s.user)) return Refuse(s, s.user, "already signed in");
+  if (!SessionFree(s.user)) return Refuse(s, s.user, "already signed in");
+  // A new identity costs its address one of a few an hour.
+  int known = db_->KeyBound(s.user, s.key);
+  if (known < 0) return Refuse(s, s.user, "the key binding could not be read");
+  if (known == 2 && !s.address.empty() && !addresses_[s.address].identities.Take(quotas_.newIdentities / 3600.0, quotas_.newIdentities)) {
+    return Refuse(s, s.user, "too many new identities from its address");
+  }
   int bound = db_->BindKey(s.user, s.key);
   if (bound == 0) return Refuse(s, s.user, "the id belongs to another key");
   if (bound < 0) return Refuse(s, s.user, "the key binding could not be stored");
+  if (auto old = users_.find(s.user); old != users_.end()) {
+    // The same key, proved again, while its old connection has gone quiet: the player is back
+    // on a new connection. The old session leaves as disconnected.
+    SessionId oldId = old->second;
+    log::Info("storehub: %s (%llu) signed in again; its unresponsive session is dropped", s.persona.c_str(),
+              (unsigned long long)s.user);
+    sessions_[oldId].sink->Kick();
+    Disconnect(oldId);
+  }
   s.welcomed = true;
   users_[s.user] = s.id;
   Reply(s, wire::Welcome{kResultOk, s.user});
   log::Info("storehub: %s (%llu) signed in", s.persona.c_str(), (unsigned long long)s.user);
 }
 
+bool Hub::SessionFree(uint64_t user) const {
+  auto it = users_.find(user);
+  if (it == users_.end()) return true;
+  auto s = sessions_.find(it->second);
+  return s == sessions_.end() || s->second.sink->Unresponsive();
+}
+
 // --- lobbies ---
 
 void Hub::On(Session& s, const wire::CreateLobby& m) {
-  if (m.type > kLobbyInvisible || m.limit < 1 || m.limit > wire::kMaxLobbyMembers || lobbies_.size() >= kMaxLobbies ||
+  if (lobbies_.size() >= quotas_.lobbies ||
+      (!s.address.empty() && addresses_[s.address].lobbies >= quotas_.addressLobbies)) {
+    Reply(s, wire::LobbyCreated{m.call, kResultFail, {}});
+    return;
+  }
+  if (m.type > kLobbyInvisible || m.limit < 1 || m.limit > wire::kMaxLobbyMembers ||
       s.lobbies.size() >= kMaxLobbiesPerSession) {
     Reply(s, wire::LobbyCreated{m.call, kResultFail, {}});
     return;
   }
   Lobby l;
+  l.address = s.address;
+  ++addresses_[s.address].lobbies;
   l.id = MakeId(1, 8, 0, uint32_t(nextLobby_++));
   l.owner = s.user;
   l.limit = m.limit;
@@ -317,6 +403,7 @@ void Hub::On(Session& s, const wire::RequestLobbyList& m) {
 void Hub::On(Session& s, const wire::SetLobbyData& m) {
   Lobby* l = MemberLobby(s, m.lobby);
   if (!l || l->owner != s.user || !KeyOk(m.key) || m.value.size() > wire::kMaxValue) return;
+  if (DataBytes(l->data) + m.key.size() + m.value.size() > quotas_.lobbyDataBytes) return;
   bool changed = false, fits = false;
   Set(l->data, m.key, m.value, &changed, &fits);
   if (changed) SendToMembers(*l, wire::Encode(wire::LobbyDataChanged{l->id, l->id, m.key, m.value}));
@@ -325,6 +412,7 @@ void Hub::On(Session& s, const wire::SetLobbyData& m) {
 void Hub::On(Session& s, const wire::SetMemberData& m) {
   Lobby* l = MemberLobby(s, m.lobby);
   if (!l || !KeyOk(m.key) || m.value.size() > wire::kMaxValue) return;
+  if (DataBytes(l->memberData[s.user]) + m.key.size() + m.value.size() > quotas_.lobbyDataBytes) return;
   bool changed = false, fits = false;
   Set(l->memberData[s.user], m.key, m.value, &changed, &fits);
   if (changed) SendToMembers(*l, wire::Encode(wire::LobbyDataChanged{l->id, s.user, m.key, m.value}));
@@ -378,14 +466,14 @@ void Hub::On(Session& s, const wire::SendP2P& m) {
 
 void Hub::On(Session& s, const wire::FindBoard& m) {
   uint64_t board = 0;
-  bool ok = !m.name.empty() && m.name.size() <= wire::kMaxBoardName && (m.sort == kSortAscending || m.sort == kSortDescending) &&
-            m.display >= 1 && m.display <= 3 && db_->FindOrCreateBoard(m.name, m.sort, m.display, &board);
+  bool ok = Allow(s) && !m.name.empty() && m.name.size() <= wire::kMaxBoardName && (m.sort == kSortAscending || m.sort == kSortDescending) &&
+            m.display >= 1 && m.display <= 3 && db_->FindOrCreateBoard(m.name, m.sort, m.display, &board, quotas_.boards);
   Reply(s, wire::BoardFound{m.call, ok ? board : 0, uint8_t(ok)});
 }
 
 void Hub::On(Session& s, const wire::UploadScore& m) {
   HubStorage::Uploaded up;
-  bool ok = m.details.size() <= wire::kMaxDetails && (m.method == kUploadKeepBest || m.method == kUploadForceUpdate) &&
+  bool ok = Allow(s) && m.details.size() <= wire::kMaxDetails && (m.method == kUploadKeepBest || m.method == kUploadForceUpdate) &&
             db_->Upload(m.board, s.user, m.method, m.score, m.details, &up);
   Reply(s, wire::ScoreUploaded{m.call, uint8_t(ok), m.board, ok ? up.score : m.score, uint8_t(up.changed), up.newRank,
                                up.previousRank});
@@ -394,7 +482,7 @@ void Hub::On(Session& s, const wire::UploadScore& m) {
 void Hub::On(Session& s, const wire::DownloadEntries& m) {
   wire::Entries answer{m.call, m.board, 0, {}};
   int sort = 0;
-  if (db_->BoardSort(m.board, &sort)) {
+  if (Allow(s) && db_->BoardSort(m.board, &sort)) {
     switch (m.kind) {
       case kRequestGlobal:
         answer.ok = db_->Range(m.board, m.first, m.last, &answer.entries);
@@ -418,12 +506,12 @@ void Hub::On(Session& s, const wire::DownloadEntries& m) {
 
 void Hub::On(Session& s, const wire::DownloadForUsers& m) {
   wire::Entries answer{m.call, m.board, 0, {}};
-  if (!m.users.empty() && m.users.size() <= wire::kMaxForUsers) answer.ok = db_->ForUsers(m.board, m.users, &answer.entries);
+  if (!m.users.empty() && m.users.size() <= wire::kMaxForUsers && Allow(s)) answer.ok = db_->ForUsers(m.board, m.users, &answer.entries);
   Reply(s, answer);
 }
 
 void Hub::On(Session& s, const wire::AttachUgc& m) {
-  Reply(s, wire::UgcAttached{m.call, uint32_t(db_->AttachUgc(m.board, s.user, m.ugc)), m.board});
+  Reply(s, wire::UgcAttached{m.call, Allow(s) ? uint32_t(db_->AttachUgc(m.board, s.user, m.ugc)) : 2u, m.board});
 }
 
 void Hub::On(Session& s, const wire::CountPlayers& m) { Reply(s, wire::PlayerCount{m.call, 1, int32_t(users_.size())}); }
@@ -432,23 +520,37 @@ void Hub::On(Session& s, const wire::CountPlayers& m) { Reply(s, wire::PlayerCou
 
 void Hub::On(Session& s, const wire::FileWrite& m) {
   // The answer goes out only after the database has committed the file.
-  bool ok = FileNameOk(m.name) && m.bytes.size() <= wire::kMaxFile && db_->WriteFile(s.user, m.name, m.bytes);
+  bool ok = Allow(s) && FileNameOk(m.name) && m.bytes.size() <= wire::kMaxFile;
+  if (ok) {
+    int64_t others = db_->StoredBytes(s.user, m.name);
+    ok = others >= 0 && others + int64_t(m.bytes.size()) + HubStorage::kRowCost <= quotas_.storedBytes;
+    if (!ok) log::Warn("storehub: %llu is past its storage quota", (unsigned long long)s.user);
+  }
+  ok = ok && db_->WriteFile(s.user, m.name, m.bytes);
   if (!ok) log::Warn("storehub: cloud file of %llu not written", (unsigned long long)s.user);
   if (m.call != 0) Reply(s, wire::FileWritten{m.call, uint32_t(ok ? kResultOk : kResultFail)});
 }
 
 void Hub::On(Session& s, const wire::FileShare& m) {
-  uint64_t ugc = FileNameOk(m.name) ? db_->ShareFile(s.user, m.name) : 0;
+  uint64_t ugc = 0;
+  if (Allow(s) && FileNameOk(m.name)) {
+    int64_t all = db_->StoredBytes(s.user, ""), size = db_->FileBytes(s.user, m.name);
+    if (all >= 0 && size >= 0 && all + size + HubStorage::kRowCost <= quotas_.storedBytes) {
+      ugc = db_->ShareFile(s.user, m.name);
+    } else if (size >= 0) {
+      log::Warn("storehub: %llu is past its storage quota", (unsigned long long)s.user);
+    }
+  }
   Reply(s, wire::FileShared{m.call, ugc ? uint32_t(kResultOk) : uint32_t(kResultFileNotFound), ugc, m.name});
 }
 
 void Hub::On(Session& s, const wire::FileDelete& m) {
-  if (FileNameOk(m.name)) db_->DeleteFile(s.user, m.name);
+  if (Allow(s) && FileNameOk(m.name)) db_->DeleteFile(s.user, m.name);
 }
 
 void Hub::On(Session& s, const wire::UgcDownload& m) {
   wire::UgcData answer{m.call, kResultFileNotFound, m.ugc, 0, {}, {}};
-  if (db_->ReadUgc(m.ugc, &answer.owner, &answer.name, &answer.bytes)) answer.result = kResultOk;
+  if (Allow(s) && db_->ReadUgc(m.ugc, &answer.owner, &answer.name, &answer.bytes)) answer.result = kResultOk;
   Reply(s, answer);
 }
 
@@ -457,6 +559,10 @@ void Hub::On(Session& s, const wire::StoreStats& m) {
   bool sane = m.stats.size() <= kMaxStats && m.achievements.size() <= kMaxStats;
   for (const wire::Stat& st : m.stats) sane = sane && !st.name.empty() && st.name.size() <= 64;
   for (const std::string& a : m.achievements) sane = sane && !a.empty() && a.size() <= 64;
+  if (sane && Allow(s)) {
+    int64_t count = db_->StatCount(s.user);
+    sane = count >= 0 && count + int64_t(m.stats.size() + m.achievements.size()) <= quotas_.stats;
+  }
   if (sane && db_->StoreStats(s.user, m.stats, m.achievements, &answer.newAchievements)) answer.result = kResultOk;
   Reply(s, answer);
 }

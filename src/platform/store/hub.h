@@ -10,10 +10,13 @@
 //   answers false for a malformed or out-of-order frame and the caller drops the connection.
 // - A session must say Hello first, naming its user id and public key, and then sign the hub's
 //   challenge (Prove). An id is bound to the first key that proves it; a later session naming
-//   another key for it is refused. Until welcomed, a session may send nothing else.
+//   another key for it is refused. Until welcomed, a session may send nothing else. Ping
+//   frames keep a quiet session alive and are not answered.
 // - The hub stamps every relayed message (packets, chat, data)
 //   with the sender's own user id, never with an id the sender claims, and refuses a second
-//   session for a user already connected.
+//   session for a user already connected, unless the first one's connection is unresponsive
+//   (HubSink::Unresponsive): then the new session, once it has proved the key, takes over (the
+//   old one is disconnected and its connection kicked).
 // - Requests against limits or rights (data set by a non-owner, a key too long, a packet to
 //   nobody) are answered with a failure or ignored; they do not drop the connection.
 // - Lobbies: the owner is the creator, then the earliest remaining member. A search lists public
@@ -40,6 +43,11 @@ class HubSink {
  public:
   virtual ~HubSink() = default;
   virtual void Send(std::vector<uint8_t> frame) = 0;
+  // The connection has been silent past the takeover limit (a dead or frozen client), so a new
+  // sign-in with the same key may take its place.
+  virtual bool Unresponsive() const { return false; }
+  // Asks the connection to close, later (the hub has already forgotten the session).
+  virtual void Kick() {}
 };
 
 struct HubFaults {
@@ -50,6 +58,20 @@ struct HubFaults {
   int reorderTicks = 0;      // and up to this many more, at random (which reorders them)
 };
 
+// What one identity or one address may make the hub hold or do; past a quota a request is
+// answered with a failure (a sign-in with a refusal), never with a dropped connection.
+struct HubQuotas {
+  size_t lobbies = 10000;           // lobbies on the hub
+  size_t addressLobbies = 64;       // lobbies made by the sessions of one address, alive at once
+  size_t lobbyDataBytes = 65536;    // keys and values of one lobby's data, and of one member's
+  double requests = 50;             // storage requests a second of one identity (10 s may be saved up)
+  double addressRequests = 200;     // the same, of one address
+  int64_t storedBytes = 64 << 20;   // files and shared content of one identity (each row counts 1 KiB more)
+  int64_t stats = 2048;             // statistics and achievements of one identity
+  int64_t boards = 1024;            // leaderboards on the hub
+  double newIdentities = 20;        // new identities one address may make, refilled over an hour
+};
+
 class Hub {
  public:
   using SessionId = uint64_t;
@@ -57,8 +79,10 @@ class Hub {
     uint64_t lost = 0, duplicated = 0, held = 0;
   };
 
-  explicit Hub(HubStorage* db, HubFaults faults = {});
-  SessionId Connect(HubSink* sink);
+  explicit Hub(HubStorage* db, HubFaults faults = {}, HubQuotas quotas = {});
+  // address: where the connection comes from (its quotas are shared with that address's others;
+  // connections without one, the in-process hub's, have no per-address quotas).
+  SessionId Connect(HubSink* sink, const std::string& address = "");
   bool Receive(SessionId session, const uint8_t* body, size_t n);
   void Disconnect(SessionId session);
   // Advances the hub's clock (ticks of the caller's choosing) and releases held packets.
@@ -74,9 +98,22 @@ class Hub {
   const FaultCounts& faultCounts() const { return counts_; }
 
  private:
+  // Refills at rate a second up to capacity; Take fails when empty.
+  struct Bucket {
+    double level = -1;  // -1: not used yet (full)
+    int64_t last = 0;   // microseconds
+    bool Take(double rate, double capacity);
+    bool Full(double rate, double capacity);
+  };
+  struct Address {
+    size_t sessions = 0, lobbies = 0;
+    Bucket requests, identities;
+  };
   struct Session {
     SessionId id = 0;
     HubSink* sink = nullptr;
+    std::string address;
+    Bucket requests;
     uint64_t user = 0;
     bool welcomed = false, refused = false;
     bool proving = false;                  // said hello, owes the proof of its key
@@ -85,6 +122,7 @@ class Hub {
     std::set<uint64_t> lobbies;
   };
   struct Lobby {
+    std::string address;  // of the session that made it
     uint64_t id = 0, owner = 0;
     uint32_t limit = 0;
     uint8_t type = 0;
@@ -99,9 +137,15 @@ class Hub {
   };
 
   template <class M> bool Handle(Session& s, const uint8_t* body, size_t n);
+  // Takes one storage request from the session's and its address's quota.
+  bool Allow(Session& s);
+  void ForgetAddressIfIdle(const std::string& address);
+  size_t DataBytes(const std::map<std::string, std::string>& data) const;
   void On(Session& s, const wire::Hello& m);
   void On(Session& s, const wire::Prove& m);
   void Refuse(Session& s, uint64_t user, const char* why);
+  // True when user has no session, or one that may be taken over.
+  bool SessionFree(uint64_t user) const;
   void On(Session& s, const wire::CreateLobby& m);
   void On(Session& s, const wire::JoinLobby& m);
   void On(Session& s, const wire::LeaveLobby& m);
@@ -134,6 +178,8 @@ class Hub {
 
   HubStorage* db_;
   HubFaults faults_;
+  HubQuotas quotas_;
+  std::map<std::string, Address> addresses_;
   uint32_t rng_;
   uint64_t now_ = 0, nextSession_ = 1, nextLobby_ = 1, heldOrder_ = 0;
   std::map<SessionId, Session> sessions_;

@@ -28,6 +28,7 @@ CREATE TABLE IF NOT EXISTS entries (
   PRIMARY KEY (board, user)
 );
 CREATE INDEX IF NOT EXISTS entries_by_rank ON entries (board, score, seq);
+CREATE INDEX IF NOT EXISTS entries_by_rank_desc ON entries (board, score DESC, seq);
 CREATE TABLE IF NOT EXISTS files (
   user  INTEGER NOT NULL,
   name  TEXT NOT NULL,
@@ -40,6 +41,7 @@ CREATE TABLE IF NOT EXISTS ugc (
   name   TEXT NOT NULL,
   data   BLOB NOT NULL
 );
+CREATE INDEX IF NOT EXISTS ugc_by_owner ON ugc (owner);
 CREATE TABLE IF NOT EXISTS stats (
   user  INTEGER NOT NULL,
   name  TEXT NOT NULL,
@@ -146,6 +148,27 @@ std::vector<int32_t> UnpackDetails(const std::vector<uint8_t>& b) {
   return out;
 }
 
+bool NumberRows(int sort, std::vector<Row> rows, const std::function<int(const Row&)>& rankOf,
+                const std::function<int64_t(const Row& better, const Row& worse)>& between, std::vector<wire::Entry>* out) {
+  std::sort(rows.begin(), rows.end(), [sort](const Row& a, const Row& b) {
+    if (a.score != b.score) return sort == 1 ? a.score < b.score : a.score > b.score;
+    return a.seq < b.seq;
+  });
+  int rank = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i == 0) {
+      rank = rankOf(rows[0]);
+      if (rank <= 0) return false;
+    } else {
+      int64_t gap = between(rows[i - 1], rows[i]);
+      if (gap < 0) return false;
+      rank = int(rank + 1 + gap);
+    }
+    out->push_back(wire::Entry{rows[i].user, rank, rows[i].score, std::move(rows[i].details), rows[i].ugc});
+  }
+  return true;
+}
+
 }  // namespace hub_storage
 
 HubDatabase::~HubDatabase() { Close(); }
@@ -174,7 +197,9 @@ bool HubDatabase::Open(const std::string& path) {
     return false;
   }
   sqlite3_busy_timeout(db_, 2000);
-  if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;") || !Exec(kSchema)) {
+  // synchronous=FULL: every commit reaches the disk (the log is synced) before the call returns,
+  // so nothing the hub acknowledges can be lost to a power cut.
+  if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;") || !Exec(kSchema)) {
     Close();
     return false;
   }
@@ -183,10 +208,11 @@ bool HubDatabase::Open(const std::string& path) {
   return true;
 }
 
-bool HubDatabase::FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board) {
+bool HubDatabase::FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board,
+                                    int64_t maxBoards) {
   if (!db_) return false;
-  Stmt ins(db_, "INSERT OR IGNORE INTO boards (name, sort, display) VALUES (?, ?, ?)");
-  if (!ins.Text(1, name).Int(2, sort).Int(3, display).Done()) return false;
+  Stmt ins(db_, "INSERT OR IGNORE INTO boards (name, sort, display) SELECT ?, ?, ? WHERE (SELECT COUNT(*) FROM boards) < ?");
+  if (!ins.Text(1, name).Int(2, sort).Int(3, display).Int(4, maxBoards).Done()) return false;
   Stmt sel(db_, "SELECT id FROM boards WHERE name = ?");
   if (sel.Text(1, name).Step() != SQLITE_ROW) return false;
   *board = uint64_t(sel.ColInt(0));
@@ -283,18 +309,37 @@ bool HubDatabase::ForUsers(uint64_t board, const std::vector<uint64_t>& users, s
   out->clear();
   int sort = 0;
   if (!db_ || !BoardSort(board, &sort)) return false;
-  for (uint64_t user : users) {
-    if (std::any_of(out->begin(), out->end(), [&](const wire::Entry& e) { return e.user == user; })) continue;
-    Stmt s(db_, "SELECT score, details, ugc, seq FROM entries WHERE board = ? AND user = ?");
-    int rc = s.Int(1, Id(board)).Int(2, Id(user)).Step();
-    if (rc == SQLITE_DONE) continue;
-    if (rc != SQLITE_ROW) return false;
-    int32_t score = int32_t(s.ColInt(0));
-    out->push_back(wire::Entry{user, RankOf(board, sort, score, s.ColInt(3)), score, hub_storage::UnpackDetails(s.ColBlob(1)),
-                               uint64_t(s.ColInt(2))});
+  if (users.empty()) return true;
+  // The users' own entries first (only placeholders ?2, ?3, ... go into the text; ids are bound),
+  // then their ranks in one walk down the index.
+  std::string in;
+  for (size_t i = 0; i < users.size(); ++i) in += (i ? ",?" : "?") + std::to_string(i + 2);
+  std::string sql = "SELECT user, score, seq, details, ugc FROM entries WHERE board = ?1 AND user IN (" + in + ")";
+  Stmt s(db_, sql.c_str());
+  s.Int(1, Id(board));
+  for (size_t i = 0; i < users.size(); ++i) s.Int(int(i) + 2, Id(users[i]));
+  std::vector<hub_storage::Row> rows;
+  int rc;
+  while ((rc = s.Step()) == SQLITE_ROW) {
+    rows.push_back(hub_storage::Row{uint64_t(s.ColInt(0)), int32_t(s.ColInt(1)), s.ColInt(2),
+                                    hub_storage::UnpackDetails(s.ColBlob(3)), uint64_t(s.ColInt(4))});
   }
-  std::sort(out->begin(), out->end(), [](const wire::Entry& a, const wire::Entry& b) { return a.rank < b.rank; });
-  return true;
+  if (rc != SQLITE_DONE) return false;
+  auto between = [&](const hub_storage::Row& a, const hub_storage::Row& b) -> int64_t {
+    if (a.score == b.score) {
+      Stmt c(db_, "SELECT COUNT(*) FROM entries WHERE board = ? AND score = ? AND seq > ? AND seq < ?");
+      return c.Int(1, Id(board)).Int(2, a.score).Int(3, a.seq).Int(4, b.seq).Step() == SQLITE_ROW ? c.ColInt(0) : -1;
+    }
+    Stmt c(db_,
+           "SELECT (SELECT COUNT(*) FROM entries WHERE board = ?1 AND score = ?2 AND seq > ?3) + "
+           "(SELECT COUNT(*) FROM entries WHERE board = ?1 AND score > ?6 AND score < ?7) + "
+           "(SELECT COUNT(*) FROM entries WHERE board = ?1 AND score = ?4 AND seq < ?5)");
+    c.Int(1, Id(board)).Int(2, a.score).Int(3, a.seq).Int(4, b.score).Int(5, b.seq);
+    c.Int(6, std::min(a.score, b.score)).Int(7, std::max(a.score, b.score));
+    return c.Step() == SQLITE_ROW ? c.ColInt(0) : -1;
+  };
+  return hub_storage::NumberRows(
+      sort, std::move(rows), [&](const hub_storage::Row& r) { return RankOf(board, sort, r.score, r.seq); }, between, out);
 }
 
 int HubDatabase::AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) {
@@ -313,6 +358,38 @@ int HubDatabase::BindKey(uint64_t user, const std::vector<uint8_t>& key) {
   Stmt get(db_, "SELECT key FROM identities WHERE user = ?");
   if (get.Int(1, Id(user)).Step() != SQLITE_ROW) return -1;
   return get.ColBlob(0) == key ? 1 : 0;
+}
+
+int HubDatabase::KeyBound(uint64_t user, const std::vector<uint8_t>& key) {
+  if (!db_) return -1;
+  Stmt get(db_, "SELECT key FROM identities WHERE user = ?");
+  int rc = get.Int(1, Id(user)).Step();
+  if (rc == SQLITE_DONE) return 2;
+  if (rc != SQLITE_ROW) return -1;
+  return get.ColBlob(0) == key ? 1 : 0;
+}
+
+int64_t HubDatabase::StoredBytes(uint64_t user, const std::string& except) {
+  if (!db_) return -1;
+  Stmt s(db_,
+         "SELECT COALESCE((SELECT SUM(LENGTH(data) + ?3) FROM files WHERE user = ?1 AND name <> ?2), 0) + "
+         "COALESCE((SELECT SUM(LENGTH(data) + ?3) FROM ugc WHERE owner = ?1), 0)");
+  if (s.Int(1, Id(user)).Text(2, except).Int(3, kRowCost).Step() != SQLITE_ROW) return -1;
+  return s.ColInt(0);
+}
+
+int64_t HubDatabase::FileBytes(uint64_t user, const std::string& name) {
+  if (!db_) return -1;
+  Stmt s(db_, "SELECT LENGTH(data) FROM files WHERE user = ? AND name = ?");
+  if (s.Int(1, Id(user)).Text(2, name).Step() != SQLITE_ROW) return -1;
+  return s.ColInt(0);
+}
+
+int64_t HubDatabase::StatCount(uint64_t user) {
+  if (!db_) return -1;
+  Stmt s(db_, "SELECT (SELECT COUNT(*) FROM stats WHERE user = ?1) + (SELECT COUNT(*) FROM achievements WHERE user = ?1)");
+  if (s.Int(1, Id(user)).Step() != SQLITE_ROW) return -1;
+  return s.ColInt(0);
 }
 
 bool HubDatabase::WriteFile(uint64_t user, const std::string& name, const std::vector<uint8_t>& bytes) {

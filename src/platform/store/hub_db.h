@@ -1,7 +1,9 @@
 // The hub's lasting data: leaderboards and their entries, cloud files, shared content,
 // statistics and the keys that own user ids.
 #pragma once
+#include <climits>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,13 +19,17 @@ namespace gumo::store {
 //
 // Rules: one thread at a time (the hub's). Every value reaches SQL through bound parameters.
 // A failed statement is logged and reported as a failure of that request; nothing is retried.
+// A write returns success only once it is durable (synced to the disk, or committed with
+// synchronous_commit on), so the hub may acknowledge it at once.
 // Ranks are 1-based; a descending board ranks the higher score first, an ascending board the
 // lower; equal scores rank the earlier upload first.
 class HubStorage {
  public:
   virtual ~HubStorage() = default;
 
-  virtual bool FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board) = 0;
+  // A board is made only while there are fewer than maxBoards.
+  virtual bool FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board,
+                                 int64_t maxBoards = INT64_MAX) = 0;
   // False when the board does not exist.
   virtual bool BoardSort(uint64_t board, int* sort) = 0;
 
@@ -47,6 +53,17 @@ class HubStorage {
   // Binds user to the public key the first time the user is seen: 1 when user is (now) bound
   // to key, 0 when user is bound to another key, -1 on failure.
   virtual int BindKey(uint64_t user, const std::vector<uint8_t>& key) = 0;
+  // Whether user is bound: 1 to key, 0 to another key, 2 not yet; -1 on failure.
+  virtual int KeyBound(uint64_t user, const std::vector<uint8_t>& key) = 0;
+
+  // What the user's files (all but the one named except) and shared content take, each counted
+  // at its size plus kRowCost; -1 on failure.
+  static constexpr int64_t kRowCost = 1024;
+  virtual int64_t StoredBytes(uint64_t user, const std::string& except) = 0;
+  // The size of the user's file, -1 when there is none (or on failure).
+  virtual int64_t FileBytes(uint64_t user, const std::string& name) = 0;
+  // The user's statistics and achievements; -1 on failure.
+  virtual int64_t StatCount(uint64_t user) = 0;
 
   virtual bool WriteFile(uint64_t user, const std::string& name, const std::vector<uint8_t>& bytes) = 0;
   virtual bool DeleteFile(uint64_t user, const std::string& name) = 0;
@@ -65,9 +82,25 @@ namespace hub_storage {
 // wire::kMaxDetails).
 std::vector<uint8_t> PackDetails(const std::vector<int32_t>& details);
 std::vector<int32_t> UnpackDetails(const std::vector<uint8_t>& bytes);
+
+// An entry as read for a download for users, before its rank is known.
+struct Row {
+  uint64_t user = 0;
+  int32_t score = 0;
+  int64_t seq = 0;
+  std::vector<int32_t> details;
+  uint64_t ugc = 0;
+};
+// Ranks rows the way the board does and numbers them: the first by rankOf (a count from the
+// top), each next one by the one before plus the entries strictly between them (between, a
+// count over that stretch of the index), so the work ends at the lowest of them instead of
+// counting from the top for each. False when a count fails.
+bool NumberRows(int sort, std::vector<Row> rows, const std::function<int(const Row&)>& rankOf,
+                const std::function<int64_t(const Row& better, const Row& worse)>& between, std::vector<wire::Entry>* out);
 }  // namespace hub_storage
 
-// The SQLite backend: one database file (WAL mode) in the hub's data folder.
+// The SQLite backend: one database file (WAL mode, synchronous=FULL: a commit is on the disk
+// before it returns) in the hub's data folder.
 class HubDatabase : public HubStorage {
  public:
   HubDatabase() = default;
@@ -80,7 +113,8 @@ class HubDatabase : public HubStorage {
   void Close();
 
   // HubStorage
-  bool FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board) override;
+  bool FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board,
+                         int64_t maxBoards = INT64_MAX) override;
   bool BoardSort(uint64_t board, int* sort) override;
 
   bool Upload(uint64_t board, uint64_t user, int method, int32_t score, const std::vector<int32_t>& details,
@@ -91,6 +125,10 @@ class HubDatabase : public HubStorage {
   int AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) override;
 
   int BindKey(uint64_t user, const std::vector<uint8_t>& key) override;
+  int KeyBound(uint64_t user, const std::vector<uint8_t>& key) override;
+  int64_t StoredBytes(uint64_t user, const std::string& except) override;
+  int64_t FileBytes(uint64_t user, const std::string& name) override;
+  int64_t StatCount(uint64_t user) override;
 
   bool WriteFile(uint64_t user, const std::string& name, const std::vector<uint8_t>& bytes) override;
   bool DeleteFile(uint64_t user, const std::string& name) override;

@@ -31,6 +31,7 @@ CREATE TABLE IF NOT EXISTS entries (
   PRIMARY KEY (board, "user")
 );
 CREATE INDEX IF NOT EXISTS entries_by_rank ON entries (board, score, seq);
+CREATE INDEX IF NOT EXISTS entries_by_rank_desc ON entries (board, score DESC, seq);
 CREATE SEQUENCE IF NOT EXISTS entries_seq;
 CREATE TABLE IF NOT EXISTS files (
   "user" BIGINT NOT NULL,
@@ -44,6 +45,7 @@ CREATE TABLE IF NOT EXISTS ugc (
   name   TEXT NOT NULL,
   data   BYTEA NOT NULL
 );
+CREATE INDEX IF NOT EXISTS ugc_by_owner ON ugc (owner);
 CREATE TABLE IF NOT EXISTS stats (
   "user" BIGINT NOT NULL,
   name   TEXT NOT NULL,
@@ -195,7 +197,10 @@ bool HubPostgres::Open(const std::string& conninfo) {
     Close();
     return false;
   }
-  h::Run(conn_, "SET client_min_messages = warning");
+  if (!Prepare()) {
+    Close();
+    return false;
+  }
   h::PgTransaction t(conn_);
   bool ok = t.ok() && h::Run(conn_, "SELECT pg_advisory_xact_lock($1)", h::Params().Int(h::kSchemaLock)).ok() &&
             h::RunScript(conn_, h::kPgSchema) && t.Commit();
@@ -206,19 +211,41 @@ bool HubPostgres::Open(const std::string& conninfo) {
   return ok;
 }
 
+// A commit returns only once the server has flushed it, whatever the database's or the
+// server's default: the hub acknowledges writes as soon as the commit returns.
+bool HubPostgres::Prepare() {
+  namespace h = hub_pg;
+  h::Run(conn_, "SET client_min_messages = warning");
+  if (!h::Run(conn_, "SET synchronous_commit = on").ok() || Setting("synchronous_commit") != "on") {
+    log::Error("storehub: cannot turn synchronous_commit on in the PostgreSQL session");
+    return false;
+  }
+  return true;
+}
+
+std::string HubPostgres::Setting(const std::string& name) {
+  namespace h = hub_pg;
+  if (!conn_) return "";
+  h::Rows r = h::Run(conn_, "SELECT current_setting($1)", h::Params().Text(name));
+  return r.count() == 1 ? r.Text(0, 0) : "";
+}
+
 bool HubPostgres::Ready() {
   if (!conn_) return false;
   if (PQstatus(conn_) == CONNECTION_OK) return true;
   log::Warn("storehub: the PostgreSQL connection was lost; connecting again");
   PQreset(conn_);
-  return PQstatus(conn_) == CONNECTION_OK;
+  return PQstatus(conn_) == CONNECTION_OK && Prepare();
 }
 
-bool HubPostgres::FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board) {
+bool HubPostgres::FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board,
+                                    int64_t maxBoards) {
   namespace h = hub_pg;
   if (!Ready()) return false;
-  if (!h::Run(conn_, "INSERT INTO boards (name, sort, display) VALUES ($1, $2, $3) ON CONFLICT (name) DO NOTHING",
-              h::Params().Text(name).Int(sort).Int(display))
+  if (!h::Run(conn_,
+              "INSERT INTO boards (name, sort, display) SELECT $1, $2, $3 WHERE (SELECT COUNT(*) FROM boards) < $4 "
+              "ON CONFLICT (name) DO NOTHING",
+              h::Params().Text(name).Int(sort).Int(display).Int(maxBoards))
            .ok()) {
     return false;
   }
@@ -332,18 +359,42 @@ bool HubPostgres::ForUsers(uint64_t board, const std::vector<uint64_t>& users, s
   out->clear();
   int sort = 0;
   if (!Ready() || !BoardSort(board, &sort)) return false;
-  for (uint64_t user : users) {
-    if (std::any_of(out->begin(), out->end(), [&](const wire::Entry& e) { return e.user == user; })) continue;
-    h::Rows r = h::Run(conn_, "SELECT score, details, ugc, seq FROM entries WHERE board = $1 AND \"user\" = $2",
-                       h::Params().Int(h::Id(board)).Int(h::Id(user)));
-    if (!r.ok()) return false;
-    if (r.count() == 0) continue;
-    int32_t score = int32_t(r.Int(0, 0));
-    out->push_back(wire::Entry{user, RankOf(board, sort, score, r.Int(0, 3)), score,
-                               hub_storage::UnpackDetails(r.Bytes(0, 1)), uint64_t(r.Int(0, 2))});
+  if (users.empty()) return true;
+  // The users' own entries first (the ids as one bound array), then their ranks in one walk
+  // down the index.
+  std::string ids = "{";
+  for (size_t i = 0; i < users.size(); ++i) ids += (i ? "," : "") + std::to_string(h::Id(users[i]));
+  ids += "}";
+  h::Rows r = h::Run(conn_,
+                     "SELECT \"user\", score, seq, details, ugc FROM entries WHERE board = $1 AND \"user\" = ANY($2::bigint[])",
+                     h::Params().Int(h::Id(board)).Text(ids));
+  if (!r.ok()) return false;
+  std::vector<hub_storage::Row> rows;
+  for (int i = 0; i < r.count(); ++i) {
+    rows.push_back(hub_storage::Row{uint64_t(r.Int(i, 0)), int32_t(r.Int(i, 1)), r.Int(i, 2),
+                                    hub_storage::UnpackDetails(r.Bytes(i, 3)), uint64_t(r.Int(i, 4))});
   }
-  std::sort(out->begin(), out->end(), [](const wire::Entry& a, const wire::Entry& b) { return a.rank < b.rank; });
-  return true;
+  auto between = [&](const hub_storage::Row& a, const hub_storage::Row& b) -> int64_t {
+    h::Rows c = a.score == b.score
+                    ? h::Run(conn_, "SELECT COUNT(*) FROM entries WHERE board = $1 AND score = $2 AND seq > $3 AND seq < $4",
+                             h::Params().Int(h::Id(board)).Int(a.score).Int(a.seq).Int(b.seq))
+                    : h::Run(conn_,
+                             "SELECT (SELECT COUNT(*) FROM entries WHERE board = $1 AND score = $2 AND seq > $3) + "
+                             "(SELECT COUNT(*) FROM entries WHERE board = $1 AND score > $6 AND score < $7) + "
+                             "(SELECT COUNT(*) FROM entries WHERE board = $1 AND score = $4 AND seq < $5)",
+                             h::Params()
+                                 .Int(h::Id(board))
+                                 .Int(a.score)
+                                 .Int(a.seq)
+                                 .Int(b.score)
+                                 .Int(b.seq)
+                                 .Int(std::min(a.score, b.score))
+                                 .Int(std::max(a.score, b.score)));
+    return c.count() == 1 ? c.Int(0, 0) : -1;
+  };
+  return hub_storage::NumberRows(
+      sort, std::move(rows), [&](const hub_storage::Row& row) { return RankOf(board, sort, row.score, row.seq); }, between,
+      out);
 }
 
 int HubPostgres::AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) {
@@ -367,6 +418,43 @@ int HubPostgres::BindKey(uint64_t user, const std::vector<uint8_t>& key) {
   h::Rows r = h::Run(conn_, "SELECT key FROM identities WHERE \"user\" = $1", h::Params().Int(h::Id(user)));
   if (r.count() != 1) return -1;
   return r.Bytes(0, 0) == key ? 1 : 0;
+}
+
+int HubPostgres::KeyBound(uint64_t user, const std::vector<uint8_t>& key) {
+  namespace h = hub_pg;
+  if (!Ready()) return -1;
+  h::Rows r = h::Run(conn_, "SELECT key FROM identities WHERE \"user\" = $1", h::Params().Int(h::Id(user)));
+  if (!r.ok()) return -1;
+  if (r.count() == 0) return 2;
+  return r.Bytes(0, 0) == key ? 1 : 0;
+}
+
+int64_t HubPostgres::StoredBytes(uint64_t user, const std::string& except) {
+  namespace h = hub_pg;
+  if (!Ready()) return -1;
+  h::Rows r = h::Run(conn_,
+                     "SELECT COALESCE((SELECT SUM(octet_length(data) + $3) FROM files WHERE \"user\" = $1 AND name <> $2), 0) + "
+                     "COALESCE((SELECT SUM(octet_length(data) + $3) FROM ugc WHERE owner = $1), 0)",
+                     h::Params().Int(h::Id(user)).Text(except).Int(kRowCost));
+  return r.count() == 1 ? r.Int(0, 0) : -1;
+}
+
+int64_t HubPostgres::FileBytes(uint64_t user, const std::string& name) {
+  namespace h = hub_pg;
+  if (!Ready()) return -1;
+  h::Rows r = h::Run(conn_, "SELECT octet_length(data) FROM files WHERE \"user\" = $1 AND name = $2",
+                     h::Params().Int(h::Id(user)).Text(name));
+  return r.count() == 1 ? r.Int(0, 0) : -1;
+}
+
+int64_t HubPostgres::StatCount(uint64_t user) {
+  namespace h = hub_pg;
+  if (!Ready()) return -1;
+  h::Rows r = h::Run(conn_,
+                     "SELECT (SELECT COUNT(*) FROM stats WHERE \"user\" = $1) + "
+                     "(SELECT COUNT(*) FROM achievements WHERE \"user\" = $1)",
+                     h::Params().Int(h::Id(user)));
+  return r.count() == 1 ? r.Int(0, 0) : -1;
 }
 
 bool HubPostgres::WriteFile(uint64_t user, const std::string& name, const std::vector<uint8_t>& bytes) {

@@ -11,6 +11,8 @@
 //   hold it); nothing is cut short.
 // - A lost connection is reset before the next request; the request that met the loss fails.
 //   Connecting waits at most ten seconds (connect_timeout), unless the connection string says.
+// - The session runs with synchronous_commit on (set at every connect, checked): a commit has
+//   reached the server's disk when it returns, whatever the server's own default.
 #pragma once
 #include <string>
 
@@ -30,9 +32,12 @@ class HubPostgres : public HubStorage {
   // conninfo: a libpq connection string or URL ("postgresql://user@host:port/db").
   bool Open(const std::string& conninfo);
   void Close();
+  // The session's value of a server setting ("" when unknown), for tests.
+  std::string Setting(const std::string& name);
 
   // HubStorage
-  bool FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board) override;
+  bool FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board,
+                         int64_t maxBoards = INT64_MAX) override;
   bool BoardSort(uint64_t board, int* sort) override;
   bool Upload(uint64_t board, uint64_t user, int method, int32_t score, const std::vector<int32_t>& details,
               Uploaded* out) override;
@@ -41,6 +46,10 @@ class HubPostgres : public HubStorage {
   bool ForUsers(uint64_t board, const std::vector<uint64_t>& users, std::vector<wire::Entry>* out) override;
   int AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) override;
   int BindKey(uint64_t user, const std::vector<uint8_t>& key) override;
+  int KeyBound(uint64_t user, const std::vector<uint8_t>& key) override;
+  int64_t StoredBytes(uint64_t user, const std::string& except) override;
+  int64_t FileBytes(uint64_t user, const std::string& name) override;
+  int64_t StatCount(uint64_t user) override;
   bool WriteFile(uint64_t user, const std::string& name, const std::vector<uint8_t>& bytes) override;
   bool DeleteFile(uint64_t user, const std::string& name) override;
   uint64_t ShareFile(uint64_t user, const std::string& name) override;
@@ -51,6 +60,7 @@ class HubPostgres : public HubStorage {
 
  private:
   bool Ready();
+  bool Prepare();
   bool EntryOf(uint64_t board, uint64_t user, int32_t* score, int64_t* seq, bool* found);
   int RankOf(uint64_t board, int sort, int32_t score, int64_t seq);
 

@@ -45,7 +45,7 @@ enum class Type : uint8_t {
   kHello = 1, kCreateLobby, kJoinLobby, kLeaveLobby, kRequestLobbyList, kSetLobbyData,
   kSetMemberData, kSetLobbyJoinable, kSendChat, kInviteUser, kSendP2P, kFindBoard, kUploadScore,
   kDownloadEntries, kDownloadForUsers, kAttachUgc, kCountPlayers, kFileWrite, kFileShare,
-  kFileDelete, kUgcDownload, kStoreStats, kProve,
+  kFileDelete, kUgcDownload, kStoreStats, kProve, kPing,
   // hub -> client
   kWelcome = 64, kLobbyCreated, kLobbyEntered, kLobbyList, kLobbyDataChanged, kLobbyMemberChanged,
   kLobbyChat, kInvited, kP2P, kP2PFail, kBoardFound, kScoreUploaded, kEntries, kUgcAttached,
@@ -111,6 +111,9 @@ struct Hello { uint32_t version = kProtocolVersion; uint64_t user = 0; std::stri
   std::vector<uint8_t> key;
   GUMO_WIRE_MESSAGE(Hello, version, user, persona, country, key) };
 struct Prove { std::vector<uint8_t> signature; GUMO_WIRE_MESSAGE(Prove, signature) };
+// Keeps a quiet signed-in session alive (the hub drops sessions silent for longer than its idle
+// limit); no answer.
+struct Ping { GUMO_WIRE_MESSAGE(Ping) };
 struct CreateLobby { uint64_t call = 0; uint8_t type = 0; uint32_t limit = 0;
   GUMO_WIRE_MESSAGE(CreateLobby, call, type, limit) };
 struct JoinLobby { uint64_t call = 0, lobby = 0; GUMO_WIRE_MESSAGE(JoinLobby, call, lobby) };

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -26,7 +28,8 @@
 
 namespace gumo::store::test {
 
-HubProcess::HubProcess(const std::string& dataDir, const std::vector<std::string>& extra) {
+HubProcess::HubProcess(const std::string& dataDir, const std::vector<std::string>& extra,
+                       const std::vector<std::string>& wrapper) {
   int fds[2];
   if (pipe(fds) != 0) return;
   pid_ = fork();
@@ -34,35 +37,135 @@ HubProcess::HubProcess(const std::string& dataDir, const std::vector<std::string
     dup2(fds[1], 1);
     close(fds[0]);
     close(fds[1]);
-    std::vector<std::string> args = {GUMO_STOREHUB_EXE, "--listen", "127.0.0.1:0", "--data", dataDir};
+    std::vector<std::string> args = wrapper;
+    for (const char* a : {GUMO_STOREHUB_EXE, "--listen", "127.0.0.1:0", "--data"}) args.push_back(a);
+    args.push_back(dataDir);
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(fds[1]);
+  hubPid_ = pid_;
   FILE* out = fdopen(fds[0], "r");
   char line[128] = {};
   unsigned port = 0;
   if (out && std::fgets(line, sizeof(line), out) && std::sscanf(line, "listening 127.0.0.1:%u", &port) == 1) port_ = int(port);
   if (out) std::fclose(out);
+  if (!wrapper.empty() && pid_ > 0) {
+    // The service is the wrapper's child.
+    std::string path = "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+      int child = -1;
+      if (std::fscanf(f, "%d", &child) == 1) hubPid_ = child;
+      std::fclose(f);
+    }
+  }
 }
 
 HubProcess::~HubProcess() { Stop(); }
 
+long ResidentKiB(int pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/status";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof(line), f)) {
+    if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
+  }
+  std::fclose(f);
+  return kib;
+}
+
+double CpuSeconds(int pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return 0;
+  char buf[1024] = {};
+  size_t n = std::fread(buf, 1, sizeof(buf) - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  const char* p = std::strrchr(buf, ')');
+  long utime = 0, stime = 0;
+  // After the name: state and 10 more fields, then utime and stime (clock ticks).
+  if (p) std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime);
+  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+Raw::Raw(int port, const std::string& source) {
+  fd_ = socket(AF_INET, SOCK_STREAM, 0);
+  if (!source.empty()) {
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0) {
+      close(fd_);
+      fd_ = -1;
+      return;
+    }
+  }
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+Raw::~Raw() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool Raw::Send(const std::vector<uint8_t>& b) {
+  return fd_ >= 0 && send(fd_, b.data(), b.size(), MSG_NOSIGNAL) == ssize_t(b.size());
+}
+
+bool Raw::ClosedWithin(int ms) {
+  using Clock = std::chrono::steady_clock;
+  auto end = Clock::now() + std::chrono::milliseconds(ms);
+  uint8_t buf[4096];
+  while (Clock::now() < end) {
+    pollfd p{fd_, POLLIN, 0};
+    int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+    if (poll(&p, 1, std::max(left, 1)) <= 0) continue;
+    ssize_t n = recv(fd_, buf, sizeof(buf), 0);
+    if (n <= 0) return true;
+    got_.insert(got_.end(), buf, buf + n);
+  }
+  return false;
+}
+
+bool Raw::SignIn(const Identity& id, UserId user) {
+  wire::Hello hello;
+  hello.user = user;
+  hello.key.assign(id.publicKey.begin(), id.publicKey.end());
+  wire::Challenge c;
+  if (!Send(wire::Encode(hello)) || !Receive(&c, 3000)) return false;
+  wire::Welcome w;
+  return Send(wire::Encode(wire::Prove{Sign(id, SignInMessage(c.nonce, user))})) && Receive(&w, 3000) &&
+         w.result == kResultOk;
+}
+
+std::vector<uint8_t> FrameHeader(uint32_t length) {
+  return {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+}
+
 int HubProcess::Stop() {
   if (pid_ <= 0) return -1;
-  kill(pid_, SIGTERM);
+  kill(hubPid_ > 0 ? hubPid_ : pid_, SIGTERM);
   int status = 0;
   waitpid(pid_, &status, 0);
-  pid_ = -1;
+  pid_ = hubPid_ = -1;
   port_ = 0;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-PgCluster::PgCluster() {
+PgCluster::PgCluster(bool durable) {
   std::error_code ec;
   std::vector<std::string> found;
   for (const auto& e : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
@@ -120,7 +223,9 @@ PgCluster::PgCluster() {
       continue;
     }
     why_ = Run({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-l", dir_ + "/server.log", "-w", "-t", "60", "-o",
-                "-p " + std::to_string(port) + " -k " + dir_ + " -c listen_addresses=127.0.0.1 -c fsync=off", "start"});
+                "-p " + std::to_string(port) + " -k " + dir_ + " -c listen_addresses=127.0.0.1" +
+                    std::string(durable ? " -c fsync=on -c synchronous_commit=off" : " -c fsync=off"),
+                "start"});
     if (why_.empty()) port_ = port;
   }
 }
@@ -168,6 +273,20 @@ std::string PgCluster::NewDatabase() {
   std::string base = "postgresql://gumo@127.0.0.1:" + std::to_string(port_) + "/";
   std::string why = Run({bin_ + "/createdb", "-h", "127.0.0.1", "-p", std::to_string(port_), "-U", "gumo", name});
   return why.empty() ? base + name : "";
+}
+
+int PgCluster::ServerPid() const {
+  FILE* f = std::fopen((dir_ + "/data/postmaster.pid").c_str(), "r");
+  if (!f) return -1;
+  int pid = -1;
+  if (std::fscanf(f, "%d", &pid) != 1) pid = -1;
+  std::fclose(f);
+  return pid;
+}
+
+std::string PgCluster::Sql(const std::string& database, const std::string& sql) {
+  return Run({bin_ + "/psql", "-h", "127.0.0.1", "-p", std::to_string(port_), "-U", "gumo", "-d", database, "-v",
+              "ON_ERROR_STOP=1", "-c", sql});
 }
 
 TempDir::TempDir() {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "src/platform/store/client.h"
+#include "src/platform/store/identity.h"
 #include "src/platform/store/inprocess_hub.h"
+#include "src/platform/store/wire.h"
 
 namespace gumo::store::test {
 
@@ -16,20 +18,27 @@ namespace gumo::store::test {
 class HubProcess {
  public:
   // Starts the service with its data in dataDir (extra arguments appended); waits for its
-  // "listening" line.
-  explicit HubProcess(const std::string& dataDir, const std::vector<std::string>& extra = {});
+  // "listening" line. With a wrapper (a command such as strace and its options) the service
+  // runs under it: pid() is then the service's own process, a child of the wrapper.
+  explicit HubProcess(const std::string& dataDir, const std::vector<std::string>& extra = {},
+                      const std::vector<std::string>& wrapper = {});
   ~HubProcess();
   bool ok() const { return port_ != 0; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
   int port() const { return port_; }
-  int pid() const { return pid_; }
+  int pid() const { return hubPid_; }
   // Sends SIGTERM and waits; the exit status (0: a clean stop), -1 if it did not end normally.
   int Stop();
 
  private:
-  int pid_ = -1;
+  int pid_ = -1, hubPid_ = -1;
   int port_ = 0;
 };
+
+// The resident memory of a process in KiB (VmRSS), -1 when it cannot be read.
+long ResidentKiB(int pid);
+// The processor time a process has used (user and system), in seconds.
+double CpuSeconds(int pid);
 
 // A throw-away PostgreSQL server of the test's own: initdb into a temporary folder, a free port
 // on 127.0.0.1, trust for local connections, started with pg_ctl (as the "postgres" user, or
@@ -38,7 +47,8 @@ class HubProcess {
 // false, and whenever ok() is false why() says why.
 class PgCluster {
  public:
-  PgCluster();
+  // durable: the server syncs its log (fsync on); otherwise it runs with fsync off, for speed.
+  explicit PgCluster(bool durable = false);
   ~PgCluster();
   bool ok() const { return port_ != 0; }
   // PostgreSQL's programs were found (when they were, a cluster that did not start is a failure).
@@ -46,6 +56,10 @@ class PgCluster {
   const std::string& why() const { return why_; }
   // A new empty database of the cluster, as a URL for libpq and gumo-storehub --db.
   std::string NewDatabase();
+  // The server's main process (from postmaster.pid), -1 when unknown.
+  int ServerPid() const;
+  // Runs one SQL statement in a database of the cluster with psql; "" or what went wrong.
+  std::string Sql(const std::string& database, const std::string& sql);
 
  private:
   std::string Run(const std::vector<std::string>& args);  // "" or what went wrong
@@ -54,6 +68,50 @@ class PgCluster {
   unsigned uid_ = 0, gid_ = 0;
   bool dropPrivileges_ = false;
 };
+
+// A bare TCP connection to the hub, for sending what no client would.
+class Raw {
+ public:
+  // source: the loopback address to connect from ("" for the system's choice, 127.0.0.1).
+  explicit Raw(int port, const std::string& source = "");
+  ~Raw();
+  Raw(const Raw&) = delete;
+  Raw& operator=(const Raw&) = delete;
+  bool ok() const { return fd_ >= 0; }
+  bool Send(const std::vector<uint8_t>& b);
+  // Reads whatever comes within ms; true once the hub has closed the connection.
+  bool ClosedWithin(int ms);
+  // The next whole frame body of type M within ms (frames of other types before it are skipped).
+  template <class M> bool Receive(M* m, int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      wire::FrameReader r;
+      r.Feed(got_.data(), got_.size());
+      std::vector<uint8_t> body;
+      size_t used = 0;
+      while (r.Next(&body) == wire::FrameReader::kFrame) {
+        used += 4 + body.size();
+        if (wire::Decode(body.data(), body.size(), m)) {
+          got_.erase(got_.begin(), got_.begin() + long(used));
+          return true;
+        }
+      }
+      if (ClosedWithin(20)) return false;
+    }
+    return false;
+  }
+  // Hello and proof; true once welcomed.
+  bool SignIn(const Identity& id, UserId user);
+  int fd() const { return fd_; }
+  size_t Received() const { return got_.size(); }
+
+ private:
+  int fd_ = -1;
+  std::vector<uint8_t> got_;
+};
+
+// A frame header announcing length bytes.
+std::vector<uint8_t> FrameHeader(uint32_t length);
 
 // A fresh temporary folder, removed with the object.
 class TempDir {

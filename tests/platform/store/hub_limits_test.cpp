@@ -24,79 +24,6 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-// A bare TCP connection to the hub, for sending what no client would.
-class Raw {
- public:
-  explicit Raw(int port) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-      close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~Raw() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool ok() const { return fd_ >= 0; }
-  bool Send(const std::vector<uint8_t>& b) { return send(fd_, b.data(), b.size(), MSG_NOSIGNAL) == ssize_t(b.size()); }
-  // Reads whatever comes within ms; true once the hub has closed the connection.
-  bool ClosedWithin(int ms) {
-    auto end = Clock::now() + milliseconds(ms);
-    uint8_t buf[4096];
-    while (Clock::now() < end) {
-      pollfd p{fd_, POLLIN, 0};
-      int left = int(std::chrono::duration_cast<milliseconds>(end - Clock::now()).count());
-      if (poll(&p, 1, std::max(left, 1)) <= 0) continue;
-      ssize_t n = recv(fd_, buf, sizeof(buf), 0);
-      if (n <= 0) return true;
-      got_.insert(got_.end(), buf, buf + n);
-    }
-    return false;
-  }
-  // The next whole frame body of type M within ms.
-  template <class M> bool Receive(M* m, int ms) {
-    auto end = Clock::now() + milliseconds(ms);
-    while (Clock::now() < end) {
-      wire::FrameReader r;
-      r.Feed(got_.data(), got_.size());
-      std::vector<uint8_t> body;
-      size_t used = 0;
-      while (r.Next(&body) == wire::FrameReader::kFrame) {
-        used += 4 + body.size();
-        if (wire::Decode(body.data(), body.size(), m)) {
-          got_.erase(got_.begin(), got_.begin() + used);
-          return true;
-        }
-      }
-      if (ClosedWithin(20)) return false;
-    }
-    return false;
-  }
-  // Hello and proof; true once welcomed.
-  bool SignIn(const Identity& id, UserId user) {
-    wire::Hello hello;
-    hello.user = user;
-    hello.key.assign(id.publicKey.begin(), id.publicKey.end());
-    wire::Challenge c;
-    if (!Send(wire::Encode(hello)) || !Receive(&c, 3000)) return false;
-    wire::Welcome w;
-    return Send(wire::Encode(wire::Prove{Sign(id, SignInMessage(c.nonce, user))})) && Receive(&w, 3000) &&
-           w.result == kResultOk;
-  }
-
- private:
-  int fd_ = -1;
-  std::vector<uint8_t> got_;
-};
-
-std::vector<uint8_t> Header(uint32_t length) {
-  return {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
-}
-
 class HubLimitsTest : public ::testing::Test {
  protected:
   void Start(const std::string& limits, const std::vector<std::string>& more = {}) {
@@ -113,7 +40,7 @@ TEST_F(HubLimitsTest, AnUnsignedConnectionCannotAnnounceALargeFrame) {
   Start("signin=5000,frame=5000,unsigned=4096");
   Raw r(hub_->port());
   ASSERT_TRUE(r.ok());
-  ASSERT_TRUE(r.Send(Header(wire::kMaxFrameBody)));  // and then nothing
+  ASSERT_TRUE(r.Send(FrameHeader(wire::kMaxFrameBody)));  // and then nothing
   EXPECT_TRUE(r.ClosedWithin(2000)) << "dropped at once, long before its time limits";
 }
 
@@ -123,7 +50,7 @@ TEST_F(HubLimitsTest, StalledAndDribblingConnectionsAreDroppedInTime) {
   ASSERT_TRUE(idle.ok() && dribble.ok() && stalled.ok());
   Identity stalledKey = NewIdentity();
   ASSERT_TRUE(stalled.SignIn(stalledKey, UserIdForKey(stalledKey.publicKey)));
-  std::vector<uint8_t> half = Header(1000);
+  std::vector<uint8_t> half = FrameHeader(1000);
   half.resize(4 + 10);
   ASSERT_TRUE(stalled.Send(half));  // a frame begun and never finished
   // A hello sent a byte at a time, slower than the sign-in limit allows.

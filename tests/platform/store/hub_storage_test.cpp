@@ -3,6 +3,7 @@
 // installed). Then two gumo-storehub processes on one PostgreSQL database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "src/platform/store/hub_db.h"
@@ -154,6 +155,31 @@ TEST_P(HubStorageTest, StatsAchievementsAndKeys) {
   EXPECT_EQ(s.BindKey(7, key), 1);
   EXPECT_EQ(s.BindKey(7, other), 0);
   EXPECT_EQ(s.BindKey(8, other), 1);
+}
+
+// Ranks of a download for users, with ties and on both sorts, agree with the board listed
+// from the top; users without an entry are left out and a user asked twice comes once.
+TEST_P(HubStorageTest, RanksForUsersAgreeWithTheListing) {
+  HubStorage& s = *storage_;
+  for (int sort : {kSortDescending, kSortAscending}) {
+    uint64_t board = 0;
+    ASSERT_TRUE(s.FindOrCreateBoard(sort == kSortAscending ? "up" : "down", sort, kDisplayNumeric, &board));
+    HubStorage::Uploaded up;
+    for (uint64_t u = 1; u <= 40; ++u) {
+      ASSERT_TRUE(s.Upload(board, 100 + u, kUploadForceUpdate, int32_t((u * 13) % 6), {}, &up));  // many ties
+    }
+    std::vector<wire::Entry> all, some;
+    ASSERT_TRUE(s.Range(board, 1, 40, &all));
+    ASSERT_EQ(all.size(), 40u);
+    std::vector<uint64_t> ask = {140, 101, 999, 117, 117, 102, 133, 125, 108, 139, 120, 121};
+    ASSERT_TRUE(s.ForUsers(board, ask, &some));
+    std::vector<std::pair<uint64_t, int>> want, got;
+    for (const wire::Entry& e : all) {
+      if (std::find(ask.begin(), ask.end(), e.user) != ask.end()) want.push_back({e.user, e.rank});
+    }
+    for (const wire::Entry& e : some) got.push_back({e.user, e.rank});
+    EXPECT_EQ(got, want) << "sort " << sort;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HubStorageTest, ::testing::Values("sqlite", "postgresql"),

@@ -34,12 +34,37 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: gumo-storehub [--listen HOST:PORT] [--data DIR] [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]\n"
-               "                     [--limits signin=MS,frame=MS,unsigned=BYTES,rate=FRAMES,bytes=BYTES,queue=BYTES]\n"
-               "                     [--fd-limit N] [--tls-cert FILE --tls-key FILE] [--db postgresql://...]\n");
-  return 2;
+// The options and every limit's default; to stdout (exit 0) for --help, else to stderr (exit 2).
+int Usage(bool help) {
+  std::FILE* out = help ? stdout : stderr;
+  std::fprintf(out,
+               "usage: gumo-storehub [--listen HOST:PORT] [--data DIR] [--db postgresql://...]\n"
+               "                     [--tls-cert FILE --tls-key FILE] [--limits NAME=N,...] [--fd-limit N]\n"
+               "                     [--quotas NAME=N,...] [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]\n"
+               "--limits (per connection, and per address):\n"
+               "  signin=MS     time to sign in after connecting (default 10000)\n"
+               "  frame=MS      time to finish a frame once begun (default 30000)\n"
+               "  unsigned=B    largest frame before signing in (default 16384)\n"
+               "  rate=N        frames a second (default 20000)\n"
+               "  bytes=B       bytes a second (default 33554432)\n"
+               "  queue=B       unsent answers held for a connection (default 4194304; at least 1114116)\n"
+               "  sendwait=MS   time an unsent answer may wait for the client to read (default 15000)\n"
+               "  idle=MS       silence after which a signed-in connection is dropped (default 60000)\n"
+               "  takeover=MS   silence after which a new sign-in with the same key takes over (default 25000)\n"
+               "  keepalive=S   TCP keepalive idle time, 0 for none (default 30)\n"
+               "  partial=B     bytes of unfinished frames over all connections (default 67108864)\n"
+               "  peraddr=N     connections of one address (default 32)\n"
+               "--quotas (per identity and per address; past one a request fails):\n"
+               "  lobbies=N     lobbies on the hub (default 10000)\n"
+               "  addrlobbies=N lobbies made from one address, alive at once (default 64)\n"
+               "  lobbydata=B   bytes of one lobby's data, and of one member's (default 65536)\n"
+               "  requests=N    storage requests a second of one identity, 10 s saved up at most (default 50)\n"
+               "  addrrequests=N the same, of one address (default 200)\n"
+               "  stored=B      bytes of files and shared content of one identity, 1 KiB more a row (default 67108864)\n"
+               "  stats=N       statistics and achievements of one identity (default 2048)\n"
+               "  boards=N      leaderboards on the hub (default 1024)\n"
+               "  newids=N      new identities one address may make an hour (default 20)\n");
+  return help ? 0 : 2;
 }
 
 // "name=12,other=3" into set(name, value): false on a malformed item, a value above max or
@@ -87,7 +112,7 @@ bool ParseFaults(const std::string& text, gumo::store::HubFaults* f) {
 // "signin=200,frame=200": every value at least 1.
 bool ParseLimits(const std::string& text, gumo::store::HubLimits* l) {
   return ParseList(text, 1ll << 40, [l](const std::string& name, long long v) {
-    if (v < 1) return false;
+    if (v < 1 && name != "keepalive") return false;
     if (name == "signin") {
       l->signIn = std::chrono::milliseconds(v);
     } else if (name == "frame") {
@@ -98,8 +123,49 @@ bool ParseLimits(const std::string& text, gumo::store::HubLimits* l) {
       l->messagesPerSecond = uint32_t(v);
     } else if (name == "bytes") {
       l->bytesPerSecond = size_t(v);
-    } else if (name == "queue") {
-      l->queuedBytes = size_t(v);
+    } else if (name == "queue" && v >= (1 << 20) + 65536 + 4) {
+      l->queuedBytes = size_t(v);  // at least one frame of the largest size
+    } else if (name == "sendwait") {
+      l->sendWait = std::chrono::milliseconds(v);
+    } else if (name == "idle") {
+      l->idle = std::chrono::milliseconds(v);
+    } else if (name == "takeover") {
+      l->takeover = std::chrono::milliseconds(v);
+    } else if (name == "keepalive" && v <= 86400) {
+      l->keepalive = int(v);
+    } else if (name == "partial") {
+      l->partialBytes = size_t(v);
+    } else if (name == "peraddr") {
+      l->perAddress = size_t(v);
+    } else {
+      return false;
+    }
+    return true;
+  });
+}
+
+// "lobbies=10,stored=1000000": every value at least 1.
+bool ParseQuotas(const std::string& text, gumo::store::HubQuotas* q) {
+  return ParseList(text, 1ll << 40, [q](const std::string& name, long long v) {
+    if (v < 1) return false;
+    if (name == "lobbies") {
+      q->lobbies = size_t(v);
+    } else if (name == "addrlobbies") {
+      q->addressLobbies = size_t(v);
+    } else if (name == "lobbydata") {
+      q->lobbyDataBytes = size_t(v);
+    } else if (name == "requests") {
+      q->requests = double(v);
+    } else if (name == "addrrequests") {
+      q->addressRequests = double(v);
+    } else if (name == "stored") {
+      q->storedBytes = v;
+    } else if (name == "stats") {
+      q->stats = v;
+    } else if (name == "boards") {
+      q->boards = v;
+    } else if (name == "newids") {
+      q->newIdentities = double(v);
     } else {
       return false;
     }
@@ -125,6 +191,7 @@ int main(int argc, char** argv) {
   std::string listen = "127.0.0.1:27960", data = ".", tlsCert, tlsKey, dbUrl;
   store::HubFaults faults;
   store::HubLimits limits;
+  store::HubQuotas quotas;
   bool withFaults = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -140,13 +207,15 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--limits" && i + 1 < argc && ParseLimits(argv[i + 1], &limits)) {
       ++i;
+    } else if (a == "--quotas" && i + 1 < argc && ParseQuotas(argv[i + 1], &quotas)) {
+      ++i;
     } else if (a == "--fd-limit" && i + 1 < argc && std::atoi(argv[i + 1]) >= 16) {
       struct rlimit r {};
       getrlimit(RLIMIT_NOFILE, &r);
       r.rlim_cur = std::min<rlim_t>(r.rlim_max, rlim_t(std::atoi(argv[++i])));
       setrlimit(RLIMIT_NOFILE, &r);
     } else {
-      return Usage();
+      return Usage(a == "--help" || a == "-h");
     }
   }
   if (tlsCert.empty() != tlsKey.empty()) {
@@ -186,7 +255,7 @@ int main(int argc, char** argv) {
     log::Info("storehub: storage in a PostgreSQL database");
     db = &postgres;
   }
-  store::Hub hub(db, faults);
+  store::Hub hub(db, faults, quotas);
   asio::io_context io;
   asio::error_code ec;
   asio::ip::address address = asio::ip::make_address(host, ec);

@@ -1,5 +1,9 @@
 #include "src/platform/store/service/server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <deque>
 
@@ -33,18 +37,27 @@ class Bucket {
 
 class HubServer::Connection : public HubSink, public std::enable_shared_from_this<HubServer::Connection> {
  public:
-  Connection(HubServer& server, tcp::socket socket)
+  Connection(HubServer& server, tcp::socket socket, std::string address)
       : server_(server),
         socket_(std::move(socket)),
         tls_(server.tls_ ? std::make_unique<asio::ssl::stream<tcp::socket&>>(socket_, *server.tls_) : nullptr),
+        address_(std::move(address)),
         connected_(Clock::now()),
+        heard_(connected_),
         messages_(server.limits_.messagesPerSecond),
         bytes_(double(server.limits_.bytesPerSecond)) {}
 
   void Start() {
     asio::error_code ignored;
     socket_.set_option(tcp::no_delay(true), ignored);
-    session_ = server_.hub_.Connect(this);
+    if (int k = server_.limits_.keepalive; k > 0) {
+      socket_.set_option(asio::socket_base::keep_alive(true), ignored);
+      int fd = socket_.native_handle(), interval = std::max(1, k / 3), count = 3;
+      setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &k, sizeof(k));
+      setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof(interval));
+      setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof(count));
+    }
+    session_ = server_.hub_.Connect(this, address_);
     if (!tls_) return Read();
     tls_->async_handshake(asio::ssl::stream_base::server, [self = shared_from_this()](const asio::error_code& e) {
       if (self->closed_) return;
@@ -59,11 +72,24 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
   void Check(Clock::time_point now) {
     if (closed_ || closing_) return;
     const HubLimits& lim = server_.limits_;
-    if (!server_.hub_.IsWelcomed(session_) && now - connected_ > lim.signIn) {
+    bool welcomed = server_.hub_.IsWelcomed(session_);
+    if (!welcomed && now - connected_ > lim.signIn) {
       Drop("did not sign in in time");
     } else if (frameStarted_ && now - frameStart_ > lim.frame) {
       Drop("did not finish a frame in time");
+    } else if (welcomed && now - heard_ > lim.idle) {
+      Drop("was silent past the idle limit");
+    } else if (!out_.empty() && now - sendStart_ > lim.sendWait) {
+      Drop("did not read its answers in time");
     }
+  }
+
+  bool Unresponsive() const override { return Clock::now() - heard_ > server_.limits_.takeover; }
+
+  void Kick() override {
+    if (closed_ || closing_) return;
+    closing_ = true;
+    asio::post(server_.io_, [self = shared_from_this()] { self->Close(); });
   }
 
   // From the hub, possibly in the middle of its work for another session: a drop is deferred.
@@ -76,6 +102,7 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
       return;
     }
     queued_ += frame.size();
+    if (out_.empty()) sendStart_ = Clock::now();
     out_.push_back(std::move(frame));
     if (!writing_ && (!tls_ || secured_)) Write();
   }
@@ -83,6 +110,11 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
   void Close() {
     if (closed_) return;
     closed_ = true;
+    server_.partial_ -= held_;
+    held_ = 0;
+    if (auto it = server_.perAddress_.find(address_); it != server_.perAddress_.end() && --it->second == 0) {
+      server_.perAddress_.erase(it);
+    }
     server_.hub_.Disconnect(session_);
     asio::error_code ignored;
     socket_.close(ignored);
@@ -112,20 +144,24 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
   void OnBytes(size_t n) {
     const HubLimits& lim = server_.limits_;
     Clock::time_point now = Clock::now();
+    heard_ = now;
     if (!bytes_.Take(double(n), now)) return Drop("sent too many bytes");
     reader_.Feed(buf_, n);
     std::vector<uint8_t> body;
     wire::FrameReader::Result r;
-    while (!closed_ && (r = reader_.Next(&body)) == wire::FrameReader::kFrame) {
+    while (!closed_ && !closing_ && (r = reader_.Next(&body)) == wire::FrameReader::kFrame) {
       if (!messages_.Take(1, now)) return Drop("sent too many messages");
       if (!server_.hub_.Receive(session_, body.data(), body.size())) return Drop("sent a malformed or out-of-order frame");
     }
-    if (closed_) return;
+    if (closed_ || closing_) return;  // a dropped client's remaining requests cost nothing
     if (r == wire::FrameReader::kError) return Drop("sent a bad frame length");
     size_t held = reader_.Buffered();
     if (!server_.hub_.IsWelcomed(session_) && (held > lim.unsignedBytes || reader_.PendingLength() > lim.unsignedBytes)) {
       return Drop("is not signed in and sent a large frame");
     }
+    server_.partial_ = server_.partial_ - held_ + held;
+    held_ = held;
+    if (server_.partial_ > lim.partialBytes) return Drop("holds part of a frame past the hub's budget for them");
     if (held == 0) {
       frameStarted_ = false;
     } else if (!frameStarted_) {
@@ -142,6 +178,7 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
       if (e) return self->Close();
       self->queued_ -= self->out_.front().size();
       self->out_.pop_front();
+      self->sendStart_ = Clock::now();
       if (!self->out_.empty()) self->Write();
     };
     if (tls_) {
@@ -155,8 +192,10 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
   tcp::socket socket_;
   std::unique_ptr<asio::ssl::stream<tcp::socket&>> tls_;  // over socket_, when the server has TLS
   bool secured_ = false;                                  // the TLS handshake is done
+  std::string address_;
   Hub::SessionId session_ = 0;
-  Clock::time_point connected_, frameStart_;
+  Clock::time_point connected_, heard_, frameStart_, sendStart_;
+  size_t held_ = 0;  // bytes of an unfinished frame, counted in the server's partial_
   bool frameStarted_ = false;
   hub_server::Bucket messages_, bytes_;
   uint8_t buf_[16384];
@@ -179,7 +218,7 @@ HubServer::HubServer(asio::io_context& io, Hub& hub, const tcp::endpoint& endpoi
 }
 
 void HubServer::Sweep() {
-  auto period = std::min(limits_.signIn, limits_.frame) / 4;
+  auto period = std::min({limits_.signIn, limits_.frame, limits_.idle, limits_.sendWait}) / 4;
   period = std::clamp(period, std::chrono::milliseconds(5), std::chrono::milliseconds(1000));
   sweep_.expires_after(period);
   sweep_.async_wait([this](const asio::error_code& e) {
@@ -219,7 +258,20 @@ void HubServer::Accept() {
     if (!e) {
       if (backoff_.count() > 0) log::Info("storehub: accepting connections again");
       backoff_ = std::chrono::milliseconds(0);
-      auto c = std::make_shared<Connection>(*this, std::move(socket));
+      asio::error_code ec;
+      std::string address = socket.remote_endpoint(ec).address().to_string();
+      size_t& open = perAddress_[address];
+      if (ec || open >= limits_.perAddress) {
+        // One address may not take the hub's descriptors from everyone else.
+        if (refusedForAddress_++ % 1000 == 0) {
+          log::Warn("storehub: %s already has %zu connections; refusing more", address.c_str(), open);
+        }
+        if (open == 0) perAddress_.erase(address);
+        socket.close(ec);
+        return Accept();
+      }
+      ++open;
+      auto c = std::make_shared<Connection>(*this, std::move(socket), address);
       connections_.insert(c);
       c->Start();
       return Accept();

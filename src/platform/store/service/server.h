@@ -1,9 +1,17 @@
 // The TCP side of `gumo-storehub`: accepts connections on one address and joins each to the hub
 // as a session. Everything (hub, database, sockets) runs on the io_context's one thread.
 //
-// Rules: a connection whose reader refuses a frame, whose frame the hub refuses, or whose
-// unsent answers pile up beyond HubLimits::queuedBytes (a client that stopped reading) is
-// dropped; the hub then sees that client disconnect. No connection can end the process.
+// Rules: a connection whose reader refuses a frame, whose frame the hub refuses, whose unsent
+// answers pile up beyond HubLimits::queuedBytes, or whose oldest unsent answer has waited
+// longer than sendWait (a client that stopped or slowed its reading: it is dropped, not
+// buffered for) is dropped; the hub then sees that client disconnect. No connection can end
+// the process.
+// - A signed-in connection silent for idle is dropped (clients ping when quiet); one silent for
+//   takeover counts as unresponsive, so a new sign-in with its key takes its place. TCP
+//   keepalive (keepalive seconds) finds peers that vanished without closing.
+// - The bytes of frames not yet whole, over all connections, stay within partialBytes: the
+//   connection whose bytes go past it is dropped. One address holds at most perAddress
+//   connections; a connection past that is closed at once.
 // - Limits (HubLimits) bound what one connection costs: it must be signed in within signIn of
 //   connecting; a frame must arrive whole within frame of its first byte; until signed in it
 //   may neither buffer nor announce a frame above unsignedBytes; it may send no more than
@@ -18,6 +26,7 @@
 #include <asio/ssl.hpp>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -32,7 +41,13 @@ struct HubLimits {
   size_t unsignedBytes = 16384;
   uint32_t messagesPerSecond = 20000;
   size_t bytesPerSecond = 32u << 20;
-  size_t queuedBytes = 64u << 20;
+  size_t queuedBytes = 4u << 20;  // above the largest frame (a 1 MiB file and its headers)
+  std::chrono::milliseconds sendWait{15000};
+  std::chrono::milliseconds idle{60000};
+  std::chrono::milliseconds takeover{25000};
+  int keepalive = 30;  // seconds
+  size_t partialBytes = 64u << 20;
+  size_t perAddress = 32;
 };
 
 class HubServer {
@@ -46,6 +61,7 @@ class HubServer {
   void Stop();
   size_t ConnectionCount() const { return connections_.size(); }
   uint64_t AcceptFailures() const { return acceptFailures_; }
+  uint64_t RefusedForAddress() const { return refusedForAddress_; }
 
   // A server context for TLS from PEM files (the certificate chain, the private key), TLS 1.2 at
   // least; null with *error set when they cannot be used.
@@ -65,7 +81,9 @@ class HubServer {
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer acceptWait_, sweep_;
   std::chrono::milliseconds backoff_{0};
-  uint64_t acceptFailures_ = 0;
+  uint64_t acceptFailures_ = 0, refusedForAddress_ = 0;
+  size_t partial_ = 0;                            // bytes of unfinished frames, all connections
+  std::map<std::string, size_t> perAddress_;      // open connections by remote address
   uint16_t port_ = 0;
   bool stopped_ = false;
   std::set<std::shared_ptr<Connection>> connections_;
