@@ -435,6 +435,7 @@ bool Client::ApplyFrame(const std::vector<uint8_t>& body, bool stale) {
       }
       v.owner = m.owner;
       Fire(LobbyChatUpdate{m.lobby, m.changed, m.making, m.bits});
+      if (m.changed == config_.user && (m.bits & kMemberKicked)) lobbies_.erase(m.lobby);
       return true;
     }
     case wire::Type::kLobbyChat: {
@@ -543,7 +544,7 @@ bool Client::ApplyFrame(const std::vector<uint8_t>& body, bool stale) {
       if (!wire::Decode(p, n, &m)) return false;
       if (!TakeCall(m.call, RemoteStorageDownloadUGCResult::kId)) return true;
       bool ok = m.result == kResultOk && m.bytes.size() <= wire::kMaxFile;
-      RemoteStorageDownloadUGCResult r{ok ? int32_t(kResultOk) : int32_t(m.result == kResultOk ? kResultFail : m.result),
+      RemoteStorageDownloadUGCResult r{ok ? int32_t(kResultOk) : (m.result == kResultOk ? int32_t(kResultFail) : int32_t(m.result)),
                                        m.ugc, kAppId, ok ? int32_t(m.bytes.size()) : 0, {}, m.owner};
       CopyText(r.name, m.name);
       if (ok) {
@@ -617,6 +618,20 @@ CallHandle Client::JoinLobby(LobbyId lobby) {
   CallHandle h = NewCall(LobbyEnter::kId, lobby);
   Send(wire::JoinLobby{h, lobby});
   return h;
+}
+
+CallHandle Client::JoinLobbyByNumber(uint32_t number, const std::string& key, const std::string& value) {
+  if (!Online() || number == 0 || key.empty() || key.size() > wire::kMaxKey || value.size() > wire::kMaxValue) return 0;
+  CallHandle h = NewCall(LobbyEnter::kId, 0);
+  Send(wire::JoinLobbyByNumber{h, number, {wire::StringFilter{key, value, kCompareEqual}}});
+  return h;
+}
+
+bool Client::KickLobbyMember(LobbyId lobby, UserId member) {
+  auto it = lobbies_.find(lobby);
+  if (!Online() || it == lobbies_.end() || member == config_.user) return false;
+  Send(wire::KickMember{lobby, member});
+  return true;
 }
 
 void Client::LeaveLobby(LobbyId lobby) {

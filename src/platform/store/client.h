@@ -29,6 +29,8 @@
 //   the state the getters read (members, owner, data, chat, packets) changes only in
 //   RunCallbacks, just before the callback that reports the change; the client's own lobby and
 //   member data writes are visible to itself at once (the echo follows as for everyone).
+// - A lobby the client was kicked from reports the client itself with the kicked bit (8) and is
+//   forgotten after that callback.
 // - Lobby events of a lobby the client has left are dropped. When the hub connection is lost,
 //   pending calls are answered with ioFailure, each lobby the client was in reports the client
 //   itself as disconnected (LobbyChatUpdate, bit 4) and is forgotten; the link reconnects on its
@@ -241,6 +243,12 @@ class Client {
   CallHandle CreateLobby(LobbyType type, int maxMembers);
   // Answer LobbyEnter.
   CallHandle JoinLobby(LobbyId lobby);
+  // Answer LobbyEnter (lobby 0 when refused): joins the lobby numbered `number` (the account
+  // part of its id), only when its data has key == value.
+  CallHandle JoinLobbyByNumber(uint32_t number, const std::string& key, const std::string& value);
+  // The owner removes a member (the hub refuses anyone else's kick); the member gets a
+  // LobbyChatUpdate with the kicked bit and may come back only when invited again.
+  bool KickLobbyMember(LobbyId lobby, UserId member);
   void LeaveLobby(LobbyId lobby);
   // Filters for the next RequestLobbyList only. Searches list public and invisible lobbies that
   // are joinable and not full; near-value filters order them by |value - target|.
@@ -266,7 +274,8 @@ class Client {
   bool SendLobbyChatMsg(LobbyId lobby, const void* data, int size);
   // Copies up to capacity bytes of chat entry chatId; the number of bytes copied (0: none).
   int GetLobbyChatEntry(LobbyId lobby, uint32_t chatId, UserId* sender, void* buffer, int capacity, uint8_t* type) const;
-  // Sends user a GameLobbyJoinRequested for lobby (the invite dialog's work, for tests and tools).
+  // Sends user a GameLobbyJoinRequested for lobby (the invite dialog's work) and lets user into
+  // the lobby once, even a private one.
   bool InviteUserToLobby(LobbyId lobby, UserId user);
 
   // --- networking ---

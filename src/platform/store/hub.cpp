@@ -19,6 +19,8 @@ constexpr size_t kMaxLobbiesPerSession = 16;
 constexpr size_t kMaxFilters = 16;
 constexpr size_t kMaxStats = 1024;
 constexpr uint32_t kP2PNotLoggedIn = 3;
+constexpr size_t kMaxInvitedPerLobby = 256;
+constexpr size_t kMaxFailedJoinUsers = 100000;
 
 bool KeyOk(const std::string& key) { return !key.empty() && key.size() <= wire::kMaxKey; }
 bool FileNameOk(const std::string& n) { return !n.empty() && n.size() <= 255 && n.find('\0') == std::string::npos; }
@@ -162,6 +164,8 @@ bool Hub::Receive(SessionId id, const uint8_t* body, size_t n) {
     case wire::Type::kPing: return n == 1;
     case wire::Type::kCreateLobby: return Handle<wire::CreateLobby>(s, body, n);
     case wire::Type::kJoinLobby: return Handle<wire::JoinLobby>(s, body, n);
+    case wire::Type::kJoinLobbyByNumber: return Handle<wire::JoinLobbyByNumber>(s, body, n);
+    case wire::Type::kKickMember: return Handle<wire::KickMember>(s, body, n);
     case wire::Type::kLeaveLobby: return Handle<wire::LeaveLobby>(s, body, n);
     case wire::Type::kRequestLobbyList: return Handle<wire::RequestLobbyList>(s, body, n);
     case wire::Type::kSetLobbyData: return Handle<wire::SetLobbyData>(s, body, n);
@@ -219,7 +223,7 @@ Hub::Lobby* Hub::MemberLobby(const Session& s, uint64_t lobby) {
   return it == lobbies_.end() ? nullptr : &it->second;
 }
 
-void Hub::RemoveMember(uint64_t lobby, uint64_t user, uint32_t bits) {
+void Hub::RemoveMember(uint64_t lobby, uint64_t user, uint32_t bits, uint64_t making) {
   auto it = lobbies_.find(lobby);
   if (it == lobbies_.end()) return;
   Lobby& l = it->second;
@@ -230,13 +234,15 @@ void Hub::RemoveMember(uint64_t lobby, uint64_t user, uint32_t bits) {
   if (auto us = users_.find(user); us != users_.end()) sessions_[us->second].lobbies.erase(lobby);
   if (l.members.empty()) {
     std::string address = l.address;
+    created_.erase(l.order);
+    numbers_.erase(uint32_t(l.id));
     lobbies_.erase(it);
     if (auto a = addresses_.find(address); a != addresses_.end() && a->second.lobbies > 0) --a->second.lobbies;
     ForgetAddressIfIdle(address);
     return;
   }
   if (l.owner == user) l.owner = l.members.front();
-  SendToMembers(l, wire::Encode(wire::LobbyMemberChanged{lobby, user, user, bits, l.owner}));
+  SendToMembers(l, wire::Encode(wire::LobbyMemberChanged{lobby, user, making ? making : user, bits, l.owner}));
 }
 
 // --- session ---
@@ -318,7 +324,10 @@ void Hub::On(Session& s, const wire::CreateLobby& m) {
   Lobby l;
   l.address = s.address;
   ++addresses_[s.address].lobbies;
-  l.id = MakeId(1, 8, 0, uint32_t(nextLobby_++));
+  l.id = NewLobbyId();
+  l.order = nextLobby_++;
+  created_[l.order] = l.id;
+  numbers_[uint32_t(l.id)] = l.id;
   l.owner = s.user;
   l.limit = m.limit;
   l.type = m.type;
@@ -328,30 +337,120 @@ void Hub::On(Session& s, const wire::CreateLobby& m) {
   Reply(s, wire::LobbyCreated{m.call, kResultOk, StateOf(stored)});
 }
 
+uint64_t Hub::NewLobbyId() const {
+  // 52 random bits; the account part (the lobby's number) is never 0 and never one a live lobby has.
+  for (;;) {
+    uint64_t r = SecureRandom64();
+    uint32_t account = uint32_t(r);
+    uint64_t id = MakeId(1, 8, uint32_t(r >> 32) & 0xFFFFF, account);
+    if (account != 0 && !numbers_.count(account) && !lobbies_.count(id)) return id;
+  }
+}
+
+bool Hub::JoinsLimited(uint64_t user) {
+  auto it = failedJoins_.find(user);
+  if (it == failedJoins_.end()) return false;
+  FailedJoins& f = it->second;
+  uint64_t paid = (now_ - f.since) / kJoinFailRefillTicks;
+  if (paid > 0) {
+    f.spent = paid >= f.spent ? 0 : f.spent - uint32_t(paid);
+    f.since += paid * kJoinFailRefillTicks;
+  }
+  if (f.spent == 0) {
+    failedJoins_.erase(it);
+    return false;
+  }
+  return f.spent >= kJoinFailBurst;
+}
+
+void Hub::CountFailedJoin(uint64_t user) {
+  if (failedJoins_.size() >= kMaxFailedJoinUsers && !failedJoins_.count(user)) {
+    // Forget the users whose failures are paid back by now.
+    for (auto it = failedJoins_.begin(); it != failedJoins_.end();) {
+      uint64_t paid = (now_ - it->second.since) / kJoinFailRefillTicks;
+      it = paid >= it->second.spent ? failedJoins_.erase(it) : std::next(it);
+    }
+  }
+  FailedJoins& f = failedJoins_[user];
+  if (f.spent == 0) f.since = now_;
+  if (f.spent < kJoinFailBurst) ++f.spent;
+}
+
+// Lets s into l, or says why not.
+uint32_t Hub::Admit(Session& s, Lobby& l) {
+  if (std::find(l.members.begin(), l.members.end(), s.user) != l.members.end()) return kEnterSuccess;
+  bool invited = l.invited.count(s.user) != 0;
+  if (l.kicked.count(s.user) && !invited) return kEnterNotAllowed;
+  bool admitted = l.type == kLobbyPublic || invited || (l.type == kLobbyInvisible && s.listed.count(l.id));
+  if (!admitted) return kEnterDoesntExist;  // as if there were no such lobby
+  if (!l.joinable) return kEnterNotAllowed;
+  if (l.members.size() >= l.limit) return kEnterFull;
+  if (s.lobbies.size() >= kMaxLobbiesPerSession) return kEnterError;
+  l.invited.erase(s.user);
+  l.kicked.erase(s.user);
+  SendToMembers(l, wire::Encode(wire::LobbyMemberChanged{l.id, s.user, s.user, kMemberEntered, l.owner}));
+  l.members.push_back(s.user);
+  s.lobbies.insert(l.id);
+  return kEnterSuccess;
+}
+
 void Hub::On(Session& s, const wire::JoinLobby& m) {
   wire::LobbyEntered answer{m.call, kEnterDoesntExist, {}};
   answer.lobby.id = m.lobby;
-  auto it = lobbies_.find(m.lobby);
-  if (it != lobbies_.end()) {
-    Lobby& l = it->second;
-    bool member = std::find(l.members.begin(), l.members.end(), s.user) != l.members.end();
-    if (member) {
-      answer.response = kEnterSuccess;
-    } else if (!l.joinable) {
-      answer.response = kEnterNotAllowed;
-    } else if (l.members.size() >= l.limit) {
-      answer.response = kEnterFull;
-    } else if (s.lobbies.size() >= kMaxLobbiesPerSession) {
-      answer.response = kEnterError;
-    } else {
-      answer.response = kEnterSuccess;
-      SendToMembers(l, wire::Encode(wire::LobbyMemberChanged{l.id, s.user, s.user, kMemberEntered, l.owner}));
-      l.members.push_back(s.user);
-      s.lobbies.insert(l.id);
+  if (JoinsLimited(s.user)) {
+    answer.response = kEnterError;
+  } else {
+    auto it = lobbies_.find(m.lobby);
+    if (it != lobbies_.end()) answer.response = Admit(s, it->second);
+    if (answer.response == kEnterSuccess) {
+      answer.lobby = StateOf(it->second);
+    } else if (answer.response == kEnterDoesntExist) {
+      CountFailedJoin(s.user);
     }
-    if (answer.response == kEnterSuccess) answer.lobby = StateOf(l);
   }
   Reply(s, answer);
+}
+
+void Hub::On(Session& s, const wire::JoinLobbyByNumber& m) {
+  wire::LobbyEntered answer{m.call, kEnterDoesntExist, {}};
+  if (JoinsLimited(s.user) || m.filters.size() > kMaxFilters) {
+    answer.response = kEnterError;
+    Reply(s, answer);
+    return;
+  }
+  auto number = numbers_.find(m.number);
+  Lobby* l = nullptr;
+  if (number != numbers_.end()) {
+    l = &lobbies_.at(number->second);
+    for (const wire::StringFilter& f : m.filters) {
+      auto kv = l->data.find(f.key);
+      bool equal = kv != l->data.end() ? kv->second == f.value : f.value.empty();
+      if (f.comparison == kCompareNotEqual ? equal : (f.comparison != kCompareEqual || !equal)) l = nullptr;
+      if (!l) break;
+    }
+  }
+  if (l) answer.response = Admit(s, *l);
+  if (answer.response == kEnterSuccess) {
+    answer.lobby = StateOf(*l);
+  } else if (answer.response == kEnterDoesntExist) {
+    CountFailedJoin(s.user);
+  }
+  Reply(s, answer);
+}
+
+void Hub::On(Session& s, const wire::KickMember& m) {
+  Lobby* l = MemberLobby(s, m.lobby);
+  if (!l || l->owner != s.user || m.user == s.user ||
+      std::find(l->members.begin(), l->members.end(), m.user) == l->members.end()) {
+    log::Warn("storehub: a kick from %llu refused (not the owner, or no such member)", (unsigned long long)s.user);
+    return;
+  }
+  l->invited.erase(m.user);
+  l->kicked.insert(m.user);
+  // The kicked member hears of it as well, then the others (RemoveMember).
+  uint64_t lobby = l->id;
+  SendToUser(m.user, wire::Encode(wire::LobbyMemberChanged{lobby, m.user, s.user, kMemberKicked, l->owner}));
+  RemoveMember(lobby, m.user, kMemberKicked, s.user);
 }
 
 void Hub::On(Session& s, const wire::LeaveLobby& m) { RemoveMember(m.lobby, s.user, kMemberLeft); }
@@ -367,7 +466,8 @@ void Hub::On(Session& s, const wire::RequestLobbyList& m) {
     std::vector<long long> distance;
   };
   std::vector<Found> found;
-  for (const auto& [id, l] : lobbies_) {
+  for (const auto& [order, id] : created_) {
+    const Lobby& l = lobbies_.at(id);
     if ((l.type != kLobbyPublic && l.type != kLobbyInvisible) || !l.joinable || l.members.size() >= l.limit) continue;
     bool pass = true;
     for (const wire::StringFilter& f : m.strings) {
@@ -391,8 +491,10 @@ void Hub::On(Session& s, const wire::RequestLobbyList& m) {
   }
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.distance < b.distance; });
   size_t max = size_t(std::clamp<int32_t>(m.maxResults, 1, wire::kMaxListResults));
+  s.listed.clear();
   for (size_t i = 0; i < found.size() && i < max; ++i) {
     const Lobby& l = *found[i].lobby;
+    if (l.type == kLobbyInvisible) s.listed.insert(l.id);
     wire::ListedLobby ll{l.id, l.limit, {}};
     for (const auto& [k, v] : l.data) ll.data.push_back({k, v});
     answer.lobbies.push_back(std::move(ll));
@@ -430,7 +532,14 @@ void Hub::On(Session& s, const wire::SendChat& m) {
 }
 
 void Hub::On(Session& s, const wire::InviteUser& m) {
-  if (MemberLobby(s, m.lobby) && m.user != s.user) SendToUser(m.user, wire::Encode(wire::Invited{m.lobby, s.user}));
+  Lobby* l = MemberLobby(s, m.lobby);
+  if (!l || m.user == s.user || !IsValidUserId(m.user)) return;
+  if (std::find(l->members.begin(), l->members.end(), m.user) == l->members.end()) {
+    if (l->invited.size() >= kMaxInvitedPerLobby && !l->invited.count(m.user)) return;
+    l->invited.insert(m.user);
+    l->kicked.erase(m.user);
+  }
+  SendToUser(m.user, wire::Encode(wire::Invited{m.lobby, s.user}));
 }
 
 void Hub::On(Session& s, const wire::SendP2P& m) {

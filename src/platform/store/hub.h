@@ -22,6 +22,20 @@
 // - Lobbies: the owner is the creator, then the earliest remaining member. A search lists public
 //   and invisible lobbies that are joinable and not full, in creation order, after near-value
 //   filters in order of |value - target| (lobbies without the value last).
+// - Lobby ids cannot be guessed: universe 1, type 8, and 52 bits (instance and account) drawn
+//   from the secure random source. A lobby's number is the account part of its id (the room
+//   number a player types); no two live lobbies share one.
+// - Admission: a public lobby admits anyone; a private, friends-only or invisible lobby admits
+//   only its members and the users a member invited (InviteUser records the invitation, which
+//   the join then uses up); an invisible lobby also admits a session that its own latest
+//   search listed it to (how league lobbies are found). A lobby that does not admit the user
+//   answers "does not exist", so a probe learns nothing. A join by number reaches a lobby only
+//   when its data matches the join's filters (the rule type a player chose).
+// - Only the owner's KickMember removes a member (bit "kicked", sent to the kicked member as
+//   well); a kicked user is refused by that lobby until a member invites it again.
+// - Failed joins (by id or number, answered "does not exist") are limited per user id:
+//   kJoinFailBurst of them, then one more every kJoinFailRefillTicks (the service ticks in
+//   milliseconds); past the limit every join is answered "error" unread.
 // - Unreliable packets meet the faults (loss, doubling, delay, reordering) drawn from a seeded
 //   generator, so a test run is repeatable; reliable packets are relayed at once and in order.
 #pragma once
@@ -97,6 +111,9 @@ class Hub {
   size_t LobbyCount() const { return lobbies_.size(); }
   const FaultCounts& faultCounts() const { return counts_; }
 
+  static constexpr uint32_t kJoinFailBurst = 10;
+  static constexpr uint64_t kJoinFailRefillTicks = 1000;
+
  private:
   // Refills at rate a second up to capacity; Take fails when empty.
   struct Bucket {
@@ -120,14 +137,16 @@ class Hub {
     std::vector<uint8_t> key, challenge;  // the key it named, the challenge it must sign
     std::string persona, country;
     std::set<uint64_t> lobbies;
+    std::set<uint64_t> listed;  // invisible lobbies its latest search listed
   };
   struct Lobby {
     std::string address;  // of the session that made it
-    uint64_t id = 0, owner = 0;
+    uint64_t id = 0, owner = 0, order = 0;
     uint32_t limit = 0;
     uint8_t type = 0;
     bool joinable = true;
     std::vector<uint64_t> members;  // join order
+    std::set<uint64_t> invited, kicked;
     std::map<std::string, std::string> data;
     std::map<uint64_t, std::map<std::string, std::string>> memberData;
   };
@@ -148,6 +167,8 @@ class Hub {
   bool SessionFree(uint64_t user) const;
   void On(Session& s, const wire::CreateLobby& m);
   void On(Session& s, const wire::JoinLobby& m);
+  void On(Session& s, const wire::JoinLobbyByNumber& m);
+  void On(Session& s, const wire::KickMember& m);
   void On(Session& s, const wire::LeaveLobby& m);
   void On(Session& s, const wire::RequestLobbyList& m);
   void On(Session& s, const wire::SetLobbyData& m);
@@ -171,10 +192,18 @@ class Hub {
   template <class M> void Reply(Session& s, const M& m) { s.sink->Send(wire::Encode(m)); }
   void SendToUser(uint64_t user, const std::vector<uint8_t>& frame);
   void SendToMembers(const Lobby& l, const std::vector<uint8_t>& frame);
-  void RemoveMember(uint64_t lobby, uint64_t user, uint32_t bits);
+  void RemoveMember(uint64_t lobby, uint64_t user, uint32_t bits, uint64_t making = 0);
   wire::LobbyState StateOf(const Lobby& l) const;
   Lobby* MemberLobby(const Session& s, uint64_t lobby);
   uint32_t Roll(uint32_t n);
+  uint64_t NewLobbyId() const;
+  uint32_t Admit(Session& s, Lobby& l);
+  bool JoinsLimited(uint64_t user);
+  void CountFailedJoin(uint64_t user);
+  struct FailedJoins {
+    uint32_t spent = 0;   // failures not yet paid back
+    uint64_t since = 0;   // when the last one was paid back (or the first counted)
+  };
 
   HubStorage* db_;
   HubFaults faults_;
@@ -184,7 +213,10 @@ class Hub {
   uint64_t now_ = 0, nextSession_ = 1, nextLobby_ = 1, heldOrder_ = 0;
   std::map<SessionId, Session> sessions_;
   std::map<uint64_t, SessionId> users_;  // welcomed users
-  std::map<uint64_t, Lobby> lobbies_;    // by id: creation order
+  std::map<uint64_t, Lobby> lobbies_;    // by id
+  std::map<uint64_t, uint64_t> created_;  // creation order -> live lobby id
+  std::map<uint32_t, uint64_t> numbers_;  // live lobby number -> id
+  std::map<uint64_t, FailedJoins> failedJoins_;  // by user id
   std::vector<Held> held_;
   FaultCounts counts_;
 };

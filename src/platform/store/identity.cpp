@@ -171,4 +171,11 @@ std::vector<uint8_t> RandomChallenge() {
   return c;
 }
 
+uint64_t SecureRandom64() {
+  uint64_t v = 0;
+  CryptoReady();
+  randombytes_buf(&v, sizeof v);
+  return v;
+}
+
 }  // namespace gumo::store

@@ -52,5 +52,7 @@ std::vector<uint8_t> Sign(const Identity& id, const std::vector<uint8_t>& messag
 bool Verify(const std::vector<uint8_t>& publicKey, const std::vector<uint8_t>& message,
             const std::vector<uint8_t>& signature);
 std::vector<uint8_t> RandomChallenge();
+// 64 bits from the system's secure random source (what the hub's lobby ids are drawn from).
+uint64_t SecureRandom64();
 
 }  // namespace gumo::store

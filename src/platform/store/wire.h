@@ -45,7 +45,7 @@ enum class Type : uint8_t {
   kHello = 1, kCreateLobby, kJoinLobby, kLeaveLobby, kRequestLobbyList, kSetLobbyData,
   kSetMemberData, kSetLobbyJoinable, kSendChat, kInviteUser, kSendP2P, kFindBoard, kUploadScore,
   kDownloadEntries, kDownloadForUsers, kAttachUgc, kCountPlayers, kFileWrite, kFileShare,
-  kFileDelete, kUgcDownload, kStoreStats, kProve, kPing,
+  kFileDelete, kUgcDownload, kStoreStats, kProve, kPing, kJoinLobbyByNumber, kKickMember,
   // hub -> client
   kWelcome = 64, kLobbyCreated, kLobbyEntered, kLobbyList, kLobbyDataChanged, kLobbyMemberChanged,
   kLobbyChat, kInvited, kP2P, kP2PFail, kBoardFound, kScoreUploaded, kEntries, kUgcAttached,
@@ -117,6 +117,12 @@ struct Ping { GUMO_WIRE_MESSAGE(Ping) };
 struct CreateLobby { uint64_t call = 0; uint8_t type = 0; uint32_t limit = 0;
   GUMO_WIRE_MESSAGE(CreateLobby, call, type, limit) };
 struct JoinLobby { uint64_t call = 0, lobby = 0; GUMO_WIRE_MESSAGE(JoinLobby, call, lobby) };
+// Joins the lobby whose number (the account part of its id) is given, only when its data matches
+// every filter (equal / not equal, as in a search); answered by LobbyEntered.
+struct JoinLobbyByNumber { uint64_t call = 0; uint32_t number = 0; std::vector<StringFilter> filters;
+  GUMO_WIRE_MESSAGE(JoinLobbyByNumber, call, number, filters) };
+// The owner removes a member; the member may come back only when invited again.
+struct KickMember { uint64_t lobby = 0, user = 0; GUMO_WIRE_MESSAGE(KickMember, lobby, user) };
 struct LeaveLobby { uint64_t lobby = 0; GUMO_WIRE_MESSAGE(LeaveLobby, lobby) };
 struct RequestLobbyList { uint64_t call = 0; std::vector<StringFilter> strings; std::vector<NearFilter> near;
   int32_t distance = 1, maxResults = kMaxListResults;

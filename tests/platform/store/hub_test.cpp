@@ -623,6 +623,42 @@ TEST_P(HubTest, InvitationsReachTheInvitedUser) {
   EXPECT_EQ(Join(b, lobby), kEnterSuccess) << "a private lobby is joined by its id";
 }
 
+// The owner's kick reaches the kicked member, who forgets the lobby; a private room is joined by
+// its number only with the invitation and the room's rule.
+TEST_P(HubTest, AKickedMemberForgetsTheLobbyAndNumbersNeedTheRule) {
+  Client* a = Connect("alice");
+  Client* b = Connect("bob");
+  LobbyId lobby = Create(a, kLobbyPrivate, 4, {{"rule", "1"}});
+  auto joinNumber = [&](const char* rule) {
+    CallResult<LobbyEnter> r;
+    uint32_t response = 0;
+    LobbyId entered = 1;
+    r.Set(b, b->JoinLobbyByNumber(uint32_t(lobby), "rule", rule), [&](const LobbyEnter& m, bool io) {
+      response = io ? 0 : m.response;
+      entered = m.lobby;
+    });
+    EXPECT_TRUE(world_->Until([&] { return response != 0; }));
+    EXPECT_EQ(entered, response == kEnterSuccess ? lobby : 0);
+    return response;
+  };
+  EXPECT_EQ(joinNumber("1"), kEnterDoesntExist) << "not invited";
+  ASSERT_TRUE(a->InviteUserToLobby(lobby, b->GetSteamID()));
+  Sync(a);
+  EXPECT_EQ(joinNumber("0"), kEnterDoesntExist) << "the other rule";
+  ASSERT_EQ(joinNumber("1"), kEnterSuccess);
+  Settle(lobby, b);
+  std::vector<std::pair<UserId, uint32_t>> seenByB;
+  Callback<LobbyChatUpdate> onB(b, [&](const LobbyChatUpdate& u) { seenByB.push_back({u.changed, u.stateChange}); });
+  EXPECT_TRUE(b->KickLobbyMember(lobby, a->GetSteamID()));  // sent, and refused by the hub
+  Sync(b);
+  ASSERT_TRUE(a->KickLobbyMember(lobby, b->GetSteamID()));
+  ASSERT_TRUE(world_->Until([&] { return !seenByB.empty() && a->GetNumLobbyMembers(lobby) == 1; }));
+  EXPECT_EQ(seenByB, (std::vector<std::pair<UserId, uint32_t>>{{b->GetSteamID(), kMemberKicked}}));
+  EXPECT_EQ(b->GetNumLobbyMembers(lobby), 0) << "forgotten";
+  EXPECT_EQ(a->GetLobbyOwner(lobby), a->GetSteamID());
+  EXPECT_EQ(Join(b, lobby), kEnterNotAllowed);
+}
+
 // Reliable packets arrive whole and in order while unreliable ones are lost, doubled and
 // reordered by the seeded faults.
 TEST_P(HubTest, ReliablePacketsKeepTheirOrderUnderFaults) {

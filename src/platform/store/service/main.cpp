@@ -173,14 +173,15 @@ bool ParseQuotas(const std::string& text, gumo::store::HubQuotas* q) {
   });
 }
 
-// Moves the hub's clock in milliseconds while faults hold packets back.
-void TickEveryMillisecond(asio::steady_timer& timer, gumo::store::Hub& hub, std::chrono::steady_clock::time_point start) {
-  timer.expires_after(std::chrono::milliseconds(1));
-  timer.async_wait([&timer, &hub, start](const asio::error_code& e) {
+// Moves the hub's clock in milliseconds: every millisecond while faults hold packets back,
+// otherwise every tenth of a second (for the hub's limits on failed joins).
+void TickEvery(int ms, asio::steady_timer& timer, gumo::store::Hub& hub, std::chrono::steady_clock::time_point start) {
+  timer.expires_after(std::chrono::milliseconds(ms));
+  timer.async_wait([ms, &timer, &hub, start](const asio::error_code& e) {
     if (e) return;
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    hub.Tick(uint64_t(ms));
-    TickEveryMillisecond(timer, hub, start);
+    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    hub.Tick(uint64_t(now));
+    TickEvery(ms, timer, hub, start);
   });
 }
 
@@ -267,7 +268,7 @@ int main(int argc, char** argv) {
     store::HubServer server(io, hub, asio::ip::tcp::endpoint(address, port), limits, tls.get());
     if (tls) log::Info("storehub: TLS with the certificate %s", tlsCert.c_str());
     asio::steady_timer ticker(io);
-    if (withFaults) TickEveryMillisecond(ticker, hub, std::chrono::steady_clock::now());
+    TickEvery(withFaults ? 1 : 100, ticker, hub, std::chrono::steady_clock::now());
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&](const asio::error_code&, int sig) {
       log::Info("storehub: signal %d, stopping", sig);
