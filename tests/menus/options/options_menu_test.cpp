@@ -14,6 +14,7 @@
 #include <string>
 
 #include "menus/options/options_menu.h"
+#include "src/system/file/localize.h"
 #include "src/game/match/game_setting.h"
 #include "src/platform/input/input_backend.h"
 #include "src/system/config/config.h"
@@ -518,6 +519,7 @@ TEST_F(OptionsMenuTest, PointerChangesTabsSlidersAndValues) {
 struct GoldenTab {
     uint32_t tab;
     const char* golden;
+    uint32_t language = 0;  // 0 Japanese, 1 English
 };
 
 class OptionsGolden : public OptionsMenuTest, public ::testing::WithParamInterface<GoldenTab> {};
@@ -525,6 +527,8 @@ class OptionsGolden : public OptionsMenuTest, public ::testing::WithParamInterfa
 // Each tab with its rows focused and the cursor on the first row (the keyboard tab in the custom
 // layout on its second Right cell).
 TEST_P(OptionsGolden, TabWithItsRowsFocused) {
+    const uint32_t language = file::GetLanguage();
+    file::SetLanguage(GetParam().language);
     MakeSave();
     OptionsMenu* menu = Start();
     ASSERT_NE(menu, nullptr);
@@ -537,6 +541,7 @@ TEST_P(OptionsGolden, TabWithItsRowsFocused) {
         Tap(kButtonRight);
     }
     RunDrawn(30);
+    file::SetLanguage(language);
     EXPECT_TRUE(test::MatchesGolden(Capture(), GetParam().golden));
 }
 
@@ -563,7 +568,9 @@ INSTANTIATE_TEST_SUITE_P(Tabs, OptionsGolden,
                                            GoldenTab{kTabInputDevice, "options_mouse"},
                                            GoldenTab{kTabPadLayout, "options_pad"},
                                            GoldenTab{kTabKeyboard, "options_keyboard"},
-                                           GoldenTab{kTabAudio, "options_audio"}),
+                                           GoldenTab{kTabAudio, "options_audio"},
+                                           GoldenTab{kTabBasic, "options_basic_en", 1},
+                                           GoldenTab{kTabPadLayout, "options_pad_en", 1}),
                          [](const ::testing::TestParamInfo<GoldenTab>& info) { return std::string(info.param.golden); });
 
 }  // namespace

@@ -176,6 +176,7 @@ class ShownTextWalk : public MydataFixture {
 protected:
     void SetUp() override {
         MydataFixture::SetUp();
+        language_ = file::GetLanguage();
         file::SetLanguage(0);
         options::RegisterOptionsScreen();
         RegisterAcademyScreens();
@@ -193,7 +194,7 @@ protected:
                             kScreenBroadcast, kScreenReplayPost, kScreenReplayPost2})
             RegisterMenuScreen(id, nullptr);
         MydataFixture::TearDown();
-        file::SetLanguage(1);
+        file::SetLanguage(language_);
     }
     static void Observe(TextDrawPath path, const std::u16string& text, void* user) {
         auto* self = static_cast<ShownTextWalk*>(user);
@@ -238,6 +239,7 @@ protected:
     }
 
     TableTexts tables_;
+    uint32_t language_ = 0;
     SetupInput quiet_;
     std::vector<std::string> visited_;
     std::string where_ = "main menu";
