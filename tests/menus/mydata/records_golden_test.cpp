@@ -112,7 +112,7 @@ TEST_F(RecordsGolden, GoldCollectionWithProgress) {
     for (int i = 0; i < 10; ++i) Frame();
     menu->GetTrophyPage(0)->OnCursorMoved(2);
     for (int i = 0; i < 30; ++i) Frame();
-    EXPECT_EQ(menu->GetTrophyPage(0)->Texts()->DetailText(), u"Progress:  64 / 100");
+    EXPECT_EQ(menu->GetTrophyPage(0)->Texts()->DetailText(), u"進み具合： 64 / 100");
     EXPECT_TRUE(test::MatchesGolden(Capture(), "records_gold"));
 }
 
