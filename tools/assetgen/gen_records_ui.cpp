@@ -3,7 +3,8 @@
 //   options' words, from assets/text/mydata_ja.txt in Japanese, assets/text/mydata.txt in English,
 //   groups 1 and 5 the achievement texts and the profile's words of assets/text/mydata_records_ja.txt
 //   or mydata_records.txt, groups 2, 3 and 4 the league's rank steps, league ranks and hometowns
-//   (0 none, 1-182) of assets/text/league_names.txt, group 6 the characters' names of assets/text/charatext.txt, so those names live in one place).
+//   (0 none, 1-182) of assets/text/league_names.txt, group 6 the characters' names of
+//   assets/text/charatext.txt, so those names live in one place).
 // - "records_ui" (order 331): "mydata/seiseki/seiseki.narc" (scene "seiseki"): the page tabs and
 //   their arrow, the league and free-room panels, the info panel with its text anchors, the
 //   achievement icons of the gold, silver and bronze collections and their info icons.
