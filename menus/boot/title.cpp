@@ -112,7 +112,8 @@ constexpr uint32_t kQuitQuestion = 115;  // system text: the quit question
 // The line under an item that is not available yet: main-menu font (Latin letters), under
 // "challenge" (centre 960, 870, 150 high), drawn in front of everything.
 constexpr const char* kNotYetFont = "vosk/text/menu/mainmenu_F0Japanese.narc";
-constexpr const char16_t* kNotYetText = u"Not available yet";
+constexpr const char* kNotYetTable = "vosk/text/menu/mainmenuJapanese.mtx";
+constexpr uint32_t kNotYetText = 61;  // "not available yet", group 0 of the menus' table
 constexpr float kNotYetX = 960, kNotYetY = 975;
 constexpr uint32_t kNotYetColor = 0xFFFFFFFFu;
 constexpr uint32_t kNotYetShadow = 0x000000FFu;
@@ -182,6 +183,7 @@ TitleTask::TitleTask(TaskBase* parent) : OutgameTask(parent), archive_(file::kIn
     notYet_->SetSpeed(0);
     notYet_->SetShadowColor(kNotYetShadow);
     notYet_->SetFontByName(kNotYetFont, 0);
+    notYet_->LoadMessageTable(kNotYetTable, 0);
     notYet_->SetVisible(false);
 
     InitCursor(kItemMainMenu);
@@ -373,7 +375,7 @@ void TitleTask::OnDecide(int32_t cursor) {
 }
 
 void TitleTask::ShowNotYet() {
-    notYet_->SetTextAt(kNotYetText, 0, kNotYetX, kNotYetY, kNotYetColor);
+    notYet_->SetMessageAt(0, kNotYetText, 0, kNotYetX, kNotYetY, kNotYetColor);
     notYet_->AlignX(kNotYetX, 1);
     notYet_->AlignY(kNotYetY, 1);
     notYet_->SetVisible(true);

@@ -99,6 +99,51 @@ TextManagerOption::TextManagerOption() { mydata::TextManagerBase::LoadSharedReso
 
 TextManagerOption::~TextManagerOption() { mydata::TextManagerBase::ReleaseSharedResources(); }
 
+std::string WrapText(const std::string& text, size_t columns) {
+    std::u16string wide;
+    if (!DecodeUtf8(text, &wide)) return text;
+    static const std::u16string kClosing = u"、。）」？！…：";
+    std::u16string out, line;
+    size_t lineColumns = 0;
+    size_t i = 0;
+    while (i <= wide.size()) {
+        if (i == wide.size() || wide[i] == u'\n') {
+            out += line;
+            if (i < wide.size()) out.push_back(u'\n');
+            line.clear();
+            lineColumns = 0;
+            ++i;
+            continue;
+        }
+        const bool space = wide[i] == u' ';
+        if (space) ++i;
+        if (i == wide.size() || wide[i] == u'\n') continue;
+        // The next piece: a word of ASCII, or one character past ASCII with its closing marks.
+        size_t end = i, pieceColumns = 0;
+        if (wide[i] < 0x80) {
+            while (end < wide.size() && wide[end] < 0x80 && wide[end] != u' ' && wide[end] != u'\n') ++end, ++pieceColumns;
+        } else {
+            ++end;
+            pieceColumns = 2;
+        }
+        while (end < wide.size() && kClosing.find(wide[end]) != std::u16string::npos) ++end, pieceColumns += 2;
+        const size_t gap = space && !line.empty() ? 1 : 0;
+        if (!line.empty() && lineColumns + gap + pieceColumns > columns) {
+            out += line;
+            out.push_back(u'\n');
+            line.clear();
+            lineColumns = 0;
+        } else if (gap != 0) {
+            line.push_back(u' ');
+            lineColumns += 1;
+        }
+        line.append(wide, i, end - i);
+        lineColumns += pieceColumns;
+        i = end;
+    }
+    return EncodeUtf8(out);
+}
+
 std::string TextManagerOption::Message(uint32_t index) { return EncodeUtf8(option_texts::Plain(0, index)); }
 
 std::string TextManagerOption::Word(uint32_t index) {

@@ -73,6 +73,13 @@ uint32_t DescriptionIndex(uint32_t tab, int32_t row, int32_t rowCount, const Des
 // The message of a popup kind (OptionPopupKind).
 uint32_t PopupIndex(uint32_t kind);
 
+// Breaks a UTF-8 text into lines of at most `columns` columns (an ASCII character one column, any
+// other two): at spaces between words, and between any two characters past ASCII (Japanese has no
+// spaces), never before a closing mark ("、", "。", "）", "」", "？", "！", "…", "：") and never
+// inside a word of ASCII (a word wider than a line stands on its own line). Its own line breaks
+// are kept.
+std::string WrapText(const std::string& text, size_t columns);
+
 struct Marquee {
     int32_t wait = 60;
     int32_t offset = 0;

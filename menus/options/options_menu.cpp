@@ -68,7 +68,7 @@ constexpr int32_t kSeBack = 2002;
 constexpr int32_t kSeCursor = 2004;
 constexpr int32_t kSeRefused = 2005;
 constexpr uint8_t kKeyReturn = 28;
-constexpr size_t kDescriptionWidth = 28;  // characters of a description line
+constexpr size_t kDescriptionWidth = 28;  // columns of a description line (see WrapText)
 constexpr size_t kPopupWidth = 46;
 constexpr size_t kValueWidth = 24;  // characters of a row's value
 
@@ -170,27 +170,6 @@ bool WriteGameBlock() {
 }
 
 std::string Utf8(const std::u16string& s) { return EncodeUtf8(s); }
-
-// Breaks a text into lines of at most width characters at blanks (the text cast breaks lines
-// only at '\n').
-std::string WrapWords(const std::string& text, size_t width) {
-    if (const size_t nl = text.find('\n'); nl != std::string::npos)
-        return WrapWords(text.substr(0, nl), width) + "\n" + WrapWords(text.substr(nl + 1), width);
-    std::string out, line;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string word = text.substr(start, end - start);
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            out += line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-        start = end + 1;
-    }
-    return out + line;
-}
 
 std::string KeyText(uint8_t code) {
     if (code == 0) return "-";
@@ -1060,14 +1039,14 @@ void OptionsMenu::Refresh() {
     const bool okLit = cursor == static_cast<int32_t>(rows_.size());
     const char* okMotion = grid && !BindingsComplete() ? "not_sel" : okLit ? kMotionOn : kMotionOff;
     if (!IsLayerMotion(kOkLayer, kMotionPress) || IsLayerMotionEnded(kOkLayer)) PlayLayerMotion(kOkLayer, okMotion, false);
-    SetCastText("message_window", "desc", WrapWords(DescriptionText(), kDescriptionWidth));
+    SetCastText("message_window", "desc", WrapText(DescriptionText(), kDescriptionWidth));
     SetLayerShown(kArrowLayer, tabBarFocus_);
     if (IsLayerMotionEnded(kArrowLayer) && !IsLayerMotion(kArrowLayer, kMotionOut)) PlayLayerMotion(kArrowLayer, "loop");
     for (const char* layer : kFadeLayers)
         if (IsLayerMotion(layer, kMotionIn) && IsLayerMotionEnded(layer)) PlayLayerMotion(layer, "loop");
     // The popup.
     if (popup_ != kPopupNone) {
-        SetCastText(kPopupLayer, "popup_msg", WrapWords(PopupText(), kPopupWidth));
+        SetCastText(kPopupLayer, "popup_msg", WrapText(PopupText(), kPopupWidth));
         const bool yesNo = IsYesNo(popup_), ok = IsOkOnly(popup_);
         SetCastShown(kPopupLayer, "button_yes", yesNo);
         SetCastShown(kPopupLayer, "button_no", yesNo);

@@ -111,7 +111,7 @@ constexpr uint8_t kPopupTextDrawLayer = 1;
 constexpr uint32_t kHintHelpReturnDecision = 0;
 // Main-menu table, group 0: the popup's two items.
 constexpr uint32_t kPopupTexts[2] = {18, 19};
-constexpr const char16_t* kEndlessNotYet = u"The endless mode is not available yet.";
+constexpr uint32_t kEndlessNotYet = 60;  // the endless mode is not available
 
 // The popup items' pointer areas in pixels: (435, 386)-(919, 527) and (1000, 385)-(1488, 528).
 constexpr float kPopupPoints[2][8] = {
@@ -448,11 +448,7 @@ private:
         const int32_t cursor = GetCursor();
         const CastTextValues cast = ReadCastTextValues(popup_->GetLayer(kPopupWindow).GetCast(kPopupTextCast));
         if (cursor == kItemEndless && !IsEndlessBuilt()) {
-            messagesB_->ClearShadow();
-            messagesB_->SetDrawLayer(kPopupTextDrawLayer);
-            PutStringAtCast(messagesB_, cast, 0, kEndlessNotYet, nullptr);
-            messagesB_->SetVisible(true);
-            messagesB_->UpdateReveal();
+            ShowMessageAtCast(messagesB_, cast, 0, kEndlessNotYet, kPopupTextDrawLayer);
             return;
         }
         const uint32_t message = cursor == kItemVersusCpu ? kPopupTexts[0] : cursor == kItemEndless ? kPopupTexts[1] : 0;

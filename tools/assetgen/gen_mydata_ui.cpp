@@ -1,6 +1,7 @@
 // Generation steps of the my-data menus:
-// - "mydata_text" (order 115): the my-data message table from assets/text/mydata.txt
-//   ("vosk/text/mydata/mydataJapanese.mtx"); its font archive is listed in assets/font/fonts.txt.
+// - "mydata_text" (order 115): the my-data message table in Japanese from assets/text/mydata_ja.txt
+//   ("vosk/text/mydata/mydataJapanese.mtx") and in English from assets/text/mydata.txt
+//   ("vosk/text/mydata/mydataEnglish.mtx"); its font archive is listed in assets/font/fonts.txt.
 // - "mydata_ui" (order 330): the UI projects, each archive with the project in member 0 and its
 //   painted texture pack in member 1:
 //   "mydata/mydata/mydata.narc" (scene "mydata"): the top menu's four buttons, its message window
@@ -23,7 +24,7 @@
 #include "tools/assetgen/gen_common.h"
 
 namespace gumo::assetgen {
-bool MydataMessageGroups(GenContext& ctx, std::vector<std::vector<std::u16string>>* groups);
+bool MydataMessageGroups(GenContext& ctx, bool japanese, std::vector<std::vector<std::u16string>>* groups);
 }
 
 namespace {
@@ -744,9 +745,17 @@ std::string KansyouText() {
 }
 
 gumo::assetgen::GenStepRegistrar textReg("mydata_text", 115, [](GenContext& ctx) {
-    std::vector<std::vector<std::u16string>> groups;  // gen_records_ui.cpp
-    return gumo::assetgen::MydataMessageGroups(ctx, &groups) &&
-           ctx.WriteFile("vosk/text/mydata/mydataJapanese.mtx", gumo::message::WriteMtx(groups));
+    std::vector<std::vector<std::u16string>> ja, en;  // gen_records_ui.cpp
+    if (!gumo::assetgen::MydataMessageGroups(ctx, true, &ja) || !gumo::assetgen::MydataMessageGroups(ctx, false, &en))
+        return false;
+    for (size_t g = 0; g < ja.size(); ++g)
+        if (ja[g].size() != en[g].size()) {
+            ctx.Error("text/mydata_ja.txt and text/mydata.txt: group " + std::to_string(g) +
+                      " has a different number of messages in Japanese and English");
+            return false;
+        }
+    return ctx.WriteFile("vosk/text/mydata/mydataJapanese.mtx", gumo::message::WriteMtx(ja)) &&
+           ctx.WriteFile("vosk/text/mydata/mydataEnglish.mtx", gumo::message::WriteMtx(en));
 });
 
 gumo::assetgen::GenStepRegistrar uiReg("mydata_ui", 330, [](GenContext& ctx) {

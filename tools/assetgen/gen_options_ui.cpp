@@ -14,11 +14,19 @@
 //   with the description text "desc"; "index_option" its caption; "window_popup_bg" the popup
 //   (shade, window, text "popup_msg", buttons "button_yes", "button_no", "button_ok" each with a
 //   glow "<button>_glow"; motions "in", "loop", "out").
-// Text casts carry a font of the installed face; the screen replaces their strings at run time.
+// Text casts carry a font of the installed face; the screen replaces their strings at run time with
+// texts of the my-data table, so both fonts hold every character of that table's texts.
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "src/system/text/mtx.h"
 #include "tools/assetgen/gen_common.h"
+
+namespace gumo::assetgen {
+bool MydataMessageGroups(GenContext& ctx, bool japanese, std::vector<std::vector<std::u16string>>* groups);
+}
 
 namespace {
 
@@ -62,7 +70,36 @@ void FadeInOut(std::ostringstream& s, const std::string& cast, float y) {
     Anim(s, "out", 8).Cast(cast).Track("color_a", {{0, 1}, {8, 0}}).Track("pos_y", {{0, y}, {8, y - 24}});
 }
 
-std::string OptionText() {
+// The characters past ASCII of the my-data table's menu texts and options' words in every language
+// (UTF-8): the screen writes those texts onto the casts, so their fonts must hold the glyphs.
+bool OptionTableChars(GenContext& ctx, std::string* out) {
+    std::set<char16_t> chars;
+    for (bool japanese : {true, false}) {
+        std::vector<std::vector<std::u16string>> groups;
+        if (!gumo::assetgen::MydataMessageGroups(ctx, japanese, &groups) || groups.size() < 8) return false;
+        std::vector<char16_t> plain(4096);
+        for (size_t g : {size_t{0}, size_t{7}})
+            for (const std::u16string& m : groups[g]) {
+                std::u16string withEnd = m;
+                withEnd.push_back(gumo::message::kCodeEnd);
+                gumo::message::CopyMessagePlain(plain.data(), plain.size(), withEnd.c_str());
+                for (const char16_t* c = plain.data(); *c != 0; ++c)
+                    if (*c >= 0x80) chars.insert(*c);
+            }
+    }
+    for (char16_t u : chars) {
+        if (u < 0x800) {
+            out->push_back(static_cast<char>(0xC0 | (u >> 6)));
+        } else {
+            out->push_back(static_cast<char>(0xE0 | (u >> 12)));
+            out->push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+        }
+        out->push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    }
+    return true;
+}
+
+std::string OptionText(const std::string& tableChars) {
     std::ostringstream s;
     s << "project default_scene option\n";
     s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n";
@@ -75,8 +112,9 @@ std::string OptionText() {
       << Panel("button", "2a4a8cff", "9ab8ffc0");
     s << "texture arrows size 128 64\npaint tri 52 4 52 60 8 32 ffffffff\npaint tri 76 4 76 60 120 32 ffffffff\n"
          "crop_px 0 0 64 64\ncrop_px 64 0 128 64\n";
-    s << "texture glyphs_big size 1024 256\nfont big texture glyphs_big size 52\nchars " << kChars << "\n";
-    s << "texture glyphs_small size 1024 256\nfont small texture glyphs_small size 36\nchars " << kChars << "\n";
+    s << "texture glyphs_big size 2048 1024\nfont big texture glyphs_big size 52\nchars " << kChars << tableChars << "\n";
+    s << "texture glyphs_small size 1024 1024\nfont small texture glyphs_small size 36\nchars " << kChars << tableChars
+      << "\n";
     s << "scene option size 1920 1080\n";
 
     // Title.
@@ -213,7 +251,9 @@ std::string OptionText() {
 }  // namespace gen_options_ui
 
 gumo::assetgen::GenStepRegistrar optionsUiReg("options_ui", 331, [](gumo::assetgen::GenContext& ctx) {
-    return gumo::assetgen::WriteUiArchive(ctx, "mydata/option/option.narc", gen_options_ui::OptionText());
+    std::string tableChars;
+    return gen_options_ui::OptionTableChars(ctx, &tableChars) &&
+           gumo::assetgen::WriteUiArchive(ctx, "mydata/option/option.narc", gen_options_ui::OptionText(tableChars));
 });
 
 }  // namespace

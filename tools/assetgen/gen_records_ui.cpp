@@ -1,9 +1,10 @@
 // Generation pieces of the records menu and the player profile:
 // - MydataMessageGroups: the my-data message table's groups (groups 0 and 7, the menu texts and the
-//   options' words, from assets/text/mydata.txt, groups 1 and 5 the achievement texts and the
-//   profile's words of assets/text/mydata_records.txt, groups 2, 3 and 4 the league's rank steps,
-//   league ranks and hometowns (0 none, 1-182) of assets/text/league_names.txt, group 6 the
-//   characters' names of assets/text/charatext.txt, so those names live in one place).
+//   options' words, from assets/text/mydata_ja.txt in Japanese, assets/text/mydata.txt in English,
+//   groups 1 and 5 the achievement texts and the profile's words of assets/text/mydata_records_ja.txt
+//   or mydata_records.txt, groups 2, 3 and 4 the league's rank steps, league ranks and hometowns
+//   (0 none, 1-182) of assets/text/league_names.txt, group 6 the characters' names of
+//   assets/text/charatext.txt, so those names live in one place).
 // - "records_ui" (order 331): "mydata/seiseki/seiseki.narc" (scene "seiseki"): the page tabs and
 //   their arrow, the league and free-room panels, the info panel with its text anchors, the
 //   achievement icons of the gold, silver and bronze collections and their info icons.
@@ -24,7 +25,7 @@
 namespace gumo::assetgen {
 
 // The groups of the my-data message table; false (with an error line) on a bad source.
-bool MydataMessageGroups(GenContext& ctx, std::vector<std::vector<std::u16string>>* groups) {
+bool MydataMessageGroups(GenContext& ctx, bool japanese, std::vector<std::vector<std::u16string>>* groups) {
     auto parse = [&](const std::string& source, std::vector<std::vector<std::u16string>>* out) {
         std::string text, err;
         if (!ctx.ReadSource(source, &text)) return false;
@@ -35,7 +36,8 @@ bool MydataMessageGroups(GenContext& ctx, std::vector<std::vector<std::u16string
         return true;
     };
     std::vector<std::vector<std::u16string>> menu, trophies, league, characters;
-    if (!parse("text/mydata.txt", &menu) || !parse("text/mydata_records.txt", &trophies) ||
+    if (!parse(japanese ? "text/mydata_ja.txt" : "text/mydata.txt", &menu) ||
+        !parse(japanese ? "text/mydata_records_ja.txt" : "text/mydata_records.txt", &trophies) ||
         !parse("text/league_names.txt", &league) || !parse("text/charatext.txt", &characters))
         return false;
     if (menu.size() != 2 || characters.size() < 2 || trophies.size() != 2 || trophies[0].size() != 137 || trophies[1].size() != 10 ||

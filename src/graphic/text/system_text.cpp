@@ -107,7 +107,7 @@ void SystemTextDraw::SetParameter(const TextCastParameter& p) {
 
 void SystemTextDraw::Draw() {
   if (!hasText_ || !visible_) return;
-  ReportDrawnText(TextDrawPath::kSystemText, text_);
+  if (GetTextDrawProbe().observer != nullptr) ReportDrawnText(TextDrawPath::kSystemText, text_);
   Graphic* g = GetGraphic();
   if (!g) return;
   g->SetBlendMode(1);

@@ -78,11 +78,11 @@ TEST_F(MydataMenuTest, EachButtonLeadsToItsScreen) {
 TEST_F(MydataMenuTest, RemembersTheButtonAndHowItEnters) {
     ASSERT_TRUE(EnterMydata());
     EXPECT_EQ(Screen()->GetCursor(), 0);
-    EXPECT_NE(Shown().find(u"Player Profile"), std::u16string::npos);
+    EXPECT_NE(Shown().find(u"プレイヤープロフィール"), std::u16string::npos);
     ASSERT_TRUE(PressAndSettle(kButtonLeft));  // wraps to the options
     EXPECT_EQ(Screen()->GetCursor(), 3);
     Steps(10);
-    EXPECT_NE(Shown().find(u"Options"), std::u16string::npos);
+    EXPECT_NE(Shown().find(u"グラフィック"), std::u16string::npos);
     ASSERT_TRUE(DecideInto(kScreenMydataOptions));
     // The placeholder of the options goes back on decide.
     Press(kButtonA);
@@ -92,7 +92,7 @@ TEST_F(MydataMenuTest, RemembersTheButtonAndHowItEnters) {
     ASSERT_TRUE(StepUntil([&] { return Screen()->IsIdle(); }));
     Steps(10);
     EXPECT_EQ(Screen()->GetCursor(), 3);
-    EXPECT_NE(Shown().find(u"Options"), std::u16string::npos);
+    EXPECT_NE(Shown().find(u"グラフィック"), std::u16string::npos);
 
     ASSERT_TRUE(BackInto(kScreenMainMenu));
     EXPECT_EQ(GetMydataMenuMemory().cursor, 0);

@@ -9,6 +9,7 @@
 #include "menus/mydata/records_menu.h"
 #include "src/game/match/game_setting.h"
 #include "src/system/file/archive.h"
+#include "src/system/file/localize.h"
 #include "src/system/text/system_text.h"
 #include "src/system/user/trophy.h"
 #include "tests/menus/frame/menu_golden.h"
@@ -38,6 +39,9 @@ public:
 };
 
 class RecordsGolden : public MenuGoldenFixture {
+public:
+    using MenuGoldenFixture::Frame;
+
 protected:
     QuietInput input_;
     void SetUp() override {
@@ -108,7 +112,7 @@ TEST_F(RecordsGolden, GoldCollectionWithProgress) {
     for (int i = 0; i < 10; ++i) Frame();
     menu->GetTrophyPage(0)->OnCursorMoved(2);
     for (int i = 0; i < 30; ++i) Frame();
-    EXPECT_EQ(menu->GetTrophyPage(0)->Texts()->DetailText(), u"Progress:  64 / 100");
+    EXPECT_EQ(menu->GetTrophyPage(0)->Texts()->DetailText(), u"進み具合： 64 / 100");
     EXPECT_TRUE(test::MatchesGolden(Capture(), "records_gold"));
 }
 
@@ -132,26 +136,43 @@ TEST_F(RecordsGolden, ProfileCharacterTab) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "profile_character"));
 }
 
-// The icon tab with the rows entered on the picture row: the assembled icon from the icon archives.
+// The icon tab with the rows entered on the picture row: the assembled icon from the icon archives
+// and the names of its parts, in Japanese and in English (the part names' tables of each language).
+void ShowIconTab(RecordsGolden* t, CommonMenuTWTask* screen) {
+    for (int i = 0; i < 60; ++i) t->Frame();
+    auto* menu = dynamic_cast<mydata::ProfileMenu*>(screen);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->Tab(), 0u);
+    menu->DoAction(0, true);
+    for (int i = 0; i < 10; ++i) t->Frame();
+    menu->InitCursor(1);
+    menu->OnCursorMove(1);
+    for (int i = 0; i < 60; ++i) {
+        file::FileRequestPoll();  // the icon archives load in the background
+        t->Frame();
+    }
+    EXPECT_EQ(menu->GetTab(0)->Value(1), 7);
+}
+
 TEST_F(RecordsGolden, ProfileIconTab) {
     uint8_t* game = Gumo::GetGameSaveRecord();
     game[75] = 7, game[76] = 4, game[77] = 2;  // picture, background, frame
     CommonMenuTWTask* screen = Start(mydata::CreateProfileMenuScreen);
     ASSERT_NE(screen, nullptr);
-    for (int i = 0; i < 60; ++i) Frame();
-    auto* menu = dynamic_cast<mydata::ProfileMenu*>(screen);
-    ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->Tab(), 0u);
-    menu->DoAction(0, true);
-    for (int i = 0; i < 10; ++i) Frame();
-    menu->InitCursor(1);
-    menu->OnCursorMove(1);
-    for (int i = 0; i < 60; ++i) {
-        file::FileRequestPoll();  // the icon archives load in the background
-        Frame();
-    }
-    EXPECT_EQ(menu->GetTab(0)->Value(1), 7);
+    ShowIconTab(this, screen);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "profile_icon"));
+}
+
+TEST_F(RecordsGolden, ProfileIconTabInEnglish) {
+    const uint32_t language = file::GetLanguage();
+    file::SetLanguage(1);
+    uint8_t* game = Gumo::GetGameSaveRecord();
+    game[75] = 7, game[76] = 4, game[77] = 2;
+    CommonMenuTWTask* screen = Start(mydata::CreateProfileMenuScreen);
+    ASSERT_NE(screen, nullptr);
+    ShowIconTab(this, screen);
+    file::SetLanguage(language);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "profile_icon_en"));
 }
 
 // The decoration tab on the tab bar: the default decoration written at the first opening.

@@ -109,20 +109,20 @@ TEST_F(RecordsMenuTest, AchievementProgressAndUnlockDate) {
     PressIdle(kButtonA);
     PressIdle(kButtonRight);  // row 1: ten matches
     TextManagerTrophy* t = page->Texts();
-    EXPECT_EQ(t->NameText(), u"First Steps");
-    EXPECT_EQ(t->DetailText(), u"Progress:  7 / 10");
+    EXPECT_EQ(t->NameText(), u"はじめの一歩");
+    EXPECT_EQ(t->DetailText(), u"進み具合： 7 / 10");
     PressIdle(kButtonDown);
     PressIdle(kButtonDown);  // rows 6, then 11
     EXPECT_EQ(Menu()->GetCursor(), 11);
     PressIdle(kButtonRight);
     PressIdle(kButtonRight);  // row 13: 500 gumo
-    EXPECT_EQ(t->DetailText(), u"Progress: 500 / 500");
+    EXPECT_EQ(t->DetailText(), u"進み具合：500 / 500");
     PressIdle(kButtonUp);  // row 8
     PressIdle(kButtonLeft);
     PressIdle(kButtonLeft);
     PressIdle(kButtonLeft);  // row 5: unlocked
     EXPECT_EQ(Menu()->GetCursor(), 5);
-    EXPECT_EQ(t->DetailText(), u"Unlocked on 2018/03/07 at 09:05");
+    EXPECT_EQ(t->DetailText(), u"2018/03/07 09:05 に獲得");
     PressIdle(kButtonLeft);
     PressIdle(kButtonLeft);  // row 5 begins its line: the cursor stays
     EXPECT_EQ(Menu()->GetCursor(), 5);

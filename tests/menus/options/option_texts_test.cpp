@@ -95,5 +95,28 @@ TEST(OptionTexts, AMarqueeTextIsCutAt63Characters) {
     EXPECT_EQ(m.Show(longName, 100, u"   ").size(), 63u);
 }
 
+// Lines of a description or popup: English breaks at spaces, Japanese between characters (two
+// columns each), never before a closing mark; own line breaks kept; a long word stands alone.
+TEST(OptionTexts, WrapTextBreaksEnglishAtSpacesAndJapaneseBetweenCharacters) {
+    struct Case {
+        const char* text;
+        size_t columns;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Pads vibrate during matches.", 12, "Pads vibrate\nduring\nmatches."},
+        {"Pads vibrate during matches.", 28, "Pads vibrate during matches."},
+        {"ab cdefghijklmn op", 5, "ab\ncdefghijklmn\nop"},
+        {"Saved.\nNothing was changed.", 10, "Saved.\nNothing\nwas\nchanged."},
+        {"保存しました。", 14, "保存しました。"},
+        {"保存しました。", 12, "保存しまし\nた。"},
+        {"対戦中にパッドが振動します。", 8, "対戦中に\nパッドが\n振動しま\nす。"},
+        {"右：B、Y", 6, "右：\nB、Y"},
+        {"Ver. 3", 4, "Ver.\n3"},
+        {"", 10, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WrapText(c.text, c.columns), c.expected) << c.text << " / " << c.columns;
+}
+
 }  // namespace
 }  // namespace gumo::menu::options

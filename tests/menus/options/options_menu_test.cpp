@@ -14,6 +14,7 @@
 #include <string>
 
 #include "menus/options/options_menu.h"
+#include "src/system/file/localize.h"
 #include "src/game/match/game_setting.h"
 #include "src/platform/input/input_backend.h"
 #include "src/system/config/config.h"
@@ -189,13 +190,13 @@ TEST_F(OptionsMenuTest, BasicSettingsAreWrittenToTheGameBlock) {
     OptionsMenu* menu = Start();
     ASSERT_NE(menu, nullptr);
     Tap(kButtonA);
-    EXPECT_EQ(menu->ValueText(0), "On");
+    EXPECT_EQ(menu->ValueText(0), "オン");
     Tap(kButtonRight);
-    EXPECT_EQ(menu->ValueText(0), "Off");
+    EXPECT_EQ(menu->ValueText(0), "オフ");
     for (int i = 0; i < 4; ++i) Tap(kButtonDown);
-    EXPECT_EQ(menu->ValueText(4), "English");
+    EXPECT_EQ(menu->ValueText(4), "英語");
     Tap(kButtonLeft);
-    EXPECT_EQ(menu->ValueText(4), "Japanese");
+    EXPECT_EQ(menu->ValueText(4), "日本語");
     EXPECT_TRUE(menu->IsDirty());
     Tap(kButtonDown);
     EXPECT_EQ(menu->GetCursor(), 5);
@@ -242,7 +243,7 @@ TEST_F(OptionsMenuTest, AFailedWriteIsShownAndLosesNothing) {
     Tap(kButtonA);
     Run(40);
     EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupSaveFailed));
-    EXPECT_NE(menu->PopupText().find("could not be saved"), std::string::npos);
+    EXPECT_NE(menu->PopupText().find("保存できませんでした"), std::string::npos);
     Tap(kButtonA);
     EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNone));
     EXPECT_FALSE(menu->IsTabBarFocused());
@@ -277,23 +278,23 @@ TEST_F(OptionsMenuTest, DisplayModeRevertsUnlessKept) {
     GoToTab(menu, kTabGraphics);
     Tap(kButtonA);
     for (int i = 0; i < 3; ++i) Tap(kButtonDown);
-    EXPECT_EQ(menu->ValueText(3), "Full screen");
+    EXPECT_EQ(menu->ValueText(3), "フルスクリーン");
     Tap(kButtonLeft);
-    EXPECT_EQ(menu->ValueText(3), "Window");
+    EXPECT_EQ(menu->ValueText(3), "ウィンドウ");
     Tap(kButtonDown);
     Tap(kButtonA, 0);
     Run(1);
     EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupKeepDisplay));
-    EXPECT_NE(menu->PopupText().find("in 20 s."), std::string::npos) << menu->PopupText();
+    EXPECT_NE(menu->PopupText().find("20 秒後"), std::string::npos) << menu->PopupText();
     Run(60);
-    EXPECT_NE(menu->PopupText().find("in 19 s."), std::string::npos) << menu->PopupText();
+    EXPECT_NE(menu->PopupText().find("19 秒後"), std::string::npos) << menu->PopupText();
     Run(18 * 60);
-    EXPECT_NE(menu->PopupText().find("in 1 s."), std::string::npos) << menu->PopupText();
+    EXPECT_NE(menu->PopupText().find(" 1 秒後"), std::string::npos) << menu->PopupText();
     Run(60);
     EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNone));
     EXPECT_FALSE(menu->IsTabBarFocused());
     EXPECT_TRUE(menu->IsDirty());
-    EXPECT_EQ(menu->ValueText(3), "Window");
+    EXPECT_EQ(menu->ValueText(3), "ウィンドウ");
     EXPECT_NE(ConfigText().find("FullScreen=\"1\""), std::string::npos);
     // Again, and "yes".
     Tap(kButtonA);
@@ -311,12 +312,12 @@ TEST_F(OptionsMenuTest, ScreenModeFollowsAToggleOutsideTheMenu) {
     OptionsMenu* menu = Start();
     ASSERT_NE(menu, nullptr);
     GoToTab(menu, kTabGraphics);
-    EXPECT_EQ(menu->ValueText(3), "Full screen");
+    EXPECT_EQ(menu->ValueText(3), "フルスクリーン");
     GraphicsConfig stored = GetGraphicsConfig();
     stored.FullScreen = 0;
     SetGraphicsConfig(stored);
     Run(1);
-    EXPECT_EQ(menu->ValueText(3), "Window");
+    EXPECT_EQ(menu->ValueText(3), "ウィンドウ");
     EXPECT_EQ(menu->Rows()[3].value, 21);
 }
 
@@ -402,15 +403,15 @@ TEST_F(OptionsMenuTest, AudioDeviceStepsThroughTheDeviceList) {
     ASSERT_NE(menu, nullptr);
     GoToTab(menu, kTabAudio);
     Tap(kButtonA);
-    EXPECT_EQ(menu->ValueText(0), "Default");
+    EXPECT_EQ(menu->ValueText(0), "既定");
     Tap(kButtonLeft);
-    EXPECT_EQ(menu->ValueText(0), "No Audio");
+    EXPECT_EQ(menu->ValueText(0), "音声なし");
     EXPECT_TRUE(menu->IsDirty());
     Tap(kButtonB);
     Tap(kButtonRight);
     Tap(kButtonA);  // discard: yes
     EXPECT_TRUE(menu->IsTabBarFocused());
-    EXPECT_EQ(menu->ValueText(0), "Default");
+    EXPECT_EQ(menu->ValueText(0), "既定");
     Tap(kButtonA);
     Tap(kButtonLeft);
     for (int i = 0; i < 4; ++i) Tap(kButtonDown);
@@ -508,16 +509,17 @@ TEST_F(OptionsMenuTest, PointerChangesTabsSlidersAndValues) {
     Tap(kButtonLeft);
     Tap(kButtonDown);
     for (int i = 0; i < 3; ++i) Tap(kButtonDown);
-    EXPECT_EQ(menu->ValueText(3), "Full screen");
+    EXPECT_EQ(menu->ValueText(3), "フルスクリーン");
     clickAt(1052, 372 + 96 * 3);
-    EXPECT_EQ(menu->ValueText(3), "Borderless");
+    EXPECT_EQ(menu->ValueText(3), "ボーダーレス");
     clickAt(548, 372 + 96 * 3);
-    EXPECT_EQ(menu->ValueText(3), "Full screen");
+    EXPECT_EQ(menu->ValueText(3), "フルスクリーン");
 }
 
 struct GoldenTab {
     uint32_t tab;
     const char* golden;
+    uint32_t language = 0;  // 0 Japanese, 1 English
 };
 
 class OptionsGolden : public OptionsMenuTest, public ::testing::WithParamInterface<GoldenTab> {};
@@ -525,6 +527,8 @@ class OptionsGolden : public OptionsMenuTest, public ::testing::WithParamInterfa
 // Each tab with its rows focused and the cursor on the first row (the keyboard tab in the custom
 // layout on its second Right cell).
 TEST_P(OptionsGolden, TabWithItsRowsFocused) {
+    const uint32_t language = file::GetLanguage();
+    file::SetLanguage(GetParam().language);
     MakeSave();
     OptionsMenu* menu = Start();
     ASSERT_NE(menu, nullptr);
@@ -537,6 +541,7 @@ TEST_P(OptionsGolden, TabWithItsRowsFocused) {
         Tap(kButtonRight);
     }
     RunDrawn(30);
+    file::SetLanguage(language);
     EXPECT_TRUE(test::MatchesGolden(Capture(), GetParam().golden));
 }
 
@@ -563,8 +568,25 @@ INSTANTIATE_TEST_SUITE_P(Tabs, OptionsGolden,
                                            GoldenTab{kTabInputDevice, "options_mouse"},
                                            GoldenTab{kTabPadLayout, "options_pad"},
                                            GoldenTab{kTabKeyboard, "options_keyboard"},
-                                           GoldenTab{kTabAudio, "options_audio"}),
+                                           GoldenTab{kTabAudio, "options_audio"},
+                                           GoldenTab{kTabBasic, "options_basic_en", 1},
+                                           GoldenTab{kTabPadLayout, "options_pad_en", 1}),
                          [](const ::testing::TestParamInfo<GoldenTab>& info) { return std::string(info.param.golden); });
+
+// A player who picks English gets the English table: the values and the description of the
+// vibration row in English words.
+TEST_F(OptionsMenuTest, AnEnglishPlayerSeesTheEnglishTable) {
+    const uint32_t language = file::GetLanguage();
+    file::SetLanguage(1);
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    Tap(kButtonA);
+    const std::string value = menu->ValueText(0);
+    const std::string description = menu->DescriptionText();
+    file::SetLanguage(language);
+    EXPECT_EQ(value, "On");
+    EXPECT_EQ(description, "Pads vibrate during matches.");
+}
 
 }  // namespace
 }  // namespace gumo::menu::options

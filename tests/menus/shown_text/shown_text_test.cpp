@@ -2,7 +2,9 @@
 // (message boxes, text casts of the UI scenes, the system text overlay) against the message tables
 // of the asset folder. A shown text passes when it is one table message (numbers and the allowed
 // literals below standing in for its placeholders), or a window of at least eight characters of
-// one (a fitted or scrolling text).
+// one (a fitted or scrolling text). Where a table has a Japanese and an English version, a shown
+// text that is a message of the English version only (not of the Japanese one) fails: a Japanese
+// player must see the Japanese text there, not merely some table's text.
 #include <dirent.h>
 #include <iconv.h>
 
@@ -129,11 +131,34 @@ public:
                                                           "Korean", "Chinese"};
             bool other = false;
             for (const char* l : kOtherLanguages) other = other || name.find(l) != std::string::npos;
-            if (!other) Load(path);
+            if (!other) Load(path, &texts_);
+            const size_t english = name.find("English.mtx");
+            if (english != std::string::npos && english + 11 == name.size()) {
+                // Only the messages the Japanese version lacks (a "Ver. ○" reads the same in both).
+                std::set<std::u16string> japanese, english_texts;
+                Load(dir + "/" + name.substr(0, english) + "Japanese.mtx", &japanese);
+                if (japanese.empty()) continue;
+                Load(path, &english_texts);
+                for (const std::u16string& t : english_texts)
+                    if (japanese.count(t) == 0) englishOnly_.insert(t);
+            }
         }
         closedir(d);
     }
     size_t Count() const { return texts_.size(); }
+    // The UI label table has no English version yet (its Japanese file holds the English labels):
+    // a label of it is not counted as English where a Japanese table exists until that version
+    // lands (then the labels' Japanese file holds Japanese and this drops nothing).
+    void ExemptUntranslatedLabels(const std::string& dir) {
+        std::ifstream english(dir + "/text/menu/ui_labelsEnglish.mtx");
+        if (english.good()) return;
+        std::set<std::u16string> labels;
+        Load(dir + "/text/menu/ui_labelsJapanese.mtx", &labels);
+        for (const std::u16string& t : labels) englishOnly_.erase(t);
+    }
+    size_t EnglishOnlyCount() const { return englishOnly_.size(); }
+    // True when the text is a message of an English table that its Japanese version does not hold.
+    bool IsEnglishOnly(const std::u16string& shown) const { return englishOnly_.count(Normalise(shown)) != 0; }
 
     bool Accepts(const std::u16string& shown) const {
         if (Matches(Normalise(shown))) return true;
@@ -156,7 +181,7 @@ private:
                 if ((t + t).find(n) != std::u16string::npos) return true;
         return false;
     }
-    void Load(const std::string& path) {
+    static void Load(const std::string& path, std::set<std::u16string>* texts) {
         std::ifstream f(path, std::ios::binary);
         std::vector<uint8_t> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         message::ResText table;
@@ -166,16 +191,18 @@ private:
             for (uint32_t m = 0; m < table.MessageCount(g); ++m) {
                 message::CopyMessagePlain(buf.data(), buf.size(), table.GetMessage(g, m));
                 const std::u16string n = Normalise(buf.data());
-                if (!n.empty()) texts_.insert(n);
+                if (!n.empty()) texts->insert(n);
             }
     }
     std::set<std::u16string> texts_;
+    std::set<std::u16string> englishOnly_;
 };
 
 class ShownTextWalk : public MydataFixture {
 protected:
     void SetUp() override {
         MydataFixture::SetUp();
+        language_ = file::GetLanguage();
         file::SetLanguage(0);
         options::RegisterOptionsScreen();
         RegisterAcademyScreens();
@@ -183,6 +210,7 @@ protected:
         RegisterChallengeScreens();
         station::RegisterStationScreens();
         tables_.LoadAll(std::string(kAssetRoot) + "vosk");
+        tables_.ExemptUntranslatedLabels(std::string(kAssetRoot) + "vosk");
         SetTextDrawObserver(&ShownTextWalk::Observe, this);
     }
     void TearDown() override {
@@ -193,11 +221,15 @@ protected:
                             kScreenBroadcast, kScreenReplayPost, kScreenReplayPost2})
             RegisterMenuScreen(id, nullptr);
         MydataFixture::TearDown();
-        file::SetLanguage(1);
+        file::SetLanguage(language_);
     }
     static void Observe(TextDrawPath path, const std::u16string& text, void* user) {
         auto* self = static_cast<ShownTextWalk*>(user);
         const std::u16string t = path == TextDrawPath::kTextCast ? DecodeCastString(text) : text;
+        if (self->tables_.IsEnglishOnly(t)) {
+            self->failures_[self->where_].insert("English where a Japanese table exists: " + Narrow(t));
+            return;
+        }
         if (self->tables_.Accepts(t)) return;
         self->failures_[self->where_].insert(Narrow(t));
     }
@@ -238,6 +270,7 @@ protected:
     }
 
     TableTexts tables_;
+    uint32_t language_ = 0;
     SetupInput quiet_;
     std::vector<std::string> visited_;
     std::string where_ = "main menu";
@@ -303,6 +336,7 @@ class ShownTextScreen : public ShownTextWalk, public ::testing::WithParamInterfa
 TEST_P(ShownTextScreen, EveryShownTextComesFromATable) {
     const Visit& v = GetParam();
     ASSERT_GT(tables_.Count(), 100u);
+    ASSERT_GT(tables_.EnglishOnlyCount(), 50u);  // the English-only texts of the my-data and set-up tables
     ASSERT_TRUE(StartMenus());
     Steps(30);
     if (v.screen != kScreenMainMenu) Open(v.screen, v.name);
