@@ -306,7 +306,7 @@ std::string ProjectText() {
 gumo::assetgen::GenStepRegistrar text(
     "tournament_text", 120, [](GenContext& ctx) {
         return gumo::assetgen::GenMessageTable(ctx, "text/tournament.txt", {"vosk/text/tournament/tournamentJapanese.mtx"},
-                                               {8});
+                                               {23});
     });
 
 gumo::assetgen::GenStepRegistrar ui("tournament_ui", 340, [](GenContext& ctx) {
