@@ -455,6 +455,7 @@ void PreGameSettingTask::LoadTexts() {
 }
 
 void PreGameSettingTask::BuildLayout() {
+    if (menuFrame_) menuFrame_->SetGameSetBoxVisible(true);
     for (const ControlBinding& b : controlTable_) b.control->SetTexts(&texts_);
     notice_.SetTexts(&texts_);
     if (commonProject_ != nullptr) {
