@@ -117,6 +117,7 @@ void TournamentBracketView::Build() {
 }
 
 void TournamentBracketView::ApplyAll() {
+    ApplyFixedTexts();
     for (uint8_t s = 0; s < kSlotCount; ++s) {
         SetSlotPanel(s, slotEmpty_[s]);
         ApplyLine(s);
@@ -132,6 +133,28 @@ void TournamentBracketView::ApplyAll() {
     ApplyAnnouncement();
     ApplyChampion();
     ApplyPause();
+}
+
+// The titles, labels and button captions that do not change while the view is up.
+void TournamentBracketView::ApplyFixedTexts() {
+    const struct {
+        const TideWalkLayerHandle* layer;
+        const char* cast;
+        uint32_t message;
+    } texts[] = {{&bracket_, "title", kMessageTitle},
+                 {&bracket_, "champion_label", kMessageChampionMark},
+                 {&third_, "title", kMessageThirdTitle},
+                 {&champion_, "title", kMessageChampionTitle},
+                 {&champion_, "label", kMessageChampionLine},
+                 {&pause_, "title", kMessagePaused},
+                 {&pause_, "item_0_text", kMessageContinue},
+                 {&pause_, "item_1_text", kMessageQuit},
+                 {&hint_layer_, "btn_51_text", kMessageButtonAll},
+                 {&hint_layer_, "btn_50_text", kMessageButtonRandom},
+                 {&hint_layer_, "btn_98_text", kMessageButtonBack},
+                 {&hint_layer_, "btn_97_text", kMessageButtonOk}};
+    for (const auto& t : texts)
+        if (!messages_[t.message].empty()) SetText(*t.layer, t.cast, messages_[t.message]);
 }
 
 void TournamentBracketView::Update() {

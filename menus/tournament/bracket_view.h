@@ -97,7 +97,19 @@ public:
         kMessageHintEntry = 20,
         kMessageHintContinue = 21,
         kMessageHintFinish = 22,
-        kMessageCount = 23,
+        kMessageTitle = 0,
+        kMessageChampionMark = 23,
+        kMessageChampionTitle = 24,
+        kMessageChampionLine = 25,
+        kMessageThirdTitle = 26,
+        kMessagePaused = 27,
+        kMessageContinue = 28,
+        kMessageQuit = 29,
+        kMessageButtonAll = 30,
+        kMessageButtonRandom = 31,
+        kMessageButtonBack = 32,
+        kMessageButtonOk = 33,
+        kMessageCount = 34,
     };
 
     explicit TournamentBracketView(TaskBase* owner);
@@ -235,6 +247,7 @@ private:
     void Load();
     void Build();
     void ApplyAll();
+    void ApplyFixedTexts();
     void ApplyLine(uint8_t slot);
     void ApplyMark(uint8_t mark);
     void ApplyIcon(uint8_t position);
