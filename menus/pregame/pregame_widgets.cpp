@@ -614,7 +614,10 @@ void LayerControlPlayerInfo::SetCharacterHidden(uint8_t player, bool hidden) {
 }
 
 void LayerControlPlayerInfo::SetUserName(uint8_t player, const std::u16string& name) {
-    if (Within(player) && player < 4) ShowLiteral(Part("user_name", player).c_str(), name);
+    if (!Within(player) || player >= 4) return;
+    const std::string cast = Part("user_name", player);
+    Text(cast.c_str()).SetFitBox(kUserNameBoxWidth, kUserNameBoxHeight);
+    ShowLiteral(cast.c_str(), name);
 }
 
 void LayerControlPlayerInfo::GetMarkOkPosition(uint8_t player, float pos[2]) const {
