@@ -565,6 +565,16 @@ std::string LayoutText(const std::string& scene, int slots) {
         Anim(s, name, 10).Cast("all").Track("color_a", {{0, 1}, {10, 0}}).Track("pos_y", {{0, 0}, {10, 60}});
     Anim(s, "in_hande", 8).Cast("all").Set("color_a", 1).Track("pos_y", {{0, 0}, {8, -10}});
     Anim(s, "out_hande", 8).Cast("all").Set("color_a", 1).Track("pos_y", {{0, -10}, {8, 0}});
+    // The eight-player layout lights a slot's panel or dims it. The panels are set up before the
+    // layer's entry plays (on "all"), which takes the layer's motion over: so these motions are
+    // single poses of the slot's own panel, applied when played, and the entry keeps them.
+    if (slots == 8) {
+        for (int p = 0; p < slots; ++p) {
+            const std::string panel = "panel_" + std::to_string(p + 1) + "p";
+            Anim(s, "on_" + std::to_string(p + 1) + "p", 1).Cast(panel).Set("color_a", 1);
+            Anim(s, "off_" + std::to_string(p + 1) + "p", 1).Cast(panel).Set("color_a", 0.35f);
+        }
+    }
     // The mark is placed by its own cast; its label goes with it.
     s << "  layer mark_ok\n    cast mark_ok image size 64 64 cell mark 0\n"
       << TextCast("label", "parent mark_ok size 60 50", "small", "OK");
