@@ -188,6 +188,11 @@ void MenuFrame::SetWhiteBoxVisible(bool visible) {
     if (holder_) holder_->SetLayerVisible(kFrameWhiteBoxLayer, visible);
 }
 
+void MenuFrame::SetGameSetBoxVisible(bool visible) {
+    if (holder_) holder_->SetLayerVisible(kFrameGameSetBoxLayer, visible);
+    SetCastVisible(kFrameGameSetBoxLayer, "pos_white_box_gameset", visible);
+}
+
 void MenuFrame::SetButtonSet(int32_t set) {
     buttonSet_ = set;
     if (set == -1) delegate_ = nullptr;

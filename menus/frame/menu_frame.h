@@ -41,6 +41,7 @@ constexpr uint32_t kHintLayoutHidden = 27;
 constexpr uint32_t kHintLayoutNone = 37;
 inline constexpr const char* kFrameFooterLayer = "menu";
 inline constexpr const char* kFrameWhiteBoxLayer = "white_box";
+inline constexpr const char* kFrameGameSetBoxLayer = "white_box_gameset";
 inline constexpr const char* kPoseKeyboard = "typ_keyboard";
 inline constexpr const char* kPoseGamepad = "typ_gamepad";
 
@@ -85,6 +86,8 @@ public:
     bool HasUserName() const { return static_cast<bool>(nameOwner_); }
     void HideChangeButton();
     void SetWhiteBoxVisible(bool visible);
+    // The pre-game settings' box ("white_box_gameset" with its cast "pos_white_box_gameset").
+    void SetGameSetBoxVisible(bool visible);
 
     void AttachDelegate(CommonButtonDelegate* delegate) { delegate_ = delegate; }
     void SetDelegateEnabled(bool enabled) {

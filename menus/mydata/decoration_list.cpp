@@ -1,21 +1,19 @@
 #include "menus/mydata/decoration_list.h"
 
-#include <cstring>
+#include <algorithm>
+#include <vector>
 
-#include "src/game/match/game_setting.h"
+#include "src/game/match/decoration_list.h"
 
 namespace gumo::menu::mydata {
 namespace {
 
-constexpr uint32_t kBackgroundOrder[] = {3,  4,  5,  8,  7,  6,  9,  10, 11, 12, 13, 14, 21, 17,
-                                         18, 22, 32, 19, 20, 24, 33, 23, 26, 27, 28, 29, 25, 31,
-                                         30, 15, 16, 39, 40, 41, 42, 43, 34, 35, 36, 37, 38};
-constexpr uint32_t kSkinCount = 15;
-constexpr uint32_t kMusicCount = 44;
-
-uint32_t* CopyOut(const uint32_t* staged, uint8_t count) {
-    auto* out = new uint32_t[count > 0 ? count : 1];
-    std::memcpy(out, staged, sizeof(uint32_t) * count);
+// A copy of one of the catalogue's lists as the menus keep it (at most 255 entries).
+uint32_t* CopyDecorationEntries(const std::vector<Gumo::i32>& staged, uint8_t* count) {
+    const size_t n = std::min<size_t>(staged.size(), 255);
+    auto* out = new uint32_t[n > 0 ? n : 1];
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint32_t>(staged[i]);
+    *count = static_cast<uint8_t>(n);
     return out;
 }
 
@@ -24,27 +22,12 @@ uint32_t* CopyOut(const uint32_t* staged, uint8_t count) {
 void BuildDecorationItemList(DecorationItemList* list) {
     if (list == nullptr) return;
     *list = DecorationItemList{};
-    uint32_t staged[128] = {};
-    uint8_t n = 0;
-    for (uint32_t id : kBackgroundOrder) staged[n++] = id;
-    list->backgrounds = CopyOut(staged, n);
-    list->backgroundCount = n;
-
-    std::memset(staged, 0, sizeof staged);
-    n = 0;
-    for (uint32_t id = 0; id < kSkinCount; ++id) staged[n++] = id;
-    list->skins = CopyOut(staged, n);
-    list->skinCount = n;
-
-    std::memset(staged, 0, sizeof staged);
-    n = 0;
-    for (uint32_t i = 0; i < kMusicCount; ++i) staged[n++] = static_cast<uint32_t>(Gumo::GetSelectableBgmId(static_cast<int32_t>(i)));
-    list->music = CopyOut(staged, n);
-    list->musicCount = n;
-
-    list->musicListIndexes = new uint32_t[n > 0 ? n : 1];
-    for (uint8_t i = 0; i < n; ++i)
-        list->musicListIndexes[i] = static_cast<uint32_t>(Gumo::FindBgmListIndex(static_cast<int32_t>(list->music[i])));
+    const Gumo::DecorationItemList catalogue = Gumo::BuildDecorationItemList();
+    list->backgrounds = CopyDecorationEntries(catalogue.backgrounds, &list->backgroundCount);
+    list->skins = CopyDecorationEntries(catalogue.skins, &list->skinCount);
+    list->music = CopyDecorationEntries(catalogue.music, &list->musicCount);
+    uint8_t indexes = 0;
+    list->musicListIndexes = CopyDecorationEntries(catalogue.musicListIndexes, &indexes);
 }
 
 void FreeDecorationItemList(DecorationItemList* list) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "src/game/match/decoration_list.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/league_record.h"
 #include "src/game/online/league_rules.h"
@@ -11,11 +12,12 @@
 namespace gumo::menu::mydata {
 namespace profile_values {
 
-// Background ids in the order of the background row (row value 42 + position).
-constexpr int kBackgroundRow[41] = {3,  4,  5,  8,  7,  6,  9,  10, 11, 12, 13, 14, 21, 17, 18, 22, 32, 19, 20, 24, 33,
-                                    23, 26, 27, 28, 29, 25, 31, 30, 15, 16, 39, 40, 41, 42, 43, 34, 35, 36, 37, 38};
+// Background ids in the order of the background row (row value 42 + position): the decoration
+// catalogue's order.
+constexpr const Gumo::i32 (&kBackgroundRow)[Gumo::kDecorationBackgroundCount] = Gumo::kDecorationBackgrounds;
+constexpr int kBackgroundRowCount = Gumo::kDecorationBackgroundCount;
 constexpr int kBackgroundBase = 42;
-constexpr int kBackgroundRandom = 83;
+constexpr int kBackgroundRandom = kBackgroundBase + kBackgroundRowCount;
 constexpr int kSkinRandom = 15;
 constexpr int kMusicBase = 4;
 constexpr int kMusicRandom = 50;
@@ -155,7 +157,7 @@ void SaveCharaRows(const ProfileRecords& r, const CharaRows& rows) {
 
 int BackgroundOfRow(int value) {
     const int i = value - profile_values::kBackgroundBase;
-    return i >= 0 && i < 41 ? profile_values::kBackgroundRow[i] : -1;
+    return i >= 0 && i < profile_values::kBackgroundRowCount ? profile_values::kBackgroundRow[i] : -1;
 }
 
 int64_t MusicOfRow(int value, const DecorationItemList& list) {
@@ -170,7 +172,7 @@ DecorationRows LoadDecorationRows(const Gumo::StyleOptionRecord& s, const Decora
         rows.background = kBackgroundRandom;
     } else {
         rows.background = kBackgroundBase;
-        for (int i = 0; i < 41; ++i)
+        for (int i = 0; i < kBackgroundRowCount; ++i)
             if (kBackgroundRow[i] == s.background) rows.background = kBackgroundBase + i;
     }
     if ((s.randomFlags & kFlagSkin) != 0 || s.skin == -1) {

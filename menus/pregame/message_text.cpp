@@ -116,7 +116,21 @@ void MessageTextControl::Refresh() {
     if (mode_ == kModeMessage) manager->SetMessage(group_, index_);
     else if (mode_ == kModeLiteral) manager->SetText(literal_.c_str());
     ApplyTextCastParameterToMessage(manager, parameter_);
+    if (fitWidth_ > 0 || fitHeight_ > 0) {
+        const char16_t* shown = manager->CurrentText();
+        const float width = manager->GetTextWidth(shown), height = manager->GetTextHeight(shown);
+        TextCastParameter fitted = parameter_;
+        if (fitWidth_ > 0 && width > fitWidth_) fitted.scaleX *= fitWidth_ / width;
+        if (fitHeight_ > 0 && height > fitHeight_) fitted.scaleY *= fitHeight_ / height;
+        if (fitted.scaleX != parameter_.scaleX || fitted.scaleY != parameter_.scaleY)
+            ApplyTextCastParameterToMessage(manager, fitted);
+    }
     ApplyVisible();
+}
+
+void MessageTextControl::SetFitBox(float width, float height) {
+    fitWidth_ = width > 0 ? width : 0;
+    fitHeight_ = height > 0 ? height : 0;
 }
 
 void MessageTextControl::ApplyVisible() {

@@ -113,6 +113,9 @@ public:
     void SetCastShown(bool shown);
     // Once a frame: placed again when the cast moved or changed.
     void Update();
+    // A box (pixels) the text is fitted into: a wider or taller text is scaled down on that axis
+    // until it fits; 0 leaves the axis as the cast gives it.
+    void SetFitBox(float width, float height);
     // The draw layer of the text (the setup texts' layer until set).
     void SetDrawLayer(uint8_t layer);
     uint8_t GetDrawLayer() const { return drawLayer_; }
@@ -142,6 +145,7 @@ private:
     std::u16string literal_;
     bool layerShown_ = false, castShown_ = true;
     uint8_t drawLayer_ = kSetupTextDrawLayer;
+    float fitWidth_ = 0, fitHeight_ = 0;
 };
 
 }  // namespace gumo::menu::pregame

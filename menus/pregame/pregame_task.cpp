@@ -455,6 +455,7 @@ void PreGameSettingTask::LoadTexts() {
 }
 
 void PreGameSettingTask::BuildLayout() {
+    if (menuFrame_) menuFrame_->SetGameSetBoxVisible(true);
     for (const ControlBinding& b : controlTable_) b.control->SetTexts(&texts_);
     notice_.SetTexts(&texts_);
     if (commonProject_ != nullptr) {
@@ -533,7 +534,11 @@ void PreGameSettingTask::UpdatePlayerPanel() {
         const uint8_t slot = static_cast<uint8_t>(s);
         playerInfo_.SetPanelVisible(slot, shown);
         panelLabels_[s].clear();
-        if (!shown) continue;
+        if (!shown) {
+            // The tournament's slots past its entrants are dimmed.
+            if (tournament_) playerInfo_.PlayOnOff(slot, false);
+            continue;
+        }
         const Gumo::PlayerSettingRecord r = GetPlayerRecord(s);
         std::string label;
         if (s >= count) {
@@ -542,6 +547,7 @@ void PreGameSettingTask::UpdatePlayerPanel() {
             label = "CPU " + std::to_string(cpuNumber++);
             playerInfo_.SetLevelVisible(slot, false);
             playerInfo_.SetCharacterHidden(slot, true);
+            playerInfo_.PlayOnOff(slot, true);
         } else if (layout_ == kLayout1P || (s == local && cpu && humans <= 1)) {
             label = "YOU";
             playerInfo_.SetPlayerLabelMain(slot);

@@ -150,6 +150,7 @@ public:
     // The label on a slot's player panel ("YOU", "2P", "CPU 1"); empty for a slot not shown.
     const std::string& GetPanelLabel(int slot) const { return panelLabels_[slot & 7]; }
     const std::string& GetModeName() const { return modeName_; }
+    LayerControlPlayerInfo& GetPlayerInfo() { return playerInfo_; }
     PreGameSettingBg* GetBackground() const { return background_; }
     // The width of the character picture the layout scene shows for a slot (0: the scene's own).
     int GetCharacterPictureWidth(int slot) const;

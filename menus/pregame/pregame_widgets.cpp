@@ -563,7 +563,10 @@ void LayerControlPlayerInfo::SetPanelVisible(uint8_t player, bool visible) {
 void LayerControlPlayerInfo::SetLevel(uint8_t player, uint8_t level) {
     if (!Within(player)) return;
     levels_[player] = level;
-    ShowMessage(Part("lv_mg", player).c_str(), kGroupHandicaps, static_cast<uint16_t>(level < 4 ? level : 4));
+    const int32_t cell = level < 4 ? level : 4;
+    SetCell(Part("lv_bg", player).c_str(), cell);
+    SetCell((Part("lv_bg", player) + "01").c_str(), cell);
+    ShowMessage(Part("lv_mg", player).c_str(), kGroupHandicaps, static_cast<uint16_t>(cell));
 }
 
 void LayerControlPlayerInfo::SetTextVisible(uint8_t player, bool visible) {
@@ -579,7 +582,10 @@ void LayerControlPlayerInfo::PlayOnOff(uint8_t player, bool on) {
 }
 
 void LayerControlPlayerInfo::SetLevelVisible(uint8_t player, bool visible) {
-    if (Within(player)) SetCastShown(Part("lv_mg", player).c_str(), visible);
+    if (!Within(player)) return;
+    SetCastShown(Part("lv_bg", player).c_str(), visible);
+    SetCastShown((Part("lv_bg", player) + "01").c_str(), visible);
+    SetCastShown(Part("lv_mg", player).c_str(), visible);
 }
 
 void LayerControlPlayerInfo::SetPlayerLabelMain(uint8_t player) {
@@ -614,7 +620,10 @@ void LayerControlPlayerInfo::SetCharacterHidden(uint8_t player, bool hidden) {
 }
 
 void LayerControlPlayerInfo::SetUserName(uint8_t player, const std::u16string& name) {
-    if (Within(player) && player < 4) ShowLiteral(Part("user_name", player).c_str(), name);
+    if (!Within(player) || player >= 4) return;
+    const std::string cast = Part("user_name", player);
+    Text(cast.c_str()).SetFitBox(kUserNameBoxWidth, kUserNameBoxHeight);
+    ShowLiteral(cast.c_str(), name);
 }
 
 void LayerControlPlayerInfo::GetMarkOkPosition(uint8_t player, float pos[2]) const {

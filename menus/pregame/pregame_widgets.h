@@ -335,6 +335,8 @@ private:
 // limit is ignored.
 class LayerControlPlayerInfo : public LayerControl {
 public:
+    // The box a user name is fitted into.
+    static constexpr float kUserNameBoxWidth = 340, kUserNameBoxHeight = 38;
     // 0 one player, 1 two, 2 four, 3 eight; a negative kind changes nothing.
     void SetLayout(int32_t kind);
     // Entry and exit of the panels, in the layout's style.
@@ -352,6 +354,7 @@ public:
     void SetTeam(uint8_t player, int32_t team);
     void ShowCharacter(uint8_t player, int32_t character, const std::u16string& code);
     void SetCharacterHidden(uint8_t player, bool hidden);
+    // Slots 0-3: the name, fitted into kUserNameBoxWidth x kUserNameBoxHeight.
     void SetUserName(uint8_t player, const std::u16string& name);
     void SetUserNameVisible(uint8_t player, bool visible);
     // The user-name texts of slots 0-3: shown or not, and their draw layer.

@@ -35,19 +35,16 @@ constexpr float kRoundLength[4] = {0, 33, 60, 100};
 constexpr uint8_t kColours[8][3] = {{224, 72, 72},  {60, 120, 224}, {64, 176, 96},  {224, 176, 48},
                                     {176, 80, 208}, {64, 192, 192}, {224, 120, 48}, {136, 144, 160}};
 
-// Built-in texts of the tournament's message table (group 0), used until the table is read.
-const char* const kDefaultMessages[8] = {
-    "Tournament",
-    "Sets",
-    "Rounds",
-    "Start the tournament with this bracket?",
-    "Entrant \xE2\x97\x8B: press A (or Enter) to take a controller",
-    "Let the draw decide this CPU match? (No: watch it)",
-    "The stored tournament could not be continued, so a new one begins.",
-    "The match ended without a winner, so it is played again.",
-};
-
 std::string Str(int v) { return std::to_string(v); }
+
+// A message (text-cast encoded) whose circle (U+25CB, Shift_JIS 81 9B) takes a number.
+std::string NumberedText(const std::string& message, int number) {
+    std::string text = message;
+    const std::string placeholder = "\x81\x9B";
+    const size_t at = text.find(placeholder);
+    if (at != std::string::npos) text.replace(at, placeholder.size(), Str(number));
+    return text;
+}
 
 std::string Ascii(const std::u16string& text) { return TideWalk::EncodeTextCastString(text); }
 
@@ -62,9 +59,7 @@ void EntrantColour(uint8_t entrant, uint8_t* r, uint8_t* g, uint8_t* b) {
     *b = c[2];
 }
 
-TournamentBracketView::TournamentBracketView(TaskBase* owner) : owner_(owner) {
-    for (int i = 0; i < 8; ++i) messages_[i] = kDefaultMessages[i];
-}
+TournamentBracketView::TournamentBracketView(TaskBase* owner) : owner_(owner) {}
 
 TournamentBracketView::~TournamentBracketView() {
     bracket_.ReleaseRef();
@@ -81,7 +76,7 @@ TournamentBracketView::~TournamentBracketView() {
 }
 
 void TournamentBracketView::SetMessage(uint32_t index, const std::string& text) {
-    if (index < 8 && !text.empty()) messages_[index] = text;
+    if (index < kMessageCount && !text.empty()) messages_[index] = text;
 }
 
 void TournamentBracketView::SetEntrantName(uint8_t entrant, const std::u16string& name) {
@@ -122,6 +117,7 @@ void TournamentBracketView::Build() {
 }
 
 void TournamentBracketView::ApplyAll() {
+    ApplyFixedTexts();
     for (uint8_t s = 0; s < kSlotCount; ++s) {
         SetSlotPanel(s, slotEmpty_[s]);
         ApplyLine(s);
@@ -137,6 +133,28 @@ void TournamentBracketView::ApplyAll() {
     ApplyAnnouncement();
     ApplyChampion();
     ApplyPause();
+}
+
+// The titles, labels and button captions that do not change while the view is up.
+void TournamentBracketView::ApplyFixedTexts() {
+    const struct {
+        const TideWalkLayerHandle* layer;
+        const char* cast;
+        uint32_t message;
+    } texts[] = {{&bracket_, "title", kMessageTitle},
+                 {&bracket_, "champion_label", kMessageChampionMark},
+                 {&third_, "title", kMessageThirdTitle},
+                 {&champion_, "title", kMessageChampionTitle},
+                 {&champion_, "label", kMessageChampionLine},
+                 {&pause_, "title", kMessagePaused},
+                 {&pause_, "item_0_text", kMessageContinue},
+                 {&pause_, "item_1_text", kMessageQuit},
+                 {&hint_layer_, "btn_51_text", kMessageButtonAll},
+                 {&hint_layer_, "btn_50_text", kMessageButtonRandom},
+                 {&hint_layer_, "btn_98_text", kMessageButtonBack},
+                 {&hint_layer_, "btn_97_text", kMessageButtonOk}};
+    for (const auto& t : texts)
+        if (!messages_[t.message].empty()) SetText(*t.layer, t.cast, messages_[t.message]);
 }
 
 void TournamentBracketView::Update() {
@@ -300,7 +318,7 @@ void TournamentBracketView::SetSlotPanel(uint8_t slot, bool empty) {
     TideWalkCastHandle panel = bracket_.GetCast(("slot_" + Str(slot)).c_str());
     if (empty) panel.SetColorRGB(40, 44, 58);
     else panel.SetColorRGB(44, 66, 112);
-    SetText(bracket_, "slot_" + Str(slot) + "_empty", empty ? "No entry" : "");
+    SetText(bracket_, "slot_" + Str(slot) + "_empty", empty ? messages_[kMessageNoEntry] : "");
 }
 
 void TournamentBracketView::ShowEntryArrow() {
@@ -365,8 +383,8 @@ void TournamentBracketView::ApplyLine(uint8_t slot) {
 }
 
 std::string TournamentBracketView::EntrantLabel(uint8_t entrant, uint8_t cpu) const {
-    if (cpu != 0) return "CPU " + Str(cpu);
-    return Str(entrant + 1) + "P";
+    if (cpu != 0) return NumberedText(messages_[kMessageCpuLabel], cpu);
+    return NumberedText(messages_[kMessagePersonLabel], entrant + 1);
 }
 
 std::string TournamentBracketView::EntrantName(uint8_t entrant, uint8_t cpu, uint8_t character) const {
@@ -378,7 +396,7 @@ std::string TournamentBracketView::EntrantName(uint8_t entrant, uint8_t cpu, uin
         for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return code;
     }
-    return "Entrant " + Str(entrant + 1);
+    return NumberedText(messages_[kMessageEntrant], entrant + 1);
 }
 
 void TournamentBracketView::SetMark(uint8_t mark, uint8_t entrant, uint8_t cpuNumber, uint8_t character) {
@@ -639,9 +657,9 @@ void TournamentBracketView::LoadMatchPlayer(uint8_t position, uint8_t character,
 
 void TournamentBracketView::AnnounceMatch(uint8_t round, uint8_t index, bool isFinal) {
     promptShown_ = false;
-    if (isFinal || round >= 3) announceTitle_ = "Final";
-    else if (round == 2) announceTitle_ = "Semi-final " + Str(index + 1);
-    else announceTitle_ = "Round 1 - Match " + Str(index + 1);
+    if (isFinal || round >= 3) announceTitle_ = messages_[kMessageFinal];
+    else if (round == 2) announceTitle_ = NumberedText(messages_[kMessageSemiFinal], index + 1);
+    else announceTitle_ = NumberedText(messages_[kMessageFirstRound], index + 1);
     announceShown_ = true;
     ApplyAnnouncement();
     if (Built()) {
@@ -654,7 +672,7 @@ void TournamentBracketView::AnnounceMatch(uint8_t round, uint8_t index, bool isF
 
 void TournamentBracketView::AnnounceThirdPlaceMatch() {
     promptShown_ = false;
-    announceTitle_ = "Match for third place";
+    announceTitle_ = messages_[kMessageThirdPlace];
     announceShown_ = true;
     ApplyAnnouncement();
     if (Built()) {
@@ -679,12 +697,7 @@ void TournamentBracketView::ShowClaimPrompt(bool shown) {
 
 void TournamentBracketView::SetClaimPromptNumber(uint32_t number) {
     // The message's placeholder (U+25CB, three bytes in UTF-8) takes the number.
-    std::string text = messages_[4];
-    const std::string placeholder = "\xE2\x97\x8B";
-    const size_t at = text.find(placeholder);
-    const std::string digits = Str(static_cast<int>(number % 1000));
-    if (at != std::string::npos) text.replace(at, placeholder.size(), digits);
-    prompt_ = text.substr(0, 127);
+    prompt_ = NumberedText(messages_[4], static_cast<int>(number % 1000)).substr(0, 127);
     ApplyAnnouncement();
 }
 
@@ -750,9 +763,10 @@ void TournamentBracketView::ApplyClaim(uint8_t position) {
     EntrantColour(c.entrant, &r, &g, &b);
     announce_.GetCast((base + "_stripe").c_str()).SetColorRGB(r, g, b);
     std::string device;
-    if (c.cpu != 0) device = "Computer";
-    else if (c.state == kClaimMarked) device = c.keyboard ? "Keyboard" : "Pad " + Str(static_cast<int>(c.pad) + 1);
-    else if (c.state == kClaimWaiting) device = "Waiting...";
+    if (c.cpu != 0) device = messages_[kMessageComputer];
+    else if (c.state == kClaimMarked)
+        device = c.keyboard ? messages_[kMessageKeyboard] : NumberedText(messages_[kMessagePad], static_cast<int>(c.pad) + 1);
+    else if (c.state == kClaimWaiting) device = messages_[kMessageWaiting];
     SetText(announce_, base + "_device", device);
     ShowCast(announce_, base + "_ok", c.state == kClaimMarked);
     ShowCast(announce_, base + "_wait", c.state == kClaimWaiting);
@@ -875,7 +889,8 @@ int TournamentBracketView::HitTestPauseItem(float x, float y) const {
 // ---- Footer and notice
 
 void TournamentBracketView::ShowEntryHint() {
-    hint_ = "Place the entrants: Left/Right choose a slot, A places, B takes back, X a random slot, Start all";
+    hint_ = messages_[kMessageHintEntry];
+    entryHint_ = true;
     ApplyHintAndNotice();
 }
 
@@ -885,12 +900,14 @@ void TournamentBracketView::HideHint() {
 }
 
 void TournamentBracketView::ShowChampionHint() {
-    hint_ = "A: continue";
+    hint_ = messages_[kMessageHintContinue];
+    entryHint_ = false;
     ApplyHintAndNotice();
 }
 
 void TournamentBracketView::ShowEndHint() {
-    hint_ = "A: finish the tournament";
+    hint_ = messages_[kMessageHintFinish];
+    entryHint_ = false;
     ApplyHintAndNotice();
 }
 
@@ -908,7 +925,7 @@ void TournamentBracketView::ApplyHintAndNotice() {
     if (!Built()) return;
     hint_layer_.SetVisible(!hint_.empty());
     SetText(hint_layer_, "text", hint_);
-    const bool entry = hint_.rfind("Place", 0) == 0;
+    const bool entry = entryHint_ && !hint_.empty();
     for (const char* b : {"btn_50", "btn_51", "btn_97", "btn_98"}) {
         ShowCast(hint_layer_, b, entry);
         ShowCast(hint_layer_, std::string(b) + "_text", entry);

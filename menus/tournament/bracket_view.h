@@ -4,6 +4,9 @@
 // score of every played match, the third-place box, the versus mark, the announcement of each
 // match with its controller claims, the champion, the pause menu, the footer and a notice line.
 //
+// Every text it shows is a message of the tournament table, text-cast
+// encoded, or a number or a player's own name.
+//
 // Rules of this view:
 // - One UI project ("tournament/bracket.narc", scene "bracket", draw layer 100) holds every layer;
 //   the portraits are image cells 0-23 (the character grid slots).
@@ -75,6 +78,39 @@ public:
     // tournament's music (slot 0) starts again.
     static constexpr int kChampionSoundFrame = 540;
     static constexpr int kChampionMusicFrame = 600;
+
+    // The messages of the tournament's table (group 0) the view shows; a circle in a message takes
+    // a number.
+    enum Message : uint32_t {
+        kMessageFinal = 8,
+        kMessageSemiFinal = 9,
+        kMessageFirstRound = 10,
+        kMessageThirdPlace = 11,
+        kMessageNoEntry = 12,
+        kMessageEntrant = 13,
+        kMessageCpuLabel = 14,
+        kMessagePersonLabel = 15,
+        kMessageComputer = 16,
+        kMessageKeyboard = 17,
+        kMessagePad = 18,
+        kMessageWaiting = 19,
+        kMessageHintEntry = 20,
+        kMessageHintContinue = 21,
+        kMessageHintFinish = 22,
+        kMessageTitle = 0,
+        kMessageChampionMark = 23,
+        kMessageChampionTitle = 24,
+        kMessageChampionLine = 25,
+        kMessageThirdTitle = 26,
+        kMessagePaused = 27,
+        kMessageContinue = 28,
+        kMessageQuit = 29,
+        kMessageButtonAll = 30,
+        kMessageButtonRandom = 31,
+        kMessageButtonBack = 32,
+        kMessageButtonOk = 33,
+        kMessageCount = 34,
+    };
 
     explicit TournamentBracketView(TaskBase* owner);
     ~TournamentBracketView() override;
@@ -182,7 +218,7 @@ public:
 
     // Text of the tournament's message table (group 0), ASCII; the built-in text without a table.
     void SetMessage(uint32_t index, const std::string& text);
-    std::string GetMessage(uint32_t index) const { return index < 8 ? messages_[index] : std::string(); }
+    std::string GetMessage(uint32_t index) const { return index < kMessageCount ? messages_[index] : std::string(); }
 
 private:
     static constexpr int kMarkCount = 10;
@@ -211,6 +247,7 @@ private:
     void Load();
     void Build();
     void ApplyAll();
+    void ApplyFixedTexts();
     void ApplyLine(uint8_t slot);
     void ApplyMark(uint8_t mark);
     void ApplyIcon(uint8_t position);
@@ -253,7 +290,8 @@ private:
     uint8_t arrowSlot_ = 0;
     bool arrowLeft_ = false, arrowRight_ = false;
     std::u16string names_[kMaxEntrants];
-    std::string messages_[8];
+    std::string messages_[kMessageCount];
+    bool entryHint_ = false;
 
     // Animation scratch.
     uint8_t animSlots_[2] = {};

@@ -75,6 +75,7 @@
 #include "src/system/input/input.h"
 #include "src/system/input/input_pf.h"
 #include "src/system/sound/audio_manager.h"
+#include "src/graphic/tidewalk/text.h"
 #include "src/system/text/mtx.h"
 
 namespace gumo::tournament {
@@ -91,7 +92,6 @@ constexpr uint8_t kDialogSceneLayer = 90;
 constexpr uint8_t kDialogTextLayer = 85;
 constexpr uint16_t kMessageConfirm = 3;
 constexpr uint16_t kMessageCpuMatch = 5;
-constexpr uint32_t kMessageCount = 7;
 
 constexpr uint32_t kMaskProceed = kButtonA | kButtonPointer;
 constexpr uint32_t kMaskX = kButtonX;
@@ -162,10 +162,10 @@ void TournamentTask::SetPlayerDeviceMap(bool on) { Input().SetPlayerDeviceMap(on
 void TournamentTask::LoadTexts() {
     message::ResText table;
     table.LoadFile(kTournamentTable);
-    for (uint32_t i = 0; i < kMessageCount; ++i) {
+    for (uint32_t i = 0; i < TournamentBracketView::kMessageCount; ++i) {
         char16_t plain[128];
         if (message::CopyMessagePlain(plain, 128, table.GetMessage(0, i)) == 0 && plain[0] == 0) continue;
-        view_.SetMessage(i, Utf16ToUtf8(std::u16string(plain)));
+        view_.SetMessage(i, TideWalk::EncodeTextCastString(std::u16string(plain)));
     }
 }
 

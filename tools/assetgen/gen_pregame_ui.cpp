@@ -51,6 +51,16 @@ std::string Textures() {
          "paint tri 132 56 188 56 160 8 ffffffff\npaint tri 196 8 252 8 224 56 ffffffff\n"
          "crop_px 0 0 64 64\ncrop_px 64 0 128 64\ncrop_px 128 0 192 64\ncrop_px 192 0 256 64\n";
     s << "texture mark size 64 64\npaint disc 32 32 30 3cc060ff\npaint disc 32 32 24 54d878ff\ncrop_px 0 0 64 64\n";
+    // The level gauge: its frame of five segments (the same in each level's cell) and its fill,
+    // cell k lighting the first k + 1 segments in the level's colour.
+    s << "texture gauge_bg size 160 16\n";
+    for (int g = 0; g < 5; ++g) s << "paint rect " << g * 32 + 2 << " 2 28 12 0a1020ff\n";
+    for (int k = 0; k < 5; ++k) s << "crop_px 0 0 160 16\n";
+    const char* levelColours[5] = {"5aa0ffff", "58d0a0ff", "f0d050ff", "f09040ff", "f05050ff"};
+    s << "texture gauge_fill size 800 16\n";
+    for (int k = 0; k < 5; ++k)
+        for (int g = 0; g <= k; ++g) s << "paint rect " << k * 160 + g * 32 + 4 << " 4 24 8 " << levelColours[k] << "\n";
+    for (int k = 0; k < 5; ++k) s << "crop_px " << k * 160 << " 0 " << (k + 1) * 160 << " 16\n";
     s << "texture glyphs_big size 1024 256\nfont big texture glyphs_big size 52\nchars " << kChars
       << "\ntexture glyphs_small size 1024 128\nfont small texture glyphs_small size 34\nchars " << kChars << "\n";
     return s.str();
@@ -553,7 +563,17 @@ std::string LayoutText(const std::string& scene, int slots) {
         const int big = slots > 4 ? 0 : 1;
         s << MessageCast("player_" + n, "parent panel_" + n + " pos " + F(tx) + " -52 size " + F(tw) + " 52", big);
         s << MessageCast("chara_name_" + n, "parent panel_" + n + " pos " + F(tx) + " -4 size " + F(tw) + " 44", 0);
-        s << MessageCast("lv_mg_" + n, "parent panel_" + n + " pos " + F(tx) + " 38 size " + F(tw) + " 40", 0);
+        const float gauge = std::min(160.0f, tw);
+        std::string frameCells, fillCells;
+        for (int k = 0; k < 5; ++k) {
+            frameCells += " cell gauge_bg " + std::to_string(k);
+            fillCells += " cell gauge_fill " + std::to_string(k);
+        }
+        s << "    cast lv_bg_" << n << " image parent panel_" << n << " pos " << F(tx) << " 58 size " << F(gauge) << " 16" << frameCells
+          << "\n";
+        s << "    cast lv_bg_" << n << "01 image parent panel_" << n << " pos " << F(tx) << " 58 size " << F(gauge) << " 16" << fillCells
+          << "\n";
+        s << MessageCast("lv_mg_" + n, "parent panel_" + n + " pos " + F(tx) + " 36 size " + F(tw) + " 36", 0);
         s << MessageCast("user_name_" + n, "parent panel_" + n + " pos " + F(tx) + " 74 size " + F(tw) + " 34", 0);
         s << MessageCast("team_" + n, "parent panel_" + n + " pos " + F(-w / 2 + 12 + pic / 2) + " 72 size " + F(pic) + " 30", 0);
         s << "    cast pos_mark_ok_" << n << " parent panel_" << n << " pos " << F(w / 2 - 30) << " -70\n";
@@ -565,6 +585,16 @@ std::string LayoutText(const std::string& scene, int slots) {
         Anim(s, name, 10).Cast("all").Track("color_a", {{0, 1}, {10, 0}}).Track("pos_y", {{0, 0}, {10, 60}});
     Anim(s, "in_hande", 8).Cast("all").Set("color_a", 1).Track("pos_y", {{0, 0}, {8, -10}});
     Anim(s, "out_hande", 8).Cast("all").Set("color_a", 1).Track("pos_y", {{0, -10}, {8, 0}});
+    // The eight-player layout lights a slot's panel or dims it. The panels are set up before the
+    // layer's entry plays (on "all"), which takes the layer's motion over: so these motions are
+    // single poses of the slot's own panel, applied when played, and the entry keeps them.
+    if (slots == 8) {
+        for (int p = 0; p < slots; ++p) {
+            const std::string panel = "panel_" + std::to_string(p + 1) + "p";
+            Anim(s, "on_" + std::to_string(p + 1) + "p", 1).Cast(panel).Set("color_a", 1);
+            Anim(s, "off_" + std::to_string(p + 1) + "p", 1).Cast(panel).Set("color_a", 0.35f);
+        }
+    }
     // The mark is placed by its own cast; its label goes with it.
     s << "  layer mark_ok\n    cast mark_ok image size 64 64 cell mark 0\n"
       << TextCast("label", "parent mark_ok size 60 50", "small", "OK");

@@ -1,10 +1,12 @@
 // Generation steps of the local tournament (scene 30):
-// - "tournament_text": the tournament's message table "vosk/text/tournament/tournamentJapanese.mtx"
-//   from assets/text/tournament.txt (its font archive is listed in assets/font/fonts.txt);
+// - "tournament_text": the tournament's message tables "vosk/text/tournament/tournamentEnglish.mtx"
+//   from assets/text/tournament.txt and ".../tournamentJapanese.mtx" from assets/text/tournament_ja.txt
+//   (their font archive is listed in assets/font/fonts.txt);
 // - "tournament_ui": "tournament/bracket.narc", the project of the bracket view (scene "bracket")
 //   with the roster's portraits. Every layer, cast and motion menus/tournament/bracket_view.cpp
 //   asks for is written here; the bracket's geometry comes from BracketGeometry, which the view
 //   shares.
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -26,9 +28,27 @@ using gumo::tournament::BracketGeometry;
 constexpr int kPortrait = 128;
 constexpr int kCharacters = 24;
 
-std::string Chars() {
+// The characters of the text casts' fonts: ASCII and every other character (UTF-8) of the tables'
+// sources, so the views draw the texts of every language from the installed font.
+std::string Chars(const std::string& tables) {
     std::string s;
     for (char c = 33; c < 127; ++c) s += c;
+    std::set<std::string> seen;
+    std::istringstream lines(tables);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line[0] == '#') continue;
+        for (size_t i = 0; i < line.size();) {
+            const unsigned char lead = static_cast<unsigned char>(line[i]);
+            size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            if (i + n > line.size()) n = line.size() - i;
+            if (n > 1) {
+                std::string ch = line.substr(i, n);
+                if (seen.insert(ch).second) s += ch;
+            }
+            i += n;
+        }
+    }
     return s;
 }
 
@@ -37,7 +57,8 @@ std::string Panel(const std::string& name, const std::string& colour, const std:
            rim + "\n" + NineCrops(24);
 }
 
-std::string Textures() {
+std::string Textures(const std::string& tables) {
+    const std::string chars = Chars(tables);
     std::ostringstream s;
     s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\ntexture clear size 8 8\ncrop 0 0 1 1\n";
     s << Panel("panel", "ffffffff", "ffffff60") << Panel("window", "141e38f0", "6a8ad0c0")
@@ -51,9 +72,9 @@ std::string Textures() {
     for (int c = 0; c < kCharacters; ++c)
         s << "crop_px " << (c % 6) * kPortrait << " " << (c / 6) * kPortrait << " " << (c % 6 + 1) * kPortrait << " "
           << (c / 6 + 1) * kPortrait << "\n";
-    s << "texture glyphs_big size 1024 512\nfont big texture glyphs_big size 56\nchars " << Chars() << "\n";
-    s << "texture glyphs_mid size 1024 256\nfont mid texture glyphs_mid size 38\nchars " << Chars() << "\n";
-    s << "texture glyphs_small size 1024 256\nfont small texture glyphs_small size 28\nchars " << Chars() << "\n";
+    s << "texture glyphs_big size 2048 1024\nfont big texture glyphs_big size 56\nchars " << chars << "\n";
+    s << "texture glyphs_mid size 1024 1024\nfont mid texture glyphs_mid size 38\nchars " << chars << "\n";
+    s << "texture glyphs_small size 1024 512\nfont small texture glyphs_small size 28\nchars " << chars << "\n";
     return s.str();
 }
 
@@ -287,9 +308,9 @@ void PauseLayer(std::ostringstream& s) {
     FadeIn(s, "root", 8, true);
 }
 
-std::string ProjectText() {
+std::string ProjectText(const std::string& tables) {
     std::ostringstream s;
-    s << "project default_scene bracket\n" << Textures();
+    s << "project default_scene bracket\n" << Textures(tables);
     s << "scene bracket size 1920 1080\n";
     BracketLayer(s);
     ThirdLayer(s);
@@ -305,8 +326,10 @@ std::string ProjectText() {
 
 gumo::assetgen::GenStepRegistrar text(
     "tournament_text", 120, [](GenContext& ctx) {
-        return gumo::assetgen::GenMessageTable(ctx, "text/tournament.txt", {"vosk/text/tournament/tournamentJapanese.mtx"},
-                                               {8});
+        return gumo::assetgen::GenMessageTable(ctx, "text/tournament.txt", {"vosk/text/tournament/tournamentEnglish.mtx"},
+                                               {34}) &&
+               gumo::assetgen::GenMessageTable(ctx, "text/tournament_ja.txt",
+                                               {"vosk/text/tournament/tournamentJapanese.mtx"}, {34});
     });
 
 gumo::assetgen::GenStepRegistrar ui("tournament_ui", 340, [](GenContext& ctx) {
@@ -316,7 +339,10 @@ gumo::assetgen::GenStepRegistrar ui("tournament_ui", 340, [](GenContext& ctx) {
                                              static_cast<float>((c / 6) * kPortrait), kPortrait);
     const gumo::assetgen::NamedImages images = {
         {"portraits", gumo::assetgen::art::ToDds(canvas, gumo::assetgen::art::Encoding::kBc3)}};
-    return WriteUiArchive(ctx, gumo::tournament::kBracketArchive, ProjectText(), images);
+    std::string english, japanese;
+    if (!ctx.ReadSource("text/tournament.txt", &english) || !ctx.ReadSource("text/tournament_ja.txt", &japanese))
+        return false;
+    return WriteUiArchive(ctx, gumo::tournament::kBracketArchive, ProjectText(english + "\n" + japanese), images);
 });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "src/game/toko/challenge_records.h"
 #include "src/game/toko/ranking_list.h"
 #include "src/system/core/log.h"
+#include "src/system/core/notice.h"
 #include "src/system/core/scene.h"
 #include "src/system/file/archive.h"
 #include "src/system/save/save_file.h"
@@ -24,7 +25,11 @@ namespace {
 namespace toko = Gumo::Toko;
 using Gumo::P2P::Testing::MatchViewFixture;
 
-constexpr uint8_t kKeyZ = 44, kKeyX = 45, kKeyRight = 0xCD;
+constexpr uint8_t kKeyZ = 44, kKeyX = 45, kKeyRight = 0xCD, kKeyF6 = 64;
+
+// The shared notices the screen asked for (the messages of the notice table).
+std::vector<uint32_t> g_rankingNotices;
+void RecordRankingNotice(uint32_t id) { g_rankingNotices.push_back(id); }
 
 class RankingMenuTest : public MatchViewFixture {
  protected:
@@ -177,6 +182,32 @@ TEST_F(RankingMenuTest, AClearThatCannotBeWrittenIsTold) {
     for (const std::string& p : problems) ADD_FAILURE() << p;
     RegisterSceneFactory(kSceneChallengeRanking, nullptr);
   }
+}
+
+// Holding the clear key asks for the clearing of the records: no notice while it is held for
+// twenty seconds (1200 frames), then the question opens and the shared notice 4 is asked for once.
+TEST_F(RankingMenuTest, HoldingTheClearKeyShowsTheClearingNotice) {
+  in = CreateFakeInput();
+  FillScoreList(1, 0, 11);
+  RegisterChallengeScreens();
+  SetRankingMenuTab(1);
+  TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
+  ASSERT_NE(task, nullptr);
+  Frames(90, false);
+  g_rankingNotices.clear();
+  SetNoticeShower(&RecordRankingNotice);
+  in->keys[kKeyF6] = 0x80;
+  Frames(1150, false);
+  EXPECT_TRUE(g_rankingNotices.empty()) << "asked before the hold was long enough";
+  Frames(60, false);
+  in->keys[kKeyF6] = 0;
+  Frames(30, false);
+  EXPECT_EQ(g_rankingNotices, std::vector<uint32_t>{4});
+  SetNoticeShower(nullptr);
+  task->Kill();
+  RunFrame(false);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+  RegisterSceneFactory(kSceneChallengeRanking, nullptr);
 }
 
 // The pointer on the ranking menu: a click on the page arrow turns the page, hovering the level

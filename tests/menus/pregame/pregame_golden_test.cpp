@@ -174,6 +174,29 @@ TEST_F(PreGameGolden, TournamentOfThreePeopleAndFiveComputers) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_tournament"));
 }
 
+// Two people and four computers: the computers' panels are lit, the two slots past the entrants
+// dimmed.
+TEST_F(PreGameGolden, TournamentOfSixDimsTheSlotsPastItsEntrants) {
+    Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
+    g.gameType = Gumo::kGameEightPlayers;
+    g.challengeKind = -1;
+    Gumo::SetGameSetting(g);
+    Gumo::GameSetting8PRecord t = *Gumo::GetGameSetting8P();
+    t.playerCount = 6;
+    t.cpuCount = 4;
+    for (int s = 0; s < 8; ++s) {
+        t.players[s] = Gumo::PlayerSettingRecord{};
+        t.players[s].character = (s * 7) % 24;
+        t.players[s].flags = static_cast<uint16_t>(Gumo::kNormalHandicap | (s >= 2 ? 1 << Gumo::kFlagCpuShift : 0));
+    }
+    Gumo::SetGameSetting8P(t);
+    auto* task = Start();
+    ASSERT_NE(task, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(task->GetLayout(), PreGameSettingTask::kLayout8P);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_tournament_six"));
+}
+
 void PreGameGolden::PresentationOptions(const std::string& suffix) {
     auto* task = Start();
     ASSERT_NE(task, nullptr);

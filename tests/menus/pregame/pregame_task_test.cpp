@@ -23,6 +23,7 @@
 #include "src/graphic/draw_list.h"
 #include "src/graphic/graphic.h"
 #include "src/graphic/graphic_funcs.h"
+#include "src/graphic/text/message_manager.h"
 #include "src/platform/gpu/recording_device.h"
 #include "src/system/core/scene.h"
 #include "src/system/core/task.h"
@@ -256,6 +257,34 @@ TEST_F(PreGameTask, PlayerPanelLabels) {
         auto* task = Open();
         for (int s = 0; s < 4; ++s) EXPECT_EQ(task->GetPanelLabel(s), r.labels[s]) << s;
     }
+}
+
+// Two people: a name too wide for the panel is scaled down into its 340 x 38 box, a short one
+// keeps the cast's size; both are drawn on the names' layer.
+TEST_F(PreGameTask, UserNamesAreFittedIntoTheirBox) {
+    Gumo::SetupVersusMatch(1, 2, 0);
+    const std::u16string wide(17, u'W'), narrow = u"Ann";
+    std::copy(wide.begin(), wide.end(), Gumo::GetPlayerSetting(0)->name);
+    Gumo::GetPlayerSetting(0)->name[wide.size()] = 0;
+    std::copy(narrow.begin(), narrow.end(), Gumo::GetPlayerSetting(1)->name);
+    Gumo::GetPlayerSetting(1)->name[narrow.size()] = 0;
+    auto* task = Open();
+    for (int i = 0; i < 20; ++i) Frame();
+    const MessageTextControl& wideText = task->GetPlayerInfo().Text("user_name_1p");
+    const MessageTextControl& narrowText = task->GetPlayerInfo().Text("user_name_2p");
+    ASSERT_EQ(wideText.Literal(), wide);
+    ASSERT_EQ(narrowText.Literal(), narrow);
+    MessageManager* w = wideText.Manager();
+    MessageManager* n = narrowText.Manager();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(n, nullptr);
+    // Seventeen W's at the font's size are far wider than the box: fitted to its width exactly.
+    EXPECT_NEAR(w->GetTextWidth(wide.c_str()), 340.0f, 1.0f);
+    EXPECT_LE(w->GetTextHeight(wide.c_str()), 38.5f);
+    // Three letters stay as wide as the font draws them (well under the box).
+    EXPECT_LT(n->GetTextWidth(narrow.c_str()), 200.0f);
+    EXPECT_GT(n->GetTextWidth(narrow.c_str()), 30.0f);
+    EXPECT_EQ(wideText.GetDrawLayer(), 92);
 }
 
 // The 69 layer controls: every entry gets its layer in every layout (named ones from their scene,

@@ -331,6 +331,38 @@ TEST_F(TournamentScreen, GoldenBracketAtTheStart) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "tournament_start"));
 }
 
+// In Japanese the bracket's labels, the announcement and the champion's texts come from the
+// Japanese table and draw with their own glyphs.
+TEST_F(TournamentScreen, GoldenBracketAndAnnouncementInJapanese) {
+    file::SetLanguage(0);
+    TournamentTask* t = Open(7, 5, true);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 100));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "tournament_entry_ja"));
+    Press(kA);
+    Press(16);
+    Press(16);
+    Press(kA);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepNextMatch));
+    for (int i = 0; i < 200 && t->GetStep() != TournamentTask::kStepWaitLines; ++i) Update();
+    ASSERT_EQ(t->GetStep(), TournamentTask::kStepWaitLines);
+    for (int i = 0; i < 45; ++i) Update();
+    Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "tournament_start_ja"));
+}
+
+TEST_F(TournamentScreen, GoldenChampionInJapanese) {
+    file::SetLanguage(0);
+    TournamentTask* t = Open(8, 8, true);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepChampionShown));
+    for (int i = 0; i < 40; ++i) Update();
+    Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "tournament_champion_ja"));
+}
+
 TEST_F(TournamentScreen, GoldenBracketAtTheEnd) {
     TournamentTask* t = Open(8, 8, true);
     ASSERT_NE(t, nullptr);
