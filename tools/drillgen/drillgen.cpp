@@ -633,8 +633,6 @@ bool GenerateDrills(const std::string& source, std::vector<Drill>* drills, std::
   // chain the simulator found.
   for (const Drill& d : *drills) {
     if (d.goal != Goal::kChain || d.fixed) continue;
-    std::vector<DrillSim::Step> steps;
-    PlayDrill(d, std::vector<Placement>(d.solution.begin(), d.solution.end() - 1), &steps);
     int field[kRows][kColumns];
     std::copy(&d.field[0][0], &d.field[0][0] + 78, &field[0][0]);
     const int dx[4] = {0, 1, 0, -1};
@@ -645,6 +643,10 @@ bool GenerateDrills(const std::string& source, std::vector<Drill>* drills, std::
       std::vector<Placement> plan(d.solution.begin(), d.solution.begin() + static_cast<long>(i) + 1);
       PlayDrill(partial, plan, &s);
       const Placement& p = d.solution[i];
+      if (s.size() != i + 1 || s.back().rows[0] < 0 || s.back().rows[1] < 0) {
+        *error = "drill index " + std::to_string(d.index) + ": its solution does not place its pairs";
+        return false;
+      }
       field[s.back().rows[0]][p.column] = d.pairs[i].axis;
       field[s.back().rows[1]][p.column + dx[p.rotation]] = d.pairs[i].child;
     }
