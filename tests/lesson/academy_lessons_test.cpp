@@ -313,9 +313,8 @@ INSTANTIATE_TEST_SUITE_P(Drills, AuthoredDrills,
                                            DrillCase{"AllClearFailed", 2, {"L"}, 1},
                                            DrillCase{"GarbageAwayCleared", 3, {"R"}, 5},
                                            DrillCase{"GarbageAwayFailed", 3, {"RRR"}, 1},
-                                           DrillCase{"UpsideDownCleared", 10000, {"R"}, 5},
-                                           DrillCase{"UpsideDownTurnedCleared", 10000, {"Rbb"}, 5},
-                                           DrillCase{"UpsideDownFailed", 10000, {"L"}, 1}),
+                                           DrillCase{"FirstHardCleared", 10000, {"RRR", "aL", "L"}, 5},
+                                           DrillCase{"FirstHardFailed", 10000, {"LL", "LL", "LL"}, 1}),
                          [](const ::testing::TestParamInfo<DrillCase>& i) { return std::string(i.param.name); });
 
 // The guide drill (level 2): holding the guide key for 60 frames in play starts the drill again

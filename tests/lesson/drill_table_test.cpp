@@ -6,6 +6,7 @@
 // on the real field are exactly the marks, colour for colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <memory>
@@ -46,6 +47,7 @@ struct DrillProof {
   int level = 0;
   std::vector<DrillPlacement> solution;
   std::vector<DrillPlacement> wrong;
+  std::string pairs;  // each pair's axis and second colour, one after the other
 };
 
 std::vector<DrillPlacement> ParsePlacements(std::istringstream& in) {
@@ -70,6 +72,9 @@ std::vector<DrillProof> ReadProof() {
       drills.push_back(d);
     } else if (key == "solution" && !drills.empty()) {
       drills.back().solution = ParsePlacements(words);
+    } else if (key == "pairs" && !drills.empty()) {
+      std::string p;
+      while (words >> p) drills.back().pairs += p;
     } else if (key == "wrong" && !drills.empty()) {
       drills.back().wrong = ParsePlacements(words);
     }
@@ -312,6 +317,27 @@ bool ReadGuide(int script, Grid* guide) {
   return false;
 }
 
+// The 78 cells the script's "SetField" sets, top row first, as digits; read from the script source
+// beside the proof (assets/lesson/try).
+std::string ReadDrillField(int script) {
+  std::string path = GUMO_DRILL_PROOF;
+  path = path.substr(0, path.rfind("/drillgen/"));
+  char name[32];
+  std::snprintf(name, sizeof name, "/try/try%05d.pss", script);
+  std::ifstream in(path + name);
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  std::size_t p = 0;
+  for (std::string_view t = Script::ReadToken(text, &p); !t.empty(); t = Script::ReadToken(text, &p)) {
+    if (t != "SetField") continue;
+    std::string cells;
+    for (int i = 0; i < 78; ++i) cells += Script::ReadToken(text, &p);
+    return cells;
+  }
+  return {};
+}
+
 std::string Show(const Grid& g) {
   std::string s;
   for (const auto& row : g) {
@@ -358,6 +384,66 @@ TEST_F(DrillTable, EveryDrillClearsByItsSolutionAndFailsByAWrongPlacement) {
     }
   }
   EXPECT_GT(guides, 0);
+}
+
+// Whether b is a in other colours: one renaming of the five colours (each to one) turns a's field
+// into b's cell by cell and each of a's pairs into b's pair, either way round (a pair turned round
+// is the same pair). Empty cells and garbage keep their kind. Puzzles are "field/pairs" digits.
+bool SamePuzzleInOtherColours(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  const std::size_t cut = a.find('/');
+  if (cut != b.find('/') || (a.size() - cut - 1) % 2 != 0) return false;
+  std::array<char, 10> to{}, from{};
+  auto link = [&](char x, char y) {
+    const bool colourX = x >= '1' && x <= '5', colourY = y >= '1' && y <= '5';
+    if (!colourX || !colourY) return x == y;
+    char& t = to[static_cast<size_t>(x - '0')];
+    char& f = from[static_cast<size_t>(y - '0')];
+    if (t == 0 && f == 0) {
+      t = y;
+      f = x;
+      return true;
+    }
+    return t == y && f == x;
+  };
+  for (std::size_t i = 0; i < cut; ++i)
+    if (!link(a[i], b[i])) return false;
+  for (std::size_t i = cut + 1; i < a.size(); i += 2) {
+    const auto savedTo = to, savedFrom = from;
+    if (link(a[i], b[i]) && link(a[i + 1], b[i + 1])) continue;
+    to = savedTo;
+    from = savedFrom;
+    if (!link(a[i], b[i + 1]) || !link(a[i + 1], b[i])) return false;
+  }
+  return true;
+}
+
+TEST(DrillPuzzles, ColourSwapsAndTurnedPairsAreTheSamePuzzle) {
+  // Worked by hand: a field of reds (1) and greens (2) with one pair.
+  EXPECT_TRUE(SamePuzzleInOtherColours("0112/12", "0221/21"));   // red and green swapped
+  EXPECT_TRUE(SamePuzzleInOtherColours("0112/12", "0112/21"));   // the pair turned round
+  EXPECT_TRUE(SamePuzzleInOtherColours("0112/13", "0335/31"));   // 1->3, 2->5, 3->1
+  EXPECT_FALSE(SamePuzzleInOtherColours("0112/12", "0112/11"));  // another pair
+  EXPECT_FALSE(SamePuzzleInOtherColours("0112/12", "0122/12"));  // another field
+  EXPECT_FALSE(SamePuzzleInOtherColours("0112/12", "0113/12"));  // green cannot be two colours
+  EXPECT_FALSE(SamePuzzleInOtherColours("0612/12", "0112/12"));  // garbage is no colour
+}
+
+// No two drills are the same puzzle: the same field and pairs in other colours, or with a pair
+// turned round, count as the same.
+TEST_F(DrillTable, NoTwoDrillsAreTheSamePuzzleInOtherColours) {
+  const std::vector<DrillProof> drills = ReadProof();
+  ASSERT_EQ(drills.size(), 250u) << GUMO_DRILL_PROOF;
+  std::vector<std::string> puzzles;
+  for (const DrillProof& d : drills) {
+    const std::string field = ReadDrillField(d.script);
+    ASSERT_EQ(field.size(), 78u) << "drill " << d.number;
+    puzzles.push_back(field + "/" + d.pairs);
+  }
+  for (std::size_t i = 0; i < puzzles.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_FALSE(SamePuzzleInOtherColours(puzzles[j], puzzles[i]))
+          << "drill " << drills[i].number << " is drill " << drills[j].number << " in other colours";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/drillgen/drillgen.h"
 
+#include <array>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -321,15 +322,25 @@ bool TakePair(Columns& cols, DrillRandom& rng, bool needFirstGroup, const std::s
   return false;
 }
 
+// The same puzzle in other colours is the same puzzle, and a pair is the same pair turned round
+// (its two colours either way): the key is the smallest writing of the field and pairs over every
+// renaming of the five colours, each pair with its colours in order. Empty and garbage keep their kind.
 std::string FieldKey(const Drill& d) {
-  std::string key;
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kColumns; ++c) key += static_cast<char>('0' + d.field[r][c]);
-  for (const Pair& p : d.pairs) {
-    key += static_cast<char>('0' + p.axis);
-    key += static_cast<char>('0' + p.child);
-  }
-  return key;
+  std::array<int, 5> to{1, 2, 3, 4, 5};
+  auto named = [&](int v) { return v >= 1 && v <= 5 ? to[static_cast<size_t>(v - 1)] : v; };
+  std::string smallest;
+  do {
+    std::string key;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kColumns; ++c) key += static_cast<char>('0' + named(d.field[r][c]));
+    for (const Pair& p : d.pairs) {
+      const int a = named(p.axis), b = named(p.child);
+      key += static_cast<char>('0' + std::min(a, b));
+      key += static_cast<char>('0' + std::max(a, b));
+    }
+    if (smallest.empty() || key < smallest) smallest = key;
+  } while (std::next_permutation(to.begin(), to.end()));
+  return smallest;
 }
 
 // A random low base of pieces that holds no group: what stays after the chain.
@@ -567,6 +578,7 @@ bool GenerateDrills(const std::string& source, std::vector<Drill>* drills, std::
       path.clear();
       CountSolutions(d, static_cast<int>(d.pairs.size()), 0, 0, &d.solutions, &d.placements, &d.wrong, &path);
       if (d.wrong.empty()) return fail("fixed drill " + number + ": no placement fails");
+      if (seen.count(FieldKey(d)) != 0) return fail("fixed drill " + number + " is the same puzzle as an earlier drill");
       d.index = index;
       (*drills)[static_cast<size_t>(index)] = d;
       have[static_cast<size_t>(index)] = true;
@@ -633,8 +645,6 @@ bool GenerateDrills(const std::string& source, std::vector<Drill>* drills, std::
   // chain the simulator found.
   for (const Drill& d : *drills) {
     if (d.goal != Goal::kChain || d.fixed) continue;
-    std::vector<DrillSim::Step> steps;
-    PlayDrill(d, std::vector<Placement>(d.solution.begin(), d.solution.end() - 1), &steps);
     int field[kRows][kColumns];
     std::copy(&d.field[0][0], &d.field[0][0] + 78, &field[0][0]);
     const int dx[4] = {0, 1, 0, -1};
@@ -645,6 +655,10 @@ bool GenerateDrills(const std::string& source, std::vector<Drill>* drills, std::
       std::vector<Placement> plan(d.solution.begin(), d.solution.begin() + static_cast<long>(i) + 1);
       PlayDrill(partial, plan, &s);
       const Placement& p = d.solution[i];
+      if (s.size() != i + 1 || s.back().rows[0] < 0 || s.back().rows[1] < 0) {
+        *error = "drill index " + std::to_string(d.index) + ": its solution does not place its pairs";
+        return false;
+      }
       field[s.back().rows[0]][p.column] = d.pairs[i].axis;
       field[s.back().rows[1]][p.column + dx[p.rotation]] = d.pairs[i].child;
     }
