@@ -174,6 +174,8 @@ void HudRow(Ui& u, const std::string& layer, float x, float y, const std::string
   }
   u.A("loop", 60, true).Cast("all").Track("color_a", {{0, 1}}).Track("scale_x", {{0, 1}}).Track("scale_y", {{0, 1}});
   u.A("flash", 12).Cast("all").Track("scale_x", {{0, 1.08f}, {12, 1}}).Track("scale_y", {{0, 1.08f}, {12, 1}});
+  // The time challenge's warning: the row pulses while the target comes near.
+  u.A("count_loop", 30, true).Cast("all").Track("scale_x", {{0, 1.05f}, {15, 1}, {30, 1.05f}}).Track("scale_y", {{0, 1.05f}, {15, 1}, {30, 1.05f}});
   u.Raw("    animation in end 10\n      motion all\n        track color_a\n          key 0 0\n          key 10 1");
 }
 
