@@ -284,8 +284,13 @@ void GumoAcademy::Update() {
 
 // The guide casts follow the field panel (it may move while the round starts).
 void GumoAcademy::PlaceGuides() {
-  if (player_ == nullptr || (marks_ == nullptr && frame_ == nullptr)) return;
   P2P::cGumo2P* root = dynamic_cast<P2P::cGumo2P*>(match_.Get());
+  // While the pause menu is open the guides draw nothing.
+  const bool paused = root != nullptr && root->IsPauseMenuActive();
+  if (marks_ != nullptr) marks_->SetPaused(paused);
+  if (frame_ != nullptr) frame_->SetPaused(paused);
+  if (guideText_ != nullptr) guideText_->SetPaused(paused);
+  if (player_ == nullptr || (marks_ == nullptr && frame_ == nullptr)) return;
   P2P::GumoField2P* panel = root != nullptr ? root->GetFieldPanel(GetLocalPlayerSlot()) : nullptr;
   if (panel == nullptr) return;
   float centres[kGuideCells][2];
