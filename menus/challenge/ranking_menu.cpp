@@ -22,13 +22,15 @@
 //   dialog is open, 7 the notice of a failed write. Refresh machine: 0 idle, 1 list going out, 2 list coming in.
 // Motions ("challenge/challenge_ranking_menu.narc", scene "challenge_ranking_menu", layer 39):
 //   "setteing_panel" and "change_panel": "in" (waited in state 0), "out" (waited in state 3)
-//   "window02_popup": "in", "out" (the clear dialog)
+// The clear question is a dialog task of its own (ranking_dialog.h, system text 116), drawn in
+// front of the list.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "menus/challenge/challenge_screens.h"
+#include "menus/challenge/ranking_dialog.h"
 #include "menus/frame/background.h"
 #include "menus/frame/menu_frame.h"
 #include "src/game/match/game_setting.h"
@@ -65,6 +67,9 @@ constexpr int kClearFrames = 1200;
 constexpr uint32_t kSystemTextSavingFailed = 1, kSystemTextOk = 22;
 constexpr int32_t kSeDecide = 2001, kSeBack = 2002, kSeCursor = 2004;
 constexpr uint32_t kHintLayout = 15;
+constexpr const char* kSystemFont = "vosk/text/system/system_text_F0Japanese.narc";
+constexpr const char* kSystemTable = "vosk/text/system/system_textJapanese.mtx";
+constexpr uint16_t kClearQuestion = 116;
 
 uint32_t g_rankingTab = 0;
 
@@ -110,13 +115,14 @@ class ChallengeRankingMenuTask final : public TaskBase {
       file::ArchiveRelease(id);
       scene_ = std::make_unique<TideWalkScenePlayer>(this, project_.get(), "challenge_ranking_menu");
       scene_->SetLayer(kDrawLayer);
-      scene_->GetLayer("window02_popup").SetVisible(false);
       notice_ = std::make_unique<TideWalkScenePlayer>(this, project_.get(), "challenge_ranking_notice");
       notice_->SetLayer(kNoticeLayer);
       notice_->GetLayer("save_notice").SetVisible(false);
       scene_->PlayAnimationByName("in", true);
     }
     list_ = std::make_unique<toko::ChallengeRankingList>(this, toko::ChallengeRankingList::kMenu, kListLayer);
+    popup_ = new ChalDlg::ChallengeMenuPopup(this, 0, kSystemFont, kSystemTable);
+    popup_->SetDrawLayers(1, 0);
     saved_[0] = {1, toko::GetOfficialChallengeTimeIndex()};
     saved_[1] = {1, 0};
     saved_[2] = {1, 0};
@@ -158,19 +164,20 @@ class ChallengeRankingMenuTask final : public TaskBase {
           SceneSwitcher::Back();
         }
         break;
-      case 4:
+      case 4:  // the clear question, answered by player 0 only ("no" first)
         clearCounter_ = 0;
-        answer_ = 1;  // "no" first
-        dialogOpen_ = true;
-        if (scene_ != nullptr) {
-          TideWalkLayerHandle popup = scene_->GetLayer("window02_popup");
-          popup.SetVisible(true);
-          popup.PlayAnimation(popup.GetAnimationId("in"), true);
-        }
+        popup_->SetAllPlayersInput(false);
+        popup_->SetPlayerInput(0, true);
+        popup_->Setup(0, kClearQuestion, 2);
+        popup_->Open();
         state_ = 5;
         break;
       case 5:
-        Dialog();
+        if (popup_->GetState() == ChalDlg::ChallengeMenuPopup::kClosed && !popup_->IsOpen()) {
+          if (popup_->GetAnswer() == ChalDlg::ChallengeMenuPopup::kYes) ClearShownList();
+          state_ = 1;
+          if (saveFailed_) OpenNotice();
+        }
         break;
       case 7:
         Notice();
@@ -378,46 +385,6 @@ class ChallengeRankingMenuTask final : public TaskBase {
     }
   }
 
-  void Dialog() {
-    if (scene_ == nullptr) {
-      state_ = 1;
-      return;
-    }
-    TideWalkLayerHandle popup = scene_->GetLayer("window02_popup");
-    const int pad = GetMainPlayer();
-    const uint32_t trig = GetTriggeredButtons(pad);
-    if (dialogOpen_) {
-      float point[2] = {0, 0};
-      PicturePointer(point);
-      const int under = popup.GetCast("yes_text").HitTest(point, false)  ? 0
-                        : popup.GetCast("no_text").HitTest(point, false) ? 1
-                                                                        : -1;
-      if (under >= 0 && IsMouseInUse() && under != answer_) {
-        answer_ = under;
-        PlaySe(kSeCursor);
-      }
-      if (under >= 0 && TakeMouseClick(true)) {
-        answer_ = under;
-        KeepPointerDevice(kDecide);
-      }
-      if (trig & (kLeft | kRight)) {
-        answer_ = 1 - answer_;
-        PlaySe(kSeCursor);
-      } else if (trig & (kDecide | 8)) {
-        PlaySe(answer_ == 1 ? kSeBack : kSeDecide);
-        dialogOpen_ = false;
-        popup.PlayAnimation(popup.GetAnimationId("out"), true);
-        if (answer_ == 0) ClearShownList();
-      }
-      popup.GetCast("yes_on").SetVisible(answer_ == 0);
-      popup.GetCast("no_on").SetVisible(answer_ == 1);
-    } else if (popup.IsAnimationEnded()) {
-      popup.SetVisible(false);
-      state_ = 1;
-      if (saveFailed_) OpenNotice();
-    }
-  }
-
   // A cleared list that could not be written: the notice (system texts 1 and 22) until decide,
   // back or a click on its button.
   void OpenNotice() {
@@ -486,8 +453,7 @@ class ChallengeRankingMenuTask final : public TaskBase {
   int refresh_ = 2;
   uint32_t page_ = 0, lastPage_ = 0;
   int clearCounter_ = 0;
-  int answer_ = 1;
-  bool dialogOpen_ = false;
+  ChalDlg::ChallengeMenuPopup* popup_ = nullptr;  // a child task
   bool resetPage_ = true;
   bool refreshRequest_ = false;
 };

@@ -498,14 +498,6 @@ std::string RankingMenu() {
   u.Text("change_num", "all", -200, 0, 560, 50, "", 0.9f, "ffffffff", "left");
   u.Text("hint", "all", 270, 0, 700, 44, "Z / X: page    hold F6: clear", 0.6f, "c0d0e0ff", "right");
   u.Motions("all");
-  u.Layer("window02_popup", "in").Plain("all", 960, 540);
-  u.Panel("panel", "all", 0, 0, 900, 320, "1c2a44ff").Panel("rim", "all", 0, 0, 900, 320, "8fb0e0ff", true);
-  u.Text("sysfont", "all", 0, -70, 820, 120, "Clear this ranking list?\\nIt cannot be brought back.", 1.0f);
-  u.Panel("no", "all", -180, 80, 260, 80, "3a4a60ff").Panel("no_on", "all", -180, 80, 272, 92, "ffe060ff", true);
-  u.Text("no_text", "all", -180, 80, 240, 60, "No", 1.0f);
-  u.Panel("yes", "all", 180, 80, 260, 80, "3a4a60ff").Panel("yes_on", "all", 180, 80, 272, 92, "ffe060ff", true);
-  u.Text("yes_text", "all", 180, 80, 240, 60, "Yes", 1.0f);
-  u.Motions("all");
   // The notice of a cleared list that could not be written (the screen fills in the texts), a
   // scene of its own so that it is drawn over the list.
   u.Scene("challenge_ranking_notice").Layer("save_notice", "in").Plain("all", 960, 540);
@@ -542,7 +534,15 @@ gumo::assetgen::GenStepRegistrar reg("toko", 320, [](GenContext& ctx) {
                     {}))
     return false;
   if (!WriteArchive(ctx, "challenge/challenge_menu.narc", {{0, ChallengeMenu()}}, {})) return false;
-  if (!WriteArchive(ctx, "challenge/challenge_ranking_menu.narc", {{0, RankingMenu()}}, {})) return false;
+  // Members 4 and 5: the clear question's dialog (scene "window02_popup"), a task of its own.
+  std::vector<std::vector<uint8_t>> ranking(6);
+  // "Yes" (button 0) on the right, "no" on the left, where the screen's pointer boxes lie.
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"cast window image pos 960 520 size 1040 406", "cast window image pos 960 560 size 1040 480"},
+      {"cast pos_window02__button2 pos 760 650", "cast pos_window02__button2 pos 1244 731"},
+      {"cast pos_window02__button1 pos 1160 650", "cast pos_window02__button1 pos 670 730"}};
+  if (!gumo::assetgen::BuildYesNoDialogMembers(ctx, places, &ranking[4], &ranking[5])) return false;
+  if (!WriteArchive(ctx, "challenge/challenge_ranking_menu.narc", {{0, RankingMenu()}}, ranking)) return false;
   return WriteArchive(ctx, "challenge/challenge_list.narc", {{0, RankingList()}}, {});
 });
 

@@ -179,6 +179,37 @@ TEST_F(RankingMenuTest, AClearThatCannotBeWrittenIsTold) {
   }
 }
 
+// The clear question stands in front of the list (a golden of the open dialog), and "no" leaves
+// the list as it was.
+TEST_F(RankingMenuTest, TheClearQuestionStandsInFrontOfTheList) {
+  constexpr uint8_t kKeyF6 = 64, kKeyReturn = 0x1C;
+  ASSERT_TRUE(CreateSaveData());
+  gumo::input::FakeInputBackend* keys = CreateFakeInput();
+  FillScoreList(1, 0, 12);
+  RegisterChallengeScreens();
+  SetRankingMenuTab(1);
+  if (!systext::IsSystemTextLoaded()) systext::LoadSystemText();
+  TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
+  Frames(90, false);
+  keys->keys[kKeyF6] = 0x80;
+  Frames(1202, false);
+  keys->keys[kKeyF6] = 0;
+  Frames(40, true);
+  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 2), "ranking_dialog"));
+  PressKey(kKeyReturn);  // "no"
+  Frames(60, false);
+  info.clear();
+  PressKey(kKeyRight);  // the menu answers again, and the list was kept
+  Frames(90, false);
+  PressKey(0xCB);  // back to the score tab
+  Frames(90, false);
+  EXPECT_TRUE(SawInfo("challenge 1, group 1, setting 0, page 1 of 2 (12 records)"));
+  task->Kill();
+  RunFrame(false);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+  RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+}
+
 // The pointer on the ranking menu: a click on the page arrow turns the page, hovering the level
 // row focuses it and a click on its right arrow steps the level, a click on the tab's arrow
 // changes the tab; the footer's back hint leaves.
