@@ -18,6 +18,8 @@ gumo::assetgen::GenStepRegistrar reg("text_tables", 110, [](gumo::assetgen::GenC
         {"text/replayhistory.txt", "vosk/text/Replay/replayhistoryJapanese.mtx"},
         {"text/setup_ja.txt", "vosk/text/setup/setupJapanese.mtx"},
         {"text/setup.txt", "vosk/text/setup/setupEnglish.mtx"},
+        {"text/challenge_ja.txt", "vosk/text/challenge/challengeJapanese.mtx"},
+        {"text/challenge.txt", "vosk/text/challenge/challengeEnglish.mtx"},
     };
     for (const Table& t : tables)
         if (!gumo::assetgen::GenMessageTable(ctx, t.source, {t.output})) return false;

@@ -35,11 +35,14 @@ std::string AsciiChars() {
 // A description under construction.
 class Ui {
  public:
-  explicit Ui(const std::string& defaultScene) {
+  // extraChars: characters beyond ASCII that the screen writes into its text casts (UTF-8).
+  explicit Ui(const std::string& defaultScene, const std::string& extraChars = "") {
     s << "project default_scene " << defaultScene << "\n";
     s << "texture box size 64 64\npaint rrect 0 0 64 64 20 ffffffff\n" << NineCrops(22);
     s << "texture edge size 64 64\npaint frame 2 2 60 60 20 4 ffffffff\n" << NineCrops(22);
-    s << "texture glyphs size 1024 512\nfont txt texture glyphs size 48\nchars " << AsciiChars() << "\n";
+    s << "texture glyphs size 1024 " << (extraChars.empty() ? 512 : 1024) << "\nfont txt texture glyphs size 48\nchars "
+      << AsciiChars() << "\n";
+    if (!extraChars.empty()) s << "chars " << extraChars << "\n";
   }
   std::ostringstream s;
 
@@ -465,8 +468,27 @@ std::string ChallengeMenu() {
   return u.Str();
 }
 
-std::string RankingMenu() {
-  Ui u("challenge_ranking_menu");
+// The characters beyond ASCII of a message source (its comment lines skipped), each once.
+std::string NonAsciiChars(const std::string& source) {
+  std::string out;
+  std::istringstream lines(source);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line[0] == '#') continue;
+    for (size_t i = 0; i < line.size();) {
+      const unsigned char c = static_cast<unsigned char>(line[i]);
+      const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      const std::string ch = line.substr(i, n);
+      if (n > 1 && out.find(ch) == std::string::npos) out += ch;
+      i += n;
+    }
+  }
+  return out;
+}
+
+// extraChars: the Japanese texts' characters and those of the rank range ("位", "〜").
+std::string RankingMenu(const std::string& extraChars) {
+  Ui u("challenge_ranking_menu", extraChars);
   u.Scene("challenge_ranking_menu");
   u.Layer("setteing_panel", "in").Plain("all", 960, 110);
   u.Panel("tab", "all", 0, -40, 900, 70, "1f6b3cff");
@@ -496,7 +518,7 @@ std::string RankingMenu() {
   u.Layer("change_panel", "in").Plain("all", 960, 970);
   u.Panel("panel", "all", 0, 0, 1000, 64, "10203ae8");
   u.Text("change_num", "all", -200, 0, 560, 50, "", 0.9f, "ffffffff", "left");
-  u.Text("hint", "all", 270, 0, 700, 44, "Z / X: page    hold F6: clear", 0.6f, "c0d0e0ff", "right");
+  u.Text("hint", "all", 250, 0, 760, 44, "", 0.55f, "c0d0e0ff", "right");  // the screen writes the device hint
   u.Motions("all");
   // The notice of a cleared list that could not be written (the screen fills in the texts), a
   // scene of its own so that it is drawn over the list.
@@ -536,13 +558,16 @@ gumo::assetgen::GenStepRegistrar reg("toko", 320, [](GenContext& ctx) {
   if (!WriteArchive(ctx, "challenge/challenge_menu.narc", {{0, ChallengeMenu()}}, {})) return false;
   // Members 4 and 5: the clear question's dialog (scene "window02_popup"), a task of its own.
   std::vector<std::vector<uint8_t>> ranking(6);
+  std::string japanese;
+  if (!ctx.ReadSource("text/challenge_ja.txt", &japanese)) return false;
+  const std::string rankingChars = NonAsciiChars(japanese);
   // "Yes" (button 0) on the right, "no" on the left, where the screen's pointer boxes lie.
   const std::vector<std::pair<std::string, std::string>> places = {
       {"cast window image pos 960 520 size 1040 406", "cast window image pos 960 560 size 1040 480"},
       {"cast pos_window02__button2 pos 760 650", "cast pos_window02__button2 pos 1244 731"},
       {"cast pos_window02__button1 pos 1160 650", "cast pos_window02__button1 pos 670 730"}};
   if (!gumo::assetgen::BuildYesNoDialogMembers(ctx, places, &ranking[4], &ranking[5])) return false;
-  if (!WriteArchive(ctx, "challenge/challenge_ranking_menu.narc", {{0, RankingMenu()}}, ranking)) return false;
+  if (!WriteArchive(ctx, "challenge/challenge_ranking_menu.narc", {{0, RankingMenu(rankingChars + "\u4F4D\u301C")}}, ranking)) return false;
   return WriteArchive(ctx, "challenge/challenge_list.narc", {{0, RankingList()}}, {});
 });
 
