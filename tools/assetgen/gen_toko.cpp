@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "src/system/core/roster.h"
 #include "src/system/file/narc.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/gen_common.h"
+#include "tools/assetgen/match_art.h"
 
 namespace {
 
@@ -263,16 +265,25 @@ std::string ChallengeFinish() {
   return u.Str();
 }
 
-std::string ChallengeRankingRule() {
-  Ui u("challenge_ranking");
+// extraChars: the Japanese texts' characters (the rule line and the title come from the
+// challenge message table).
+std::string ChallengeRankingRule(const std::string& extraChars) {
+  Ui u("challenge_ranking", extraChars);
+  // The player's character picture takes the place of this texture.
+  u.Texture("texture dummy_chr_ranking size 256 256\ncrop 0 0 1 1\n");
   u.Scene("challenge_ranking");
+  // Top left, clear of the title and of the list below it.
+  u.Layer("chara", "in").Plain("all", 140, 130);
+  u.Panel("frame", "all", 0, 0, 220, 220, "0f3020e8");
+  u.Raw("    cast chr image parent all size 200 200 cell dummy_chr_ranking 0");
+  u.Motions("all");
   u.Layer("index", "in").Plain("all", 960, 70);
   u.Panel("panel", "all", 0, 0, 900, 90, "1f6b3cf0");
   u.Text("logo2", "all", 0, 0, 860, 64, "CHALLENGE RANKING", 1.3f);
   u.Motions("all");
   u.Layer("rule", "in").Plain("all", 960, 150);
-  u.Text("rule_text", "all", -120, 0, 400, 50, "", 0.9f, "e0ffe0ff");
-  u.Text("lv", "all", 200, 0, 200, 50, "", 0.9f, "ffe0a0ff");
+  u.Text("rule_text", "all", -170, 0, 560, 50, "", 0.8f, "e0ffe0ff");
+  u.Text("lv", "all", 270, 0, 320, 50, "", 0.8f, "ffe0a0ff");
   u.Motions("all");
   return u.Str();
 }
@@ -546,10 +557,19 @@ gumo::assetgen::GenStepRegistrar reg("toko", 320, [](GenContext& ctx) {
   std::vector<std::vector<uint8_t>> toko(7);
   toko[2] = FlashTexture();
   if (!WriteArchive(ctx, "toko/toko.narc", {{0, TokoBanners()}, {3, TokoNewRecord()}, {5, TokoSolo()}}, toko)) return false;
+  std::string japanese;
+  if (!ctx.ReadSource("text/challenge_ja.txt", &japanese)) return false;
+  const std::string challengeChars = NonAsciiChars(japanese);
+  // The ranking result's character pictures, one archive per character (file 0).
+  for (uint32_t c = 0; c < gumo::kCharacterCount; ++c) {
+    const std::string path = std::string("challenge/chara/ranking_chr_") + gumo::CharacterCode(c) + ".narc";
+    if (!ctx.WriteFile(path, gumo::file::narc::Write({gumo::assetgen::match::PaintResultPicture(static_cast<int>(c))}, false)))
+      return false;
+  }
   if (!WriteArchive(ctx, "challenge/challenge.narc",
                     {{0, ChallengeHud()},
                      {2, ChallengeFinish()},
-                     {4, ChallengeRankingRule()},
+                     {4, ChallengeRankingRule(challengeChars)},
                      {6, ChallengeResultFigures()},
                      {8, ChallengeResultBackground()},
                      {10, ChallengeBadge()}},
@@ -558,9 +578,7 @@ gumo::assetgen::GenStepRegistrar reg("toko", 320, [](GenContext& ctx) {
   if (!WriteArchive(ctx, "challenge/challenge_menu.narc", {{0, ChallengeMenu()}}, {})) return false;
   // Members 4 and 5: the clear question's dialog (scene "window02_popup"), a task of its own.
   std::vector<std::vector<uint8_t>> ranking(6);
-  std::string japanese;
-  if (!ctx.ReadSource("text/challenge_ja.txt", &japanese)) return false;
-  const std::string rankingChars = NonAsciiChars(japanese);
+  const std::string& rankingChars = challengeChars;
   // "Yes" (button 0) on the right, "no" on the left, where the screen's pointer boxes lie.
   const std::vector<std::pair<std::string, std::string>> places = {
       {"cast window image pos 960 520 size 1040 406", "cast window image pos 960 560 size 1040 480"},

@@ -342,8 +342,12 @@ TEST_F(TokoSceneTest, ScoreChallengeFilesItsResultUnderTheEnteredName) {
   PressKey(kKeyReturn);
   ChallengeRankingResultTask* ranking = disp->GetRankingResult();
   ASSERT_NE(ranking, nullptr);
-  ASSERT_TRUE(RunUntil([&] { return ranking->GetState() == 3; }, 600));
+  ASSERT_TRUE(RunUntil([&] { return ranking->GetState() == 3; }, 600, true));
   EXPECT_EQ(ranking->GetRank(), 0);
+  // The ranking result (the Japanese texts) with the player's character picture, the rule line
+  // and the title.
+  for (int f = 0; f < 20; ++f) Step(true);
+  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 2), "challenge_ranking_result_ja"));
   Step();  // the cursor comes to the first letter
   // "C", "~", "A": down twice on the first letter, up once on the second (from "A" it wraps to
   // the last letter), right twice to the end mark.
