@@ -456,6 +456,16 @@ void GumoAcademy::BeginRound() {
     }
     if (marks_ != nullptr) marks_->SetVisible(false);
     if (frame_ != nullptr) frame_->SetVisible(false);
+    // The drill plays without big garbage blocks, and its next pairs come from its pattern list
+    // (9 the pair of the normal sequence, which goes on once the list is used up).
+    Manager* m = GetManager();
+    auto* p = m != nullptr ? dynamic_cast<Player::GumoPlayerBase*>(m->GetPlayer(GetLocalPlayerSlot())) : nullptr;
+    if (p != nullptr) {
+      RuleBlock rules = p->GetRuleBlock();
+      rules.flags &= ~static_cast<u32>(kRuleBigGarbage);
+      p->SetRuleBlock(rules);
+      if (auto* next = dynamic_cast<Next::NormalLesson*>(p->GetNext())) next->SetLessonFlag(1);
+    }
   } else if (buttonControl_) {
     buttonControl_.PlayAnimation(buttonControl_.GetAnimationId("loop"), true);
   }
