@@ -284,8 +284,13 @@ void GumoAcademy::Update() {
 
 // The guide casts follow the field panel (it may move while the round starts).
 void GumoAcademy::PlaceGuides() {
-  if (player_ == nullptr || (marks_ == nullptr && frame_ == nullptr)) return;
   P2P::cGumo2P* root = dynamic_cast<P2P::cGumo2P*>(match_.Get());
+  // While the pause menu is open the guides draw nothing.
+  const bool paused = root != nullptr && root->IsPauseMenuActive();
+  if (marks_ != nullptr) marks_->SetPaused(paused);
+  if (frame_ != nullptr) frame_->SetPaused(paused);
+  if (guideText_ != nullptr) guideText_->SetPaused(paused);
+  if (player_ == nullptr || (marks_ == nullptr && frame_ == nullptr)) return;
   P2P::GumoField2P* panel = root != nullptr ? root->GetFieldPanel(GetLocalPlayerSlot()) : nullptr;
   if (panel == nullptr) return;
   float centres[kGuideCells][2];
@@ -451,6 +456,16 @@ void GumoAcademy::BeginRound() {
     }
     if (marks_ != nullptr) marks_->SetVisible(false);
     if (frame_ != nullptr) frame_->SetVisible(false);
+    // The drill plays without big garbage blocks, and its next pairs come from its pattern list
+    // (9 the pair of the normal sequence, which goes on once the list is used up).
+    Manager* m = GetManager();
+    auto* p = m != nullptr ? dynamic_cast<Player::GumoPlayerBase*>(m->GetPlayer(GetLocalPlayerSlot())) : nullptr;
+    if (p != nullptr) {
+      RuleBlock rules = p->GetRuleBlock();
+      rules.flags &= ~static_cast<u32>(kRuleBigGarbage);
+      p->SetRuleBlock(rules);
+      if (auto* next = dynamic_cast<Next::NormalLesson*>(p->GetNext())) next->SetLessonFlag(1);
+    }
   } else if (buttonControl_) {
     buttonControl_.PlayAnimation(buttonControl_.GetAnimationId("loop"), true);
   }

@@ -65,6 +65,12 @@ std::uint32_t GuideMarks::Check(const GuideCells& cells) {
   return 2;
 }
 
+void GuideMarks::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  Refresh();
+}
+
 void GuideMarks::SetVisible(bool visible) {
   visible_ = visible;
   Refresh();
@@ -72,7 +78,7 @@ void GuideMarks::SetVisible(bool visible) {
 
 void GuideMarks::Refresh() {
   if (!layer_) return;
-  layer_.SetVisible(visible_);
+  layer_.SetVisible(visible_ && !paused_);
   for (int i = 0; i < kGuideCells; ++i) {
     gumo::TideWalkCastHandle cast = layer_.GetCast(CastName("mark_", i).c_str());
     const bool shown = marks_[i] >= 1 && marks_[i] <= 5;
@@ -101,6 +107,12 @@ bool GuideFrame::IsAllHit(const GuideCells& now) const {
   return true;
 }
 
+void GuideFrame::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  Refresh();
+}
+
 void GuideFrame::SetVisible(bool visible) {
   visible_ = visible;
   Refresh();
@@ -108,7 +120,7 @@ void GuideFrame::SetVisible(bool visible) {
 
 void GuideFrame::Refresh() {
   if (!layer_) return;
-  layer_.SetVisible(visible_);
+  layer_.SetVisible(visible_ && !paused_);
   for (int i = 0; i < kGuideCells; ++i) layer_.GetCast(CastName("frame_", i).c_str()).SetVisible(mask_[i] != 0);
 }
 
@@ -134,6 +146,12 @@ void GuideText::Clear() {
   Refresh();
 }
 
+void GuideText::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  Refresh();
+}
+
 void GuideText::SetVisible(bool visible) {
   visible_ = visible;
   Refresh();
@@ -142,7 +160,7 @@ void GuideText::SetVisible(bool visible) {
 void GuideText::Refresh() {
   if (!layer_) return;
   const bool any = shown_ > 0 && colours_[0] != 0;
-  layer_.SetVisible(visible_ && any);
+  layer_.SetVisible(visible_ && any && !paused_);
   layer_.GetCast("guide_box").SetImageCell(shown_ <= 2 ? 0 : 1);
   for (int i = 0; i < 4; ++i) {
     char name[16];

@@ -9,6 +9,7 @@
 //   The reference is not renewed by a check: a script stores it again before the next placement.
 // - A frame holds cells a placement should fill. It counts as all hit once every frame cell that
 //   was empty when the frame was set holds a piece; a frame without cells is always all hit.
+// - While the pause menu is open (SetPaused) the marks, the frame and the guide text draw nothing.
 // - Both draw through casts of the drill scene ("guide_marks" layer, casts "mark_NN" with one image
 //   cell per colour; "guide_frame" layer, casts "frame_NN"), placed over the field panel by the
 //   lesson controller; without the scene they only keep their state.
@@ -46,6 +47,8 @@ class GuideMarks {
   std::uint32_t Check(const GuideCells& now);
   void SetVisible(bool visible);
   bool IsVisible() const { return visible_; }
+  // While the pause menu is open nothing is drawn; the state is kept.
+  void SetPaused(bool paused);
   std::uint8_t GetMark(int i) const { return i >= 0 && i < kGuideCells ? marks_[i] : 0; }
 
  private:
@@ -55,6 +58,7 @@ class GuideMarks {
   std::array<std::uint8_t, kGuideCells> reference_{};
   bool active_ = false;
   bool visible_ = false;
+  bool paused_ = false;
 };
 
 class GuideFrame {
@@ -64,6 +68,7 @@ class GuideFrame {
   bool IsAllHit(const GuideCells& now) const;
   void SetVisible(bool visible);
   bool IsVisible() const { return visible_; }
+  void SetPaused(bool paused);
   int GetCount() const { return count_; }
 
  private:
@@ -73,6 +78,7 @@ class GuideFrame {
   std::array<std::uint8_t, kGuideCells> filledAtStart_{};
   int count_ = 0;
   bool visible_ = false;
+  bool paused_ = false;
 };
 
 // The guide text: the pieces of the falling pair in a box beside the field (layer "guide_text":
@@ -91,6 +97,7 @@ class GuideText {
   void Clear();
   void SetVisible(bool visible);
   bool IsVisible() const { return visible_; }
+  void SetPaused(bool paused);
   // What is shown: the piece count (0 nothing), the colours in drawing order, the big icon.
   int GetShownCount() const { return shown_; }
   std::uint32_t GetShownColour(int i) const { return i >= 0 && i < 4 ? colours_[i] : 0; }
@@ -103,6 +110,7 @@ class GuideText {
   int shown_ = 0;
   bool big_ = false;
   bool visible_ = false;
+  bool paused_ = false;
 };
 
 // Moves the guide casts of the drill scene over the field panel (cell centres in screen pixels,

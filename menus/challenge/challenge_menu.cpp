@@ -22,6 +22,7 @@
 //   logos "slogo_official", "slogo_score", "slogo_time", "slogo_ranking": "in", "out"
 //   "index_challenge_manu" (the title): "in", "out"
 // Leaves to: exit 16 (character select), exit 17 (ranking), the title or BackMenu.
+#include "menus/setup/setup_screens.h"
 #include "menus/challenge/challenge_screens.h"
 
 #include "menus/frame/footer_click.h"
@@ -227,6 +228,7 @@ private:
             Gumo::SetupChallengeMatch(1, static_cast<uint32_t>(cursor));
             SetRichPresenceKind(&presence_, kPresenceChallenge);
             UpdateRichPresence(&presence_);
+            ResetRulesOnEntry() = 1;  // the pre-game settings open as a new entry
             log::Info("challenge menu: challenge %d set up", cursor);
             MainMenuSeq::RequestScreen(kScreenExitToCharaSelect);
         }

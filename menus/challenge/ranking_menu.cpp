@@ -22,13 +22,15 @@
 //   dialog is open, 7 the notice of a failed write. Refresh machine: 0 idle, 1 list going out, 2 list coming in.
 // Motions ("challenge/challenge_ranking_menu.narc", scene "challenge_ranking_menu", layer 39):
 //   "setteing_panel" and "change_panel": "in" (waited in state 0), "out" (waited in state 3)
-//   "window02_popup": "in", "out" (the clear dialog)
+// The clear question is a dialog task of its own (ranking_dialog.h, system text 116), drawn in
+// front of the list.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "menus/challenge/challenge_screens.h"
+#include "menus/challenge/ranking_dialog.h"
 #include "menus/frame/background.h"
 #include "menus/frame/menu_frame.h"
 #include "src/game/match/game_setting.h"
@@ -42,7 +44,10 @@
 #include "src/system/core/scene.h"
 #include "src/system/core/screen.h"
 #include "src/system/core/task.h"
+#include "src/game/main/services.h"
 #include "src/system/file/archive.h"
+#include "src/system/file/localize.h"
+#include "src/system/text/mtx.h"
 #include "src/system/input/input.h"
 #include "src/system/input/input_pf.h"
 #include "src/graphic/tidewalk/text.h"
@@ -66,6 +71,9 @@ constexpr int kClearFrames = 1200;
 constexpr uint32_t kSystemTextSavingFailed = 1, kSystemTextOk = 22;
 constexpr int32_t kSeDecide = 2001, kSeBack = 2002, kSeCursor = 2004;
 constexpr uint32_t kHintLayout = 15;
+constexpr const char* kSystemFont = "vosk/text/system/system_text_F0Japanese.narc";
+constexpr const char* kSystemTable = "vosk/text/system/system_textJapanese.mtx";
+constexpr uint16_t kClearQuestion = 116;
 
 uint32_t g_rankingTab = 0;
 
@@ -84,17 +92,33 @@ struct FooterBox {
 };
 constexpr FooterBox kFooterBoxes[] = {{kDecide, 0.83f, 0.889f, 0.869f, 0.935f}, {kCancel, 0.73f, 0.889f, 0.769f, 0.935f}};
 
-const char* const kKindNames[3] = {"OFFICIAL CHALLENGE", "SCORE CHALLENGE", "TIME CHALLENGE"};
-const char* const kLevelNames[3] = {"Level: Easy", "Level: Normal", "Level: Hard"};
+// The challenge message table (group 0): 0-2 the level names, 3-7 the time limits, 8-14 the score
+// targets, 15-17 the tab titles, 18 and 19 the keyboard's and a pad's hint.
+constexpr const char* kChallengeTable = "vosk/text/challenge/challengeJapanese.mtx";
+constexpr uint32_t kTextLevel = 0, kTextTime = 3, kTextScore = 8, kTextTab = 15, kTextKeyboardHint = 18,
+                   kTextPadHint = 19;
 
-std::string SettingText(int32_t kind, int32_t index) {
-  char buf[48];
-  if (kind == toko::kChallengeTime) {
-    std::snprintf(buf, sizeof buf, "Target: %u points", toko::GetChallengeScoreTarget(static_cast<uint16_t>(index)));
+// The rank range of a page in the picture's text encoding: "1位〜10位" in Japanese and simplified
+// Chinese, "RANK1〜RANK10" (RANG in French and German, RANGO in Spanish) in the others.
+std::string RankRangeText(uint32_t language, uint32_t first, uint32_t last) {
+  std::u16string text;
+  auto number = [&text](uint32_t n) {
+    for (char c : std::to_string(n)) text.push_back(static_cast<char16_t>(c));
+  };
+  if (language == 0 || language == 7) {
+    number(first);
+    text += u"\u4F4D\u301C";
+    number(last);
+    text += u"\u4F4D";
   } else {
-    std::snprintf(buf, sizeof buf, "Time limit: %d seconds", toko::GetChallengeTimeLimit(static_cast<uint16_t>(index)));
+    const char16_t* word = language >= 1 && language <= 3 ? u"RANK" : language <= 5 ? u"RANG" : u"RANGO";
+    text += word;
+    number(first);
+    text += u"\u301C";
+    text += word;
+    number(last);
   }
-  return buf;
+  return TideWalk::EncodeTextCastString(text);
 }
 
 class ChallengeRankingMenuTask final : public TaskBase {
@@ -111,13 +135,15 @@ class ChallengeRankingMenuTask final : public TaskBase {
       file::ArchiveRelease(id);
       scene_ = std::make_unique<TideWalkScenePlayer>(this, project_.get(), "challenge_ranking_menu");
       scene_->SetLayer(kDrawLayer);
-      scene_->GetLayer("window02_popup").SetVisible(false);
       notice_ = std::make_unique<TideWalkScenePlayer>(this, project_.get(), "challenge_ranking_notice");
       notice_->SetLayer(kNoticeLayer);
       notice_->GetLayer("save_notice").SetVisible(false);
       scene_->PlayAnimationByName("in", true);
     }
     list_ = std::make_unique<toko::ChallengeRankingList>(this, toko::ChallengeRankingList::kMenu, kListLayer);
+    texts_.LoadFile(kChallengeTable, 0);
+    popup_ = new ChalDlg::ChallengeMenuPopup(this, 0, kSystemFont, kSystemTable);
+    popup_->SetDrawLayers(1, 0);
     saved_[0] = {1, toko::GetOfficialChallengeTimeIndex()};
     saved_[1] = {1, 0};
     saved_[2] = {1, 0};
@@ -144,6 +170,16 @@ class ChallengeRankingMenuTask final : public TaskBase {
         if (BrightnessFadeToNormal(0, 16) && LayerEnded("setteing_panel")) state_ = 1;
         break;
       case 1:
+        // A lobby invitation waiting to take over: the screen leaves as on cancel, once the list
+        // has settled.
+        if (Gumo::Main::IsInvitePending()) {
+          if (refresh_ == 0) {
+            log::Info("ranking menu: leaving for a lobby invitation");
+            PlaySe(kSeBack);
+            state_ = 2;
+          }
+          break;
+        }
         PointerStep();
         Input();
         break;
@@ -159,20 +195,21 @@ class ChallengeRankingMenuTask final : public TaskBase {
           SceneSwitcher::Back();
         }
         break;
-      case 4:
+      case 4:  // the clear question, answered by player 0 only ("no" first)
         clearCounter_ = 0;
-        answer_ = 1;  // "no" first
-        dialogOpen_ = true;
-        if (scene_ != nullptr) {
-          TideWalkLayerHandle popup = scene_->GetLayer("window02_popup");
-          popup.SetVisible(true);
-          popup.PlayAnimation(popup.GetAnimationId("in"), true);
-        }
+        popup_->SetAllPlayersInput(false);
+        popup_->SetPlayerInput(0, true);
+        popup_->Setup(0, kClearQuestion, 2);
+        popup_->Open();
         gumo::ShowNotice(4);  // the shared notice of clearing records
         state_ = 5;
         break;
       case 5:
-        Dialog();
+        if (popup_->GetState() == ChalDlg::ChallengeMenuPopup::kClosed && !popup_->IsOpen()) {
+          if (popup_->GetAnswer() == ChalDlg::ChallengeMenuPopup::kYes) ClearShownList();
+          state_ = 1;
+          if (saveFailed_) OpenNotice();
+        }
         break;
       case 7:
         Notice();
@@ -182,7 +219,7 @@ class ChallengeRankingMenuTask final : public TaskBase {
     }
     Refresh();
     if (state_ == 1) ClearCounter();
-    if (frame_ != nullptr) frame_->UpdateDeviceHintType(true);
+    ShowDeviceHint();
     ShowFocus();
     list_->Update();
   }
@@ -325,12 +362,33 @@ class ChallengeRankingMenuTask final : public TaskBase {
     }
   }
 
+  // A text of the challenge table, encoded for a text cast.
+  std::string ChallengeText(uint32_t index) const {
+    char16_t plain[256];
+    plain[0] = 0;
+    message::CopyMessagePlain(plain, 256, texts_.GetMessage(0, index));
+    return TideWalk::EncodeTextCastString(plain);
+  }
+
   void ShowTitles() {
     if (scene_ == nullptr) return;
     TideWalkLayerHandle panel = scene_->GetLayer("setteing_panel");
-    panel.GetCast("tab_text").SetText(kKindNames[kind_]);
-    panel.GetCast("lv_text").SetText(kLevelNames[group_ % 3]);
-    panel.GetCast("rule_text").SetText(SettingText(kind_, index_).c_str());
+    panel.GetCast("tab_text").SetText(ChallengeText(kTextTab + static_cast<uint32_t>(kind_)).c_str());
+    panel.GetCast("lv_text").SetText(ChallengeText(kTextLevel + group_ % 3u).c_str());
+    const uint32_t setting = kind_ == toko::kChallengeTime ? kTextScore + index_ : kTextTime + index_;
+    panel.GetCast("rule_text").SetText(ChallengeText(setting).c_str());
+  }
+
+  // The hint of the device in use: the keyboard's keys, or a pad's buttons.
+  void ShowDeviceHint() {
+    const bool keyboard = IsKeyboardAndMouseInUse();
+    if (frame_ != nullptr) frame_->UpdateDeviceHintType(keyboard);
+    if (keyboard == hintKeyboard_ && hintShown_) return;
+    hintKeyboard_ = keyboard;
+    hintShown_ = true;
+    log::Info("ranking menu: the hint of the %s", keyboard ? "keyboard" : "pad");
+    if (scene_ != nullptr) scene_->GetLayer("change_panel").GetCast("hint").SetText(
+        ChallengeText(keyboard ? kTextKeyboardHint : kTextPadHint).c_str());
   }
 
   // The list, the page numbers and the rank range of the page.
@@ -353,8 +411,9 @@ class ChallengeRankingMenuTask final : public TaskBase {
     panel.GetCast("page_num1").SetText(buf);
     std::snprintf(buf, sizeof buf, "%u", lastPage_ + 1);
     panel.GetCast("page_num2").SetText(buf);
-    std::snprintf(buf, sizeof buf, "RANK %u - RANK %u", page_ * 10 + 1, page_ * 10 + 10);
-    scene_->GetLayer("change_panel").GetCast("change_num").SetText(buf);
+    scene_->GetLayer("change_panel")
+        .GetCast("change_num")
+        .SetText(RankRangeText(file::GetLanguage(), page_ * 10 + 1, page_ * 10 + 10).c_str());
   }
 
   void ShowFocus() {
@@ -377,46 +436,6 @@ class ChallengeRankingMenuTask final : public TaskBase {
       if (++clearCounter_ > kClearFrames) state_ = 4;
     } else {
       clearCounter_ = 0;
-    }
-  }
-
-  void Dialog() {
-    if (scene_ == nullptr) {
-      state_ = 1;
-      return;
-    }
-    TideWalkLayerHandle popup = scene_->GetLayer("window02_popup");
-    const int pad = GetMainPlayer();
-    const uint32_t trig = GetTriggeredButtons(pad);
-    if (dialogOpen_) {
-      float point[2] = {0, 0};
-      PicturePointer(point);
-      const int under = popup.GetCast("yes_text").HitTest(point, false)  ? 0
-                        : popup.GetCast("no_text").HitTest(point, false) ? 1
-                                                                        : -1;
-      if (under >= 0 && IsMouseInUse() && under != answer_) {
-        answer_ = under;
-        PlaySe(kSeCursor);
-      }
-      if (under >= 0 && TakeMouseClick(true)) {
-        answer_ = under;
-        KeepPointerDevice(kDecide);
-      }
-      if (trig & (kLeft | kRight)) {
-        answer_ = 1 - answer_;
-        PlaySe(kSeCursor);
-      } else if (trig & (kDecide | 8)) {
-        PlaySe(answer_ == 1 ? kSeBack : kSeDecide);
-        dialogOpen_ = false;
-        popup.PlayAnimation(popup.GetAnimationId("out"), true);
-        if (answer_ == 0) ClearShownList();
-      }
-      popup.GetCast("yes_on").SetVisible(answer_ == 0);
-      popup.GetCast("no_on").SetVisible(answer_ == 1);
-    } else if (popup.IsAnimationEnded()) {
-      popup.SetVisible(false);
-      state_ = 1;
-      if (saveFailed_) OpenNotice();
     }
   }
 
@@ -488,8 +507,9 @@ class ChallengeRankingMenuTask final : public TaskBase {
   int refresh_ = 2;
   uint32_t page_ = 0, lastPage_ = 0;
   int clearCounter_ = 0;
-  int answer_ = 1;
-  bool dialogOpen_ = false;
+  ChalDlg::ChallengeMenuPopup* popup_ = nullptr;  // a child task
+  message::ResText texts_;  // the challenge table
+  bool hintKeyboard_ = false, hintShown_ = false;
   bool resetPage_ = true;
   bool refreshRequest_ = false;
 };

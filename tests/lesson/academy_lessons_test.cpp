@@ -317,6 +317,38 @@ INSTANTIATE_TEST_SUITE_P(Drills, AuthoredDrills,
                                            DrillCase{"FirstHardFailed", 10000, {"LL", "LL", "LL"}, 1}),
                          [](const ::testing::TestParamInfo<DrillCase>& i) { return std::string(i.param.name); });
 
+// A drill's round plays without big garbage blocks and takes its next pairs from its pattern
+// list (the lesson queue's switch); a lesson's round leaves the queue on its normal sequence.
+TEST_F(AcademyLessons, DrillRoundsSwitchTheQueueToThePatternList) {
+  for (const u32 category : {3u, 0u}) {
+    SCOPED_TRACE(category);
+    plan_ = {"", ""};
+    SetLessonSelection(LessonSelection{category, 0, 0});
+    scene_ = new AcademyMode(nullptr);
+    for (int frame = 0; frame < 3000 && (match_ == nullptr || !match_->IsPlaying()); ++frame) {
+      gumo::UpdateInput();
+      gumo::TaskManager::Execute();
+      gumo::TaskManager::DeleteKilled();
+      pads_.EndFrame();
+    }
+    ASSERT_NE(match_, nullptr);
+    ASSERT_TRUE(match_->IsPlaying());
+    auto* p = dynamic_cast<Player::GumoPlayerBase*>(match_->GetMatchManager()->GetPlayer(0));
+    ASSERT_NE(p, nullptr);
+    auto* next = dynamic_cast<Next::NormalLesson*>(p->GetNext());
+    ASSERT_NE(next, nullptr) << "a lesson match has the lesson queue";
+    EXPECT_EQ(next->GetLessonFlag(), category == 3 ? 1 : 0);
+    if (category == 3) {
+      EXPECT_FALSE(p->GetRuleBlock().Has(kRuleBigGarbage));
+    }
+    scene_->Kill();
+    gumo::TaskManager::Execute();
+    gumo::TaskManager::DeleteKilled();
+    scene_ = nullptr;
+    match_ = nullptr;
+  }
+}
+
 // The guide drill (level 2): holding the guide key for 60 frames in play starts the drill again
 // with its marks shown, and the clear is recorded as cleared with the guide (3). 59 frames do not.
 TEST_F(AcademyLessons, GuideDrillRestartsWithTheGuide) {

@@ -11,6 +11,11 @@
 
 #include "lesson/academy.h"
 #include "lesson/academy_scene.h"
+#include "lesson/guide_overlays.h"
+#include "src/game/rules/player/color_buf.h"
+#include "src/graphic/tidewalk/project_resource.h"
+#include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/file/archive.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/lesson_progress.h"
 #include "src/game/match/manager.h"
@@ -105,6 +110,44 @@ TEST_F(LessonScene, BeginnerLessonWithItsMessageArrowAndMarks) {
   EXPECT_EQ(m.kind, 4u);
   EXPECT_EQ(m.cursor, 0u);
   EXPECT_EQ(m.soloFlag, 1);
+}
+
+// While the pause menu is open the drill guides draw nothing: the marks, the frame and the guide
+// text hide their layers and show them again, with what they held, once it closes.
+TEST_F(LessonScene, GuidesAreHiddenWhilePaused) {
+  const std::uint32_t archive = gumo::file::ArchiveOpen("lesson/lesson_ingame.narc", 0, true);
+  ASSERT_NE(archive, gumo::file::kInvalidArchiveId);
+  auto* project = new gumo::ResTideWalkProject(root_, archive, 0, 1, 3);
+  gumo::file::ArchiveRelease(archive);
+  ASSERT_TRUE(project->HasProject());
+  auto* player = new gumo::TideWalkScenePlayer(root_, project, "lesson_try");
+  GuideMarks marks(player);
+  GuideFrame frame(player);
+  GuideText text(player);
+  GuideCells cells{}, field{};
+  cells[5] = 2;
+  marks.SetMarks(cells.data(), true);
+  marks.SetVisible(true);
+  frame.SetMask(cells.data(), field);
+  frame.SetVisible(true);
+  Next::PairRecord pair;
+  pair.kind = 0x200;
+  pair.colour[0] = 1;
+  pair.colour[1] = 2;
+  text.SetPair(pair, 0);
+  text.SetVisible(true);
+  const char* layers[] = {"guide_marks", "guide_frame", "guide_text"};
+  for (const char* l : layers) EXPECT_TRUE(player->GetLayer(l).IsVisible()) << l;
+  marks.SetPaused(true);
+  frame.SetPaused(true);
+  text.SetPaused(true);
+  for (const char* l : layers) EXPECT_FALSE(player->GetLayer(l).IsVisible()) << l << " while paused";
+  marks.SetPaused(false);
+  frame.SetPaused(false);
+  text.SetPaused(false);
+  for (const char* l : layers) EXPECT_TRUE(player->GetLayer(l).IsVisible()) << l << " after the pause";
+  EXPECT_EQ(marks.GetMark(5), 2);
+  EXPECT_EQ(text.GetShownCount(), 2);
 }
 
 }  // namespace

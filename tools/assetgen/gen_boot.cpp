@@ -474,3 +474,50 @@ gumo::assetgen::GenStepRegistrar ui("boot_ui", 330, [](GenContext& ctx) {
 });
 
 }  // namespace
+
+namespace gumo::assetgen {
+
+// The yes/no dialog's project and texture pack (the system dialog's style 2), for archives that
+// carry their own copy of the dialog (the challenge ranking menu's clear question).
+bool BuildYesNoDialogMembers(GenContext& ctx, const std::vector<std::pair<std::string, std::string>>& edits,
+                             std::vector<uint8_t>* project, std::vector<uint8_t>* pack) {
+  const std::string source = "boot/window02_popup.txt";
+  std::string text;
+  if (!ctx.ReadSource(source, &text)) return false;
+  for (const auto& [from, to] : edits) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos) {
+      ctx.Error(source + ": no line \"" + from + "\" to change");
+      return false;
+    }
+    text.replace(at, from.size(), to);
+  }
+  gumo::uibuild::ProjectDesc desc;
+  std::string error;
+  if (!gumo::uibuild::ParseProjectText(text, &desc, &error)) {
+    ctx.Error(source + ": " + error);
+    return false;
+  }
+  *project = gumo::uibuild::WriteProject(desc, &error);
+  if (project->empty()) {
+    ctx.Error(source + ": " + error);
+    return false;
+  }
+  const std::map<std::string, Painter> painters = {{"white", [] { return Solid(16); }},
+                                                   {"window", PaintDialogWindow},
+                                                   {"button", PaintDialogButtons},
+                                                   {"labels", PaintDialogLabels}};
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  for (const auto& tex : desc.textureLists.empty() ? std::vector<gumo::uibuild::TextureDesc>{} : desc.textureLists[0]) {
+    const auto it = painters.find(tex.name);
+    if (it == painters.end()) {
+      ctx.Error(source + ": no painter for the texture \"" + tex.name + "\"");
+      return false;
+    }
+    files.emplace_back(tex.name, it->second());
+  }
+  *pack = gumo::uibuild::WriteTexturePack(files);
+  return true;
+}
+
+}  // namespace gumo::assetgen

@@ -35,6 +35,10 @@ using MemberBuilder = std::function<bool(const std::string& kind, const std::str
 //   KIND N NAME                member N (0-1023) built by `build`
 bool WriteListedArchives(GenContext& ctx, const std::string& listSource, const MemberBuilder& build);
 // The same from a description already in memory (generated); `what` names it in errors.
+// The yes/no dialog's project and texture pack (style 2 of the system dialog), for an archive of
+// its own screen; each edit replaces the first occurrence of a text of the description.
+bool BuildYesNoDialogMembers(GenContext& ctx, const std::vector<std::pair<std::string, std::string>>& edits,
+                             std::vector<uint8_t>* project, std::vector<uint8_t>* pack);
 bool BuildUiMemberFromText(GenContext& ctx, const std::string& text, const std::string& what, bool pack,
                            std::vector<uint8_t>* out, const NamedImages& images = {});
 // A UI archive at path: member 0 the project of the description, member 1 its texture pack

@@ -21,6 +21,8 @@ gumo::assetgen::GenStepRegistrar reg("text_tables", 110, [](gumo::assetgen::GenC
         {"text/ui_labels.txt", "vosk/text/menu/ui_labelsJapanese.mtx"},
         {"text/myicon.txt", "vosk/text/mydata/myiconJapanese.mtx"},
         {"text/myicon_en.txt", "vosk/text/mydata/myiconEnglish.mtx"},
+        {"text/challenge_ja.txt", "vosk/text/challenge/challengeJapanese.mtx"},
+        {"text/challenge.txt", "vosk/text/challenge/challengeEnglish.mtx"},
     };
     for (const Table& t : tables)
         if (!gumo::assetgen::GenMessageTable(ctx, t.source, {t.output})) return false;

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "src/system/core/roster.h"
 #include "src/system/file/narc.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/gen_common.h"
+#include "tools/assetgen/match_art.h"
 
 namespace {
 
@@ -35,11 +37,14 @@ std::string AsciiChars() {
 // A description under construction.
 class Ui {
  public:
-  explicit Ui(const std::string& defaultScene) {
+  // extraChars: characters beyond ASCII that the screen writes into its text casts (UTF-8).
+  explicit Ui(const std::string& defaultScene, const std::string& extraChars = "") {
     s << "project default_scene " << defaultScene << "\n";
     s << "texture box size 64 64\npaint rrect 0 0 64 64 20 ffffffff\n" << NineCrops(22);
     s << "texture edge size 64 64\npaint frame 2 2 60 60 20 4 ffffffff\n" << NineCrops(22);
-    s << "texture glyphs size 1024 512\nfont txt texture glyphs size 48\nchars " << AsciiChars() << "\n";
+    s << "texture glyphs size 1024 " << (extraChars.empty() ? 512 : 1024) << "\nfont txt texture glyphs size 48\nchars "
+      << AsciiChars() << "\n";
+    if (!extraChars.empty()) s << "chars " << extraChars << "\n";
   }
   std::ostringstream s;
 
@@ -174,6 +179,8 @@ void HudRow(Ui& u, const std::string& layer, float x, float y, const std::string
   }
   u.A("loop", 60, true).Cast("all").Track("color_a", {{0, 1}}).Track("scale_x", {{0, 1}}).Track("scale_y", {{0, 1}});
   u.A("flash", 12).Cast("all").Track("scale_x", {{0, 1.08f}, {12, 1}}).Track("scale_y", {{0, 1.08f}, {12, 1}});
+  // The time challenge's warning: the row pulses while the target comes near.
+  u.A("count_loop", 30, true).Cast("all").Track("scale_x", {{0, 1.05f}, {15, 1}, {30, 1.05f}}).Track("scale_y", {{0, 1.05f}, {15, 1}, {30, 1.05f}});
   u.Raw("    animation in end 10\n      motion all\n        track color_a\n          key 0 0\n          key 10 1");
 }
 
@@ -258,16 +265,25 @@ std::string ChallengeFinish() {
   return u.Str();
 }
 
-std::string ChallengeRankingRule() {
-  Ui u("challenge_ranking");
+// extraChars: the Japanese texts' characters (the rule line and the title come from the
+// challenge message table).
+std::string ChallengeRankingRule(const std::string& extraChars) {
+  Ui u("challenge_ranking", extraChars);
+  // The player's character picture takes the place of this texture.
+  u.Texture("texture dummy_chr_ranking size 256 256\ncrop 0 0 1 1\n");
   u.Scene("challenge_ranking");
+  // Top left, clear of the title and of the list below it.
+  u.Layer("chara", "in").Plain("all", 140, 130);
+  u.Panel("frame", "all", 0, 0, 220, 220, "0f3020e8");
+  u.Raw("    cast chr image parent all size 200 200 cell dummy_chr_ranking 0");
+  u.Motions("all");
   u.Layer("index", "in").Plain("all", 960, 70);
   u.Panel("panel", "all", 0, 0, 900, 90, "1f6b3cf0");
   u.Text("logo2", "all", 0, 0, 860, 64, "CHALLENGE RANKING", 1.3f);
   u.Motions("all");
   u.Layer("rule", "in").Plain("all", 960, 150);
-  u.Text("rule_text", "all", -120, 0, 400, 50, "", 0.9f, "e0ffe0ff");
-  u.Text("lv", "all", 200, 0, 200, 50, "", 0.9f, "ffe0a0ff");
+  u.Text("rule_text", "all", -170, 0, 560, 50, "", 0.8f, "e0ffe0ff");
+  u.Text("lv", "all", 270, 0, 320, 50, "", 0.8f, "ffe0a0ff");
   u.Motions("all");
   return u.Str();
 }
@@ -463,8 +479,27 @@ std::string ChallengeMenu() {
   return u.Str();
 }
 
-std::string RankingMenu() {
-  Ui u("challenge_ranking_menu");
+// The characters beyond ASCII of a message source (its comment lines skipped), each once.
+std::string NonAsciiChars(const std::string& source) {
+  std::string out;
+  std::istringstream lines(source);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line[0] == '#') continue;
+    for (size_t i = 0; i < line.size();) {
+      const unsigned char c = static_cast<unsigned char>(line[i]);
+      const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      const std::string ch = line.substr(i, n);
+      if (n > 1 && out.find(ch) == std::string::npos) out += ch;
+      i += n;
+    }
+  }
+  return out;
+}
+
+// extraChars: the Japanese texts' characters and those of the rank range ("位", "〜").
+std::string RankingMenu(const std::string& extraChars) {
+  Ui u("challenge_ranking_menu", extraChars);
   u.Scene("challenge_ranking_menu");
   u.Layer("setteing_panel", "in").Plain("all", 960, 110);
   u.Panel("tab", "all", 0, -40, 900, 70, "1f6b3cff");
@@ -494,15 +529,7 @@ std::string RankingMenu() {
   u.Layer("change_panel", "in").Plain("all", 960, 970);
   u.Panel("panel", "all", 0, 0, 1000, 64, "10203ae8");
   u.Text("change_num", "all", -200, 0, 560, 50, "", 0.9f, "ffffffff", "left");
-  u.Text("hint", "all", 270, 0, 700, 44, "Z / X: page    hold F6: clear", 0.6f, "c0d0e0ff", "right");
-  u.Motions("all");
-  u.Layer("window02_popup", "in").Plain("all", 960, 540);
-  u.Panel("panel", "all", 0, 0, 900, 320, "1c2a44ff").Panel("rim", "all", 0, 0, 900, 320, "8fb0e0ff", true);
-  u.Text("sysfont", "all", 0, -70, 820, 120, "Clear this ranking list?\\nIt cannot be brought back.", 1.0f);
-  u.Panel("no", "all", -180, 80, 260, 80, "3a4a60ff").Panel("no_on", "all", -180, 80, 272, 92, "ffe060ff", true);
-  u.Text("no_text", "all", -180, 80, 240, 60, "No", 1.0f);
-  u.Panel("yes", "all", 180, 80, 260, 80, "3a4a60ff").Panel("yes_on", "all", 180, 80, 272, 92, "ffe060ff", true);
-  u.Text("yes_text", "all", 180, 80, 240, 60, "Yes", 1.0f);
+  u.Text("hint", "all", 250, 0, 760, 44, "", 0.55f, "c0d0e0ff", "right");  // the screen writes the device hint
   u.Motions("all");
   // The notice of a cleared list that could not be written (the screen fills in the texts), a
   // scene of its own so that it is drawn over the list.
@@ -530,17 +557,35 @@ gumo::assetgen::GenStepRegistrar reg("toko", 320, [](GenContext& ctx) {
   std::vector<std::vector<uint8_t>> toko(7);
   toko[2] = FlashTexture();
   if (!WriteArchive(ctx, "toko/toko.narc", {{0, TokoBanners()}, {3, TokoNewRecord()}, {5, TokoSolo()}}, toko)) return false;
+  std::string japanese;
+  if (!ctx.ReadSource("text/challenge_ja.txt", &japanese)) return false;
+  const std::string challengeChars = NonAsciiChars(japanese);
+  // The ranking result's character pictures, one archive per character (file 0).
+  for (uint32_t c = 0; c < gumo::kCharacterCount; ++c) {
+    const std::string path = std::string("challenge/chara/ranking_chr_") + gumo::CharacterCode(c) + ".narc";
+    if (!ctx.WriteFile(path, gumo::file::narc::Write({gumo::assetgen::match::PaintResultPicture(static_cast<int>(c))}, false)))
+      return false;
+  }
   if (!WriteArchive(ctx, "challenge/challenge.narc",
                     {{0, ChallengeHud()},
                      {2, ChallengeFinish()},
-                     {4, ChallengeRankingRule()},
+                     {4, ChallengeRankingRule(challengeChars)},
                      {6, ChallengeResultFigures()},
                      {8, ChallengeResultBackground()},
                      {10, ChallengeBadge()}},
                     {}))
     return false;
   if (!WriteArchive(ctx, "challenge/challenge_menu.narc", {{0, ChallengeMenu()}}, {})) return false;
-  if (!WriteArchive(ctx, "challenge/challenge_ranking_menu.narc", {{0, RankingMenu()}}, {})) return false;
+  // Members 4 and 5: the clear question's dialog (scene "window02_popup"), a task of its own.
+  std::vector<std::vector<uint8_t>> ranking(6);
+  const std::string& rankingChars = challengeChars;
+  // "Yes" (button 0) on the right, "no" on the left, where the screen's pointer boxes lie.
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"cast window image pos 960 520 size 1040 406", "cast window image pos 960 560 size 1040 480"},
+      {"cast pos_window02__button2 pos 760 650", "cast pos_window02__button2 pos 1244 731"},
+      {"cast pos_window02__button1 pos 1160 650", "cast pos_window02__button1 pos 670 730"}};
+  if (!gumo::assetgen::BuildYesNoDialogMembers(ctx, places, &ranking[4], &ranking[5])) return false;
+  if (!WriteArchive(ctx, "challenge/challenge_ranking_menu.narc", {{0, RankingMenu(rankingChars + "\u4F4D\u301C")}}, ranking)) return false;
   return WriteArchive(ctx, "challenge/challenge_list.narc", {{0, RankingList()}}, {});
 });
 

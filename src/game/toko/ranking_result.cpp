@@ -14,6 +14,10 @@
 #include "src/game/toko/ranking_list.h"
 #include "src/game/toko/save_notice.h"
 #include "src/graphic/graphic_funcs.h"
+#include "src/graphic/res_tex.h"
+#include "src/graphic/tidewalk/text.h"
+#include "src/system/core/roster.h"
+#include "src/system/text/mtx.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
@@ -55,6 +59,21 @@ ChallengeRankingResultTask::ChallengeRankingResultTask(gumo::TaskBase* parent) :
     scene_->SetLayer(5);
     scene_->SetVisible(false);
   }
+  // The player's character picture (file 0 of the character's own archive).
+  const int character = GetPlayerSetting(0)->character;
+  if (character >= 0 && character < static_cast<int>(gumo::kCharacterCount)) {
+    const std::string path = std::string("challenge/chara/ranking_chr_") +
+                             gumo::CharacterCode(static_cast<uint32_t>(character)) + ".narc";
+    const u32 tex = gumo::file::ArchiveOpen(path.c_str(), 0, true);
+    if (tex != gumo::file::kInvalidArchiveId) {
+      picture_ = gumo::ResTex::FromArchive(tex, 0);
+      gumo::file::ArchiveRelease(tex);
+    }
+  }
+  if (scene_ != nullptr && picture_ != nullptr && project_ != nullptr) {
+    const int32_t slot = project_->FindTextureIndex("dummy_chr_ranking");
+    if (slot >= 0) scene_->ReplaceTexture(slot, picture_.get(), false);
+  }
   list_ = std::make_unique<ChallengeRankingList>(this, ChallengeRankingList::kResult, 4);
   list_->SetVisible(false);
   group_ = GetChallengeRecordGroup(static_cast<u16>(GetPlayerSetting(0)->HandicapLevel()));
@@ -62,20 +81,21 @@ ChallengeRankingResultTask::ChallengeRankingResultTask(gumo::TaskBase* parent) :
   index_ = kind_ == kChallengeTime ? FindChallengeScoreIndex(rules.challengeTargetScore)
                                    : FindChallengeTimeIndex(rules.challengeTimeLimit);
   if (scene_ != nullptr) {
+    // The rule line, the level and the title from the challenge message table (group 0: 0-2 the
+    // levels, 3-7 the time limits, 8-14 the score targets, 15-17 the titles).
+    gumo::message::ResText texts;
+    texts.LoadFile("vosk/text/challenge/challengeJapanese.mtx", 0);
+    auto text = [&texts](u32 index) {
+      char16_t plain[256];
+      plain[0] = 0;
+      gumo::message::CopyMessagePlain(plain, 256, texts.GetMessage(0, index));
+      return TideWalk::EncodeTextCastString(plain);
+    };
     gumo::TideWalkLayerHandle rule = scene_->GetLayer("rule");
-    char text[32];
-    if (kind_ == kChallengeTime) {
-      std::snprintf(text, sizeof text, "%u pts", GetChallengeScoreTarget(static_cast<u16>(index_)));
-    } else {
-      std::snprintf(text, sizeof text, "%d sec", GetChallengeTimeLimit(static_cast<u16>(index_)));
-    }
-    rule.GetCast("rule_text").SetText(text);
-    std::snprintf(text, sizeof text, "Lv %d", GetPlayerSetting(0)->HandicapLevel() + 1);
-    rule.GetCast("lv").SetText(text);
+    rule.GetCast("rule_text").SetText(text(kind_ == kChallengeTime ? 8u + index_ : 3u + index_).c_str());
+    rule.GetCast("lv").SetText(text(group_ % 3u).c_str());
     rule.GetCast("lv").SetVisible(kind_ != kChallengeOfficial);
-    scene_->GetLayer("index").GetCast("logo2").SetText(kind_ == kChallengeOfficial ? "OFFICIAL CHALLENGE RANKING"
-                                                       : kind_ == kChallengeScore  ? "SCORE CHALLENGE RANKING"
-                                                                                   : "TIME CHALLENGE RANKING");
+    scene_->GetLayer("index").GetCast("logo2").SetText(text(15u + static_cast<u32>(kind_ >= 0 && kind_ <= 2 ? kind_ : 0)).c_str());
   }
   list_->SetKind(kind_);
   list_->SetGroup(group_);

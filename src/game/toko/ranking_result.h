@@ -16,6 +16,7 @@
 #include "src/system/core/task.h"
 
 namespace gumo {
+class ResTex;
 class ResTideWalkProject;
 class TideWalkScenePlayer;
 }  // namespace gumo
@@ -44,6 +45,7 @@ class ChallengeRankingResultTask : public gumo::TaskBase {
   void NameEntry();
 
   std::unique_ptr<gumo::ResTideWalkProject> project_;
+  std::unique_ptr<gumo::ResTex> picture_;  // the player's character (the scene shows it, not owned)
   std::unique_ptr<gumo::TideWalkScenePlayer> scene_;
   std::unique_ptr<ChallengeRankingList> list_;
   std::int32_t kind_;

@@ -569,11 +569,56 @@ void TokoDisp::Countdown() {
   const P2P::cGumo2P* root = P2P::cGumo2P::Get();
   const bool paused = root != nullptr && root->IsPauseMenuActive();
   for (const char* l : {"count", "bar_01", "bar_02", "bar_03"}) Layer(l).SetPaused(paused);
-  if (kind_ == kChallengeTime) return;
+  gumo::TideWalkLayerHandle count = Layer("count");
+  auto shows = [&count](const char* anim) {
+    return !count.IsEmpty() && count.GetCurrentAnimationId() == count.GetAnimationId(anim);
+  };
+  auto bars = [this](const char* anim) {
+    for (const char* l : {"bar_01", "bar_02", "bar_03"}) PlayLayer(scene_.get(), l, anim);
+  };
+  if (kind_ == kChallengeTime) {
+    Layer("list_02").SetPaused(paused);
+    const u32 target = static_cast<u32>(GetValue(26));
+    const u32 score = static_cast<u32>(GetValue(5));
+    const u32 warning = TimeChallengeWarningScore(target);
+    if (warning != 0 && score >= warning && shows("loop")) {
+      PlayLayer(scene_.get(), "count", "count_in");
+      PlayLayer(scene_.get(), "list_02", "count_loop");
+      bars("count");
+    } else if (shows("count_in") && count.IsAnimationEnded()) {
+      PlayLayer(scene_.get(), "count", "count_loop");
+    }
+    if (score >= target && shows("count_loop")) {
+      PlayLayer(scene_.get(), "count", "end");
+      bars("loop");
+    }
+    return;
+  }
   const u32 t = p->GetRuleBlock().challengeTimeLimit;
   const long left = t > elapsed_ / 60 ? static_cast<long>(t) * 60 - elapsed_ : 0;
   const long m = left / 3600, s = left / 60 % 60, h = left % 60 * 100 / 60;
+  if (m == 0) {
+    if (s < 10 && shows("loop")) {
+      PlayLayer(scene_.get(), "count", "count");
+      bars("count");
+    }
+    if (s == 0 && h == 0 && !shows("end")) {
+      PlayLayer(scene_.get(), "count", "end");
+      bars("loop");
+    }
+  }
   if (!paused && m == 0 && h == 0 && s >= 1 && s <= 10 && left % 60 == 0) PlaySound(kSeCountdown);
+}
+
+bool TokoDisp::IsLayerShowing(const char* layer, const char* anim) const {
+  const gumo::TideWalkLayerHandle l = Layer(layer);
+  return !l.IsEmpty() && l.GetCurrentAnimationId() == l.GetAnimationId(anim);
+}
+
+u32 TimeChallengeWarningScore(u32 target) {
+  for (const TimeChallengeWarning& w : kTimeChallengeWarning)
+    if (w.target == target) return w.warning;
+  return 0;
 }
 
 void TokoDisp::AddFlash(const char* layer, float delay, int slot, u32 value) {
@@ -664,8 +709,10 @@ void TokoDisp::Flashes() {
   } else if (kind_ == kChallengeTime) {
     if (scoreStep_ > 0 && static_cast<u32>(GetValue(5)) >= scoreMark_) {
       scoreMark_ += scoreStep_;
-      AddFlash("count", delay(), -1, 0);
-      AddFlash("list_02", 0, -1, 0);
+      if (!IsLayerShowing("list_02", "count_loop")) {  // the warning keeps its own motions
+        AddFlash("count", delay(), -1, 0);
+        AddFlash("list_02", 0, -1, 0);
+      }
     }
   } else if (kind_ == kChallengeOfficial) {
     const u8 group = GetChallengeRecordGroup(static_cast<u16>(GetPlayerSetting(0)->HandicapLevel()));

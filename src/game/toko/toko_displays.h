@@ -104,6 +104,16 @@ class NewRecordEffect : public gumo::TaskBase {
   std::unique_ptr<gumo::TideWalkScenePlayer> scene_;
 };
 
+// The score at which a time challenge's display starts its warning, by score target.
+struct TimeChallengeWarning {
+  std::uint32_t target;
+  std::uint32_t warning;
+};
+inline constexpr TimeChallengeWarning kTimeChallengeWarning[7] = {
+    {5000, 3000}, {9000, 4000}, {20000, 15000}, {40000, 30000}, {100000, 90000}, {300000, 290000}, {10000000, 9990000}};
+// The warning score of a target; 0 for a target the table does not hold.
+std::uint32_t TimeChallengeWarningScore(std::uint32_t target);
+
 class TokoDisp : public gumo::TaskBase {
  public:
   TokoDisp(gumo::TaskBase* root, std::uint32_t valueKind);
@@ -119,6 +129,8 @@ class TokoDisp : public gumo::TaskBase {
   // The text of a layout item as shown now.
   std::string ItemText(int item) const;
   TokoChallengeResultDisp* GetResultWindow() const { return result_; }
+  // The animation a layer of the display's scene shows now is `anim` (tests).
+  bool IsLayerShowing(const char* layer, const char* anim) const;
   ChallengeRankingResultTask* GetRankingResult() const { return ranking_; }
 
  private:

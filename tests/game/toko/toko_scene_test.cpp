@@ -342,8 +342,12 @@ TEST_F(TokoSceneTest, ScoreChallengeFilesItsResultUnderTheEnteredName) {
   PressKey(kKeyReturn);
   ChallengeRankingResultTask* ranking = disp->GetRankingResult();
   ASSERT_NE(ranking, nullptr);
-  ASSERT_TRUE(RunUntil([&] { return ranking->GetState() == 3; }, 600));
+  ASSERT_TRUE(RunUntil([&] { return ranking->GetState() == 3; }, 600, true));
   EXPECT_EQ(ranking->GetRank(), 0);
+  // The ranking result (the Japanese texts) with the player's character picture, the rule line
+  // and the title.
+  for (int f = 0; f < 20; ++f) Step(true);
+  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 2), "challenge_ranking_result_ja"));
   Step();  // the cursor comes to the first letter
   // "C", "~", "A": down twice on the first letter, up once on the second (from "A" it wraps to
   // the last letter), right twice to the end mark.
@@ -624,6 +628,65 @@ TEST_F(TokoSceneTest, AnEndlessRunIsTheSameWhenTheAudioDeviceAnswersLate) {
   ASSERT_GE(prompt[1], 3u) << "the auto player defeated three opponents";
   const std::vector<u64> late = play(900);
   EXPECT_EQ(late, prompt) << "the late device changed the run";
+  for (const std::string& pr : problems) ADD_FAILURE() << pr;
+}
+
+// The warning scores of the time challenge by target, and none for a target outside the table.
+TEST(TimeChallengeWarningTable, ScoresByTarget) {
+  const std::pair<u32, u32> cases[] = {{5000, 3000},     {9000, 4000},     {20000, 15000}, {40000, 30000},
+                                       {100000, 90000}, {300000, 290000}, {10000000, 9990000}, {6000, 0}, {0, 0}};
+  for (const auto& [target, warning] : cases) EXPECT_EQ(TimeChallengeWarningScore(target), warning) << target;
+}
+
+// The countdown of the displays: a time challenge (target 5000) starts its warning once the score
+// reaches 3000 ("count_in", then "count_loop" on "count", "count_loop" on the target row) and
+// ends it at the target ("end"); a score challenge's count pulses ("count") in its last ten
+// seconds and ends ("end") at 0.
+TEST_F(TokoSceneTest, ChallengeCountdownsWarnAndEnd) {
+  ASSERT_TRUE(CreateSaveData());
+  CreateFakeInput();
+  {
+    cGumoToko* toko = StartChallenge(kChallengeTime, 120, 5000);
+    ASSERT_TRUE(RunUntil([&] { return toko->GetChallengeDisplay() != nullptr && toko->GetState() == Main::Base::kStatePlay; }, 3000));
+    TokoDisp* disp = toko->GetChallengeDisplay();
+    EXPECT_TRUE(disp->IsLayerShowing("count", "loop"));
+    ASSERT_TRUE(RunUntil([&] { return disp->GetValue(5) >= 3000; }, 60 * 100)) << "score " << disp->GetValue(5);
+    Step();
+    Step();
+    EXPECT_TRUE(disp->IsLayerShowing("count", "count_in") || disp->IsLayerShowing("count", "count_loop"));
+    EXPECT_TRUE(disp->IsLayerShowing("list_02", "count_loop"));
+    EXPECT_TRUE(disp->IsLayerShowing("bar_01", "count"));
+    if (disp->GetValue(5) < 5000) {
+      ASSERT_TRUE(RunUntil([&] { return disp->IsLayerShowing("count", "count_loop"); }, 30));
+      Step(true);
+      EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Crop(Capture(), 960, 0, 960, 1080), 2), "time_challenge_warning"));
+    }
+    ASSERT_TRUE(RunUntil([&] { return disp->GetValue(5) >= 5000 || toko->GetState() != Main::Base::kStatePlay; }, 60 * 100));
+    Step();
+    EXPECT_TRUE(disp->IsLayerShowing("count", "end"));
+    EXPECT_TRUE(disp->IsLayerShowing("bar_01", "loop"));
+    toko->Kill();
+    root = nullptr;
+    Step();
+    Step();
+  }
+  {
+    cGumoToko* toko = StartChallenge(kChallengeScore, 30, 5000);
+    ASSERT_TRUE(RunUntil([&] { return toko->GetChallengeDisplay() != nullptr && toko->GetState() == Main::Base::kStatePlay; }, 3000));
+    TokoDisp* disp = toko->GetChallengeDisplay();
+    Player::GumoPlayerBase* p = PlayerAt(0);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return p->GetFrame() >= 21 * 60; }, 60 * 40));
+    Step();
+    EXPECT_TRUE(disp->IsLayerShowing("count", "count")) << "under ten seconds";
+    EXPECT_TRUE(disp->IsLayerShowing("bar_03", "count"));
+    ASSERT_TRUE(RunUntil([&] { return disp->IsLayerShowing("count", "end"); }, 60 * 12));
+    EXPECT_TRUE(disp->IsLayerShowing("bar_02", "loop"));
+    toko->Kill();
+    root = nullptr;
+    Step();
+    Step();
+  }
   for (const std::string& pr : problems) ADD_FAILURE() << pr;
 }
 

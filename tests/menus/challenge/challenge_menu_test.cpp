@@ -67,15 +67,17 @@ TEST_F(ChallengeMenuTest, HoverMovesTheCursorToThePanelUnderThePointer) {
     EXPECT_EQ(Screen()->GetCursor(), 0);
 }
 
-// A click on the time panel decides it: a one-player time challenge is set up and the menus
-// leave for character select.
+// A click on the time panel decides it: a one-player time challenge is set up, the pre-game
+// settings will open as a new entry, and the menus leave for character select.
 TEST_F(ChallengeMenuTest, AClickOnAPanelDecidesIt) {
     ASSERT_TRUE(EnterChallengeMenu());
+    EXPECT_EQ(ResetRulesOnEntry(), 0);
     PointAt(0.61f, 0.42f);
     ASSERT_TRUE(StepUntil([&] { return Screen()->GetCursor() == 2 && Screen()->IsIdle(); }, 60));
     Click();
     ASSERT_TRUE(StepUntil([] { return Gumo::GetGameSetting()->challengeKind == 2; }, 400));
     EXPECT_EQ(static_cast<int>(Gumo::GetGameSetting()->playerCount), 1);
+    EXPECT_EQ(ResetRulesOnEntry(), 1) << "the pre-game settings' fresh entry";
 }
 
 // A click on the footer's back hint leaves for the main menu.

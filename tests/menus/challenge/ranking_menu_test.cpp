@@ -14,7 +14,9 @@
 #include "src/system/core/log.h"
 #include "src/system/core/notice.h"
 #include "src/system/core/scene.h"
+#include "src/game/main/services.h"
 #include "src/system/file/archive.h"
+#include "src/system/file/localize.h"
 #include "src/system/save/save_file.h"
 #include "src/system/text/system_text.h"
 #include "tests/game/view/match_view_fixture.h"
@@ -35,6 +37,7 @@ class RankingMenuTest : public MatchViewFixture {
  protected:
   void SetUp() override {
     MatchViewFixture::SetUp();
+    file::SetLanguage(1);  // English unless a test asks for Japanese
     Gumo::ResetAdditionalSaveRecord(Gumo::GetAdditionalSaveRecord());  // the store outlives a test
     log::SetSink([this](log::Level level, const std::string& line) {
       if (level == log::Level::Info) {
@@ -68,6 +71,11 @@ class RankingMenuTest : public MatchViewFixture {
     }
     return ::testing::AssertionFailure() << "logged:" << all;
   }
+  void TearDown() override {
+    file::SetLanguage(1);
+    Gumo::Main::SetInviteHandOver({});
+    MatchViewFixture::TearDown();
+  }
   std::vector<std::string> info;
   gumo::input::FakeInputBackend* in = nullptr;
   // Frames as the frame loop runs them: the file requests (the icon archive opens in the
@@ -94,6 +102,10 @@ class RankingMenuTest : public MatchViewFixture {
 };
 
 TEST_F(RankingMenuTest, ThreeHundredRecordsShowTheirLastPageBeforeTheFirst) {
+ for (const auto& [language, suffix] : {std::pair<uint32_t, std::string>{1, ""}, {0, "_ja"}}) {
+  SCOPED_TRACE(language);
+  file::SetLanguage(language);
+  info.clear();
   CreateFakeInput();
   FillScoreList(1, 0, 300);
   RegisterChallengeScreens();
@@ -107,11 +119,59 @@ TEST_F(RankingMenuTest, ThreeHundredRecordsShowTheirLastPageBeforeTheFirst) {
   PressKey(kKeyZ, true);  // the page before the first
   Frames(90, true);
   EXPECT_TRUE(SawInfo("page 30 of 30"));
-  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 2), "ranking_menu_last_page"));
+  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 2), "ranking_menu_last_page" + suffix));
   info.clear();
   PressKey(kKeyX, true);  // and the page after the last is the first
   for (int f = 0; f < 60; ++f) RunFrame(false);
   EXPECT_TRUE(SawInfo("page 1 of 30"));
+  task->Kill();
+  RunFrame(false);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+  problems.clear();
+  RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+ }
+}
+
+// The hint under the list is that of the device in use: a pad's buttons once a pad is pressed,
+// the keyboard's keys once a key is pressed.
+TEST_F(RankingMenuTest, TheHintFollowsTheDeviceInUse) {
+  constexpr uint8_t kKeyReturn = 0x1C;
+  gumo::input::FakeInputBackend* dev = CreateFakeInput();
+  RegisterChallengeScreens();
+  SetRankingMenuTab(1);
+  TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
+  Frames(90, false);
+  info.clear();
+  PressKey(kKeyReturn);
+  Frames(3, false);
+  EXPECT_TRUE(SawInfo("the hint of the keyboard"));
+  info.clear();
+  dev->pads[0].buttons = 0x1000;  // a face button of the pad
+  Frames(2, false);
+  dev->pads[0].buttons = 0;
+  Frames(3, false);
+  EXPECT_TRUE(SawInfo("the hint of the pad")) << "a pad player sees the pad's hint";
+  task->Kill();
+  RunFrame(false);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+  RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+}
+
+// An accepted lobby invitation waiting for the screen: the menu leaves as on back, once its list
+// has settled.
+TEST_F(RankingMenuTest, APendingInvitationLeavesTheMenu) {
+  CreateFakeInput();
+  FillScoreList(1, 0, 3);
+  RegisterChallengeScreens();
+  SetRankingMenuTab(1);
+  TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
+  Frames(90, false);
+  EXPECT_FALSE(SawInfo("back to the previous scene"));
+  bool pending = true;
+  Gumo::Main::SetInviteHandOver({[&pending] { return pending; }, [] {}});
+  Frames(60, false);
+  EXPECT_TRUE(SawInfo("leaving for a lobby invitation"));
+  EXPECT_TRUE(SawInfo("back to the previous scene"));
   task->Kill();
   RunFrame(false);
   for (const std::string& p : problems) ADD_FAILURE() << p;
@@ -208,6 +268,43 @@ TEST_F(RankingMenuTest, HoldingTheClearKeyShowsTheClearingNotice) {
   RunFrame(false);
   for (const std::string& p : problems) ADD_FAILURE() << p;
   RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+}
+
+// The clear question stands in front of the list (a golden of the open dialog), and "no" leaves
+// the list as it was.
+TEST_F(RankingMenuTest, TheClearQuestionStandsInFrontOfTheList) {
+ for (const auto& [language, suffix] : {std::pair<uint32_t, std::string>{1, ""}, {0, "_ja"}}) {
+  SCOPED_TRACE(language);
+  file::SetLanguage(language);
+  info.clear();
+  constexpr uint8_t kKeyF6 = 64, kKeyReturn = 0x1C;
+  ASSERT_TRUE(CreateSaveData());
+  gumo::input::FakeInputBackend* keys = CreateFakeInput();
+  FillScoreList(1, 0, 12);
+  RegisterChallengeScreens();
+  SetRankingMenuTab(1);
+  if (!systext::IsSystemTextLoaded()) systext::LoadSystemText();
+  TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
+  Frames(90, false);
+  keys->keys[kKeyF6] = 0x80;
+  Frames(1202, false);
+  keys->keys[kKeyF6] = 0;
+  Frames(40, true);
+  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 2), "ranking_dialog" + suffix));
+  PressKey(kKeyReturn);  // "no"
+  Frames(60, false);
+  info.clear();
+  PressKey(kKeyRight);  // the menu answers again, and the list was kept
+  Frames(90, false);
+  PressKey(0xCB);  // back to the score tab
+  Frames(90, false);
+  EXPECT_TRUE(SawInfo("challenge 1, group 1, setting 0, page 1 of 2 (12 records)"));
+  task->Kill();
+  RunFrame(false);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+  problems.clear();
+  RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+ }
 }
 
 // The pointer on the ranking menu: a click on the page arrow turns the page, hovering the level

@@ -169,6 +169,7 @@ class NormalLesson : public Normal {
  public:
   using Normal::Normal;
   void SetLessonFlag(u8 f) { lessonFlag_ = f; }
+  u8 GetLessonFlag() const { return lessonFlag_; }
   u32 NextKindWord() override;
 
  private:
