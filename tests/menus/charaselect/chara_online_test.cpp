@@ -293,6 +293,17 @@ TEST_F(OnlineTest, TheCountdownOfASlowerOwnerEndsTheScreenForEveryone) {
     }
 }
 
+// A third member joins the meeting but never reaches the meeting point after the choices: the
+// two screens wait there, bright, and declare the connection lost after 600 queue frames
+// instead of waiting for ever.
+TEST_F(OnlineTest, AMemberMissingAtTheLeaveMeetingPointIsALostConnection) {
+    MakeLobby(2, {31, 32}, {0, 1}, 31);
+    ASSERT_TRUE(RunUntil([&] { return AllChoosing(); }));
+    lobby.members = 3;
+    ASSERT_TRUE(RunUntil([&] { return lobby.connectionLost > 0; }, 3000));
+    for (int m = 0; m < 2; ++m) EXPECT_NE(screens[m]->GetStage(), CS::kStageGone) << m;
+}
+
 // The owner is still in its waiting room's countdown (its queue runs, at a quarter of the
 // guest's pace) while the guest's character select waits dark for it: 1500 of the guest's frames
 // (375 of the queue's) are no lost connection. Both then reach the match together.
