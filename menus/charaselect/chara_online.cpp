@@ -15,7 +15,9 @@
 //   queue's frames, which run at the slowest member's pace: after 600 of them in a row, or after
 //   1800 screen frames in a row without a queue frame, the connection is declared lost.
 // - The countdown runs on the owner: 30 seconds from the stage's start, counted in frames; at 0
-//   the owner raises the stage's time-up and every member decides at once.
+//   the owner raises the stage's time-up and every member decides at once. A member keeps the
+//   countdown and flags of the owner's last entry through frames whose entry has not come yet
+//   (a slower owner), so its timer does not drop to 0 and a time-up is not lost.
 #include "menus/charaselect/chara_select.h"
 
 #include "src/system/core/log.h"
@@ -80,7 +82,6 @@ bool CharacterSelect::CountWaitFrame() {
 
 void CharacterSelect::MergeMemberEntries() {
     const bool owner = IsLobbyOwner();
-    if (!owner) ownerFlags_ &= kOwnerCancel | kOwnerDone;
     const uint32_t members = link_->GetMemberCount();
     // The member that plays a slot, found by id (-1: none).
     auto memberOf = [&](uint64_t id) -> int32_t {
@@ -91,7 +92,9 @@ void CharacterSelect::MergeMemberEntries() {
     };
     const int32_t ownerMember = memberOf(link_->GetOwnerId());
     const int localSlot = Gumo::GetLocalPlayerSlot();
-    int32_t seconds = 0;
+    // A frame whose owner entry has not come keeps the last one's countdown and flags.
+    int32_t seconds = timerSeconds_;
+    uint8_t seenFlags = lastOwnerFlags_;
     for (int p = 0; p < GetPlayerCount(); ++p) {
         if (p == localSlot) continue;
         const int32_t member = memberOf(link_->GetPlayerMemberId(static_cast<uint32_t>(p)));
@@ -104,7 +107,7 @@ void CharacterSelect::MergeMemberEntries() {
             continue;
         }
         if (member == ownerMember) {
-            if (!owner) ownerFlags_ |= entry.ownerFlags & kOwnerFlagMask;
+            seenFlags = entry.ownerFlags & kOwnerFlagMask;
             seconds = std::clamp(entry.seconds, 0, kCountdownSeconds);
         } else if (entry.ownerFlags != 0 || entry.seconds != 0) {
             ++refusedEntries_;
@@ -112,7 +115,10 @@ void CharacterSelect::MergeMemberEntries() {
         }
         AcceptMemberEntry(p, entry);
     }
-    if (!owner) timerSeconds_ = seconds;
+    if (owner) return;
+    lastOwnerFlags_ = seenFlags;
+    ownerFlags_ = static_cast<uint8_t>((ownerFlags_ & (kOwnerCancel | kOwnerDone)) | seenFlags);
+    timerSeconds_ = seconds;
 }
 
 void CharacterSelect::AcceptMemberEntry(int player, const SelectEntry& entry) {
@@ -130,7 +136,10 @@ void CharacterSelect::AcceptMemberEntry(int player, const SelectEntry& entry) {
 
 bool CharacterSelect::PassLeaveSync() {
     if (sync51Passed_ || (ownerFlags_ & (kOwnerCancel | kOwnerDone)) == 0) return true;
-    if (!link_->SyncPoint(kSyncLeave)) return false;
+    if (!link_->SyncPoint(kSyncLeave)) {
+        CountWaitFrame();  // a member that never comes to it is a lost connection, not a screen at 00
+        return false;
+    }
     sync51Passed_ = true;
     return true;
 }

@@ -254,6 +254,7 @@ private:
     bool teamTimeUp_ = false;
     uint8_t ownerFlags_ = 0;
     int32_t timerSeconds_ = charasel::kCountdownSeconds;
+    uint8_t lastOwnerFlags_ = 0;     // a member: the owner flags of the owner's last entry
     std::array<PlayerChoice, charasel::kMaxPlayers> choices_;
     bool inputActive_ = false;
     uint32_t holdFrames_ = 0;   // queue frames waited

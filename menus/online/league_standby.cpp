@@ -16,7 +16,8 @@
 //   sends the start command; the guest follows on the command (state 3 -> 5). Where a rank can
 //   change the owner waits for the guest's acknowledgement within a 5-step countdown and goes
 //   back to waiting (the start reported as not counted) without it.
-// - In states 2 and 5 the own mark and league-top mark are sent again every 60 frames.
+// - In states 2 and 5 the own mark and league-top mark are sent again every 60 frames, and in
+//   state 5 the owner's start command too (a guest that missed it follows the next one).
 // - Cancel with the own mark up lowers it; with it down (and no countdown) it leaves the lobby.
 // - The greeting cursor of the online-menu state is given back on both ways out.
 //
@@ -381,6 +382,9 @@ public:
                 refreshTick_ = 0;
                 SendMark();
                 SendTopMark();
+                // A guest that was not listening yet (still setting up, its handler not set)
+                // hears the start command again while the owner's start runs.
+                if (state_ == kLeagueStarting && ownIndex_ == 0) SendCount(kStartCommand);
             }
         }
         StepCountdown();

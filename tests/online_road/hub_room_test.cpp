@@ -125,6 +125,47 @@ TEST_F(HubRoomTest, RoomForThreeStartsOnlyOnTheOwnersWord) {
     }
 }
 
+// Ten rooms for three at unequal frame rates: the second member readies before the third has
+// joined, the third runs at a quarter of the others' frame rate (and readies too), the owner
+// readies last. Every room reaches the match with three members; none waits for ever.
+TEST_F(HubRoomTest, RoomsForThreeWithAnEarlyReadyAndASlowMemberAllStart) {
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const std::string r = std::to_string(round);
+        HubClient& owner = Add("Owner" + r);
+        HubClient& b = Add("Bee" + r);
+        HubClient& c = Add("Cee" + r);
+        ASSERT_TRUE(owner.MakeRoom(3));
+        ASSERT_TRUE(Until([&] { return owner.state() == State::kWaiting; })) << Events();
+        ASSERT_TRUE(b.JoinRoomNumber(owner.roomNumber()));
+        ASSERT_TRUE(Until([&] { return b.state() == State::kWaiting && owner.memberCount() == 2; })) << Events();
+        b.SetReady(true);
+        Steps(5 + round * 7);  // the early flag goes out at different moments before c arrives
+        ASSERT_TRUE(c.JoinRoomNumber(owner.roomNumber()));
+        // From here c steps one frame in four.
+        int frame = 0;
+        auto slowUntil = [&](const std::function<bool()>& done, int frames) {
+            for (int i = 0; i < frames; ++i) {
+                if (done()) return true;
+                hub_->Advance();
+                owner.Frame();
+                b.Frame();
+                if (++frame % 4 == 0) c.Frame();
+            }
+            return done();
+        };
+        ASSERT_TRUE(slowUntil([&] { return c.state() == State::kWaiting && c.memberCount() == 3; }, 2000)) << Events();
+        c.SetReady(true);
+        slowUntil([] { return false; }, 40 + round * 3);
+        owner.SetReady(true);
+        ASSERT_TRUE(slowUntil([&] { return AllIn({&owner, &b, &c}, State::kMatch); }, 4000)) << Events();
+        for (HubClient* m : {&owner, &b, &c}) EXPECT_EQ(m->matchMembers(), 3u) << m->name();
+        for (HubClient* m : {&owner, &b, &c}) m->Leave();
+        Steps(20);
+        clients_.clear();
+    }
+}
+
 // A member leaving while the start counts down (queue started, members frozen) returns the
 // others to waiting: the queue stops, the start is not counted, nobody gets a lost-connection
 // error, the lobby takes a newcomer, and the owner's next start goes through with the newcomer.

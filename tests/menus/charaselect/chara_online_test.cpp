@@ -40,10 +40,16 @@ struct Lobby {
     int pace = 1;
     bool frozen = false;
     int steps = 0;
+    // Members whose entries come only on the steps the queue moves (a slower machine); on the
+    // others their slot holds nothing yet.
+    std::array<bool, kMax> slow{};
 
     void Advance() {
         shown = local;
-        if (!frozen && ++steps % pace == 0) ++queueFrame;
+        const bool moved = !frozen && ++steps % pace == 0;
+        if (moved) ++queueFrame;
+        for (int m = 0; m < kMax; ++m)
+            if (slow[m] && !moved) shown[m].fill(0);
     }
 };
 
@@ -264,6 +270,38 @@ TEST_F(OnlineTest, CountdownDecidesForEveryone) {
         EXPECT_EQ(Character(m, 0), 2) << m;
         EXPECT_EQ(Character(m, 1), 15) << m;
     }
+}
+
+// The owner runs slower: its entry comes only every third frame, and in between its slot holds
+// nothing. The guest's timer keeps the last countdown it was given (never a 0 from a missing
+// entry), the owner's time-up reaches it, and both go on to the match with the choices forced.
+TEST_F(OnlineTest, TheCountdownOfASlowerOwnerEndsTheScreenForEveryone) {
+    MakeLobby(2, {31, 32}, {0, 1}, 31);
+    lobby.pace = 3;
+    lobby.slow[0] = true;
+    ASSERT_TRUE(RunUntil([&] { return AllChoosing(); }, 2000));
+    for (int i = 0; i < 300; ++i) {
+        Step();
+        ASSERT_GE(screens[1]->GetTimerSeconds(), 24) << "step " << i;
+    }
+    ASSERT_TRUE(RunUntil([&] { return AllAt(CS::kStageGone); }, 3000));
+    EXPECT_EQ(lobby.connectionLost, 0);
+    for (int m = 0; m < 2; ++m) {
+        EXPECT_EQ(screens[m]->GetRequestedScene(), kSceneBattle2P) << m;
+        EXPECT_EQ(Character(m, 0), 2) << m;
+        EXPECT_EQ(Character(m, 1), 15) << m;
+    }
+}
+
+// A third member joins the meeting but never reaches the meeting point after the choices: the
+// two screens wait there, bright, and declare the connection lost after 600 queue frames
+// instead of waiting for ever.
+TEST_F(OnlineTest, AMemberMissingAtTheLeaveMeetingPointIsALostConnection) {
+    MakeLobby(2, {31, 32}, {0, 1}, 31);
+    ASSERT_TRUE(RunUntil([&] { return AllChoosing(); }));
+    lobby.members = 3;
+    ASSERT_TRUE(RunUntil([&] { return lobby.connectionLost > 0; }, 3000));
+    for (int m = 0; m < 2; ++m) EXPECT_NE(screens[m]->GetStage(), CS::kStageGone) << m;
 }
 
 // The owner is still in its waiting room's countdown (its queue runs, at a quarter of the

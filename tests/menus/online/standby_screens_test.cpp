@@ -150,6 +150,24 @@ TEST_F(StandbyScreensTest, LeagueOwnerGivesUpOnASilentGuest) {
     EXPECT_EQ(fake.interrupted, 1);
 }
 
+// The owner's start command goes out again while its start runs: a guest that missed the first
+// one (not listening yet) follows the next.
+TEST_F(StandbyScreensTest, LeagueOwnerRepeatsItsStartCommandWhileStarting) {
+    fake.ownIndex = 0;
+    fake.count = 2;
+    fake.stake[0] = StandbyLink::kPromotion;  // a 5-step start: long enough for a repeat
+    ASSERT_TRUE(Open(online::CreateLeagueStandbyScreen));
+    Steps(60);
+    online::RoomMessage ready;
+    ready.mark = 2;
+    Send(1, ready);
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([this] { return fake.queueStarts == 1; }, 200));
+    EXPECT_EQ(CountsSent(online::kStartCommand), 1);
+    Steps(61);
+    EXPECT_GE(CountsSent(online::kStartCommand), 2);
+}
+
 // The greeting button opens the picker; the chosen greeting goes to the front of the saved order
 // and to the other member (greeting number + 1).
 TEST_F(StandbyScreensTest, LeagueGreetingIsChosenSavedAndSent) {
