@@ -239,8 +239,11 @@ bool HubDatabase::EntryOf(uint64_t board, uint64_t user, int32_t* score, int64_t
 }
 
 int HubDatabase::RankOf(uint64_t board, int sort, int32_t score, int64_t seq) {
-  Stmt s(db_, sort == 1 ? "SELECT COUNT(*) FROM entries WHERE board = ?1 AND (score < ?2 OR (score = ?2 AND seq < ?3))"
-                        : "SELECT COUNT(*) FROM entries WHERE board = ?1 AND (score > ?2 OR (score = ?2 AND seq < ?3))");
+  // Two counts over ranges of the index (an OR of the two would scan the whole board).
+  Stmt s(db_, sort == 1 ? "SELECT (SELECT COUNT(*) FROM entries WHERE board = ?1 AND score < ?2) + "
+                          "(SELECT COUNT(*) FROM entries WHERE board = ?1 AND score = ?2 AND seq < ?3)"
+                        : "SELECT (SELECT COUNT(*) FROM entries WHERE board = ?1 AND score > ?2) + "
+                          "(SELECT COUNT(*) FROM entries WHERE board = ?1 AND score = ?2 AND seq < ?3)");
   if (s.Int(1, Id(board)).Int(2, score).Int(3, seq).Step() != SQLITE_ROW) return -1;
   return int(s.ColInt(0)) + 1;
 }

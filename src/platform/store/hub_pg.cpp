@@ -279,8 +279,11 @@ bool HubPostgres::EntryOf(uint64_t board, uint64_t user, int32_t* score, int64_t
 int HubPostgres::RankOf(uint64_t board, int sort, int32_t score, int64_t seq) {
   namespace h = hub_pg;
   h::Rows r = h::Run(conn_,
-                     sort == 1 ? "SELECT COUNT(*) FROM entries WHERE board = $1 AND (score < $2 OR (score = $2 AND seq < $3))"
-                               : "SELECT COUNT(*) FROM entries WHERE board = $1 AND (score > $2 OR (score = $2 AND seq < $3))",
+                     // Two counts over ranges of the index (an OR of the two would scan the whole board).
+                     sort == 1 ? "SELECT (SELECT COUNT(*) FROM entries WHERE board = $1 AND score < $2) + "
+                                 "(SELECT COUNT(*) FROM entries WHERE board = $1 AND score = $2 AND seq < $3)"
+                               : "SELECT (SELECT COUNT(*) FROM entries WHERE board = $1 AND score > $2) + "
+                                 "(SELECT COUNT(*) FROM entries WHERE board = $1 AND score = $2 AND seq < $3)",
                      h::Params().Int(h::Id(board)).Int(score).Int(seq));
   if (r.count() != 1) return -1;
   return int(r.Int(0, 0)) + 1;
