@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "src/platform/store/hub.h"
@@ -147,9 +148,11 @@ void BM_LobbySearch(benchmark::State& state) {
   Hub hub(&db, {}, q);
   NullSink sink;
   std::vector<Hub::SessionId> sessions;
-  for (int64_t made = 0; made < n;) {
-    Identity id = IdentityFromText("lobby bench " + std::to_string(sessions.size()));
+  std::set<UserId> used;
+  for (int64_t made = 0, k = 0; made < n; ++k) {
+    Identity id = IdentityFromText("lobby bench " + std::to_string(k));
     UserId user = UserIdForKey(id.publicKey);
+    if (!used.insert(user).second) continue;  // ids are 32 bits of the key: tens of thousands collide
     Hub::SessionId s = hub.Connect(&sink);
     wire::Hello hello;
     hello.user = user;

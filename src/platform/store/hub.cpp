@@ -358,7 +358,8 @@ void Hub::On(Session& s, const wire::LeaveLobby& m) { RemoveMember(m.lobby, s.us
 
 void Hub::On(Session& s, const wire::RequestLobbyList& m) {
   wire::LobbyList answer{m.call, {}};
-  if (m.strings.size() > kMaxFilters || m.near.size() > kMaxFilters) {
+  // A search walks every lobby: it counts against the same request quota as storage work.
+  if (m.strings.size() > kMaxFilters || m.near.size() > kMaxFilters || !Allow(s)) {
     Reply(s, answer);
     return;
   }

@@ -64,7 +64,7 @@ struct HubQuotas {
   size_t lobbies = 10000;           // lobbies on the hub
   size_t addressLobbies = 64;       // lobbies made by the sessions of one address, alive at once
   size_t lobbyDataBytes = 65536;    // keys and values of one lobby's data, and of one member's
-  double requests = 50;             // storage requests a second of one identity (10 s may be saved up)
+  double requests = 50;             // storage requests and lobby searches a second of one identity (10 s may be saved up)
   double addressRequests = 200;     // the same, of one address
   int64_t storedBytes = 64 << 20;   // files and shared content of one identity (each row counts 1 KiB more)
   int64_t stats = 2048;             // statistics and achievements of one identity

@@ -306,13 +306,16 @@ TEST_P(HubAbuseTest, OneIdentitysStorageIsLimited) {
   EXPECT_NE(stored.result, uint32_t(kResultOk)) << "twelve statistics where ten are allowed";
 }
 
-// Storage requests past an identity's rate are answered with failures (the connection stays),
+// Storage requests and lobby searches past an identity's rate are answered with failures (the connection stays),
 // and another player's requests are answered within a second meanwhile.
 TEST_P(HubAbuseTest, StorageRequestsPastTheRateFail) {
   Start("", {"--quotas", "requests=5"});
   if (IsSkipped()) return;
   auto r = SignedIn();
   ASSERT_TRUE(r);
+  wire::LobbyCreated created;
+  ASSERT_TRUE(r->Send(wire::Encode(wire::CreateLobby{1, uint8_t(kLobbyPublic), 4})));
+  ASSERT_TRUE(r->Receive(&created, 3000) && created.result == kResultOk);
   std::vector<uint8_t> many;
   for (int i = 0; i < 200; ++i) {
     std::vector<uint8_t> f = wire::Encode(wire::FindBoard{uint64_t(i + 1), "rate", kSortDescending, kDisplayNumeric});
@@ -329,6 +332,16 @@ TEST_P(HubAbuseTest, StorageRequestsPastTheRateFail) {
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   EXPECT_GE(found, 50) << "ten seconds' worth may be saved up";
   EXPECT_LE(found, 50 + 5 * seconds + 1);
+  // Lobby searches share the quota: this one finds nothing though a lobby is there.
+  wire::LobbyList list;
+  ASSERT_TRUE(r->Send(wire::Encode(wire::RequestLobbyList{7, {}, {}, 3, 10})));
+  ASSERT_TRUE(r->Receive(&list, 3000));
+  EXPECT_TRUE(list.lobbies.empty());
+  auto other = SignedIn();
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->Send(wire::Encode(wire::RequestLobbyList{8, {}, {}, 3, 10})));
+  ASSERT_TRUE(other->Receive(&list, 3000));
+  EXPECT_EQ(list.lobbies.size(), 1u) << "another identity searches as before";
   ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
 }
 
