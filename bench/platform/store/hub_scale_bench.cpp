@@ -6,7 +6,6 @@
 #include <sqlite3.h>
 
 #include <memory>
-#include <set>
 #include <string>
 
 #include "src/platform/store/hub.h"
@@ -148,11 +147,9 @@ void BM_LobbySearch(benchmark::State& state) {
   Hub hub(&db, {}, q);
   NullSink sink;
   std::vector<Hub::SessionId> sessions;
-  std::set<UserId> used;
   for (int64_t made = 0, k = 0; made < n; ++k) {
     Identity id = IdentityFromText("lobby bench " + std::to_string(k));
     UserId user = UserIdForKey(id.publicKey);
-    if (!used.insert(user).second) continue;  // ids are 32 bits of the key: tens of thousands collide
     Hub::SessionId s = hub.Connect(&sink);
     wire::Hello hello;
     hello.user = user;
