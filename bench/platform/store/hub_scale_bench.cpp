@@ -147,8 +147,8 @@ void BM_LobbySearch(benchmark::State& state) {
   Hub hub(&db, {}, q);
   NullSink sink;
   std::vector<Hub::SessionId> sessions;
-  for (int64_t made = 0; made < n;) {
-    Identity id = IdentityFromText("lobby bench " + std::to_string(sessions.size()));
+  for (int64_t made = 0, k = 0; made < n; ++k) {
+    Identity id = IdentityFromText("lobby bench " + std::to_string(k));
     UserId user = UserIdForKey(id.publicKey);
     Hub::SessionId s = hub.Connect(&sink);
     wire::Hello hello;

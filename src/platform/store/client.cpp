@@ -100,8 +100,8 @@ ClientConfig ConfigFromSettings(const std::string& saveFolder) {
   // Without its key the instance cannot prove who it is, so it stays offline.
   if (os::GetEnv("GUMO_STORE_HUB", &v) && (saveFolder.empty() || c.identity.valid)) c.hub = v;
   if (os::GetEnv("GUMO_STORE_HUB_CA", &v)) c.hubCa = v;
-  // Without a save folder the client makes a key for this run alone (Client), and a hub admits
-  // only the id that key derives.
+  // Without a save folder the client makes a key for this run alone (Client), and the hub
+  // names the id it gives that key.
   if (!c.hub.empty() && !c.identity.valid) c.user = 0;
   c.statsPath = saveFolder.empty() ? "" : saveFolder + "store_offline.txt";
   return c;
@@ -123,7 +123,8 @@ Client::Client(ClientConfig config, std::unique_ptr<Link> link)
   if (config_.user == 0) config_.user = UserIdForKey(config_.identity.publicKey);
   if (link_) {
     wire::Hello hello;
-    hello.user = config_.user;
+    helloUser_ = config_.user;
+    hello.user = helloUser_;
     hello.persona = config_.persona;
     hello.country = config_.country;
     hello.key.assign(config_.identity.publicKey.begin(), config_.identity.publicKey.end());
@@ -325,13 +326,16 @@ bool Client::ApplyFrame(const std::vector<uint8_t>& body, bool stale) {
     case wire::Type::kChallenge: {
       wire::Challenge m;
       if (!wire::Decode(p, n, &m) || m.nonce.size() != kChallengeBytes) return false;
-      if (!stale && !connected_) Send(wire::Prove{Sign(config_.identity, SignInMessage(m.nonce, config_.user))});
+      if (!stale && !connected_) Send(wire::Prove{Sign(config_.identity, SignInMessage(m.nonce, helloUser_))});
       return true;
     }
     case wire::Type::kWelcome: {
       wire::Welcome m;
       if (!wire::Decode(p, n, &m)) return false;
       if (m.result == kResultOk) {
+        // The hub keeps one id per key: the one it names is this player's from now on.
+        if (!IsValidUserId(m.user)) return false;
+        config_.user = m.user;
         connected_ = true;
         log::Info("store: signed in to the hub %s", config_.hub.c_str());
       } else {

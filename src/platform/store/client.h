@@ -40,7 +40,9 @@
 //   (its own unresponsive session may by then have been taken over).
 // - User ids: bits 0-31 account number, 32-51 instance, 52-55 account type, 56-63 universe.
 //   A profile's id is universe 1, type 1 (individual), instance 1, account = FNV-1a of the
-//   profile name (1 if that is 0). Lobby ids use type 8. IsValidUserId is the game's send test.
+//   profile name (1 if that is 0); with a key, the id the key derives (identity.h). Signed in,
+//   the id is the one the hub's welcome names (the hub keeps one per key). Lobby ids use type 8.
+//   IsValidUserId is the game's send test.
 // - Leaderboard ranges are 1-based ranks, inclusive; a first rank below 1 counts as 1. Around
 //   the user, first..last are offsets from the user's rank (an absent user gets no entries).
 //   Friends are every user with an entry. Ties rank the earlier upload first.
@@ -355,6 +357,7 @@ class Client {
   void Warn(const char* text);
 
   ClientConfig config_;
+  UserId helloUser_ = 0;  // the id the hello named, which the sign-in proof signs
   std::unique_ptr<Link> link_;
   static constexpr int kPingSeconds = 10, kRefusedRetrySeconds = 10;
   std::chrono::steady_clock::time_point lastSent_{}, refusedAt_{};

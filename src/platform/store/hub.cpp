@@ -259,13 +259,9 @@ void Hub::On(Session& s, const wire::Hello& m) {
       m.country.size() > 2 || m.key.size() != kPublicKeyBytes) {
     return Refuse(s, m.user, "bad hello");
   }
-  std::array<uint8_t, kPublicKeyBytes> key{};
-  std::copy(m.key.begin(), m.key.end(), key.begin());
-  if (UserIdForKey(key) != m.user) return Refuse(s, m.user, "the id is not the one its key derives");
-  if (!SessionFree(m.user)) return Refuse(s, m.user, "already signed in");
   // The session is admitted only once it signs this challenge with the key it named.
   s.proving = true;
-  s.user = m.user;
+  s.claimed = m.user;
   s.persona = m.persona;
   s.country = m.country;
   s.key = m.key;
@@ -273,19 +269,38 @@ void Hub::On(Session& s, const wire::Hello& m) {
   Reply(s, wire::Challenge{s.challenge});
 }
 
+uint64_t Hub::AssignUser(const Session& s) {
+  std::array<uint8_t, kPublicKeyBytes> key{};
+  std::copy(s.key.begin(), s.key.end(), key.begin());
+  uint64_t candidate = derive_(key);
+  // A few tries: each fresh id is taken with a chance of (bound ids) / 2^32.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    uint64_t user = 0;
+    int known = db_->UserOfKey(s.key, &user);
+    if (known < 0) return 0;
+    if (known == 1) return IsValidUserId(user) ? user : 0;
+    int bound = db_->BindKey(candidate, s.key);
+    if (bound < 0) return 0;
+    if (bound == 1) return candidate;
+    candidate = RandomUserId();  // held by another key: a fresh one
+  }
+  return 0;
+}
+
 void Hub::On(Session& s, const wire::Prove& m) {
   s.proving = false;
-  if (!Verify(s.key, SignInMessage(s.challenge, s.user), m.signature)) return Refuse(s, s.user, "bad signature");
-  if (!SessionFree(s.user)) return Refuse(s, s.user, "already signed in");
+  if (!Verify(s.key, SignInMessage(s.challenge, s.claimed), m.signature)) return Refuse(s, s.claimed, "bad signature");
   // A new identity costs its address one of a few an hour.
-  int known = db_->KeyBound(s.user, s.key);
-  if (known < 0) return Refuse(s, s.user, "the key binding could not be read");
-  if (known == 2 && !s.address.empty() && !addresses_[s.address].identities.Take(quotas_.newIdentities / 3600.0, quotas_.newIdentities)) {
-    return Refuse(s, s.user, "too many new identities from its address");
+  uint64_t known = 0;
+  int found = db_->UserOfKey(s.key, &known);
+  if (found < 0) return Refuse(s, s.claimed, "the key binding could not be read");
+  if (found == 2 && !s.address.empty() && !addresses_[s.address].identities.Take(quotas_.newIdentities / 3600.0, quotas_.newIdentities)) {
+    return Refuse(s, s.claimed, "too many new identities from its address");
   }
-  int bound = db_->BindKey(s.user, s.key);
-  if (bound == 0) return Refuse(s, s.user, "the id belongs to another key");
-  if (bound < 0) return Refuse(s, s.user, "the key binding could not be stored");
+  if (found == 1 && !SessionFree(known)) return Refuse(s, known, "already signed in");
+  s.user = AssignUser(s);
+  if (s.user == 0) return Refuse(s, s.claimed, "the key binding could not be stored");
+  if (!SessionFree(s.user)) return Refuse(s, s.user, "already signed in");
   if (auto old = users_.find(s.user); old != users_.end()) {
     // The same key, proved again, while its old connection has gone quiet: the player is back
     // on a new connection. The old session leaves as disconnected.
@@ -457,7 +472,8 @@ void Hub::On(Session& s, const wire::LeaveLobby& m) { RemoveMember(m.lobby, s.us
 
 void Hub::On(Session& s, const wire::RequestLobbyList& m) {
   wire::LobbyList answer{m.call, {}};
-  if (m.strings.size() > kMaxFilters || m.near.size() > kMaxFilters) {
+  // A search walks every lobby: it counts against the same request quota as storage work.
+  if (m.strings.size() > kMaxFilters || m.near.size() > kMaxFilters || !Allow(s)) {
     Reply(s, answer);
     return;
   }

@@ -8,10 +8,12 @@
 //   Receive, in order; Disconnect ends it (a vanished client leaves its lobbies as
 //   "disconnected" and ownership passes on). The hub never closes a connection itself: Receive
 //   answers false for a malformed or out-of-order frame and the caller drops the connection.
-// - A session must say Hello first, naming its user id and public key, and then sign the hub's
-//   challenge (Prove). An id is bound to the first key that proves it; a later session naming
-//   another key for it is refused. Until welcomed, a session may send nothing else. Ping
-//   frames keep a quiet session alive and are not answered.
+// - A session must say Hello first, naming a user id and its public key, and then sign the hub's
+//   challenge over that id (Prove). The hub then gives the key its user id, kept in the
+//   storage's key bindings: the id the key was bound to before; for a new key the id it derives
+//   (UserIdForKey) when no key holds it, else a fresh random unused one. The Welcome names the
+//   id, and the session is that user whatever its hello named. Until welcomed, a session may
+//   send nothing else. Ping frames keep a quiet session alive and are not answered.
 // - The hub stamps every relayed message (packets, chat, data)
 //   with the sender's own user id, never with an id the sender claims, and refuses a second
 //   session for a user already connected, unless the first one's connection is unresponsive
@@ -46,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "src/platform/store/identity.h"
 #include "src/platform/store/wire.h"
 
 namespace gumo::store {
@@ -78,7 +81,7 @@ struct HubQuotas {
   size_t lobbies = 10000;           // lobbies on the hub
   size_t addressLobbies = 64;       // lobbies made by the sessions of one address, alive at once
   size_t lobbyDataBytes = 65536;    // keys and values of one lobby's data, and of one member's
-  double requests = 50;             // storage requests a second of one identity (10 s may be saved up)
+  double requests = 50;             // storage requests and lobby searches a second of one identity (10 s may be saved up)
   double addressRequests = 200;     // the same, of one address
   int64_t storedBytes = 64 << 20;   // files and shared content of one identity (each row counts 1 KiB more)
   int64_t stats = 2048;             // statistics and achievements of one identity
@@ -109,6 +112,9 @@ class Hub {
     return it != sessions_.end() && it->second.welcomed;
   }
   size_t LobbyCount() const { return lobbies_.size(); }
+  // The id a new key asks for first (UserIdForKey unless a test sets another).
+  using DeriveId = uint64_t (*)(const std::array<uint8_t, kPublicKeyBytes>& key);
+  void SetDeriveId(DeriveId derive) { derive_ = derive; }
   const FaultCounts& faultCounts() const { return counts_; }
 
   static constexpr uint32_t kJoinFailBurst = 10;
@@ -131,7 +137,8 @@ class Hub {
     HubSink* sink = nullptr;
     std::string address;
     Bucket requests;
-    uint64_t user = 0;
+    uint64_t user = 0;     // the id it signs in with (assigned by the hub once proved)
+    uint64_t claimed = 0;  // the id its hello named, which its proof signs
     bool welcomed = false, refused = false;
     bool proving = false;                  // said hello, owes the proof of its key
     std::vector<uint8_t> key, challenge;  // the key it named, the challenge it must sign
@@ -204,10 +211,13 @@ class Hub {
     uint32_t spent = 0;   // failures not yet paid back
     uint64_t since = 0;   // when the last one was paid back (or the first counted)
   };
+  // The user id of the session's proved key, bound now if the key is new; 0 on failure.
+  uint64_t AssignUser(const Session& s);
 
   HubStorage* db_;
   HubFaults faults_;
   HubQuotas quotas_;
+  DeriveId derive_ = UserIdForKey;
   std::map<std::string, Address> addresses_;
   uint32_t rng_;
   uint64_t now_ = 0, nextSession_ = 1, nextLobby_ = 1, heldOrder_ = 0;

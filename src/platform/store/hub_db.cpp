@@ -52,6 +52,7 @@ CREATE TABLE IF NOT EXISTS identities (
   user  INTEGER PRIMARY KEY,
   key   BLOB NOT NULL
 );
+CREATE UNIQUE INDEX IF NOT EXISTS identities_by_key ON identities (key);
 CREATE TABLE IF NOT EXISTS achievements (
   user  INTEGER NOT NULL,
   name  TEXT NOT NULL,
@@ -239,8 +240,11 @@ bool HubDatabase::EntryOf(uint64_t board, uint64_t user, int32_t* score, int64_t
 }
 
 int HubDatabase::RankOf(uint64_t board, int sort, int32_t score, int64_t seq) {
-  Stmt s(db_, sort == 1 ? "SELECT COUNT(*) FROM entries WHERE board = ?1 AND (score < ?2 OR (score = ?2 AND seq < ?3))"
-                        : "SELECT COUNT(*) FROM entries WHERE board = ?1 AND (score > ?2 OR (score = ?2 AND seq < ?3))");
+  // Two counts over ranges of the index (an OR of the two would scan the whole board).
+  Stmt s(db_, sort == 1 ? "SELECT (SELECT COUNT(*) FROM entries WHERE board = ?1 AND score < ?2) + "
+                          "(SELECT COUNT(*) FROM entries WHERE board = ?1 AND score = ?2 AND seq < ?3)"
+                        : "SELECT (SELECT COUNT(*) FROM entries WHERE board = ?1 AND score > ?2) + "
+                          "(SELECT COUNT(*) FROM entries WHERE board = ?1 AND score = ?2 AND seq < ?3)");
   if (s.Int(1, Id(board)).Int(2, score).Int(3, seq).Step() != SQLITE_ROW) return -1;
   return int(s.ColInt(0)) + 1;
 }
@@ -353,11 +357,23 @@ int HubDatabase::AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) {
 
 int HubDatabase::BindKey(uint64_t user, const std::vector<uint8_t>& key) {
   if (!db_ || key.empty()) return -1;
-  Stmt add(db_, "INSERT INTO identities (user, key) VALUES (?, ?) ON CONFLICT (user) DO NOTHING");
+  Stmt add(db_, "INSERT OR IGNORE INTO identities (user, key) VALUES (?, ?)");
   if (!add.Int(1, Id(user)).Blob(2, key.data(), key.size()).Done()) return -1;
   Stmt get(db_, "SELECT key FROM identities WHERE user = ?");
-  if (get.Int(1, Id(user)).Step() != SQLITE_ROW) return -1;
+  int rc = get.Int(1, Id(user)).Step();
+  if (rc == SQLITE_DONE) return 0;  // the key is bound to another user
+  if (rc != SQLITE_ROW) return -1;
   return get.ColBlob(0) == key ? 1 : 0;
+}
+
+int HubDatabase::UserOfKey(const std::vector<uint8_t>& key, uint64_t* user) {
+  if (!db_ || key.empty()) return -1;
+  Stmt get(db_, "SELECT user FROM identities WHERE key = ?");
+  int rc = get.Blob(1, key.data(), key.size()).Step();
+  if (rc == SQLITE_DONE) return 2;
+  if (rc != SQLITE_ROW) return -1;
+  *user = uint64_t(get.ColInt(0));
+  return 1;
 }
 
 int HubDatabase::KeyBound(uint64_t user, const std::vector<uint8_t>& key) {

@@ -50,9 +50,11 @@ class HubStorage {
   // Result codes of the store (1 ok, 2 failed: no entry of the user, unknown content).
   virtual int AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) = 0;
 
-  // Binds user to the public key the first time the user is seen: 1 when user is (now) bound
-  // to key, 0 when user is bound to another key, -1 on failure.
+  // Binds user to the public key when neither is bound yet: 1 when user is (now) bound to key,
+  // 0 when user is bound to another key (or key to another user), -1 on failure.
   virtual int BindKey(uint64_t user, const std::vector<uint8_t>& key) = 0;
+  // The user the key is bound to: 1 found (in *user), 2 the key is not bound, -1 on failure.
+  virtual int UserOfKey(const std::vector<uint8_t>& key, uint64_t* user) = 0;
   // Whether user is bound: 1 to key, 0 to another key, 2 not yet; -1 on failure.
   virtual int KeyBound(uint64_t user, const std::vector<uint8_t>& key) = 0;
 
@@ -125,6 +127,7 @@ class HubDatabase : public HubStorage {
   int AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) override;
 
   int BindKey(uint64_t user, const std::vector<uint8_t>& key) override;
+  int UserOfKey(const std::vector<uint8_t>& key, uint64_t* user) override;
   int KeyBound(uint64_t user, const std::vector<uint8_t>& key) override;
   int64_t StoredBytes(uint64_t user, const std::string& except) override;
   int64_t FileBytes(uint64_t user, const std::string& name) override;

@@ -56,6 +56,7 @@ CREATE TABLE IF NOT EXISTS identities (
   "user" BIGINT PRIMARY KEY,
   key    BYTEA NOT NULL
 );
+CREATE UNIQUE INDEX IF NOT EXISTS identities_by_key ON identities (key);
 CREATE TABLE IF NOT EXISTS achievements (
   "user" BIGINT NOT NULL,
   name   TEXT NOT NULL,
@@ -279,8 +280,11 @@ bool HubPostgres::EntryOf(uint64_t board, uint64_t user, int32_t* score, int64_t
 int HubPostgres::RankOf(uint64_t board, int sort, int32_t score, int64_t seq) {
   namespace h = hub_pg;
   h::Rows r = h::Run(conn_,
-                     sort == 1 ? "SELECT COUNT(*) FROM entries WHERE board = $1 AND (score < $2 OR (score = $2 AND seq < $3))"
-                               : "SELECT COUNT(*) FROM entries WHERE board = $1 AND (score > $2 OR (score = $2 AND seq < $3))",
+                     // Two counts over ranges of the index (an OR of the two would scan the whole board).
+                     sort == 1 ? "SELECT (SELECT COUNT(*) FROM entries WHERE board = $1 AND score < $2) + "
+                                 "(SELECT COUNT(*) FROM entries WHERE board = $1 AND score = $2 AND seq < $3)"
+                               : "SELECT (SELECT COUNT(*) FROM entries WHERE board = $1 AND score > $2) + "
+                                 "(SELECT COUNT(*) FROM entries WHERE board = $1 AND score = $2 AND seq < $3)",
                      h::Params().Int(h::Id(board)).Int(score).Int(seq));
   if (r.count() != 1) return -1;
   return int(r.Int(0, 0)) + 1;
@@ -410,14 +414,25 @@ int HubPostgres::AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) {
 int HubPostgres::BindKey(uint64_t user, const std::vector<uint8_t>& key) {
   namespace h = hub_pg;
   if (!Ready() || key.empty()) return -1;
-  if (!h::Run(conn_, "INSERT INTO identities (\"user\", key) VALUES ($1, $2) ON CONFLICT (\"user\") DO NOTHING",
+  if (!h::Run(conn_, "INSERT INTO identities (\"user\", key) VALUES ($1, $2) ON CONFLICT DO NOTHING",
               h::Params().Int(h::Id(user)).Bytes(key))
            .ok()) {
     return -1;
   }
   h::Rows r = h::Run(conn_, "SELECT key FROM identities WHERE \"user\" = $1", h::Params().Int(h::Id(user)));
-  if (r.count() != 1) return -1;
+  if (!r.ok()) return -1;
+  if (r.count() == 0) return 0;  // the key is bound to another user
   return r.Bytes(0, 0) == key ? 1 : 0;
+}
+
+int HubPostgres::UserOfKey(const std::vector<uint8_t>& key, uint64_t* user) {
+  namespace h = hub_pg;
+  if (!Ready() || key.empty()) return -1;
+  h::Rows r = h::Run(conn_, "SELECT \"user\" FROM identities WHERE key = $1", h::Params().Bytes(key));
+  if (!r.ok()) return -1;
+  if (r.count() == 0) return 2;
+  *user = uint64_t(r.Int(0, 0));
+  return 1;
 }
 
 int HubPostgres::KeyBound(uint64_t user, const std::vector<uint8_t>& key) {

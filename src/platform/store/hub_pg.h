@@ -46,6 +46,7 @@ class HubPostgres : public HubStorage {
   bool ForUsers(uint64_t board, const std::vector<uint64_t>& users, std::vector<wire::Entry>* out) override;
   int AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) override;
   int BindKey(uint64_t user, const std::vector<uint8_t>& key) override;
+  int UserOfKey(const std::vector<uint8_t>& key, uint64_t* user) override;
   int KeyBound(uint64_t user, const std::vector<uint8_t>& key) override;
   int64_t StoredBytes(uint64_t user, const std::string& except) override;
   int64_t FileBytes(uint64_t user, const std::string& name) override;

@@ -142,6 +142,13 @@ uint64_t UserIdForKey(const std::array<uint8_t, kPublicKeyBytes>& publicKey) {
   return MakeId(1, 1, 1, account == 0 ? 1 : account);
 }
 
+uint64_t RandomUserId() {
+  CryptoReady();
+  uint32_t account = 0;
+  while (account == 0) account = randombytes_random();
+  return MakeId(1, 1, 1, account);
+}
+
 std::vector<uint8_t> SignInMessage(const std::vector<uint8_t>& challenge, uint64_t user) {
   constexpr size_t kContext = sizeof(identity_file::kSignInContext);
   std::vector<uint8_t> m(kContext + challenge.size() + 8);

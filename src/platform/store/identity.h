@@ -6,12 +6,16 @@
 //   and written (atomically, through a temporary file). A key file that exists but cannot be
 //   read or is malformed is never overwritten: the instance gets no identity and stays offline,
 //   so a passing fault never throws away a player's identity.
-// - The user id of a key: universe 1, individual, instance 1, account = the first four bytes of
+// - The id a key derives: universe 1, individual, instance 1, account = the first four bytes of
 //   the BLAKE2b hash of the public key (little-endian; 1 if that is 0). It passes IsValidUserId.
-// - The hub admits only a user id derived from the key that signs in: an id claimed with a key
-//   that does not derive it is refused.
+//   Offline, it is the player's id.
+// - A hub assigns each key its user id once and keeps it: a key it has bound keeps its id; a new
+//   key gets the id it derives when that is free, else a fresh unused one. The client takes the
+//   id the hub's welcome names (32-bit accounts collide between keys, so a derived id is only a
+//   first choice).
 // - Sign-in: the hub sends a fresh random challenge; the client signs SignInMessage(challenge,
-//   user) and the hub checks the signature against the public key the hello carried.
+//   user), user being the id its hello named, and the hub checks the signature against the
+//   public key the hello carried.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -45,6 +49,8 @@ enum class KeyFile { kLoaded, kCreated, kFailed };
 KeyFile LoadOrCreateIdentity(const std::string& path, Identity* out);
 
 uint64_t UserIdForKey(const std::array<uint8_t, kPublicKeyBytes>& publicKey);
+// An id of the same form with a random account (never 0).
+uint64_t RandomUserId();
 
 // What a client signs to prove its identity to a hub.
 std::vector<uint8_t> SignInMessage(const std::vector<uint8_t>& challenge, uint64_t user);

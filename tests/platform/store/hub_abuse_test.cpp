@@ -127,7 +127,9 @@ TEST_P(HubAbuseTest, ClientsThatDoNotReadAreDroppedNotBufferedFor) {
   std::this_thread::sleep_for(milliseconds(2500));  // past sendwait
   long peak = ResidentKiB(hub_->pid());
   double cpu = CpuSeconds(hub_->pid()) - cpuBefore;
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's quarantine keeps freed memory resident
   EXPECT_LT(peak - before, 64 * 1024) << "KiB the hub holds for clients that do not read";
+#endif
   EXPECT_LT(cpu / (kReaders * kAsks), 0.02) << "processor seconds per request";
   for (auto& r : readers) {
     EXPECT_TRUE(r->ClosedWithin(3000)) << "a client that did not read was kept";
@@ -186,7 +188,9 @@ TEST_P(HubAbuseTest, UnfinishedFramesStayWithinTheirBudget) {
   }
   EXPECT_EQ(dropped, 5) << "three fit in 3.5 MB of unfinished frames, the rest do not";
   ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(ResidentKiB(hub_->pid()) - before, 32 * 1024) << "KiB held for unfinished frames";
+#endif
 }
 
 // Many silent connections from one address: past its limit they are closed at once, the hub's
@@ -306,18 +310,24 @@ TEST_P(HubAbuseTest, OneIdentitysStorageIsLimited) {
   EXPECT_NE(stored.result, uint32_t(kResultOk)) << "twelve statistics where ten are allowed";
 }
 
-// Storage requests past an identity's rate are answered with failures (the connection stays),
+// Storage requests and lobby searches past an identity's rate are answered with failures (the connection stays),
 // and another player's requests are answered within a second meanwhile.
 TEST_P(HubAbuseTest, StorageRequestsPastTheRateFail) {
   Start("", {"--quotas", "requests=5"});
   if (IsSkipped()) return;
   auto r = SignedIn();
   ASSERT_TRUE(r);
+  wire::LobbyCreated created;
+  ASSERT_TRUE(r->Send(wire::Encode(wire::CreateLobby{1, uint8_t(kLobbyPublic), 4})));
+  ASSERT_TRUE(r->Receive(&created, 3000) && created.result == kResultOk);
   std::vector<uint8_t> many;
   for (int i = 0; i < 200; ++i) {
     std::vector<uint8_t> f = wire::Encode(wire::FindBoard{uint64_t(i + 1), "rate", kSortDescending, kDisplayNumeric});
     many.insert(many.end(), f.begin(), f.end());
   }
+  // A lobby search right behind the flood: it finds the quota spent.
+  std::vector<uint8_t> search = wire::Encode(wire::RequestLobbyList{7, {}, {}, 3, 10});
+  many.insert(many.end(), search.begin(), search.end());
   auto start = Clock::now();
   ASSERT_TRUE(r->Send(many));
   int found = 0;
@@ -329,6 +339,15 @@ TEST_P(HubAbuseTest, StorageRequestsPastTheRateFail) {
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   EXPECT_GE(found, 50) << "ten seconds' worth may be saved up";
   EXPECT_LE(found, 50 + 5 * seconds + 1);
+  // Lobby searches share the quota: this one found nothing though a lobby is there.
+  wire::LobbyList list;
+  ASSERT_TRUE(r->Receive(&list, 3000));
+  EXPECT_TRUE(list.lobbies.empty());
+  auto other = SignedIn();
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->Send(wire::Encode(wire::RequestLobbyList{8, {}, {}, 3, 10})));
+  ASSERT_TRUE(other->Receive(&list, 3000));
+  EXPECT_EQ(list.lobbies.size(), 1u) << "another identity searches as before";
   ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
 }
 

@@ -8,6 +8,7 @@
 #include "src/platform/store/hub.h"
 #include "src/platform/store/hub_db.h"
 #include "src/platform/store/identity.h"
+#include "src/platform/store/inprocess_hub.h"
 #include "src/platform/store/wire.h"
 
 namespace gumo::store {
@@ -37,8 +38,9 @@ class HubRights : public ::testing::Test {
     std::vector<uint8_t> f = wire::Encode(m);
     return hub_.Receive(p.session, f.data() + 4, f.size() - 4);
   }
-  // Signs in as user; signer signs the challenge, named names the key in the hello.
-  bool SignIn(Peer& p, UserId user, const Identity& named, const Identity& signer) {
+  // Signs in naming user; signer signs the challenge, named names the key in the hello. *given:
+  // the id the welcome names.
+  bool SignIn(Peer& p, UserId user, const Identity& named, const Identity& signer, UserId* given = nullptr) {
     p.session = hub_.Connect(&p);
     wire::Hello hello;
     hello.user = user;
@@ -48,9 +50,13 @@ class HubRights : public ::testing::Test {
     wire::Challenge c;
     if (p.Take(&c)) Say(p, wire::Prove{Sign(signer, SignInMessage(c.nonce, user))});
     wire::Welcome w;
-    return p.Take(&w) && w.result == kResultOk;
+    if (!p.Take(&w) || w.result != kResultOk) return false;
+    if (given) *given = w.user;
+    return true;
   }
-  bool SignIn(Peer& p, UserId user, const Identity& id) { return SignIn(p, user, id, id); }
+  bool SignIn(Peer& p, UserId user, const Identity& id, UserId* given = nullptr) {
+    return SignIn(p, user, id, id, given);
+  }
 
   HubDatabase db_;
   Hub hub_{&db_};
@@ -64,27 +70,81 @@ TEST_F(HubRights, AnIdBelongsToTheFirstKeyThatProvesIt) {
   ASSERT_TRUE(SignIn(a, alice_, aliceKey_));
   hub_.Disconnect(a.session);
   // Alice is offline: her id with another key, or her key without its secret, gets nowhere.
-  EXPECT_FALSE(SignIn(thief, alice_, bobKey_)) << "a stolen id with a wrong key";
+  UserId given = 0;
+  EXPECT_TRUE(SignIn(thief, alice_, bobKey_, &given));
+  EXPECT_EQ(given, bob_) << "a stolen id with a wrong key signs in as the key's own";
   EXPECT_FALSE(SignIn(forger, alice_, aliceKey_, bobKey_)) << "her public key, signed by another";
   wire::CountPlayers count{1};
-  EXPECT_TRUE(Say(thief, count));  // a refused session is ignored, not served
+  EXPECT_TRUE(Say(forger, count));  // a refused session is ignored, not served
   wire::PlayerCount answer;
-  EXPECT_FALSE(thief.Take(&answer));
+  EXPECT_FALSE(forger.Take(&answer));
   EXPECT_TRUE(SignIn(back, alice_, aliceKey_)) << "the owner of the id comes back";
 }
 
-// A key proves only the id it derives: a valid signature over another id, even one nobody has
-// used, is refused; and an id already bound to another key (two keys meeting on one id) stays
-// with the first.
-TEST_F(HubRights, OnlyTheIdAKeyDerivesSignsIn) {
-  Peer claimer, colliding, own;
+// The hub, not the hello, decides a key's id: a key signs in as the id it derives (when free)
+// whatever id its hello names; a key whose derived id another key holds gets a fresh id of its
+// own, and keeps it when it comes back.
+TEST_F(HubRights, TheHubGivesEachKeyItsOwnId) {
+  Peer claimer, thief, colliding, again;
+  UserId given = 0;
   UserId unused = MakeId(1, 1, 1, 77);
-  ASSERT_NE(unused, UserIdForKey(carolKey_.publicKey));
-  EXPECT_FALSE(SignIn(claimer, unused, carolKey_)) << "an id the key does not derive";
-  EXPECT_FALSE(SignIn(claimer, bob_, carolKey_)) << "another player's id, unbound so far";
+  ASSERT_NE(unused, carol_);
+  ASSERT_TRUE(SignIn(claimer, unused, carolKey_, &given));
+  EXPECT_EQ(given, carol_) << "an id the key does not derive is not given";
+  hub_.Disconnect(claimer.session);
+  ASSERT_TRUE(SignIn(thief, bob_, carolKey_, &given));
+  EXPECT_EQ(given, carol_) << "another player's id, unbound so far, is not given";
+  hub_.Disconnect(thief.session);
+  // Alice's derived id was bound to Bob's key first (two keys meeting on one id).
   ASSERT_EQ(db_.BindKey(alice_, std::vector<uint8_t>(bobKey_.publicKey.begin(), bobKey_.publicKey.end())), 1);
-  EXPECT_FALSE(SignIn(colliding, alice_, aliceKey_)) << "the id was bound to another key first";
-  EXPECT_TRUE(SignIn(own, carol_, carolKey_));
+  UserId aliceGiven = 0;
+  ASSERT_TRUE(SignIn(colliding, alice_, aliceKey_, &aliceGiven));
+  EXPECT_NE(aliceGiven, alice_);
+  EXPECT_NE(aliceGiven, carol_);
+  EXPECT_TRUE(IsValidUserId(aliceGiven));
+  EXPECT_EQ(aliceGiven >> 32, alice_ >> 32) << "universe, type and instance as every player's";
+  hub_.Disconnect(colliding.session);
+  ASSERT_TRUE(SignIn(again, alice_, aliceKey_, &given));
+  EXPECT_EQ(given, aliceGiven) << "a returning key keeps its id";
+  Peer bob;
+  ASSERT_TRUE(SignIn(bob, bob_, bobKey_, &given));
+  EXPECT_EQ(given, alice_) << "the key bound first keeps the id";
+}
+
+uint64_t HubRightsOneDerivedId(const std::array<uint8_t, kPublicKeyBytes>&) { return MakeId(1, 1, 1, 4242); }
+
+// Two game clients whose keys derive one id: both get online, each as the id the hub names, and
+// one that connects again keeps its id.
+TEST(HubRightsClients, ClientsTakeTheIdTheHubGives) {
+  InProcessHub hub;
+  hub.hub().SetDeriveId(HubRightsOneDerivedId);
+  ClientConfig one, two;
+  one.profile = "one";
+  two.profile = "two";
+  std::unique_ptr<Client> first = hub.NewClient(one);
+  auto settle = [&](Client& c) {
+    for (int i = 0; i < 200 && !c.IsConnected(); ++i) {
+      hub.Advance();
+      c.RunCallbacks();
+    }
+    return c.IsConnected();
+  };
+  ASSERT_TRUE(settle(*first));
+  std::unique_ptr<Client> second = hub.NewClient(two);
+  ASSERT_NE(second->GetSteamID(), MakeId(1, 1, 1, 4242)) << "before the welcome: the id its own key derives";
+  ASSERT_TRUE(settle(*second));
+  EXPECT_EQ(first->GetSteamID(), MakeId(1, 1, 1, 4242));
+  UserId given = second->GetSteamID();
+  EXPECT_NE(given, first->GetSteamID());
+  EXPECT_TRUE(IsValidUserId(given));
+  second->DropConnection();
+  for (int i = 0; i < 200 && second->IsConnected(); ++i) {
+    hub.Advance();
+    second->RunCallbacks();
+  }
+  ASSERT_FALSE(second->IsConnected()) << "the connection dropped";
+  ASSERT_TRUE(settle(*second));
+  EXPECT_EQ(second->GetSteamID(), given) << "signed in again, the same id";
 }
 
 TEST_F(HubRights, ASessionChangesOnlyItsOwnEntriesFilesAndStats) {

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "src/platform/store/hub.h"
 #include "src/platform/store/hub_db.h"
+#include "src/platform/store/identity.h"
+#include "src/platform/store/wire.h"
 #include "src/platform/store/hub_pg.h"
 #include "tests/platform/store/harness.h"
 
@@ -32,15 +35,100 @@ class HubStorageTest : public ::testing::TestWithParam<const char*> {
     PgCluster* pg = SharedCluster();
     if (!pg->installed()) GTEST_SKIP() << "no PostgreSQL server for the test: " << pg->why();
     ASSERT_TRUE(pg->ok()) << pg->why();
-    std::string url = pg->NewDatabase();
-    ASSERT_FALSE(url.empty());
+    url_ = pg->NewDatabase();
+    ASSERT_FALSE(url_.empty());
     auto db = std::make_unique<HubPostgres>();
-    ASSERT_TRUE(db->Open(url));
+    ASSERT_TRUE(db->Open(url_));
     storage_ = std::move(db);
   }
+  // Closes the storage and opens it again, as a restarted hub would.
+  bool Reopen() {
+    storage_.reset();
+    if (url_.empty()) {
+      auto db = std::make_unique<HubDatabase>();
+      if (!db->Open(dir_.path() + "/hub.sqlite3")) return false;
+      storage_ = std::move(db);
+    } else {
+      auto db = std::make_unique<HubPostgres>();
+      if (!db->Open(url_)) return false;
+      storage_ = std::move(db);
+    }
+    return true;
+  }
   TempDir dir_;
+  std::string url_;
   std::unique_ptr<HubStorage> storage_;
 };
+
+// One side of a connection to a hub in the test: what the hub sent it.
+struct HubStoragePeer : HubSink {
+  void Send(std::vector<uint8_t> frame) override { frames.push_back(std::move(frame)); }
+  template <class M> bool Take(M* m) {
+    for (auto it = frames.begin(); it != frames.end(); ++it) {
+      if ((*it)[4] == uint8_t(M::kType) && wire::Decode(it->data() + 4, it->size() - 4, m)) {
+        frames.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+  std::vector<std::vector<uint8_t>> frames;
+};
+
+// Signs key in to hub on a new connection (left open); the id the welcome names, 0 if refused.
+UserId SignInAndGetId(Hub& hub, HubStoragePeer& peer, const Identity& key) {
+  Hub::SessionId session = hub.Connect(&peer);
+  wire::Hello hello;
+  hello.user = UserIdForKey(key.publicKey);
+  hello.persona = "p";
+  hello.key.assign(key.publicKey.begin(), key.publicKey.end());
+  std::vector<uint8_t> f = wire::Encode(hello);
+  if (!hub.Receive(session, f.data() + 4, f.size() - 4)) return 0;
+  wire::Challenge c;
+  if (!peer.Take(&c)) return 0;
+  f = wire::Encode(wire::Prove{Sign(key, SignInMessage(c.nonce, hello.user))});
+  if (!hub.Receive(session, f.data() + 4, f.size() - 4)) return 0;
+  wire::Welcome w;
+  return peer.Take(&w) && w.result == kResultOk ? w.user : 0;
+}
+
+// Every key derives one id here, as two keys of 32-bit accounts sometimes do.
+constexpr UserId kSharedDerivedId = MakeId(1, 1, 1, 0x5eed);
+uint64_t HubStorageSharedDerive(const std::array<uint8_t, kPublicKeyBytes>&) { return kSharedDerivedId; }
+
+// Keys whose derived ids collide all sign in, each with an id of its own that it keeps when it
+// comes back and after the hub restarts.
+TEST_P(HubStorageTest, KeysWhoseIdsCollideGetDistinctIdsTheyKeep) {
+  const Identity first = IdentityFromText("collide one"), second = IdentityFromText("collide two"),
+                 third = IdentityFromText("collide three");
+  std::vector<UserId> ids;
+  {
+    Hub hub(storage_.get());
+    hub.SetDeriveId(HubStorageSharedDerive);
+    HubStoragePeer p1, p2, p3;
+    ids = {SignInAndGetId(hub, p1, first), SignInAndGetId(hub, p2, second), SignInAndGetId(hub, p3, third)};
+    EXPECT_EQ(ids[0], kSharedDerivedId) << "the first key keeps the id it derives";
+    for (UserId id : ids) {
+      EXPECT_TRUE(IsValidUserId(id)) << id;
+      EXPECT_EQ(id >> 32, kSharedDerivedId >> 32) << "universe 1, individual, instance 1";
+      EXPECT_NE(uint32_t(id), 0u);
+    }
+    EXPECT_NE(ids[1], ids[0]);
+    EXPECT_NE(ids[2], ids[0]);
+    EXPECT_NE(ids[2], ids[1]);
+    EXPECT_EQ(hub.PlayerCount(), 3u) << "all three signed in at once";
+  }
+  ASSERT_TRUE(Reopen());
+  Hub hub(storage_.get());
+  hub.SetDeriveId(HubStorageSharedDerive);
+  HubStoragePeer p1, p2, p3;
+  EXPECT_EQ(SignInAndGetId(hub, p3, third), ids[2]) << "after a restart";
+  EXPECT_EQ(SignInAndGetId(hub, p2, second), ids[1]);
+  EXPECT_EQ(SignInAndGetId(hub, p1, first), ids[0]);
+  uint64_t user = 0;
+  ASSERT_EQ(storage_->UserOfKey(std::vector<uint8_t>(second.publicKey.begin(), second.publicKey.end()), &user), 1);
+  EXPECT_EQ(user, ids[1]) << "the binding is the stored one";
+}
 
 TEST_P(HubStorageTest, BoardsRankByScoreThenByUploadOrder) {
   HubStorage& s = *storage_;
@@ -155,6 +243,13 @@ TEST_P(HubStorageTest, StatsAchievementsAndKeys) {
   EXPECT_EQ(s.BindKey(7, key), 1);
   EXPECT_EQ(s.BindKey(7, other), 0);
   EXPECT_EQ(s.BindKey(8, other), 1);
+  EXPECT_EQ(s.BindKey(9, key), 0) << "a key holds one id";
+  uint64_t user = 0;
+  ASSERT_EQ(s.UserOfKey(key, &user), 1);
+  EXPECT_EQ(user, 7u);
+  ASSERT_EQ(s.UserOfKey(other, &user), 1);
+  EXPECT_EQ(user, 8u);
+  EXPECT_EQ(s.UserOfKey(std::vector<uint8_t>(32, 3), &user), 2);
 }
 
 // Ranks of a download for users, with ties and on both sorts, agree with the board listed

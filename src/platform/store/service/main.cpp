@@ -1,8 +1,8 @@
 // gumo-storehub: the store hub service that game instances meet through.
 //
 //   gumo-storehub --listen 127.0.0.1:PORT --data DIR [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]
-//                 [--limits signin=MS,frame=MS,unsigned=BYTES,rate=FRAMES,bytes=BYTES,queue=BYTES]
-//                 [--fd-limit N] [--tls-cert FILE --tls-key FILE] [--db postgresql://...]
+//                 [--limits NAME=N,...] [--quotas NAME=N,...] [--fd-limit N]
+//                 [--tls-cert FILE --tls-key FILE] [--db postgresql://...] [--help]
 //
 // Keeps lobbies in memory and leaderboards, cloud files, shared content and statistics in
 // DIR/storehub.sqlite3, or with --db in that PostgreSQL database (which several hubs may share;
@@ -11,7 +11,9 @@
 // tests) makes unreliable packets meet seeded loss and doubling (percent) and delay and
 // reordering (milliseconds). --limits changes the per-connection limits of server.h (sign-in
 // and frame time, what an unsigned connection may hold, frames and bytes a second, unsent
-// answers); --fd-limit lowers the process's descriptor limit (tests of running out of them).
+// answers and how long they may wait, idle and takeover time, keepalive, unfinished frames,
+// connections of one address); --quotas the per-identity and per-address quotas of hub.h;
+// --help lists both with their defaults; --fd-limit lowers the process's descriptor limit (tests of running out of them).
 // --tls-cert and --tls-key (PEM: the certificate chain and its private key) make every
 // connection TLS; without them the hub speaks plain TCP, meant for loopback.
 #include <sys/resource.h>
