@@ -219,6 +219,9 @@ TEST_F(StandbyHubTest, LeagueGuestAcknowledgesTheOwnersStart) {
     ASSERT_TRUE(Matching()->CreateLobby(room, 1));
     ASSERT_TRUE(NetUntil([] { return !Matching()->IsBusy(); }));
     test::HubClient& guest = *guests_[0];
+    // A league lobby admits whom its owner invited (or whom a search showed it to).
+    ASSERT_TRUE(Matching()->InviteToLobby(guest.userId()));
+    NetUntil([] { return false; }, 5);
     ASSERT_TRUE(guest.JoinLobby(Matching()->GetLobbyId()));
     ASSERT_TRUE(NetUntil([&] { return guest.state() == State::kWaiting && Matching()->tableSize() == 2; })) << Events();
     ASSERT_TRUE(NetUntil([] { return Matching()->GetLeagueMatchStake(0) == net::BaseMatchingInet::kPromotionMatch; }));
