@@ -181,6 +181,14 @@ void HubClient::Leave() {
     state_ = State::kLeft;
 }
 
+bool HubClient::Kick(uint32_t member) {
+    net::MatchingInet_Win* m = matching();
+    if (m == nullptr || !m->IsLobbyOwner() || member < 1 || member >= m->GetMemberCount()) return false;
+    m->KickMember(member);
+    Note("kicked member " + std::to_string(member));
+    return true;
+}
+
 // ---- handlers ----
 
 void HubClient::OnMemberThunk(void* context, uint32_t kind, uint32_t index, const Gumo::Online::MemberInfo*) {

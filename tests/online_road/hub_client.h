@@ -88,6 +88,8 @@ public:
     // The owner's start (allowed with at least two members).
     bool Start();
     void Leave();
+    // The owner's kick of the member at a place 1-3 (false when not the owner or no such member).
+    bool Kick(uint32_t member);
 
     // --- what happened ---
     State state() const { return state_; }
