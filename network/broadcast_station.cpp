@@ -21,6 +21,7 @@
 namespace gumo::net {
 namespace broadcast_station {
 
+constexpr uint32_t kNewcomerBoard = 183;  // the area board whose top makes known list B
 constexpr size_t kFlagWord = 12;
 constexpr size_t kDownloadedMark = 16;
 constexpr size_t kPostMark = 17;
@@ -587,7 +588,37 @@ void NetworkRadioManager::Update() {
                 Fail("a posted list could not be downloaded");
                 break;
             }
-            state_ = state_ == 4 ? 9 : state_ == 10 ? 15 : 19;
+            state_ = state_ == 4 ? 7 : state_ == 10 ? 13 : 19;
+            break;
+        case 7: {
+            // The top of the newcomers' board: on a refresh, known list B is made of its rows.
+            BaseRanking* r = bs::Ranking();
+            if (r == nullptr) {
+                Fail("no ranking module for the newcomers' board");
+                break;
+            }
+            if (r->IsBusy()) break;
+            r->RequestRanking(bs::kNewcomerBoard, 0);
+            state_ = 8;
+            break;
+        }
+        case 8: {
+            BaseRanking* r = bs::Ranking();
+            if (r == nullptr || r->IsBusy()) {
+                if (r == nullptr) Fail("the ranking module went away");
+                break;
+            }
+            if (!r->IsSucceeded()) {
+                Fail("the newcomers' board could not be downloaded");
+                break;
+            }
+            state_ = 9;
+            break;
+        }
+        case 13:
+        case 14:
+            if (bs::Auth() != nullptr && bs::Auth()->IsBusy()) break;
+            state_ = state_ == 13 ? 14 : 15;
             break;
         case 19:
             if (bs::UtilityBusy()) break;

@@ -8,8 +8,10 @@
 // IsDone (true: the request did what it asked).
 //
 // Requests, by state (0 idle):
-//   1 page choice -> 2 player count, recent pages -> 3 list 0 ("Replay_0") -> 4 wait -> 9 list 1
-//   ("Replay_1") -> 10 wait -> 15 friends' list -> 16 wait -> 19 merge -> 0
+//   1 page choice -> 2 player count, recent pages -> 3 list 0 ("Replay_0") -> 4 wait -> 7 top of
+//   the newcomers' area board 183 -> 8 wait -> 9 list 1 ("Replay_1"; on a refresh known list B
+//   holds that board's top rows) -> 10 wait -> 13, 14 wait for the sign-in module -> 15 friends'
+//   list -> 16 wait -> 19 merge -> 0
 //   20 download -> 21 wait, check, store -> 22 wait for the save file -> 0
 //   23 -> 24 entry action (waits for the modules only) -> 0
 //   25 -> 26 saved headers -> 0

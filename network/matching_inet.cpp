@@ -272,6 +272,29 @@ bool MatchingInet_Win::JoinLobby(uint64_t lobby) {
     return requestState_ != kIdle;
 }
 
+bool MatchingInet_Win::JoinLobbyByNumber(uint32_t number, uint32_t rule) {
+    store::Client* c = client();
+    if (c == nullptr || number == 0) return false;
+    ResetLobby();
+    succeeded_ = 0;
+    requestState_ = kJoining;
+    // Rooms carry "rule" and "PuzzleLeague" "FALSE"; the hub matches the first, and the league mark
+    // is checked once inside (a league lobby never has a room record of that rule type anyway).
+    enterResult_.Set(c, c->JoinLobbyByNumber(number, kKeyRule, std::to_string(rule)),
+                     [this](const store::LobbyEnter& r, bool io) { OnLobbyEnterResult(r, io); });
+    if (!enterResult_.IsActive()) requestState_ = kIdle;
+    return requestState_ != kIdle;
+}
+
+bool MatchingInet_Win::InviteToLobby(uint64_t user) {
+    store::Client* c = client();
+    return c != nullptr && lobbyId_ != 0 && c->InviteUserToLobby(lobbyId_, user);
+}
+
+void MatchingInet_Win::OpenInviteDialog() {
+    if (store::Client* c = client(); c != nullptr && lobbyId_ != 0) c->ActivateGameOverlayInviteDialog(lobbyId_);
+}
+
 void MatchingInet_Win::OnLobbyEnterResult(const store::LobbyEnter& r, bool ioFailure) {
     succeeded_ = !ioFailure && r.response == store::kEnterSuccess ? 1 : 0;
 }
@@ -519,6 +542,10 @@ void MatchingInet_Win::OnLobbyMembersChanged(const store::LobbyChatUpdate& e) {
     if (lobbyId_ == 0 || e.lobby != lobbyId_) return;
     const uint32_t leftBits = store::kMemberLeft | store::kMemberDisconnected | store::kMemberKicked | store::kMemberBanned;
     if ((e.stateChange & leftBits) != 0) {
+        if (e.changed == GetOwnUserId() && (e.stateChange & store::kMemberKicked) != 0 && e.makingChange == GetLobbyOwnerId()) {
+            Kicked();
+            return;
+        }
         if (e.changed == GetOwnUserId()) {
             ConnectionLost();  // this player's own connection to the lobby is gone
             return;
@@ -580,9 +607,16 @@ void MatchingInet_Win::OnLobbyChat(const store::LobbyChatMsg& e) {
 }
 
 void MatchingInet_Win::KickMember(uint32_t slot) {
-    if (!IsLobbyOwner() || slot >= GetMemberCount() || slot < 1 || slot > 3) return;
-    const char text[6] = {'K', 'I', 'C', 'K', static_cast<char>('0' + slot), 0};
-    client()->SendLobbyChatMsg(lobbyId_, text, sizeof text);
+    if (!IsLobbyOwner() || slot >= GetMemberCount() || slot < 1 || slot > 3 || slot >= tableSize_) return;
+    if (members_[slot].id != 0) client()->KickLobbyMember(lobbyId_, members_[slot].id);
+}
+
+void MatchingInet_Win::Kicked() {
+    log::Info("matching: removed from lobby %llu by its owner", static_cast<unsigned long long>(lobbyId_));
+    ResetLobby();
+    if (errorStack_ == nullptr) return;
+    errorStack_->SetHandler(nullptr, nullptr);
+    errorStack_->Push(kErrorKicked, 4);
 }
 
 void MatchingInet_Win::ShowMemberProfile(uint32_t member) {

@@ -6,7 +6,7 @@
 //   SearchFreeLobbies -> 11 room list -> 0
 //   SearchLeagueLobby -> 2 league list -> 3 candidate pick -> 5 joining a candidate, or 12
 //     creating -> 0
-//   JoinLobby(At) -> 13 joining -> (lobby entered) 0
+//   JoinLobby(At), JoinLobbyByNumber -> 13 joining -> (lobby entered) 0
 //   LeaveLobby -> 1 -> 0; OpenLobby -> 6 -> 0; CloseLobby -> 7 -> 0
 //   StartQueue -> 8 (the save writer idle) -> 0
 //   ReportMatchResult -> 9 (the network block written, the data store's league refresh over) ->
@@ -16,7 +16,9 @@
 // "tag", "roominfo" (Base64 of the 76-byte room record), "memberorder" (Base64 of u64 count and 4
 // u64 ids); member data "userdata" (Base64 of the 64-byte member information); lobby chat
 // "KICK1".."KICK3" with its terminating zero. Lobby types: league invisible, private rooms private,
-// other rooms public.
+// other rooms public. A kick is the hub's: the owner asks it to remove the member (the hub refuses
+// anyone else); the kicked member hears of its own removal (kicked bit) and raises the kicked
+// error; the hub keeps it out until a member invites it again.
 //
 // League pick: the listed lobbies within 500 of the own rate, nearest first, the first whose rule
 // the player accepts is joined; with none a league lobby is made with a random accepted rule.
@@ -109,6 +111,14 @@ public:
     bool SearchLeagueLobby(uint8_t allowedRules) override;
     bool JoinLobbyAt(uint32_t index);
     bool JoinLobby(uint64_t lobby);
+    // Joins the room numbered `number` (the account part of its lobby id) when it is a room (no
+    // league lobby) of rule type `rule`; a request like JoinLobby.
+    bool JoinLobbyByNumber(uint32_t number, uint32_t rule);
+    // Asks the hub to let this user into the lobby (the store's invite dialog stands for this):
+    // the user receives an invitation, which its invitation follower reads.
+    bool InviteToLobby(uint64_t user);
+    // The store's invite dialog for the lobby the player is in.
+    void OpenInviteDialog();
     void LeaveLobby(uint8_t flag) override;
     void CloseLobby() override;
     void OpenLobby() override;
@@ -182,6 +192,7 @@ private:
     void PublishRoomInfo();
     int32_t FindMember(uint64_t id) const;
     void ConnectionLost();
+    void Kicked();
 
     SteamWrapper* wrapper_;
     std::unique_ptr<store::Callback<store::LobbyEnter>> onEnter_;

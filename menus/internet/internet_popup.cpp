@@ -22,7 +22,10 @@
 
 #include "menus/internet/layer_list.h"
 
+#include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <string>
 
 #include "menus/frame/common_input.h"
 #include "menus/frame/footer_click.h"
@@ -407,6 +410,207 @@ private:
     uint32_t frames_ = 0;
 };
 
+// ---- the member list (kind 11) ----
+
+MemberListLink* g_memberListLink = nullptr;
+
+constexpr MenuCursorLink kProfileLinks[] = {{"profile_button_1", -1, 1, -1, -1, 0, 0, 0, 0, 0x1f},
+                                            {"profile_button_2", 0, 2, -1, -1, 0, 0, 0, 0, 0x1f},
+                                            {"profile_button_3", 1, 3, -1, -1, 0, 0, 0, 0, 0x1f},
+                                            {"profile_button_4", 2, -1, -1, -1, 0, 0, 0, 0, 0x1f}};
+constexpr MenuCursorLinkTable kProfileTable = MakeLinkTable(kProfileLinks);
+constexpr FooterArea kProfileRows2[] = {{kButtonA, 0.308f, 0.374f, 0.766f, 0.458f}, {kButtonA, 0.308f, 0.558f, 0.772f, 0.637f}};
+constexpr FooterArea kProfileRows4[] = {{kButtonA, 0.309f, 0.287f, 0.768f, 0.368f}, {kButtonA, 0.309f, 0.415f, 0.768f, 0.494f},
+                                        {kButtonA, 0.309f, 0.53f, 0.768f, 0.61f}, {kButtonA, 0.309f, 0.654f, 0.768f, 0.733f}};
+constexpr int32_t kProfileRows = 4;
+
+// The member list: one row per member place, in kick mode or profile mode.
+class ProfilePopup final : public PopupController {
+public:
+    ProfilePopup(TideWalkScenePlayer* player, OutgameTask* owner, bool kick)
+        : PopupController(player, &kProfileTable, true), owner_(owner), kick_(kick) {
+        if (player != nullptr) window_ = player->GetLayer(kPopupWindowLayer);
+        lists_.AddList(player, "profile_button", kProfileRows);
+        for (int32_t i = 0; i < kProfileRows; ++i) {
+            rows_[i] = lists_.GetLayer("profile_button", i);
+            rows_[i].SetVisible(false);
+            names_[i] = new MessageManager(owner, 1, 64);
+            names_[i]->SetFontByName(TextFontArchive(kTextKindPopup, 3), 0);
+            names_[i]->SetDrawLayer(kTextDrawLayer);
+            names_[i]->ClearShadow();
+            names_[i]->SetSpeed(0);
+            names_[i]->SetVisible(false);
+            char panel[32];
+            std::snprintf(panel, sizeof panel, "pos_profile_button_%02d", i + 1);
+            if (player != nullptr) panels_[i] = player->GetLayer(panel);
+            panels_[i].SetVisible(false);
+        }
+        static constexpr uint32_t kItems[] = {0, 1};
+        SetItemIds(kItems, 2);
+    }
+    ~ProfilePopup() override {
+        window_.ReleaseRef();
+        for (auto& r : rows_) r.ReleaseRef();
+        for (auto& p : panels_) p.ReleaseRef();
+    }
+    void RequestNames() { namesRefresh_ = true; }
+    bool KeepsCursor() override { return false; }
+
+    void OnOpen() override {
+        highlighted_ = 0;
+        SetCursor(0);
+        const uint32_t limit = g_memberListLink != nullptr ? g_memberListLink->GetMemberLimit() : 0;
+        rowCount_ = limit >= 1 && limit <= 4 ? static_cast<int32_t>(limit) : kProfileRows;
+        if (TideWalk::Layer* l = window_.Get()) {
+            l->SetAnimationByName(kick_ ? "typ_kick" : "typ_profile");
+            l->SetFrame(0.0f);
+        }
+        PlayRowMotions("in");
+        relayout_ = true;
+    }
+    void OnOpened() override {
+        Play(window_, "loop", false);
+        PlayRowMotions("loop");
+        namesEnabled_ = true;
+        RefreshNames();
+        relayout_ = false;
+    }
+    void OnClose() override {
+        PlayRowMotions("out");
+        namesEnabled_ = false;
+        for (auto* n : names_) {
+            n->Clear();
+            n->SetVisible(false);
+        }
+        relayout_ = true;
+    }
+    void OnClosed() override {
+        relayout_ = false;
+        for (int32_t i = 0; i < kProfileRows; ++i) {
+            rows_[i].SetVisible(false);
+            panels_[i].SetVisible(false);
+        }
+    }
+    bool OnCursorMove(int32_t row) override {
+        if ((g_memberListLink != nullptr && g_memberListLink->IsSignInBusy()) || row < 0 || row >= rowCount_) return false;
+        for (int32_t i = 0; i < rowCount_; ++i) {
+            if (i == row) {
+                Play(rows_[i], IsRow(i, "on") ? "loop_on" : "on", true);
+            } else {
+                const bool lit = IsRow(i, "on") || IsRow(i, "press") || IsRow(i, "loop_on") || IsRow(i, "in_on");
+                Play(rows_[i], lit ? "off" : "loop_off", true);
+            }
+        }
+        highlighted_ = row;
+        PlaySe(kSeCursor);
+        return true;
+    }
+    void OnAction(uint32_t action, int32_t cursor) override {
+        if (g_memberListLink != nullptr && g_memberListLink->IsSignInBusy()) return;
+        if (action == CommonMenuTWTask::kActionCancel) {
+            PlaySe(kSeBack);
+            Close();
+            return;
+        }
+        if (action != CommonMenuTWTask::kActionDecide || cursor < 0 || cursor >= rowCount_) return;
+        Play(rows_[cursor], "press", true);
+        std::u16string name;
+        if (g_memberListLink != nullptr && g_memberListLink->GetMemberName(static_cast<uint32_t>(cursor), &name)) {
+            if (kick_) g_memberListLink->KickMember(static_cast<uint32_t>(cursor));
+            else g_memberListLink->ShowMemberProfile(static_cast<uint32_t>(cursor));
+        }
+        PlaySe(kSeDecide);
+    }
+    void Update() override {
+        if (IsOpen() && !IsInMotion()) Pointer();
+        PopupController::Update();
+        if (namesRefresh_) {
+            namesRefresh_ = false;
+            RefreshNames();
+        }
+        // The rows follow their anchors (always: the anchors of a row count only move with its motions).
+        if (relayout_ || IsOpen()) LayoutRows();
+        if (namesEnabled_) PlaceNames();
+    }
+
+private:
+    bool IsRow(int32_t i, const char* motion) {
+        const uint32_t id = rows_[i].GetAnimationId(motion);
+        return rows_[i] && id != 0xFFFFFFFFu && id == rows_[i].GetCurrentAnimationId();
+    }
+    void PlayRowMotions(const char* mode) {
+        const bool restart = std::strcmp(mode, "loop") != 0;
+        for (int32_t i = 0; i < kProfileRows; ++i) {
+            const bool chosen = i + 1 == rowCount_;
+            panels_[i].SetVisible(chosen);
+            if (chosen) Play(panels_[i], mode, restart);
+        }
+        for (int32_t i = 0; i < kProfileRows; ++i) {
+            rows_[i].SetVisible(i < rowCount_);
+            if (i >= rowCount_) continue;
+            const std::string motion = std::string(mode) + (i == highlighted_ ? "_on" : "_off");
+            Play(rows_[i], motion.c_str(), restart);
+        }
+    }
+    void LayoutRows() {
+        TideWalkLayerHandle& panel = panels_[rowCount_ - 1];
+        for (int32_t i = 0; i < rowCount_; ++i) {
+            char anchor[32];
+            std::snprintf(anchor, sizeof anchor, "pos_profile_button_%02d", i + 1);
+            float pos[2] = {}, scale[2] = {};
+            panel.GetCast(anchor).GetWorldPositionAndScale(pos, scale);
+            rows_[i].GetCast("profile_button_shadow").SetPositionAndScale(pos, nullptr);
+        }
+    }
+    void RefreshNames() {
+        if (!namesEnabled_) return;
+        for (int32_t i = 0; i < kProfileRows; ++i) {
+            rowNames_[i].clear();
+            if (i < rowCount_ && g_memberListLink != nullptr) g_memberListLink->GetMemberName(static_cast<uint32_t>(i), &rowNames_[i]);
+            if (rowNames_[i].empty()) {
+                names_[i]->Clear();
+                names_[i]->SetVisible(false);
+            }
+        }
+    }
+    void PlaceNames() {
+        for (int32_t i = 0; i < rowCount_; ++i) {
+            if (rowNames_[i].empty()) continue;
+            const CastTextValues cast = ReadCastTextValues(rows_[i].GetCast("profile_button_panel_sysfont"));
+            PutStringInCastBox(names_[i], cast, rowNames_[i].c_str(), 0, kTextDrawLayer);
+            names_[i]->SetVisible(true);
+        }
+    }
+    void Pointer() {
+        CommonInput& in = owner_->Input();
+        const FooterArea* areas = rowCount_ == 2 ? kProfileRows2 : kProfileRows4;
+        const size_t n = rowCount_ == 2 ? std::size(kProfileRows2) : std::size(kProfileRows4);
+        const FooterArea* hit = FindFooterArea(in, areas, n);
+        if (hit == nullptr) return;
+        const int32_t row = static_cast<int32_t>(hit - areas);
+        if (row >= rowCount_) return;
+        if (in.IsMouseInUse() && row != GetCursor() && OnCursorMove(row)) {
+            SetCursor(row);
+            owner_->SetCursor(row);
+        }
+        if (row == GetCursor() && in.TakeMouseClick(true)) OnAction(CommonMenuTWTask::kActionDecide, row);
+    }
+
+    OutgameTask* owner_;
+    bool kick_;
+    TideWalkLayerHandle window_;
+    InternetTideWalkExt lists_{1};
+    TideWalkLayerHandle rows_[kProfileRows];
+    TideWalkLayerHandle panels_[kProfileRows];
+    MessageManager* names_[kProfileRows] = {};
+    std::u16string rowNames_[kProfileRows];
+    int32_t rowCount_ = kProfileRows;
+    int32_t highlighted_ = 0;
+    bool relayout_ = false;
+    bool namesRefresh_ = false;
+    bool namesEnabled_ = false;
+};
+
 const char* ArchiveOfKind(uint32_t kind) {
     switch (kind) {
         case 1: return "internet/loading_popup.narc";
@@ -418,6 +622,7 @@ const char* ArchiveOfKind(uint32_t kind) {
         case 8: return "menu/window01_popup.narc";
         case 9: return "internet/internet_window02_popup.narc";
         case 10: return "menu/window02_popup.narc";
+        case 11: return "internet/profile_popup.narc";
         default: return nullptr;
     }
 }
@@ -443,6 +648,12 @@ bool GetInternetPopupMessage(uint32_t key, uint32_t* group, uint32_t* number) {
     return false;
 }
 
+void SetMemberListLink(MemberListLink* link) { g_memberListLink = link; }
+
+void RefreshMemberListNames(PopupController* popup) {
+    if (auto* list = dynamic_cast<ProfilePopup*>(popup)) list->RequestNames();
+}
+
 std::unique_ptr<PopupController> CreateInternetPopup(uint32_t id, CommonPopupOwnerMenuTask* owner) {
     const InternetPopupKind k = GetInternetPopupKind(id);
     const char* archive = ArchiveOfKind(k.kind);
@@ -460,6 +671,7 @@ std::unique_ptr<PopupController> CreateInternetPopup(uint32_t id, CommonPopupOwn
         case 3: return std::make_unique<TextViewPopup>(player, owner, k.key, false);
         case 9:
         case 10: return std::make_unique<ConfirmPopup>(player, owner, k.key);
+        case 11: return std::make_unique<ProfilePopup>(player, owner, k.key == 1);
         default: return std::make_unique<CheckPopup>(player, owner, k.key);
     }
 }

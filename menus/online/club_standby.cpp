@@ -17,6 +17,11 @@
 // - Latency: every 10 frames a probe goes to each other place; answers fill a ring of ten samples
 //   per member; a panel shows the signal level of the ring's average.
 // - Cancel with the own ready flag up lowers it; with it down and no countdown it leaves the room.
+// - Member lists (popups 1 and 2, the online popups 3 and 42): P, the pad's Y button or the footer
+//   icon opens the list of members for their profiles; K, the left shoulder or its icon opens
+//   the kick list (the lobby owner only; the hub refuses anyone else's kick). F, the pad's X
+//   button or the invite icon opens the store's invite dialog for the room (our hub stands in:
+//   an invitation it delivers reaches the invited player's invitation follower).
 //
 // States: 0 before input, 1 hide buttons, 2 set up (matching idle), 4 waiting, 5 the owner's start,
 //   6 lobby closing and countdown, 7/8 barrier counting and complete, 9 queue running, 10 picker
@@ -59,6 +64,7 @@
 #include "src/system/core/log.h"
 #include "src/system/core/text.h"
 #include "src/system/sound/audio_manager.h"
+#include "src/system/user/rich_presence.h"
 
 namespace gumo::menu::online {
 namespace club_standby {
@@ -74,6 +80,11 @@ constexpr uint32_t kProbeFrames = 10;
 constexpr int32_t kCountdownTick = 60;
 constexpr uint32_t kPlaces = 4;
 constexpr int32_t kPopupPicker = 0;
+constexpr int32_t kPopupProfiles = 1, kPopupKicks = 2;
+constexpr uint32_t kPopupIdProfiles = 3, kPopupIdKicks = 42;
+constexpr uint8_t kKeyK = 0x25, kKeyP = 0x19, kKeyF = 0x21;
+constexpr uint32_t kAddKickList = 0x200, kAddProfileList = 0x800;
+constexpr int32_t kPresenceRoomClassic = 11, kPresenceRoomFever = 12;
 constexpr uint32_t kKindGreeting = 0, kKindProbe = 1;
 
 enum State : int32_t {
@@ -152,6 +163,30 @@ struct Panel {
     bool textsDirty = true;
 };
 
+// The member lists read the room through the waiting room's link.
+class MemberList final : public MemberListLink {
+public:
+    explicit MemberList(StandbyLink* link) : link_(link) {}
+    uint32_t GetMemberLimit() override { return link_ != nullptr ? link_->GetMemberLimit() : 0; }
+    bool GetMemberName(uint32_t index, std::u16string* name) override {
+        On::MemberInfo info{};
+        if (link_ == nullptr || index >= kPlaces || index >= link_->GetMemberCount() || !link_->GetMemberInfo(index, &info)) return false;
+        name->clear();
+        for (size_t i = 0; i < std::size(info.name) && info.name[i] != 0; ++i) name->push_back(info.name[i]);
+        if (name->empty()) name->push_back(u'-');
+        return true;
+    }
+    void KickMember(uint32_t slot) override {
+        if (link_ != nullptr && link_->IsLobbyOwner()) link_->KickMember(slot);
+    }
+    void ShowMemberProfile(uint32_t member) override {
+        if (link_ != nullptr) link_->ShowMemberProfile(member);
+    }
+
+private:
+    StandbyLink* link_;
+};
+
 class ClubStandbyScreen final : public CommonPopupOwnerMenuTask {
 public:
     ClubStandbyScreen(MainMenuSeq* sequencer, MessageManager* a, MessageManager* b)
@@ -197,8 +232,11 @@ public:
         if (four_) Layer("3p_vs").SetVisible(maxMembers_ == 3);
         SetHintLayout(20);
         whiteBox = true;
-        ReservePopups(1);
+        ReservePopups(3);
         RegisterPopup(kPopupPicker, GreetingPicker::Create(this, true));
+        SetMemberListLink(&memberList_);
+        RegisterPopup(kPopupProfiles, CreateInternetPopup(kPopupIdProfiles, this));
+        RegisterPopup(kPopupKicks, CreateInternetPopup(kPopupIdKicks, this));
         LoadSeBanksForSet(2);
         LoadSeBanksForSet(19);
         PlayBgm(0, 4);
@@ -210,6 +248,7 @@ public:
         ClearHandlers();
         if (link_ != nullptr) link_->ResetBarrier();
         DestroyPopups();
+        SetMemberListLink(nullptr);
         StopAllSeImmediately();
         StopVoicesAndUnloadVoiceBanks();
         for (auto& b : buttons_) b.ReleaseRef();
@@ -246,6 +285,11 @@ public:
             }
             if (a.id == 98) return kHitCancel;
             if (a.id == 99) return kHitDecide;
+            if (Input().TakeMouseClick(true)) {
+                if (a.id == 96) Input().KeepPointerDevice(kAddKickList);
+                if (a.id == 97) Input().KeepPointerDevice(kAddProfileList);
+                if (a.id == 100) OpenInviteOverlay();
+            }
             return kHitNone;
         }
         return kHitNone;
@@ -290,7 +334,27 @@ public:
             PlaySe(kSeBack);
             ClearHandlers();
             log::Info("online: leaving the room waiting room");
+        } else if (action == kActionX) {
+            if (startPhase_ == 2 || link_ == nullptr) return;
+            PlaySe(kSeDecide);  // the sign-in module's invite hook does nothing more
+        } else if (action == kActionY || action == kActionLeftShoulder) {
+            const bool kick = action == kActionLeftShoulder;
+            if (startPhase_ == 2 || link_ == nullptr || !link_->HasMatching()) return;
+            if (kick && !link_->IsLobbyOwner()) return;
+            const int32_t popup = kick ? kPopupKicks : kPopupProfiles;
+            if (GetPopup(popup) == nullptr) return;
+            OpenPopup(popup);
+            namesHidden_ = true;
+            for (uint32_t i = 0; i < maxMembers_; ++i)
+                if (panels_[i].nameText != nullptr) panels_[i].nameText->SetVisible(false);
+            PlaySe(kSeDecide);
         }
+    }
+
+    void OnPopupClosed(int32_t index, uint32_t) override {
+        if (index != kPopupProfiles && index != kPopupKicks) return;
+        namesHidden_ = false;
+        for (uint32_t i = 0; i < maxMembers_; ++i) panels_[i].textsDirty = true;
     }
 
     bool OnWaitMotionEnd(const char*, uint32_t id) override {
@@ -343,6 +407,7 @@ public:
     }
 
     void Update() override {
+        Keys();
         ++frame_;
         CommonPopupOwnerMenuTask::Update();
         TakePickerResult();
@@ -353,6 +418,7 @@ public:
     }
 
     int32_t roomState() const { return state_; }
+    bool memberListOpen() const { return GetCurrentPopup() == kPopupProfiles || GetCurrentPopup() == kPopupKicks; }
 
 private:
     // ---- set-up of the places ----
@@ -459,6 +525,8 @@ private:
         } else if (kind == StandbyLink::kMemberInfo) {
             RefreshMembers(true);
         }
+        RefreshMemberListNames(GetPopup(kPopupProfiles));
+        RefreshMemberListNames(GetPopup(kPopupKicks));
         if (memberCount_ > oldCount) PlaySe(kSeArrive);
     }
 
@@ -697,6 +765,21 @@ private:
         }
     }
 
+    // K, P and F (newly pressed), and the pad's X button for the invite dialog; only while no popup
+    // is open and the screen is idle.
+    void Keys() {
+        if (GetCurrentPopup() != -1 || !IsIdle()) return;
+        if (Input().IsKeyTriggered(kKeyK)) Input().KeepPointerDevice(kAddKickList);
+        if (Input().IsKeyTriggered(kKeyP)) Input().KeepPointerDevice(kAddProfileList);
+        if (Input().IsKeyTriggered(kKeyF) || Input().IsTriggered(0, kButtonX)) OpenInviteOverlay();
+    }
+
+    void OpenInviteOverlay() {
+        if (link_ == nullptr || startPhase_ == 2) return;
+        log::Info("online: invite dialog for lobby %" PRIu64, link_->GetLobbyId());
+        link_->OpenInviteDialog();
+    }
+
     void SetUpMatch() {
         const uint32_t members = link_ != nullptr ? link_->GetMemberCount() : 0;
         if (link_ != nullptr) link_->SetUpOnlineMatch(members, ownIndex_);
@@ -706,6 +789,9 @@ private:
         Gumo::GameSettingRecord setting = *Gumo::GetGameSetting();
         setting.rule = ruleType == 1 ? 1 : 0;
         Gumo::SetGameSetting(setting);
+        SetRichPresenceKind(&presence_, ruleType == 1 ? kPresenceRoomClassic : kPresenceRoomFever);
+        SetRichPresenceValues(&presence_, static_cast<int32_t>(members), kPresenceUnset, kPresenceUnset);
+        UpdateRichPresence(&presence_);
         On::SetClubGreetingCursor(static_cast<uint32_t>(greetingPage_ + greetingColumn_));
         log::Info("online: room match set up (%s rule, %u members, member %u)", ruleType == 1 ? "classic" : "fever",
                   members, ownIndex_);
@@ -941,7 +1027,7 @@ private:
         TideWalkLayerHandle layer = TextLayer(i);
         PutStringInCastBox(p.nameText, ReadCastTextValues(layer.GetCast(("machiuke_" + n + "_sysfont1").c_str())), p.name, 0,
                            kTextDrawLayer);
-        p.nameText->SetVisible(true);
+        p.nameText->SetVisible(!namesHidden_);
         if (hidden) return;
         standby_panels::PutRankStep(p.fields[0], layer.GetCast(("machiuke_" + n + "_sysfont2").c_str()), p.rankStep);
         PutMessageInCastBox(p.fields[1], ReadCastTextValues(layer.GetCast(("machiuke_" + n + "_sysfont3").c_str())), 0,
@@ -1111,6 +1197,9 @@ private:
     }
 
     StandbyLink* link_;
+    MemberList memberList_{link_};
+    RichPresenceState presence_;
+    bool namesHidden_ = false;
     GreetingTable table_;
     InternetTideWalkExt lists_{4};
     TideWalkLayerHandle buttons_[3];

@@ -51,12 +51,14 @@
 #include "src/system/core/text.h"
 #include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
+#include "src/system/user/rich_presence.h"
 
 namespace gumo::menu::online {
 namespace {
 
 namespace On = Gumo::Online;
 
+constexpr int32_t kPresenceLeagueEntry = 10;  // "in the league lobby", with the rate
 constexpr const char* kArchive = "internet/puzzleleague.narc";
 constexpr const char* kScene = "puzzleleague";
 constexpr const char* kRuleScene = "league_rule_select_popup";
@@ -388,6 +390,8 @@ public:
         LoadSeBanksForSet(2);
         PlayBgm(0, 4);
         StartBgm(0);
+        SetRichPresenceKind(&presence_, kPresenceLeagueEntry);
+        UpdateRichPresence(&presence_);
     }
     ~LeagueEntryScreen() override {
         DestroyPopups();
@@ -622,6 +626,7 @@ private:
     int32_t selected_ = 0;
     int32_t pending_ = -1;
     uint32_t next_ = kScreenBack;
+    RichPresenceState presence_;
     int32_t fillDelay_ = 3;
     uint32_t checkState_ = 0;
 };

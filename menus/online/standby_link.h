@@ -59,7 +59,12 @@ public:
     virtual void LeaveLobby() = 0;
     // Pushes an error on the session's error stack (level 2..4 bring up the error scene).
     virtual void PushError(int32_t code, int32_t level) = 0;
+    // The owner removes the member at place `slot` (the hub refuses anyone else's kick).
     virtual void KickMember(uint32_t /*slot*/) {}
+    // The member's store profile (an overlay; logged where there is none).
+    virtual void ShowMemberProfile(uint32_t /*member*/) {}
+    // The store's invite dialog for the room.
+    virtual void OpenInviteDialog() {}
 
     // The room's sync barrier.
     virtual void StartBarrier() = 0;

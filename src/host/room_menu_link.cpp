@@ -1,15 +1,17 @@
 // The room screens' link over the matching module: every call reaches the module that exists now
 // (none: the request refuses), so a session that stops never leaves a screen with a stale pointer.
 //
-// Room numbers: a room's number is the account part of its lobby id (the hub's lobby ids share one
-// universe and type), so a number fits the 14 digits a player can type; a typed number outside
-// 1..2^32-1 names no room.
+// Room numbers: a room's number is the account part of its lobby id (random, and unique among the
+// hub's live lobbies), so a number fits the 14 digits a player can type; a typed number outside
+// 1..2^32-1 names no room. The hub looks the number up, and lets the player in only when the room
+// has the rule type the player chose and, for a private room, when a member invited the player.
 #include "src/host/room_menu_link.h"
 
 #include "menus/online/room_link.h"
 #include "network/matching_inet.h"
 #include "network/network_manager.h"
 #include "network/steam_wrapper.h"
+#include "src/game/online/online_menu_state.h"
 #include "src/platform/store/client.h"
 
 namespace gumo::host {
@@ -34,7 +36,9 @@ public:
     bool JoinLobbyAt(uint32_t index) override { return Matching() != nullptr && Matching()->JoinLobbyAt(index); }
     bool JoinLobbyByNumber(uint64_t number) override {
         if (Matching() == nullptr || number == 0 || number > kNumberMask) return false;
-        return Matching()->JoinLobby(store::MakeId(1, 8, 0, static_cast<uint32_t>(number)));
+        // Only a room of the rule type the player chose for the room list.
+        const uint32_t rule = Gumo::Online::RoomRuleTypeFromChoice(Gumo::Online::GetClubRuleTypeChoice()) == 1 ? 1 : 0;
+        return Matching()->JoinLobbyByNumber(static_cast<uint32_t>(number), rule);
     }
     bool CreateRoom(const Gumo::Online::RoomInfo& record) override {
         return Matching() != nullptr && Matching()->CreateLobby(record, 0);

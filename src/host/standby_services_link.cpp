@@ -75,6 +75,12 @@ public:
     void KickMember(uint32_t slot) override {
         if (net::NetworkManager* m = Manager()) m->KickMember(slot);
     }
+    void ShowMemberProfile(uint32_t member) override {
+        if (net::NetworkManager* m = Manager()) m->ShowMemberProfile(member);
+    }
+    void OpenInviteDialog() override {
+        if (auto* m = dynamic_cast<net::MatchingInet_Win*>(Matching())) m->OpenInviteDialog();
+    }
     void StartBarrier() override {
         if (net::BaseMatchingInet* m = Matching()) m->syncManager().Start();
     }

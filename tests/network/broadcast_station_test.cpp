@@ -12,6 +12,7 @@
 #include "network/broadcast_station.h"
 #include "network/network_manager.h"
 #include "network/steam_wrapper.h"
+#include "network/store_records.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/replay/replay_format.h"
 #include "src/platform/store/inprocess_hub.h"
@@ -240,6 +241,31 @@ protected:
     std::unique_ptr<SteamWrapper> wrapper_;
     std::unique_ptr<NetworkManager> manager_;
 };
+
+// A refresh makes known list B of the top of the newcomers' area board (183): the stale list in
+// the save block is replaced by the one player on that board.
+TEST_F(StationHub, ARefreshTakesKnownListBFromTheNewcomersBoard) {
+    ASSERT_NO_FATAL_FAILURE(StartOnline());
+    uint8_t block[kProfileBlockSize];
+    BuildProfileBlock(u"Me", block);
+    CSteamLeaderboard* board = wrapper_->GetAreaLeaderboard(183);
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(Until([&] { return !wrapper_->IsLeaderboardBusy(); }));
+    ASSERT_TRUE(board->UploadScore(1500, block, sizeof block));
+    ASSERT_TRUE(Until([&] { return !wrapper_->IsLeaderboardBusy(); }));
+    uint8_t* netw = Gumo::GetNetworkSaveRecord();
+    bytes::PutLe32(netw + StationSave::kKnownCountB, 7);
+    std::memset(netw + StationSave::kKnownListB, 0x5A, StationSave::kKnownEntry * 7);
+    NetworkRadioManager* r = NetworkRadioManager::Create();
+    ASSERT_TRUE(Run(r, r->RequestRefresh()));
+    ASSERT_TRUE(r->IsDone()) << r->LastError();
+    EXPECT_EQ(bytes::Le32(netw + StationSave::kKnownCountB), 1u);
+    const uint64_t id = bytes::Le32(netw + StationSave::kKnownListB) |
+                        static_cast<uint64_t>(bytes::Le32(netw + StationSave::kKnownListB + 4)) << 32;
+    EXPECT_EQ(id, me_->GetSteamID());
+    for (size_t i = 8; i < StationSave::kKnownEntry * 7; ++i)
+        ASSERT_EQ(netw[StationSave::kKnownListB + i], 0) << "byte " << i << " of the old list";
+}
 
 TEST_F(StationHub, ListingModesTellPostableFromDownloadedReplays) {
     Save(2, 1);

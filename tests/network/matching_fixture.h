@@ -107,6 +107,12 @@ protected:
     bool Idle(Peer& p) {
         return Until([&] { return !p.m().IsBusy(); });
     }
+    // The owner lets guest into its lobby (a private room or a league lobby admits only the
+    // invited, or whom a search showed it to); the hub has the invitation once this returns.
+    void Invite(Peer& owner, Peer& guest) {
+        ASSERT_TRUE(owner.m().InviteToLobby(guest.client->GetSteamID()));
+        for (int i = 0; i < 3; ++i) Frame();
+    }
     // A room lobby made by the first peer and joined by the others, in order.
     void MakeRoom(uint8_t limit, uint8_t ruleType = 0, uint8_t tag = 0) {
         Gumo::Online::RoomInfo room{};

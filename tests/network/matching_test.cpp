@@ -175,18 +175,53 @@ TEST_F(Matching, OnlyTheOwnersKickRemovesAMember) {
     Peer& b = AddPeer("b");
     Peer& c = AddPeer("c");
     MakeRoom(3);
-    // A member that is not the owner says "KICK2": nobody obeys.
+    const uint64_t lobby = a.m().GetLobbyId();
+    // A member that is not the owner says "KICK2", or asks the hub to remove c: nobody obeys.
     const char kick2[6] = "KICK2";
-    b.client->SendLobbyChatMsg(b.m().GetLobbyId(), kick2, sizeof kick2);
+    b.client->SendLobbyChatMsg(lobby, kick2, sizeof kick2);
+    b.m().KickMember(2);
+    EXPECT_TRUE(b.client->KickLobbyMember(lobby, c.client->GetSteamID()));
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_FALSE(c.stack().HasError());
-    // The owner kicks slot 2: the member at index 2 is told, the one at index 1 is not.
+    EXPECT_EQ(a.m().tableSize(), 3u);
+    // The owner kicks slot 2: the member at index 2 is told and is out, the one at index 1 is not.
     a.m().KickMember(2);
-    ASSERT_TRUE(Until([&] { return c.stack().HasError(); }));
+    ASSERT_TRUE(Until([&] { return c.stack().HasError() && a.m().tableSize() == 2 && b.m().tableSize() == 2; }));
     EXPECT_EQ(c.stack().entry(c.stack().top()).code, kErrorKicked);
     EXPECT_EQ(c.stack().entry(c.stack().top()).level, 4);
+    EXPECT_FALSE(c.m().IsInLobby());
     EXPECT_FALSE(b.stack().HasError());
     EXPECT_FALSE(a.stack().HasError());
+    // The kicked member cannot come back on its own, only when invited again.
+    c.stack().PopError();
+    ASSERT_TRUE(c.m().JoinLobby(lobby));
+    ASSERT_TRUE(Idle(c));
+    EXPECT_FALSE(c.m().IsSucceeded());
+    Invite(b, c);
+    ASSERT_TRUE(c.m().JoinLobby(lobby));
+    ASSERT_TRUE(Idle(c));
+    EXPECT_TRUE(c.m().IsSucceeded());
+}
+
+TEST_F(Matching, ARoomNumberReachesOnlyARoomOfTheChosenRuleAndAPrivateOneOnlyWhenInvited) {
+    Peer& a = AddPeer("a");
+    Peer& b = AddPeer("b");
+    Gumo::Online::RoomInfo room{};
+    Gumo::Online::InitRoomRule(&room, 1, 4);
+    room.isPrivate = 1;
+    ASSERT_TRUE(a.m().CreateLobby(room, 0));
+    ASSERT_TRUE(Idle(a));
+    const uint32_t number = static_cast<uint32_t>(a.m().GetLobbyId());
+    auto joinNumber = [&](uint32_t rule) {
+        EXPECT_TRUE(b.m().JoinLobbyByNumber(number, rule));
+        EXPECT_TRUE(Idle(b));
+        return b.m().IsSucceeded() && b.m().IsInLobby();
+    };
+    EXPECT_FALSE(joinNumber(1)) << "a private room, not invited";
+    Invite(a, b);
+    EXPECT_FALSE(joinNumber(0)) << "the classic rule asked, the room plays fever";
+    EXPECT_TRUE(joinNumber(1));
+    EXPECT_EQ(b.m().GetLobbyId(), a.m().GetLobbyId());
 }
 
 TEST_F(Matching, OwnershipPassesOnAndTheNewOwnerRewritesTheRoomRecord) {
@@ -490,6 +525,7 @@ TEST_F(Matching, AMemberLeavingDuringALeagueMatchEndsItWithTheCreditForTheOneWho
     Gumo::Online::SwapRoomInfoValues(&room, 1);
     ASSERT_TRUE(a.m().CreateLobby(room, 1));
     ASSERT_TRUE(Idle(a));
+    Invite(a, b);
     ASSERT_TRUE(b.m().JoinLobby(a.m().GetLobbyId()));
     ASSERT_TRUE(Idle(b));
     ASSERT_TRUE(Until([&] { return a.m().tableSize() == 2 && b.m().tableSize() == 2; }));
@@ -589,6 +625,7 @@ TEST_F(Matching, ALeagueStartTheOwnerAbandonsNeverCountsForTheGuest) {
     Gumo::Online::InitRoomRule(&room, 0, 2);
     ASSERT_TRUE(a.m().CreateLobby(room, 1));
     ASSERT_TRUE(Idle(a));
+    Invite(a, b);
     ASSERT_TRUE(b.m().JoinLobby(a.m().GetLobbyId()));
     ASSERT_TRUE(Idle(b));
     ASSERT_TRUE(Until([&] { return a.m().tableSize() == 2 && b.m().tableSize() == 2; }));

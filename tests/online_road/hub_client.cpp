@@ -133,10 +133,18 @@ bool HubClient::MakeRoom(uint32_t limit, uint32_t ruleType, uint32_t tag) {
     return true;
 }
 
-bool HubClient::JoinRoomNumber(uint64_t number) {
-    // The room number is the account part of the lobby id, as the game's number entry reads it.
-    return JoinLobby(store::MakeId(1, 8, 0, static_cast<uint32_t>(number)));
+bool HubClient::JoinRoomNumber(uint64_t number, uint32_t rule) {
+    // As the game's number entry joins: the hub finds the room by its number and rule type.
+    net::MatchingInet_Win* m = matching();
+    if (state_ != State::kIdle || m == nullptr || m->IsBusy() || number == 0 || number > 0xFFFFFFFFull) return false;
+    session_->SetRoomMode();
+    if (!m->JoinLobbyByNumber(static_cast<uint32_t>(number), rule)) return false;
+    Note("joining room number " + std::to_string(number));
+    state_ = State::kJoining;
+    return true;
 }
+
+uint64_t HubClient::userId() const { return client_ != nullptr ? client_->GetSteamID() : 0; }
 
 bool HubClient::JoinLobby(uint64_t lobby) {
     net::MatchingInet_Win* m = matching();
@@ -171,6 +179,14 @@ void HubClient::Leave() {
     session_->LeaveLobby(1);
     Note("left the lobby");
     state_ = State::kLeft;
+}
+
+bool HubClient::Kick(uint32_t member) {
+    net::MatchingInet_Win* m = matching();
+    if (m == nullptr || !m->IsLobbyOwner() || member < 1 || member >= m->GetMemberCount()) return false;
+    m->KickMember(member);
+    Note("kicked member " + std::to_string(member));
+    return true;
 }
 
 // ---- handlers ----

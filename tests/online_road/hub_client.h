@@ -78,8 +78,9 @@ public:
     // --- requests (false when the client is not in a state to make them) ---
     // A room lobby for limit members (2-4) with the given rule type and tag; the client owns it.
     bool MakeRoom(uint32_t limit, uint32_t ruleType = 0, uint32_t tag = 0);
-    // The room of the given number (the low 32 bits of its lobby id, as the room list shows it).
-    bool JoinRoomNumber(uint64_t number);
+    // The room of the given number (the low 32 bits of its lobby id, as the room list shows it)
+    // and rule type.
+    bool JoinRoomNumber(uint64_t number, uint32_t rule = 0);
     bool JoinLobby(uint64_t lobby);
     void SetReady(bool ready);
     // A greeting 0-14 to every member.
@@ -87,6 +88,8 @@ public:
     // The owner's start (allowed with at least two members).
     bool Start();
     void Leave();
+    // The owner's kick of the member at a place 1-3 (false when not the owner or no such member).
+    bool Kick(uint32_t member);
 
     // --- what happened ---
     State state() const { return state_; }
@@ -95,6 +98,8 @@ public:
     const std::string& error() const { return error_; }
     bool IsSignedIn() const { return state_ != State::kSigningIn && state_ != State::kFailed; }
     uint64_t lobbyId() const;
+    // The client's store user id (whom an owner invites).
+    uint64_t userId() const;
     uint64_t roomNumber() const { return lobbyId() & 0xFFFFFFFFull; }
     uint32_t ownIndex() const;
     uint32_t memberCount() const;

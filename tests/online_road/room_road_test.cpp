@@ -50,14 +50,16 @@ TEST(RoomRoad, MadeRoomIsFoundAndJoinedByListAndByNumber) {
     ASSERT_TRUE(alice.process().Started());
     // Bob and Carol start once Alice's room exists. Bob: down into the list, decide joins the first
     // room. Carol: the room number entry from the list (N), the number typed, Enter. The room's
-    // number is the account part of its lobby id; on a fresh hub the first lobby is number 1.
+    // number is the account part of its lobby id, which the hub draws at random.
     ASSERT_TRUE(alice.process().WaitForErr("online: in room ", kRunSeconds)) << alice.Log();
+    const std::string owner = alice.LineAfter("online: in room ");
+    const std::string lobby = owner.substr(0, owner.find(' '));
+    const uint64_t number = std::stoull(lobby) & 0xFFFFFFFFull;
     std::vector<KeyStep> bk = RoadToRoomList();
     for (KeyStep s : std::vector<KeyStep>{{200, "Down"}, {260, "Return"}}) bk.push_back(s);
-    constexpr uint64_t kFirstRoom = 1;
     std::vector<KeyStep> ck = RoadToRoomList();
     ck.push_back({150, "N"});
-    const std::string digits = std::to_string(kFirstRoom);
+    const std::string digits = std::to_string(number);
     // The digit row's key codes (a key name that starts with a digit reads as a key code).
     static const char* kDigitKeys[10] = {"0x0B", "0x02", "0x03", "0x04", "0x05", "0x06", "0x07", "0x08", "0x09", "0x0A"};
     int frame = 300;
@@ -70,10 +72,8 @@ TEST(RoomRoad, MadeRoomIsFoundAndJoinedByListAndByNumber) {
     GameInstance carol(dir, "carol", hub.Address(), "3103", "Carol", ck, 4000);
     ASSERT_TRUE(bob.process().Started() && carol.process().Started());
 
-    const std::string owner = alice.LineAfter("online: in room ");
-    const std::string lobby = owner.substr(0, owner.find(' '));
     EXPECT_EQ(owner, lobby + " as owner") << alice.Log();
-    EXPECT_EQ(std::stoull(lobby) & 0xFFFFFFFFull, kFirstRoom) << "the hub numbers its lobbies differently now";
+    EXPECT_NE(number, 0u);
     const std::string made = alice.LineAfter("online: making a room ");
     EXPECT_EQ(made.substr(0, made.find('[')), "(rule type 0, 4 players, tag 1, private 0, latency 2) ");
     const std::string rules = made.substr(made.find('['));

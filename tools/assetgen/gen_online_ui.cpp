@@ -769,6 +769,43 @@ std::string RateRankingText() {
     return s.str();
 }
 
+// The member list of the waiting rooms: the window (its bar red for kicks, blue for profiles:
+// poses "typ_kick", "typ_profile"), one panel layer per row count ("pos_profile_button_01".."04",
+// each with the row anchors of that count) and the row layer "profile_button" (the screen makes
+// four of it), its name anchor "profile_button_panel_sysfont".
+std::string ProfilePopupText() {
+    std::ostringstream s;
+    s << "project default_scene profile_popup\n" << CommonTextures();
+    s << "scene profile_popup size 1920 1080\n";
+    const std::string bars =
+        Slice("kick_bar", "warn", "parent frame pos 0 -300 size 980 40") +
+        Slice("profile_bar", "accent", "parent frame pos 0 -300 size 980 40");
+    PopupWindow(s, "", 540, 1040, 700, bars);
+    Anim(s, "typ_kick", 1).Cast("kick_bar").Set("color_a", 1).Cast("profile_bar").Set("color_a", 0);
+    Anim(s, "typ_profile", 1).Cast("kick_bar").Set("color_a", 0).Cast("profile_bar").Set("color_a", 1);
+    // Rows: the centres of each count's rows (two rows sit wider apart).
+    const float rows2[2] = {449, 645};
+    const float rows4[4] = {354, 491, 616, 749};
+    for (int count = 1; count <= 4; ++count) {
+        char layer[32];
+        std::snprintf(layer, sizeof layer, "pos_profile_button_%02d", count);
+        s << "  layer " << layer << "\n    cast " << layer << "_root pos 960 540\n";
+        for (int r = 0; r < count; ++r) {
+            char cast[32];
+            std::snprintf(cast, sizeof cast, "pos_profile_button_%02d", r + 1);
+            s << Pos(cast, std::string(layer) + "_root", 1034 - 960, (count == 2 ? rows2[r] : rows4[r]) - 540);
+        }
+        for (const char* m : {"in", "loop", "out"}) ButtonMotion(s, m, std::string(layer) + "_root", false);
+    }
+    s << "  layer profile_button\n    cast profile_button_shadow pos 1034 354\n";
+    s << "    cast glow slice 3 3 parent profile_button_shadow size 900 128 color ffd84aff display 0" << SliceCells("glow", 24);
+    s << Slice("profile_button_panel", "row", "parent profile_button_shadow size 880 112");
+    s << Anchor("profile_button_panel_sysfont", "parent profile_button_shadow size 780 80 color ffffffff", 1, 1);
+    for (const char* m : {"in_on", "in_off", "on", "off", "loop_on", "loop_off", "press", "out_on", "out_off"})
+        ButtonMotion(s, m, "profile_button_shadow", true);
+    return s.str();
+}
+
 // ---- step ----
 
 gumo::assetgen::GenStepRegistrar reg("online_ui", 335, [](GenContext& ctx) {
@@ -793,6 +830,7 @@ gumo::assetgen::GenStepRegistrar reg("online_ui", 335, [](GenContext& ctx) {
            WriteUiArchive(ctx, "internet/internet_window00_popup.narc", TextPopupText("internet_window00_popup", "Notice")) &&
            WriteUiArchive(ctx, "internet/internet_window01_popup.narc", CheckPopupText(), labels) &&
            WriteUiArchive(ctx, "internet/internet_window02_popup.narc", ConfirmPopupText(), labels) &&
+           WriteUiArchive(ctx, "internet/profile_popup.narc", ProfilePopupText()) &&
            WriteUiArchive(ctx, "internet/puzzleleague.narc", LeagueText(), league) &&
            WriteUiArchive(ctx, "internet/matching.narc", MatchingText()) &&
            WriteUiArchive(ctx, "internet/rateranking.narc", RateRankingText(), ranking);

@@ -60,6 +60,9 @@ public:
     bool IsMemberReady(uint32_t index) override { return index < 4 && ready[index]; }
     uint32_t GetBarrierState() override { return barrier; }
     void ResetBarrier() override {}
+    void KickMember(uint32_t slot) override { kicks.push_back(slot); }
+    void ShowMemberProfile(uint32_t member) override { profiles.push_back(member); }
+    void OpenInviteDialog() override { ++invites; }
     void SetUpOnlineMatch(uint32_t c, uint32_t own) override {
         setUpCount = c;
         setUpOwn = own;
@@ -87,6 +90,8 @@ public:
     std::vector<Sent> sent;
     std::vector<bool> readySent;
     std::vector<int32_t> errors;
+    std::vector<uint32_t> kicks, profiles;
+    int invites = 0;
     int suspends = 0, queueStarts = 0, queueStops = 0, closes = 0, opens = 0, interrupted = 0, leaves = 0, forces = 0;
     uint32_t setUpCount = 0, setUpOwn = 99;
 };

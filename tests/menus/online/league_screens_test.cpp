@@ -3,11 +3,15 @@
 // and the ranking's loading, tabs and list focus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <cstring>
 
 #include "menus/online/online_tables.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/online/online_menu_state.h"
+#include "src/system/user/rich_presence.h"
 #include "tests/menus/online/online_fixture.h"
 
 namespace gumo::menu::testing {
@@ -48,6 +52,40 @@ TEST_F(LeagueScreensTest, ButtonsLeadToMatchingRankingAndBack) {
     ASSERT_TRUE(StepUntil([this] { return TopScreen() == kScreenRateRanking; }));
     Steps(5);
     EXPECT_EQ(link.frees, 0);
+}
+
+// The league entry tells the store the player is in the league lobby: the status asks for the
+// player's rate and the word of the network record, and with a word set it is the text of the rate
+// and the word (system text 66); without one, of the rate alone (67).
+TEST_F(LeagueScreensTest, EntrySetsTheLeagueLobbyPresence) {
+    struct Case {
+        int32_t word;
+        int text;
+    };
+    for (const Case c : {Case{3, 66}, Case{0, 67}}) {
+        SCOPED_TRACE(c.word);
+        std::vector<int> asked;
+        int valueCalls = 0;
+        RichPresenceServices services;
+        services.systemText = [&asked](int id) {
+            asked.push_back(id);
+            return std::string("%d");
+        };
+        services.networkValues = [&valueCalls, c](int32_t* rate, int32_t* word) {
+            ++valueCalls;
+            *rate = 1800;
+            *word = c.word;
+            return true;
+        };
+        SetRichPresenceServices(services);
+        ASSERT_TRUE(StartLeague());
+        SetRichPresenceServices({});
+        EXPECT_EQ(valueCalls, 1);
+        EXPECT_NE(std::find(asked.begin(), asked.end(), c.text), asked.end());
+        TaskManager::Term();
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+    }
 }
 
 TEST_F(LeagueScreensTest, BackFreesTheBoards) {

@@ -50,7 +50,7 @@ TEST_F(OnlinePopupFactoryTest, EveryBuiltKindMakesAPopup) {
     ProbeScreen* owner = MakeProbe();
     for (const Row& r : kRows) {
         auto popup = CreateInternetPopup(r.id, owner);
-        const bool expected = r.kind != 0 && r.kind != 11;
+        const bool expected = r.kind != 0;
         EXPECT_EQ(popup != nullptr, expected) << "id " << r.id;
         if (popup != nullptr) {
             EXPECT_NE(popup->GetScenePlayer(), nullptr) << "id " << r.id;

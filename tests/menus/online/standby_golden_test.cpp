@@ -3,6 +3,9 @@
 // GUMO_UPDATE_GOLDENS=1 and look at every changed picture before committing it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "menus/frame/common_input.h"
 #include "menus/frame/menu_tw_task.h"
 #include "menus/online/standby_link.h"
 #include "menus/online/standby_rules.h"
@@ -12,6 +15,28 @@
 
 namespace gumo::menu {
 namespace {
+
+// The pad of these tests: the buttons of one frame for player 0.
+class StandbyPad : public CommonInput {
+public:
+    uint32_t press = 0;
+    bool IsHeld(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
+    bool IsTriggered(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
+    bool IsRepeated(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
+    uint32_t GetHeld(int p) override { return p == 0 ? press : 0; }
+    uint32_t GetTriggered(int p) override { return p == 0 ? press : 0; }
+    uint32_t GetRepeated(int p) override { return p == 0 ? press : 0; }
+    int GetDirectionHeld(int) override { return 0; }
+    void GetPointerPosition(float* x, float* y) override { *x = *y = -100; }
+    bool TakeMouseClick(bool) override { return false; }
+    void KeepPointerDevice(uint32_t) override {}
+    bool IsKeyboardInUse() override { return false; }
+    bool IsMouseInUse() override { return false; }
+    bool IsKeyTriggered(uint8_t) override { return false; }
+    int CountInputDevices() override { return 2; }
+    int CountPads() override { return 1; }
+    void SetPlayerDeviceMap(bool, int) override {}
+};
 
 class StandbyGolden : public MenuGoldenFixture {
 protected:
@@ -35,8 +60,21 @@ protected:
         SceneSwitcher::Start(kSceneNetworkTop);
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
+        for (int i = 0; i < n; ++i) {
+            if (usePad_)
+                if (MainMenuSeq* seq = MainMenuSeq::Get(); seq != nullptr && seq->GetCurrentScreen() != nullptr)
+                    seq->GetCurrentScreen()->SetInput(&pad_);
+            Frame();
+        }
     }
+    void Press(uint32_t button, int after) {
+        pad_.press = button;
+        Frames(1);
+        pad_.press = 0;
+        Frames(after);
+    }
+    StandbyPad pad_;
+    bool usePad_ = false;
     void Greeting(uint32_t member, uint32_t kind, uint32_t value) {
         online::RoomMessage m;
         m.a = kind;
@@ -76,6 +114,22 @@ TEST_F(StandbyGolden, RoomWaitingRoom) {
     Greeting(1, 0, 8);
     Frames(40);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "room_waiting_room"));
+}
+
+// The owner's member lists over the room for four with three members: the kick list (left
+// shoulder) with a row for each of the four places, then, closed, the profile list (Y).
+TEST_F(StandbyGolden, RoomWaitingRoomMemberLists) {
+    link_.count = 3;
+    link_.limit = 4;
+    link_.ownIndex = 0;
+    usePad_ = true;
+    Open(online::CreateClubStandbyScreen);
+    Frames(90);
+    Press(kButtonLeftShoulder, 40);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_waiting_room_kick_list"));
+    Press(kButtonB, 30);
+    Press(kButtonY, 40);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_waiting_room_profile_list"));
 }
 
 }  // namespace

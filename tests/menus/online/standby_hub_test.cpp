@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "menus/online/room_link.h"
+#include "menus/online/room_screens.h"
 #include "menus/online/standby_link.h"
 #include "menus/online/standby_screens.h"
 #include "network/matching_inet.h"
@@ -19,6 +21,8 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/league_record.h"
 #include "src/game/online/room_info.h"
+#include "src/host/online_menu_link.h"
+#include "src/host/room_menu_link.h"
 #include "src/host/standby_services_link.h"
 #include "src/platform/store/inprocess_hub.h"
 #include "tests/menus/online/online_fixture.h"
@@ -219,6 +223,9 @@ TEST_F(StandbyHubTest, LeagueGuestAcknowledgesTheOwnersStart) {
     ASSERT_TRUE(Matching()->CreateLobby(room, 1));
     ASSERT_TRUE(NetUntil([] { return !Matching()->IsBusy(); }));
     test::HubClient& guest = *guests_[0];
+    // A league lobby admits whom its owner invited (or whom a search showed it to).
+    ASSERT_TRUE(Matching()->InviteToLobby(guest.userId()));
+    NetUntil([] { return false; }, 5);
     ASSERT_TRUE(guest.JoinLobby(Matching()->GetLobbyId()));
     ASSERT_TRUE(NetUntil([&] { return guest.state() == State::kWaiting && Matching()->tableSize() == 2; })) << Events();
     ASSERT_TRUE(NetUntil([] { return Matching()->GetLeagueMatchStake(0) == net::BaseMatchingInet::kPromotionMatch; }));
@@ -238,6 +245,55 @@ TEST_F(StandbyHubTest, LeagueGuestAcknowledgesTheOwnersStart) {
     EXPECT_EQ(Gumo::GetGameSetting()->localSlot, 0u);
     EXPECT_TRUE(Matching()->IsQueueStarted());
     EXPECT_FALSE(net::GetNetworkManager()->HasError());
+}
+
+// A guest owns a room for three and the player joins it by number; in the waiting room the owner
+// kicks the player's place: the player's session leaves the room, the network error scene opens
+// through the real online link and, after OK, closes to the room list (only the "removed from the
+// room" kind goes there).
+TEST_F(StandbyHubTest, KickedMemberLandsInTheRoomList) {
+    test::HubClient& owner = *guests_[0];
+    ASSERT_TRUE(owner.MakeRoom(3));
+    ASSERT_TRUE(NetUntil([&] { return owner.state() == State::kWaiting; })) << Events();
+    const uint32_t number = static_cast<uint32_t>(owner.roomNumber());
+    net::GetNetworkManager()->SetRoomMode();
+    ASSERT_TRUE(Matching()->JoinLobbyByNumber(number, 0));
+    ASSERT_TRUE(NetUntil([] { return !Matching()->IsBusy(); }));
+    ASSERT_TRUE(Matching()->IsInLobby());
+    SetOnlineMenuLink(host::GetOnlineServicesLink());
+    SetRoomMenuLink(host::GetRoomServicesLink());
+    online::RegisterRoomScreens();
+    RegisterMenuScreen(kScreenInternetMenu, online::CreateClubStandbyScreen);
+    SceneSwitcher::Start(kSceneNetworkTop);
+    ASSERT_TRUE(StepUntil([] { return Screen() != nullptr && Screen()->IsIdle(); }, 400));
+    ASSERT_TRUE(StepUntil([] { return Matching()->GetMemberCount() == 2 && Matching()->GetOwnIndex() == 1; }));
+    Steps(60);
+    EXPECT_FALSE(owner.Kick(2)) << "no member at place 2";
+    ASSERT_TRUE(owner.Kick(1));
+    ASSERT_TRUE(StepUntil([] { return SceneSwitcher::GetCurrentScene() == kSceneNetworkError; }, 300)) << Events();
+    EXPECT_FALSE(Matching()->IsInLobby());
+    bool roomList = false;
+    for (int i = 0; i < 900 && !roomList; ++i) {
+        Root();
+        if (i % 30 == 29) {
+            Press(kButtonA);
+        } else {
+            Step();
+        }
+        roomList = SceneSwitcher::GetCurrentScene() == kSceneClubRoomList;
+    }
+    ASSERT_TRUE(roomList) << "the kicked player's OK leads to the room list";
+    ASSERT_TRUE(StepUntil([] { return Screen() != nullptr && Screen()->IsIdle(); }, 400));
+    const MainMenuSeq* seq = MainMenuSeq::Get();
+    ASSERT_NE(seq, nullptr);
+    EXPECT_EQ(seq->GetStackEntry(seq->GetStackCount() - 1), static_cast<uint32_t>(kScreenClubSelect));
+    EXPECT_FALSE(net::GetNetworkManager()->HasError()) << "the error entry was taken off the stack";
+    NetUntil([] { return false; }, 5);
+    EXPECT_EQ(owner.memberCount(), 1u);
+    SetOnlineMenuLink(&link);
+    SetRoomMenuLink(nullptr);
+    for (uint32_t id : {kScreenClubPrev, kScreenClubSelect, kScreenClubEntry, kScreenRoomMaking, kScreenClubMatching})
+        RegisterMenuScreen(id, nullptr);
 }
 
 }  // namespace standby_hub_test

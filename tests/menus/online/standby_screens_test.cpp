@@ -46,8 +46,43 @@ protected:
             if (s.member == -1 && s.bytes.size() == 16 && static_cast<int8_t>(s.bytes[8]) == value) ++n;
         return n;
     }
+    // A key newly pressed for one frame, then the buttons it kept pressed for one frame.
+    void Key(uint8_t code) {
+        in.keys.insert(code);
+        Step();
+        Kept();
+    }
+    // A click at a point of the 1920x1080 screen, then the buttons it kept.
+    void Click(float x, float y) {
+        in.mouse = true;
+        in.pointerX = x;
+        in.pointerY = y;
+        Steps(2);
+        in.mouseClick = true;
+        Step();
+        Kept();
+    }
+    void Kept() {
+        in.PressKeptButtons();
+        Step();
+        in.PressKeptButtons();
+        Steps(30);  // a list's opening
+    }
+    // In an open member list: down rows times, decide, then back to close it.
+    void ChooseRow(int rows) {
+        for (int i = 0; i < rows; ++i) {
+            Press(kButtonDown);
+            Steps(8);
+        }
+        Press(kButtonA);
+        Steps(20);
+        Press(kButtonB);
+        Steps(30);
+    }
     FakeStandbyLink fake;
 };
+
+constexpr uint8_t kKeyK = 0x25, kKeyP = 0x19, kKeyF = 0x21;  // keyboard codes of K, P, F
 
 // A room for three: the owner starts once every panel has settled; the barrier's agreement closes
 // the lobby and starts the queue; a member leaving during the countdown brings the barrier back to
@@ -85,6 +120,56 @@ TEST_F(StandbyScreensTest, RoomStartsOnTheOwnersWordAndALeaverReturnsAllToWaitin
     fake.barrier = StandbyLink::kBarrierComplete;
     ASSERT_TRUE(StepUntil([this] { return fake.setUpCount == 2; }, 300));
     EXPECT_EQ(fake.setUpOwn, 0u);
+}
+
+// The owner's K opens the kick list and the row chosen names the member place kicked; P opens the
+// profile list (row 1: place 1); F opens the invite dialog.
+TEST_F(StandbyScreensTest, OwnersKeysOpenTheKickListTheProfileListAndTheInviteDialog) {
+    fake.limit = 3;
+    fake.count = 3;
+    ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
+    Steps(60);
+    Key(kKeyK);
+    ChooseRow(2);
+    EXPECT_EQ(fake.kicks, std::vector<uint32_t>{2});
+    Key(kKeyP);
+    ChooseRow(1);
+    EXPECT_EQ(fake.profiles, std::vector<uint32_t>{1});
+    EXPECT_EQ(fake.kicks, std::vector<uint32_t>{2}) << "the profile list kicks nobody";
+    Key(kKeyF);
+    EXPECT_EQ(fake.invites, 1);
+}
+
+// A member's K opens nothing: the decide that follows kicks nobody. P still opens the profiles.
+TEST_F(StandbyScreensTest, OnlyTheOwnerOpensTheKickList) {
+    fake.limit = 3;
+    fake.count = 3;
+    fake.ownIndex = 1;
+    ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
+    Steps(60);
+    Key(kKeyK);
+    ChooseRow(1);
+    EXPECT_TRUE(fake.kicks.empty());
+    Key(kKeyP);
+    ChooseRow(2);
+    EXPECT_EQ(fake.profiles, std::vector<uint32_t>{2});
+}
+
+// The footer icons under a resting pointer: 96 the kick list (the owner's three-button footer),
+// 97 the profile list, 100 the invite dialog; a member's two-button footer has no kick icon.
+TEST_F(StandbyScreensTest, FooterIconsOpenTheListsAndTheInviteDialog) {
+    fake.limit = 3;
+    fake.count = 3;
+    ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
+    Steps(60);
+    Click(0.427f * 1920, 0.906f * 1080);  // area 96
+    ChooseRow(1);
+    EXPECT_EQ(fake.kicks, std::vector<uint32_t>{1});
+    Click(0.515f * 1920, 0.911f * 1080);  // area 97
+    ChooseRow(2);
+    EXPECT_EQ(fake.profiles, std::vector<uint32_t>{2});
+    Click(0.601f * 1920, 0.913f * 1080);  // area 100
+    EXPECT_EQ(fake.invites, 1);
 }
 
 // The guest takes the start command only from the owner's place; messages from places outside the

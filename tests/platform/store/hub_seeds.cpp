@@ -35,6 +35,12 @@ int main(int argc, char** argv) {
   // The fuzz target's signed-in peer (its key is grown from this text).
   const uint64_t peer = gumo::store::UserIdForKey(gumo::store::IdentityFromText("gumo fuzz peer").publicKey);
   Put("p2p", Cat(SendP2P{peer, 0, {1,2,3}}, SendP2P{peer, 1, {4,5}}), true);
+  // Rooms by number and kicks: lobby ids are drawn at random, so these reach the refusals (no such
+  // number, not the owner, no such lobby) and the own lobby's owner checks.
+  JoinLobbyByNumber byNumber; byNumber.call = 15; byNumber.number = 1; byNumber.filters = {{"rule", "0", 0}};
+  JoinLobbyByNumber anyNumber; anyNumber.call = 16; anyNumber.number = 0xFFFFFFFFu;
+  Put("rooms", Cat(CreateLobby{1, 2, 4}, byNumber, anyNumber, KickMember{0x0180000000000001ull, peer},
+                   KickMember{0, 0x0110000100000042ull}, LeaveLobby{0x0180000000000001ull}), true);
   Put("board", Cat(FindBoard{4, "Replay_0", 2, 1}, UploadScore{5, 1, 2, 77, {1,2,3}}, DownloadEntries{6, 1, 0, 0, 50}, DownloadEntries{7, 1, 1, -2, 2},
                    DownloadForUsers{8, 1, {0x0110000100000042ull}}, AttachUgc{9, 1, 1}, CountPlayers{10}), true);
   Put("files", Cat(FileWrite{14, "1_replay.dat", {9,9,9}}, FileShare{11, "1_replay.dat"}, FileDelete{"1_replay.dat"}, UgcDownload{12, 1},
