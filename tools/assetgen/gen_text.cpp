@@ -18,6 +18,8 @@ gumo::assetgen::GenStepRegistrar reg("text_tables", 110, [](gumo::assetgen::GenC
         {"text/replayhistory.txt", "vosk/text/Replay/replayhistoryJapanese.mtx"},
         {"text/setup_ja.txt", "vosk/text/setup/setupJapanese.mtx"},
         {"text/setup.txt", "vosk/text/setup/setupEnglish.mtx"},
+        {"online/club_ja.txt", "vosk/text/network/clubJapanese.mtx"},
+        {"online/club.txt", "vosk/text/network/clubEnglish.mtx"},
     };
     for (const Table& t : tables)
         if (!gumo::assetgen::GenMessageTable(ctx, t.source, {t.output})) return false;
