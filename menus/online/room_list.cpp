@@ -112,6 +112,7 @@ public:
         LoadScene(kArchive, "club");
         ruleType_ = On::RoomRuleTypeFromChoice(On::GetClubRuleTypeChoice()) == 1 ? 1 : 0;
         list_ = std::make_unique<RoomRows>(&items_, this);
+        list_->SetEmptyRowStyle(1);
         list_->SetDelegate(this, true);
         for (int32_t r = 0; r < kRows; ++r) list_->BindRow(r, Layer(kRowLayers[r]));
         list_->SetItemCount(0, false);
@@ -404,6 +405,7 @@ private:
                     showPending_ = false;
                 }
                 list_->SetCursorShown(false, true);
+                list_->RefreshRowStates();
                 UpdateListArrows();
                 SetInputLock(false);
                 state_ = kLive;
