@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "menus/internet/internet_popup.h"
+#include "menus/internet/my_icon.h"
 #include "menus/online/list_object.h"
 #include "menus/online/online_link.h"
 #include "menus/online/online_tables.h"
@@ -47,6 +48,7 @@
 #include "menus/frame/text_placement.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/system/core/log.h"
+#include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
 
 namespace gumo::menu::online {
@@ -121,6 +123,10 @@ public:
         ShowLayer("list_notice", false);
         ReservePopups(5);
         for (int32_t i = 0; i < 5; ++i) RegisterPopup(i, CreateInternetPopup(kPopupIds[i], this));
+        icons_ = new InternetMyIconTask(this);
+        MyIconSlotDesc slot{};
+        slot.size = 2;  // "S": the height of the panel's head
+        icons_->SetIconSlots(&slot, 1);
         ShowMessage("index_club", "title", kRoomTextLabels, kLabelRoomList);
         ShowMessage("touroku_panel", "hints", kRoomTextLabels, kLabelListKeys);
         ShowTab();
@@ -516,6 +522,19 @@ private:
         }
         const std::u16string none = Message(kRoomTextLabels, kLabelNoValue);
         ShowText("info_panel", "owner_txt", has ? RoomTitle(r, 16) : none);
+        // The owner's icon, or the player's own with no room listed.
+        if (icons_ != nullptr) {
+            TideWalkLayerHandle panel = Layer("info_panel");
+            if (has) {
+                icons_->SetIcon(panel ? panel.GetCast("dummy_playericon0") : TideWalkCastHandle(), 0, r.iconCharacter,
+                                r.iconBackground, r.iconFrame);
+            } else {
+                icons_->SetIcon(panel ? panel.GetCast("dummy_playericon0") : TideWalkCastHandle(), 0,
+                                save::GetPlayerIconCharacter(), save::GetPlayerIconBackground(),
+                                save::GetPlayerIconFrame());
+            }
+            icons_->SetIconVisible(0, true);
+        }
         ShowMessage("info_panel", "mode_txt", kRoomTextLabels, ruleType_ == 1 ? kLabelFever : kLabelClassic);
         const bool people = has && r.memberLimit >= 2 && r.memberLimit <= 4;
         ShowText("info_panel", "people_txt", people ? Message(kRoomTextPeople, r.memberLimit - 2u) : none);
@@ -553,6 +572,7 @@ private:
     }
 
     MessageManager* notice_ = nullptr;  // a task under the screen
+    InternetMyIconTask* icons_ = nullptr;  // a child task: dies with the screen
     std::unique_ptr<RoomRows> list_;
     std::vector<RoomItem> items_;
     uint32_t ruleType_ = 0;

@@ -35,6 +35,7 @@
 #include <string>
 
 #include "menus/internet/internet_popup.h"
+#include "menus/internet/my_icon.h"
 #include "menus/frame/popup.h"
 #include "menus/online/online_tables.h"
 #include "src/graphic/tidewalk/scene_player.h"
@@ -150,6 +151,10 @@ public:
             SetPopupDrawOrder(player);
             RegisterPopup(kPopupOptions, std::make_unique<RoomOptionPopup>(player, this));
         }
+        icons_ = new InternetMyIconTask(this);
+        MyIconSlotDesc slot{};
+        slot.size = 2;  // "S": the height of the panel's head
+        icons_->SetIconSlots(&slot, 1);
         ShowMessage("index_clubmake", "title", kRoomTextLabels, kLabelRoomMaking);
         ShowMessage("ok_panel", "ok_txt", kRoomTextLabels, kLabelMakeRoom);
         On::ResetClubRuleSettings(ruleType_, true);
@@ -350,6 +355,12 @@ private:
 
     void RefreshInfo() {
         ShowText("info_panel", "owner_txt", ownerName_);
+        if (icons_ != nullptr) {
+            TideWalkLayerHandle panel = Layer("info_panel");
+            icons_->SetIcon(panel ? panel.GetCast("dummy_playericon0") : TideWalkCastHandle(), 0,
+                            save::GetPlayerIconCharacter(), save::GetPlayerIconBackground(), save::GetPlayerIconFrame());
+            icons_->SetIconVisible(0, true);
+        }
         ShowMessage("info_panel", "mode_txt", kRoomTextLabels, ruleType_ == 1 ? kLabelFever : kLabelClassic);
         ShowMessage("info_panel", "people_txt", kRoomTextPeople, static_cast<uint32_t>(chosen_[1]));
         ShowMessage("info_panel", "tag_txt", kRoomTextTags, static_cast<uint32_t>(chosen_[3] + 1));
@@ -609,6 +620,7 @@ private:
     bool okPressed_ = false;
     bool created_ = false;
     bool editing_ = false;  // the option popup was decided
+    InternetMyIconTask* icons_ = nullptr;  // a child task: dies with the screen
     uint8_t isPrivate_ = 0;
     uint32_t latency_ = 0;
 };

@@ -138,7 +138,8 @@ void InfoPanel(Ui& u, float x, float y) {
     u.Layer("info_panel", "in").Plain("all", x, y);
     u.Panel("panel", "all", 0, 0, 860, 800, kWindow).Panel("rim", "all", 0, 0, 860, 800, kRim, true);
     u.Panel("head", "all", 0, -340, 820, 90, "3a6fd6ff");
-    u.Sys("owner_txt", "all", -60, -340, 640, 64, 1.0f, "ffffffff", "left");
+    u.Plain("dummy_playericon0", -370, -340, "all");  // the owner's icon (sprites follow it)
+    u.Sys("owner_txt", "all", 10, -340, 560, 64, 1.0f, "ffffffff", "left");
     u.Badge("key_icon", "all", 300, -362, 100, "a83a3aff");
     u.Badge("style_icon", "all", 300, -318, 100, "2f9a5aff");
     u.Sys("mode_txt", "all", -200, -250, 400, 50, 0.8f, "ffe6a0ff");
