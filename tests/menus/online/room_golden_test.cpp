@@ -138,6 +138,11 @@ TEST_F(RoomGolden, RoomListEmpty) {
     Open(kScreenClubSelect, 150);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "room_list_empty"));
 }
+TEST_F(RoomGolden, RoomListEmptyJapanese) {
+    file::SetLanguage(0);
+    Open(kScreenClubSelect, 150);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_list_empty_ja"));
+}
 
 // Room making: the option popup (option 0 stepped), the rule pages, and its popups.
 void RoomGolden::RoomMaking(const char* suffix) {
