@@ -41,6 +41,20 @@ void ShowNumberOnDigitLayers(const TideWalkLayerHandle& layer, const char* const
     }
 }
 
+const char* EmptyRowMotion(int32_t style, int32_t phase) {
+    static constexpr const char* kReplay[3] = {"in_no_replay", "out_no_replay", "loop_no_replay"};
+    static constexpr const char* kDate[3] = {"in_no_date", "out_no_date", "loop_no_date"};
+    const int32_t p = std::clamp(phase, 0, 2);
+    return style == 3 || style == 4 ? kDate[p] : kReplay[p];
+}
+
+int32_t EmptyRowStyleOf(int32_t style) { return style == 1 ? 3 : style == 2 ? 4 : 2; }
+
+int32_t PanelCellOfKind(int32_t kind) {
+    static constexpr int32_t kCells[4] = {0, 1, 2, 3};
+    return kind >= 0 && kind < 4 ? kCells[kind] : 0;
+}
+
 int32_t ListWindow::ClampRow(int32_t row) const {
     // A row at or past the last item moves onto the last item of the window.
     if (top + row >= count) row = std::min(std::max(count - top - 1, 0), rows - 1);
@@ -99,6 +113,42 @@ void ListObject::BindRow(int32_t row, TideWalkLayerHandle layer) {
     UpdateRow(row);
 }
 
+void ListObject::BindRow(int32_t row, TideWalkLayerHandle layer, TideWalkCastHandle panel, TideWalkCastHandle anchor) {
+    if (row < 0 || row >= window_.rows) return;
+    rowPanel_[row] = panel;
+    rowAnchor_[row] = anchor;
+    if (panel && anchor) {
+        float pos[2] = {0, 0};
+        anchor.GetWorldPositionAndScale(pos, nullptr);
+        rowPanel_[row].SetPositionAndScale(pos, nullptr);
+    }
+    BindRow(row, layer);
+}
+
+void ListObject::AlignRowsToAnchors() {
+    for (int32_t r = 0; r < window_.rows; ++r) {
+        if (!rowPanel_[r] || !rowAnchor_[r]) continue;
+        float pos[2] = {0, 0};
+        rowAnchor_[r].GetWorldPositionAndScale(pos, nullptr);
+        rowPanel_[r].SetPositionAndScale(pos, nullptr);
+    }
+}
+
+void ListObject::SetupPanels(TideWalkLayerHandle& layer, int32_t kind) {
+    if (!layer) return;
+    for (const char* name : {"list_panel0", "list_panel1"})
+        if (TideWalkCastHandle c = layer.GetCast(name)) c.SetImageCell(PanelCellOfKind(kind));
+}
+
+void ListObject::RefreshRowStates() {
+    for (int32_t r = 0; r < window_.rows; ++r)
+        SetupPanels(rowLayer_[r], window_.top + r < window_.count ? GetRowPanelKind(window_.top + r, r == window_.cursor) : 0);
+}
+
+void ListObject::ResetPanelStyles() {
+    for (int32_t r = 0; r < window_.rows; ++r) SetupPanels(rowLayer_[r], 0);
+}
+
 void ListObject::Play(int32_t row, const char* motion) {
     TideWalkLayerHandle& l = rowLayer_[row];
     if (!l) return;
@@ -145,15 +195,18 @@ void ListObject::Update() {
                 const int32_t r = cascadeRow_;
                 const bool has = window_.top + r < window_.count;
                 const char* motion;
+                bool selected = false;
                 if (has && r == window_.cursor && (cursorShown_ || enteringIn_)) {
                     motion = enteringIn_ ? "in_on" : "out_on";
+                    selected = true;
                 } else if (has) {
                     motion = enteringIn_ ? "in_off" : "out_off";
                 } else {
-                    motion = enteringIn_ ? "in_no_date" : "out_no_date";
+                    motion = EmptyRowMotion(emptyRowStyle_, enteringIn_ ? 0 : 1);
                 }
                 if (rowLayer_[r]) rowLayer_[r].SetVisible(true);
                 Play(r, motion);
+                SetupPanels(rowLayer_[r], GetRowPanelKind(window_.top + r, selected));
                 cascadeRow_ += 1;
             }
         }
@@ -187,7 +240,7 @@ void ListObject::SelectRow(int32_t row, bool animate) {
     for (int32_t r = 0; r < window_.rows && animate; ++r) {
         const bool has = window_.top + r < window_.count;
         if (!has) {
-            Play(r, "loop_no_date");
+            Play(r, EmptyRowMotion(emptyRowStyle_, 2));
         } else if (r == row) {
             Play(r, "on");
             onRow_ = r;
@@ -200,6 +253,8 @@ void ListObject::SelectRow(int32_t row, bool animate) {
             Play(r, "loop_off");
         }
     }
+    for (int32_t r = 0; r < window_.rows; ++r)
+        SetupPanels(rowLayer_[r], window_.top + r < window_.count ? GetRowPanelKind(window_.top + r, r == row) : 0);
     if (animate) {
         if (turnedOff >= 0) {
             waitRow_ = turnedOff;

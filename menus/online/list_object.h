@@ -13,8 +13,13 @@
 //   motion, or after three frames in which that row stood at frame 0.
 // - A press is refused while a selection motion is awaited, with no items, or with the cursor off
 //   the items; when the press motion ends the delegate hears OnRowDecided (if notify is set).
-// - Row motions: "in_on", "in_off", "in_no_date"; "out_on", "out_off", "out_no_date"; "loop_on",
-//   "loop_off", "loop_no_date"; "on", "off", "press". Every start restarts the motion.
+// - Row motions: "in_on", "in_off"; "out_on", "out_off"; "loop_on", "loop_off"; "on", "off",
+//   "press"; rows without an item play the empty-row motions of the list's style (2:
+//   "in_no_replay", "out_no_replay", "loop_no_replay"; 3 and 4: "in_no_date", ...). Every start
+//   restarts the motion.
+// - Panels: each row's casts "list_panel0" and "list_panel1" show the image cell of the row's panel
+//   kind (0 plain, 1 cursor row, 2 marked item, 3), a row without an item kind 0.
+// - A row's panel cast follows its anchor cast (BindRow with casts, AlignRowsToAnchors).
 // - At most kMaxRows rows; bounded per-frame work; main thread only.
 #pragma once
 #include <cstdint>
@@ -31,6 +36,13 @@ public:
 };
 
 enum class ListMove : int32_t { kStay = 0, kDeselect = 1, kUp = 2, kDown = 3 };
+
+// Empty-row motions by style and phase (0 entering, 1 leaving, 2 steady).
+const char* EmptyRowMotion(int32_t style, int32_t phase);
+// The style SetEmptyRowStyle keeps: 1 -> 3, 2 -> 4, anything else 2.
+int32_t EmptyRowStyleOf(int32_t style);
+// The image cell of a panel kind (0..3; any other kind gives cell 0).
+int32_t PanelCellOfKind(int32_t kind);
 
 // The list's window over its items.
 struct ListWindow {
@@ -72,6 +84,16 @@ public:
     }
     // The row's layer; its motions are played by the list.
     void BindRow(int32_t row, TideWalkLayerHandle layer);
+    // The same with the row's panel cast, moved onto the anchor cast's world position.
+    void BindRow(int32_t row, TideWalkLayerHandle layer, TideWalkCastHandle panel, TideWalkCastHandle anchor);
+    // Every row's panel cast to its anchor's current world position (owners call it each frame
+    // while anchors move).
+    void AlignRowsToAnchors();
+    void SetEmptyRowStyle(int32_t style) { emptyRowStyle_ = EmptyRowStyleOf(style); }
+    int32_t emptyRowStyle() const { return emptyRowStyle_; }
+    // Panel kinds of the rows: the cursor row's, the others' (marked or not), none past the items.
+    void RefreshRowStates();
+    void ResetPanelStyles();
     void Update();
 
     void SetItemCount(int32_t count, bool animate);
@@ -97,6 +119,13 @@ public:
 protected:
     // Draws item top + row into the row's casts.
     virtual void UpdateRow(int32_t /*row*/) {}
+    virtual bool IsItemMarked(int32_t /*item*/) const { return false; }
+    // 1 when selected, else 2 when the item is marked, else 0.
+    virtual int32_t GetRowPanelKind(int32_t item, bool selected) const {
+        return selected ? 1 : IsItemMarked(item) ? 2 : 0;
+    }
+    // Shows the kind's cell on the row layer's "list_panel0" and "list_panel1".
+    virtual void SetupPanels(TideWalkLayerHandle& layer, int32_t kind);
     TideWalkLayerHandle& RowLayer(int32_t row) { return rowLayer_[row]; }
 
 private:
@@ -114,7 +143,10 @@ private:
     int32_t waitRow_ = -1, waitKind_ = -1;
     int32_t cascadeRow_ = 0;
     uint8_t stallCount_ = 0;
+    int32_t emptyRowStyle_ = 2;
     TideWalkLayerHandle rowLayer_[kMaxRows];
+    TideWalkCastHandle rowPanel_[kMaxRows];
+    TideWalkCastHandle rowAnchor_[kMaxRows];
 };
 
 }  // namespace gumo::menu::online

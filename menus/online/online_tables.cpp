@@ -240,4 +240,113 @@ std::array<int, 6> RegistrationDigits(uint32_t count) {
     return digits;
 }
 
+// ---- room screens' pointer areas ----
+
+namespace room_areas {
+
+struct Area {
+    int32_t id;
+    float left, top, right, bottom;
+};
+
+int32_t FirstArea(const Area* areas, size_t n, float x, float y) {
+    for (size_t i = 0; i < n; ++i)
+        if (x >= areas[i].left && x <= areas[i].right && y >= areas[i].top && y <= areas[i].bottom) return areas[i].id;
+    return -1;
+}
+
+constexpr Area kListAreas[] = {
+    {0, 0.0f, 0.397f, 0.471f, 0.458f},
+    {1, 0.0f, 0.467f, 0.471f, 0.537f},
+    {2, 0.0f, 0.557f, 0.471f, 0.617f},
+    {3, 0.0f, 0.637f, 0.471f, 0.697f},
+    {4, 0.0f, 0.715f, 0.471f, 0.777f},
+    {kRoomAreaTabLeft, 0.032f, 0.253f, 0.061f, 0.310f},
+    {kRoomAreaTabRight, 0.448f, 0.252f, 0.475f, 0.310f},
+    {kRoomAreaTabRow, 0.061f, 0.205f, 0.448f, 0.310f},
+    {kRoomAreaTabRow, 0.485f, 0.892f, 0.510f, 0.935f},
+    {kRoomAreaMake, 0.593f, 0.892f, 0.614f, 0.935f},
+    {kRoomAreaDecide, 0.826f, 0.892f, 0.863f, 0.935f},
+    {kRoomAreaBack, 0.730f, 0.889f, 0.769f, 0.935f},
+};
+
+constexpr Area kPageArrows[] = {
+    {kMakeAreaPageLeft, 0.044f, 0.246f, 0.076f, 0.307f},
+    {kMakeAreaPageRight, 0.465f, 0.246f, 0.497f, 0.301f},
+};
+constexpr Area kRuleRows[] = {
+    {kMakeAreaRow + 0, 0.325f, 0.348f, 0.434f, 0.376f},
+    {kMakeAreaRow + 1, 0.325f, 0.404f, 0.434f, 0.432f},
+    {kMakeAreaRow + 2, 0.325f, 0.463f, 0.434f, 0.492f},
+    {kMakeAreaRow + 3, 0.325f, 0.524f, 0.434f, 0.552f},
+    {kMakeAreaRow + 4, 0.325f, 0.583f, 0.434f, 0.612f},
+};
+constexpr Area kRuleArrows[] = {
+    {kMakeAreaArrowLeft + 0, 0.307f, 0.343f, 0.324f, 0.370f},
+    {kMakeAreaArrowRight + 0, 0.435f, 0.343f, 0.456f, 0.375f},
+    {kMakeAreaArrowLeft + 1, 0.307f, 0.404f, 0.324f, 0.432f},
+    {kMakeAreaArrowRight + 1, 0.435f, 0.404f, 0.456f, 0.432f},
+    {kMakeAreaArrowLeft + 2, 0.307f, 0.463f, 0.324f, 0.492f},
+    {kMakeAreaArrowRight + 2, 0.435f, 0.463f, 0.456f, 0.492f},
+    {kMakeAreaArrowLeft + 3, 0.307f, 0.524f, 0.324f, 0.552f},
+    {kMakeAreaArrowRight + 3, 0.435f, 0.524f, 0.456f, 0.552f},
+    {kMakeAreaArrowLeft + 4, 0.307f, 0.583f, 0.324f, 0.612f},
+    {kMakeAreaArrowRight + 4, 0.435f, 0.583f, 0.456f, 0.612f},
+};
+constexpr Area kPeopleRows[] = {
+    {kMakeAreaRow + 0, 0.104f, 0.404f, 0.439f, 0.469f},
+    {kMakeAreaRow + 1, 0.104f, 0.504f, 0.439f, 0.576f},
+    {kMakeAreaRow + 2, 0.104f, 0.603f, 0.439f, 0.676f},
+};
+constexpr Area kTagRows[] = {
+    {kMakeAreaRow + 0, 0.103f, 0.339f, 0.439f, 0.411f},
+    {kMakeAreaRow + 1, 0.103f, 0.425f, 0.439f, 0.495f},
+    {kMakeAreaRow + 2, 0.103f, 0.505f, 0.439f, 0.576f},
+    {kMakeAreaRow + 3, 0.103f, 0.592f, 0.439f, 0.660f},
+    {kMakeAreaRow + 4, 0.103f, 0.672f, 0.439f, 0.744f},
+};
+constexpr Area kMakeTail[] = {
+    {kMakeAreaOk, 0.049f, 0.779f, 0.494f, 0.863f},
+    {kMakeAreaBack, 0.732f, 0.893f, 0.768f, 0.936f},
+    {kMakeAreaDecide, 0.827f, 0.893f, 0.864f, 0.928f},
+    {kMakeAreaHeader, 0.09f, 0.25f, 0.445f, 0.295f},
+};
+
+constexpr Area kOptionAreas[] = {
+    {0, 0.5f, 0.34f, 0.735f, 0.43f},
+    {1, 0.5f, 0.46f, 0.735f, 0.54f},
+    {kOptionAreaOk, 0.373f, 0.612f, 0.633f, 0.746f},
+    {kOptionAreaArrowLeft + 0, 0.455f, 0.34f, 0.485f, 0.43f},
+    {kOptionAreaArrowRight + 0, 0.75f, 0.34f, 0.78f, 0.43f},
+    {kOptionAreaArrowLeft + 1, 0.455f, 0.46f, 0.485f, 0.54f},
+    {kOptionAreaArrowRight + 1, 0.75f, 0.46f, 0.78f, 0.54f},
+};
+
+template <size_t N>
+int32_t First(const Area (&areas)[N], float x, float y) {
+    return FirstArea(areas, N, x, y);
+}
+
+}  // namespace room_areas
+
+int32_t RoomListPointerArea(float x, float y) { return room_areas::First(room_areas::kListAreas, x, y); }
+
+int32_t RoomMakingPointerArea(int32_t page, float x, float y) {
+    using namespace room_areas;
+    int32_t a = -1;
+    if (page == 0 || page == 2) {
+        // Page arrows, rows, row arrows, then OK, back, decide and the header.
+        if ((a = First(kPageArrows, x, y)) >= 0 || (a = First(kRuleRows, x, y)) >= 0 ||
+            (a = First(kRuleArrows, x, y)) >= 0)
+            return a;
+    } else {
+        // Rows, page arrows, then the rest.
+        a = page == 1 ? First(kPeopleRows, x, y) : First(kTagRows, x, y);
+        if (a >= 0 || (a = First(kPageArrows, x, y)) >= 0) return a;
+    }
+    return First(kMakeTail, x, y);
+}
+
+int32_t RoomOptionPointerArea(float x, float y) { return room_areas::First(room_areas::kOptionAreas, x, y); }
+
 }  // namespace gumo::menu::online

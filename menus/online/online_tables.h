@@ -118,4 +118,43 @@ uint32_t AreaCellOfHometown(uint32_t hometown);
 // digit always shows).
 std::array<int, 6> RegistrationDigits(uint32_t count);
 
+// ---- room screens' pointer areas (window units 0..1; the first area that holds the point wins) ----
+
+// The room list: rows 0..4, and the areas below.
+enum RoomListArea : int32_t {
+    kRoomAreaNone = -1,
+    kRoomAreaDecide = 97,
+    kRoomAreaBack = 98,
+    kRoomAreaTabLeft = 100,
+    kRoomAreaTabRight = 101,
+    kRoomAreaTabRow = 104,  // the tab row and the refresh button share it: a click refreshes
+    kRoomAreaMake = 105,
+};
+int32_t RoomListPointerArea(float x, float y);
+
+// Room making: rows 0..4 (kMakeAreaRow + r), the left and right value arrows of rule row r, and
+// the areas below. Pages 0 and 2 are rule pages, 1 people, 3 tags.
+enum RoomMakingArea : int32_t {
+    kMakeAreaNone = -1,
+    kMakeAreaRow = 0,
+    kMakeAreaArrowLeft = 10,
+    kMakeAreaArrowRight = 20,
+    kMakeAreaOk = 30,
+    kMakeAreaPageLeft = 50,
+    kMakeAreaPageRight = 51,
+    kMakeAreaHeader = 80,
+    kMakeAreaBack = 98,
+    kMakeAreaDecide = 99,
+};
+int32_t RoomMakingPointerArea(int32_t page, float x, float y);
+
+// The room option popup: option rows 0 and 1, OK 2, the arrows of option r (left 10 + r, right 20 + r).
+enum RoomOptionArea : int32_t {
+    kOptionAreaNone = -1,
+    kOptionAreaOk = 2,
+    kOptionAreaArrowLeft = 10,
+    kOptionAreaArrowRight = 20,
+};
+int32_t RoomOptionPointerArea(float x, float y);
+
 }  // namespace gumo::menu::online

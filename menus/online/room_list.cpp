@@ -35,15 +35,20 @@
 #include <vector>
 
 #include "menus/internet/internet_popup.h"
+#include "menus/internet/my_icon.h"
 #include "menus/online/list_object.h"
 #include "menus/online/online_link.h"
+#include "menus/online/online_tables.h"
 #include "menus/online/room_link.h"
 #include "menus/online/room_record.h"
 #include "menus/online/room_screens.h"
 #include "menus/online/room_ui.h"
 #include "src/game/online/online_menu_state.h"
 #include "src/game/online/room_info.h"
+#include "menus/frame/text_placement.h"
+#include "src/graphic/text/message_manager.h"
 #include "src/system/core/log.h"
+#include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
 
 namespace gumo::menu::online {
@@ -59,8 +64,8 @@ constexpr int8_t kSearchDelay = 30;
 constexpr int32_t kRuleLines = 8;
 constexpr const char* kRowLayers[kRows] = {"list0", "list1", "list2", "list3", "list4"};
 constexpr uint8_t kKeyL = 0x26, kKeyR = 0x13, kKeyN = 0x31;
-// The rows' boxes in target pixels (the generated scene's layout).
-constexpr int kRowLeft = 50, kRowRight = 910, kRowTop = 389, kRowPitch = 95, kRowHeight = 82;
+constexpr float kTargetWidth = 1920.0f, kTargetHeight = 1080.0f;
+constexpr float kTitleGlyphSize = 38.0f;
 
 // Entry 0 is the list; a move to entries 1..4 (up, down, left, right) is turned into the screen's
 // own action and the cursor stays on 0.
@@ -85,41 +90,19 @@ struct RoomItem {
     On::RoomInfo room{};
 };
 
+class RoomListScreen;
+
 class RoomRows final : public ListObject {
 public:
-    explicit RoomRows(const std::vector<RoomItem>* items) : ListObject(kRows), items_(items) {}
+    RoomRows(const std::vector<RoomItem>* items, RoomListScreen* screen) : ListObject(kRows), items_(items), screen_(screen) {}
     bool searched = false;
 
 protected:
-    void UpdateRow(int32_t row) override {
-        TideWalkLayerHandle& l = RowLayer(row);
-        if (!l) return;
-        const int32_t item = top() + row;
-        const bool has = item >= 0 && item < count() && static_cast<size_t>(item) < items_->size();
-        auto text = [&l](const char* cast, const std::string& s) {
-            if (TideWalkCastHandle c = l.GetCast(cast)) c.SetText(s.c_str());
-        };
-        auto show = [&l](const char* cast, bool shown) { ShowCastTree(l, cast, shown); };
-        if (!has) {
-            text("title_txt", "");
-            text("people_txt", "");
-            text("tag_txt", "");
-            show("near_icon", false);
-            show("key_icon", false);
-            show("latency_icon", false);
-            return;
-        }
-        const On::RoomInfo& r = (*items_)[static_cast<size_t>(item)].room;
-        text("title_txt", RoomTitleText(r, 19));
-        text("people_txt", RoomPeopleText(r.memberCount, r.memberLimit));
-        text("tag_txt", r.roomTag > 0 ? RoomTagName(r.roomTag) : "");
-        show("near_icon", r.distanceClass < 2);
-        show("key_icon", r.isPrivate != 0);
-        show("latency_icon", RoomLatencyLevel(r) != 0);
-    }
+    void UpdateRow(int32_t row) override;
 
 private:
     const std::vector<RoomItem>* items_;
+    RoomListScreen* screen_;
 };
 
 class RoomListScreen final : public RoomScreenBase, public ListDelegate {
@@ -130,7 +113,8 @@ public:
         if (link_ != nullptr && link_->HasRankingManager()) link_->AllocateBoards();
         LoadScene(kArchive, "club");
         ruleType_ = On::RoomRuleTypeFromChoice(On::GetClubRuleTypeChoice()) == 1 ? 1 : 0;
-        list_ = std::make_unique<RoomRows>(&items_);
+        list_ = std::make_unique<RoomRows>(&items_, this);
+        list_->SetEmptyRowStyle(1);
         list_->SetDelegate(this, true);
         for (int32_t r = 0; r < kRows; ++r) list_->BindRow(r, Layer(kRowLayers[r]));
         list_->SetItemCount(0, false);
@@ -139,6 +123,12 @@ public:
         ShowLayer("list_notice", false);
         ReservePopups(5);
         for (int32_t i = 0; i < 5; ++i) RegisterPopup(i, CreateInternetPopup(kPopupIds[i], this));
+        icons_ = new InternetMyIconTask(this);
+        MyIconSlotDesc slot{};
+        slot.size = 2;  // "S": the height of the panel's head
+        icons_->SetIconSlots(&slot, 1);
+        ShowMessage("index_club", "title", kRoomTextLabels, kLabelRoomList);
+        ShowMessage("touroku_panel", "hints", kRoomTextLabels, kLabelListKeys);
         ShowTab();
         ShowRoomPanel(-1);
         PlayScreenMotions(true);
@@ -166,31 +156,50 @@ public:
             if (Input().IsKeyTriggered(kKeyR)) OnAction(kActionX, 0);
             if (Input().IsKeyTriggered(kKeyN)) OnAction(kActionLeftShoulder, 0);
         }
+        if (IsIdle() && !IsPopupOpen() && state_ == kLive) PointerStep();
         list_->Update();
         CommonPopupOwnerMenuTask::Update();
+        texts_->Update();
         FollowArrows();
         Step();
     }
 
-    // The pointer over a room row: a hover highlights the room (entering the list first), a click
-    // on the highlighted room decides it.
-    uint32_t HitTestPointer(int x, int y) override {
-        if (state_ != kLive || x < kRowLeft || x > kRowRight) return kHitNone;
-        for (int32_t r = 0; r < kRows; ++r) {
-            const int top = kRowTop + r * kRowPitch;
-            if (y < top || y > top + kRowHeight) continue;
-            if (list_->top() + r >= static_cast<int32_t>(items_.size())) return kHitNone;
-            if (!Input().IsMouseInUse()) return listFocused_ && r == list_->cursor() ? kHitDecide : kHitNone;
-            if (!listFocused_) SetListFocus(true);
-            if (r != list_->cursor()) {
-                list_->SelectRow(r, true);
-                OnCursorMoved(list_->top() + r);
-                UpdateListArrows();
-                return kHitNone;
-            }
-            return kHitDecide;
+    // The screen reads the pointer itself (PointerStep); the base's areas stay empty.
+    uint32_t HitTestPointer(int, int) override { return kHitNone; }
+
+    // Texts of a list row: the title in the run-time glyph font (any script), the people count.
+    void ShowRowTexts(const char* layer, const On::RoomInfo* room) {
+        ShowBadge(layer, "near_icon", room != nullptr && room->distanceClass < 2, kBadgeNear);
+        ShowBadge(layer, "key_icon", room != nullptr && room->isPrivate != 0, kBadgeKey);
+        ShowBadge(layer, "latency_icon", room != nullptr && RoomLatencyLevel(*room) != 0, kBadgeSignal);
+        if (room == nullptr) {
+            for (const char* c : {"list_sysfont0", "list_sysfont1", "tag_txt"}) ShowText(layer, c, u"");
+            return;
         }
-        return kHitNone;
+        ShowText(layer, "list_sysfont0", RoomTitle(*room, 19), kTitleGlyphSize);
+        const std::string people = RoomPeopleText(room->memberCount, room->memberLimit);
+        ShowText(layer, "list_sysfont1", std::u16string(people.begin(), people.end()));
+        ShowText(layer, "tag_txt", room->roomTag > 0 ? Message(kRoomTextTags, room->roomTag) : u"");
+    }
+    // The empty notice over row 0 (system text 26) once a search found nothing.
+    void ShowEmptyNotice(bool shown) {
+        if (notice_ == nullptr) {
+            notice_ = new MessageManager(this, 1);
+            notice_->SetFontByName("vosk/text/network/networkpop_F2Japanese.narc", 0);
+            notice_->LoadMessageTable("vosk/text/system/system_textJapanese.mtx", 0);
+            notice_->SetDrawLayer(kRoomDrawLayer - 1);
+            notice_->ClearShadow();
+            notice_->SetSpeed(0);
+        }
+        ShowLayer("list_notice", shown);
+        if (!shown) {
+            notice_->SetVisible(false);
+            return;
+        }
+        TideWalkLayerHandle l = Layer("list_notice");
+        PutMessageInCastBox(notice_, ReadCastTextValues(l ? l.GetCast("list_sysfont2") : TideWalkCastHandle()), 0,
+                            kSystemTextNoResults, 0, kRoomDrawLayer - 1);
+        notice_->SetVisible(true);
     }
 
     bool OnCursorMove(int32_t entry) override {
@@ -322,11 +331,46 @@ public:
     }
 
     uint32_t state() const { return state_; }
+    bool IsNoticeShown() const { return notice_ != nullptr && notice_->IsVisible(); }
     int32_t tab() const { return tab_; }
     bool listFocused() const { return listFocused_; }
     const ListObject& list() const { return *list_; }
 
 private:
+    // The Part's pointer areas over the room list, by the pointer in window units.
+    void PointerStep() {
+        float fx = 0, fy = 0;
+        Input().GetPointerPosition(&fx, &fy);
+        const int32_t area = RoomListPointerArea(fx / kTargetWidth, fy / kTargetHeight);
+        if (area == kRoomAreaNone) return;
+        if (Input().IsMouseInUse()) {
+            if (area >= 0 && area < kRows) {
+                if (!listFocused_) OnAction(kActionDecide, 0);
+                if (listFocused_ && list_->top() + area < list_->count() && area != list_->cursor()) {
+                    PlaySe(kRoomSeMove);
+                    list_->SelectRow(area, true);
+                    OnCursorMoved(list_->top() + area);
+                    UpdateListArrows();
+                }
+            } else if (area == kRoomAreaTabRow && listFocused_) {
+                OnAction(kActionCancel, 0);
+            }
+        }
+        if (!Input().TakeMouseClick(true)) return;
+        switch (area) {
+            case kRoomAreaDecide: OnAction(kActionDecide, 0); break;
+            case kRoomAreaBack: OnAction(kActionCancel, 0); break;
+            case kRoomAreaTabLeft: OnCursorMove(3); break;
+            case kRoomAreaTabRight: OnCursorMove(4); break;
+            case kRoomAreaTabRow: OnAction(kActionY, 0); break;
+            case kRoomAreaMake: OnAction(kActionX, 0); break;
+            default:
+                // A click on the highlighted room decides it (the decide button in the next frame).
+                if (listFocused_ && area == list_->cursor()) Input().KeepPointerDevice(kButtonA);
+                break;
+        }
+    }
+
     void Step() {
         const bool busy = link_ != nullptr && link_->IsMatchingBusy();
         const bool managerBusy = link_ != nullptr && link_->IsSessionBusy();
@@ -367,6 +411,7 @@ private:
                     showPending_ = false;
                 }
                 list_->SetCursorShown(false, true);
+                list_->RefreshRowStates();
                 UpdateListArrows();
                 SetInputLock(false);
                 state_ = kLive;
@@ -406,11 +451,10 @@ private:
         list_->searched = true;
         list_->SetItemCount(static_cast<int32_t>(items_.size()), false);
         list_->RedrawRows();
-        ShowLayer("list_notice", items_.empty());
-        if (items_.empty()) SetText("list_notice", "list_sysfont2", "No rooms found. Refresh, or make a room.");
+        ShowEmptyNotice(items_.empty());
         log::Info("online: room list (rule type %u, tab %d): %zu rooms", ruleType_, tab_, items_.size());
         for (size_t i = 0; i < items_.size(); ++i)
-            log::Info("online: room %zu \"%s\" %s %s [%s]", i, RoomTitleText(items_[i].room, 19).c_str(),
+            log::Info("online: room %zu \"%s\" %s %s [%s]", i, Utf8OfText(RoomTitle(items_[i].room, 19)).c_str(),
                       RoomPeopleText(items_[i].room.memberCount, items_[i].room.memberLimit).c_str(),
                       RoomTagName(items_[i].room.roomTag),
                       JoinRuleLines(RoomRuleSummary(items_[i].room, false)).c_str());
@@ -429,8 +473,8 @@ private:
     }
 
     void ShowTab() {
-        SetText("setting_panel", "tab_txt", std::string("< ") + RoomTagName(static_cast<uint32_t>(tab_)) + " >");
-        SetText("setting_panel", "rule_txt", RoomRuleTypeName(ruleType_));
+        ShowMessage("setting_panel", "tab_txt", kRoomTextTags, static_cast<uint32_t>(tab_));
+        ShowMessage("setting_panel", "rule_txt", kRoomTextLabels, ruleType_ == 1 ? kLabelFever : kLabelClassic);
     }
 
     void SetListFocus(bool list) {
@@ -476,20 +520,36 @@ private:
             On::InitRoomRule(&r, static_cast<uint8_t>(ruleType_), 4);
             r.ruleType = static_cast<uint8_t>(ruleType_);
         }
-        SetText("info_panel", "owner_txt", has ? RoomTitleText(r, 16) : "-");
-        SetText("info_panel", "mode_txt", RoomRuleTypeName(ruleType_));
-        SetText("info_panel", "people_txt", has ? std::to_string(r.memberLimit) + " players" : "-");
-        SetText("info_panel", "tag_txt", has && r.roomTag > 0 ? RoomTagName(r.roomTag) : "-");
+        const std::u16string none = Message(kRoomTextLabels, kLabelNoValue);
+        ShowText("info_panel", "owner_txt", has ? RoomTitle(r, 16) : none);
+        // The owner's icon, or the player's own with no room listed.
+        if (icons_ != nullptr) {
+            TideWalkLayerHandle panel = Layer("info_panel");
+            if (has) {
+                icons_->SetIcon(panel ? panel.GetCast("dummy_playericon0") : TideWalkCastHandle(), 0, r.iconCharacter,
+                                r.iconBackground, r.iconFrame);
+            } else {
+                icons_->SetIcon(panel ? panel.GetCast("dummy_playericon0") : TideWalkCastHandle(), 0,
+                                save::GetPlayerIconCharacter(), save::GetPlayerIconBackground(),
+                                save::GetPlayerIconFrame());
+            }
+            icons_->SetIconVisible(0, true);
+        }
+        ShowMessage("info_panel", "mode_txt", kRoomTextLabels, ruleType_ == 1 ? kLabelFever : kLabelClassic);
+        const bool people = has && r.memberLimit >= 2 && r.memberLimit <= 4;
+        ShowText("info_panel", "people_txt", people ? Message(kRoomTextPeople, r.memberLimit - 2u) : none);
+        ShowText("info_panel", "tag_txt", has && r.roomTag > 0 ? Message(kRoomTextTags, r.roomTag) : none);
         const uint32_t latency = RoomLatencyLevel(r);
-        SetText("info_panel", "latency_txt", !has ? "" : latency == 0 ? "Any signal" : "Signal " + std::to_string(latency + 1) + "+");
-        ShowCast("info_panel", "key_icon", has && r.isPrivate != 0);
-        ShowCast("info_panel", "style_icon", has && On::MapClubRuleValue(1, r.ruleValues[0], 0) != 0);
+        ShowText("info_panel", "latency_txt", !has ? u"" : Message(kRoomTextOptions, latency == 0 ? 2 : latency + 2));
+        ShowBadge("info_panel", "key_icon", has && r.isPrivate != 0, kBadgeKey);
+        ShowBadge("info_panel", "style_icon", has && On::MapClubRuleValue(1, r.ruleValues[0], 0) != 0, kBadgeQuick);
         const std::vector<RuleLine> lines = RoomRuleSummary(r, !has);
         for (int32_t i = 0; i < kRuleLines; ++i) {
             const std::string label = "rule_label" + std::to_string(i), value = "rule_value" + std::to_string(i);
-            const bool used = static_cast<size_t>(i) < lines.size();
-            SetText("info_panel", label.c_str(), used ? lines[static_cast<size_t>(i)].label : "");
-            SetText("info_panel", value.c_str(), used ? lines[static_cast<size_t>(i)].value : "");
+            const RuleLine* line = static_cast<size_t>(i) < lines.size() ? &lines[static_cast<size_t>(i)] : nullptr;
+            ShowText("info_panel", label.c_str(),
+                     line != nullptr ? Message(kRoomTextRuleItems, static_cast<uint32_t>(line->item)) : u"");
+            ShowText("info_panel", value.c_str(), line != nullptr ? RuleValueString(line->word, line->number) : u"");
         }
     }
 
@@ -511,6 +571,8 @@ private:
         PlayScreenMotions(false);
     }
 
+    MessageManager* notice_ = nullptr;  // a task under the screen
+    InternetMyIconTask* icons_ = nullptr;  // a child task: dies with the screen
     std::unique_ptr<RoomRows> list_;
     std::vector<RoomItem> items_;
     uint32_t ruleType_ = 0;
@@ -523,6 +585,14 @@ private:
     bool enteredDone_ = false;
     bool firstSearchDone_ = false;
 };
+
+void RoomRows::UpdateRow(int32_t row) {
+    if (row < 0 || row >= kRows) return;
+    const int32_t item = top() + row;
+    const bool has = item >= 0 && item < count() && static_cast<size_t>(item) < items_->size();
+    const On::RoomInfo* room = has ? &(*items_)[static_cast<size_t>(item)].room : nullptr;
+    screen_->ShowRowTexts(kRowLayers[row], room);
+}
 
 }  // namespace room_list
 

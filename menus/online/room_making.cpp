@@ -35,7 +35,10 @@
 #include <string>
 
 #include "menus/internet/internet_popup.h"
+#include "menus/internet/my_icon.h"
 #include "menus/frame/popup.h"
+#include "menus/online/online_tables.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "menus/online/online_link.h"
 #include "menus/online/room_link.h"
 #include "menus/online/room_record.h"
@@ -56,13 +59,21 @@ constexpr const char* kArchive = "internet/clubmake.narc";
 constexpr int32_t kPages = 4;
 constexpr int32_t kMaxRows = 5;
 constexpr int32_t kRuleLines = 8;
-constexpr const char* kRowLayers[kMaxRows] = {"row0", "row1", "row2", "row3", "row4"};
-constexpr const char* kPageNames[kPages] = {"Play rules", "Players", "Game rules", "Room tag"};
+// Row layers: rule rows of pages 0 and 2, people rows (page 1), tag rows (page 3).
+constexpr const char* kRuleRows[kMaxRows] = {"rule_row0", "rule_row1", "rule_row2", "rule_row3", "rule_row4"};
+constexpr const char* kPeopleRows[3] = {"people_row0", "people_row1", "people_row2"};
+constexpr const char* kTagRows[kMaxRows] = {"tag_row0", "tag_row1", "tag_row2", "tag_row3", "tag_row4"};
 constexpr MenuCursorLink kLinks[] = {{"none", -1, -1, -1, -1, 0, 0, 0, 0, 0}};
 constexpr MenuCursorLinkTable kLinkTable = MakeLinkTable(kLinks);
-// Popup 0: the waiting logo while the lobby is made; 1: its time-out notice.
-constexpr uint32_t kPopupIds[2] = {9, 16};
-enum PopupIndex : int32_t { kPopupWaiting = 0, kPopupTimeout = 1 };
+constexpr float kTargetWidth = 1920.0f, kTargetHeight = 1080.0f;
+// Popups by index (ids of CreateInternetPopup): 0 the yes/no confirmation of room making and 1
+// (id 11), 5 (28) and 6 (29) are registered but never opened here; 2 the waiting logo while the
+// lobby is made, 3 its time-out notice, 4 the leave confirmation; 7 the room option popup.
+constexpr int32_t kPopupCount = 8;
+constexpr uint32_t kPopupIds[7] = {2, 11, 9, 16, 27, 28, 29};
+enum PopupIndex : int32_t { kPopupWaiting = 2, kPopupTimeout = 3, kPopupLeave = 4, kPopupOptions = 7 };
+// The leave confirmation's answer for its "yes" button.
+constexpr uint32_t kLeaveYes = 1;
 
 enum WaitId : uint32_t { kWaitIn = 2, kWaitOut = 3, kWaitOk = 7 };
 enum State : uint32_t {
@@ -85,6 +96,43 @@ uint32_t RoomOptionLatencyLevel(int32_t optionValue) {
     return optionValue >= 3 && optionValue <= 5 ? static_cast<uint32_t>(optionValue - 1) : 0;
 }
 
+class RoomMakingScreen;
+
+// The room option popup: option 0 (private or public room), option 1 (latency filter) and OK,
+// drawn over the screen in its own scene. Up and down go round the three (the cursor links), left
+// and right step the option under the cursor with wrap; decide on an option moves to OK; decide on
+// OK closes with result 0, back with result 1. Every opening starts on a public room without a
+// latency filter.
+class RoomOptionPopup final : public PopupController {
+public:
+    static constexpr int32_t kOk = 2;
+    RoomOptionPopup(TideWalkScenePlayer* player, RoomMakingScreen* owner);
+    void OnOpen() override;
+    void OnOpened() override;
+    void OnClosed() override;
+    void OnMotionEnd(uint32_t kind) override;
+    bool OnCursorMove(int32_t cursor) override;
+    void OnAction(uint32_t action, int32_t cursor) override;
+    void Update() override;
+
+    int32_t Value(int32_t option) const { return options_[static_cast<size_t>(option)].value; }
+    bool cancelled() const { return cancelled_; }
+    std::u16string ShownText(const char* cast) const { return texts_.Shown(kPopupWindowLayer, cast); }
+
+private:
+    void Step(int32_t option, bool right);
+    void ShowValues();
+    void ShowCursor(int32_t cursor);
+    void PointerStep();
+    TideWalkLayerHandle Window() const;
+
+    RoomMakingScreen* owner_;
+    RoomTexts texts_;
+    std::array<OptionRow, 2> options_{{{0, 1, 1}, {2, 5, 2}}};
+    bool ready_ = false;
+    bool cancelled_ = false;
+};
+
 class RoomMakingScreen final : public RoomScreenBase {
 public:
     explicit RoomMakingScreen(MainMenuSeq* sequencer) : RoomScreenBase(sequencer) {
@@ -96,17 +144,27 @@ public:
             ownerName_ = name.substr(0, 16);
         }
         LoadScene(kArchive, "clubmake");
-        ReservePopups(2);
-        for (int32_t i = 0; i < 2; ++i) RegisterPopup(i, CreateInternetPopup(kPopupIds[i], this));
+        ReservePopups(kPopupCount);
+        for (int32_t i = 0; i < kPopupOptions; ++i) RegisterPopup(i, CreateInternetPopup(kPopupIds[i], this));
+        if (GetProject() != nullptr) {
+            auto* player = new TideWalkScenePlayer(this, GetProject(), "roomoption_popup");
+            SetPopupDrawOrder(player);
+            RegisterPopup(kPopupOptions, std::make_unique<RoomOptionPopup>(player, this));
+        }
+        icons_ = new InternetMyIconTask(this);
+        MyIconSlotDesc slot{};
+        slot.size = 2;  // "S": the height of the panel's head
+        icons_->SetIconSlots(&slot, 1);
+        ShowMessage("index_clubmake", "title", kRoomTextLabels, kLabelRoomMaking);
+        ShowMessage("ok_panel", "ok_txt", kRoomTextLabels, kLabelMakeRoom);
         On::ResetClubRuleSettings(ruleType_, true);
         On::InitClubRuleStates(states_.data());
         cursor_.fill(-1);
         chosen_ = {0, 2, 0, 0};
         if (On::HasSavedRoomSettings() != 0) Restore();
-        ShowLayer("roomoption_popup", false);
         BuildPage();
         RefreshInfo();
-        for (const char* l : {"index_clubmake", "setting_panel", "info_panel", "ok_panel"}) Play(l, kMotionIn);
+        for (const char* l : {"index_clubmake", "setting_panel", "setting_arrow", "info_panel", "ok_panel"}) Play(l, kMotionIn);
         WaitMotionByName(GetScenePlayer(), "info_panel", kWaitIn);
         SetHintLayout(17);
         whiteBox = true;
@@ -118,60 +176,32 @@ public:
 
     void Update() override {
         if (!CheckOnline()) return;
-        if (IsIdle() && !IsPopupOpen()) {
-            if (optionOpen_) {
-                OptionInput();
-            } else if (state_ == kEditing) {
-                EditInput();
-            }
+        if (IsIdle() && !IsPopupOpen() && state_ == kEditing && editing_) {
+            PointerStep();
+            EditInput();
         }
         CommonPopupOwnerMenuTask::Update();
+        texts_->Update();
         Step();
     }
 
-    // The pointer: a hover moves the cursor (popup rows and OK, page header, rows, OK panel), a
-    // click on the cursor's item decides it.
-    uint32_t HitTestPointer(int x, int y) override {
-        if (state_ != kEditing) return kHitNone;
-        const bool hover = Input().IsMouseInUse();
-        if (optionOpen_) {
-            int32_t at = -1;
-            if (x >= 530 && x <= 1390 && y >= 402 && y <= 498) at = 0;
-            if (x >= 530 && x <= 1390 && y >= 522 && y <= 618) at = 1;
-            if (x >= 810 && x <= 1110 && y >= 685 && y <= 775) at = 2;
-            if (at < 0) return kHitNone;
-            if (hover && at != optionCursor_) {
-                optionCursor_ = at;
-                PlaySe(kRoomSeMove);
-                ShowOptions();
-                return kHitNone;
-            }
-            return at == 2 ? kHitDecide : kHitNone;
-        }
-        if (x < 80 || x > 880) return kHitNone;
-        const int32_t n = RowCount();
-        int32_t at = -2;
-        if (y >= 205 && y <= 295) at = -1;
-        for (int32_t r = 0; r < n; ++r)
-            if (y >= 330 + 96 * r && y <= 410 + 96 * r) at = r;
-        if (y >= 835 && y <= 925) at = n;
-        if (at == -2) return kHitNone;
-        int32_t& c = cursor_[static_cast<size_t>(page_)];
-        if (hover && at != c) {
-            c = at;
-            PlaySe(kRoomSeMove);
-            ShowCursor();
-            return kHitNone;
-        }
-        return at == n || ((page_ == 1 || page_ == 3) && at >= 0) ? kHitDecide : kHitNone;
+    // The screen reads the pointer itself (PointerStep); the base's areas stay empty.
+    uint32_t HitTestPointer(int, int) override { return kHitNone; }
+
+    // The option popup's hover: the popup's cursor moves as the owner's.
+    void MovePopupCursor(int32_t cursor) {
+        MoveCursor(cursor, GetCursor());
+        cursorMoved = false;
     }
+    void SetOptions(uint8_t isPrivate, uint32_t latency) {
+        isPrivate_ = isPrivate;
+        latency_ = latency;
+    }
+    RoomTexts& Texts() { return *texts_; }
+    CommonInput& PopupInput() { return Input(); }
 
     void OnAction(uint32_t action, int32_t) override {
-        if (optionOpen_) {
-            OptionAction(action);
-            return;
-        }
-        if (state_ != kEditing) return;
+        if (state_ != kEditing || !editing_) return;
         int32_t& c = cursor_[static_cast<size_t>(page_)];
         const int32_t n = RowCount();
         if (action == kActionDecide) {
@@ -188,7 +218,7 @@ public:
             } else if (page_ == 1 || page_ == 3) {
                 PlaySe(kRoomSeDecide);
                 chosen_[static_cast<size_t>(page_)] = c;
-                Play(kRowLayers[c], kMotionPress);
+                Play(RowLayer(c), kMotionPress);
                 BuildPage();
                 RefreshInfo();
             }
@@ -198,7 +228,8 @@ public:
                 c = -1;
                 ShowCursor();
             } else {
-                Close(kNextBack);
+                // The header or OK: ask first.
+                OpenPopup(kPopupLeave);
             }
         }
     }
@@ -206,7 +237,8 @@ public:
     bool OnWaitMotionEnd(const char*, uint32_t id) override {
         switch (id) {
             case kWaitIn:
-                OpenOptionPopup();
+                SetInputLock(false);
+                OpenPopup(kPopupOptions);
                 break;
             case kWaitOk:
                 if (state_ == kEditing) state_ = kOkAccepted;
@@ -226,7 +258,18 @@ public:
     }
 
     void OnPopupClosed(int32_t index, uint32_t result) override {
-        if (index == kPopupWaiting) {
+        if (index == kPopupOptions) {
+            if (result != 0) {
+                Close(kNextBack);
+                return;
+            }
+            editing_ = true;
+            AttachToMenuFrame(3);
+            RefreshInfo();
+            ShowCursor();
+        } else if (index == kPopupLeave) {
+            if (result == kLeaveYes) Close(kNextBack);
+        } else if (index == kPopupWaiting) {
             if (result == 2) {
                 OpenPopup(kPopupTimeout);
                 state_ = kLeaveHalf;
@@ -241,7 +284,7 @@ public:
     int32_t page() const { return page_; }
     int32_t cursor() const { return cursor_[static_cast<size_t>(page_)]; }
     uint32_t state() const { return state_; }
-    bool optionOpen() const { return optionOpen_; }
+    bool optionOpen() const { return IsPopupOpen() && GetCurrentPopup() == kPopupOptions; }
 
 private:
     // ---- pages ----
@@ -259,35 +302,44 @@ private:
                                             static_cast<uint32_t>(row));
     }
 
+    // The row layer of row r of the current page (null past the page's rows).
+    const char* RowLayer(int32_t r) const { return RowLayerOf(page_, r); }
+    static const char* RowLayerOf(int32_t page, int32_t r) {
+        if (r < 0) return nullptr;
+        if (page == 1) return r < 3 ? kPeopleRows[r] : nullptr;
+        if (page == 3) return r < kMaxRows ? kTagRows[r] : nullptr;
+        return r < kMaxRows ? kRuleRows[r] : nullptr;
+    }
+
     void BuildPage() {
-        SetText("setting_panel", "page_txt", kPageNames[page_]);
-        SetText("setting_panel", "page_num", std::to_string(page_ + 1) + "/4");
-        const int32_t n = RowCount();
+        ShowMessage("setting_panel", "page_txt", kRoomTextPages, static_cast<uint32_t>(page_));
+        const std::string num = std::to_string(page_ + 1) + "/4";
+        ShowText("setting_panel", "page_num", std::u16string(num.begin(), num.end()));
         for (int32_t r = 0; r < kMaxRows; ++r) {
-            const bool used = r < n;
-            ShowLayer(kRowLayers[r], used);
-            if (!used) continue;
-            std::string label, value;
-            bool check = false, arrows = false;
+            ShowLayer(kRuleRows[r], false);
+            ShowLayer(kTagRows[r], false);
+            if (r < 3) ShowLayer(kPeopleRows[r], false);
+        }
+        const int32_t n = RowCount();
+        for (int32_t r = 0; r < n; ++r) {
+            const char* layer = RowLayer(r);
+            if (layer == nullptr) continue;
+            ShowLayer(layer, true);
             if (page_ == 0 || page_ == 2) {
                 const int32_t p = RulePosition(r);
                 On::ClubRuleItem e{};
                 if (p >= 0) On::GetClubRuleItem(&e, On::GetClubRuleList()[p].entry);
-                label = RuleItemLabel(e.id);
-                value = p >= 0 ? RuleValueText(e.id, static_cast<uint32_t>(e.kind), states_[static_cast<size_t>(p)].value) : "";
-                arrows = true;
-            } else if (page_ == 1) {
-                label = std::to_string(r + 2) + " players";
-                check = chosen_[1] == r;
+                ShowMessage(layer, "label_txt", kRoomTextRuleItems, static_cast<uint32_t>(e.id));
+                int32_t word = kRuleWordHidden, number = 0;
+                if (p >= 0)
+                    RuleValueShown(e.id, static_cast<uint32_t>(e.kind), states_[static_cast<size_t>(p)].value, &word,
+                                   &number);
+                ShowText(layer, "value_txt", RuleValueString(word, number));
             } else {
-                label = RoomTagName(static_cast<uint32_t>(r + 1));
-                check = chosen_[3] == r;
+                ShowMessage(layer, "label_txt", page_ == 1 ? kRoomTextPeople : kRoomTextTags,
+                            static_cast<uint32_t>(page_ == 1 ? r : r + 1));
+                ShowBadge(layer, "check_icon", chosen_[static_cast<size_t>(page_)] == r, kBadgeChosen);
             }
-            SetText(kRowLayers[r], "label_txt", label);
-            SetText(kRowLayers[r], "value_txt", value);
-            ShowCast(kRowLayers[r], "check_icon", check);
-            ShowCast(kRowLayers[r], "arrow_l", arrows);
-            ShowCast(kRowLayers[r], "arrow_r", arrows);
         }
         ShowCursor();
     }
@@ -295,28 +347,108 @@ private:
     void ShowCursor() {
         const int32_t c = cursor_[static_cast<size_t>(page_)];
         const int32_t n = RowCount();
-        for (int32_t r = 0; r < kMaxRows; ++r) ShowCast(kRowLayers[r], "row_on", r == c);
+        for (int32_t r = 0; r < n; ++r)
+            if (const char* layer = RowLayer(r)) ShowCast(layer, "row_on", r == c);
         ShowCast("setting_panel", "header_on", c == -1);
         ShowCast("ok_panel", "ok_on", c == n);
     }
 
     void RefreshInfo() {
-        SetText("info_panel", "owner_txt", Ascii(ownerName_));
-        SetText("info_panel", "mode_txt", RoomRuleTypeName(ruleType_));
-        SetText("info_panel", "people_txt", std::to_string(chosen_[1] + 2) + " players");
-        SetText("info_panel", "tag_txt", RoomTagName(static_cast<uint32_t>(chosen_[3] + 1)));
-        const uint32_t level = RoomOptionLatencyLevel(options_[1].value);
-        SetText("info_panel", "latency_txt", level == 0 ? "Any signal" : "Signal " + std::to_string(level) + "+");
-        ShowCast("info_panel", "key_icon", options_[0].value == 0);
+        ShowText("info_panel", "owner_txt", ownerName_);
+        if (icons_ != nullptr) {
+            TideWalkLayerHandle panel = Layer("info_panel");
+            icons_->SetIcon(panel ? panel.GetCast("dummy_playericon0") : TideWalkCastHandle(), 0,
+                            save::GetPlayerIconCharacter(), save::GetPlayerIconBackground(), save::GetPlayerIconFrame());
+            icons_->SetIconVisible(0, true);
+        }
+        ShowMessage("info_panel", "mode_txt", kRoomTextLabels, ruleType_ == 1 ? kLabelFever : kLabelClassic);
+        ShowMessage("info_panel", "people_txt", kRoomTextPeople, static_cast<uint32_t>(chosen_[1]));
+        ShowMessage("info_panel", "tag_txt", kRoomTextTags, static_cast<uint32_t>(chosen_[3] + 1));
+        ShowMessage("info_panel", "latency_txt", kRoomTextOptions, latency_ == 0 ? 2 : latency_ + 1);
+        ShowBadge("info_panel", "key_icon", isPrivate_ != 0, kBadgeKey);
         const int32_t style = On::MapClubRuleValue(1, On::GetClubRuleStoredValueById(states_.data(), 1), 0);
-        ShowCast("info_panel", "style_icon", style != 0);
+        ShowBadge("info_panel", "style_icon", style != 0, kBadgeQuick);
         const std::vector<RuleLine> lines = RuleSummaryLines(states_.data(), false);
         for (int32_t i = 0; i < kRuleLines; ++i) {
             const std::string label = "rule_label" + std::to_string(i), value = "rule_value" + std::to_string(i);
-            const bool used = static_cast<size_t>(i) < lines.size();
-            SetText("info_panel", label.c_str(), used ? lines[static_cast<size_t>(i)].label : "");
-            SetText("info_panel", value.c_str(), used ? lines[static_cast<size_t>(i)].value : "");
+            const RuleLine* line = static_cast<size_t>(i) < lines.size() ? &lines[static_cast<size_t>(i)] : nullptr;
+            ShowText("info_panel", label.c_str(),
+                     line != nullptr ? Message(kRoomTextRuleItems, static_cast<uint32_t>(line->item)) : u"");
+            ShowText("info_panel", value.c_str(), line != nullptr ? RuleValueString(line->word, line->number) : u"");
         }
+    }
+
+    // The Part's pointer areas of the pages (hover moves the cursor; a click acts).
+    void PointerStep() {
+        float fx = 0, fy = 0;
+        Input().GetPointerPosition(&fx, &fy);
+        const int32_t area = RoomMakingPointerArea(page_, fx / kTargetWidth, fy / kTargetHeight);
+        if (area == kMakeAreaNone) return;
+        int32_t& c = cursor_[static_cast<size_t>(page_)];
+        const int32_t n = RowCount();
+        auto moveTo = [this, &c](int32_t to) {
+            if (to == c) return;
+            c = to;
+            PlaySe(kRoomSeMove);
+            ShowCursor();
+        };
+        const bool rulePage = page_ == 0 || page_ == 2;
+        if (Input().IsMouseInUse()) {
+            if (area == kMakeAreaHeader) {
+                moveTo(-1);
+            } else if (area >= kMakeAreaRow && area < kMakeAreaRow + kMaxRows && area - kMakeAreaRow < n) {
+                moveTo(area - kMakeAreaRow);
+            } else if (area == kMakeAreaOk) {
+                moveTo(n);
+            }
+        }
+        if (!Input().TakeMouseClick(true)) return;
+        if (area == kMakeAreaPageLeft || area == kMakeAreaPageRight) {
+            moveTo(-1);
+            ChangePage(area == kMakeAreaPageRight);
+        } else if (rulePage && area >= kMakeAreaArrowLeft && area < kMakeAreaArrowRight + kMaxRows) {
+            const bool right = area >= kMakeAreaArrowRight;
+            const int32_t row = area - (right ? kMakeAreaArrowRight : kMakeAreaArrowLeft);
+            if (row == c && row < n) StepValue(row, right, true);
+        } else if (!rulePage && area >= kMakeAreaRow && area < kMakeAreaRow + kMaxRows && area - kMakeAreaRow < n) {
+            moveTo(area - kMakeAreaRow);
+            OnAction(kActionDecide, 0);
+        } else if (area == kMakeAreaOk) {
+            moveTo(n);
+            OnAction(kActionDecide, 0);
+        } else if (area == kMakeAreaBack) {
+            OnAction(kActionCancel, 0);
+        } else if (area == kMakeAreaDecide) {
+            OnAction(kActionDecide, 0);
+        }
+    }
+
+    void ChangePage(bool right) {
+        page_ = (page_ + (right ? 1 : kPages - 1)) % kPages;
+        Play("setting_panel", "next_on");
+        Play("setting_arrow", right ? "press_r" : "press_l");
+        PlaySe(kRoomSeMove);
+        BuildPage();
+    }
+
+    // Steps rule row `row`'s value; false when nothing changed (a held key at the end of a range).
+    bool StepValue(int32_t row, bool right, bool fresh) {
+        const int32_t p = RulePosition(row);
+        if (p < 0) return false;
+        const int32_t before = states_[static_cast<size_t>(p)].value;
+        On::ClubRuleItem entryBefore{};
+        On::GetClubRuleItem(&entryBefore, On::GetClubRuleList()[p].entry);
+        const On::RuleStep step = On::StepClubRuleValue(states_.data(), p, right, fresh);
+        On::ClubRuleItem entryAfter{};
+        On::GetClubRuleItem(&entryAfter, On::GetClubRuleList()[p].entry);
+        if (step == On::RuleStep::kAtEnd && before == states_[static_cast<size_t>(p)].value &&
+            entryBefore.next == entryAfter.next && entryBefore.min == entryAfter.min)
+            return false;
+        Play(RowLayer(row), right ? "press_r" : "press_l");
+        PlaySe(kRoomSeMove);
+        BuildPage();
+        RefreshInfo();
+        return true;
     }
 
     void EditInput() {
@@ -333,86 +465,10 @@ private:
         } else if (Input().IsRepeated(0, kButtonLeft) || Input().IsRepeated(0, kButtonRight)) {
             const bool right = Input().IsRepeated(0, kButtonRight);
             if (c == -1) {
-                page_ = (page_ + (right ? 1 : kPages - 1)) % kPages;
-                Play("setting_panel", "next_on");
-                PlaySe(kRoomSeMove);
-                BuildPage();
+                ChangePage(right);
             } else if ((page_ == 0 || page_ == 2) && c >= 0 && c < n) {
-                const bool fresh = Input().IsTriggered(0, right ? kButtonRight : kButtonLeft);
-                const int32_t p = RulePosition(c);
-                if (p < 0) return;
-                const int32_t before = states_[static_cast<size_t>(p)].value;
-                On::ClubRuleItem entryBefore{};
-                On::GetClubRuleItem(&entryBefore, On::GetClubRuleList()[p].entry);
-                const On::RuleStep step = On::StepClubRuleValue(states_.data(), p, right, fresh);
-                On::ClubRuleItem entryAfter{};
-                On::GetClubRuleItem(&entryAfter, On::GetClubRuleList()[p].entry);
-                if (step == On::RuleStep::kAtEnd && before == states_[static_cast<size_t>(p)].value &&
-                    entryBefore.next == entryAfter.next && entryBefore.min == entryAfter.min)
-                    return;
-                Play(kRowLayers[c], right ? "press_r" : "press_l");
-                PlaySe(kRoomSeMove);
-                BuildPage();
-                RefreshInfo();
+                StepValue(c, right, Input().IsTriggered(0, right ? kButtonRight : kButtonLeft));
             }
-        }
-    }
-
-    // ---- the option popup ----
-    void OpenOptionPopup() {
-        optionOpen_ = true;
-        optionCursor_ = 0;
-        options_[0] = {0, 1, 1};
-        options_[1] = {2, 5, 2};
-        Play("roomoption_popup", kMotionIn);
-        ShowOptions();
-        SetInputLock(false);
-    }
-    void ShowOptions() {
-        static constexpr const char* kValues[6] = {"Private room", "Public room", "Any signal", "Signal 2+", "Signal 3+",
-                                                   "Signal 4+"};
-        SetText("roomoption_popup", "opt0_txt", kValues[options_[0].value]);
-        SetText("roomoption_popup", "opt1_txt", kValues[options_[1].value]);
-        ShowCast("roomoption_popup", "opt0_on", optionCursor_ == 0);
-        ShowCast("roomoption_popup", "opt1_on", optionCursor_ == 1);
-        ShowCast("roomoption_popup", "ok_on", optionCursor_ == 2);
-    }
-    void OptionInput() {
-        if (Input().IsRepeated(0, kButtonUp)) {
-            optionCursor_ = (optionCursor_ + 2) % 3;
-            PlaySe(kRoomSeMove);
-        } else if (Input().IsRepeated(0, kButtonDown)) {
-            optionCursor_ = (optionCursor_ + 1) % 3;
-            PlaySe(kRoomSeMove);
-        } else if (Input().IsTriggered(0, kButtonLeft) || Input().IsTriggered(0, kButtonRight)) {
-            PlaySe(kRoomSeMove);
-            if (optionCursor_ < 2) {
-                OptionRow& o = options_[static_cast<size_t>(optionCursor_)];
-                o.value = StepRoomOption(o.value, o.min, o.max, Input().IsTriggered(0, kButtonRight));
-            }
-        }
-        ShowOptions();
-    }
-    void OptionAction(uint32_t action) {
-        if (action == kActionCancel) {
-            PlaySe(kRoomSeBack);
-            optionOpen_ = false;
-            Play("roomoption_popup", kMotionOut);
-            Close(kNextBack);
-        } else if (action == kActionDecide) {
-            if (optionCursor_ < 2) {
-                optionCursor_ = 2;
-                ShowOptions();
-                return;
-            }
-            PlaySe(kRoomSeDecide);
-            optionOpen_ = false;
-            isPrivate_ = options_[0].value == 0 ? 1 : 0;
-            latency_ = RoomOptionLatencyLevel(options_[1].value);
-            Play("roomoption_popup", kMotionOut);
-            AttachToMenuFrame(3);
-            RefreshInfo();
-            ShowCursor();
         }
     }
 
@@ -494,7 +550,7 @@ private:
         next_ = next;
         state_ = kClosing;
         SetInputLock(true);
-        for (const char* l : {"index_clubmake", "setting_panel", "info_panel", "ok_panel"}) Play(l, kMotionOut);
+        for (const char* l : {"index_clubmake", "setting_panel", "setting_arrow", "info_panel", "ok_panel"}) Play(l, kMotionOut);
         WaitMotionByName(GetScenePlayer(), "info_panel", kWaitOut);
     }
 
@@ -553,12 +609,6 @@ private:
         chosen_[3] = static_cast<int32_t>(std::min<uint32_t>(On::GetSavedRoomTag(), 4));
     }
 
-    static std::string Ascii(const std::u16string& s) {
-        std::string out;
-        for (char16_t c : s) out.push_back(c >= 0x20 && c < 0x7F && c != '#' ? static_cast<char>(c) : '?');
-        return out;
-    }
-
     uint32_t ruleType_ = 0;
     std::u16string ownerName_;
     std::array<On::ClubRuleItemState, On::kRuleStates> states_{};
@@ -569,12 +619,151 @@ private:
     uint32_t next_ = kNextMatching;
     bool okPressed_ = false;
     bool created_ = false;
-    bool optionOpen_ = false;
-    int32_t optionCursor_ = 0;
-    std::array<OptionRow, 2> options_{{{0, 1, 1}, {2, 5, 2}}};
+    bool editing_ = false;  // the option popup was decided
+    InternetMyIconTask* icons_ = nullptr;  // a child task: dies with the screen
     uint8_t isPrivate_ = 0;
     uint32_t latency_ = 0;
 };
+
+// ---- the room option popup ----
+
+constexpr MenuCursorLink kOptionLinks[] = {
+    {"roomoption_button", 2, 1, -1, -1, 1, 1, 0, 0, 0},
+    {"roomoption_button", 0, 2, -1, -1, 1, 1, 0, 0, 0},
+    {"hometown_ok_button", 1, 0, -1, -1, 1, 1, 0, 0, 0},
+};
+constexpr MenuCursorLinkTable kOptionLinkTable = MakeLinkTable(kOptionLinks);
+enum OptionMotion : uint32_t { kOptionWaitOk = PopupController::kMotionOwn + 4 };
+
+RoomOptionPopup::RoomOptionPopup(TideWalkScenePlayer* player, RoomMakingScreen* owner)
+    : PopupController(player, &kOptionLinkTable, true), owner_(owner), texts_(owner, kPopupDrawLayer - 1) {
+    texts_.LoadTable();
+}
+
+TideWalkLayerHandle RoomOptionPopup::Window() const {
+    return GetScenePlayer() != nullptr ? GetScenePlayer()->GetLayer(kPopupWindowLayer) : TideWalkLayerHandle();
+}
+
+void RoomOptionPopup::OnOpen() {
+    options_ = {{{0, 1, 1}, {2, 5, 2}}};
+    ready_ = false;
+    cancelled_ = false;
+    SetCursor(0);
+    owner_->MovePopupCursor(0);
+    TideWalkScenePlayer* p = GetScenePlayer();
+    texts_.SetMessage(p, kPopupWindowLayer, "title", kRoomTextLabels, kLabelRoomOptions);
+    texts_.SetMessage(p, kPopupWindowLayer, "opt0_label", kRoomTextLabels, kLabelOptionRoom);
+    texts_.SetMessage(p, kPopupWindowLayer, "opt1_label", kRoomTextLabels, kLabelOptionSignal);
+    texts_.SetMessage(p, kPopupWindowLayer, "ok_txt", kRoomTextLabels, kLabelOk);
+    ShowValues();
+    ShowCursor(0);
+}
+
+void RoomOptionPopup::OnOpened() { ready_ = true; }
+
+void RoomOptionPopup::OnClosed() {
+    ready_ = false;
+    owner_->SetOptions(options_[0].value == 0 ? 1 : 0, RoomOptionLatencyLevel(options_[1].value));
+}
+
+void RoomOptionPopup::OnMotionEnd(uint32_t kind) {
+    if (kind != kOptionWaitOk) return;
+    SetResult(0);
+    Close();
+}
+
+bool RoomOptionPopup::OnCursorMove(int32_t cursor) {
+    PlaySe(kRoomSeMove);
+    ShowCursor(cursor);
+    return true;
+}
+
+void RoomOptionPopup::OnAction(uint32_t action, int32_t cursor) {
+    if (!ready_) return;
+    if (action == CommonMenuTWTask::kActionCancel) {
+        cancelled_ = true;
+        PlaySe(kRoomSeBack);
+        SetResult(1);
+        Close();
+    } else if (action == CommonMenuTWTask::kActionDecide) {
+        if (cursor != kOk) {
+            // Decide on an option row moves to OK.
+            SetCursor(kOk);
+            ShowCursor(kOk);
+            return;
+        }
+        PlaySe(kRoomSeDecide);
+        TideWalkLayerHandle w = Window();
+        if (w) {
+            w.PlayAnimation(w.GetAnimationId("press"), true);
+            WaitForMotion(w.Get(), kOptionWaitOk);
+        } else {
+            OnMotionEnd(kOptionWaitOk);
+        }
+    }
+}
+
+void RoomOptionPopup::Step(int32_t option, bool right) {
+    OptionRow& o = options_[static_cast<size_t>(option)];
+    o.value = StepRoomOption(o.value, o.min, o.max, right);
+    TideWalkLayerHandle w = Window();
+    if (w) w.PlayAnimation(w.GetAnimationId(right ? "press_r" : "press_l"), true);
+    ShowValues();
+}
+
+void RoomOptionPopup::ShowValues() {
+    TideWalkScenePlayer* p = GetScenePlayer();
+    texts_.SetMessage(p, kPopupWindowLayer, "opt0_txt", kRoomTextOptions, static_cast<uint32_t>(options_[0].value));
+    texts_.SetMessage(p, kPopupWindowLayer, "opt1_txt", kRoomTextOptions, static_cast<uint32_t>(options_[1].value));
+}
+
+void RoomOptionPopup::ShowCursor(int32_t cursor) {
+    TideWalkLayerHandle w = Window();
+    ShowCastTree(w, "opt0_on", cursor == 0);
+    ShowCastTree(w, "opt1_on", cursor == 1);
+    ShowCastTree(w, "ok_on", cursor == kOk);
+    // The arrows stand beside the option under the cursor only.
+    for (int32_t r = 0; r < 2; ++r)
+        for (const char* side : {"_l", "_r"}) ShowCastTree(w, ("opt" + std::to_string(r) + side).c_str(), cursor == r);
+}
+
+void RoomOptionPopup::PointerStep() {
+    CommonInput& in = owner_->PopupInput();
+    float fx = 0, fy = 0;
+    in.GetPointerPosition(&fx, &fy);
+    const int32_t area = RoomOptionPointerArea(fx / kTargetWidth, fy / kTargetHeight);
+    if (area == kOptionAreaNone) return;
+    const int32_t cursor = GetCursor();
+    if (in.IsMouseInUse() && area <= kOk && area != cursor) {
+        owner_->MovePopupCursor(area);
+        SetCursor(area);
+        OnCursorMove(area);
+    }
+    if (!in.TakeMouseClick(true)) return;
+    if (area == kOk) {
+        OnAction(CommonMenuTWTask::kActionDecide, kOk);
+    } else if (area >= kOptionAreaArrowLeft) {
+        const bool right = area >= kOptionAreaArrowRight;
+        const int32_t option = area - (right ? kOptionAreaArrowRight : kOptionAreaArrowLeft);
+        if (option == GetCursor()) {
+            PlaySe(kRoomSeMove);
+            Step(option, right);
+        }
+    }
+}
+
+void RoomOptionPopup::Update() {
+    PopupController::Update();
+    texts_.Update();
+    if (!ready_ || !IsOpen() || IsInMotion() || cancelled_) return;
+    PointerStep();
+    if (!IsOpen() || IsInMotion()) return;
+    CommonInput& in = owner_->PopupInput();
+    const bool right = in.IsTriggered(0, kButtonRight), left = in.IsTriggered(0, kButtonLeft);
+    if (!right && !left) return;
+    PlaySe(kRoomSeMove);
+    if (GetCursor() < kOk) Step(GetCursor(), right);
+}
 
 }  // namespace room_making
 

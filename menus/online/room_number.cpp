@@ -67,15 +67,15 @@ public:
         ReservePopups(1);
         if (GetProject() != nullptr) {
             auto* popupPlayer = new TideWalkScenePlayerWithObserver(this, GetProject(), "clubentry_popup", this);
-            popupPlayer->SetLayer(kRoomDrawLayer - 1);
+            popupPlayer->SetLayer(kRoomDrawLayer - 2);
+            popupPlayer_ = popupPlayer;
             RegisterPopup(0, std::make_unique<NumberNotice>(popupPlayer, &kLinkTable));
         }
         keyboard_ = new TextEntryKeyboard(this, std::make_unique<TypedTextControl>([this] { return &Input(); }));
         On::SetRoomNumberEntered(0);
         On::SetEnteredRoomNumber(0);
-        SetText("entry_window", "caption_txt", "Room number");
-        SetText("entry_window", "entry_txt", "");
-        SetText("entry_window", "help_txt", "Keys: digits, Enter, Esc.  Pad: up/down turn, right adds, left deletes");
+        ShowMessage("entry_window", "caption_txt", kRoomTextLabels, kLabelRoomNumber);
+        ShowMessage("entry_window", "help_txt", kRoomTextLabels, kLabelNumberKeys);
         Play("entry_window", kMotionIn);
         WaitMotionByName(GetScenePlayer(), "entry_window", kWaitIn);
         SetHintLayout(17);
@@ -88,6 +88,8 @@ public:
     void Update() override {
         if (!CheckOnline()) return;
         CommonPopupOwnerMenuTask::Update();
+        texts_->Update();
+        popupTexts_.Update();
         if (keyboardPending_) {
             std::string shown;
             for (char16_t c : keyboard_->Editing()) shown.push_back(static_cast<char>(c));
@@ -101,7 +103,7 @@ public:
                 if (busy) break;
                 log::Info("online: joining room number %" PRIu64, roomNumber_);
                 if (rooms_ == nullptr || !rooms_->JoinLobbyByNumber(roomNumber_)) {
-                    Notice("No room has that number.");
+                    Notice(kLabelNoSuchRoom);
                     break;
                 }
                 state_ = kJoining;
@@ -114,7 +116,7 @@ public:
                     GoToMenu(kScreenClubMatching, true);
                     state_ = kLeaving;
                 } else {
-                    Notice("No room has that number, or the room is full.");
+                    Notice(kLabelNoSuchOrFullRoom);
                 }
                 break;
             default:
@@ -150,8 +152,8 @@ public:
 
 private:
     void OpenKeyboard() {
-        static constexpr char16_t kCaption[] = u"Room number";
-        if (keyboard_->Open(kTextDigits, kDigits, kCaption)) {
+        const std::u16string caption = Message(kRoomTextLabels, kLabelRoomNumber);
+        if (keyboard_->Open(kTextDigits, kDigits, caption.c_str())) {
             keyboardPending_ = true;
             SetInputLock(true);
         }
@@ -169,15 +171,14 @@ private:
             LeaveScreen();
         }
     }
-    void Notice(const char* text) {
+    void Notice(uint32_t label) {
         state_ = kNotice;
         if (GetPopup(0) == nullptr) {
             LeaveScreen();
             return;
         }
-        if (TideWalkScenePlayer* p = GetPopup(0)->GetScenePlayer())
-            if (TideWalkLayerHandle l = p->GetLayer("window_popup_bg"))
-                if (TideWalkCastHandle c = l.GetCast("sysfont1")) c.SetText(text);
+        popupTexts_.Set(popupPlayer_, "window_popup_bg", "sysfont1", Message(kRoomTextLabels, label));
+        popupTexts_.SetMessage(popupPlayer_, "window_popup_bg", "ok_txt", kRoomTextLabels, kLabelOk);
         SetInputLock(false);
         OpenPopup(0);
     }
@@ -190,6 +191,8 @@ private:
     }
 
     TextEntryKeyboard* keyboard_ = nullptr;
+    TideWalkScenePlayer* popupPlayer_ = nullptr;  // the notice's (owned by its popup)
+    RoomTexts popupTexts_{this, kRoomDrawLayer - 3};
     uint32_t state_ = kTyping;
     uint64_t roomNumber_ = 0;
     bool resultTaken_ = false;

@@ -48,6 +48,16 @@ std::string RoomPeopleText(uint32_t count, uint32_t limit) {
     return buf;
 }
 
+std::u16string RoomTitle(const Gumo::Online::RoomInfo& room, size_t maxChars) {
+    std::u16string s;
+    constexpr size_t kTitleUnits = sizeof(room.title) / sizeof(room.title[0]);
+    for (size_t i = 0; i < kTitleUnits && i < maxChars && room.title[i] != 0; ++i) {
+        const char16_t c = room.title[i];
+        s.push_back(c < 0x20 || (c >= 0xD800 && c <= 0xDFFF) ? u'?' : c);
+    }
+    return s;
+}
+
 std::string RoomTitleText(const Gumo::Online::RoomInfo& room, size_t maxChars) {
     std::string s;
     for (size_t i = 0; i < 18 && i < maxChars && room.title[i] != 0; ++i) {
@@ -97,6 +107,26 @@ std::string RuleValueText(int32_t item, uint32_t kind, int32_t value) {
     }
 }
 
+void RuleValueShown(int32_t item, uint32_t kind, int32_t value, int32_t* word, int32_t* number) {
+    *word = kRuleWordNumber;
+    *number = value;
+    if (kind != 3) return;
+    switch (item) {
+        case 1:
+        case 10:
+            *word = value == 0 ? kRuleWordOn : kRuleWordOff;
+            break;
+        case 4:
+            *word = kRuleWordNone;
+            break;
+        case 9:
+            *number = 1;
+            break;
+        default:
+            break;
+    }
+}
+
 std::vector<RuleLine> RuleSummaryLines(const Gumo::Online::ClubRuleItemState* states, bool hideValues) {
     namespace On = Gumo::Online;
     std::vector<RuleLine> lines;
@@ -110,6 +140,11 @@ std::vector<RuleLine> RuleSummaryLines(const Gumo::Online::ClubRuleItemState* st
         line.item = e.id;
         line.label = RuleItemLabel(e.id);
         line.value = hideValues ? "-" : RuleValueText(e.id, static_cast<uint32_t>(e.kind), states[p].value);
+        if (hideValues) {
+            line.word = kRuleWordHidden;
+        } else {
+            RuleValueShown(e.id, static_cast<uint32_t>(e.kind), states[p].value, &line.word, &line.number);
+        }
         lines.push_back(std::move(line));
     }
     return lines;

@@ -31,7 +31,10 @@ bool ParseRoomRecord(const uint8_t* data, size_t size, Gumo::Online::RoomInfo* o
 uint32_t RoomLatencyLevel(const Gumo::Online::RoomInfo& room);
 // "3/4" for a limit of 1..9 and a count below 10, else empty.
 std::string RoomPeopleText(uint32_t count, uint32_t limit);
-// The room's title as ASCII-safe UTF-8, cut at `maxChars` characters.
+// The room's title as it is shown (in the run-time glyph font, any script it covers), cut at
+// `maxChars` characters; control characters and lone surrogate halves show as '?'.
+std::u16string RoomTitle(const Gumo::Online::RoomInfo& room, size_t maxChars);
+// The room's title as ASCII-safe UTF-8, cut at `maxChars` characters (logs).
 std::string RoomTitleText(const Gumo::Online::RoomInfo& room, size_t maxChars);
 // The name of a tag (0 none, 1..5) and of a rule type.
 const char* RoomTagName(uint32_t tag);
@@ -45,8 +48,15 @@ uint64_t RoomNumberFromText(const char16_t* text);
 // One line of a rule summary.
 struct RuleLine {
     int32_t item = -1;
-    std::string label, value;
+    // What the value shows: a word of the room screens' table (kRuleWordOn, Off, None), a number
+    // (kRuleWordNumber with `number`), or nothing (kRuleWordHidden, no room listed).
+    int32_t word = -1;
+    int32_t number = 0;
+    std::string label, value;  // English, for logs
 };
+constexpr int32_t kRuleWordHidden = -2, kRuleWordNumber = -1, kRuleWordOn = 0, kRuleWordOff = 1, kRuleWordNone = 2;
+// The word or number a displayed value shows (as RuleLine's word and number).
+void RuleValueShown(int32_t item, uint32_t kind, int32_t value, int32_t* word, int32_t* number);
 // The label of a rule item and the text of a displayed value (kind 3: the item's text choice).
 const char* RuleItemLabel(int32_t item);
 std::string RuleValueText(int32_t item, uint32_t kind, int32_t value);

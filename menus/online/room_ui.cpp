@@ -4,15 +4,47 @@
 #include "menus/online/online_link.h"
 #include "menus/online/room_link.h"
 #include "src/graphic/tidewalk/layer.h"
+#include "src/graphic/text/system_text.h"
 #include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/text/mtx.h"
 #include "src/system/sound/audio_manager.h"
 
 namespace gumo::menu::online {
 
+// The screens' texts draw just in front of their scene.
+constexpr uint8_t kRoomTextDrawLayer = kRoomDrawLayer - 1;
+
 RoomScreenBase::RoomScreenBase(MainMenuSeq* sequencer)
-    : CommonPopupOwnerMenuTask(sequencer), link_(GetOnlineMenuLink()), rooms_(GetRoomMenuLink()) {}
+    : CommonPopupOwnerMenuTask(sequencer), link_(GetOnlineMenuLink()), rooms_(GetRoomMenuLink()),
+      texts_(std::make_unique<RoomTexts>(this, kRoomTextDrawLayer)) {
+    texts_->LoadTable();
+}
+
+void RoomScreenBase::ShowText(const char* layer, const char* cast, const std::u16string& text, float size) {
+    texts_->Set(GetScenePlayer(), layer, cast, text, size);
+}
+
+void RoomScreenBase::ShowMessage(const char* layer, const char* cast, uint32_t group, uint32_t index) {
+    texts_->SetMessage(GetScenePlayer(), layer, cast, group, index);
+}
+
+void RoomScreenBase::ShowBadge(const char* layer, const char* badge, bool shown, uint32_t word) {
+    ShowCast(layer, badge, shown);
+    ShowText(layer, (std::string(badge) + "_word").c_str(), shown ? Message(kRoomTextBadges, word) : u"");
+}
+
+std::u16string RoomScreenBase::Message(uint32_t group, uint32_t index) const { return texts_->Message(group, index); }
+
+std::u16string RoomScreenBase::RuleValueString(int32_t word, int32_t number) const {
+    if (word == -2) return Message(kRoomTextLabels, kLabelNoValue);
+    if (word >= 0) return Message(kRoomTextWords, static_cast<uint32_t>(word));
+    std::u16string s;
+    for (char c : std::to_string(number)) s.push_back(static_cast<char16_t>(c));
+    return s;
+}
 
 RoomScreenBase::~RoomScreenBase() {
+    texts_.reset();
     DestroyPopups();
     StopAllSeImmediately();
     StopVoicesAndUnloadVoiceBanks();
@@ -78,6 +110,103 @@ void ShowCastTree(const TideWalkLayerHandle& layer, const char* cast, bool shown
 void RoomScreenBase::ShowLayer(const char* layer, bool shown) {
     TideWalkLayerHandle l = Layer(layer);
     if (l) l.SetVisible(shown);
+}
+
+struct RoomTexts::Entry {
+    std::string key;
+    TideWalkLayerHandle layer;
+    SystemTextControl control;
+    std::u16string text;
+    bool shown = false;
+};
+
+RoomTexts::RoomTexts(TaskBase* owner, uint8_t drawLayer) : owner_(owner), drawLayer_(drawLayer) {}
+
+RoomTexts::~RoomTexts() = default;
+
+void RoomTexts::LoadTable() {
+    table_ = std::make_unique<message::ResText>();
+    table_->LoadFile("vosk/text/network/clubJapanese.mtx");
+}
+
+std::u16string RoomTexts::Message(uint32_t group, uint32_t index) const {
+    std::u16string s;
+    const char16_t* m = table_ != nullptr ? table_->GetMessage(group, index) : nullptr;
+    if (m == nullptr) return s;
+    const size_t end = table_->UnitsToEnd(m);
+    for (size_t i = 0; i < end && m[i] != 0 && m[i] != 0xF8FF && s.size() < 63; ++i) s.push_back(m[i]);
+    return s;
+}
+
+RoomTexts::Entry* RoomTexts::Find(const std::string& key) const {
+    for (const auto& e : entries_)
+        if (e->key == key) return e.get();
+    return nullptr;
+}
+
+void RoomTexts::Set(TideWalkScenePlayer* player, const char* layer, const char* cast, const std::u16string& text,
+                    float size) {
+    const std::string key = std::string(layer) + "/" + cast;
+    Entry* e = Find(key);
+    if (e == nullptr) {
+        if (player == nullptr) return;
+        TideWalkLayerHandle l = player->GetLayer(layer);
+        if (!l || !l.GetCast(cast)) return;
+        entries_.push_back(std::make_unique<Entry>());
+        e = entries_.back().get();
+        e->key = key;
+        e->layer = l;
+        e->control.SetDrawLayer(drawLayer_);
+        e->control.Attach(l, cast, 0);
+    }
+    if (e->text == text && (e->control.Drawable() != nullptr) == !text.empty()) return;
+    e->text = text;
+    if (text.empty()) {
+        e->control.Clear();
+        return;
+    }
+    e->control.SetText(owner_, text.c_str(), 0, size, 1.0f, true);
+    e->shown = e->layer && e->layer.IsVisible();
+    e->control.SetVisible(e->shown);
+}
+
+std::u16string RoomTexts::Shown(const char* layer, const char* cast) const {
+    const Entry* e = Find(std::string(layer) + "/" + cast);
+    return e != nullptr && e->control.Drawable() != nullptr ? e->text : std::u16string();
+}
+
+bool RoomTexts::IsShown(const char* layer, const char* cast) const {
+    const Entry* e = Find(std::string(layer) + "/" + cast);
+    return e != nullptr && e->control.Drawable() != nullptr && e->shown;
+}
+
+void RoomTexts::Update() {
+    for (const auto& e : entries_) {
+        if (e->control.Drawable() == nullptr) continue;
+        const bool shown = e->layer && e->layer.IsVisible();
+        if (shown != e->shown) {
+            e->shown = shown;
+            e->control.SetVisible(shown);
+        }
+        e->control.Update();
+    }
+}
+
+std::string Utf8OfText(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
 }
 
 bool RoomScreenBase::CheckOnline() {

@@ -11,11 +11,22 @@
 // - Main thread only.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "menus/frame/menu_tw_task.h"
 #include "menus/frame/sequencer.h"
 #include "src/graphic/tidewalk/handles.h"
+
+namespace gumo {
+class SystemTextControl;
+class TaskBase;
+class TideWalkScenePlayer;
+namespace message {
+class ResText;
+}
+}  // namespace gumo
 
 namespace gumo::menu {
 class OnlineMenuLink;
@@ -29,6 +40,59 @@ constexpr uint8_t kRoomDrawLayer = 80;
 
 // Shows or hides a cast, and with it the box and word of a badge (casts NAME_bg and NAME_txt).
 void ShowCastTree(const TideWalkLayerHandle& layer, const char* cast, bool shown);
+
+// The room screens' message table ("vosk/text/network/clubJapanese.mtx", localised): its groups.
+enum RoomTextGroup : uint32_t {
+    kRoomTextLabels = 0, kRoomTextTags = 1, kRoomTextPeople = 2, kRoomTextPages = 3, kRoomTextOptions = 4,
+    kRoomTextRuleItems = 5, kRoomTextWords = 6, kRoomTextBadges = 7,
+};
+enum RoomTextLabel : uint32_t {
+    kLabelRoomList = 0, kLabelRoomMaking = 1, kLabelRoomOptions = 2, kLabelMakeRoom = 3, kLabelOk = 4,
+    kLabelOptionRoom = 5, kLabelOptionSignal = 6, kLabelListKeys = 7, kLabelClassic = 8, kLabelFever = 9,
+    kLabelNoValue = 10, kLabelRoomNumber = 11, kLabelNumberKeys = 12, kLabelNoSuchRoom = 13, kLabelNoSuchOrFullRoom = 14,
+};
+enum RoomTextBadge : uint32_t { kBadgeNear = 0, kBadgeKey = 1, kBadgeSignal = 2, kBadgeQuick = 3, kBadgeChosen = 4 };
+// The system text that says a search found nothing.
+constexpr uint32_t kSystemTextNoResults = 26;
+
+// Texts on the text casts of a screen's scene, drawn with the run-time glyph font (so that room
+// titles and names in any script the font covers show as they are). A text follows its cast (place,
+// scale, colour, fades) and shows only while its layer is shown; a layer's texts go with it.
+class RoomTexts {
+public:
+    RoomTexts(TaskBase* owner, uint8_t drawLayer);
+    ~RoomTexts();
+    RoomTexts(const RoomTexts&) = delete;
+    RoomTexts& operator=(const RoomTexts&) = delete;
+
+    // Loads the room screens' table in the current language.
+    void LoadTable();
+    // Message (group, index) of the table; empty when the table lacks it.
+    std::u16string Message(uint32_t group, uint32_t index) const;
+    // Shows the text on the cast of the player's layer (empty: nothing shown).
+    void Set(TideWalkScenePlayer* player, const char* layer, const char* cast, const std::u16string& text,
+             float size = 32.0f);
+    void SetMessage(TideWalkScenePlayer* player, const char* layer, const char* cast, uint32_t group, uint32_t index,
+                    float size = 32.0f) {
+        Set(player, layer, cast, Message(group, index), size);
+    }
+    // The text shown on a cast ("" when none), for tests.
+    std::u16string Shown(const char* layer, const char* cast) const;
+    bool IsShown(const char* layer, const char* cast) const;
+    // Once a frame: texts follow their casts and their layers' visibility.
+    void Update();
+
+private:
+    struct Entry;
+    Entry* Find(const std::string& key) const;
+    TaskBase* owner_;
+    uint8_t drawLayer_;
+    std::unique_ptr<message::ResText> table_;
+    std::vector<std::unique_ptr<Entry>> entries_;
+};
+
+// UTF-8 bytes of a UTF-16 text (logs).
+std::string Utf8OfText(const std::u16string& text);
 
 class RoomScreenBase : public CommonPopupOwnerMenuTask {
 public:
@@ -47,9 +111,24 @@ protected:
     void ShowLayer(const char* layer, bool shown);
     // The store answers; otherwise the offline error is raised (once per frame).
     bool CheckOnline();
+    // Texts on the scene's text casts (the room screens' table, run-time names).
+    void ShowText(const char* layer, const char* cast, const std::u16string& text, float size = 32.0f);
+    void ShowMessage(const char* layer, const char* cast, uint32_t group, uint32_t index);
+    std::u16string Message(uint32_t group, uint32_t index) const;
+    // A badge (a cast with its box) and its word (cast NAME_word, group kRoomTextBadges) go together.
+    void ShowBadge(const char* layer, const char* badge, bool shown, uint32_t word);
+    // The text of a rule line's value (a word, a number, or the not-shown mark).
+    std::u16string RuleValueString(int32_t word, int32_t number) const;
+
+public:
+    // For tests: the text shown on a cast of the scene.
+    std::u16string ShownText(const char* layer, const char* cast) const { return texts_->Shown(layer, cast); }
+
+protected:
 
     OnlineMenuLink* link_;
     RoomMenuLink* rooms_;
+    std::unique_ptr<RoomTexts> texts_;
 };
 
 }  // namespace gumo::menu::online

@@ -2,7 +2,8 @@
 // into the tables that show them: group 0 of the online popups' table at the online records' text
 // ids (the replay panels and the online screens), and the rank steps of the league result's table
 // (vosk/text/win_dialogue/net_resultJapanese.mtx, group 1, step s as message s - 1). The popups'
-// table is written here only: its source (assets/text/networkpop.txt) plus the names.
+// tables are written here only: their sources (assets/text/networkpop_ja.txt for Japanese,
+// networkpop.txt for English) plus the names.
 #include <string>
 #include <vector>
 
@@ -24,23 +25,11 @@ bool Parse(gumo::assetgen::GenContext& ctx, const std::string& source, Groups* g
     return true;
 }
 
-gumo::assetgen::GenStepRegistrar reg("league_text", 120, [](gumo::assetgen::GenContext& ctx) {
-    Groups names, popups;
-    if (!Parse(ctx, "text/league_names.txt", &names) || !Parse(ctx, "text/networkpop.txt", &popups)) return false;
-    const size_t counts[4] = {1, 59, 15, 182};
-    if (names.size() != 4) {
-        ctx.Error("text/league_names.txt: expected 4 groups");
-        return false;
-    }
-    for (size_t g = 0; g < 4; ++g) {
-        if (names[g].size() != counts[g]) {
-            ctx.Error("text/league_names.txt: group " + std::to_string(g) + " has " + std::to_string(names[g].size()) +
-                      " messages, expected " + std::to_string(counts[g]));
-            return false;
-        }
-    }
-    if (popups.empty()) popups.emplace_back();
-    std::vector<std::u16string>& group0 = popups[0];
+// The popups' table of one source with the league names placed into group 0.
+bool PopupTable(gumo::assetgen::GenContext& ctx, const std::string& source, const Groups& names, Groups* popups) {
+    if (!Parse(ctx, source, popups)) return false;
+    if (popups->empty()) popups->emplace_back();
+    std::vector<std::u16string>& group0 = (*popups)[0];
     // A name goes where the online records look it up; a slot the popups' source already fills is a
     // clash of two texts.
     bool clash = false;
@@ -55,11 +44,34 @@ gumo::assetgen::GenStepRegistrar reg("league_text", 120, [](gumo::assetgen::GenC
     for (int r = 1; r <= 15; ++r) place(On::AffiliationTextId(r), names[2][static_cast<size_t>(r - 1)]);
     for (int h = 1; h <= 182; ++h) place(On::HometownTextId(h), names[3][static_cast<size_t>(h - 1)]);
     if (clash) {
-        ctx.Error("text/networkpop.txt: group 0 already holds other texts where the league names go");
+        ctx.Error(source + ": group 0 already holds other texts where the league names go");
         return false;
     }
+    return true;
+}
+
+gumo::assetgen::GenStepRegistrar reg("league_text", 120, [](gumo::assetgen::GenContext& ctx) {
+    Groups names;
+    if (!Parse(ctx, "text/league_names.txt", &names)) return false;
+    const size_t counts[4] = {1, 59, 15, 182};
+    if (names.size() != 4) {
+        ctx.Error("text/league_names.txt: expected 4 groups");
+        return false;
+    }
+    for (size_t g = 0; g < 4; ++g) {
+        if (names[g].size() != counts[g]) {
+            ctx.Error("text/league_names.txt: group " + std::to_string(g) + " has " + std::to_string(names[g].size()) +
+                      " messages, expected " + std::to_string(counts[g]));
+            return false;
+        }
+    }
+    Groups japanese, english;
+    if (!PopupTable(ctx, "text/networkpop_ja.txt", names, &japanese) ||
+        !PopupTable(ctx, "text/networkpop.txt", names, &english))
+        return false;
     const Groups result = {{std::u16string()}, names[1]};
-    return ctx.WriteFile("vosk/text/network/networkpopJapanese.mtx", gumo::message::WriteMtx(popups)) &&
+    return ctx.WriteFile("vosk/text/network/networkpopJapanese.mtx", gumo::message::WriteMtx(japanese)) &&
+           ctx.WriteFile("vosk/text/network/networkpopEnglish.mtx", gumo::message::WriteMtx(english)) &&
            ctx.WriteFile("vosk/text/win_dialogue/net_resultJapanese.mtx", gumo::message::WriteMtx(result));
 });
 

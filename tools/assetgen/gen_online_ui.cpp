@@ -6,7 +6,8 @@
 //   network error screen's panel, OK button and busy icon;
 // - the online popups of CreateInternetPopup: "internet/loading_popup.narc" (busy),
 //   "internet/internet_window00_popup.narc" (alert), "internet/internet_window01_popup.narc" (check),
-//   "internet/internet_window02_popup.narc" (confirm);
+//   "internet/internet_window02_popup.narc" (confirm); the last three in Japanese under these names (the
+//   name every language falls back to) and in English with "_en" (titles and button words);
 // - "internet/puzzleleague.narc": the league entry ("puzzleleague") and its rule popup
 //   ("league_rule_select_popup"); "internet/matching.narc" (scene "matching"); "internet/rateranking.narc".
 // Every layer, cast, motion and pose the screens play, sample or wait for is written here (the
@@ -67,8 +68,8 @@ std::string Pos(const std::string& name, const std::string& parent, float x, flo
 constexpr const char* kLabelChars =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;!?'()/-+&#";
 
-// Textures every project of this step draws with.
-std::string CommonTextures() {
+// Textures every project of this step draws with; `extraChars` adds characters to the fonts.
+std::string CommonTextures(const std::string& extraChars = "") {
     std::ostringstream s;
     s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n";
     s << "texture glow size 64 64\npaint rrect 0 0 64 64 26 ffffff40\npaint frame 2 2 60 60 24 5 ffffffff\n"
@@ -84,8 +85,10 @@ std::string CommonTextures() {
     s << PanelTexture("window", "16223cff", "6a8ad0a0") << PanelTexture("accent", "3a6fd6ff", "ffffff60")
       << PanelTexture("button", "2a4a8cff", "9ab8ffc0") << PanelTexture("row", "22345cff", "6a8ad080")
       << PanelTexture("ok", "2f9a5aff", "b8ffd0c0") << PanelTexture("warn", "a83a3aff", "ffc0c0c0");
-    s << "texture glyphs_big size 1024 256\nfont big texture glyphs_big size 56\nchars " << kLabelChars
-      << "\ntexture glyphs_small size 1024 128\nfont small texture glyphs_small size 34\nchars " << kLabelChars << "\n";
+    s << "texture glyphs_big size 1024 " << (extraChars.empty() ? 256 : 512)
+      << "\nfont big texture glyphs_big size 56\nchars " << kLabelChars << extraChars << "\ntexture glyphs_small size 1024 "
+      << (extraChars.empty() ? 128 : 256) << "\nfont small texture glyphs_small size 34\nchars " << kLabelChars
+      << extraChars << "\n";
     return s.str();
 }
 
@@ -227,9 +230,12 @@ void OkButton(std::ostringstream& s, float x, float y, const std::string& layer 
     for (const std::string& m : motions) ButtonMotion(s, m, "ok_button_shadow", true);
 }
 
-art::Canvas LabelCanvas() {
+// The button words in English or Japanese (the online popups have a variant for each).
+art::Canvas LabelCanvas(bool japanese = false) {
     art::Canvas c(512, 256);
-    const char* words[3] = {"Yes", "No", "OK"};
+    const char* english[3] = {"Yes", "No", "OK"};
+    const char* japaneseWords[3] = {"\u306f\u3044", "\u3044\u3044\u3048", "OK"};
+    const char* const* words = japanese ? japaneseWords : english;
     const int at[3][2] = {{0, 0}, {256, 0}, {0, 64}};
     for (int i = 0; i < 3; ++i)
         art::FontText(c, words[i], static_cast<float>(at[i][0] + 120), static_cast<float>(at[i][1] + 32), 48,
@@ -237,8 +243,8 @@ art::Canvas LabelCanvas() {
     return c;
 }
 
-NamedImages LabelImages() {
-    art::Canvas c = LabelCanvas();
+NamedImages LabelImages(bool japanese = false) {
+    art::Canvas c = LabelCanvas(japanese);
     return {{"labels", art::ToDds(c, art::Encoding::kRgba)}};
 }
 
@@ -423,29 +429,36 @@ std::string ErrorIconText() {
 
 // ---- online popups ----
 
-std::string TextPopupText(const std::string& scene, const std::string& title) {
+std::string TextPopupText(const std::string& scene, const std::string& title, const std::string& extraChars = "") {
     std::ostringstream s;
-    s << "project default_scene " << scene << "\n" << CommonTextures();
+    s << "project default_scene " << scene << "\n" << CommonTextures(extraChars);
     s << "scene " << scene << " size 1920 1080\n";
     PopupWindow(s, title, 520, 1040, 380,
                 PopupText(1040, 380, 20) + "    cast busy image parent frame pos 0 130 size 56 56 cell spinner 0\n");
     return s.str();
 }
 
-std::string CheckPopupText() {
+// The popups' titles in Japanese, and the characters they need.
+constexpr const char* kNoticeJa = "\u304a\u77e5\u3089\u305b";    // "Notice"
+constexpr const char* kQuestionJa = "\u78ba\u8a8d";               // "Question" (confirmation)
+constexpr const char* kPopupCharsJa = "\u304a\u77e5\u3089\u305b\u78ba\u8a8d";
+
+std::string CheckPopupText(bool japanese = false) {
     std::ostringstream s;
-    s << "project default_scene internet_window01_popup\n" << CommonTextures() << LabelTextureDecl();
+    s << "project default_scene internet_window01_popup\n" << CommonTextures(japanese ? kPopupCharsJa : "")
+      << LabelTextureDecl();
     s << "scene internet_window01_popup size 1920 1080\n";
-    PopupWindow(s, "Notice", 520, 1040, 420, PopupText(1040, 420, -10));
+    PopupWindow(s, japanese ? kNoticeJa : "Notice", 520, 1040, 420, PopupText(1040, 420, -10));
     OkButton(s, 960, 664);
     return s.str();
 }
 
-std::string ConfirmPopupText() {
+std::string ConfirmPopupText(bool japanese = false) {
     std::ostringstream s;
-    s << "project default_scene internet_window02_popup\n" << CommonTextures() << LabelTextureDecl();
+    s << "project default_scene internet_window02_popup\n" << CommonTextures(japanese ? kPopupCharsJa : "")
+      << LabelTextureDecl();
     s << "scene internet_window02_popup size 1920 1080\n";
-    PopupWindow(s, "Question", 520, 1040, 420,
+    PopupWindow(s, japanese ? kQuestionJa : "Question", 520, 1040, 420,
                 PopupText(1040, 420, -10) + Pos("pos_window02__button1", "frame", -220, 140) +
                     Pos("pos_window02__button2", "frame", 220, 140) +
                     "    cast null_popup_position image parent frame size 8 8 color ffffff00\n");
@@ -811,6 +824,7 @@ std::string ProfilePopupText() {
 gumo::assetgen::GenStepRegistrar reg("online_ui", 335, [](GenContext& ctx) {
     if (!ReadHometownNames(ctx)) return false;
     NamedImages labels = LabelImages();
+    const NamedImages labelsJa = LabelImages(true);
     NamedImages nettop = labels;
     nettop.emplace_back("names", NameImage(PickerNames()));
     NamedImages league = labels;
@@ -827,9 +841,15 @@ gumo::assetgen::GenStepRegistrar reg("online_ui", 335, [](GenContext& ctx) {
            WriteUiArchive(ctx, "common/internet_error.narc", InternetErrorText(), labels) &&
            WriteUiArchive(ctx, "common/window_error_icon.narc", ErrorIconText()) &&
            WriteUiArchive(ctx, "internet/loading_popup.narc", TextPopupText("loading_popup", "Please wait")) &&
-           WriteUiArchive(ctx, "internet/internet_window00_popup.narc", TextPopupText("internet_window00_popup", "Notice")) &&
-           WriteUiArchive(ctx, "internet/internet_window01_popup.narc", CheckPopupText(), labels) &&
-           WriteUiArchive(ctx, "internet/internet_window02_popup.narc", ConfirmPopupText(), labels) &&
+           // The message popups in Japanese (the name every language falls back to) and English ("_en").
+           WriteUiArchive(ctx, "internet/internet_window00_popup.narc",
+                          TextPopupText("internet_window00_popup", kNoticeJa, kPopupCharsJa)) &&
+           WriteUiArchive(ctx, "internet/internet_window00_popup_en.narc",
+                          TextPopupText("internet_window00_popup", "Notice")) &&
+           WriteUiArchive(ctx, "internet/internet_window01_popup.narc", CheckPopupText(true), labelsJa) &&
+           WriteUiArchive(ctx, "internet/internet_window01_popup_en.narc", CheckPopupText(), labels) &&
+           WriteUiArchive(ctx, "internet/internet_window02_popup.narc", ConfirmPopupText(true), labelsJa) &&
+           WriteUiArchive(ctx, "internet/internet_window02_popup_en.narc", ConfirmPopupText(), labels) &&
            WriteUiArchive(ctx, "internet/profile_popup.narc", ProfilePopupText()) &&
            WriteUiArchive(ctx, "internet/puzzleleague.narc", LeagueText(), league) &&
            WriteUiArchive(ctx, "internet/matching.narc", MatchingText()) &&

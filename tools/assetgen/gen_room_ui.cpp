@@ -4,9 +4,11 @@
 //   rows, the empty notice, the list arrows, the information panel, the key hints;
 // - "internet/clubentry.narc": the room number window ("clubentry") and its notice
 //   ("clubentry_popup");
-// - "internet/clubmake.narc" (scene "clubmake"): room making: title, page header, five rows, the
-//   OK panel, the information panel and the room option popup.
-// Every text is a text cast of one ASCII font the screens rewrite; panels are nine-slice boxes in
+// - "internet/clubmake.narc" (scene "clubmake"): room making: title, page header and its arrows,
+//   the rows of the rule, people and tag pages, the OK panel, the information panel; scene
+//   "roomoption_popup": the room option popup.
+// Every word is a text place (a hidden cast with its alignment) where the screens draw a message of
+// their table or a run-time name; the scene's own font draws only arrows. Panels are nine-slice boxes in
 // the online menus' blues, rooms' highlights in gold. Every layer, cast and motion the screens
 // play, show or wait for is written here; motions that screens wait for are short and end.
 #include <sstream>
@@ -58,6 +60,7 @@ public:
           << h << " color " << color << (hidden ? " display 0" : "") << SliceCells(edge ? "edge" : "box", 22);
         return *this;
     }
+    // A symbol drawn with the scene's own font (arrows).
     Ui& Text(const std::string& name, const std::string& parent, float x, float y, float w, float h,
              const std::string& str, float scale = 1.0f, const std::string& color = "ffffffff",
              const std::string& align = "center") {
@@ -67,12 +70,24 @@ public:
         if (!str.empty()) s << "      string " << str << "\n";
         return *this;
     }
+    // The place of a text the screen shows (a message of its table or a run-time name), in the box
+    // of `w` x `h` centred on (x, y): a hidden cast at the text's start (left), centre or end
+    // (right), its scale the glyph size over 32 pixels (48-pixel glyphs at scale 1).
+    Ui& Sys(const std::string& name, const std::string& parent, float x, float y, float w, float h, float scale = 1.0f,
+            const std::string& color = "ffffffff", const std::string& align = "center") {
+        const int alignH = align == "left" ? 0 : align == "right" ? 2 : 1;
+        const float ax = alignH == 0 ? x - w * scale / 2 : alignH == 2 ? x + w * scale / 2 : x;
+        const float glyph = scale * 1.5f;
+        s << "    cast " << name << " image parent " << parent << " pos " << ax << " " << y << " size " << w * scale << " "
+          << h * scale << " scale " << glyph << " " << glyph << " color " << color << " hidden\n";
+        s << "      user font_align_h " << alignH << "\n      user font_align_v 1\n";
+        return *this;
+    }
     // A small badge (a coloured box with a word) the screens show or hide.
-    Ui& Badge(const std::string& name, const std::string& parent, float x, float y, float w, const std::string& word,
-              const std::string& color) {
+    Ui& Badge(const std::string& name, const std::string& parent, float x, float y, float w, const std::string& color) {
         Plain(name, x, y, parent);
         Panel(name + "_bg", name, 0, 0, w, 44, color);
-        return Text(name + "_txt", name, 0, 0, (w - 6) / 0.45f, 80, word, 0.45f);
+        return Sys(name + "_word", name, 0, 0, (w - 6) / 0.45f, 80, 0.45f);
     }
     Anim A(const std::string& name, int end, bool loop = false) { return Anim(s, name, end, loop); }
 
@@ -89,18 +104,17 @@ public:
 constexpr const char* kWindow = "16223cff";
 constexpr const char* kRim = "6a8ad0ff";
 constexpr const char* kGold = "ffd84aff";
-constexpr const char* kHints = "Enter: join   Esc: back   X / R: make a room   Y / L: refresh   N / LB: room number";
 
 // A list row of the room list: the highlight rim follows the list's motions.
 void RoomRow(Ui& u, const std::string& layer, float y) {
     u.Layer(layer, "in_off").Plain("all", 480, y);
-    u.Panel("panel", "all", 0, 0, 860, 82, "22345cff").Panel("glow", "all", 0, 0, 872, 94, kGold, true, true);
-    u.Text("title_txt", "all", -170, -12, 460, 50, "", 0.75f, "ffffffff", "left");
-    u.Text("tag_txt", "all", -170, 22, 460, 32, "", 0.45f, "ffe6a0ff", "left");
-    u.Text("people_txt", "all", 110, 0, 100, 56, "", 0.8f, "c8f0ffff");
-    u.Badge("near_icon", "all", 218, 0, 90, "NEAR", "2f9a5aff");
-    u.Badge("key_icon", "all", 308, 0, 80, "KEY", "a83a3aff");
-    u.Badge("latency_icon", "all", 390, 0, 74, "SIG", "8a5ad0ff");
+    u.Panel("panel", "all", 0, 0, 860, 72, "22345cff").Panel("glow", "all", 0, 0, 872, 84, kGold, true, true);
+    u.Sys("list_sysfont0", "all", -170, -10, 460, 50, 0.75f, "ffffffff", "left");
+    u.Sys("tag_txt", "all", -170, 20, 460, 32, 0.45f, "ffe6a0ff", "left");
+    u.Sys("list_sysfont1", "all", 110, 0, 100, 56, 0.8f, "c8f0ffff");
+    u.Badge("near_icon", "all", 218, 0, 90, "2f9a5aff");
+    u.Badge("key_icon", "all", 308, 0, 80, "a83a3aff");
+    u.Badge("latency_icon", "all", 390, 0, 74, "8a5ad0ff");
     auto pose = [&u](const std::string& name, int end, float a0, float a1, float glow, bool loop = false) {
         u.A(name, end, loop).Cast("all").Track("color_a", {{0, a0}, {end, a1}}).Cast("glow").Set("display", glow);
     };
@@ -124,18 +138,19 @@ void InfoPanel(Ui& u, float x, float y) {
     u.Layer("info_panel", "in").Plain("all", x, y);
     u.Panel("panel", "all", 0, 0, 860, 800, kWindow).Panel("rim", "all", 0, 0, 860, 800, kRim, true);
     u.Panel("head", "all", 0, -340, 820, 90, "3a6fd6ff");
-    u.Text("owner_txt", "all", -60, -340, 640, 64, "-", 1.0f, "ffffffff", "left");
-    u.Badge("key_icon", "all", 300, -362, 100, "KEY", "a83a3aff");
-    u.Badge("style_icon", "all", 300, -318, 100, "QUICK", "2f9a5aff");
-    u.Text("mode_txt", "all", -200, -250, 400, 50, "", 0.8f, "ffe6a0ff");
-    u.Text("people_txt", "all", 180, -250, 300, 50, "", 0.8f, "c8f0ffff");
-    u.Text("tag_txt", "all", -200, -195, 400, 50, "", 0.8f, "ffe6a0ff");
-    u.Text("latency_txt", "all", 180, -195, 300, 50, "", 0.8f, "c8f0ffff");
+    u.Plain("dummy_playericon0", -370, -340, "all");  // the owner's icon (sprites follow it)
+    u.Sys("owner_txt", "all", 10, -340, 560, 64, 1.0f, "ffffffff", "left");
+    u.Badge("key_icon", "all", 300, -362, 100, "a83a3aff");
+    u.Badge("style_icon", "all", 300, -318, 100, "2f9a5aff");
+    u.Sys("mode_txt", "all", -200, -250, 400, 50, 0.8f, "ffe6a0ff");
+    u.Sys("people_txt", "all", 180, -250, 300, 50, 0.8f, "c8f0ffff");
+    u.Sys("tag_txt", "all", -200, -195, 400, 50, 0.8f, "ffe6a0ff");
+    u.Sys("latency_txt", "all", 180, -195, 300, 50, 0.8f, "c8f0ffff");
     u.Panel("rules_bg", "all", 0, 110, 820, 520, "0e1830ff");
     for (int i = 0; i < 8; ++i) {
         const float ry = -120 + i * 62.0f;
-        u.Text("rule_label" + std::to_string(i), "all", -120, ry, 500, 50, "", 0.75f, "dce6ffff", "left");
-        u.Text("rule_value" + std::to_string(i), "all", 280, ry, 220, 50, "", 0.85f, "ffffffff", "right");
+        u.Sys("rule_label" + std::to_string(i), "all", -120, ry, 500, 50, 0.75f, "dce6ffff", "left");
+        u.Sys("rule_value" + std::to_string(i), "all", 280, ry, 220, 50, 0.85f, "ffffffff", "right");
     }
     u.Motions("all", y);
     u.A("on", 8).Cast("all").Set("color_a", 1).Set("pos_y", y).Track("scale_x", {{0, 0.98f}, {8, 1}});
@@ -145,28 +160,30 @@ std::string ClubText() {
     Ui u("club");
     u.Scene("club");
     u.Layer("index_club", "in").Plain("all", 330, 110);
-    u.Panel("panel", "all", 0, 0, 480, 84, "3a6fd6ff").Text("title", "all", 0, 0, 440, 70, "Online Rooms", 1.1f);
+    u.Panel("panel", "all", 0, 0, 480, 84, "3a6fd6ff").Sys("title", "all", 0, 0, 440, 70, 1.1f);
     u.Motions("all", 110);
-    u.Layer("setting_panel", "in").Plain("all", 480, 280);
+    u.Layer("setting_panel", "in").Plain("all", 489, 280);
     u.Panel("panel", "all", 0, 0, 720, 100, "2a4a8cff").Panel("focus", "all", 0, 0, 732, 112, kGold, true, true);
-    u.Text("tab_txt", "all", 0, -14, 680, 56, "", 1.0f);
-    u.Text("rule_txt", "all", 0, 30, 680, 34, "", 0.55f, "c8dcffff");
+    u.Sys("tab_txt", "all", 0, -14, 680, 56, 1.0f);
+    u.Sys("rule_txt", "all", 0, 30, 680, 34, 0.55f, "c8dcffff");
     u.Motions("all", 280);
     u.A("on", 6).Cast("all").Set("color_a", 1).Set("pos_y", 280).Cast("focus").Set("display", 1);
+    // The tab row's anchor for the tab arrows' pointer areas.
     u.A("off", 6).Cast("all").Set("color_a", 1).Set("pos_y", 280).Cast("focus").Set("display", 0);
     u.A("next_on", 8).Cast("all").Set("color_a", 1).Set("pos_y", 280).Track("scale_x", {{0, 0.96f}, {8, 1}});
-    u.Layer("arrow_lr", "in").Plain("all", 480, 280);
-    u.Text("left", "all", -410, 0, 60, 80, "<", 1.6f, kGold).Text("right", "all", 410, 0, 60, 80, ">", 1.6f, kGold);
-    u.Motions("all", 280);
-    u.A("press_l", 8).Cast("all").Set("color_a", 1).Set("pos_y", 280).Track("pos_x", {{0, 470}, {8, 480}});
-    u.A("press_r", 8).Cast("all").Set("color_a", 1).Set("pos_y", 280).Track("pos_x", {{0, 490}, {8, 480}});
-    for (int r = 0; r < 5; ++r) RoomRow(u, "list" + std::to_string(r), 430 + r * 95.0f);
-    u.Layer("list_notice", "in").Plain("all", 480, 430);
-    u.Text("list_sysfont2", "all", 0, 0, 1090, 60, "", 0.75f, "ffe6a0ff");
-    u.Motions("all", 430);
+    u.Layer("arrow_lr", "in").Plain("all", 489, 304);
+    u.Text("left", "all", -400, 0, 60, 80, "<", 1.4f, kGold).Text("right", "all", 397, 0, 60, 80, ">", 1.4f, kGold);
+    u.Motions("all", 304);
+    u.A("press_l", 8).Cast("all").Set("color_a", 1).Set("pos_y", 304).Track("pos_x", {{0, 479}, {8, 489}});
+    u.A("press_r", 8).Cast("all").Set("color_a", 1).Set("pos_y", 304).Track("pos_x", {{0, 499}, {8, 489}});
+    // Row r spans 427 + 86 r .. 497 + 86 r, the rows' pointer areas.
+    for (int r = 0; r < 5; ++r) RoomRow(u, "list" + std::to_string(r), 462 + r * 86.0f);
+    u.Layer("list_notice", "in").Plain("all", 480, 462);
+    u.Sys("list_sysfont2", "all", 0, 0, 1090, 60, 0.75f, "ffe6a0ff");
+    u.Motions("all", 462);
     u.Layer("arrow_ud02", "in").Plain("all", 480, 0);
-    u.Text("arrow_up_panel", "all", 0, 372, 80, 40, "^", 1.2f, kGold);
-    u.Text("arrow_down_panel", "all", 0, 878, 80, 40, "v", 1.2f, kGold);
+    u.Text("arrow_up_panel", "all", 0, 404, 80, 40, "^", 1.0f, kGold);
+    u.Text("arrow_down_panel", "all", 0, 862, 80, 40, "v", 1.0f, kGold);
     u.A("in", 8).Cast("all").Track("color_a", {{0, 0}, {8, 1}});
     u.A("loop", 60, true).Cast("all").Set("color_a", 1);
     u.A("out", 6).Cast("all").Track("color_a", {{0, 1}, {6, 0}});
@@ -174,7 +191,7 @@ std::string ClubText() {
     u.A("press_down", 8).Cast("all").Track("pos_y", {{0, 8}, {8, 0}});
     InfoPanel(u, 1410, 560);
     u.Layer("touroku_panel", "in").Plain("all", 960, 985);
-    u.Panel("panel", "all", 0, 0, 1800, 56, "10203ae8").Text("hints", "all", 0, 0, 1760, 48, kHints, 0.6f, "dce6ffff");
+    u.Panel("panel", "all", 0, 0, 1800, 56, "10203ae8").Sys("hints", "all", 0, 0, 1760, 48, 0.6f, "dce6ffff");
     u.Motions("all", 985);
     return u.Str();
 }
@@ -185,17 +202,17 @@ std::string ClubEntryText() {
     u.Layer("entry_window", "in").Plain("all", 960, 470);
     u.Panel("panel", "all", 0, 0, 1200, 440, kWindow).Panel("rim", "all", 0, 0, 1200, 440, kRim, true);
     u.Panel("head", "all", 0, -170, 1160, 80, "3a6fd6ff");
-    u.Text("caption_txt", "all", 0, -170, 1100, 64, "Room number", 1.1f);
+    u.Sys("caption_txt", "all", 0, -170, 1100, 64, 1.1f);
     u.Panel("field", "all", 0, -20, 900, 120, "0e1830ff").Panel("field_rim", "all", 0, -20, 900, 120, kGold, true);
     u.Text("entry_txt", "all", 0, -20, 860, 100, "", 1.8f, "ffffffff");
-    u.Text("help_txt", "all", 0, 130, 2000, 120, "", 0.55f, "c8dcffff");
+    u.Sys("help_txt", "all", 0, 130, 2000, 120, 0.55f, "c8dcffff");
     u.Motions("all", 470);
     u.Scene("clubentry_popup");
     u.Layer("window_popup_bg", "out").Plain("frame", 960, 540);
     u.Panel("shade", "frame", 0, 0, 1920, 1080, "06102878");
     u.Panel("window", "frame", 0, 0, 980, 340, kWindow).Panel("rim", "frame", 0, 0, 980, 340, kRim, true);
-    u.Text("sysfont1", "frame", 0, -40, 920, 120, "", 0.9f);
-    u.Panel("ok", "frame", 0, 100, 260, 80, "2f9a5aff").Text("ok_txt", "frame", 0, 100, 240, 64, "OK", 1.0f);
+    u.Sys("sysfont1", "frame", 0, -40, 920, 120, 0.7f);
+    u.Panel("ok", "frame", 0, 100, 260, 80, "2f9a5aff").Sys("ok_txt", "frame", 0, 100, 240, 64, 1.0f);
     u.A("in", 10).Cast("frame").Track("color_a", {{0, 0}, {10, 1}}).Track("scale_y", {{0, 0.85f}, {10, 1}});
     u.A("loop", 60, true).Cast("frame").Set("color_a", 1).Set("scale_y", 1);
     u.A("out", 8).Cast("frame").Track("color_a", {{0, 1}, {8, 0}}).Set("scale_y", 1);
@@ -206,51 +223,85 @@ std::string ClubMakeText() {
     Ui u("clubmake");
     u.Scene("clubmake");
     u.Layer("index_clubmake", "in").Plain("all", 330, 110);
-    u.Panel("panel", "all", 0, 0, 480, 84, "3a6fd6ff").Text("title", "all", 0, 0, 440, 70, "Make a Room", 1.1f);
+    u.Panel("panel", "all", 0, 0, 480, 84, "3a6fd6ff").Sys("title", "all", 0, 0, 440, 70, 1.1f);
     u.Motions("all", 110);
-    u.Layer("setting_panel", "in").Plain("all", 480, 250);
-    u.Panel("panel", "all", 0, 0, 800, 90, "2a4a8cff").Panel("header_on", "all", 0, 0, 812, 102, kGold, true, true);
-    u.Text("page_txt", "all", -40, 0, 560, 64, "", 1.0f);
-    u.Text("page_num", "all", 250, 0, 120, 50, "", 0.7f, "c8dcffff");
-    u.Text("left", "all", -360, 0, 50, 70, "<", 1.4f, kGold).Text("right", "all", 360, 0, 50, 70, ">", 1.4f, kGold);
-    u.Motions("all", 250);
-    u.A("next_on", 8).Cast("all").Set("color_a", 1).Set("pos_y", 250).Track("scale_x", {{0, 0.95f}, {8, 1}});
-    for (int r = 0; r < 5; ++r) {
-        const float y = 370 + r * 96.0f;
-        u.Layer("row" + std::to_string(r), "in").Plain("all", 480, y);
-        u.Panel("panel", "all", 0, 0, 800, 80, "22345cff").Panel("row_on", "all", 0, 0, 812, 92, kGold, true, true);
-        u.Text("label_txt", "all", -150, 0, 440, 56, "", 0.8f, "ffffffff", "left");
-        u.Text("value_txt", "all", 250, 0, 160, 56, "", 0.9f, "ffe6a0ff");
-        u.Text("arrow_l", "all", 150, 0, 40, 60, "<", 1.1f, kGold).Text("arrow_r", "all", 350, 0, 40, 60, ">", 1.1f, kGold);
-        u.Badge("check_icon", "all", 330, 0, 90, "CHOSEN", "2f9a5aff");
+    // The page header: its box spans the header's pointer area, the arrows theirs.
+    u.Layer("setting_panel", "in").Plain("all", 515, 294);
+    u.Panel("panel", "all", 0, 0, 690, 64, "2a4a8cff").Panel("header_on", "all", 0, 0, 702, 76, kGold, true, true);
+    u.Sys("page_txt", "all", -40, 0, 480, 56, 1.0f);
+    u.Sys("page_num", "all", 260, 0, 120, 50, 0.7f, "c8dcffff");
+    u.Motions("all", 294);
+    u.A("next_on", 8).Cast("all").Set("color_a", 1).Set("pos_y", 294).Track("scale_x", {{0, 0.95f}, {8, 1}});
+    u.Layer("setting_arrow", "in").Plain("all", 519, 299);
+    u.Text("left", "all", -404, 0, 50, 70, "<", 1.3f, kGold).Text("right", "all", 404, 0, 50, 70, ">", 1.3f, kGold);
+    u.Motions("all", 299);
+    u.A("press_l", 8).Cast("all").Set("color_a", 1).Set("pos_y", 299).Track("pos_x", {{0, 509}, {8, 519}});
+    u.A("press_r", 8).Cast("all").Set("color_a", 1).Set("pos_y", 299).Track("pos_x", {{0, 529}, {8, 519}});
+    // Rows of the pages: rule rows (value box over its pointer area, arrows beside it), people
+    // rows and tag rows, each at its pointer area.
+    auto rowMotions = [&u](float x, float y) {
         u.Motions("all", y);
         u.A("press", 8).Cast("all").Set("color_a", 1).Set("pos_y", y).Track("scale_x", {{0, 0.95f}, {8, 1}});
-        u.A("press_l", 8).Cast("all").Set("color_a", 1).Set("pos_y", y).Track("pos_x", {{0, 470}, {8, 480}});
-        u.A("press_r", 8).Cast("all").Set("color_a", 1).Set("pos_y", y).Track("pos_x", {{0, 490}, {8, 480}});
+        u.A("press_l", 8).Cast("all").Set("color_a", 1).Set("pos_y", y).Track("pos_x", {{0, x - 10}, {8, x}});
+        u.A("press_r", 8).Cast("all").Set("color_a", 1).Set("pos_y", y).Track("pos_x", {{0, x + 10}, {8, x}});
+    };
+    const float ruleY[5] = {391, 451, 516, 581, 645};
+    for (int r = 0; r < 5; ++r) {
+        u.Layer("rule_row" + std::to_string(r), "in").Plain("all", 480, ruleY[r]);
+        u.Panel("panel", "all", 0, 0, 800, 56, "22345cff").Panel("row_on", "all", 0, 0, 812, 66, kGold, true, true);
+        u.Sys("label_txt", "all", -240, 0, 420, 50, 0.75f, "ffffffff", "left");
+        u.Panel("value_bg", "all", 248, 0, 209, 46, "0e1830ff");
+        u.Sys("value_txt", "all", 248, 0, 200, 50, 0.8f, "ffe6a0ff");
+        u.Text("arrow_l", "all", 126, 0, 30, 50, "<", 1.0f, kGold).Text("arrow_r", "all", 375, 0, 30, 50, ">", 1.0f, kGold);
+        rowMotions(480, ruleY[r]);
     }
-    u.Layer("ok_panel", "in").Plain("all", 480, 880);
-    u.Panel("panel", "all", 0, 0, 800, 90, "2f9a5aff").Panel("ok_on", "all", 0, 0, 812, 102, kGold, true, true);
-    u.Text("ok_txt", "all", 0, 0, 760, 70, "Make this room", 1.0f);
-    u.Motions("all", 880);
-    u.A("press", 10).Cast("all").Set("color_a", 1).Set("pos_y", 880).Track("scale_x", {{0, 1}, {4, 0.94f}, {10, 1}});
+    const float peopleY[3] = {471, 583, 691};
+    for (int r = 0; r < 3; ++r) {
+        u.Layer("people_row" + std::to_string(r), "in").Plain("all", 521, peopleY[r]);
+        u.Panel("panel", "all", 0, 0, 643, 72, "22345cff").Panel("row_on", "all", 0, 0, 655, 84, kGold, true, true);
+        u.Sys("label_txt", "all", -80, 0, 420, 56, 0.85f, "ffffffff", "left");
+        u.Badge("check_icon", "all", 240, 0, 120, "2f9a5aff");
+        rowMotions(521, peopleY[r]);
+    }
+    const float tagY[5] = {405, 497, 584, 676, 765};
+    for (int r = 0; r < 5; ++r) {
+        u.Layer("tag_row" + std::to_string(r), "in").Plain("all", 521, tagY[r]);
+        u.Panel("panel", "all", 0, 0, 643, 72, "22345cff").Panel("row_on", "all", 0, 0, 655, 84, kGold, true, true);
+        u.Sys("label_txt", "all", -80, 0, 420, 56, 0.85f, "ffffffff", "left");
+        u.Badge("check_icon", "all", 240, 0, 120, "2f9a5aff");
+        rowMotions(521, tagY[r]);
+    }
+    u.Layer("ok_panel", "in").Plain("all", 521, 887);
+    u.Panel("panel", "all", 0, 0, 854, 86, "2f9a5aff").Panel("ok_on", "all", 0, 0, 866, 98, kGold, true, true);
+    u.Sys("ok_txt", "all", 0, 0, 760, 70, 1.0f);
+    u.Motions("all", 887);
+    u.A("press", 10).Cast("all").Set("color_a", 1).Set("pos_y", 887).Track("scale_x", {{0, 1}, {4, 0.94f}, {10, 1}});
     InfoPanel(u, 1410, 540);
-    u.Layer("roomoption_popup", "in").Plain("frame", 960, 540);
+    // The room option popup (its own scene, drawn over the screen): rows over x 960..1411 at
+    // y 367..464 and 497..583, their arrows beside them, OK over 716..1215 x 661..806.
+    u.Scene("roomoption_popup");
+    u.Layer("window_popup_bg", "out").Plain("frame", 960, 540);
     u.Panel("shade", "frame", 0, 0, 1920, 1080, "06102878");
-    u.Panel("window", "frame", 0, 0, 1000, 560, kWindow).Panel("rim", "frame", 0, 0, 1000, 560, kRim, true);
-    u.Panel("head", "frame", 0, -220, 960, 80, "3a6fd6ff").Text("title", "frame", 0, -220, 900, 64, "Room options", 1.0f);
-    const char* labels[2] = {"Room", "Signal"};
+    u.Panel("window", "frame", 0, 20, 1240, 640, kWindow).Panel("rim", "frame", 0, 20, 1240, 640, kRim, true);
+    u.Panel("head", "frame", 0, -240, 1200, 80, "3a6fd6ff").Sys("title", "frame", 0, -240, 900, 64, 1.0f);
+    const float optY[2] = {-124, 0};
+    const float optH[2] = {92, 84};
     for (int i = 0; i < 2; ++i) {
-        const float y = -90 + i * 120.0f;
+        const float y = optY[i];
         const std::string n = "opt" + std::to_string(i);
-        u.Panel(n + "_bg", "frame", 0, y, 860, 96, "22345cff").Panel(n + "_on", "frame", 0, y, 872, 108, kGold, true, true);
-        u.Text(n + "_label", "frame", -290, y, 240, 60, labels[i], 0.8f, "c8dcffff", "left");
-        u.Text(n + "_txt", "frame", 120, y, 420, 64, "", 0.95f);
-        u.Text(n + "_l", "frame", -110, y, 40, 60, "<", 1.2f, kGold).Text(n + "_r", "frame", 350, y, 40, 60, ">", 1.2f, kGold);
+        u.Sys(n + "_label", "frame", -390, y, 320, 60, 0.8f, "c8dcffff", "left");
+        u.Panel(n + "_bg", "frame", 226, y, 451, optH[i], "22345cff").Panel(n + "_on", "frame", 226, y, 463, optH[i] + 12, kGold, true, true);
+        u.Sys(n + "_txt", "frame", 226, y, 420, 64, 0.9f);
+        u.Text(n + "_l", "frame", -58, y, 40, 60, "<", 1.2f, kGold).Text(n + "_r", "frame", 509, y, 40, 60, ">", 1.2f, kGold);
     }
-    u.Panel("ok_bg", "frame", 0, 190, 300, 90, "2f9a5aff").Panel("ok_on", "frame", 0, 190, 312, 102, kGold, true, true);
-    u.Text("ok_txt", "frame", 0, 190, 280, 70, "OK", 1.1f);
+    u.Panel("ok_bg", "frame", 5, 193, 480, 120, "2f9a5aff").Panel("ok_on", "frame", 5, 193, 492, 132, kGold, true, true);
+    u.Sys("ok_txt", "frame", 5, 193, 280, 70, 1.1f);
     u.A("in", 10).Cast("frame").Track("color_a", {{0, 0}, {10, 1}}).Track("scale_y", {{0, 0.85f}, {10, 1}});
+    u.A("loop", 60, true).Cast("frame").Set("color_a", 1).Set("scale_y", 1);
     u.A("out", 8).Cast("frame").Track("color_a", {{0, 1}, {8, 0}}).Set("scale_y", 1);
+    u.A("press_l", 6).Cast("frame").Set("color_a", 1).Set("scale_y", 1);
+    u.A("press_r", 6).Cast("frame").Set("color_a", 1).Set("scale_y", 1);
+    u.A("press", 8).Cast("frame").Set("color_a", 1).Track("scale_x", {{0, 0.98f}, {8, 1}});
     return u.Str();
 }
 

@@ -23,6 +23,8 @@ gumo::assetgen::GenStepRegistrar reg("text_tables", 110, [](gumo::assetgen::GenC
         {"text/myicon_en.txt", "vosk/text/mydata/myiconEnglish.mtx"},
         {"text/challenge_ja.txt", "vosk/text/challenge/challengeJapanese.mtx"},
         {"text/challenge.txt", "vosk/text/challenge/challengeEnglish.mtx"},
+        {"online/club_ja.txt", "vosk/text/network/clubJapanese.mtx"},
+        {"online/club.txt", "vosk/text/network/clubEnglish.mtx"},
     };
     for (const Table& t : tables)
         if (!gumo::assetgen::GenMessageTable(ctx, t.source, {t.output})) return false;

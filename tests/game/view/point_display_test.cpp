@@ -364,7 +364,12 @@ TEST_F(LeagueDisplays, TheLeagueNamesSitWhereTheRecordsLookThemUp) {
   EXPECT_EQ(plain(popups, 0, Online::HometownTextId(100)), u"Birchmere");
   EXPECT_EQ(plain(popups, 0, Online::HometownTextId(182)), u"Nettlewood");
   EXPECT_EQ(plain(popups, 0, Online::kMessageNone), u"---");
-  EXPECT_EQ(plain(popups, 1, 49).substr(0, 7), u"Welcome") << "the popups' own texts stay";
+  EXPECT_EQ(plain(popups, 1, 49).substr(0, 26), u"Gumo Gumo Tarvexium \u3078\u3088\u3046\u3053\u305d\uff01")
+      << "the popups' own texts stay (the first line of the Japanese notice)";
+  gumo::message::ResText english;
+  english.LoadFile("vosk/text/network/networkpopEnglish.mtx");
+  EXPECT_EQ(plain(english, 0, Online::DanniTextId(59)), u"Grand Tarvexium");
+  EXPECT_EQ(plain(english, 1, 49).substr(0, 7), u"Welcome") << "the English table's own texts stay";
   EXPECT_EQ(plain(result, 1, 12), u"Boulder III");
   EXPECT_EQ(result.MessageCount(1), 59u);
 }

@@ -9,6 +9,7 @@
 
 #include "menus/mydata/records_menu.h"
 #include "src/game/match/game_setting.h"
+#include "src/system/file/localize.h"
 #include "src/system/text/system_text.h"
 #include "src/system/user/trophy.h"
 #include "tests/menus/mydata/mydata_fixture.h"
@@ -28,7 +29,10 @@ protected:
         t.packedNow = [] { return Pack(2018, 3, 7, 9, 5); };
         CreateTrophySystem(std::move(t));
         GetTrophySystem()->Enable();
+        // The figures' formats compared below are the English system table's.
+        file::SetLanguage(1);
         systext::LoadSystemText();
+        file::SetLanguage(0);
     }
     void TearDown() override {
         MydataFixture::TearDown();

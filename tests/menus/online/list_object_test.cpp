@@ -141,5 +141,29 @@ TEST(DigitCasts, Layout) {
     }
 }
 
+TEST(ListObject, EmptyRowStylesAndPanelCells) {
+    struct Case {
+        int32_t asked, kept;
+        const char* in;
+        const char* loop;
+    } cases[] = {
+        {0, 2, "in_no_replay", "loop_no_replay"}, {1, 3, "in_no_date", "loop_no_date"},
+        {2, 4, "in_no_date", "loop_no_date"},     {3, 2, "in_no_replay", "loop_no_replay"},
+        {-1, 2, "in_no_replay", "loop_no_replay"},
+    };
+    for (const Case& c : cases) {
+        ListObject list(5);
+        EXPECT_EQ(list.emptyRowStyle(), 2);
+        list.SetEmptyRowStyle(c.asked);
+        EXPECT_EQ(list.emptyRowStyle(), c.kept) << c.asked;
+        EXPECT_STREQ(EmptyRowMotion(list.emptyRowStyle(), 0), c.in);
+        EXPECT_STREQ(EmptyRowMotion(list.emptyRowStyle(), 2), c.loop);
+    }
+    EXPECT_STREQ(EmptyRowMotion(3, 1), "out_no_date");
+    EXPECT_STREQ(EmptyRowMotion(2, 1), "out_no_replay");
+    const int32_t cells[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 0}, {-1, 0}};
+    for (const auto& c : cells) EXPECT_EQ(PanelCellOfKind(c[0]), c[1]) << c[0];
+}
+
 }  // namespace list_object_test
 }  // namespace gumo::menu::online

@@ -228,3 +228,67 @@ TEST(ErrorScreenKinds, MessagesPathsAndExits) {
 
 }  // namespace
 }  // namespace gumo::menu::online
+
+namespace gumo::menu::online {
+namespace room_area_test {
+
+// Points in window units worked out from the areas' rectangles.
+TEST(RoomPointerAreas, RoomListAreasAndTheirOrder) {
+    struct Case {
+        float x, y;
+        int32_t area;
+    } cases[] = {
+        {0.2f, 0.40f, 0},   {0.47f, 0.5f, 1},   {0.0f, 0.60f, 2},   {0.3f, 0.65f, 3},  {0.3f, 0.77f, 4},
+        {0.3f, 0.46f, -1},  // between rows 0 and 1
+        {0.5f, 0.40f, -1},  // right of the rows
+        {0.04f, 0.28f, kRoomAreaTabLeft},  {0.46f, 0.26f, kRoomAreaTabRight},
+        {0.061f, 0.28f, kRoomAreaTabLeft},  // the shared edge: the arrow comes first
+        {0.2f, 0.21f, kRoomAreaTabRow},    {0.5f, 0.9f, kRoomAreaTabRow},  // refresh shares the id
+        {0.6f, 0.9f, kRoomAreaMake},       {0.85f, 0.93f, kRoomAreaDecide}, {0.75f, 0.89f, kRoomAreaBack},
+        {0.75f, 0.8f, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RoomListPointerArea(c.x, c.y), c.area) << c.x << " " << c.y;
+}
+
+TEST(RoomPointerAreas, RoomMakingAreasByPage) {
+    struct Case {
+        int32_t page;
+        float x, y;
+        int32_t area;
+    } cases[] = {
+        {0, 0.06f, 0.27f, kMakeAreaPageLeft},
+        {2, 0.48f, 0.26f, kMakeAreaPageRight},
+        {0, 0.3f, 0.27f, kMakeAreaHeader},
+        {0, 0.4f, 0.36f, kMakeAreaRow + 0},
+        {2, 0.4f, 0.60f, kMakeAreaRow + 4},
+        {0, 0.315f, 0.42f, kMakeAreaArrowLeft + 1},
+        {0, 0.44f, 0.373f, kMakeAreaArrowRight + 0},  // below row 0's value, inside its right arrow
+        {0, 0.2f, 0.36f, -1},                          // a rule row's label is no area
+        {1, 0.2f, 0.45f, kMakeAreaRow + 0},
+        {1, 0.2f, 0.65f, kMakeAreaRow + 2},
+        {1, 0.2f, 0.72f, -1},
+        {3, 0.2f, 0.35f, kMakeAreaRow + 0},
+        {3, 0.2f, 0.70f, kMakeAreaRow + 4},
+        {3, 0.2f, 0.82f, kMakeAreaOk},
+        {0, 0.75f, 0.9f, kMakeAreaBack},
+        {1, 0.85f, 0.9f, kMakeAreaDecide},
+        {0, 0.85f, 0.932f, -1},  // below decide's bottom
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoomMakingPointerArea(c.page, c.x, c.y), c.area) << c.page << " " << c.x << " " << c.y;
+}
+
+TEST(RoomPointerAreas, RoomOptionPopupAreas) {
+    struct Case {
+        float x, y;
+        int32_t area;
+    } cases[] = {
+        {0.6f, 0.38f, 0},  {0.6f, 0.5f, 1}, {0.5f, 0.7f, kOptionAreaOk}, {0.47f, 0.38f, kOptionAreaArrowLeft + 0},
+        {0.76f, 0.4f, kOptionAreaArrowRight + 0}, {0.46f, 0.5f, kOptionAreaArrowLeft + 1},
+        {0.77f, 0.53f, kOptionAreaArrowRight + 1}, {0.6f, 0.45f, -1}, {0.49f, 0.38f, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RoomOptionPointerArea(c.x, c.y), c.area) << c.x << " " << c.y;
+}
+
+}  // namespace room_area_test
+}  // namespace gumo::menu::online

@@ -14,6 +14,8 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/online/online_menu_state.h"
 #include "src/platform/input/text_input.h"
+#include "src/graphic/text/shared_font.h"
+#include "src/system/file/localize.h"
 #include "tests/menus/frame/menu_golden.h"
 #include "tests/menus/online/fake_room_link.h"
 
@@ -31,7 +33,7 @@ public:
     uint32_t GetHeld(int p) override { return p == 0 ? press : 0; }
     uint32_t GetTriggered(int p) override { return p == 0 ? press : 0; }
     uint32_t GetRepeated(int p) override { return p == 0 ? press : 0; }
-    int GetDirectionHeld(int) override { return 0; }
+    int GetDirectionHeld(int p) override { return p == 0 && (press & kButtonDirections) != 0 ? 1 : 0; }
     void GetPointerPosition(float* x, float* y) override { *x = *y = -100; }
     bool TakeMouseClick(bool) override { return false; }
     void KeepPointerDevice(uint32_t) override {}
@@ -55,6 +57,10 @@ class RoomGolden : public MenuGoldenFixture {
 protected:
     void SetUp() override {
         MenuGoldenFixture::SetUp();
+        // Run-time glyphs on this test's device, the start-up's kept "abc" first (as the game does).
+        ReleaseAllSharedGlyphs();
+        CacheSharedFontGlyphs(&ResSharedFont::GetInstance(), u"abc", false);
+        file::SetLanguage(1);  // English unless a test asks for Japanese
         SetOnlineMenuLink(&hub_);
         SetRoomMenuLink(&hub_);
         online::RegisterOnlineScreens();
@@ -74,6 +80,8 @@ protected:
                             kScreenClubMatching})
             RegisterMenuScreen(id, nullptr);
         MenuGoldenFixture::TearDown();
+        ReleaseAllSharedGlyphs();
+        file::SetLanguage(1);
     }
     void Open(uint32_t screen, int frames) {
         g_target = screen;
@@ -94,6 +102,8 @@ protected:
         input_.press = 0;
         Frames(after);
     }
+    void RoomList(const char* suffix);
+    void RoomMaking(const char* suffix);
     testing::FakeRoomServices hub_;
     Buttons input_;
 };
@@ -103,8 +113,9 @@ TEST_F(RoomGolden, RuleType) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "room_rule_type"));
 }
 
-TEST_F(RoomGolden, RoomList) {
-    testing::FakeRoomServices::Lobby a{0x0180000000000001ull, testing::MakeRoomRecord(u"Alice", 0, 4, 3, 2), true, 2};
+// Three rooms, one with a Japanese title; the list focused on the first.
+void RoomGolden::RoomList(const char* suffix) {
+    testing::FakeRoomServices::Lobby a{0x0180000000000001ull, testing::MakeRoomRecord(u"\u3042\u3057\u305f\u306e\u90e8\u5c4b", 0, 4, 3, 2), true, 2};
     a.record.isPrivate = 0;
     a.record.latencyFilter = 0x20;
     testing::FakeRoomServices::Lobby b{0x0180000000000002ull, testing::MakeRoomRecord(u"Bob the long named", 0, 2, 1, 0), true, 0};
@@ -114,30 +125,54 @@ TEST_F(RoomGolden, RoomList) {
     hub_.lobbies = {a, b, c};
     Open(kScreenClubSelect, 150);
     Press(kButtonDown, 30);
-    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_list"));
+    EXPECT_TRUE(test::MatchesGolden(Capture(), (std::string("room_list") + suffix).c_str()));
+}
+
+TEST_F(RoomGolden, RoomList) { RoomList(""); }
+TEST_F(RoomGolden, RoomListJapanese) {
+    file::SetLanguage(0);
+    RoomList("_ja");
 }
 
 TEST_F(RoomGolden, RoomListEmpty) {
     Open(kScreenClubSelect, 150);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "room_list_empty"));
 }
-
-TEST_F(RoomGolden, RoomMakingOptions) {
-    Open(kScreenRoomMaking, 60);
-    Press(kButtonRight, 10);
-    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_making_options"));
+TEST_F(RoomGolden, RoomListEmptyJapanese) {
+    file::SetLanguage(0);
+    Open(kScreenClubSelect, 150);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_list_empty_ja"));
 }
 
-TEST_F(RoomGolden, RoomMakingGameRules) {
+// Room making: the option popup (option 0 stepped), the rule pages, and its popups.
+void RoomGolden::RoomMaking(const char* suffix) {
+    const std::string s = suffix;
     Open(kScreenRoomMaking, 60);
+    Press(kButtonRight, 10);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), ("room_making_options" + s).c_str()));
     Press(kButtonDown);
     Press(kButtonDown);
-    Press(kButtonA, 20);  // OK: the rule pages
+    Press(kButtonA, 40);  // OK: the rule pages
     Press(kButtonLeft);   // header: page 3 (tag)
     Press(kButtonLeft);   // page 2 (game rules)
     Press(kButtonDown);
     Press(kButtonRight, 20);  // the first game rule one step up
-    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_making_game"));
+    EXPECT_TRUE(test::MatchesGolden(Capture(), ("room_making_game" + s).c_str()));
+    Press(kButtonB);  // the header
+    Press(kButtonB, 40);  // the leave confirmation
+    EXPECT_TRUE(test::MatchesGolden(Capture(), ("room_making_leave" + s).c_str()));
+    Press(kButtonA, 30);  // no: back to the pages
+    Press(kButtonUp);     // OK
+    hub_.requestFrames = 100000;  // the hub does not answer: the waiting logo stays
+    Press(kButtonA, 60);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), ("room_making_waiting" + s).c_str()));
+}
+
+TEST_F(RoomGolden, RoomMaking) { RoomMaking(""); }
+TEST_F(RoomGolden, RoomMakingJapanese) {
+    file::SetLanguage(0);
+    hub_.persona = u"\u30c6\u30b9\u30bf\u30fc";
+    RoomMaking("_ja");
 }
 
 TEST_F(RoomGolden, RoomNumber) {

@@ -35,10 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(r.isPrivate <= 1 && r.iconCharacter < kRoomIconCharacters && r.iconFrame < kRoomIconParts);
     Check(r.iconBackground < kRoomIconParts && r.distanceClass <= 2 && RoomLatencyLevel(r) <= 3);
     Check(RoomTitleText(r, 19).size() <= 18);
+    const std::u16string title = RoomTitle(r, 19);
+    Check(title.size() <= 18);
+    for (char16_t c : title) Check(c >= 0x20 && (c < 0xD800 || c > 0xDFFF));
     Check(RoomPeopleText(r.memberCount, r.memberLimit).size() <= 3);
     const std::vector<RuleLine> lines = RoomRuleSummary(r, false);
     Check(lines.size() == (r.ruleType == 1 ? 8u : 7u));
     for (const RuleLine& l : lines) Check(!l.label.empty() && !l.value.empty() && l.value.size() <= 4);
+    for (const RuleLine& l : lines) Check(l.word >= kRuleWordNumber && l.word <= kRuleWordNone);
     On::SetClubRoomInfo(r);
     On::ApplyClubRuleToGame();
     if (r.ruleType == 0) {

@@ -128,6 +128,17 @@ TEST(RoomRecord, TitleIsCutAndKeptPrintable) {
     EXPECT_EQ(RoomTitleText(r, 16), "A ?ame longer th");
 }
 
+TEST(RoomRecord, ShownTitleKeepsEveryScriptAndIsCut) {
+    On::RoomInfo r{};
+    // "あしたの部屋" and a Latin tail, a control character and a lone surrogate half among them.
+    const char16_t name[] = u"\u3042\u3057\u305f\u306e\u90e8\u5c4b room\u0007 of \xD800lots";
+    for (size_t i = 0; i < 17; ++i) r.title[i] = name[i];
+    EXPECT_EQ(RoomTitle(r, 19), u"\u3042\u3057\u305f\u306e\u90e8\u5c4b room? of ?");
+    EXPECT_EQ(RoomTitle(r, 8), u"\u3042\u3057\u305f\u306e\u90e8\u5c4b r");
+    r.title[3] = 0;
+    EXPECT_EQ(RoomTitle(r, 19), u"\u3042\u3057\u305f");
+}
+
 TEST(RoomRecord, RuleSummaryOfTheDefaultRooms) {
     EXPECT_EQ(JoinRuleLines(RoomRuleSummary(DefaultRecord(0), false)),
               "Sets to win 1, Wins per set 2, Boost Off, Margin time 96, Chain bonus None, Target points 70, "

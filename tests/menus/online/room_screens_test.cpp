@@ -7,6 +7,8 @@
 #include "menus/online/online_link.h"
 #include "menus/online/online_screens.h"
 #include "menus/online/room_link.h"
+#include "menus/online/room_ui.h"
+#include "src/system/file/localize.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/online/online_menu_state.h"
 #include "src/graphic/tidewalk/layer.h"
@@ -77,6 +79,16 @@ protected:
             {0x0180000000000014ull, MakeRoomRecord(u"Dave", 0, 2, 1, 0), true, 0},
         };
     }
+    // Room making's option popup decided as it opens; the cursor on the header of page 0.
+    void DecideOptions() {
+        Steps(20);
+        Press(kButtonDown);
+        Steps(2);
+        Press(kButtonDown);
+        Steps(2);
+        Press(kButtonA);
+        Steps(30);
+    }
     FakeRoomServices hub;
 };
 
@@ -95,6 +107,21 @@ TEST_F(RoomScreens, ListSearchesTheChosenRuleAndLeavesOutBadRooms) {
     EXPECT_EQ(hub.joins, 1);
     EXPECT_EQ(hub.joinedIndex, 0);
     EXPECT_TRUE(Reaches(kScreenClubStandby));
+}
+
+TEST_F(RoomScreens, RowsShowTitlesInEveryScriptAndTableTexts) {
+    AddRooms();
+    hub.lobbies[0].record.title[0] = 0x90e8;  // "部lice"
+    file::SetLanguage(0);  // the Japanese table
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    auto* screen = dynamic_cast<online::RoomScreenBase*>(Screen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->ShownText("list0", "list_sysfont0"), u"\u90e8lice");
+    EXPECT_EQ(screen->ShownText("list0", "list_sysfont1"), u"3/4");
+    EXPECT_EQ(screen->ShownText("list1", "list_sysfont0"), u"Dave");  // Carol does not decode
+    EXPECT_EQ(screen->ShownText("list3", "list_sysfont0"), u"");  // no fourth room
+    EXPECT_EQ(screen->ShownText("setting_panel", "tab_txt"), u"\u3059\u3079\u3066\u306e\u30eb\u30fc\u30e0");
+    EXPECT_EQ(screen->ShownText("index_club", "title"), u"\u30aa\u30f3\u30e9\u30a4\u30f3\u30eb\u30fc\u30e0");
 }
 
 TEST_F(RoomScreens, TabsWrapAndSearchAtOnce) {
@@ -197,7 +224,7 @@ TEST_F(RoomScreens, MakingARoomWritesTheRecordAndGoesOn) {
     Press(kButtonDown);
     Steps(2);
     Press(kButtonA);
-    Steps(5);
+    Steps(30);  // OK's press, then the popup closes
     // Page 1 (players): choose 2 players; page 3 (tag): the third tag.
     Press(kButtonRight);
     Steps(3);
@@ -244,7 +271,7 @@ TEST_F(RoomScreens, LeavingRoomMakingKeepsTheSettingsForTheNextVisit) {
     Press(kButtonA);  // option popup: decide on option 0 moves to OK
     Steps(2);
     Press(kButtonA);  // OK: the pages
-    Steps(5);
+    Steps(30);
     Press(kButtonDown);  // the first play rule: sets to win
     Steps(2);
     for (int i = 0; i < 3; ++i) {
@@ -253,7 +280,11 @@ TEST_F(RoomScreens, LeavingRoomMakingKeepsTheSettingsForTheNextVisit) {
     }
     Press(kButtonB);  // to the header
     Steps(2);
-    Press(kButtonB);  // leave
+    Press(kButtonB);  // leave: the confirmation asks first
+    Steps(30);
+    Press(kButtonRight);  // its second button: yes
+    Steps(5);
+    Press(kButtonA);
     ASSERT_TRUE(Reaches(kScreenInternetMenu, 200));
     ASSERT_EQ(On::HasSavedRoomSettings(), 1);
     // Back again: the value is restored and written into the record.
@@ -264,12 +295,38 @@ TEST_F(RoomScreens, LeavingRoomMakingKeepsTheSettingsForTheNextVisit) {
     Press(kButtonA);
     Steps(2);
     Press(kButtonA);
-    Steps(5);
+    Steps(30);
     Press(kButtonUp);  // header -> OK
     Steps(2);
     Press(kButtonA);
     ASSERT_TRUE(Reaches(kScreenClubMatching));
     EXPECT_EQ(hub.created.ruleValues[5], 3);  // sets to win 4 stores 3
+}
+
+TEST_F(RoomScreens, BackOnRoomMakingAsksBeforeLeaving) {
+    ASSERT_TRUE(Open(kScreenRoomMaking));
+    DecideOptions();
+    auto* screen = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+    ASSERT_NE(screen, nullptr);
+    // Back on the header opens the leave confirmation (popup 4); its first button (no) stays.
+    Press(kButtonB);
+    ASSERT_TRUE(StepUntil([screen] { return screen->IsPopupOpen() && screen->GetCurrentPopup() == 4; }, 60));
+    Steps(30);
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([screen] { return !screen->IsPopupOpen(); }, 60));
+    Steps(30);
+    EXPECT_EQ(TopScreen(), kScreenRoomMaking);
+    // Back on OK asks again; yes leaves without a room.
+    Press(kButtonUp);  // header -> OK
+    Steps(2);
+    Press(kButtonB);
+    ASSERT_TRUE(StepUntil([screen] { return screen->IsPopupOpen() && screen->GetCurrentPopup() == 4; }, 60));
+    Steps(30);
+    Press(kButtonRight);
+    Steps(5);
+    Press(kButtonA);
+    EXPECT_TRUE(Reaches(kScreenInternetMenu, 200));
+    EXPECT_EQ(hub.creates, 0);
 }
 
 TEST_F(RoomScreens, NumberEntryJoinsTheTypedRoom) {
@@ -316,6 +373,107 @@ TEST_F(RoomScreens, PointerHighlightsARoomAndAClickDecidesIt) {
     EXPECT_EQ(hub.joinedIndex, 2);
 }
 
+// The pointer at a point given in window units, then frames.
+#define ROOM_POINT(fx, fy) (in.pointerX = (fx) * 1920.0f, in.pointerY = (fy) * 1080.0f)
+
+TEST_F(RoomScreens, PointerAreasOfTheRoomListChangeTabsRefreshAndMakeARoom) {
+    AddRooms();
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    in.mouse = true;
+    ROOM_POINT(0.2f, 0.1f);  // the first reading is no hover
+    Steps(2);
+    const int searches = hub.roomSearches;
+    ROOM_POINT(0.46f, 0.28f);  // the right tab arrow
+    Steps(2);
+    in.mouseClick = true;
+    ASSERT_TRUE(StepUntil([this, searches] { return hub.roomSearches == searches + 1; }, 60));
+    EXPECT_EQ(hub.lastTab, 1u);
+    Steps(60);
+    ROOM_POINT(0.045f, 0.28f);  // the left tab arrow: back to tab 0
+    Steps(2);
+    in.mouseClick = true;
+    ASSERT_TRUE(StepUntil([this, searches] { return hub.roomSearches == searches + 2; }, 60));
+    EXPECT_EQ(hub.lastTab, 0u);
+    Steps(60);
+    // Hovering a row enters the list; the tab row's area takes the focus back.
+    ROOM_POINT(0.2f, 0.5f);  // row 1
+    Steps(20);
+    auto* list = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+    ASSERT_NE(list, nullptr);
+    ROOM_POINT(0.497f, 0.91f);  // refresh: the rows leave, a new search after 30 frames
+    Steps(2);
+    in.mouseClick = true;
+    ASSERT_TRUE(StepUntil([this, searches] { return hub.roomSearches == searches + 3; }, 120));
+    EXPECT_EQ(hub.lastTab, 0u);
+    Steps(80);
+    ROOM_POINT(0.6f, 0.91f);  // make a room
+    Steps(2);
+    in.mouseClick = true;
+    EXPECT_TRUE(Reaches(kScreenRoomMaking, 120));
+}
+
+TEST_F(RoomScreens, PointerAreasOfRoomMakingStepValuesAndPages) {
+    ASSERT_TRUE(Open(kScreenRoomMaking));
+    Steps(20);
+    in.mouse = true;
+    ROOM_POINT(0.1f, 0.1f);
+    Steps(2);
+    // The option popup: a click on option 0's left arrow is refused until the cursor is there;
+    // the hover puts it there, the click makes the room private; then OK by a click.
+    ROOM_POINT(0.6f, 0.38f);  // option 0
+    Steps(2);
+    ROOM_POINT(0.47f, 0.38f);  // its left arrow
+    Steps(1);
+    in.mouseClick = true;
+    Steps(3);
+    ROOM_POINT(0.6f, 0.5f);  // option 1
+    Steps(2);
+    ROOM_POINT(0.765f, 0.5f);  // its right arrow: signal 2+, then 3+
+    in.mouseClick = true;
+    Steps(3);
+    in.mouseClick = true;
+    Steps(3);
+    ROOM_POINT(0.5f, 0.68f);  // OK
+    Steps(2);
+    in.mouseClick = true;
+    Steps(40);
+    // Page 0: hover the first rule row (sets to win) and click its right arrow twice.
+    ROOM_POINT(0.38f, 0.36f);
+    Steps(2);
+    ROOM_POINT(0.445f, 0.36f);
+    in.mouseClick = true;
+    Steps(12);
+    in.mouseClick = true;
+    Steps(12);
+    // The right page arrow twice: page 2; the left one three times: page 3 (tags); a click on the
+    // fourth tag row chooses it.
+    for (int i = 0; i < 2; ++i) {
+        ROOM_POINT(0.48f, 0.27f);
+        in.mouseClick = true;
+        Steps(12);
+    }
+    for (int i = 0; i < 3; ++i) {
+        ROOM_POINT(0.06f, 0.27f);
+        in.mouseClick = true;
+        Steps(12);
+    }
+    ROOM_POINT(0.3f, 0.62f);
+    Steps(2);
+    in.mouseClick = true;
+    Steps(12);
+    // OK by a click.
+    ROOM_POINT(0.3f, 0.82f);
+    Steps(2);
+    in.mouseClick = true;
+    ASSERT_TRUE(Reaches(kScreenClubMatching));
+    EXPECT_EQ(hub.created.isPrivate, 1);
+    EXPECT_EQ(hub.created.latencyFilter, 0x20);  // signal 3+
+    EXPECT_EQ(hub.created.roomTag, 4);           // the fourth tag
+    EXPECT_EQ(hub.created.ruleValues[5], 2);     // sets to win 1 (the text choice), then 2 and 3 (stored 2)
+}
+
+#undef ROOM_POINT
+
 TEST_F(RoomScreens, OfflineRaisesTheErrorEveryFrame) {
     ASSERT_TRUE(Open(kScreenClubSelect));
     hub.online = false;
@@ -356,21 +514,29 @@ TEST_F(RoomScreens, GeneratedScenesHoldEveryName) {
         {"internet/club.narc", "club", "arrow_ud02", {"in", "out", "loop", "press_up", "press_down"},
          {"arrow_up_panel", "arrow_down_panel"}},
         {"internet/club.narc", "club", "list0", kRowMotions,
-         {"title_txt", "people_txt", "tag_txt", "near_icon", "key_icon", "latency_icon"}},
-        {"internet/club.narc", "club", "list4", kRowMotions, {"title_txt"}},
+         {"list_sysfont0", "list_sysfont1", "tag_txt", "near_icon", "key_icon", "latency_icon", "near_icon_word"}},
+        {"internet/club.narc", "club", "list4", kRowMotions, {"list_sysfont0"}},
+        {"internet/club.narc", "club", "index_club", {"in"}, {"title"}},
+        {"internet/club.narc", "club", "touroku_panel", {"in"}, {"hints"}},
         {"internet/club.narc", "club", "list_notice", {"in"}, {"list_sysfont2"}},
         {"internet/club.narc", "club", "info_panel", {"in", "out", "on"}, kInfoCasts},
         {"internet/clubentry.narc", "clubentry", "entry_window", {"in", "out"}, {"caption_txt", "entry_txt", "help_txt"}},
         {"internet/clubentry.narc", "clubentry_popup", "window_popup_bg", {"in", "loop", "out"}, {"sysfont1"}},
         {"internet/clubmake.narc", "clubmake", "index_clubmake", {"in", "out"}, {}},
+        {"internet/clubmake.narc", "clubmake", "index_clubmake", {"in", "out"}, {"title"}},
         {"internet/clubmake.narc", "clubmake", "setting_panel", {"in", "out", "next_on"}, {"page_txt", "page_num", "header_on"}},
-        {"internet/clubmake.narc", "clubmake", "row0", {"in", "out", "press", "press_l", "press_r"},
-         {"label_txt", "value_txt", "row_on", "arrow_l", "arrow_r", "check_icon"}},
-        {"internet/clubmake.narc", "clubmake", "row4", {"in", "out", "press", "press_l", "press_r"}, {"row_on"}},
-        {"internet/clubmake.narc", "clubmake", "ok_panel", {"in", "out", "press"}, {"ok_on"}},
+        {"internet/clubmake.narc", "clubmake", "setting_arrow", {"in", "out", "press_l", "press_r"}, {"left", "right"}},
+        {"internet/clubmake.narc", "clubmake", "rule_row0", {"in", "out", "press", "press_l", "press_r"},
+         {"label_txt", "value_txt", "row_on", "arrow_l", "arrow_r"}},
+        {"internet/clubmake.narc", "clubmake", "rule_row4", {"in", "out", "press", "press_l", "press_r"}, {"row_on"}},
+        {"internet/clubmake.narc", "clubmake", "people_row2", {"in", "out", "press"},
+         {"label_txt", "row_on", "check_icon", "check_icon_word"}},
+        {"internet/clubmake.narc", "clubmake", "tag_row4", {"in", "out", "press"}, {"label_txt", "row_on", "check_icon"}},
+        {"internet/clubmake.narc", "clubmake", "ok_panel", {"in", "out", "press"}, {"ok_on", "ok_txt"}},
         {"internet/clubmake.narc", "clubmake", "info_panel", {"in", "out"}, kInfoCasts},
-        {"internet/clubmake.narc", "clubmake", "roomoption_popup", {"in", "out"},
-         {"opt0_txt", "opt1_txt", "opt0_on", "opt1_on", "ok_on"}},
+        {"internet/clubmake.narc", "roomoption_popup", "window_popup_bg", {"in", "out", "press", "press_l", "press_r"},
+         {"title", "opt0_label", "opt1_label", "opt0_txt", "opt1_txt", "opt0_on", "opt1_on", "ok_on", "ok_txt", "opt0_l",
+          "opt1_r"}},
         {"internet/matching.narc", "matching", "index_matching", {"in", "out"}, {}},
         {"internet/matching.narc", "matching", "matching_icon", {"in", "out", "loop"}, {}},
         {"internet/matching.narc", "matching", "window_bg", {"in", "out"}, {"sysfont1"}},

@@ -17,6 +17,7 @@
 #include "src/platform/input/input_script.h"
 #include "src/system/core/scene.h"
 #include "src/system/input/input.h"
+#include "src/system/file/localize.h"
 #include "src/system/text/system_text.h"
 #include "src/system/user/rich_presence.h"
 #include "tests/menus/setup/setup_fixture.h"
@@ -62,7 +63,11 @@ protected:
         script_ = script.get();
         CreateInput(std::move(script));
         UserIdManager::GetInstance()->SetBackend(new SignedInUser);
-        ASSERT_TRUE(systext::LoadSystemText());
+        // The rich-presence texts compared below are the English system table's.
+        file::SetLanguage(1);
+        const bool loaded = systext::LoadSystemText();
+        file::SetLanguage(0);
+        ASSERT_TRUE(loaded);
         RichPresenceServices services;
         services.systemText = [](int id) { return std::string(systext::GetSystemTextNarrow(id)); };
         services.setRichPresence = [this](const char* key, const char* text) {

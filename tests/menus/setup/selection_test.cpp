@@ -12,6 +12,7 @@
 #include "menus/setup/rule_panels.h"
 #include "src/game/match/match_setup.h"
 #include "src/system/core/scene.h"
+#include "src/system/file/localize.h"
 #include "src/system/text/system_text.h"
 #include "src/system/user/rich_presence.h"
 #include "src/system/user/user_id.h"
@@ -44,7 +45,11 @@ protected:
     void SetUp() override {
         SetupFixture::SetUp();
         Gumo::GetGameProgressFlags()[13] |= 1;
-        ASSERT_TRUE(systext::LoadSystemText());
+        // The rich-presence texts compared below are the English system table's.
+        file::SetLanguage(1);
+        const bool loaded = systext::LoadSystemText();
+        file::SetLanguage(0);
+        ASSERT_TRUE(loaded);
         CreateUserIdManager([](int) { return false; });
         UserIdManager::GetInstance()->SetBackend(new SignedInUser);
         UserIdManager::GetInstance()->Update();

@@ -20,13 +20,25 @@ protected:
 };
 
 TEST_F(SystemTextTest, LoadsEveryTextFromTheGeneratedTable) {
-    for (const char* lang : {"english", "japanese", "german"}) {
-        file::ChooseLanguage(lang);
-        ASSERT_TRUE(LoadSystemText()) << lang;
+    // English reads the English table; Japanese and a language without a table of its own (German
+    // falls back to Japanese first) read the Japanese one.
+    const struct {
+        const char* lang;
+        const char16_t* player;  // text 85
+        const char16_t* yes;     // text 20
+    } cases[] = {
+        {"english", u"Player %d", u"Yes"},
+        {"japanese", u"\u30d7\u30ec\u30a4\u30e4\u30fc%d", u"\u306f\u3044"},
+        {"german", u"\u30d7\u30ec\u30a4\u30e4\u30fc%d", u"\u306f\u3044"},
+    };
+    for (const auto& c : cases) {
+        file::ChooseLanguage(c.lang);
+        ASSERT_TRUE(LoadSystemText()) << c.lang;
         for (uint32_t id = 0; id < kSystemTextCount; ++id)
-            EXPECT_GT(std::strlen(GetSystemTextNarrow(id)), 0u) << lang << " id " << id;
+            EXPECT_GT(std::strlen(GetSystemTextNarrow(id)), 0u) << c.lang << " id " << id;
         EXPECT_STREQ(GetSystemTextNarrow(84), "CPU %d");
-        EXPECT_EQ(std::u16string(GetSystemTextW(85)), u"Player %d");
+        EXPECT_EQ(std::u16string(GetSystemTextW(85)), c.player) << c.lang;
+        EXPECT_EQ(std::u16string(GetSystemTextW(20)), c.yes) << c.lang;
         FreeSystemText();
     }
 }
