@@ -179,6 +179,9 @@ void GumoAcademy::SetupLesson(gumo::TaskBase* owner, std::uint32_t category, std
       std::snprintf(digits, sizeof digits, "%03u", (hard_ != 0 ? number - kHardDrillBase : number) + 1);
       baseWindow_.GetCast(hard_ != 0 ? "try_num_hard" : "try_num_normal").SetText(digits);
       baseWindow_.GetCast(hard_ != 0 ? "try_num_normal" : "try_num_hard").SetVisible(false);
+      // The heading is the drill's label and number: the lesson badge and the lesson category
+      // (which would read "Lesson" and "Beginner" over them) are left out.
+      for (const char* cast : {"school_category_font", "level_category_font"}) baseWindow_.GetCast(cast).SetVisible(false);
     } else {
       buttonControl_ = Layer("button_control");
       messageArrow_ = Layer("message_arrow");
