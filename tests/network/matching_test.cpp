@@ -565,6 +565,7 @@ TEST_F(Matching, AMemberLeavingALeagueStartBeforeItsPlayCreditsNobody) {
     Gumo::Online::SwapRoomInfoValues(&room, 1);
     ASSERT_TRUE(a.m().CreateLobby(room, 1));
     ASSERT_TRUE(Idle(a));
+    Invite(a, b);
     ASSERT_TRUE(b.m().JoinLobby(a.m().GetLobbyId()));
     ASSERT_TRUE(Idle(b));
     ASSERT_TRUE(Until([&] { return a.m().tableSize() == 2 && b.m().tableSize() == 2; }));

@@ -578,6 +578,7 @@ INSTANTIATE_TEST_SUITE_P(Tabs, OptionsGolden,
 TEST_F(OptionsMenuTest, AnEnglishPlayerSeesTheEnglishTable) {
     const uint32_t language = file::GetLanguage();
     file::SetLanguage(1);
+    MakeSave();
     OptionsMenu* menu = Start();
     ASSERT_NE(menu, nullptr);
     Tap(kButtonA);
