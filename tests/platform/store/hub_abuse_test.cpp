@@ -13,6 +13,19 @@
 
 #include "tests/platform/store/harness.h"
 
+// The hub under test is built like this test; with AddressSanitizer (gcc's or clang's way of saying
+// so) its quarantine keeps freed memory resident, so the memory bounds are not measured there.
+#if defined(__SANITIZE_ADDRESS__)
+#define GUMO_HUB_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GUMO_HUB_UNDER_ASAN 1
+#endif
+#endif
+#ifndef GUMO_HUB_UNDER_ASAN
+#define GUMO_HUB_UNDER_ASAN 0
+#endif
+
 namespace gumo::store::test {
 namespace {
 
@@ -108,7 +121,7 @@ TEST_P(HubAbuseTest, ClientsThatDoNotReadAreDroppedNotBufferedFor) {
   wire::FileShared shared;
   ASSERT_TRUE(owner->Receive(&shared, 5000) && shared.result == kResultOk);
 
-  long before = ResidentKiB(hub_->pid());
+  [[maybe_unused]] long before = ResidentKiB(hub_->pid());
   double cpuBefore = CpuSeconds(hub_->pid());
   constexpr int kReaders = 10, kAsks = 20;
   std::vector<std::unique_ptr<Raw>> readers;
@@ -125,9 +138,9 @@ TEST_P(HubAbuseTest, ClientsThatDoNotReadAreDroppedNotBufferedFor) {
   std::this_thread::sleep_for(milliseconds(300));
   ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
   std::this_thread::sleep_for(milliseconds(2500));  // past sendwait
-  long peak = ResidentKiB(hub_->pid());
+  [[maybe_unused]] long peak = ResidentKiB(hub_->pid());
   double cpu = CpuSeconds(hub_->pid()) - cpuBefore;
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's quarantine keeps freed memory resident
+#if !GUMO_HUB_UNDER_ASAN  // the sanitizer's quarantine keeps freed memory resident
   EXPECT_LT(peak - before, 64 * 1024) << "KiB the hub holds for clients that do not read";
 #endif
   EXPECT_LT(cpu / (kReaders * kAsks), 0.02) << "processor seconds per request";
@@ -175,7 +188,7 @@ TEST_P(HubAbuseTest, AFrozenSessionIsTakenOverAndSilentSessionsEnd) {
 TEST_P(HubAbuseTest, UnfinishedFramesStayWithinTheirBudget) {
   Start("partial=3500000,frame=20000");
   if (IsSkipped()) return;
-  long before = ResidentKiB(hub_->pid());
+  [[maybe_unused]] long before = ResidentKiB(hub_->pid());
   std::vector<std::unique_ptr<Raw>> holders;
   std::vector<uint8_t> part = FrameHeader(wire::kMaxFile);
   part.resize(4 + 900000, 1);
@@ -188,7 +201,7 @@ TEST_P(HubAbuseTest, UnfinishedFramesStayWithinTheirBudget) {
   }
   EXPECT_EQ(dropped, 5) << "three fit in 3.5 MB of unfinished frames, the rest do not";
   ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
-#if !defined(__SANITIZE_ADDRESS__)
+#if !GUMO_HUB_UNDER_ASAN
   EXPECT_LT(ResidentKiB(hub_->pid()) - before, 32 * 1024) << "KiB held for unfinished frames";
 #endif
 }
