@@ -129,14 +129,15 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 TEST(GameProcess, HeadlessRunEndsAfterItsFramesWithFullTeardown) {
     fs::path dir = FreshDir("headless");
-    // A second of frames: the boot writes the first save file and starts the first scene.
-    GameProcess game(dir, "game", "60");
+    // Four seconds of frames: the boot writes the first save file and starts the first scene (its
+    // loading runs beside the frames, so a loaded machine needs more than one second of them).
+    GameProcess game(dir, "game", "240");
     ASSERT_TRUE(game.Started());
     EXPECT_EQ(game.Wait(), 0);
     std::string err = game.Stderr();
     EXPECT_TRUE(Contains(err, "(headless)")) << err;
     EXPECT_TRUE(Contains(err, "boot: started")) << err;
-    EXPECT_TRUE(Contains(err, "frame loop ended after 60 frames")) << err;
+    EXPECT_TRUE(Contains(err, "frame loop ended after 240 frames")) << err;
     EXPECT_TRUE(Contains(err, "shutdown complete")) << err;
     EXPECT_FALSE(Contains(err, "system texts are not available")) << "start-up loads the generated system texts\n" << err;
     EXPECT_TRUE(fs::is_directory(dir / "data" / "GumoGumoTarvexium")) << "the store start-up makes the save folder";

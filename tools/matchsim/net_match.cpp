@@ -262,6 +262,7 @@ void NetSeat::Frame() {
       NetPlay* np = s.online->GetNetPlay();
       if (np != nullptr && np->channels().MaxUnacknowledged() > kAheadLimit) {
         s.online->Execute();  // its resends still go out
+        waiting_ = true;      // and the seat sleeps as any waiting seat does (it would spin sending alive packets)
         break;
       }
       // The game draws every round's seed and a CPU player's seed from the program's generator,

@@ -180,6 +180,12 @@ class TcpLink : public Link {
       }
       inflight_ = std::move(out_.front());
       out_.pop_front();
+      // Frames queued meanwhile go out in the same write (one system call and one segment for a
+      // frame's worth of small packets, not one each), up to 64 KiB at a time.
+      while (!out_.empty() && inflight_.size() + out_.front().size() <= kMaxCoalesced) {
+        inflight_.insert(inflight_.end(), out_.front().begin(), out_.front().end());
+        out_.pop_front();
+      }
     }
     auto done = [this](const asio::error_code& e, size_t) {
       if (e) return Fail();
@@ -210,7 +216,8 @@ class TcpLink : public Link {
   std::mutex mutex_;
   bool connected_ = false, writing_ = false;
   std::deque<std::vector<uint8_t>> out_;
-  std::vector<uint8_t> inflight_;  // the frame being written (io thread)
+  static constexpr size_t kMaxCoalesced = 64 * 1024;
+  std::vector<uint8_t> inflight_;  // the frames being written (io thread)
   std::vector<Event> events_;
 };
 

@@ -172,19 +172,31 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
 
   void Write() {
     writing_ = true;
+    // The frames queued so far go out in one gathered write (a frame's worth of a peer's small
+    // packets in one system call and segment), at most 64 frames or 64 KiB past the first.
+    gather_.clear();
+    size_t bytes = 0;
+    for (const std::vector<uint8_t>& f : out_) {
+      if (!gather_.empty() && (gather_.size() == 64 || bytes + f.size() > 64 * 1024)) break;
+      gather_.push_back(asio::buffer(f));
+      bytes += f.size();
+    }
     auto done = [self = shared_from_this()](const asio::error_code& e, size_t) {
       self->writing_ = false;
       if (self->closed_) return;
       if (e) return self->Close();
-      self->queued_ -= self->out_.front().size();
-      self->out_.pop_front();
+      for (size_t i = 0; i < self->gather_.size(); ++i) {
+        self->queued_ -= self->out_.front().size();
+        self->out_.pop_front();
+      }
+      self->gather_.clear();
       self->sendStart_ = Clock::now();
       if (!self->out_.empty()) self->Write();
     };
     if (tls_) {
-      asio::async_write(*tls_, asio::buffer(out_.front()), std::move(done));
+      asio::async_write(*tls_, gather_, std::move(done));
     } else {
-      asio::async_write(socket_, asio::buffer(out_.front()), std::move(done));
+      asio::async_write(socket_, gather_, std::move(done));
     }
   }
 
@@ -201,6 +213,7 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
   uint8_t buf_[16384];
   wire::FrameReader reader_;
   std::deque<std::vector<uint8_t>> out_;
+  std::vector<asio::const_buffer> gather_;  // the front frames of out_ being written
   size_t queued_ = 0;
   bool writing_ = false, closing_ = false, closed_ = false;
 };
