@@ -384,6 +384,20 @@ void ListObject::SetItemCount(int32_t count, bool animate) {
     SelectRow(window_.cursor, animate);
 }
 
+void ListObject::SetWindow(int32_t top, int32_t cursor) {
+    ListWindow& w = window_;
+    if (w.count <= 0) {
+        w.top = 0;
+        w.cursor = -1;
+    } else {
+        w.top = std::clamp(top, 0, std::max(w.count - w.rows, 0));
+        w.cursor = std::clamp(cursor, 0, w.rows - 1);
+        if (w.top + w.cursor >= w.count) w.cursor = w.count - 1 - w.top;
+    }
+    RedrawRows();
+    RefreshRowStates();
+}
+
 void ListObject::SelectRow(int32_t row, bool animate) {
     using namespace list_object;
     if (row >= 0) row = window_.ClampRow(row);

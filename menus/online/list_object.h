@@ -119,6 +119,9 @@ public:
     void Update();
 
     void SetItemCount(int32_t count, bool animate);
+    // Places the window: top and cursor row brought inside the items (an empty list keeps top 0
+    // and no cursor), then the rows redrawn and their panels refreshed (no motions).
+    void SetWindow(int32_t top, int32_t cursor);
     void SelectRow(int32_t row, bool animate);
     // The list's answer for the direction: true when the cursor moved inside the window or nothing
     // could move; false after a scroll, a deselect or an unknown direction.
