@@ -561,7 +561,7 @@ TEST_F(RoomScreens, RuleSummaryOfAFeverRoom) {
     EXPECT_EQ(screen->ruleItemCount(), 8);
     for (int32_t p = 0; p < 8; ++p) EXPECT_TRUE(screen->ruleItem(p).visible) << p;
     EXPECT_FALSE(screen->ruleItem(8).visible);
-    // Fever start (item 7, default 1) and gauge step (item 8, default 100) at positions 3 and 4.
+    // Items 7 (default 1) and 8 (default 100) at positions 3 and 4: one and three digits.
     EXPECT_EQ(RuleCell(screen->ruleItem(3), 0, "rule_txt0a"), 7);
     EXPECT_EQ(RuleCell(screen->ruleItem(3), 0, "rule_num0a"), 1);
     EXPECT_EQ(screen->ruleItem(4).layout, online::InternetListOwnerBase::kRuleThreeDigits);
