@@ -1,13 +1,20 @@
 #include "menus/online/list_object.h"
 
 #include <algorithm>
+#include <string>
 
+#include "menus/frame/text_placement.h"
+#include "src/graphic/text/message_manager.h"
+#include "src/graphic/text/system_text.h"
 #include "src/graphic/tidewalk/layer.h"
 
 namespace gumo::menu::online {
 namespace list_object {
 
 enum WaitKind : int32_t { kWaitNone = -1, kWaitRedraw = 0, kWaitSelect = 1, kWaitDecide = 2 };
+// Row texts draw at this layer; a message cell whose cast has faded below this alpha is hidden.
+constexpr uint8_t kRowTextDrawLayer = 20;
+constexpr uint8_t kRowTextMinAlpha = 48;
 
 }  // namespace list_object
 
@@ -102,9 +109,153 @@ ListWindow::Result ListWindow::Move(ListMove move) {
     return Result::kMoved;
 }
 
-ListObject::ListObject(int32_t rows) {
+// The texts of one row: cell 0 a run-time glyph text, cells 1..3 message boxes of the owner task.
+struct ListObject::RowTexts {
+    SystemTextControl system;
+    std::u16string systemText;
+    TideWalkCastHandle systemCast;
+    bool systemShown = false;
+    MessageManager* cells[kRowCells] = {};  // tasks under the owner; [0] unused
+    TideWalkCastHandle cellCast[kRowCells];
+    std::u16string cellText[kRowCells];
+    int64_t cellMessage[kRowCells] = {-1, -1, -1, -1};  // group << 32 | index shown, -1 a string
+    bool cellShown[kRowCells] = {};
+};
+
+ListObject::ListObject(int32_t rows, TaskBase* owner) : owner_(owner), texts_(new RowTexts[kTextRows]) {
     window_.rows = std::clamp(rows, 1, kMaxRows);
     window_.count = window_.rows;
+    for (int32_t r = 0; r < kTextRows; ++r) texts_[r].system.SetDrawLayer(list_object::kRowTextDrawLayer);
+}
+
+// The message boxes are tasks of the owner and go with it; the glyph texts go here.
+ListObject::~ListObject() = default;
+
+void ListObject::CreateRowMessageCell(int32_t row, int32_t cell, const char* fontArchive, const char* messageTable) {
+    if (row < 0 || row >= kTextRows) return;
+    RowTexts& t = texts_[row];
+    if (cell < 0) {
+        t.systemShown = true;
+        t.system.SetVisible(true);
+        return;
+    }
+    if (cell < 1 || cell >= kRowCells || owner_ == nullptr || t.cells[cell] != nullptr) return;
+    auto* m = new MessageManager(owner_, 1);
+    if (fontArchive != nullptr) m->SetFontByName(fontArchive, 0);
+    if (messageTable != nullptr) m->LoadMessageTable(messageTable, 0);
+    m->SetDrawLayer(list_object::kRowTextDrawLayer);
+    m->ClearShadow();
+    m->SetSpeed(0);
+    m->SetText(u"");
+    m->SetVisible(false);
+    t.cells[cell] = m;
+}
+
+void ListObject::SetRowMessage(uint32_t group, uint32_t index, int32_t row, int32_t cell, const char* castName) {
+    if (row < 0 || row >= kTextRows || row >= window_.rows || cell < 1 || cell >= kRowCells) return;
+    RowTexts& t = texts_[row];
+    MessageManager* m = t.cells[cell];
+    if (m == nullptr || !rowLayer_[row] || castName == nullptr) return;
+    TideWalkCastHandle cast = rowLayer_[row].GetCast(castName);
+    if (!cast) return;
+    const int64_t key = static_cast<int64_t>(group) << 32 | index;
+    if (t.cellMessage[cell] == key && t.cellCast[cell] == cast && !t.cellText[cell].empty()) return;
+    t.cellCast[cell] = cast;
+    t.cellMessage[cell] = key;
+    PutMessageInCastBox(m, ReadCastTextValues(t.cellCast[cell]), group, index, 0, list_object::kRowTextDrawLayer);
+    // What a message shows, for tests: the text the box holds.
+    const char16_t* shown = m->CurrentText();
+    t.cellText[cell].clear();
+    // The message's characters up to its first control code.
+    for (size_t i = 0; shown != nullptr && shown[i] != 0 && shown[i] < 0xF800 && i < 63; ++i) t.cellText[cell].push_back(shown[i]);
+    ShowRowCell(row, cell, true);
+}
+
+void ListObject::SetRowString(const char16_t* text, int32_t row, int32_t cell, const char* castName) {
+    if (row < 0 || row >= kTextRows || row >= window_.rows || cell > 3 || castName == nullptr) return;
+    if (text == nullptr) text = u"";
+    RowTexts& t = texts_[row];
+    if (!rowLayer_[row]) return;
+    TideWalkCastHandle cast = rowLayer_[row].GetCast(castName);
+    if (!cast) return;
+    if (cell <= 0) {
+        if (t.systemText == text && t.systemCast == cast && (t.system.Drawable() != nullptr) == (text[0] != 0)) return;
+        t.systemText = text;
+        t.systemCast = cast;
+        if (text[0] == 0) {
+            t.system.Clear();
+            return;
+        }
+        t.system.Attach(rowLayer_[row], castName, 0);
+        t.system.SetText(owner_, text, 0, kRowStringSize, 1.0f, true);
+        t.systemShown = rowLayer_[row].IsVisible();
+        t.system.SetVisible(t.systemShown);
+        return;
+    }
+    MessageManager* m = t.cells[cell];
+    if (m == nullptr) return;
+    if (t.cellMessage[cell] < 0 && t.cellText[cell] == text && t.cellCast[cell] == cast) return;
+    t.cellCast[cell] = cast;
+    t.cellText[cell] = text;
+    t.cellMessage[cell] = -1;
+    PutStringInCastBox(m, ReadCastTextValues(cast), text, 0, list_object::kRowTextDrawLayer);
+    ShowRowCell(row, cell, true);
+}
+
+void ListObject::ClearRowCell(int32_t row, int32_t cell) {
+    if (row < 0 || row >= kTextRows) return;
+    RowTexts& t = texts_[row];
+    if (cell <= 0) {
+        t.system.Clear();
+        t.systemText.clear();
+        return;
+    }
+    if (cell >= kRowCells || t.cells[cell] == nullptr) return;
+    t.cells[cell]->Clear();
+    t.cells[cell]->SetVisible(false);
+    t.cellText[cell].clear();
+    t.cellMessage[cell] = -1;
+    t.cellShown[cell] = false;
+}
+
+const char16_t* ListObject::RowCellText(int32_t row, int32_t cell) const {
+    if (row < 0 || row >= kTextRows || cell >= kRowCells) return u"";
+    const RowTexts& t = texts_[row];
+    if (cell <= 0) return t.system.Drawable() != nullptr ? t.systemText.c_str() : u"";
+    return t.cells[cell] != nullptr ? t.cellText[cell].c_str() : u"";
+}
+
+bool ListObject::HasRowMessageCell(int32_t row, int32_t cell) const {
+    return row >= 0 && row < kTextRows && cell >= 1 && cell < kRowCells && texts_[row].cells[cell] != nullptr;
+}
+
+// Every row's glyph text follows its cast; texts show only while their row is shown.
+void ListObject::UpdateRowTexts() {
+    for (int32_t r = 0; r < std::min(window_.rows, kTextRows); ++r) {
+        RowTexts& t = texts_[r];
+        const bool rowShown = rowLayer_[r] && rowLayer_[r].IsVisible();
+        if (t.system.Drawable() != nullptr) {
+            if (rowShown != t.systemShown) {
+                t.systemShown = rowShown;
+                t.system.SetVisible(rowShown);
+            }
+            t.system.Update();
+        }
+        for (int32_t c = 1; c < kRowCells; ++c) ShowRowCell(r, c);
+    }
+}
+
+// A message cell shows while it has a text, its row is shown and its cast has not faded out.
+void ListObject::ShowRowCell(int32_t row, int32_t cell, bool force) {
+    RowTexts& t = texts_[row];
+    MessageManager* m = t.cells[cell];
+    if (m == nullptr) return;
+    const bool shown = rowLayer_[row] && rowLayer_[row].IsVisible() && !t.cellText[cell].empty() && t.cellCast[cell] &&
+                       t.cellCast[cell].GetGlobalAlpha() >= list_object::kRowTextMinAlpha;
+    if (force || shown != t.cellShown[cell]) {
+        t.cellShown[cell] = shown;
+        m->SetVisible(shown);
+    }
 }
 
 void ListObject::BindRow(int32_t row, TideWalkLayerHandle layer) {
@@ -168,6 +319,7 @@ bool ListObject::RowEnded(int32_t row) const {
 void ListObject::Update() {
     using namespace list_object;
     const int32_t rows = window_.rows;
+    UpdateRowTexts();
     if (cascadeRow_ >= 0) {
         for (int32_t r = 0; r < rows; ++r) UpdateRow(r);
         if (cascadeRow_ >= rows) {
@@ -230,6 +382,20 @@ void ListObject::Update() {
 void ListObject::SetItemCount(int32_t count, bool animate) {
     window_.SetCount(count);
     SelectRow(window_.cursor, animate);
+}
+
+void ListObject::SetWindow(int32_t top, int32_t cursor) {
+    ListWindow& w = window_;
+    if (w.count <= 0) {
+        w.top = 0;
+        w.cursor = -1;
+    } else {
+        w.top = std::clamp(top, 0, std::max(w.count - w.rows, 0));
+        w.cursor = std::clamp(cursor, 0, w.rows - 1);
+        if (w.top + w.cursor >= w.count) w.cursor = w.count - 1 - w.top;
+    }
+    RedrawRows();
+    RefreshRowStates();
 }
 
 void ListObject::SelectRow(int32_t row, bool animate) {
@@ -332,6 +498,14 @@ void ListObject::Show(bool show) {
 }
 
 void ListObject::RedrawRows() {
+    for (int32_t r = 0; r < window_.rows; ++r) {
+        const int32_t item = window_.top + r;
+        if (item < window_.count) continue;
+        for (int32_t f = 0; f < GetFieldCount(); ++f) {
+            SetItemText(item, f, u"");
+            SetItemValue(item, f, -1);
+        }
+    }
     for (int32_t r = 0; r < window_.rows; ++r) UpdateRow(r);
 }
 

@@ -20,11 +20,25 @@
 // - Panels: each row's casts "list_panel0" and "list_panel1" show the image cell of the row's panel
 //   kind (0 plain, 1 cursor row, 2 marked item, 3), a row without an item kind 0.
 // - A row's panel cast follows its anchor cast (BindRow with casts, AlignRowsToAnchors).
-// - At most kMaxRows rows; bounded per-frame work; main thread only.
+// - Row texts: cell 0 of a row is a run-time glyph text (any script the font covers) attached to a
+//   cast of the row layer; cells 1..3 are message boxes of the owner task, created once
+//   (CreateRowMessageCell), showing a message of their table or a literal string in the box of a
+//   cast of the row layer. Texts are placed on rows 0..9 only; a cell without its box shows
+//   nothing. A row's texts show only while its layer is shown (message cells also only while the
+//   cast is not faded out).
+// - At most kMaxRows rows; bounded per-frame work (text boxes are made once per cell); main thread
+//   only.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "src/graphic/tidewalk/handles.h"
+
+namespace gumo {
+class MessageManager;
+class SystemTextControl;
+class TaskBase;
+}  // namespace gumo
 
 namespace gumo::menu::online {
 
@@ -74,9 +88,17 @@ void ShowNumberOnDigitLayers(const TideWalkLayerHandle& layer, const char* const
 class ListObject {
 public:
     static constexpr int32_t kMaxRows = 20;
+    // Rows whose texts are placed, and the message cells of a row (1..kRowCells - 1).
+    static constexpr int32_t kTextRows = 10;
+    static constexpr int32_t kRowCells = 4;
+    // Glyph size of a row's cell 0.
+    static constexpr float kRowStringSize = 38.0f;
 
-    ListObject(int32_t rows);
-    virtual ~ListObject() = default;
+    // `owner` owns the row texts' boxes (none without an owner).
+    explicit ListObject(int32_t rows, TaskBase* owner = nullptr);
+    virtual ~ListObject();
+    ListObject(const ListObject&) = delete;
+    ListObject& operator=(const ListObject&) = delete;
 
     void SetDelegate(ListDelegate* delegate, bool notify) {
         delegate_ = delegate;
@@ -97,6 +119,9 @@ public:
     void Update();
 
     void SetItemCount(int32_t count, bool animate);
+    // Places the window: top and cursor row brought inside the items (an empty list keeps top 0
+    // and no cursor), then the rows redrawn and their panels refreshed (no motions).
+    void SetWindow(int32_t top, int32_t cursor);
     void SelectRow(int32_t row, bool animate);
     // The list's answer for the direction: true when the cursor moved inside the window or nothing
     // could move; false after a scroll, a deselect or an unknown direction.
@@ -116,6 +141,20 @@ public:
     const ListWindow& window() const { return window_; }
     bool IsCascadeRunning() const { return cascadeRow_ >= 0; }
 
+    // Row texts. Cell 1..3: makes the cell's message box with the font archive and, when given, the
+    // message table; a negative cell shows the row's cell 0 again.
+    void CreateRowMessageCell(int32_t row, int32_t cell, const char* fontArchive, const char* messageTable);
+    // Message (group, index) of the cell's table in message cell 1..3, in the box of the named cast.
+    void SetRowMessage(uint32_t group, uint32_t index, int32_t row, int32_t cell, const char* castName);
+    // A literal string: cell 0 the run-time glyph text at kRowStringSize on the cast, 1..3 the
+    // message cell in the cast's box.
+    void SetRowString(const char16_t* text, int32_t row, int32_t cell, const char* castName);
+    // Cell 0 (or less) clears the row's glyph text, 1..3 that message cell.
+    void ClearRowCell(int32_t row, int32_t cell);
+    // For tests: the string a cell shows ("" for none; messages show as their text).
+    const char16_t* RowCellText(int32_t row, int32_t cell) const;
+    bool HasRowMessageCell(int32_t row, int32_t cell) const;
+
 protected:
     // Draws item top + row into the row's casts.
     virtual void UpdateRow(int32_t /*row*/) {}
@@ -127,13 +166,23 @@ protected:
     // Shows the kind's cell on the row layer's "list_panel0" and "list_panel1".
     virtual void SetupPanels(TideWalkLayerHandle& layer, int32_t kind);
     TideWalkLayerHandle& RowLayer(int32_t row) { return rowLayer_[row]; }
+    // Item fields a derived list keeps; RedrawRows clears fields 0..GetFieldCount()-1 of the items
+    // past the count (text "" and value -1).
+    virtual void SetItemText(int32_t /*item*/, int32_t /*field*/, const char16_t* /*text*/) {}
+    virtual void SetItemValue(int32_t /*item*/, int32_t /*field*/, int32_t /*value*/) {}
+    virtual int32_t GetFieldCount() const { return 3; }
 
 private:
     void Play(int32_t row, const char* motion);
     bool RowMotionIs(int32_t row, const char* motion) const;
     bool RowEnded(int32_t row) const;
+    void UpdateRowTexts();
+    void ShowRowCell(int32_t row, int32_t cell, bool force = false);
+    struct RowTexts;
 
     ListWindow window_;
+    TaskBase* owner_ = nullptr;
+    std::unique_ptr<RowTexts[]> texts_;
     ListDelegate* delegate_ = nullptr;
     bool notify_ = false;
     bool cursorShown_ = true;

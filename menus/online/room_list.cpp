@@ -61,20 +61,10 @@ constexpr int32_t kRows = 5;
 constexpr int32_t kMaxRooms = 20;
 constexpr int32_t kTabs = 6;
 constexpr int8_t kSearchDelay = 30;
-constexpr int32_t kRuleLines = 8;
 constexpr const char* kRowLayers[kRows] = {"list0", "list1", "list2", "list3", "list4"};
 constexpr uint8_t kKeyL = 0x26, kKeyR = 0x13, kKeyN = 0x31;
 constexpr float kTargetWidth = 1920.0f, kTargetHeight = 1080.0f;
-constexpr float kTitleGlyphSize = 38.0f;
 
-// Entry 0 is the list; a move to entries 1..4 (up, down, left, right) is turned into the screen's
-// own action and the cursor stays on 0.
-constexpr MenuCursorLink kLinks[] = {
-    {"none", 1, 2, 3, 4, 1, 1, 0, 0, 0}, {"none", -1, 0, -1, -1, 0, 0, 0, 0, 0},
-    {"none", 0, -1, -1, -1, 0, 0, 0, 0, 0}, {"none", -1, -1, -1, 0, 0, 0, 0, 0, 0},
-    {"none", -1, -1, 0, -1, 0, 0, 0, 0, 0},
-};
-constexpr MenuCursorLinkTable kLinkTable = MakeLinkTable(kLinks);
 // Popup 0 the waiting logo, 2 its time-out notice.
 constexpr uint32_t kPopupIds[5] = {9, 21, 15, 30, 44};
 
@@ -92,28 +82,43 @@ struct RoomItem {
 
 class RoomListScreen;
 
+// The rows' texts: cell 0 the title (run-time glyphs, any script), cell 1 the people count, cell 2
+// the room tag (a message of the room screens' table).
+constexpr const char* kRowFont = "vosk/text/network/networkpop_F2Japanese.narc";
+constexpr const char* kRoomTable = "vosk/text/network/clubJapanese.mtx";
+
 class RoomRows final : public ListObject {
 public:
-    RoomRows(const std::vector<RoomItem>* items, RoomListScreen* screen) : ListObject(kRows), items_(items), screen_(screen) {}
+    RoomRows(const std::vector<RoomItem>* items, TaskBase* owner) : ListObject(kRows, owner), items_(items) {
+        for (int32_t r = 0; r < kRows; ++r) {
+            CreateRowMessageCell(r, 1, kRowFont, nullptr);
+            CreateRowMessageCell(r, 2, kRowFont, kRoomTable);
+        }
+    }
     bool searched = false;
+    RoomListScreen* screen = nullptr;
 
 protected:
     void UpdateRow(int32_t row) override;
 
 private:
     const std::vector<RoomItem>* items_;
-    RoomListScreen* screen_;
 };
 
-class RoomListScreen final : public RoomScreenBase, public ListDelegate {
+class RoomListScreen final : public RoomListOwnerScreen {
 public:
-    explicit RoomListScreen(MainMenuSeq* sequencer) : RoomScreenBase(sequencer) {
-        SetCursorTable(&kLinkTable);
+    explicit RoomListScreen(MainMenuSeq* sequencer) : RoomListOwnerScreen(sequencer) {
         SetInputLock(true);
+        listFocused_ = false;
         if (link_ != nullptr && link_->HasRankingManager()) link_->AllocateBoards();
         LoadScene(kArchive, "club");
+        AddRuleSummaryLayers();
         ruleType_ = On::RoomRuleTypeFromChoice(On::GetClubRuleTypeChoice()) == 1 ? 1 : 0;
-        list_ = std::make_unique<RoomRows>(&items_, this);
+        roomView_.ruleType = ruleType_;
+        auto rows = std::make_unique<RoomRows>(&items_, this);
+        rows->screen = this;
+        rows_ = rows.get();
+        list_ = std::move(rows);
         list_->SetEmptyRowStyle(1);
         list_->SetDelegate(this, true);
         for (int32_t r = 0; r < kRows; ++r) list_->BindRow(r, Layer(kRowLayers[r]));
@@ -160,6 +165,7 @@ public:
         list_->Update();
         CommonPopupOwnerMenuTask::Update();
         texts_->Update();
+        FollowRuleAnchors();
         FollowArrows();
         Step();
     }
@@ -167,19 +173,11 @@ public:
     // The screen reads the pointer itself (PointerStep); the base's areas stay empty.
     uint32_t HitTestPointer(int, int) override { return kHitNone; }
 
-    // Texts of a list row: the title in the run-time glyph font (any script), the people count.
-    void ShowRowTexts(const char* layer, const On::RoomInfo* room) {
+    // The badges of a list row (its texts are the list's cells).
+    void ShowRowBadges(const char* layer, const On::RoomInfo* room) {
         ShowBadge(layer, "near_icon", room != nullptr && room->distanceClass < 2, kBadgeNear);
         ShowBadge(layer, "key_icon", room != nullptr && room->isPrivate != 0, kBadgeKey);
         ShowBadge(layer, "latency_icon", room != nullptr && RoomLatencyLevel(*room) != 0, kBadgeSignal);
-        if (room == nullptr) {
-            for (const char* c : {"list_sysfont0", "list_sysfont1", "tag_txt"}) ShowText(layer, c, u"");
-            return;
-        }
-        ShowText(layer, "list_sysfont0", RoomTitle(*room, 19), kTitleGlyphSize);
-        const std::string people = RoomPeopleText(room->memberCount, room->memberLimit);
-        ShowText(layer, "list_sysfont1", std::u16string(people.begin(), people.end()));
-        ShowText(layer, "tag_txt", room->roomTag > 0 ? Message(kRoomTextTags, room->roomTag) : u"");
     }
     // The empty notice over row 0 (system text 26) once a search found nothing.
     void ShowEmptyNotice(bool shown) {
@@ -333,8 +331,6 @@ public:
     uint32_t state() const { return state_; }
     bool IsNoticeShown() const { return notice_ != nullptr && notice_->IsVisible(); }
     int32_t tab() const { return tab_; }
-    bool listFocused() const { return listFocused_; }
-    const ListObject& list() const { return *list_; }
 
 private:
     // The Part's pointer areas over the room list, by the pointer in window units.
@@ -448,7 +444,7 @@ private:
             it.lobbyIndex = i;
             if (ReadListedRoom(i, &it.room)) items_.push_back(it);
         }
-        list_->searched = true;
+        rows_->searched = true;
         list_->SetItemCount(static_cast<int32_t>(items_.size()), false);
         list_->RedrawRows();
         ShowEmptyNotice(items_.empty());
@@ -543,14 +539,7 @@ private:
         ShowText("info_panel", "latency_txt", !has ? u"" : Message(kRoomTextOptions, latency == 0 ? 2 : latency + 2));
         ShowBadge("info_panel", "key_icon", has && r.isPrivate != 0, kBadgeKey);
         ShowBadge("info_panel", "style_icon", has && On::MapClubRuleValue(1, r.ruleValues[0], 0) != 0, kBadgeQuick);
-        const std::vector<RuleLine> lines = RoomRuleSummary(r, !has);
-        for (int32_t i = 0; i < kRuleLines; ++i) {
-            const std::string label = "rule_label" + std::to_string(i), value = "rule_value" + std::to_string(i);
-            const RuleLine* line = static_cast<size_t>(i) < lines.size() ? &lines[static_cast<size_t>(i)] : nullptr;
-            ShowText("info_panel", label.c_str(),
-                     line != nullptr ? Message(kRoomTextRuleItems, static_cast<uint32_t>(line->item)) : u"");
-            ShowText("info_panel", value.c_str(), line != nullptr ? RuleValueString(line->word, line->number) : u"");
-        }
+        ShowRoomRules(r, ruleType_, !has);
     }
 
     void PlayScreenMotions(bool in) {
@@ -573,14 +562,13 @@ private:
 
     MessageManager* notice_ = nullptr;  // a task under the screen
     InternetMyIconTask* icons_ = nullptr;  // a child task: dies with the screen
-    std::unique_ptr<RoomRows> list_;
+    RoomRows* rows_ = nullptr;  // the list (list_), as the room rows
     std::vector<RoomItem> items_;
     uint32_t ruleType_ = 0;
     int32_t tab_ = 0;
     uint32_t state_ = kBuilt;
     uint32_t exitKind_ = kExitNone;
     int8_t delay_ = 0;
-    bool listFocused_ = false;
     bool showPending_ = false;
     bool enteredDone_ = false;
     bool firstSearchDone_ = false;
@@ -591,7 +579,19 @@ void RoomRows::UpdateRow(int32_t row) {
     const int32_t item = top() + row;
     const bool has = item >= 0 && item < count() && static_cast<size_t>(item) < items_->size();
     const On::RoomInfo* room = has ? &(*items_)[static_cast<size_t>(item)].room : nullptr;
-    screen_->ShowRowTexts(kRowLayers[row], room);
+    if (screen != nullptr) screen->ShowRowBadges(kRowLayers[row], room);
+    if (room == nullptr) {
+        for (int32_t c = 0; c < 3; ++c) ClearRowCell(row, c);
+        return;
+    }
+    SetRowString(RoomTitle(*room, 19).c_str(), row, 0, "list_sysfont0");
+    const std::string people = RoomPeopleText(room->memberCount, room->memberLimit);
+    SetRowString(std::u16string(people.begin(), people.end()).c_str(), row, 1, "list_sysfont1");
+    if (room->roomTag > 0) {
+        SetRowMessage(kRoomTextTags, room->roomTag, row, 2, "tag_txt");
+    } else {
+        ClearRowCell(row, 2);
+    }
 }
 
 }  // namespace room_list

@@ -14,28 +14,34 @@ namespace gumo::menu::online {
 // The screens' texts draw just in front of their scene.
 constexpr uint8_t kRoomTextDrawLayer = kRoomDrawLayer - 1;
 
-RoomScreenBase::RoomScreenBase(MainMenuSeq* sequencer)
-    : CommonPopupOwnerMenuTask(sequencer), link_(GetOnlineMenuLink()), rooms_(GetRoomMenuLink()),
+template <class Base>
+RoomScreenBaseOf<Base>::RoomScreenBaseOf(MainMenuSeq* sequencer)
+    : Base(sequencer), link_(GetOnlineMenuLink()), rooms_(GetRoomMenuLink()),
       texts_(std::make_unique<RoomTexts>(this, kRoomTextDrawLayer)) {
     texts_->LoadTable();
 }
 
-void RoomScreenBase::ShowText(const char* layer, const char* cast, const std::u16string& text, float size) {
-    texts_->Set(GetScenePlayer(), layer, cast, text, size);
+template <class Base>
+void RoomScreenBaseOf<Base>::ShowText(const char* layer, const char* cast, const std::u16string& text, float size) {
+    texts_->Set(this->GetScenePlayer(), layer, cast, text, size);
 }
 
-void RoomScreenBase::ShowMessage(const char* layer, const char* cast, uint32_t group, uint32_t index) {
-    texts_->SetMessage(GetScenePlayer(), layer, cast, group, index);
+template <class Base>
+void RoomScreenBaseOf<Base>::ShowMessage(const char* layer, const char* cast, uint32_t group, uint32_t index) {
+    texts_->SetMessage(this->GetScenePlayer(), layer, cast, group, index);
 }
 
-void RoomScreenBase::ShowBadge(const char* layer, const char* badge, bool shown, uint32_t word) {
+template <class Base>
+void RoomScreenBaseOf<Base>::ShowBadge(const char* layer, const char* badge, bool shown, uint32_t word) {
     ShowCast(layer, badge, shown);
     ShowText(layer, (std::string(badge) + "_word").c_str(), shown ? Message(kRoomTextBadges, word) : u"");
 }
 
-std::u16string RoomScreenBase::Message(uint32_t group, uint32_t index) const { return texts_->Message(group, index); }
+template <class Base>
+std::u16string RoomScreenBaseOf<Base>::Message(uint32_t group, uint32_t index) const { return texts_->Message(group, index); }
 
-std::u16string RoomScreenBase::RuleValueString(int32_t word, int32_t number) const {
+template <class Base>
+std::u16string RoomScreenBaseOf<Base>::RuleValueString(int32_t word, int32_t number) const {
     if (word == -2) return Message(kRoomTextLabels, kLabelNoValue);
     if (word >= 0) return Message(kRoomTextWords, static_cast<uint32_t>(word));
     std::u16string s;
@@ -43,28 +49,32 @@ std::u16string RoomScreenBase::RuleValueString(int32_t word, int32_t number) con
     return s;
 }
 
-RoomScreenBase::~RoomScreenBase() {
+template <class Base>
+RoomScreenBaseOf<Base>::~RoomScreenBaseOf() {
     texts_.reset();
-    DestroyPopups();
+    this->DestroyPopups();
     StopAllSeImmediately();
     StopVoicesAndUnloadVoiceBanks();
 }
 
-bool RoomScreenBase::LoadScene(const char* archive, const char* scene) {
+template <class Base>
+bool RoomScreenBaseOf<Base>::LoadScene(const char* archive, const char* scene) {
     ResTideWalkProject* project = LoadMenuProjectFile(this, archive);
     if (project == nullptr) return false;
-    SetProject(project);
+    this->SetProject(project);
     auto* player = new TideWalkScenePlayerWithObserver(this, project, scene, this);
     player->SetLayer(kRoomDrawLayer);
-    SetScenePlayer(player);
+    this->SetScenePlayer(player);
     return true;
 }
 
-TideWalkLayerHandle RoomScreenBase::Layer(const char* name) const {
-    return GetScenePlayer() != nullptr ? GetScenePlayer()->GetLayer(name) : TideWalkLayerHandle();
+template <class Base>
+TideWalkLayerHandle RoomScreenBaseOf<Base>::Layer(const char* name) const {
+    return this->GetScenePlayer() != nullptr ? this->GetScenePlayer()->GetLayer(name) : TideWalkLayerHandle();
 }
 
-void RoomScreenBase::Play(const char* layer, const char* motion, bool restart) {
+template <class Base>
+void RoomScreenBaseOf<Base>::Play(const char* layer, const char* motion, bool restart) {
     TideWalkLayerHandle l = Layer(layer);
     if (!l) return;
     const uint32_t id = l.GetAnimationId(motion);
@@ -73,24 +83,28 @@ void RoomScreenBase::Play(const char* layer, const char* motion, bool restart) {
     l.PlayAnimation(id, restart);
 }
 
-bool RoomScreenBase::IsPlaying(const char* layer, const char* motion) const {
+template <class Base>
+bool RoomScreenBaseOf<Base>::IsPlaying(const char* layer, const char* motion) const {
     TideWalkLayerHandle l = Layer(layer);
     return l && l.GetCurrentAnimationId() == l.GetAnimationId(motion);
 }
 
-bool RoomScreenBase::HasEnded(const char* layer) const {
+template <class Base>
+bool RoomScreenBaseOf<Base>::HasEnded(const char* layer) const {
     TideWalkLayerHandle l = Layer(layer);
     return !l || l.IsAnimationEnded() || l.IsLooping() || !l.IsVisible();
 }
 
-void RoomScreenBase::SetText(const char* layer, const char* cast, const std::string& text) {
+template <class Base>
+void RoomScreenBaseOf<Base>::SetText(const char* layer, const char* cast, const std::string& text) {
     TideWalkLayerHandle l = Layer(layer);
     if (!l) return;
     TideWalkCastHandle c = l.GetCast(cast);
     if (c) c.SetText(text.c_str());
 }
 
-void RoomScreenBase::ShowCast(const char* layer, const char* cast, bool shown) {
+template <class Base>
+void RoomScreenBaseOf<Base>::ShowCast(const char* layer, const char* cast, bool shown) {
     TideWalkLayerHandle l = Layer(layer);
     if (!l) return;
     ShowCastTree(l, cast, shown);
@@ -107,7 +121,8 @@ void ShowCastTree(const TideWalkLayerHandle& layer, const char* cast, bool shown
         }
 }
 
-void RoomScreenBase::ShowLayer(const char* layer, bool shown) {
+template <class Base>
+void RoomScreenBaseOf<Base>::ShowLayer(const char* layer, bool shown) {
     TideWalkLayerHandle l = Layer(layer);
     if (l) l.SetVisible(shown);
 }
@@ -209,10 +224,14 @@ std::string Utf8OfText(const std::u16string& text) {
     return out;
 }
 
-bool RoomScreenBase::CheckOnline() {
+template <class Base>
+bool RoomScreenBaseOf<Base>::CheckOnline() {
     if (link_ != nullptr && link_->IsStoreOnline()) return true;
     if (link_ != nullptr) link_->RaiseOfflineError();
     return false;
 }
+
+template class RoomScreenBaseOf<CommonPopupOwnerMenuTask>;
+template class RoomScreenBaseOf<InternetListOwnerBase>;
 
 }  // namespace gumo::menu::online

@@ -17,6 +17,7 @@
 
 #include "menus/frame/menu_tw_task.h"
 #include "menus/frame/sequencer.h"
+#include "menus/online/list_owner.h"
 #include "src/graphic/tidewalk/handles.h"
 
 namespace gumo {
@@ -94,10 +95,13 @@ private:
 // UTF-8 bytes of a UTF-16 text (logs).
 std::string Utf8OfText(const std::u16string& text);
 
-class RoomScreenBase : public CommonPopupOwnerMenuTask {
+// The room screens' base over a popup-owning screen (Base: CommonPopupOwnerMenuTask, or
+// InternetListOwnerBase for the room list, which owns a list).
+template <class Base>
+class RoomScreenBaseOf : public Base {
 public:
-    explicit RoomScreenBase(MainMenuSeq* sequencer);
-    ~RoomScreenBase() override;
+    explicit RoomScreenBaseOf(MainMenuSeq* sequencer);
+    ~RoomScreenBaseOf() override;
 
 protected:
     // Loads the archive's project and plays its scene; false when the archive is missing.
@@ -130,5 +134,10 @@ protected:
     RoomMenuLink* rooms_;
     std::unique_ptr<RoomTexts> texts_;
 };
+
+using RoomScreenBase = RoomScreenBaseOf<CommonPopupOwnerMenuTask>;
+using RoomListOwnerScreen = RoomScreenBaseOf<InternetListOwnerBase>;
+extern template class RoomScreenBaseOf<CommonPopupOwnerMenuTask>;
+extern template class RoomScreenBaseOf<InternetListOwnerBase>;
 
 }  // namespace gumo::menu::online

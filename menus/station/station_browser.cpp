@@ -41,6 +41,7 @@
 #include "menus/frame/text_placement.h"
 #include "menus/internet/internet_popup.h"
 #include "menus/internet/layer_list.h"
+#include "menus/online/list_owner.h"
 #include "menus/online/online_link.h"
 #include "menus/station/station_link.h"
 #include "menus/station/station_screens.h"
@@ -87,7 +88,7 @@ enum State : uint32_t {
     kFinished = 7,
 };
 enum PopupIndex : int32_t { kPopupLoading = 0, kPopupExplain = 1, kPopupFailed = 2, kPopupDownloading = 4 };
-enum WaitId : uint32_t { kWaitPanelsIn = 0, kWaitPanelsOut = 1, kWaitRowPress = 2 };
+enum WaitId : uint32_t { kWaitPanelsIn = 0, kWaitPanelsOut = 1 };
 enum LeaveTarget : uint32_t { kLeaveBack = 0, kLeavePosting = 1 };
 
 constexpr MenuCursorLink kLinks[] = {
@@ -139,17 +140,48 @@ struct Row {
     bool lit = false;
 };
 
-class StationBrowserScreen final : public CommonPopupOwnerMenuTask {
+class StationBrowserScreen;
+
+// The browser's eight rows (the one list widget): the poster's name (message cell 1), the title
+// label, the rank digits and the "new" mark of each row; the player's own posts are marked.
+// A row takes its entry from the screen whenever it is drawn.
+class StationRows final : public online::ListObject {
+public:
+    explicit StationRows(StationBrowserScreen* screen);
+    ~StationRows() override {
+        for (auto& m : newMarks) m.ReleaseRef();
+    }
+    Row rows[kBrowserRows];
+    TideWalkLayerHandle newMarks[kBrowserRows];
+
+protected:
+    void UpdateRow(int32_t row) override;
+    bool IsItemMarked(int32_t item) const override {
+        const int32_t r = item - top();
+        return item < count() && r >= 0 && r < kBrowserRows && rows[r].own;
+    }
+
+private:
+    static constexpr int32_t kNameCell = 1;
+    StationBrowserScreen* screen_;
+};
+
+class StationBrowserScreen final : public online::InternetListOwnerBase {
 public:
     StationBrowserScreen(MainMenuSeq* sequencer, MessageManager* a, MessageManager* b)
-        : CommonPopupOwnerMenuTask(sequencer), link_(GetStationLink()), online_(GetOnlineMenuLink()) {
+        : InternetListOwnerBase(sequencer), link_(GetStationLink()), online_(GetOnlineMenuLink()) {
         messagesA_ = a;
         messagesB_ = b;
+        // Only up and down move on this screen (the lists change with the shoulders and keys).
         SetCursorTable(&kLinkTable);
         SetHintLayout(24);
         whiteBox = true;
         SetInputLock(true);
         if (link_ != nullptr) link_->CreateManager();
+        auto rows = std::make_unique<StationRows>(this);
+        rows_ = rows.get();
+        list_ = std::move(rows);
+        list_->SetDelegate(this, true);
         if (ResTideWalkProject* project = LoadMenuProjectFile(this, kArchive)) {
             SetProject(project);
             auto* player = new TideWalkScenePlayerWithObserver(this, project, nullptr, this);
@@ -171,7 +203,6 @@ public:
         for (auto*& t : userTexts_) t = MakeText(this);
         for (auto*& t : nameTexts_) t = MakeText(this);
         noReplayText_ = MakeText(this);
-        for (int r = 0; r < kBrowserRows; ++r) rowTexts_[r] = MakeText(this);
         kind_ = std::clamp(GetStationMemory().sortKind, 0, 3);
         ShowCounter(true, 0);
         ShowCounter(false, 0);
@@ -193,8 +224,6 @@ public:
         for (auto* l : {&replay_, &thumbnail_, &playerInfo_, &userInfo_, &arrowUp_, &arrowDown_, &total_, &index_,
                         &mask_, &badge_, &sortPanel_})
             l->ReleaseRef();
-        for (auto& r : rows_) r.ReleaseRef();
-        for (auto& r : newMarks_) r.ReleaseRef();
         for (auto& r : labels_) r.ReleaseRef();
         for (auto& r : tvs_) r.ReleaseRef();
         delete sortPlayer_;
@@ -204,13 +233,13 @@ public:
 
     bool OnCursorMove(int32_t item) override {
         if ((state_ != kShowing && state_ != kIdle) || (link_ != nullptr && link_->IsBusy())) return false;
-        const int32_t at = pos_.top + pos_.cursor;
+        const int32_t at = Item();
         if (item == 1 && at > 0) {
-            MoveList(-1);
+            list_->MoveCursor(online::ListMove::kUp);
             Play(arrowUp_, "press");
             PlaySe(kSeCursor);
         } else if (item == 2 && at + 1 < count_) {
-            MoveList(1);
+            list_->MoveCursor(online::ListMove::kDown);
             Play(arrowDown_, "press");
             PlaySe(kSeCursor);
         }
@@ -221,9 +250,9 @@ public:
         if ((state_ != kShowing && state_ != kIdle) || (link_ != nullptr && link_->IsBusy())) return;
         switch (action) {
             case kActionDecide:
-                if (count_ <= 0 || pos_.top + pos_.cursor >= count_) break;
-                Play(rows_[pos_.cursor], "press");
-                WaitMotion(rows_[pos_.cursor].Get(), kWaitRowPress);
+                if (count_ <= 0 || Item() >= count_ || !listFocused_) break;
+                // The download starts when the row's press motion has ended (OnRowDecided).
+                if (!list_->PressCursorRow()) break;
                 SetInputLock(true);
                 PlaySe(kSeDecide);
                 break;
@@ -241,7 +270,7 @@ public:
                 break;
             case kActionY:
                 if (count_ > 0 && online_ != nullptr && link_ != nullptr)
-                    online_->OpenUserOverlay(link_->EntryOwner(static_cast<uint32_t>(kind_), static_cast<uint32_t>(pos_.top + pos_.cursor)));
+                    online_->OpenUserOverlay(link_->EntryOwner(static_cast<uint32_t>(kind_), static_cast<uint32_t>(Item())));
                 break;
             case kActionLeftShoulder:
             case kActionRightShoulder:
@@ -263,21 +292,46 @@ public:
             case kWaitPanelsOut:
                 Enter(kLeaving);
                 break;
-            case kWaitRowPress:
-                if (state_ == kIdle || state_ == kShowing) {
-                    // The row's item may have gone from a list that changed meanwhile.
-                    if (link_ != nullptr && pos_.top + pos_.cursor < static_cast<int32_t>(link_->ListCount(static_cast<uint32_t>(kind_)))) {
-                        OpenPopup(kPopupDownloading);
-                        Enter(kDownload);
-                    } else {
-                        SetInputLock(false);
-                    }
-                }
-                break;
             default:
                 break;
         }
         return false;
+    }
+
+    // The pressed row's motion has ended: its replay is downloaded.
+    void OnRowDecided(int32_t) override {
+        if (state_ != kIdle && state_ != kShowing) return;
+        // The row's item may have gone from a list that changed meanwhile.
+        if (link_ != nullptr && Item() < static_cast<int32_t>(link_->ListCount(static_cast<uint32_t>(kind_)))) {
+            OpenPopup(kPopupDownloading);
+            Enter(kDownload);
+        } else {
+            SetInputLock(false);
+        }
+    }
+
+    // The cursor moved (a key, or a scroll): the position is remembered and the entry described.
+    void OnCursorMoved(int32_t) override {
+        memory_[kind_] = position();
+        UpdateListInfo();
+        Describe();
+    }
+
+    // The entry of a row, from the current list (mode 4: no entry).
+    void FillRow(int32_t item, Row* row) const {
+        *row = Row{};
+        const uint8_t* h = item >= 0 && item < count_ && link_ != nullptr
+                               ? link_->EntryHeader(static_cast<uint32_t>(kind_), static_cast<uint32_t>(item))
+                               : nullptr;
+        if (h == nullptr) return;
+        On::OwnerData owner;
+        owner.SetFromReplayInfo(h);
+        std::memcpy(row->name, owner.GetPosterName(), sizeof row->name - 2);
+        row->isNew = link_->IsEntryNew(static_cast<uint32_t>(kind_), static_cast<uint32_t>(item));
+        row->mode = DisplayModeOfKind(static_cast<uint32_t>(kind_));
+        const uint64_t own = link_->OwnUserId();
+        row->own = own != 0 && link_->EntryOwner(static_cast<uint32_t>(kind_), static_cast<uint32_t>(item)) == own;
+        row->rank = kind_ == 0 ? RankOfPosition(Gumo::GetNetworkSaveRecord() + 1600, item) : 0;
     }
 
     void OnPopupClosed(int32_t index, uint32_t result) override {
@@ -307,6 +361,7 @@ public:
     void Update() override {
         Keys();
         Pointer();
+        list_->Update();
         CommonPopupOwnerMenuTask::Update();
         if (link_ != nullptr) link_->Update();
         StepState();
@@ -325,7 +380,7 @@ public:
     // For tests: where the list stands and what it shows.
     uint32_t state() const { return state_; }
     int32_t kind() const { return kind_; }
-    ListPos position() const { return pos_; }
+    ListPos position() const { return ListPos{list_->top(), std::max(list_->cursor(), 0)}; }
     int32_t count() const { return count_; }
 
 private:
@@ -342,24 +397,23 @@ private:
         total_ = player->GetLayer("total_panel");
         index_ = player->GetLayer("index_gumogumoBS");
         mask_ = player->GetLayer("thumbnail_mask");
-        lists_.AddList(player, "player", 4);
-        lists_.AddList(player, "new", kBrowserRows + 1);  // the rows' marks, then the description's badge
-        lists_.AddList(player, "list", kBrowserRows);
-        lists_.AddList(player, "bg", kTvCount);
-        badge_ = lists_.GetLayer("new", kBrowserRows);
+        layerLists_->AddList(player, "player", 4);
+        layerLists_->AddList(player, "new", kBrowserRows + 1);  // the rows' marks, then the description's badge
+        layerLists_->AddList(player, "list", kBrowserRows);
+        layerLists_->AddList(player, "bg", kTvCount);
+        badge_ = layerLists_->GetLayer("new", kBrowserRows);
+        // Row i on its anchor "pos_list<i>" of "list_offset"; its "new" mark beside it.
         const TideWalkLayerHandle offsets = player->GetLayer("list_offset");
         for (int i = 0; i < kBrowserRows; ++i) {
-            rows_[i] = lists_.GetLayer("list", i);
-            newMarks_[i] = lists_.GetLayer("new", i);
-            newMarks_[i].SetVisible(false);
+            rows_->newMarks[i] = layerLists_->GetLayer("new", i);
+            rows_->newMarks[i].SetVisible(false);
             char name[16];
             std::snprintf(name, sizeof name, "pos_list%d", i);
-            float pos[2] = {}, scale[2] = {};
-            offsets.GetCast(name).GetWorldPositionAndScale(pos, scale);
-            rows_[i].GetCast("null_list_offset").SetPositionAndScale(pos, nullptr);
+            const TideWalkLayerHandle row = layerLists_->GetLayer("list", i);
+            list_->BindRow(i, row, row.GetCast("null_list_offset"), offsets.GetCast(name));
         }
-        for (int i = 0; i < 4; ++i) labels_[i] = lists_.GetLayer("player", i);
-        for (int i = 0; i < kTvCount; ++i) tvs_[i] = lists_.GetLayer("bg", i);
+        for (int i = 0; i < 4; ++i) labels_[i] = layerLists_->GetLayer("player", i);
+        for (int i = 0; i < kTvCount; ++i) tvs_[i] = layerLists_->GetLayer("bg", i);
         badge_.SetVisible(false);
     }
 
@@ -390,15 +444,13 @@ private:
         int32_t hit = -1;
         for (int r = 0; r < kBrowserRows && hit < 0; ++r) {
             float at[2] = {}, size[2] = {};
-            rows_[r].GetCast("null_list_offset").GetWorldRect(at, size);
+            layerLists_->GetLayer("list", r).GetCast("null_list_offset").GetWorldRect(at, size);
             if (x >= at[0] && x < at[0] + size[0] && y >= at[1] && y < at[1] + size[1]) hit = r;
         }
-        if (hit < 0 || pos_.top + hit >= count_) return;
-        if (in.IsMouseInUse() && hit != pos_.cursor) {
-            pos_ = SetCursorToItem(pos_, pos_.top + hit, -1, count_, kBrowserRows);
-            memory_[kind_] = pos_;
-            RedrawRows();
-            Describe();
+        if (hit < 0 || list_->top() + hit >= count_) return;
+        if (in.IsMouseInUse() && hit != list_->cursor()) {
+            list_->SelectRow(hit, true);
+            OnCursorMoved(Item());
             PlaySe(kSeCursor);
         }
         if (in.TakeMouseClick(true)) OnAction(kActionDecide, 0);
@@ -415,7 +467,8 @@ private:
                 if (link_ == nullptr || !link_->RequestRefresh()) failedToStart_ = true;
                 break;
             case kShowing:
-                RedrawRows();
+                list_->RedrawRows();
+                UpdateListInfo();
                 break;
             case kIdle:
                 SetInputLock(false);
@@ -423,21 +476,21 @@ private:
                 break;
             case kListOut:
                 SetInputLock(true);
-                for (auto& r : rows_) Play(r, "out");
+                list_->Show(false);
                 Play(total_, "out");
                 Play(sortPanel_, "out");
                 break;
             case kListIn:
                 SetInputLock(true);
                 SetSortKind(pendingKind_);
-                for (auto& r : rows_) Play(r, "in");
+                list_->Show(true);
                 Play(total_, "in");
                 Play(sortPanel_, "in");
                 break;
             case kDownload:
                 SetInputLock(true);
                 if (link_ == nullptr ||
-                    !link_->RequestDownload(downloaded_.data(), static_cast<uint32_t>(pos_.top + pos_.cursor), static_cast<uint32_t>(kind_)))
+                    !link_->RequestDownload(downloaded_.data(), static_cast<uint32_t>(Item()), static_cast<uint32_t>(kind_)))
                     failedToStart_ = true;
                 break;
             default:
@@ -461,7 +514,7 @@ private:
                 count_ = static_cast<int32_t>(std::min<uint32_t>(link_->ListCount(static_cast<uint32_t>(kind_)), 9999));
                 ShowCounter(true, count_);
                 for (int k = 0; k < 4; ++k) memory_[k] = GetStationMemory().browser[k];
-                pos_ = ClampListPos(memory_[kind_], count_, kBrowserRows);
+                PlaceList();
                 Play(sortPanel_, "in");
                 sortPanel_.GetCast("sort").SetImageCell(kind_);
                 Enter(kShowing);
@@ -483,11 +536,11 @@ private:
                 if (noReplay_ && Ended(replay_) && CurrentMotion(replay_) != "out") Play(replay_, "loop_no_replay");
                 break;
             case kListOut:
-                if (rows_[0] && !Ended(rows_[0])) break;
+                if (list_->busy()) break;
                 Enter(kListIn);
                 break;
             case kListIn:
-                if (rows_[0] && !Ended(rows_[0])) break;
+                if (list_->busy()) break;
                 Enter(kIdle);
                 break;
             case kDownload:
@@ -526,7 +579,7 @@ private:
     }
 
     void Remember() {
-        memory_[kind_] = pos_;
+        memory_[kind_] = position();
         for (int k = 0; k < 4; ++k) GetStationMemory().browser[k] = memory_[k];
         GetStationMemory().sortKind = kind_;
     }
@@ -534,83 +587,31 @@ private:
     // ---- the list ----
     void SetSortKind(int32_t kind) {
         if (kind == kind_) return;
-        memory_[kind_] = pos_;
+        memory_[kind_] = position();
         kind_ = kind;
         count_ = link_ != nullptr ? static_cast<int32_t>(std::min<uint32_t>(link_->ListCount(static_cast<uint32_t>(kind)), 9999)) : 0;
         ShowCounter(true, count_);
-        pos_ = ClampListPos(memory_[kind_], count_, kBrowserRows);
         sortPanel_.GetCast("sort").SetImageCell(kind_);
-        RedrawRows();
+        PlaceList();
         Describe();
     }
 
-    void MoveList(int32_t delta) {
-        const int32_t item = std::clamp(pos_.top + pos_.cursor + delta, 0, std::max(count_ - 1, 0));
-        if (item < pos_.top) {
-            pos_.top = item;
-        } else if (item >= pos_.top + kBrowserRows) {
-            pos_.top = item - kBrowserRows + 1;
-        }
-        pos_.cursor = item - pos_.top;
-        memory_[kind_] = pos_;
-        RedrawRows();
-        Describe();
+    // The list holds the current kind's entries, at that kind's remembered position.
+    void PlaceList() {
+        const ListPos p = ClampListPos(memory_[kind_], count_, kBrowserRows);
+        list_->SetItemCount(count_, false);
+        list_->SetWindow(p.top, p.cursor);
+        UpdateListInfo();
     }
 
-    void FillRows() {
-        const uint8_t* pages = Gumo::GetNetworkSaveRecord() + 1600;
-        const uint64_t own = link_ != nullptr ? link_->OwnUserId() : 0;
-        for (int r = 0; r < kBrowserRows; ++r) {
-            Row& row = rowData_[r];
-            row = Row{};
-            const int32_t i = pos_.top + r;
-            const uint8_t* h = i < count_ && link_ != nullptr ? link_->EntryHeader(static_cast<uint32_t>(kind_), static_cast<uint32_t>(i)) : nullptr;
-            if (h == nullptr) continue;
-            On::OwnerData owner;
-            owner.SetFromReplayInfo(h);
-            std::memcpy(row.name, owner.GetPosterName(), sizeof row.name - 2);
-            row.isNew = link_->IsEntryNew(static_cast<uint32_t>(kind_), static_cast<uint32_t>(i));
-            row.mode = DisplayModeOfKind(static_cast<uint32_t>(kind_));
-            row.own = own != 0 && link_->EntryOwner(static_cast<uint32_t>(kind_), static_cast<uint32_t>(i)) == own;
-            row.rank = kind_ == 0 ? RankOfPosition(pages, i) : 0;
-        }
-    }
+    // The item under the cursor (0 with none).
+    int32_t Item() const { return list_->top() + std::max(list_->cursor(), 0); }
 
-    void RedrawRows() {
-        FillRows();
-        for (int r = 0; r < kBrowserRows; ++r) {
-            const Row& row = rowData_[r];
-            TideWalkLayerHandle& layer = rows_[r];
-            const bool lit = r == pos_.cursor && count_ > 0;
-            const int32_t panel = lit ? 1 : row.own ? 2 : 0;
-            for (const char* c : {"list_panel0", "list_panel1"}) layer.GetCast(c).SetImageCell(panel);
-            Play(layer, lit ? "loop_on" : "loop_off", false);
-            TideWalkCastHandle label = layer.GetCast("list_katagaki");
-            label.SetVisible(row.mode == 0 || row.mode == 1);
-            label.SetImageCell(row.mode == 1 ? 1 : 0);
-            const std::array<int32_t, 4> digits = RankDigits(row.mode == 0 ? row.rank : 0);
-            static constexpr const char* kDigitCasts[4] = {"rank_num1", "rank_num10", "rank_num100", "rank_num1000"};
-            for (int d = 0; d < 4; ++d) {
-                TideWalkCastHandle c = layer.GetCast(kDigitCasts[d]);
-                c.SetVisible(digits[static_cast<size_t>(d)] >= 0);
-                if (digits[static_cast<size_t>(d)] >= 0) c.SetImageCell(digits[static_cast<size_t>(d)]);
-            }
-            if (row.mode == 4) {
-                rowTexts_[r]->Clear();
-            } else {
-                PutStringInCastBox(rowTexts_[r], ReadCastTextValues(layer.GetCast("list_sysfont0")), row.name, 0, kTextDrawLayer);
-                rowTexts_[r]->SetVisible(true);
-            }
-            newMarks_[r].SetVisible(row.isNew && row.mode != 4);
-            if (row.isNew) {
-                float pos[2] = {}, scale[2] = {};
-                layer.GetCast("pos_new_list").GetWorldPositionAndScale(pos, scale);
-                newMarks_[r].GetCast("new_offset").SetPositionAndScale(pos, nullptr);
-            }
-        }
-        ShowCounter(false, count_ > 0 ? pos_.top + pos_.cursor + 1 : 0);
-        arrowUp_.SetVisible(count_ >= 2 && pos_.top + pos_.cursor > 0);
-        arrowDown_.SetVisible(count_ >= 2 && pos_.top + pos_.cursor + 1 < count_);
+    // The counters and the arrows of the list's position.
+    void UpdateListInfo() {
+        ShowCounter(false, count_ > 0 ? Item() + 1 : 0);
+        arrowUp_.SetVisible(count_ >= 2 && Item() > 0);
+        arrowDown_.SetVisible(count_ >= 2 && Item() + 1 < count_);
     }
 
     void ShowCounter(bool total, int32_t value) {
@@ -620,7 +621,7 @@ private:
     // ---- the description of the replay under the cursor ----
     void Describe() {
         const uint8_t* h = count_ > 0 && link_ != nullptr
-                               ? link_->EntryHeader(static_cast<uint32_t>(kind_), static_cast<uint32_t>(pos_.top + pos_.cursor))
+                               ? link_->EntryHeader(static_cast<uint32_t>(kind_), static_cast<uint32_t>(Item()))
                                : nullptr;
         noReplay_ = h == nullptr;
         On::OwnerData& owner = *station_.GetReplayData()->GetOwner();
@@ -650,10 +651,9 @@ private:
             Play(userInfo_, "out");
             for (auto* l : {&arrowUp_, &arrowDown_, &total_, &index_, &mask_}) Play(*l, "out");
             Play(sortPanel_, "out");
-            for (auto& r : rows_) Play(r, "out");
+            list_->Show(false);
             for (auto* t : userTexts_) t->Clear();
             for (auto* t : nameTexts_) t->Clear();
-            for (auto* t : rowTexts_) t->Clear();
             noReplayText_->Clear();
             Remember();
             panelsShown_ = false;
@@ -679,7 +679,6 @@ private:
                 l->SetVisible(true);
                 Play(*l, "in");
             }
-            for (auto& r : rows_) Play(r, "in");
             pendingPanels_ = 1;
         } else if (!noReplay_) {
             Play(replay_, "next");
@@ -810,20 +809,17 @@ private:
 
     StationLink* link_;
     OnlineMenuLink* online_;
-    InternetTideWalkExt lists_{5};
     TideWalkScenePlayer* sortPlayer_ = nullptr;
     TideWalkLayerHandle replay_, thumbnail_, playerInfo_, userInfo_, arrowUp_, arrowDown_, total_, index_, mask_, badge_,
         sortPanel_;
-    TideWalkLayerHandle rows_[kBrowserRows], newMarks_[kBrowserRows], labels_[4], tvs_[kTvCount];
+    StationRows* rows_ = nullptr;  // the list (list_), as the browser's rows
+    TideWalkLayerHandle labels_[4], tvs_[kTvCount];
     MessageManager* userTexts_[3] = {};
     MessageManager* nameTexts_[4] = {};
-    MessageManager* rowTexts_[kBrowserRows] = {};
     MessageManager* noReplayText_ = nullptr;
-    Row rowData_[kBrowserRows];
     On::BroadcasStationData station_;
     RichPresenceState presence_;
     std::vector<uint8_t> downloaded_;
-    ListPos pos_;
     ListPos memory_[4];
     uint32_t state_ = kLoading;
     uint32_t leave_ = kLeaveBack;
@@ -841,6 +837,44 @@ private:
     bool panelsShown_ = false;
     bool failedToStart_ = false;
 };
+
+StationRows::StationRows(StationBrowserScreen* screen) : ListObject(kBrowserRows, screen), screen_(screen) {
+    // The posters' names in the station's own text font (as its other texts).
+    for (int32_t r = 0; r < kBrowserRows; ++r) CreateRowMessageCell(r, kNameCell, TextFontArchive(2, 2), nullptr);
+}
+
+// A row as its display mode shows it: 0 the rank label and digits, 1 the friend label, 2 and 3
+// the name alone, 4 no entry.
+void StationRows::UpdateRow(int32_t row) {
+    if (row < 0 || row >= kBrowserRows) return;
+    Row& d = rows[row];
+    screen_->FillRow(top() + row, &d);
+    TideWalkLayerHandle& layer = RowLayer(row);
+    if (!layer) return;
+    if (newMarks[row]) {
+        newMarks[row].SetVisible(d.isNew && d.mode != 4);
+        if (d.isNew) {
+            float pos[2] = {}, scale[2] = {};
+            layer.GetCast("pos_new_list").GetWorldPositionAndScale(pos, scale);
+            newMarks[row].GetCast("new_offset").SetPositionAndScale(pos, nullptr);
+        }
+    }
+    TideWalkCastHandle label = layer.GetCast("list_katagaki");
+    label.SetVisible(d.mode == 0 || d.mode == 1);
+    label.SetImageCell(d.mode == 1 ? 1 : 0);
+    const std::array<int32_t, 4> digits = RankDigits(d.mode == 0 ? d.rank : 0);
+    static constexpr const char* kDigitCasts[4] = {"rank_num1", "rank_num10", "rank_num100", "rank_num1000"};
+    for (int i = 0; i < 4; ++i) {
+        TideWalkCastHandle c = layer.GetCast(kDigitCasts[i]);
+        c.SetVisible(digits[static_cast<size_t>(i)] >= 0);
+        if (digits[static_cast<size_t>(i)] >= 0) c.SetImageCell(digits[static_cast<size_t>(i)]);
+    }
+    if (d.mode == 4) {
+        ClearRowCell(row, kNameCell);
+    } else {
+        SetRowString(d.name, row, kNameCell, "list_sysfont0");
+    }
+}
 
 }  // namespace station_browser
 

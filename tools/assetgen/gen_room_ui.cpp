@@ -1,7 +1,10 @@
 // Generation step "room_ui": the UI projects of the room screens, each archive with the project in
 // member 0 and its texture pack in member 1.
 // - "internet/club.narc" (scene "club"): the room list: title, tab row and its arrows, five room
-//   rows, the empty notice, the list arrows, the information panel, the key hints;
+//   rows, the empty notice, the list arrows, the information panel and its rule summary (the
+//   layouts of one rule item: one, two or three digits or a text cell, with the item's label;
+//   image cells of the room screens' table words, Japanese in "club.narc", English in
+//   "club_en.narc"), the key hints;
 // - "internet/clubentry.narc": the room number window ("clubentry") and its notice
 //   ("clubentry_popup");
 // - "internet/clubmake.narc" (scene "clubmake"): room making: title, page header and its arrows,
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "src/system/file/narc.h"
+#include "src/system/text/mtx.h"
+#include "tools/assetgen/art.h"
 #include "tools/assetgen/gen_common.h"
 
 namespace room_ui_gen {
@@ -133,8 +138,128 @@ void RoomRow(Ui& u, const std::string& layer, float y) {
         "scale_y", {{0, 1}, {4, 0.95f}, {10, 1}}).Cast("glow").Set("display", 1);
 }
 
-// The information panel of a room (list and room making).
-void InfoPanel(Ui& u, float x, float y) {
+// Words of the room screens' table drawn into image cells (8 to a row of w x h each).
+struct RoomCellWords {
+    std::string name;
+    std::vector<std::string> words;
+    int w, h;
+    int align;  // 0 from the left, 1 centred, 2 to the right
+    uint32_t colour;
+};
+
+std::string RoomCellDecl(const RoomCellWords& t) {
+    const int n = static_cast<int>(t.words.size()), rows = (n + 7) / 8;
+    std::ostringstream s;
+    s << "texture " << t.name << " size " << t.w * 8 << " " << t.h * rows << "\n";
+    for (int i = 0; i < n; ++i)
+        s << "crop_px " << (i % 8) * t.w << " " << (i / 8) * t.h << " " << (i % 8 + 1) * t.w << " " << (i / 8 + 1) * t.h << "\n";
+    return s.str();
+}
+
+std::vector<uint8_t> RoomCellImage(const RoomCellWords& t) {
+    namespace art = gumo::assetgen::art;
+    const int n = static_cast<int>(t.words.size()), rows = (n + 7) / 8;
+    art::Canvas c(t.w * 8, t.h * rows);
+    for (int i = 0; i < n; ++i) {
+        const float x0 = static_cast<float>((i % 8) * t.w);
+        const float x = t.align == 0 ? x0 + 6 : t.align == 2 ? x0 + t.w - 6 : x0 + t.w / 2.0f;
+        art::FontText(c, t.words[static_cast<size_t>(i)], x, static_cast<float>((i / 8) * t.h + t.h / 2),
+                      static_cast<float>(t.h) * 0.8f, art::Hex(t.colour), t.align, 2, art::Hex(0x0e1830));
+    }
+    return art::ToDds(c, art::Encoding::kRgba);
+}
+
+std::string RoomCellList(const std::string& texture, int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += " cell " + texture + " " + std::to_string(i);
+    return s;
+}
+
+std::string RoomUiUtf8(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// The rule summary's cells in one language, from the room screens' table: the item labels (cell =
+// item id 0..10), the value words (cell = the value of a text item; 0 on, 1 off, 3 the standard
+// choice; 11 a value not shown) and the digits.
+constexpr int kRuleLabelCells = 11, kRuleWordCells = 12;
+struct RuleSummaryCells {
+    RoomCellWords labels{"rule_labels", std::vector<std::string>(kRuleLabelCells), 440, 48, 0, 0xdce6ff};
+    RoomCellWords words{"rule_words", std::vector<std::string>(kRuleWordCells), 220, 48, 2, 0xffffff};
+    RoomCellWords digits{"rule_digits", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 32, 48, 1, 0xffffff};
+};
+
+bool ReadRuleSummaryCells(GenContext& ctx, const std::string& source, RuleSummaryCells* out) {
+    std::string text, err;
+    if (!ctx.ReadSource(source, &text)) return false;
+    std::vector<std::vector<std::u16string>> groups;
+    if (!gumo::message::ParseMessageSource(text, &groups, &err) || groups.size() < 7 || groups[0].size() < 11 ||
+        groups[5].size() < static_cast<size_t>(kRuleLabelCells) || groups[6].size() < 4) {
+        ctx.Error(source + ": the rule items (group 5), value words (group 6) or labels (group 0) are missing " + err);
+        return false;
+    }
+    for (int i = 0; i < kRuleLabelCells; ++i)
+        out->labels.words[static_cast<size_t>(i)] = RoomUiUtf8(groups[5][static_cast<size_t>(i)]);
+    const std::string none = RoomUiUtf8(groups[0][10]);
+    out->words.words.assign(kRuleWordCells, none);
+    out->words.words[0] = RoomUiUtf8(groups[6][0]);
+    out->words.words[1] = RoomUiUtf8(groups[6][1]);
+    out->words.words[3] = RoomUiUtf8(groups[6][3]);
+    return true;
+}
+
+gumo::assetgen::NamedImages RuleSummaryImages(const RuleSummaryCells& cells) {
+    return {{cells.labels.name, RoomCellImage(cells.labels)},
+            {cells.words.name, RoomCellImage(cells.words)},
+            {cells.digits.name, RoomCellImage(cells.digits)}};
+}
+
+// The anchors of the rule summary's positions in the information panel (rows 62 apart).
+constexpr float kRuleRowTop = -120, kRuleRowStep = 62;
+
+// The four layouts of a rule summary position: a root placed on the position's anchor, the item's
+// label, and one, two or three digits or a text cell for the value.
+void RuleSummaryLayers(Ui& u) {
+    const RuleSummaryCells cells;
+    const char* layers[4] = {"info_panel_num0", "info_panel_num00", "info_panel_num000", "info_panel_txt"};
+    const char* roots[4] = {"null_rule_panel0", "null_rule_panel00", "null_rule_panel000", "null_rule_panel"};
+    const char* labels[4] = {"rule_txt0a", "rule_txt00a", "rule_txt000a", "rule_txt0"};
+    const char* digits[3][3] = {{"rule_num0a", "", ""}, {"rule_num00a", "rule_num00b", ""},
+                                {"rule_num000a", "rule_num000b", "rule_num000c"}};
+    for (int l = 0; l < 4; ++l) {
+        u.Layer(layers[l]);
+        // The root is the position's hit box (hidden; its label and value follow it).
+        u.s << "    cast " << roots[l] << " image pos 1410 560 size 820 56 hidden\n";
+        u.s << "    cast " << labels[l] << " image parent " << roots[l] << " pos -95 0 size 440 48"
+            << RoomCellList(cells.labels.name, kRuleLabelCells) << "\n";
+        if (l == 3) {
+            u.s << "    cast rule_txt1 image parent " << roots[l] << " pos 240 0 size 220 48"
+                << RoomCellList(cells.words.name, kRuleWordCells) << "\n";
+            continue;
+        }
+        // Units at the right edge, tens and hundreds to their left.
+        for (int d = 0; d <= l; ++d)
+            u.s << "    cast " << digits[l][d] << " image parent " << roots[l] << " pos " << 334 - 24 * d << " 0 size 32 48"
+                << RoomCellList(cells.digits.name, 10) << "\n";
+    }
+}
+
+// The information panel of a room (list and room making); the list's panel has the rule summary's
+// anchors, room making's its label and value texts.
+void InfoPanel(Ui& u, float x, float y, bool ruleSummary = false) {
     u.Layer("info_panel", "in").Plain("all", x, y);
     u.Panel("panel", "all", 0, 0, 860, 800, kWindow).Panel("rim", "all", 0, 0, 860, 800, kRim, true);
     u.Panel("head", "all", 0, -340, 820, 90, "3a6fd6ff");
@@ -147,10 +272,15 @@ void InfoPanel(Ui& u, float x, float y) {
     u.Sys("tag_txt", "all", -200, -195, 400, 50, 0.8f, "ffe6a0ff");
     u.Sys("latency_txt", "all", 180, -195, 300, 50, 0.8f, "c8f0ffff");
     u.Panel("rules_bg", "all", 0, 110, 820, 520, "0e1830ff");
-    for (int i = 0; i < 8; ++i) {
-        const float ry = -120 + i * 62.0f;
-        u.Sys("rule_label" + std::to_string(i), "all", -120, ry, 500, 50, 0.75f, "dce6ffff", "left");
-        u.Sys("rule_value" + std::to_string(i), "all", 280, ry, 220, 50, 0.85f, "ffffffff", "right");
+    if (ruleSummary) {
+        for (int i = 0; i < 7; ++i) u.Plain("pos_info_gumo2_" + std::to_string(i), 0, kRuleRowTop + i * kRuleRowStep, "all");
+        for (int i = 0; i < 8; ++i) u.Plain("pos_info_fever_" + std::to_string(i), 0, kRuleRowTop + i * kRuleRowStep, "all");
+    } else {
+        for (int i = 0; i < 8; ++i) {
+            const float ry = kRuleRowTop + i * kRuleRowStep;
+            u.Sys("rule_label" + std::to_string(i), "all", -120, ry, 500, 50, 0.75f, "dce6ffff", "left");
+            u.Sys("rule_value" + std::to_string(i), "all", 280, ry, 220, 50, 0.85f, "ffffffff", "right");
+        }
     }
     u.Motions("all", y);
     u.A("on", 8).Cast("all").Set("color_a", 1).Set("pos_y", y).Track("scale_x", {{0, 0.98f}, {8, 1}});
@@ -158,6 +288,8 @@ void InfoPanel(Ui& u, float x, float y) {
 
 std::string ClubText() {
     Ui u("club");
+    const RuleSummaryCells cells;
+    u.s << RoomCellDecl(cells.labels) << RoomCellDecl(cells.words) << RoomCellDecl(cells.digits);
     u.Scene("club");
     u.Layer("index_club", "in").Plain("all", 330, 110);
     u.Panel("panel", "all", 0, 0, 480, 84, "3a6fd6ff").Sys("title", "all", 0, 0, 440, 70, 1.1f);
@@ -189,7 +321,8 @@ std::string ClubText() {
     u.A("out", 6).Cast("all").Track("color_a", {{0, 1}, {6, 0}});
     u.A("press_up", 8).Cast("all").Track("pos_y", {{0, -8}, {8, 0}});
     u.A("press_down", 8).Cast("all").Track("pos_y", {{0, 8}, {8, 0}});
-    InfoPanel(u, 1410, 560);
+    InfoPanel(u, 1410, 560, true);
+    RuleSummaryLayers(u);
     u.Layer("touroku_panel", "in").Plain("all", 960, 985);
     u.Panel("panel", "all", 0, 0, 1800, 56, "10203ae8").Sys("hints", "all", 0, 0, 1760, 48, 0.6f, "dce6ffff");
     u.Motions("all", 985);
@@ -305,16 +438,23 @@ std::string ClubMakeText() {
     return u.Str();
 }
 
-bool WriteArchive(GenContext& ctx, const std::string& path, const std::string& text) {
+bool WriteArchive(GenContext& ctx, const std::string& path, const std::string& text,
+                  const gumo::assetgen::NamedImages& images = {}) {
     std::vector<std::vector<uint8_t>> members(2);
-    if (!gumo::assetgen::BuildUiMemberFromText(ctx, text, path, false, &members[0]) ||
-        !gumo::assetgen::BuildUiMemberFromText(ctx, text, path, true, &members[1]))
+    if (!gumo::assetgen::BuildUiMemberFromText(ctx, text, path, false, &members[0], images) ||
+        !gumo::assetgen::BuildUiMemberFromText(ctx, text, path, true, &members[1], images))
         return false;
     return ctx.WriteFile(path, gumo::file::narc::Write(members, false));
 }
 
 gumo::assetgen::GenStepRegistrar reg("room_ui", 330, [](GenContext& ctx) {
-    return WriteArchive(ctx, "internet/club.narc", ClubText()) &&
+    // The room list in Japanese (the name every language falls back to) and in English.
+    RuleSummaryCells japanese, english;
+    if (!ReadRuleSummaryCells(ctx, "online/club_ja.txt", &japanese) || !ReadRuleSummaryCells(ctx, "online/club.txt", &english))
+        return false;
+    const std::string club = ClubText();
+    return WriteArchive(ctx, "internet/club.narc", club, RuleSummaryImages(japanese)) &&
+           WriteArchive(ctx, "internet/club_en.narc", club, RuleSummaryImages(english)) &&
            WriteArchive(ctx, "internet/clubentry.narc", ClubEntryText()) &&
            WriteArchive(ctx, "internet/clubmake.narc", ClubMakeText());
 });

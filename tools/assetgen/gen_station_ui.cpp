@@ -274,7 +274,12 @@ std::string BrowserText() {
         s << "    cast " << digits[d] << " image parent null_list_offset pos " << -158 + 22 * d << " 0 size 22 36" << Cells("digits", 10) << "\n";
     s << Anchor("list_sysfont0", "parent null_list_offset pos 95 0 size 290 50 color ffffffff", 0, 1);
     s << "    cast pos_new_list parent null_list_offset pos 250 0\n";
-    FadeMotions(s, "null_list_offset", {"in"}, {"out"}, {"loop_off"});
+    // The list widget's motions: rows enter and leave one after another (the cursor row enlarged),
+    // rows without an entry as the others.
+    FadeMotions(s, "null_list_offset", {"in", "in_off", "in_no_replay"}, {"out", "out_off", "out_no_replay"},
+                {"loop_off", "loop_no_replay"});
+    Anim(s, "in_on", 10).Cast("null_list_offset").Track("color_a", {{0, 0}, {10, 1}}).Set("scale_x", 1.03f);
+    Anim(s, "out_on", 8).Cast("null_list_offset").Track("color_a", {{0, 1}, {8, 0}}).Set("scale_x", 1.03f);
     Anim(s, "loop_on", 60, true).Cast("null_list_offset").Set("color_a", 1).Track("scale_x", {{0, 1.03f}, {30, 1.01f}, {60, 1.03f}});
     Anim(s, "on", 6).Cast("null_list_offset").Set("color_a", 1).Track("scale_x", {{0, 1}, {6, 1.03f}});
     Anim(s, "off", 6).Cast("null_list_offset").Set("color_a", 1).Track("scale_x", {{0, 1.03f}, {6, 1}});

@@ -3,6 +3,7 @@
 // once).
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "menus/online/list_object.h"
@@ -117,6 +118,71 @@ TEST(ListObject, HiddenCursorKeepsItsPlace) {
     EXPECT_EQ(list.cursor(), 2);
     list.SelectRow(7, false);  // past the items: the last item
     EXPECT_EQ(list.cursor(), 3);
+}
+
+// A window placed on a remembered position stays inside the items.
+TEST(ListObject, SetWindowKeepsTheWindowInsideTheItems) {
+    struct Case {
+        int32_t count, top, cursor;
+        int32_t wantTop, wantCursor;
+    };
+    const Case cases[] = {
+        {12, 3, 2, 3, 2},    // inside
+        {12, 9, 4, 7, 4},    // top past count - rows: the last window
+        {12, -2, 7, 0, 4},   // negative top, cursor past the rows
+        {3, 0, 4, 0, 2},     // fewer items than rows: the last item
+        {8, 3, 4, 3, 4},     // the last item on the last row
+        {0, 2, 1, 0, -1},    // no items: no cursor
+    };
+    for (const Case& c : cases) {
+        ListObject list(5);
+        list.SetItemCount(c.count, false);
+        list.SetWindow(c.top, c.cursor);
+        EXPECT_EQ(list.top(), c.wantTop) << c.count << " " << c.top << " " << c.cursor;
+        EXPECT_EQ(list.cursor(), c.wantCursor) << c.count << " " << c.top << " " << c.cursor;
+    }
+}
+
+// Fields past the count are cleared on a redraw: text "" and value -1 for each of the list's fields.
+TEST(ListObject, RedrawClearsTheFieldsOfRowsPastTheCount) {
+    class Fields final : public ListObject {
+    public:
+        Fields() : ListObject(5) {}
+        std::vector<std::pair<int32_t, int32_t>> texts, values;  // (item, field)
+
+    protected:
+        void SetItemText(int32_t item, int32_t field, const char16_t* text) override {
+            EXPECT_EQ(text[0], u'\0');
+            texts.emplace_back(item, field);
+        }
+        void SetItemValue(int32_t item, int32_t field, int32_t value) override {
+            EXPECT_EQ(value, -1);
+            values.emplace_back(item, field);
+        }
+        int32_t GetFieldCount() const override { return 2; }
+    };
+    Fields list;
+    list.SetItemCount(3, false);
+    list.RedrawRows();
+    const std::vector<std::pair<int32_t, int32_t>> want = {{3, 0}, {3, 1}, {4, 0}, {4, 1}};
+    EXPECT_EQ(list.texts, want);
+    EXPECT_EQ(list.values, want);
+}
+
+// Without an owner task no text cell is made; texts for rows past 9 or cells past 3 are refused.
+TEST(ListObject, RowCellsNeedAnOwnerAndStayInRange) {
+    ListObject list(12);
+    list.CreateRowMessageCell(0, 1, "vosk/text/network/networkpop_F2Japanese.narc", nullptr);
+    EXPECT_FALSE(list.HasRowMessageCell(0, 1));
+    list.SetRowString(u"abc", 0, 1, "list_sysfont1");
+    list.SetRowString(u"abc", 11, 0, "list_sysfont0");
+    list.SetRowString(u"abc", 0, 4, "list_sysfont0");
+    list.SetRowMessage(1, 2, 0, 2, "tag_txt");
+    EXPECT_EQ(std::u16string(list.RowCellText(0, 1)), u"");
+    EXPECT_EQ(std::u16string(list.RowCellText(11, 0)), u"");
+    EXPECT_EQ(std::u16string(list.RowCellText(0, 4)), u"");
+    list.ClearRowCell(0, 0);
+    list.ClearRowCell(19, 2);
 }
 
 TEST(DigitCasts, Layout) {

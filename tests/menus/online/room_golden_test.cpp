@@ -103,6 +103,7 @@ protected:
         Frames(after);
     }
     void RoomList(const char* suffix);
+    void FeverRoomList(const char* suffix);
     void RoomMaking(const char* suffix);
     testing::FakeRoomServices hub_;
     Buttons input_;
@@ -132,6 +133,23 @@ TEST_F(RoomGolden, RoomList) { RoomList(""); }
 TEST_F(RoomGolden, RoomListJapanese) {
     file::SetLanguage(0);
     RoomList("_ja");
+}
+
+// The fever rule's rooms: eight rule items, among them three-digit values.
+void RoomGolden::FeverRoomList(const char* suffix) {
+    On::SetClubRuleTypeChoice(2);
+    testing::FakeRoomServices::Lobby a{0x0180000000000004ull, testing::MakeRoomRecord(u"Fever fan", 1, 3, 2, 1), true, 1};
+    a.record.ruleValues[6] = 5;  // byte 60: sets to win 6
+    hub_.lobbies = {a};
+    Open(kScreenClubSelect, 150);
+    Press(kButtonDown, 30);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), (std::string("room_list_fever") + suffix).c_str()));
+}
+
+TEST_F(RoomGolden, RoomListFever) { FeverRoomList(""); }
+TEST_F(RoomGolden, RoomListFeverJapanese) {
+    file::SetLanguage(0);
+    FeverRoomList("_ja");
 }
 
 TEST_F(RoomGolden, RoomListEmpty) {

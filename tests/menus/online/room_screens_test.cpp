@@ -11,6 +11,7 @@
 #include "src/system/file/localize.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/online/online_menu_state.h"
+#include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/platform/input/text_input.h"
 #include "tests/menus/online/fake_room_link.h"
@@ -114,12 +115,17 @@ TEST_F(RoomScreens, RowsShowTitlesInEveryScriptAndTableTexts) {
     hub.lobbies[0].record.title[0] = 0x90e8;  // "部lice"
     file::SetLanguage(0);  // the Japanese table
     ASSERT_TRUE(Open(kScreenClubSelect));
-    auto* screen = dynamic_cast<online::RoomScreenBase*>(Screen());
+    auto* screen = dynamic_cast<online::RoomListOwnerScreen*>(Screen());
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->ShownText("list0", "list_sysfont0"), u"\u90e8lice");
-    EXPECT_EQ(screen->ShownText("list0", "list_sysfont1"), u"3/4");
-    EXPECT_EQ(screen->ShownText("list1", "list_sysfont0"), u"Dave");  // Carol does not decode
-    EXPECT_EQ(screen->ShownText("list3", "list_sysfont0"), u"");  // no fourth room
+    // The rows' cells: 0 the title (run-time glyphs), 1 the people count.
+    const online::ListObject* list = screen->list();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(std::u16string(list->RowCellText(0, 0)), u"\u90e8lice");
+    EXPECT_EQ(std::u16string(list->RowCellText(0, 1)), u"3/4");
+    EXPECT_EQ(std::u16string(list->RowCellText(1, 0)), u"Dave");  // Carol does not decode
+    EXPECT_EQ(std::u16string(list->RowCellText(3, 0)), u"");  // no fourth room
+    EXPECT_EQ(std::u16string(list->RowCellText(0, 2)), u"\u306e\u3093\u3073\u308a");  // tag 2, a table message
+    EXPECT_EQ(std::u16string(list->RowCellText(1, 2)), u"");  // no tag
     EXPECT_EQ(screen->ShownText("setting_panel", "tab_txt"), u"\u3059\u3079\u3066\u306e\u30eb\u30fc\u30e0");
     EXPECT_EQ(screen->ShownText("index_club", "title"), u"\u30aa\u30f3\u30e9\u30a4\u30f3\u30eb\u30fc\u30e0");
 }
@@ -482,6 +488,103 @@ TEST_F(RoomScreens, OfflineRaisesTheErrorEveryFrame) {
     EXPECT_GE(hub.offlineRaised - before, 5);
 }
 
+// The image cell a cast of a rule summary position's layout shows (-1: no such cast).
+int32_t RuleCell(const online::InternetListOwnerBase::RuleSummaryItem& item, int32_t layout, const char* cast) {
+    TideWalkCastHandle c = item.layoutLayer[layout] ? item.layoutLayer[layout].GetCast(cast) : TideWalkCastHandle();
+    TideWalk::ImageCast* image = c ? c.Get()->AsImage() : nullptr;
+    return image != nullptr ? image->GetCellIndex(0) : -1;
+}
+// Exactly the layout's layer of a position is shown.
+bool OnlyLayoutShown(const online::InternetListOwnerBase::RuleSummaryItem& item, int32_t layout) {
+    for (int32_t l = 0; l < 4; ++l)
+        if (!item.layoutLayer[l] || item.layoutLayer[l].IsVisible() != (l == layout)) return false;
+    return true;
+}
+
+TEST_F(RoomScreens, RuleSummaryShowsDigitsAndTextCells) {
+    // A classic room: sets to win 0 (its text choice), wins per set 42, boost off, margin time 256,
+    // chain bonus 0 (its text choice), pieces to pop 4.
+    On::RoomInfo r = MakeRoomRecord(u"Alice", 0, 4, 3, 2);
+    r.ruleValues[5] = 0;   // byte 59: sets to win
+    r.ruleValues[4] = 41;  // byte 58: wins per set, from 1
+    r.ruleValues[0] = 1;   // byte 54: boost, 1 = off
+    r.ruleValues[6] = 0;   // u16 at 60: margin time 256
+    r.ruleValues[7] = 1;
+    r.ruleValues[2] = 0;   // byte 56: chain bonus
+    r.ruleValues[3] = 2;   // byte 57: pieces to pop, from 2
+    hub.lobbies = {{0x0180000000000021ull, r, true, 2}};
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    auto* screen = dynamic_cast<online::InternetListOwnerBase*>(Screen());
+    ASSERT_NE(screen, nullptr);
+    using Owner = online::InternetListOwnerBase;
+    EXPECT_EQ(screen->ruleItemCount(), 7);
+    struct Want {
+        int32_t layout, label;
+        std::vector<std::pair<const char*, int32_t>> cells;
+    };
+    const Want want[7] = {
+        {Owner::kRuleText, 9, {{"rule_txt0", 9}, {"rule_txt1", 3}}},
+        {Owner::kRuleTwoDigits, 0, {{"rule_txt00a", 0}, {"rule_num00a", 2}, {"rule_num00b", 4}}},
+        {Owner::kRuleText, 10, {{"rule_txt0", 10}, {"rule_txt1", 1}}},
+        {Owner::kRuleThreeDigits, 3, {{"rule_txt000a", 3}, {"rule_num000a", 6}, {"rule_num000b", 5}, {"rule_num000c", 2}}},
+        {Owner::kRuleText, 4, {{"rule_txt0", 4}, {"rule_txt1", 3}}},
+        {Owner::kRuleTwoDigits, 5, {{"rule_txt00a", 5}, {"rule_num00a", 0}, {"rule_num00b", 7}}},
+        {Owner::kRuleOneDigit, 6, {{"rule_txt0a", 6}, {"rule_num0a", 4}}},
+    };
+    for (int32_t p = 0; p < 7; ++p) {
+        SCOPED_TRACE(p);
+        const Owner::RuleSummaryItem& item = screen->ruleItem(p);
+        EXPECT_TRUE(item.visible);
+        EXPECT_EQ(item.layout, want[p].layout);
+        EXPECT_TRUE(OnlyLayoutShown(item, want[p].layout));
+        for (const auto& [cast, cell] : want[p].cells) EXPECT_EQ(RuleCell(item, item.layout, cast), cell) << cast;
+        // The position sits on its anchor of the information panel.
+        float at[2] = {}, anchor[2] = {};
+        item.layoutHit[item.layout].GetWorldPositionAndScale(at, nullptr);
+        item.anchor.GetWorldPositionAndScale(anchor, nullptr);
+        EXPECT_FLOAT_EQ(at[0], anchor[0]);
+        EXPECT_FLOAT_EQ(at[1], anchor[1]);
+    }
+    // A classic room uses seven positions: the last two are hidden.
+    for (int32_t p = 7; p < 9; ++p) {
+        EXPECT_FALSE(screen->ruleItem(p).visible);
+        EXPECT_TRUE(OnlyLayoutShown(screen->ruleItem(p), -1));
+    }
+}
+
+TEST_F(RoomScreens, RuleSummaryOfAFeverRoom) {
+    On::SetClubRuleTypeChoice(2);
+    hub.lobbies = {{0x0180000000000031ull, MakeRoomRecord(u"Bob", 1, 2, 1, 0), true, 0}};
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    auto* screen = dynamic_cast<online::InternetListOwnerBase*>(Screen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->ruleItemCount(), 8);
+    for (int32_t p = 0; p < 8; ++p) EXPECT_TRUE(screen->ruleItem(p).visible) << p;
+    EXPECT_FALSE(screen->ruleItem(8).visible);
+    // Items 7 (default 1) and 8 (default 100) at positions 3 and 4: one and three digits.
+    EXPECT_EQ(RuleCell(screen->ruleItem(3), 0, "rule_txt0a"), 7);
+    EXPECT_EQ(RuleCell(screen->ruleItem(3), 0, "rule_num0a"), 1);
+    EXPECT_EQ(screen->ruleItem(4).layout, online::InternetListOwnerBase::kRuleThreeDigits);
+    EXPECT_EQ(RuleCell(screen->ruleItem(4), 2, "rule_txt000a"), 8);
+    EXPECT_EQ(RuleCell(screen->ruleItem(4), 2, "rule_num000c"), 1);
+    EXPECT_EQ(RuleCell(screen->ruleItem(4), 2, "rule_num000a"), 0);
+}
+
+// No room listed: every value is the text cell of a value not shown, whatever its kind.
+TEST_F(RoomScreens, RuleSummaryWithNoRoom) {
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    auto* screen = dynamic_cast<online::InternetListOwnerBase*>(Screen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->ruleItemCount(), 7);
+    for (int32_t p = 0; p < 7; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_TRUE(screen->ruleItem(p).textMode);
+        EXPECT_FALSE(screen->ruleItem(p).showValue);
+        EXPECT_TRUE(OnlyLayoutShown(screen->ruleItem(p), online::InternetListOwnerBase::kRuleText));
+        EXPECT_EQ(RuleCell(screen->ruleItem(p), 3, "rule_txt1"), online::InternetListOwnerBase::kRuleHiddenCell);
+    }
+}
+
 // The generated asset folder holds every layer, motion and cast the room screens play or fill.
 struct LayerNeeds {
     const char* archive;
@@ -495,6 +598,10 @@ const std::vector<const char*> kRowMotions = {"in_on", "in_off", "in_no_date", "
                                               "loop_on", "loop_off", "loop_no_date", "on", "off", "press"};
 const std::vector<const char*> kInfoCasts = {"owner_txt", "mode_txt", "people_txt", "tag_txt", "latency_txt",
                                              "key_icon", "style_icon", "rule_label0", "rule_value7"};
+// The room list's panel: the rule summary's anchors instead of rule texts.
+const std::vector<const char*> kListInfoCasts = {"owner_txt", "mode_txt", "people_txt", "tag_txt", "latency_txt",
+                                                 "key_icon", "style_icon", "pos_info_gumo2_0", "pos_info_gumo2_6",
+                                                 "pos_info_fever_0", "pos_info_fever_7"};
 const std::vector<const char*> kPanels = {"in_on", "in_off", "out_on", "out_off", "next_on", "next_off", "back_in_on",
                                           "back_in_off", "on", "off", "loop_on", "loop_off", "press"};
 
@@ -519,7 +626,12 @@ TEST_F(RoomScreens, GeneratedScenesHoldEveryName) {
         {"internet/club.narc", "club", "index_club", {"in"}, {"title"}},
         {"internet/club.narc", "club", "touroku_panel", {"in"}, {"hints"}},
         {"internet/club.narc", "club", "list_notice", {"in"}, {"list_sysfont2"}},
-        {"internet/club.narc", "club", "info_panel", {"in", "out", "on"}, kInfoCasts},
+        {"internet/club.narc", "club", "info_panel", {"in", "out", "on"}, kListInfoCasts},
+        {"internet/club.narc", "club", "info_panel_num0", {}, {"null_rule_panel0", "rule_txt0a", "rule_num0a"}},
+        {"internet/club.narc", "club", "info_panel_num00", {}, {"null_rule_panel00", "rule_txt00a", "rule_num00a", "rule_num00b"}},
+        {"internet/club.narc", "club", "info_panel_num000", {},
+         {"null_rule_panel000", "rule_txt000a", "rule_num000a", "rule_num000b", "rule_num000c"}},
+        {"internet/club.narc", "club", "info_panel_txt", {}, {"null_rule_panel", "rule_txt0", "rule_txt1"}},
         {"internet/clubentry.narc", "clubentry", "entry_window", {"in", "out"}, {"caption_txt", "entry_txt", "help_txt"}},
         {"internet/clubentry.narc", "clubentry_popup", "window_popup_bg", {"in", "loop", "out"}, {"sysfont1"}},
         {"internet/clubmake.narc", "clubmake", "index_clubmake", {"in", "out"}, {}},

@@ -215,11 +215,12 @@ TEST_F(StationScreens, ListsCycleAndKeepTheirOwnPositions) {
     Press(kButtonDown, 10);
     Press(kButtonDown, 10);
     Press(kButtonDown, 10);
-    Press(kButtonRightShoulder, 60);  // list 1
+    // A list change lets the rows leave and enter one after another (about 70 frames).
+    Press(kButtonRightShoulder, 90);  // list 1
     Press(kButtonDown, 10);
-    Press(kButtonRightShoulder, 60);  // list 2
-    Press(kButtonRightShoulder, 60);  // list 3
-    Press(kButtonRightShoulder, 60);  // back to list 0
+    Press(kButtonRightShoulder, 90);  // list 2
+    Press(kButtonRightShoulder, 90);  // list 3
+    Press(kButtonRightShoulder, 90);  // back to list 0
     Press(kButtonA, 1);
     ASSERT_TRUE(UntilRequested(kSceneBattle2P));
     ASSERT_EQ(link_.downloads, 1);
@@ -255,7 +256,7 @@ TEST_F(StationScreens, ThePointerPicksARowAndAClickDownloadsIt) {
     OpenBrowser();
     keys_.px = 330;
     keys_.py = 330 + 72 * 4;  // the fifth row (generated layout)
-    Frames(3);
+    Frames(10);  // the row's highlight motion ends (a press while it moves is refused)
     keys_.click = true;
     Frames(1);
     keys_.px = keys_.py = -100;
@@ -266,7 +267,7 @@ TEST_F(StationScreens, ThePointerPicksARowAndAClickDownloadsIt) {
 
 TEST_F(StationScreens, ListSwitchGoesThroughEveryList) {
     OpenBrowser();
-    Press(kButtonLeftShoulder, 60);
+    Press(kButtonLeftShoulder, 90);
     Press(kButtonA, 40);
     ASSERT_EQ(link_.downloads, 1);
     EXPECT_EQ(link_.downloadKind, 3u) << "left from list 0 is list 3";
