@@ -727,8 +727,8 @@ void TournamentTask::ShowChampionStep() {
         const uint8_t e = EntrantOfSlot(static_cast<uint8_t>(champion));
         const Gumo::PlayerSettingRecord* r = Gumo::GetPlayerSetting8P(e);
         const uint8_t cpu = bracket_.entrants[e].cpuNumber;
-        if (cpu != 0) view_.SetChampionName(u"CPU " + Utf8ToUtf16(std::to_string(cpu)));
-        else if (r != nullptr) view_.SetChampionName(Gumo::NameOf(r->name));
+        view_.SetChampionCpu(cpu);
+        if (cpu == 0 && r != nullptr) view_.SetChampionName(Gumo::NameOf(r->name));
         view_.ShowChampion(e, bracket_.entrants[e].character);
         view_.ShowChampionHint();
     }
