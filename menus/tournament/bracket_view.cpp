@@ -110,6 +110,10 @@ void TournamentBracketView::SetMessage(uint32_t index, const std::string& text) 
     if (index < kMessageCount && !text.empty()) messages_[index] = text;
 }
 
+void TournamentBracketView::SetCharacterName(uint32_t id, const std::u16string& name) {
+    if (id < kCharacterSlots) characterNames_[id] = name.substr(0, 17);
+}
+
 void TournamentBracketView::SetEntrantName(uint8_t entrant, const std::u16string& name) {
     if (entrant >= kMaxEntrants) return;
     names_[entrant] = name.substr(0, 17);
@@ -145,6 +149,11 @@ void TournamentBracketView::Build() {
     built_ = true;
     phase_ = kPhaseIdle;
     ApplyAll();
+    // A notice given before the layout existed (the return from a match) comes in now.
+    if (noticeFrames_ > 0 && !notice_layer_.IsEmpty()) {
+        notice_layer_.SetVisible(true);
+        PlayLayer(notice_layer_, "in");
+    }
 }
 
 void TournamentBracketView::ApplyAll() {
@@ -421,11 +430,9 @@ std::string TournamentBracketView::EntrantLabel(uint8_t entrant, uint8_t cpu) co
 std::string TournamentBracketView::EntrantName(uint8_t entrant, uint8_t cpu, uint8_t character) const {
     if (entrant < kMaxEntrants && !names_[entrant].empty()) return Ascii(names_[entrant]);
     if (cpu != 0) {
-        // A CPU goes by its character's code.
+        // A CPU goes by its character's name.
         const int32_t id = menu::charasel::GetCharacterAtGridSlot(character);
-        std::string code = CharacterCode(static_cast<uint32_t>(id < 0 ? 0 : id));
-        for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return code;
+        return id >= 0 && id < kCharacterSlots ? Ascii(characterNames_[id]) : std::string();
     }
     return NumberedText(messages_[kMessageEntrant], entrant + 1);
 }

@@ -130,6 +130,8 @@ public:
 
     // The names of the people, by entrant id (a CPU without a name goes by its character's code).
     void SetEntrantName(uint8_t entrant, const std::u16string& name);
+    // The name of character `id` (the character table), which a CPU entrant goes by.
+    void SetCharacterName(uint32_t id, const std::u16string& name);
 
     // Bracket.
     void PlayBracketIn();
@@ -228,6 +230,7 @@ public:
     void ShowNotice(const std::string& text);
     std::string GetHintText() const { return hint_; }
     std::string GetNoticeText() const { return notice_; }
+    bool IsNoticeShown() const { return noticeFrames_ > 0 && !notice_layer_.IsEmpty() && notice_layer_.IsVisible(); }
 
     // Text of the tournament's message table (group 0), ASCII; the built-in text without a table.
     void SetMessage(uint32_t index, const std::string& text);
@@ -304,6 +307,7 @@ private:
     uint8_t arrowSlot_ = 0;
     bool arrowLeft_ = false, arrowRight_ = false;
     std::u16string names_[kMaxEntrants];
+    std::u16string characterNames_[kCharacterSlots];
     std::string messages_[kMessageCount];
     bool entryHint_ = false;
 

@@ -160,6 +160,14 @@ TournamentTask::~TournamentTask() {
 void TournamentTask::SetPlayerDeviceMap(bool on) { Input().SetPlayerDeviceMap(on, 4); }
 
 void TournamentTask::LoadTexts() {
+    // A CPU goes by its character's name (the character table).
+    message::ResText characters;
+    characters.LoadFile(kCharacterTable);
+    for (uint32_t id = 0; id < kCharacterSlots; ++id) {
+        char16_t name[64];
+        if (message::CopyMessagePlain(name, 64, characters.GetMessage(kCharacterNameGroup, id)) > 0)
+            view_.SetCharacterName(id, name);
+    }
     message::ResText table;
     table.LoadFile(kTournamentTable);
     for (uint32_t i = 0; i < TournamentBracketView::kMessageCount; ++i) {

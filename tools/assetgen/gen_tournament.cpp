@@ -82,6 +82,7 @@ std::string Textures(const std::string& tables) {
     s << "texture dummy_playericon_bg_m size 16 16\npaint fill 2a3450ff\ncrop 0 0 1 1\n";
     s << "texture dummy_playericon_chara_m size 16 16\ncrop 0 0 1 1\n";
     s << "texture dummy_playericon_frame_m size 16 16\ncrop 0 0 1 1\n";
+    s << "texture versus size 128 64\ncrop 0 0 1 1\n";
     s << "texture portraits size " << 6 * kPortrait << " " << 4 * kPortrait << "\n";
     for (int c = 0; c < kCharacters; ++c)
         s << "crop_px " << (c % 6) * kPortrait << " " << (c / 6) * kPortrait << " " << (c % 6 + 1) * kPortrait << " "
@@ -231,7 +232,7 @@ void ArrowsLayer(std::ostringstream& s) {
 void VersusLayer(std::ostringstream& s) {
     s << "  layer versus\n    cast root pos 700 236\n";
     Image(s, "badge", "parent root" + Size(84, 84) + " color d83c3cff cell disc 0");
-    Text(s, "text", "parent root" + Size(80, 50), "mid", "VS");
+    Image(s, "text", "parent root" + Size(80, 40) + " linear cell versus 0");
     Anim(s, "in", 12).Cast("root").Track("color_a", {{0, 0}, {6, 1}}).Track("scale_x", {{0, 2}, {12, 1}})
         .Track("scale_y", {{0, 2}, {12, 1}});
     Anim(s, "loop", 40, true).Cast("root").Set("color_a", 1).Track("scale_x", {{0, 1}, {20, 1.08f}, {40, 1}})
@@ -270,7 +271,7 @@ void AnnounceLayer(std::ostringstream& s) {
       << "    cast root pos 960 520\n";
     Slice(s, "panel", "window", "parent root" + Size(1300, 680));
     Text(s, "title", "parent root " + At(0, -290) + Size(1200, 70) + " color ffe070ff", "big", "Round 1 - Match 1");
-    Text(s, "vs", "parent root " + At(0, -40) + Size(160, 80), "big", "VS");
+    Image(s, "vs", "parent root " + At(0, -40) + Size(140, 70) + " linear cell versus 0");
     for (int i = 0; i < 2; ++i) {
         const float x = i == 0 ? -330.0f : 330.0f;
         const std::string b = "chara_" + std::to_string(i + 1);
@@ -369,8 +370,13 @@ gumo::assetgen::GenStepRegistrar ui("tournament_ui", 340, [](GenContext& ctx) {
     for (int c = 0; c < kCharacters; ++c)
         gumo::assetgen::chara::PaintPortrait(canvas, c, static_cast<float>((c % 6) * kPortrait),
                                              static_cast<float>((c / 6) * kPortrait), kPortrait);
+    // The versus mark is a picture (its letters are art, not a text of a table).
+    gumo::assetgen::art::Canvas versus(128, 64);
+    versus.Text("VS", 64, 32, 36, 9, gumo::assetgen::art::Hex(0x1a1020));
+    versus.Text("VS", 64, 32, 36, 5, gumo::assetgen::art::Hex(0xffffff));
     const gumo::assetgen::NamedImages images = {
-        {"portraits", gumo::assetgen::art::ToDds(canvas, gumo::assetgen::art::Encoding::kBc3)}};
+        {"portraits", gumo::assetgen::art::ToDds(canvas, gumo::assetgen::art::Encoding::kBc3)},
+        {"versus", gumo::assetgen::art::ToDds(versus, gumo::assetgen::art::Encoding::kBc3)}};
     std::string english, japanese;
     if (!ctx.ReadSource("text/tournament.txt", &english) || !ctx.ReadSource("text/tournament_ja.txt", &japanese))
         return false;

@@ -223,6 +223,7 @@ TEST_F(TournamentScreen, RefusedResumeBlockStartsAFreshTournamentAndSaysSo) {
     EXPECT_EQ(t->Bracket().entrantCount, 3);
     EXPECT_EQ(t->View().GetNoticeText(), t->View().GetMessage(6));
     EXPECT_FALSE(t->View().GetNoticeText().empty());
+    EXPECT_TRUE(t->View().IsNoticeShown());
     // The set-up records are untouched.
     EXPECT_EQ(Gumo::NameOf(Gumo::GetPlayerSetting8P(2)->name), name);
     EXPECT_EQ(Gumo::GetGameSetting8P()->playerCount, 3);
@@ -237,6 +238,8 @@ TEST_F(TournamentScreen, PersonsMatchWithoutAWinnerIsPlayedAgain) {
     EXPECT_EQ(t->Bracket().round, 1);
     EXPECT_EQ(t->Bracket().match, 0);
     EXPECT_EQ(t->View().GetNoticeText(), t->View().GetMessage(7));
+    // Given while the view was still loading, the notice comes in with the layout.
+    EXPECT_TRUE(t->View().IsNoticeShown());
     ASSERT_TRUE(RunTo(t, TournamentTask::kStepClaims));
     EXPECT_EQ(t->Bracket().round, 1);
     EXPECT_EQ(t->Bracket().match, 0);
