@@ -486,12 +486,19 @@ void TournamentBracketView::ApplyMark(uint8_t mark) {
         const IconValue& icon = icons_[mark];
         const bool preview = shown && !icon.shown;
         ShowCast(bracket_, "icon_" + Str(mark), icon.shown || (preview && !waiting) || waiting);
-        if (waiting) SetCell(bracket_, "icon_" + Str(mark), static_cast<int>(SysRand(24)));
-        else if (preview) SetCell(bracket_, "icon_" + Str(mark), m.character);
+        // A landed CPU shows its own character again (the shuffle left a random one there).
+        if (waiting) SetSlotPortrait(mark, static_cast<int>(SysRand(24)));
+        else if (icon.shown) SetSlotPortrait(mark, icon.character);
+        else if (preview) SetSlotPortrait(mark, m.character);
         if (preview && !waiting) bracket_.GetCast(("icon_" + Str(mark)).c_str()).SetAlphaRecursive(150);
         else bracket_.GetCast(("icon_" + Str(mark)).c_str()).SetAlphaRecursive(255);
     }
     layer.ApplyCurrentFrame();
+}
+
+void TournamentBracketView::SetSlotPortrait(uint8_t slot, int cell) {
+    slotPortrait_[slot] = cell;
+    SetCell(bracket_, "icon_" + Str(slot), cell);
 }
 
 void TournamentBracketView::SetIcon(uint8_t position, uint8_t entrant, uint8_t cpuNumber, uint8_t character) {
@@ -512,7 +519,6 @@ void TournamentBracketView::ApplyIcon(uint8_t position) {
     if (!Built()) return;
     const IconValue& icon = icons_[position];
     if (position < kSlotCount) {
-        if (icon.shown) SetCell(bracket_, "icon_" + Str(position), icon.character);
         ApplyMark(position);
         return;
     }

@@ -160,6 +160,8 @@ public:
     bool IsScoreShown(uint8_t position) const { return position < kPositionCount && scores_[position].shown; }
     std::string GetScoreText(uint8_t position) const;
     bool IsThirdPlaceShown() const { return thirdShown_; }
+    // The character picture the portrait of a first-round slot shows (-1 before it shows one).
+    int GetSlotPortrait(uint8_t slot) const { return slot < kSlotCount ? slotPortrait_[slot] : -1; }
 
     // Animations started by the task.
     void AnimateCpuPlacement(uint8_t count, const uint8_t slots[kSlotCount]);
@@ -286,6 +288,7 @@ private:
     void PlayLayer(TideWalkLayerHandle& layer, const char* motion);
     bool IsLayerPlaying(const TideWalkLayerHandle& layer, const char* motion) const;
     void ReplaceTexture(const char* name, ResTex* texture);
+    void SetSlotPortrait(uint8_t slot, int cell);
     bool Built() const { return built_; }
 
     TaskBase* owner_;
@@ -299,6 +302,7 @@ private:
 
     float lineLength_[kSlotCount] = {};
     bool slotEmpty_[kSlotCount] = {};
+    int slotPortrait_[kSlotCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
     MarkValue marks_[kMarkCount];
     IconValue icons_[kPositionCount];
     ScoreValue scores_[kPositionCount];

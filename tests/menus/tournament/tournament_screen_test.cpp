@@ -396,6 +396,34 @@ TEST_F(TournamentScreen, EveryAnnouncedPictureArchiveExists) {
     }
 }
 
+// Once the CPUs have landed, watched or skipped, every slot's portrait shows its entrant's own
+// character (not the last picture of the shuffle).
+class TournamentLanding : public TournamentScreen, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TournamentLanding, LandedCpusShowTheirOwnCharacters) {
+    const bool skip = GetParam();
+    TournamentTask* t = Open(7, 6, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 200));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    Press(kA);  // the person in slot 0; the CPUs land
+    for (int i = 0; i < 600 && t->GetStep() != TournamentTask::kStepConfirmAnswer; ++i) {
+        if (skip && i % 5 == 0) Press(kA);
+        else Update();
+    }
+    ASSERT_EQ(t->GetStep(), TournamentTask::kStepConfirmAnswer);
+    int checked = 0;
+    for (uint8_t slot = 0; slot < 8; ++slot) {
+        if (!t->Bracket().slots[slot].placed) continue;
+        const uint8_t e = t->Bracket().slots[slot].entrant;
+        EXPECT_EQ(t->View().GetSlotPortrait(slot), t->Bracket().entrants[e].character) << "slot " << int(slot);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(WatchedAndSkipped, TournamentLanding, ::testing::Bool());
+
 // ---- Pictures
 
 // The announcement of a person's first match: both players' pictures loaded from their archives.
