@@ -6,6 +6,11 @@
 
 #include "menus/charaselect/chara_grid.h"
 #include "menus/frame/menu_scene.h"
+#include "menus/boot/player_icons.h"
+#include "src/game/skin/player_icon.h"
+#include "src/graphic/res_tex.h"
+#include "src/graphic/tidewalk/project_resource.h"
+#include "src/system/file/archive.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/graphic/tidewalk/text.h"
 #include "src/system/core/log.h"
@@ -50,7 +55,33 @@ std::string Ascii(const std::u16string& text) { return TideWalk::EncodeTextCastS
 
 float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
+// The project's placeholders of the pictures loaded from archives.
+constexpr const char* kMatchPictureTextures[2] = {"dummy_chara_tex_L_01", "dummy_chara_tex_L_02"};
+constexpr const char* kChampionPictureTexture = "dummy_chr_result";
+constexpr const char* kChampionIconTextures[3] = {"dummy_playericon_bg_m", "dummy_playericon_chara_m",
+                                                  "dummy_playericon_frame_m"};
+constexpr int kMediumIconSize = 1;  // the size index of "common/playericon_M.narc"
+
+// Reads one texture member of an archive; null (with a log line) when the archive, the member or
+// its image cannot be read, so that the project's placeholder stays.
+std::unique_ptr<ResTex> LoadBracketTexture(const char* archive, int member) {
+    if (archive == nullptr || archive[0] == 0 || member < 0) return nullptr;
+    const uint32_t id = file::ArchiveOpen(archive, 0, false);
+    if (id == file::kInvalidArchiveId) {
+        log::Warn("tournament: no archive \"%s\"", archive);
+        return nullptr;
+    }
+    std::unique_ptr<ResTex> texture = ResTex::FromArchive(id, member, 0);
+    file::ArchiveRelease(id);
+    if (texture == nullptr || texture->Width() == 0 || texture->Height() == 0) {
+        log::Warn("tournament: member %d of \"%s\" is not a usable picture", member, archive);
+        return nullptr;
+    }
+    return texture;
+}
+
 }  // namespace
+
 
 void EntrantColour(uint8_t entrant, uint8_t* r, uint8_t* g, uint8_t* b) {
     const uint8_t* c = kColours[entrant & 7];
@@ -77,6 +108,10 @@ TournamentBracketView::~TournamentBracketView() {
 
 void TournamentBracketView::SetMessage(uint32_t index, const std::string& text) {
     if (index < kMessageCount && !text.empty()) messages_[index] = text;
+}
+
+void TournamentBracketView::SetCharacterName(uint32_t id, const std::u16string& name) {
+    if (id < kCharacterSlots) characterNames_[id] = name.substr(0, 17);
 }
 
 void TournamentBracketView::SetEntrantName(uint8_t entrant, const std::u16string& name) {
@@ -114,6 +149,11 @@ void TournamentBracketView::Build() {
     built_ = true;
     phase_ = kPhaseIdle;
     ApplyAll();
+    // A notice given before the layout existed (the return from a match) comes in now.
+    if (noticeFrames_ > 0 && !notice_layer_.IsEmpty()) {
+        notice_layer_.SetVisible(true);
+        PlayLayer(notice_layer_, "in");
+    }
 }
 
 void TournamentBracketView::ApplyAll() {
@@ -390,11 +430,9 @@ std::string TournamentBracketView::EntrantLabel(uint8_t entrant, uint8_t cpu) co
 std::string TournamentBracketView::EntrantName(uint8_t entrant, uint8_t cpu, uint8_t character) const {
     if (entrant < kMaxEntrants && !names_[entrant].empty()) return Ascii(names_[entrant]);
     if (cpu != 0) {
-        // A CPU goes by its character's code.
+        // A CPU goes by its character's name.
         const int32_t id = menu::charasel::GetCharacterAtGridSlot(character);
-        std::string code = CharacterCode(static_cast<uint32_t>(id < 0 ? 0 : id));
-        for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return code;
+        return id >= 0 && id < kCharacterSlots ? Ascii(characterNames_[id]) : std::string();
     }
     return NumberedText(messages_[kMessageEntrant], entrant + 1);
 }
@@ -448,12 +486,19 @@ void TournamentBracketView::ApplyMark(uint8_t mark) {
         const IconValue& icon = icons_[mark];
         const bool preview = shown && !icon.shown;
         ShowCast(bracket_, "icon_" + Str(mark), icon.shown || (preview && !waiting) || waiting);
-        if (waiting) SetCell(bracket_, "icon_" + Str(mark), static_cast<int>(SysRand(24)));
-        else if (preview) SetCell(bracket_, "icon_" + Str(mark), m.character);
+        // A landed CPU shows its own character again (the shuffle left a random one there).
+        if (waiting) SetSlotPortrait(mark, static_cast<int>(SysRand(24)));
+        else if (icon.shown) SetSlotPortrait(mark, icon.character);
+        else if (preview) SetSlotPortrait(mark, m.character);
         if (preview && !waiting) bracket_.GetCast(("icon_" + Str(mark)).c_str()).SetAlphaRecursive(150);
         else bracket_.GetCast(("icon_" + Str(mark)).c_str()).SetAlphaRecursive(255);
     }
     layer.ApplyCurrentFrame();
+}
+
+void TournamentBracketView::SetSlotPortrait(uint8_t slot, int cell) {
+    slotPortrait_[slot] = cell;
+    SetCell(bracket_, "icon_" + Str(slot), cell);
 }
 
 void TournamentBracketView::SetIcon(uint8_t position, uint8_t entrant, uint8_t cpuNumber, uint8_t character) {
@@ -474,7 +519,6 @@ void TournamentBracketView::ApplyIcon(uint8_t position) {
     if (!Built()) return;
     const IconValue& icon = icons_[position];
     if (position < kSlotCount) {
-        if (icon.shown) SetCell(bracket_, "icon_" + Str(position), icon.character);
         ApplyMark(position);
         return;
     }
@@ -652,6 +696,13 @@ void TournamentBracketView::LoadMatchPlayer(uint8_t position, uint8_t character,
     claims_[position].cpu = cpuNumber;
     claims_[position].state = kClaimEntry;
     claims_[position].claimed = false;
+    const std::string archive = AnnouncePictureArchive(claims_[position].character, position);
+    if (archive != matchPicturePaths_[position] || matchPictures_[position] == nullptr) {
+        // The scene must stop drawing the old picture before it goes.
+        if (Built() && matchPictures_[position] != nullptr) ReplaceTexture(kMatchPictureTextures[position], nullptr);
+        matchPictures_[position] = LoadBracketTexture(archive.c_str(), 0);
+        matchPicturePaths_[position] = archive;
+    }
     ApplyClaim(position);
 }
 
@@ -756,7 +807,7 @@ void TournamentBracketView::ApplyClaim(uint8_t position) {
     if (!Built() || announce_.IsEmpty() || position >= 2) return;
     const ClaimValue& c = claims_[position];
     const std::string base = "chara_" + Str(position + 1);
-    SetCell(announce_, base + "_pic", c.character);
+    if (matchPictures_[position] != nullptr) ReplaceTexture(kMatchPictureTextures[position], matchPictures_[position].get());
     SetText(announce_, base + "_label", EntrantLabel(c.entrant, c.cpu));
     SetText(announce_, base + "_name", EntrantName(c.entrant, c.cpu, c.character));
     uint8_t r, g, b;
@@ -777,6 +828,24 @@ void TournamentBracketView::ApplyClaim(uint8_t position) {
 
 void TournamentBracketView::LoadChampion(uint8_t character) {
     championCharacter_ = character < kCharacterSlots ? character : 0;
+    if (championLoaded_ == championCharacter_) return;
+    if (Built()) {
+        ReplaceTexture(kChampionPictureTexture, nullptr);
+        for (const char* name : kChampionIconTextures) ReplaceTexture(name, nullptr);
+    }
+    championPicture_ = LoadBracketTexture(kChampionPictureArchive, ChampionPictureMember(championCharacter_));
+    const int32_t id = menu::charasel::GetCharacterAtGridSlot(championCharacter_);
+    const Gumo::Skin::PlayerIcon icon = Gumo::Skin::GetCharacterDefaultPlayerIcon(id < 0 ? 0 : id);
+    const char* iconArchive = boot::PlayerIconArchive(kMediumIconSize);
+    championIcon_[0] = LoadBracketTexture(iconArchive, boot::PlayerIconMember(boot::kIconBackground, icon.background));
+    championIcon_[1] = LoadBracketTexture(iconArchive, boot::PlayerIconMember(boot::kIconPicture, icon.picture));
+    championIcon_[2] = LoadBracketTexture(iconArchive, boot::PlayerIconMember(boot::kIconFrame, icon.frame));
+    championLoaded_ = championCharacter_;
+    ApplyChampion();
+}
+
+bool TournamentBracketView::HasChampionIcon() const {
+    return championIcon_[0] != nullptr && championIcon_[1] != nullptr && championIcon_[2] != nullptr;
 }
 
 void TournamentBracketView::SetChampionName(const std::u16string& name) {
@@ -784,9 +853,14 @@ void TournamentBracketView::SetChampionName(const std::u16string& name) {
     ApplyChampion();
 }
 
+void TournamentBracketView::SetChampionCpu(uint8_t cpuNumber) {
+    championCpu_ = cpuNumber;
+    ApplyChampion();
+}
+
 void TournamentBracketView::ShowChampion(uint8_t entrant, uint8_t character) {
     championEntrant_ = entrant;
-    championCharacter_ = character < kCharacterSlots ? character : 0;
+    LoadChampion(character);
     championShown_ = true;
     ApplyChampion();
     if (Built()) {
@@ -806,9 +880,12 @@ void TournamentBracketView::CloseChampion() {
 
 void TournamentBracketView::ApplyChampion() {
     if (!Built() || champion_.IsEmpty()) return;
-    SetCell(champion_, "picture", championCharacter_);
-    const std::string name =
-        championName_.empty() ? EntrantName(championEntrant_, 0, championCharacter_) : Ascii(championName_);
+    if (championPicture_ != nullptr) ReplaceTexture(kChampionPictureTexture, championPicture_.get());
+    for (int i = 0; i < 3; ++i)
+        if (championIcon_[i] != nullptr) ReplaceTexture(kChampionIconTextures[i], championIcon_[i].get());
+    const std::string name = championCpu_ != 0         ? EntrantLabel(championEntrant_, championCpu_)
+                             : championName_.empty() ? EntrantName(championEntrant_, 0, championCharacter_)
+                                                     : Ascii(championName_);
     SetText(champion_, "name", name);
     uint8_t r, g, b;
     EntrantColour(championEntrant_, &r, &g, &b);
@@ -949,6 +1026,13 @@ void TournamentBracketView::ShowCast(const TideWalkLayerHandle& layer, const std
 void TournamentBracketView::SetCell(const TideWalkLayerHandle& layer, const std::string& cast, int cell) {
     TideWalkCastHandle c = layer.GetCast(cast.c_str());
     if (!c.IsEmpty()) c.SetImageCell(cell);
+}
+
+// A placeholder texture of the project shown as a loaded picture (null: the placeholder again).
+void TournamentBracketView::ReplaceTexture(const char* name, ResTex* texture) {
+    if (player_ == nullptr || project_ == nullptr) return;
+    const int32_t index = project_->FindTextureIndex(name);
+    if (index >= 0) player_->ReplaceTexture(index, texture, false);
 }
 
 void TournamentBracketView::PlayLayer(TideWalkLayerHandle& layer, const char* motion) {

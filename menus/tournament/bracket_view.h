@@ -32,12 +32,15 @@
 // - Main thread only; the view is owned by the tournament task and lives as long as it does.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "menus/tournament/bracket.h"
+#include "menus/tournament/bracket_pictures.h"
 #include "src/graphic/tidewalk/handles.h"
 
 namespace gumo {
+class ResTex;
 class ResTideWalkProject;
 class TaskBase;
 class TideWalkScenePlayer;
@@ -127,6 +130,8 @@ public:
 
     // The names of the people, by entrant id (a CPU without a name goes by its character's code).
     void SetEntrantName(uint8_t entrant, const std::u16string& name);
+    // The name of character `id` (the character table), which a CPU entrant goes by.
+    void SetCharacterName(uint32_t id, const std::u16string& name);
 
     // Bracket.
     void PlayBracketIn();
@@ -155,6 +160,8 @@ public:
     bool IsScoreShown(uint8_t position) const { return position < kPositionCount && scores_[position].shown; }
     std::string GetScoreText(uint8_t position) const;
     bool IsThirdPlaceShown() const { return thirdShown_; }
+    // The character picture the portrait of a first-round slot shows (-1 before it shows one).
+    int GetSlotPortrait(uint8_t slot) const { return slot < kSlotCount ? slotPortrait_[slot] : -1; }
 
     // Animations started by the task.
     void AnimateCpuPlacement(uint8_t count, const uint8_t slots[kSlotCount]);
@@ -182,11 +189,21 @@ public:
     bool IsClaimUnmarking(uint8_t position) const;
     bool IsClaimMarked(uint8_t position) const { return position < 2 && claims_[position].state == kClaimMarked; }
     bool IsAnnouncementShown() const { return announceShown_; }
+    // The title of the match announced last (text-cast encoded).
+    const std::string& GetAnnounceTitle() const { return announceTitle_; }
+    // Whether the announced picture of a side / the champion's picture and icon came from their
+    // archives (a failed load leaves the project's placeholder).
+    bool HasMatchPicture(uint8_t position) const { return position < 2 && matchPictures_[position] != nullptr; }
+    bool HasChampionPicture() const { return championPicture_ != nullptr; }
+    bool HasChampionIcon() const;
 
-    // Champion.
+    // Champion: LoadChampion reads the champion's picture and the three medium textures of the
+    // character's default player icon.
     void LoadChampion(uint8_t character);
     bool IsIconLoadDone() const { return true; }
     void SetChampionName(const std::u16string& name);
+    // A CPU champion goes by its label (the table's CPU label with its number); 0 for a person.
+    void SetChampionCpu(uint8_t cpuNumber);
     void ShowChampion(uint8_t entrant, uint8_t character);
     void CloseChampion();
     bool IsChampionShown() const { return championShown_; }
@@ -215,6 +232,7 @@ public:
     void ShowNotice(const std::string& text);
     std::string GetHintText() const { return hint_; }
     std::string GetNoticeText() const { return notice_; }
+    bool IsNoticeShown() const { return noticeFrames_ > 0 && !notice_layer_.IsEmpty() && notice_layer_.IsVisible(); }
 
     // Text of the tournament's message table (group 0), ASCII; the built-in text without a table.
     void SetMessage(uint32_t index, const std::string& text);
@@ -269,6 +287,8 @@ private:
     void SetCell(const TideWalkLayerHandle& layer, const std::string& cast, int cell);
     void PlayLayer(TideWalkLayerHandle& layer, const char* motion);
     bool IsLayerPlaying(const TideWalkLayerHandle& layer, const char* motion) const;
+    void ReplaceTexture(const char* name, ResTex* texture);
+    void SetSlotPortrait(uint8_t slot, int cell);
     bool Built() const { return built_; }
 
     TaskBase* owner_;
@@ -282,6 +302,7 @@ private:
 
     float lineLength_[kSlotCount] = {};
     bool slotEmpty_[kSlotCount] = {};
+    int slotPortrait_[kSlotCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
     MarkValue marks_[kMarkCount];
     IconValue icons_[kPositionCount];
     ScoreValue scores_[kPositionCount];
@@ -290,6 +311,7 @@ private:
     uint8_t arrowSlot_ = 0;
     bool arrowLeft_ = false, arrowRight_ = false;
     std::u16string names_[kMaxEntrants];
+    std::u16string characterNames_[kCharacterSlots];
     std::string messages_[kMessageCount];
     bool entryHint_ = false;
 
@@ -310,14 +332,19 @@ private:
     bool announceShown_ = false;
     std::string announceTitle_;
     ClaimValue claims_[2];
+    std::unique_ptr<ResTex> matchPictures_[2];
+    std::string matchPicturePaths_[2];
     bool promptShown_ = false;
     std::string prompt_;
 
     // Champion.
-    uint8_t championCharacter_ = 0, championEntrant_ = 0;
+    uint8_t championCharacter_ = 0, championEntrant_ = 0, championCpu_ = 0;
     std::u16string championName_;
     bool championShown_ = false;
     int championFrames_ = -1;
+    std::unique_ptr<ResTex> championPicture_;
+    std::unique_ptr<ResTex> championIcon_[3];  // background, picture, frame
+    int championLoaded_ = -1;                  // the grid slot whose textures are loaded
 
     // Pause.
     bool pauseOpen_ = false, pauseDecided_ = false;

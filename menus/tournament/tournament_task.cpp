@@ -160,6 +160,14 @@ TournamentTask::~TournamentTask() {
 void TournamentTask::SetPlayerDeviceMap(bool on) { Input().SetPlayerDeviceMap(on, 4); }
 
 void TournamentTask::LoadTexts() {
+    // A CPU goes by its character's name (the character table).
+    message::ResText characters;
+    characters.LoadFile(kCharacterTable);
+    for (uint32_t id = 0; id < kCharacterSlots; ++id) {
+        char16_t name[64];
+        if (message::CopyMessagePlain(name, 64, characters.GetMessage(kCharacterNameGroup, id)) > 0)
+            view_.SetCharacterName(id, name);
+    }
     message::ResText table;
     table.LoadFile(kTournamentTable);
     for (uint32_t i = 0; i < TournamentBracketView::kMessageCount; ++i) {
@@ -727,8 +735,8 @@ void TournamentTask::ShowChampionStep() {
         const uint8_t e = EntrantOfSlot(static_cast<uint8_t>(champion));
         const Gumo::PlayerSettingRecord* r = Gumo::GetPlayerSetting8P(e);
         const uint8_t cpu = bracket_.entrants[e].cpuNumber;
-        if (cpu != 0) view_.SetChampionName(u"CPU " + Utf8ToUtf16(std::to_string(cpu)));
-        else if (r != nullptr) view_.SetChampionName(Gumo::NameOf(r->name));
+        view_.SetChampionCpu(cpu);
+        if (cpu == 0 && r != nullptr) view_.SetChampionName(Gumo::NameOf(r->name));
         view_.ShowChampion(e, bracket_.entrants[e].character);
         view_.ShowChampionHint();
     }

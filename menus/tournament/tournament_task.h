@@ -22,6 +22,9 @@ namespace gumo::tournament {
 
 inline constexpr const char* kTournamentFont = "vosk/text/tournament/tournament_F0Japanese.narc";
 inline constexpr const char* kTournamentTable = "vosk/text/tournament/tournamentJapanese.mtx";
+// The characters' table: group 1 holds each character's name, by character id.
+inline constexpr const char* kCharacterTable = "vosk/text/charatext/charatextJapanese.mtx";
+inline constexpr uint32_t kCharacterNameGroup = 1;
 
 class TournamentTask final : public menu::OutgameTask {
 public:

@@ -5,15 +5,22 @@
 // - "tournament_ui": "tournament/bracket.narc", the project of the bracket view (scene "bracket")
 //   with the roster's portraits. Every layer, cast and motion menus/tournament/bracket_view.cpp
 //   asks for is written here; the bracket's geometry comes from BracketGeometry, which the view
-//   shares.
+//   shares. The announced characters' pictures and the champion's picture and icon are textures
+//   loaded from their archives over the placeholders "dummy_chara_tex_L_01" / "_02",
+//   "dummy_chr_result" and "dummy_playericon_{bg,chara,frame}_m";
+// - the two alternate-costume pictures "common/chara_tex_LL_<code>_2p.narc" the right side of an
+//   announcement shows for grid slots 2 and 6 (the other pictures are the match's portraits).
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "menus/tournament/bracket_pictures.h"
 #include "menus/tournament/bracket_view.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/chara_art.h"
+#include "src/system/file/narc.h"
 #include "tools/assetgen/gen_common.h"
+#include "tools/assetgen/match_art.h"
 
 namespace {
 
@@ -68,6 +75,14 @@ std::string Textures(const std::string& tables) {
          "crop_px 0 0 64 64\ncrop_px 64 0 128 64\n";
     s << "texture disc size 64 64\npaint disc 32 32 31 ffffffff\ncrop_px 0 0 64 64\n";
     s << "texture ring size 128 128\npaint ring 64 64 60 8 ffffffff\ncrop_px 0 0 128 128\n";
+    // Placeholders of the loaded pictures: a dim silhouette, so that a picture that failed to load
+    // still reads as an empty frame.
+    for (const char* name : {"dummy_chara_tex_L_01", "dummy_chara_tex_L_02", "dummy_chr_result"})
+        s << "texture " << name << " size 64 64\npaint disc 32 24 14 3a4662ff\npaint disc 32 70 28 3a4662ff\ncrop 0 0 1 1\n";
+    s << "texture dummy_playericon_bg_m size 16 16\npaint fill 2a3450ff\ncrop 0 0 1 1\n";
+    s << "texture dummy_playericon_chara_m size 16 16\ncrop 0 0 1 1\n";
+    s << "texture dummy_playericon_frame_m size 16 16\ncrop 0 0 1 1\n";
+    s << "texture versus size 128 64\ncrop 0 0 1 1\n";
     s << "texture portraits size " << 6 * kPortrait << " " << 4 * kPortrait << "\n";
     for (int c = 0; c < kCharacters; ++c)
         s << "crop_px " << (c % 6) * kPortrait << " " << (c / 6) * kPortrait << " " << (c % 6 + 1) * kPortrait << " "
@@ -217,7 +232,7 @@ void ArrowsLayer(std::ostringstream& s) {
 void VersusLayer(std::ostringstream& s) {
     s << "  layer versus\n    cast root pos 700 236\n";
     Image(s, "badge", "parent root" + Size(84, 84) + " color d83c3cff cell disc 0");
-    Text(s, "text", "parent root" + Size(80, 50), "mid", "VS");
+    Image(s, "text", "parent root" + Size(80, 40) + " linear cell versus 0");
     Anim(s, "in", 12).Cast("root").Track("color_a", {{0, 0}, {6, 1}}).Track("scale_x", {{0, 2}, {12, 1}})
         .Track("scale_y", {{0, 2}, {12, 1}});
     Anim(s, "loop", 40, true).Cast("root").Set("color_a", 1).Track("scale_x", {{0, 1}, {20, 1.08f}, {40, 1}})
@@ -256,12 +271,13 @@ void AnnounceLayer(std::ostringstream& s) {
       << "    cast root pos 960 520\n";
     Slice(s, "panel", "window", "parent root" + Size(1300, 680));
     Text(s, "title", "parent root " + At(0, -290) + Size(1200, 70) + " color ffe070ff", "big", "Round 1 - Match 1");
-    Text(s, "vs", "parent root " + At(0, -40) + Size(160, 80), "big", "VS");
+    Image(s, "vs", "parent root " + At(0, -40) + Size(140, 70) + " linear cell versus 0");
     for (int i = 0; i < 2; ++i) {
         const float x = i == 0 ? -330.0f : 330.0f;
         const std::string b = "chara_" + std::to_string(i + 1);
         Slice(s, b + "_wait", "glow", "parent root " + At(x, -40) + Size(340, 340) + " color ffd84aff hidden");
-        Image(s, b + "_pic", "parent root " + At(x, -40) + Size(300, 300) + " linear" + PortraitCells());
+        Image(s, b + "_pic", "parent root " + At(x, -40) + Size(300, 300) + " linear cell dummy_chara_tex_L_0" +
+                                 std::to_string(i + 1) + " 0");
         Image(s, b + "_stripe", "parent root " + At(x, 128) + Size(320, 8) + " cell white 0");
         Text(s, b + "_label", "parent root " + At(x, 166) + Size(320, 44), "mid", "1P");
         Text(s, b + "_name", "parent root " + At(x, 208) + Size(360, 34), "small", "-");
@@ -282,7 +298,11 @@ void ChampionLayer(std::ostringstream& s) {
     Image(s, "stripe", "parent root " + At(0, -262) + Size(860, 12) + " cell white 0");
     Text(s, "title", "parent root " + At(0, -210) + Size(820, 70) + " color f0d060ff", "big", "CHAMPION");
     Image(s, "ring", "parent root " + At(0, 10) + Size(340, 340) + " color e8c040ff cell ring 0");
-    Image(s, "picture", "parent root " + At(0, 10) + Size(300, 300) + " linear" + PortraitCells());
+    Image(s, "picture", "parent root " + At(0, 10) + Size(300, 300) + " linear cell dummy_chr_result 0");
+    // The champion's player icon, a badge on the ring: background, picture, frame.
+    for (const char* part : {"bg", "chara", "frame"})
+        Image(s, std::string("icon_") + part, "parent root " + At(175, 125) + Size(120, 120) +
+                                                  " linear cell dummy_playericon_" + part + "_m 0");
     Text(s, "name", "parent root " + At(0, 212) + Size(820, 50), "mid", "-");
     Text(s, "label", "parent root " + At(0, 262) + Size(820, 36) + " color a0b8e8ff", "small", "wins the tournament!");
     Anim(s, "in", 24).Cast("root").Track("color_a", {{0, 0}, {12, 1}}).Track("scale_x", {{0, 0.6f}, {24, 1}})
@@ -332,17 +352,36 @@ gumo::assetgen::GenStepRegistrar text(
                                                {"vosk/text/tournament/tournamentJapanese.mtx"}, {34});
     });
 
+// The alternate costumes' pictures of the announcement's right side, in the manner of the match's
+// portraits ("common/chara_tex_LL_<code>.narc": one 256 x 256 picture).
+bool AlternatePictures(GenContext& ctx) {
+    for (uint8_t slot : {uint8_t{2}, uint8_t{6}}) {
+        gumo::assetgen::art::Canvas canvas(256, 256);
+        gumo::assetgen::match::PaintEmblem(canvas, slot, true, 128, 128, 118);
+        const std::vector<uint8_t> dds = gumo::assetgen::art::ToDds(canvas, gumo::assetgen::art::Encoding::kBc3);
+        if (!ctx.WriteFile(gumo::tournament::AnnouncePictureArchive(slot, 1), gumo::file::narc::Write({dds}, false)))
+            return false;
+    }
+    return true;
+}
+
 gumo::assetgen::GenStepRegistrar ui("tournament_ui", 340, [](GenContext& ctx) {
     gumo::assetgen::art::Canvas canvas(6 * kPortrait, 4 * kPortrait);
     for (int c = 0; c < kCharacters; ++c)
         gumo::assetgen::chara::PaintPortrait(canvas, c, static_cast<float>((c % 6) * kPortrait),
                                              static_cast<float>((c / 6) * kPortrait), kPortrait);
+    // The versus mark is a picture (its letters are art, not a text of a table).
+    gumo::assetgen::art::Canvas versus(128, 64);
+    versus.Text("VS", 64, 32, 36, 9, gumo::assetgen::art::Hex(0x1a1020));
+    versus.Text("VS", 64, 32, 36, 5, gumo::assetgen::art::Hex(0xffffff));
     const gumo::assetgen::NamedImages images = {
-        {"portraits", gumo::assetgen::art::ToDds(canvas, gumo::assetgen::art::Encoding::kBc3)}};
+        {"portraits", gumo::assetgen::art::ToDds(canvas, gumo::assetgen::art::Encoding::kBc3)},
+        {"versus", gumo::assetgen::art::ToDds(versus, gumo::assetgen::art::Encoding::kBc3)}};
     std::string english, japanese;
     if (!ctx.ReadSource("text/tournament.txt", &english) || !ctx.ReadSource("text/tournament_ja.txt", &japanese))
         return false;
-    return WriteUiArchive(ctx, gumo::tournament::kBracketArchive, ProjectText(english + "\n" + japanese), images);
+    return AlternatePictures(ctx) &&
+           WriteUiArchive(ctx, gumo::tournament::kBracketArchive, ProjectText(english + "\n" + japanese), images);
 });
 
 }  // namespace

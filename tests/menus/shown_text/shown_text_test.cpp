@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@
 #include "menus/online/online_screens.h"
 #include "menus/options/options_menu.h"
 #include "menus/station/station_screens.h"
+#include "menus/boot/system_dialog.h"
+#include "menus/tournament/tournament_task.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/match_setup.h"
+#include "src/system/core/random.h"
+#include "tests/menus/frame/menu_golden.h"
+#include "tests/menus/pregame/pad_input.h"
+#include "tests/system/core/scene_stubs.h"
 #include "src/graphic/text_probe.h"
 #include "src/system/file/localize.h"
 #include "src/system/text/mtx.h"
@@ -362,6 +371,167 @@ INSTANTIATE_TEST_SUITE_P(Screens, ShownTextScreen, ::testing::ValuesIn(kVisits),
         if (c == ' ') c = '_';
     return name;
 });
+
+// The tournament (a scene of its own): one person and three CPUs with the match for third place,
+// walked in Japanese from the bracket through the person's matches (one of them without a
+// winner), the drawn CPU matches, the pause menu and the champion to the end.
+class ShownTextTournament : public MenuGoldenFixture {
+protected:
+    void SetUp() override {
+        MenuGoldenFixture::SetUp();
+        language_ = file::GetLanguage();
+        file::SetLanguage(0);
+        SysRandSetState(2026);
+        Gumo::InitGameSettingStore();
+        Gumo::ResetGumo2ModeSetting();
+        Gumo::ResetFeverModeSetting();
+        tournament::RegisterTournamentScene();
+        stubs_.emplace();
+        tables_.LoadAll(std::string(kAssetRoot) + "vosk");
+        SetTextDrawObserver(&ShownTextTournament::Observe, this);
+    }
+    void TearDown() override {
+        SetTextDrawObserver(nullptr, nullptr);
+        stubs_.reset();
+        MenuGoldenFixture::TearDown();
+        file::SetLanguage(language_);
+    }
+    static void Observe(TextDrawPath path, const std::u16string& text, void* user) {
+        auto* self = static_cast<ShownTextTournament*>(user);
+        std::u16string t = path == TextDrawPath::kTextCast ? DecodeCastString(text) : text;
+        ++self->drawn_;
+        // The people's own names (the set-up's) are theirs to choose.
+        for (uint32_t e = 0; e < 8; ++e) {
+            const Gumo::PlayerSettingRecord* r = Gumo::GetPlayerSetting8P(e);
+            if (r != nullptr && !r->IsCpu() && t == Gumo::NameOf(r->name)) return;
+        }
+        // A score: its label (a message) followed by the two numbers joined by a dash.
+        const std::u16string n = Normalise(t);
+        if (n.size() > 3 && n.compare(n.size() - 3, 3, u"#-#") == 0) t = t.substr(0, t.find_last_not_of(u"0123456789 -") + 1);
+        if (self->tables_.IsEnglishOnly(t)) self->failures_.insert("English where a Japanese table exists: " + Narrow(t));
+        else if (!self->tables_.Accepts(t)) self->failures_.insert(Narrow(t));
+    }
+    tournament::TournamentTask* Task() { return dynamic_cast<tournament::TournamentTask*>(SceneSwitcher::GetRootTask()); }
+    // A frame of the tasks, drawn every third time (what a screen shows stays for many frames).
+    void Step() {
+        if (++frame_ % 3 == 0) {
+            Frame();
+        } else {
+            SceneSwitcher::Step();
+            TaskManager::Execute();
+            ClearDrawLayerLists();
+            TaskManager::DeleteKilled();
+        }
+        input_.EndFrame();
+        if (SceneSwitcher::GetRequestedScene() == kSceneBattle2P) matchRequested_ = true;
+    }
+    void Press(uint32_t mask) {
+        input_.Press(0, mask);
+        Step();
+        input_.Release(0, mask);
+        Step();
+    }
+    tournament::TournamentTask* Attach() {
+        for (int i = 0; i < 10 && Task() == nullptr; ++i) Step();
+        tournament::TournamentTask* t = Task();
+        if (t != nullptr) t->SetInput(&input_);
+        for (int i = 0; i < 40 && t != nullptr && t->GetState() != OutgameTask::kStateInputLoop; ++i) Step();
+        return t;
+    }
+    // Until the step: questions answered yes, A now and then to hurry the waits, every frame drawn
+    // now and then.
+    bool RunTo(tournament::TournamentTask* t, uint16_t step, int limit = 6000) {
+        for (int f = 0; f < limit; ++f) {
+            if (t->GetStep() == step) return true;
+            boot::SystemDialog* d = t->Dialog();
+            if (d->GetState() == boot::SystemDialog::kStateChoice) {
+                for (int i = 0; i < 6; ++i) Step();  // the question is drawn
+                if (d->GetCursor() != boot::SystemDialog::kCursorYes) Press(kButtonLeft);
+                else Press(kButtonA);
+                continue;
+            }
+            if (f % 9 == 0) Press(kButtonA);
+            else Step();
+        }
+        return t->GetStep() == step;
+    }
+    // The person's announced match claimed on the keyboard, played elsewhere, and its result
+    // written back as the match leaves it.
+    tournament::TournamentTask* PlayPersonsMatch(tournament::TournamentTask* t, int winner) {
+        if (!RunTo(t, tournament::TournamentTask::kStepClaims)) return nullptr;
+        for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Step();
+        for (int i = 0; i < 12; ++i) Step();
+        input_.keys.insert(28);  // Enter
+        Step();
+        Step();
+        for (int i = 0; i < 300 && !matchRequested_; ++i) Step();
+        if (!matchRequested_) return nullptr;
+        for (int i = 0; i < 60 && SceneSwitcher::GetCurrentScene() != kSceneBattle2P; ++i) Step();
+        for (uint32_t n = 0; n < 2; ++n) {
+            Gumo::PlayerSettingRecord r = *Gumo::GetPlayerSetting(n);
+            if (static_cast<int>(n) == winner) r.flags |= Gumo::kFlagSetWon;
+            r.roundWins = static_cast<int>(n) == winner ? 2 : 1;
+            r.setsWon = static_cast<int>(n) == winner ? 1 : 0;
+            Gumo::SetPlayerSetting(n, r);
+        }
+        matchRequested_ = false;
+        SceneSwitcher::Request(SceneSwitcher::GetReturnScene(0));
+        return Attach();
+    }
+    std::string Report() const {
+        std::string r;
+        for (const std::string& t : failures_) r += "  \"" + t + "\"\n";
+        return r;
+    }
+
+    std::optional<gumo::testing::StubScenes> stubs_;
+    pregame::testing::PadInput input_;
+    TableTexts tables_;
+    uint32_t language_ = 0;
+    int frame_ = 0;
+    int drawn_ = 0;
+    bool matchRequested_ = false;
+    std::set<std::string> failures_;
+};
+
+TEST_F(ShownTextTournament, EveryShownTextComesFromATable) {
+    using tournament::TournamentTask;
+    ASSERT_GT(tables_.Count(), 100u);
+    Gumo::Setup8PMatch(1, 4, 3);
+    Gumo::GameSetting8PRecord s = *Gumo::GetGameSetting8P();
+    s.tournamentFlag = 1;  // the match for third place
+    Gumo::SetGameSetting8P(s);
+    SceneSwitcher::Start(kSceneTournament);
+    TournamentTask* t = Attach();
+    ASSERT_NE(t, nullptr);
+    // The bracket: the person placed with A, the CPUs placed, the bracket confirmed.
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, 200));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Step();
+    Press(kButtonA);
+    // The pause menu on the bracket, closed with its first item.
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepNextMatch));
+    Press(kButtonStart);
+    for (int i = 0; i < 30; ++i) Step();
+    Press(kButtonDown);
+    for (int i = 0; i < 10; ++i) Step();
+    Press(kButtonUp);
+    Press(kButtonA);
+    for (int i = 0; i < 30; ++i) Step();
+    // The person's first match without a winner (the notice), then won; the other CPU match drawn;
+    // the final and the match for third place; the champion and the end.
+    t = PlayPersonsMatch(t, -1);
+    ASSERT_NE(t, nullptr);
+    for (int i = 0; i < 60; ++i) Step();
+    t = PlayPersonsMatch(t, 0);
+    ASSERT_NE(t, nullptr);
+    t = PlayPersonsMatch(t, 0);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepChampionShown));
+    for (int i = 0; i < 90; ++i) Step();
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepFinished));
+    EXPECT_GT(drawn_, 0);
+    EXPECT_TRUE(failures_.empty()) << Report();
+}
 
 }  // namespace
 }  // namespace gumo::menu::testing

@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "menus/boot/system_dialog.h"
+#include "menus/tournament/bracket_pictures.h"
 #include "menus/tournament/tournament_task.h"
+#include "src/graphic/tidewalk/text.h"
+#include "src/system/file/archive.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/rules/player/rule_block.h"
@@ -220,6 +223,7 @@ TEST_F(TournamentScreen, RefusedResumeBlockStartsAFreshTournamentAndSaysSo) {
     EXPECT_EQ(t->Bracket().entrantCount, 3);
     EXPECT_EQ(t->View().GetNoticeText(), t->View().GetMessage(6));
     EXPECT_FALSE(t->View().GetNoticeText().empty());
+    EXPECT_TRUE(t->View().IsNoticeShown());
     // The set-up records are untouched.
     EXPECT_EQ(Gumo::NameOf(Gumo::GetPlayerSetting8P(2)->name), name);
     EXPECT_EQ(Gumo::GetGameSetting8P()->playerCount, 3);
@@ -234,6 +238,8 @@ TEST_F(TournamentScreen, PersonsMatchWithoutAWinnerIsPlayedAgain) {
     EXPECT_EQ(t->Bracket().round, 1);
     EXPECT_EQ(t->Bracket().match, 0);
     EXPECT_EQ(t->View().GetNoticeText(), t->View().GetMessage(7));
+    // Given while the view was still loading, the notice comes in with the layout.
+    EXPECT_TRUE(t->View().IsNoticeShown());
     ASSERT_TRUE(RunTo(t, TournamentTask::kStepClaims));
     EXPECT_EQ(t->Bracket().round, 1);
     EXPECT_EQ(t->Bracket().match, 0);
@@ -311,7 +317,135 @@ TEST_F(TournamentScreen, QuitFromThePauseMenuLeavesWithoutWritingTheResumeBlock)
     EXPECT_FALSE(matchRequested);
 }
 
+// The title of each announced match comes from the table of the player's language, its match
+// number counted from 1.
+struct AnnouncedTitle {
+    uint8_t round, index;
+    bool final, third;
+    const char16_t* english;
+    const char16_t* japanese;
+};
+constexpr AnnouncedTitle kAnnouncedTitles[] = {
+    {1, 0, false, false, u"Round 1 - Match 1", u"1回戦 第1試合"},
+    {1, 3, false, false, u"Round 1 - Match 4", u"1回戦 第4試合"},
+    {2, 1, false, false, u"Semi-final 2", u"準決勝 第2試合"},
+    {3, 0, false, false, u"Final", u"決勝戦"},
+    {1, 0, true, false, u"Final", u"決勝戦"},  // two entrants: the first match is the final
+    {2, 0, true, false, u"Final", u"決勝戦"},
+    {0, 0, false, true, u"Match for third place", u"3位決定戦"},
+};
+
+class TournamentTitles : public TournamentScreen, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TournamentTitles, AnnouncementTitlesComeFromTheTableOfTheLanguage) {
+    const int language = GetParam();
+    file::SetLanguage(language);
+    TournamentTask* t = Open(4, 4, false);
+    ASSERT_NE(t, nullptr);
+    for (const auto& c : kAnnouncedTitles) {
+        if (c.third) t->View().AnnounceThirdPlaceMatch();
+        else t->View().AnnounceMatch(c.round, c.index, c.final);
+        const char16_t* expected = language == 1 ? c.english : c.japanese;
+        EXPECT_EQ(t->View().GetAnnounceTitle(), TideWalk::EncodeTextCastString(expected))
+            << "round " << int(c.round) << " match " << int(c.index);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndJapanese, TournamentTitles, ::testing::Values(1, 0));
+
+// The announced pictures: the character's picture archive, and on the right side the alternate
+// costume of the two characters that have one; a slot outside the grid reads as the first.
+TEST(TournamentPictures, AnnouncedPictureByCharacterAndSide) {
+    const struct {
+        uint8_t slot, position;
+        const char* archive;
+    } cases[] = {
+        {0, 0, "common/chara_tex_LL_ami.narc"},    {0, 1, "common/chara_tex_LL_ami.narc"},
+        {2, 0, "common/chara_tex_LL_cal.narc"},    {2, 1, "common/chara_tex_LL_cal_2p.narc"},
+        {6, 0, "common/chara_tex_LL_gus.narc"},    {6, 1, "common/chara_tex_LL_gus_2p.narc"},
+        {3, 1, "common/chara_tex_LL_dor.narc"},    {23, 1, "common/chara_tex_LL_yan.narc"},
+        {24, 1, "common/chara_tex_LL_ami.narc"},   {255, 0, "common/chara_tex_LL_ami.narc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AnnouncePictureArchive(c.slot, c.position), c.archive) << int(c.slot) << "/" << int(c.position);
+}
+
+// The champion's picture is the member of the result pictures that shows the character; the
+// members of the two alternate costumes (16, 21) are never a champion's.
+TEST(TournamentPictures, ChampionPictureByCharacter) {
+    const struct {
+        uint8_t slot;
+        int member;
+    } cases[] = {{0, 3}, {1, 2}, {2, 15}, {6, 20}, {12, 24}, {13, 1}, {17, 25}, {23, 0}, {24, 3}, {255, 3}};
+    for (const auto& c : cases) EXPECT_EQ(ChampionPictureMember(c.slot), c.member) << int(c.slot);
+    for (uint8_t slot = 0; slot < 24; ++slot) {
+        EXPECT_NE(ChampionPictureMember(slot), 16) << int(slot);
+        EXPECT_NE(ChampionPictureMember(slot), 21) << int(slot);
+    }
+}
+
+// Every picture the view may name is among the generated assets.
+TEST_F(TournamentScreen, EveryAnnouncedPictureArchiveExists) {
+    for (uint8_t slot = 0; slot < 24; ++slot) {
+        for (uint8_t position = 0; position < 2; ++position) {
+            const std::string path = AnnouncePictureArchive(slot, position);
+            const uint32_t id = file::ArchiveOpen(path.c_str(), 0, false);
+            EXPECT_NE(id, file::kInvalidArchiveId) << path;
+            if (id != file::kInvalidArchiveId) file::ArchiveRelease(id);
+        }
+    }
+}
+
+// Once the CPUs have landed, watched or skipped, every slot's portrait shows its entrant's own
+// character (not the last picture of the shuffle).
+class TournamentLanding : public TournamentScreen, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TournamentLanding, LandedCpusShowTheirOwnCharacters) {
+    const bool skip = GetParam();
+    TournamentTask* t = Open(7, 6, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 200));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    Press(kA);  // the person in slot 0; the CPUs land
+    for (int i = 0; i < 600 && t->GetStep() != TournamentTask::kStepConfirmAnswer; ++i) {
+        if (skip && i % 5 == 0) Press(kA);
+        else Update();
+    }
+    ASSERT_EQ(t->GetStep(), TournamentTask::kStepConfirmAnswer);
+    int checked = 0;
+    for (uint8_t slot = 0; slot < 8; ++slot) {
+        if (!t->Bracket().slots[slot].placed) continue;
+        const uint8_t e = t->Bracket().slots[slot].entrant;
+        EXPECT_EQ(t->View().GetSlotPortrait(slot), t->Bracket().entrants[e].character) << "slot " << int(slot);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(WatchedAndSkipped, TournamentLanding, ::testing::Bool());
+
 // ---- Pictures
+
+// The announcement of a person's first match: both players' pictures loaded from their archives.
+class TournamentAnnouncement : public TournamentScreen, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TournamentAnnouncement, Golden) {
+    const int language = GetParam();
+    file::SetLanguage(language);
+    TournamentTask* t = Open(3, 2, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 200));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    Press(kA);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepClaims));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    EXPECT_TRUE(t->View().HasMatchPicture(0));
+    EXPECT_TRUE(t->View().HasMatchPicture(1));
+    Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), language == 1 ? "tournament_announce" : "tournament_announce_ja"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndJapanese, TournamentAnnouncement, ::testing::Values(1, 0));
 
 TEST_F(TournamentScreen, GoldenBracketAtTheStart) {
     // Seven entrants, two people placed in slots 0 and 3, five CPUs, third place on.
@@ -358,6 +492,8 @@ TEST_F(TournamentScreen, GoldenChampionInJapanese) {
     TournamentTask* t = Open(8, 8, true);
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(RunTo(t, TournamentTask::kStepChampionShown));
+    EXPECT_TRUE(t->View().HasChampionPicture());
+    EXPECT_TRUE(t->View().HasChampionIcon());
     for (int i = 0; i < 40; ++i) Update();
     Frame();
     EXPECT_TRUE(test::MatchesGolden(Capture(), "tournament_champion_ja"));
