@@ -153,6 +153,30 @@ TEST_F(LessonScene, BeginnerLessonInJapanese) {
   EXPECT_TRUE(gumo::test::MatchesGolden(gumo::test::CaptureFrame(4), "lesson_beginner_ja"));
 }
 
+// The stage background of the lesson match: 17 for a lesson, 27 for a drill, 32 for a hard drill,
+// as the match builds it.
+TEST_F(LessonScene, StageBackgroundFollowsTheLessonKind) {
+  struct Case {
+    LessonSelection selection;
+    int background;
+  } cases[] = {
+      {{3, 0, 0}, 27},
+      {{3, 10000, 0}, 32},
+      {{2, 0, 0}, 17},
+  };
+  for (const Case& c : cases) {
+    root_->Kill();
+    root_ = nullptr;
+    scene_->RunFrame(false);
+    SetLessonSelection(c.selection);
+    root_ = new AcademyMode(nullptr);
+    ASSERT_TRUE(RunUntil([] { return P2P::Bg2P::Get() != nullptr && P2P::Bg2P::Get()->HasBackground(); }, 600))
+        << "category " << c.selection.category << " number " << c.selection.number;
+    EXPECT_EQ(P2P::Bg2P::Get()->GetBuiltId(), c.background)
+        << "category " << c.selection.category << " number " << c.selection.number;
+  }
+}
+
 // While the pause menu is open the drill guides draw nothing: the marks, the frame and the guide
 // text hide their layers and show them again, with what they held, once it closes.
 TEST_F(LessonScene, GuidesAreHiddenWhilePaused) {
