@@ -13,6 +13,7 @@
 #include "src/game/rules/player/player.h"
 #include "src/game/view/field_panel.h"
 #include "src/game/view/match_root.h"
+#include "src/game/view/score_panel.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/tidewalk/project_resource.h"
@@ -65,6 +66,9 @@ constexpr const char* kPadMotions[10] = {"button_00_up_on", "button_00_down_on",
 
 
 // The field of the lesson's player (the guides compare it), or null.
+// The guide text box's top left in the field panel's drawing space.
+constexpr float kGuideTextX = -58, kGuideTextY = 717;
+
 Field::GumoFieldBase* GuideField() {
   Manager* m = GetManager();
   auto* p = m != nullptr ? dynamic_cast<Player::GumoPlayerBase*>(m->GetPlayer(0)) : nullptr;
@@ -293,9 +297,19 @@ void GumoAcademy::PlaceGuides() {
   if (marks_ != nullptr) marks_->SetPaused(paused);
   if (frame_ != nullptr) frame_->SetPaused(paused);
   if (guideText_ != nullptr) guideText_->SetPaused(paused);
-  if (player_ == nullptr || (marks_ == nullptr && frame_ == nullptr)) return;
+  // The frame hears the local field's landings, also on a field made for a new round.
+  if (frame_ != nullptr) GuideFrame::AttachToField(GuideField());
   P2P::GumoField2P* panel = root != nullptr ? root->GetFieldPanel(GetLocalPlayerSlot()) : nullptr;
   if (panel == nullptr) return;
+  if (guideText_ != nullptr) {
+    // The guide text stands in the score's place under the field while it shows.
+    const Vec2 at = panel->GetPosition();
+    const Vec2 offset = panel->GetDrawOffset(), scale = panel->GetDrawScale();
+    guideText_->PlaceAt(at.x + offset.x + scale.x * kGuideTextX, at.y + offset.y + scale.y * kGuideTextY);
+    const bool shown = guideText_->IsVisible() && guideText_->GetShownCount() > 0;
+    if (P2P::Score2P* score = panel->GetScore()) score->SetVisible(!shown);
+  }
+  if (player_ == nullptr || (marks_ == nullptr && frame_ == nullptr)) return;
   float centres[kGuideCells][2];
   for (int i = 0; i < kGuideCells; ++i) {
     const Vec2 at = panel->CellToScreen({static_cast<float>(i % 6) + 0.5f, static_cast<float>(i / 6) + 0.5f});
@@ -562,7 +576,8 @@ void GumoAcademy::SetTryGuide(const std::uint8_t* cells72) {
 
 void GumoAcademy::SetTryFrame(const std::uint8_t* cells72) {
   if (frame_ == nullptr) frame_ = std::make_unique<GuideFrame>(player_);
-  frame_->SetMask(cells72, ReadGuideCells(GuideField()));
+  frame_->SetMask(cells72);
+  GuideFrame::AttachToField(GuideField());
   frame_->SetVisible(true);
 }
 
@@ -570,7 +585,7 @@ std::uint32_t GumoAcademy::CheckGuideMarks() {
   return marks_ != nullptr ? marks_->Check(ReadGuideCells(GuideField())) : 3;
 }
 
-bool GumoAcademy::CheckGuideFrame() { return frame_ != nullptr && frame_->IsAllHit(ReadGuideCells(GuideField())); }
+bool GumoAcademy::CheckGuideFrame() { return frame_ != nullptr && frame_->IsAllHit(); }
 
 void GumoAcademy::StoreFieldSnapshot() {
   if (marks_ != nullptr) marks_->StoreReference(ReadGuideCells(GuideField()));

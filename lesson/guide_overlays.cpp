@@ -6,6 +6,7 @@
 #include "src/game/rules/field/field.h"
 #include "src/game/rules/player/color_buf.h"
 #include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/file/localize.h"
 
 namespace Gumo::Lesson {
 namespace {
@@ -14,6 +15,12 @@ std::string CastName(const char* prefix, int i) {
   char name[16];
   std::snprintf(name, sizeof name, "%s%02d", prefix, i);
   return name;
+}
+
+GuideFrame* g_liveGuideFrame = nullptr;
+
+void GuideFrameHearsLanding(int column, int row, void*) {
+  if (g_liveGuideFrame != nullptr) g_liveGuideFrame->OnPieceLanded(column, row);
 }
 
 gumo::TideWalkLayerHandle FindLayer(gumo::TideWalkScenePlayer* player, const char* name) {
@@ -89,22 +96,38 @@ void GuideMarks::Refresh() {
 
 // ---- frame
 
-GuideFrame::GuideFrame(gumo::TideWalkScenePlayer* player) : layer_(FindLayer(player, "guide_frame")) { Refresh(); }
+GuideFrame::GuideFrame(gumo::TideWalkScenePlayer* player) : layer_(FindLayer(player, "guide_frame")) {
+  g_liveGuideFrame = this;
+  Refresh();
+}
 
-void GuideFrame::SetMask(const std::uint8_t* cells72, const GuideCells& now) {
+GuideFrame::~GuideFrame() {
+  if (g_liveGuideFrame == this) g_liveGuideFrame = nullptr;
+}
+
+void GuideFrame::SetMask(const std::uint8_t* cells72) {
   count_ = 0;
+  hits_ = 0;
   for (int i = 0; i < kGuideCells; ++i) {
     mask_[i] = cells72[i] != 0 ? 1 : 0;
-    filledAtStart_[i] = now[i] != 0 ? 1 : 0;
     count_ += mask_[i];
   }
   Refresh();
 }
 
-bool GuideFrame::IsAllHit(const GuideCells& now) const {
-  for (int i = 0; i < kGuideCells; ++i)
-    if (mask_[i] != 0 && filledAtStart_[i] == 0 && now[i] == 0) return false;
-  return true;
+bool GuideFrame::IsAllHit() {
+  const bool all = hits_ >= count_;
+  hits_ = 0;
+  return all;
+}
+
+void GuideFrame::OnPieceLanded(int column, int row) {
+  if (column < 1 || column > 6 || row < 3 || row >= 3 + kGuideCells / 6) return;
+  if (mask_[(column - 1) + (row - 3) * 6] != 0 && hits_ < 0xFFFF) ++hits_;
+}
+
+void GuideFrame::AttachToField(Field::GumoFieldBase* field) {
+  if (field != nullptr) field->SetLandCallback(&GuideFrameHearsLanding, nullptr);
 }
 
 void GuideFrame::SetPaused(bool paused) {
@@ -126,12 +149,48 @@ void GuideFrame::Refresh() {
 
 // ---- text
 
+GuideTextLayout LayoutGuideText(std::uint32_t kind, const std::uint32_t colours[4], std::uint32_t language) {
+  GuideTextLayout out;
+  const int n = static_cast<int>(kind >> 8 & 0xFF);
+  if (colours[0] == 0 || n < 2 || n > 4) return out;
+  out.box = n == 2 ? 0 : 1;
+  float a = 342, b = 138, c = 136;  // English, French, German, Spanish
+  if (language == 0 || language == 3) {
+    a = 20, b = 199, c = 197;
+  } else if (language == 2 || language == 7) {
+    a = 296, b = 60, c = 58;
+  }
+  auto grid = [&](float left, float step, int cellBase) {
+    for (int i = 0; i < n; ++i) {
+      const int slot = n == 3 && i > 0 ? i + 1 : i;  // a three-piece shape: the first alone in its row
+      if (colours[i] < 1 || colours[i] > 5) continue;
+      GuideIcon& icon = out.icons[out.count++];
+      icon.cell = static_cast<int>(colours[i]) + cellBase;
+      icon.x = left + static_cast<float>(slot % 2) * step;
+      icon.y = -5.0f + static_cast<float>(slot / 2) * 66.0f;
+      icon.size = 74;
+    }
+  };
+  grid(a, 64, 6);
+  if (kind != GuideText::kBigPiece) {
+    grid(b, 60, 1);
+  } else if (colours[0] >= 1 && colours[0] <= 5) {
+    GuideIcon& icon = out.icons[out.count++];
+    icon.cell = static_cast<int>(colours[0]) + 11;
+    icon.x = c;
+    icon.y = -3;
+    icon.size = 138;
+  }
+  return out;
+}
+
 GuideText::GuideText(gumo::TideWalkScenePlayer* player) : layer_(FindLayer(player, "guide_text")) { Refresh(); }
 
 void GuideText::SetPair(const Next::PairRecord& pair, std::uint32_t bigColour) {
   const int count = static_cast<int>(pair.kind >> 8 & 0xFF);
   shown_ = count >= 2 && count <= 4 ? count : 0;
   big_ = pair.kind == kBigPiece;
+  kind_ = pair.kind;
   for (int i = 0; i < 4; ++i) colours_[i] = i < shown_ ? pair.colour[i] : 0;
   if (big_ && bigColour >= 1 && bigColour <= 5)
     for (int i = 0; i < shown_; ++i) colours_[i] = bigColour;
@@ -142,6 +201,7 @@ void GuideText::SetPair(const Next::PairRecord& pair, std::uint32_t bigColour) {
 void GuideText::Clear() {
   shown_ = 0;
   big_ = false;
+  kind_ = 0;
   for (std::uint32_t& c : colours_) c = 0;
   Refresh();
 }
@@ -157,23 +217,51 @@ void GuideText::SetVisible(bool visible) {
   Refresh();
 }
 
-void GuideText::Refresh() {
+void GuideText::PlaceAt(float x, float y) {
   if (!layer_) return;
-  const bool any = shown_ > 0 && colours_[0] != 0;
-  layer_.SetVisible(visible_ && any && !paused_);
-  layer_.GetCast("guide_box").SetImageCell(shown_ <= 2 ? 0 : 1);
-  for (int i = 0; i < 4; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "guide_piece_%d", i);
+  const float at[2] = {x, y};
+  layer_.GetCast("guide_root").SetPositionAndScale(at, nullptr);
+}
+
+void GuideText::Refresh() {
+  layout_ = LayoutGuideText(kind_, colours_, gumo::file::GetLanguage());
+  if (!layer_) return;
+  layer_.SetVisible(visible_ && layout_.box >= 0 && !paused_);
+  layer_.GetCast("guide_box").SetImageCell(layout_.box == 1 ? 1 : 0);
+  // The casts of each icon kind, used in layout order.
+  int used[3] = {0, 0, 0};
+  for (int i = 0; i < layout_.count; ++i) {
+    const GuideIcon& icon = layout_.icons[i];
+    char name[32];
+    int cell = 0;
+    if (icon.cell >= 12) {
+      if (used[2]++ > 0) continue;
+      std::snprintf(name, sizeof name, "guide_big");
+      cell = icon.cell - 12;
+    } else if (icon.cell >= 7) {
+      std::snprintf(name, sizeof name, "guide_piece_%d", used[0]++);
+      cell = icon.cell - 7;
+    } else {
+      std::snprintf(name, sizeof name, "guide_piece2_%d", used[1]++);
+      cell = icon.cell - 2;
+    }
     gumo::TideWalkCastHandle c = layer_.GetCast(name);
-    const bool on = !big_ && i < shown_ && colours_[i] >= 1 && colours_[i] <= 5;
-    c.SetVisible(on);
-    if (on) c.SetImageCell(static_cast<std::int32_t>(colours_[i]) - 1);
+    const float centre[2] = {icon.x + icon.size / 2, icon.y + icon.size / 2};
+    c.SetPositionAndScale(centre, nullptr);
+    c.SetImageCell(cell);
+    c.SetVisible(true);
   }
-  gumo::TideWalkCastHandle bigIcon = layer_.GetCast("guide_big");
-  const bool bigOn = big_ && colours_[0] >= 1 && colours_[0] <= 5;
-  bigIcon.SetVisible(bigOn);
-  if (bigOn) bigIcon.SetImageCell(static_cast<std::int32_t>(colours_[0]) - 1);
+  for (int i = used[0]; i < 4; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "guide_piece_%d", i);
+    layer_.GetCast(name).SetVisible(false);
+  }
+  for (int i = used[1]; i < 4; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "guide_piece2_%d", i);
+    layer_.GetCast(name).SetVisible(false);
+  }
+  if (used[2] == 0) layer_.GetCast("guide_big").SetVisible(false);
 }
 
 void PlaceGuideCasts(gumo::TideWalkScenePlayer* player, const float (*centres)[2]) {

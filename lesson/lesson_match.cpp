@@ -6,6 +6,8 @@
 #include "src/game/main/tutorial.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
+#include "src/game/view/field_panel.h"
+#include "src/game/view/pause_menu.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
@@ -27,6 +29,7 @@ constexpr std::int32_t kSeLeave = 2002;
 constexpr u32 kCueLesson = 46;
 constexpr u32 kCueDrill = 29;
 constexpr u32 kCueHardDrill = 26;
+constexpr u32 kPauseLabelsLesson = 1;  // the pause menu's lesson labels
 
 // The lesson hook of the match: phases reach the controller's script manager; the players' own
 // reports of a cleared or failed lesson change nothing here (the script decides).
@@ -125,10 +128,7 @@ cGumoTutorial::cGumoTutorial(gumo::TaskBase* parent) : cGumo2P(parent, false) {
   if (GumoAcademy* a = GumoAcademy::Get()) drill_ = a->IsDrill() ? 1 : 0;
 }
 
-cGumoTutorial::~cGumoTutorial() {
-  startEffect_.KillTask();
-  finishEffect_.KillTask();
-}
+cGumoTutorial::~cGumoTutorial() { finishEffect_.KillTask(); }
 
 void cGumoTutorial::Init() {
   cGumo2P::Init();
@@ -145,7 +145,6 @@ void cGumoTutorial::Sequence() {
     decision_ = Main::kDecisionLeave;
     SetState(kStateLeavePlay);
   }
-  if (state_ == kStateGameStart && startEffect_.Get() != nullptr) return;
   // In play the keyboard drives the pieces; its Escape key leaves a lesson (a drill pauses).
   if (state_ == kStatePlay && drill_ == 0 && gumo::IsKeyTriggered(kKeyLeave)) {
     gumo::PlaySe(kSeLeave);
@@ -209,9 +208,46 @@ bool cGumoTutorial::CheckPauseButton() {
   return cGumo2P::CheckPauseButton();
 }
 
-void cGumoTutorial::PlayGameStart() {
-  if (gameStartEffect_ == 0 || startEffect_.Get() != nullptr) return;
-  startEffect_.Assign(new TutorialStartEffectTask(this));
+std::unique_ptr<P2P::Effect2P> cGumoTutorial::CreateEffect() { return std::make_unique<TutorialEffect>(this); }
+
+gumo::TaskBase* cGumoTutorial::CreatePauseMenu() {
+  return new PauseMenu(this, kPauseLabelsLesson, GetServices().input);
+}
+
+void cGumoTutorial::CreateBackground() {
+  background_.KillTask();
+  auto* bg = new cTutorialBG(this);
+  bg->Setup();
+  background_.Assign(bg);
+}
+
+void cGumoTutorial::CreateFieldPanel(u32 n, i32 extra) {
+  cGumo2P::CreateFieldPanel(n, extra);
+  if (P2P::GumoField2P* panel = GetFieldPanel(n)) {
+    const Vec2 at = panel->GetPosition();
+    panel->MoveTo(at.x + 1, at.y);
+  }
+}
+
+// ---- the effect sink and the background
+
+TutorialEffect::TutorialEffect(P2P::cGumo2P* owner) : Effect2P(owner) {}
+
+TutorialEffect::~TutorialEffect() { startEffect_.KillTask(); }
+
+void TutorialEffect::PlayGameStart() {
+  if (startEffect_.Get() != nullptr) return;
+  startEffect_.Assign(new TutorialStartEffectTask(GetOwner()));
+}
+
+bool TutorialEffect::IsGameStartDone() { return startEffect_.Get() == nullptr; }
+
+void TutorialEffect::PlayPop(uint8_t player, Vec2 cell, uint32_t kind) { Effect2P::PlayPop(player, cell, kind); }
+
+int cTutorialBG::SelectBackground() {
+  const GumoAcademy* a = GumoAcademy::Get();
+  if (a == nullptr || !a->IsDrill()) return kLessonBackground;
+  return a->IsHardDrill() ? kHardDrillBackground : kDrillBackground;
 }
 
 void cGumoTutorial::PlayStartCutIn() {

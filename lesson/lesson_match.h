@@ -18,8 +18,14 @@
 //   backgrounds are 17, 27 and 32.
 // - Leaving always goes through the menus' return memory, so that the academy menu (lessons) or
 //   the drill menu (drills) opens again.
+// - The match's own parts: the effect sink TutorialEffect (its round start is the lesson call),
+//   the stage background cTutorialBG (background 17 in a lesson, 27 in a drill, 32 in a hard
+//   drill), the pause menu with the lesson labels ("Continue Lesson", "End Lesson"), the field
+//   panel one unit to the right of its place, and no cut-ins.
 #pragma once
+#include "src/game/view/effect_dispatch.h"
 #include "src/game/view/match_root.h"
+#include "src/game/view/stage_bg.h"
 
 namespace Gumo::Lesson {
 
@@ -46,21 +52,48 @@ class cGumoTutorial final : public P2P::cGumo2P, public ILessonMatch {
   bool HasResultWindow() const override { return false; }
   void OnMenuDecision(u32 decision) override;
   bool CheckPauseButton() override;
-  void PlayGameStart() override;
   void PlayStartCutIn() override;
+  void CreateFieldPanel(u32 player, i32 extra) override;
+  void CreateBackground() override;
   void StartBgm() override;
   bool SelectStageAndBgm(i32* mainCue, i32* secondCue, i32* thirdCue) override;
 
   // The drill with its guide: the round ends and starts again from the top.
   void Restart() override;
   bool IsFinishEffectRunning() const { return finishEffect_.Get() != nullptr; }
-  bool IsStartEffectRunning() const { return startEffect_.Get() != nullptr; }
+
+ protected:
+  std::unique_ptr<P2P::Effect2P> CreateEffect() override;
+  gumo::TaskBase* CreatePauseMenu() override;
 
  private:
-  gumo::TaskHandle startEffect_;
   gumo::TaskHandle finishEffect_;
   u8 bgmStarted_ = 0;
   u8 drill_ = 0;
+};
+
+// The effect sink of the lesson match: the round starts with the lesson call (the start effect,
+// once a round); everything else is the match view's.
+class TutorialEffect final : public P2P::Effect2P {
+ public:
+  explicit TutorialEffect(P2P::cGumo2P* owner);
+  ~TutorialEffect() override;
+  void PlayGameStart() override;
+  bool IsGameStartDone() override;
+  void PlayPop(uint8_t player, Vec2 cell, uint32_t kind) override;
+
+ private:
+  gumo::TaskHandle startEffect_;
+};
+
+// The stage background of a lesson or drill.
+class cTutorialBG final : public P2P::Bg2P {
+ public:
+  static constexpr int kLessonBackground = 17;
+  static constexpr int kDrillBackground = 27;
+  static constexpr int kHardDrillBackground = 32;
+  explicit cTutorialBG(gumo::TaskBase* parent) : Bg2P(parent) {}
+  int SelectBackground() override;
 };
 
 // Restarts the lesson match for the drill guide (nothing for a task that is no ILessonMatch).

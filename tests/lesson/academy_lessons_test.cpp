@@ -28,7 +28,10 @@
 #include "src/game/rules/player/player.h"
 #include "src/platform/input/input_backend.h"
 #include "src/system/core/scene.h"
+#include "src/graphic/text/font_table.h"
+#include "src/system/file/archive.h"
 #include "src/system/file/file.h"
+#include "src/system/text/mtx.h"
 #include "src/system/input/input.h"
 #include "tests/system/save/save_fixture.h"
 
@@ -379,6 +382,66 @@ TEST_F(AcademyLessons, GuideDrillRestartsWithTheGuide) {
     gumo::TaskManager::DeleteKilled();
     scene_ = nullptr;
     match_ = nullptr;
+  }
+}
+
+// The lessons' texts and the academy menu's in Japanese: the same layout as the English tables,
+// every message written in Japanese (kana or kanji, not the English text), and every character of
+// them drawn by the font the lesson window and the academy menu use.
+TEST(LessonTexts, JapaneseTablesAreJapaneseAndTheirFontsHoldEveryCharacter) {
+  struct Case {
+    const char* japanese;
+    const char* english;
+    const char* font;
+  } cases[] = {
+      {"vosk/text/lesson/lesson_gumoJapanese.mtx", "vosk/text/lesson/lesson_gumoEnglish.mtx",
+       "vosk/text/lesson/lesson_gumo_F0Japanese.narc"},
+      {"vosk/text/lesson/lessonJapanese.mtx", "vosk/text/lesson/lessonEnglish.mtx",
+       "vosk/text/lesson/lesson_F0Japanese.narc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.japanese);
+    gumo::message::ResText ja, en;
+    ja.LoadFile(c.japanese);
+    en.LoadFile(c.english);
+    ASSERT_GT(ja.GroupCount(), 0u);
+    ASSERT_EQ(ja.GroupCount(), en.GroupCount());
+    // The font's tables: each table member is followed by its page textures.
+    std::vector<std::vector<std::uint8_t>> tables;
+    std::vector<gumo::FifParser> parsers;
+    const std::uint32_t archive = gumo::file::ArchiveOpen(c.font, 0, true);
+    ASSERT_NE(archive, gumo::file::kInvalidArchiveId);
+    const std::uint32_t members = gumo::file::ArchiveMemberCount(archive);
+    for (std::uint32_t m = 0; m < members;) {
+      std::uint32_t size = 0;
+      std::uint8_t* data = gumo::file::ArchiveReadMember(archive, m, &size);
+      ASSERT_NE(data, nullptr);
+      tables.emplace_back(data, data + size);
+      gumo::file::FreeAssetBuffer(data);
+      m += 1;
+      gumo::FifParser parser;
+      ASSERT_TRUE(parser.Load(tables.back().data(), tables.back().size()));
+      m += parser.Info().pageCount;
+    }
+    gumo::file::ArchiveRelease(archive);
+    parsers.resize(tables.size());
+    for (std::size_t t = 0; t < tables.size(); ++t) ASSERT_TRUE(parsers[t].Load(tables[t].data(), tables[t].size()));
+    for (std::uint32_t g = 0; g < ja.GroupCount(); ++g) {
+      ASSERT_EQ(ja.MessageCount(g), en.MessageCount(g)) << "group " << g;
+      for (std::uint32_t i = 0; i < ja.MessageCount(g); ++i) {
+        const std::u16string text = ja.GetMessage(g, i);
+        EXPECT_NE(text, std::u16string(en.GetMessage(g, i))) << g << ":" << i;
+        bool japanese = false;
+        for (char16_t u : text) {
+          if (u >= 0x3040 && u <= 0x9FFF) japanese = true;
+          if (u < 0x20 || (u & 0xFF00) == 0xF800) continue;  // line breaks and inline commands
+          bool found = false;
+          for (const gumo::FifParser& p : parsers) found = found || p.Find(u) != nullptr;
+          EXPECT_TRUE(found) << g << ":" << i << " U+" << std::hex << static_cast<int>(u);
+        }
+        EXPECT_TRUE(japanese) << g << ":" << i;
+      }
+    }
   }
 }
 

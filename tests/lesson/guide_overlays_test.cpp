@@ -1,9 +1,13 @@
 // The drill guides' rules on hand-made field pictures: target marks met, left and missed, the
-// reference picture that a check does not renew, frames hit by filling their cells, and what the
+// reference picture that a check does not renew, frames hit by landings on their cells, and what the
 // guide text shows for pairs, three- and four-piece shapes and the big piece.
 #include <gtest/gtest.h>
 
 #include "lesson/guide_overlays.h"
+
+#include <utility>
+#include <vector>
+
 #include "src/game/rules/player/color_buf.h"
 
 namespace Gumo::Lesson {
@@ -48,21 +52,32 @@ TEST(GuideMarks, ChecksAgainstTheStoredPicture) {
   EXPECT_EQ(single.Check(elsewhere), 3u) << "inactive marks";
 }
 
-TEST(GuideFrame, AllHitOnceItsEmptyCellsAreFilled) {
+// Hits are landings on frame cells, counted one a landing and cleared by every check.
+TEST(GuideFrame, CountsLandingsOnItsCellsAndClearsThemOnEachCheck) {
   GuideFrame frame(nullptr);
-  GuideCells field{}, mask{};
-  frame.SetMask(mask.data(), field);
-  EXPECT_TRUE(frame.IsAllHit(field)) << "a frame without cells";
-  mask[Cell(4, 11)] = 1;
-  mask[Cell(4, 10)] = 1;
-  mask[Cell(0, 11)] = 1;
-  field[Cell(0, 11)] = 3;  // already filled when the frame is set
-  frame.SetMask(mask.data(), field);
-  EXPECT_EQ(frame.GetCount(), 3);
-  field[Cell(4, 11)] = 1;
-  EXPECT_FALSE(frame.IsAllHit(field));
-  field[Cell(4, 10)] = 2;
-  EXPECT_TRUE(frame.IsAllHit(field));
+  GuideCells mask{};
+  frame.SetMask(mask.data());
+  EXPECT_TRUE(frame.IsAllHit()) << "a frame without cells";
+  frame.OnPieceLanded(1, 14);
+  EXPECT_TRUE(frame.IsAllHit()) << "a frame without cells, a landing elsewhere";
+  mask[Cell(4, 11)] = 1;  // column 5, row 14
+  mask[Cell(4, 10)] = 1;  // column 5, row 13
+  frame.SetMask(mask.data());
+  EXPECT_EQ(frame.GetCount(), 2);
+  frame.OnPieceLanded(5, 14);
+  EXPECT_FALSE(frame.IsAllHit()) << "one hit of two";
+  EXPECT_EQ(frame.GetHits(), 0) << "the check cleared the hit";
+  frame.OnPieceLanded(5, 14);
+  frame.OnPieceLanded(5, 14);
+  EXPECT_TRUE(frame.IsAllHit()) << "landing twice on the same frame cell counts twice";
+  EXPECT_FALSE(frame.IsAllHit()) << "the hits went with the last check";
+  // Landings off the frame and outside the visible grid count nothing.
+  for (auto [column, row] : {std::pair{4, 14}, {6, 13}, {5, 2}, {5, 15}, {0, 14}, {7, 13}}) frame.OnPieceLanded(column, row);
+  EXPECT_EQ(frame.GetHits(), 0);
+  frame.OnPieceLanded(5, 13);
+  frame.OnPieceLanded(5, 14);
+  frame.SetMask(mask.data());
+  EXPECT_EQ(frame.GetHits(), 0) << "setting the mask clears the hits";
 }
 
 TEST(GuideText, ShowsTheFallingPieces) {
@@ -94,6 +109,48 @@ TEST(GuideText, ShowsTheFallingPieces) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(text.GetShownColour(i), c.expected[i]) << "kind " << c.kind << " piece " << i;
     text.Clear();
     EXPECT_EQ(text.GetShownCount(), 0);
+  }
+}
+
+// Where the icons of the guide text stand, worked out by hand from the grid rules: the first grid
+// (ringed set, cells 7-11) at a, step 64; the second (plain set, cells 2-6) at b, step 60, or the
+// large icon (cells 12-16) at c; rows 66 apart.
+TEST(GuideText, LaysTheIconsOutByTheTextLanguage) {
+  struct Icon {
+    int cell;
+    float x, y;
+  };
+  struct Case {
+    const char* name;
+    u32 language, kind;
+    u32 colours[4];
+    int box;
+    std::vector<Icon> icons;
+  } cases[] = {
+      {"English pair", 1, 0x200, {1, 2, 0, 0}, 0, {{7, 342, -5}, {8, 406, -5}, {2, 138, -5}, {3, 198, -5}}},
+      {"German pair", 5, 0x200, {4, 4, 0, 0}, 0, {{10, 342, -5}, {10, 406, -5}, {5, 138, -5}, {5, 198, -5}}},
+      {"Japanese three", 0, 0x302, {3, 4, 5, 0}, 1,
+       {{9, 20, -5}, {10, 20, 61}, {11, 84, 61}, {4, 199, -5}, {5, 199, 61}, {6, 259, 61}}},
+      {"Korean four", 3, 0x401, {1, 1, 2, 2}, 1,
+       {{7, 20, -5}, {7, 84, -5}, {8, 20, 61}, {8, 84, 61}, {2, 199, -5}, {2, 259, -5}, {3, 199, 61}, {3, 259, 61}}},
+      {"Chinese big", 7, 1024, {5, 5, 5, 5}, 1,
+       {{11, 296, -5}, {11, 360, -5}, {11, 296, 61}, {11, 360, 61}, {16, 58, -3}}},
+      {"traditional Chinese pair", 2, 0x200, {2, 3, 0, 0}, 0, {{8, 296, -5}, {9, 360, -5}, {3, 60, -5}, {4, 120, -5}}},
+      {"English big", 1, 1024, {2, 2, 2, 2}, 1, {{8, 342, -5}, {8, 406, -5}, {8, 342, 61}, {8, 406, 61}, {13, 136, -3}}},
+      {"no first colour", 1, 0x200, {0, 2, 0, 0}, -1, {}},
+      {"one piece", 1, 0x100, {1, 0, 0, 0}, -1, {}},
+      {"five pieces", 0, 0x500, {1, 2, 3, 4}, -1, {}},
+  };
+  for (const Case& c : cases) {
+    const GuideTextLayout l = LayoutGuideText(c.kind, c.colours, c.language);
+    EXPECT_EQ(l.box, c.box) << c.name;
+    ASSERT_EQ(l.count, static_cast<int>(c.icons.size())) << c.name;
+    for (int i = 0; i < l.count; ++i) {
+      EXPECT_EQ(l.icons[i].cell, c.icons[i].cell) << c.name << " icon " << i;
+      EXPECT_FLOAT_EQ(l.icons[i].x, c.icons[i].x) << c.name << " icon " << i;
+      EXPECT_FLOAT_EQ(l.icons[i].y, c.icons[i].y) << c.name << " icon " << i;
+      EXPECT_FLOAT_EQ(l.icons[i].size, c.icons[i].cell >= 12 ? 138.0f : 74.0f) << c.name << " icon " << i;
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 // with a golden picture. Then the pair is laid on the marks by keys, the chain part is played, and
 // the cleared lesson goes back to the menus (scene 5) with the return memory pointing at the
 // academy menu and the category's state saved.
+// The lesson's stage background (17) is built as the game builds it, through the menu framework's
+// background holder; the same first frame is compared in Japanese too.
 // Regenerate the golden with GUMO_UPDATE_GOLDENS=1 and look at it before committing it.
 #include <gtest/gtest.h>
 
@@ -12,6 +14,10 @@
 #include "lesson/academy.h"
 #include "lesson/academy_scene.h"
 #include "lesson/guide_overlays.h"
+#include "lesson/lesson_match.h"
+#include "menus/frame/background.h"
+#include "src/game/view/stage_bg.h"
+#include "src/system/file/localize.h"
 #include "src/game/rules/player/color_buf.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
@@ -42,11 +48,26 @@ class LessonScene : public ::testing::Test {
     gumo::SceneSwitcher::Start(gumo::kSceneAcademy);
     gumo::SceneSwitcher::SetCurrentScene(gumo::kSceneAcademy);
     SetLessonSelection(LessonSelection{0, 0, 0});
+    savedLanguage_ = gumo::file::GetLanguage();
+    gumo::file::SetLanguage(1);  // English
+    // The match's stage pictures, as the host gives them.
+    P2P::SetStageBackgroundFactory([](gumo::TaskBase* owner, int id, bool wide) {
+      struct Holder final : P2P::StageBackground {
+        std::unique_ptr<gumo::menu::BackgroundHolder> holder;
+      };
+      std::unique_ptr<gumo::menu::BackgroundHolder> h = gumo::menu::CreateBackground(owner, static_cast<uint32_t>(id), wide);
+      if (h == nullptr) return std::unique_ptr<P2P::StageBackground>();
+      auto stage = std::make_unique<Holder>();
+      stage->holder = std::move(h);
+      return std::unique_ptr<P2P::StageBackground>(std::move(stage));
+    });
     root_ = new AcademyMode(nullptr);
   }
   void TearDown() override {
     if (root_ != nullptr) root_->Kill();
     scene_.reset();
+    P2P::SetStageBackgroundFactory(nullptr);
+    gumo::file::SetLanguage(savedLanguage_);
     gumo::SceneSwitcher::Reset();
   }
   Player::GumoPlayerBase* LessonPlayer() const {
@@ -75,6 +96,7 @@ class LessonScene : public ::testing::Test {
   std::unique_ptr<P2P::Testing::HeadlessScene> scene_;
   gumo::input::FakeInputBackend* keys_ = nullptr;
   AcademyMode* root_ = nullptr;
+  std::uint32_t savedLanguage_ = 0;
 };
 
 TEST_F(LessonScene, BeginnerLessonWithItsMessageArrowAndMarks) {
@@ -85,6 +107,8 @@ TEST_F(LessonScene, BeginnerLessonWithItsMessageArrowAndMarks) {
   keys_->keys[kReturn] = 0;
   EXPECT_EQ(a->GetShownMessage(), (std::pair<int, int>{0, 0}));
   EXPECT_EQ(a->GetArrowCount(), 1u);
+  ASSERT_NE(P2P::Bg2P::Get(), nullptr);
+  EXPECT_EQ(P2P::Bg2P::Get()->GetBuiltId(), cTutorialBG::kLessonBackground);
   for (int i = 0; i < 20; ++i) scene_->RunFrame(false);
   scene_->RunFrame(true);
   EXPECT_TRUE(gumo::test::MatchesGolden(gumo::test::CaptureFrame(4), "lesson_beginner"));
@@ -112,6 +136,47 @@ TEST_F(LessonScene, BeginnerLessonWithItsMessageArrowAndMarks) {
   EXPECT_EQ(m.soloFlag, 1);
 }
 
+// The same first frame in Japanese: the lesson window's texts from the Japanese tables.
+TEST_F(LessonScene, BeginnerLessonInJapanese) {
+  root_->Kill();
+  root_ = nullptr;
+  scene_->RunFrame(false);
+  gumo::file::SetLanguage(0);  // Japanese
+  root_ = new AcademyMode(nullptr);
+  ASSERT_NE(GumoAcademy::Get(), nullptr);
+  ASSERT_TRUE(RunUntil([&] { return PairFalling(); }, 1500, kReturn, 20));
+  keys_->keys[kReturn] = 0;
+  ASSERT_NE(P2P::Bg2P::Get(), nullptr);
+  EXPECT_EQ(P2P::Bg2P::Get()->GetBuiltId(), cTutorialBG::kLessonBackground);
+  for (int i = 0; i < 20; ++i) scene_->RunFrame(false);
+  scene_->RunFrame(true);
+  EXPECT_TRUE(gumo::test::MatchesGolden(gumo::test::CaptureFrame(4), "lesson_beginner_ja"));
+}
+
+// The stage background of the lesson match: 17 for a lesson, 27 for a drill, 32 for a hard drill,
+// as the match builds it.
+TEST_F(LessonScene, StageBackgroundFollowsTheLessonKind) {
+  struct Case {
+    LessonSelection selection;
+    int background;
+  } cases[] = {
+      {{3, 0, 0}, 27},
+      {{3, 10000, 0}, 32},
+      {{2, 0, 0}, 17},
+  };
+  for (const Case& c : cases) {
+    root_->Kill();
+    root_ = nullptr;
+    scene_->RunFrame(false);
+    SetLessonSelection(c.selection);
+    root_ = new AcademyMode(nullptr);
+    ASSERT_TRUE(RunUntil([] { return P2P::Bg2P::Get() != nullptr && P2P::Bg2P::Get()->HasBackground(); }, 600))
+        << "category " << c.selection.category << " number " << c.selection.number;
+    EXPECT_EQ(P2P::Bg2P::Get()->GetBuiltId(), c.background)
+        << "category " << c.selection.category << " number " << c.selection.number;
+  }
+}
+
 // While the pause menu is open the drill guides draw nothing: the marks, the frame and the guide
 // text hide their layers and show them again, with what they held, once it closes.
 TEST_F(LessonScene, GuidesAreHiddenWhilePaused) {
@@ -124,11 +189,11 @@ TEST_F(LessonScene, GuidesAreHiddenWhilePaused) {
   GuideMarks marks(player);
   GuideFrame frame(player);
   GuideText text(player);
-  GuideCells cells{}, field{};
+  GuideCells cells{};
   cells[5] = 2;
   marks.SetMarks(cells.data(), true);
   marks.SetVisible(true);
-  frame.SetMask(cells.data(), field);
+  frame.SetMask(cells.data());
   frame.SetVisible(true);
   Next::PairRecord pair;
   pair.kind = 0x200;

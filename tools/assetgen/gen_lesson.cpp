@@ -1,7 +1,8 @@
 // Lessons and drills.
 // - assets/lesson/gumoNN.pss become the lesson scripts "script/lesson/gumoNN.pss" of the three
-//   lesson categories; assets/lesson/lesson_gumo.txt their message table (group 3 the lesson
-//   titles) and assets/lesson/lesson.txt the academy menu's.
+//   lesson categories; assets/lesson/lesson_gumo.txt (English) and lesson_gumo_ja.txt (Japanese)
+//   their message table (group 3 the lesson titles), assets/lesson/lesson.txt and lesson_ja.txt the
+//   academy menu's.
 // - assets/lesson/drills.txt (written by gumo-drillgen, tools/drillgen) lists all 250 drills: their
 //   scripts assets/lesson/try/tryNNNNN.pss become "script/lesson/try/tryNNNNN.pss", and the drill
 //   table "vosk/text/lesson/lesson_try" gets 250 names (group 0), messages (group 1) and conditions
@@ -25,6 +26,10 @@ constexpr int kLessonCategories = 3;
 constexpr int kNormalDrills = 200;
 constexpr int kDrills = 250;
 constexpr int kHardBase = 10000;
+// Messages by group of the lessons' table (lessons 0-2, then the titles) and of the academy
+// menu's: both languages have the same layout.
+const std::vector<size_t> kLessonTextCounts = {6, 5, 4, 3};
+constexpr size_t kMenuTexts = 12;
 
 bool WriteScript(GenContext& ctx, const std::string& source, const std::string& target) {
     std::string text;
@@ -116,12 +121,14 @@ gumo::assetgen::GenStepRegistrar reg("lesson", 120, [](GenContext& ctx) {
         if (!WriteScript(ctx, "lesson/" + name, "script/lesson/" + name)) return false;
     }
     return WriteDrills(ctx) &&
-           gumo::assetgen::GenMessageTable(
-               ctx, "lesson/lesson_gumo.txt",
-               {"vosk/text/lesson/lesson_gumoJapanese.mtx", "vosk/text/lesson/lesson_gumoEnglish.mtx"}) &&
-           gumo::assetgen::GenMessageTable(ctx, "lesson/lesson.txt",
-                                           {"vosk/text/lesson/lessonJapanese.mtx", "vosk/text/lesson/lessonEnglish.mtx"},
-                                           {12});
+           gumo::assetgen::GenMessageTable(ctx, "lesson/lesson_gumo_ja.txt",
+                                           {"vosk/text/lesson/lesson_gumoJapanese.mtx"}, kLessonTextCounts) &&
+           gumo::assetgen::GenMessageTable(ctx, "lesson/lesson_gumo.txt", {"vosk/text/lesson/lesson_gumoEnglish.mtx"},
+                                           kLessonTextCounts) &&
+           gumo::assetgen::GenMessageTable(ctx, "lesson/lesson_ja.txt", {"vosk/text/lesson/lessonJapanese.mtx"},
+                                           {kMenuTexts}) &&
+           gumo::assetgen::GenMessageTable(ctx, "lesson/lesson.txt", {"vosk/text/lesson/lessonEnglish.mtx"},
+                                           {kMenuTexts});
 });
 
 }  // namespace

@@ -295,19 +295,36 @@ std::string StockLayer() {
     return s.str();
 }
 
-// The guide text: the falling pieces in a box left of the field.
+// The guide text: the falling pieces in a box under the field (the code moves "guide_root" to the
+// box's top left and lays the icons out by the text language): two boxes (pairs; three or four
+// pieces), two small icon sets (the first plain, the second ringed) and the large icons.
 std::string GuideTextLayer() {
     std::ostringstream s;
-    s << "  layer guide_text hidden\n    cast guide_root pos 140 560\n"
-         "    cast guide_box slice 3 3 parent guide_root size 220 240 color 2a4a8cff" << SliceCells("window", 24)
-      << Text("guide_title", "parent guide_root pos 0 -90 size 200 44 scale 0.8 0.8", "small", "Falling");
-    const float at[4][2] = {{-40, -10}, {40, -10}, {-40, 70}, {40, 70}};
+    s << "  layer guide_text hidden\n    cast guide_root pos 0 0\n"
+         "    cast guide_box image parent guide_root pos 256 66 size 512 132 cell guidebox 0 cell guidebox 1\n";
+    const char* cells = " linear cell pieces 0 cell pieces 1 cell pieces 2 cell pieces 3 cell pieces 4\n";
+    const char* ringed = " linear cell ringed 0 cell ringed 1 cell ringed 2 cell ringed 3 cell ringed 4\n";
     for (int i = 0; i < 4; ++i)
-        s << "    cast guide_piece_" << i << " image parent guide_root pos " << F(at[i][0]) << " " << F(at[i][1])
-          << " size 72 72 linear cell pieces 0 cell pieces 1 cell pieces 2 cell pieces 3 cell pieces 4\n";
-    s << "    cast guide_big image parent guide_root pos 0 30 size 150 150 linear cell pieces 0 cell pieces 1 cell pieces "
-         "2 cell pieces 3 cell pieces 4\n";
+        s << "    cast guide_piece_" << i << " image parent guide_root pos 0 0 size 74 74" << ringed;
+    for (int i = 0; i < 4; ++i)
+        s << "    cast guide_piece2_" << i << " image parent guide_root pos 0 0 size 74 74" << cells;
+    s << "    cast guide_big image parent guide_root pos 0 0 size 138 138" << cells;
     Anim(s, "in", 1).Cast("guide_root").Set("color_a", 1);
+    return s.str();
+}
+
+// The guide text's boxes (cell 0 pairs, cell 1 three or four pieces) and the ringed icon set.
+std::string GuideTextTextures() {
+    std::ostringstream s;
+    s << "texture guidebox size 512 264\npaint rrect 0 0 512 132 30 1c3366f0\npaint frame 2 2 508 128 28 4 8fb4ffff\n"
+         "paint rrect 0 132 512 132 30 3a2466f0\npaint frame 2 134 508 128 28 4 c8a0ffff\n"
+         "crop_px 0 0 512 132\ncrop_px 0 132 512 264\n"
+      << "texture ringed size 320 64\n";
+    const char* colours[5] = {"e84848ff", "3cc060ff", "3c78e8ff", "f0c830ff", "a050d8ff"};
+    for (int i = 0; i < 5; ++i)
+        s << "paint disc " << 32 + i * 64 << " 32 29 ffffffff\npaint disc " << 32 + i * 64 << " 32 24 " << colours[i]
+          << "\npaint soft " << 24 + i * 64 << " 24 9 ffffffa0\n";
+    for (int i = 0; i < 5; ++i) s << "crop_px " << i * 64 << " 0 " << i * 64 + 64 << " 64\n";
     return s.str();
 }
 
@@ -347,6 +364,7 @@ std::string IngameText() {
          "texture arrowdown size 64 64\npaint tri 4 8 60 8 32 58 ffffffff\ncrop 0 0 1 1\n"
          "texture bigarrow size 128 128\npaint tri 64 124 8 56 120 56 ffffffff\npaint rect 40 4 48 56 ffffffff\n"
          "crop 0 0 1 1\n";
+    s << GuideTextTextures();
     s << "scene lesson size 1920 1080\n" << LessonWindowLayer(false) << PadLayer() << MessageArrowLayer()
       << TeacherLayer() << StockLayer() << GuideLayers() << GuideTextLayer();
     s << "scene lesson_try size 1920 1080\n" << LessonWindowLayer(true) << StockLayer() << GuideLayers()

@@ -43,7 +43,7 @@ class FadeDraw final : public gumo::DrawList::Obj {
   uint8_t alpha = 0;
 };
 
-class Effect2P final : public Effect::Base, public gumo::TaskBase::WorkClass {
+class Effect2P : public Effect::Base, public gumo::TaskBase::WorkClass {
  public:
   static constexpr int kPlayers = 8;
   // The four effect UI projects the scene root keeps (its EffectProject order).

@@ -308,7 +308,7 @@ void cGumo2P::DrawDepthReset(bool always) {
 
 void cGumo2P::Init() {
   LoadSceneTextures();
-  auto effect = std::make_unique<Effect2P>(this);
+  std::unique_ptr<Effect2P> effect = CreateEffect();
   effect->LoadTextures();
   effect_ = std::move(effect);
   auto* cutIn = new CutIn2P(this);
@@ -330,7 +330,7 @@ void cGumo2P::Init() {
   CreateWinCounter();
   CreateNameDisplay();
   if (type == 3) new AdvRanking(this, true);
-  if (type != 3) pauseMenu_.Assign(new PauseMenu(this, 0, GetServices().input));
+  if (gumo::TaskBase* menu = CreatePauseMenu()) pauseMenu_.Assign(menu);
   if (ShowsLinkLevel()) linkLevel_.Assign(new LinkLevel2P(this, sceneArchive_, PlayKind()));
   setCounter_.Assign(new SetCounter(this, sceneArchive_, ReplayImage() != nullptr ? 1u : manager_->GetSetsToWin()));
   if (const u8* image = ReplayImage()) {
@@ -346,6 +346,12 @@ void cGumo2P::Init() {
 ReplayBattleHistoryTask* cGumo2P::GetBattleHistory() const { return battleHistory_.As<ReplayBattleHistoryTask>(); }
 
 Main::IPauseMenu* cGumo2P::GetPauseMenu() const { return pauseMenu_.As<PauseMenu>(); }
+
+std::unique_ptr<Effect2P> cGumo2P::CreateEffect() { return std::make_unique<Effect2P>(this); }
+
+gumo::TaskBase* cGumo2P::CreatePauseMenu() {
+  return GameType() != 3 ? new PauseMenu(this, 0, GetServices().input) : nullptr;
+}
 
 Main::ISetCounter* cGumo2P::GetSetCounter() const { return setCounter_.As<SetCounter>(); }
 

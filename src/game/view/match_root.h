@@ -45,6 +45,7 @@ class MainPlayer;
 namespace Gumo::P2P {
 
 class Bg2P;
+class Effect2P;
 class BoostIconBase;
 class IconDisp2P;
 class LinkLevel2P;
@@ -183,6 +184,10 @@ class cGumo2P : private RootServices, public Main::Base {
  protected:
   // The parts Init makes that the four-column view makes its own way.
   virtual std::unique_ptr<GameMode::Base> CreateGameMode(u32 rule);
+  // The effect sink of the match (its textures are loaded by Init).
+  virtual std::unique_ptr<Effect2P> CreateEffect();
+  // The pause and after-match menu (none in game type 3).
+  virtual gumo::TaskBase* CreatePauseMenu();
   // The win counter and the boost icon it shows (not in endless, challenge or lesson matches).
   virtual void CreateWinCounter();
   // Round wins that take a set: the replay's when one plays, else the manager's.

@@ -39,8 +39,9 @@ class Bg2P : public gumo::TaskBase {
   virtual void Setup();
   virtual void Release();
   virtual void CreateBackground(uint32_t stageArchive);
-  // The background id of this game (see the rules of SelectBackground in the .cpp).
-  int SelectBackground();
+  // The background id of this game (see the rules of SelectBackground in the .cpp); a match of
+  // its own kind may choose its own.
+  virtual int SelectBackground();
   static int GetDefaultBackgroundId() { return kDefaultBackground; }
   int GetBuiltId() const { return builtId_; }
   bool HasBackground() const { return current_ != nullptr; }

@@ -197,6 +197,10 @@ public:
     // does so itself when its player loses, and the match view asks when the result shows.
     void NotifyHintReset();
     void SetEraseCallback(void (*fn)(Cell*, void*), void* context);
+    // A function called with the column and row of each piece that comes to rest in the field
+    // (every landing, also a second one of the same piece after it fell again); null by default.
+    void SetLandCallback(void (*fn)(int column, int row, void*), void* context);
+    void NotifyPieceLanded(int column, int row);
 
     // ----- speed and level -----
     void SetFallSpeedLevel(uint32_t level);
@@ -580,6 +584,8 @@ protected:
     std::vector<GumoFieldListener*> listeners_;
     void (*eraseCallback_)(Cell*, void*) = nullptr;
     void* eraseCallbackContext_ = nullptr;
+    void (*landCallback_)(int, int, void*) = nullptr;
+    void* landCallbackContext_ = nullptr;
     std::vector<std::unique_ptr<ChainEffectTask>> chainTasks_;
     std::vector<std::unique_ptr<EndChainTask>> endChainTasks_;
     std::vector<std::unique_ptr<FieldWork>> work_;

@@ -1,6 +1,7 @@
 // Hand-made classic fields with known outcomes, and the chain rules they exercise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -288,6 +289,25 @@ TEST_F(ChainFixture, ColumnCountsFollowTheColumnListsThroughEveryStep) {
     field->ClearField();
     check("after clearing");
     EXPECT_EQ(field->GetColumnObjectCount(1), 0u);
+}
+
+// The landing callback hears every piece that comes to rest after a fall, with its cell: the reds
+// under the green and yellow vanish, the two fall one row and land where the reds were.
+TEST_F(ChainFixture, LandingCallbackHearsEachPieceThatFallsAndLands) {
+    std::vector<std::pair<int, int>> landed;
+    uint32_t kinds[78];
+    std::string error;
+    ASSERT_TRUE(ParseFieldLine(Grid({"RRRR..", "GY...."}), kinds, &error)) << error;
+    field->LoadPattern(kinds);
+    field->SetLandCallback(
+        [](int column, int row, void* context) {
+            static_cast<std::vector<std::pair<int, int>>*>(context)->push_back({column, row});
+        },
+        &landed);
+    ASSERT_TRUE(RunUntilResolved(*field, &TestOwner::StepThunk, &owner, 20000));
+    std::sort(landed.begin(), landed.end());
+    EXPECT_EQ(landed, (std::vector<std::pair<int, int>>{{1, 14}, {2, 14}}));
+    field->SetLandCallback(nullptr, nullptr);
 }
 
 TEST(FieldLine, RejectsBadLines) {
