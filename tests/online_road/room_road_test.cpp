@@ -188,8 +188,9 @@ TEST(RoomRoad, DISABLED_PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
     // Alice: R makes a room; the option popup: right (private), down twice to OK, decide; up from
     // the header to OK, decide. In the waiting room: F (the invite dialog, for Bob), and once Bob is
     // in F again (for Carol). Once Carol is in: P, down to Bob, decide (his profile), back; K, down
-    // twice to Carol, decide (removed), back; back leaves the waiting room. On the room making
-    // screen: decide twice (the option popup), back asks first, decide answers.
+    // twice to Carol, decide (removed), back; back leaves the waiting room, for the room making
+    // screen kept below it, its option popup open again: decide twice (to OK, then editing), and
+    // back on the page header asks first.
     std::vector<KeyStep> ak = RoadToRoomList();
     for (KeyStep s : std::vector<KeyStep>{{150, "R"}, {300, "Right"}, {320, "Down"}, {340, "Down"}, {360, "Return"},
                                           {420, "Up"}, {460, "Return"}, WaitFor("online: room waiting room for lobby"),
@@ -197,7 +198,8 @@ TEST(RoomRoad, DISABLED_PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
                                           WaitFor("online: room member 2 arrived"), {150, "P"}, {230, "Down"},
                                           {270, "Return"}, {360, "Escape"}, {460, "K"}, {540, "Down"}, {570, "Down"},
                                           {610, "Return"}, WaitFor("online: room member 2 left"), {120, "Escape"},
-                                          {200, "Escape"}, WaitFor("online: leaving the room waiting room")})
+                                          {200, "Escape"}, WaitFor("online: leaving the room waiting room"),
+                                          {300, "Return"}, {380, "Return"}, {480, "Escape"}})
         ak.push_back(s);
     // This road reads logs only: its instances draw the smallest frames.
     const std::map<std::string, std::string> small = {{"GUMO_HEADLESS_FRAME", "160x90"}};
