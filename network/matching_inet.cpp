@@ -608,7 +608,9 @@ void MatchingInet_Win::OnLobbyChat(const store::LobbyChatMsg& e) {
 
 void MatchingInet_Win::KickMember(uint32_t slot) {
     if (!IsLobbyOwner() || slot >= GetMemberCount() || slot < 1 || slot > 3 || slot >= tableSize_) return;
-    if (members_[slot].id != 0) client()->KickLobbyMember(lobbyId_, members_[slot].id);
+    if (members_[slot].id == 0) return;
+    log::Info("matching: the owner removes member %u (user %llu)", slot, static_cast<unsigned long long>(members_[slot].id));
+    client()->KickLobbyMember(lobbyId_, members_[slot].id);
 }
 
 void MatchingInet_Win::Kicked() {

@@ -344,6 +344,7 @@ public:
             const int32_t popup = kick ? kPopupKicks : kPopupProfiles;
             if (GetPopup(popup) == nullptr) return;
             OpenPopup(popup);
+            log::Info("online: room member list open (%s)", kick ? "kicks" : "profiles");
             namesHidden_ = true;
             for (uint32_t i = 0; i < maxMembers_; ++i)
                 if (panels_[i].nameText != nullptr) panels_[i].nameText->SetVisible(false);
@@ -503,6 +504,7 @@ private:
             if (index == 0) ownerPlaced_ = true;
             memberChange_ = true;
             readySendPending_ = true;
+            if (index != ownIndex_) log::Info("online: room member %u arrived", index);
             if (index < maxMembers_) {
                 SetPanelState(index, Panel::kPresent, false);
                 On::MemberInfo copy{};

@@ -230,6 +230,7 @@ public:
             } else {
                 // The header or OK: ask first.
                 OpenPopup(kPopupLeave);
+                log::Info("online: room making asks before leaving");
             }
         }
     }
@@ -268,6 +269,7 @@ public:
             RefreshInfo();
             ShowCursor();
         } else if (index == kPopupLeave) {
+            log::Info("online: room making leave question answered %s", result == kLeaveYes ? "yes" : "no");
             if (result == kLeaveYes) Close(kNextBack);
         } else if (index == kPopupWaiting) {
             if (result == 2) {

@@ -173,6 +173,7 @@ private:
     }
     void Notice(uint32_t label) {
         state_ = kNotice;
+        log::Info("online: room number %" PRIu64 " not joined; notice %u", roomNumber_, label);
         if (GetPopup(0) == nullptr) {
             LeaveScreen();
             return;

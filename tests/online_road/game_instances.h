@@ -166,8 +166,10 @@ inline KeyStep WaitFor(const char* text) { return {0, nullptr, text}; }
 // One game instance: its own folder (save data, runtime folder, key script, log).
 class GameInstance {
 public:
+    // extra: more environment settings of this instance (GUMO_LANGUAGE, ...).
     GameInstance(const fs::path& dir, const std::string& name, const std::string& hub, const std::string& profile,
-                 const std::string& persona, const std::vector<KeyStep>& keys, int frames) {
+                 const std::string& persona, const std::vector<KeyStep>& keys, int frames,
+                 const std::map<std::string, std::string>& extra = {}) {
         const fs::path home = dir / name;
         fs::create_directories(home / "data");
         fs::create_directories(home / "run");
@@ -191,6 +193,7 @@ public:
         env["GUMO_STORE_HUB"] = hub;
         env["GUMO_STORE_PROFILE"] = profile;
         env["GUMO_PERSONA"] = persona;
+        for (const auto& [k, v] : extra) env[k] = v;
         process_ = std::make_unique<Process>(GUMO_GAME_EXE, std::vector<std::string>{}, env, home / "out.log", home / "err.log");
     }
     Process& process() { return *process_; }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "src/platform/common/log.h"
 #include "src/platform/os/env.h"
@@ -100,6 +102,7 @@ ClientConfig ConfigFromSettings(const std::string& saveFolder) {
   // Without its key the instance cannot prove who it is, so it stays offline.
   if (os::GetEnv("GUMO_STORE_HUB", &v) && (saveFolder.empty() || c.identity.valid)) c.hub = v;
   if (os::GetEnv("GUMO_STORE_HUB_CA", &v)) c.hubCa = v;
+  if (os::GetEnv("GUMO_STORE_INVITE_PICKS", &v)) c.invitePicks = v;
   // Without a save folder the client makes a key for this run alone (Client), and the hub
   // names the id it gives that key.
   if (!c.hub.empty() && !c.identity.valid) c.user = 0;
@@ -206,6 +209,7 @@ void Client::RunCallbacks() {
   std::vector<std::function<void()>> local;
   local.swap(local_);
   for (auto& f : local) f();
+  PollInviteDialog();
   if (config_.identityCreated && !warnedNewIdentity_) {
     warnedNewIdentity_ = true;
     if (warn_) warn_(0, "no identity key was found; a new identity was made");
@@ -337,7 +341,7 @@ bool Client::ApplyFrame(const std::vector<uint8_t>& body, bool stale) {
         if (!IsValidUserId(m.user)) return false;
         config_.user = m.user;
         connected_ = true;
-        log::Info("store: signed in to the hub %s", config_.hub.c_str());
+        log::Info("store: signed in to the hub %s as user %llu", config_.hub.c_str(), (unsigned long long)m.user);
       } else {
         Warn("the hub refused this user (signed in elsewhere, or the id belongs to another key)");
         refused_ = true;
@@ -602,7 +606,42 @@ void Client::ActivateGameOverlayToUser(const std::string& dialog, UserId user) {
 }
 
 void Client::ActivateGameOverlayInviteDialog(LobbyId lobby) {
-  ActivateGameOverlay("invite to lobby " + std::to_string(lobby));
+  if (config_.invitePicks.empty() || inviteDialog_ != 0 || !lobbies_.count(lobby)) {
+    ActivateGameOverlay("invite to lobby " + std::to_string(lobby));
+    return;
+  }
+  log::Info("store: invite dialog for lobby %llu open, waiting for picks in %s", (unsigned long long)lobby,
+            config_.invitePicks.c_str());
+  inviteDialog_ = lobby;
+  local_.push_back([this] { Fire(GameOverlayActivated{1}); });
+}
+
+void Client::PollInviteDialog() {
+  if (inviteDialog_ == 0) return;
+  const LobbyId lobby = inviteDialog_;
+  std::vector<UserId> picks;
+  if (lobbies_.count(lobby)) {
+    std::ifstream in(config_.invitePicks);
+    std::string word;
+    // A few dozen picks at most; anything that is not a user id is passed over.
+    while (picks.size() < 64 && in >> word) {
+      if (word.size() > 20 || word.find_first_not_of("0123456789") != std::string::npos) continue;
+      const UserId user = std::strtoull(word.c_str(), nullptr, 10);
+      if (IsValidUserId(user) && user != config_.user) picks.push_back(user);
+    }
+    if (picks.empty()) return;
+    const int members = GetNumLobbyMembers(lobby);
+    for (UserId user : picks) {
+      bool member = false;
+      for (int i = 0; i < members; ++i) member = member || GetLobbyMemberByIndex(lobby, i) == user;
+      if (member) continue;
+      log::Info("store: invite dialog invites user %llu to lobby %llu", (unsigned long long)user,
+                (unsigned long long)lobby);
+      InviteUserToLobby(lobby, user);
+    }
+  }
+  inviteDialog_ = 0;
+  Fire(GameOverlayActivated{0});
 }
 
 // --- matchmaking ---

@@ -193,6 +193,9 @@ struct ClientConfig {
   std::string language = "english";
   std::string hub;               // "host:port"; empty: offline
   std::string hubCa;             // the CA file the hub's TLS certificate must chain to; empty: plain TCP
+  // The invite dialog's stand-in: a file where the player's picks arrive (user ids, decimal, split
+  // by white space); empty: the dialog opens and closes at once, inviting nobody.
+  std::string invitePicks;
   std::string statsPath;         // local statistics file; empty: kept in memory only
   // The key pair that proves the user id to the hub. Not valid: the client makes one in memory,
   // for itself alone (tests; each client its own).
@@ -231,7 +234,9 @@ class Client {
   void ClearRichPresence() { presence_.clear(); }
   std::string GetRichPresence(const std::string& key) const;
   // Overlays: there is none; each request is logged and reports GameOverlayActivated(1), then
-  // (0) one RunCallbacks later.
+  // (0) one RunCallbacks later. The invite dialog with a picks file (ClientConfig::invitePicks)
+  // stays open until the file names users, invites each of them that is not in the lobby yet and
+  // closes; it also closes when the lobby is left.
   void ActivateGameOverlay(const std::string& dialog);
   void ActivateGameOverlayToUser(const std::string& dialog, UserId user);
   void ActivateGameOverlayInviteDialog(LobbyId lobby);
@@ -375,6 +380,8 @@ class Client {
   std::map<std::string, std::string> presence_;
   // Matchmaking.
   std::map<LobbyId, std::unique_ptr<LobbyView>> lobbies_;
+  LobbyId inviteDialog_ = 0;  // the lobby of the open invite dialog (0: none)
+  void PollInviteDialog();
   std::vector<LobbyId> listed_;
   std::map<LobbyId, std::map<std::string, std::string>> listedData_;
   std::map<LobbyId, uint32_t> listedLimit_;

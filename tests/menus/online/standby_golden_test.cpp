@@ -10,6 +10,8 @@
 #include "menus/online/standby_link.h"
 #include "menus/online/standby_rules.h"
 #include "menus/online/standby_screens.h"
+#include "src/graphic/text/shared_font.h"
+#include "src/system/file/localize.h"
 #include "tests/menus/frame/menu_golden.h"
 #include "tests/menus/online/fake_standby_link.h"
 
@@ -130,6 +132,27 @@ TEST_F(StandbyGolden, RoomWaitingRoomMemberLists) {
     Press(kButtonB, 30);
     Press(kButtonY, 40);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "room_waiting_room_profile_list"));
+}
+
+// The same lists in Japanese, a member with a Japanese name among them.
+TEST_F(StandbyGolden, RoomWaitingRoomMemberListsJapanese) {
+    const uint32_t language = file::GetLanguage();
+    file::SetLanguage(0);
+    ReleaseAllSharedGlyphs();
+    CacheSharedFontGlyphs(&ResSharedFont::GetInstance(), u"abc", false);
+    link_.members[2] = testing::MakeMember(u"\u304b\u304a\u308b", 2400, 17, 14, 3, 7);  // Kaoru
+    link_.count = 3;
+    link_.limit = 4;
+    link_.ownIndex = 0;
+    usePad_ = true;
+    Open(online::CreateClubStandbyScreen);
+    Frames(90);
+    Press(kButtonLeftShoulder, 40);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_waiting_room_kick_list_ja"));
+    Press(kButtonB, 30);
+    Press(kButtonY, 40);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_waiting_room_profile_list_ja"));
+    file::SetLanguage(language);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 
 #include "tests/platform/store/harness.h"
@@ -707,4 +711,80 @@ INSTANTIATE_TEST_SUITE_P(Backends, HubTest, ::testing::Values("inprocess", "serv
                          [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 }  // namespace
+}  // namespace gumo::store::test
+
+namespace gumo::store::test {
+namespace invite_dialog_test {
+
+ClientConfig InviteConfig(const std::string& profile) {
+  ClientConfig c;
+  c.profile = c.persona = profile;
+  c.country = "JP";
+  c.identity = IdentityFromText("gumo invite dialog test " + profile);
+  return c;
+}
+
+// The invite dialog's stand-in: with a picks file it stays open until the file names users,
+// invites each pick that is not in the lobby yet (members and the player's own id are passed over,
+// and so is a word that is no user id) and closes; until then nobody is invited.
+TEST(InviteDialog, InvitesThePicksOnceTheyArriveAndCloses) {
+  InProcessHub hub;
+  char tmpl[] = "/tmp/gumo_invite_picks_XXXXXX";
+  const int fd = mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::string picks = tmpl;
+  ClientConfig ca = InviteConfig("alice");
+  ca.invitePicks = picks;
+  std::unique_ptr<Client> a = hub.NewClient(ca);
+  std::unique_ptr<Client> b = hub.NewClient(InviteConfig("bob"));
+  std::unique_ptr<Client> c = hub.NewClient(InviteConfig("carol"));
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      hub.Advance(1);
+      for (Client* x : {a.get(), b.get(), c.get()}) x->RunCallbacks();
+    }
+  };
+  frames(50);
+  ASSERT_TRUE(a->IsConnected() && b->IsConnected() && c->IsConnected());
+  LobbyId lobby = 0;
+  CallResult<LobbyCreated> made;
+  made.Set(a.get(), a->CreateLobby(kLobbyPrivate, 4), [&](const LobbyCreated& m, bool io) { lobby = io ? 0 : m.lobby; });
+  frames(20);
+  ASSERT_NE(lobby, 0u);
+  // Bob joins on an invitation of his own first: the dialog passes over a member.
+  ASSERT_TRUE(a->InviteUserToLobby(lobby, b->GetSteamID()));
+  frames(20);
+  CallResult<LobbyEnter> joined;
+  uint32_t response = 0;
+  joined.Set(b.get(), b->JoinLobby(lobby), [&](const LobbyEnter& m, bool io) { response = io ? 0 : m.response; });
+  frames(30);
+  ASSERT_EQ(response, uint32_t(kEnterSuccess));
+  ASSERT_EQ(a->GetNumLobbyMembers(lobby), 2);
+
+  std::vector<int> overlay;
+  Callback<GameOverlayActivated> onOverlay(a.get(), [&](const GameOverlayActivated& o) { overlay.push_back(o.active); });
+  std::vector<std::pair<LobbyId, UserId>> bobInvited, carolInvited;
+  Callback<GameLobbyJoinRequested> onBob(b.get(), [&](const GameLobbyJoinRequested& r) { bobInvited.push_back({r.lobby, r.friendId}); });
+  Callback<GameLobbyJoinRequested> onCarol(c.get(), [&](const GameLobbyJoinRequested& r) { carolInvited.push_back({r.lobby, r.friendId}); });
+  a->ActivateGameOverlayInviteDialog(lobby);
+  frames(30);
+  EXPECT_EQ(overlay, std::vector<int>{1}) << "the dialog waits for the player's picks";
+  EXPECT_TRUE(carolInvited.empty());
+  {
+    std::ofstream out(picks);
+    out << "not-an-id " << a->GetSteamID() << "\n" << b->GetSteamID() << " " << c->GetSteamID() << "\n";
+  }
+  frames(30);
+  EXPECT_EQ(overlay, (std::vector<int>{1, 0}));
+  ASSERT_EQ(carolInvited.size(), 1u);
+  EXPECT_EQ(carolInvited[0], std::make_pair(lobby, a->GetSteamID()));
+  EXPECT_TRUE(bobInvited.empty()) << "a member is not invited again";
+  // Closed: the file is not read again until the dialog opens anew.
+  frames(30);
+  EXPECT_EQ(carolInvited.size(), 1u);
+  std::remove(picks.c_str());
+}
+
+}  // namespace invite_dialog_test
 }  // namespace gumo::store::test
