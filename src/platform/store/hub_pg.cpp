@@ -221,6 +221,13 @@ bool HubPostgres::Prepare() {
     log::Error("storehub: cannot turn synchronous_commit on in the PostgreSQL session");
     return false;
   }
+  if (statementTimeoutMs_ > 0 &&
+      !h::Run(conn_, "SELECT set_config('statement_timeout', $1, false)",
+              h::Params().Text(std::to_string(statementTimeoutMs_) + "ms"))
+           .ok()) {
+    log::Error("storehub: cannot set statement_timeout in the PostgreSQL session");
+    return false;
+  }
   return true;
 }
 

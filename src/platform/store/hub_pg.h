@@ -29,6 +29,9 @@ class HubPostgres : public HubStorage {
   HubPostgres(const HubPostgres&) = delete;
   HubPostgres& operator=(const HubPostgres&) = delete;
 
+  // A statement the server has not finished within ms is cancelled by the server (and fails);
+  // 0 for no limit (the default). Set before Open.
+  void SetStatementTimeout(int ms) { statementTimeoutMs_ = ms; }
   // conninfo: a libpq connection string or URL ("postgresql://user@host:port/db").
   bool Open(const std::string& conninfo);
   void Close();
@@ -66,6 +69,7 @@ class HubPostgres : public HubStorage {
   int RankOf(uint64_t board, int sort, int32_t score, int64_t seq);
 
   pg_conn* conn_ = nullptr;
+  int statementTimeoutMs_ = 0;
 };
 
 }  // namespace gumo::store

@@ -280,6 +280,35 @@ TEST_P(HubStorageTest, RanksForUsersAgreeWithTheListing) {
 INSTANTIATE_TEST_SUITE_P(Backends, HubStorageTest, ::testing::Values("sqlite", "postgresql"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
+// Two connections to one SQLite file (as the hub's storage workers have) share the upload order:
+// equal scores rank by upload whichever connection took them, also after a reopen.
+TEST(HubDatabaseTest, ConnectionsToOneFileShareTheUploadOrder) {
+  TempDir dir;
+  std::string path = dir.path() + "/hub.sqlite3";
+  HubDatabase one, two;
+  ASSERT_TRUE(one.Open(path));
+  ASSERT_TRUE(two.Open(path));
+  uint64_t board = 0;
+  ASSERT_TRUE(one.FindOrCreateBoard("tie", kSortDescending, kDisplayNumeric, &board));
+  HubStorage::Uploaded up;
+  HubDatabase* by[] = {&one, &two, &one, &two};
+  const int newRank[] = {1, 2, 3, 4};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(by[i]->Upload(board, 500 + uint64_t(i), kUploadKeepBest, 77, {}, &up));
+    EXPECT_EQ(up.newRank, newRank[i]) << "upload " << i;
+  }
+  one.Close();
+  HubDatabase three;
+  ASSERT_TRUE(three.Open(path));
+  ASSERT_TRUE(three.Upload(board, 600, kUploadKeepBest, 77, {}, &up));
+  EXPECT_EQ(up.newRank, 5) << "after a reopen";
+  std::vector<wire::Entry> e;
+  ASSERT_TRUE(two.Range(board, 1, 10, &e));
+  std::vector<uint64_t> users;
+  for (const wire::Entry& x : e) users.push_back(x.user);
+  EXPECT_EQ(users, (std::vector<uint64_t>{500, 501, 502, 503, 600}));
+}
+
 // A text PostgreSQL cannot hold fails its request instead of being stored cut short.
 TEST(HubPostgresTest, ATextWithANulByteFailsWhole) {
   PgCluster* pg = SharedCluster();
