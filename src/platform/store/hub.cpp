@@ -264,6 +264,7 @@ void Hub::RemoveMember(uint64_t lobby, uint64_t user, uint32_t bits, uint64_t ma
   if (auto us = users_.find(user); us != users_.end()) sessions_[us->second].lobbies.erase(lobby);
   if (l.members.empty()) {
     std::string address = l.address;
+    for (const auto& [k, v] : l.data) Unindex(k, v, l.order);
     created_.erase(l.order);
     numbers_.erase(uint32_t(l.id));
     lobbies_.erase(it);
@@ -273,6 +274,13 @@ void Hub::RemoveMember(uint64_t lobby, uint64_t user, uint32_t bits, uint64_t ma
   }
   if (l.owner == user) l.owner = l.members.front();
   SendToMembers(l, wire::Encode(wire::LobbyMemberChanged{lobby, user, making ? making : user, bits, l.owner}));
+}
+
+void Hub::Unindex(const std::string& key, const std::string& value, uint64_t order) {
+  auto it = byData_.find({key, value});
+  if (it == byData_.end()) return;
+  it->second.erase(order);
+  if (it->second.empty()) byData_.erase(it);
 }
 
 // --- session ---
@@ -535,7 +543,7 @@ void Hub::On(Session& s, const wire::LeaveLobby& m) { RemoveMember(m.lobby, s.us
 
 void Hub::On(Session& s, const wire::RequestLobbyList& m) {
   wire::LobbyList answer{m.call, {}};
-  // A search walks every lobby: it counts against the same request quota as storage work.
+  // A search may walk many lobbies: it counts against the same request quota as storage work.
   if (m.strings.size() > kMaxFilters || m.near.size() > kMaxFilters || !Allow(s)) {
     Reply(s, answer);
     return;
@@ -545,7 +553,30 @@ void Hub::On(Session& s, const wire::RequestLobbyList& m) {
     std::vector<long long> distance;
   };
   std::vector<Found> found;
-  for (const auto& [order, id] : created_) {
+  size_t max = size_t(std::clamp<int32_t>(m.maxResults, 1, wire::kMaxListResults));
+  // The candidates: the lobbies holding the value of the most selective filter that asks for a
+  // value (through the index), else every lobby; in creation order either way.
+  static const std::set<uint64_t> kNoLobbies;
+  const std::set<uint64_t>* narrow = nullptr;
+  for (const wire::StringFilter& f : m.strings) {
+    if (f.comparison != kCompareEqual || f.value.empty()) continue;
+    auto it = byData_.find({f.key, f.value});
+    const std::set<uint64_t>* holders = it != byData_.end() ? &it->second : &kNoLobbies;
+    if (!narrow || holders->size() < narrow->size()) narrow = holders;
+  }
+  auto candidate = narrow ? narrow->cbegin() : kNoLobbies.cbegin();
+  auto next = created_.cbegin();
+  for (;;) {
+    // Without near-value filters the answer is in creation order: it is complete at max lobbies.
+    if (m.near.empty() && found.size() >= max) break;
+    uint64_t id = 0;
+    if (narrow) {
+      if (candidate == narrow->cend()) break;
+      id = created_.at(*candidate++);
+    } else {
+      if (next == created_.cend()) break;
+      id = (next++)->second;
+    }
     const Lobby& l = lobbies_.at(id);
     if ((l.type != kLobbyPublic && l.type != kLobbyInvisible) || !l.joinable || l.members.size() >= l.limit) continue;
     bool pass = true;
@@ -569,7 +600,6 @@ void Hub::On(Session& s, const wire::RequestLobbyList& m) {
     found.push_back(std::move(f));
   }
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.distance < b.distance; });
-  size_t max = size_t(std::clamp<int32_t>(m.maxResults, 1, wire::kMaxListResults));
   s.listed.clear();
   for (size_t i = 0; i < found.size() && i < max; ++i) {
     const Lobby& l = *found[i].lobby;
@@ -586,7 +616,14 @@ void Hub::On(Session& s, const wire::SetLobbyData& m) {
   if (!l || l->owner != s.user || !KeyOk(m.key) || m.value.size() > wire::kMaxValue) return;
   if (DataBytes(l->data) + m.key.size() + m.value.size() > quotas_.lobbyDataBytes) return;
   bool changed = false, fits = false;
+  auto old = l->data.find(m.key);
+  std::string before = old != l->data.end() ? old->second : std::string();
+  bool had = old != l->data.end();
   Set(l->data, m.key, m.value, &changed, &fits);
+  if (changed) {
+    if (had) Unindex(m.key, before, l->order);
+    byData_[{m.key, m.value}].insert(l->order);
+  }
   if (changed) SendToMembers(*l, wire::Encode(wire::LobbyDataChanged{l->id, l->id, m.key, m.value}));
 }
 
@@ -710,12 +747,8 @@ void Hub::On(Session& s, const wire::DownloadEntries& m) {
             answer.ok = db.Range(m.board, m.first, m.last, &answer.entries);
             break;
           case kRequestAroundUser: {
-            int rank = db.Rank(m.board, user);
-            answer.ok = rank >= 0;
-            if (rank > 0 && m.first <= m.last) {
-              long long first = std::max<long long>(1, (long long)rank + m.first), last = (long long)rank + m.last;
-              if (last >= 1) answer.ok = db.Range(m.board, int(first), int(std::min<long long>(last, INT_MAX)), &answer.entries);
-            }
+            int rank = 0;
+            answer.ok = db.Around(m.board, user, m.first, m.last, &rank, &answer.entries);
             break;
           }
           case kRequestFriends:

@@ -29,7 +29,9 @@
 //   nobody) are answered with a failure or ignored; they do not drop the connection.
 // - Lobbies: the owner is the creator, then the earliest remaining member. A search lists public
 //   and invisible lobbies that are joinable and not full, in creation order, after near-value
-//   filters in order of |value - target| (lobbies without the value last).
+//   filters in order of |value - target| (lobbies without the value last). It looks only at the
+//   lobbies whose data holds the value its most selective equality filter asks for (an index of
+//   lobby data), and without near-value filters stops at the most it may list.
 // - Lobby ids cannot be guessed: universe 1, type 8, and 52 bits (instance and account) drawn
 //   from the secure random source. A lobby's number is the account part of its id (the room
 //   number a player types); no two live lobbies share one.
@@ -52,6 +54,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -250,6 +253,9 @@ class Hub {
   std::map<uint64_t, Lobby> lobbies_;    // by id
   std::map<uint64_t, uint64_t> created_;  // creation order -> live lobby id
   std::map<uint32_t, uint64_t> numbers_;  // live lobby number -> id
+  // Lobby data (key, value) -> creation orders of the live lobbies holding it, for searches.
+  std::map<std::pair<std::string, std::string>, std::set<uint64_t>> byData_;
+  void Unindex(const std::string& key, const std::string& value, uint64_t order);
   std::map<uint64_t, FailedJoins> failedJoins_;  // by user id
   std::vector<Held> held_;
   FaultCounts counts_;

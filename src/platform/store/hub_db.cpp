@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "src/platform/common/log.h"
@@ -180,6 +181,16 @@ bool NumberRows(int sort, std::vector<Row> rows, const std::function<int(const R
 }
 
 }  // namespace hub_storage
+
+bool HubStorage::Around(uint64_t board, uint64_t user, int first, int last, int* rank, std::vector<wire::Entry>* out) {
+  out->clear();
+  *rank = Rank(board, user);
+  if (*rank < 0) return false;
+  if (*rank == 0 || first > last) return true;
+  long long from = std::max<long long>(1, (long long)*rank + first), to = (long long)*rank + last;
+  if (to < 1) return true;
+  return Range(board, int(from), int(std::min<long long>(to, INT_MAX)), out);
+}
 
 HubDatabase::~HubDatabase() { Close(); }
 

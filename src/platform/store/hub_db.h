@@ -45,6 +45,11 @@ class HubStorage {
   virtual bool Range(uint64_t board, int first, int last, std::vector<wire::Entry>* out) = 0;
   // The user's rank, 0 when the user has no entry; -1 on failure.
   virtual int Rank(uint64_t board, uint64_t user) = 0;
+  // The entries ranked rank+first .. rank+last around the user's own rank (clamped to at least 1,
+  // at most wire::kMaxEntries from the first), nothing when first > last; *rank gets the user's
+  // rank, 0 when the user has no entry (then nothing is listed). This one takes the rank, then
+  // the range from the top; a backend may walk the index from the user's entry instead.
+  virtual bool Around(uint64_t board, uint64_t user, int first, int last, int* rank, std::vector<wire::Entry>* out);
   // The users' entries (users without one are left out), in rank order.
   virtual bool ForUsers(uint64_t board, const std::vector<uint64_t>& users, std::vector<wire::Entry>* out) = 0;
   // Result codes of the store (1 ok, 2 failed: no entry of the user, unknown content).

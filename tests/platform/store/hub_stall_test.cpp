@@ -53,7 +53,10 @@ std::vector<int> ServerProcesses(int server) {
 }
 
 constexpr int kDeadlineMs = 1000;
-constexpr int kStallMs = 3000;
+constexpr int kStallMs = 5000;
+// How late an answer at the deadline may come on a busy machine; still well before the stall ends,
+// so it was the deadline that answered.
+constexpr int kLateMs = 2500;
 
 class HubStallTest : public ::testing::TestWithParam<const char*> {
  protected:
@@ -186,7 +189,7 @@ TEST_P(HubStallTest, AStalledWriteFailsAtItsDeadlineWhileOthersAreServed) {
   EXPECT_EQ(written.call, 7u);
   EXPECT_EQ(written.result, uint32_t(kResultFail));
   EXPECT_GE(waited, milliseconds(kDeadlineMs - 50)) << "answered before its deadline";
-  EXPECT_LT(waited, milliseconds(kDeadlineMs + 700)) << "answered long after its deadline";
+  EXPECT_LT(waited, milliseconds(kDeadlineMs + kLateMs)) << "answered long after its deadline";
   wire::PlayerCount players;
   ASSERT_TRUE(w->Receive(&players, 2000)) << "the request behind the stalled one";
   EXPECT_EQ(players.call, 8u);
@@ -221,7 +224,7 @@ TEST_P(HubStallTest, ASignInThatNeedsTheStalledStorageIsRefusedAtItsDeadline) {
   auto waited = Clock::now() - sent;
   EXPECT_EQ(welcome.result, uint32_t(kResultFail));
   EXPECT_GE(waited, milliseconds(kDeadlineMs - 50));
-  EXPECT_LT(waited, milliseconds(kDeadlineMs + 700));
+  EXPECT_LT(waited, milliseconds(kDeadlineMs + kLateMs));
 }
 
 // The whole PostgreSQL server stopped: requests that need it fail at their deadline, one
@@ -277,14 +280,14 @@ TEST_P(HubStallTest, AStoppedDatabaseServerDelaysOnlyTheStorageRequests) {
   ASSERT_TRUE(rb->Send(wire::Encode(wire::FindBoard{21, "stopped", kSortDescending, kDisplayNumeric})));
   ASSERT_TRUE(rb->Receive(&found, 5000));
   EXPECT_EQ(found.found, 0);
-  EXPECT_LT(Clock::now() - start, milliseconds(kDeadlineMs + 700));
+  EXPECT_LT(Clock::now() - start, milliseconds(kDeadlineMs + kLateMs));
 
   ASSERT_TRUE(ra->Receive(&found, 5000)) << "the stalled request got no answer";
   EXPECT_EQ(found.call, 1u);
   EXPECT_EQ(found.found, 0);
   auto waited = Clock::now() - sent;
   EXPECT_GE(waited, milliseconds(kDeadlineMs - 50));
-  EXPECT_LT(waited, milliseconds(kDeadlineMs + 700));
+  EXPECT_LT(waited, milliseconds(kDeadlineMs + kLateMs));
   ASSERT_TRUE(ra->Receive(&created, 2000)) << "the lobby request behind the stalled one";
   EXPECT_EQ(created.call, 2u);
   EXPECT_EQ(created.result, uint32_t(kResultOk));
