@@ -758,7 +758,8 @@ void Hub::On(Session& s, const wire::DownloadEntries& m) {
         return answer;
       },
       [this, call = m.call, board = m.board](Session& s, const wire::Entries* r) {
-        Reply(s, r ? *r : wire::Entries{call, board, 0, {}});
+        if (r) return Reply(s, *r);  // not through a copy
+        Reply(s, wire::Entries{call, board, 0, {}});
       });
 }
 
@@ -774,7 +775,8 @@ void Hub::On(Session& s, const wire::DownloadForUsers& m) {
         return answer;
       },
       [this, call = m.call, board = m.board](Session& s, const wire::Entries* r) {
-        Reply(s, r ? *r : wire::Entries{call, board, 0, {}});
+        if (r) return Reply(s, *r);  // not through a copy
+        Reply(s, wire::Entries{call, board, 0, {}});
       });
 }
 
@@ -839,7 +841,8 @@ void Hub::On(Session& s, const wire::FileDelete& m) {
 
 void Hub::On(Session& s, const wire::UgcDownload& m) {
   auto finish = [this, call = m.call, ugc = m.ugc](Session& s, const wire::UgcData* r) {
-    Reply(s, r ? *r : wire::UgcData{call, kResultFileNotFound, ugc, 0, {}, {}});
+    if (r) return Reply(s, *r);  // not through a copy of the file
+    Reply(s, wire::UgcData{call, kResultFileNotFound, ugc, 0, {}, {}});
   };
   if (!Allow(s)) return finish(s, nullptr);
   Store<wire::UgcData>(
