@@ -1,7 +1,9 @@
 // How the hub's board and lobby queries grow with their size: at 10k, 100k and 1M board entries,
 // a download of 100 low-ranked users (one ranked query), a download around a low-ranked user
-// (its rank, then its neighbours) and the top 100, on SQLite and on PostgreSQL; at 10k, 100k
-// and 1M lobbies, a search with 16 string and 16 near-value filters on the in-process hub.
+// (its rank, then its neighbours from the top; and as the hub now asks, by HubStorage::Around) and
+// the top 100, on SQLite and on PostgreSQL; at 10k, 100k
+// and 1M lobbies, a search with 16 string and 16 near-value filters and one with equality filters
+// only, on the in-process hub.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -112,6 +114,23 @@ void BM_BoardAroundLowUser(benchmark::State& state) {
   state.SetLabel(state.range(1) ? "postgresql" : "sqlite");
 }
 
+// The same window as the hub asks for it now: HubStorage::Around (on PostgreSQL a walk of the index
+// from the user's entry; the rank count remains).
+void BM_BoardAroundLowUserWalk(benchmark::State& state) {
+  TempDir dir;
+  uint64_t board = 0;
+  std::string why;
+  auto db = FilledBoard(int(state.range(1)), state.range(0), dir, &board, &why);
+  if (!db) return state.SkipWithError(why.c_str());
+  uint64_t user = LowRanked(state.range(0)).front();
+  std::vector<wire::Entry> out;
+  for (auto _ : state) {
+    int rank = 0;
+    if (!db->Around(board, user, -5, 5, &rank, &out) || rank <= 0 || out.empty()) return state.SkipWithError("bad answer");
+  }
+  state.SetLabel(state.range(1) ? "postgresql" : "sqlite");
+}
+
 void BM_BoardTop100(benchmark::State& state) {
   TempDir dir;
   uint64_t board = 0;
@@ -128,6 +147,7 @@ void BM_BoardTop100(benchmark::State& state) {
 #define GUMO_BOARD_SIZES ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_BoardForUsers) GUMO_BOARD_SIZES;
 BENCHMARK(BM_BoardAroundLowUser) GUMO_BOARD_SIZES;
+BENCHMARK(BM_BoardAroundLowUserWalk) GUMO_BOARD_SIZES;
 BENCHMARK(BM_BoardTop100) GUMO_BOARD_SIZES;
 
 class NullSink : public HubSink {
@@ -137,8 +157,8 @@ class NullSink : public HubSink {
 };
 
 // A hub with n public lobbies, each with a mode and a level in its data; made by signed-in
-// sessions of 16 lobbies each.
-void BM_LobbySearch(benchmark::State& state) {
+// sessions of 16 lobbies each. Then the search, again and again.
+void LobbySearchBench(benchmark::State& state, const wire::RequestLobbyList& search) {
   const int64_t n = state.range(0);
   HubDatabase db;
   if (!db.Open(":memory:")) return state.SkipWithError("no database");
@@ -175,11 +195,6 @@ void BM_LobbySearch(benchmark::State& state) {
       hub.Receive(s, f.data() + 4, f.size() - 4);
     }
   }
-  wire::RequestLobbyList search;
-  search.call = 1;
-  for (int i = 0; i < 16; ++i) search.strings.push_back({i % 2 ? "mode" : "absent" + std::to_string(i), i % 2 ? "3" : "", 0});
-  for (int i = 0; i < 16; ++i) search.near.push_back({i % 2 ? "level" : "other", 500});
-  search.distance = 3;
   std::vector<uint8_t> f = wire::Encode(search);
   for (auto _ : state) {
     hub.Receive(sessions.front(), f.data() + 4, f.size() - 4);
@@ -187,7 +202,27 @@ void BM_LobbySearch(benchmark::State& state) {
   }
   if (hub.LobbyCount() != size_t(n)) state.SkipWithError("lobbies missing");
 }
+// 16 string filters (8 asking for mode 3, 8 for a key to be absent) and 16 near-value filters.
+void BM_LobbySearch(benchmark::State& state) {
+  wire::RequestLobbyList search;
+  search.call = 1;
+  for (int i = 0; i < 16; ++i) search.strings.push_back({i % 2 ? "mode" : "absent" + std::to_string(i), i % 2 ? "3" : "", 0});
+  for (int i = 0; i < 16; ++i) search.near.push_back({i % 2 ? "level" : "other", 500});
+  search.distance = 3;
+  LobbySearchBench(state, search);
+}
+
+// The game's room search: equality filters only (here mode 3 and an absent key), the default
+// number of results.
+void BM_LobbySearchByValue(benchmark::State& state) {
+  wire::RequestLobbyList search;
+  search.call = 1;
+  search.strings = {{"mode", "3", 0}, {"absent", "", 0}};
+  search.distance = 3;
+  LobbySearchBench(state, search);
+}
 BENCHMARK(BM_LobbySearch)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LobbySearchByValue)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace gumo::store::test

@@ -67,7 +67,37 @@ bool Hub::Bucket::Take(double r, double cap) {
 }
 
 Hub::Hub(HubStorage* db, HubFaults faults, HubQuotas quotas)
-    : db_(db), faults_(faults), quotas_(quotas), rng_(faults.seed ? faults.seed : 1) {}
+    : inline_(std::make_unique<InlineWorkers>(db)),
+      workers_(inline_.get()),
+      faults_(faults),
+      quotas_(quotas),
+      rng_(faults.seed ? faults.seed : 1) {}
+
+Hub::Hub(HubWorkers* workers, HubFaults faults, HubQuotas quotas)
+    : workers_(workers), faults_(faults), quotas_(quotas), rng_(faults.seed ? faults.seed : 1) {}
+
+void Hub::StoreRaw(Session& s, HubWorkers::Work work, std::function<void(Session&, bool)> finish) {
+  ++s.storing;
+  SessionId id = s.id;
+  workers_->Post(std::move(work), [this, id, finish = std::move(finish)](bool inTime) {
+    auto it = sessions_.find(id);
+    if (it == sessions_.end()) return;  // gone meanwhile: nobody to answer
+    --it->second.storing;
+    finish(it->second, inTime);
+    it = sessions_.find(id);
+    if (it != sessions_.end() && it->second.storing == 0) it->second.sink->Resume();
+  });
+}
+
+// The result lives beside the work; finish reads it only when the work returned in time.
+template <class R, class W, class F> void Hub::Store(Session& s, W work, F finish) {
+  auto result = std::make_shared<R>();
+  StoreRaw(
+      s, [result, work = std::move(work)](HubStorage& db) mutable { *result = work(db); },
+      [result, finish = std::move(finish)](Session& session, bool inTime) mutable {
+        finish(session, inTime ? static_cast<const R*>(result.get()) : nullptr);
+      });
+}
 
 bool Hub::Allow(Session& s) {
   bool ok = s.requests.Take(quotas_.requests, quotas_.requests * 10) &&
@@ -234,6 +264,7 @@ void Hub::RemoveMember(uint64_t lobby, uint64_t user, uint32_t bits, uint64_t ma
   if (auto us = users_.find(user); us != users_.end()) sessions_[us->second].lobbies.erase(lobby);
   if (l.members.empty()) {
     std::string address = l.address;
+    for (const auto& [k, v] : l.data) Unindex(k, v, l.order);
     created_.erase(l.order);
     numbers_.erase(uint32_t(l.id));
     lobbies_.erase(it);
@@ -243,6 +274,13 @@ void Hub::RemoveMember(uint64_t lobby, uint64_t user, uint32_t bits, uint64_t ma
   }
   if (l.owner == user) l.owner = l.members.front();
   SendToMembers(l, wire::Encode(wire::LobbyMemberChanged{lobby, user, making ? making : user, bits, l.owner}));
+}
+
+void Hub::Unindex(const std::string& key, const std::string& value, uint64_t order) {
+  auto it = byData_.find({key, value});
+  if (it == byData_.end()) return;
+  it->second.erase(order);
+  if (it->second.empty()) byData_.erase(it);
 }
 
 // --- session ---
@@ -269,17 +307,21 @@ void Hub::On(Session& s, const wire::Hello& m) {
   Reply(s, wire::Challenge{s.challenge});
 }
 
-uint64_t Hub::AssignUser(const Session& s) {
+namespace {
+
+// The user id of a proved key, bound now if the key is new; 0 on failure. Runs on a storage
+// worker: it uses only its arguments.
+uint64_t HubAssignUser(HubStorage& db, const std::vector<uint8_t>& keyBytes, Hub::DeriveId derive) {
   std::array<uint8_t, kPublicKeyBytes> key{};
-  std::copy(s.key.begin(), s.key.end(), key.begin());
-  uint64_t candidate = derive_(key);
+  std::copy(keyBytes.begin(), keyBytes.end(), key.begin());
+  uint64_t candidate = derive(key);
   // A few tries: each fresh id is taken with a chance of (bound ids) / 2^32.
   for (int attempt = 0; attempt < 16; ++attempt) {
     uint64_t user = 0;
-    int known = db_->UserOfKey(s.key, &user);
+    int known = db.UserOfKey(keyBytes, &user);
     if (known < 0) return 0;
     if (known == 1) return IsValidUserId(user) ? user : 0;
-    int bound = db_->BindKey(candidate, s.key);
+    int bound = db.BindKey(candidate, keyBytes);
     if (bound < 0) return 0;
     if (bound == 1) return candidate;
     candidate = RandomUserId();  // held by another key: a fresh one
@@ -287,19 +329,48 @@ uint64_t Hub::AssignUser(const Session& s) {
   return 0;
 }
 
+struct HubKeyLookup {
+  int found = -1;  // as HubStorage::UserOfKey
+  uint64_t user = 0;
+};
+
+}  // namespace
+
 void Hub::On(Session& s, const wire::Prove& m) {
   s.proving = false;
   if (!Verify(s.key, SignInMessage(s.challenge, s.claimed), m.signature)) return Refuse(s, s.claimed, "bad signature");
-  // A new identity costs its address one of a few an hour.
-  uint64_t known = 0;
-  int found = db_->UserOfKey(s.key, &known);
-  if (found < 0) return Refuse(s, s.claimed, "the key binding could not be read");
-  if (found == 2 && !s.address.empty() && !addresses_[s.address].identities.Take(quotas_.newIdentities / 3600.0, quotas_.newIdentities)) {
-    return Refuse(s, s.claimed, "too many new identities from its address");
-  }
-  if (found == 1 && !SessionFree(known)) return Refuse(s, known, "already signed in");
-  s.user = AssignUser(s);
-  if (s.user == 0) return Refuse(s, s.claimed, "the key binding could not be stored");
+  Store<HubKeyLookup>(
+      s,
+      [key = s.key](HubStorage& db) {
+        HubKeyLookup r;
+        r.found = db.UserOfKey(key, &r.user);
+        return r;
+      },
+      [this](Session& s, const HubKeyLookup* r) {
+        if (!r) return Refuse(s, s.claimed, "the storage did not answer in time");
+        if (r->found < 0) return Refuse(s, s.claimed, "the key binding could not be read");
+        if (r->found == 1) {
+          if (!SessionFree(r->user)) return Refuse(s, r->user, "already signed in");
+          if (!IsValidUserId(r->user)) return Refuse(s, s.claimed, "the key binding could not be stored");
+          return SignIn(s, r->user);
+        }
+        // A new identity costs its address one of a few an hour.
+        if (!s.address.empty() &&
+            !addresses_[s.address].identities.Take(quotas_.newIdentities / 3600.0, quotas_.newIdentities)) {
+          return Refuse(s, s.claimed, "too many new identities from its address");
+        }
+        Store<uint64_t>(
+            s, [key = s.key, derive = derive_](HubStorage& db) { return HubAssignUser(db, key, derive); },
+            [this](Session& s, const uint64_t* user) {
+              if (!user) return Refuse(s, s.claimed, "the storage did not answer in time");
+              if (*user == 0) return Refuse(s, s.claimed, "the key binding could not be stored");
+              SignIn(s, *user);
+            });
+      });
+}
+
+void Hub::SignIn(Session& s, uint64_t user) {
+  s.user = user;
   if (!SessionFree(s.user)) return Refuse(s, s.user, "already signed in");
   if (auto old = users_.find(s.user); old != users_.end()) {
     // The same key, proved again, while its old connection has gone quiet: the player is back
@@ -472,7 +543,7 @@ void Hub::On(Session& s, const wire::LeaveLobby& m) { RemoveMember(m.lobby, s.us
 
 void Hub::On(Session& s, const wire::RequestLobbyList& m) {
   wire::LobbyList answer{m.call, {}};
-  // A search walks every lobby: it counts against the same request quota as storage work.
+  // A search may walk many lobbies: it counts against the same request quota as storage work.
   if (m.strings.size() > kMaxFilters || m.near.size() > kMaxFilters || !Allow(s)) {
     Reply(s, answer);
     return;
@@ -482,7 +553,30 @@ void Hub::On(Session& s, const wire::RequestLobbyList& m) {
     std::vector<long long> distance;
   };
   std::vector<Found> found;
-  for (const auto& [order, id] : created_) {
+  size_t max = size_t(std::clamp<int32_t>(m.maxResults, 1, wire::kMaxListResults));
+  // The candidates: the lobbies holding the value of the most selective filter that asks for a
+  // value (through the index), else every lobby; in creation order either way.
+  static const std::set<uint64_t> kNoLobbies;
+  const std::set<uint64_t>* narrow = nullptr;
+  for (const wire::StringFilter& f : m.strings) {
+    if (f.comparison != kCompareEqual || f.value.empty()) continue;
+    auto it = byData_.find({f.key, f.value});
+    const std::set<uint64_t>* holders = it != byData_.end() ? &it->second : &kNoLobbies;
+    if (!narrow || holders->size() < narrow->size()) narrow = holders;
+  }
+  auto candidate = narrow ? narrow->cbegin() : kNoLobbies.cbegin();
+  auto next = created_.cbegin();
+  for (;;) {
+    // Without near-value filters the answer is in creation order: it is complete at max lobbies.
+    if (m.near.empty() && found.size() >= max) break;
+    uint64_t id = 0;
+    if (narrow) {
+      if (candidate == narrow->cend()) break;
+      id = created_.at(*candidate++);
+    } else {
+      if (next == created_.cend()) break;
+      id = (next++)->second;
+    }
     const Lobby& l = lobbies_.at(id);
     if ((l.type != kLobbyPublic && l.type != kLobbyInvisible) || !l.joinable || l.members.size() >= l.limit) continue;
     bool pass = true;
@@ -506,7 +600,6 @@ void Hub::On(Session& s, const wire::RequestLobbyList& m) {
     found.push_back(std::move(f));
   }
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.distance < b.distance; });
-  size_t max = size_t(std::clamp<int32_t>(m.maxResults, 1, wire::kMaxListResults));
   s.listed.clear();
   for (size_t i = 0; i < found.size() && i < max; ++i) {
     const Lobby& l = *found[i].lobby;
@@ -523,7 +616,14 @@ void Hub::On(Session& s, const wire::SetLobbyData& m) {
   if (!l || l->owner != s.user || !KeyOk(m.key) || m.value.size() > wire::kMaxValue) return;
   if (DataBytes(l->data) + m.key.size() + m.value.size() > quotas_.lobbyDataBytes) return;
   bool changed = false, fits = false;
+  auto old = l->data.find(m.key);
+  std::string before = old != l->data.end() ? old->second : std::string();
+  bool had = old != l->data.end();
   Set(l->data, m.key, m.value, &changed, &fits);
+  if (changed) {
+    if (had) Unindex(m.key, before, l->order);
+    byData_[{m.key, m.value}].insert(l->order);
+  }
   if (changed) SendToMembers(*l, wire::Encode(wire::LobbyDataChanged{l->id, l->id, m.key, m.value}));
 }
 
@@ -588,55 +688,105 @@ void Hub::On(Session& s, const wire::SendP2P& m) {
 }
 
 // --- leaderboards ---
+// Each request checks its quota and its fields here, then does all its storage work as one piece
+// on the workers, capturing copies of what it needs.
 
 void Hub::On(Session& s, const wire::FindBoard& m) {
-  uint64_t board = 0;
-  bool ok = Allow(s) && !m.name.empty() && m.name.size() <= wire::kMaxBoardName && (m.sort == kSortAscending || m.sort == kSortDescending) &&
-            m.display >= 1 && m.display <= 3 && db_->FindOrCreateBoard(m.name, m.sort, m.display, &board, quotas_.boards);
-  Reply(s, wire::BoardFound{m.call, ok ? board : 0, uint8_t(ok)});
+  bool ok = Allow(s) && !m.name.empty() && m.name.size() <= wire::kMaxBoardName &&
+            (m.sort == kSortAscending || m.sort == kSortDescending) && m.display >= 1 && m.display <= 3;
+  if (!ok) return Reply(s, wire::BoardFound{m.call, 0, 0});
+  Store<uint64_t>(
+      s,
+      [m, boards = quotas_.boards](HubStorage& db) {
+        uint64_t board = 0;
+        return db.FindOrCreateBoard(m.name, m.sort, m.display, &board, boards) ? board : uint64_t(0);
+      },
+      [this, call = m.call](Session& s, const uint64_t* board) {
+        bool found = board && *board != 0;
+        Reply(s, wire::BoardFound{call, found ? *board : 0, uint8_t(found)});
+      });
 }
 
-void Hub::On(Session& s, const wire::UploadScore& m) {
+namespace {
+struct HubUploadResult {
+  bool ok = false;
   HubStorage::Uploaded up;
-  bool ok = Allow(s) && m.details.size() <= wire::kMaxDetails && (m.method == kUploadKeepBest || m.method == kUploadForceUpdate) &&
-            db_->Upload(m.board, s.user, m.method, m.score, m.details, &up);
-  Reply(s, wire::ScoreUploaded{m.call, uint8_t(ok), m.board, ok ? up.score : m.score, uint8_t(up.changed), up.newRank,
-                               up.previousRank});
+};
+}  // namespace
+
+void Hub::On(Session& s, const wire::UploadScore& m) {
+  auto answer = [m](bool ok, const HubStorage::Uploaded& up) {
+    return wire::ScoreUploaded{m.call, uint8_t(ok), m.board, ok ? up.score : m.score, uint8_t(up.changed), up.newRank,
+                               up.previousRank};
+  };
+  if (!Allow(s) || m.details.size() > wire::kMaxDetails || (m.method != kUploadKeepBest && m.method != kUploadForceUpdate)) {
+    return Reply(s, answer(false, {}));
+  }
+  Store<HubUploadResult>(
+      s,
+      [m, user = s.user](HubStorage& db) {
+        HubUploadResult r;
+        r.ok = db.Upload(m.board, user, m.method, m.score, m.details, &r.up);
+        return r;
+      },
+      [this, answer](Session& s, const HubUploadResult* r) {
+        Reply(s, r ? answer(r->ok, r->up) : answer(false, {}));
+      });
 }
 
 void Hub::On(Session& s, const wire::DownloadEntries& m) {
-  wire::Entries answer{m.call, m.board, 0, {}};
-  int sort = 0;
-  if (Allow(s) && db_->BoardSort(m.board, &sort)) {
-    switch (m.kind) {
-      case kRequestGlobal:
-        answer.ok = db_->Range(m.board, m.first, m.last, &answer.entries);
-        break;
-      case kRequestAroundUser: {
-        int rank = db_->Rank(m.board, s.user);
-        answer.ok = rank >= 0;
-        if (rank > 0 && m.first <= m.last) {
-          long long first = std::max<long long>(1, (long long)rank + m.first), last = (long long)rank + m.last;
-          if (last >= 1) answer.ok = db_->Range(m.board, int(first), int(std::min<long long>(last, INT_MAX)), &answer.entries);
+  if (!Allow(s)) return Reply(s, wire::Entries{m.call, m.board, 0, {}});
+  Store<wire::Entries>(
+      s,
+      [m, user = s.user](HubStorage& db) {
+        wire::Entries answer{m.call, m.board, 0, {}};
+        int sort = 0;
+        if (!db.BoardSort(m.board, &sort)) return answer;
+        switch (m.kind) {
+          case kRequestGlobal:
+            answer.ok = db.Range(m.board, m.first, m.last, &answer.entries);
+            break;
+          case kRequestAroundUser: {
+            int rank = 0;
+            answer.ok = db.Around(m.board, user, m.first, m.last, &rank, &answer.entries);
+            break;
+          }
+          case kRequestFriends:
+            answer.ok = db.Range(m.board, 1, int(wire::kMaxEntries), &answer.entries);
+            break;
         }
-        break;
-      }
-      case kRequestFriends:
-        answer.ok = db_->Range(m.board, 1, int(wire::kMaxEntries), &answer.entries);
-        break;
-    }
-  }
-  Reply(s, answer);
+        return answer;
+      },
+      [this, call = m.call, board = m.board](Session& s, const wire::Entries* r) {
+        if (r) return Reply(s, *r);  // not through a copy
+        Reply(s, wire::Entries{call, board, 0, {}});
+      });
 }
 
 void Hub::On(Session& s, const wire::DownloadForUsers& m) {
-  wire::Entries answer{m.call, m.board, 0, {}};
-  if (!m.users.empty() && m.users.size() <= wire::kMaxForUsers && Allow(s)) answer.ok = db_->ForUsers(m.board, m.users, &answer.entries);
-  Reply(s, answer);
+  if (m.users.empty() || m.users.size() > wire::kMaxForUsers || !Allow(s)) {
+    return Reply(s, wire::Entries{m.call, m.board, 0, {}});
+  }
+  Store<wire::Entries>(
+      s,
+      [m](HubStorage& db) {
+        wire::Entries answer{m.call, m.board, 0, {}};
+        answer.ok = db.ForUsers(m.board, m.users, &answer.entries);
+        return answer;
+      },
+      [this, call = m.call, board = m.board](Session& s, const wire::Entries* r) {
+        if (r) return Reply(s, *r);  // not through a copy
+        Reply(s, wire::Entries{call, board, 0, {}});
+      });
 }
 
 void Hub::On(Session& s, const wire::AttachUgc& m) {
-  Reply(s, wire::UgcAttached{m.call, Allow(s) ? uint32_t(db_->AttachUgc(m.board, s.user, m.ugc)) : 2u, m.board});
+  if (!Allow(s)) return Reply(s, wire::UgcAttached{m.call, 2u, m.board});
+  Store<uint32_t>(
+      s, [m, user = s.user](HubStorage& db) { return uint32_t(db.AttachUgc(m.board, user, m.ugc)); },
+      [this, call = m.call, board = m.board](Session& s, const uint32_t* result) {
+        Reply(s, wire::UgcAttached{call, result ? *result : 2u, board});
+      });
 }
 
 void Hub::On(Session& s, const wire::CountPlayers& m) { Reply(s, wire::PlayerCount{m.call, 1, int32_t(users_.size())}); }
@@ -645,51 +795,84 @@ void Hub::On(Session& s, const wire::CountPlayers& m) { Reply(s, wire::PlayerCou
 
 void Hub::On(Session& s, const wire::FileWrite& m) {
   // The answer goes out only after the database has committed the file.
-  bool ok = Allow(s) && FileNameOk(m.name) && m.bytes.size() <= wire::kMaxFile;
-  if (ok) {
-    int64_t others = db_->StoredBytes(s.user, m.name);
-    ok = others >= 0 && others + int64_t(m.bytes.size()) + HubStorage::kRowCost <= quotas_.storedBytes;
-    if (!ok) log::Warn("storehub: %llu is past its storage quota", (unsigned long long)s.user);
-  }
-  ok = ok && db_->WriteFile(s.user, m.name, m.bytes);
-  if (!ok) log::Warn("storehub: cloud file of %llu not written", (unsigned long long)s.user);
-  if (m.call != 0) Reply(s, wire::FileWritten{m.call, uint32_t(ok ? kResultOk : kResultFail)});
+  auto finish = [this, call = m.call, user = s.user](Session& s, const bool* written) {
+    bool ok = written && *written;
+    if (!ok) log::Warn("storehub: cloud file of %llu not written", (unsigned long long)user);
+    if (call != 0) Reply(s, wire::FileWritten{call, uint32_t(ok ? kResultOk : kResultFail)});
+  };
+  if (!Allow(s) || !FileNameOk(m.name) || m.bytes.size() > wire::kMaxFile) return finish(s, nullptr);
+  Store<bool>(
+      s,
+      [m, user = s.user, quota = quotas_.storedBytes](HubStorage& db) {
+        int64_t others = db.StoredBytes(user, m.name);
+        if (others < 0 || others + int64_t(m.bytes.size()) + HubStorage::kRowCost > quota) {
+          log::Warn("storehub: %llu is past its storage quota", (unsigned long long)user);
+          return false;
+        }
+        return db.WriteFile(user, m.name, m.bytes);
+      },
+      finish);
 }
 
 void Hub::On(Session& s, const wire::FileShare& m) {
-  uint64_t ugc = 0;
-  if (Allow(s) && FileNameOk(m.name)) {
-    int64_t all = db_->StoredBytes(s.user, ""), size = db_->FileBytes(s.user, m.name);
-    if (all >= 0 && size >= 0 && all + size + HubStorage::kRowCost <= quotas_.storedBytes) {
-      ugc = db_->ShareFile(s.user, m.name);
-    } else if (size >= 0) {
-      log::Warn("storehub: %llu is past its storage quota", (unsigned long long)s.user);
-    }
-  }
-  Reply(s, wire::FileShared{m.call, ugc ? uint32_t(kResultOk) : uint32_t(kResultFileNotFound), ugc, m.name});
+  auto finish = [this, call = m.call, name = m.name](Session& s, const uint64_t* ugc) {
+    bool ok = ugc && *ugc != 0;
+    Reply(s, wire::FileShared{call, ok ? uint32_t(kResultOk) : uint32_t(kResultFileNotFound), ok ? *ugc : 0, name});
+  };
+  if (!Allow(s) || !FileNameOk(m.name)) return finish(s, nullptr);
+  Store<uint64_t>(
+      s,
+      [name = m.name, user = s.user, quota = quotas_.storedBytes](HubStorage& db) -> uint64_t {
+        int64_t all = db.StoredBytes(user, ""), size = db.FileBytes(user, name);
+        if (all >= 0 && size >= 0 && all + size + HubStorage::kRowCost <= quota) return db.ShareFile(user, name);
+        if (size >= 0) log::Warn("storehub: %llu is past its storage quota", (unsigned long long)user);
+        return 0;
+      },
+      finish);
 }
 
 void Hub::On(Session& s, const wire::FileDelete& m) {
-  if (Allow(s) && FileNameOk(m.name)) db_->DeleteFile(s.user, m.name);
+  // No answer; it still waits its turn, so that a later write of the same name comes after it.
+  if (!Allow(s) || !FileNameOk(m.name)) return;
+  Store<bool>(
+      s, [name = m.name, user = s.user](HubStorage& db) { return db.DeleteFile(user, name); },
+      [](Session&, const bool*) {});
 }
 
 void Hub::On(Session& s, const wire::UgcDownload& m) {
-  wire::UgcData answer{m.call, kResultFileNotFound, m.ugc, 0, {}, {}};
-  if (Allow(s) && db_->ReadUgc(m.ugc, &answer.owner, &answer.name, &answer.bytes)) answer.result = kResultOk;
-  Reply(s, answer);
+  auto finish = [this, call = m.call, ugc = m.ugc](Session& s, const wire::UgcData* r) {
+    if (r) return Reply(s, *r);  // not through a copy of the file
+    Reply(s, wire::UgcData{call, kResultFileNotFound, ugc, 0, {}, {}});
+  };
+  if (!Allow(s)) return finish(s, nullptr);
+  Store<wire::UgcData>(
+      s,
+      [call = m.call, ugc = m.ugc](HubStorage& db) {
+        wire::UgcData answer{call, kResultFileNotFound, ugc, 0, {}, {}};
+        if (db.ReadUgc(ugc, &answer.owner, &answer.name, &answer.bytes)) answer.result = kResultOk;
+        return answer;
+      },
+      finish);
 }
 
 void Hub::On(Session& s, const wire::StoreStats& m) {
-  wire::StatsStored answer{m.call, kResultFail, {}};
+  auto finish = [this, call = m.call](Session& s, const wire::StatsStored* r) {
+    Reply(s, r ? *r : wire::StatsStored{call, kResultFail, {}});
+  };
   bool sane = m.stats.size() <= kMaxStats && m.achievements.size() <= kMaxStats;
   for (const wire::Stat& st : m.stats) sane = sane && !st.name.empty() && st.name.size() <= 64;
   for (const std::string& a : m.achievements) sane = sane && !a.empty() && a.size() <= 64;
-  if (sane && Allow(s)) {
-    int64_t count = db_->StatCount(s.user);
-    sane = count >= 0 && count + int64_t(m.stats.size() + m.achievements.size()) <= quotas_.stats;
-  }
-  if (sane && db_->StoreStats(s.user, m.stats, m.achievements, &answer.newAchievements)) answer.result = kResultOk;
-  Reply(s, answer);
+  if (!sane || !Allow(s)) return finish(s, nullptr);
+  Store<wire::StatsStored>(
+      s,
+      [m, user = s.user, quota = quotas_.stats](HubStorage& db) {
+        wire::StatsStored answer{m.call, kResultFail, {}};
+        int64_t count = db.StatCount(user);
+        if (count < 0 || count + int64_t(m.stats.size() + m.achievements.size()) > quota) return answer;
+        if (db.StoreStats(user, m.stats, m.achievements, &answer.newAchievements)) answer.result = kResultOk;
+        return answer;
+      },
+      finish);
 }
 
 }  // namespace gumo::store

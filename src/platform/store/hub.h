@@ -8,6 +8,12 @@
 //   Receive, in order; Disconnect ends it (a vanished client leaves its lobbies as
 //   "disconnected" and ownership passes on). The hub never closes a connection itself: Receive
 //   answers false for a malformed or out-of-order frame and the caller drops the connection.
+// - Storage work goes to the HubWorkers (hub_workers.h): a request that needs the storage is
+//   answered when its work is done, or with a failure once its deadline passed (a sign-in with a
+//   refusal). While one of a session's requests waits for the storage the session is Busy: the
+//   caller holds its later frames back until the hub calls the sink's Resume, so one session's
+//   requests are answered in the order they came. Requests that need no storage (lobbies,
+//   packets, chat, pings) never wait for it.
 // - A session must say Hello first, naming a user id and its public key, and then sign the hub's
 //   challenge over that id (Prove). The hub then gives the key its user id, kept in the
 //   storage's key bindings: the id the key was bound to before; for a new key the id it derives
@@ -23,7 +29,9 @@
 //   nobody) are answered with a failure or ignored; they do not drop the connection.
 // - Lobbies: the owner is the creator, then the earliest remaining member. A search lists public
 //   and invisible lobbies that are joinable and not full, in creation order, after near-value
-//   filters in order of |value - target| (lobbies without the value last).
+//   filters in order of |value - target| (lobbies without the value last). It looks only at the
+//   lobbies whose data holds the value its most selective equality filter asks for (an index of
+//   lobby data), and without near-value filters stops at the most it may list.
 // - Lobby ids cannot be guessed: universe 1, type 8, and 52 bits (instance and account) drawn
 //   from the secure random source. A lobby's number is the account part of its id (the room
 //   number a player types); no two live lobbies share one.
@@ -44,10 +52,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "src/platform/store/hub_workers.h"
 #include "src/platform/store/identity.h"
 #include "src/platform/store/wire.h"
 
@@ -65,6 +76,8 @@ class HubSink {
   virtual bool Unresponsive() const { return false; }
   // Asks the connection to close, later (the hub has already forgotten the session).
   virtual void Kick() {}
+  // The session is no longer Busy: its held-back frames may come now.
+  virtual void Resume() {}
 };
 
 struct HubFaults {
@@ -96,7 +109,10 @@ class Hub {
     uint64_t lost = 0, duplicated = 0, held = 0;
   };
 
+  // Storage work runs at once on the hub's thread.
   explicit Hub(HubStorage* db, HubFaults faults = {}, HubQuotas quotas = {});
+  // Storage work runs on workers (which must outlive the hub).
+  explicit Hub(HubWorkers* workers, HubFaults faults = {}, HubQuotas quotas = {});
   // address: where the connection comes from (its quotas are shared with that address's others;
   // connections without one, the in-process hub's, have no per-address quotas).
   SessionId Connect(HubSink* sink, const std::string& address = "");
@@ -112,6 +128,11 @@ class Hub {
     return it != sessions_.end() && it->second.welcomed;
   }
   size_t LobbyCount() const { return lobbies_.size(); }
+  // True while one of the session's requests waits for the storage (see the rules).
+  bool Busy(SessionId session) const {
+    auto it = sessions_.find(session);
+    return it != sessions_.end() && it->second.storing > 0;
+  }
   // The id a new key asks for first (UserIdForKey unless a test sets another).
   using DeriveId = uint64_t (*)(const std::array<uint8_t, kPublicKeyBytes>& key);
   void SetDeriveId(DeriveId derive) { derive_ = derive; }
@@ -145,6 +166,7 @@ class Hub {
     std::string persona, country;
     std::set<uint64_t> lobbies;
     std::set<uint64_t> listed;  // invisible lobbies its latest search listed
+    int storing = 0;            // its requests waiting for the storage
   };
   struct Lobby {
     std::string address;  // of the session that made it
@@ -211,10 +233,15 @@ class Hub {
     uint32_t spent = 0;   // failures not yet paid back
     uint64_t since = 0;   // when the last one was paid back (or the first counted)
   };
-  // The user id of the session's proved key, bound now if the key is new; 0 on failure.
-  uint64_t AssignUser(const Session& s);
+  // Runs work on the storage for s, then finish(session, result) on the hub's thread if the
+  // session is still there; result is null when the deadline passed first.
+  template <class R, class W, class F> void Store(Session& s, W work, F finish);
+  void StoreRaw(Session& s, HubWorkers::Work work, std::function<void(Session&, bool)> finish);
+  // Welcomes the proved session as user (unless that user is signed in and alive).
+  void SignIn(Session& s, uint64_t user);
 
-  HubStorage* db_;
+  std::unique_ptr<InlineWorkers> inline_;
+  HubWorkers* workers_;
   HubFaults faults_;
   HubQuotas quotas_;
   DeriveId derive_ = UserIdForKey;
@@ -226,6 +253,9 @@ class Hub {
   std::map<uint64_t, Lobby> lobbies_;    // by id
   std::map<uint64_t, uint64_t> created_;  // creation order -> live lobby id
   std::map<uint32_t, uint64_t> numbers_;  // live lobby number -> id
+  // Lobby data (key, value) -> creation orders of the live lobbies holding it, for searches.
+  std::map<std::pair<std::string, std::string>, std::set<uint64_t>> byData_;
+  void Unindex(const std::string& key, const std::string& value, uint64_t order);
   std::map<uint64_t, FailedJoins> failedJoins_;  // by user id
   std::vector<Held> held_;
   FaultCounts counts_;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "src/platform/common/log.h"
@@ -58,6 +59,12 @@ CREATE TABLE IF NOT EXISTS achievements (
   name  TEXT NOT NULL,
   PRIMARY KEY (user, name)
 );
+CREATE TABLE IF NOT EXISTS counters (
+  name  TEXT PRIMARY KEY,
+  value INTEGER NOT NULL
+);
+INSERT INTO counters (name, value) SELECT 'seq', (SELECT COALESCE(MAX(seq), 0) FROM entries)
+  WHERE NOT EXISTS (SELECT 1 FROM counters WHERE name = 'seq');
 )sql";
 
 // One prepared statement; Bind* take 1-based indexes.
@@ -107,10 +114,13 @@ class Stmt {
   sqlite3_stmt* s_ = nullptr;
 };
 
-// Rolls back unless committed.
+// Rolls back unless committed. It takes the write lock at once (several connections share the
+// file: a read that later wants to write could otherwise fail on another connection's write).
 class Transaction {
  public:
-  explicit Transaction(sqlite3* db) : db_(db) { ok_ = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK; }
+  explicit Transaction(sqlite3* db) : db_(db) {
+    ok_ = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
   ~Transaction() {
     if (ok_ && !done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
@@ -172,6 +182,16 @@ bool NumberRows(int sort, std::vector<Row> rows, const std::function<int(const R
 
 }  // namespace hub_storage
 
+bool HubStorage::Around(uint64_t board, uint64_t user, int first, int last, int* rank, std::vector<wire::Entry>* out) {
+  out->clear();
+  *rank = Rank(board, user);
+  if (*rank < 0) return false;
+  if (*rank == 0 || first > last) return true;
+  long long from = std::max<long long>(1, (long long)*rank + first), to = (long long)*rank + last;
+  if (to < 1) return true;
+  return Range(board, int(from), int(std::min<long long>(to, INT_MAX)), out);
+}
+
 HubDatabase::~HubDatabase() { Close(); }
 
 void HubDatabase::Close() {
@@ -197,15 +217,13 @@ bool HubDatabase::Open(const std::string& path) {
     Close();
     return false;
   }
-  sqlite3_busy_timeout(db_, 2000);
+  sqlite3_busy_timeout(db_, busyTimeoutMs_);
   // synchronous=FULL: every commit reaches the disk (the log is synced) before the call returns,
   // so nothing the hub acknowledges can be lost to a power cut.
   if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;") || !Exec(kSchema)) {
     Close();
     return false;
   }
-  Stmt s(db_, "SELECT COALESCE(MAX(seq), 0) FROM entries");
-  if (s.Step() == SQLITE_ROW) nextSeq_ = s.ColInt(0) + 1;
   return true;
 }
 
@@ -268,7 +286,14 @@ bool HubDatabase::Upload(uint64_t board, uint64_t user, int method, int32_t scor
     return t.Commit();
   }
   out->changed = !found || score != old;
-  int64_t newSeq = out->changed ? nextSeq_++ : seq;
+  int64_t newSeq = seq;
+  if (out->changed) {
+    // The upload order, shared by every connection to the file.
+    Stmt next(db_, "UPDATE counters SET value = value + 1 WHERE name = 'seq' RETURNING value");
+    if (next.Step() != SQLITE_ROW) return false;
+    newSeq = next.ColInt(0);
+    if (!next.Done()) return false;
+  }
   std::vector<uint8_t> blob = hub_storage::PackDetails(details);
   Stmt s(db_,
          "INSERT INTO entries (board, user, score, details, ugc, seq) VALUES (?1, ?2, ?3, ?4, -1, ?5) "

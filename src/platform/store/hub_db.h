@@ -17,7 +17,7 @@ namespace gumo::store {
 // embedded SQLite file, the default) and HubPostgres (hub_pg.h, a PostgreSQL server several hub
 // processes can share). Both keep the same tables and answer alike.
 //
-// Rules: one thread at a time (the hub's). Every value reaches SQL through bound parameters.
+// Rules: one thread at a time per object (a storage worker's). Every value reaches SQL through bound parameters.
 // A failed statement is logged and reported as a failure of that request; nothing is retried.
 // A write returns success only once it is durable (synced to the disk, or committed with
 // synchronous_commit on), so the hub may acknowledge it at once.
@@ -45,6 +45,11 @@ class HubStorage {
   virtual bool Range(uint64_t board, int first, int last, std::vector<wire::Entry>* out) = 0;
   // The user's rank, 0 when the user has no entry; -1 on failure.
   virtual int Rank(uint64_t board, uint64_t user) = 0;
+  // The entries ranked rank+first .. rank+last around the user's own rank (clamped to at least 1,
+  // at most wire::kMaxEntries from the first), nothing when first > last; *rank gets the user's
+  // rank, 0 when the user has no entry (then nothing is listed). This one takes the rank, then
+  // the range from the top; a backend may walk the index from the user's entry instead.
+  virtual bool Around(uint64_t board, uint64_t user, int first, int last, int* rank, std::vector<wire::Entry>* out);
   // The users' entries (users without one are left out), in rank order.
   virtual bool ForUsers(uint64_t board, const std::vector<uint64_t>& users, std::vector<wire::Entry>* out) = 0;
   // Result codes of the store (1 ok, 2 failed: no entry of the user, unknown content).
@@ -102,7 +107,10 @@ bool NumberRows(int sort, std::vector<Row> rows, const std::function<int(const R
 }  // namespace hub_storage
 
 // The SQLite backend: one database file (WAL mode, synchronous=FULL: a commit is on the disk
-// before it returns) in the hub's data folder.
+// before it returns) in the hub's data folder. Several HubDatabase objects may have the same file
+// open, each used by one thread (the hub's storage workers): the upload order is a counter in the
+// file, transactions take the write lock when they begin, and a connection waits a while
+// (SetBusyTimeout) for another's write lock.
 class HubDatabase : public HubStorage {
  public:
   HubDatabase() = default;
@@ -112,6 +120,9 @@ class HubDatabase : public HubStorage {
 
   // Opens or creates the database at path (":memory:" for a private one) and its schema.
   bool Open(const std::string& path);
+  // How long a statement waits for another connection's write lock before it fails (default two
+  // seconds). Set before Open.
+  void SetBusyTimeout(int ms) { busyTimeoutMs_ = ms; }
   void Close();
 
   // HubStorage
@@ -148,7 +159,7 @@ class HubDatabase : public HubStorage {
   int RankOf(uint64_t board, int sort, int32_t score, int64_t seq);
 
   sqlite3* db_ = nullptr;
-  int64_t nextSeq_ = 1;
+  int busyTimeoutMs_ = 2000;
 };
 
 }  // namespace gumo::store

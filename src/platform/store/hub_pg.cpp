@@ -208,8 +208,13 @@ bool HubPostgres::Open(const std::string& conninfo) {
   if (!ok) {
     log::Error("storehub: cannot create the hub's tables in the PostgreSQL database");
     Close();
+    return false;
   }
-  return ok;
+  if (!LimitStatements()) {
+    Close();
+    return false;
+  }
+  return true;
 }
 
 // A commit returns only once the server has flushed it, whatever the database's or the
@@ -219,6 +224,19 @@ bool HubPostgres::Prepare() {
   h::Run(conn_, "SET client_min_messages = warning");
   if (!h::Run(conn_, "SET synchronous_commit = on").ok() || Setting("synchronous_commit") != "on") {
     log::Error("storehub: cannot turn synchronous_commit on in the PostgreSQL session");
+    return false;
+  }
+  return true;
+}
+
+// The limit on one statement, once the schema is there (making it may wait for another hub).
+bool HubPostgres::LimitStatements() {
+  namespace h = hub_pg;
+  if (statementTimeoutMs_ <= 0) return true;
+  if (!h::Run(conn_, "SELECT set_config('statement_timeout', $1, false)",
+              h::Params().Text(std::to_string(statementTimeoutMs_) + "ms"))
+           .ok()) {
+    log::Error("storehub: cannot set statement_timeout in the PostgreSQL session");
     return false;
   }
   return true;
@@ -236,7 +254,7 @@ bool HubPostgres::Ready() {
   if (PQstatus(conn_) == CONNECTION_OK) return true;
   log::Warn("storehub: the PostgreSQL connection was lost; connecting again");
   PQreset(conn_);
-  return PQstatus(conn_) == CONNECTION_OK && Prepare();
+  return PQstatus(conn_) == CONNECTION_OK && Prepare() && LimitStatements();
 }
 
 bool HubPostgres::FindOrCreateBoard(const std::string& name, int sort, int display, uint64_t* board,
@@ -356,6 +374,88 @@ int HubPostgres::Rank(uint64_t board, uint64_t user) {
   bool found = false;
   if (!Ready() || !BoardSort(board, &sort) || !EntryOf(board, user, &score, &seq, &found)) return -1;
   return found ? RankOf(board, sort, score, seq) : 0;
+}
+
+namespace hub_pg {
+
+// The k entries nearest the entry (score $2, seq $3) on the side named, nearest first: two walks
+// of the rank index (the same score on the one side of seq, then the scores beyond), each stopped
+// after k rows. Descending boards rank the higher score first, ascending the lower; equal scores
+// rank the earlier upload first.
+const char* NeighbourSql(int sort, bool better) {
+  if (sort == 1) {
+    return better ? "SELECT * FROM ("
+                    "(SELECT \"user\", score, seq, details, ugc FROM entries WHERE board = $1 AND score = $2 AND seq < $3 "
+                    "ORDER BY seq DESC LIMIT $4) UNION ALL "
+                    "(SELECT \"user\", score, seq, details, ugc FROM entries WHERE board = $1 AND score < $2 "
+                    "ORDER BY score DESC, seq DESC LIMIT $4)) n ORDER BY score DESC, seq DESC LIMIT $4"
+                  : "SELECT * FROM ("
+                    "(SELECT \"user\", score, seq, details, ugc FROM entries WHERE board = $1 AND score = $2 AND seq > $3 "
+                    "ORDER BY seq ASC LIMIT $4) UNION ALL "
+                    "(SELECT \"user\", score, seq, details, ugc FROM entries WHERE board = $1 AND score > $2 "
+                    "ORDER BY score ASC, seq ASC LIMIT $4)) n ORDER BY score ASC, seq ASC LIMIT $4";
+  }
+  return better ? "SELECT * FROM ("
+                  "(SELECT \"user\", score, seq, details, ugc FROM entries WHERE board = $1 AND score = $2 AND seq < $3 "
+                  "ORDER BY seq DESC LIMIT $4) UNION ALL "
+                  "(SELECT \"user\", score, seq, details, ugc FROM entries WHERE board = $1 AND score > $2 "
+                  "ORDER BY score ASC, seq DESC LIMIT $4)) n ORDER BY score ASC, seq DESC LIMIT $4"
+                : "SELECT * FROM ("
+                  "(SELECT \"user\", score, seq, details, ugc FROM entries WHERE board = $1 AND score = $2 AND seq > $3 "
+                  "ORDER BY seq ASC LIMIT $4) UNION ALL "
+                  "(SELECT \"user\", score, seq, details, ugc FROM entries WHERE board = $1 AND score < $2 "
+                  "ORDER BY score DESC, seq ASC LIMIT $4)) n ORDER BY score DESC, seq ASC LIMIT $4";
+}
+
+}  // namespace hub_pg
+
+bool HubPostgres::Around(uint64_t board, uint64_t user, int first, int last, int* rank, std::vector<wire::Entry>* out) {
+  namespace h = hub_pg;
+  out->clear();
+  int sort = 0;
+  int32_t score = 0;
+  int64_t seq = 0;
+  bool found = false;
+  if (!Ready() || !BoardSort(board, &sort) || !EntryOf(board, user, &score, &seq, &found)) return false;
+  if (!found) {
+    *rank = 0;
+    return true;
+  }
+  if (first < -kAroundReach || last > kAroundReach) return HubStorage::Around(board, user, first, last, rank, out);
+  *rank = RankOf(board, sort, score, seq);
+  if (*rank < 0) return false;
+  if (first > last) return true;
+  long long from = std::max<long long>(1, (long long)*rank + first), to = (long long)*rank + last;
+  to = std::min<long long>(to, from + wire::kMaxEntries - 1);
+  if (to < from) return true;
+  // Ranks from..to: those above the user (nearest first, so numbered downwards), the user, those below.
+  auto neighbours = [&](bool better, long long k, std::vector<wire::Entry>* got) {
+    h::Rows r = h::Run(conn_, h::NeighbourSql(sort, better),
+                       h::Params().Int(h::Id(board)).Int(score).Int(seq).Int(k));
+    for (int i = 0; i < r.count(); ++i) {
+      int at = better ? *rank - 1 - i : *rank + 1 + i;
+      got->push_back(wire::Entry{uint64_t(r.Int(i, 0)), at, int32_t(r.Int(i, 1)), hub_storage::UnpackDetails(r.Bytes(i, 3)),
+                                 uint64_t(r.Int(i, 4))});
+    }
+    return r.ok();
+  };
+  std::vector<wire::Entry> above, self, below;
+  if (from < *rank && !neighbours(true, *rank - from, &above)) return false;
+  if (to > *rank && !neighbours(false, to - *rank, &below)) return false;
+  if (from <= *rank && *rank <= to) {
+    h::Rows r = h::Run(conn_, "SELECT details, ugc FROM entries WHERE board = $1 AND \"user\" = $2",
+                       h::Params().Int(h::Id(board)).Int(h::Id(user)));
+    if (r.count() != 1) return false;
+    self.push_back(wire::Entry{user, *rank, score, hub_storage::UnpackDetails(r.Bytes(0, 0)), uint64_t(r.Int(0, 1))});
+  }
+  for (auto it = above.rbegin(); it != above.rend(); ++it) {
+    if (it->rank >= from && it->rank <= to) out->push_back(std::move(*it));
+  }
+  for (wire::Entry& e : self) out->push_back(std::move(e));
+  for (wire::Entry& e : below) {
+    if (e.rank >= from && e.rank <= to) out->push_back(std::move(e));
+  }
+  return true;
 }
 
 bool HubPostgres::ForUsers(uint64_t board, const std::vector<uint64_t>& users, std::vector<wire::Entry>* out) {

@@ -29,6 +29,9 @@ class HubPostgres : public HubStorage {
   HubPostgres(const HubPostgres&) = delete;
   HubPostgres& operator=(const HubPostgres&) = delete;
 
+  // A statement the server has not finished within ms is cancelled by the server (and fails);
+  // 0 for no limit (the default). Set before Open.
+  void SetStatementTimeout(int ms) { statementTimeoutMs_ = ms; }
   // conninfo: a libpq connection string or URL ("postgresql://user@host:port/db").
   bool Open(const std::string& conninfo);
   void Close();
@@ -43,6 +46,10 @@ class HubPostgres : public HubStorage {
               Uploaded* out) override;
   bool Range(uint64_t board, int first, int last, std::vector<wire::Entry>* out) override;
   int Rank(uint64_t board, uint64_t user) override;
+  // Walks the index from the user's entry (its nearest neighbours above and below) instead of
+  // skipping the entries from the top, when the window lies within kAroundReach of the user.
+  bool Around(uint64_t board, uint64_t user, int first, int last, int* rank, std::vector<wire::Entry>* out) override;
+  static constexpr int kAroundReach = 1000;
   bool ForUsers(uint64_t board, const std::vector<uint64_t>& users, std::vector<wire::Entry>* out) override;
   int AttachUgc(uint64_t board, uint64_t user, uint64_t ugc) override;
   int BindKey(uint64_t user, const std::vector<uint8_t>& key) override;
@@ -62,10 +69,12 @@ class HubPostgres : public HubStorage {
  private:
   bool Ready();
   bool Prepare();
+  bool LimitStatements();
   bool EntryOf(uint64_t board, uint64_t user, int32_t* score, int64_t* seq, bool* found);
   int RankOf(uint64_t board, int sort, int32_t score, int64_t seq);
 
   pg_conn* conn_ = nullptr;
+  int statementTimeoutMs_ = 0;
 };
 
 }  // namespace gumo::store

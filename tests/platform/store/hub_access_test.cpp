@@ -96,6 +96,39 @@ class HubAccess : public ::testing::Test {
   AccessPeer alice_, bob_, carol_, mallory_;
 };
 
+// Searches by a lobby value find the lobbies that hold it now: after a value changes, after a lobby
+// goes, in creation order, and at most the number asked for.
+TEST_F(HubAccess, SearchesFollowLobbyDataAsItChanges) {
+  uint64_t a = Make(alice_, kLobbyPublic, "1");
+  uint64_t b = Make(bob_, kLobbyPublic, "0");
+  uint64_t c = Make(alice_, kLobbyPublic, "1");
+  uint64_t d = Make(bob_, kLobbyPublic, "1");
+  uint64_t e = Make(bob_, kLobbyPublic, "1");
+  auto search = [&](const std::vector<wire::StringFilter>& filters, int32_t max) {
+    Say(carol_, wire::RequestLobbyList{9, filters, {}, 3, max});
+    std::vector<wire::LobbyList> got = carol_.TakeAll<wire::LobbyList>();
+    std::vector<uint64_t> ids;
+    if (got.size() == 1) {
+      for (const wire::ListedLobby& l : got[0].lobbies) ids.push_back(l.id);
+    }
+    return ids;
+  };
+  const std::vector<wire::StringFilter> ruleOne = {{"rule", "1", kCompareEqual}};
+  EXPECT_EQ(search(ruleOne, 50), (std::vector<uint64_t>{a, c, d, e}));
+  EXPECT_EQ(search(ruleOne, 2), (std::vector<uint64_t>{a, c}));
+  Say(alice_, wire::SetLobbyData{c, "rule", "0"});
+  Say(bob_, wire::SetLobbyData{b, "rule", "1"});
+  Say(bob_, wire::LeaveLobby{d});
+  EXPECT_EQ(search(ruleOne, 50), (std::vector<uint64_t>{a, b, e}));
+  EXPECT_EQ(search({{"rule", "0", kCompareEqual}}, 50), (std::vector<uint64_t>{c}));
+  EXPECT_EQ(search({{"rule", "1", kCompareNotEqual}}, 50), (std::vector<uint64_t>{c}));
+  EXPECT_EQ(search({{"rule", "1", kCompareEqual}, {"rule", "0", kCompareEqual}}, 50), (std::vector<uint64_t>{}));
+  EXPECT_EQ(search({{"mode", "", kCompareEqual}, {"rule", "1", kCompareEqual}}, 50), (std::vector<uint64_t>{a, b, e}));
+  EXPECT_EQ(search({{"rule", "2", kCompareEqual}}, 50), (std::vector<uint64_t>{}));
+  Say(alice_, wire::SetLobbyJoinable{a, 0});
+  EXPECT_EQ(search(ruleOne, 1), (std::vector<uint64_t>{b})) << "a lobby that is not joinable does not take a place";
+}
+
 TEST_F(HubAccess, LobbyIdsAreRandomAndTheirNumbersUnique) {
   std::set<uint32_t> numbers;
   std::set<uint32_t> instances;

@@ -277,8 +277,81 @@ TEST_P(HubStorageTest, RanksForUsersAgreeWithTheListing) {
   }
 }
 
+// Windows around a user's rank list the same entries, with the same ranks, as the listing from
+// the top: with ties on both sides of the user, at both ends of the board, on both sorts.
+TEST_P(HubStorageTest, WindowsAroundAUserMatchTheListing) {
+  HubStorage& s = *storage_;
+  for (int sort : {kSortDescending, kSortAscending}) {
+    uint64_t board = 0;
+    ASSERT_TRUE(s.FindOrCreateBoard(sort == kSortAscending ? "near-up" : "near-down", sort, kDisplayNumeric, &board));
+    HubStorage::Uploaded up;
+    for (uint64_t u = 1; u <= 30; ++u) {
+      ASSERT_TRUE(s.Upload(board, 200 + u, kUploadForceUpdate, int32_t((u * 7) % 5), {int32_t(u)}, &up));  // many ties
+    }
+    std::vector<wire::Entry> all;
+    ASSERT_TRUE(s.Range(board, 1, 30, &all));
+    ASSERT_EQ(all.size(), 30u);
+    struct Window {
+      int first, last;
+    };
+    const Window windows[] = {{-4, 5}, {0, 0}, {-30, 30}, {1, 3}, {-3, -1}, {-200, -150}, {2, 1}, {-1, 2000}};
+    for (const wire::Entry& me : all) {
+      for (const Window& w : windows) {
+        std::vector<wire::Entry> got;
+        int rank = -1;
+        ASSERT_TRUE(s.Around(board, me.user, w.first, w.last, &rank, &got));
+        EXPECT_EQ(rank, me.rank);
+        std::vector<std::pair<uint64_t, int>> want, have;
+        long long from = std::max(1, me.rank + w.first), to = std::min<long long>(me.rank + w.last, from + wire::kMaxEntries - 1);
+        for (const wire::Entry& e : all) {
+          if (w.first <= w.last && e.rank >= from && e.rank <= to) want.push_back({e.user, e.rank});
+        }
+        for (const wire::Entry& e : got) {
+          have.push_back({e.user, e.rank});
+          EXPECT_EQ(e.details, (std::vector<int32_t>{int32_t(e.user - 200)})) << e.user;
+        }
+        EXPECT_EQ(have, want) << "sort " << sort << " user " << me.user << " window " << w.first << ".." << w.last;
+      }
+    }
+    std::vector<wire::Entry> none;
+    int rank = -1;
+    ASSERT_TRUE(s.Around(board, 999, -5, 5, &rank, &none));
+    EXPECT_EQ(rank, 0);
+    EXPECT_TRUE(none.empty());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, HubStorageTest, ::testing::Values("sqlite", "postgresql"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+// Two connections to one SQLite file (as the hub's storage workers have) share the upload order:
+// equal scores rank by upload whichever connection took them, also after a reopen.
+TEST(HubDatabaseTest, ConnectionsToOneFileShareTheUploadOrder) {
+  TempDir dir;
+  std::string path = dir.path() + "/hub.sqlite3";
+  HubDatabase one, two;
+  ASSERT_TRUE(one.Open(path));
+  ASSERT_TRUE(two.Open(path));
+  uint64_t board = 0;
+  ASSERT_TRUE(one.FindOrCreateBoard("tie", kSortDescending, kDisplayNumeric, &board));
+  HubStorage::Uploaded up;
+  HubDatabase* by[] = {&one, &two, &one, &two};
+  const int newRank[] = {1, 2, 3, 4};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(by[i]->Upload(board, 500 + uint64_t(i), kUploadKeepBest, 77, {}, &up));
+    EXPECT_EQ(up.newRank, newRank[i]) << "upload " << i;
+  }
+  one.Close();
+  HubDatabase three;
+  ASSERT_TRUE(three.Open(path));
+  ASSERT_TRUE(three.Upload(board, 600, kUploadKeepBest, 77, {}, &up));
+  EXPECT_EQ(up.newRank, 5) << "after a reopen";
+  std::vector<wire::Entry> e;
+  ASSERT_TRUE(two.Range(board, 1, 10, &e));
+  std::vector<uint64_t> users;
+  for (const wire::Entry& x : e) users.push_back(x.user);
+  EXPECT_EQ(users, (std::vector<uint64_t>{500, 501, 502, 503, 600}));
+}
 
 // A text PostgreSQL cannot hold fails its request instead of being stored cut short.
 TEST(HubPostgresTest, ATextWithANulByteFailsWhole) {

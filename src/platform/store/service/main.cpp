@@ -2,7 +2,7 @@
 //
 //   gumo-storehub --listen 127.0.0.1:PORT --data DIR [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]
 //                 [--limits NAME=N,...] [--quotas NAME=N,...] [--fd-limit N]
-//                 [--tls-cert FILE --tls-key FILE] [--db postgresql://...] [--help]
+//                 [--tls-cert FILE --tls-key FILE] [--db postgresql://...] [--storage NAME=N,...] [--help]
 //
 // Keeps lobbies in memory and leaderboards, cloud files, shared content and statistics in
 // DIR/storehub.sqlite3, or with --db in that PostgreSQL database (which several hubs may share;
@@ -13,7 +13,9 @@
 // and frame time, what an unsigned connection may hold, frames and bytes a second, unsent
 // answers and how long they may wait, idle and takeover time, keepalive, unfinished frames,
 // connections of one address); --quotas the per-identity and per-address quotas of hub.h;
-// --help lists both with their defaults; --fd-limit lowers the process's descriptor limit (tests of running out of them).
+// --storage the storage workers (how many threads, each with its own database connection, and the
+// deadline after which a request that waits for the database is answered with a failure);
+// --help lists them all with their defaults; --fd-limit lowers the process's descriptor limit (tests of running out of them).
 // --tls-cert and --tls-key (PEM: the certificate chain and its private key) make every
 // connection TLS; without them the hub speaks plain TCP, meant for loopback.
 #include <sys/resource.h>
@@ -32,6 +34,7 @@
 #include "src/platform/store/hub_db.h"
 #include "src/platform/store/hub_pg.h"
 #include "src/platform/store/service/server.h"
+#include "src/platform/store/service/storage_pool.h"
 #include "src/platform/store/tcp_link.h"
 
 namespace {
@@ -42,7 +45,8 @@ int Usage(bool help) {
   std::fprintf(out,
                "usage: gumo-storehub [--listen HOST:PORT] [--data DIR] [--db postgresql://...]\n"
                "                     [--tls-cert FILE --tls-key FILE] [--limits NAME=N,...] [--fd-limit N]\n"
-               "                     [--quotas NAME=N,...] [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]\n"
+               "                     [--quotas NAME=N,...] [--storage NAME=N,...]\n"
+               "                     [--faults seed=N,loss=P,dup=P,delay=MS,reorder=MS]\n"
                "--limits (per connection, and per address):\n"
                "  signin=MS     time to sign in after connecting (default 10000)\n"
                "  frame=MS      time to finish a frame once begun (default 30000)\n"
@@ -65,7 +69,11 @@ int Usage(bool help) {
                "  stored=B      bytes of files and shared content of one identity, 1 KiB more a row (default 67108864)\n"
                "  stats=N       statistics and achievements of one identity (default 2048)\n"
                "  boards=N      leaderboards on the hub (default 1024)\n"
-               "  newids=N      new identities one address may make an hour (default 20)\n");
+               "  newids=N      new identities one address may make an hour (default 20)\n"
+               "--storage (the database work, off the network thread):\n"
+               "  workers=N     threads, each with its own database connection (default 4, at most 64)\n"
+               "  deadline=MS   time a request may wait for the database before it is answered with a\n"
+               "                failure (default 5000)\n");
   return help ? 0 : 2;
 }
 
@@ -175,6 +183,26 @@ bool ParseQuotas(const std::string& text, gumo::store::HubQuotas* q) {
   });
 }
 
+struct StorageSettings {
+  int workers = 4;
+  std::chrono::milliseconds deadline{5000};
+};
+
+// "workers=2,deadline=1000": every value at least 1.
+bool ParseStorage(const std::string& text, StorageSettings* st) {
+  return ParseList(text, 1ll << 40, [st](const std::string& name, long long v) {
+    if (v < 1) return false;
+    if (name == "workers" && v <= 64) {
+      st->workers = int(v);
+    } else if (name == "deadline") {
+      st->deadline = std::chrono::milliseconds(v);
+    } else {
+      return false;
+    }
+    return true;
+  });
+}
+
 // Moves the hub's clock in milliseconds: every millisecond while faults hold packets back,
 // otherwise every tenth of a second (for the hub's limits on failed joins).
 void TickEvery(int ms, asio::steady_timer& timer, gumo::store::Hub& hub, std::chrono::steady_clock::time_point start) {
@@ -195,6 +223,7 @@ int main(int argc, char** argv) {
   store::HubFaults faults;
   store::HubLimits limits;
   store::HubQuotas quotas;
+  StorageSettings storage;
   bool withFaults = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -211,6 +240,8 @@ int main(int argc, char** argv) {
     } else if (a == "--limits" && i + 1 < argc && ParseLimits(argv[i + 1], &limits)) {
       ++i;
     } else if (a == "--quotas" && i + 1 < argc && ParseQuotas(argv[i + 1], &quotas)) {
+      ++i;
+    } else if (a == "--storage" && i + 1 < argc && ParseStorage(argv[i + 1], &storage)) {
       ++i;
     } else if (a == "--fd-limit" && i + 1 < argc && std::atoi(argv[i + 1]) >= 16) {
       struct rlimit r {};
@@ -247,19 +278,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gumo-storehub: cannot create the data folder %s\n", data.c_str());
     return 1;
   }
-  store::HubDatabase sqlite;
-  store::HubPostgres postgres;
-  store::HubStorage* db = nullptr;
-  if (dbUrl.empty()) {
-    if (!sqlite.Open(data + "/storehub.sqlite3")) return 1;
-    db = &sqlite;
-  } else {
-    if (!postgres.Open(dbUrl)) return 1;
-    log::Info("storehub: storage in a PostgreSQL database");
-    db = &postgres;
+  // One database connection per storage worker, opened here one after the other.
+  std::vector<std::unique_ptr<store::HubStorage>> storages;
+  for (int i = 0; i < storage.workers; ++i) {
+    if (dbUrl.empty()) {
+      auto sqlite = std::make_unique<store::HubDatabase>();
+      // A write waiting for another's lock gives up at the deadline, freeing its worker.
+      sqlite->SetBusyTimeout(int(std::min<long long>(storage.deadline.count(), 1 << 30)));
+      if (!sqlite->Open(data + "/storehub.sqlite3")) return 1;
+      storages.push_back(std::move(sqlite));
+    } else {
+      auto postgres = std::make_unique<store::HubPostgres>();
+      // The server itself cancels a statement at the deadline (a lock wait, a slow query), so the
+      // worker is free again and the late write does not land.
+      postgres->SetStatementTimeout(int(std::min<long long>(storage.deadline.count(), 1 << 30)));
+      if (!postgres->Open(dbUrl)) return 1;
+      storages.push_back(std::move(postgres));
+    }
   }
-  store::Hub hub(db, faults, quotas);
+  if (!dbUrl.empty()) log::Info("storehub: storage in a PostgreSQL database");
   asio::io_context io;
+  store::StoragePool pool(io, std::move(storages), storage.deadline);
+  store::Hub hub(&pool, faults, quotas);
   asio::error_code ec;
   asio::ip::address address = asio::ip::make_address(host, ec);
   if (ec) {
@@ -285,8 +325,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gumo-storehub: %s\n", e.what());
     return 1;
   }
-  sqlite.Close();
-  postgres.Close();
+  pool.Stop();
   log::Info("storehub: stopped");
   return 0;
 }

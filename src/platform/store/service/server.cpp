@@ -92,6 +92,17 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
     asio::post(server_.io_, [self = shared_from_this()] { self->Close(); });
   }
 
+  // The storage has answered the session: its held-back frames go to the hub, then reading
+  // goes on (later, not inside the hub's work).
+  void Resume() override {
+    if (closed_ || closing_) return;
+    asio::post(server_.io_, [self = shared_from_this()] {
+      if (self->closed_ || self->closing_) return;
+      self->Deliver();
+      if (!self->closed_ && !self->closing_) self->Read();
+    });
+  }
+
   // From the hub, possibly in the middle of its work for another session: a drop is deferred.
   void Send(std::vector<uint8_t> frame) override {
     if (closed_ || closing_) return;
@@ -127,8 +138,13 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
     Close();
   }
 
+  // Reads more, unless a read is under way or the session waits for the storage (then the
+  // client's further frames wait in the socket: they cost the hub nothing).
   void Read() {
+    if (reading_ || server_.hub_.Busy(session_)) return;
+    reading_ = true;
     auto done = [self = shared_from_this()](const asio::error_code& e, size_t n) {
+      self->reading_ = false;
       if (self->closed_) return;
       if (e) return self->Close();
       self->OnBytes(n);
@@ -142,14 +158,21 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
   }
 
   void OnBytes(size_t n) {
-    const HubLimits& lim = server_.limits_;
     Clock::time_point now = Clock::now();
     heard_ = now;
     if (!bytes_.Take(double(n), now)) return Drop("sent too many bytes");
     reader_.Feed(buf_, n);
+    Deliver();
+  }
+
+  // Hands the whole frames read so far to the hub, one by one, until the session waits for the
+  // storage; what is left counts as an unfinished frame.
+  void Deliver() {
+    const HubLimits& lim = server_.limits_;
+    Clock::time_point now = Clock::now();
     std::vector<uint8_t> body;
-    wire::FrameReader::Result r;
-    while (!closed_ && !closing_ && (r = reader_.Next(&body)) == wire::FrameReader::kFrame) {
+    wire::FrameReader::Result r = wire::FrameReader::kNeedMore;
+    while (!closed_ && !closing_ && !server_.hub_.Busy(session_) && (r = reader_.Next(&body)) == wire::FrameReader::kFrame) {
       if (!messages_.Take(1, now)) return Drop("sent too many messages");
       if (!server_.hub_.Receive(session_, body.data(), body.size())) return Drop("sent a malformed or out-of-order frame");
     }
@@ -215,7 +238,7 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
   std::deque<std::vector<uint8_t>> out_;
   std::vector<asio::const_buffer> gather_;  // the front frames of out_ being written
   size_t queued_ = 0;
-  bool writing_ = false, closing_ = false, closed_ = false;
+  bool writing_ = false, reading_ = false, closing_ = false, closed_ = false;
 };
 
 HubServer::HubServer(asio::io_context& io, Hub& hub, const tcp::endpoint& endpoint, HubLimits limits,

@@ -1,5 +1,6 @@
 // The TCP side of `gumo-storehub`: accepts connections on one address and joins each to the hub
-// as a session. Everything (hub, database, sockets) runs on the io_context's one thread.
+// as a session. The hub and the sockets run on the io_context's one thread; the database runs on
+// the hub's storage workers (storage_pool.h).
 //
 // Rules: a connection whose reader refuses a frame, whose frame the hub refuses, whose unsent
 // answers pile up beyond HubLimits::queuedBytes, or whose oldest unsent answer has waited
@@ -12,6 +13,9 @@
 // - The bytes of frames not yet whole, over all connections, stay within partialBytes: the
 //   connection whose bytes go past it is dropped. One address holds at most perAddress
 //   connections; a connection past that is closed at once.
+// - While the hub says a session is Busy (a request of it waits for the storage) its connection
+//   reads nothing more and hands the hub none of the frames already read; the hub's Resume
+//   starts both again.
 // - Limits (HubLimits) bound what one connection costs: it must be signed in within signIn of
 //   connecting; a frame must arrive whole within frame of its first byte; until signed in it
 //   may neither buffer nor announce a frame above unsignedBytes; it may send no more than
