@@ -301,8 +301,12 @@ TEST_F(StationHub, APostIsListedOnceAndDownloadsIntoAFreeSlot) {
     ASSERT_TRUE(Run(r, r->RequestSavedHeaders()));
     ASSERT_EQ(r->GetListedCount(), 1);
     std::vector<uint8_t> original(r->GetSavedReplayHeader(0), r->GetSavedReplayHeader(0) + 368);
+    // The upload is dated by the machine's clock (the station's test clock does not reach it).
+    uint32_t postedFrom = 0, postedTo = 0;
+    GetPackedDateTime(&postedFrom);
     ASSERT_TRUE(Run(r, r->RequestPost(0)));
     ASSERT_TRUE(r->IsDone()) << r->LastError();
+    GetPackedDateTime(&postedTo);
     // The boards' chain ends with the cloud copy deleted (the shared content stays).
     ASSERT_TRUE(Until([&] { return wrapper_->pendingCloudUploads() == 0 && !wrapper_->IsLeaderboardBusy(); }));
     int32_t shareResult = 0;
@@ -322,9 +326,12 @@ TEST_F(StationHub, APostIsListedOnceAndDownloadsIntoAFreeSlot) {
     const uint8_t* listed = r->GetReplayList(2).records[0].header;
     // The listed poster is the name of the local player's summary in the post's description.
     EXPECT_EQ(std::memcmp(listed + 316, original.data() + 40 + 64 * original[9], 34), 0);
-    EXPECT_EQ(bytes::Le16(listed + 352), 26);
-    EXPECT_EQ(listed[354], 12);
-    EXPECT_EQ(listed[355], 15);
+    // Year (since 2000), month and day of the upload.
+    const auto dated = [&](uint32_t w) {
+        return bytes::Le16(listed + 352) == PackedYear(w) && listed[354] == PackedMonth(w) && listed[355] == PackedDay(w);
+    };
+    EXPECT_TRUE(dated(postedFrom) || dated(postedTo))
+        << bytes::Le16(listed + 352) << "-" << int(listed[354]) << "-" << int(listed[355]);
     EXPECT_EQ(bytes::Le32(Gumo::GetNetworkSaveRecord() + StationSave::kRefreshCounter), 2u);
     EXPECT_EQ(bytes::Le32(Gumo::GetNetworkSaveRecord() + StationSave::kLastRefresh), PackDateTime(2026, 12, 15, 12, 0));
     // A second manager within the hour is not a refresh: the counter stays.
