@@ -474,6 +474,10 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
 
     FrameLoop loop(*ports.window, *ports.renderer, *ports.settings, *ports.services, *ports.clock);
     loop.SetExitAfterFrames(exitAfterFrames);
+    if (const uint32_t maxFps = MaxFpsFromEnvironment(); maxFps != 0) {
+        loop.SetMaxFps(maxFps);
+        log::Info("host: frame rate capped at %u fps", maxFps);
+    }
     SystemInit(loop, *ports.services, *ports.window);
     BindSubThreadFrames();
     SubThreadStart();

@@ -12,6 +12,8 @@
 //   WaitFor(text) makes the steps after it wait for a log line with that text, their frames
 //   counted from that line's frame: a road waits on what the program does, so it neither breaks
 //   when frames come faster nor wastes frames when they come slower.
+// - A game instance may be held to a frame rate below the usual 60 (GUMO_MAX_FPS), so that peers
+//   play at unequal frame rates as on unequal machines.
 // - Game instances draw small frames (GUMO_HEADLESS_FRAME): the roads read logs, not pictures,
 //   and full-size software rendering would take most of the machine.
 // - Folders live under the test's temporary folder, one per test and instance.
@@ -167,7 +169,7 @@ inline KeyStep WaitFor(const char* text) { return {0, nullptr, text}; }
 class GameInstance {
 public:
     GameInstance(const fs::path& dir, const std::string& name, const std::string& hub, const std::string& profile,
-                 const std::string& persona, const std::vector<KeyStep>& keys, int frames) {
+                 const std::string& persona, const std::vector<KeyStep>& keys, int frames, int maxFps = 0) {
         const fs::path home = dir / name;
         fs::create_directories(home / "data");
         fs::create_directories(home / "run");
@@ -191,6 +193,7 @@ public:
         env["GUMO_STORE_HUB"] = hub;
         env["GUMO_STORE_PROFILE"] = profile;
         env["GUMO_PERSONA"] = persona;
+        if (maxFps > 0) env["GUMO_MAX_FPS"] = std::to_string(maxFps);
         process_ = std::make_unique<Process>(GUMO_GAME_EXE, std::vector<std::string>{}, env, home / "out.log", home / "err.log");
     }
     Process& process() { return *process_; }
