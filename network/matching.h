@@ -188,6 +188,9 @@ public:
     // Registers the level-1 handler that keeps the last soft error code.
     void SetErrorStack(NetworkResult* stack) override;
     bool IsOnline() const override { return true; }
+    // Whether the online service itself still answers (false once the link to it is down): a
+    // connection lost with it is the service's loss, not the other players'.
+    virtual bool IsServiceReachable() const { return true; }
 
     NetworkSyncManager& syncManager() { return sync_; }
     // The league or room search of the online module (false: not started).

@@ -83,6 +83,11 @@ MatchingInet_Win::~MatchingInet_Win() {
 
 store::Client* MatchingInet_Win::client() const { return wrapper_ != nullptr ? wrapper_->client() : nullptr; }
 
+bool MatchingInet_Win::IsServiceReachable() const {
+    const store::Client* c = client();
+    return c != nullptr && c->IsConnected();
+}
+
 uint64_t MatchingInet_Win::GetOwnUserId() const { return wrapper_ != nullptr ? wrapper_->GetOwnUserId() : 0; }
 
 uint64_t MatchingInet_Win::GetLobbyOwnerId() const {

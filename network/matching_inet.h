@@ -169,6 +169,7 @@ public:
 
 private:
     store::Client* client() const;
+    bool IsServiceReachable() const override;
     bool Send(uint32_t member, const uint8_t* message, uint32_t size, store::P2PSend kind);
     void ReceivePackets(int limit = kPacketsPerFrame);
     void ResetLobby();

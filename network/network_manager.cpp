@@ -234,6 +234,12 @@ void NetworkManager::HandleConnectionLost() {
         }
         ReportMatchResult(0, 0, 1);
     }
+    // With the service gone the player hears that the online service is out of reach and the
+    // session shuts down (the other players were not what failed).
+    if (m != nullptr && !m->IsServiceReachable()) {
+        errorStack_->Push(kErrorOffline, 4);
+        return;
+    }
     errorStack_->Push(kErrorConnectionLost, 2);
 }
 

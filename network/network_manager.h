@@ -21,8 +21,10 @@
 //   into a result: when the counted match's play had begun (the matching module's
 //   IsMatchPlayed) and unless the window was moved or resized within the last 60 frames, the
 //   local player is credited with the win and 32 rate points (ApplyConnectionLostCredit); a
-//   start lost before its play began credits nothing. The league mark is cleared and error -11
-//   at level 2 is pushed in every case.
+//   start lost before its play began credits nothing. The league mark is cleared in every case,
+//   and error -11 at level 2 is pushed; when the online service itself is out of reach (its link
+//   went down: IsServiceReachable), error -1 at level 4 instead (not connected: the session
+//   shuts down).
 // - Teardown never hangs: StopAndWait and DeleteNetworkManager give the modules a bounded number
 //   of steps to finish, then delete what remains (their pending store answers are dropped).
 // - Main thread only.

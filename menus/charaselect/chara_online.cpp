@@ -55,6 +55,7 @@ bool CharacterSelect::RunOnlineGuards() {
     if (!sync50Passed_) {
         if (!link_->SyncPoint(kSyncSelect)) return false;
         sync50Passed_ = true;
+        log::Info("charaselect: every member is here (queue frame %u)", link_->GetQueueFrame());
     }
     return true;
 }
@@ -71,8 +72,9 @@ bool CharacterSelect::CountWaitFrame() {
         ++stallFrames_;
     }
     if (holdFrames_ > kHoldLimit || stallFrames_ > kStallLimit) {
-        log::Warn("charaselect: the other members did not come (%u queue frames, %u frames without one)", holdFrames_,
-                  stallFrames_);
+        log::Warn("charaselect: the other members did not come (%u queue frames, %u frames without one; stage %u, "
+                  "meeting %s)",
+                  holdFrames_, stallFrames_, stage_, !sync50Passed_ ? "at the start" : sync51Passed_ ? "passed" : "at the leave");
         holdFrames_ = stallFrames_ = 0;
         link_->HandleConnectionLost();
         return false;
@@ -141,6 +143,7 @@ bool CharacterSelect::PassLeaveSync() {
         return false;
     }
     sync51Passed_ = true;
+    log::Info("charaselect: every member leaves (queue frame %u)", link_->GetQueueFrame());
     return true;
 }
 

@@ -74,6 +74,19 @@ uint64_t ExitAfterFramesFromEnvironment() {
     return n;
 }
 
+uint32_t MaxFpsFromEnvironment() {
+    const char* v = std::getenv("GUMO_MAX_FPS");
+    if (v == nullptr || v[0] == '\0') return 0;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long n = std::strtoul(v, &end, 10);
+    if (errno != 0 || *end != '\0' || v[0] < '0' || v[0] > '9' || n < 1 || n > 1000) {
+        log::Warn("GUMO_MAX_FPS=\"%s\" is not a frame rate of 1 to 1000; ignored", v);
+        return 0;
+    }
+    return static_cast<uint32_t>(n);
+}
+
 bool HeadlessFrameFromEnvironment(int* width, int* height) {
     const char* v = std::getenv("GUMO_HEADLESS_FRAME");
     if (v == nullptr || v[0] == '\0') return false;
@@ -165,6 +178,7 @@ bool FrameLoop::RunFrame() {
     }
 
     renderer_.AdvanceFrameCounter();
+    CapFrameRate();
     ++framesRun_;
     if (exitAfterFrames_ != 0 && framesRun_ == exitAfterFrames_) window_.PostQuit();
     return g.running;
@@ -178,6 +192,25 @@ void FrameLoop::BeginFrame() {
 int FrameLoop::WaitFrame() {
     clock_.SleepMs(1);
     return pacer_.Wait(GetFramesPerUpdate());
+}
+
+void FrameLoop::CapFrameRate() {
+    if (maxFps_ == 0) return;
+    // Frame n of a run ends no sooner than n/fps s after the run began (no drift from whole
+    // milliseconds). A frame that ends late starts a new run from its end: no catching up.
+    const uint64_t now = clock_.NowMs();
+    if (!capRunning_) {
+        capRunning_ = true;
+        capStartMs_ = now;
+    }
+    ++cappedFrames_;
+    const uint64_t due = capStartMs_ + (cappedFrames_ * 1000) / maxFps_;
+    if (now >= due) {
+        capStartMs_ = now;
+        cappedFrames_ = 0;
+        return;
+    }
+    while (clock_.NowMs() < due) clock_.SleepMs(static_cast<uint32_t>(due - clock_.NowMs()));
 }
 
 void FrameLoop::EndFrame() {

@@ -62,6 +62,9 @@ public:
     void SetNetworkManager(net::NetworkManager* manager) { network_ = manager; }
     // 0: never. Otherwise a quit message is posted after that many completed frames.
     void SetExitAfterFrames(uint64_t frames) { exitAfterFrames_ = frames; }
+    // 0: no cap. Otherwise each frame lasts at least 1/fps s (a test throttles a game instance
+    // below the pacer's 60 frames a second, to play peers at unequal frame rates).
+    void SetMaxFps(uint32_t fps) { maxFps_ = fps; }
 
     // Runs until a quit message or a cleared running flag.
     void MainLoop();
@@ -87,6 +90,7 @@ public:
 private:
     void OnWindowEvent(const os::WindowEvent& event, bool* quit);
     void NetworkStep();
+    void CapFrameRate();
 
     WindowPort& window_;
     FrameRenderer& renderer_;
@@ -99,10 +103,18 @@ private:
     bool altEnterRequest_ = false;
     uint64_t exitAfterFrames_ = 0;
     uint64_t framesRun_ = 0;
+    uint32_t maxFps_ = 0;
+    uint64_t capStartMs_ = 0;     // when the capped run of frames began
+    uint64_t cappedFrames_ = 0;   // frames ended since then
+    bool capRunning_ = false;
 };
 
 // Reads GUMO_EXIT_AFTER_FRAMES: a positive whole number, else 0 (run until quit).
 uint64_t ExitAfterFramesFromEnvironment();
+
+// Reads GUMO_MAX_FPS: a whole number 1..1000 caps the frame rate, else 0 (no cap; a bad value is
+// warned about).
+uint32_t MaxFpsFromEnvironment();
 
 // Reads GUMO_HEADLESS_FRAME ("WIDTHxHEIGHT", each 16..16384): the frame size of a run without a
 // window (the tests' game instances draw small frames). False, with a warning for a bad value,

@@ -34,6 +34,7 @@
 #include "src/platform/os/window/instance_lock.h"
 #include "src/platform/os/window/window.h"
 #include "src/platform/store/store.h"
+#include "src/platform/os/heap_tuning.h"
 #include "src/platform/os/time.h"
 #include "src/system/core/heap.h"
 #include "src/system/core/log.h"
@@ -474,6 +475,10 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
 
     FrameLoop loop(*ports.window, *ports.renderer, *ports.settings, *ports.services, *ports.clock);
     loop.SetExitAfterFrames(exitAfterFrames);
+    if (const uint32_t maxFps = MaxFpsFromEnvironment(); maxFps != 0) {
+        loop.SetMaxFps(maxFps);
+        log::Info("host: frame rate capped at %u fps", maxFps);
+    }
     SystemInit(loop, *ports.services, *ports.window);
     BindSubThreadFrames();
     SubThreadStart();
@@ -560,6 +565,7 @@ GraphicsConfig DefaultGraphicsConfig() {
 int HostMain(int argc, char** argv) {
     // Signals end the loop through the quit path from the very start.
     os::InstallQuitSignalHandlers();
+    os::KeepFreedHeap();
 
     // One process per save folder: the lock lives beside the data it protects.
     os::InstanceLock lock;

@@ -235,6 +235,37 @@ TEST_F(FrameLoopTest, SceneDrawnAtFrameEndIsPresentedAndPacedAtNextFrameStart) {
     EXPECT_EQ(GetFrameStartTimeMs(), clock.now);
 }
 
+TEST_F(FrameLoopTest, MaxFpsHoldsFramesToTheCapWithoutDriftOrCatchingUp) {
+    struct Case {
+        uint32_t fps;
+        int frames;
+        uint64_t ms;  // from the end of the first frame to the end of the last
+    } cases[] = {{10, 11, 1000}, {45, 46, 1000}, {30, 4, 100}};
+    for (const Case& c : cases) {
+        FrameLoop loop = MakeLoop();
+        loop.SetMaxFps(c.fps);
+        loop.RunFrame();
+        const uint64_t first = clock.now;
+        for (int i = 1; i < c.frames; ++i) loop.RunFrame();
+        EXPECT_EQ(clock.now - first, c.ms) << c.fps << " fps";
+    }
+    // A frame that took 300 ms is not made up for by short frames after it.
+    FrameLoop loop = MakeLoop();
+    loop.SetMaxFps(10);
+    loop.RunFrame();
+    clock.now += 300;
+    loop.RunFrame();
+    const uint64_t late = clock.now;
+    loop.RunFrame();
+    EXPECT_EQ(clock.now - late, 100u);
+    // Without a cap the pacer's 60 frames a second stand.
+    FrameLoop free = MakeLoop();
+    free.RunFrame();
+    const uint64_t before = clock.now;
+    free.RunFrame();
+    EXPECT_EQ(clock.now - before, 16u);
+}
+
 TEST_F(FrameLoopTest, QuitEndsTheLoopBeforeAnythingElseOfTheIteration) {
     window.script.push_back({{WindowEventType::AltEnter}, {WindowEventType::Quit}});
     FrameLoop loop = MakeLoop();
@@ -413,6 +444,19 @@ TEST(ExitAfterFrames, ReadsOnlyWholeNumbers) {
     }
     unsetenv("GUMO_EXIT_AFTER_FRAMES");
     EXPECT_EQ(ExitAfterFramesFromEnvironment(), 0u);
+}
+
+TEST(MaxFps, ReadsOnlyRatesFromOneTo1000) {
+    struct Case {
+        const char* value;
+        uint32_t fps;
+    } cases[] = {{"", 0}, {"10", 10}, {"45", 45}, {"1", 1}, {"1000", 1000}, {"0", 0}, {"1001", 0}, {"-5", 0}, {"10fps", 0}, {" 10", 0}};
+    for (const Case& c : cases) {
+        setenv("GUMO_MAX_FPS", c.value, 1);
+        EXPECT_EQ(MaxFpsFromEnvironment(), c.fps) << '"' << c.value << '"';
+    }
+    unsetenv("GUMO_MAX_FPS");
+    EXPECT_EQ(MaxFpsFromEnvironment(), 0u);
 }
 
 TEST(HeadlessFrame, ReadsOnlySizes) {

@@ -85,6 +85,8 @@ public:
     using Fake::Fake;
     uint32_t GetOwnIndex() const override { return own; }
     uint32_t GetMemberCount() const override { return members; }
+    bool IsServiceReachable() const override { return reachable; }
+    bool reachable = true;
     void LeaveLobby(uint8_t) override {}
     bool GetMemberInfo(uint32_t index, Gumo::Online::MemberInfo* out) const override {
         if (index >= 2 || !present[index]) return false;
@@ -379,6 +381,17 @@ TEST_F(ManagerTest, ConnectionLostOutsideALeagueMatchOnlyReports) {
     EXPECT_EQ(Gumo::GetLeagueRecord()->rate, 2000);
     EXPECT_NE(Gumo::GetLeagueRecord()->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
     EXPECT_TRUE(manager_->HasError());
+}
+
+TEST_F(ManagerTest, ConnectionLostWithTheServiceGoneReportsTheServiceNotThePlayers) {
+    // The hub went away during a league start: not "the other player was lost" but the service's
+    // own error (kind 0 on the error screen: not connected, the session shuts down).
+    StartLeagueMatch();
+    factory_->matching->reachable = false;
+    manager_->HandleConnectionLost();
+    EXPECT_EQ(manager_->GetErrorStack()->entry(0).code, -1);
+    EXPECT_EQ(manager_->GetErrorStack()->entry(0).level, 4);
+    EXPECT_EQ(Gumo::GetLeagueRecord()->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
 }
 
 TEST_F(ManagerTest, LeagueAndRoomResults) {

@@ -12,6 +12,8 @@
 //   WaitFor(text) makes the steps after it wait for a log line with that text, their frames
 //   counted from that line's frame: a road waits on what the program does, so it neither breaks
 //   when frames come faster nor wastes frames when they come slower.
+// - A game instance may be held to a frame rate below the usual 60 (GUMO_MAX_FPS), so that peers
+//   play at unequal frame rates as on unequal machines.
 // - Game instances draw small frames (GUMO_HEADLESS_FRAME): the roads read logs, not pictures,
 //   and full-size software rendering would take most of the machine.
 // - Folders live under the test's temporary folder, one per test and instance.
@@ -166,7 +168,8 @@ inline KeyStep WaitFor(const char* text) { return {0, nullptr, text}; }
 // One game instance: its own folder (save data, runtime folder, key script, log).
 class GameInstance {
 public:
-    // extra: more environment settings of this instance (GUMO_LANGUAGE, ...).
+    // extra: more environment settings of this instance (GUMO_LANGUAGE, GUMO_MAX_FPS to hold it to
+    // that many frames a second, ...).
     GameInstance(const fs::path& dir, const std::string& name, const std::string& hub, const std::string& profile,
                  const std::string& persona, const std::vector<KeyStep>& keys, int frames,
                  const std::map<std::string, std::string>& extra = {}) {

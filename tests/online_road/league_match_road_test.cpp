@@ -79,16 +79,23 @@ std::vector<std::string> RoundWinners(const std::string& log) {
     return out;
 }
 
-TEST(OnlineLeagueRoad, TwoPlayersPlayTheSameLeagueRounds) {
-    const fs::path dir = FreshDir("league_match");
+// The environment that holds an instance to fps frames a second (0: none, the usual 60).
+std::map<std::string, std::string> MaxFps(int fps) {
+    if (fps <= 0) return {};
+    return {{"GUMO_MAX_FPS", std::to_string(fps)}};
+}
+
+// Alice and Bob play the league road, each held to its frame rate (0: the usual 60).
+void PlayLeagueRoad(const std::string& name, int aliceFps, int bobFps) {
+    const fs::path dir = FreshDir(name);
     StoreHub hub(dir);
     ASSERT_TRUE(hub.Ready());
     // Bob starts once Alice waits in a league lobby of her own, and joins it.
     constexpr int kFrames = 14000;
-    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", LeagueRoad(true), kFrames);
+    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", LeagueRoad(true), kFrames, MaxFps(aliceFps));
     ASSERT_TRUE(alice.process().Started());
     ASSERT_TRUE(alice.process().WaitForErr("online: in league lobby", kRunSeconds)) << alice.Log();
-    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", LeagueRoad(false), kFrames);
+    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", LeagueRoad(false), kFrames, MaxFps(bobFps));
     ASSERT_TRUE(bob.process().Started());
     // The match is over once both are back on the network top menu (the loser leaves its end menu
     // first; the winner, left alone in the match, follows).
@@ -134,6 +141,11 @@ TEST(OnlineLeagueRoad, TwoPlayersPlayTheSameLeagueRounds) {
         EXPECT_EQ(scores, expected) << board;
     }
 }
+
+TEST(OnlineLeagueRoad, TwoPlayersPlayTheSameLeagueRounds) { PlayLeagueRoad("league_match", 0, 0); }
+
+// The same road with the players on unequal machines: Alice at 45 frames a second, Bob at 10.
+TEST(OnlineLeagueRoad, DISABLED_PlayersAtUnequalFrameRates) { PlayLeagueRoad("league_slow", 45, 10); }
 
 }  // namespace
 }  // namespace gumo::test
