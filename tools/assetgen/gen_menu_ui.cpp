@@ -35,7 +35,7 @@ std::string Hex(uint32_t rgba) {
 // A footer hint: the button it stands for and its label.
 struct Hint {
     const char* word;
-    char pad;         // A, B, X, Y or S (Start)
+    char pad;         // A, B, X, Y, S (Start) or L (left shoulder)
     const char* key;  // the key glyph's text
     const char* label;
 };
@@ -46,12 +46,12 @@ constexpr Hint kHints[] = {
     {"hint", 'Y', "H", "Hint"},            {"help", 'X', "Space", "Help"},
     {"reset", 'X', "Space", "Reset"},          {"controls", 'X', "Space", "Controls"},
     {"fav", 'Y', "R", "Favourite"},            {"chapter", 'X', "Space", "Chapters"},
-    {"voice", 'Y', "R", "Voice"},              {"profile", 'X', "Space", "Profile"},
+    {"voice", 'Y', "R", "Voice"},              {"profile", 'Y', "P", "Profile"},
     {"invite", 'Y', "R", "Invite"},            {"skip", 'X', "Space", "Skip"},
     {"autoplay", 'Y', "R", "Auto play"},       {"autoplaycancel", 'Y', "R", "Stop auto play"},
-    {"roommake", 'X', "Space", "Make a room"}, {"callfriend", 'Y', "R", "Call a friend"},
-    {"kick", 'X', "Space", "Remove"},          {"clubmake", 'X', "Space", "Make a club"},
-    {"clubsearch", 'Y', "R", "Find a club"},   {"submission", 'X', "Space", "Post"},
+    {"roommake", 'X', "Space", "Make a room"}, {"callfriend", 'X', "F", "Call a friend"},
+    {"kick", 'L', "K", "Remove"},          {"clubmake", 'X', "Space", "Make a club"},
+    {"clubsearch", 'Y', "R", "Find a club"},   {"submission", 'X', "R", "Post"},
     {"random", 'Y', "R", "Random"},        {"tournament_select", 'A', "Enter", "Choose"},
     {"tournament_result", 'X', "Space", "Results"}, {"tournament_end", 'A', "Enter", "Finish"},
 };
@@ -68,6 +68,7 @@ uint32_t PadColor(char pad) {
         case 'B': return 0xe03a3aff;
         case 'X': return 0x3a6ee0ff;
         case 'S': return 0xa8b0c4ff;  // Start
+        case 'L': return 0x8a64c8ff;  // left shoulder
         default: return 0xf0c020ff;
     }
 }
