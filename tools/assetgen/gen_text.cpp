@@ -11,14 +11,16 @@ gumo::assetgen::GenStepRegistrar reg("text_tables", 110, [](gumo::assetgen::GenC
     };
     const Table tables[] = {
         {"text/ingame.txt", "vosk/text/ingame/ingameJapanese.mtx"},
-        {"text/mainmenu.txt", "vosk/text/menu/mainmenuJapanese.mtx"},
+        {"text/mainmenu_ja.txt", "vosk/text/menu/mainmenuJapanese.mtx"},
+        {"text/mainmenu.txt", "vosk/text/menu/mainmenuEnglish.mtx"},
         {"text/person_com_select.txt", "vosk/text/menu/person_com_selectJapanese.mtx"},
         {"text/charatext.txt", "vosk/text/charatext/charatextJapanese.mtx"},
         {"text/replaypop.txt", "vosk/text/Replay/replaypopJapanese.mtx"},
         {"text/replayhistory.txt", "vosk/text/Replay/replayhistoryJapanese.mtx"},
         {"text/setup_ja.txt", "vosk/text/setup/setupJapanese.mtx"},
         {"text/setup.txt", "vosk/text/setup/setupEnglish.mtx"},
-        {"text/ui_labels.txt", "vosk/text/menu/ui_labelsJapanese.mtx"},
+        {"text/ui_labels_ja.txt", "vosk/text/menu/ui_labelsJapanese.mtx"},
+        {"text/ui_labels.txt", "vosk/text/menu/ui_labelsEnglish.mtx"},
         {"text/myicon.txt", "vosk/text/mydata/myiconJapanese.mtx"},
         {"text/myicon_en.txt", "vosk/text/mydata/myiconEnglish.mtx"},
         {"text/challenge_ja.txt", "vosk/text/challenge/challengeJapanese.mtx"},
