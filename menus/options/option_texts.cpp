@@ -161,7 +161,8 @@ std::string TextManagerOption::NumberMessage(uint32_t group, uint32_t index, int
 }
 
 std::string TextManagerOption::AdapterText(const std::string& name, size_t fit) {
-    if (name.empty()) return Message(kMessageDefaultDevice);
+    // The settings' own name of the system's adapter ("Default") is the table's word.
+    if (name.empty() || name == "Default") return Message(kMessageDefaultDevice);
     std::u16string wide;
     if (!DecodeUtf8(name, &wide)) return Message(kMessageDefaultDevice);
     return EncodeUtf8(adapter_.Show(wide, fit, u"   "));

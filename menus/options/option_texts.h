@@ -107,7 +107,7 @@ public:
     static std::string NumberMessage(uint32_t group, uint32_t index, int value);
 
     // The adapter and audio device names as the rows show them: the table's default and no-audio
-    // names for the system's, any other name as it stands, scrolled by its marquee.
+    // names for the system's (an empty name or the settings' "Default"), any other name as it stands, scrolled by its marquee.
     std::string AdapterText(const std::string& name, size_t fit);
     std::string AudioDeviceText(const std::u16string& name, size_t fit);
     // The marquees start over (a new tab or row).

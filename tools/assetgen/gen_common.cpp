@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "src/graphic/dds.h"
+#include "src/system/core/text.h"
 #include "src/system/file/narc.h"
 #include "src/system/text/mtx.h"
 #include "tools/uibuild/uibuild.h"
@@ -126,22 +128,24 @@ namespace {
 
 // Archives of the menu frame and the menus whose text casts show labels of the UI label table: every default string
 // of their descriptions must be a message of that table (so that what a player sees comes from a
-// message table and is translated with it).
+// message table and is translated with it). Each is written in Japanese under its own name (the
+// name every language falls back to) and in English under "_en".
 constexpr const char* kLabelSource = "text/ui_labels.txt";
+constexpr const char* kLabelSourceJa = "text/ui_labels_ja.txt";
 constexpr const char* kLabelledArchives[] = {"common/button.narc",     "menu/main_menu.narc",    "menu/ruleselect.narc",
                                              "menu/nettop.narc",       "arcade_select/",         "mydata/",
-                                             "lesson/lesson_menu.narc", "lesson/lesson_try.narc"};
+                                             "lesson/lesson_menu.narc", "lesson/lesson_try.narc",
+                                             "challenge/challenge_menu.narc", "internet/puzzleleague.narc",
+                                             "internet/rateranking.narc", "internet/gumogumoBS.narc",
+                                             "internet/gumogumoBS_panel.narc", "internet/toukou.narc"};
 
-// The label table's messages as descriptions write strings (a line break as "\n"); loaded once.
-const std::set<std::string>* UiLabels(GenContext& ctx) {
-    static std::set<std::string> labels;
-    static bool loaded = false;
-    if (loaded) return &labels;
+// A label table's messages as descriptions write strings (a line break as "\n"), in table order.
+bool ReadUiLabelSource(GenContext& ctx, const char* source, std::vector<std::string>* out) {
     std::string src, error;
     std::vector<std::vector<std::u16string>> groups;
-    if (!ctx.ReadSource(kLabelSource, &src) || !message::ParseMessageSource(src, &groups, &error)) {
-        ctx.Error(std::string(kLabelSource) + ": " + error);
-        return nullptr;
+    if (!ctx.ReadSource(source, &src) || !message::ParseMessageSource(src, &groups, &error)) {
+        ctx.Error(std::string(source) + ": " + error);
+        return false;
     }
     std::vector<char16_t> plain(2048);
     for (const auto& group : groups)
@@ -165,43 +169,192 @@ const std::set<std::string>* UiLabels(GenContext& ctx) {
                     utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
                 }
             }
-            labels.insert(utf8);
+            out->push_back(std::move(utf8));
         }
+    return true;
+}
+
+// The English labels, each with the Japanese label of its line (the first line of a label that
+// stands twice); loaded once. Null (after ctx.Error) when a table cannot be read or the two
+// tables differ in length.
+const std::map<std::string, std::string>* UiLabels(GenContext& ctx) {
+    static std::map<std::string, std::string> labels;
+    static bool loaded = false;
+    if (loaded) return &labels;
+    std::vector<std::string> english, japanese;
+    if (!ReadUiLabelSource(ctx, kLabelSource, &english) || !ReadUiLabelSource(ctx, kLabelSourceJa, &japanese))
+        return nullptr;
+    if (english.size() != japanese.size()) {
+        ctx.Error(std::string(kLabelSourceJa) + ": " + std::to_string(japanese.size()) + " labels, " + kLabelSource +
+                  " has " + std::to_string(english.size()));
+        return nullptr;
+    }
+    for (size_t i = 0; i < english.size(); ++i) labels.emplace(english[i], japanese[i]);
     loaded = true;
     return &labels;
 }
 
-// False (after ctx.Error naming each) when a labelled archive's description has a default string
-// that the label table lacks.
-bool CheckUiLabels(GenContext& ctx, const std::string& path, const std::string& text) {
-    bool labelled = false;
-    for (const char* prefix : kLabelledArchives) labelled = labelled || path.rfind(prefix, 0) == 0;
-    if (!labelled) return true;
-    const std::set<std::string>* labels = UiLabels(ctx);
-    if (labels == nullptr) return false;
-    std::istringstream in(text);
-    std::string line;
-    bool ok = true;
-    while (std::getline(in, line)) {
-        const size_t at = line.find_first_not_of(' ');
-        if (at == std::string::npos || line.compare(at, 7, "string ") != 0) continue;
-        const std::string s = line.substr(at + 7);
-        if (labels->count(s) != 0) continue;
-        ctx.Error(path + ": the string \"" + s + "\" is not a message of " + kLabelSource);
-        ok = false;
-    }
-    return ok;
-}
-
 }  // namespace
 
-bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string& text, const NamedImages& images) {
-    if (!CheckUiLabels(ctx, path, text)) return false;
+bool IsLabelledUiArchive(const std::string& path) {
+    for (const char* prefix : kLabelledArchives)
+        if (path.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+namespace {
+
+// A description line's statement and the rest of it ("  string Abc" -> "string", "Abc").
+bool SplitStatement(const std::string& line, std::string* word, std::string* rest) {
+    const size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos) return false;
+    const size_t space = line.find(' ', at);
+    *word = line.substr(at, space == std::string::npos ? std::string::npos : space - at);
+    *rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+    return true;
+}
+
+// The Japanese description of a labelled archive: every default string replaced by its Japanese
+// label, the characters of those labels added to the fonts that show them and each such font's
+// texture made tall enough for its glyphs. False (after ctx.Error naming each) when a default
+// string is not a label.
+}  // namespace
+
+bool JapaneseLabelText(GenContext& ctx, const std::string& path, const std::string& text, std::string* out) {
+    const std::map<std::string, std::string>* labels = UiLabels(ctx);
+    if (labels == nullptr) return false;
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line)) lines.push_back(line);
+    }
+    // The strings, and the characters each font gains.
+    bool ok = true;
+    std::string font;
+    std::map<std::string, std::string> gained;
+    for (std::string& line : lines) {
+        std::string word, rest;
+        if (!SplitStatement(line, &word, &rest)) continue;
+        if (word == "text") {
+            std::istringstream r(rest);
+            r >> font;
+        } else if (word == "string") {
+            const auto it = labels->find(rest);
+            if (it == labels->end()) {
+                ctx.Error(path + ": the string \"" + rest + "\" is not a message of " + kLabelSource);
+                ok = false;
+                continue;
+            }
+            line = line.substr(0, line.size() - rest.size()) + it->second;
+            for (size_t i = 0; i < it->second.size(); ++i)
+                if (it->second[i] != '\\' || i + 1 >= it->second.size() || it->second[i + 1] != 'n') {
+                    gained[font].push_back(it->second[i]);
+                } else {
+                    ++i;
+                }
+        }
+    }
+    if (!ok) return false;
+    // Fonts: their glyph counts and sizes, to size their textures.
+    struct FontUse {
+        std::string texture;
+        int size = 0;
+        size_t glyphs = 0;
+    };
+    std::map<std::string, FontUse> fonts;
+    std::string current;
+    std::vector<std::string> result;
+    for (const std::string& line : lines) {
+        std::string word, rest;
+        result.push_back(line);
+        if (!SplitStatement(line, &word, &rest)) continue;
+        if (word == "font") {
+            std::istringstream r(rest);
+            r >> current;
+            FontUse use;
+            std::string key;
+            while (r >> key) {
+                if (key == "texture") r >> use.texture;
+                if (key == "size") r >> use.size;
+            }
+            fonts[current] = use;
+            if (gained.count(current) != 0 && gained[current].size() > 0) {
+                // The gained characters on a chars line of their own (a font may have several).
+                result.push_back("chars " + gained[current]);
+            }
+        }
+    }
+    for (auto& [name, use] : fonts) {
+        // Every character of the font, counted once (a space is always there).
+        std::string all = " ";
+        std::string word, rest, last;
+        for (const std::string& line : result) {
+            if (!SplitStatement(line, &word, &rest)) continue;
+            if (word == "font") {
+                std::istringstream r(rest);
+                r >> last;
+            } else if (word == "chars" && last == name) {
+                all += rest;
+            }
+        }
+        std::u16string wide;
+        std::set<char16_t> unique;
+        if (DecodeUtf8(all, &wide)) unique.insert(wide.begin(), wide.end());
+        use.glyphs = unique.size();
+    }
+    for (std::string& line : result) {
+        std::string word, rest;
+        if (!SplitStatement(line, &word, &rest) || word != "texture") continue;
+        std::istringstream r(rest);
+        std::string name, key;
+        int width = 0, height = 0;
+        r >> name >> key >> width >> height;
+        if (key != "size" || width <= 0 || height <= 0) continue;
+        for (const auto& [fontName, use] : fonts) {
+            if (use.texture != name || use.size <= 0 || gained.count(fontName) == 0) continue;
+            // Every glyph at most a cell wide, two texels apart (the generous bound of the layout).
+            const int perRow = std::max(1, (width - 2) / (use.size + 2));
+            const int rows = static_cast<int>((use.glyphs + static_cast<size_t>(perRow) - 1) / static_cast<size_t>(perRow));
+            const int needed = 2 + rows * (use.size + 2);
+            int grown = height;
+            while (grown < needed) grown *= 2;
+            if (grown == height) continue;
+            const std::string from = "size " + std::to_string(width) + " " + std::to_string(height);
+            const size_t at = line.find(from);
+            if (at != std::string::npos)
+                line.replace(at, from.size(), "size " + std::to_string(width) + " " + std::to_string(grown));
+            height = grown;
+        }
+    }
+    out->clear();
+    for (const std::string& line : result) *out += line + "\n";
+    return true;
+}
+
+std::string EnglishArchivePath(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find('.', slash == std::string::npos ? 0 : slash + 1);
+    return dot == std::string::npos ? path + "_en" : path.substr(0, dot) + "_en" + path.substr(dot);
+}
+
+namespace {
+
+bool WriteOneUiArchive(GenContext& ctx, const std::string& path, const std::string& text, const NamedImages& images) {
     std::vector<std::vector<uint8_t>> members(2);
     if (!BuildUiMemberFromText(ctx, text, path, false, &members[0], images) ||
         !BuildUiMemberFromText(ctx, text, path, true, &members[1], images))
         return false;
     return ctx.WriteFile(path, file::narc::Write(members, false));
+}
+
+}  // namespace
+
+bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string& text, const NamedImages& images) {
+    if (!IsLabelledUiArchive(path)) return WriteOneUiArchive(ctx, path, text, images);
+    std::string japanese;
+    return JapaneseLabelText(ctx, path, text, &japanese) && WriteOneUiArchive(ctx, path, japanese, images) &&
+           WriteOneUiArchive(ctx, EnglishArchivePath(path), text, images);
 }
 
 std::string NineCrops(int c) {

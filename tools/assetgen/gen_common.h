@@ -45,6 +45,18 @@ bool BuildUiMemberFromText(GenContext& ctx, const std::string& text, const std::
 // (images, as for BuildUiMember, replace painted textures).
 bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string& text, const NamedImages& images = {});
 
+// Labelled archives: the menus' archives whose text casts show labels of the UI label tables
+// (assets/text/ui_labels.txt in English, ui_labels_ja.txt in Japanese, line for line). Such an
+// archive is written in Japanese under its own name (the name every language falls back to) and in
+// English under EnglishArchivePath (WriteUiArchive does both).
+bool IsLabelledUiArchive(const std::string& path);
+// The Japanese description of a labelled archive's description: every default string replaced by
+// the Japanese label of its line, the fonts that show them given their characters and textures
+// tall enough. False (after ctx.Error naming each) when a default string is not a label.
+bool JapaneseLabelText(GenContext& ctx, const std::string& path, const std::string& text, std::string* out);
+// "dir/name.narc" -> "dir/name_en.narc" (the suffix before the first '.' of the file name).
+std::string EnglishArchivePath(const std::string& path);
+
 // Description helpers: the nine crop_px lines of a 64 x 64 texture cut for a nine-slice cast with
 // corners of c texels, and the cells, columns and rows of a slice cast over such a texture.
 std::string NineCrops(int c);

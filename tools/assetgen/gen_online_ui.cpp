@@ -860,11 +860,15 @@ gumo::assetgen::GenStepRegistrar reg("online_ui", 335, [](GenContext& ctx) {
 
 namespace {
 
-// The online menus' own message tables (before the fonts, which take their characters).
+// The online menus' own message tables in Japanese and English (before the fonts, which take their
+// characters).
 gumo::assetgen::GenStepRegistrar text("online_text", 125, [](GenContext& ctx) {
-    return gumo::assetgen::GenMessageTable(ctx, "online/network.txt", {"vosk/text/network/networkJapanese.mtx"}, {24}) &&
+    return gumo::assetgen::GenMessageTable(ctx, "online/network_ja.txt", {"vosk/text/network/networkJapanese.mtx"}, {24}) &&
+           gumo::assetgen::GenMessageTable(ctx, "online/network.txt", {"vosk/text/network/networkEnglish.mtx"}, {24}) &&
+           gumo::assetgen::GenMessageTable(ctx, "online/matching_ja.txt",
+                                           {"vosk/text/network/network_MatchingclubJapanese.mtx"}, {3}) &&
            gumo::assetgen::GenMessageTable(ctx, "online/matching.txt",
-                                           {"vosk/text/network/network_MatchingclubJapanese.mtx"}, {3});
+                                           {"vosk/text/network/network_MatchingclubEnglish.mtx"}, {3});
 });
 
 }  // namespace

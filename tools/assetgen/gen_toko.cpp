@@ -542,8 +542,8 @@ std::string RankingMenu(const std::string& extraChars) {
   return u.Str();
 }
 
-bool WriteArchive(GenContext& ctx, const std::string& path, const std::vector<std::pair<int, std::string>>& projects,
-                  std::vector<std::vector<uint8_t>> members) {
+bool WriteOneTokoArchive(GenContext& ctx, const std::string& path, const std::vector<std::pair<int, std::string>>& projects,
+                         std::vector<std::vector<uint8_t>> members) {
   for (const auto& [at, text] : projects) {
     if (members.size() < static_cast<size_t>(at + 2)) members.resize(static_cast<size_t>(at + 2));
     if (!gumo::assetgen::BuildUiMemberFromText(ctx, text, path, false, &members[static_cast<size_t>(at)]) ||
@@ -551,6 +551,21 @@ bool WriteArchive(GenContext& ctx, const std::string& path, const std::vector<st
       return false;
   }
   return ctx.WriteFile(path, gumo::file::narc::Write(members, false));
+}
+
+// A labelled archive (its strings from the UI label tables) is written in Japanese under its name
+// and in English under "_en".
+bool WriteArchive(GenContext& ctx, const std::string& path, const std::vector<std::pair<int, std::string>>& projects,
+                  std::vector<std::vector<uint8_t>> members) {
+  if (!gumo::assetgen::IsLabelledUiArchive(path)) return WriteOneTokoArchive(ctx, path, projects, members);
+  std::vector<std::pair<int, std::string>> japanese = projects;
+  for (auto& [at, text] : japanese) {
+    std::string translated;
+    if (!gumo::assetgen::JapaneseLabelText(ctx, path, text, &translated)) return false;
+    text = std::move(translated);
+  }
+  return WriteOneTokoArchive(ctx, path, japanese, members) &&
+         WriteOneTokoArchive(ctx, gumo::assetgen::EnglishArchivePath(path), projects, members);
 }
 
 gumo::assetgen::GenStepRegistrar reg("toko", 320, [](GenContext& ctx) {

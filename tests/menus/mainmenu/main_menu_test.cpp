@@ -10,6 +10,7 @@
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/text/text_writer.h"
 #include "src/system/core/scene.h"
+#include "src/system/file/localize.h"
 #include "src/system/user/user_id.h"
 #include "tests/menus/setup/setup_fixture.h"
 
@@ -21,11 +22,16 @@ protected:
     void SetUp() override {
         SetupFixture::SetUp();
         Gumo::GetGameProgressFlags()[13] |= 1;  // the first-visit notice has been seen
+        // The descriptions compared below are the English menu table's.
+        language_ = file::GetLanguage();
+        file::SetLanguage(1);
     }
     void TearDown() override {
         SetMenuNetworkQueries({});
         SetupFixture::TearDown();
+        file::SetLanguage(language_);
     }
+    uint32_t language_ = 0;
     // The characters the message window's writer holds: its buffer without the drawing commands
     // (0xF800 and up, each with a two-unit operand).
     static std::u16string Shown() {

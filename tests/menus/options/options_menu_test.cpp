@@ -573,6 +573,25 @@ INSTANTIATE_TEST_SUITE_P(Tabs, OptionsGolden,
                                            GoldenTab{kTabPadLayout, "options_pad_en", 1}),
                          [](const ::testing::TestParamInfo<GoldenTab>& info) { return std::string(info.param.golden); });
 
+// The settings' name of the system's adapter ("Default", as a new settings file holds it) and an
+// empty name show the table's word in the player's language; any other name stands as it is.
+TEST_F(OptionsMenuTest, TheSystemAdapterShowsTheTablesWord) {
+    const uint32_t language = file::GetLanguage();
+    struct Case {
+        uint32_t language;
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {{0, "Default", "\u65E2\u5B9A"}, {0, "", "\u65E2\u5B9A"}, {1, "Default", "Default"},
+                          {0, "Radeon 7", "Radeon 7"}, {1, "Default GPU", "Default GPU"}};
+    for (const Case& c : cases) {
+        file::SetLanguage(c.language);
+        TextManagerOption texts;
+        EXPECT_EQ(texts.AdapterText(c.name, 40), c.shown) << c.language << " " << c.name;
+    }
+    file::SetLanguage(language);
+}
+
 // A player who picks English gets the English table: the values and the description of the
 // vibration row in English words.
 TEST_F(OptionsMenuTest, AnEnglishPlayerSeesTheEnglishTable) {

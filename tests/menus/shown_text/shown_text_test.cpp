@@ -48,15 +48,12 @@ constexpr const char* kAssetRoot = "gameAsset/steam/gameAsset/";
 const char* const kAllowedLiterals[] = {"Player", "Guest", "headless DISPLAY1"};
 const std::u16string kAllowedSymbols = u"#/:.,-+%()xX×~'\"!?<>[]";
 
-// Screens of other folders that still show texts of their own: they are walked and what they show
-// is printed, but they do not fail the test until their owners move those texts into tables.
-const std::set<std::string> kScreensNotYetFromTables = {"challenge menu", "league", "rate ranking", "station",
-                                                        "replay post"};
-
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\n' || c == u'\r' || c == u'\t' || c == u'\u3000'; }
 
-// Whitespace dropped, every run of digits and every placeholder ("○", "%d", "%2d", "%s") one '#'.
-std::u16string Normalise(const std::u16string& s) {
+// Whitespace dropped, every run of digits and every placeholder ("○", "%d", "%2d", "%s") one '#';
+// in a table's text also a "×" (the day's place of the rate ranking's date; in a shown text it
+// stands as itself, as in "1920 × 1080").
+std::u16string Normalise(const std::u16string& s, bool table = false) {
     std::u16string out;
     for (size_t i = 0; i < s.size(); ++i) {
         const char16_t c = s[i];
@@ -65,7 +62,7 @@ std::u16string Normalise(const std::u16string& s) {
         if (c >= u'0' && c <= u'9') {
             while (i + 1 < s.size() && s[i + 1] >= u'0' && s[i + 1] <= u'9') ++i;
             hash = true;
-        } else if (c == u'\u25CB') {
+        } else if (c == u'\u25CB' || (table && c == u'\u00D7')) {
             hash = true;
         } else if (c == u'%') {
             size_t j = i + 1;
@@ -155,16 +152,6 @@ public:
         closedir(d);
     }
     size_t Count() const { return texts_.size(); }
-    // The UI label table has no English version yet (its Japanese file holds the English labels):
-    // a label of it is not counted as English where a Japanese table exists until that version
-    // lands (then the labels' Japanese file holds Japanese and this drops nothing).
-    void ExemptUntranslatedLabels(const std::string& dir) {
-        std::ifstream english(dir + "/text/menu/ui_labelsEnglish.mtx");
-        if (english.good()) return;
-        std::set<std::u16string> labels;
-        Load(dir + "/text/menu/ui_labelsJapanese.mtx", &labels);
-        for (const std::u16string& t : labels) englishOnly_.erase(t);
-    }
     size_t EnglishOnlyCount() const { return englishOnly_.size(); }
     // True when the text is a message of an English table that its Japanese version does not hold.
     bool IsEnglishOnly(const std::u16string& shown) const { return englishOnly_.count(Normalise(shown)) != 0; }
@@ -199,7 +186,7 @@ private:
         for (uint32_t g = 0; g < table.GroupCount(); ++g)
             for (uint32_t m = 0; m < table.MessageCount(g); ++m) {
                 message::CopyMessagePlain(buf.data(), buf.size(), table.GetMessage(g, m));
-                const std::u16string n = Normalise(buf.data());
+                const std::u16string n = Normalise(buf.data(), true);
                 if (!n.empty()) texts->insert(n);
             }
     }
@@ -219,7 +206,6 @@ protected:
         RegisterChallengeScreens();
         station::RegisterStationScreens();
         tables_.LoadAll(std::string(kAssetRoot) + "vosk");
-        tables_.ExemptUntranslatedLabels(std::string(kAssetRoot) + "vosk");
         SetTextDrawObserver(&ShownTextWalk::Observe, this);
     }
     void TearDown() override {
@@ -357,11 +343,6 @@ TEST_P(ShownTextScreen, EveryShownTextComesFromATable) {
     // Back to the main menu.
     if (v.screen != kScreenMainMenu && TopScreen() == v.screen) Back();
     EXPECT_TRUE(StepUntil([&] { return TopScreen() == kScreenMainMenu && Screen() != nullptr && Screen()->IsIdle(); }, 300));
-    if (kScreensNotYetFromTables.count(v.name) != 0) {
-        // Printed for the owners of the screen; not failed yet.
-        std::printf("Texts not from a table (not failed yet):\n%s", Report().c_str());
-        return;
-    }
     EXPECT_TRUE(failures_.empty()) << Report();
 }
 
