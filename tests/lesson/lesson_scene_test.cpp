@@ -87,6 +87,8 @@ TEST_F(LessonScene, BeginnerLessonWithItsMessageArrowAndMarks) {
   EXPECT_EQ(a->GetArrowCount(), 1u);
   for (int i = 0; i < 20; ++i) scene_->RunFrame(false);
   scene_->RunFrame(true);
+  // In Japanese (the test's language): the badge, the category band, the guide text's title and
+  // the automatic-advance button are the Japanese art.
   EXPECT_TRUE(gumo::test::MatchesGolden(gumo::test::CaptureFrame(4), "lesson_beginner"));
 
   // Two rights and a right turn lay the pair on the marks.

@@ -6,6 +6,7 @@
 //   arrow, teacher, stock counter), the drill screen (scene "lesson_try": window, number, guide
 //   hint, guide marks and frame cells, stock counter) and the arrow (scene "lesson_arrow");
 // - "lesson/lesson_call.narc" (scene "lesson_call"): the call before play;
+// - the two above in Japanese under their plain names and in English with "_en" (LessonWords);
 // - "lesson/lesson_finish.narc" (scene "lesson_finish"): "lesson_finish_ok" and "lesson_finish_ng";
 // - "lesson/lesson_try.narc" (scene "lesson_try"): the drill menu's page panel with its tabs and cell
 //   anchors, one cell and one stamp (the menu copies them), the info panel, the number, the page
@@ -52,10 +53,48 @@ std::string TextAnchor(const std::string& name, const std::string& attrs) {
     return "    cast " + name + " image " + attrs + " hidden\n      user font_align_h 0\n      user font_align_v 0\n";
 }
 
-std::string Fonts() {
-    return std::string("texture glyphs_big size 1024 256\nfont big texture glyphs_big size 56\nchars ") + kLabelChars +
-           "\ntexture glyphs_small size 1024 128\nfont small texture glyphs_small size 34\nchars " + kLabelChars + "\n";
+// extraChars: the characters of a language's texts beyond the Latin ones (kana and kanji), for
+// which the glyph textures are made taller.
+std::string Fonts(const std::string& extraChars = "") {
+    const bool wide = !extraChars.empty();
+    return std::string("texture glyphs_big size 1024 ") + (wide ? "512" : "256") +
+           "\nfont big texture glyphs_big size 56\nchars " + kLabelChars + extraChars +
+           "\ntexture glyphs_small size 1024 " + (wide ? "256" : "128") +
+           "\nfont small texture glyphs_small size 34\nchars " + kLabelChars + extraChars + "\n";
 }
+
+// The words painted into the lesson screen's art (its badge, the category bands, the automatic
+// advance button, the drill label and guide hint, the stock and guide titles) and the call before
+// play, per language: the Japanese archives carry the plain names (the fallback of every other
+// language) and the English ones the "_en" names.
+struct LessonWords {
+    const char* lesson;
+    const char* beginner;
+    const char* advanced;
+    const char* expert;
+    const char* autoOff;
+    const char* autoOn;
+    const char* drill;
+    const char* guideHint;
+    const char* pieces;
+    const char* falling;
+    const char* call;
+    const char* chars;  // the characters beyond kLabelChars
+};
+
+constexpr LessonWords kEnglishWords = {"Lesson", "Beginner", "Advanced", "Expert", "Auto: off", "Auto: on", "Drill",
+                                       "Hold R (F9 on the keyboard) for the guide", "Pieces", "Falling",
+                                       "Lesson start!", ""};
+// レッスン, 初級, 中級, 上級, オート：オフ, オート：オン, ドリル, R（キーボードはF9）長押しでガイド,
+// のこり, 落下中, レッスン開始！
+constexpr LessonWords kJapaneseWords = {
+    "\u30ec\u30c3\u30b9\u30f3", "\u521d\u7d1a", "\u4e2d\u7d1a", "\u4e0a\u7d1a",
+    "\u30aa\u30fc\u30c8\uff1a\u30aa\u30d5", "\u30aa\u30fc\u30c8\uff1a\u30aa\u30f3", "\u30c9\u30ea\u30eb",
+    "R\uff08\u30ad\u30fc\u30dc\u30fc\u30c9\u306fF9\uff09\u9577\u62bc\u3057\u3067\u30ac\u30a4\u30c9",
+    "\u306e\u3053\u308a", "\u843d\u4e0b\u4e2d", "\u30ec\u30c3\u30b9\u30f3\u958b\u59cb\uff01",
+    "\u30ec\u30c3\u30b9\u30f3\u521d\u7d1a\u4e2d\u4e0a\u30aa\u30fc\u30c8\uff1a\u30d5\u30c9\u30ea"
+    "\u30eb\uff08\uff09\u306f\u9577\u62bc\u3057\u3067\u30ac\u30a4\u306e\u3053\u308a\u843d\u4e0b\u958b"
+    "\u59cb\uff01\u30ad\u30dc"};
 
 // Textures every lesson project shares: white, the window and accent shapes, the glow, the
 // check mark, the piece colours (cells 0-4 red, green, blue, yellow, purple).
@@ -189,7 +228,7 @@ std::string LessonMenuText() {
 
 // The lesson's window right of the field: the heading (badge, category colour, title text), the
 // message, the automatic-advance button and the control hints.
-std::string LessonWindowLayer(bool drill) {
+std::string LessonWindowLayer(bool drill, const LessonWords& w) {
     std::ostringstream s;
     s << "  layer base_window\n    cast root pos 1340 540\n"
       << Slice("window", "window", "parent root size 1000 880")
@@ -197,14 +236,14 @@ std::string LessonWindowLayer(bool drill) {
       << "    cast level_category_font image parent root pos 250 -380 size 380 72 cell levels 0 cell levels 1 cell "
          "levels 2\n";
     if (drill) {
-        s << Text("try_label", "parent root pos -220 -380 size 240 64", "small", "Drill")
+        s << Text("try_label", "parent root pos -220 -380 size 240 64", "small", w.drill)
           << Text("try_num_normal", "parent root pos -40 -380 size 140 70 color ffe890ff", "big", "001")
           << Text("try_num_hard", "parent root pos -40 -380 size 140 70 color ff8080ff", "big", "001")
           << TextAnchor("sysfont_title", "parent root pos 0 -290 size 920 60")
           << TextAnchor("sysfont_message", "parent root pos 0 -80 size 920 300")
           << Slice("guide_window", "accent", "parent root pos 0 340 size 920 110 color 2a4a8cff")
           << "    cast guide_button image parent root pos -390 340 size 72 72 cell pieces 3 linear\n"
-          << Text("guide", "parent root pos 40 340 size 780 90", "small", "Hold R (F9 on the keyboard) for the guide");
+          << Text("guide", "parent root pos 40 340 size 780 90", "small", w.guideHint);
         Anim(s, "in", 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}});
         Anim(s, "hard", 1).Cast("level_category_font").Set("cell", 2).Cast("window").Set("color_r", 1).Set("color_g", 0.7f);
         Anim(s, "typ_keyboard", 1).Cast("guide").Set("display", 1);
@@ -285,22 +324,22 @@ std::string TeacherLayer() {
     return s.str();
 }
 
-std::string StockLayer() {
+std::string StockLayer(const LessonWords& w) {
     std::ostringstream s;
     s << "  layer stock\n    cast stock_root pos 1630 170\n"
       << Slice("stock_window", "accent", "parent stock_root size 300 90 color 2a4a8cff")
-      << Text("stock_label", "parent stock_root pos -60 0 size 160 70", "small", "Pieces")
+      << Text("stock_label", "parent stock_root pos -60 0 size 160 70", "small", w.pieces)
       << Text("stock_num", "parent stock_root pos 80 0 size 110 76 color ffe890ff", "big", "0");
     Anim(s, "in", 1).Cast("stock_root").Set("color_a", 1);
     return s.str();
 }
 
 // The guide text: the falling pieces in a box left of the field.
-std::string GuideTextLayer() {
+std::string GuideTextLayer(const LessonWords& w) {
     std::ostringstream s;
     s << "  layer guide_text hidden\n    cast guide_root pos 140 560\n"
          "    cast guide_box slice 3 3 parent guide_root size 220 240 color 2a4a8cff" << SliceCells("window", 24)
-      << Text("guide_title", "parent guide_root pos 0 -90 size 200 44 scale 0.8 0.8", "small", "Falling");
+      << Text("guide_title", "parent guide_root pos 0 -90 size 200 44 scale 0.8 0.8", "small", w.falling);
     const float at[4][2] = {{-40, -10}, {40, -10}, {-40, 70}, {40, 70}};
     for (int i = 0; i < 4; ++i)
         s << "    cast guide_piece_" << i << " image parent guide_root pos " << F(at[i][0]) << " " << F(at[i][1])
@@ -332,25 +371,26 @@ std::string GuideLayers() {
     return s.str();
 }
 
-std::string IngameText() {
+std::string IngameText(const LessonWords& w) {
     std::ostringstream s;
-    s << "project default_scene lesson\n" << CommonTextures() << Fonts()
-      << "texture badge size 256 64\npaint rrect 0 0 256 64 20 ffd24aff\npaint text 128 32 40 202020ff Lesson\n"
-         "crop 0 0 1 1\n"
-         "texture levels size 384 192\npaint rrect 0 0 384 64 20 2f9a52ff\npaint text 192 32 40 ffffffff Beginner\n"
-         "paint rrect 0 64 384 64 20 d0821eff\npaint text 192 96 40 ffffffff Advanced\n"
-         "paint rrect 0 128 384 64 20 c8344aff\npaint text 192 160 40 ffffffff Expert\n"
-         "crop_px 0 0 384 64\ncrop_px 0 64 384 128\ncrop_px 0 128 384 192\n"
+    s << "project default_scene lesson\n" << CommonTextures() << Fonts(w.chars)
+      << "texture badge size 256 64\npaint rrect 0 0 256 64 20 ffd24aff\npaint text 128 32 40 202020ff " << w.lesson
+      << "\ncrop 0 0 1 1\n"
+         "texture levels size 384 192\npaint rrect 0 0 384 64 20 2f9a52ff\npaint text 192 32 40 ffffffff "
+      << w.beginner << "\npaint rrect 0 64 384 64 20 d0821eff\npaint text 192 96 40 ffffffff " << w.advanced
+      << "\npaint rrect 0 128 384 64 20 c8344aff\npaint text 192 160 40 ffffffff " << w.expert
+      << "\ncrop_px 0 0 384 64\ncrop_px 0 64 384 128\ncrop_px 0 128 384 192\n"
          "texture autobutton size 256 64\npaint rrect 0 0 256 64 26 3a6fd6ff\ncrop 0 0 1 1\n"
-         "texture autotext size 256 128\npaint text 128 32 36 ffffffff Auto: off\npaint rrect 0 64 256 64 26 2fb45aff\n"
-         "paint text 128 96 36 ffffffff Auto: on\ncrop_px 0 0 256 64\ncrop_px 0 64 256 128\n"
+         "texture autotext size 256 128\npaint text 128 32 36 ffffffff "
+      << w.autoOff << "\npaint rrect 0 64 256 64 26 2fb45aff\npaint text 128 96 36 ffffffff " << w.autoOn
+      << "\ncrop_px 0 0 256 64\ncrop_px 0 64 256 128\n"
          "texture arrowdown size 64 64\npaint tri 4 8 60 8 32 58 ffffffff\ncrop 0 0 1 1\n"
          "texture bigarrow size 128 128\npaint tri 64 124 8 56 120 56 ffffffff\npaint rect 40 4 48 56 ffffffff\n"
          "crop 0 0 1 1\n";
-    s << "scene lesson size 1920 1080\n" << LessonWindowLayer(false) << PadLayer() << MessageArrowLayer()
-      << TeacherLayer() << StockLayer() << GuideLayers() << GuideTextLayer();
-    s << "scene lesson_try size 1920 1080\n" << LessonWindowLayer(true) << StockLayer() << GuideLayers()
-      << GuideTextLayer();
+    s << "scene lesson size 1920 1080\n" << LessonWindowLayer(false, w) << PadLayer() << MessageArrowLayer()
+      << TeacherLayer() << StockLayer(w) << GuideLayers() << GuideTextLayer(w);
+    s << "scene lesson_try size 1920 1080\n" << LessonWindowLayer(true, w) << StockLayer(w) << GuideLayers()
+      << GuideTextLayer(w);
     // The arrow points down at rest; the other directions turn it.
     s << "scene lesson_arrow size 1920 1080\n  layer arrow\n    cast pos_arrow pos 0 0\n"
          "    cast arrow_shadow image parent pos_arrow pos 4 -40 size 72 72 cell bigarrow 0 linear color 00000070\n"
@@ -375,12 +415,12 @@ std::string IngameText() {
 
 // ---- the call and the finish ----
 
-std::string CallText() {
+std::string CallText(const LessonWords& w) {
     std::ostringstream s;
-    s << "project default_scene lesson_call\n" << CommonTextures() << Fonts()
+    s << "project default_scene lesson_call\n" << CommonTextures() << Fonts(w.chars)
       << "scene lesson_call size 1920 1080\n  layer lesson_call\n    cast call pos 560 470\n"
       << Slice("band", "accent", "parent call size 760 150")
-      << Text("call_text", "parent call size 700 130 scale 1.3 1.3", "big", "Lesson start!");
+      << Text("call_text", "parent call size 700 130 scale 1.3 1.3", "big", w.call);
     Anim(s, "in", 150)
         .Cast("call")
         .Track("color_a", {{0, 0}, {12, 1}, {130, 1}, {150, 0}})
@@ -597,8 +637,10 @@ std::string LessonTryText() {
 
 gumo::assetgen::GenStepRegistrar reg("lesson_ui", 320, [](GenContext& ctx) {
     return WriteUiArchive(ctx, "lesson/lesson_menu.narc", LessonMenuText()) &&
-           WriteUiArchive(ctx, "lesson/lesson_ingame.narc", IngameText()) &&
-           WriteUiArchive(ctx, "lesson/lesson_call.narc", CallText()) &&
+           WriteUiArchive(ctx, "lesson/lesson_ingame.narc", IngameText(kJapaneseWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_ingame_en.narc", IngameText(kEnglishWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_call.narc", CallText(kJapaneseWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_call_en.narc", CallText(kEnglishWords)) &&
            WriteUiArchive(ctx, "lesson/lesson_finish.narc", FinishText()) &&
            WriteUiArchive(ctx, "lesson/lesson_try.narc", LessonTryText());
 });
