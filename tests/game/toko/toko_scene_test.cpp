@@ -419,6 +419,7 @@ TEST_F(TokoSceneTest, RankingResultInEnglishGolden) {
   ASSERT_TRUE(CreateSaveData());
   CreateFakeInput();
   ResetChallengeMemory();
+  ResetAdditionalSaveRecord(GetAdditionalSaveRecord());  // the ranking lists empty, whatever ran before
   cGumoToko* toko = StartChallenge(kChallengeScore, 60, 5000);
   ASSERT_TRUE(RunUntil([&] { return toko->GetState() == Main::Base::kStateStageReady; }, 60 * 80))
       << "state " << toko->GetState();
