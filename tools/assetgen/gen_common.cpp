@@ -127,21 +127,28 @@ namespace {
 // Archives of the menu frame and the menus whose text casts show labels of the UI label table: every default string
 // of their descriptions must be a message of that table (so that what a player sees comes from a
 // message table and is translated with it).
-constexpr const char* kLabelSource = "text/ui_labels.txt";
-constexpr const char* kLabelledArchives[] = {"common/button.narc",     "menu/main_menu.narc",    "menu/ruleselect.narc",
-                                             "menu/nettop.narc",       "arcade_select/",         "mydata/",
-                                             "lesson/lesson_menu.narc", "lesson/lesson_try.narc"};
+// The Japanese art of the academy and drill menus takes its labels from the lesson label table.
+constexpr const char* kLabelSources[] = {"text/ui_labels.txt", "text/lesson_labels_ja.txt"};
+constexpr const char* kLabelledArchives[] = {"common/button.narc",        "menu/main_menu.narc",
+                                             "menu/ruleselect.narc",      "menu/nettop.narc",
+                                             "arcade_select/",            "mydata/",
+                                             "lesson/lesson_menu.narc",   "lesson/lesson_try.narc",
+                                             "lesson/lesson_menu_en.narc", "lesson/lesson_try_en.narc"};
 
 // The label table's messages as descriptions write strings (a line break as "\n"); loaded once.
 const std::set<std::string>* UiLabels(GenContext& ctx) {
     static std::set<std::string> labels;
     static bool loaded = false;
     if (loaded) return &labels;
-    std::string src, error;
     std::vector<std::vector<std::u16string>> groups;
-    if (!ctx.ReadSource(kLabelSource, &src) || !message::ParseMessageSource(src, &groups, &error)) {
-        ctx.Error(std::string(kLabelSource) + ": " + error);
-        return nullptr;
+    for (const char* source : kLabelSources) {
+        std::string src, error;
+        std::vector<std::vector<std::u16string>> more;
+        if (!ctx.ReadSource(source, &src) || !message::ParseMessageSource(src, &more, &error)) {
+            ctx.Error(std::string(source) + ": " + error);
+            return nullptr;
+        }
+        groups.insert(groups.end(), more.begin(), more.end());
     }
     std::vector<char16_t> plain(2048);
     for (const auto& group : groups)
@@ -187,7 +194,8 @@ bool CheckUiLabels(GenContext& ctx, const std::string& path, const std::string& 
         if (at == std::string::npos || line.compare(at, 7, "string ") != 0) continue;
         const std::string s = line.substr(at + 7);
         if (labels->count(s) != 0) continue;
-        ctx.Error(path + ": the string \"" + s + "\" is not a message of " + kLabelSource);
+        ctx.Error(path + ": the string \"" + s + "\" is not a message of the label tables (" + kLabelSources[0] + ", " +
+                  kLabelSources[1] + ")");
         ok = false;
     }
     return ok;

@@ -19,6 +19,7 @@ gumo::assetgen::GenStepRegistrar reg("text_tables", 110, [](gumo::assetgen::GenC
         {"text/setup_ja.txt", "vosk/text/setup/setupJapanese.mtx"},
         {"text/setup.txt", "vosk/text/setup/setupEnglish.mtx"},
         {"text/ui_labels.txt", "vosk/text/menu/ui_labelsJapanese.mtx"},
+        {"text/lesson_labels_ja.txt", "vosk/text/lesson/lesson_labelsJapanese.mtx"},
         {"text/myicon.txt", "vosk/text/mydata/myiconJapanese.mtx"},
         {"text/myicon_en.txt", "vosk/text/mydata/myiconEnglish.mtx"},
         {"text/challenge_ja.txt", "vosk/text/challenge/challengeJapanese.mtx"},
