@@ -268,6 +268,7 @@ void GumoAcademy::Update() {
   if (fadeMode_ == 2 && gumo::BrightnessFadeToBlack(0, fadeFrames_)) fadeMode_ = 0;
   UpdateText();
   PlaceGuides();
+  LogNewPair();
   if (IsDrill()) {
     auto* match = dynamic_cast<Main::Base*>(match_.Get());
     if (guideDrill_ != 0 && hard_ == 0 && guideRequested_ == 0 && match != nullptr && match->IsPlaying()) {
@@ -287,6 +288,17 @@ void GumoAcademy::Update() {
   if (baseWindow_ && baseWindow_.GetCurrentAnimationId() == baseWindow_.GetAnimationId("in") &&
       baseWindow_.IsAnimationEnded())
     baseWindow_.PlayAnimation(baseWindow_.GetAnimationId("loop"), true);
+}
+
+// Each pair of the local player that comes into play is logged with its number in the round
+// ("lesson: pair 2 in play"): the moment a person starts to move it, which a key script (a test
+// instrument) waits for, since loading, the start call and the chains before it take varying frames.
+void GumoAcademy::LogNewPair() {
+  Manager* m = GetManager();
+  auto* p = m != nullptr ? dynamic_cast<Player::GumoPlayerBase*>(m->GetPlayer(GetLocalPlayerSlot())) : nullptr;
+  const bool inPlay = p != nullptr && p->HasPairInPlay();
+  if (inPlay && pairInPlay_ == 0) gumo::log::Info("lesson: pair %u in play", ++pairsInPlay_);
+  pairInPlay_ = inPlay ? 1 : 0;
 }
 
 // The guide casts follow the field panel (it may move while the round starts).
@@ -463,6 +475,8 @@ void GumoAcademy::StartFadeOut(std::int32_t frames) {
 
 void GumoAcademy::BeginRound() {
   fadeMode_ = 0;
+  pairsInPlay_ = 0;
+  pairInPlay_ = 0;
   cleared_ = 1;
   exit_ = errorShown_ != 0 ? exit_ : 0;
   recorded_ = 0;

@@ -154,6 +154,7 @@ class GumoAcademy final : public Script::ScriptStage, public Main::IAcademy {
   void ShowError(const std::string& message);
   void PlaceMessage();
   void PlaceGuides();
+  void LogNewPair();
   void UpdateStockText();
   gumo::TideWalkLayerHandle Layer(const char* name) const;
 
@@ -190,6 +191,10 @@ class GumoAcademy final : public Script::ScriptStage, public Main::IAcademy {
   std::size_t bigColourIndex_ = 0;
   std::uint8_t keyboardHint_ = 0;
   std::uint32_t guideHold_ = 0;
+  // The local player's pairs that came into play this round, and whether one is in play now
+  // (each new one is logged, so that a key script can wait for it).
+  std::uint32_t pairsInPlay_ = 0;
+  std::uint8_t pairInPlay_ = 0;
   std::unique_ptr<GuideMarks> marks_;
   std::unique_ptr<GuideFrame> frame_;
   std::unique_ptr<GuideText> guideText_;

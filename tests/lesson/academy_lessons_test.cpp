@@ -27,6 +27,7 @@
 #include "src/game/rules/player/operate.h"
 #include "src/game/rules/player/player.h"
 #include "src/platform/input/input_backend.h"
+#include "src/platform/input/input_script.h"
 #include "src/system/core/scene.h"
 #include "src/graphic/text/font_table.h"
 #include "src/system/file/archive.h"
@@ -160,7 +161,8 @@ class AcademyLessons : public gumo::save::SaveFixture {
   }
   static std::unique_ptr<IGameMode> MakeMode(void* self) {
     auto mode = GameMode::CreateGameMode(GetGameSetting()->rule);
-    mode->SetInputFactory(&AcademyLessons::MakeInput, self);
+    // Without the plan the player reads the pads and keys, as in the game.
+    if (!static_cast<AcademyLessons*>(self)->keyboard_) mode->SetInputFactory(&AcademyLessons::MakeInput, self);
     return mode;
   }
 
@@ -193,6 +195,7 @@ class AcademyLessons : public gumo::save::SaveFixture {
   Main::ScriptedPads pads_;
   Main::Services services_;
   std::vector<std::string> plan_;
+  bool keyboard_ = false;
   HeadlessLesson* match_ = nullptr;
   AcademyMode* scene_ = nullptr;
 };
@@ -443,6 +446,45 @@ TEST(LessonTexts, JapaneseTablesAreJapaneseAndTheirFontsHoldEveryCharacter) {
       }
     }
   }
+}
+
+// A key script plays hard drill H1 through the keyboard as a person would, each pair's keys
+// waiting for the log line of that pair coming into play (the lesson scene's loading and start
+// call take frames that a script cannot count on): right three times; turn left and one left;
+// one left; each then held down until the next pair comes. Its 6-chain clears the drill.
+TEST_F(AcademyLessons, KeyScriptWaitsForEachPairOfTheHardDrill) {
+  const char* kKeys =
+      "wait lesson: pair 1 in play\n"
+      "4 Right down\n6 Right up\n8 Right down\n10 Right up\n12 Right down\n14 Right up\n20 Down down\n"
+      "wait lesson: pair 2 in play\n"
+      "0 Down up\n4 Z down\n6 Z up\n8 Left down\n10 Left up\n20 Down down\n"
+      "wait lesson: pair 3 in play\n"
+      "0 Down up\n4 Left down\n6 Left up\n20 Down down\n";
+  std::vector<gumo::input::ScriptedKeyEvent> events;
+  std::vector<std::string> waits;
+  std::string error;
+  ASSERT_TRUE(gumo::input::ParseInputScript(kKeys, &events, &waits, &error)) << error;
+  auto backend = std::make_unique<gumo::input::ScriptedInputBackend>(std::make_unique<gumo::input::FakeInputBackend>(),
+                                                                    std::move(events), std::move(waits));
+  gumo::input::ScriptedInputBackend* script = backend.get();
+  gumo::DestroyInput();
+  gumo::CreateInput(std::move(backend));
+  script->Begin();
+  keyboard_ = true;
+  SetLessonSelection(LessonSelection{3, 10000, 0});
+  scene_ = new AcademyMode(nullptr);
+  GumoAcademy* a = GumoAcademy::Get();
+  for (int frame = 0; frame < 6000 && !(match_->GetState() >= Main::Base::kStateMatchEnd && a->IsExitRequested());
+       ++frame) {
+    gumo::UpdateInput();
+    gumo::TaskManager::Execute();
+    gumo::TaskManager::DeleteKilled();
+    pads_.EndFrame();
+  }
+  EXPECT_TRUE(script->Finished()) << "every pair came into play and was logged";
+  ASSERT_TRUE(a->IsExitRequested());
+  EXPECT_TRUE(a->IsCleared());
+  EXPECT_EQ(LessonProgress().GetDrillState(0, true), 5u);
 }
 
 }  // namespace

@@ -111,6 +111,8 @@ TEST_F(LessonScene, BeginnerLessonWithItsMessageArrowAndMarks) {
   EXPECT_EQ(P2P::Bg2P::Get()->GetBuiltId(), cTutorialBG::kLessonBackground);
   for (int i = 0; i < 20; ++i) scene_->RunFrame(false);
   scene_->RunFrame(true);
+  // In Japanese (the test's language): the badge, the category band, the guide text's title and
+  // the automatic-advance button are the Japanese art.
   EXPECT_TRUE(gumo::test::MatchesGolden(gumo::test::CaptureFrame(4), "lesson_beginner"));
 
   // Two rights and a right turn lay the pair on the marks.

@@ -134,7 +134,6 @@ constexpr const char* kLabelSource = "text/ui_labels.txt";
 constexpr const char* kLabelSourceJa = "text/ui_labels_ja.txt";
 constexpr const char* kLabelledArchives[] = {"common/button.narc",     "menu/main_menu.narc",    "menu/ruleselect.narc",
                                              "menu/nettop.narc",       "arcade_select/",         "mydata/",
-                                             "lesson/lesson_menu.narc", "lesson/lesson_try.narc",
                                              "challenge/challenge_menu.narc", "internet/puzzleleague.narc",
                                              "internet/rateranking.narc", "internet/gumogumoBS.narc",
                                              "internet/gumogumoBS_panel.narc", "internet/toukou.narc"};

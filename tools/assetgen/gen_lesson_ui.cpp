@@ -6,10 +6,13 @@
 //   arrow, teacher, stock counter), the drill screen (scene "lesson_try": window, number, guide
 //   hint, guide marks and frame cells, stock counter) and the arrow (scene "lesson_arrow");
 // - "lesson/lesson_call.narc" (scene "lesson_call"): the call before play;
+// - the two above in Japanese under their plain names and in English with "_en" (LessonWords);
 // - "lesson/lesson_finish.narc" (scene "lesson_finish"): "lesson_finish_ok" and "lesson_finish_ng";
 // - "lesson/lesson_try.narc" (scene "lesson_try"): the drill menu's page panel with its tabs and cell
 //   anchors, one cell and one stamp (the menu copies them), the info panel, the number, the page
-//   arrows and the white flash.
+//   arrows and the white flash;
+// - the menu, the finish and the drill menu too in Japanese under their plain names and in English
+//   with "_en" (MenuWords).
 // Every layer, cast and motion the lesson code plays, moves or waits for is written here (names
 // from the top comments of lesson/academy.h, lesson/lesson_match.h and menus/academy/).
 #include <cstdio>
@@ -52,9 +55,105 @@ std::string TextAnchor(const std::string& name, const std::string& attrs) {
     return "    cast " + name + " image " + attrs + " hidden\n      user font_align_h 0\n      user font_align_v 0\n";
 }
 
-std::string Fonts() {
-    return std::string("texture glyphs_big size 1024 256\nfont big texture glyphs_big size 56\nchars ") + kLabelChars +
-           "\ntexture glyphs_small size 1024 128\nfont small texture glyphs_small size 34\nchars " + kLabelChars + "\n";
+// extraChars: the characters of a language's texts beyond the Latin ones (kana and kanji), for
+// which the glyph textures are made taller.
+std::string Fonts(const std::string& extraChars = "") {
+    const bool wide = !extraChars.empty();
+    return std::string("texture glyphs_big size 1024 ") + (wide ? "512" : "256") +
+           "\nfont big texture glyphs_big size 56\nchars " + kLabelChars + extraChars +
+           "\ntexture glyphs_small size 1024 " + (wide ? "256" : "128") +
+           "\nfont small texture glyphs_small size 34\nchars " + kLabelChars + extraChars + "\n";
+}
+
+// The words painted into the lesson screen's art (its badge, the category bands, the automatic
+// advance button, the drill label and guide hint, the stock and guide titles) and the call before
+// play, per language: the Japanese archives carry the plain names (the fallback of every other
+// language) and the English ones the "_en" names.
+struct LessonWords {
+    const char* lesson;
+    const char* beginner;
+    const char* advanced;
+    const char* expert;
+    const char* autoOff;
+    const char* autoOn;
+    const char* drill;
+    const char* guideHint;
+    const char* pieces;
+    const char* falling;
+    const char* call;
+    const char* chars;  // the characters beyond kLabelChars
+};
+
+constexpr LessonWords kEnglishWords = {"Lesson", "Beginner", "Advanced", "Expert", "Auto: off", "Auto: on", "Drill",
+                                       "Hold R (F9 on the keyboard) for the guide", "Pieces", "Falling",
+                                       "Lesson start!", ""};
+// レッスン, 初級, 中級, 上級, オート：オフ, オート：オン, ドリル, R（キーボードはF9）長押しでガイド,
+// のこり, 落下中, レッスン開始！
+constexpr LessonWords kJapaneseWords = {
+    "\u30ec\u30c3\u30b9\u30f3", "\u521d\u7d1a", "\u4e2d\u7d1a", "\u4e0a\u7d1a",
+    "\u30aa\u30fc\u30c8\uff1a\u30aa\u30d5", "\u30aa\u30fc\u30c8\uff1a\u30aa\u30f3", "\u30c9\u30ea\u30eb",
+    "R\uff08\u30ad\u30fc\u30dc\u30fc\u30c9\u306fF9\uff09\u9577\u62bc\u3057\u3067\u30ac\u30a4\u30c9",
+    "\u306e\u3053\u308a", "\u843d\u4e0b\u4e2d", "\u30ec\u30c3\u30b9\u30f3\u958b\u59cb\uff01",
+    "\u30ec\u30c3\u30b9\u30f3\u521d\u7d1a\u4e2d\u4e0a\u30aa\u30fc\u30c8\uff1a\u30d5\u30c9\u30ea"
+    "\u30eb\uff08\uff09\u306f\u9577\u62bc\u3057\u3067\u30ac\u30a4\u306e\u3053\u308a\u843d\u4e0b\u958b"
+    "\u59cb\uff01\u30ad\u30dc"};
+
+// The words of the academy menu (its title, panel titles and captions), the drill menu (its title,
+// the info panel's titles, the stamps) and the finish, per language as LessonWords (each
+// language's archive is written from its own words).
+struct MenuWords {
+    const char* lessons;
+    const char* beginner;
+    const char* advanced;
+    const char* expert;
+    const char* beginnerCaption;
+    const char* advancedCaption;
+    const char* expertCaption;
+    const char* drills;
+    const char* drillsCaption;
+    const char* goal;
+    const char* level;
+    const char* drillNo;
+    const char* clear;
+    const char* miss;
+    const char* guide;
+    const char* cleared;
+    const char* tryAgain;
+};
+
+constexpr MenuWords kEnglishMenuWords = {
+    "Lessons", "Beginner", "Advanced", "Expert", "Moving and turning a\\npair, and a first chain",
+    "Garbage, and clearing\\nthe whole field at once", "Fever: fill the gauge,\\nthen fire the chains", "Drills",
+    "200 drills to solve,\\nand 50 hard ones", "Goal", "Level", "Drill No.", "CLEAR", "MISS", "Guide", "Cleared!",
+    "Try again"};
+// レッスン, 初級, 中級, 上級, ペアの移動と回転、はじめての連鎖, おじゃまと、フィールドの全消し,
+// ゲージをためてフィーバー連鎖, ドリル, ドリル200問とむずかしい50問, 目標, レベル, ドリル番号,
+// クリア, ミス, ガイド, クリア！, もう一度
+constexpr MenuWords kJapaneseMenuWords = {
+    "\u30ec\u30c3\u30b9\u30f3", "\u521d\u7d1a", "\u4e2d\u7d1a", "\u4e0a\u7d1a",
+    "\u30da\u30a2\u306e\u79fb\u52d5\u3068\u56de\u8ee2\u3001\\n\u306f\u3058\u3081\u3066\u306e\u9023\u9396",
+    "\u304a\u3058\u3083\u307e\u3068\u3001\\n\u30d5\u30a3\u30fc\u30eb\u30c9\u306e\u5168\u6d88\u3057",
+    "\u30b2\u30fc\u30b8\u3092\u305f\u3081\u3066\\n\u30d5\u30a3\u30fc\u30d0\u30fc\u9023\u9396", "\u30c9\u30ea\u30eb",
+    "\u30c9\u30ea\u30eb200\u554f\u3068\\n\u3080\u305a\u304b\u3057\u304450\u554f", "\u76ee\u6a19",
+    "\u30ec\u30d9\u30eb", "\u30c9\u30ea\u30eb\u756a\u53f7", "\u30af\u30ea\u30a2", "\u30df\u30b9",
+    "\u30ac\u30a4\u30c9", "\u30af\u30ea\u30a2\uff01", "\u3082\u3046\u4e00\u5ea6"};
+
+// The characters of the words beyond ASCII (each once), for the glyph textures.
+std::string ExtraChars(const MenuWords& w) {
+    std::string out;
+    for (const char* word : {w.lessons, w.beginner, w.advanced, w.expert, w.beginnerCaption, w.advancedCaption,
+                             w.expertCaption, w.drills, w.drillsCaption, w.goal, w.level, w.drillNo, w.cleared,
+                             w.tryAgain}) {
+        const std::string s = word;
+        for (size_t i = 0; i < s.size();) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            const std::string ch = s.substr(i, n);
+            if (n > 1 && out.find(ch) == std::string::npos) out += ch;
+            i += n;
+        }
+    }
+    return out;
 }
 
 // Textures every lesson project shares: white, the window and accent shapes, the glow, the
@@ -151,21 +250,19 @@ void PanelLayer(std::ostringstream& s, const Panel& p) {
     PanelMotion(s, p, "out_off", 10, 0, -kSlide, 1, 0, 1, 1, false);
 }
 
-std::string LessonMenuText() {
-    static const Panel kPanels[4] = {
-        {"beginner_panel", "pos_check_beginner", 290, "Beginner", "Moving and turning a\\npair, and a first chain",
-         "2f9a52ff", 1},
-        {"advanced_panel", "pos_check_advanced", 739, "Advanced", "Garbage, and clearing\\nthe whole field at once",
-         "d0821eff", 2},
-        {"expert_panel", "pos_check_expert", 1188, "Expert", "Fever: fill the gauge,\\nthen fire the chains", "c8344aff", 3},
-        {"try_panel", "pos_check_try", 1638, "Drills", "200 drills to solve,\\nand 50 hard ones", "5a4ec8ff", 0},
+std::string LessonMenuText(const MenuWords& w) {
+    const Panel kPanels[4] = {
+        {"beginner_panel", "pos_check_beginner", 290, w.beginner, w.beginnerCaption, "2f9a52ff", 1},
+        {"advanced_panel", "pos_check_advanced", 739, w.advanced, w.advancedCaption, "d0821eff", 2},
+        {"expert_panel", "pos_check_expert", 1188, w.expert, w.expertCaption, "c8344aff", 3},
+        {"try_panel", "pos_check_try", 1638, w.drills, w.drillsCaption, "5a4ec8ff", 0},
     };
     std::ostringstream s;
-    s << "project default_scene lesson\n" << CommonTextures() << Fonts();
+    s << "project default_scene lesson\n" << CommonTextures() << Fonts(ExtraChars(w));
     s << "scene lesson size 1920 1080\n";
     s << "  layer index_lesson\n    cast index pos 330 110\n"
       << Slice("index_band", "accent", "parent index size 560 96")
-      << Text("index_title", "parent index size 520 80", "big", "Lessons");
+      << Text("index_title", "parent index size 520 80", "big", w.lessons);
     Anim(s, "in", 10).Cast("index").Track("pos_x", {{0, 0}, {10, 330}}).Track("color_a", {{0, 0}, {10, 1}});
     Anim(s, "out", 8).Cast("index").Track("pos_x", {{0, 330}, {8, 0}}).Track("color_a", {{0, 1}, {8, 0}});
     for (const Panel& p : kPanels) PanelLayer(s, p);
@@ -189,7 +286,7 @@ std::string LessonMenuText() {
 
 // The lesson's window right of the field: the heading (badge, category colour, title text), the
 // message, the automatic-advance button and the control hints.
-std::string LessonWindowLayer(bool drill) {
+std::string LessonWindowLayer(bool drill, const LessonWords& w) {
     std::ostringstream s;
     s << "  layer base_window\n    cast root pos 1340 540\n"
       << Slice("window", "window", "parent root size 1000 880")
@@ -197,14 +294,14 @@ std::string LessonWindowLayer(bool drill) {
       << "    cast level_category_font image parent root pos 250 -380 size 380 72 cell levels 0 cell levels 1 cell "
          "levels 2\n";
     if (drill) {
-        s << Text("try_label", "parent root pos -220 -380 size 240 64", "small", "Drill")
+        s << Text("try_label", "parent root pos -220 -380 size 240 64", "small", w.drill)
           << Text("try_num_normal", "parent root pos -40 -380 size 140 70 color ffe890ff", "big", "001")
           << Text("try_num_hard", "parent root pos -40 -380 size 140 70 color ff8080ff", "big", "001")
           << TextAnchor("sysfont_title", "parent root pos 0 -290 size 920 60")
           << TextAnchor("sysfont_message", "parent root pos 0 -80 size 920 300")
           << Slice("guide_window", "accent", "parent root pos 0 340 size 920 110 color 2a4a8cff")
           << "    cast guide_button image parent root pos -390 340 size 72 72 cell pieces 3 linear\n"
-          << Text("guide", "parent root pos 40 340 size 780 90", "small", "Hold R (F9 on the keyboard) for the guide");
+          << Text("guide", "parent root pos 40 340 size 780 90", "small", w.guideHint);
         Anim(s, "in", 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}});
         Anim(s, "hard", 1).Cast("level_category_font").Set("cell", 2).Cast("window").Set("color_r", 1).Set("color_g", 0.7f);
         Anim(s, "typ_keyboard", 1).Cast("guide").Set("display", 1);
@@ -285,11 +382,11 @@ std::string TeacherLayer() {
     return s.str();
 }
 
-std::string StockLayer() {
+std::string StockLayer(const LessonWords& w) {
     std::ostringstream s;
     s << "  layer stock\n    cast stock_root pos 1630 170\n"
       << Slice("stock_window", "accent", "parent stock_root size 300 90 color 2a4a8cff")
-      << Text("stock_label", "parent stock_root pos -60 0 size 160 70", "small", "Pieces")
+      << Text("stock_label", "parent stock_root pos -60 0 size 160 70", "small", w.pieces)
       << Text("stock_num", "parent stock_root pos 80 0 size 110 76 color ffe890ff", "big", "0");
     Anim(s, "in", 1).Cast("stock_root").Set("color_a", 1);
     return s.str();
@@ -349,25 +446,26 @@ std::string GuideLayers() {
     return s.str();
 }
 
-std::string IngameText() {
+std::string IngameText(const LessonWords& w) {
     std::ostringstream s;
-    s << "project default_scene lesson\n" << CommonTextures() << Fonts()
-      << "texture badge size 256 64\npaint rrect 0 0 256 64 20 ffd24aff\npaint text 128 32 40 202020ff Lesson\n"
-         "crop 0 0 1 1\n"
-         "texture levels size 384 192\npaint rrect 0 0 384 64 20 2f9a52ff\npaint text 192 32 40 ffffffff Beginner\n"
-         "paint rrect 0 64 384 64 20 d0821eff\npaint text 192 96 40 ffffffff Advanced\n"
-         "paint rrect 0 128 384 64 20 c8344aff\npaint text 192 160 40 ffffffff Expert\n"
-         "crop_px 0 0 384 64\ncrop_px 0 64 384 128\ncrop_px 0 128 384 192\n"
+    s << "project default_scene lesson\n" << CommonTextures() << Fonts(w.chars)
+      << "texture badge size 256 64\npaint rrect 0 0 256 64 20 ffd24aff\npaint text 128 32 40 202020ff " << w.lesson
+      << "\ncrop 0 0 1 1\n"
+         "texture levels size 384 192\npaint rrect 0 0 384 64 20 2f9a52ff\npaint text 192 32 40 ffffffff "
+      << w.beginner << "\npaint rrect 0 64 384 64 20 d0821eff\npaint text 192 96 40 ffffffff " << w.advanced
+      << "\npaint rrect 0 128 384 64 20 c8344aff\npaint text 192 160 40 ffffffff " << w.expert
+      << "\ncrop_px 0 0 384 64\ncrop_px 0 64 384 128\ncrop_px 0 128 384 192\n"
          "texture autobutton size 256 64\npaint rrect 0 0 256 64 26 3a6fd6ff\ncrop 0 0 1 1\n"
-         "texture autotext size 256 128\npaint text 128 32 36 ffffffff Auto: off\npaint rrect 0 64 256 64 26 2fb45aff\n"
-         "paint text 128 96 36 ffffffff Auto: on\ncrop_px 0 0 256 64\ncrop_px 0 64 256 128\n"
+         "texture autotext size 256 128\npaint text 128 32 36 ffffffff "
+      << w.autoOff << "\npaint rrect 0 64 256 64 26 2fb45aff\npaint text 128 96 36 ffffffff " << w.autoOn
+      << "\ncrop_px 0 0 256 64\ncrop_px 0 64 256 128\n"
          "texture arrowdown size 64 64\npaint tri 4 8 60 8 32 58 ffffffff\ncrop 0 0 1 1\n"
          "texture bigarrow size 128 128\npaint tri 64 124 8 56 120 56 ffffffff\npaint rect 40 4 48 56 ffffffff\n"
          "crop 0 0 1 1\n";
     s << GuideTextTextures();
-    s << "scene lesson size 1920 1080\n" << LessonWindowLayer(false) << PadLayer() << MessageArrowLayer()
-      << TeacherLayer() << StockLayer() << GuideLayers() << GuideTextLayer();
-    s << "scene lesson_try size 1920 1080\n" << LessonWindowLayer(true) << StockLayer() << GuideLayers()
+    s << "scene lesson size 1920 1080\n" << LessonWindowLayer(false, w) << PadLayer() << MessageArrowLayer()
+      << TeacherLayer() << StockLayer(w) << GuideLayers() << GuideTextLayer();
+    s << "scene lesson_try size 1920 1080\n" << LessonWindowLayer(true, w) << StockLayer(w) << GuideLayers()
       << GuideTextLayer();
     // The arrow points down at rest; the other directions turn it.
     s << "scene lesson_arrow size 1920 1080\n  layer arrow\n    cast pos_arrow pos 0 0\n"
@@ -393,12 +491,12 @@ std::string IngameText() {
 
 // ---- the call and the finish ----
 
-std::string CallText() {
+std::string CallText(const LessonWords& w) {
     std::ostringstream s;
-    s << "project default_scene lesson_call\n" << CommonTextures() << Fonts()
+    s << "project default_scene lesson_call\n" << CommonTextures() << Fonts(w.chars)
       << "scene lesson_call size 1920 1080\n  layer lesson_call\n    cast call pos 560 470\n"
       << Slice("band", "accent", "parent call size 760 150")
-      << Text("call_text", "parent call size 700 130 scale 1.3 1.3", "big", "Lesson start!");
+      << Text("call_text", "parent call size 700 130 scale 1.3 1.3", "big", w.call);
     Anim(s, "in", 150)
         .Cast("call")
         .Track("color_a", {{0, 0}, {12, 1}, {130, 1}, {150, 0}})
@@ -407,15 +505,15 @@ std::string CallText() {
     return s.str();
 }
 
-std::string FinishText() {
+std::string FinishText(const MenuWords& w) {
     std::ostringstream s;
-    s << "project default_scene lesson_finish\n" << CommonTextures() << Fonts()
+    s << "project default_scene lesson_finish\n" << CommonTextures() << Fonts(ExtraChars(w))
       << "scene lesson_finish size 1920 1080\n";
     for (const bool ok : {true, false}) {
         const std::string layer = ok ? "lesson_finish_ok" : "lesson_finish_ng";
         s << "  layer " << layer << "\n    cast finish pos 560 470\n"
           << Slice("band", "accent", std::string("parent finish size 720 170 color ") + (ok ? "2fb45aff" : "c8344aff"))
-          << Text("finish_text", "parent finish size 680 150 scale 1.4 1.4", "big", ok ? "Cleared!" : "Try again");
+          << Text("finish_text", "parent finish size 680 150 scale 1.4 1.4", "big", ok ? w.cleared : w.tryAgain);
         Anim(s, "in", 16).Cast("finish").Track("color_a", {{0, 0}, {10, 1}}).Track("scale_x", {{0, 1.8f}, {12, 0.95f}, {16, 1}})
             .Track("scale_y", {{0, 1.8f}, {12, 0.95f}, {16, 1}});
         Anim(s, "loop", 70).Cast("finish").Set("color_a", 1).Set("scale_x", 1).Set("scale_y", 1);
@@ -429,7 +527,7 @@ std::string FinishText() {
 
 constexpr float kCellX0 = 173, kCellY0 = 401, kCellStepX = 114, kCellStepY = 112;
 
-std::string DrillTextures() {
+std::string DrillTextures(const MenuWords& w) {
     std::ostringstream s;
     // Cell faces by state: 0 untried, 1 failed, 2 cleared, 3 cleared with the guide.
     s << "texture cells size 256 64\n"
@@ -437,10 +535,10 @@ std::string DrillTextures() {
          "paint rrect 130 2 60 60 14 34b45aff\npaint rrect 194 2 60 60 14 e8b428ff\n";
     for (int i = 0; i < 4; ++i) s << "crop_px " << i * 64 << " 0 " << i * 64 + 64 << " 64\n";
     s << "texture stamps size 384 128\n"
-         "paint disc 64 64 60 2fb45aff\npaint ring 64 64 60 5 ffffffff\npaint text 64 64 34 ffffffff CLEAR\n"
-         "paint disc 192 64 60 d04848ff\npaint ring 192 64 60 5 ffffffff\npaint text 192 64 34 ffffffff MISS\n"
-         "paint rrect 260 40 120 48 16 ffd24aff\npaint text 320 64 30 303030ff Guide\n"
-         "crop_px 0 0 128 128\ncrop_px 128 0 256 128\ncrop_px 256 40 384 88\n"
+         "paint disc 64 64 60 2fb45aff\npaint ring 64 64 60 5 ffffffff\npaint text 64 64 34 ffffffff "
+      << w.clear << "\npaint disc 192 64 60 d04848ff\npaint ring 192 64 60 5 ffffffff\npaint text 192 64 34 ffffffff "
+      << w.miss << "\npaint rrect 260 40 120 48 16 ffd24aff\npaint text 320 64 30 303030ff " << w.guide
+      << "\ncrop_px 0 0 128 128\ncrop_px 128 0 256 128\ncrop_px 256 40 384 88\n"
          "texture stars size 128 64\npaint disc 32 32 26 4a5470ff\npaint disc 96 32 26 ffd24aff\n"
          "paint ring 96 32 26 3 ffffffff\ncrop_px 0 0 64 64\ncrop_px 64 0 128 64\n"
          "texture arrows size 128 64\npaint tri 52 4 52 60 8 32 ffffffff\npaint tri 76 4 76 60 120 32 ffffffff\n"
@@ -552,15 +650,15 @@ std::string TryPanelLayer() {
     return s.str();
 }
 
-std::string DrillInfoLayers() {
+std::string DrillInfoLayers(const MenuWords& w) {
     std::ostringstream s;
     s << "  layer info_panel\n    cast root pos 1420 600\n"
       << Slice("info_window", "window", "parent root size 860 620")
       << TextAnchor("sysfont_try_name", "parent root pos 0 -230 size 780 70")
       << Slice("cond_band", "band", "parent root pos 0 40 size 800 210 color 24345cff")
-      << Text("cond_title", "parent root pos -280 -40 size 200 44 color b8c8f0ff", "small", "Goal", "left")
+      << Text("cond_title", "parent root pos -280 -40 size 200 44 color b8c8f0ff", "small", w.goal, "left")
       << TextAnchor("sysfont_try_conditions", "parent root pos 0 60 size 760 150")
-      << Text("level_title", "parent root pos -290 -140 size 200 50 color b8c8f0ff", "small", "Level", "left")
+      << Text("level_title", "parent root pos -290 -140 size 200 50 color b8c8f0ff", "small", w.level, "left")
       << "    cast level01 image parent root pos -130 -140 size 52 52 cell stars 0 cell stars 1 linear\n"
          "    cast level02 image parent root pos -70 -140 size 52 52 cell stars 0 cell stars 1 linear\n"
          "    cast level03 image parent root pos -10 -140 size 52 52 cell stars 0 cell stars 1 linear\n"
@@ -576,7 +674,7 @@ std::string DrillInfoLayers() {
          "    cast try_list_icon image pos 1740 830 size 96 96 cell cells 0 cell cells 1 cell cells 2 cell cells 3\n";
     s << "  layer sub_index_panel0\n    cast root pos 1420 180\n"
       << Slice("num_band", "accent", "parent root size 420 90")
-      << Text("num_label", "parent root pos -110 0 size 180 70", "small", "Drill No.")
+      << Text("num_label", "parent root pos -110 0 size 180 70", "small", w.drillNo)
       << Text("sub_index_txt_num_normal", "parent root pos 90 0 size 160 80 color ffe890ff", "big", "001")
       << Text("sub_index_txt_num_hard", "parent root pos 90 0 size 160 80 color ff9090ff", "big", "001");
     for (const char* p : {"pos_asia_normal", "pos_en_normal", "pos_asia_hard", "pos_en_hard"}) {
@@ -589,15 +687,15 @@ std::string DrillInfoLayers() {
     return s.str();
 }
 
-std::string LessonTryText() {
+std::string LessonTryText(const MenuWords& w) {
     std::ostringstream s;
-    s << "project default_scene lesson_try\n" << CommonTextures() << DrillTextures() << Fonts();
+    s << "project default_scene lesson_try\n" << CommonTextures() << DrillTextures(w) << Fonts(ExtraChars(w));
     s << "scene lesson_try size 1920 1080\n";
     s << "  layer index_try\n    cast index pos 330 110\n" << Slice("index_band", "accent", "parent index size 560 96")
-      << Text("index_title", "parent index size 520 80", "big", "Drills");
+      << Text("index_title", "parent index size 520 80", "big", w.drills);
     Anim(s, "in", 12).Cast("index").Track("pos_x", {{0, 0}, {12, 330}}).Track("color_a", {{0, 0}, {12, 1}});
     Anim(s, "out", 10).Cast("index").Track("pos_x", {{0, 330}, {10, 0}}).Track("color_a", {{0, 1}, {10, 0}});
-    s << TryPanelLayer() << CellLayers() << DrillInfoLayers();
+    s << TryPanelLayer() << CellLayers() << DrillInfoLayers(w);
     s << "  layer try_arrow\n"
          "    cast arrow_l image pos 97 284 size 56 56 cell arrows 0 linear color ffd24aff\n"
          "    cast arrow_r image pos 931 284 size 56 56 cell arrows 1 linear color ffd24aff\n";
@@ -614,11 +712,16 @@ std::string LessonTryText() {
 }
 
 gumo::assetgen::GenStepRegistrar reg("lesson_ui", 320, [](GenContext& ctx) {
-    return WriteUiArchive(ctx, "lesson/lesson_menu.narc", LessonMenuText()) &&
-           WriteUiArchive(ctx, "lesson/lesson_ingame.narc", IngameText()) &&
-           WriteUiArchive(ctx, "lesson/lesson_call.narc", CallText()) &&
-           WriteUiArchive(ctx, "lesson/lesson_finish.narc", FinishText()) &&
-           WriteUiArchive(ctx, "lesson/lesson_try.narc", LessonTryText());
+    return WriteUiArchive(ctx, "lesson/lesson_menu.narc", LessonMenuText(kJapaneseMenuWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_menu_en.narc", LessonMenuText(kEnglishMenuWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_ingame.narc", IngameText(kJapaneseWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_ingame_en.narc", IngameText(kEnglishWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_call.narc", CallText(kJapaneseWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_call_en.narc", CallText(kEnglishWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_finish.narc", FinishText(kJapaneseMenuWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_finish_en.narc", FinishText(kEnglishMenuWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_try.narc", LessonTryText(kJapaneseMenuWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_try_en.narc", LessonTryText(kEnglishMenuWords));
 });
 
 }  // namespace

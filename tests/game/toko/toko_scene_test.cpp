@@ -32,6 +32,7 @@
 #include "src/game/rules/player/input.h"
 #include "src/system/core/random.h"
 #include "src/system/file/archive.h"
+#include "src/system/file/localize.h"
 #include "src/system/save/save_file.h"
 #include "tests/game/view/match_view_fixture.h"
 
@@ -406,6 +407,34 @@ TEST_F(TokoSceneTest, ScoreChallengeFilesItsResultUnderTheEnteredName) {
 
 // The same seed and the same (automatic) inputs play the same challenge: the play's figures and
 // its end frame come out equal, so a challenge played again gives the same result.
+// The ranking result in English: the list's headings and the rule line in English, with the
+// player's character picture.
+TEST_F(TokoSceneTest, RankingResultInEnglishGolden) {
+  const uint32_t language = gumo::file::GetLanguage();
+  struct Restore {
+    uint32_t language;
+    ~Restore() { gumo::file::SetLanguage(language); }
+  } restore{language};
+  gumo::file::SetLanguage(1);
+  ASSERT_TRUE(CreateSaveData());
+  CreateFakeInput();
+  ResetChallengeMemory();
+  ResetAdditionalSaveRecord(GetAdditionalSaveRecord());  // the ranking lists empty, whatever ran before
+  cGumoToko* toko = StartChallenge(kChallengeScore, 60, 5000);
+  ASSERT_TRUE(RunUntil([&] { return toko->GetState() == Main::Base::kStateStageReady; }, 60 * 80))
+      << "state " << toko->GetState();
+  TokoChallengeResultDisp* window = toko->GetChallengeDisplay()->GetResultWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return window->GetState() == 6; }, 1200, true));
+  for (int f = 0; f < 30; ++f) Step(true);
+  PressKey(kKeyReturn);
+  ChallengeRankingResultTask* ranking = toko->GetChallengeDisplay()->GetRankingResult();
+  ASSERT_NE(ranking, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return ranking->GetState() == 3; }, 600, true));
+  for (int f = 0; f < 20; ++f) Step(true);
+  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 2), "challenge_ranking_result"));
+}
+
 TEST_F(TokoSceneTest, AChallengePlaysTheSameForTheSameSeed) {
   ASSERT_TRUE(CreateSaveData());
   CreateFakeInput();

@@ -29,6 +29,7 @@
 #include "src/graphic/tidewalk/handles.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/file/archive.h"
+#include "src/system/file/localize.h"
 #include "src/system/file/resdat.h"
 #include "tests/menus/frame/menu_fixture.h"
 #include "tests/menus/frame/menu_golden.h"
@@ -168,6 +169,54 @@ TEST_F(AcademyMenu, DrillMenuGolden) {
     Press(kButtonDown);
     for (int i = 0; i < 20; ++i) Frame();
     EXPECT_TRUE(test::MatchesGolden(Capture(), "drill_menu"));
+}
+
+// The same drill menu in English: the English art (its title, "Drill No.", "Level", "Goal") and the
+// English drill texts, where the Japanese run shows the Japanese ones.
+TEST_F(AcademyMenu, DrillMenuGoldenInEnglish) {
+    struct Restore {
+        uint32_t language = file::GetLanguage();
+        ~Restore() { file::SetLanguage(language); }
+    } restore;
+    file::SetLanguage(1);
+    std::memset(Gumo::GetDrillStateArray(), 0, 256);
+    Gumo::GetDrillStateArray()[0] = 0x26;  // drill 1 cleared, drill 2 failed
+    Gumo::GetDrillStateArray()[1] = 0x04;  // drill 3 cleared with the guide
+    MenuReturnMemory& m = GetMenuReturnMemory();
+    m.active = 1;
+    m.kind = 5;
+    CommonMenuTWTask* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 40; ++i) Frame();
+    Press(kButtonDown);
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "drill_menu_en"));
+}
+
+// Every lesson archive with painted words is opened in the player's language: the "_en" one in
+// English, the plain (Japanese) one in Japanese.
+TEST_F(AcademyMenu, LessonArtIsOpenedInThePlayersLanguage) {
+    struct Restore {
+        uint32_t language = file::GetLanguage();
+        ~Restore() { file::SetLanguage(language); }
+    } restore;
+    struct Case {
+        const char* path;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"lesson/lesson_menu.narc", "lesson/lesson_menu_en.narc"},
+        {"lesson/lesson_try.narc", "lesson/lesson_try_en.narc"},
+        {"lesson/lesson_finish.narc", "lesson/lesson_finish_en.narc"},
+        {"lesson/lesson_ingame.narc", "lesson/lesson_ingame_en.narc"},
+        {"lesson/lesson_call.narc", "lesson/lesson_call_en.narc"},
+    };
+    for (const Case& c : cases) {
+        file::SetLanguage(1);
+        EXPECT_EQ(file::LocalizeAssetPath(c.path, 0), c.english);
+        file::SetLanguage(0);
+        EXPECT_EQ(file::LocalizeAssetPath(c.path, 0), c.path);
+    }
 }
 
 // Every page tab shows its number, selected or not, in tab mode and in the list: the label is
