@@ -1,7 +1,7 @@
 // Generation steps of the boot road, from the sources in assets/boot/:
-// - "boot_text" (before the fonts): the error table ("vosk/text/error/errorJapanese.mtx") and the
-//   notice table ("vosk/text/system/system_trick<Language>.mtx": Japanese, and English under the
-//   English name and the two other names the notice asks for);
+// - "boot_text" (before the fonts): the error table ("vosk/text/error/error<Language>.mtx": Japanese
+//   and English) and the notice table ("vosk/text/system/system_trick<Language>.mtx": Japanese, and
+//   English under the English name and the two other names the notice asks for);
 // - "boot_ui": the pictures of the logo and attention screens, the UI archives of the title, the
 //   auto-save notice, the notice banner, the connecting icon and the two system-dialog windows
 //   (project and painted texture pack each), the large and the smallest player-icon archives;
@@ -422,7 +422,9 @@ bool WriteArchive(GenContext& ctx, const std::string& path, std::vector<std::vec
 }
 
 gumo::assetgen::GenStepRegistrar text("boot_text", 120, [](GenContext& ctx) {
-  if (!gumo::assetgen::GenMessageTable(ctx, "boot/error.txt", {"vosk/text/error/errorJapanese.mtx"}, {4})) return false;
+  // The error table in Japanese (every language's fallback) and in English (taken first in English).
+  if (!gumo::assetgen::GenMessageTable(ctx, "boot/error_ja.txt", {"vosk/text/error/errorJapanese.mtx"}, {4})) return false;
+  if (!gumo::assetgen::GenMessageTable(ctx, "boot/error.txt", {"vosk/text/error/errorEnglish.mtx"}, {4})) return false;
   // The notice asks for the Japanese name in every other language; the English table stands
   // beside it under the English name, which the language-named look-up takes first in English.
   std::vector<std::string> english = {"vosk/text/system/system_trickEnglish.mtx"};

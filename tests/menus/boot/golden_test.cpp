@@ -25,6 +25,7 @@
 #include "src/graphic/tidewalk/nowloading.h"
 #include "src/system/core/random.h"
 #include "src/system/core/subthread.h"
+#include "src/system/file/localize.h"
 #include "src/system/save/save_io.h"
 #include "tests/graphic/frame_capture.h"
 #include "tests/graphic/png_image.h"
@@ -103,7 +104,26 @@ TEST_F(BootGolden, Title) {
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
-TEST_F(BootGolden, YesNoDialogOverTheTitle) {
+// The save question over the title, from the error table of the language (English and Japanese).
+class BootDialogGolden : public BootGolden, public ::testing::WithParamInterface<std::pair<uint32_t, const char*>> {
+protected:
+    void SetUp() override {
+        BootGolden::SetUp();  // English, as every boot test
+        before_ = file::GetLanguage();
+        file::SetLanguage(GetParam().first);
+    }
+    void TearDown() override {
+        BootGolden::TearDown();
+        file::SetLanguage(before_);
+    }
+    uint32_t before_ = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, BootDialogGolden,
+                         ::testing::Values(std::make_pair(1u, "boot_yes_no_dialog"),
+                                           std::make_pair(0u, "boot_yes_no_dialog_ja")));
+
+TEST_P(BootDialogGolden, YesNoDialogOverTheTitle) {
     SetScreenBrightness(0, -16.0f);
     auto* title = StartScene<TitleTask>(kSceneTitle);
     Frames(89);
@@ -115,7 +135,7 @@ TEST_F(BootGolden, YesNoDialogOverTheTitle) {
     ASSERT_EQ(dialog->GetState(), SystemDialog::kStateChoice);
     Frames(20);  // into the window's "loop"
     DrawnFrame();
-    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), "boot_yes_no_dialog"));
+    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), GetParam().second));
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 

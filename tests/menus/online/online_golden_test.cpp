@@ -11,6 +11,7 @@
 #include "menus/online/online_screens.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/online/online_menu_state.h"
+#include "src/system/file/localize.h"
 #include "tests/menus/frame/menu_golden.h"
 #include "tests/menus/online/fake_link.h"
 
@@ -79,13 +80,28 @@ TEST_F(OnlineGolden, NetworkTopMenu) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "net_top_menu"));
 }
 
-// The connection to the other player lost: the message with its OK button.
+// The connection to the other player lost: the message with its OK button, from the error table
+// of the language (English, and Japanese in the game's default language).
 TEST_F(OnlineGolden, ConnectionLostError) {
+    const uint32_t before = file::GetLanguage();
+    file::SetLanguage(1);
     link_.active = true;
     link_.pendingKind = 1;
     SceneSwitcher::Start(kSceneNetworkError);
     Frames(60);
+    file::SetLanguage(before);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "error_connection_lost"));
+}
+
+TEST_F(OnlineGolden, ConnectionLostErrorInJapanese) {
+    const uint32_t before = file::GetLanguage();
+    file::SetLanguage(0);
+    link_.active = true;
+    link_.pendingKind = 1;
+    SceneSwitcher::Start(kSceneNetworkError);
+    Frames(60);
+    file::SetLanguage(before);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "error_connection_lost_ja"));
 }
 
 
