@@ -140,10 +140,13 @@ TEST_P(HubAbuseTest, ClientsThatDoNotReadAreDroppedNotBufferedFor) {
   std::this_thread::sleep_for(milliseconds(2500));  // past sendwait
   [[maybe_unused]] long peak = ResidentKiB(hub_->pid());
   double cpu = CpuSeconds(hub_->pid()) - cpuBefore;
-#if !GUMO_HUB_UNDER_ASAN  // the sanitizer's quarantine keeps freed memory resident
+#if !GUMO_HUB_UNDER_ASAN  // the sanitizer's quarantine keeps freed memory resident, and its checks
+                          // multiply the cost of copying the answers
   EXPECT_LT(peak - before, 64 * 1024) << "KiB the hub holds for clients that do not read";
-#endif
   EXPECT_LT(cpu / (kReaders * kAsks), 0.02) << "processor seconds per request";
+#else
+  (void)cpu;
+#endif
   for (auto& r : readers) {
     EXPECT_TRUE(r->ClosedWithin(3000)) << "a client that did not read was kept";
     EXPECT_LT(r->Received(), size_t(kAsks) * wire::kMaxFile) << "it got every answer";
