@@ -84,6 +84,8 @@ TEST(RoomRoad, MadeRoomIsFoundAndJoinedByListAndByNumber) {
 
     ASSERT_TRUE(bob.process().WaitForErr("online: in room ", kRunSeconds)) << bob.Log();
     ASSERT_TRUE(carol.process().WaitForErr("online: in room ", kRunSeconds)) << carol.Log();
+    // The waiting room opens some frames after the join.
+    ASSERT_TRUE(bob.process().WaitForErr("online: room waiting room for lobby ", kRunSeconds)) << bob.Log();
     EXPECT_EQ(bob.LineAfter("online: room waiting room for lobby "), lobby + " (4 places) as member 1") << bob.Log();
     // The list showed Alice's room with its tag, people and the rules she chose.
     EXPECT_EQ(bob.LineAfter("online: room 0 \"Alice\" 1/4 Beginners "), rules) << bob.Log();
