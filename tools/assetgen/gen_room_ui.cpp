@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "src/system/core/text.h"
 #include "src/system/file/narc.h"
 #include "src/system/text/mtx.h"
 #include "tools/assetgen/art.h"
@@ -175,23 +176,6 @@ std::string RoomCellList(const std::string& texture, int count) {
     return s;
 }
 
-std::string RoomUiUtf8(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 // The rule summary's cells in one language, from the room screens' table: the item labels (cell =
 // item id 0..10), the value words (cell = the value of a text item; 0 on, 1 off, 3 the standard
 // choice; 11 a value not shown) and the digits.
@@ -212,12 +196,12 @@ bool ReadRuleSummaryCells(GenContext& ctx, const std::string& source, RuleSummar
         return false;
     }
     for (int i = 0; i < kRuleLabelCells; ++i)
-        out->labels.words[static_cast<size_t>(i)] = RoomUiUtf8(groups[5][static_cast<size_t>(i)]);
-    const std::string none = RoomUiUtf8(groups[0][10]);
+        out->labels.words[static_cast<size_t>(i)] = gumo::EncodeUtf8(groups[5][static_cast<size_t>(i)]);
+    const std::string none = gumo::EncodeUtf8(groups[0][10]);
     out->words.words.assign(kRuleWordCells, none);
-    out->words.words[0] = RoomUiUtf8(groups[6][0]);
-    out->words.words[1] = RoomUiUtf8(groups[6][1]);
-    out->words.words[3] = RoomUiUtf8(groups[6][3]);
+    out->words.words[0] = gumo::EncodeUtf8(groups[6][0]);
+    out->words.words[1] = gumo::EncodeUtf8(groups[6][1]);
+    out->words.words[3] = gumo::EncodeUtf8(groups[6][3]);
     return true;
 }
 

@@ -121,6 +121,22 @@ protected:
         Frame();
         keys_.pressed = 0;
     }
+    // The drill menu as opened from the academy menu, with a cleared, a failed and a guided drill
+    // on its first page and the cursor in the list on the cleared one, against a golden.
+    void DrillMenuMatchesGolden(const char* golden) {
+        std::memset(Gumo::GetDrillStateArray(), 0, 256);
+        Gumo::GetDrillStateArray()[0] = 0x26;  // drill 1 cleared, drill 2 failed
+        Gumo::GetDrillStateArray()[1] = 0x04;  // drill 3 cleared with the guide
+        MenuReturnMemory& m = GetMenuReturnMemory();
+        m.active = 1;
+        m.kind = 5;
+        CommonMenuTWTask* screen = Open();
+        ASSERT_NE(screen, nullptr);
+        for (int i = 0; i < 40; ++i) Frame();
+        Press(kButtonDown);
+        for (int i = 0; i < 20; ++i) Frame();
+        EXPECT_TRUE(test::MatchesGolden(Capture(), golden));
+    }
     uint32_t Top() const {
         const MainMenuSeq* s = MainMenuSeq::Get();
         return s != nullptr && s->GetStackCount() > 0 ? s->GetStackEntry(s->GetStackCount() - 1) : 0;
@@ -157,18 +173,7 @@ TEST_F(AcademyMenu, ShowsTheCheckMarksAndAcknowledgesANewOne) {
 // The drill menu as opened from the academy menu, with a cleared, a failed and a guided drill on
 // its first page and the cursor in the list on the cleared one.
 TEST_F(AcademyMenu, DrillMenuGolden) {
-    std::memset(Gumo::GetDrillStateArray(), 0, 256);
-    Gumo::GetDrillStateArray()[0] = 0x26;  // drill 1 cleared, drill 2 failed
-    Gumo::GetDrillStateArray()[1] = 0x04;  // drill 3 cleared with the guide
-    MenuReturnMemory& m = GetMenuReturnMemory();
-    m.active = 1;
-    m.kind = 5;
-    CommonMenuTWTask* screen = Open();
-    ASSERT_NE(screen, nullptr);
-    for (int i = 0; i < 40; ++i) Frame();
-    Press(kButtonDown);
-    for (int i = 0; i < 20; ++i) Frame();
-    EXPECT_TRUE(test::MatchesGolden(Capture(), "drill_menu"));
+    DrillMenuMatchesGolden("drill_menu");
 }
 
 // The same drill menu in English: the English art (its title, "Drill No.", "Level", "Goal") and the
@@ -179,18 +184,7 @@ TEST_F(AcademyMenu, DrillMenuGoldenInEnglish) {
         ~Restore() { file::SetLanguage(language); }
     } restore;
     file::SetLanguage(1);
-    std::memset(Gumo::GetDrillStateArray(), 0, 256);
-    Gumo::GetDrillStateArray()[0] = 0x26;  // drill 1 cleared, drill 2 failed
-    Gumo::GetDrillStateArray()[1] = 0x04;  // drill 3 cleared with the guide
-    MenuReturnMemory& m = GetMenuReturnMemory();
-    m.active = 1;
-    m.kind = 5;
-    CommonMenuTWTask* screen = Open();
-    ASSERT_NE(screen, nullptr);
-    for (int i = 0; i < 40; ++i) Frame();
-    Press(kButtonDown);
-    for (int i = 0; i < 20; ++i) Frame();
-    EXPECT_TRUE(test::MatchesGolden(Capture(), "drill_menu_en"));
+    DrillMenuMatchesGolden("drill_menu_en");
 }
 
 // Every lesson archive with painted words is opened in the player's language: the "_en" one in
