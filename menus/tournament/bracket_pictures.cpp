@@ -24,4 +24,12 @@ int ChampionPictureMember(uint8_t gridSlot) {
     return kMembers[gridSlot < kPictureSlots ? gridSlot : 0];
 }
 
+int AnnounceLabelCell(uint8_t entrant, uint8_t cpuNumber) {
+    const int e = entrant & 7;
+    if (cpuNumber == 0) return e;
+    if (cpuNumber == e + 1) return 36 + e;
+    if (cpuNumber > e) return e;  // no CPU number past e + 1 exists; the entrant's own cell
+    return 8 + e * (e - 1) / 2 + cpuNumber - 1;
+}
+
 }  // namespace gumo::tournament

@@ -17,6 +17,7 @@
 #include "src/system/core/random.h"
 #include "src/system/core/roster.h"
 #include "src/system/core/task.h"
+#include "src/system/file/localize.h"
 #include "src/system/sound/audio_manager.h"
 
 namespace gumo::tournament {
@@ -28,7 +29,6 @@ constexpr int32_t kSeVersus = 2010;
 constexpr int32_t kSeAnnounce = 2011;
 constexpr int32_t kSeChampion = 2013;
 constexpr int kPausePressFrames = 10;
-constexpr int kUnmarkFrames = 8;
 constexpr int kNoticeFrames = 360;
 
 // Line frames by round: start, halfway (the versus), end.
@@ -37,8 +37,6 @@ constexpr float kRoundHalf[4] = {0, 20, 45, 75};
 constexpr float kRoundEnd[4] = {0, 33, 60, 100};
 constexpr float kRoundLength[4] = {0, 33, 60, 100};
 
-constexpr uint8_t kColours[8][3] = {{224, 72, 72},  {60, 120, 224}, {64, 176, 96},  {224, 176, 48},
-                                    {176, 80, 208}, {64, 192, 192}, {224, 120, 48}, {136, 144, 160}};
 
 std::string Str(int v) { return std::to_string(v); }
 
@@ -84,7 +82,7 @@ std::unique_ptr<ResTex> LoadBracketTexture(const char* archive, int member) {
 
 
 void EntrantColour(uint8_t entrant, uint8_t* r, uint8_t* g, uint8_t* b) {
-    const uint8_t* c = kColours[entrant & 7];
+    const uint8_t* c = kEntrantColours[entrant & 7];
     *r = c[0];
     *g = c[1];
     *b = c[2];
@@ -99,10 +97,14 @@ TournamentBracketView::~TournamentBracketView() {
     versus_.ReleaseRef();
     hint_layer_.ReleaseRef();
     notice_layer_.ReleaseRef();
-    announce_.ReleaseRef();
+    entry_.ReleaseRef();
+    chara_[0].ReleaseRef();
+    chara_[1].ReleaseRef();
     champion_.ReleaseRef();
     pause_.ReleaseRef();
+    delete announcePlayer_;
     delete player_;
+    delete announceProject_;
     delete project_;
 }
 
@@ -127,6 +129,8 @@ void TournamentBracketView::SetEntrantName(uint8_t entrant, const std::u16string
 void TournamentBracketView::Load() {
     project_ = menu::LoadMenuProjectFile(owner_, kBracketArchive);
     if (project_ == nullptr) log::Error("tournament: the bracket project \"%s\" is missing", kBracketArchive);
+    announceProject_ = menu::LoadMenuProjectFile(owner_, kAnnounceArchive);
+    if (announceProject_ == nullptr) log::Error("tournament: the announcement project \"%s\" is missing", kAnnounceArchive);
     phase_ = kPhaseBuild;
 }
 
@@ -140,11 +144,18 @@ void TournamentBracketView::Build() {
         versus_ = player_->GetLayer("versus");
         hint_layer_ = player_->GetLayer("hint");
         notice_layer_ = player_->GetLayer("notice");
-        announce_ = player_->GetLayer("announce");
         champion_ = player_->GetLayer("champion");
         pause_ = player_->GetLayer("pause");
-        for (TideWalkLayerHandle* l : {&versus_, &announce_, &champion_, &pause_, &notice_layer_})
+        for (TideWalkLayerHandle* l : {&versus_, &champion_, &pause_, &notice_layer_})
             l->SetVisible(false);
+    }
+    if (announceProject_ != nullptr) {
+        announcePlayer_ = new TideWalkScenePlayer(owner_, announceProject_, kAnnounceScene);
+        announcePlayer_->SetLayer(kAnnounceDrawLayer);
+        entry_ = announcePlayer_->GetLayer("entry_controller");
+        chara_[0] = announcePlayer_->GetLayer("chara_1");
+        chara_[1] = announcePlayer_->GetLayer("chara_2");
+        announcePlayer_->SetVisible(false);
     }
     built_ = true;
     phase_ = kPhaseIdle;
@@ -170,7 +181,14 @@ void TournamentBracketView::ApplyAll() {
     ApplyThird();
     ApplyArrows();
     ApplyHintAndNotice();
+    ApplyAnnounceTitle();
     ApplyAnnouncement();
+    ApplyClaimMotion(0);
+    ApplyClaimMotion(1);
+    if (announcePlayer_ != nullptr && announceShown_) {
+        announcePlayer_->SetVisible(true);
+        PlayLayer(entry_, "loop");
+    }
     ApplyChampion();
     ApplyPause();
 }
@@ -249,22 +267,22 @@ void TournamentBracketView::Update() {
             break;
         }
         case kPhaseAnnounceIn:
-            if (announce_.IsEmpty() || announce_.IsAnimationEnded()) {
-                PlayLayer(announce_, "loop");
+            if (entry_.IsEmpty() || entry_.IsAnimationEnded()) {
+                PlayLayer(entry_, "loop");
                 phase_ = kPhaseIdle;
             }
             break;
         case kPhaseAnnounceOut:
             if (++counter_ > kAnnounceCloseFrames) {
-                if (!IsLayerPlaying(announce_, "out")) {
-                    PlayLayer(announce_, "out");
-                } else if (announce_.IsAnimationEnded()) {
-                    announce_.SetVisible(false);
+                if (!IsLayerPlaying(entry_, "out")) {
+                    PlayLayer(entry_, "out");
+                } else if (entry_.IsAnimationEnded()) {
+                    if (announcePlayer_ != nullptr) announcePlayer_->SetVisible(false);
                     announceShown_ = false;
                     phase_ = kPhaseIdle;
                 }
             }
-            if (announce_.IsEmpty()) {
+            if (entry_.IsEmpty()) {
                 announceShown_ = false;
                 phase_ = kPhaseIdle;
             }
@@ -290,9 +308,11 @@ void TournamentBracketView::Update() {
     }
     VersusStep();
     for (uint8_t p = 0; p < 2; ++p) {
-        if (claims_[p].state == kClaimUnmarking && --claims_[p].unmarkFrames <= 0) {
+        // An unmarked claim goes back to rest once its mark has gone out.
+        if (claims_[p].state == kClaimUnmarking &&
+            (chara_[p].IsEmpty() || !IsLayerPlaying(chara_[p], "out_mark") || chara_[p].IsAnimationEnded())) {
             claims_[p].state = kClaimEntry;
-            ApplyClaim(p);
+            ApplyClaimMotion(p);
         }
     }
     if (noticeFrames_ > 0 && --noticeFrames_ == 0) PlayLayer(notice_layer_, "out");
@@ -699,7 +719,8 @@ void TournamentBracketView::LoadMatchPlayer(uint8_t position, uint8_t character,
     const std::string archive = AnnouncePictureArchive(claims_[position].character, position);
     if (archive != matchPicturePaths_[position] || matchPictures_[position] == nullptr) {
         // The scene must stop drawing the old picture before it goes.
-        if (Built() && matchPictures_[position] != nullptr) ReplaceTexture(kMatchPictureTextures[position], nullptr);
+        if (Built() && matchPictures_[position] != nullptr)
+            ReplaceTexture(announcePlayer_, announceProject_, kMatchPictureTextures[position], nullptr);
         matchPictures_[position] = LoadBracketTexture(archive.c_str(), 0);
         matchPicturePaths_[position] = archive;
     }
@@ -708,30 +729,54 @@ void TournamentBracketView::LoadMatchPlayer(uint8_t position, uint8_t character,
 
 void TournamentBracketView::AnnounceMatch(uint8_t round, uint8_t index, bool isFinal) {
     promptShown_ = false;
-    if (isFinal || round >= 3) announceTitle_ = messages_[kMessageFinal];
-    else if (round == 2) announceTitle_ = NumberedText(messages_[kMessageSemiFinal], index + 1);
-    else announceTitle_ = NumberedText(messages_[kMessageFirstRound], index + 1);
+    // The title picture says the table's words: announceTitle_ keeps them (text-cast encoded).
+    if (isFinal || round >= 3) {
+        announceKind_ = kTitleFinal;
+        announceTitle_ = messages_[kMessageFinal];
+    } else if (round == 2) {
+        announceKind_ = kTitleSemiFinal;
+        announceTitle_ = NumberedText(messages_[kMessageSemiFinal], index + 1);
+    } else {
+        announceKind_ = kTitleFirstRound;
+        announceTitle_ = NumberedText(messages_[kMessageFirstRound], index + 1);
+    }
+    announceIndex_ = index < kAnnounceNumberCells ? index : 0;
+    OpenAnnouncement();
+}
+
+void TournamentBracketView::AnnounceThirdPlaceMatch() {
+    promptShown_ = false;
+    announceKind_ = kTitleThirdPlace;
+    announceTitle_ = messages_[kMessageThirdPlace];
+    OpenAnnouncement();
+}
+
+void TournamentBracketView::OpenAnnouncement() {
     announceShown_ = true;
+    ApplyAnnounceTitle();
     ApplyAnnouncement();
-    if (Built()) {
-        announce_.SetVisible(true);
-        PlayLayer(announce_, "in");
+    if (Built() && announcePlayer_ != nullptr) {
+        announcePlayer_->SetVisible(true);
+        PlayLayer(entry_, "in");
     }
     PlaySe(kSeAnnounce);
     phase_ = kPhaseAnnounceIn;
 }
 
-void TournamentBracketView::AnnounceThirdPlaceMatch() {
-    promptShown_ = false;
-    announceTitle_ = messages_[kMessageThirdPlace];
-    announceShown_ = true;
-    ApplyAnnouncement();
-    if (Built()) {
-        announce_.SetVisible(true);
-        PlayLayer(announce_, "in");
+// The title: the language's pose (where the match number stands in that language's titles), the
+// kind of match and the match number; the match for third place takes no pose and no number.
+void TournamentBracketView::ApplyAnnounceTitle() {
+    if (!Built() || entry_.IsEmpty()) return;
+    static constexpr const char* kPoses[file::kLanguageCount] = {"pos_ja", "pos_en", "pos_tc", "pos_kr",
+                                                                 "pos_fr", "pos_de", "pos_es", "pos_sc"};
+    static constexpr const char* kKinds[kAnnounceTitleCells] = {"typ_normal", "typ_semi", "typ_final", "typ_third"};
+    if (announceKind_ != kTitleThirdPlace) {
+        const uint32_t language = file::GetLanguage();
+        PlayLayer(entry_, kPoses[language < file::kLanguageCount ? language : 1]);
     }
-    PlaySe(kSeAnnounce);
-    phase_ = kPhaseAnnounceIn;
+    PlayLayer(entry_, kKinds[announceKind_]);
+    if (announceKind_ != kTitleThirdPlace) SetCell(entry_, "text_title_num", announceIndex_);
+    entry_.ApplyCurrentFrame();
 }
 
 void TournamentBracketView::CloseAnnouncement() {
@@ -763,6 +808,7 @@ void TournamentBracketView::PlayClaimWait(uint8_t position) {
     if (position >= 2) return;
     claims_[position].state = kClaimWaiting;
     ApplyClaim(position);
+    ApplyClaimMotion(position);
 }
 
 void TournamentBracketView::PlayClaimMark(uint8_t position) {
@@ -770,20 +816,22 @@ void TournamentBracketView::PlayClaimMark(uint8_t position) {
     claims_[position].state = kClaimMarked;
     claims_[position].claimed = true;
     ApplyClaim(position);
+    ApplyClaimMotion(position);
 }
 
 void TournamentBracketView::PlayClaimUnmark(uint8_t position) {
     if (position >= 2) return;
     claims_[position].state = kClaimUnmarking;
-    claims_[position].unmarkFrames = kUnmarkFrames;
     claims_[position].claimed = false;
     ApplyClaim(position);
+    ApplyClaimMotion(position);
 }
 
 void TournamentBracketView::PlayClaimEntry(uint8_t position) {
     if (position >= 2) return;
     claims_[position].state = kClaimEntry;
     ApplyClaim(position);
+    ApplyClaimMotion(position);
 }
 
 bool TournamentBracketView::IsClaimWaiting(uint8_t position) const {
@@ -795,33 +843,37 @@ bool TournamentBracketView::IsClaimUnmarking(uint8_t position) const {
 }
 
 void TournamentBracketView::ApplyAnnouncement() {
-    if (!Built() || announce_.IsEmpty()) return;
-    SetText(announce_, "title", announceTitle_);
-    SetText(announce_, "prompt", prompt_);
-    ShowCast(announce_, "prompt", promptShown_);
+    if (!Built() || entry_.IsEmpty()) return;
+    SetText(entry_, "sysfont1", prompt_);
+    ShowCast(entry_, "sysfont1", promptShown_);
+    ShowCast(entry_, "null_text", promptShown_);
     ApplyClaim(0);
     ApplyClaim(1);
 }
 
 void TournamentBracketView::ApplyClaim(uint8_t position) {
-    if (!Built() || announce_.IsEmpty() || position >= 2) return;
+    if (!Built() || position >= 2 || chara_[position].IsEmpty()) return;
     const ClaimValue& c = claims_[position];
-    const std::string base = "chara_" + Str(position + 1);
-    if (matchPictures_[position] != nullptr) ReplaceTexture(kMatchPictureTextures[position], matchPictures_[position].get());
-    SetText(announce_, base + "_label", EntrantLabel(c.entrant, c.cpu));
-    SetText(announce_, base + "_name", EntrantName(c.entrant, c.cpu, c.character));
-    uint8_t r, g, b;
-    EntrantColour(c.entrant, &r, &g, &b);
-    announce_.GetCast((base + "_stripe").c_str()).SetColorRGB(r, g, b);
+    TideWalkLayerHandle& layer = chara_[position];
+    if (matchPictures_[position] != nullptr)
+        ReplaceTexture(announcePlayer_, announceProject_, kMatchPictureTextures[position], matchPictures_[position].get());
+    SetCell(layer, position == 0 ? "pattern_icon1" : "pattern_icon2", AnnounceLabelCell(c.entrant, c.cpu));
+    SetText(layer, "name", EntrantName(c.entrant, c.cpu, c.character));
     std::string device;
     if (c.cpu != 0) device = messages_[kMessageComputer];
     else if (c.state == kClaimMarked)
         device = c.keyboard ? messages_[kMessageKeyboard] : NumberedText(messages_[kMessagePad], static_cast<int>(c.pad) + 1);
     else if (c.state == kClaimWaiting) device = messages_[kMessageWaiting];
-    SetText(announce_, base + "_device", device);
-    ShowCast(announce_, base + "_ok", c.state == kClaimMarked);
-    ShowCast(announce_, base + "_wait", c.state == kClaimWaiting);
-    announce_.ApplyCurrentFrame();
+    SetText(layer, "device", device);
+    SetCell(layer, "img_controller_icon", c.keyboard ? 1 : 0);
+    layer.ApplyCurrentFrame();
+}
+
+// The claim's motion: at rest, waiting, the mark coming in or going out.
+void TournamentBracketView::ApplyClaimMotion(uint8_t position) {
+    if (!Built() || position >= 2 || chara_[position].IsEmpty()) return;
+    static constexpr const char* kMotions[] = {"loop_entry", "loop", "in_mark", "out_mark"};
+    PlayLayer(chara_[position], kMotions[claims_[position].state]);
 }
 
 // ---- Champion
@@ -830,8 +882,8 @@ void TournamentBracketView::LoadChampion(uint8_t character) {
     championCharacter_ = character < kCharacterSlots ? character : 0;
     if (championLoaded_ == championCharacter_) return;
     if (Built()) {
-        ReplaceTexture(kChampionPictureTexture, nullptr);
-        for (const char* name : kChampionIconTextures) ReplaceTexture(name, nullptr);
+        ReplaceTexture(player_, project_, kChampionPictureTexture, nullptr);
+        for (const char* name : kChampionIconTextures) ReplaceTexture(player_, project_, name, nullptr);
     }
     championPicture_ = LoadBracketTexture(kChampionPictureArchive, ChampionPictureMember(championCharacter_));
     const int32_t id = menu::charasel::GetCharacterAtGridSlot(championCharacter_);
@@ -880,9 +932,9 @@ void TournamentBracketView::CloseChampion() {
 
 void TournamentBracketView::ApplyChampion() {
     if (!Built() || champion_.IsEmpty()) return;
-    if (championPicture_ != nullptr) ReplaceTexture(kChampionPictureTexture, championPicture_.get());
+    if (championPicture_ != nullptr) ReplaceTexture(player_, project_, kChampionPictureTexture, championPicture_.get());
     for (int i = 0; i < 3; ++i)
-        if (championIcon_[i] != nullptr) ReplaceTexture(kChampionIconTextures[i], championIcon_[i].get());
+        if (championIcon_[i] != nullptr) ReplaceTexture(player_, project_, kChampionIconTextures[i], championIcon_[i].get());
     const std::string name = championCpu_ != 0         ? EntrantLabel(championEntrant_, championCpu_)
                              : championName_.empty() ? EntrantName(championEntrant_, 0, championCharacter_)
                                                      : Ascii(championName_);
@@ -1029,10 +1081,11 @@ void TournamentBracketView::SetCell(const TideWalkLayerHandle& layer, const std:
 }
 
 // A placeholder texture of the project shown as a loaded picture (null: the placeholder again).
-void TournamentBracketView::ReplaceTexture(const char* name, ResTex* texture) {
-    if (player_ == nullptr || project_ == nullptr) return;
-    const int32_t index = project_->FindTextureIndex(name);
-    if (index >= 0) player_->ReplaceTexture(index, texture, false);
+void TournamentBracketView::ReplaceTexture(TideWalkScenePlayer* player, ResTideWalkProject* project, const char* name,
+                                           ResTex* texture) {
+    if (player == nullptr || project == nullptr) return;
+    const int32_t index = project->FindTextureIndex(name);
+    if (index >= 0) player->ReplaceTexture(index, texture, false);
 }
 
 void TournamentBracketView::PlayLayer(TideWalkLayerHandle& layer, const char* motion) {

@@ -8,8 +8,18 @@
 // encoded, or a number or a player's own name.
 //
 // Rules of this view:
-// - One UI project ("tournament/bracket.narc", scene "bracket", draw layer 100) holds every layer;
-//   the portraits are image cells 0-23 (the character grid slots).
+// - The bracket project ("tournament/bracket.narc", scene "bracket", draw layer 100) holds the
+//   bracket, the third-place box, the entry arrows, the versus mark, the footer, the notice, the
+//   champion and the pause menu; the portraits are image cells 0-23 (the character grid slots).
+// - The announcement of a match is a project of its own, localised ("tournament/entry_controller"
+//   of the player's language, scene "entry_controller", draw layer 90, in front of the bracket):
+//   its title and labels are pictures painted from the tournament table of that language. The
+//   title is "text_title" posed by the match's kind ("typ_normal", "typ_semi", "typ_final",
+//   "typ_third"), the match number "text_title_num" (cell = the match index) stands where the
+//   language's pose ("pos_ja", "pos_en", ...) puts it; the players' labels are the cells of
+//   AnnounceLabelCell of "pattern_icon1" / "pattern_icon2", the claimed device the cell of
+//   "img_controller_icon"; each side's layer ("chara_1", "chara_2") plays "loop_entry" at rest,
+//   "loop" while it waits for a claim, "in_mark" / "out_mark" as a claim is made or taken back.
 // - The view keeps a copy of every value it shows; an operation stores its value and applies it
 //   only once the layout exists (phase 1 loads, phase 2 builds; both happen in the first Update).
 //   Right after the build every stored value is applied, so the task may call the view before.
@@ -25,10 +35,10 @@
 //   waiting portraits every third frame, and ends 60 frames after the last landing.
 // - Sounds: 2009 a CPU lands, 2004 reshuffle and result, 2010 versus, 2011 announcement, 2013
 //   nine seconds into the champion's jingle.
-// - Layers (all of scene "bracket"): "bracket" (slots, lines, nodes, scores), "third" (the
-//   third-place box), "arrows" (entry cursor), "versus", "hint", "notice", "announce",
-//   "champion", "pause". Motions: "in" of "bracket" (waited), "in" / "loop" / "out" of
-//   "versus", "announce" (waited), "champion" (waited), "pause" and "notice".
+// - Layers of scene "bracket": "bracket" (slots, lines, nodes, scores), "third" (the third-place
+//   box), "arrows" (entry cursor), "versus", "hint", "notice", "champion", "pause". Motions: "in"
+//   of "bracket" (waited), "in" / "loop" / "out" of "versus", "entry_controller" (waited),
+//   "champion" (waited), "pause" and "notice".
 // - Main thread only; the view is owned by the tournament task and lives as long as it does.
 #pragma once
 #include <cstdint>
@@ -69,6 +79,7 @@ public:
         kPhaseCpuPlacement = 14,
     };
     static constexpr uint8_t kDrawLayer = 100;
+    static constexpr uint8_t kAnnounceDrawLayer = 90;  // in front of the bracket
     static constexpr int kVersusGrowFrames = 30;
     static constexpr int kVersusShowFrames = 60;
     static constexpr int kResultGrowFrames = 45;
@@ -189,7 +200,8 @@ public:
     bool IsClaimUnmarking(uint8_t position) const;
     bool IsClaimMarked(uint8_t position) const { return position < 2 && claims_[position].state == kClaimMarked; }
     bool IsAnnouncementShown() const { return announceShown_; }
-    // The title of the match announced last (text-cast encoded).
+    // The words of the title picture of the match announced last (the table's message with its
+    // number, text-cast encoded).
     const std::string& GetAnnounceTitle() const { return announceTitle_; }
     // Whether the announced picture of a side / the champion's picture and icon came from their
     // archives (a failed load leaves the project's placeholder).
@@ -256,7 +268,6 @@ private:
     struct ClaimValue {
         uint8_t entrant = 0, cpu = 0, character = 0;
         ClaimState state = kClaimEntry;
-        int unmarkFrames = 0;
         bool keyboard = false;
         uint32_t pad = 0;
         bool claimed = false;
@@ -272,8 +283,11 @@ private:
     void ApplyScore(uint8_t position);
     void ApplyThird();
     void ApplyArrows();
+    void OpenAnnouncement();
+    void ApplyAnnounceTitle();
     void ApplyAnnouncement();
     void ApplyClaim(uint8_t position);
+    void ApplyClaimMotion(uint8_t position);
     void ApplyChampion();
     void ApplyPause();
     void ApplyHintAndNotice();
@@ -287,7 +301,7 @@ private:
     void SetCell(const TideWalkLayerHandle& layer, const std::string& cast, int cell);
     void PlayLayer(TideWalkLayerHandle& layer, const char* motion);
     bool IsLayerPlaying(const TideWalkLayerHandle& layer, const char* motion) const;
-    void ReplaceTexture(const char* name, ResTex* texture);
+    void ReplaceTexture(TideWalkScenePlayer* player, ResTideWalkProject* project, const char* name, ResTex* texture);
     void SetSlotPortrait(uint8_t slot, int cell);
     bool Built() const { return built_; }
 
@@ -298,7 +312,11 @@ private:
     uint8_t phase_ = kPhaseLoad;
     int counter_ = 0;
 
-    TideWalkLayerHandle bracket_, third_, arrows_, versus_, hint_layer_, notice_layer_, announce_, champion_, pause_;
+    TideWalkLayerHandle bracket_, third_, arrows_, versus_, hint_layer_, notice_layer_, champion_, pause_;
+    // The announcement's own project: "entry_controller" (title, prompt) and "chara_1" / "chara_2".
+    ResTideWalkProject* announceProject_ = nullptr;
+    TideWalkScenePlayer* announcePlayer_ = nullptr;
+    TideWalkLayerHandle entry_, chara_[2];
 
     float lineLength_[kSlotCount] = {};
     bool slotEmpty_[kSlotCount] = {};
@@ -331,6 +349,8 @@ private:
     // Announcement.
     bool announceShown_ = false;
     std::string announceTitle_;
+    int announceKind_ = kTitleFirstRound;  // AnnounceTitleCell
+    int announceIndex_ = 0;
     ClaimValue claims_[2];
     std::unique_ptr<ResTex> matchPictures_[2];
     std::string matchPicturePaths_[2];

@@ -5,9 +5,9 @@
 // - "tournament_ui": "tournament/bracket.narc", the project of the bracket view (scene "bracket")
 //   with the roster's portraits. Every layer, cast and motion menus/tournament/bracket_view.cpp
 //   asks for is written here; the bracket's geometry comes from BracketGeometry, which the view
-//   shares. The announced characters' pictures and the champion's picture and icon are textures
-//   loaded from their archives over the placeholders "dummy_chara_tex_L_01" / "_02",
-//   "dummy_chr_result" and "dummy_playericon_{bg,chara,frame}_m";
+//   shares. The champion's picture and icon are textures loaded from their archives over the
+//   placeholders "dummy_chr_result" and "dummy_playericon_{bg,chara,frame}_m" (the announcement of
+//   a match is a project of its own, gen_tournament_announce.cpp);
 // - the two alternate-costume pictures "common/chara_tex_LL_<code>_2p.narc" the right side of an
 //   announcement shows for grid slots 2 and 6 (the other pictures are the match's portraits).
 #include <set>
@@ -77,7 +77,7 @@ std::string Textures(const std::string& tables) {
     s << "texture ring size 128 128\npaint ring 64 64 60 8 ffffffff\ncrop_px 0 0 128 128\n";
     // Placeholders of the loaded pictures: a dim silhouette, so that a picture that failed to load
     // still reads as an empty frame.
-    for (const char* name : {"dummy_chara_tex_L_01", "dummy_chara_tex_L_02", "dummy_chr_result"})
+    for (const char* name : {"dummy_chr_result"})
         s << "texture " << name << " size 64 64\npaint disc 32 24 14 3a4662ff\npaint disc 32 70 28 3a4662ff\ncrop 0 0 1 1\n";
     s << "texture dummy_playericon_bg_m size 16 16\npaint fill 2a3450ff\ncrop 0 0 1 1\n";
     s << "texture dummy_playericon_chara_m size 16 16\ncrop 0 0 1 1\n";
@@ -139,7 +139,7 @@ void Loop(std::ostringstream& s, const std::string& cast) {
 void BracketLayer(std::ostringstream& s) {
     using G = BracketGeometry;
     s << "  layer bracket\n    cast root pos 0 0\n";
-    Text(s, "title", "parent root " + At(960, 64) + Size(1200, 70), "big", "TOURNAMENT");
+    Text(s, "title", "parent root " + At(960, 64) + Size(1200, 70), "big", "-");
     // Frame of the tree (drawn first, under the coloured lines).
     for (int slot = 0; slot < 8; ++slot) {
         for (int r = 1; r <= 3; ++r) {
@@ -174,8 +174,7 @@ void BracketLayer(std::ostringstream& s) {
                                               " cell white 0 hidden");
         Image(s, "icon_" + n, "parent " + p + "_anchor " + At(-140, 0) + Size(68, 68) + " linear" + PortraitCells() +
                                   " hidden");
-        Text(s, "mark_" + n + "_label", "parent " + p + "_anchor " + At(-30, -18) + Size(140, 32) + " hidden", "mid",
-             "1P", "left");
+        Text(s, "mark_" + n + "_label", "parent " + p + "_anchor " + At(-30, -18) + Size(140, 32) + " hidden", "mid", "-", "left");
         Text(s, "mark_" + n + "_name", "parent " + p + "_anchor " + At(40, 18) + Size(280, 30) + " hidden", "small",
              "-", "left");
         Text(s, p + "_empty", "parent " + p + "_anchor" + Size(360, 40) + " color 8088a0ff", "small", "");
@@ -191,8 +190,7 @@ void BracketLayer(std::ostringstream& s) {
         const std::string n = std::to_string(position);
         if (position == 14) {
             Image(s, "champion_ring", "parent root " + At(x, y) + Size(150, 150) + " color e8c040ff cell ring 0");
-            Text(s, "champion_label", "parent root " + At(x, y + 100) + Size(260, 44) + " color f0d060ff", "mid",
-                 "Champion");
+            Text(s, "champion_label", "parent root " + At(x, y + 100) + Size(260, 44) + " color f0d060ff", "mid", "-");
         }
         Image(s, "icon_" + n, "parent root " + At(x, y) + Size(size, size) + " linear" + PortraitCells() + " hidden");
         Text(s, "score_" + n, "parent root " + At(x + size / 2 + 110, y - 24) + Size(210, 30) + " hidden color ffe9a0ff",
@@ -205,13 +203,13 @@ void BracketLayer(std::ostringstream& s) {
 void ThirdLayer(std::ostringstream& s) {
     s << "  layer third initial loop\n    cast root pos 1650 810\n";
     Slice(s, "panel", "window", "parent root" + Size(440, 240));
-    Text(s, "title", "parent root " + At(0, -98) + Size(400, 40), "mid", "Third place");
+    Text(s, "title", "parent root " + At(0, -98) + Size(400, 40), "mid", "-");
     for (int i = 0; i < 2; ++i) {
         const float x = i == 0 ? -110.0f : 110.0f;
         const std::string m = std::to_string(8 + i), p = std::to_string(15 + i);
         Image(s, "icon_" + p, "parent root " + At(x, -35) + Size(76, 76) + " linear" + PortraitCells() + " hidden");
         Image(s, "mark_" + m + "_stripe", "parent root " + At(x, 8) + Size(150, 6) + " cell white 0 hidden");
-        Text(s, "mark_" + m + "_label", "parent root " + At(x, 32) + Size(180, 32) + " hidden", "mid", "1P");
+        Text(s, "mark_" + m + "_label", "parent root " + At(x, 32) + Size(180, 32) + " hidden", "mid", "-");
         Text(s, "mark_" + m + "_name", "parent root " + At(x, 62) + Size(200, 28) + " hidden", "small", "-");
         Text(s, "score_" + p, "parent root " + At(x, 94) + Size(200, 28) + " hidden color ffe9a0ff", "small", "-");
         Image(s, "mark_" + m + "_shade", "parent root " + At(x, 20) + Size(210, 170) + " color 05070cb0 cell white 0 hidden");
@@ -248,13 +246,11 @@ void HintLayer(std::ostringstream& s) {
     const struct {
         const char* name;
         float left, right;
-        const char* label;
-    } buttons[] = {{"btn_51", 0.5f, 0.55f, "All"}, {"btn_50", 0.64f, 0.66f, "R"},
-                   {"btn_98", 0.745f, 0.785f, "Back"}, {"btn_97", 0.835f, 0.875f, "OK"}};
+    } buttons[] = {{"btn_51", 0.5f, 0.55f}, {"btn_50", 0.64f, 0.66f}, {"btn_98", 0.745f, 0.785f}, {"btn_97", 0.835f, 0.875f}};
     for (const auto& b : buttons) {
         const float x = (b.left + b.right) / 2 * 1920, w = (b.right - b.left) * 1920;
         Slice(s, b.name, "panel", "parent root " + At(x, 0.9125f * 1080) + Size(w, 0.045f * 1080) + " color 2a4a8cff");
-        Text(s, std::string(b.name) + "_text", "parent root " + At(x, 0.9125f * 1080) + Size(w, 40), "small", b.label);
+        Text(s, std::string(b.name) + "_text", "parent root " + At(x, 0.9125f * 1080) + Size(w, 40), "small", "-");
     }
 }
 
@@ -266,37 +262,12 @@ void NoticeLayer(std::ostringstream& s) {
     FadeOut(s, "root", 20);
 }
 
-void AnnounceLayer(std::ostringstream& s) {
-    s << "  layer announce\n    cast shade image pos 960 540 size 1920 1080 color 000000a0 cell white 0\n"
-      << "    cast root pos 960 520\n";
-    Slice(s, "panel", "window", "parent root" + Size(1300, 680));
-    Text(s, "title", "parent root " + At(0, -290) + Size(1200, 70) + " color ffe070ff", "big", "Round 1 - Match 1");
-    Image(s, "vs", "parent root " + At(0, -40) + Size(140, 70) + " linear cell versus 0");
-    for (int i = 0; i < 2; ++i) {
-        const float x = i == 0 ? -330.0f : 330.0f;
-        const std::string b = "chara_" + std::to_string(i + 1);
-        Slice(s, b + "_wait", "glow", "parent root " + At(x, -40) + Size(340, 340) + " color ffd84aff hidden");
-        Image(s, b + "_pic", "parent root " + At(x, -40) + Size(300, 300) + " linear cell dummy_chara_tex_L_0" +
-                                 std::to_string(i + 1) + " 0");
-        Image(s, b + "_stripe", "parent root " + At(x, 128) + Size(320, 8) + " cell white 0");
-        Text(s, b + "_label", "parent root " + At(x, 166) + Size(320, 44), "mid", "1P");
-        Text(s, b + "_name", "parent root " + At(x, 208) + Size(360, 34), "small", "-");
-        Text(s, b + "_device", "parent root " + At(x, 246) + Size(360, 34) + " color a0d0ffff", "small", "");
-        Image(s, b + "_ok", "parent root " + At(x + 120, -160) + Size(80, 80) + " color 3cc060ff cell disc 0 hidden");
-    }
-    Text(s, "prompt", "parent root " + At(0, 300) + Size(1240, 44) + " color ffffffff hidden", "mid", "-");
-    Anim(s, "in", 12).Cast("root").Track("color_a", {{0, 0}, {12, 1}}).Track("scale_x", {{0, 0.9f}, {12, 1}})
-        .Track("scale_y", {{0, 0.9f}, {12, 1}}).Cast("shade").Track("color_a", {{0, 0}, {12, 0.63f}});
-    Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1).Cast("shade").Set("color_a", 0.63f);
-    Anim(s, "out", 10).Cast("root").Track("color_a", {{0, 1}, {10, 0}}).Cast("shade").Track("color_a", {{0, 0.63f}, {10, 0}});
-}
-
 void ChampionLayer(std::ostringstream& s) {
     s << "  layer champion\n    cast shade image pos 960 540 size 1920 1080 color 000000a0 cell white 0\n"
       << "    cast root pos 960 530\n";
     Slice(s, "panel", "window", "parent root" + Size(900, 640));
     Image(s, "stripe", "parent root " + At(0, -262) + Size(860, 12) + " cell white 0");
-    Text(s, "title", "parent root " + At(0, -210) + Size(820, 70) + " color f0d060ff", "big", "CHAMPION");
+    Text(s, "title", "parent root " + At(0, -210) + Size(820, 70) + " color f0d060ff", "big", "-");
     Image(s, "ring", "parent root " + At(0, 10) + Size(340, 340) + " color e8c040ff cell ring 0");
     Image(s, "picture", "parent root " + At(0, 10) + Size(300, 300) + " linear cell dummy_chr_result 0");
     // The champion's player icon, a badge on the ring: background, picture, frame.
@@ -304,7 +275,7 @@ void ChampionLayer(std::ostringstream& s) {
         Image(s, std::string("icon_") + part, "parent root " + At(175, 125) + Size(120, 120) +
                                                   " linear cell dummy_playericon_" + part + "_m 0");
     Text(s, "name", "parent root " + At(0, 212) + Size(820, 50), "mid", "-");
-    Text(s, "label", "parent root " + At(0, 262) + Size(820, 36) + " color a0b8e8ff", "small", "wins the tournament!");
+    Text(s, "label", "parent root " + At(0, 262) + Size(820, 36) + " color a0b8e8ff", "small", "-");
     Anim(s, "in", 24).Cast("root").Track("color_a", {{0, 0}, {12, 1}}).Track("scale_x", {{0, 0.6f}, {24, 1}})
         .Track("scale_y", {{0, 0.6f}, {24, 1}}).Cast("shade").Track("color_a", {{0, 0}, {12, 0.63f}});
     Anim(s, "loop", 90, true).Cast("root").Set("color_a", 1).Cast("shade").Set("color_a", 0.63f)
@@ -316,14 +287,13 @@ void PauseLayer(std::ostringstream& s) {
     s << "  layer pause\n    cast shade image pos 960 540 size 1920 1080 color 000000b0 cell white 0\n"
       << "    cast root pos 960 520\n";
     Slice(s, "panel", "window", "parent root" + Size(620, 400));
-    Text(s, "title", "parent root " + At(0, -130) + Size(560, 64), "big", "Paused");
-    const char* labels[2] = {"Continue", "Quit the tournament"};
-    for (int i = 0; i < 2; ++i) {
+    Text(s, "title", "parent root " + At(0, -130) + Size(560, 64), "big", "-");
+        for (int i = 0; i < 2; ++i) {
         const std::string n = "item_" + std::to_string(i);
         const float y = i == 0 ? -10.0f : 100.0f;
         Slice(s, n, "panel", "parent root " + At(0, y) + Size(500, 84) + " color 3c5082ff");
         HitBox(s, "null_" + n, "parent root " + At(0, y) + Size(500, 84));
-        Text(s, n + "_text", "parent root " + At(0, y) + Size(480, 60), "mid", labels[i]);
+        Text(s, n + "_text", "parent root " + At(0, y) + Size(480, 60), "mid", "-");
     }
     FadeIn(s, "root", 8, true);
 }
@@ -338,7 +308,6 @@ std::string ProjectText(const std::string& tables) {
     VersusLayer(s);
     HintLayer(s);
     NoticeLayer(s);
-    AnnounceLayer(s);
     ChampionLayer(s);
     PauseLayer(s);
     return s.str();

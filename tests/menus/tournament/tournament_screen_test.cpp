@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "menus/boot/system_dialog.h"
+#include "menus/frame/menu_scene.h"
 #include "menus/tournament/bracket_pictures.h"
 #include "menus/tournament/tournament_task.h"
+#include "src/graphic/tidewalk/project_resource.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "src/graphic/tidewalk/text.h"
 #include "src/system/file/archive.h"
 #include "src/game/match/game_setting.h"
@@ -383,6 +386,64 @@ TEST(TournamentPictures, ChampionPictureByCharacter) {
         EXPECT_NE(ChampionPictureMember(slot), 21) << int(slot);
     }
 }
+
+// The label cell of an announced player: a person's by the entrant, a CPU's by the entrant and its
+// CPU number in the triangle of cells from 8 (a CPU entrant 3 with number 2 is cell 8 + 3 + 1); a
+// CPU with every entrant before it a CPU (number e + 1) has a cell of its own from 36, where the
+// triangle would give it the label of another CPU number.
+TEST(TournamentPictures, AnnouncedLabelCells) {
+    const struct {
+        uint8_t entrant, cpu;
+        int cell;
+    } cases[] = {{0, 0, 0}, {3, 0, 3}, {7, 0, 7}, {1, 1, 8},  {2, 1, 9},  {2, 2, 10}, {3, 2, 12},
+                 {7, 1, 29}, {7, 7, 35}, {0, 1, 36}, {1, 2, 37}, {3, 4, 39}, {7, 8, 43}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AnnounceLabelCell(c.entrant, c.cpu), c.cell) << int(c.entrant) << "/" << int(c.cpu);
+    // No two labels (person e; CPU c of entrant e, c up to e + 1) share a cell.
+    std::vector<int> owner(kAnnounceLabelCells, -1);
+    for (int e = 0; e < 8; ++e) {
+        for (int c = 0; c <= e + 1; ++c) {
+            const int cell = AnnounceLabelCell(static_cast<uint8_t>(e), static_cast<uint8_t>(c));
+            ASSERT_GE(cell, 0);
+            ASSERT_LT(cell, kAnnounceLabelCells);
+            EXPECT_EQ(owner[static_cast<size_t>(cell)], -1) << "entrant " << e << " CPU " << c << " cell " << cell;
+            owner[static_cast<size_t>(cell)] = e * 16 + c;
+        }
+    }
+}
+
+// The announcement's project of each language has every layer, cast and motion the view plays,
+// and the pose of its own language.
+class TournamentAnnounceProject : public TournamentScreen, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TournamentAnnounceProject, HasWhatTheViewNames) {
+    const int language = GetParam();
+    file::SetLanguage(static_cast<uint32_t>(language));
+    ResTideWalkProject* project = menu::LoadMenuProjectFile(nullptr, kAnnounceArchive);
+    ASSERT_NE(project, nullptr);
+    auto* player = new TideWalkScenePlayer(nullptr, project, kAnnounceScene);
+    const TideWalkLayerHandle entry = player->GetLayer("entry_controller");
+    ASSERT_FALSE(entry.IsEmpty());
+    for (const char* cast : {"text_title", "text_title_num", "sysfont1", "null_text"})
+        EXPECT_FALSE(entry.GetCast(cast).IsEmpty()) << cast;
+    for (const char* motion : {"in", "loop", "out", "typ_normal", "typ_semi", "typ_final", "typ_third",
+                               language == 0 ? "pos_ja" : "pos_en"})
+        EXPECT_NE(entry.GetAnimationId(motion), 0xFFFFFFFFu) << motion;
+    for (int side = 0; side < 2; ++side) {
+        const TideWalkLayerHandle chara = player->GetLayer(side == 0 ? "chara_1" : "chara_2");
+        ASSERT_FALSE(chara.IsEmpty()) << side;
+        for (const char* cast : {side == 0 ? "pattern_icon1" : "pattern_icon2", "img_controller_icon", "name"})
+            EXPECT_FALSE(chara.GetCast(cast).IsEmpty()) << side << " " << cast;
+        for (const char* motion : {"loop_entry", "loop", "in_mark", "out_mark"})
+            EXPECT_NE(chara.GetAnimationId(motion), 0xFFFFFFFFu) << side << " " << motion;
+    }
+    for (const char* texture : {"dummy_chara_tex_L_01", "dummy_chara_tex_L_02"})
+        EXPECT_GE(project->FindTextureIndex(texture), 0) << texture;
+    delete player;
+    delete project;
+}
+
+INSTANTIATE_TEST_SUITE_P(JapaneseAndEnglish, TournamentAnnounceProject, ::testing::Values(0, 1));
 
 // Every picture the view may name is among the generated assets.
 TEST_F(TournamentScreen, EveryAnnouncedPictureArchiveExists) {
