@@ -508,6 +508,36 @@ TEST_P(TournamentAnnouncement, Golden) {
 
 INSTANTIATE_TEST_SUITE_P(EnglishAndJapanese, TournamentAnnouncement, ::testing::Values(1, 0));
 
+// The titles of a semi-final (its number in the gap of the language's title) and of the match for
+// third place (no number), in both languages.
+struct AnnouncedKind {
+    int language;
+    bool third;
+    const char* golden;
+};
+
+class TournamentAnnouncedKinds : public TournamentScreen, public ::testing::WithParamInterface<AnnouncedKind> {};
+
+TEST_P(TournamentAnnouncedKinds, Golden) {
+    const AnnouncedKind k = GetParam();
+    file::SetLanguage(static_cast<uint32_t>(k.language));
+    TournamentTask* t = Open(4, 4, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 200));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    if (k.third) t->View().AnnounceThirdPlaceMatch();
+    else t->View().AnnounceMatch(2, 1, false);
+    for (int i = 0; i < 30; ++i) Update();
+    Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), k.golden));
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndJapanese, TournamentAnnouncedKinds,
+                         ::testing::Values(AnnouncedKind{1, false, "tournament_semi"},
+                                           AnnouncedKind{0, false, "tournament_semi_ja"},
+                                           AnnouncedKind{1, true, "tournament_third"},
+                                           AnnouncedKind{0, true, "tournament_third_ja"}));
+
 TEST_F(TournamentScreen, GoldenBracketAtTheStart) {
     // Seven entrants, two people placed in slots 0 and 3, five CPUs, third place on.
     TournamentTask* t = Open(7, 5, true);
