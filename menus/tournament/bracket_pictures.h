@@ -18,6 +18,11 @@ std::string AnnouncePictureArchive(uint8_t gridSlot, uint8_t position);
 // another slot reads as 0).
 int ChampionPictureMember(uint8_t gridSlot);
 
+// The champion is shown with the win dialogue's project (scene "result_01"): its layers "bg",
+// "Charactor", "username" and "Systemfont".
+inline constexpr const char* kChampionArchive = "gumo/result/result_01/result_01.narc";
+inline constexpr const char* kChampionScene = "result_01";
+
 // The announcement of a match: its own UI project (scene "entry_controller"), written once per
 // language ("tournament/entry_controller.narc" Japanese, "..._en.narc" English) and opened by the
 // localised lookup. Its label pictures are painted from the tournament table of that language.

@@ -51,6 +51,20 @@ std::string NumberedText(const std::string& message, int number) {
 
 std::string Ascii(const std::u16string& text) { return TideWalk::EncodeTextCastString(text); }
 
+// A message whose circle (U+25CB) takes a number, as plain text.
+std::u16string NumberedPlain(const std::u16string& message, int number) {
+    std::u16string text = message;
+    const size_t at = text.find(u'\u25CB');
+    if (at != std::u16string::npos) {
+        const std::string digits = std::to_string(number);
+        text.replace(at, 1, std::u16string(digits.begin(), digits.end()));
+    }
+    return text;
+}
+
+constexpr const char* kChampionNameCast = "Ms_Systemfont";
+constexpr uint8_t kChampionNameDrawLayer = 85;  // in front of the champion's window
+
 float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
 // The project's placeholders of the pictures loaded from archives.
@@ -98,18 +112,28 @@ TournamentBracketView::~TournamentBracketView() {
     hint_layer_.ReleaseRef();
     notice_layer_.ReleaseRef();
     entry_.ReleaseRef();
+    for (TideWalkLayerHandle* l : {&championBg_, &championChara_, &championUser_, &championFont_}) l->ReleaseRef();
     chara_[0].ReleaseRef();
     chara_[1].ReleaseRef();
     champion_.ReleaseRef();
     pause_.ReleaseRef();
+    championText_.Clear();
+    delete championPlayer_;
     delete announcePlayer_;
     delete player_;
+    delete championProject_;
     delete announceProject_;
     delete project_;
 }
 
 void TournamentBracketView::SetMessage(uint32_t index, const std::string& text) {
     if (index < kMessageCount && !text.empty()) messages_[index] = text;
+}
+
+void TournamentBracketView::SetMessage(uint32_t index, const std::u16string& text) {
+    if (index >= kMessageCount || text.empty()) return;
+    messageTexts_[index] = text;
+    messages_[index] = TideWalk::EncodeTextCastString(text);
 }
 
 void TournamentBracketView::SetCharacterName(uint32_t id, const std::u16string& name) {
@@ -131,6 +155,8 @@ void TournamentBracketView::Load() {
     if (project_ == nullptr) log::Error("tournament: the bracket project \"%s\" is missing", kBracketArchive);
     announceProject_ = menu::LoadMenuProjectFile(owner_, kAnnounceArchive);
     if (announceProject_ == nullptr) log::Error("tournament: the announcement project \"%s\" is missing", kAnnounceArchive);
+    championProject_ = menu::LoadMenuProjectFile(owner_, kChampionArchive);
+    if (championProject_ == nullptr) log::Error("tournament: the champion project \"%s\" is missing", kChampionArchive);
     phase_ = kPhaseBuild;
 }
 
@@ -156,6 +182,21 @@ void TournamentBracketView::Build() {
         chara_[0] = announcePlayer_->GetLayer("chara_1");
         chara_[1] = announcePlayer_->GetLayer("chara_2");
         announcePlayer_->SetVisible(false);
+    }
+    if (championProject_ != nullptr) {
+        championPlayer_ = new TideWalkScenePlayer(owner_, championProject_, kChampionScene);
+        championPlayer_->SetLayer(kAnnounceDrawLayer);
+        championBg_ = championPlayer_->GetLayer("bg");
+        championChara_ = championPlayer_->GetLayer("Charactor");
+        championUser_ = championPlayer_->GetLayer("username");
+        championFont_ = championPlayer_->GetLayer("Systemfont");
+        // The win dialogue's own layers of the project are not the champion's.
+        for (const char* name : {"chara", "title", "icon"}) championPlayer_->GetLayer(name).SetVisible(false);
+        championChara_.SetVisible(true);
+        championPlayer_->SetVisible(false);
+        championText_.Attach(championFont_, kChampionNameCast, 0);
+        championText_.SetDrawLayer(kChampionNameDrawLayer);
+        championText_.SetVisible(false);
     }
     built_ = true;
     phase_ = kPhaseIdle;
@@ -202,8 +243,6 @@ void TournamentBracketView::ApplyFixedTexts() {
     } texts[] = {{&bracket_, "title", kMessageTitle},
                  {&bracket_, "champion_label", kMessageChampionMark},
                  {&third_, "title", kMessageThirdTitle},
-                 {&champion_, "title", kMessageChampionTitle},
-                 {&champion_, "label", kMessageChampionLine},
                  {&pause_, "title", kMessagePaused},
                  {&pause_, "item_0_text", kMessageContinue},
                  {&pause_, "item_1_text", kMessageQuit},
@@ -288,14 +327,18 @@ void TournamentBracketView::Update() {
             }
             break;
         case kPhaseChampionIn:
-            if (champion_.IsEmpty() || champion_.IsAnimationEnded()) {
-                PlayLayer(champion_, "loop");
+            if (championBg_.IsEmpty() || championBg_.IsAnimationEnded()) {
+                for (TideWalkLayerHandle* l : {&championBg_, &championChara_, &championUser_, &championFont_, &champion_})
+                    PlayLayer(*l, "loop");
                 phase_ = kPhaseIdle;
             }
             break;
         case kPhaseChampionOut:
-            if (champion_.IsEmpty() || champion_.IsAnimationEnded()) {
+            if ((championBg_.IsEmpty() || championBg_.IsAnimationEnded()) &&
+                (champion_.IsEmpty() || champion_.IsAnimationEnded())) {
                 champion_.SetVisible(false);
+                if (championPlayer_ != nullptr) championPlayer_->SetVisible(false);
+                championText_.SetVisible(false);
                 championShown_ = false;
                 phase_ = kPhaseIdle;
             }
@@ -307,6 +350,7 @@ void TournamentBracketView::Update() {
             break;
     }
     VersusStep();
+    if (championText_.IsActive()) championText_.Update();
     for (uint8_t p = 0; p < 2; ++p) {
         // An unmarked claim goes back to rest once its mark has gone out.
         if (claims_[p].state == kClaimUnmarking &&
@@ -882,8 +926,8 @@ void TournamentBracketView::LoadChampion(uint8_t character) {
     championCharacter_ = character < kCharacterSlots ? character : 0;
     if (championLoaded_ == championCharacter_) return;
     if (Built()) {
-        ReplaceTexture(player_, project_, kChampionPictureTexture, nullptr);
-        for (const char* name : kChampionIconTextures) ReplaceTexture(player_, project_, name, nullptr);
+        ReplaceTexture(championPlayer_, championProject_, kChampionPictureTexture, nullptr);
+        for (const char* name : kChampionIconTextures) ReplaceTexture(championPlayer_, championProject_, name, nullptr);
     }
     championPicture_ = LoadBracketTexture(kChampionPictureArchive, ChampionPictureMember(championCharacter_));
     const int32_t id = menu::charasel::GetCharacterAtGridSlot(championCharacter_);
@@ -916,6 +960,16 @@ void TournamentBracketView::ShowChampion(uint8_t entrant, uint8_t character) {
     championShown_ = true;
     ApplyChampion();
     if (Built()) {
+        if (championPlayer_ != nullptr) championPlayer_->SetVisible(true);
+        championText_.SetVisible(true);
+        // The entrant's colours, then the window and the picture coming in.
+        const std::string pose = "typ_" + Str((entrant & 7) + 1) + "p";
+        PlayLayer(championBg_, pose.c_str());
+        PlayLayer(championUser_, pose.c_str());
+        PlayLayer(championBg_, "in_tournament_end");
+        PlayLayer(championChara_, "in_tournament_end");
+        PlayLayer(championUser_, "in");
+        PlayLayer(championFont_, "in");
         champion_.SetVisible(true);
         PlayLayer(champion_, "in");
     }
@@ -926,23 +980,36 @@ void TournamentBracketView::ShowChampion(uint8_t entrant, uint8_t character) {
 }
 
 void TournamentBracketView::CloseChampion() {
-    if (Built()) PlayLayer(champion_, "out");
+    if (Built()) {
+        for (TideWalkLayerHandle* l : {&championBg_, &championChara_, &championUser_, &championFont_, &champion_})
+            PlayLayer(*l, "out");
+    }
     phase_ = kPhaseChampionOut;
 }
 
+// The champion's name: a CPU goes by its label, a person by the name given (else the entrant's).
+std::u16string TournamentBracketView::ChampionNameText() const {
+    if (championCpu_ != 0) return NumberedPlain(messageTexts_[kMessageCpuLabel], championCpu_);
+    if (!championName_.empty()) return championName_;
+    if (championEntrant_ < kMaxEntrants && !names_[championEntrant_].empty()) return names_[championEntrant_];
+    return NumberedPlain(messageTexts_[kMessageEntrant], championEntrant_ + 1);
+}
+
 void TournamentBracketView::ApplyChampion() {
-    if (!Built() || champion_.IsEmpty()) return;
-    if (championPicture_ != nullptr) ReplaceTexture(player_, project_, kChampionPictureTexture, championPicture_.get());
+    if (!Built() || championPlayer_ == nullptr) return;
+    if (championPicture_ != nullptr)
+        ReplaceTexture(championPlayer_, championProject_, kChampionPictureTexture, championPicture_.get());
     for (int i = 0; i < 3; ++i)
-        if (championIcon_[i] != nullptr) ReplaceTexture(player_, project_, kChampionIconTextures[i], championIcon_[i].get());
-    const std::string name = championCpu_ != 0         ? EntrantLabel(championEntrant_, championCpu_)
-                             : championName_.empty() ? EntrantName(championEntrant_, 0, championCharacter_)
-                                                     : Ascii(championName_);
-    SetText(champion_, "name", name);
-    uint8_t r, g, b;
-    EntrantColour(championEntrant_, &r, &g, &b);
-    champion_.GetCast("stripe").SetColorRGB(r, g, b);
-    champion_.ApplyCurrentFrame();
+        if (championIcon_[i] != nullptr)
+            ReplaceTexture(championPlayer_, championProject_, kChampionIconTextures[i], championIcon_[i].get());
+    if (!championShown_ || championFont_.IsEmpty()) return;
+    const std::u16string name = ChampionNameText();
+    if (name == championShownName_ && championText_.IsActive()) return;
+    championShownName_ = name;
+    float size[2] = {0, 0};
+    championFont_.GetCast(kChampionNameCast).GetImageSize(size);
+    championText_.SetText(owner_, name.c_str(), 0, size[1], 1, true);
+    championText_.SetVisible(true);
 }
 
 // ---- Pause menu

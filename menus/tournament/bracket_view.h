@@ -10,7 +10,14 @@
 // Rules of this view:
 // - The bracket project ("tournament/bracket.narc", scene "bracket", draw layer 100) holds the
 //   bracket, the third-place box, the entry arrows, the versus mark, the footer, the notice, the
-//   champion and the pause menu; the portraits are image cells 0-23 (the character grid slots).
+//   champion's backdrop and the pause menu; the portraits are image cells 0-23 (the character
+//   grid slots).
+// - The champion is shown with the win dialogue's project ("gumo/result/result_01/result_01.narc",
+//   scene "result_01", draw layer 90): "bg" and "username" take the entrant's colours
+//   ("typ_1p".."typ_8p"), "bg" and "Charactor" (the picture and the player icon, textures
+//   "dummy_chr_result" and "dummy_playericon_{bg,chara,frame}_m" replaced by the loaded ones) come in
+//   with "in_tournament_end", "username" and "Systemfont" with "in"; the name is drawn over the
+//   cast "Ms_Systemfont" (draw layer 85), a CPU champion's being the table's CPU label.
 // - The announcement of a match is a project of its own, localised ("tournament/entry_controller"
 //   of the player's language, scene "entry_controller", draw layer 90, in front of the bracket):
 //   its title and labels are pictures painted from the tournament table of that language. The
@@ -47,6 +54,7 @@
 
 #include "menus/tournament/bracket.h"
 #include "menus/tournament/bracket_pictures.h"
+#include "src/graphic/text/system_text.h"
 #include "src/graphic/tidewalk/handles.h"
 
 namespace gumo {
@@ -246,8 +254,10 @@ public:
     std::string GetNoticeText() const { return notice_; }
     bool IsNoticeShown() const { return noticeFrames_ > 0 && !notice_layer_.IsEmpty() && notice_layer_.IsVisible(); }
 
-    // Text of the tournament's message table (group 0), ASCII; the built-in text without a table.
+    // Text of the tournament's message table (group 0): text-cast encoded, or plain (the view keeps
+    // both forms of a plain one; the champion's name is drawn from the plain form).
     void SetMessage(uint32_t index, const std::string& text);
+    void SetMessage(uint32_t index, const std::u16string& text);
     std::string GetMessage(uint32_t index) const { return index < kMessageCount ? messages_[index] : std::string(); }
 
 private:
@@ -289,6 +299,7 @@ private:
     void ApplyClaim(uint8_t position);
     void ApplyClaimMotion(uint8_t position);
     void ApplyChampion();
+    std::u16string ChampionNameText() const;
     void ApplyPause();
     void ApplyHintAndNotice();
     void PlaceVersus(uint8_t round, uint8_t index, bool third);
@@ -317,6 +328,13 @@ private:
     ResTideWalkProject* announceProject_ = nullptr;
     TideWalkScenePlayer* announcePlayer_ = nullptr;
     TideWalkLayerHandle entry_, chara_[2];
+    // The champion: the win dialogue's project (scene "result_01"), its layers "bg", "Charactor",
+    // "username" and "Systemfont", and the name drawn over the cast "Ms_Systemfont".
+    ResTideWalkProject* championProject_ = nullptr;
+    TideWalkScenePlayer* championPlayer_ = nullptr;
+    TideWalkLayerHandle championBg_, championChara_, championUser_, championFont_;
+    SystemTextControl championText_;
+    std::u16string championShownName_;
 
     float lineLength_[kSlotCount] = {};
     bool slotEmpty_[kSlotCount] = {};
@@ -331,6 +349,7 @@ private:
     std::u16string names_[kMaxEntrants];
     std::u16string characterNames_[kCharacterSlots];
     std::string messages_[kMessageCount];
+    std::u16string messageTexts_[kMessageCount];
     bool entryHint_ = false;
 
     // Animation scratch.

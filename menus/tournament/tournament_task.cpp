@@ -173,7 +173,7 @@ void TournamentTask::LoadTexts() {
     for (uint32_t i = 0; i < TournamentBracketView::kMessageCount; ++i) {
         char16_t plain[128];
         if (message::CopyMessagePlain(plain, 128, table.GetMessage(0, i)) == 0 && plain[0] == 0) continue;
-        view_.SetMessage(i, TideWalk::EncodeTextCastString(std::u16string(plain)));
+        view_.SetMessage(i, std::u16string(plain));
     }
 }
 

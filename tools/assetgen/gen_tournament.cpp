@@ -5,9 +5,9 @@
 // - "tournament_ui": "tournament/bracket.narc", the project of the bracket view (scene "bracket")
 //   with the roster's portraits. Every layer, cast and motion menus/tournament/bracket_view.cpp
 //   asks for is written here; the bracket's geometry comes from BracketGeometry, which the view
-//   shares. The champion's picture and icon are textures loaded from their archives over the
-//   placeholders "dummy_chr_result" and "dummy_playericon_{bg,chara,frame}_m" (the announcement of
-//   a match is a project of its own, gen_tournament_announce.cpp);
+//   shares. Its layer "champion" is only the champion's backdrop: the champion is shown with the
+//   win dialogue's project (assets/match/result_01.txt), and the announcement of a match is a
+//   project of its own (gen_tournament_announce.cpp);
 // - the two alternate-costume pictures "common/chara_tex_LL_<code>_2p.narc" the right side of an
 //   announcement shows for grid slots 2 and 6 (the other pictures are the match's portraits).
 #include <set>
@@ -75,13 +75,6 @@ std::string Textures(const std::string& tables) {
          "crop_px 0 0 64 64\ncrop_px 64 0 128 64\n";
     s << "texture disc size 64 64\npaint disc 32 32 31 ffffffff\ncrop_px 0 0 64 64\n";
     s << "texture ring size 128 128\npaint ring 64 64 60 8 ffffffff\ncrop_px 0 0 128 128\n";
-    // Placeholders of the loaded pictures: a dim silhouette, so that a picture that failed to load
-    // still reads as an empty frame.
-    for (const char* name : {"dummy_chr_result"})
-        s << "texture " << name << " size 64 64\npaint disc 32 24 14 3a4662ff\npaint disc 32 70 28 3a4662ff\ncrop 0 0 1 1\n";
-    s << "texture dummy_playericon_bg_m size 16 16\npaint fill 2a3450ff\ncrop 0 0 1 1\n";
-    s << "texture dummy_playericon_chara_m size 16 16\ncrop 0 0 1 1\n";
-    s << "texture dummy_playericon_frame_m size 16 16\ncrop 0 0 1 1\n";
     s << "texture versus size 128 64\ncrop 0 0 1 1\n";
     s << "texture portraits size " << 6 * kPortrait << " " << 4 * kPortrait << "\n";
     for (int c = 0; c < kCharacters; ++c)
@@ -262,25 +255,12 @@ void NoticeLayer(std::ostringstream& s) {
     FadeOut(s, "root", 20);
 }
 
+// The backdrop of the champion screen (the champion is the win dialogue's project, result_01).
 void ChampionLayer(std::ostringstream& s) {
-    s << "  layer champion\n    cast shade image pos 960 540 size 1920 1080 color 000000a0 cell white 0\n"
-      << "    cast root pos 960 530\n";
-    Slice(s, "panel", "window", "parent root" + Size(900, 640));
-    Image(s, "stripe", "parent root " + At(0, -262) + Size(860, 12) + " cell white 0");
-    Text(s, "title", "parent root " + At(0, -210) + Size(820, 70) + " color f0d060ff", "big", "-");
-    Image(s, "ring", "parent root " + At(0, 10) + Size(340, 340) + " color e8c040ff cell ring 0");
-    Image(s, "picture", "parent root " + At(0, 10) + Size(300, 300) + " linear cell dummy_chr_result 0");
-    // The champion's player icon, a badge on the ring: background, picture, frame.
-    for (const char* part : {"bg", "chara", "frame"})
-        Image(s, std::string("icon_") + part, "parent root " + At(175, 125) + Size(120, 120) +
-                                                  " linear cell dummy_playericon_" + part + "_m 0");
-    Text(s, "name", "parent root " + At(0, 212) + Size(820, 50), "mid", "-");
-    Text(s, "label", "parent root " + At(0, 262) + Size(820, 36) + " color a0b8e8ff", "small", "-");
-    Anim(s, "in", 24).Cast("root").Track("color_a", {{0, 0}, {12, 1}}).Track("scale_x", {{0, 0.6f}, {24, 1}})
-        .Track("scale_y", {{0, 0.6f}, {24, 1}}).Cast("shade").Track("color_a", {{0, 0}, {12, 0.63f}});
-    Anim(s, "loop", 90, true).Cast("root").Set("color_a", 1).Cast("shade").Set("color_a", 0.63f)
-        .Cast("ring").Track("scale_x", {{0, 1}, {45, 1.05f}, {90, 1}}).Track("scale_y", {{0, 1}, {45, 1.05f}, {90, 1}});
-    Anim(s, "out", 12).Cast("root").Track("color_a", {{0, 1}, {12, 0}}).Cast("shade").Track("color_a", {{0, 0.63f}, {12, 0}});
+    s << "  layer champion\n    cast shade image pos 960 540 size 1920 1080 color 000000a0 cell white 0\n";
+    Anim(s, "in", 12).Cast("shade").Track("color_a", {{0, 0}, {12, 0.63f}});
+    Anim(s, "loop", 90, true).Cast("shade").Set("color_a", 0.63f);
+    Anim(s, "out", 12).Cast("shade").Track("color_a", {{0, 0.63f}, {12, 0}});
 }
 
 void PauseLayer(std::ostringstream& s) {

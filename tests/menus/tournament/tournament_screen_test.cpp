@@ -17,6 +17,7 @@
 #include "menus/frame/menu_scene.h"
 #include "menus/tournament/bracket_pictures.h"
 #include "menus/tournament/tournament_task.h"
+#include "src/graphic/text/shared_font.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/graphic/tidewalk/text.h"
@@ -42,6 +43,10 @@ class TournamentScreen : public menu::MenuGoldenFixture {
 protected:
     void SetUp() override {
         MenuGoldenFixture::SetUp();
+        // Run-time glyphs (the champion's name) on this test's device, the start-up's kept "abc"
+        // first, as the game does.
+        ReleaseAllSharedGlyphs();
+        CacheSharedFontGlyphs(&ResSharedFont::GetInstance(), u"abc", false);
         file::SetLanguage(1);
         SysRandSetState(2026);
         Gumo::InitGameSettingStore();
