@@ -86,9 +86,17 @@ TEST(RoomRoad, MadeRoomIsFoundAndJoinedByListAndByNumber) {
 
     ASSERT_TRUE(bob.process().WaitForErr("online: in room ", kRunSeconds)) << bob.Log();
     ASSERT_TRUE(carol.process().WaitForErr("online: in room ", kRunSeconds)) << carol.Log();
-    // The waiting room opens some frames after the join.
-    ASSERT_TRUE(bob.process().WaitForErr("online: room waiting room for lobby ", kRunSeconds)) << bob.Log();
-    EXPECT_EQ(bob.LineAfter("online: room waiting room for lobby "), lobby + " (4 places) as member 1") << bob.Log();
+    // The waiting room opens some frames after the join. Bob and Carol join at about the same time:
+    // the places 1 and 2 go to them in the order the hub took their joins; the owner sees both
+    // arrive.
+    std::set<std::string> places;
+    for (GameInstance* g : {&bob, &carol}) {
+        ASSERT_TRUE(g->process().WaitForErr("online: room waiting room for lobby ", kRunSeconds)) << g->Log();
+        places.insert(g->LineAfter("online: room waiting room for lobby "));
+    }
+    EXPECT_EQ(places, (std::set<std::string>{lobby + " (4 places) as member 1", lobby + " (4 places) as member 2"}));
+    EXPECT_TRUE(alice.process().WaitForErr("online: room member 2 arrived", 60)) << alice.Log();
+    EXPECT_NE(alice.Log().find("online: room member 1 arrived"), std::string::npos) << alice.Log();
     // The list showed Alice's room with its tag, people and the rules she chose.
     EXPECT_EQ(bob.LineAfter("online: room 0 \"Alice\" 1/4 Beginners "), rules) << bob.Log();
     EXPECT_EQ(carol.LineAfter("online: in room "), lobby + " as guest") << carol.Log();
