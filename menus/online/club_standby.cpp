@@ -354,6 +354,7 @@ public:
 
     void OnPopupClosed(int32_t index, uint32_t) override {
         if (index != kPopupProfiles && index != kPopupKicks) return;
+        log::Info("online: room member list closed");
         namesHidden_ = false;
         for (uint32_t i = 0; i < maxMembers_; ++i) panels_[i].textsDirty = true;
     }
@@ -365,6 +366,7 @@ public:
                 introDone_ = true;
                 Play(Layer("vs_panel"), "loop");
                 AttachToMenuFrame(3);
+                log::Info("online: room waiting room ready");
                 return false;
             case kCmdOut:
                 relayout_ = false;
@@ -802,9 +804,13 @@ private:
 
     // ---- members ----
 
+    // A hidden balloon plays no motion (hidden layers are not advanced, so one set to its end frame
+    // never reports its end): only a shown balloon can keep its place busy. Counted while hidden,
+    // every place stayed busy for good and member events held back were never replayed.
     bool IsBusy(uint32_t i) const {
         const Panel& p = panels_[i];
-        return p.setUp && (phase_[i] != 0 || !Ended(p.main) || !Ended(p.greetingLayer));
+        const bool balloonMoving = p.greetingLayer.IsVisible() && !Ended(p.greetingLayer);
+        return p.setUp && (phase_[i] != 0 || !Ended(p.main) || balloonMoving);
     }
     bool AnyBusy() const {
         for (uint32_t i = 0; i < maxMembers_; ++i)

@@ -240,6 +240,7 @@ public:
             case kWaitIn:
                 SetInputLock(false);
                 OpenPopup(kPopupOptions);
+                log::Info("online: room making asks the room options");
                 break;
             case kWaitOk:
                 if (state_ == kEditing) state_ = kOkAccepted;
@@ -265,6 +266,7 @@ public:
                 return;
             }
             editing_ = true;
+            log::Info("online: room options chosen (private %u, latency %u)", static_cast<unsigned>(isPrivate_), latency_);
             AttachToMenuFrame(3);
             RefreshInfo();
             ShowCursor();

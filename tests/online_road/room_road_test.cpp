@@ -9,9 +9,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "tests/online_road/game_instances.h"
 #include "tests/online_road/hub_client.h"
@@ -84,9 +86,17 @@ TEST(RoomRoad, MadeRoomIsFoundAndJoinedByListAndByNumber) {
 
     ASSERT_TRUE(bob.process().WaitForErr("online: in room ", kRunSeconds)) << bob.Log();
     ASSERT_TRUE(carol.process().WaitForErr("online: in room ", kRunSeconds)) << carol.Log();
-    // The waiting room opens some frames after the join.
-    ASSERT_TRUE(bob.process().WaitForErr("online: room waiting room for lobby ", kRunSeconds)) << bob.Log();
-    EXPECT_EQ(bob.LineAfter("online: room waiting room for lobby "), lobby + " (4 places) as member 1") << bob.Log();
+    // The waiting room opens some frames after the join. Bob and Carol join at about the same time:
+    // the places 1 and 2 go to them in the order the hub took their joins; the owner sees both
+    // arrive.
+    std::set<std::string> places;
+    for (GameInstance* g : {&bob, &carol}) {
+        ASSERT_TRUE(g->process().WaitForErr("online: room waiting room for lobby ", kRunSeconds)) << g->Log();
+        places.insert(g->LineAfter("online: room waiting room for lobby "));
+    }
+    EXPECT_EQ(places, (std::set<std::string>{lobby + " (4 places) as member 1", lobby + " (4 places) as member 2"}));
+    EXPECT_TRUE(alice.process().WaitForErr("online: room member 2 arrived", 60)) << alice.Log();
+    EXPECT_NE(alice.Log().find("online: room member 1 arrived"), std::string::npos) << alice.Log();
     // The list showed Alice's room with its tag, people and the rules she chose.
     EXPECT_EQ(bob.LineAfter("online: room 0 \"Alice\" 1/4 Beginners "), rules) << bob.Log();
     EXPECT_EQ(carol.LineAfter("online: in room "), lobby + " as guest") << carol.Log();
@@ -176,12 +186,9 @@ void WritePicks(const fs::path& file, const std::string& ids) {
 // hub's stand-in for the store's, whose picks the test writes) invites Bob, then Carol, and both
 // follow the invitation into the room. Alice opens the profile list (Bob's profile), then the kick
 // list and removes Carol, who sees the network error screen and is back in the room list. Alice
-// leaves the waiting room and, on the room making screen, back asks first.
-// Disabled until it has been seen to pass: on a machine loaded far past its cores the instances
-// crawled through the room list (two frames a second: the shared font makes a draw call per glyph,
-// costly in software rendering) and never got through the road in the time given. Run it with
-// --gtest_also_run_disabled_tests.
-TEST(RoomRoad, DISABLED_PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
+// leaves the waiting room and, on the room making screen, back asks first. Every step waits on
+// the line of the screen it acts on; Bob starts with Alice (he only waits in the room list).
+TEST(RoomRoad, PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
     const fs::path dir = FreshDir("private");
     StoreHub hub(dir);
     ASSERT_TRUE(hub.Ready());
@@ -190,40 +197,45 @@ TEST(RoomRoad, DISABLED_PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
     // Alice: R makes a room; the option popup: right (private), down twice to OK, decide; up from
     // the header to OK, decide. In the waiting room: F (the invite dialog, for Bob), and once Bob is
     // in F again (for Carol). Once Carol is in: P, down to Bob, decide (his profile), back; K, down
-    // twice to Carol, decide (removed), back; back leaves the waiting room, for the room making
-    // screen kept below it, its option popup open again: decide twice (to OK, then editing), and
-    // back on the page header asks first.
+    // twice to Carol, decide (removed), back; back leaves the waiting room. The room making screen
+    // comes again and asks the room options first: decide twice (to OK, then editing), and back on
+    // the page header asks before leaving.
     std::vector<KeyStep> ak = RoadToRoomList();
-    for (KeyStep s : std::vector<KeyStep>{{150, "R"}, {300, "Right"}, {320, "Down"}, {340, "Down"}, {360, "Return"},
-                                          {420, "Up"}, {460, "Return"}, WaitFor("online: room waiting room for lobby"),
-                                          {120, "F"}, WaitFor("online: room member 1 arrived"), {90, "F"},
-                                          WaitFor("online: room member 2 arrived"), {150, "P"}, {230, "Down"},
-                                          {270, "Return"}, {360, "Escape"}, {460, "K"}, {540, "Down"}, {570, "Down"},
-                                          {610, "Return"}, WaitFor("online: room member 2 left"), {120, "Escape"},
-                                          {200, "Escape"}, WaitFor("online: leaving the room waiting room"),
-                                          {300, "Return"}, {380, "Return"}, {480, "Escape"}})
+    for (KeyStep s : std::vector<KeyStep>{{150, "R"}, WaitFor("online: room making asks the room options"),
+                                          {30, "Right"}, {50, "Down"}, {70, "Down"}, {90, "Return"},
+                                          WaitFor("online: room options chosen"), {40, "Up"}, {70, "Return"},
+                                          WaitFor("online: room waiting room ready"), {20, "F"},
+                                          WaitFor("online: room member 1 arrived"), {30, "F"},
+                                          WaitFor("online: room member 2 arrived"), {30, "P"},
+                                          WaitFor("online: room member list open (profiles)"), {40, "Down"},
+                                          {60, "Return"}, WaitFor("store: overlay \"steamid "), {30, "Escape"},
+                                          WaitFor("online: room member list closed"), {30, "K"},
+                                          WaitFor("online: room member list open (kicks)"), {40, "Down"},
+                                          {55, "Down"}, {75, "Return"}, WaitFor("online: room member 2 left"),
+                                          {30, "Escape"}, WaitFor("online: room member list closed"), {30, "Escape"},
+                                          WaitFor("online: room making asks the room options"), {30, "Return"},
+                                          {50, "Return"}, WaitFor("online: room options chosen"), {40, "Escape"}})
         ak.push_back(s);
     // This road reads logs only: its instances draw the smallest frames.
     const std::map<std::string, std::string> small = {{"GUMO_HEADLESS_FRAME", "160x90"}};
     std::map<std::string, std::string> aliceEnv = small;
     aliceEnv["GUMO_STORE_INVITE_PICKS"] = picks.string();
     GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", ak, 20000, aliceEnv);
-    ASSERT_TRUE(alice.process().Started());
+    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", RoadToRoomList(), 20000, small);
+    ASSERT_TRUE(alice.process().Started() && bob.process().Started());
     ASSERT_TRUE(alice.process().WaitForErr("online: in room ", kRunSeconds)) << alice.Log();
     const std::string owner = alice.LineAfter("online: in room ");
     const std::string lobby = owner.substr(0, owner.find(' '));
     const uint64_t number = std::stoull(lobby) & 0xFFFFFFFFull;
-    // Bob waits in the room list for an invitation; Carol types the number, is refused, closes the
-    // notice, and later closes the network error screen.
-    std::vector<KeyStep> bk = RoadToRoomList();
+    // Carol types the number, is refused, closes the notice, and later closes the network error
+    // screen.
     std::vector<KeyStep> ck = RoadToRoomList();
     TypeRoomNumber(&ck, number);
     for (KeyStep s : std::vector<KeyStep>{WaitFor("not joined; notice"), {90, "Return"},
                                           WaitFor("online: network error screen"), {240, "Return"}})
         ck.push_back(s);
-    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", bk, 20000, small);
     GameInstance carol(dir, "carol", hub.Address(), "3103", "Carol", ck, 20000, small);
-    ASSERT_TRUE(bob.process().Started() && carol.process().Started());
+    ASSERT_TRUE(carol.process().Started());
 
     ASSERT_TRUE(bob.process().WaitForErr("online: room list", kRunSeconds)) << bob.Log();
     const std::string bobId = UserIdOf(bob);
@@ -243,6 +255,14 @@ TEST(RoomRoad, DISABLED_PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
     // The profile list, then Carol removed: she is back in the room list after the error screen.
     ASSERT_TRUE(carol.process().WaitForErr("online: the network error screen closes to scene 22", kRunSeconds))
         << carol.Log() << alice.Log();
+    // The room list again: a line of it after the error screen's.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    auto listAgain = [&] {
+        const std::string log = carol.Log();
+        return log.find("online: room list (", log.find("online: the network error screen closes")) != std::string::npos;
+    };
+    while (!listAgain() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(alice.process().WaitForErr("online: room making asks before leaving", kRunSeconds)) << alice.Log();
 
     EXPECT_EQ(owner, lobby + " as owner") << alice.Log();
@@ -260,6 +280,10 @@ TEST(RoomRoad, DISABLED_PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
     EXPECT_TRUE(profiles != std::string::npos && profile > profiles && kicks > profile && kick > kicks &&
                 kick != std::string::npos)
         << aliceLog;
+    // Back on the room making screen came again after the waiting room was left.
+    const size_t left = aliceLog.find("online: leaving the room waiting room");
+    const size_t asked = aliceLog.find("online: room making asks before leaving");
+    EXPECT_TRUE(left != std::string::npos && asked > left && asked != std::string::npos) << aliceLog;
     // Carol's lines: in the room, removed, the error screen, the room list again.
     const std::string carolLog = carol.Log();
     const size_t in = carolLog.find("online: room waiting room for lobby " + lobby + " (4 places) as member 2");

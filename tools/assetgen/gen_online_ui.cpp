@@ -782,20 +782,34 @@ std::string RateRankingText() {
     return s.str();
 }
 
-// The member list of the waiting rooms: the window (its bar red for kicks, blue for profiles:
-// poses "typ_kick", "typ_profile"), one panel layer per row count ("pos_profile_button_01".."04",
-// each with the row anchors of that count) and the row layer "profile_button" (the screen makes
-// four of it), its name anchor "profile_button_panel_sysfont".
-std::string ProfilePopupText() {
+// The member lists' titles in Japanese ("Remove a member", "Member profiles"), and their characters.
+constexpr const char* kKickTitleJa = "\u30e1\u30f3\u30d0\u30fc\u3092\u5916\u3059";
+constexpr const char* kProfileTitleJa = "\u30e1\u30f3\u30d0\u30fc\u306e\u30d7\u30ed\u30d5\u30a3\u30fc\u30eb";
+constexpr const char* kMemberListCharsJa = "\u30e1\u30f3\u30d0\u30fc\u3092\u5916\u3059\u306e\u30d7\u30ed\u30d5\u30a3\u30eb";
+
+// The member list of the waiting rooms: the window with its title bar (red with the kick title
+// for kicks, blue with the profile title for profiles: poses "typ_kick", "typ_profile"), one panel
+// layer per row count ("pos_profile_button_01".."04", each with the row anchors of that count) and
+// the row layer "profile_button" (the screen makes four of it), its name anchor
+// "profile_button_panel_sysfont". Japanese titles in the plain name, English in "_en".
+std::string ProfilePopupText(bool japanese = false) {
     std::ostringstream s;
-    s << "project default_scene profile_popup\n" << CommonTextures();
+    s << "project default_scene profile_popup\n" << CommonTextures(japanese ? kMemberListCharsJa : "");
     s << "scene profile_popup size 1920 1080\n";
     const std::string bars =
-        Slice("kick_bar", "warn", "parent frame pos 0 -300 size 980 40") +
-        Slice("profile_bar", "accent", "parent frame pos 0 -300 size 980 40");
+        Slice("kick_bar", "warn", "parent frame pos 0 -300 size 980 64") +
+        Slice("profile_bar", "accent", "parent frame pos 0 -300 size 980 64") +
+        Text("kick_title", "parent frame pos 0 -300 size 940 60", "small",
+             japanese ? kKickTitleJa : "Remove a Member") +
+        Text("profile_title", "parent frame pos 0 -300 size 940 60", "small",
+             japanese ? kProfileTitleJa : "Member Profiles");
     PopupWindow(s, "", 540, 1040, 700, bars);
-    Anim(s, "typ_kick", 1).Cast("kick_bar").Set("color_a", 1).Cast("profile_bar").Set("color_a", 0);
-    Anim(s, "typ_profile", 1).Cast("kick_bar").Set("color_a", 0).Cast("profile_bar").Set("color_a", 1);
+    Anim(s, "typ_kick", 1)
+        .Cast("kick_bar").Set("color_a", 1).Cast("profile_bar").Set("color_a", 0)
+        .Cast("kick_title").Set("color_a", 1).Cast("profile_title").Set("color_a", 0);
+    Anim(s, "typ_profile", 1)
+        .Cast("kick_bar").Set("color_a", 0).Cast("profile_bar").Set("color_a", 1)
+        .Cast("kick_title").Set("color_a", 0).Cast("profile_title").Set("color_a", 1);
     // Rows: the centres of each count's rows (two rows sit wider apart).
     const float rows2[2] = {449, 645};
     const float rows4[4] = {354, 491, 616, 749};
@@ -850,7 +864,8 @@ gumo::assetgen::GenStepRegistrar reg("online_ui", 335, [](GenContext& ctx) {
            WriteUiArchive(ctx, "internet/internet_window01_popup_en.narc", CheckPopupText(), labels) &&
            WriteUiArchive(ctx, "internet/internet_window02_popup.narc", ConfirmPopupText(true), labelsJa) &&
            WriteUiArchive(ctx, "internet/internet_window02_popup_en.narc", ConfirmPopupText(), labels) &&
-           WriteUiArchive(ctx, "internet/profile_popup.narc", ProfilePopupText()) &&
+           WriteUiArchive(ctx, "internet/profile_popup.narc", ProfilePopupText(true)) &&
+           WriteUiArchive(ctx, "internet/profile_popup_en.narc", ProfilePopupText()) &&
            WriteUiArchive(ctx, "internet/puzzleleague.narc", LeagueText(), league) &&
            WriteUiArchive(ctx, "internet/matching.narc", MatchingText()) &&
            WriteUiArchive(ctx, "internet/rateranking.narc", RateRankingText(), ranking);

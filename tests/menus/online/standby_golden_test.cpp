@@ -134,7 +134,7 @@ TEST_F(StandbyGolden, RoomWaitingRoomMemberLists) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "room_waiting_room_profile_list"));
 }
 
-// The same lists in Japanese, a member with a Japanese name among them.
+// The room and the same lists in Japanese, a member with a Japanese name among them.
 TEST_F(StandbyGolden, RoomWaitingRoomMemberListsJapanese) {
     const uint32_t language = file::GetLanguage();
     file::SetLanguage(0);
@@ -147,6 +147,7 @@ TEST_F(StandbyGolden, RoomWaitingRoomMemberListsJapanese) {
     usePad_ = true;
     Open(online::CreateClubStandbyScreen);
     Frames(90);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_waiting_room_ja"));
     Press(kButtonLeftShoulder, 40);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "room_waiting_room_kick_list_ja"));
     Press(kButtonB, 30);

@@ -122,6 +122,20 @@ TEST_F(StandbyScreensTest, RoomStartsOnTheOwnersWordAndALeaverReturnsAllToWaitin
     EXPECT_EQ(fake.setUpOwn, 0u);
 }
 
+// A member arriving at a room whose owner waits alone (no greeting shown yet) is placed at once:
+// the owner tells the newcomer its ready state.
+TEST_F(StandbyScreensTest, AMemberArrivingAtAWaitingOwnerIsToldTheOwnersReadyState) {
+    fake.limit = 4;
+    fake.count = 1;
+    ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
+    Steps(120);
+    const size_t before = fake.readySent.size();
+    fake.count = 2;
+    fake.Event(StandbyLink::kMemberPlaced, 1);
+    fake.Event(StandbyLink::kMemberInfo, 1);
+    EXPECT_TRUE(StepUntil([&] { return fake.readySent.size() > before; }, 120));
+}
+
 // The owner's K opens the kick list and the row chosen names the member place kicked; P opens the
 // profile list (row 1: place 1); F opens the invite dialog.
 TEST_F(StandbyScreensTest, OwnersKeysOpenTheKickListTheProfileListAndTheInviteDialog) {
