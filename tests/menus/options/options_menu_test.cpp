@@ -14,6 +14,8 @@
 #include <string>
 
 #include "menus/options/options_menu.h"
+#include "src/graphic/text/cast_text_box.h"
+#include "src/graphic/text/message_manager.h"
 #include "src/system/file/localize.h"
 #include "src/game/match/game_setting.h"
 #include "src/platform/input/input_backend.h"
@@ -586,8 +588,9 @@ TEST_F(OptionsMenuTest, TheSystemAdapterShowsTheTablesWord) {
                           {0, "Radeon 7", "Radeon 7"}, {1, "Default GPU", "Default GPU"}};
     for (const Case& c : cases) {
         file::SetLanguage(c.language);
-        TextManagerOption texts;
-        EXPECT_EQ(texts.AdapterText(c.name, 40), c.shown) << c.language << " " << c.name;
+        mydata::TextManagerBase::LoadSharedResources();
+        EXPECT_EQ(EncodeUtf8(TextManagerOption::AdapterName(c.name)), c.shown) << c.language << " " << c.name;
+        mydata::TextManagerBase::ReleaseSharedResources();
     }
     file::SetLanguage(language);
 }
@@ -606,6 +609,44 @@ TEST_F(OptionsMenuTest, AnEnglishPlayerSeesTheEnglishTable) {
     file::SetLanguage(language);
     EXPECT_EQ(value, "On");
     EXPECT_EQ(description, "Pads vibrate during matches.");
+}
+
+}  // namespace
+}  // namespace gumo::menu::options
+
+namespace gumo::menu::options {
+namespace {
+
+// A popup's message is a message box of the table on the popup scene's "sysfont1": hidden while
+// the popup slides in, shown when its opening motion has ended, hidden again when it closes. The
+// saving message has the second popup scene's box.
+TEST_F(OptionsMenuTest, APopupMessageAppearsOnceThePopupHasSlidIn) {
+    MakeSave();
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    TextManagerOption* texts = menu->Texts();
+    ASSERT_NE(texts, nullptr);
+    CastTextBox* box1 = texts->PopupBox(0);
+    CastTextBox* box2 = texts->PopupBox(1);
+    ASSERT_TRUE(box1 != nullptr && box1->IsBound() && box1->Manager() != nullptr);
+    ASSERT_TRUE(box2 != nullptr && box2->IsBound() && box2->Manager() != nullptr);
+    Tap(kButtonA);
+    input_.Press(kButtonDown);  // to the OK row of the basic tab
+    Run(1);
+    input_.Release(kButtonDown);
+    for (int i = 0; i < 5; ++i) Tap(kButtonDown);
+    input_.Press(kButtonA);
+    Run(1);
+    input_.Release(kButtonA);
+    Run(1);
+    ASSERT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNoChanges));
+    EXPECT_EQ(texts->PopupMessageIndex(), 22u);
+    EXPECT_FALSE(box1->Manager()->IsVisible());  // still sliding in
+    Run(12);
+    EXPECT_TRUE(box1->Manager()->IsVisible());
+    EXPECT_FALSE(box2->Manager()->IsVisible());
+    Tap(kButtonA);
+    EXPECT_FALSE(box1->Manager()->IsVisible());
 }
 
 }  // namespace
