@@ -572,7 +572,9 @@ INSTANTIATE_TEST_SUITE_P(Tabs, OptionsGolden,
                                            GoldenTab{kTabKeyboard, "options_keyboard"},
                                            GoldenTab{kTabAudio, "options_audio"},
                                            GoldenTab{kTabBasic, "options_basic_en", 1},
-                                           GoldenTab{kTabPadLayout, "options_pad_en", 1}),
+                                           GoldenTab{kTabPadLayout, "options_pad_en", 1},
+                                           GoldenTab{kTabGraphics, "options_graphics_en", 1},
+                                           GoldenTab{kTabAudio, "options_audio_en", 1}),
                          [](const ::testing::TestParamInfo<GoldenTab>& info) { return std::string(info.param.golden); });
 
 // The settings' name of the system's adapter ("Default", as a new settings file holds it) and an
