@@ -14,6 +14,7 @@
 #include <string>
 
 #include "menus/options/options_menu.h"
+#include "menus/options/option_text_controls.h"
 #include "src/graphic/text/cast_text_box.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/system/file/localize.h"
@@ -649,6 +650,85 @@ TEST_F(OptionsMenuTest, APopupMessageAppearsOnceThePopupHasSlidIn) {
     EXPECT_FALSE(box2->Manager()->IsVisible());
     Tap(kButtonA);
     EXPECT_FALSE(box1->Manager()->IsVisible());
+}
+
+}  // namespace
+}  // namespace gumo::menu::options
+
+namespace gumo::menu::options {
+namespace {
+
+// The audio device's name on its panel is yellow while the cursor is on its row, white on other
+// rows and with the tab bar focused; the name stands under the description only on its row; back
+// in the tab bar the description is the tab's.
+TEST_F(OptionsMenuTest, TheDeviceNameFollowsTheCursorAndTheFocus) {
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabAudio);
+    TextManagerOption* texts = menu->Texts();
+    ASSERT_NE(texts, nullptr);
+    OptionOutlinedText* device = texts->AudioDeviceText();
+    ASSERT_NE(device, nullptr);
+    auto mainColor = [&] {
+        const SystemTextDraw* d = device->Control(OptionOutlinedText::kMain).Drawable();
+        return d != nullptr ? d->Parameter().color : 0u;
+    };
+    EXPECT_EQ(mainColor(), TextManagerOption::kWhite);
+    EXPECT_EQ(texts->DescriptionIndex(), 76u);
+    EXPECT_EQ(EncodeUtf8(device->Control(OptionOutlinedText::kMain).ShownText()), "既定");
+    Tap(kButtonA);
+    EXPECT_EQ(mainColor(), TextManagerOption::kYellow);
+    EXPECT_EQ(texts->DescriptionIndex(), 77u);
+    EXPECT_EQ(EncodeUtf8(texts->DescriptionLine()->ShownText()), "既定");
+    Tap(kButtonDown);
+    EXPECT_EQ(mainColor(), TextManagerOption::kWhite);
+    EXPECT_EQ(texts->DescriptionIndex(), 78u);
+    EXPECT_EQ(texts->DescriptionLine()->Drawable(), nullptr);
+    Tap(kButtonUp);
+    Tap(kButtonUp);  // back to the tab bar
+    ASSERT_TRUE(menu->IsTabBarFocused());
+    EXPECT_EQ(mainColor(), TextManagerOption::kWhite);
+    EXPECT_EQ(texts->DescriptionIndex(), 76u);
+    EXPECT_EQ(texts->DescriptionLine()->Drawable(), nullptr);
+}
+
+}  // namespace
+}  // namespace gumo::menu::options
+
+namespace gumo::menu::options {
+namespace {
+
+// An adapter name too long for its panel shows its start for 60 frames, then moves one character
+// every 20 frames; the same name under the description (on its row) scrolls the same way.
+TEST_F(OptionsMenuTest, ALongAdapterNameScrollsAfterItsWait) {
+    config::GraphicsConfig g;
+    config::GetGraphicsConfig(&g);
+    g.Description = u"Virtual Display Adapter On The Test Machine With A Long Name";
+    config::SetGraphicsConfig(g);
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabGraphics);
+    input_.Press(kButtonA);
+    Run(1);
+    input_.Release(kButtonA);
+    TextManagerOption* texts = menu->Texts();
+    ASSERT_NE(texts, nullptr);
+    const std::u16string name = g.Description;
+    auto shown = [&] { return texts->AdapterText()->Control(OptionOutlinedText::kMain).ShownText(); };
+    Run(1);
+    const std::u16string first = shown();
+    ASSERT_GT(first.size(), 3u);
+    ASSERT_LT(first.size(), name.size()) << "the name must not fit its panel";
+    EXPECT_EQ(first, name.substr(0, first.size()));
+    Run(40);
+    EXPECT_EQ(shown(), first);
+    Run(30);  // past the 60-frame wait: one character on
+    EXPECT_EQ(shown().substr(0, 5), name.substr(1, 5));
+    Run(20);
+    EXPECT_EQ(shown().substr(0, 5), name.substr(2, 5));
+    const std::u16string line = texts->DescriptionLine()->ShownText();
+    ASSERT_GT(line.size(), 5u);
+    EXPECT_EQ(line.substr(0, 5), name.substr(2, 5));
 }
 
 }  // namespace
