@@ -52,6 +52,8 @@
 #include "menus/mydata/profile_values.h"
 #include "menus/mydata/scene_helpers.h"
 #include "src/game/match/game_setting.h"
+#include "src/graphic/text/font.h"
+#include "src/graphic/text/message_manager.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
@@ -79,6 +81,7 @@ constexpr uint32_t kHometownGroup = 4;
 constexpr uint32_t kCharacterNameGroup = 6;  // the characters' names in roster order
 // The names of the icon parts (group = row: frames, pictures, backgrounds), localised by the loader.
 constexpr const char* kIconPartTable = "vosk/text/mydata/myiconJapanese.mtx";
+constexpr const char* kIconPartFont = "vosk/text/mydata/myicon_F0Japanese.narc";
 constexpr uint32_t kMessageSaveFailed = 56;
 constexpr int32_t kSeDecide = 2001;
 constexpr int32_t kSeBack = 2002;
@@ -352,7 +355,16 @@ void ProfileTab::PlacePanels() {
         if (lit && !profile_menu::IsOneOf(panels_[r], {"on"})) profile_menu::PlayOn(panels_[r], "on");
         if (!lit && profile_menu::IsOneOf(panels_[r], {"on"})) profile_menu::PlayOn(panels_[r], "off");
         if (CastTextBox* box = r < valueBoxes_.size() ? valueBoxes_[r].get() : nullptr) {
-            box->SetTextString(RowText(static_cast<int32_t>(r)).c_str());
+            RowMessageRef ref;
+            if (RowMessage(static_cast<int32_t>(r), &ref) && ref.table != nullptr) {
+                if (MessageManager* m = box->Manager(); m != nullptr && m->GetMessageTable() != ref.table) {
+                    if (ref.font != nullptr) m->SetFont(ref.font, 0);
+                    m->SetMessageTable(ref.table);
+                }
+                box->SetMessage(ref.group, ref.index);
+            } else {
+                box->SetTextString(RowText(static_cast<int32_t>(r)).c_str());
+            }
             if (panels_[r].IsVisible()) box->SetVisible(true);
             TextManagerBase::Replace(box);
         }
@@ -578,6 +590,7 @@ class ProfileIconTab final : public ProfileTab {
 public:
     explicit ProfileIconTab(ProfileMenu* menu) : ProfileTab(menu, 0) {
         partNames_.LoadFile(profile_menu::kIconPartTable);
+        partFont_.Load(profile_menu::kIconPartFont, 0);
         icons_ = new boot::PlayerIconResource(menu);
         const Gumo::Skin::PlayerIcon first{0, 0, 0};
         icons_->RequestIcons(&first, 1, 1);
@@ -591,6 +604,16 @@ public:
         for (const char16_t* c = m; c != nullptr && *c != 0 && *c != message::kCodeEnd; ++c)
             if (!message::IsControlUnit(*c)) text.push_back(*c);
         return text;
+    }
+
+    // The panels show message (group = row, index = the part) of the icon parts' table in its font.
+    bool RowMessage(int32_t row, RowMessageRef* out) const override {
+        if (row < 0 || row > 2) return false;
+        out->table = const_cast<message::ResText*>(&partNames_);
+        out->font = const_cast<ResArchiveFont*>(&partFont_);
+        out->group = static_cast<uint32_t>(row);
+        out->index = static_cast<uint32_t>(Value(row));
+        return true;
     }
 
 protected:
@@ -652,6 +675,7 @@ private:
     }
     boot::PlayerIconResource* icons_ = nullptr;  // a child task of the menu
     message::ResText partNames_;                 // the names of the frames, pictures and backgrounds
+    ResArchiveFont partFont_{nullptr};           // their font
     int32_t requested_[3] = {0, 0, 0};
     int32_t installed_[3] = {-1, -1, -1};
 };

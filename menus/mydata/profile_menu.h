@@ -96,6 +96,13 @@ public:
     int32_t Value(int32_t row) const { return rows_.at(static_cast<size_t>(row)).value; }
     // The text a row's panel shows.
     virtual std::u16string RowText(int32_t row) const = 0;
+    // A row whose panel shows a message of a table of its own in that table's font instead.
+    struct RowMessageRef {
+        message::ResText* table = nullptr;
+        ResArchiveFont* font = nullptr;
+        uint32_t group = 0, index = 0;
+    };
+    virtual bool RowMessage(int32_t, RowMessageRef*) const { return false; }
     // One step of a row (Step of the row model): the next allowed value, wrapping when allowed.
     virtual int32_t Step(int32_t row, bool up);
     uint32_t TabIndex() const { return tab_; }

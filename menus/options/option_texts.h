@@ -11,17 +11,25 @@
 //   DescriptionIndex); a row outside a tab's table keeps the last index. Popup kinds map to
 //   messages as PopupIndex says; the countdown of the display popup takes the place of the
 //   message's circle.
-// - The marquee: a text that fits its place is shown whole and nothing scrolls. A longer text
-//   gets its separator appended (three spaces for a value) and,
-//   once its wait has run out (60 frames), shows a window of `fit` characters that moves one
-//   character every 20 frames over the text and its separator, starting over (with the 60-frame
-//   wait) after the last. A text is cut at 63 characters before it is fitted.
-// - Main thread only; the table is loaded by the menu's constructor and released by its
-//   destructor (only one my-data menu exists at a time).
+// - Descriptions and popup messages are message boxes (CastTextBox) of the shared my-data font and
+//   table on the casts of the menu's scenes; a popup's message stays hidden until the popup's
+//   opening motion ends (FollowLayer). The tabs report their description every frame.
+// - The marquee: a text that fits its place (by the width of its glyphs) is shown whole and
+//   nothing scrolls. A longer text gets its separator appended (six spaces on the description
+//   line, three on a long panel) and, once its wait has run out (60 frames), shows from an offset
+//   that moves one character every 20 frames over the text and its separator (fitted again from
+//   the text written twice), starting over (with the 60-frame wait) after the last. A text is cut
+//   at 63 characters when it is fitted.
+// - The countdown popup writes its seconds ("%2d") over the first circle (U+25CB) of its message.
+// - Main thread only; the shared font and table are loaded by the menu's constructor and
+//   released by its destructor (only one my-data menu exists at a time).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "menus/mydata/text_manager.h"
+#include "src/graphic/window_mapping.h"
 #include "src/system/config/config.h"
 
 namespace gumo::menu::options {
@@ -80,6 +88,7 @@ uint32_t PopupIndex(uint32_t kind);
 // are kept.
 std::string WrapText(const std::string& text, size_t columns);
 
+// The state of a text that scrolls because it does not fit its place.
 struct Marquee {
     int32_t wait = 60;
     int32_t offset = 0;
@@ -87,34 +96,103 @@ struct Marquee {
     int32_t interval = 20;
     int32_t restartWait = 60;
 
+    // One frame of a text that does not fit: the wait runs down, the offset moves by the step when
+    // it has run out and starts over (with the restart wait) past the end of `ringSize` characters
+    // (the text and its separator). Returns the offset to show from.
+    size_t Advance(size_t ringSize);
     // This frame's shown part of text in a place of `fit` characters.
     std::u16string Show(const std::u16string& text, size_t fit, const std::u16string& separator);
 };
 
-class TextManagerOption {
+class OptionSystemTextControl;
+class OptionOutlinedText;
+
+// The options menu's text manager: the description box on the "sysfont_window" cast of the main
+// scene's "message_window" layer (draw layer 79, left-aligned, line gap 1), popup box 1 on the
+// "sysfont1" cast of the "window_popup_bg" layer of the popup scene "window01" and popup box 2 on
+// the same cast of "window02_popup1" (draw layer 19; both hidden until shown), the description line
+// (the device or adapter name under a description, on the "sysfont_line" cast of "message_window")
+// and the three outlined run-time texts of the long panels (adapter, resolution, audio device),
+// made on the "sysfont" cast of the "long_panel" layer and moved to the rows that show them.
+class TextManagerOption final : public mydata::TextManagerBase {
 public:
     static constexpr size_t kMaxShown = 63;
-    // Loads the shared my-data font and table.
-    TextManagerOption();
-    ~TextManagerOption();
-    TextManagerOption(const TextManagerOption&) = delete;
-    TextManagerOption& operator=(const TextManagerOption&) = delete;
+    static constexpr uint8_t kDescriptionDrawLayer = 79;
+    static constexpr uint8_t kPopupDrawLayer = 19;
+    static constexpr uint32_t kWhite = 0xFFFFFFFFu;
+    static constexpr uint32_t kYellow = 0xFFFF00FFu;
+
+    TextManagerOption(TaskBase* owner, TideWalkScenePlayer* scene, TideWalkScenePlayer* window1,
+                      TideWalkScenePlayer* window2);
+    ~TextManagerOption() override;
+
+    void Update() override;
 
     // A message without its control codes (a line break as '\n'), as UTF-8; empty when missing.
     static std::string Message(uint32_t index);
     static std::string Word(uint32_t index);
     // Message `index` with the number written over its circle.
     static std::string NumberMessage(uint32_t group, uint32_t index, int value);
+    // The name a graphics or audio row shows for the settings' name: the table's default word for
+    // the system's own ("Default", or no name), the table's no-audio word for "No Audio" (audio
+    // only), any other name as it stands.
+    static std::u16string AdapterName(const std::string& description);
+    static std::u16string AudioDeviceName(const std::u16string& description);
 
-    // The adapter and audio device names as the rows show them: the table's default and no-audio
-    // names for the system's (an empty name or the settings' "Default"), any other name as it stands, scrolled by its marquee.
-    std::string AdapterText(const std::string& name, size_t fit);
-    std::string AudioDeviceText(const std::u16string& name, size_t fit);
-    // The marquees start over (a new tab or row).
+    // Descriptions (the row the tab reports; the indexes are DescriptionIndex's).
+    void ShowTabDescription(uint32_t tab);
+    void ShowRowDescription(uint32_t tab, int32_t row, int32_t rowCount, const DescriptionState& state);
+    // The graphics tab: the description of the row, the adapter name on the description line
+    // (row 0), the adapter and resolution texts of rows 0 and 1 (the cursor row's in yellow).
+    void ShowGraphicDescription(int32_t row, const GraphicsConfig& edited);
+    // The audio tab: with the tab bar focused only the device text (white); else the description
+    // of the row, the device name on the description line (row 0) and the device text.
+    void ShowAudioDescription(int32_t row, const std::u16string& device, bool tabBarFocus);
+    // Popup messages by kind (OptionPopupKind): Saving on popup box 2, the countdown on popup box 1
+    // with its number, every other kind on popup box 1.
+    void ShowPopupMessage(uint32_t kind);
+    // Message (0, index) on popup box 1 with the value ("%2d") over the first marker character.
+    void ShowPopupNumberMessage(uint32_t index, char16_t marker, int value);
+    void HidePopupTexts();
+    // The long-panel texts of a tab (1 graphics: adapter and resolution; 5 audio: device).
+    void ShowLongPanels(uint32_t tab);
+    void HideLongPanels(uint32_t tab);
+    void AttachAdapterPanel(const TideWalkLayerHandle& layer);
+    void AttachResolutionPanel(const TideWalkLayerHandle& layer);
+    void AttachAudioDevicePanel(const TideWalkLayerHandle& layer);
+    // Follows a layer's motion (the popup's "window_popup_bg", or "ok_panel"); in popup mode the
+    // popup box (2 when the number is not 0) becomes visibleAtEnd when the motion ends.
+    void FollowLayer(const TideWalkLayerHandle& layer, bool visibleAtEnd, bool popupMode, uint32_t popupNumber);
+    // Hides the description line and the three marquees start over (a new tab).
     void ResetMarquees();
 
+    CastTextBox* DescriptionBox() const { return description_.get(); }
+    CastTextBox* PopupBox(uint32_t n) const { return n == 0 ? popup1_.get() : popup2_.get(); }
+    uint32_t DescriptionIndex() const { return descriptionIndex_; }
+    uint32_t PopupMessageIndex() const { return popupIndex_; }
+    OptionSystemTextControl* DescriptionLine() const { return line_.get(); }
+    OptionOutlinedText* AdapterText() const { return adapter_.get(); }
+    OptionOutlinedText* ResolutionText() const { return resolution_.get(); }
+    OptionOutlinedText* AudioDeviceText() const { return device_.get(); }
+    const Marquee& LineMarquee() const { return lineMarquee_; }
+
 private:
-    Marquee adapter_, device_;
+    void ShowDescription(uint32_t index);
+    // The text fitted on the control (or outlined text), scrolled by the marquee when it is longer.
+    void ShowScrolled(OptionSystemTextControl& control, const std::u16string& text, const std::u16string& separator,
+                      Marquee& marquee);
+    void ShowScrolled(OptionOutlinedText& text, const std::u16string& name, Marquee& marquee);
+    void ShowLine(const std::u16string& text);
+
+    std::unique_ptr<CastTextBox> description_, popup1_, popup2_;
+    std::unique_ptr<OptionSystemTextControl> line_;
+    std::unique_ptr<OptionOutlinedText> adapter_, resolution_, device_;
+    Marquee lineMarquee_, adapterMarquee_, deviceMarquee_;
+    uint32_t descriptionIndex_ = 16;
+    uint32_t popupIndex_ = 20;
+    bool popupMode_ = false;
+    bool visibleAtEnd_ = false;
+    uint32_t popupNumber_ = 0;
 };
 
 }  // namespace gumo::menu::options

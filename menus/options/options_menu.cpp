@@ -43,6 +43,8 @@
 #include <cstring>
 
 #include "menus/frame/menu_scene.h"
+#include "menus/mydata/scene_helpers.h"
+#include "menus/options/option_text_controls.h"
 #include "menus/frame/sequencer.h"
 #include "src/game/match/game_setting.h"
 #include "src/graphic/tidewalk/scene_player.h"
@@ -68,15 +70,13 @@ constexpr int32_t kSeBack = 2002;
 constexpr int32_t kSeCursor = 2004;
 constexpr int32_t kSeRefused = 2005;
 constexpr uint8_t kKeyReturn = 28;
-constexpr size_t kDescriptionWidth = 28;  // columns of a description line (see WrapText)
-constexpr size_t kPopupWidth = 46;
-constexpr size_t kValueWidth = 24;  // characters of a row's value
+constexpr uint8_t kPopupDrawLayer = 20;
 
 constexpr const char* kTabLayer = "setteing_panel";
 constexpr const char* kArrowLayer = "setting_arrow";
 constexpr const char* kOkLayer = "ok_panel";
 constexpr const char* kPopupLayer = "window_popup_bg";
-constexpr uint32_t kPopupOrder = 100;
+constexpr const char* kPopupScenes[2] = {"window01", "window02_popup1"};  // Saving has the second
 constexpr const char* kGridLayer = "keygrid";
 constexpr const char* kRowLayers[5] = {"row0", "row1", "row2", "row3", "row4"};
 constexpr const char* kFadeLayers[] = {"optiontop_panel", "message_window", "index_option"};
@@ -171,6 +171,15 @@ bool WriteGameBlock() {
 
 std::string Utf8(const std::u16string& s) { return EncodeUtf8(s); }
 
+// The display flag carries over to the cast's children (a button and its plate and text).
+void ShowPopupCast(const TideWalkLayerHandle& layer, const char* cast, bool shown) {
+    if (!layer) return;
+    TideWalkCastHandle c = layer.GetCast(cast);
+    if (!c) return;
+    c.SetVisible(shown);
+    c.SetDisplayFlag(shown);
+}
+
 std::string KeyText(uint8_t code) {
     if (code == 0) return "-";
     if (const int32_t order = KeyPictureOrder(code); order >= 0)
@@ -212,12 +221,24 @@ OptionsMenu::OptionsMenu(MainMenuSeq* sequencer, MessageManager* messagesA, Mess
     SetCursorTable(&kTabBarTable);
     InitCursor(0);
     SetHintLayout(kHintReturnDecision);
+    mydata::TextManagerBase::LoadSharedResources();
     if (ResTideWalkProject* project = LoadMenuProjectFile(this, kArchive)) {
         SetProject(project);
         auto* player = new TideWalkScenePlayerWithObserver(this, project, kScene, this);
         player->SetLayer(kDrawLayer);
         SetScenePlayer(player);
+        for (size_t i = 0; i < 2; ++i) {
+            auto* popup = new TideWalkScenePlayer(this, project, kPopupScenes[i]);
+            if (!popup->HasScene()) {
+                delete popup;
+                continue;
+            }
+            popup->SetLayer(kPopupDrawLayer);
+            if (TideWalkLayerHandle l = popup->GetLayer(kPopupLayer)) l.SetVisible(false);
+            windows_[i] = popup;
+        }
     }
+    texts_ = std::make_unique<TextManagerOption>(this, GetScenePlayer(), windows_[0], windows_[1]);
     config::GetAudioConfig(&storedAudio_);
     LoadValues();
     for (const char* layer : kFadeLayers) PlayLayerMotion(layer, kMotionIn);
@@ -225,10 +246,6 @@ OptionsMenu::OptionsMenu(MainMenuSeq* sequencer, MessageManager* messagesA, Mess
     PlayLayerMotion(kArrowLayer, kMotionIn);
     PlayLayerMotion(kOkLayer, kMotionInOff);
     ShowRowLayers();
-    SetLayerShown(kPopupLayer, false);
-    // The popup draws over every other layer of the scene.
-    if (GetScenePlayer() != nullptr)
-        if (TideWalkLayerHandle popup = GetScenePlayer()->GetLayer(kPopupLayer)) popup.SetSceneOrder(kPopupOrder);
     Refresh();
     LoadSeBanksForSet(kSeSet);
     PlayBgm(0, kBgmCue);
@@ -238,6 +255,12 @@ OptionsMenu::~OptionsMenu() {
     // A display on trial goes back to the stored one; unsaved audio goes back too.
     if (trialActive_) ApplyGraphicsConfig(nullptr);
     if (tab_ == kTabAudio && !tabBarFocus_) RestoreLiveAudio();
+    texts_.reset();
+    for (TideWalkScenePlayer*& w : windows_) {
+        delete w;
+        w = nullptr;
+    }
+    mydata::TextManagerBase::ReleaseSharedResources();
     StopAllSeImmediately();
     StopVoicesAndUnloadVoiceBanks();
 }
@@ -624,15 +647,25 @@ void OptionsMenu::OpenPopup(uint32_t kind) {
     SetCursorTable(&kPopupTable);
     InitCursor(IsYesNo(kind) ? kPopupNo : kPopupOk);
     if (kind == kPopupKeepDisplay) countdown_.Start();
-    SetLayerShown(kPopupLayer, true);
-    PlayLayerMotion(kPopupLayer, kMotionIn);
+    shownCount_ = RevertCountdown::kSeconds;
+    // The message appears once the popup has slid in.
+    texts_->ShowPopupMessage(kind);
+    texts_->HidePopupTexts();
+    popupScene_ = windows_[kind == kPopupSaving ? 1 : 0];
+    TideWalkLayerHandle layer = mydata::scene_helpers::SceneLayer(popupScene_, kPopupLayer);
+    if (layer) {
+        layer.SetVisible(true);
+        mydata::scene_helpers::PlayOn(layer, kMotionIn);
+    }
+    texts_->FollowLayer(layer, true, true, kind == kPopupSaving ? 1 : 0);
 }
 
 void OptionsMenu::ClosePopup(int32_t answer) {
     const uint32_t kind = popup_;
     popup_ = kPopupNone;
     countdown_.Stop();
-    PlayLayerMotion(kPopupLayer, kMotionOut);
+    mydata::scene_helpers::PlayOn(mydata::scene_helpers::SceneLayer(popupScene_, kPopupLayer), kMotionOut);
+    texts_->HidePopupTexts();
     SetCursorTable(tabBarFocus_ ? &kTabBarTable : TabTable());
     InitCursor(rowCursor_);
     switch (kind) {
@@ -692,7 +725,12 @@ void OptionsMenu::UpdatePopup() {
                 ClosePopup(kPopupOk);
             break;
         case kPopupKeepDisplay:
-            if (countdown_.Tick()) ClosePopup(kPopupNo);
+            if (countdown_.Tick()) {
+                ClosePopup(kPopupNo);
+            } else if (countdown_.Count() != shownCount_) {
+                shownCount_ = countdown_.Count();
+                texts_->ShowPopupNumberMessage(kMessageKeepDisplay, u'\u25CB', static_cast<int>(shownCount_));
+            }
             break;
         default:
             break;
@@ -717,6 +755,8 @@ void OptionsMenu::Update() {
             UpdateRows();
         }
     }
+    // Before the popup's finished opening motion gives way to its loop (the text follows it).
+    texts_->Update();
     Refresh();
 }
 
@@ -910,7 +950,7 @@ std::string OptionsMenu::ValueText(uint32_t row) const {
             if (row == 4) return TextManagerOption::Word(v == 5 ? kWordEnglish : kWordJapanese);
             return TextManagerOption::Word(v == 0 ? kWordOn : kWordOff);
         case kTabGraphics:
-            if (row == 0) return texts_ != nullptr ? texts_->AdapterText(graphics_.Description, kValueWidth) : "";
+            if (row == 0) return EncodeUtf8(TextManagerOption::AdapterName(graphics_.Description));
             if (row == 1) {
                 std::snprintf(buf, sizeof buf, "%u x %u", graphics_.FullScreenWidth, graphics_.FullScreenHeight);
                 return buf;
@@ -920,7 +960,7 @@ std::string OptionsMenu::ValueText(uint32_t row) const {
         case kTabInputDevice:
         case kTabAudio:
             if (tab_ == kTabAudio && row == 0)
-                return texts_ != nullptr ? texts_->AudioDeviceText(audio_.Description, kValueWidth) : "";
+                return EncodeUtf8(TextManagerOption::AudioDeviceName(audio_.Description));
             std::snprintf(buf, sizeof buf, "%d", v - 9);
             return buf;
         case kTabPadLayout:
@@ -941,8 +981,10 @@ std::string OptionsMenu::PopupText() const {
 }
 
 std::string OptionsMenu::DescriptionText() const {
-    if (tabBarFocus_) return TextManagerOption::Message(TabDescriptionIndex(tab_));
-    const int32_t cursor = GetCursor();
+    return texts_ != nullptr ? TextManagerOption::Message(texts_->DescriptionIndex()) : std::string();
+}
+
+DescriptionState OptionsMenu::CurrentDescriptionState(int32_t cursor) const {
     DescriptionState s;
     s.keyMode = keyMode_;
     s.fullScreen = graphics_.FullScreen != 0;
@@ -950,9 +992,30 @@ std::string OptionsMenu::DescriptionText() const {
     s.padPreset = tab_ == kTabPadLayout && !rows_.empty() ? rows_[0].value : 9;
     s.pauseCell = tab_ == kTabKeyboard && cursor >= 1 && cursor <= 21 && !IsEditableCell(static_cast<uint32_t>(cursor));
     s.keysIncomplete = tab_ == kTabKeyboard && !BindingsComplete();
-    const int32_t rowCount = tab_ == kTabKeyboard ? 22 : static_cast<int32_t>(rows_.size());
-    descriptionIndex_ = DescriptionIndex(tab_, cursor, rowCount, s, descriptionIndex_);
-    return TextManagerOption::Message(descriptionIndex_);
+    return s;
+}
+
+// The description box, the description line and the long-panel texts of this frame.
+void OptionsMenu::ShowDescriptions(int32_t cursor) {
+    if (tabBarFocus_) {
+        texts_->ShowTabDescription(tab_);
+        if (tab_ == kTabGraphics) texts_->ShowGraphicDescription(-1, graphics_);
+        if (tab_ == kTabAudio) texts_->ShowAudioDescription(-1, audio_.Description, true);
+        return;
+    }
+    switch (tab_) {
+        case kTabGraphics:
+            texts_->ShowGraphicDescription(cursor, graphics_);
+            break;
+        case kTabAudio:
+            texts_->ShowAudioDescription(cursor, audio_.Description, false);
+            break;
+        default: {
+            const int32_t rowCount = tab_ == kTabKeyboard ? 22 : static_cast<int32_t>(rows_.size());
+            texts_->ShowRowDescription(tab_, cursor, rowCount, CurrentDescriptionState(cursor));
+            break;
+        }
+    }
 }
 
 void OptionsMenu::SetCastText(const char* layer, const char* cast, const std::string& text) {
@@ -994,6 +1057,17 @@ void OptionsMenu::ShowRowLayers() {
         for (uint32_t r = 0; r < 7; ++r)
             SetCastText(kGridLayer, ("key_label" + std::to_string(r)).c_str(), TextManagerOption::Word(kWordKeyActions + r));
     for (uint32_t r = 0; r < listRows; ++r) SetCastText(kRowLayers[r], "label", TextManagerOption::Word(kRowLabelWords[tab_] + r));
+    // The run-time names of the graphics and audio tabs go onto their rows' panels.
+    texts_->HideLongPanels(kTabGraphics);
+    texts_->HideLongPanels(kTabAudio);
+    if (GetScenePlayer() == nullptr) return;
+    if (tab_ == kTabGraphics) {
+        texts_->AttachAdapterPanel(GetScenePlayer()->GetLayer(kRowLayers[0]));
+        texts_->AttachResolutionPanel(GetScenePlayer()->GetLayer(kRowLayers[1]));
+    } else if (tab_ == kTabAudio) {
+        texts_->AttachAudioDevicePanel(GetScenePlayer()->GetLayer(kRowLayers[0]));
+    }
+    texts_->ShowLongPanels(tab_);
 }
 
 void OptionsMenu::Refresh() {
@@ -1011,7 +1085,9 @@ void OptionsMenu::Refresh() {
         const char* layer = kRowLayers[r];
         const bool slider = rows_[r].kind == kRowSlider;
         const bool lit = static_cast<int32_t>(r) == cursor;
-        SetCastText(layer, "value", slider ? "" : ValueText(r));
+        // A graphics or audio name is an outlined text of the text manager on the row.
+        const bool textual = rows_[r].textual;
+        SetCastText(layer, "value", slider || textual ? "" : ValueText(r));
         SetCastShown(layer, "glow", lit);
         const bool locked = tab_ == kTabGraphics && r == 1 && !(graphics_.FullScreen && !graphics_.Borderless);
         SetCastShown(layer, "arrow_l", lit && !slider && !locked);
@@ -1039,24 +1115,25 @@ void OptionsMenu::Refresh() {
     const bool okLit = cursor == static_cast<int32_t>(rows_.size());
     const char* okMotion = grid && !BindingsComplete() ? "not_sel" : okLit ? kMotionOn : kMotionOff;
     if (!IsLayerMotion(kOkLayer, kMotionPress) || IsLayerMotionEnded(kOkLayer)) PlayLayerMotion(kOkLayer, okMotion, false);
-    SetCastText("message_window", "desc", WrapText(DescriptionText(), kDescriptionWidth));
+    ShowDescriptions(cursor);
     SetLayerShown(kArrowLayer, tabBarFocus_);
     if (IsLayerMotionEnded(kArrowLayer) && !IsLayerMotion(kArrowLayer, kMotionOut)) PlayLayerMotion(kArrowLayer, "loop");
     for (const char* layer : kFadeLayers)
         if (IsLayerMotion(layer, kMotionIn) && IsLayerMotionEnded(layer)) PlayLayerMotion(layer, "loop");
-    // The popup.
-    if (popup_ != kPopupNone) {
-        SetCastText(kPopupLayer, "popup_msg", WrapText(PopupText(), kPopupWidth));
+    // The popup (its message is the text manager's).
+    TideWalkLayerHandle popup = mydata::scene_helpers::SceneLayer(popupScene_, kPopupLayer);
+    if (popup_ != kPopupNone && popup) {
         const bool yesNo = IsYesNo(popup_), ok = IsOkOnly(popup_);
-        SetCastShown(kPopupLayer, "button_yes", yesNo);
-        SetCastShown(kPopupLayer, "button_no", yesNo);
-        SetCastShown(kPopupLayer, "button_ok", ok);
-        SetCastShown(kPopupLayer, "button_yes_glow", yesNo && GetCursor() == kPopupYes);
-        SetCastShown(kPopupLayer, "button_no_glow", yesNo && GetCursor() == kPopupNo);
-        SetCastShown(kPopupLayer, "button_ok_glow", ok);
-        if (IsLayerMotion(kPopupLayer, kMotionIn) && IsLayerMotionEnded(kPopupLayer)) PlayLayerMotion(kPopupLayer, "loop");
-    } else if (IsLayerMotion(kPopupLayer, kMotionOut) && IsLayerMotionEnded(kPopupLayer)) {
-        SetLayerShown(kPopupLayer, false);
+        ShowPopupCast(popup, "button_yes", yesNo);
+        ShowPopupCast(popup, "button_no", yesNo);
+        ShowPopupCast(popup, "button_ok", ok);
+        ShowPopupCast(popup, "button_yes_glow", yesNo && GetCursor() == kPopupYes);
+        ShowPopupCast(popup, "button_no_glow", yesNo && GetCursor() == kPopupNo);
+        ShowPopupCast(popup, "button_ok_glow", ok);
+        if (mydata::scene_helpers::IsOneOf(popup, {kMotionIn}) && popup.IsAnimationEnded())
+            mydata::scene_helpers::PlayOn(popup, "loop");
+    } else if (popup && mydata::scene_helpers::IsOneOf(popup, {kMotionOut}) && popup.IsAnimationEnded()) {
+        popup.SetVisible(false);
     }
 }
 

@@ -15,6 +15,7 @@
 
 namespace gumo {
 class MessageManager;
+class TideWalkScenePlayer;
 }
 
 namespace gumo::menu {
@@ -70,6 +71,7 @@ public:
     std::string ValueText(uint32_t row) const;
     std::string PopupText() const;
     std::string DescriptionText() const;
+    TextManagerOption* Texts() const { return texts_.get(); }
 
 private:
     // Focus and tabs.
@@ -99,6 +101,8 @@ private:
     void PollCapture();
     // Drawing.
     void Refresh();
+    DescriptionState CurrentDescriptionState(int32_t cursor) const;
+    void ShowDescriptions(int32_t cursor);
     void ShowRowLayers();
     void SetCastText(const char* layer, const char* cast, const std::string& text);
     void SetCastShown(const char* layer, const char* cast, bool shown);
@@ -132,8 +136,11 @@ private:
     config::AudioConfig audio_;
     config::AudioConfig storedAudio_;
     config::InputConfig input_;
-    std::unique_ptr<TextManagerOption> texts_ = std::make_unique<TextManagerOption>();
-    mutable uint32_t descriptionIndex_ = kMessageOk;
+    std::unique_ptr<TextManagerOption> texts_;
+    // The popup scenes "window01" and "window02_popup1" (Saving), and the one the popup shows on.
+    TideWalkScenePlayer* windows_[2] = {nullptr, nullptr};
+    TideWalkScenePlayer* popupScene_ = nullptr;
+    uint16_t shownCount_ = 0;  // the countdown's seconds the popup shows
 };
 
 MainMenuBaseTask* CreateOptionsMenuScreen(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB);

@@ -11,9 +11,12 @@
 //   and "arrow_r", ten slider blocks "seg0".."seg9"); "keygrid" the keyboard tab's seven action
 //   labels "key_label0".."key_label6" and cells "cell1".."cell21" (plate, glow "cellN_glow", text
 //   "cellN_txt"); "ok_panel" (text "ok_txt", glow "ok_glow", grey cover "ok_grey"); "message_window"
-//   with the description text "desc"; "index_option" its caption; "window_popup_bg" the popup
-//   (shade, window, text "popup_msg", buttons "button_yes", "button_no", "button_ok" each with a
-//   glow "<button>_glow"; motions "in", "loop", "out").
+//   with the places of the description "sysfont_window" and of the name line under it
+//   "sysfont_line"; "index_option" its caption; "long_panel" (hidden) the place "sysfont" where the
+//   run-time names are made before they move to the rows' own "sysfont".
+// Popup scenes "window01" (with buttons) and "window02_popup1" (saving, no buttons): layer
+//   "window_popup_bg" (shade, window, message place "sysfont1", buttons "button_yes", "button_no",
+//   "button_ok" each with a glow "<button>_glow"; motions "in", "loop", "out").
 // Text casts carry a font of the installed face; the screen replaces their strings at run time with
 // texts of the my-data table, so both fonts hold every character of that table's texts.
 #include <set>
@@ -51,6 +54,48 @@ std::string Text(const std::string& name, const std::string& attrs, const std::s
                  const std::string& align = "center", bool top = false) {
     return "    cast " + name + " image " + attrs + "\n      text " + font + " align_h " + align + " align_v " +
            (top ? "top" : "center") + "\n      string " + text + "\n";
+}
+
+// Where the text manager places a text: a hidden image cast with its alignment (per-line alignment
+// 0: each line starts at the cast; 1: each line centred).
+std::string TextAnchor(const std::string& name, const std::string& attrs, int alignH, int alignV, int alignLines = 0) {
+    return "    cast " + name + " image " + attrs + " hidden\n      user font_align_h " + std::to_string(alignH) +
+           "\n      user font_align_v " + std::to_string(alignV) + "\n      user font_align_nl " +
+           std::to_string(alignLines) + "\n";
+}
+
+// A popup scene: the shade, the window with the message's place "sysfont1" and, with buttons, the
+// yes, no and OK buttons.
+void PopupScene(std::ostringstream& s, const std::string& scene, bool buttons) {
+    s << "scene " << scene << " size 1920 1080\n";
+    s << "  layer window_popup_bg\n";
+    s << "    cast shade image pos 960 540 size 1920 1080 cell white 0 color 06102888\n";
+    s << "    cast frame pos 960 520\n";
+    s << Slice("window", "window", buttons ? "parent frame size 1100 440" : "parent frame size 1100 260");
+    s << TextAnchor("sysfont1", std::string("parent frame pos 0 ") + (buttons ? "-70" : "0") + " size 1000 200", 1, 1, 1);
+    if (buttons) {
+        const char* names[3] = {"button_yes", "button_no", "button_ok"};
+        const char* captions[3] = {"Yes", "No", "OK"};
+        const float bx[3] = {-260, 260, 0};
+        for (int b = 0; b < 3; ++b) {
+            s << "    cast " << names[b] << " parent frame pos " << F(bx[b]) << " 120\n";
+            s << "    cast " << names[b] << "_glow slice 3 3 parent " << names[b] << " size 336 116 color ffd84aff"
+              << SliceCells("glow", 24);
+            s << Slice(std::string(names[b]) + "_plate", "button", std::string("parent ") + names[b] + " size 320 100");
+            s << Text(std::string(names[b]) + "_txt", std::string("parent ") + names[b] + " size 300 80", "big",
+                      captions[b]);
+        }
+    }
+    Anim in(s, "in", 10);
+    in.Cast("shade").Track("color_a", {{0, 0}, {10, 0.53f}});
+    in.Cast("frame").Track("color_a", {{0, 0}, {8, 1}}).Track("scale_x", {{0, 0.85f}, {10, 1}}).Track(
+        "scale_y", {{0, 0.85f}, {10, 1}});
+    Anim loop(s, "loop", 60, true);
+    loop.Cast("shade").Set("color_a", 0.53f);
+    loop.Cast("frame").Set("color_a", 1).Set("scale_x", 1).Set("scale_y", 1);
+    Anim out(s, "out", 8);
+    out.Cast("shade").Track("color_a", {{0, 0.53f}, {8, 0}});
+    out.Cast("frame").Track("color_a", {{0, 1}, {8, 0}});
 }
 
 constexpr const char* kChars =
@@ -168,6 +213,7 @@ std::string OptionText(const std::string& tableChars) {
           << SliceCells("glow", 24);
         s << Slice("plate", "value", "parent root pos " + F(kValueX) + " 0 size 440 76");
         s << Text("value", "parent root pos " + F(kValueX) + " 0 size 360 64", "small", "Value");
+        s << TextAnchor("sysfont", "parent root pos " + F(kValueX) + " 0 size 380 36", 1, 1);
         s << "    cast arrow_l image parent root pos " << F(kArrowL) << " 0 size 30 40 cell arrows 0 color ffe680ff\n";
         s << "    cast arrow_r image parent root pos " << F(kArrowR) << " 0 size 30 40 cell arrows 1 color ffe680ff\n";
         for (int k = 0; k < 10; ++k)
@@ -211,40 +257,21 @@ std::string OptionText(const std::string& tableChars) {
     // Description window.
     s << "  layer message_window\n    cast root pos 1545 600\n";
     s << Slice("plate", "window", "parent root size 600 560");
-    s << Text("desc", "parent root pos 0 30 size 540 460", "small", "Description", "left", true);
+    s << TextAnchor("sysfont_window", "parent root pos -270 -200 size 540 380 pivot 0", 0, 0);
+    s << TextAnchor("sysfont_line", "parent root pos -270 214 size 540 30 pivot 0", 0, 0);
     FadeInOut(s, "root", 600);
     s << "  layer index_option\n    cast root pos 1545 360\n";
     s << Slice("plate", "title", "parent root size 420 64");
     s << Text("caption", "parent root size 400 56", "small", "About this setting");
     FadeInOut(s, "root", 360);
 
-    // The popup.
-    s << "  layer window_popup_bg\n";
-    s << "    cast shade image pos 960 540 size 1920 1080 cell white 0 color 06102888\n";
-    s << "    cast frame pos 960 520\n";
-    s << Slice("window", "window", "parent frame size 1100 440");
-    s << Text("popup_msg", "parent frame pos 0 -70 size 1000 200", "small", "Message");
-    const char* buttons[3] = {"button_yes", "button_no", "button_ok"};
-    const char* captions[3] = {"Yes", "No", "OK"};
-    const float bx[3] = {-260, 260, 0};
-    for (int b = 0; b < 3; ++b) {
-        s << "    cast " << buttons[b] << " parent frame pos " << F(bx[b]) << " 120\n";
-        s << "    cast " << buttons[b] << "_glow slice 3 3 parent " << buttons[b] << " size 336 116 color ffd84aff"
-          << SliceCells("glow", 24);
-        s << Slice(std::string(buttons[b]) + "_plate", "button", std::string("parent ") + buttons[b] + " size 320 100");
-        s << Text(std::string(buttons[b]) + "_txt", std::string("parent ") + buttons[b] + " size 300 80", "big",
-                  captions[b]);
-    }
-    Anim in(s, "in", 10);
-    in.Cast("shade").Track("color_a", {{0, 0}, {10, 0.53f}});
-    in.Cast("frame").Track("color_a", {{0, 0}, {8, 1}}).Track("scale_x", {{0, 0.85f}, {10, 1}}).Track(
-        "scale_y", {{0, 0.85f}, {10, 1}});
-    Anim loop(s, "loop", 60, true);
-    loop.Cast("shade").Set("color_a", 0.53f);
-    loop.Cast("frame").Set("color_a", 1).Set("scale_x", 1).Set("scale_y", 1);
-    Anim out(s, "out", 8);
-    out.Cast("shade").Track("color_a", {{0, 0.53f}, {8, 0}});
-    out.Cast("frame").Track("color_a", {{0, 1}, {8, 0}});
+    // The template of the long panels' run-time texts (the rows carry their own "sysfont").
+    s << "  layer long_panel\n    cast root pos 0 0 hidden\n";
+    s << TextAnchor("sysfont", "parent root pos " + F(kValueX) + " " + F(kRowY0) + " size 380 36", 1, 1);
+
+    // The popups: "window01" with buttons, "window02_popup1" (saving) without.
+    PopupScene(s, "window01", true);
+    PopupScene(s, "window02_popup1", false);
     return s.str();
 }
 

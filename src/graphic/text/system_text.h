@@ -123,9 +123,12 @@ class SystemTextControl {
   float RectOffsetX() const { return rectOffset_[0]; }
   float RectOffsetY() const { return rectOffset_[1]; }
 
+ protected:
+  // The cast's parameter for the control's screen, with the control's offset added.
+  TextCastParameter Read() const;
+
  private:
   friend class SystemTextDraw;
-  TextCastParameter Read() const;
 
   TideWalkLayerHandle layer_;
   TideWalkCastHandle cast_;

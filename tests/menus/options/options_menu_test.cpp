@@ -14,6 +14,9 @@
 #include <string>
 
 #include "menus/options/options_menu.h"
+#include "menus/options/option_text_controls.h"
+#include "src/graphic/text/cast_text_box.h"
+#include "src/graphic/text/message_manager.h"
 #include "src/system/file/localize.h"
 #include "src/game/match/game_setting.h"
 #include "src/platform/input/input_backend.h"
@@ -570,7 +573,9 @@ INSTANTIATE_TEST_SUITE_P(Tabs, OptionsGolden,
                                            GoldenTab{kTabKeyboard, "options_keyboard"},
                                            GoldenTab{kTabAudio, "options_audio"},
                                            GoldenTab{kTabBasic, "options_basic_en", 1},
-                                           GoldenTab{kTabPadLayout, "options_pad_en", 1}),
+                                           GoldenTab{kTabPadLayout, "options_pad_en", 1},
+                                           GoldenTab{kTabGraphics, "options_graphics_en", 1},
+                                           GoldenTab{kTabAudio, "options_audio_en", 1}),
                          [](const ::testing::TestParamInfo<GoldenTab>& info) { return std::string(info.param.golden); });
 
 // The settings' name of the system's adapter ("Default", as a new settings file holds it) and an
@@ -586,8 +591,9 @@ TEST_F(OptionsMenuTest, TheSystemAdapterShowsTheTablesWord) {
                           {0, "Radeon 7", "Radeon 7"}, {1, "Default GPU", "Default GPU"}};
     for (const Case& c : cases) {
         file::SetLanguage(c.language);
-        TextManagerOption texts;
-        EXPECT_EQ(texts.AdapterText(c.name, 40), c.shown) << c.language << " " << c.name;
+        mydata::TextManagerBase::LoadSharedResources();
+        EXPECT_EQ(EncodeUtf8(TextManagerOption::AdapterName(c.name)), c.shown) << c.language << " " << c.name;
+        mydata::TextManagerBase::ReleaseSharedResources();
     }
     file::SetLanguage(language);
 }
@@ -606,6 +612,123 @@ TEST_F(OptionsMenuTest, AnEnglishPlayerSeesTheEnglishTable) {
     file::SetLanguage(language);
     EXPECT_EQ(value, "On");
     EXPECT_EQ(description, "Pads vibrate during matches.");
+}
+
+}  // namespace
+}  // namespace gumo::menu::options
+
+namespace gumo::menu::options {
+namespace {
+
+// A popup's message is a message box of the table on the popup scene's "sysfont1": hidden while
+// the popup slides in, shown when its opening motion has ended, hidden again when it closes. The
+// saving message has the second popup scene's box.
+TEST_F(OptionsMenuTest, APopupMessageAppearsOnceThePopupHasSlidIn) {
+    MakeSave();
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    TextManagerOption* texts = menu->Texts();
+    ASSERT_NE(texts, nullptr);
+    CastTextBox* box1 = texts->PopupBox(0);
+    CastTextBox* box2 = texts->PopupBox(1);
+    ASSERT_TRUE(box1 != nullptr && box1->IsBound() && box1->Manager() != nullptr);
+    ASSERT_TRUE(box2 != nullptr && box2->IsBound() && box2->Manager() != nullptr);
+    Tap(kButtonA);
+    input_.Press(kButtonDown);  // to the OK row of the basic tab
+    Run(1);
+    input_.Release(kButtonDown);
+    for (int i = 0; i < 5; ++i) Tap(kButtonDown);
+    input_.Press(kButtonA);
+    Run(1);
+    input_.Release(kButtonA);
+    Run(1);
+    ASSERT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNoChanges));
+    EXPECT_EQ(texts->PopupMessageIndex(), 22u);
+    EXPECT_FALSE(box1->Manager()->IsVisible());  // still sliding in
+    Run(12);
+    EXPECT_TRUE(box1->Manager()->IsVisible());
+    EXPECT_FALSE(box2->Manager()->IsVisible());
+    Tap(kButtonA);
+    EXPECT_FALSE(box1->Manager()->IsVisible());
+}
+
+}  // namespace
+}  // namespace gumo::menu::options
+
+namespace gumo::menu::options {
+namespace {
+
+// The audio device's name on its panel is yellow while the cursor is on its row, white on other
+// rows and with the tab bar focused; the name stands under the description only on its row; back
+// in the tab bar the description is the tab's.
+TEST_F(OptionsMenuTest, TheDeviceNameFollowsTheCursorAndTheFocus) {
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabAudio);
+    TextManagerOption* texts = menu->Texts();
+    ASSERT_NE(texts, nullptr);
+    OptionOutlinedText* device = texts->AudioDeviceText();
+    ASSERT_NE(device, nullptr);
+    auto mainColor = [&] {
+        const SystemTextDraw* d = device->Control(OptionOutlinedText::kMain).Drawable();
+        return d != nullptr ? d->Parameter().color : 0u;
+    };
+    EXPECT_EQ(mainColor(), TextManagerOption::kWhite);
+    EXPECT_EQ(texts->DescriptionIndex(), 76u);
+    EXPECT_EQ(EncodeUtf8(device->Control(OptionOutlinedText::kMain).ShownText()), "既定");
+    Tap(kButtonA);
+    EXPECT_EQ(mainColor(), TextManagerOption::kYellow);
+    EXPECT_EQ(texts->DescriptionIndex(), 77u);
+    EXPECT_EQ(EncodeUtf8(texts->DescriptionLine()->ShownText()), "既定");
+    Tap(kButtonDown);
+    EXPECT_EQ(mainColor(), TextManagerOption::kWhite);
+    EXPECT_EQ(texts->DescriptionIndex(), 78u);
+    EXPECT_EQ(texts->DescriptionLine()->Drawable(), nullptr);
+    Tap(kButtonUp);
+    Tap(kButtonUp);  // back to the tab bar
+    ASSERT_TRUE(menu->IsTabBarFocused());
+    EXPECT_EQ(mainColor(), TextManagerOption::kWhite);
+    EXPECT_EQ(texts->DescriptionIndex(), 76u);
+    EXPECT_EQ(texts->DescriptionLine()->Drawable(), nullptr);
+}
+
+}  // namespace
+}  // namespace gumo::menu::options
+
+namespace gumo::menu::options {
+namespace {
+
+// An adapter name too long for its panel shows its start for 60 frames, then moves one character
+// every 20 frames; the same name under the description (on its row) scrolls the same way.
+TEST_F(OptionsMenuTest, ALongAdapterNameScrollsAfterItsWait) {
+    config::GraphicsConfig g;
+    config::GetGraphicsConfig(&g);
+    g.Description = u"Virtual Display Adapter On The Test Machine With A Long Name";
+    config::SetGraphicsConfig(g);
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabGraphics);
+    input_.Press(kButtonA);
+    Run(1);
+    input_.Release(kButtonA);
+    TextManagerOption* texts = menu->Texts();
+    ASSERT_NE(texts, nullptr);
+    const std::u16string name = g.Description;
+    auto shown = [&] { return texts->AdapterText()->Control(OptionOutlinedText::kMain).ShownText(); };
+    Run(1);
+    const std::u16string first = shown();
+    ASSERT_GT(first.size(), 3u);
+    ASSERT_LT(first.size(), name.size()) << "the name must not fit its panel";
+    EXPECT_EQ(first, name.substr(0, first.size()));
+    Run(40);
+    EXPECT_EQ(shown(), first);
+    Run(30);  // past the 60-frame wait: one character on
+    EXPECT_EQ(shown().substr(0, 5), name.substr(1, 5));
+    Run(20);
+    EXPECT_EQ(shown().substr(0, 5), name.substr(2, 5));
+    const std::u16string line = texts->DescriptionLine()->ShownText();
+    ASSERT_GT(line.size(), 5u);
+    EXPECT_EQ(line.substr(0, 5), name.substr(2, 5));
 }
 
 }  // namespace
