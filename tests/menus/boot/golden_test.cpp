@@ -95,15 +95,6 @@ TEST_F(BootGolden, Logo) {
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
-TEST_F(BootGolden, Title) {
-    SetScreenBrightness(0, -16.0f);
-    StartScene<TitleTask>(kSceneTitle);
-    Frames(89);  // fade in, the intro of the items, into the loop of "mainmenu"
-    DrawnFrame();
-    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), "boot_title"));
-    EXPECT_TRUE(problems.empty()) << problems.front();
-}
-
 // The save question over the title, from the error table of the language (English and Japanese).
 class BootDialogGolden : public BootGolden, public ::testing::WithParamInterface<std::pair<uint32_t, const char*>> {
 protected:
@@ -122,6 +113,21 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Languages, BootDialogGolden,
                          ::testing::Values(std::make_pair(1u, "boot_yes_no_dialog"),
                                            std::make_pair(0u, "boot_yes_no_dialog_ja")));
+
+// The title in English and Japanese: its items' painted labels and captions are the language's.
+class BootTitleGolden : public BootDialogGolden {};
+
+INSTANTIATE_TEST_SUITE_P(Languages, BootTitleGolden,
+                         ::testing::Values(std::make_pair(1u, "boot_title"), std::make_pair(0u, "boot_title_ja")));
+
+TEST_P(BootTitleGolden, Title) {
+    SetScreenBrightness(0, -16.0f);
+    StartScene<TitleTask>(kSceneTitle);
+    Frames(89);  // fade in, the intro of the items, into the loop of "mainmenu"
+    DrawnFrame();
+    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), GetParam().second));
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
 
 TEST_P(BootDialogGolden, YesNoDialogOverTheTitle) {
     SetScreenBrightness(0, -16.0f);
