@@ -147,7 +147,15 @@ TEST_P(BootDialogGolden, YesNoDialogOverTheTitle) {
 
 // While the loading screen is up the draw lists are not drawn: the frame draws the loading screen
 // and the save icon over it.
-TEST_F(BootGolden, SaveIconOverTheLoadingScreen) {
+// The save icon's label is painted per language: once in English (golden "boot_save_icon_loading")
+// and once in Japanese ("boot_save_icon_loading_ja").
+class BootSaveIconGolden : public BootDialogGolden {};
+
+INSTANTIATE_TEST_SUITE_P(Languages, BootSaveIconGolden,
+                         ::testing::Values(std::make_pair(1u, "boot_save_icon_loading"),
+                                           std::make_pair(0u, "boot_save_icon_loading_ja")));
+
+TEST_P(BootSaveIconGolden, SaveIconOverTheLoadingScreen) {
     char folder[] = "/tmp/gumo_boot_icon_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     save::SetSaveFolder(folder);
@@ -169,7 +177,7 @@ TEST_F(BootGolden, SaveIconOverTheLoadingScreen) {
     DrawNowloading();
     DrawOverlaysOnLoadingScreen();
     ClearDrawLayerLists();
-    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), "boot_save_icon_loading"));
+    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), GetParam().second));
     EXPECT_TRUE(problems.empty()) << problems.front();
     ReleaseSaveIcon();
     ReleaseNowloading(&hold);
