@@ -6,7 +6,10 @@
 //   auto-save notice, the notice banner, the connecting icon and the two system-dialog windows
 //   (project and painted texture pack each), the large and the smallest player-icon archives;
 //   and, for the match step, the save icon texture (gumo2P member 45).
-// All art is painted here: gradients, shapes, and text from the installed font.
+// All art is painted here: gradients, shapes, and text from the installed font. The pictures that
+// carry words (the title's items and question, the auto-save notice, the dialog labels, the save
+// icon's label) take them from assets/text/painted_words*.txt and are written per language: in
+// Japanese under the archive's own name and in English under its "_en" name.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -28,9 +31,17 @@ namespace gumo::assetgen::match {
 
 using namespace art;
 
-// The save icon: a spinning disc at {0, 0, 127, 127} and the label "Saving..." in
-// {128, 0, 384 wide, 127}, whose first 64 columns lie under the icon.
-std::vector<uint8_t> PaintSaveIcon() {
+// Text in the installed font made smaller where it would be wider than `room` pixels.
+float BootFittedText(Canvas& c, const std::string& text, float x, float y, float height, float room, Rgba colour,
+                     int align = 1, float outline = 0, Rgba outlineColour = {}) {
+  const float width = FontTextWidth(text, height);
+  if (width > room && width > 0) height *= room / width;
+  return FontText(c, text, x, y, height, colour, align, outline, outlineColour);
+}
+
+// The save icon: a spinning disc at {0, 0, 127, 127} and the label (painted word "boot.saving")
+// in {128, 0, 384 wide, 127}, whose first 64 columns lie under the icon.
+std::vector<uint8_t> PaintSaveIcon(const std::string& label) {
   Canvas c(512, 128);
   const Sdf disc = Circle(64, 64, 54);
   c.Fill(Grow(disc, 4), Hex(0x16213E), 0, 0, 128, 128);
@@ -39,7 +50,7 @@ std::vector<uint8_t> PaintSaveIcon() {
   const Sdf arc = Subtract(Ring(Circle(64, 64, 32), 7), Polygon({64, 64, 128, 20, 128, 64}));
   c.Fill(arc, Hex(0xFFFFFF), 0, 0, 128, 128);
   c.Fill(Polygon({86, 36, 108, 42, 96, 60}), Hex(0xFFFFFF), 0, 0, 128, 128);
-  FontText(c, "Saving...", 128 + 84, 64, 52, Hex(0xFFFFFF), 0, 3, Hex(0x16213E));
+  BootFittedText(c, label, 128 + 84, 64, 52, 512 - 128 - 84 - 8, Hex(0xFFFFFF), 0, 3, Hex(0x16213E));
   return ToDds(c, Encoding::kBc3);
 }
 
@@ -50,6 +61,7 @@ namespace {
 using gumo::assetgen::GenContext;
 using namespace gumo::assetgen::art;
 namespace m = gumo::assetgen::match;
+using gumo::assetgen::match::BootFittedText;
 
 constexpr uint32_t kNavy = 0x16213E;
 constexpr uint32_t kPieceColours[5] = {0xE84A5F, 0x3CB371, 0x3C8CE8, 0xF0C030, 0xA15CE0};
@@ -133,20 +145,19 @@ struct TitleItem {
   const char* layer;
   float x, y;           // centre on the screen
   float w, h;           // size on the screen
-  int cell;             // panel cell of "items"
-  const char* label;
-  const char* caption;  // "" none
+  int cell;             // panel cell of "items"; its label is word `cell` of "boot.title_labels" and
+                        // (all but the corner's) its caption word `cell` of "boot.title_captions"
   uint32_t top, bottom;
   uint32_t piece;       // colour of the panel's gumo
 };
 // The title's items in link-table order. The middle row is "gumo2", "mainmenu", "gumofever";
 // "challenge" lies below "mainmenu"; "game_quit" sits in the corner (pointer only).
 const TitleItem kTitleItems[5] = {
-    {"mainmenu", 960, 700, 480, 150, 0, "MAIN MENU", "every mode and option", 0x4F8CF0, 0x2050B0, 0x3C8CE8},
-    {"gumo2", 450, 700, 480, 150, 1, "CLASSIC", "1P vs COM", 0xF07850, 0xC03A2A, 0xE84A5F},
-    {"gumofever", 1470, 700, 480, 150, 2, "FEVER", "1P vs COM", 0xD060E0, 0x8030A0, 0xA15CE0},
-    {"challenge", 960, 870, 480, 150, 3, "CHALLENGE", "score attack", 0x50C878, 0x208850, 0x3CB371},
-    {"game_quit", 1760, 1010, 240, 80, 4, "QUIT", "", 0x9098A8, 0x505868, 0},
+    {"mainmenu", 960, 700, 480, 150, 0, 0x4F8CF0, 0x2050B0, 0x3C8CE8},
+    {"gumo2", 450, 700, 480, 150, 1, 0xF07850, 0xC03A2A, 0xE84A5F},
+    {"gumofever", 1470, 700, 480, 150, 2, 0xD060E0, 0x8030A0, 0xA15CE0},
+    {"challenge", 960, 870, 480, 150, 3, 0x50C878, 0x208850, 0x3CB371},
+    {"game_quit", 1760, 1010, 240, 80, 4, 0x9098A8, 0x505868, 0},
 };
 constexpr float kItemCells[5][4] = {{0, 0, 480, 150}, {512, 0, 992, 150}, {0, 170, 480, 320}, {512, 170, 992, 320},
                                      {0, 340, 240, 420}};
@@ -174,9 +185,10 @@ void PadButton(Canvas& c, float cx, float cy, float r, uint32_t colour, const ch
   FontText(c, text, cx, cy, r * 1.1f, Hex(0xFFFFFF));
 }
 
-std::vector<uint8_t> PaintTitleItems() {
+std::vector<uint8_t> PaintTitleItems(const std::vector<std::string>& labels, const std::vector<std::string>& captions) {
   Canvas c(1024, 1024);
   for (const TitleItem& item : kTitleItems) {
+    const std::string& label = labels[static_cast<size_t>(item.cell)];
     const float* r = kItemCells[item.cell];
     const float x0 = r[0] + 6, y0 = r[1] + 6, x1 = r[2] - 6, y1 = r[3] - 6;
     Panel(c, x0, y0, x1, y1, (y1 - y0) * 0.3f, Hex(item.top), Hex(item.bottom), Hex(0xFFFFFF), 4);
@@ -184,10 +196,11 @@ std::vector<uint8_t> PaintTitleItems() {
     if (item.piece != 0) {
       Blob(c, x0 + 62, midY, 40, item.piece);
       const float textX = (x0 + 120 + x1) / 2;
-      FontText(c, item.label, textX, midY - 18, 54, Hex(0xFFFFFF), 1, 3, Hex(kNavy));
-      FontText(c, item.caption, textX, midY + 34, 28, Hex(0xF0F4FF));
+      const float room = x1 - (x0 + 120) - 16;
+      BootFittedText(c, label, textX, midY - 18, 54, room, Hex(0xFFFFFF), 1, 3, Hex(kNavy));
+      BootFittedText(c, captions[static_cast<size_t>(item.cell)], textX, midY + 34, 28, room, Hex(0xF0F4FF));
     } else {
-      FontText(c, item.label, (x0 + x1) / 2, midY, 40, Hex(0xFFFFFF), 1, 2, Hex(kNavy));
+      BootFittedText(c, label, (x0 + x1) / 2, midY, 40, x1 - x0 - 24, Hex(0xFFFFFF), 1, 2, Hex(kNavy));
     }
   }
   // The highlight glow behind a chosen item.
@@ -212,19 +225,21 @@ void Button(Canvas& c, float x0, float y0, float x1, float y1, bool lit, const c
   } else {
     Panel(c, x0, y0, x1, y1, (y1 - y0) * 0.45f, Hex(0x3A4A70), Hex(0x28344F), Hex(0x6A7A9C), 3);
   }
-  if (text != nullptr) FontText(c, text, (x0 + x1) / 2, (y0 + y1) / 2, height, Hex(lit ? 0xFFFFFF : 0xB8C4DC));
+  if (text != nullptr)
+    BootFittedText(c, text, (x0 + x1) / 2, (y0 + y1) / 2, height, x1 - x0 - 40, Hex(lit ? 0xFFFFFF : 0xB8C4DC));
 }
 
-std::vector<uint8_t> PaintTitlePrompt() {
+// The title's quit question: its window, and the buttons "no" (left) and "yes" (right) unlit and lit
+// (painted words "boot.title_prompt": no, yes).
+std::vector<uint8_t> PaintTitlePrompt(const std::vector<std::string>& labels) {
   Canvas c(1024, 1024);
   DarkWindow(c, 8, 8, 1016, 432);
-  const char* labels[2] = {"No", "Yes"};
   const float lefts[2] = {0, 512};
   const float widths[2] = {500, 500};
   for (int lit = 0; lit < 2; ++lit)
     for (int i = 0; i < 2; ++i) {
       const float y0 = lit ? 576 : 448;
-      Button(c, lefts[i] + 8, y0 + 8, lefts[i] + widths[i] - 8, y0 + 114, lit != 0, labels[i], 56);
+      Button(c, lefts[i] + 8, y0 + 8, lefts[i] + widths[i] - 8, y0 + 114, lit != 0, labels[static_cast<size_t>(i)].c_str(), 56);
     }
   return ToDds(c, Encoding::kBc3);
 }
@@ -316,12 +331,12 @@ std::string TitleItemLayers() {
 
 // ---- the other UI archives ----
 
-std::vector<uint8_t> PaintNoticeWindow() {
+std::vector<uint8_t> PaintNoticeWindow(const std::string& heading) {
   Canvas c(1024, 400);
   Panel(c, 6, 6, 1018, 394, 34, Hex(0xF8FAFE), Hex(0xDCE6F4), Hex(0x3A6FD6), 5, false);
   c.Fill(RoundRect(6, 6, 1018, 70, 30), Hex(0x2F5FBF), 0, 0, 1024, 80);
   c.FillRect(6, 40, 1018, 70, Hex(0x2F5FBF));
-  FontText(c, "AUTO-SAVE", 512, 40, 36, Hex(0xFFFFFF));
+  BootFittedText(c, heading, 512, 40, 36, 900, Hex(0xFFFFFF));
   // The save disc as the player will see it at the top left.
   const float cx = 120, cy = 230, r = 64;
   c.Fill(Grow(Circle(cx, cy, r), 4), Hex(kNavy), cx - r - 6, cy - r - 6, cx + r + 6, cy + r + 6);
@@ -367,13 +382,14 @@ std::vector<uint8_t> PaintDialogButtons() {
   return ToDds(c, Encoding::kBc3);
 }
 
-std::vector<uint8_t> PaintDialogLabels() {
+// The dialog's button labels (painted words "boot.dialog": yes, no, OK).
+std::vector<uint8_t> PaintDialogLabels(const std::vector<std::string>& words) {
   Canvas c(512, 256);
-  const char* words[3] = {"Yes", "No", "OK"};
   // Cells: on labels at 0, 1, 2, off labels at 3, 4, 5, two a row.
   for (int i = 0; i < 6; ++i) {
     const float x = (i % 2) * 256.0f + 120, y = (i / 2) * 64.0f + 32;
-    FontText(c, words[i % 3], x, y, 44, Hex(i < 3 ? 0xFFFFFF : 0xAAB6CE), 1, i < 3 ? 2.0f : 0.0f, Hex(kNavy));
+    BootFittedText(c, words[static_cast<size_t>(i % 3)], x, y, 44, 220, Hex(i < 3 ? 0xFFFFFF : 0xAAB6CE), 1,
+                   i < 3 ? 2.0f : 0.0f, Hex(kNavy));
   }
   return ToDds(c, Encoding::kBc3);
 }
@@ -417,6 +433,21 @@ bool WriteUiSource(GenContext& ctx, const std::string& archive, const std::strin
   return ctx.ReadSource(source, &text) && WriteUiArchive(ctx, archive, source, text, projectMember, painters);
 }
 
+// The two languages of an archive whose pictures carry painted words: Japanese under its own name,
+// English under its "_en" name.
+std::string LanguagePath(const std::string& archive, bool english) {
+  return english ? gumo::assetgen::EnglishArchivePath(archive) : archive;
+}
+
+// The painters of the system dialogs' textures in a language.
+std::map<std::string, Painter> DialogPainters(const gumo::assetgen::PaintedWords& words, bool english) {
+  const std::vector<std::string> labels = words.List(english, "boot.dialog", 3);
+  return {{"white", [] { return Solid(16); }},
+          {"window", PaintDialogWindow},
+          {"button", PaintDialogButtons},
+          {"labels", [labels] { return PaintDialogLabels(labels); }}};
+}
+
 bool WriteArchive(GenContext& ctx, const std::string& path, std::vector<std::vector<uint8_t>> members) {
   return ctx.WriteFile(path, gumo::file::narc::Write(members, false));
 }
@@ -446,25 +477,35 @@ gumo::assetgen::GenStepRegistrar ui("boot_ui", 330, [](GenContext& ctx) {
   }
   title.replace(marker, 7, TitleItemLayers());
   const Painter white = [] { return Solid(16); };
-  if (!WriteUiArchive(ctx, "title/title.narc", "boot/title.txt", title, 1,
-                      {{"white", white}, {"title_logo", PaintTitleLogo}, {"items", PaintTitleItems},
-                       {"prompt", PaintTitlePrompt}}))
-    return false;
-  if (!WriteUiSource(ctx, "savecheck/savecheck.narc", "boot/savecheck.txt", 0, {{"window", PaintNoticeWindow}}))
-    return false;
+  const gumo::assetgen::PaintedWords* words = gumo::assetgen::PaintedWords::Load(ctx);
+  if (words == nullptr) return false;
+  for (const bool english : {false, true}) {
+    const std::vector<std::string> labels = words->List(english, "boot.title_labels", 5);
+    const std::vector<std::string> captions = words->List(english, "boot.title_captions", 4);
+    const std::vector<std::string> prompt = words->List(english, "boot.title_prompt", 2);
+    const std::string notice = words->Word(english, "boot.autosave");
+    if (!WriteUiArchive(ctx, LanguagePath("title/title.narc", english), "boot/title.txt", title, 1,
+                        {{"white", white},
+                         {"title_logo", PaintTitleLogo},
+                         {"items", [&] { return PaintTitleItems(labels, captions); }},
+                         {"prompt", [&] { return PaintTitlePrompt(prompt); }}}))
+      return false;
+    if (!WriteUiSource(ctx, LanguagePath("savecheck/savecheck.narc", english), "boot/savecheck.txt", 0,
+                       {{"window", [&] { return PaintNoticeWindow(notice); }}}))
+      return false;
+    for (const char* style : {"01", "02"}) {
+      const std::string name = std::string("window") + style + "_popup";
+      if (!WriteUiSource(ctx, LanguagePath("menu/" + name + ".narc", english), "boot/" + name + ".txt", 0,
+                         DialogPainters(*words, english)))
+        return false;
+    }
+  }
+  if (!words->Check(ctx)) return false;
   if (!WriteUiSource(ctx, "common/info_command.narc", "boot/info_command.txt", 0, {{"banner", PaintBanner}}))
     return false;
   if (!WriteUiSource(ctx, "internet/loading_logo.narc", "boot/loading_logo.txt", 0,
                      {{"white", white}, {"spinner", PaintSpinner}, {"label", PaintConnectingLabel}}))
     return false;
-  const std::map<std::string, Painter> dialog = {{"white", white},
-                                                 {"window", PaintDialogWindow},
-                                                 {"button", PaintDialogButtons},
-                                                 {"labels", PaintDialogLabels}};
-  for (const char* style : {"01", "02"}) {
-    const std::string name = std::string("window") + style + "_popup";
-    if (!WriteUiSource(ctx, "menu/" + name + ".narc", "boot/" + name + ".txt", 0, dialog)) return false;
-  }
   // The player icons in the largest and the smallest size (the match step writes M and S).
   const std::pair<int, int> sizes[2] = {{0, 256}, {3, 64}};
   for (const auto& [size, pixels] : sizes) {
@@ -481,7 +522,7 @@ namespace gumo::assetgen {
 
 // The yes/no dialog's project and texture pack (the system dialog's style 2), for archives that
 // carry their own copy of the dialog (the challenge ranking menu's clear question).
-bool BuildYesNoDialogMembers(GenContext& ctx, const std::vector<std::pair<std::string, std::string>>& edits,
+bool BuildYesNoDialogMembers(GenContext& ctx, const std::vector<std::pair<std::string, std::string>>& edits, bool english,
                              std::vector<uint8_t>* project, std::vector<uint8_t>* pack) {
   const std::string source = "boot/window02_popup.txt";
   std::string text;
@@ -505,10 +546,10 @@ bool BuildYesNoDialogMembers(GenContext& ctx, const std::vector<std::pair<std::s
     ctx.Error(source + ": " + error);
     return false;
   }
-  const std::map<std::string, Painter> painters = {{"white", [] { return Solid(16); }},
-                                                   {"window", PaintDialogWindow},
-                                                   {"button", PaintDialogButtons},
-                                                   {"labels", PaintDialogLabels}};
+  const PaintedWords* words = PaintedWords::Load(ctx);
+  if (words == nullptr) return false;
+  const std::map<std::string, Painter> painters = DialogPainters(*words, english);
+  if (!words->Check(ctx)) return false;
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   for (const auto& tex : desc.textureLists.empty() ? std::vector<gumo::uibuild::TextureDesc>{} : desc.textureLists[0]) {
     const auto it = painters.find(tex.name);

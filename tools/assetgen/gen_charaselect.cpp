@@ -8,8 +8,9 @@
 //   player panels (portrait, name plate, player label, fever power, pad layout, user name, team),
 //   the ready marks, the pad layout selectors and (one player) the message window.
 // The names are the screen's (menus/charaselect/chara_layout.h and the top of chara_select.cpp);
-// the texts painted into cells come from assets/text/charatext.txt (names) and the tables
-// below, in the installed font. Portraits: tools/assetgen/chara_art.h.
+// the texts painted into cells come from assets/text/charatext.txt (names) and the painted words
+// "charsel.*" (assets/text/painted_words*.txt), in the installed font; every archive is written in
+// Japanese under its own name and in English under "_en". Portraits: tools/assetgen/chara_art.h.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -53,7 +54,32 @@ constexpr uint32_t kPlayerColours[kPlayers] = {0xE04848, 0x3C78E0, 0x40B060, 0xE
 constexpr uint32_t kComputerColour = 0x6A7088;
 // Teams: spade, heart, dia, clover.
 constexpr uint32_t kTeamColours[cs::kTeams] = {0x3C5CC8, 0xD84868, 0xE0A028, 0x38A058};
-constexpr const char* kTeamNames[cs::kTeams] = {"Spade", "Heart", "Dia", "Clover"};
+
+// The words painted into the cells, in the language being written (painted words "charsel.*" of
+// assets/text/painted_words*.txt): each archive is painted and written once per language.
+struct CharaSelectWords {
+    std::vector<std::string> titles, subtitles, teams;
+    std::string time, profile, feverPower, yourCharacter, padPrompt, padLayout, you, cpu;
+};
+CharaSelectWords g_charaSelectWords;
+
+bool LoadCharaSelectWords(GenContext& ctx, bool english) {
+    const gumo::assetgen::PaintedWords* p = gumo::assetgen::PaintedWords::Load(ctx);
+    if (p == nullptr) return false;
+    CharaSelectWords& w = g_charaSelectWords;
+    w.titles = p->List(english, "charsel.titles", cs::kMainLogoCells);
+    w.subtitles = p->List(english, "charsel.subtitles", cs::kSubTitleCells);
+    w.teams = p->List(english, "charsel.teams", cs::kTeams);
+    w.time = p->Word(english, "charsel.time");
+    w.profile = p->Word(english, "charsel.profile");
+    w.feverPower = p->Word(english, "charsel.fever_power");
+    w.yourCharacter = p->Word(english, "charsel.your_character");
+    w.padPrompt = p->Word(english, "charsel.pad_prompt");
+    w.padLayout = p->Word(english, "charsel.pad_layout");
+    w.you = p->Word(english, "charsel.you");
+    w.cpu = p->Word(english, "charsel.cpu");
+    return p->Check(ctx);
+}
 
 std::string Hex8(uint32_t rgb, uint8_t alpha = 255) {
     char b[9];
@@ -257,10 +283,10 @@ bool WriteArchive(GenContext& ctx, const std::string& path, const std::string& t
 std::vector<std::string> CursorLabels(int player) {
     std::vector<std::string> labels = {"", std::to_string(player + 1) + "P"};
     if (player == 1) {
-        labels.push_back("CPU");
-        for (int n = 1; n <= 3; ++n) labels.push_back("CPU " + std::to_string(n));
+        labels.push_back(g_charaSelectWords.cpu);
+        for (int n = 1; n <= 3; ++n) labels.push_back(g_charaSelectWords.cpu + " " + std::to_string(n));
     } else if (player == 2 || player == 3) {
-        for (int n = 1; n <= 4; ++n) labels.push_back("CPU " + std::to_string(n));
+        for (int n = 1; n <= 4; ++n) labels.push_back(g_charaSelectWords.cpu + " " + std::to_string(n));
     }
     return labels;
 }
@@ -274,7 +300,7 @@ void CursorLabelCasts(std::ostringstream& s, Atlas& atlas, const std::string& su
                 crops.push_back(-1);
                 continue;
             }
-            const uint32_t colour = text.rfind("CPU", 0) == 0 ? kComputerColour : kPlayerColours[p];
+            const uint32_t colour = text.rfind(g_charaSelectWords.cpu, 0) == 0 ? kComputerColour : kPlayerColours[p];
             crops.push_back(atlas.Add(120, 38, [text, colour](Canvas& c, float x, float yy, float w, float h) {
                 Pill(c, text, x, yy, w, h, colour, 26);
             }));
@@ -320,7 +346,7 @@ std::string IconScene(Atlas& atlas) {
         }));
     }
     const int timeCaption = atlas.Add(180, 34, [](Canvas& c, float x, float y, float w, float h) {
-        Label(c, "TIME", x, y, w, h, art::Hex(0xFFE080), 28, 1, 2, art::Hex(0x102040));
+        Label(c, g_charaSelectWords.time, x, y, w, h, art::Hex(0xFFE080), 28, 1, 2, art::Hex(0x102040));
     });
     std::vector<int> tags;
     for (int p = 0; p < kPlayers; ++p) {
@@ -354,7 +380,7 @@ std::string IconScene(Atlas& atlas) {
             }
             c.Fill(art::Grow(suit, 3), Rgba{0, 0, 0, 0.4f}, x, y, x + w, y + 120);
             c.Fill(suit, white, x, y, x + w, y + 120);
-            Label(c, kTeamNames[t], x, y + 92, w, 30, white, 24, 1, 2, Rgba{0, 0, 0, 0.5f});
+            Label(c, g_charaSelectWords.teams[static_cast<size_t>(t)], x, y + 92, w, 30, white, 24, 1, 2, Rgba{0, 0, 0, 0.5f});
         }));
     }
 
@@ -486,14 +512,19 @@ std::string IconScene(Atlas& atlas) {
     return s.str();
 }
 
-bool WriteIconArchive(GenContext& ctx, Canvas& portraits) {
+// An archive's name in the language being written: Japanese under its own name, English "_en".
+std::string CharaSelectPath(const std::string& path, bool english) {
+    return english ? gumo::assetgen::EnglishArchivePath(path) : path;
+}
+
+bool WriteIconArchive(GenContext& ctx, Canvas& portraits, bool english) {
     Atlas atlas;
     const std::string scene = IconScene(atlas);
     atlas.Pack(2048);
     Canvas painted = atlas.Paint();
     const std::string text = "project default_scene " + std::string(cs::kIconScene) + "\n" + PanelTexture() +
                              PortraitTexture() + atlas.Describe("atlas") + scene;
-    return WriteArchive(ctx, cs::kIconArchive, text, {{"portraits", &portraits}, {"atlas", &painted}});
+    return WriteArchive(ctx, CharaSelectPath(cs::kIconArchive, english), text, {{"portraits", &portraits}, {"atlas", &painted}});
 }
 
 // ---- the layout scenes ----
@@ -538,11 +569,7 @@ PanelGeometry Geometry(int layout) {
 }
 
 // Texts of the cells.
-constexpr const char* kSubTitles[cs::kSubTitleCells] = {"Classic Rule", "Fever Rule", "Time Challenge", "Score Challenge",
-                                                        "Official Challenge"};
-constexpr const char* kMainLogos[cs::kMainLogoCells] = {"Character Select", "Team Select"};
-
-std::string PadLayoutName(int n) { return std::string("Pad layout ") + static_cast<char>('A' + n); }
+std::string PadLayoutName(int n) { return g_charaSelectWords.padLayout + " " + static_cast<char>('A' + n); }
 
 std::string LayoutScene(int layout, Atlas& atlas, const std::vector<std::string>& names) {
     const PanelGeometry g = Geometry(layout);
@@ -551,11 +578,11 @@ std::string LayoutScene(int layout, Atlas& atlas, const std::vector<std::string>
 
     // The title, top left.
     std::vector<int> logos, subs;
-    for (const char* text : kMainLogos)
+    for (const std::string& text : g_charaSelectWords.titles)
         logos.push_back(atlas.Add(600, 84, [text](Canvas& c, float x, float y, float w, float h) {
             Label(c, text, x, y, w, h, art::Hex(0xFFFFFF), 60, 1, 4, art::Hex(0x0C2050));
         }));
-    for (const char* text : kSubTitles)
+    for (const std::string& text : g_charaSelectWords.subtitles)
         subs.push_back(atlas.Add(380, 46, [text](Canvas& c, float x, float y, float w, float h) { Pill(c, text, x, y, w, h, 0xF08020, 30); }));
     s << "  layer " << cs::kTitleLayers[layout] << "\n    cast title_nul pos 0 0\n"
       << "    cast title_bg slice 3 3 parent title_nul pos 370 76 size 660 96 color 2f5fbfff" << SliceCells("panel", 24)
@@ -568,7 +595,7 @@ std::string LayoutScene(int layout, Atlas& atlas, const std::vector<std::string>
     if (layout == 0) {
         const int window = atlas.Add(560, 720, [](Canvas& c, float x, float y, float w, float h) {
             Card(c, x, y, w, h, 0x2F5FBF, 70);
-            Label(c, "Profile", x, y + 8, w, 54, art::Hex(0xFFFFFF), 40, 1, 2, Rgba{0, 0, 0, 0.4f});
+            Label(c, g_charaSelectWords.profile, x, y + 8, w, 54, art::Hex(0xFFFFFF), 40, 1, 2, Rgba{0, 0, 0, 0.4f});
         });
         s << "  layer " << cs::kMessageWindowLayer << "\n    cast window image pos 1590 560 size 560 720 linear"
           << AtlasCells({window}) << "\n    cast sysfont hitbox parent window pos 0 40 size 500 500 hidden\n"
@@ -597,7 +624,7 @@ std::string LayoutScene(int layout, Atlas& atlas, const std::vector<std::string>
     for (int c = 0; c < kCharacters; ++c) {
         const int stars = chara::FeverPowerStars(c);
         specNameCells.push_back(atlas.Add(320, 34, [stars](Canvas& cv, float x, float y, float w, float h) {
-            Label(cv, "Fever power", x, y, w * 0.62f, h, art::Hex(0xFFE080), 26, 0, 2, Rgba{0, 0, 0, 0.5f});
+            Label(cv, g_charaSelectWords.feverPower, x, y, w * 0.62f, h, art::Hex(0xFFE080), 26, 0, 2, Rgba{0, 0, 0, 0.5f});
             for (int i = 0; i < 5; ++i) {
                 const float cx = x + w * 0.66f + static_cast<float>(i) * 22 + 10, cy = y + h / 2;
                 cv.Fill(art::Star(cx, cy, 10, 4.5f, 5), i < stars ? art::Hex(0xFFD040) : Rgba{1, 1, 1, 0.25f}, x, y, x + w, y + h);
@@ -615,7 +642,7 @@ std::string LayoutScene(int layout, Atlas& atlas, const std::vector<std::string>
     std::vector<int> teamBadges;
     for (int t = 0; t < cs::kTeams; ++t)
         teamBadges.push_back(atlas.Add(120, 40, [t](Canvas& cv, float x, float y, float w, float h) {
-            Pill(cv, kTeamNames[t], x, y, w, h, kTeamColours[t], 26);
+            Pill(cv, g_charaSelectWords.teams[static_cast<size_t>(t)], x, y, w, h, kTeamColours[t], 26);
         }));
 
     s << "  layer " << cs::kInfoLayer << "\n";
@@ -628,18 +655,18 @@ std::string LayoutScene(int layout, Atlas& atlas, const std::vector<std::string>
         const bool solo = layout == 0;
         const int bg = atlas.Add(static_cast<int>(g.w), static_cast<int>(g.h), [accent, g, solo](Canvas& cv, float x, float y, float w, float h) {
             Card(cv, x, y, w, h, accent, g.h > 300 ? 70 : 10);
-            if (solo) Label(cv, "Your character", x, y + 8, w, 54, art::Hex(0xFFFFFF), 38, 1, 2, Rgba{0, 0, 0, 0.4f});
+            if (solo) Label(cv, g_charaSelectWords.yourCharacter, x, y + 8, w, 54, art::Hex(0xFFFFFF), 38, 1, 2, Rgba{0, 0, 0, 0.4f});
         });
         std::vector<int> labels;
         labels.push_back(atlas.Add(150, 46, [p](Canvas& cv, float x, float y, float w, float h) {
             Pill(cv, std::to_string(p + 1) + "P", x, y, w, h, kPlayerColours[p], 32);
         }));
         labels.push_back(atlas.Add(150, 46, [p](Canvas& cv, float x, float y, float w, float h) {
-            Pill(cv, "YOU", x, y, w, h, kPlayerColours[p], 32);
+            Pill(cv, g_charaSelectWords.you, x, y, w, h, kPlayerColours[p], 32);
         }));
         for (int n = 1; n <= 7; ++n)
             labels.push_back(atlas.Add(150, 46, [n](Canvas& cv, float x, float y, float w, float h) {
-                Pill(cv, "CPU " + std::to_string(n), x, y, w, h, kComputerColour, 30);
+                Pill(cv, g_charaSelectWords.cpu + " " + std::to_string(n), x, y, w, h, kComputerColour, 30);
             }));
         const float pw = g.portrait;
         s << "    cast " << root << " hitbox pos " << F(g.x[p]) << " " << F(g.y[p]) << " size " << F(g.w) << " " << F(g.h) << " hidden\n"
@@ -716,7 +743,7 @@ std::string LayoutScene(int layout, Atlas& atlas, const std::vector<std::string>
         cv.Fill(tri, art::Hex(0xFFE060), x, y, x + w, y + h);
     });
     const int prompt = atlas.Add(400, 34, [](Canvas& cv, float x, float y, float w, float h) {
-        Label(cv, "Choose a pad layout", x, y, w, h, art::Hex(0xFFFFFF), 28, 1, 2, Rgba{0, 0, 0, 0.5f});
+        Label(cv, g_charaSelectWords.padPrompt, x, y, w, h, art::Hex(0xFFFFFF), 28, 1, 2, Rgba{0, 0, 0, 0.5f});
     });
     // The selector covers its panel (the icon scene draws in front of this one); with four panels
     // it covers only their lower part, below the user's name (names are drawn in front of every
@@ -737,23 +764,25 @@ std::string LayoutScene(int layout, Atlas& atlas, const std::vector<std::string>
     return s.str();
 }
 
-bool WriteLayoutArchive(GenContext& ctx, int layout, Canvas& portraits, const std::vector<std::string>& names) {
+bool WriteLayoutArchive(GenContext& ctx, int layout, Canvas& portraits, const std::vector<std::string>& names, bool english) {
     Atlas atlas;
     const std::string scene = LayoutScene(layout, atlas, names);
     atlas.Pack(2048);
     Canvas painted = atlas.Paint();
     const std::string text = "project default_scene " + std::string(cs::kLayoutScenes[layout]) + "\n" + PanelTexture() +
                              PortraitTexture() + atlas.Describe("atlas") + scene;
-    return WriteArchive(ctx, cs::kLayoutArchives[layout], text, {{"portraits", &portraits}, {"atlas", &painted}});
+    return WriteArchive(ctx, CharaSelectPath(cs::kLayoutArchives[layout], english), text, {{"portraits", &portraits}, {"atlas", &painted}});
 }
 
 gumo::assetgen::GenStepRegistrar reg("charaselect_ui", 320, [](GenContext& ctx) {
     std::vector<std::string> names;
     if (!ReadNames(ctx, &names)) return false;
     Canvas portraits = PaintPortraits();
-    if (!WriteIconArchive(ctx, portraits)) return false;
-    for (int layout = 0; layout < 4; ++layout)
-        if (!WriteLayoutArchive(ctx, layout, portraits, names)) return false;
+    for (const bool english : {false, true}) {
+        if (!LoadCharaSelectWords(ctx, english) || !WriteIconArchive(ctx, portraits, english)) return false;
+        for (int layout = 0; layout < 4; ++layout)
+            if (!WriteLayoutArchive(ctx, layout, portraits, names, english)) return false;
+    }
     return true;
 });
 

@@ -84,8 +84,12 @@ bool WriteListedArchives(GenContext& ctx, const std::string& listSource, const M
     if (!ctx.ReadSource(listSource, &list)) return false;
     std::istringstream in(list);
     std::string line, archive;
-    std::vector<std::vector<uint8_t>> members;
-    auto write = [&] { return archive.empty() || ctx.WriteFile(archive, file::narc::Write(members, false)); };
+    bool languages = false;
+    std::vector<std::vector<uint8_t>> members, english;
+    auto write = [&] {
+        return archive.empty() || (ctx.WriteFile(archive, file::narc::Write(members, false)) &&
+                                   (!languages || ctx.WriteFile(EnglishArchivePath(archive), file::narc::Write(english, false))));
+    };
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
@@ -97,13 +101,25 @@ bool WriteListedArchives(GenContext& ctx, const std::string& listSource, const M
         if (kind == "archive") {
             if (!write()) return false;
             members.clear();
+            english.clear();
             std::string word;
             size_t count = 0;
-            if (!(ls >> archive) || ((ls >> word) && (word != "members" || !(ls >> count) || count > 1024))) {
-                ctx.Error(where + "expected \"archive PATH [members N]\"");
+            languages = false;
+            bool ok = static_cast<bool>(ls >> archive);
+            if (ok && (ls >> word) && word == "members") {
+                ok = (ls >> count) && count <= 1024;
+                if (!(ls >> word)) word.clear();
+            }
+            if (word == "languages") {
+                languages = true;
+                word.clear();
+            }
+            if (!ok || !word.empty()) {
+                ctx.Error(where + "expected \"archive PATH [members N] [languages]\"");
                 return false;
             }
             members.resize(count);
+            english.resize(count);
             continue;
         }
         size_t index = 0;
@@ -112,14 +128,16 @@ bool WriteListedArchives(GenContext& ctx, const std::string& listSource, const M
             ctx.Error(where + "expected \"KIND N NAME\" (N below 1024) after an archive line");
             return false;
         }
-        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> bytes, englishBytes;
         bool known = true;
-        if (!build(kind, name, &bytes, &known)) {
+        if (!build(kind, name, false, &bytes, &known) || (languages && !build(kind, name, true, &englishBytes, &known))) {
             if (!known) ctx.Error(where + "unknown member kind " + kind);
             return false;
         }
         if (members.size() <= index) members.resize(index + 1);
+        if (english.size() <= index) english.resize(index + 1);
         members[index] = std::move(bytes);
+        english[index] = std::move(englishBytes);
     }
     return write();
 }
@@ -356,6 +374,15 @@ bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string&
            WriteOneUiArchive(ctx, EnglishArchivePath(path), text, images);
 }
 
+bool WriteUiArchiveInLanguages(GenContext& ctx, const std::string& path, const std::string& japaneseText,
+                               const NamedImages& japaneseImages, const std::string& englishText,
+                               const NamedImages& englishImages) {
+    std::string japanese = japaneseText;
+    if (IsLabelledUiArchive(path) && !JapaneseLabelText(ctx, path, japaneseText, &japanese)) return false;
+    return WriteOneUiArchive(ctx, path, japanese, japaneseImages) &&
+           WriteOneUiArchive(ctx, EnglishArchivePath(path), englishText, englishImages);
+}
+
 std::string NineCrops(int c) {
     std::ostringstream s;
     const int at[4] = {0, c, 64 - c, 64};
@@ -376,6 +403,97 @@ std::string F(float v) {
     char b[32];
     std::snprintf(b, sizeof b, "%g", v);
     return b;
+}
+
+}  // namespace gumo::assetgen
+
+namespace gumo::assetgen {
+
+namespace {
+
+std::string TrimmedWord(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return {};
+    const size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+bool ReadPaintedWordSource(GenContext& ctx, const std::string& source,
+                           std::map<std::string, std::vector<std::string>>* out) {
+    std::string text;
+    if (!ctx.ReadSource(source, &text)) return false;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string trimmed = TrimmedWord(line);
+        if (trimmed.empty() || trimmed[0] == '#') continue;
+        const size_t eq = trimmed.find('=');
+        const std::string key = eq == std::string::npos ? std::string() : TrimmedWord(trimmed.substr(0, eq));
+        if (key.empty() || key.find(' ') != std::string::npos) {
+            ctx.Error(source + " line " + std::to_string(number) + ": expected \"KEY = WORD | WORD ...\"");
+            return false;
+        }
+        std::vector<std::string> words;
+        std::string rest = trimmed.substr(eq + 1);
+        for (size_t at = 0;;) {
+            const size_t bar = rest.find('|', at);
+            words.push_back(TrimmedWord(rest.substr(at, bar == std::string::npos ? std::string::npos : bar - at)));
+            if (words.back().empty()) {
+                ctx.Error(source + " line " + std::to_string(number) + ": an empty word");
+                return false;
+            }
+            if (bar == std::string::npos) break;
+            at = bar + 1;
+        }
+        if (!out->emplace(key, std::move(words)).second) {
+            ctx.Error(source + " line " + std::to_string(number) + ": the key " + key + " stands twice");
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+const PaintedWords* PaintedWords::Load(GenContext& ctx) {
+    static PaintedWords words;
+    static bool loaded = false;
+    if (loaded) return &words;
+    const char* const sources[2] = {"text/painted_words_ja.txt", "text/painted_words.txt"};
+    for (int l = 0; l < 2; ++l)
+        if (!ReadPaintedWordSource(ctx, sources[l], &words.words_[l])) return nullptr;
+    bool same = words.words_[0].size() == words.words_[1].size();
+    for (const auto& [key, list] : words.words_[1]) {
+        const auto it = words.words_[0].find(key);
+        if (it == words.words_[0].end() || it->second.size() != list.size()) {
+            ctx.Error(std::string(sources[0]) + ": the key " + key + " is missing or has another word count than in " +
+                      sources[1]);
+            same = false;
+        }
+    }
+    if (!same) {
+        ctx.Error(std::string(sources[0]) + " and " + sources[1] + " must name the same keys");
+        return nullptr;
+    }
+    loaded = true;
+    return &words;
+}
+
+const std::vector<std::string>& PaintedWords::List(bool english, const std::string& key, size_t count) const {
+    const auto& table = words_[english ? 1 : 0];
+    const auto it = table.find(key);
+    if (it != table.end() && (count == 0 || it->second.size() == count)) return it->second;
+    auto& stand_in = missing_[key];
+    stand_in.assign(std::max<size_t>(count, 1), "?");
+    return stand_in;
+}
+
+bool PaintedWords::Check(GenContext& ctx) const {
+    for (const auto& [key, list] : missing_)
+        ctx.Error("text/painted_words.txt: no key " + key + " with " + std::to_string(list.size()) + " word(s)");
+    return missing_.empty();
 }
 
 }  // namespace gumo::assetgen

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <sstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,24 +27,34 @@ using NamedImages = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
 bool BuildUiMember(GenContext& ctx, const std::string& source, bool pack, std::vector<uint8_t>* out,
                    const NamedImages& images = {});
 
-// Builds one listed member: false (after ctx.Error) on failure; *known = false for a kind it
-// does not build.
-using MemberBuilder = std::function<bool(const std::string& kind, const std::string& name,
+// Builds one listed member (in English or Japanese: see "languages" below): false (after
+// ctx.Error) on failure; *known = false for a kind it does not build.
+using MemberBuilder = std::function<bool(const std::string& kind, const std::string& name, bool english,
                                          std::vector<uint8_t>* out, bool* known)>;
 // Reads an archive list under assets/ and writes its NARC archives. Lines ('#' starts a comment):
-//   archive PATH [members N]   starts an archive of at least N members (unlisted ones stay empty)
+//   archive PATH [members N] [languages]   starts an archive of at least N members (unlisted ones
+//                              stay empty); with "languages" its members carry painted words and
+//                              it is built twice: in Japanese under PATH, in English under
+//                              EnglishArchivePath(PATH)
 //   KIND N NAME                member N (0-1023) built by `build`
 bool WriteListedArchives(GenContext& ctx, const std::string& listSource, const MemberBuilder& build);
 // The same from a description already in memory (generated); `what` names it in errors.
 // The yes/no dialog's project and texture pack (style 2 of the system dialog), for an archive of
-// its own screen; each edit replaces the first occurrence of a text of the description.
-bool BuildYesNoDialogMembers(GenContext& ctx, const std::vector<std::pair<std::string, std::string>>& edits,
+// its own screen, its labels in English or Japanese; each edit replaces the first occurrence of a
+// text of the description.
+bool BuildYesNoDialogMembers(GenContext& ctx, const std::vector<std::pair<std::string, std::string>>& edits, bool english,
                              std::vector<uint8_t>* project, std::vector<uint8_t>* pack);
 bool BuildUiMemberFromText(GenContext& ctx, const std::string& text, const std::string& what, bool pack,
                            std::vector<uint8_t>* out, const NamedImages& images = {});
 // A UI archive at path: member 0 the project of the description, member 1 its texture pack
 // (images, as for BuildUiMember, replace painted textures).
 bool WriteUiArchive(GenContext& ctx, const std::string& path, const std::string& text, const NamedImages& images = {});
+// A UI archive whose pictures carry words (PaintedWords): the Japanese description and images under
+// the archive's own name, the English ones under EnglishArchivePath. A labelled archive's Japanese
+// description has its default strings turned Japanese as WriteUiArchive does.
+bool WriteUiArchiveInLanguages(GenContext& ctx, const std::string& path, const std::string& japaneseText,
+                               const NamedImages& japaneseImages, const std::string& englishText,
+                               const NamedImages& englishImages);
 
 // Labelled archives: the menus' archives whose text casts show labels of the UI label tables
 // (assets/text/ui_labels.txt in English, ui_labels_ja.txt in Japanese, line for line). Such an
@@ -87,6 +98,33 @@ public:
 
 private:
     std::ostringstream& s_;
+};
+
+}  // namespace gumo::assetgen
+
+namespace gumo::assetgen {
+
+// Words painted into pictures (headings, button labels, titles drawn into textures), per language:
+// assets/text/painted_words.txt in English and painted_words_ja.txt in Japanese. Each line is
+// "KEY = WORD | WORD | ..." ('#' starts a comment line); both files name the same keys with the same
+// number of words. A picture that carries words is painted once per language and written in
+// Japanese under its archive's own name (the name every language falls back to) and in English
+// under EnglishArchivePath.
+class PaintedWords {
+public:
+    // Both languages' words; null (after ctx.Error) when a source is malformed or the two differ
+    // in their keys or word counts. Loaded once.
+    static const PaintedWords* Load(GenContext& ctx);
+    // The words of a key in a language (english false: Japanese). An unknown key, or one with a
+    // count other than `count` (when given), gives that many "?" and is reported by Check.
+    const std::vector<std::string>& List(bool english, const std::string& key, size_t count = 0) const;
+    const std::string& Word(bool english, const std::string& key) const { return List(english, key, 1)[0]; }
+    // False (after ctx.Error naming each) when a key asked for was unknown or had the wrong count.
+    bool Check(GenContext& ctx) const;
+
+private:
+    std::map<std::string, std::vector<std::string>> words_[2];  // [0] Japanese, [1] English
+    mutable std::map<std::string, std::vector<std::string>> missing_;
 };
 
 }  // namespace gumo::assetgen

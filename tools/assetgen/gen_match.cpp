@@ -32,7 +32,7 @@ bool WriteArchive(GenContext& ctx, const std::string& path, const std::vector<st
 bool ListedArchives(GenContext& ctx) {
   return gumo::assetgen::WriteListedArchives(
       ctx, "match/archives.txt",
-      [&](const std::string& kind, const std::string& name, std::vector<uint8_t>* out, bool* known) {
+      [&](const std::string& kind, const std::string& name, bool english, std::vector<uint8_t>* out, bool* known) {
         if (kind == "project") return gumo::assetgen::BuildUiMember(ctx, name, false, out);
         if (kind == "pack") {
           std::string description;
@@ -41,6 +41,13 @@ bool ListedArchives(GenContext& ctx) {
         }
         *known = kind == "art";
         if (!*known) return false;
+        if (name == "save_icon") {
+          // The save icon carries its label (painted word "boot.saving").
+          const gumo::assetgen::PaintedWords* words = gumo::assetgen::PaintedWords::Load(ctx);
+          if (words == nullptr) return false;
+          *out = m::PaintSaveIcon(words->Word(english, "boot.saving"));
+          return words->Check(ctx);
+        }
         *out = m::PaintSceneTexture(name);
         if (out->empty()) *out = m::PaintEffectTexture(name);
         if (out->empty()) ctx.Error("match/archives.txt: no painter named " + name);

@@ -400,7 +400,9 @@ void PopupScene(std::ostringstream& s, const std::string& scene, const std::stri
     press.Cast("lit").Set("display", 1);
 }
 
-std::string KansyouText() {
+// The viewing pages; the words painted into their tabs, kinds, rules, tags and labels are the painted
+// words "viewing.*" of a language (assets/text/painted_words*.txt).
+std::string KansyouText(const gumo::assetgen::PaintedWords& words, bool english) {
     std::ostringstream s;
     s << "project default_scene kansyou\n" << kBasicTextures << GlowTexture();
     s << PanelTexture("window", "16223cff", "6a8ad0a0") << PanelTexture("accent", "8a4ad0ff", "ffffff60")
@@ -436,14 +438,12 @@ std::string KansyouText() {
         s << LabelCells("numbers", 44, 64, labels, {"ffe680ff", "c8d4f0ff"}, {}, 56);
     }
     s << LabelCells("no_label", 80, 48, {"No.", "No."}, {"ffe680ff", "c8d4f0ff"}, {}, 36);
-    s << LabelCells("tabs", 180, 56, {"My Replays", "Everyone", "Staff Roll", "Music"}, {"ffffffff"}, {}, 30);
-    s << LabelCells("modes", 110, 40, {"Match", "Local", "Room", "League"}, {"ffffffff"},
+    s << LabelCells("tabs", 180, 56, words.List(english, "viewing.tabs", 4), {"ffffffff"}, {}, 30);
+    s << LabelCells("modes", 110, 40, words.List(english, "viewing.modes", 4), {"ffffffff"},
                     {"5a6a8aff", "3a8a5aff", "3a6ad0ff", "c06a2aff"}, 26);
-    s << LabelCells("rules", 220, 64, {"Classic", "Fever"}, {"ffffffff"}, {"2f6fd0ff", "d8502aff"}, 40);
-    s << LabelCells("tags", 150, 40,
-                    {"Big chain", "Close game", "Comeback", "Long game", "Quick win", "All clear", "Fever time",
-                     "Upset", "Marathon", "Clean sweep", "Rivals"},
-                    {"ffffffff"}, {"6a4ad0ff", "3a8ad0ff", "d06a3aff", "4a8a4aff", "d0a03aff", "3ab0b0ff"}, 24);
+    s << LabelCells("rules", 220, 64, words.List(english, "station.rules", 2), {"ffffffff"}, {"2f6fd0ff", "d8502aff"}, 40);
+    s << LabelCells("tags", 150, 40, words.List(english, "viewing.tags", 11), {"ffffffff"},
+                    {"6a4ad0ff", "3a8ad0ff", "d06a3aff", "4a8a4aff", "d0a03aff", "3ab0b0ff"}, 24);
     {
         std::vector<std::string> logos = {"1P", "2P", "3P", "4P", "5P", "6P", "7P", "8P"};
         for (int i = 8; i < 16; ++i) logos.push_back("COM");
@@ -466,8 +466,9 @@ std::string KansyouText() {
         }
         s << LabelCells("voices", 300, 60, labels, {"ffe680ff", "c8d4f0ff"}, {}, 44);
     }
-    s << LabelCells("pink_labels", 220, 60, {"Music", "Music", "Sounds", "Sounds"}, {"ffffffff"}, {}, 40);
-    s << LabelCells("pink_large", 220, 60, {"Voices"}, {"ffffffff"}, {}, 40);
+    const std::vector<std::string>& pink = words.List(english, "viewing.sound_labels", 3);
+    s << LabelCells("pink_labels", 220, 60, {pink[0], pink[0], pink[1], pink[1]}, {"ffffffff"}, {}, 40);
+    s << LabelCells("pink_large", 220, 60, {pink[2]}, {"ffffffff"}, {}, 40);
     s << LabelCells("new_badge", 96, 42, {"NEW"}, {"ffffffff"}, {"e0483aff"}, 30);
     s << LabelCells("labels_small", 300, 48, {"NEW", "WIN", "Staff Roll", "Watch the staff roll"}, {"ffffffff"},
                     {"e0483aff", "d0a030ff", "", ""}, 34);
@@ -759,8 +760,11 @@ gumo::assetgen::GenStepRegistrar textReg("mydata_text", 115, [](GenContext& ctx)
 });
 
 gumo::assetgen::GenStepRegistrar uiReg("mydata_ui", 330, [](GenContext& ctx) {
-    return WriteUiArchive(ctx, "mydata/mydata/mydata.narc", MydataText()) &&
-           WriteUiArchive(ctx, "mydata/kansyou/kansyou.narc", KansyouText());
+    const gumo::assetgen::PaintedWords* words = gumo::assetgen::PaintedWords::Load(ctx);
+    if (words == nullptr) return false;
+    const std::string japanese = KansyouText(*words, false), english = KansyouText(*words, true);
+    return words->Check(ctx) && WriteUiArchive(ctx, "mydata/mydata/mydata.narc", MydataText()) &&
+           gumo::assetgen::WriteUiArchiveInLanguages(ctx, "mydata/kansyou/kansyou.narc", japanese, {}, english, {});
 });
 
 }  // namespace

@@ -30,6 +30,7 @@ using gumo::assetgen::Anim;
 using gumo::assetgen::F;
 using gumo::assetgen::GenContext;
 using gumo::assetgen::NamedImages;
+using gumo::assetgen::PaintedWords;
 using gumo::assetgen::NineCrops;
 using gumo::assetgen::SliceCells;
 using gumo::assetgen::WriteUiArchive;
@@ -230,21 +231,23 @@ void OkButton(std::ostringstream& s, float x, float y, const std::string& layer 
     for (const std::string& m : motions) ButtonMotion(s, m, "ok_button_shadow", true);
 }
 
-// The button words in English or Japanese (the online popups have a variant for each).
-art::Canvas LabelCanvas(bool japanese = false) {
+// The button words (yes, no, OK: the painted words "boot.dialog" of a language; the online popups
+// have a variant for English and Japanese).
+art::Canvas LabelCanvas(const std::vector<std::string>& words) {
     art::Canvas c(512, 256);
-    const char* english[3] = {"Yes", "No", "OK"};
-    const char* japaneseWords[3] = {"\u306f\u3044", "\u3044\u3044\u3048", "OK"};
-    const char* const* words = japanese ? japaneseWords : english;
     const int at[3][2] = {{0, 0}, {256, 0}, {0, 64}};
-    for (int i = 0; i < 3; ++i)
-        art::FontText(c, words[i], static_cast<float>(at[i][0] + 120), static_cast<float>(at[i][1] + 32), 48,
+    for (size_t i = 0; i < 3 && i < words.size(); ++i) {
+        float height = 48;
+        const float width = art::FontTextWidth(words[i], height);
+        if (width > 220) height *= 220 / width;
+        art::FontText(c, words[i], static_cast<float>(at[i][0] + 120), static_cast<float>(at[i][1] + 32), height,
                       art::Hex(0xffffff), 1, 2, art::Hex(0x102040));
+    }
     return c;
 }
 
-NamedImages LabelImages(bool japanese = false) {
-    art::Canvas c = LabelCanvas(japanese);
+NamedImages LabelImages(const std::vector<std::string>& words) {
+    art::Canvas c = LabelCanvas(words);
     return {{"labels", art::ToDds(c, art::Encoding::kRgba)}};
 }
 
@@ -837,8 +840,11 @@ std::string ProfilePopupText(bool japanese = false) {
 
 gumo::assetgen::GenStepRegistrar reg("online_ui", 335, [](GenContext& ctx) {
     if (!ReadHometownNames(ctx)) return false;
-    NamedImages labels = LabelImages();
-    const NamedImages labelsJa = LabelImages(true);
+    const PaintedWords* painted = PaintedWords::Load(ctx);
+    if (painted == nullptr) return false;
+    NamedImages labels = LabelImages(painted->List(true, "boot.dialog", 3));
+    const NamedImages labelsJa = LabelImages(painted->List(false, "boot.dialog", 3));
+    if (!painted->Check(ctx)) return false;
     NamedImages nettop = labels;
     nettop.emplace_back("names", NameImage(PickerNames()));
     NamedImages league = labels;

@@ -195,19 +195,21 @@ void MedalLayer(std::ostringstream& s, const Metal& m) {
     Fade(s, n + "_collection_icon", {"on", "off"});
 }
 
-std::string SeisekiText() {
+// The painted words of a language (keys "records.*" and "profile.*" of
+// assets/text/painted_words*.txt).
+using gumo::assetgen::PaintedWords;
+
+std::string SeisekiText(const PaintedWords& words, bool english) {
     std::ostringstream s;
     s << "project default_scene seiseki\n" << Common();
     s << Panel("accent", "d8862aff") << Panel("panel", "1a2a4ae8", "6a8ad0a0") << Panel("tab", "2a3a64ff", "8aa0e0a0")
       << Panel("tab_lit", "d8862aff", "ffffffa0") << Panel("row", "24406cff", "7a9ae0a0") << Panel("row_lit", "3a62a8ff", "ffe680ff")
       << Panel("value", "101a30e0", "6a8ad0a0");
-    const std::vector<std::string> tabs = {"Records", "Gold", "Silver", "Bronze", "Challenges"};
-    s << Labels("tabs", 150, 50, tabs, {"ffffffff"}, {}, 26);
-    s << Labels("panel_labels", 600, 64, {"Ranked League", "Ranked League", "Free Rooms", "Free Rooms"},
-                {"c8d4f0ff", "ffe680ff"}, {}, 44);
-    s << Labels("titles", 500, 60, {"Ranked League", "Free Rooms", "Gold Collection", "Silver Collection",
-                                    "Bronze Collection", "Challenges"}, {"ffffffff"}, {}, 42);
-    s << Labels("medal_kinds", 200, 50, {"Gold", "Silver", "Bronze", "Challenge"}, {"ffe680ff"}, {}, 36);
+    s << Labels("tabs", 150, 50, words.List(english, "records.tabs", 5), {"ffffffff"}, {}, 26);
+    const std::vector<std::string>& rooms = words.List(english, "records.rooms", 2);
+    s << Labels("panel_labels", 600, 64, {rooms[0], rooms[0], rooms[1], rooms[1]}, {"c8d4f0ff", "ffe680ff"}, {}, 44);
+    s << Labels("titles", 500, 60, words.List(english, "records.titles", 6), {"ffffffff"}, {}, 42);
+    s << Labels("medal_kinds", 200, 50, words.List(english, "records.medal_kinds", 4), {"ffe680ff"}, {}, 36);
     s << Labels("digits", 32, 50, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, {"ffffffff"}, {}, 40);
     for (const Metal& m : kMetals) s << MedalCells(m);
 
@@ -311,7 +313,11 @@ std::string SeisekiText() {
 }
 
 gumo::assetgen::GenStepRegistrar recordsReg("records_ui", 331, [](GenContext& ctx) {
-    return gumo::assetgen::WriteUiArchive(ctx, "mydata/seiseki/seiseki.narc", SeisekiText());
+    const PaintedWords* words = PaintedWords::Load(ctx);
+    if (words == nullptr) return false;
+    const std::string japanese = SeisekiText(*words, false), english = SeisekiText(*words, true);
+    return words->Check(ctx) &&
+           gumo::assetgen::WriteUiArchiveInLanguages(ctx, "mydata/seiseki/seiseki.narc", japanese, {}, english, {});
 });
 
 // ---- the player profile ----
@@ -330,7 +336,7 @@ void RowPanel(std::ostringstream& s, const std::string& layer, bool isShort, con
     Anim(s, "on", 6).Cast(root).Set("color_a", 1).Cast("glow").Set("display", 1);
 }
 
-std::string PlayerText() {
+std::string PlayerText(const PaintedWords& words, bool english) {
     std::ostringstream s;
     s << "project default_scene player\n" << Common();
     s << Panel("accent", "2a9a8cff") << Panel("panel", "1a2a4ae8", "6a8ad0a0") << Panel("tab", "2a3a64ff", "8aa0e0a0")
@@ -338,11 +344,11 @@ std::string PlayerText() {
       << Panel("ok", "d8862aff", "ffe6a0ff") << Panel("window", "16223cff", "6a8ad0a0") << Panel("button", "2a4a8cff", "9ab8ffc0");
     for (const char* part : {"dummy_playericon_bg_ll", "dummy_playericon_chara_ll", "dummy_playericon_frame_ll"})
         s << "texture " << part << " size 8 8\ncrop 0 0 1 1\n";
-    s << Labels("tabs", 220, 50, {"Icon", "Character", "Decoration"}, {"ffffffff"}, {}, 30);
-    s << Labels("labels", 220, 50, {"Frame", "Picture", "Background", "Character", "League rule", "Hometown", "Stage",
-                                    "Pieces", "Music", "Sounds"}, {"ffffffff"}, {}, 32);
-    s << Labels("yes_no", 220, 80, {"Yes", "No"}, {"ffffffff"}, {}, 48);
-    s << Labels("ok_label", 220, 80, {"OK"}, {"ffffffff"}, {}, 48);
+    s << Labels("tabs", 220, 50, words.List(english, "profile.tabs", 3), {"ffffffff"}, {}, 30);
+    s << Labels("labels", 220, 50, words.List(english, "profile.labels", 10), {"ffffffff"}, {}, 32);
+    const std::vector<std::string>& dialog = words.List(english, "boot.dialog", 3);
+    s << Labels("yes_no", 220, 80, {dialog[0], dialog[1]}, {"ffffffff"}, {}, 48);
+    s << Labels("ok_label", 220, 80, {dialog[2]}, {"ffffffff"}, {}, 48);
     {
         // Character cards: a disc in the character's hue with its number.
         s << "texture charas size 1536 192\n";
@@ -511,7 +517,11 @@ std::string PlayerText() {
 }
 
 gumo::assetgen::GenStepRegistrar profileReg("profile_ui", 332, [](GenContext& ctx) {
-    return gumo::assetgen::WriteUiArchive(ctx, "mydata/player/player.narc", PlayerText());
+    const PaintedWords* words = PaintedWords::Load(ctx);
+    if (words == nullptr) return false;
+    const std::string japanese = PlayerText(*words, false), english = PlayerText(*words, true);
+    return words->Check(ctx) &&
+           gumo::assetgen::WriteUiArchiveInLanguages(ctx, "mydata/player/player.narc", japanese, {}, english, {});
 });
 
 }  // namespace gen_records_ui

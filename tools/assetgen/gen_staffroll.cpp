@@ -56,9 +56,13 @@ std::vector<uint8_t> PaintLogo() {
     return ToDds(c, Encoding::kBc3);
 }
 
-std::vector<uint8_t> PaintThanks() {
+// The closing thanks (painted word "staffroll.thanks"), as large as fits the picture.
+std::vector<uint8_t> PaintThanks(const std::string& thanks) {
     Canvas c(1280, 256);
-    FontText(c, "Thank you for playing!", 640, 112, 120, Hex(0xFFFFFF), 1, 8, Hex(kNavy));
+    float height = 120;
+    const float width = FontTextWidth(thanks, height);
+    if (width > 1200) height *= 1200 / width;
+    FontText(c, thanks, 640, 112, height, Hex(0xFFFFFF), 1, 8, Hex(kNavy));
     for (int i = 0; i < 5; ++i) Piece(c, 640 - 2 * 56 + i * 56.0f, 218, 20, kPieceColours[i]);
     return ToDds(c, Encoding::kBc3);
 }
@@ -85,8 +89,16 @@ gumo::assetgen::GenStepRegistrar textStep("staffroll_text", 130, [](GenContext& 
 gumo::assetgen::GenStepRegistrar uiStep("staffroll_ui", 340, [](GenContext& ctx) {
     std::string text;
     if (!ctx.ReadSource("staffroll/str_chara.txt", &text)) return false;
-    const gumo::assetgen::NamedImages images = {{"title", PaintTitle()}, {"logo", PaintLogo()}, {"thanks", PaintThanks()}};
-    if (!gumo::assetgen::WriteUiArchive(ctx, gumo::staffroll::kStaffRollArchive, text, images)) return false;
+    // The thanks carries words: the archive is written in Japanese under its own name and in
+    // English under "_en".
+    const gumo::assetgen::PaintedWords* words = gumo::assetgen::PaintedWords::Load(ctx);
+    if (words == nullptr) return false;
+    std::vector<uint8_t> title = PaintTitle(), logo = PaintLogo();
+    const gumo::assetgen::NamedImages japanese = {{"title", title}, {"logo", logo}, {"thanks", PaintThanks(words->Word(false, "staffroll.thanks"))}};
+    const gumo::assetgen::NamedImages english = {{"title", title}, {"logo", logo}, {"thanks", PaintThanks(words->Word(true, "staffroll.thanks"))}};
+    if (!words->Check(ctx) ||
+        !gumo::assetgen::WriteUiArchiveInLanguages(ctx, gumo::staffroll::kStaffRollArchive, text, japanese, text, english))
+        return false;
     std::vector<std::vector<uint8_t>> characters;
     for (uint32_t i = 0; i < gumo::staffroll::kCharaTextures; ++i) characters.push_back(PaintCharacter(static_cast<int>(i)));
     return ctx.WriteFile(gumo::staffroll::kCharaTextureArchive, gumo::file::narc::Write(characters, false));

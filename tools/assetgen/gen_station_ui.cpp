@@ -6,6 +6,8 @@
 //   window and the rule and match logos;
 // - "internet/gumogumoBS_panel.narc": the sort panel naming the list shown;
 // - "internet/toukou.narc": the posting screen (scene "toukou") and its popup ("window03_popup").
+// The words painted into the headings' textures come from assets/text/painted_words*.txt: each
+// archive is written in Japanese under its own name and in English under "_en".
 // Every layer, cast, motion and pose the two screens play, sample or wait for is written here
 // (the names come from the screens' top comments); motions that screens wait for are short.
 #include <cstdio>
@@ -57,10 +59,15 @@ std::string WordsDecl(const Words& t) {
 std::vector<uint8_t> WordsImage(const Words& t) {
     const int n = static_cast<int>(t.words.size()), rows = (n + 7) / 8;
     art::Canvas c(t.w * 8, t.h * rows);
-    for (int i = 0; i < n; ++i)
-        art::FontText(c, t.words[static_cast<size_t>(i)], static_cast<float>((i % 8) * t.w + t.w / 2),
-                      static_cast<float>((i / 8) * t.h + t.h / 2), static_cast<float>(t.h) * 0.72f, art::Hex(t.colour), 1, 2,
-                      art::Hex(0x102040));
+    for (int i = 0; i < n; ++i) {
+        // As tall as the cell allows, narrower where a word would be wider than its cell.
+        const std::string& word = t.words[static_cast<size_t>(i)];
+        float height = static_cast<float>(t.h) * 0.72f;
+        const float width = art::FontTextWidth(word, height), room = static_cast<float>(t.w) - 10;
+        if (width > room) height *= room / width;
+        art::FontText(c, word, static_cast<float>((i % 8) * t.w + t.w / 2), static_cast<float>((i / 8) * t.h + t.h / 2), height,
+                      art::Hex(t.colour), 1, 2, art::Hex(0x102040));
+    }
     return art::ToDds(c, art::Encoding::kRgba);
 }
 
@@ -70,17 +77,23 @@ Words LabelWords() {
     // match by the seat it sits in.
     return {"labels", {"1P", "2P", "3P", "4P", "5P", "6P", "7P", "8P", "COM", "COM1", "COM1", "COM2", "COM1", "COM2", "COM3"}, 120, 48, 0xfff0a0};
 }
-Words RuleWords() { return {"rules", {"Classic", "Fever"}, 240, 64, 0xffe070}; }
-Words MatchWords() { return {"matches", {"Free play", "League", "Room", "Tournament"}, 240, 48}; }
-Words TagWords() {
-    return {"tags", {"Team A", "Team B", "Team C", "Team D", "Red", "Blue", "Green", "Yellow", "Purple", "Rival", "Friend"}, 160, 44,
-            0xd0f0ff};
-}
 Words FlagWords() { return {"flags", {"-", "JP", "US", "EU", "AS"}, 72, 40, 0xa8c0f0}; }
-Words KatagakiWords() { return {"katagaki", {"Rank", "Friend"}, 120, 44, 0xfff0a0}; }
-Words SortWords() { return {"sorts", {"Top posts", "Newest posts", "All posts", "Friends' posts"}, 360, 64}; }
-Words ButtonWords() { return {"buttons", {"Post", "Watch"}, 240, 72}; }
 Words VersionWords() { return {"versions", {"v-", "v22", "v23"}, 100, 44, 0xa8c0f0}; }
+
+// Every word texture in a language: the headings (rules, matches, tags, titles, sorts, buttons) are
+// painted words of assets/text/painted_words*.txt ("station.*"), the rest codes and figures.
+std::vector<Words> AllWords(const PaintedWords& p, bool english) {
+    return {DigitWords(),
+            LabelWords(),
+            {"rules", p.List(english, "station.rules", 2), 240, 64, 0xffe070},
+            {"matches", p.List(english, "station.matches", 4), 240, 48},
+            {"tags", p.List(english, "station.tags", 11), 160, 44, 0xd0f0ff},
+            FlagWords(),
+            {"katagaki", p.List(english, "station.katagaki", 2), 120, 44, 0xfff0a0},
+            {"sorts", p.List(english, "station.sorts", 4), 360, 64},
+            {"buttons", p.List(english, "station.buttons", 2), 240, 72},
+            VersionWords()};
+}
 
 // Thumbnail cells: a character's cell is c + (0, 1 or 2); the mirrored sets use cells 3 and 8.
 std::vector<uint8_t> ThumbImage() {
@@ -122,7 +135,7 @@ std::string TvDecl() {
     return s.str();
 }
 
-std::string Textures() {
+std::string Textures(const std::vector<Words>& words) {
     std::ostringstream s;
     s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n";
     s << "texture glow size 64 64\npaint rrect 0 0 64 64 26 ffffff40\npaint frame 2 2 60 60 24 5 ffffffff\n" << NineCrops(24);
@@ -143,17 +156,13 @@ std::string Textures() {
     constexpr const char* kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;!?'()/-+&#<>";
     s << "texture glyphs_big size 1024 256\nfont big texture glyphs_big size 56\nchars " << kChars
       << "\ntexture glyphs_small size 1024 128\nfont small texture glyphs_small size 34\nchars " << kChars << "\n";
-    for (const Words& w : {DigitWords(), LabelWords(), RuleWords(), MatchWords(), TagWords(), FlagWords(), KatagakiWords(),
-                           SortWords(), ButtonWords(), VersionWords()})
-        s << WordsDecl(w);
+    for (const Words& w : words) s << WordsDecl(w);
     return s.str();
 }
 
-NamedImages Images() {
+NamedImages Images(const std::vector<Words>& words) {
     NamedImages images;
-    for (const Words& w : {DigitWords(), LabelWords(), RuleWords(), MatchWords(), TagWords(), FlagWords(), KatagakiWords(),
-                           SortWords(), ButtonWords(), VersionWords()})
-        images.emplace_back(w.name, WordsImage(w));
+    for (const Words& w : words) images.emplace_back(w.name, WordsImage(w));
     images.emplace_back("thumbs", ThumbImage());
     images.emplace_back("tv", TvImage());
     return images;
@@ -238,9 +247,9 @@ void PlayerLabel(std::ostringstream& s, bool styles) {
     FadeMotions(s, "null_player", {"in"}, {"out"}, {});
 }
 
-std::string BrowserText() {
+std::string BrowserText(const std::string& textures) {
     std::ostringstream s;
-    s << "project default_scene gumogumoBS\n" << Textures();
+    s << "project default_scene gumogumoBS\n" << textures;
     s << "texture dummy_gumogumoBS_katagaki size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n";
     s << "scene gumogumoBS size 1920 1080\n";
     // The television wall.
@@ -315,9 +324,9 @@ std::string BrowserText() {
     return s.str();
 }
 
-std::string SortPanelText() {
+std::string SortPanelText(const std::string& textures) {
     std::ostringstream s;
-    s << "project default_scene gumogumoBS_panel\n" << Textures();
+    s << "project default_scene gumogumoBS_panel\n" << textures;
     s << "scene gumogumoBS_panel size 1920 1080\n  layer sort_panel\n    cast sort_root pos 330 950\n"
       << Slice("sort_bg", "accent", "parent sort_root size 560 70")
       << "    cast sort image parent sort_root size 330 56" << Cells("sorts", 4) << "\n"
@@ -331,9 +340,9 @@ std::string SortPanelText() {
     return s.str();
 }
 
-std::string PostingText() {
+std::string PostingText(const std::string& textures) {
     std::ostringstream s;
-    s << "project default_scene toukou\n" << Textures();
+    s << "project default_scene toukou\n" << textures;
     s << "scene toukou size 1920 1080\n";
     TitleLayer(s, "index_toukou", "Post a Replay");
     s << "  layer message_window\n    cast msg pos 1300 960\n" << Slice("msg_bg", "window", "parent msg size 880 90")
@@ -416,10 +425,18 @@ std::string PostingText() {
 }
 
 GenStepRegistrar reg("station_ui", 336, [](GenContext& ctx) {
-    const NamedImages images = Images();
-    return WriteUiArchive(ctx, "internet/gumogumoBS.narc", BrowserText(), images) &&
-           WriteUiArchive(ctx, "internet/gumogumoBS_panel.narc", SortPanelText(), images) &&
-           WriteUiArchive(ctx, "internet/toukou.narc", PostingText(), images);
+    const PaintedWords* painted = PaintedWords::Load(ctx);
+    if (painted == nullptr) return false;
+    const std::vector<Words> japanese = AllWords(*painted, false), english = AllWords(*painted, true);
+    if (!painted->Check(ctx)) return false;
+    const NamedImages japaneseImages = Images(japanese), englishImages = Images(english);
+    const std::string textures = Textures(english);
+    return WriteUiArchiveInLanguages(ctx, "internet/gumogumoBS.narc", BrowserText(textures), japaneseImages,
+                                     BrowserText(textures), englishImages) &&
+           WriteUiArchiveInLanguages(ctx, "internet/gumogumoBS_panel.narc", SortPanelText(textures), japaneseImages,
+                                     SortPanelText(textures), englishImages) &&
+           WriteUiArchiveInLanguages(ctx, "internet/toukou.narc", PostingText(textures), japaneseImages,
+                                     PostingText(textures), englishImages);
 });
 
 }  // namespace gen_station_ui

@@ -592,15 +592,22 @@ gumo::assetgen::GenStepRegistrar reg("toko", 320, [](GenContext& ctx) {
     return false;
   if (!WriteArchive(ctx, "challenge/challenge_menu.narc", {{0, ChallengeMenu()}}, {})) return false;
   // Members 4 and 5: the clear question's dialog (scene "window02_popup"), a task of its own.
-  std::vector<std::vector<uint8_t>> ranking(6);
+  // The dialog's labels are painted words: the archive is written in Japanese under its own name
+  // and in English under "_en".
+  std::vector<std::vector<uint8_t>> ranking(6), rankingEnglish(6);
   const std::string& rankingChars = challengeChars;
   // "Yes" (button 0) on the right, "no" on the left, where the screen's pointer boxes lie.
   const std::vector<std::pair<std::string, std::string>> places = {
       {"cast window image pos 960 520 size 1040 406", "cast window image pos 960 560 size 1040 480"},
       {"cast pos_window02__button2 pos 760 650", "cast pos_window02__button2 pos 1244 731"},
       {"cast pos_window02__button1 pos 1160 650", "cast pos_window02__button1 pos 670 730"}};
-  if (!gumo::assetgen::BuildYesNoDialogMembers(ctx, places, &ranking[4], &ranking[5])) return false;
-  if (!WriteArchive(ctx, "challenge/challenge_ranking_menu.narc", {{0, RankingMenu(rankingChars + "\u4F4D\u301C")}}, ranking)) return false;
+  if (!gumo::assetgen::BuildYesNoDialogMembers(ctx, places, false, &ranking[4], &ranking[5]) ||
+      !gumo::assetgen::BuildYesNoDialogMembers(ctx, places, true, &rankingEnglish[4], &rankingEnglish[5]))
+    return false;
+  const std::string rankingMenu = RankingMenu(rankingChars + "\u4F4D\u301C");
+  if (!WriteArchive(ctx, "challenge/challenge_ranking_menu.narc", {{0, rankingMenu}}, ranking) ||
+      !WriteArchive(ctx, "challenge/challenge_ranking_menu_en.narc", {{0, rankingMenu}}, rankingEnglish))
+    return false;
   return WriteArchive(ctx, "challenge/challenge_list.narc", {{0, RankingList()}}, {});
 });
 

@@ -8,7 +8,7 @@ namespace {
 gumo::assetgen::GenStepRegistrar reg("ui_projects", 300, [](gumo::assetgen::GenContext& ctx) {
   return gumo::assetgen::WriteListedArchives(
       ctx, "ui/archives.txt",
-      [&](const std::string& kind, const std::string& file, std::vector<uint8_t>* out, bool* known) {
+      [&](const std::string& kind, const std::string& file, bool, std::vector<uint8_t>* out, bool* known) {
         *known = kind == "project" || kind == "pack";
         return *known && gumo::assetgen::BuildUiMember(ctx, "ui/" + file, kind == "pack", out);
       });

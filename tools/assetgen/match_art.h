@@ -45,7 +45,7 @@ std::vector<uint8_t> PaintOffsetBackground(int slot);
 
 // The save icon of the overlays (scene archive member 45), painted with the boot road's art
 // (gen_boot.cpp).
-std::vector<uint8_t> PaintSaveIcon();
+std::vector<uint8_t> PaintSaveIcon(const std::string& label);
 
 // Player icons: member 0-215 of an icon archive of `size` pixels.
 std::vector<uint8_t> PaintPlayerIcon(int member, int size);

@@ -226,7 +226,6 @@ std::vector<uint8_t> PaintSceneTexture(const std::string& name) {
       {"plate", &Plate},
       {"panel", [] { return PlainPanel(0x304060, 0x101828); }},
       {"stage", [] { return PlainPanel(0x283850, 0x080C18); }},
-      {"save_icon", &PaintSaveIcon},
   };
   const auto it = kPainters.find(name);
   if (it != kPainters.end()) return it->second();

@@ -95,15 +95,6 @@ TEST_F(BootGolden, Logo) {
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
-TEST_F(BootGolden, Title) {
-    SetScreenBrightness(0, -16.0f);
-    StartScene<TitleTask>(kSceneTitle);
-    Frames(89);  // fade in, the intro of the items, into the loop of "mainmenu"
-    DrawnFrame();
-    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), "boot_title"));
-    EXPECT_TRUE(problems.empty()) << problems.front();
-}
-
 // The save question over the title, from the error table of the language (English and Japanese).
 class BootDialogGolden : public BootGolden, public ::testing::WithParamInterface<std::pair<uint32_t, const char*>> {
 protected:
@@ -123,6 +114,21 @@ INSTANTIATE_TEST_SUITE_P(Languages, BootDialogGolden,
                          ::testing::Values(std::make_pair(1u, "boot_yes_no_dialog"),
                                            std::make_pair(0u, "boot_yes_no_dialog_ja")));
 
+// The title in English and Japanese: its items' painted labels and captions are the language's.
+class BootTitleGolden : public BootDialogGolden {};
+
+INSTANTIATE_TEST_SUITE_P(Languages, BootTitleGolden,
+                         ::testing::Values(std::make_pair(1u, "boot_title"), std::make_pair(0u, "boot_title_ja")));
+
+TEST_P(BootTitleGolden, Title) {
+    SetScreenBrightness(0, -16.0f);
+    StartScene<TitleTask>(kSceneTitle);
+    Frames(89);  // fade in, the intro of the items, into the loop of "mainmenu"
+    DrawnFrame();
+    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), GetParam().second));
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
 TEST_P(BootDialogGolden, YesNoDialogOverTheTitle) {
     SetScreenBrightness(0, -16.0f);
     auto* title = StartScene<TitleTask>(kSceneTitle);
@@ -141,7 +147,15 @@ TEST_P(BootDialogGolden, YesNoDialogOverTheTitle) {
 
 // While the loading screen is up the draw lists are not drawn: the frame draws the loading screen
 // and the save icon over it.
-TEST_F(BootGolden, SaveIconOverTheLoadingScreen) {
+// The save icon's label is painted per language: once in English (golden "boot_save_icon_loading")
+// and once in Japanese ("boot_save_icon_loading_ja").
+class BootSaveIconGolden : public BootDialogGolden {};
+
+INSTANTIATE_TEST_SUITE_P(Languages, BootSaveIconGolden,
+                         ::testing::Values(std::make_pair(1u, "boot_save_icon_loading"),
+                                           std::make_pair(0u, "boot_save_icon_loading_ja")));
+
+TEST_P(BootSaveIconGolden, SaveIconOverTheLoadingScreen) {
     char folder[] = "/tmp/gumo_boot_icon_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     save::SetSaveFolder(folder);
@@ -163,7 +177,7 @@ TEST_F(BootGolden, SaveIconOverTheLoadingScreen) {
     DrawNowloading();
     DrawOverlaysOnLoadingScreen();
     ClearDrawLayerLists();
-    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), "boot_save_icon_loading"));
+    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), GetParam().second));
     EXPECT_TRUE(problems.empty()) << problems.front();
     ReleaseSaveIcon();
     ReleaseNowloading(&hold);

@@ -9,6 +9,7 @@
 #include "src/game/match/match_setup.h"
 #include "src/graphic/text/shared_font.h"
 #include "src/system/core/random.h"
+#include "src/system/file/localize.h"
 #include "tests/menus/charaselect/chara_fixture.h"
 #include "tests/menus/frame/menu_golden.h"
 
@@ -60,6 +61,21 @@ TEST_F(CharaGolden, TwoPeople) {
     Tap(1, kButtonUp);
     Steps(30);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "charaselect_2p"));
+}
+
+// The same in English: the painted title, rule pill, captions and pad layouts are the English ones.
+TEST_F(CharaGolden, TwoPeopleInEnglish) {
+    const uint32_t language = file::GetLanguage();
+    file::SetLanguage(1);
+    Gumo::SetupVersusMatch(1, 2, 0);
+    CharacterSelect* screen = Open();
+    ASSERT_EQ(screen->GetStage(), CharacterSelect::kStageCharacters);
+    Tap(0, kButtonRight);
+    Tap(0, kButtonA);
+    Tap(1, kButtonUp);
+    Steps(30);
+    file::SetLanguage(language);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "charaselect_2p_en"));
 }
 
 // One person against two computers: the person has decided and picks the first computer's

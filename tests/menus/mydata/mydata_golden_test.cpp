@@ -10,6 +10,7 @@
 #include "menus/mydata/viewing_menu.h"
 #include "menus/mydata/viewing_pages.h"
 #include "src/game/replay/replay_format.h"
+#include "src/system/file/localize.h"
 #include "src/system/save/ext_save.h"
 #include "src/system/save/save_file.h"
 #include "src/system/save/save_io.h"
@@ -146,6 +147,25 @@ TEST_F(MydataGolden, ReplayListWithTheSecondEntrySelected) {
     for (int i = 0; i < 40; ++i) FrameWithSave();
     EXPECT_EQ(menu->GetReplayPage()->Window().cursor, 1);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "mydata_replay_list"));
+}
+
+// The same page in English: the painted tabs, kinds, rule logos and tags are the English ones.
+TEST_F(MydataGolden, ReplayListInEnglish) {
+    const uint32_t language = file::GetLanguage();
+    file::SetLanguage(1);
+    SaveWith({{true, 2, 2024, 0}, {true, 4, 2025, 2}, {true, 3, 2023, 1}, {false, 2, 2025, 0}, {true, 2, 2026, 1}});
+    mydata::SetViewingPage(mydata::kPageOwnReplays);
+    CommonMenuTWTask* screen = Start(mydata::CreateViewingMenuScreen);
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 60; ++i) FrameWithSave();
+    auto* menu = dynamic_cast<mydata::ViewingMenu*>(screen);
+    ASSERT_NE(menu, nullptr);
+    menu->DoAction(0, true);
+    for (int i = 0; i < 10; ++i) FrameWithSave();
+    menu->GetReplayPage()->MoveCursorBy(1);
+    for (int i = 0; i < 40; ++i) FrameWithSave();
+    file::SetLanguage(language);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "mydata_replay_list_en"));
 }
 
 // The music player with its rows focused and the sound-effect row on number 12.

@@ -90,6 +90,25 @@ TEST_F(RecordsGolden, RecordsPageOnTheLeague) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "records_league"));
 }
 
+// The same page in English: the painted tabs, title and panel labels are the English ones.
+TEST_F(RecordsGolden, RecordsPageOnTheLeagueInEnglish) {
+    const uint32_t language = file::GetLanguage();
+    file::SetLanguage(1);
+    uint8_t* n = Gumo::GetNetworkSaveRecord();
+    n[1512] = 0x10, n[1513] = 0x27;  // rating 10000
+    n[1518] = 4;
+    n[1532] = 57, n[1534] = 31;
+    CommonMenuTWTask* screen = Start(mydata::CreateRecordsMenuScreen);
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    auto* menu = dynamic_cast<mydata::RecordsMenu*>(screen);
+    ASSERT_NE(menu, nullptr);
+    menu->DoAction(0, true);
+    for (int i = 0; i < 30; ++i) Frame();
+    file::SetLanguage(language);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "records_league_en"));
+}
+
 // The gold collection with two achievements unlocked and the cursor on the locked third one,
 // whose progress shows.
 TEST_F(RecordsGolden, GoldCollectionWithProgress) {

@@ -22,6 +22,7 @@
 #include "src/graphic/tidewalk/layer.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/random.h"
+#include "src/system/file/localize.h"
 #include "src/system/save/ext_save.h"
 #include "src/system/text/system_text.h"
 #include "tests/menus/frame/menu_golden.h"
@@ -200,6 +201,17 @@ TEST_F(StationScreens, BrowserGolden) {
     Press(kButtonDown, 10);
     Press(kButtonDown, 60);
     EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_browser"));
+}
+
+// The browser in English: the painted rule and match logos, tags and titles are the English ones.
+TEST_F(StationScreens, BrowserGoldenInEnglish) {
+    const uint32_t language = file::GetLanguage();
+    file::SetLanguage(1);
+    OpenBrowser();
+    Press(kButtonDown, 10);
+    Press(kButtonDown, 60);
+    file::SetLanguage(language);
+    EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_browser_en"));
 }
 
 TEST_F(StationScreens, BrowserEmptyListGolden) {
