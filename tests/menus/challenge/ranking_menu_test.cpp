@@ -317,7 +317,7 @@ TEST_F(RankingMenuTest, PointerTurnsPagesFocusesRowsAndStepsValues) {
   SetRankingMenuTab(1);
   // The page arrow, the level row and its arrow, the tab's right arrow (casts of the generated
   // panel at rest: the panel's anchor (960, 110) plus each cast's place).
-  const float pageNext[2] = {960 + 932, 110 + 820}, levelRow[2] = {960 - 330, 110 + 45},
+  const float pageNext[2] = {960 + 860, 110 + 860}, levelRow[2] = {960 - 330, 110 + 45},
               levelRight[2] = {960 - 75, 110 + 45}, tabRight[2] = {960 + 400, 110 - 40};
   TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
   for (int f = 0; f < 90; ++f) RunFrame(false);
