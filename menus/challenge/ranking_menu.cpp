@@ -244,6 +244,8 @@ class ChallengeRankingMenuTask final : public TaskBase {
     PlayBgm(1, 0);  // cue 1 in slot 0
   }
 
+  TideWalkScenePlayer* GetScene() const { return scene_.get(); }
+
   ~ChallengeRankingMenuTask() override {
     list_.reset();
     scene_.reset();
@@ -255,7 +257,13 @@ class ChallengeRankingMenuTask final : public TaskBase {
   void Update() override {
     switch (state_) {
       case 0:
-        if (BrightnessFadeToNormal(0, 16) && LayerEnded("setteing_panel")) state_ = 1;
+        if (BrightnessFadeToNormal(0, 16) && LayerEnded("setteing_panel")) {
+          if (scene_ != nullptr) {
+            TideWalkLayerHandle change = scene_->GetLayer("change_panel");
+            change.PlayAnimation(change.GetAnimationId("loop"), true);
+          }
+          state_ = 1;
+        }
         break;
       case 1:
         // A lobby invitation waiting to take over: the screen leaves as on cancel, once the list
@@ -642,6 +650,11 @@ TaskBase* RankingSceneFactory(TaskBase* parent) { return new ChallengeRankingMen
 
 void SetRankingMenuTab(uint32_t tab) { g_rankingTab = tab; }
 uint32_t GetRankingMenuTab() { return g_rankingTab; }
+
+TideWalkScenePlayer* GetRankingMenuScene(TaskBase* task) {
+  const auto* menu = dynamic_cast<ChallengeRankingMenuTask*>(task);
+  return menu != nullptr ? menu->GetScene() : nullptr;
+}
 
 void RegisterChallengeScreens() {
   RegisterMenuScreen(kScreenChallengeMenu, CreateChallengeMenuScreen);
