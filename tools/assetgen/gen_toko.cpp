@@ -602,8 +602,10 @@ std::string RankingMenu(const std::string& extraChars) {
   // The focused row's arrows (the screen places their roots on the row's anchors).
   for (const bool right : {true, false}) {
     const std::string root = right ? "null_arrow_R" : "null_arrow_L";
-    u.Layer(right ? "setting_arrow_right" : "setting_arrow_left", "loop").Plain(root, 0, 0);
-    u.Text("arrow", root, 0, 0, 40, 50, right ? ">" : "<", 1.0f, "ffe060ff");
+    // The root is not drawn (display 0); the arrow keeps its own display.
+    u.Layer(right ? "setting_arrow_right" : "setting_arrow_left", "loop").Raw("    cast " + root + " image pos 0 0 size 8 8 display 0");
+    u.Raw("    cast arrow image parent " + root + " pos 0 0 size 50 60 scale 1.2 1.2 color ffe060ff inherit color");
+    u.Raw(std::string("      text txt align_h center align_v center\n      string ") + (right ? ">" : "<"));
     // The arrow itself stands at the root; its motions move it a little to its side.
     ArrowMotions(u, right ? "" : "arrow", right ? "arrow" : "", 0, 0);
   }
