@@ -5,6 +5,10 @@
 
 #include "menus/frame/sequencer.h"
 
+namespace gumo {
+class TideWalkScenePlayer;
+}
+
 namespace gumo::menu {
 
 // Menu screen 15: the official, score and time challenges and the ranking.
@@ -12,6 +16,8 @@ MainMenuBaseTask* CreateChallengeMenuScreen(MainMenuSeq* sequencer, MessageManag
 // The tab (challenge kind 0-2) the next ranking menu opens on.
 void SetRankingMenuTab(uint32_t tab);
 uint32_t GetRankingMenuTab();
+// Tests: the scene player of a ranking menu task (null for any other task).
+TideWalkScenePlayer* GetRankingMenuScene(TaskBase* task);
 // Registers screen 15 with the menu sequencer, the factory of scene 14 and the ranking rows'
 // player icons.
 void RegisterChallengeScreens();

@@ -21,11 +21,19 @@
 // States: 0 coming in, 1 active, 2 leave, 3 leaving (fade and list out), 4 clear asked, 5 the
 //   dialog is open, 7 the notice of a failed write. Refresh machine: 0 idle, 1 list going out, 2 list coming in.
 // Motions ("challenge/challenge_ranking_menu.narc", scene "challenge_ranking_menu", layer 39):
-//   "setteing_panel" and "change_panel": "in" (waited in state 0), "out" (waited in state 3)
+//   "setteing_panel" and "change_panel": "in" (waited in state 0), "out" (waited in state 3);
+//     both take the pose of the text language ("pos_ja", "pos_en", ... by language 0-7) once
+//   "change_panel": the pose "typ_keyboard" or "typ_gamepad" shows the hint of the device in use
+//   "setting_arrow" (the tab strip's arrows, shown while the tab strip has the focus) and
+//     "setting_arrow_right" / "setting_arrow_left" (the focused row's arrows, their roots
+//     "null_arrow_R" / "null_arrow_L" put on the row's anchors "pos_setting_arrow_right1" ...):
+//     "in", then "loop"; "press_r" / "press_l" on a step to the right or left, then "loop"
+//     again; the tab strip's arrows play "out" when the screen leaves
 // The clear question is a dialog task of its own (ranking_dialog.h, system text 116), drawn in
 // front of the list.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -74,6 +82,7 @@ constexpr uint32_t kHintLayout = 15;
 constexpr const char* kSystemFont = "vosk/text/system/system_text_F0Japanese.narc";
 constexpr const char* kSystemTable = "vosk/text/system/system_textJapanese.mtx";
 constexpr uint16_t kClearQuestion = 116;
+constexpr const char* kLanguagePoses[8] = {"pos_ja", "pos_en", "pos_tc", "pos_kr", "pos_fr", "pos_de", "pos_es", "pos_sc"};
 
 uint32_t g_rankingTab = 0;
 
@@ -93,10 +102,69 @@ struct FooterBox {
 constexpr FooterBox kFooterBoxes[] = {{kDecide, 0.83f, 0.889f, 0.869f, 0.935f}, {kCancel, 0.73f, 0.889f, 0.769f, 0.935f}};
 
 // The challenge message table (group 0): 0-2 the level names, 3-7 the time limits, 8-14 the score
-// targets, 15-17 the tab titles, 18 and 19 the keyboard's and a pad's hint.
+// targets, 15-17 the tab titles, 18 and 19 the keyboard's and a pad's hint, 20 the page word, 21
+// the official tab's note that its level and setting are fixed.
 constexpr const char* kChallengeTable = "vosk/text/challenge/challengeJapanese.mtx";
 constexpr uint32_t kTextLevel = 0, kTextTime = 3, kTextScore = 8, kTextTab = 15, kTextKeyboardHint = 18,
-                   kTextPadHint = 19;
+                   kTextPadHint = 19, kTextPage = 20, kTextFixed = 21;
+
+// The motions of a pair of arrows: state 0 plays "in" and goes to 1; 1 plays "loop" on an arrow
+// whose motion has ended (a second arrow takes the first one's frame, so that the two move
+// together); 2 plays "out"; 3 and 4 play "press_r" on the right arrow or "press_l" on the left one
+// and go back to 1. One layer may hold both arrows (the tab strip's): it is then both arrows.
+class RankingArrowPair {
+ public:
+  enum State { kIn = 0, kLoop = 1, kOut = 2, kPressRight = 3, kPressLeft = 4 };
+  void Bind(TideWalkLayerHandle right, TideWalkLayerHandle left) {
+    right_ = std::move(right);
+    left_ = std::move(left);
+  }
+  void SetState(int state) { state_ = state; }
+  int GetState() const { return state_; }
+  void Update() {
+    switch (state_) {
+      case kIn:
+        Play(right_, "in");
+        if (!(left_ == right_)) Play(left_, "in");
+        state_ = kLoop;
+        break;
+      case kLoop:
+        Loop(right_, left_);
+        if (!(left_ == right_)) Loop(left_, right_);
+        break;
+      case kOut:
+        if (!Playing(right_, "out")) Play(right_, "out");
+        if (!(left_ == right_) && !Playing(left_, "out")) Play(left_, "out");
+        break;
+      case kPressRight:
+        Play(right_, "press_r");
+        state_ = kLoop;
+        break;
+      case kPressLeft:
+        Play(left_, "press_l");
+        state_ = kLoop;
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  static void Play(TideWalkLayerHandle layer, const char* motion) {
+    if (layer) layer.PlayAnimation(layer.GetAnimationId(motion), true);
+  }
+  static bool Playing(const TideWalkLayerHandle& layer, const char* motion) {
+    const char* current = layer ? layer.Get()->GetCurrentAnimationName() : nullptr;
+    return current != nullptr && std::strcmp(current, motion) == 0;
+  }
+  static void Loop(const TideWalkLayerHandle& layer, const TideWalkLayerHandle& other) {
+    if (!layer || !layer.IsAnimationEnded()) return;
+    Play(layer, "loop");
+    if (other && !(other == layer) && Playing(other, "loop")) layer.Get()->SetFrame(other.Get()->GetFrame());
+  }
+  TideWalkLayerHandle right_, left_;
+  int state_ = kIn;
+};
 
 // The rank range of a page in the picture's text encoding: "1位〜10位" in Japanese and simplified
 // Chinese, "RANK1〜RANK10" (RANG in French and German, RANGO in Spanish) in the others.
@@ -138,10 +206,30 @@ class ChallengeRankingMenuTask final : public TaskBase {
       notice_ = std::make_unique<TideWalkScenePlayer>(this, project_.get(), "challenge_ranking_notice");
       notice_->SetLayer(kNoticeLayer);
       notice_->GetLayer("save_notice").SetVisible(false);
+      // The layout of the text language, then the panels come in.
+      const uint32_t language = file::GetLanguage();
+      for (const char* layer : {"setteing_panel", "change_panel"}) {
+        scene_->SampleAnimationStart(scene_->GetLayer(layer), kLanguagePoses[language < 8 ? language : 1]);
+      }
       scene_->PlayAnimationByName("in", true);
+      tabArrows_.Bind(scene_->GetLayer("setting_arrow"), scene_->GetLayer("setting_arrow"));
+      rowArrows_.Bind(scene_->GetLayer("setting_arrow_right"), scene_->GetLayer("setting_arrow_left"));
+      for (const char* layer : {"setting_arrow_right", "setting_arrow_left"}) {
+        TideWalkLayerHandle arrow = scene_->GetLayer(layer);
+        arrow.PlayAnimation(arrow.GetAnimationId("loop"), true);
+        arrow.SetVisible(false);
+      }
     }
     list_ = std::make_unique<toko::ChallengeRankingList>(this, toko::ChallengeRankingList::kMenu, kListLayer);
     texts_.LoadFile(kChallengeTable, 0);
+    if (scene_ != nullptr) {
+      TideWalkLayerHandle change = scene_->GetLayer("change_panel");
+      change.GetCast("hint_keyboard").SetText(ChallengeText(kTextKeyboardHint).c_str());
+      change.GetCast("hint_gamepad").SetText(ChallengeText(kTextPadHint).c_str());
+      TideWalkLayerHandle panel = scene_->GetLayer("setteing_panel");
+      panel.GetCast("page_label").SetText(ChallengeText(kTextPage).c_str());
+      panel.GetCast("lock").SetText(ChallengeText(kTextFixed).c_str());
+    }
     popup_ = new ChalDlg::ChallengeMenuPopup(this, 0, kSystemFont, kSystemTable);
     popup_->SetDrawLayers(1, 0);
     saved_[0] = {1, toko::GetOfficialChallengeTimeIndex()};
@@ -156,6 +244,8 @@ class ChallengeRankingMenuTask final : public TaskBase {
     PlayBgm(1, 0);  // cue 1 in slot 0
   }
 
+  TideWalkScenePlayer* GetScene() const { return scene_.get(); }
+
   ~ChallengeRankingMenuTask() override {
     list_.reset();
     scene_.reset();
@@ -167,7 +257,13 @@ class ChallengeRankingMenuTask final : public TaskBase {
   void Update() override {
     switch (state_) {
       case 0:
-        if (BrightnessFadeToNormal(0, 16) && LayerEnded("setteing_panel")) state_ = 1;
+        if (BrightnessFadeToNormal(0, 16) && LayerEnded("setteing_panel")) {
+          if (scene_ != nullptr) {
+            TideWalkLayerHandle change = scene_->GetLayer("change_panel");
+            change.PlayAnimation(change.GetAnimationId("loop"), true);
+          }
+          state_ = 1;
+        }
         break;
       case 1:
         // A lobby invitation waiting to take over: the screen leaves as on cancel, once the list
@@ -184,7 +280,13 @@ class ChallengeRankingMenuTask final : public TaskBase {
         Input();
         break;
       case 2:
-        if (scene_ != nullptr) scene_->PlayAnimationByName("out", true);
+        if (scene_ != nullptr) {
+          for (const char* layer : {"setteing_panel", "change_panel"}) {
+            TideWalkLayerHandle panel = scene_->GetLayer(layer);
+            panel.PlayAnimation(panel.GetAnimationId("out"), true);
+          }
+        }
+        tabArrows_.SetState(RankingArrowPair::kOut);
         list_->SetMode(3);
         state_ = 3;
         break;
@@ -221,6 +323,8 @@ class ChallengeRankingMenuTask final : public TaskBase {
     if (state_ == 1) ClearCounter();
     ShowDeviceHint();
     ShowFocus();
+    tabArrows_.Update();
+    if (RowArrowsShown()) rowArrows_.Update();
     list_->Update();
   }
 
@@ -259,13 +363,15 @@ class ChallengeRankingMenuTask final : public TaskBase {
       if (PointerOver("page_prev")) button = kL;
       if (PointerOver("page_next")) button = kR;
     }
-    if (button == 0 && kind_ != toko::kChallengeOfficial) {
-      static constexpr const char* const kArrows[3][2] = {
-          {"tab_arrow_left", "tab_arrow_right"}, {"lv_arrow_left", "lv_arrow_right"}, {"rule_arrow_left", "rule_arrow_right"}};
-      if (PointerOver(kArrows[focus_][0])) button = kLeft;
-      if (PointerOver(kArrows[focus_][1])) button = kRight;
-    } else if (button == 0 && (PointerOver("tab_arrow_left") || PointerOver("tab_arrow_right"))) {
-      button = PointerOver("tab_arrow_left") ? kLeft : kRight;
+    // The arrows of the focused control (the tab strip's on the official tab).
+    if (button == 0 && scene_ != nullptr) {
+      const bool tab = focus_ == 0 || kind_ == toko::kChallengeOfficial;
+      TideWalkCastHandle left = tab ? scene_->GetLayer("setting_arrow").GetCast("tab_arrow_left")
+                                    : scene_->GetLayer("setting_arrow_left").GetCast("arrow");
+      TideWalkCastHandle right = tab ? scene_->GetLayer("setting_arrow").GetCast("tab_arrow_right")
+                                     : scene_->GetLayer("setting_arrow_right").GetCast("arrow");
+      if (left.HitTest(point, false)) button = kLeft;
+      if (right.HitTest(point, false)) button = kRight;
     }
     if (button != 0 && TakeMouseClick(true)) {
       KeepPointerDevice(button);
@@ -303,16 +409,20 @@ class ChallengeRankingMenuTask final : public TaskBase {
       if (kind_ != toko::kChallengeOfficial && focus_ == 0) SetFocus(1);
     } else if (trig & (kLeft | kRight)) {
       const int step = (trig & kRight) ? 1 : -1;
+      const int press = step > 0 ? RankingArrowPair::kPressRight : RankingArrowPair::kPressLeft;
       if (focus_ == 0) {
         saved_[kind_] = {group_, index_};
         kind_ = (kind_ + 3 + step) % 3;
         group_ = saved_[kind_].group;
         index_ = saved_[kind_].index;
         if (kind_ == toko::kChallengeOfficial) focus_ = 0;
+        tabArrows_.SetState(press);
       } else if (focus_ == 1) {
         group_ = static_cast<uint8_t>((group_ + 3 + step) % 3);
+        rowArrows_.SetState(press);
       } else {
         index_ = static_cast<uint16_t>((index_ + SettingCount() + step) % SettingCount());
+        rowArrows_.SetState(press);
       }
       PlaySe(kSeCursor);
       resetPage_ = true;
@@ -324,6 +434,12 @@ class ChallengeRankingMenuTask final : public TaskBase {
   void SetFocus(int focus) {
     if (focus == focus_) return;
     focus_ = focus;
+    // The arrows come in where the focus went.
+    if (focus_ == 0) {
+      tabArrows_.SetState(RankingArrowPair::kIn);
+    } else {
+      rowArrows_.SetState(RankingArrowPair::kIn);
+    }
     PlaySe(kSeCursor);
   }
 
@@ -379,7 +495,8 @@ class ChallengeRankingMenuTask final : public TaskBase {
     panel.GetCast("rule_text").SetText(ChallengeText(setting).c_str());
   }
 
-  // The hint of the device in use: the keyboard's keys, or a pad's buttons.
+  // The hint of the device in use: the keyboard's keys, or a pad's buttons (the pose
+  // "typ_keyboard" or "typ_gamepad" of the panel under the list, taken when the device changes).
   void ShowDeviceHint() {
     const bool keyboard = IsKeyboardAndMouseInUse();
     if (frame_ != nullptr) frame_->UpdateDeviceHintType(keyboard);
@@ -387,8 +504,12 @@ class ChallengeRankingMenuTask final : public TaskBase {
     hintKeyboard_ = keyboard;
     hintShown_ = true;
     log::Info("ranking menu: the hint of the %s", keyboard ? "keyboard" : "pad");
-    if (scene_ != nullptr) scene_->GetLayer("change_panel").GetCast("hint").SetText(
-        ChallengeText(keyboard ? kTextKeyboardHint : kTextPadHint).c_str());
+    if (scene_ != nullptr) scene_->SampleAnimationStart(scene_->GetLayer("change_panel"), keyboard ? "typ_keyboard" : "typ_gamepad");
+  }
+
+  bool RowArrowsShown() const {
+    return scene_ != nullptr && scene_->GetLayer("setting_arrow_right").IsVisible() &&
+           scene_->GetLayer("setting_arrow_left").IsVisible();
   }
 
   // The list, the page numbers and the rank range of the page.
@@ -423,10 +544,18 @@ class ChallengeRankingMenuTask final : public TaskBase {
     panel.GetCast("focus_lv").SetVisible(focus_ == 1);
     panel.GetCast("focus_rule").SetVisible(focus_ == 2);
     panel.GetCast("lock").SetVisible(kind_ == toko::kChallengeOfficial);
-    panel.GetCast("lv_arrow_left").SetVisible(focus_ == 1);
-    panel.GetCast("lv_arrow_right").SetVisible(focus_ == 1);
-    panel.GetCast("rule_arrow_left").SetVisible(focus_ == 2);
-    panel.GetCast("rule_arrow_right").SetVisible(focus_ == 2);
+    // The tab strip's arrows while it has the focus, else the focused row's at its anchors.
+    scene_->GetLayer("setting_arrow").SetVisible(focus_ == 0);
+    for (const bool right : {true, false}) {
+      TideWalkLayerHandle arrow = scene_->GetLayer(right ? "setting_arrow_right" : "setting_arrow_left");
+      arrow.SetVisible(focus_ != 0);
+      if (focus_ == 0) continue;
+      char anchor[40];
+      std::snprintf(anchor, sizeof anchor, "pos_setting_arrow_%s%d", right ? "right" : "left", focus_);
+      float pos[2] = {0, 0};
+      panel.GetCast(anchor).GetWorldPositionAndScale(pos, nullptr);
+      arrow.GetCast(right ? "null_arrow_R" : "null_arrow_L").SetPositionAndScale(pos, nullptr);
+    }
   }
 
   void ClearCounter() {
@@ -510,6 +639,7 @@ class ChallengeRankingMenuTask final : public TaskBase {
   ChalDlg::ChallengeMenuPopup* popup_ = nullptr;  // a child task
   message::ResText texts_;  // the challenge table
   bool hintKeyboard_ = false, hintShown_ = false;
+  RankingArrowPair tabArrows_, rowArrows_;
   bool resetPage_ = true;
   bool refreshRequest_ = false;
 };
@@ -520,6 +650,11 @@ TaskBase* RankingSceneFactory(TaskBase* parent) { return new ChallengeRankingMen
 
 void SetRankingMenuTab(uint32_t tab) { g_rankingTab = tab; }
 uint32_t GetRankingMenuTab() { return g_rankingTab; }
+
+TideWalkScenePlayer* GetRankingMenuScene(TaskBase* task) {
+  const auto* menu = dynamic_cast<ChallengeRankingMenuTask*>(task);
+  return menu != nullptr ? menu->GetScene() : nullptr;
+}
 
 void RegisterChallengeScreens() {
   RegisterMenuScreen(kScreenChallengeMenu, CreateChallengeMenuScreen);

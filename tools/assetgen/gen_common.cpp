@@ -152,7 +152,7 @@ constexpr const char* kLabelSource = "text/ui_labels.txt";
 constexpr const char* kLabelSourceJa = "text/ui_labels_ja.txt";
 constexpr const char* kLabelledArchives[] = {"common/button.narc",     "menu/main_menu.narc",    "menu/ruleselect.narc",
                                              "menu/nettop.narc",       "arcade_select/",         "mydata/",
-                                             "challenge/challenge_menu.narc", "internet/puzzleleague.narc",
+                                             "challenge/", "internet/puzzleleague.narc",
                                              "internet/rateranking.narc", "internet/gumogumoBS.narc",
                                              "internet/gumogumoBS_panel.narc", "internet/toukou.narc"};
 

@@ -9,6 +9,7 @@
 // Every text is a text cast of one ASCII font drawn from the installed font; panels are nine-slice
 // boxes in the colours of each mode (endless red-orange, challenge green, time blue).
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,12 +266,22 @@ std::string ChallengeFinish() {
   return u.Str();
 }
 
+// The language poses of the ranking menu's panels (the ranking result's are named "pos_jp" ... ), languages 0-7 in order; the Japanese, Chinese
+// and Korean layouts put the page word after the numbers and show the rank range larger.
+const char* const kRankingLanguagePoses[8] = {"pos_ja", "pos_en", "pos_tc", "pos_kr", "pos_fr", "pos_de", "pos_es", "pos_sc"};
+bool RankingAsianPose(int language) { return language == 0 || language == 2 || language == 3 || language == 7; }
+
 // extraChars: the Japanese texts' characters (the rule line and the title come from the
 // challenge message table).
 std::string ChallengeRankingRule(const std::string& extraChars) {
   Ui u("challenge_ranking", extraChars);
   // The player's character picture takes the place of this texture.
   u.Texture("texture dummy_chr_ranking size 256 256\ncrop 0 0 1 1\n");
+  // A clock and a target, the marks of a time limit and of a score target.
+  u.Texture("texture rule_icons size 128 64\n"
+            "paint ring 32 32 28 5 e0ffe0ff\npaint rect 30 12 4 22 e0ffe0ff\npaint rect 30 30 16 4 e0ffe0ff\n"
+            "paint ring 96 32 28 5 ffe0a0ff\npaint ring 96 32 16 5 ffe0a0ff\npaint disc 96 32 6 ffe0a0ff\n"
+            "crop_px 0 0 64 64\ncrop_px 64 0 128 64\n");
   u.Scene("challenge_ranking");
   // Top left, clear of the title and of the list below it.
   u.Layer("chara", "in").Plain("all", 140, 130);
@@ -281,10 +292,24 @@ std::string ChallengeRankingRule(const std::string& extraChars) {
   u.Panel("panel", "all", 0, 0, 900, 90, "1f6b3cf0");
   u.Text("logo2", "all", 0, 0, 860, 64, "CHALLENGE RANKING", 1.3f);
   u.Motions("all");
-  u.Layer("rule", "in").Plain("all", 960, 150);
+  // The rule line: "time" (a clock before the time limit) or "score" (a target before the score
+  // target) brings it in; the language poses "pos_jp" ... "pos_sc" set its spacing.
+  u.Layer("rule", "time").Plain("all", 960, 150);
+  u.Raw("    cast icon_time image parent all pos -420 0 size 44 44 cell rule_icons 0");
+  u.Raw("    cast icon_score image parent all pos -420 0 size 44 44 cell rule_icons 1");
   u.Text("rule_text", "all", -170, 0, 560, 50, "", 0.8f, "e0ffe0ff");
   u.Text("lv", "all", 270, 0, 320, 50, "", 0.8f, "ffe0a0ff");
-  u.Motions("all");
+  for (const bool time : {true, false}) {
+    u.A(time ? "time" : "score", 12).Cast("all").Track("color_a", {{0, 0}, {12, 1}}).Track("pos_y", {{0, 130}, {12, 150}})
+        .Cast("icon_time").Set("display", time ? 1 : 0).Cast("icon_score").Set("display", time ? 0 : 1);
+  }
+  u.A("out", 10).Cast("all").Track("color_a", {{0, 1}, {10, 0}});
+  const char* const poses[8] = {"pos_jp", "pos_en", "pos_tc", "pos_kr", "pos_fr", "pos_de", "pos_es", "pos_sc"};
+  for (int language = 0; language < 8; ++language) {
+    const bool asian = RankingAsianPose(language);
+    u.A(poses[language], 1).Cast("icon_time").Set("pos_x", asian ? -300 : -420).Cast("icon_score").Set("pos_x", asian ? -300 : -420)
+        .Cast("rule_text").Set("pos_x", asian ? -110 : -170).Cast("lv").Set("pos_x", asian ? 210 : 270);
+  }
   return u.Str();
 }
 
@@ -374,8 +399,11 @@ std::string RankingList() {
   u.Layer("list_pos", "in").Plain("all", 960, 230);
   u.Text("h_rank", "all", -560, 0, 140, 50, "RANK", 0.8f, "a0e0c0ff", "right");
   u.Text("h_name", "all", -328, 0, 200, 50, "NAME", 0.8f, "a0e0c0ff");
+  // The value column's title: a score, or (the time challenge's) a time.
   u.Text("menu_title2", "all", 150, 0, 400, 50, "SCORE", 0.8f, "a0e0c0ff", "right");
   u.Text("result_title2", "all", 150, 0, 400, 50, "SCORE", 0.8f, "a0e0c0ff", "right");
+  u.Text("menu_title2_time", "all", 150, 0, 400, 50, "TIME", 0.8f, "a0e0c0ff", "right");
+  u.Text("result_title2_time", "all", 150, 0, 400, 50, "TIME", 0.8f, "a0e0c0ff", "right");
   u.Text("h_chain", "all", 470, 0, 160, 50, "CHAIN", 0.8f, "a0e0c0ff", "right");
   u.Motions("all");
   for (int i = 0; i < 10; ++i) {
@@ -497,6 +525,38 @@ std::string NonAsciiChars(const std::string& source) {
   return out;
 }
 
+// The motions of an arrow pair (casts `left` and `right` at x = -dx and +dx of their layer, or one
+// of them when the other is empty): "in" slides them in from the middle, "loop" nudges them
+// outwards, "out" fades them, "press_r" / "press_l" kick the right or left one outwards.
+void ArrowMotions(Ui& u, const std::string& left, const std::string& right, float dx, float y) {
+  auto each = [&](Anim a, const std::function<void(Anim&, const std::string&, float)>& f) {
+    if (!left.empty()) f(a.Cast(left), left, -1.0f);
+    if (!right.empty()) f(a.Cast(right), right, 1.0f);
+  };
+  each(u.A("in", 12), [&](Anim& a, const std::string&, float side) {
+    a.Track("color_a", {{0, 0}, {12, 1}}).Track("pos_x", {{0, side * (dx - 30)}, {12, side * dx}}).Set("pos_y", y)
+        .Set("scale_x", 1).Set("scale_y", 1);
+  });
+  each(u.A("loop", 40, true), [&](Anim& a, const std::string&, float side) {
+    a.Set("color_a", 1).Track("pos_x", {{0, side * dx}, {20, side * (dx + 8)}, {40, side * dx}}).Set("pos_y", y)
+        .Set("scale_x", 1).Set("scale_y", 1);
+  });
+  each(u.A("out", 10), [&](Anim& a, const std::string&, float side) {
+    a.Track("color_a", {{0, 1}, {10, 0}}).Set("pos_x", side * dx).Set("pos_y", y);
+  });
+  for (const float pressed : {1.0f, -1.0f}) {
+    each(u.A(pressed > 0 ? "press_r" : "press_l", 10), [&](Anim& a, const std::string&, float side) {
+      a.Set("color_a", 1).Set("pos_y", y);
+      if (side == pressed) {
+        a.Track("pos_x", {{0, side * (dx + 24)}, {10, side * dx}}).Track("scale_x", {{0, 1.4f}, {10, 1}})
+            .Track("scale_y", {{0, 1.4f}, {10, 1}});
+      } else {
+        a.Set("pos_x", side * dx).Set("scale_x", 1).Set("scale_y", 1);
+      }
+    });
+  }
+}
+
 // extraChars: the Japanese texts' characters and those of the rank range ("位", "〜").
 std::string RankingMenu(const std::string& extraChars) {
   Ui u("challenge_ranking_menu", extraChars);
@@ -504,33 +564,66 @@ std::string RankingMenu(const std::string& extraChars) {
   u.Layer("setteing_panel", "in").Plain("all", 960, 110);
   u.Panel("tab", "all", 0, -40, 900, 70, "1f6b3cff");
   u.Panel("focus_tab", "all", 0, -40, 912, 82, "ffe060ff", true);
-  u.Text("tab_arrow_left", "all", -400, -40, 60, 60, "<", 1.2f, "ffe060ff");
   u.Text("tab_text", "all", 0, -40, 760, 60, "", 1.1f);
-  u.Text("tab_arrow_right", "all", 400, -40, 60, 60, ">", 1.2f, "ffe060ff");
   u.Panel("lv", "all", -330, 45, 560, 60, "22344eff");
   u.Panel("focus_lv", "all", -330, 45, 572, 72, "ffe060ff", true);
   u.Text("lv_text", "all", -330, 45, 520, 50, "", 0.85f);
   u.Panel("rule", "all", 330, 45, 560, 60, "22344eff");
   u.Panel("focus_rule", "all", 330, 45, 572, 72, "ffe060ff", true);
   u.Text("rule_text", "all", 330, 45, 520, 50, "", 0.85f);
-  // The focused row's arrows (the screen shows them); the pointer clicks them as left and right.
-  u.Text("lv_arrow_left", "all", -585, 45, 40, 50, "<", 1.0f, "ffe060ff");
-  u.Text("lv_arrow_right", "all", -75, 45, 40, 50, ">", 1.0f, "ffe060ff");
-  u.Text("rule_arrow_left", "all", 75, 45, 40, 50, "<", 1.0f, "ffe060ff");
-  u.Text("rule_arrow_right", "all", 585, 45, 40, 50, ">", 1.0f, "ffe060ff");
-  u.Text("lock", "all", 0, 45, 120, 40, "fixed", 0.6f, "a0a0a0ff");
-  u.Text("page_label", "all", 640, 820, 160, 50, "PAGE", 0.7f, "c0e0ffff", "right");
-  u.Text("page_num1", "all", 760, 820, 80, 50, "1", 0.9f, "ffffffff", "right");
-  u.Text("page_slash", "all", 815, 820, 30, 50, "/", 0.9f);
-  u.Text("page_num2", "all", 870, 820, 80, 50, "1", 0.9f, "ffffffff", "left");
-  u.Text("page_prev", "all", 525, 820, 40, 50, "<", 0.9f, "ffe060ff");
-  u.Text("page_next", "all", 932, 820, 40, 50, ">", 0.9f, "ffe060ff");
+  // Where the focused row's arrows stand (rows 1 and 2).
+  u.Plain("pos_setting_arrow_left1", -585, 45, "all").Plain("pos_setting_arrow_right1", -75, 45, "all");
+  u.Plain("pos_setting_arrow_left2", 75, 45, "all").Plain("pos_setting_arrow_right2", 585, 45, "all");
+  u.Text("lock", "all", 0, 45, 120, 40, "", 0.6f, "a0a0a0ff");  // the screen writes "fixed"
+  // The page box under the list, right of the rank range; the language poses order its parts.
+  u.Panel("page_box", "all", 700, 860, 440, 64, "10203ae8");
+  u.Text("page_label", "all", 570, 860, 130, 50, "", 0.7f, "c0e0ffff");  // the screen writes the page word
+  u.Text("page_prev", "all", 640, 860, 40, 50, "<", 0.9f, "ffe060ff");
+  u.Text("page_num1", "all", 695, 860, 80, 50, "1", 0.9f, "ffffffff", "right");
+  u.Text("page_slash", "all", 745, 860, 30, 50, "/", 0.9f);
+  u.Text("page_num2", "all", 795, 860, 80, 50, "1", 0.9f, "ffffffff", "left");
+  u.Text("page_next", "all", 860, 860, 40, 50, ">", 0.9f, "ffe060ff");
   u.Motions("all");
-  u.Layer("change_panel", "in").Plain("all", 960, 970);
-  u.Panel("panel", "all", 0, 0, 1000, 64, "10203ae8");
-  u.Text("change_num", "all", -200, 0, 560, 50, "", 0.9f, "ffffffff", "left");
-  u.Text("hint", "all", 250, 0, 760, 44, "", 0.55f, "c0d0e0ff", "right");  // the screen writes the device hint
+  for (int language = 0; language < 8; ++language) {
+    const bool asian = RankingAsianPose(language);
+    const std::vector<std::pair<const char*, float>> at =
+        asian ? std::vector<std::pair<const char*, float>>{{"page_prev", 530}, {"page_num1", 585}, {"page_slash", 635},
+                                                           {"page_num2", 685}, {"page_next", 750}, {"page_label", 840}}
+              : std::vector<std::pair<const char*, float>>{{"page_label", 570}, {"page_prev", 640}, {"page_num1", 695},
+                                                           {"page_slash", 745}, {"page_num2", 795}, {"page_next", 860}};
+    Anim a = u.A(kRankingLanguagePoses[language], 1);
+    for (const auto& [cast, x] : at) a.Cast(cast).Set("pos_x", x);
+  }
+  // The tab strip's arrows.
+  u.Layer("setting_arrow", "in").Plain("all", 960, 70);
+  u.Text("tab_arrow_left", "all", -400, 0, 60, 60, "<", 1.2f, "ffe060ff");
+  u.Text("tab_arrow_right", "all", 400, 0, 60, 60, ">", 1.2f, "ffe060ff");
+  ArrowMotions(u, "tab_arrow_left", "tab_arrow_right", 400, 0);
+  // The focused row's arrows (the screen places their roots on the row's anchors).
+  for (const bool right : {true, false}) {
+    const std::string root = right ? "null_arrow_R" : "null_arrow_L";
+    // The root is not drawn (display 0); the arrow keeps its own display.
+    u.Layer(right ? "setting_arrow_right" : "setting_arrow_left", "loop").Raw("    cast " + root + " image pos 0 0 size 8 8 display 0");
+    u.Raw("    cast arrow image parent " + root + " pos 0 0 size 50 60 scale 1.2 1.2 color ffe060ff inherit color");
+    u.Raw(std::string("      text txt align_h center align_v center\n      string ") + (right ? ">" : "<"));
+    // The arrow itself stands at the root; its motions move it a little to its side.
+    ArrowMotions(u, right ? "" : "arrow", right ? "arrow" : "", 0, 0);
+  }
+  // Under the list: the rank range of the page and the hint of the device in use (the screen
+  // writes both hints; the poses "typ_keyboard" and "typ_gamepad" show one).
+  u.Layer("change_panel", "in").Plain("all", 900, 970);
+  u.Panel("panel", "all", 0, 0, 960, 64, "10203ae8");
+  u.Text("change_num", "all", -190, 0, 480, 50, "", 0.9f, "ffffffff", "left");
+  u.Text("hint_keyboard", "all", 200, 0, 860, 44, "", 0.55f, "c0d0e0ff", "right");
+  u.Text("hint_gamepad", "all", 200, 0, 860, 44, "", 0.55f, "f0d8a0ff", "right");
   u.Motions("all");
+  u.A("typ_keyboard", 1).Cast("hint_keyboard").Set("display", 1).Cast("hint_gamepad").Set("display", 0);
+  u.A("typ_gamepad", 1).Cast("hint_keyboard").Set("display", 0).Cast("hint_gamepad").Set("display", 1);
+  for (int language = 0; language < 8; ++language) {
+    const bool asian = RankingAsianPose(language);
+    u.A(kRankingLanguagePoses[language], 1).Cast("change_num").Set("pos_x", asian ? -200 : -190)
+        .Set("scale_x", asian ? 1.0f : 0.85f).Set("scale_y", asian ? 1.0f : 0.85f);
+  }
   // The notice of a cleared list that could not be written (the screen fills in the texts), a
   // scene of its own so that it is drawn over the list.
   u.Scene("challenge_ranking_notice").Layer("save_notice", "in").Plain("all", 960, 540);

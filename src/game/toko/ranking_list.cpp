@@ -76,9 +76,7 @@ ChallengeRankingList::ChallengeRankingList(gumo::TaskBase* owner, Kind kind, std
   if (scene_ != nullptr) {
     scene_->GetLayer("row_you").SetVisible(false);
     scene_->GetLayer("name_cursor").SetVisible(false);
-    gumo::TideWalkLayerHandle pos = scene_->GetLayer("list_pos");
-    pos.GetCast("menu_title2").SetVisible(kind == kMenu);
-    pos.GetCast("result_title2").SetVisible(kind == kResult);
+    ShowTitle();
   }
   if (g_iconMaker != nullptr && scene_ != nullptr) icons_ = g_iconMaker(owner, drawLayer);
 }
@@ -89,11 +87,18 @@ const u8* ChallengeRankingList::List() const { return ChallengeList(GetAdditiona
 
 void ChallengeRankingList::SetKind(std::int32_t kind) {
   kind_ = kind;
+  ShowTitle();
+}
+
+// The value column's title of the list kind: the score's, or the time's for the time challenge.
+void ChallengeRankingList::ShowTitle() {
   if (scene_ == nullptr) return;
   gumo::TideWalkLayerHandle pos = scene_->GetLayer("list_pos");
-  const char* title = kind == kChallengeTime ? "TIME" : "SCORE";
-  pos.GetCast("menu_title2").SetText(title);
-  pos.GetCast("result_title2").SetText(title);
+  const bool time = kind_ == kChallengeTime;
+  pos.GetCast("menu_title2").SetVisible(listKind_ == kMenu && !time);
+  pos.GetCast("menu_title2_time").SetVisible(listKind_ == kMenu && time);
+  pos.GetCast("result_title2").SetVisible(listKind_ == kResult && !time);
+  pos.GetCast("result_title2_time").SetVisible(listKind_ == kResult && time);
 }
 
 u32 ChallengeRankingList::CountRecords() const { return CountChallengeRecords(List()); }

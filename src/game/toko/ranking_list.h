@@ -93,6 +93,7 @@ class ChallengeRankingList {
   std::string PlayerRowText() const;
 
  private:
+  void ShowTitle();
   const u8* List() const;
   void FillRow(int layerIndex, int record, bool player);
   void PlayRows(const char* anim);

@@ -23,6 +23,7 @@
 #include "src/system/core/log.h"
 #include "src/system/core/screen.h"
 #include "src/system/file/archive.h"
+#include "src/system/file/localize.h"
 #include "src/system/input/input.h"
 #include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
@@ -57,7 +58,6 @@ ChallengeRankingResultTask::ChallengeRankingResultTask(gumo::TaskBase* parent) :
     gumo::file::ArchiveRelease(id);
     scene_ = std::make_unique<gumo::TideWalkScenePlayer>(this, project_.get(), "challenge_ranking");
     scene_->SetLayer(5);
-    scene_->SetVisible(false);
   }
   // The player's character picture (file 0 of the character's own archive).
   const int character = GetPlayerSetting(0)->character;
@@ -92,6 +92,11 @@ ChallengeRankingResultTask::ChallengeRankingResultTask(gumo::TaskBase* parent) :
       return TideWalk::EncodeTextCastString(plain);
     };
     gumo::TideWalkLayerHandle rule = scene_->GetLayer("rule");
+    // The rule line comes in as a time limit or a score target, laid out for the text language.
+    static const char* const kPoses[8] = {"pos_jp", "pos_en", "pos_tc", "pos_kr", "pos_fr", "pos_de", "pos_es", "pos_sc"};
+    const u32 language = gumo::file::GetLanguage();
+    scene_->SampleAnimationStart(rule, kPoses[language < 8 ? language : 1]);
+    rule.PlayAnimation(rule.GetAnimationId(kind_ == kChallengeTime ? "score" : "time"), true);
     rule.GetCast("rule_text").SetText(text(kind_ == kChallengeTime ? 8u + index_ : 3u + index_).c_str());
     rule.GetCast("lv").SetText(text(group_ % 3u).c_str());
     rule.GetCast("lv").SetVisible(kind_ != kChallengeOfficial);
@@ -100,6 +105,7 @@ ChallengeRankingResultTask::ChallengeRankingResultTask(gumo::TaskBase* parent) :
   list_->SetKind(kind_);
   list_->SetGroup(group_);
   list_->SetListIndex(index_);
+  if (scene_ != nullptr) scene_->SetVisible(false);  // until the result comes in
 }
 
 ChallengeRankingResultTask::~ChallengeRankingResultTask() = default;

@@ -674,7 +674,15 @@ TEST(TimeChallengeWarningTable, ScoresByTarget) {
 TEST_F(TokoSceneTest, ChallengeCountdownsWarnAndEnd) {
   ASSERT_TRUE(CreateSaveData());
   CreateFakeInput();
-  {
+  const uint32_t language = gumo::file::GetLanguage();
+  struct Restore {
+    uint32_t language;
+    ~Restore() { gumo::file::SetLanguage(language); }
+  } restore{language};
+  // The warning in Japanese and in English (the displays' labels of each language).
+  for (const auto& [shown, suffix] : {std::pair<uint32_t, std::string>{0, "_ja"}, {1, ""}}) {
+    SCOPED_TRACE(shown);
+    gumo::file::SetLanguage(shown);
     cGumoToko* toko = StartChallenge(kChallengeTime, 120, 5000);
     ASSERT_TRUE(RunUntil([&] { return toko->GetChallengeDisplay() != nullptr && toko->GetState() == Main::Base::kStatePlay; }, 3000));
     TokoDisp* disp = toko->GetChallengeDisplay();
@@ -688,7 +696,7 @@ TEST_F(TokoSceneTest, ChallengeCountdownsWarnAndEnd) {
     if (disp->GetValue(5) < 5000) {
       ASSERT_TRUE(RunUntil([&] { return disp->IsLayerShowing("count", "count_loop"); }, 30));
       Step(true);
-      EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Crop(Capture(), 960, 0, 960, 1080), 2), "time_challenge_warning"));
+      EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Crop(Capture(), 960, 0, 960, 1080), 2), "time_challenge_warning" + suffix));
     }
     ASSERT_TRUE(RunUntil([&] { return disp->GetValue(5) >= 5000 || toko->GetState() != Main::Base::kStatePlay; }, 60 * 100));
     Step();

@@ -11,6 +11,9 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/toko/challenge_records.h"
 #include "src/game/toko/ranking_list.h"
+#include "src/graphic/tidewalk/layer.h"
+#include "src/graphic/tidewalk/cast.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
 #include "src/system/core/notice.h"
 #include "src/system/core/scene.h"
@@ -155,6 +158,113 @@ TEST_F(RankingMenuTest, TheHintFollowsTheDeviceInUse) {
   RunFrame(false);
   for (const std::string& p : problems) ADD_FAILURE() << p;
   RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+}
+
+// The layer's current motion ("" for none or a missing layer).
+std::string RankingMotion(TideWalkScenePlayer* scene, const char* layer) {
+  TideWalkLayerHandle l = scene->GetLayer(layer);
+  const char* name = l ? l.Get()->GetCurrentAnimationName() : nullptr;
+  return name != nullptr ? name : "";
+}
+
+float RankingCastX(TideWalkScenePlayer* scene, const char* layer, const char* cast) {
+  float pos[2] = {0, 0};
+  scene->GetLayer(layer).GetCast(cast).GetWorldPositionAndScale(pos, nullptr);
+  return pos[0];
+}
+
+// The arrows: the tab strip's come in and loop, a step to the right kicks the right one and the
+// loop comes back; moving the focus down hides them and brings the focused row's arrows in at the
+// row's anchors; a step there kicks only the arrow of that side.
+TEST_F(RankingMenuTest, ArrowsComeInLoopAndKickOnASide) {
+  constexpr uint8_t kKeyRight = 0xCD, kKeyLeft = 0xCB, kKeyDown = 0xD0;
+  CreateFakeInput();
+  RegisterChallengeScreens();
+  SetRankingMenuTab(1);
+  TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
+  TideWalkScenePlayer* scene = GetRankingMenuScene(task);
+  ASSERT_NE(scene, nullptr);
+  Frames(90, false);
+  EXPECT_EQ(RankingMotion(scene, "setting_arrow"), "loop");
+  EXPECT_TRUE(scene->GetLayer("setting_arrow").IsVisible());
+  EXPECT_FALSE(scene->GetLayer("setting_arrow_right").IsVisible());
+  PressKey(kKeyRight);  // the time tab
+  EXPECT_EQ(RankingMotion(scene, "setting_arrow"), "press_r");
+  Frames(20, false);
+  EXPECT_EQ(RankingMotion(scene, "setting_arrow"), "loop");
+  PressKey(kKeyLeft);  // back to the score tab
+  EXPECT_EQ(RankingMotion(scene, "setting_arrow"), "press_l");
+  Frames(60, false);
+  PressKey(kKeyDown);  // the level row
+  EXPECT_FALSE(scene->GetLayer("setting_arrow").IsVisible());
+  for (const char* layer : {"setting_arrow_right", "setting_arrow_left"}) {
+    EXPECT_TRUE(scene->GetLayer(layer).IsVisible()) << layer;
+    EXPECT_EQ(RankingMotion(scene, layer), "in") << layer;
+  }
+  EXPECT_FLOAT_EQ(RankingCastX(scene, "setting_arrow_right", "null_arrow_R"),
+                  RankingCastX(scene, "setteing_panel", "pos_setting_arrow_right1"));
+  EXPECT_FLOAT_EQ(RankingCastX(scene, "setting_arrow_left", "null_arrow_L"),
+                  RankingCastX(scene, "setteing_panel", "pos_setting_arrow_left1"));
+  Frames(20, false);
+  EXPECT_EQ(RankingMotion(scene, "setting_arrow_right"), "loop");
+  EXPECT_EQ(RankingMotion(scene, "setting_arrow_left"), "loop");
+  PressKey(kKeyRight);  // a level up
+  EXPECT_EQ(RankingMotion(scene, "setting_arrow_right"), "press_r");
+  EXPECT_EQ(RankingMotion(scene, "setting_arrow_left"), "loop");
+  Frames(20, false);
+  EXPECT_EQ(RankingMotion(scene, "setting_arrow_right"), "loop");
+  PressKey(kKeyDown);  // the setting row: the arrows move to its anchors
+  EXPECT_FLOAT_EQ(RankingCastX(scene, "setting_arrow_right", "null_arrow_R"),
+                  RankingCastX(scene, "setteing_panel", "pos_setting_arrow_right2"));
+  PressKey(kKeyLeft);
+  EXPECT_EQ(RankingMotion(scene, "setting_arrow_left"), "press_l");
+  EXPECT_NE(RankingMotion(scene, "setting_arrow_right"), "press_r");
+  task->Kill();
+  RunFrame(false);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+  RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+}
+
+// The layout of the text language: Japanese puts the page word after the page numbers, English
+// before them; and the hint under the list is the one of the device in use (keyboard, then pad).
+TEST_F(RankingMenuTest, LanguageLayoutAndTheHintOfTheDeviceInUse) {
+  constexpr uint8_t kKeyReturn = 0x1C;
+  for (const uint32_t language : {0u, 1u}) {
+    SCOPED_TRACE(language);
+    file::SetLanguage(language);
+    gumo::input::FakeInputBackend* dev = CreateFakeInput();
+    RegisterChallengeScreens();
+    SetRankingMenuTab(1);
+    TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
+    TideWalkScenePlayer* scene = GetRankingMenuScene(task);
+    ASSERT_NE(scene, nullptr);
+    Frames(90, false);
+    const float label = RankingCastX(scene, "setteing_panel", "page_label");
+    const float prev = RankingCastX(scene, "setteing_panel", "page_prev");
+    const float next = RankingCastX(scene, "setteing_panel", "page_next");
+    if (language == 0) {
+      EXPECT_GT(label, next) << "the page word after the numbers";
+    } else {
+      EXPECT_LT(label, prev) << "the page word before the numbers";
+    }
+    TideWalkLayerHandle change = scene->GetLayer("change_panel");
+    PressKey(kKeyReturn);
+    Frames(3, false);
+    EXPECT_TRUE(change.GetCast("hint_keyboard").Get()->GetDisplayFlag());
+    EXPECT_FALSE(change.GetCast("hint_gamepad").Get()->GetDisplayFlag());
+    dev->pads[0].buttons = 0x1000;  // a face button of the pad
+    Frames(2, false);
+    dev->pads[0].buttons = 0;
+    Frames(3, false);
+    EXPECT_FALSE(change.GetCast("hint_keyboard").Get()->GetDisplayFlag());
+    EXPECT_TRUE(change.GetCast("hint_gamepad").Get()->GetDisplayFlag()) << "a pad player sees the pad's hint";
+    EXPECT_EQ(RankingMotion(scene, "change_panel"), "loop") << "the pose left the panel's own motion";
+    task->Kill();
+    RunFrame(false);
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+    problems.clear();
+    RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+  }
 }
 
 // An accepted lobby invitation waiting for the screen: the menu leaves as on back, once its list
@@ -317,7 +427,7 @@ TEST_F(RankingMenuTest, PointerTurnsPagesFocusesRowsAndStepsValues) {
   SetRankingMenuTab(1);
   // The page arrow, the level row and its arrow, the tab's right arrow (casts of the generated
   // panel at rest: the panel's anchor (960, 110) plus each cast's place).
-  const float pageNext[2] = {960 + 932, 110 + 820}, levelRow[2] = {960 - 330, 110 + 45},
+  const float pageNext[2] = {960 + 860, 110 + 860}, levelRow[2] = {960 - 330, 110 + 45},
               levelRight[2] = {960 - 75, 110 + 45}, tabRight[2] = {960 + 400, 110 - 40};
   TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
   for (int f = 0; f < 90; ++f) RunFrame(false);
