@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "lesson/guide_overlays.h"
+#include "lesson/ingame_archive.h"
 #include "lesson/lesson_match.h"
 #include "lesson/script/script_manager.h"
 #include "src/game/main/tutorial.h"
@@ -34,7 +35,6 @@ GumoAcademy* g_academy = nullptr;
 gumo::TaskBase* MakeLessonMatch(gumo::TaskBase* owner) { return new cGumoTutorial(owner); }
 GumoAcademy::MatchFactory g_matchFactory = &MakeLessonMatch;
 
-constexpr const char* kIngameArchive = "lesson/lesson_ingame.narc";
 constexpr const char* kLessonScene = "lesson";
 constexpr const char* kDrillScene = "lesson_try";
 constexpr const char* kArrowScene = "lesson_arrow";
@@ -161,15 +161,13 @@ void GumoAcademy::SetupLesson(gumo::TaskBase* owner, std::uint32_t category, std
     archive_ = 0xFFFFFFFFu;
   }
   SetupLessonMatch();
-  // The lesson's player wears the first character's field and frames (the match view draws the
-  // field background and the next-piece frame from the player's character).
-  PlayerSettingRecord player = *GetPlayerSetting(0);
-  player.character = 0;
-  SetPlayerSetting(0, player);
   match_.Assign(g_matchFactory(owner));
   if (archive_ != 0xFFFFFFFFu) {
-    project_ = new gumo::ResTideWalkProject(owner, archive_, 0, 1, 3);
-    if (!project_->HasProject()) gumo::log::Error("lesson: \"%s\" has no UI project in members 0/1", kIngameArchive);
+    project_ = new gumo::ResTideWalkProject(owner, archive_, kIngameProjectMember, kIngamePackMember, 3);
+    if (!project_->HasProject()) {
+      gumo::log::Error("lesson: \"%s\" has no UI project in members %d/%d", kIngameArchive, kIngameProjectMember,
+                       kIngamePackMember);
+    }
   }
   if (project_ != nullptr && project_->HasProject()) {
     player_ = new gumo::TideWalkScenePlayer(owner, project_, IsDrill() ? kDrillScene : kLessonScene);

@@ -103,9 +103,12 @@ class GumoAcademy final : public Script::ScriptStage, public Main::IAcademy {
   bool IsStockVisible() const { return stockVisible_; }
   std::size_t GetArrowCount() const { return arrows_.size(); }
   const GuideText* GetGuideText() const { return guideText_.get(); }
+  const GuideFrame* GetGuideFrame() const { return frame_.get(); }
   // The message of a broken lesson (empty while none).
   const std::string& GetErrorMessage() const { return error_; }
   gumo::TaskBase* GetMatchTask() const { return match_.Get(); }
+  // The archive id of "lesson/lesson_ingame.narc" (all ones when it could not be opened).
+  std::uint32_t GetIngameArchive() const { return archive_; }
   gumo::TideWalkScenePlayer* GetScenePlayer() const { return player_; }
   gumo::MessageManager* GetMessageManager() const { return messages_; }
   Script::TScriptManager* GetScriptManager() const { return scripts_.get(); }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "lesson/academy.h"
+#include "lesson/ingame_archive.h"
 #include "src/game/main/tutorial.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
@@ -219,6 +220,19 @@ void cGumoTutorial::CreateBackground() {
   auto* bg = new cTutorialBG(this);
   bg->Setup();
   background_.Assign(bg);
+}
+
+void cGumoTutorial::CreatePlayerPanel(u32 n) {
+  if (n >= static_cast<u32>(kPlayers)) return;
+  PlayerArt& p = players_[n];
+  p.fieldBg.reset();
+  p.frames[0].reset();
+  p.frames[1].reset();
+  const Manager* m = GetMatchManager();
+  if (m == nullptr || m->GetPlayer(static_cast<int>(n)) == nullptr) return;
+  const GumoAcademy* a = GumoAcademy::Get();
+  p.fieldBg = P2P::LoadBuiltTexture(a != nullptr ? a->GetIngameArchive() : kNoArchive, kIngamePanelMember, 2);
+  LoadPanelTextures(0, 0);
 }
 
 void cGumoTutorial::CreateFieldPanel(u32 n, i32 extra) {

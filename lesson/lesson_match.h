@@ -22,6 +22,10 @@
 //   the stage background cTutorialBG (background 17 in a lesson, 27 in a drill, 32 in a hard
 //   drill), the pause menu with the lesson labels ("Continue Lesson", "End Lesson"), the field
 //   panel one unit to the right of its place, and no cut-ins.
+// - The player has no character (the lesson set-up leaves it at -1): the picture behind the field
+//   is the lesson's own player panel, member 0 of "lesson/lesson_ingame.narc"
+//   (lesson/ingame_archive.h), and the frames around it are those of the first player on the
+//   left side.
 #pragma once
 #include "src/game/view/effect_dispatch.h"
 #include "src/game/view/match_root.h"
@@ -53,6 +57,7 @@ class cGumoTutorial final : public P2P::cGumo2P, public ILessonMatch {
   void OnMenuDecision(u32 decision) override;
   bool CheckPauseButton() override;
   void PlayStartCutIn() override;
+  void CreatePlayerPanel(u32 player) override;
   void CreateFieldPanel(u32 player, i32 extra) override;
   void CreateBackground() override;
   void StartBgm() override;

@@ -6,22 +6,31 @@
 // academy menu and the category's state saved.
 // The lesson's stage background (17) is built as the game builds it, through the menu framework's
 // background holder; the same first frame is compared in Japanese too.
+// A drill that checks a frame of cells is played to cleared in the same scene, from its own script
+// in place of drill 1's.
 // Regenerate the golden with GUMO_UPDATE_GOLDENS=1 and look at it before committing it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <vector>
 
 #include "lesson/academy.h"
 #include "lesson/academy_scene.h"
 #include "lesson/guide_overlays.h"
+#include "lesson/ingame_archive.h"
 #include "lesson/lesson_match.h"
 #include "menus/frame/background.h"
 #include "src/game/view/stage_bg.h"
 #include "src/system/file/localize.h"
 #include "src/game/rules/player/color_buf.h"
+#include "src/graphic/res_tex.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/file/archive.h"
+#include "src/system/file/file.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/lesson_progress.h"
 #include "src/game/match/manager.h"
@@ -35,7 +44,141 @@
 namespace Gumo::Lesson {
 namespace {
 
-constexpr uint8_t kReturn = 0x1C, kRight = 0xCD, kDown = 0xD0, kTurnRight = 0x2D;  // X turns right
+constexpr uint8_t kReturn = 0x1C, kLeft = 0xCB, kRight = 0xCD, kDown = 0xD0, kTurnRight = 0x2D;  // X turns right
+
+// The asset folder with one file in place of its own: a folder of links to every other entry of
+// the real one, made for the life of the object.
+class AssetOverlay {
+ public:
+  AssetOverlay(const std::string& relativePath, const std::string& contents) : real_(gumo::file::GetAssetRoot()) {
+    namespace fs = std::filesystem;
+    root_ = fs::temp_directory_path() / ("gumo_lesson_assets_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::path from = fs::absolute(real_), to = root_;
+    for (const fs::path& part : fs::path(relativePath)) {
+      fs::create_directories(to);
+      for (const fs::directory_entry& e : fs::directory_iterator(from))
+        if (e.path().filename() != part) fs::create_symlink(e.path(), to / e.path().filename());
+      from /= part;
+      to /= part;
+    }
+    std::ofstream(to, std::ios::binary) << contents;
+    gumo::file::SetAssetRoot(root_.string());
+  }
+  ~AssetOverlay() {
+    gumo::file::SetAssetRoot(real_);
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  AssetOverlay(const AssetOverlay&) = delete;
+  AssetOverlay& operator=(const AssetOverlay&) = delete;
+
+ private:
+  std::string real_;
+  std::filesystem::path root_;
+};
+
+// A drill of two pairs on a frame of cells. The field's bottom row holds three reds (columns 2-4).
+// First frame: the bottom cell of column 6. The first pair (green under blue) goes down column 6:
+// its green lands on the frame cell, so the check is all hit, and the check at once after it is
+// not (every check clears the hits). Second frame: the bottom cell of column 1 and the top cell of
+// column 1, which nothing reaches. The second pair (red under yellow) goes down column 1: the red
+// lands on the frame cell and clears with the three reds, the yellow falls and lands on the same
+// cell: two landings, two hits, all hit, although one of the two frame cells was never reached.
+// The outcome names the step: message 10 of group 1 cleared; 11, 12, 13 the check that went wrong.
+constexpr const char* kFrameDrill = R"(:main
+SetInitMode 1
+SetStartEff 1
+return
+
+:phase_player_init
+SetTutoreal 1
+SetAllClear 0
+DisableCreateChainSeed
+SetFallLevel 16
+SetGumoColors 4 2 3 1 4
+SetGumoPattern 2 513 513
+RestoreNextGumo 0 0
+int used 0
+return
+
+:phase_gumo_main
+SetField
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 1 1 1 0 0
+SetTryFrame
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 0
+ 0 0 0 0 0 1
+NextTurn
+return
+
+:phase_landing
+WaitTurnEnd
+add used used 1
+if used = 1
+ int first CheckFrameSames
+ int again CheckFrameSames
+ if first != 1
+  SetText 1 11
+  SetFailIf
+  ExitTutorial
+  return
+ endif
+ if again != 0
+  SetText 1 12
+  SetFailIf
+  ExitTutorial
+  return
+ endif
+ SetTryFrame
+  1 0 0 0 0 0
+  0 0 0 0 0 0
+  0 0 0 0 0 0
+  0 0 0 0 0 0
+  0 0 0 0 0 0
+  0 0 0 0 0 0
+  0 0 0 0 0 0
+  0 0 0 0 0 0
+  0 0 0 0 0 0
+  0 0 0 0 0 0
+  0 0 0 0 0 0
+  1 0 0 0 0 0
+ NextTurn
+ return
+endif
+int twice CheckFrameSames
+if twice = 1
+ SetText 1 10
+ SetClearIf
+ ExitTutorial
+ return
+endif
+SetText 1 13
+SetFailIf
+ExitTutorial
+return
+)";
 
 class LessonScene : public ::testing::Test {
   gumo::testing::StubScenes stubScenes_;  // the scene the lesson returns to
@@ -109,6 +252,17 @@ TEST_F(LessonScene, BeginnerLessonWithItsMessageArrowAndMarks) {
   EXPECT_EQ(a->GetArrowCount(), 1u);
   ASSERT_NE(P2P::Bg2P::Get(), nullptr);
   EXPECT_EQ(P2P::Bg2P::Get()->GetBuiltId(), cTutorialBG::kLessonBackground);
+  // The lesson's player has no character: behind its field is the lesson's own panel (400 x 720,
+  // the size of the characters' field pictures), inside the first player's frames.
+  EXPECT_EQ(GetPlayerSetting(0)->character, -1);
+  auto* match = dynamic_cast<P2P::cGumo2P*>(a->GetMatchTask());
+  ASSERT_NE(match, nullptr);
+  const gumo::ResTex* panel = match->GetFieldBgTexture(0);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Width(), 400);
+  EXPECT_EQ(panel->Height(), 720);
+  EXPECT_NE(match->GetFrameTexture(0, 0), nullptr);
+  EXPECT_NE(match->GetFrameTexture(0, 1), nullptr);
   for (int i = 0; i < 20; ++i) scene_->RunFrame(false);
   scene_->RunFrame(true);
   // In Japanese (the test's language): the badge, the category band, the guide text's title and
@@ -136,6 +290,63 @@ TEST_F(LessonScene, BeginnerLessonWithItsMessageArrowAndMarks) {
   EXPECT_EQ(m.kind, 4u);
   EXPECT_EQ(m.cursor, 0u);
   EXPECT_EQ(m.soloFlag, 1);
+}
+
+// A drill on a frame of cells (kFrameDrill) played through the lesson scene by keys to cleared:
+// the frame's check counts every landing on a frame cell (a cell landed on twice counts twice)
+// and clears the count each time it is asked.
+TEST_F(LessonScene, DrillFrameCountsLandingsAndEachCheckClearsThem) {
+  root_->Kill();
+  root_ = nullptr;
+  scene_->RunFrame(false);
+  {
+    AssetOverlay drill("script/lesson/try/try00000.pss", kFrameDrill);
+    SetLessonSelection(LessonSelection{3, 0, 0});
+    root_ = new AcademyMode(nullptr);
+    GumoAcademy* a = GumoAcademy::Get();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->IsDrill());
+    // The frame's hit count, each change as it happens.
+    std::vector<int> hits;
+    auto noteHits = [&] {
+      const int now = a->GetGuideFrame() != nullptr ? a->GetGuideFrame()->GetHits() : -1;
+      if (hits.empty() || hits.back() != now) hits.push_back(now);
+    };
+    auto watch = [&](const std::function<bool()>& done, int limit, uint8_t key) {
+      for (int f = 0; f < limit && !done(); ++f) {
+        keys_->keys[key] = key != 0 ? 0x80 : 0;
+        scene_->RunFrame(false);
+        noteHits();
+      }
+      keys_->keys[key] = 0;
+      return done();
+    };
+    // The first pair down column 6 (it comes in column 3): one hit, then the checks.
+    ASSERT_TRUE(RunUntil([&] { return PairFalling(); }, 1500));
+    for (int i = 0; i < 3; ++i) Tap(kRight);
+    hits.clear();
+    noteHits();
+    ASSERT_TRUE(watch([&] { return !PairFalling(); }, 600, kDown));
+    // The second pair down column 1, once the first turn's checks have passed.
+    ASSERT_TRUE(watch([&] { return PairFalling() || a->IsExitRequested(); }, 1500, 0));
+    ASSERT_FALSE(a->IsExitRequested()) << "message " << a->GetShownMessage().second;
+    EXPECT_EQ(hits, (std::vector<int>{0, 1, 0}));
+    Tap(kLeft);
+    Tap(kLeft);
+    hits.clear();
+    noteHits();
+    ASSERT_TRUE(watch([&] { return !PairFalling(); }, 600, kDown));
+    // The red's landing, the yellow's landing on the same cell after the chain, the check.
+    ASSERT_TRUE(watch([&] { return a->IsExitRequested(); }, 1500, 0));
+    EXPECT_EQ(hits, (std::vector<int>{0, 1, 2, 0}));
+    ASSERT_TRUE(RunUntil([&] { return gumo::SceneSwitcher::GetRequestedScene() == gumo::kSceneMainMenu; }, 3000));
+    EXPECT_EQ(a->GetShownMessage(), (std::pair<int, int>{1, 10}));
+    EXPECT_TRUE(a->IsCleared());
+    EXPECT_EQ(LessonProgress().GetDrillState(0, false), 5u);
+    root_->Kill();
+    root_ = nullptr;
+    scene_->RunFrame(false);
+  }
 }
 
 // The same first frame in Japanese: the lesson window's texts from the Japanese tables.
@@ -182,9 +393,9 @@ TEST_F(LessonScene, StageBackgroundFollowsTheLessonKind) {
 // While the pause menu is open the drill guides draw nothing: the marks, the frame and the guide
 // text hide their layers and show them again, with what they held, once it closes.
 TEST_F(LessonScene, GuidesAreHiddenWhilePaused) {
-  const std::uint32_t archive = gumo::file::ArchiveOpen("lesson/lesson_ingame.narc", 0, true);
+  const std::uint32_t archive = gumo::file::ArchiveOpen(kIngameArchive, 0, true);
   ASSERT_NE(archive, gumo::file::kInvalidArchiveId);
-  auto* project = new gumo::ResTideWalkProject(root_, archive, 0, 1, 3);
+  auto* project = new gumo::ResTideWalkProject(root_, archive, kIngameProjectMember, kIngamePackMember, 3);
   gumo::file::ArchiveRelease(archive);
   ASSERT_TRUE(project->HasProject());
   auto* player = new gumo::TideWalkScenePlayer(root_, project, "lesson_try");

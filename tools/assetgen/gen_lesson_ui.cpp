@@ -2,9 +2,11 @@
 // member 0 and its painted texture pack in member 1.
 // - "lesson/lesson_menu.narc" (scene "lesson"): the academy menu's four panels with their check
 //   anchors, the check mark, the message window and the title;
-// - "lesson/lesson_ingame.narc": the lesson screen (scene "lesson": window, on-screen pad, message
-//   arrow, teacher, stock counter), the drill screen (scene "lesson_try": window, number, guide
-//   hint, guide marks and frame cells, stock counter) and the arrow (scene "lesson_arrow");
+// - "lesson/lesson_ingame.narc" (members as lesson/ingame_archive.h names them): member 0 the
+//   player panel (the picture behind the lesson player's field), members 1 and 2 the project and
+//   pack of the lesson screen (scene "lesson": window, on-screen pad, message arrow, teacher, stock
+//   counter), the drill screen (scene "lesson_try": window, number, guide hint, guide marks and
+//   frame cells, stock counter) and the arrow (scene "lesson_arrow");
 // - "lesson/lesson_call.narc" (scene "lesson_call"): the call before play;
 // - the two above in Japanese under their plain names and in English with "_en" (LessonWords);
 // - "lesson/lesson_finish.narc" (scene "lesson_finish"): "lesson_finish_ok" and "lesson_finish_ng";
@@ -15,11 +17,16 @@
 //   with "_en" (MenuWords).
 // Every layer, cast and motion the lesson code plays, moves or waits for is written here (names
 // from the top comments of lesson/academy.h, lesson/lesson_match.h and menus/academy/).
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "lesson/ingame_archive.h"
+#include "src/system/file/narc.h"
+#include "tools/assetgen/art.h"
 #include "tools/assetgen/gen_common.h"
 
 namespace {
@@ -489,6 +496,60 @@ std::string IngameText(const LessonWords& w) {
     return s.str();
 }
 
+// The player panel: the picture behind the lesson player's field, laid over the field's 6 x 12
+// cells (64 x 60 texels each from the top left, as the match view maps the 400 x 720 picture onto
+// the field): a calm blue board with a faint ruled cell grid, so that columns and rows read at a
+// glance without drawing the eye from the pieces. No writing (the match mirrors field pictures on
+// the right side).
+std::vector<uint8_t> PaintLessonPanel() {
+  namespace art = gumo::assetgen::art;
+  constexpr int kW = 400, kH = 720, kCellW = 64, kCellH = 60, kColumns = 6, kRows = 12;
+  art::Canvas c(kW, kH);
+  c.VerticalGradient(0, 0, kW, kH, art::Hex(0x2E5A82), art::Hex(0x102238));
+  // A soft light from the top, as on a board under a lamp: it fades out with the distance from a
+  // point above the board, with no edge.
+  c.Fill(art::RoundRect(0, 0, kW, kH, 0), [](float x, float y) {
+    const float dx = (x - kW / 2.0f) / 300.0f, dy = (y + 80.0f) / 420.0f;
+    const float t = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+    return art::Rgba{0.75f, 0.9f, 1.0f, 0.16f * t * t};
+  }, 0, 0, kW, kH);
+  // The cells: a slightly lighter well in each, every second column a little darker, and thin
+  // ruled lines between them.
+  for (int col = 0; col < kColumns; ++col) {
+    const float x0 = static_cast<float>(col * kCellW);
+    if (col % 2 == 1) c.FillRect(x0, 0, x0 + kCellW, kH, art::Rgba{0.0f, 0.02f, 0.08f, 0.16f});
+    for (int row = 0; row < kRows; ++row) {
+      const float y0 = static_cast<float>(row * kCellH);
+      c.Fill(art::RoundRect(x0 + 6, y0 + 6, x0 + kCellW - 6, y0 + kCellH - 6, 12), art::Rgba{0.8f, 0.92f, 1.0f, 0.06f},
+             x0, y0, x0 + kCellW, y0 + kCellH);
+    }
+  }
+  const art::Rgba line{0.78f, 0.9f, 1.0f, 0.16f};
+  for (int col = 1; col <= kColumns; ++col) {
+    const float x = static_cast<float>(col * kCellW);
+    c.FillRect(x - 1, 0, x + 1, kH, line);
+  }
+  for (int row = 1; row < kRows; ++row) {
+    const float y = static_cast<float>(row * kCellH);
+    c.FillRect(0, y - 0.5f, kColumns * kCellW, y + 0.5f, line);
+  }
+  // The strip right of the sixth column, outside the field: the board's edge.
+  c.FillRect(kColumns * kCellW + 1, 0, kW, kH, art::Rgba{0.02f, 0.05f, 0.12f, 0.45f});
+  return art::ToDds(c, art::Encoding::kBc1);
+}
+
+// The lesson's in-game archive: the player panel, then the project and its pack.
+bool WriteIngameArchive(GenContext& ctx, const std::string& path, const std::string& text) {
+  std::vector<std::vector<uint8_t>> members(3);
+  members[Gumo::Lesson::kIngamePanelMember] = PaintLessonPanel();
+  if (!gumo::assetgen::BuildUiMemberFromText(ctx, text, path, false, &members[Gumo::Lesson::kIngameProjectMember]) ||
+      !gumo::assetgen::BuildUiMemberFromText(ctx, text, path, true, &members[Gumo::Lesson::kIngamePackMember]))
+    return false;
+  return ctx.WriteFile(path, gumo::file::narc::Write(members, false));
+}
+static_assert(Gumo::Lesson::kIngamePanelMember < 3 && Gumo::Lesson::kIngameProjectMember < 3 &&
+              Gumo::Lesson::kIngamePackMember < 3);
+
 // ---- the call and the finish ----
 
 std::string CallText(const LessonWords& w) {
@@ -714,8 +775,8 @@ std::string LessonTryText(const MenuWords& w) {
 gumo::assetgen::GenStepRegistrar reg("lesson_ui", 320, [](GenContext& ctx) {
     return WriteUiArchive(ctx, "lesson/lesson_menu.narc", LessonMenuText(kJapaneseMenuWords)) &&
            WriteUiArchive(ctx, "lesson/lesson_menu_en.narc", LessonMenuText(kEnglishMenuWords)) &&
-           WriteUiArchive(ctx, "lesson/lesson_ingame.narc", IngameText(kJapaneseWords)) &&
-           WriteUiArchive(ctx, "lesson/lesson_ingame_en.narc", IngameText(kEnglishWords)) &&
+           WriteIngameArchive(ctx, Gumo::Lesson::kIngameArchive, IngameText(kJapaneseWords)) &&
+           WriteIngameArchive(ctx, "lesson/lesson_ingame_en.narc", IngameText(kEnglishWords)) &&
            WriteUiArchive(ctx, "lesson/lesson_call.narc", CallText(kJapaneseWords)) &&
            WriteUiArchive(ctx, "lesson/lesson_call_en.narc", CallText(kEnglishWords)) &&
            WriteUiArchive(ctx, "lesson/lesson_finish.narc", FinishText(kJapaneseMenuWords)) &&

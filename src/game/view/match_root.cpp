@@ -627,9 +627,14 @@ void cGumo2P::CreatePlayerPanel(u32 n) {
     return;
   }
   p.fieldBg = LoadBuiltTexture(p.fieldBgArchive, 0, 2);
-  const int side = manager_->GetDisplaySlot(static_cast<int>(n)) & 1;
-  p.frames[0] = LoadBuiltTexture(sceneArchive_, kFrameA[n][side], 2);
-  p.frames[1] = LoadBuiltTexture(sceneArchive_, kFrameB[n][side], 2);
+  LoadPanelTextures(n, manager_->GetDisplaySlot(static_cast<int>(n)) & 1);
+}
+
+void cGumo2P::LoadPanelTextures(u32 n, u32 variant) {
+  if (n >= kPlayers) return;
+  const u32 side = variant & 1;
+  players_[n].frames[0] = LoadBuiltTexture(sceneArchive_, kFrameA[n][side], 2);
+  players_[n].frames[1] = LoadBuiltTexture(sceneArchive_, kFrameB[n][side], 2);
 }
 
 void cGumo2P::CreateFieldPanel(u32 n, i32 extra) {

@@ -101,6 +101,9 @@ class cGumo2P : private RootServices, public Main::Base {
 
   // The root's own operations.
   virtual void CreatePlayerPanel(u32 player);
+  // The player's two frame textures of display side `variant` (0 left, 1 right), in place of
+  // the ones the player had.
+  void LoadPanelTextures(u32 player, u32 variant);
   virtual void CreateFieldPanel(u32 player, i32 extra);
   void KillFieldPanel(u32 player);
   virtual void CreatePlayerIcon(u32 player, bool asynchronous);
