@@ -35,6 +35,7 @@ using gumo::assetgen::Anim;
 using gumo::assetgen::F;
 using gumo::assetgen::GenContext;
 using gumo::assetgen::NineCrops;
+using gumo::assetgen::PaintedWords;
 using gumo::assetgen::SliceCells;
 using gumo::assetgen::WriteUiArchive;
 
@@ -73,85 +74,55 @@ std::string Fonts(const std::string& extraChars = "") {
 }
 
 // The words painted into the lesson screen's art (its badge, the category bands, the automatic
-// advance button, the drill label and guide hint, the stock and guide titles) and the call before
-// play, per language: the Japanese archives carry the plain names (the fallback of every other
-// language) and the English ones the "_en" names.
+// advance button, the drill label and guide hint, the stock and guide titles), the lesson window's
+// control hints, the on-screen pad's labels and the call before play, per language, from the painted
+// word tables (keys "lesson.ingame", "lesson.hints", "lesson.pad"): the Japanese archives carry the
+// plain names (the fallback of every other language) and the English ones the "_en" names.
 struct LessonWords {
-    const char* lesson;
-    const char* beginner;
-    const char* advanced;
-    const char* expert;
-    const char* autoOff;
-    const char* autoOn;
-    const char* drill;
-    const char* guideHint;
-    const char* pieces;
-    const char* falling;
-    const char* call;
-    const char* chars;  // the characters beyond kLabelChars
+    std::string lesson;
+    std::string beginner;
+    std::string advanced;
+    std::string expert;
+    std::string autoOff;
+    std::string autoOn;
+    std::string drill;
+    std::string guideHint;
+    std::string pieces;
+    std::string falling;
+    std::string call;
+    std::string hintKeyboard;
+    std::string hintGamepad;
+    std::vector<std::string> pad;  // up, down, left, right, turn right, turn left, X, Y, L, R
+    std::string chars;             // the characters beyond ASCII (each once)
 };
-
-constexpr LessonWords kEnglishWords = {"Lesson", "Beginner", "Advanced", "Expert", "Auto: off", "Auto: on", "Drill",
-                                       "Hold R (F9 on the keyboard) for the guide", "Pieces", "Falling",
-                                       "Lesson start!", ""};
-// レッスン, 初級, 中級, 上級, オート：オフ, オート：オン, ドリル, R（キーボードはF9）長押しでガイド,
-// のこり, 落下中, レッスン開始！
-constexpr LessonWords kJapaneseWords = {
-    "\u30ec\u30c3\u30b9\u30f3", "\u521d\u7d1a", "\u4e2d\u7d1a", "\u4e0a\u7d1a",
-    "\u30aa\u30fc\u30c8\uff1a\u30aa\u30d5", "\u30aa\u30fc\u30c8\uff1a\u30aa\u30f3", "\u30c9\u30ea\u30eb",
-    "R\uff08\u30ad\u30fc\u30dc\u30fc\u30c9\u306fF9\uff09\u9577\u62bc\u3057\u3067\u30ac\u30a4\u30c9",
-    "\u306e\u3053\u308a", "\u843d\u4e0b\u4e2d", "\u30ec\u30c3\u30b9\u30f3\u958b\u59cb\uff01",
-    "\u30ec\u30c3\u30b9\u30f3\u521d\u7d1a\u4e2d\u4e0a\u30aa\u30fc\u30c8\uff1a\u30d5\u30c9\u30ea"
-    "\u30eb\uff08\uff09\u306f\u9577\u62bc\u3057\u3067\u30ac\u30a4\u306e\u3053\u308a\u843d\u4e0b\u958b"
-    "\u59cb\uff01\u30ad\u30dc"};
 
 // The words of the academy menu (its title, panel titles and captions), the drill menu (its title,
-// the info panel's titles, the stamps) and the finish, per language as LessonWords (each
-// language's archive is written from its own words).
+// the info panel's titles, the stamps) and the finish, per language as LessonWords (key
+// "lesson.menu"; each language's archive is written from its own words).
 struct MenuWords {
-    const char* lessons;
-    const char* beginner;
-    const char* advanced;
-    const char* expert;
-    const char* beginnerCaption;
-    const char* advancedCaption;
-    const char* expertCaption;
-    const char* drills;
-    const char* drillsCaption;
-    const char* goal;
-    const char* level;
-    const char* drillNo;
-    const char* clear;
-    const char* miss;
-    const char* guide;
-    const char* cleared;
-    const char* tryAgain;
+    std::string lessons;
+    std::string beginner;
+    std::string advanced;
+    std::string expert;
+    std::string beginnerCaption;
+    std::string advancedCaption;
+    std::string expertCaption;
+    std::string drills;
+    std::string drillsCaption;
+    std::string goal;
+    std::string level;
+    std::string drillNo;
+    std::string clear;
+    std::string miss;
+    std::string guide;
+    std::string cleared;
+    std::string tryAgain;
 };
 
-constexpr MenuWords kEnglishMenuWords = {
-    "Lessons", "Beginner", "Advanced", "Expert", "Moving and turning a\\npair, and a first chain",
-    "Garbage, and clearing\\nthe whole field at once", "Fever: fill the gauge,\\nthen fire the chains", "Drills",
-    "200 drills to solve,\\nand 50 hard ones", "Goal", "Level", "Drill No.", "CLEAR", "MISS", "Guide", "Cleared!",
-    "Try again"};
-// レッスン, 初級, 中級, 上級, ペアの移動と回転、はじめての連鎖, おじゃまと、フィールドの全消し,
-// ゲージをためてフィーバー連鎖, ドリル, ドリル200問とむずかしい50問, 目標, レベル, ドリル番号,
-// クリア, ミス, ガイド, クリア！, もう一度
-constexpr MenuWords kJapaneseMenuWords = {
-    "\u30ec\u30c3\u30b9\u30f3", "\u521d\u7d1a", "\u4e2d\u7d1a", "\u4e0a\u7d1a",
-    "\u30da\u30a2\u306e\u79fb\u52d5\u3068\u56de\u8ee2\u3001\\n\u306f\u3058\u3081\u3066\u306e\u9023\u9396",
-    "\u304a\u3058\u3083\u307e\u3068\u3001\\n\u30d5\u30a3\u30fc\u30eb\u30c9\u306e\u5168\u6d88\u3057",
-    "\u30b2\u30fc\u30b8\u3092\u305f\u3081\u3066\\n\u30d5\u30a3\u30fc\u30d0\u30fc\u9023\u9396", "\u30c9\u30ea\u30eb",
-    "\u30c9\u30ea\u30eb200\u554f\u3068\\n\u3080\u305a\u304b\u3057\u304450\u554f", "\u76ee\u6a19",
-    "\u30ec\u30d9\u30eb", "\u30c9\u30ea\u30eb\u756a\u53f7", "\u30af\u30ea\u30a2", "\u30df\u30b9",
-    "\u30ac\u30a4\u30c9", "\u30af\u30ea\u30a2\uff01", "\u3082\u3046\u4e00\u5ea6"};
-
 // The characters of the words beyond ASCII (each once), for the glyph textures.
-std::string ExtraChars(const MenuWords& w) {
+std::string LessonExtraChars(const std::vector<std::string>& words) {
     std::string out;
-    for (const char* word : {w.lessons, w.beginner, w.advanced, w.expert, w.beginnerCaption, w.advancedCaption,
-                             w.expertCaption, w.drills, w.drillsCaption, w.goal, w.level, w.drillNo, w.cleared,
-                             w.tryAgain}) {
-        const std::string s = word;
+    for (const std::string& s : words) {
         for (size_t i = 0; i < s.size();) {
             const unsigned char c = static_cast<unsigned char>(s[i]);
             const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
@@ -161,6 +132,30 @@ std::string ExtraChars(const MenuWords& w) {
         }
     }
     return out;
+}
+
+std::string ExtraChars(const MenuWords& w) {
+    return LessonExtraChars({w.lessons, w.beginner, w.advanced, w.expert, w.beginnerCaption, w.advancedCaption,
+                             w.expertCaption, w.drills, w.drillsCaption, w.goal, w.level, w.drillNo, w.cleared,
+                             w.tryAgain});
+}
+
+LessonWords LoadLessonWords(const PaintedWords& words, bool english) {
+    const std::vector<std::string>& in = words.List(english, "lesson.ingame", 11);
+    const std::vector<std::string>& hints = words.List(english, "lesson.hints", 2);
+    LessonWords w{in[0], in[1], in[2], in[3], in[4], in[5], in[6], in[7], in[8], in[9], in[10],
+                  hints[0], hints[1], words.List(english, "lesson.pad", 10), ""};
+    std::vector<std::string> all(in.begin(), in.end());
+    all.insert(all.end(), hints.begin(), hints.end());
+    all.insert(all.end(), w.pad.begin(), w.pad.end());
+    w.chars = LessonExtraChars(all);
+    return w;
+}
+
+MenuWords LoadMenuWords(const PaintedWords& words, bool english) {
+    const std::vector<std::string>& m = words.List(english, "lesson.menu", 17);
+    return MenuWords{m[0], m[1], m[2],  m[3],  m[4],  m[5],  m[6],  m[7], m[8],
+                     m[9], m[10], m[11], m[12], m[13], m[14], m[15], m[16]};
 }
 
 // Textures every lesson project shares: white, the window and accent shapes, the glow, the
@@ -190,8 +185,8 @@ struct Panel {
     const char* layer;
     const char* anchor;
     float x;
-    const char* title;
-    const char* caption;
+    std::string title;
+    std::string caption;
     const char* band;  // colour of the title band
     int stars;         // 0: the drills' grid
 };
@@ -321,10 +316,10 @@ std::string LessonWindowLayer(bool drill, const LessonWords& w) {
       << "    cast button_base_03 image parent root pos 360 250 size 200 64 cell autobutton 0\n"
       << "    cast txt_auto image parent button_base_03 size 200 64 cell autotext 0 cell autotext 1\n"
       << "    cast button_base_03_auto parent root pos 360 250\n"
-      << Text("hint_keyboard", "parent root pos -100 250 size 640 56 color d0dcffff", "small",
-              "Enter: next   A: auto   Esc: leave", "left")
-      << Text("hint_gamepad", "parent root pos -100 250 size 640 56 color d0dcffff", "small",
-              "A: next   Y: auto   B: leave", "left");
+      << Text("hint_keyboard", "parent root pos -100 250 size 640 56 color d0dcffff", "small", w.hintKeyboard,
+              "left")
+      << Text("hint_gamepad", "parent root pos -100 250 size 640 56 color d0dcffff", "small", w.hintGamepad,
+              "left");
     Anim(s, "in", 12).Cast("root").Track("color_a", {{0, 0}, {12, 1}}).Track("pos_x", {{0, 1440}, {12, 1340}});
     Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1).Set("pos_x", 1340);
     Anim(s, "typ_keyboard", 1).Cast("hint_keyboard").Set("display", 1).Cast("hint_gamepad").Set("display", 0);
@@ -333,26 +328,26 @@ std::string LessonWindowLayer(bool drill, const LessonWords& w) {
 }
 
 // The on-screen pad: a cross and the turn buttons; each button lights while its motion plays.
-std::string PadLayer() {
+std::string PadLayer(const LessonWords& w) {
     struct Button {
         const char* cast;
         float x, y;
-        const char* label;
+        size_t label;  // index into LessonWords::pad
         const char* motion;
     };
     static const Button kButtons[] = {
-        {"pad_up", 0, -62, "Up", "button_00_up_on"},        {"pad_down", 0, 62, "Down", "button_00_down_on"},
-        {"pad_left", -110, 0, "Left", "button_00_left_on"}, {"pad_right", 110, 0, "Right", "button_00_right_on"},
-        {"pad_b", 430, 0, "Turn R", "button_01_on"},         {"pad_a", 270, 0, "Turn L", "button_02_on"},
-        {"pad_x", 590, 0, "X", "button_04_on"},             {"pad_y", 590, -62, "Y", "button_03_on"},
-        {"pad_l", 270, -62, "L", "button_05_on"},            {"pad_r", 430, -62, "R", "button_06_on"},
+        {"pad_up", 0, -62, 0, "button_00_up_on"},        {"pad_down", 0, 62, 1, "button_00_down_on"},
+        {"pad_left", -110, 0, 2, "button_00_left_on"},   {"pad_right", 110, 0, 3, "button_00_right_on"},
+        {"pad_b", 430, 0, 4, "button_01_on"},            {"pad_a", 270, 0, 5, "button_02_on"},
+        {"pad_x", 590, 0, 6, "button_04_on"},            {"pad_y", 590, -62, 7, "button_03_on"},
+        {"pad_l", 270, -62, 8, "button_05_on"},          {"pad_r", 430, -62, 9, "button_06_on"},
     };
     std::ostringstream s;
     s << "  layer button_control\n    cast root pos 1010 890\n";
     for (const Button& b : kButtons) {
         s << Slice(b.cast, "accent", "parent root pos " + F(b.x) + " " + F(b.y) + " size 140 54 color 2a4a8cff")
           << Text(std::string(b.cast) + "_label", "parent root pos " + F(b.x) + " " + F(b.y) + " size 200 50 scale 0.7 0.7",
-                  "small", b.label);
+                  "small", w.pad.at(b.label));
     }
     Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1);
     Anim(s, "typ_keyboard", 1).Cast("root").Set("color_a", 1);
@@ -470,7 +465,7 @@ std::string IngameText(const LessonWords& w) {
          "texture bigarrow size 128 128\npaint tri 64 124 8 56 120 56 ffffffff\npaint rect 40 4 48 56 ffffffff\n"
          "crop 0 0 1 1\n";
     s << GuideTextTextures();
-    s << "scene lesson size 1920 1080\n" << LessonWindowLayer(false, w) << PadLayer() << MessageArrowLayer()
+    s << "scene lesson size 1920 1080\n" << LessonWindowLayer(false, w) << PadLayer(w) << MessageArrowLayer()
       << TeacherLayer() << StockLayer(w) << GuideLayers() << GuideTextLayer();
     s << "scene lesson_try size 1920 1080\n" << LessonWindowLayer(true, w) << StockLayer(w) << GuideLayers()
       << GuideTextLayer();
@@ -773,16 +768,21 @@ std::string LessonTryText(const MenuWords& w) {
 }
 
 gumo::assetgen::GenStepRegistrar reg("lesson_ui", 320, [](GenContext& ctx) {
-    return WriteUiArchive(ctx, "lesson/lesson_menu.narc", LessonMenuText(kJapaneseMenuWords)) &&
-           WriteUiArchive(ctx, "lesson/lesson_menu_en.narc", LessonMenuText(kEnglishMenuWords)) &&
-           WriteIngameArchive(ctx, Gumo::Lesson::kIngameArchive, IngameText(kJapaneseWords)) &&
-           WriteIngameArchive(ctx, "lesson/lesson_ingame_en.narc", IngameText(kEnglishWords)) &&
-           WriteUiArchive(ctx, "lesson/lesson_call.narc", CallText(kJapaneseWords)) &&
-           WriteUiArchive(ctx, "lesson/lesson_call_en.narc", CallText(kEnglishWords)) &&
-           WriteUiArchive(ctx, "lesson/lesson_finish.narc", FinishText(kJapaneseMenuWords)) &&
-           WriteUiArchive(ctx, "lesson/lesson_finish_en.narc", FinishText(kEnglishMenuWords)) &&
-           WriteUiArchive(ctx, "lesson/lesson_try.narc", LessonTryText(kJapaneseMenuWords)) &&
-           WriteUiArchive(ctx, "lesson/lesson_try_en.narc", LessonTryText(kEnglishMenuWords));
+    const PaintedWords* words = PaintedWords::Load(ctx);
+    if (!words) return false;
+    const LessonWords japaneseWords = LoadLessonWords(*words, false), englishWords = LoadLessonWords(*words, true);
+    const MenuWords japaneseMenuWords = LoadMenuWords(*words, false), englishMenuWords = LoadMenuWords(*words, true);
+    if (!words->Check(ctx)) return false;
+    return WriteUiArchive(ctx, "lesson/lesson_menu.narc", LessonMenuText(japaneseMenuWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_menu_en.narc", LessonMenuText(englishMenuWords)) &&
+           WriteIngameArchive(ctx, Gumo::Lesson::kIngameArchive, IngameText(japaneseWords)) &&
+           WriteIngameArchive(ctx, "lesson/lesson_ingame_en.narc", IngameText(englishWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_call.narc", CallText(japaneseWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_call_en.narc", CallText(englishWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_finish.narc", FinishText(japaneseMenuWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_finish_en.narc", FinishText(englishMenuWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_try.narc", LessonTryText(japaneseMenuWords)) &&
+           WriteUiArchive(ctx, "lesson/lesson_try_en.narc", LessonTryText(englishMenuWords));
 });
 
 }  // namespace
