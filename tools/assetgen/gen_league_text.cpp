@@ -1,7 +1,9 @@
-// The league names (assets/text/league_names.txt: none, rank steps, league ranks, hometowns) placed
-// into the tables that show them: group 0 of the online popups' table at the online records' text
-// ids (the replay panels and the online screens), and the rank steps of the league result's table
-// (vosk/text/win_dialogue/net_resultJapanese.mtx, group 1, step s as message s - 1). The popups'
+// The league names (assets/text/league_names.txt in English, league_names_ja.txt in Japanese:
+// none, rank steps, league ranks, hometowns) placed into the tables that show them: group 0 of the
+// online popups' table of each language at the online records' text ids (the replay panels and the
+// online screens), and the rank steps of the league result's table of each language
+// (vosk/text/win_dialogue/net_resultJapanese.mtx and net_resultEnglish.mtx, group 1, step s as
+// message s - 1; the table's stem takes the language's name when it is loaded). The popups'
 // tables are written here only: their sources (assets/text/networkpop_ja.txt for Japanese,
 // networkpop.txt for English) plus the names.
 #include <string>
@@ -50,29 +52,39 @@ bool PopupTable(gumo::assetgen::GenContext& ctx, const std::string& source, cons
     return true;
 }
 
-gumo::assetgen::GenStepRegistrar reg("league_text", 120, [](gumo::assetgen::GenContext& ctx) {
-    Groups names;
-    if (!Parse(ctx, "text/league_names.txt", &names)) return false;
+// The league names of one source, checked group by group.
+bool LeagueNames(gumo::assetgen::GenContext& ctx, const std::string& source, Groups* names) {
+    if (!Parse(ctx, source, names)) return false;
     const size_t counts[4] = {1, 59, 15, 182};
-    if (names.size() != 4) {
-        ctx.Error("text/league_names.txt: expected 4 groups");
+    if (names->size() != 4) {
+        ctx.Error(source + ": expected 4 groups");
         return false;
     }
     for (size_t g = 0; g < 4; ++g) {
-        if (names[g].size() != counts[g]) {
-            ctx.Error("text/league_names.txt: group " + std::to_string(g) + " has " + std::to_string(names[g].size()) +
+        if ((*names)[g].size() != counts[g]) {
+            ctx.Error(source + ": group " + std::to_string(g) + " has " + std::to_string((*names)[g].size()) +
                       " messages, expected " + std::to_string(counts[g]));
             return false;
         }
     }
+    return true;
+}
+
+gumo::assetgen::GenStepRegistrar reg("league_text", 120, [](gumo::assetgen::GenContext& ctx) {
+    // English names and Japanese ones.
+    Groups names, namesJa;
+    if (!LeagueNames(ctx, "text/league_names.txt", &names) || !LeagueNames(ctx, "text/league_names_ja.txt", &namesJa))
+        return false;
     Groups japanese, english;
-    if (!PopupTable(ctx, "text/networkpop_ja.txt", names, &japanese) ||
+    if (!PopupTable(ctx, "text/networkpop_ja.txt", namesJa, &japanese) ||
         !PopupTable(ctx, "text/networkpop.txt", names, &english))
         return false;
-    const Groups result = {{std::u16string()}, names[1]};
+    const Groups resultJa = {{std::u16string()}, namesJa[1]};
+    const Groups resultEn = {{std::u16string()}, names[1]};
     return ctx.WriteFile("vosk/text/network/networkpopJapanese.mtx", gumo::message::WriteMtx(japanese)) &&
            ctx.WriteFile("vosk/text/network/networkpopEnglish.mtx", gumo::message::WriteMtx(english)) &&
-           ctx.WriteFile("vosk/text/win_dialogue/net_resultJapanese.mtx", gumo::message::WriteMtx(result));
+           ctx.WriteFile("vosk/text/win_dialogue/net_resultJapanese.mtx", gumo::message::WriteMtx(resultJa)) &&
+           ctx.WriteFile("vosk/text/win_dialogue/net_resultEnglish.mtx", gumo::message::WriteMtx(resultEn));
 });
 
 }  // namespace

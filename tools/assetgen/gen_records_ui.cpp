@@ -3,8 +3,8 @@
 //   options' words, from assets/text/mydata_ja.txt in Japanese, assets/text/mydata.txt in English,
 //   groups 1 and 5 the achievement texts and the profile's words of assets/text/mydata_records_ja.txt
 //   or mydata_records.txt, groups 2, 3 and 4 the league's rank steps, league ranks and hometowns
-//   (0 none, 1-182) of assets/text/league_names.txt, group 6 the characters' names of
-//   assets/text/charatext.txt, so those names live in one place).
+//   (0 none, 1-182) of assets/text/league_names_ja.txt or league_names.txt, group 6 the
+//   characters' names of assets/text/charatext.txt, so those names live in one place).
 // - "records_ui" (order 331): "mydata/seiseki/seiseki.narc" (scene "seiseki"): the page tabs and
 //   their arrow, the league and free-room panels, the info panel with its text anchors, the
 //   achievement icons of the gold, silver and bronze collections and their info icons.
@@ -38,7 +38,7 @@ bool MydataMessageGroups(GenContext& ctx, bool japanese, std::vector<std::vector
     std::vector<std::vector<std::u16string>> menu, trophies, league, characters;
     if (!parse(japanese ? "text/mydata_ja.txt" : "text/mydata.txt", &menu) ||
         !parse(japanese ? "text/mydata_records_ja.txt" : "text/mydata_records.txt", &trophies) ||
-        !parse("text/league_names.txt", &league) || !parse("text/charatext.txt", &characters))
+        !parse(japanese ? "text/league_names_ja.txt" : "text/league_names.txt", &league) || !parse("text/charatext.txt", &characters))
         return false;
     if (menu.size() != 2 || characters.size() < 2 || trophies.size() != 2 || trophies[0].size() != 137 || trophies[1].size() != 10 ||
         league.size() != 4 || league[0].empty()) {

@@ -244,7 +244,8 @@ TEST_F(LeagueDisplays, ALeagueMatchEndShowsTheLeagueDisplayThenTheFinishDisplay)
   EXPECT_EQ(TextOf(league, PointGetTypeLeague::kWins), u"3");
   EXPECT_EQ(TextOf(league, PointGetTypeLeague::kLosses), u"1");
   EXPECT_EQ(TextOf(league, PointGetTypeLeague::kRate), u"2345");
-  EXPECT_EQ(TextOf(league, PointGetTypeLeague::kRankName), u"Boulder III") << "rank step 13 of the names table";
+  EXPECT_EQ(TextOf(league, PointGetTypeLeague::kRankName), u"\u5927\u5ca9 III")
+      << "rank step 13 of the Japanese names table (Boulder III; the tests run in Japanese)";
   int shown = 0;
   for (; shown < 1000 && league->GetState() == 2; ++shown) {
     windows.Poll();
@@ -343,8 +344,8 @@ TEST_F(LeagueDisplays, PressesTheLockAndTheOut) {
 }
 
 // The league names of the generated tables sit where the online records look them up (names
-// typed from assets/text/league_names.txt): the replay panels' group 0 of the popups' table and
-// the league display's rank steps.
+// typed from assets/text/league_names.txt and league_names_ja.txt): the replay panels' group 0 of
+// the popups' table and the league display's rank steps, each language with its own names.
 TEST_F(LeagueDisplays, TheLeagueNamesSitWhereTheRecordsLookThemUp) {
   StartLeague();
   auto plain = [](const gumo::message::ResText& t, u32 group, u32 index) {
@@ -352,26 +353,40 @@ TEST_F(LeagueDisplays, TheLeagueNamesSitWhereTheRecordsLookThemUp) {
     const char16_t* m = t.GetMessage(group, index);
     return m != nullptr && gumo::message::CopyMessagePlain(text, 256, m) == 1 ? std::u16string(text) : std::u16string(u"?");
   };
-  gumo::message::ResText popups, result;
-  popups.LoadFile("vosk/text/network/networkpopJapanese.mtx");
-  result.LoadFile("vosk/text/win_dialogue/net_resultJapanese.mtx");
-  EXPECT_EQ(plain(popups, 0, Online::DanniTextId(1)), u"Pebble I");
-  EXPECT_EQ(plain(popups, 0, Online::DanniTextId(59)), u"Grand Tarvexium");
-  EXPECT_EQ(plain(popups, 0, Online::AffiliationTextId(4)), u"Bronze League");
-  EXPECT_EQ(plain(popups, 0, Online::AffiliationTextId(15)), u"Tarvexium League");
-  EXPECT_EQ(plain(popups, 0, Online::HometownTextId(1)), u"Amberbrook");
-  EXPECT_EQ(plain(popups, 0, Online::HometownTextId(16)), u"Birchfield");
-  EXPECT_EQ(plain(popups, 0, Online::HometownTextId(100)), u"Birchmere");
-  EXPECT_EQ(plain(popups, 0, Online::HometownTextId(182)), u"Nettlewood");
-  EXPECT_EQ(plain(popups, 0, Online::kMessageNone), u"---");
-  EXPECT_EQ(plain(popups, 1, 49).substr(0, 26), u"Gumo Gumo Tarvexium \u3078\u3088\u3046\u3053\u305d\uff01")
-      << "the popups' own texts stay (the first line of the Japanese notice)";
-  gumo::message::ResText english;
+  gumo::message::ResText english, japanese, resultEn, resultJa;
   english.LoadFile("vosk/text/network/networkpopEnglish.mtx");
+  japanese.LoadFile("vosk/text/network/networkpopJapanese.mtx");
+  resultEn.LoadFile("vosk/text/win_dialogue/net_resultEnglish.mtx");
+  resultJa.LoadFile("vosk/text/win_dialogue/net_resultJapanese.mtx");
+  EXPECT_EQ(plain(english, 0, Online::DanniTextId(1)), u"Pebble I");
   EXPECT_EQ(plain(english, 0, Online::DanniTextId(59)), u"Grand Tarvexium");
+  EXPECT_EQ(plain(english, 0, Online::AffiliationTextId(4)), u"Bronze League");
+  EXPECT_EQ(plain(english, 0, Online::AffiliationTextId(15)), u"Tarvexium League");
+  EXPECT_EQ(plain(english, 0, Online::HometownTextId(1)), u"Amberbrook");
+  EXPECT_EQ(plain(english, 0, Online::HometownTextId(16)), u"Birchfield");
+  EXPECT_EQ(plain(english, 0, Online::HometownTextId(100)), u"Birchmere");
+  EXPECT_EQ(plain(english, 0, Online::HometownTextId(182)), u"Nettlewood");
+  EXPECT_EQ(plain(english, 0, Online::kMessageNone), u"---");
   EXPECT_EQ(plain(english, 1, 49).substr(0, 7), u"Welcome") << "the English table's own texts stay";
-  EXPECT_EQ(plain(result, 1, 12), u"Boulder III");
-  EXPECT_EQ(result.MessageCount(1), 59u);
+  // Pebble I, Grand Tarvexium, Bronze League, Tarvexium League, Amberbrook, Birchfield, Birchmere,
+  // Nettlewood in Japanese.
+  EXPECT_EQ(plain(japanese, 0, Online::DanniTextId(1)), u"\u5c0f\u77f3 I");
+  EXPECT_EQ(plain(japanese, 0, Online::DanniTextId(59)), u"\u30b0\u30e9\u30f3\u30c9\u30bf\u30eb\u30d9\u30af\u30b7\u30a6\u30e0");
+  EXPECT_EQ(plain(japanese, 0, Online::AffiliationTextId(4)), u"\u9752\u9285\u30ea\u30fc\u30b0");
+  EXPECT_EQ(plain(japanese, 0, Online::AffiliationTextId(15)),
+            u"\u30bf\u30eb\u30d9\u30af\u30b7\u30a6\u30e0\u30ea\u30fc\u30b0");
+  EXPECT_EQ(plain(japanese, 0, Online::HometownTextId(1)), u"\u7425\u73c0\u5ddd");
+  EXPECT_EQ(plain(japanese, 0, Online::HometownTextId(16)), u"\u767d\u6a3a\u91ce");
+  EXPECT_EQ(plain(japanese, 0, Online::HometownTextId(100)), u"\u767d\u6a3a\u6e56");
+  EXPECT_EQ(plain(japanese, 0, Online::HometownTextId(182)), u"\u523a\u8349\u68ee");
+  EXPECT_EQ(plain(japanese, 0, Online::kMessageNone), u"---");
+  EXPECT_EQ(plain(japanese, 1, 49).substr(0, 26), u"Gumo Gumo Tarvexium \u3078\u3088\u3046\u3053\u305d\uff01")
+      << "the popups' own texts stay (the first line of the Japanese notice)";
+  // Rank step 13 (Boulder III) as message 12.
+  EXPECT_EQ(plain(resultEn, 1, 12), u"Boulder III");
+  EXPECT_EQ(resultEn.MessageCount(1), 59u);
+  EXPECT_EQ(plain(resultJa, 1, 12), u"\u5927\u5ca9 III");
+  EXPECT_EQ(resultJa.MessageCount(1), 59u);
 }
 
 // The factory: the league display only in league matching with the online services running.

@@ -44,6 +44,7 @@ class StandbyGolden : public MenuGoldenFixture {
 protected:
     void SetUp() override {
         MenuGoldenFixture::SetUp();
+        file::SetLanguage(1);  // English unless a test asks for Japanese
         SetStandbyLink(&link_);
         link_.members[0] = testing::MakeMember(u"Alice", 2150, 5, 12, 2, 20);
         link_.members[1] = testing::MakeMember(u"Bob the Builder", 1980, 11, 10, 1, 48);
