@@ -288,6 +288,7 @@ void Base::OpenEndMenu(u32 player) {
   IPauseMenu* menu = services_.presentation->GetPauseMenu();
   if (menu == nullptr) return;
   const u32 kind = GetEndMenuKind();
+  if (IsOnlineMatch()) gumo::log::Info("match: online end menu open (kind %u)", kind);
   IReplayRecorder* recorder = services_.recorder;
   IReplayPlayer* replay = PlayKind() == kPlayReplay ? services_.player : nullptr;
   if ((*GetGameSaveOptions() & kOptionReplaySaveOffer) != 0 && OffersReplaySave(kind) &&
@@ -342,6 +343,8 @@ bool Base::UpdateMenu() {
   }
   if (!(item == kItemSaveReplay && online_->IsActive()) && online_->IsActive() && !online_->CheckEndMenuItem(*this, &item))
     return false;
+  if (IsOnlineMatch() && state_ == kStateMenu && nextState_ == kStateLeavePlay)
+    gumo::log::Info("match: online end menu item %u chosen", item);
 
   ISetCounter* counter = services_.presentation->GetSetCounter();
   switch (item) {
