@@ -279,11 +279,10 @@ TEST(RoomRoad, DISABLED_PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
 // character select a held decide now and then (an instance faster than its peers reads its keys
 // only on the frames that step the lock-step queue, so a press lasts several frames). A loser
 // soft-drops with V (a key the menus do not read) every four frames from the end of character
-// select on, through both matches. At the first end menu everybody plays again. At the second the
-// owner goes down to "leave" (leaveDowns) and decides; a guest plays again, which turns into back
-// to the room once the owner's choice is known, and leaves the waiting room there (a new waiting
-// room: not ready).
-void AddRoomMatchKeys(std::vector<KeyStep>* k, bool loser, int leaveDowns) {
+// select on, through both matches. At the first end menu everybody plays again; at the second
+// everybody goes down to "leave" (play again, back to the room, leave the lobby, leave) and
+// decides.
+void AddRoomMatchKeys(std::vector<KeyStep>* k, bool loser) {
     k->push_back(WaitFor("online: room waiting room for lobby"));
     k->push_back(Held(120, "Return", 8));
     k->push_back(WaitFor("charaselect: every member is here"));
@@ -291,16 +290,13 @@ void AddRoomMatchKeys(std::vector<KeyStep>* k, bool loser, int leaveDowns) {
     k->push_back(WaitFor("charaselect: every member leaves"));
     if (loser)
         for (int f = 6; f < 24000; f += 4) k->push_back({f, "V"});
-    k->push_back(WaitFor("match: online end menu open"));
+    k->push_back(WaitFor("match: online end menu open (kind 39)"));
     k->push_back(Held(90, "Return", 8));
     k->push_back(WaitFor("match: online round starts"));
-    k->push_back(WaitFor("match: online end menu open"));
+    k->push_back(WaitFor("match: online end menu open (kind 39)"));
     int f = 90;
-    for (int d = 0; d < leaveDowns; ++d, f += 40) k->push_back(Held(f, "Down", 6));
+    for (int d = 0; d < 3; ++d, f += 40) k->push_back(Held(f, "Down", 6));
     k->push_back(Held(f + 40, "Return", 8));
-    if (leaveDowns != 0) return;
-    k->push_back(WaitFor("online: room waiting room for lobby"));
-    k->push_back(Held(120, "Escape", 8));
 }
 
 std::map<std::string, std::string> RoomFps(int fps) { return {{"GUMO_MAX_FPS", std::to_string(fps)}}; }
@@ -330,9 +326,9 @@ std::vector<std::string> RoomRoundWinners(const std::string& log) {
 // A room for three at unequal frame rates, members ready before everybody is in: Alice (45 frames
 // a second) makes a room for three and readies; Bob (10) joins it by number and readies; Carol
 // (30) joins once Bob is ready, and her ready starts the room. They play a match to its result
-// (Alice and Carol soft-drop), all play again, and after the rematch's result Alice leaves from
-// the end menu; Bob and Carol, who chose to play again, are back in the room and leave it for the
-// room list. The three logs show the same round winners, no error and no error screen.
+// (Alice and Carol soft-drop), all play again, and after the rematch's result all three leave
+// from the end menu for the network top menu. The three logs show the same round winners, no
+// error and no error screen.
 void PlayRoomOfThreeRoad(const std::string& name) {
     const fs::path dir = FreshDir(name);
     StoreHub hub(dir);
@@ -346,8 +342,7 @@ void PlayRoomOfThreeRoad(const std::string& name) {
                                           {490, "Down"}, {520, "Return"}, {560, "Up"}, {590, "Up"}, {620, "Up"},
                                           {660, "Return"}})
         ak.push_back(s);
-    // The owner's end menu after a match: play again, main menu, character select, leave.
-    AddRoomMatchKeys(&ak, true, 3);
+    AddRoomMatchKeys(&ak, true);
     GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", ak, kFrames, RoomFps(45));
     ASSERT_TRUE(alice.process().Started());
     ASSERT_TRUE(alice.process().WaitForErr("online: in room ", kRunSeconds)) << alice.Log();
@@ -357,8 +352,8 @@ void PlayRoomOfThreeRoad(const std::string& name) {
     std::vector<KeyStep> bk = RoadToRoomList();
     TypeRoomNumber(&bk, number);
     std::vector<KeyStep> ck = bk;
-    AddRoomMatchKeys(&bk, false, 0);
-    AddRoomMatchKeys(&ck, true, 0);
+    AddRoomMatchKeys(&bk, false);
+    AddRoomMatchKeys(&ck, true);
     GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", bk, kFrames, RoomFps(10));
     ASSERT_TRUE(bob.process().Started());
     ASSERT_TRUE(bob.process().WaitForErr("online: room ready on", kRunSeconds)) << bob.Log();
@@ -371,16 +366,12 @@ void PlayRoomOfThreeRoad(const std::string& name) {
         EXPECT_NE(g->LineAfter("online: room match set up (").find(" rule, 3 members, member "), std::string::npos)
             << g->Log();
     }
-    ASSERT_TRUE(WaitForAfter(alice, "match: online end menu item 1 chosen", "match: online end menu item 7 chosen",
-                             2 * kRunSeconds))
-        << alice.Log();
-    EXPECT_TRUE(WaitForAfter(alice, "match: online end menu item 7 chosen", "scene 1 (attention)", kRunSeconds))
-        << alice.Log();
-    for (GameInstance* g : {&bob, &carol}) {
-        ASSERT_TRUE(WaitForAfter(*g, "match: online end menu item 1 chosen", "match: online end menu item 17 chosen",
-                                 kRunSeconds))
+    // Everybody leaves after the rematch, for the network top menu.
+    for (GameInstance* g : {&alice, &bob, &carol}) {
+        ASSERT_TRUE(WaitForAfter(*g, "match: online end menu item 1 chosen", "match: online end menu item 7 chosen",
+                                 2 * kRunSeconds))
             << g->Log();
-        ASSERT_TRUE(WaitForAfter(*g, "online: leaving the room waiting room", "online: room list (", kRunSeconds))
+        EXPECT_TRUE(WaitForAfter(*g, "match: online end menu item 7 chosen", "scene 17 (network top menu)", kRunSeconds))
             << g->Log();
     }
     for (GameInstance* g : {&alice, &bob, &carol}) g->process().Kill();

@@ -247,7 +247,10 @@ u32 Base::GetEndMenuKind() const {
         return IsSetMatchOver() ? kEndVersusSetOver : kEndSetOpen;
       }
       if (PlayKind() == kPlayLeague) {
-        if (!online_->IsLeagueFlagSet()) return kEndLeagueUncounted;
+        // Both waiting rooms set their matches up as play kind 2: a room's match reads the room
+        // flag as its league flag (its menu plays again, goes back to the room or leaves the
+        // lobby), and only an uncounted league match offers the league menu.
+        if (!online_->IsLeagueFlagSet() && !online_->IsInternetRoom()) return kEndLeagueUncounted;
         return IsSetMatchOver() ? kEndLeagueSetOver : kEndLeagueSetOpen;
       }
       return IsSetMatchOver() ? kEndOther : kEndSetOpen;
