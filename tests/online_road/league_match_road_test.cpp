@@ -187,8 +187,10 @@ void PlayLeagueRematchRoad(const std::string& name, int aliceFps, int bobFps) {
     GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", LeagueRematchRoad(false, leaveMenu, 3), kFrames,
                      MaxFps(bobFps));
     ASSERT_TRUE(bob.process().Started());
+    // Two matches of two rounds or more with Alice at 10 frames a second: about 13 minutes on a
+    // quiet machine, far more on a loaded one.
     for (GameInstance* g : {&alice, &bob})
-        ASSERT_TRUE(g->process().WaitForErr("match: online end menu item 7 chosen", 2 * kRunSeconds)) << g->Log();
+        ASSERT_TRUE(g->process().WaitForErr("match: online end menu item 7 chosen", 4 * kRunSeconds)) << g->Log();
     for (GameInstance* g : {&alice, &bob})
         ASSERT_TRUE(g->process().WaitForErr("scene 17 (network top menu)", kRunSeconds)) << g->Log();
     alice.process().Kill();

@@ -369,7 +369,7 @@ void PlayRoomOfThreeRoad(const std::string& name) {
     // Everybody leaves after the rematch, for the network top menu.
     for (GameInstance* g : {&alice, &bob, &carol}) {
         ASSERT_TRUE(WaitForAfter(*g, "match: online end menu item 1 chosen", "match: online end menu item 7 chosen",
-                                 2 * kRunSeconds))
+                                 4 * kRunSeconds))
             << g->Log();
         EXPECT_TRUE(WaitForAfter(*g, "match: online end menu item 7 chosen", "scene 17 (network top menu)", kRunSeconds))
             << g->Log();
