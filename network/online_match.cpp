@@ -351,7 +351,13 @@ bool OnlineMatch::CheckEndMenu(uint32_t* item) {
     // instead of running into the next match's first step alone.
     const bool league = in != nullptr && !in->IsRoomFlagSet() && in->IsInLobby() && in->IsLeagueFlagSet();
     if (!m->IsInternetMode() || in == nullptr || !(in->IsRoomFlagSet() || league)) return true;
-    if (*item != kItemContinue && *item != kItemRoomRematch) return true;
+    if (*item != kItemContinue && *item != kItemRoomRematch) {
+        // Any other choice of a room member (leave, the main menu, character select) declines to
+        // play again: it is announced too, so that the others' "play again" turns into back to
+        // the room at once instead of waiting out the choice time for an answer that never comes.
+        if (!league && announcedChoice_ != *item) AnnounceChoice(*item);
+        return true;
+    }
     // In a room every member announces its choice on the lobby's ready list (flag 1: plays again,
     // 0: back to the room), so that "play again" learns whether everybody plays again. The own
     // entry is withdrawn first, so that the new choice replaces any older one on every list.

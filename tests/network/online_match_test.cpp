@@ -318,6 +318,44 @@ TEST_F(OnlineEnd, PlayAgainWhileAnotherGoesBackToTheRoomGoesBackAfterTheLeftNoti
     EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
 }
 
+// The owner leaves from the end menu while the others play again: its choice is announced as a decline, so each other's play again turns into
+// back to the room after the left notice (120 frames), not after the 3600 frames of waiting for a
+// choice that never comes.
+TEST_F(OnlineEnd, PlayAgainWhileTheOwnerLeavesGoesBackToTheRoomAfterTheLeftNotice) {
+    {
+        const uint32_t ownerItem = Gumo::Main::kItemLeave;
+        PlayRoomMatch(3);
+        Gumo::SetupOnlineMatch(Gumo::kPlayRoom, 3, 1);
+        OnlineMatch owner(peers_[0]->manager.get());
+        OnlineMatch b(peers_[1]->manager.get());
+        OnlineMatch c(peers_[2]->manager.get());
+        for (auto& p : peers_) p->manager->ReportMatchResult(1, 0, 0);
+        for (auto& p : peers_) ASSERT_TRUE(Idle(*p));
+        Gumo::Replay::SetSaveDialog(&dialog_);
+        uint32_t item = ownerItem;
+        EXPECT_TRUE(Check(owner, &item)) << "the owner's own choice waits for nobody";
+        EXPECT_EQ(item, ownerItem);
+        bool doneB = false, doneC = false;
+        uint32_t itemB = Gumo::Main::kItemContinue, itemC = Gumo::Main::kItemContinue;
+        int frames = 0;
+        for (; frames < 4000 && !(doneB && doneC); ++frames) {
+            if (!doneB) {
+                itemB = Gumo::Main::kItemContinue;
+                doneB = Check(b, &itemB);
+            }
+            if (!doneC) {
+                itemC = Gumo::Main::kItemContinue;
+                doneC = Check(c, &itemC);
+            }
+        }
+        ASSERT_TRUE(doneB && doneC);
+        EXPECT_EQ(itemB, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
+        EXPECT_EQ(itemC, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
+        EXPECT_LE(frames, 2 * static_cast<int>(Gumo::Online::EndMenuNotice::kLeftFrames) + 10);
+        for (auto& p : peers_) EXPECT_FALSE(p->stack().HasError());
+    }
+}
+
 // Play again while the other member never chooses: after 3600 frames of waiting, back to the
 // room (no lost connection), and the other member learns it: its own play again goes back too.
 TEST_F(OnlineEnd, PlayAgainWithoutTheOthersChoiceGoesBackToTheRoomInTime) {

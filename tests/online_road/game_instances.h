@@ -24,7 +24,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -161,7 +165,12 @@ struct KeyStep {
     int frame;
     const char* key;
     const char* wait = nullptr;  // a wait step: the text to wait for (frame and key unused)
+    int hold = 2;                // frames the key is held
 };
+
+// A press held for frames (a game instance faster than its peers in lock-step reads its keys only
+// on the frames that step the match: a press of two frames can fall between them).
+inline KeyStep Held(int frame, const char* key, int frames) { return {frame, key, nullptr, frames}; }
 
 inline KeyStep WaitFor(const char* text) { return {0, nullptr, text}; }
 
@@ -180,7 +189,7 @@ public:
             std::ofstream script(home / "keys.txt");
             for (const KeyStep& k : keys) {
                 if (k.wait != nullptr) script << "wait " << k.wait << "\n";
-                else script << k.frame << " " << k.key << " down\n" << k.frame + 2 << " " << k.key << " up\n";
+                else script << k.frame << " " << k.key << " down\n" << k.frame + k.hold << " " << k.key << " up\n";
             }
         }
         std::map<std::string, std::string> env = CurrentEnvironment();
@@ -213,6 +222,38 @@ public:
 private:
     std::unique_ptr<Process> process_;
 };
+
+// How many times a repeatable road runs: GUMO_ROAD_REPEAT (1-100), else once. The costly roads
+// run once when asked for by hand; the ten times go behind this setting.
+inline int RoadRepeat() {
+    const char* v = std::getenv("GUMO_ROAD_REPEAT");
+    if (v == nullptr) return 1;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    return end != v && *end == '\0' && n >= 1 && n <= 100 ? static_cast<int>(n) : 1;
+}
+
+// Runs a road RoadRepeat() times, each run with a name of its own (name_1, name_2, ...), and
+// prints each run's outcome and wall-clock time.
+inline void RepeatRoad(const std::string& name, const std::function<void(const std::string&)>& road) {
+    const int runs = RoadRepeat();
+    for (int run = 1; run <= runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run) + " of " + std::to_string(runs));
+        const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        auto failures = [result] {
+            int n = 0;
+            for (int i = 0; i < result->total_part_count(); ++i) n += result->GetTestPartResult(i).failed() ? 1 : 0;
+            return n;
+        };
+        const int before = failures();
+        const auto start = std::chrono::steady_clock::now();
+        road(name + "_" + std::to_string(run));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("[   ROAD   ] %s run %d of %d: %s in %.0f s\n", name.c_str(), run, runs,
+                    failures() == before ? "reached its end" : "FAILED", seconds);
+        std::fflush(stdout);
+    }
+}
 
 // The keys from a fresh save to the network top menu and through its first connection: the title,
 // the main menu's first-visit notice, the internet panel, the hometown picker (right: the second

@@ -144,8 +144,89 @@ void PlayLeagueRoad(const std::string& name, int aliceFps, int bobFps) {
 
 TEST(OnlineLeagueRoad, TwoPlayersPlayTheSameLeagueRounds) { PlayLeagueRoad("league_match", 0, 0); }
 
-// The same road with the players on unequal machines: Alice at 45 frames a second, Bob at 10.
-TEST(OnlineLeagueRoad, DISABLED_PlayersAtUnequalFrameRates) { PlayLeagueRoad("league_slow", 45, 10); }
+// The keys of a league road with a rematch, every step after the waiting room waiting on the log:
+// to the league search, ready in the waiting room; in character select a held decide now and then
+// (a player faster than its peer reads its keys only on the frames that step the lock-step queue,
+// so a press lasts several frames). The loser soft-drops with V (a key the menus do not read)
+// every four frames from the end of character select on, through both matches. At the first end
+// menu both play on; at the second both go down to "leave" and decide.
+std::vector<KeyStep> LeagueRematchRoad(bool loser, const char* leaveMenu, int leaveDowns) {
+    std::vector<KeyStep> k = RoadToTopMenu();
+    for (int frame : {180, 300, 380}) k.push_back({frame, "Return"});
+    k.push_back(WaitFor("online: league waiting room for lobby"));
+    k.push_back(Held(120, "Return", 8));
+    k.push_back(WaitFor("charaselect: every member is here"));
+    for (int f = 60; f <= 600; f += 90) k.push_back(Held(f, "Return", 8));
+    k.push_back(WaitFor("charaselect: every member leaves"));
+    if (loser)
+        for (int f = 6; f < 24000; f += 4) k.push_back({f, "V"});
+    k.push_back(WaitFor("match: online end menu open"));
+    k.push_back(Held(90, "Return", 8));
+    k.push_back(WaitFor("match: online round starts"));
+    k.push_back(WaitFor(leaveMenu));
+    int f = 90;
+    for (int d = 0; d < leaveDowns; ++d, f += 40) k.push_back(Held(f, "Down", 6));
+    k.push_back(Held(f + 40, "Return", 8));
+    return k;
+}
+
+// The league road with a rematch at unequal frame rates: Alice (the loser, 10 frames a second)
+// makes the lobby, Bob (45) joins it; they play a match to its result, play on to a rematch, and
+// both leave after it. Both logs show the same round winners, both end on the network top menu
+// without an error, and the hub's boards hold the ratings of two matches Bob won.
+void PlayLeagueRematchRoad(const std::string& name, int aliceFps, int bobFps) {
+    const fs::path dir = FreshDir(name);
+    StoreHub hub(dir);
+    ASSERT_TRUE(hub.Ready());
+    constexpr int kFrames = 60000;
+    const char* leaveMenu = "match: online end menu open (kind 39)";
+    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", LeagueRematchRoad(true, leaveMenu, 3), kFrames,
+                       MaxFps(aliceFps));
+    ASSERT_TRUE(alice.process().Started());
+    ASSERT_TRUE(alice.process().WaitForErr("online: in league lobby", kRunSeconds)) << alice.Log();
+    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", LeagueRematchRoad(false, leaveMenu, 3), kFrames,
+                     MaxFps(bobFps));
+    ASSERT_TRUE(bob.process().Started());
+    // Two matches of two rounds or more with Alice at 10 frames a second: about 13 minutes on a
+    // quiet machine, far more on a loaded one.
+    for (GameInstance* g : {&alice, &bob})
+        ASSERT_TRUE(g->process().WaitForErr("match: online end menu item 7 chosen", 4 * kRunSeconds)) << g->Log();
+    for (GameInstance* g : {&alice, &bob})
+        ASSERT_TRUE(g->process().WaitForErr("scene 17 (network top menu)", kRunSeconds)) << g->Log();
+    alice.process().Kill();
+    bob.process().Kill();
+    const std::string a = alice.Log(), b = bob.Log();
+    for (const std::string* log : {&a, &b}) {
+        EXPECT_EQ(log->find("[error]"), std::string::npos) << *log;
+        EXPECT_EQ(log->find("connection lost"), std::string::npos) << *log;
+    }
+    const std::vector<std::string> winnersA = RoundWinners(a), winnersB = RoundWinners(b);
+    EXPECT_EQ(winnersA, winnersB);
+    ASSERT_GE(winnersA.size(), 2u);
+    for (const std::string& w : winnersA) EXPECT_EQ(w, "1");
+    const uint64_t aliceId = std::stoull(alice.LineAfter("a new identity was made (user "));
+    const uint64_t bobId = std::stoull(bob.LineAfter("a new identity was made (user "));
+    constexpr int32_t kStart = 2000;
+    const int32_t won = Gumo::Online::UpdateRate(kStart, kStart, 0, true);
+    const int32_t lost = Gumo::Online::UpdateRate(kStart, kStart, 0, false);
+    const std::map<uint64_t, int64_t> expected = {{aliceId, Gumo::Online::UpdateRate(lost, won, 0, false)},
+                                                  {bobId, Gumo::Online::UpdateRate(won, lost, 0, true)}};
+    for (const char* board : {"Ranking_Area_0", "Ranking_Area_48"}) {
+        std::map<uint64_t, int64_t> scores;
+        for (int tries = 0; tries < 600; ++tries) {
+            scores = BoardScores(dir / "hub" / "storehub.sqlite3", board);
+            if (scores == expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(scores, expected) << board;
+    }
+}
+
+// The rematch road with the players on unequal machines: Alice at 10 frames a second, Bob at 45.
+// Repeated with GUMO_ROAD_REPEAT=N.
+TEST(OnlineLeagueRoad, DISABLED_PlayersAtUnequalFrameRates) {
+    RepeatRoad("league_slow", [](const std::string& name) { PlayLeagueRematchRoad(name, 10, 45); });
+}
 
 }  // namespace
 }  // namespace gumo::test

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -295,6 +296,122 @@ TEST(RoomRoad, PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
         << carolLog;
     for (GameInstance* g : {&alice, &bob, &carol}) g->process().Kill();
     for (GameInstance* g : {&alice, &bob, &carol}) EXPECT_EQ(g->Log().find("[error]"), std::string::npos) << g->Log();
+}
+
+// The keys of a room match road from the waiting room on, every step waiting on the log: a held
+// decide on ready (the cursor starts on it) some frames after the waiting room opened; in
+// character select a held decide now and then (an instance faster than its peers reads its keys
+// only on the frames that step the lock-step queue, so a press lasts several frames). A loser
+// soft-drops with V (a key the menus do not read) every four frames from the end of character
+// select on, through both matches. At the first end menu everybody plays again; at the second
+// everybody goes down to "leave" (play again, back to the room, leave the lobby, leave) and
+// decides.
+void AddRoomMatchKeys(std::vector<KeyStep>* k, bool loser) {
+    k->push_back(WaitFor("online: room waiting room for lobby"));
+    k->push_back(Held(120, "Return", 8));
+    k->push_back(WaitFor("charaselect: every member is here"));
+    for (int f = 60; f <= 600; f += 90) k->push_back(Held(f, "Return", 8));
+    k->push_back(WaitFor("charaselect: every member leaves"));
+    if (loser)
+        for (int f = 6; f < 24000; f += 4) k->push_back({f, "V"});
+    k->push_back(WaitFor("match: online end menu open (kind 39)"));
+    k->push_back(Held(90, "Return", 8));
+    k->push_back(WaitFor("match: online round starts"));
+    k->push_back(WaitFor("match: online end menu open (kind 39)"));
+    int f = 90;
+    for (int d = 0; d < 3; ++d, f += 40) k->push_back(Held(f, "Down", 6));
+    k->push_back(Held(f + 40, "Return", 8));
+}
+
+std::map<std::string, std::string> RoomFps(int fps) { return {{"GUMO_MAX_FPS", std::to_string(fps)}}; }
+
+// Waits until text shows in the log after the first occurrence of after (false on time-out).
+bool WaitForAfter(GameInstance& g, const std::string& after, const std::string& text, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::string log = g.Log();
+        const size_t at = log.find(after);
+        if (at != std::string::npos && log.find(text, at) != std::string::npos) return true;
+        if (g.process().Poll()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// The winners of the online rounds, in order.
+std::vector<std::string> RoomRoundWinners(const std::string& log) {
+    std::vector<std::string> out;
+    const std::string key = "match: online round over, winner team ";
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1))
+        out.push_back(log.substr(at + key.size(), log.find('\n', at) - at - key.size()));
+    return out;
+}
+
+// A room for three at unequal frame rates, members ready before everybody is in: Alice (45 frames
+// a second) makes a room for three and readies; Bob (10) joins it by number and readies; Carol
+// (30) joins once Bob is ready, and her ready starts the room. They play a match to its result
+// (Alice and Carol soft-drop), all play again, and after the rematch's result all three leave
+// from the end menu for the network top menu. The three logs show the same round winners, no
+// error and no error screen.
+void PlayRoomOfThreeRoad(const std::string& name) {
+    const fs::path dir = FreshDir(name);
+    StoreHub hub(dir);
+    ASSERT_TRUE(hub.Ready());
+    constexpr int kFrames = 60000;
+    // Alice: R makes a room; the option popup: decide twice (to OK, then editing); right from the
+    // header to the people page, down twice to three people, decide; up thrice (to the header,
+    // then round to OK), decide.
+    std::vector<KeyStep> ak = RoadToRoomList();
+    for (KeyStep s : std::vector<KeyStep>{{150, "R"}, {300, "Return"}, {340, "Return"}, {420, "Right"}, {460, "Down"},
+                                          {490, "Down"}, {520, "Return"}, {560, "Up"}, {590, "Up"}, {620, "Up"},
+                                          {660, "Return"}})
+        ak.push_back(s);
+    AddRoomMatchKeys(&ak, true);
+    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", ak, kFrames, RoomFps(45));
+    ASSERT_TRUE(alice.process().Started());
+    ASSERT_TRUE(alice.process().WaitForErr("online: in room ", kRunSeconds)) << alice.Log();
+    const std::string owner = alice.LineAfter("online: in room ");
+    const std::string lobby = owner.substr(0, owner.find(' '));
+    const uint64_t number = std::stoull(lobby) & 0xFFFFFFFFull;
+    std::vector<KeyStep> bk = RoadToRoomList();
+    TypeRoomNumber(&bk, number);
+    std::vector<KeyStep> ck = bk;
+    AddRoomMatchKeys(&bk, false);
+    AddRoomMatchKeys(&ck, true);
+    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", bk, kFrames, RoomFps(10));
+    ASSERT_TRUE(bob.process().Started());
+    ASSERT_TRUE(bob.process().WaitForErr("online: room ready on", kRunSeconds)) << bob.Log();
+    GameInstance carol(dir, "carol", hub.Address(), "3103", "Carol", ck, kFrames, RoomFps(30));
+    ASSERT_TRUE(carol.process().Started());
+    ASSERT_TRUE(carol.process().WaitForErr("online: room waiting room for lobby", kRunSeconds)) << carol.Log();
+    EXPECT_EQ(carol.LineAfter("online: room waiting room for lobby "), lobby + " (3 places) as member 2") << carol.Log();
+    for (GameInstance* g : {&alice, &bob, &carol}) {
+        ASSERT_TRUE(g->process().WaitForErr("online: room match set up (", kRunSeconds)) << g->Log();
+        EXPECT_NE(g->LineAfter("online: room match set up (").find(" rule, 3 members, member "), std::string::npos)
+            << g->Log();
+    }
+    // Everybody leaves after the rematch, for the network top menu.
+    for (GameInstance* g : {&alice, &bob, &carol}) {
+        ASSERT_TRUE(WaitForAfter(*g, "match: online end menu item 1 chosen", "match: online end menu item 7 chosen",
+                                 4 * kRunSeconds))
+            << g->Log();
+        EXPECT_TRUE(WaitForAfter(*g, "match: online end menu item 7 chosen", "scene 17 (network top menu)", kRunSeconds))
+            << g->Log();
+    }
+    for (GameInstance* g : {&alice, &bob, &carol}) g->process().Kill();
+    const std::vector<std::string> winners = RoomRoundWinners(alice.Log());
+    EXPECT_GE(winners.size(), 2u) << alice.Log();
+    for (GameInstance* g : {&alice, &bob, &carol}) {
+        const std::string log = g->Log();
+        EXPECT_EQ(RoomRoundWinners(log), winners) << log;
+        EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+        EXPECT_EQ(log.find("scene 23 (network error)"), std::string::npos) << log;
+    }
+}
+
+// Repeated with GUMO_ROAD_REPEAT=N.
+TEST(RoomRoad, DISABLED_RoomOfThreeAtUnequalFrameRatesPlaysAgainAndLeaves) {
+    RepeatRoad("three_fps", [](const std::string& name) { PlayRoomOfThreeRoad(name); });
 }
 
 }  // namespace room_road_test

@@ -538,6 +538,7 @@ void Base::Sequence() {
       if (player != nullptr) player->AllowHistory();
       NotifyTutorialPhase(2, slot);
       services_.system->SetRichPresence(1);
+      if (IsOnlineMatch()) gumo::log::Info("match: online round starts");
       SetState(kStatePlay);
       PlayChecks();
       break;

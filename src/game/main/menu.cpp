@@ -247,7 +247,10 @@ u32 Base::GetEndMenuKind() const {
         return IsSetMatchOver() ? kEndVersusSetOver : kEndSetOpen;
       }
       if (PlayKind() == kPlayLeague) {
-        if (!online_->IsLeagueFlagSet()) return kEndLeagueUncounted;
+        // Both waiting rooms set their matches up as play kind 2: a room's match reads the room
+        // flag as its league flag (its menu plays again, goes back to the room or leaves the
+        // lobby), and only an uncounted league match offers the league menu.
+        if (!online_->IsLeagueFlagSet() && !online_->IsInternetRoom()) return kEndLeagueUncounted;
         return IsSetMatchOver() ? kEndLeagueSetOver : kEndLeagueSetOpen;
       }
       return IsSetMatchOver() ? kEndOther : kEndSetOpen;
@@ -288,6 +291,7 @@ void Base::OpenEndMenu(u32 player) {
   IPauseMenu* menu = services_.presentation->GetPauseMenu();
   if (menu == nullptr) return;
   const u32 kind = GetEndMenuKind();
+  if (IsOnlineMatch()) gumo::log::Info("match: online end menu open (kind %u)", kind);
   IReplayRecorder* recorder = services_.recorder;
   IReplayPlayer* replay = PlayKind() == kPlayReplay ? services_.player : nullptr;
   if ((*GetGameSaveOptions() & kOptionReplaySaveOffer) != 0 && OffersReplaySave(kind) &&
@@ -342,6 +346,8 @@ bool Base::UpdateMenu() {
   }
   if (!(item == kItemSaveReplay && online_->IsActive()) && online_->IsActive() && !online_->CheckEndMenuItem(*this, &item))
     return false;
+  if (IsOnlineMatch() && state_ == kStateMenu && nextState_ == kStateLeavePlay)
+    gumo::log::Info("match: online end menu item %u chosen", item);
 
   ISetCounter* counter = services_.presentation->GetSetCounter();
   switch (item) {

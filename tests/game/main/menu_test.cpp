@@ -232,6 +232,36 @@ TEST_F(Menus, PlayingOnAfterACountedLeagueMatchIsARematchInTheLobby) {
   EXPECT_EQ(m.GetFollowUpScene(), gumo::SceneSwitcher::GetCurrentScene());
 }
 
+// Both waiting rooms set their matches up as play kind 2: after the match a room (its room flag
+// set, no league flag) gets the menu that plays again, goes back to the room or leaves the lobby,
+// as a counted league match does; only an uncounted league match offers the league menu.
+TEST_F(Menus, EndMenuKindOfPlayKindTwoReadsTheRoomFlagAsTheLeagueFlag) {
+  struct Case {
+    bool league, room;
+    u32 kind;
+  };
+  const Case cases[] = {{true, false, kEndLeagueSetOver}, {false, false, kEndLeagueUncounted}, {false, true, kEndLeagueSetOver}};
+  auto* const offline = services.online;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.league << " " << c.room);
+    struct Steps final : OfflineSteps {
+      bool league = false, room = false;
+      bool IsActive() const override { return true; }
+      bool IsLeagueFlagSet() const override { return league; }
+      bool IsInternetRoom() const override { return room; }
+    } steps;
+    steps.league = c.league;
+    steps.room = c.room;
+    SetupVersus();
+    GetGameSetting()->playKind = kPlayLeague;
+    services.online = &steps;
+    HeadlessMatch& m = Start({{1}});
+    EXPECT_EQ(m.GetEndMenuKind(), c.kind);
+    match.reset();
+    services.online = offline;
+  }
+}
+
 TEST_F(Menus, DemoLeavesToTitleAfterAButtonAndToLogoAfterTheTimer) {
   for (const bool press : {true, false}) {
     SCOPED_TRACE(press);
