@@ -237,7 +237,9 @@ u32 GetRegisteredUserCount();
 u8* GetGameSaveRecord();
 u8* GetGameProgressFlags();
 u32* GetGameSaveOptions();
-// Option bit: the replay of a finished match is saved without asking (the end menu waits for it).
+// Option bits: a person's pad shakes in play; the replay of a finished match is saved without
+// asking (the end menu waits for it).
+constexpr u32 kOptionVibration = 1u << 9;
 constexpr u32 kOptionReplaySaveOffer = 1u << 12;
 EndlessRecord* GetEndlessRecords();
 u8* GetStatisticsRecord();

@@ -102,6 +102,34 @@ TEST_P(PadMatch, PersonMovesTurnsAndDropsThePair) {
   EXPECT_EQ(field->GetCell(2, 13)->kind, 0u);
 }
 
+// The hard drop shakes player 0's pad for 9 frames (motor 0 at level 1, motor 1 at 255) while the
+// vibration option is on; with it off the pad stays still.
+TEST_P(PadMatch, AHardDropShakesThePadWhileTheOptionIsOn) {
+  const Device& d = GetParam();
+  for (const bool on : {true, false}) {
+    u32* options = GetGameSaveOptions();
+    *options = on ? (*options | kOptionVibration) : (*options & ~kOptionVibration);
+    SetupVersus(2, 2);
+    GetGumo2ModeSetting()->quickDrop = 1;
+    match = std::make_unique<HeadlessMatch>(nullptr, services, &MakeClassicMode, nullptr);
+    for (int f = 0; f < 2000; ++f) {
+      Player::GumoPlayerBase* p = match->GetState() == 14 ? Person() : nullptr;
+      if (p != nullptr && p->GetOperate() != nullptr && p->GetOperate()->IsActive()) break;
+      Step();
+    }
+    ASSERT_NE(Person(), nullptr);
+    for (int i = 0; i < 20; ++i) Step();
+    ASSERT_EQ(fake->motors[0][0], 0) << "still before the drop";
+    Step(d.hardDrop);
+    Step();
+    EXPECT_EQ(fake->motors[0][0], on ? 257 : 0) << on;
+    EXPECT_EQ(fake->motors[0][1], on ? 255 * 257 : 0) << on;
+    for (int i = 0; i < 12; ++i) Step();
+    EXPECT_EQ(fake->motors[0][1], 0) << "the shake ends after its frames";
+    match.reset();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, PadMatch,
                          ::testing::Values(Device{"Pad", true, gumo::input::kPadDpadLeft, gumo::input::kPadA,
                                                   gumo::input::kPadDpadUp},

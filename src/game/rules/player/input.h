@@ -37,6 +37,9 @@ class IActionInput {
   virtual bool HasRemoteInput() const { return true; }
   virtual bool HasPendingInput() const { return false; }
   virtual void ReceiveRemoteInput() {}
+  // The input player (0-3) whose pad this input reads, or -1 when it reads no pad of this machine
+  // (a computer, a replay): the pad a player's vibration goes to.
+  virtual int PadPlayer() const { return -1; }
 };
 
 // Turns a stream of held-action bytes into held, pressed and repeated bits.

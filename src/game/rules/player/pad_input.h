@@ -28,6 +28,7 @@ class PadInput final : public IActionInput {
   void Update() override { input_.Update(); }
   ActionState Get() const override;
   u32 GetDevice() const { return input_.InputPlayer(); }
+  int PadPlayer() const override { return static_cast<int>(input_.InputPlayer()); }
 
  private:
   GumoInputBase input_;
@@ -46,6 +47,8 @@ class WirelessInput final : public IActionInput {
   bool HasRemoteInput() const override { return input_.HasRemoteInput(); }
   bool HasPendingInput() const override { return !input_.IsLocal() && input_.RingCount() > 0; }
   void ReceiveRemoteInput() override { input_.ReceiveInput(); }
+  // The local person reads this machine's first input player; a remote person no pad here.
+  int PadPlayer() const override { return input_.IsLocal() ? static_cast<int>(input_.InputPlayer()) : -1; }
   const Wireless& wireless() const { return input_; }
 
  private:

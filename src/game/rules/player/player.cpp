@@ -11,6 +11,7 @@
 #include "src/game/rules/player/fire.h"
 #include "src/game/rules/player/game_mode.h"
 #include "src/game/rules/player/operate.h"
+#include "src/system/input/input.h"
 
 namespace Gumo::Player {
 namespace {
@@ -161,6 +162,16 @@ uint32_t GumoPlayerBase::GetRuleKind() const {
 }
 uint32_t GumoPlayerBase::GetPlayerCount() const { return static_cast<u32>(MatchPlayerCount()); }
 bool GumoPlayerBase::IsLocalPlayerSlot() const { return index_ == GetLocalPlayerSlot(); }
+
+void GumoPlayerBase::Vibrate(uint32_t frames) {
+  if (IsCpu() || input_ == nullptr) return;
+  if ((*GetGameSaveOptions() & kOptionVibration) == 0) return;
+  const GameSettingRecord* g = GetGameSetting();
+  if (g->gameType == kGameLesson || g->playKind == kPlayReplay) return;
+  if (IsOnline() && !IsLocalPlayerSlot()) return;
+  const int pad = input_->PadPlayer();
+  if (pad >= 0) gumo::StartPadVibration(pad, static_cast<uint16_t>(frames));
+}
 
 bool GumoPlayerBase::Step() {
   waitingRemote_ = 0;

@@ -230,7 +230,9 @@ class GumoPlayerBase : public Field::FieldOwner,
   bool ConfirmFinish() override;
   bool IsOnlinePlay() const override { return IsOnline(); }
   void MarkFinishFrame() override { finishFrame_ = frame_; }
-  void Vibrate(uint32_t) override {}
+  // A person's pad shakes for the frames: not for a computer, with the vibration option off, for
+  // a remote member online, in a lesson or in replay playback.
+  void Vibrate(uint32_t frames) override;
   uint32_t GetPendingGarbage() const override { return GetPendingOjama(); }
   uint32_t GarbageDueNow() override;
   void LaunchOffsetFire(const Field::LinkRecord& record, uint32_t frame, uint32_t travel) override;
