@@ -7,7 +7,8 @@
 //
 // Rules:
 // - Only the owner's entry moves the screen (cancel, done, the stages, time-ups) or sets the
-//   countdown; flags in anyone else's entry are refused. A player's choice comes only from the
+//   countdown (an owner entry that already names the leave meeting still carries its cancel or
+//   done); flags in anyone else's entry are refused. A player's choice comes only from the
 //   member the lobby's member order gives that player's slot, found by member id. Entries out of
 //   range are refused whole; a player whose entry is missing or refused keeps his last choice.
 // - While the screen is dark (before the fade-in is half done, and from the fade-out on) the
@@ -100,8 +101,16 @@ void CharacterSelect::MergeMemberEntries() {
     for (int p = 0; p < GetPlayerCount(); ++p) {
         if (p == localSlot) continue;
         const int32_t member = memberOf(link_->GetPlayerMemberId(static_cast<uint32_t>(p)));
+        const uint8_t* raw = member >= 0 ? link_->GetMemberEntry(static_cast<uint32_t>(member)) : nullptr;
+        // An owner that ran two frames in one of the queue's may already name the leave meeting in
+        // the entry that was to say "done" (the meeting writes only the kind byte): its cancel or
+        // done still counts, or the members would never come to the meeting.
+        if (member >= 0 && member == ownerMember && raw != nullptr && raw[0] == kSyncLeave) {
+            seenFlags = static_cast<uint8_t>(seenFlags | (raw[1] & (kOwnerCancel | kOwnerDone)));
+            continue;
+        }
         SelectEntry entry;
-        if (member < 0 || !SelectEntry::Read(link_->GetMemberEntry(static_cast<uint32_t>(member)), &entry)) continue;
+        if (member < 0 || !SelectEntry::Read(raw, &entry)) continue;
         if (!entry.IsInRange()) {
             ++refusedEntries_;
             log::Warn("charaselect: refused the entry of player %d (cell %d, team %d, flags 0x%02x)", p, entry.cell,

@@ -65,11 +65,15 @@ public:
     bool IsQueueFlowing() override { return true; }
     uint32_t GetQueueFrame() override { return lobby_->queueFrame; }
     void SetQueueHold(bool) override {}
+    // As the lobby's queue does, the meeting's id stands in byte 0 of the member's entry until
+    // everybody came (the rest of the entry stays as the screen wrote it).
     bool SyncPoint(uint32_t id) override {
         auto& at = lobby_->reached[id];
         at[member_] = true;
+        lobby_->local[member_][0] = static_cast<uint8_t>(id);
         for (int m = 0; m < lobby_->members; ++m)
             if (!at[m]) return false;
+        lobby_->local[member_][0] = 0;
         return true;
     }
     uint8_t* GetLocalEntry() override { return lobby_->local[member_].data(); }
@@ -291,6 +295,22 @@ TEST_F(OnlineTest, TheCountdownOfASlowerOwnerEndsTheScreenForEveryone) {
         EXPECT_EQ(Character(m, 0), 2) << m;
         EXPECT_EQ(Character(m, 1), 15) << m;
     }
+}
+
+// A slower owner runs two frames in one of the queue's: the frame after its choices raised
+// "done", its entry already names the leave meeting (before the queue took the entry that said
+// "done"). The members take "done" from that entry and meet it there.
+TEST_F(OnlineTest, MembersOfASlowerOwnerLeaveWhenItsDoneComesWithTheMeeting) {
+    MakeLobby(2, {31, 32}, {0, 1}, 31);
+    lobby.pace = 2;
+    lobby.slow[0] = true;
+    ASSERT_TRUE(RunUntil([&] { return AllChoosing(); }, 2000));
+    Tap(1, kButtonA);
+    Steps(10);
+    Tap(0, kButtonA);
+    ASSERT_TRUE(RunUntil([&] { return AllAt(CS::kStageGone); }, 2000));
+    EXPECT_EQ(lobby.connectionLost, 0);
+    for (int m = 0; m < 2; ++m) EXPECT_EQ(screens[m]->GetRequestedScene(), kSceneBattle2P) << m;
 }
 
 // A third member joins the meeting but never reaches the meeting point after the choices: the
