@@ -210,7 +210,7 @@ void PaintEmblem(Canvas& c, int character, bool alternate, float cx, float cy, f
   c.Text(Code(character), cx, cy + r * 0.05f, r * 0.55f, r * 0.12f, Hex(0xFFFFFF));
 }
 
-std::vector<uint8_t> PaintSceneTexture(const std::string& name) {
+std::vector<uint8_t> PaintSceneTexture(const std::string& name, const Words& words) {
   static const std::map<std::string, std::vector<uint8_t> (*)()> kPainters = {
       {"chain_hint_cell", &ChainHintCell},
       {"chain_hint_badge", &ChainHintBadge},
@@ -229,8 +229,8 @@ std::vector<uint8_t> PaintSceneTexture(const std::string& name) {
   };
   const auto it = kPainters.find(name);
   if (it != kPainters.end()) return it->second();
-  std::vector<uint8_t> view = PaintViewTexture(name);
-  return !view.empty() ? view : PaintMenuTexture(name);
+  std::vector<uint8_t> view = PaintViewTexture(name, words);
+  return !view.empty() ? view : PaintMenuTexture(name, words);
 }
 
 std::vector<uint8_t> PaintFieldBackground(int character, bool rightSide) {

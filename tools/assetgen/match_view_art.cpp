@@ -204,7 +204,7 @@ std::vector<uint8_t> Frame8P() {
 
 }  // namespace
 
-std::vector<uint8_t> PaintViewTexture(const std::string& name) {
+std::vector<uint8_t> PaintViewTexture(const std::string& name, const Words&) {
   static const std::map<std::string, std::vector<uint8_t> (*)()> kPainters = {
       {"win_counter", &WinCounter},
       {"team_badges", &TeamBadges},
