@@ -34,6 +34,12 @@ struct Words {
   const std::string& Word(const std::string& key, size_t index, size_t count) const;
 };
 
+// A label of a key's one word centred on (x, y): in English in the stroke font (letters `height`
+// tall, strokes `stroke` wide); in Japanese in the installed font, its cell 1.3 x height tall and
+// narrowed to at most `width` texels.
+void PaintMatchLabel(art::Canvas& canvas, const Words& words, const std::string& key, float x, float y, float height,
+                     float stroke, float width, uint32_t rgb);
+
 // A texture of the scene archive by its name in assets/match/archives.txt, its words in a
 // language; empty when the name is unknown.
 std::vector<uint8_t> PaintSceneTexture(const std::string& name, const Words& words);

@@ -139,6 +139,16 @@ const std::string& Words::Word(const std::string& key, size_t index, size_t coun
   return words.List(english, key, count)[index];
 }
 
+void PaintMatchLabel(Canvas& canvas, const Words& words, const std::string& key, float x, float y, float height,
+                     float stroke, float width, uint32_t rgb) {
+  const std::string& word = words.Word(key);
+  if (words.english) {
+    canvas.Text(word, x, y, height, stroke, Hex(rgb));
+    return;
+  }
+  FontText(canvas, word, x, y, MenuArtFitHeight(word, height * 1.3f, width), Hex(rgb));
+}
+
 std::vector<uint8_t> PaintMenuTexture(const std::string& name, const Words& words) {
   // The replay guides' buttons (the keyboard's words, the pad's letters) and actions.
   const auto guide = [&](size_t button, size_t action) {
