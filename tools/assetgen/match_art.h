@@ -9,6 +9,9 @@
 namespace gumo::assetgen::art {
 class Canvas;
 }
+namespace gumo::assetgen {
+class PaintedWords;
+}
 
 namespace gumo::assetgen::match {
 
@@ -22,17 +25,32 @@ void PaintEmblem(art::Canvas& canvas, int character, bool alternate, float cx, f
 // The sheet of built-in skin 0-14 in the layout of src/game/skin/skin_sheet.h.
 std::vector<uint8_t> PaintSkinSheet(int skinId);
 
-// A texture of the scene archive by its name in assets/match/archives.txt; empty when the name
-// is unknown.
-std::vector<uint8_t> PaintSceneTexture(const std::string& name);
+// The painted words (assets/text/painted_words*.txt) of the language a texture is painted in.
+struct Words {
+  const PaintedWords& words;
+  bool english;
+  // The word of a key with one word; word `index` of a key with `count` words.
+  const std::string& Word(const std::string& key) const;
+  const std::string& Word(const std::string& key, size_t index, size_t count) const;
+};
+
+// A label of a key's one word centred on (x, y): in English in the stroke font (letters `height`
+// tall, strokes `stroke` wide); in Japanese in the installed font, its cell 1.3 x height tall and
+// narrowed to at most `width` texels.
+void PaintMatchLabel(art::Canvas& canvas, const Words& words, const std::string& key, float x, float y, float height,
+                     float stroke, float width, uint32_t rgb);
+
+// A texture of the scene archive by its name in assets/match/archives.txt, its words in a
+// language; empty when the name is unknown.
+std::vector<uint8_t> PaintSceneTexture(const std::string& name, const Words& words);
 // The textures of the views around the fields and of the four-column view (match_view_art.cpp),
 // by name; empty when the name is unknown.
-std::vector<uint8_t> PaintViewTexture(const std::string& name);
+std::vector<uint8_t> PaintViewTexture(const std::string& name, const Words& words);
 // The winner's picture of the result window for character 0-25 (24 and 25 the alternate
 // costumes of 2 and 6).
 std::vector<uint8_t> PaintResultPicture(int character);
 // Those of the in-match menus and replay overlays (match_menu_art.cpp).
-std::vector<uint8_t> PaintMenuTexture(const std::string& name);
+std::vector<uint8_t> PaintMenuTexture(const std::string& name, const Words& words);
 // Those of the replay playback's speed overlay and time counter (replay_art.cpp).
 std::vector<uint8_t> PaintReplayTexture(const std::string& name);
 

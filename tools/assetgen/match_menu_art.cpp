@@ -7,12 +7,19 @@
 
 #include "src/game/view/handicap_layout.h"
 #include "tools/assetgen/art.h"
+#include "tools/assetgen/gen_common.h"
 #include "tools/assetgen/match_art.h"
 
 namespace gumo::assetgen::match {
 namespace {
 
 using namespace art;
+
+// A text height no taller than `height` at which `word` is at most `width` texels wide.
+float MenuArtFitHeight(const std::string& word, float height, float width) {
+  const float w = FontTextWidth(word, height);
+  return w > width ? height * width / w : height;
+}
 
 std::vector<uint8_t> SetPlate() {
   Canvas c(128, 64);
@@ -22,12 +29,13 @@ std::vector<uint8_t> SetPlate() {
   return ToDds(c, Encoding::kBc3);
 }
 
-std::vector<uint8_t> MatchPointMark() {
+std::vector<uint8_t> MatchPointMark(const Words& words) {
   Canvas c(256, 64);
   const Sdf badge = RoundRect(4, 6, 252, 58, 24);
   c.Fill(Grow(badge, 3), Rgba{1, 0.3f, 0.2f, 0.35f}, 0, 0, 256, 64);
   c.Fill(badge, [](float, float y) { return Mix(Hex(0xFF6040), Hex(0xB01828), (y - 6) / 52.0f); }, 0, 0, 256, 64);
-  FontText(c, "MATCH POINT", 128, 32, 34, Hex(0xFFFFFF), 1, 2, Hex(0x601010));
+  const std::string& word = words.Word("match.match_point");
+  FontText(c, word, 128, 32, MenuArtFitHeight(word, 34, 228), Hex(0xFFFFFF), 1, 2, Hex(0x601010));
   return ToDds(c, Encoding::kBc3);
 }
 
@@ -53,7 +61,7 @@ std::vector<uint8_t> VersionPlate() {
 // The handicap menu's selector texture (src/game/view/handicap_layout.h): the five level labels,
 // the players' marks (another person's, the local player's, a CPU's), the cursor marks, the
 // player frames and the panel border's corners and edges.
-std::vector<uint8_t> HandicapSelector() {
+std::vector<uint8_t> HandicapSelector(const Words& words) {
   const int size = Gumo::kHandicapSelectorTextureSize;
   Canvas c(size, size);
   const uint32_t kLevelColours[5] = {0x3A8F4A, 0x5C9E3A, 0x2F6FB8, 0xC07A20, 0xB83232};
@@ -65,7 +73,7 @@ std::vector<uint8_t> HandicapSelector() {
     const Rgba base = Hex(kLevelColours[k]);
     c.Fill(Grow(box, -2), [&](float, float y) { return Mix(Shade(base, 1.35f), base, (y - r.v - 6) / 28); }, r.u, r.v,
            r.u + r.w, r.v + r.h);
-    FontText(c, "Lv " + std::to_string(k + 1), r.u + r.w / 2, r.v + r.h / 2, 22, Hex(0xFFFFFF), 1, 2, Hex(0x202020));
+    FontText(c, words.Word("match.handicap_level") + " " + std::to_string(k + 1), r.u + r.w / 2, r.v + r.h / 2, 22, Hex(0xFFFFFF), 1, 2, Hex(0x202020));
   }
   // Marks: a disc with the player's number; persons blue, the local player gold, CPUs grey.
   for (int mark = 5; mark <= 28; ++mark) {
@@ -108,39 +116,61 @@ std::vector<uint8_t> HandicapSelector() {
   return ToDds(c, Encoding::kRgba);
 }
 
-// The decide-for-all prompt: "All ready" above the key that decides it.
-std::vector<uint8_t> HandicapPrompt() {
+// The decide-for-all prompt: "all ready" above the key that decides it.
+std::vector<uint8_t> HandicapPrompt(const Words& words) {
   Canvas c(Gumo::kHandicapPromptTextureSize[0], Gumo::kHandicapPromptTextureSize[1]);
   const Gumo::HandicapRect top = Gumo::kHandicapPromptTop, bottom = Gumo::kHandicapPromptBottom;
   const Sdf band = RoundRect(top.u + 1, top.v + 1, top.u + top.w - 1, top.v + top.h - 1, 10);
   c.Fill(band, Rgba{0.05f, 0.08f, 0.18f, 0.85f}, top.u, top.v, top.u + top.w, top.v + top.h);
-  FontText(c, "ALL OK", top.u + top.w / 2, top.v + top.h / 2, 20, Hex(0xFFD040), 1, 1, Hex(0x202020));
+  const std::string& ready = words.Word("match.handicap_prompt", 0, 2);
+  FontText(c, ready, top.u + top.w / 2, top.v + top.h / 2, MenuArtFitHeight(ready, 20, top.w - 8), Hex(0xFFD040), 1, 1, Hex(0x202020));
   const Sdf cap = RoundRect(bottom.u + 14, bottom.v + 1, bottom.u + bottom.w - 14, bottom.v + bottom.h - 1, 7);
   c.Fill(cap, Hex(0xE8ECF4), bottom.u, bottom.v, bottom.u + bottom.w, bottom.v + bottom.h);
-  FontText(c, "START", bottom.u + bottom.w / 2, bottom.v + bottom.h / 2, 16, Hex(0x18203A));
+  const std::string& key = words.Word("match.handicap_prompt", 1, 2);
+  FontText(c, key, bottom.u + bottom.w / 2, bottom.v + bottom.h / 2, MenuArtFitHeight(key, 16, bottom.w - 32), Hex(0x18203A));
   return ToDds(c, Encoding::kRgba);
 }
 
 }  // namespace
 
-std::vector<uint8_t> PaintMenuTexture(const std::string& name) {
-  static const std::map<std::string, std::vector<uint8_t> (*)()> kPainters = {
-      {"set_plate", &SetPlate},
-      {"handicap_selector", &HandicapSelector},
-      {"handicap_prompt", &HandicapPrompt},
-      {"match_point_mark", &MatchPointMark},
-      {"replay_version_plate", &VersionPlate},
-      {"replay_guide_pause_pad", [] { return Guide("A", "Pause"); }},
-      {"replay_guide_pause_key", [] { return Guide("Space", "Pause"); }},
-      {"replay_guide_speed_pad", [] { return Guide("\u25C0 \u25B6", "Slower / Faster"); }},
-      {"replay_guide_speed_key", [] { return Guide("\u2190 \u2192", "Slower / Faster"); }},
-      {"replay_guide_info_pad", [] { return Guide("Back", "Player Info"); }},
-      {"replay_guide_info_key", [] { return Guide("P", "Player Info"); }},
-      {"replay_guide_history_pad", [] { return Guide("B", "Close History"); }},
-      {"replay_guide_history_key", [] { return Guide("B", "Close History"); }},
+const std::string& Words::Word(const std::string& key) const { return words.Word(english, key); }
+
+const std::string& Words::Word(const std::string& key, size_t index, size_t count) const {
+  return words.List(english, key, count)[index];
+}
+
+void PaintMatchLabel(Canvas& canvas, const Words& words, const std::string& key, float x, float y, float height,
+                     float stroke, float width, uint32_t rgb) {
+  const std::string& word = words.Word(key);
+  if (words.english) {
+    canvas.Text(word, x, y, height, stroke, Hex(rgb));
+    return;
+  }
+  FontText(canvas, word, x, y, MenuArtFitHeight(word, height * 1.3f, width), Hex(rgb));
+}
+
+std::vector<uint8_t> PaintMenuTexture(const std::string& name, const Words& words) {
+  // The replay guides' buttons (the keyboard's words, the pad's letters) and actions.
+  const auto guide = [&](size_t button, size_t action) {
+    return Guide(words.Word("match.replay_guide_keys", button, 7), words.Word("match.replay_guides", action, 4));
   };
-  const auto it = kPainters.find(name);
-  return it != kPainters.end() ? it->second() : PaintReplayTexture(name);
+  static const std::map<std::string, std::vector<uint8_t> (*)()> kPlain = {
+      {"set_plate", &SetPlate},
+      {"replay_version_plate", &VersionPlate},
+  };
+  if (const auto it = kPlain.find(name); it != kPlain.end()) return it->second();
+  if (name == "handicap_selector") return HandicapSelector(words);
+  if (name == "handicap_prompt") return HandicapPrompt(words);
+  if (name == "match_point_mark") return MatchPointMark(words);
+  // Keys: A, Space, the pad's arrows, the keyboard's arrows, Back, P, B.
+  if (name == "replay_guide_pause_pad") return guide(0, 0);
+  if (name == "replay_guide_pause_key") return guide(1, 0);
+  if (name == "replay_guide_speed_pad") return guide(2, 1);
+  if (name == "replay_guide_speed_key") return guide(3, 1);
+  if (name == "replay_guide_info_pad") return guide(4, 2);
+  if (name == "replay_guide_info_key") return guide(5, 2);
+  if (name == "replay_guide_history_pad" || name == "replay_guide_history_key") return guide(6, 3);
+  return PaintReplayTexture(name);
 }
 
 }  // namespace gumo::assetgen::match

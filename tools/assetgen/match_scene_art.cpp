@@ -119,7 +119,7 @@ std::vector<uint8_t> Numbers() {
   return ToDds(c, Encoding::kBc3);
 }
 
-std::vector<uint8_t> NextWindow(bool alternate) {
+std::vector<uint8_t> NextWindow(bool alternate, const Words& words) {
   Canvas c(1024, 320);
   for (int k = 0; k < 4; ++k) {
     const SkinCellRect r = Gumo::P2P::NextWindowBackFrame(k);
@@ -135,7 +135,7 @@ std::vector<uint8_t> NextWindow(bool alternate) {
     c.Fill(Ring(RoundRect(r.u + 8, r.v + 12, r.u + r.w - 8, r.v + r.h - 10, 18), 6), border, r.u, r.v, r.u + r.w,
            r.v + r.h);
     Panel(c, r.u + 34, r.v + 1, r.u + r.w - 34, r.v + 23, 9, Shade(border, 1.1f), Shade(border, 0.8f), Hex(0x202830), 2);
-    c.Text("NEXT", r.u + r.w / 2, r.v + 12, 15, 3, Hex(0x202830));
+    PaintMatchLabel(c, words, "match.next", r.u + r.w / 2, r.v + 12, 15, 3, r.w - 76, 0x202830);
   }
   return ToDds(c, Encoding::kBc3);
 }
@@ -210,7 +210,7 @@ void PaintEmblem(Canvas& c, int character, bool alternate, float cx, float cy, f
   c.Text(Code(character), cx, cy + r * 0.05f, r * 0.55f, r * 0.12f, Hex(0xFFFFFF));
 }
 
-std::vector<uint8_t> PaintSceneTexture(const std::string& name) {
+std::vector<uint8_t> PaintSceneTexture(const std::string& name, const Words& words) {
   static const std::map<std::string, std::vector<uint8_t> (*)()> kPainters = {
       {"chain_hint_cell", &ChainHintCell},
       {"chain_hint_badge", &ChainHintBadge},
@@ -218,8 +218,6 @@ std::vector<uint8_t> PaintSceneTexture(const std::string& name) {
       {"boost_icon_1", [] { return BoostIcon(1); }},
       {"link_level", &LinkLevel},
       {"numbers", &Numbers},
-      {"next_window_a", [] { return NextWindow(true); }},
-      {"next_window_b", [] { return NextWindow(false); }},
       {"name_plates", &NamePlates},
       {"frame_decoration_a", [] { return FrameDecoration(true); }},
       {"frame_decoration_b", [] { return FrameDecoration(false); }},
@@ -229,8 +227,9 @@ std::vector<uint8_t> PaintSceneTexture(const std::string& name) {
   };
   const auto it = kPainters.find(name);
   if (it != kPainters.end()) return it->second();
-  std::vector<uint8_t> view = PaintViewTexture(name);
-  return !view.empty() ? view : PaintMenuTexture(name);
+  if (name == "next_window_a" || name == "next_window_b") return NextWindow(name == "next_window_a", words);
+  std::vector<uint8_t> view = PaintViewTexture(name, words);
+  return !view.empty() ? view : PaintMenuTexture(name, words);
 }
 
 std::vector<uint8_t> PaintFieldBackground(int character, bool rightSide) {

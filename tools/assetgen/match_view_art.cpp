@@ -73,11 +73,11 @@ Sdf Suit(int badge, float cx, float cy, float s) {
 
 const uint32_t kTeamColours[4] = {0x3048C0, 0xD83040, 0xE09020, 0x30A050};
 
-std::vector<uint8_t> WinCounter() {
+std::vector<uint8_t> WinCounter(const Words& words) {
   Canvas c(Gumo::P2P::kWinCounterTexW, Gumo::P2P::kWinCounterTexH);
   const SkinCellRect plate = Gumo::P2P::WinCounterCell(0, false);
   PanelIn(c, plate, 1, 30, Hex(0x384870), Hex(0x101828), Hex(0xE0C060), 4);
-  c.Text("WIN", plate.u + plate.w / 2, plate.v + plate.h / 2, 22, 5, Hex(0xF0E0A0));
+  PaintMatchLabel(c, words, "match.win", plate.u + plate.w / 2, plate.v + plate.h / 2, 22, 5, plate.w - 24, 0xF0E0A0);
   // Marks painted 36 high inside the 38-texel Japanese cells (the rows below stay clear).
   Mark(c, Gumo::P2P::WinCounterCell(1, false), true);
   Mark(c, Gumo::P2P::WinCounterCell(2, false), false);
@@ -135,7 +135,7 @@ Canvas ColumnImage(int column) {
   return c;
 }
 
-std::vector<uint8_t> Frame8P() {
+std::vector<uint8_t> Frame8P(const Words& words) {
   Canvas c(Gumo::P8P::kFrameTextureW, Gumo::P8P::kFrameTextureH);
   for (int k = 0; k < 4; ++k) {
     Canvas column = ColumnImage(k);
@@ -160,7 +160,7 @@ std::vector<uint8_t> Frame8P() {
          frame.u, frame.v, frame.u + frame.w, frame.v + frame.h);
   Panel(c, frame.u + 34, frame.v + 0, frame.u + frame.w - 34, frame.v + 15, 6, Hex(0xF4F6FA), Hex(0xB8C0D0),
         Hex(0x202830), 2);
-  c.Text("NEXT", frame.u + frame.w / 2, frame.v + 8, 10, 2, Hex(0x202830));
+  PaintMatchLabel(c, words, "match.next", frame.u + frame.w / 2, frame.v + 8, 10, 2, frame.w - 72, 0x202830);
   // Win counter.
   PanelIn(c, Gumo::P8P::WinCounterCell(0), 1, 14, Hex(0x384870), Hex(0x101828), Hex(0xE0C060), 3);
   Mark(c, Gumo::P8P::WinCounterCell(1), true);
@@ -204,12 +204,12 @@ std::vector<uint8_t> Frame8P() {
 
 }  // namespace
 
-std::vector<uint8_t> PaintViewTexture(const std::string& name) {
+std::vector<uint8_t> PaintViewTexture(const std::string& name, const Words& words) {
+  if (name == "win_counter") return WinCounter(words);
+  if (name == "view8p_frame") return Frame8P(words);
   static const std::map<std::string, std::vector<uint8_t> (*)()> kPainters = {
-      {"win_counter", &WinCounter},
       {"team_badges", &TeamBadges},
       {"view8p_chain_hint", &ChainHintBadges8P},
-      {"view8p_frame", &Frame8P},
   };
   const auto it = kPainters.find(name);
   return it != kPainters.end() ? it->second() : std::vector<uint8_t>{};

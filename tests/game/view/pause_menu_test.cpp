@@ -11,6 +11,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/view/menu_link.h"
 #include "src/game/view/pause_menu.h"
+#include "src/system/file/localize.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace Gumo::P2P::Testing {
@@ -438,6 +439,45 @@ TEST_F(PauseMenuDriven, OpeningTwiceKeepsThePause) {
   ASSERT_TRUE(UntilShown());
   menu->Close();
   EXPECT_FALSE(menu->IsHeld());
+}
+
+// The menus as a player sees them in one language: the painted labels, titles, the replay item's
+// words and the countdown's label are those of that language.
+template <uint32_t kLanguage>
+class PauseMenuInLanguage : public PauseMenuDriven {
+ protected:
+  void SetUp() override {
+    language_ = gumo::file::GetLanguage();
+    gumo::file::SetLanguage(kLanguage);
+    PauseMenuDriven::SetUp();
+  }
+  void TearDown() override {
+    PauseMenuDriven::TearDown();
+    gumo::file::SetLanguage(language_);
+  }
+  // The menu of `kind` shown, drawn at half size.
+  gumo::test::Image Picture(u32 kind) {
+    menu->Open(0, kind);
+    EXPECT_TRUE(UntilShown());
+    for (int f = 0; f < 20; ++f) Frame();  // the panels' "on" and "off" motions end
+    RunFrame(true);
+    return Shrink(Capture(), 2);
+  }
+  uint32_t language_ = 0;
+};
+using PauseMenuInJapanese = PauseMenuInLanguage<0>;
+using PauseMenuInEnglish = PauseMenuInLanguage<1>;
+
+TEST_F(PauseMenuInJapanese, AfterMatchMenuWithCountdownAndReplay) {
+  EXPECT_TRUE(gumo::test::MatchesGolden(Picture(39), "after_match_menu_ja"));  // 1, 17, 16, 7, 23; 30 s
+}
+
+TEST_F(PauseMenuInJapanese, PauseMenu) {
+  EXPECT_TRUE(gumo::test::MatchesGolden(Picture(5), "pause_menu_ja"));  // 1, 8, 2, 3, 7
+}
+
+TEST_F(PauseMenuInEnglish, AfterMatchMenuWithCountdownAndReplay) {
+  EXPECT_TRUE(gumo::test::MatchesGolden(Picture(39), "after_match_menu_en"));
 }
 
 }  // namespace
