@@ -399,6 +399,15 @@ std::string SliceCells(const std::string& texture, int corner) {
     return s.str();
 }
 
+std::string CellSheetDecl(const std::string& name, int count, int w, int h) {
+    const int rows = (count + 7) / 8;
+    std::ostringstream s;
+    s << "texture " << name << " size " << w * 8 << " " << h * rows << "\n";
+    for (int i = 0; i < count; ++i)
+        s << "crop_px " << (i % 8) * w << " " << (i / 8) * h << " " << (i % 8 + 1) * w << " " << (i / 8 + 1) * h << "\n";
+    return s.str();
+}
+
 std::string F(float v) {
     char b[32];
     std::snprintf(b, sizeof b, "%g", v);

@@ -72,6 +72,9 @@ std::string EnglishArchivePath(const std::string& path);
 // corners of c texels, and the cells, columns and rows of a slice cast over such a texture.
 std::string NineCrops(int c);
 std::string SliceCells(const std::string& texture, int corner);
+// A texture of count word cells of w x h texels, eight to a row: its declaration and one crop_px
+// line per cell, in order.
+std::string CellSheetDecl(const std::string& name, int count, int w, int h);
 
 // A number as a description writes it ("%g").
 std::string F(float v);

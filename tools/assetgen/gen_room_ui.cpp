@@ -149,12 +149,7 @@ struct RoomCellWords {
 };
 
 std::string RoomCellDecl(const RoomCellWords& t) {
-    const int n = static_cast<int>(t.words.size()), rows = (n + 7) / 8;
-    std::ostringstream s;
-    s << "texture " << t.name << " size " << t.w * 8 << " " << t.h * rows << "\n";
-    for (int i = 0; i < n; ++i)
-        s << "crop_px " << (i % 8) * t.w << " " << (i / 8) * t.h << " " << (i % 8 + 1) * t.w << " " << (i / 8 + 1) * t.h << "\n";
-    return s.str();
+    return gumo::assetgen::CellSheetDecl(t.name, static_cast<int>(t.words.size()), t.w, t.h);
 }
 
 std::vector<uint8_t> RoomCellImage(const RoomCellWords& t) {
