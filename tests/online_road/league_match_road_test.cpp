@@ -70,6 +70,21 @@ std::map<uint64_t, int64_t> BoardScores(const fs::path& database, const std::str
     return out;
 }
 
+// Both boards the road's players upload to (the whole country's and the hometown's) hold the
+// expected scores; the uploads may still be on their way to the hub, so the boards are read until
+// they do or a minute went.
+void ExpectLeagueBoards(const fs::path& dir, const std::map<uint64_t, int64_t>& expected) {
+    for (const char* board : {"Ranking_Area_0", "Ranking_Area_48"}) {
+        std::map<uint64_t, int64_t> scores;
+        for (int tries = 0; tries < 600; ++tries) {
+            scores = BoardScores(dir / "hub" / "storehub.sqlite3", board);
+            if (scores == expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(scores, expected) << board;
+    }
+}
+
 // The winners of the online rounds, in order.
 std::vector<std::string> RoundWinners(const std::string& log) {
     std::vector<std::string> out;
@@ -129,17 +144,7 @@ void PlayLeagueRoad(const std::string& name, int aliceFps, int bobFps) {
     constexpr int32_t kStart = 2000;
     const int64_t won = Gumo::Online::UpdateRate(kStart, kStart, 0, true);
     const int64_t lost = Gumo::Online::UpdateRate(kStart, kStart, 0, false);
-    const std::map<uint64_t, int64_t> expected = {{aliceId, lost}, {bobId, won}};
-    for (const char* board : {"Ranking_Area_0", "Ranking_Area_48"}) {
-        // The uploads may still be on their way to the hub: read until they arrived or a minute went.
-        std::map<uint64_t, int64_t> scores;
-        for (int tries = 0; tries < 600; ++tries) {
-            scores = BoardScores(dir / "hub" / "storehub.sqlite3", board);
-            if (scores == expected) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        EXPECT_EQ(scores, expected) << board;
-    }
+    ExpectLeagueBoards(dir, {{aliceId, lost}, {bobId, won}});
 }
 
 TEST(OnlineLeagueRoad, TwoPlayersPlayTheSameLeagueRounds) { PlayLeagueRoad("league_match", 0, 0); }
@@ -211,15 +216,7 @@ void PlayLeagueRematchRoad(const std::string& name, int aliceFps, int bobFps) {
     const int32_t lost = Gumo::Online::UpdateRate(kStart, kStart, 0, false);
     const std::map<uint64_t, int64_t> expected = {{aliceId, Gumo::Online::UpdateRate(lost, won, 0, false)},
                                                   {bobId, Gumo::Online::UpdateRate(won, lost, 0, true)}};
-    for (const char* board : {"Ranking_Area_0", "Ranking_Area_48"}) {
-        std::map<uint64_t, int64_t> scores;
-        for (int tries = 0; tries < 600; ++tries) {
-            scores = BoardScores(dir / "hub" / "storehub.sqlite3", board);
-            if (scores == expected) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        EXPECT_EQ(scores, expected) << board;
-    }
+    ExpectLeagueBoards(dir, expected);
 }
 
 // The rematch road with the players on unequal machines: Alice at 10 frames a second, Bob at 45.
