@@ -75,8 +75,10 @@ public:
     bool Started() const { return pid_ > 0; }
     void Signal(int sig) { kill(pid_, sig); }
 
-    // Exit code, or -1 for a death by signal, or -2 on time-out.
-    int Wait(int seconds = 60) {
+    // Exit code, or -1 for a death by signal, or -2 on time-out. The limit only ends a hung game:
+    // under the sanitizers on a busy machine a few hundred frames with the boot's loading beside
+    // them took over a minute.
+    int Wait(int seconds = 300) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
             int status = 0;
