@@ -88,7 +88,7 @@ function(gumo_test name)
     gumo_test_options(${name})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;GUMO_LAZY_FRAMES=1")
     set_directory_properties(PROPERTIES GUMO_TEST_HOST ${name})
   else()
     if(NOT sources)

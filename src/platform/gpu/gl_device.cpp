@@ -17,6 +17,7 @@
 #include "src/platform/common/log.h"
 #include "src/platform/gpu/bc_decode.h"
 #include "src/platform/gpu/device.h"
+#include "src/platform/gpu/lazy_device.h"
 
 
 namespace {
@@ -1045,8 +1046,12 @@ std::unique_ptr<Device> CreateGlDevice(void* sdlWindow, int width, int height) {
   auto dev = std::make_unique<GlDevice>();
   bool ok = false;
   if (sdlWindow) ok = dev->InitWindow(static_cast<SDL_Window*>(sdlWindow));
-  if (!ok) ok = dev->InitHeadless(width, height);
+  bool headless = false;
+  if (!ok) ok = headless = dev->InitHeadless(width, height);
   if (!ok || !dev->InitCommon()) return nullptr;
+  // Test runs set GUMO_LAZY_FRAMES: their headless frames are drawn only when read back.
+  const char* lazy = std::getenv("GUMO_LAZY_FRAMES");
+  if (headless && lazy != nullptr && std::string(lazy) != "0") return WrapLazyFrames(std::move(dev));
   return dev;
 }
 
