@@ -72,12 +72,6 @@ Experience AnotherPlayer(const std::string& address, const std::string& profile)
   return e;
 }
 
-void ExpectWithinASecond(const Experience& e) {
-  ASSERT_TRUE(e.ok) << "another player could not sign in and write";
-  EXPECT_LT(e.signIn, milliseconds(1000)) << "another player's sign-in";
-  EXPECT_LT(e.answer, milliseconds(1000)) << "another player's answer";
-}
-
 class HubAbuseTest : public ::testing::TestWithParam<const char*> {
  protected:
   // Starts the service on this test's backend with the given --limits (and more arguments).
@@ -96,6 +90,27 @@ class HubAbuseTest : public ::testing::TestWithParam<const char*> {
     args.insert(args.end(), more.begin(), more.end());
     hub_ = std::make_unique<HubProcess>(dir_.path(), args);
     ASSERT_TRUE(hub_->ok());
+#if GUMO_HUB_UNDER_ASAN
+    // The faster of two players (the first meets the hub's first connections to its storage).
+    for (const char* profile : {"baseline 1", "baseline 2"}) {
+      Experience b = AnotherPlayer(hub_->address(), profile);
+      ASSERT_TRUE(b.ok) << "a player could not sign in and write on the idle hub";
+      if (!baseline_.ok || b.signIn + b.answer < baseline_.signIn + baseline_.answer) baseline_ = b;
+    }
+#endif
+  }
+  // Another player signs in and has a file write answered, each within a second while the load
+  // runs. Under the sanitizers (several times slower, and run on loaded machines) the second is
+  // what the load may add to the same player's times on the idle hub, measured as the test began.
+  void ExpectAnotherPlayerServedWithinASecond() {
+    Experience e = AnotherPlayer(hub_->address(), "bystander");
+    ASSERT_TRUE(e.ok) << "another player could not sign in and write";
+    auto ms = [](Clock::duration d) { return (long long)std::chrono::duration_cast<milliseconds>(d).count(); };
+    std::printf("another player: signed in in %lld ms, answered in %lld ms", ms(e.signIn), ms(e.answer));
+    if (baseline_.ok) std::printf(" (idle hub: %lld and %lld ms)", ms(baseline_.signIn), ms(baseline_.answer));
+    std::printf("\n");
+    EXPECT_LT(e.signIn - baseline_.signIn, milliseconds(1000)) << "another player's sign-in";
+    EXPECT_LT(e.answer - baseline_.answer, milliseconds(1000)) << "another player's answer";
   }
   // A signed-in raw connection with a new identity.
   std::unique_ptr<Raw> SignedIn(const std::string& source = "") {
@@ -106,6 +121,7 @@ class HubAbuseTest : public ::testing::TestWithParam<const char*> {
   }
   TempDir dir_;
   std::string url_;  // the PostgreSQL database's
+  Experience baseline_;  // another player's times on the idle hub (sanitizer builds; else none)
   std::unique_ptr<HubProcess> hub_;
 };
 
@@ -139,7 +155,7 @@ TEST_P(HubAbuseTest, ClientsThatDoNotReadAreDroppedNotBufferedFor) {
     ASSERT_TRUE(readers.back()->Send(asks));
   }
   std::this_thread::sleep_for(milliseconds(300));
-  ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
+  ExpectAnotherPlayerServedWithinASecond();
   std::this_thread::sleep_for(milliseconds(2500));  // past sendwait
   [[maybe_unused]] long peak = ResidentKiB(hub_->pid());
   double cpu = CpuSeconds(hub_->pid()) - cpuBefore;
@@ -206,7 +222,7 @@ TEST_P(HubAbuseTest, UnfinishedFramesStayWithinTheirBudget) {
     if (holders.back()->ClosedWithin(300)) ++dropped;
   }
   EXPECT_EQ(dropped, 5) << "three fit in 3.5 MB of unfinished frames, the rest do not";
-  ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
+  ExpectAnotherPlayerServedWithinASecond();
 #if !GUMO_HUB_UNDER_ASAN
   EXPECT_LT(ResidentKiB(hub_->pid()) - before, 32 * 1024) << "KiB held for unfinished frames";
 #endif
@@ -221,7 +237,7 @@ TEST_P(HubAbuseTest, OneAddressCannotTakeTheHubsConnections) {
   for (int i = 0; i < 300; ++i) crowd.push_back(std::make_unique<Raw>(hub_->port(), "127.0.0.2"));
   std::this_thread::sleep_for(milliseconds(300));
   EXPECT_LT(OpenDescriptors(hub_->pid()), 20 + 32) << "descriptors held for one address";
-  ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
+  ExpectAnotherPlayerServedWithinASecond();
 }
 
 // Identities made from one address cost it: past its allowance a new one is refused, while a
@@ -239,7 +255,7 @@ TEST_P(HubAbuseTest, NewIdentitiesFromOneAddressAreLimited) {
   EXPECT_EQ(welcomed, 5);
   Raw again(hub_->port(), "127.0.0.3");
   EXPECT_TRUE(again.SignIn(keys[0], UserIdForKey(keys[0].publicKey))) << "a known identity costs nothing";
-  ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
+  ExpectAnotherPlayerServedWithinASecond();
 }
 
 // The lobbies of one address, and the hub's boards, have a ceiling.
@@ -263,7 +279,7 @@ TEST_P(HubAbuseTest, LobbiesOfOneAddressAndBoardsAreLimited) {
   ASSERT_TRUE(other->Send(wire::Encode(wire::CreateLobby{1, uint8_t(kLobbyPublic), 4})));
   ASSERT_TRUE(other->Receive(&created, 3000));
   EXPECT_EQ(created.result, uint32_t(kResultOk)) << "another address makes a lobby";
-  ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
+  ExpectAnotherPlayerServedWithinASecond();
   makers.resize(1);  // the others leave, and their lobbies go
   std::this_thread::sleep_for(milliseconds(200));
   auto later = SignedIn("127.0.0.4");
@@ -335,7 +351,7 @@ TEST_P(HubAbuseTest, OneIdentitysStorageIsLimited) {
                                         "pg_total_relation_size('files') + pg_total_relation_size('ugc'); END IF; END $$;"),
               "");
   }
-  ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
+  ExpectAnotherPlayerServedWithinASecond();
   std::vector<wire::Stat> eight, four;
   for (int i = 0; i < 8; ++i) eight.push_back({"S" + std::to_string(i), i});
   for (int i = 0; i < 4; ++i) four.push_back({"T" + std::to_string(i), i});
@@ -386,7 +402,7 @@ TEST_P(HubAbuseTest, StorageRequestsPastTheRateFail) {
   ASSERT_TRUE(other->Send(wire::Encode(wire::RequestLobbyList{8, {}, {}, 3, 10})));
   ASSERT_TRUE(other->Receive(&list, 3000));
   EXPECT_EQ(list.lobbies.size(), 1u) << "another identity searches as before";
-  ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
+  ExpectAnotherPlayerServedWithinASecond();
 }
 
 // A board of 200,000 entries (user kRankedBase + i scores i * 7 % n, so the lowest-ranked users
@@ -463,7 +479,7 @@ TEST_P(HubAbuseTest, RankedDownloadsOnALargeBoardStayCheap) {
     ASSERT_TRUE(f->Send(asks));
   }
   std::this_thread::sleep_for(milliseconds(50));
-  ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
+  ExpectAnotherPlayerServedWithinASecond();
   // Each flooder reads its answers on a thread of its own (one read after another would leave
   // the others' answers unread past the send wait).
   struct Read {

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -160,6 +161,9 @@ TEST_P(HubStallTest, AStalledWriteFailsAtItsDeadlineWhileOthersAreServed) {
     EXPECT_LT(fresh, milliseconds(1000)) << "a new player's sign-in during the stall";
   }
 
+  std::printf("during the stall: a returning player signed in in %lld ms\n",
+              (long long)std::chrono::duration_cast<milliseconds>(signIn).count());
+
   // The stalled write: a failure at its deadline, then the request behind it.
   wire::FileWritten written;
   ASSERT_TRUE(w->Receive(&written, 5000)) << "the stalled write got no answer";
@@ -209,7 +213,9 @@ TEST_P(HubStallTest, ASignInThatNeedsTheStalledStorageIsRefusedAtItsDeadline) {
 // session's requests keep their order, and what needs no storage (lobbies, player counts) is
 // answered within a second for everyone. Once the server goes on, storage works again.
 TEST_P(HubStallTest, AStoppedDatabaseServerDelaysOnlyTheStorageRequests) {
-  if (!Postgres()) GTEST_SKIP() << "PostgreSQL only";
+  // SQLite runs inside the hub: there is no server to stop. Its stall, the held write lock, is the
+  // other tests' on that backend.
+  if (!Postgres()) GTEST_SKIP() << "PostgreSQL only: SQLite has no server to stop";
   Start();
   if (IsSkipped()) return;
   Identity a = NewIdentity(), b = NewIdentity();
