@@ -1,6 +1,7 @@
 #include "tests/platform/store/harness.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <grp.h>
@@ -94,6 +95,29 @@ double CpuSeconds(int pid) {
   if (p) std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime);
   return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
+
+std::vector<int> ProcessAndChildren(int server) {
+  std::vector<int> out = {server};
+  DIR* d = opendir("/proc");
+  if (!d) return out;
+  while (dirent* e = readdir(d)) {
+    int pid = std::atoi(e->d_name);
+    if (pid <= 0) continue;
+    std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) continue;
+    char buf[512] = {};
+    size_t n = std::fread(buf, 1, sizeof(buf) - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    const char* p = std::strrchr(buf, ')');
+    int parent = 0;
+    if (p && std::sscanf(p + 2, "%*c %d", &parent) == 1 && parent == server) out.push_back(pid);
+  }
+  closedir(d);
+  return out;
+}
+
 
 Raw::Raw(int port, const std::string& source) {
   fd_ = socket(AF_INET, SOCK_STREAM, 0);

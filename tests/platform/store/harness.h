@@ -39,6 +39,9 @@ class HubProcess {
 long ResidentKiB(int pid);
 // The processor time a process has used (user and system), in seconds.
 double CpuSeconds(int pid);
+// The process and its children (a PostgreSQL server's postmaster and its backends, which lead
+// process groups of their own and so are found by their parent).
+std::vector<int> ProcessAndChildren(int pid);
 
 // A throw-away PostgreSQL server of the test's own: initdb into a temporary folder, a free port
 // on 127.0.0.1, trust for local connections, started with pg_ctl (as the "postgres" user, or

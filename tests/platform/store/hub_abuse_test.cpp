@@ -3,9 +3,11 @@
 // runs. Each load is bounded in count and time; the limits are set small on the command line.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -70,12 +72,6 @@ Experience AnotherPlayer(const std::string& address, const std::string& profile)
   return e;
 }
 
-void ExpectWithinASecond(const Experience& e) {
-  ASSERT_TRUE(e.ok) << "another player could not sign in and write";
-  EXPECT_LT(e.signIn, milliseconds(1000)) << "another player's sign-in";
-  EXPECT_LT(e.answer, milliseconds(1000)) << "another player's answer";
-}
-
 class HubAbuseTest : public ::testing::TestWithParam<const char*> {
  protected:
   // Starts the service on this test's backend with the given --limits (and more arguments).
@@ -86,14 +82,35 @@ class HubAbuseTest : public ::testing::TestWithParam<const char*> {
       PgCluster* pg = AbuseCluster();
       if (!pg->installed()) GTEST_SKIP() << "no PostgreSQL server for the test: " << pg->why();
       ASSERT_TRUE(pg->ok()) << pg->why();
-      std::string url = pg->NewDatabase();
-      ASSERT_FALSE(url.empty());
+      url_ = pg->NewDatabase();
+      ASSERT_FALSE(url_.empty());
       args.push_back("--db");
-      args.push_back(url);
+      args.push_back(url_);
     }
     args.insert(args.end(), more.begin(), more.end());
     hub_ = std::make_unique<HubProcess>(dir_.path(), args);
     ASSERT_TRUE(hub_->ok());
+#if GUMO_HUB_UNDER_ASAN
+    // The faster of two players (the first meets the hub's first connections to its storage).
+    for (const char* profile : {"baseline 1", "baseline 2"}) {
+      Experience b = AnotherPlayer(hub_->address(), profile);
+      ASSERT_TRUE(b.ok) << "a player could not sign in and write on the idle hub";
+      if (!baseline_.ok || b.signIn + b.answer < baseline_.signIn + baseline_.answer) baseline_ = b;
+    }
+#endif
+  }
+  // Another player signs in and has a file write answered, each within a second while the load
+  // runs. Under the sanitizers (several times slower, and run on loaded machines) the second is
+  // what the load may add to the same player's times on the idle hub, measured as the test began.
+  void ExpectAnotherPlayerServedWithinASecond() {
+    Experience e = AnotherPlayer(hub_->address(), "bystander");
+    ASSERT_TRUE(e.ok) << "another player could not sign in and write";
+    auto ms = [](Clock::duration d) { return (long long)std::chrono::duration_cast<milliseconds>(d).count(); };
+    std::printf("another player: signed in in %lld ms, answered in %lld ms", ms(e.signIn), ms(e.answer));
+    if (baseline_.ok) std::printf(" (idle hub: %lld and %lld ms)", ms(baseline_.signIn), ms(baseline_.answer));
+    std::printf("\n");
+    EXPECT_LT(e.signIn - baseline_.signIn, milliseconds(1000)) << "another player's sign-in";
+    EXPECT_LT(e.answer - baseline_.answer, milliseconds(1000)) << "another player's answer";
   }
   // A signed-in raw connection with a new identity.
   std::unique_ptr<Raw> SignedIn(const std::string& source = "") {
@@ -103,6 +120,8 @@ class HubAbuseTest : public ::testing::TestWithParam<const char*> {
     return r;
   }
   TempDir dir_;
+  std::string url_;  // the PostgreSQL database's
+  Experience baseline_;  // another player's times on the idle hub (sanitizer builds; else none)
   std::unique_ptr<HubProcess> hub_;
 };
 
@@ -136,7 +155,7 @@ TEST_P(HubAbuseTest, ClientsThatDoNotReadAreDroppedNotBufferedFor) {
     ASSERT_TRUE(readers.back()->Send(asks));
   }
   std::this_thread::sleep_for(milliseconds(300));
-  ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
+  ExpectAnotherPlayerServedWithinASecond();
   std::this_thread::sleep_for(milliseconds(2500));  // past sendwait
   [[maybe_unused]] long peak = ResidentKiB(hub_->pid());
   double cpu = CpuSeconds(hub_->pid()) - cpuBefore;
@@ -203,7 +222,7 @@ TEST_P(HubAbuseTest, UnfinishedFramesStayWithinTheirBudget) {
     if (holders.back()->ClosedWithin(300)) ++dropped;
   }
   EXPECT_EQ(dropped, 5) << "three fit in 3.5 MB of unfinished frames, the rest do not";
-  ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
+  ExpectAnotherPlayerServedWithinASecond();
 #if !GUMO_HUB_UNDER_ASAN
   EXPECT_LT(ResidentKiB(hub_->pid()) - before, 32 * 1024) << "KiB held for unfinished frames";
 #endif
@@ -218,7 +237,7 @@ TEST_P(HubAbuseTest, OneAddressCannotTakeTheHubsConnections) {
   for (int i = 0; i < 300; ++i) crowd.push_back(std::make_unique<Raw>(hub_->port(), "127.0.0.2"));
   std::this_thread::sleep_for(milliseconds(300));
   EXPECT_LT(OpenDescriptors(hub_->pid()), 20 + 32) << "descriptors held for one address";
-  ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
+  ExpectAnotherPlayerServedWithinASecond();
 }
 
 // Identities made from one address cost it: past its allowance a new one is refused, while a
@@ -236,7 +255,7 @@ TEST_P(HubAbuseTest, NewIdentitiesFromOneAddressAreLimited) {
   EXPECT_EQ(welcomed, 5);
   Raw again(hub_->port(), "127.0.0.3");
   EXPECT_TRUE(again.SignIn(keys[0], UserIdForKey(keys[0].publicKey))) << "a known identity costs nothing";
-  ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
+  ExpectAnotherPlayerServedWithinASecond();
 }
 
 // The lobbies of one address, and the hub's boards, have a ceiling.
@@ -260,6 +279,7 @@ TEST_P(HubAbuseTest, LobbiesOfOneAddressAndBoardsAreLimited) {
   ASSERT_TRUE(other->Send(wire::Encode(wire::CreateLobby{1, uint8_t(kLobbyPublic), 4})));
   ASSERT_TRUE(other->Receive(&created, 3000));
   EXPECT_EQ(created.result, uint32_t(kResultOk)) << "another address makes a lobby";
+  ExpectAnotherPlayerServedWithinASecond();
   makers.resize(1);  // the others leave, and their lobbies go
   std::this_thread::sleep_for(milliseconds(200));
   auto later = SignedIn("127.0.0.4");
@@ -278,15 +298,26 @@ TEST_P(HubAbuseTest, LobbiesOfOneAddressAndBoardsAreLimited) {
   }
 }
 
+// Bytes that do not compress (PostgreSQL compresses what it stores).
+std::vector<uint8_t> NoiseBytes(size_t n, uint32_t seed) {
+  std::vector<uint8_t> out(n);
+  for (auto& b : out) {
+    seed = seed * 1664525u + 1013904223u;
+    b = uint8_t(seed >> 24);
+  }
+  return out;
+}
+
 // One identity sharing a file again and again: past its storage quota the shares fail and the
-// database stops growing; statistics have a ceiling too.
+// database stops growing (the SQLite file, or PostgreSQL's tables of files and shared content);
+// statistics have a ceiling too; another player is answered within a second meanwhile.
 TEST_P(HubAbuseTest, OneIdentitysStorageIsLimited) {
   Start("", {"--quotas", "stored=300000,stats=10"});
   if (IsSkipped()) return;
   auto r = SignedIn();
   ASSERT_TRUE(r);
   wire::FileWritten written;
-  ASSERT_TRUE(r->Send(wire::Encode(wire::FileWrite{1, "replay.bin", std::vector<uint8_t>(100000, 3)})));
+  ASSERT_TRUE(r->Send(wire::Encode(wire::FileWrite{1, "replay.bin", NoiseBytes(100000, 3)})));
   ASSERT_TRUE(r->Receive(&written, 3000));
   EXPECT_EQ(written.result, uint32_t(kResultOk));
   auto folderBytes = [&] {
@@ -305,15 +336,22 @@ TEST_P(HubAbuseTest, OneIdentitysStorageIsLimited) {
   }
   EXPECT_EQ(results[0], uint32_t(kResultOk));
   EXPECT_EQ(std::count(results.begin(), results.end(), uint32_t(kResultOk)), 1);
-  ASSERT_TRUE(r->Send(wire::Encode(wire::FileWrite{50, "second.bin", std::vector<uint8_t>(100000, 4)})));
+  ASSERT_TRUE(r->Send(wire::Encode(wire::FileWrite{50, "second.bin", NoiseBytes(100000, 4)})));
   ASSERT_TRUE(r->Receive(&written, 3000));
   EXPECT_NE(written.result, uint32_t(kResultOk)) << "a second file past the quota";
-  ASSERT_TRUE(r->Send(wire::Encode(wire::FileWrite{51, "replay.bin", std::vector<uint8_t>(90000, 5)})));
+  ASSERT_TRUE(r->Send(wire::Encode(wire::FileWrite{51, "replay.bin", NoiseBytes(90000, 5)})));
   ASSERT_TRUE(r->Receive(&written, 3000));
   EXPECT_EQ(written.result, uint32_t(kResultOk)) << "rewriting a file within the quota";
   if (std::string(GetParam()) == "sqlite") {
     EXPECT_LT(folderBytes() - before, uintmax_t(1) << 20) << "bytes the database grew by";
+  } else {
+    // Forty shares of 100,000 bytes would take 4 MB.
+    EXPECT_EQ(AbuseCluster()->Sql(url_, "DO $$ BEGIN IF pg_total_relation_size('files') + pg_total_relation_size('ugc') "
+                                        "> 1048576 THEN RAISE EXCEPTION 'files and shared content take %', "
+                                        "pg_total_relation_size('files') + pg_total_relation_size('ugc'); END IF; END $$;"),
+              "");
   }
+  ExpectAnotherPlayerServedWithinASecond();
   std::vector<wire::Stat> eight, four;
   for (int i = 0; i < 8; ++i) eight.push_back({"S" + std::to_string(i), i});
   for (int i = 0; i < 4; ++i) four.push_back({"T" + std::to_string(i), i});
@@ -364,7 +402,126 @@ TEST_P(HubAbuseTest, StorageRequestsPastTheRateFail) {
   ASSERT_TRUE(other->Send(wire::Encode(wire::RequestLobbyList{8, {}, {}, 3, 10})));
   ASSERT_TRUE(other->Receive(&list, 3000));
   EXPECT_EQ(list.lobbies.size(), 1u) << "another identity searches as before";
-  ExpectWithinASecond(AnotherPlayer(hub_->address(), "bystander"));
+  ExpectAnotherPlayerServedWithinASecond();
+}
+
+// A board of 200,000 entries (user kRankedBase + i scores i * 7 % n, so the lowest-ranked users
+// are spread over the board), filled beside the running hub on its own database.
+constexpr int64_t kRankedEntries = 200000;
+constexpr uint64_t kRankedBase = 1000;
+
+// The hundred users ranked lowest on that board.
+std::vector<uint64_t> LowestRanked() {
+  std::vector<uint64_t> users;
+  for (int64_t i = 0; i < kRankedEntries && users.size() < wire::kMaxForUsers; ++i) {
+    if (i * 7 % kRankedEntries < int64_t(wire::kMaxForUsers)) users.push_back(kRankedBase + uint64_t(i));
+  }
+  return users;
+}
+
+// Requests for the entries of the hundred lowest-ranked users of a 200,000-entry board, as fast as
+// four identities may send them: each costs the hub (and its database server) a bounded processor
+// time whatever the board's size, every one is answered with the right ranks, and another player
+// signs in and is answered within a second meanwhile.
+TEST_P(HubAbuseTest, RankedDownloadsOnALargeBoardStayCheap) {
+  Start("");
+  if (IsSkipped()) return;
+  auto maker = SignedIn();
+  ASSERT_TRUE(maker);
+  wire::BoardFound found;
+  ASSERT_TRUE(maker->Send(wire::Encode(wire::FindBoard{1, "big", kSortDescending, kDisplayNumeric})));
+  ASSERT_TRUE(maker->Receive(&found, 5000) && found.found);
+  std::string n = std::to_string(kRankedEntries), base = std::to_string(kRankedBase), board = std::to_string(found.board);
+  std::vector<int> database;  // the processes whose processor time the requests cost
+  if (std::string(GetParam()) == "postgresql") {
+    ASSERT_EQ(AbuseCluster()->Sql(url_, "INSERT INTO entries (board, \"user\", score, details, ugc, seq) SELECT " + board +
+                                           ", " + base + " + i, (i * 7) % " + n + ", '\\x01000000'::bytea, -1, i + 1 " +
+                                           "FROM generate_series(0, " + n + " - 1) AS i"),
+              "");
+    // As autovacuum leaves a board that has grown: its visibility map set, so counts read the index only.
+    ASSERT_EQ(AbuseCluster()->Sql(url_, "VACUUM ANALYZE entries"), "");
+    database = ProcessAndChildren(AbuseCluster()->ServerPid());
+  } else {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_.path() + "/storehub.sqlite3").c_str(), &db), SQLITE_OK);
+    std::string fill = "BEGIN; WITH RECURSIVE i(v) AS (SELECT 0 UNION ALL SELECT v + 1 FROM i WHERE v + 1 < " + n +
+                       ") INSERT INTO entries (board, user, score, details, ugc, seq) SELECT " + board + ", " + base +
+                       " + v, (v * 7) % " + n + ", x'01000000', -1, v + 1 FROM i; COMMIT; ANALYZE";
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, fill.c_str(), nullptr, nullptr, &error);
+    std::string why = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << why;
+  }
+  database.push_back(hub_->pid());
+  auto cpuNow = [&] {
+    double t = 0;
+    for (int p : database) t += CpuSeconds(p);
+    return t;
+  };
+
+  const std::vector<uint64_t> users = LowestRanked();
+  constexpr int kFlooders = 4, kAsks = 25;  // within an identity's saved-up requests (500)
+  std::vector<std::unique_ptr<Raw>> flooders;
+  for (int i = 0; i < kFlooders; ++i) {
+    flooders.push_back(SignedIn("127.0.0.6"));
+    ASSERT_TRUE(flooders.back());
+  }
+  double cpuBefore = cpuNow();
+  auto start = Clock::now();
+  for (auto& f : flooders) {
+    std::vector<uint8_t> asks;
+    for (int k = 0; k < kAsks; ++k) {
+      std::vector<uint8_t> a = wire::Encode(wire::DownloadForUsers{uint64_t(k + 1), found.board, users});
+      asks.insert(asks.end(), a.begin(), a.end());
+    }
+    ASSERT_TRUE(f->Send(asks));
+  }
+  std::this_thread::sleep_for(milliseconds(50));
+  ExpectAnotherPlayerServedWithinASecond();
+  // Each flooder reads its answers on a thread of its own (one read after another would leave
+  // the others' answers unread past the send wait).
+  struct Read {
+    int answered = 0;
+    std::string wrong;
+  };
+  std::vector<Read> reads(kFlooders);
+  std::vector<std::thread> readers;
+  for (int i = 0; i < kFlooders; ++i) {
+    readers.emplace_back([&, i] {
+      Read& r = reads[size_t(i)];
+      for (int k = 0; k < kAsks && r.wrong.empty(); ++k) {
+        wire::Entries e;
+        if (!flooders[size_t(i)]->Receive(&e, 30000)) r.wrong = "a ranked download got no answer";
+        else if (!e.ok || e.entries.size() != users.size()) r.wrong = "a ranked download failed";
+        // User kRankedBase + i scores i * 7 % n, so the one scoring s ranks n - s.
+        for (const wire::Entry& entry : e.entries) {
+          if (r.wrong.empty() && (entry.rank != kRankedEntries - entry.score ||
+                                  entry.score != int64_t(entry.user - kRankedBase) * 7 % kRankedEntries)) {
+            r.wrong = "user " + std::to_string(entry.user) + " has rank " + std::to_string(entry.rank) + " and score " +
+                      std::to_string(entry.score);
+          }
+        }
+        if (r.wrong.empty()) ++r.answered;
+      }
+    });
+  }
+  for (auto& t : readers) t.join();
+  int answered = 0;
+  for (const Read& r : reads) {
+    EXPECT_EQ(r.wrong, "");
+    answered += r.answered;
+  }
+  ASSERT_EQ(answered, kFlooders * kAsks);
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  double perRequest = (cpuNow() - cpuBefore) / answered;
+  std::printf("%d ranked downloads answered in %.2f s, %.2f ms of processor time each\n", answered, seconds, perRequest * 1000);
+  // A count per user cost 2.7 s a request on a board of this size. The ranks still count the
+  // entries above the first user (on a loaded machine about 15 ms on SQLite, 125 ms of the
+  // PostgreSQL server's time), so the bound is not tight; another player's wait above is the
+  // bound that matters.
+  EXPECT_LT(perRequest, 0.25) << "processor seconds per ranked download";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HubAbuseTest, ::testing::Values("sqlite", "postgresql"),

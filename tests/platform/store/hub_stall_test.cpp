@@ -3,15 +3,12 @@
 // session sent them), while other players sign in and get answers within a second. The stall is a
 // write lock held by another connection to the same database (both backends), or the whole
 // PostgreSQL server stopped (SIGSTOP).
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,31 +26,9 @@ PgCluster* StallCluster() {
   return &cluster;
 }
 
-// The process and its children.
-std::vector<int> ServerProcesses(int server) {
-  std::vector<int> out = {server};
-  DIR* d = opendir("/proc");
-  if (!d) return out;
-  while (dirent* e = readdir(d)) {
-    int pid = std::atoi(e->d_name);
-    if (pid <= 0) continue;
-    std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) continue;
-    char buf[512] = {};
-    size_t n = std::fread(buf, 1, sizeof(buf) - 1, f);
-    std::fclose(f);
-    buf[n] = 0;
-    const char* p = std::strrchr(buf, ')');
-    int parent = 0;
-    if (p && std::sscanf(p + 2, "%*c %d", &parent) == 1 && parent == server) out.push_back(pid);
-  }
-  closedir(d);
-  return out;
-}
-
 constexpr int kDeadlineMs = 1000;
 constexpr int kStallMs = 5000;
+constexpr int kFrameMs = 400;
 // How late an answer at the deadline may come on a busy machine; still well before the stall ends,
 // so it was the deadline that answered.
 constexpr int kLateMs = 2500;
@@ -62,7 +37,10 @@ class HubStallTest : public ::testing::TestWithParam<const char*> {
  protected:
   bool Postgres() const { return std::string(GetParam()) == "postgresql"; }
   void Start() {
-    std::vector<std::string> args = {"--storage", "workers=3,deadline=" + std::to_string(kDeadlineMs)};
+    // The frame limit is below the deadline: a session whose whole frames wait behind a stalled
+    // request is not late with a frame, and must not be dropped as if it were.
+    std::vector<std::string> args = {"--storage", "workers=3,deadline=" + std::to_string(kDeadlineMs), "--limits",
+                                     "frame=" + std::to_string(kFrameMs)};
     if (Postgres()) {
       PgCluster* pg = StallCluster();
       if (!pg->installed()) GTEST_SKIP() << "no PostgreSQL server for the test: " << pg->why();
@@ -75,12 +53,13 @@ class HubStallTest : public ::testing::TestWithParam<const char*> {
     hub_ = std::make_unique<HubProcess>(dir_.path(), args);
     ASSERT_TRUE(hub_->ok());
   }
-  // Another connection takes the write lock of the files for kStallMs (from a thread of its own);
-  // returns once it holds it.
-  void HoldFilesLock() {
+  // Another connection holds a lock for kStallMs (from a thread of its own); returns once it holds
+  // it. On SQLite the database's write lock (every write waits); on PostgreSQL an exclusive lock of
+  // one table (reads of it wait too).
+  void HoldLock(const std::string& table = "files") {
     if (Postgres()) {
-      holder_ = std::thread([this] {
-        holderWhy_ = StallCluster()->Sql(url_, "BEGIN; LOCK TABLE files IN ACCESS EXCLUSIVE MODE; SELECT pg_sleep(" +
+      holder_ = std::thread([this, table] {
+        holderWhy_ = StallCluster()->Sql(url_, "BEGIN; LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE; SELECT pg_sleep(" +
                                                    std::to_string(kStallMs / 1000.0) + "); COMMIT;");
       });
       // Held once the lock shows in the server's table of locks.
@@ -88,7 +67,7 @@ class HubStallTest : public ::testing::TestWithParam<const char*> {
         std::this_thread::sleep_for(milliseconds(50));
         std::string why = StallCluster()->Sql(
             url_, "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
-                  "WHERE c.relname = 'files' AND l.mode = 'AccessExclusiveLock' AND l.granted) THEN "
+                  "WHERE c.relname = '" + table + "' AND l.mode = 'AccessExclusiveLock' AND l.granted) THEN "
                   "RAISE EXCEPTION 'not yet'; END IF; END $$;");
         if (why.empty()) return;
       }
@@ -147,7 +126,7 @@ TEST_P(HubStallTest, AStalledWriteFailsAtItsDeadlineWhileOthersAreServed) {
   ASSERT_TRUE(w && l);
   std::this_thread::sleep_for(milliseconds(100));  // the returning player's first session has ended
 
-  HoldFilesLock();
+  HoldLock();
   if (HasFatalFailure()) return;
   auto sent = Clock::now();
   std::vector<uint8_t> both = wire::Encode(wire::FileWrite{7, "save.bin", std::vector<uint8_t>(1000, 1)});
@@ -182,6 +161,9 @@ TEST_P(HubStallTest, AStalledWriteFailsAtItsDeadlineWhileOthersAreServed) {
     EXPECT_LT(fresh, milliseconds(1000)) << "a new player's sign-in during the stall";
   }
 
+  std::printf("during the stall: a returning player signed in in %lld ms\n",
+              (long long)std::chrono::duration_cast<milliseconds>(signIn).count());
+
   // The stalled write: a failure at its deadline, then the request behind it.
   wire::FileWritten written;
   ASSERT_TRUE(w->Receive(&written, 5000)) << "the stalled write got no answer";
@@ -202,13 +184,13 @@ TEST_P(HubStallTest, AStalledWriteFailsAtItsDeadlineWhileOthersAreServed) {
   EXPECT_EQ(written.result, uint32_t(kResultOk)) << "writes work again after the stall";
 }
 
-// A new player's sign-in that needs the stalled storage (SQLite: binding its key is a write) is
-// refused at the deadline, not left waiting.
+// A new player's sign-in that needs the stalled storage (binding its key: on SQLite a write that
+// waits for the write lock, on PostgreSQL a look-up in the locked key bindings) is refused at the
+// deadline, not left waiting.
 TEST_P(HubStallTest, ASignInThatNeedsTheStalledStorageIsRefusedAtItsDeadline) {
-  if (Postgres()) GTEST_SKIP() << "PostgreSQL's lock on the files leaves the keys free";
   Start();
   if (IsSkipped()) return;
-  HoldFilesLock();
+  HoldLock("identities");
   if (HasFatalFailure()) return;
   Identity fresh = NewIdentity();
   Raw r(hub_->port());
@@ -231,7 +213,9 @@ TEST_P(HubStallTest, ASignInThatNeedsTheStalledStorageIsRefusedAtItsDeadline) {
 // session's requests keep their order, and what needs no storage (lobbies, player counts) is
 // answered within a second for everyone. Once the server goes on, storage works again.
 TEST_P(HubStallTest, AStoppedDatabaseServerDelaysOnlyTheStorageRequests) {
-  if (!Postgres()) GTEST_SKIP() << "PostgreSQL only";
+  // SQLite runs inside the hub: there is no server to stop. Its stall, the held write lock, is the
+  // other tests' on that backend.
+  if (!Postgres()) GTEST_SKIP() << "PostgreSQL only: SQLite has no server to stop";
   Start();
   if (IsSkipped()) return;
   Identity a = NewIdentity(), b = NewIdentity();
@@ -241,7 +225,7 @@ TEST_P(HubStallTest, AStoppedDatabaseServerDelaysOnlyTheStorageRequests) {
   ASSERT_GT(server, 0);
   // The server's processes: the postmaster and its children (each backend leads a process
   // group of its own, so they are found by their parent).
-  std::vector<int> processes = ServerProcesses(server);
+  std::vector<int> processes = ProcessAndChildren(server);
   ASSERT_GT(processes.size(), 1u);
   struct Resume {
     std::vector<int> processes;

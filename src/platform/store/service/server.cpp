@@ -185,7 +185,10 @@ class HubServer::Connection : public HubSink, public std::enable_shared_from_thi
     server_.partial_ = server_.partial_ - held_ + held;
     held_ = held;
     if (server_.partial_ > lim.partialBytes) return Drop("holds part of a frame past the hub's budget for them");
-    if (held == 0) {
+    // The frame clock runs only while the client owes the rest of a frame: whole frames held back
+    // while the session waits for the storage are the hub's wait, not the client's.
+    bool wholeFrameWaits = reader_.PendingLength() != 0 && held >= 4 + size_t(reader_.PendingLength());
+    if (held == 0 || wholeFrameWaits) {
       frameStarted_ = false;
     } else if (!frameStarted_) {
       frameStarted_ = true;
