@@ -10,6 +10,7 @@
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/graphic/tidewalk/project_resource.h"
+#include "src/system/file/localize.h"
 #include "src/graphic/tidewalk/scene_player.h"
 
 namespace gumo::menu::online::standby_panels {
@@ -61,7 +62,8 @@ void ReplaceSceneTexture(ResTideWalkProject* project, TideWalkScenePlayer* playe
         player->ReplaceTexture(index + offset, nullptr, false);
         return;
     }
-    player->ReplaceTexture(index + offset, ResTex::FromFile(path, 3).release(), true);
+    // The greeting pictures carry words: the player's language's picture, else the plain one.
+    player->ReplaceTexture(index + offset, ResTex::FromFile(file::LocalizeAssetPath(path.c_str(), 0), 3).release(), true);
 }
 
 void PlayTopBadge(TideWalkScenePlayer* player, TideWalkLayerHandle& badge, bool shown, uint8_t kind) {

@@ -33,8 +33,8 @@ MessageManager* MakePanelText(TaskBase* owner, const char* table);
 
 // The greeting balloon of a place in that place's colour.
 void ColourGreetingBalloon(const TideWalkLayerHandle& balloon, uint32_t place);
-// The texture `offset` places after the named one in the project takes the file's picture; an
-// empty path takes the texture out.
+// The texture `offset` places after the named one in the project takes the file's picture (its
+// variant in the player's language when there is one); an empty path takes the texture out.
 void ReplaceSceneTexture(ResTideWalkProject* project, TideWalkScenePlayer* player, const char* first, int offset,
                          const std::string& path);
 // The league-top badge: shown, it enters in the pose of its kind (0-5); hidden, it leaves.

@@ -11,6 +11,7 @@
 
 #include "src/game/view/effect_cells.h"
 #include "tools/assetgen/art.h"
+#include "tools/assetgen/match_art.h"
 #include "tools/uibuild/uibuild.h"
 
 namespace gumo::assetgen::match {
@@ -33,6 +34,23 @@ void BoldText(Canvas& c, const std::string& text, float cx, float cy, float heig
   c.Text(text, cx, cy, height, height * 0.36f, outline);
   c.Text(text, cx, cy, height, height * 0.22f, body);
   c.Text(text, cx, cy - height * 0.04f, height, height * 0.08f, Shade(body, 1.45f));
+}
+
+// A bold word of the effects: in English the stroke font's BoldText (letters `height` tall); in
+// Japanese the installed font with a shadow and an outline, its cell 1.3 x height tall and narrowed
+// to at most `maxWidth` pixels.
+void BoldWord(Canvas& c, const Words& words, const std::string& word, float cx, float cy, float height, Rgba body,
+              Rgba outline, float maxWidth) {
+  if (words.english) {
+    BoldText(c, word, cx, cy, height, body, outline);
+    return;
+  }
+  float h = height * 1.3f;
+  const float w = FontTextWidth(word, h);
+  if (w > maxWidth && w > 0) h *= maxWidth / w;
+  const Rgba shadow{0, 0, 0, 0.45f};
+  FontText(c, word, cx + h * 0.04f, cy + h * 0.05f, h, shadow, 1, h * 0.12f, shadow);
+  FontText(c, word, cx, cy, h, body, 1, h * 0.09f, outline);
 }
 
 // A soft round glow: alpha falls from `centre` at the middle to 0 at radius r (power shapes it).
@@ -96,7 +114,7 @@ void SmokePuffFrame(Canvas& c, const SkinCellRect& r, float t, int frame) {
          r.u, r.v, r.u + r.w, r.v + r.h);
 }
 
-std::vector<uint8_t> ChainFont() {
+std::vector<uint8_t> ChainFont(const Words& words) {
   Canvas c = CanvasOf(44);
   const Rgba body = Hex(0xFFD23C), outline = Hex(0x6A1E08);
   for (int d = 0; d < 10; ++d) {
@@ -106,13 +124,16 @@ std::vector<uint8_t> ChainFont() {
   const Rgba word = Hex(0xFFF4E0);
   auto wordAt = [&](const Gumo::P2P::ChainFontImage& img, const std::string& text, float height, Rgba colour) {
     const SkinCellRect& r = img.cell;
-    BoldText(c, text, r.u + r.w / 2, r.v + r.h / 2, height, colour, outline);
+    BoldWord(c, words, text, r.u + r.w / 2, r.v + r.h / 2, height, colour, outline, r.w - 8);
   };
-  wordAt(Gumo::P2P::ChainFontTrailingImage(0), "CHAIN", 24, word);
-  wordAt(Gumo::P2P::ChainFontTrailingImage(1), "PIECES", 19, word);
-  wordAt(Gumo::P2P::ChainFontTrailingImage(2), "COLORS", 19, word);
-  wordAt(Gumo::P2P::ChainFontLeadingImage(3), "+", 40, body);
-  wordAt(Gumo::P2P::ChainFontTrailingImage(4), "CHAIN!!", 30, Hex(0xFF8A5A));
+  // The words after the digits: chain, pieces, colours and the big chain's.
+  auto chainWord = [&](size_t i) -> const std::string& { return words.Word("match.chain_font", i, 4); };
+  wordAt(Gumo::P2P::ChainFontTrailingImage(0), chainWord(0), 24, word);
+  wordAt(Gumo::P2P::ChainFontTrailingImage(1), chainWord(1), 19, word);
+  wordAt(Gumo::P2P::ChainFontTrailingImage(2), chainWord(2), 19, word);
+  const SkinCellRect& plus = Gumo::P2P::ChainFontLeadingImage(3).cell;
+  BoldText(c, "+", plus.u + plus.w / 2, plus.v + plus.h / 2, 40, body, outline);
+  wordAt(Gumo::P2P::ChainFontTrailingImage(4), chainWord(3), 30, Hex(0xFF8A5A));
   return ToDds(c, Encoding::kRgba);
 }
 
@@ -158,17 +179,19 @@ std::vector<uint8_t> Bursts() {
   return ToDds(c, Encoding::kRgba);
 }
 
-std::vector<uint8_t> Results() {
+std::vector<uint8_t> Results(const Words& words) {
   Canvas c = CanvasOf(63);
   const float* win = Gumo::P2P::GetEffectSpriteRect(52);
   const float* lose = Gumo::P2P::GetEffectSpriteRect(54);
   Glow(c, win[0] + win[2] / 2, win[1] + win[3] / 2, 200, 0.35f);
-  BoldText(c, "WIN!", win[0] + win[2] / 2, win[1] + win[3] / 2, 120, Hex(0xFFD84A), Hex(0x7A3A00));
-  BoldText(c, "LOSE", lose[0] + lose[2] / 2, lose[1] + lose[3] / 2, 110, Hex(0x9AB8E8), Hex(0x182848));
+  BoldWord(c, words, words.Word("match.results", 0, 2), win[0] + win[2] / 2, win[1] + win[3] / 2, 120, Hex(0xFFD84A),
+           Hex(0x7A3A00), win[2] - 16);
+  BoldWord(c, words, words.Word("match.results", 1, 2), lose[0] + lose[2] / 2, lose[1] + lose[3] / 2, 110,
+           Hex(0x9AB8E8), Hex(0x182848), lose[2] - 16);
   return ToDds(c, Encoding::kRgba);
 }
 
-std::vector<uint8_t> AllClear() {
+std::vector<uint8_t> AllClear(const Words& words) {
   Canvas c = CanvasOf(10);
   const float* t = Gumo::P2P::GetEffectSpriteRect(62);
   const float cx = t[0] + t[2] / 2, cy = t[1] + t[3] / 2;
@@ -176,8 +199,8 @@ std::vector<uint8_t> AllClear() {
   c.Fill(plate, Rgba{1, 1, 1, 0.85f}, t[0], t[1], t[0] + t[2], t[1] + t[3]);
   c.Fill(Grow(plate, -5), [=](float, float y) { return Mix(Hex(0xFF6AB8, 0.8f), Hex(0x6A48E8, 0.8f), (y - t[1]) / t[3]); },
          t[0], t[1], t[0] + t[2], t[1] + t[3]);
-  BoldText(c, "ALL", cx, cy - 40, 56, Hex(0xFFF07A), Hex(0x6A2A08));
-  BoldText(c, "CLEAR!", cx, cy + 42, 56, Hex(0x8AF0FF), Hex(0x0A2A5A));
+  BoldWord(c, words, words.Word("match.all_clear", 0, 2), cx, cy - 40, 56, Hex(0xFFF07A), Hex(0x6A2A08), t[2] - 40);
+  BoldWord(c, words, words.Word("match.all_clear", 1, 2), cx, cy + 42, 56, Hex(0x8AF0FF), Hex(0x0A2A5A), t[2] - 40);
   const float* s = Gumo::P2P::GetEffectSpriteRect(63);
   const float sx = s[0] + s[2] / 2, sy = s[1] + s[3] / 2;
   Glow(c, sx, sy, 21, 0.5f);
@@ -186,7 +209,7 @@ std::vector<uint8_t> AllClear() {
   return ToDds(c, Encoding::kRgba);
 }
 
-std::vector<uint8_t> FeverTimeAdd() {
+std::vector<uint8_t> FeverTimeAdd(const Words& words) {
   Canvas c = CanvasOf(35);
   const Rgba body = Hex(0xFFFFFF), outline = Hex(0xC02060);
   for (int d = 0; d < 10; ++d) {
@@ -196,8 +219,9 @@ std::vector<uint8_t> FeverTimeAdd() {
   const SkinCellRect& plus = Gumo::P2P::kFeverTimePlusCell;
   BoldText(c, "+", plus.u + plus.w / 2, plus.v + plus.h / 2, 32, body, outline);
   const SkinCellRect whole = Gumo::P2P::FeverTimeSuffixCell(true), part = Gumo::P2P::FeverTimeSuffixCell(false);
-  BoldText(c, "S", whole.u + whole.w / 2, whole.v + whole.h / 2 + 8, 26, body, outline);
-  BoldText(c, "S", part.u + part.w / 2 - 6, part.v + part.h / 2 + 8, 26, body, outline);
+  const std::string& seconds = words.Word("match.seconds");
+  BoldWord(c, words, seconds, whole.u + whole.w / 2, whole.v + whole.h / 2 + 8, 26, body, outline, whole.w);
+  BoldWord(c, words, seconds, part.u + part.w / 2 - 6, part.v + part.h / 2 + 8, 26, body, outline, part.w - 12);
   BoldText(c, "+", part.u + part.w - 8, part.v + 18, 14, body, outline);
   return ToDds(c, Encoding::kRgba);
 }
@@ -295,42 +319,58 @@ std::vector<uint8_t> Tunnel(int level) {
 
 // ---- Pictures of the UI projects.
 
-std::vector<uint8_t> Word(int w, int h, const std::string& text, float height, Rgba body, Rgba outline) {
+std::vector<uint8_t> Word(const Words& words, int w, int h, const std::string& text, float height, Rgba body,
+                          Rgba outline) {
   Canvas c(w, h);
-  BoldText(c, text, static_cast<float>(w) / 2, static_cast<float>(h) / 2, height, body, outline);
+  BoldWord(c, words, text, static_cast<float>(w) / 2, static_cast<float>(h) / 2, height, body, outline,
+           static_cast<float>(w) - 48);
   return ToDds(c, Encoding::kRgba);
 }
 
-std::vector<uint8_t> ProjectArt(const std::string& name) {
-  static const std::map<std::string, std::function<std::vector<uint8_t>()>> painters = {
-      {"art_ready", [] { return Word(1024, 256, "READY?", 120, Hex(0xFFF2A0), Hex(0x5A2000)); }},
-      {"art_go", [] { return Word(1024, 256, "GO!", 160, Hex(0xFF7A4A), Hex(0x4A0A00)); }},
-      {"art_finish", [] { return Word(1024, 256, "FINISH!", 130, Hex(0xFFFFFF), Hex(0x8A1020)); }},
-      {"art_kime1", [] { return Word(768, 192, "NICE!", 110, Hex(0xFFF4C0), Hex(0x402010)); }},
-      {"art_kime2", [] { return Word(768, 192, "GREAT!", 110, Hex(0xFFE070), Hex(0x502000)); }},
-      {"art_kime3", [] { return Word(768, 192, "AMAZING!", 100, Hex(0xFFA060), Hex(0x500A00)); }},
-      {"art_hangeki", [] { return Word(768, 192, "COUNTER!", 100, Hex(0xA0E8FF), Hex(0x082848)); }},
-      {"art_fever", [] { return Word(768, 192, "FEVER!!", 110, Hex(0xFF9AE0), Hex(0x4A0838)); }},
-      {"art_big_chain_s", [] { return Word(1024, 192, "BIG CHAIN!", 96, Hex(0xFFF09A), Hex(0x5A2800)); }},
-      {"art_big_chain_m", [] { return Word(1024, 192, "SUPER CHAIN!", 88, Hex(0xFFB860), Hex(0x5A1800)); }},
-      {"art_big_chain_l", [] { return Word(1024, 192, "MEGA CHAIN!", 96, Hex(0xFF7070), Hex(0x4A0010)); }},
-      {"art_offset", [] { return Word(512, 128, "OFFSET!", 64, Hex(0xFFFFFF), Hex(0x202848)); }},
-      {"art_demo_play", [] { return Word(512, 128, "DEMO PLAY", 56, Hex(0xFFFFFF), Hex(0x183060)); }},
-      {"art_press_enter", [] { return Word(768, 128, "PRESS ENTER", 56, Hex(0xFFE890), Hex(0x402000)); }},
-      {"art_press_start", [] { return Word(768, 128, "PRESS START", 56, Hex(0xFFE890), Hex(0x402000)); }},
+std::vector<uint8_t> ProjectArt(const std::string& name, const Words& words) {
+  // Each picture: its size, its word (word `index` of a key with `count` words), the letters'
+  // height and the colours.
+  struct WordArt {
+    int w, h;
+    const char* key;
+    size_t index, count;
+    float height;
+    uint32_t body, outline;
   };
-  auto it = painters.find(name);
-  return it != painters.end() ? it->second() : std::vector<uint8_t>{};
+  static const std::map<std::string, WordArt> kPictures = {
+      {"art_ready", {1024, 256, "match.calls", 0, 3, 120, 0xFFF2A0, 0x5A2000}},
+      {"art_go", {1024, 256, "match.calls", 1, 3, 160, 0xFF7A4A, 0x4A0A00}},
+      {"art_finish", {1024, 256, "match.calls", 2, 3, 130, 0xFFFFFF, 0x8A1020}},
+      {"art_kime1", {768, 192, "match.cut_in_words", 0, 5, 110, 0xFFF4C0, 0x402010}},
+      {"art_kime2", {768, 192, "match.cut_in_words", 1, 5, 110, 0xFFE070, 0x502000}},
+      {"art_kime3", {768, 192, "match.cut_in_words", 2, 5, 100, 0xFFA060, 0x500A00}},
+      {"art_hangeki", {768, 192, "match.cut_in_words", 3, 5, 100, 0xA0E8FF, 0x082848}},
+      {"art_fever", {768, 192, "match.cut_in_words", 4, 5, 110, 0xFF9AE0, 0x4A0838}},
+      {"art_big_chain_s", {1024, 192, "match.big_chains", 0, 3, 96, 0xFFF09A, 0x5A2800}},
+      {"art_big_chain_m", {1024, 192, "match.big_chains", 1, 3, 88, 0xFFB860, 0x5A1800}},
+      {"art_big_chain_l", {1024, 192, "match.big_chains", 2, 3, 96, 0xFF7070, 0x4A0010}},
+      {"art_offset", {512, 128, "match.offset", 0, 1, 64, 0xFFFFFF, 0x202848}},
+      {"art_demo_play", {512, 128, "match.demo", 0, 3, 56, 0xFFFFFF, 0x183060}},
+      {"art_press_enter", {768, 128, "match.demo", 1, 3, 56, 0xFFE890, 0x402000}},
+      {"art_press_start", {768, 128, "match.demo", 2, 3, 56, 0xFFE890, 0x402000}},
+  };
+  const auto it = kPictures.find(name);
+  if (it == kPictures.end()) return {};
+  const WordArt& a = it->second;
+  // The offsetting cut-in's archive is one for every language (its folder is language-neutral):
+  // its word is painted in English.
+  const Words shown{words.words, words.english || name == "art_offset"};
+  return Word(shown, a.w, a.h, shown.Word(a.key, a.index, a.count), a.height, Hex(a.body), Hex(a.outline));
 }
 
 }  // namespace
 
-std::vector<uint8_t> PaintEffectTexture(const std::string& name) {
-  if (name == "fx_chain_font") return ChainFont();
+std::vector<uint8_t> PaintEffectTexture(const std::string& name, const Words& words) {
+  if (name == "fx_chain_font") return ChainFont(words);
   if (name == "fx_bursts") return Bursts();
-  if (name == "fx_results") return Results();
-  if (name == "fx_all_clear") return AllClear();
-  if (name == "fx_fever_time") return FeverTimeAdd();
+  if (name == "fx_results") return Results(words);
+  if (name == "fx_all_clear") return AllClear(words);
+  if (name == "fx_fever_time") return FeverTimeAdd(words);
   if (name == "fx_fire") return Fire(false);
   if (name == "fx_fire_alt") return Fire(true);
   if (name == "fever_gauge") return FeverGauge();
@@ -341,13 +381,14 @@ std::vector<uint8_t> PaintEffectTexture(const std::string& name) {
   return {};
 }
 
-std::vector<std::pair<std::string, std::vector<uint8_t>>> PaintProjectArt(const std::string& description) {
+std::vector<std::pair<std::string, std::vector<uint8_t>>> PaintProjectArt(const std::string& description,
+                                                                          const Words& words) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
   uibuild::ProjectDesc desc;
   std::string error;
   if (!uibuild::ParseProjectText(description, &desc, &error) || desc.textureLists.empty()) return out;
   for (const uibuild::TextureDesc& t : desc.textureLists[0]) {
-    std::vector<uint8_t> image = ProjectArt(t.name);
+    std::vector<uint8_t> image = ProjectArt(t.name, words);
     if (!image.empty()) out.emplace_back(t.name, std::move(image));
   }
   return out;

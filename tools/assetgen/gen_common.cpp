@@ -505,4 +505,43 @@ bool PaintedWords::Check(GenContext& ctx) const {
     return missing_.empty();
 }
 
+bool FillPaintedWords(GenContext& ctx, const std::string& source, const PaintedWords& words, bool english,
+                      std::string* text) {
+    std::string out;
+    size_t at = 0;
+    while (true) {
+        const size_t open = text->find("{{", at);
+        if (open == std::string::npos) break;
+        const size_t close = text->find("}}", open + 2);
+        if (close == std::string::npos) {
+            ctx.Error(source + ": a painted word without its closing \"}}\"");
+            return false;
+        }
+        std::string key = text->substr(open + 2, close - open - 2);
+        size_t index = 0;
+        size_t count = 1;
+        if (const size_t hash = key.find('#'); hash != std::string::npos) {
+            const std::string number = key.substr(hash + 1);
+            key.resize(hash);
+            if (number.empty() || number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos) {
+                ctx.Error(source + ": bad word number in {{" + key + "#" + number + "}}");
+                return false;
+            }
+            index = static_cast<size_t>(std::stoi(number));
+            count = 0;
+        }
+        const std::vector<std::string>& list = words.List(english, key, count);
+        if (index >= list.size()) {
+            ctx.Error(source + ": no word " + std::to_string(index) + " of " + key);
+            return false;
+        }
+        out.append(*text, at, open - at);
+        out += list[index];
+        at = close + 2;
+    }
+    out.append(*text, at, std::string::npos);
+    *text = std::move(out);
+    return words.Check(ctx);
+}
+
 }  // namespace gumo::assetgen

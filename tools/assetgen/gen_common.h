@@ -130,4 +130,10 @@ private:
     mutable std::map<std::string, std::vector<std::string>> missing_;
 };
 
+// A description's painted words filled in for a language: "{{KEY}}" is the word of KEY and
+// "{{KEY#N}}" word N of KEY. False (after ctx.Error naming `source`) on a token without its closing
+// braces or a bad word number, or (words.Check) on an unknown key.
+bool FillPaintedWords(GenContext& ctx, const std::string& source, const PaintedWords& words, bool english,
+                      std::string* text);
+
 }  // namespace gumo::assetgen

@@ -29,48 +29,6 @@ bool WriteArchive(GenContext& ctx, const std::string& path, const std::vector<st
   return ctx.WriteFile(path, gumo::file::narc::Write(members, false));
 }
 
-// A description's painted words filled in for a language: "{{KEY}}" is the word of KEY and
-// "{{KEY#N}}" word N of KEY (assets/text/painted_words*.txt). False (after ctx.Error) on a token
-// without its closing braces or a bad word number; unknown keys are reported by words.Check.
-bool FillMatchPaintedWords(GenContext& ctx, const std::string& source, const gumo::assetgen::PaintedWords& words,
-                           bool english, std::string* text) {
-  std::string out;
-  size_t at = 0;
-  while (true) {
-    const size_t open = text->find("{{", at);
-    if (open == std::string::npos) break;
-    const size_t close = text->find("}}", open + 2);
-    if (close == std::string::npos) {
-      ctx.Error(source + ": a painted word without its closing \"}}\"");
-      return false;
-    }
-    std::string key = text->substr(open + 2, close - open - 2);
-    size_t index = 0;
-    size_t count = 1;
-    if (const size_t hash = key.find('#'); hash != std::string::npos) {
-      const std::string number = key.substr(hash + 1);
-      key.resize(hash);
-      if (number.empty() || number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos) {
-        ctx.Error(source + ": bad word number in {{" + key + "#" + number + "}}");
-        return false;
-      }
-      index = static_cast<size_t>(std::stoi(number));
-      count = 0;
-    }
-    const std::vector<std::string>& list = words.List(english, key, count);
-    if (index >= list.size()) {
-      ctx.Error(source + ": no word " + std::to_string(index) + " of " + key);
-      return false;
-    }
-    out.append(*text, at, open - at);
-    out += list[index];
-    at = close + 2;
-  }
-  out.append(*text, at, std::string::npos);
-  *text = std::move(out);
-  return words.Check(ctx);
-}
-
 bool ListedArchives(GenContext& ctx) {
   return gumo::assetgen::WriteListedArchives(
       ctx, "match/archives.txt",
@@ -80,11 +38,14 @@ bool ListedArchives(GenContext& ctx) {
           if (!ctx.ReadSource(name, &description)) return false;
           if (description.find("{{") != std::string::npos) {
             const gumo::assetgen::PaintedWords* words = gumo::assetgen::PaintedWords::Load(ctx);
-            if (words == nullptr || !FillMatchPaintedWords(ctx, name, *words, english, &description)) return false;
+            if (words == nullptr || !gumo::assetgen::FillPaintedWords(ctx, name, *words, english, &description)) return false;
           }
           if (kind == "project") return gumo::assetgen::BuildUiMemberFromText(ctx, description, name, false, out);
+          const gumo::assetgen::PaintedWords* words = gumo::assetgen::PaintedWords::Load(ctx);
+          if (words == nullptr) return false;
           return gumo::assetgen::BuildUiMemberFromText(ctx, description, name, true, out,
-                                                       m::PaintProjectArt(description));
+                                                       m::PaintProjectArt(description, m::Words{*words, english})) &&
+                 words->Check(ctx);
         }
         *known = kind == "art";
         if (!*known) return false;
@@ -98,7 +59,7 @@ bool ListedArchives(GenContext& ctx) {
         const gumo::assetgen::PaintedWords* words = gumo::assetgen::PaintedWords::Load(ctx);
         if (words == nullptr) return false;
         *out = m::PaintSceneTexture(name, m::Words{*words, english});
-        if (out->empty()) *out = m::PaintEffectTexture(name);
+        if (out->empty()) *out = m::PaintEffectTexture(name, m::Words{*words, english});
         if (out->empty()) ctx.Error("match/archives.txt: no painter named " + name);
         return !out->empty() && words->Check(ctx);
       });

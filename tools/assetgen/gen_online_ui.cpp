@@ -257,7 +257,7 @@ std::string LabelTextureDecl() {
 
 // ---- names (hometowns, areas) as image cells ----
 
-std::vector<std::string> g_hometownNames;  // 1..182 at index h - 1
+std::vector<std::string> g_hometownNames[2];  // [english]: 1..182 at index h - 1
 
 std::string Utf8(const std::u16string& s) {
     std::string out;
@@ -276,20 +276,35 @@ std::string Utf8(const std::u16string& s) {
     return out;
 }
 
+// The hometowns of both league name tables (group 3): English and Japanese.
 bool ReadHometownNames(GenContext& ctx) {
-    if (!g_hometownNames.empty()) return true;
-    std::string text, err;
-    if (!ctx.ReadSource("text/league_names.txt", &text)) return false;
-    std::vector<std::vector<std::u16string>> groups;
-    if (!gumo::message::ParseMessageSource(text, &groups, &err) || groups.size() != 4 || groups[3].size() != 182) {
-        ctx.Error("text/league_names.txt: no 182 hometowns in group 3 " + err);
-        return false;
+    if (!g_hometownNames[0].empty()) return true;
+    for (int english = 0; english < 2; ++english) {
+        const std::string source = english ? "text/league_names.txt" : "text/league_names_ja.txt";
+        std::string text, err;
+        if (!ctx.ReadSource(source, &text)) return false;
+        std::vector<std::vector<std::u16string>> groups;
+        if (!gumo::message::ParseMessageSource(text, &groups, &err) || groups.size() != 4 || groups[3].size() != 182) {
+            ctx.Error(source + ": no 182 hometowns in group 3 " + err);
+            return false;
+        }
+        for (const auto& n : groups[3]) g_hometownNames[english].push_back(Utf8(n));
     }
-    for (const auto& n : groups[3]) g_hometownNames.push_back(Utf8(n));
     return true;
 }
 
-std::string HometownName(uint32_t h) { return h >= 1 && h <= 182 ? g_hometownNames[h - 1] : "None"; }
+// The words painted into the online screens' name cells, in one language.
+struct OnlineWords {
+    const PaintedWords* words = nullptr;
+    bool english = false;
+    const std::vector<std::string>& List(const std::string& key, size_t count) const {
+        return words->List(english, key, count);
+    }
+    const std::string& HometownName(uint32_t h) const {
+        static const std::string kNone;
+        return h >= 1 && h <= 182 ? g_hometownNames[english ? 1 : 0][h - 1] : kNone;
+    }
+};
 
 // Cells of name images: kNameCols x rows of kNameW x kNameH.
 constexpr int kNameW = 340, kNameH = 56, kNameCols = 6;
@@ -318,15 +333,15 @@ std::vector<uint8_t> NameImage(const std::vector<std::string>& names) {
 }
 
 // The picker's cells: cell = area id (0..7, 190) on the area row, cell = pick on the hometown row.
-std::vector<std::string> PickerNames() {
+std::vector<std::string> PickerNames(const OnlineWords& words) {
     std::vector<std::string> names(191);
-    const char* areas[8] = {"No hometown", "Far Isles", "Westmarch", "Twin Capes", "Northreach", "Sunward Coast",
-                            "Eastvale", "Southern Reef"};
-    for (int i = 0; i < 8; ++i) names[static_cast<size_t>(i)] = areas[i];
-    names[190] = "Home Country";
-    names[8] = HometownName(100);
-    for (uint32_t p = 9; p <= 107; ++p) names[p] = HometownName(p - 8);
-    for (uint32_t p = 108; p <= 189; ++p) names[p] = HometownName(p - 7);
+    // "online.areas": no hometown, the seven areas, the home country.
+    const std::vector<std::string>& areas = words.List("online.areas", 9);
+    for (size_t i = 0; i < 8; ++i) names[i] = areas[i];
+    names[190] = areas[8];
+    names[8] = words.HometownName(100);
+    for (uint32_t p = 9; p <= 107; ++p) names[p] = words.HometownName(p - 8);
+    for (uint32_t p = 108; p <= 189; ++p) names[p] = words.HometownName(p - 7);
     return names;
 }
 
@@ -506,9 +521,7 @@ std::vector<std::string> CharaNames() {
     return std::vector<std::string>(codes, codes + 24);
 }
 
-std::vector<std::string> RuleCellNames() {
-    return {"Both rules", "Classic only", "Anyone", "Near my rating", "Nearer", "Nearest", "Fever only", "No rule"};
-}
+std::vector<std::string> RuleCellNames(const OnlineWords& words) { return words.List("online.rule_cells", 8); }
 
 // A caption and a value anchor of the player window.
 std::string Field(const std::string& anchor, const std::string& caption, float x, float y) {
@@ -623,12 +636,14 @@ std::string MatchingText() {
 
 // ---- the rate ranking ----
 
-std::vector<std::string> TabNames() {
-    return {"National top", "National top", "Around me", "Around me", "Area top", "Area top", "Area around me",
-            "Area around me"};
+// Each tab's word twice ("online.ranking_tabs": national top, around me, area top, area around me).
+std::vector<std::string> TabNames(const OnlineWords& words) {
+    std::vector<std::string> names;
+    for (const std::string& tab : words.List("online.ranking_tabs", 4)) names.insert(names.end(), 2, tab);
+    return names;
 }
 
-std::vector<std::string> AreaCellNames() {
+std::vector<std::string> AreaCellNames(const OnlineWords& words) {
     std::vector<std::string> names(182, "");
     for (uint32_t h = 1; h <= 182; ++h) {
         uint32_t c = 135;
@@ -636,7 +651,7 @@ std::vector<std::string> AreaCellNames() {
         else if (h <= 99) c = h - 47;
         else if (h == 100) c = 0;
         else c = h - 48;
-        if (c < names.size()) names[c] = HometownName(h);
+        if (c < names.size()) names[c] = words.HometownName(h);
     }
     return names;
 }
@@ -845,20 +860,40 @@ gumo::assetgen::GenStepRegistrar reg("online_ui", 335, [](GenContext& ctx) {
     NamedImages labels = LabelImages(painted->List(true, "boot.dialog", 3));
     const NamedImages labelsJa = LabelImages(painted->List(false, "boot.dialog", 3));
     if (!painted->Check(ctx)) return false;
-    NamedImages nettop = labels;
-    nettop.emplace_back("names", NameImage(PickerNames()));
-    NamedImages league = labels;
-    league.emplace_back("chara", CharaImage());
-    league.emplace_back("chara_names", NameImage(CharaNames()));
-    league.emplace_back("rule_cells", NameImage(RuleCellNames()));
-    NamedImages ranking = labels;
-    ranking.emplace_back("chara", CharaImage());
-    ranking.emplace_back("chara_names", NameImage(CharaNames()));
-    ranking.emplace_back("tab_names", NameImage(TabNames()));
-    ranking.emplace_back("area_names", NameImage(AreaCellNames()));
-    ranking.emplace_back("digits", NameImage(DigitNames()));
-    return WriteUiArchive(ctx, "menu/nettop.narc", NetTopText(), nettop) &&
-           WriteUiArchive(ctx, "common/internet_error.narc", InternetErrorText(), labels) &&
+    // The name cells in both languages; the Japanese archives (the plain names) get the Japanese
+    // buttons and cells, the English ones ("_en") the English.
+    OnlineWords ja, en;
+    ja.words = en.words = painted;
+    en.english = true;
+    const auto nettopImages = [&](const OnlineWords& w, const NamedImages& buttons) {
+        NamedImages images = buttons;
+        images.emplace_back("names", NameImage(PickerNames(w)));
+        return images;
+    };
+    const auto leagueImages = [&](const OnlineWords& w, const NamedImages& buttons) {
+        NamedImages images = buttons;
+        images.emplace_back("chara", CharaImage());
+        images.emplace_back("chara_names", NameImage(CharaNames()));
+        images.emplace_back("rule_cells", NameImage(RuleCellNames(w)));
+        return images;
+    };
+    const auto rankingImages = [&](const OnlineWords& w, const NamedImages& buttons) {
+        NamedImages images = buttons;
+        images.emplace_back("chara", CharaImage());
+        images.emplace_back("chara_names", NameImage(CharaNames()));
+        images.emplace_back("tab_names", NameImage(TabNames(w)));
+        images.emplace_back("area_names", NameImage(AreaCellNames(w)));
+        images.emplace_back("digits", NameImage(DigitNames()));
+        return images;
+    };
+    const NamedImages nettopJa = nettopImages(ja, labelsJa), nettopEn = nettopImages(en, labels);
+    const NamedImages leagueJa = leagueImages(ja, labelsJa), leagueEn = leagueImages(en, labels);
+    const NamedImages rankingJa = rankingImages(ja, labelsJa), rankingEn = rankingImages(en, labels);
+    if (!painted->Check(ctx)) return false;
+    using gumo::assetgen::WriteUiArchiveInLanguages;
+    return WriteUiArchiveInLanguages(ctx, "menu/nettop.narc", NetTopText(), nettopJa, NetTopText(), nettopEn) &&
+           WriteUiArchiveInLanguages(ctx, "common/internet_error.narc", InternetErrorText(), labelsJa,
+                                     InternetErrorText(), labels) &&
            WriteUiArchive(ctx, "common/window_error_icon.narc", ErrorIconText()) &&
            WriteUiArchive(ctx, "internet/loading_popup.narc", TextPopupText("loading_popup", "Please wait")) &&
            // The message popups in Japanese (the name every language falls back to) and English ("_en").
@@ -872,9 +907,10 @@ gumo::assetgen::GenStepRegistrar reg("online_ui", 335, [](GenContext& ctx) {
            WriteUiArchive(ctx, "internet/internet_window02_popup_en.narc", ConfirmPopupText(), labels) &&
            WriteUiArchive(ctx, "internet/profile_popup.narc", ProfilePopupText(true)) &&
            WriteUiArchive(ctx, "internet/profile_popup_en.narc", ProfilePopupText()) &&
-           WriteUiArchive(ctx, "internet/puzzleleague.narc", LeagueText(), league) &&
+           WriteUiArchiveInLanguages(ctx, "internet/puzzleleague.narc", LeagueText(), leagueJa, LeagueText(), leagueEn) &&
            WriteUiArchive(ctx, "internet/matching.narc", MatchingText()) &&
-           WriteUiArchive(ctx, "internet/rateranking.narc", RateRankingText(), ranking);
+           WriteUiArchiveInLanguages(ctx, "internet/rateranking.narc", RateRankingText(), rankingJa, RateRankingText(),
+                                     rankingEn);
 });
 
 }  // namespace

@@ -9,6 +9,9 @@
 // - The 15 greeting pictures "internet/greeting/pack_def/greeting_NN_bc3.dat" (NN 01..05, 07..16)
 //   and the 9 thumbnails "internet/greeting_tmb/pack_def/greeting_tmb_NN_bc3.dat" (01..05,
 //   07..10), as DDS textures.
+// Their words are painted in Japanese under these names and in English under the "_en" names
+// (assets/text/painted_words*.txt, keys "standby.*"; the promotion notice's league ranks from
+// text/league_names*.txt).
 // Every layer, cast, motion and pose the rooms and the picker play, sample or wait for is written
 // here (the names come from the screens' top comments); waited motions are short and end.
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "src/system/core/text.h"
 #include "src/system/text/mtx.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/chara_art.h"
@@ -29,13 +33,21 @@ using gumo::assetgen::GenContext;
 using gumo::assetgen::NamedImages;
 using gumo::assetgen::NineCrops;
 using gumo::assetgen::SliceCells;
-using gumo::assetgen::WriteUiArchive;
 namespace art = gumo::assetgen::art;
 
-// Greeting number -> its words (our own texts).
-const char* const kGreetingWords[15] = {"Hello!",   "Good luck!", "Let's play!", "Thank you!", "Good game!",
-                                        "One more?", "Nice chain!", "Wow!",       "Sorry!",     "Bye!",
-                                        "Ready?",   "Go easy!",   "Well played!", "Rematch!",  "See you!"};
+// The words painted into the rooms' pictures, in one language (assets/text/painted_words*.txt; the
+// league ranks of the promotion notice from the league name tables).
+struct StandbyWords {
+    const gumo::assetgen::PaintedWords* words = nullptr;
+    bool english = false;
+    std::vector<std::string> leagueRanks;  // league ranks 1..15 at index r - 1
+    const std::vector<std::string>& List(const std::string& key, size_t count) const {
+        return words->List(english, key, count);
+    }
+    const std::string& Word(const std::string& key) const { return words->Word(english, key); }
+};
+// Greeting number -> its words: word `number` of "standby.greetings".
+constexpr size_t kGreetingWordCount = 15;
 // Greeting number -> file list index (the order the rooms read them in).
 constexpr int kPictureOrder[15] = {0, 1, 2, 4, 5, 6, 3, 7, 8, 9, 10, 11, 12, 13, 14};
 int FileNumber(int listIndex) { return listIndex < 5 ? listIndex + 1 : listIndex + 2; }
@@ -266,14 +278,23 @@ std::string CellsDecl(const std::string& name, int cells, int cols, int w, int h
     return s.str();
 }
 
+// A text height at most `height` at which the word fits in `width` pixels.
+float StandbyFitHeight(const std::string& word, float height, float width) {
+    const float w = art::FontTextWidth(word, height);
+    return w > width ? height * width / w : height;
+}
+
 std::vector<uint8_t> WordsImage(const std::vector<std::string>& words, int cols, int w, int h, float height,
                                 uint32_t colour = 0xffffff) {
     const int cells = static_cast<int>(words.size());
     const int rows = (cells + cols - 1) / cols;
     art::Canvas c(cols * w, rows * h);
-    for (int i = 0; i < cells; ++i)
-        art::FontText(c, words[static_cast<size_t>(i)], static_cast<float>((i % cols) * w + w / 2),
-                      static_cast<float>((i / cols) * h + h / 2), height, art::Hex(colour), 1, 2, art::Hex(0x102040));
+    for (int i = 0; i < cells; ++i) {
+        const std::string& word = words[static_cast<size_t>(i)];
+        art::FontText(c, word, static_cast<float>((i % cols) * w + w / 2), static_cast<float>((i / cols) * h + h / 2),
+                      StandbyFitHeight(word, height, static_cast<float>(w - 12)), art::Hex(colour), 1, 2,
+                      art::Hex(0x102040));
+    }
     return art::ToDds(c, art::Encoding::kRgba);
 }
 
@@ -307,16 +328,17 @@ std::vector<uint8_t> BadgeImage() {
     return art::ToDds(c, art::Encoding::kRgba);
 }
 
-std::vector<uint8_t> StampImage() {
+std::vector<uint8_t> StampImage(const StandbyWords& words) {
     art::Canvas c(200, 84);
     c.Fill(art::RoundRect(4, 4, 196, 80, 18), art::Hex(0x2fbf5a), 0, 0, 200, 84);
     c.Fill(art::Ring(art::RoundRect(4, 4, 196, 80, 18), 4), art::Hex(0xffffff), 0, 0, 200, 84);
-    art::FontText(c, "READY", 100, 42, 52, art::Hex(0xffffff), 1, 2, art::Hex(0x105020));
+    const std::string& ready = words.Word("standby.ready");
+    art::FontText(c, ready, 100, 42, StandbyFitHeight(ready, 52, 172), art::Hex(0xffffff), 1, 2, art::Hex(0x105020));
     return art::ToDds(c, art::Encoding::kRgba);
 }
 
 // A greeting picture: a white card with the words and a little emblem in the greeting's hue.
-art::Canvas GreetingCanvas(int number, int w, int h) {
+art::Canvas GreetingCanvas(const StandbyWords& words, int number, int w, int h) {
     art::Canvas c(w, h);
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     const art::Rgba hue = art::Hsv(static_cast<float>(number) / 15.0f, 0.55f, 0.95f);
@@ -324,41 +346,37 @@ art::Canvas GreetingCanvas(int number, int w, int h) {
     const float r = fh * 0.16f;
     c.Fill(art::Circle(fw * 0.5f, fh * 0.3f, r), hue, 0, 0, fw, fh);
     c.Fill(art::Ring(art::Circle(fw * 0.5f, fh * 0.3f, r), fh * 0.02f), art::Hex(0xffffff), 0, 0, fw, fh);
-    art::FontText(c, kGreetingWords[number], fw * 0.5f, fh * 0.7f, fh * 0.2f, art::Hex(0xffffff), 1, fh * 0.02f,
-                  art::Shade(hue, 0.45f));
+    const std::string& word = words.List("standby.greetings", kGreetingWordCount)[static_cast<size_t>(number)];
+    art::FontText(c, word, fw * 0.5f, fh * 0.7f, StandbyFitHeight(word, fh * 0.2f, fw * 0.92f), art::Hex(0xffffff), 1,
+                  fh * 0.02f, art::Shade(hue, 0.45f));
     return c;
 }
 
-std::vector<std::string> g_leagueNames;  // league ranks 1..15 at index r - 1
-
-bool ReadLeagueNames(GenContext& ctx) {
-    if (!g_leagueNames.empty()) return true;
+// The league ranks 1..15 (group 2 of a league name table) at index r - 1.
+bool ReadStandbyLeagueRanks(GenContext& ctx, const std::string& source, std::vector<std::string>* out) {
     std::string text, err;
     std::vector<std::vector<std::u16string>> groups;
-    if (!ctx.ReadSource("text/league_names.txt", &text) || !gumo::message::ParseMessageSource(text, &groups, &err) ||
-        groups.size() < 3 || groups[2].size() != 15) {
-        ctx.Error("text/league_names.txt: no 15 league ranks in group 2 " + err);
+    if (!ctx.ReadSource(source, &text) || !gumo::message::ParseMessageSource(text, &groups, &err) || groups.size() < 3 ||
+        groups[2].size() != 15) {
+        ctx.Error(source + ": no 15 league ranks in group 2 " + err);
         return false;
     }
-    for (const auto& n : groups[2]) {
-        std::string out;
-        for (char16_t ch : n) out.push_back(ch < 0x80 ? static_cast<char>(ch) : '?');
-        g_leagueNames.push_back(out);
-    }
+    out->clear();
+    for (const auto& n : groups[2]) out->push_back(gumo::EncodeUtf8(n));
     return true;
 }
 
 // Notice cells: cell c = league rank 15 - c.
-std::vector<std::string> NoticeRankNames() {
+std::vector<std::string> NoticeRankNames(const StandbyWords& words) {
     std::vector<std::string> names;
-    for (int cell = 0; cell < 15; ++cell) names.push_back(g_leagueNames[static_cast<size_t>(14 - cell)]);
+    for (int cell = 0; cell < 15; ++cell) names.push_back(words.leagueRanks[static_cast<size_t>(14 - cell)]);
     return names;
 }
 
 // ---- the league waiting room ----
 
-const std::vector<std::string> kLeagueCaptions = {"Time", "League Waiting Room", "Rank", "Rate", "League", "Hometown",
-                                                  "Area #", "National #", "Waiting for an opponent", "Room", "You", "Rival"};
+// The league room's captions: word c of "standby.league_captions" is cell c.
+constexpr size_t kStandbyCaptionCells = 12;
 
 // One member's panels of the league room: side s (0 left, 1 right).
 void LeagueMember(std::ostringstream& s, int side) {
@@ -448,23 +466,22 @@ std::string LeagueText() {
     return s.str();
 }
 
-NamedImages LeagueImages() {
-    return {{"captions", WordsImage(kLeagueCaptions, 2, kCapW, kCellH, 40)},
-            {"rules", WordsImage({"Classic", "Fever"}, 2, kCellW, kCellH, 42, 0xffe070)},
-            {"button_labels", WordsImage({"Greeting", "Ready", "Not ready"}, 3, kCellW, kCellH, 44)},
+NamedImages LeagueImages(const StandbyWords& words) {
+    return {{"captions", WordsImage(words.List("standby.league_captions", kStandbyCaptionCells), 2, kCapW, kCellH, 40)},
+            {"rules", WordsImage(words.List("station.rules", 2), 2, kCellW, kCellH, 42, 0xffe070)},
+            {"button_labels", WordsImage(words.List("standby.league_buttons", 3), 3, kCellW, kCellH, 44)},
             {"digits", WordsImage({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 10, 64, 90, 80)},
-            {"notice_ranks", WordsImage(NoticeRankNames(), 3, kCellW, kCellH, 38)},
+            {"notice_ranks", WordsImage(NoticeRankNames(words), 3, kCellW, kCellH, 38)},
             {"chara", CharaImage()},
             {"signal", SignalImage()},
             {"badges", BadgeImage()},
-            {"stamps", StampImage()},
-            {"notices", WordsImage({"Promotion match!", "Demotion match!"}, 1, 640, 80, 56, 0xffe070)}};
+            {"stamps", StampImage(words)},
+            {"notices", WordsImage(words.List("standby.notices", 2), 1, 640, 80, 56, 0xffe070)}};
 }
 
 // ---- the room waiting room ----
 
-const std::vector<std::string> kClubCaptions = {"Time",     "Room Waiting Room", "Rank", "Rate", "League", "Hometown",
-                                                "Area #",   "National #",        "Open slot", "Key", "You", "Member"};
+// The room's captions: word c of "standby.club_captions" is cell c.
 
 // One member panel of the room: the two-member scene's three layers, or one "machiuke_Np".
 void ClubMember2(std::ostringstream& s, int m) {
@@ -585,15 +602,15 @@ std::string ClubText(bool four) {
     return s.str();
 }
 
-NamedImages ClubImages() {
-    return {{"captions", WordsImage(kClubCaptions, 2, kCapW, kCellH, 40)},
-            {"rules", WordsImage({"Classic", "Fever"}, 2, kCellW, kCellH, 42, 0xffe070)},
-            {"button_labels", WordsImage({"Greeting", "Ready", "Start", "Not ready"}, 4, kCellW, kCellH, 44)},
+NamedImages ClubImages(const StandbyWords& words) {
+    return {{"captions", WordsImage(words.List("standby.club_captions", kStandbyCaptionCells), 2, kCapW, kCellH, 40)},
+            {"rules", WordsImage(words.List("station.rules", 2), 2, kCellW, kCellH, 42, 0xffe070)},
+            {"button_labels", WordsImage(words.List("standby.club_buttons", 4), 4, kCellW, kCellH, 44)},
             {"digits", WordsImage({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 10, 64, 90, 80)},
             {"chara", CharaImage()},
             {"signal", SignalImage()},
             {"badges", BadgeImage()},
-            {"stamps", StampImage()}};
+            {"stamps", StampImage(words)}};
 }
 
 // ---- the greeting picker ----
@@ -636,39 +653,63 @@ std::string PickerText() {
     return s.str();
 }
 
-NamedImages PickerImages() {
+NamedImages PickerImages(const StandbyWords& words) {
     art::Canvas sheet(5 * 240, 3 * 180);
     for (int i = 0; i < 15; ++i) {
-        art::Canvas one = GreetingCanvas(i, 240, 180);
+        art::Canvas one = GreetingCanvas(words, i, 240, 180);
         sheet.Blit(one, 0, 0, 240, 180, (i % 5) * 240, (i / 5) * 180);
     }
     return {{"greetings", art::ToDds(sheet, art::Encoding::kRgba)},
-            {"captions", WordsImage({"Choose a greeting"}, 1, 640, 64, 46)}};
+            {"captions", WordsImage({words.Word("standby.picker_title")}, 1, 640, 64, 46)}};
 }
 
-bool WriteGreetingFiles(GenContext& ctx) {
+// A loose picture: in Japanese under its own name, in English under the "_en" name.
+bool WriteStandbyPicture(GenContext& ctx, const std::string& path, const StandbyWords& words, art::Canvas& c) {
+    return ctx.WriteFile(words.english ? gumo::assetgen::EnglishArchivePath(path) : path,
+                         art::ToDds(c, art::Encoding::kBc3));
+}
+
+bool WriteGreetingFiles(GenContext& ctx, const StandbyWords& words) {
     for (int number = 0; number < 15; ++number) {
-        art::Canvas c = GreetingCanvas(number, 400, 240);
+        art::Canvas c = GreetingCanvas(words, number, 400, 240);
         char path[64];
         std::snprintf(path, sizeof path, "internet/greeting/pack_def/greeting_%02d_bc3.dat", FileNumber(kPictureOrder[number]));
-        if (!ctx.WriteFile(path, art::ToDds(c, art::Encoding::kBc3))) return false;
+        if (!WriteStandbyPicture(ctx, path, words, c)) return false;
     }
     for (int position = 0; position < 9; ++position) {
-        art::Canvas c = GreetingCanvas(position, 120, 88);
+        art::Canvas c = GreetingCanvas(words, position, 120, 88);
         char path[72];
         std::snprintf(path, sizeof path, "internet/greeting_tmb/pack_def/greeting_tmb_%02d_bc3.dat", FileNumber(position));
-        if (!ctx.WriteFile(path, art::ToDds(c, art::Encoding::kBc3))) return false;
+        if (!WriteStandbyPicture(ctx, path, words, c)) return false;
     }
     return true;
 }
 
-gumo::assetgen::GenStepRegistrar step("standby_ui", 336, [](GenContext& ctx) {
-    return ReadLeagueNames(ctx) && WriteGreetingFiles(ctx) &&
-           WriteUiArchive(ctx, "internet/standby_puzzleleague.narc", LeagueText(), LeagueImages()) &&
-           WriteUiArchive(ctx, "internet/standby_club_2p.narc", ClubText(false), ClubImages()) &&
-           WriteUiArchive(ctx, "internet/standby_club_4p.narc", ClubText(true), ClubImages()) &&
-           WriteUiArchive(ctx, "internet/standby_greeting.narc", PickerText(), PickerImages()) &&
-           WriteUiArchive(ctx, "menu/multi_standby_greeting.narc", PickerText(), PickerImages());
-});
+bool WriteStandbyArchives(GenContext& ctx) {
+    const gumo::assetgen::PaintedWords* painted = gumo::assetgen::PaintedWords::Load(ctx);
+    if (painted == nullptr) return false;
+    StandbyWords ja, en;
+    ja.words = en.words = painted;
+    en.english = true;
+    if (!ReadStandbyLeagueRanks(ctx, "text/league_names_ja.txt", &ja.leagueRanks) ||
+        !ReadStandbyLeagueRanks(ctx, "text/league_names.txt", &en.leagueRanks))
+        return false;
+    using gumo::assetgen::WriteUiArchiveInLanguages;
+    const bool ok =
+        WriteGreetingFiles(ctx, ja) && WriteGreetingFiles(ctx, en) &&
+        WriteUiArchiveInLanguages(ctx, "internet/standby_puzzleleague.narc", LeagueText(), LeagueImages(ja), LeagueText(),
+                                  LeagueImages(en)) &&
+        WriteUiArchiveInLanguages(ctx, "internet/standby_club_2p.narc", ClubText(false), ClubImages(ja), ClubText(false),
+                                  ClubImages(en)) &&
+        WriteUiArchiveInLanguages(ctx, "internet/standby_club_4p.narc", ClubText(true), ClubImages(ja), ClubText(true),
+                                  ClubImages(en)) &&
+        WriteUiArchiveInLanguages(ctx, "internet/standby_greeting.narc", PickerText(), PickerImages(ja), PickerText(),
+                                  PickerImages(en)) &&
+        WriteUiArchiveInLanguages(ctx, "menu/multi_standby_greeting.narc", PickerText(), PickerImages(ja), PickerText(),
+                                  PickerImages(en));
+    return ok && painted->Check(ctx);
+}
+
+gumo::assetgen::GenStepRegistrar step("standby_ui", 336, &WriteStandbyArchives);
 
 }  // namespace gen_standby_ui

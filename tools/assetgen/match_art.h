@@ -40,6 +40,13 @@ struct Words {
 void PaintMatchLabel(art::Canvas& canvas, const Words& words, const std::string& key, float x, float y, float height,
                      float stroke, float width, uint32_t rgb);
 
+// The chain hint's badge text of level 0-6 ("match.chain_hint": '#' stands for the chain count
+// level + 2; level 6 reads "8 or more") centred on (x, y), white over a shadow: in English in the
+// stroke font (letters `height` tall, strokes `stroke` wide), in Japanese in the installed font
+// narrowed to at most `width` texels.
+void PaintChainHintText(art::Canvas& canvas, const Words& words, int level, float x, float y, float height, float stroke,
+                        float width);
+
 // A texture of the scene archive by its name in assets/match/archives.txt, its words in a
 // language; empty when the name is unknown.
 std::vector<uint8_t> PaintSceneTexture(const std::string& name, const Words& words);

@@ -149,6 +149,23 @@ void PaintMatchLabel(Canvas& canvas, const Words& words, const std::string& key,
   FontText(canvas, word, x, y, MenuArtFitHeight(word, height * 1.3f, width), Hex(rgb));
 }
 
+void PaintChainHintText(Canvas& canvas, const Words& words, int level, float x, float y, float height, float stroke,
+                        float width) {
+  std::string text = words.Word("match.chain_hint", level == 6 ? 1 : 0, 2);
+  const std::string count = std::to_string(level + 2);
+  for (size_t at = text.find('#'); at != std::string::npos; at = text.find('#', at + count.size())) {
+    text.replace(at, 1, count);
+  }
+  if (words.english) {
+    canvas.Text(text, x + 2, y + 2, height, stroke + 1, Rgba{0, 0, 0, 0.5f});
+    canvas.Text(text, x, y, height, stroke, Hex(0xFFFFFF));
+    return;
+  }
+  const float h = MenuArtFitHeight(text, height * 1.3f, width);
+  FontText(canvas, text, x + 2, y + 2, h, Rgba{0, 0, 0, 0.5f});
+  FontText(canvas, text, x, y, h, Hex(0xFFFFFF), 1, 2, Hex(0x402008));
+}
+
 std::vector<uint8_t> PaintMenuTexture(const std::string& name, const Words& words) {
   // The replay guides' buttons (the keyboard's words, the pad's letters) and actions.
   const auto guide = [&](size_t button, size_t action) {

@@ -51,16 +51,13 @@ std::vector<uint8_t> ChainHintCell() {
   return ToDds(c, Encoding::kRgba);
 }
 
-std::vector<uint8_t> ChainHintBadge() {
+std::vector<uint8_t> ChainHintBadge(const Words& words) {
   Canvas c(512, 512);
   for (int level = 0; level <= 6; ++level) {
     const SkinCellRect r = Gumo::P2P::ChainHintBadgeCell(level);
     const Rgba hot = Hsv(0.13f - 0.02f * static_cast<float>(level), 0.85f, 1.0f);
     Panel(c, r.u + 2, r.v + 2, r.u + r.w - 2, r.v + r.h - 2, 26, Shade(hot, 1.2f), Shade(hot, 0.7f), Hex(0x201008), 4);
-    char text[16];
-    std::snprintf(text, sizeof text, level == 6 ? "%d+ CHAIN!" : "%d CHAIN!", level + 2);
-    c.Text(text, r.u + r.w / 2 + 2, r.v + r.h / 2 + 2, 34, 7, Rgba{0, 0, 0, 0.5f});
-    c.Text(text, r.u + r.w / 2, r.v + r.h / 2, 34, 6, Hex(0xFFFFFF));
+    PaintChainHintText(c, words, level, r.u + r.w / 2, r.v + r.h / 2, 34, 6, r.w - 24);
   }
   return ToDds(c, Encoding::kBc3);
 }
@@ -213,7 +210,6 @@ void PaintEmblem(Canvas& c, int character, bool alternate, float cx, float cy, f
 std::vector<uint8_t> PaintSceneTexture(const std::string& name, const Words& words) {
   static const std::map<std::string, std::vector<uint8_t> (*)()> kPainters = {
       {"chain_hint_cell", &ChainHintCell},
-      {"chain_hint_badge", &ChainHintBadge},
       {"boost_icon_0", [] { return BoostIcon(0); }},
       {"boost_icon_1", [] { return BoostIcon(1); }},
       {"link_level", &LinkLevel},
@@ -228,6 +224,7 @@ std::vector<uint8_t> PaintSceneTexture(const std::string& name, const Words& wor
   const auto it = kPainters.find(name);
   if (it != kPainters.end()) return it->second();
   if (name == "next_window_a" || name == "next_window_b") return NextWindow(name == "next_window_a", words);
+  if (name == "chain_hint_badge") return ChainHintBadge(words);
   std::vector<uint8_t> view = PaintViewTexture(name, words);
   return !view.empty() ? view : PaintMenuTexture(name, words);
 }

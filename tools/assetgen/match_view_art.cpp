@@ -96,16 +96,13 @@ std::vector<uint8_t> TeamBadges() {
   return ToDds(c, Encoding::kRgba);
 }
 
-std::vector<uint8_t> ChainHintBadges8P() {
+std::vector<uint8_t> ChainHintBadges8P(const Words& words) {
   Canvas c(Gumo::P8P::kChainHintBadgeTextureW, Gumo::P8P::kChainHintBadgeTextureH);
   for (int level = 0; level <= 6; ++level) {
     const SkinCellRect r = Gumo::P8P::ChainHintBadgeCell8P(level);
     const Rgba hot = Hsv(0.13f - 0.02f * static_cast<float>(level), 0.85f, 1.0f);
     PanelIn(c, r, 2, 18, Shade(hot, 1.2f), Shade(hot, 0.7f), Hex(0x201008), 3);
-    char text[16];
-    std::snprintf(text, sizeof text, level == 6 ? "%d+ CHAIN!" : "%d CHAIN!", level + 2);
-    c.Text(text, r.u + r.w / 2 + 2, r.v + r.h / 2 + 2, 22, 5, Rgba{0, 0, 0, 0.5f});
-    c.Text(text, r.u + r.w / 2, r.v + r.h / 2, 22, 4, Hex(0xFFFFFF));
+    PaintChainHintText(c, words, level, r.u + r.w / 2, r.v + r.h / 2, 22, 4, r.w - 16);
   }
   return ToDds(c, Encoding::kBc3);
 }
@@ -207,9 +204,9 @@ std::vector<uint8_t> Frame8P(const Words& words) {
 std::vector<uint8_t> PaintViewTexture(const std::string& name, const Words& words) {
   if (name == "win_counter") return WinCounter(words);
   if (name == "view8p_frame") return Frame8P(words);
+  if (name == "view8p_chain_hint") return ChainHintBadges8P(words);
   static const std::map<std::string, std::vector<uint8_t> (*)()> kPainters = {
       {"team_badges", &TeamBadges},
-      {"view8p_chain_hint", &ChainHintBadges8P},
   };
   const auto it = kPainters.find(name);
   return it != kPainters.end() ? it->second() : std::vector<uint8_t>{};

@@ -1,5 +1,6 @@
 // Golden frames of the effects (Mesa's software rasteriser, shrunk to a quarter): the round-start
-// call, a chain cut-in, the finish cut-in, and the fever gauge with a field in fever (the tunnel).
+// call, a chain cut-in, the finish cut-in, and the fever gauge with a field in fever (the tunnel),
+// in Japanese (the plain archives); the calls and the cut-in's word also in English ("_en").
 // GUMO_UPDATE_GOLDENS=1 rewrites them; check every one by eye before committing it.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "src/game/view/effect_dispatch.h"
 #include "src/game/view/field_panel.h"
 #include "src/system/core/random.h"
+#include "src/system/file/localize.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace Gumo::P2P::Testing {
@@ -44,6 +46,21 @@ class EffectFrames : public MatchViewFixture {
     EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(frame, 4), golden));
     for (const std::string& p : problems) ADD_FAILURE() << p;
   }
+};
+
+// The same frames with English words.
+class EffectFramesEnglish : public EffectFrames {
+ protected:
+  void SetUp() override {
+    language_ = gumo::file::GetLanguage();
+    gumo::file::SetLanguage(1);
+    EffectFrames::SetUp();
+  }
+  void TearDown() override {
+    EffectFrames::TearDown();
+    gumo::file::SetLanguage(language_);
+  }
+  u32 language_ = 0;
 };
 
 TEST_F(EffectFrames, RoundStartCall) {
@@ -104,6 +121,28 @@ TEST_F(EffectFrames, FeverNextWindowsHoldBigPieces) {
   // Both windows (the left player's at x 676-832, the right one's at 1072-1228), at half size.
   EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Crop(frame, 660, 100, 600, 360), 2), "effects_fever_next"));
   for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+TEST_F(EffectFramesEnglish, RoundStartCall) {
+  Start(1);
+  RunIntoCall(70);
+  Expect("effects_round_start_en");
+}
+
+TEST_F(EffectFramesEnglish, ChainCutIn) {
+  Start(1);
+  RunToPlay();
+  GetCutInObject()->PlayCharacterCutIn(0, 3, 5, 30);
+  for (int f = 0; f < 20; ++f) RunFrame(f == 19);
+  Expect("effects_chain_cut_in_en");
+}
+
+TEST_F(EffectFramesEnglish, FinishCutIn) {
+  Start(1);
+  RunToPlay();
+  GetCutInObject()->PlayStartCutIn();
+  for (int f = 0; f < 40; ++f) RunFrame(f == 39);
+  Expect("effects_finish_cut_in_en");
 }
 
 }  // namespace

@@ -164,30 +164,47 @@ Gumo::Online::RankingRow RankRow(const char16_t* name, int32_t rate, int32_t pos
     return r;
 }
 
-TEST_F(LeagueGolden, RateRanking) {
-    const char16_t* names[7] = {u"Alice", u"Bob", u"Carol", u"A name longer than sixteen", u"Eve", u"Frank", u"Grace"};
-    for (uint32_t b = 0; b < 4; ++b) {
-        Gumo::Online::RankingBoard& board = link_.boards[b];
-        board = Gumo::Online::RankingBoard{};
-        board.rowCount = 7;
-        board.playerCount = 42;
-        board.ownIndex = 2;
-        for (int i = 0; i < 7; ++i) board.rows[i] = RankRow(names[i], 2600 - 50 * i, i + 1, static_cast<uint32_t>(i * 3));
+// The rate ranking's list of seven players, the third row the player's own, in the language set.
+class RateRankingGolden : public LeagueGolden {
+protected:
+    void ShowRanking() {
+        const char16_t* names[7] = {u"Alice", u"Bob", u"Carol", u"A name longer than sixteen", u"Eve", u"Frank", u"Grace"};
+        for (uint32_t b = 0; b < 4; ++b) {
+            Gumo::Online::RankingBoard& board = link_.boards[b];
+            board = Gumo::Online::RankingBoard{};
+            board.rowCount = 7;
+            board.playerCount = 42;
+            board.ownIndex = 2;
+            for (int i = 0; i < 7; ++i) board.rows[i] = RankRow(names[i], 2600 - 50 * i, i + 1, static_cast<uint32_t>(i * 3));
+        }
+        OpenLeague();
+        input_.press = kButtonDown;
+        Frames(1);
+        input_.press = 0;
+        Frames(20);
+        input_.press = kButtonA;
+        Frames(1);
+        input_.press = 0;
+        Frames(200);
+        input_.press = kButtonDown;  // into the list
+        Frames(1);
+        input_.press = 0;
+        Frames(30);
     }
-    OpenLeague();
-    input_.press = kButtonDown;
-    Frames(1);
-    input_.press = 0;
-    Frames(20);
-    input_.press = kButtonA;
-    Frames(1);
-    input_.press = 0;
-    Frames(200);
-    input_.press = kButtonDown;  // into the list
-    Frames(1);
-    input_.press = 0;
-    Frames(30);
+};
+
+TEST_F(RateRankingGolden, RateRanking) {
+    ShowRanking();
     EXPECT_TRUE(test::MatchesGolden(Capture(), "rate_ranking"));
+}
+
+// In English: the tab and the player window's hometown are the English cells ("_en" archive).
+TEST_F(RateRankingGolden, RateRankingInEnglish) {
+    const uint32_t before = file::GetLanguage();
+    file::SetLanguage(1);
+    ShowRanking();
+    file::SetLanguage(before);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "rate_ranking_en"));
 }
 
 }  // namespace

@@ -105,6 +105,28 @@ TEST_F(StandbyGolden, LeagueWaitingRoom) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "league_waiting_room"));
 }
 
+// The same in Japanese: the captions, buttons, the ready stamp and the greeting picture are the
+// Japanese pictures (the plain archive and greeting files; English reads the "_en" ones).
+TEST_F(StandbyGolden, LeagueWaitingRoomJapanese) {
+    const uint32_t language = file::GetLanguage();
+    file::SetLanguage(0);
+    ReleaseAllSharedGlyphs();
+    CacheSharedFontGlyphs(&ResSharedFont::GetInstance(), u"abc", false);
+    link_.count = 2;
+    link_.ownIndex = 0;
+    Open(online::CreateLeagueStandbyScreen);
+    Frames(90);
+    online::RoomMessage mark;
+    mark.mark = 2;
+    uint8_t bytes[online::kRoomMessageSize];
+    online::WriteRoomMessage(mark, bytes);
+    link_.Message(1, bytes, online::kRoomMessageSize);
+    Greeting(1, 0, 5);
+    Frames(40);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "league_waiting_room_ja"));
+    file::SetLanguage(language);
+}
+
 // A room for four with three members: the owner's view with the start button, a greeting of the
 // second member and the fourth place open.
 TEST_F(StandbyGolden, RoomWaitingRoom) {
@@ -117,6 +139,24 @@ TEST_F(StandbyGolden, RoomWaitingRoom) {
     Greeting(1, 0, 8);
     Frames(40);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "room_waiting_room"));
+}
+
+// The room for four in Japanese with a greeting and a member marked ready.
+TEST_F(StandbyGolden, RoomWaitingRoomJapanese) {
+    const uint32_t language = file::GetLanguage();
+    file::SetLanguage(0);
+    ReleaseAllSharedGlyphs();
+    CacheSharedFontGlyphs(&ResSharedFont::GetInstance(), u"abc", false);
+    link_.count = 3;
+    link_.limit = 4;
+    link_.ownIndex = 0;
+    link_.ready[2] = true;
+    Open(online::CreateClubStandbyScreen);
+    Frames(90);
+    Greeting(1, 0, 8);
+    Frames(40);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "room_waiting_room_greeting_ja"));
+    file::SetLanguage(language);
 }
 
 // The owner's member lists over the room for four with three members: the kick list (left
