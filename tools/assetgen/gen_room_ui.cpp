@@ -8,7 +8,9 @@
 // - "internet/clubentry.narc": the room number window ("clubentry") and its notice
 //   ("clubentry_popup");
 // - "internet/clubmake.narc" (scene "clubmake"): room making: title, page header and its arrows,
-//   the rows of the rule, people and tag pages, the OK panel, the information panel; scene
+//   the rows of the rule, people and tag pages, the OK panel, the information panel and its rule
+//   items (label and value as image cells, as the list's; "clubmake.narc" Japanese,
+//   "clubmake_en.narc" English); scene
 //   "roomoption_popup": the room option popup.
 // Every word is a text place (a hidden cast with its alignment) where the screens draw a message of
 // their table or a run-time name; the scene's own font draws only arrows. Panels are nine-slice boxes in
@@ -236,9 +238,33 @@ void RuleSummaryLayers(Ui& u) {
     }
 }
 
-// The information panel of a room (list and room making); the list's panel has the rule summary's
-// anchors, room making's its label and value texts.
-void InfoPanel(Ui& u, float x, float y, bool ruleSummary = false) {
+// Room making's rule item of the information panel (one layer, copied per item by the screen): a
+// root placed on the item's anchor, the item's label, and four value groups of which the screen
+// shows one: one, two or three digits, or a text cell.
+void InfoRuleLayer(Ui& u) {
+    const RuleSummaryCells cells;
+    u.Layer("info_rule_panel");
+    u.s << "    cast null_rule_panel image pos 1410 540 size 820 56 hidden\n";
+    u.s << "    cast rule_txt0a image parent null_rule_panel pos -95 0 size 440 48"
+        << RoomCellList(cells.labels.name, kRuleLabelCells) << "\n";
+    const char* groups[3] = {"rule0", "rule00", "rule000"};
+    const char* digits[3][3] = {{"rule_num0a", "", ""}, {"rule_num00a", "rule_num00b", ""},
+                                {"rule_num000a", "rule_num000b", "rule_num000c"}};
+    for (int g = 0; g < 3; ++g) {
+        u.Plain(groups[g], 0, 0, "null_rule_panel");
+        // Units at the right edge, tens and hundreds to their left.
+        for (int d = 0; d <= g; ++d)
+            u.s << "    cast " << digits[g][d] << " image parent " << groups[g] << " pos " << 334 - 24 * d
+                << " 0 size 32 48" << RoomCellList(cells.digits.name, 10) << "\n";
+    }
+    u.Plain("ruletxt", 0, 0, "null_rule_panel");
+    u.s << "    cast rule_txt1 image parent ruletxt pos 240 0 size 220 48" << RoomCellList(cells.words.name, kRuleWordCells)
+        << "\n";
+}
+
+// The information panel of a room (list and room making): the owner, the room's words and the
+// rule summary's anchors (the list's positions and room making's items sit on them).
+void InfoPanel(Ui& u, float x, float y) {
     u.Layer("info_panel", "in").Plain("all", x, y);
     u.Panel("panel", "all", 0, 0, 860, 800, kWindow).Panel("rim", "all", 0, 0, 860, 800, kRim, true);
     u.Panel("head", "all", 0, -340, 820, 90, "3a6fd6ff");
@@ -251,16 +277,8 @@ void InfoPanel(Ui& u, float x, float y, bool ruleSummary = false) {
     u.Sys("tag_txt", "all", -200, -195, 400, 50, 0.8f, "ffe6a0ff");
     u.Sys("latency_txt", "all", 180, -195, 300, 50, 0.8f, "c8f0ffff");
     u.Panel("rules_bg", "all", 0, 110, 820, 520, "0e1830ff");
-    if (ruleSummary) {
-        for (int i = 0; i < 7; ++i) u.Plain("pos_info_gumo2_" + std::to_string(i), 0, kRuleRowTop + i * kRuleRowStep, "all");
-        for (int i = 0; i < 8; ++i) u.Plain("pos_info_fever_" + std::to_string(i), 0, kRuleRowTop + i * kRuleRowStep, "all");
-    } else {
-        for (int i = 0; i < 8; ++i) {
-            const float ry = kRuleRowTop + i * kRuleRowStep;
-            u.Sys("rule_label" + std::to_string(i), "all", -120, ry, 500, 50, 0.75f, "dce6ffff", "left");
-            u.Sys("rule_value" + std::to_string(i), "all", 280, ry, 220, 50, 0.85f, "ffffffff", "right");
-        }
-    }
+    for (int i = 0; i < 7; ++i) u.Plain("pos_info_gumo2_" + std::to_string(i), 0, kRuleRowTop + i * kRuleRowStep, "all");
+    for (int i = 0; i < 8; ++i) u.Plain("pos_info_fever_" + std::to_string(i), 0, kRuleRowTop + i * kRuleRowStep, "all");
     u.Motions("all", y);
     u.A("on", 8).Cast("all").Set("color_a", 1).Set("pos_y", y).Track("scale_x", {{0, 0.98f}, {8, 1}});
 }
@@ -300,7 +318,7 @@ std::string ClubText() {
     u.A("out", 6).Cast("all").Track("color_a", {{0, 1}, {6, 0}});
     u.A("press_up", 8).Cast("all").Track("pos_y", {{0, -8}, {8, 0}});
     u.A("press_down", 8).Cast("all").Track("pos_y", {{0, 8}, {8, 0}});
-    InfoPanel(u, 1410, 560, true);
+    InfoPanel(u, 1410, 560);
     RuleSummaryLayers(u);
     u.Layer("touroku_panel", "in").Plain("all", 960, 985);
     u.Panel("panel", "all", 0, 0, 1800, 56, "10203ae8").Sys("hints", "all", 0, 0, 1760, 48, 0.6f, "dce6ffff");
@@ -333,6 +351,8 @@ std::string ClubEntryText() {
 
 std::string ClubMakeText() {
     Ui u("clubmake");
+    const RuleSummaryCells cells;
+    u.s << RoomCellDecl(cells.labels) << RoomCellDecl(cells.words) << RoomCellDecl(cells.digits);
     u.Scene("clubmake");
     u.Layer("index_clubmake", "in").Plain("all", 330, 110);
     u.Panel("panel", "all", 0, 0, 480, 84, "3a6fd6ff").Sys("title", "all", 0, 0, 440, 70, 1.1f);
@@ -389,6 +409,7 @@ std::string ClubMakeText() {
     u.Motions("all", 887);
     u.A("press", 10).Cast("all").Set("color_a", 1).Set("pos_y", 887).Track("scale_x", {{0, 1}, {4, 0.94f}, {10, 1}});
     InfoPanel(u, 1410, 540);
+    InfoRuleLayer(u);
     // The room option popup (its own scene, drawn over the screen): rows over x 960..1411 at
     // y 367..464 and 497..583, their arrows beside them, OK over 716..1215 x 661..806.
     u.Scene("roomoption_popup");
@@ -431,11 +452,12 @@ gumo::assetgen::GenStepRegistrar reg("room_ui", 330, [](GenContext& ctx) {
     RuleSummaryCells japanese, english;
     if (!ReadRuleSummaryCells(ctx, "online/club_ja.txt", &japanese) || !ReadRuleSummaryCells(ctx, "online/club.txt", &english))
         return false;
-    const std::string club = ClubText();
+    const std::string club = ClubText(), clubMake = ClubMakeText();
     return WriteArchive(ctx, "internet/club.narc", club, RuleSummaryImages(japanese)) &&
            WriteArchive(ctx, "internet/club_en.narc", club, RuleSummaryImages(english)) &&
            WriteArchive(ctx, "internet/clubentry.narc", ClubEntryText()) &&
-           WriteArchive(ctx, "internet/clubmake.narc", ClubMakeText());
+           WriteArchive(ctx, "internet/clubmake.narc", clubMake, RuleSummaryImages(japanese)) &&
+           WriteArchive(ctx, "internet/clubmake_en.narc", clubMake, RuleSummaryImages(english));
 });
 
 }  // namespace room_ui_gen
