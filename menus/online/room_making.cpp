@@ -381,9 +381,9 @@ private:
                             save::GetPlayerIconCharacter(), save::GetPlayerIconBackground(), save::GetPlayerIconFrame());
             icons_->SetIconVisible(0, true);
         }
-        ShowMessage("info_panel", "mode_txt", kRoomTextLabels, ruleType_ == 1 ? kLabelFever : kLabelClassic);
-        ShowMessage("info_panel", "people_txt", kRoomTextPeople, static_cast<uint32_t>(chosen_[1]));
-        ShowMessage("info_panel", "tag_txt", kRoomTextTags, static_cast<uint32_t>(chosen_[3] + 1));
+        ShowImageCell("info_panel", "info_panel_ingame_mode_txt", static_cast<int32_t>(ruleType_));
+        ShowImageCell("info_panel", "info_panel_people_txt", chosen_[1]);
+        ShowImageCell("info_panel", "info_panel_roomtag_txt", chosen_[3]);
         ShowMessage("info_panel", "latency_txt", kRoomTextOptions, latency_ == 0 ? 2 : latency_ + 1);
         ShowBadge("info_panel", "key_icon", isPrivate_ != 0, kBadgeKey);
         const int32_t style = On::MapClubRuleValue(1, On::GetClubRuleStoredValueById(states_.data(), 1), 0);

@@ -156,6 +156,11 @@ void ShowRuleItemCells(const TideWalkLayerHandle& layer, int32_t itemId, uint32_
     }
 }
 
+template <class Base>
+void RoomScreenBaseOf<Base>::ShowImageCell(const char* layer, const char* cast, int32_t cell) {
+    if (TideWalkLayerHandle l = Layer(layer)) room_ui::ShowRuleCell(l, cast, cell);
+}
+
 void ShowCastTree(const TideWalkLayerHandle& layer, const char* cast, bool shown) {
     if (!layer) return;
     // A badge is a plain cast with its box and word: all three go together.

@@ -130,6 +130,8 @@ protected:
     void SetText(const char* layer, const char* cast, const std::string& text);
     void ShowCast(const char* layer, const char* cast, bool shown);
     void ShowLayer(const char* layer, bool shown);
+    // The image cell a cast of the scene shows (a missing cast: nothing).
+    void ShowImageCell(const char* layer, const char* cast, int32_t cell);
     // The store answers; otherwise the offline error is raised (once per frame).
     bool CheckOnline();
     // Texts on the scene's text casts (the room screens' table, run-time names).

@@ -177,10 +177,20 @@ std::string RoomCellList(const std::string& texture, int count) {
 // item id 0..10), the value words (cell = the value of a text item; 0 on, 1 off, 3 the standard
 // choice; 11 a value not shown) and the digits.
 constexpr int kRuleLabelCells = 11, kRuleWordCells = 12;
+// The information panel's words of a room: the rule types (cell = rule type), the member limits
+// (cell = limit - 2; 3 no room) and the room tags (cell = tag 0..4; 5 no room).
+constexpr int kModeCells = 2, kPeopleCells = 4, kTagCells = 6;
 struct RuleSummaryCells {
     RoomCellWords labels{"rule_labels", std::vector<std::string>(kRuleLabelCells), 440, 48, 0, 0xdce6ff};
     RoomCellWords words{"rule_words", std::vector<std::string>(kRuleWordCells), 220, 48, 2, 0xffffff};
     RoomCellWords digits{"rule_digits", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 32, 48, 1, 0xffffff};
+    RoomCellWords modes{"info_modes", std::vector<std::string>(kModeCells), 400, 48, 1, 0xffe6a0};
+    RoomCellWords people{"info_people", std::vector<std::string>(kPeopleCells), 300, 48, 1, 0xc8f0ff};
+    RoomCellWords tags{"info_tags", std::vector<std::string>(kTagCells), 400, 48, 1, 0xffe6a0};
+    std::string Decls() const {
+        return RoomCellDecl(labels) + RoomCellDecl(words) + RoomCellDecl(digits) + RoomCellDecl(modes) +
+               RoomCellDecl(people) + RoomCellDecl(tags);
+    }
 };
 
 bool ReadRuleSummaryCells(GenContext& ctx, const std::string& source, RuleSummaryCells* out) {
@@ -188,8 +198,10 @@ bool ReadRuleSummaryCells(GenContext& ctx, const std::string& source, RuleSummar
     if (!ctx.ReadSource(source, &text)) return false;
     std::vector<std::vector<std::u16string>> groups;
     if (!gumo::message::ParseMessageSource(text, &groups, &err) || groups.size() < 7 || groups[0].size() < 11 ||
-        groups[5].size() < static_cast<size_t>(kRuleLabelCells) || groups[6].size() < 4) {
-        ctx.Error(source + ": the rule items (group 5), value words (group 6) or labels (group 0) are missing " + err);
+        groups[1].size() < 6 || groups[2].size() < 3 || groups[5].size() < static_cast<size_t>(kRuleLabelCells) ||
+        groups[6].size() < 4) {
+        ctx.Error(source + ": the rule items (group 5), value words (group 6), labels (group 0), tags (group 1) or "
+                  "member limits (group 2) are missing " + err);
         return false;
     }
     for (int i = 0; i < kRuleLabelCells; ++i)
@@ -199,13 +211,21 @@ bool ReadRuleSummaryCells(GenContext& ctx, const std::string& source, RuleSummar
     out->words.words[0] = gumo::EncodeUtf8(groups[6][0]);
     out->words.words[1] = gumo::EncodeUtf8(groups[6][1]);
     out->words.words[3] = gumo::EncodeUtf8(groups[6][3]);
+    out->modes.words = {gumo::EncodeUtf8(groups[0][8]), gumo::EncodeUtf8(groups[0][9])};
+    out->people.words.assign(kPeopleCells, none);
+    for (size_t i = 0; i < 3; ++i) out->people.words[i] = gumo::EncodeUtf8(groups[2][i]);
+    out->tags.words.assign(kTagCells, none);
+    for (size_t i = 0; i < 5; ++i) out->tags.words[i] = gumo::EncodeUtf8(groups[1][i + 1]);
     return true;
 }
 
 gumo::assetgen::NamedImages RuleSummaryImages(const RuleSummaryCells& cells) {
     return {{cells.labels.name, RoomCellImage(cells.labels)},
             {cells.words.name, RoomCellImage(cells.words)},
-            {cells.digits.name, RoomCellImage(cells.digits)}};
+            {cells.digits.name, RoomCellImage(cells.digits)},
+            {cells.modes.name, RoomCellImage(cells.modes)},
+            {cells.people.name, RoomCellImage(cells.people)},
+            {cells.tags.name, RoomCellImage(cells.tags)}};
 }
 
 // The anchors of the rule summary's positions in the information panel (rows 62 apart).
@@ -272,9 +292,13 @@ void InfoPanel(Ui& u, float x, float y) {
     u.Sys("owner_txt", "all", 10, -340, 560, 64, 1.0f, "ffffffff", "left");
     u.Badge("key_icon", "all", 300, -362, 100, "a83a3aff");
     u.Badge("style_icon", "all", 300, -318, 100, "2f9a5aff");
-    u.Sys("mode_txt", "all", -200, -250, 400, 50, 0.8f, "ffe6a0ff");
-    u.Sys("people_txt", "all", 180, -250, 300, 50, 0.8f, "c8f0ffff");
-    u.Sys("tag_txt", "all", -200, -195, 400, 50, 0.8f, "ffe6a0ff");
+    const RuleSummaryCells cells;
+    u.s << "    cast info_panel_ingame_mode_txt image parent all pos -200 -250 size 400 48"
+        << RoomCellList(cells.modes.name, kModeCells) << "\n";
+    u.s << "    cast info_panel_people_txt image parent all pos 180 -250 size 300 48"
+        << RoomCellList(cells.people.name, kPeopleCells) << "\n";
+    u.s << "    cast info_panel_roomtag_txt image parent all pos -200 -195 size 400 48"
+        << RoomCellList(cells.tags.name, kTagCells) << "\n";
     u.Sys("latency_txt", "all", 180, -195, 300, 50, 0.8f, "c8f0ffff");
     u.Panel("rules_bg", "all", 0, 110, 820, 520, "0e1830ff");
     for (int i = 0; i < 7; ++i) u.Plain("pos_info_gumo2_" + std::to_string(i), 0, kRuleRowTop + i * kRuleRowStep, "all");
@@ -285,8 +309,7 @@ void InfoPanel(Ui& u, float x, float y) {
 
 std::string ClubText() {
     Ui u("club");
-    const RuleSummaryCells cells;
-    u.s << RoomCellDecl(cells.labels) << RoomCellDecl(cells.words) << RoomCellDecl(cells.digits);
+    u.s << RuleSummaryCells().Decls();
     u.Scene("club");
     u.Layer("index_club", "in").Plain("all", 330, 110);
     u.Panel("panel", "all", 0, 0, 480, 84, "3a6fd6ff").Sys("title", "all", 0, 0, 440, 70, 1.1f);
@@ -351,8 +374,7 @@ std::string ClubEntryText() {
 
 std::string ClubMakeText() {
     Ui u("clubmake");
-    const RuleSummaryCells cells;
-    u.s << RoomCellDecl(cells.labels) << RoomCellDecl(cells.words) << RoomCellDecl(cells.digits);
+    u.s << RuleSummaryCells().Decls();
     u.Scene("clubmake");
     u.Layer("index_clubmake", "in").Plain("all", 330, 110);
     u.Panel("panel", "all", 0, 0, 480, 84, "3a6fd6ff").Sys("title", "all", 0, 0, 440, 70, 1.1f);

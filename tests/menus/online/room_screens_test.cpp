@@ -501,6 +501,19 @@ bool OnlyLayoutShown(const online::InternetListOwnerBase::RuleSummaryItem& item,
     return true;
 }
 
+// The image cell of a cast of room making's information rule item (-1: no such cast).
+int32_t InfoCell(const TideWalkLayerHandle& layer, const char* cast) {
+    TideWalkCastHandle c = layer ? layer.GetCast(cast) : TideWalkCastHandle();
+    TideWalk::ImageCast* image = c ? c.Get()->AsImage() : nullptr;
+    return image != nullptr ? image->GetCellIndex(0) : -1;
+}
+
+// The image cell a cast of the screen's information panel shows (-1: none).
+int32_t PanelCell(CommonMenuTWTask* screen, const char* cast) {
+    TideWalkScenePlayer* player = screen != nullptr ? screen->GetScenePlayer() : nullptr;
+    return InfoCell(player != nullptr ? player->GetLayer("info_panel") : TideWalkLayerHandle(), cast);
+}
+
 TEST_F(RoomScreens, RuleSummaryShowsDigitsAndTextCells) {
     // A classic room: sets to win 0 (its text choice), wins per set 42, boost off, margin time 256,
     // chain bonus 0 (its text choice), pieces to pop 4.
@@ -518,6 +531,9 @@ TEST_F(RoomScreens, RuleSummaryShowsDigitsAndTextCells) {
     ASSERT_NE(screen, nullptr);
     using Owner = online::InternetListOwnerBase;
     EXPECT_EQ(screen->ruleItemCount(), 7);
+    // 4 players (cell 2), the record's tag 2 (the second tag: cell 1).
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_people_txt"), 2);
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_roomtag_txt"), 1);
     struct Want {
         int32_t layout, label;
         std::vector<std::pair<const char*, int32_t>> cells;
@@ -552,13 +568,6 @@ TEST_F(RoomScreens, RuleSummaryShowsDigitsAndTextCells) {
     }
 }
 
-// The image cell of a cast of room making's information rule item (-1: no such cast).
-int32_t InfoCell(const TideWalkLayerHandle& layer, const char* cast) {
-    TideWalkCastHandle c = layer ? layer.GetCast(cast) : TideWalkCastHandle();
-    TideWalk::ImageCast* image = c ? c.Get()->AsImage() : nullptr;
-    return image != nullptr ? image->GetCellIndex(0) : -1;
-}
-
 TEST_F(RoomScreens, RoomMakingInfoPanelShowsRuleItemsAsCells) {
     ASSERT_TRUE(Open(kScreenRoomMaking));
     DecideOptions();
@@ -573,6 +582,10 @@ TEST_F(RoomScreens, RoomMakingInfoPanelShowsRuleItemsAsCells) {
     Steps(20);
     auto* view = dynamic_cast<online::RoomInfoRuleView*>(Screen());
     ASSERT_NE(view, nullptr);
+    // The rule type, the member limit (4 players: cell 2) and the tag (the first: cell 0).
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_ingame_mode_txt"), 0);
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_people_txt"), 2);
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_roomtag_txt"), 0);
     // The classic rule's items but the style, with their defaults: the group shown and its cells.
     struct Want {
         const char* group;
@@ -626,6 +639,10 @@ TEST_F(RoomScreens, RuleSummaryOfAFeverRoom) {
     EXPECT_EQ(RuleCell(screen->ruleItem(4), 2, "rule_txt000a"), 8);
     EXPECT_EQ(RuleCell(screen->ruleItem(4), 2, "rule_num000c"), 1);
     EXPECT_EQ(RuleCell(screen->ruleItem(4), 2, "rule_num000a"), 0);
+    // The panel's words: the fever rule, 2 players, no tag (the record's 0: the no-room cell).
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_ingame_mode_txt"), 1);
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_people_txt"), 0);
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_roomtag_txt"), 5);
 }
 
 // No room listed: every value is the text cell of a value not shown, whatever its kind.
@@ -641,6 +658,10 @@ TEST_F(RoomScreens, RuleSummaryWithNoRoom) {
         EXPECT_TRUE(OnlyLayoutShown(screen->ruleItem(p), online::InternetListOwnerBase::kRuleText));
         EXPECT_EQ(RuleCell(screen->ruleItem(p), 3, "rule_txt1"), online::InternetListOwnerBase::kRuleHiddenCell);
     }
+    // The panel's words: the classic rule; the member limit and the tag not shown.
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_ingame_mode_txt"), 0);
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_people_txt"), 3);
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_roomtag_txt"), 5);
 }
 
 // The generated asset folder holds every layer, motion and cast the room screens play or fill.
@@ -655,9 +676,10 @@ struct LayerNeeds {
 const std::vector<const char*> kRowMotions = {"in_on", "in_off", "in_no_date", "out_on", "out_off", "out_no_date",
                                               "loop_on", "loop_off", "loop_no_date", "on", "off", "press"};
 // The information panel of the room list and room making: the rule items' anchors.
-const std::vector<const char*> kInfoCasts = {"owner_txt", "mode_txt", "people_txt", "tag_txt", "latency_txt",
-                                                 "key_icon", "style_icon", "pos_info_gumo2_0", "pos_info_gumo2_6",
-                                                 "pos_info_fever_0", "pos_info_fever_7"};
+const std::vector<const char*> kInfoCasts = {"owner_txt", "info_panel_ingame_mode_txt", "info_panel_people_txt",
+                                             "info_panel_roomtag_txt", "latency_txt", "key_icon", "style_icon",
+                                             "pos_info_gumo2_0", "pos_info_gumo2_6", "pos_info_fever_0",
+                                             "pos_info_fever_7"};
 const std::vector<const char*> kPanels = {"in_on", "in_off", "out_on", "out_off", "next_on", "next_off", "back_in_on",
                                           "back_in_off", "on", "off", "loop_on", "loop_off", "press"};
 
