@@ -346,15 +346,13 @@ private:
             if (layer == nullptr) continue;
             ShowLayer(layer, true);
             if (page_ == 0 || page_ == 2) {
+                // The item's label and value as image cells, as the information panel's.
                 const int32_t p = RulePosition(r);
+                if (p < 0 || p >= On::kRuleStates) continue;
                 On::ClubRuleItem e{};
-                if (p >= 0) On::GetClubRuleItem(&e, On::GetClubRuleList()[p].entry);
-                ShowMessage(layer, "label_txt", kRoomTextRuleItems, static_cast<uint32_t>(e.id));
-                int32_t word = kRuleWordHidden, number = 0;
-                if (p >= 0)
-                    RuleValueShown(e.id, static_cast<uint32_t>(e.kind), states_[static_cast<size_t>(p)].value, &word,
-                                   &number);
-                ShowText(layer, "value_txt", RuleValueString(word, number));
+                On::GetClubRuleItem(&e, On::GetClubRuleList()[p].entry);
+                ShowRuleItemCells(Layer(layer), e.id, On::GetClubRuleDisplayKinds()[p],
+                                  states_[static_cast<size_t>(p)].value);
             } else {
                 ShowMessage(layer, "label_txt", page_ == 1 ? kRoomTextPeople : kRoomTextTags,
                             static_cast<uint32_t>(page_ == 1 ? r : r + 1));

@@ -43,15 +43,6 @@ template <class Base>
 std::u16string RoomScreenBaseOf<Base>::Message(uint32_t group, uint32_t index) const { return texts_->Message(group, index); }
 
 template <class Base>
-std::u16string RoomScreenBaseOf<Base>::RuleValueString(int32_t word, int32_t number) const {
-    if (word == -2) return Message(kRoomTextLabels, kLabelNoValue);
-    if (word >= 0) return Message(kRoomTextWords, static_cast<uint32_t>(word));
-    std::u16string s;
-    for (char c : std::to_string(number)) s.push_back(static_cast<char16_t>(c));
-    return s;
-}
-
-template <class Base>
 RoomScreenBaseOf<Base>::~RoomScreenBaseOf() {
     texts_.reset();
     this->DestroyPopups();

@@ -140,8 +140,6 @@ protected:
     std::u16string Message(uint32_t group, uint32_t index) const;
     // A badge (a cast with its box) and its word (cast NAME_word, group kRoomTextBadges) go together.
     void ShowBadge(const char* layer, const char* badge, bool shown, uint32_t word);
-    // The text of a rule line's value (a word, a number, or the not-shown mark).
-    std::u16string RuleValueString(int32_t word, int32_t number) const;
 
 public:
     // For tests: the text shown on a cast of the scene.

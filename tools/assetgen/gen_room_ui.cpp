@@ -258,28 +258,33 @@ void RuleSummaryLayers(Ui& u) {
     }
 }
 
-// Room making's rule item of the information panel (one layer, copied per item by the screen): a
-// root placed on the item's anchor, the item's label, and four value groups of which the screen
-// shows one: one, two or three digits, or a text cell.
-void InfoRuleLayer(Ui& u) {
+// A rule item's casts under `parent`: the item's label at labelX and four value groups of which
+// the screen shows one: one, two or three digits (the units at unitsX, tens and hundreds to their
+// left; unitsX grows by `spread` per extra digit) or a text cell at textX.
+void RuleItemCasts(Ui& u, const std::string& parent, float labelX, float unitsX, float spread, float textX) {
     const RuleSummaryCells cells;
-    u.Layer("info_rule_panel");
-    u.s << "    cast null_rule_panel image pos 1410 540 size 820 56 hidden\n";
-    u.s << "    cast rule_txt0a image parent null_rule_panel pos -95 0 size 440 48"
+    u.s << "    cast rule_txt0a image parent " << parent << " pos " << labelX << " 0 size 440 48"
         << RoomCellList(cells.labels.name, kRuleLabelCells) << "\n";
     const char* groups[3] = {"rule0", "rule00", "rule000"};
     const char* digits[3][3] = {{"rule_num0a", "", ""}, {"rule_num00a", "rule_num00b", ""},
                                 {"rule_num000a", "rule_num000b", "rule_num000c"}};
     for (int g = 0; g < 3; ++g) {
-        u.Plain(groups[g], 0, 0, "null_rule_panel");
-        // Units at the right edge, tens and hundreds to their left.
+        u.Plain(groups[g], 0, 0, parent);
         for (int d = 0; d <= g; ++d)
-            u.s << "    cast " << digits[g][d] << " image parent " << groups[g] << " pos " << 334 - 24 * d
+            u.s << "    cast " << digits[g][d] << " image parent " << groups[g] << " pos " << unitsX + spread * g - 24 * d
                 << " 0 size 32 48" << RoomCellList(cells.digits.name, 10) << "\n";
     }
-    u.Plain("ruletxt", 0, 0, "null_rule_panel");
-    u.s << "    cast rule_txt1 image parent ruletxt pos 240 0 size 220 48" << RoomCellList(cells.words.name, kRuleWordCells)
-        << "\n";
+    u.Plain("ruletxt", 0, 0, parent);
+    u.s << "    cast rule_txt1 image parent ruletxt pos " << textX << " 0 size 220 48"
+        << RoomCellList(cells.words.name, kRuleWordCells) << "\n";
+}
+
+// Room making's rule item of the information panel (one layer, copied per item by the screen): a
+// root placed on the item's anchor with the item's casts, the value at the panel's right edge.
+void InfoRuleLayer(Ui& u) {
+    u.Layer("info_rule_panel");
+    u.s << "    cast null_rule_panel image pos 1410 540 size 820 56 hidden\n";
+    RuleItemCasts(u, "null_rule_panel", -95, 334, 0, 240);
 }
 
 // The information panel of a room (list and room making): the owner, the room's words and the
@@ -403,9 +408,8 @@ std::string ClubMakeText() {
     for (int r = 0; r < 5; ++r) {
         u.Layer("rule_row" + std::to_string(r), "in").Plain("all", 480, ruleY[r]);
         u.Panel("panel", "all", 0, 0, 800, 56, "22345cff").Panel("row_on", "all", 0, 0, 812, 66, kGold, true, true);
-        u.Sys("label_txt", "all", -240, 0, 420, 50, 0.75f, "ffffffff", "left");
         u.Panel("value_bg", "all", 248, 0, 209, 46, "0e1830ff");
-        u.Sys("value_txt", "all", 248, 0, 200, 50, 0.8f, "ffe6a0ff");
+        RuleItemCasts(u, "all", -165, 248, 12, 236);  // the value centred in its box
         u.Text("arrow_l", "all", 126, 0, 30, 50, "<", 1.0f, kGold).Text("arrow_r", "all", 375, 0, 30, 50, ">", 1.0f, kGold);
         rowMotions(480, ruleY[r]);
     }

@@ -601,6 +601,13 @@ TEST_F(RoomScreens, RoomMakingInfoPanelShowsRuleItemsAsCells) {
         {"rule00", 5, {{"rule_num00a", 0}, {"rule_num00b", 7}}},                         // target points 70
         {"rule0", 6, {{"rule_num0a", 4}}},                                               // pieces to pop 4
     };
+    // The page's first row shows the same item and value: label 3, three digits 128.
+    const TideWalkLayerHandle row = Screen()->GetScenePlayer()->GetLayer("rule_row0");
+    EXPECT_EQ(InfoCell(row, "rule_txt0a"), 3);
+    EXPECT_TRUE(row && !row.GetCast("rule000").Get()->IsHidden() && row.GetCast("rule00").Get()->IsHidden());
+    EXPECT_EQ(InfoCell(row, "rule_num000a"), 8);
+    EXPECT_EQ(InfoCell(row, "rule_num000b"), 2);
+    EXPECT_EQ(InfoCell(row, "rule_num000c"), 1);
     ASSERT_EQ(view->InfoRuleCount(), 7);
     for (int32_t p = 0; p < 7; ++p) {
         SCOPED_TRACE(p);
@@ -717,7 +724,8 @@ TEST_F(RoomScreens, GeneratedScenesHoldEveryName) {
         {"internet/clubmake.narc", "clubmake", "setting_panel", {"in", "out", "next_on"}, {"page_txt", "page_num", "header_on"}},
         {"internet/clubmake.narc", "clubmake", "setting_arrow", {"in", "out", "press_l", "press_r"}, {"left", "right"}},
         {"internet/clubmake.narc", "clubmake", "rule_row0", {"in", "out", "press", "press_l", "press_r"},
-         {"label_txt", "value_txt", "row_on", "arrow_l", "arrow_r"}},
+         {"rule_txt0a", "rule0", "rule_num0a", "rule00", "rule_num00b", "rule000", "rule_num000c", "ruletxt", "rule_txt1",
+          "row_on", "arrow_l", "arrow_r"}},
         {"internet/clubmake.narc", "clubmake", "rule_row4", {"in", "out", "press", "press_l", "press_r"}, {"row_on"}},
         {"internet/clubmake.narc", "clubmake", "people_row2", {"in", "out", "press"},
          {"label_txt", "row_on", "check_icon", "check_icon_word"}},
