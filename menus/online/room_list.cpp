@@ -531,10 +531,12 @@ private:
             }
             icons_->SetIconVisible(0, true);
         }
-        ShowMessage("info_panel", "mode_txt", kRoomTextLabels, ruleType_ == 1 ? kLabelFever : kLabelClassic);
+        // Image cells: the rule type; the member limit - 2 (3: no room); the tag 0..4 (5: no room).
+        ShowImageCell("info_panel", "info_panel_ingame_mode_txt", ruleType_ == 1 ? 1 : 0);
         const bool people = has && r.memberLimit >= 2 && r.memberLimit <= 4;
-        ShowText("info_panel", "people_txt", people ? Message(kRoomTextPeople, r.memberLimit - 2u) : none);
-        ShowText("info_panel", "tag_txt", has && r.roomTag > 0 ? Message(kRoomTextTags, r.roomTag) : none);
+        ShowImageCell("info_panel", "info_panel_people_txt", people ? r.memberLimit - 2 : 3);
+        const bool tag = has && r.roomTag >= 1 && r.roomTag <= 5;
+        ShowImageCell("info_panel", "info_panel_roomtag_txt", tag ? r.roomTag - 1 : 5);
         const uint32_t latency = RoomLatencyLevel(r);
         ShowText("info_panel", "latency_txt", !has ? u"" : Message(kRoomTextOptions, latency == 0 ? 2 : latency + 2));
         ShowBadge("info_panel", "key_icon", has && r.isPrivate != 0, kBadgeKey);

@@ -35,6 +35,7 @@
 #include <string>
 
 #include "menus/internet/internet_popup.h"
+#include "menus/internet/layer_list.h"
 #include "menus/internet/my_icon.h"
 #include "menus/frame/popup.h"
 #include "menus/online/online_tables.h"
@@ -58,7 +59,7 @@ namespace On = Gumo::Online;
 constexpr const char* kArchive = "internet/clubmake.narc";
 constexpr int32_t kPages = 4;
 constexpr int32_t kMaxRows = 5;
-constexpr int32_t kRuleLines = 8;
+constexpr int32_t kInfoRules = 8;  // the information panel's rule items (at most; classic 7)
 // Row layers: rule rows of pages 0 and 2, people rows (page 1), tag rows (page 3).
 constexpr const char* kRuleRows[kMaxRows] = {"rule_row0", "rule_row1", "rule_row2", "rule_row3", "rule_row4"};
 constexpr const char* kPeopleRows[3] = {"people_row0", "people_row1", "people_row2"};
@@ -133,7 +134,7 @@ private:
     bool cancelled_ = false;
 };
 
-class RoomMakingScreen final : public RoomScreenBase {
+class RoomMakingScreen final : public RoomScreenBase, public RoomInfoRuleView {
 public:
     explicit RoomMakingScreen(MainMenuSeq* sequencer) : RoomScreenBase(sequencer) {
         SetCursorTable(&kLinkTable);
@@ -144,6 +145,7 @@ public:
             ownerName_ = name.substr(0, 16);
         }
         LoadScene(kArchive, "clubmake");
+        if (GetScenePlayer() != nullptr) layerLists_.AddList(GetScenePlayer(), "info_rule_panel", kInfoRules);
         ReservePopups(kPopupCount);
         for (int32_t i = 0; i < kPopupOptions; ++i) RegisterPopup(i, CreateInternetPopup(kPopupIds[i], this));
         if (GetProject() != nullptr) {
@@ -182,7 +184,21 @@ public:
         }
         CommonPopupOwnerMenuTask::Update();
         texts_->Update();
+        FollowInfoAnchors();
         Step();
+    }
+
+    int32_t InfoRuleCount() const override { return infoRuleCount_; }
+    TideWalkLayerHandle InfoRuleLayer(int32_t p) const override {
+        return p >= 0 && p < infoRuleCount_ ? layerLists_.GetLayer("info_rule_panel", p) : TideWalkLayerHandle();
+    }
+    TideWalkCastHandle InfoRuleAnchor(int32_t p) const override {
+        uint32_t count = 0;
+        const char* const* anchors = On::GetClubRuleRowAnchors(ruleType_, On::kSelectInfo, &count);
+        const TideWalkLayerHandle panel = Layer("info_panel");
+        if (p < 0 || p >= infoRuleCount_ || anchors == nullptr || static_cast<uint32_t>(p) >= count || !panel)
+            return TideWalkCastHandle();
+        return panel.GetCast(anchors[p]);
     }
 
     // The screen reads the pointer itself (PointerStep); the base's areas stay empty.
@@ -330,15 +346,13 @@ private:
             if (layer == nullptr) continue;
             ShowLayer(layer, true);
             if (page_ == 0 || page_ == 2) {
+                // The item's label and value as image cells, as the information panel's.
                 const int32_t p = RulePosition(r);
+                if (p < 0 || p >= On::kRuleStates) continue;
                 On::ClubRuleItem e{};
-                if (p >= 0) On::GetClubRuleItem(&e, On::GetClubRuleList()[p].entry);
-                ShowMessage(layer, "label_txt", kRoomTextRuleItems, static_cast<uint32_t>(e.id));
-                int32_t word = kRuleWordHidden, number = 0;
-                if (p >= 0)
-                    RuleValueShown(e.id, static_cast<uint32_t>(e.kind), states_[static_cast<size_t>(p)].value, &word,
-                                   &number);
-                ShowText(layer, "value_txt", RuleValueString(word, number));
+                On::GetClubRuleItem(&e, On::GetClubRuleList()[p].entry);
+                ShowRuleItemCells(Layer(layer), e.id, On::GetClubRuleDisplayKinds()[p],
+                                  states_[static_cast<size_t>(p)].value);
             } else {
                 ShowMessage(layer, "label_txt", page_ == 1 ? kRoomTextPeople : kRoomTextTags,
                             static_cast<uint32_t>(page_ == 1 ? r : r + 1));
@@ -365,20 +379,49 @@ private:
                             save::GetPlayerIconCharacter(), save::GetPlayerIconBackground(), save::GetPlayerIconFrame());
             icons_->SetIconVisible(0, true);
         }
-        ShowMessage("info_panel", "mode_txt", kRoomTextLabels, ruleType_ == 1 ? kLabelFever : kLabelClassic);
-        ShowMessage("info_panel", "people_txt", kRoomTextPeople, static_cast<uint32_t>(chosen_[1]));
-        ShowMessage("info_panel", "tag_txt", kRoomTextTags, static_cast<uint32_t>(chosen_[3] + 1));
+        ShowImageCell("info_panel", "info_panel_ingame_mode_txt", static_cast<int32_t>(ruleType_));
+        ShowImageCell("info_panel", "info_panel_people_txt", chosen_[1]);
+        ShowImageCell("info_panel", "info_panel_roomtag_txt", chosen_[3]);
         ShowMessage("info_panel", "latency_txt", kRoomTextOptions, latency_ == 0 ? 2 : latency_ + 1);
         ShowBadge("info_panel", "key_icon", isPrivate_ != 0, kBadgeKey);
         const int32_t style = On::MapClubRuleValue(1, On::GetClubRuleStoredValueById(states_.data(), 1), 0);
         ShowBadge("info_panel", "style_icon", style != 0, kBadgeQuick);
-        const std::vector<RuleLine> lines = RuleSummaryLines(states_.data(), false);
-        for (int32_t i = 0; i < kRuleLines; ++i) {
-            const std::string label = "rule_label" + std::to_string(i), value = "rule_value" + std::to_string(i);
-            const RuleLine* line = static_cast<size_t>(i) < lines.size() ? &lines[static_cast<size_t>(i)] : nullptr;
-            ShowText("info_panel", label.c_str(),
-                     line != nullptr ? Message(kRoomTextRuleItems, static_cast<uint32_t>(line->item)) : u"");
-            ShowText("info_panel", value.c_str(), line != nullptr ? RuleValueString(line->word, line->number) : u"");
+        ShowInfoRules();
+    }
+
+    // One copy of "info_rule_panel" per item of the information panel (every listed item but the
+    // style), each on its anchor, its label and value as image cells.
+    void ShowInfoRules() {
+        uint32_t positions[16];
+        const int32_t count = std::min<int32_t>(
+            static_cast<int32_t>(On::GetClubRuleListPositions(On::kSelectInfo, positions, 16)), kInfoRules);
+        infoRuleCount_ = count;
+        const uint32_t* kinds = On::GetClubRuleDisplayKinds();
+        const On::ClubRuleListEntry* list = On::GetClubRuleList();
+        for (int32_t p = 0; p < kInfoRules; ++p) {
+            TideWalkLayerHandle layer = layerLists_.GetLayer("info_rule_panel", p);
+            if (!layer) continue;
+            layer.SetVisible(p < count);
+            if (p >= count) continue;
+            const uint32_t position = positions[p];
+            On::ClubRuleItem entry{};
+            On::GetClubRuleItem(&entry, list[position].entry);
+            ShowRuleItemCells(layer, entry.id, kinds[position],
+                              position < On::kRuleStates ? states_[position].value : -1);
+        }
+        FollowInfoAnchors();
+    }
+    // Each shown item's hit cast onto its anchor (place and fade).
+    void FollowInfoAnchors() {
+        for (int32_t p = 0; p < infoRuleCount_; ++p) {
+            const TideWalkCastHandle anchor = InfoRuleAnchor(p);
+            TideWalkLayerHandle layer = layerLists_.GetLayer("info_rule_panel", p);
+            TideWalkCastHandle hit = layer ? layer.GetCast("null_rule_panel") : TideWalkCastHandle();
+            if (!anchor || !hit) continue;
+            float pos[2] = {0, 0};
+            anchor.GetWorldPositionAndScale(pos, nullptr);
+            hit.SetPositionAndScale(pos, nullptr);
+            hit.SetAlphaRecursive(anchor.GetGlobalAlpha());
         }
     }
 
@@ -625,6 +668,8 @@ private:
     bool created_ = false;
     bool editing_ = false;  // the option popup was decided
     InternetMyIconTask* icons_ = nullptr;  // a child task: dies with the screen
+    InternetTideWalkExt layerLists_{1};
+    int32_t infoRuleCount_ = 0;
     uint8_t isPrivate_ = 0;
     uint32_t latency_ = 0;
 };

@@ -65,6 +65,7 @@ public:
         SetInputLock(true);
         LoadScene("internet/clubentry.narc", "clubentry");
         ReservePopups(1);
+        popupTexts_.LoadTable();  // the notice's OK word comes from the table too
         if (GetProject() != nullptr) {
             auto* popupPlayer = new TideWalkScenePlayerWithObserver(this, GetProject(), "clubentry_popup", this);
             popupPlayer->SetLayer(kRoomDrawLayer - 2);

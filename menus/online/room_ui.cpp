@@ -1,5 +1,7 @@
 #include "menus/online/room_ui.h"
 
+#include <initializer_list>
+
 #include "menus/frame/menu_scene.h"
 #include "menus/online/online_link.h"
 #include "menus/online/room_link.h"
@@ -39,15 +41,6 @@ void RoomScreenBaseOf<Base>::ShowBadge(const char* layer, const char* badge, boo
 
 template <class Base>
 std::u16string RoomScreenBaseOf<Base>::Message(uint32_t group, uint32_t index) const { return texts_->Message(group, index); }
-
-template <class Base>
-std::u16string RoomScreenBaseOf<Base>::RuleValueString(int32_t word, int32_t number) const {
-    if (word == -2) return Message(kRoomTextLabels, kLabelNoValue);
-    if (word >= 0) return Message(kRoomTextWords, static_cast<uint32_t>(word));
-    std::u16string s;
-    for (char c : std::to_string(number)) s.push_back(static_cast<char16_t>(c));
-    return s;
-}
 
 template <class Base>
 RoomScreenBaseOf<Base>::~RoomScreenBaseOf() {
@@ -108,6 +101,55 @@ void RoomScreenBaseOf<Base>::ShowCast(const char* layer, const char* cast, bool 
     TideWalkLayerHandle l = Layer(layer);
     if (!l) return;
     ShowCastTree(l, cast, shown);
+}
+
+namespace room_ui {
+
+void ShowRuleCell(const TideWalkLayerHandle& layer, const char* cast, int32_t cell) {
+    if (TideWalkCastHandle c = layer.GetCast(cast)) c.SetImageCell(cell < 0 ? 0 : cell);
+}
+
+void ShowRuleGroup(const TideWalkLayerHandle& layer, const char* group, std::initializer_list<const char*> casts,
+                   bool shown) {
+    if (TideWalkCastHandle c = layer.GetCast(group)) c.SetVisible(shown);
+    for (const char* n : casts)
+        if (TideWalkCastHandle c = layer.GetCast(n)) c.SetVisible(shown);
+}
+
+}  // namespace room_ui
+
+void ShowRuleItemCells(const TideWalkLayerHandle& layer, int32_t itemId, uint32_t kind, int32_t value) {
+    using room_ui::ShowRuleCell;
+    if (!layer) return;
+    const int32_t v = value < 0 ? 0 : value;
+    ShowRuleCell(layer, "rule_txt0a", itemId);
+    const int32_t group = kind == 3 ? 3 : v < 10 ? 0 : v < 100 ? 1 : 2;
+    room_ui::ShowRuleGroup(layer, "rule0", {"rule_num0a"}, group == 0);
+    room_ui::ShowRuleGroup(layer, "rule00", {"rule_num00a", "rule_num00b"}, group == 1);
+    room_ui::ShowRuleGroup(layer, "rule000", {"rule_num000a", "rule_num000b", "rule_num000c"}, group == 2);
+    room_ui::ShowRuleGroup(layer, "ruletxt", {"rule_txt1"}, group == 3);
+    switch (group) {
+        case 0:
+            ShowRuleCell(layer, "rule_num0a", v % 10);
+            break;
+        case 1:
+            ShowRuleCell(layer, "rule_num00a", v % 10);
+            ShowRuleCell(layer, "rule_num00b", v / 10 % 10);
+            break;
+        case 2:
+            ShowRuleCell(layer, "rule_num000a", v % 10);
+            ShowRuleCell(layer, "rule_num000b", v / 10 % 10);
+            ShowRuleCell(layer, "rule_num000c", v / 100 % 10);
+            break;
+        default:
+            ShowRuleCell(layer, "rule_txt1", v);
+            break;
+    }
+}
+
+template <class Base>
+void RoomScreenBaseOf<Base>::ShowImageCell(const char* layer, const char* cast, int32_t cell) {
+    if (TideWalkLayerHandle l = Layer(layer)) room_ui::ShowRuleCell(l, cast, cell);
 }
 
 void ShowCastTree(const TideWalkLayerHandle& layer, const char* cast, bool shown) {

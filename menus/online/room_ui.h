@@ -42,6 +42,23 @@ constexpr uint8_t kRoomDrawLayer = 80;
 // Shows or hides a cast, and with it the box and word of a badge (casts NAME_bg and NAME_txt).
 void ShowCastTree(const TideWalkLayerHandle& layer, const char* cast, bool shown);
 
+// A rule item as the room screens show one, on a layer holding its label ("rule_txt0a": image cell
+// = the item id) and four value groups of which exactly one is shown: "rule0" ("rule_num0a" the
+// units), "rule00" ("rule_num00a" units, "rule_num00b" tens) or "rule000" ("rule_num000a", "b", "c":
+// units, tens, hundreds) for the number kinds 0..2 by the value's size (below 10, below 100,
+// otherwise), "ruletxt" ("rule_txt1": image cell = the value) for kind 3. Digits are image cells
+// 0..9; a negative value shows 0. Casts the layer lacks are left alone.
+void ShowRuleItemCells(const TideWalkLayerHandle& layer, int32_t itemId, uint32_t kind, int32_t value);
+
+// Room making's information panel, for tests: the layer of rule position p (empty past the count).
+class RoomInfoRuleView {
+public:
+    virtual ~RoomInfoRuleView() = default;
+    virtual int32_t InfoRuleCount() const = 0;
+    virtual TideWalkLayerHandle InfoRuleLayer(int32_t p) const = 0;
+    virtual TideWalkCastHandle InfoRuleAnchor(int32_t p) const = 0;
+};
+
 // The room screens' message table ("vosk/text/network/clubJapanese.mtx", localised): its groups.
 enum RoomTextGroup : uint32_t {
     kRoomTextLabels = 0, kRoomTextTags = 1, kRoomTextPeople = 2, kRoomTextPages = 3, kRoomTextOptions = 4,
@@ -113,6 +130,8 @@ protected:
     void SetText(const char* layer, const char* cast, const std::string& text);
     void ShowCast(const char* layer, const char* cast, bool shown);
     void ShowLayer(const char* layer, bool shown);
+    // The image cell a cast of the scene shows (a missing cast: nothing).
+    void ShowImageCell(const char* layer, const char* cast, int32_t cell);
     // The store answers; otherwise the offline error is raised (once per frame).
     bool CheckOnline();
     // Texts on the scene's text casts (the room screens' table, run-time names).
@@ -121,8 +140,6 @@ protected:
     std::u16string Message(uint32_t group, uint32_t index) const;
     // A badge (a cast with its box) and its word (cast NAME_word, group kRoomTextBadges) go together.
     void ShowBadge(const char* layer, const char* badge, bool shown, uint32_t word);
-    // The text of a rule line's value (a word, a number, or the not-shown mark).
-    std::u16string RuleValueString(int32_t word, int32_t number) const;
 
 public:
     // For tests: the text shown on a cast of the scene.

@@ -8,7 +8,9 @@
 // - "internet/clubentry.narc": the room number window ("clubentry") and its notice
 //   ("clubentry_popup");
 // - "internet/clubmake.narc" (scene "clubmake"): room making: title, page header and its arrows,
-//   the rows of the rule, people and tag pages, the OK panel, the information panel; scene
+//   the rows of the rule, people and tag pages, the OK panel, the information panel and its rule
+//   items (label and value as image cells, as the list's; "clubmake.narc" Japanese,
+//   "clubmake_en.narc" English); scene
 //   "roomoption_popup": the room option popup.
 // Every word is a text place (a hidden cast with its alignment) where the screens draw a message of
 // their table or a run-time name; the scene's own font draws only arrows. Panels are nine-slice boxes in
@@ -175,10 +177,20 @@ std::string RoomCellList(const std::string& texture, int count) {
 // item id 0..10), the value words (cell = the value of a text item; 0 on, 1 off, 3 the standard
 // choice; 11 a value not shown) and the digits.
 constexpr int kRuleLabelCells = 11, kRuleWordCells = 12;
+// The information panel's words of a room: the rule types (cell = rule type), the member limits
+// (cell = limit - 2; 3 no room) and the room tags (cell = tag 0..4; 5 no room).
+constexpr int kModeCells = 2, kPeopleCells = 4, kTagCells = 6;
 struct RuleSummaryCells {
     RoomCellWords labels{"rule_labels", std::vector<std::string>(kRuleLabelCells), 440, 48, 0, 0xdce6ff};
     RoomCellWords words{"rule_words", std::vector<std::string>(kRuleWordCells), 220, 48, 2, 0xffffff};
     RoomCellWords digits{"rule_digits", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 32, 48, 1, 0xffffff};
+    RoomCellWords modes{"info_modes", std::vector<std::string>(kModeCells), 400, 48, 1, 0xffe6a0};
+    RoomCellWords people{"info_people", std::vector<std::string>(kPeopleCells), 300, 48, 1, 0xc8f0ff};
+    RoomCellWords tags{"info_tags", std::vector<std::string>(kTagCells), 400, 48, 1, 0xffe6a0};
+    std::string Decls() const {
+        return RoomCellDecl(labels) + RoomCellDecl(words) + RoomCellDecl(digits) + RoomCellDecl(modes) +
+               RoomCellDecl(people) + RoomCellDecl(tags);
+    }
 };
 
 bool ReadRuleSummaryCells(GenContext& ctx, const std::string& source, RuleSummaryCells* out) {
@@ -186,8 +198,10 @@ bool ReadRuleSummaryCells(GenContext& ctx, const std::string& source, RuleSummar
     if (!ctx.ReadSource(source, &text)) return false;
     std::vector<std::vector<std::u16string>> groups;
     if (!gumo::message::ParseMessageSource(text, &groups, &err) || groups.size() < 7 || groups[0].size() < 11 ||
-        groups[5].size() < static_cast<size_t>(kRuleLabelCells) || groups[6].size() < 4) {
-        ctx.Error(source + ": the rule items (group 5), value words (group 6) or labels (group 0) are missing " + err);
+        groups[1].size() < 6 || groups[2].size() < 3 || groups[5].size() < static_cast<size_t>(kRuleLabelCells) ||
+        groups[6].size() < 4) {
+        ctx.Error(source + ": the rule items (group 5), value words (group 6), labels (group 0), tags (group 1) or "
+                  "member limits (group 2) are missing " + err);
         return false;
     }
     for (int i = 0; i < kRuleLabelCells; ++i)
@@ -197,13 +211,21 @@ bool ReadRuleSummaryCells(GenContext& ctx, const std::string& source, RuleSummar
     out->words.words[0] = gumo::EncodeUtf8(groups[6][0]);
     out->words.words[1] = gumo::EncodeUtf8(groups[6][1]);
     out->words.words[3] = gumo::EncodeUtf8(groups[6][3]);
+    out->modes.words = {gumo::EncodeUtf8(groups[0][8]), gumo::EncodeUtf8(groups[0][9])};
+    out->people.words.assign(kPeopleCells, none);
+    for (size_t i = 0; i < 3; ++i) out->people.words[i] = gumo::EncodeUtf8(groups[2][i]);
+    out->tags.words.assign(kTagCells, none);
+    for (size_t i = 0; i < 5; ++i) out->tags.words[i] = gumo::EncodeUtf8(groups[1][i + 1]);
     return true;
 }
 
 gumo::assetgen::NamedImages RuleSummaryImages(const RuleSummaryCells& cells) {
     return {{cells.labels.name, RoomCellImage(cells.labels)},
             {cells.words.name, RoomCellImage(cells.words)},
-            {cells.digits.name, RoomCellImage(cells.digits)}};
+            {cells.digits.name, RoomCellImage(cells.digits)},
+            {cells.modes.name, RoomCellImage(cells.modes)},
+            {cells.people.name, RoomCellImage(cells.people)},
+            {cells.tags.name, RoomCellImage(cells.tags)}};
 }
 
 // The anchors of the rule summary's positions in the information panel (rows 62 apart).
@@ -236,9 +258,38 @@ void RuleSummaryLayers(Ui& u) {
     }
 }
 
-// The information panel of a room (list and room making); the list's panel has the rule summary's
-// anchors, room making's its label and value texts.
-void InfoPanel(Ui& u, float x, float y, bool ruleSummary = false) {
+// A rule item's casts under `parent`: the item's label at labelX and four value groups of which
+// the screen shows one: one, two or three digits (the units at unitsX, tens and hundreds to their
+// left; unitsX grows by `spread` per extra digit) or a text cell at textX.
+void RuleItemCasts(Ui& u, const std::string& parent, float labelX, float unitsX, float spread, float textX) {
+    const RuleSummaryCells cells;
+    u.s << "    cast rule_txt0a image parent " << parent << " pos " << labelX << " 0 size 440 48"
+        << RoomCellList(cells.labels.name, kRuleLabelCells) << "\n";
+    const char* groups[3] = {"rule0", "rule00", "rule000"};
+    const char* digits[3][3] = {{"rule_num0a", "", ""}, {"rule_num00a", "rule_num00b", ""},
+                                {"rule_num000a", "rule_num000b", "rule_num000c"}};
+    for (int g = 0; g < 3; ++g) {
+        u.Plain(groups[g], 0, 0, parent);
+        for (int d = 0; d <= g; ++d)
+            u.s << "    cast " << digits[g][d] << " image parent " << groups[g] << " pos " << unitsX + spread * g - 24 * d
+                << " 0 size 32 48" << RoomCellList(cells.digits.name, 10) << "\n";
+    }
+    u.Plain("ruletxt", 0, 0, parent);
+    u.s << "    cast rule_txt1 image parent ruletxt pos " << textX << " 0 size 220 48"
+        << RoomCellList(cells.words.name, kRuleWordCells) << "\n";
+}
+
+// Room making's rule item of the information panel (one layer, copied per item by the screen): a
+// root placed on the item's anchor with the item's casts, the value at the panel's right edge.
+void InfoRuleLayer(Ui& u) {
+    u.Layer("info_rule_panel");
+    u.s << "    cast null_rule_panel image pos 1410 540 size 820 56 hidden\n";
+    RuleItemCasts(u, "null_rule_panel", -95, 334, 0, 240);
+}
+
+// The information panel of a room (list and room making): the owner, the room's words and the
+// rule summary's anchors (the list's positions and room making's items sit on them).
+void InfoPanel(Ui& u, float x, float y) {
     u.Layer("info_panel", "in").Plain("all", x, y);
     u.Panel("panel", "all", 0, 0, 860, 800, kWindow).Panel("rim", "all", 0, 0, 860, 800, kRim, true);
     u.Panel("head", "all", 0, -340, 820, 90, "3a6fd6ff");
@@ -246,29 +297,24 @@ void InfoPanel(Ui& u, float x, float y, bool ruleSummary = false) {
     u.Sys("owner_txt", "all", 10, -340, 560, 64, 1.0f, "ffffffff", "left");
     u.Badge("key_icon", "all", 300, -362, 100, "a83a3aff");
     u.Badge("style_icon", "all", 300, -318, 100, "2f9a5aff");
-    u.Sys("mode_txt", "all", -200, -250, 400, 50, 0.8f, "ffe6a0ff");
-    u.Sys("people_txt", "all", 180, -250, 300, 50, 0.8f, "c8f0ffff");
-    u.Sys("tag_txt", "all", -200, -195, 400, 50, 0.8f, "ffe6a0ff");
+    const RuleSummaryCells cells;
+    u.s << "    cast info_panel_ingame_mode_txt image parent all pos -200 -250 size 400 48"
+        << RoomCellList(cells.modes.name, kModeCells) << "\n";
+    u.s << "    cast info_panel_people_txt image parent all pos 180 -250 size 300 48"
+        << RoomCellList(cells.people.name, kPeopleCells) << "\n";
+    u.s << "    cast info_panel_roomtag_txt image parent all pos -200 -195 size 400 48"
+        << RoomCellList(cells.tags.name, kTagCells) << "\n";
     u.Sys("latency_txt", "all", 180, -195, 300, 50, 0.8f, "c8f0ffff");
     u.Panel("rules_bg", "all", 0, 110, 820, 520, "0e1830ff");
-    if (ruleSummary) {
-        for (int i = 0; i < 7; ++i) u.Plain("pos_info_gumo2_" + std::to_string(i), 0, kRuleRowTop + i * kRuleRowStep, "all");
-        for (int i = 0; i < 8; ++i) u.Plain("pos_info_fever_" + std::to_string(i), 0, kRuleRowTop + i * kRuleRowStep, "all");
-    } else {
-        for (int i = 0; i < 8; ++i) {
-            const float ry = kRuleRowTop + i * kRuleRowStep;
-            u.Sys("rule_label" + std::to_string(i), "all", -120, ry, 500, 50, 0.75f, "dce6ffff", "left");
-            u.Sys("rule_value" + std::to_string(i), "all", 280, ry, 220, 50, 0.85f, "ffffffff", "right");
-        }
-    }
+    for (int i = 0; i < 7; ++i) u.Plain("pos_info_gumo2_" + std::to_string(i), 0, kRuleRowTop + i * kRuleRowStep, "all");
+    for (int i = 0; i < 8; ++i) u.Plain("pos_info_fever_" + std::to_string(i), 0, kRuleRowTop + i * kRuleRowStep, "all");
     u.Motions("all", y);
     u.A("on", 8).Cast("all").Set("color_a", 1).Set("pos_y", y).Track("scale_x", {{0, 0.98f}, {8, 1}});
 }
 
 std::string ClubText() {
     Ui u("club");
-    const RuleSummaryCells cells;
-    u.s << RoomCellDecl(cells.labels) << RoomCellDecl(cells.words) << RoomCellDecl(cells.digits);
+    u.s << RuleSummaryCells().Decls();
     u.Scene("club");
     u.Layer("index_club", "in").Plain("all", 330, 110);
     u.Panel("panel", "all", 0, 0, 480, 84, "3a6fd6ff").Sys("title", "all", 0, 0, 440, 70, 1.1f);
@@ -300,7 +346,7 @@ std::string ClubText() {
     u.A("out", 6).Cast("all").Track("color_a", {{0, 1}, {6, 0}});
     u.A("press_up", 8).Cast("all").Track("pos_y", {{0, -8}, {8, 0}});
     u.A("press_down", 8).Cast("all").Track("pos_y", {{0, 8}, {8, 0}});
-    InfoPanel(u, 1410, 560, true);
+    InfoPanel(u, 1410, 560);
     RuleSummaryLayers(u);
     u.Layer("touroku_panel", "in").Plain("all", 960, 985);
     u.Panel("panel", "all", 0, 0, 1800, 56, "10203ae8").Sys("hints", "all", 0, 0, 1760, 48, 0.6f, "dce6ffff");
@@ -333,6 +379,7 @@ std::string ClubEntryText() {
 
 std::string ClubMakeText() {
     Ui u("clubmake");
+    u.s << RuleSummaryCells().Decls();
     u.Scene("clubmake");
     u.Layer("index_clubmake", "in").Plain("all", 330, 110);
     u.Panel("panel", "all", 0, 0, 480, 84, "3a6fd6ff").Sys("title", "all", 0, 0, 440, 70, 1.1f);
@@ -361,9 +408,8 @@ std::string ClubMakeText() {
     for (int r = 0; r < 5; ++r) {
         u.Layer("rule_row" + std::to_string(r), "in").Plain("all", 480, ruleY[r]);
         u.Panel("panel", "all", 0, 0, 800, 56, "22345cff").Panel("row_on", "all", 0, 0, 812, 66, kGold, true, true);
-        u.Sys("label_txt", "all", -240, 0, 420, 50, 0.75f, "ffffffff", "left");
         u.Panel("value_bg", "all", 248, 0, 209, 46, "0e1830ff");
-        u.Sys("value_txt", "all", 248, 0, 200, 50, 0.8f, "ffe6a0ff");
+        RuleItemCasts(u, "all", -165, 248, 12, 236);  // the value centred in its box
         u.Text("arrow_l", "all", 126, 0, 30, 50, "<", 1.0f, kGold).Text("arrow_r", "all", 375, 0, 30, 50, ">", 1.0f, kGold);
         rowMotions(480, ruleY[r]);
     }
@@ -389,6 +435,7 @@ std::string ClubMakeText() {
     u.Motions("all", 887);
     u.A("press", 10).Cast("all").Set("color_a", 1).Set("pos_y", 887).Track("scale_x", {{0, 1}, {4, 0.94f}, {10, 1}});
     InfoPanel(u, 1410, 540);
+    InfoRuleLayer(u);
     // The room option popup (its own scene, drawn over the screen): rows over x 960..1411 at
     // y 367..464 and 497..583, their arrows beside them, OK over 716..1215 x 661..806.
     u.Scene("roomoption_popup");
@@ -431,11 +478,12 @@ gumo::assetgen::GenStepRegistrar reg("room_ui", 330, [](GenContext& ctx) {
     RuleSummaryCells japanese, english;
     if (!ReadRuleSummaryCells(ctx, "online/club_ja.txt", &japanese) || !ReadRuleSummaryCells(ctx, "online/club.txt", &english))
         return false;
-    const std::string club = ClubText();
+    const std::string club = ClubText(), clubMake = ClubMakeText();
     return WriteArchive(ctx, "internet/club.narc", club, RuleSummaryImages(japanese)) &&
            WriteArchive(ctx, "internet/club_en.narc", club, RuleSummaryImages(english)) &&
            WriteArchive(ctx, "internet/clubentry.narc", ClubEntryText()) &&
-           WriteArchive(ctx, "internet/clubmake.narc", ClubMakeText());
+           WriteArchive(ctx, "internet/clubmake.narc", clubMake, RuleSummaryImages(japanese)) &&
+           WriteArchive(ctx, "internet/clubmake_en.narc", clubMake, RuleSummaryImages(english));
 });
 
 }  // namespace room_ui_gen

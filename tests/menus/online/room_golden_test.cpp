@@ -3,7 +3,10 @@
 // at every changed picture before committing it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "menus/frame/menu_tw_task.h"
 #include "menus/mainmenu/main_menu.h"
@@ -15,6 +18,7 @@
 #include "src/game/online/online_menu_state.h"
 #include "src/platform/input/text_input.h"
 #include "src/graphic/text/shared_font.h"
+#include "src/graphic/text_probe.h"
 #include "src/system/file/localize.h"
 #include "tests/menus/frame/menu_golden.h"
 #include "tests/menus/online/fake_room_link.h"
@@ -105,6 +109,7 @@ protected:
     void RoomList(const char* suffix);
     void FeverRoomList(const char* suffix);
     void RoomMaking(const char* suffix);
+    void RoomNumberNotice(const char* suffix, const std::u16string& message, const std::u16string& ok);
     testing::FakeRoomServices hub_;
     Buttons input_;
 };
@@ -198,6 +203,34 @@ TEST_F(RoomGolden, RoomNumber) {
     input::PushTextInput("4212");
     Frames(4);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "room_number"));
+}
+
+// A room number the hub does not join: the notice with its message and its OK button's word, both from the
+// table of the language (the OK button showed no word: the notice's texts had no table). The
+// text-draw probe lists the words the frame draws.
+void CollectDrawnWord(TextDrawPath path, const std::u16string& text, void* user) {
+    if (path == TextDrawPath::kSystemText) static_cast<std::vector<std::u16string>*>(user)->push_back(text);
+}
+
+void RoomGolden::RoomNumberNotice(const char* suffix, const std::u16string& message, const std::u16string& ok) {
+    Open(kScreenClubEntry, 40);
+    input::PushTextInput("99");
+    Frames(2);
+    Press(kButtonA, 40);
+    std::vector<std::u16string> drawn;
+    SetTextDrawObserver(CollectDrawnWord, &drawn);
+    Frames(1);
+    SetTextDrawObserver(nullptr, nullptr);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), message), drawn.end()) << drawn.size() << " words drawn";
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), ok), drawn.end()) << drawn.size() << " words drawn";
+    EXPECT_TRUE(test::MatchesGolden(Capture(), (std::string("room_number_notice") + suffix).c_str()));
+}
+
+TEST_F(RoomGolden, RoomNumberNotice) { RoomNumberNotice("", u"No room has that number, or the room is full.", u"OK"); }
+TEST_F(RoomGolden, RoomNumberNoticeJapanese) {
+    file::SetLanguage(0);
+    RoomNumberNotice("_ja", u"\u305d\u306e\u756a\u53f7\u306e\u30eb\u30fc\u30e0\u306f\u306a\u3044\u304b\u3001\u6e80\u54e1\u3067\u3059\u3002",
+                     u"OK");
 }
 
 }  // namespace room_golden_test

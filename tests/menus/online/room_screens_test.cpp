@@ -501,6 +501,19 @@ bool OnlyLayoutShown(const online::InternetListOwnerBase::RuleSummaryItem& item,
     return true;
 }
 
+// The image cell of a cast of room making's information rule item (-1: no such cast).
+int32_t InfoCell(const TideWalkLayerHandle& layer, const char* cast) {
+    TideWalkCastHandle c = layer ? layer.GetCast(cast) : TideWalkCastHandle();
+    TideWalk::ImageCast* image = c ? c.Get()->AsImage() : nullptr;
+    return image != nullptr ? image->GetCellIndex(0) : -1;
+}
+
+// The image cell a cast of the screen's information panel shows (-1: none).
+int32_t PanelCell(CommonMenuTWTask* screen, const char* cast) {
+    TideWalkScenePlayer* player = screen != nullptr ? screen->GetScenePlayer() : nullptr;
+    return InfoCell(player != nullptr ? player->GetLayer("info_panel") : TideWalkLayerHandle(), cast);
+}
+
 TEST_F(RoomScreens, RuleSummaryShowsDigitsAndTextCells) {
     // A classic room: sets to win 0 (its text choice), wins per set 42, boost off, margin time 256,
     // chain bonus 0 (its text choice), pieces to pop 4.
@@ -518,6 +531,9 @@ TEST_F(RoomScreens, RuleSummaryShowsDigitsAndTextCells) {
     ASSERT_NE(screen, nullptr);
     using Owner = online::InternetListOwnerBase;
     EXPECT_EQ(screen->ruleItemCount(), 7);
+    // 4 players (cell 2), the record's tag 2 (the second tag: cell 1).
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_people_txt"), 2);
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_roomtag_txt"), 1);
     struct Want {
         int32_t layout, label;
         std::vector<std::pair<const char*, int32_t>> cells;
@@ -552,6 +568,68 @@ TEST_F(RoomScreens, RuleSummaryShowsDigitsAndTextCells) {
     }
 }
 
+TEST_F(RoomScreens, RoomMakingInfoPanelShowsRuleItemsAsCells) {
+    ASSERT_TRUE(Open(kScreenRoomMaking));
+    DecideOptions();
+    // Page 2 (game rules): the first item (margin time) one step up, 96 -> 128.
+    Press(kButtonLeft);
+    Steps(12);
+    Press(kButtonLeft);
+    Steps(12);
+    Press(kButtonDown);
+    Steps(4);
+    Press(kButtonRight);
+    Steps(20);
+    auto* view = dynamic_cast<online::RoomInfoRuleView*>(Screen());
+    ASSERT_NE(view, nullptr);
+    // The rule type, the member limit (4 players: cell 2) and the tag (the first: cell 0).
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_ingame_mode_txt"), 0);
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_people_txt"), 2);
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_roomtag_txt"), 0);
+    // The classic rule's items but the style, with their defaults: the group shown and its cells.
+    struct Want {
+        const char* group;
+        int32_t label;
+        std::vector<std::pair<const char*, int32_t>> cells;
+    };
+    const Want want[7] = {
+        {"ruletxt", 9, {{"rule_txt1", 3}}},                                              // sets to win: standard
+        {"rule0", 0, {{"rule_num0a", 2}}},                                               // wins per set 2
+        {"ruletxt", 10, {{"rule_txt1", 1}}},                                             // on / off: off
+        {"rule000", 3, {{"rule_num000a", 8}, {"rule_num000b", 2}, {"rule_num000c", 1}}},  // margin time 128
+        {"ruletxt", 4, {{"rule_txt1", 3}}},                                              // standard
+        {"rule00", 5, {{"rule_num00a", 0}, {"rule_num00b", 7}}},                         // target points 70
+        {"rule0", 6, {{"rule_num0a", 4}}},                                               // pieces to pop 4
+    };
+    // The page's first row shows the same item and value: label 3, three digits 128.
+    const TideWalkLayerHandle row = Screen()->GetScenePlayer()->GetLayer("rule_row0");
+    EXPECT_EQ(InfoCell(row, "rule_txt0a"), 3);
+    EXPECT_TRUE(row && !row.GetCast("rule000").Get()->IsHidden() && row.GetCast("rule00").Get()->IsHidden());
+    EXPECT_EQ(InfoCell(row, "rule_num000a"), 8);
+    EXPECT_EQ(InfoCell(row, "rule_num000b"), 2);
+    EXPECT_EQ(InfoCell(row, "rule_num000c"), 1);
+    ASSERT_EQ(view->InfoRuleCount(), 7);
+    for (int32_t p = 0; p < 7; ++p) {
+        SCOPED_TRACE(p);
+        const TideWalkLayerHandle layer = view->InfoRuleLayer(p);
+        ASSERT_TRUE(layer);
+        EXPECT_TRUE(layer.IsVisible());
+        EXPECT_EQ(InfoCell(layer, "rule_txt0a"), want[p].label);
+        for (const char* group : {"rule0", "rule00", "rule000", "ruletxt"}) {
+            TideWalkCastHandle g = layer.GetCast(group);
+            ASSERT_TRUE(g) << group;
+            EXPECT_EQ(!g.Get()->IsHidden(), std::string(group) == want[p].group) << group;
+        }
+        for (const auto& [cast, cell] : want[p].cells) EXPECT_EQ(InfoCell(layer, cast), cell) << cast;
+        // The item sits on its anchor of the information panel.
+        float at[2] = {}, anchor[2] = {};
+        layer.GetCast("null_rule_panel").GetWorldPositionAndScale(at, nullptr);
+        view->InfoRuleAnchor(p).GetWorldPositionAndScale(anchor, nullptr);
+        EXPECT_FLOAT_EQ(at[0], anchor[0]);
+        EXPECT_FLOAT_EQ(at[1], anchor[1]);
+    }
+}
+
 TEST_F(RoomScreens, RuleSummaryOfAFeverRoom) {
     On::SetClubRuleTypeChoice(2);
     hub.lobbies = {{0x0180000000000031ull, MakeRoomRecord(u"Bob", 1, 2, 1, 0), true, 0}};
@@ -568,6 +646,10 @@ TEST_F(RoomScreens, RuleSummaryOfAFeverRoom) {
     EXPECT_EQ(RuleCell(screen->ruleItem(4), 2, "rule_txt000a"), 8);
     EXPECT_EQ(RuleCell(screen->ruleItem(4), 2, "rule_num000c"), 1);
     EXPECT_EQ(RuleCell(screen->ruleItem(4), 2, "rule_num000a"), 0);
+    // The panel's words: the fever rule, 2 players, no tag (the record's 0: the no-room cell).
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_ingame_mode_txt"), 1);
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_people_txt"), 0);
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_roomtag_txt"), 5);
 }
 
 // No room listed: every value is the text cell of a value not shown, whatever its kind.
@@ -583,6 +665,10 @@ TEST_F(RoomScreens, RuleSummaryWithNoRoom) {
         EXPECT_TRUE(OnlyLayoutShown(screen->ruleItem(p), online::InternetListOwnerBase::kRuleText));
         EXPECT_EQ(RuleCell(screen->ruleItem(p), 3, "rule_txt1"), online::InternetListOwnerBase::kRuleHiddenCell);
     }
+    // The panel's words: the classic rule; the member limit and the tag not shown.
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_ingame_mode_txt"), 0);
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_people_txt"), 3);
+    EXPECT_EQ(PanelCell(Screen(), "info_panel_roomtag_txt"), 5);
 }
 
 // The generated asset folder holds every layer, motion and cast the room screens play or fill.
@@ -596,12 +682,11 @@ struct LayerNeeds {
 
 const std::vector<const char*> kRowMotions = {"in_on", "in_off", "in_no_date", "out_on", "out_off", "out_no_date",
                                               "loop_on", "loop_off", "loop_no_date", "on", "off", "press"};
-const std::vector<const char*> kInfoCasts = {"owner_txt", "mode_txt", "people_txt", "tag_txt", "latency_txt",
-                                             "key_icon", "style_icon", "rule_label0", "rule_value7"};
-// The room list's panel: the rule summary's anchors instead of rule texts.
-const std::vector<const char*> kListInfoCasts = {"owner_txt", "mode_txt", "people_txt", "tag_txt", "latency_txt",
-                                                 "key_icon", "style_icon", "pos_info_gumo2_0", "pos_info_gumo2_6",
-                                                 "pos_info_fever_0", "pos_info_fever_7"};
+// The information panel of the room list and room making: the rule items' anchors.
+const std::vector<const char*> kInfoCasts = {"owner_txt", "info_panel_ingame_mode_txt", "info_panel_people_txt",
+                                             "info_panel_roomtag_txt", "latency_txt", "key_icon", "style_icon",
+                                             "pos_info_gumo2_0", "pos_info_gumo2_6", "pos_info_fever_0",
+                                             "pos_info_fever_7"};
 const std::vector<const char*> kPanels = {"in_on", "in_off", "out_on", "out_off", "next_on", "next_off", "back_in_on",
                                           "back_in_off", "on", "off", "loop_on", "loop_off", "press"};
 
@@ -626,26 +711,30 @@ TEST_F(RoomScreens, GeneratedScenesHoldEveryName) {
         {"internet/club.narc", "club", "index_club", {"in"}, {"title"}},
         {"internet/club.narc", "club", "touroku_panel", {"in"}, {"hints"}},
         {"internet/club.narc", "club", "list_notice", {"in"}, {"list_sysfont2"}},
-        {"internet/club.narc", "club", "info_panel", {"in", "out", "on"}, kListInfoCasts},
+        {"internet/club.narc", "club", "info_panel", {"in", "out", "on"}, kInfoCasts},
         {"internet/club.narc", "club", "info_panel_num0", {}, {"null_rule_panel0", "rule_txt0a", "rule_num0a"}},
         {"internet/club.narc", "club", "info_panel_num00", {}, {"null_rule_panel00", "rule_txt00a", "rule_num00a", "rule_num00b"}},
         {"internet/club.narc", "club", "info_panel_num000", {},
          {"null_rule_panel000", "rule_txt000a", "rule_num000a", "rule_num000b", "rule_num000c"}},
         {"internet/club.narc", "club", "info_panel_txt", {}, {"null_rule_panel", "rule_txt0", "rule_txt1"}},
         {"internet/clubentry.narc", "clubentry", "entry_window", {"in", "out"}, {"caption_txt", "entry_txt", "help_txt"}},
-        {"internet/clubentry.narc", "clubentry_popup", "window_popup_bg", {"in", "loop", "out"}, {"sysfont1"}},
+        {"internet/clubentry.narc", "clubentry_popup", "window_popup_bg", {"in", "loop", "out"}, {"sysfont1", "ok_txt"}},
         {"internet/clubmake.narc", "clubmake", "index_clubmake", {"in", "out"}, {}},
         {"internet/clubmake.narc", "clubmake", "index_clubmake", {"in", "out"}, {"title"}},
         {"internet/clubmake.narc", "clubmake", "setting_panel", {"in", "out", "next_on"}, {"page_txt", "page_num", "header_on"}},
         {"internet/clubmake.narc", "clubmake", "setting_arrow", {"in", "out", "press_l", "press_r"}, {"left", "right"}},
         {"internet/clubmake.narc", "clubmake", "rule_row0", {"in", "out", "press", "press_l", "press_r"},
-         {"label_txt", "value_txt", "row_on", "arrow_l", "arrow_r"}},
+         {"rule_txt0a", "rule0", "rule_num0a", "rule00", "rule_num00b", "rule000", "rule_num000c", "ruletxt", "rule_txt1",
+          "row_on", "arrow_l", "arrow_r"}},
         {"internet/clubmake.narc", "clubmake", "rule_row4", {"in", "out", "press", "press_l", "press_r"}, {"row_on"}},
         {"internet/clubmake.narc", "clubmake", "people_row2", {"in", "out", "press"},
          {"label_txt", "row_on", "check_icon", "check_icon_word"}},
         {"internet/clubmake.narc", "clubmake", "tag_row4", {"in", "out", "press"}, {"label_txt", "row_on", "check_icon"}},
         {"internet/clubmake.narc", "clubmake", "ok_panel", {"in", "out", "press"}, {"ok_on", "ok_txt"}},
         {"internet/clubmake.narc", "clubmake", "info_panel", {"in", "out"}, kInfoCasts},
+        {"internet/clubmake.narc", "clubmake", "info_rule_panel", {},
+         {"null_rule_panel", "rule_txt0a", "rule0", "rule_num0a", "rule00", "rule_num00a", "rule_num00b", "rule000",
+          "rule_num000a", "rule_num000b", "rule_num000c", "ruletxt", "rule_txt1"}},
         {"internet/clubmake.narc", "roomoption_popup", "window_popup_bg", {"in", "out", "press", "press_l", "press_r"},
          {"title", "opt0_label", "opt1_label", "opt0_txt", "opt1_txt", "opt0_on", "opt1_on", "ok_on", "ok_txt", "opt0_l",
           "opt1_r"}},
