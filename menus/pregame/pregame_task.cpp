@@ -194,8 +194,6 @@ std::u16string UserName(const Gumo::PlayerSettingRecord& r) {
     return name;
 }
 
-std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
 }  // namespace pregame_task
 
 void PreGameSettingTask::SetSaveWriter(std::function<bool()> writer) { SaveWriter() = std::move(writer); }
@@ -559,9 +557,7 @@ void PreGameSettingTask::UpdatePlayerPanel() {
             label = "CPU " + std::to_string(cpuNumber++);
         }
         panelLabels_[s] = label;
-        std::string code = CharacterCode(static_cast<uint32_t>(Gumo::ClampCharacterId(r.character)));
-        std::transform(code.begin(), code.end(), code.begin(), [](char c) { return static_cast<char>(c - 32); });
-        playerInfo_.ShowCharacter(slot, Gumo::ClampCharacterId(r.character), pregame_task::Ascii(code));
+        playerInfo_.ShowCharacter(slot, Gumo::ClampCharacterId(r.character));
         ShowLevel(s, levels_[s]);
         playerInfo_.SetTeam(slot, tournament_ ? 0 : r.Team());
         const bool names = !tournament_ && s < 4 && ((!cpu && layout_ != kLayout1P) || (cpu && humans > 1));

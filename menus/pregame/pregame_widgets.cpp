@@ -606,11 +606,11 @@ void LayerControlPlayerInfo::SetTeam(uint8_t player, int32_t team) {
     if (team != 0) ShowNumberedMessage(Part("team", player).c_str(), kGroupLabels, kLabelTeam, team);
 }
 
-void LayerControlPlayerInfo::ShowCharacter(uint8_t player, int32_t character, const std::u16string& code) {
+void LayerControlPlayerInfo::ShowCharacter(uint8_t player, int32_t character) {
     if (!Within(player) || character < 0 || character >= 24) return;
     // The eight-player panels pick the cell; the others show the texture the screen swapped in.
     if (layout_ == 3) SetCell(Part("chara", player).c_str(), character);
-    ShowLiteral(Part("chara_name", player).c_str(), code);
+    SetCell(Part("chara_name", player).c_str(), character);
 }
 
 void LayerControlPlayerInfo::SetCharacterHidden(uint8_t player, bool hidden) {

@@ -352,7 +352,9 @@ public:
     void SetPlayerLabelCpu(uint8_t player, int32_t number);
     // Team 0 hides the team label (layout 2 only shows teams).
     void SetTeam(uint8_t player, int32_t team);
-    void ShowCharacter(uint8_t player, int32_t character, const std::u16string& code);
+    // The character's picture (layout 3's cell; the other layouts show the texture the screen
+    // swapped in) and its name plate's cell (0-23).
+    void ShowCharacter(uint8_t player, int32_t character);
     void SetCharacterHidden(uint8_t player, bool hidden);
     // Slots 0-3: the name, fitted into kUserNameBoxWidth x kUserNameBoxHeight.
     void SetUserName(uint8_t player, const std::u16string& name);

@@ -21,6 +21,8 @@
 #include "menus/frame/background.h"
 #include "menus/pregame/chara_textures.h"
 #include "menus/pregame/pregame_task.h"
+#include "src/system/core/text.h"
+#include "src/system/text/mtx.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/chara_art.h"
 #include "tools/assetgen/gen_common.h"
@@ -522,13 +524,49 @@ bool WriteCharacterArchive(GenContext& ctx, const std::string& path, int size) {
 // Up to four slots the portrait is texture n of the list (cast "chara_%dp" shows slot n's
 // texture, which the screen replaces with the character's picture); the eight-slot scene picks
 // a cell of its portrait sheet.
-std::string LayoutText(const std::string& scene, int slots) {
+// The characters' names (group 1 of assets/text/charatext.txt, the same in every language), in
+// roster order; false (after ctx.Error) when the source is malformed or lacks a name.
+bool PregameCharacterNames(GenContext& ctx, std::vector<std::string>* names) {
+    std::string text, error;
+    std::vector<std::vector<std::u16string>> groups;
+    if (!ctx.ReadSource("text/charatext.txt", &text)) return false;
+    if (!gumo::message::ParseMessageSource(text, &groups, &error)) {
+        ctx.Error("text/charatext.txt: " + error);
+        return false;
+    }
+    if (groups.size() < 2 || groups[1].size() < static_cast<size_t>(kCharacters)) {
+        ctx.Error("text/charatext.txt: group 1 must name every character of the roster");
+        return false;
+    }
+    for (int c = 0; c < kCharacters; ++c) names->push_back(gumo::Utf16ToUtf8(groups[1][static_cast<size_t>(c)]));
+    return true;
+}
+
+// The name plates' sheet: cell c the name of character c, painted white (the cast tints it).
+constexpr int kPregameNameCellW = 256, kPregameNameCellH = 64, kPregameNameCols = 4;
+std::string PregameNameSheet(const std::vector<std::string>& names) {
+    std::ostringstream s;
+    const int rows = (kCharacters + kPregameNameCols - 1) / kPregameNameCols;
+    s << "texture chara_names size " << kPregameNameCols * kPregameNameCellW << " " << rows * kPregameNameCellH << "\n";
+    for (int c = 0; c < kCharacters; ++c) {
+        const int cx = (c % kPregameNameCols) * kPregameNameCellW + kPregameNameCellW / 2;
+        const int cy = (c / kPregameNameCols) * kPregameNameCellH + kPregameNameCellH / 2;
+        s << "paint text " << cx << " " << cy << " 56 ffffffff " << names[static_cast<size_t>(c)] << "\n";
+    }
+    for (int c = 0; c < kCharacters; ++c) {
+        const int x = (c % kPregameNameCols) * kPregameNameCellW, y = (c / kPregameNameCols) * kPregameNameCellH;
+        s << "crop_px " << x << " " << y << " " << x + kPregameNameCellW << " " << y + kPregameNameCellH << "\n";
+    }
+    return s.str();
+}
+
+std::string LayoutText(const std::string& scene, int slots, const std::vector<std::string>& names) {
     std::ostringstream s;
     s << "project default_scene " << scene << "\n";
     // The slots' textures come first: texture n is slot n's (a plain plate until replaced).
     for (const char* name : gumo::menu::pregame::kSlotTextureNames)
         s << "texture " << name << " size 8 8\npaint fill 46506aff\ncrop 0 0 1 1\n";
-    s << Textures();
+    s << Textures() << PregameNameSheet(names);
     if (slots > 4) {
         s << "texture portraits size " << 6 * kPortrait << " " << 4 * kPortrait << "\n";
         for (int c = 0; c < kCharacters; ++c)
@@ -562,7 +600,12 @@ std::string LayoutText(const std::string& scene, int slots) {
           << F(pic) << " " << F(pic) << " linear" << cells << "\n";
         const int big = slots > 4 ? 0 : 1;
         s << MessageCast("player_" + n, "parent panel_" + n + " pos " + F(tx) + " -52 size " + F(tw) + " 52", big);
-        s << MessageCast("chara_name_" + n, "parent panel_" + n + " pos " + F(tx) + " -4 size " + F(tw) + " 44", 0);
+        // The character's name plate: a cell of the name sheet, as wide as the plate allows.
+        const float nameW = std::min(tw, 176.0f);
+        std::string nameCells;
+        for (int c = 0; c < kCharacters; ++c) nameCells += " cell chara_names " + std::to_string(c);
+        s << "    cast chara_name_" << n << " image parent panel_" << n << " pos " << F(tx) << " -4 size " << F(nameW) << " "
+          << F(nameW * kPregameNameCellH / kPregameNameCellW) << " linear" << nameCells << "\n";
         const float gauge = std::min(160.0f, tw);
         std::string frameCells, fillCells;
         for (int k = 0; k < 5; ++k) {
@@ -605,13 +648,15 @@ std::string LayoutText(const std::string& scene, int slots) {
 }
 
 gumo::assetgen::GenStepRegistrar reg("pregame_ui", 330, [](GenContext& ctx) {
+    std::vector<std::string> names;
+    if (!PregameCharacterNames(ctx, &names)) return false;
     gumo::assetgen::art::Canvas canvas = PaintPortraits();
     const gumo::assetgen::NamedImages portraits = {
         {"portraits", gumo::assetgen::art::ToDds(canvas, gumo::assetgen::art::Encoding::kBc3)}};
     return WriteUiArchive(ctx, "menu/pregame_cmn.narc", CommonText(), CommonImages()) &&
-           WriteUiArchive(ctx, "menu/pregame_1p2p.narc", LayoutText("gamesetting_1p2p", 2)) &&
-           WriteUiArchive(ctx, "menu/pregame_4p.narc", LayoutText("gamesetting_4p", 4)) &&
-           WriteUiArchive(ctx, "menu/pregame_8p.narc", LayoutText("gamesetting_8p", 8), portraits) &&
+           WriteUiArchive(ctx, "menu/pregame_1p2p.narc", LayoutText("gamesetting_1p2p", 2, names)) &&
+           WriteUiArchive(ctx, "menu/pregame_4p.narc", LayoutText("gamesetting_4p", 4, names)) &&
+           WriteUiArchive(ctx, "menu/pregame_8p.narc", LayoutText("gamesetting_8p", 8, names), portraits) &&
            WriteCharacterArchive(ctx, gumo::menu::pregame::kCharacterArchives[0],
                                  gumo::menu::pregame::kCharacterTextureSize1P2P) &&
            WriteCharacterArchive(ctx, gumo::menu::pregame::kCharacterArchives[2],

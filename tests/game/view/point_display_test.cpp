@@ -20,6 +20,7 @@
 #include "src/game/view/result_window.h"
 #include "src/game/online/online_records.h"
 #include "src/system/core/random.h"
+#include "src/system/file/localize.h"
 #include "src/system/text/mtx.h"
 #include "src/game/view/set_counter.h"
 #include "src/graphic/text/cast_text_box.h"
@@ -341,6 +342,40 @@ TEST_F(LeagueDisplays, PressesTheLockAndTheOut) {
   ASSERT_GE(FramesUntil(d, 5), 0);
   EXPECT_TRUE(d->IsClosed());
   EXPECT_FALSE(Shown(d, PointGetTypeLeague::kRate));
+}
+
+// The display in each language: the results, labels and league names painted into its pictures
+// and the rank step's name are the player's language's (a rating of 2345 is rank step 13, Boulder
+// III; rank 4 is the Bronze League).
+TEST_F(LeagueDisplays, TheDisplayInEachLanguage) {
+  struct Case {
+    u32 language;  // 0 Japanese, 1 English
+    u32 stake;
+    bool won;
+    const char* golden;
+    std::u16string rankName;
+  } cases[] = {
+      {1, 1, true, "point_league_promoted_en", u"Boulder III"},
+      {1, 2, false, "point_league_demoted_en", u"Boulder III"},
+      {1, 0, false, "point_league_lost_en", u"Boulder III"},
+      {0, 2, false, "point_league_demoted", u"\u5927\u5ca9 III"},
+  };
+  StartLeague();
+  const u32 language = gumo::file::GetLanguage();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    gumo::file::SetLanguage(c.language);
+    link.stake = c.stake;
+    auto* d = Make<PointGetTypeLeague>(c.won, static_cast<u8>(11));
+    d->Skip();
+    RunFrame(true);
+    RunFrame(true);
+    EXPECT_EQ(TextOf(d, PointGetTypeLeague::kRankName), c.rankName);
+    EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 450, 640, 1020, 280), c.golden));
+    handle.KillTask();
+    RunFrame(false);
+  }
+  gumo::file::SetLanguage(language);
 }
 
 // The league names of the generated tables sit where the online records look them up (names

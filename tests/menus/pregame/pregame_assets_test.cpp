@@ -163,6 +163,16 @@ TEST_F(PreGameAssets, EveryNameTheScreenUses) {
                                        "in_hande", "out_hande"},
                         PanelCasts(slots)},
                        {"mark_ok", {"in", "out"}, {"mark_ok"}}});
+        // Each slot's name plate is a picture with one cell per character (the name from the
+        // characters' table), not a text.
+        for (int slot = 0; slot < slots; ++slot) {
+            TideWalkCastHandle name =
+                player->GetLayer("chara_info").GetCast(("chara_name_" + std::to_string(slot + 1) + "p").c_str());
+            EXPECT_TRUE(name.SetImageCell(23)) << slot;
+            EXPECT_FALSE(name.SetImageCell(24)) << slot;
+            uint32_t fontType = 0;
+            EXPECT_FALSE(name.GetUserDataInt("font_type", &fontType)) << slot;
+        }
         if (layout == 3) {
             // The eight-player panels pick a cell of their portrait sheet per character.
             for (int character : {0, 23})

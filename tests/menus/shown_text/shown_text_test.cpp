@@ -481,9 +481,9 @@ TEST_F(ShownTextScenes, CharacterSelectOfTwoPeople) {
     screen->Kill();
 }
 
-// Disabled: it finds the pre-game panels showing each character's three-letter code ("AMI", "NEL")
-// under the character, a text of no table; run by hand until the panels show the character's name.
-TEST_F(ShownTextScenes, DISABLED_PreGameSettingsAndTheirPages) {
+// The pre-game settings of one person against a computer: the main page, the game settings along
+// their rows, and back.
+TEST_F(ShownTextScenes, PreGameSettingsAndTheirPages) {
     ASSERT_GT(tables_.Count(), 100u);
     Gumo::SetupVersusCpuMatch(1, 2);
     pregame::RegisterPreGameScene();
