@@ -28,7 +28,6 @@ constexpr int32_t kSeLanding = 2009;
 constexpr int32_t kSeVersus = 2010;
 constexpr int32_t kSeAnnounce = 2011;
 constexpr int32_t kSeChampion = 2013;
-constexpr int kPausePressFrames = 10;
 constexpr int kNoticeFrames = 360;
 
 // Line frames by round: start, halfway (the versus), end.
@@ -115,12 +114,16 @@ TournamentBracketView::~TournamentBracketView() {
     for (TideWalkLayerHandle* l : {&championBg_, &championChara_, &championUser_, &championFont_}) l->ReleaseRef();
     chara_[0].ReleaseRef();
     chara_[1].ReleaseRef();
-    champion_.ReleaseRef();
     pause_.ReleaseRef();
+    pauseItems_[0].ReleaseRef();
+    pauseItems_[1].ReleaseRef();
+    backdrop_.ReleaseRef();
     championText_.Clear();
+    delete pausePlayer_;
     delete championPlayer_;
     delete announcePlayer_;
     delete player_;
+    delete pauseProject_;
     delete championProject_;
     delete announceProject_;
     delete project_;
@@ -157,6 +160,8 @@ void TournamentBracketView::Load() {
     if (announceProject_ == nullptr) log::Error("tournament: the announcement project \"%s\" is missing", kAnnounceArchive);
     championProject_ = menu::LoadMenuProjectFile(owner_, kChampionArchive);
     if (championProject_ == nullptr) log::Error("tournament: the champion project \"%s\" is missing", kChampionArchive);
+    pauseProject_ = menu::LoadMenuProjectFile(owner_, kPauseArchive);
+    if (pauseProject_ == nullptr) log::Error("tournament: the pause menu's project \"%s\" is missing", kPauseArchive);
     phase_ = kPhaseBuild;
 }
 
@@ -170,10 +175,26 @@ void TournamentBracketView::Build() {
         versus_ = player_->GetLayer("versus");
         hint_layer_ = player_->GetLayer("hint");
         notice_layer_ = player_->GetLayer("notice");
-        champion_ = player_->GetLayer("champion");
-        pause_ = player_->GetLayer("pause");
-        for (TideWalkLayerHandle* l : {&versus_, &champion_, &pause_, &notice_layer_})
-            l->SetVisible(false);
+        for (TideWalkLayerHandle* l : {&versus_, &notice_layer_}) l->SetVisible(false);
+    }
+    if (pauseProject_ != nullptr) {
+        pausePlayer_ = new TideWalkScenePlayer(owner_, pauseProject_, kPauseScene);
+        pausePlayer_->SetLayer(kPauseDrawLayer);
+        for (const char* name : {"pause_index_2", "pause_index_3", "pause_index_4", "pause_index_5", "pause_index_6",
+                                 "pause_index_4_replay", "pause_panel", "replay_panel"})
+            pausePlayer_->GetLayer(name).SetVisible(false);
+        pause_ = pausePlayer_->GetLayer("pause_index_2");
+        backdrop_ = pausePlayer_->GetLayer("pause_index_3");
+        pauseItems_[0] = pausePlayer_->GetLayer("pause_panel");
+        if (!pauseItems_[0].IsEmpty()) pauseItems_[1] = pausePlayer_->InsertLayerCopy(pauseItems_[0]);
+        for (int i = 0; i < 2; ++i) {
+            pauseItems_[i].SetVisible(false);
+            SetCell(pauseItems_[i], "font_on", kPauseItemCells[i]);
+            SetCell(pauseItems_[i], "font_off", kPauseItemCells[i]);
+        }
+        // The window keeps its title; the backdrop is only the dimming and the window.
+        for (const char* cast : {"player_L", "player_R"}) ShowCast(pause_, cast, false);
+        for (const char* cast : {"player_L", "player_R", "po_logo", "nobashi_logo", "zu_logo"}) ShowCast(backdrop_, cast, false);
     }
     if (announceProject_ != nullptr) {
         announcePlayer_ = new TideWalkScenePlayer(owner_, announceProject_, kAnnounceScene);
@@ -231,6 +252,7 @@ void TournamentBracketView::ApplyAll() {
         PlayLayer(entry_, "loop");
     }
     ApplyChampion();
+    ShowBackdrop(backdropShown_);
     ApplyPause();
 }
 
@@ -243,9 +265,6 @@ void TournamentBracketView::ApplyFixedTexts() {
     } texts[] = {{&bracket_, "title", kMessageTitle},
                  {&bracket_, "champion_label", kMessageChampionMark},
                  {&third_, "title", kMessageThirdTitle},
-                 {&pause_, "title", kMessagePaused},
-                 {&pause_, "item_0_text", kMessageContinue},
-                 {&pause_, "item_1_text", kMessageQuit},
                  {&hint_layer_, "btn_51_text", kMessageButtonAll},
                  {&hint_layer_, "btn_50_text", kMessageButtonRandom},
                  {&hint_layer_, "btn_98_text", kMessageButtonBack},
@@ -315,28 +334,31 @@ void TournamentBracketView::Update() {
             if (++counter_ > kAnnounceCloseFrames) {
                 if (!IsLayerPlaying(entry_, "out")) {
                     PlayLayer(entry_, "out");
-                } else if (entry_.IsAnimationEnded()) {
+                    PlayLayer(backdrop_, "out");
+                } else if (entry_.IsAnimationEnded() && (backdrop_.IsEmpty() || backdrop_.IsAnimationEnded())) {
                     if (announcePlayer_ != nullptr) announcePlayer_->SetVisible(false);
+                    ShowBackdrop(false);
                     announceShown_ = false;
                     phase_ = kPhaseIdle;
                 }
             }
             if (entry_.IsEmpty()) {
+                ShowBackdrop(false);
                 announceShown_ = false;
                 phase_ = kPhaseIdle;
             }
             break;
         case kPhaseChampionIn:
             if (championBg_.IsEmpty() || championBg_.IsAnimationEnded()) {
-                for (TideWalkLayerHandle* l : {&championBg_, &championChara_, &championUser_, &championFont_, &champion_})
+                for (TideWalkLayerHandle* l : {&championBg_, &championChara_, &championUser_, &championFont_})
                     PlayLayer(*l, "loop");
                 phase_ = kPhaseIdle;
             }
             break;
         case kPhaseChampionOut:
             if ((championBg_.IsEmpty() || championBg_.IsAnimationEnded()) &&
-                (champion_.IsEmpty() || champion_.IsAnimationEnded())) {
-                champion_.SetVisible(false);
+                (backdrop_.IsEmpty() || backdrop_.IsAnimationEnded())) {
+                ShowBackdrop(false);
                 if (championPlayer_ != nullptr) championPlayer_->SetVisible(false);
                 championText_.SetVisible(false);
                 championShown_ = false;
@@ -350,6 +372,7 @@ void TournamentBracketView::Update() {
             break;
     }
     VersusStep();
+    PauseCloseStep();
     if (championText_.IsActive()) championText_.Update();
     for (uint8_t p = 0; p < 2; ++p) {
         // An unmarked claim goes back to rest once its mark has gone out.
@@ -803,6 +826,8 @@ void TournamentBracketView::OpenAnnouncement() {
         announcePlayer_->SetVisible(true);
         PlayLayer(entry_, "in");
     }
+    ShowBackdrop(true);
+    PlayLayer(backdrop_, "in");
     PlaySe(kSeAnnounce);
     phase_ = kPhaseAnnounceIn;
 }
@@ -970,9 +995,9 @@ void TournamentBracketView::ShowChampion(uint8_t entrant, uint8_t character) {
         PlayLayer(championChara_, "in_tournament_end");
         PlayLayer(championUser_, "in");
         PlayLayer(championFont_, "in");
-        champion_.SetVisible(true);
-        PlayLayer(champion_, "in");
     }
+    ShowBackdrop(true);
+    PlayLayer(backdrop_, "in");
     // The champion's jingle; the tournament music comes back after it.
     StartBgm(1);
     championFrames_ = 0;
@@ -981,7 +1006,7 @@ void TournamentBracketView::ShowChampion(uint8_t entrant, uint8_t character) {
 
 void TournamentBracketView::CloseChampion() {
     if (Built()) {
-        for (TideWalkLayerHandle* l : {&championBg_, &championChara_, &championUser_, &championFont_, &champion_})
+        for (TideWalkLayerHandle* l : {&championBg_, &championChara_, &championUser_, &championFont_, &backdrop_})
             PlayLayer(*l, "out");
     }
     phase_ = kPhaseChampionOut;
@@ -1019,49 +1044,88 @@ void TournamentBracketView::OpenPauseMenu() {
     pauseDecided_ = false;
     pauseClosing_ = false;
     pauseCursor_ = 0;
-    pausePressFrames_ = 0;
     if (Built()) {
         pause_.SetVisible(true);
         PlayLayer(pause_, "in");
+        for (TideWalkLayerHandle& item : pauseItems_) item.SetVisible(true);
+        PlayPauseItems("in_on", "in_off");
     }
     ApplyPause();
 }
 
+// The item under the cursor plays its "on" motion, the other its "off" motion.
+void TournamentBracketView::PlayPauseItems(const char* onMotion, const char* offMotion) {
+    for (int i = 0; i < 2; ++i) PlayLayer(pauseItems_[i], i == pauseCursor_ ? onMotion : offMotion);
+}
+
 void TournamentBracketView::UpdatePauseMenuAnimation() {
-    if (pausePressFrames_ > 0) --pausePressFrames_;
+    if (!Built()) return;
     ApplyPause();
+    for (int i = 0; i < 2; ++i) {
+        TideWalkLayerHandle& item = pauseItems_[i];
+        if (item.IsEmpty() || !item.IsAnimationEnded()) continue;
+        for (const char* settled : {"in_on", "in_off", "on", "off"}) {
+            if (!IsLayerPlaying(item, settled)) continue;
+            PlayLayer(item, i == pauseCursor_ ? "loop_on" : "loop_off");
+            break;
+        }
+    }
+    if (IsLayerPlaying(pause_, "in") && pause_.IsAnimationEnded()) PlayLayer(pause_, "loop");
 }
 
 void TournamentBracketView::SetPauseCursor(int item) {
     if (pauseDecided_ || item == pauseCursor_ || item < 0 || item > 1) return;
+    PlayLayer(pauseItems_[pauseCursor_], "off");
     pauseCursor_ = item;
-    ApplyPause();
+    PlayLayer(pauseItems_[pauseCursor_], "on");
 }
 
 void TournamentBracketView::PressPauseItem() {
     if (pauseDecided_) return;
     pauseDecided_ = true;
-    pausePressFrames_ = kPausePressFrames;
-    ApplyPause();
+    PlayLayer(pauseItems_[pauseCursor_], "press");
+}
+
+bool TournamentBracketView::IsPausePressDone() const {
+    const TideWalkLayerHandle& item = pauseItems_[pauseCursor_ == 1 ? 1 : 0];
+    return item.IsEmpty() || item.IsAnimationEnded();
 }
 
 void TournamentBracketView::ClosePauseMenu() {
     pauseOpen_ = false;
     pauseClosing_ = true;
-    if (Built()) pause_.SetVisible(false);
+    if (!Built()) return;
+    PlayLayer(pause_, "out");
+    PlayPauseItems("out_on", "out_off");
 }
 
+// Each item stands on its anchor of the window ("lay_panel_1", "lay_panel_2").
 void TournamentBracketView::ApplyPause() {
     if (!Built() || pause_.IsEmpty()) return;
     for (int i = 0; i < 2; ++i) {
-        TideWalkCastHandle item = pause_.GetCast(("item_" + Str(i)).c_str());
-        const bool on = i == pauseCursor_;
-        const bool pressed = on && pauseDecided_ && (pausePressFrames_ / 2) % 2 == 1;
-        if (pressed) item.SetColorRGB(255, 255, 255);
-        else if (on) item.SetColorRGB(232, 176, 48);
-        else item.SetColorRGB(60, 80, 130);
+        const TideWalkCastHandle anchor = pause_.GetCast(i == 0 ? "lay_panel_1" : "lay_panel_2");
+        TideWalkCastHandle pos = pauseItems_[i].GetCast("pos");
+        if (anchor.IsEmpty() || pos.IsEmpty()) continue;
+        float at[2], scale[2];
+        anchor.GetWorldPositionAndScale(at, scale);
+        pos.SetPositionAndScale(at, nullptr);
+        pauseItems_[i].ApplyCurrentFrame();
     }
-    pause_.ApplyCurrentFrame();
+}
+
+// The window and the items are put away once their motions out have ended.
+void TournamentBracketView::PauseCloseStep() {
+    if (!pauseClosing_ || !Built()) return;
+    ApplyPause();
+    if (!pause_.IsEmpty() && !pause_.IsAnimationEnded()) return;
+    pause_.SetVisible(false);
+    for (TideWalkLayerHandle& item : pauseItems_) item.SetVisible(false);
+    pauseClosing_ = false;
+}
+
+void TournamentBracketView::ShowBackdrop(bool shown) {
+    backdropShown_ = shown;
+    if (Built() && !backdrop_.IsEmpty()) backdrop_.SetVisible(shown);
 }
 
 // ---- Pointer
@@ -1078,7 +1142,7 @@ int TournamentBracketView::HitTestPauseItem(float x, float y) const {
     if (!Built() || !pauseOpen_) return -1;
     const float point[2] = {x, y};
     for (int i = 0; i < 2; ++i)
-        if (pause_.GetCast(("null_item_" + Str(i)).c_str()).HitTest(point, false)) return i;
+        if (pauseItems_[i].GetCast("font_off").HitTest(point, false)) return i;
     return -1;
 }
 

@@ -9,9 +9,15 @@
 //
 // Rules of this view:
 // - The bracket project ("tournament/bracket.narc", scene "bracket", draw layer 100) holds the
-//   bracket, the third-place box, the entry arrows, the versus mark, the footer, the notice, the
-//   champion's backdrop and the pause menu; the portraits are image cells 0-23 (the character
-//   grid slots).
+//   bracket, the third-place box, the entry arrows, the versus mark, the footer and the notice; the
+//   portraits are image cells 0-23 (the character grid slots).
+// - The pause menu is the match's ("vosk/Gumo/menu/gumo_menu.narc" of the language, scene
+//   "pause_menu", draw layer 92): its window "pause_index_2" with two items, "pause_panel" and a
+//   copy inserted beside it, whose label casts "font_on" / "font_off" show cell 16 (continue) and
+//   17 (quit) and whose "pos" follows the window's "lay_panel_1" / "lay_panel_2"; item motions
+//   in_on / in_off, on / off, loop_on / loop_off, press, out_on / out_off. Its "pause_index_3"
+//   (without its title, logos and player marks) is the dark backdrop behind an announcement and
+//   behind the champion.
 // - The champion is shown with the win dialogue's project ("gumo/result/result_01/result_01.narc",
 //   scene "result_01", draw layer 90): "bg" and "username" take the entrant's colours
 //   ("typ_1p".."typ_8p"), "bg" and "Charactor" (the picture and the player icon, textures
@@ -43,9 +49,8 @@
 // - Sounds: 2009 a CPU lands, 2004 reshuffle and result, 2010 versus, 2011 announcement, 2013
 //   nine seconds into the champion's jingle.
 // - Layers of scene "bracket": "bracket" (slots, lines, nodes, scores), "third" (the third-place
-//   box), "arrows" (entry cursor), "versus", "hint", "notice", "champion", "pause". Motions: "in"
-//   of "bracket" (waited), "in" / "loop" / "out" of "versus", "entry_controller" (waited),
-//   "champion" (waited), "pause" and "notice".
+//   box), "arrows" (entry cursor), "versus", "hint", "notice". Motions: "in" of "bracket"
+//   (waited), "in" / "loop" / "out" of "versus", "entry_controller" (waited), "notice".
 // - Main thread only; the view is owned by the tournament task and lives as long as it does.
 #pragma once
 #include <cstdint>
@@ -68,6 +73,8 @@ namespace gumo::tournament {
 
 inline constexpr const char* kBracketArchive = "tournament/bracket.narc";
 inline constexpr const char* kBracketScene = "bracket";
+inline constexpr const char* kPauseArchive = "vosk/Gumo/menu/gumo_menu.narc";
+inline constexpr const char* kPauseScene = "pause_menu";
 
 class TournamentBracketView final : public BracketDisplay {
 public:
@@ -88,6 +95,9 @@ public:
     };
     static constexpr uint8_t kDrawLayer = 100;
     static constexpr uint8_t kAnnounceDrawLayer = 90;  // in front of the bracket
+    static constexpr uint8_t kPauseDrawLayer = 92;     // between the bracket and the announcement
+    // The label cells of the pause menu's items (continue, quit).
+    static constexpr int kPauseItemCells[2] = {16, 17};
     static constexpr int kVersusGrowFrames = 30;
     static constexpr int kVersusShowFrames = 60;
     static constexpr int kResultGrowFrames = 45;
@@ -235,9 +245,13 @@ public:
     void SetPauseCursor(int item);
     void PressPauseItem();
     bool IsPauseDecided() const { return pauseDecided_; }
-    bool IsPausePressDone() const { return pausePressFrames_ <= 0; }
+    bool IsPausePressDone() const;
     void ClosePauseMenu();
     bool IsPauseMenuOpen() const { return pauseOpen_; }
+    // Whether the dark backdrop (behind an announcement or the champion) is up.
+    bool IsBackdropShown() const { return !backdrop_.IsEmpty() && backdrop_.IsVisible(); }
+    // Whether the pause menu's window is up (it stays while it goes out after the menu closed).
+    bool IsPauseWindowShown() const { return !pause_.IsEmpty() && pause_.IsVisible(); }
 
     // Pointer tests in target pixels: the slot under the point (65535 for none), the pause item
     // (-1 for none).
@@ -301,6 +315,9 @@ private:
     void ApplyChampion();
     std::u16string ChampionNameText() const;
     void ApplyPause();
+    void PlayPauseItems(const char* onMotion, const char* offMotion);
+    void ShowBackdrop(bool shown);
+    void PauseCloseStep();
     void ApplyHintAndNotice();
     void PlaceVersus(uint8_t round, uint8_t index, bool third);
     void VersusStep();
@@ -323,7 +340,11 @@ private:
     uint8_t phase_ = kPhaseLoad;
     int counter_ = 0;
 
-    TideWalkLayerHandle bracket_, third_, arrows_, versus_, hint_layer_, notice_layer_, champion_, pause_;
+    TideWalkLayerHandle bracket_, third_, arrows_, versus_, hint_layer_, notice_layer_;
+    // The match's pause menu: its window, its two items and the backdrop "pause_index_3".
+    ResTideWalkProject* pauseProject_ = nullptr;
+    TideWalkScenePlayer* pausePlayer_ = nullptr;
+    TideWalkLayerHandle pause_, pauseItems_[2], backdrop_;
     // The announcement's own project: "entry_controller" (title, prompt) and "chara_1" / "chara_2".
     ResTideWalkProject* announceProject_ = nullptr;
     TideWalkScenePlayer* announcePlayer_ = nullptr;
@@ -388,8 +409,8 @@ private:
     // Pause.
     bool pauseOpen_ = false, pauseDecided_ = false;
     int pauseCursor_ = 0;
-    int pausePressFrames_ = 0;
     bool pauseClosing_ = false;
+    bool backdropShown_ = false;
 
     std::string hint_;
     std::string notice_;

@@ -5,9 +5,9 @@
 // - "tournament_ui": "tournament/bracket.narc", the project of the bracket view (scene "bracket")
 //   with the roster's portraits. Every layer, cast and motion menus/tournament/bracket_view.cpp
 //   asks for is written here; the bracket's geometry comes from BracketGeometry, which the view
-//   shares. Its layer "champion" is only the champion's backdrop: the champion is shown with the
-//   win dialogue's project (assets/match/result_01.txt), and the announcement of a match is a
-//   project of its own (gen_tournament_announce.cpp);
+//   shares. The champion is shown with the win dialogue's project (assets/match/result_01.txt),
+//   the announcement of a match is a project of its own (gen_tournament_announce.cpp), and the
+//   pause menu and the dark backdrop are the match's pause menu (assets/match/gumo_menu.txt);
 // - the two alternate-costume pictures "common/chara_tex_LL_<code>_2p.narc" the right side of an
 //   announcement shows for grid slots 2 and 6 (the other pictures are the match's portraits).
 #include <set>
@@ -255,29 +255,6 @@ void NoticeLayer(std::ostringstream& s) {
     FadeOut(s, "root", 20);
 }
 
-// The backdrop of the champion screen (the champion is the win dialogue's project, result_01).
-void ChampionLayer(std::ostringstream& s) {
-    s << "  layer champion\n    cast shade image pos 960 540 size 1920 1080 color 000000a0 cell white 0\n";
-    Anim(s, "in", 12).Cast("shade").Track("color_a", {{0, 0}, {12, 0.63f}});
-    Anim(s, "loop", 90, true).Cast("shade").Set("color_a", 0.63f);
-    Anim(s, "out", 12).Cast("shade").Track("color_a", {{0, 0.63f}, {12, 0}});
-}
-
-void PauseLayer(std::ostringstream& s) {
-    s << "  layer pause\n    cast shade image pos 960 540 size 1920 1080 color 000000b0 cell white 0\n"
-      << "    cast root pos 960 520\n";
-    Slice(s, "panel", "window", "parent root" + Size(620, 400));
-    Text(s, "title", "parent root " + At(0, -130) + Size(560, 64), "big", "-");
-        for (int i = 0; i < 2; ++i) {
-        const std::string n = "item_" + std::to_string(i);
-        const float y = i == 0 ? -10.0f : 100.0f;
-        Slice(s, n, "panel", "parent root " + At(0, y) + Size(500, 84) + " color 3c5082ff");
-        HitBox(s, "null_" + n, "parent root " + At(0, y) + Size(500, 84));
-        Text(s, n + "_text", "parent root " + At(0, y) + Size(480, 60), "mid", "-");
-    }
-    FadeIn(s, "root", 8, true);
-}
-
 std::string ProjectText(const std::string& tables) {
     std::ostringstream s;
     s << "project default_scene bracket\n" << Textures(tables);
@@ -288,8 +265,6 @@ std::string ProjectText(const std::string& tables) {
     VersusLayer(s);
     HintLayer(s);
     NoticeLayer(s);
-    ChampionLayer(s);
-    PauseLayer(s);
     return s.str();
 }
 

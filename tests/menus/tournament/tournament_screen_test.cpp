@@ -325,6 +325,52 @@ TEST_F(TournamentScreen, QuitFromThePauseMenuLeavesWithoutWritingTheResumeBlock)
     EXPECT_FALSE(matchRequested);
 }
 
+// The pause menu is the match's: the pointer finds its items on the window's anchors (the window's
+// centre 960 x 540, its item anchors 23 and 118 pixels below, the labels 500 x 40), and moves the
+// cursor there.
+TEST_F(TournamentScreen, PauseItemsFollowThePointerOnTheWindowsAnchors) {
+    TournamentTask* t = Open(4, 4, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepNextMatch));
+    Press(8);
+    ASSERT_TRUE(t->View().IsPauseMenuOpen());
+    for (int i = 0; i < 20; ++i) Update();  // the window and the items have come in
+    const struct {
+        float x, y;
+    } points[] = {{960, 563}, {760, 563}, {960, 658}, {1160, 660}, {960, 610}, {960, 470}, {600, 563}};
+    const int expected[] = {0, 0, 1, 1, -1, -1, -1};
+    for (size_t i = 0; i < std::size(points); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t->View().HitTestPauseItem(points[i].x, points[i].y), expected[i]);
+    }
+    input.mouse = true;
+    input.pointerX = 960;
+    input.pointerY = 658;
+    Update();
+    EXPECT_EQ(t->View().GetPauseCursor(), 1);
+    input.mouse = false;
+    Press(kA);
+    EXPECT_TRUE(t->View().IsPauseDecided());
+    for (int i = 0; i < 80 && SceneSwitcher::GetRequestedScene() != kSceneMainMenu; ++i) Update();
+    EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneMainMenu);
+}
+
+// Continue closes the menu: the window goes out and is put away, and the tournament goes on.
+TEST_F(TournamentScreen, ContinueFromThePauseMenuPutsTheWindowAway) {
+    TournamentTask* t = Open(4, 4, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepNextMatch));
+    Press(8);
+    ASSERT_TRUE(t->View().IsPauseMenuOpen());
+    for (int i = 0; i < 20; ++i) Update();
+    Press(kA);
+    for (int i = 0; i < 40 && t->View().IsPauseMenuOpen(); ++i) Update();
+    EXPECT_FALSE(t->View().IsPauseMenuOpen());
+    for (int i = 0; i < 30; ++i) Update();
+    EXPECT_FALSE(t->View().IsPauseWindowShown());
+    EXPECT_NE(SceneSwitcher::GetRequestedScene(), kSceneMainMenu);
+}
+
 // The title of each announced match comes from the table of the player's language, its match
 // number counted from 1.
 struct AnnouncedTitle {
@@ -607,6 +653,27 @@ TEST_F(TournamentScreen, GoldenBracketAtTheEnd) {
     Frame();
     EXPECT_TRUE(test::MatchesGolden(Capture(), "tournament_champion"));
 }
+
+// The pause menu over the bracket, its second item under the cursor: the match's window with its
+// title and the tournament's two items, in both languages.
+class TournamentPause : public TournamentScreen, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TournamentPause, Golden) {
+    const int language = GetParam();
+    file::SetLanguage(static_cast<uint32_t>(language));
+    TournamentTask* t = Open(4, 4, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepNextMatch));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    Press(8);
+    ASSERT_TRUE(t->View().IsPauseMenuOpen());
+    Press(128);  // down: quit
+    for (int i = 0; i < 30; ++i) Update();
+    Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), language == 1 ? "tournament_pause" : "tournament_pause_ja"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndJapanese, TournamentPause, ::testing::Values(1, 0));
 
 }  // namespace
 }  // namespace gumo::tournament
