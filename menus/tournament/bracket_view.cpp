@@ -105,6 +105,11 @@ TournamentBracketView::TournamentBracketView(TaskBase* owner) : owner_(owner) {}
 
 TournamentBracketView::~TournamentBracketView() {
     bracket_.ReleaseRef();
+    nodes_.ReleaseRef();
+    for (uint8_t i = 0; i < kSlotCount; ++i) {
+        lines_[i].ReleaseRef();
+        slotPanels_[i].ReleaseRef();
+    }
     third_.ReleaseRef();
     arrows_.ReleaseRef();
     versus_.ReleaseRef();
@@ -123,6 +128,7 @@ TournamentBracketView::~TournamentBracketView() {
     delete championPlayer_;
     delete announcePlayer_;
     delete player_;
+    delete playerA_;
     delete pauseProject_;
     delete championProject_;
     delete announceProject_;
@@ -167,14 +173,42 @@ void TournamentBracketView::Load() {
 
 void TournamentBracketView::Build() {
     if (project_ != nullptr) {
+        // Bracket A at the back: the bracket, the slots' lines and panels, the entry arrows.
+        playerA_ = new TideWalkScenePlayer(owner_, project_, kBracketScene);
+        playerA_->SetLayer(kBracketDrawLayer);
+        bracket_ = playerA_->GetLayer("bracket");
+        arrows_ = playerA_->GetLayer("ref_arrow");
+        for (uint8_t i = 0; i < kSlotCount; ++i) {
+            lines_[i] = playerA_->GetLayer(("chara_icon_pos" + Str(i + 1)).c_str());
+            lines_[i].SetPaused(true);
+        }
+        slotPanels_[0] = playerA_->GetLayer("ref_base");
+        for (uint8_t i = 1; i < kSlotCount && !slotPanels_[0].IsEmpty(); ++i)
+            slotPanels_[i] = playerA_->InsertLayerCopy(slotPanels_[0]);
+        // Each panel stands on its line's "pos_base".
+        for (uint8_t i = 0; i < kSlotCount; ++i) {
+            lines_[i].ApplyCurrentFrame();
+            const TideWalkCastHandle base = lines_[i].GetCast("pos_base");
+            TideWalkCastHandle all = slotPanels_[i].GetCast("null_all");
+            if (base.IsEmpty() || all.IsEmpty()) continue;
+            float at[2], scale[2];
+            base.GetWorldPositionAndScale(at, scale);
+            all.SetPositionAndScale(at, nullptr);
+            slotPanels_[i].ApplyCurrentFrame();
+        }
+        for (const char* name : {"nodes", "icon_vs", "third", "hint", "notice"}) playerA_->GetLayer(name).SetVisible(false);
+        // Bracket B in front: the versus mark, the third-place box, the footer and the notice.
         player_ = new TideWalkScenePlayer(owner_, project_, kBracketScene);
         player_->SetLayer(kDrawLayer);
-        bracket_ = player_->GetLayer("bracket");
+        nodes_ = player_->GetLayer("nodes");
         third_ = player_->GetLayer("third");
-        arrows_ = player_->GetLayer("arrows");
-        versus_ = player_->GetLayer("versus");
+        versus_ = player_->GetLayer("icon_vs");
         hint_layer_ = player_->GetLayer("hint");
         notice_layer_ = player_->GetLayer("notice");
+        for (const char* name : {"bracket", "chara_icon_pos1", "chara_icon_pos2", "chara_icon_pos3", "chara_icon_pos4",
+                                 "chara_icon_pos5", "chara_icon_pos6", "chara_icon_pos7", "chara_icon_pos8",
+                                 "ref_base", "ref_arrow"})
+            player_->GetLayer(name).SetVisible(false);
         for (TideWalkLayerHandle* l : {&versus_, &notice_layer_}) l->SetVisible(false);
     }
     if (pauseProject_ != nullptr) {
@@ -263,7 +297,7 @@ void TournamentBracketView::ApplyFixedTexts() {
         const char* cast;
         uint32_t message;
     } texts[] = {{&bracket_, "title", kMessageTitle},
-                 {&bracket_, "champion_label", kMessageChampionMark},
+                 {&nodes_, "champion_label", kMessageChampionMark},
                  {&third_, "title", kMessageThirdTitle},
                  {&hint_layer_, "btn_51_text", kMessageButtonAll},
                  {&hint_layer_, "btn_50_text", kMessageButtonRandom},
@@ -426,26 +460,29 @@ void TournamentBracketView::SkipWait() {
 
 void TournamentBracketView::PlayBracketIn() {
     if (Built()) {
-        bracket_.SetVisible(true);
-        PlayLayer(bracket_, "in");
+        for (TideWalkLayerHandle* l : {&bracket_, &nodes_}) {
+            l->SetVisible(true);
+            PlayLayer(*l, "in");
+        }
     }
     phase_ = kPhaseBracketIn;
 }
 
 void TournamentBracketView::PlayBracketLoop() {
     if (!Built()) return;
-    bracket_.SetVisible(true);
-    PlayLayer(bracket_, "loop");
+    for (TideWalkLayerHandle* l : {&bracket_, &nodes_}) {
+        l->SetVisible(true);
+        PlayLayer(*l, "loop");
+    }
 }
 
 void TournamentBracketView::SetSlotPanel(uint8_t slot, bool empty) {
     if (slot >= kSlotCount) return;
     slotEmpty_[slot] = empty;
     if (!Built()) return;
-    TideWalkCastHandle panel = bracket_.GetCast(("slot_" + Str(slot)).c_str());
-    if (empty) panel.SetColorRGB(40, 44, 58);
-    else panel.SetColorRGB(44, 66, 112);
-    SetText(bracket_, "slot_" + Str(slot) + "_empty", empty ? messages_[kMessageNoEntry] : "");
+    PlayLayer(slotPanels_[slot], empty ? "typ_no_entry" : "typ_entry");
+    SetText(slotPanels_[slot], "empty", empty ? messages_[kMessageNoEntry] : "");
+    slotPanels_[slot].ApplyCurrentFrame();
 }
 
 void TournamentBracketView::ShowEntryArrow() {
@@ -468,11 +505,14 @@ void TournamentBracketView::PlaceEntryCursor(uint8_t slot, bool left, bool right
 void TournamentBracketView::ApplyArrows() {
     if (!Built() || arrows_.IsEmpty()) return;
     arrows_.SetVisible(arrowsShown_);
-    TideWalkCastHandle root = arrows_.GetCast("root");
-    const float pos[2] = {BracketGeometry::kSlotX, BracketGeometry::SlotY(arrowSlot_)};
-    root.SetPositionAndScale(pos, nullptr);
-    ShowCast(arrows_, "arrow_l", arrowLeft_);
-    ShowCast(arrows_, "arrow_r", arrowRight_);
+    const TideWalkCastHandle base = lines_[arrowSlot_].GetCast("pos_base");
+    if (!base.IsEmpty()) {
+        float at[2], scale[2];
+        base.GetWorldPositionAndScale(at, scale);
+        for (const char* cast : {"arrow_l", "arrow_r"}) arrows_.GetCast(cast).SetPositionAndScale(at, nullptr);
+    }
+    ShowCast(arrows_, "arrow_l01", arrowLeft_);
+    ShowCast(arrows_, "arrow_r01", arrowRight_);
     arrows_.ApplyCurrentFrame();
 }
 
@@ -486,27 +526,30 @@ void TournamentBracketView::SetSlotLineLength(uint8_t slot, float frame) {
     ApplyLine(slot);
 }
 
+// The line's "length" motion stopped at the line's frame, in the entrant's colour.
 void TournamentBracketView::ApplyLine(uint8_t slot) {
-    if (!Built()) return;
-    const float f = lineLength_[slot];
+    if (!Built() || lines_[slot].IsEmpty()) return;
+    TideWalkLayerHandle& line = lines_[slot];
+    const uint32_t id = line.GetAnimationId("length");
+    if (id == 0xFFFFFFFFu) return;
+    line.PlayAnimation(id, true);
+    line.Get()->SetFrame(lineLength_[slot]);
+    line.SetPaused(true);
+    line.ApplyCurrentFrame();
     uint8_t r = 200, g = 200, b = 200;
     if (marks_[slot].set) EntrantColour(marks_[slot].entrant, &r, &g, &b);
-    for (int round = 1; round <= 3; ++round) {
-        const float h = Clamp01((f - kRoundStart[round]) / (kRoundHalf[round] - kRoundStart[round]));
-        const float v = Clamp01((f - kRoundHalf[round]) / (kRoundEnd[round] - kRoundHalf[round]));
-        const std::string base = "line_" + Str(slot) + "_" + Str(round);
-        TideWalkCastHandle hc = bracket_.GetCast((base + "_h").c_str());
-        TideWalkCastHandle vc = bracket_.GetCast((base + "_v").c_str());
-        const float hs[2] = {h, 1};
-        const float vs[2] = {1, v};
-        hc.SetScale(hs);
-        vc.SetScale(vs);
-        hc.SetVisible(h > 0);
-        vc.SetVisible(v > 0);
-        hc.SetColorRGB(r, g, b);
-        vc.SetColorRGB(r, g, b);
-    }
-    bracket_.ApplyCurrentFrame();
+    for (int round = 1; round <= 3; ++round)
+        for (const char* part : {"_h", "_v"})
+            line.GetCast(("line_" + Str(round) + part).c_str()).SetColorRGB(r, g, b);
+}
+
+bool TournamentBracketView::GetSlotLineEnd(uint8_t slot, float* xy) const {
+    if (!Built() || slot >= kSlotCount) return false;
+    const TideWalkCastHandle end = lines_[slot].GetCast("null_chara");
+    if (end.IsEmpty()) return false;
+    float scale[2];
+    end.GetWorldPositionAndScale(xy, scale);
+    return true;
 }
 
 std::string TournamentBracketView::EntrantLabel(uint8_t entrant, uint8_t cpu) const {
@@ -554,38 +597,44 @@ void TournamentBracketView::ApplyMark(uint8_t mark) {
     bool waiting = false;
     if (phase_ == kPhaseCpuPlacement)
         for (uint8_t i = cpuNext_; i < cpuCount_; ++i) waiting = waiting || cpuSlots_[i] == mark;
-    TideWalkLayerHandle& layer = mark < kSlotCount ? bracket_ : third_;
-    const std::string base = "mark_" + Str(mark);
+    TideWalkLayerHandle& layer = MarkLayer(mark);
     const bool shown = m.shown && m.set;
-    ShowCast(layer, base + "_label", shown && !waiting);
-    ShowCast(layer, base + "_name", shown && !waiting);
-    ShowCast(layer, base + "_stripe", shown);
-    ShowCast(layer, base + "_shade", shown && m.lost);
+    ShowCast(layer, MarkCast(mark, "label"), shown && !waiting);
+    ShowCast(layer, MarkCast(mark, "name"), shown && !waiting);
+    ShowCast(layer, MarkCast(mark, "stripe"), shown);
+    ShowCast(layer, MarkCast(mark, "shade"), shown && m.lost);
     if (shown) {
-        SetText(layer, base + "_label", EntrantLabel(m.entrant, m.cpu));
-        SetText(layer, base + "_name", EntrantName(m.entrant, m.cpu, m.character));
+        SetText(layer, MarkCast(mark, "label"), EntrantLabel(m.entrant, m.cpu));
+        SetText(layer, MarkCast(mark, "name"), EntrantName(m.entrant, m.cpu, m.character));
         uint8_t r, g, b;
         EntrantColour(m.entrant, &r, &g, &b);
-        layer.GetCast((base + "_stripe").c_str()).SetColorRGB(r, g, b);
+        layer.GetCast(MarkCast(mark, "stripe").c_str()).SetColorRGB(r, g, b);
     }
     if (mark < kSlotCount) {
         // The slot's portrait also previews the entrant the entry cursor offers.
         const IconValue& icon = icons_[mark];
         const bool preview = shown && !icon.shown;
-        ShowCast(bracket_, "icon_" + Str(mark), icon.shown || (preview && !waiting) || waiting);
+        ShowCast(layer, "icon", icon.shown || (preview && !waiting) || waiting);
         // A landed CPU shows its own character again (the shuffle left a random one there).
         if (waiting) SetSlotPortrait(mark, static_cast<int>(SysRand(24)));
         else if (icon.shown) SetSlotPortrait(mark, icon.character);
         else if (preview) SetSlotPortrait(mark, m.character);
-        if (preview && !waiting) bracket_.GetCast(("icon_" + Str(mark)).c_str()).SetAlphaRecursive(150);
-        else bracket_.GetCast(("icon_" + Str(mark)).c_str()).SetAlphaRecursive(255);
+        layer.GetCast("icon").SetAlphaRecursive(preview && !waiting ? 150 : 255);
     }
     layer.ApplyCurrentFrame();
 }
 
 void TournamentBracketView::SetSlotPortrait(uint8_t slot, int cell) {
     slotPortrait_[slot] = cell;
-    SetCell(bracket_, "icon_" + Str(slot), cell);
+    SetCell(slotPanels_[slot], "icon", cell);
+}
+
+TideWalkLayerHandle& TournamentBracketView::MarkLayer(uint8_t mark) {
+    return mark < kSlotCount ? slotPanels_[mark] : third_;
+}
+
+std::string TournamentBracketView::MarkCast(uint8_t mark, const char* part) const {
+    return mark < kSlotCount ? std::string(part) : "mark_" + Str(mark) + "_" + part;
 }
 
 void TournamentBracketView::SetIcon(uint8_t position, uint8_t entrant, uint8_t cpuNumber, uint8_t character) {
@@ -609,7 +658,7 @@ void TournamentBracketView::ApplyIcon(uint8_t position) {
         ApplyMark(position);
         return;
     }
-    TideWalkLayerHandle& layer = position >= kThirdPlacePosition ? third_ : bracket_;
+    TideWalkLayerHandle& layer = position >= kThirdPlacePosition ? third_ : nodes_;
     const std::string name = "icon_" + Str(position);
     SetCell(layer, name, icon.character);
     ShowCast(layer, name, icon.shown);
@@ -638,7 +687,7 @@ std::string TournamentBracketView::GetScoreText(uint8_t position) const {
 
 void TournamentBracketView::ApplyScore(uint8_t position) {
     if (!Built() || position < kSlotCount) return;
-    TideWalkLayerHandle& layer = position >= kThirdPlacePosition ? third_ : bracket_;
+    TideWalkLayerHandle& layer = position >= kThirdPlacePosition ? third_ : nodes_;
     const std::string name = "score_" + Str(position);
     SetText(layer, name, GetScoreText(position));
     ShowCast(layer, name, scores_[position].shown);
@@ -1134,7 +1183,7 @@ uint16_t TournamentBracketView::HitTestEntrySlot(float x, float y) const {
     if (!Built()) return 0xFFFF;
     const float point[2] = {x, y};
     for (uint16_t s = 0; s < kSlotCount; ++s)
-        if (bracket_.GetCast(("null_slot_" + Str(s)).c_str()).HitTest(point, true)) return s;
+        if (slotPanels_[s].GetCast("base").HitTest(point, true)) return s;
     return 0xFFFF;
 }
 

@@ -325,6 +325,50 @@ TEST_F(TournamentScreen, QuitFromThePauseMenuLeavesWithoutWritingTheResumeBlock)
     EXPECT_FALSE(matchRequested);
 }
 
+// The slot panels (the template and its seven copies) stand on their lines' bases, 92 pixels
+// apart from y 190, 400 x 80 around x 270: the pointer finds each, none in the gaps, and moves the
+// entry cursor to the slot under it.
+TEST_F(TournamentScreen, SlotPanelsStandOnTheirLinesAndTakeThePointer) {
+    TournamentTask* t = Open(8, 0, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 200));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    for (uint16_t slot = 0; slot < 8; ++slot) {
+        const float y = 190.0f + 92.0f * slot;
+        EXPECT_EQ(t->View().HitTestEntrySlot(270, y), slot);
+        EXPECT_EQ(t->View().HitTestEntrySlot(72, y - 38), slot);   // near the top-left corner
+        EXPECT_EQ(t->View().HitTestEntrySlot(270, y + 46), 0xFFFF);  // the gap below
+    }
+    EXPECT_EQ(t->View().HitTestEntrySlot(600, 190), 0xFFFF);
+    input.mouse = true;
+    input.pointerX = 270;
+    input.pointerY = 190 + 92 * 3;
+    Update();
+    EXPECT_EQ(t->Bracket().cursor, 3);
+}
+
+// A slot's line grows by its frame (0-100): along round 1's horizontal part to x 700 at 20, down to
+// the node of match 2 at 33, along round 2 to x 930 at 45, to the node at 60, to x 1160 at 75 and
+// to the final's node at 100 (slot 5: y 650, nodes at 604, 696 and 512).
+TEST_F(TournamentScreen, SlotLineEndFollowsItsFrame) {
+    TournamentTask* t = Open(8, 0, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 200));
+    const struct {
+        float frame, x, y;
+    } cases[] = {{0, 470, 650},  {10, 585, 650},  {20, 700, 650},  {33, 700, 604}, {45, 930, 604},
+                 {60, 930, 696}, {75, 1160, 696}, {100, 1160, 512}, {87.5f, 1160, 604}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        t->View().SetSlotLineLength(5, c.frame);
+        for (int i = 0; i < 3; ++i) Update();  // the line stays where it was put
+        float xy[2] = {0, 0};
+        ASSERT_TRUE(t->View().GetSlotLineEnd(5, xy));
+        EXPECT_NEAR(xy[0], c.x, 0.5f);
+        EXPECT_NEAR(xy[1], c.y, 0.5f);
+    }
+}
+
 // The pause menu is the match's: the pointer finds its items on the window's anchors (the window's
 // centre 960 x 540, its item anchors 23 and 118 pixels below, the labels 500 x 40), and moves the
 // cursor there.
