@@ -735,21 +735,23 @@ void TournamentBracketView::CpuPlacementStep() {
     if (++tailCounter_ >= kCpuTailFrames) phase_ = kPhaseIdle;
 }
 
+// The versus mark goes to the match's place by its motion ("pos_1".."pos_4" round 1, "pos_5" and
+// "pos_6" round 2, "pos_7" round 3, "pos_third"); a hidden mark is shown for that and hidden again.
 void TournamentBracketView::PlaceVersus(uint8_t round, uint8_t index, bool third) {
     versusRound_ = round;
     versusIndex_ = index;
     versusThird_ = third;
     if (!Built() || versus_.IsEmpty()) return;
-    float pos[2];
-    if (third) {
-        pos[0] = 1650;
-        pos[1] = 800;
-    } else {
-        pos[0] = BracketGeometry::ColumnX(round);
-        pos[1] = BracketGeometry::NodeY(round, index);
+    std::string place = "pos_third";
+    if (!third) {
+        const int first = round <= 1 ? 1 : round == 2 ? 5 : 7;
+        const int count = round <= 1 ? 4 : round == 2 ? 2 : 1;
+        place = "pos_" + Str(first + (index < count ? index : 0));
     }
-    versus_.GetCast("root").SetPositionAndScale(pos, nullptr);
-    versus_.ApplyCurrentFrame();
+    const bool shown = versus_.IsVisible();
+    versus_.SetVisible(true);
+    PlayLayer(versus_, place.c_str());
+    versus_.SetVisible(shown);
 }
 
 void TournamentBracketView::AnimateMatchLines(uint8_t round, uint8_t index, const uint8_t slots[2]) {

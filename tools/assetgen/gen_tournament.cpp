@@ -267,6 +267,15 @@ void VersusLayer(std::ostringstream& s) {
     Anim(s, "loop", 40, true).Cast("root").Set("color_a", 1).Track("scale_x", {{0, 1}, {20, 1.08f}, {40, 1}})
         .Track("scale_y", {{0, 1}, {20, 1.08f}, {40, 1}});
     FadeOut(s, "root", 10);
+    // Its places: "pos_1".."pos_4" the matches of round 1, "pos_5" and "pos_6" of round 2, "pos_7"
+    // the final's node, "pos_third" the third-place box.
+    using G = BracketGeometry;
+    for (int n = 1; n <= 7; ++n) {
+        const int round = n <= 4 ? 1 : n <= 6 ? 2 : 3;
+        const int index = n - (round == 1 ? 1 : round == 2 ? 5 : 7);
+        Anim(s, "pos_" + std::to_string(n), 1).Cast("root").Set("pos_x", G::ColumnX(round)).Set("pos_y", G::NodeY(round, index));
+    }
+    Anim(s, "pos_third", 1).Cast("root").Set("pos_x", 1650).Set("pos_y", 800);
 }
 
 void HintLayer(std::ostringstream& s) {
