@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "menus/charaselect/chara_grid.h"
+#include "menus/charaselect/chara_layout.h"
 #include "menus/frame/menu_scene.h"
 #include "menus/boot/player_icons.h"
 #include "src/game/skin/player_icon.h"
@@ -109,6 +110,7 @@ TournamentBracketView::~TournamentBracketView() {
     for (uint8_t i = 0; i < kSlotCount; ++i) {
         lines_[i].ReleaseRef();
         slotPanels_[i].ReleaseRef();
+        tokens_[i].ReleaseRef();
     }
     third_.ReleaseRef();
     arrows_.ReleaseRef();
@@ -129,6 +131,8 @@ TournamentBracketView::~TournamentBracketView() {
     delete announcePlayer_;
     delete player_;
     delete playerA_;
+    delete marksPlayer_;
+    delete marksProject_;
     delete pauseProject_;
     delete championProject_;
     delete announceProject_;
@@ -166,6 +170,8 @@ void TournamentBracketView::Load() {
     if (announceProject_ == nullptr) log::Error("tournament: the announcement project \"%s\" is missing", kAnnounceArchive);
     championProject_ = menu::LoadMenuProjectFile(owner_, kChampionArchive);
     if (championProject_ == nullptr) log::Error("tournament: the champion project \"%s\" is missing", kChampionArchive);
+    marksProject_ = menu::LoadMenuProjectFile(owner_, menu::charasel::kIconArchive);
+    if (marksProject_ == nullptr) log::Error("tournament: the marks' project \"%s\" is missing", menu::charasel::kIconArchive);
     pauseProject_ = menu::LoadMenuProjectFile(owner_, kPauseArchive);
     if (pauseProject_ == nullptr) log::Error("tournament: the pause menu's project \"%s\" is missing", kPauseArchive);
     phase_ = kPhaseBuild;
@@ -229,6 +235,22 @@ void TournamentBracketView::Build() {
         // The window keeps its title; the backdrop is only the dimming and the window.
         for (const char* cast : {"player_L", "player_R"}) ShowCast(pause_, cast, false);
         for (const char* cast : {"player_L", "player_R", "po_logo", "nobashi_logo", "zu_logo"}) ShowCast(backdrop_, cast, false);
+    }
+    if (marksProject_ != nullptr) {
+        namespace cs = menu::charasel;
+        marksPlayer_ = new TideWalkScenePlayer(owner_, marksProject_, cs::kIconScene);
+        marksPlayer_->SetLayer(kMarksDrawLayer);
+        for (const char* name : {cs::kTeamBgLayer, cs::kTeamPositionsLayer, cs::kTeamCursorLayer, cs::kArrowLayer,
+                                 cs::kIconLayer, cs::kCellPositionsLayer, cs::kCursorTagLayer, cs::kCursorFrameLayer,
+                                 cs::kTimerLayer})
+            marksPlayer_->GetLayer(name).SetVisible(false);
+        tokens_[0] = marksPlayer_->GetLayer(cs::kTeamCursorLayer);
+        for (uint8_t i = 1; i < kSlotCount && !tokens_[0].IsEmpty(); ++i) tokens_[i] = marksPlayer_->AddLayerCopy(tokens_[0]);
+        for (TideWalkLayerHandle& token : tokens_) {
+            token.SetVisible(true);
+            PlayLayer(token, "typ_bracket");
+            token.SetVisible(false);
+        }
     }
     if (announceProject_ != nullptr) {
         announcePlayer_ = new TideWalkScenePlayer(owner_, announceProject_, kAnnounceScene);
@@ -536,6 +558,7 @@ void TournamentBracketView::ApplyLine(uint8_t slot) {
     line.Get()->SetFrame(lineLength_[slot]);
     line.SetPaused(true);
     line.ApplyCurrentFrame();
+    FollowStep();
     uint8_t r = 200, g = 200, b = 200;
     if (marks_[slot].set) EntrantColour(marks_[slot].entrant, &r, &g, &b);
     for (int round = 1; round <= 3; ++round)
@@ -620,6 +643,7 @@ void TournamentBracketView::ApplyMark(uint8_t mark) {
         else if (icon.shown) SetSlotPortrait(mark, icon.character);
         else if (preview) SetSlotPortrait(mark, m.character);
         layer.GetCast("icon").SetAlphaRecursive(preview && !waiting ? 150 : 255);
+        ApplyToken(mark, waiting);
     }
     layer.ApplyCurrentFrame();
 }
@@ -627,6 +651,46 @@ void TournamentBracketView::ApplyMark(uint8_t mark) {
 void TournamentBracketView::SetSlotPortrait(uint8_t slot, int cell) {
     slotPortrait_[slot] = cell;
     SetCell(slotPanels_[slot], "icon", cell);
+    SetCell(tokens_[slot], "team_icon", cell);
+}
+
+// A slot's mark: shown with the slot's entrant (a CPU still to land shows the shuffled picture), in
+// the entrant's colour, greyed once the entrant has lost.
+void TournamentBracketView::ApplyToken(uint8_t slot, bool waiting) {
+    TideWalkLayerHandle& token = tokens_[slot];
+    if (token.IsEmpty()) return;
+    const MarkValue& m = marks_[slot];
+    const bool shown = m.shown && m.set;
+    token.SetVisible(shown);
+    if (!shown) return;
+    PlayLayer(token, m.lost && !waiting ? "lose_bracket" : "win_bracket");
+    uint8_t r, g, b;
+    EntrantColour(m.entrant, &r, &g, &b);
+    token.GetCast("ring").SetColorRGB(r, g, b);
+    FollowStep();
+}
+
+// The slots' marks stand on their lines' ends ("null_chara").
+void TournamentBracketView::FollowStep() {
+    for (uint8_t slot = 0; slot < kSlotCount; ++slot) {
+        TideWalkLayerHandle& token = tokens_[slot];
+        if (token.IsEmpty() || !token.IsVisible()) continue;
+        float at[2];
+        if (!GetSlotLineEnd(slot, at)) continue;
+        for (const char* cast : {"team_icon", "cursor_nul"}) token.GetCast(cast).SetPositionAndScale(at, nullptr);
+        token.ApplyCurrentFrame();
+    }
+}
+
+bool TournamentBracketView::GetSlotMarkPosition(uint8_t slot, float* xy) const {
+    if (!Built() || slot >= kSlotCount || tokens_[slot].IsEmpty()) return false;
+    float scale[2];
+    tokens_[slot].GetCast("team_icon").GetWorldPositionAndScale(xy, scale);
+    return true;
+}
+
+bool TournamentBracketView::IsSlotMarkDrawn(uint8_t slot) const {
+    return Built() && slot < kSlotCount && !tokens_[slot].IsEmpty() && tokens_[slot].IsVisible();
 }
 
 TideWalkLayerHandle& TournamentBracketView::MarkLayer(uint8_t mark) {

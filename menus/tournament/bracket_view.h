@@ -103,6 +103,7 @@ public:
     };
     static constexpr uint8_t kDrawLayer = 100;         // bracket B
     static constexpr uint8_t kBracketDrawLayer = 110;  // bracket A, behind B
+    static constexpr uint8_t kMarksDrawLayer = 105;    // the slots' marks, between A and B
     static constexpr uint8_t kAnnounceDrawLayer = 90;  // in front of the bracket
     static constexpr uint8_t kPauseDrawLayer = 92;     // between the bracket and the announcement
     // The label cells of the pause menu's items (continue, quit).
@@ -182,6 +183,9 @@ public:
     float GetSlotLineLength(uint8_t slot) const { return slot < kSlotCount ? lineLength_[slot] : 0; }
     // Where the slot's line ends on the screen (its "null_chara"); false before the layout exists.
     bool GetSlotLineEnd(uint8_t slot, float* xy) const;
+    // Where a slot's mark stands and whether it is shown; false before the layout exists.
+    bool GetSlotMarkPosition(uint8_t slot, float* xy) const;
+    bool IsSlotMarkDrawn(uint8_t slot) const;
 
     // BracketDisplay.
     void SetIcon(uint8_t position, uint8_t entrant, uint8_t cpuNumber, uint8_t character) override;
@@ -342,6 +346,8 @@ private:
     bool IsLayerPlaying(const TideWalkLayerHandle& layer, const char* motion) const;
     void ReplaceTexture(TideWalkScenePlayer* player, ResTideWalkProject* project, const char* name, ResTex* texture);
     void SetSlotPortrait(uint8_t slot, int cell);
+    void ApplyToken(uint8_t slot, bool waiting);
+    void FollowStep();
     // The layer and cast name of a part ("label", "name", "stripe", "shade") of a player mark: a
     // slot's panel for marks 0-7, the third-place box for marks 8 and 9.
     TideWalkLayerHandle& MarkLayer(uint8_t mark);
@@ -353,6 +359,13 @@ private:
     TideWalkScenePlayer* player_ = nullptr;   // bracket B
     TideWalkScenePlayer* playerA_ = nullptr;  // bracket A
     TideWalkLayerHandle lines_[kSlotCount], slotPanels_[kSlotCount];
+    // The slots' marks riding on their lines' ends: "team_cursor_icon" of the character-select
+    // icons ("menu/charaselect_icon.narc", scene "charaselect_icon") and 7 copies, posed
+    // "typ_bracket", "win_bracket" / "lose_bracket"; "team_icon" shows the character, the ring the
+    // entrant's colour.
+    ResTideWalkProject* marksProject_ = nullptr;
+    TideWalkScenePlayer* marksPlayer_ = nullptr;
+    TideWalkLayerHandle tokens_[kSlotCount];
     bool built_ = false;
     uint8_t phase_ = kPhaseLoad;
     int counter_ = 0;

@@ -349,7 +349,8 @@ TEST_F(TournamentScreen, SlotPanelsStandOnTheirLinesAndTakeThePointer) {
 
 // A slot's line grows by its frame (0-100): along round 1's horizontal part to x 700 at 20, down to
 // the node of match 2 at 33, along round 2 to x 930 at 45, to the node at 60, to x 1160 at 75 and
-// to the final's node at 100 (slot 5: y 650, nodes at 604, 696 and 512).
+// to the final's node at 100 (slot 5: y 650, nodes at 604, 696 and 512). The slot's mark, once an
+// entrant stands in the slot, rides on the line's end.
 TEST_F(TournamentScreen, SlotLineEndFollowsItsFrame) {
     TournamentTask* t = Open(8, 0, false);
     ASSERT_NE(t, nullptr);
@@ -364,6 +365,18 @@ TEST_F(TournamentScreen, SlotLineEndFollowsItsFrame) {
         for (int i = 0; i < 3; ++i) Update();  // the line stays where it was put
         float xy[2] = {0, 0};
         ASSERT_TRUE(t->View().GetSlotLineEnd(5, xy));
+        EXPECT_NEAR(xy[0], c.x, 0.5f);
+        EXPECT_NEAR(xy[1], c.y, 0.5f);
+    }
+    EXPECT_FALSE(t->View().IsSlotMarkDrawn(5));
+    t->View().SetMark(5, 2, 0, 7);
+    t->View().ShowMark(5, true);
+    EXPECT_TRUE(t->View().IsSlotMarkDrawn(5));
+    for (const auto& c : {cases[2], cases[5]}) {
+        t->View().SetSlotLineLength(5, c.frame);
+        Update();
+        float xy[2] = {0, 0};
+        ASSERT_TRUE(t->View().GetSlotMarkPosition(5, xy));
         EXPECT_NEAR(xy[0], c.x, 0.5f);
         EXPECT_NEAR(xy[1], c.y, 0.5f);
     }
