@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "menus/charaselect/chara_grid.h"
+#include "menus/charaselect/chara_layout.h"
 #include "menus/frame/menu_scene.h"
 #include "menus/boot/player_icons.h"
 #include "src/game/skin/player_icon.h"
@@ -28,7 +29,6 @@ constexpr int32_t kSeLanding = 2009;
 constexpr int32_t kSeVersus = 2010;
 constexpr int32_t kSeAnnounce = 2011;
 constexpr int32_t kSeChampion = 2013;
-constexpr int kPausePressFrames = 10;
 constexpr int kNoticeFrames = 360;
 
 // Line frames by round: start, halfway (the versus), end.
@@ -106,6 +106,12 @@ TournamentBracketView::TournamentBracketView(TaskBase* owner) : owner_(owner) {}
 
 TournamentBracketView::~TournamentBracketView() {
     bracket_.ReleaseRef();
+    nodes_.ReleaseRef();
+    for (uint8_t i = 0; i < kSlotCount; ++i) {
+        lines_[i].ReleaseRef();
+        slotPanels_[i].ReleaseRef();
+        tokens_[i].ReleaseRef();
+    }
     third_.ReleaseRef();
     arrows_.ReleaseRef();
     versus_.ReleaseRef();
@@ -115,12 +121,19 @@ TournamentBracketView::~TournamentBracketView() {
     for (TideWalkLayerHandle* l : {&championBg_, &championChara_, &championUser_, &championFont_}) l->ReleaseRef();
     chara_[0].ReleaseRef();
     chara_[1].ReleaseRef();
-    champion_.ReleaseRef();
     pause_.ReleaseRef();
+    pauseItems_[0].ReleaseRef();
+    pauseItems_[1].ReleaseRef();
+    backdrop_.ReleaseRef();
     championText_.Clear();
+    delete pausePlayer_;
     delete championPlayer_;
     delete announcePlayer_;
     delete player_;
+    delete playerA_;
+    delete marksPlayer_;
+    delete marksProject_;
+    delete pauseProject_;
     delete championProject_;
     delete announceProject_;
     delete project_;
@@ -157,23 +170,87 @@ void TournamentBracketView::Load() {
     if (announceProject_ == nullptr) log::Error("tournament: the announcement project \"%s\" is missing", kAnnounceArchive);
     championProject_ = menu::LoadMenuProjectFile(owner_, kChampionArchive);
     if (championProject_ == nullptr) log::Error("tournament: the champion project \"%s\" is missing", kChampionArchive);
+    marksProject_ = menu::LoadMenuProjectFile(owner_, menu::charasel::kIconArchive);
+    if (marksProject_ == nullptr) log::Error("tournament: the marks' project \"%s\" is missing", menu::charasel::kIconArchive);
+    pauseProject_ = menu::LoadMenuProjectFile(owner_, kPauseArchive);
+    if (pauseProject_ == nullptr) log::Error("tournament: the pause menu's project \"%s\" is missing", kPauseArchive);
     phase_ = kPhaseBuild;
 }
 
 void TournamentBracketView::Build() {
     if (project_ != nullptr) {
+        // Bracket A at the back: the bracket, the slots' lines and panels, the entry arrows.
+        playerA_ = new TideWalkScenePlayer(owner_, project_, kBracketScene);
+        playerA_->SetLayer(kBracketDrawLayer);
+        bracket_ = playerA_->GetLayer("bracket");
+        arrows_ = playerA_->GetLayer("ref_arrow");
+        for (uint8_t i = 0; i < kSlotCount; ++i) {
+            lines_[i] = playerA_->GetLayer(("chara_icon_pos" + Str(i + 1)).c_str());
+            lines_[i].SetPaused(true);
+        }
+        slotPanels_[0] = playerA_->GetLayer("ref_base");
+        for (uint8_t i = 1; i < kSlotCount && !slotPanels_[0].IsEmpty(); ++i)
+            slotPanels_[i] = playerA_->InsertLayerCopy(slotPanels_[0]);
+        // Each panel stands on its line's "pos_base".
+        for (uint8_t i = 0; i < kSlotCount; ++i) {
+            lines_[i].ApplyCurrentFrame();
+            const TideWalkCastHandle base = lines_[i].GetCast("pos_base");
+            TideWalkCastHandle all = slotPanels_[i].GetCast("null_all");
+            if (base.IsEmpty() || all.IsEmpty()) continue;
+            float at[2], scale[2];
+            base.GetWorldPositionAndScale(at, scale);
+            all.SetPositionAndScale(at, nullptr);
+            slotPanels_[i].ApplyCurrentFrame();
+        }
+        for (const char* name : {"nodes", "icon_vs", "third", "hint", "notice"}) playerA_->GetLayer(name).SetVisible(false);
+        // Bracket B in front: the versus mark, the third-place box, the footer and the notice.
         player_ = new TideWalkScenePlayer(owner_, project_, kBracketScene);
         player_->SetLayer(kDrawLayer);
-        bracket_ = player_->GetLayer("bracket");
+        nodes_ = player_->GetLayer("nodes");
         third_ = player_->GetLayer("third");
-        arrows_ = player_->GetLayer("arrows");
-        versus_ = player_->GetLayer("versus");
+        versus_ = player_->GetLayer("icon_vs");
         hint_layer_ = player_->GetLayer("hint");
         notice_layer_ = player_->GetLayer("notice");
-        champion_ = player_->GetLayer("champion");
-        pause_ = player_->GetLayer("pause");
-        for (TideWalkLayerHandle* l : {&versus_, &champion_, &pause_, &notice_layer_})
-            l->SetVisible(false);
+        for (const char* name : {"bracket", "chara_icon_pos1", "chara_icon_pos2", "chara_icon_pos3", "chara_icon_pos4",
+                                 "chara_icon_pos5", "chara_icon_pos6", "chara_icon_pos7", "chara_icon_pos8",
+                                 "ref_base", "ref_arrow"})
+            player_->GetLayer(name).SetVisible(false);
+        for (TideWalkLayerHandle* l : {&versus_, &notice_layer_}) l->SetVisible(false);
+    }
+    if (pauseProject_ != nullptr) {
+        pausePlayer_ = new TideWalkScenePlayer(owner_, pauseProject_, kPauseScene);
+        pausePlayer_->SetLayer(kPauseDrawLayer);
+        for (const char* name : {"pause_index_2", "pause_index_3", "pause_index_4", "pause_index_5", "pause_index_6",
+                                 "pause_index_4_replay", "pause_panel", "replay_panel"})
+            pausePlayer_->GetLayer(name).SetVisible(false);
+        pause_ = pausePlayer_->GetLayer("pause_index_2");
+        backdrop_ = pausePlayer_->GetLayer("pause_index_3");
+        pauseItems_[0] = pausePlayer_->GetLayer("pause_panel");
+        if (!pauseItems_[0].IsEmpty()) pauseItems_[1] = pausePlayer_->InsertLayerCopy(pauseItems_[0]);
+        for (int i = 0; i < 2; ++i) {
+            pauseItems_[i].SetVisible(false);
+            SetCell(pauseItems_[i], "font_on", kPauseItemCells[i]);
+            SetCell(pauseItems_[i], "font_off", kPauseItemCells[i]);
+        }
+        // The window keeps its title; the backdrop is only the dimming and the window.
+        for (const char* cast : {"player_L", "player_R"}) ShowCast(pause_, cast, false);
+        for (const char* cast : {"player_L", "player_R", "po_logo", "nobashi_logo", "zu_logo"}) ShowCast(backdrop_, cast, false);
+    }
+    if (marksProject_ != nullptr) {
+        namespace cs = menu::charasel;
+        marksPlayer_ = new TideWalkScenePlayer(owner_, marksProject_, cs::kIconScene);
+        marksPlayer_->SetLayer(kMarksDrawLayer);
+        for (const char* name : {cs::kTeamBgLayer, cs::kTeamPositionsLayer, cs::kTeamCursorLayer, cs::kArrowLayer,
+                                 cs::kIconLayer, cs::kCellPositionsLayer, cs::kCursorTagLayer, cs::kCursorFrameLayer,
+                                 cs::kTimerLayer})
+            marksPlayer_->GetLayer(name).SetVisible(false);
+        tokens_[0] = marksPlayer_->GetLayer(cs::kTeamCursorLayer);
+        for (uint8_t i = 1; i < kSlotCount && !tokens_[0].IsEmpty(); ++i) tokens_[i] = marksPlayer_->AddLayerCopy(tokens_[0]);
+        for (TideWalkLayerHandle& token : tokens_) {
+            token.SetVisible(true);
+            PlayLayer(token, "typ_bracket");
+            token.SetVisible(false);
+        }
     }
     if (announceProject_ != nullptr) {
         announcePlayer_ = new TideWalkScenePlayer(owner_, announceProject_, kAnnounceScene);
@@ -231,6 +308,7 @@ void TournamentBracketView::ApplyAll() {
         PlayLayer(entry_, "loop");
     }
     ApplyChampion();
+    ShowBackdrop(backdropShown_);
     ApplyPause();
 }
 
@@ -241,11 +319,8 @@ void TournamentBracketView::ApplyFixedTexts() {
         const char* cast;
         uint32_t message;
     } texts[] = {{&bracket_, "title", kMessageTitle},
-                 {&bracket_, "champion_label", kMessageChampionMark},
+                 {&nodes_, "champion_label", kMessageChampionMark},
                  {&third_, "title", kMessageThirdTitle},
-                 {&pause_, "title", kMessagePaused},
-                 {&pause_, "item_0_text", kMessageContinue},
-                 {&pause_, "item_1_text", kMessageQuit},
                  {&hint_layer_, "btn_51_text", kMessageButtonAll},
                  {&hint_layer_, "btn_50_text", kMessageButtonRandom},
                  {&hint_layer_, "btn_98_text", kMessageButtonBack},
@@ -315,28 +390,31 @@ void TournamentBracketView::Update() {
             if (++counter_ > kAnnounceCloseFrames) {
                 if (!IsLayerPlaying(entry_, "out")) {
                     PlayLayer(entry_, "out");
-                } else if (entry_.IsAnimationEnded()) {
+                    PlayLayer(backdrop_, "out");
+                } else if (entry_.IsAnimationEnded() && (backdrop_.IsEmpty() || backdrop_.IsAnimationEnded())) {
                     if (announcePlayer_ != nullptr) announcePlayer_->SetVisible(false);
+                    ShowBackdrop(false);
                     announceShown_ = false;
                     phase_ = kPhaseIdle;
                 }
             }
             if (entry_.IsEmpty()) {
+                ShowBackdrop(false);
                 announceShown_ = false;
                 phase_ = kPhaseIdle;
             }
             break;
         case kPhaseChampionIn:
             if (championBg_.IsEmpty() || championBg_.IsAnimationEnded()) {
-                for (TideWalkLayerHandle* l : {&championBg_, &championChara_, &championUser_, &championFont_, &champion_})
+                for (TideWalkLayerHandle* l : {&championBg_, &championChara_, &championUser_, &championFont_})
                     PlayLayer(*l, "loop");
                 phase_ = kPhaseIdle;
             }
             break;
         case kPhaseChampionOut:
             if ((championBg_.IsEmpty() || championBg_.IsAnimationEnded()) &&
-                (champion_.IsEmpty() || champion_.IsAnimationEnded())) {
-                champion_.SetVisible(false);
+                (backdrop_.IsEmpty() || backdrop_.IsAnimationEnded())) {
+                ShowBackdrop(false);
                 if (championPlayer_ != nullptr) championPlayer_->SetVisible(false);
                 championText_.SetVisible(false);
                 championShown_ = false;
@@ -350,6 +428,7 @@ void TournamentBracketView::Update() {
             break;
     }
     VersusStep();
+    PauseCloseStep();
     if (championText_.IsActive()) championText_.Update();
     for (uint8_t p = 0; p < 2; ++p) {
         // An unmarked claim goes back to rest once its mark has gone out.
@@ -403,26 +482,29 @@ void TournamentBracketView::SkipWait() {
 
 void TournamentBracketView::PlayBracketIn() {
     if (Built()) {
-        bracket_.SetVisible(true);
-        PlayLayer(bracket_, "in");
+        for (TideWalkLayerHandle* l : {&bracket_, &nodes_}) {
+            l->SetVisible(true);
+            PlayLayer(*l, "in");
+        }
     }
     phase_ = kPhaseBracketIn;
 }
 
 void TournamentBracketView::PlayBracketLoop() {
     if (!Built()) return;
-    bracket_.SetVisible(true);
-    PlayLayer(bracket_, "loop");
+    for (TideWalkLayerHandle* l : {&bracket_, &nodes_}) {
+        l->SetVisible(true);
+        PlayLayer(*l, "loop");
+    }
 }
 
 void TournamentBracketView::SetSlotPanel(uint8_t slot, bool empty) {
     if (slot >= kSlotCount) return;
     slotEmpty_[slot] = empty;
     if (!Built()) return;
-    TideWalkCastHandle panel = bracket_.GetCast(("slot_" + Str(slot)).c_str());
-    if (empty) panel.SetColorRGB(40, 44, 58);
-    else panel.SetColorRGB(44, 66, 112);
-    SetText(bracket_, "slot_" + Str(slot) + "_empty", empty ? messages_[kMessageNoEntry] : "");
+    PlayLayer(slotPanels_[slot], empty ? "typ_no_entry" : "typ_entry");
+    SetText(slotPanels_[slot], "empty", empty ? messages_[kMessageNoEntry] : "");
+    slotPanels_[slot].ApplyCurrentFrame();
 }
 
 void TournamentBracketView::ShowEntryArrow() {
@@ -445,11 +527,14 @@ void TournamentBracketView::PlaceEntryCursor(uint8_t slot, bool left, bool right
 void TournamentBracketView::ApplyArrows() {
     if (!Built() || arrows_.IsEmpty()) return;
     arrows_.SetVisible(arrowsShown_);
-    TideWalkCastHandle root = arrows_.GetCast("root");
-    const float pos[2] = {BracketGeometry::kSlotX, BracketGeometry::SlotY(arrowSlot_)};
-    root.SetPositionAndScale(pos, nullptr);
-    ShowCast(arrows_, "arrow_l", arrowLeft_);
-    ShowCast(arrows_, "arrow_r", arrowRight_);
+    const TideWalkCastHandle base = lines_[arrowSlot_].GetCast("pos_base");
+    if (!base.IsEmpty()) {
+        float at[2], scale[2];
+        base.GetWorldPositionAndScale(at, scale);
+        for (const char* cast : {"arrow_l", "arrow_r"}) arrows_.GetCast(cast).SetPositionAndScale(at, nullptr);
+    }
+    ShowCast(arrows_, "arrow_l01", arrowLeft_);
+    ShowCast(arrows_, "arrow_r01", arrowRight_);
     arrows_.ApplyCurrentFrame();
 }
 
@@ -463,27 +548,31 @@ void TournamentBracketView::SetSlotLineLength(uint8_t slot, float frame) {
     ApplyLine(slot);
 }
 
+// The line's "length" motion stopped at the line's frame, in the entrant's colour.
 void TournamentBracketView::ApplyLine(uint8_t slot) {
-    if (!Built()) return;
-    const float f = lineLength_[slot];
+    if (!Built() || lines_[slot].IsEmpty()) return;
+    TideWalkLayerHandle& line = lines_[slot];
+    const uint32_t id = line.GetAnimationId("length");
+    if (id == 0xFFFFFFFFu) return;
+    line.PlayAnimation(id, true);
+    line.Get()->SetFrame(lineLength_[slot]);
+    line.SetPaused(true);
+    line.ApplyCurrentFrame();
+    FollowStep();
     uint8_t r = 200, g = 200, b = 200;
     if (marks_[slot].set) EntrantColour(marks_[slot].entrant, &r, &g, &b);
-    for (int round = 1; round <= 3; ++round) {
-        const float h = Clamp01((f - kRoundStart[round]) / (kRoundHalf[round] - kRoundStart[round]));
-        const float v = Clamp01((f - kRoundHalf[round]) / (kRoundEnd[round] - kRoundHalf[round]));
-        const std::string base = "line_" + Str(slot) + "_" + Str(round);
-        TideWalkCastHandle hc = bracket_.GetCast((base + "_h").c_str());
-        TideWalkCastHandle vc = bracket_.GetCast((base + "_v").c_str());
-        const float hs[2] = {h, 1};
-        const float vs[2] = {1, v};
-        hc.SetScale(hs);
-        vc.SetScale(vs);
-        hc.SetVisible(h > 0);
-        vc.SetVisible(v > 0);
-        hc.SetColorRGB(r, g, b);
-        vc.SetColorRGB(r, g, b);
-    }
-    bracket_.ApplyCurrentFrame();
+    for (int round = 1; round <= 3; ++round)
+        for (const char* part : {"_h", "_v"})
+            line.GetCast(("line_" + Str(round) + part).c_str()).SetColorRGB(r, g, b);
+}
+
+bool TournamentBracketView::GetSlotLineEnd(uint8_t slot, float* xy) const {
+    if (!Built() || slot >= kSlotCount) return false;
+    const TideWalkCastHandle end = lines_[slot].GetCast("null_chara");
+    if (end.IsEmpty()) return false;
+    float scale[2];
+    end.GetWorldPositionAndScale(xy, scale);
+    return true;
 }
 
 std::string TournamentBracketView::EntrantLabel(uint8_t entrant, uint8_t cpu) const {
@@ -531,38 +620,85 @@ void TournamentBracketView::ApplyMark(uint8_t mark) {
     bool waiting = false;
     if (phase_ == kPhaseCpuPlacement)
         for (uint8_t i = cpuNext_; i < cpuCount_; ++i) waiting = waiting || cpuSlots_[i] == mark;
-    TideWalkLayerHandle& layer = mark < kSlotCount ? bracket_ : third_;
-    const std::string base = "mark_" + Str(mark);
+    TideWalkLayerHandle& layer = MarkLayer(mark);
     const bool shown = m.shown && m.set;
-    ShowCast(layer, base + "_label", shown && !waiting);
-    ShowCast(layer, base + "_name", shown && !waiting);
-    ShowCast(layer, base + "_stripe", shown);
-    ShowCast(layer, base + "_shade", shown && m.lost);
+    ShowCast(layer, MarkCast(mark, "label"), shown && !waiting);
+    ShowCast(layer, MarkCast(mark, "name"), shown && !waiting);
+    ShowCast(layer, MarkCast(mark, "stripe"), shown);
+    ShowCast(layer, MarkCast(mark, "shade"), shown && m.lost);
     if (shown) {
-        SetText(layer, base + "_label", EntrantLabel(m.entrant, m.cpu));
-        SetText(layer, base + "_name", EntrantName(m.entrant, m.cpu, m.character));
+        SetText(layer, MarkCast(mark, "label"), EntrantLabel(m.entrant, m.cpu));
+        SetText(layer, MarkCast(mark, "name"), EntrantName(m.entrant, m.cpu, m.character));
         uint8_t r, g, b;
         EntrantColour(m.entrant, &r, &g, &b);
-        layer.GetCast((base + "_stripe").c_str()).SetColorRGB(r, g, b);
+        layer.GetCast(MarkCast(mark, "stripe").c_str()).SetColorRGB(r, g, b);
     }
     if (mark < kSlotCount) {
         // The slot's portrait also previews the entrant the entry cursor offers.
         const IconValue& icon = icons_[mark];
         const bool preview = shown && !icon.shown;
-        ShowCast(bracket_, "icon_" + Str(mark), icon.shown || (preview && !waiting) || waiting);
+        ShowCast(layer, "icon", icon.shown || (preview && !waiting) || waiting);
         // A landed CPU shows its own character again (the shuffle left a random one there).
         if (waiting) SetSlotPortrait(mark, static_cast<int>(SysRand(24)));
         else if (icon.shown) SetSlotPortrait(mark, icon.character);
         else if (preview) SetSlotPortrait(mark, m.character);
-        if (preview && !waiting) bracket_.GetCast(("icon_" + Str(mark)).c_str()).SetAlphaRecursive(150);
-        else bracket_.GetCast(("icon_" + Str(mark)).c_str()).SetAlphaRecursive(255);
+        layer.GetCast("icon").SetAlphaRecursive(preview && !waiting ? 150 : 255);
+        ApplyToken(mark, waiting);
     }
     layer.ApplyCurrentFrame();
 }
 
 void TournamentBracketView::SetSlotPortrait(uint8_t slot, int cell) {
     slotPortrait_[slot] = cell;
-    SetCell(bracket_, "icon_" + Str(slot), cell);
+    SetCell(slotPanels_[slot], "icon", cell);
+    SetCell(tokens_[slot], "team_icon", cell);
+}
+
+// A slot's mark: shown with the slot's entrant (a CPU still to land shows the shuffled picture), in
+// the entrant's colour, greyed once the entrant has lost.
+void TournamentBracketView::ApplyToken(uint8_t slot, bool waiting) {
+    TideWalkLayerHandle& token = tokens_[slot];
+    if (token.IsEmpty()) return;
+    const MarkValue& m = marks_[slot];
+    const bool shown = m.shown && m.set;
+    token.SetVisible(shown);
+    if (!shown) return;
+    PlayLayer(token, m.lost && !waiting ? "lose_bracket" : "win_bracket");
+    uint8_t r, g, b;
+    EntrantColour(m.entrant, &r, &g, &b);
+    token.GetCast("ring").SetColorRGB(r, g, b);
+    FollowStep();
+}
+
+// The slots' marks stand on their lines' ends ("null_chara").
+void TournamentBracketView::FollowStep() {
+    for (uint8_t slot = 0; slot < kSlotCount; ++slot) {
+        TideWalkLayerHandle& token = tokens_[slot];
+        if (token.IsEmpty() || !token.IsVisible()) continue;
+        float at[2];
+        if (!GetSlotLineEnd(slot, at)) continue;
+        for (const char* cast : {"team_icon", "cursor_nul"}) token.GetCast(cast).SetPositionAndScale(at, nullptr);
+        token.ApplyCurrentFrame();
+    }
+}
+
+bool TournamentBracketView::GetSlotMarkPosition(uint8_t slot, float* xy) const {
+    if (!Built() || slot >= kSlotCount || tokens_[slot].IsEmpty()) return false;
+    float scale[2];
+    tokens_[slot].GetCast("team_icon").GetWorldPositionAndScale(xy, scale);
+    return true;
+}
+
+bool TournamentBracketView::IsSlotMarkDrawn(uint8_t slot) const {
+    return Built() && slot < kSlotCount && !tokens_[slot].IsEmpty() && tokens_[slot].IsVisible();
+}
+
+TideWalkLayerHandle& TournamentBracketView::MarkLayer(uint8_t mark) {
+    return mark < kSlotCount ? slotPanels_[mark] : third_;
+}
+
+std::string TournamentBracketView::MarkCast(uint8_t mark, const char* part) const {
+    return mark < kSlotCount ? std::string(part) : "mark_" + Str(mark) + "_" + part;
 }
 
 void TournamentBracketView::SetIcon(uint8_t position, uint8_t entrant, uint8_t cpuNumber, uint8_t character) {
@@ -586,7 +722,7 @@ void TournamentBracketView::ApplyIcon(uint8_t position) {
         ApplyMark(position);
         return;
     }
-    TideWalkLayerHandle& layer = position >= kThirdPlacePosition ? third_ : bracket_;
+    TideWalkLayerHandle& layer = position >= kThirdPlacePosition ? third_ : nodes_;
     const std::string name = "icon_" + Str(position);
     SetCell(layer, name, icon.character);
     ShowCast(layer, name, icon.shown);
@@ -615,7 +751,7 @@ std::string TournamentBracketView::GetScoreText(uint8_t position) const {
 
 void TournamentBracketView::ApplyScore(uint8_t position) {
     if (!Built() || position < kSlotCount) return;
-    TideWalkLayerHandle& layer = position >= kThirdPlacePosition ? third_ : bracket_;
+    TideWalkLayerHandle& layer = position >= kThirdPlacePosition ? third_ : nodes_;
     const std::string name = "score_" + Str(position);
     SetText(layer, name, GetScoreText(position));
     ShowCast(layer, name, scores_[position].shown);
@@ -663,21 +799,23 @@ void TournamentBracketView::CpuPlacementStep() {
     if (++tailCounter_ >= kCpuTailFrames) phase_ = kPhaseIdle;
 }
 
+// The versus mark goes to the match's place by its motion ("pos_1".."pos_4" round 1, "pos_5" and
+// "pos_6" round 2, "pos_7" round 3, "pos_third"); a hidden mark is shown for that and hidden again.
 void TournamentBracketView::PlaceVersus(uint8_t round, uint8_t index, bool third) {
     versusRound_ = round;
     versusIndex_ = index;
     versusThird_ = third;
     if (!Built() || versus_.IsEmpty()) return;
-    float pos[2];
-    if (third) {
-        pos[0] = 1650;
-        pos[1] = 800;
-    } else {
-        pos[0] = BracketGeometry::ColumnX(round);
-        pos[1] = BracketGeometry::NodeY(round, index);
+    std::string place = "pos_third";
+    if (!third) {
+        const int first = round <= 1 ? 1 : round == 2 ? 5 : 7;
+        const int count = round <= 1 ? 4 : round == 2 ? 2 : 1;
+        place = "pos_" + Str(first + (index < count ? index : 0));
     }
-    versus_.GetCast("root").SetPositionAndScale(pos, nullptr);
-    versus_.ApplyCurrentFrame();
+    const bool shown = versus_.IsVisible();
+    versus_.SetVisible(true);
+    PlayLayer(versus_, place.c_str());
+    versus_.SetVisible(shown);
 }
 
 void TournamentBracketView::AnimateMatchLines(uint8_t round, uint8_t index, const uint8_t slots[2]) {
@@ -803,6 +941,8 @@ void TournamentBracketView::OpenAnnouncement() {
         announcePlayer_->SetVisible(true);
         PlayLayer(entry_, "in");
     }
+    ShowBackdrop(true);
+    PlayLayer(backdrop_, "in");
     PlaySe(kSeAnnounce);
     phase_ = kPhaseAnnounceIn;
 }
@@ -970,9 +1110,9 @@ void TournamentBracketView::ShowChampion(uint8_t entrant, uint8_t character) {
         PlayLayer(championChara_, "in_tournament_end");
         PlayLayer(championUser_, "in");
         PlayLayer(championFont_, "in");
-        champion_.SetVisible(true);
-        PlayLayer(champion_, "in");
     }
+    ShowBackdrop(true);
+    PlayLayer(backdrop_, "in");
     // The champion's jingle; the tournament music comes back after it.
     StartBgm(1);
     championFrames_ = 0;
@@ -981,7 +1121,7 @@ void TournamentBracketView::ShowChampion(uint8_t entrant, uint8_t character) {
 
 void TournamentBracketView::CloseChampion() {
     if (Built()) {
-        for (TideWalkLayerHandle* l : {&championBg_, &championChara_, &championUser_, &championFont_, &champion_})
+        for (TideWalkLayerHandle* l : {&championBg_, &championChara_, &championUser_, &championFont_, &backdrop_})
             PlayLayer(*l, "out");
     }
     phase_ = kPhaseChampionOut;
@@ -1019,49 +1159,88 @@ void TournamentBracketView::OpenPauseMenu() {
     pauseDecided_ = false;
     pauseClosing_ = false;
     pauseCursor_ = 0;
-    pausePressFrames_ = 0;
     if (Built()) {
         pause_.SetVisible(true);
         PlayLayer(pause_, "in");
+        for (TideWalkLayerHandle& item : pauseItems_) item.SetVisible(true);
+        PlayPauseItems("in_on", "in_off");
     }
     ApplyPause();
 }
 
+// The item under the cursor plays its "on" motion, the other its "off" motion.
+void TournamentBracketView::PlayPauseItems(const char* onMotion, const char* offMotion) {
+    for (int i = 0; i < 2; ++i) PlayLayer(pauseItems_[i], i == pauseCursor_ ? onMotion : offMotion);
+}
+
 void TournamentBracketView::UpdatePauseMenuAnimation() {
-    if (pausePressFrames_ > 0) --pausePressFrames_;
+    if (!Built()) return;
     ApplyPause();
+    for (int i = 0; i < 2; ++i) {
+        TideWalkLayerHandle& item = pauseItems_[i];
+        if (item.IsEmpty() || !item.IsAnimationEnded()) continue;
+        for (const char* settled : {"in_on", "in_off", "on", "off"}) {
+            if (!IsLayerPlaying(item, settled)) continue;
+            PlayLayer(item, i == pauseCursor_ ? "loop_on" : "loop_off");
+            break;
+        }
+    }
+    if (IsLayerPlaying(pause_, "in") && pause_.IsAnimationEnded()) PlayLayer(pause_, "loop");
 }
 
 void TournamentBracketView::SetPauseCursor(int item) {
     if (pauseDecided_ || item == pauseCursor_ || item < 0 || item > 1) return;
+    PlayLayer(pauseItems_[pauseCursor_], "off");
     pauseCursor_ = item;
-    ApplyPause();
+    PlayLayer(pauseItems_[pauseCursor_], "on");
 }
 
 void TournamentBracketView::PressPauseItem() {
     if (pauseDecided_) return;
     pauseDecided_ = true;
-    pausePressFrames_ = kPausePressFrames;
-    ApplyPause();
+    PlayLayer(pauseItems_[pauseCursor_], "press");
+}
+
+bool TournamentBracketView::IsPausePressDone() const {
+    const TideWalkLayerHandle& item = pauseItems_[pauseCursor_ == 1 ? 1 : 0];
+    return item.IsEmpty() || item.IsAnimationEnded();
 }
 
 void TournamentBracketView::ClosePauseMenu() {
     pauseOpen_ = false;
     pauseClosing_ = true;
-    if (Built()) pause_.SetVisible(false);
+    if (!Built()) return;
+    PlayLayer(pause_, "out");
+    PlayPauseItems("out_on", "out_off");
 }
 
+// Each item stands on its anchor of the window ("lay_panel_1", "lay_panel_2").
 void TournamentBracketView::ApplyPause() {
     if (!Built() || pause_.IsEmpty()) return;
     for (int i = 0; i < 2; ++i) {
-        TideWalkCastHandle item = pause_.GetCast(("item_" + Str(i)).c_str());
-        const bool on = i == pauseCursor_;
-        const bool pressed = on && pauseDecided_ && (pausePressFrames_ / 2) % 2 == 1;
-        if (pressed) item.SetColorRGB(255, 255, 255);
-        else if (on) item.SetColorRGB(232, 176, 48);
-        else item.SetColorRGB(60, 80, 130);
+        const TideWalkCastHandle anchor = pause_.GetCast(i == 0 ? "lay_panel_1" : "lay_panel_2");
+        TideWalkCastHandle pos = pauseItems_[i].GetCast("pos");
+        if (anchor.IsEmpty() || pos.IsEmpty()) continue;
+        float at[2], scale[2];
+        anchor.GetWorldPositionAndScale(at, scale);
+        pos.SetPositionAndScale(at, nullptr);
+        pauseItems_[i].ApplyCurrentFrame();
     }
-    pause_.ApplyCurrentFrame();
+}
+
+// The window and the items are put away once their motions out have ended.
+void TournamentBracketView::PauseCloseStep() {
+    if (!pauseClosing_ || !Built()) return;
+    ApplyPause();
+    if (!pause_.IsEmpty() && !pause_.IsAnimationEnded()) return;
+    pause_.SetVisible(false);
+    for (TideWalkLayerHandle& item : pauseItems_) item.SetVisible(false);
+    pauseClosing_ = false;
+}
+
+void TournamentBracketView::ShowBackdrop(bool shown) {
+    backdropShown_ = shown;
+    if (Built() && !backdrop_.IsEmpty()) backdrop_.SetVisible(shown);
 }
 
 // ---- Pointer
@@ -1070,7 +1249,7 @@ uint16_t TournamentBracketView::HitTestEntrySlot(float x, float y) const {
     if (!Built()) return 0xFFFF;
     const float point[2] = {x, y};
     for (uint16_t s = 0; s < kSlotCount; ++s)
-        if (bracket_.GetCast(("null_slot_" + Str(s)).c_str()).HitTest(point, true)) return s;
+        if (slotPanels_[s].GetCast("base").HitTest(point, true)) return s;
     return 0xFFFF;
 }
 
@@ -1078,7 +1257,7 @@ int TournamentBracketView::HitTestPauseItem(float x, float y) const {
     if (!Built() || !pauseOpen_) return -1;
     const float point[2] = {x, y};
     for (int i = 0; i < 2; ++i)
-        if (pause_.GetCast(("null_item_" + Str(i)).c_str()).HitTest(point, false)) return i;
+        if (pauseItems_[i].GetCast("font_off").HitTest(point, false)) return i;
     return -1;
 }
 

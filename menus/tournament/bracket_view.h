@@ -8,10 +8,20 @@
 // encoded, or a number or a player's own name.
 //
 // Rules of this view:
-// - The bracket project ("tournament/bracket.narc", scene "bracket", draw layer 100) holds the
-//   bracket, the third-place box, the entry arrows, the versus mark, the footer, the notice, the
-//   champion's backdrop and the pause menu; the portraits are image cells 0-23 (the character
-//   grid slots).
+// - The bracket project ("tournament/bracket.narc", scene "bracket") is played twice. Bracket A
+//   (draw layer 110, at the back) shows the bracket ("bracket": title and the tree), the slots'
+//   lines ("chara_icon_pos1".."chara_icon_pos8"), the slot panels ("ref_base" and 7 copies
+//   inserted beside it, each put on its line's "pos_base") and the entry arrows ("ref_arrow");
+//   bracket B (draw layer 100) shows the winners' nodes with their portraits and scores ("nodes"),
+//   the versus mark ("icon_vs"), the third-place box ("third"), the footer ("hint") and the notice
+//   ("notice"); each player hides the other's layers. The portraits are image cells 0-23 (the character grid slots).
+// - The pause menu is the match's ("vosk/Gumo/menu/gumo_menu.narc" of the language, scene
+//   "pause_menu", draw layer 92): its window "pause_index_2" with two items, "pause_panel" and a
+//   copy inserted beside it, whose label casts "font_on" / "font_off" show cell 16 (continue) and
+//   17 (quit) and whose "pos" follows the window's "lay_panel_1" / "lay_panel_2"; item motions
+//   in_on / in_off, on / off, loop_on / loop_off, press, out_on / out_off. Its "pause_index_3"
+//   (without its title, logos and player marks) is the dark backdrop behind an announcement and
+//   behind the champion.
 // - The champion is shown with the win dialogue's project ("gumo/result/result_01/result_01.narc",
 //   scene "result_01", draw layer 90): "bg" and "username" take the entrant's colours
 //   ("typ_1p".."typ_8p"), "bg" and "Charactor" (the picture and the player icon, textures
@@ -42,10 +52,13 @@
 //   waiting portraits every third frame, and ends 60 frames after the last landing.
 // - Sounds: 2009 a CPU lands, 2004 reshuffle and result, 2010 versus, 2011 announcement, 2013
 //   nine seconds into the champion's jingle.
-// - Layers of scene "bracket": "bracket" (slots, lines, nodes, scores), "third" (the third-place
-//   box), "arrows" (entry cursor), "versus", "hint", "notice", "champion", "pause". Motions: "in"
-//   of "bracket" (waited), "in" / "loop" / "out" of "versus", "entry_controller" (waited),
-//   "champion" (waited), "pause" and "notice".
+// - A slot's line is the "length" motion of its "chara_icon_pos" layer, stopped at the line's
+//   frame (casts "line_1_h".."line_3_v" take the entrant's colour; "null_chara" rides on the end).
+//   A slot panel ("ref_base") has the casts "null_all" (placed), "base" (the pointer's area),
+//   "panel", "stripe", "icon", "label", "name", "empty", "shade" and the motions "typ_entry" /
+//   "typ_no_entry". The arrows' "arrow_l" / "arrow_r" are put on the slot's "pos_base" and
+//   "arrow_l01" / "arrow_r01" shown as the cursor may move. Other motions: "in" of "bracket"
+//   (waited), "in" / "loop" / "out" of "icon_vs", "entry_controller" (waited), "notice".
 // - Main thread only; the view is owned by the tournament task and lives as long as it does.
 #pragma once
 #include <cstdint>
@@ -68,6 +81,8 @@ namespace gumo::tournament {
 
 inline constexpr const char* kBracketArchive = "tournament/bracket.narc";
 inline constexpr const char* kBracketScene = "bracket";
+inline constexpr const char* kPauseArchive = "vosk/Gumo/menu/gumo_menu.narc";
+inline constexpr const char* kPauseScene = "pause_menu";
 
 class TournamentBracketView final : public BracketDisplay {
 public:
@@ -86,8 +101,13 @@ public:
         kPhaseChampionOut = 13,
         kPhaseCpuPlacement = 14,
     };
-    static constexpr uint8_t kDrawLayer = 100;
+    static constexpr uint8_t kDrawLayer = 100;         // bracket B
+    static constexpr uint8_t kBracketDrawLayer = 110;  // bracket A, behind B
+    static constexpr uint8_t kMarksDrawLayer = 105;    // the slots' marks, between A and B
     static constexpr uint8_t kAnnounceDrawLayer = 90;  // in front of the bracket
+    static constexpr uint8_t kPauseDrawLayer = 92;     // between the bracket and the announcement
+    // The label cells of the pause menu's items (continue, quit).
+    static constexpr int kPauseItemCells[2] = {16, 17};
     static constexpr int kVersusGrowFrames = 30;
     static constexpr int kVersusShowFrames = 60;
     static constexpr int kResultGrowFrames = 45;
@@ -161,6 +181,11 @@ public:
     void PlaceEntryCursor(uint8_t slot, bool left, bool right);
     void SetSlotLineLength(uint8_t slot, float frame);
     float GetSlotLineLength(uint8_t slot) const { return slot < kSlotCount ? lineLength_[slot] : 0; }
+    // Where the slot's line ends on the screen (its "null_chara"); false before the layout exists.
+    bool GetSlotLineEnd(uint8_t slot, float* xy) const;
+    // Where a slot's mark stands and whether it is shown; false before the layout exists.
+    bool GetSlotMarkPosition(uint8_t slot, float* xy) const;
+    bool IsSlotMarkDrawn(uint8_t slot) const;
 
     // BracketDisplay.
     void SetIcon(uint8_t position, uint8_t entrant, uint8_t cpuNumber, uint8_t character) override;
@@ -235,9 +260,13 @@ public:
     void SetPauseCursor(int item);
     void PressPauseItem();
     bool IsPauseDecided() const { return pauseDecided_; }
-    bool IsPausePressDone() const { return pausePressFrames_ <= 0; }
+    bool IsPausePressDone() const;
     void ClosePauseMenu();
     bool IsPauseMenuOpen() const { return pauseOpen_; }
+    // Whether the dark backdrop (behind an announcement or the champion) is up.
+    bool IsBackdropShown() const { return !backdrop_.IsEmpty() && backdrop_.IsVisible(); }
+    // Whether the pause menu's window is up (it stays while it goes out after the menu closed).
+    bool IsPauseWindowShown() const { return !pause_.IsEmpty() && pause_.IsVisible(); }
 
     // Pointer tests in target pixels: the slot under the point (65535 for none), the pause item
     // (-1 for none).
@@ -301,6 +330,9 @@ private:
     void ApplyChampion();
     std::u16string ChampionNameText() const;
     void ApplyPause();
+    void PlayPauseItems(const char* onMotion, const char* offMotion);
+    void ShowBackdrop(bool shown);
+    void PauseCloseStep();
     void ApplyHintAndNotice();
     void PlaceVersus(uint8_t round, uint8_t index, bool third);
     void VersusStep();
@@ -314,16 +346,35 @@ private:
     bool IsLayerPlaying(const TideWalkLayerHandle& layer, const char* motion) const;
     void ReplaceTexture(TideWalkScenePlayer* player, ResTideWalkProject* project, const char* name, ResTex* texture);
     void SetSlotPortrait(uint8_t slot, int cell);
+    void ApplyToken(uint8_t slot, bool waiting);
+    void FollowStep();
+    // The layer and cast name of a part ("label", "name", "stripe", "shade") of a player mark: a
+    // slot's panel for marks 0-7, the third-place box for marks 8 and 9.
+    TideWalkLayerHandle& MarkLayer(uint8_t mark);
+    std::string MarkCast(uint8_t mark, const char* part) const;
     bool Built() const { return built_; }
 
     TaskBase* owner_;
     ResTideWalkProject* project_ = nullptr;
-    TideWalkScenePlayer* player_ = nullptr;
+    TideWalkScenePlayer* player_ = nullptr;   // bracket B
+    TideWalkScenePlayer* playerA_ = nullptr;  // bracket A
+    TideWalkLayerHandle lines_[kSlotCount], slotPanels_[kSlotCount];
+    // The slots' marks riding on their lines' ends: "team_cursor_icon" of the character-select
+    // icons ("menu/charaselect_icon.narc", scene "charaselect_icon") and 7 copies, posed
+    // "typ_bracket", "win_bracket" / "lose_bracket"; "team_icon" shows the character, the ring the
+    // entrant's colour.
+    ResTideWalkProject* marksProject_ = nullptr;
+    TideWalkScenePlayer* marksPlayer_ = nullptr;
+    TideWalkLayerHandle tokens_[kSlotCount];
     bool built_ = false;
     uint8_t phase_ = kPhaseLoad;
     int counter_ = 0;
 
-    TideWalkLayerHandle bracket_, third_, arrows_, versus_, hint_layer_, notice_layer_, champion_, pause_;
+    TideWalkLayerHandle bracket_, nodes_, third_, arrows_, versus_, hint_layer_, notice_layer_;
+    // The match's pause menu: its window, its two items and the backdrop "pause_index_3".
+    ResTideWalkProject* pauseProject_ = nullptr;
+    TideWalkScenePlayer* pausePlayer_ = nullptr;
+    TideWalkLayerHandle pause_, pauseItems_[2], backdrop_;
     // The announcement's own project: "entry_controller" (title, prompt) and "chara_1" / "chara_2".
     ResTideWalkProject* announceProject_ = nullptr;
     TideWalkScenePlayer* announcePlayer_ = nullptr;
@@ -388,8 +439,8 @@ private:
     // Pause.
     bool pauseOpen_ = false, pauseDecided_ = false;
     int pauseCursor_ = 0;
-    int pausePressFrames_ = 0;
     bool pauseClosing_ = false;
+    bool backdropShown_ = false;
 
     std::string hint_;
     std::string notice_;

@@ -489,6 +489,13 @@ std::string IconScene(Atlas& atlas) {
         .Set("display", 1)
         .Track("scale_x", {{0, 1.6f}, {8, 1}})
         .Track("scale_y", {{0, 1.6f}, {8, 1}});
+    // The tournament's player marks are copies of this layer riding on the bracket's lines: smaller,
+    // and a mark whose entrant has lost greyed out.
+    Anim(s, "typ_bracket", 1)
+        .Cast("team_icon").Set("scale_x", 0.5f).Set("scale_y", 0.5f)
+        .Cast("cursor_nul").Set("scale_x", 0.5f).Set("scale_y", 0.5f);
+    Anim(s, "win_bracket", 1).Cast("team_icon").Set("color_a", 1).Cast("ring").Set("color_a", 1);
+    Anim(s, "lose_bracket", 1).Cast("team_icon").Set("color_a", 0.4f).Cast("ring").Set("color_a", 0.25f);
     s << "  layer " << cs::kArrowLayer << "\n    cast arrow_l pos 2000 0\n    cast arrow_l01 image parent arrow_l pos -74 0 size 30 36 flip h linear"
       << AtlasCells({arrow}) << "\n    cast arrow_r pos 2000 0\n    cast arrow_r01 image parent arrow_r pos 74 0 size 30 36 linear"
       << AtlasCells({arrow}) << "\n";

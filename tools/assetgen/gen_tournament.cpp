@@ -5,9 +5,9 @@
 // - "tournament_ui": "tournament/bracket.narc", the project of the bracket view (scene "bracket")
 //   with the roster's portraits. Every layer, cast and motion menus/tournament/bracket_view.cpp
 //   asks for is written here; the bracket's geometry comes from BracketGeometry, which the view
-//   shares. Its layer "champion" is only the champion's backdrop: the champion is shown with the
-//   win dialogue's project (assets/match/result_01.txt), and the announcement of a match is a
-//   project of its own (gen_tournament_announce.cpp);
+//   shares. The champion is shown with the win dialogue's project (assets/match/result_01.txt),
+//   the announcement of a match is a project of its own (gen_tournament_announce.cpp), and the
+//   pause menu and the dark backdrop are the match's pause menu (assets/match/gumo_menu.txt);
 // - the two alternate-costume pictures "common/chara_tex_LL_<code>_2p.narc" the right side of an
 //   announcement shows for grid slots 2 and 6 (the other pictures are the match's portraits).
 #include <set>
@@ -127,13 +127,11 @@ void Loop(std::ostringstream& s, const std::string& cast) {
     Anim(s, "loop", 60, true).Cast(cast).Set("color_a", 1);
 }
 
-// The bracket: title, slot panels with their marks and portraits, the grey frame of the tree,
-// each slot's line in three rounds, and the nodes of rounds 1-3 with their scores.
+// The bracket: title and the grey frame of the tree.
 void BracketLayer(std::ostringstream& s) {
     using G = BracketGeometry;
     s << "  layer bracket\n    cast root pos 0 0\n";
     Text(s, "title", "parent root " + At(960, 64) + Size(1200, 70), "big", "-");
-    // Frame of the tree (drawn first, under the coloured lines).
     for (int slot = 0; slot < 8; ++slot) {
         for (int r = 1; r <= 3; ++r) {
             const float x0 = G::ColumnX(r - 1), x1 = G::ColumnX(r);
@@ -145,36 +143,15 @@ void BracketLayer(std::ostringstream& s) {
                                       (down ? " pivot 1" : " pivot 7") + " color 4a5878ff cell white 0");
         }
     }
-    for (int slot = 0; slot < 8; ++slot) {
-        for (int r = 1; r <= 3; ++r) {
-            const float x0 = G::ColumnX(r - 1), x1 = G::ColumnX(r);
-            const float y0 = G::NodeY(r - 1, slot >> (r - 1)), y1 = G::NodeY(r, slot >> r);
-            const std::string base = "line_" + std::to_string(slot) + "_" + std::to_string(r);
-            Image(s, base + "_h", "parent root " + At(x0, y0) + Size(x1 - x0 + 4, 8) + " pivot 3 cell white 0 hidden");
-            const bool down = y1 > y0;
-            Image(s, base + "_v", "parent root " + At(x1, y0) + Size(8, (down ? y1 - y0 : y0 - y1) + 4) +
-                                      (down ? " pivot 1" : " pivot 7") + " cell white 0 hidden");
-        }
-    }
-    // Slot panels.
-    for (int slot = 0; slot < 8; ++slot) {
-        const std::string n = std::to_string(slot);
-        const std::string p = "slot_" + n;
-        s << "    cast " << p << "_anchor parent root " << At(G::kSlotX, G::SlotY(slot)) << "\n";
-        Slice(s, p, "panel", "parent " + p + "_anchor" + Size(G::kSlotWidth, G::kSlotHeight) + " color 2c4270ff");
-        HitBox(s, "null_" + p, "parent " + p + "_anchor" + Size(G::kSlotWidth, G::kSlotHeight));
-        Image(s, "mark_" + n + "_stripe", "parent " + p + "_anchor " + At(-G::kSlotWidth / 2 + 8, 0) + Size(10, 64) +
-                                              " cell white 0 hidden");
-        Image(s, "icon_" + n, "parent " + p + "_anchor " + At(-140, 0) + Size(68, 68) + " linear" + PortraitCells() +
-                                  " hidden");
-        Text(s, "mark_" + n + "_label", "parent " + p + "_anchor " + At(-30, -18) + Size(140, 32) + " hidden", "mid", "-", "left");
-        Text(s, "mark_" + n + "_name", "parent " + p + "_anchor " + At(40, 18) + Size(280, 30) + " hidden", "small",
-             "-", "left");
-        Text(s, p + "_empty", "parent " + p + "_anchor" + Size(360, 40) + " color 8088a0ff", "small", "");
-        Image(s, "mark_" + n + "_shade", "parent " + p + "_anchor" + Size(G::kSlotWidth, G::kSlotHeight) +
-                                             " color 05070cb0 cell white 0 hidden");
-    }
-    // Nodes of the winners.
+    Anim(s, "in", 20).Cast("root").Track("color_a", {{0, 0}, {20, 1}}).Track("pos_y", {{0, 40}, {20, 0}});
+    Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1).Set("pos_y", 0);
+}
+
+// The nodes of the winners ("nodes", in front of the lines): each match's winner's portrait and
+// score, the champion's ring and label; they come in with the bracket.
+void NodesLayer(std::ostringstream& s) {
+    using G = BracketGeometry;
+    s << "  layer nodes\n    cast root pos 0 0\n";
     for (int position = 8; position <= 14; ++position) {
         const int round = position < 12 ? 1 : position < 14 ? 2 : 3;
         const int index = position - (round == 1 ? 8 : round == 2 ? 12 : 14);
@@ -191,6 +168,62 @@ void BracketLayer(std::ostringstream& s) {
     }
     Anim(s, "in", 20).Cast("root").Track("color_a", {{0, 0}, {20, 1}}).Track("pos_y", {{0, 40}, {20, 0}});
     Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1).Set("pos_y", 0);
+}
+
+// A first-round slot's line ("chara_icon_pos1".."chara_icon_pos8"): "pos_base" stands on the slot's
+// panel, the line ("null_line") runs in three rounds, and the motion "length" (frames 0-100) grows
+// it: along a round's horizontal part up to the halfway frame (20, 45, 75), then along its vertical
+// part to the match's node (33, 60, 100); "null_chara" rides on the line's end.
+void SlotLineLayer(std::ostringstream& s, int slot) {
+    using G = BracketGeometry;
+    constexpr int kStart[4] = {0, 0, 33, 60}, kHalf[4] = {0, 20, 45, 75}, kEnd[4] = {0, 33, 60, 100};
+    s << "  layer chara_icon_pos" << slot + 1 << " initial length\n";
+    s << "    cast pos_base pos " << F(G::kSlotX) << " " << F(G::SlotY(slot)) << "\n    cast null_line image pos 0 0 size 8 8 cell clear 0\n";
+    for (int r = 1; r <= 3; ++r) {
+        const float x0 = G::ColumnX(r - 1), x1 = G::ColumnX(r);
+        const float y0 = G::NodeY(r - 1, slot >> (r - 1)), y1 = G::NodeY(r, slot >> r);
+        const std::string base = "line_" + std::to_string(r);
+        Image(s, base + "_h", "parent null_line " + At(x0, y0) + Size(x1 - x0 + 4, 8) + " pivot 3 cell white 0");
+        const bool down = y1 > y0;
+        Image(s, base + "_v", "parent null_line " + At(x1, y0) + Size(8, (down ? y1 - y0 : y0 - y1) + 4) +
+                                  (down ? " pivot 1" : " pivot 7") + " cell white 0");
+    }
+    s << "    cast null_chara pos " << F(G::ColumnX(0)) << " " << F(G::NodeY(0, slot)) << " size 8 8 cell clear 0\n";
+    Anim a(s, "length", 100);
+    for (int r = 1; r <= 3; ++r) {
+        const std::string base = "line_" + std::to_string(r);
+        a.Cast(base + "_h").Track("scale_x", {{0, 0}, {kStart[r], 0}, {kHalf[r], 1}, {100, 1}});
+        a.Cast(base + "_v").Track("scale_y", {{0, 0}, {kHalf[r], 0}, {kEnd[r], 1}, {100, 1}});
+    }
+    gumo::assetgen::Keys xs = {{0, G::ColumnX(0)}}, ys = {{0, G::NodeY(0, slot)}};
+    for (int r = 1; r <= 3; ++r) {
+        xs.push_back({kHalf[r], G::ColumnX(r)});
+        ys.push_back({kHalf[r], G::NodeY(r - 1, slot >> (r - 1))});
+        xs.push_back({kEnd[r], G::ColumnX(r)});
+        ys.push_back({kEnd[r], G::NodeY(r, slot >> r)});
+    }
+    a.Cast("null_chara").Track("pos_x", xs).Track("pos_y", ys);
+}
+
+// The panel of a first-round slot ("ref_base", copied for slots 1-7): "null_all" is put on the
+// slot's "pos_base"; "base" is the pointer's area; the mark (stripe, label, name, the loser's shade)
+// and the portrait of the slot's entrant. "typ_entry" / "typ_no_entry" colour a taken or empty slot.
+void SlotPanelLayer(std::ostringstream& s) {
+    using G = BracketGeometry;
+    s << "  layer ref_base initial typ_entry\n    cast null_all pos " << F(G::kSlotX) << " " << F(G::SlotY(0))
+      << Size(G::kSlotWidth, G::kSlotHeight) << " cell clear 0\n";
+    Slice(s, "panel", "panel", "parent null_all" + Size(G::kSlotWidth, G::kSlotHeight) + " color 2c4270ff");
+    HitBox(s, "base", "parent null_all" + Size(G::kSlotWidth, G::kSlotHeight));
+    Image(s, "stripe", "parent null_all " + At(-G::kSlotWidth / 2 + 8, 0) + Size(10, 64) + " cell white 0 hidden");
+    Image(s, "icon", "parent null_all " + At(-140, 0) + Size(68, 68) + " linear" + PortraitCells() + " hidden");
+    Text(s, "label", "parent null_all " + At(-30, -18) + Size(140, 32) + " hidden", "mid", "-", "left");
+    Text(s, "name", "parent null_all " + At(40, 18) + Size(280, 30) + " hidden", "small", "-", "left");
+    Text(s, "empty", "parent null_all" + Size(360, 40) + " color 8088a0ff", "small", "");
+    Image(s, "shade", "parent null_all" + Size(G::kSlotWidth, G::kSlotHeight) + " color 05070cb0 cell white 0 hidden");
+    Anim(s, "typ_entry", 1).Cast("panel").Track("color_r", {{0, 44.0f / 255}}).Track("color_g", {{0, 66.0f / 255}})
+        .Track("color_b", {{0, 112.0f / 255}});
+    Anim(s, "typ_no_entry", 1).Cast("panel").Track("color_r", {{0, 40.0f / 255}}).Track("color_g", {{0, 44.0f / 255}})
+        .Track("color_b", {{0, 58.0f / 255}});
 }
 
 void ThirdLayer(std::ostringstream& s) {
@@ -210,18 +243,23 @@ void ThirdLayer(std::ostringstream& s) {
     Loop(s, "root");
 }
 
+// The entry cursor ("ref_arrow"): "arrow_l" and "arrow_r" are put on the slot's "pos_base"; their
+// arrows "arrow_l01" / "arrow_r01" stand beside the panel, the glow around it.
 void ArrowsLayer(std::ostringstream& s) {
-    s << "  layer arrows initial loop\n    cast root pos 270 190\n";
-    Image(s, "arrow_l", "parent root " + At(-236, 0) + Size(40, 48) + " color ffd84aff cell arrows 0");
-    Image(s, "arrow_r", "parent root " + At(236, 0) + Size(40, 48) + " color ffd84aff cell arrows 1");
-    Slice(s, "cursor", "glow", "parent root" + Size(424, 104) + " color ffd84aff");
+    using G = BracketGeometry;
+    const std::string at = At(G::kSlotX, G::SlotY(0));
+    s << "  layer ref_arrow initial loop\n    cast arrow_l " << at << "\n";
+    Slice(s, "cursor", "glow", "parent arrow_l" + Size(424, 104) + " color ffd84aff");
+    Image(s, "arrow_l01", "parent arrow_l " + At(-236, 0) + Size(40, 48) + " color ffd84aff cell arrows 0");
+    s << "    cast arrow_r " << at << "\n";
+    Image(s, "arrow_r01", "parent arrow_r " + At(236, 0) + Size(40, 48) + " color ffd84aff cell arrows 1");
     Anim(s, "loop", 40, true)
-        .Cast("arrow_l").Track("pos_x", {{0, -236}, {20, -246}, {40, -236}})
-        .Cast("arrow_r").Track("pos_x", {{0, 236}, {20, 246}, {40, 236}});
+        .Cast("arrow_l01").Track("pos_x", {{0, -236}, {20, -246}, {40, -236}})
+        .Cast("arrow_r01").Track("pos_x", {{0, 236}, {20, 246}, {40, 236}});
 }
 
 void VersusLayer(std::ostringstream& s) {
-    s << "  layer versus\n    cast root pos 700 236\n";
+    s << "  layer icon_vs\n    cast root pos 700 236\n";
     Image(s, "badge", "parent root" + Size(84, 84) + " color d83c3cff cell disc 0");
     Image(s, "text", "parent root" + Size(80, 40) + " linear cell versus 0");
     Anim(s, "in", 12).Cast("root").Track("color_a", {{0, 0}, {6, 1}}).Track("scale_x", {{0, 2}, {12, 1}})
@@ -229,6 +267,15 @@ void VersusLayer(std::ostringstream& s) {
     Anim(s, "loop", 40, true).Cast("root").Set("color_a", 1).Track("scale_x", {{0, 1}, {20, 1.08f}, {40, 1}})
         .Track("scale_y", {{0, 1}, {20, 1.08f}, {40, 1}});
     FadeOut(s, "root", 10);
+    // Its places: "pos_1".."pos_4" the matches of round 1, "pos_5" and "pos_6" of round 2, "pos_7"
+    // the final's node, "pos_third" the third-place box.
+    using G = BracketGeometry;
+    for (int n = 1; n <= 7; ++n) {
+        const int round = n <= 4 ? 1 : n <= 6 ? 2 : 3;
+        const int index = n - (round == 1 ? 1 : round == 2 ? 5 : 7);
+        Anim(s, "pos_" + std::to_string(n), 1).Cast("root").Set("pos_x", G::ColumnX(round)).Set("pos_y", G::NodeY(round, index));
+    }
+    Anim(s, "pos_third", 1).Cast("root").Set("pos_x", 1650).Set("pos_y", 800);
 }
 
 void HintLayer(std::ostringstream& s) {
@@ -255,41 +302,19 @@ void NoticeLayer(std::ostringstream& s) {
     FadeOut(s, "root", 20);
 }
 
-// The backdrop of the champion screen (the champion is the win dialogue's project, result_01).
-void ChampionLayer(std::ostringstream& s) {
-    s << "  layer champion\n    cast shade image pos 960 540 size 1920 1080 color 000000a0 cell white 0\n";
-    Anim(s, "in", 12).Cast("shade").Track("color_a", {{0, 0}, {12, 0.63f}});
-    Anim(s, "loop", 90, true).Cast("shade").Set("color_a", 0.63f);
-    Anim(s, "out", 12).Cast("shade").Track("color_a", {{0, 0.63f}, {12, 0}});
-}
-
-void PauseLayer(std::ostringstream& s) {
-    s << "  layer pause\n    cast shade image pos 960 540 size 1920 1080 color 000000b0 cell white 0\n"
-      << "    cast root pos 960 520\n";
-    Slice(s, "panel", "window", "parent root" + Size(620, 400));
-    Text(s, "title", "parent root " + At(0, -130) + Size(560, 64), "big", "-");
-        for (int i = 0; i < 2; ++i) {
-        const std::string n = "item_" + std::to_string(i);
-        const float y = i == 0 ? -10.0f : 100.0f;
-        Slice(s, n, "panel", "parent root " + At(0, y) + Size(500, 84) + " color 3c5082ff");
-        HitBox(s, "null_" + n, "parent root " + At(0, y) + Size(500, 84));
-        Text(s, n + "_text", "parent root " + At(0, y) + Size(480, 60), "mid", "-");
-    }
-    FadeIn(s, "root", 8, true);
-}
-
 std::string ProjectText(const std::string& tables) {
     std::ostringstream s;
     s << "project default_scene bracket\n" << Textures(tables);
     s << "scene bracket size 1920 1080\n";
     BracketLayer(s);
+    for (int slot = 0; slot < 8; ++slot) SlotLineLayer(s, slot);
+    SlotPanelLayer(s);
+    NodesLayer(s);
     ThirdLayer(s);
     ArrowsLayer(s);
     VersusLayer(s);
     HintLayer(s);
     NoticeLayer(s);
-    ChampionLayer(s);
-    PauseLayer(s);
     return s.str();
 }
 

@@ -325,6 +325,109 @@ TEST_F(TournamentScreen, QuitFromThePauseMenuLeavesWithoutWritingTheResumeBlock)
     EXPECT_FALSE(matchRequested);
 }
 
+// The slot panels (the template and its seven copies) stand on their lines' bases, 92 pixels
+// apart from y 190, 400 x 80 around x 270: the pointer finds each, none in the gaps, and moves the
+// entry cursor to the slot under it.
+TEST_F(TournamentScreen, SlotPanelsStandOnTheirLinesAndTakeThePointer) {
+    TournamentTask* t = Open(8, 0, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 200));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    for (uint16_t slot = 0; slot < 8; ++slot) {
+        const float y = 190.0f + 92.0f * slot;
+        EXPECT_EQ(t->View().HitTestEntrySlot(270, y), slot);
+        EXPECT_EQ(t->View().HitTestEntrySlot(72, y - 38), slot);   // near the top-left corner
+        EXPECT_EQ(t->View().HitTestEntrySlot(270, y + 46), 0xFFFF);  // the gap below
+    }
+    EXPECT_EQ(t->View().HitTestEntrySlot(600, 190), 0xFFFF);
+    input.mouse = true;
+    input.pointerX = 270;
+    input.pointerY = 190 + 92 * 3;
+    Update();
+    EXPECT_EQ(t->Bracket().cursor, 3);
+}
+
+// A slot's line grows by its frame (0-100): along round 1's horizontal part to x 700 at 20, down to
+// the node of match 2 at 33, along round 2 to x 930 at 45, to the node at 60, to x 1160 at 75 and
+// to the final's node at 100 (slot 5: y 650, nodes at 604, 696 and 512). The slot's mark, once an
+// entrant stands in the slot, rides on the line's end.
+TEST_F(TournamentScreen, SlotLineEndFollowsItsFrame) {
+    TournamentTask* t = Open(8, 0, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 200));
+    const struct {
+        float frame, x, y;
+    } cases[] = {{0, 470, 650},  {10, 585, 650},  {20, 700, 650},  {33, 700, 604}, {45, 930, 604},
+                 {60, 930, 696}, {75, 1160, 696}, {100, 1160, 512}, {87.5f, 1160, 604}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        t->View().SetSlotLineLength(5, c.frame);
+        for (int i = 0; i < 3; ++i) Update();  // the line stays where it was put
+        float xy[2] = {0, 0};
+        ASSERT_TRUE(t->View().GetSlotLineEnd(5, xy));
+        EXPECT_NEAR(xy[0], c.x, 0.5f);
+        EXPECT_NEAR(xy[1], c.y, 0.5f);
+    }
+    EXPECT_FALSE(t->View().IsSlotMarkDrawn(5));
+    t->View().SetMark(5, 2, 0, 7);
+    t->View().ShowMark(5, true);
+    EXPECT_TRUE(t->View().IsSlotMarkDrawn(5));
+    for (const auto& c : {cases[2], cases[5]}) {
+        t->View().SetSlotLineLength(5, c.frame);
+        Update();
+        float xy[2] = {0, 0};
+        ASSERT_TRUE(t->View().GetSlotMarkPosition(5, xy));
+        EXPECT_NEAR(xy[0], c.x, 0.5f);
+        EXPECT_NEAR(xy[1], c.y, 0.5f);
+    }
+}
+
+// The pause menu is the match's: the pointer finds its items on the window's anchors (the window's
+// centre 960 x 540, its item anchors 23 and 118 pixels below, the labels 500 x 40), and moves the
+// cursor there.
+TEST_F(TournamentScreen, PauseItemsFollowThePointerOnTheWindowsAnchors) {
+    TournamentTask* t = Open(4, 4, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepNextMatch));
+    Press(8);
+    ASSERT_TRUE(t->View().IsPauseMenuOpen());
+    for (int i = 0; i < 20; ++i) Update();  // the window and the items have come in
+    const struct {
+        float x, y;
+    } points[] = {{960, 563}, {760, 563}, {960, 658}, {1160, 660}, {960, 610}, {960, 470}, {600, 563}};
+    const int expected[] = {0, 0, 1, 1, -1, -1, -1};
+    for (size_t i = 0; i < std::size(points); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t->View().HitTestPauseItem(points[i].x, points[i].y), expected[i]);
+    }
+    input.mouse = true;
+    input.pointerX = 960;
+    input.pointerY = 658;
+    Update();
+    EXPECT_EQ(t->View().GetPauseCursor(), 1);
+    input.mouse = false;
+    Press(kA);
+    EXPECT_TRUE(t->View().IsPauseDecided());
+    for (int i = 0; i < 80 && SceneSwitcher::GetRequestedScene() != kSceneMainMenu; ++i) Update();
+    EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneMainMenu);
+}
+
+// Continue closes the menu: the window goes out and is put away, and the tournament goes on.
+TEST_F(TournamentScreen, ContinueFromThePauseMenuPutsTheWindowAway) {
+    TournamentTask* t = Open(4, 4, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepNextMatch));
+    Press(8);
+    ASSERT_TRUE(t->View().IsPauseMenuOpen());
+    for (int i = 0; i < 20; ++i) Update();
+    Press(kA);
+    for (int i = 0; i < 40 && t->View().IsPauseMenuOpen(); ++i) Update();
+    EXPECT_FALSE(t->View().IsPauseMenuOpen());
+    for (int i = 0; i < 30; ++i) Update();
+    EXPECT_FALSE(t->View().IsPauseWindowShown());
+    EXPECT_NE(SceneSwitcher::GetRequestedScene(), kSceneMainMenu);
+}
+
 // The title of each announced match comes from the table of the player's language, its match
 // number counted from 1.
 struct AnnouncedTitle {
@@ -607,6 +710,27 @@ TEST_F(TournamentScreen, GoldenBracketAtTheEnd) {
     Frame();
     EXPECT_TRUE(test::MatchesGolden(Capture(), "tournament_champion"));
 }
+
+// The pause menu over the bracket, its second item under the cursor: the match's window with its
+// title and the tournament's two items, in both languages.
+class TournamentPause : public TournamentScreen, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TournamentPause, Golden) {
+    const int language = GetParam();
+    file::SetLanguage(static_cast<uint32_t>(language));
+    TournamentTask* t = Open(4, 4, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepNextMatch));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    Press(8);
+    ASSERT_TRUE(t->View().IsPauseMenuOpen());
+    Press(128);  // down: quit
+    for (int i = 0; i < 30; ++i) Update();
+    Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), language == 1 ? "tournament_pause" : "tournament_pause_ja"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndJapanese, TournamentPause, ::testing::Values(1, 0));
 
 }  // namespace
 }  // namespace gumo::tournament
