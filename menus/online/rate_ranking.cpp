@@ -56,6 +56,8 @@ namespace {
 
 namespace On = Gumo::Online;
 
+int g_testMonth = 0, g_testDay = 0;  // a fixed date for the guide line (tests), 0 for today's
+
 constexpr const char* kArchive = "internet/rateranking.narc";
 constexpr const char* kScene = "rateranking";
 constexpr const char* kPopTable = "vosk/text/network/networkpopJapanese.mtx";
@@ -564,6 +566,7 @@ private:
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
+        if (g_testMonth != 0) local.tm_mon = g_testMonth - 1, local.tm_mday = g_testDay;
         const bool japanese = file::GetLanguage() == 0;
         auto two = [japanese](int v) {
             std::u16string s;
@@ -618,6 +621,11 @@ private:
 };
 
 }  // namespace
+
+void SetRateRankingDateForTests(int month, int day) {
+    g_testMonth = month;
+    g_testDay = day;
+}
 
 MainMenuBaseTask* CreateRateRankingScreen(MainMenuSeq* sequencer, MessageManager* a, MessageManager* b) {
     return new RateRankingScreen(sequencer, a, b);

@@ -167,7 +167,13 @@ Gumo::Online::RankingRow RankRow(const char16_t* name, int32_t rate, int32_t pos
 // The rate ranking's list of seven players, the third row the player's own, in the language set.
 class RateRankingGolden : public LeagueGolden {
 protected:
+    void TearDown() override {
+        online::SetRateRankingDateForTests(0, 0);
+        LeagueGolden::TearDown();
+    }
+    // The guide line's date is fixed: the goldens would change with the day.
     void ShowRanking() {
+        online::SetRateRankingDateForTests(12, 16);
         const char16_t* names[7] = {u"Alice", u"Bob", u"Carol", u"A name longer than sixteen", u"Eve", u"Frank", u"Grace"};
         for (uint32_t b = 0; b < 4; ++b) {
             Gumo::Online::RankingBoard& board = link_.boards[b];
