@@ -3,7 +3,7 @@
 //   its textures 6 and 7 are the members' balloon pictures and 8..10 the three thumbnails, which
 //   the screen replaces with greeting pictures.
 // - "internet/standby_club_2p.narc" and "internet/standby_club_4p.narc": the room waiting room for
-//   two and for three or four members; textures "greeting_01_bc3".."greeting_04_bc3" follow one
+//   two and for three or four members (in Japanese; "_en" in English); textures "greeting_01_bc3".."greeting_04_bc3" follow one
 //   another (one balloon per member index).
 // - "internet/standby_greeting.narc" and "menu/multi_standby_greeting.narc": the greeting picker.
 // - The 15 greeting pictures "internet/greeting/pack_def/greeting_NN_bc3.dat" (NN 01..05, 07..16)
@@ -463,8 +463,9 @@ NamedImages LeagueImages() {
 
 // ---- the room waiting room ----
 
-const std::vector<std::string> kClubCaptions = {"Time",     "Room Waiting Room", "Rank", "Rate", "League", "Hometown",
-                                                "Area #",   "National #",        "Open slot", "Key", "You", "Member"};
+// The room's captions (painted words "standby.room_captions"): time, the title, rank, rate, league,
+// hometown, area and national place, open slot, key, you, member.
+constexpr size_t kClubCaptionCount = 12;
 
 // One member panel of the room: the two-member scene's three layers, or one "machiuke_Np".
 void ClubMember2(std::ostringstream& s, int m) {
@@ -585,10 +586,12 @@ std::string ClubText(bool four) {
     return s.str();
 }
 
-NamedImages ClubImages() {
-    return {{"captions", WordsImage(kClubCaptions, 2, kCapW, kCellH, 40)},
-            {"rules", WordsImage({"Classic", "Fever"}, 2, kCellW, kCellH, 42, 0xffe070)},
-            {"button_labels", WordsImage({"Greeting", "Ready", "Start", "Not ready"}, 4, kCellW, kCellH, 44)},
+// The room's pictures in a language: the captions, the rule names ("standby.rules") and the
+// buttons' labels ("standby.room_buttons": greeting, ready, start, not ready) are painted words.
+NamedImages ClubImages(const gumo::assetgen::PaintedWords& words, bool english) {
+    return {{"captions", WordsImage(words.List(english, "standby.room_captions", kClubCaptionCount), 2, kCapW, kCellH, 40)},
+            {"rules", WordsImage(words.List(english, "standby.rules", 2), 2, kCellW, kCellH, 42, 0xffe070)},
+            {"button_labels", WordsImage(words.List(english, "standby.room_buttons", 4), 4, kCellW, kCellH, 44)},
             {"digits", WordsImage({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 10, 64, 90, 80)},
             {"chara", CharaImage()},
             {"signal", SignalImage()},
@@ -662,11 +665,24 @@ bool WriteGreetingFiles(GenContext& ctx) {
     return true;
 }
 
+// The room waiting room for two and for three or four members, in Japanese under its own name and
+// in English under its "_en" name.
+bool WriteClubArchives(GenContext& ctx) {
+    const gumo::assetgen::PaintedWords* words = gumo::assetgen::PaintedWords::Load(ctx);
+    if (words == nullptr) return false;
+    for (const bool four : {false, true}) {
+        const std::string path = four ? "internet/standby_club_4p.narc" : "internet/standby_club_2p.narc";
+        if (!WriteUiArchive(ctx, path, ClubText(four), ClubImages(*words, false)) ||
+            !WriteUiArchive(ctx, gumo::assetgen::EnglishArchivePath(path), ClubText(four), ClubImages(*words, true)))
+            return false;
+    }
+    return words->Check(ctx);
+}
+
 gumo::assetgen::GenStepRegistrar step("standby_ui", 336, [](GenContext& ctx) {
     return ReadLeagueNames(ctx) && WriteGreetingFiles(ctx) &&
            WriteUiArchive(ctx, "internet/standby_puzzleleague.narc", LeagueText(), LeagueImages()) &&
-           WriteUiArchive(ctx, "internet/standby_club_2p.narc", ClubText(false), ClubImages()) &&
-           WriteUiArchive(ctx, "internet/standby_club_4p.narc", ClubText(true), ClubImages()) &&
+           WriteClubArchives(ctx) &&
            WriteUiArchive(ctx, "internet/standby_greeting.narc", PickerText(), PickerImages()) &&
            WriteUiArchive(ctx, "menu/multi_standby_greeting.narc", PickerText(), PickerImages());
 });
