@@ -363,9 +363,11 @@ std::vector<uint8_t> PaintSpinner() {
   return ToDds(c, Encoding::kBc3);
 }
 
-std::vector<uint8_t> PaintConnectingLabel() {
+// The connecting icon's word (painted word "boot.connecting"), made smaller where it is wider than
+// the label cell.
+std::vector<uint8_t> PaintConnectingLabel(const std::string& word) {
   Canvas c(320, 64);
-  FontText(c, "Connecting", 160, 32, 40, Hex(0xFFFFFF));
+  BootFittedText(c, word, 160, 32, 40, 304, Hex(0xFFFFFF));
   return ToDds(c, Encoding::kBc3);
 }
 
@@ -499,12 +501,15 @@ gumo::assetgen::GenStepRegistrar ui("boot_ui", 330, [](GenContext& ctx) {
                          DialogPainters(*words, english)))
         return false;
     }
+    const std::string connecting = words->Word(english, "boot.connecting");
+    if (!WriteUiSource(ctx, LanguagePath("internet/loading_logo.narc", english), "boot/loading_logo.txt", 0,
+                       {{"white", white},
+                        {"spinner", PaintSpinner},
+                        {"label", [connecting] { return PaintConnectingLabel(connecting); }}}))
+      return false;
   }
   if (!words->Check(ctx)) return false;
   if (!WriteUiSource(ctx, "common/info_command.narc", "boot/info_command.txt", 0, {{"banner", PaintBanner}}))
-    return false;
-  if (!WriteUiSource(ctx, "internet/loading_logo.narc", "boot/loading_logo.txt", 0,
-                     {{"white", white}, {"spinner", PaintSpinner}, {"label", PaintConnectingLabel}}))
     return false;
   // The player icons in the largest and the smallest size (the match step writes M and S).
   const std::pair<int, int> sizes[2] = {{0, 256}, {3, 64}};

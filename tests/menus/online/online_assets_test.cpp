@@ -41,6 +41,7 @@ const LayerNeeds kNeeds[] = {
      {"hometown_button", "hometown_button_logo_on", "hometown_button_logo_off"}},
     {"menu/nettop.narc", "hometown_popup", "hometown_ok_button", {"in_on", "in_off", "on", "loop_off", "press", "out_on"}, {}},
     {"internet/loading_logo.narc", nullptr, "loading_logo", {"in", "loop", "out"}, {}},
+    {"internet/loading_logo_en.narc", nullptr, "loading_logo", {"in", "loop", "out"}, {}},
     {"common/internet_error.narc", "internet_error", "tuushin_panel", {"in", "loop"}, {"tuushin_panel_sysfont"}},
     {"common/internet_error.narc", "internet_error", "ok_button", {"in", "press"},
      {"ok_button_shadow", "ok_button_outline", "ok_button_panel", "ok_button_logo", "null_ok_button_panel"}},

@@ -100,6 +100,19 @@ protected:
             hub_.Tick();
         }
     }
+    // Frames whose work runs but which are not drawn (the screens cannot tell the difference):
+    // for long waits such as the waiting logo's time-out.
+    void UndrawnFrames(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (MainMenuSeq* seq = MainMenuSeq::Get(); seq != nullptr && seq->GetCurrentScreen() != nullptr)
+                seq->GetCurrentScreen()->SetInput(&input_);
+            SceneSwitcher::Step();
+            TaskManager::Execute();
+            ClearDrawLayerLists();
+            TaskManager::DeleteKilled();
+            hub_.Tick();
+        }
+    }
     void Press(uint32_t button, int after = 12) {
         input_.press = button;
         Frames(1);
@@ -110,6 +123,7 @@ protected:
     void FeverRoomList(const char* suffix);
     void RoomMaking(const char* suffix);
     void RoomNumberNotice(const char* suffix, const std::u16string& message, const std::u16string& ok);
+    void RoomMakingTimeOut(const char* suffix);
     testing::FakeRoomServices hub_;
     Buttons input_;
 };
@@ -196,6 +210,28 @@ TEST_F(RoomGolden, RoomMakingJapanese) {
     file::SetLanguage(0);
     hub_.persona = u"\u30c6\u30b9\u30bf\u30fc";
     RoomMaking("_ja");
+}
+
+// Room making whose lobby the hub never makes: the waiting logo gives up after its 3600 frames and
+// the time-out notice shows over the pages.
+void RoomGolden::RoomMakingTimeOut(const char* suffix) {
+    Open(kScreenRoomMaking, 60);
+    Press(kButtonDown);
+    Press(kButtonDown);
+    Press(kButtonA, 40);  // OK on the option popup: the rule pages, cursor on the header
+    Press(kButtonUp);     // OK
+    hub_.requestFrames = 100000;  // the hub does not answer
+    Press(kButtonA, 60);
+    UndrawnFrames(3600);
+    Frames(40);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), (std::string("room_making_timeout") + suffix).c_str()));
+}
+
+TEST_F(RoomGolden, RoomMakingTimeOut) { RoomMakingTimeOut(""); }
+TEST_F(RoomGolden, RoomMakingTimeOutJapanese) {
+    file::SetLanguage(0);
+    hub_.persona = u"\u30c6\u30b9\u30bf\u30fc";
+    RoomMakingTimeOut("_ja");
 }
 
 TEST_F(RoomGolden, RoomNumber) {
