@@ -210,7 +210,10 @@ void FrameLoop::CapFrameRate() {
         cappedFrames_ = 0;
         return;
     }
-    while (clock_.NowMs() < due) clock_.SleepMs(static_cast<uint32_t>(due - clock_.NowMs()));
+    // One read of the clock per step: a second read for the sleep could come past the due time
+    // (a loaded machine runs other work between the two), and the difference would wrap round
+    // to a sleep of 49 days.
+    for (uint64_t t = clock_.NowMs(); t < due; t = clock_.NowMs()) clock_.SleepMs(static_cast<uint32_t>(due - t));
 }
 
 void FrameLoop::EndFrame() {

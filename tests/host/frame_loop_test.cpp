@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -264,6 +265,42 @@ TEST_F(FrameLoopTest, MaxFpsHoldsFramesToTheCapWithoutDriftOrCatchingUp) {
     const uint64_t before = clock.now;
     free.RunFrame();
     EXPECT_EQ(clock.now - before, 16u);
+}
+
+// A clock on a loaded machine: other work runs between any two reads, so each read comes some
+// milliseconds after the one before.
+class LoadedClock final : public fps::Clock {
+public:
+    explicit LoadedClock(uint64_t step) : step_(step) {}
+    uint64_t NowMs() override { return now_ += step_; }
+    void SleepMs(uint32_t ms) override { now_ += ms; }
+
+private:
+    uint64_t step_;
+    uint64_t now_ = 1000;
+};
+
+TEST_F(FrameLoopTest, MaxFpsNeverSleepsPastTheFrameWhenTheClockMovesBetweenItsReads) {
+    // The cap's last step reads the clock just before the frame's due time; the time left must
+    // come from that same read, not from a later one that may lie past the due time (the
+    // difference would wrap round to a sleep of about 49 days: a frozen game instance).
+    for (uint32_t fps : {10u, 30u, 45u}) {
+        for (uint64_t step : {2u, 3u, 5u}) {
+            LoadedClock loaded(step);
+            FrameLoop loop(window, renderer, settings, services, loaded);
+            loop.SetMaxFps(fps);
+            uint64_t longest = 0;
+            uint64_t last = loaded.NowMs();
+            for (int i = 0; i < 90; ++i) {
+                loop.RunFrame();
+                const uint64_t now = loaded.NowMs();
+                longest = std::max(longest, now - last);
+                last = now;
+            }
+            // A frame lasts its period at the cap, plus the reads' own time: far below a second.
+            EXPECT_LT(longest, 1000u / fps + 200u) << fps << " fps, " << step << " ms a read";
+        }
+    }
 }
 
 TEST_F(FrameLoopTest, QuitEndsTheLoopBeforeAnythingElseOfTheIteration) {

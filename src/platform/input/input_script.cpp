@@ -167,6 +167,10 @@ bool ScriptedInputBackend::Finished() const {
 }
 
 void ScriptedInputBackend::Notice(std::string_view line) {
+    // The script's own lines (its keys, the waits it saw) are not the program's: the line that
+    // says a wait was seen quotes that wait's text, and would start a next part that waits on the
+    // same text at once.
+    if (line.starts_with("input script: ")) return;
     std::lock_guard<std::mutex> lock(watchMutex_);
     if (watching_ < waits_.size() && !seen_ && line.find(waits_[watching_]) != std::string_view::npos) seen_ = true;
 }

@@ -130,6 +130,25 @@ TEST(InputScriptTest, BackendPlaysAPartFromTheFrameItsWaitWasSeen) {
     log::Info("menu open");
 }
 
+// Two parts that wait on the same text wait for two of the program's lines: the script's own
+// line that the first wait was seen (it quotes the text) does not start the second part.
+TEST(InputScriptTest, AWaitIsNotSeenInTheScriptsOwnLines) {
+    std::vector<ScriptedKeyEvent> events = {{0, 0x1C, true, 1}, {1, 0x1C, false, 1}, {0, 0x01, true, 2},
+                                            {1, 0x01, false, 2}};
+    ScriptedInputBackend backend(std::make_unique<FakeInputBackend>(), events, {"end menu open", "end menu open"});
+    backend.Begin();
+    uint8_t keys[256];
+    std::string seen;
+    for (int frame = 0; frame < 12; ++frame) {
+        if (frame == 2 || frame == 8) log::Info("match: end menu open (kind 39)");
+        backend.ReadKeyboard(keys);
+        seen += (keys[0x1C] & 0x80) ? 'R' : (keys[0x01] & 0x80) ? 'E' : '.';
+    }
+    // Return on the frame after the first line, Escape on the frame after the second.
+    EXPECT_EQ(seen, "..R.....E...");
+    EXPECT_TRUE(backend.Finished());
+}
+
 TEST(InputScriptTest, BackendHoldsScriptedKeysFromTheirFrames) {
     auto fake = std::make_unique<FakeInputBackend>();
     FakeInputBackend* real = fake.get();
