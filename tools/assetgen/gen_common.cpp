@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "src/graphic/dds.h"
 #include "src/system/core/text.h"
@@ -506,43 +507,86 @@ bool PaintedWords::Check(GenContext& ctx) const {
     return missing_.empty();
 }
 
+// The league names of a language (assets/text/league_names.txt, league_names_ja.txt), group by
+// group in UTF-8; read once per language. Null (after ctx.Error) when the source is malformed.
+static const std::vector<std::vector<std::string>>* LeagueNamesOf(GenContext& ctx, bool english) {
+  static std::vector<std::vector<std::string>> names[2];
+  static bool loaded[2] = {false, false};
+  const int at = english ? 1 : 0;
+  if (loaded[at]) return &names[at];
+  const std::string source = english ? "text/league_names.txt" : "text/league_names_ja.txt";
+  std::string text, error;
+  std::vector<std::vector<std::u16string>> groups;
+  if (!ctx.ReadSource(source, &text)) return nullptr;
+  if (!gumo::message::ParseMessageSource(text, &groups, &error)) {
+    ctx.Error(source + ": " + error);
+    return nullptr;
+  }
+  for (const auto& group : groups) {
+    names[at].emplace_back();
+    for (const std::u16string& name : group) names[at].back().push_back(gumo::Utf16ToUtf8(name));
+  }
+  loaded[at] = true;
+  return &names[at];
+}
+
+// A description's painted words filled in for a language: "{{KEY}}" is the word of KEY and
+// "{{KEY#N}}" word N of KEY (assets/text/painted_words*.txt); "{{league_names.G#N}}" is message N
+// of group G of the league names. False (after ctx.Error) on a token without its closing braces,
+// a bad word number or a league name that is not there; unknown keys are reported by words.Check.
 bool FillPaintedWords(GenContext& ctx, const std::string& source, const PaintedWords& words, bool english,
                       std::string* text) {
-    std::string out;
-    size_t at = 0;
-    while (true) {
-        const size_t open = text->find("{{", at);
-        if (open == std::string::npos) break;
-        const size_t close = text->find("}}", open + 2);
-        if (close == std::string::npos) {
-            ctx.Error(source + ": a painted word without its closing \"}}\"");
-            return false;
-        }
-        std::string key = text->substr(open + 2, close - open - 2);
-        size_t index = 0;
-        size_t count = 1;
-        if (const size_t hash = key.find('#'); hash != std::string::npos) {
-            const std::string number = key.substr(hash + 1);
-            key.resize(hash);
-            if (number.empty() || number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos) {
-                ctx.Error(source + ": bad word number in {{" + key + "#" + number + "}}");
-                return false;
-            }
-            index = static_cast<size_t>(std::stoi(number));
-            count = 0;
-        }
-        const std::vector<std::string>& list = words.List(english, key, count);
-        if (index >= list.size()) {
-            ctx.Error(source + ": no word " + std::to_string(index) + " of " + key);
-            return false;
-        }
-        out.append(*text, at, open - at);
-        out += list[index];
-        at = close + 2;
+  std::string out;
+  size_t at = 0;
+  while (true) {
+    const size_t open = text->find("{{", at);
+    if (open == std::string::npos) break;
+    const size_t close = text->find("}}", open + 2);
+    if (close == std::string::npos) {
+      ctx.Error(source + ": a painted word without its closing \"}}\"");
+      return false;
     }
-    out.append(*text, at, std::string::npos);
-    *text = std::move(out);
-    return words.Check(ctx);
+    std::string key = text->substr(open + 2, close - open - 2);
+    size_t index = 0;
+    size_t count = 1;
+    if (const size_t hash = key.find('#'); hash != std::string::npos) {
+      const std::string number = key.substr(hash + 1);
+      key.resize(hash);
+      if (number.empty() || number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos) {
+        ctx.Error(source + ": bad word number in {{" + key + "#" + number + "}}");
+        return false;
+      }
+      index = static_cast<size_t>(std::stoi(number));
+      count = 0;
+    }
+    constexpr std::string_view kLeague = "league_names.";
+    if (key.rfind(kLeague, 0) == 0) {
+      const std::string group = key.substr(kLeague.size());
+      const std::vector<std::vector<std::string>>* names = LeagueNamesOf(ctx, english);
+      if (names == nullptr) return false;
+      if (count != 0 || group.empty() || group.size() > 2 || group.find_first_not_of("0123456789") != std::string::npos ||
+          static_cast<size_t>(std::stoi(group)) >= names->size() ||
+          index >= (*names)[static_cast<size_t>(std::stoi(group))].size()) {
+        ctx.Error(source + ": no league name {{" + key + "#" + std::to_string(index) + "}}");
+        return false;
+      }
+      out.append(*text, at, open - at);
+      out += (*names)[static_cast<size_t>(std::stoi(group))][index];
+      at = close + 2;
+      continue;
+    }
+    const std::vector<std::string>& list = words.List(english, key, count);
+    if (index >= list.size()) {
+      ctx.Error(source + ": no word " + std::to_string(index) + " of " + key);
+      return false;
+    }
+    out.append(*text, at, open - at);
+    out += list[index];
+    at = close + 2;
+  }
+  out.append(*text, at, std::string::npos);
+  *text = std::move(out);
+  return words.Check(ctx);
 }
 
 }  // namespace gumo::assetgen

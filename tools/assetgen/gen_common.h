@@ -131,8 +131,9 @@ private:
 };
 
 // A description's painted words filled in for a language: "{{KEY}}" is the word of KEY and
-// "{{KEY#N}}" word N of KEY. False (after ctx.Error naming `source`) on a token without its closing
-// braces or a bad word number, or (words.Check) on an unknown key.
+// "{{KEY#N}}" word N of KEY; "{{league_names.G#N}}" is message N of group G of the league names
+// (text/league_names*.txt). False (after ctx.Error naming `source`) on a token without its closing
+// braces, a bad word number or a league name that is not there, or (words.Check) on an unknown key.
 bool FillPaintedWords(GenContext& ctx, const std::string& source, const PaintedWords& words, bool english,
                       std::string* text);
 
