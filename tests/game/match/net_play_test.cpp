@@ -127,7 +127,9 @@ TEST_F(NetPlayTest, WaitingCountsInTheSlowerPeersFramesOrInSilence) {
   // Member 1 runs a quarter as fast: what it sends a frame comes every fourth frame here.
   int counted = 0, framesCounted = 0;
   for (int frame = 1; frame <= 40; ++frame) {
-    if (frame % 4 == 0) ASSERT_TRUE(Deliver(1, Packet(NetPlay::kAlive, 0, 0, {})));
+    if (frame % 4 == 0) {
+      ASSERT_TRUE(Deliver(1, Packet(NetPlay::kAlive, 0, 0, {})));
+    }
     if (net->WaitStepCounts(1)) ++counted;
     if (net->WaitFrameCounts()) ++framesCounted;
     net->Execute();
