@@ -186,23 +186,6 @@ void Card(Canvas& c, float x, float y, float w, float h, uint32_t accent, float 
     c.Fill(art::Ring(card, 3), Rgba{1, 1, 1, 0.55f}, x, y, x + w, y + h);
 }
 
-// The names of the roster from the character texts (group 1).
-bool ReadNames(GenContext& ctx, std::vector<std::string>* names) {
-    std::string text, error;
-    std::vector<std::vector<std::u16string>> groups;
-    if (!ctx.ReadSource("text/charatext.txt", &text)) return false;
-    if (!gumo::message::ParseMessageSource(text, &groups, &error)) {
-        ctx.Error("text/charatext.txt: " + error);
-        return false;
-    }
-    if (groups.size() < 2 || groups[1].size() != static_cast<size_t>(kCharacters)) {
-        ctx.Error("text/charatext.txt: group 1 must name every character of the roster");
-        return false;
-    }
-    for (const std::u16string& n : groups[1]) names->push_back(gumo::Utf16ToUtf8(n));
-    return true;
-}
-
 // ---- writing the archives ----
 
 // The portraits of the roster: 6 x 4 cells of 256 pixels.
@@ -783,7 +766,7 @@ bool WriteLayoutArchive(GenContext& ctx, int layout, Canvas& portraits, const st
 
 gumo::assetgen::GenStepRegistrar reg("charaselect_ui", 320, [](GenContext& ctx) {
     std::vector<std::string> names;
-    if (!ReadNames(ctx, &names)) return false;
+    if (!gumo::assetgen::ReadCharacterNames(ctx, &names)) return false;
     Canvas portraits = PaintPortraits();
     for (const bool english : {false, true}) {
         if (!LoadCharaSelectWords(ctx, english) || !WriteIconArchive(ctx, portraits, english)) return false;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "src/graphic/dds.h"
+#include "src/system/core/roster.h"
 #include "src/system/core/text.h"
 #include "src/system/file/narc.h"
 #include "src/system/text/mtx.h"
@@ -587,6 +588,22 @@ bool FillPaintedWords(GenContext& ctx, const std::string& source, const PaintedW
   out.append(*text, at, std::string::npos);
   *text = std::move(out);
   return words.Check(ctx);
+}
+
+bool ReadCharacterNames(GenContext& ctx, std::vector<std::string>* names) {
+    std::string text, error;
+    std::vector<std::vector<std::u16string>> groups;
+    if (!ctx.ReadSource("text/charatext.txt", &text)) return false;
+    if (!message::ParseMessageSource(text, &groups, &error)) {
+        ctx.Error("text/charatext.txt: " + error);
+        return false;
+    }
+    if (groups.size() < 2 || groups[1].size() != kCharacterCount) {
+        ctx.Error("text/charatext.txt: group 1 must name every character of the roster");
+        return false;
+    }
+    for (const std::u16string& n : groups[1]) names->push_back(Utf16ToUtf8(n));
+    return true;
 }
 
 }  // namespace gumo::assetgen

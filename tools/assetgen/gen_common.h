@@ -137,4 +137,8 @@ private:
 bool FillPaintedWords(GenContext& ctx, const std::string& source, const PaintedWords& words, bool english,
                       std::string* text);
 
+// The roster's names in roster order (group 1 of text/charatext.txt, the same in every language);
+// false (after ctx.Error) when the source is malformed or does not name every character.
+bool ReadCharacterNames(GenContext& ctx, std::vector<std::string>* names);
+
 }  // namespace gumo::assetgen

@@ -524,24 +524,6 @@ bool WriteCharacterArchive(GenContext& ctx, const std::string& path, int size) {
 // Up to four slots the portrait is texture n of the list (cast "chara_%dp" shows slot n's
 // texture, which the screen replaces with the character's picture); the eight-slot scene picks
 // a cell of its portrait sheet.
-// The characters' names (group 1 of assets/text/charatext.txt, the same in every language), in
-// roster order; false (after ctx.Error) when the source is malformed or lacks a name.
-bool PregameCharacterNames(GenContext& ctx, std::vector<std::string>* names) {
-    std::string text, error;
-    std::vector<std::vector<std::u16string>> groups;
-    if (!ctx.ReadSource("text/charatext.txt", &text)) return false;
-    if (!gumo::message::ParseMessageSource(text, &groups, &error)) {
-        ctx.Error("text/charatext.txt: " + error);
-        return false;
-    }
-    if (groups.size() < 2 || groups[1].size() < static_cast<size_t>(kCharacters)) {
-        ctx.Error("text/charatext.txt: group 1 must name every character of the roster");
-        return false;
-    }
-    for (int c = 0; c < kCharacters; ++c) names->push_back(gumo::Utf16ToUtf8(groups[1][static_cast<size_t>(c)]));
-    return true;
-}
-
 // The name plates' sheet: cell c the name of character c, painted white (the cast tints it).
 constexpr int kPregameNameCellW = 256, kPregameNameCellH = 64, kPregameNameCols = 4;
 std::string PregameNameSheet(const std::vector<std::string>& names) {
@@ -649,7 +631,7 @@ std::string LayoutText(const std::string& scene, int slots, const std::vector<st
 
 gumo::assetgen::GenStepRegistrar reg("pregame_ui", 330, [](GenContext& ctx) {
     std::vector<std::string> names;
-    if (!PregameCharacterNames(ctx, &names)) return false;
+    if (!gumo::assetgen::ReadCharacterNames(ctx, &names)) return false;
     gumo::assetgen::art::Canvas canvas = PaintPortraits();
     const gumo::assetgen::NamedImages portraits = {
         {"portraits", gumo::assetgen::art::ToDds(canvas, gumo::assetgen::art::Encoding::kBc3)}};
