@@ -58,6 +58,12 @@ phase() {
 # slowest tests.
 run_ctest() {
   local dir=$1 rc=0
+  # A fresh build has no timings of its own: the long tests start first all the same.
+  local costs=$dir/Testing/Temporary/CTestCostData.txt
+  if [ ! -f "$costs" ]; then
+    mkdir -p "$(dirname "$costs")"
+    awk '!/^#/ && NF == 2 { print $1, 1, $2 }' "$here/tools/slow-tests.txt" > "$costs"
+  fi
   (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 900) 2>&1 | tee "$dir/ctest.log" || rc=$?
   echo "ten slowest tests ($dir):"
   sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$dir/ctest.log" |
