@@ -26,9 +26,9 @@
 // Motions ("internet/clubmake.narc", scene "clubmake"): "index_clubmake", "setting_panel",
 //   "info_panel", "ok_panel", "latencyfilter_icon" "in" (waited on "info_panel": kWaitIn) and
 //   "out" (waited on "info_panel": kWaitOut); "latencyfilter_icon" poses "typ_filter_on" (cast
-//   "latencyfilter": cell = filter level - 1) and "typ_filter_off"; "setting_panel" "next_on" (page change); rows "row0".."row4" "in",
-//   "press", "press_l", "press_r", "out"; "ok_panel" "press" (waited kWaitOk); "roomoption_popup"
-//   "in"/"out".
+//   "latencyfilter": cell = filter level - 1) and "typ_filter_off"; "setting_panel" "next_on"
+//   (page change); rows "row0".."row4" "in", "press", "press_l", "press_r", "out"; "ok_panel"
+//   "press" (waited kWaitOk); "roomoption_popup" "in"/"out".
 // Leaves to: 24 (kept below) after the lobby is made, or back.
 #include <algorithm>
 #include <array>
