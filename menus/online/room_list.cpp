@@ -25,8 +25,10 @@
 // Motions ("internet/club.narc", scene "club"): "index_club", "touroku_panel", "info_panel"
 //   "in"/"out" ("setting_panel" waited: kWaitIn, kWaitOut); "setting_panel" "on"/"off" (tab row
 //   focus), "next_on" (tab change); "arrow_lr" "in"/"out"/"press_l"/"press_r"/"loop"; "arrow_ud02"
-//   "in"/"out"/"press_up"/"press_down"/"loop"; "info_panel" "on" on a new room; rows "list0".."list4"
-//   (the list's motions, list_object.h).
+//   "in"/"out"/"press_up"/"press_down"/"loop"; "info_panel" "on" on a new room; "latencyfilter_icon"
+//   poses "typ_filter_on" (cast "latencyfilter": cell = filter level - 1) and "typ_filter_off", "in"
+//   (at its end) and "out"; rows "list0".."list4" (the list's motions, list_object.h; their cast
+//   "latencyfilter_icon": cell 1 for a room with a filter, else 0).
 // Leaves to: 24 after a join, 22 make a room, 20 the room number (all keep this screen below), or
 //   back to 21.
 #include <algorithm>
@@ -126,6 +128,7 @@ public:
         ShowLayer("arrow_lr", false);
         ShowLayer("arrow_ud02", false);
         ShowLayer("list_notice", false);
+        ShowLayer("latencyfilter_icon", false);
         ReservePopups(5);
         for (int32_t i = 0; i < 5; ++i) RegisterPopup(i, CreateInternetPopup(kPopupIds[i], this));
         icons_ = new InternetMyIconTask(this);
@@ -177,7 +180,7 @@ public:
     void ShowRowBadges(const char* layer, const On::RoomInfo* room) {
         ShowBadge(layer, "near_icon", room != nullptr && room->distanceClass < 2, kBadgeNear);
         ShowBadge(layer, "key_icon", room != nullptr && room->isPrivate != 0, kBadgeKey);
-        ShowBadge(layer, "latency_icon", room != nullptr && RoomLatencyLevel(*room) != 0, kBadgeSignal);
+        ShowImageCell(layer, "latencyfilter_icon", room != nullptr && RoomLatencyLevel(*room) != 0 ? 1 : 0);
     }
     // The empty notice over row 0 (system text 26) once a search found nothing.
     void ShowEmptyNotice(bool shown) {
@@ -537,8 +540,7 @@ private:
         ShowImageCell("info_panel", "info_panel_people_txt", people ? r.memberLimit - 2 : 3);
         const bool tag = has && r.roomTag >= 1 && r.roomTag <= 5;
         ShowImageCell("info_panel", "info_panel_roomtag_txt", tag ? r.roomTag - 1 : 5);
-        const uint32_t latency = RoomLatencyLevel(r);
-        ShowText("info_panel", "latency_txt", !has ? u"" : Message(kRoomTextOptions, latency == 0 ? 2 : latency + 2));
+        ShowLatencyFilter(has, RoomLatencyLevel(r));
         ShowBadge("info_panel", "key_icon", has && r.isPrivate != 0, kBadgeKey);
         ShowBadge("info_panel", "style_icon", has && On::MapClubRuleValue(1, r.ruleValues[0], 0) != 0, kBadgeQuick);
         ShowRoomRules(r, ruleType_, !has);
@@ -550,6 +552,7 @@ private:
         if (!in) {
             Play("arrow_ud02", "out");
             Play("arrow_lr", "out");
+            PlayLatencyFilterOut();
             list_->Show(false);
         }
         WaitMotionByName(GetScenePlayer(), "setting_panel", in ? kWaitIn : kWaitOut);

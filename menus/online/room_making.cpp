@@ -24,10 +24,11 @@
 //   record is made and the lobby requested, 5 creating (waiting popup open), 6 waiting for the popup
 //   to close, 7 created or failed, 8 leave a half-made lobby, 9 closing.
 // Motions ("internet/clubmake.narc", scene "clubmake"): "index_clubmake", "setting_panel",
-//   "info_panel", "ok_panel" "in" (waited on "info_panel": kWaitIn) and "out" (waited on
-//   "info_panel": kWaitOut); "setting_panel" "next_on" (page change); rows "row0".."row4" "in",
-//   "press", "press_l", "press_r", "out"; "ok_panel" "press" (waited kWaitOk); "roomoption_popup"
-//   "in"/"out".
+//   "info_panel", "ok_panel", "latencyfilter_icon" "in" (waited on "info_panel": kWaitIn) and
+//   "out" (waited on "info_panel": kWaitOut); "latencyfilter_icon" poses "typ_filter_on" (cast
+//   "latencyfilter": cell = filter level - 1) and "typ_filter_off"; "setting_panel" "next_on"
+//   (page change); rows "row0".."row4" "in", "press", "press_l", "press_r", "out"; "ok_panel"
+//   "press" (waited kWaitOk); "roomoption_popup" "in"/"out".
 // Leaves to: 24 (kept below) after the lobby is made, or back.
 #include <algorithm>
 #include <array>
@@ -166,7 +167,9 @@ public:
         if (On::HasSavedRoomSettings() != 0) Restore();
         BuildPage();
         RefreshInfo();
-        for (const char* l : {"index_clubmake", "setting_panel", "setting_arrow", "info_panel", "ok_panel"}) Play(l, kMotionIn);
+        for (const char* l : {"index_clubmake", "setting_panel", "setting_arrow", "info_panel", "ok_panel",
+                              "latencyfilter_icon"})
+            Play(l, kMotionIn);
         WaitMotionByName(GetScenePlayer(), "info_panel", kWaitIn);
         SetHintLayout(17);
         whiteBox = true;
@@ -382,7 +385,8 @@ private:
         ShowImageCell("info_panel", "info_panel_ingame_mode_txt", static_cast<int32_t>(ruleType_));
         ShowImageCell("info_panel", "info_panel_people_txt", chosen_[1]);
         ShowImageCell("info_panel", "info_panel_roomtag_txt", chosen_[3]);
-        ShowMessage("info_panel", "latency_txt", kRoomTextOptions, latency_ == 0 ? 2 : latency_ + 1);
+        // The settings' level 2..4 (0: none) is the filter 1..3 of the record.
+        ShowLatencyFilter(true, latency_ >= 2 && latency_ <= 4 ? latency_ - 1 : 0);
         ShowBadge("info_panel", "key_icon", isPrivate_ != 0, kBadgeKey);
         const int32_t style = On::MapClubRuleValue(1, On::GetClubRuleStoredValueById(states_.data(), 1), 0);
         ShowBadge("info_panel", "style_icon", style != 0, kBadgeQuick);
@@ -598,6 +602,7 @@ private:
         state_ = kClosing;
         SetInputLock(true);
         for (const char* l : {"index_clubmake", "setting_panel", "setting_arrow", "info_panel", "ok_panel"}) Play(l, kMotionOut);
+        PlayLatencyFilterOut();
         WaitMotionByName(GetScenePlayer(), "info_panel", kWaitOut);
     }
 

@@ -15,6 +15,7 @@ namespace gumo::menu::online {
 
 // The screens' texts draw just in front of their scene.
 constexpr uint8_t kRoomTextDrawLayer = kRoomDrawLayer - 1;
+constexpr const char* kLatencyFilterLayer = "latencyfilter_icon";
 
 template <class Base>
 RoomScreenBaseOf<Base>::RoomScreenBaseOf(MainMenuSeq* sequencer)
@@ -37,6 +38,28 @@ template <class Base>
 void RoomScreenBaseOf<Base>::ShowBadge(const char* layer, const char* badge, bool shown, uint32_t word) {
     ShowCast(layer, badge, shown);
     ShowText(layer, (std::string(badge) + "_word").c_str(), shown ? Message(kRoomTextBadges, word) : u"");
+}
+
+template <class Base>
+void RoomScreenBaseOf<Base>::ShowLatencyFilter(bool room, uint32_t filter) {
+    TideWalkLayerHandle l = Layer(kLatencyFilterLayer);
+    if (!l) return;
+    if (!room) {
+        l.SetVisible(false);
+        return;
+    }
+    const bool on = filter >= 1 && filter <= 3;
+    if (TideWalkScenePlayer* player = this->GetScenePlayer())
+        player->SampleAnimationStart(l, on ? "typ_filter_on" : "typ_filter_off");
+    if (on) ShowImageCell(kLatencyFilterLayer, "latencyfilter", static_cast<int32_t>(filter) - 1);
+    Play(kLatencyFilterLayer, kMotionIn);
+    if (TideWalk::Layer* layer = l.Get()) layer->SetFrame(layer->GetEndFrame());
+}
+
+template <class Base>
+void RoomScreenBaseOf<Base>::PlayLatencyFilterOut() {
+    TideWalkLayerHandle l = Layer(kLatencyFilterLayer);
+    if (l && l.IsVisible()) Play(kLatencyFilterLayer, kMotionOut);
 }
 
 template <class Base>

@@ -140,6 +140,12 @@ protected:
     std::u16string Message(uint32_t group, uint32_t index) const;
     // A badge (a cast with its box) and its word (cast NAME_word, group kRoomTextBadges) go together.
     void ShowBadge(const char* layer, const char* badge, bool shown, uint32_t word);
+    // The room's latency filter (layer "latencyfilter_icon"): hidden without a room; otherwise the
+    // pose "typ_filter_on" with the level's picture (cast "latencyfilter", cell = filter 1..3 - 1)
+    // or "typ_filter_off" (filter 0), and "in" at its end.
+    void ShowLatencyFilter(bool room, uint32_t filter);
+    // The filter's "out", when it shows.
+    void PlayLatencyFilterOut();
 
 public:
     // For tests: the text shown on a cast of the scene.

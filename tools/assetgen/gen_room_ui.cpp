@@ -1,17 +1,18 @@
 // Generation step "room_ui": the UI projects of the room screens, each archive with the project in
 // member 0 and its texture pack in member 1.
 // - "internet/club.narc" (scene "club"): the room list: title, tab row and its arrows, five room
-//   rows, the empty notice, the list arrows, the information panel and its rule summary (the
-//   layouts of one rule item: one, two or three digits or a text cell, with the item's label;
-//   image cells of the room screens' table words, Japanese in "club.narc", English in
-//   "club_en.narc"), the key hints;
+//   rows (each with the latency filter mark, a picture of signal bars), the empty notice, the list
+//   arrows, the information panel and its rule summary (the layouts of one rule item: one, two or
+//   three digits or a text cell, with the item's label; image cells of the room screens' table
+//   words, Japanese in "club.narc", English in "club_en.narc"), the room's latency filter (signal
+//   bars and the filter's words, a layer over the panel), the key hints;
 // - "internet/clubentry.narc": the room number window ("clubentry") and its notice
 //   ("clubentry_popup");
 // - "internet/clubmake.narc" (scene "clubmake"): room making: title, page header and its arrows,
-//   the rows of the rule, people and tag pages, the OK panel, the information panel and its rule
-//   items (label and value as image cells, as the list's; "clubmake.narc" Japanese,
-//   "clubmake_en.narc" English); scene
-//   "roomoption_popup": the room option popup.
+//   the rows of the rule, people and tag pages, the OK panel, the information panel (with the
+//   list's latency filter layer) and its rule items (label and value as image cells, as the
+//   list's; "clubmake.narc" Japanese, "clubmake_en.narc" English); scene "roomoption_popup": the
+//   room option popup.
 // Every word is a text place (a hidden cast with its alignment) where the screens draw a message of
 // their table or a run-time name; the scene's own font draws only arrows. Panels are nine-slice boxes in
 // the online menus' blues, rooms' highlights in gold. Every layer, cast and motion the screens
@@ -91,11 +92,13 @@ public:
         s << "      user font_align_h " << alignH << "\n      user font_align_v 1\n";
         return *this;
     }
-    // A small badge (a coloured box with a word) the screens show or hide.
-    Ui& Badge(const std::string& name, const std::string& parent, float x, float y, float w, const std::string& color) {
+    // A small badge (a coloured box 44 high with a word) the screens show or hide; the word's
+    // glyphs are 32 x 1.5 x wordScale pixels high.
+    Ui& Badge(const std::string& name, const std::string& parent, float x, float y, float w, const std::string& color,
+              float wordScale = 0.45f) {
         Plain(name, x, y, parent);
         Panel(name + "_bg", name, 0, 0, w, 44, color);
-        return Sys(name + "_word", name, 0, 0, (w - 6) / 0.45f, 80, 0.45f);
+        return Sys(name + "_word", name, 0, 0, (w - 6) / wordScale, 36 / wordScale, wordScale);
     }
     Anim A(const std::string& name, int end, bool loop = false) { return Anim(s, name, end, loop); }
 
@@ -113,6 +116,12 @@ constexpr const char* kWindow = "16223cff";
 constexpr const char* kRim = "6a8ad0ff";
 constexpr const char* kGold = "ffd84aff";
 
+std::string RoomCellList(const std::string& texture, int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += " cell " + texture + " " + std::to_string(i);
+    return s;
+}
+
 // A list row of the room list: the highlight rim follows the list's motions.
 void RoomRow(Ui& u, const std::string& layer, float y) {
     u.Layer(layer, "in_off").Plain("all", 480, y);
@@ -122,7 +131,8 @@ void RoomRow(Ui& u, const std::string& layer, float y) {
     u.Sys("list_sysfont1", "all", 110, 0, 100, 56, 0.8f, "c8f0ffff");
     u.Badge("near_icon", "all", 218, 0, 90, "2f9a5aff");
     u.Badge("key_icon", "all", 308, 0, 80, "a83a3aff");
-    u.Badge("latency_icon", "all", 390, 0, 74, "8a5ad0ff");
+    // The latency filter mark: cell 0 empty, cell 1 the mark.
+    u.s << "    cast latencyfilter_icon image parent all pos 390 0 size 74 44" << RoomCellList("filter_mark", 2) << "\n";
     auto pose = [&u](const std::string& name, int end, float a0, float a1, float glow, bool loop = false) {
         u.A(name, end, loop).Cast("all").Track("color_a", {{0, a0}, {end, a1}}).Cast("glow").Set("display", glow);
     };
@@ -167,12 +177,6 @@ std::vector<uint8_t> RoomCellImage(const RoomCellWords& t) {
     return art::ToDds(c, art::Encoding::kRgba);
 }
 
-std::string RoomCellList(const std::string& texture, int count) {
-    std::string s;
-    for (int i = 0; i < count; ++i) s += " cell " + texture + " " + std::to_string(i);
-    return s;
-}
-
 // The rule summary's cells in one language, from the room screens' table: the item labels (cell =
 // item id 0..10), the value words (cell = the value of a text item; 0 on, 1 off, 3 the standard
 // choice; 11 a value not shown) and the digits.
@@ -180,6 +184,9 @@ constexpr int kRuleLabelCells = 11, kRuleWordCells = 12;
 // The information panel's words of a room: the rule types (cell = rule type), the member limits
 // (cell = limit - 2; 3 no room) and the room tags (cell = tag 0..4; 5 no room).
 constexpr int kModeCells = 2, kPeopleCells = 4, kTagCells = 6;
+// The latency filter's pictures: signal bars and the filter's words, cells 0..2 for the filter
+// levels 1..3 (signal 2+, 3+, 4+) and cell 3 for a room without a filter.
+constexpr int kFilterCells = 4, kFilterCellW = 320, kFilterCellH = 56;
 struct RuleSummaryCells {
     RoomCellWords labels{"rule_labels", std::vector<std::string>(kRuleLabelCells), 440, 48, 0, 0xdce6ff};
     RoomCellWords words{"rule_words", std::vector<std::string>(kRuleWordCells), 220, 48, 2, 0xffffff};
@@ -187,9 +194,12 @@ struct RuleSummaryCells {
     RoomCellWords modes{"info_modes", std::vector<std::string>(kModeCells), 400, 48, 1, 0xffe6a0};
     RoomCellWords people{"info_people", std::vector<std::string>(kPeopleCells), 300, 48, 1, 0xc8f0ff};
     RoomCellWords tags{"info_tags", std::vector<std::string>(kTagCells), 400, 48, 1, 0xffe6a0};
+    std::vector<std::string> filters = std::vector<std::string>(kFilterCells);
     std::string Decls() const {
         return RoomCellDecl(labels) + RoomCellDecl(words) + RoomCellDecl(digits) + RoomCellDecl(modes) +
-               RoomCellDecl(people) + RoomCellDecl(tags);
+               RoomCellDecl(people) + RoomCellDecl(tags) +
+               gumo::assetgen::CellSheetDecl("filter_cells", kFilterCells, kFilterCellW, kFilterCellH) +
+               gumo::assetgen::CellSheetDecl("filter_mark", 2, 74, 44);
     }
 };
 
@@ -198,10 +208,10 @@ bool ReadRuleSummaryCells(GenContext& ctx, const std::string& source, RuleSummar
     if (!ctx.ReadSource(source, &text)) return false;
     std::vector<std::vector<std::u16string>> groups;
     if (!gumo::message::ParseMessageSource(text, &groups, &err) || groups.size() < 7 || groups[0].size() < 11 ||
-        groups[1].size() < 6 || groups[2].size() < 3 || groups[5].size() < static_cast<size_t>(kRuleLabelCells) ||
-        groups[6].size() < 4) {
-        ctx.Error(source + ": the rule items (group 5), value words (group 6), labels (group 0), tags (group 1) or "
-                  "member limits (group 2) are missing " + err);
+        groups[1].size() < 6 || groups[2].size() < 3 || groups[4].size() < 6 ||
+        groups[5].size() < static_cast<size_t>(kRuleLabelCells) || groups[6].size() < 4) {
+        ctx.Error(source + ": the rule items (group 5), value words (group 6), labels (group 0), tags (group 1), "
+                  "member limits (group 2) or latency filters (group 4) are missing " + err);
         return false;
     }
     for (int i = 0; i < kRuleLabelCells; ++i)
@@ -216,7 +226,57 @@ bool ReadRuleSummaryCells(GenContext& ctx, const std::string& source, RuleSummar
     for (size_t i = 0; i < 3; ++i) out->people.words[i] = gumo::EncodeUtf8(groups[2][i]);
     out->tags.words.assign(kTagCells, none);
     for (size_t i = 0; i < 5; ++i) out->tags.words[i] = gumo::EncodeUtf8(groups[1][i + 1]);
+    // Group 4: 2 no filter, 3..5 the filter levels.
+    for (size_t i = 0; i < 3; ++i) out->filters[i] = gumo::EncodeUtf8(groups[4][i + 3]);
+    out->filters[3] = gumo::EncodeUtf8(groups[4][2]);
     return true;
+}
+
+// Four signal bars rising to the right in the box from (x, bottom) with `lit` of them bright.
+void PaintRoomSignalBars(gumo::assetgen::art::Canvas& c, float x, float bottom, float height, int lit,
+                         gumo::assetgen::art::Rgba on, gumo::assetgen::art::Rgba off) {
+    namespace art = gumo::assetgen::art;
+    const float step = height * 0.3f, w = height * 0.2f;
+    for (int bar = 0; bar < 4; ++bar) {
+        const float x0 = x + static_cast<float>(bar) * step, top = bottom - height * (0.35f + 0.65f * static_cast<float>(bar) / 3);
+        c.Fill(art::RoundRect(x0, top, x0 + w, bottom, w * 0.25f), bar < lit ? on : off, x0 - 1, top - 1, x0 + w + 1,
+               bottom + 1);
+    }
+}
+
+// The information panel's filter pictures: the bars (2, 3 or 4 lit for the filter levels, none
+// lit without a filter) and the words beside them.
+std::vector<uint8_t> RoomFilterCellsImage(const RuleSummaryCells& cells) {
+    namespace art = gumo::assetgen::art;
+    art::Canvas c(kFilterCellW * 8, kFilterCellH);
+    const art::Rgba on = art::Hex(0x7cf0a0), off = art::Hex(0xffffff, 0.28f);
+    for (int i = 0; i < kFilterCells; ++i) {
+        const float x0 = static_cast<float>(i * kFilterCellW);
+        const int lit = i < 3 ? i + 2 : 0;
+        const std::string& word = cells.filters[static_cast<size_t>(i)];
+        // The words fill what the bars leave (250 pixels), no taller than 40; bars and words centred.
+        float h = 40;
+        const float room = static_cast<float>(kFilterCellW) - 70;
+        float w = art::FontTextWidth(word, h);
+        if (w > room) {
+            h *= room / w;
+            w = room;
+        }
+        const float start = x0 + (static_cast<float>(kFilterCellW) - 52 - w) / 2;
+        PaintRoomSignalBars(c, start, kFilterCellH - 8.0f, 40, lit, on, off);
+        art::FontText(c, word, start + 52, kFilterCellH / 2.0f, h, i < 3 ? art::Hex(0xc8f0ff) : art::Hex(0xa8b8d8), 0, 2,
+                      art::Hex(0x0e1830));
+    }
+    return art::ToDds(c, art::Encoding::kRgba);
+}
+
+// The room rows' filter mark: cell 0 empty, cell 1 a violet box with bright signal bars.
+std::vector<uint8_t> RoomFilterMarkImage() {
+    namespace art = gumo::assetgen::art;
+    art::Canvas c(74 * 8, 44);
+    c.Fill(art::RoundRect(76, 1, 74 * 2 - 2, 43, 20), art::Hex(0x8a5ad0), 74, 0, 74 * 2, 44);
+    PaintRoomSignalBars(c, 74 + 22, 36, 28, 4, art::Hex(0xffffff), art::Hex(0xffffff, 0.3f));
+    return art::ToDds(c, art::Encoding::kRgba);
 }
 
 gumo::assetgen::NamedImages RuleSummaryImages(const RuleSummaryCells& cells) {
@@ -225,7 +285,9 @@ gumo::assetgen::NamedImages RuleSummaryImages(const RuleSummaryCells& cells) {
             {cells.digits.name, RoomCellImage(cells.digits)},
             {cells.modes.name, RoomCellImage(cells.modes)},
             {cells.people.name, RoomCellImage(cells.people)},
-            {cells.tags.name, RoomCellImage(cells.tags)}};
+            {cells.tags.name, RoomCellImage(cells.tags)},
+            {"filter_cells", RoomFilterCellsImage(cells)},
+            {"filter_mark", RoomFilterMarkImage()}};
 }
 
 // The anchors of the rule summary's positions in the information panel (rows 62 apart).
@@ -295,8 +357,9 @@ void InfoPanel(Ui& u, float x, float y) {
     u.Panel("head", "all", 0, -340, 820, 90, "3a6fd6ff");
     u.Plain("dummy_playericon0", -370, -340, "all");  // the owner's icon (sprites follow it)
     u.Sys("owner_txt", "all", 10, -340, 560, 64, 1.0f, "ffffffff", "left");
-    u.Badge("key_icon", "all", 300, -362, 100, "a83a3aff");
-    u.Badge("style_icon", "all", 300, -318, 100, "2f9a5aff");
+    // The key and style badges: words of 34-pixel glyphs (one kanji stays legible).
+    u.Badge("key_icon", "all", 330, -362, 130, "a83a3aff", 0.7f);
+    u.Badge("style_icon", "all", 330, -318, 130, "2f9a5aff", 0.7f);
     const RuleSummaryCells cells;
     u.s << "    cast info_panel_ingame_mode_txt image parent all pos -200 -250 size 400 48"
         << RoomCellList(cells.modes.name, kModeCells) << "\n";
@@ -304,12 +367,23 @@ void InfoPanel(Ui& u, float x, float y) {
         << RoomCellList(cells.people.name, kPeopleCells) << "\n";
     u.s << "    cast info_panel_roomtag_txt image parent all pos -200 -195 size 400 48"
         << RoomCellList(cells.tags.name, kTagCells) << "\n";
-    u.Sys("latency_txt", "all", 180, -195, 300, 50, 0.8f, "c8f0ffff");
     u.Panel("rules_bg", "all", 0, 110, 820, 520, "0e1830ff");
     for (int i = 0; i < 7; ++i) u.Plain("pos_info_gumo2_" + std::to_string(i), 0, kRuleRowTop + i * kRuleRowStep, "all");
     for (int i = 0; i < 8; ++i) u.Plain("pos_info_fever_" + std::to_string(i), 0, kRuleRowTop + i * kRuleRowStep, "all");
     u.Motions("all", y);
     u.A("on", 8).Cast("all").Set("color_a", 1).Set("pos_y", y).Track("scale_x", {{0, 0.98f}, {8, 1}});
+    // The room's latency filter, a layer of its own over the panel beside the member limit: the
+    // pose "typ_filter_on" shows the filter level's picture (cast "latencyfilter", cells 0..2),
+    // "typ_filter_off" the picture of a room without one.
+    const float fx = x + 180, fy = y - 195;
+    u.Layer("latencyfilter_icon").Plain("all", fx, fy);
+    u.s << "    cast latencyfilter image parent all size " << kFilterCellW << " " << kFilterCellH
+        << RoomCellList("filter_cells", 3) << "\n";
+    u.s << "    cast latencyfilter_off image parent all size " << kFilterCellW << " " << kFilterCellH
+        << " cell filter_cells 3\n";
+    u.Motions("all", fy);
+    u.A("typ_filter_on", 1).Cast("latencyfilter").Set("display", 1).Cast("latencyfilter_off").Set("display", 0);
+    u.A("typ_filter_off", 1).Cast("latencyfilter").Set("display", 0).Cast("latencyfilter_off").Set("display", 1);
 }
 
 std::string ClubText() {

@@ -514,26 +514,31 @@ void ClubMember2(std::ostringstream& s, int m) {
     InOut(s, "info_root", x + 120, y, dx, 0);
 }
 
+// The four-member room's panels sit inside the menu frame's white box (x 80..1840): 400 wide,
+// 40 apart, 20 in from its edges.
+constexpr float kClub4FirstX = 300, kClub4Step = 440, kClub4W = 400;
+float Club4X(int m) { return kClub4FirstX + static_cast<float>(m) * kClub4Step; }
+
 void ClubMember4(std::ostringstream& s, int m) {
     const std::string p = std::to_string(m + 1) + "p";
-    const float x = 250.0f + static_cast<float>(m) * 473.0f, y = 450;
+    const float x = Club4X(m), y = 450;
     char colour[16];
     std::snprintf(colour, sizeof colour, "%06xff", kMemberColours[m]);
     s << "  layer machiuke_" << p << "\n    cast member_root pos " << F(x) << " " << F(y) << "\n";
-    s << Slice("member_body", "window", "parent member_root size 440 540");
-    s << Slice("member_band", "band", std::string("parent member_root pos 0 -245 size 420 34 color ") + colour);
+    s << Slice("member_body", "window", "parent member_root size " + F(kClub4W) + " 540");
+    s << Slice("member_band", "band", "parent member_root pos 0 -245 size " + F(kClub4W - 20) + " 34 color " + colour);
     s << "    cast " << p << "_chara image parent member_root pos 0 -110 size 200 200";
     for (int i = 0; i < 24; ++i) s << " cell chara " << i;
     s << "\n    cast " << p << "_logo image parent member_root pos 0 10 size 240 32 cell captions 10 cell captions 11\n";
-    s << Anchor("machiuke_" + p + "_sysfont1", "parent member_root pos 0 -245 size 400 34 color ffffffff", 1);
+    s << Anchor("machiuke_" + p + "_sysfont1", "parent member_root pos 0 -245 size 370 34 color ffffffff", 1);
     const int captions[3] = {2, 5, 3};
     const int fonts[3] = {2, 3, 4};
     for (int i = 0; i < 3; ++i) {
         const float ry = 70.0f + static_cast<float>(i) * 52.0f;
-        s << Label("caption_" + std::to_string(i), "parent member_root pos -110 " + F(ry) + " size 210 28 color a8c0f0ff",
+        s << Label("caption_" + std::to_string(i), "parent member_root pos -100 " + F(ry) + " size 190 28 color a8c0f0ff",
                    "captions", captions[i]);
         s << Anchor("machiuke_" + p + "_sysfont" + std::to_string(fonts[i]),
-                    "parent member_root pos 90 " + F(ry) + " size 210 40 color ffffffff", 0);
+                    "parent member_root pos 85 " + F(ry) + " size 190 40 color ffffffff", 0);
     }
     s << Pos("pos_kettei_" + p, "member_root", 0, -20);
     s << Pos("pos_latency_icon", "member_root", 150, 235);
@@ -559,26 +564,25 @@ std::string ClubText(bool four) {
     for (int m = 0; m < members; ++m) four ? ClubMember4(s, m) : ClubMember2(s, m);
     for (int m = 0; m < 4; ++m) {
         const std::string p = std::to_string(m + 1) + "p";
-        const float x = four ? 250.0f + static_cast<float>(m) * 473.0f : (m == 0 ? 500.0f : 1420.0f);
+        const float x = four ? Club4X(m) : (m == 0 ? 500.0f : 1420.0f);
         const float by = four ? 250.0f : 330.0f;
         BalloonLayer(s, "greeting_" + p, "greeting_frame_" + p, "greeting_0" + std::to_string(m + 1) + "_bc3", x, by,
                      four ? 360.0f : 400.0f, four ? 216.0f : 240.0f);
-        TopMarkLayer(s, "league_comp_" + p, x + (four ? 170.0f : 320.0f), four ? 200.0f : 260.0f);
+        TopMarkLayer(s, "league_comp_" + p, x + (four ? 150.0f : 320.0f), four ? 200.0f : 260.0f);
     }
     s << "  layer vs_panel\n    cast vs_root pos 960 " << (four ? 800 : 440) << "\n";
     s << "    cast vs_disc image parent vs_root size 150 150 cell badges 5 color ffd84aff" << (four ? " hidden" : "") << "\n";
     InOut(s, "vs_root", 960, four ? 800.0f : 440.0f, 0, -40);
     if (four) {
-        s << "  layer 3p_vs\n    cast vs3_root pos 1670 450\n";
-        s << Slice("vs3_body", "shade", "parent vs3_root size 440 540");
-        InOut(s, "vs3_root", 1670, 450, 0, 60);
+        s << "  layer 3p_vs\n    cast vs3_root pos " << F(Club4X(3)) << " 450\n";
+        s << Slice("vs3_body", "shade", "parent vs3_root size " + F(kClub4W) + " 540");
+        InOut(s, "vs3_root", Club4X(3), 450, 0, 60);
         s << "  layer pos_sankauketuke\n    cast sign_anchor_root pos 0 0\n";
         for (int m = 1; m < 4; ++m)
-            s << Pos("pos_sankauketuke_" + std::to_string(m + 1) + "p", "sign_anchor_root",
-                     250.0f + static_cast<float>(m) * 473.0f, 450);
+            s << Pos("pos_sankauketuke_" + std::to_string(m + 1) + "p", "sign_anchor_root", Club4X(m), 450);
     }
-    s << "  layer sankauketuke\n    cast wait_root pos " << (four ? 723 : 1420) << " " << (four ? 450 : 470) << "\n";
-    s << Slice("wait_body", "shade", std::string("parent wait_root size ") + (four ? "440 540" : "720 500"));
+    s << "  layer sankauketuke\n    cast wait_root pos " << F(four ? Club4X(1) : 1420) << " " << (four ? 450 : 470) << "\n";
+    s << Slice("wait_body", "shade", "parent wait_root size " + (four ? F(kClub4W) + " 540" : std::string("720 500")));
     s << Label("wait_text", "parent wait_root pos 0 110 size 420 56", "captions", 8);
     s << "    cast mark_club image pos 2000 0 size 90 90 cell club 0 color 6a8ad0ff\n";
     // The club mark is placed in world positions (not under the root), so it fades by itself.

@@ -671,6 +671,87 @@ TEST_F(RoomScreens, RuleSummaryWithNoRoom) {
     EXPECT_EQ(PanelCell(Screen(), "info_panel_roomtag_txt"), 5);
 }
 
+// The latency filter of a room: the rows' mark (cell 1 with a filter) and the information panel's
+// picture (the filter's pose and level cell), hidden with no room.
+struct FilterShown {
+    bool visible = false;
+    bool onPose = false, offPose = false;
+    int32_t cell = -1;
+};
+FilterShown LatencyFilterShown(CommonMenuTWTask* screen) {
+    FilterShown f;
+    TideWalkLayerHandle l = screen->GetScenePlayer()->GetLayer("latencyfilter_icon");
+    if (!l) return f;
+    f.visible = l.IsVisible();
+    f.onPose = l.GetCast("latencyfilter").Get()->GetDisplayFlag();
+    f.offPose = l.GetCast("latencyfilter_off").Get()->GetDisplayFlag();
+    f.cell = InfoCell(l, "latencyfilter");
+    return f;
+}
+
+TEST_F(RoomScreens, LatencyFilterShowsAsTheRowMarkAndThePanelPicture) {
+    // Byte 40's bits 4-5: none, and the filter levels 1 (signal 2+), 2 and 3; other bits are not
+    // the filter's.
+    const uint8_t bytes[4] = {0x00, 0x10, 0x2f, 0x30};
+    hub.lobbies.clear();
+    for (int i = 0; i < 4; ++i) {
+        On::RoomInfo r = MakeRoomRecord(u"Room", 0, 4, 1, 1);
+        r.latencyFilter = bytes[i];
+        hub.lobbies.push_back({0x0180000000000041ull + static_cast<uint64_t>(i), r, true, 2});
+    }
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    const TideWalkScenePlayer* player = Screen()->GetScenePlayer();
+    for (int i = 0; i < 4; ++i) {
+        const std::string row = "list" + std::to_string(i);
+        EXPECT_EQ(InfoCell(player->GetLayer(row.c_str()), "latencyfilter_icon"), i == 0 ? 0 : 1) << i;
+    }
+    // The panel follows the highlighted room: down enters the list, then each room in turn.
+    ASSERT_TRUE(PressAndSettle(kButtonDown));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {
+            ASSERT_TRUE(PressAndSettle(kButtonDown));
+        }
+        const FilterShown f = LatencyFilterShown(Screen());
+        EXPECT_TRUE(f.visible);
+        EXPECT_EQ(f.onPose, i != 0);
+        EXPECT_EQ(f.offPose, i == 0);
+        if (i != 0) {
+            EXPECT_EQ(f.cell, i - 1);
+        }
+    }
+}
+
+TEST_F(RoomScreens, LatencyFilterIsHiddenWithNoRoom) {
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    EXPECT_FALSE(LatencyFilterShown(Screen()).visible);
+}
+
+// Room making shows the filter chosen in the option popup: signal 3+ is the record's level 2.
+TEST_F(RoomScreens, RoomMakingShowsTheChosenLatencyFilter) {
+    ASSERT_TRUE(Open(kScreenRoomMaking));
+    FilterShown f = LatencyFilterShown(Screen());
+    EXPECT_TRUE(f.visible);
+    EXPECT_TRUE(f.offPose);
+    EXPECT_FALSE(f.onPose);
+    Steps(20);
+    Press(kButtonDown);  // option 1, the latency filter
+    Steps(4);
+    Press(kButtonRight);  // signal 2+
+    Steps(10);
+    Press(kButtonRight);  // signal 3+
+    Steps(10);
+    Press(kButtonDown);  // OK
+    Steps(4);
+    Press(kButtonA);
+    Steps(30);
+    f = LatencyFilterShown(Screen());
+    EXPECT_TRUE(f.visible);
+    EXPECT_TRUE(f.onPose);
+    EXPECT_FALSE(f.offPose);
+    EXPECT_EQ(f.cell, 1);
+}
+
 // The generated asset folder holds every layer, motion and cast the room screens play or fill.
 struct LayerNeeds {
     const char* archive;
@@ -684,9 +765,10 @@ const std::vector<const char*> kRowMotions = {"in_on", "in_off", "in_no_date", "
                                               "loop_on", "loop_off", "loop_no_date", "on", "off", "press"};
 // The information panel of the room list and room making: the rule items' anchors.
 const std::vector<const char*> kInfoCasts = {"owner_txt", "info_panel_ingame_mode_txt", "info_panel_people_txt",
-                                             "info_panel_roomtag_txt", "latency_txt", "key_icon", "style_icon",
+                                             "info_panel_roomtag_txt", "key_icon", "style_icon",
                                              "pos_info_gumo2_0", "pos_info_gumo2_6", "pos_info_fever_0",
                                              "pos_info_fever_7"};
+const std::vector<const char*> kFilterMotions = {"in", "out", "typ_filter_on", "typ_filter_off"};
 const std::vector<const char*> kPanels = {"in_on", "in_off", "out_on", "out_off", "next_on", "next_off", "back_in_on",
                                           "back_in_off", "on", "off", "loop_on", "loop_off", "press"};
 
@@ -706,12 +788,13 @@ TEST_F(RoomScreens, GeneratedScenesHoldEveryName) {
         {"internet/club.narc", "club", "arrow_ud02", {"in", "out", "loop", "press_up", "press_down"},
          {"arrow_up_panel", "arrow_down_panel"}},
         {"internet/club.narc", "club", "list0", kRowMotions,
-         {"list_sysfont0", "list_sysfont1", "tag_txt", "near_icon", "key_icon", "latency_icon", "near_icon_word"}},
+         {"list_sysfont0", "list_sysfont1", "tag_txt", "near_icon", "key_icon", "latencyfilter_icon", "near_icon_word"}},
         {"internet/club.narc", "club", "list4", kRowMotions, {"list_sysfont0"}},
         {"internet/club.narc", "club", "index_club", {"in"}, {"title"}},
         {"internet/club.narc", "club", "touroku_panel", {"in"}, {"hints"}},
         {"internet/club.narc", "club", "list_notice", {"in"}, {"list_sysfont2"}},
         {"internet/club.narc", "club", "info_panel", {"in", "out", "on"}, kInfoCasts},
+        {"internet/club.narc", "club", "latencyfilter_icon", kFilterMotions, {"latencyfilter", "latencyfilter_off"}},
         {"internet/club.narc", "club", "info_panel_num0", {}, {"null_rule_panel0", "rule_txt0a", "rule_num0a"}},
         {"internet/club.narc", "club", "info_panel_num00", {}, {"null_rule_panel00", "rule_txt00a", "rule_num00a", "rule_num00b"}},
         {"internet/club.narc", "club", "info_panel_num000", {},
@@ -732,6 +815,7 @@ TEST_F(RoomScreens, GeneratedScenesHoldEveryName) {
         {"internet/clubmake.narc", "clubmake", "tag_row4", {"in", "out", "press"}, {"label_txt", "row_on", "check_icon"}},
         {"internet/clubmake.narc", "clubmake", "ok_panel", {"in", "out", "press"}, {"ok_on", "ok_txt"}},
         {"internet/clubmake.narc", "clubmake", "info_panel", {"in", "out"}, kInfoCasts},
+        {"internet/clubmake.narc", "clubmake", "latencyfilter_icon", kFilterMotions, {"latencyfilter", "latencyfilter_off"}},
         {"internet/clubmake.narc", "clubmake", "info_rule_panel", {},
          {"null_rule_panel", "rule_txt0a", "rule0", "rule_num0a", "rule00", "rule_num00a", "rule_num00b", "rule000",
           "rule_num000a", "rule_num000b", "rule_num000c", "ruletxt", "rule_txt1"}},
