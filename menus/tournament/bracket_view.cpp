@@ -708,6 +708,9 @@ void TournamentBracketView::ApplyToken(uint8_t mark, bool waiting) {
     ShowCast(token, "cursor_nul", !waiting);
     SetSlotPortrait(mark, waiting ? static_cast<int>(SysRand(24)) : m.character);
     PlayLayer(token, m.lost && !waiting ? "lose_bracket" : "win_bracket");
+    // The pose's own alphas, which the bracket's alpha scales.
+    markPoseAlpha_[mark][0] = token.GetCast("team_icon").GetAlpha();
+    markPoseAlpha_[mark][1] = token.GetCast("ring").GetAlpha();
     if (mark < kSlotCount) Sample(playerA_, lines_[mark], EntrantMotion("typ_", m.entrant).c_str());
     else Sample(player_, versusCopies_[mark - kSlotCount], EntrantMotion("typ_", m.entrant).c_str());
     FollowStep();
@@ -747,7 +750,8 @@ void TournamentBracketView::FollowStep() {
         if (token.IsEmpty() || end.IsEmpty()) continue;
         end.GetWorldPositionAndScale(at, scale);
         for (const char* cast : {"team_icon", "cursor_nul"}) token.GetCast(cast).SetPositionAndScale(at, nullptr);
-        token.GetCast("team_icon").SetAlphaRecursive(alpha);
+        token.GetCast("team_icon").SetAlphaRecursive(static_cast<uint8_t>(markPoseAlpha_[mark][0] * followAlpha_ + 0.5f));
+        token.GetCast("ring").SetAlphaRecursive(static_cast<uint8_t>(markPoseAlpha_[mark][1] * followAlpha_ + 0.5f));
         token.ApplyCurrentFrame();
     }
     for (uint8_t p = 0; p < kPositionCount; ++p) {

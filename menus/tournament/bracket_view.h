@@ -416,6 +416,7 @@ private:
     TideWalkLayerHandle matchLines_[kPositionCount], versusCopies_[2];
     MessageManager* scoreItems_[kPositionCount] = {};  // tasks under the owner; 8-16 only
     float followAlpha_ = 1.0f;
+    uint8_t markPoseAlpha_[kMarkCount][2] = {};  // the mark's pose: picture and ring
     std::unique_ptr<menu::MenuFrame> frame_;
     uint32_t hintLayout_ = menu::kHintLayoutHidden;
     bool built_ = false;

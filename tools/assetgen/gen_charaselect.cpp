@@ -310,7 +310,7 @@ void PlayerMotions(std::ostringstream& s, const std::string& ring, const std::st
 // colour), cell 1 a computer without a number, cell n + 1 computer n (an entrant e is at most
 // computer e + 1).
 void BracketLabelCasts(std::ostringstream& s, Atlas& atlas, float y) {
-    s << "    cast bracket_nul image parent cursor_nul size 8 8 scale 1.5 1.5 color ffffff00\n";
+    s << "    cast bracket_nul parent cursor_nul scale 1.5 1.5 display 0\n";
     std::vector<int> computers;
     for (int n = 0; n <= kBracketEntrants; ++n) {
         const std::string text = n == 0 ? g_charaSelectWords.cpu : g_charaSelectWords.cpu + " " + std::to_string(n);
@@ -522,7 +522,7 @@ std::string IconScene(Atlas& atlas) {
         Anim a(s, "typ_bracket", 1);
         a.Cast("team_icon").Set("scale_x", 0.5f).Set("scale_y", 0.5f)
             .Cast("cursor_nul").Set("scale_x", 0.5f).Set("scale_y", 0.5f)
-            .Cast("bracket_nul").Set("color_a", 1);
+            .Cast("bracket_nul").Set("display", 1);
         for (int p = 0; p < kPlayers; ++p) a.Cast("cursor" + std::to_string(p + 1) + "p_team").Set("color_a", 0);
     }
     Anim(s, "win_bracket", 1).Cast("team_icon").Set("color_a", 1).Cast("ring").Set("color_a", 1);

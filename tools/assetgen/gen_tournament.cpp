@@ -142,7 +142,7 @@ void BracketLayer(std::ostringstream& s) {
     const float cx = G::ColumnX(3), cy = G::NodeY(3, 0);
     Image(s, "champion_ring", "parent root " + At(cx, cy) + Size(150, 150) + " color e8c040ff cell ring 0");
     Text(s, "champion_label", "parent root " + At(cx, cy + 100) + Size(260, 44) + " color f0d060ff", "mid", "-");
-    s << "    cast third image parent root pos " << F(kThirdX) << " " << F(kThirdY) << " size 8 8 color ffffff00\n";
+    s << "    cast third parent root pos " << F(kThirdX) << " " << F(kThirdY) << " display 0\n";
     Slice(s, "third_panel", "window", "parent third" + Size(440, 240));
     Text(s, "third_title", "parent third " + At(0, -92) + Size(400, 40), "mid", "-");
     for (int i = 0; i < 2; ++i)
@@ -150,8 +150,8 @@ void BracketLayer(std::ostringstream& s) {
                                                         Size(84, 84) + " color 4a5878ff cell ring 0");
     Anim(s, "in", 20).Cast("root").Track("color_a", {{0, 0}, {20, 1}}).Track("pos_y", {{0, 40}, {20, 0}});
     Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1).Set("pos_y", 0);
-    Anim(s, "on_third", 1).Cast("third").Set("color_a", 1);
-    Anim(s, "off_third", 1).Cast("third").Set("color_a", 0);
+    Anim(s, "on_third", 1).Cast("third").Set("display", 1);
+    Anim(s, "off_third", 1).Cast("third").Set("display", 0);
     Anim(s, "eff_trophy", 60)
         .Cast("champion_ring").Track("scale_x", {{0, 1}, {15, 1.35f}, {60, 1}}).Track("scale_y", {{0, 1}, {15, 1.35f}, {60, 1}});
 }
