@@ -3,7 +3,7 @@
 //   from assets/text/tournament.txt and ".../tournamentJapanese.mtx" from assets/text/tournament_ja.txt
 //   (their font archive is listed in assets/font/fonts.txt);
 // - "tournament_ui": "tournament/bracket.narc", the project of the bracket view (scene "bracket")
-//   with the roster's portraits. Every layer, cast and motion menus/tournament/bracket_view.cpp
+//   (the characters' pictures of its marks and icons are the character-select icons'). Every layer, cast and motion menus/tournament/bracket_view.cpp
 //   asks for is written here; the bracket's geometry comes from BracketGeometry, which the view
 //   shares. The champion is shown with the win dialogue's project (assets/match/result_01.txt),
 //   the announcement of a match is a project of its own (gen_tournament_announce.cpp), and the
@@ -17,7 +17,6 @@
 #include "menus/tournament/bracket_pictures.h"
 #include "menus/tournament/bracket_view.h"
 #include "tools/assetgen/art.h"
-#include "tools/assetgen/chara_art.h"
 #include "src/system/file/narc.h"
 #include "tools/assetgen/gen_common.h"
 #include "tools/assetgen/match_art.h"
@@ -32,8 +31,6 @@ using gumo::assetgen::SliceCells;
 using gumo::assetgen::WriteUiArchive;
 using gumo::tournament::BracketGeometry;
 
-constexpr int kPortrait = 128;
-constexpr int kCharacters = 24;
 
 // The characters of the text casts' fonts: ASCII and every other character (UTF-8) of the tables'
 // sources, so the views draw the texts of every language from the installed font.
@@ -76,10 +73,6 @@ std::string Textures(const std::string& tables) {
     s << "texture disc size 64 64\npaint disc 32 32 31 ffffffff\ncrop_px 0 0 64 64\n";
     s << "texture ring size 128 128\npaint ring 64 64 60 8 ffffffff\ncrop_px 0 0 128 128\n";
     s << "texture versus size 128 64\ncrop 0 0 1 1\n";
-    s << "texture portraits size " << 6 * kPortrait << " " << 4 * kPortrait << "\n";
-    for (int c = 0; c < kCharacters; ++c)
-        s << "crop_px " << (c % 6) * kPortrait << " " << (c / 6) * kPortrait << " " << (c % 6 + 1) * kPortrait << " "
-          << (c / 6 + 1) * kPortrait << "\n";
     s << "texture glyphs_big size 2048 1024\nfont big texture glyphs_big size 56\nchars " << chars << "\n";
     s << "texture glyphs_mid size 1024 1024\nfont mid texture glyphs_mid size 38\nchars " << chars << "\n";
     s << "texture glyphs_small size 1024 512\nfont small texture glyphs_small size 28\nchars " << chars << "\n";
@@ -325,16 +318,11 @@ bool AlternatePictures(GenContext& ctx) {
 }
 
 gumo::assetgen::GenStepRegistrar ui("tournament_ui", 340, [](GenContext& ctx) {
-    gumo::assetgen::art::Canvas canvas(6 * kPortrait, 4 * kPortrait);
-    for (int c = 0; c < kCharacters; ++c)
-        gumo::assetgen::chara::PaintPortrait(canvas, c, static_cast<float>((c % 6) * kPortrait),
-                                             static_cast<float>((c / 6) * kPortrait), kPortrait);
     // The versus mark is a picture (its letters are art, not a text of a table).
     gumo::assetgen::art::Canvas versus(128, 64);
     versus.Text("VS", 64, 32, 36, 9, gumo::assetgen::art::Hex(0x1a1020));
     versus.Text("VS", 64, 32, 36, 5, gumo::assetgen::art::Hex(0xffffff));
     const gumo::assetgen::NamedImages images = {
-        {"portraits", gumo::assetgen::art::ToDds(canvas, gumo::assetgen::art::Encoding::kBc3)},
         {"versus", gumo::assetgen::art::ToDds(versus, gumo::assetgen::art::Encoding::kBc3)}};
     std::string english, japanese;
     if (!ctx.ReadSource("text/tournament.txt", &english) || !ctx.ReadSource("text/tournament_ja.txt", &japanese))
