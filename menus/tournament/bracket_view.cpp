@@ -1257,6 +1257,7 @@ void TournamentBracketView::ShowChampion(uint8_t entrant, uint8_t character) {
         PlayLayer(championChara_, "in_tournament_end");
         PlayLayer(championUser_, "in");
         PlayLayer(championFont_, "in");
+        PlayLayer(bracket_, "eff_trophy");  // the champion's ring on the bracket flares
     }
     ShowBackdrop(true);
     PlayLayer(backdrop_, "in");
