@@ -7,9 +7,11 @@
 #include "menus/charaselect/chara_grid.h"
 #include "menus/charaselect/chara_layout.h"
 #include "menus/frame/menu_scene.h"
+#include "menus/frame/outgame_task.h"
 #include "menus/boot/player_icons.h"
 #include "src/game/skin/player_icon.h"
 #include "src/graphic/res_tex.h"
+#include "src/graphic/text/message_manager.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/system/file/archive.h"
 #include "src/graphic/tidewalk/scene_player.h"
@@ -63,6 +65,16 @@ std::u16string NumberedPlain(const std::u16string& message, int number) {
 }
 
 constexpr const char* kChampionNameCast = "Ms_Systemfont";
+// The bitmap font of the score texts.
+constexpr const char* kScoreFont = "vosk/text/tournament/tournament_F0Japanese.narc";
+constexpr uint32_t kScoreCapacity = 128;
+// The slots whose lines the match lines of positions 8-16 copy (bracket B's "chara_icon_pos1".."8").
+constexpr uint8_t kMatchLineSources[9] = {0, 2, 4, 6, 0, 4, 0, 0, 0};
+constexpr float kMatchLineFrames[7] = {33, 33, 33, 33, 60, 60, 100};
+
+std::string EntrantMotion(const char* prefix, uint8_t entrant) {
+    return std::string(prefix) + std::to_string((entrant & 7) + 1) + "p";
+}
 constexpr uint8_t kChampionNameDrawLayer = 85;  // in front of the champion's window
 
 float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
@@ -106,16 +118,18 @@ TournamentBracketView::TournamentBracketView(TaskBase* owner) : owner_(owner) {}
 
 TournamentBracketView::~TournamentBracketView() {
     bracket_.ReleaseRef();
-    nodes_.ReleaseRef();
     for (uint8_t i = 0; i < kSlotCount; ++i) {
         lines_[i].ReleaseRef();
         slotPanels_[i].ReleaseRef();
-        tokens_[i].ReleaseRef();
     }
-    third_.ReleaseRef();
+    for (TideWalkLayerHandle& l : tokens_) l.ReleaseRef();
+    for (TideWalkLayerHandle& l : iconLayers_) l.ReleaseRef();
+    for (TideWalkLayerHandle& l : matchLines_) l.ReleaseRef();
+    for (TideWalkLayerHandle& l : versusCopies_) l.ReleaseRef();
+    // The score items are tasks under the owner and go with it.
+    frame_.reset();
     arrows_.ReleaseRef();
     versus_.ReleaseRef();
-    hint_layer_.ReleaseRef();
     notice_layer_.ReleaseRef();
     entry_.ReleaseRef();
     for (TideWalkLayerHandle* l : {&championBg_, &championChara_, &championUser_, &championFont_}) l->ReleaseRef();
@@ -186,37 +200,56 @@ void TournamentBracketView::Build() {
         arrows_ = playerA_->GetLayer("ref_arrow");
         for (uint8_t i = 0; i < kSlotCount; ++i) {
             lines_[i] = playerA_->GetLayer(("chara_icon_pos" + Str(i + 1)).c_str());
-            lines_[i].SetPaused(true);
+            PlayLayer(lines_[i], "loop");
+            Sample(playerA_, lines_[i], "off_text");
         }
         slotPanels_[0] = playerA_->GetLayer("ref_base");
         for (uint8_t i = 1; i < kSlotCount && !slotPanels_[0].IsEmpty(); ++i)
             slotPanels_[i] = playerA_->InsertLayerCopy(slotPanels_[0]);
-        // Each panel stands on its line's "pos_base".
-        for (uint8_t i = 0; i < kSlotCount; ++i) {
-            lines_[i].ApplyCurrentFrame();
-            const TideWalkCastHandle base = lines_[i].GetCast("pos_base");
-            TideWalkCastHandle all = slotPanels_[i].GetCast("null_all");
-            if (base.IsEmpty() || all.IsEmpty()) continue;
-            float at[2], scale[2];
-            base.GetWorldPositionAndScale(at, scale);
-            all.SetPositionAndScale(at, nullptr);
-            slotPanels_[i].ApplyCurrentFrame();
-        }
-        for (const char* name : {"nodes", "icon_vs", "third", "hint", "notice"}) playerA_->GetLayer(name).SetVisible(false);
-        // Bracket B in front: the versus mark, the third-place box, the footer and the notice.
+        for (TideWalkLayerHandle& line : lines_) line.ApplyCurrentFrame();
+        for (const char* name : {"icon_vs", "notice"}) playerA_->GetLayer(name).SetVisible(false);
+        // Bracket B in front: the match lines (the icons' places and the scores), the versus mark
+        // with the two copies of a line that follow the players of a versus, and the notice.
         player_ = new TideWalkScenePlayer(owner_, project_, kBracketScene);
         player_->SetLayer(kDrawLayer);
-        nodes_ = player_->GetLayer("nodes");
-        third_ = player_->GetLayer("third");
         versus_ = player_->GetLayer("icon_vs");
-        hint_layer_ = player_->GetLayer("hint");
         notice_layer_ = player_->GetLayer("notice");
+        for (uint8_t i = 0; i < kSlotCount; ++i) matchLines_[i] = player_->GetLayer(("chara_icon_pos" + Str(i + 1)).c_str());
+        for (uint8_t p = kSlotCount; p < kPositionCount; ++p) {
+            const TideWalkLayerHandle& source = matchLines_[kMatchLineSources[p - kSlotCount]];
+            if (!source.IsEmpty()) matchLines_[p] = player_->InsertLayerCopy(source);
+        }
+        for (uint8_t p = kSlotCount; p < kThirdPlacePosition; ++p)
+            Sample(player_, matchLines_[p], "length", kMatchLineFrames[p - kSlotCount]);
+        PlayLayer(matchLines_[kThirdPlacePosition], "move_third_l");
+        PlayLayer(matchLines_[kThirdPlacePosition + 1], "move_third_r");
+        for (TideWalkLayerHandle& line : matchLines_) {
+            Sample(player_, line, "off_text");
+            TideWalkCastHandle lineCast = line.GetCast("null_line");
+            if (!lineCast.IsEmpty()) lineCast.SetDisplayFlag(false);
+        }
+        for (TideWalkLayerHandle& copy : versusCopies_)
+            if (!matchLines_[0].IsEmpty()) copy = player_->InsertLayerCopy(matchLines_[0]);
         for (const char* name : {"bracket", "chara_icon_pos1", "chara_icon_pos2", "chara_icon_pos3", "chara_icon_pos4",
                                  "chara_icon_pos5", "chara_icon_pos6", "chara_icon_pos7", "chara_icon_pos8",
                                  "ref_base", "ref_arrow"})
             player_->GetLayer(name).SetVisible(false);
-        for (TideWalkLayerHandle* l : {&versus_, &notice_layer_}) l->SetVisible(false);
+        for (TideWalkLayerHandle* l : {&versus_, &notice_layer_, &versusCopies_[0], &versusCopies_[1]}) l->SetVisible(false);
+        for (TideWalkLayerHandle& line : matchLines_) line.SetVisible(false);
+        // The score texts of positions 8-16.
+        for (uint8_t p = kSlotCount; p < kPositionCount; ++p) {
+            auto* item = new MessageManager(owner_, 1, kScoreCapacity);
+            item->SetFontByName(kScoreFont, 0);
+            item->SetSpeed(0);  // the whole text at once
+            item->SetDrawLayer(kScoreDrawLayer);
+            item->SetVisible(false);
+            scoreItems_[p] = item;
+        }
     }
+    // The footer: the menu frame's hint layouts.
+    frame_ = std::make_unique<menu::MenuFrame>(owner_, true);
+    frame_->SetWhiteBoxVisible(false);
+    frame_->SetButtonSet(0);
     if (pauseProject_ != nullptr) {
         pausePlayer_ = new TideWalkScenePlayer(owner_, pauseProject_, kPauseScene);
         pausePlayer_->SetLayer(kPauseDrawLayer);
@@ -245,11 +278,17 @@ void TournamentBracketView::Build() {
                                  cs::kTimerLayer})
             marksPlayer_->GetLayer(name).SetVisible(false);
         tokens_[0] = marksPlayer_->GetLayer(cs::kTeamCursorLayer);
-        for (uint8_t i = 1; i < kSlotCount && !tokens_[0].IsEmpty(); ++i) tokens_[i] = marksPlayer_->AddLayerCopy(tokens_[0]);
-        for (TideWalkLayerHandle& token : tokens_) {
-            token.SetVisible(true);
-            PlayLayer(token, "typ_bracket");
-            token.SetVisible(false);
+        for (uint8_t i = 1; i < kMarkCount && !tokens_[0].IsEmpty(); ++i) tokens_[i] = marksPlayer_->AddLayerCopy(tokens_[0]);
+        // The icons are drawn under the marks.
+        for (TideWalkLayerHandle& icon : iconLayers_)
+            if (!tokens_[0].IsEmpty()) icon = marksPlayer_->InsertLayerCopy(tokens_[0]);
+        for (TideWalkLayerHandle* layers : {tokens_, iconLayers_}) {
+            const int count = layers == tokens_ ? kMarkCount : kPositionCount;
+            for (int i = 0; i < count; ++i) {
+                layers[i].SetVisible(true);
+                PlayLayer(layers[i], "typ_bracket");
+                layers[i].SetVisible(false);
+            }
         }
     }
     if (announceProject_ != nullptr) {
@@ -277,6 +316,7 @@ void TournamentBracketView::Build() {
     }
     built_ = true;
     phase_ = kPhaseIdle;
+    PlayBracketLoop();
     ApplyAll();
     // A notice given before the layout existed (the return from a match) comes in now.
     if (noticeFrames_ > 0 && !notice_layer_.IsEmpty()) {
@@ -299,6 +339,7 @@ void TournamentBracketView::ApplyAll() {
     ApplyThird();
     ApplyArrows();
     ApplyHintAndNotice();
+    ApplyHint();
     ApplyAnnounceTitle();
     ApplyAnnouncement();
     ApplyClaimMotion(0);
@@ -319,12 +360,8 @@ void TournamentBracketView::ApplyFixedTexts() {
         const char* cast;
         uint32_t message;
     } texts[] = {{&bracket_, "title", kMessageTitle},
-                 {&nodes_, "champion_label", kMessageChampionMark},
-                 {&third_, "title", kMessageThirdTitle},
-                 {&hint_layer_, "btn_51_text", kMessageButtonAll},
-                 {&hint_layer_, "btn_50_text", kMessageButtonRandom},
-                 {&hint_layer_, "btn_98_text", kMessageButtonBack},
-                 {&hint_layer_, "btn_97_text", kMessageButtonOk}};
+                 {&bracket_, "champion_label", kMessageChampionMark},
+                 {&bracket_, "third_title", kMessageThirdTitle}};
     for (const auto& t : texts)
         if (!messages_[t.message].empty()) SetText(*t.layer, t.cast, messages_[t.message]);
 }
@@ -349,6 +386,7 @@ void TournamentBracketView::Update() {
                 PlaceVersus(versusRound_, versusIndex_, false);
                 versus_.SetVisible(true);
                 PlayLayer(versus_, "in");
+                for (int i = 0; i < 2; ++i) ShowVersusCopy(i, lines_[animSlots_[i]]);
                 PlaySe(kSeVersus);
                 phase_ = kPhaseVersus;
                 counter_ = 0;
@@ -429,6 +467,13 @@ void TournamentBracketView::Update() {
     }
     VersusStep();
     PauseCloseStep();
+    FollowStep();
+    PlaceScoreTexts();
+    if (frame_ != nullptr) {
+        auto* outgame = dynamic_cast<menu::OutgameTask*>(owner_);
+        frame_->UpdateDeviceHintType(outgame == nullptr || outgame->Input().IsKeyboardInUse());
+        frame_->UpdateNameText();
+    }
     if (championText_.IsActive()) championText_.Update();
     for (uint8_t p = 0; p < 2; ++p) {
         // An unmarked claim goes back to rest once its mark has gone out.
@@ -481,21 +526,26 @@ void TournamentBracketView::SkipWait() {
 // ---- Bracket
 
 void TournamentBracketView::PlayBracketIn() {
-    if (Built()) {
-        for (TideWalkLayerHandle* l : {&bracket_, &nodes_}) {
-            l->SetVisible(true);
-            PlayLayer(*l, "in");
-        }
-    }
+    PlayBracketMotion("in");
     phase_ = kPhaseBracketIn;
 }
 
-void TournamentBracketView::PlayBracketLoop() {
+void TournamentBracketView::PlayBracketLoop() { PlayBracketMotion("loop"); }
+
+// Bracket A (the bracket and the slots' lines) and bracket B's match lines of positions 8-16
+// shown with the motion; the marks and icons follow the lines' alpha.
+void TournamentBracketView::PlayBracketMotion(const char* motion) {
     if (!Built()) return;
-    for (TideWalkLayerHandle* l : {&bracket_, &nodes_}) {
-        l->SetVisible(true);
-        PlayLayer(*l, "loop");
+    bracket_.SetVisible(true);
+    PlayLayer(bracket_, motion);
+    for (TideWalkLayerHandle& line : lines_) PlayLayer(line, motion);
+    for (uint8_t p = kSlotCount; p < kPositionCount; ++p) {
+        matchLines_[p].SetVisible(true);
+        PlayLayer(matchLines_[p], motion);
     }
+    if (playerA_ != nullptr) playerA_->SetVisible(true);
+    if (player_ != nullptr) player_->SetVisible(true);
+    FollowStep();
 }
 
 void TournamentBracketView::SetSlotPanel(uint8_t slot, bool empty) {
@@ -548,22 +598,11 @@ void TournamentBracketView::SetSlotLineLength(uint8_t slot, float frame) {
     ApplyLine(slot);
 }
 
-// The line's "length" motion stopped at the line's frame, in the entrant's colour.
+// The line's "length" motion sampled at the line's frame.
 void TournamentBracketView::ApplyLine(uint8_t slot) {
     if (!Built() || lines_[slot].IsEmpty()) return;
-    TideWalkLayerHandle& line = lines_[slot];
-    const uint32_t id = line.GetAnimationId("length");
-    if (id == 0xFFFFFFFFu) return;
-    line.PlayAnimation(id, true);
-    line.Get()->SetFrame(lineLength_[slot]);
-    line.SetPaused(true);
-    line.ApplyCurrentFrame();
+    Sample(playerA_, lines_[slot], "length", lineLength_[slot]);
     FollowStep();
-    uint8_t r = 200, g = 200, b = 200;
-    if (marks_[slot].set) EntrantColour(marks_[slot].entrant, &r, &g, &b);
-    for (int round = 1; round <= 3; ++round)
-        for (const char* part : {"_h", "_v"})
-            line.GetCast(("line_" + Str(round) + part).c_str()).SetColorRGB(r, g, b);
 }
 
 bool TournamentBracketView::GetSlotLineEnd(uint8_t slot, float* xy) const {
@@ -620,85 +659,133 @@ void TournamentBracketView::ApplyMark(uint8_t mark) {
     bool waiting = false;
     if (phase_ == kPhaseCpuPlacement)
         for (uint8_t i = cpuNext_; i < cpuCount_; ++i) waiting = waiting || cpuSlots_[i] == mark;
-    TideWalkLayerHandle& layer = MarkLayer(mark);
     const bool shown = m.shown && m.set;
-    ShowCast(layer, MarkCast(mark, "label"), shown && !waiting);
-    ShowCast(layer, MarkCast(mark, "name"), shown && !waiting);
-    ShowCast(layer, MarkCast(mark, "stripe"), shown);
-    ShowCast(layer, MarkCast(mark, "shade"), shown && m.lost);
-    if (shown) {
-        SetText(layer, MarkCast(mark, "label"), EntrantLabel(m.entrant, m.cpu));
-        SetText(layer, MarkCast(mark, "name"), EntrantName(m.entrant, m.cpu, m.character));
-        uint8_t r, g, b;
-        EntrantColour(m.entrant, &r, &g, &b);
-        layer.GetCast(MarkCast(mark, "stripe").c_str()).SetColorRGB(r, g, b);
-    }
     if (mark < kSlotCount) {
-        // The slot's portrait also previews the entrant the entry cursor offers.
-        const IconValue& icon = icons_[mark];
-        const bool preview = shown && !icon.shown;
-        ShowCast(layer, "icon", icon.shown || (preview && !waiting) || waiting);
-        // A landed CPU shows its own character again (the shuffle left a random one there).
-        if (waiting) SetSlotPortrait(mark, static_cast<int>(SysRand(24)));
-        else if (icon.shown) SetSlotPortrait(mark, icon.character);
-        else if (preview) SetSlotPortrait(mark, m.character);
-        layer.GetCast("icon").SetAlphaRecursive(preview && !waiting ? 150 : 255);
-        ApplyToken(mark, waiting);
+        // The slot's panel: the entrant's stripe, label and name, shaded once the entrant has lost.
+        TideWalkLayerHandle& layer = slotPanels_[mark];
+        ShowCast(layer, "label", shown && !waiting);
+        ShowCast(layer, "name", shown && !waiting);
+        ShowCast(layer, "stripe", shown);
+        ShowCast(layer, "shade", shown && m.lost);
+        if (shown) {
+            SetText(layer, "label", EntrantLabel(m.entrant, m.cpu));
+            SetText(layer, "name", EntrantName(m.entrant, m.cpu, m.character));
+            uint8_t r, g, b;
+            EntrantColour(m.entrant, &r, &g, &b);
+            layer.GetCast("stripe").SetColorRGB(r, g, b);
+        }
+        layer.ApplyCurrentFrame();
     }
-    layer.ApplyCurrentFrame();
+    ApplyToken(mark, waiting);
 }
 
 void TournamentBracketView::SetSlotPortrait(uint8_t slot, int cell) {
-    slotPortrait_[slot] = cell;
-    SetCell(slotPanels_[slot], "icon", cell);
-    SetCell(tokens_[slot], "team_icon", cell);
+    if (slot < kSlotCount) slotPortrait_[slot] = cell;
+    if (slot < kMarkCount) SetCell(tokens_[slot], "team_icon", cell);
 }
 
-// A slot's mark: shown with the slot's entrant (a CPU still to land shows the shuffled picture), in
-// the entrant's colour, greyed once the entrant has lost.
-void TournamentBracketView::ApplyToken(uint8_t slot, bool waiting) {
-    TideWalkLayerHandle& token = tokens_[slot];
+// The image cell of an entrant's label: the person's label, or the computer's number (cell n + 1
+// for computer n).
+static int MarkLabelCell(uint8_t cpuNumber) { return cpuNumber == 0 ? 0 : cpuNumber + 1; }
+
+int TournamentBracketView::GetMarkLabelCell(uint8_t mark) const {
+    if (mark >= kMarkCount || !marks_[mark].set) return -1;
+    return MarkLabelCell(marks_[mark].cpu);
+}
+
+// A mark: the entrant's label ("cursor1p_bracket".."cursor8p_bracket") and the entrant's motion
+// ("1p".."8p", the ring's colour), the character (a CPU still to land shows the shuffled one), the
+// line it rides on coloured for the entrant, and greyed once the entrant has lost.
+void TournamentBracketView::ApplyToken(uint8_t mark, bool waiting) {
+    TideWalkLayerHandle& token = tokens_[mark];
     if (token.IsEmpty()) return;
-    const MarkValue& m = marks_[slot];
+    const MarkValue& m = marks_[mark];
     const bool shown = m.shown && m.set;
     token.SetVisible(shown);
-    if (!shown) return;
+    if (!m.set) return;
+    SetCell(token, "cursor" + Str((m.entrant & 7) + 1) + "p_bracket", MarkLabelCell(m.cpu));
+    PlayLayer(token, EntrantMotion("", m.entrant).c_str());
+    ShowCast(token, "cursor_nul", !waiting);
+    SetSlotPortrait(mark, waiting ? static_cast<int>(SysRand(24)) : m.character);
     PlayLayer(token, m.lost && !waiting ? "lose_bracket" : "win_bracket");
-    uint8_t r, g, b;
-    EntrantColour(m.entrant, &r, &g, &b);
-    token.GetCast("ring").SetColorRGB(r, g, b);
+    // The pose's own alphas, which the bracket's alpha scales.
+    markPoseAlpha_[mark][0] = token.GetCast("team_icon").GetAlpha();
+    markPoseAlpha_[mark][1] = token.GetCast("ring").GetAlpha();
+    if (mark < kSlotCount) Sample(playerA_, lines_[mark], EntrantMotion("typ_", m.entrant).c_str());
+    else Sample(player_, versusCopies_[mark - kSlotCount], EntrantMotion("typ_", m.entrant).c_str());
     FollowStep();
 }
 
-// The slots' marks stand on their lines' ends ("null_chara").
+const TideWalkLayerHandle& TournamentBracketView::MarkLine(uint8_t mark) const {
+    return mark < kSlotCount ? lines_[mark] : matchLines_[kThirdPlacePosition + (mark - kSlotCount)];
+}
+
+// Positions 0-7 stand on their slot's "pos_base" (bracket A), 8-16 on their match line's end.
+TideWalkCastHandle TournamentBracketView::IconAnchor(uint8_t position) const {
+    return position < kSlotCount ? lines_[position].GetCast("pos_base") : matchLines_[position].GetCast("null_chara");
+}
+
+// The follow step: the bracket's alpha (that of the first line's end) goes to the slot panels, the
+// entry arrows, the marks and the icons; the panels stand on their slots' "pos_base", the marks on
+// their lines' ends and the icons on their anchors.
 void TournamentBracketView::FollowStep() {
+    if (!Built()) return;
+    const TideWalkCastHandle source = lines_[0].GetCast("null_chara");
+    if (!source.IsEmpty()) followAlpha_ = static_cast<float>(source.GetAlpha()) / 255.0f;
+    const uint8_t alpha = static_cast<uint8_t>(followAlpha_ * 255.0f + 0.5f);
+    float at[2], scale[2];
     for (uint8_t slot = 0; slot < kSlotCount; ++slot) {
-        TideWalkLayerHandle& token = tokens_[slot];
-        if (token.IsEmpty() || !token.IsVisible()) continue;
-        float at[2];
-        if (!GetSlotLineEnd(slot, at)) continue;
+        const TideWalkCastHandle base = lines_[slot].GetCast("pos_base");
+        TideWalkCastHandle all = slotPanels_[slot].GetCast("null_all");
+        if (base.IsEmpty() || all.IsEmpty()) continue;
+        base.GetWorldPositionAndScale(at, scale);
+        all.SetPositionAndScale(at, nullptr);
+        slotPanels_[slot].GetCast("base").SetAlphaRecursive(alpha);
+        slotPanels_[slot].ApplyCurrentFrame();
+    }
+    for (const char* cast : {"arrow_l01", "arrow_r01"}) arrows_.GetCast(cast).SetAlphaRecursive(alpha);
+    for (uint8_t mark = 0; mark < kMarkCount; ++mark) {
+        TideWalkLayerHandle& token = tokens_[mark];
+        const TideWalkCastHandle end = MarkLine(mark).GetCast("null_chara");
+        if (token.IsEmpty() || end.IsEmpty()) continue;
+        end.GetWorldPositionAndScale(at, scale);
         for (const char* cast : {"team_icon", "cursor_nul"}) token.GetCast(cast).SetPositionAndScale(at, nullptr);
+        token.GetCast("team_icon").SetAlphaRecursive(static_cast<uint8_t>(markPoseAlpha_[mark][0] * followAlpha_ + 0.5f));
+        token.GetCast("ring").SetAlphaRecursive(static_cast<uint8_t>(markPoseAlpha_[mark][1] * followAlpha_ + 0.5f));
         token.ApplyCurrentFrame();
+    }
+    for (uint8_t p = 0; p < kPositionCount; ++p) {
+        TideWalkLayerHandle& icon = iconLayers_[p];
+        const TideWalkCastHandle anchor = IconAnchor(p);
+        if (icon.IsEmpty() || anchor.IsEmpty()) continue;
+        anchor.GetWorldPositionAndScale(at, scale);
+        TideWalkCastHandle picture = icon.GetCast("team_icon");
+        picture.SetPositionAndScale(at, nullptr);
+        picture.SetAlphaRecursive(alpha);
+        icon.ApplyCurrentFrame();
     }
 }
 
 bool TournamentBracketView::GetSlotMarkPosition(uint8_t slot, float* xy) const {
-    if (!Built() || slot >= kSlotCount || tokens_[slot].IsEmpty()) return false;
+    if (!Built() || slot >= kMarkCount || tokens_[slot].IsEmpty()) return false;
     float scale[2];
     tokens_[slot].GetCast("team_icon").GetWorldPositionAndScale(xy, scale);
     return true;
 }
 
 bool TournamentBracketView::IsSlotMarkDrawn(uint8_t slot) const {
-    return Built() && slot < kSlotCount && !tokens_[slot].IsEmpty() && tokens_[slot].IsVisible();
+    return Built() && slot < kMarkCount && !tokens_[slot].IsEmpty() && tokens_[slot].IsVisible();
 }
 
-TideWalkLayerHandle& TournamentBracketView::MarkLayer(uint8_t mark) {
-    return mark < kSlotCount ? slotPanels_[mark] : third_;
+bool TournamentBracketView::GetIconPosition(uint8_t position, float* xy) const {
+    if (!Built() || position >= kPositionCount || iconLayers_[position].IsEmpty()) return false;
+    float scale[2];
+    iconLayers_[position].GetCast("team_icon").GetWorldPositionAndScale(xy, scale);
+    return true;
 }
 
-std::string TournamentBracketView::MarkCast(uint8_t mark, const char* part) const {
-    return mark < kSlotCount ? std::string(part) : "mark_" + Str(mark) + "_" + part;
+bool TournamentBracketView::IsIconDrawn(uint8_t position) const {
+    return Built() && position < kPositionCount && !iconLayers_[position].IsEmpty() && iconLayers_[position].IsVisible();
 }
 
 void TournamentBracketView::SetIcon(uint8_t position, uint8_t entrant, uint8_t cpuNumber, uint8_t character) {
@@ -715,18 +802,17 @@ void TournamentBracketView::ShowIcon(uint8_t position, bool shown) {
     ApplyIcon(position);
 }
 
+// An icon: the character's picture without the ring and labels, posed "lose_bracket".
 void TournamentBracketView::ApplyIcon(uint8_t position) {
     if (!Built()) return;
     const IconValue& icon = icons_[position];
-    if (position < kSlotCount) {
-        ApplyMark(position);
-        return;
-    }
-    TideWalkLayerHandle& layer = position >= kThirdPlacePosition ? third_ : nodes_;
-    const std::string name = "icon_" + Str(position);
-    SetCell(layer, name, icon.character);
-    ShowCast(layer, name, icon.shown);
-    layer.ApplyCurrentFrame();
+    TideWalkLayerHandle& layer = iconLayers_[position];
+    if (layer.IsEmpty()) return;
+    layer.SetVisible(icon.shown);
+    SetCell(layer, "team_icon", icon.character);
+    ShowCast(layer, "cursor_nul", false);
+    Sample(marksPlayer_, layer, "lose_bracket");
+    FollowStep();
 }
 
 void TournamentBracketView::SetScoreText(uint8_t position, uint8_t score0, uint8_t score1, bool setsMode) {
@@ -743,19 +829,52 @@ void TournamentBracketView::ShowScoreText(uint8_t position, bool shown) {
     ApplyScore(position);
 }
 
+// The score: the label of the table (message 1 for matches of several sets, 2 for one set,
+// without its end and at most 63 characters), the two scores joined by " - " (at most 127).
+std::u16string TournamentBracketView::GetScoreText16(uint8_t position) const {
+    if (position >= kPositionCount) return u"";
+    const ScoreValue& sc = scores_[position];
+    const std::u16string& label = messageTexts_[sc.sets ? 1 : 2];
+    std::u16string text = label.substr(0, std::min(label.find(u'\uF8FF'), size_t{63}));
+    const std::string numbers = " " + Str(sc.s0) + " - " + Str(sc.s1);
+    text += std::u16string(numbers.begin(), numbers.end());
+    return text.substr(0, kScoreCapacity - 1);
+}
+
 std::string TournamentBracketView::GetScoreText(uint8_t position) const {
-    if (position >= kPositionCount) return "";
-    const ScoreValue& s = scores_[position];
-    return messages_[s.sets ? 1 : 2].substr(0, 63) + " " + Str(s.s0) + " - " + Str(s.s1);
+    return TideWalk::EncodeTextCastString(GetScoreText16(position));
 }
 
 void TournamentBracketView::ApplyScore(uint8_t position) {
     if (!Built() || position < kSlotCount) return;
-    TideWalkLayerHandle& layer = position >= kThirdPlacePosition ? third_ : nodes_;
-    const std::string name = "score_" + Str(position);
-    SetText(layer, name, GetScoreText(position));
-    ShowCast(layer, name, scores_[position].shown);
-    layer.ApplyCurrentFrame();
+    const bool shown = scores_[position].shown;
+    TideWalkLayerHandle& line = matchLines_[position];
+    Sample(player_, line, shown ? "on_text" : "off_text");
+    Sample(player_, line, "typ_normal");
+    if (scoreItems_[position] != nullptr) scoreItems_[position]->SetVisible(shown);
+    PlaceScoreTexts();
+}
+
+// Each score text stands at its match line's "sysfont", each frame.
+void TournamentBracketView::PlaceScoreTexts() {
+    if (!Built()) return;
+    for (uint8_t p = kSlotCount; p < kPositionCount; ++p) {
+        MessageManager* item = scoreItems_[p];
+        if (item == nullptr) continue;
+        const std::u16string text = GetScoreText16(p);
+        item->Clear();
+        item->SetText(text.c_str());
+        item->UpdateReveal();
+        TextCastParameter parameter;
+        parameter.ReadFromCast(matchLines_[p].GetCast("sysfont"));
+        ApplyTextCastParameterToMessage(item, parameter);
+        item->SetVisible(scores_[p].shown && !matchLines_[p].IsEmpty() && matchLines_[p].IsVisible());
+    }
+}
+
+bool TournamentBracketView::IsScoreTextDrawn(uint8_t position) const {
+    return Built() && position >= kSlotCount && position < kPositionCount && scoreItems_[position] != nullptr &&
+           scoreItems_[position]->IsVisible();
 }
 
 void TournamentBracketView::SetThirdPlaceShown(bool shown) {
@@ -765,7 +884,32 @@ void TournamentBracketView::SetThirdPlaceShown(bool shown) {
 
 void TournamentBracketView::ApplyThird() {
     if (!Built()) return;
-    third_.SetVisible(thirdShown_);
+    Sample(playerA_, bracket_, thirdShown_ ? "on_third" : "off_third");
+}
+
+// A versus copy of a line is shown over the line of a player of the versus: its end is moved onto
+// the target's end, and it glows ("loop_active").
+void TournamentBracketView::ShowVersusCopy(int i, const TideWalkLayerHandle& target) {
+    TideWalkLayerHandle& copy = versusCopies_[i];
+    if (!Built() || copy.IsEmpty()) return;
+    copy.SetVisible(true);
+    Sample(player_, copy, "off_text");
+    PlayLayer(copy, "loop_active");
+    TideWalkCastHandle end = copy.GetCast("null_chara");
+    const TideWalkCastHandle goal = target.GetCast("null_chara");
+    if (end.IsEmpty() || goal.IsEmpty()) return;
+    float own[2], at[2], local[2], scale[2];
+    end.GetWorldPositionAndScale(own, scale);
+    goal.GetWorldPositionAndScale(at, scale);
+    end.GetPositionAndScale(local, scale);
+    const float moved[2] = {local[0] + at[0] - own[0], local[1] + at[1] - own[1]};
+    end.SetPositionAndScale(moved, nullptr);
+    copy.ApplyCurrentFrame();
+}
+
+void TournamentBracketView::HideVersusCopies() {
+    for (TideWalkLayerHandle& copy : versusCopies_)
+        if (!copy.IsEmpty()) copy.SetVisible(false);
 }
 
 // ---- Animations
@@ -838,6 +982,7 @@ void TournamentBracketView::AnimateThirdPlaceLines() {
     if (Built()) {
         versus_.SetVisible(true);
         PlayLayer(versus_, "in");
+        for (int i = 0; i < 2; ++i) ShowVersusCopy(i, matchLines_[kThirdPlacePosition + i]);
     }
     PlaySe(kSeVersus);
     phase_ = kPhaseVersus;
@@ -878,6 +1023,7 @@ void TournamentBracketView::AnimateByeLine(uint8_t round, uint8_t index, uint8_t
 void TournamentBracketView::CloseVersus(uint8_t round, uint8_t index) {
     PlaceVersus(round, index, false);
     if (Built() && versus_.IsVisible()) PlayLayer(versus_, "out");
+    HideVersusCopies();
     versusShown_ = false;
     if (phase_ == kPhaseVersus) phase_ = kPhaseIdle;
 }
@@ -885,6 +1031,7 @@ void TournamentBracketView::CloseVersus(uint8_t round, uint8_t index) {
 void TournamentBracketView::CloseThirdPlaceVersus() {
     PlaceVersus(0, 0, true);
     if (Built() && versus_.IsVisible()) PlayLayer(versus_, "out");
+    HideVersusCopies();
     versusShown_ = false;
     if (phase_ == kPhaseVersus) phase_ = kPhaseIdle;
 }
@@ -1110,6 +1257,7 @@ void TournamentBracketView::ShowChampion(uint8_t entrant, uint8_t character) {
         PlayLayer(championChara_, "in_tournament_end");
         PlayLayer(championUser_, "in");
         PlayLayer(championFont_, "in");
+        PlayLayer(bracket_, "eff_trophy");  // the champion's ring on the bracket flares
     }
     ShowBackdrop(true);
     PlayLayer(backdrop_, "in");
@@ -1264,26 +1412,32 @@ int TournamentBracketView::HitTestPauseItem(float x, float y) const {
 // ---- Footer and notice
 
 void TournamentBracketView::ShowEntryHint() {
-    hint_ = messages_[kMessageHintEntry];
-    entryHint_ = true;
-    ApplyHintAndNotice();
+    hintLayout_ = kHintEntry;
+    ApplyHint();
 }
 
 void TournamentBracketView::HideHint() {
-    hint_.clear();
-    ApplyHintAndNotice();
+    hintLayout_ = menu::kHintLayoutHidden;
+    ApplyHint();
 }
 
 void TournamentBracketView::ShowChampionHint() {
-    hint_ = messages_[kMessageHintContinue];
-    entryHint_ = false;
-    ApplyHintAndNotice();
+    hintLayout_ = kHintChampion;
+    ApplyHint();
 }
 
 void TournamentBracketView::ShowEndHint() {
-    hint_ = messages_[kMessageHintFinish];
-    entryHint_ = false;
-    ApplyHintAndNotice();
+    hintLayout_ = kHintEnd;
+    ApplyHint();
+}
+
+// The footer is the menu frame's: its layout, and its scene behind the champion's window while the
+// champion's hint shows.
+void TournamentBracketView::ApplyHint() {
+    if (frame_ == nullptr) return;
+    if (TideWalkScenePlayer* scene = frame_->GetScenePlayer())
+        scene->SetLayer(hintLayout_ == kHintChampion ? kFrameChampionDrawLayer : kFrameDrawLayer);
+    frame_->SetHintLayout(hintLayout_);
 }
 
 void TournamentBracketView::ShowNotice(const std::string& text) {
@@ -1298,15 +1452,7 @@ void TournamentBracketView::ShowNotice(const std::string& text) {
 
 void TournamentBracketView::ApplyHintAndNotice() {
     if (!Built()) return;
-    hint_layer_.SetVisible(!hint_.empty());
-    SetText(hint_layer_, "text", hint_);
-    const bool entry = entryHint_ && !hint_.empty();
-    for (const char* b : {"btn_50", "btn_51", "btn_97", "btn_98"}) {
-        ShowCast(hint_layer_, b, entry);
-        ShowCast(hint_layer_, std::string(b) + "_text", entry);
-    }
     SetText(notice_layer_, "text", notice_);
-    hint_layer_.ApplyCurrentFrame();
 }
 
 // ---- Helpers
@@ -1332,6 +1478,17 @@ void TournamentBracketView::ReplaceTexture(TideWalkScenePlayer* player, ResTideW
     if (player == nullptr || project == nullptr) return;
     const int32_t index = project->FindTextureIndex(name);
     if (index >= 0) player->ReplaceTexture(index, texture, false);
+}
+
+void TournamentBracketView::Sample(TideWalkScenePlayer* player, const TideWalkLayerHandle& layer, const char* motion,
+                                   float frame) {
+    if (player == nullptr || layer.IsEmpty()) return;
+    const bool shown = layer.IsVisible();
+    TideWalkLayerHandle l;
+    l.Assign(layer);
+    l.SetVisible(true);
+    player->SampleAnimationAtFrame(layer, motion, frame < 0 ? 0.0f : frame);
+    l.SetVisible(shown);
 }
 
 void TournamentBracketView::PlayLayer(TideWalkLayerHandle& layer, const char* motion) {

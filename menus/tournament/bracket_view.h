@@ -9,12 +9,28 @@
 //
 // Rules of this view:
 // - The bracket project ("tournament/bracket.narc", scene "bracket") is played twice. Bracket A
-//   (draw layer 110, at the back) shows the bracket ("bracket": title and the tree), the slots'
-//   lines ("chara_icon_pos1".."chara_icon_pos8"), the slot panels ("ref_base" and 7 copies
-//   inserted beside it, each put on its line's "pos_base") and the entry arrows ("ref_arrow");
-//   bracket B (draw layer 100) shows the winners' nodes with their portraits and scores ("nodes"),
-//   the versus mark ("icon_vs"), the third-place box ("third"), the footer ("hint") and the notice
-//   ("notice"); each player hides the other's layers. The portraits are image cells 0-23 (the character grid slots).
+//   (draw layer 110, at the back) shows the bracket ("bracket": title, the tree, the champion's
+//   ring and the third-place box, "on_third" / "off_third"), the slots' lines
+//   ("chara_icon_pos1".."chara_icon_pos8"), the slot panels ("ref_base" and 7 copies inserted
+//   beside it, each put on its line's "pos_base") and the entry arrows ("ref_arrow"). Bracket B
+//   (draw layer 100) shows the match lines of positions 8-16 (copies of "chara_icon_pos1", "3",
+//   "5", "7", "1", "5", "1", "1", "1" standing at "length" 33, 33, 33, 33, 60, 60, 100 and, for
+//   15 and 16, "move_third_l" / "move_third_r"; their own lines not displayed), which give the
+//   icons their places and carry the score texts on their "sysfont" casts ("on_text" /
+//   "off_text", then "typ_normal"), the versus mark ("icon_vs") with two copies of a line that
+//   glow over the players of a versus ("loop_active"), and the notice ("notice").
+// - Marks and icons are copies of "team_cursor_icon" of the character-select icons (draw layer
+//   105, posed "typ_bracket"): marks 0-7 ride on the slots' line ends, 8 and 9 on the third-place
+//   lines; a mark shows the entrant's label ("cursor1p_bracket".."cursor8p_bracket", cell 0 a
+//   person, n + 1 computer n), plays the entrant's motion ("1p".."8p") and "win_bracket" /
+//   "lose_bracket", and its line samples the entrant's colour ("typ_1p".."typ_8p"). The 17 icons
+//   (positions 0-16) show the character without ring or label, posed "lose_bracket".
+// - The follow step, every frame: the alpha of bracket A's first line end ("null_chara", faded by
+//   the lines' "in") goes to the panels' "base", the arrows, the marks' and icons' pictures.
+// - Score texts are message boxes (draw layer 95) of the table's label (message 1 for matches of
+//   several sets, 2 for one set) and the two scores, placed at their casts each frame.
+// - The footer is the menu frame's: hint layouts 34 (entry), 35 (champion, the frame behind the
+//   champion's window on draw layer 80), 36 (end) and 27 (hidden); the frame on draw layer 115.
 // - The pause menu is the match's ("vosk/Gumo/menu/gumo_menu.narc" of the language, scene
 //   "pause_menu", draw layer 92): its window "pause_index_2" with two items, "pause_panel" and a
 //   copy inserted beside it, whose label casts "font_on" / "font_off" show cell 16 (continue) and
@@ -52,10 +68,10 @@
 //   waiting portraits every third frame, and ends 60 frames after the last landing.
 // - Sounds: 2009 a CPU lands, 2004 reshuffle and result, 2010 versus, 2011 announcement, 2013
 //   nine seconds into the champion's jingle.
-// - A slot's line is the "length" motion of its "chara_icon_pos" layer, stopped at the line's
-//   frame (casts "line_1_h".."line_3_v" take the entrant's colour; "null_chara" rides on the end).
+// - A slot's line is the "length" motion of its "chara_icon_pos" layer, sampled at the line's
+//   frame ("null_chara" rides on the end).
 //   A slot panel ("ref_base") has the casts "null_all" (placed), "base" (the pointer's area),
-//   "panel", "stripe", "icon", "label", "name", "empty", "shade" and the motions "typ_entry" /
+//   "panel", "stripe", "label", "name", "empty", "shade" and the motions "typ_entry" /
 //   "typ_no_entry". The arrows' "arrow_l" / "arrow_r" are put on the slot's "pos_base" and
 //   "arrow_l01" / "arrow_r01" shown as the cursor may move. Other motions: "in" of "bracket"
 //   (waited), "in" / "loop" / "out" of "icon_vs", "entry_controller" (waited), "notice".
@@ -65,12 +81,14 @@
 #include <memory>
 #include <string>
 
+#include "menus/frame/menu_frame.h"
 #include "menus/tournament/bracket.h"
 #include "menus/tournament/bracket_pictures.h"
 #include "src/graphic/text/system_text.h"
 #include "src/graphic/tidewalk/handles.h"
 
 namespace gumo {
+class MessageManager;
 class ResTex;
 class ResTideWalkProject;
 class TaskBase;
@@ -106,6 +124,10 @@ public:
     static constexpr uint8_t kMarksDrawLayer = 105;    // the slots' marks, between A and B
     static constexpr uint8_t kAnnounceDrawLayer = 90;  // in front of the bracket
     static constexpr uint8_t kPauseDrawLayer = 92;     // between the bracket and the announcement
+    static constexpr uint8_t kScoreDrawLayer = 95;     // the score texts
+    // The footer's hint layouts of the menu frame and the frame's draw layers with them.
+    static constexpr uint32_t kHintEntry = 34, kHintChampion = 35, kHintEnd = 36;
+    static constexpr uint8_t kFrameDrawLayer = 115, kFrameChampionDrawLayer = 80;
     // The label cells of the pause menu's items (continue, quit).
     static constexpr int kPauseItemCells[2] = {16, 17};
     static constexpr int kVersusGrowFrames = 30;
@@ -183,9 +205,19 @@ public:
     float GetSlotLineLength(uint8_t slot) const { return slot < kSlotCount ? lineLength_[slot] : 0; }
     // Where the slot's line ends on the screen (its "null_chara"); false before the layout exists.
     bool GetSlotLineEnd(uint8_t slot, float* xy) const;
-    // Where a slot's mark stands and whether it is shown; false before the layout exists.
+    // Where a mark (0-7 the slots', 8 and 9 the third-place players') stands and whether it is
+    // shown; false before the layout exists.
     bool GetSlotMarkPosition(uint8_t slot, float* xy) const;
     bool IsSlotMarkDrawn(uint8_t slot) const;
+    // The image cell the mark's label cast shows (-1 before the mark has an entrant).
+    int GetMarkLabelCell(uint8_t mark) const;
+    // Where the icon of a bracket position stands and whether it is drawn; false before the layout.
+    bool GetIconPosition(uint8_t position, float* xy) const;
+    bool IsIconDrawn(uint8_t position) const;
+    // Whether the score text of a bracket position (8-16) is drawn.
+    bool IsScoreTextDrawn(uint8_t position) const;
+    // The bracket's alpha the follow step hands to the marks, icons, panels and arrows (0-1).
+    float GetFollowAlpha() const { return followAlpha_; }
 
     // BracketDisplay.
     void SetIcon(uint8_t position, uint8_t entrant, uint8_t cpuNumber, uint8_t character) override;
@@ -203,6 +235,7 @@ public:
     bool IsMarkLost(uint8_t mark) const { return mark < kMarkCount && marks_[mark].lost; }
     bool IsScoreShown(uint8_t position) const { return position < kPositionCount && scores_[position].shown; }
     std::string GetScoreText(uint8_t position) const;
+    std::u16string GetScoreText16(uint8_t position) const;
     bool IsThirdPlaceShown() const { return thirdShown_; }
     // The character picture the portrait of a first-round slot shows (-1 before it shows one).
     int GetSlotPortrait(uint8_t slot) const { return slot < kSlotCount ? slotPortrait_[slot] : -1; }
@@ -279,7 +312,8 @@ public:
     void ShowChampionHint();
     void ShowEndHint();
     void ShowNotice(const std::string& text);
-    std::string GetHintText() const { return hint_; }
+    // The menu frame's footer layout (27 while it is hidden).
+    uint32_t GetHintLayout() const { return hintLayout_; }
     std::string GetNoticeText() const { return notice_; }
     bool IsNoticeShown() const { return noticeFrames_ > 0 && !notice_layer_.IsEmpty() && notice_layer_.IsVisible(); }
 
@@ -346,12 +380,20 @@ private:
     bool IsLayerPlaying(const TideWalkLayerHandle& layer, const char* motion) const;
     void ReplaceTexture(TideWalkScenePlayer* player, ResTideWalkProject* project, const char* name, ResTex* texture);
     void SetSlotPortrait(uint8_t slot, int cell);
-    void ApplyToken(uint8_t slot, bool waiting);
+    void ApplyToken(uint8_t mark, bool waiting);
     void FollowStep();
-    // The layer and cast name of a part ("label", "name", "stripe", "shade") of a player mark: a
-    // slot's panel for marks 0-7, the third-place box for marks 8 and 9.
-    TideWalkLayerHandle& MarkLayer(uint8_t mark);
-    std::string MarkCast(uint8_t mark, const char* part) const;
+    void PlaceScoreTexts();
+    // Samples a motion on a layer of a player (the layer's own motion and frame stay); a frame
+    // below 0 samples the motion's start.
+    void Sample(TideWalkScenePlayer* player, const TideWalkLayerHandle& layer, const char* motion, float frame = -1);
+    // The line a mark rides on: the slot's line for marks 0-7, the third-place match lines for 8, 9.
+    const TideWalkLayerHandle& MarkLine(uint8_t mark) const;
+    // The cast an icon stands on.
+    TideWalkCastHandle IconAnchor(uint8_t position) const;
+    void ApplyHint();
+    void PlayBracketMotion(const char* motion);
+    void ShowVersusCopy(int i, const TideWalkLayerHandle& target);
+    void HideVersusCopies();
     bool Built() const { return built_; }
 
     TaskBase* owner_;
@@ -365,12 +407,23 @@ private:
     // entrant's colour.
     ResTideWalkProject* marksProject_ = nullptr;
     TideWalkScenePlayer* marksPlayer_ = nullptr;
-    TideWalkLayerHandle tokens_[kSlotCount];
+    TideWalkLayerHandle tokens_[kMarkCount];
+    // The icons of the bracket positions: 17 more copies of "team_cursor_icon".
+    TideWalkLayerHandle iconLayers_[kPositionCount];
+    // Bracket B's match lines: "chara_icon_pos1".."8" (positions 0-7, hidden) and copies for 8-16,
+    // which carry the score texts ("sysfont"); two copies of "chara_icon_pos1" follow the two
+    // players of a versus.
+    TideWalkLayerHandle matchLines_[kPositionCount], versusCopies_[2];
+    MessageManager* scoreItems_[kPositionCount] = {};  // tasks under the owner; 8-16 only
+    float followAlpha_ = 1.0f;
+    uint8_t markPoseAlpha_[kMarkCount][2] = {};  // the mark's pose: picture and ring
+    std::unique_ptr<menu::MenuFrame> frame_;
+    uint32_t hintLayout_ = menu::kHintLayoutHidden;
     bool built_ = false;
     uint8_t phase_ = kPhaseLoad;
     int counter_ = 0;
 
-    TideWalkLayerHandle bracket_, nodes_, third_, arrows_, versus_, hint_layer_, notice_layer_;
+    TideWalkLayerHandle bracket_, arrows_, versus_, notice_layer_;
     // The match's pause menu: its window, its two items and the backdrop "pause_index_3".
     ResTideWalkProject* pauseProject_ = nullptr;
     TideWalkScenePlayer* pausePlayer_ = nullptr;
@@ -401,7 +454,6 @@ private:
     std::u16string characterNames_[kCharacterSlots];
     std::string messages_[kMessageCount];
     std::u16string messageTexts_[kMessageCount];
-    bool entryHint_ = false;
 
     // Animation scratch.
     uint8_t animSlots_[2] = {};
@@ -442,7 +494,6 @@ private:
     bool pauseClosing_ = false;
     bool backdropShown_ = false;
 
-    std::string hint_;
     std::string notice_;
     int noticeFrames_ = 0;
 };
@@ -454,6 +505,10 @@ void EntrantColour(uint8_t entrant, uint8_t* r, uint8_t* g, uint8_t* b);
 struct BracketGeometry {
     static float SlotY(int slot) { return 190.0f + 92.0f * static_cast<float>(slot); }
     static constexpr float kSlotX = 270.0f;       // centre of a slot panel
+    // The slot's portrait stands on its panel this far left of the panel's centre (the line's
+    // "pos_base", where the panel and the entry arrows are put).
+    static constexpr float kPanelShift = 140.0f;
+    static constexpr float kPortraitX = kSlotX - kPanelShift;
     static constexpr float kSlotWidth = 400.0f;
     static constexpr float kSlotHeight = 80.0f;
     static constexpr float kLineStartX = 470.0f;  // right edge of the slot panels

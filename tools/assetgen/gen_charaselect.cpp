@@ -28,6 +28,7 @@
 #include "src/system/text/mtx.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/chara_art.h"
+#include "menus/tournament/bracket_pictures.h"
 #include "tools/assetgen/gen_common.h"
 #include "tools/uibuild/uibuild.h"
 
@@ -52,6 +53,7 @@ constexpr int kPlayers = cs::kMaxPlayers;
 constexpr uint32_t kPlayerColours[kPlayers] = {0xE04848, 0x3C78E0, 0x40B060, 0xE0B030,
                                                0xB050D0, 0x40C0C0, 0xE07830, 0x808898};
 constexpr uint32_t kComputerColour = 0x6A7088;
+constexpr int kBracketEntrants = 8;  // the tournament's entrants
 // Teams: spade, heart, dia, clover.
 constexpr uint32_t kTeamColours[cs::kTeams] = {0x3C5CC8, 0xD84868, 0xE0A028, 0x38A058};
 
@@ -303,6 +305,47 @@ void PlayerMotions(std::ostringstream& s, const std::string& ring, const std::st
     }
 }
 
+// The tournament's entrant labels of a team cursor ("cursor1p_bracket".."cursor8p_bracket", under
+// "bracket_nul", which only "typ_bracket" shows): cell 0 the person ("1P".."8P" in the entrant's
+// colour), cell 1 a computer without a number, cell n + 1 computer n (an entrant e is at most
+// computer e + 1).
+void BracketLabelCasts(std::ostringstream& s, Atlas& atlas, float y) {
+    s << "    cast bracket_nul parent cursor_nul scale 1.5 1.5 display 0\n";
+    std::vector<int> computers;
+    for (int n = 0; n <= kBracketEntrants; ++n) {
+        const std::string text = n == 0 ? g_charaSelectWords.cpu : g_charaSelectWords.cpu + " " + std::to_string(n);
+        computers.push_back(atlas.Add(120, 38, [text](Canvas& c, float x, float yy, float w, float h) {
+            Pill(c, text, x, yy, w, h, kComputerColour, 26);
+        }));
+    }
+    for (int e = 0; e < kBracketEntrants; ++e) {
+        const uint8_t* rgb = gumo::tournament::kEntrantColours[e];
+        const uint32_t colour = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+        std::vector<int> crops = {atlas.Add(120, 38, [e, colour](Canvas& c, float x, float yy, float w, float h) {
+            Pill(c, std::to_string(e + 1) + "P", x, yy, w, h, colour, 26);
+        })};
+        for (int n = 0; n <= e + 1; ++n) crops.push_back(computers[static_cast<size_t>(n)]);
+        s << "    cast cursor" << e + 1 << "p_bracket image parent bracket_nul pos 0 " << F(y)
+          << " size 96 30 display 0 linear" << AtlasCells(crops) << "\n";
+    }
+}
+
+// The team cursor's motions "1p".."8p": the ring in the player's (the entrant's) colour and that
+// player's label shown, the team label for players 1-4 and the tournament's label for entrants 1-8.
+void TeamCursorMotions(std::ostringstream& s) {
+    for (int p = 0; p < kBracketEntrants; ++p) {
+        const uint8_t* rgb = gumo::tournament::kEntrantColours[p];
+        const uint32_t colour = p < kPlayers ? kPlayerColours[p] : (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+        s << "    animation " << p + 1 << "p end 1\n      motion ring\n        track color\n          key 0 " << Hex8(colour)
+          << "\n";
+        for (int q = 0; q < kPlayers; ++q)
+            s << "      motion cursor" << q + 1 << "p_team\n        track display\n          key 0 " << (q == p ? 1 : 0) << "\n";
+        for (int q = 0; q < kBracketEntrants; ++q)
+            s << "      motion cursor" << q + 1 << "p_bracket\n        track display\n          key 0 " << (q == p ? 1 : 0)
+              << "\n";
+    }
+}
+
 std::string IconScene(Atlas& atlas) {
     std::ostringstream s;
     const int ring = atlas.Add(160, 160, [](Canvas& c, float x, float y, float w, float h) {
@@ -452,9 +495,10 @@ std::string IconScene(Atlas& atlas) {
       << "\n    cast cursor_nul pos 2000 0\n    cast ring image parent cursor_nul size 116 116 linear" << AtlasCells({ring})
       << "\n";
     CursorLabelCasts(s, atlas, "_team", 50);
+    BracketLabelCasts(s, atlas, 46);
     s << "    cast icon_ok pos 2000 0\n    cast icon_ok_mark image parent icon_ok pos 30 -34 size 70 38 display 0 linear"
       << AtlasCells({ok}) << "\n";
-    PlayerMotions(s, "ring", "_team");
+    TeamCursorMotions(s);
     Anim(s, "loop_on", 40, true)
         .Cast("ring")
         .Set("color_a", 1)
@@ -474,9 +518,13 @@ std::string IconScene(Atlas& atlas) {
         .Track("scale_y", {{0, 1.6f}, {8, 1}});
     // The tournament's player marks are copies of this layer riding on the bracket's lines: smaller,
     // and a mark whose entrant has lost greyed out.
-    Anim(s, "typ_bracket", 1)
-        .Cast("team_icon").Set("scale_x", 0.5f).Set("scale_y", 0.5f)
-        .Cast("cursor_nul").Set("scale_x", 0.5f).Set("scale_y", 0.5f);
+    {
+        Anim a(s, "typ_bracket", 1);
+        a.Cast("team_icon").Set("scale_x", 0.5f).Set("scale_y", 0.5f)
+            .Cast("cursor_nul").Set("scale_x", 0.5f).Set("scale_y", 0.5f)
+            .Cast("bracket_nul").Set("display", 1);
+        for (int p = 0; p < kPlayers; ++p) a.Cast("cursor" + std::to_string(p + 1) + "p_team").Set("color_a", 0);
+    }
     Anim(s, "win_bracket", 1).Cast("team_icon").Set("color_a", 1).Cast("ring").Set("color_a", 1);
     Anim(s, "lose_bracket", 1).Cast("team_icon").Set("color_a", 0.4f).Cast("ring").Set("color_a", 0.25f);
     s << "  layer " << cs::kArrowLayer << "\n    cast arrow_l pos 2000 0\n    cast arrow_l01 image parent arrow_l pos -74 0 size 30 36 flip h linear"

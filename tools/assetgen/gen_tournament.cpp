@@ -3,7 +3,7 @@
 //   from assets/text/tournament.txt and ".../tournamentJapanese.mtx" from assets/text/tournament_ja.txt
 //   (their font archive is listed in assets/font/fonts.txt);
 // - "tournament_ui": "tournament/bracket.narc", the project of the bracket view (scene "bracket")
-//   with the roster's portraits. Every layer, cast and motion menus/tournament/bracket_view.cpp
+//   (the characters' pictures of its marks and icons are the character-select icons'). Every layer, cast and motion menus/tournament/bracket_view.cpp
 //   asks for is written here; the bracket's geometry comes from BracketGeometry, which the view
 //   shares. The champion is shown with the win dialogue's project (assets/match/result_01.txt),
 //   the announcement of a match is a project of its own (gen_tournament_announce.cpp), and the
@@ -17,7 +17,6 @@
 #include "menus/tournament/bracket_pictures.h"
 #include "menus/tournament/bracket_view.h"
 #include "tools/assetgen/art.h"
-#include "tools/assetgen/chara_art.h"
 #include "src/system/file/narc.h"
 #include "tools/assetgen/gen_common.h"
 #include "tools/assetgen/match_art.h"
@@ -32,8 +31,6 @@ using gumo::assetgen::SliceCells;
 using gumo::assetgen::WriteUiArchive;
 using gumo::tournament::BracketGeometry;
 
-constexpr int kPortrait = 128;
-constexpr int kCharacters = 24;
 
 // The characters of the text casts' fonts: ASCII and every other character (UTF-8) of the tables'
 // sources, so the views draw the texts of every language from the installed font.
@@ -76,20 +73,10 @@ std::string Textures(const std::string& tables) {
     s << "texture disc size 64 64\npaint disc 32 32 31 ffffffff\ncrop_px 0 0 64 64\n";
     s << "texture ring size 128 128\npaint ring 64 64 60 8 ffffffff\ncrop_px 0 0 128 128\n";
     s << "texture versus size 128 64\ncrop 0 0 1 1\n";
-    s << "texture portraits size " << 6 * kPortrait << " " << 4 * kPortrait << "\n";
-    for (int c = 0; c < kCharacters; ++c)
-        s << "crop_px " << (c % 6) * kPortrait << " " << (c / 6) * kPortrait << " " << (c % 6 + 1) * kPortrait << " "
-          << (c / 6 + 1) * kPortrait << "\n";
     s << "texture glyphs_big size 2048 1024\nfont big texture glyphs_big size 56\nchars " << chars << "\n";
     s << "texture glyphs_mid size 1024 1024\nfont mid texture glyphs_mid size 38\nchars " << chars << "\n";
     s << "texture glyphs_small size 1024 512\nfont small texture glyphs_small size 28\nchars " << chars << "\n";
     return s.str();
-}
-
-std::string PortraitCells() {
-    std::string cells;
-    for (int c = 0; c < kCharacters; ++c) cells += " cell portraits " + std::to_string(c);
-    return cells;
 }
 
 void Slice(std::ostringstream& s, const std::string& name, const std::string& texture, const std::string& attrs) {
@@ -123,11 +110,13 @@ void FadeOut(std::ostringstream& s, const std::string& cast, int frames) {
     Anim(s, "out", frames).Cast(cast).Track("color_a", {{0, 1}, {frames, 0}});
 }
 
-void Loop(std::ostringstream& s, const std::string& cast) {
-    Anim(s, "loop", 60, true).Cast(cast).Set("color_a", 1);
-}
+// The third-place box: where the two players of the match for third place stand (the match lines
+// of positions 15 and 16 go there with "move_third_l" / "move_third_r").
+constexpr float kThirdX = 1650, kThirdY = 830, kThirdSpread = 110;
 
-// The bracket: title and the grey frame of the tree.
+// The bracket: title, the grey frame of the tree, the champion's ring and mark, and the box of the
+// match for third place ("third", shown by "on_third", hidden by "off_third"). "eff_trophy" makes
+// the champion's ring flare.
 void BracketLayer(std::ostringstream& s) {
     using G = BracketGeometry;
     s << "  layer bracket\n    cast root pos 0 0\n";
@@ -143,52 +132,50 @@ void BracketLayer(std::ostringstream& s) {
                                       (down ? " pivot 1" : " pivot 7") + " color 4a5878ff cell white 0");
         }
     }
+    const float cx = G::ColumnX(3), cy = G::NodeY(3, 0);
+    Image(s, "champion_ring", "parent root " + At(cx, cy) + Size(150, 150) + " color e8c040ff cell ring 0");
+    Text(s, "champion_label", "parent root " + At(cx, cy + 100) + Size(260, 44) + " color f0d060ff", "mid", "-");
+    s << "    cast third parent root pos " << F(kThirdX) << " " << F(kThirdY) << " display 0\n";
+    Slice(s, "third_panel", "window", "parent third" + Size(440, 240));
+    Text(s, "third_title", "parent third " + At(0, -92) + Size(400, 40), "mid", "-");
+    for (int i = 0; i < 2; ++i)
+        Image(s, "third_spot_" + std::to_string(i), "parent third " + At(i == 0 ? -kThirdSpread : kThirdSpread, -10) +
+                                                        Size(84, 84) + " color 4a5878ff cell ring 0");
     Anim(s, "in", 20).Cast("root").Track("color_a", {{0, 0}, {20, 1}}).Track("pos_y", {{0, 40}, {20, 0}});
     Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1).Set("pos_y", 0);
+    Anim(s, "on_third", 1).Cast("third").Set("display", 1);
+    Anim(s, "off_third", 1).Cast("third").Set("display", 0);
+    Anim(s, "eff_trophy", 60)
+        .Cast("champion_ring").Track("scale_x", {{0, 1}, {15, 1.35f}, {60, 1}}).Track("scale_y", {{0, 1}, {15, 1.35f}, {60, 1}});
 }
 
-// The nodes of the winners ("nodes", in front of the lines): each match's winner's portrait and
-// score, the champion's ring and label; they come in with the bracket.
-void NodesLayer(std::ostringstream& s) {
-    using G = BracketGeometry;
-    s << "  layer nodes\n    cast root pos 0 0\n";
-    for (int position = 8; position <= 14; ++position) {
-        const int round = position < 12 ? 1 : position < 14 ? 2 : 3;
-        const int index = position - (round == 1 ? 8 : round == 2 ? 12 : 14);
-        const float x = G::ColumnX(round), y = G::NodeY(round, index);
-        const float size = position == 14 ? 120.0f : 72.0f;
-        const std::string n = std::to_string(position);
-        if (position == 14) {
-            Image(s, "champion_ring", "parent root " + At(x, y) + Size(150, 150) + " color e8c040ff cell ring 0");
-            Text(s, "champion_label", "parent root " + At(x, y + 100) + Size(260, 44) + " color f0d060ff", "mid", "-");
-        }
-        Image(s, "icon_" + n, "parent root " + At(x, y) + Size(size, size) + " linear" + PortraitCells() + " hidden");
-        Text(s, "score_" + n, "parent root " + At(x + size / 2 + 110, y - 24) + Size(210, 30) + " hidden color ffe9a0ff",
-             "small", "-", "left");
-    }
-    Anim(s, "in", 20).Cast("root").Track("color_a", {{0, 0}, {20, 1}}).Track("pos_y", {{0, 40}, {20, 0}});
-    Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1).Set("pos_y", 0);
-}
-
-// A first-round slot's line ("chara_icon_pos1".."chara_icon_pos8"): "pos_base" stands on the slot's
-// panel, the line ("null_line") runs in three rounds, and the motion "length" (frames 0-100) grows
-// it: along a round's horizontal part up to the halfway frame (20, 45, 75), then along its vertical
-// part to the match's node (33, 60, 100); "null_chara" rides on the line's end.
+// A first-round slot's line ("chara_icon_pos1".."chara_icon_pos8"): "pos_base" is where the slot's
+// portrait stands on its panel, the line ("null_line") runs in three rounds, and the motion
+// "length" (frames 0-100) grows it: along a round's horizontal part up to the halfway frame (20,
+// 45, 75), then along its vertical part to the match's node (33, 60, 100); "null_chara" rides on
+// the line's end and carries the score ("sysfont" with its plate, "on_text" / "off_text") and the
+// glow of a player in a versus ("loop_active"). "typ_1p".."typ_8p" colour the line in the entrant's
+// colour, "typ_normal" the score; "move_third_l" / "move_third_r" put "null_chara" on a spot of the
+// third-place box; "in" / "loop" fade the line in with the bracket (the alpha the marks follow).
 void SlotLineLayer(std::ostringstream& s, int slot) {
     using G = BracketGeometry;
     constexpr int kStart[4] = {0, 0, 33, 60}, kHalf[4] = {0, 20, 45, 75}, kEnd[4] = {0, 33, 60, 100};
-    s << "  layer chara_icon_pos" << slot + 1 << " initial length\n";
-    s << "    cast pos_base pos " << F(G::kSlotX) << " " << F(G::SlotY(slot)) << "\n    cast null_line image pos 0 0 size 8 8 cell clear 0\n";
+    s << "  layer chara_icon_pos" << slot + 1 << " initial loop\n";
+    s << "    cast pos_base pos " << F(G::kPortraitX) << " " << F(G::SlotY(slot)) << "\n    cast null_line image pos 0 0 size 8 8 cell clear 0\n";
     for (int r = 1; r <= 3; ++r) {
         const float x0 = G::ColumnX(r - 1), x1 = G::ColumnX(r);
         const float y0 = G::NodeY(r - 1, slot >> (r - 1)), y1 = G::NodeY(r, slot >> r);
         const std::string base = "line_" + std::to_string(r);
-        Image(s, base + "_h", "parent null_line " + At(x0, y0) + Size(x1 - x0 + 4, 8) + " pivot 3 cell white 0");
+        Image(s, base + "_h", "parent null_line " + At(x0, y0) + Size(x1 - x0 + 4, 8) + " pivot 3 color c8c8c8ff cell white 0");
         const bool down = y1 > y0;
         Image(s, base + "_v", "parent null_line " + At(x1, y0) + Size(8, (down ? y1 - y0 : y0 - y1) + 4) +
-                                  (down ? " pivot 1" : " pivot 7") + " cell white 0");
+                                  (down ? " pivot 1" : " pivot 7") + " color c8c8c8ff cell white 0");
     }
     s << "    cast null_chara pos " << F(G::ColumnX(0)) << " " << F(G::NodeY(0, slot)) << " size 8 8 cell clear 0\n";
+    Image(s, "active_glow", "parent null_chara" + Size(120, 120) + " color fff0a0ff cell ring 0");
+    Slice(s, "text_plate", "panel", "parent null_chara " + At(142, -40) + Size(210, 36) + " color 101830c8");
+    s << "    cast sysfont image parent null_chara " << At(48, -40) << Size(200, 28)
+      << " color ffe9a0ff cell clear 0\n      user font_type 0\n      user font_align_h 0\n      user font_align_v 1\n";
     Anim a(s, "length", 100);
     for (int r = 1; r <= 3; ++r) {
         const std::string base = "line_" + std::to_string(r);
@@ -203,59 +190,69 @@ void SlotLineLayer(std::ostringstream& s, int slot) {
         ys.push_back({kEnd[r], G::NodeY(r, slot >> r)});
     }
     a.Cast("null_chara").Track("pos_x", xs).Track("pos_y", ys);
+    Anim(s, "in", 20).Cast("null_line").Track("color_a", {{0, 0}, {20, 1}}).Cast("null_chara").Track("color_a", {{0, 0}, {20, 1}})
+        .Cast("active_glow").Set("color_a", 0);
+    Anim(s, "loop", 60, true).Cast("null_line").Set("color_a", 1).Cast("null_chara").Set("color_a", 1)
+        .Cast("active_glow").Set("color_a", 0);
+    Anim(s, "loop_active", 40, true).Cast("null_line").Set("color_a", 1).Cast("null_chara").Set("color_a", 1)
+        .Cast("active_glow").Track("color_a", {{0, 0.9f}, {20, 0.35f}, {40, 0.9f}})
+        .Track("scale_x", {{0, 1}, {20, 1.12f}, {40, 1}}).Track("scale_y", {{0, 1}, {20, 1.12f}, {40, 1}});
+    Anim(s, "on_text", 1).Cast("text_plate").Set("color_a", 1);
+    Anim(s, "off_text", 1).Cast("text_plate").Set("color_a", 0);
+    Anim(s, "typ_normal", 1).Cast("sysfont").Set("color_r", 1).Set("color_g", 233.0f / 255).Set("color_b", 160.0f / 255);
+    for (int e = 0; e < 8; ++e) {
+        Anim t(s, "typ_" + std::to_string(e + 1) + "p", 1);
+        for (int r = 1; r <= 3; ++r)
+            for (const char* part : {"_h", "_v"})
+                t.Cast("line_" + std::to_string(r) + part)
+                    .Set("color_r", gumo::tournament::kEntrantColours[e][0] / 255.0f)
+                    .Set("color_g", gumo::tournament::kEntrantColours[e][1] / 255.0f)
+                    .Set("color_b", gumo::tournament::kEntrantColours[e][2] / 255.0f);
+    }
+    // In the third-place box the score stands under the player.
+    for (int side = 0; side < 2; ++side)
+        Anim(s, side == 0 ? "move_third_l" : "move_third_r", 1)
+            .Cast("null_chara").Set("pos_x", kThirdX + (side == 0 ? -kThirdSpread : kThirdSpread)).Set("pos_y", kThirdY - 10)
+            .Cast("text_plate").Set("pos_x", 0).Set("pos_y", 72)
+            .Cast("sysfont").Set("pos_x", -94).Set("pos_y", 72);
 }
 
 // The panel of a first-round slot ("ref_base", copied for slots 1-7): "null_all" is put on the
-// slot's "pos_base"; "base" is the pointer's area; the mark (stripe, label, name, the loser's shade)
-// and the portrait of the slot's entrant. "typ_entry" / "typ_no_entry" colour a taken or empty slot.
+// slot's "pos_base" (the portrait's place, kPanelShift left of the panel's centre); "base" is the
+// pointer's area, the panel on it takes its alpha; the entrant's stripe, label and name (the loser's shade over them).
+// "typ_entry" / "typ_no_entry" colour a taken or empty slot.
 void SlotPanelLayer(std::ostringstream& s) {
     using G = BracketGeometry;
-    s << "  layer ref_base initial typ_entry\n    cast null_all pos " << F(G::kSlotX) << " " << F(G::SlotY(0))
-      << Size(G::kSlotWidth, G::kSlotHeight) << " cell clear 0\n";
-    Slice(s, "panel", "panel", "parent null_all" + Size(G::kSlotWidth, G::kSlotHeight) + " color 2c4270ff");
-    HitBox(s, "base", "parent null_all" + Size(G::kSlotWidth, G::kSlotHeight));
-    Image(s, "stripe", "parent null_all " + At(-G::kSlotWidth / 2 + 8, 0) + Size(10, 64) + " cell white 0 hidden");
-    Image(s, "icon", "parent null_all " + At(-140, 0) + Size(68, 68) + " linear" + PortraitCells() + " hidden");
-    Text(s, "label", "parent null_all " + At(-30, -18) + Size(140, 32) + " hidden", "mid", "-", "left");
-    Text(s, "name", "parent null_all " + At(40, 18) + Size(280, 30) + " hidden", "small", "-", "left");
-    Text(s, "empty", "parent null_all" + Size(360, 40) + " color 8088a0ff", "small", "");
-    Image(s, "shade", "parent null_all" + Size(G::kSlotWidth, G::kSlotHeight) + " color 05070cb0 cell white 0 hidden");
+    const std::string centre = At(G::kPanelShift, 0);
+    s << "  layer ref_base initial typ_entry\n    cast null_all pos " << F(G::kPortraitX) << " " << F(G::SlotY(0))
+      << " size 8 8 cell clear 0\n";
+    HitBox(s, "base", "parent null_all " + centre + Size(G::kSlotWidth, G::kSlotHeight));
+    Slice(s, "panel", "panel", "parent base" + Size(G::kSlotWidth, G::kSlotHeight) + " color 2c4270ff");
+    Image(s, "stripe", "parent null_all " + At(G::kPanelShift - G::kSlotWidth / 2 + 8, 0) + Size(10, 64) + " cell white 0 hidden");
+    Text(s, "label", "parent null_all " + At(G::kPanelShift - 30, -18) + Size(140, 32) + " hidden", "mid", "-", "left");
+    Text(s, "name", "parent null_all " + At(G::kPanelShift + 40, 18) + Size(280, 30) + " hidden", "small", "-", "left");
+    Text(s, "empty", "parent null_all " + centre + Size(360, 40) + " color 8088a0ff", "small", "");
+    Image(s, "shade", "parent null_all " + centre + Size(G::kSlotWidth, G::kSlotHeight) + " color 05070cb0 cell white 0 hidden");
     Anim(s, "typ_entry", 1).Cast("panel").Track("color_r", {{0, 44.0f / 255}}).Track("color_g", {{0, 66.0f / 255}})
         .Track("color_b", {{0, 112.0f / 255}});
     Anim(s, "typ_no_entry", 1).Cast("panel").Track("color_r", {{0, 40.0f / 255}}).Track("color_g", {{0, 44.0f / 255}})
         .Track("color_b", {{0, 58.0f / 255}});
 }
 
-void ThirdLayer(std::ostringstream& s) {
-    s << "  layer third initial loop\n    cast root pos 1650 810\n";
-    Slice(s, "panel", "window", "parent root" + Size(440, 240));
-    Text(s, "title", "parent root " + At(0, -98) + Size(400, 40), "mid", "-");
-    for (int i = 0; i < 2; ++i) {
-        const float x = i == 0 ? -110.0f : 110.0f;
-        const std::string m = std::to_string(8 + i), p = std::to_string(15 + i);
-        Image(s, "icon_" + p, "parent root " + At(x, -35) + Size(76, 76) + " linear" + PortraitCells() + " hidden");
-        Image(s, "mark_" + m + "_stripe", "parent root " + At(x, 8) + Size(150, 6) + " cell white 0 hidden");
-        Text(s, "mark_" + m + "_label", "parent root " + At(x, 32) + Size(180, 32) + " hidden", "mid", "-");
-        Text(s, "mark_" + m + "_name", "parent root " + At(x, 62) + Size(200, 28) + " hidden", "small", "-");
-        Text(s, "score_" + p, "parent root " + At(x, 94) + Size(200, 28) + " hidden color ffe9a0ff", "small", "-");
-        Image(s, "mark_" + m + "_shade", "parent root " + At(x, 20) + Size(210, 170) + " color 05070cb0 cell white 0 hidden");
-    }
-    Loop(s, "root");
-}
-
 // The entry cursor ("ref_arrow"): "arrow_l" and "arrow_r" are put on the slot's "pos_base"; their
 // arrows "arrow_l01" / "arrow_r01" stand beside the panel, the glow around it.
 void ArrowsLayer(std::ostringstream& s) {
     using G = BracketGeometry;
-    const std::string at = At(G::kSlotX, G::SlotY(0));
+    const std::string at = At(G::kPortraitX, G::SlotY(0));
+    const float l = G::kPanelShift - 236, r = G::kPanelShift + 236;
     s << "  layer ref_arrow initial loop\n    cast arrow_l " << at << "\n";
-    Slice(s, "cursor", "glow", "parent arrow_l" + Size(424, 104) + " color ffd84aff");
-    Image(s, "arrow_l01", "parent arrow_l " + At(-236, 0) + Size(40, 48) + " color ffd84aff cell arrows 0");
+    Slice(s, "cursor", "glow", "parent arrow_l " + At(G::kPanelShift, 0) + Size(424, 104) + " color ffd84aff");
+    Image(s, "arrow_l01", "parent arrow_l " + At(l, 0) + Size(40, 48) + " color ffd84aff cell arrows 0");
     s << "    cast arrow_r " << at << "\n";
-    Image(s, "arrow_r01", "parent arrow_r " + At(236, 0) + Size(40, 48) + " color ffd84aff cell arrows 1");
+    Image(s, "arrow_r01", "parent arrow_r " + At(r, 0) + Size(40, 48) + " color ffd84aff cell arrows 1");
     Anim(s, "loop", 40, true)
-        .Cast("arrow_l01").Track("pos_x", {{0, -236}, {20, -246}, {40, -236}})
-        .Cast("arrow_r01").Track("pos_x", {{0, 236}, {20, 246}, {40, 236}});
+        .Cast("arrow_l01").Track("pos_x", {{0, l}, {20, l - 10}, {40, l}})
+        .Cast("arrow_r01").Track("pos_x", {{0, r}, {20, r + 10}, {40, r}});
 }
 
 void VersusLayer(std::ostringstream& s) {
@@ -275,23 +272,7 @@ void VersusLayer(std::ostringstream& s) {
         const int index = n - (round == 1 ? 1 : round == 2 ? 5 : 7);
         Anim(s, "pos_" + std::to_string(n), 1).Cast("root").Set("pos_x", G::ColumnX(round)).Set("pos_y", G::NodeY(round, index));
     }
-    Anim(s, "pos_third", 1).Cast("root").Set("pos_x", 1650).Set("pos_y", 800);
-}
-
-void HintLayer(std::ostringstream& s) {
-    s << "  layer hint\n    cast root pos 0 0\n";
-    Image(s, "bar", "parent root " + At(960, 1042) + Size(1920, 60) + " color 0a1020d0 cell white 0");
-    Text(s, "text", "parent root " + At(960, 1042) + Size(1860, 50), "small", "-");
-    // The entry screen's pointer buttons stand on their click areas.
-    const struct {
-        const char* name;
-        float left, right;
-    } buttons[] = {{"btn_51", 0.5f, 0.55f}, {"btn_50", 0.64f, 0.66f}, {"btn_98", 0.745f, 0.785f}, {"btn_97", 0.835f, 0.875f}};
-    for (const auto& b : buttons) {
-        const float x = (b.left + b.right) / 2 * 1920, w = (b.right - b.left) * 1920;
-        Slice(s, b.name, "panel", "parent root " + At(x, 0.9125f * 1080) + Size(w, 0.045f * 1080) + " color 2a4a8cff");
-        Text(s, std::string(b.name) + "_text", "parent root " + At(x, 0.9125f * 1080) + Size(w, 40), "small", "-");
-    }
+    Anim(s, "pos_third", 1).Cast("root").Set("pos_x", kThirdX).Set("pos_y", kThirdY - 10);
 }
 
 void NoticeLayer(std::ostringstream& s) {
@@ -309,11 +290,8 @@ std::string ProjectText(const std::string& tables) {
     BracketLayer(s);
     for (int slot = 0; slot < 8; ++slot) SlotLineLayer(s, slot);
     SlotPanelLayer(s);
-    NodesLayer(s);
-    ThirdLayer(s);
     ArrowsLayer(s);
     VersusLayer(s);
-    HintLayer(s);
     NoticeLayer(s);
     return s.str();
 }
@@ -340,16 +318,11 @@ bool AlternatePictures(GenContext& ctx) {
 }
 
 gumo::assetgen::GenStepRegistrar ui("tournament_ui", 340, [](GenContext& ctx) {
-    gumo::assetgen::art::Canvas canvas(6 * kPortrait, 4 * kPortrait);
-    for (int c = 0; c < kCharacters; ++c)
-        gumo::assetgen::chara::PaintPortrait(canvas, c, static_cast<float>((c % 6) * kPortrait),
-                                             static_cast<float>((c / 6) * kPortrait), kPortrait);
     // The versus mark is a picture (its letters are art, not a text of a table).
     gumo::assetgen::art::Canvas versus(128, 64);
     versus.Text("VS", 64, 32, 36, 9, gumo::assetgen::art::Hex(0x1a1020));
     versus.Text("VS", 64, 32, 36, 5, gumo::assetgen::art::Hex(0xffffff));
     const gumo::assetgen::NamedImages images = {
-        {"portraits", gumo::assetgen::art::ToDds(canvas, gumo::assetgen::art::Encoding::kBc3)},
         {"versus", gumo::assetgen::art::ToDds(versus, gumo::assetgen::art::Encoding::kBc3)}};
     std::string english, japanese;
     if (!ctx.ReadSource("text/tournament.txt", &english) || !ctx.ReadSource("text/tournament_ja.txt", &japanese))

@@ -382,6 +382,85 @@ TEST_F(TournamentScreen, SlotLineEndFollowsItsFrame) {
     }
 }
 
+// The icons stand where the bracket puts them: a first-round slot's on its panel's portrait place
+// (x 130), a winner's on its match's node (round 1 at x 700, round 2 at 930, the final at 1160;
+// nodes at y 236 + 184 i, 328 + 368 i and 512) and the third-place players' on the third-place box
+// (x 1540 and 1760, y 820), where their marks stand too. Each played match shows its score text.
+TEST_F(TournamentScreen, IconsMarksAndScoresStandOnTheirPlaces) {
+    TournamentTask* t = Open(8, 8, true);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepChampionShown));
+    const struct {
+        uint8_t position;
+        float x, y;
+    } cases[] = {{0, 130, 190},  {5, 130, 650},  {8, 700, 236},  {9, 700, 420},   {11, 700, 788},
+                 {12, 930, 328}, {13, 930, 696}, {14, 1160, 512}, {15, 1540, 820}, {16, 1760, 820}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.position));
+        float xy[2] = {0, 0};
+        EXPECT_TRUE(t->View().IsIconDrawn(c.position));
+        ASSERT_TRUE(t->View().GetIconPosition(c.position, xy));
+        EXPECT_NEAR(xy[0], c.x, 0.5f);
+        EXPECT_NEAR(xy[1], c.y, 0.5f);
+        if (c.position >= 8 && c.position <= 14) {
+            EXPECT_TRUE(t->View().IsScoreTextDrawn(c.position));
+        }
+    }
+    // The match for third place shows its score at the winner's place only.
+    EXPECT_NE(t->View().IsScoreTextDrawn(15), t->View().IsScoreTextDrawn(16));
+    for (uint8_t mark : {8, 9}) {
+        float xy[2] = {0, 0};
+        EXPECT_TRUE(t->View().IsSlotMarkDrawn(mark));
+        ASSERT_TRUE(t->View().GetSlotMarkPosition(mark, xy));
+        EXPECT_NEAR(xy[0], mark == 8 ? 1540 : 1760, 0.5f);
+        EXPECT_NEAR(xy[1], 820, 0.5f);
+    }
+}
+
+// A mark's label cell: a person's label is cell 0, computer n is cell n + 1 (entrant 2 as
+// computer 1 included).
+TEST_F(TournamentScreen, MarkLabelCells) {
+    TournamentTask* t = Open(8, 0, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 200));
+    const struct {
+        uint8_t entrant, cpu;
+        int cell;
+    } cases[] = {{0, 0, 0}, {3, 0, 0}, {0, 1, 2}, {1, 1, 2}, {1, 2, 3}, {7, 8, 9}, {6, 3, 4}};
+    for (const auto& c : cases) {
+        t->View().SetMark(5, c.entrant, c.cpu, 7);
+        EXPECT_EQ(t->View().GetMarkLabelCell(5), c.cell) << int(c.entrant) << " " << int(c.cpu);
+    }
+}
+
+// The footer is the menu frame's: the entry's hints (layout 34) while the entrants are placed, the
+// champion's (35) and the end's (36) until the player leaves.
+TEST_F(TournamentScreen, FooterTakesTheFramesHintLayouts) {
+    TournamentTask* t = Open(8, 8, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 200));
+    EXPECT_EQ(t->View().GetHintLayout(), 34u);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepChampionShown));
+    for (int i = 0; i < 200 && t->View().GetHintLayout() != 35u; ++i) Update();
+    EXPECT_EQ(t->View().GetHintLayout(), 35u);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEnd));
+    EXPECT_EQ(t->View().GetHintLayout(), 36u);
+}
+
+// The bracket comes in fading: the marks and icons take the lines' alpha, which reaches 1.
+TEST_F(TournamentScreen, FollowersTakeTheBracketsAlpha) {
+    TournamentTask* t = Open(8, 0, false);
+    ASSERT_NE(t, nullptr);
+    float least = 1;
+    for (int i = 0; i < 40; ++i) {
+        Update();
+        if (t->View().IsLoaded()) least = std::min(least, t->View().GetFollowAlpha());
+    }
+    EXPECT_LT(least, 0.9f);
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    EXPECT_NEAR(t->View().GetFollowAlpha(), 1.0f, 0.01f);
+}
+
 // The pause menu is the match's: the pointer finds its items on the window's anchors (the window's
 // centre 960 x 540, its item anchors 23 and 118 pixels below, the labels 500 x 40), and moves the
 // cursor there.
