@@ -27,8 +27,11 @@ using namespace option_scene;  // NOLINT: the menu's shared names
 constexpr int kAudioCategory[4] = {-1, 2, 0, 1};
 constexpr int kVoiceLine = 22;
 
-// The first word of each tab's row labels (group 7 of the my-data table).
-constexpr uint32_t kRowLabelWords[kTabCount] = {7, 12, 16, 19, 20, 21};
+// The label pictures of each tab's rows (cells of "base_pink_panel_txt"; the keyboard tab's mode
+// row has a picture of its own, 17).
+constexpr uint32_t kLabelCells[kTabCount][5] = {
+    {0, 1, 2, 3, 16}, {4, 5, 6, 7, 0}, {8, 9, 10, 0, 0}, {11, 0, 0, 0, 0}, {17, 0, 0, 0, 0}, {12, 13, 14, 15, 0},
+};
 
 // Cursor link tables: a vertical list of n rows plus OK, and the keyboard grid (mode row, 7 x 3
 // cells, OK).
@@ -295,12 +298,10 @@ void OptionTab::ShowPanels() {
     }
     menu_->SetLayerShown(kGridLayer, grid);
     if (grid) menu_->PlayLayerMotion(kGridLayer, kMotionIn);
-    if (grid)
-        for (uint32_t r = 0; r < 7; ++r)
-            menu_->SetCastText(kGridLayer, ("key_label" + std::to_string(r)).c_str(),
-                               TextManagerOption::Word(kWordKeyActions + r));
-    for (uint32_t r = 0; r < listRows; ++r)
-        menu_->SetCastText(kRowLayers[r], "label", TextManagerOption::Word(kRowLabelWords[tab_] + r));
+    if (TideWalkScenePlayer* scene = menu_->GetScenePlayer())
+        for (uint32_t r = 0; r < listRows && r < 5; ++r)
+            if (TideWalkCastHandle c = scene->GetLayer(kRowLayers[r]).GetCast("base_pink_panel_txt"))
+                c.SetImageCell(static_cast<int32_t>(kLabelCells[tab_][r]));
     // The run-time names of the graphics and audio tabs go onto their rows' panels.
     TextManagerOption* texts = menu_->Texts();
     texts->HideLongPanels(kTabGraphics);
@@ -339,35 +340,23 @@ void OptionTab::ShowRowValues(int32_t cursor) {
     TideWalkScenePlayer* scene = menu_->GetScenePlayer();
     for (uint32_t r = 0; r < listRows; ++r) {
         const char* layer = kRowLayers[r];
-        const bool slider = rows_[r].kind == kRowSlider;
+        const OptionRow& row = rows_[r];
+        const bool slider = row.kind == kRowSlider;
         const bool lit = static_cast<int32_t>(r) == cursor;
-        // A graphics or audio name is an outlined text of the text manager on the row.
-        const bool textual = rows_[r].textual;
-        menu_->SetCastText(layer, "value", slider || textual ? "" : ValueText(r));
+        // The value picture of the row's kind (a graphics or audio name is instead an outlined
+        // text of the text manager on the row).
+        const char* valueCast = row.kind == kRowShortToggle ? "short_panel_txt" : slider ? "seekbar_txt" : "long_panel_txt";
+        for (const char* cast : {"short_panel_txt", "long_panel_txt", "seekbar_txt"})
+            menu_->SetCastShown(layer, cast, std::strcmp(cast, valueCast) == 0 && !row.textual);
+        if (scene != nullptr && !row.textual)
+            if (TideWalkCastHandle c = scene->GetLayer(layer).GetCast(valueCast)) c.SetImageCell(ValueCell(row.kind, row.value, lit));
         menu_->SetCastShown(layer, "glow", lit);
         // The value arrows of the cursor row; a row that does not step shows none.
         const bool locked = !IsStepAllowed(r);
         menu_->SetCastShown(layer, "arrow_l", lit && !slider && !locked);
         menu_->SetCastShown(layer, "arrow_r", lit && !slider && !locked);
-        for (int k = 0; k < 10; ++k) {
-            const std::string seg = "seg" + std::to_string(k);
-            menu_->SetCastShown(layer, seg.c_str(), slider);
-            if (slider && scene != nullptr) {
-                TideWalkCastHandle c = scene->GetLayer(layer).GetCast(seg.c_str());
-                if (c) {
-                    const bool on = k <= rows_[r].value - 10;
-                    c.SetColorRGB(on ? 255 : 70, on ? 216 : 90, on ? 74 : 130);  // lit blocks gold
-                }
-            }
-        }
     }
-    if (grid) {
-        for (uint32_t cell = 1; cell <= 21; ++cell) {
-            const std::string n = "cell" + std::to_string(cell);
-            menu_->SetCastText(kGridLayer, (n + "_txt").c_str(), ValueText(cell));
-            menu_->SetCastShown(kGridLayer, (n + "_glow").c_str(), static_cast<int32_t>(cell) == cursor);
-        }
-    }
+    ShowCells(cursor);
     // OK: lit with the cursor on it, greyed while the keys are incomplete.
     const bool okLit = cursor == OkRow();
     const char* okMotion = OkRefused() ? "not_sel" : okLit ? kMotionOn : kMotionOff;
@@ -605,10 +594,30 @@ void KeyboardTab::LoadValues() {
     rows_[0].value = 28 + static_cast<int32_t>(keyMode_);
 }
 
+uint8_t KeyboardTab::CellCode(uint32_t cell) const {
+    if (cell < 1 || cell > 21) return 0;
+    return keys_.Layout(keyMode_)[kKeyRowActions[CellActionRow(cell)]][CellColumn(cell)];
+}
+
 std::string KeyboardTab::ValueText(uint32_t row) const {
     if (row >= rows_.size()) return "";
     if (row == 0) return TextManagerOption::Word(kWordKeyLayouts + (keyMode_ < 4 ? keyMode_ : 0));
-    return KeyText(keys_.Layout(keyMode_)[kKeyRowActions[CellActionRow(row)]][CellColumn(row)]);
+    return KeyText(CellCode(row));
+}
+
+// The key cells: the key's picture, a plain key cap with the key's name over it.
+void KeyboardTab::ShowCells(int32_t cursor) {
+    TideWalkScenePlayer* scene = menu_->GetScenePlayer();
+    for (uint32_t cell = 1; cell <= 21; ++cell) {
+        const std::string n = "cell" + std::to_string(cell);
+        const uint8_t code = CellCode(cell);
+        const uint32_t picture = KeyPicture(code);
+        if (scene != nullptr)
+            if (TideWalkCastHandle c = scene->GetLayer(kGridLayer).GetCast((n + "_pic").c_str()))
+                c.SetImageCell(static_cast<int32_t>(picture));
+        menu_->SetCastText(kGridLayer, (n + "_txt").c_str(), code != 0 && picture == 9 ? ValueText(cell) : "");
+        menu_->SetCastShown(kGridLayer, (n + "_glow").c_str(), static_cast<int32_t>(cell) == cursor);
+    }
 }
 
 bool KeyboardTab::ApplyStep(uint32_t row, bool, bool) {

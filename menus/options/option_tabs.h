@@ -95,6 +95,8 @@ protected:
     virtual void OnDecideRow(int32_t) {}
     // Own work of the rows' frame; true: the frame's input is used up.
     virtual bool UpdateRows() { return false; }
+    // The keyboard tab's key cells.
+    virtual void ShowCells(int32_t) {}
     // The run-time texts on the rows' panels (graphics and audio).
     virtual void AttachTextPanels() {}
     virtual void OnOpened() {}
@@ -190,6 +192,8 @@ public:
     bool OnCursorMoved(int32_t cursor) override;
     const KeyTables& Keys() const { return keys_; }
     uint32_t KeyMode() const { return keyMode_; }
+    // The code of a key cell (1..21) in the shown layout; 0 for none.
+    uint8_t CellCode(uint32_t cell) const;
     // The capture popup's accepted code goes into the cell that started it.
     void AssignCapturedKey(uint8_t code);
     // Starts a capture of a cell (decide, Enter or a click on an editable cell in the custom mode).
@@ -205,6 +209,7 @@ protected:
     bool ApplyStep(uint32_t row, bool up, bool changed) override;
     void OnDecideRow(int32_t cursor) override;
     bool UpdateRows() override;
+    void ShowCells(int32_t cursor) override;
 
 private:
     config::InputConfig input_;

@@ -220,5 +220,27 @@ TEST(OptionRows, RevertCountdownDropsOncePerSecondAndRunsOut) {
     EXPECT_FALSE(c.Tick());
 }
 
+// The picture cell of a value: lit pictures on the cursor row, the value's own cell elsewhere.
+TEST(OptionRows, ValueCellPicksTheLitPictureOnTheCursorRow) {
+    struct Case {
+        uint32_t kind;
+        int32_t value;
+        bool cursor;
+        int32_t cell;
+    };
+    const Case cases[] = {
+        {kRowShortToggle, 0, true, 2},  {kRowShortToggle, 1, true, 3},  {kRowShortToggle, 4, true, 6},
+        {kRowShortToggle, 5, true, 7},  {kRowShortToggle, 3, true, 0},  {kRowShortToggle, 5, false, 5},
+        {kRowLongText, 9, true, 0},     {kRowLongText, 17, true, 8},    {kRowLongText, 18, true, 8},
+        {kRowLongText, 19, true, 9},    {kRowLongText, 21, true, 18},   {kRowLongText, 23, true, 20},
+        {kRowLongText, 28, true, 24},   {kRowLongText, 31, true, 27},   {kRowLongText, 20, true, 0},
+        {kRowLongText, 0, true, 0},     {kRowLongText, 22, false, 22},  {kRowSlider, 10, true, 0},
+        {kRowSlider, 19, true, 9},      {kRowSlider, 20, true, 0},      {kRowSlider, 15, false, 15},
+        {kRowKeyCell, 7, true, 7},      {kRowKeyCell, 9, false, 9},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValueCell(c.kind, c.value, c.cursor), c.cell) << c.kind << " " << c.value << " " << c.cursor;
+}
+
 }  // namespace
 }  // namespace gumo::menu::options
