@@ -26,10 +26,14 @@
 //   menu only (the renderer takes a copy when it is applied); leaving with a trial running puts
 //   the stored display back.
 //
+// Handlers: each tab is an object of its own (option_tabs.h: loads, writes and resets its values,
+//   adds its own per-frame work); the menu routes input to the shown tab or, while it is open, to
+//   the popup.
 // States: the base's (2 fade in, 4 start, 7 input loop, 0 leave). Everything of the tabs and
 //   popups happens in the input loop (7).
 // Motions ("mydata/option/option.narc", scene "option", draw layer 80):
-//   "optiontop_panel", "message_window", "index_option", "row0".."row4", "keygrid": "in", "loop",
+//   "optiontop_panel", "message_window", "index_option", "row0".."row4" (label and value pictures),
+//   "keygrid" (action label and key pictures): "in", "loop",
 //   "out"; "setteing_panel": "in", "on<t>", "off<t>", "out" (waited, id 1: the menu leaves);
 //   "setting_arrow": "in", "loop", "press_r", "press_l", "out"; "ok_panel": "in_off", "on",
 //   "off", "not_sel", "press", "out"; "window_popup_bg": "in", "loop", "out".
