@@ -219,4 +219,11 @@ int32_t ValueCell(uint32_t kind, int32_t value, bool cursorRow) {
     }
 }
 
+int32_t HighlightedLabel(uint32_t tab, int32_t cursor) {
+    if (cursor < 0) return -1;
+    if (tab == kTabKeyboard) return cursor == 0 ? 0 : cursor <= 21 ? (cursor + 2) / 3 : -1;
+    constexpr int32_t kLabelCounts[kTabCount] = {5, 4, 3, 1, 8, 4};
+    return tab < kTabCount && cursor < kLabelCounts[tab] ? cursor : -1;
+}
+
 }  // namespace gumo::menu::options

@@ -79,6 +79,11 @@ int StepDirection(bool rightHeld, bool leftHeld, bool rightRepeated, bool leftRe
 // other rows the value itself. Key cells show their value either way.
 int32_t ValueCell(uint32_t kind, int32_t value, bool cursorRow);
 
+// The label lit for the cursor (-1: the tab bar has the focus): the cursor row's label while the
+// cursor is below the tab's label count; on the keyboard tab the mode row lights label 0 and a key
+// cell the label of its action row (cells 1..3 label 1 .. cells 19..21 label 7). -1: none.
+int32_t HighlightedLabel(uint32_t tab, int32_t cursor);
+
 // Slider positions (10..19) and stored values 0..1.
 int32_t SliderFromValue(float v);
 float ValueFromSlider(int32_t position);

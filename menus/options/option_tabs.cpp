@@ -351,6 +351,7 @@ void OptionTab::ShowRowValues(int32_t cursor) {
         if (scene != nullptr && !row.textual)
             if (TideWalkCastHandle c = scene->GetLayer(layer).GetCast(valueCast)) c.SetImageCell(ValueCell(row.kind, row.value, lit));
         menu_->SetCastShown(layer, "glow", lit);
+        menu_->SetCastShown(layer, "label_glow", HighlightedLabel(tab_, cursor) == static_cast<int32_t>(r));
         // The value arrows of the cursor row; a row that does not step shows none.
         const bool locked = !IsStepAllowed(r);
         menu_->SetCastShown(layer, "arrow_l", lit && !slider && !locked);
@@ -618,6 +619,9 @@ void KeyboardTab::ShowCells(int32_t cursor) {
         menu_->SetCastText(kGridLayer, (n + "_txt").c_str(), code != 0 && picture == 9 ? ValueText(cell) : "");
         menu_->SetCastShown(kGridLayer, (n + "_glow").c_str(), static_cast<int32_t>(cell) == cursor);
     }
+    // The label of the cursor's action row.
+    for (int32_t r = 0; r < 7; ++r)
+        menu_->SetCastShown(kGridLayer, ("key_glow" + std::to_string(r)).c_str(), HighlightedLabel(tab_, cursor) == r + 1);
 }
 
 bool KeyboardTab::ApplyStep(uint32_t row, bool, bool) {

@@ -6,11 +6,11 @@
 //   "optiontop_panel" title; "setteing_panel" the tab bar (tab plates "tab0".."tab5" with their
 //   labels, the lit plate "tab_lit"; motions "in", "out", "on0".."on5" (the tab bar has the focus),
 //   "off0".."off5" (the tab's rows have it)); "setting_arrow" the arrows beside the tab bar ("in",
-//   "loop", "press_r", "press_l", "out"); "row0".."row4" the rows of a list tab (label plate and
-//   label picture "base_pink_panel_txt", value plate "plate" with its glow "glow", the value
+//   "loop", "press_r", "press_l", "out"); "row0".."row4" the rows of a list tab (label plate, its
+//   glow "label_glow" and label picture "base_pink_panel_txt", value plate "plate" with its glow "glow", the value
 //   pictures "short_panel_txt" (two-choice rows), "long_panel_txt" (named choices) and
 //   "seekbar_txt" (sliders), arrows "arrow_l" and "arrow_r"); "keygrid" the keyboard tab's seven
-//   action label pictures "key_label0".."key_label6" and cells "cell1".."cell21" (plate, glow
+//   action label pictures "key_label0".."key_label6" (glows "key_glow0".."key_glow6") and cells "cell1".."cell21" (plate, glow
 //   "cellN_glow", key picture "cellN_pic", key name text "cellN_txt"); "ok_panel" (text "ok_txt",
 //   glow "ok_glow", grey cover "ok_grey"); "message_window" with the places of the description
 //   "sysfont_window" and of the name line under it
@@ -333,6 +333,8 @@ std::string OptionText(const std::string& tableChars, const std::vector<std::str
     for (int r = 0; r < 5; ++r) {
         const float y = kRowY0 + kRowStep * r;
         s << "  layer row" << r << "\n    cast root pos 0 " << F(y) << "\n";
+        s << "    cast label_glow slice 3 3 parent root pos " << F(kLabelX - 10) << " 0 size 376 92 color ffd84aff"
+          << SliceCells("glow", 24);
         s << Slice("label_plate", "pink", "parent root pos " + F(kLabelX - 10) + " 0 size 360 76");
         s << "    cast base_pink_panel_txt image parent root pos " << F(kLabelX - 10) << " 0 size " << kLabelW << " "
           << kLabelH << CellList("labels", 18) << "\n";
@@ -355,6 +357,8 @@ std::string OptionText(const std::string& tableChars, const std::vector<std::str
     s << "  layer keygrid\n    cast root pos 0 0\n";
     for (int r = 0; r < 7; ++r) {
         const float y = kGridY0 + kGridStep * r;
+        s << "    cast key_glow" << r << " slice 3 3 parent root pos " << F(kLabelX) << " " << F(y)
+          << " size 334 64 color ffd84aff" << SliceCells("glow", 24);
         s << Slice("key_plate" + std::to_string(r), "pink", "parent root pos " + F(kLabelX) + " " + F(y) + " size 320 52");
         s << "    cast key_label" << r << " image parent root pos " << F(kLabelX) << " " << F(y) << " size " << kActionW
           << " " << kActionH << " cell action_labels " << r << "\n";

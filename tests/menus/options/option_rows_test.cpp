@@ -242,5 +242,22 @@ TEST(OptionRows, ValueCellPicksTheLitPictureOnTheCursorRow) {
         EXPECT_EQ(ValueCell(c.kind, c.value, c.cursor), c.cell) << c.kind << " " << c.value << " " << c.cursor;
 }
 
+// The lit label follows the cursor row; on the keyboard tab the action row of the cursor cell.
+TEST(OptionRows, HighlightedLabelFollowsTheCursorRow) {
+    struct Case {
+        uint32_t tab;
+        int32_t cursor;
+        int32_t label;
+    };
+    const Case cases[] = {
+        {kTabBasic, -1, -1},   {kTabBasic, 0, 0},     {kTabBasic, 4, 4},     {kTabBasic, 5, -1},
+        {kTabGraphics, 3, 3},  {kTabGraphics, 4, -1}, {kTabInputDevice, 2, 2}, {kTabInputDevice, 3, -1},
+        {kTabPadLayout, 0, 0}, {kTabPadLayout, 1, -1}, {kTabAudio, 3, 3},    {kTabAudio, 4, -1},
+        {kTabKeyboard, -1, -1}, {kTabKeyboard, 0, 0}, {kTabKeyboard, 1, 1},  {kTabKeyboard, 3, 1},
+        {kTabKeyboard, 4, 2},  {kTabKeyboard, 19, 7}, {kTabKeyboard, 21, 7}, {kTabKeyboard, 22, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HighlightedLabel(c.tab, c.cursor), c.label) << c.tab << " " << c.cursor;
+}
+
 }  // namespace
 }  // namespace gumo::menu::options
