@@ -201,4 +201,29 @@ bool RevertCountdown::Tick() {
     return false;
 }
 
+int32_t ValueCell(uint32_t kind, int32_t value, bool cursorRow) {
+    if (!cursorRow || kind == kRowKeyCell) return value;
+    switch (kind) {
+        case kRowShortToggle:
+            return value == 0 || value == 1 || value == 4 || value == 5 ? value + 2 : 0;
+        case kRowLongText:
+            if (value >= 9 && value <= 17) return value - 9;
+            if (value >= 21 && value <= 23) return value - 3;
+            if (value >= 28 && value <= 31) return value - 4;
+            if (value == 18 || value == 19) return value - 10;
+            return 0;
+        case kRowSlider:
+            return value >= 10 && value <= 19 ? value - 10 : 0;
+        default:
+            return 0;
+    }
+}
+
+int32_t HighlightedLabel(uint32_t tab, int32_t cursor) {
+    if (cursor < 0) return -1;
+    if (tab == kTabKeyboard) return cursor == 0 ? 0 : cursor <= 21 ? (cursor + 2) / 3 : -1;
+    constexpr int32_t kLabelCounts[kTabCount] = {5, 4, 3, 1, 8, 4};
+    return tab < kTabCount && cursor < kLabelCounts[tab] ? cursor : -1;
+}
+
 }  // namespace gumo::menu::options

@@ -73,6 +73,17 @@ bool StepRow(OptionRow& row, int dir, StepState& state);
 // held: wrapping allowed again and hitEnd cleared).
 int StepDirection(bool rightHeld, bool leftHeld, bool rightRepeated, bool leftRepeated, StepState& state);
 
+// The picture cell a row's value shows: on the cursor row the lit picture of the value (two-choice
+// values 0, 1, 4, 5 -> value + 2; named choices 9..17 -> value - 9, 18, 19 -> value - 10, 21..23 ->
+// value - 3, 28..31 -> value - 4; slider positions 10..19 -> value - 10; any other value 0), on
+// other rows the value itself. Key cells show their value either way.
+int32_t ValueCell(uint32_t kind, int32_t value, bool cursorRow);
+
+// The label lit for the cursor (-1: the tab bar has the focus): the cursor row's label while the
+// cursor is below the tab's label count; on the keyboard tab the mode row lights label 0 and a key
+// cell the label of its action row (cells 1..3 label 1 .. cells 19..21 label 7). -1: none.
+int32_t HighlightedLabel(uint32_t tab, int32_t cursor);
+
 // Slider positions (10..19) and stored values 0..1.
 int32_t SliderFromValue(float v);
 float ValueFromSlider(int32_t position);

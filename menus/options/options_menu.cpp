@@ -26,10 +26,14 @@
 //   menu only (the renderer takes a copy when it is applied); leaving with a trial running puts
 //   the stored display back.
 //
+// Handlers: each tab is an object of its own (option_tabs.h: loads, writes and resets its values,
+//   adds its own per-frame work); the menu routes input to the shown tab or, while it is open, to
+//   the popup.
 // States: the base's (2 fade in, 4 start, 7 input loop, 0 leave). Everything of the tabs and
 //   popups happens in the input loop (7).
 // Motions ("mydata/option/option.narc", scene "option", draw layer 80):
-//   "optiontop_panel", "message_window", "index_option", "row0".."row4", "keygrid": "in", "loop",
+//   "optiontop_panel", "message_window", "index_option", "row0".."row4" (label and value pictures),
+//   "keygrid" (action label and key pictures): "in", "loop",
 //   "out"; "setteing_panel": "in", "on<t>", "off<t>", "out" (waited, id 1: the menu leaves);
 //   "setting_arrow": "in", "loop", "press_r", "press_l", "out"; "ok_panel": "in_off", "on",
 //   "off", "not_sel", "press", "out"; "window_popup_bg": "in", "loop", "out".
@@ -44,175 +48,39 @@
 
 #include "menus/frame/menu_scene.h"
 #include "menus/mydata/scene_helpers.h"
+#include "menus/options/option_scene.h"
 #include "menus/options/option_text_controls.h"
 #include "menus/frame/sequencer.h"
-#include "src/game/match/game_setting.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/graphic/tidewalk/text.h"
 #include "src/system/core/text.h"
 #include "src/system/input/game_input.h"
 #include "src/system/input/input.h"
-#include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
 
 namespace gumo::menu::options {
 namespace options_menu {
 
-constexpr const char* kArchive = "mydata/option/option.narc";
-constexpr const char* kScene = "option";
-constexpr uint8_t kDrawLayer = 80;
-constexpr uint32_t kHintReturnDecision = 1;
-constexpr uint32_t kHintResetReturnDecision = 2;
+using namespace option_scene;  // NOLINT: the menu's shared names
+
 constexpr int kSeSet = 2;
 constexpr uint32_t kBgmCue = 1;
-constexpr int32_t kSeDecide = 2001;
-constexpr int32_t kSeBack = 2002;
-constexpr int32_t kSeCursor = 2004;
-constexpr int32_t kSeRefused = 2005;
-constexpr uint8_t kKeyReturn = 28;
-constexpr uint8_t kPopupDrawLayer = 20;
-
-constexpr const char* kTabLayer = "setteing_panel";
-constexpr const char* kArrowLayer = "setting_arrow";
-constexpr const char* kOkLayer = "ok_panel";
-constexpr const char* kPopupLayer = "window_popup_bg";
 constexpr const char* kPopupScenes[2] = {"window01", "window02_popup1"};  // Saving has the second
-constexpr const char* kGridLayer = "keygrid";
-constexpr const char* kRowLayers[5] = {"row0", "row1", "row2", "row3", "row4"};
-constexpr const char* kFadeLayers[] = {"optiontop_panel", "message_window", "index_option"};
 
 enum WaitId : uint32_t {
     kWaitLeave = 1,  // "setteing_panel" out: back to the previous screen
 };
 
-// Byte offsets of the option words in the "GAME" record and their bits.
-constexpr size_t kOptionWord = 72;
-constexpr size_t kOptionWord2 = 76;
-constexpr uint32_t kToggleBit0 = 9;     // bits 9-12: vibration, falling guide, cut-ins, pause style
-constexpr uint32_t kPresetShift = 13;   // bits 13-16: pad layout preset 0-8
-constexpr uint32_t kEnglishVoiceBit = 30;
-
-// Sound categories of the audio rows 1-3 (voices, music, effects).
-constexpr int kAudioCategory[4] = {-1, 2, 0, 1};
-constexpr int kVoiceLine = 22;
-
-// Cursor link tables: the tab bar (no moves: left/right change tabs), a vertical list of n rows
-// plus OK, and the keyboard grid (mode row, 7 x 3 cells, OK).
+// The tab bar's cursor link table (no moves: left/right change tabs).
 constexpr MenuCursorLink kTabBarLinks[] = {{"dummy", -1, -1, -1, -1, 0, 0, 0, 0, 0}};
 constexpr MenuCursorLinkTable kTabBarTable = MakeLinkTable(kTabBarLinks);
-
-template <int N>
-struct ListLinks {
-    MenuCursorLink rows[N + 1];
-    constexpr ListLinks() : rows{} {
-        for (int i = 0; i <= N; ++i) {
-            rows[i] = {"dummy", static_cast<int16_t>(i - 1), static_cast<int16_t>(i < N ? i + 1 : -1), -1, -1,
-                       static_cast<uint8_t>(i > 0), static_cast<uint8_t>(i < N), 0, 0, 0};
-        }
-    }
-};
-constexpr ListLinks<5> kList5;
-constexpr ListLinks<4> kList4;
-constexpr ListLinks<3> kList3;
-constexpr ListLinks<1> kList1;
-constexpr MenuCursorLinkTable kList5Table{kList5.rows, 6};
-constexpr MenuCursorLinkTable kList4Table{kList4.rows, 5};
-constexpr MenuCursorLinkTable kList3Table{kList3.rows, 4};
-constexpr MenuCursorLinkTable kList1Table{kList1.rows, 2};
-
-struct GridLinks {
-    MenuCursorLink rows[23];
-    constexpr GridLinks() : rows{} {
-        rows[0] = {"dummy", -1, 1, -1, -1, 0, 1, 0, 0, 0};
-        for (int cell = 1; cell <= 21; ++cell) {
-            const int r = (cell - 1) / 3, c = (cell - 1) % 3;
-            const int16_t up = static_cast<int16_t>(r == 0 ? 0 : cell - 3);
-            const int16_t down = static_cast<int16_t>(r == 6 ? 22 : cell + 3);
-            const int16_t left = static_cast<int16_t>(c == 0 ? -1 : cell - 1);
-            const int16_t right = static_cast<int16_t>(c == 2 ? -1 : cell + 1);
-            rows[cell] = {"dummy", up, down, left, right, 1, 1, static_cast<uint8_t>(c > 0), static_cast<uint8_t>(c < 2), 0};
-        }
-        rows[22] = {"dummy", 19, -1, -1, -1, 1, 0, 0, 0, 0};
-    }
-};
-constexpr GridLinks kGrid;
-constexpr MenuCursorLinkTable kGridTable{kGrid.rows, 23};
-
-// Popup buttons: no (0) and yes (1) side by side, OK (2) alone.
-constexpr MenuCursorLink kPopupLinks[] = {
-    {"button_no", -1, -1, 1, 1, 0, 0, 0, 0, 0},
-    {"button_yes", -1, -1, 0, 0, 0, 0, 0, 0, 0},
-    {"button_ok", -1, -1, -1, -1, 0, 0, 0, 0, 0},
-};
-constexpr MenuCursorLinkTable kPopupTable = MakeLinkTable(kPopupLinks);
-
-// The first word of each tab's row labels (group 7 of the my-data table).
-constexpr uint32_t kRowLabelWords[kTabCount] = {7, 12, 16, 19, 20, 21};
-
-bool IsYesNo(uint32_t kind) {
-    return kind == kPopupDiscardChanges || kind == kPopupConfirmReset || kind == kPopupKeepDisplay;
-}
-bool IsOkOnly(uint32_t kind) { return kind == kPopupSaved || kind == kPopupNoChanges || kind == kPopupSaveFailed; }
-
-uint32_t ReadWord(size_t offset) {
-    uint32_t v = 0;
-    if (uint8_t* rec = Gumo::GetGameSaveRecord()) std::memcpy(&v, rec + offset, sizeof v);
-    return v;
-}
-void WriteWord(size_t offset, uint32_t v) {
-    if (uint8_t* rec = Gumo::GetGameSaveRecord()) std::memcpy(rec + offset, &v, sizeof v);
-}
-bool WriteGameBlock() {
-    uint8_t* rec = Gumo::GetGameSaveRecord();
-    if (rec == nullptr) return false;
-    return save::WriteSaveBlockSync(save::kBlockGame, rec, static_cast<uint32_t>(Gumo::kGameSaveSize), true) ==
-           save::kSaveOk;
-}
-
-std::string Utf8(const std::u16string& s) { return EncodeUtf8(s); }
-
-// The display flag carries over to the cast's children (a button and its plate and text).
-void ShowPopupCast(const TideWalkLayerHandle& layer, const char* cast, bool shown) {
-    if (!layer) return;
-    TideWalkCastHandle c = layer.GetCast(cast);
-    if (!c) return;
-    c.SetVisible(shown);
-    c.SetDisplayFlag(shown);
-}
-
-std::string KeyText(uint8_t code) {
-    if (code == 0) return "-";
-    if (const int32_t order = KeyPictureOrder(code); order >= 0)
-        return TextManagerOption::Word(kWordKeyPictures + static_cast<uint32_t>(order));
-    std::u16string name;
-    if (Input::InputPf* in = GetInputPf(); in != nullptr && in->GetKeyName(code, &name) && !name.empty())
-        return Utf8(name);
-    return TextManagerOption::NumberMessage(kOptionWordGroup, kWordKeyCode, code);
-}
-
-// The input system's fixed layouts and the player's own from the settings.
-void FillKeyTables(KeyTables& keys, const config::InputConfig& input) {
-    for (uint32_t layout = 0; layout < kCustomLayout; ++layout) {
-        uint8_t flat[24];
-        config::GetDefaultKeyBindings(flat, layout);
-        if (Input::InputPf* in = GetInputPf()) {
-            uint8_t table[8][3];
-            in->GetLayoutKeys(layout, table);
-            std::memcpy(flat, table, sizeof flat);
-        }
-        for (uint32_t a = 0; a < kKeyActions; ++a)
-            for (uint32_t c = 0; c < kKeyColumns; ++c) keys.Layout(layout)[a][c] = flat[a * 3 + c];
-    }
-    for (uint32_t a = 0; a < kKeyActions; ++a)
-        for (uint32_t c = 0; c < kKeyColumns; ++c) keys.Layout(kCustomLayout)[a][c] = input.Keys[a][c];
-    // Escape and F1 always pause.
-    keys.Layout(kCustomLayout)[7][0] = 0x01;
-    keys.Layout(kCustomLayout)[7][1] = 0x3B;
-}
 
 }  // namespace options_menu
 
 using namespace options_menu;  // NOLINT: the file's own constants
+using namespace option_scene;  // NOLINT
+
+const MenuCursorLinkTable* OptionsMenu::TabBarTable() { return &kTabBarTable; }
 
 OptionsMenu::OptionsMenu(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB)
     : CommonPopupOwnerMenuTask(sequencer) {
@@ -239,13 +107,19 @@ OptionsMenu::OptionsMenu(MainMenuSeq* sequencer, MessageManager* messagesA, Mess
         }
     }
     texts_ = std::make_unique<TextManagerOption>(this, GetScenePlayer(), windows_[0], windows_[1]);
-    config::GetAudioConfig(&storedAudio_);
-    LoadValues();
+    tabs_[kTabBasic] = std::make_unique<BasicSettingsTab>(this);
+    tabs_[kTabPadLayout] = std::make_unique<PadLayoutTab>(this);
+    tabs_[kTabGraphics] = std::make_unique<GraphicsTab>(this);
+    tabs_[kTabInputDevice] = std::make_unique<InputDeviceTab>(this);
+    tabs_[kTabKeyboard] = std::make_unique<KeyboardTab>(this);
+    tabs_[kTabAudio] = std::make_unique<AudioTab>(this);
+    popup_ = std::make_unique<OptionPopup>(this);
+    handler_ = tabs_[tab_].get();
     for (const char* layer : kFadeLayers) PlayLayerMotion(layer, kMotionIn);
     PlayLayerMotion(kTabLayer, kMotionIn);
     PlayLayerMotion(kArrowLayer, kMotionIn);
     PlayLayerMotion(kOkLayer, kMotionInOff);
-    ShowRowLayers();
+    CurrentTabObject()->Open(tab_);
     Refresh();
     LoadSeBanksForSet(kSeSet);
     PlayBgm(0, kBgmCue);
@@ -254,7 +128,10 @@ OptionsMenu::OptionsMenu(MainMenuSeq* sequencer, MessageManager* messagesA, Mess
 OptionsMenu::~OptionsMenu() {
     // A display on trial goes back to the stored one; unsaved audio goes back too.
     if (trialActive_) ApplyGraphicsConfig(nullptr);
-    if (tab_ == kTabAudio && !tabBarFocus_) RestoreLiveAudio();
+    if (tab_ == kTabAudio && !tabBarFocus_) Audio()->RestoreLiveAudio();
+    handler_ = nullptr;
+    popup_.reset();
+    for (std::unique_ptr<OptionTab>& tab : tabs_) tab.reset();
     texts_.reset();
     for (TideWalkScenePlayer*& w : windows_) {
         delete w;
@@ -265,131 +142,45 @@ OptionsMenu::~OptionsMenu() {
     StopVoicesAndUnloadVoiceBanks();
 }
 
-const MenuCursorLinkTable* OptionsMenu::TabTable() const {
-    switch (tab_) {
-        case kTabBasic: return &kList5Table;
-        case kTabGraphics:
-        case kTabAudio: return &kList4Table;
-        case kTabInputDevice: return &kList3Table;
-        case kTabPadLayout: return &kList1Table;
-        case kTabKeyboard: return &kGridTable;
-        default: return &kTabBarTable;
-    }
-}
-
-// ---- values ----
-
-void OptionsMenu::LoadValues() {
-    rows_ = TemplateRows(tab_);
-    dirty_ = false;
-    step_ = {};
-    switch (tab_) {
-        case kTabBasic: {
-            const uint32_t w = ReadWord(kOptionWord), w2 = ReadWord(kOptionWord2);
-            for (uint32_t i = 0; i < 4; ++i) rows_[i].value = (w >> (kToggleBit0 + i)) & 1 ? 0 : 1;
-            rows_[4].value = (w2 >> kEnglishVoiceBit) & 1 ? 5 : 4;
-            break;
-        }
-        case kTabGraphics:
-            graphics_ = GetGraphicsConfig();
-            seenStored_ = graphics_;
-            rows_[2].value = graphics_.VSync ? 0 : 1;
-            rows_[3].value = !graphics_.FullScreen ? 21 : graphics_.Borderless ? 23 : 22;
-            break;
-        case kTabInputDevice:
-            config::GetInputConfig(&input_);
-            rows_[0].value = SliderFromValue(input_.Sensitivity);
-            rows_[1].value = SliderFromValue(input_.Hold);
-            rows_[2].value = SliderFromValue(input_.Wheel);
-            break;
-        case kTabPadLayout: {
-            const uint32_t preset = (ReadWord(kOptionWord) >> kPresetShift) & 0xF;
-            rows_[0].value = 9 + static_cast<int32_t>(preset <= 8 ? preset : 0);
-            break;
-        }
-        case kTabKeyboard:
-            config::GetInputConfig(&input_);
-            keyMode_ = KeyTables::ClampLayout(input_.Mode);
-            FillKeyTables(keys_, input_);
-            rows_[0].value = 28 + static_cast<int32_t>(keyMode_);
-            break;
-        case kTabAudio:
-            config::GetAudioConfig(&audio_);
-            storedAudio_ = audio_;
-            rows_[1].value = SliderFromValue(audio_.VOVolume);
-            rows_[2].value = SliderFromValue(audio_.BGMVolume);
-            rows_[3].value = SliderFromValue(audio_.SFXVolume);
-            break;
-        default:
-            break;
-    }
-}
-
-void OptionsMenu::RestoreLiveAudio() {
-    AudioDeviceInfo info;
-    info.id = storedAudio_.DeviceID;
-    info.displayName = storedAudio_.Description;
-    info.index = FindAudioDeviceIndex(info);
-    if (info.index >= -1) SelectAudioDevice(&info);
-    SetSoundCategoryVolume(2, static_cast<uint32_t>(storedAudio_.VOVolume * 127));
-    SetSoundCategoryVolume(0, static_cast<uint32_t>(storedAudio_.BGMVolume * 127));
-    SetSoundCategoryVolume(1, static_cast<uint32_t>(storedAudio_.SFXVolume * 127));
-}
-
-void OptionsMenu::ApplyVolume(uint32_t row, bool preview) {
-    const float v = ValueFromSlider(rows_[row].value);
-    if (row == 1) audio_.VOVolume = v;
-    if (row == 2) audio_.BGMVolume = v;
-    if (row == 3) audio_.SFXVolume = v;
-    SetSoundCategoryVolume(kAudioCategory[row], static_cast<uint32_t>(std::trunc(v * 127)));
-    if (preview && row == 1) {
-        const int favourite = static_cast<int>(ReadWord(kOptionWord) & 0xFF);
-        StopVoiceChannel(0, false);
-        PlayCharacterVoice(0, favourite < 24 ? favourite : 0, kVoiceLine, false);
-    }
-}
-
-bool OptionsMenu::BindingsComplete() const { return keys_.BindingsComplete(keyMode_); }
+GraphicsTab* OptionsMenu::Graphics() const { return static_cast<GraphicsTab*>(tabs_[kTabGraphics].get()); }
+KeyboardTab* OptionsMenu::Keyboard() const { return static_cast<KeyboardTab*>(tabs_[kTabKeyboard].get()); }
+AudioTab* OptionsMenu::Audio() const { return static_cast<AudioTab*>(tabs_[kTabAudio].get()); }
+const KeyTables& OptionsMenu::Keys() const { return Keyboard()->Keys(); }
+uint32_t OptionsMenu::KeyMode() const { return Keyboard()->KeyMode(); }
+const config::AudioConfig& OptionsMenu::WorkingAudio() const { return Audio()->Working(); }
+const GraphicsConfig& OptionsMenu::WorkingGraphics() const { return Graphics()->Edited(); }
 
 // ---- focus and tabs ----
 
 void OptionsMenu::ChangeTab(bool right) {
     PlayLayerMotion(kArrowLayer, right ? "press_r" : "press_l");
+    CurrentTabObject()->Hide();
     tab_ = right ? (tab_ + 1) % kTabCount : (tab_ + kTabCount - 1) % kTabCount;
+    handler_ = CurrentTabObject();
     if (texts_ != nullptr) texts_->ResetMarquees();
     InitCursor(0);
-    LoadValues();
-    if (tab_ == kTabAudio) {
-        const int favourite = static_cast<int>(ReadWord(kOptionWord) & 0xFF);
-        LoadVoiceBank(0, favourite < 24 ? favourite : 0, false);
-    }
-    ShowRowLayers();
+    CurrentTabObject()->Open(tab_);
     PlaySe(kSeCursor);
 }
 
 void OptionsMenu::EnterRows() {
     tabBarFocus_ = false;
-    SetCursorTable(TabTable());
-    InitCursor(0);
-    step_ = {};
-    ChangeHintLayout(kHintResetReturnDecision);
+    CurrentTabObject()->EnterRows();
 }
 
-void OptionsMenu::LeaveRows() {
-    if (tab_ == kTabAudio) RestoreLiveAudio();
+void OptionsMenu::ReturnToTabBar() {
     tabBarFocus_ = true;
     SetCursorTable(&kTabBarTable);
     InitCursor(0);
-    LoadValues();
-    ChangeHintLayout(kHintReturnDecision);
+    CurrentTabObject()->LeaveRows();
 }
 
-void OptionsMenu::RequestLeaveRows() {
-    if (dirty_) {
+void OptionsMenu::AskLeaveRows() {
+    if (dirty) {
         pendingPopup_ = kPopupDiscardChanges;
         return;
     }
-    LeaveRows();
+    ReturnToTabBar();
     PlaySe(kSeBack);
 }
 
@@ -405,232 +196,9 @@ void OptionsMenu::UpdateTabBar() {
     }
 }
 
-// The screen mode switched outside the menu (Alt+Enter) while the graphics tab is shown: the edited
-// settings take the new mode and output, snapped to a mode of that output.
-void OptionsMenu::FollowStoredScreenMode() {
-    if (tab_ != kTabGraphics || trialActive_) return;
-    const GraphicsConfig stored = GetGraphicsConfig();
-    if (stored.FullScreen == seenStored_.FullScreen && stored.Borderless == seenStored_.Borderless) return;
-    seenStored_ = stored;
-    graphics_.Description = stored.Description;
-    graphics_.FullScreen = stored.FullScreen;
-    graphics_.Borderless = stored.Borderless;
-    SnapGraphicsConfigToDisplayMode(graphics_);
-    rows_[3].value = !graphics_.FullScreen ? 21 : graphics_.Borderless ? 23 : 22;
-}
-
-void OptionsMenu::UpdateRows() {
-    CommonInput& in = Input();
-    const int32_t cursor = GetCursor();
-    if (cursor == 0 && in.IsTriggered(0, kButtonUp)) {
-        RequestLeaveRows();
-        return;
-    }
-    if (tab_ == kTabKeyboard && keyMode_ == kCustomLayout && in.IsKeyTriggered(kKeyReturn) && cursor >= 1 &&
-        IsEditableCell(static_cast<uint32_t>(cursor))) {
-        StartCapture(static_cast<uint32_t>(cursor));
-        return;
-    }
-    const int dir = StepDirection(in.IsHeld(0, kButtonRight), in.IsHeld(0, kButtonLeft),
-                                  in.IsRepeated(0, kButtonRight), in.IsRepeated(0, kButtonLeft), step_);
-    if (dir != 0) StepCursorRow(dir);
-}
-
-void OptionsMenu::StepCursorRow(int dir) {
-    const int32_t cursor = GetCursor();
-    if (cursor < 0 || static_cast<size_t>(cursor) >= rows_.size()) return;
-    const uint32_t row = static_cast<uint32_t>(cursor);
-    // The full-screen size only changes in full-screen mode; a step still marks the tab changed.
-    if (tab_ == kTabGraphics && row == 1 && !(graphics_.FullScreen && !graphics_.Borderless)) {
-        dirty_ = true;
-        return;
-    }
-    // Audio device and graphics text rows step their setting; their value has no meaning.
-    const bool textual = rows_[row].textual;
-    const bool changed = textual ? true : StepRow(rows_[row], dir, step_);
-    if (textual) step_.wrapAllowed = false;
-    dirty_ = true;
-    ApplyRowStep(row, dir, changed);
-}
-
-void OptionsMenu::ApplyRowStep(uint32_t row, int dir, bool changed) {
-    const bool up = dir > 0;
-    const int32_t v = rows_[row].value;
-    switch (tab_) {
-        case kTabBasic:
-            if (changed && row == 0 && v == 0)
-                if (Input::InputPf* in = GetInputPf()) in->Vibrate(0, 8);
-            break;
-        case kTabGraphics:
-            if (row == 0) CycleDisplayOutput(graphics_, up);
-            if (row == 1) CycleFullScreenMode(graphics_, up);
-            if (row == 2 && changed) graphics_.VSync = v == 0 ? 1 : 0;
-            if (row == 3 && changed) {
-                graphics_.FullScreen = v != 21;
-                graphics_.Borderless = v == 23;
-            }
-            break;
-        case kTabInputDevice: {
-            const float f = ValueFromSlider(v);
-            if (row == 0) input_.Sensitivity = f;
-            if (row == 1) input_.Hold = f;
-            if (row == 2) input_.Wheel = f;
-            break;
-        }
-        case kTabKeyboard:
-            if (row == 0) keyMode_ = static_cast<uint32_t>(v - 28);
-            break;
-        case kTabAudio:
-            if (row == 0) {
-                AudioDeviceInfo info;
-                info.id = audio_.DeviceID;
-                info.displayName = audio_.Description;
-                StepAudioDeviceSelection(up, &info);
-                audio_.DeviceID = info.id;
-                audio_.Description = info.displayName;
-                return;  // the row value stays: no step sound
-            }
-            if (changed) ApplyVolume(row, true);
-            break;
-        default:
-            break;
-    }
-    if (changed) PlaySe(kSeCursor);
-}
-
-void OptionsMenu::StartCapture(uint32_t cell) {
-    captureCell_ = cell;
-    const uint32_t action = kKeyRowActions[CellActionRow(cell)];
-    if (Input::InputPf* in = GetInputPf()) in->BeginKeyCapture(action, CellColumn(cell));
-    dirty_ = true;
-    pendingPopup_ = kPopupCaptureKey;
-}
-
-bool OptionsMenu::CommitBasic() {
-    const uint32_t oldWord = ReadWord(kOptionWord), oldWord2 = ReadWord(kOptionWord2);
-    uint32_t w = oldWord, w2 = oldWord2;
-    for (uint32_t i = 0; i < 4; ++i) {
-        const uint32_t bit = 1u << (kToggleBit0 + i);
-        w = rows_[i].value == 0 ? (w | bit) : (w & ~bit);
-    }
-    w2 = rows_[4].value == 5 ? (w2 | (1u << kEnglishVoiceBit)) : (w2 & ~(1u << kEnglishVoiceBit));
-    WriteWord(kOptionWord, w);
-    WriteWord(kOptionWord2, w2);
-    if (!WriteGameBlock()) {
-        WriteWord(kOptionWord, oldWord);
-        WriteWord(kOptionWord2, oldWord2);
-        return false;
-    }
-    config::AudioConfig audio;
-    config::GetAudioConfig(&audio);
-    audio.JPAudio = rows_[4].value == 4 ? 1 : 0;
-    config::SetAudioConfig(audio);
-    SyncVoiceLanguageFromConfig();
-    return config::SaveSettingsFile();
-}
-
-bool OptionsMenu::CommitPad() {
-    const uint32_t preset = static_cast<uint32_t>(rows_[0].value - 9);
-    const uint32_t old = ReadWord(kOptionWord);
-    if (((old >> kPresetShift) & 0xF) == preset) return true;
-    WriteWord(kOptionWord, (old & ~(0xFu << kPresetShift)) | (preset << kPresetShift));
-    if (!WriteGameBlock()) {
-        WriteWord(kOptionWord, old);
-        return false;
-    }
-    return true;
-}
-
-void OptionsMenu::Confirm() {
-    PlayLayerMotion(kOkLayer, kMotionPress);
-    if (!dirty_) {
-        pendingPopup_ = kPopupNoChanges;
-        PlaySe(kSeDecide);
-        return;
-    }
-    switch (tab_) {
-        case kTabBasic:
-            OpenSaving(CommitBasic());
-            break;
-        case kTabPadLayout:
-            OpenSaving(CommitPad());
-            break;
-        case kTabGraphics:
-            ApplyGraphicsConfig(&graphics_);
-            trialActive_ = true;
-            pendingPopup_ = kPopupKeepDisplay;
-            break;
-        case kTabInputDevice: {
-            config::SetInputConfig(input_);
-            const bool ok = config::SaveSettingsFile();
-            if (Input::InputPf* in = GetInputPf()) in->LoadKeyBindings();
-            OpenSaving(ok);
-            break;
-        }
-        case kTabKeyboard: {
-            if (!BindingsComplete()) {
-                PlaySe(kSeBack);
-                return;
-            }
-            config::InputConfig stored;
-            config::GetInputConfig(&stored);
-            stored.Mode = keyMode_;
-            for (uint32_t a = 0; a < kKeyActions; ++a)
-                for (uint32_t c = 0; c < kKeyColumns; ++c) stored.Keys[a][c] = keys_.Layout(kCustomLayout)[a][c];
-            config::SetInputConfig(stored);
-            const bool ok = config::SaveSettingsFile();
-            if (Input::InputPf* in = GetInputPf()) in->LoadKeyBindings();
-            OpenSaving(ok);
-            break;
-        }
-        case kTabAudio: {
-            config::SetAudioConfig(audio_);
-            const bool ok = config::SaveSettingsFile();
-            if (ok) storedAudio_ = audio_;
-            OpenSaving(ok);
-            break;
-        }
-        default:
-            break;
-    }
-    PlaySe(kSeDecide);
-}
-
-void OptionsMenu::ResetToDefaults() {
-    bool ok = true;
-    switch (tab_) {
-        case kTabBasic:
-        case kTabPadLayout:
-            rows_ = TemplateRows(tab_);
-            ok = tab_ == kTabBasic ? CommitBasic() : CommitPad();
-            break;
-        case kTabGraphics:
-            config::ResetGraphicsConfig();
-            ok = config::SaveSettingsFile();
-            ApplyGraphicsConfig(nullptr);
-            break;
-        case kTabInputDevice:
-            config::ResetMouseConfig();
-            ok = config::SaveSettingsFile();
-            if (Input::InputPf* in = GetInputPf()) in->LoadKeyBindings();
-            break;
-        case kTabKeyboard:
-            config::ResetInputConfig();
-            ok = config::SaveSettingsFile();
-            if (Input::InputPf* in = GetInputPf()) in->LoadKeyBindings();
-            break;
-        case kTabAudio: {
-            config::ResetAudioConfig();
-            ok = config::SaveSettingsFile();
-            config::GetAudioConfig(&storedAudio_);
-            RestoreLiveAudio();
-            break;
-        }
-        default:
-            break;
-    }
-    if (ok) LoadValues();
-    OpenSaving(ok);
+void OptionsMenu::TryGraphicsConfig(const GraphicsConfig& trial) {
+    ApplyGraphicsConfig(&trial);
+    trialActive_ = true;
 }
 
 // ---- popups ----
@@ -641,96 +209,36 @@ void OptionsMenu::OpenSaving(bool written) {
 }
 
 void OptionsMenu::OpenPopup(uint32_t kind) {
-    if (popup_ == kPopupNone) rowCursor_ = GetCursor();
-    popup_ = kind;
-    popupFrames_ = 0;
-    SetCursorTable(&kPopupTable);
-    InitCursor(IsYesNo(kind) ? kPopupNo : kPopupOk);
-    if (kind == kPopupKeepDisplay) countdown_.Start();
-    shownCount_ = RevertCountdown::kSeconds;
-    // The message appears once the popup has slid in.
-    texts_->ShowPopupMessage(kind);
-    texts_->HidePopupTexts();
-    popupScene_ = windows_[kind == kPopupSaving ? 1 : 0];
-    TideWalkLayerHandle layer = mydata::scene_helpers::SceneLayer(popupScene_, kPopupLayer);
-    if (layer) {
-        layer.SetVisible(true);
-        mydata::scene_helpers::PlayOn(layer, kMotionIn);
-    }
-    texts_->FollowLayer(layer, true, true, kind == kPopupSaving ? 1 : 0);
+    if (handler_ != popup_.get()) CurrentTabObject()->SaveCursor();
+    handler_ = popup_.get();
+    popup_->Open(kind);
 }
 
 void OptionsMenu::ClosePopup(int32_t answer) {
-    const uint32_t kind = popup_;
-    popup_ = kPopupNone;
-    countdown_.Stop();
-    mydata::scene_helpers::PlayOn(mydata::scene_helpers::SceneLayer(popupScene_, kPopupLayer), kMotionOut);
-    texts_->HidePopupTexts();
-    SetCursorTable(tabBarFocus_ ? &kTabBarTable : TabTable());
-    InitCursor(rowCursor_);
+    const uint32_t kind = popup_->Kind();
+    popup_->Close();
+    handler_ = CurrentTabObject();
+    CurrentTabObject()->RestoreCursor();
     switch (kind) {
         case kPopupDiscardChanges:
             if (answer == kPopupYes) {
-                LeaveRows();
+                RequestLeaveRows();
                 PlaySe(kSeBack);
             }
             break;
         case kPopupConfirmReset:
-            if (answer == kPopupYes) ResetToDefaults();
+            if (answer == kPopupYes) CurrentTabObject()->ResetToDefaults();
             break;
         case kPopupKeepDisplay:
             trialActive_ = false;
             if (answer == kPopupYes) {
-                // Stored, then applied again from the store: a window event during the trial
-                // may have put the stored display back meanwhile.
-                SetGraphicsConfig(graphics_);
-                ApplyGraphicsConfig(nullptr);
-                OpenSaving(config::SaveSettingsFile());
+                Graphics()->KeepTrial();
             } else {
                 ApplyGraphicsConfig(nullptr);
             }
             break;
         case kPopupSaving:
             pendingPopup_ = savingWritten_ ? kPopupSaved : kPopupSaveFailed;
-            break;
-        case kPopupSaved:
-            LeaveRows();
-            break;
-        default:
-            break;
-    }
-}
-
-void OptionsMenu::PollCapture() {
-    Input::InputPf* in = GetInputPf();
-    if (in == nullptr) {
-        ClosePopup(kPopupOk);
-        return;
-    }
-    const uint8_t code = in->CaptureKey();
-    uint8_t assign = 0;
-    if (code == 0 || !AcceptCapturedKey(code, &assign)) return;
-    keys_.AssignKey(kCustomLayout, kKeyRowActions[CellActionRow(captureCell_)], CellColumn(captureCell_), assign);
-    ClosePopup(kPopupOk);
-}
-
-void OptionsMenu::UpdatePopup() {
-    ++popupFrames_;
-    switch (popup_) {
-        case kPopupCaptureKey:
-            PollCapture();
-            break;
-        case kPopupSaving:
-            if (popupFrames_ >= kSavingMinFrames && save::PollSaveBlockWrites() != save::kSaveBusy)
-                ClosePopup(kPopupOk);
-            break;
-        case kPopupKeepDisplay:
-            if (countdown_.Tick()) {
-                ClosePopup(kPopupNo);
-            } else if (countdown_.Count() != shownCount_) {
-                shownCount_ = countdown_.Count();
-                texts_->ShowPopupNumberMessage(kMessageKeepDisplay, u'\u25CB', static_cast<int>(shownCount_));
-            }
             break;
         default:
             break;
@@ -741,10 +249,14 @@ void OptionsMenu::UpdatePopup() {
 
 void OptionsMenu::Update() {
     CommonPopupOwnerMenuTask::Update();
+    if (leaveRowsRequest_) {
+        leaveRowsRequest_ = false;
+        ReturnToTabBar();
+    }
     if (GetState() == kStateInputLoop && !leaving_) {
-        FollowStoredScreenMode();
-        if (popup_ != kPopupNone) {
-            UpdatePopup();
+        CurrentTabObject()->EveryFrame();
+        if (handler_ == popup_.get()) {
+            popup_->Update();
         } else if (pendingPopup_ != kPopupNone) {
             const uint32_t kind = pendingPopup_;
             pendingPopup_ = kPopupNone;
@@ -752,7 +264,11 @@ void OptionsMenu::Update() {
         } else if (tabBarFocus_) {
             UpdateTabBar();
         } else {
-            UpdateRows();
+            handler_->Update();
+        }
+        if (leaveRowsRequest_) {
+            leaveRowsRequest_ = false;
+            ReturnToTabBar();
         }
     }
     // Before the popup's finished opening motion gives way to its loop (the text follows it).
@@ -761,31 +277,16 @@ void OptionsMenu::Update() {
 }
 
 bool OptionsMenu::OnCursorMove(int32_t cursor) {
-    if (popup_ != kPopupNone) {
-        if (!IsYesNo(popup_)) return false;
-        PlaySe(kSeCursor);
-        return true;
-    }
+    if (handler_ == popup_.get()) return popup_->OnCursorMoved(cursor);
     if (tabBarFocus_) return false;
-    const int32_t ok = static_cast<int32_t>(rows_.size());
-    if (tab_ == kTabKeyboard && cursor == ok && !BindingsComplete()) return false;
-    step_.hitEnd = false;
-    step_.wrapAllowed = true;
-    PlaySe(kSeCursor);
-    return true;
+    return CurrentTabObject()->OnCursorMoved(cursor);
 }
 
 void OptionsMenu::OnAction(uint32_t action, int32_t cursor) {
     if (leaving_) return;
-    if (popup_ != kPopupNone) {
-        if (popup_ == kPopupSaving || popup_ == kPopupCaptureKey) return;
-        if (action == kActionDecide) {
-            PlaySe(kSeDecide);
-            ClosePopup(cursor);
-        } else if (action == kActionCancel) {
-            PlaySe(kSeBack);
-            ClosePopup(IsOkOnly(popup_) ? kPopupOk : kPopupNo);
-        }
+    actionCursor_ = cursor;
+    if (handler_ == popup_.get()) {
+        popup_->OnAction(action);
         return;
     }
     if (pendingPopup_ != kPopupNone) return;
@@ -807,21 +308,7 @@ void OptionsMenu::OnAction(uint32_t action, int32_t cursor) {
         }
         return;
     }
-    if (action == kActionDecide) {
-        if (cursor == static_cast<int32_t>(rows_.size())) {
-            Confirm();
-        } else if (tab_ == kTabKeyboard && keyMode_ == kCustomLayout && cursor >= 1 &&
-                   IsEditableCell(static_cast<uint32_t>(cursor))) {
-            PlaySe(kSeDecide);
-            StartCapture(static_cast<uint32_t>(cursor));
-        } else if (tab_ == kTabKeyboard && cursor >= 1) {
-            PlaySe(kSeRefused);
-        }
-    } else if (action == kActionCancel) {
-        RequestLeaveRows();
-    } else if (action == kActionX) {
-        pendingPopup_ = kPopupConfirmReset;
-    }
+    handler_->OnAction(action);
 }
 
 bool OptionsMenu::OnWaitMotionEnd(const char*, uint32_t id) {
@@ -840,7 +327,7 @@ uint32_t OptionsMenu::HitTestPointer(int x, int y) {
     if (Box{1594, 960, 1668, 1010}.Has(x, y)) return kHitDecide;
     if (Box{1402, 960, 1476, 1010}.Has(x, y)) return kHitCancel;
     if (leaving_ || pendingPopup_ != kPopupNone) return kHitNone;
-    if (popup_ != kPopupNone) {
+    if (popup_->Kind() != kPopupNone) {
         struct Button {
             int32_t cursor;
             Box box;
@@ -848,7 +335,7 @@ uint32_t OptionsMenu::HitTestPointer(int x, int y) {
         const Button buttons[] = {{kPopupYes, {540, 590, 860, 690}}, {kPopupNo, {1060, 590, 1380, 690}},
                                   {kPopupOk, {800, 590, 1120, 690}}};
         for (const Button& b : buttons) {
-            const bool shown = b.cursor == kPopupOk ? IsOkOnly(popup_) : IsYesNo(popup_);
+            const bool shown = b.cursor == kPopupOk ? popup_->HasOk() : popup_->HasYesNo();
             if (!shown || !b.box.Has(x, y)) continue;
             if (GetCursor() != b.cursor) {
                 SetCursor(b.cursor);
@@ -870,11 +357,12 @@ uint32_t OptionsMenu::HitTestPointer(int x, int y) {
         return kHitNone;
     }
     // The value arrows and the slider blocks of the cursor row.
+    const std::vector<OptionRow>& rows = Rows();
     const int32_t cur = GetCursor();
-    const bool listRow = cur >= 0 && cur < static_cast<int32_t>(rows_.size()) && (tab_ != kTabKeyboard || cur == 0);
+    const bool listRow = cur >= 0 && cur < static_cast<int32_t>(rows.size()) && (tab_ != kTabKeyboard || cur == 0);
     if (listRow) {
         const int cy = 372 + 96 * cur;
-        if (rows_[static_cast<size_t>(cur)].kind == kRowSlider) {
+        if (rows[static_cast<size_t>(cur)].kind == kRowSlider) {
             if (Box{600, cy - 30, 1000, cy + 30}.Has(x, y)) {
                 pointAct_ = kPointSlider;
                 pointValue_ = 10 + std::clamp((x - 600) / 40, 0, 9);
@@ -888,7 +376,7 @@ uint32_t OptionsMenu::HitTestPointer(int x, int y) {
     }
     // Rows, key cells and OK.
     int32_t row = -1;
-    const int32_t okRow = static_cast<int32_t>(rows_.size());
+    const int32_t okRow = static_cast<int32_t>(rows.size());
     if (Box{350, 856, 1050, 944}.Has(x, y)) {
         row = okRow;
     } else if (tab_ == kTabKeyboard) {
@@ -922,18 +410,15 @@ bool OptionsMenu::DoPointerAct() {
     }
     if (tabBarFocus_) return false;
     const int32_t cur = GetCursor();
-    if (cur < 0 || static_cast<size_t>(cur) >= rows_.size()) return false;
+    if (cur < 0 || static_cast<size_t>(cur) >= Rows().size()) return false;
     if (act == kPointStep) {
-        step_.wrapAllowed = true;
-        step_.hitEnd = false;
-        StepCursorRow(pointValue_);
+        step.wrapAllowed = true;
+        step.hitEnd = false;
+        CurrentTabObject()->StepValue(pointValue_);
         return true;
     }
-    if (act == kPointSlider && rows_[static_cast<size_t>(cur)].kind == kRowSlider) {
-        const bool changed = rows_[static_cast<size_t>(cur)].value != pointValue_;
-        rows_[static_cast<size_t>(cur)].value = pointValue_;
-        dirty_ = true;
-        ApplyRowStep(static_cast<uint32_t>(cur), 0, changed);
+    if (act == kPointSlider && Rows()[static_cast<size_t>(cur)].kind == kRowSlider) {
+        CurrentTabObject()->SetSliderPosition(static_cast<uint32_t>(cur), pointValue_);
         return true;
     }
     return false;
@@ -941,81 +426,8 @@ bool OptionsMenu::DoPointerAct() {
 
 // ---- drawing ----
 
-std::string OptionsMenu::ValueText(uint32_t row) const {
-    if (row >= rows_.size()) return "";
-    const int32_t v = rows_[row].value;
-    char buf[64];
-    switch (tab_) {
-        case kTabBasic:
-            if (row == 4) return TextManagerOption::Word(v == 5 ? kWordEnglish : kWordJapanese);
-            return TextManagerOption::Word(v == 0 ? kWordOn : kWordOff);
-        case kTabGraphics:
-            if (row == 0) return EncodeUtf8(TextManagerOption::AdapterName(graphics_.Description));
-            if (row == 1) {
-                std::snprintf(buf, sizeof buf, "%u x %u", graphics_.FullScreenWidth, graphics_.FullScreenHeight);
-                return buf;
-            }
-            if (row == 2) return TextManagerOption::Word(graphics_.VSync ? kWordOn : kWordOff);
-            return TextManagerOption::Word(kWordScreenModes + (!graphics_.FullScreen ? 0 : graphics_.Borderless ? 2 : 1));
-        case kTabInputDevice:
-        case kTabAudio:
-            if (tab_ == kTabAudio && row == 0)
-                return EncodeUtf8(TextManagerOption::AudioDeviceName(audio_.Description));
-            std::snprintf(buf, sizeof buf, "%d", v - 9);
-            return buf;
-        case kTabPadLayout:
-            return TextManagerOption::Word(kWordPadLayouts + static_cast<uint32_t>(v >= 9 && v <= 17 ? v - 9 : 0));
-        case kTabKeyboard:
-            if (row == 0) return TextManagerOption::Word(kWordKeyLayouts + (keyMode_ < 4 ? keyMode_ : 0));
-            return KeyText(keys_.Layout(keyMode_)[kKeyRowActions[CellActionRow(row)]][CellColumn(row)]);
-        default:
-            return "";
-    }
-}
-
-std::string OptionsMenu::PopupText() const {
-    if (popup_ == kPopupNone) return "";
-    if (popup_ == kPopupKeepDisplay)
-        return TextManagerOption::NumberMessage(0, kMessageKeepDisplay, static_cast<int>(countdown_.Count()));
-    return TextManagerOption::Message(PopupIndex(popup_));
-}
-
 std::string OptionsMenu::DescriptionText() const {
     return texts_ != nullptr ? TextManagerOption::Message(texts_->DescriptionIndex()) : std::string();
-}
-
-DescriptionState OptionsMenu::CurrentDescriptionState(int32_t cursor) const {
-    DescriptionState s;
-    s.keyMode = keyMode_;
-    s.fullScreen = graphics_.FullScreen != 0;
-    s.borderless = graphics_.Borderless != 0;
-    s.padPreset = tab_ == kTabPadLayout && !rows_.empty() ? rows_[0].value : 9;
-    s.pauseCell = tab_ == kTabKeyboard && cursor >= 1 && cursor <= 21 && !IsEditableCell(static_cast<uint32_t>(cursor));
-    s.keysIncomplete = tab_ == kTabKeyboard && !BindingsComplete();
-    return s;
-}
-
-// The description box, the description line and the long-panel texts of this frame.
-void OptionsMenu::ShowDescriptions(int32_t cursor) {
-    if (tabBarFocus_) {
-        texts_->ShowTabDescription(tab_);
-        if (tab_ == kTabGraphics) texts_->ShowGraphicDescription(-1, graphics_);
-        if (tab_ == kTabAudio) texts_->ShowAudioDescription(-1, audio_.Description, true);
-        return;
-    }
-    switch (tab_) {
-        case kTabGraphics:
-            texts_->ShowGraphicDescription(cursor, graphics_);
-            break;
-        case kTabAudio:
-            texts_->ShowAudioDescription(cursor, audio_.Description, false);
-            break;
-        default: {
-            const int32_t rowCount = tab_ == kTabKeyboard ? 22 : static_cast<int32_t>(rows_.size());
-            texts_->ShowRowDescription(tab_, cursor, rowCount, CurrentDescriptionState(cursor));
-            break;
-        }
-    }
 }
 
 void OptionsMenu::SetCastText(const char* layer, const char* cast, const std::string& text) {
@@ -1044,32 +456,6 @@ void OptionsMenu::SetLayerShown(const char* layer, bool shown) {
     if (l) l.SetVisible(shown);
 }
 
-void OptionsMenu::ShowRowLayers() {
-    const bool grid = tab_ == kTabKeyboard;
-    const uint32_t listRows = grid ? 1 : static_cast<uint32_t>(rows_.size());
-    for (uint32_t r = 0; r < 5; ++r) {
-        SetLayerShown(kRowLayers[r], r < listRows);
-        if (r < listRows) PlayLayerMotion(kRowLayers[r], kMotionIn);
-    }
-    SetLayerShown(kGridLayer, grid);
-    if (grid) PlayLayerMotion(kGridLayer, kMotionIn);
-    if (grid)
-        for (uint32_t r = 0; r < 7; ++r)
-            SetCastText(kGridLayer, ("key_label" + std::to_string(r)).c_str(), TextManagerOption::Word(kWordKeyActions + r));
-    for (uint32_t r = 0; r < listRows; ++r) SetCastText(kRowLayers[r], "label", TextManagerOption::Word(kRowLabelWords[tab_] + r));
-    // The run-time names of the graphics and audio tabs go onto their rows' panels.
-    texts_->HideLongPanels(kTabGraphics);
-    texts_->HideLongPanels(kTabAudio);
-    if (GetScenePlayer() == nullptr) return;
-    if (tab_ == kTabGraphics) {
-        texts_->AttachAdapterPanel(GetScenePlayer()->GetLayer(kRowLayers[0]));
-        texts_->AttachResolutionPanel(GetScenePlayer()->GetLayer(kRowLayers[1]));
-    } else if (tab_ == kTabAudio) {
-        texts_->AttachAudioDevicePanel(GetScenePlayer()->GetLayer(kRowLayers[0]));
-    }
-    texts_->ShowLongPanels(tab_);
-}
-
 void OptionsMenu::Refresh() {
     if (GetScenePlayer() == nullptr) return;
     if (!leaving_) {
@@ -1078,63 +464,15 @@ void OptionsMenu::Refresh() {
             PlayLayerMotion(kTabLayer, tabMotion.c_str(), false);
     }
     SetCastShown(kTabLayer, "tab_lit", true);
-    const int32_t cursor = tabBarFocus_ ? -1 : (popup_ != kPopupNone ? rowCursor_ : GetCursor());
-    const bool grid = tab_ == kTabKeyboard;
-    const uint32_t listRows = grid ? 1 : static_cast<uint32_t>(rows_.size());
-    for (uint32_t r = 0; r < listRows; ++r) {
-        const char* layer = kRowLayers[r];
-        const bool slider = rows_[r].kind == kRowSlider;
-        const bool lit = static_cast<int32_t>(r) == cursor;
-        // A graphics or audio name is an outlined text of the text manager on the row.
-        const bool textual = rows_[r].textual;
-        SetCastText(layer, "value", slider || textual ? "" : ValueText(r));
-        SetCastShown(layer, "glow", lit);
-        const bool locked = tab_ == kTabGraphics && r == 1 && !(graphics_.FullScreen && !graphics_.Borderless);
-        SetCastShown(layer, "arrow_l", lit && !slider && !locked);
-        SetCastShown(layer, "arrow_r", lit && !slider && !locked);
-        for (int k = 0; k < 10; ++k) {
-            const std::string seg = "seg" + std::to_string(k);
-            SetCastShown(layer, seg.c_str(), slider);
-            if (slider && GetScenePlayer() != nullptr) {
-                TideWalkCastHandle c = GetScenePlayer()->GetLayer(layer).GetCast(seg.c_str());
-                if (c) {
-                    const bool on = k <= rows_[r].value - 10;
-                    c.SetColorRGB(on ? 255 : 70, on ? 216 : 90, on ? 74 : 130);  // lit blocks gold
-                }
-            }
-        }
-    }
-    if (grid) {
-        for (uint32_t cell = 1; cell <= 21; ++cell) {
-            const std::string n = "cell" + std::to_string(cell);
-            SetCastText(kGridLayer, (n + "_txt").c_str(), ValueText(cell));
-            SetCastShown(kGridLayer, (n + "_glow").c_str(), static_cast<int32_t>(cell) == cursor);
-        }
-    }
-    // OK: lit with the cursor on it, greyed while the keys are incomplete.
-    const bool okLit = cursor == static_cast<int32_t>(rows_.size());
-    const char* okMotion = grid && !BindingsComplete() ? "not_sel" : okLit ? kMotionOn : kMotionOff;
-    if (!IsLayerMotion(kOkLayer, kMotionPress) || IsLayerMotionEnded(kOkLayer)) PlayLayerMotion(kOkLayer, okMotion, false);
-    ShowDescriptions(cursor);
+    OptionTab* tab = CurrentTabObject();
+    const int32_t cursor = tabBarFocus_ ? -1 : (handler_ == popup_.get() ? tab->SavedCursor() : GetCursor());
+    tab->ShowRowValues(cursor);
     SetLayerShown(kArrowLayer, tabBarFocus_);
     if (IsLayerMotionEnded(kArrowLayer) && !IsLayerMotion(kArrowLayer, kMotionOut)) PlayLayerMotion(kArrowLayer, "loop");
     for (const char* layer : kFadeLayers)
         if (IsLayerMotion(layer, kMotionIn) && IsLayerMotionEnded(layer)) PlayLayerMotion(layer, "loop");
     // The popup (its message is the text manager's).
-    TideWalkLayerHandle popup = mydata::scene_helpers::SceneLayer(popupScene_, kPopupLayer);
-    if (popup_ != kPopupNone && popup) {
-        const bool yesNo = IsYesNo(popup_), ok = IsOkOnly(popup_);
-        ShowPopupCast(popup, "button_yes", yesNo);
-        ShowPopupCast(popup, "button_no", yesNo);
-        ShowPopupCast(popup, "button_ok", ok);
-        ShowPopupCast(popup, "button_yes_glow", yesNo && GetCursor() == kPopupYes);
-        ShowPopupCast(popup, "button_no_glow", yesNo && GetCursor() == kPopupNo);
-        ShowPopupCast(popup, "button_ok_glow", ok);
-        if (mydata::scene_helpers::IsOneOf(popup, {kMotionIn}) && popup.IsAnimationEnded())
-            mydata::scene_helpers::PlayOn(popup, "loop");
-    } else if (popup && mydata::scene_helpers::IsOneOf(popup, {kMotionOut}) && popup.IsAnimationEnded()) {
-        popup.SetVisible(false);
-    }
+    popup_->Draw();
 }
 
 MainMenuBaseTask* CreateOptionsMenuScreen(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB) {

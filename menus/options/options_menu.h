@@ -1,7 +1,9 @@
 // The options menu (menu screen 7): six tabs of settings (basic, graphics, mouse, pad layout,
-// keyboard keys, audio). options_menu.cpp states the screen's rules, states and motions; the row
-// model is in option_rows.h. Declared here for the sequencer's factory table and for the tests.
+// keyboard keys, audio). options_menu.cpp states the screen's rules, states and motions; the tabs
+// and the popup are in option_tabs.h, the row model in option_rows.h. Declared here for the
+// sequencer's factory table and for the tests.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "menus/frame/menu_tw_task.h"
 #include "menus/options/option_rows.h"
+#include "menus/options/option_tabs.h"
 #include "menus/options/option_texts.h"
 #include "src/graphic/window_mapping.h"
 #include "src/system/config/config.h"
@@ -43,7 +46,7 @@ enum PopupButton : int32_t { kPopupNo = 0, kPopupYes = 1, kPopupOk = 2 };
 
 class OptionsMenu final : public CommonPopupOwnerMenuTask {
 public:
-    static constexpr uint32_t kSavingMinFrames = 31;
+    static constexpr uint32_t kSavingMinFrames = OptionPopup::kSavingMinFrames;
 
     OptionsMenu(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB);
     ~OptionsMenu() override;
@@ -56,91 +59,83 @@ public:
     // the footer's icons are decide and back.
     uint32_t HitTestPointer(int x, int y) override;
 
+    // ---- for the tabs and the popup ----
+    // Shared state: the tab's values changed since loaded or committed; the stepping state.
+    bool dirty = false;
+    StepState step;
+    bool IsTabBarFocused() const { return tabBarFocus_; }
+    // A popup opens at the start of the next frame's popup work.
+    void RequestPopup(uint32_t kind) { pendingPopup_ = kind; }
+    // Saving opens; `written`: the write reached storage (else SaveFailed follows it).
+    void OpenSaving(bool written);
+    bool SavingWritten() const { return savingWritten_; }
+    // Back to the tab bar this frame (after the handler's work).
+    void RequestLeaveRows() { leaveRowsRequest_ = true; }
+    // Cancel or up from the first row: DiscardChanges first when the tab changed.
+    void AskLeaveRows();
+    // The rows give the focus back to the tab bar.
+    void ReturnToTabBar();
+    // The graphics tab's edited display on trial; kept (stored) or dropped by the popup's answer.
+    void TryGraphicsConfig(const GraphicsConfig& trial);
+    bool TrialActive() const { return trialActive_; }
+    // The cursor link table while the tab bar has the focus.
+    static const MenuCursorLinkTable* TabBarTable();
+    // The popup closed with an answer: its result, the tab's cursor back.
+    void ClosePopup(int32_t answer);
+    // The cursor of the action being handled.
+    int32_t ActionCursor() const { return actionCursor_; }
+    TideWalkScenePlayer* PopupScene(uint32_t number) const { return windows_[number == 1 ? 1 : 0]; }
+    void SetCastText(const char* layer, const char* cast, const std::string& text);
+    void SetCastShown(const char* layer, const char* cast, bool shown);
+    void SetLayerShown(const char* layer, bool shown);
+    OptionTab* CurrentTabObject() const { return tabs_[tab_].get(); }
+    GraphicsTab* Graphics() const;
+    KeyboardTab* Keyboard() const;
+    AudioTab* Audio() const;
+
     // For the tests.
     uint32_t CurrentTab() const { return tab_; }
-    bool IsTabBarFocused() const { return tabBarFocus_; }
-    bool IsDirty() const { return dirty_; }
-    uint32_t PopupKind() const { return popup_; }
-    const std::vector<OptionRow>& Rows() const { return rows_; }
-    const KeyTables& Keys() const { return keys_; }
-    uint32_t KeyMode() const { return keyMode_; }
-    const RevertCountdown& Countdown() const { return countdown_; }
-    const config::AudioConfig& WorkingAudio() const { return audio_; }
-    const GraphicsConfig& WorkingGraphics() const { return graphics_; }
+    bool IsDirty() const { return dirty; }
+    uint32_t PopupKind() const { return popup_->Kind(); }
+    const std::vector<OptionRow>& Rows() const { return CurrentTabObject()->Rows(); }
+    const KeyTables& Keys() const;
+    uint32_t KeyMode() const;
+    const RevertCountdown& Countdown() const { return popup_->Countdown(); }
+    const config::AudioConfig& WorkingAudio() const;
+    const GraphicsConfig& WorkingGraphics() const;
     // The texts shown (value of a row, popup message, description).
-    std::string ValueText(uint32_t row) const;
-    std::string PopupText() const;
+    std::string ValueText(uint32_t row) const { return CurrentTabObject()->ValueText(row); }
+    std::string PopupText() const { return popup_->Text(); }
     std::string DescriptionText() const;
     TextManagerOption* Texts() const { return texts_.get(); }
 
 private:
-    // Focus and tabs.
     void ChangeTab(bool right);
     void EnterRows();
-    void LeaveRows();
-    void RequestLeaveRows();
-    void LoadValues();
     void UpdateTabBar();
-    void UpdateRows();
-    void FollowStoredScreenMode();
-    void StepCursorRow(int dir);
-    void ApplyRowStep(uint32_t row, int dir, bool changed);
-    void Confirm();
-    void ResetToDefaults();
-    bool CommitBasic();
-    bool CommitPad();
-    bool BindingsComplete() const;
-    void StartCapture(uint32_t cell);
-    void RestoreLiveAudio();
-    void ApplyVolume(uint32_t row, bool preview);
-    // Popups.
     void OpenPopup(uint32_t kind);
-    void OpenSaving(bool written);
-    void UpdatePopup();
-    void ClosePopup(int32_t answer);
-    void PollCapture();
-    // Drawing.
     void Refresh();
-    DescriptionState CurrentDescriptionState(int32_t cursor) const;
-    void ShowDescriptions(int32_t cursor);
-    void ShowRowLayers();
-    void SetCastText(const char* layer, const char* cast, const std::string& text);
-    void SetCastShown(const char* layer, const char* cast, bool shown);
-    void SetLayerShown(const char* layer, bool shown);
-    const MenuCursorLinkTable* TabTable() const;
 
     uint32_t tab_ = 0;
     bool tabBarFocus_ = true;
-    bool dirty_ = false;
     bool leaving_ = false;
-    StepState step_;
-    std::vector<OptionRow> rows_;
-    uint32_t popup_ = kPopupNone;
-    uint32_t pendingPopup_ = kPopupNone;
-    uint32_t popupFrames_ = 0;
+    bool leaveRowsRequest_ = false;
     bool savingWritten_ = false;
-    int32_t rowCursor_ = 0;  // the rows' cursor under a popup
-    RevertCountdown countdown_;
     bool trialActive_ = false;
-    KeyTables keys_;
-    uint32_t keyMode_ = 0;
-    uint32_t captureCell_ = 0;
+    int32_t actionCursor_ = 0;
+    uint32_t pendingPopup_ = kPopupNone;
+    mydata::MydataTab* handler_ = nullptr;  // the shown tab, or the popup while it is open
+    std::array<std::unique_ptr<OptionTab>, kTabCount> tabs_;
+    std::unique_ptr<OptionPopup> popup_;
     // What a click under the pointer does besides deciding: change tab, step the cursor row,
     // set a slider (kept by HitTestPointer, used by the decide the click gives).
     enum PointerAct : uint32_t { kPointNone, kPointTab, kPointStep, kPointSlider };
     uint32_t pointAct_ = kPointNone;
     int32_t pointValue_ = 0;
     bool DoPointerAct();
-    GraphicsConfig graphics_;
-    GraphicsConfig seenStored_;  // the stored graphics settings last seen (Alt+Enter changes them)
-    config::AudioConfig audio_;
-    config::AudioConfig storedAudio_;
-    config::InputConfig input_;
     std::unique_ptr<TextManagerOption> texts_;
-    // The popup scenes "window01" and "window02_popup1" (Saving), and the one the popup shows on.
+    // The popup scenes "window01" and "window02_popup1" (Saving).
     TideWalkScenePlayer* windows_[2] = {nullptr, nullptr};
-    TideWalkScenePlayer* popupScene_ = nullptr;
-    uint16_t shownCount_ = 0;  // the countdown's seconds the popup shows
 };
 
 MainMenuBaseTask* CreateOptionsMenuScreen(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB);

@@ -6,19 +6,24 @@
 //   "optiontop_panel" title; "setteing_panel" the tab bar (tab plates "tab0".."tab5" with their
 //   labels, the lit plate "tab_lit"; motions "in", "out", "on0".."on5" (the tab bar has the focus),
 //   "off0".."off5" (the tab's rows have it)); "setting_arrow" the arrows beside the tab bar ("in",
-//   "loop", "press_r", "press_l", "out"); "row0".."row4" the rows of a list tab (label plate and
-//   text "label", value plate "plate" with its glow "glow", value text "value", arrows "arrow_l"
-//   and "arrow_r", ten slider blocks "seg0".."seg9"); "keygrid" the keyboard tab's seven action
-//   labels "key_label0".."key_label6" and cells "cell1".."cell21" (plate, glow "cellN_glow", text
-//   "cellN_txt"); "ok_panel" (text "ok_txt", glow "ok_glow", grey cover "ok_grey"); "message_window"
-//   with the places of the description "sysfont_window" and of the name line under it
+//   "loop", "press_r", "press_l", "out"); "row0".."row4" the rows of a list tab (label plate, its
+//   glow "label_glow" and label picture "base_pink_panel_txt", value plate "plate" with its glow "glow", the value
+//   pictures "short_panel_txt" (two-choice rows), "long_panel_txt" (named choices) and
+//   "seekbar_txt" (sliders), arrows "arrow_l" and "arrow_r"); "keygrid" the keyboard tab's seven
+//   action label pictures "key_label0".."key_label6" (glows "key_glow0".."key_glow6") and cells "cell1".."cell21" (plate, glow
+//   "cellN_glow", key picture "cellN_pic", key name text "cellN_txt"); "ok_panel" (text "ok_txt",
+//   glow "ok_glow", grey cover "ok_grey"); "message_window" with the places of the description
+//   "sysfont_window" and of the name line under it
 //   "sysfont_line"; "index_option" its caption; "long_panel" (hidden) the place "sysfont" where the
 //   run-time names are made before they move to the rows' own "sysfont".
 // Popup scenes "window01" (with buttons) and "window02_popup1" (saving, no buttons): layer
 //   "window_popup_bg" (shade, window, message place "sysfont1", buttons "button_yes", "button_no",
 //   "button_ok" each with a glow "<button>_glow"; motions "in", "loop", "out").
 // Text casts carry a font of the installed face; the screen replaces their strings at run time with
-// texts of the my-data table, so both fonts hold every character of that table's texts.
+// texts of the my-data table, so both fonts hold every character of that table's texts. The
+// pictures of labels and values carry the table's words (group 7): the archive is written in
+// Japanese under its own name and in English as "option_en.narc".
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -144,7 +149,127 @@ bool OptionTableChars(GenContext& ctx, std::string* out) {
     return true;
 }
 
-std::string OptionText(const std::string& tableChars) {
+std::string Utf8Of(const std::u16string& text) {
+    std::string out;
+    for (char16_t u : text) {
+        if (u < 0x80) {
+            out.push_back(static_cast<char>(u));
+        } else if (u < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// The options' words (group 7 of the my-data table) in a language, as plain UTF-8.
+bool OptionWords(GenContext& ctx, bool japanese, std::vector<std::string>* words) {
+    std::vector<std::vector<std::u16string>> groups;
+    if (!gumo::assetgen::MydataMessageGroups(ctx, japanese, &groups) || groups.size() < 8 || groups[7].size() < 45) {
+        ctx.Error("options_ui: the my-data table lacks the options' words");
+        return false;
+    }
+    std::vector<char16_t> plain(4096);
+    for (const std::u16string& m : groups[7]) {
+        std::u16string withEnd = m;
+        withEnd.push_back(gumo::message::kCodeEnd);
+        gumo::message::CopyMessagePlain(plain.data(), plain.size(), withEnd.c_str());
+        words->push_back(Utf8Of(plain.data()));
+    }
+    return true;
+}
+
+// Cells of words w x h, five to a row: lit ones in yellow, the others in white.
+std::string WordCells(const std::string& name, int w, int h, const std::vector<std::pair<std::string, bool>>& cells,
+                      int textH = 0, const std::string& plate = "") {
+    if (textH == 0) textH = h * 5 / 8;
+    const int columns = 2048 / w;
+    const int rows = (static_cast<int>(cells.size()) + columns - 1) / columns;
+    std::ostringstream s;
+    s << "texture " << name << " size " << columns * w << " " << rows * h << "\n";
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const int x = static_cast<int>(i) % columns * w, y = static_cast<int>(i) / columns * h;
+        if (!plate.empty())
+            s << "paint rrect " << x + 3 << " " << y + 3 << " " << w - 6 << " " << h - 6 << " 10 " << plate << "\n";
+        // A word too long for the cell at the text height gets a smaller one (half-width letters
+        // counted as 0.55 of a full-width character).
+        float units = 0;
+        for (unsigned char c : cells[i].first)
+            if (c < 0x80) units += 0.55f;
+            else if (c >= 0xC0) units += 1.0f;
+        const int fitH = units > 0 ? static_cast<int>((static_cast<float>(w) - 24.0f) / units) : textH;
+        if (!cells[i].first.empty())
+            s << "paint text " << x + w / 2 << " " << y + h / 2 << " " << std::min(textH, fitH) << " "
+              << (cells[i].second ? "ffe680ff" : "ffffffff") << " " << cells[i].first << "\n";
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const int x = static_cast<int>(i) % columns * w, y = static_cast<int>(i) / columns * h;
+        s << "crop_px " << x << " " << y << " " << x + w << " " << y + h << "\n";
+    }
+    return s.str();
+}
+
+constexpr int kShortW = 360, kLongW = 400, kValueH = 64, kSeekW = 400, kSeekH = 48;
+constexpr int kLabelW = 340, kLabelH = 64, kActionW = 300, kActionH = 46, kKeyW = 190, kKeyH = 44;
+
+// The rows' value pictures, cell numbers as the tabs show them (option_rows.h ValueCell):
+// "short_values" the two-choice rows (0 on, 1 off, 2-3 the two lit, 4 Japanese, 5 English, 6-7 the
+// two lit); "long_values" the named choices (0-8 lit pad layouts, 9-17 pad layouts, 18-20 lit
+// screen modes, 21-23 screen modes, 24-27 lit key layouts, 28-31 key layouts); "seek_values" the
+// ten-position bars (0-9 lit, 10-19 not, positions 1 to 10 filled).
+std::string ValuePictures(const std::vector<std::string>& w) {
+    std::vector<std::pair<std::string, bool>> shortCells = {
+        {w[0], false}, {w[1], false}, {w[0], true}, {w[1], true}, {w[3], false}, {w[2], false}, {w[3], true}, {w[2], true}};
+    std::vector<std::pair<std::string, bool>> longCells;
+    for (bool lit : {true, false})
+        for (int i = 0; i < 9; ++i) longCells.push_back({w[32 + i], lit});
+    for (bool lit : {true, false})
+        for (int i = 0; i < 3; ++i) longCells.push_back({w[4 + i], lit});
+    for (bool lit : {true, false})
+        for (int i = 0; i < 4; ++i) longCells.push_back({w[41 + i], lit});
+    std::ostringstream s;
+    s << WordCells("short_values", kShortW, kValueH, shortCells) << WordCells("long_values", kLongW, kValueH, longCells);
+    // The row labels by picture number (0-3 basic, 4-7 graphics, 8-10 mouse, 11 pad layout, 12-15
+    // audio, 16 voices, 17 the keyboard tab's mode row) and the keyboard's seven action labels.
+    const int labelWords[18] = {7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 11, 20};
+    std::vector<std::pair<std::string, bool>> labels, actions;
+    for (int word : labelWords) labels.push_back({w[static_cast<size_t>(word)], false});
+    for (int i = 0; i < 7; ++i) actions.push_back({w[static_cast<size_t>(25 + i)], false});
+    s << WordCells("labels", kLabelW, kLabelH, labels, 36) << WordCells("action_labels", kActionW, kActionH, actions, 34);
+    // The key pictures (option_rows.cpp: mouse inputs, cursor keys, mouse buttons, wheel, X
+    // buttons) on key caps, picture 9 the plain key cap that carries a key's name.
+    const int pictureOrder[19] = {0, 1, 2, 3, 4, 5, 6, 7, 8, -1, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+    std::vector<std::pair<std::string, bool>> keys;
+    for (int order : pictureOrder) keys.push_back({order < 0 ? std::string() : w[static_cast<size_t>(46 + order)], false});
+    s << WordCells("key_pictures", kKeyW, kKeyH, keys, 32, "3a5c94ff");
+    const int columns = 2048 / kSeekW;
+    s << "texture seek_values size " << columns * kSeekW << " " << (20 + columns - 1) / columns * kSeekH << "\n";
+    for (int i = 0; i < 20; ++i) {
+        const int x = i % columns * kSeekW, y = i / columns * kSeekH;
+        const bool lit = i < 10;
+        const int filled = i % 10 + 1;
+        for (int k = 0; k < 10; ++k)
+            s << "paint rect " << x + 5 + 40 * k << " " << y + 4 << " 30 40 "
+              << (k < filled ? (lit ? "ffd84aff" : "e0b848ff") : (lit ? "5a6e9aff" : "465a82ff")) << "\n";
+    }
+    for (int i = 0; i < 20; ++i) {
+        const int x = i % columns * kSeekW, y = i / columns * kSeekH;
+        s << "crop_px " << x << " " << y << " " << x + kSeekW << " " << y + kSeekH << "\n";
+    }
+    return s.str();
+}
+
+std::string CellList(const std::string& texture, int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += " cell " + texture + " " + std::to_string(i);
+    return s;
+}
+
+std::string OptionText(const std::string& tableChars, const std::vector<std::string>& words) {
     std::ostringstream s;
     s << "project default_scene option\n";
     s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n";
@@ -155,6 +280,7 @@ std::string OptionText(const std::string& tableChars) {
       << Panel("pink", "c8488aff", "ffd0e8c0") << Panel("value", "1c3056ff", "8aa0e0c0")
       << Panel("cell", "26406cff", "9ab8ffc0") << Panel("ok", "2a7a4cff", "b0ffd0c0")
       << Panel("button", "2a4a8cff", "9ab8ffc0");
+    s << ValuePictures(words);
     s << "texture arrows size 128 64\npaint tri 52 4 52 60 8 32 ffffffff\npaint tri 76 4 76 60 120 32 ffffffff\n"
          "crop_px 0 0 64 64\ncrop_px 64 0 128 64\n";
     s << "texture glyphs_big size 2048 1024\nfont big texture glyphs_big size 52\nchars " << kChars << tableChars << "\n";
@@ -207,18 +333,23 @@ std::string OptionText(const std::string& tableChars) {
     for (int r = 0; r < 5; ++r) {
         const float y = kRowY0 + kRowStep * r;
         s << "  layer row" << r << "\n    cast root pos 0 " << F(y) << "\n";
+        s << "    cast label_glow slice 3 3 parent root pos " << F(kLabelX - 10) << " 0 size 376 92 color ffd84aff"
+          << SliceCells("glow", 24);
         s << Slice("label_plate", "pink", "parent root pos " + F(kLabelX - 10) + " 0 size 360 76");
-        s << Text("label", "parent root pos " + F(kLabelX - 10) + " 0 size 340 64", "small", "Label");
+        s << "    cast base_pink_panel_txt image parent root pos " << F(kLabelX - 10) << " 0 size " << kLabelW << " "
+          << kLabelH << CellList("labels", 18) << "\n";
         s << "    cast glow slice 3 3 parent root pos " << F(kValueX) << " 0 size 456 92 color ffd84aff"
           << SliceCells("glow", 24);
         s << Slice("plate", "value", "parent root pos " + F(kValueX) + " 0 size 440 76");
-        s << Text("value", "parent root pos " + F(kValueX) + " 0 size 360 64", "small", "Value");
+        s << "    cast short_panel_txt image parent root pos " << F(kValueX) << " 0 size " << kShortW << " " << kValueH
+          << CellList("short_values", 8) << "\n";
+        s << "    cast long_panel_txt image parent root pos " << F(kValueX) << " 0 size " << kLongW << " " << kValueH
+          << CellList("long_values", 32) << "\n";
+        s << "    cast seekbar_txt image parent root pos " << F(kValueX) << " 0 size " << kSeekW << " " << kSeekH
+          << CellList("seek_values", 20) << "\n";
         s << TextAnchor("sysfont", "parent root pos " + F(kValueX) + " 0 size 380 36", 1, 1);
         s << "    cast arrow_l image parent root pos " << F(kArrowL) << " 0 size 30 40 cell arrows 0 color ffe680ff\n";
         s << "    cast arrow_r image parent root pos " << F(kArrowR) << " 0 size 30 40 cell arrows 1 color ffe680ff\n";
-        for (int k = 0; k < 10; ++k)
-            s << "    cast seg" << k << " image parent root pos " << F(kValueX - 180 + 40 * k)
-              << " 0 size 30 40 cell white 0 color 465a82ff\n";
         FadeInOut(s, "root", y);
     }
 
@@ -226,15 +357,19 @@ std::string OptionText(const std::string& tableChars) {
     s << "  layer keygrid\n    cast root pos 0 0\n";
     for (int r = 0; r < 7; ++r) {
         const float y = kGridY0 + kGridStep * r;
+        s << "    cast key_glow" << r << " slice 3 3 parent root pos " << F(kLabelX) << " " << F(y)
+          << " size 334 64 color ffd84aff" << SliceCells("glow", 24);
         s << Slice("key_plate" + std::to_string(r), "pink", "parent root pos " + F(kLabelX) + " " + F(y) + " size 320 52");
-        s << Text("key_label" + std::to_string(r), "parent root pos " + F(kLabelX) + " " + F(y) + " size 300 46", "small",
-                  "Action");
+        s << "    cast key_label" << r << " image parent root pos " << F(kLabelX) << " " << F(y) << " size " << kActionW
+          << " " << kActionH << " cell action_labels " << r << "\n";
         for (int c = 0; c < 3; ++c) {
             const std::string n = "cell" + std::to_string(1 + 3 * r + c);
             const float x = kCellX0 + kCellStep * c;
             s << "    cast " << n << "_glow slice 3 3 parent root pos " << F(x) << " " << F(y)
               << " size 214 64 color ffd84aff" << SliceCells("glow", 24);
             s << Slice(n, "cell", "parent root pos " + F(x) + " " + F(y) + " size 200 52");
+            s << "    cast " << n << "_pic image parent root pos " << F(x) << " " << F(y) << " size " << kKeyW << " " << kKeyH
+              << CellList("key_pictures", 19) << "\n";
             s << Text(n + "_txt", "parent root pos " + F(x) + " " + F(y) + " size 190 44", "small", "Key");
         }
     }
@@ -279,8 +414,12 @@ std::string OptionText(const std::string& tableChars) {
 
 gumo::assetgen::GenStepRegistrar optionsUiReg("options_ui", 331, [](gumo::assetgen::GenContext& ctx) {
     std::string tableChars;
-    return gen_options_ui::OptionTableChars(ctx, &tableChars) &&
-           gumo::assetgen::WriteUiArchive(ctx, "mydata/option/option.narc", gen_options_ui::OptionText(tableChars));
+    std::vector<std::string> japanese, english;
+    return gen_options_ui::OptionTableChars(ctx, &tableChars) && gen_options_ui::OptionWords(ctx, true, &japanese) &&
+           gen_options_ui::OptionWords(ctx, false, &english) &&
+           gumo::assetgen::WriteUiArchiveInLanguages(ctx, "mydata/option/option.narc",
+                                                     gen_options_ui::OptionText(tableChars, japanese), {},
+                                                     gen_options_ui::OptionText(tableChars, english), {});
 });
 
 }  // namespace

@@ -220,5 +220,44 @@ TEST(OptionRows, RevertCountdownDropsOncePerSecondAndRunsOut) {
     EXPECT_FALSE(c.Tick());
 }
 
+// The picture cell of a value: lit pictures on the cursor row, the value's own cell elsewhere.
+TEST(OptionRows, ValueCellPicksTheLitPictureOnTheCursorRow) {
+    struct Case {
+        uint32_t kind;
+        int32_t value;
+        bool cursor;
+        int32_t cell;
+    };
+    const Case cases[] = {
+        {kRowShortToggle, 0, true, 2},  {kRowShortToggle, 1, true, 3},  {kRowShortToggle, 4, true, 6},
+        {kRowShortToggle, 5, true, 7},  {kRowShortToggle, 3, true, 0},  {kRowShortToggle, 5, false, 5},
+        {kRowLongText, 9, true, 0},     {kRowLongText, 17, true, 8},    {kRowLongText, 18, true, 8},
+        {kRowLongText, 19, true, 9},    {kRowLongText, 21, true, 18},   {kRowLongText, 23, true, 20},
+        {kRowLongText, 28, true, 24},   {kRowLongText, 31, true, 27},   {kRowLongText, 20, true, 0},
+        {kRowLongText, 0, true, 0},     {kRowLongText, 22, false, 22},  {kRowSlider, 10, true, 0},
+        {kRowSlider, 19, true, 9},      {kRowSlider, 20, true, 0},      {kRowSlider, 15, false, 15},
+        {kRowKeyCell, 7, true, 7},      {kRowKeyCell, 9, false, 9},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValueCell(c.kind, c.value, c.cursor), c.cell) << c.kind << " " << c.value << " " << c.cursor;
+}
+
+// The lit label follows the cursor row; on the keyboard tab the action row of the cursor cell.
+TEST(OptionRows, HighlightedLabelFollowsTheCursorRow) {
+    struct Case {
+        uint32_t tab;
+        int32_t cursor;
+        int32_t label;
+    };
+    const Case cases[] = {
+        {kTabBasic, -1, -1},   {kTabBasic, 0, 0},     {kTabBasic, 4, 4},     {kTabBasic, 5, -1},
+        {kTabGraphics, 3, 3},  {kTabGraphics, 4, -1}, {kTabInputDevice, 2, 2}, {kTabInputDevice, 3, -1},
+        {kTabPadLayout, 0, 0}, {kTabPadLayout, 1, -1}, {kTabAudio, 3, 3},    {kTabAudio, 4, -1},
+        {kTabKeyboard, -1, -1}, {kTabKeyboard, 0, 0}, {kTabKeyboard, 1, 1},  {kTabKeyboard, 3, 1},
+        {kTabKeyboard, 4, 2},  {kTabKeyboard, 19, 7}, {kTabKeyboard, 21, 7}, {kTabKeyboard, 22, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HighlightedLabel(c.tab, c.cursor), c.label) << c.tab << " " << c.cursor;
+}
+
 }  // namespace
 }  // namespace gumo::menu::options
