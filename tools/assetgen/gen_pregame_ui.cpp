@@ -642,7 +642,10 @@ std::string LayoutText(const std::string& scene, int slots, const std::vector<st
             s << SliceCast("user_name_" + n, "row", parent + " pos 0 " + F(stripY) + " size " + F(w - 24) + " 44 color 0c1428ff");
             s << MessageCast("sysfont_" + n, parent + " pos 0 " + F(stripY) + " size 340 38", 0);
         }
-        s << "    cast pos_mark_ok_" << n << " " << parent << " pos " << F(w / 2 - 30) << " " << F(top + 25) << "\n";
+        // The OK mark (64 pixels) on the plate's top right corner, clear of the label: on the
+        // narrow plates it stands over the plate's top edge.
+        const float markX = wide ? w / 2 - 30 : w / 2 - 16, markY = wide ? top + 25 : top - 12;
+        s << "    cast pos_mark_ok_" << n << " " << parent << " pos " << F(markX) << " " << F(markY) << "\n";
     }
     // The entries and exits of every layout (one and two players have their own names).
     for (const char* name : {"in", "in_style_1p", "in_style_2p"})

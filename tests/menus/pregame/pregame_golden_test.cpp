@@ -2,7 +2,8 @@
 // (a quarter of the 1920x1080 frame): the main page of a two-player classic match, and its
 // game-setting page, handicap and options pages, in English and (goldens "..._ja") in Japanese,
 // two people's handicap balloons (and the longest names beside them), the four-player panels with
-// names and teams, and the options window's skin preview:
+// names and teams, the tournament's handicaps in turn with an OK mark, and the options window's
+// skin preview:
 // every name, value and line of the screen comes from its message table in the screen's fonts. Regenerate with GUMO_UPDATE_GOLDENS=1 and look at every changed picture
 // before committing it.
 #include <gtest/gtest.h>
@@ -236,6 +237,38 @@ TEST_F(PreGameGolden, TournamentOfThreePeopleAndFiveComputers) {
     for (int i = 0; i < 60; ++i) Frame();
     EXPECT_EQ(task->GetLayout(), PreGameSettingTask::kLayout8P);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_tournament"));
+}
+
+// The tournament's handicaps: one controller goes through the people in turn; the first has
+// decided (his OK mark on his panel), the second's balloon is open.
+TEST_F(PreGameGolden, HandicapsOfATournamentInTurn) {
+    Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
+    g.gameType = Gumo::kGameEightPlayers;
+    g.challengeKind = -1;
+    Gumo::SetGameSetting(g);
+    Gumo::GameSetting8PRecord t = *Gumo::GetGameSetting8P();
+    t.playerCount = 8;
+    t.cpuCount = 5;
+    for (int s = 0; s < 8; ++s) {
+        t.players[s] = Gumo::PlayerSettingRecord{};
+        t.players[s].character = (s * 5) % 24;
+        t.players[s].flags = static_cast<uint16_t>(Gumo::kNormalHandicap | (s >= 3 ? 1 << Gumo::kFlagCpuShift : 0));
+    }
+    Gumo::SetGameSetting8P(t);
+    file::SetLanguage(0);
+    auto* task = Start();
+    ASSERT_NE(task, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    Press(kButtonDown);
+    Press(kButtonA);
+    for (int i = 0; i < 40; ++i) Frame();
+    Press(kButtonUp);
+    Press(kButtonUp);
+    for (int i = 0; i < 10; ++i) Frame();
+    Press(kButtonA);
+    for (int i = 0; i < 30; ++i) Frame();
+    ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_handicaps_tournament_ja"));
 }
 
 // Two people and four computers: the computers' panels are lit, the two slots past the entrants
