@@ -562,6 +562,7 @@ void PreGameSettingTask::UpdatePlayerPanel() {
         playerInfo_.SetTeam(slot, tournament_ ? 0 : r.Team());
         const bool names = !tournament_ && s < 4 && ((!cpu && layout_ != kLayout1P) || (cpu && humans > 1));
         playerInfo_.SetUserNameVisible(slot, names);
+        playerInfo_.SetTextVisible(slot, names);
         if (names) playerInfo_.SetUserName(slot, pregame_task::UserName(r));
     }
     if (layoutScene_ != nullptr) layoutScene_->UpdateAnimation();

@@ -570,11 +570,11 @@ void LayerControlPlayerInfo::SetLevel(uint8_t player, uint8_t level) {
 }
 
 void LayerControlPlayerInfo::SetTextVisible(uint8_t player, bool visible) {
-    if (Within(player) && player < 4) Text(Part("user_name", player).c_str()).SetCastShown(visible);
+    if (Within(player) && player < 4) Text(Part("sysfont", player).c_str()).SetCastShown(visible);
 }
 
 void LayerControlPlayerInfo::SetTextDrawLayer(uint8_t layer) {
-    for (uint8_t p = 0; p < 4 && p < limit_; ++p) Text(Part("user_name", p).c_str()).SetDrawLayer(layer);
+    for (uint8_t p = 0; p < 4 && p < limit_; ++p) Text(Part("sysfont", p).c_str()).SetDrawLayer(layer);
 }
 
 void LayerControlPlayerInfo::PlayOnOff(uint8_t player, bool on) {
@@ -621,7 +621,7 @@ void LayerControlPlayerInfo::SetCharacterHidden(uint8_t player, bool hidden) {
 
 void LayerControlPlayerInfo::SetUserName(uint8_t player, const std::u16string& name) {
     if (!Within(player) || player >= 4) return;
-    const std::string cast = Part("user_name", player);
+    const std::string cast = Part("sysfont", player);
     Text(cast.c_str()).SetFitBox(kUserNameBoxWidth, kUserNameBoxHeight);
     ShowLiteral(cast.c_str(), name);
 }

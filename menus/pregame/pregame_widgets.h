@@ -356,8 +356,10 @@ public:
     // swapped in) and its name plate's cell (0-23).
     void ShowCharacter(uint8_t player, int32_t character);
     void SetCharacterHidden(uint8_t player, bool hidden);
-    // Slots 0-3: the name, fitted into kUserNameBoxWidth x kUserNameBoxHeight.
+    // Slots 0-3: the name on its text cast ("sysfont_<n>p"), fitted into kUserNameBoxWidth x
+    // kUserNameBoxHeight.
     void SetUserName(uint8_t player, const std::u16string& name);
+    // The name's part of the panel ("user_name_<n>p", the strip the name is written on).
     void SetUserNameVisible(uint8_t player, bool visible);
     // The user-name texts of slots 0-3: shown or not, and their draw layer.
     void SetTextVisible(uint8_t player, bool visible);

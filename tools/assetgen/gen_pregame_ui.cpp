@@ -431,25 +431,33 @@ std::string CommonText() {
     // of the second set (eight players, narrower), with their arrows.
     // Each art's plates ("hand_bg") hold the colours of the players it serves: the first art
     // players 1-2, the second ("shifted") players 2-4, the eight-player arts players 1-8.
+    // The level's name fits between the level's mark and the balloon's right edge at the text's
+    // scale: the longest name (eight wide characters, 266 pixels at scale 1) included.
     const struct {
         const char* layer;
         float w;
         int firstPlate;
         int plates;
-    } balloons[] = {{"handset_1p_2p", 224, 0, 2},
-                    {"handset_2p_3p_4p", 224, 1, 3},
-                    {"handset_left_8p", 196, 0, 8},
-                    {"handset_right_8p", 196, 0, 8}};
+        float textScale;
+    } balloons[] = {{"handset_1p_2p", 256, 0, 2, 0.76f},
+                    {"handset_2p_3p_4p", 256, 1, 3, 0.76f},
+                    {"handset_left_8p", 208, 0, 8, 0.58f},
+                    {"handset_right_8p", 208, 0, 8, 0.58f}};
     for (const auto& b : balloons) {
-        const float h = b.w * kPlateH / kPlateW, gauge = b.w * 0.62f;
-        s << "  layer " << b.layer << "\n    cast null_hand image size 4 4\n"
+        // No taller than the plates' art, so the tail stays clear of the down arrow.
+        const float h = std::min<float>(kPlateH, b.w * kPlateH / kPlateW), gauge = b.w * 0.62f;
+        const float textW = b.w - 48, textX = 14;
+        // The anchors are empty pictures (an image cast without a cell would draw a white dot).
+        s << "  layer " << b.layer << "\n    cast null_hand image size 4 4 cell clear 0\n"
           << "    cast lv_bg01 image parent null_hand pos 0 " << F(h / 2 + 6) << " size 30 18"
           << CellList("hand_parts", 5, 5) << "\n"
           << "    cast hand_bg image parent null_hand size " << F(b.w) << " " << F(h) << " linear"
           << CellList("hand_plates", b.firstPlate, b.plates) << "\n"
-          << "    cast lv_bg02 image parent null_hand pos " << F(-b.w / 2 + 26) << " -14 size 22 22"
+          << "    cast lv_bg02 image parent null_hand pos " << F(-b.w / 2 + 22) << " -14 size 22 22"
           << CellList("hand_parts", 10, 5) << "\n"
-          << MessageCast("lv_mg", "parent null_hand pos 8 -14 size " + F(b.w - 56) + " 44", 0)
+          << MessageCast("lv_mg", "parent null_hand pos " + F(textX) + " -14 size " + F(textW / b.textScale) +
+                                      " 44 scale " + F(b.textScale) + " " + F(b.textScale),
+                         0)
           << "    cast lv_bg image parent null_hand pos 0 " << F(h / 2 - 24) << " size " << F(gauge) << " "
           << F(gauge * kPartsH / kPartsW) << CellList("hand_parts", 0, 5) << "\n";
         FadeInOut(s, "null_hand", 8);
@@ -457,7 +465,8 @@ std::string CommonText() {
     for (const char* layer : {"handset_arrow", "handset_arrow_8p"}) {
         const float reach = 90;
         s << "  layer " << layer << "\n    cast root pos 0 0\n"
-          << "    cast null_arrow_up_offset image parent root size 4 4\n    cast null_arrow_down_offset image parent root size 4 4\n"
+          << "    cast null_arrow_up_offset image parent root size 4 4 cell clear 0\n"
+          << "    cast null_arrow_down_offset image parent root size 4 4 cell clear 0\n"
           << "    cast arrow_up_shadow image parent null_arrow_up_offset pos 0 " << F(-reach)
           << " size 44 36 cell arrows 2\n"
           << "    cast arrow_down_shadow image parent null_arrow_down_offset pos 0 " << F(reach)
@@ -561,47 +570,82 @@ std::string LayoutText(const std::string& scene, int slots, const std::vector<st
     const float w = std::min(440.0f, gap - 16);
     const char* colours[8] = {"e05050ff", "4a8ae8ff", "40b860ff", "e0b030ff",
                               "a060e0ff", "30b8c0ff", "e07830ff", "9098a8ff"};
-    // Parts exist for the scene's slots only.
+    // Parts exist for the scene's slots only. Every part has a place of its own on the plate,
+    // nothing drawn over another: the portrait on the left with the team under it; beside it the
+    // label, the character's name and the level (its name over its gauge); along the bottom, the
+    // whole width of the plate, the user name's strip, which holds the name's 340 x 38 box
+    // (LayerControlPlayerInfo::kUserNameBoxWidth). Eight slots are narrower, without names
+    // or teams: their level's name and gauge take the plate's width under the portrait. A text
+    // cast carries its text's scale; its size is the text's box before that scale.
+    const bool wide = slots <= 4;
+    const float h = wide ? 220.0f : 180.0f, top = -h / 2;
+    const float panelY = 1046 - h / 2;
+    const float pic = wide ? 112.0f : 64.0f;
+    const float picX = -w / 2 + 12 + pic / 2, picY = top + 18 + pic / 2;
+    const float tx = pic / 2 + 4, tw = w - pic - 28;
+    // The level's name (font 0, scaled to fit the widest level's name of either language) and
+    // its gauge under it.
+    const float levelX = wide ? tx : 0, levelW = wide ? tw - 16 : w - 24, levelScale = wide ? 1.0f : 0.7f;
+    const float levelY = wide ? 18.0f : 26.0f, levelH = 36 * levelScale;
+    const float gaugeW = std::min(160.0f, levelW), gaugeY = levelY + levelH / 2 + 14;
     for (int p = 0; p < slots; ++p) {
         const float x = 40 + gap * (static_cast<float>(p) + 0.5f);
         const std::string n = std::to_string(p + 1) + "p";
-        s << "    cast panel_" << n << " parent all pos " << F(x) << " 950\n";
-        s << SliceCast("bg_" + n, "window", "parent panel_" + n + " size " + F(w) + " 190");
-        s << "    cast line_" << n << " image parent panel_" << n << " pos 0 -88 size " << F(w - 24)
+        const std::string parent = "parent panel_" + n;
+        s << "    cast panel_" << n << " parent all pos " << F(x) << " " << F(panelY) << "\n";
+        s << SliceCast("bg_" + n, "window", parent + " size " + F(w) + " " + F(h));
+        s << "    cast line_" << n << " image " << parent << " pos 0 " << F(top + 10) << " size " << F(w - 24)
           << " 8 color " << colours[p] << " cell white 0\n";
-        // The portrait leaves room below it, inside the plate, for the slot's team.
-        const float pic = std::min(128.0f, w * (slots > 4 ? 0.28f : 0.38f));
-        const float tx = pic / 2 + 4, tw = w - pic - 28;
         std::string cells;
         if (slots > 4) {
             for (int c = 0; c < kCharacters; ++c) cells += " cell portraits " + std::to_string(c);
         } else {
             cells = " cell chara_" + n + " 0";
         }
-        s << "    cast chara_" << n << " image parent panel_" << n << " pos " << F(-w / 2 + 12 + pic / 2) << " -12 size "
-          << F(pic) << " " << F(pic) << " linear" << cells << "\n";
-        const int big = slots > 4 ? 0 : 1;
-        s << MessageCast("player_" + n, "parent panel_" + n + " pos " + F(tx) + " -52 size " + F(tw) + " 52", big);
+        s << "    cast chara_" << n << " image " << parent << " pos " << F(picX) << " " << F(picY) << " size " << F(pic)
+          << " " << F(pic) << " linear" << cells << "\n";
+        // The label: the larger font on the wide plates, the smaller one a little reduced on the
+        // narrow ones ("CPU 5" fits beside the portrait).
+        const int big = wide ? 1 : 0;
+        const float labelH = wide ? 44 : 34, labelScale = wide ? 1.0f : 0.9f;
+        s << MessageCast("player_" + n, parent + " pos " + F(tx) + " " + F(top + 18 + labelH / 2) + " size " +
+                                            F(tw / labelScale) + " " + F(labelH / labelScale) + " scale " +
+                                            F(labelScale) + " " + F(labelScale),
+                         big);
         // The character's name plate: a cell of the name sheet, as wide as the plate allows.
-        const float nameW = std::min(tw, 176.0f);
+        const float nameW = std::min(tw, 176.0f), nameH = nameW * kPregameNameCellH / kPregameNameCellW;
         std::string nameCells;
         for (int c = 0; c < kCharacters; ++c) nameCells += " cell chara_names " + std::to_string(c);
-        s << "    cast chara_name_" << n << " image parent panel_" << n << " pos " << F(tx) << " -4 size " << F(nameW) << " "
-          << F(nameW * kPregameNameCellH / kPregameNameCellW) << " linear" << nameCells << "\n";
-        const float gauge = std::min(160.0f, tw);
+        s << "    cast chara_name_" << n << " image " << parent << " pos " << F(tx) << " "
+          << F(top + 18 + labelH + 2 + nameH / 2) << " size " << F(nameW) << " " << F(nameH) << " linear" << nameCells
+          << "\n";
         std::string frameCells, fillCells;
         for (int k = 0; k < 5; ++k) {
             frameCells += " cell gauge_bg " + std::to_string(k);
             fillCells += " cell gauge_fill " + std::to_string(k);
         }
-        s << "    cast lv_bg_" << n << " image parent panel_" << n << " pos " << F(tx) << " 58 size " << F(gauge) << " 16" << frameCells
-          << "\n";
-        s << "    cast lv_bg_" << n << "01 image parent panel_" << n << " pos " << F(tx) << " 58 size " << F(gauge) << " 16" << fillCells
-          << "\n";
-        s << MessageCast("lv_mg_" + n, "parent panel_" + n + " pos " + F(tx) + " 36 size " + F(tw) + " 36", 0);
-        s << MessageCast("user_name_" + n, "parent panel_" + n + " pos " + F(tx) + " 74 size " + F(tw) + " 34", 0);
-        s << MessageCast("team_" + n, "parent panel_" + n + " pos " + F(-w / 2 + 12 + pic / 2) + " 72 size " + F(pic) + " 30", 0);
-        s << "    cast pos_mark_ok_" << n << " parent panel_" << n << " pos " << F(w / 2 - 30) << " -70\n";
+        s << MessageCast("lv_mg_" + n, parent + " pos " + F(levelX) + " " + F(levelY) + " size " +
+                                           F(levelW / levelScale) + " 36 scale " + F(levelScale) + " " + F(levelScale),
+                         0);
+        s << "    cast lv_bg_" << n << " image " << parent << " pos " << F(levelX) << " " << F(gaugeY) << " size "
+          << F(gaugeW) << " 16" << frameCells << "\n";
+        s << "    cast lv_bg_" << n << "01 image " << parent << " pos " << F(levelX) << " " << F(gaugeY) << " size "
+          << F(gaugeW) << " 16" << fillCells << "\n";
+        if (wide) {
+            // The team under the portrait; the user name's strip and, in it, the name's text.
+            constexpr float kTeamScale = 0.85f;
+            s << MessageCast("team_" + n, parent + " pos " + F(picX) + " " + F(picY + pic / 2 + 18) + " size " +
+                                              F((pic + 16) / kTeamScale) + " 36 scale " + F(kTeamScale) + " " +
+                                              F(kTeamScale),
+                             0);
+            const float stripY = h / 2 - 8 - 22;
+            s << SliceCast("user_name_" + n, "row", parent + " pos 0 " + F(stripY) + " size " + F(w - 24) + " 44 color 0c1428ff");
+            s << MessageCast("sysfont_" + n, parent + " pos 0 " + F(stripY) + " size 340 38", 0);
+        }
+        // The OK mark (64 pixels) on the plate's top right corner, clear of the label: on the
+        // narrow plates it stands over the plate's top edge.
+        const float markX = wide ? w / 2 - 30 : w / 2 - 16, markY = wide ? top + 25 : top - 12;
+        s << "    cast pos_mark_ok_" << n << " " << parent << " pos " << F(markX) << " " << F(markY) << "\n";
     }
     // The entries and exits of every layout (one and two players have their own names).
     for (const char* name : {"in", "in_style_1p", "in_style_2p"})

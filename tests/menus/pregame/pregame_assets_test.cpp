@@ -6,6 +6,9 @@
 // mode and holds every message the screen asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,8 @@
 #include "menus/pregame/pregame_task.h"
 #include "src/graphic/graphic.h"
 #include "src/graphic/graphic_funcs.h"
+#include "src/graphic/text/font.h"
+#include "src/graphic/text/message_manager.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/platform/gpu/recording_device.h"
 #include "src/system/core/task.h"
@@ -49,12 +54,14 @@ std::vector<std::string> Numbered(const std::string& base, int n, const std::str
     return out;
 }
 
-// The parts of the scene's slots (two, four or eight).
+// The parts of the scene's slots (two, four or eight); the user names and teams only up to four.
 std::vector<std::string> PanelCasts(int slots) {
     std::vector<std::string> casts;
-    for (const char* part : {"bg_", "line_", "player_", "chara_", "chara_name_", "lv_mg_", "user_name_", "team_",
-                             "pos_mark_ok_"})
+    for (const char* part : {"bg_", "line_", "player_", "chara_", "chara_name_", "lv_mg_", "lv_bg_", "pos_mark_ok_"})
         for (const std::string& c : Numbered(part, slots, "p")) casts.push_back(c);
+    if (slots <= 4)
+        for (const char* part : {"user_name_", "sysfont_", "team_"})
+            for (const std::string& c : Numbered(part, slots, "p")) casts.push_back(c);
     return casts;
 }
 
@@ -191,6 +198,170 @@ TEST_F(PreGameAssets, EveryNameTheScreenUses) {
         file::ArchiveRelease(archive);
     }
     owner->Kill();
+}
+
+// A rectangle of the scene: centre and half sizes.
+struct PanelBox {
+    float x = 0, y = 0, halfW = 0, halfH = 0;
+    bool Inside(const PanelBox& o) const {
+        return x - halfW >= o.x - o.halfW && x + halfW <= o.x + o.halfW && y - halfH >= o.y - o.halfH &&
+               y + halfH <= o.y + o.halfH;
+    }
+    bool Meets(const PanelBox& o) const {
+        return std::abs(x - o.x) < halfW + o.halfW && std::abs(y - o.y) < halfH + o.halfH;
+    }
+};
+
+// The cast's box in the scene: its size under its world scale, or a box of the given size at its
+// place (a text's box).
+PanelBox BoxOf(const TideWalkCastHandle& cast, float width = 0, float height = 0) {
+    float pos[2] = {0, 0}, scale[2] = {1, 1}, size[2] = {width, height};
+    cast.GetWorldPositionAndScale(pos, scale);
+    if (width == 0) {
+        cast.GetImageSize(size);
+        size[0] *= std::abs(scale[0]);
+        size[1] *= std::abs(scale[1]);
+    }
+    return {pos[0], pos[1], size[0] / 2, size[1] / 2};
+}
+
+// Every part of a slot's panel has a place of its own on the plate: the user name's box (the
+// 340 x 38 the name is fitted into) lies in its strip, and it, the level's name, the level's
+// gauge, the team, the label, the character's name and picture all lie inside the plate, none
+// over another, in every layout.
+TEST_F(PreGameAssets, PanelPartsLieApartInsideTheirPlate) {
+    auto* owner = new TaskBase(1, nullptr);
+    for (int layout = 0; layout < 4; ++layout) {
+        SCOPED_TRACE(kLayoutArchives[layout]);
+        ResTideWalkProject* project = LoadMenuProjectFile(owner, kLayoutArchives[layout]);
+        ASSERT_NE(project, nullptr);
+        auto* player = new TideWalkScenePlayer(owner, project, kLayoutScenes[layout]);
+        TideWalkLayerHandle layer = player->GetLayer("chara_info");
+        const int slots = layout <= 1 ? 2 : layout == 2 ? 4 : 8;
+        for (int slot = 0; slot < slots; ++slot) {
+            SCOPED_TRACE(slot);
+            auto cast = [&](const char* part) {
+                TideWalkCastHandle c = layer.GetCast((std::string(part) + "_" + std::to_string(slot + 1) + "p").c_str());
+                EXPECT_FALSE(c.IsEmpty()) << part;
+                return c;
+            };
+            const PanelBox plate = BoxOf(cast("bg"));
+            struct Part {
+                const char* what;
+                PanelBox box;
+            };
+            std::vector<Part> parts = {{"label", BoxOf(cast("player"))},
+                                       {"character's name", BoxOf(cast("chara_name"))},
+                                       {"picture", BoxOf(cast("chara"))},
+                                       {"level's name", BoxOf(cast("lv_mg"))},
+                                       {"gauge", BoxOf(cast("lv_bg"))}};
+            // The gauge's fill lies on its frame.
+            const PanelBox fill = BoxOf(layer.GetCast(("lv_bg_" + std::to_string(slot + 1) + "p01").c_str()));
+            EXPECT_TRUE(fill.Inside(parts.back().box) && parts.back().box.Inside(fill));
+            if (slots <= 4) {
+                const PanelBox name = BoxOf(cast("sysfont"), LayerControlPlayerInfo::kUserNameBoxWidth,
+                                            LayerControlPlayerInfo::kUserNameBoxHeight);
+                EXPECT_TRUE(name.Inside(BoxOf(cast("user_name"))));
+                parts.push_back({"user name", name});
+                parts.push_back({"team", BoxOf(cast("team"))});
+            }
+            for (size_t i = 0; i < parts.size(); ++i) {
+                EXPECT_GT(parts[i].box.halfW * parts[i].box.halfH, 0) << parts[i].what;
+                EXPECT_TRUE(parts[i].box.Inside(plate)) << parts[i].what;
+                for (size_t j = i + 1; j < parts.size(); ++j)
+                    EXPECT_FALSE(parts[i].box.Meets(parts[j].box)) << parts[i].what << " / " << parts[j].what;
+            }
+        }
+    }
+    owner->Kill();
+}
+
+// Each handicap balloon: the level's name, its mark before it and the gauge under it lie inside
+// the balloon's plate, none over another.
+TEST_F(PreGameAssets, BalloonPartsLieApartInsideTheirPlate) {
+    auto* owner = new TaskBase(1, nullptr);
+    ResTideWalkProject* common = LoadMenuProjectFile(owner, kCommonArchive);
+    ASSERT_NE(common, nullptr);
+    auto* scene = new TideWalkScenePlayer(owner, common, kCommonScene);
+    for (const char* art : {"handset_1p_2p", "handset_2p_3p_4p", "handset_left_8p", "handset_right_8p"}) {
+        SCOPED_TRACE(art);
+        TideWalkLayerHandle layer = scene->GetLayer(art);
+        const PanelBox plate = BoxOf(layer.GetCast("hand_bg"));
+        const PanelBox name = BoxOf(layer.GetCast("lv_mg")), mark = BoxOf(layer.GetCast("lv_bg02")),
+                       gauge = BoxOf(layer.GetCast("lv_bg"));
+        for (const PanelBox& b : {name, mark, gauge}) {
+            EXPECT_GT(b.halfW * b.halfH, 0);
+            EXPECT_TRUE(b.Inside(plate));
+        }
+        EXPECT_FALSE(name.Meets(mark));
+        EXPECT_FALSE(name.Meets(gauge));
+        EXPECT_FALSE(mark.Meets(gauge));
+    }
+    owner->Kill();
+}
+
+// The widest level name, panel label and team label of each language, drawn at the scale of its
+// cast, fits the cast's box: in the player panels of every layout and in every handicap balloon.
+TEST_F(PreGameAssets, LevelNamesAndLabelsFitTheirBoxesInBothLanguages) {
+    auto* owner = new TaskBase(1, nullptr);
+    ResTideWalkProject* common = LoadMenuProjectFile(owner, kCommonArchive);
+    ASSERT_NE(common, nullptr);
+    auto* balloons = new TideWalkScenePlayer(owner, common, kCommonScene);
+    std::vector<TideWalkScenePlayer*> layouts;
+    for (int layout = 0; layout < 4; ++layout)
+        layouts.push_back(new TideWalkScenePlayer(owner, LoadMenuProjectFile(owner, kLayoutArchives[layout]),
+                                                  kLayoutScenes[layout]));
+    // The tables and fonts outlive the measures (tasks, deleted at the end).
+    message::ResText tables[2];
+    std::unique_ptr<ResArchiveFont> fonts[2][2];
+    for (uint32_t language : {0u, 1u}) {
+        SCOPED_TRACE(language == 0 ? "Japanese" : "English");
+        file::SetLanguage(language);
+        message::ResText& table = tables[language];
+        table.LoadFile("vosk/text/setup/setupJapanese.mtx", 0);
+        // A measure in each of the screen's two fonts (a text cast's "font_type" picks one).
+        MessageManager* measures[2] = {};
+        for (int f = 0; f < 2; ++f) {
+            std::unique_ptr<ResArchiveFont>& font = fonts[language][f];
+            font = std::make_unique<ResArchiveFont>(nullptr);
+            ASSERT_TRUE(font->Load(("vosk/text/setup/setup_F" + std::to_string(f) + "Japanese.narc").c_str(), 0));
+            measures[f] = new MessageManager(owner, 1);
+            measures[f]->SetFont(font.get(), 0);
+            measures[f]->SetMessageTable(&table);
+        }
+        // The widest of the messages, drawn in the cast's font at its scale, fits the box its
+        // size makes at that scale.
+        auto fits = [&](const TideWalkCastHandle& cast, uint32_t group, std::vector<uint32_t> indices) {
+            uint32_t font = 0;
+            EXPECT_TRUE(cast.GetUserDataInt("font_type", &font));
+            float width = 0, scale[2] = {1, 1}, size[2] = {0, 0};
+            for (uint32_t i : indices) width = std::max(width, measures[font & 1]->GetMessageWidth(group, i));
+            cast.GetWorldScale(scale);
+            cast.GetImageSize(size);
+            return width > 0 && scale[0] > 0 && width * scale[0] <= size[0] * scale[0];
+        };
+        const std::vector<uint32_t> levels = {0, 1, 2, 3, 4};
+        // The labels' circle takes a number of one digit.
+        const std::vector<uint32_t> labels = {kLabelYou, kLabelPlayer, kLabelCpu}, team = {kLabelTeam};
+        for (const char* art : {"handset_1p_2p", "handset_2p_3p_4p", "handset_left_8p", "handset_right_8p"})
+            EXPECT_TRUE(fits(balloons->GetLayer(art).GetCast("lv_mg"), kGroupHandicaps, levels)) << art;
+        for (int layout = 0; layout < 4; ++layout) {
+            const int slots = layout <= 1 ? 2 : layout == 2 ? 4 : 8;
+            TideWalkLayerHandle panel = layouts[static_cast<size_t>(layout)]->GetLayer("chara_info");
+            for (int slot = 0; slot < slots; ++slot) {
+                const std::string n = std::to_string(slot + 1) + "p";
+                EXPECT_TRUE(fits(panel.GetCast(("lv_mg_" + n).c_str()), kGroupHandicaps, levels)) << layout << " " << slot;
+                EXPECT_TRUE(fits(panel.GetCast(("player_" + n).c_str()), kGroupLabels, labels)) << layout << " " << slot;
+                if (slots <= 4) {
+                    EXPECT_TRUE(fits(panel.GetCast(("team_" + n).c_str()), kGroupLabels, team)) << layout << " " << slot;
+                }
+            }
+        }
+        for (MessageManager* m : measures) m->Kill();
+    }
+    file::SetLanguage(1);
+    owner->Kill();
+    TaskManager::DeleteKilled();
 }
 
 TEST_F(PreGameAssets, MessageTablesOfBothLanguagesHoldEveryText) {

@@ -1,10 +1,16 @@
 // The pre-game settings drawn headless on the software rasteriser and compared with PNG goldens
 // (a quarter of the 1920x1080 frame): the main page of a two-player classic match, and its
 // game-setting page, handicap and options pages, in English and (goldens "..._ja") in Japanese,
-// two people's handicap balloons and the options window's skin preview:
+// two people's handicap balloons (and the longest names beside them), the four-player panels with
+// names and teams, the tournament's handicaps in turn with an OK mark, and the options window's
+// skin preview:
 // every name, value and line of the screen comes from its message table in the screen's fonts. Regenerate with GUMO_UPDATE_GOLDENS=1 and look at every changed picture
 // before committing it.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "menus/pregame/pregame_task.h"
 #include "src/game/match/game_setting.h"
@@ -55,10 +61,69 @@ protected:
     static constexpr uint32_t kButtonA = 1, kButtonRight = 16, kButtonLeft = 32, kButtonUp = 64, kButtonDown = 128;
     testing::PadInput input;
 
+    static void SetName(uint32_t slot, const std::u16string& name) {
+        Gumo::PlayerSettingRecord r = *Gumo::GetPlayerSetting(slot);
+        std::fill(std::begin(r.name), std::end(r.name), u'\0');
+        std::copy(name.begin(), name.end(), r.name);
+        Gumo::SetPlayerSetting(slot, r);
+    }
+
     void MainPageAndGameSettings(const std::string& suffix);
     void HandicapsOfFourPlayers(const std::string& suffix);
+    void LongNamesOfTwoPeople(const std::string& suffix);
+    void NamesAndTeamsOfThreePeopleAndAComputer(const std::string& suffix);
     void PresentationOptions(const std::string& suffix);
 };
+
+// The longest names a record holds (seventeen letters, and fourteen wide characters) are fitted
+// into their strip along the bottom of the panel, clear of the level's name and gauge.
+void PreGameGolden::LongNamesOfTwoPeople(const std::string& suffix) {
+    Gumo::SetupVersusMatch(1, 2, 0);
+    SetName(0, u"Maximiliana Woods");
+    SetName(1, u"ながいなまえのプレイヤーです");
+    auto* task = Start();
+    ASSERT_NE(task, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(task->GetLayout(), PreGameSettingTask::kLayout2P);
+    Press(kButtonDown);
+    Press(kButtonA);
+    for (int i = 0; i < 40; ++i) Frame();
+    ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_long_names_2p" + suffix));
+}
+
+TEST_F(PreGameGolden, LongNamesOfTwoPeople) { LongNamesOfTwoPeople(""); }
+
+TEST_F(PreGameGolden, LongNamesOfTwoPeopleInJapanese) {
+    file::SetLanguage(0);
+    LongNamesOfTwoPeople("_ja");
+}
+
+// Three people and a computer in teams: every part of the four-player panel shown at once (label,
+// character, level, team and, for more than one person with a computer, the user names).
+void PreGameGolden::NamesAndTeamsOfThreePeopleAndAComputer(const std::string& suffix) {
+    Gumo::SetupVersusMatch(1, 4, 1);
+    const std::u16string names[4] = {u"Maximiliana Woods", u"Player 2", u"ながいなまえのプレイヤーです", u"CPU"};
+    for (uint32_t s = 0; s < 4; ++s) {
+        Gumo::PlayerSettingRecord r = *Gumo::GetPlayerSetting(s);
+        r.flags = static_cast<uint16_t>((r.flags & ~Gumo::kFlagTeamMask) | ((s % 2 + 1) << Gumo::kFlagTeamShift));
+        r.flags = static_cast<uint16_t>((r.flags & ~Gumo::kFlagHandicapMask) | (s == 0 ? 4 : s));
+        Gumo::SetPlayerSetting(s, r);
+        SetName(s, names[s]);
+    }
+    auto* task = Start();
+    ASSERT_NE(task, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(task->GetLayout(), PreGameSettingTask::kLayout4P);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_names_teams_4p" + suffix));
+}
+
+TEST_F(PreGameGolden, NamesAndTeamsOfThreePeopleAndAComputer) { NamesAndTeamsOfThreePeopleAndAComputer(""); }
+
+TEST_F(PreGameGolden, NamesAndTeamsOfThreePeopleAndAComputerInJapanese) {
+    file::SetLanguage(0);
+    NamesAndTeamsOfThreePeopleAndAComputer("_ja");
+}
 
 void PreGameGolden::MainPageAndGameSettings(const std::string& suffix) {
     auto* task = Start();
@@ -172,6 +237,38 @@ TEST_F(PreGameGolden, TournamentOfThreePeopleAndFiveComputers) {
     for (int i = 0; i < 60; ++i) Frame();
     EXPECT_EQ(task->GetLayout(), PreGameSettingTask::kLayout8P);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_tournament"));
+}
+
+// The tournament's handicaps: one controller goes through the people in turn; the first has
+// decided (his OK mark on his panel), the second's balloon is open.
+TEST_F(PreGameGolden, HandicapsOfATournamentInTurn) {
+    Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
+    g.gameType = Gumo::kGameEightPlayers;
+    g.challengeKind = -1;
+    Gumo::SetGameSetting(g);
+    Gumo::GameSetting8PRecord t = *Gumo::GetGameSetting8P();
+    t.playerCount = 8;
+    t.cpuCount = 5;
+    for (int s = 0; s < 8; ++s) {
+        t.players[s] = Gumo::PlayerSettingRecord{};
+        t.players[s].character = (s * 5) % 24;
+        t.players[s].flags = static_cast<uint16_t>(Gumo::kNormalHandicap | (s >= 3 ? 1 << Gumo::kFlagCpuShift : 0));
+    }
+    Gumo::SetGameSetting8P(t);
+    file::SetLanguage(0);
+    auto* task = Start();
+    ASSERT_NE(task, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    Press(kButtonDown);
+    Press(kButtonA);
+    for (int i = 0; i < 40; ++i) Frame();
+    Press(kButtonUp);
+    Press(kButtonUp);
+    for (int i = 0; i < 10; ++i) Frame();
+    Press(kButtonA);
+    for (int i = 0; i < 30; ++i) Frame();
+    ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_handicaps_tournament_ja"));
 }
 
 // Two people and four computers: the computers' panels are lit, the two slots past the entrants

@@ -270,8 +270,8 @@ TEST_F(PreGameTask, UserNamesAreFittedIntoTheirBox) {
     Gumo::GetPlayerSetting(1)->name[narrow.size()] = 0;
     auto* task = Open();
     for (int i = 0; i < 20; ++i) Frame();
-    const MessageTextControl& wideText = task->GetPlayerInfo().Text("user_name_1p");
-    const MessageTextControl& narrowText = task->GetPlayerInfo().Text("user_name_2p");
+    const MessageTextControl& wideText = task->GetPlayerInfo().Text("sysfont_1p");
+    const MessageTextControl& narrowText = task->GetPlayerInfo().Text("sysfont_2p");
     ASSERT_EQ(wideText.Literal(), wide);
     ASSERT_EQ(narrowText.Literal(), narrow);
     MessageManager* w = wideText.Manager();
