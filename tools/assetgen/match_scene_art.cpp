@@ -279,9 +279,13 @@ std::vector<uint8_t> PaintFieldBackground(int character, bool rightSide) {
 std::vector<uint8_t> PaintCutInPicture(int character, int member) {
   Canvas c(256, 256);
   PaintEmblem(c, character, false, 128, 120, 100);
-  static const char* kLabels[5] = {"FEVER", "!!", "1", "2", "3"};
-  c.Text(kLabels[member % 5], 128, 232, 30, 7, Hex(0x101018));
-  c.Text(kLabels[member % 5], 128, 232, 30, 5, Hex(0xFFE060));
+  // The character archives are one for every language: their marks carry no words (the cut-in's
+  // own project, which is localised, shows the word beside them).
+  static const char* kLabels[5] = {"", "!!", "1", "2", "3"};
+  if (*kLabels[member % 5] != '\0') {
+    c.Text(kLabels[member % 5], 128, 232, 30, 7, Hex(0x101018));
+    c.Text(kLabels[member % 5], 128, 232, 30, 5, Hex(0xFFE060));
+  }
   return ToDds(c, Encoding::kBc3);
 }
 
