@@ -163,7 +163,13 @@ bool NetPlay::WaitStepCounts(uint32_t player) const {
 bool NetPlay::WaitFrameCounts() const {
   if (link_ == nullptr) return true;
   const uint32_t own = link_->GetOwnIndex();
-  const uint32_t mask = link_->GetMemberMask();
+  uint32_t mask = link_->GetMemberMask();
+  // In a barrier the members that have already arrived wait too, and keep sending every frame of
+  // their own: only the members whose word is still missing may run the time-out, in their frames,
+  // or a fast member's packets would end the wait while a slower one is still on its way.
+  const uint32_t arrived = barrierStep_ == 2 ? currentMask_ : barrierStep_ == 4 ? doneMask_ : 0u;
+  const uint32_t others = mask & ~(own < 32 ? 1u << own : 0u);
+  if ((others & ~arrived) != 0) mask &= ~arrived;
   bool any = false;
   for (uint32_t m = 0; m < kSlots; ++m) {
     if (m == own || ((mask >> m) & 1) == 0) continue;

@@ -41,7 +41,8 @@
 //   in which something came from that player's peer (every peer sends each member something
 //   every frame of its own, an alive packet when nothing else), or once that peer has been
 //   silent for kSilenceFrames. A peer slower than this one is waited for as
-//   long as it runs; a peer that is gone or frozen still ends the match.
+//   long as it runs; a peer that is gone or frozen still ends the match. A barrier's wait runs
+//   on the frames of the peers it still waits for, not on those of peers already in it.
 //
 // Main thread only (the matching module delivers packets from its per-frame update). No
 // allocation after construction.
@@ -136,7 +137,8 @@ class NetPlay {
   bool WaitStepCounts(uint32_t player) const;
   // Whether this frame counts towards a time-out of a step that waits for every other member
   // (a barrier): something came from some member this frame, or some member has been silent for
-  // kSilenceFrames.
+  // kSilenceFrames. Inside a barrier only the members whose arrival (or "all seen") is still
+  // missing are looked at.
   bool WaitFrameCounts() const;
   // Frames since anything came from a member.
   uint32_t Silence(uint32_t member) const { return member < kSlots ? silence_[member] : 0; }

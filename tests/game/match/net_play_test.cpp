@@ -150,6 +150,48 @@ TEST_F(NetPlayTest, WaitingCountsInTheSlowerPeersFramesOrInSilence) {
   EXPECT_EQ(link.sent.back().data[0] & 15, NetPlay::kAlive);
 }
 
+// In a barrier, the members that have arrived wait too and keep sending (member 2 here, heard
+// every frame); the time-out runs only on the frames of the member still on its way (member 1, a
+// quarter as fast), and, once every arrival is in, on those of the members whose "all seen" is
+// still missing.
+TEST_F(NetPlayTest, ABarrierCountsItsWaitInTheFramesOfTheMembersNotYetArrived) {
+  Make({true, true, true}, 0, 3);
+  EXPECT_FALSE(net->RunBarrier());  // counter 1, own arrival sent
+  ASSERT_TRUE(Deliver(2, {0, 0, 0, 0, 1, 0, 0, 0}));
+  int framesCounted = 0;
+  for (int frame = 1; frame <= 40; ++frame) {
+    ASSERT_TRUE(Deliver(2, Packet(NetPlay::kAlive, 0, 0, {})));
+    if (frame % 4 == 0) {
+      ASSERT_TRUE(Deliver(1, Packet(NetPlay::kAlive, 0, 0, {})));
+    }
+    EXPECT_FALSE(net->RunBarrier());
+    if (net->WaitFrameCounts()) ++framesCounted;
+    net->Execute();
+  }
+  EXPECT_EQ(framesCounted, 10) << "one frame per frame of member 1, none for member 2's";
+  // Member 1 arrives; every arrival is in and this peer's "all seen" goes out. Member 2 answers
+  // with its own: now member 1's is the one waited for, in member 1's frames.
+  ASSERT_TRUE(Deliver(1, {0, 0, 0, 0, 1, 0, 0, 0}));
+  EXPECT_FALSE(net->RunBarrier());
+  ASSERT_EQ(net->barrierStep(), 4);
+  net->Execute();
+  ASSERT_TRUE(Deliver(2, {0, 0, 0, 0, 1, 1, 0, 0}));
+  EXPECT_FALSE(net->WaitFrameCounts()) << "member 2's word is in; member 1 was not heard this frame";
+  ASSERT_TRUE(Deliver(1, Packet(NetPlay::kAlive, 0, 0, {})));
+  EXPECT_TRUE(net->WaitFrameCounts());
+  net->Execute();
+  // A member on its way that falls silent counts every frame once silent for kSilenceFrames.
+  for (uint32_t i = 0; i + 1 < NetPlay::kSilenceFrames; ++i) {
+    ASSERT_TRUE(Deliver(2, Packet(NetPlay::kAlive, 0, 0, {})));
+    EXPECT_FALSE(net->WaitFrameCounts());
+    net->Execute();
+  }
+  EXPECT_TRUE(net->WaitFrameCounts());
+  // Member 1's "all seen": passed.
+  ASSERT_TRUE(Deliver(1, {0, 0, 0, 0, 1, 1, 0, 0}));
+  EXPECT_TRUE(net->RunBarrier());
+}
+
 TEST_F(NetPlayTest, FieldStepsComeOutInFrameOrder) {
   Make({true, true}, 0, 2);
   ASSERT_TRUE(Deliver(1, Packet(NetPlay::kFieldStep, 1, 10, {1, 0, 0, 0})));  // finished at 10

@@ -201,6 +201,37 @@ TEST_F(NetMatch, SeatsAtUnequalFrameRatesPlayTheWholeMatch) {
   EXPECT_EQ(seats_[0]->result().hash, seats_[1]->result().hash);
 }
 
+// Three seats at three frame rates (45, 10 and 30 frames a second, say): after the match's last
+// round every seat waits in a barrier for the slowest, whose own wait before it (the 223 frames of
+// the match's end) takes it four times as long. The fast seats keep hearing each other every frame
+// while they wait; only the frames of the seat still on its way may run down their time-out. The
+// seats that are through leave the room at once; the slow one ends its match too.
+TEST_F(NetMatch, ThreeSeatsAtUnequalFrameRatesAllReachTheEndOfTheMatch) {
+  Options o;
+  o.players = 3;
+  o.seed = 11;
+  Start(o, 31, 1);
+  ASSERT_EQ(seats_.size(), 3u);
+  for (uint32_t frame = 0; frame < 200000; ++frame) {
+    hub_->Advance();
+    seats_[0]->Frame();
+    if (frame % 4 == 0) seats_[1]->Frame();
+    if (frame % 3 != 0) seats_[2]->Frame();
+    bool over = true;
+    for (auto& s : seats_) {
+      ASSERT_NE(s->phase(), NetSeat::Phase::kFailed) << "seat " << (&s - &seats_[0]) << ": " << s->error();
+      over = over && s->IsOver();
+    }
+    if (over) break;
+  }
+  for (auto& s : seats_) ASSERT_EQ(s->phase(), NetSeat::Phase::kDone) << s->error();
+  ASSERT_FALSE(seats_[0]->result().lines.empty());
+  for (size_t s = 1; s < seats_.size(); ++s) {
+    EXPECT_EQ(seats_[0]->result().lines, seats_[s]->result().lines);
+    EXPECT_EQ(seats_[0]->result().hash, seats_[s]->result().hash);
+  }
+}
+
 TEST_F(NetMatch, TwoPlayersStayInStepForTenThousandFrames) {
   Options o;
   o.players = 2;
