@@ -71,7 +71,6 @@ class LazyFrameDevice final : public Device {
       Replay(false);
     ClearCmd c{flags, {rgba[0], rgba[1], rgba[2], rgba[3]}, depth, stencil};
     cmds_.emplace_back(c);
-    recordedBytes_ += sizeof(Cmd);
     drawnTargets_.insert(target_);
   }
   void SetViewport(const Rect& r) override { Record(ViewportCmd{r}); }
@@ -92,16 +91,12 @@ class LazyFrameDevice final : public Device {
     DrawCmd c{topo, {}, {}, vertexCount, indexCount};
     if (vertices) c.vertices.assign(vertices, vertices + vertexCount);
     if (indices) c.indices.assign(indices, indices + indexCount);
-    recordedBytes_ += c.vertices.size() * sizeof(Vertex) + c.indices.size() * sizeof(uint32_t);
     cmds_.emplace_back(std::move(c));
     drawnTargets_.insert(target_);
   }
 
-  // A headless frame is seen only through a read-back: presenting it makes nothing, and the next
-  // frame's full clear drops it. A recording that no clear can drop (frames that also draw into
-  // other targets) is made once it outgrows kFlushBytes, so its memory stays bounded.
   void Present(int syncInterval) override {
-    if (recordedBytes_ > kFlushBytes) Flush();
+    Flush();
     d_->Present(syncInterval);
   }
   bool ReadPixels(const Rect& r, std::vector<uint8_t>* rgba) override {
@@ -132,7 +127,6 @@ class LazyFrameDevice final : public Device {
       return;
     }
     cmds_.emplace_back(std::forward<C>(c));
-    recordedBytes_ += sizeof(Cmd);
   }
 
   void Flush() { Replay(true); }
@@ -141,7 +135,6 @@ class LazyFrameDevice final : public Device {
   void Replay(bool draw) {
     for (const Cmd& c : cmds_) Make(c, draw);
     cmds_.clear();
-    recordedBytes_ = 0;
     usedTextures_.clear();
     drawnTargets_.clear();
   }
@@ -172,9 +165,7 @@ class LazyFrameDevice final : public Device {
   }
 
   std::unique_ptr<Device> d_;
-  static constexpr size_t kFlushBytes = 64u << 20;
   std::vector<Cmd> cmds_;
-  size_t recordedBytes_ = 0;  // what cmds_ holds, their vertices and indices included
   std::set<TextureId> usedTextures_;
   std::set<TargetId> drawnTargets_;
   TargetId target_ = 0;

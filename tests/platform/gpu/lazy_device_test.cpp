@@ -35,10 +35,6 @@ class LazyFrames : public ::testing::Test {
     std::vector<uint32_t> idx(n, 0);
     lazy_->Draw(Topology::TriangleList, v, 4, idx.data(), n);
   }
-  void ReadBack() {
-    std::vector<uint8_t> px;
-    lazy_->ReadPixels({0, 0, 1, 1}, &px);
-  }
   std::vector<std::string> Draws() const {
     std::vector<std::string> out;
     for (const std::string& c : rec_->calls)
@@ -68,7 +64,7 @@ TEST_F(LazyFrames, DrawingIntoAnotherTargetIsKept) {
   Frame(other, 3);  // drawn once, sampled by every later frame
   Frame(0, 6);
   Frame(0, 9);
-  ReadBack();
+  lazy_->Present(1);
   EXPECT_EQ(Draws(), (std::vector<std::string>{"Clear 7", "Draw 3", "Clear 7", "Draw 6", "Clear 7", "Draw 9"}));
 }
 
@@ -77,7 +73,7 @@ TEST_F(LazyFrames, ATextureIsUpdatedOnlyAfterTheDrawsThatUsedIt) {
   std::vector<uint8_t> texels(64, 0);
   lazy_->UpdateTexture(tex_, 0, texels.data(), texels.size());
   Frame(0, 6);
-  ReadBack();
+  lazy_->Present(1);
   EXPECT_EQ(Draws(), (std::vector<std::string>{"Clear 7", "Draw 3", "UpdateTexture " + std::to_string(tex_), "Clear 7",
                                                "Draw 6"}));
 }
@@ -86,39 +82,8 @@ TEST_F(LazyFrames, AClearOfColourOnlyKeepsTheFrame) {
   Frame(0, 3);
   const float black[4] = {0, 0, 0, 1};
   lazy_->Clear(kClearColor, black, 1.0f, 0);
-  ReadBack();
+  lazy_->Present(0);
   EXPECT_EQ(Draws(), (std::vector<std::string>{"Clear 7", "Draw 3", "Clear 1"}));
-}
-
-// A headless frame is seen by nobody when presented: a run of presented frames draws nothing
-// while each one's clear drops the last, and frames that no clear can drop (they also draw into
-// another target) are made once their recording outgrows its bound, in their order.
-TEST_F(LazyFrames, PresentedFramesAreDrawnOnlyWhenTheyCannotBeDropped) {
-  for (int i = 0; i < 50; ++i) {
-    Frame(0, 6);
-    lazy_->Present(1);
-  }
-  EXPECT_TRUE(Draws().empty());
-  const TargetId other = lazy_->CreateRenderTarget(8, 8);
-  // Each frame records 2 MiB of indices: the bound is passed within about 32 of them.
-  constexpr uint32_t kIndices = (2u << 20) / sizeof(uint32_t);
-  int presented = 0;
-  for (; presented < 100 && Draws().empty(); ++presented) {
-    Frame(other, 3);
-    Frame(0, kIndices);
-    lazy_->Present(1);
-  }
-  ASSERT_FALSE(Draws().empty()) << "the recording was never made";
-  EXPECT_GT(presented, 20);
-  EXPECT_LT(presented, 40);
-  // The last of the dropped run comes first: no clear followed it on its own target alone.
-  const std::vector<std::string> draws = Draws();
-  ASSERT_EQ(draws.size(), 2u + 4u * presented);
-  EXPECT_EQ(draws[1], "Draw 6");
-  for (int i = 0; i < presented; ++i) {
-    EXPECT_EQ(draws[2 + 4 * i + 1], "Draw 3");
-    EXPECT_EQ(draws[2 + 4 * i + 3], "Draw " + std::to_string(kIndices));
-  }
 }
 
 }  // namespace
