@@ -61,7 +61,6 @@ void DrawRect(float x, float y, HandicapRect r) { gumo::GraphicDrawTexRectUV(x, 
 HandiDrawerTex::HandiDrawerTex(gumo::TaskBase* owner, u32 slot, gumo::ResTex* texture, u32 levelStep)
     : gumo::DrawList::Obj(owner),
       texture_(texture),
-      slot_(slot),
       levelStep_(levelStep),
       x_(64.0f + 202.0f * static_cast<float>(slot & 1)),
       y_(115.0f) {

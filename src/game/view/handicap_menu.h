@@ -78,7 +78,6 @@ class HandiDrawerTex final : public gumo::DrawList::Obj {
 
  private:
   gumo::ResTex* texture_;
-  u32 slot_;
   u32 levelStep_;
   float x_, y_;
   float scale_ = 2.0f / 3.0f;

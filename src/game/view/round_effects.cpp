@@ -114,8 +114,8 @@ void GameStartEffectBaseTask::AdvanceScene() {
 
 // ---- GameStartEffectTask
 
-GameStartEffectTask::GameStartEffectTask(gumo::TaskBase* parent, Effect2P* dispatcher)
-    : GameStartEffectBaseTask(parent), dispatcher_(dispatcher) {
+GameStartEffectTask::GameStartEffectTask(gumo::TaskBase* parent, Effect2P* /*dispatcher*/)
+    : GameStartEffectBaseTask(parent) {
   cGumo2P* root = cGumo2P::Get();
   const u32 archive = root != nullptr ? root->GetSceneArchive() : cGumo2P::kNoArchive;
   project_ = std::make_unique<gumo::ResTideWalkProject>(this, archive, SceneMember::kCallProject,

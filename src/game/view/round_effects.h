@@ -68,7 +68,6 @@ class GameStartEffectTask final : public GameStartEffectBaseTask {
   int8_t beepsLeft_ = 0;
   uint32_t motionKind_ = 0;
   float beepInterval_ = 0;
-  Effect2P* dispatcher_;
 };
 
 class InfoBoostEffectTask final : public GameStartEffectBaseTask {
