@@ -4,11 +4,13 @@
 // back one of them; on the software rasteriser the frames nobody reads cost most of such a test.
 // This wrapper records the calls that draw (targets, clears, states, draws) instead of making
 // them, and hands them to the wrapped device when their result can be seen:
-// - a read-back, a present, a sample count, the context leaving its thread, a resize;
+// - a read-back, a sample count, the context leaving its thread, a resize (a present of a headless
+//   frame shows it to nobody);
 // - an update or destruction of a texture the recorded calls use, or of any render target.
-// A full clear (colour, depth and stencil) of the target that every recorded call drew to drops
-// the recording instead: its states are still made, its clears and draws are not, since nothing
-// could have seen them and the clear wipes them. Everything else goes straight through.
+// A full clear (colour, depth and stencil) of a target drops the recorded clears and draws that
+// nothing can see any more: those into that target, and those into targets cleared later whose
+// pictures no kept draw samples. States are still made. A recording that outgrows a bound is made
+// at the next present. Everything else goes straight through.
 #pragma once
 #include <memory>
 
