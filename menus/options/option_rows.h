@@ -91,6 +91,17 @@ float ValueFromSlider(int32_t position);
 // trackWidth wide: the value 0..1 in ninths.
 float ValueFromTrackClick(float x, float trackLeft, float trackWidth);
 
+// ---- the pad layout tab's diagram and the side art ----
+
+// The motion of the pad diagram ("control" and "control_list") for a pad layout row value: 9..17
+// name the nine presets ("normalA" .. "katate"); any other value shows "normalA".
+const char* PadPresetMotion(int32_t value);
+// Where "out" starts when the diagram leaves while "in" still plays: the frame that mirrors the
+// progress of "in" (out end - out end x in frame / in end), so the fade turns round without a jump.
+float MirroredOutFrame(float inFrame, float inEnd, float outEnd);
+// The side art's next motion: "loop" once "in" has ended, "in" once "out" has ended; null: none.
+const char* SideArtNextMotion(const char* current, bool ended);
+
 // ---- keyboard keys ----
 
 constexpr uint32_t kKeyActions = 8;

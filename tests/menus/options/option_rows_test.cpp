@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace gumo::menu::options {
@@ -257,6 +258,43 @@ TEST(OptionRows, HighlightedLabelFollowsTheCursorRow) {
         {kTabKeyboard, 4, 2},  {kTabKeyboard, 19, 7}, {kTabKeyboard, 21, 7}, {kTabKeyboard, 22, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(HighlightedLabel(c.tab, c.cursor), c.label) << c.tab << " " << c.cursor;
+}
+
+// The pad diagram's motion of each row value; values outside 9..17 show "normalA".
+TEST(OptionRows, PadPresetMotionOfEachValue) {
+    const std::pair<int32_t, const char*> cases[] = {
+        {9, "normalA"}, {10, "normalB"}, {11, "arcadeA"}, {12, "arcadeB"}, {13, "tableA"}, {14, "tableB"},
+        {15, "expertA"}, {16, "expertB"}, {17, "katate"}, {8, "normalA"},  {18, "normalA"}, {0, "normalA"},
+        {-9, "normalA"},
+    };
+    for (const auto& [value, motion] : cases) EXPECT_STREQ(PadPresetMotion(value), motion) << value;
+}
+
+// "out" starts where it mirrors the progress of "in": in 12 frames, out 8.
+TEST(OptionRows, MirroredOutFrame) {
+    struct Case {
+        float inFrame, inEnd, outEnd, start;
+    };
+    const Case cases[] = {{0, 12, 8, 8},  {3, 12, 8, 6},  {6, 12, 8, 4},  {12, 12, 8, 0},
+                          {9, 12, 8, 2},  {5, 10, 10, 5}, {20, 12, 8, 0}, {4, 0, 8, 0}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(MirroredOutFrame(c.inFrame, c.inEnd, c.outEnd), c.start) << c.inFrame << " of " << c.inEnd;
+}
+
+// The side art: "in" ended -> "loop", "out" ended -> "in", nothing else.
+TEST(OptionRows, SideArtNextMotion) {
+    struct Case {
+        const char* current;
+        bool ended;
+        const char* next;
+    };
+    const Case cases[] = {{"in", true, "loop"},   {"in", false, nullptr}, {"out", true, "in"},
+                          {"out", false, nullptr}, {"loop", true, nullptr}, {nullptr, true, nullptr}};
+    for (const Case& c : cases) {
+        const char* next = SideArtNextMotion(c.current, c.ended);
+        if (c.next == nullptr) EXPECT_EQ(next, nullptr) << (c.current ? c.current : "none");
+        else EXPECT_STREQ(next, c.next) << c.current;
+    }
 }
 
 }  // namespace
