@@ -227,6 +227,12 @@ int32_t HighlightedLabel(uint32_t tab, int32_t cursor) {
     return tab < kTabCount && cursor < kLabelCounts[tab] ? cursor : -1;
 }
 
+std::string ValueArrowAnchor(uint32_t kind, uint32_t row, bool right) {
+    std::string name = right ? "pos_arrow_right" : "pos_arrow_left";
+    if (kind == kRowLongText) return name + "0" + (row == 0 ? std::string() : "_" + std::to_string(row));
+    return name + std::to_string(row + 1);
+}
+
 const char* PadPresetMotion(int32_t value) {
     static constexpr const char* kMotions[9] = {"normalA", "normalB", "arcadeA", "arcadeB", "tableA",
                                                 "tableB",  "expertA", "expertB", "katate"};

@@ -21,6 +21,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace gumo::menu::options {
@@ -90,6 +91,11 @@ float ValueFromSlider(int32_t position);
 // A click at x (fraction of the screen width) on a track that starts at trackLeft and is
 // trackWidth wide: the value 0..1 in ninths.
 float ValueFromTrackClick(float x, float trackLeft, float trackWidth);
+
+// The anchor in "setteing_panel" of a row's right or left value arrow: named-choice rows r = 0..4
+// "pos_arrow_right0", "pos_arrow_right0_1" .. "pos_arrow_right0_4"; other rows
+// "pos_arrow_right1" .. "pos_arrow_right5" (r + 1); "left" in place of "right" for the left one.
+std::string ValueArrowAnchor(uint32_t kind, uint32_t row, bool right);
 
 // ---- the pad layout tab's diagram and the side art ----
 

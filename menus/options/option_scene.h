@@ -20,6 +20,9 @@ inline constexpr uint8_t kKeyReturn = 28;
 
 inline constexpr const char* kTabLayer = "setteing_panel";
 inline constexpr const char* kArrowLayer = "setting_arrow";
+// The value arrows of the cursor row (moved onto the row's anchors in "setteing_panel").
+inline constexpr const char* kValueArrowLayers[2] = {"setting_arrow_right", "setting_arrow_left"};
+inline constexpr const char* kValueArrowCasts[2] = {"null_arrow_R", "null_arrow_L"};
 inline constexpr const char* kOkLayer = "ok_panel";
 inline constexpr const char* kPopupLayer = "window_popup_bg";
 inline constexpr const char* kGridLayer = "keygrid";

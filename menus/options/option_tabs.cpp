@@ -266,6 +266,7 @@ void OptionTab::StepValue(int dir) {
     const int32_t cursor = menu_->GetCursor();
     if (cursor < 0 || static_cast<size_t>(cursor) >= rows_.size()) return;
     const uint32_t row = static_cast<uint32_t>(cursor);
+    mydata::scene_helpers::PlayOn(OptionLayer(menu_, kValueArrowLayers[dir > 0 ? 0 : 1]), dir > 0 ? "press_r" : "press_l");
     // A row that does not step still marks the tab changed.
     if (!IsStepAllowed(row)) {
         menu_->dirty = true;
@@ -278,6 +279,40 @@ void OptionTab::StepValue(int dir) {
     if (textual) menu_->step.wrapAllowed = false;
     menu_->dirty = true;
     if (ApplyStep(row, dir > 0, changed) && changed) PlaySe(kSeCursor);
+}
+
+void OptionTab::PlaceArrows(int32_t cursor) {
+    const bool onRow = cursor >= 0 && static_cast<size_t>(cursor) < rows_.size();
+    const OptionRow* row = onRow ? &rows_[static_cast<size_t>(cursor)] : nullptr;
+    const bool shown = row != nullptr && !menu_->IsTabBarFocused() && !menu_->LeaveRowsRequested() &&
+                       IsStepAllowed(static_cast<uint32_t>(cursor)) && row->kind != kRowSlider &&
+                       row->kind != kRowKeyCell;
+    const TideWalkLayerHandle panel = OptionLayer(menu_, kTabLayer);
+    for (int side = 0; side < 2; ++side) {
+        TideWalkLayerHandle arrow = OptionLayer(menu_, kValueArrowLayers[side]);
+        if (!arrow) continue;
+        arrow.SetVisible(shown);
+        if (shown)
+            mydata::scene_helpers::PlaceAt(arrow, kValueArrowCasts[side], panel,
+                                           ValueArrowAnchor(row->kind, static_cast<uint32_t>(cursor), side == 0));
+    }
+}
+
+void OptionTab::UpdateArrowMotions() {
+    TideWalkLayerHandle right = OptionLayer(menu_, kValueArrowLayers[0]), left = OptionLayer(menu_, kValueArrowLayers[1]);
+    if (!right || !left) return;
+    for (TideWalkLayerHandle* arrow : {&right, &left})
+        if (mydata::scene_helpers::IsOneOf(*arrow, {kMotionIn}) && arrow->IsAnimationEnded())
+            mydata::scene_helpers::PlayOn(*arrow, "loop");
+    // A finished press joins the loop where the other arrow is.
+    if (mydata::scene_helpers::IsOneOf(right, {"press_r"}) && right.IsAnimationEnded()) {
+        mydata::scene_helpers::PlayOn(right, "loop");
+        right.Get()->SetFrame(left.Get()->GetFrame());
+    }
+    if (mydata::scene_helpers::IsOneOf(left, {"press_l"}) && left.IsAnimationEnded()) {
+        mydata::scene_helpers::PlayOn(left, "loop");
+        left.Get()->SetFrame(right.Get()->GetFrame());
+    }
 }
 
 void OptionTab::SetSliderPosition(uint32_t row, int32_t position) {
@@ -385,12 +420,10 @@ void OptionTab::ShowRowValues(int32_t cursor) {
             if (TideWalkCastHandle c = scene->GetLayer(layer).GetCast(valueCast)) c.SetImageCell(ValueCell(row.kind, row.value, lit));
         menu_->SetCastShown(layer, "glow", lit);
         menu_->SetCastShown(layer, "label_glow", HighlightedLabel(tab_, cursor) == static_cast<int32_t>(r));
-        // The value arrows of the cursor row; a row that does not step shows none.
-        const bool locked = !IsStepAllowed(r);
-        menu_->SetCastShown(layer, "arrow_l", lit && !slider && !locked);
-        menu_->SetCastShown(layer, "arrow_r", lit && !slider && !locked);
     }
     ShowCells(cursor);
+    PlaceArrows(cursor);
+    UpdateArrowMotions();
     // OK: lit with the cursor on it, greyed while the keys are incomplete.
     const bool okLit = cursor == OkRow();
     const char* okMotion = OkRefused() ? "not_sel" : okLit ? kMotionOn : kMotionOff;

@@ -77,6 +77,11 @@ public:
     // The row panels' values, glows and arrows, and the description of this frame.
     void ShowRowValues(int32_t cursor);
     virtual void ShowDescriptions(int32_t cursor);
+    // The value arrows: on the cursor row's anchors (hidden with the tab bar focused, on OK, on
+    // sliders and key cells, on a row that does not step, and while the rows are being left);
+    // a finished press turns back into the loop in step with the other arrow.
+    void PlaceArrows(int32_t cursor);
+    void UpdateArrowMotions();
     // OK is greyed (keyboard keys incomplete).
     virtual bool OkRefused() const { return false; }
     // A tab-bar step onto this tab: the tab's panels (label texts and run-time texts).

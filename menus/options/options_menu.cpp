@@ -118,6 +118,18 @@ OptionsMenu::OptionsMenu(MainMenuSeq* sequencer, MessageManager* messagesA, Mess
     // The side art and the pad diagram come in with their tabs.
     for (const char* layer : {kSideArtLayer, kPadLayer, kPadListLayer}) SetLayerShown(layer, false);
     PlayLayerMotion(kArrowLayer, kMotionIn);
+    // The value arrows: already in, looping, drawn over the rows; shown on a row's anchors.
+    for (const char* name : kValueArrowLayers) {
+        TideWalkLayerHandle arrow = GetScenePlayer() != nullptr ? GetScenePlayer()->GetLayer(name) : TideWalkLayerHandle();
+        if (!arrow) continue;
+        arrow.SetVisible(true);
+        mydata::scene_helpers::PlayOn(arrow, kMotionIn);
+        arrow.Get()->SetFrame(arrow.Get()->GetEndFrame());
+        arrow.ApplyCurrentFrame();
+        mydata::scene_helpers::PlayOn(arrow, "loop");
+        arrow.SetSceneOrder(100);
+        arrow.SetVisible(false);
+    }
     PlayLayerMotion(kOkLayer, kMotionInOff);
     CurrentTabObject()->Open(tab_);
     CurrentTabObject()->PlayInOut(true);
@@ -303,6 +315,7 @@ void OptionsMenu::OnAction(uint32_t action, int32_t cursor) {
             CurrentTabObject()->PlayInOut(false);
             CurrentTabObject()->PlayExit();
             PlayLayerMotion(kArrowLayer, kMotionOut);
+            for (const char* layer : kValueArrowLayers) PlayLayerMotion(layer, kMotionOut);
             for (const char* layer : kRowLayers) PlayLayerMotion(layer, kMotionOut);
             PlayLayerMotion(kGridLayer, kMotionOut);
             PlaySe(kSeBack);

@@ -9,7 +9,9 @@
 //   "loop", "press_r", "press_l", "out"); "row0".."row4" the rows of a list tab (label plate, its
 //   glow "label_glow" and label picture "base_pink_panel_txt", value plate "plate" with its glow "glow", the value
 //   pictures "short_panel_txt" (two-choice rows), "long_panel_txt" (named choices) and
-//   "seekbar_txt" (sliders), arrows "arrow_l" and "arrow_r"); "keygrid" the keyboard tab's seven
+//   "seekbar_txt" (sliders)); "setting_arrow_right" / "setting_arrow_left" the value arrows of the
+//   cursor row (moved onto "setteing_panel"'s anchors "pos_arrow_right0", "pos_arrow_right0_1" ..
+//   "pos_arrow_right1" ..; "in", "loop", "press_r" / "press_l", "out"); "keygrid" the keyboard tab's seven
 //   action label pictures "key_label0".."key_label6" (glows "key_glow0".."key_glow6") and cells "cell1".."cell21" (plate, glow
 //   "cellN_glow", key picture "cellN_pic", key name text "cellN_txt"); "ok_panel" (text "ok_txt",
 //   glow "ok_glow", grey cover "ok_grey"); "message_window" with the places of the description
@@ -321,18 +323,20 @@ void PaintPad(art::Canvas& c, float dx, float dy, int part, uint32_t mask, float
         float l, t, r, b, rad;
         const char* name;
     };
-    const Shoulder shoulders[4] = {{kPadLT, 122, 4, 218, 40, 14, "LT"},
-                                   {kPadRT, 382, 4, 478, 40, 14, "RT"},
-                                   {kPadLB, 100, 30, 240, 66, 16, "LB"},
-                                   {kPadRB, 360, 30, 500, 66, 16, "RB"}};
+    // The bumpers' lower edge goes under the body (top 52): their names sit in what shows.
+    const Shoulder shoulders[4] = {{kPadLT, 112, 0, 212, 32, 12, "LT"},
+                                   {kPadRT, 388, 0, 488, 32, 12, "RT"},
+                                   {kPadLB, 100, 24, 240, 58, 14, "LB"},
+                                   {kPadRB, 360, 24, 500, 58, 14, "RB"}};
     if (whole || part == 2)
         for (const Shoulder& s : shoulders) {
             const bool lit = (mask & s.bit) != 0;
             if (!whole && !lit) continue;
             fill(art::Grow(rr(s.l, s.t, s.r, s.b, s.rad), 3), navy);
             fill(rr(s.l, s.t, s.r, s.b, s.rad), lit ? kLit : art::Hex(0x8A94AC));
-            const float ty = s.bit == kPadLT || s.bit == kPadRT ? s.t + 13 : s.t + 20;
-            art::FontText(c, s.name, (s.l + s.r) / 2 + dx, ty + dy, 22, lit ? navy : art::Hex(0xFFFFFF));
+            const bool trigger = s.bit == kPadLT || s.bit == kPadRT;
+            art::FontText(c, s.name, (s.l + s.r) / 2 + dx, (trigger ? 12 : 38) + dy, trigger ? 19 : 22,
+                          lit ? navy : art::Hex(0xFFFFFF));
         }
     if (whole) {
         // The body with its two grips, a sheen, the sticks and the two small middle buttons.
@@ -602,7 +606,7 @@ std::string PadAndSideArtLayers() {
 std::string OptionText(const std::string& tableChars, const std::vector<std::string>& words) {
     std::ostringstream s;
     s << "project default_scene option\n";
-    s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n";
+    s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\ntexture clear size 8 8\ncrop 0 0 1 1\n";
     s << "texture glow size 64 64\npaint rrect 0 0 64 64 26 ffffff40\npaint frame 2 2 60 60 24 5 ffffffff\n"
       << NineCrops(24);
     s << Panel("window", "142040f0", "6a8ad0c0") << Panel("title", "6a3ac0ff", "ffffff70")
@@ -634,6 +638,16 @@ std::string OptionText(const std::string& tableChars, const std::vector<std::str
     for (int t = 0; t < 6; ++t)
         s << Text("tab_label" + std::to_string(t),
                   "parent root pos " + F(kTabX0 + kTabStep * t) + " " + F(kTabY) + " size 226 56", "small", tabs[t]);
+    // The value arrows' places beside each row's value: "pos_arrow_right0", "pos_arrow_right0_1" ..
+    // "_4" for named-choice rows, "pos_arrow_right1" .. "5" for the others (the same places here).
+    for (const char* side : {"right", "left"})
+        for (int r = 0; r < 5; ++r) {
+            const float x = side[0] == 'r' ? kArrowR : kArrowL, y = kRowY0 + kRowStep * r;
+            const std::string longName = std::string("pos_arrow_") + side + "0" + (r == 0 ? "" : "_" + std::to_string(r));
+            const std::string otherName = std::string("pos_arrow_") + side + std::to_string(r + 1);
+            for (const std::string& name : {longName, otherName})
+                s << "    cast " << name << " anchor parent root pos " << F(x) << " " << F(y) << "\n";
+        }
     Anim(s, "in", 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, -24}, {10, 0}});
     Anim(s, "out", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_y", {{0, 0}, {8, -24}});
     for (int t = 0; t < 6; ++t) {
@@ -659,6 +673,23 @@ std::string OptionText(const std::string& tableChars, const std::vector<std::str
     Anim(s, "press_l", 8).Cast("root").Set("color_a", 1).Cast("arrow_left").Track("pos_x", {{0, kTabX0 - 186}, {8, kTabX0 - 170}});
     Anim(s, "out", 6).Cast("root").Track("color_a", {{0, 1}, {6, 0}});
 
+    // The two value arrows of the cursor row, moved onto the row's places ("null_arrow_R",
+    // "null_arrow_L"): "in", "loop" (a nudge outwards), "press_r" / "press_l" (a kick), "out".
+    for (int side = 0; side < 2; ++side) {
+        const bool right = side == 0;
+        const float dir = right ? 1.0f : -1.0f;
+        s << "  layer setting_arrow_" << (right ? "right" : "left") << " hidden\n";
+        const std::string null = right ? "null_arrow_R" : "null_arrow_L";
+        s << "    cast " << null << " image pos " << F(right ? kArrowR : kArrowL) << " " << F(kRowY0)
+          << " size 30 40 cell clear 0\n";
+        s << "    cast arrow image parent " << null << " size 30 40 cell arrows " << (right ? 1 : 0) << " color ffe680ff\n";
+        Anim(s, "in", 8).Cast("arrow").Track("color_a", {{0, 0}, {8, 1}}).Set("pos_x", 0);
+        Anim(s, "loop", 40, true).Cast("arrow").Set("color_a", 1).Track("pos_x", {{0, 0}, {20, 5 * dir}, {40, 0}});
+        Anim(s, right ? "press_r" : "press_l", 8).Cast("arrow").Set("color_a", 1).Track("pos_x", {{0, 12 * dir}, {8, 0}}).Track(
+            "scale_x", {{0, 1.3f}, {8, 1}}).Track("scale_y", {{0, 1.3f}, {8, 1}});
+        Anim(s, "out", 6).Cast("arrow").Track("color_a", {{0, 1}, {6, 0}});
+    }
+
     // Rows of the list tabs.
     for (int r = 0; r < 5; ++r) {
         const float y = kRowY0 + kRowStep * r;
@@ -678,8 +709,6 @@ std::string OptionText(const std::string& tableChars, const std::vector<std::str
         s << "    cast seekbar_txt image parent root pos " << F(kValueX) << " 0 size " << kSeekW << " " << kSeekH
           << CellList("seek_values", 20) << "\n";
         s << TextAnchor("sysfont", "parent root pos " + F(kValueX) + " 0 size 380 36", 1, 1);
-        s << "    cast arrow_l image parent root pos " << F(kArrowL) << " 0 size 30 40 cell arrows 0 color ffe680ff\n";
-        s << "    cast arrow_r image parent root pos " << F(kArrowR) << " 0 size 30 40 cell arrows 1 color ffe680ff\n";
         FadeInOut(s, "root", y);
     }
 

@@ -297,5 +297,20 @@ TEST(OptionRows, SideArtNextMotion) {
     }
 }
 
+// The value arrows' anchors: named-choice rows on the "0" anchors, other rows on row + 1.
+TEST(OptionRows, ValueArrowAnchorOfEachRowKind) {
+    struct Case {
+        uint32_t kind, row;
+        bool right;
+        const char* anchor;
+    };
+    const Case cases[] = {
+        {kRowLongText, 0, true, "pos_arrow_right0"},      {kRowLongText, 1, true, "pos_arrow_right0_1"},
+        {kRowLongText, 4, false, "pos_arrow_left0_4"},    {kRowShortToggle, 0, true, "pos_arrow_right1"},
+        {kRowShortToggle, 4, false, "pos_arrow_left5"},   {kRowShortToggle, 2, true, "pos_arrow_right3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ValueArrowAnchor(c.kind, c.row, c.right), c.anchor) << c.kind << " " << c.row;
+}
+
 }  // namespace
 }  // namespace gumo::menu::options

@@ -924,5 +924,69 @@ TEST_F(PadDiagramTest, LeavingTheMenuFromThePadTab) {
     EXPECT_NE(MainMenuSeq::Get() != nullptr ? MainMenuSeq::Get()->GetCurrentScreen() : nullptr, menu);
 }
 
+// The value arrows sit on the cursor row's anchors in "setteing_panel" and hide where a row does
+// not step by them.
+TEST_F(PadDiagramTest, ValueArrowsFollowTheCursorRow) {
+    OptionsMenu* menu = StartWithPreset(0);
+    ASSERT_NE(menu, nullptr);
+    // Both arrows visible, on the anchors (or hidden: "").
+    auto check = [&](const char* right, const char* left, const char* what) {
+        for (int side = 0; side < 2; ++side) {
+            const char* anchor = side == 0 ? right : left;
+            TideWalkLayerHandle arrow = Layer(menu, side == 0 ? "setting_arrow_right" : "setting_arrow_left");
+            EXPECT_EQ(arrow.IsVisible(), anchor[0] != 0) << what << " " << side;
+            if (anchor[0] == 0) continue;
+            float at[3] = {}, scale[3] = {}, want[3] = {}, wantScale[3] = {};
+            arrow.GetCast(side == 0 ? "null_arrow_R" : "null_arrow_L").GetWorldPositionAndScale(at, scale);
+            Layer(menu, "setteing_panel").GetCast(anchor).GetWorldPositionAndScale(want, wantScale);
+            EXPECT_NEAR(at[0], want[0], 0.01f) << what << " " << anchor;
+            EXPECT_NEAR(at[1], want[1], 0.01f) << what << " " << anchor;
+        }
+    };
+    check("", "", "tab bar");
+    Tap(kButtonDown);
+    check("pos_arrow_right1", "pos_arrow_left1", "basic row 0");
+    Tap(kButtonDown);
+    Tap(kButtonDown);
+    check("pos_arrow_right3", "pos_arrow_left3", "basic row 2");
+    for (int i = 0; i < 3; ++i) Tap(kButtonDown);
+    check("", "", "basic OK");
+    Tap(kButtonB);
+    Tap(kButtonUp);  // back to the tab bar if still in the rows
+    ASSERT_TRUE(menu->IsTabBarFocused());
+    GoToTab(menu, kTabGraphics);
+    Tap(kButtonDown);
+    check("pos_arrow_right0", "pos_arrow_left0", "graphics row 0");
+    Tap(kButtonDown);  // the full-screen size: locked outside full-screen mode
+    if (!menu->Graphics()->ResolutionSteps()) check("", "", "locked size row");
+    Tap(kButtonB);
+    GoToTab(menu, kTabInputDevice);
+    Tap(kButtonDown);
+    check("", "", "slider");
+}
+
+// A step restarts the press on its arrow; the finished press (8 frames) loops in step with the
+// other arrow.
+TEST_F(PadDiagramTest, AValueArrowPressRejoinsTheLoop) {
+    OptionsMenu* menu = StartWithPreset(0);
+    ASSERT_NE(menu, nullptr);
+    Tap(kButtonDown);
+    Run(10);
+    PressFrame(kButtonRight);  // P
+    EXPECT_EQ(Motion(menu, "setting_arrow_right"), "press_r");
+    EXPECT_FLOAT_EQ(Frame(menu, "setting_arrow_right"), 1);
+    EXPECT_EQ(Motion(menu, "setting_arrow_left"), "loop");
+    Run(7);  // P + 7: the press at its end
+    EXPECT_EQ(Motion(menu, "setting_arrow_right"), "press_r");
+    Run(1);  // P + 8: back in the loop, at the left arrow's frame
+    EXPECT_EQ(Motion(menu, "setting_arrow_right"), "loop");
+    EXPECT_FLOAT_EQ(Frame(menu, "setting_arrow_right"), Frame(menu, "setting_arrow_left"));
+    PressFrame(kButtonLeft);
+    EXPECT_EQ(Motion(menu, "setting_arrow_left"), "press_l");
+    Run(8);
+    EXPECT_EQ(Motion(menu, "setting_arrow_left"), "loop");
+    EXPECT_FLOAT_EQ(Frame(menu, "setting_arrow_left"), Frame(menu, "setting_arrow_right"));
+}
+
 }  // namespace
 }  // namespace gumo::menu::options
