@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 
 namespace gumo::menu::options {
@@ -225,31 +224,6 @@ int32_t HighlightedLabel(uint32_t tab, int32_t cursor) {
     if (tab == kTabKeyboard) return cursor == 0 ? 0 : cursor <= 21 ? (cursor + 2) / 3 : -1;
     constexpr int32_t kLabelCounts[kTabCount] = {5, 4, 3, 1, 8, 4};
     return tab < kTabCount && cursor < kLabelCounts[tab] ? cursor : -1;
-}
-
-std::string ValueArrowAnchor(uint32_t kind, uint32_t row, bool right) {
-    std::string name = right ? "pos_arrow_right" : "pos_arrow_left";
-    if (kind == kRowLongText) return name + "0" + (row == 0 ? std::string() : "_" + std::to_string(row));
-    return name + std::to_string(row + 1);
-}
-
-const char* PadPresetMotion(int32_t value) {
-    static constexpr const char* kMotions[9] = {"normalA", "normalB", "arcadeA", "arcadeB", "tableA",
-                                                "tableB",  "expertA", "expertB", "katate"};
-    return value >= 9 && value <= 17 ? kMotions[value - 9] : kMotions[0];
-}
-
-float MirroredOutFrame(float inFrame, float inEnd, float outEnd) {
-    if (inEnd <= 0) return 0;
-    const float progress = std::clamp(inFrame / inEnd, 0.0f, 1.0f);
-    return outEnd - outEnd * progress;
-}
-
-const char* SideArtNextMotion(const char* current, bool ended) {
-    if (current == nullptr || !ended) return nullptr;
-    if (std::strcmp(current, "in") == 0) return "loop";
-    if (std::strcmp(current, "out") == 0) return "in";
-    return nullptr;
 }
 
 }  // namespace gumo::menu::options

@@ -21,7 +21,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace gumo::menu::options {
@@ -91,22 +90,6 @@ float ValueFromSlider(int32_t position);
 // A click at x (fraction of the screen width) on a track that starts at trackLeft and is
 // trackWidth wide: the value 0..1 in ninths.
 float ValueFromTrackClick(float x, float trackLeft, float trackWidth);
-
-// The anchor in "setteing_panel" of a row's right or left value arrow: named-choice rows r = 0..4
-// "pos_arrow_right0", "pos_arrow_right0_1" .. "pos_arrow_right0_4"; other rows
-// "pos_arrow_right1" .. "pos_arrow_right5" (r + 1); "left" in place of "right" for the left one.
-std::string ValueArrowAnchor(uint32_t kind, uint32_t row, bool right);
-
-// ---- the pad layout tab's diagram and the side art ----
-
-// The motion of the pad diagram ("control" and "control_list") for a pad layout row value: 9..17
-// name the nine presets ("normalA" .. "katate"); any other value shows "normalA".
-const char* PadPresetMotion(int32_t value);
-// Where "out" starts when the diagram leaves while "in" still plays: the frame that mirrors the
-// progress of "in" (out end - out end x in frame / in end), so the fade turns round without a jump.
-float MirroredOutFrame(float inFrame, float inEnd, float outEnd);
-// The side art's next motion: "loop" once "in" has ended, "in" once "out" has ended; null: none.
-const char* SideArtNextMotion(const char* current, bool ended);
 
 // ---- keyboard keys ----
 

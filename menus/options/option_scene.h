@@ -20,23 +20,11 @@ inline constexpr uint8_t kKeyReturn = 28;
 
 inline constexpr const char* kTabLayer = "setteing_panel";
 inline constexpr const char* kArrowLayer = "setting_arrow";
-// The value arrows of the cursor row (moved onto the row's anchors in "setteing_panel").
-inline constexpr const char* kValueArrowLayers[2] = {"setting_arrow_right", "setting_arrow_left"};
-inline constexpr const char* kValueArrowCasts[2] = {"null_arrow_R", "null_arrow_L"};
 inline constexpr const char* kOkLayer = "ok_panel";
 inline constexpr const char* kPopupLayer = "window_popup_bg";
 inline constexpr const char* kGridLayer = "keygrid";
 inline constexpr const char* kRowLayers[5] = {"row0", "row1", "row2", "row3", "row4"};
 inline constexpr const char* kFadeLayers[] = {"optiontop_panel", "message_window", "index_option"};
-// The side art, shown on every tab but the pad layout tab (whose pad diagram takes its place).
-inline constexpr const char* kSideArtLayer = "gumo";
-// The pad layout tab's diagram: the pad with the preset's buttons lit, and the list of what each
-// button does; the four casts of the pad fade in together.
-inline constexpr const char* kPadLayer = "control";
-inline constexpr const char* kPadListLayer = "control_list";
-inline constexpr const char* kPadCasts[4] = {"contorol_pic", "btn_l", "btn_LR", "btn_r"};
-// The menu's motion waits: "setteing_panel" out ends, the menu leaves.
-inline constexpr uint32_t kWaitLeave = 1;
 
 // Byte offsets of the option words in the "GAME" record and their bits.
 inline constexpr size_t kOptionWord = 72;

@@ -124,10 +124,6 @@ void FillKeyTables(KeyTables& keys, const config::InputConfig& input) {
     keys.Layout(kCustomLayout)[7][1] = 0x3B;
 }
 
-TideWalkLayerHandle OptionLayer(const OptionsMenu* menu, const char* name) {
-    return mydata::scene_helpers::SceneLayer(menu->GetScenePlayer(), name);
-}
-
 int FavouriteCharacter() {
     const int favourite = static_cast<int>(ReadOptionWord(kOptionWord) & 0xFF);
     return favourite < 24 ? favourite : 0;
@@ -176,35 +172,6 @@ void OptionTab::Open(uint32_t) {
     ReloadValues();
     OnOpened();
     ShowPanels();
-}
-
-void OptionTab::Hide() { OnHidden(); }
-
-void OptionTab::PlayExit() {
-    OnExit();
-    // Without a restart: a side art that has already gone (the pad layout tab) stays gone.
-    mydata::scene_helpers::PlayOn(OptionLayer(menu_, kSideArtLayer), kMotionOut, false);
-}
-
-void OptionTab::PlayInOut(bool in, uint32_t) {
-    for (const char* layer : {kTabLayer, kFadeLayers[0], kFadeLayers[1], kFadeLayers[2], kOkLayer}) {
-        menu_->PlayLayerMotion(layer, in ? kMotionIn : kMotionOut);
-        menu_->SetLayerShown(layer, true);
-    }
-    if (!in) menu_->WaitMotionByName(menu_->GetScenePlayer(), kTabLayer, kWaitLeave);
-    TextManagerOption* texts = menu_->Texts();
-    if (texts == nullptr) return;
-    texts->HidePopupTexts();
-    texts->FollowLayer(OptionLayer(menu_, kOkLayer), false, false, 0);
-    texts->Update();
-}
-
-void OptionTab::UpdateSideArt() {
-    TideWalkLayerHandle art = OptionLayer(menu_, kSideArtLayer);
-    if (!art) return;
-    art.SetVisible(true);
-    if (const char* next = SideArtNextMotion(art.Get()->GetCurrentAnimationName(), art.IsAnimationEnded()))
-        mydata::scene_helpers::PlayOn(art, next);
 }
 
 void OptionTab::ReloadValues() {
@@ -266,7 +233,6 @@ void OptionTab::StepValue(int dir) {
     const int32_t cursor = menu_->GetCursor();
     if (cursor < 0 || static_cast<size_t>(cursor) >= rows_.size()) return;
     const uint32_t row = static_cast<uint32_t>(cursor);
-    mydata::scene_helpers::PlayOn(OptionLayer(menu_, kValueArrowLayers[dir > 0 ? 0 : 1]), dir > 0 ? "press_r" : "press_l");
     // A row that does not step still marks the tab changed.
     if (!IsStepAllowed(row)) {
         menu_->dirty = true;
@@ -279,40 +245,6 @@ void OptionTab::StepValue(int dir) {
     if (textual) menu_->step.wrapAllowed = false;
     menu_->dirty = true;
     if (ApplyStep(row, dir > 0, changed) && changed) PlaySe(kSeCursor);
-}
-
-void OptionTab::PlaceArrows(int32_t cursor) {
-    const bool onRow = cursor >= 0 && static_cast<size_t>(cursor) < rows_.size();
-    const OptionRow* row = onRow ? &rows_[static_cast<size_t>(cursor)] : nullptr;
-    const bool shown = row != nullptr && !menu_->IsTabBarFocused() && !menu_->LeaveRowsRequested() &&
-                       IsStepAllowed(static_cast<uint32_t>(cursor)) && row->kind != kRowSlider &&
-                       row->kind != kRowKeyCell;
-    const TideWalkLayerHandle panel = OptionLayer(menu_, kTabLayer);
-    for (int side = 0; side < 2; ++side) {
-        TideWalkLayerHandle arrow = OptionLayer(menu_, kValueArrowLayers[side]);
-        if (!arrow) continue;
-        arrow.SetVisible(shown);
-        if (shown)
-            mydata::scene_helpers::PlaceAt(arrow, kValueArrowCasts[side], panel,
-                                           ValueArrowAnchor(row->kind, static_cast<uint32_t>(cursor), side == 0));
-    }
-}
-
-void OptionTab::UpdateArrowMotions() {
-    TideWalkLayerHandle right = OptionLayer(menu_, kValueArrowLayers[0]), left = OptionLayer(menu_, kValueArrowLayers[1]);
-    if (!right || !left) return;
-    for (TideWalkLayerHandle* arrow : {&right, &left})
-        if (mydata::scene_helpers::IsOneOf(*arrow, {kMotionIn}) && arrow->IsAnimationEnded())
-            mydata::scene_helpers::PlayOn(*arrow, "loop");
-    // A finished press joins the loop where the other arrow is.
-    if (mydata::scene_helpers::IsOneOf(right, {"press_r"}) && right.IsAnimationEnded()) {
-        mydata::scene_helpers::PlayOn(right, "loop");
-        right.Get()->SetFrame(left.Get()->GetFrame());
-    }
-    if (mydata::scene_helpers::IsOneOf(left, {"press_l"}) && left.IsAnimationEnded()) {
-        mydata::scene_helpers::PlayOn(left, "loop");
-        left.Get()->SetFrame(right.Get()->GetFrame());
-    }
 }
 
 void OptionTab::SetSliderPosition(uint32_t row, int32_t position) {
@@ -420,19 +352,17 @@ void OptionTab::ShowRowValues(int32_t cursor) {
             if (TideWalkCastHandle c = scene->GetLayer(layer).GetCast(valueCast)) c.SetImageCell(ValueCell(row.kind, row.value, lit));
         menu_->SetCastShown(layer, "glow", lit);
         menu_->SetCastShown(layer, "label_glow", HighlightedLabel(tab_, cursor) == static_cast<int32_t>(r));
+        // The value arrows of the cursor row; a row that does not step shows none.
+        const bool locked = !IsStepAllowed(r);
+        menu_->SetCastShown(layer, "arrow_l", lit && !slider && !locked);
+        menu_->SetCastShown(layer, "arrow_r", lit && !slider && !locked);
     }
     ShowCells(cursor);
-    PlaceArrows(cursor);
-    UpdateArrowMotions();
     // OK: lit with the cursor on it, greyed while the keys are incomplete.
     const bool okLit = cursor == OkRow();
     const char* okMotion = OkRefused() ? "not_sel" : okLit ? kMotionOn : kMotionOff;
-    // A press or the panel's coming in plays to its end; its going out is never replaced.
-    const bool okBusy = menu_->IsLayerMotion(kOkLayer, kMotionOut) ||
-                        ((menu_->IsLayerMotion(kOkLayer, kMotionPress) || menu_->IsLayerMotion(kOkLayer, kMotionIn) ||
-                          menu_->IsLayerMotion(kOkLayer, kMotionInOff)) &&
-                         !menu_->IsLayerMotionEnded(kOkLayer));
-    if (!okBusy) menu_->PlayLayerMotion(kOkLayer, okMotion, false);
+    if (!menu_->IsLayerMotion(kOkLayer, kMotionPress) || menu_->IsLayerMotionEnded(kOkLayer))
+        menu_->PlayLayerMotion(kOkLayer, okMotion, false);
     ShowDescriptions(cursor);
 }
 
@@ -492,87 +422,6 @@ bool BasicSettingsTab::WriteDefaults() {
 }
 
 // ---- pad layout ----
-
-PadLayoutTab::PadLayoutTab(OptionsMenu* menu) : OptionTab(menu, kTabPadLayout) {
-    ReloadValues();
-    ShowPreset();
-}
-
-void PadLayoutTab::ShowPreset() {
-    const char* motion = PadPresetMotion(rows_.empty() ? 0 : rows_[0].value);
-    for (const char* name : {kPadLayer, kPadListLayer}) {
-        TideWalkLayerHandle layer = OptionLayer(menu_, name);
-        mydata::scene_helpers::PlayOn(layer, motion);
-        layer.ApplyCurrentFrame();
-    }
-}
-
-// The side art leaves at once and the diagram takes its place, transparent until it fades in.
-void PadLayoutTab::OnOpened() {
-    if (TideWalkLayerHandle art = OptionLayer(menu_, kSideArtLayer)) {
-        mydata::scene_helpers::PlayOn(art, kMotionIn);
-        art.Get()->SetFrame(art.Get()->GetEndFrame());
-        art.ApplyCurrentFrame();
-        mydata::scene_helpers::PlayOn(art, kMotionOut);
-    }
-    menu_->SetLayerShown(kPadLayer, true);
-    menu_->SetLayerShown(kPadListLayer, true);
-    ShowPreset();
-    // The list stays transparent until its "next" (a list shown before keeps its last look).
-    if (TideWalkScenePlayer* scene = menu_->GetScenePlayer()) scene->SampleAnimationStart(OptionLayer(menu_, kPadListLayer), "next");
-    const TideWalkLayerHandle pad = OptionLayer(menu_, kPadLayer);
-    for (const char* cast : kPadCasts)
-        if (TideWalkCastHandle c = pad.GetCast(cast)) c.SetAlphaRecursive(0);
-    fade_ = 1;
-}
-
-void PadLayoutTab::UpdateSideArt() {
-    if (exiting_) return;
-    TideWalkLayerHandle pad = OptionLayer(menu_, kPadLayer), list = OptionLayer(menu_, kPadListLayer);
-    switch (fade_) {
-        case 1:
-            fade_ = 2;
-            break;
-        case 2:
-            mydata::scene_helpers::PlayOn(pad, kMotionIn);
-            mydata::scene_helpers::PlayOn(list, "next");
-            for (const char* cast : kPadCasts)
-                if (TideWalkCastHandle c = pad.GetCast(cast)) c.SetAlphaRecursive(255);
-            fade_ = 3;
-            break;
-        case 3:
-            if (pad.IsAnimationEnded() && list.IsAnimationEnded()) fade_ = 4;
-            break;
-        case 4: {
-            const char* motion = PadPresetMotion(rows_.empty() ? 0 : rows_[0].value);
-            mydata::scene_helpers::PlayOn(pad, motion, false);
-            mydata::scene_helpers::PlayOn(list, motion, false);
-            break;
-        }
-        default:
-            break;
-    }
-}
-
-// Leaving mid-fade turns "in" round from the mirrored frame, so the pad does not jump.
-void PadLayoutTab::OnHidden() {
-    if (TideWalkLayerHandle pad = OptionLayer(menu_, kPadLayer)) {
-        TideWalk::Layer* l = pad.Get();
-        const bool fadingIn = mydata::scene_helpers::IsOneOf(pad, {kMotionIn}) && !pad.IsAnimationEnded();
-        const float inFrame = l->GetFrame(), inEnd = l->GetEndFrame();
-        mydata::scene_helpers::PlayOn(pad, kMotionOut);
-        if (fadingIn) l->SetFrame(MirroredOutFrame(inFrame, inEnd, l->GetEndFrame()));
-    }
-    menu_->SetLayerShown(kPadListLayer, false);
-    mydata::scene_helpers::PlayOn(OptionLayer(menu_, kSideArtLayer), kMotionIn);
-}
-
-void PadLayoutTab::OnExit() {
-    mydata::scene_helpers::PlayOn(OptionLayer(menu_, kPadLayer), kMotionOut);
-    mydata::scene_helpers::PlayOn(OptionLayer(menu_, kPadListLayer), kMotionOut);
-    menu_->SetLayerShown(kPadListLayer, true);
-    exiting_ = true;
-}
 
 void PadLayoutTab::LoadValues() {
     const uint32_t preset = (ReadOptionWord(kOptionWord) >> kPresetShift) & 0xF;

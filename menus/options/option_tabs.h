@@ -43,16 +43,6 @@ public:
 
     // The tab becomes the shown one: rows from the templates and the stored settings, its panels.
     void Open(uint32_t tab) override;
-    // Another tab is shown instead.
-    void Hide() override;
-    // The menu is left: the tab's own leaving, then the side art goes.
-    void PlayExit() override;
-    // The menu's panels ("setteing_panel", the title, the description window and its caption,
-    // OK) come in or go out; on "out" the menu leaves once "setteing_panel" has ended.
-    void PlayInOut(bool in, uint32_t argument = 0) override;
-    // Once a frame while the tab is shown and no popup covers it: the side art shows, "in" ended
-    // turns to "loop", "out" ended comes in again.
-    virtual void UpdateSideArt();
     // Once a frame while its rows have the focus and no popup is open.
     void Update() override;
     void EnterRows() override;
@@ -77,11 +67,6 @@ public:
     // The row panels' values, glows and arrows, and the description of this frame.
     void ShowRowValues(int32_t cursor);
     virtual void ShowDescriptions(int32_t cursor);
-    // The value arrows: on the cursor row's anchors (hidden with the tab bar focused, on OK, on
-    // sliders and key cells, on a row that does not step, and while the rows are being left);
-    // a finished press turns back into the loop in step with the other arrow.
-    void PlaceArrows(int32_t cursor);
-    void UpdateArrowMotions();
     // OK is greyed (keyboard keys incomplete).
     virtual bool OkRefused() const { return false; }
     // A tab-bar step onto this tab: the tab's panels (label texts and run-time texts).
@@ -115,8 +100,6 @@ protected:
     // The run-time texts on the rows' panels (graphics and audio).
     virtual void AttachTextPanels() {}
     virtual void OnOpened() {}
-    virtual void OnHidden() {}
-    virtual void OnExit() {}
     // Saving opens with the result of a write; a write that reached storage commits.
     void Saved(bool written);
     DescriptionState BaseDescriptionState(int32_t cursor) const;
@@ -146,32 +129,18 @@ private:
     bool Commit();
 };
 
-// The pad layout tab shows its preset on a pad diagram that replaces the side art. Fade states:
-// 0 not shown yet; 1 opened (the diagram's casts transparent); 2 a frame later; 3 "in" on the pad
-// and "next" on the list are playing (casts opaque); 4 both ended: the preset's motion plays on
-// both layers every frame. Hidden mid-fade, "out" starts from the frame that mirrors "in".
 class PadLayoutTab final : public OptionTab {
 public:
-    explicit PadLayoutTab(OptionsMenu* menu);
+    explicit PadLayoutTab(OptionsMenu* menu) : OptionTab(menu, kTabPadLayout) {}
     std::string ValueText(uint32_t row) const override;
-    void UpdateSideArt() override;
-    uint32_t FadeState() const { return fade_; }
-    bool Exiting() const { return exiting_; }
 
 protected:
     void LoadValues() override;
     bool ConfirmChanges() override;
     bool WriteDefaults() override;
-    void OnOpened() override;
-    void OnHidden() override;
-    void OnExit() override;
 
 private:
     bool Commit();
-    // The diagram's layers sampled at the row's preset.
-    void ShowPreset();
-    bool exiting_ = false;
-    uint32_t fade_ = 0;
 };
 
 class GraphicsTab final : public OptionTab {

@@ -35,12 +35,8 @@
 //   "optiontop_panel", "message_window", "index_option", "row0".."row4" (label and value pictures),
 //   "keygrid" (action label and key pictures): "in", "loop",
 //   "out"; "setteing_panel": "in", "on<t>", "off<t>", "out" (waited, id 1: the menu leaves);
-//   "setting_arrow": "in", "loop", "press_r", "press_l", "out"; "ok_panel": "in_off", "in", "on",
-//   "off", "not_sel", "press", "out"; "window_popup_bg": "in", "loop", "out"; "gumo" (the side
-//   art, every tab but the pad layout tab): "in", "loop", "out"; "control" and "control_list"
-//   (the pad layout tab's diagram): "in", "next", "out" and one motion per preset.
-// Leaving: the tab's panels go out (the tab's PlayInOut), then its own leaving and the side art
-//   (PlayExit); the menu goes back once "setteing_panel" has ended "out".
+//   "setting_arrow": "in", "loop", "press_r", "press_l", "out"; "ok_panel": "in_off", "on",
+//   "off", "not_sel", "press", "out"; "window_popup_bg": "in", "loop", "out".
 // Leaves to: back (the my-data top menu). Writes first: config.ini and the "GAME" save block as
 //   above.
 #include "menus/options/options_menu.h"
@@ -70,6 +66,10 @@ using namespace option_scene;  // NOLINT: the menu's shared names
 constexpr int kSeSet = 2;
 constexpr uint32_t kBgmCue = 1;
 constexpr const char* kPopupScenes[2] = {"window01", "window02_popup1"};  // Saving has the second
+
+enum WaitId : uint32_t {
+    kWaitLeave = 1,  // "setteing_panel" out: back to the previous screen
+};
 
 // The tab bar's cursor link table (no moves: left/right change tabs).
 constexpr MenuCursorLink kTabBarLinks[] = {{"dummy", -1, -1, -1, -1, 0, 0, 0, 0, 0}};
@@ -115,24 +115,11 @@ OptionsMenu::OptionsMenu(MainMenuSeq* sequencer, MessageManager* messagesA, Mess
     tabs_[kTabAudio] = std::make_unique<AudioTab>(this);
     popup_ = std::make_unique<OptionPopup>(this);
     handler_ = tabs_[tab_].get();
-    // The side art and the pad diagram come in with their tabs.
-    for (const char* layer : {kSideArtLayer, kPadLayer, kPadListLayer}) SetLayerShown(layer, false);
+    for (const char* layer : kFadeLayers) PlayLayerMotion(layer, kMotionIn);
+    PlayLayerMotion(kTabLayer, kMotionIn);
     PlayLayerMotion(kArrowLayer, kMotionIn);
-    // The value arrows: already in, looping, drawn over the rows; shown on a row's anchors.
-    for (const char* name : kValueArrowLayers) {
-        TideWalkLayerHandle arrow = GetScenePlayer() != nullptr ? GetScenePlayer()->GetLayer(name) : TideWalkLayerHandle();
-        if (!arrow) continue;
-        arrow.SetVisible(true);
-        mydata::scene_helpers::PlayOn(arrow, kMotionIn);
-        arrow.Get()->SetFrame(arrow.Get()->GetEndFrame());
-        arrow.ApplyCurrentFrame();
-        mydata::scene_helpers::PlayOn(arrow, "loop");
-        arrow.SetSceneOrder(100);
-        arrow.SetVisible(false);
-    }
     PlayLayerMotion(kOkLayer, kMotionInOff);
     CurrentTabObject()->Open(tab_);
-    CurrentTabObject()->PlayInOut(true);
     Refresh();
     LoadSeBanksForSet(kSeSet);
     PlayBgm(0, kBgmCue);
@@ -266,8 +253,6 @@ void OptionsMenu::Update() {
         leaveRowsRequest_ = false;
         ReturnToTabBar();
     }
-    // Once the menu is leaving, the side art and the pad diagram keep their out motions.
-    if (!leaving_ && handler_ != popup_.get()) CurrentTabObject()->UpdateSideArt();
     if (GetState() == kStateInputLoop && !leaving_) {
         CurrentTabObject()->EveryFrame();
         if (handler_ == popup_.get()) {
@@ -312,12 +297,13 @@ void OptionsMenu::OnAction(uint32_t action, int32_t cursor) {
             PlaySe(kSeDecide);
         } else if (action == kActionCancel) {
             leaving_ = true;
-            CurrentTabObject()->PlayInOut(false);
-            CurrentTabObject()->PlayExit();
+            for (const char* layer : kFadeLayers) PlayLayerMotion(layer, kMotionOut);
             PlayLayerMotion(kArrowLayer, kMotionOut);
-            for (const char* layer : kValueArrowLayers) PlayLayerMotion(layer, kMotionOut);
+            PlayLayerMotion(kOkLayer, kMotionOut);
             for (const char* layer : kRowLayers) PlayLayerMotion(layer, kMotionOut);
             PlayLayerMotion(kGridLayer, kMotionOut);
+            PlayLayerMotion(kTabLayer, kMotionOut);
+            WaitMotionByName(GetScenePlayer(), kTabLayer, kWaitLeave);
             PlaySe(kSeBack);
         }
         return;

@@ -71,7 +71,6 @@ public:
     bool SavingWritten() const { return savingWritten_; }
     // Back to the tab bar this frame (after the handler's work).
     void RequestLeaveRows() { leaveRowsRequest_ = true; }
-    bool LeaveRowsRequested() const { return leaveRowsRequest_; }
     // Cancel or up from the first row: DiscardChanges first when the tab changed.
     void AskLeaveRows();
     // The rows give the focus back to the tab bar.

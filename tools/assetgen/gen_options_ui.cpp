@@ -9,22 +9,13 @@
 //   "loop", "press_r", "press_l", "out"); "row0".."row4" the rows of a list tab (label plate, its
 //   glow "label_glow" and label picture "base_pink_panel_txt", value plate "plate" with its glow "glow", the value
 //   pictures "short_panel_txt" (two-choice rows), "long_panel_txt" (named choices) and
-//   "seekbar_txt" (sliders)); "setting_arrow_right" / "setting_arrow_left" the value arrows of the
-//   cursor row (moved onto "setteing_panel"'s anchors "pos_arrow_right0", "pos_arrow_right0_1" ..
-//   "pos_arrow_right1" ..; "in", "loop", "press_r" / "press_l", "out"); "keygrid" the keyboard tab's seven
+//   "seekbar_txt" (sliders), arrows "arrow_l" and "arrow_r"); "keygrid" the keyboard tab's seven
 //   action label pictures "key_label0".."key_label6" (glows "key_glow0".."key_glow6") and cells "cell1".."cell21" (plate, glow
 //   "cellN_glow", key picture "cellN_pic", key name text "cellN_txt"); "ok_panel" (text "ok_txt",
 //   glow "ok_glow", grey cover "ok_grey"); "message_window" with the places of the description
 //   "sysfont_window" and of the name line under it
 //   "sysfont_line"; "index_option" its caption; "long_panel" (hidden) the place "sysfont" where the
-//   run-time names are made before they move to the rows' own "sysfont"; "gumo" the side art (two
-//   round pieces right of the title: "in", "loop", "out"); "control" the pad layout tab's pad
-//   ("contorol_pic" the pad, "btn_l" its direction pad, "btn_r" its face buttons, "btn_LR" its
-//   shoulder buttons, lit per preset; "in", "out") and "control_list" beside it (what each button
-//   of the preset does: "next", "in", "out"); both layers have one motion per preset ("normalA"
-//   .. "katate") that picks its cells. The pad and its lit parts are painted pictures; the lists
-//   are painted per language from the pad layout descriptions of the my-data table (26-34),
-//   turned round to one line per button.
+//   run-time names are made before they move to the rows' own "sysfont".
 // Popup scenes "window01" (with buttons) and "window02_popup1" (saving, no buttons): layer
 //   "window_popup_bg" (shade, window, message place "sysfont1", buttons "button_yes", "button_no",
 //   "button_ok" each with a glow "<button>_glow"; motions "in", "loop", "out").
@@ -39,7 +30,6 @@
 #include <vector>
 
 #include "src/system/text/mtx.h"
-#include "tools/assetgen/art.h"
 #include "tools/assetgen/gen_common.h"
 
 namespace gumo::assetgen {
@@ -279,334 +269,10 @@ std::string CellList(const std::string& texture, int count) {
     return s;
 }
 
-
-// ---- the pad layout tab's diagram and the side art (painted pictures) ----
-
-namespace art = gumo::assetgen::art;
-
-// The pad's buttons as bits of a preset's mask.
-enum PadButton : uint32_t {
-    kPadUp = 1, kPadDown = 2, kPadLeft = 4, kPadRight = 8, kPadA = 16, kPadB = 32, kPadX = 64, kPadY = 128,
-    kPadLB = 256, kPadRB = 512, kPadLT = 1024, kPadRT = 2048,
-};
-// The buttons each preset uses (normal A/B, arcade A/B, table A, table B, expert A/B, one-hand), as
-// its description in the my-data table lists them.
-constexpr uint32_t kPresetButtons[9] = {0x33F, 0x33F, 0x2DF, 0x2DF, 0x1F3, 0x1FD, 0x3BF, 0x3BF, 0xFFF};
-
-// The pad picture is 600 x 340; its parts that light up are cut out as cells of their own: the
-// direction pad (128 x 128 around 160, 150), the face buttons (112 x 112 around 440, 150) and the
-// shoulder buttons (408 x 68 around 300, 34).
-constexpr int kPadW = 600, kPadH = 340;
-struct PadPart {
-    const char* texture;
-    int w, h;
-    float cx, cy;
-    int columns;
-};
-constexpr PadPart kPadParts[3] = {{"pad_dpad", 128, 128, 160, 150, 9},
-                                  {"pad_face", 112, 112, 440, 150, 9},
-                                  {"pad_shoulders", 408, 68, 300, 34, 3}};
-
-constexpr uint32_t kPadNavy = 0x16213E;
-const art::Rgba kLit = art::Hex(0xFFD84A);
-
-// Paints the pad (part -1: the whole pad, unlit) or a part's lit buttons of mask (0 dpad, 1 face,
-// 2 shoulders), with the pad's point (0, 0) at (dx, dy), inside the clip box.
-void PaintPad(art::Canvas& c, float dx, float dy, int part, uint32_t mask, float x0, float y0, float x1, float y1) {
-    auto fill = [&](const art::Sdf& shape, art::Rgba colour) { c.Fill(shape, colour, x0, y0, x1, y1); };
-    auto rr = [&](float a, float b, float cc, float d, float r) { return art::RoundRect(a + dx, b + dy, cc + dx, d + dy, r); };
-    const bool whole = part < 0;
-    const art::Rgba navy = art::Hex(kPadNavy);
-    // Shoulder buttons: the triggers behind, the bumpers in front.
-    struct Shoulder {
-        uint32_t bit;
-        float l, t, r, b, rad;
-        const char* name;
-    };
-    // The bumpers' lower edge goes under the body (top 52): their names sit in what shows.
-    const Shoulder shoulders[4] = {{kPadLT, 112, 0, 212, 32, 12, "LT"},
-                                   {kPadRT, 388, 0, 488, 32, 12, "RT"},
-                                   {kPadLB, 100, 24, 240, 58, 14, "LB"},
-                                   {kPadRB, 360, 24, 500, 58, 14, "RB"}};
-    if (whole || part == 2)
-        for (const Shoulder& s : shoulders) {
-            const bool lit = (mask & s.bit) != 0;
-            if (!whole && !lit) continue;
-            fill(art::Grow(rr(s.l, s.t, s.r, s.b, s.rad), 3), navy);
-            fill(rr(s.l, s.t, s.r, s.b, s.rad), lit ? kLit : art::Hex(0x8A94AC));
-            const bool trigger = s.bit == kPadLT || s.bit == kPadRT;
-            art::FontText(c, s.name, (s.l + s.r) / 2 + dx, (trigger ? 12 : 38) + dy, trigger ? 19 : 22,
-                          lit ? navy : art::Hex(0xFFFFFF));
-        }
-    if (whole) {
-        // The body with its two grips, a sheen, the sticks and the two small middle buttons.
-        const art::Sdf body = art::Union(rr(80, 52, 520, 250, 80),
-                                         art::Union(art::Circle(150 + dx, 236 + dy, 92), art::Circle(450 + dx, 236 + dy, 92)));
-        fill(art::Grow(body, 4), navy);
-        fill(body, art::Hex(0xD6DCE8));
-        fill(rr(120, 60, 480, 120, 30), art::Rgba{1, 1, 1, 0.35f});
-        for (float sx : {238.0f, 362.0f}) {
-            fill(art::Circle(sx + dx, 224 + dy, 32), art::Hex(0x3A4258));
-            fill(art::Circle(sx + dx, 224 + dy, 20), art::Hex(0x5A6478));
-        }
-        fill(rr(268, 140, 290, 154, 6), art::Hex(0x5A6478));
-        fill(rr(310, 140, 332, 154, 6), art::Hex(0x5A6478));
-        fill(art::Circle(160 + dx, 150 + dy, 66), art::Hex(0xC2C9D8));
-        fill(art::Circle(440 + dx, 150 + dy, 66), art::Hex(0xC2C9D8));
-    }
-    // The direction pad: a dark cross, each arm with its arrow; a lit arm is yellow.
-    struct Arm {
-        uint32_t bit;
-        float l, t, r, b;
-        float tri[6];
-    };
-    const Arm arms[4] = {{kPadUp, 140, 90, 180, 136, {160, 98, 150, 116, 170, 116}},
-                         {kPadDown, 140, 164, 180, 210, {160, 202, 150, 184, 170, 184}},
-                         {kPadLeft, 100, 130, 146, 170, {108, 150, 126, 140, 126, 160}},
-                         {kPadRight, 174, 130, 220, 170, {212, 150, 194, 140, 194, 160}}};
-    if (whole) {
-        fill(art::Grow(art::Union(rr(140, 90, 180, 210, 8), rr(100, 130, 220, 170, 8)), 3), navy);
-        fill(art::Union(rr(140, 90, 180, 210, 8), rr(100, 130, 220, 170, 8)), art::Hex(0x3A4258));
-    }
-    if (whole || part == 0)
-        for (const Arm& a : arms) {
-            const bool lit = (mask & a.bit) != 0;
-            if (!whole && !lit) continue;
-            if (lit) {
-                fill(art::Grow(rr(a.l, a.t, a.r, a.b, 8), 3), navy);
-                fill(rr(a.l, a.t, a.r, a.b, 8), kLit);
-            }
-            fill(art::Polygon({a.tri[0] + dx, a.tri[1] + dy, a.tri[2] + dx, a.tri[3] + dy, a.tri[4] + dx, a.tri[5] + dy}),
-                 lit ? navy : art::Hex(0xAAB4CC));
-        }
-    // Face buttons: Y above, A below, X left, B right.
-    struct Face {
-        uint32_t bit;
-        float x, y;
-        const char* name;
-    };
-    const Face faces[4] = {{kPadY, 440, 106, "Y"}, {kPadA, 440, 194, "A"}, {kPadX, 396, 150, "X"}, {kPadB, 484, 150, "B"}};
-    if (whole || part == 1)
-        for (const Face& f : faces) {
-            const bool lit = (mask & f.bit) != 0;
-            if (!whole && !lit) continue;
-            fill(art::Circle(f.x + dx, f.y + dy, lit ? 25 : 23), navy);
-            fill(art::Circle(f.x + dx, f.y + dy, lit ? 22 : 20), lit ? kLit : art::Hex(0x5A6478));
-            art::FontText(c, f.name, f.x + dx, f.y + dy, 28, lit ? navy : art::Hex(0xFFFFFF));
-        }
-}
-
-std::vector<uint8_t> PadBodyPicture() {
-    art::Canvas c(kPadW, kPadH);
-    PaintPad(c, 0, 0, -1, 0, 0, 0, kPadW, kPadH);
-    return art::ToDds(c, art::Encoding::kBc3);
-}
-
-// A part's lit buttons for each of the nine presets, one cell per preset.
-std::vector<uint8_t> PadPartPicture(int part) {
-    const PadPart& p = kPadParts[part];
-    const int rows = (9 + p.columns - 1) / p.columns;
-    art::Canvas c(p.columns * p.w, rows * p.h);
-    for (int preset = 0; preset < 9; ++preset) {
-        const float x0 = static_cast<float>(preset % p.columns * p.w), y0 = static_cast<float>(preset / p.columns * p.h);
-        const float dx = x0 + static_cast<float>(p.w) / 2 - p.cx, dy = y0 + static_cast<float>(p.h) / 2 - p.cy;
-        PaintPad(c, dx, dy, part, kPresetButtons[preset], x0, y0, x0 + static_cast<float>(p.w), y0 + static_cast<float>(p.h));
-    }
-    return art::ToDds(c, art::Encoding::kBc3);
-}
-
-std::string CellCrops(const std::string& texture, int w, int h, int columns, int count) {
-    std::ostringstream s;
-    const int rows = (count + columns - 1) / columns;
-    s << "texture " << texture << " size " << columns * w << " " << rows * h << "\n";
-    for (int i = 0; i < count; ++i)
-        s << "crop_px " << i % columns * w << " " << i / columns * h << " " << (i % columns + 1) * w << " "
-          << (i / columns + 1) * h << "\n";
-    return s.str();
-}
-
-// One preset's list: each button the preset uses with what it does, taken from the preset's
-// description in the my-data table ("action: button, button" lines) and turned round.
-struct ButtonLine {
-    std::string button;
-    std::vector<std::string> actions;
-};
-
-std::vector<std::string> SplitOn(const std::string& text, const std::vector<std::string>& separators) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t best = std::string::npos, length = 0;
-        for (const std::string& sep : separators) {
-            const size_t at = text.find(sep, start);
-            if (at < best) best = at, length = sep.size();
-        }
-        parts.push_back(text.substr(start, best == std::string::npos ? std::string::npos : best - start));
-        if (best == std::string::npos) return parts;
-        start = best + length;
-    }
-}
-
-bool PresetButtonLines(GenContext& ctx, const std::string& description, std::vector<ButtonLine>* out) {
-    for (const std::string& line : SplitOn(description, {"\n"})) {
-        const std::vector<std::string> halves = SplitOn(line, {": ", "\xEF\xBC\x9A"});
-        if (halves.size() != 2) {
-            ctx.Error("options_ui: a pad layout description line is not \"action: buttons\": " + line);
-            return false;
-        }
-        for (const std::string& button : SplitOn(halves[1], {", ", "\xE3\x80\x81"})) {
-            if (button.empty() || button == "-") continue;
-            auto it = std::find_if(out->begin(), out->end(), [&](const ButtonLine& b) { return b.button == button; });
-            if (it == out->end()) it = out->insert(out->end(), ButtonLine{button, {}});
-            it->actions.push_back(halves[0]);
-        }
-    }
-    return true;
-}
-
-constexpr int kListW = 420, kListH = 400;
-
-// The nine lists in a language (cells of 420 x 400, three to a row).
-bool PadListPicture(GenContext& ctx, bool japanese, std::vector<uint8_t>* dds) {
-    std::vector<std::vector<std::u16string>> groups;
-    if (!gumo::assetgen::MydataMessageGroups(ctx, japanese, &groups) || groups.empty() || groups[0].size() < 35) {
-        ctx.Error("options_ui: the my-data table lacks the pad layout descriptions");
-        return false;
-    }
-    art::Canvas c(3 * kListW, 3 * kListH);
-    std::vector<char16_t> plain(4096);
-    for (int preset = 0; preset < 9; ++preset) {
-        std::u16string withEnd = groups[0][static_cast<size_t>(26 + preset)];
-        withEnd.push_back(gumo::message::kCodeEnd);
-        gumo::message::CopyMessagePlain(plain.data(), plain.size(), withEnd.c_str());
-        const std::string description = Utf8Of(plain.data());
-        std::vector<ButtonLine> lines;
-        if (!PresetButtonLines(ctx, description, &lines)) return false;
-        uint32_t mask = kPresetButtons[preset], used = 0;
-        while (mask != 0) used += mask & 1, mask >>= 1;
-        if (lines.size() != used) {
-            ctx.Error("options_ui: pad layout " + std::to_string(preset) + " lists " + std::to_string(lines.size()) +
-                      " buttons, its picture lights " + std::to_string(used));
-            return false;
-        }
-        const std::string joiner = description.find("\xE3\x80\x81") != std::string::npos ? "\xE3\x80\x81" : ", ";
-        const float x0 = static_cast<float>(preset % 3 * kListW), y0 = static_cast<float>(preset / 3 * kListH);
-        const float x1 = x0 + kListW, y1 = y0 + kListH;
-        c.Fill(art::RoundRect(x0 + 4, y0 + 4, x1 - 4, y1 - 4, 22), art::Hex(0x6A8AD0, 0.9f), x0, y0, x1, y1);
-        c.Fill(art::RoundRect(x0 + 8, y0 + 8, x1 - 8, y1 - 8, 18), art::Hex(0x142040, 0.94f), x0, y0, x1, y1);
-        const float step = std::min(44.0f, 368.0f / static_cast<float>(lines.size()));
-        const float height = std::min(32.0f, step * 0.8f);
-        float y = y0 + (kListH - step * static_cast<float>(lines.size())) / 2 + step / 2;
-        for (const ButtonLine& line : lines) {
-            std::string actions;
-            for (const std::string& a : line.actions) actions += (actions.empty() ? "" : joiner) + a;
-            c.Fill(art::RoundRect(x0 + 22, y - step * 0.42f, x0 + 122, y + step * 0.42f, 8), art::Hex(0x3A5C94), x0, y0, x1, y1);
-            art::FontText(c, line.button, x0 + 72, y, height, art::Hex(0xFFE680));
-            art::FontText(c, actions, x0 + 140, y, height, art::Hex(0xFFFFFF), 0);
-            y += step;
-        }
-    }
-    *dds = art::ToDds(c, art::Encoding::kBc3);
-    return true;
-}
-
-// The side art: two of the game's round pieces, a big red one and a small blue one, with eyes.
-void PaintGumo(art::Canvas& c, float cx, float cy, float r, uint32_t colour) {
-    const art::Rgba body = art::Hex(colour), navy = art::Hex(kPadNavy);
-    const float x0 = cx - r * 1.2f, y0 = cy - r * 1.2f, x1 = cx + r * 1.2f, y1 = cy + r * 1.2f;
-    c.Fill(art::Grow(art::Circle(cx, cy, r), r * 0.08f), navy, x0, y0, x1, y1);
-    c.Fill(art::Circle(cx, cy, r),
-           [&](float, float y) { return art::Mix(art::Shade(body, 1.35f), art::Shade(body, 0.7f), (y - cy + r) / (2 * r)); },
-           x0, y0, x1, y1);
-    c.Fill(art::Ellipse(cx - r * 0.38f, cy - r * 0.5f, r * 0.28f, r * 0.16f), art::Rgba{1, 1, 1, 0.55f}, x0, y0, x1, y1);
-    for (const float side : {-1.0f, 1.0f}) {
-        const float ex = cx + side * r * 0.32f, ey = cy + r * 0.05f;
-        c.Fill(art::Ellipse(ex, ey, r * 0.17f, r * 0.23f), art::Hex(0xFFFFFF), x0, y0, x1, y1);
-        c.Fill(art::Circle(ex + r * 0.04f, ey + r * 0.05f, r * 0.09f), navy, x0, y0, x1, y1);
-    }
-}
-
-constexpr int kGumoW = 220, kGumoH = 180;
-
-std::vector<uint8_t> GumoPicture() {
-    art::Canvas c(kGumoW, kGumoH);
-    PaintGumo(c, 92, 96, 66, 0xE84A5F);
-    PaintGumo(c, 180, 138, 30, 0x3C8CE8);
-    return art::ToDds(c, art::Encoding::kBc3);
-}
-
-bool OptionImages(GenContext& ctx, bool japanese, gumo::assetgen::NamedImages* images) {
-    std::vector<uint8_t> lists;
-    if (!PadListPicture(ctx, japanese, &lists)) return false;
-    *images = {{"pad_body", PadBodyPicture()},
-               {kPadParts[0].texture, PadPartPicture(0)},
-               {kPadParts[1].texture, PadPartPicture(1)},
-               {kPadParts[2].texture, PadPartPicture(2)},
-               {"pad_lists", std::move(lists)},
-               {"gumo_art", GumoPicture()}};
-    return true;
-}
-
-// The textures of the painted pictures and the layers "gumo", "control" and "control_list".
-std::string PadAndSideArt() {
-    std::ostringstream s;
-    s << CellCrops("pad_body", kPadW, kPadH, 1, 1);
-    for (const PadPart& p : kPadParts) s << CellCrops(p.texture, p.w, p.h, p.columns, 9);
-    s << CellCrops("pad_lists", kListW, kListH, 3, 9) << CellCrops("gumo_art", kGumoW, kGumoH, 1, 1);
-    return s.str();
-}
-
-constexpr const char* kPresetMotions[9] = {"normalA", "normalB", "arcadeA", "arcadeB", "tableA",
-                                           "tableB",  "expertA", "expertB", "katate"};
-constexpr float kDiagramX = 470, kDiagramY = 640, kListX = 1000, kListY = 640;
-constexpr float kGumoX = 1730, kGumoY = 100;
-
-std::string PadAndSideArtLayers() {
-    std::ostringstream s;
-    // The side art in the free corner right of the title: pops in, bobs, shrinks away.
-    s << "  layer gumo hidden initial in\n    cast root pos " << F(kGumoX) << " " << F(kGumoY) << "\n";
-    s << "    cast art image parent root size " << kGumoW << " " << kGumoH << " cell gumo_art 0\n";
-    Anim(s, "in", 16).Cast("root").Track("color_a", {{0, 0}, {8, 1}}).Track("scale_x", {{0, 0.3f}, {10, 1.1f}, {16, 1}}).Track(
-        "scale_y", {{0, 0.3f}, {10, 1.1f}, {16, 1}}).Set("pos_y", kGumoY);
-    Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1).Set("scale_x", 1).Set("scale_y", 1).Track(
-        "pos_y", {{0, kGumoY}, {30, kGumoY - 8}, {60, kGumoY}});
-    Anim(s, "out", 10).Cast("root").Track("color_a", {{0, 1}, {10, 0}}).Track("scale_x", {{0, 1}, {10, 0.6f}}).Track(
-        "scale_y", {{0, 1}, {10, 0.6f}}).Set("pos_y", kGumoY);
-
-    // The pad diagram below the pad layout row: the pad and its lit parts.
-    s << "  layer control hidden\n    cast root pos " << F(kDiagramX) << " " << F(kDiagramY) << "\n";
-    s << "    cast contorol_pic image parent root size " << kPadW << " " << kPadH << " cell pad_body 0\n";
-    const char* partCasts[3] = {"btn_l", "btn_r", "btn_LR"};
-    for (int i = 0; i < 3; ++i) {
-        const PadPart& p = kPadParts[i];
-        s << "    cast " << partCasts[i] << " image parent root pos " << F(p.cx - kPadW / 2.0f) << " "
-          << F(p.cy - kPadH / 2.0f) << " size " << p.w << " " << p.h << CellList(p.texture, 9) << "\n";
-    }
-    Anim(s, "in", 12).Cast("root").Track("color_a", {{0, 0}, {12, 1}}).Track("scale_x", {{0, 0.85f}, {12, 1}}).Track(
-        "scale_y", {{0, 0.85f}, {12, 1}});
-    Anim(s, "out", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}}).Track("scale_x", {{0, 1}, {8, 0.85f}}).Track(
-        "scale_y", {{0, 1}, {8, 0.85f}});
-    // Each preset lights its buttons (the screen fades the casts in: the motions leave their alpha).
-    for (int preset = 0; preset < 9; ++preset) {
-        Anim a(s, kPresetMotions[preset], 1);
-        for (const char* cast : partCasts) a.Cast(cast).Set("cell", static_cast<float>(preset));
-    }
-
-    // Beside it the list of what each button does.
-    s << "  layer control_list hidden\n    cast root pos " << F(kListX) << " " << F(kListY) << " color ffffff00\n";
-    s << "    cast list image parent root size " << kListW << " " << kListH << CellList("pad_lists", 9) << "\n";
-    for (const char* name : {"next", "in"})
-        Anim(s, name, 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_x", {{0, kListX + 40}, {10, kListX}});
-    Anim(s, "out", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}}).Set("pos_x", kListX);
-    for (int preset = 0; preset < 9; ++preset)
-        Anim(s, kPresetMotions[preset], 1).Cast("list").Set("cell", static_cast<float>(preset));
-    return s.str();
-}
-
 std::string OptionText(const std::string& tableChars, const std::vector<std::string>& words) {
     std::ostringstream s;
     s << "project default_scene option\n";
-    s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\ntexture clear size 8 8\ncrop 0 0 1 1\n";
+    s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n";
     s << "texture glow size 64 64\npaint rrect 0 0 64 64 26 ffffff40\npaint frame 2 2 60 60 24 5 ffffffff\n"
       << NineCrops(24);
     s << Panel("window", "142040f0", "6a8ad0c0") << Panel("title", "6a3ac0ff", "ffffff70")
@@ -614,7 +280,7 @@ std::string OptionText(const std::string& tableChars, const std::vector<std::str
       << Panel("pink", "c8488aff", "ffd0e8c0") << Panel("value", "1c3056ff", "8aa0e0c0")
       << Panel("cell", "26406cff", "9ab8ffc0") << Panel("ok", "2a7a4cff", "b0ffd0c0")
       << Panel("button", "2a4a8cff", "9ab8ffc0");
-    s << ValuePictures(words) << PadAndSideArt();
+    s << ValuePictures(words);
     s << "texture arrows size 128 64\npaint tri 52 4 52 60 8 32 ffffffff\npaint tri 76 4 76 60 120 32 ffffffff\n"
          "crop_px 0 0 64 64\ncrop_px 64 0 128 64\n";
     s << "texture glyphs_big size 2048 1024\nfont big texture glyphs_big size 52\nchars " << kChars << tableChars << "\n";
@@ -638,16 +304,6 @@ std::string OptionText(const std::string& tableChars, const std::vector<std::str
     for (int t = 0; t < 6; ++t)
         s << Text("tab_label" + std::to_string(t),
                   "parent root pos " + F(kTabX0 + kTabStep * t) + " " + F(kTabY) + " size 226 56", "small", tabs[t]);
-    // The value arrows' places beside each row's value: "pos_arrow_right0", "pos_arrow_right0_1" ..
-    // "_4" for named-choice rows, "pos_arrow_right1" .. "5" for the others (the same places here).
-    for (const char* side : {"right", "left"})
-        for (int r = 0; r < 5; ++r) {
-            const float x = side[0] == 'r' ? kArrowR : kArrowL, y = kRowY0 + kRowStep * r;
-            const std::string longName = std::string("pos_arrow_") + side + "0" + (r == 0 ? "" : "_" + std::to_string(r));
-            const std::string otherName = std::string("pos_arrow_") + side + std::to_string(r + 1);
-            for (const std::string& name : {longName, otherName})
-                s << "    cast " << name << " anchor parent root pos " << F(x) << " " << F(y) << "\n";
-        }
     Anim(s, "in", 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, -24}, {10, 0}});
     Anim(s, "out", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_y", {{0, 0}, {8, -24}});
     for (int t = 0; t < 6; ++t) {
@@ -673,23 +329,6 @@ std::string OptionText(const std::string& tableChars, const std::vector<std::str
     Anim(s, "press_l", 8).Cast("root").Set("color_a", 1).Cast("arrow_left").Track("pos_x", {{0, kTabX0 - 186}, {8, kTabX0 - 170}});
     Anim(s, "out", 6).Cast("root").Track("color_a", {{0, 1}, {6, 0}});
 
-    // The two value arrows of the cursor row, moved onto the row's places ("null_arrow_R",
-    // "null_arrow_L"): "in", "loop" (a nudge outwards), "press_r" / "press_l" (a kick), "out".
-    for (int side = 0; side < 2; ++side) {
-        const bool right = side == 0;
-        const float dir = right ? 1.0f : -1.0f;
-        s << "  layer setting_arrow_" << (right ? "right" : "left") << " hidden\n";
-        const std::string null = right ? "null_arrow_R" : "null_arrow_L";
-        s << "    cast " << null << " image pos " << F(right ? kArrowR : kArrowL) << " " << F(kRowY0)
-          << " size 30 40 cell clear 0\n";
-        s << "    cast arrow image parent " << null << " size 30 40 cell arrows " << (right ? 1 : 0) << " color ffe680ff\n";
-        Anim(s, "in", 8).Cast("arrow").Track("color_a", {{0, 0}, {8, 1}}).Set("pos_x", 0);
-        Anim(s, "loop", 40, true).Cast("arrow").Set("color_a", 1).Track("pos_x", {{0, 0}, {20, 5 * dir}, {40, 0}});
-        Anim(s, right ? "press_r" : "press_l", 8).Cast("arrow").Set("color_a", 1).Track("pos_x", {{0, 12 * dir}, {8, 0}}).Track(
-            "scale_x", {{0, 1.3f}, {8, 1}}).Track("scale_y", {{0, 1.3f}, {8, 1}});
-        Anim(s, "out", 6).Cast("arrow").Track("color_a", {{0, 1}, {6, 0}});
-    }
-
     // Rows of the list tabs.
     for (int r = 0; r < 5; ++r) {
         const float y = kRowY0 + kRowStep * r;
@@ -709,6 +348,8 @@ std::string OptionText(const std::string& tableChars, const std::vector<std::str
         s << "    cast seekbar_txt image parent root pos " << F(kValueX) << " 0 size " << kSeekW << " " << kSeekH
           << CellList("seek_values", 20) << "\n";
         s << TextAnchor("sysfont", "parent root pos " + F(kValueX) + " 0 size 380 36", 1, 1);
+        s << "    cast arrow_l image parent root pos " << F(kArrowL) << " 0 size 30 40 cell arrows 0 color ffe680ff\n";
+        s << "    cast arrow_r image parent root pos " << F(kArrowR) << " 0 size 30 40 cell arrows 1 color ffe680ff\n";
         FadeInOut(s, "root", y);
     }
 
@@ -740,7 +381,7 @@ std::string OptionText(const std::string& tableChars, const std::vector<std::str
     s << Slice("ok_plate", "ok", "parent root pos 700 0 size 700 88");
     s << Text("ok_txt", "parent root pos 700 0 size 600 70", "big", "OK");
     s << "    cast ok_grey image parent root pos 700 0 size 700 88 cell white 0 color 303848c0\n";
-    for (const char* name : {"in_off", "in"}) Anim(s, name, 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}});
+    Anim(s, "in_off", 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}});
     Anim(s, "on", 6).Cast("root").Set("color_a", 1).Cast("ok_glow").Set("display", 1).Cast("ok_grey").Set("display", 0);
     Anim(s, "off", 6).Cast("root").Set("color_a", 1).Cast("ok_glow").Set("display", 0).Cast("ok_grey").Set("display", 0);
     Anim(s, "not_sel", 6).Cast("root").Set("color_a", 1).Cast("ok_glow").Set("display", 0).Cast("ok_grey").Set("display", 1);
@@ -759,8 +400,6 @@ std::string OptionText(const std::string& tableChars, const std::vector<std::str
     s << Text("caption", "parent root size 400 56", "small", "About this setting");
     FadeInOut(s, "root", 360);
 
-    s << PadAndSideArtLayers();
-
     // The template of the long panels' run-time texts (the rows carry their own "sysfont").
     s << "  layer long_panel\n    cast root pos 0 0 hidden\n";
     s << TextAnchor("sysfont", "parent root pos " + F(kValueX) + " " + F(kRowY0) + " size 380 36", 1, 1);
@@ -776,14 +415,11 @@ std::string OptionText(const std::string& tableChars, const std::vector<std::str
 gumo::assetgen::GenStepRegistrar optionsUiReg("options_ui", 331, [](gumo::assetgen::GenContext& ctx) {
     std::string tableChars;
     std::vector<std::string> japanese, english;
-    gumo::assetgen::NamedImages japaneseImages, englishImages;
     return gen_options_ui::OptionTableChars(ctx, &tableChars) && gen_options_ui::OptionWords(ctx, true, &japanese) &&
            gen_options_ui::OptionWords(ctx, false, &english) &&
-           gen_options_ui::OptionImages(ctx, true, &japaneseImages) &&
-           gen_options_ui::OptionImages(ctx, false, &englishImages) &&
            gumo::assetgen::WriteUiArchiveInLanguages(ctx, "mydata/option/option.narc",
-                                                     gen_options_ui::OptionText(tableChars, japanese), japaneseImages,
-                                                     gen_options_ui::OptionText(tableChars, english), englishImages);
+                                                     gen_options_ui::OptionText(tableChars, japanese), {},
+                                                     gen_options_ui::OptionText(tableChars, english), {});
 });
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <vector>
 
 namespace gumo::menu::options {
@@ -258,58 +257,6 @@ TEST(OptionRows, HighlightedLabelFollowsTheCursorRow) {
         {kTabKeyboard, 4, 2},  {kTabKeyboard, 19, 7}, {kTabKeyboard, 21, 7}, {kTabKeyboard, 22, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(HighlightedLabel(c.tab, c.cursor), c.label) << c.tab << " " << c.cursor;
-}
-
-// The pad diagram's motion of each row value; values outside 9..17 show "normalA".
-TEST(OptionRows, PadPresetMotionOfEachValue) {
-    const std::pair<int32_t, const char*> cases[] = {
-        {9, "normalA"}, {10, "normalB"}, {11, "arcadeA"}, {12, "arcadeB"}, {13, "tableA"}, {14, "tableB"},
-        {15, "expertA"}, {16, "expertB"}, {17, "katate"}, {8, "normalA"},  {18, "normalA"}, {0, "normalA"},
-        {-9, "normalA"},
-    };
-    for (const auto& [value, motion] : cases) EXPECT_STREQ(PadPresetMotion(value), motion) << value;
-}
-
-// "out" starts where it mirrors the progress of "in": in 12 frames, out 8.
-TEST(OptionRows, MirroredOutFrame) {
-    struct Case {
-        float inFrame, inEnd, outEnd, start;
-    };
-    const Case cases[] = {{0, 12, 8, 8},  {3, 12, 8, 6},  {6, 12, 8, 4},  {12, 12, 8, 0},
-                          {9, 12, 8, 2},  {5, 10, 10, 5}, {20, 12, 8, 0}, {4, 0, 8, 0}};
-    for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(MirroredOutFrame(c.inFrame, c.inEnd, c.outEnd), c.start) << c.inFrame << " of " << c.inEnd;
-}
-
-// The side art: "in" ended -> "loop", "out" ended -> "in", nothing else.
-TEST(OptionRows, SideArtNextMotion) {
-    struct Case {
-        const char* current;
-        bool ended;
-        const char* next;
-    };
-    const Case cases[] = {{"in", true, "loop"},   {"in", false, nullptr}, {"out", true, "in"},
-                          {"out", false, nullptr}, {"loop", true, nullptr}, {nullptr, true, nullptr}};
-    for (const Case& c : cases) {
-        const char* next = SideArtNextMotion(c.current, c.ended);
-        if (c.next == nullptr) EXPECT_EQ(next, nullptr) << (c.current ? c.current : "none");
-        else EXPECT_STREQ(next, c.next) << c.current;
-    }
-}
-
-// The value arrows' anchors: named-choice rows on the "0" anchors, other rows on row + 1.
-TEST(OptionRows, ValueArrowAnchorOfEachRowKind) {
-    struct Case {
-        uint32_t kind, row;
-        bool right;
-        const char* anchor;
-    };
-    const Case cases[] = {
-        {kRowLongText, 0, true, "pos_arrow_right0"},      {kRowLongText, 1, true, "pos_arrow_right0_1"},
-        {kRowLongText, 4, false, "pos_arrow_left0_4"},    {kRowShortToggle, 0, true, "pos_arrow_right1"},
-        {kRowShortToggle, 4, false, "pos_arrow_left5"},   {kRowShortToggle, 2, true, "pos_arrow_right3"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ValueArrowAnchor(c.kind, c.row, c.right), c.anchor) << c.kind << " " << c.row;
 }
 
 }  // namespace

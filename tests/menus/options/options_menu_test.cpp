@@ -15,10 +15,8 @@
 
 #include "menus/options/options_menu.h"
 #include "menus/options/option_text_controls.h"
-#include "src/graphic/tidewalk/scene_player.h"
 #include "src/graphic/text/cast_text_box.h"
 #include "src/graphic/text/message_manager.h"
-#include "src/graphic/text/shared_font.h"
 #include "src/system/file/localize.h"
 #include "src/game/match/game_setting.h"
 #include "src/platform/input/input_backend.h"
@@ -46,8 +44,6 @@ class OptionsMenuTest : public MenuGoldenFixture {
 protected:
     void SetUp() override {
         MenuGoldenFixture::SetUp();
-        // Every test draws on a device of its own: no glyph of an earlier test's device is kept.
-        ReleaseAllSharedGlyphs();
         char tmpl[] = "/tmp/gumo_options_test_XXXXXX";
         dir_ = mkdtemp(tmpl);
         save::SetSaveFolder(dir_ + "/");
@@ -86,7 +82,6 @@ protected:
     void TearDown() override {
         RegisterMenuScreen(kScreenMainMenu, nullptr);
         MenuGoldenFixture::TearDown();
-        ReleaseAllSharedGlyphs();
         SetGraphicsConfigStore(nullptr, nullptr);
         DestroyInput();
         save::ResetSaveAccounts();
@@ -734,258 +729,6 @@ TEST_F(OptionsMenuTest, ALongAdapterNameScrollsAfterItsWait) {
     const std::u16string line = texts->DescriptionLine()->ShownText();
     ASSERT_GT(line.size(), 5u);
     EXPECT_EQ(line.substr(0, 5), name.substr(2, 5));
-}
-
-}  // namespace
-}  // namespace gumo::menu::options
-
-namespace gumo::menu::options {
-namespace {
-
-// The pad layout tab's diagram and the side art, frame by frame. Frames are counted from the
-// frame whose input changes the tab (f0); the menu updates before the scene advances, so a motion
-// started in a frame shows frame 1 at its end. Motion lengths of the generated project: the side
-// art's "in" 16 and "out" 10 frames, the pad's "in" 12 and "out" 8, the list's "next" 10.
-class PadDiagramTest : public OptionsMenuTest {
-protected:
-    // A fresh save whose option word holds the preset in bits 13-16.
-    OptionsMenu* StartWithPreset(uint32_t preset) {
-        MakeSave();
-        const uint32_t word = (0xFu << 9) | (preset << 13);
-        std::memcpy(Gumo::GetGameSaveRecord() + 72, &word, 4);
-        return Start();
-    }
-    // One frame with the button pressed (the tab bar acts on the press).
-    void PressFrame(uint32_t button) {
-        input_.Press(button);
-        Run(1);
-        input_.Release(button);
-    }
-    TideWalkLayerHandle Layer(OptionsMenu* menu, const char* name) { return menu->GetScenePlayer()->GetLayer(name); }
-    std::string Motion(OptionsMenu* menu, const char* layer) {
-        const char* name = Layer(menu, layer).Get()->GetCurrentAnimationName();
-        return name != nullptr ? name : "";
-    }
-    float Frame(OptionsMenu* menu, const char* layer) { return menu->GetLayerFrame(layer); }
-    // The alpha of the pad's four casts (all equal, else -1).
-    int PadAlpha(OptionsMenu* menu) {
-        int alpha = -2;
-        for (const char* cast : {"contorol_pic", "btn_l", "btn_LR", "btn_r"}) {
-            const int a = Layer(menu, "control").GetCast(cast).GetAlpha();
-            if (alpha != -2 && a != alpha) return -1;
-            alpha = a;
-        }
-        return alpha;
-    }
-    static PadLayoutTab* Pad(OptionsMenu* menu) { return dynamic_cast<PadLayoutTab*>(menu->CurrentTabObject()); }
-};
-
-TEST_F(PadDiagramTest, OpeningFadesTheDiagramInAndTheSideArtOut) {
-    OptionsMenu* menu = StartWithPreset(5);  // table B
-    ASSERT_NE(menu, nullptr);
-    GoToTab(menu, kTabInputDevice);  // next to the pad layout tab
-    PressFrame(kButtonRight);  // f0
-    PadLayoutTab* pad = Pad(menu);
-    ASSERT_NE(pad, nullptr);
-    // f0: state 1, the diagram shown at the stored preset with its casts transparent; the side
-    // art went from the end of "in" into "out".
-    EXPECT_EQ(pad->FadeState(), 1u);
-    EXPECT_TRUE(Layer(menu, "control").IsVisible());
-    EXPECT_TRUE(Layer(menu, "control_list").IsVisible());
-    EXPECT_EQ(Motion(menu, "control"), "tableB");
-    EXPECT_EQ(Motion(menu, "control_list"), "tableB");
-    EXPECT_EQ(PadAlpha(menu), 0);
-    EXPECT_EQ(Motion(menu, "gumo"), "out");
-    EXPECT_FLOAT_EQ(Frame(menu, "gumo"), 1);
-    Run(1);  // f1
-    EXPECT_EQ(pad->FadeState(), 2u);
-    EXPECT_EQ(PadAlpha(menu), 0);
-    Run(1);  // f2: "in" and "next" start, the casts opaque
-    EXPECT_EQ(pad->FadeState(), 3u);
-    EXPECT_EQ(Motion(menu, "control"), "in");
-    EXPECT_FLOAT_EQ(Frame(menu, "control"), 1);
-    EXPECT_EQ(Motion(menu, "control_list"), "next");
-    EXPECT_EQ(PadAlpha(menu), 255);
-    // "in" reaches its end (12) at f13; f14 sees both ended: state 4; f15 plays the preset.
-    Run(11);  // f13
-    EXPECT_EQ(pad->FadeState(), 3u);
-    EXPECT_TRUE(Layer(menu, "control").IsAnimationEnded());
-    Run(1);  // f14
-    EXPECT_EQ(pad->FadeState(), 4u);
-    Run(1);  // f15
-    EXPECT_EQ(Motion(menu, "control"), "tableB");
-    EXPECT_EQ(Motion(menu, "control_list"), "tableB");
-    // The side art's "out" ended (f9) and stays: the pad tab does not bring it back.
-    EXPECT_EQ(Motion(menu, "gumo"), "out");
-    EXPECT_TRUE(Layer(menu, "gumo").IsAnimationEnded());
-}
-
-// Leaving while "in" is at frame 4 of 12 starts "out" (8 frames) at 8 - 8 x 4 / 12 = 5.33, shown
-// as 6.33 after the frame's advance; leaving after "in" has ended starts "out" at 0.
-TEST_F(PadDiagramTest, LeavingMidFadeTurnsFromTheMirroredFrame) {
-    OptionsMenu* menu = StartWithPreset(0);
-    ASSERT_NE(menu, nullptr);
-    GoToTab(menu, kTabInputDevice);
-    PressFrame(kButtonRight);  // f0
-    Run(5);                    // f5: "in" at frame 4
-    ASSERT_EQ(Motion(menu, "control"), "in");
-    ASSERT_FLOAT_EQ(Frame(menu, "control"), 4);
-    PressFrame(kButtonRight);  // to the keyboard tab
-    EXPECT_EQ(menu->CurrentTab(), static_cast<uint32_t>(kTabKeyboard));
-    EXPECT_EQ(Motion(menu, "control"), "out");
-    EXPECT_NEAR(Frame(menu, "control"), 8.0f - 8.0f * 4.0f / 12.0f + 1.0f, 1e-4);
-    EXPECT_FALSE(Layer(menu, "control_list").IsVisible());
-    EXPECT_EQ(Motion(menu, "gumo"), "in");
-    EXPECT_FLOAT_EQ(Frame(menu, "gumo"), 1);
-
-    // Back on the pad tab until the diagram is shown, then away: "out" from its start.
-    PressFrame(kButtonLeft);
-    Run(20);
-    ASSERT_EQ(Pad(menu)->FadeState(), 4u);
-    PressFrame(kButtonLeft);
-    EXPECT_EQ(Motion(menu, "control"), "out");
-    EXPECT_FLOAT_EQ(Frame(menu, "control"), 1);
-}
-
-// The row's value picks the diagram's motion: right steps through the nine presets and wraps.
-TEST_F(PadDiagramTest, EachPresetPlaysItsMotion) {
-    OptionsMenu* menu = StartWithPreset(0);
-    ASSERT_NE(menu, nullptr);
-    GoToTab(menu, kTabPadLayout);
-    Run(20);
-    Tap(kButtonDown);  // the rows
-    const char* expected[] = {"normalB", "arcadeA", "arcadeB", "tableA", "tableB",
-                              "expertA", "expertB", "katate", "normalA"};
-    for (const char* motion : expected) {
-        Tap(kButtonRight);
-        EXPECT_EQ(Motion(menu, "control"), motion);
-        EXPECT_EQ(Motion(menu, "control_list"), motion);
-    }
-}
-
-// A stored preset outside 0-8 shows the first one.
-TEST_F(PadDiagramTest, AStoredPresetOutOfRangeShowsNormalA) {
-    OptionsMenu* menu = StartWithPreset(13);
-    ASSERT_NE(menu, nullptr);
-    GoToTab(menu, kTabPadLayout);
-    Run(20);
-    EXPECT_EQ(menu->Rows()[0].value, 9);
-    EXPECT_EQ(Motion(menu, "control"), "normalA");
-}
-
-// The side art: "in" (16 frames) then "loop" on every other tab; gone on the pad tab; back with
-// "in" when the pad tab is left; "out" when the menu is left.
-TEST_F(PadDiagramTest, SideArtComesInLoopsAndGoes) {
-    OptionsMenu* menu = StartWithPreset(0);
-    ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(Layer(menu, "gumo").IsVisible());
-    EXPECT_EQ(Motion(menu, "gumo"), "loop");
-    GoToTab(menu, kTabPadLayout);
-    Run(20);
-    EXPECT_EQ(Motion(menu, "gumo"), "out");
-    PressFrame(kButtonRight);  // f0: "in" at 1
-    EXPECT_EQ(Motion(menu, "gumo"), "in");
-    Run(14);  // f14: "in" at 15
-    EXPECT_EQ(Motion(menu, "gumo"), "in");
-    Run(1);  // f15: "in" ended at 16
-    EXPECT_TRUE(Layer(menu, "gumo").IsAnimationEnded());
-    Run(1);  // f16: "loop" at 1
-    EXPECT_EQ(Motion(menu, "gumo"), "loop");
-    EXPECT_FLOAT_EQ(Frame(menu, "gumo"), 1);
-    // Leaving the menu from the tab bar: the panels go out, then the side art.
-    PressFrame(kButtonB);
-    EXPECT_EQ(Motion(menu, "gumo"), "out");
-    EXPECT_EQ(Motion(menu, "setteing_panel"), "out");
-    EXPECT_EQ(Motion(menu, "ok_panel"), "out");
-    Run(4);
-    EXPECT_EQ(Motion(menu, "gumo"), "out");
-}
-
-// Leaving the menu from the pad tab: the pad and its list go out, the finished side art stays out.
-TEST_F(PadDiagramTest, LeavingTheMenuFromThePadTab) {
-    OptionsMenu* menu = StartWithPreset(0);
-    ASSERT_NE(menu, nullptr);
-    GoToTab(menu, kTabPadLayout);
-    Run(20);
-    PadLayoutTab* pad = Pad(menu);
-    ASSERT_EQ(pad->FadeState(), 4u);
-    PressFrame(kButtonB);
-    EXPECT_TRUE(pad->Exiting());
-    EXPECT_EQ(Motion(menu, "control"), "out");
-    EXPECT_EQ(Motion(menu, "control_list"), "out");
-    EXPECT_TRUE(Layer(menu, "control_list").IsVisible());
-    EXPECT_EQ(Motion(menu, "gumo"), "out");
-    EXPECT_TRUE(Layer(menu, "gumo").IsAnimationEnded());
-    Run(3);
-    EXPECT_EQ(pad->FadeState(), 4u);
-    EXPECT_EQ(Motion(menu, "control"), "out");
-    // "setteing_panel" ends its "out" (8 frames) and the menu is gone.
-    Run(8);
-    EXPECT_NE(MainMenuSeq::Get() != nullptr ? MainMenuSeq::Get()->GetCurrentScreen() : nullptr, menu);
-}
-
-// The value arrows sit on the cursor row's anchors in "setteing_panel" and hide where a row does
-// not step by them.
-TEST_F(PadDiagramTest, ValueArrowsFollowTheCursorRow) {
-    OptionsMenu* menu = StartWithPreset(0);
-    ASSERT_NE(menu, nullptr);
-    // Both arrows visible, on the anchors (or hidden: "").
-    auto check = [&](const char* right, const char* left, const char* what) {
-        for (int side = 0; side < 2; ++side) {
-            const char* anchor = side == 0 ? right : left;
-            TideWalkLayerHandle arrow = Layer(menu, side == 0 ? "setting_arrow_right" : "setting_arrow_left");
-            EXPECT_EQ(arrow.IsVisible(), anchor[0] != 0) << what << " " << side;
-            if (anchor[0] == 0) continue;
-            float at[3] = {}, scale[3] = {}, want[3] = {}, wantScale[3] = {};
-            arrow.GetCast(side == 0 ? "null_arrow_R" : "null_arrow_L").GetWorldPositionAndScale(at, scale);
-            Layer(menu, "setteing_panel").GetCast(anchor).GetWorldPositionAndScale(want, wantScale);
-            EXPECT_NEAR(at[0], want[0], 0.01f) << what << " " << anchor;
-            EXPECT_NEAR(at[1], want[1], 0.01f) << what << " " << anchor;
-        }
-    };
-    check("", "", "tab bar");
-    Tap(kButtonDown);
-    check("pos_arrow_right1", "pos_arrow_left1", "basic row 0");
-    Tap(kButtonDown);
-    Tap(kButtonDown);
-    check("pos_arrow_right3", "pos_arrow_left3", "basic row 2");
-    for (int i = 0; i < 3; ++i) Tap(kButtonDown);
-    check("", "", "basic OK");
-    Tap(kButtonB);
-    Tap(kButtonUp);  // back to the tab bar if still in the rows
-    ASSERT_TRUE(menu->IsTabBarFocused());
-    GoToTab(menu, kTabGraphics);
-    Tap(kButtonDown);
-    check("pos_arrow_right0", "pos_arrow_left0", "graphics row 0");
-    Tap(kButtonDown);  // the full-screen size: locked outside full-screen mode
-    if (!menu->Graphics()->ResolutionSteps()) check("", "", "locked size row");
-    Tap(kButtonB);
-    GoToTab(menu, kTabInputDevice);
-    Tap(kButtonDown);
-    check("", "", "slider");
-}
-
-// A step restarts the press on its arrow; the finished press (8 frames) loops in step with the
-// other arrow.
-TEST_F(PadDiagramTest, AValueArrowPressRejoinsTheLoop) {
-    OptionsMenu* menu = StartWithPreset(0);
-    ASSERT_NE(menu, nullptr);
-    Tap(kButtonDown);
-    Run(10);
-    PressFrame(kButtonRight);  // P
-    EXPECT_EQ(Motion(menu, "setting_arrow_right"), "press_r");
-    EXPECT_FLOAT_EQ(Frame(menu, "setting_arrow_right"), 1);
-    EXPECT_EQ(Motion(menu, "setting_arrow_left"), "loop");
-    Run(7);  // P + 7: the press at its end
-    EXPECT_EQ(Motion(menu, "setting_arrow_right"), "press_r");
-    Run(1);  // P + 8: back in the loop, at the left arrow's frame
-    EXPECT_EQ(Motion(menu, "setting_arrow_right"), "loop");
-    EXPECT_FLOAT_EQ(Frame(menu, "setting_arrow_right"), Frame(menu, "setting_arrow_left"));
-    PressFrame(kButtonLeft);
-    EXPECT_EQ(Motion(menu, "setting_arrow_left"), "press_l");
-    Run(8);
-    EXPECT_EQ(Motion(menu, "setting_arrow_left"), "loop");
-    EXPECT_FLOAT_EQ(Frame(menu, "setting_arrow_left"), Frame(menu, "setting_arrow_right"));
 }
 
 }  // namespace
