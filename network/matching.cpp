@@ -1,5 +1,7 @@
 #include "network/matching.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "network/message_queue.h"
@@ -194,6 +196,55 @@ void BaseMatchingInet::KeepSoftError(int32_t code, int32_t, uint8_t, void* conte
 
 BaseMatchingInet::~BaseMatchingInet() {
     if (errorStack_ != nullptr) errorStack_->SetHandler(nullptr, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Link level
+
+uint32_t BaseMatchingInet::LatencyNow() const {
+    if (latencyClock_ != nullptr) return latencyClock_();
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
+}
+
+void BaseMatchingInet::StepLatencyProbes(uint32_t connectedMask) {
+    if (++probeFrames_ < kProbeInterval) return;
+    probeFrames_ = 0;
+    uint8_t probe[4 + kLatencyProbeSize] = {};
+    uint32_t size = 0;
+    uint8_t body[kLatencyProbeSize] = {};
+    bytes::PutLe32(body, LatencyNow());
+    if (!Frame(kLatencyProbe, body, sizeof body, probe, &size)) return;
+    const uint32_t own = GetOwnIndex();
+    for (uint32_t m = 0; m < kMaxMembers; ++m)
+        if (m != own && (connectedMask & (1u << m)) != 0) SendPacketUnreliable(m, probe, size);
+}
+
+void BaseMatchingInet::OnLatencyMessage(uint32_t member, const uint8_t* payload, uint16_t length) {
+    if (member >= kMaxMembers || member == GetOwnIndex() || length != kLatencyProbeSize) return;
+    const uint32_t sent = bytes::Le32(payload);
+    if (payload[4] == 0) {
+        uint8_t answer[4 + kLatencyProbeSize] = {};
+        uint32_t size = 0;
+        uint8_t body[kLatencyProbeSize] = {};
+        bytes::PutLe32(body, sent);
+        body[4] = 1;
+        if (Frame(kLatencyProbe, body, sizeof body, answer, &size)) SendPacketUnreliable(member, answer, size);
+    } else if (payload[4] == 1) {
+        latency_[member].Add(LatencyNow(), sent);
+    }
+}
+
+uint32_t BaseMatchingInet::GetMemberLatency(uint32_t member) const {
+    return member < kMaxMembers && member != GetOwnIndex() ? latency_[member].Average() : 0;
+}
+
+uint32_t BaseMatchingInet::GetLinkLevel() const {
+    uint32_t slowest = 0;
+    const uint32_t mask = GetConnectedMemberMask();
+    for (uint32_t m = 0; m < kMaxMembers; ++m)
+        if ((mask & (1u << m)) != 0) slowest = std::max(slowest, GetMemberLatency(m));
+    return Gumo::Online::LatencyToSignalLevel(slowest);
 }
 
 void BaseMatchingInet::SetErrorStack(NetworkResult* stack) {

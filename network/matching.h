@@ -7,7 +7,9 @@
 // u16 payload length, payload}, little-endian:
 //   0 game data (the match's net play and other users, at most 332 bytes)
 //   1-4 the message queue (message_queue.h), 5 a ready state, 6 the sync barrier
-//   (sync_manager.h), 7 a member profile (the online module answers it)
+//   (sync_manager.h), 7 a member profile (the online module answers it), 8 a latency probe or
+//   its answer (8 bytes: u32 the prober's clock in microseconds, u8 0 probe / 1 answer, 3 zero;
+//   unreliable, so that it takes the way the match's own packets take)
 //
 // Ready list: the members that announced a readiness flag (type 5, 20 bytes: 4 reserved, u64 the
 // member's id, u8 present, u8 flag, u8 byte-order marker 1, 5 reserved). Present 0 removes the
@@ -26,6 +28,13 @@
 //   when the match started (both players rate from the same pair of rates).
 // - A lost connection credits the win only for a counted league match whose play began
 //   (NoteMatchPlayed); see network_manager.h.
+//
+// Link level: while the player is in a lobby with others, every 10 frames a probe goes to each
+// other member, who answers it at once with the same clock value; the time from probe to answer
+// goes into that member's ring of ten samples (LatencyRing: the mean of positions 1-9 once 8 of
+// them are measured). A member's ring is cleared when the member at its index changes. The link
+// level is the signal level (LatencyToSignalLevel, 0-4) of the slowest measured member, 0 while
+// none is measured.
 //
 // Rules of trust: a packet is parsed only when it comes from a member of the table; a message
 // whose length runs past its packet ends the parse; a ready state names only its own sender.
@@ -51,11 +60,13 @@ public:
     using ReceiveCallback = void (*)(void* context, uint32_t member, const uint8_t* payload, uint16_t length);
     // Member events: 0 joined, 1 left, 3 information received.
     using MemberCallback = void (*)(void* context, uint32_t event, uint32_t index, const Gumo::Online::MemberInfo* info);
-    enum MessageType : uint16_t { kGameData = 0, kReadyState = 5, kSyncMessage = 6, kMemberProfile = 7 };
+    enum MessageType : uint16_t { kGameData = 0, kReadyState = 5, kSyncMessage = 6, kMemberProfile = 7, kLatencyProbe = 8 };
     enum MemberEvent : uint32_t { kMemberJoined = 0, kMemberLeft = 1, kMemberInfo = 3 };
     static constexpr uint32_t kMaxGameData = 332;
     static constexpr uint32_t kMaxMembers = 4;
     static constexpr uint16_t kReadyStateSize = 20;
+    static constexpr uint16_t kLatencyProbeSize = 8;
+    static constexpr uint32_t kProbeInterval = 10;
 
     BaseMatching();
     ~BaseMatching() override;
@@ -203,8 +214,11 @@ public:
     virtual void ReportMatchResult(uint8_t counted, uint8_t keepLeagueMark, uint8_t decrementCounter);
     virtual void ShowMemberProfile(uint32_t /*member*/) {}
     virtual void KickMember(uint32_t /*slot*/) {}
-    // The member's latency in microseconds (0: not measured).
-    virtual uint32_t GetMemberLatency(uint32_t /*member*/) const { return 0; }
+    // The member's latency in microseconds (0: not measured), and the link level (see the rules).
+    uint32_t GetMemberLatency(uint32_t member) const;
+    uint32_t GetLinkLevel() const;
+    // test seam: the clock of the probes (microseconds, taken modulo 2^32); null: the steady clock.
+    void SetLatencyClock(uint32_t (*clock)()) { latencyClock_ = clock; }
     // The own rank outlook with extra losses counted (0 none, 1 promotion, 2 demotion match due).
     uint32_t GetWaitMessageId(uint8_t extraLosses) const;
     // The stake of a match between this member and the member at index (member XOR 1); 0 when
@@ -243,11 +257,25 @@ public:
     virtual void ReopenLobby() {}
 
 protected:
+    // Once a frame while in a lobby: the probes due to the other members (connected: the members
+    // the probes go to).
+    void StepLatencyProbes(uint32_t connectedMask);
+    // A probe is answered; an answer is a sample of the member.
+    void OnLatencyMessage(uint32_t member, const uint8_t* payload, uint16_t length);
+    // The member at an index changed (joined, left, moved): its samples are forgotten.
+    void ClearLatency(uint32_t member) {
+        if (member < kMaxMembers) latency_[member].Clear();
+    }
+    uint32_t LatencyNow() const;
+
     NetworkSyncManager sync_{this};
     uint32_t matchMode_ = kLeagueMatch;
     uint32_t leagueStake_ = kNoStake;
     int32_t startOpponentRate_ = -1;  // -1: unknown at the start
     bool matchPlayed_ = false;
+    Gumo::Online::LatencyRing latency_[kMaxMembers];
+    uint32_t probeFrames_ = 0;
+    uint32_t (*latencyClock_)() = nullptr;
 
 private:
     static void KeepSoftError(int32_t code, int32_t level, uint8_t one, void* context);

@@ -386,6 +386,7 @@ void MatchingInet_Win::ResetLobby() {
     readyCount_ = 0;
     pendingLeagueMark_ = false;
     for (MemberEntry& m : members_) m = MemberEntry{};
+    for (uint32_t i = 0; i < kMaxMembers; ++i) ClearLatency(i);
 }
 
 void MatchingInet_Win::Update() {
@@ -397,6 +398,7 @@ void MatchingInet_Win::Update() {
         }
     }
     ReceivePackets();
+    if (inLobby_ != 0 && tableSize_ > 1) StepLatencyProbes(GetConnectedMemberMask());
     sync_.Update();
     queue_->Update();
     if (pendingLeagueMark_ && queue_->IsStarted()) {
@@ -644,6 +646,7 @@ void MatchingInet_Win::OnMemberJoined(uint64_t id) {
     ++memberCount_;
     members_[index] = MemberEntry{};
     members_[index].id = id;
+    ClearLatency(index);
     EmitMember(kMemberJoined, index, &members_[index].info);
 }
 
@@ -664,6 +667,7 @@ void MatchingInet_Win::OnMemberLeft(uint64_t id) {
     // emptied, and the match ends as a lost connection unless it reaches its end meanwhile.
     ReceivePackets(std::numeric_limits<int>::max());
     members_[index] = MemberEntry{};
+    ClearLatency(index);
     --memberCount_;  // the table keeps its size: the later members keep their indices
     if (departureGrace_ == 0) departureGrace_ = kDepartureGraceFrames;
 }
@@ -671,6 +675,7 @@ void MatchingInet_Win::OnMemberLeft(uint64_t id) {
 // Entry index leaves the table: the later members move down one place each, told as leaving
 // their old index and joining the new one.
 void MatchingInet_Win::RemoveEntry(uint32_t index) {
+    for (uint32_t j = index; j < tableSize_; ++j) ClearLatency(j);
     for (uint32_t j = index + 1; j < tableSize_; ++j) {
         EmitMember(kMemberLeft, j, &members_[j].info);
         members_[j - 1] = members_[j];
@@ -738,6 +743,8 @@ void MatchingInet_Win::OnReceive(uint32_t member, uint16_t type, const uint8_t* 
         sync_.OnSyncMessage(GetMemberId(member), payload, length);
     } else if (type == kMemberProfile) {
         OnProfile(member, payload, length);
+    } else if (type == kLatencyProbe) {
+        OnLatencyMessage(member, payload, length);
     } else {
         BaseMatching::OnReceive(member, type, payload, length);
     }

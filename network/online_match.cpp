@@ -32,6 +32,7 @@ constexpr uint32_t kItemRoomRematch = Gumo::Main::kItemRoomRematch;
 OnlineMatch::OnlineMatch(NetworkManager* manager) : manager_(manager) {}
 
 OnlineMatch::~OnlineMatch() {
+    if (&Gumo::GetMatchMenuLink() == &menuLink_) Gumo::SetMatchMenuLink(nullptr);
     // The match may outlive this object: it forgets the queue (a manager already gone is no
     // longer the current one).
     if (match_ != nullptr && Gumo::GetManager() == match_) match_->SetQueueStepLink(nullptr);
@@ -121,10 +122,18 @@ void OnlineMatch::ClearLocalEntry() {
     if (BaseMatching* m = matching()) m->ClearLocalEntry();
 }
 
+void OnlineMatch::InstallMenuLink() {
+    Gumo::SetMatchMenuLink(&menuLink_);
+    log::Info("online match: the menu link is installed (%s, %s match)", IsLocalMode() ? "local" : "internet",
+              menuLink_.GetMatchModeWord() == BaseMatchingInet::kRoomMatch ? "room" : "league");
+}
+
 void OnlineMatch::OnMatchCreated(Gumo::Manager* match) {
     match_ = match;
     NetworkManager* m = manager();
-    if (!Online() || m == nullptr || netPlay_ != nullptr) return;
+    if (!Online() || m == nullptr) return;
+    InstallMenuLink();
+    if (netPlay_ != nullptr) return;
     if (!m->IsInternetMode() || queueOnly_) {
         // No net play: the players keep in step through the lobby's message queue.
         if (match != nullptr) match->SetQueueStepLink(this);
@@ -139,6 +148,7 @@ void OnlineMatch::OnMatchCreated(Gumo::Manager* match) {
 
 void OnlineMatch::MakeCurrent() {
     if (queueInstalled_) Gumo::Input::SetWirelessQueue(&inputQueue_);
+    if (Online() && match_ != nullptr) Gumo::SetMatchMenuLink(&menuLink_);
 }
 
 void OnlineMatch::Execute() {
@@ -394,7 +404,7 @@ bool OnlineMatch::CheckEndMenu(uint32_t* item) {
 
 void OnlineMatch::AnnounceChoice(uint32_t item) {
     BaseMatchingInet* in = inet();
-    if (in == nullptr) return;
+    if (in == nullptr || announcedChoice_ == item) return;
     in->SetReadyState(0, 0);
     in->SetReadyState(1, item == kItemContinue ? 1 : 0);
     announcedChoice_ = item;
@@ -486,6 +496,90 @@ bool OnlineMatch::IsQueueSuspended() const { return matching() != nullptr && mat
 
 void OnlineMatch::HandleConnectionLost() {
     if (NetworkManager* m = manager()) m->HandleConnectionLost();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The menus' link
+
+bool OnlineMatch::MenuLink::IsInternetMode() const {
+    NetworkManager* m = owner_->manager();
+    return m != nullptr && m->IsInternetMode();
+}
+
+bool OnlineMatch::MenuLink::IsInLobby() const {
+    BaseMatching* m = owner_->matching();
+    return m != nullptr && m->IsInLobby();
+}
+
+void OnlineMatch::MenuLink::LeaveLobby() {
+    if (NetworkManager* m = owner_->manager()) m->LeaveLobby(1);
+}
+
+uint32_t OnlineMatch::MenuLink::GetMatchModeWord() const {
+    const BaseMatchingInet* in = owner_->inet();
+    return in != nullptr ? in->GetMatchMode() : BaseMatchingInet::kLeagueMatch;
+}
+
+uint32_t OnlineMatch::MenuLink::GetLeagueStake() const {
+    const BaseMatchingInet* in = owner_->inet();
+    return in != nullptr ? in->GetLeagueStake() : BaseMatchingInet::kNoStake;
+}
+
+// The end menu's check announces the same choice when the match task takes the item; whichever
+// comes first puts it on the ready list, the other finds it there.
+void OnlineMatch::MenuLink::SendContinueChoice(bool continuing) { owner_->AnnounceChoice(continuing ? kItemContinue : kItemRoomRematch); }
+
+const uint8_t* OnlineMatch::MenuLink::GetMemberEntry(uint32_t player) const {
+    BaseMatching* m = owner_->matching();
+    return m != nullptr ? m->GetMemberEntry(player) : nullptr;
+}
+
+bool OnlineMatch::MenuLink::IsLocallyControlled(uint32_t player) const {
+    return net() == nullptr || net()->IsLocallyControlled(player);
+}
+
+bool OnlineMatch::MenuLink::SendPauseRequest(uint32_t sender, uint32_t requesterPlusOne, uint32_t frame) {
+    return net() == nullptr || net()->SendAgreement(sender, static_cast<uint8_t>(requesterPlusOne), 0, frame);
+}
+
+uint32_t OnlineMatch::MenuLink::TakeAgreedPauseRequester() { return net() != nullptr ? net()->TakeAgreedChoice() : 0; }
+
+bool OnlineMatch::MenuLink::SendPauseState(uint32_t requester, uint8_t value, bool decided, uint32_t frame) {
+    return net() == nullptr || net()->SendPauseState(requester, value, decided ? 1 : 0, frame);
+}
+
+bool OnlineMatch::MenuLink::TakePauseState(uint32_t* value, uint8_t* decided, uint8_t* ownerFlag) {
+    return net() != nullptr && net()->TakePauseState(value, decided, ownerFlag);
+}
+
+void OnlineMatch::MenuLink::ClearPauseRing() {
+    if (net() != nullptr) net()->ClearPauseRing();
+}
+
+bool OnlineMatch::MenuLink::SendHandicapChoice(uint32_t player, uint32_t record, uint32_t frame) {
+    return net() == nullptr || net()->SendHandicapChoice(player, record, frame);
+}
+
+bool OnlineMatch::MenuLink::SendHandicapDecision(uint32_t player, uint8_t phase) {
+    return net() == nullptr || net()->SendHandicapDecision(player, phase);
+}
+
+bool OnlineMatch::MenuLink::TakeHandicapChoice(uint32_t player, uint32_t* record) {
+    return net() != nullptr && net()->TakeHandicapChoice(player, record);
+}
+
+uint8_t OnlineMatch::MenuLink::GetHandicapPhase(uint32_t player) const {
+    return net() != nullptr ? net()->GetHandicapState(player) : 0;
+}
+
+void OnlineMatch::MenuLink::ClearHandicapRings() {
+    if (net() != nullptr) net()->ClearHandicapRings();
+}
+
+uint32_t GetSessionLinkLevel() {
+    NetworkManager* m = GetNetworkManager();
+    const BaseMatchingInet* in = m != nullptr && m->IsActive() ? m->GetMatchingInet() : nullptr;
+    return in != nullptr ? in->GetLinkLevel() : 0;
 }
 
 std::unique_ptr<Gumo::Main::IOnlineSteps> CreateOnlineMatch() {

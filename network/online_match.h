@@ -27,6 +27,12 @@
 //   start within 3600 frames, the stay ends as a lost connection and nobody is credited.
 // - An online match without net play (the local mode) keeps its players in step through the
 //   queue: the match manager's step permissions read the entries through this object.
+// - The in-match menus and displays reach the session through the match's menu link
+//   (src/game/view/menu_link.h): this object installs its link when its online match is created
+//   and removes it when it goes (a link of a later match scene stays). The link has no logic of its
+//   own: a room's continue choice is the one announcement the end menu's check makes (the ready
+//   list), the pause and handicap packets are net play's, the mode word and the league stake are
+//   the matching module's.
 // - Main thread only.
 #pragma once
 #include <cstdint>
@@ -36,6 +42,7 @@
 #include "src/game/online/end_menu_notice.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/net_play.h"
+#include "src/game/view/menu_link.h"
 #include "src/system/input/game_input.h"
 
 namespace gumo::net {
@@ -123,8 +130,10 @@ private:
     BaseMatching* matching() const;
     BaseMatchingInet* inet() const;
     bool Online() const;  // a session runs and no replay is played back
-    // Puts the end-menu choice (play again or back to the room) on the room's ready list.
+    // Puts the end-menu choice (play again or back to the room) on the room's ready list, once.
     void AnnounceChoice(uint32_t item);
+    // Installs the menu link of this match (and takes it back from the menus when this goes).
+    void InstallMenuLink();
     // Once a frame: a queue whose handshake waits too long for the other members.
     void WatchQueueStart();
     // The end of a room match on the way back to the room: false until the match's queue stopped.
@@ -144,7 +153,43 @@ private:
         OnlineMatch* owner_;
     };
 
+    // The link of the in-match menus: every answer is this object's, its net play's or the
+    // matching module's.
+    class MenuLink final : public Gumo::MatchMenuLink {
+    public:
+        explicit MenuLink(OnlineMatch* owner) : owner_(owner) {}
+        bool IsActive() const override { return owner_->IsActive(); }
+        bool IsLocalMode() const override { return owner_->IsLocalMode(); }
+        bool IsInternetMode() const override;
+        bool IsQueueReady() const override { return owner_->IsQueueReady(); }
+        bool IsLobbyOwner() const override { return owner_->IsLobbyOwner(); }
+        bool IsInLobby() const override;
+        void LeaveLobby() override;
+        uint32_t GetMatchModeWord() const override;
+        uint32_t GetLeagueStake() const override;
+        void SendContinueChoice(bool continuing) override;
+        uint8_t* GetLocalEntry() override { return owner_->GetLocalEntry(); }
+        const uint8_t* GetMemberEntry(uint32_t player) const override;
+        bool HasNetPlay() const override { return owner_->netPlay_ != nullptr; }
+        bool IsLocallyControlled(uint32_t player) const override;
+        bool SendPauseRequest(uint32_t sender, uint32_t requesterPlusOne, uint32_t frame) override;
+        uint32_t TakeAgreedPauseRequester() override;
+        bool SendPauseState(uint32_t requester, uint8_t value, bool decided, uint32_t frame) override;
+        bool TakePauseState(uint32_t* value, uint8_t* decided, uint8_t* ownerFlag) override;
+        void ClearPauseRing() override;
+        bool SendHandicapChoice(uint32_t player, uint32_t record, uint32_t frame) override;
+        bool SendHandicapDecision(uint32_t player, uint8_t phase) override;
+        bool TakeHandicapChoice(uint32_t player, uint32_t* record) override;
+        uint8_t GetHandicapPhase(uint32_t player) const override;
+        void ClearHandicapRings() override;
+
+    private:
+        Gumo::NetPlay* net() const { return owner_->netPlay_.get(); }
+        OnlineMatch* owner_;
+    };
+
     NetworkManager* manager_;
+    MenuLink menuLink_{this};
     InputQueue inputQueue_{this};
     Gumo::Manager* match_ = nullptr;
     std::unique_ptr<Gumo::NetPlay> netPlay_;
@@ -159,5 +204,9 @@ private:
 // The factory of the match scenes' online steps (Gumo::Main::SetOnlineStepsFactory): an
 // OnlineMatch while the process-wide network manager runs, else null.
 std::unique_ptr<Gumo::Main::IOnlineSteps> CreateOnlineMatch();
+
+// The link level of the process-wide session's matching module (0 without one): what the match's
+// connection pictogram shows.
+uint32_t GetSessionLinkLevel();
 
 }  // namespace gumo::net

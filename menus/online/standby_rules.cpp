@@ -144,22 +144,6 @@ uint32_t LocalMicroseconds() {
     return static_cast<uint32_t>(static_cast<uint64_t>(micros + (offset - kBase) * 1000000));
 }
 
-void LatencyRing::Add(uint32_t now, uint32_t sent) {
-    samples_[position_] = now - sent;
-    position_ = (position_ + 1) % kSamples;
-}
-
-uint32_t LatencyRing::Average() const {
-    uint64_t sum = 0;
-    uint32_t n = 0;
-    for (uint32_t i = 1; i < kSamples; ++i) {
-        if (samples_[i] == 0) continue;
-        sum += samples_[i];
-        ++n;
-    }
-    return n >= 8 ? static_cast<uint32_t>(sum / n) : 0;
-}
-
 void DeferredMemberEvents::Store(uint32_t kind, uint32_t index, const Gumo::Online::MemberInfo* info) {
     for (uint32_t i = 0; i < count_; ++i) {
         if (entries_[i].index != index) continue;

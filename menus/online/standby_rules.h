@@ -94,23 +94,7 @@ LeagueMessageKind LeagueMessageKindOf(const RoomMessage& m);
 // about 71.6 minutes; differences are taken modulo 2^32).
 uint32_t LocalMicroseconds();
 
-// A ring of ten round-trip samples of one member.
-class LatencyRing {
-public:
-    static constexpr uint32_t kSamples = 10;
-    void Clear() { *this = LatencyRing(); }
-    // The answer to a probe sent at `sent` arrived at `now` (both from LocalMicroseconds).
-    void Add(uint32_t now, uint32_t sent);
-    void Set(uint32_t position, uint32_t sample) { samples_[position % kSamples] = sample; }
-    // Over positions 1..9 (position 0 is written but not averaged): the mean of the non-zero
-    // samples when there are at least 8 of them, else 0.
-    uint32_t Average() const;
-    uint32_t position() const { return position_; }
-
-private:
-    uint32_t samples_[kSamples] = {};
-    uint32_t position_ = 0;
-};
+using LatencyRing = Gumo::Online::LatencyRing;
 
 // ---- member events held back ----
 

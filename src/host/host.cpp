@@ -75,6 +75,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/replay/replay_format.h"
 #include "src/game/view/match_root.h"
+#include "src/game/view/link_level.h"
 #include "src/game/view/match_root8p.h"
 #include "src/game/toko/toko_root.h"
 #include "src/game/view/stage_bg.h"
@@ -467,6 +468,33 @@ void RegisterScenes() {
 
 std::unique_ptr<FrameServices> CreateHostServices() { return std::make_unique<HostServices>(); }
 
+void BindMatchServices() {
+    Gumo::GameSettingServices services;
+    services.userIdForSlot = [](Gumo::u32 slot) -> Gumo::u64 {
+        const UserIdManager* users = UserIdManager::GetInstance();
+        return users != nullptr ? users->GetUserIdOfSlot(static_cast<int32_t>(slot)) : 0;
+    };
+    services.userNames = [](Gumo::u64 id, std::u16string& name, std::u16string& name2) {
+        const UserIdManager* users = UserIdManager::GetInstance();
+        UserRecord record;
+        if (users == nullptr || !users->GetUserRecord(id, &record)) return false;
+        name = Gumo::NameOf(record.name);
+        name2 = name;
+        return true;
+    };
+    services.systemText = [](int id) {
+        const char* text = id >= 0 ? systext::GetSystemTextNarrow(static_cast<uint32_t>(id)) : nullptr;
+        return std::string(text != nullptr ? text : "");
+    };
+    Gumo::SetGameSettingServices(std::move(services));
+    Gumo::P2P::SetLinkLevelSource([] { return net::GetSessionLinkLevel(); });
+}
+
+void UnbindMatchServices() {
+    Gumo::SetGameSettingServices({});
+    Gumo::P2P::SetLinkLevelSource(nullptr);
+}
+
 void RunApplication(const std::string& commandLine, const HostPorts& ports, uint64_t exitAfterFrames) {
     auto options = std::make_unique<CommnadLine>();
     options->Parse(commandLine);
@@ -484,6 +512,7 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     SubThreadStart();
     Trace("SubThreadStart");
     BindMenus(commandLine, *ports.clock);
+    BindMatchServices();
     boot::CreateSystemStartupTask();
     Trace("CreateSystemStartupTask");
     net::NetworkHostServices networkHost;
@@ -532,6 +561,7 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     Gumo::Main::SetInviteHandOver({});
     SetRichPresenceServices({});
     Gumo::P2P::SetStageBackgroundFactory(nullptr);
+    UnbindMatchServices();
     SystemTerm(loop);
     loop.LostConnection().Reset();
     net::SteamShutdown();

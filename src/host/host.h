@@ -54,6 +54,14 @@ void BindRendererSettings();
 // scene factory is registered here (the scene-table test checks the roads against this).
 void RegisterScenes();
 
+// What the match asks of the rest of the game through installers: the game-setting store's
+// services (the local user of each player slot and the users' names; the system texts 84 and 85,
+// the formats of CPU and player names) and the source of the match's link level (the network
+// session's matching module). RunApplication binds them before the boot scene and unbinds them at
+// its end.
+void BindMatchServices();
+void UnbindMatchServices();
+
 // Tests: receives the name of every start-up and shutdown step as it runs; empty to stop.
 void SetStartupTrace(std::function<void(const char*)> trace);
 

@@ -11,6 +11,10 @@
 #include "network/network_manager.h"
 #include "network/steam_wrapper.h"
 #include "src/game/match/feedback.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/view/link_level.h"
+#include "src/system/text/system_text.h"
+#include "src/system/user/user_id.h"
 #include "src/system/file/localize.h"
 #include "src/system/save/data_convert.h"
 #include "src/system/save/ext_save.h"
@@ -210,6 +214,39 @@ TEST(RunApplication, BootRoadToTheAttractDemoAndBack) {
     EXPECT_EQ(std::filesystem::file_size(dir + "/GumoGumoTarvexium/data.bin"), 9857024u);
     save::SetSaveFolder("");
     std::filesystem::remove_all(dir);
+}
+
+// The host's match services, as RunApplication binds them: names of a match come from the system
+// text table of the player's language (84 for CPUs, 85 for players without a user) and a local
+// user's own name; unbound, the store falls back to its built-in English formats.
+TEST(MatchServices, TheHostBindsTheNamesOfTheSystemTextsAndTheUsers) {
+    file::ChooseLanguage("japanese");
+    ASSERT_TRUE(systext::LoadSystemText());
+    SetPersonaNameSource([] { return std::u16string(u"アリス"); });
+    CreateUserIdManager([](int) { return false; });
+    UserIdManager::GetInstance()->Update();
+    const uint64_t keyboardUser = UserIdManager::GetInstance()->GetUserIdOfSlot(0);
+    ASSERT_NE(keyboardUser, 0u) << "the keyboard's user holds slot 0";
+
+    BindMatchServices();
+    Gumo::InitGameSettingStore();
+    Gumo::RegisterUserDataBlock(keyboardUser, 1);
+    Gumo::SetupVersusCpuMatch(1, 2);
+    EXPECT_EQ(Gumo::NameOf(Gumo::GetPlayerSetting(0)->name), u"アリス") << "the person's own name";
+    EXPECT_EQ(Gumo::NameOf(Gumo::GetPlayerSetting(1)->name), u"CPU 1");
+    Gumo::Setup8PMatch(1, 5, 2);
+    EXPECT_EQ(Gumo::NameOf(Gumo::GetPlayerSetting8P(0)->name), u"プレイヤー1");
+    EXPECT_EQ(Gumo::NameOf(Gumo::GetPlayerSetting8P(2)->name), u"プレイヤー3");
+    EXPECT_EQ(Gumo::NameOf(Gumo::GetPlayerSetting8P(3)->name), u"CPU 1");
+    EXPECT_EQ(Gumo::P2P::CurrentLinkLevel(), 0u) << "no session, no level";
+
+    UnbindMatchServices();
+    Gumo::Setup8PMatch(1, 5, 2);
+    EXPECT_EQ(Gumo::NameOf(Gumo::GetPlayerSetting8P(0)->name), u"Player 1") << "the built-in format";
+    DeleteUserIdManager();
+    SetPersonaNameSource(nullptr);
+    systext::FreeSystemText();
+    file::ChooseLanguage("english");
 }
 
 }  // namespace

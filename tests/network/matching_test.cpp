@@ -760,4 +760,88 @@ TEST(MessageQueue, MessagesFollowTheirFormat) {
 }
 
 }  // namespace
+
+namespace link_level {
+
+// The probes' clock: ten milliseconds a hub tick (one frame of the fixture).
+store::InProcessHub* g_clockHub = nullptr;
+uint32_t HubMicroseconds() { return g_clockHub != nullptr ? static_cast<uint32_t>(g_clockHub->Now() * 10000) : 0; }
+
+class LinkLevel : public Matching {
+protected:
+    void TearDown() override {
+        g_clockHub = nullptr;
+        Matching::TearDown();
+    }
+    // A room of two whose hub holds every unreliable packet `delay` ticks: a probe and its answer
+    // take a tick each to the hub and back out, and wait there `delay` ticks each, so a round trip
+    // takes 2 + 2 * delay ticks.
+    void TwoInARoom(int delay) {
+        faults_.delayTicks = delay;
+        hub_ = std::make_unique<store::InProcessHub>(faults_);
+        g_clockHub = hub_.get();
+        AddPeer("a");
+        AddPeer("b");
+        MakeRoom(2);
+        for (auto& p : peers_) p->m().SetLatencyClock(&HubMicroseconds);
+    }
+};
+
+// The level is the signal level of the round trip: 2 + 2d ticks of 10 ms. Below 150 ms four bars,
+// below 200 ms three, below 450 ms two, else one; nothing is shown before the ring holds eight
+// samples (probes go every 10 frames).
+TEST_F(LinkLevel, FollowsTheRoundTripOfTheProbes) {
+    struct Case {
+        int delay;
+        uint32_t level;
+    };
+    for (const Case c : {Case{2, 4}, Case{8, 3}, Case{15, 2}, Case{30, 1}}) {
+        SCOPED_TRACE(c.delay);
+        TwoInARoom(c.delay);
+        Peer& a = *peers_[0];
+        Peer& b = *peers_[1];
+        EXPECT_EQ(a.m().GetLinkLevel(), 0u) << "nothing measured yet";
+        for (int i = 0; i < 70; ++i) Frame();
+        EXPECT_EQ(a.m().GetLinkLevel(), 0u) << "fewer than eight samples after 70 frames";
+        ASSERT_TRUE(Until([&] { return a.m().GetLinkLevel() != 0 && b.m().GetLinkLevel() != 0; }, 400));
+        const uint32_t roundTrip = static_cast<uint32_t>(2 + 2 * c.delay) * 10000;
+        EXPECT_GE(a.m().GetMemberLatency(1), roundTrip);
+        EXPECT_LE(a.m().GetMemberLatency(1), roundTrip + 10000);
+        EXPECT_EQ(a.m().GetMemberLatency(0), 0u) << "the own member is never measured";
+        EXPECT_EQ(a.m().GetLinkLevel(), c.level);
+        EXPECT_EQ(b.m().GetLinkLevel(), c.level);
+        // The other member leaves: nobody is measured any more.
+        b.m().LeaveLobby(0);
+        ASSERT_TRUE(Until([&] { return a.m().GetMemberCount() == 1; }));
+        EXPECT_EQ(a.m().GetLinkLevel(), 0u);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A probe is answered with the prober's own clock value, so that the two clocks need not agree; a
+// malformed one (another length) is dropped.
+TEST_F(LinkLevel, AnswersCarryTheProbersClockAndMalformedProbesAreDropped) {
+    TwoInARoom(0);
+    Peer& a = *peers_[0];
+    Peer& b = *peers_[1];
+    b.m().SetLatencyClock([] { return 123456789u; });  // b's clock is somewhere else entirely
+    ASSERT_TRUE(Until([&] { return a.m().GetLinkLevel() != 0; }, 200));
+    EXPECT_GE(a.m().GetMemberLatency(1), 20000u) << "two ticks whatever b's clock says";
+    EXPECT_LE(a.m().GetMemberLatency(1), 30000u);
+    EXPECT_EQ(b.m().GetMemberLatency(0), 0u) << "b's clock stands still: every sample of its own is 0";
+    // An answer of another length is no answer: had a taken this one (sent at clock 0), its
+    // sample would be the whole time since the hub started.
+    for (int i = 0; i < 200; ++i) Frame();
+    uint8_t bad[4 + 6] = {BaseMatching::kLatencyProbe, 0, 6, 0, 0, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(b.m().SendPacketUnreliable(0, bad, sizeof bad));
+        Frame();
+    }
+    EXPECT_GE(a.m().GetMemberLatency(1), 20000u);
+    EXPECT_LE(a.m().GetMemberLatency(1), 30000u);
+}
+
+}  // namespace link_level
+
 }  // namespace gumo::net::testing

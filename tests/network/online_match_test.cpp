@@ -9,8 +9,10 @@
 #include "network/online_match.h"
 #include "src/game/main/menu_codes.h"
 #include "src/game/match/league_record.h"
+#include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/replay/save_flow.h"
+#include "src/game/view/menu_link.h"
 #include "src/system/core/bytes.h"
 #include "src/system/core/scene.h"
 #include "tests/network/matching_fixture.h"
@@ -541,6 +543,145 @@ TEST_F(OnlineEnd, ARematchTheOtherNeverStartsEndsInTime) {
     EXPECT_EQ(frames, static_cast<int>(Gumo::Online::EndMenuNotice::kMissingFrames));
     EXPECT_FALSE(Marked());
     EXPECT_EQ(Gumo::GetLeagueRecord()->rate, before.rate);
+}
+
+// The match's online steps install the in-match menus' link when their online match is created and
+// take it back when they go; a later match scene's link (made before the old scene goes) stays. The
+// link answers from the session: its mode, lobby, net play and the matching module's mode word.
+TEST_F(OnlineEnd, TheMenuLinkIsTheOnlineMatchsWhileItRuns) {
+    PlayRoomMatch(2);
+    Peer& a = *peers_[0];
+    Gumo::SetupOnlineMatch(Gumo::kPlayLeague, 2, 0);  // the play kind both waiting rooms set up
+    EXPECT_FALSE(Gumo::GetMatchMenuLink().IsActive()) << "offline without a match";
+    auto online = std::make_unique<OnlineMatch>(a.manager.get());
+    EXPECT_FALSE(Gumo::GetMatchMenuLink().IsActive()) << "installed once the match exists";
+    online->OnMatchCreated(nullptr);
+    {
+        Gumo::MatchMenuLink& link = Gumo::GetMatchMenuLink();
+        EXPECT_TRUE(link.IsActive());
+        EXPECT_TRUE(link.IsInternetMode());
+        EXPECT_FALSE(link.IsLocalMode());
+        EXPECT_TRUE(link.HasNetPlay());
+        EXPECT_TRUE(link.IsInLobby());
+        EXPECT_TRUE(link.IsLobbyOwner());
+        EXPECT_EQ(link.GetMatchModeWord(), 1u) << "a room match";
+        a.manager->SetLeagueMode();
+        EXPECT_EQ(link.GetMatchModeWord(), 0u) << "a league match";
+        a.manager->SetRoomMode();
+        EXPECT_NE(link.GetMemberEntry(1), nullptr) << "the lobby's member entries";
+    }
+    auto next = std::make_unique<OnlineMatch>(a.manager.get());
+    next->OnMatchCreated(nullptr);
+    online.reset();
+    EXPECT_TRUE(Gumo::GetMatchMenuLink().IsActive()) << "the next match's link stays";
+    next.reset();
+    EXPECT_FALSE(Gumo::GetMatchMenuLink().IsActive());
+    // A replay played back while the session runs is no online match: no link.
+    Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
+    g.playKind = Gumo::kPlayReplay;
+    Gumo::SetGameSetting(g);
+    OnlineMatch replay(a.manager.get());
+    replay.OnMatchCreated(nullptr);
+    EXPECT_FALSE(Gumo::GetMatchMenuLink().IsActive());
+}
+
+// The after-match menu's continue choice and the end menu's check are one announcement on the
+// room's ready list: a member's "play again" sent by its menu alone lets the other member's "play
+// again" go on to the rematch; its "back to the room" turns the other's "play again" into back to
+// the room, after the notice that a player left.
+TEST_F(OnlineEnd, TheMenusContinueChoiceIsTheRoomsAnnouncement) {
+    for (const bool continuing : {true, false}) {
+        SCOPED_TRACE(continuing);
+        PlayRoomMatch(2);
+        Peer& a = *peers_[0];
+        Peer& b = *peers_[1];
+        {
+            Gumo::SetupOnlineMatch(Gumo::kPlayLeague, 2, 0);
+            OnlineMatch onlineA(a.manager.get());
+            OnlineMatch onlineB(b.manager.get());
+            for (Peer* p : {&a, &b}) p->manager->ReportMatchResult(1, 0, 0);
+            ASSERT_TRUE(Idle(a));
+            ASSERT_TRUE(Idle(b));
+            Gumo::Replay::SetSaveDialog(&dialog_);
+            onlineA.OnMatchCreated(nullptr);
+            Gumo::GetMatchMenuLink().SendContinueChoice(continuing);  // a's menu reports its decision
+            uint32_t itemB = Gumo::Main::kItemContinue;
+            bool doneB = false;
+            for (int i = 0; i < 300 && !doneB; ++i) doneB = Check(onlineB, &itemB);
+            ASSERT_TRUE(doneB);
+            EXPECT_EQ(itemB, static_cast<uint32_t>(continuing ? Gumo::Main::kItemContinue : Gumo::Main::kItemRoomRematch));
+            EXPECT_EQ(dialog_.message == Gumo::Online::EndMenuNotice::kMessageMemberLeft, !continuing);
+            // a's own end-menu check of the same item finds its choice announced already.
+            uint32_t itemA = continuing ? Gumo::Main::kItemContinue : Gumo::Main::kItemRoomRematch;
+            bool doneA = false;
+            for (int i = 0; i < 300 && !doneA; ++i) doneA = Check(onlineA, &itemA);
+            EXPECT_TRUE(doneA);
+            EXPECT_FALSE(a.stack().HasError());
+            EXPECT_FALSE(b.stack().HasError());
+        }
+        Gumo::Replay::SetSaveDialog(nullptr);
+        dialog_ = FakeDialog{};
+        TearDown();
+        SetUp();
+    }
+}
+
+// The in-match menus' pause packets go through the link to net play and on to the other member: a
+// pause request (an agreement on the requester and the frame) and the mirrored menu state; the
+// other member's menu state comes back, its owner mark set by who sent it, not by what it claims.
+TEST_F(OnlineEnd, ThePauseMenusPacketsTravelThroughTheLink) {
+    PlayRoomMatch(2);
+    Peer& a = *peers_[0];
+    Peer& b = *peers_[1];
+    Gumo::SetupOnlineMatch(Gumo::kPlayRoom, 2, 0);
+    Gumo::Manager manager(1, 2);
+    OnlineMatch online(a.manager.get());
+    online.OnMatchCreated(&manager);
+    std::vector<std::vector<uint8_t>> atB;
+    b.manager->SetReceiveHandler(
+        [](void* context, uint32_t, const uint8_t* data, uint16_t length) {
+            static_cast<std::vector<std::vector<uint8_t>>*>(context)->emplace_back(data, data + length);
+        },
+        &atB);
+    Gumo::MatchMenuLink& link = Gumo::GetMatchMenuLink();
+    ASSERT_TRUE(link.HasNetPlay());
+    EXPECT_TRUE(link.IsLocallyControlled(0));
+    EXPECT_FALSE(link.IsLocallyControlled(1));
+    ASSERT_TRUE(link.SendPauseRequest(0, 1, 300));     // player 0 asks for player 0's pause at 300
+    ASSERT_TRUE(link.SendPauseState(0, 2, true, 12));  // the cursor on item 2, decided, frame 12
+    auto find = [&](uint32_t type) -> const std::vector<uint8_t>* {
+        for (const auto& p : atB)
+            if (p.size() >= 4 && (p[0] & 15) == type) return &p;
+        return nullptr;
+    };
+    ASSERT_TRUE(Until([&] {
+        online.Execute();
+        return find(Gumo::NetPlay::kAgreement) != nullptr && find(Gumo::NetPlay::kPause) != nullptr;
+    }, 30));
+    const std::vector<uint8_t>& agreement = *find(Gumo::NetPlay::kAgreement);
+    ASSERT_EQ(agreement.size(), 12u);
+    EXPECT_EQ(bytes::Le32(agreement.data()), Gumo::NetPlay::kAgreement | (0u << 4) | (300u << 8));
+    EXPECT_EQ(agreement[4], 1) << "the requester + 1";
+    const std::vector<uint8_t>& pause = *find(Gumo::NetPlay::kPause);
+    ASSERT_EQ(pause.size(), 8u);
+    EXPECT_EQ(bytes::Le32(pause.data()), Gumo::NetPlay::kPause | (0u << 4) | (12u << 8));
+    EXPECT_EQ(pause[4], 2);
+    EXPECT_EQ(pause[5], 1);
+    EXPECT_EQ(pause[6], 1) << "a owns the lobby";
+    // b's menu state for player 1, claiming to be the owner's.
+    uint8_t state[8] = {};
+    bytes::PutLe32(state, Gumo::NetPlay::kPause | (1u << 4) | (5u << 8));
+    state[4] = 3;
+    state[6] = 1;
+    ASSERT_TRUE(b.m().SendToMember(0, state, sizeof state));
+    uint32_t value = 0;
+    uint8_t decided = 9, ownerFlag = 9;
+    ASSERT_TRUE(Until([&] { return link.TakePauseState(&value, &decided, &ownerFlag); }, 30));
+    EXPECT_EQ(value, 3u);
+    EXPECT_EQ(decided, 0);
+    EXPECT_EQ(ownerFlag, 0) << "b is not the owner";
+    link.ClearPauseRing();
+    EXPECT_FALSE(link.TakePauseState(&value, &decided, &ownerFlag));
 }
 
 }  // namespace

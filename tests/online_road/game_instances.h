@@ -136,10 +136,12 @@ inline std::map<std::string, std::string> CurrentEnvironment() {
 // The store hub on 127.0.0.1 with a port of its own choosing.
 class StoreHub {
 public:
-    explicit StoreHub(const fs::path& dir) {
+    // extra: more options of the hub (--faults ...).
+    explicit StoreHub(const fs::path& dir, const std::vector<std::string>& extra = {}) {
         fs::create_directories(dir / "hub");
-        process_ = std::make_unique<Process>(GUMO_STOREHUB_EXE, std::vector<std::string>{"--listen", "127.0.0.1:0", "--data", (dir / "hub").string()},
-                                             CurrentEnvironment(), dir / "hub.out", dir / "hub.err");
+        std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data", (dir / "hub").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        process_ = std::make_unique<Process>(GUMO_STOREHUB_EXE, args, CurrentEnvironment(), dir / "hub.out", dir / "hub.err");
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (process_->Started() && std::chrono::steady_clock::now() < end) {
             const std::string out = process_->Out();

@@ -70,6 +70,23 @@ std::map<uint64_t, int64_t> BoardScores(const fs::path& database, const std::str
     return out;
 }
 
+// The statistics the hub keeps of a user ("name" as the game stores them), 0 when none.
+int64_t HubStat(const fs::path& dir, uint64_t user, const std::string& name) {
+    int64_t value = 0;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2((dir / "hub" / "storehub.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM stats WHERE user = ? AND name = ?", -1, &q, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int64(q, 1, static_cast<sqlite3_int64>(user));
+            sqlite3_bind_text(q, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(q) == SQLITE_ROW) value = sqlite3_column_int64(q, 0);
+        }
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
 // Both boards the road's players upload to (the whole country's and the hometown's) hold the
 // expected scores; the uploads may still be on their way to the hub, so the boards are read until
 // they do or a minute went.
@@ -126,6 +143,14 @@ void PlayLeagueRoad(const std::string& name, int aliceFps, int bobFps) {
             << *log;
         EXPECT_NE(log->find("online: league match set up"), std::string::npos) << *log;
         EXPECT_EQ(log->find("[error]"), std::string::npos) << *log;
+        // The match is played as an online league match: its menu link is the network layer's,
+        // the online sounds are loaded, the result shows on the league display and counts as a
+        // league play.
+        EXPECT_NE(log->find("online match: the menu link is installed (internet, league match)"), std::string::npos) << *log;
+        EXPECT_NE(log->find("match: online sound set 19 loaded"), std::string::npos) << *log;
+        EXPECT_NE(log->find("match: the league display shows the result"), std::string::npos) << *log;
+        EXPECT_NE(log->find("match: an online league match is counted"), std::string::npos) << *log;
+        EXPECT_EQ(log->find("match: link level"), std::string::npos) << "no link level in a league match";
     }
     const std::vector<std::string> winnersA = RoundWinners(a), winnersB = RoundWinners(b);
     ASSERT_FALSE(winnersA.empty());
@@ -141,6 +166,12 @@ void PlayLeagueRoad(const std::string& name, int aliceFps, int bobFps) {
     // between two new players: Bob won, Alice lost, neither with a handicap.
     const uint64_t aliceId = std::stoull(alice.LineAfter("a new identity was made (user "));
     const uint64_t bobId = std::stoull(bob.LineAfter("a new identity was made (user "));
+    // One league match each, no room match (the hub has the achievements' statistics).
+    for (uint64_t user : {aliceId, bobId}) {
+        EXPECT_EQ(HubStat(dir, user, "NUM_PLAY_LEAGUE"), 1) << user;
+        EXPECT_EQ(HubStat(dir, user, "NUM_PLAY_CLUB"), 0) << user;
+        EXPECT_EQ(HubStat(dir, user, "NUM_PLAY_MATCH"), 1) << user;
+    }
     constexpr int32_t kStart = 2000;
     const int64_t won = Gumo::Online::UpdateRate(kStart, kStart, 0, true);
     const int64_t lost = Gumo::Online::UpdateRate(kStart, kStart, 0, false);

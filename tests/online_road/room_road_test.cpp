@@ -414,5 +414,126 @@ TEST(RoomRoad, DISABLED_RoomOfThreeAtUnequalFrameRatesPlaysAgainAndLeaves) {
     RepeatRoad("three_fps", [](const std::string& name) { PlayRoomOfThreeRoad(name); });
 }
 
+// The measured link levels a log shows, in order (0, nothing measured, is left out).
+std::vector<int> LinkLevels(const std::string& log) {
+    std::vector<int> out;
+    const std::string key = "match: link level ";
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1))
+        if (const int level = std::atoi(log.c_str() + at + key.size()); level != 0) out.push_back(level);
+    return out;
+}
+
+// A room for two: Alice (alone at first) makes it with two places and readies; Bob joins by its
+// number and readies, which starts the room. Both pass character select; Alice soft-drops, so Bob
+// wins. At the end menu Bob goes down to "leave" and leaves; Alice, later, chooses to play again.
+std::vector<KeyStep> RoomOfTwoKeys(bool owner, uint64_t number) {
+    std::vector<KeyStep> k = RoadToRoomList();
+    if (owner) {
+        // R makes a room; the option popup: decide twice (to OK, then editing); right to the
+        // people page, down to two people, decide; up twice (to the header, round to OK), decide.
+        for (KeyStep s : std::vector<KeyStep>{{150, "R"}, {300, "Return"}, {340, "Return"}, {420, "Right"}, {460, "Down"},
+                                              {500, "Return"}, {540, "Up"}, {570, "Up"}, {610, "Return"}})
+            k.push_back(s);
+    } else {
+        TypeRoomNumber(&k, number);
+    }
+    k.push_back(WaitFor("online: room waiting room for lobby"));
+    k.push_back(Held(120, "Return", 8));
+    k.push_back(WaitFor("charaselect: every member is here"));
+    for (int f = 60; f <= 600; f += 90) k.push_back(Held(f, "Return", 8));
+    k.push_back(WaitFor("charaselect: every member leaves"));
+    if (owner)
+        for (int f = 6; f < 12000; f += 4) k.push_back({f, "V"});
+    k.push_back(WaitFor("match: online end menu open (kind 39)"));
+    if (owner) {
+        k.push_back(Held(600, "Return", 8));
+    } else {
+        int f = 90;
+        for (int d = 0; d < 3; ++d, f += 40) k.push_back(Held(f, "Down", 6));
+        k.push_back(Held(f + 40, "Return", 8));
+    }
+    return k;
+}
+
+// The room for two played to its end menu at the given frame rates (0: the usual 60) through a hub
+// started with hubArgs. The match is an online room match: the menu link is the network layer's, the
+// connection pictogram shows the measured link level (levels within [lowest, highest] once
+// measured), the online sounds are loaded, the result shows no league display and counts as a room
+// play. Bob leaves from the end menu; Alice's "play again" then meets an empty place: the end menu
+// tells her (a member is missing, or a player left), and she ends on the network error screen or
+// back in the room, never on a menu that answers nothing.
+void PlayRoomOfTwoRoad(const std::string& name, int aliceFps, int bobFps, const std::vector<std::string>& hubArgs,
+                       int lowest, int highest) {
+    const fs::path dir = FreshDir(name);
+    StoreHub hub(dir, hubArgs);
+    ASSERT_TRUE(hub.Ready());
+    constexpr int kFrames = 40000;
+    auto fps = [](int n) { return n > 0 ? RoomFps(n) : std::map<std::string, std::string>{}; };
+    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", RoomOfTwoKeys(true, 0), kFrames, fps(aliceFps));
+    ASSERT_TRUE(alice.process().Started());
+    ASSERT_TRUE(alice.process().WaitForErr("online: in room ", kRunSeconds)) << alice.Log();
+    const std::string owner = alice.LineAfter("online: in room ");
+    const uint64_t number = std::stoull(owner.substr(0, owner.find(' '))) & 0xFFFFFFFFull;
+    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", RoomOfTwoKeys(false, number), kFrames, fps(bobFps));
+    ASSERT_TRUE(bob.process().Started());
+    for (GameInstance* g : {&alice, &bob}) {
+        ASSERT_TRUE(g->process().WaitForErr("online: room match set up (", kRunSeconds)) << g->Log();
+        EXPECT_NE(g->LineAfter("online: room match set up (").find(" rule, 2 members, member "), std::string::npos)
+            << g->Log();
+    }
+    ASSERT_TRUE(bob.process().WaitForErr("match: online end menu item 7 chosen", 3 * kRunSeconds)) << bob.Log();
+    ASSERT_TRUE(WaitForAfter(alice, "match: online end menu open", "match: end menu notice ", kRunSeconds)) << alice.Log();
+    // 3600 frames under the notice at most, then the network error screen; or back in the room.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3 * kRunSeconds);
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < end && !alice.process().Poll()) {
+        const std::string log = alice.Log();
+        const size_t menu = log.find("match: online end menu open");
+        ended = log.find("scene 23 (network error)", menu) != std::string::npos ||
+                log.find("online: room waiting room for lobby", menu) != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(ended) << alice.Log();
+    alice.process().Kill();
+    bob.process().Kill();
+    for (GameInstance* g : {&alice, &bob}) {
+        const std::string log = g->Log();
+        EXPECT_NE(log.find("online match: the menu link is installed (internet, room match)"), std::string::npos) << log;
+        EXPECT_NE(log.find("match: online sound set 19 loaded"), std::string::npos) << log;
+        EXPECT_NE(log.find("match: an online room match is counted"), std::string::npos) << log;
+        EXPECT_EQ(log.find("match: the league display shows the result"), std::string::npos) << log;
+        const std::vector<int> levels = LinkLevels(log);
+        ASSERT_FALSE(levels.empty()) << "the pictogram showed a measured level\n" << log;
+        for (int level : levels) {
+            EXPECT_GE(level, lowest) << log;
+            EXPECT_LE(level, highest) << log;
+        }
+    }
+    const std::string a = alice.Log();
+    const size_t menu = a.find("match: online end menu open");
+    EXPECT_TRUE(a.find("match: end menu notice 20", menu) != std::string::npos ||
+                a.find("match: end menu notice 21", menu) != std::string::npos)
+        << a;
+}
+
+// At the usual frame rate and an undisturbed hub the link shows four bars.
+TEST(RoomRoad, ARoomOfTwoPlaysAsARoomMatchAndTellsWhoStaysThatAMemberLeft) {
+    PlayRoomOfTwoRoad("two", 0, 0, {}, 4, 4);
+}
+
+// Every packet the match sends without a guarantee (the probes among them) held 300 ms by the hub:
+// a round trip of 600 ms or more is one bar.
+TEST(RoomRoad, DISABLED_ARoomOfTwoThroughADelayingHubShowsOneBar) {
+    PlayRoomOfTwoRoad("two_delay", 0, 0, {"--faults", "seed=1,delay=300"}, 1, 1);
+}
+
+// Alice at 10 frames a second, Bob at 45, and the other way round. Repeated with GUMO_ROAD_REPEAT=N.
+TEST(RoomRoad, DISABLED_ARoomOfTwoAtUnequalFrameRates) {
+    RepeatRoad("two_fps", [](const std::string& name) {
+        PlayRoomOfTwoRoad(name + "_10_45", 10, 45, {}, 1, 4);
+        PlayRoomOfTwoRoad(name + "_45_10", 45, 10, {}, 1, 4);
+    });
+}
+
 }  // namespace room_road_test
 }  // namespace gumo::test

@@ -34,8 +34,10 @@ PlayerSettingRecord MakeRecord(i32 character, int cpuNumber, bool strength) {
 }
 
 std::string SystemText(int id) {
+  // The system text table's format; the built-in one without the table (or without the text).
   const auto& svc = GetGameSettingServices();
-  if (svc.systemText) return svc.systemText(id);
+  if (svc.systemText)
+    if (std::string text = svc.systemText(id); !text.empty()) return text;
   return id == 84 ? "CPU %d" : "Player %d";
 }
 

@@ -1,6 +1,7 @@
 #include "src/game/online/end_menu_notice.h"
 
 #include "src/game/replay/save_flow.h"
+#include "src/system/core/log.h"
 
 namespace Gumo::Online {
 
@@ -9,6 +10,7 @@ void EndMenuNotice::Show(Replay::ISaveDialog* dialog, uint16_t message, uint32_t
   dialog->SetDialogMessage(0, message, kind, nullptr);
   dialog->Open(0);
   shown_ = message;
+  gumo::log::Info("match: end menu notice %u", message);
 }
 
 EndMenuNotice::Result EndMenuNotice::Step(Replay::ISaveDialog* dialog, const Room& room, uint32_t* item) {

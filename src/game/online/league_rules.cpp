@@ -107,6 +107,22 @@ u32 LatencyToSignalLevel(u32 latency) {
   return 1;
 }
 
+void LatencyRing::Add(u32 now, u32 sent) {
+  samples_[position_] = now - sent;
+  position_ = (position_ + 1) % kSamples;
+}
+
+u32 LatencyRing::Average() const {
+  u64 sum = 0;
+  u32 n = 0;
+  for (u32 i = 1; i < kSamples; ++i) {
+    if (samples_[i] == 0) continue;
+    sum += samples_[i];
+    ++n;
+  }
+  return n >= 8 ? static_cast<u32>(sum / n) : 0;
+}
+
 void MakeLeagueSummary(u8 out[kLeagueSummarySize], const LeagueRecord& r) {
   using gumo::bytes::PutLe16;
   using gumo::bytes::PutLe32;

@@ -69,6 +69,26 @@ i32 RatingHandicap(const PlayerSettingRecord& record);
 // 450 ms, else 1.
 u32 LatencyToSignalLevel(u32 latencyMicroseconds);
 
+// A ring of ten round-trip samples (microseconds) of one member: the waiting rooms' latency icons
+// and the match's link level read it.
+class LatencyRing {
+ public:
+  static constexpr u32 kSamples = 10;
+  void Clear() { *this = LatencyRing(); }
+  // The answer to a probe sent at `sent` arrived at `now` (microseconds of one clock, taken
+  // modulo 2^32).
+  void Add(u32 now, u32 sent);
+  void Set(u32 position, u32 sample) { samples_[position % kSamples] = sample; }
+  // Over positions 1..9 (position 0 is written but not averaged): the mean of the non-zero
+  // samples when there are at least 8 of them, else 0.
+  u32 Average() const;
+  u32 position() const { return position_; }
+
+ private:
+  u32 samples_[kSamples] = {};
+  u32 position_ = 0;
+};
+
 // Member information (64 bytes): the Base64 text of the lobby member data "userdata", and the body
 // of a member profile message. Bytes 36..59 are the league summary.
 struct MemberInfo {

@@ -227,7 +227,8 @@ void FormatPlayerSummaryNames(std::u16string* out, const u8* summaries, int coun
   for (int k = 0; k < count && k < 4; ++k) {
     const u8* s = summaries + k * Sum::kSize;
     const bool cpu = s[Sum::kCpu] != 0;
-    const std::string format = text ? text(cpu ? 84 : 85) : std::string(cpu ? "CPU %d" : "Player %d");
+    std::string format = text ? text(cpu ? 84 : 85) : std::string();
+    if (format.empty()) format = cpu ? "CPU %d" : "Player %d";
     out[k] = FormatNameText(format, cpu ? s[Sum::kCpu] : (s[Sum::kSeat] & 7) + 1);
   }
 }

@@ -379,7 +379,13 @@ void cGumo2P::CreateNameDisplay() {
   if (ShowsPlayerInfoPanel()) new NameDisp2P(this, sceneArchive_);
 }
 
-bool cGumo2P::ShowsLinkLevel() const { return PlayKind() == kPlayRoom; }
+// Online rooms: the waiting rooms set their matches up as online matches (play kind 2) and the
+// matching module's mode word tells a room from the league.
+bool cGumo2P::ShowsLinkLevel() const {
+  const MatchMenuLink& link = GetMatchMenuLink();
+  return PlayKind() == kPlayRoom ||
+         (PlayKind() == kPlayLeague && link.IsInternetMode() && link.GetMatchModeWord() == 1);
+}
 
 void cGumo2P::SetChainHintBadgeTexture(std::unique_ptr<gumo::ResTex> texture) { badgeTexture_ = std::move(texture); }
 
@@ -539,7 +545,10 @@ void cGumo2P::StartBgm() {
 void cGumo2P::LoadSoundEffects() {
   gumo::LoadSeBanksForSet(6);
   gumo::LoadSeBanksForSet(GetGameSetting()->rule == 1 ? 6 : 12);
-  if (GetMatchMenuLink().IsInternetMode()) gumo::LoadSeBanksForSet(19);
+  if (GetMatchMenuLink().IsInternetMode()) {
+    gumo::LoadSeBanksForSet(19);
+    gumo::log::Info("match: online sound set 19 loaded");
+  }
   LoadPlayerVoices();
 }
 
@@ -856,6 +865,8 @@ void cGumo2P::ReportAchievements() {
   facts.rule = g->rule;
   facts.challengeKind = g->challengeKind;
   facts.clubMatching = GetMatchMenuLink().IsActive() && GetMatchMenuLink().GetMatchModeWord() == 1;
+  if (g->playKind == kPlayLeague)
+    gumo::log::Info("match: an online %s match is counted", facts.clubMatching ? "room" : "league");
   facts.retired = manager_->IsRetired();
   facts.localSlot = g->localSlot;
   gumo::UserIdManager* users = gumo::UserIdManager::GetInstance();

@@ -571,7 +571,10 @@ void InstallPointDisplays() {
     const GameSettingRecord* g = GetGameSetting();
     const bool result = kind == P2P::PointDisplayKind::kForResult && g->playKind == kPlayOnlineVersus;
     const MatchMenuLink& link = GetMatchMenuLink();
-    if (result && link.IsActive() && link.GetMatchModeWord() == 0) return new PointGetTypeLeague(owner, localStays, drawLayer);
+    if (result && link.IsActive() && link.GetMatchModeWord() == 0) {
+      gumo::log::Info("match: the league display shows the result");
+      return new PointGetTypeLeague(owner, localStays, drawLayer);
+    }
     const bool reward = result && !link.IsActive();
     return new PointGetTypeNormal(owner, reward ? PointGet::kReward : PointGet::kFinish, localStays, drawLayer);
   });
