@@ -356,31 +356,29 @@ bool OnlineMatch::CheckEndMenu(uint32_t* item) {
     if (m == nullptr) return true;
     if (m->IsLocalMode()) return WaitSync(24);
     BaseMatchingInet* in = inet();
-    // The member check runs in rooms, and in a league lobby whose match counted (its end menu
-    // offers to play on): a player who plays on after the other left is told so and waits,
-    // instead of running into the next match's first step alone.
-    const bool league = in != nullptr && !in->IsRoomFlagSet() && in->IsInLobby() && in->IsLeagueFlagSet();
-    if (!m->IsInternetMode() || in == nullptr || !(in->IsRoomFlagSet() || league)) return true;
+    // The member check runs in rooms. A league lobby's choice goes straight on: its "play on" is a
+    // rematch, which meets the other player's new queue or, with the other player gone, ends at once
+    // as a lost connection (FinishMatch), instead of a wait under the room's notice.
+    if (!m->IsInternetMode() || in == nullptr || !in->IsRoomFlagSet()) return true;
     if (*item != kItemContinue && *item != kItemRoomRematch) {
         // Any other choice of a room member (leave, the main menu, character select) declines to
         // play again: it is announced too, so that the others' "play again" turns into back to
         // the room at once instead of waiting out the choice time for an answer that never comes.
-        if (!league && announcedChoice_ != *item) AnnounceChoice(*item);
+        AnnounceChoice(*item);
         return true;
     }
-    // In a room every member announces its choice on the lobby's ready list (flag 1: plays again,
-    // 0: back to the room), so that "play again" learns whether everybody plays again. The own
-    // entry is withdrawn first, so that the new choice replaces any older one on every list.
-    // (The menu hands over its chosen item afresh every frame: the choice is announced once.)
-    if (!league && announcedChoice_ == 0) AnnounceChoice(*item);
-    // A league lobby keeps no ready list: the members who play on are the lobby's members.
-    const uint32_t playAgain = league ? in->GetMemberCount() : in->CountReadyFlags();
-    const uint32_t declined = league ? 0 : in->CountReadyMembers() - in->CountReadyFlags();
+    // Every member announces its choice on the lobby's ready list (flag 1: plays again, 0: back to
+    // the room), so that "play again" learns whether everybody plays again. The own entry is
+    // withdrawn first, so that the new choice replaces any older one on every list. (The menu
+    // hands over its chosen item afresh every frame: the choice is announced once.)
+    if (announcedChoice_ == 0) AnnounceChoice(*item);
+    const uint32_t playAgain = in->CountReadyFlags();
+    const uint32_t declined = in->CountReadyMembers() - in->CountReadyFlags();
     const Gumo::Online::EndMenuNotice::Room room{in->GetExpectedMemberCount(), in->GetMemberCount(), playAgain,
                                                  declined, Gumo::GetPlayerCount()};
     const auto result = endMenuNotice_.Step(Gumo::Replay::GetSaveDialog(), room, item);
     // Play again may have turned into back to the room: the others learn it at once.
-    if (!league && announcedChoice_ == kItemContinue && *item != kItemContinue) AnnounceChoice(*item);
+    if (announcedChoice_ == kItemContinue && *item != kItemContinue) AnnounceChoice(*item);
     switch (result) {
     case Gumo::Online::EndMenuNotice::kWait:
         return false;
@@ -393,10 +391,8 @@ bool OnlineMatch::CheckEndMenu(uint32_t* item) {
     // Everybody this member waited for has announced, so the choices of this end menu are spent;
     // a later announcement of this match can only come from a member who goes back to the room
     // too, and the room's next start empties the list (StartQueue).
-    if (!league) {
-        in->ClearReadyList();
-        announcedChoice_ = 0;
-    }
+    in->ClearReadyList();
+    announcedChoice_ = 0;
     if (*item != kItemContinue) in->ReopenLobby();
     if (Online()) ClearLocalEntry();
     return true;

@@ -17,14 +17,15 @@
 //   second round on only the lobby owner's seed counts.
 // - A step that stays open is ended by the sequence's connection time-out (600 frames), which
 //   declares the connection lost once and then every 600 frames while it stays open.
-// - End menu of online rooms, and of league lobbies whose match counted: a member missing from
-//   the lobby for 3600 frames ends the match as a lost connection; a retry after a member left
-//   turns into "back to the room"; the match's message dialog tells the player meanwhile
-//   (src/game/online/end_menu_notice.h).
-// - A counted league match's "play on" is a rematch: the finish stops the lobby's queue and starts
-//   a new one, and the match scene starts again once every member's new queue has met (the
-//   league counts the rematch as a new match). Should the other player leave before that, or not
-//   start within 3600 frames, the stay ends as a lost connection and nobody is credited.
+// - End menu of online rooms: a member missing from the room for 3600 frames ends the match as a
+//   lost connection; a retry after a member left turns into "back to the room"; the match's
+//   message dialog tells the player meanwhile (src/game/online/end_menu_notice.h).
+// - A counted league match's "play on" is a rematch, chosen without a wait: the finish stops the
+//   lobby's queue and starts a new one, and the match scene starts again once every member's new
+//   queue has met (the league counts the rematch as a new match). With the other player gone
+//   already the stay ends at once as a lost connection (error -11 tells the player); should the
+//   other player leave later (at the latest when its end menu's countdown runs out), or not start
+//   within 3600 frames, likewise. Nobody is credited.
 // - An online match without net play (the local mode) keeps its players in step through the
 //   queue: the match manager's step permissions read the entries through this object.
 // - The in-match menus and displays reach the session through the match's menu link

@@ -773,9 +773,9 @@ protected:
         g_clockHub = nullptr;
         Matching::TearDown();
     }
-    // A room of two whose hub holds every unreliable packet `delay` ticks: a probe and its answer
-    // take a tick each to the hub and back out, and wait there `delay` ticks each, so a round trip
-    // takes 2 + 2 * delay ticks.
+    // A room of two whose hub holds every unreliable packet `delay` ticks on its way: a probe and
+    // its answer are held `delay` ticks each, so a round trip takes 2 * delay ticks (two ticks,
+    // the way to the hub and back out, without a delay).
     void TwoInARoom(int delay) {
         faults_.delayTicks = delay;
         hub_ = std::make_unique<store::InProcessHub>(faults_);
@@ -787,7 +787,7 @@ protected:
     }
 };
 
-// The level is the signal level of the round trip: 2 + 2d ticks of 10 ms. Below 150 ms four bars,
+// The level is the signal level of the round trip: 2d ticks of 10 ms. Below 150 ms four bars,
 // below 200 ms three, below 450 ms two, else one; nothing is shown before the ring holds eight
 // samples (probes go every 10 frames).
 TEST_F(LinkLevel, FollowsTheRoundTripOfTheProbes) {
@@ -804,7 +804,7 @@ TEST_F(LinkLevel, FollowsTheRoundTripOfTheProbes) {
         for (int i = 0; i < 70; ++i) Frame();
         EXPECT_EQ(a.m().GetLinkLevel(), 0u) << "fewer than eight samples after 70 frames";
         ASSERT_TRUE(Until([&] { return a.m().GetLinkLevel() != 0 && b.m().GetLinkLevel() != 0; }, 400));
-        const uint32_t roundTrip = static_cast<uint32_t>(2 + 2 * c.delay) * 10000;
+        const uint32_t roundTrip = static_cast<uint32_t>(2 * c.delay) * 10000;
         EXPECT_GE(a.m().GetMemberLatency(1), roundTrip);
         EXPECT_LE(a.m().GetMemberLatency(1), roundTrip + 10000);
         EXPECT_EQ(a.m().GetMemberLatency(0), 0u) << "the own member is never measured";

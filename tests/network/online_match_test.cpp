@@ -396,34 +396,32 @@ TEST_F(OnlineEnd, PlayAgainWithoutTheOthersChoiceGoesBackToTheRoomInTime) {
 }
 
 // A league match that counted: its end menu offers to play on. The winner who plays on after the
-// loser left the lobby is told a member is missing and waits (3600 frames, then a lost
-// connection) instead of running into the next match's first step alone; with both still in the
-// lobby, playing on goes on at once without any notice.
-TEST_F(OnlineEnd, PlayingOnInALeagueLobbyTheOtherLeftShowsTheMissingMemberNotice) {
+// loser left the lobby is not kept waiting under a notice: the choice goes on at once, and the
+// rematch's finish ends the stay as a lost connection (error -11), crediting nothing; with both
+// still in the lobby, playing on goes on at once too. No notice either way.
+TEST_F(OnlineEnd, PlayingOnInALeagueLobbyTheOtherLeftEndsAtOnceAsALostConnection) {
     MakeLeagueLobby();
     Peer& a = *peers_[0];
     Peer& b = *peers_[1];
     Gumo::Replay::SetSaveDialog(&dialog_);
     OnlineMatch online(a.manager.get());
-    a.manager->ReportMatchResult(1, 0, 0);
-    b.manager->ReportMatchResult(1, 0, 0);
-    ASSERT_TRUE(Idle(a));
-    ASSERT_TRUE(Idle(b));
+    EndLeagueMatch();
     uint32_t item = Gumo::Main::kItemContinue;
     EXPECT_TRUE(Check(online, &item)) << "both in the lobby: on at once";
     EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemContinue));
-    EXPECT_EQ(dialog_.opened, 0);
     // The loser leaves its end menu and the lobby.
     b.m().LeaveLobby(0);
     ASSERT_TRUE(Until([&] { return a.m().GetMemberCount() == 1; }));
     EXPECT_FALSE(a.stack().HasError()) << "a departure after the match's end is no lost connection by itself";
-    EXPECT_FALSE(Check(online, &item));
-    EXPECT_EQ(dialog_.message, Gumo::Online::EndMenuNotice::kMessageMembersMissing);
-    EXPECT_EQ(dialog_.kind, Gumo::Online::EndMenuNotice::kKindWaiting);
-    int frames = 1;
-    for (; frames < 4000 && !a.stack().HasError(); ++frames) EXPECT_FALSE(Check(online, &item));
-    EXPECT_EQ(frames, static_cast<int>(Gumo::Online::EndMenuNotice::kMissingFrames)) << "a lost connection after 3600 frames";
-    EXPECT_EQ(dialog_.opened, 1);
+    EXPECT_TRUE(Check(online, &item)) << "no wait";
+    EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemContinue));
+    EXPECT_EQ(dialog_.opened, 0) << "no notice";
+    const Gumo::LeagueRecord before = *Gumo::GetLeagueRecord();
+    uint32_t follow = OnlineMatch::kKeepFollowUpScene;
+    ASSERT_TRUE(Finish(online, Gumo::Main::kDecisionRematch, true, &follow));
+    EXPECT_TRUE(a.stack().HasError()) << "the rematch ends as a lost connection at once";
+    EXPECT_EQ(follow, static_cast<uint32_t>(gumo::kSceneNetworkTop));
+    EXPECT_EQ(Gumo::GetLeagueRecord()->rate, before.rate);
 }
 
 // Both players play on after a counted league match: each finish starts a new queue in the lobby,
@@ -668,17 +666,18 @@ TEST_F(OnlineEnd, ThePauseMenusPacketsTravelThroughTheLink) {
     EXPECT_EQ(pause[4], 2);
     EXPECT_EQ(pause[5], 1);
     EXPECT_EQ(pause[6], 1) << "a owns the lobby";
-    // b's menu state for player 1, claiming to be the owner's.
+    // b's decided menu state for player 1 (item 3), claiming to be the owner's.
     uint8_t state[8] = {};
     bytes::PutLe32(state, Gumo::NetPlay::kPause | (1u << 4) | (5u << 8));
     state[4] = 3;
+    state[5] = 1;
     state[6] = 1;
     ASSERT_TRUE(b.m().SendToMember(0, state, sizeof state));
     uint32_t value = 0;
     uint8_t decided = 9, ownerFlag = 9;
     ASSERT_TRUE(Until([&] { return link.TakePauseState(&value, &decided, &ownerFlag); }, 30));
     EXPECT_EQ(value, 3u);
-    EXPECT_EQ(decided, 0);
+    EXPECT_EQ(decided, 1);
     EXPECT_EQ(ownerFlag, 0) << "b is not the owner";
     link.ClearPauseRing();
     EXPECT_FALSE(link.TakePauseState(&value, &decided, &ownerFlag));

@@ -35,8 +35,8 @@ fs::path FreshDir(const std::string& name) {
 // runs, so the first round ends soon; its cursor moves off "play on" in the end menu and it leaves.
 // The winner plays on: while the loser is still in the lobby that starts the league rematch, whose
 // wait ends as a lost connection once the loser leaves (no second win: the boards below hold one
-// result each); after the loser has left it waits 3600 frames under the missing-member notice
-// before the connection counts as lost. The decides go on long enough for either.
+// result each); after the loser has left the rematch ends as a lost connection at once. The
+// decides go on long enough for either.
 std::vector<KeyStep> LeagueRoad(bool loser) {
     std::vector<KeyStep> k = RoadToTopMenu();
     for (int frame : {180, 300, 380}) k.push_back({frame, "Return"});
