@@ -131,8 +131,10 @@ void PlayLeagueRoad(const std::string& name, int aliceFps, int bobFps) {
     ASSERT_TRUE(bob.process().Started());
     // The match is over once both are back on the network top menu (the loser leaves its end menu
     // first; the winner, left alone in the match, follows).
+    // (An instance held to 10 frames a second takes minutes for the road.)
+    const int waitSeconds = (aliceFps > 0 || bobFps > 0 ? 4 : 1) * kRunSeconds;
     for (GameInstance* g : {&alice, &bob})
-        ASSERT_TRUE(g->process().WaitForErr("scene 17 (network top menu)", kRunSeconds)) << g->Log();
+        ASSERT_TRUE(g->process().WaitForErr("scene 17 (network top menu)", waitSeconds)) << g->Log();
     alice.process().Kill();
     bob.process().Kill();
     const std::string a = alice.Log(), b = bob.Log();
@@ -179,6 +181,16 @@ void PlayLeagueRoad(const std::string& name, int aliceFps, int bobFps) {
 }
 
 TEST(OnlineLeagueRoad, TwoPlayersPlayTheSameLeagueRounds) { PlayLeagueRoad("league_match", 0, 0); }
+
+// The same road on unequal machines: the loser (Alice) at 10 frames a second and the winner at 45,
+// then the other way round; the loser leaves from the end menu, the winner's "play on" then ends as
+// a lost connection. Repeated with GUMO_ROAD_REPEAT=N.
+TEST(OnlineLeagueRoad, DISABLED_TheLoserLeavesTheEndMenuAtUnequalFrameRates) {
+    RepeatRoad("league_leave_fps", [](const std::string& name) {
+        PlayLeagueRoad(name + "_10_45", 10, 45);
+        PlayLeagueRoad(name + "_45_10", 45, 10);
+    });
+}
 
 // The keys of a league road with a rematch, every step after the waiting room waiting on the log:
 // to the league search, ready in the waiting room; in character select a held decide now and then

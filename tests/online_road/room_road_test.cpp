@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -414,6 +416,23 @@ TEST(RoomRoad, DISABLED_RoomOfThreeAtUnequalFrameRatesPlaysAgainAndLeaves) {
     RepeatRoad("three_fps", [](const std::string& name) { PlayRoomOfThreeRoad(name); });
 }
 
+// The statistics the hub keeps of a user ("name" as the game stores them), 0 when none.
+int64_t HubStat(const fs::path& dir, uint64_t user, const std::string& name) {
+    int64_t value = 0;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2((dir / "hub" / "storehub.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM stats WHERE user = ? AND name = ?", -1, &q, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int64(q, 1, static_cast<sqlite3_int64>(user));
+            sqlite3_bind_text(q, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(q) == SQLITE_ROW) value = sqlite3_column_int64(q, 0);
+        }
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
 // The measured link levels a log shows, in order (0, nothing measured, is left out).
 std::vector<int> LinkLevels(const std::string& log) {
     std::vector<int> out;
@@ -509,6 +528,13 @@ void PlayRoomOfTwoRoad(const std::string& name, int aliceFps, int bobFps, const 
             EXPECT_LE(level, highest) << log;
         }
     }
+    // One room match each, no league match (the hub has the achievements' statistics).
+    for (GameInstance* g : {&alice, &bob}) {
+        const uint64_t user = std::stoull(g->LineAfter("a new identity was made (user "));
+        EXPECT_EQ(HubStat(dir, user, "NUM_PLAY_CLUB"), 1) << user;
+        EXPECT_EQ(HubStat(dir, user, "NUM_PLAY_LEAGUE"), 0) << user;
+        EXPECT_EQ(HubStat(dir, user, "NUM_PLAY_MATCH"), 1) << user;
+    }
     const std::string a = alice.Log();
     const size_t menu = a.find("match: online end menu open");
     EXPECT_TRUE(a.find("match: end menu notice 20", menu) != std::string::npos ||
@@ -516,15 +542,16 @@ void PlayRoomOfTwoRoad(const std::string& name, int aliceFps, int bobFps, const 
         << a;
 }
 
-// At the usual frame rate and an undisturbed hub the link shows four bars.
+// Every packet the match sends without a guarantee (the probes among them) held 300 ms by the hub:
+// a round trip of 600 ms or more is one bar, whatever the frame rates.
 TEST(RoomRoad, ARoomOfTwoPlaysAsARoomMatchAndTellsWhoStaysThatAMemberLeft) {
-    PlayRoomOfTwoRoad("two", 0, 0, {}, 4, 4);
+    PlayRoomOfTwoRoad("two_delay", 0, 0, {"--faults", "seed=1,delay=300"}, 1, 1);
 }
 
-// Every packet the match sends without a guarantee (the probes among them) held 300 ms by the hub:
-// a round trip of 600 ms or more is one bar.
-TEST(RoomRoad, DISABLED_ARoomOfTwoThroughADelayingHubShowsOneBar) {
-    PlayRoomOfTwoRoad("two_delay", 0, 0, {"--faults", "seed=1,delay=300"}, 1, 1);
+// An undisturbed hub: on a quiet machine four bars (a round trip of a few frames); a loaded
+// machine's slow frames lengthen the round trip.
+TEST(RoomRoad, DISABLED_ARoomOfTwoThroughAnUndisturbedHub) {
+    PlayRoomOfTwoRoad("two", 0, 0, {}, 1, 4);
 }
 
 // Alice at 10 frames a second, Bob at 45, and the other way round. Repeated with GUMO_ROAD_REPEAT=N.
