@@ -444,7 +444,7 @@ std::vector<int> LinkLevels(const std::string& log) {
 
 // A room for two: Alice (alone at first) makes it with two places and readies; Bob joins by its
 // number and readies, which starts the room. Both pass character select; Alice soft-drops, so Bob
-// wins. At the end menu Bob goes down to "leave" and leaves; Alice, later, chooses to play again.
+// wins. At the end menu Alice chooses to play again; Bob, later, goes down to "leave" and leaves.
 std::vector<KeyStep> RoomOfTwoKeys(bool owner, uint64_t number) {
     std::vector<KeyStep> k = RoadToRoomList();
     if (owner) {
@@ -465,9 +465,9 @@ std::vector<KeyStep> RoomOfTwoKeys(bool owner, uint64_t number) {
         for (int f = 6; f < 12000; f += 4) k.push_back({f, "V"});
     k.push_back(WaitFor("match: online end menu open (kind 39)"));
     if (owner) {
-        k.push_back(Held(600, "Return", 8));
+        k.push_back(Held(90, "Return", 8));
     } else {
-        int f = 90;
+        int f = 600;
         for (int d = 0; d < 3; ++d, f += 40) k.push_back(Held(f, "Down", 6));
         k.push_back(Held(f + 40, "Return", 8));
     }
@@ -478,9 +478,10 @@ std::vector<KeyStep> RoomOfTwoKeys(bool owner, uint64_t number) {
 // started with hubArgs. The match is an online room match: the menu link is the network layer's, the
 // connection pictogram shows the measured link level (levels within [lowest, highest] once
 // measured), the online sounds are loaded, the result shows no league display and counts as a room
-// play. Bob leaves from the end menu; Alice's "play again" then meets an empty place: the end menu
-// tells her (a member is missing, or a player left), and she ends on the network error screen or
-// back in the room, never on a menu that answers nothing.
+// play. Alice's "play again" waits for Bob's choice under the waiting notice; Bob leaves from the
+// end menu, which turns it into back to the room after the notice that a player left (or, should
+// his departure come first, the notice that a member is missing, and the network error screen
+// after 3600 frames): she is never left on a menu that answers nothing.
 void PlayRoomOfTwoRoad(const std::string& name, int aliceFps, int bobFps, const std::vector<std::string>& hubArgs,
                        int lowest, int highest) {
     const fs::path dir = FreshDir(name);
