@@ -37,14 +37,16 @@ fs::path FreshDir(const std::string& name) {
 // wait ends as a lost connection once the loser leaves (no second win: the boards below hold one
 // result each); after the loser has left the rematch ends as a lost connection at once. The
 // decides go on long enough for either.
-std::vector<KeyStep> LeagueRoad(bool loser) {
+// unequal: the peers run at unequal frame rates, and the faster one spends many more frames in the
+// match: the decides and drops go on four times as long.
+std::vector<KeyStep> LeagueRoad(bool loser, bool unequal = false) {
     std::vector<KeyStep> k = RoadToTopMenu();
     for (int frame : {180, 300, 380}) k.push_back({frame, "Return"});
     k.push_back(WaitFor("online: league waiting room for lobby"));
     k.push_back({120, "Return"});
     k.push_back(WaitFor("online: league match starts"));
     // The loser's decides stop sooner: back on the top menu they would walk on into other menus.
-    for (int f = 240; f < (loser ? 6000 : 11000); f += 90) {
+    for (int f = 240; f < (loser ? 6000 : 11000) * (unequal ? 4 : 1); f += 90) {
         k.push_back({f, "Return"});
         if (!loser || f < 540) continue;
         for (int d = f + 6; d < f + 86; d += 4) k.push_back({d, "Down"});
@@ -122,12 +124,13 @@ void PlayLeagueRoad(const std::string& name, int aliceFps, int bobFps) {
     const fs::path dir = FreshDir(name);
     StoreHub hub(dir);
     ASSERT_TRUE(hub.Ready());
-    // Bob starts once Alice waits in a league lobby of her own, and joins it.
-    constexpr int kFrames = 14000;
-    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", LeagueRoad(true), kFrames, MaxFps(aliceFps));
+    // Bob starts once Alice waits in a league lobby of her own, and joins it. A peer faster than the
+    // other spends many more frames waiting in the lock-step match.
+    const int kFrames = aliceFps > 0 || bobFps > 0 ? 60000 : 14000;
+    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", LeagueRoad(true, aliceFps > 0 || bobFps > 0), kFrames, MaxFps(aliceFps));
     ASSERT_TRUE(alice.process().Started());
     ASSERT_TRUE(alice.process().WaitForErr("online: in league lobby", kRunSeconds)) << alice.Log();
-    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", LeagueRoad(false), kFrames, MaxFps(bobFps));
+    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", LeagueRoad(false, aliceFps > 0 || bobFps > 0), kFrames, MaxFps(bobFps));
     ASSERT_TRUE(bob.process().Started());
     // The match is over once both are back on the network top menu (the loser leaves its end menu
     // first; the winner, left alone in the match, follows).
