@@ -10,6 +10,7 @@
 #include "src/game/match/league_record.h"
 #include "src/game/online/league_rules.h"
 #include "src/system/core/date.h"
+#include "src/system/core/log.h"
 #include "src/system/save/save_file.h"
 
 namespace gumo::net {
@@ -65,6 +66,21 @@ void AuthenticationInet_Win::Update() {
             break;
         }
         penaltyApplied_ = Gumo::Online::ApplyUnfinishedMatchPenalty(Gumo::GetLeagueRecord()) ? 1 : 0;
+        if (penaltyApplied_ != 0 && ranking != nullptr) {
+            log::Info("online: the penalty of an unfinished league match lowers the rating to %u",
+                      static_cast<unsigned>(Gumo::GetLeagueRecord()->rate));
+            ranking->UploadRate(Gumo::GetLeagueRecord()->rate, 0);
+            requestState_ = kPenaltyUpload;
+            break;
+        }
+        if (ranking != nullptr) ranking->FetchOwnPositions();
+        requestState_ = kPositions;
+        break;
+    case kPenaltyUpload:
+        // The positions are fetched after the upload, so that they are those of the new rating.
+        if (ranking != nullptr && ranking->IsBusy()) break;
+        if (ranking != nullptr && !ranking->IsSucceeded())
+            log::Warn("online: the penalty's rating did not reach the boards");
         if (ranking != nullptr) ranking->FetchOwnPositions();
         requestState_ = kPositions;
         break;

@@ -7,7 +7,9 @@
 // uploads it), fetches the national and hometown ranking positions into the network save block
 // (752 and 1504) and saves it, and joins an invited lobby when one is pending.
 //   StartSignIn -> 1 -> 2 -> 0
-//   StartProfileSync -> 4 (registered) or 5 (not) -> 6 -> 8 -> 9 (-> 10) -> 0
+//   StartProfileSync -> 4 (registered) (-> 7) or 5 (not) -> 6 -> 8 -> 9 (-> 10) -> 0
+// The penalty lowers the rating in the save: it is uploaded at once (state 7), so that the hub's
+// boards move with the save and not only with the player's next result.
 //   SetInvitedLobby -> 9 -> 10 -> 0 (the join's outcome is the request's)
 // Waiting states never time out here: the screens' timers and the error stack cover a lost
 // connection.
@@ -33,6 +35,7 @@ public:
         kRegistered = 4,
         kNewProfile = 5,
         kPositions = 6,
+        kPenaltyUpload = 7,
         kSaving = 8,
         kJoinPending = 9,
         kJoining = 10,

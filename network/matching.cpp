@@ -260,6 +260,7 @@ void BaseMatchingInet::ReportMatchResult(uint8_t counted, uint8_t keepLeagueMark
         if (decrementCounter != 0 && marked && r->abandonCounter > 0) --r->abandonCounter;
     }
     matchPlayed_ = false;
+    memberDeparted_ = false;
     if (counted == 0) return;
     if (matchMode_ == kLeagueMatch) {
         if (r->leagueCount < Gumo::kCounterMax) ++r->leagueCount;

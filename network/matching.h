@@ -27,7 +27,8 @@
 //   missing opponent is rated as the player's own rating. The opponent's rate is the one it had
 //   when the match started (both players rate from the same pair of rates).
 // - A lost connection credits the win only for a counted league match whose play began
-//   (NoteMatchPlayed); see network_manager.h.
+//   (NoteMatchPlayed) and whose other member the hub reported gone (NoteMemberDeparted); see
+//   network_manager.h.
 //
 // Link level: while the player is in a lobby with others, every 10 frames a probe goes to each
 // other member, who answers it at once with the same clock value; the time from probe to answer
@@ -243,6 +244,11 @@ public:
     // character select or the pre-game settings) earns nothing.
     void NoteMatchPlayed() { matchPlayed_ = true; }
     bool IsMatchPlayed() const { return matchPlayed_; }
+    // The hub told this player that another member left the lobby while the match ran (cleared
+    // when a match starts or reports its result). A lost connection is credited only then: a
+    // stall, a time-out or this player's own lost link proves nothing about the other side.
+    void NoteMemberDeparted() { memberDeparted_ = true; }
+    bool HasMemberDeparted() const { return memberDeparted_; }
     void ApplyLeagueResult();
     void ApplyRoomResult();
     // Writes every member's names and online values into the players' set-up records (an online
@@ -276,6 +282,7 @@ protected:
     Gumo::Online::LatencyRing latency_[kMaxMembers];
     uint32_t probeFrames_ = 0;
     uint32_t (*latencyClock_)() = nullptr;
+    bool memberDeparted_ = false;
 
 private:
     static void KeepSoftError(int32_t code, int32_t level, uint8_t one, void* context);

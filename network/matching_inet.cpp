@@ -334,6 +334,7 @@ void MatchingInet_Win::StartQueue(uint8_t save, uint8_t second) {
     pendingLeagueMark_ = league && save != 0;
     leagueCounted_ = false;
     matchPlayed_ = false;
+    memberDeparted_ = false;
     expectedMembers_ = memberCount_;
     membersFrozen_ = 1;
     requestState_ = kSavingStart;
@@ -385,6 +386,7 @@ void MatchingInet_Win::ResetLobby() {
     succeeded_ = 0;
     readyCount_ = 0;
     pendingLeagueMark_ = false;
+    memberDeparted_ = false;
     for (MemberEntry& m : members_) m = MemberEntry{};
     for (uint32_t i = 0; i < kMaxMembers; ++i) ClearLatency(i);
 }
@@ -411,6 +413,7 @@ void MatchingInet_Win::Update() {
             pendingLeagueMark_ = false;
             leagueCounted_ = true;
             BeginLeagueMatch(true);
+            log::Info("matching: the league match counts from here");
             save::WriteSaveBlock(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true);
         }
     }
@@ -669,6 +672,7 @@ void MatchingInet_Win::OnMemberLeft(uint64_t id) {
     members_[index] = MemberEntry{};
     ClearLatency(index);
     --memberCount_;  // the table keeps its size: the later members keep their indices
+    NoteMemberDeparted();
     if (departureGrace_ == 0) departureGrace_ = kDepartureGraceFrames;
 }
 

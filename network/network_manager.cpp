@@ -227,8 +227,11 @@ void NetworkManager::HandleConnectionLost() {
     if (m != nullptr && m->GetMatchMode() == BaseMatchingInet::kLeagueMatch && dataStore_ != nullptr &&
         (Gumo::GetLeagueRecord()->leagueFlags & Gumo::kLeagueMatchInProgress) != 0) {
         // Only a match whose play began earns the credit: a start broken off before (character
-        // select, the settings) would otherwise pay 32 points for every dropped connection.
-        if (m->IsMatchPlayed()) {
+        // select, the settings) would otherwise pay 32 points for every dropped connection. And
+        // only when the hub said the other player left while this one is still connected to it:
+        // a player who cuts his own link, or both players of a hub that went down, would
+        // otherwise gain points that the hub's boards never see.
+        if (m->IsMatchPlayed() && m->HasMemberDeparted() && m->IsServiceReachable()) {
             const bool moved = host_.isWindowMoveActive && host_.isWindowMoveActive();
             ApplyConnectionLostCredit(m->GetOwnIndex(), moved);
         }

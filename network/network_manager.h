@@ -19,9 +19,12 @@
 //   IsActive.
 // - HandleConnectionLost is the one rule that turns a lost connection during a league match
 //   into a result: when the counted match's play had begun (the matching module's
-//   IsMatchPlayed) and unless the window was moved or resized within the last 60 frames, the
-//   local player is credited with the win and 32 rate points (ApplyConnectionLostCredit); a
-//   start lost before its play began credits nothing. The league mark is cleared in every case,
+//   IsMatchPlayed), the hub reported the other member gone (HasMemberDeparted) while this
+//   player's own link to it still stands (IsServiceReachable), and unless the window was moved
+//   or resized within the last 60 frames, the local player is credited with the win and 32 rate
+//   points (ApplyConnectionLostCredit), which the result's rate upload then brings to the hub's
+//   boards. A start lost before its play began, a stall or time-out the hub did not confirm,
+//   and a lost link to the hub credit nothing. The league mark is cleared in every case,
 //   and error -11 at level 2 is pushed; when the online service itself is out of reach (its link
 //   went down: IsServiceReachable), error -1 at level 4 instead (not connected: the session
 //   shuts down).

@@ -553,6 +553,78 @@ TEST_F(Matching, AMemberLeavingDuringALeagueMatchEndsItWithTheCreditForTheOneWho
     EXPECT_EQ(league->abandonCounter, 2);
 }
 
+// The hub goes down in the middle of a league match: each player loses its own link to the hub
+// (the service's loss, not the other player's). Nobody is credited; before, both players gained
+// the win's 32 points in their saves while the boards could not follow.
+TEST_F(Matching, AHubOutageDuringALeagueMatchCreditsNobody) {
+    Peer& a = AddPeer("a", true);
+    Peer& b = AddPeer("b", true);
+    Gumo::LeagueRecord* league = Gumo::GetLeagueRecord();  // one record for both players here
+    league->rate = 2000;
+    Gumo::Online::RoomInfo room{};
+    Gumo::Online::InitRoomRule(&room, 0, 2);
+    Gumo::Online::SwapRoomInfoValues(&room, 1);
+    ASSERT_TRUE(a.m().CreateLobby(room, 1));
+    ASSERT_TRUE(Idle(a));
+    Invite(a, b);
+    ASSERT_TRUE(b.m().JoinLobby(a.m().GetLobbyId()));
+    ASSERT_TRUE(Idle(b));
+    ASSERT_TRUE(Until([&] { return a.m().tableSize() == 2 && b.m().tableSize() == 2; }));
+    for (Peer* p : {&a, &b}) {
+        p->manager->SetLeagueMode();
+        p->m().StartQueue(1, 0);
+    }
+    ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
+    for (Peer* p : {&a, &b}) p->m().NoteMatchPlayed();
+    Gumo::PlayerSettingRecord self = *Gumo::GetPlayerSetting(0);
+    self.flags = 0;
+    Gumo::SetPlayerSetting(0, self);
+    hub_->SetDown(true);
+    ASSERT_TRUE(Until([&] { return a.stack().HasError() && b.stack().HasError(); }));
+    for (Peer* p : {&a, &b}) EXPECT_EQ(p->stack().entry(p->stack().top()).code, kErrorOffline) << p->name;
+    EXPECT_EQ(league->rate, 2000);
+    EXPECT_EQ(Gumo::GetPlayerSetting(0)->flags & Gumo::kFlagSetWon, 0);
+    EXPECT_EQ(league->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
+}
+
+// A player cuts his own link while the other stays: the hub tells the one who stayed, who is
+// credited; the one who cut is not.
+TEST_F(Matching, APlayerWhoCutsHisOwnLinkIsNotCredited) {
+    Peer& a = AddPeer("a", true);
+    Peer& b = AddPeer("b", true);
+    Gumo::LeagueRecord* league = Gumo::GetLeagueRecord();
+    league->rate = 2000;
+    Gumo::Online::RoomInfo room{};
+    Gumo::Online::InitRoomRule(&room, 0, 2);
+    Gumo::Online::SwapRoomInfoValues(&room, 1);
+    ASSERT_TRUE(a.m().CreateLobby(room, 1));
+    ASSERT_TRUE(Idle(a));
+    Invite(a, b);
+    ASSERT_TRUE(b.m().JoinLobby(a.m().GetLobbyId()));
+    ASSERT_TRUE(Idle(b));
+    ASSERT_TRUE(Until([&] { return a.m().tableSize() == 2 && b.m().tableSize() == 2; }));
+    for (Peer* p : {&a, &b}) {
+        p->manager->SetLeagueMode();
+        p->m().StartQueue(1, 0);
+    }
+    ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
+    for (Peer* p : {&a, &b}) p->m().NoteMatchPlayed();
+    Gumo::PlayerSettingRecord self = *Gumo::GetPlayerSetting(0);
+    self.flags = 0;
+    Gumo::SetPlayerSetting(0, self);
+    // Only b's record is watched here (the two players share one in this process): a stops
+    // counting before b cuts.
+    a.manager->SetRoomMode();
+    b.client->DropConnection();
+    ASSERT_TRUE(Until([&] { return b.stack().HasError(); }));
+    EXPECT_EQ(b.stack().entry(b.stack().top()).code, kErrorOffline);
+    EXPECT_EQ(league->rate, 2000) << "the one who cut his link gains nothing";
+    EXPECT_EQ(Gumo::GetPlayerSetting(0)->flags & Gumo::kFlagSetWon, 0);
+    EXPECT_EQ(league->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
+    // a, still connected, hears from the hub that b left.
+    ASSERT_TRUE(Until([&] { return a.m().HasMemberDeparted(); }));
+}
+
 TEST_F(Matching, AMemberLeavingALeagueStartBeforeItsPlayCreditsNobody) {
     // Both queues met (the league mark is set) but the first round never began: the guest's game
     // goes away in character select. The owner's stay ends as a lost connection without points.

@@ -302,6 +302,7 @@ TEST_F(ManagerTest, ConnectionLostInALeagueMatchCreditsTheWin) {
     for (const auto& c : cases) {
         SetUp();
         StartLeagueMatch();
+        factory_->matching->NoteMemberDeparted();  // the hub said the other player left
         Gumo::LeagueRecord* r = Gumo::GetLeagueRecord();
         ASSERT_NE(r->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
         r->rate = c.rate;
@@ -321,6 +322,48 @@ TEST_F(ManagerTest, ConnectionLostInALeagueMatchCreditsTheWin) {
         manager_->ReportMatchResult(0, 0, 1);
         EXPECT_EQ(r->abandonCounter, 2);
     }
+}
+
+// The win is credited only when the hub said the other player left and this player is still
+// connected to it. A hub that went down cuts both players off (neither may gain: the boards
+// cannot follow), and a player who cuts his own link must not gain either; a stall the hub did
+// not confirm (the other side may still be there) credits nothing.
+TEST_F(ManagerTest, ConnectionLostCreditsOnlyADepartureTheHubConfirmedToAConnectedPlayer) {
+    const struct {
+        bool departed;
+        bool reachable;
+        uint16_t expected;
+        int32_t error;
+    } cases[] = {{true, true, 2032, -11}, {false, true, 2000, -11}, {true, false, 2000, -1}, {false, false, 2000, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "departed " << c.departed << ", reachable " << c.reachable);
+        SetUp();
+        StartLeagueMatch();
+        if (c.departed) factory_->matching->NoteMemberDeparted();
+        factory_->matching->reachable = c.reachable;
+        Gumo::LeagueRecord* r = Gumo::GetLeagueRecord();
+        r->rate = 2000;
+        r->abandonCounter = 3;
+        Gumo::PlayerSettingRecord self = *Gumo::GetPlayerSetting(0);
+        self.flags = 0;
+        Gumo::SetPlayerSetting(0, self);
+        manager_->HandleConnectionLost();
+        EXPECT_EQ(r->rate, c.expected);
+        EXPECT_EQ((Gumo::GetPlayerSetting(0)->flags & Gumo::kFlagSetWon) != 0, c.expected != 2000);
+        EXPECT_EQ(r->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
+        EXPECT_EQ(r->abandonCounter, 2);
+        EXPECT_EQ(manager_->GetErrorStack()->entry(0).code, c.error);
+    }
+    // A reported result forgets the departure: the next match's stall credits nothing.
+    SetUp();
+    StartLeagueMatch();
+    factory_->matching->NoteMemberDeparted();
+    manager_->ReportMatchResult(1, 0, 0);
+    const uint16_t after = Gumo::GetLeagueRecord()->rate;
+    factory_->matching->BeginLeagueMatch(true);
+    factory_->matching->NoteMatchPlayed();
+    manager_->HandleConnectionLost();
+    EXPECT_EQ(Gumo::GetLeagueRecord()->rate, after);
 }
 
 TEST_F(ManagerTest, ConnectionLostBeforeTheMatchPlayedCreditsNothing) {

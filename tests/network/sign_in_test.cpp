@@ -5,6 +5,7 @@
 
 #include "network/authentication.h"
 #include "network/data_store.h"
+#include "network/leaderboard.h"
 #include "src/game/match/league_record.h"
 #include "src/game/online/league_rules.h"
 #include "tests/network/matching_fixture.h"
@@ -19,6 +20,15 @@ protected:
     bool Finish(Peer& p) {
         EXPECT_TRUE(Until([&] { return !Auth(p).IsBusy(); }, 600));
         return Auth(p).IsSucceeded();
+    }
+    // The player's own score on an area board as the hub holds it (-1: no entry).
+    int32_t BoardScore(Peer& p, int area) {
+        CSteamLeaderboard* board = p.wrapper->GetAreaLeaderboard(area);
+        if (board == nullptr) return -1;
+        EXPECT_TRUE(Until([&] { return board->state() == kBoardIdle || board->state() == kBoardFailed; }));
+        if (!board->DownloadOwnEntry()) return -1;
+        EXPECT_TRUE(Until([&] { return board->state() == kBoardIdle || board->state() == kBoardFailed; }));
+        return board->state() == kBoardIdle && board->entryCount() == 1 ? board->entry(0).score : -1;
     }
 };
 
@@ -54,6 +64,10 @@ TEST_F(SignIn, AFirstSyncStartsAFreshLeagueRecordAndALaterOneAppliesTheAbandonPe
     EXPECT_EQ(r->rate, 2100 - 32);
     EXPECT_EQ(r->abandonCounter, 3);
     EXPECT_EQ(r->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
+    // The penalty reaches the boards at once (the country's and the hometown's), not only with
+    // the next result.
+    EXPECT_EQ(BoardScore(a, 0), 2100 - 32);
+    EXPECT_EQ(BoardScore(a, 12), 2100 - 32);
     // Once paid, a further sync costs nothing.
     Auth(a).StartProfileSync();
     ASSERT_TRUE(Finish(a));
