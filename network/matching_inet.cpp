@@ -351,7 +351,23 @@ void MatchingInet_Win::ReportMatchResult(uint8_t counted, uint8_t keepLeagueMark
     // The profile on the boards and the own position follow the record the result changed.
     if (manager_ != nullptr && manager_->GetDataStore() != nullptr) manager_->GetDataStore()->RefreshLeagueData();
     save::WriteSaveBlock(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true);
+    if (matchMode_ == kLeagueMatch) rateUploadDue_ = true;
     requestState_ = kSavingResult;
+}
+
+bool MatchingInet_Win::UploadDueRate() {
+    if (!rateUploadDue_) return true;
+    BaseRanking* ranking = manager_ != nullptr ? manager_->GetRanking() : nullptr;
+    if (ranking == nullptr) {
+        rateUploadDue_ = false;
+        return true;
+    }
+    if (save::PollSaveBlockWrites() == save::kSaveBusy) return false;
+    if (manager_->GetDataStore() != nullptr && manager_->GetDataStore()->IsBusy()) return false;
+    if (ranking->IsBusy()) return false;
+    ranking->UploadRate(Gumo::GetLeagueRecord()->rate, 0);
+    rateUploadDue_ = false;
+    return true;
 }
 
 void MatchingInet_Win::SetReadyState(uint8_t present, uint8_t flag) {
@@ -417,6 +433,7 @@ void MatchingInet_Win::Update() {
             save::WriteSaveBlock(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true);
         }
     }
+    if (rateUploadDue_ && requestState_ != kSavingResult) UploadDueRate();
     switch (requestState_) {
     case kLeaving:
         ResetLobby();
@@ -436,8 +453,11 @@ void MatchingInet_Win::Update() {
         if (save::PollSaveBlockWrites() == save::kSaveBusy) break;
         if (manager_ != nullptr && manager_->GetDataStore() != nullptr && manager_->GetDataStore()->IsBusy()) break;
         requestState_ = kIdle;
-        if (matchMode_ == kLeagueMatch && manager_ != nullptr && manager_->GetRanking() != nullptr) {
-            manager_->GetRanking()->UploadRate(Gumo::GetLeagueRecord()->rate, 0);
+        if (rateUploadDue_ && manager_ != nullptr && manager_->GetRanking() != nullptr) {
+            if (!UploadDueRate()) {
+                requestState_ = kSavingResult;  // the ranking module is still busy
+                break;
+            }
             requestState_ = kUploadingRate;
         }
         break;

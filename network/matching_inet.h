@@ -10,7 +10,8 @@
 //   LeaveLobby -> 1 -> 0; OpenLobby -> 6 -> 0; CloseLobby -> 7 -> 0
 //   StartQueue -> 8 (the save writer idle) -> 0
 //   ReportMatchResult -> 9 (the network block written, the data store's league refresh over) ->
-//     10 (league: the rate uploaded) -> 0
+//     10 (league: the rate uploaded) -> 0; a request started before the upload (a lobby left)
+//     ends the wait, not the upload, which follows once the modules are idle
 //
 // Lobby data (text): "PuzzleLeague" "TRUE"/"FALSE", "PuzzleLeagueRate" (league lobbies), "rule",
 // "tag", "roominfo" (Base64 of the 76-byte room record), "memberorder" (Base64 of u64 count and 4
@@ -225,6 +226,13 @@ private:
     uint8_t roomInfoOwned_ = 0;
     bool pendingLeagueMark_ = false;
     bool leagueCounted_ = false;
+    // A league result's rate is still to be uploaded. It outlives the request: a lobby left
+    // before the upload (the network error screen leaves it at once) must not keep the new
+    // rating from the boards while the save holds it.
+    bool rateUploadDue_ = false;
+    // Uploads the due rate once the save, the data store and the ranking module are idle; true
+    // when nothing is due any more.
+    bool UploadDueRate();
 };
 
 }  // namespace gumo::net

@@ -8,6 +8,8 @@
 #include <random>
 
 #include "network/base64.h"
+#include "network/leaderboard.h"
+#include "network/ranking.h"
 #include "network/message_queue.h"
 #include "src/game/match/league_record.h"
 #include "src/game/online/online_menu_state.h"
@@ -623,6 +625,52 @@ TEST_F(Matching, APlayerWhoCutsHisOwnLinkIsNotCredited) {
     EXPECT_EQ(league->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
     // a, still connected, hears from the hub that b left.
     ASSERT_TRUE(Until([&] { return a.m().HasMemberDeparted(); }));
+}
+
+// The credit reaches the boards too: the network error screen leaves the lobby at once, before
+// the result's rate upload, and the upload still follows (the save held 2032 while the
+// hometown's board never heard of it).
+TEST_F(Matching, TheCreditForTheOneWhoStaysIsUploadedAfterTheLobbyIsLeft) {
+    Peer& a = AddPeer("a", true);
+    Peer& b = AddPeer("b", true);
+    SetSteamWrapper(a.wrapper.get());  // the ranking module uploads through the process's wrapper
+    Gumo::LeagueRecord* league = Gumo::GetLeagueRecord();
+    league->rate = 2000;
+    Gumo::Online::SetRecordHometown(league, 12);
+    Gumo::Online::RoomInfo room{};
+    Gumo::Online::InitRoomRule(&room, 0, 2);
+    Gumo::Online::SwapRoomInfoValues(&room, 1);
+    ASSERT_TRUE(a.m().CreateLobby(room, 1));
+    ASSERT_TRUE(Idle(a));
+    Invite(a, b);
+    ASSERT_TRUE(b.m().JoinLobby(a.m().GetLobbyId()));
+    ASSERT_TRUE(Idle(b));
+    ASSERT_TRUE(Until([&] { return a.m().tableSize() == 2 && b.m().tableSize() == 2; }));
+    for (Peer* p : {&a, &b}) {
+        p->manager->SetLeagueMode();
+        p->m().StartQueue(1, 0);
+    }
+    ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
+    a.m().NoteMatchPlayed();
+    Gumo::PlayerSettingRecord self = *Gumo::GetPlayerSetting(0);
+    self.flags = 0;
+    Gumo::SetPlayerSetting(0, self);
+    b.manager.reset();
+    b.client->DropConnection();
+    ASSERT_TRUE(Until([&] { return a.stack().HasError(); }));
+    ASSERT_EQ(league->rate, 2032);
+    a.m().LeaveLobby(0);  // as the error screen does
+    ASSERT_TRUE(Until([&] { return !a.m().IsBusy() && !a.manager->GetRanking()->IsBusy(); }, 600));
+    for (int area : {0, 12}) {
+        SCOPED_TRACE(area);
+        CSteamLeaderboard* board = a.wrapper->GetAreaLeaderboard(area);
+        ASSERT_NE(board, nullptr);
+        ASSERT_TRUE(Until([&] { return board->state() == kBoardIdle; }));
+        ASSERT_TRUE(board->DownloadOwnEntry());
+        ASSERT_TRUE(Until([&] { return board->state() == kBoardIdle || board->state() == kBoardFailed; }));
+        ASSERT_EQ(board->entryCount(), 1);
+        EXPECT_EQ(board->entry(0).score, 2032);
+    }
 }
 
 TEST_F(Matching, AMemberLeavingALeagueStartBeforeItsPlayCreditsNobody) {

@@ -221,8 +221,8 @@ std::vector<KeyStep> LeagueRematchRoad(bool loser, const char* leaveMenu, int le
     return k;
 }
 
-// The league road with a rematch at unequal frame rates: Alice (the loser, 10 frames a second)
-// makes the lobby, Bob (45) joins it; they play a match to its result, play on to a rematch, and
+// The league road with a rematch at unequal frame rates: Alice (the loser) makes the lobby, Bob
+// joins it, each held to its frame rate; they play a match to its result, play on to a rematch, and
 // both leave after it. Both logs show the same round winners, both end on the network top menu
 // without an error, and the hub's boards hold the ratings of two matches Bob won.
 void PlayLeagueRematchRoad(const std::string& name, int aliceFps, int bobFps) {
@@ -269,6 +269,12 @@ void PlayLeagueRematchRoad(const std::string& name, int aliceFps, int bobFps) {
 // Repeated with GUMO_ROAD_REPEAT=N.
 TEST(OnlineLeagueRoad, DISABLED_PlayersAtUnequalFrameRates) {
     RepeatRoad("league_slow", [](const std::string& name) { PlayLeagueRematchRoad(name, 10, 45); });
+}
+
+// The same road the other way round: the lobby's owner (Alice, the loser) at 45 frames a second,
+// the guest at 10. Repeated with GUMO_ROAD_REPEAT=N.
+TEST(OnlineLeagueRoad, DISABLED_FastOwnerAndSlowGuest) {
+    RepeatRoad("league_fast_owner", [](const std::string& name) { PlayLeagueRematchRoad(name, 45, 10); });
 }
 
 }  // namespace
