@@ -20,6 +20,10 @@
 
 set(GUMO_INCLUDE_ROOT ${CMAKE_SOURCE_DIR})
 
+# The environment of every GoogleTest test under ctest: SDL without a display or a sound device,
+# and headless frames drawn only when read back (src/platform/gpu/lazy_device.h).
+set(GUMO_TEST_ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;GUMO_LAZY_FRAMES=1")
+
 # Unity builds (GUMO_UNITY_BUILD) compile a target's sources in batches, one translation unit
 # per batch, so names at file scope (anonymous namespaces, statics) of the files in a batch
 # meet. A file whose names clash with another's of its target is better given names of its own;
@@ -87,8 +91,16 @@ function(gumo_test name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gumo_test_options(${name})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;GUMO_LAZY_FRAMES=1")
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    # The discovery script writes a PROPERTIES value out as separate words, so a list value (the
+    # environment) would reach ctest with its first entry only: a file that ctest reads after the
+    # discovered tests' own sets the whole list on every test of the program.
+    set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+    file(WRITE ${env_file}
+      "if(${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${GUMO_TEST_ENVIRONMENT}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
     set_directory_properties(PROPERTIES GUMO_TEST_HOST ${name})
   else()
     if(NOT sources)

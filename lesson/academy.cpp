@@ -126,6 +126,7 @@ void GumoAcademy::ReleaseResources() {
   if (title_ != nullptr) title_->Kill();
   messages_ = title_ = nullptr;
   baseWindow_ = buttonControl_ = messageArrow_ = lipSync_ = stockLayer_ = gumo::TideWalkLayerHandle();
+  stockDigits_.Attach(stockLayer_);
   delete player_;
   player_ = nullptr;
   delete project_;
@@ -173,6 +174,7 @@ void GumoAcademy::SetupLesson(gumo::TaskBase* owner, std::uint32_t category, std
     player_ = new gumo::TideWalkScenePlayer(owner, project_, IsDrill() ? kDrillScene : kLessonScene);
     baseWindow_ = Layer("base_window");
     stockLayer_ = Layer("stock");
+    stockDigits_.Attach(stockLayer_);
     if (IsDrill()) {
       if (hard_ != 0) player_->SampleAnimationStart(baseWindow_, "hard");
       const bool guide = guideDrill_ != 0 && hard_ == 0;
@@ -384,9 +386,8 @@ void GumoAcademy::UpdateText() {
   const bool decide =
       gumo::IsButtonTriggered(gumo::GetMainPlayer(), kButtonDecide) || gumo::IsKeyTriggered(kKeyDecide);
   if (messages_->HasText()) {
-    if (decide) {  // the rest of the message at once
-      messages_->SetSpeed(0);
-      messages_->UpdateReveal();
+    if (decide) {  // the rest of the message at once: the lock keeps its speed codes from slowing it again
+      messages_->Hurry();
     }
     return;
   }
@@ -605,17 +606,31 @@ void GumoAcademy::StoreFieldSnapshot() {
 
 // ---- stock counter
 
+void StockDigits::Attach(const gumo::TideWalkLayerHandle& layer) {
+  for (std::uint32_t i = 0; i < kDigits; ++i) {
+    const std::string name = "stock_num" + std::to_string(i);
+    casts_[i] = layer ? layer.GetCast(name.c_str()) : gumo::TideWalkCastHandle();
+  }
+}
+
+void StockDigits::SetDigit(std::uint32_t index, std::uint32_t digit) {
+  if (index < kDigits && casts_[index]) casts_[index].SetImageCell(static_cast<std::int32_t>(digit));
+}
+
+void StockDigits::SetDigitVisible(std::uint32_t index, bool visible) {
+  if (index < kDigits && casts_[index]) casts_[index].SetVisible(visible);
+}
+
+// The counter shows the stock on its two digit cells (a negative stock as 0).
 void GumoAcademy::UpdateStockText() {
-  if (!stockLayer_) return;
-  char digits[12];
-  std::snprintf(digits, sizeof digits, "%d", stock_);
-  stockLayer_.GetCast("stock_num").SetText(digits);
-  stockLayer_.SetVisible(stockVisible_);
+  stockDigits_.SetDigitCounterValue(static_cast<std::uint32_t>(std::max<std::int32_t>(stock_, 0)));
+  if (stockLayer_) stockLayer_.SetVisible(stockVisible_);
 }
 
 void GumoAcademy::SetStockCount(std::int32_t n) {
   stock_ = n;
   stockVisible_ = true;
+  stockDigits_.SetDigitCounterVisible(true);
   UpdateStockText();
 }
 
@@ -626,7 +641,8 @@ void GumoAcademy::AddStockCount(std::int32_t n) {
 
 void GumoAcademy::SetStockVisible(bool on) {
   stockVisible_ = on;
-  UpdateStockText();
+  stockDigits_.SetDigitCounterVisible(on);
+  if (stockLayer_) stockLayer_.SetVisible(on);
 }
 
 // ---- pad and end

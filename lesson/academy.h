@@ -38,6 +38,7 @@
 #include "lesson/script/script_host.h"
 #include "src/game/main/services.h"
 #include "src/game/match/lesson_progress.h"
+#include "src/game/rules/field/digit_counter.h"
 #include "src/graphic/tidewalk/handles.h"
 #include "src/system/core/task.h"
 
@@ -56,6 +57,22 @@ namespace Gumo::Lesson {
 class GuideMarks;
 class GuideFrame;
 class GuideText;
+
+// The stock counter's digits: the image casts "stock_num0" (most significant) and "stock_num1" of
+// the "stock" layer, whose cells 0-9 show the digits; a hidden cast is a hidden leading zero.
+class StockDigits final : public DigitCounter {
+ public:
+  static constexpr std::uint8_t kDigits = 2;
+  StockDigits() { digitCount = kDigits; }
+  // Takes the digit casts of the layer (an empty layer: the counter draws nothing).
+  void Attach(const gumo::TideWalkLayerHandle& layer);
+  void SetDigit(std::uint32_t index, std::uint32_t digit) override;
+  void SetDigitVisible(std::uint32_t index, bool visible) override;
+  const gumo::TideWalkCastHandle& Cast(std::uint32_t index) const { return casts_[index < kDigits ? index : 0]; }
+
+ private:
+  std::array<gumo::TideWalkCastHandle, kDigits> casts_;
+};
 
 // The script file of a lesson selection ("script/lesson/gumo01.pss", "script/lesson/try/try10003.pss");
 // empty for a selection outside the ranges.
@@ -100,6 +117,7 @@ class GumoAcademy final : public Script::ScriptStage, public Main::IAcademy {
   bool IsTextShown() const { return textShown_ != 0; }
   std::uint32_t GetNumber() const { return number_; }
   std::int32_t GetStockCount() const { return stock_; }
+  const StockDigits& GetStockDigits() const { return stockDigits_; }
   bool IsStockVisible() const { return stockVisible_; }
   std::size_t GetArrowCount() const { return arrows_.size(); }
   const GuideText* GetGuideText() const { return guideText_.get(); }
@@ -177,6 +195,7 @@ class GumoAcademy final : public Script::ScriptStage, public Main::IAcademy {
   std::vector<gumo::TaskHandle> arrows_;
   std::int32_t stock_ = 0;
   bool stockVisible_ = false;
+  StockDigits stockDigits_;
   std::uint32_t category_ = 0;
   std::uint32_t number_ = 0;
   std::uint8_t cleared_ = 1;

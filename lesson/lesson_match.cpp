@@ -62,11 +62,13 @@ gumo::ResTideWalkProject* LoadEffectProject(gumo::TaskBase* owner, const char* p
 // when the motion has ended.
 class TutorialStartEffectTask final : public gumo::TaskBase {
  public:
-  explicit TutorialStartEffectTask(gumo::TaskBase* parent) : TaskBase(6, parent) {
+  TutorialStartEffectTask(gumo::TaskBase* parent, bool drill) : TaskBase(6, parent) {
     project_ = LoadEffectProject(this, kCallArchive);
     if (project_ != nullptr) {
       player_ = new gumo::TideWalkScenePlayer(this, project_, "lesson_call");
       player_->SetLayer(45);
+      // A drill calls its own start, not the lesson's.
+      player_->GetLayer("lesson_call").GetCast(drill ? "call_text" : "call_text_drill").SetVisible(false);
       player_->PlayAnimationByName("in", true);
       player_->SetVisible(true);
     }
@@ -251,7 +253,7 @@ TutorialEffect::~TutorialEffect() { startEffect_.KillTask(); }
 
 void TutorialEffect::PlayGameStart() {
   if (startEffect_.Get() != nullptr) return;
-  startEffect_.Assign(new TutorialStartEffectTask(GetOwner()));
+  startEffect_.Assign(new TutorialStartEffectTask(GetOwner(), GumoAcademy::Get() != nullptr && GumoAcademy::Get()->IsDrill()));
 }
 
 bool TutorialEffect::IsGameStartDone() { return startEffect_.Get() == nullptr; }

@@ -16,12 +16,16 @@ namespace Gumo::Lesson {
 
 using Player::GumoPlayerBase;
 
-GumoPlayerBase* MatchScriptHost::GetPlayer(int n) {
+GumoPlayerBase* MatchScriptHost::PlayerAt(int n) {
   Manager* m = GetManager();
   return m != nullptr ? dynamic_cast<GumoPlayerBase*>(m->GetPlayer(n)) : nullptr;
 }
 
-Field::GumoFieldBase* MatchScriptHost::GetField() {
+GumoPlayerBase* MatchScriptHost::GetPlayer() const {
+  return player_ < 4 ? PlayerAt(static_cast<int>(player_)) : nullptr;
+}
+
+Field::GumoFieldBase* MatchScriptHost::GetField() const {
   GumoPlayerBase* p = GetPlayer();
   return p != nullptr ? p->GetField() : nullptr;
 }
@@ -43,7 +47,7 @@ void MatchScriptHost::AbortLesson(const std::string& message) {
 }
 
 void MatchScriptHost::ReportLessonEnd(bool cleared) {
-  GumoPlayerBase* p = GetPlayer(GetLocalPlayerSlot());
+  GumoPlayerBase* p = PlayerAt(GetLocalPlayerSlot());
   if (p == nullptr) return;
   if (cleared) {
     p->SetLessonCleared();

@@ -1,7 +1,8 @@
 // The world of a lesson script: the running lesson match, its sound and the input.
 //
-// Match, field and piece commands act on player 0 of the running match manager (the lesson's
-// player) and its field, next queue, pair controller, score, gauges and chain seed; before the
+// Match, field and piece commands act on the script's player of the running match manager (set
+// by every phase run: the player the phase concerns; in a lesson the lesson's player 0) and its
+// field, next queue, pair controller, score, gauges and chain seed; before the
 // round's players exist (the "main" phase runs at set-up) they do nothing, waiting commands find
 // nothing to wait for, and values read 0. Sound commands go to the audio manager, the buttons
 // to the input facade. The lesson's outcome is reported by the local player of the game setting.
@@ -30,6 +31,9 @@ class MatchScriptHost : public Script::ScriptWorld {
   void AbortLesson(const std::string& message) override;
   void ReportLessonEnd(bool cleared) override;
   void EndPlay() override;
+
+  void SetScriptPlayer(std::uint32_t player) override { player_ = player; }
+  std::uint32_t GetScriptPlayer() const { return player_; }
 
   bool IsMainButtonTriggered(std::uint32_t mask) override;
   bool IsKeyboardInput() override;
@@ -94,12 +98,15 @@ class MatchScriptHost : public Script::ScriptWorld {
 
  private:
   // Player n of the running match, or null.
-  static Player::GumoPlayerBase* GetPlayer(int n = 0);
-  static Field::GumoFieldBase* GetField();
+  static Player::GumoPlayerBase* PlayerAt(int n);
+  // The script's player, or null.
+  Player::GumoPlayerBase* GetPlayer() const;
+  Field::GumoFieldBase* GetField() const;
   template <class Edit>
-  static void EditRuleBlock(Edit edit);
+  void EditRuleBlock(Edit edit);
 
   std::string abort_;
+  std::uint32_t player_ = 0;
 };
 
 }  // namespace Gumo::Lesson

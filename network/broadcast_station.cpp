@@ -519,7 +519,9 @@ bool NetworkRadioManager::StepPost() {
             return true;
         }
         case 29:
-            if (bs::StoreBusy()) return false;
+            if (bs::StoreBusy() || bs::UtilityBusy()) return false;
+            // The post has its own copy: the save utility's replay buffer goes.
+            if (u != nullptr) u->ReleaseReplayRecord();
             done_ = store != nullptr && store->IsSucceeded() && (flags_ & kReplayRead);
             if (!done_) {
                 lastError_ = "the replay could not be posted";

@@ -11,6 +11,8 @@
 namespace gumo::net {
 namespace {
 NetworkInviteCheckerTask* g_checker = nullptr;
+uint64_t g_askedLobby = 0;     // the lobby of the invitation being put to the player (0: none)
+uint32_t g_installation = 0;  // counts installations, so that a stale answer is ignored
 constexpr uint16_t kFadeFrames = 16;
 constexpr int kNetworkSeSet = 19;
 }  // namespace
@@ -19,13 +21,47 @@ NetworkInviteCheckerTask* GetInviteChecker() { return g_checker; }
 
 bool IsLobbyInvitePending() { return g_checker != nullptr && g_checker->state() == 1; }
 
+bool IsInvitationAsked() { return g_askedLobby != 0; }
+
 void InstallInvitationFollower(InviteFollowerHooks hooks) {
+    g_askedLobby = 0;
+    ++g_installation;
     SetInvitationHandler([hooks](uint64_t lobby, uint64_t friendId) {
-        if (g_checker != nullptr) {
-            log::Info("invitation: lobby %llu dropped (another one is being followed)", static_cast<unsigned long long>(lobby));
+        const auto id = static_cast<unsigned long long>(lobby);
+        if (g_checker != nullptr || g_askedLobby != 0) {
+            log::Info("invitation: lobby %llu dropped (another one is being %s)", id, g_checker != nullptr ? "followed" : "asked about");
             return;
         }
-        new NetworkInviteCheckerTask(lobby, friendId, hooks);
+        if (friendId == 0 || !hooks.askInvitation) {
+            new NetworkInviteCheckerTask(lobby, friendId, hooks);
+            return;
+        }
+        InvitationQuestion question;
+        question.lobby = lobby;
+        question.friendId = friendId;
+        if (const SteamWrapper* wrapper = GetSteamWrapper(); wrapper != nullptr && wrapper->client() != nullptr)
+            question.inviter = wrapper->client()->GetFriendPersonaName(friendId);
+        question.roomNumber = static_cast<uint32_t>(lobby & 0xFFFFFFFFu);
+        log::Info("invitation: %s (%llu) invites to lobby %llu; asking the player", question.inviter.c_str(),
+                  static_cast<unsigned long long>(friendId), id);
+        g_askedLobby = lobby;
+        const uint32_t installation = g_installation;
+        hooks.askInvitation(question, [hooks, lobby, friendId, installation](bool join) {
+            // An answer that comes after the follower was taken down, or a second one, does nothing.
+            if (installation != g_installation || g_askedLobby != lobby) return;
+            g_askedLobby = 0;
+            const auto id = static_cast<unsigned long long>(lobby);
+            if (!join) {
+                log::Info("invitation: lobby %llu declined", id);
+                return;
+            }
+            if (g_checker != nullptr) {
+                log::Info("invitation: lobby %llu dropped (another one is being followed)", id);
+                return;
+            }
+            log::Info("invitation: lobby %llu accepted", id);
+            new NetworkInviteCheckerTask(lobby, friendId, hooks);
+        });
     });
 }
 

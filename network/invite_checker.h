@@ -13,18 +13,35 @@
 // -> 15 -> 18 -> 19 (fade out) -> 3 -> 17 -> end; 7 -> 16 -> 14 leaves an old lobby first; a
 // failure jumps to 18 with the scene chosen so far. 6, 12 and 13 are not used.
 //
+// There is no store overlay where a friend's invitation would be accepted: an invitation that a
+// friend sends through the hub is put to the player first (InviteFollowerHooks::askInvitation,
+// the menus' question naming the inviter and the room); only a yes makes the follower, a no drops
+// the invitation (the inviter is not told, as with the store's overlay). One invitation at a
+// time: another that arrives while one is asked about or followed is dropped. An invitation on
+// the command line (no inviting friend) was accepted outside the game and is followed at once.
+//
 // Rules: main thread only; the task is parentless (it outlives the scene it interrupts) and ends
-// itself; what it shows (fades, the connecting icon) and the scene change go through
-// InviteFollowerHooks, which the host fills (unset hooks are done at once).
+// itself; what it shows (fades, the connecting icon, the question) and the scene change go
+// through InviteFollowerHooks, which the host fills (unset hooks are done at once; without a
+// question every invitation is followed).
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "src/system/core/task.h"
 
 namespace gumo::net {
 
 class NetworkManager;
+
+// What the player is asked about a friend's invitation.
+struct InvitationQuestion {
+    uint64_t lobby = 0;
+    uint64_t friendId = 0;
+    std::string inviter;      // the friend's name as the store knows it ("" when unknown)
+    uint32_t roomNumber = 0;  // the number a player types to find the room (the low half of its id)
+};
 
 struct InviteFollowerHooks {
     std::function<bool(uint16_t frames)> fadeToNormal;  // true once done
@@ -35,6 +52,8 @@ struct InviteFollowerHooks {
     std::function<void(int set)> loadSeBanks;
     std::function<void()> stopAllSe;
     std::function<void(uint32_t scene)> requestScene;
+    // Puts a friend's invitation to the player; the answer (true: join) is called once, later.
+    std::function<void(const InvitationQuestion& question, std::function<void(bool join)> answer)> askInvitation;
     // The session's manager (null: the process-wide one).
     NetworkManager* manager = nullptr;
 };
@@ -70,6 +89,8 @@ private:
 NetworkInviteCheckerTask* GetInviteChecker();
 // An invitation waits for the running scene to let go.
 bool IsLobbyInvitePending();
+// A friend's invitation is being put to the player.
+bool IsInvitationAsked();
 // Installs the store wrapper's invitation handler, which makes the follower with these hooks.
 void InstallInvitationFollower(InviteFollowerHooks hooks);
 // The lobby of an internet session is left (its queue stopped first): true when done or when

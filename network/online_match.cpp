@@ -80,6 +80,14 @@ bool OnlineMatch::IsInternetRoom() const {
 
 bool OnlineMatch::IsLobbyOwner() const { return matching() == nullptr || matching()->IsLobbyOwner(); }
 bool OnlineMatch::IsLeagueFlagSet() const { return inet() != nullptr && inet()->IsLeagueFlagSet(); }
+
+uint8_t OnlineMatch::GetReplayOnlineKind() const {
+    NetworkManager* m = manager();
+    if (m == nullptr || !m->IsInternetMode()) return 0;
+    const BaseMatchingInet* match = inet();
+    return match != nullptr && match->GetMatchMode() == BaseMatchingInet::kLeagueMatch ? 1 : 2;
+}
+
 bool OnlineMatch::IsQueueStarted() const { return matching() == nullptr || matching()->IsQueueStarted(); }
 bool OnlineMatch::IsQueueReady() const { return matching() == nullptr || matching()->IsQueueReady(); }
 
@@ -309,11 +317,13 @@ bool OnlineMatch::FinishMatch(uint32_t decision, bool stayInLobby, uint32_t* fol
     if (rematch && matching->GetMemberCount() < 2) {
         // The other player left between the end menu and here: a queue alone would meet nobody.
         // The stay ends as a lost connection does; the match that ended was already counted, so
-        // there is nothing to credit.
+        // there is nothing to credit. The match goes on to the network error screen that the lost
+        // connection asked for: a follow-up of its own would replace that screen, and the player
+        // would reach the network top menu without a word, the error left on the stack unseen.
         log::Info("online match: the other player left before the league rematch started");
         rematch = false;
         HandleConnectionLost();
-        *followUpScene = gumo::kSceneNetworkTop;
+        *followUpScene = gumo::kSceneNetworkError;
     }
     if (rematch) {
         matching->StartQueue(1, 0);

@@ -83,6 +83,7 @@ public:
     bool HasNetPlay() const override { return netPlay_ != nullptr; }
     bool IsLobbyOwner() const override;
     bool IsLeagueFlagSet() const override;
+    uint8_t GetReplayOnlineKind() const override;
     bool IsQueueStarted() const override;
     bool IsQueueReady() const override;
     void ClearLocalEntry() override;

@@ -4,7 +4,8 @@
 // the result (the lesson controller). Tests use recording fakes of both.
 //
 // The commands read and check their own arguments; a host only carries the request out. Every
-// operation addresses the lesson's player (player 0) unless it says otherwise. Operations that
+// operation addresses the script's player (SetScriptPlayer: the player whose event runs the
+// script, in a lesson player 0) unless it says otherwise. Operations that
 // take an index or list from the script return false when the host refuses it (the command then
 // ends the lesson with an error); everything else has no failure.
 #pragma once
@@ -25,6 +26,11 @@ class ScriptWorld {
   virtual void ReportLessonEnd(bool cleared) = 0;
   // Play ends for every player.
   virtual void EndPlay() = 0;
+
+  // ----- the addressed player -----
+  // Points the commands that act on a player at player `player` of the match (0-3; the lesson's
+  // player is 0). Every phase run sets it to the player the phase concerns.
+  virtual void SetScriptPlayer(std::uint32_t player) = 0;
 
   // ----- input and language -----
   // Any button of the mask newly pressed by the main player this frame.

@@ -76,9 +76,9 @@ bool TScriptManager::HasScript() const { return static_cast<bool>(script_); }
 
 TGumoScript* TScriptManager::GetScript() const { return script_.As<TGumoScript>(); }
 
-void TScriptManager::RunPhase(std::uint32_t phase, std::uint32_t) { Run(phase); }
+void TScriptManager::RunPhase(std::uint32_t phase, std::uint32_t slot) { Run(phase, slot); }
 
-bool TScriptManager::Run(std::uint32_t phase) {
+bool TScriptManager::Run(std::uint32_t phase, std::uint32_t slot) {
   if (phase >= kPhaseCount) return false;
   if (shared_->failed) {
     // The lesson has a broken script: remind the host at every phase until play has ended.
@@ -92,19 +92,20 @@ bool TScriptManager::Run(std::uint32_t phase) {
       shared_->Fail(script->position(), "more than " + std::to_string(kPhaseCount) + " phases during one run");
       return false;
     }
-    queued_[queuedCount_++] = phase;
+    queued_[queuedCount_++] = QueuedPhase{phase, slot};
     return false;
   }
+  if (shared_->host.world != nullptr) shared_->host.world->SetScriptPlayer(slot);
   return script->RunFrom(ScriptPhaseTable[phase]);
 }
 
 void TScriptManager::RunQueued(void* self) {
   auto* m = static_cast<TScriptManager*>(self);
   while (m->queuedCount_ > 0 && m->shared_->running == 0) {
-    const std::uint32_t phase = m->queued_[0];
+    const QueuedPhase next = m->queued_[0];
     for (int i = 1; i < m->queuedCount_; ++i) m->queued_[i - 1] = m->queued_[i];
     --m->queuedCount_;
-    m->Run(phase);
+    m->Run(next.phase, next.slot);
   }
 }
 

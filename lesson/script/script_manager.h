@@ -8,11 +8,14 @@
 //   2 "phase_gumo_main"          the match sequence, when play begins
 //   3 "phase_fall_start"         the field, when a new pair comes into play
 //   4 "phase_landing"            the field, when the falling pair has settled
-//   5 "phase_chain_start"        the field, once per chain at its first erasing link
+//   5 "phase_chain_start"        the field, at every erasing link of a chain
 //   6 "phase_chain_end"          the field, when that chain has ended
 //   7-11                         the fever field: fever start, pattern drop, chain start and end
 //                                in fever time, fever end
 //   12-15                        labels without a caller
+// Every phase comes with the index of the player it concerns (the reporting player, or the local
+// slot for the match sequence's phases): before the label runs, the script's commands are pointed
+// at that player (ScriptWorld::SetScriptPlayer).
 // A phase whose label the script lacks runs nothing. A phase run is synchronous: the label runs
 // until it returns, waits or stops; a waiting handler finishes on later frames. A phase that
 // arrives while a script statement runs (an engine call made by a command) is run as soon as
@@ -47,11 +50,12 @@ class TScriptManager : public ITutorialScripts {
   TScriptManager(const TScriptManager&) = delete;
   TScriptManager& operator=(const TScriptManager&) = delete;
 
-  // The lesson hook's entry: Run (phase); the slot is not used.
+  // The lesson hook's entry: Run (phase, slot).
   void RunPhase(std::uint32_t phase, std::uint32_t slot) override;
-  // Runs the label of the phase; false for a phase outside 0-15, without a script, or when no
-  // statement ran (the phase is queued while another run is in progress).
-  bool Run(std::uint32_t phase);
+  // Points the script's commands at the player `slot`, then runs the label of the phase; false
+  // for a phase outside 0-15, without a script, or when no statement ran (the phase and its
+  // player are queued while another run is in progress).
+  bool Run(std::uint32_t phase, std::uint32_t slot = 0);
   // For a retried lesson: the script forgets its position, call frames, loops and variables,
   // its threads end, the value stack and sound slots are emptied; the text is kept.
   void Restart();
@@ -69,7 +73,11 @@ class TScriptManager : public ITutorialScripts {
 
   std::shared_ptr<ScriptShared> shared_;
   gumo::TaskHandle script_;
-  std::uint32_t queued_[kPhaseCount] = {};
+  struct QueuedPhase {
+    std::uint32_t phase;
+    std::uint32_t slot;
+  };
+  QueuedPhase queued_[kPhaseCount] = {};
   int queuedCount_ = 0;
 };
 

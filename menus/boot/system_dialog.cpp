@@ -106,7 +106,13 @@ void SystemDialog::SetInput(CommonInput* input) { input_ = input != nullptr ? in
 
 TideWalk::Layer* SystemDialog::Window() const { return FindLayer(player_, kWindowLayer); }
 
+void SystemDialog::SetupText(const std::u16string& text, uint32_t buttons) {
+    Setup(0, 0, buttons);
+    ownText_ = text;
+}
+
 void SystemDialog::Setup(uint16_t group, uint16_t index, uint32_t buttons) {
+    ownText_.clear();
     buttons_ = buttons > 2 ? 2 : buttons;
     if (style_ == 0 && buttons_ == 2) buttons_ = 1;
     const Style& s = kStyles[style_];
@@ -286,7 +292,11 @@ void SystemDialog::LayOutButtons() {
 void SystemDialog::PlaceMessage() {
     CastTextValues cast = ReadCastTextValues(CastOf(Window(), kTextCast));
     cast.globalAlpha = 255;
-    PutMessageInCastBox(text_, cast, group_, index_, 0, text_->GetDrawLayer());
+    if (!ownText_.empty()) {
+        PutStringInCastBox(text_, cast, ownText_.c_str(), 0, text_->GetDrawLayer());
+    } else {
+        PutMessageInCastBox(text_, cast, group_, index_, 0, text_->GetDrawLayer());
+    }
 }
 
 }  // namespace gumo::boot

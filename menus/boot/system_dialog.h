@@ -32,6 +32,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "src/system/core/task.h"
 
@@ -72,6 +73,8 @@ public:
     void Update() override;
 
     void Setup(uint16_t group, uint16_t index, uint32_t buttons);
+    // As Setup, with a text the owner made (from messages of its table) in place of one message.
+    void SetupText(const std::u16string& text, uint32_t buttons);
     void Open();
     void SetDrawLayers(uint8_t sceneLayer, uint8_t textLayer);
     void SetPlayerInput(int player, bool enabled);
@@ -101,6 +104,7 @@ private:
     uint32_t buttons_ = 0;
     uint32_t cursor_ = kCursorNone;
     uint16_t group_ = 0, index_ = 0;
+    std::u16string ownText_;  // SetupText's text (empty: the table's message group_, index_)
     uint32_t style_;
     ResTideWalkProject* project_ = nullptr;  // work items of this task
     TideWalkScenePlayer* player_ = nullptr;

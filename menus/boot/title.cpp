@@ -45,7 +45,7 @@
 // Leaves to: scene 5 (menus), 15 (quick match; return slot 0 := 3), 7 (challenge; return slot
 //   0 := 3), 4 (attract demo; history += 3). Writes first: the game-setting store (reset at
 //   construction; the quick matches' and the challenge's set-up), the rule records, the return
-//   memory (cleared at construction).
+//   memory (cleared at construction), the my-data top menu's remembered button (the first again).
 #include <cstring>
 
 #include "menus/boot/boot.h"
@@ -161,6 +161,7 @@ TitleTask::TitleTask(TaskBase* parent) : OutgameTask(parent), archive_(file::kIn
     setting.replayListFlag = 2;  // the set-up byte: set up by the title
     Gumo::SetGameSetting(setting);
     ClearMenuReturnMemory();
+    if (const auto reset = GetMydataStateHooks().resetCursor) reset();
 
     archive_ = file::ArchiveOpen(kArchive, 0, true);
     if (archive_ != file::kInvalidArchiveId) {

@@ -1,7 +1,8 @@
 // The player icons of the challenge ranking rows: the player icon slots load each row's three
 // images (one slot of the smallest size per row: the ten rows and the player's own row), and the
 // rows draw them with their own sprites, one draw layer in front of the list, centred on the
-// row's icon anchor with its scale and alpha.
+// row's icon anchor with its scale and alpha (the row's alpha and its motion's); a hidden row, or
+// one faded out, draws none.
 #include <array>
 #include <cmath>
 #include <memory>
@@ -50,6 +51,10 @@ public:
         if (r.shown) Load(static_cast<uint32_t>(row));
     }
 
+    void SetRowShown(int row, bool shown) override {
+        if (row >= 0 && row < static_cast<int>(kRows)) rows_[static_cast<size_t>(row)].rowShown = shown;
+    }
+
     void SetVisible(bool visible) override { visible_ = visible; }
 
     // Parts that did not load yet (the archive still opening) are asked for again; the sprites
@@ -60,13 +65,14 @@ public:
             if (r.shown && !IsLoaded(i)) Load(i);
             float pos[2] = {0, 0}, scale[2] = {1, 1};
             if (r.anchor) r.anchor.GetScreenPositionAndScale(0, pos, scale);
-            const bool show = visible_ && r.shown && IsLoaded(i) && static_cast<bool>(r.anchor);
+            const uint8_t alpha = r.anchor ? r.anchor.GetGlobalAlpha() : 0;
+            const bool show = visible_ && r.shown && r.rowShown && alpha > 0 && IsLoaded(i) && static_cast<bool>(r.anchor);
             for (Sprite* s : r.sprites) {
                 if (s == nullptr) continue;
                 s->SetVisible(show);
                 s->SetPosition({pos[0], pos[1]});
                 s->SetScale({scale[0], scale[1]});
-                s->alpha = r.anchor ? r.anchor.GetGlobalAlpha() : 0;
+                s->alpha = alpha;
             }
         }
     }
@@ -91,7 +97,8 @@ public:
 
 private:
     struct Row {
-        bool shown = false;
+        bool shown = false;     // the row has an icon
+        bool rowShown = false;  // the row's layer is shown
         std::array<int, 3> parts = {0, 0, 0};  // picture, background, frame
         TideWalkCastHandle anchor;
         std::array<Sprite*, 3> sprites = {nullptr, nullptr, nullptr};  // work items of the owner

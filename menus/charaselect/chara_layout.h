@@ -66,7 +66,7 @@ inline constexpr const char* kGridPlace4 = "pos_4p";
 inline constexpr const char* kPanelPlaces[4] = {"pos_1p", "pos_2p", "pos_4p", "pos_4p"};
 
 // Cells of the title's casts.
-inline constexpr int32_t kSubTitleCells = 5;   // classic, fever, time, score, official challenge
+inline constexpr int32_t kSubTitleCells = 5;   // classic, fever, score, time, official challenge
 inline constexpr int32_t kMainLogoCells = 2;   // character select, team select
 // Cells of a panel's "player" part: another person, the main user, computers 1-7.
 inline constexpr int32_t kPlayerLabelCells = 9;

@@ -6,6 +6,7 @@
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/system/core/log.h"
+#include "src/system/file/add_on.h"
 #include "src/system/file/archive.h"
 
 namespace gumo::menu {
@@ -68,6 +69,18 @@ std::string AddOnBackgroundPath(const std::string& addOnFolder, uint32_t id) {
 
 void SetAddOnFolderQuery(std::function<std::string()> query) { g_addOnFolder = std::move(query); }
 
+std::string QueryAddOnFolder() { return g_addOnFolder ? g_addOnFolder() : std::string(); }
+
+// The add-on background's archive as the add-on rules allow it, else empty.
+static std::string ReadableAddOnBackground(uint32_t id) {
+    if (id < kFirstAddOnBackground || id > kLastAddOnBackground) return {};
+    return file::AddOnFile(QueryAddOnFolder(),
+                           file::AddOnFileName("bg_", static_cast<int>(id - kFirstAddOnBackground), ".narc"),
+                           file::kAddOnArchiveMaxBytes);
+}
+
+bool IsAddOnBackgroundPresent(uint32_t id) { return !ReadableAddOnBackground(id).empty(); }
+
 BackgroundHolder::BackgroundHolder(TaskBase* owner, ResTideWalkProject* project, uint32_t layerKind)
     : project_(project) {
     player_ = new TideWalkScenePlayer(owner, project, nullptr);
@@ -93,7 +106,7 @@ std::unique_ptr<BackgroundHolder> CreateBackground(TaskBase* owner, uint32_t id,
         if (id == kMenuFrameBackground) SetClearColor555(0, kWhite555);
         return HolderFromArchive(owner, row->archive, 0, row->projectEntry, 0);
     }
-    const std::string path = AddOnBackgroundPath(g_addOnFolder ? g_addOnFolder() : std::string(), id);
+    const std::string path = ReadableAddOnBackground(id);
     if (path.empty()) return nullptr;
     return HolderFromArchive(owner, path.c_str(), 2, 0, 0);
 }

@@ -6,8 +6,9 @@
 //   (member 0) and its texture pack (member 1, none for rows 34-38). Row 2 is the menu frame's
 //   own scene ("common/button.narc"); rows 0, 1 and 3 share "ingame_bg/bg_0001.narc".
 // - Ids 44..143 are add-on backgrounds: "<add-on folder>/data/bg_NN.narc" with NN = id - 43 (at
-//   least two digits), opened outside the asset folder. Without an add-on folder, for any other
-//   id or when the archive does not open, CreateBackground gives nothing.
+//   least two digits), opened outside the asset folder and only as the add-on rules allow
+//   (src/system/file/add_on.h). Without an add-on folder, for any other id or when the archive
+//   does not open, CreateBackground gives nothing.
 // - A holder shows the project's default scene on draw layer 127 (110 for the menu frame, layer
 //   kind 3), advancing on its own. Its scene player is a work item of the owner task, so the
 //   holder must not outlive that task.
@@ -48,8 +49,13 @@ const BackgroundRow* GetBackgroundRow(uint32_t id);
 // The archive path of an add-on background id (44..143) under an add-on folder; empty for other
 // ids or an empty folder.
 std::string AddOnBackgroundPath(const std::string& addOnFolder, uint32_t id);
-// Where the add-on content lies (empty: no add-on content). Unset: none.
+// Where the add-on content lies (empty: no add-on content). Unset: none. The host installs the
+// game's add-on folder.
 void SetAddOnFolderQuery(std::function<std::string()> query);
+// The folder the installed query names (empty without one).
+std::string QueryAddOnFolder();
+// Whether add-on background id (44..143) has an archive that may be opened.
+bool IsAddOnBackgroundPresent(uint32_t id);
 
 class BackgroundHolder {
 public:

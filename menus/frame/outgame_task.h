@@ -98,6 +98,7 @@ struct MenuNetworkQueries {
     std::function<bool()> leaveLobbyIfJoined;  // true when done
     std::function<void()> beginJoin;        // the waiting invitation goes on to its join
     std::function<bool()> isOnline;         // the store platform answers (online menus allowed)
+    std::function<bool()> hasError;         // the network manager exists and its error stack holds an entry
 };
 void SetMenuNetworkQueries(MenuNetworkQueries queries);
 const MenuNetworkQueries& GetMenuNetworkQueries();

@@ -65,6 +65,7 @@ constexpr ScreenInfo kScreens[kScreenIdCount] = {
 
 MenuScreenFactory g_factories[kScreenIdCount] = {};
 MainMenuSeq* g_sequencer = nullptr;
+MydataStateHooks g_mydataHooks;
 
 // The scene-table entries of the main-menu sequence and their start screens.
 struct SequenceScene {
@@ -141,6 +142,9 @@ bool RegisterMenuScreen(uint32_t id, MenuScreenFactory factory) {
 
 MenuScreenFactory GetMenuScreenFactory(uint32_t id) { return IsMenuScreenTask(id) ? g_factories[id] : nullptr; }
 
+void SetMydataStateHooks(MydataStateHooks hooks) { g_mydataHooks = hooks; }
+const MydataStateHooks& GetMydataStateHooks() { return g_mydataHooks; }
+
 void RegisterMenuSequenceScenes() {
     for (const SequenceScene& s : kSequenceScenes) RegisterSceneFactory(s.scene, SequenceFactory(s.start));
 }
@@ -203,6 +207,9 @@ MainMenuSeq::MainMenuSeq(TaskBase* parent, uint32_t startScreen) : TaskBase(1, p
 
 MainMenuSeq::~MainMenuSeq() {
     if (stopSoundOnDestroy_) StopAllSound(false);
+    // Leaving the menus drops what the my-data screens kept; a removal that may come back (a
+    // replay, the staff roll) keeps it unless a network error took the player out.
+    if (const auto release = g_mydataHooks.release) release(leftMenus_ || (invitationLeave_ && IsMenuInvitePending()));
     if (g_sequencer == this) g_sequencer = nullptr;
     frame_.reset();
     background_.reset();
@@ -242,6 +249,7 @@ uint32_t MainMenuSeq::ApplyReturnMemory(uint32_t start) {
                 return kScreenMydataViewing;
             }
             Push(kScreenMainMenu);
+            if (const auto release = g_mydataHooks.release) release(true);
             return kScreenMainMenu;
         }
         default: return start;  // 2 and 8 keep the start and the memory
@@ -404,6 +412,7 @@ void MainMenuSeq::CreateScreen(uint32_t id) {
 }
 
 void MainMenuSeq::LeaveToScene() {
+    leftMenus_ = true;
     if (count_ == 0) {
         SceneSwitcher::Back();
         return;

@@ -145,6 +145,21 @@ MenuScreenFactory GetMenuScreenFactory(uint32_t id);
 // The scene factories of the main-menu sequence (scenes 5, 11, 13, 17-22, 24).
 void RegisterMenuSequenceScenes();
 
+// What the my-data screens keep across their visits (the top menu's remembered button, the
+// saved-replay store it made, the viewing menu's page), reached from below them: the my-data
+// library installs these with its screens (RegisterMydataScreens). Unset members do nothing.
+// - release (force): with force, or when a network error is on the stack, drops that state.
+//   The sequencer calls it with force when it leaves the menus (to a scene of its exits, for an
+//   invitation, or when the return memory cannot reopen the viewing menu online), and without
+//   force when it is removed any other way (a network error's scene, a replay that returns).
+// - resetCursor: the remembered button becomes the first (the title does it).
+struct MydataStateHooks {
+    bool (*release)(bool force) = nullptr;
+    void (*resetCursor)() = nullptr;
+};
+void SetMydataStateHooks(MydataStateHooks hooks);
+const MydataStateHooks& GetMydataStateHooks();
+
 class MainMenuSeq final : public TaskBase {
 public:
     enum State : uint32_t {
@@ -202,6 +217,7 @@ private:
     float lastBrightness_ = -32.0f;
     bool stopSoundOnDestroy_ = true;
     bool invitationLeave_ = false;
+    bool leftMenus_ = false;  // the sequencer left to a scene of its own exits
 };
 
 }  // namespace gumo::menu

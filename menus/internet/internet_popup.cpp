@@ -313,7 +313,14 @@ public:
 private:
     void Pointer() {
         CommonInput& in = owner_->Input();
-        const FooterArea areas[2] = {{kButtonA, 0.30f, 0.59f, 0.46f, 0.69f}, {kButtonA, 0.54f, 0.59f, 0.70f, 0.69f}};
+        // Each button answers where it stands: the art of some popups puts button 0 on the right.
+        FooterArea areas[2];
+        for (int i = 0; i < 2; ++i) {
+            float pos[2] = {}, scale[2] = {};
+            buttons_[i].GetCast("window02_button_shadow").GetWorldPositionAndScale(pos, scale);
+            areas[i] = {kButtonA, (pos[0] - kButtonHalfWidth) / 1920.0f, (pos[1] - kButtonHalfHeight) / 1080.0f,
+                        (pos[0] + kButtonHalfWidth) / 1920.0f, (pos[1] + kButtonHalfHeight) / 1080.0f};
+        }
         const FooterArea* hit = FindFooterArea(in, areas, 2);
         if (hit == nullptr) return;
         const int32_t button = hit == &areas[0] ? 0 : 1;
@@ -338,6 +345,8 @@ private:
         text_->SetVisible(true);
     }
     static constexpr const char* kConfirmButtonLayer = "window02__button";
+    // Half the size of a button's hit area around its place, in target pixels.
+    static constexpr float kButtonHalfWidth = 150.0f, kButtonHalfHeight = 54.0f;
     static constexpr MenuCursorLink kConfirmLinks[] = {{"dummy", -1, -1, 1, 1, 0, 0, 0, 0, 0x1f},
                                                        {"dummy", -1, -1, 0, 0, 0, 0, 0, 0, 0x1f}};
     static constexpr MenuCursorLinkTable kConfirmTable = MakeLinkTable(kConfirmLinks);
@@ -513,13 +522,20 @@ public:
             return;
         }
         if (action != CommonMenuTWTask::kActionDecide || cursor < 0 || cursor >= rowCount_) return;
-        Play(rows_[cursor], "press", true);
+        // An empty place has nobody to kick or show: the row does not take the decide.
         std::u16string name;
-        if (g_memberListLink != nullptr && g_memberListLink->GetMemberName(static_cast<uint32_t>(cursor), &name)) {
-            if (kick_) g_memberListLink->KickMember(static_cast<uint32_t>(cursor));
-            else g_memberListLink->ShowMemberProfile(static_cast<uint32_t>(cursor));
-        }
+        if (g_memberListLink == nullptr || !g_memberListLink->GetMemberName(static_cast<uint32_t>(cursor), &name) ||
+            name.empty())
+            return;
+        Play(rows_[cursor], "press", true);
         PlaySe(kSeDecide);
+        if (kick_) {
+            // The kicked member's row empties: the list closes rather than stay on a lit empty row.
+            g_memberListLink->KickMember(static_cast<uint32_t>(cursor));
+            Close();
+            return;
+        }
+        g_memberListLink->ShowMemberProfile(static_cast<uint32_t>(cursor));
     }
     void Update() override {
         if (IsOpen() && !IsInMotion()) Pointer();

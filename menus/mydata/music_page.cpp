@@ -160,7 +160,7 @@ void MusicPage::Open(uint32_t page) {
                           "userinfo_minnano", "arrow_up", "arrow_down"})
         if (TideWalkLayerHandle h = menu_->Layer(l)) h.SetVisible(false);
     if (TideWalkLayerHandle info = menu_->Layer("info_panel"))
-        for (const char* c : {"fav_icon", "fav_key", "delete_icon", "delete_key"})
+        for (const char* c : {"key_strip", "fav_icon", "fav_key", "delete_icon", "delete_key"})
             if (TideWalkCastHandle cast = info.GetCast(c)) cast.SetVisible(false);
     menu_->SetCursorTable(&kLinkTable);
     if (page == kPageStaffRoll) {

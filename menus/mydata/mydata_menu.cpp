@@ -18,6 +18,8 @@
 //   decide and back icons press those buttons.
 // - The saved-replay store: found or made here, listing the replays of slots 1-100, and asked to
 //   load the saved headers so that the viewing menu finds them ready.
+// - A network error on the stack when the screen ends (its scene taking the player out) drops the
+//   store made here, the remembered button and the fresh-entry state, as ReleaseMydataState does.
 //
 // States: (the base's 2 fade in, 4 start, 7 input loop, 0 leave)
 // Motion waits (ids): 0 the message window came in; 3 a button's highlight ("on") ended; 2 the
@@ -118,6 +120,12 @@ enum TextFollow : uint32_t { kFollowNone = 0, kFollowIn = 1, kFollowOut = 2 };
 
 MydataMenuMemory g_memory;
 
+// The network manager exists and its error stack holds an entry.
+bool AskNetworkError() {
+    const MenuNetworkQueries& net = GetMenuNetworkQueries();
+    return net.hasError && net.hasError();
+}
+
 class MydataMenuScreen final : public CommonPopupOwnerMenuTask {
 public:
     MydataMenuScreen(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB)
@@ -165,6 +173,14 @@ public:
     }
 
     ~MydataMenuScreen() override {
+        // A network error drops what the visits keep and the store this menu made.
+        if (AskNetworkError()) {
+            ReleaseOwnedReplayStore();
+            g_memory.cursor = 0;
+            g_memory.freshEntry = true;
+            ResetViewingSavedState();
+            store_ = nullptr;
+        }
         text_.reset();
         StopAllSeImmediately();
         StopVoicesAndUnloadVoiceBanks();
@@ -182,6 +198,7 @@ public:
     void Update() override {
         if (follow_ != kFollowNone) PlaceText();
         if (leaving_) {
+            if (store_ != nullptr && SavedReplayStore::Find() != store_) store_ = nullptr;
             if (store_ != nullptr) store_->Update();
             if (store_ != nullptr && store_->IsBusy()) return;
             leaving_ = false;
@@ -334,7 +351,7 @@ bool ReleaseOwnedReplayStore() {
 }
 
 bool ReleaseMydataState(bool force) {
-    if (!force) return false;
+    if (!force && !AskNetworkError()) return false;
     const bool released = ReleaseOwnedReplayStore();
     g_memory.cursor = 0;
     g_memory.freshEntry = true;

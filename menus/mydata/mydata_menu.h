@@ -12,7 +12,9 @@
 //   backwards (or ReleaseMydataState is forced).
 // - The top menu remembers the button chosen last for the run of the program (not saved), and
 //   whether the player is coming back from a sub-menu (its buttons then enter with "back_in_*").
-// - Sub-menus (5-8) call ReleaseMydataState(false) when they end.
+// - Sub-menus (5-8) call ReleaseMydataState(false) when they end: it drops the state only when a
+//   network error is on the stack. The sequencer forces it when it leaves the menus (the hooks
+//   RegisterMydataScreens installs), and the title resets the remembered button.
 // - Main thread only.
 #pragma once
 #include <cstdint>
@@ -37,10 +39,10 @@ MainMenuBaseTask* CreateViewingMenuScreen(MainMenuSeq* sequencer, MessageManager
 // When the top menu owns the saved-replay store: destroys it and answers true; else false. The
 // viewing menu's replay page calls it as it leaves for a replay.
 bool ReleaseOwnedReplayStore();
-// With force: the owned store is destroyed (answer true when there was one), the remembered button
-// goes back to the first, the next visit is a fresh entry and the viewing menu forgets its saved
-// state. Without force nothing happens (the saved replays need no network, so no network error can
-// call for it) and the answer is false.
+// With force, or when the network manager exists and its error stack holds an entry: the owned
+// store is destroyed (answer true when there was one), the remembered button goes back to the
+// first, the next visit is a fresh entry and the viewing menu forgets its saved state. Otherwise
+// nothing happens and the answer is false.
 bool ReleaseMydataState(bool force);
 // The remembered button becomes the first (the boot and title flow).
 void ResetMydataCursorMemory();

@@ -16,9 +16,16 @@
 // - The saving popup waits for the save-block writes; a write the file did not take shows the
 //   failure popup instead of "saved" (the rows keep the values).
 // - The decoration's defaults are written once per user, when the profile is first opened
-//   (option-word bit 17); a write the file did not take shows the failure popup. Decide on the music row plays the chosen music; entering the decoration
-//   rows fades the menu music out, leaving them plays it again.
-// - Row values show as text on their panels (profile_values.h for their meaning in the save).
+//   (option-word bit 17); a write the file did not take shows the failure popup. Decide on the
+//   music row plays the chosen music (in the voice language; list positions past 44 by their
+//   version); entering the decoration rows fades the menu music out, leaving them plays it again.
+// - Row values show as picture cells of their panels, the highlighted row's as its lit cell
+//   (ProfileRowCell); the icon parts' names are texts (profile_values.h for the values' meaning
+//   in the save).
+// - Previews: the assembled player icon (its parts' textures in place of the thumbnail's), the
+//   favourite character's large picture (read in the background, one archive at a time, into
+//   texture slot 20), the decoration's stage and skin cells. Leaving the menu plays "out" on the
+//   thumbnail of the tab shown.
 //
 // States: (the base's 2 fade in, 4 start, 7 input loop, 0 leave)
 // Motion waits (profile_menu.h): 0 a tab opened, 1 leaving, 6 / 7 a popup's window in / out,
@@ -34,7 +41,8 @@
 //     "on", "off"; label panels (copies of "base_pink_panel", "base_pink_panel_icon"): "on", "off"
 //   "ok_panel": "in_off", "in", "out", "on", "off", "press"
 //   "playertop_panel", "message_window", "index_player", "playericon_thumbnail",
-//     "mychara_thumbnail", "mydeco_thumbnail": "in", "out", "loop"
+//     "mychara_thumbnail" ("in" set to its end when the tab opens), "mydeco_thumbnail": "in",
+//     "out", "loop"
 //   "window_popup_bg": "in" (waited, 6), "out" (waited, 7); "button_yes_no" (and its copy),
 //     "button_ok": "in", "on", "off", "press" (waited, 8), "out_on", "out_off", "out"
 // Leaves to: back (kScreenBack). Writes the game, network and additional save blocks.
@@ -53,11 +61,13 @@
 #include "menus/mydata/scene_helpers.h"
 #include "src/game/match/game_setting.h"
 #include "src/graphic/text/font.h"
+#include "src/graphic/res_tex.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
 #include "src/system/core/roster.h"
+#include "src/system/file/archive.h"
 #include "src/system/file/localize.h"
 #include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
@@ -76,9 +86,6 @@ constexpr const char* kHiddenAtStart[] = {
 constexpr const char* kTabBar = "setteing_panel";
 constexpr const char* kTabArrow = "setting_arrow";
 constexpr const char* kPopupBg = "window_popup_bg";
-constexpr uint32_t kWordGroup = 5;
-constexpr uint32_t kHometownGroup = 4;
-constexpr uint32_t kCharacterNameGroup = 6;  // the characters' names in roster order
 // The names of the icon parts (group = row: frames, pictures, backgrounds), localised by the loader.
 constexpr const char* kIconPartTable = "vosk/text/mydata/myiconJapanese.mtx";
 constexpr const char* kIconPartFont = "vosk/text/mydata/myicon_F0Japanese.narc";
@@ -104,6 +111,10 @@ const TabShape& Shape(uint32_t tab) {
 constexpr const char* kPanelLayer[7] = {"long_panel_bg", "long_panel_location", "long_panel_rule", "long_panel_chara",
                                         "long_panel_icon", "short_panel_cmn", "short_panel_gumo"};
 bool IsShort(int32_t kind) { return kind >= 5; }
+// The cast of a row panel that shows the value's picture cell (kind 4, the icon parts, shows the
+// part's name as a text there instead).
+constexpr const char* kPictureCast[7] = {"long_panel_txt", "long_panel_txt", "long_panel_txt", "long_panel_txt", "sysfont",
+                                         "short_panel_txt", "short_panel_txt"};
 constexpr const char* kTabNames[3] = {"icon", "chara", "deco"};
 // Description index of each row (group 0), per tab; the OK row last.
 constexpr uint32_t kRowDescriptions[3][5] = {{45, 46, 47, 16, 16}, {43, 11, 44, 16, 16}, {48, 49, 50, 51, 16}};
@@ -121,19 +132,7 @@ using scene_helpers::Message;
 using scene_helpers::PlaceAt;
 using scene_helpers::PlayOn;
 using scene_helpers::SetCell;
-
-// A word of group 5 with its '#' replaced by the number.
-std::u16string Word(uint32_t index, int32_t number) {
-    std::u16string w = Message(kWordGroup, index);
-    const size_t at = w.find(u'#');
-    if (at != std::u16string::npos) {
-        const std::string n = std::to_string(number);
-        w.replace(at, 1, std::u16string(n.begin(), n.end()));
-    }
-    return w;
-}
-enum Words : uint32_t { kRandom = 0, kOff = 1, kOn = 2, kClassic = 3, kFever = 4, kBoth = 5, kPart = 6, kStage = 7,
-                        kPieces = 8, kTrack = 9 };
+using scene_helpers::ShowCast;
 
 bool WroteAll(std::initializer_list<int> results) {
     for (int r : results)
@@ -302,7 +301,9 @@ void ProfileTab::BuildPanels() {
         TideWalkLayerHandle copy = source ? scene->InsertLayerCopy(source) : TideWalkLayerHandle();
         profile_menu::PlayOn(copy, "loop_off");
         panels_.push_back(copy);
-        valueBoxes_.push_back(menu_->Texts() != nullptr ? menu_->Texts()->CreateBox(copy, "sysfont", 79) : nullptr);
+        // The icon parts' names are texts; every other value is a picture cell of its panel.
+        const bool text = rows_[r].kind == 4 && menu_->Texts() != nullptr;
+        valueBoxes_.push_back(text ? menu_->Texts()->CreateBox(copy, "sysfont", 79) : nullptr);
     }
     const std::vector<int32_t>& cells = profile_menu::Shape(tab_).labels;
     for (int32_t cell : cells) {
@@ -351,9 +352,10 @@ void ProfileTab::PlacePanels() {
         const int32_t kind = rows_[r].kind;
         profile_menu::PlaceAt(panels_[r], profile_menu::IsShort(kind) ? "short_panel" : "long_panel", bar,
                               profile_menu::RowAnchor(tab_, static_cast<int32_t>(r), kind));
-        const bool lit = rowsEntered_ && cursor == static_cast<int32_t>(r);
+        const bool lit = rowsEntered_ && !menu_->tabBarFocus && cursor == static_cast<int32_t>(r);
         if (lit && !profile_menu::IsOneOf(panels_[r], {"on"})) profile_menu::PlayOn(panels_[r], "on");
         if (!lit && profile_menu::IsOneOf(panels_[r], {"on"})) profile_menu::PlayOn(panels_[r], "off");
+        profile_menu::SetCell(panels_[r], profile_menu::kPictureCast[kind], ProfileRowCell(kind, rows_[r].value, lit));
         if (CastTextBox* box = r < valueBoxes_.size() ? valueBoxes_[r].get() : nullptr) {
             RowMessageRef ref;
             if (RowMessage(static_cast<int32_t>(r), &ref) && ref.table != nullptr) {
@@ -362,8 +364,6 @@ void ProfileTab::PlacePanels() {
                     m->SetMessageTable(ref.table);
                 }
                 box->SetMessage(ref.group, ref.index);
-            } else {
-                box->SetTextString(RowText(static_cast<int32_t>(r)).c_str());
             }
             if (panels_[r].IsVisible()) box->SetVisible(true);
             TextManagerBase::Replace(box);
@@ -499,6 +499,10 @@ void ProfileTab::PlayInOut(bool in, uint32_t) {
         menu_->Play(l, in ? kMotionIn : kMotionOut);
         if (TideWalkLayerHandle h = menu_->Layer(l)) h.SetVisible(true);
     }
+    // The icon's thumbnail comes and goes with them; it is shown only under its own tab (the other
+    // tabs' thumbnails stand in its place).
+    menu_->Play("playericon_thumbnail", in ? kMotionIn : kMotionOut);
+    if (TideWalkLayerHandle h = menu_->Layer("playericon_thumbnail"); h && tab_ == 0) h.SetVisible(true);
     if (TextManagerPlayer* t = menu_->Texts()) {
         t->HidePopupTexts();
         t->FollowPopup(menu_->Layer("ok_panel"), true, false, 0);
@@ -596,16 +600,6 @@ public:
         icons_->RequestIcons(&first, 1, 1);
         Thumbnail(false);
     }
-    // The name of the row's part: message (group = row, index = the part) of the icon parts' table.
-    std::u16string RowText(int32_t row) const override {
-        const char16_t* m = row >= 0 ? partNames_.GetMessage(static_cast<uint32_t>(row), static_cast<uint32_t>(Value(row)))
-                                     : nullptr;
-        std::u16string text;
-        for (const char16_t* c = m; c != nullptr && *c != 0 && *c != message::kCodeEnd; ++c)
-            if (!message::IsControlUnit(*c)) text.push_back(*c);
-        return text;
-    }
-
     // The panels show message (group = row, index = the part) of the icon parts' table in its font.
     bool RowMessage(int32_t row, RowMessageRef* out) const override {
         if (row < 0 || row > 2) return false;
@@ -680,16 +674,19 @@ private:
     int32_t installed_[3] = {-1, -1, -1};
 };
 
-// The character tab: favourite character, hometown and league rule.
+// The character tab: favourite character, hometown and league rule. Its preview is the
+// favourite character's large picture ("common/chara_tex_L_<code>.narc", file 0), read in the
+// background one archive at a time and put into texture slot 20 of the main scene, which the
+// thumbnail's cast "dummy_chara_tex_l" shows.
 class ProfileCharaTab final : public ProfileTab {
 public:
+    static constexpr int32_t kPictureSlot = 20;
     explicit ProfileCharaTab(ProfileMenu* menu) : ProfileTab(menu, 1) {}
-    std::u16string RowText(int32_t row) const override {
-        switch (row) {
-            case 0: return profile_menu::Message(profile_menu::kCharacterNameGroup, static_cast<uint32_t>(Value(0) - 24));
-            case 1: return profile_menu::Message(profile_menu::kHometownGroup, static_cast<uint32_t>(HometownPictureToId(Value(1))));
-            default: return profile_menu::Message(profile_menu::kWordGroup, Value(2) == 3 ? profile_menu::kClassic : Value(2) == 4 ? profile_menu::kFever : profile_menu::kBoth);
-        }
+    ~ProfileCharaTab() override {
+        if (loading_ != file::kInvalidArchiveId) file::ArchiveRelease(loading_);
+        if (menu_->MainScene() != nullptr && picture_ != nullptr) menu_->MainScene()->ReplaceTexture(kPictureSlot, nullptr, false);
+        picture_.reset();
+        if (installed_ != file::kInvalidArchiveId) file::ArchiveRelease(installed_);
     }
     int32_t Step(int32_t row, bool up) override {
         if (row != 1) return ProfileTab::Step(row, up);
@@ -698,6 +695,11 @@ public:
         if (hit) menu_->stepHitEnd = true;
         return v;
     }
+    void PlayInOut(bool in, uint32_t argument) override {
+        ProfileTab::PlayInOut(in, argument);
+        if (!in) profile_menu::PlayOn(menu_->Layer("mychara_thumbnail"), kMotionOut);
+    }
+    int32_t InstalledCharacter() const { return installedCharacter_; }
 
 protected:
     void LoadValues() override;
@@ -707,16 +709,58 @@ protected:
             {save::WriteSaveBlockSync(save::kBlockGame, Gumo::GetGameSaveRecord(), Gumo::kGameSaveSize, false),
              save::WriteSaveBlockSync(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true)});
     }
-    void ShowPreview() override { Thumbnail(true); }
-    void HidePreview() override { Thumbnail(false); }
+    // The thumbnail stands at the end of its "in"; the picture shows once one is installed.
+    void ShowPreview() override {
+        TideWalkLayerHandle l = menu_->Layer("mychara_thumbnail");
+        if (!l) return;
+        profile_menu::PlayOn(l, kMotionIn);
+        l.Get()->SetFrame(l.Get()->GetEndFrame());
+        l.SetVisible(true);
+        profile_menu::ShowCast(l, "dummy_chara_tex_l", picture_ != nullptr);
+    }
+    void HidePreview() override {
+        if (TideWalkLayerHandle l = menu_->Layer("mychara_thumbnail")) l.SetVisible(false);
+    }
     void UpdatePreview() override {
-        profile_menu::SetCell(menu_->Layer("mychara_thumbnail"), "dummy_chara_tex_l", Value(0) - 24);
+        if (loading_ != file::kInvalidArchiveId) {
+            if (file::IsArchiveLoading(loading_)) return;
+            // The load has finished: its picture takes the place of the one installed.
+            if (menu_->MainScene() != nullptr) menu_->MainScene()->ReplaceTexture(kPictureSlot, nullptr, false);
+            picture_.reset();
+            if (installed_ != file::kInvalidArchiveId) file::ArchiveRelease(installed_);
+            installed_ = loading_;
+            installedCharacter_ = loadingCharacter_;
+            loading_ = file::kInvalidArchiveId;
+            picture_ = ResTex::FromArchive(installed_, 0);
+            if (picture_ == nullptr) {
+                log::Error("profile: the picture of character %d did not load", installedCharacter_);
+            } else {
+                log::Info("profile: the picture of character %d shown", installedCharacter_);
+            }
+            if (menu_->MainScene() != nullptr && picture_ != nullptr)
+                menu_->MainScene()->ReplaceTexture(kPictureSlot, picture_.get(), false);
+            profile_menu::ShowCast(menu_->Layer("mychara_thumbnail"), "dummy_chara_tex_l", picture_ != nullptr);
+        }
+        const int32_t character = Value(0) - 24;
+        if (character == installedCharacter_ || character < 0 || character >= static_cast<int32_t>(kCharacterCount)) return;
+        std::string code = CharacterCode(static_cast<uint32_t>(character));
+        for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string path = "common/chara_tex_L_" + code + ".narc";
+        loading_ = file::ArchiveOpenAsync(path.c_str(), 0, false, false);
+        loadingCharacter_ = character;
+        if (loading_ == file::kInvalidArchiveId) {
+            // Nothing to wait for: the character counts as shown (no picture) until the row changes.
+            log::Error("profile: missing archive \"%s\"", path.c_str());
+            installedCharacter_ = character;
+        }
     }
 
 private:
-    void Thumbnail(bool shown) {
-        if (TideWalkLayerHandle l = menu_->Layer("mychara_thumbnail")) l.SetVisible(shown);
-    }
+    uint32_t installed_ = file::kInvalidArchiveId;  // the archive of the picture shown
+    int32_t installedCharacter_ = -1;
+    uint32_t loading_ = file::kInvalidArchiveId;    // the archive being read
+    int32_t loadingCharacter_ = -1;
+    std::unique_ptr<ResTex> picture_;
 };
 
 // The decoration tab: stage, piece skin, music, sounds.
@@ -736,16 +780,6 @@ public:
                 log::Error("profile: the default decoration could not be saved");
                 menu->RequestPopup(kProfilePopupFailed);
             }
-        }
-    }
-    std::u16string RowText(int32_t row) const override {
-        using namespace profile_menu;
-        const int32_t v = Value(row);
-        switch (row) {
-            case 0: return v == 83 ? Message(kWordGroup, kRandom) : Word(kStage, v - 41);
-            case 1: return v == 15 ? Message(kWordGroup, kRandom) : Word(kPieces, v + 1);
-            case 2: return v == 50 ? Message(kWordGroup, kRandom) : v == 51 ? Message(kWordGroup, kOff) : Word(kTrack, v - 4);
-            default: return Message(kWordGroup, v == 0 ? kOn : kOff);
         }
     }
     void EnterRows() override {
@@ -779,13 +813,25 @@ protected:
     bool IsValueAllowed(int32_t row, int32_t value) const override {
         return IsDecorationValueAllowed(row, value, menu_->Decorations());
     }
+    // Decide on the music row plays the chosen music in the voice language; the music list's
+    // entries past position 44 are loaded by their version.
     void OnDecideRow(int32_t row) override {
         if (row != 2) return;
-        const int64_t music = MusicOfRow(Value(2), menu_->Decorations());
         StopBgm(0, false);
+        UpdateVoiceLanguage();
+        const int64_t music = MusicOfRow(Value(2), menu_->Decorations());
         if (music < 0) return;
-        LoadBgm(0, static_cast<uint32_t>(music), false);
+        const int32_t position = Value(2) - 4;
+        if (position > 44) {
+            LoadBgmVersion(0, static_cast<uint32_t>(music), false);
+        } else {
+            LoadBgm(0, static_cast<uint32_t>(music), false);
+        }
         StartBgm(0);
+    }
+    void PlayInOut(bool in, uint32_t argument) override {
+        ProfileTab::PlayInOut(in, argument);
+        if (!in) profile_menu::PlayOn(menu_->Layer("mydeco_thumbnail"), kMotionOut);
     }
     void ShowPreview() override {
         if (TideWalkLayerHandle l = menu_->Layer("mydeco_thumbnail")) {

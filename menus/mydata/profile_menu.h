@@ -94,8 +94,6 @@ public:
     int32_t RowCount() const { return static_cast<int32_t>(rows_.size()); }
     int32_t OkRow() const { return RowCount(); }
     int32_t Value(int32_t row) const { return rows_.at(static_cast<size_t>(row)).value; }
-    // The text a row's panel shows.
-    virtual std::u16string RowText(int32_t row) const = 0;
     // A row whose panel shows a message of a table of its own in that table's font instead.
     struct RowMessageRef {
         message::ResText* table = nullptr;
@@ -106,6 +104,10 @@ public:
     // One step of a row (Step of the row model): the next allowed value, wrapping when allowed.
     virtual int32_t Step(int32_t row, bool up);
     uint32_t TabIndex() const { return tab_; }
+    // A row's panel (tests; empty before the panels are built).
+    TideWalkLayerHandle RowPanel(int32_t row) const {
+        return row >= 0 && static_cast<size_t>(row) < panels_.size() ? panels_[static_cast<size_t>(row)] : TideWalkLayerHandle();
+    }
 
 protected:
     virtual void LoadValues() = 0;
@@ -151,6 +153,8 @@ public:
     bool OnCursorMoved(int32_t cursor) override;
     bool OnMotionEnd(const char* layer, uint32_t id) override;
     uint32_t Kind() const { return kind_; }
+    // A button's layer (tests): 0 no, 1 yes, 2 OK.
+    TideWalkLayerHandle Button(size_t b) const { return b < buttons_.size() ? buttons_[b] : TideWalkLayerHandle(); }
 
 private:
     void RequestClose();

@@ -274,4 +274,19 @@ bool IsDecorationValueAllowed(int row, int value, const DecorationItemList& list
     }
 }
 
+int ProfileRowCell(int kind, int value, bool lit) {
+    if (!lit) return value;
+    switch (kind) {
+        case 0: return value - 42;
+        case 1: return value + 183;
+        case 2: return value - 3;
+        case 3: return value - 24;
+        case 5:
+            if (value < 2) return value + 2;
+            return value >= 4 && value <= 51 ? value + 48 : value;
+        case 6: return value + 16;
+        default: return value;
+    }
+}
+
 }  // namespace gumo::menu::mydata

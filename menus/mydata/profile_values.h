@@ -17,6 +17,8 @@
 //   0 for sounds on, 1 off. The catalogue decides which values may be chosen.
 // - The default decoration (background 3, skin 0, music position 6, music and sounds on) is
 //   written once per user, marked by option-word bit 17.
+// - A row panel shows its value as a picture cell of the row kind's panel, a lit cell on the
+//   highlighted row (ProfileRowCell; the generator paints the cells in that numbering).
 #pragma once
 #include <cstdint>
 
@@ -87,5 +89,11 @@ bool IsDecorationValueAllowed(int row, int value, const DecorationItemList& list
 int BackgroundOfRow(int value);
 // The music id of a music row value 5..49 from the catalogue, or INT32_MIN when it holds none.
 int64_t MusicOfRow(int value, const DecorationItemList& list);
+
+// The picture cell a row panel shows for a value of a row kind (0 background, 1 hometown, 2 league
+// rule, 3 character, 4 icon part, 5 common short setting, 6 piece skin): the value itself, or on
+// the highlighted row its lit cell: value - 42, value + 183, value - 3, value - 24, value,
+// value + 2 (values below 2) or value + 48 (values 4 to 51), value + 16.
+int ProfileRowCell(int kind, int value, bool lit);
 
 }  // namespace gumo::menu::mydata

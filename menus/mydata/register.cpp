@@ -16,6 +16,10 @@ void RegisterMydataScreens() {
     RegisterMenuScreen(kScreenMydataViewing, CreateViewingMenuScreen);
     RegisterMenuScreen(kScreenMydataRecords, CreateRecordsMenuScreen);
     RegisterMenuScreen(kScreenMydataPlayer, CreateProfileMenuScreen);
+    MydataStateHooks hooks;
+    hooks.release = &ReleaseMydataState;
+    hooks.resetCursor = &ResetMydataCursorMemory;
+    SetMydataStateHooks(hooks);
 }
 
 }  // namespace gumo::menu::mydata

@@ -607,7 +607,7 @@ void ReplayPage::ShowInfoPanels() {
         if (any) menu_->Play(l, std::strcmp(l, "replay") == 0 || std::strcmp(l, "thumbnail_mask") == 0 ? "in" : "in_set");
     }
     if (TideWalkLayerHandle info = menu_->Layer("info_panel"))
-        for (const char* c : {"fav_icon", "fav_key", "delete_icon", "delete_key"})
+        for (const char* c : {"key_strip", "fav_icon", "fav_key", "delete_icon", "delete_key"})
             if (TideWalkCastHandle cast = info.GetCast(c)) cast.SetVisible(true);
     if (TideWalkLayerHandle t = menu_->Layer("total_panel")) {
         t.SetVisible(true);

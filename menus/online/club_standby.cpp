@@ -79,9 +79,12 @@ constexpr int32_t kGreetingFrames = 300;
 constexpr uint32_t kProbeFrames = 10;
 constexpr int32_t kCountdownTick = 60;
 constexpr uint32_t kPlaces = 4;
-constexpr int32_t kPopupPicker = 0;
+// Popup 0 is the leave question (online popup 36: "yes" leaves as cancel does; nothing in the
+// room opens it), 1 and 2 the member lists, 3 the greeting picker.
+constexpr int32_t kPopupLeaveQuestion = 0;
 constexpr int32_t kPopupProfiles = 1, kPopupKicks = 2;
-constexpr uint32_t kPopupIdProfiles = 3, kPopupIdKicks = 42;
+constexpr int32_t kPopupPicker = 3;
+constexpr uint32_t kPopupIdLeaveQuestion = 36, kPopupIdProfiles = 3, kPopupIdKicks = 42;
 constexpr uint8_t kKeyK = 0x25, kKeyP = 0x19, kKeyF = 0x21;
 constexpr uint32_t kAddKickList = 0x200, kAddProfileList = 0x800;
 constexpr int32_t kPresenceRoomClassic = 11, kPresenceRoomFever = 12;
@@ -232,11 +235,12 @@ public:
         if (four_) Layer("3p_vs").SetVisible(maxMembers_ == 3);
         SetHintLayout(20);
         whiteBox = true;
-        ReservePopups(3);
-        RegisterPopup(kPopupPicker, GreetingPicker::Create(this, true));
+        ReservePopups(4);
+        RegisterPopup(kPopupLeaveQuestion, CreateInternetPopup(kPopupIdLeaveQuestion, this));
         SetMemberListLink(&memberList_);
         RegisterPopup(kPopupProfiles, CreateInternetPopup(kPopupIdProfiles, this));
         RegisterPopup(kPopupKicks, CreateInternetPopup(kPopupIdKicks, this));
+        RegisterPopup(kPopupPicker, GreetingPicker::Create(this, true));
         LoadSeBanksForSet(2);
         LoadSeBanksForSet(19);
         PlayBgm(0, 4);
@@ -352,7 +356,11 @@ public:
         }
     }
 
-    void OnPopupClosed(int32_t index, uint32_t) override {
+    void OnPopupClosed(int32_t index, uint32_t result) override {
+        if (index == kPopupLeaveQuestion) {
+            if (result == 1) OnAction(kActionCancel, 0);
+            return;
+        }
         if (index != kPopupProfiles && index != kPopupKicks) return;
         log::Info("online: room member list closed");
         namesHidden_ = false;
@@ -1059,7 +1067,10 @@ private:
     void LayoutButtons() {
         const bool owner = link_ == nullptr || link_->IsLobbyOwner();
         buttonCount_ = owner ? 3 : 2;
-        SetHintLayout(buttonCount_ == 3 ? 22 : 20);
+        // The owner's footer names the kick key K too; once the screen is up the frame must be
+        // told at once (a stored layout is only read when the screen is built).
+        if (IsIdle() || IsPopupOpen()) ChangeHintLayout(buttonCount_ == 3 ? 22 : 20);
+        else SetHintLayout(buttonCount_ == 3 ? 22 : 20);
         for (int i = 0; i < 3; ++i) {
             if (i >= buttonCount_) {
                 buttons_[i].SetVisible(false);

@@ -49,6 +49,9 @@ void RoomScreenBaseOf<Base>::ShowLatencyFilter(bool room, uint32_t filter) {
         return;
     }
     const bool on = filter >= 1 && filter <= 3;
+    // A hidden layer takes no pose (its casts keep their last display): shown first, the pose
+    // leaves one picture on, else both pictures showed after a search that had found no room.
+    l.SetVisible(true);
     if (TideWalkScenePlayer* player = this->GetScenePlayer())
         player->SampleAnimationStart(l, on ? "typ_filter_on" : "typ_filter_off");
     if (on) ShowImageCell(kLatencyFilterLayer, "latencyfilter", static_cast<int32_t>(filter) - 1);

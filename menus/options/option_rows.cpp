@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace gumo::menu::options {
@@ -23,9 +24,15 @@ constexpr RowTemplate kKeyMode{kRowLongText, 28, 31, 28, false};
 constexpr RowTemplate kKeyCell{kRowKeyCell, 0, 1, 0, false};
 constexpr RowTemplate kAudioDevice{kRowLongText, 0, 0, 0, true};
 
-OptionRow Make(const RowTemplate& t) {
+constexpr const char* kShortAnchors[5] = {"pos_short_panel0", "pos_short_panel1", "pos_short_panel2",
+                                          "pos_short_panel3", "pos_short_panel4"};
+constexpr const char* kLongAnchors[4] = {"pos_long_panel0", "pos_long_panel1", "pos_long_panel2", "pos_long_panel3"};
+constexpr const char* kCellAnchors[3] = {"pos_very_short_panel0", "pos_very_short_panel1", "pos_very_short_panel2"};
+
+OptionRow Make(const RowTemplate& t, const char* anchor) {
     OptionRow r;
     r.kind = t.kind;
+    r.anchor = anchor;
     r.min = t.min;
     r.max = t.max;
     r.value = t.value;
@@ -59,29 +66,66 @@ std::vector<OptionRow> TemplateRows(uint32_t tab) {
     std::vector<OptionRow> rows;
     switch (tab) {
         case kTabBasic:
-            for (int i = 0; i < 4; ++i) rows.push_back(Make(kToggle));
-            rows.push_back(Make(kVoiceToggle));
+            for (int i = 0; i < 4; ++i) rows.push_back(Make(kToggle, kShortAnchors[i]));
+            rows.push_back(Make(kVoiceToggle, kShortAnchors[4]));
             break;
         case kTabGraphics:
-            rows = {Make(kGraphicsText), Make(kGraphicsText), Make(kToggle), Make(kScreenMode)};
+            rows = {Make(kGraphicsText, kLongAnchors[0]), Make(kGraphicsText, kLongAnchors[1]),
+                    Make(kToggle, kShortAnchors[2]), Make(kScreenMode, kLongAnchors[3])};
             break;
         case kTabInputDevice:
-            rows = {Make(kSlider), Make(kSlider), Make(kSlider)};
+            rows = {Make(kSlider, kShortAnchors[0]), Make(kSlider, kShortAnchors[1]), Make(kSlider, kShortAnchors[2])};
             break;
         case kTabPadLayout:
-            rows = {Make(kPadPreset)};
+            rows = {Make(kPadPreset, kLongAnchors[0])};
             break;
         case kTabKeyboard:
-            rows.push_back(Make(kKeyMode));
-            for (int i = 0; i < 21; ++i) rows.push_back(Make(kKeyCell));
+            rows.push_back(Make(kKeyMode, kKeyModeAnchor));
+            for (uint32_t cell = 1; cell <= 21; ++cell) rows.push_back(Make(kKeyCell, kCellAnchors[CellColumn(cell)]));
             break;
         case kTabAudio:
-            rows = {Make(kAudioDevice), Make(kSlider), Make(kSlider), Make(kSlider)};
+            rows = {Make(kAudioDevice, kLongAnchors[0]), Make(kSlider, kShortAnchors[1]), Make(kSlider, kLongAnchors[2]),
+                    Make(kSlider, kLongAnchors[3])};
             break;
         default:
             break;
     }
     return rows;
+}
+
+const char* RowTemplateLayer(uint32_t kind) {
+    switch (kind) {
+        case kRowShortToggle: return "short_panel";
+        case kRowSlider: return "seekbar";
+        case kRowKeyCell: return "very_short_panel";
+        default: return "long_panel";
+    }
+}
+
+const char* RowRootCast(uint32_t kind) {
+    return kind == kRowShortToggle || kind == kRowKeyCell ? "short_panel" : "long_panel";
+}
+
+const char* RowValueCast(uint32_t kind) {
+    return kind == kRowShortToggle || kind == kRowKeyCell ? "short_panel_txt" : "long_panel_txt";
+}
+
+std::vector<uint32_t> TabLabelCells(uint32_t tab) {
+    switch (tab) {
+        case kTabBasic: return {0, 1, 2, 3, 16};
+        case kTabGraphics: return {4, 5, 6, 7};
+        case kTabInputDevice: return {8, 9, 10};
+        case kTabPadLayout: return {11};
+        case kTabKeyboard: return {11, 0, 1, 2, 3, 4, 5, 6};
+        case kTabAudio: return {12, 13, 14, 15};
+        default: return {};
+    }
+}
+
+std::string LabelAnchor(uint32_t tab, uint32_t label) {
+    if (tab != kTabKeyboard) return "pos_base_pink_panel" + std::to_string(label);
+    if (label == 0) return "pos_base_pink_panel0_keycustom";
+    return "pos_panel_keycustom" + std::to_string(label - 1);
 }
 
 uint32_t TabRowCount(uint32_t tab) { return static_cast<uint32_t>(TemplateRows(tab).size()); }
@@ -183,6 +227,33 @@ uint32_t KeyPicture(uint8_t code) {
     return option_rows::kPlainKeyCap;
 }
 
+bool KeyHasName(uint8_t code) {
+    return code != 0 && code != 200 && code != 203 && code != 205 && code != 208 && code < 242;
+}
+
+bool KeyNameMessage(uint8_t code, uint32_t* message) {
+    // Shift, Space, Ctrl, the keypad and "@": names of the game's own.
+    static constexpr std::pair<uint8_t, uint8_t> kMessages[] = {
+        {42, 86}, {54, 87},  {57, 89},  {71, 99},  {72, 100}, {73, 101}, {75, 96},  {76, 97},  {77, 98},
+        {79, 93}, {80, 94},  {81, 95},  {82, 92},  {83, 91},  {145, 103}, {156, 90}, {157, 88}, {181, 102},
+    };
+    for (const auto& [key, index] : kMessages) {
+        if (key != code) continue;
+        *message = index;
+        return true;
+    }
+    return false;
+}
+
+std::u16string KeyNameFromMessage(const char16_t* message) {
+    static constexpr char16_t kNoText[] = u"no_text[";
+    std::u16string name;
+    if (message == nullptr) return name;
+    for (size_t i = 0; i < 256 && message[i] != 0 && message[i] != 0xF8FF; ++i) name.push_back(message[i]);
+    if (name.compare(0, std::size(kNoText) - 1, kNoText) == 0) name.clear();
+    return name;
+}
+
 int32_t KeyPictureOrder(uint8_t code) {
     for (size_t i = 0; i < std::size(option_rows::kPictures); ++i)
         if (option_rows::kPictures[i].code == code) return static_cast<int32_t>(i);
@@ -224,6 +295,31 @@ int32_t HighlightedLabel(uint32_t tab, int32_t cursor) {
     if (tab == kTabKeyboard) return cursor == 0 ? 0 : cursor <= 21 ? (cursor + 2) / 3 : -1;
     constexpr int32_t kLabelCounts[kTabCount] = {5, 4, 3, 1, 8, 4};
     return tab < kTabCount && cursor < kLabelCounts[tab] ? cursor : -1;
+}
+
+std::string ValueArrowAnchor(uint32_t kind, uint32_t row, bool right) {
+    std::string name = right ? "pos_arrow_right" : "pos_arrow_left";
+    if (kind == kRowLongText) return name + "0" + (row == 0 ? std::string() : "_" + std::to_string(row));
+    return name + std::to_string(row + 1);
+}
+
+const char* PadPresetMotion(int32_t value) {
+    static constexpr const char* kMotions[9] = {"normalA", "normalB", "arcadeA", "arcadeB", "tableA",
+                                                "tableB",  "expertA", "expertB", "katate"};
+    return value >= 9 && value <= 17 ? kMotions[value - 9] : kMotions[0];
+}
+
+float MirroredOutFrame(float inFrame, float inEnd, float outEnd) {
+    if (inEnd <= 0) return 0;
+    const float progress = std::clamp(inFrame / inEnd, 0.0f, 1.0f);
+    return outEnd - outEnd * progress;
+}
+
+const char* SideArtNextMotion(const char* current, bool ended) {
+    if (current == nullptr || !ended) return nullptr;
+    if (std::strcmp(current, "in") == 0) return "loop";
+    if (std::strcmp(current, "out") == 0) return "in";
+    return nullptr;
 }
 
 }  // namespace gumo::menu::options

@@ -21,6 +21,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace gumo::menu::options {
@@ -34,6 +35,9 @@ enum RowKind : uint32_t {
 
 struct OptionRow {
     uint32_t kind = kRowLongText;
+    // The anchor in "setteing_panel" the row's panel is placed on (a key cell's: the anchor in the
+    // key label panel of its column).
+    const char* anchor = "";
     int32_t min = 0;
     int32_t max = 0;
     int32_t value = 0;
@@ -91,6 +95,43 @@ float ValueFromSlider(int32_t position);
 // trackWidth wide: the value 0..1 in ninths.
 float ValueFromTrackClick(float x, float trackLeft, float trackWidth);
 
+// ---- the tabs' panels ----
+
+// The template layer a row of the kind copies ("long_panel", "short_panel", "seekbar",
+// "very_short_panel"), the cast of the copy placed on the row's anchor ("long_panel" for named
+// choices and sliders, "short_panel" for two-choice rows and key cells) and the cast that shows
+// the value picture ("long_panel_txt" / "short_panel_txt" likewise).
+const char* RowTemplateLayer(uint32_t kind);
+const char* RowRootCast(uint32_t kind);
+const char* RowValueCast(uint32_t kind);
+// The keyboard tab's mode row sits on an anchor of its own.
+inline constexpr const char* kKeyModeAnchor = "pos_long_panel0_keycustom";
+
+// The label pictures of a tab (cells of "base_pink_panel_txt"): basic 0, 1, 2, 3, 16; graphics
+// 4-7; mouse 8-10; pad layout 11; keyboard 11 (the mode row) then the seven action rows' 0-6 on
+// the key label panels; audio 12-15.
+std::vector<uint32_t> TabLabelCells(uint32_t tab);
+// The anchor in "setteing_panel" of a tab's label: "pos_base_pink_panel0".."4"; on the keyboard
+// tab "pos_base_pink_panel0_keycustom" for the mode row and "pos_panel_keycustom0".."6" for the
+// action rows (labels 1..7), whose key cells sit at that anchor plus their column's anchor.
+std::string LabelAnchor(uint32_t tab, uint32_t label);
+
+// The anchor in "setteing_panel" of a row's right or left value arrow: named-choice rows r = 0..4
+// "pos_arrow_right0", "pos_arrow_right0_1" .. "pos_arrow_right0_4"; other rows
+// "pos_arrow_right1" .. "pos_arrow_right5" (r + 1); "left" in place of "right" for the left one.
+std::string ValueArrowAnchor(uint32_t kind, uint32_t row, bool right);
+
+// ---- the pad layout tab's diagram and the side art ----
+
+// The motion of the pad diagram ("control" and "control_list") for a pad layout row value: 9..17
+// name the nine presets ("normalA" .. "katate"); any other value shows "normalA".
+const char* PadPresetMotion(int32_t value);
+// Where "out" starts when the diagram leaves while "in" still plays: the frame that mirrors the
+// progress of "in" (out end - out end x in frame / in end), so the fade turns round without a jump.
+float MirroredOutFrame(float inFrame, float inEnd, float outEnd);
+// The side art's next motion: "loop" once "in" has ended, "in" once "out" has ended; null: none.
+const char* SideArtNextMotion(const char* current, bool ended);
+
 // ---- keyboard keys ----
 
 constexpr uint32_t kKeyActions = 8;
@@ -130,6 +171,15 @@ bool AcceptCapturedKey(uint8_t code, uint8_t* assign);
 // The picture of a key code in a cell (mouse inputs and the cursor keys have pictures; 9 is a
 // plain key cap that carries the key's name).
 uint32_t KeyPicture(uint8_t code);
+// The key name drawn over a plain key cap: none (false) for no key, the cursor keys and the mouse
+// inputs, whose pictures say it all. Otherwise the message of the my-data table the key is given
+// (*message, group 0) when it has one; a message that is missing or starts with "no_text["
+// counts as none, and the keyboard's own name of the key is shown instead.
+bool KeyHasName(uint8_t code);
+bool KeyNameMessage(uint8_t code, uint32_t* message);
+// The shown part of a key-name message: up to its end code, at most 256 characters; empty for a
+// missing message or one that starts with "no_text[".
+std::u16string KeyNameFromMessage(const char16_t* message);
 // The place of a code that has a picture (mouse inputs, cursor keys) in the list of the pictures'
 // names (the options' words from kWordKeyPictures on); -1 for the others.
 int32_t KeyPictureOrder(uint8_t code);

@@ -17,14 +17,37 @@ inline constexpr int32_t kSeBack = 2002;
 inline constexpr int32_t kSeCursor = 2004;
 inline constexpr int32_t kSeRefused = 2005;
 inline constexpr uint8_t kKeyReturn = 28;
+inline constexpr uint8_t kKeyReset = 19;  // R: restore the defaults, as button X
 
 inline constexpr const char* kTabLayer = "setteing_panel";
 inline constexpr const char* kArrowLayer = "setting_arrow";
+// The value arrows of the cursor row (moved onto the row's anchors in "setteing_panel").
+inline constexpr const char* kValueArrowLayers[2] = {"setting_arrow_right", "setting_arrow_left"};
+inline constexpr const char* kValueArrowCasts[2] = {"null_arrow_R", "null_arrow_L"};
 inline constexpr const char* kOkLayer = "ok_panel";
 inline constexpr const char* kPopupLayer = "window_popup_bg";
-inline constexpr const char* kGridLayer = "keygrid";
-inline constexpr const char* kRowLayers[5] = {"row0", "row1", "row2", "row3", "row4"};
+// The templates a tab copies for its rows (by row kind) and labels; the copies are placed on the
+// anchors of "setteing_panel" every frame.
+inline constexpr const char* kLongPanelLayer = "long_panel";
+inline constexpr const char* kShortPanelLayer = "short_panel";
+inline constexpr const char* kSeekbarLayer = "seekbar";
+inline constexpr const char* kKeyPanelLayer = "very_short_panel";
+inline constexpr const char* kLabelLayer = "base_pink_panel";
+inline constexpr const char* kKeyLabelLayer = "base_pink_panel_keycustom";
+inline constexpr const char* kLabelRootCast = "null_base_pink_panel";
+inline constexpr const char* kLabelPictureCast = "base_pink_panel_txt";
+// The key-name text's place on a key cell.
+inline constexpr const char* kKeyTextCast = "sysfont";
 inline constexpr const char* kFadeLayers[] = {"optiontop_panel", "message_window", "index_option"};
+// The side art, shown on every tab but the pad layout tab (whose pad diagram takes its place).
+inline constexpr const char* kSideArtLayer = "gumo";
+// The pad layout tab's diagram: the pad with the preset's buttons lit, and the list of what each
+// button does; the four casts of the pad fade in together.
+inline constexpr const char* kPadLayer = "control";
+inline constexpr const char* kPadListLayer = "control_list";
+inline constexpr const char* kPadCasts[4] = {"contorol_pic", "btn_l", "btn_LR", "btn_r"};
+// The menu's motion waits: "setteing_panel" out ends, the menu leaves.
+inline constexpr uint32_t kWaitLeave = 1;
 
 // Byte offsets of the option words in the "GAME" record and their bits.
 inline constexpr size_t kOptionWord = 72;

@@ -5,18 +5,23 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "menus/frame/menu_scene.h"
 #include "menus/mydata/scene_helpers.h"
+#include "menus/mydata/text_manager.h"
 #include "menus/options/option_scene.h"
+#include "menus/options/option_text_controls.h"
 #include "menus/options/options_menu.h"
 #include "src/game/match/game_setting.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/text.h"
 #include "src/system/input/game_input.h"
 #include "src/system/input/input.h"
+#include "src/system/input/input_pf.h"
 #include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
+#include "src/system/text/mtx.h"
 
 namespace gumo::menu::options {
 namespace option_tabs {
@@ -26,12 +31,6 @@ using namespace option_scene;  // NOLINT: the menu's shared names
 // Sound categories of the audio rows 1-3 (voices, music, effects).
 constexpr int kAudioCategory[4] = {-1, 2, 0, 1};
 constexpr int kVoiceLine = 22;
-
-// The label pictures of each tab's rows (cells of "base_pink_panel_txt"; the keyboard tab's mode
-// row has a picture of its own, 17).
-constexpr uint32_t kLabelCells[kTabCount][5] = {
-    {0, 1, 2, 3, 16}, {4, 5, 6, 7, 0}, {8, 9, 10, 0, 0}, {11, 0, 0, 0, 0}, {17, 0, 0, 0, 0}, {12, 13, 14, 15, 0},
-};
 
 // Cursor link tables: a vertical list of n rows plus OK, and the keyboard grid (mode row, 7 x 3
 // cells, OK).
@@ -94,14 +93,78 @@ void ShowPopupCast(const TideWalkLayerHandle& layer, const char* cast, bool show
     c.SetDisplayFlag(shown);
 }
 
+// A key's name over its key cap: the table's message for the key, else the keyboard's own name.
+std::u16string KeyName(uint8_t code) {
+    if (!KeyHasName(code)) return {};
+    uint32_t index = 0;
+    if (KeyNameMessage(code, &index)) {
+        const message::ResText* table = mydata::TextManagerBase::SharedTable();
+        std::u16string name = KeyNameFromMessage(table != nullptr ? table->GetMessage(0, index) : nullptr);
+        if (!name.empty()) return name;
+    }
+    std::u16string name;
+    if (Input::InputPf* in = GetInputPf(); in != nullptr && in->GetKeyName(code, &name)) return name.substr(0, 256);
+    return {};
+}
+
+// The text a key cell stands for (tests and descriptions): its name, or the name of its picture.
 std::string KeyText(uint8_t code) {
-    if (code == 0) return "-";
     if (const int32_t order = KeyPictureOrder(code); order >= 0)
         return TextManagerOption::Word(kWordKeyPictures + static_cast<uint32_t>(order));
-    std::u16string name;
-    if (Input::InputPf* in = GetInputPf(); in != nullptr && in->GetKeyName(code, &name) && !name.empty())
-        return EncodeUtf8(name);
-    return TextManagerOption::NumberMessage(kOptionWordGroup, kWordKeyCode, code);
+    return EncodeUtf8(KeyName(code));
+}
+
+// The pointer areas the tabs share: OK and the footer's reset hint.
+constexpr TabArea kOkArea{0, 0.048f, 0.780f, 0.493f, 0.868f};
+constexpr TabArea kResetHint{kResetArea, 0.639f, 0.893f, 0.664f, 0.933f};
+// Rows of a tab: the row's area and its two value arrows (left, right; none for sliders).
+struct RowAreas {
+    TabArea row, left, right;
+};
+constexpr TabArea kNoArea{0, 0, 0, 0, 0};
+constexpr RowAreas kBasicAreas[5] = {
+    {{0, 0.275f, 0.344f, 0.386f, 0.400f}, {0, 0.241f, 0.352f, 0.265f, 0.407f}, {0, 0.396f, 0.346f, 0.426f, 0.401f}},
+    {{1, 0.275f, 0.434f, 0.386f, 0.490f}, {0, 0.241f, 0.432f, 0.265f, 0.484f}, {0, 0.396f, 0.432f, 0.426f, 0.484f}},
+    {{2, 0.275f, 0.518f, 0.386f, 0.573f}, {0, 0.241f, 0.516f, 0.265f, 0.571f}, {0, 0.396f, 0.516f, 0.426f, 0.574f}},
+    {{3, 0.275f, 0.602f, 0.386f, 0.650f}, {0, 0.241f, 0.600f, 0.268f, 0.656f}, {0, 0.397f, 0.599f, 0.425f, 0.652f}},
+    {{4, 0.275f, 0.692f, 0.386f, 0.740f}, {0, 0.241f, 0.690f, 0.268f, 0.745f}, {0, 0.397f, 0.690f, 0.425f, 0.745f}},
+};
+constexpr RowAreas kLongRow0{{0, 0.222f, 0.344f, 0.435f, 0.400f}, {0, 0.188f, 0.352f, 0.214f, 0.407f},
+                             {0, 0.449f, 0.346f, 0.477f, 0.401f}};
+constexpr RowAreas kGraphicsAreas[4] = {
+    kLongRow0,
+    {{1, 0.224f, 0.434f, 0.438f, 0.490f}, {0, 0.186f, 0.432f, 0.214f, 0.484f}, {0, 0.448f, 0.432f, 0.477f, 0.484f}},
+    {{2, 0.275f, 0.518f, 0.387f, 0.573f}, {0, 0.241f, 0.516f, 0.265f, 0.571f}, {0, 0.396f, 0.516f, 0.426f, 0.574f}},
+    {{3, 0.224f, 0.602f, 0.438f, 0.650f}, {0, 0.188f, 0.600f, 0.214f, 0.656f}, {0, 0.449f, 0.599f, 0.477f, 0.652f}},
+};
+constexpr RowAreas kAudioAreas[4] = {
+    kLongRow0,
+    {{1, 0.200f, 0.434f, 0.465f, 0.490f}, kNoArea, kNoArea},
+    {{2, 0.200f, 0.528f, 0.465f, 0.568f}, kNoArea, kNoArea},
+    {{3, 0.200f, 0.613f, 0.465f, 0.656f}, kNoArea, kNoArea},
+};
+constexpr RowAreas kMouseAreas[3] = {
+    {{0, 0.210f, 0.341f, 0.450f, 0.393f}, kNoArea, kNoArea},
+    {{1, 0.210f, 0.424f, 0.450f, 0.479f}, kNoArea, kNoArea},
+    {{2, 0.210f, 0.507f, 0.450f, 0.562f}, kNoArea, kNoArea},
+};
+
+template <size_t N>
+std::vector<TabArea> ListAreas(const RowAreas (&rows)[N]) {
+    std::vector<TabArea> areas;
+    for (uint32_t r = 0; r < N; ++r) {
+        areas.push_back(rows[r].row);
+        areas.back().id = r;
+        if (rows[r].left.right <= 0) continue;
+        areas.push_back(rows[r].left);
+        areas.back().id = ArrowArea(r, false);
+        areas.push_back(rows[r].right);
+        areas.back().id = ArrowArea(r, true);
+    }
+    areas.push_back(kOkArea);
+    areas.back().id = N;
+    areas.push_back(kResetHint);
+    return areas;
 }
 
 // The input system's fixed layouts and the player's own from the settings.
@@ -122,6 +185,10 @@ void FillKeyTables(KeyTables& keys, const config::InputConfig& input) {
     // Escape and F1 always pause.
     keys.Layout(kCustomLayout)[7][0] = 0x01;
     keys.Layout(kCustomLayout)[7][1] = 0x3B;
+}
+
+TideWalkLayerHandle OptionLayer(const OptionsMenu* menu, const char* name) {
+    return mydata::scene_helpers::SceneLayer(menu->GetScenePlayer(), name);
 }
 
 int FavouriteCharacter() {
@@ -153,10 +220,143 @@ bool WriteGameBlock() {
 using namespace option_tabs;   // NOLINT: the file's own helpers
 using namespace option_scene;  // NOLINT
 
+std::vector<TabArea> TabPointerAreas(uint32_t tab) {
+    switch (tab) {
+        case kTabBasic: return ListAreas(kBasicAreas);
+        case kTabGraphics: return ListAreas(kGraphicsAreas);
+        case kTabInputDevice: return ListAreas(kMouseAreas);
+        case kTabAudio: return ListAreas(kAudioAreas);
+        case kTabPadLayout: {
+            const RowAreas rows[1] = {kLongRow0};
+            return ListAreas(rows);
+        }
+        case kTabKeyboard: {
+            const RowAreas rows[1] = {kLongRow0};
+            std::vector<TabArea> areas = ListAreas(rows);
+            areas[areas.size() - 2].id = 22;  // OK follows the 21 key cells
+            Input::HitRect grid[22] = {};
+            Input::BuildGridHitRects(grid, 22, 1, 21, 0.24f, 0.42f, 0.465f, 0.74f, 3, 7, 0.015f, 0.015f, true);
+            for (uint32_t cell = 1; cell <= 21; ++cell)
+                areas.push_back({cell, grid[cell].left, grid[cell].top, grid[cell].right, grid[cell].bottom});
+            return areas;
+        }
+        default: return {};
+    }
+}
+
 // ---- the tab base ----
 
 OptionTab::OptionTab(OptionsMenu* menu, uint32_t tab)
-    : MydataTab(menu), menu_(menu), tab_(tab), rows_(TemplateRows(tab)) {}
+    : MydataTab(menu), menu_(menu), tab_(tab), rows_(TemplateRows(tab)) {
+    BuildPanels();
+}
+
+OptionTab::~OptionTab() {
+    for (TideWalkLayerHandle& p : panels_) p.ReleaseRef();
+    for (TideWalkLayerHandle& l : labels_) l.ReleaseRef();
+}
+
+// A label panel for each label (the keyboard tab's action rows: the key label panel) and a row
+// panel of its kind for each row, appended to the scene.
+void OptionTab::BuildPanels() {
+    TideWalkScenePlayer* scene = menu_->GetScenePlayer();
+    if (scene == nullptr) return;
+    const std::vector<uint32_t> cells = TabLabelCells(tab_);
+    for (size_t l = 0; l < cells.size(); ++l) {
+        const char* source = tab_ == kTabKeyboard && l > 0 ? kKeyLabelLayer : kLabelLayer;
+        TideWalkLayerHandle copy = scene->AddLayerCopy(OptionLayer(menu_, source));
+        mydata::scene_helpers::SetCell(copy, kLabelPictureCast, static_cast<int32_t>(cells[l]));
+        mydata::scene_helpers::PlayOn(copy, kMotionOff);
+        labels_.push_back(copy);
+    }
+    for (const OptionRow& row : rows_) {
+        TideWalkLayerHandle copy = scene->AddLayerCopy(OptionLayer(menu_, RowTemplateLayer(row.kind)));
+        mydata::scene_helpers::PlayOn(copy, kMotionLoopOff);
+        panels_.push_back(copy);
+    }
+    SetPanelsVisible(false);
+}
+
+void OptionTab::SetPanelsVisible(bool visible) {
+    for (TideWalkLayerHandle& p : panels_)
+        if (p) p.SetVisible(visible);
+    for (TideWalkLayerHandle& l : labels_)
+        if (l) l.SetVisible(visible);
+}
+
+void OptionTab::PlacePanels() {
+    const TideWalkLayerHandle bar = OptionLayer(menu_, kTabLayer);
+    if (!bar) return;
+    for (size_t l = 0; l < labels_.size(); ++l)
+        mydata::scene_helpers::PlaceAt(labels_[l], kLabelRootCast, bar, LabelAnchor(tab_, static_cast<uint32_t>(l)));
+    const TideWalkLayerHandle keyLabel = OptionLayer(menu_, kKeyLabelLayer);
+    for (size_t r = 0; r < panels_.size() && r < rows_.size(); ++r) {
+        const OptionRow& row = rows_[r];
+        if (row.kind != kRowKeyCell) {
+            mydata::scene_helpers::PlaceAt(panels_[r], RowRootCast(row.kind), bar, row.anchor);
+            continue;
+        }
+        // A key cell: its action row's label anchor plus its column's place in the key label panel.
+        const uint32_t cell = static_cast<uint32_t>(r);
+        TideWalkCastHandle anchor = bar.GetCast(LabelAnchor(tab_, 1 + CellActionRow(cell)).c_str());
+        TideWalkCastHandle column = keyLabel ? keyLabel.GetCast(row.anchor) : TideWalkCastHandle();
+        TideWalkCastHandle root = panels_[r] ? panels_[r].GetCast(RowRootCast(row.kind)) : TideWalkCastHandle();
+        if (!anchor || !column || !root) continue;
+        float at[3] = {}, scale[3] = {1, 1, 1}, local[3] = {}, localScale[3] = {1, 1, 1};
+        anchor.GetWorldPositionAndScale(at, scale);
+        column.GetPositionAndScale(local, localScale);
+        for (int i = 0; i < 3; ++i) at[i] += local[i];
+        root.SetPositionAndScale(at, nullptr);
+    }
+}
+
+void OptionTab::HighlightLabels(int32_t cursor) {
+    const int32_t lit = HighlightedLabel(tab_, cursor);
+    for (size_t l = 0; l < labels_.size(); ++l)
+        mydata::scene_helpers::PlayOn(labels_[l], static_cast<int32_t>(l) == lit ? kMotionOn : kMotionOff, false);
+}
+
+void OptionTab::UpdatePointer() {
+    CommonInput& in = menu_->Input();
+    float x = -1, y = -1;
+    in.GetPointerPosition(&x, &y);
+    const float fx = x / 1920.0f, fy = y / 1080.0f;
+    const std::vector<TabArea> areas = TabPointerAreas(tab_);
+    const TabArea* hit = nullptr;
+    for (const TabArea& a : areas)
+        if (fx >= a.left && fx < a.right && fy >= a.top && fy < a.bottom) {
+            hit = &a;
+            break;
+        }
+    const uint32_t okRow = static_cast<uint32_t>(OkRow());
+    if (hit != nullptr && hit->id <= okRow && in.IsMouseInUse() && HoverAllowed(hit->id)) {
+        if (menu_->IsTabBarFocused()) {
+            PlaySe(kSeCursor);
+            menu_->EnterRowsByPointer();
+        }
+        const int32_t previous = menu_->GetCursor();
+        if (static_cast<int32_t>(hit->id) != previous) {
+            menu_->MoveCursor(static_cast<int32_t>(hit->id), previous);
+            if (!OnCursorMoved(static_cast<int32_t>(hit->id))) menu_->SetCursor(previous);
+        }
+    }
+    if (hit != nullptr && menu_->FrameClick() && !menu_->IsTabBarFocused()) {
+        const uint32_t cursor = static_cast<uint32_t>(std::max(menu_->GetCursor(), 0));
+        if (hit->id == ArrowArea(cursor, false) && cursor < okRow) {
+            in.KeepPointerDevice(kButtonLeft);
+        } else if (hit->id == ArrowArea(cursor, true) && cursor < okRow) {
+            in.KeepPointerDevice(kButtonRight);
+        } else if (hit->id == okRow) {
+            in.KeepPointerDevice(kButtonA);
+        } else if (hit->id == kResetArea) {
+            in.KeepPointerDevice(kButtonX);
+        } else if (hit->id < okRow) {
+            OnRowClicked(hit->id, fx);
+        }
+    }
+    // The R key asks for the reset as the hint does.
+    if (in.IsKeyTriggered(kKeyReset)) in.KeepPointerDevice(kButtonX);
+}
 
 const MenuCursorLinkTable* OptionTab::CursorTable() const {
     switch (tab_) {
@@ -169,9 +369,50 @@ const MenuCursorLinkTable* OptionTab::CursorTable() const {
 }
 
 void OptionTab::Open(uint32_t) {
-    ReloadValues();
     OnOpened();
-    ShowPanels();
+    ReloadValues();
+    PlacePanels();
+    // The run-time names of the graphics and audio tabs go onto their rows' panels.
+    TextManagerOption* texts = menu_->Texts();
+    texts->HideLongPanels(kTabGraphics);
+    texts->HideLongPanels(kTabAudio);
+    if (menu_->GetScenePlayer() != nullptr) {
+        AttachTextPanels();
+        texts->ShowLongPanels(tab_);
+    }
+    SetPanelsVisible(true);
+}
+
+void OptionTab::Hide() {
+    OnHidden();
+    SetPanelsVisible(false);
+}
+
+void OptionTab::PlayExit() {
+    OnExit();
+    // Without a restart: a side art that has already gone (the pad layout tab) stays gone.
+    mydata::scene_helpers::PlayOn(OptionLayer(menu_, kSideArtLayer), kMotionOut, false);
+}
+
+void OptionTab::PlayInOut(bool in, uint32_t) {
+    for (const char* layer : {kTabLayer, kFadeLayers[0], kFadeLayers[1], kFadeLayers[2], kOkLayer}) {
+        menu_->PlayLayerMotion(layer, in ? kMotionIn : kMotionOut);
+        menu_->SetLayerShown(layer, true);
+    }
+    if (!in) menu_->WaitMotionByName(menu_->GetScenePlayer(), kTabLayer, kWaitLeave);
+    TextManagerOption* texts = menu_->Texts();
+    if (texts == nullptr) return;
+    texts->HidePopupTexts();
+    texts->FollowLayer(OptionLayer(menu_, kOkLayer), false, false, 0);
+    texts->Update();
+}
+
+void OptionTab::UpdateSideArt() {
+    TideWalkLayerHandle art = OptionLayer(menu_, kSideArtLayer);
+    if (!art) return;
+    art.SetVisible(true);
+    if (const char* next = SideArtNextMotion(art.Get()->GetCurrentAnimationName(), art.IsAnimationEnded()))
+        mydata::scene_helpers::PlayOn(art, next);
 }
 
 void OptionTab::ReloadValues() {
@@ -220,7 +461,7 @@ void OptionTab::Saved(bool written) {
 void OptionTab::Update() {
     CommonInput& in = menu_->Input();
     if (menu_->GetCursor() == 0 && in.IsTriggered(0, kButtonUp)) {
-        menu_->AskLeaveRows();
+        menu_->AskLeaveRows(kSeCursor);
         return;
     }
     if (UpdateRows()) return;
@@ -233,6 +474,7 @@ void OptionTab::StepValue(int dir) {
     const int32_t cursor = menu_->GetCursor();
     if (cursor < 0 || static_cast<size_t>(cursor) >= rows_.size()) return;
     const uint32_t row = static_cast<uint32_t>(cursor);
+    mydata::scene_helpers::PlayOn(OptionLayer(menu_, kValueArrowLayers[dir > 0 ? 0 : 1]), dir > 0 ? "press_r" : "press_l");
     // A row that does not step still marks the tab changed.
     if (!IsStepAllowed(row)) {
         menu_->dirty = true;
@@ -247,12 +489,38 @@ void OptionTab::StepValue(int dir) {
     if (ApplyStep(row, dir > 0, changed) && changed) PlaySe(kSeCursor);
 }
 
-void OptionTab::SetSliderPosition(uint32_t row, int32_t position) {
-    if (row >= rows_.size() || rows_[row].kind != kRowSlider) return;
-    const bool changed = rows_[row].value != position;
-    rows_[row].value = position;
-    menu_->dirty = true;
-    if (ApplyStep(row, false, changed) && changed) PlaySe(kSeCursor);
+void OptionTab::PlaceArrows(int32_t cursor) {
+    const bool onRow = cursor >= 0 && static_cast<size_t>(cursor) < rows_.size();
+    const OptionRow* row = onRow ? &rows_[static_cast<size_t>(cursor)] : nullptr;
+    const bool shown = row != nullptr && !menu_->IsTabBarFocused() && !menu_->LeaveRowsRequested() &&
+                       IsStepAllowed(static_cast<uint32_t>(cursor)) && row->kind != kRowSlider &&
+                       row->kind != kRowKeyCell;
+    const TideWalkLayerHandle panel = OptionLayer(menu_, kTabLayer);
+    for (int side = 0; side < 2; ++side) {
+        TideWalkLayerHandle arrow = OptionLayer(menu_, kValueArrowLayers[side]);
+        if (!arrow) continue;
+        arrow.SetVisible(shown);
+        if (shown)
+            mydata::scene_helpers::PlaceAt(arrow, kValueArrowCasts[side], panel,
+                                           ValueArrowAnchor(row->kind, static_cast<uint32_t>(cursor), side == 0));
+    }
+}
+
+void OptionTab::UpdateArrowMotions() {
+    TideWalkLayerHandle right = OptionLayer(menu_, kValueArrowLayers[0]), left = OptionLayer(menu_, kValueArrowLayers[1]);
+    if (!right || !left) return;
+    for (TideWalkLayerHandle* arrow : {&right, &left})
+        if (mydata::scene_helpers::IsOneOf(*arrow, {kMotionIn}) && arrow->IsAnimationEnded())
+            mydata::scene_helpers::PlayOn(*arrow, "loop");
+    // A finished press joins the loop where the other arrow is.
+    if (mydata::scene_helpers::IsOneOf(right, {"press_r"}) && right.IsAnimationEnded()) {
+        mydata::scene_helpers::PlayOn(right, "loop");
+        right.Get()->SetFrame(left.Get()->GetFrame());
+    }
+    if (mydata::scene_helpers::IsOneOf(left, {"press_l"}) && left.IsAnimationEnded()) {
+        mydata::scene_helpers::PlayOn(left, "loop");
+        left.Get()->SetFrame(right.Get()->GetFrame());
+    }
 }
 
 void OptionTab::OnAction(uint32_t action) {
@@ -270,7 +538,7 @@ void OptionTab::OnAction(uint32_t action) {
         }
         if (ConfirmChanges()) PlaySe(kSeDecide);
     } else if (action == CommonMenuTWTask::kActionCancel) {
-        menu_->AskLeaveRows();
+        menu_->AskLeaveRows(kSeBack);
     } else if (action == CommonMenuTWTask::kActionX) {
         menu_->RequestPopup(kPopupConfirmReset);
     }
@@ -287,28 +555,6 @@ void OptionTab::ResetToDefaults() {
     const bool ok = WriteDefaults();
     if (ok) ReloadValues();
     Saved(ok);
-}
-
-void OptionTab::ShowPanels() {
-    const bool grid = tab_ == kTabKeyboard;
-    const uint32_t listRows = grid ? 1 : static_cast<uint32_t>(rows_.size());
-    for (uint32_t r = 0; r < 5; ++r) {
-        menu_->SetLayerShown(kRowLayers[r], r < listRows);
-        if (r < listRows) menu_->PlayLayerMotion(kRowLayers[r], kMotionIn);
-    }
-    menu_->SetLayerShown(kGridLayer, grid);
-    if (grid) menu_->PlayLayerMotion(kGridLayer, kMotionIn);
-    if (TideWalkScenePlayer* scene = menu_->GetScenePlayer())
-        for (uint32_t r = 0; r < listRows && r < 5; ++r)
-            if (TideWalkCastHandle c = scene->GetLayer(kRowLayers[r]).GetCast("base_pink_panel_txt"))
-                c.SetImageCell(static_cast<int32_t>(kLabelCells[tab_][r]));
-    // The run-time names of the graphics and audio tabs go onto their rows' panels.
-    TextManagerOption* texts = menu_->Texts();
-    texts->HideLongPanels(kTabGraphics);
-    texts->HideLongPanels(kTabAudio);
-    if (menu_->GetScenePlayer() == nullptr) return;
-    AttachTextPanels();
-    texts->ShowLongPanels(tab_);
 }
 
 DescriptionState OptionTab::BaseDescriptionState(int32_t cursor) const {
@@ -335,34 +581,31 @@ void OptionTab::ShowDescriptions(int32_t cursor) {
 }
 
 void OptionTab::ShowRowValues(int32_t cursor) {
-    const bool grid = tab_ == kTabKeyboard;
-    const uint32_t listRows = grid ? 1 : static_cast<uint32_t>(rows_.size());
-    TideWalkScenePlayer* scene = menu_->GetScenePlayer();
-    for (uint32_t r = 0; r < listRows; ++r) {
-        const char* layer = kRowLayers[r];
-        const OptionRow& row = rows_[r];
-        const bool slider = row.kind == kRowSlider;
-        const bool lit = static_cast<int32_t>(r) == cursor;
-        // The value picture of the row's kind (a graphics or audio name is instead an outlined
-        // text of the text manager on the row).
-        const char* valueCast = row.kind == kRowShortToggle ? "short_panel_txt" : slider ? "seekbar_txt" : "long_panel_txt";
-        for (const char* cast : {"short_panel_txt", "long_panel_txt", "seekbar_txt"})
-            menu_->SetCastShown(layer, cast, std::strcmp(cast, valueCast) == 0 && !row.textual);
-        if (scene != nullptr && !row.textual)
-            if (TideWalkCastHandle c = scene->GetLayer(layer).GetCast(valueCast)) c.SetImageCell(ValueCell(row.kind, row.value, lit));
-        menu_->SetCastShown(layer, "glow", lit);
-        menu_->SetCastShown(layer, "label_glow", HighlightedLabel(tab_, cursor) == static_cast<int32_t>(r));
-        // The value arrows of the cursor row; a row that does not step shows none.
-        const bool locked = !IsStepAllowed(r);
-        menu_->SetCastShown(layer, "arrow_l", lit && !slider && !locked);
-        menu_->SetCastShown(layer, "arrow_r", lit && !slider && !locked);
-    }
     ShowCells(cursor);
+    HighlightLabels(cursor);
+    // The value picture of each row (a graphics or audio name is instead an outlined text of the
+    // text manager on the row), lit on the cursor row.
+    for (size_t r = 0; r < panels_.size() && r < rows_.size(); ++r) {
+        const OptionRow& row = rows_[r];
+        const bool lit = static_cast<int32_t>(r) == cursor;
+        if (TideWalkCastHandle value = panels_[r] ? panels_[r].GetCast(RowValueCast(row.kind)) : TideWalkCastHandle()) {
+            value.SetVisible(!row.textual);
+            if (!row.textual) value.SetImageCell(ValueCell(row.kind, row.value, lit));
+        }
+        mydata::scene_helpers::PlayOn(panels_[r], lit ? kMotionOn : kMotionOff, false);
+    }
+    PlacePanels();
+    PlaceArrows(cursor);
+    UpdateArrowMotions();
     // OK: lit with the cursor on it, greyed while the keys are incomplete.
     const bool okLit = cursor == OkRow();
     const char* okMotion = OkRefused() ? "not_sel" : okLit ? kMotionOn : kMotionOff;
-    if (!menu_->IsLayerMotion(kOkLayer, kMotionPress) || menu_->IsLayerMotionEnded(kOkLayer))
-        menu_->PlayLayerMotion(kOkLayer, okMotion, false);
+    // A press or the panel's coming in plays to its end; its going out is never replaced.
+    const bool okBusy = menu_->IsLayerMotion(kOkLayer, kMotionOut) ||
+                        ((menu_->IsLayerMotion(kOkLayer, kMotionPress) || menu_->IsLayerMotion(kOkLayer, kMotionIn) ||
+                          menu_->IsLayerMotion(kOkLayer, kMotionInOff)) &&
+                         !menu_->IsLayerMotionEnded(kOkLayer));
+    if (!okBusy) menu_->PlayLayerMotion(kOkLayer, okMotion, false);
     ShowDescriptions(cursor);
 }
 
@@ -422,6 +665,87 @@ bool BasicSettingsTab::WriteDefaults() {
 }
 
 // ---- pad layout ----
+
+PadLayoutTab::PadLayoutTab(OptionsMenu* menu) : OptionTab(menu, kTabPadLayout) {
+    ReloadValues();
+    ShowPreset();
+}
+
+void PadLayoutTab::ShowPreset() {
+    const char* motion = PadPresetMotion(rows_.empty() ? 0 : rows_[0].value);
+    for (const char* name : {kPadLayer, kPadListLayer}) {
+        TideWalkLayerHandle layer = OptionLayer(menu_, name);
+        mydata::scene_helpers::PlayOn(layer, motion);
+        layer.ApplyCurrentFrame();
+    }
+}
+
+// The side art leaves at once and the diagram takes its place, transparent until it fades in.
+void PadLayoutTab::OnOpened() {
+    if (TideWalkLayerHandle art = OptionLayer(menu_, kSideArtLayer)) {
+        mydata::scene_helpers::PlayOn(art, kMotionIn);
+        art.Get()->SetFrame(art.Get()->GetEndFrame());
+        art.ApplyCurrentFrame();
+        mydata::scene_helpers::PlayOn(art, kMotionOut);
+    }
+    menu_->SetLayerShown(kPadLayer, true);
+    menu_->SetLayerShown(kPadListLayer, true);
+    ShowPreset();
+    // The list stays transparent until its "next" (a list shown before keeps its last look).
+    if (TideWalkScenePlayer* scene = menu_->GetScenePlayer()) scene->SampleAnimationStart(OptionLayer(menu_, kPadListLayer), "next");
+    const TideWalkLayerHandle pad = OptionLayer(menu_, kPadLayer);
+    for (const char* cast : kPadCasts)
+        if (TideWalkCastHandle c = pad.GetCast(cast)) c.SetAlphaRecursive(0);
+    fade_ = 1;
+}
+
+void PadLayoutTab::UpdateSideArt() {
+    if (exiting_) return;
+    TideWalkLayerHandle pad = OptionLayer(menu_, kPadLayer), list = OptionLayer(menu_, kPadListLayer);
+    switch (fade_) {
+        case 1:
+            fade_ = 2;
+            break;
+        case 2:
+            mydata::scene_helpers::PlayOn(pad, kMotionIn);
+            mydata::scene_helpers::PlayOn(list, "next");
+            for (const char* cast : kPadCasts)
+                if (TideWalkCastHandle c = pad.GetCast(cast)) c.SetAlphaRecursive(255);
+            fade_ = 3;
+            break;
+        case 3:
+            if (pad.IsAnimationEnded() && list.IsAnimationEnded()) fade_ = 4;
+            break;
+        case 4: {
+            const char* motion = PadPresetMotion(rows_.empty() ? 0 : rows_[0].value);
+            mydata::scene_helpers::PlayOn(pad, motion, false);
+            mydata::scene_helpers::PlayOn(list, motion, false);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// Leaving mid-fade turns "in" round from the mirrored frame, so the pad does not jump.
+void PadLayoutTab::OnHidden() {
+    if (TideWalkLayerHandle pad = OptionLayer(menu_, kPadLayer)) {
+        TideWalk::Layer* l = pad.Get();
+        const bool fadingIn = mydata::scene_helpers::IsOneOf(pad, {kMotionIn}) && !pad.IsAnimationEnded();
+        const float inFrame = l->GetFrame(), inEnd = l->GetEndFrame();
+        mydata::scene_helpers::PlayOn(pad, kMotionOut);
+        if (fadingIn) l->SetFrame(MirroredOutFrame(inFrame, inEnd, l->GetEndFrame()));
+    }
+    menu_->SetLayerShown(kPadListLayer, false);
+    mydata::scene_helpers::PlayOn(OptionLayer(menu_, kSideArtLayer), kMotionIn);
+}
+
+void PadLayoutTab::OnExit() {
+    mydata::scene_helpers::PlayOn(OptionLayer(menu_, kPadLayer), kMotionOut);
+    mydata::scene_helpers::PlayOn(OptionLayer(menu_, kPadListLayer), kMotionOut);
+    menu_->SetLayerShown(kPadListLayer, true);
+    exiting_ = true;
+}
 
 void PadLayoutTab::LoadValues() {
     const uint32_t preset = (ReadOptionWord(kOptionWord) >> kPresetShift) & 0xF;
@@ -510,8 +834,8 @@ bool GraphicsTab::ApplyStep(uint32_t row, bool up, bool changed) {
 }
 
 void GraphicsTab::AttachTextPanels() {
-    menu_->Texts()->AttachAdapterPanel(menu_->GetScenePlayer()->GetLayer(kRowLayers[0]));
-    menu_->Texts()->AttachResolutionPanel(menu_->GetScenePlayer()->GetLayer(kRowLayers[1]));
+    menu_->Texts()->AttachAdapterPanel(panels_[0]);
+    menu_->Texts()->AttachResolutionPanel(panels_[1]);
 }
 
 void GraphicsTab::ShowDescriptions(int32_t cursor) {
@@ -569,6 +893,17 @@ bool InputDeviceTab::ApplyStep(uint32_t row, bool, bool) {
     return true;
 }
 
+// A click on a slider: the mouse value where it lands.
+void InputDeviceTab::OnRowClicked(uint32_t row, float x) {
+    if (row >= rows_.size() || rows_[row].kind != kRowSlider) return;
+    const float v = ValueFromTrackClick(x, kTrackLeft, kTrackWidth);
+    rows_[row].value = SliderFromValue(v);
+    if (row == 0) input_.Sensitivity = v;
+    if (row == 1) input_.Hold = v;
+    if (row == 2) input_.Wheel = v;
+    menu_->dirty = true;
+}
+
 bool InputDeviceTab::ConfirmChanges() {
     config::SetInputConfig(input_);
     const bool ok = config::SaveSettingsFile();
@@ -586,18 +921,56 @@ bool InputDeviceTab::WriteDefaults() {
 
 // ---- keyboard keys ----
 
+KeyboardTab::KeyboardTab(OptionsMenu* menu) : OptionTab(menu, kTabKeyboard) {}
+
+KeyboardTab::~KeyboardTab() = default;
+
 const MenuCursorLinkTable* KeyboardTab::CursorTable() const { return &kGridTable; }
+
+// The names over the key caps are texts of the cells' panels while the tab is shown.
+void KeyboardTab::Open(uint32_t tab) {
+    OptionTab::Open(tab);
+    keyTexts_.clear();
+    for (uint32_t cell = 1; cell <= 21 && cell < panels_.size(); ++cell) {
+        auto text = std::make_unique<OptionSystemTextControl>();
+        if (panels_[cell]) {
+            text->Attach(panels_[cell], kKeyTextCast, 0);
+            float size[2] = {};
+            text->Cast().GetImageSize(size);
+            text->SetBox(size[0], size[1] * 0.6f);
+        }
+        text->SetDrawLayer(TextManagerOption::kDescriptionDrawLayer);
+        text->SetColor(TextManagerOption::kWhite);
+        text->SetAlignH(1);
+        text->SetAlignV(1);
+        keyTexts_.push_back(std::move(text));
+    }
+    RefreshKeyTexts();
+}
+
+void KeyboardTab::Hide() {
+    keyTexts_.clear();
+    OptionTab::Hide();
+    menu_->PlayLayerMotion(kOkLayer, kMotionOff);
+}
 
 void KeyboardTab::LoadValues() {
     config::GetInputConfig(&input_);
     keyMode_ = KeyTables::ClampLayout(input_.Mode);
     FillKeyTables(keys_, input_);
     rows_[0].value = 28 + static_cast<int32_t>(keyMode_);
+    RefreshKeyTexts();
 }
 
 uint8_t KeyboardTab::CellCode(uint32_t cell) const {
     if (cell < 1 || cell > 21) return 0;
     return keys_.Layout(keyMode_)[kKeyRowActions[CellActionRow(cell)]][CellColumn(cell)];
+}
+
+std::u16string KeyboardTab::CellName(uint32_t cell) const { return KeyName(CellCode(cell)); }
+
+const OptionSystemTextControl* KeyboardTab::CellText(uint32_t cell) const {
+    return cell >= 1 && cell <= keyTexts_.size() ? keyTexts_[cell - 1].get() : nullptr;
 }
 
 std::string KeyboardTab::ValueText(uint32_t row) const {
@@ -606,26 +979,30 @@ std::string KeyboardTab::ValueText(uint32_t row) const {
     return KeyText(CellCode(row));
 }
 
-// The key cells: the key's picture, a plain key cap with the key's name over it.
-void KeyboardTab::ShowCells(int32_t cursor) {
-    TideWalkScenePlayer* scene = menu_->GetScenePlayer();
-    for (uint32_t cell = 1; cell <= 21; ++cell) {
-        const std::string n = "cell" + std::to_string(cell);
-        const uint8_t code = CellCode(cell);
-        const uint32_t picture = KeyPicture(code);
-        if (scene != nullptr)
-            if (TideWalkCastHandle c = scene->GetLayer(kGridLayer).GetCast((n + "_pic").c_str()))
-                c.SetImageCell(static_cast<int32_t>(picture));
-        menu_->SetCastText(kGridLayer, (n + "_txt").c_str(), code != 0 && picture == 9 ? ValueText(cell) : "");
-        menu_->SetCastShown(kGridLayer, (n + "_glow").c_str(), static_cast<int32_t>(cell) == cursor);
+void KeyboardTab::RefreshKeyTexts() {
+    for (uint32_t cell = 1; cell <= keyTexts_.size(); ++cell) {
+        OptionSystemTextControl& text = *keyTexts_[cell - 1];
+        const std::u16string name = KeyPicture(CellCode(cell)) == 9 ? CellName(cell) : std::u16string();
+        if (name.empty()) {
+            text.Clear();
+        } else {
+            text.SetTextFitted(menu_, name.c_str(), 1.0f, true);
+        }
     }
-    // The label of the cursor's action row.
-    for (int32_t r = 0; r < 7; ++r)
-        menu_->SetCastShown(kGridLayer, ("key_glow" + std::to_string(r)).c_str(), HighlightedLabel(tab_, cursor) == r + 1);
+}
+
+// Each cell shows the picture of its key; the names follow their cells.
+void KeyboardTab::ShowCells(int32_t) {
+    for (uint32_t cell = 1; cell <= 21 && cell < rows_.size(); ++cell)
+        rows_[cell].value = static_cast<int32_t>(KeyPicture(CellCode(cell)));
+    for (std::unique_ptr<OptionSystemTextControl>& text : keyTexts_) text->Update();
 }
 
 bool KeyboardTab::ApplyStep(uint32_t row, bool, bool) {
-    if (row == 0) keyMode_ = static_cast<uint32_t>(rows_[0].value - 28);
+    if (row == 0) {
+        keyMode_ = static_cast<uint32_t>(rows_[0].value - 28);
+        RefreshKeyTexts();
+    }
     return true;
 }
 
@@ -633,6 +1010,16 @@ bool KeyboardTab::ApplyStep(uint32_t row, bool, bool) {
 bool KeyboardTab::OnCursorMoved(int32_t cursor) {
     if (cursor == OkRow() && OkRefused()) return false;
     return OptionTab::OnCursorMoved(cursor);
+}
+
+// The pointer moves the cursor onto the mode row, OK and, in the custom layout, the cells that
+// take a key.
+bool KeyboardTab::HoverAllowed(uint32_t row) const {
+    return row == 0 || static_cast<int32_t>(row) == OkRow() || CanCapture(static_cast<int32_t>(row));
+}
+
+void KeyboardTab::OnRowClicked(uint32_t row, float) {
+    if (CanCapture(static_cast<int32_t>(row))) StartCapture(row);
 }
 
 bool KeyboardTab::UpdateRows() {
@@ -662,6 +1049,7 @@ void KeyboardTab::StartCapture(uint32_t cell) {
 
 void KeyboardTab::AssignCapturedKey(uint8_t code) {
     keys_.AssignKey(kCustomLayout, kKeyRowActions[CellActionRow(captureCell_)], CellColumn(captureCell_), code);
+    RefreshKeyTexts();
 }
 
 bool KeyboardTab::ConfirmChanges() {
@@ -752,7 +1140,17 @@ bool AudioTab::ApplyStep(uint32_t row, bool up, bool changed) {
     return true;
 }
 
-void AudioTab::AttachTextPanels() { menu_->Texts()->AttachAudioDevicePanel(menu_->GetScenePlayer()->GetLayer(kRowLayers[0])); }
+// A click on a volume slider: the volume where it lands, heard at once.
+void AudioTab::OnRowClicked(uint32_t row, float x) {
+    if (row >= rows_.size() || rows_[row].kind != kRowSlider) return;
+    PlaySe(kSeCursor);
+    const float v = ValueFromTrackClick(x, kTrackLeft, kTrackWidth);
+    rows_[row].value = SliderFromValue(v);
+    ApplyVolume(row, true);
+    menu_->dirty = true;
+}
+
+void AudioTab::AttachTextPanels() { menu_->Texts()->AttachAudioDevicePanel(panels_[0]); }
 
 void AudioTab::ShowDescriptions(int32_t cursor) {
     if (menu_->IsTabBarFocused()) {
@@ -826,8 +1224,39 @@ void OptionPopup::PollCapture() {
     menu_->ClosePopup(kPopupOk);
 }
 
+// The popup's buttons under the pointer: hover (mouse in use) moves the cursor onto a button, a
+// click on a yes/no button decides it, a click on OK answers at once.
+void OptionPopup::UpdatePointer() {
+    static constexpr TabArea kYesNo[] = {{kPopupNo, 0.225f, 0.609f, 0.473f, 0.736f},
+                                         {kPopupYes, 0.523f, 0.616f, 0.773f, 0.738f}};
+    static constexpr TabArea kOk[] = {{kPopupOk, 0.370f, 0.613f, 0.625f, 0.738f}};
+    if (!HasYesNo() && !HasOk()) return;
+    CommonInput& in = menu_->Input();
+    float x = -1, y = -1;
+    in.GetPointerPosition(&x, &y);
+    const float fx = x / 1920.0f, fy = y / 1080.0f;
+    const TabArea* hit = nullptr;
+    for (const TabArea& a : HasYesNo() ? std::span<const TabArea>(kYesNo) : std::span<const TabArea>(kOk))
+        if (fx >= a.left && fx < a.right && fy >= a.top && fy < a.bottom) hit = &a;
+    if (hit == nullptr) return;
+    const int32_t button = static_cast<int32_t>(hit->id);
+    if (in.IsMouseInUse() && button != menu_->GetCursor()) {
+        menu_->SetCursor(button);
+        PlaySe(kSeCursor);
+    }
+    if (!menu_->FrameClick()) return;
+    if (HasYesNo()) {
+        in.KeepPointerDevice(kButtonA);
+    } else {
+        PlaySe(kSeDecide);
+        menu_->ClosePopup(kPopupOk);
+    }
+}
+
 void OptionPopup::Update() {
     ++frames_;
+    if (kind_ != kPopupCaptureKey) UpdatePointer();
+    if (kind_ == kPopupNone) return;
     switch (kind_) {
         case kPopupCaptureKey:
             PollCapture();

@@ -18,6 +18,7 @@
 //   down and answers "no" at 0; CaptureKey waits for an accepted key (Escape: no key).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "menus/mydata/mydata_tab.h"
 #include "menus/options/option_rows.h"
 #include "menus/options/option_texts.h"
+#include "src/graphic/tidewalk/handles.h"
 #include "src/graphic/window_mapping.h"
 #include "src/system/config/config.h"
 
@@ -36,13 +38,42 @@ namespace gumo::menu::options {
 
 class OptionsMenu;
 
+// A pointer area of a tab (fractions of the screen; left and top inclusive). Ids: a row or the OK
+// row by its index, kResetArea the footer's reset hint, kArrowAreas + row x 0x10000 a row's left
+// value arrow and + 1 its right one.
+struct TabArea {
+    uint32_t id;
+    float left, top, right, bottom;
+};
+inline constexpr uint32_t kResetArea = 90;
+inline constexpr uint32_t kArrowAreas = 0x80000000u;
+inline constexpr uint32_t ArrowArea(uint32_t row, bool right) { return kArrowAreas + row * 0x10000u + (right ? 1 : 0); }
+
+// The pointer areas of a tab (tests read them): rows, OK, value arrows and reset; the keyboard
+// tab's 21 key cells are a grid of 3 x 7 between x 0.24..0.465 and y 0.42..0.74 with gaps of
+// 0.015, cell (action row r, column c) with id 1 + 3 r + c.
+std::vector<TabArea> TabPointerAreas(uint32_t tab);
+// The slider track the clicks map onto (x from 0.225, 0.214 wide).
+inline constexpr float kTrackLeft = 0.225f, kTrackWidth = 0.214f;
+
 // The common part of the six tabs.
 class OptionTab : public mydata::MydataTab {
 public:
     OptionTab(OptionsMenu* menu, uint32_t tab);
+    ~OptionTab() override;
 
     // The tab becomes the shown one: rows from the templates and the stored settings, its panels.
     void Open(uint32_t tab) override;
+    // Another tab is shown instead.
+    void Hide() override;
+    // The menu is left: the tab's own leaving, then the side art goes.
+    void PlayExit() override;
+    // The menu's panels ("setteing_panel", the title, the description window and its caption,
+    // OK) come in or go out; on "out" the menu leaves once "setteing_panel" has ended.
+    void PlayInOut(bool in, uint32_t argument = 0) override;
+    // Once a frame while the tab is shown and no popup covers it: the side art shows, "in" ended
+    // turns to "loop", "out" ended comes in again.
+    virtual void UpdateSideArt();
     // Once a frame while its rows have the focus and no popup is open.
     void Update() override;
     void EnterRows() override;
@@ -52,25 +83,38 @@ public:
     void OnAction(uint32_t action) override;
     bool OnCursorMoved(int32_t cursor) override;
 
+    // Once a frame while the tab is shown and no popup covers it, whatever has the focus: the
+    // tab's pointer areas. Hover (mouse in use) over a row or OK enters the rows from the tab bar
+    // and moves the cursor there; a click on the cursor row's value arrow steps it, on OK decides,
+    // on the reset hint asks to reset (as the R key does).
+    void UpdatePointer();
     // Once a frame while the tab is shown, whatever has the focus.
     virtual void EveryFrame() {}
+    // The row and label panels (copies of the templates) shown or hidden.
+    void SetPanelsVisible(bool visible) override;
+    // The panels onto their anchors of "setteing_panel" (every frame: the anchors move with the
+    // tab bar's motions).
+    void PlacePanels();
+    const std::vector<TideWalkLayerHandle>& Panels() const { return panels_; }
+    const std::vector<TideWalkLayerHandle>& Labels() const { return labels_; }
     // Rows from the templates and the stored settings; the tab is unchanged again.
     void ReloadValues();
     // Writes the tab's defaults (after ConfirmReset "yes"), then Saving.
     virtual void ResetToDefaults();
     // One step of the cursor row in direction dir (+1 / -1).
     void StepValue(int dir);
-    // A slider row takes a clicked position (10..19).
-    void SetSliderPosition(uint32_t row, int32_t position);
     // The text of a row's value (for the tests and the value casts).
     virtual std::string ValueText(uint32_t row) const = 0;
     // The row panels' values, glows and arrows, and the description of this frame.
     void ShowRowValues(int32_t cursor);
     virtual void ShowDescriptions(int32_t cursor);
+    // The value arrows: on the cursor row's anchors (hidden with the tab bar focused, on OK, on
+    // sliders and key cells, on a row that does not step, and while the rows are being left);
+    // a finished press turns back into the loop in step with the other arrow.
+    void PlaceArrows(int32_t cursor);
+    void UpdateArrowMotions();
     // OK is greyed (keyboard keys incomplete).
     virtual bool OkRefused() const { return false; }
-    // A tab-bar step onto this tab: the tab's panels (label texts and run-time texts).
-    void ShowPanels();
 
     uint32_t TabIndex() const { return tab_; }
     const std::vector<OptionRow>& Rows() const { return rows_; }
@@ -97,9 +141,16 @@ protected:
     virtual bool UpdateRows() { return false; }
     // The keyboard tab's key cells.
     virtual void ShowCells(int32_t) {}
+    // A hover may move the cursor onto the row (the keyboard tab keeps it off fixed cells).
+    virtual bool HoverAllowed(uint32_t) const { return true; }
+    // A click on a row's area besides moving the cursor (a slider takes the position, a key cell
+    // starts a capture); x is the pointer's fraction of the screen width.
+    virtual void OnRowClicked(uint32_t, float) {}
     // The run-time texts on the rows' panels (graphics and audio).
     virtual void AttachTextPanels() {}
     virtual void OnOpened() {}
+    virtual void OnHidden() {}
+    virtual void OnExit() {}
     // Saving opens with the result of a write; a write that reached storage commits.
     void Saved(bool written);
     DescriptionState BaseDescriptionState(int32_t cursor) const;
@@ -108,7 +159,14 @@ protected:
     uint32_t tab_;
     std::vector<OptionRow> rows_;
 
+    std::vector<TideWalkLayerHandle> panels_;  // one per row, copies of the row kinds' templates
+    std::vector<TideWalkLayerHandle> labels_;  // copies of the label templates
+
 private:
+    // Once, when the tab is made: the copies, hidden, in their idle motions.
+    void BuildPanels();
+    void HighlightLabels(int32_t cursor);
+
     int32_t savedCursor_ = 0;
     bool committed_ = false;
     bool leaveAfterNextPopup_ = false;
@@ -129,18 +187,32 @@ private:
     bool Commit();
 };
 
+// The pad layout tab shows its preset on a pad diagram that replaces the side art. Fade states:
+// 0 not shown yet; 1 opened (the diagram's casts transparent); 2 a frame later; 3 "in" on the pad
+// and "next" on the list are playing (casts opaque); 4 both ended: the preset's motion plays on
+// both layers every frame. Hidden mid-fade, "out" starts from the frame that mirrors "in".
 class PadLayoutTab final : public OptionTab {
 public:
-    explicit PadLayoutTab(OptionsMenu* menu) : OptionTab(menu, kTabPadLayout) {}
+    explicit PadLayoutTab(OptionsMenu* menu);
     std::string ValueText(uint32_t row) const override;
+    void UpdateSideArt() override;
+    uint32_t FadeState() const { return fade_; }
+    bool Exiting() const { return exiting_; }
 
 protected:
     void LoadValues() override;
     bool ConfirmChanges() override;
     bool WriteDefaults() override;
+    void OnOpened() override;
+    void OnHidden() override;
+    void OnExit() override;
 
 private:
     bool Commit();
+    // The diagram's layers sampled at the row's preset.
+    void ShowPreset();
+    bool exiting_ = false;
+    uint32_t fade_ = 0;
 };
 
 class GraphicsTab final : public OptionTab {
@@ -178,14 +250,25 @@ protected:
     bool ConfirmChanges() override;
     bool WriteDefaults() override;
     bool ApplyStep(uint32_t row, bool up, bool changed) override;
+    void OnRowClicked(uint32_t row, float x) override;
 
 private:
     config::InputConfig input_;
 };
 
+class OptionSystemTextControl;
+
+// The keyboard tab: each cell shows its key's picture, and a plain key cap the key's name (a text
+// on the cell's "sysfont" cast while the tab is shown).
 class KeyboardTab final : public OptionTab {
 public:
-    explicit KeyboardTab(OptionsMenu* menu) : OptionTab(menu, kTabKeyboard) {}
+    explicit KeyboardTab(OptionsMenu* menu);
+    ~KeyboardTab() override;
+    void Open(uint32_t tab) override;
+    void Hide() override;
+    // The name shown over a cell's key cap (empty: none).
+    std::u16string CellName(uint32_t cell) const;
+    const OptionSystemTextControl* CellText(uint32_t cell) const;
     std::string ValueText(uint32_t row) const override;
     const MenuCursorLinkTable* CursorTable() const override;
     bool OkRefused() const override { return !keys_.BindingsComplete(keyMode_); }
@@ -210,9 +293,14 @@ protected:
     void OnDecideRow(int32_t cursor) override;
     bool UpdateRows() override;
     void ShowCells(int32_t cursor) override;
+    bool HoverAllowed(uint32_t row) const override;
+    void OnRowClicked(uint32_t row, float x) override;
 
 private:
+    // The names over the key caps, after the keys changed.
+    void RefreshKeyTexts();
     config::InputConfig input_;
+    std::vector<std::unique_ptr<OptionSystemTextControl>> keyTexts_;  // one per cell while shown
     KeyTables keys_;
     uint32_t keyMode_ = 0;
     uint32_t captureCell_ = 0;
@@ -235,6 +323,7 @@ protected:
     bool ApplyStep(uint32_t row, bool up, bool changed) override;
     void AttachTextPanels() override;
     void OnOpened() override;
+    void OnRowClicked(uint32_t row, float x) override;
 
 private:
     void ApplyVolume(uint32_t row, bool preview);
@@ -265,6 +354,7 @@ public:
 
 private:
     void PollCapture();
+    void UpdatePointer();
     OptionsMenu* menu_;
     uint32_t kind_ = 10;
     uint32_t frames_ = 0;

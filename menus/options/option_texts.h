@@ -43,11 +43,10 @@ enum OptionWord : uint32_t {
     kWordEnglish = 2,
     kWordJapanese = 3,
     kWordScreenModes = 4,   // window, full screen, borderless
-    kWordRowLabels = 7,     // basic 7-11, graphics 12-15, mouse 16-18, pad 19, keyboard 20, audio 21-24
+    kWordRowLabels = 7,     // basic 7-11, graphics 12-15, mouse 16-18, the pad and keyboard layouts 19, audio 21-24
     kWordKeyActions = 25,   // pause, right, left, rotate right, rotate left, soft drop, hard drop
     kWordPadLayouts = 32,   // nine
     kWordKeyLayouts = 41,   // A, B, mouse only, custom
-    kWordKeyCode = 45,      // a key without a name; the circle takes its code
     kWordKeyPictures = 46,  // the names of the key pictures, in their picture order
 };
 
@@ -59,8 +58,8 @@ enum OptionMessage : uint32_t {
     kMessageNoAudio = 84,
     kMessageKeepDisplay = 65,
     kMessageSaveFailed = 56,
-    kMessagePauseCells = 86,
-    kMessageKeysIncomplete = 87,
+    kMessagePauseCells = 110,
+    kMessageKeysIncomplete = 111,
 };
 
 // The state a description depends on besides the tab and row.

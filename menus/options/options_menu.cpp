@@ -32,11 +32,20 @@
 // States: the base's (2 fade in, 4 start, 7 input loop, 0 leave). Everything of the tabs and
 //   popups happens in the input loop (7).
 // Motions ("mydata/option/option.narc", scene "option", draw layer 80):
-//   "optiontop_panel", "message_window", "index_option", "row0".."row4" (label and value pictures),
-//   "keygrid" (action label and key pictures): "in", "loop",
-//   "out"; "setteing_panel": "in", "on<t>", "off<t>", "out" (waited, id 1: the menu leaves);
-//   "setting_arrow": "in", "loop", "press_r", "press_l", "out"; "ok_panel": "in_off", "on",
-//   "off", "not_sel", "press", "out"; "window_popup_bg": "in", "loop", "out".
+//   "optiontop_panel", "message_window", "index_option": "in", "loop", "out";
+//   "setteing_panel": "in", "on<t>", "off<t>", "out" (waited, id 1: the menu leaves); its casts
+//   "pos_*" are the anchors the tabs' panels are placed on;
+//   row panels (copies of "long_panel", "short_panel", "seekbar", "very_short_panel") and label
+//   panels (copies of "base_pink_panel", "base_pink_panel_keycustom"): "loop_off", "on", "off";
+//   "setting_arrow": "in", "loop", "press_r", "press_l", "out"; "setting_arrow_right" /
+//   "setting_arrow_left": "in", "loop", "press_r" / "press_l", "out"; "ok_panel": "in_off",
+//   "in", "on", "off", "not_sel", "press", "out"; "window_popup_bg": "in", "loop", "out"; "gumo"
+//   (the side art, every tab but the pad layout tab): "in", "loop", "out"; "control" and
+//   "control_list" (the pad layout tab's diagram): "in", "next", "out" and one motion per preset.
+// Pointer: the menu's areas (tab arrows, tab strip, footer) while no popup is open; the shown
+//   tab's areas (option_tabs.h); the popup's buttons.
+// Leaving: the tab's panels go out (the tab's PlayInOut), then its own leaving and the side art
+//   (PlayExit); the menu goes back once "setteing_panel" has ended "out".
 // Leaves to: back (the my-data top menu). Writes first: config.ini and the "GAME" save block as
 //   above.
 #include "menus/options/options_menu.h"
@@ -46,7 +55,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "menus/frame/footer_click.h"
 #include "menus/frame/menu_scene.h"
+#include "menus/mydata/mydata_menu.h"
 #include "menus/mydata/scene_helpers.h"
 #include "menus/options/option_scene.h"
 #include "menus/options/option_text_controls.h"
@@ -67,13 +78,28 @@ constexpr int kSeSet = 2;
 constexpr uint32_t kBgmCue = 1;
 constexpr const char* kPopupScenes[2] = {"window01", "window02_popup1"};  // Saving has the second
 
-enum WaitId : uint32_t {
-    kWaitLeave = 1,  // "setteing_panel" out: back to the previous screen
-};
-
 // The tab bar's cursor link table (no moves: left/right change tabs).
 constexpr MenuCursorLink kTabBarLinks[] = {{"dummy", -1, -1, -1, -1, 0, 0, 0, 0, 0}};
 constexpr MenuCursorLinkTable kTabBarTable = MakeLinkTable(kTabBarLinks);
+
+// Hidden until the tabs show them: the templates the tabs copy, the side art and the pad diagram.
+constexpr const char* kHiddenAtStart[] = {"base_pink_panel", "long_panel", "short_panel", "base_pink_panel_keycustom",
+                                          "very_short_panel", "seekbar", "gumo", "control", "control_list"};
+
+// The menu's pointer areas (fractions of the screen): the tab bar's arrows and strip, and the
+// footer's decide and back hints as the frame draws them.
+struct MenuArea {
+    uint32_t id;
+    float left, top, right, bottom;
+};
+enum MenuAreaId : uint32_t { kAreaTabLeft = 0, kAreaTabRight = 1, kAreaTabStrip = 3, kAreaDecide = 97, kAreaBack = 98 };
+constexpr MenuArea kMenuAreas[] = {
+    {kAreaTabLeft, 0.066f, 0.253f, 0.088f, 0.307f},
+    {kAreaTabRight, 0.450f, 0.250f, 0.472f, 0.303f},
+    {kAreaTabStrip, 0.088f, 0.253f, 0.450f, 0.307f},
+    {kAreaDecide, kFooterDecide.left, kFooterDecide.top, kFooterDecide.right, kFooterDecide.bottom},
+    {kAreaBack, kFooterBack.left, kFooterBack.top, kFooterBack.right, kFooterBack.bottom},
+};
 
 }  // namespace options_menu
 
@@ -115,17 +141,30 @@ OptionsMenu::OptionsMenu(MainMenuSeq* sequencer, MessageManager* messagesA, Mess
     tabs_[kTabAudio] = std::make_unique<AudioTab>(this);
     popup_ = std::make_unique<OptionPopup>(this);
     handler_ = tabs_[tab_].get();
-    for (const char* layer : kFadeLayers) PlayLayerMotion(layer, kMotionIn);
-    PlayLayerMotion(kTabLayer, kMotionIn);
+    for (const char* layer : kHiddenAtStart) SetLayerShown(layer, false);
     PlayLayerMotion(kArrowLayer, kMotionIn);
+    // The value arrows: already in, looping, drawn over the rows; shown on a row's anchors.
+    for (const char* name : kValueArrowLayers) {
+        TideWalkLayerHandle arrow = GetScenePlayer() != nullptr ? GetScenePlayer()->GetLayer(name) : TideWalkLayerHandle();
+        if (!arrow) continue;
+        arrow.SetVisible(true);
+        mydata::scene_helpers::PlayOn(arrow, kMotionIn);
+        arrow.Get()->SetFrame(arrow.Get()->GetEndFrame());
+        arrow.ApplyCurrentFrame();
+        mydata::scene_helpers::PlayOn(arrow, "loop");
+        arrow.SetSceneOrder(100);
+        arrow.SetVisible(false);
+    }
     PlayLayerMotion(kOkLayer, kMotionInOff);
     CurrentTabObject()->Open(tab_);
+    CurrentTabObject()->PlayInOut(true);
     Refresh();
     LoadSeBanksForSet(kSeSet);
     PlayBgm(0, kBgmCue);
 }
 
 OptionsMenu::~OptionsMenu() {
+    mydata::ReleaseMydataState(false);
     // A display on trial goes back to the stored one; unsaved audio goes back too.
     if (trialActive_) ApplyGraphicsConfig(nullptr);
     if (tab_ == kTabAudio && !tabBarFocus_) Audio()->RestoreLiveAudio();
@@ -168,6 +207,10 @@ void OptionsMenu::EnterRows() {
     CurrentTabObject()->EnterRows();
 }
 
+void OptionsMenu::EnterRowsByPointer() {
+    if (tabBarFocus_ && handler_ != popup_.get()) EnterRows();
+}
+
 void OptionsMenu::ReturnToTabBar() {
     tabBarFocus_ = true;
     SetCursorTable(&kTabBarTable);
@@ -175,13 +218,13 @@ void OptionsMenu::ReturnToTabBar() {
     CurrentTabObject()->LeaveRows();
 }
 
-void OptionsMenu::AskLeaveRows() {
+void OptionsMenu::AskLeaveRows(int32_t se) {
     if (dirty) {
         pendingPopup_ = kPopupDiscardChanges;
         return;
     }
     ReturnToTabBar();
-    PlaySe(kSeBack);
+    if (se != 0) PlaySe(se);
 }
 
 void OptionsMenu::UpdateTabBar() {
@@ -247,14 +290,45 @@ void OptionsMenu::ClosePopup(int32_t answer) {
 
 // ---- the base's hooks ----
 
+void OptionsMenu::UpdatePointer() {
+    // The click is the menu's to hand out: its decide does not act by itself.
+    frameClick_ = Input().TakeMouseClick(true);
+    if (GetState() != kStateInputLoop || leaving_ || IsWaitPending() || handler_ == popup_.get() ||
+        pendingPopup_ != kPopupNone)
+        return;
+    const MenuArea* hit = mydata::scene_helpers::AreaUnderPointer(Input(), kMenuAreas);
+    if (hit == nullptr) return;
+    // Over the tab bar the rows give the focus back (DiscardChanges first when changed).
+    if (hit->id <= kAreaTabStrip && Input().IsMouseInUse() && !tabBarFocus_) {
+        AskLeaveRows(0);
+        PlaySe(kSeCursor);
+    }
+    if (!frameClick_) return;
+    switch (hit->id) {
+        case kAreaTabLeft:
+            if (tabBarFocus_) Input().KeepPointerDevice(kButtonLeft);
+            break;
+        case kAreaTabRight:
+            if (tabBarFocus_) Input().KeepPointerDevice(kButtonRight);
+            break;
+        case kAreaDecide: Input().KeepPointerDevice(kButtonA); break;
+        case kAreaBack: Input().KeepPointerDevice(kButtonB); break;
+        default: break;
+    }
+}
+
 void OptionsMenu::Update() {
+    UpdatePointer();
     CommonPopupOwnerMenuTask::Update();
     if (leaveRowsRequest_) {
         leaveRowsRequest_ = false;
         ReturnToTabBar();
     }
+    // Once the menu is leaving, the side art and the pad diagram keep their out motions.
+    if (!leaving_ && handler_ != popup_.get()) CurrentTabObject()->UpdateSideArt();
     if (GetState() == kStateInputLoop && !leaving_) {
         CurrentTabObject()->EveryFrame();
+        if (handler_ != popup_.get() && pendingPopup_ == kPopupNone && !IsWaitPending()) CurrentTabObject()->UpdatePointer();
         if (handler_ == popup_.get()) {
             popup_->Update();
         } else if (pendingPopup_ != kPopupNone) {
@@ -290,20 +364,16 @@ void OptionsMenu::OnAction(uint32_t action, int32_t cursor) {
         return;
     }
     if (pendingPopup_ != kPopupNone) return;
-    if (action == kActionDecide && DoPointerAct()) return;
     if (tabBarFocus_) {
         if (action == kActionDecide) {
             EnterRows();
             PlaySe(kSeDecide);
         } else if (action == kActionCancel) {
             leaving_ = true;
-            for (const char* layer : kFadeLayers) PlayLayerMotion(layer, kMotionOut);
+            CurrentTabObject()->PlayInOut(false);
+            CurrentTabObject()->PlayExit();
             PlayLayerMotion(kArrowLayer, kMotionOut);
-            PlayLayerMotion(kOkLayer, kMotionOut);
-            for (const char* layer : kRowLayers) PlayLayerMotion(layer, kMotionOut);
-            PlayLayerMotion(kGridLayer, kMotionOut);
-            PlayLayerMotion(kTabLayer, kMotionOut);
-            WaitMotionByName(GetScenePlayer(), kTabLayer, kWaitLeave);
+            for (const char* layer : kValueArrowLayers) PlayLayerMotion(layer, kMotionOut);
             PlaySe(kSeBack);
         }
         return;
@@ -316,129 +386,10 @@ bool OptionsMenu::OnWaitMotionEnd(const char*, uint32_t id) {
     return false;
 }
 
-// ---- pointer ----
-
-uint32_t OptionsMenu::HitTestPointer(int x, int y) {
-    struct Box {
-        int left, top, right, bottom;
-        bool Has(int px, int py) const { return px >= left && px < right && py >= top && py < bottom; }
-    };
-    // Footer icons (fractions of the screen as the menu frame draws them).
-    if (Box{1594, 960, 1668, 1010}.Has(x, y)) return kHitDecide;
-    if (Box{1402, 960, 1476, 1010}.Has(x, y)) return kHitCancel;
-    if (leaving_ || pendingPopup_ != kPopupNone) return kHitNone;
-    if (popup_->Kind() != kPopupNone) {
-        struct Button {
-            int32_t cursor;
-            Box box;
-        };
-        const Button buttons[] = {{kPopupYes, {540, 590, 860, 690}}, {kPopupNo, {1060, 590, 1380, 690}},
-                                  {kPopupOk, {800, 590, 1120, 690}}};
-        for (const Button& b : buttons) {
-            const bool shown = b.cursor == kPopupOk ? popup_->HasOk() : popup_->HasYesNo();
-            if (!shown || !b.box.Has(x, y)) continue;
-            if (GetCursor() != b.cursor) {
-                SetCursor(b.cursor);
-                PlaySe(kSeCursor);
-            }
-            return kHitItem + static_cast<uint32_t>(b.cursor);
-        }
-        return kHitNone;
-    }
-    pointAct_ = kPointNone;
-    if (tabBarFocus_) {
-        for (uint32_t t = 0; t < kTabCount; ++t) {
-            const int cx = 330 + 252 * static_cast<int>(t);
-            if (!Box{cx - 118, 200, cx + 118, 264}.Has(x, y)) continue;
-            pointAct_ = kPointTab;
-            pointValue_ = static_cast<int32_t>(t);
-            return kHitItem;
-        }
-        return kHitNone;
-    }
-    // The value arrows and the slider blocks of the cursor row.
-    const std::vector<OptionRow>& rows = Rows();
-    const int32_t cur = GetCursor();
-    const bool listRow = cur >= 0 && cur < static_cast<int32_t>(rows.size()) && (tab_ != kTabKeyboard || cur == 0);
-    if (listRow) {
-        const int cy = 372 + 96 * cur;
-        if (rows[static_cast<size_t>(cur)].kind == kRowSlider) {
-            if (Box{600, cy - 30, 1000, cy + 30}.Has(x, y)) {
-                pointAct_ = kPointSlider;
-                pointValue_ = 10 + std::clamp((x - 600) / 40, 0, 9);
-                return kHitItem + static_cast<uint32_t>(cur);
-            }
-        } else if (Box{524, cy - 30, 572, cy + 30}.Has(x, y) || Box{1028, cy - 30, 1076, cy + 30}.Has(x, y)) {
-            pointAct_ = kPointStep;
-            pointValue_ = x > 800 ? 1 : -1;
-            return kHitItem + static_cast<uint32_t>(cur);
-        }
-    }
-    // Rows, key cells and OK.
-    int32_t row = -1;
-    const int32_t okRow = static_cast<int32_t>(rows.size());
-    if (Box{350, 856, 1050, 944}.Has(x, y)) {
-        row = okRow;
-    } else if (tab_ == kTabKeyboard) {
-        if (Box{170, 334, 1020, 410}.Has(x, y)) row = 0;
-        for (int32_t cell = 1; cell <= 21 && row < 0; ++cell) {
-            const int cx = 650 + 210 * static_cast<int>(CellColumn(cell)), cy = 456 + 58 * static_cast<int>(CellActionRow(cell));
-            if (Box{cx - 100, cy - 26, cx + 100, cy + 26}.Has(x, y)) row = cell;
-        }
-    } else {
-        for (int32_t r = 0; r < okRow && row < 0; ++r)
-            if (Box{170, 334 + 96 * r, 1070, 410 + 96 * r}.Has(x, y)) row = r;
-    }
-    if (row < 0) return kHitNone;
-    if (row != GetCursor()) {
-        if (!OnCursorMove(row)) return kHitNone;
-        SetCursor(row);
-    }
-    return kHitItem + static_cast<uint32_t>(row);
-}
-
-// A decide that a click gave acts on what lay under the pointer: a tab plate opens that tab, a
-// value arrow steps the row, a slider takes the clicked position. Keys never get here.
-bool OptionsMenu::DoPointerAct() {
-    const uint32_t act = pointAct_;
-    pointAct_ = kPointNone;
-    if (act == kPointNone || !Input().IsMouseInUse()) return false;
-    if (act == kPointTab && tabBarFocus_) {
-        if (static_cast<uint32_t>(pointValue_) == tab_) return false;  // the shown tab: enter its rows
-        while (tab_ != static_cast<uint32_t>(pointValue_)) ChangeTab(static_cast<uint32_t>(pointValue_) > tab_);
-        return true;
-    }
-    if (tabBarFocus_) return false;
-    const int32_t cur = GetCursor();
-    if (cur < 0 || static_cast<size_t>(cur) >= Rows().size()) return false;
-    if (act == kPointStep) {
-        step.wrapAllowed = true;
-        step.hitEnd = false;
-        CurrentTabObject()->StepValue(pointValue_);
-        return true;
-    }
-    if (act == kPointSlider && Rows()[static_cast<size_t>(cur)].kind == kRowSlider) {
-        CurrentTabObject()->SetSliderPosition(static_cast<uint32_t>(cur), pointValue_);
-        return true;
-    }
-    return false;
-}
-
 // ---- drawing ----
 
 std::string OptionsMenu::DescriptionText() const {
     return texts_ != nullptr ? TextManagerOption::Message(texts_->DescriptionIndex()) : std::string();
-}
-
-void OptionsMenu::SetCastText(const char* layer, const char* cast, const std::string& text) {
-    if (GetScenePlayer() == nullptr) return;
-    TideWalkCastHandle c = GetScenePlayer()->GetLayer(layer).GetCast(cast);
-    if (!c) return;
-    // Text casts hold their own encoding (line breaks, two-byte characters); a text that is not
-    // UTF-8 shows nothing.
-    std::u16string wide;
-    if (!DecodeUtf8(text, &wide)) wide.clear();
-    c.SetText(TideWalk::EncodeTextCastString(wide).c_str());
 }
 
 void OptionsMenu::SetCastShown(const char* layer, const char* cast, bool shown) {

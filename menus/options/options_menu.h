@@ -55,9 +55,6 @@ public:
     bool OnCursorMove(int32_t cursor) override;
     void OnAction(uint32_t action, int32_t cursor) override;
     bool OnWaitMotionEnd(const char* layer, uint32_t id) override;
-    // Pointer: hovering over a row or a popup button moves the cursor there, a click decides it;
-    // the footer's icons are decide and back.
-    uint32_t HitTestPointer(int x, int y) override;
 
     // ---- for the tabs and the popup ----
     // Shared state: the tab's values changed since loaded or committed; the stepping state.
@@ -71,8 +68,14 @@ public:
     bool SavingWritten() const { return savingWritten_; }
     // Back to the tab bar this frame (after the handler's work).
     void RequestLeaveRows() { leaveRowsRequest_ = true; }
-    // Cancel or up from the first row: DiscardChanges first when the tab changed.
-    void AskLeaveRows();
+    bool LeaveRowsRequested() const { return leaveRowsRequest_; }
+    // Cancel or up from the first row: DiscardChanges first when the tab changed; else back to the
+    // tab bar with the sound (none: 0).
+    void AskLeaveRows(int32_t se);
+    // A pointer over a tab's row: the rows take the focus (as decide does, without its sound).
+    void EnterRowsByPointer();
+    // This frame's click (taken by the menu at the start of the frame).
+    bool FrameClick() const { return frameClick_; }
     // The rows give the focus back to the tab bar.
     void ReturnToTabBar();
     // The graphics tab's edited display on trial; kept (stored) or dropped by the popup's answer.
@@ -85,7 +88,6 @@ public:
     // The cursor of the action being handled.
     int32_t ActionCursor() const { return actionCursor_; }
     TideWalkScenePlayer* PopupScene(uint32_t number) const { return windows_[number == 1 ? 1 : 0]; }
-    void SetCastText(const char* layer, const char* cast, const std::string& text);
     void SetCastShown(const char* layer, const char* cast, bool shown);
     void SetLayerShown(const char* layer, bool shown);
     OptionTab* CurrentTabObject() const { return tabs_[tab_].get(); }
@@ -127,12 +129,10 @@ private:
     mydata::MydataTab* handler_ = nullptr;  // the shown tab, or the popup while it is open
     std::array<std::unique_ptr<OptionTab>, kTabCount> tabs_;
     std::unique_ptr<OptionPopup> popup_;
-    // What a click under the pointer does besides deciding: change tab, step the cursor row,
-    // set a slider (kept by HitTestPointer, used by the decide the click gives).
-    enum PointerAct : uint32_t { kPointNone, kPointTab, kPointStep, kPointSlider };
-    uint32_t pointAct_ = kPointNone;
-    int32_t pointValue_ = 0;
-    bool DoPointerAct();
+    // The menu's pointer areas (the tab arrows, the tab strip, the footer's decide and back): a
+    // hover over the tab bar's areas leaves the rows, a click gives the area's button.
+    void UpdatePointer();
+    bool frameClick_ = false;
     std::unique_ptr<TextManagerOption> texts_;
     // The popup scenes "window01" and "window02_popup1" (Saving).
     TideWalkScenePlayer* windows_[2] = {nullptr, nullptr};

@@ -55,6 +55,7 @@ enum ValueMessage : uint16_t {
     kValueUnset = 1,
     kValueOn = 2,
     kValueOff = 3,
+    kValueAddOn = 10,  // an add-on background, skin or music; the circle takes its number
     kValueRandom = 16,
     kLineConfirm = 17,
     kLineReset = 18,

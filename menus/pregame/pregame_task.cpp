@@ -38,8 +38,14 @@
 //   are a set of four, those of eight players a set of eight. A balloon shows its player's plate:
 //   the second art of the first set ("handset_2p_3p_4p") holds the plates of players 2 to 4, so
 //   the balloons on it (player 2 of two, players 3 and 4 of four) are shifted by one.
+// - The main page's buttons stand in a row under the rule panel: left and right move along them,
+//   up enters the rule panel at its lowest item shown, down at its first.
 // - The options window previews the option under the cursor (the stage's picture, the skin's
 //   sample, the sign of music and sounds; nothing on OK) left of its rows.
+// - Add-ons (src/system/file/add_on.h) follow the built-in backgrounds, skins and music of the
+//   option lists. An add-on background's or skin's picture comes from the add-on folder into
+//   texture 0 or 1 of the common scene when the option shows it; one whose picture does not load
+//   cannot be chosen here.
 // - Pictures: slot n's character is texture n of the one-, two- and four-player scenes, replaced
 //   by the character's member of "menu/pregame_chr1p2p.narc" or "menu/pregame_chr4p.narc"
 //   (chara_textures.h); the eight-player scene picks a cell of its own sheet.
@@ -86,6 +92,7 @@
 #include "menus/setup/setup_screens.h"
 #include "src/system/core/notice.h"
 #include "src/game/rules/player/rule_block.h"
+#include "src/game/skin/gumo_skin.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/text/font.h"
@@ -94,10 +101,12 @@
 #include "src/system/core/random.h"
 #include "src/system/core/roster.h"
 #include "src/system/core/scene.h"
+#include "src/system/file/add_on.h"
 #include "src/system/file/archive.h"
 #include "src/system/save/save_file.h"
 #include "src/system/text/mtx.h"
 #include "src/system/sound/audio_manager.h"
+#include "src/system/sound/sound_names.h"
 
 namespace gumo::menu::pregame {
 namespace {
@@ -195,6 +204,23 @@ std::u16string UserName(const Gumo::PlayerSettingRecord& r) {
 }
 
 }  // namespace pregame_task
+
+int32_t PickRandomBackground(const std::vector<int32_t>& list, size_t builtIns) {
+    if (list.empty()) return -1;
+    constexpr size_t kKeptOut = 5;  // the last five built-in backgrounds are never drawn
+    const size_t count = list.size();
+    if (count <= kKeptOut) return list[SysRand(static_cast<uint16_t>(count))];
+    size_t i = SysRand(static_cast<uint16_t>(count - kKeptOut));
+    // Past the built-in entries drawn from, the add-ons follow the five left out.
+    const size_t firstLeftOut = std::min(builtIns, count) >= kKeptOut ? std::min(builtIns, count) - kKeptOut : count;
+    if (i >= firstLeftOut) i += kKeptOut;
+    return list[std::min(i, count - 1)];
+}
+
+int32_t PickRandomBgm(const std::vector<int32_t>& list) {
+    if (list.size() < 2) return -1;
+    return list[1 + SysRand(static_cast<uint16_t>(list.size() - 1))];
+}
 
 void PreGameSettingTask::SetSaveWriter(std::function<bool()> writer) { SaveWriter() = std::move(writer); }
 
@@ -422,6 +448,14 @@ int PreGameSettingTask::GetCharacterPictureWidth(int slot) const {
     return texture != nullptr ? texture->Width() : 0;
 }
 
+int PreGameSettingTask::GetAddOnIconWidth(int slot) const {
+    if (slot < 0 || slot > 1 || loadedIcons_[slot] < 0 || commonScene_ == nullptr) return 0;
+    const TextureOverrideTable* table = commonScene_->GetTextureOverrides();
+    if (table == nullptr || static_cast<size_t>(slot) >= table->entries.size()) return 0;
+    const ResTex* texture = table->entries[static_cast<size_t>(slot)].texture;
+    return texture != nullptr ? texture->Width() : 0;
+}
+
 void PreGameSettingTask::LoadCharacterTextures() {
     if (layout_ == kLayout8P) return;  // the eight-player panels pick cells of their own sheet
     const uint32_t archive = file::ArchiveOpen(kCharacterArchives[layout_], 0, false);
@@ -489,8 +523,8 @@ void PreGameSettingTask::BuildLayout() {
 
     mainSet_.SetShown(true);
     mainSet_.SetLayout(layout_);
-    const char* modeNames[] = {"Classic rule", "Fever rule", "Classic endless", "Fever endless", "Time challenge",
-                               "Score challenge", "Official challenge"};
+    const char* modeNames[] = {"Classic rule", "Fever rule", "Classic endless", "Fever endless", "Score challenge",
+                               "Time challenge", "Official challenge"};
     modeName_ = context_.mode >= 0 ? modeNames[context_.mode] : "";
     if (context_.mode >= 0) {
         const uint16_t name =
@@ -901,17 +935,23 @@ void PreGameSettingTask::UpdateMainPage() {
             OpenItemEditor(static_cast<int>(hit - 7));
             return;
         }
-    } else if (input_->IsRepeated(0, kMaskUp) || input_->IsRepeated(0, kMaskDown)) {
-        // The buttons stand in a column: up and down move along it (with wrap, over hidden ones).
-        const int dir = input_->IsRepeated(0, kMaskUp) ? -1 : 1;
+    } else if (input_->IsRepeated(0, kMaskLeft) || input_->IsRepeated(0, kMaskRight)) {
+        // The buttons stand in a row under the rule panel: left and right move along it (with
+        // wrap, over hidden ones).
+        const int dir = input_->IsRepeated(0, kMaskLeft) ? -1 : 1;
         int c = cursor_;
         for (int n = 0; n < 5; ++n) {
             c = (c + dir + 5) % 5;
             if (!IsButtonHidden(c)) break;
         }
         cursor_ = static_cast<int8_t>(c);
-    } else if (upShown && input_->IsRepeated(0, kMaskRight)) {
-        // The rule panel lies to the right of the column: right opens it at its first item.
+    } else if (upShown && input_->IsRepeated(0, kMaskUp)) {
+        // Up goes into the rule panel above at its lowest shown item, down round to its first.
+        int item = kMainItemCount - 1;
+        while (item > 0 && !IsItemPresent(context_, item)) --item;
+        OpenItemEditor(item);
+        return;
+    } else if (upShown && input_->IsRepeated(0, kMaskDown)) {
         OpenItemEditor(0);
         return;
     }
@@ -1565,15 +1605,35 @@ void PreGameSettingTask::BuildStyleLists() {
     backgrounds_ = std::move(catalogue.backgrounds);
     skins_ = std::move(catalogue.skins);
     bgms_ = std::move(catalogue.music);
+    // Then the add-ons found in the add-on folder, in number order.
+    int added[3] = {};
+    for (int n = 0; n < file::kAddOnSlots; ++n) {
+        const uint32_t background = kFirstAddOnBackground + static_cast<uint32_t>(n);
+        if (IsAddOnBackgroundPresent(background)) {
+            backgrounds_.push_back(static_cast<int32_t>(background));
+            ++added[0];
+        }
+        const int skin = Gumo::Skin::kFirstAddOnSkin + n;
+        if (skin <= Gumo::Skin::kLastAddOnSkin && Gumo::Skin::IsAddOnSkinPresent(skin)) {
+            skins_.push_back(skin);
+            ++added[1];
+        }
+        const uint32_t cue = sound::kFirstAddOnBgm + static_cast<uint32_t>(n);
+        if (!sound::AddOnBgmFile(cue).empty()) {
+            bgms_.push_back(static_cast<int32_t>(cue));
+            ++added[2];
+        }
+    }
+    if (added[0] + added[1] + added[2] > 0)
+        log::Info("pre-game: add-ons found: %d backgrounds, %d skins, %d music", added[0], added[1], added[2]);
 }
 
 void PreGameSettingTask::StartStyleAtLoad() {
     Gumo::StyleOptionRecord* record = officialChallenge_ ? nullptr : Gumo::GetCurrentStyleOptionRecord();
-    const auto count = static_cast<uint16_t>(backgrounds_.size());
     int32_t bg = -1;
     const bool bgRandom = record != nullptr && (record->randomFlags & kRandomBackground) != 0;
     if (tournament_ || officialChallenge_) bg = 0;
-    else if (record != nullptr) bg = bgRandom ? backgrounds_[SysRand(static_cast<uint16_t>(count - 5))] : record->background;
+    else if (record != nullptr) bg = bgRandom ? PickRandomBackground(backgrounds_, kBuiltInBackgroundCount) : record->background;
     if (bg < 0 || FindIn(backgrounds_, bg) < 0) bg = 0;
     background_ = new PreGameSettingBg(this, static_cast<uint32_t>(bg), curtainScene_);
     if (record != nullptr) {
@@ -1587,9 +1647,7 @@ void PreGameSettingTask::StartStyleAtLoad() {
     const bool bgmRandom = record != nullptr && (record->randomFlags & kRandomBgm) != 0;
     if (record != nullptr) {
         if (bgmRandom) {
-            uint16_t i = 0;
-            while (i == 0) i = SysRand(static_cast<uint16_t>(bgms_.size()));
-            cue = bgms_[i];
+            cue = PickRandomBgm(bgms_);
         } else {
             cue = record->music;
         }
@@ -1608,7 +1666,7 @@ void PreGameSettingTask::StartStyleAtLoad() {
     if (record != nullptr) {
         if (bgmRandom) record->randomMusic = cue;
         else if (on) record->music = cue;
-        if ((record->randomFlags & kRandomSkin) != 0)
+        if ((record->randomFlags & kRandomSkin) != 0 && !skins_.empty())
             record->randomSkin = static_cast<int16_t>(skins_[SysRand(static_cast<uint16_t>(skins_.size()))]);
         else if (record->skin < 0)
             record->skin = 0;
@@ -1718,17 +1776,83 @@ void PreGameSettingTask::EnterOptionPage() {
     if (menuFrame_) menuFrame_->SetHintLayout(kHintHidden);
 }
 
-// The value an option row shows: background and skin their list index (their picture), music
-// its place in the music table, sounds on or off; -1 random.
+// The value an option row shows: a background its picture number, a skin its id, music its
+// place in the music table, sounds on or off; -1 random. An add-on shows its number.
 void PreGameSettingTask::ShowOptionValue(int item) {
     const int8_t kind = optionKinds_[item];
     if (kind < 0) return;
-    int32_t v = optionValues_[kind];
-    if (kind == kOptionBgm && v >= 0)
-        v = v < static_cast<int32_t>(bgms_.size()) ? std::max(0, Gumo::FindBgmListIndex(bgms_[v])) : 0;
-    optionItems_[item].SetValue(v);
-    if (kind == kOptionBackground) optionSet_.SetPicture(v);
-    else if (kind == kOptionSkin) optionSet_.SetSkin(v < 0 ? -1 : skins_[static_cast<size_t>(v)]);
+    const int32_t v = optionValues_[kind];
+    LayerControlOptionItem& row = optionItems_[item];
+    switch (kind) {
+    case kOptionBackground: {
+        const int32_t picture = PictureOfBackground(v);
+        if (picture >= LayerControlOptionSet::kRandomPicture) row.SetAddOnValue(picture - LayerControlOptionSet::kRandomPicture + 1);
+        else row.SetValue(picture);
+        optionSet_.SetPicture(picture);
+        break;
+    }
+    case kOptionSkin: {
+        const int32_t id = v >= 0 && v < static_cast<int32_t>(skins_.size()) ? skins_[static_cast<size_t>(v)] : -1;
+        if (id >= Gumo::Skin::kFirstAddOnSkin) row.SetAddOnValue(id - Gumo::Skin::kFirstAddOnSkin + 1);
+        else row.SetValue(id);
+        optionSet_.SetSkin(id);
+        break;
+    }
+    case kOptionBgm: {
+        const int32_t cue = v >= 0 && v < static_cast<int32_t>(bgms_.size()) ? bgms_[static_cast<size_t>(v)] : -1;
+        if (cue >= static_cast<int32_t>(sound::kFirstAddOnBgm)) row.SetAddOnValue(cue - static_cast<int32_t>(sound::kFirstAddOnBgm) + 1);
+        else row.SetValue(v < 0 ? -1 : std::max(0, Gumo::FindBgmListIndex(cue)));
+        break;
+    }
+    default: row.SetValue(v); break;
+    }
+}
+
+int32_t PreGameSettingTask::PictureOfBackground(int32_t index) const {
+    if (index < 0 || index >= static_cast<int32_t>(backgrounds_.size())) return -1;
+    if (index < kBuiltInBackgroundCount) return index;
+    return backgrounds_[static_cast<size_t>(index)] - 3;
+}
+
+bool PreGameSettingTask::LoadAddOnIcon(int8_t kind, int32_t number) {
+    const bool background = kind == kOptionBackground;
+    const int32_t n = number - (background ? LayerControlOptionSet::kRandomPicture : Gumo::Skin::kFirstAddOnSkin);
+    if (n < 0 || n >= file::kAddOnSlots || commonScene_ == nullptr) return false;
+    const int slot = background ? 0 : 1;
+    if (loadedIcons_[slot] == n) return true;
+    const std::string name = file::AddOnFileName(background ? "gamesetting_bg_icon_" : "gamesetting_skin_gm_icon_", n, ".narc");
+    const std::string path = file::AddOnFile(QueryAddOnFolder(), name, file::kAddOnIconMaxBytes);
+    if (path.empty()) {
+        log::Warn("pre-game: add-on %s is missing; the add-on cannot be chosen", name.c_str());
+        return false;
+    }
+    const uint32_t archive = file::ArchiveOpen(path.c_str(), 2, true);
+    if (archive == file::kInvalidArchiveId) {
+        log::Warn("pre-game: add-on %s does not open; the add-on cannot be chosen", name.c_str());
+        return false;
+    }
+    std::unique_ptr<ResTex> icon = ResTex::FromArchive(archive, 0);
+    file::ArchiveRelease(archive);
+    if (icon == nullptr || icon->Width() == 0) {
+        log::Warn("pre-game: add-on %s holds no picture; the add-on cannot be chosen", name.c_str());
+        return false;
+    }
+    commonScene_->ReplaceTexture(slot, icon.release(), true);
+    loadedIcons_[slot] = n;
+    return true;
+}
+
+bool PreGameSettingTask::IsOptionSelectable(int8_t kind, int32_t index) {
+    if (index < 0) return true;
+    if (kind == kOptionBackground) {
+        const int32_t picture = PictureOfBackground(index);
+        return picture < LayerControlOptionSet::kRandomPicture || LoadAddOnIcon(kind, picture);
+    }
+    if (kind == kOptionSkin) {
+        const int32_t id = index < static_cast<int32_t>(skins_.size()) ? skins_[static_cast<size_t>(index)] : -1;
+        return id < Gumo::Skin::kFirstAddOnSkin || LoadAddOnIcon(kind, id);
+    }
+    return true;
 }
 
 void PreGameSettingTask::ShowOptionPreview() {
@@ -1746,6 +1870,11 @@ void PreGameSettingTask::ShowOptionPreview() {
 
 void PreGameSettingTask::ShowOptionPage() {
     LoadStyleValues();
+    // An add-on whose icon does not load is not shown: the background becomes random, the skin
+    // built-in skin 0.
+    if (!IsOptionSelectable(kOptionBackground, optionValues_[kOptionBackground])) optionValues_[kOptionBackground] = -1;
+    if (!IsOptionSelectable(kOptionSkin, optionValues_[kOptionSkin]))
+        optionValues_[kOptionSkin] = std::max(0, FindIn(skins_, 0));
     optionSet_.In();
     for (int i = 0; i < 4; ++i) {
         optionItems_[i].Play("in");
@@ -1828,7 +1957,11 @@ void PreGameSettingTask::UpdateOptionPage() {
         } else {
             const auto& list = kind == kOptionBackground ? backgrounds_ : kind == kOptionSkin ? skins_ : bgms_;
             const int32_t n = static_cast<int32_t>(list.size());
-            v = up ? (v + 1 >= n ? -1 : v + 1) : (v - 1 < -1 ? n - 1 : v - 1);
+            // An add-on whose icon does not load is stepped over.
+            for (int32_t tries = 0; tries <= n; ++tries) {
+                v = up ? (v + 1 >= n ? -1 : v + 1) : (v - 1 < -1 ? n - 1 : v - 1);
+                if (IsOptionSelectable(kind, v)) break;
+            }
         }
         if (up) gameArrow_.PressRight();
         else gameArrow_.PressLeft();
@@ -1852,7 +1985,7 @@ void PreGameSettingTask::UpdateOptionPage() {
             changed = true;
             int32_t id = optionValues_[kOptionBackground];
             if (id < 0) {
-                backgroundPick_ = backgrounds_[SysRand(static_cast<uint16_t>(backgrounds_.size() - 5))];
+                backgroundPick_ = std::max(0, PickRandomBackground(backgrounds_, kBuiltInBackgroundCount));
                 id = backgroundPick_;
             } else {
                 id = backgrounds_[id];
@@ -1861,15 +1994,12 @@ void PreGameSettingTask::UpdateOptionPage() {
         }
         if (optionValues_[kOptionSkin] != savedOptions_[kOptionSkin]) {
             changed = true;
-            if (optionValues_[kOptionSkin] < 0) skinPick_ = skins_[SysRand(static_cast<uint16_t>(skins_.size()))];
+            if (optionValues_[kOptionSkin] < 0 && !skins_.empty())
+                skinPick_ = skins_[SysRand(static_cast<uint16_t>(skins_.size()))];
         }
         if (optionValues_[kOptionBgm] != savedOptions_[kOptionBgm]) {
             changed = true;
-            if (optionValues_[kOptionBgm] < 0) {
-                uint16_t i = 0;
-                while (i == 0) i = SysRand(static_cast<uint16_t>(bgms_.size()));
-                bgmPick_ = bgms_[i];
-            }
+            if (optionValues_[kOptionBgm] < 0) bgmPick_ = PickRandomBgm(bgms_);
             if (!tournament_) PlayBgmPreview(BgmOfIndex(optionValues_[kOptionBgm], bgmPick_));
         }
         changed |= optionValues_[kOptionSound] != savedOptions_[kOptionSound];

@@ -47,6 +47,14 @@ inline constexpr const char* kLayoutScenes[4] = {"gamesetting_1p2p", "gamesettin
 inline constexpr int kBuiltInBackgroundCount = Gumo::kDecorationBackgroundCount;
 inline constexpr int kBuiltInSkinCount = Gumo::kDecorationSkinCount;
 
+// The random choices of the presentation options, on the screen's lists.
+// A random background: one of the entries other than the last five built-in ones (with only the
+// built-in entries, one of the first count - 5); a list of five or fewer entries: any entry.
+// builtIns is the number of built-in entries at the list's start. -1 for an empty list.
+int32_t PickRandomBackground(const std::vector<int32_t>& list, size_t builtIns);
+// A random music entry other than entry 0 (no music); -1 when there is no other entry.
+int32_t PickRandomBgm(const std::vector<int32_t>& list);
+
 // The background behind the screen, with a black curtain that cross-fades between backgrounds.
 class PreGameSettingBg final : public TaskBase {
 public:
@@ -252,6 +260,15 @@ public:
     // Read by tests: the balloon a slot uses on the handicap page.
     const LayerControlHandiBalloon& GetBalloon(int slot) const { return Balloon(slot); }
     const LayerControlOptionSet& GetOptionSet() const { return optionSet_; }
+    // The presentation options' lists of ids (built-in entries, then the add-ons found).
+    const std::vector<int32_t>& GetBackgroundList() const { return backgrounds_; }
+    const std::vector<int32_t>& GetSkinList() const { return skins_; }
+    const std::vector<int32_t>& GetBgmList() const { return bgms_; }
+    // The option values (background, skin and music list index, -1 random; sounds).
+    int32_t GetOptionValue(int kind) const { return optionValues_[kind & 3]; }
+    // The width of the add-on icon in texture 0 (backgrounds) or 1 (skins) of the common scene;
+    // 0 while none is loaded.
+    int GetAddOnIconWidth(int slot) const;
     const LayerControlOptionItem& GetOptionItem(int i) const { return optionItems_[static_cast<size_t>(i & 3)]; }
     const LayerControlGameSet& GetGameSet() const { return gameSet_; }
     bool IsOkMarkShown(int slot) const { return okMarks_[static_cast<size_t>(slot & 7)].IsShown(); }
@@ -273,6 +290,16 @@ private:
     void MoveOptionCursor(int to);
     void PlayBgmPreview(int32_t cue);
     int32_t BgmOfIndex(int32_t index, int32_t pick) const;
+    // The options page's picture number of a background list index (an add-on's: its id - 3).
+    int32_t PictureOfBackground(int32_t index) const;
+    // Puts add-on n's icon (a background picture number above 40, or a skin id of 15 and above)
+    // into texture 0 (backgrounds) or 1 (skins) of the common scene; false when it cannot be
+    // loaded (then the add-on cannot be chosen here).
+    bool LoadAddOnIcon(int8_t kind, int32_t number);
+    // Whether a list index of a background or skin may be shown: a built-in entry, or an add-on
+    // whose icon loads.
+    bool IsOptionSelectable(int8_t kind, int32_t index);
+    int32_t loadedIcons_[2] = {-1, -1};  // the add-on number whose icon each texture holds
 
     // Online.
     void SendLocalEntry();

@@ -452,13 +452,13 @@ void LayerControlOptionSet::SetOptionDescription(int8_t v) {
 void LayerControlOptionSet::SetPicture(int32_t v) {
     picture_ = v;
     SetCastShown("pic_bg", true);
-    SetCell("pic_bg", v < 0 ? kRandomPicture : v);
+    SetCell("pic_bg", v < 0 ? kRandomPicture : v >= kRandomPicture ? kAddOnPictureCell : v);
 }
 
 void LayerControlOptionSet::SetSkin(int32_t v) {
     skin_ = v;
     SetCastShown("skin_gm", true);
-    SetCell("skin_gm", v < 0 ? kRandomSkin : v);
+    SetCell("skin_gm", v < 0 ? kRandomSkin : v >= kRandomSkin ? kAddOnSkinCell : v);
 }
 
 void LayerControlOptionSet::SetStyleKind(int32_t kind) {
@@ -524,6 +524,11 @@ void LayerControlOptionItem::SetValue(int32_t v) {
     case 3: text.SetMessage(kGroupValues, static_cast<uint16_t>(v >= 0 && v <= 3 ? 3 - v : kValueOther)); break;
     default: break;
     }
+}
+
+void LayerControlOptionItem::SetAddOnValue(int32_t number) {
+    value_ = number;
+    Text("sysfont").SetNumberedMessage(kGroupValues, kValueAddOn, number);
 }
 
 void LayerControlOptionItem::SetItemPosition(const float pos[2]) { SetCastPosition("null_set", pos); }

@@ -278,12 +278,17 @@ class LayerControlOptionSet : public LayerControl {
 public:
     static constexpr int32_t kRandomPicture = 41;
     static constexpr int32_t kRandomSkin = 15;
+    // The cells that show the loaded add-on icon (textures 0 and 1 of the common scene).
+    static constexpr int32_t kAddOnPictureCell = 42;
+    static constexpr int32_t kAddOnSkinCell = 16;
     void SetModeName(uint16_t name);
     // 19: the OK line (group 0); another v >= 0: the line of option kind v; v < 0: none.
     void SetOptionDescription(int8_t v);
-    // The stage's picture ("pic_bg"): cell v, or the random picture for v < 0.
+    // The stage's picture ("pic_bg"): cell v, the random picture for v < 0, the add-on icon for
+    // an add-on's picture number (above 40).
     void SetPicture(int32_t v);
-    // The skin's sample ("skin_gm"): cell v, or the random sample for v < 0.
+    // The skin's sample ("skin_gm"): cell v, the random sample for v < 0, the add-on icon for an
+    // add-on skin (15 and above).
     void SetSkin(int32_t v);
     // Which preview shows: -1 none, 0 stage, 1 skin, 2 music and sounds; others nothing.
     void SetStyleKind(int32_t kind);
@@ -315,6 +320,8 @@ public:
     // v < 0); skin v's name (random for v < 0); music: the number v + 1 (at most three digits), OFF
     // for 0, random for v < 0; sounds: ON for 1, OFF for 0. Other kinds leave the text.
     void SetValue(int32_t v);
+    // An add-on's value: "Add-on" and its number (1 and up).
+    void SetAddOnValue(int32_t number);
     // The row's anchor ("null_set") at a point.
     void SetItemPosition(const float pos[2]);
     uint32_t GetKind() const { return kind_; }

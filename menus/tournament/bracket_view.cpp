@@ -53,6 +53,21 @@ std::string NumberedText(const std::string& message, int number) {
 
 std::string Ascii(const std::u16string& text) { return TideWalk::EncodeTextCastString(text); }
 
+// A text-cast string cut to at most max bytes at a character's start (a two-byte character is
+// kept whole or left out).
+std::string CutTextCastString(const std::string& text, size_t max) {
+    const auto* start = reinterpret_cast<const uint8_t*>(text.c_str());
+    const uint8_t* p = start;
+    size_t end = 0;
+    bool lineBreak = false;
+    while (*p != 0 && TideWalk::NextTextChar(&p, &lineBreak) != 0) {
+        const auto next = static_cast<size_t>(p - start);
+        if (next > max) break;
+        end = next;
+    }
+    return text.substr(0, end);
+}
+
 // A message whose circle (U+25CB) takes a number, as plain text.
 std::u16string NumberedPlain(const std::u16string& message, int number) {
     std::u16string text = message;
@@ -68,6 +83,7 @@ constexpr const char* kChampionNameCast = "Ms_Systemfont";
 // The bitmap font of the score texts.
 constexpr const char* kScoreFont = "vosk/text/tournament/tournament_F0Japanese.narc";
 constexpr uint32_t kScoreCapacity = 128;
+constexpr size_t kPromptCapacity = 128;
 // The slots whose lines the match lines of positions 8-16 copy (bracket B's "chara_icon_pos1".."8").
 constexpr uint8_t kMatchLineSources[9] = {0, 2, 4, 6, 0, 4, 0, 0, 0};
 constexpr float kMatchLineFrames[7] = {33, 33, 33, 33, 60, 60, 100};
@@ -1123,8 +1139,9 @@ void TournamentBracketView::ShowClaimPrompt(bool shown) {
 }
 
 void TournamentBracketView::SetClaimPromptNumber(uint32_t number) {
-    // The message's placeholder (U+25CB, three bytes in UTF-8) takes the number.
-    prompt_ = NumberedText(messages_[4], static_cast<int>(number % 1000)).substr(0, 127);
+    // The message's placeholder (U+25CB) takes the number; the prompt keeps at most 127 bytes,
+    // cut before a character that would not fit whole.
+    prompt_ = CutTextCastString(NumberedText(messages_[4], static_cast<int>(number % 1000)), kPromptCapacity - 1);
     ApplyAnnouncement();
 }
 

@@ -257,6 +257,8 @@ public:
     void ShowClaimPrompt(bool shown);
     // The prompt asks entrant `number` (1-8) to claim a controller.
     void SetClaimPromptNumber(uint32_t number);
+    // The prompt's text (text-cast encoded).
+    const std::string& GetClaimPrompt() const { return prompt_; }
     void SetClaimDevice(uint8_t position, bool keyboard, uint32_t pad);
     void PlayClaimWait(uint8_t position);
     void PlayClaimMark(uint8_t position);

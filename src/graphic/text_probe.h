@@ -9,6 +9,7 @@
 // Main thread only.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace gumo {
 
@@ -16,9 +17,29 @@ enum class TextDrawPath { kMessageBox, kTextCast, kSystemText };
 
 using TextDrawObserver = void (*)(TextDrawPath path, const std::u16string& text, void* user);
 
+// Where a drawn text's glyphs landed, in the coordinates the draw used (the 1920 x 1080 target of
+// the menus and scenes): the union of the glyph quads that are not fully transparent. `owner` tells
+// texts of one scene player apart (the scene's project placed them; null for message boxes and the
+// system text, which code places).
+struct TextDrawGlyph {
+    char16_t code = 0;
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+struct TextDrawBox {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    const void* owner = nullptr;
+    // Message boxes: each drawn glyph's quad, in the order drawn.
+    std::vector<TextDrawGlyph> glyphs;
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+using TextBoxObserver = void (*)(TextDrawPath path, const std::u16string& text, const TextDrawBox& box, void* user);
+
 struct TextDrawProbe {
     TextDrawObserver observer = nullptr;
     void* user = nullptr;
+    TextBoxObserver boxObserver = nullptr;
+    void* boxUser = nullptr;
+    bool Active() const { return observer != nullptr || boxObserver != nullptr; }
 };
 
 inline TextDrawProbe& GetTextDrawProbe() {
@@ -27,12 +48,25 @@ inline TextDrawProbe& GetTextDrawProbe() {
 }
 
 inline void SetTextDrawObserver(TextDrawObserver observer, void* user) {
-    GetTextDrawProbe() = {observer, user};
+    GetTextDrawProbe().observer = observer;
+    GetTextDrawProbe().user = user;
+}
+
+// A second observer, of the texts with their glyph boxes (the overlap checks of the screen walk).
+inline void SetTextBoxObserver(TextBoxObserver observer, void* user) {
+    GetTextDrawProbe().boxObserver = observer;
+    GetTextDrawProbe().boxUser = user;
 }
 
 inline void ReportDrawnText(TextDrawPath path, const std::u16string& text) {
     const TextDrawProbe& p = GetTextDrawProbe();
     if (p.observer != nullptr && !text.empty()) p.observer(path, text, p.user);
+}
+
+inline void ReportDrawnText(TextDrawPath path, const std::u16string& text, const TextDrawBox& box) {
+    ReportDrawnText(path, text);
+    const TextDrawProbe& p = GetTextDrawProbe();
+    if (p.boxObserver != nullptr && !text.empty()) p.boxObserver(path, text, box, p.boxUser);
 }
 
 }  // namespace gumo

@@ -11,6 +11,7 @@
 
 #include "menus/boot/boot.h"
 #include "menus/academy/academy_menus.h"
+#include "menus/boot/invite_question.h"
 #include "menus/boot/overlays.h"
 #include "menus/challenge/challenge_screens.h"
 #include "menus/online/online_screens.h"
@@ -53,6 +54,7 @@
 #include "src/host/settings_binding.h"
 #include "src/host/system_state.h"
 #include "src/system/core/screen.h"
+#include "src/system/file/add_on.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/localize.h"
 #include "src/system/file/resdat.h"
@@ -63,6 +65,7 @@
 #include "src/system/input/input.h"
 #include "src/system/sound/audio_manager.h"
 #include "src/system/text/system_text.h"
+#include "src/game/online/room_info.h"
 #include "src/system/core/text.h"
 #include "src/system/user/stats.h"
 #include "src/system/user/trophy.h"
@@ -74,6 +77,7 @@
 #include "src/game/main/services.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/replay/replay_format.h"
+#include "src/game/skin/gumo_skin.h"
 #include "src/game/view/match_root.h"
 #include "src/game/view/link_level.h"
 #include "src/game/view/match_root8p.h"
@@ -189,6 +193,7 @@ std::unique_ptr<input::InputBackend> CreateRunInputBackend() {
 // The menus' scenes, and what the menus ask of the network manager.
 void BindMenus(const std::string& commandLine, fps::Clock& clock) {
     RegisterScenes();
+    BindAddOnContent();
     boot::BootServices bootServices;
     bootServices.nowMs = [&clock] { return clock.NowMs(); };
     bootServices.requestQuit = [] { RequestExit(); };
@@ -216,6 +221,10 @@ void BindMenus(const std::string& commandLine, fps::Clock& clock) {
     queries.isOnline = [] {
         const net::SteamWrapper* wrapper = net::GetSteamWrapper();
         return wrapper != nullptr && wrapper->IsOnline();
+    };
+    queries.hasError = [] {
+        net::NetworkManager* m = net::GetNetworkManager();
+        return m != nullptr && m->HasError();
     };
     queries.isInvitePending = [] { return net::IsLobbyInvitePending(); };
     queries.leaveLobbyIfJoined = [] { return net::LeaveLobbyIfJoined(); };
@@ -405,6 +414,13 @@ void SystemTerm(FrameLoop& loop) {
 
 }  // namespace
 
+void BindAddOnContent() {
+    file::SetAddOnFolder(save::GetSaveFolder() + kAddOnFolderName);
+    menu::SetAddOnFolderQuery([] { return file::GetAddOnFolder(); });
+    Gumo::Skin::SetSkinAddOnFolder(file::GetAddOnFolder());
+    if (!file::GetAddOnFolder().empty()) log::Info("host: add-on content from %s", file::GetAddOnFolder().c_str());
+}
+
 // The renderer reads and stores its graphics settings in config.ini as well.
 void BindRendererSettings() {
 #if GUMO_HAVE_GRAPHIC
@@ -541,6 +557,12 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     invite.loadSeBanks = [](int set) { LoadSeBanksForSet(set); };
     invite.stopAllSe = [] { StopAllSeImmediately(); };
     invite.requestScene = [](uint32_t scene) { SceneSwitcher::Request(scene); };
+    // There is no store overlay: a friend's invitation is put to the player by the menus' question.
+    invite.askInvitation = [](const net::InvitationQuestion& question, std::function<void(bool)> answer) {
+        char16_t room[18];
+        Gumo::Online::FormatRoomNumber(question.roomNumber, room);
+        boot::AskInvitation(Utf8ToUtf16(question.inviter), room, std::move(answer));
+    };
     net::InstallInvitationFollower(std::move(invite));
 
     Trace("MainLoop");

@@ -62,6 +62,11 @@ void RegisterScenes();
 void BindMatchServices();
 void UnbindMatchServices();
 
+// The add-on folder: "addon" in the save folder (README: its layout), handed to the backgrounds,
+// the skins and the music. Run by the run function before the menus start.
+constexpr const char* kAddOnFolderName = "addon";
+void BindAddOnContent();
+
 // Tests: receives the name of every start-up and shutdown step as it runs; empty to stop.
 void SetStartupTrace(std::function<void(const char*)> trace);
 

@@ -171,15 +171,17 @@ TEST_F(PreGameLinkTest, OwnersRulesAndMembersHandicapsReachEveryoneAndAllStartTo
     OpenScreens(count);
     ASSERT_TRUE(StepUntil([&] { return AllInput(); }));
     const int16_t wins = screens_[0]->GetValues()[1];
-    // The owner: the rule panel, the second value one step up, back (stored and sent at once).
-    Press(0, kRight);
+    // The owner: down into the rule panel at its first item, the second value one step up, back
+    // (stored and sent at once).
+    Press(0, kDown);
     Press(0, kDown);
     Press(0, kRight);
     Press(0, kB);
     ASSERT_EQ(screens_[0]->GetValues()[1], wins + 1);
-    // The last member: handicap page, one level down (0 wraps to 4), decided.
+    // The last member: right along the buttons to the handicap page, one level down (0 wraps to
+    // 4), decided.
     const int last = count - 1;
-    Press(last, kDown);
+    Press(last, kRight);
     Press(last, kA);
     Press(last, kUp);
     Press(last, kA);

@@ -6,6 +6,7 @@
 // lesson with its message and no result.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@
 #include "src/platform/input/input_script.h"
 #include "src/system/core/scene.h"
 #include "src/graphic/text/font_table.h"
+#include "src/graphic/tidewalk/cast.h"
+#include "src/graphic/tidewalk/image_cast.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/file.h"
 #include "src/system/text/mtx.h"
@@ -178,6 +181,7 @@ class AcademyLessons : public gumo::save::SaveFixture {
       gumo::TaskManager::Execute();
       gumo::TaskManager::DeleteKilled();
       pads_.EndFrame();
+      if (onFrame_) onFrame_();
       if (match_ != nullptr && match_->GetState() >= Main::Base::kStateMatchEnd && GumoAcademy::Get()->IsExitRequested())
         break;
     }
@@ -195,6 +199,7 @@ class AcademyLessons : public gumo::save::SaveFixture {
   Main::ScriptedPads pads_;
   Main::Services services_;
   std::vector<std::string> plan_;
+  std::function<void()> onFrame_;  // after each frame of Play
   bool keyboard_ = false;
   HeadlessLesson* match_ = nullptr;
   AcademyMode* scene_ = nullptr;
@@ -242,6 +247,57 @@ INSTANTIATE_TEST_SUITE_P(
                       LessonCase{"ExpertCleared", 2, {"R", "R"}, true, {2, 3}, 0x10},
                       LessonCase{"ExpertNoOffset", 2, {"LL", "LL", "LL"}, false, {2, 2}, 0x00}),
     [](const ::testing::TestParamInfo<LessonCase>& i) { return std::string(i.param.name); });
+
+// What the stock counter's two digit cells show: the digit of each shown cell, "-" for a hidden
+// one; "" while the counter is hidden.
+std::string StockShown(const GumoAcademy& a) {
+  if (!a.IsStockVisible()) return "";
+  std::string s;
+  for (std::uint32_t i = 0; i < StockDigits::kDigits; ++i) {
+    const gumo::TideWalkCastHandle& c = a.GetStockDigits().Cast(i);
+    const TideWalk::ImageCast* image = c ? c.Get()->AsImage() : nullptr;
+    if (image == nullptr) return "no digit cell";
+    s += c.Get()->IsHidden() ? "-" : std::to_string(image->GetCellIndex(0));
+  }
+  return s;
+}
+
+// The lessons count their tries down on the stock counter's digit cells: 3 when the player's
+// first try starts, one less after each missed try, the tens cell hidden (a leading zero). The
+// beginner lesson puts the counter away for the script's own demonstration and shows 3 again for
+// the chain.
+TEST_F(AcademyLessons, TriesLeftCountDownOnTheStockDigits) {
+  struct Case {
+    u32 category;
+    std::vector<std::string> plan;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {0, {"RR", "RR", "RR"}, {"-3", "-2", "-1", "-0"}},
+      {0, {"RRb", "", "LL", "LL", "LL"}, {"-3", "-2", "", "-3", "-2", "-1", "-0"}},
+      {1, {"RRR", "RRR", "RRR"}, {"-3", "-2", "-1", "-0"}},
+      {2, {"LL", "LL", "LL"}, {"-3", "-2", "-1", "-0"}},
+  };
+  for (const Case& c : cases) {
+    if (&c != &cases[0]) {
+      TearDown();
+      SetUp();
+    }
+    plan_ = c.plan;
+    std::vector<std::string> seen;
+    std::string last;
+    onFrame_ = [&] {
+      const GumoAcademy* a = GumoAcademy::Get();
+      const std::string now = a != nullptr ? StockShown(*a) : "";
+      if (now != last) seen.push_back(now);
+      last = now;
+    };
+    Play(c.category);
+    onFrame_ = nullptr;
+    if (!seen.empty() && seen.front().empty()) seen.erase(seen.begin());
+    EXPECT_EQ(seen, c.shown) << "lesson " << c.category;
+  }
+}
 
 // The expert lesson really goes through fever time: the fever field was in fever when the chain
 // that cleared it ended.

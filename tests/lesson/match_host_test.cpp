@@ -4,11 +4,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lesson/match_host.h"
 #include "lesson/script/script_manager.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
+#include "src/game/main/tutorial.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/rules/player/game_mode.h"
 #include "src/game/rules/player/operate.h"
@@ -141,6 +143,75 @@ TEST_F(MatchWorld, OutcomeReachesThePlayerAndEndsPlay) {
   EXPECT_TRUE(manager->IsPhaseFinished());
   EXPECT_EQ(stage.Calls("SetCleared"), std::vector<std::string>{"0:SetCleared(0)"});
   EXPECT_EQ(stage.Calls("ExitTutorial"), std::vector<std::string>{"0:ExitTutorial()"});
+}
+
+
+// A hook that hands the match's phases to one script manager (the lesson match's own hook is the
+// presentation's; this test has no scene).
+struct ScriptHook : Tutorial {
+  explicit ScriptHook(ITutorialScripts* scripts) : Tutorial(nullptr) { SetScriptManager(scripts); }
+  void OnLessonCleared(u32) override {}
+  void OnLessonFailed(u32) override {}
+};
+
+// 13 rows of 6 cell codes from the hidden row down; `bottomUp` are the lowest rows, bottom first,
+// in the letters R G B Y P (colours 1-5) and '.'.
+std::string Cells78(const std::vector<std::string>& bottomUp) {
+  std::string cells[78];
+  for (std::string& c : cells) c = "0";
+  for (size_t i = 0; i < bottomUp.size(); ++i)
+    for (size_t x = 0; x < 6; ++x) {
+      const size_t k = std::string(".RGBYP").find(bottomUp[i][x]);
+      cells[(12 - i) * 6 + x] = std::to_string(k);
+    }
+  std::string s;
+  for (const std::string& c : cells) s += c + " ";
+  return s;
+}
+
+// Player 1 of a two-player match sets off a 4-chain. The script is told of every erasing link,
+// each time pointed at player 1: the link count it reads there is player 1's, 1, 2, 3 and 4
+// (player 0, held still, never chains), and at the end it reads the chain of 4.
+TEST(LessonChainPhases, EveryLinkOfAFourChainReachesTheScriptForItsPlayer) {
+  gumo::TaskManager::Init();
+  InitGameSettingStore();
+  ResetGumo2ModeSetting();
+  SetupVersusMatch(1, 2, 0);
+  {
+    auto manager = std::make_unique<Manager>(1, 2);
+    auto mode = std::make_unique<GameMode::Gumo2Mode>();
+    manager->SetGameMode(mode.get());
+    manager->ResetMatch();
+    manager->SetSeed(5);
+    manager->ResetRound();
+    manager->BeginPlay();
+    MatchScriptHost world;
+    Script::Testing::RecordingHost stage;
+    const std::string text = ":main int links 0 int ended 0 int starts 0 return\n"
+                             ":setfield SetField " + Cells78({"RRGBYP", "RGBY..", "RGBY..", "GBY..."}) + "return\n"
+                             ":phase_chain_start mul links links 10 add links links GetChainCounter add starts starts 1 return\n"
+                             ":phase_chain_end int ended GetChainCount return\n";
+    Script::TScriptManager scripts(nullptr, "chain.pss", text, Script::ScriptHost{&world, &stage});
+    ScriptHook hook(&scripts);
+    scripts.Run(0);
+    auto* p0 = static_cast<GumoPlayerBase*>(manager->GetPlayer(0));
+    p0->SetSuspended(true);
+    world.SetScriptPlayer(1);
+    ASSERT_TRUE(scripts.GetScript()->RunFrom("setfield"));
+    world.SetScriptPlayer(0);  // the phases must point the script at player 1 themselves
+    auto intVar = [&](const char* name) {
+      const Script::ScriptVariable* v = scripts.GetScript()->FindVariable(name, Script::kVarInt);
+      return v != nullptr ? v->intValue : -999;
+    };
+    for (int i = 0; i < 2000 && intVar("ended") == 0; ++i) manager->Update();
+    ASSERT_FALSE(scripts.HasFailed()) << scripts.GetError();
+    EXPECT_EQ(intVar("starts"), 4);
+    EXPECT_EQ(intVar("links"), 1234);
+    EXPECT_EQ(intVar("ended"), 4);
+    EXPECT_EQ(world.GetScriptPlayer(), 1u);
+    manager->EndRound();
+  }
+  gumo::TaskManager::Term();
 }
 
 }  // namespace

@@ -306,6 +306,7 @@ TEST_F(StationHub, APostIsListedOnceAndDownloadsIntoAFreeSlot) {
     GetPackedDateTime(&postedFrom);
     ASSERT_TRUE(Run(r, r->RequestPost(0)));
     ASSERT_TRUE(r->IsDone()) << r->LastError();
+    EXPECT_EQ(utility()->replay_record(), nullptr) << "the replay read for the post is released";
     GetPackedDateTime(&postedTo);
     // The boards' chain ends with the cloud copy deleted (the shared content stays).
     ASSERT_TRUE(Until([&] { return wrapper_->pendingCloudUploads() == 0 && !wrapper_->IsLeaderboardBusy(); }));

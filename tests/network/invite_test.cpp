@@ -95,6 +95,86 @@ TEST_F(Invitation, AFullRoomLeadsToTheNetworkTopMenu) {
     EXPECT_FALSE(a.m().IsInLobby());
 }
 
+// A friend's invitation is put to the player first: the question names the inviter and the
+// room's number; a no drops it (the player stays where it is, the inviter's room is untouched), a
+// yes follows it into the room. Another invitation while one is asked about is dropped.
+TEST_F(Invitation, AFriendsInvitationIsAskedAboutBeforeItIsFollowed) {
+    Peer& a = AddPeer("alice", true);
+    Peer& b = AddPeer("bob", true);
+    Peer& c = AddPeer("carol", true);
+    SetSteamWrapper(a.wrapper.get());
+    ASSERT_TRUE(b.m().CreateLobby(Room(4), 0));
+    ASSERT_TRUE(c.m().CreateLobby(Room(4), 0));
+    ASSERT_TRUE(Idle(b) && Idle(c));
+    const uint64_t room = b.m().GetLobbyId();
+    std::vector<InvitationQuestion> asked;
+    std::function<void(bool)> answer;
+    InviteFollowerHooks hooks;
+    hooks.manager = a.manager.get();
+    hooks.requestScene = [this](uint32_t scene) { scenes.push_back(scene); };
+    hooks.askInvitation = [&](const InvitationQuestion& q, std::function<void(bool)> reply) {
+        asked.push_back(q);
+        answer = std::move(reply);
+    };
+    InstallInvitationFollower(hooks);
+
+    ASSERT_TRUE(b.client->InviteUserToLobby(room, a.client->GetSteamID()));
+    ASSERT_TRUE(Until([&] { return !asked.empty(); }));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].lobby, room);
+    EXPECT_EQ(asked[0].friendId, b.client->GetSteamID());
+    EXPECT_EQ(asked[0].inviter, "bob");
+    EXPECT_EQ(asked[0].roomNumber, static_cast<uint32_t>(room & 0xFFFFFFFFu));
+    EXPECT_TRUE(IsInvitationAsked());
+    EXPECT_EQ(GetInviteChecker(), nullptr) << "nothing is followed before the player answers";
+    EXPECT_FALSE(IsLobbyInvitePending()) << "the running scene is not asked to let go";
+
+    // Carol's invitation while Bob's is asked about is dropped.
+    ASSERT_TRUE(c.client->InviteUserToLobby(c.m().GetLobbyId(), a.client->GetSteamID()));
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(asked.size(), 1u);
+
+    answer(false);
+    EXPECT_FALSE(IsInvitationAsked());
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(GetInviteChecker(), nullptr) << "declined";
+    EXPECT_TRUE(scenes.empty());
+    EXPECT_FALSE(a.m().IsInLobby());
+    EXPECT_EQ(b.m().GetLobbyId(), room) << "the inviter stays in its room";
+    answer(true);
+    EXPECT_EQ(GetInviteChecker(), nullptr) << "a second answer to one question does nothing";
+
+    // Asked again, the player joins.
+    ASSERT_TRUE(b.client->InviteUserToLobby(room, a.client->GetSteamID()));
+    ASSERT_TRUE(Until([&] { return asked.size() == 2; }));
+    answer(true);
+    ASSERT_NE(GetInviteChecker(), nullptr);
+    EXPECT_FALSE(IsInvitationAsked());
+    ASSERT_TRUE(RunFollower());
+    EXPECT_EQ(scenes, (std::vector<uint32_t>{NetworkInviteCheckerTask::kSceneRoomWaiting}));
+    EXPECT_EQ(a.m().GetLobbyId(), room);
+}
+
+// An invitation on the command line was accepted outside the game: it is followed without a question.
+TEST_F(Invitation, TheCommandLinesInvitationIsNotAskedAbout) {
+    Peer& a = AddPeer("alice", true);
+    Peer& b = AddPeer("bob", true);
+    SetSteamWrapper(a.wrapper.get());
+    ASSERT_TRUE(b.m().CreateLobby(Room(4), 0));
+    ASSERT_TRUE(Idle(b));
+    int asked = 0;
+    InviteFollowerHooks hooks;
+    hooks.manager = a.manager.get();
+    hooks.requestScene = [this](uint32_t scene) { scenes.push_back(scene); };
+    hooks.askInvitation = [&](const InvitationQuestion&, std::function<void(bool)>) { ++asked; };
+    InstallInvitationFollower(hooks);
+    JoinLobbyFromCommandLine(b.m().GetLobbyId());
+    ASSERT_NE(GetInviteChecker(), nullptr);
+    EXPECT_EQ(asked, 0);
+    ASSERT_TRUE(RunFollower());
+    EXPECT_EQ(scenes, (std::vector<uint32_t>{NetworkInviteCheckerTask::kSceneRoomWaiting}));
+}
+
 TEST_F(Invitation, LeavingTheLobbyWaitsForAnIdleSession) {
     Peer& a = AddPeer("a", true);
     EXPECT_TRUE(LeaveLobbyIfJoined(a.manager.get())) << "in no lobby";

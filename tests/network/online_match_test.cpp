@@ -420,8 +420,18 @@ TEST_F(OnlineEnd, PlayingOnInALeagueLobbyTheOtherLeftEndsAtOnceAsALostConnection
     uint32_t follow = OnlineMatch::kKeepFollowUpScene;
     ASSERT_TRUE(Finish(online, Gumo::Main::kDecisionRematch, true, &follow));
     EXPECT_TRUE(a.stack().HasError()) << "the rematch ends as a lost connection at once";
-    EXPECT_EQ(follow, static_cast<uint32_t>(gumo::kSceneNetworkTop));
+    EXPECT_EQ(follow, static_cast<uint32_t>(gumo::kSceneNetworkError))
+        << "the match hands over to the error screen, which tells the player and takes the error";
     EXPECT_EQ(Gumo::GetLeagueRecord()->rate, before.rate);
+}
+
+// The online kind a replay of the match records: 1 for a league match, 2 for a room match.
+TEST_F(OnlineEnd, AReplayRecordsWhetherTheMatchWasALeagueOrARoomMatch) {
+    MakeLeagueLobby();
+    Peer& a = *peers_[0];
+    EXPECT_EQ(OnlineMatch(a.manager.get()).GetReplayOnlineKind(), 1u);
+    a.manager->SetRoomMode();
+    EXPECT_EQ(OnlineMatch(a.manager.get()).GetReplayOnlineKind(), 2u);
 }
 
 // Both players play on after a counted league match: each finish starts a new queue in the lobby,
@@ -494,7 +504,7 @@ TEST_F(OnlineEnd, PlayingOnWhileTheOtherLeavesCreditsNoSecondWin) {
 
 // A league queue that meets no other member never counts: no mark, no league flag, and a lost
 // connection afterwards credits nothing. A rematch whose other player has already left the lobby
-// starts no queue at all: the stay ends as a lost connection, for the network top menu.
+// starts no queue at all: the stay ends as a lost connection, through the network error screen.
 TEST_F(OnlineEnd, ALeagueQueueAloneNeverCounts) {
     MakeLeagueLobby();
     Peer& a = *peers_[0];
@@ -506,7 +516,7 @@ TEST_F(OnlineEnd, ALeagueQueueAloneNeverCounts) {
     const Gumo::LeagueRecord before = *Gumo::GetLeagueRecord();
     uint32_t follow = OnlineMatch::kKeepFollowUpScene;
     ASSERT_TRUE(Finish(onlineA, Gumo::Main::kDecisionRematch, true, &follow));
-    EXPECT_EQ(follow, static_cast<uint32_t>(gumo::kSceneNetworkTop));
+    EXPECT_EQ(follow, static_cast<uint32_t>(gumo::kSceneNetworkError));
     EXPECT_TRUE(a.stack().HasError());
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_FALSE(a.m().IsQueueStarted());

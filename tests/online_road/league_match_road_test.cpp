@@ -167,6 +167,14 @@ void PlayLeagueRoad(const std::string& name, int aliceFps, int bobFps) {
     for (const std::string& w : winnersA) EXPECT_EQ(w, "1");
     for (const std::string* log : {&a, &b})
         EXPECT_LT(log->find("match: online round over"), log->rfind("scene 17 (network top menu)")) << *log;
+    // The winner, who plays on, hears that the connection was lost on the network error screen,
+    // whether the loser left before the rematch began or while it waited: never the network top
+    // menu without a word.
+    const size_t playOn = b.find("match: online end menu item 1 chosen");
+    EXPECT_NE(playOn, std::string::npos) << b;
+    const size_t screen = b.find("online: network error screen, kind 1", playOn);
+    EXPECT_NE(screen, std::string::npos) << b;
+    EXPECT_LT(screen, b.rfind("scene 17 (network top menu)")) << b;
     // The hub's boards (the whole country's and the hometown's) hold the ratings after one match
     // between two new players: Bob won, Alice lost, neither with a handicap.
     const uint64_t aliceId = std::stoull(alice.LineAfter("a new identity was made (user "));

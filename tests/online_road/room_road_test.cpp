@@ -185,6 +185,75 @@ void WritePicks(const fs::path& file, const std::string& ids) {
     out << ids;
 }
 
+// An invited player is asked first (the question opens on "no"): right to "yes", decide.
+std::vector<KeyStep> AcceptTheInvitation(std::vector<KeyStep> k) {
+    for (KeyStep s : std::vector<KeyStep>{WaitFor("invitation question: waiting for an answer"), {20, "Right"}, {40, "Return"}})
+        k.push_back(s);
+    return k;
+}
+
+// Alice makes a room and invites Bob, who is asked and declines: he stays in the room list and
+// Alice's room goes on without him. Invited again, Bob accepts and joins the room.
+TEST(RoomRoad, AnInvitationIsAskedAboutDeclinedAndThenAccepted) {
+    const fs::path dir = FreshDir("asked");
+    StoreHub hub(dir);
+    ASSERT_TRUE(hub.Ready());
+    const fs::path picks = dir / "alice_picks.txt";
+    WritePicks(picks, "");
+    // Alice: R makes a room; the option popup: down twice to OK, decide; up from the header to OK,
+    // decide. In the waiting room: F (the invite dialog), and F again ten seconds after it invited.
+    std::vector<KeyStep> ak = RoadToRoomList();
+    for (KeyStep s : std::vector<KeyStep>{{150, "R"}, WaitFor("online: room making asks the room options"),
+                                          {50, "Down"}, {70, "Down"}, {90, "Return"},
+                                          WaitFor("online: room options chosen"), {40, "Up"}, {70, "Return"},
+                                          WaitFor("online: room waiting room ready"), {20, "F"},
+                                          WaitFor("store: invite dialog invites user"), {600, "F"}})
+        ak.push_back(s);
+    // Bob: asked, he answers at once (the question opens on "no"); asked again, he accepts.
+    std::vector<KeyStep> bk = RoadToRoomList();
+    for (KeyStep s : std::vector<KeyStep>{WaitFor("invitation question: waiting for an answer"), {30, "Return"},
+                                          WaitFor("invitation: lobby ")})
+        bk.push_back(s);
+    bk = AcceptTheInvitation(bk);
+    const std::map<std::string, std::string> small = {{"GUMO_HEADLESS_FRAME", "160x90"}};
+    std::map<std::string, std::string> aliceEnv = small;
+    aliceEnv["GUMO_STORE_INVITE_PICKS"] = picks.string();
+    GameInstance alice(dir, "alice", hub.Address(), "3201", "Alice", ak, 20000, aliceEnv);
+    GameInstance bob(dir, "bob", hub.Address(), "3202", "Bob", bk, 20000, small);
+    ASSERT_TRUE(alice.process().Started() && bob.process().Started());
+    ASSERT_TRUE(alice.process().WaitForErr("online: room waiting room ready", kRunSeconds)) << alice.Log();
+    const std::string owner = alice.LineAfter("online: in room ");
+    const std::string lobby = owner.substr(0, owner.find(' '));
+    ASSERT_TRUE(bob.process().WaitForErr("online: room list", kRunSeconds)) << bob.Log();
+    const std::string bobId = UserIdOf(bob), aliceId = UserIdOf(alice);
+    ASSERT_FALSE(bobId.empty() || aliceId.empty()) << bob.Log() << alice.Log();
+    WritePicks(picks, bobId + "\n");
+    ASSERT_TRUE(alice.process().WaitForErr("store: invite dialog invites user " + bobId, kRunSeconds)) << alice.Log();
+    WritePicks(picks, "");
+    ASSERT_TRUE(bob.process().WaitForErr("invitation: lobby " + lobby + " declined", kRunSeconds)) << bob.Log();
+    // Declined: no follower, Bob's screen stays the room list, Alice's room has no new member. Her
+    // invite dialog, opened again, invites Bob once the picks name him.
+    EXPECT_EQ(bob.Log().find("online: room waiting room for lobby"), std::string::npos) << bob.Log();
+    EXPECT_EQ(alice.Log().find("online: room member 1 arrived"), std::string::npos) << alice.Log();
+    WritePicks(picks, bobId + "\n");
+    ASSERT_TRUE(bob.process().WaitForErr("online: room waiting room for lobby", kRunSeconds)) << bob.Log();
+    ASSERT_TRUE(alice.process().WaitForErr("online: room member 1 arrived", kRunSeconds)) << alice.Log();
+
+    const std::string bobLog = bob.Log();
+    const std::string asked = "invitation: Alice (" + aliceId + ") invites to lobby " + lobby + "; asking the player";
+    const size_t first = bobLog.find(asked);
+    const size_t declined = bobLog.find("invitation: lobby " + lobby + " declined");
+    const size_t second = bobLog.find(asked, declined == std::string::npos ? 0 : declined);
+    const size_t accepted = bobLog.find("invitation: lobby " + lobby + " accepted");
+    const size_t joined = bobLog.find("online: room waiting room for lobby " + lobby + " (4 places) as member 1");
+    EXPECT_TRUE(first != std::string::npos && declined > first && declined != std::string::npos && second > declined &&
+                second != std::string::npos && accepted > second && accepted != std::string::npos && joined > accepted &&
+                joined != std::string::npos)
+        << bobLog;
+    for (GameInstance* g : {&alice, &bob}) g->process().Kill();
+    for (GameInstance* g : {&alice, &bob}) EXPECT_EQ(g->Log().find("[error]"), std::string::npos) << g->Log();
+}
+
 // Alice makes a private room. Carol types its number and is refused; Alice's invite dialog (the
 // hub's stand-in for the store's, whose picks the test writes) invites Bob, then Carol, and both
 // follow the invitation into the room. Alice opens the profile list (Bob's profile), then the kick
@@ -224,7 +293,7 @@ TEST(RoomRoad, PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
     std::map<std::string, std::string> aliceEnv = small;
     aliceEnv["GUMO_STORE_INVITE_PICKS"] = picks.string();
     GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", ak, 20000, aliceEnv);
-    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", RoadToRoomList(), 20000, small);
+    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", AcceptTheInvitation(RoadToRoomList()), 20000, small);
     ASSERT_TRUE(alice.process().Started() && bob.process().Started());
     ASSERT_TRUE(alice.process().WaitForErr("online: in room ", kRunSeconds)) << alice.Log();
     const std::string owner = alice.LineAfter("online: in room ");
@@ -234,9 +303,9 @@ TEST(RoomRoad, PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
     // screen.
     std::vector<KeyStep> ck = RoadToRoomList();
     TypeRoomNumber(&ck, number);
-    for (KeyStep s : std::vector<KeyStep>{WaitFor("not joined; notice"), {90, "Return"},
-                                          WaitFor("online: network error screen"), {240, "Return"}})
-        ck.push_back(s);
+    for (KeyStep s : std::vector<KeyStep>{WaitFor("not joined; notice"), {90, "Return"}}) ck.push_back(s);
+    ck = AcceptTheInvitation(ck);
+    for (KeyStep s : std::vector<KeyStep>{WaitFor("online: network error screen"), {240, "Return"}}) ck.push_back(s);
     GameInstance carol(dir, "carol", hub.Address(), "3103", "Carol", ck, 20000, small);
     ASSERT_TRUE(carol.process().Started());
 

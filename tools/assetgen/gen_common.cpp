@@ -216,6 +216,13 @@ const std::map<std::string, std::string>* UiLabels(GenContext& ctx) {
 
 }  // namespace
 
+std::string JapaneseUiLabel(GenContext& ctx, const std::string& english) {
+    const std::map<std::string, std::string>* labels = UiLabels(ctx);
+    if (labels == nullptr) return {};
+    const auto it = labels->find(english);
+    return it == labels->end() ? std::string() : it->second;
+}
+
 bool IsLabelledUiArchive(const std::string& path) {
     for (const char* prefix : kLabelledArchives)
         if (path.rfind(prefix, 0) == 0) return true;

@@ -65,6 +65,9 @@ bool IsLabelledUiArchive(const std::string& path);
 // the Japanese label of its line, the fonts that show them given their characters and textures
 // tall enough. False (after ctx.Error naming each) when a default string is not a label.
 bool JapaneseLabelText(GenContext& ctx, const std::string& path, const std::string& text, std::string* out);
+// The Japanese label of an English label of the UI label tables; empty when it has none (or a table
+// cannot be read, after ctx.Error).
+std::string JapaneseUiLabel(GenContext& ctx, const std::string& english);
 // "dir/name.narc" -> "dir/name_en.narc" (the suffix before the first '.' of the file name).
 std::string EnglishArchivePath(const std::string& path);
 

@@ -90,6 +90,7 @@ struct LessonWords {
     std::string pieces;
     std::string falling;
     std::string call;
+    std::string drillCall;
     std::string hintKeyboard;
     std::string hintGamepad;
     std::vector<std::string> pad;  // up, down, left, right, turn right, turn left, X, Y, L, R
@@ -141,9 +142,9 @@ std::string ExtraChars(const MenuWords& w) {
 }
 
 LessonWords LoadLessonWords(const PaintedWords& words, bool english) {
-    const std::vector<std::string>& in = words.List(english, "lesson.ingame", 11);
+    const std::vector<std::string>& in = words.List(english, "lesson.ingame", 12);
     const std::vector<std::string>& hints = words.List(english, "lesson.hints", 2);
-    LessonWords w{in[0], in[1], in[2], in[3], in[4], in[5], in[6], in[7], in[8], in[9], in[10],
+    LessonWords w{in[0], in[1], in[2], in[3], in[4], in[5], in[6], in[7], in[8], in[9], in[10], in[11],
                   hints[0], hints[1], words.List(english, "lesson.pad", 10), ""};
     std::vector<std::string> all(in.begin(), in.end());
     all.insert(all.end(), hints.begin(), hints.end());
@@ -162,7 +163,7 @@ MenuWords LoadMenuWords(const PaintedWords& words, bool english) {
 // check mark, the piece colours (cells 0-4 red, green, blue, yellow, purple).
 std::string CommonTextures() {
     std::ostringstream s;
-    s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n"
+    s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\ntexture clear size 8 8\ncrop 0 0 1 1\n"
       << RoundTexture("window", "142040f0", "6a8ad0c0") << RoundTexture("accent", "3a6fd6ff", "ffffff70")
       << RoundTexture("paper", "f4f0e4ff", "c8b890ff") << RoundTexture("band", "ffffffff", "ffffff90")
       << "texture glow size 64 64\npaint rrect 0 0 64 64 26 ffffff40\npaint frame 2 2 60 60 24 5 ffffffff\n"
@@ -336,17 +337,19 @@ std::string PadLayer(const LessonWords& w) {
         const char* motion;
     };
     static const Button kButtons[] = {
-        {"pad_up", 0, -62, 0, "button_00_up_on"},        {"pad_down", 0, 62, 1, "button_00_down_on"},
+        {"pad_up", 0, -50, 0, "button_00_up_on"},        {"pad_down", 0, 50, 1, "button_00_down_on"},
         {"pad_left", -110, 0, 2, "button_00_left_on"},   {"pad_right", 110, 0, 3, "button_00_right_on"},
         {"pad_b", 430, 0, 4, "button_01_on"},            {"pad_a", 270, 0, 5, "button_02_on"},
-        {"pad_x", 590, 0, 6, "button_04_on"},            {"pad_y", 590, -62, 7, "button_03_on"},
-        {"pad_l", 270, -62, 8, "button_05_on"},          {"pad_r", 430, -62, 9, "button_06_on"},
+        {"pad_x", 590, 0, 6, "button_04_on"},            {"pad_y", 590, -50, 7, "button_03_on"},
+        {"pad_l", 270, -50, 8, "button_05_on"},          {"pad_r", 430, -50, 9, "button_06_on"},
     };
     std::ostringstream s;
-    s << "  layer button_control\n    cast root pos 1010 890\n";
+    // Three rows between the window's key line and Auto button (down to y 822) and the window's
+    // bottom edge (y 980).
+    s << "  layer button_control\n    cast root pos 1010 905\n";
     for (const Button& b : kButtons) {
-        s << Slice(b.cast, "accent", "parent root pos " + F(b.x) + " " + F(b.y) + " size 140 54 color 2a4a8cff")
-          << Text(std::string(b.cast) + "_label", "parent root pos " + F(b.x) + " " + F(b.y) + " size 200 50 scale 0.7 0.7",
+        s << Slice(b.cast, "accent", "parent root pos " + F(b.x) + " " + F(b.y) + " size 140 44 color 2a4a8cff")
+          << Text(std::string(b.cast) + "_label", "parent root pos " + F(b.x) + " " + F(b.y) + " size 200 44 scale 0.7 0.7",
                   "small", w.pad.at(b.label));
     }
     Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1);
@@ -384,12 +387,26 @@ std::string TeacherLayer() {
     return s.str();
 }
 
+// The stock counter's digit cells: the font's glyphs of "0".."9" are crops 1-10 of its texture
+// (crop 0 is the space every font has).
+constexpr int kStockDigits = 2;
+std::string StockDigitTextures() {
+    return "texture stock_digit_glyphs size 512 64\nfont stock_digits texture stock_digit_glyphs size 56\nchars 0123456789\n";
+}
+
+// The stock counter: its label and kStockDigits digit cells, "stock_num0" the most significant;
+// the code picks each cell's digit and hides leading zeros.
 std::string StockLayer(const LessonWords& w) {
     std::ostringstream s;
-    s << "  layer stock\n    cast stock_root pos 1630 170\n"
-      << Slice("stock_window", "accent", "parent stock_root size 300 90 color 2a4a8cff")
-      << Text("stock_label", "parent stock_root pos -60 0 size 160 70", "small", w.pieces)
-      << Text("stock_num", "parent stock_root pos 80 0 size 110 76 color ffe890ff", "big", "0");
+    s << "  layer stock\n    cast stock_root pos 1620 1030\n"
+      << Slice("stock_window", "accent", "parent stock_root size 340 90 color 2a4a8cff")
+      << Text("stock_label", "parent stock_root pos -65 0 size 190 70", "small", w.pieces);
+    for (int i = 0; i < kStockDigits; ++i) {
+        s << "    cast stock_num" << i << " image parent stock_root pos " << 88 + 38 * i
+          << " 0 size 36 64 color ffe890ff linear";
+        for (int d = 1; d <= 10; ++d) s << " cell stock_digit_glyphs " << d;
+        s << "\n";
+    }
     Anim(s, "in", 1).Cast("stock_root").Set("color_a", 1);
     return s.str();
 }
@@ -464,7 +481,7 @@ std::string IngameText(const LessonWords& w) {
          "texture arrowdown size 64 64\npaint tri 4 8 60 8 32 58 ffffffff\ncrop 0 0 1 1\n"
          "texture bigarrow size 128 128\npaint tri 64 124 8 56 120 56 ffffffff\npaint rect 40 4 48 56 ffffffff\n"
          "crop 0 0 1 1\n";
-    s << GuideTextTextures();
+    s << GuideTextTextures() << StockDigitTextures();
     s << "scene lesson size 1920 1080\n" << LessonWindowLayer(false, w) << PadLayer(w) << MessageArrowLayer()
       << TeacherLayer() << StockLayer(w) << GuideLayers() << GuideTextLayer();
     s << "scene lesson_try size 1920 1080\n" << LessonWindowLayer(true, w) << StockLayer(w) << GuideLayers()
@@ -550,9 +567,12 @@ static_assert(Gumo::Lesson::kIngamePanelMember < 3 && Gumo::Lesson::kIngameProje
 std::string CallText(const LessonWords& w) {
     std::ostringstream s;
     s << "project default_scene lesson_call\n" << CommonTextures() << Fonts(w.chars)
-      << "scene lesson_call size 1920 1080\n  layer lesson_call\n    cast call pos 560 470\n"
+      << "scene lesson_call size 1920 1080\n";
+    // One band with a lesson's call and a drill's; the start effect hides the one it does not say.
+    s << "  layer lesson_call\n    cast call pos 560 470\n"
       << Slice("band", "accent", "parent call size 760 150")
-      << Text("call_text", "parent call size 700 130 scale 1.3 1.3", "big", w.call);
+      << Text("call_text", "parent call size 700 130 scale 1.3 1.3", "big", w.call)
+      << Text("call_text_drill", "parent call size 700 130 scale 1.3 1.3", "big", w.drillCall);
     Anim(s, "in", 150)
         .Cast("call")
         .Track("color_a", {{0, 0}, {12, 1}, {130, 1}, {150, 0}})
@@ -604,9 +624,11 @@ std::string DrillTextures(const MenuWords& w) {
 
 std::string CellLayers() {
     std::ostringstream s;
-    // One cell; the drill menu copies it 34 times and moves "null_all".
+    // One cell; the drill menu copies it 34 times and moves "null_all", the cell's hit box, which
+    // shows the clear picture (one without a picture would paint a white square behind the cell's
+    // rounded corners).
     s << "  layer try_list\n"
-         "    cast null_all image pos " << F(kCellX0) << " " << F(kCellY0) << " size 84 84\n"
+         "    cast null_all image pos " << F(kCellX0) << " " << F(kCellY0) << " size 84 84 cell clear 0\n"
          "    cast try_list_shadow0 image parent null_all pos 5 6 size 84 84 cell cells 0 cell cells 1 cell cells 2 "
          "cell cells 3 color 00000060\n"
          "    cast try_list_shadow1 image parent null_all pos 2 3 size 84 84 cell cells 0 cell cells 1 cell cells 2 "
@@ -620,7 +642,9 @@ std::string CellLayers() {
         a.Cast("try_list_flame").Set("display", glow ? 1 : 0).Track("scale_x", {{0, s0}, {end, s1}}).Track(
             "scale_y", {{0, s0}, {end, s1}});
     };
-    motion("loop_off", 60, 1, 1, false, true);
+    // The rest pose ends at once: the menu lights a cell only once its motion has ended, and a
+    // looping rest pose never ends (no cell was ever lit).
+    motion("loop_off", 1, 1, 1, false);
     motion("loop_on", 60, 1.12f, 1.12f, true, true);
     motion("on", 6, 1, 1.12f, true);
     motion("off", 6, 1.12f, 1, false);

@@ -49,7 +49,7 @@ constexpr Hint kHints[] = {
     {"voice", 'Y', "R", "Voice"},              {"profile", 'Y', "P", "Profile"},
     {"invite", 'Y', "R", "Invite"},            {"skip", 'X', "Space", "Skip"},
     {"autoplay", 'Y', "R", "Auto play"},       {"autoplaycancel", 'Y', "R", "Stop auto play"},
-    {"roommake", 'X', "Space", "Make a room"}, {"callfriend", 'X', "F", "Call a friend"},
+    {"roommake", 'X', "R", "Make a room"}, {"callfriend", 'X', "F", "Call a friend"},
     {"kick", 'L', "K", "Remove"},          {"clubmake", 'X', "Space", "Make a club"},
     {"clubsearch", 'Y', "R", "Find a club"},   {"submission", 'X', "R", "Post"},
     {"random", 'Y', "R", "Random"},        {"tournament_select", 'A', "Enter", "Choose"},
@@ -92,14 +92,28 @@ std::vector<std::string> HintWords(const std::string& motion) {
 }
 
 // Widths in the footer, in design pixels: key caps grow with their text; labels are measured at
-// about 20 pixels a character of the 36-pixel hint font.
+// about 20 pixels a Latin character and 36 a Japanese one of the 36-pixel hint font, in the longer
+// of the two languages (the Japanese archive keeps the English layout, so a label box sized for
+// the English word cut "プロフィール" short).
+int Utf8Characters(const std::string& s) {
+    int n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+GenContext* gFooterContext = nullptr;
 int KeyWidth(const Hint& h) { return 30 + 20 * static_cast<int>(std::string(h.key).size()); }
-int LabelWidth(const Hint& h) { return 20 * static_cast<int>(std::string(h.label).size()) + 10; }
+int LabelWidth(const Hint& h) {
+    const int english = 20 * static_cast<int>(std::string(h.label).size());
+    const int japanese =
+        gFooterContext != nullptr ? 36 * Utf8Characters(gumo::assetgen::JapaneseUiLabel(*gFooterContext, h.label)) : 0;
+    return std::max(english, japanese) + 10;
+}
 // A hint's whole width: the glyph (as wide as the key cap, the pad button centred in it), a gap,
 // the label and the space to the next hint.
 int HintWidth(const Hint& h) { return KeyWidth(h) + 12 + LabelWidth(h) + 44; }
 
 bool FrameText(GenContext& ctx, std::string* out) {
+    gFooterContext = &ctx;
     constexpr int kRight = 1890, kFooterY = 1040;
     std::vector<std::string> motions, words;
     std::set<std::string> seen;

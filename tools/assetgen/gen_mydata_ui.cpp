@@ -480,6 +480,9 @@ std::string KansyouText(const gumo::assetgen::PaintedWords& words, bool english)
     s << "  layer info_panel\n    cast root pos 0 0\n";
     s << Slice("list_bg", "panel", "parent root pos 521 630 size 820 580");
     s << Slice("right_bg", "panel", "parent root pos 1425 560 size 860 660");
+    // The two replay keys keep the places their pointer areas have, on a key strip of their own
+    // under the list, so that they read as a key guide rather than float between panel and footer.
+    s << Slice("key_strip", "panel", "parent root pos 1160 983 size 440 58");
     s << "    cast fav_icon image parent root pos 1214 983 size 44 44 cell icons 0\n";
     s << Text("fav_key", "parent root pos 1300 983 size 120 40 color e8f0ffff", "small", "F Fav", "center");
     s << "    cast delete_icon image parent root pos 1009 983 size 44 44 cell icons 1\n";

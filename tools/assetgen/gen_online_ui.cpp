@@ -388,7 +388,8 @@ std::string NetTopText() {
           << Text("tiiki_logo", "parent frame pos -240 -129 size 400 64", "small", "Area")
           << Text("syusin_logo", "parent frame pos -240 17 size 400 64", "small", "Hometown")
           << "    cast white_box_01_black image parent frame pos 298 17 size 540 110 cell white 0 color 000000a0\n";
-    PopupWindow(s, "Choose your hometown", 540, 1240, 600, casts.str());
+    // The window ends above the menu's help line (its top edge at 795), which stays readable below.
+    PopupWindow(s, "Choose your hometown", 515, 1240, 550, casts.str());
     for (const char* side : {"right", "left"}) {
         s << "  layer " << side << "_arrow_button\n";
         s << "    cast null_arrow_button image size 60 70 color ffffff00\n";
@@ -416,7 +417,7 @@ std::string NetTopText() {
                     }
                     return e.str();
                 }());
-    OkButton(s, 960, 726, "hometown_ok_button");
+    OkButton(s, 960, 712, "hometown_ok_button");
     return s.str();
 }
 
@@ -620,11 +621,20 @@ std::string LeagueText() {
     return s.str();
 }
 
+// The title is a picture of two cells (0 the league's matching, 1 a room's), painted per language
+// from "online.matching_titles": the room matching screen shows cell 1.
 std::string MatchingText() {
     std::ostringstream s;
-    s << "project default_scene matching\n" << CommonTextures();
+    s << "project default_scene matching\n" << CommonTextures() << NameTextureDecl("matching_titles", 2);
     s << "scene matching size 1920 1080\n";
-    TitleLayer(s, "index_matching", "League Matching");
+    s << "  layer index_matching\n    cast banner pos 330 110\n"
+      << Slice("banner_bg", "accent", "parent banner size 480 84")
+      << "    cast index_matching_logo_shadow image parent banner pos 3 3 size 408 67 cell matching_titles 0 "
+         "cell matching_titles 1 color 00000080\n"
+      << "    cast index_matching_logo image parent banner size 408 67 cell matching_titles 0 cell matching_titles 1\n";
+    Anim(s, "in", 10).Cast("banner").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_x", {{0, 230}, {10, 330}});
+    Anim(s, "loop", 60, true).Cast("banner").Set("color_a", 1).Set("pos_x", 330);
+    Anim(s, "out", 8).Cast("banner").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_x", {{0, 330}, {8, 230}});
     WindowLayer(s, "window_bg", "frame", 960, 520, 1100, 300,
                 Anchor("sysfont1", "parent frame pos 0 -50 size 1000 120 color ffffffff", 1, 1, 1));
     s << "  layer matching_icon\n    cast icon pos 960 600\n    cast ring image parent icon size 110 110 cell spinner 0\n";
@@ -908,7 +918,10 @@ gumo::assetgen::GenStepRegistrar reg("online_ui", 335, [](GenContext& ctx) {
            WriteUiArchive(ctx, "internet/profile_popup.narc", ProfilePopupText(true)) &&
            WriteUiArchive(ctx, "internet/profile_popup_en.narc", ProfilePopupText()) &&
            WriteUiArchiveInLanguages(ctx, "internet/puzzleleague.narc", LeagueText(), leagueJa, LeagueText(), leagueEn) &&
-           WriteUiArchive(ctx, "internet/matching.narc", MatchingText()) &&
+           WriteUiArchiveInLanguages(ctx, "internet/matching.narc", MatchingText(),
+                                     {{"matching_titles", NameImage(ja.List("online.matching_titles", 2))}},
+                                     MatchingText(),
+                                     {{"matching_titles", NameImage(en.List("online.matching_titles", 2))}}) &&
            WriteUiArchiveInLanguages(ctx, "internet/rateranking.narc", RateRankingText(), rankingJa, RateRankingText(),
                                      rankingEn);
 });

@@ -99,13 +99,16 @@ void FadeInOut(std::ostringstream& s, const std::string& root, int frames = 10) 
 // A button: a lit rim, the face, the place of its label and its hit cast; "in", "out", "on", "off", "press",
 // and placement poses.
 void Button(std::ostringstream& s, const std::string& layer, const std::string& hit, float x, float y, float w,
-            float h, const std::vector<std::string>& poses = {}) {
+            float h, const std::vector<std::string>& poses = {}, const std::vector<float>& poseXs = {},
+            float labelScale = 1.0f) {
     s << "  layer " << layer << "\n";
     s << "    cast root pos " << F(x) << " " << F(y) << "\n";
     s << SliceCast("lit", "glow", "parent root size " + F(w + 24) + " " + F(h + 24) + " color ffd84aff display 0");
     s << SliceCast("face", "button", "parent root size " + F(w) + " " + F(h));
     s << HitBox(hit, "parent root size " + F(w) + " " + F(h));
-    s << MessageCast("label", "parent root size " + F(w - 30) + " " + F(h - 16), 1);
+    s << MessageCast("label", "parent root size " + F((w - 30) / labelScale) + " " + F((h - 16) / labelScale) + " scale " +
+                                  F(labelScale) + " " + F(labelScale),
+                     1);
     FadeInOut(s, "root");
     // Entries and exits that end lit or unlit.
     for (int lit = 0; lit < 2; ++lit) {
@@ -121,7 +124,11 @@ void Button(std::ostringstream& s, const std::string& layer, const std::string& 
         .Cast("lit").Set("display", 0);
     Anim(s, "press", 8).Cast("root").Set("color_a", 1).Track("scale_x", {{0, 0.94f}, {8, 1.05f}})
         .Track("scale_y", {{0, 0.94f}, {8, 1.05f}}).Cast("lit").Set("display", 1);
-    for (const std::string& pose : poses) Anim(s, pose, 1).Cast("root").Set("color_a", 1);
+    for (size_t i = 0; i < poses.size(); ++i) {
+        Anim a(s, poses[i], 1);
+        a.Cast("root").Set("color_a", 1);
+        if (i < poseXs.size()) a.Set("pos_x", poseXs[i]);
+    }
 }
 
 // An option row: its plate, the option's name and its value; "in", "out", the three looks and
@@ -356,12 +363,17 @@ std::string CellList(const std::string& texture, int first, int count) {
 
 std::string CommonText() {
     std::ostringstream s;
-    s << "project default_scene gamesetting_cmn\n" << Textures() << HandTextures() << PreviewTextures();
+    // Textures 0 and 1 are the add-on icons the options page puts in their place (a stage's
+    // picture, a skin's sample); until then they are clear.
+    s << "project default_scene gamesetting_cmn\n"
+      << "texture addon_bg_icon size 8 8\ncrop 0 0 1 1\ntexture addon_skin_icon size 8 8\ncrop 0 0 1 1\n"
+      << Textures() << HandTextures() << PreviewTextures();
     s << "scene gamesetting_cmn size 1920 1080\n";
     // The game-setting and option pages: their windows first (drawn below their rows and buttons).
     // Rows, then the buttons, then the help line, each clear of the next.
     const std::string description = MessageCast("sysfont", "parent root pos 0 286 size 1080 52", 0);
-    PageWindow(s, "pos_gameset", 1200, 440, 1160, 660, "pos_gameset_set", 5, -200, 76,
+    // Both windows start under the notice banner's reach (y 166), like the main page's panel.
+    PageWindow(s, "pos_gameset", 1200, 505, 1160, 660, "pos_gameset_set", 5, -200, 76,
                description + "    cast pos_gamepicset_btn parent root pos 300 196\n"
                              "    cast pos_gameset_btn_reset parent root pos -300 196\n",
                {});
@@ -370,12 +382,14 @@ std::string CommonText() {
         "    cast preview parent root pos -870 -20\n" +
         SliceCast("preview_frame", "window", "parent preview size 500 330") +
         "    cast bg_view parent preview\n"
-        "    cast pic_bg image parent bg_view size 448 252 linear" + CellList("stage_pictures", 0, 42) + "\n"
+        "    cast pic_bg image parent bg_view size 448 252 linear" + CellList("stage_pictures", 0, 42) +
+        " cell addon_bg_icon 0\n"
         "    cast gumo_view parent preview\n"
-        "    cast skin_gm image parent gumo_view size 256 256 linear" + CellList("skin_samples", 0, 16) + "\n"
+        "    cast skin_gm image parent gumo_view size 256 256 linear" + CellList("skin_samples", 0, 16) +
+        " cell addon_skin_icon 0\n"
         "    cast sound_view parent preview\n"
         "    cast sound_sign image parent sound_view size 384 192 linear cell sound_sign 0\n";
-    PageWindow(s, "pos_picset", 1200, 440, 1160, 660, "pos_picset_set", 4, -200, 76,
+    PageWindow(s, "pos_picset", 1200, 505, 1160, 660, "pos_picset_set", 4, -200, 76,
                description + "    cast pos_gamepicset_btn parent root pos 0 196\n" + preview, {});
     // The previews: none, the stage, the skin, music and sounds (the window itself stays shown).
     const char* views[3] = {"bg_view", "gumo_view", "sound_view"};
@@ -396,24 +410,35 @@ std::string CommonText() {
                                  {"top_btn_gameset", "gameset_on_bg"},
                                  {"top_btn_reset", "reset_on_bg"},
                                  {"top_btn_picset", "picset_on_bg"}};
+    // The main page, top to bottom: the rule panel (clear of the notice banner at the top right,
+    // which reaches down to y 166) with its five rows, the hint that leads up into it, the row
+    // of five buttons (left and right move along it), and the player panels from y 826.
+    // "pos_normal" shows all five buttons; "pos_challenge" (the endless mode: start and options)
+    // and "pos_tokoton" (a member of an online room: start, handicap and options) close up the
+    // buttons they show.
+    // The labels a little smaller than the other pages' buttons: the longest (ハンディキャップ)
+    // fits the button.
+    const float rowXs[3][5] = {{270, 615, 960, 1305, 1650}, {787, 615, 960, 1305, 1133}, {615, 960, 960, 1305, 1305}};
     for (int b = 0; b < 5; ++b)
-        Button(s, buttons[b][0], buttons[b][1], 300, 230 + 112 * b, 440, 92,
-               {"pos_normal", "pos_challenge", "pos_tokoton"});
+        Button(s, buttons[b][0], buttons[b][1], rowXs[0][b], 770, 330, 76, {"pos_normal", "pos_challenge", "pos_tokoton"},
+               {rowXs[0][b], rowXs[1][b], rowXs[2][b]}, 0.86f);
     // The rule panel with its five rows.
-    PageWindow(s, "pos_top", 1200, 420, 1160, 600, "pos_top_set", 5, -150, 86, "", {"pos_top1p", "pos_top2p_4p"});
+    PageWindow(s, "pos_top", 960, 421, 1200, 498, "pos_top_set", 5, -103, 74, "", {"pos_top1p", "pos_top2p_4p"});
     Item(s, "top_set", 1040);
     Item(s, "top_set_challenge", 1040);
     ItemArrow(s, "top_set_arrow", 1040);
     ItemArrow(s, "top_set_arrow_challenge", 1040);
-    s << "  layer top_arrow_l\n    cast root pos 1200 752\n"
-      << "    cast right image parent root pos -270 0 size 30 40 cell arrows 1\n"
-      << MessageCast("label", "parent root pos -220 0 size 560 48", 0, 0);
+    // The hint between the panel and the buttons: up leads into the panel.
+    s << "  layer top_arrow_l\n    cast root pos 960 698\n"
+      << "    cast up image parent root pos -300 0 size 40 32 cell arrows 2\n"
+      << MessageCast("label", "parent root pos -260 0 size 560 44", 0, 0);
     FadeInOut(s, "root", 8);
     Anim(s, "press", 8).Cast("root").Track("color_a", {{0, 1}, {8, 0}});
     Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1);
-    s << "  layer top_set_text\n    cast root pos 1200 810\n"
-      << SliceCast("frame", "window", "parent root size 1160 64")
-      << MessageCast("text", "parent root size 1120 56", 0);
+    // The editor's help line takes the hint's place under the panel.
+    s << "  layer top_set_text\n    cast root pos 960 698\n"
+      << SliceCast("frame", "window", "parent root size 1200 48")
+      << MessageCast("text", "parent root size 1160 44", 0);
     FadeInOut(s, "root", 8);
     // Handicaps: anchors per layout, balloons and their arrows.
     s << "  layer pos_handset\n    cast root pos 0 0\n";

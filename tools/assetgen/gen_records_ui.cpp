@@ -19,8 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "src/system/core/roster.h"
+#include "src/system/file/narc.h"
 #include "src/system/text/mtx.h"
 #include "tools/assetgen/gen_common.h"
+#include "tools/assetgen/match_art.h"
 
 namespace gumo::assetgen {
 
@@ -322,21 +325,123 @@ gumo::assetgen::GenStepRegistrar recordsReg("records_ui", 331, [](GenContext& ct
 
 // ---- the player profile ----
 
-// A row panel template: a long (430 wide) or short (207 wide) plate with its value text anchor.
-void RowPanel(std::ostringstream& s, const std::string& layer, bool isShort, const std::string& plate) {
+// A row panel template: a long (430 wide) or short (207 wide) plate with its value picture (the
+// cells of the row kind, `cells`) and its text anchor (the icon parts' names).
+void RowPanel(std::ostringstream& s, const std::string& layer, bool isShort, const std::string& plate, const std::string& cells) {
     const std::string root = isShort ? "short_panel" : "long_panel";
     const int w = isShort ? 207 : 430;
     s << "  layer " << layer << "\n    cast " << root << " image pos 637 429 size " << w << " 58 cell clear 0\n";
     s << "    cast glow slice 3 3 parent " << root << " size " << w + 16 << " 72 color ffd84aff display 0" << SliceCells("glow", 24);
     s << Slice("plate", plate, "parent " + root + " size " + std::to_string(w) + " 58");
-    s << "    cast " << root << "_txt image parent " << root << " size 10 10 cell clear 0\n";
+    if (cells.empty()) {
+        s << "    cast " << root << "_txt image parent " << root << " size 10 10 cell clear 0\n";
+    } else {
+        s << "    cast " << root << "_txt image parent " << root << " size " << (isShort ? 192 : 288) << " 40" << cells << "\n";
+    }
     s << Anchor("sysfont", "parent " + root + " size " + std::to_string(w - 30) + " 50", 1, 1);
     Anim(s, "loop_off", 1).Cast(root).Set("color_a", 1).Cast("glow").Set("display", 0);
     Anim(s, "off", 6).Cast(root).Set("color_a", 1).Cast("glow").Set("display", 0);
     Anim(s, "on", 6).Cast(root).Set("color_a", 1).Cast("glow").Set("display", 1);
 }
 
-std::string PlayerText(const PaintedWords& words, bool english) {
+// A message of the my-data table as painted text: UTF-8, without its control codes, '#' taken
+// by the number (n >= 0).
+std::string PaintedMessage(const std::u16string& m, int n = -1) {
+    std::string out;
+    for (char16_t c : m) {
+        if (c == gumo::message::kCodeEnd) break;
+        if (gumo::message::IsControlUnit(c) || c < 0x20) continue;
+        if (c == u'#' && n >= 0) {
+            out += std::to_string(n);
+            continue;
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// The value pictures of the profile's rows in the numbering of ProfileRowCell: per kind the value's
+// cell and the highlighted row's lit cell, painted from the my-data table's words (group 5: 0
+// random, 1 off, 2 on, 3-5 the rules, 7 a stage, 8 a piece skin, 9 a music), hometowns (group 4)
+// and character names (group 6). Empty cells of a numbering are painted as nothing.
+constexpr const char* kValueColour = "e8f0ffff";
+constexpr const char* kLitColour = "ffe060ff";
+std::string ProfileValueCells(const std::vector<std::vector<std::u16string>>& groups) {
+    const std::vector<std::u16string>& words = groups[5];
+    auto word = [&words](size_t i, int n = -1) { return i < words.size() ? PaintedMessage(words[i], n) : std::string("?"); };
+    auto twice = [](const std::vector<std::string>& values, std::vector<std::string>* labels, std::vector<std::string>* colours,
+                    bool litFirst) {
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool lit = (pass == 0) == litFirst;
+            for (const std::string& v : values) {
+                labels->push_back(v);
+                colours->push_back(lit ? kLitColour : kValueColour);
+            }
+        }
+    };
+    std::ostringstream s;
+    std::vector<std::string> labels, colours;
+    // Backgrounds: 0-41 lit (values 42-83), 42-83 as they are.
+    std::vector<std::string> stages;
+    for (int i = 1; i <= 41; ++i) stages.push_back(word(7, i));
+    stages.push_back(word(0));
+    twice(stages, &labels, &colours, true);
+    s << Labels("bg_words", 288, 40, labels, colours, {}, 28);
+    // Hometowns: 0-182 by picture index, 183-365 lit (two textures).
+    labels.clear();
+    const std::vector<std::u16string>& towns = groups[4];
+    for (int picture = 0; picture < 183; ++picture) {
+        const int id = picture < 100 ? picture : picture == 182 ? 100 : picture + 1;
+        labels.push_back(static_cast<size_t>(id) < towns.size() ? PaintedMessage(towns[static_cast<size_t>(id)]) : "?");
+    }
+    s << Labels("home_words", 288, 40, labels, {kValueColour}, {}, 28) << Labels("home_lit", 288, 40, labels, {kLitColour}, {}, 28);
+    // League rules: 0-2 lit (values 3-5: classic, fever, both), 3-5 as they are.
+    labels.clear();
+    colours.clear();
+    twice({word(3), word(4), word(5)}, &labels, &colours, true);
+    s << Labels("rule_words", 288, 40, labels, colours, {}, 28);
+    // Characters: 0-23 lit (values 24-47), 24-47 as they are.
+    labels.clear();
+    colours.clear();
+    std::vector<std::string> names;
+    for (size_t c = 0; c < 24; ++c) names.push_back(c < groups[6].size() ? PaintedMessage(groups[6][c]) : "?");
+    twice(names, &labels, &colours, true);
+    s << Labels("chara_words", 288, 40, labels, colours, {}, 28);
+    // Short common settings: 0 on, 1 off (the sounds), 2-3 lit; 5-49 the music tracks, 50 random,
+    // 51 off; 53-99 lit (values 5-51).
+    labels.assign(100, "");
+    colours.assign(100, kValueColour);
+    for (int v = 0; v < 2; ++v) {
+        labels[static_cast<size_t>(v)] = labels[static_cast<size_t>(v + 2)] = word(v == 0 ? 2 : 1);
+        colours[static_cast<size_t>(v + 2)] = kLitColour;
+    }
+    for (int v = 5; v <= 51; ++v) {
+        const std::string w = v == 50 ? word(0) : v == 51 ? word(1) : word(9, v - 4);
+        labels[static_cast<size_t>(v)] = labels[static_cast<size_t>(v + 48)] = w;
+        colours[static_cast<size_t>(v + 48)] = kLitColour;
+    }
+    s << Labels("cmn_words", 192, 40, labels, colours, {}, 28);
+    // Piece skins: 0-14, 15 random; 16-31 lit.
+    labels.clear();
+    colours.clear();
+    std::vector<std::string> skins;
+    for (int i = 1; i <= 15; ++i) skins.push_back(word(8, i));
+    skins.push_back(word(0));
+    twice(skins, &labels, &colours, false);
+    s << Labels("skin_words", 192, 40, labels, colours, {}, 28);
+    return s.str();
+}
+
+std::string PlayerText(const PaintedWords& words, bool english, const std::vector<std::vector<std::u16string>>& groups) {
     std::ostringstream s;
     s << "project default_scene player\n" << Common();
     s << Panel("accent", "2a9a8cff") << Panel("panel", "1a2a4ae8", "6a8ad0a0") << Panel("tab", "2a3a64ff", "8aa0e0a0")
@@ -346,23 +451,11 @@ std::string PlayerText(const PaintedWords& words, bool english) {
         s << "texture " << part << " size 8 8\ncrop 0 0 1 1\n";
     s << Labels("tabs", 220, 50, words.List(english, "profile.tabs", 3), {"ffffffff"}, {}, 30);
     s << Labels("labels", 220, 50, words.List(english, "profile.labels", 10), {"ffffffff"}, {}, 32);
+    // Texture 20: the favourite character's large picture takes its place (the screen loads it).
+    s << "texture dummy_chara_tex_l size 256 256\ncrop 0 0 1 1\n";
     const std::vector<std::string>& dialog = words.List(english, "boot.dialog", 3);
     s << Labels("yes_no", 220, 80, {dialog[0], dialog[1]}, {"ffffffff"}, {}, 48);
     s << Labels("ok_label", 220, 80, {dialog[2]}, {"ffffffff"}, {}, 48);
-    {
-        // Character cards: a disc in the character's hue with its number.
-        s << "texture charas size 1536 192\n";
-        for (int c = 0; c < 24; ++c) {
-            const int x = c % 12 * 128, y = c / 12 * 96;
-            char hue[16];
-            std::snprintf(hue, sizeof hue, "%02x%02x%02xff", 80 + (c * 53) % 160, 80 + (c * 97 + 60) % 160, 80 + (c * 31 + 120) % 160);
-            s << "paint rrect " << x + 4 << " " << y + 4 << " 120 88 18 " << hue << "\npaint disc " << x + 64 << " " << y + 40
-              << " 24 ffffffff\npaint disc " << x + 58 << " " << y + 36 << " 5 202040ff\npaint disc " << x + 72 << " " << y + 36
-              << " 5 202040ff\npaint text " << x + 64 << " " << y + 80 << " 18 ffffffff " << c + 1 << "\n";
-        }
-        for (int c = 0; c < 24; ++c)
-            s << "crop_px " << c % 12 * 128 << " " << c / 12 * 96 << " " << c % 12 * 128 + 128 << " " << c / 12 * 96 + 96 << "\n";
-    }
     {
         // Stage swatches (41) and piece skins (15 and the random one).
         s << "texture stages size 1408 256\n";
@@ -386,6 +479,7 @@ std::string PlayerText(const PaintedWords& words, bool english) {
         for (int i = 0; i < 16; ++i) s << "crop_px " << i % 8 * 128 << " " << i / 8 * 64 << " " << i % 8 * 128 + 128 << " " << i / 8 * 64 + 64 << "\n";
     }
 
+    s << ProfileValueCells(groups);
     s << "scene player size 1920 1080\n";
     Banner(s, "index_player", "Profile");
     constexpr float kTabX[3] = {285, 517, 748};
@@ -436,13 +530,13 @@ std::string PlayerText(const PaintedWords& words, bool english) {
         Anim(s, "loop", 40, true).Cast(root).Set("color_a", 1).Cast("face").Track("pos_x", {{0, 0}, {20, d}, {40, 0}});
         Anim(s, right ? "press_r" : "press_l", 8).Cast(root).Set("color_a", 1).Cast("face").Track("pos_x", {{0, 2 * d}, {8, 0}});
     }
-    RowPanel(s, "long_panel_bg", false, "row");
-    RowPanel(s, "long_panel_location", false, "row");
-    RowPanel(s, "long_panel_rule", false, "row");
-    RowPanel(s, "long_panel_chara", false, "row");
-    RowPanel(s, "long_panel_icon", false, "row");
-    RowPanel(s, "short_panel_cmn", true, "row");
-    RowPanel(s, "short_panel_gumo", true, "row");
+    RowPanel(s, "long_panel_bg", false, "row", Cells("bg_words", 84));
+    RowPanel(s, "long_panel_location", false, "row", Cells("home_words", 183) + Cells("home_lit", 183));
+    RowPanel(s, "long_panel_rule", false, "row", Cells("rule_words", 6));
+    RowPanel(s, "long_panel_chara", false, "row", Cells("chara_words", 48));
+    RowPanel(s, "long_panel_icon", false, "row", "");
+    RowPanel(s, "short_panel_cmn", true, "row", Cells("cmn_words", 100));
+    RowPanel(s, "short_panel_gumo", true, "row", Cells("skin_words", 32));
     for (const char* layer : {"base_pink_panel", "base_pink_panel_icon"}) {
         s << "  layer " << layer << "\n    cast null_base_pink_panel image pos 215 429 size 200 56 cell clear 0\n";
         s << Slice("plate", "pink", "parent null_base_pink_panel size 200 56");
@@ -473,8 +567,9 @@ std::string PlayerText(const PaintedWords& words, bool english) {
     for (const char* part : {"dummy_playericon_bg_ll", "dummy_playericon_chara_ll", "dummy_playericon_frame_ll"})
         s << "    cast " << part << " image parent root size 300 300 cell " << part << " 0\n";
     Fade(s, "root", {"loop"});
-    s << "  layer mychara_thumbnail\n    cast root pos 1425 560\n";
-    s << "    cast dummy_chara_tex_l image parent root size 480 360" << Cells("charas", 24) << "\n";
+    s << "  layer mychara_thumbnail\n    cast root pos 1425 540\n";
+    s << Slice("picture_plate", "window", "parent root size 420 420");
+    s << "    cast dummy_chara_tex_l image parent root size 384 384 linear cell dummy_chara_tex_l 0\n";
     Fade(s, "root", {"loop"});
     s << "  layer mydeco_thumbnail\n    cast root pos 1425 560\n";
     s << "    cast pattern_bg image parent root size 640 320" << Cells("stages", 42) << "\n";
@@ -519,7 +614,16 @@ std::string PlayerText(const PaintedWords& words, bool english) {
 gumo::assetgen::GenStepRegistrar profileReg("profile_ui", 332, [](GenContext& ctx) {
     const PaintedWords* words = PaintedWords::Load(ctx);
     if (words == nullptr) return false;
-    const std::string japanese = PlayerText(*words, false), english = PlayerText(*words, true);
+    std::vector<std::vector<std::u16string>> groupsJa, groupsEn;
+    if (!gumo::assetgen::MydataMessageGroups(ctx, true, &groupsJa) || !gumo::assetgen::MydataMessageGroups(ctx, false, &groupsEn))
+        return false;
+    // The favourite character's large pictures of the profile's preview (file 0 each).
+    for (uint32_t c = 0; c < gumo::kCharacterCount; ++c) {
+        const std::string path = std::string("common/chara_tex_L_") + gumo::CharacterCode(c) + ".narc";
+        if (!ctx.WriteFile(path, gumo::file::narc::Write({gumo::assetgen::match::PaintPortrait(static_cast<int>(c))}, false)))
+            return false;
+    }
+    const std::string japanese = PlayerText(*words, false, groupsJa), english = PlayerText(*words, true, groupsEn);
     return words->Check(ctx) &&
            gumo::assetgen::WriteUiArchiveInLanguages(ctx, "mydata/player/player.narc", japanese, {}, english, {});
 });

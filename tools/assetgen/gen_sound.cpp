@@ -72,9 +72,12 @@ assetgen::GenStepRegistrar reg("sound", 400, [](assetgen::GenContext& ctx) {
         ok = ctx.WriteFile(sound::BgmPath(cue), BankOf(c, 1, true));
       }
     } else if (l.kind == "voice") {
-      for (uint32_t id = 0; ok && id < sound::kCharacterCount; ++id) {
+      // Ids 24-47 are the alternate-language banks: the same character a fifth lower.
+      for (uint32_t id = 0; ok && id < 2 * sound::kCharacterCount; ++id) {
         Line c = l;
-        c.hz = l.hz + int(id) * 7;
+        const uint32_t character = id % sound::kCharacterCount;
+        c.hz = l.hz + int(character) * 7;
+        if (id >= sound::kCharacterCount) c.hz = c.hz * 2 / 3;
         ok = ctx.WriteFile(sound::VoiceBankPath(id), BankOf(c, l.entries, false));
       }
     } else {

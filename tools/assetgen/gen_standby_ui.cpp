@@ -458,7 +458,8 @@ std::string LeagueText() {
             Anim(s, m, 8).Cast("notice_root").Track("color_a", {{0, 1}, {8, 0}});
     }
     TimeLayer(s, 960, 660);
-    ButtonAnchors(s, "pos_button_2", {"pos_button2_0", "pos_button2_1"}, {{757, 871}, {1158, 837}});
+    // The greeting button starts right of the third greeting thumbnail (it ends at x 630).
+    ButtonAnchors(s, "pos_button_2", {"pos_button2_0", "pos_button2_1"}, {{840, 871}, {1240, 837}});
     ThumbnailLayers(s, 260, 800);
     ButtonLayer(s, 3);
     MarkLayer(s);

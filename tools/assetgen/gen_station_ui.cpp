@@ -132,13 +132,23 @@ std::string TvDecl() {
 
 std::string Textures(const std::vector<Words>& words) {
     std::ostringstream s;
-    s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n";
+    s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\ntexture clear size 8 8\ncrop 0 0 1 1\n";
     s << "texture glow size 64 64\npaint rrect 0 0 64 64 26 ffffff40\npaint frame 2 2 60 60 24 5 ffffffff\n" << NineCrops(24);
     s << "texture updown size 128 64\npaint tri 4 56 60 56 32 8 ffffffff\npaint tri 68 8 124 8 96 56 ffffffff\n"
          "crop_px 0 0 64 64\ncrop_px 64 0 128 64\n";
     s << Panel("window", "16223cff", "6a8ad0a0") << Panel("accent", "3a6fd6ff", "ffffff60") << Panel("row", "22345cff", "6a8ad080")
       << Panel("rowlit", "3a6fd6ff", "ffe070ff") << Panel("rowown", "2f7a5aff", "b8ffd0c0") << Panel("badge", "e04848ff", "ffd0d0ff")
       << Panel("screen", "0c1424ff", "6a8ad0c0");
+    // The list rows at their own proportions (a rounded panel per look: plain, under the cursor,
+    // own), so their ends stay round, and the mark at a row's left end in the same three looks.
+    s << "texture list_rows size 608 224\n";
+    const char* rowLooks[3][2] = {{"22345cff", "6a8ad0a0"}, {"3a6fd6ff", "ffe070ff"}, {"2f7a5aff", "b8ffd0c0"}};
+    for (int k = 0; k < 3; ++k)
+        s << "paint rrect 2 " << 2 + 74 * k << " 600 70 18 " << rowLooks[k][0] << "\npaint frame 2 " << 2 + 74 * k
+          << " 600 70 18 2 " << rowLooks[k][1] << "\n";
+    for (int k = 0; k < 3; ++k) s << "crop_px 0 " << 74 * k << " 604 " << 74 * k + 74 << "\n";
+    s << "texture list_marks size 48 52\npaint rrect 2 2 12 48 6 8a9ab0ff\npaint rrect 18 2 12 48 6 ffe070ff\n"
+         "paint rrect 34 2 12 48 6 b8ffd0ff\ncrop_px 0 0 16 52\ncrop_px 16 0 32 52\ncrop_px 32 0 48 52\n";
     s << "texture list_cells size 192 64\npaint rrect 2 2 60 60 14 22345cff\npaint rrect 66 2 60 60 14 3a6fd6ff\n"
          "paint rrect 130 2 60 60 14 2f7a5aff\ncrop_px 0 0 64 64\ncrop_px 64 0 128 64\ncrop_px 128 0 192 64\n";
     s << "texture mode_cells size 256 64\npaint disc 32 32 22 8a9ab0ff\npaint disc 96 32 22 e0b030ff\n"
@@ -251,10 +261,12 @@ std::string BrowserText(const std::string& textures) {
     s << "  layer bg_offset\n";
     for (int t = 0; t < 28; ++t)
         s << "    cast " << (t == 14 ? "pos__bg_tv14" : "pos_bg_tv" + std::to_string(t)) << " pos " << 137 + 274 * (t % 7) << " "
-          << 135 + 270 * (t / 7) << "\n";
-    s << "  layer bg\n    cast null_bg_offset image pos 137 135 size 250 200\n"
-      << Slice("tv_frame", "screen", "parent null_bg_offset size 250 200 color ffffff90")
-      << "    cast bg_tv image parent null_bg_offset size 224 168" << Cells("tv", 15) << " color ffffff70\n";
+          << 105 + 216 * (t / 7) << "\n";
+    // Four rows of seven, the lowest ending at y 858: clear of the sort panel and the footer's key
+    // guide under it.
+    s << "  layer bg\n    cast null_bg_offset image pos 137 105 size 250 196\n"
+      << Slice("tv_frame", "screen", "parent null_bg_offset size 250 196 color ffffff90")
+      << "    cast bg_tv image parent null_bg_offset size 224 164" << Cells("tv", 15) << " color ffffff70\n";
     FadeMotions(s, "null_bg_offset", {"in"}, {"out"}, {});
     Anim(s, "rot", 18).Cast("null_bg_offset").Set("color_a", 1).Track("scale_x", {{0, 1}, {9, 0.05f}, {18, 1}});
     TitleLayer(s, "index_gumogumoBS", "Broadcast Station");
@@ -269,9 +281,11 @@ std::string BrowserText(const std::string& textures) {
     // The rows.
     s << "  layer list_offset\n";
     for (int i = 0; i < 8; ++i) s << "    cast pos_list" << i << " pos 330 " << 330 + 72 * i << "\n";
-    s << "  layer list\n    cast null_list_offset image pos 330 330 size 600 62\n";
-    s << "    cast list_panel0 image parent null_list_offset size 600 62 cell list_cells 0 cell list_cells 1 cell list_cells 2\n";
-    s << "    cast list_panel1 image parent null_list_offset pos -282 0 size 28 56 cell list_cells 0 cell list_cells 1 cell list_cells 2\n";
+    // The row's anchor and hit area: an empty picture (without a cell it would be a white box
+    // behind the row).
+    s << "  layer list\n    cast null_list_offset image pos 330 330 size 600 62 cell clear 0\n";
+    s << "    cast list_panel0 image parent null_list_offset size 600 62 linear cell list_rows 0 cell list_rows 1 cell list_rows 2\n";
+    s << "    cast list_panel1 image parent null_list_offset pos -284 0 size 12 44 linear cell list_marks 0 cell list_marks 1 cell list_marks 2\n";
     s << "    cast list_katagaki image parent null_list_offset pos -225 0 size 90 38" << Cells("katagaki", 2) << "\n";
     const char* digits[4] = {"rank_num1000", "rank_num100", "rank_num10", "rank_num1"};
     for (int d = 0; d < 4; ++d)
@@ -352,9 +366,9 @@ std::string PostingText(const std::string& textures) {
     Arrows(s, 330, 290, 880, "_panel");
     s << "  layer list_offset\n";
     for (int i = 0; i < 6; ++i) s << "    cast pos_list" << i << " pos 330 " << 360 + 88 * i << "\n";
-    s << "  layer list\n    cast null_list_offset image pos 330 360 size 600 70\n";
-    s << "    cast list_panel0 image parent null_list_offset size 600 70 cell list_cells 0 cell list_cells 1 cell list_cells 2\n";
-    s << "    cast list_panel1 image parent null_list_offset pos -282 0 size 28 62 cell list_cells 0 cell list_cells 1 cell list_cells 2\n";
+    s << "  layer list\n    cast null_list_offset image pos 330 360 size 600 70 cell clear 0\n";
+    s << "    cast list_panel0 image parent null_list_offset size 600 70 linear cell list_rows 0 cell list_rows 1 cell list_rows 2\n";
+    s << "    cast list_panel1 image parent null_list_offset pos -284 0 size 12 48 linear cell list_marks 0 cell list_marks 1 cell list_marks 2\n";
     s << "    cast list_mode image parent null_list_offset pos -230 0 size 48 48" << Cells("mode_cells", 4) << "\n";
     s << "    cast list_black image parent null_list_offset size 600 70 color 00000000\n";
     s << Anchor("list_sysfont0", "parent null_list_offset pos 20 0 size 380 54 color ffffffff", 0, 1);

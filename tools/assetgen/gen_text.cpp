@@ -11,6 +11,8 @@ gumo::assetgen::GenStepRegistrar reg("text_tables", 110, [](gumo::assetgen::GenC
     };
     const Table tables[] = {
         {"text/ingame.txt", "vosk/text/ingame/ingameJapanese.mtx"},
+        {"text/advranking_ja.txt", "vosk/text/ingame/advrankingJapanese.mtx"},
+        {"text/advranking.txt", "vosk/text/ingame/advrankingEnglish.mtx"},
         {"text/mainmenu_ja.txt", "vosk/text/menu/mainmenuJapanese.mtx"},
         {"text/mainmenu.txt", "vosk/text/menu/mainmenuEnglish.mtx"},
         {"text/person_com_select_ja.txt", "vosk/text/menu/person_com_selectJapanese.mtx"},
@@ -31,6 +33,8 @@ gumo::assetgen::GenStepRegistrar reg("text_tables", 110, [](gumo::assetgen::GenC
         {"text/challenge.txt", "vosk/text/challenge/challengeEnglish.mtx"},
         {"online/club_ja.txt", "vosk/text/network/clubJapanese.mtx"},
         {"online/club.txt", "vosk/text/network/clubEnglish.mtx"},
+        {"online/invite_ja.txt", "vosk/text/network/inviteJapanese.mtx"},
+        {"online/invite.txt", "vosk/text/network/inviteEnglish.mtx"},
     };
     for (const Table& t : tables)
         if (!gumo::assetgen::GenMessageTable(ctx, t.source, {t.output})) return false;

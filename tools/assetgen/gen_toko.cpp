@@ -3,11 +3,20 @@
 //   flash texture, 3/4 "newrecord", 5/6 "toko_gumo" (a solo play without a challenge kind);
 // - "challenge/challenge.narc": 0/1 the heads-up displays ("official_challenge",
 //   "score_challenge", "time_challenge"), 2/3 the finish ("challenge_finish", poses "timeup" and
-//   "clear"), 4/5 the ranking result's rule line ("challenge_ranking"), 6/7 the result window's
-//   figures, 8/9 its background with the character picture, 10/11 the new-record badge;
-// - "challenge/challenge_list.narc": the ranking list (ten rows, the name cursor).
-// Every text is a text cast of one ASCII font drawn from the installed font; panels are nine-slice
-// boxes in the colours of each mode (endless red-orange, challenge green, time blue).
+//   "clear"), 4/5 the ranking result ("challenge_ranking": the title's logo cells, the rule line's
+//   time limit, score target and handicap level cells), 6/7 the result window's figures, 8/9 its
+//   background with the character picture, 10/11 the new-record badge;
+// - "challenge/challenge_list.narc": the ranking list (the row templates "list_menu" and
+//   "list_result", the letter, end-mark and name-cursor templates, the display rows' anchors);
+// - "challenge/challenge_ranking_menu.narc": 0/1 the ranking menu ("challenge_ranking_menu": the
+//   tab strip, the rows' panel templates and arrows, the page box; "challenge_ranking_notice"),
+//   2/3 the panel under it ("challenge_ranking_panel"), 4/5 the clear question's dialog.
+// Texts are text casts of one font drawn from the installed font (labels from the UI label
+// tables); words painted into pictures (titles, tabs, settings, levels, marks) come from the
+// painted-word tables, so the archives whose pictures carry words are painted per language
+// (Japanese under the plain name, English under "_en"). Panels are nine-slice boxes in the
+// colours of each mode (endless red-orange, challenge green, time blue).
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <sstream>
@@ -46,6 +55,7 @@ class Ui {
     s << "texture glyphs size 1024 " << (extraChars.empty() ? 512 : 1024) << "\nfont txt texture glyphs size 48\nchars "
       << AsciiChars() << "\n";
     if (!extraChars.empty()) s << "chars " << extraChars << "\n";
+    s << "texture clear size 8 8\ncrop 0 0 1 1\n";  // nothing to draw: the cell of hit and anchor boxes
   }
   std::ostringstream s;
 
@@ -63,7 +73,7 @@ class Ui {
   }
   Ui& Plain(const std::string& name, float x, float y, const std::string& parent = "") {
     s << "    cast " << name << (parent.empty() ? "" : " parent " + parent) << " pos " << x << " " << y
-      << (name.rfind("null_", 0) == 0 ? " size 8 8" : "") << "\n";
+      << (name.rfind("null_", 0) == 0 ? " size 8 8 cell clear 0" : "") << "\n";
     return *this;
   }
   Ui& Panel(const std::string& name, const std::string& parent, float x, float y, float w, float h, const std::string& color,
@@ -100,6 +110,30 @@ class Ui {
   }
   std::string Str() const { return s.str(); }
 };
+
+// A texture of painted word cells (w x h texels each, eight to a row), one crop per word in order.
+std::string WordCells(const std::string& name, int w, int h, const std::vector<std::string>& words, const std::string& colour,
+                      int textH) {
+  const int columns = std::max(1, std::min(static_cast<int>(words.size()), 2048 / w));
+  const int rows = (static_cast<int>(words.size()) + columns - 1) / columns;
+  std::ostringstream s;
+  s << "texture " << name << " size " << columns * w << " " << rows * h << "\n";
+  for (size_t i = 0; i < words.size(); ++i) {
+    const int x = static_cast<int>(i) % columns * w, y = static_cast<int>(i) / columns * h;
+    s << "paint text " << x + w / 2 << " " << y + h / 2 << " " << textH << " " << colour << " " << words[i] << "\n";
+  }
+  for (size_t i = 0; i < words.size(); ++i) {
+    const int x = static_cast<int>(i) % columns * w, y = static_cast<int>(i) / columns * h;
+    s << "crop_px " << x << " " << y << " " << x + w << " " << y + h << "\n";
+  }
+  return s.str();
+}
+
+std::string CellList(const std::string& texture, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += " cell " + texture + " " + std::to_string(i);
+  return s;
+}
 
 // ---- toko/toko.narc
 
@@ -271,10 +305,11 @@ std::string ChallengeFinish() {
 const char* const kRankingLanguagePoses[8] = {"pos_ja", "pos_en", "pos_tc", "pos_kr", "pos_fr", "pos_de", "pos_es", "pos_sc"};
 bool RankingAsianPose(int language) { return language == 0 || language == 2 || language == 3 || language == 7; }
 
-// extraChars: the Japanese texts' characters (the rule line and the title come from the
-// challenge message table).
-std::string ChallengeRankingRule(const std::string& extraChars) {
-  Ui u("challenge_ranking", extraChars);
+// The ranking result's scene: the character picture, the title (the logo cell of the kind) and
+// the rule line (the time limit's or score target's cell and the handicap level's cell), painted
+// in the archive's language.
+std::string ChallengeRankingRule(const gumo::assetgen::PaintedWords& words, bool english) {
+  Ui u("challenge_ranking");
   // The player's character picture takes the place of this texture.
   u.Texture("texture dummy_chr_ranking size 256 256\ncrop 0 0 1 1\n");
   // A clock and a target, the marks of a time limit and of a score target.
@@ -282,33 +317,42 @@ std::string ChallengeRankingRule(const std::string& extraChars) {
             "paint ring 32 32 28 5 e0ffe0ff\npaint rect 30 12 4 22 e0ffe0ff\npaint rect 30 30 16 4 e0ffe0ff\n"
             "paint ring 96 32 28 5 ffe0a0ff\npaint ring 96 32 16 5 ffe0a0ff\npaint disc 96 32 6 ffe0a0ff\n"
             "crop_px 0 0 64 64\ncrop_px 64 0 128 64\n");
+  u.Texture(WordCells("logos", 768, 80, words.List(english, "ranking.logos", 3), "ffffffff", 52));
+  u.Texture(WordCells("times", 512, 56, words.List(english, "ranking.time_limits", 5), "e0ffe0ff", 44));
+  u.Texture(WordCells("targets", 512, 56, words.List(english, "ranking.score_targets", 7), "e0ffe0ff", 44));
+  u.Texture(WordCells("levels", 512, 56, words.List(english, "ranking.levels", 5), "ffe0a0ff", 44));
   u.Scene("challenge_ranking");
   // Top left, clear of the title and of the list below it.
   u.Layer("chara", "in").Plain("all", 140, 130);
   u.Panel("frame", "all", 0, 0, 220, 220, "0f3020e8");
   u.Raw("    cast chr image parent all size 200 200 cell dummy_chr_ranking 0");
   u.Motions("all");
+  // The title: cell 0 the score challenge, 1 the time challenge, 2 the official challenge.
   u.Layer("index", "in").Plain("all", 960, 70);
   u.Panel("panel", "all", 0, 0, 900, 90, "1f6b3cf0");
-  u.Text("logo2", "all", 0, 0, 860, 64, "CHALLENGE RANKING", 1.3f);
+  u.Raw("    cast logo2 image parent all size 720 75" + CellList("logos", 3));
   u.Motions("all");
-  // The rule line: "time" (a clock before the time limit) or "score" (a target before the score
-  // target) brings it in; the language poses "pos_jp" ... "pos_sc" set its spacing.
+  // The rule line: "time" (a clock before the time limit's cell of "time_num") or "score" (a
+  // target before the score target's cell of "score_num") brings it in; "lv" shows the handicap
+  // level's cell (0-4); the language poses "pos_jp" ... "pos_sc" set its spacing.
   u.Layer("rule", "time").Plain("all", 960, 150);
   u.Raw("    cast icon_time image parent all pos -420 0 size 44 44 cell rule_icons 0");
   u.Raw("    cast icon_score image parent all pos -420 0 size 44 44 cell rule_icons 1");
-  u.Text("rule_text", "all", -170, 0, 560, 50, "", 0.8f, "e0ffe0ff");
-  u.Text("lv", "all", 270, 0, 320, 50, "", 0.8f, "ffe0a0ff");
+  u.Raw("    cast time_num image parent all pos -170 0 size 400 44" + CellList("times", 5));
+  u.Raw("    cast score_num image parent all pos -170 0 size 400 44" + CellList("targets", 7));
+  u.Raw("    cast lv image parent all pos 250 0 size 400 44" + CellList("levels", 5));
   for (const bool time : {true, false}) {
     u.A(time ? "time" : "score", 12).Cast("all").Track("color_a", {{0, 0}, {12, 1}}).Track("pos_y", {{0, 130}, {12, 150}})
-        .Cast("icon_time").Set("display", time ? 1 : 0).Cast("icon_score").Set("display", time ? 0 : 1);
+        .Cast("icon_time").Set("display", time ? 1 : 0).Cast("icon_score").Set("display", time ? 0 : 1)
+        .Cast("time_num").Set("display", time ? 1 : 0).Cast("score_num").Set("display", time ? 0 : 1);
   }
   u.A("out", 10).Cast("all").Track("color_a", {{0, 1}, {10, 0}});
   const char* const poses[8] = {"pos_jp", "pos_en", "pos_tc", "pos_kr", "pos_fr", "pos_de", "pos_es", "pos_sc"};
   for (int language = 0; language < 8; ++language) {
     const bool asian = RankingAsianPose(language);
-    u.A(poses[language], 1).Cast("icon_time").Set("pos_x", asian ? -300 : -420).Cast("icon_score").Set("pos_x", asian ? -300 : -420)
-        .Cast("rule_text").Set("pos_x", asian ? -110 : -170).Cast("lv").Set("pos_x", asian ? 210 : 270);
+    u.A(poses[language], 1).Cast("icon_time").Set("pos_x", asian ? -330 : -420).Cast("icon_score").Set("pos_x", asian ? -330 : -420)
+        .Cast("time_num").Set("pos_x", asian ? -110 : -170).Cast("score_num").Set("pos_x", asian ? -110 : -170)
+        .Cast("lv").Set("pos_x", asian ? 230 : 250);
   }
   return u.Str();
 }
@@ -374,75 +418,114 @@ std::string ChallengeBadge() {
 
 // ---- challenge/challenge_list.narc
 
-std::string RankingList() {
-  Ui u("challenge_ranking_list");
-  // Medal cells (first, second, third, others) and 24 character colour chips.
-  u.Texture(
-      "texture medals size 256 64\n"
-      "paint disc 32 32 28 f0c030ff\npaint disc 96 32 28 c8d0dcff\npaint disc 160 32 28 d08040ff\n"
-      "paint disc 224 32 28 3a4a60ff\n"
-      "crop_px 0 0 64 64\ncrop_px 64 0 128 64\ncrop_px 128 0 192 64\ncrop_px 192 0 256 64\n");
-  std::ostringstream chips;
-  chips << "texture chips size 768 32\n";
-  for (int i = 0; i < 24; ++i) {
-    const gumo::assetgen::art::Rgba c = gumo::assetgen::art::Hsv(static_cast<float>(i) / 24.0f, 0.65f, 0.95f);
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%02x%02x%02xff", static_cast<int>(c.r * 255), static_cast<int>(c.g * 255),
-                  static_cast<int>(c.b * 255));
-    chips << "paint disc " << (32 * i + 16) << " 16 14 " << hex << "\n";
+// The list's display rows: anchors "pos01"-"pos10" of "list_pos" (y downwards). The top three
+// stand a little apart; the slide vectors of the new entry are "pos02" - "pos01" (rows 0, 1),
+// "pos04" - "pos03" (row 2) and "pos06" - "pos05" (rows 3-9).
+constexpr float kRankingRowY[10] = {250, 322, 394, 462, 526, 590, 654, 718, 782, 846};
+// Where the list stands in the ranking menu (right of the settings) and in the ranking result.
+constexpr float kRankingListXMenu = 1250, kRankingListXResult = 960;
+
+// A row template ("list_menu" or "list_result"): the root "all" (placed by the screen on a display
+// row, its alpha the row's), a body that the row's motions move, and the casts the list fills.
+void RankingRowLayer(Ui& u, const std::string& layer, bool result) {
+  u.Layer(layer).Raw("    cast all pos 0 0");
+  u.Raw("    cast body parent all pos 0 0");
+  u.Panel("panel", "body", 0, 0, 1200, 56, result ? "0c2a1cf4" : "132640f4");
+  u.Raw("    cast rank_base image parent body pos -545 0 size 48 48" + CellList("medals", 4));
+  u.Text("rank_num", "body", -540, 0, 120, 46, "", 0.8f);
+  u.Raw("    cast rank_th image parent body pos -497 0 size 44 44 cell rank_mark 0");
+  if (result) u.Text("rank_out", "body", -545, 0, 110, 46, "OUT", 0.7f, "ff8080ff");
+  // The player icon: drawn by the screen at "null_playericon"; the stand-ins stay hidden.
+  u.Raw("    cast null_playericon image parent body pos -430 0 size 64 64 scale 0.75 0.75 cell clear 0 hidden");
+  for (const char* dummy : {"dummy_playericon_bg_m", "dummy_playericon_chara_m", "dummy_playericon_frame_m"})
+    u.Raw(std::string("    cast ") + dummy + " image parent body pos -430 0 size 48 48 cell icon_standin 0");
+  const float nameX[3] = {-350, -306, -262};
+  for (int k = 0; k < 3; ++k)
+    u.Raw("    cast pos_name" + std::to_string(k + 1) + " parent body pos " + std::to_string(static_cast<int>(nameX[k])) + " 0");
+  u.Raw("    cast pos_end parent body pos -200 0");
+  if (result) u.Text("icon_you", "body", -95, 0, 220, 44, "YOU", 0.6f, "ffe060ff");
+  u.Text("scoretime_num", "body", 190, 0, 360, 50, "", 0.95f, "ffffffff", "right");
+  u.Text("chain_num", "body", 400, 0, 120, 50, "", 0.9f, "c0e0ffff", "right");
+  u.Text("icon_qd", "body", 530, 0, 80, 44, "QD", 0.6f, "80ffc0ff");
+  // The body slides in from the right and fades; out fades it to the left. The root is the
+  // screen's (its place and alpha), so no motion moves it.
+  u.A("in", 10).Cast("body").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_x", {{0, 60}, {10, 0}});
+  u.A("out", 8).Cast("body").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_x", {{0, 0}, {8, -40}});
+  // The value's place for a score or a time, and the rank mark before the number (the English
+  // "#4") or after it (the Japanese "4位"); the medal or the number's disc stays under the number.
+  u.A("pos_scorenum", 1).Cast("scoretime_num").Set("pos_x", 190);
+  u.A("pos_timenum", 1).Cast("scoretime_num").Set("pos_x", 150);
+  for (int language = 0; language < 8; ++language) {
+    const bool after = language == 0 || language == 2 || language == 3 || language == 7;
+    u.A(std::string(kRankingLanguagePoses[language]), 1).Cast("rank_th").Set("pos_x", after ? -490 : -578)
+        .Cast("rank_num").Set("pos_x", after ? -552 : -532).Cast("rank_base").Set("pos_x", after ? -552 : -532);
   }
-  for (int i = 0; i < 24; ++i) chips << "crop_px " << 32 * i << " 0 " << 32 * i + 32 << " 32\n";
-  chips << "texture arrows size 64 64\npaint tri 32 4 60 30 4 30 ffe060ff\npaint tri 4 34 60 34 32 60 ffe060ff\n"
-        << "crop_px 0 0 64 32\ncrop_px 0 32 64 64\n";
-  u.Texture(chips.str());
-  u.Scene("challenge_ranking_list");
-  u.Layer("list_pos", "in").Plain("all", 960, 230);
-  u.Text("h_rank", "all", -560, 0, 140, 50, "RANK", 0.8f, "a0e0c0ff", "right");
-  u.Text("h_name", "all", -328, 0, 200, 50, "NAME", 0.8f, "a0e0c0ff");
-  // The value column's title: a score, or (the time challenge's) a time.
-  u.Text("menu_title2", "all", 150, 0, 400, 50, "SCORE", 0.8f, "a0e0c0ff", "right");
-  u.Text("result_title2", "all", 150, 0, 400, 50, "SCORE", 0.8f, "a0e0c0ff", "right");
-  u.Text("menu_title2_time", "all", 150, 0, 400, 50, "TIME", 0.8f, "a0e0c0ff", "right");
-  u.Text("result_title2_time", "all", 150, 0, 400, 50, "TIME", 0.8f, "a0e0c0ff", "right");
-  u.Text("h_chain", "all", 470, 0, 160, 50, "CHAIN", 0.8f, "a0e0c0ff", "right");
-  u.Motions("all");
-  for (int i = 0; i < 10; ++i) {
-    const float y = 300.0f + 66.0f * i;
-    u.Layer("row" + std::to_string(i), "in").Plain("all", 960, y);
-    u.Panel("panel", "all", 0, 0, 1400, 58, i % 2 == 0 ? "1a2c40e8" : "14243ae8");
-    u.Raw("    cast rank_base image parent all pos -640 0 size 48 48 cell medals 0 cell medals 1 cell medals 2 cell medals 3");
-    u.Text("rank_num", "all", -560, 0, 100, 46, "", 0.8f, "ffffffff", "right");
-    u.Text("rank_out", "all", -560, 0, 100, 46, "OUT", 0.7f, "ff8080ff", "right");
-    std::ostringstream chara;
-    chara << "    cast chara image parent all pos -460 0 size 40 40";
-    for (int k = 0; k < 24; ++k) chara << " cell chips " << k;
-    u.Raw(chara.str());
-    // Where the row's player icon (64 pixels in the smallest size) is drawn, three quarters big.
-    u.Raw("    cast null_playericon image parent all pos -460 0 size 64 64 scale 0.75 0.75 hidden");
-    for (int k = 0; k < 3; ++k) {
-      const float x = -380.0f + 52.0f * k;
-      u.Raw("    cast pos_name" + std::to_string(k + 1) + " parent all pos " + std::to_string(static_cast<int>(x)) + " 0");
-      u.Text("name" + std::to_string(k + 1), "all", x, 0, 50, 50, "-", 0.95f);
-    }
-    u.Raw("    cast pos_end parent all pos -200 0");
-    u.Text("icon_you", "all", -190, 0, 130, 44, "YOU", 0.6f, "ffe060ff");
-    u.Text("scoretime_num", "all", 150, 0, 400, 50, "", 0.95f, "ffffffff", "right");
-    u.Text("chain_num", "all", 470, 0, 120, 50, "", 0.9f, "c0e0ffff", "right");
-    u.Text("icon_qd", "all", 620, 0, 80, 44, "QD", 0.6f, "80ffc0ff");
-    const float delay = 2.0f * i;
-    u.A("in", static_cast<int>(12 + delay)).Cast("all").Track("color_a", {{0, 0}, {static_cast<int>(delay), 0}, {static_cast<int>(12 + delay), 1}})
-        .Track("pos_x", {{0, 1060}, {static_cast<int>(delay), 1060}, {static_cast<int>(12 + delay), 960}});
-    u.A("out", 10).Cast("all").Track("color_a", {{0, 1}, {10, 0}});
-    u.A("select", 20).Cast("panel").Track("scale_y", {{0, 1.25f}, {20, 1}}).Cast("all").Track("color_a", {{0, 1}});
-  }
-  u.Layer("name_cursor", "loop").Plain("all", 0, 0);
-  u.Panel("box", "all", 0, 0, 56, 60, "ffe060ff", true);
-  u.Raw("    cast arrow_up image parent all pos 0 -46 size 30 16 cell arrows 0");
-  u.Raw("    cast arrow_down image parent all pos 0 46 size 30 16 cell arrows 1");
-  u.A("loop", 30, true).Cast("box").Track("color_a", {{0, 1}, {15, 0.5f}, {30, 1}});
-  return u.Str();
 }
 
+std::string RankingList(const gumo::assetgen::PaintedWords& words, bool english) {
+  Ui u("challenge_ranking_list");
+  // Medals with their ranks (first, second, third) and the plate of the others.
+  u.Texture(
+      "texture medals size 256 64\n"
+      "paint disc 32 32 28 f0c030ff\npaint ring 32 32 28 3 fff2b0ff\npaint text 32 33 36 5a3a00ff 1\n"
+      "paint disc 96 32 28 c8d0dcff\npaint ring 96 32 28 3 f4f8ffff\npaint text 96 33 36 303a4aff 2\n"
+      "paint disc 160 32 28 d08040ff\npaint ring 160 32 28 3 ffd0a0ff\npaint text 160 33 36 4a2000ff 3\n"
+      "paint disc 224 32 24 2a3a50ff\n"
+      "crop_px 0 0 64 64\ncrop_px 64 0 128 64\ncrop_px 128 0 192 64\ncrop_px 192 0 256 64\n");
+  u.Texture("texture icon_standin size 16 16\npaint fill 808080ff\ncrop 0 0 1 1\n");
+  u.Texture(WordCells("rank_mark", 64, 64, {words.Word(english, "ranking.rank_mark")}, "d0e0f0ff", 54));
+  u.Texture(WordCells("value_titles", 256, 64, words.List(english, "ranking.value_titles", 2), "a0e0c0ff", 46));
+  u.Texture(WordCells("end_word", 128, 64, {words.Word(english, "ranking.name_end")}, "ffffffff", 34));
+  u.Texture("texture arrows size 64 64\npaint tri 32 4 60 30 4 30 ffe060ff\npaint tri 4 34 60 34 32 60 ffe060ff\n"
+            "crop_px 0 0 64 32\ncrop_px 0 32 64 64\n");
+  u.Scene("challenge_ranking_list");
+  // The display rows' anchors and the column titles; "menu" and "result" place the list and show
+  // the value title of the owner ("menu_title2" or "result_title2": cell 0 a score, 1 a time).
+  u.Layer("list_pos", "in").Raw("    cast all pos 1250 0");
+  for (int i = 0; i < 10; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "pos%02d", i + 1);
+    u.Raw(std::string("    cast ") + name + " parent all pos 0 " + std::to_string(static_cast<int>(kRankingRowY[i])));
+  }
+  u.Raw("    cast head parent all pos 0 196");
+  u.Text("h_rank", "head", -545, 0, 140, 50, "RANK", 0.8f, "a0e0c0ff");
+  u.Text("h_name", "head", -306, 0, 200, 50, "NAME", 0.8f, "a0e0c0ff");
+  u.Raw("    cast menu_title2 image parent head pos 190 0 size 220 55" + CellList("value_titles", 2));
+  u.Raw("    cast result_title2 image parent head pos 190 0 size 220 55" + CellList("value_titles", 2));
+  u.Text("h_chain", "head", 400, 0, 160, 50, "CHAIN", 0.8f, "a0e0c0ff", "right");
+  u.A("menu", 1).Cast("all").Set("pos_x", kRankingListXMenu).Cast("menu_title2").Set("display", 1).Cast("result_title2").Set("display", 0);
+  u.A("result", 1).Cast("all").Set("pos_x", kRankingListXResult).Cast("menu_title2").Set("display", 0).Cast("result_title2").Set("display", 1);
+  u.A("in", 10).Cast("head").Track("color_a", {{0, 0}, {10, 1}});
+  u.A("out", 8).Cast("head").Track("color_a", {{0, 1}, {8, 0}});
+  RankingRowLayer(u, "list_menu", false);
+  RankingRowLayer(u, "list_result", true);
+  // A name letter (its alphabet string in "name", and lit in "name_y"): "normal" or "select".
+  u.Layer("list_name", "normal").Raw("    cast null_all image pos 0 0 size 44 52 cell clear 0");
+  u.Panel("lit", "null_all", 0, 0, 44, 54, "ffe060ff");
+  u.Text("name", "null_all", 0, 0, 44, 52, "-", 0.95f);
+  u.Text("name_y", "null_all", 0, 0, 44, 52, "-", 0.95f, "ffe060ff");
+  u.A("normal", 1).Cast("name_y").Set("display", 0).Cast("lit").Set("display", 0);
+  u.A("select", 30, true).Cast("name_y").Set("display", 1).Cast("lit").Set("display", 1)
+      .Track("color_a", {{0, 0.3f}, {15, 0.12f}, {30, 0.3f}});
+  // The end mark of the player's row: deciding on it stores the name.
+  u.Layer("list_result_end", "normal").Raw("    cast null_all image pos 0 0 size 80 44 cell clear 0");
+  u.Panel("plate", "null_all", 0, 0, 80, 40, "3a5a80ff");
+  u.Raw("    cast name_end image parent null_all size 72 36 cell end_word 0");
+  u.A("normal", 1).Cast("plate").Set("color_r", 0.23f).Set("color_g", 0.35f).Set("color_b", 0.5f).Cast("null_all").Set("scale_x", 1).Set("scale_y", 1);
+  u.A("select", 30, true).Cast("plate").Set("color_r", 0.85f).Set("color_g", 0.6f).Set("color_b", 0.15f).Cast("null_all")
+      .Track("scale_x", {{0, 1}, {15, 1.08f}, {30, 1}}).Track("scale_y", {{0, 1}, {15, 1.08f}, {30, 1}});
+  // The name cursor: a frame on the chosen slot with the letter arrows above and below it.
+  u.Layer("list_result_cursor", "loop").Raw("    cast null_all image pos 0 0 size 56 62 cell clear 0");
+  u.Panel("frame", "null_all", 0, 0, 56, 62, "ffe060ff", true);
+  u.Raw("    cast tab_arrow_right0 image parent null_all pos 0 -46 size 30 16 cell arrows 0");
+  u.Raw("    cast tab_arrow_left_shadow1 image parent null_all pos 0 46 size 30 16 cell arrows 1");
+  u.A("in", 8).Cast("null_all").Track("color_a", {{0, 0}, {8, 1}}).Track("scale_x", {{0, 1.4f}, {8, 1}}).Track("scale_y", {{0, 1.4f}, {8, 1}});
+  u.A("loop", 30, true).Cast("null_all").Set("color_a", 1).Set("scale_x", 1).Set("scale_y", 1).Cast("frame").Track("color_a", {{0, 1}, {15, 0.5f}, {30, 1}});
+  u.A("out", 8).Cast("null_all").Track("color_a", {{0, 1}, {8, 0}});
+  u.A("press_top", 8).Cast("null_all").Set("color_a", 1).Cast("tab_arrow_right0").Track("pos_y", {{0, -56}, {8, -46}});
+  u.A("press_under", 8).Cast("null_all").Set("color_a", 1).Cast("tab_arrow_left_shadow1").Track("pos_y", {{0, 56}, {8, 46}});
+  return u.Str();
+}
 
 // ---- challenge/challenge_menu.narc and challenge/challenge_ranking_menu.narc
 
@@ -557,72 +640,117 @@ void ArrowMotions(Ui& u, const std::string& left, const std::string& right, floa
   }
 }
 
-// extraChars: the Japanese texts' characters and those of the rank range ("位", "〜").
-std::string RankingMenu(const std::string& extraChars) {
+// The ranking menu's left column (scene "challenge_ranking_menu"): the tab strip of the three
+// kinds, the level row and the setting row (each a label panel and a value panel, placed by the
+// screen on the anchors "pos_lv" and "pos_rule"), the rows' shared arrows, and the page box whose
+// arrows lie in the screen's L and R boxes. extraChars: the challenge table's characters, which
+// the rows' texts and the page word use.
+constexpr float kRankingTabX[3] = {173, 320, 467};
+std::string RankingMenu(const gumo::assetgen::PaintedWords& words, bool english, const std::string& extraChars) {
   Ui u("challenge_ranking_menu", extraChars);
+  u.Texture(WordCells("tab_words", 192, 56, words.List(english, "ranking.tabs", 3), "ffffffff", 34));
+  u.Texture("texture glow_disc size 64 64\npaint soft 32 32 30 3a5a9aff\ncrop_px 0 0 64 64\n");
+  u.Texture(WordCells("row_labels", 256, 56, words.List(english, "ranking.row_labels", 3), "ffffffff", 32));
+  // Marks: 0 a left arrow, 1 a right arrow, 2 a lock, 3 an arrow's shadow (pointing left).
+  u.Texture("texture marks size 256 64\n"
+            "paint tri 44 6 44 58 8 32 ffe060ff\npaint tri 84 6 84 58 120 32 ffe060ff\n"
+            "paint rrect 140 26 40 32 6 c0c8d8ff\npaint ring 160 24 12 5 c0c8d8ff\npaint disc 160 42 4 3a4a60ff\n"
+            "paint tri 236 6 236 58 200 32 00000070\n"
+            "crop_px 0 0 64 64\ncrop_px 64 0 128 64\ncrop_px 128 0 192 64\ncrop_px 192 0 256 64\n");
   u.Scene("challenge_ranking_menu");
-  u.Layer("setteing_panel", "in").Plain("all", 960, 110);
-  u.Panel("tab", "all", 0, -40, 900, 70, "1f6b3cff");
-  u.Panel("focus_tab", "all", 0, -40, 912, 82, "ffe060ff", true);
-  u.Text("tab_text", "all", 0, -40, 760, 60, "", 1.1f);
-  u.Panel("lv", "all", -330, 45, 560, 60, "22344eff");
-  u.Panel("focus_lv", "all", -330, 45, 572, 72, "ffe060ff", true);
-  u.Text("lv_text", "all", -330, 45, 520, 50, "", 0.85f);
-  u.Panel("rule", "all", 330, 45, 560, 60, "22344eff");
-  u.Panel("focus_rule", "all", 330, 45, 572, 72, "ffe060ff", true);
-  u.Text("rule_text", "all", 330, 45, 520, 50, "", 0.85f);
-  // Where the focused row's arrows stand (rows 1 and 2).
-  u.Plain("pos_setting_arrow_left1", -585, 45, "all").Plain("pos_setting_arrow_right1", -75, 45, "all");
-  u.Plain("pos_setting_arrow_left2", 75, 45, "all").Plain("pos_setting_arrow_right2", 585, 45, "all");
-  u.Text("lock", "all", 0, 45, 120, 40, "", 0.6f, "a0a0a0ff");  // the screen writes "fixed"
-  // The page box under the list, right of the rank range; the language poses order its parts.
-  u.Panel("page_box", "all", 700, 860, 440, 64, "10203ae8");
-  u.Text("page_label", "all", 570, 860, 130, 50, "", 0.7f, "c0e0ffff");  // the screen writes the page word
-  u.Text("page_prev", "all", 640, 860, 40, 50, "<", 0.9f, "ffe060ff");
-  u.Text("page_num1", "all", 695, 860, 80, 50, "1", 0.9f, "ffffffff", "right");
-  u.Text("page_slash", "all", 745, 860, 30, 50, "/", 0.9f);
-  u.Text("page_num2", "all", 795, 860, 80, 50, "1", 0.9f, "ffffffff", "left");
-  u.Text("page_next", "all", 860, 860, 40, 50, ">", 0.9f, "ffe060ff");
-  u.Motions("all");
+  u.Layer("setteing_panel", "loop_off0").Raw("    cast all pos 0 0");
+  u.Raw("    cast body parent all pos 0 0");
+  u.Panel("column", "body", 320, 560, 600, 780, "0c1830d0");
+  u.Text("title", "body", 320, 215, 560, 56, "Challenge ranking", 0.95f, "c0e0ffff");
+  // The tab strip: the strip (pointer cast 0), the three tabs, the lit one, and the arrows (their
+  // hit casts "col1" to the left, "col0" to the right, pointer casts 1 and 2).
+  u.Raw("    cast tab_off_panel1r image parent body pos 320 300 size 456 74 cell clear 0");
+  u.Panel("strip", "tab_off_panel1r", 0, 0, 456, 74, "1a2a44ff");
+  u.Plain("tab_on", kRankingTabX[0], 300, "body");
+  u.Panel("tab_on_plate", "tab_on", 0, 0, 150, 62, "1f8a4cff");
+  u.Panel("tab_on_rim", "tab_on", 0, 0, 158, 70, "ffe060ff", true);
+  for (int k = 0; k < 3; ++k)
+    u.Raw("    cast tab_label" + std::to_string(k) + " image parent body pos " + std::to_string(static_cast<int>(kRankingTabX[k])) +
+          " 300 size 140 41 cell tab_words " + std::to_string(k));
+  u.Raw("    cast col1 image parent body pos 55 300 size 60 74 cell clear 0");
+  u.Raw("    cast col0 image parent body pos 585 300 size 60 74 cell clear 0");
+  // Under the strip's arrows (layer "setting_arrow"): their shadows and a plate each.
+  u.Raw("    cast tab_arrow_left_shadow1 image parent col1 pos 0 0 size 56 70 cell glow_disc 0");
+  u.Raw("    cast tab_arrow_left_shadow0 image parent col1 pos 4 5 size 40 56 cell marks 3");
+  u.Raw("    cast tab_arrow_right0 image parent col0 pos 0 0 size 56 70 cell glow_disc 0");
+  u.Raw("    cast tab_arrow_right_shadow0 image parent col0 pos 4 5 size 40 56 cell marks 3 flip h");
+  // Where the level row and the setting row stand.
+  u.Plain("pos_lv", 320, 420, "body").Plain("pos_rule", 320, 510, "body");
+  // The page box: "PAGE 3 / 30" and the arrows of the L and R boxes.
+  u.Panel("page_box", "body", 330, 821, 560, 64, "10203ae8");
+  u.Text("page_label", "body", 140, 821, 150, 50, "", 0.7f, "c0e0ffff");  // the screen writes the page word
+  u.Text("page_num1", "body", 275, 821, 90, 50, "1", 0.9f, "ffffffff", "right");
+  u.Text("page_slash", "body", 345, 821, 30, 50, "/", 0.9f);
+  u.Text("page_num2", "body", 415, 821, 90, 50, "1", 0.9f, "ffffffff", "left");
+  u.Panel("page_prev", "body", 534, 821, 32, 32, "3a6ab8ff");
+  u.Raw("    cast page_prev_mark image parent page_prev size 22 28 cell marks 0");
+  u.Panel("page_next", "body", 586, 817, 32, 32, "3a6ab8ff");
+  u.Raw("    cast page_next_mark image parent page_next size 22 28 cell marks 1");
+  // In and out, and the tab poses: the lit tab rests ("loop_off" k), moves over on a change
+  // ("next_on" k), and is bright while the strip has the focus ("on" k) or dimmed ("off" k).
+  u.A("in", 12).Cast("body").Track("color_a", {{0, 0}, {12, 1}}).Track("pos_x", {{0, -60}, {12, 0}});
+  u.A("out", 10).Cast("body").Track("color_a", {{0, 1}, {10, 0}}).Track("pos_x", {{0, 0}, {10, -60}});
+  for (int k = 0; k < 3; ++k) {
+    const std::string n = std::to_string(k);
+    const float x = kRankingTabX[k];
+    u.A("loop_off" + n, 60, true).Cast("body").Set("color_a", 1).Set("pos_x", 0).Cast("tab_on").Set("pos_x", x).Set("color_a", 0.8f)
+        .Cast("tab_on_rim").Set("color_a", 0);
+    u.A("next_on" + n, 8).Cast("body").Set("color_a", 1).Set("pos_x", 0).Cast("tab_on").Track("pos_x", {{0, x}, {8, x}})
+        .Track("scale_x", {{0, 0.6f}, {8, 1}}).Set("color_a", 1).Cast("tab_on_rim").Track("color_a", {{0, 0}, {8, 1}});
+    u.A("on" + n, 40, true).Cast("body").Set("color_a", 1).Set("pos_x", 0).Cast("tab_on").Set("pos_x", x).Set("scale_x", 1).Set("color_a", 1)
+        .Cast("tab_on_rim").Track("color_a", {{0, 1}, {20, 0.55f}, {40, 1}});
+    u.A("off" + n, 6).Cast("body").Set("color_a", 1).Set("pos_x", 0).Cast("tab_on").Set("pos_x", x).Set("scale_x", 1)
+        .Track("color_a", {{0, 1}, {6, 0.55f}}).Cast("tab_on_rim").Track("color_a", {{0, 1}, {6, 0}});
+  }
   for (int language = 0; language < 8; ++language) {
     const bool asian = RankingAsianPose(language);
-    const std::vector<std::pair<const char*, float>> at =
-        asian ? std::vector<std::pair<const char*, float>>{{"page_prev", 530}, {"page_num1", 585}, {"page_slash", 635},
-                                                           {"page_num2", 685}, {"page_next", 750}, {"page_label", 840}}
-              : std::vector<std::pair<const char*, float>>{{"page_label", 570}, {"page_prev", 640}, {"page_num1", 695},
-                                                           {"page_slash", 745}, {"page_num2", 795}, {"page_next", 860}};
-    Anim a = u.A(kRankingLanguagePoses[language], 1);
-    for (const auto& [cast, x] : at) a.Cast(cast).Set("pos_x", x);
+    // The page word before the numbers, or after them in the Japanese and Chinese layouts.
+    u.A(kRankingLanguagePoses[language], 1).Cast("page_label").Set("pos_x", asian ? 470 : 140)
+        .Cast("page_num1").Set("pos_x", asian ? 200 : 275).Cast("page_slash").Set("pos_x", asian ? 270 : 345)
+        .Cast("page_num2").Set("pos_x", asian ? 340 : 415);
   }
-  // The tab strip's arrows.
-  u.Layer("setting_arrow", "in").Plain("all", 960, 70);
-  u.Text("tab_arrow_left", "all", -400, 0, 60, 60, "<", 1.2f, "ffe060ff");
-  u.Text("tab_arrow_right", "all", 400, 0, 60, 60, ">", 1.2f, "ffe060ff");
-  ArrowMotions(u, "tab_arrow_left", "tab_arrow_right", 400, 0);
-  // The focused row's arrows (the screen places their roots on the row's anchors).
+  // The tab strip's arrows: "in", "loop", "out", and a kick on a change ("press_r", "press_l").
+  u.Layer("setting_arrow", "in").Raw("    cast all pos 320 300");
+  u.Raw("    cast arrow_l image parent all pos -270 0 size 40 56 cell marks 0");
+  u.Raw("    cast arrow_r image parent all pos 270 0 size 40 56 cell marks 1");
+  ArrowMotions(u, "arrow_l", "arrow_r", 265, 0);
+  // A row: the label panel (its cell 0 level, 1 time limit, 2 target) and the value panel (the
+  // text's place "sysfont", the arrow hit casts and the arrows' anchors); "loop_off" at rest,
+  // "on" focused, "off" unfocused, "off_official" fixed (the official tab, with a lock).
+  struct RowPose {
+    const char* name;
+    int end;
+    bool loop;
+    float rim, value, lock;
+  };
+  const RowPose rowPoses[] = {{"loop_off", 60, true, 0, 1, 0}, {"on", 6, false, 1, 1, 0}, {"off", 6, false, 0, 0.85f, 0},
+                              {"off_official", 6, false, 0, 0.6f, 1}};
+  u.Layer("base_pink_panel_icon", "loop_off").Raw("    cast null_base_pink_panel image pos 0 0 size 8 8 cell clear 0");
+  u.Panel("pink", "null_base_pink_panel", -195, 0, 170, 62, "c0407cff");
+  u.Raw("    cast base_pink_panel_txt image parent null_base_pink_panel pos -195 0 size 160 46" + CellList("row_labels", 3));
+  for (const RowPose& r : rowPoses) u.A(r.name, r.end, r.loop).Cast("pink").Set("color_a", r.value);
+  u.Layer("long_panel_icon", "loop_off").Raw("    cast long_panel image pos 0 0 size 8 8 cell clear 0");
+  u.Panel("value", "long_panel", 110, 0, 320, 62, "22344eff");
+  u.Panel("value_rim", "long_panel", 110, 0, 332, 74, "ffe060ff", true);
+  u.Raw("    cast sysfont image parent long_panel pos 110 0 size 290 50 cell clear 0");
+  u.Raw("    cast arrow_L image parent long_panel pos -80 0 size 40 62 cell clear 0");
+  u.Raw("    cast arrow_R image parent long_panel pos 300 0 size 40 62 cell clear 0");
+  u.Raw("    cast pos_setting_arrow_left parent long_panel pos -80 0");
+  u.Raw("    cast pos_setting_arrow_right parent long_panel pos 300 0");
+  u.Raw("    cast lock image parent long_panel pos 245 0 size 30 30 cell marks 2");
+  for (const RowPose& r : rowPoses)
+    u.A(r.name, r.end, r.loop).Cast("value_rim").Set("color_a", r.rim).Cast("value").Set("color_a", r.value).Cast("lock").Set("display", r.lock);
+  // The focused row's arrows (the screen puts their roots on the row's anchors).
   for (const bool right : {true, false}) {
     const std::string root = right ? "null_arrow_R" : "null_arrow_L";
-    // The root is not drawn (display 0); the arrow keeps its own display.
-    u.Layer(right ? "setting_arrow_right" : "setting_arrow_left", "loop").Raw("    cast " + root + " image pos 0 0 size 8 8 display 0");
-    u.Raw("    cast arrow image parent " + root + " pos 0 0 size 50 60 scale 1.2 1.2 color ffe060ff inherit color");
-    u.Raw(std::string("      text txt align_h center align_v center\n      string ") + (right ? ">" : "<"));
-    // The arrow itself stands at the root; its motions move it a little to its side.
+    u.Layer(right ? "setting_arrow_right" : "setting_arrow_left", "loop").Raw("    cast " + root + " image pos 0 0 size 8 8 cell clear 0");
+    u.Raw("    cast arrow image parent " + root + " pos 0 0 size 34 48 cell marks " + (right ? "1" : "0"));
     ArrowMotions(u, right ? "" : "arrow", right ? "arrow" : "", 0, 0);
-  }
-  // Under the list: the rank range of the page and the hint of the device in use (the screen
-  // writes both hints; the poses "typ_keyboard" and "typ_gamepad" show one).
-  u.Layer("change_panel", "in").Plain("all", 900, 970);
-  u.Panel("panel", "all", 0, 0, 960, 64, "10203ae8");
-  u.Text("change_num", "all", -190, 0, 480, 50, "", 0.9f, "ffffffff", "left");
-  u.Text("hint_keyboard", "all", 200, 0, 860, 44, "", 0.55f, "c0d0e0ff", "right");
-  u.Text("hint_gamepad", "all", 200, 0, 860, 44, "", 0.55f, "f0d8a0ff", "right");
-  u.Motions("all");
-  u.A("typ_keyboard", 1).Cast("hint_keyboard").Set("display", 1).Cast("hint_gamepad").Set("display", 0);
-  u.A("typ_gamepad", 1).Cast("hint_keyboard").Set("display", 0).Cast("hint_gamepad").Set("display", 1);
-  for (int language = 0; language < 8; ++language) {
-    const bool asian = RankingAsianPose(language);
-    u.A(kRankingLanguagePoses[language], 1).Cast("change_num").Set("pos_x", asian ? -200 : -190)
-        .Set("scale_x", asian ? 1.0f : 0.85f).Set("scale_y", asian ? 1.0f : 0.85f);
   }
   // The notice of a cleared list that could not be written (the screen fills in the texts), a
   // scene of its own so that it is drawn over the list.
@@ -632,6 +760,27 @@ std::string RankingMenu(const std::string& extraChars) {
   u.Panel("ok", "all", 0, 70, 260, 80, "3a4a60ff").Panel("ok_on", "all", 0, 70, 272, 92, "ffe060ff", true);
   u.Text("ok_text", "all", 0, 70, 240, 60, "", 1.0f);
   u.Motions("all");
+  return u.Str();
+}
+
+// The ranking menu's second scene ("challenge_ranking_panel"): under the page box, the rank
+// range of the page and the hint of the device in use (the screen writes both hints; the poses
+// "typ_keyboard" and "typ_gamepad" show one).
+std::string RankingPanel(const std::string& extraChars) {
+  Ui u("challenge_ranking_panel", extraChars);
+  u.Scene("challenge_ranking_panel");
+  u.Layer("change_panel", "in").Plain("all", 330, 905);
+  u.Panel("panel", "all", 0, 0, 600, 92, "10203ae8");
+  u.Text("change_num", "all", 0, -20, 560, 44, "", 0.8f);
+  u.Text("hint_keyboard", "all", 0, 20, 580, 40, "", 0.5f, "c0d0e0ff");
+  u.Text("hint_gamepad", "all", 0, 20, 580, 40, "", 0.5f, "f0d8a0ff");
+  u.Motions("all");
+  u.A("typ_keyboard", 1).Cast("hint_keyboard").Set("display", 1).Cast("hint_gamepad").Set("display", 0);
+  u.A("typ_gamepad", 1).Cast("hint_keyboard").Set("display", 0).Cast("hint_gamepad").Set("display", 1);
+  for (int language = 0; language < 8; ++language) {
+    const bool asian = RankingAsianPose(language);
+    u.A(kRankingLanguagePoses[language], 1).Cast("change_num").Set("scale_x", asian ? 0.95f : 0.8f).Set("scale_y", asian ? 0.95f : 0.8f);
+  }
   return u.Str();
 }
 
@@ -661,7 +810,24 @@ bool WriteArchive(GenContext& ctx, const std::string& path, const std::vector<st
          WriteOneTokoArchive(ctx, gumo::assetgen::EnglishArchivePath(path), projects, members);
 }
 
+// A labelled archive whose pictures carry painted words: the Japanese projects (their strings
+// turned Japanese) and members under its name, the English ones under "_en".
+bool WriteArchiveInLanguages(GenContext& ctx, const std::string& path, std::vector<std::pair<int, std::string>> japanese,
+                             const std::vector<std::vector<uint8_t>>& japaneseMembers,
+                             const std::vector<std::pair<int, std::string>>& english,
+                             const std::vector<std::vector<uint8_t>>& englishMembers) {
+  for (auto& [at, text] : japanese) {
+    std::string translated;
+    if (!gumo::assetgen::JapaneseLabelText(ctx, path, text, &translated)) return false;
+    text = std::move(translated);
+  }
+  return WriteOneTokoArchive(ctx, path, japanese, japaneseMembers) &&
+         WriteOneTokoArchive(ctx, gumo::assetgen::EnglishArchivePath(path), english, englishMembers);
+}
+
 gumo::assetgen::GenStepRegistrar reg("toko", 320, [](GenContext& ctx) {
+  const gumo::assetgen::PaintedWords* words = gumo::assetgen::PaintedWords::Load(ctx);
+  if (words == nullptr) return false;
   std::vector<std::vector<uint8_t>> toko(7);
   toko[2] = FlashTexture();
   if (!WriteArchive(ctx, "toko/toko.narc", {{0, TokoBanners()}, {3, TokoNewRecord()}, {5, TokoSolo()}}, toko)) return false;
@@ -674,21 +840,19 @@ gumo::assetgen::GenStepRegistrar reg("toko", 320, [](GenContext& ctx) {
     if (!ctx.WriteFile(path, gumo::file::narc::Write({gumo::assetgen::match::PaintResultPicture(static_cast<int>(c))}, false)))
       return false;
   }
-  if (!WriteArchive(ctx, "challenge/challenge.narc",
-                    {{0, ChallengeHud()},
-                     {2, ChallengeFinish()},
-                     {4, ChallengeRankingRule(challengeChars)},
-                     {6, ChallengeResultFigures()},
-                     {8, ChallengeResultBackground()},
-                     {10, ChallengeBadge()}},
-                    {}))
-    return false;
+  auto challenge = [&](bool english) {
+    return std::vector<std::pair<int, std::string>>{{0, ChallengeHud()},
+                                                    {2, ChallengeFinish()},
+                                                    {4, ChallengeRankingRule(*words, english)},
+                                                    {6, ChallengeResultFigures()},
+                                                    {8, ChallengeResultBackground()},
+                                                    {10, ChallengeBadge()}};
+  };
+  if (!WriteArchiveInLanguages(ctx, "challenge/challenge.narc", challenge(false), {}, challenge(true), {})) return false;
   if (!WriteArchive(ctx, "challenge/challenge_menu.narc", {{0, ChallengeMenu()}}, {})) return false;
-  // Members 4 and 5: the clear question's dialog (scene "window02_popup"), a task of its own.
-  // The dialog's labels are painted words: the archive is written in Japanese under its own name
-  // and in English under "_en".
+  // Members 0/1 the menu's scene, 2/3 the panel under it, 4/5 the clear question's dialog (scene
+  // "window02_popup"), a task of its own. The dialog's labels and the tabs are painted words.
   std::vector<std::vector<uint8_t>> ranking(6), rankingEnglish(6);
-  const std::string& rankingChars = challengeChars;
   // "Yes" (button 0) on the right, "no" on the left, where the screen's pointer boxes lie.
   const std::vector<std::pair<std::string, std::string>> places = {
       {"cast window image pos 960 520 size 1040 406", "cast window image pos 960 560 size 1040 480"},
@@ -697,11 +861,15 @@ gumo::assetgen::GenStepRegistrar reg("toko", 320, [](GenContext& ctx) {
   if (!gumo::assetgen::BuildYesNoDialogMembers(ctx, places, false, &ranking[4], &ranking[5]) ||
       !gumo::assetgen::BuildYesNoDialogMembers(ctx, places, true, &rankingEnglish[4], &rankingEnglish[5]))
     return false;
-  const std::string rankingMenu = RankingMenu(rankingChars + "\u4F4D\u301C");
-  if (!WriteArchive(ctx, "challenge/challenge_ranking_menu.narc", {{0, rankingMenu}}, ranking) ||
-      !WriteArchive(ctx, "challenge/challenge_ranking_menu_en.narc", {{0, rankingMenu}}, rankingEnglish))
+  const std::string rankingChars = challengeChars + "\u4F4D\u301C";
+  const std::string panel = RankingPanel(rankingChars);
+  if (!WriteArchiveInLanguages(ctx, "challenge/challenge_ranking_menu.narc",
+                               {{0, RankingMenu(*words, false, rankingChars)}, {2, panel}}, ranking,
+                               {{0, RankingMenu(*words, true, rankingChars)}, {2, panel}}, rankingEnglish))
     return false;
-  return WriteArchive(ctx, "challenge/challenge_list.narc", {{0, RankingList()}}, {});
+  return WriteArchiveInLanguages(ctx, "challenge/challenge_list.narc", {{0, RankingList(*words, false)}}, {},
+                                 {{0, RankingList(*words, true)}}, {}) &&
+         words->Check(ctx);
 });
 
 }  // namespace

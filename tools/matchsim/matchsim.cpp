@@ -106,7 +106,7 @@ Result Run(const Options& o) {
   mode->SetInputFactory(&MakeInput, &scripts);
   // CPU players think for themselves in a replay too: the field waits on their search, and the
   // search is seeded from the round, so they decide as they did when the match was recorded.
-  mode->SetCpuFactory(&Think::SetupCpu, nullptr);
+  mode->SetCpuFactory(&Think::SetupCpu, nullptr, &Think::HandOverToCpu);
   manager.SetGameMode(mode.get());
   std::unique_ptr<Replay::Record> record;
   if (playback != nullptr) {

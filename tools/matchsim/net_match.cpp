@@ -13,6 +13,8 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/match/net_play.h"
+#include "src/game/match/replay_hook.h"
+#include "src/game/replay/main_services.h"
 #include "src/game/rules/fever/fever_mode.h"
 #include "src/game/rules/player/player.h"
 #include "src/platform/store/client.h"
@@ -67,6 +69,9 @@ struct NetSeat::Impl {
   Main::RecordingSystem system;
   Main::ScriptedPads pads;
   std::unique_ptr<gumo::net::OnlineMatch> online;
+  std::unique_ptr<Replay::Record> record;
+  std::unique_ptr<Replay::MainRecorder> recorder;
+  std::vector<uint8_t> replay;
   std::unique_ptr<SeatMatch> match;
   std::vector<std::vector<uint8_t>> scripts;
   GameMode::Base* mode = nullptr;
@@ -75,6 +80,9 @@ struct NetSeat::Impl {
   uint32_t rounds = 0;
   Fnv hash;
   uint32_t lastKey = 0;
+  uint32_t seat = 0;
+  uint32_t slot = 0;
+  NetSeatObserver* observer = nullptr;
 
   gumo::net::MatchingInet_Win* matching() const {
     return session ? dynamic_cast<gumo::net::MatchingInet_Win*>(session->GetMatching()) : nullptr;
@@ -83,28 +91,55 @@ struct NetSeat::Impl {
 
 namespace {
 
-// A person's script gives one byte per step of its player, whatever the frames it waited.
+// Tells the observer of every step of its player before the step reads its actions.
+class ObservedInput final : public Input::IActionInput {
+ public:
+  ObservedInput(std::unique_ptr<Input::IActionInput> inner, NetSeat::Impl* impl, int index)
+      : inner_(std::move(inner)), impl_(impl), index_(index) {}
+  void Update() override;
+  Input::ActionState Get() const override { return inner_->Get(); }
+
+ private:
+  std::unique_ptr<Input::IActionInput> inner_;
+  NetSeat::Impl* impl_;
+  int index_;
+};
+
+void ObservedInput::Update() {
+  if (Manager* m = GetManager()) impl_->observer->OnStep(impl_->seat, *m, index_);
+  inner_->Update();
+}
+
+// A person's script gives one byte per step of its player, whatever the frames it waited. As in
+// the game, where every player of a net-play match reads this machine's pads, a player another
+// seat runs reads this seat's script (what it does comes from that seat's operation bytes).
 std::unique_ptr<Input::IActionInput> MakeInput(int index, void* context) {
   auto* impl = static_cast<NetSeat::Impl*>(context);
-  const size_t i = static_cast<size_t>(index);
+  const NetPlay* np = GetNetPlay();
+  const size_t i = static_cast<size_t>(np != nullptr && np->IsRemotelyControlled(static_cast<uint32_t>(index)) ? impl->slot : index);
   auto stepsTaken = [index]() -> u32 {
     const Manager* m = GetManager();
     const IMatchPlayer* p = m != nullptr ? m->GetPlayer(index) : nullptr;
     return p != nullptr ? p->GetFrame() : 0;
   };
-  return std::make_unique<Input::ScriptedInput>(i < impl->scripts.size() ? impl->scripts[i] : std::vector<uint8_t>{}, stepsTaken);
+  std::unique_ptr<Input::IActionInput> in =
+      std::make_unique<Input::ScriptedInput>(i < impl->scripts.size() ? impl->scripts[i] : std::vector<uint8_t>{}, stepsTaken);
+  if (impl->observer != nullptr) in = std::make_unique<ObservedInput>(std::move(in), impl, index);
+  return in;
 }
 
 std::unique_ptr<IGameMode> MakeMode(void* context) {
   auto* impl = static_cast<NetSeat::Impl*>(context);
   std::unique_ptr<GameMode::Base> mode = GameMode::CreateGameMode(GetGameSetting()->rule == 0 ? 0u : 1u);
   mode->SetInputFactory(&MakeInput, impl);
-  mode->SetCpuFactory(&Think::SetupCpu, nullptr);
+  mode->SetCpuFactory(&Think::SetupCpu, nullptr, &Think::HandOverToCpu);
   impl->mode = mode.get();
   return mode;
 }
 
-uint64_t DigestOf(const IMatchPlayer& p) {
+}  // namespace
+
+uint64_t PlayerDigest(const IMatchPlayer& p) {
   Fnv h;
   h.U32(p.GetFrame());
   h.U32(p.GetScoreValue());
@@ -121,11 +156,10 @@ uint64_t DigestOf(const IMatchPlayer& p) {
   return h.h;
 }
 
-}  // namespace
-
 void SeatMatch::OnStateChanged(u32 from, u32 to) {
   HeadlessMatch::OnStateChanged(from, to);
   if (to == kStateMatchEnd || to == kStateBetweenRounds) seat_->NoteRound();
+  if (to == kStatePlay && from == kStateGameStart) seat_->NotePlayBegins();
 }
 
 NetSeat::NetSeat(const NetOptions& options, std::unique_ptr<gumo::store::Client> client, const std::string& folder)
@@ -135,6 +169,8 @@ NetSeat::NetSeat(const NetOptions& options, std::unique_ptr<gumo::store::Client>
   impl_->wrapper = std::make_unique<gumo::net::SteamWrapper>(impl_->client.get(), folder);
   impl_->wrapper->Init();
   impl_->ruleType = o.rule == 0 ? 1u : 0u;  // a room's rule type: 0 classic, 1 fever
+  impl_->seat = options_.seat;
+  impl_->observer = options_.observer;
   impl_->tag = 1 + o.seed % 200;
   for (int i = 0; i < o.players; ++i) {
     const size_t k = static_cast<size_t>(i);
@@ -159,6 +195,8 @@ void NetSeat::MakeCurrent() {
   if (impl_->mode != nullptr) impl_->mode->MakeCurrent();
   if (NetPlay* np = impl_->online->GetNetPlay()) np->MakeCurrent();
   impl_->online->MakeCurrent();
+  // Seats in one process each record their own match.
+  if (impl_->record != nullptr) SetReplayHook(impl_->record.get());
   GetGameSetting()->localSlot = static_cast<u8>(slot_);
 }
 
@@ -288,7 +326,7 @@ void NetSeat::Frame() {
       const uint32_t key = (s.rounds << 20) | frame;
       if (recordDigests_ && mm != nullptr && mm->GetPhase() >= 1 && mm->GetPhase() <= 3 && aligned && key > s.lastKey) {
         for (int n = 0; n < 4; ++n)
-          if (IMatchPlayer* p = mm->GetPlayer(n)) digests_[n].push_back({key, DigestOf(*p)});
+          if (IMatchPlayer* p = mm->GetPlayer(n)) digests_[n].push_back({key, PlayerDigest(*p)});
         s.lastKey = key;
       }
       // Outside play the sequence waits for the other seats whatever the players do meanwhile.
@@ -317,6 +355,7 @@ void NetSeat::SetUpMatch() {
   Impl& s = *impl_;
   gumo::net::MatchingInet_Win* m = s.matching();
   slot_ = m->GetOwnIndex();
+  s.slot = slot_;
   SetupOnlineMatch(kPlayRoom, static_cast<u8>(o.players), static_cast<u8>(slot_));
   GameSettingRecord g = *GetGameSetting();
   g.rule = o.rule == 0 ? 0 : 1;
@@ -344,6 +383,12 @@ void NetSeat::SetUpMatch() {
   services.system = &s.system;
   services.input = &s.pads;
   services.online = s.online.get();
+  if (options_.recordReplay) {
+    *GetGameSaveOptions() &= ~kOptionReplaySaveOffer;  // the record is taken, not saved
+    s.record = std::make_unique<Replay::Record>();
+    s.recorder = std::make_unique<Replay::MainRecorder>(s.record.get());
+    services.recorder = s.recorder.get();
+  }
   s.presentation.menu.PlanItem(Main::kItemLeave);
   s.match = std::make_unique<SeatMatch>(services, &MakeMode, impl_.get(), this);
 }
@@ -372,12 +417,21 @@ void NetSeat::NoteRound() {
   }
 }
 
+void NetSeat::NotePlayBegins() {
+  Impl& s = *impl_;
+  Manager* m = s.match->GetMatchManager();
+  if (s.observer != nullptr && m != nullptr) s.observer->OnPlayBegins(s.seat, *m);
+}
+
+const std::vector<uint8_t>& NetSeat::replay() const { return impl_->replay; }
+
 void NetSeat::Finish() {
   Impl& s = *impl_;
   if (Manager* m = s.match->GetMatchManager()) {
     for (int n = 0; n < options_.match.players; ++n) s.hash.U32(m->GetSetsWon(n));
   }
   result_.hash = s.hash.h;
+  if (s.record != nullptr) s.replay = s.record->GetImage();
   if (gumo::net::MatchingInet_Win* m = s.matching()) m->LeaveLobby(0);
   phase_ = Phase::kDone;
 }

@@ -32,6 +32,8 @@ class Client;
 }
 
 namespace Gumo {
+class IMatchPlayer;
+class Manager;
 class NetPlay;
 namespace Main {
 class Base;
@@ -39,6 +41,21 @@ class Base;
 }  // namespace Gumo
 
 namespace Gumo::MatchSim {
+
+// Test seam: told of a seat's match as it plays, so that a test can look inside it and set a
+// field up (the same on every seat, at the same step of the same player).
+class NetSeatObserver {
+ public:
+  virtual ~NetSeatObserver() = default;
+  // A round's play begins: every player has started and taken no step.
+  virtual void OnPlayBegins(uint32_t /*seat*/, Manager& /*manager*/) {}
+  // A step of a player begins (its input is read); it may yet wait for another player.
+  virtual void OnStep(uint32_t /*seat*/, Manager& /*manager*/, int /*player*/) {}
+};
+
+// The digest of a player's frame, score, pending garbage and field kinds (seats and playbacks
+// compare them frame by frame).
+uint64_t PlayerDigest(const IMatchPlayer& player);
 
 struct NetOptions {
   Options match;       // rule, players, CPU levels, scripts, seed
@@ -48,6 +65,9 @@ struct NetOptions {
   uint8_t winsToTakeSet = 0;  // rounds a player needs to take the match (0: the rule's default)
   // No net play: the steps and the persons' input go through the message queue (the wireless way).
   bool queueOnly = false;
+  // The match's replay is recorded (NetSeat::replay gives it once the match is over).
+  bool recordReplay = false;
+  NetSeatObserver* observer = nullptr;  // test seam: see NetSeatObserver
 };
 
 // The people (seats) of a match: its players without a CPU level.
@@ -88,6 +108,10 @@ class NetSeat {
   void MakeCurrent();
   // The match scene calls it as a round ends.
   void NoteRound();
+  // The scene's play of a round begins.
+  void NotePlayBegins();
+  // The recorded replay image (options.recordReplay), empty until the match has ended.
+  const std::vector<uint8_t>& replay() const;
 
   struct Impl;
 

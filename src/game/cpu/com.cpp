@@ -78,4 +78,11 @@ void SwitchToCpu(Player::GumoPlayerBase* player, int level) {
   MakeCpu(player, std::clamp(level, 0, 9));
 }
 
+void HandOverToCpu(Player::GumoPlayerBase* player, void*) {
+  if (player == nullptr) return;
+  const PlayerSettingRecord* rec = GetPlayerSetting(player->GetIndex());
+  if (rec == nullptr) return;
+  SwitchToCpu(player, GetCpuLevel(*rec, GetGameSetting()->gameType));
+}
+
 }  // namespace Gumo::Think

@@ -40,4 +40,8 @@ void SetupCpu(Player::GumoPlayerBase* player, void* context);
 // Makes a player a CPU player of the given level now (a person handed over to the CPU).
 void SwitchToCpu(Player::GumoPlayerBase* player, int level);
 
+// Game-mode CPU switch: hands the player to a CPU of its set-up record's level (auto play). Under
+// net play only the peer that runs the player makes the CPU.
+void HandOverToCpu(Player::GumoPlayerBase* player, void* context);
+
 }  // namespace Gumo::Think

@@ -290,6 +290,7 @@ void Base::PlayChecks() {
     OpenPauseMenu(static_cast<u32>(requester - 1));
     return;
   }
+  ToggleAutoPlayHotkey();
   IAcademy* academy = services_.academy;
   if (GetTutorial() != nullptr && academy != nullptr && academy->GetCategory() != 3) {
     academy->PlayStep();
@@ -300,6 +301,26 @@ void Base::PlayChecks() {
       SetState(kStateLeavePlay);
     }
   }
+}
+
+void Base::ToggleAutoPlayHotkey() {
+  const u32 type = GameType();
+  if (type != kGameVersusCpu && type != kGameVersus && type != kGameEndless) return;
+  if (PlayKind() != kPlayLocal || IsOnlineMatch() || services_.recorder != nullptr) return;
+  if (!services_.input->IsKeyTriggered(kAutoPlayKey)) return;
+  Manager* m = GetManager();
+  if (m == nullptr) return;
+  int on = -1;  // decided by the first person
+  for (int n = 0; n < Manager::kMaxPlayers; ++n) {
+    IMatchPlayer* p = m->GetPlayer(n);
+    const PlayerSettingRecord* rec = GetPlayerSetting(static_cast<u32>(n));
+    if (p == nullptr || rec == nullptr || rec->IsCpu()) continue;
+    if (on < 0) on = (rec->strength & kStrengthAutoPlay) == 0 ? 1 : 0;
+    p->SetAutoPlay(on == 1);
+  }
+  if (on < 0) return;
+  if (IMatchAudio* a = GetMatchAudio()) a->PlaySe(kAutoPlaySound);
+  gumo::log::Info("match: auto play %s from the next round", on == 1 ? "on" : "off");
 }
 
 void Base::RoundOver() {
@@ -397,7 +418,7 @@ void Base::Sequence() {
           player->BeginRound();
         }
         if (recorder != nullptr) {
-          if (newMatch_ != 0) recorder->WriteHeader();
+          if (newMatch_ != 0) recorder->WriteHeader(IsOnlineMatch() ? online_->GetReplayOnlineKind() : 0);
           recorder->BeginRound();
         }
         seedSteps_ = 1;

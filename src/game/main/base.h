@@ -26,6 +26,9 @@ namespace Gumo::Main {
 
 class Base : public gumo::TaskBase {
  public:
+  // The hidden auto-play control of local play (ToggleAutoPlayHotkey).
+  static constexpr u32 kAutoPlayKey = 0x3D;  // F3, a DirectInput key code
+  static constexpr u32 kAutoPlaySound = 1034;
   // States of Sequence: what each waits for, and where it goes. 11, 17-19, 34 and 35 are free
   // and do nothing, as does every state above 36.
   enum State : u32 {
@@ -174,6 +177,11 @@ class Base : public gumo::TaskBase {
   static bool CountsStatistics();
   u32 MenuPad() const;
   void PlayChecks();
+  // F3 during play of a local solo, versus or endless match that no replay records: every person
+  // is marked for auto play (the CPU plays for him from the next round on; the mark lasts until
+  // the next match starts), or unmarked when the first person was marked. A recorded match takes
+  // no mark: its replay could not play back the rounds a CPU played for a person.
+  void ToggleAutoPlayHotkey();
   void RoundOver();
   void ResumeFromMenu();
   void SetDecision(u32 decision);

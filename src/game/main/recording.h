@@ -175,8 +175,12 @@ class RecordingRecorder final : public IReplayRecorder {
   u32 saveBusyFrames = 0;  // after StartSave the save flow stays busy this many checks
   u32 roundSeed = 0;
   bool cut = false;        // the match did not fit the record
+  u8 onlineKind = 0;       // as WriteHeader got it
 
-  void WriteHeader() override { calls.push_back("WriteHeader"); }
+  void WriteHeader(u8 onlineKind) override {
+    calls.push_back("WriteHeader");
+    this->onlineKind = onlineKind;
+  }
   void BeginRound() override { calls.push_back("BeginRound"); }
   void SetRoundSeed(u32 seed) override;
   void StoreRuleSettings() override { calls.push_back("StoreRuleSettings"); }

@@ -103,7 +103,8 @@ class IMatchPresentation {
 class IReplayRecorder {
  public:
   virtual ~IReplayRecorder() = default;
-  virtual void WriteHeader() = 0;
+  // onlineKind: 0 a local match, 1 an online league match, 2 another online match.
+  virtual void WriteHeader(u8 onlineKind) = 0;
   virtual void BeginRound() = 0;
   virtual void SetRoundSeed(u32 seed) = 0;
   virtual void StoreRuleSettings() = 0;
@@ -186,6 +187,9 @@ class IOnlineSteps {
   virtual i32 NetPlayPauseRequester(Base& match) = 0;
   virtual bool CanRetire() const = 0;         // online part of the retire check
   virtual bool IsRetireVotePending() const = 0;
+  // What a replay of this match records as its online kind: 0 unless the network manager runs
+  // in internet mode, then 1 for a league match and 2 for any other.
+  virtual u8 GetReplayOnlineKind() const { return 0; }
   // The match scene's manager exists (an online match makes its net play here).
   virtual void OnMatchCreated(Manager* /*manager*/) {}
   // Once a frame after the match stepped: net play sends what is due.

@@ -43,7 +43,7 @@ void PlayVoiceNow(u32 player, u32 voice) {
   IMatchPlayer* p = m->GetPlayer(static_cast<int>(player));
   if (p == nullptr || p->GetCharacter() == ~0u) return;
   const PlayerSettingRecord* rec = GetPlayerSetting(player);
-  const bool alternate = rec != nullptr && (rec->boost & 1) != 0;
+  const bool alternate = rec != nullptr && rec->AlternateVoice();
   audio->PlayCharacterVoice(player, p->GetCharacter(), voice, alternate);
 }
 

@@ -64,6 +64,8 @@ constexpr int kFlagTeamShift = 10;
 constexpr u16 kFlagTeamMask = 0x3C00;
 constexpr u16 kFlagSetWon = 0x4000;
 constexpr u8 kLayoutSubstitute = 0x80;
+constexpr u16 kBoostAlternateVoice = 0x0001;  // bit 0 of the boost word
+constexpr u16 kStrengthAutoPlay = 0x0002;     // bit 1 of the strength word
 
 struct PlayerSettingRecord {
   char16_t name[kNameLength];
@@ -74,7 +76,7 @@ struct PlayerSettingRecord {
   u16 leagueRate;
   u16 replayWord;
   u16 strength;     // bit 0 maximum strength, bit 1 auto play, bits 2-15 CPU strength
-  u16 boost;        // bit 0 carried by replays, bits 1-3 boost level
+  u16 boost;        // bit 0 the alternate-language voice (kept by replays), bits 1-3 boost level
   i32 character;    // -1 none
   u32 ranking1;
   u32 ranking2;
@@ -92,6 +94,8 @@ struct PlayerSettingRecord {
   bool IsCpu() const { return CpuNumber() != 0; }
   int Team() const { return (flags & kFlagTeamMask) >> kFlagTeamShift; }
   int BoostLevel() const { return (boost >> 1) & 7; }
+  // The player's character speaks with its alternate-language voice bank.
+  bool AlternateVoice() const { return (boost & kBoostAlternateVoice) != 0; }
 };
 
 struct LessonSelection {

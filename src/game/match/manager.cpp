@@ -1,5 +1,6 @@
 #include "src/game/match/manager.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "src/game/match/feedback.h"
@@ -24,6 +25,12 @@ bool RecordIsPerson(int n) {
 }  // namespace
 
 Manager* GetManager() { return g_manager; }
+
+bool IsPlayingOnlineReplay() {
+  const GameSettingRecord* g = GetGameSetting();
+  return g->playKind == kPlayReplay && g->replayOnlineKind != 0;
+}
+
 void Manager::MakeCurrent() { g_manager = this; }
 
 void SetMatchPointSource(const IMatchPointSource* source) { g_matchPointSource = source; }
@@ -481,11 +488,15 @@ bool Manager::PlayersAligned() const {
 }
 
 bool Manager::IsWithinFrameLead(int n, u32 frames, bool sameTeamOnly) const {
+  return IsWithinFrameLeadEx(n, 0xFFFFFFFFu, frames, sameTeamOnly);
+}
+
+bool Manager::IsWithinFrameLeadEx(int n, u32 cap, u32 frames, bool sameTeamOnly) const {
   // Only net play waits: a player may not run ahead of another living one by more than frames
   // (one frame less against a player stepped after it in the same pass).
   const IMatchPlayer* me = GetPlayer(n);
   if (GetNetPlay() == nullptr || me == nullptr) return true;
-  const u32 own = me->GetFrame();
+  const u32 own = std::min(me->GetFrame(), cap);
   for (int j = 0; j < kMaxPlayers; ++j) {
     const IMatchPlayer* p = players_[j].get();
     if (j == n || p == nullptr || p->IsOut()) continue;

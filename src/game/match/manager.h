@@ -182,6 +182,8 @@ class Manager {
   float GetCurrentSpeed() const { return GetSpeed(); }
   i32 GetWinnerTeam() const { return winnerTeam_; }
   bool IsWithinFrameLead(int n, u32 frames, bool sameTeamOnly) const;
+  // As IsWithinFrameLead, with player n's frame taken as min(its frame, cap).
+  bool IsWithinFrameLeadEx(int n, u32 cap, u32 frames, bool sameTeamOnly) const;
   // Net play: player n may take its next step only once every present player before it has taken
   // that step and every player after it the one before, the order of a local match.
   bool MayStepInLockStep(int n) const;
@@ -303,6 +305,9 @@ class Manager {
 
 // The manager of the running match, or null.
 Manager* GetManager();
+
+// A replay of an online match plays back (play kind 3 with the replay's online kind set).
+bool IsPlayingOnlineReplay();
 
 // Decides the match-point flags when one is installed (the match view's set counter): fills the
 // per-player flags and answers whether two or more sides stand at match point.

@@ -87,6 +87,9 @@ class IMatchPlayer {
   virtual const AttackRecord* FindPendingAttackRecord() const { return nullptr; }
   virtual RoundFieldStats GetRoundStats() const { return {}; }
   virtual u32 GetCharacter() const { return 0; }
+  // Marks or unmarks the player's set-up record for auto play (the CPU plays for the person from
+  // the next round on).
+  virtual void SetAutoPlay(bool /*on*/) {}
 };
 
 class IGameMode {

@@ -120,6 +120,12 @@ uint32_t NetPlay::PlayerFrame(uint32_t player) const {
   return p != nullptr ? p->GetFrame() : 0;
 }
 
+uint32_t NetPlay::PlayFrame() const {
+  uint32_t f = 0;
+  for (uint32_t n = 0; n < kSlots; ++n) f = std::max(f, PlayerFrame(n));
+  return f;
+}
+
 uint32_t NetPlay::SlotsOfMember(uint32_t member) const {
   uint32_t mask = 0;
   for (uint32_t s = 0; s < kSlots; ++s)
@@ -174,6 +180,8 @@ bool NetPlay::WaitFrameCounts() const {
   for (uint32_t m = 0; m < kSlots; ++m) {
     if (m == own || ((mask >> m) & 1) == 0) continue;
     any = true;
+    // A member still playing towards where this peer began the barrier is on its way.
+    if (barrierStep_ != 0 && movedOn_[m] != 0 && told_[m] < barrierFrame_) continue;
     if (heard_[m] != 0 || silence_[m] >= kSilenceFrames) return true;
   }
   return !any;
@@ -249,7 +257,7 @@ void NetPlay::Execute() {
   // told from a silent one's (WaitStepCounts).
   if (link_ != nullptr) {
     uint8_t alive[4];
-    PutLe32(alive, Header(kAlive, 0, 0));
+    PutLe32(alive, Header(kAlive, 0, PlayFrame()));
     const uint32_t own = link_->GetOwnIndex();
     const uint32_t mask = link_->GetMemberMask();
     for (uint32_t m = 0; m < kSlots; ++m)
@@ -259,6 +267,7 @@ void NetPlay::Execute() {
   for (uint32_t m = 0; m < kSlots; ++m) {
     if (silence_[m] < 0xFFFFFFFFu) ++silence_[m];
     heard_[m] = 0;
+    movedOn_[m] = 0;
   }
 }
 
@@ -588,6 +597,7 @@ bool NetPlay::RunBarrier() {
       currentMask_ = nextMask_;
       nextMask_ = 0;
       doneMask_ = 0;
+      barrierFrame_ = PlayFrame();
       ++barrierCounter_;
       barrierStep_ = SendBarrier(0) ? 2 : 1;
       return false;
@@ -647,8 +657,12 @@ bool NetPlay::OnReceive(uint32_t member, const uint8_t* data, uint32_t length) {
   silence_[member] = 0;
   heard_[member] = 1;
   switch (type) {
-    case kAlive:
+    case kAlive: {
+      const uint32_t told = header >> 8;
+      if (told > told_[member]) movedOn_[member] = 1;
+      told_[member] = told;
       return true;
+    }
     case kBarrier: {
       if (length < 8) return false;
       const uint16_t bit = static_cast<uint16_t>(1u << member);

@@ -43,6 +43,11 @@
 //   silent for kSilenceFrames. A peer slower than this one is waited for as
 //   long as it runs; a peer that is gone or frozen still ends the match. A barrier's wait runs
 //   on the frames of the peers it still waits for, not on those of peers already in it.
+// - The alive packet carries the sender's play frame (its players' highest frame). A peer that
+//   has no player left in a round still plays it to its end, behind the others when it runs
+//   slower; in a barrier, the frames in which such a peer is heard to move on towards the play
+//   frame this peer had as it began the barrier do not count: it is on its way, however long
+//   that is. Once there, or standing still, its frames count again.
 //
 // Main thread only (the matching module delivers packets from its per-frame update). No
 // allocation after construction.
@@ -210,6 +215,7 @@ class NetPlay {
   uint32_t PlayerCount() const;
   uint32_t ConnectedMask() const;  // members other than the local one that are connected
   uint32_t PlayerFrame(uint32_t player) const;
+  uint32_t PlayFrame() const;  // the highest frame of the match's players (0 without any)
   bool QueueSend(const uint8_t* data, uint32_t length);
   bool Insert(Ring& ring, const uint8_t* data, uint32_t length);
   bool Take(Ring& ring, uint32_t type, bool remove, uint8_t* out);
@@ -252,6 +258,9 @@ class NetPlay {
   uint8_t owner_[kSlots] = {};
   uint32_t silence_[kSlots] = {};
   uint8_t heard_[kSlots] = {};  // something came from the member this frame
+  uint32_t told_[kSlots] = {};   // the play frame the member's latest alive packet told
+  uint8_t movedOn_[kSlots] = {};  // an alive packet this frame told a later play frame
+  uint32_t barrierFrame_ = 0;     // this peer's play frame as the current barrier began
   uint32_t sentMask_ = 0;       // members sent something this frame
   uint8_t finished_[kSlots] = {};
   std::unique_ptr<Gate> gate_;

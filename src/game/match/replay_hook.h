@@ -23,6 +23,12 @@ class IReplayHook {
   virtual void OnRetire(u32 /*step*/) {}
   // A logic step of the round ended (the step count includes it).
   virtual void AfterStep(u32 /*step*/) {}
+  // Replays of online matches keep the operation byte each player's pair controller steps with
+  // (another peer's player steps with the byte that peer sent, which no input here knows): the
+  // controller hands it over after reading its input; a playback puts the recorded byte in.
+  virtual void OnControlStep(int /*player*/, u16* /*ops*/) {}
+  // A step of player n ran through (its frame advanced and no hold took it back).
+  virtual void OnPlayerStep(int /*player*/) {}
 };
 
 void SetReplayHook(IReplayHook* hook);

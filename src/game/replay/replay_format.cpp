@@ -172,7 +172,7 @@ void WritePlayerEntry(u8* e, const PlayerSettingRecord& r) {
   e[Ent::kAutoPlay] = static_cast<u8>((r.strength >> 1) & 1);
   Put16(e + Ent::kStrength, static_cast<u16>(r.strength >> 2));
   Put32(e + Ent::kCharacter, static_cast<u32>(r.character));
-  e[Ent::kBoost] = static_cast<u8>(r.boost & 1);
+  e[Ent::kAlternateVoice] = r.AlternateVoice() ? 1 : 0;
   e[Ent::kSubstitute] = substitute ? 1 : 0;
 }
 
@@ -198,7 +198,7 @@ void ReadPlayerEntry(const u8* e, PlayerSettingRecord* r) {
   r->strength = static_cast<u16>((e[Ent::kMaxStrength] & 1) | ((e[Ent::kAutoPlay] & 1) << 1) |
                                  (Get16(e + Ent::kStrength) << 2));
   r->character = ClampCharacterId(static_cast<i32>(Get32(e + Ent::kCharacter)));
-  r->boost = static_cast<u16>((r->boost & ~1u) | (e[Ent::kBoost] & 1));
+  r->boost = static_cast<u16>((r->boost & ~kBoostAlternateVoice) | ((e[Ent::kAlternateVoice] & 1) != 0 ? kBoostAlternateVoice : 0));
 }
 
 void WritePlayerSummary(u8* s, const PlayerSettingRecord& r, u8 seat, bool winner) {
@@ -274,7 +274,7 @@ bool ConvertReplayByteOrder(u8* image, u8 target, std::string* error) {
   for (u32 k = 0; k < 4; ++k) {
     u8* e = image + kEntriesOffset + k * kEntrySize;
     SwapName(e + Ent::kName);
-    for (u32 off : {Ent::kSetsWon, Ent::kLeagueRate, Ent::kReplayWord, Ent::kStrength, Ent::kCharacter, Ent::kBoost})
+    for (u32 off : {Ent::kSetsWon, Ent::kLeagueRate, Ent::kReplayWord, Ent::kStrength, Ent::kCharacter, Ent::kAlternateVoice})
       Swap16At(e + off);
   }
   for (u32 r = 0; r < rounds; ++r) {

@@ -61,7 +61,7 @@ constexpr u32 kSize = 64, kName = 0, kCharacter = 36, kLeagueRate = 38, kLeagueR
 namespace Ent {
 constexpr u32 kName = 0, kHandicap = 36, kCpu = 37, kRandomChar = 38, kEndless = 39, kTeam = 40, kSetWinner = 41,
               kSetsWon = 42, kLeagueRate = 44, kReplayWord = 46, kMaxStrength = 48, kAutoPlay = 49, kStrength = 50,
-              kCharacter = 54, kBoost = 58, kSubstitute = 60;
+              kCharacter = 54, kAlternateVoice = 58, kSubstitute = 60;
 }
 // Round header fields.
 namespace Rnd {

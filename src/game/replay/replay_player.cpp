@@ -19,7 +19,16 @@ constexpr float kSpeeds[] = {0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f};
 class ReplayInput : public Input::IActionInput {
  public:
   ReplayInput(Player* player, u8 index) : player_(player), index_(index) {}
-  void Update() override { tracker_.Feed(TakesOperation(index_) ? player_->ReadOperation(index_) : 0); }
+  void Update() override {
+    const u8 v = TakesOperation(index_) ? player_->ReadOperation(index_) : 0;
+    if (player_->GivesControlOperations()) {
+      // An online match's byte is the pair controller's own (OnControlStep).
+      player_->SetStepOperation(index_, v);
+      tracker_.Feed(0);
+    } else {
+      tracker_.Feed(v);
+    }
+  }
   Input::ActionState Get() const override { return tracker_.Get(); }
 
  private:
@@ -419,6 +428,16 @@ void Player::Execute() {
       MuteForSeek(false);
     }
   }
+}
+
+bool Player::GivesControlOperations() const { return loaded_ && image_[Hdr::kOnlineKind] != 0; }
+
+void Player::SetStepOperation(u8 player, u8 value) {
+  if (player < 4) stepOps_[player] = value;
+}
+
+void Player::OnControlStep(int player, u16* ops) {
+  if (GivesControlOperations() && player >= 0 && player < 4) *ops = stepOps_[player];
 }
 
 std::unique_ptr<Input::IActionInput> Player::WrapInput(int player, std::unique_ptr<Input::IActionInput>) {

@@ -128,6 +128,11 @@ class Player : public ReplayBase {
 
   std::unique_ptr<Input::IActionInput> WrapInput(int player, std::unique_ptr<Input::IActionInput> input) override;
   void AfterStep(u32 step) override;
+  // A replay of an online match: its bytes are the pair controllers' operation bytes, put in at
+  // each control step (see Record::WriteHeader).
+  bool GivesControlOperations() const;
+  void SetStepOperation(u8 player, u8 value);
+  void OnControlStep(int player, u16* ops) override;
 
  private:
   const u8* RoundHeader() const;
@@ -146,6 +151,7 @@ class Player : public ReplayBase {
   u32 roundStarts_ = 0;
   u32 eventAreaEnd_ = 0;  // body offset where the current round's event area ends
   StreamReader streams_[4];
+  u8 stepOps_[4] = {};  // online: the byte read for each player's running step
   u32 finishedMask_ = 0;
   u32 finishedCount_ = 0;
   u32 retireStep_ = 0;

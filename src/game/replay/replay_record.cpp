@@ -35,7 +35,8 @@ class RecordingInput : public Input::IActionInput {
     u8 held = 0;
     if (TakesOperation(player_)) {
       held = static_cast<u8>((inner_ != nullptr ? inner_->Get().held : 0) & 0x7F);
-      record_->RecordOperation(player_, held);
+      // An online match's bytes come from the pair controllers (OnControlStep).
+      if (!record_->KeepsControlOperations()) record_->RecordOperation(player_, held);
     }
     tracker_.Feed(held);
   }
@@ -236,7 +237,7 @@ Record::~Record() {
   if (g_record == this) g_record = nullptr;
 }
 
-void Record::WriteHeader() {
+void Record::WriteHeader(u8 onlineKind) {
   recording_ = true;
   roundsPlayed_ = 0;
   lastRoundPartial_ = false;
@@ -255,7 +256,8 @@ void Record::WriteHeader() {
   header_[Hdr::kRuleFlags] = static_cast<u8>((IsBoostEnabled() ? 1 : 0) | (GetRuleOptionFlag() ? 2 : 0));
   Manager* m = GetManager();
   Put16(header_ + Hdr::kWinsToTakeSet, m != nullptr ? m->GetWinsToTakeSet() : 0);
-  header_[Hdr::kOnlineKind] = 0;  // local matches only until net play records
+  header_[Hdr::kOnlineKind] = onlineKind > 2 ? 2 : onlineKind;
+  for (u8& op : stepOps_) op = 0;
   startTime_ = NowSeconds();
   pausedTotal_ = 0;
   for (auto& m2 : resultMarks_) m2 = 0;
@@ -384,8 +386,8 @@ void Record::AddTag(u8 tag, u8 mask) {
 void Record::ChooseTags() {
   Manager* m = GetManager();
   const u8 count = header_[Hdr::kPlayerCount];
-  // Tags 1, 2, 3, 5 and 11 belong to league matches, which are not recorded here yet. The table
-  // is walked in tag order; AddTag keeps the first tag of each mask bit.
+  // Tags 1, 2, 3, 5 and 11 belong to league matches (online kind 1) and are not chosen here. The
+  // table is walked in tag order; AddTag keeps the first tag of each mask bit.
   bool big[3] = {};  // tags 4, 6, 10
   if (header_[Hdr::kRule] == 1) {
     for (u8 n = 0; n < count && m != nullptr; ++n) {
@@ -463,6 +465,16 @@ std::string Record::DescribeCut() const {
   if (!body_.IsFull()) return {};
   return "the match did not fit the replay record: it keeps " + std::to_string(GetRoundCount()) + " of its " +
          std::to_string(roundsPlayed_) + " rounds" + (lastRoundPartial_ ? ", the last of them in part" : "");
+}
+
+void Record::OnControlStep(int player, u16* ops) {
+  if (KeepsControlOperations() && player >= 0 && player < 4) stepOps_[player] = static_cast<u8>(*ops & 0x7F);
+}
+
+void Record::OnPlayerStep(int player) {
+  if (!KeepsControlOperations() || player < 0 || player >= 4) return;
+  RecordOperation(static_cast<u8>(player), stepOps_[player]);
+  stepOps_[player] = 0;
 }
 
 std::unique_ptr<Input::IActionInput> Record::WrapInput(int player, std::unique_ptr<Input::IActionInput> input) {

@@ -109,7 +109,12 @@ class Record : public ReplayBase {
   Record();
   ~Record() override;
 
-  void WriteHeader();
+  // onlineKind: 0 local, 1 online league, 2 another online match (others read as 2). Every step
+  // of a player that has started takes one byte of its stream: in a local match the actions held
+  // at the step, in an online match the operation byte its pair controller stepped with (0 on
+  // steps without one), as another peer's player is known only by the bytes that peer sends.
+  void WriteHeader(u8 onlineKind = 0);
+  bool KeepsControlOperations() const { return header_[Hdr::kOnlineKind] != 0; }
   void RefreshPlayerCopies();
   void BeginRound();
   void EndRound();
@@ -143,6 +148,8 @@ class Record : public ReplayBase {
   std::unique_ptr<Input::IActionInput> WrapInput(int player, std::unique_ptr<Input::IActionInput> input) override;
   void OnChainEvent(const Field::ChainEventRecord& event) override;
   void OnRetire(u32 step) override { SetRetireStep(step); }
+  void OnControlStep(int player, u16* ops) override;
+  void OnPlayerStep(int player) override;
 
  private:
   void ChooseTags();
@@ -165,6 +172,7 @@ class Record : public ReplayBase {
   u32 roundsPlayed_ = 0;
   bool lastRoundPartial_ = false;
   bool roundOpen_ = false;
+  u8 stepOps_[4] = {};  // online: each player's operation byte of the step running
   std::vector<u8> image_;
   WorkingBody body_;
 };

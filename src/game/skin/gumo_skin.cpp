@@ -7,6 +7,7 @@
 
 #include "src/graphic/res_tex.h"
 #include "src/system/core/log.h"
+#include "src/system/file/add_on.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/file.h"
 #include "src/system/file/resdat.h"
@@ -63,18 +64,19 @@ void LoadBuiltIn(int id, bool asynchronous) {
 // folder or a whole parameter block is missing.
 bool LoadAddOn(int n) {
   if (g_state.addOnFolder.empty()) return false;
-  const std::string data = g_state.addOnFolder + "/data/";
-  char name[32];
-  std::snprintf(name, sizeof name, "dlc_skin_face_p%02d.dat", n);
+  const std::string facePath = gumo::file::AddOnFile(
+      g_state.addOnFolder, gumo::file::AddOnFileName("dlc_skin_face_p", n - 1, ".dat"), gumo::file::kAddOnSkinMaxBytes);
   std::vector<uint8_t> face;
   std::string error;
-  if (!gumo::file::ReadWholeFile((data + name).c_str(), 2, &face, &error) || face.size() < kSkinParamBytes) {
+  if (facePath.empty() || !gumo::file::ReadWholeFile(facePath.c_str(), 2, &face, &error) ||
+      face.size() < kSkinParamBytes) {
     return false;
   }
   std::memcpy(g_state.params.data(), face.data(), kSkinParamBytes);
-  std::snprintf(name, sizeof name, "dlc_skin_p%02d.dat", n);
-  gumo::file::ResDat* record = gumo::file::LoadResDatFile((data + name).c_str(), 2);
-  if (record == nullptr) gumo::log::Warn("skin: cannot read add-on sheet \"%s\"", name);
+  const std::string sheet = gumo::file::AddOnFileName("dlc_skin_p", n - 1, ".dat");
+  const std::string sheetPath = gumo::file::AddOnFile(g_state.addOnFolder, sheet, gumo::file::kAddOnSkinMaxBytes);
+  gumo::file::ResDat* record = sheetPath.empty() ? nullptr : gumo::file::LoadResDatFile(sheetPath.c_str(), 2);
+  if (record == nullptr) gumo::log::Warn("skin: cannot read add-on sheet \"%s\"", sheet.c_str());
   Hold(record);
   return true;
 }
@@ -93,6 +95,15 @@ const int8_t* BuiltInSkinParams(int id) {
 }
 
 void SetSkinAddOnFolder(const std::string& folder) { g_state.addOnFolder = folder; }
+
+bool IsAddOnSkinPresent(int id) {
+  if (id < kFirstAddOnSkin || id > kLastAddOnSkin) return false;
+  const int n = id - kFirstAddOnSkin;
+  const auto present = [&](const char* prefix, uint64_t limit) {
+    return !gumo::file::AddOnFile(g_state.addOnFolder, gumo::file::AddOnFileName(prefix, n, ".dat"), limit).empty();
+  };
+  return present("dlc_skin_face_p", gumo::file::kAddOnSkinMaxBytes) && present("dlc_skin_p", gumo::file::kAddOnSkinMaxBytes);
+}
 
 void LoadGumoSkin(int id, bool asynchronous) {
   g_state.id = id;

@@ -15,9 +15,7 @@
 #include "src/game/toko/save_notice.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/res_tex.h"
-#include "src/graphic/tidewalk/text.h"
 #include "src/system/core/roster.h"
-#include "src/system/text/mtx.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
@@ -81,26 +79,22 @@ ChallengeRankingResultTask::ChallengeRankingResultTask(gumo::TaskBase* parent) :
   index_ = kind_ == kChallengeTime ? FindChallengeScoreIndex(rules.challengeTargetScore)
                                    : FindChallengeTimeIndex(rules.challengeTimeLimit);
   if (scene_ != nullptr) {
-    // The rule line, the level and the title from the challenge message table (group 0: 0-2 the
-    // levels, 3-7 the time limits, 8-14 the score targets, 15-17 the titles).
-    gumo::message::ResText texts;
-    texts.LoadFile("vosk/text/challenge/challengeJapanese.mtx", 0);
-    auto text = [&texts](u32 index) {
-      char16_t plain[256];
-      plain[0] = 0;
-      gumo::message::CopyMessagePlain(plain, 256, texts.GetMessage(0, index));
-      return TideWalk::EncodeTextCastString(plain);
-    };
+    // The rule line: the time limit's or the score target's cell, laid out for the text language,
+    // and the handicap level's cell; the title's cell by the kind.
     gumo::TideWalkLayerHandle rule = scene_->GetLayer("rule");
-    // The rule line comes in as a time limit or a score target, laid out for the text language.
     static const char* const kPoses[8] = {"pos_jp", "pos_en", "pos_tc", "pos_kr", "pos_fr", "pos_de", "pos_es", "pos_sc"};
     const u32 language = gumo::file::GetLanguage();
+    if (kind_ == kChallengeTime) {
+      rule.GetCast("score_num").SetImageCell(FindChallengeScoreIndex(rules.challengeTargetScore));
+    } else {
+      rule.GetCast("time_num").SetImageCell(FindChallengeTimeIndex(rules.challengeTimeLimit));
+    }
     scene_->SampleAnimationStart(rule, kPoses[language < 8 ? language : 1]);
     rule.PlayAnimation(rule.GetAnimationId(kind_ == kChallengeTime ? "score" : "time"), true);
-    rule.GetCast("rule_text").SetText(text(kind_ == kChallengeTime ? 8u + index_ : 3u + index_).c_str());
-    rule.GetCast("lv").SetText(text(group_ % 3u).c_str());
-    rule.GetCast("lv").SetVisible(kind_ != kChallengeOfficial);
-    scene_->GetLayer("index").GetCast("logo2").SetText(text(15u + static_cast<u32>(kind_ >= 0 && kind_ <= 2 ? kind_ : 0)).c_str());
+    const int level = GetPlayerSetting(0)->HandicapLevel();
+    rule.GetCast("lv").SetImageCell(level < 0 ? 0 : level > 4 ? 4 : level);
+    static const int32_t kLogoCells[3] = {2, 0, 1};
+    scene_->GetLayer("index").GetCast("logo2").SetImageCell(kLogoCells[kind_ >= 0 && kind_ <= 2 ? kind_ : 1]);
   }
   list_->SetKind(kind_);
   list_->SetGroup(group_);
@@ -152,6 +146,7 @@ void ChallengeRankingResultTask::NameEntry() {
   const u32 trig = in != nullptr ? in->GetTriggered(pad) : 0;
   if (step_ == 0) {
     list_->SelectNameSlot(slot_);
+    list_->SetNameCursorVisible(true);
     step_ = 1;
     return;
   }
@@ -224,6 +219,9 @@ void ChallengeRankingResultTask::Update() {
           scene_->SetVisible(true);
           scene_->PlayAnimationByName("in", true);
         }
+        list_->SetPlayerRowVisible(false);
+        list_->SetNameCursorVisible(false);
+        if (scene_ != nullptr && kind_ == kChallengeOfficial) scene_->GetLayer("rule").GetCast("lv").SetVisible(false);
         list_->SetMode(rank_ == 300 ? 1 : 0);
         Sound(2011);
         step_ = 1;
@@ -248,6 +246,7 @@ void ChallengeRankingResultTask::Update() {
     case 4:
       if (step_ == 0) {
         WriteRecordName();
+        list_->EndNameEntry();
         gumo::log::Info("ranking: name %s%s%s stored at rank index %d", ChallengeLetter(list_->GetLetter(0)),
                         ChallengeLetter(list_->GetLetter(1)), ChallengeLetter(list_->GetLetter(2)), rank_);
         if (u8* block = GetAdditionalSaveRecord()) {

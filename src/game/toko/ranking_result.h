@@ -2,12 +2,16 @@
 // around the new entry (ranking_list.h), lets the user enter a three-letter name, writes the
 // additional save block and tells the challenge display that it has finished.
 //
-// Scene "challenge_ranking" of "challenge/challenge.narc" (projects 4/5): the rule line (layer
-// "rule", casts "time_num", "score_num", "lv"; motions "in", "out") and the kind's title.
+// Scene "challenge_ranking" of "challenge/challenge.narc" (projects 4/5, texture
+// "dummy_chr_ranking" replaced by the player's character picture): the title (layer "index",
+// cast "logo2": cell 0 the score challenge, 1 the time challenge, 2 the official one) and the rule
+// line (layer "rule": "time_num" the time limit's cell, "score_num" the score target's cell, "lv"
+// the handicap level's cell 0-4, hidden for the official challenge; motions "time" or "score"
+// bring it in, poses "pos_jp" ... "pos_sc" by the text language; "in", "out").
 // States: 0 built, waiting for Start; 1 fade (16 frames out and in); 2 the list comes in (and the
 // new entry); 3 name entry (up/down step the letter, left/right move, decide moves on and on the
-// end mark stores); 4 store (name written, block written, 120 frames, out; a failed write is told
-// in the match's message dialog first, save_notice.h); 5 finished.
+// end mark stores); 4 store (name written, the cursor goes out, block written, 120 frames, out; a
+// failed write is told in the match's message dialog first, save_notice.h); 5 finished.
 // A result that reaches no rank takes entry 300 and still gets its name.
 #pragma once
 #include <cstdint>
@@ -35,6 +39,7 @@ class ChallengeRankingResultTask : public gumo::TaskBase {
   int GetRank() const { return rank_; }
   int GetSlot() const { return slot_; }
   ChallengeRankingList* GetList() const { return list_.get(); }
+  gumo::TideWalkScenePlayer* GetScenePlayer() const { return scene_.get(); }
 
   // Files the play's result in its list; the rank index 0-300.
   int InsertRecord();

@@ -27,7 +27,6 @@ namespace Gumo::Toko {
 namespace {
 
 constexpr u32 kEntranceVoice = 31;
-constexpr u16 kAlternateVoiceFlag = 1;
 // How long the defeated opponent's voice is given, in frames (the longest defeat voice lasts
 // under two seconds).
 constexpr int kDefeatVoiceFrames = 120;
@@ -67,8 +66,8 @@ void TokoPlayerLoadAsync::Choose() {
   } else {
     rec.character = ChooseOpponent();
   }
-  rec.replayWord = static_cast<u16>(rec.replayWord & ~kAlternateVoiceFlag);
-  if (gumo::SysRand(10) > 5) rec.replayWord = static_cast<u16>(rec.replayWord | kAlternateVoiceFlag);
+  rec.boost = static_cast<u16>(rec.boost & ~kBoostAlternateVoice);
+  if (gumo::SysRand(10) > 5) rec.boost = static_cast<u16>(rec.boost | kBoostAlternateVoice);
   const PlayerSettingRecord* user = GetPlayerSetting(0);
   if ((user->strength & 1) != 0) {
     rec.strength = static_cast<u16>(rec.strength | 1);

@@ -322,7 +322,7 @@ void cGumo2P::Init() {
   mode_ = CreateGameMode(rule);
   mode_->SetEffect(effect_.get());
   mode_->SetCutIn(GetCutIn());
-  mode_->SetCpuFactory(&Think::SetupCpu, nullptr);
+  mode_->SetCpuFactory(&Think::SetupCpu, nullptr, &Think::HandOverToCpu);
   manager_->SetGameMode(mode_.get());
   Online().OnMatchCreated(manager_.get());
   if (Replay::Player* replay = Replay::GetReplayPlayer()) replay->ApplyToManager();
@@ -558,7 +558,7 @@ void cGumo2P::LoadPlayerVoices() {
         manager_ != nullptr ? dynamic_cast<Player::GumoPlayerBase*>(manager_->GetPlayer(static_cast<int>(n))) : nullptr;
     const PlayerSettingRecord* r = GetPlayerSetting(n);
     if (p == nullptr || r == nullptr || r->character < 0) continue;
-    gumo::LoadVoiceBank(static_cast<int>(n), r->character, false);
+    gumo::LoadVoiceBank(static_cast<int>(n), r->character, r->AlternateVoice());
   }
 }
 

@@ -11,6 +11,7 @@
 #include "src/system/core/log.h"
 #include "src/system/core/subthread.h"
 #include "src/system/file/archive.h"
+#include "src/system/input/input.h"
 #include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
 #include "src/system/user/stats.h"
@@ -115,6 +116,8 @@ void GameMatchSystem::SetRichPresence(u32 kind) {
 }
 
 void GameMatchSystem::PauseSeAndVoices() { gumo::PauseSeAndVoices(true); }
+
+bool GameMatchSystem::IsStoreOverlayOpen() const { return gumo::IsInputCaptured(); }
 
 // Save blocks are written through to the file before WriteSaveBlock returns.
 bool GameMatchSystem::IsSaveWritePending() const { return false; }

@@ -58,7 +58,8 @@ class GameMatchSystem final : public Main::IMatchSystem {
   void ReportPlayTime() override;
   void SetRichPresence(u32 kind) override;
   void PauseSeAndVoices() override;
-  bool IsStoreOverlayOpen() const override { return false; }
+  // The overlay that stands in for the store's (the invitation question) has the input.
+  bool IsStoreOverlayOpen() const override;
   bool IsSaveWritePending() const override;
   // The save icon's sub-thread display says it shows.
   bool IsSaveIconShowing() const override;

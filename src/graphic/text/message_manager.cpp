@@ -122,7 +122,8 @@ bool MessageManager::HandleCode(char16_t unit) {
       return true;
     case message::kCodePause:
       if (!operand(&v)) break;
-      progress_ = float(v) * speedFactor_;
+      // A message hurried to its end (speed locked at 0) does not wait at its pauses.
+      progress_ = speedLock_ && speed_ <= 0 ? 0.0f : float(v) * speedFactor_;
       return true;
     case message::kCodeSpeed:
       if (!operand(&v)) break;

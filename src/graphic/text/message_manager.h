@@ -100,6 +100,14 @@ class MessageManager : public TaskBase {
   void SetDefaultSpeed(float s) { defaultSpeed_ = s; }
   void SetSpeedFactor(float f) { speedFactor_ = f; }
   void SetSpeedLock(bool lock) { speedLock_ = lock; }
+  // The rest of the message at once: speed 0, locked against the message's own speed codes until
+  // it ends, its pauses skipped (a stop still waits).
+  void Hurry() {
+    speed_ = 0;
+    speedLock_ = true;
+    if (progress_ > 0) progress_ = 0;
+    UpdateReveal();
+  }
   // Sound played with the first character revealed in an update (-1: none).
   void SetCharacterSound(int32_t sound) { charSound_ = sound; }
   float GetSpeed() const { return speed_; }

@@ -207,8 +207,17 @@ void TextWriter::Draw() {
     penY_ += float(font_ ? font_->GetLineAdvance() : 0) * scaleY_ + lineFeedSpacing_;
   };
   const size_t end = buffer_.size() - 1;
-  const bool probed = GetTextDrawProbe().observer != nullptr;
+  const bool probed = GetTextDrawProbe().Active();
   std::u16string shown;
+  TextDrawBox box;
+  auto grow = [&box](const Quad& q) {
+    if (box.Empty()) {
+      box.left = q.x0, box.top = q.y0, box.right = q.x1, box.bottom = q.y1;
+      return;
+    }
+    box.left = std::min(box.left, q.x0), box.top = std::min(box.top, q.y0);
+    box.right = std::max(box.right, q.x1), box.bottom = std::max(box.bottom, q.y1);
+  };
   size_t i = 0;
   while (i < end && buffer_[i] != 0) {
     const char16_t u = buffer_[i];
@@ -290,6 +299,10 @@ void TextWriter::Draw() {
     }
     if (!pivotSet) pivotX = q.x0, pivotY = q.y0, pivotSet = true;
     SetGraphicColor(g, color_);
+    if (probed && (color_ & 0xFF) != 0) {
+      grow(q);
+      box.glyphs.push_back({u, q.x0, q.y0, q.x1, q.y1});
+    }
     const bool own = pivotX_ == -1 && pivotY_ == -1;
     EmitQuad(g, q, rotation_, own ? pivotX : pivotX_, own ? pivotY : pivotY_);
     penX_ = px + (fixedAdvance_ > 0 ? fixedAdvance_ : a * sx) + letterSpacing_;
@@ -297,7 +310,7 @@ void TextWriter::Draw() {
   }
   if (open) g->End();
   g->PopMatrix(1);
-  if (probed) ReportDrawnText(TextDrawPath::kMessageBox, shown);
+  if (probed) ReportDrawnText(TextDrawPath::kMessageBox, shown, box);
 }
 
 }  // namespace gumo

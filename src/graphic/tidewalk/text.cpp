@@ -295,10 +295,22 @@ void Text::Draw(DrawInterface* d, const std::vector<TextureList>* lists) const {
   if (!laidOut_ || !cells_) return;
   uint32_t n = std::min(glyphCount_, cellCount_);
   if (n == 0) return;
-  if (gumo::GetTextDrawProbe().observer != nullptr) {
+  if (gumo::GetTextDrawProbe().Active()) {
     std::u16string shown;
     for (const char* c = ShownString(); c != nullptr && *c != 0; ++c) shown.push_back(static_cast<uint8_t>(*c));
-    gumo::ReportDrawnText(gumo::TextDrawPath::kTextCast, shown);
+    gumo::TextDrawBox box;
+    box.owner = owner_->Owner()->GetScene();
+    bool first = true;
+    for (uint32_t k = 0; k < n; ++k) {
+      if (cells_[k].alphaMask == 0) continue;
+      for (int i = 0; i < 4; ++i) {
+        const float x = cells_[k].pos[i][0], y = cells_[k].pos[i][1];
+        if (first) box.left = box.right = x, box.top = box.bottom = y, first = false;
+        box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+      }
+    }
+    gumo::ReportDrawnText(gumo::TextDrawPath::kTextCast, shown, box);
   }
   if (owner_->Owner()->Is3D()) d->DrawCells3D(cells_, n, lists);
   else d->DrawCells2D(cells_, n, lists);

@@ -20,6 +20,8 @@ Client* g_client = nullptr;
 constexpr size_t kMaxQueuedPacketBytes = 64u << 20;
 constexpr size_t kMaxHeldPackets = 1024;  // packets waiting for a session to be accepted
 constexpr size_t kMaxChatKept = 256;
+constexpr size_t kMaxInvitersKept = 64;  // names of inviters kept for the invitation question
+constexpr size_t kMaxPersonaBytes = 256;  // the hub refuses longer names at sign-in
 constexpr size_t kMaxUgcKept = 64u << 20;
 
 bool ValidCountry(const std::string& c) {
@@ -463,6 +465,8 @@ bool Client::ApplyFrame(const std::vector<uint8_t>& body, bool stale) {
     case wire::Type::kInvited: {
       wire::Invited m;
       if (!wire::Decode(p, n, &m)) return false;
+      if (inviters_.size() >= kMaxInvitersKept && !inviters_.count(m.from)) inviters_.clear();
+      inviters_[m.from] = m.persona.substr(0, kMaxPersonaBytes);
       Fire(GameLobbyJoinRequested{m.lobby, m.from});
       return true;
     }
@@ -591,6 +595,12 @@ void Client::SetRichPresence(const std::string& key, const std::string& value) {
 std::string Client::GetRichPresence(const std::string& key) const {
   auto it = presence_.find(key);
   return it == presence_.end() ? "" : it->second;
+}
+
+std::string Client::GetFriendPersonaName(UserId user) const {
+  if (user == config_.user) return config_.persona;
+  auto it = inviters_.find(user);
+  return it != inviters_.end() ? it->second : std::string();
 }
 
 void Client::ActivateGameOverlay(const std::string& dialog) {

@@ -230,6 +230,9 @@ class Client {
   // --- user, friends, utils, apps ---
   UserId GetSteamID() const { return config_.user; }
   const std::string& GetPersonaName() const { return config_.persona; }
+  // The name another user signed in with, as far as this client knows it (the inviter of an
+  // invitation it received); its own for itself, "" for anyone else.
+  std::string GetFriendPersonaName(UserId user) const;
   void SetRichPresence(const std::string& key, const std::string& value);
   void ClearRichPresence() { presence_.clear(); }
   std::string GetRichPresence(const std::string& key) const;
@@ -380,6 +383,7 @@ class Client {
   std::map<std::string, std::string> presence_;
   // Matchmaking.
   std::map<LobbyId, std::unique_ptr<LobbyView>> lobbies_;
+  std::map<UserId, std::string> inviters_;  // names of the users who invited this one (bounded)
   LobbyId inviteDialog_ = 0;  // the lobby of the open invite dialog (0: none)
   void PollInviteDialog();
   std::vector<LobbyId> listed_;

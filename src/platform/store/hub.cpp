@@ -655,7 +655,7 @@ void Hub::On(Session& s, const wire::InviteUser& m) {
     l->invited.insert(m.user);
     l->kicked.erase(m.user);
   }
-  SendToUser(m.user, wire::Encode(wire::Invited{m.lobby, s.user}));
+  SendToUser(m.user, wire::Encode(wire::Invited{m.lobby, s.user, s.persona}));
 }
 
 void Hub::On(Session& s, const wire::SendP2P& m) {

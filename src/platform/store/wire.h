@@ -23,7 +23,7 @@
 
 namespace gumo::store::wire {
 
-constexpr uint32_t kProtocolVersion = 2;
+constexpr uint32_t kProtocolVersion = 3;  // 3: Invited names the inviter
 constexpr uint32_t kMaxFrameBody = (1u << 20) + 65536;  // a 1 MiB file or packet plus headers
 constexpr uint32_t kMaxText = 8192;
 constexpr uint32_t kMaxKey = 255;           // lobby and member data keys
@@ -165,7 +165,9 @@ struct LobbyDataChanged { uint64_t lobby = 0, member = 0; std::string key, value
 struct LobbyMemberChanged { uint64_t lobby = 0, changed = 0, making = 0; uint32_t bits = 0; uint64_t owner = 0;
   GUMO_WIRE_MESSAGE(LobbyMemberChanged, lobby, changed, making, bits, owner) };
 struct LobbyChat { uint64_t lobby = 0, sender = 0; std::vector<uint8_t> bytes; GUMO_WIRE_MESSAGE(LobbyChat, lobby, sender, bytes) };
-struct Invited { uint64_t lobby = 0, from = 0; GUMO_WIRE_MESSAGE(Invited, lobby, from) };
+// An invitation to a lobby; persona is the inviter's name as it signed in (for the question the
+// invitee is asked).
+struct Invited { uint64_t lobby = 0, from = 0; std::string persona; GUMO_WIRE_MESSAGE(Invited, lobby, from, persona) };
 struct P2P { uint64_t from = 0; uint8_t reliable = 0; std::vector<uint8_t> bytes; GUMO_WIRE_MESSAGE(P2P, from, reliable, bytes) };
 struct P2PFail { uint64_t to = 0; uint32_t error = 0; GUMO_WIRE_MESSAGE(P2PFail, to, error) };
 struct BoardFound { uint64_t call = 0, board = 0; uint8_t found = 0; GUMO_WIRE_MESSAGE(BoardFound, call, board, found) };

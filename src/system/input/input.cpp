@@ -181,4 +181,29 @@ uint8_t GetKeyboardActionBits(int player) {
   return g_input != nullptr ? g_input->GetKeyboardActionBits(player) : 0;
 }
 
+void SetInputCaptured(bool captured) {
+  std::lock_guard lock(g_lock);
+  if (g_input != nullptr) g_input->SetCaptured(captured);
+}
+
+bool IsInputCaptured() {
+  std::lock_guard lock(g_lock);
+  return g_input != nullptr && g_input->IsCaptured();
+}
+
+uint32_t GetCapturedHeld() {
+  std::lock_guard lock(g_lock);
+  return g_input != nullptr ? g_input->GetCapturedRecord().held : 0;
+}
+
+uint32_t GetCapturedTriggered() {
+  std::lock_guard lock(g_lock);
+  return g_input != nullptr ? g_input->GetCapturedRecord().trigger : 0;
+}
+
+uint32_t GetCapturedRepeat() {
+  std::lock_guard lock(g_lock);
+  return g_input != nullptr ? g_input->GetCapturedRecord().repeat : 0;
+}
+
 }  // namespace gumo

@@ -61,5 +61,12 @@ void KeepPointerDevice(uint32_t bits);
 bool IsKeyboardAndMouseInUse();
 // Keyboard and mouse are in use and the mouse, not a key, was used last.
 bool IsMouseInUse();
+// An overlay takes the input (InputPf::SetCaptured): the game reads nothing pressed until the
+// overlay lets go and every button is released; the overlay reads the menu buttons here.
+void SetInputCaptured(bool captured);
+bool IsInputCaptured();
+uint32_t GetCapturedHeld();
+uint32_t GetCapturedTriggered();
+uint32_t GetCapturedRepeat();
 
 }  // namespace gumo

@@ -367,6 +367,44 @@ void InputPf::UpdateMouse() {
   mouseBits_ = bits;
 }
 
+uint16_t InputPf::MenuKeyMask() const {
+  auto down = [this](uint8_t c) { return (keys_[c] & 0x80) != 0; };
+  uint16_t mask = 0;
+  if (down(0x1C) && !down(0x38)) mask |= kButtonA;
+  if (down(0x01)) mask |= kButtonB;
+  if (down(0x9C)) mask |= kButtonStart;
+  if (down(0xCD) || down(0x4D)) mask |= kButtonRight;
+  if (down(0xCB) || down(0x4B)) mask |= kButtonLeft;
+  if (down(0xC8) || down(0x48)) mask |= kButtonUp;
+  if (down(0xD0) || down(0x50)) mask |= kButtonDown;
+  return mask;
+}
+
+void InputPf::HideFromGame() {
+  // What the overlay reads: the menu buttons of the keyboard (in every mode), the first pad and
+  // the pointer button.
+  uint32_t m = focus_ ? MenuKeyMask() : 0;
+  if (mode_ == 0) m |= mouseBits_;
+  const int first = FirstConnectedPad();
+  if (first >= 0) m |= padMasks_[first];
+  m |= padMasks_[0] & kButtonPointer;
+  UpdateRecord(capturedRecord_, captured_ ? m : 0);
+  if (!captured_ && !hiding_) return;
+  // Anything still down keeps the game's input hidden once the overlay has let go.
+  bool down = m != 0 || keyMask_ != 0 || keyActions_ != 0 || mouseBits_ != 0;
+  for (int p = 0; p < 4; ++p) down = down || padMasks_[p] != 0;
+  for (uint8_t k : keys_) down = down || (k & 0x80) != 0;
+  hiding_ = captured_ || down;
+  if (!hiding_) return;
+  for (PadInputRecord* r : {&pads_[0], &pads_[1], &pads_[2], &pads_[3], &kbRecord_, &combined_}) {
+    r->held = r->repeat = r->trigger = 0;
+    r->prevHeld = r->prevRepeat = r->prevTrigger = 0;
+  }
+  keyActions_ = 0;
+  mouseBits_ = 0;
+  leftClicked_ = rightClicked_ = false;
+}
+
 void InputPf::ReadKeyboard() {
   std::memcpy(prevKeys_, keys_, sizeof keys_);
   if (!backend_->ReadKeyboard(keys_)) std::memset(keys_, 0, sizeof keys_);
@@ -378,14 +416,7 @@ void InputPf::ReadKeyboard() {
   }
   uint16_t mask = 0;
   if (mode_ != 1) {
-    auto down = [this](uint8_t c) { return (keys_[c] & 0x80) != 0; };
-    if (down(0x1C) && !down(0x38)) mask |= kButtonA;
-    if (down(0x01)) mask |= kButtonB;
-    if (down(0x9C)) mask |= kButtonStart;
-    if (down(0xCD) || down(0x4D)) mask |= kButtonRight;
-    if (down(0xCB) || down(0x4B)) mask |= kButtonLeft;
-    if (down(0xC8) || down(0x48)) mask |= kButtonUp;
-    if (down(0xD0) || down(0x50)) mask |= kButtonDown;
+    mask = MenuKeyMask();
   } else {
     // A layout number from the settings file outside 0-3 plays with the default layout.
     uint32_t layout = replayPlayback_ || layoutMode_ > 3 ? 0 : layoutMode_;
@@ -463,6 +494,8 @@ void InputPf::Update() {
   }
   // 7. Pointer visibility.
   ShowPointer(kbmInUse_ && mode_ == 0);
+  // An overlay that has the input reads it alone.
+  HideFromGame();
   // 8.
   injected_ = 0;
   leftClicked_ = rightClicked_ = false;
@@ -492,10 +525,10 @@ bool InputPf::IsPlayerMappedToKeyboard(int player) const {
   return player >= 0 && player < 4 && map_[player] == kMapKeyboard;
 }
 
-bool InputPf::IsKeyHeld(uint8_t code) const { return (keys_[code] & 0x80) != 0; }
+bool InputPf::IsKeyHeld(uint8_t code) const { return !hiding_ && (keys_[code] & 0x80) != 0; }
 
 bool InputPf::IsKeyPressed(uint8_t code) const {
-  return (keys_[code] & 0x80) != 0 && (prevKeys_[code] & 0x80) == 0;
+  return !hiding_ && (keys_[code] & 0x80) != 0 && (prevKeys_[code] & 0x80) == 0;
 }
 
 bool InputPf::IsMouseInUse() const { return kbmInUse_ && !lastWasKey_; }

@@ -138,6 +138,15 @@ class InputPf {
   void GetLayoutKeys(uint32_t layout, uint8_t out[8][3]) const;
 
   void SetInputFocus(bool focus);
+  // An overlay (the invitation question) takes the input: while captured, and after that until
+  // every button, key and mouse button is let go, the game's records, keys and clicks read as
+  // nothing pressed, so that no screen under the overlay acts on its keys and no key still held
+  // when it closes reaches them as a new press. The overlay reads the menu buttons (pads, the
+  // menu keys in every mode, the pointer button) from GetCapturedRecord.
+  void SetCaptured(bool captured) { captured_ = captured; }
+  bool IsCaptured() const { return captured_; }
+  bool IsHidingInput() const { return hiding_; }
+  const PadInputRecord& GetCapturedRecord() const { return capturedRecord_; }
   void SetReplayPlayback(bool playing) { replayPlayback_ = playing; }
   void SetPointerRegionTable(const void* table, uint32_t count) { regionTable_ = table; regionCount_ = count; }
   bool IsPointerShown() const { return pointerShown_; }
@@ -166,6 +175,8 @@ class InputPf {
   void UpdateKeyboardRecord();
   void UpdateCombinedRecord();
   bool IsCodeActive(uint8_t code) const;
+  uint16_t MenuKeyMask() const;
+  void HideFromGame();
   int FirstConnectedPad() const;
   static void UpdateRecord(PadInputRecord& r, uint32_t mask);
   void DefaultMap();
@@ -208,6 +219,9 @@ class InputPf {
   uint16_t padMasks_[4] = {};
   PadInputRecord kbRecord_;
   PadInputRecord combined_;
+  PadInputRecord capturedRecord_;
+  bool captured_ = false;
+  bool hiding_ = false;
   PadInputRecord* pads_;
   PointerRecord* pointers_;
   int probeCounter_ = 0, probeIndex_ = 0;

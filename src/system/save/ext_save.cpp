@@ -93,6 +93,12 @@ void DestroyExtSaveDataUtility() {
     g_instance = nullptr;
 }
 
+bool ExtSaveDataUtility::ReleaseReplayRecord() {
+    if (IsBusy()) return false;
+    std::vector<uint8_t>().swap(record_);
+    return true;
+}
+
 bool ExtSaveDataUtility::IsBusy() const { return state_ != 0 || count_ != 0; }
 
 bool ExtSaveDataUtility::Queue(Request r) {

@@ -109,6 +109,9 @@ public:
     uint8_t result() const { return result_; }
     uint32_t state() const { return state_; }
     const uint8_t* replay_record() const { return record_.empty() ? nullptr : record_.data(); }
+    // Frees the replay buffer that a read or a staging filled (replay_record is null after);
+    // refused (false) while a request runs, which may be filling it.
+    bool ReleaseReplayRecord();
     const uint8_t* working_copy() const { return work_.data(); }
     uint32_t target_slot() const { return target_slot_; }
     // Bytes of the mirror that differ from the file (not yet written).

@@ -175,21 +175,22 @@ void ReleaseBank(SoundBank& b) {
   (void)resident;  // a resident record is owned by its holder; the slot only forgets it
 }
 
-bool ReadBankFile(const std::string& path, std::vector<uint8_t>* out) {
+bool ReadBankFile(const std::string& path, std::vector<uint8_t>* out, int mode) {
   if (g_reader) return g_reader(path, out);
   std::string error;
-  if (!file::ReadWholeFile(path.c_str(), 0, out, &error)) {
+  if (!file::ReadWholeFile(path.c_str(), mode, out, &error)) {
     log::Error("sound: %s: %s", path.c_str(), error.c_str());
     return false;
   }
   return true;
 }
 
-// Loads an archive and parses every member into an entry.
-void SetupSoundBank(SoundBank& b, int32_t id, const std::string& path) {
+// Loads an archive (mode 0: under the asset root; 2: the path as given) and parses every member
+// into an entry.
+void SetupSoundBank(SoundBank& b, int32_t id, const std::string& path, int mode = 0) {
   ReleaseBank(b);
   auto data = std::make_shared<std::vector<uint8_t>>();
-  if (path.empty() || !ReadBankFile(path, data.get())) return;
+  if (path.empty() || !ReadBankFile(path, data.get(), mode)) return;
   file::narc::View view;
   std::string error;
   if (!view.Open(data->data(), data->size(), &error)) {
@@ -404,7 +405,13 @@ void LoadBgm(int slot, uint32_t cue, bool) {
   if (!b.Empty() && b.id == int32_t(cue)) return;
   FreeChannel(g_mgr->bgmCh[slot]);
   ReleaseBank(b);
-  if (cue < sound::kBgmCueCount) SetupSoundBank(b, int32_t(cue), sound::BgmPath(cue));
+  if (cue < sound::kBgmCueCount) {
+    SetupSoundBank(b, int32_t(cue), sound::BgmPath(cue));
+  } else if (cue >= sound::kFirstAddOnBgm && cue <= sound::kLastAddOnBgm) {
+    // Add-on music: read from the add-on folder as its rules allow, else nothing plays.
+    const std::string path = sound::AddOnBgmFile(cue);
+    if (!path.empty()) SetupSoundBank(b, int32_t(cue), path, 2);
+  }
 }
 
 void LoadBgmVersion(int slot, uint32_t cue, bool alternate) {

@@ -1,6 +1,7 @@
 #include "src/system/sound/sound_names.h"
 
 #include "src/system/core/roster.h"
+#include "src/system/file/add_on.h"
 
 namespace gumo::sound {
 namespace {
@@ -52,6 +53,12 @@ std::string SeBankPath(uint32_t bank) {
 std::string VoiceBankPath(uint32_t bankId) {
   std::string name = VoiceBankName(bankId);
   return name.empty() ? "" : "sound/voice/" + name + ".narc";
+}
+
+std::string AddOnBgmFile(uint32_t cue) {
+  if (cue < kFirstAddOnBgm || cue > kLastAddOnBgm) return "";
+  return file::AddOnFile(file::GetAddOnFolder(), file::AddOnFileName("bgm_", static_cast<int>(cue - kFirstAddOnBgm), ".narc"),
+                         file::kAddOnArchiveMaxBytes);
 }
 
 }  // namespace gumo::sound

@@ -9,6 +9,9 @@
 namespace gumo::sound {
 
 inline constexpr uint32_t kBgmCueCount = 47;
+// Add-on music: cue 47 + n is "bgm_NN.narc" (NN = n + 1) of the add-on folder (add_on.h).
+inline constexpr uint32_t kFirstAddOnBgm = 47;
+inline constexpr uint32_t kLastAddOnBgm = kFirstAddOnBgm + 99;
 inline constexpr uint32_t kSeBankCount = 12;
 // The roster's size (the codes themselves are the roster's, src/system/core/roster.h).
 inline constexpr uint32_t kCharacterCount = ::gumo::kCharacterCount;
@@ -25,5 +28,8 @@ std::string VoiceBankName(uint32_t bankId);
 std::string BgmPath(uint32_t cue);            // "sound/bgm/<name>.narc"
 std::string SeBankPath(uint32_t bank);        // "sound/se/<name>.narc", "" without a file
 std::string VoiceBankPath(uint32_t bankId);   // "sound/voice/<name>.narc" (not localised)
+// The add-on music file of a cue 47..146 in the add-on folder that may be read; empty when it is
+// missing, refused, or the cue is no add-on cue.
+std::string AddOnBgmFile(uint32_t cue);
 
 }  // namespace gumo::sound

@@ -130,6 +130,54 @@ TEST_P(PadMatch, AHardDropShakesThePadWhileTheOptionIsOn) {
   }
 }
 
+// VibrateEx runs one motor of the person's pad at its level (speed level x 257) for its frames and
+// leaves the other motor as it was; the CPU's pad stays still, and so does every pad with the
+// option off. An attack that reaches the person damages the field, which rumbles the heavy motor
+// 0 at level 255 for 30 frames.
+TEST_P(PadMatch, VibrateExDrivesOneMotorAtItsLevel) {
+  for (const bool on : {true, false}) {
+    u32* options = GetGameSaveOptions();
+    *options = on ? (*options | kOptionVibration) : (*options & ~kOptionVibration);
+    SetupVersus(1, 2);
+    fake->connected[1] = true;  // the CPU's pad: it must stay still
+    match = std::make_unique<HeadlessMatch>(nullptr, services, &MakeClassicMode, nullptr);
+    for (int f = 0; f < 2000 && match->GetState() != 14; ++f) Step();
+    ASSERT_EQ(match->GetState(), 14u);
+    Player::GumoPlayerBase* person = Person();
+    auto* cpu = dynamic_cast<Player::GumoPlayerBase*>(match->GetMatchManager()->GetPlayer(1));
+    ASSERT_NE(person, nullptr);
+    ASSERT_NE(cpu, nullptr);
+    ASSERT_TRUE(cpu->IsCpu());
+    for (int i = 0; i < 20; ++i) Step();  // into play, as a match's shakes come
+    ASSERT_EQ(fake->motors[0][0], 0) << "still before";
+    person->VibrateEx(0, 20, 200);
+    cpu->VibrateEx(0, 20, 90);
+    Step();
+    EXPECT_EQ(fake->motors[0][0], on ? 200 * 257 : 0) << on;
+    EXPECT_EQ(fake->motors[0][1], 0);
+    EXPECT_EQ(fake->motors[1][0], 0) << "the CPU's pad";
+    person->VibrateEx(1, 5, 77);
+    person->VibrateEx(2, 5, 50);  // no such motor
+    Step();
+    EXPECT_EQ(fake->motors[0][0], on ? 200 * 257 : 0) << on;
+    EXPECT_EQ(fake->motors[0][1], on ? 77 * 257 : 0) << on;
+    for (int i = 0; i < 4; ++i) Step();
+    EXPECT_EQ(fake->motors[0][1], 0) << "motor 1's five frames are over";
+    EXPECT_EQ(fake->motors[0][0], on ? 200 * 257 : 0) << "motor 0 runs on";
+    for (int i = 0; i < 14; ++i) Step();
+    EXPECT_EQ(fake->motors[0][0], 0) << "motor 0's twenty frames are over";
+    person->OnGarbageHit();
+    Step();
+    EXPECT_EQ(fake->motors[0][0], on ? 255 * 257 : 0) << on;
+    EXPECT_EQ(fake->motors[0][1], 0);
+    for (int i = 0; i < 27; ++i) Step();
+    EXPECT_EQ(fake->motors[0][0], on ? 255 * 257 : 0) << "the damage rumbles 30 frames";
+    for (int i = 0; i < 2; ++i) Step();
+    EXPECT_EQ(fake->motors[0][0], 0);
+    match.reset();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, PadMatch,
                          ::testing::Values(Device{"Pad", true, gumo::input::kPadDpadLeft, gumo::input::kPadA,
                                                   gumo::input::kPadDpadUp},

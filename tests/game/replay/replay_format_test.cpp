@@ -148,6 +148,30 @@ TEST(ReplayEntry, RoundTripKeepsOtherFieldsAndClampsOutsideValues) {
   EXPECT_EQ(std::u16string(back.name).size(), 17u);
 }
 
+// A player's alternate-language voice is byte 58 of its entry (bit 0 of the boost word); the
+// boost level beside it in the word is not stored and keeps the reader's value.
+TEST(ReplayEntry, AlternateVoiceIsByte58) {
+  PlayerSettingRecord r{};
+  r.boost = static_cast<u16>((5 << 1) | 1);
+  u8 e[64];
+  WritePlayerEntry(e, r);
+  EXPECT_EQ(e[58], 1);
+  EXPECT_EQ(e[59], 0);
+  r.boost = static_cast<u16>(5 << 1);
+  WritePlayerEntry(e, r);
+  EXPECT_EQ(e[58], 0);
+  PlayerSettingRecord back{};
+  back.boost = static_cast<u16>(4 << 1);
+  e[58] = 1;
+  ReadPlayerEntry(e, &back);
+  EXPECT_TRUE(back.AlternateVoice());
+  EXPECT_EQ(back.boost, (4 << 1) | 1);
+  e[58] = 0;
+  ReadPlayerEntry(e, &back);
+  EXPECT_FALSE(back.AlternateVoice());
+  EXPECT_EQ(back.boost, 4 << 1);
+}
+
 TEST(ReplayByteOrder, ExchangeFormAndBackRestoresEveryByte) {
   const std::vector<u8> native = Testing::MakeSyntheticReplay(4, 3, 500);
   ASSERT_EQ(native.size(), kImageWithOrderSize);

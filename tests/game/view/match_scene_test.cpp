@@ -12,6 +12,7 @@
 #include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
+#include "src/game/cpu/com.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/rules/player/operate.h"
 #include "src/game/rules/player/player.h"
@@ -124,6 +125,28 @@ TEST_F(MatchScene, TwoCpusPlayAWholeMatch) {
   // Leaving from the after-match menu goes back to the scene the match came from.
   EXPECT_EQ(root->GetDecision(), static_cast<u32>(Main::kDecisionLeave));
   EXPECT_EQ(gumo::SceneSwitcher::GetRequestedScene(), gumo::kSceneMainMenu);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// The match scene's game mode hands a person marked for auto play (SetAutoPlay during a round) to
+// the CPU when the next round starts: a CPU opponent and a CPU pair controller steer his pairs.
+TEST_F(MatchScene, AutoPlayHandsThePersonToTheCpuFromTheNextRound) {
+  SetupVersusMatch(1, 2, 1);
+  GetGumo2ModeSetting()->winsToTakeSet = 3;
+  root = new cGumo2P(nullptr, false);
+  ASSERT_TRUE(RunUntilState(Main::Base::kStatePlay, 2000));
+  auto* p0 = dynamic_cast<Player::GumoPlayerBase*>(root->GetMatchManager()->GetPlayer(0));
+  ASSERT_NE(p0, nullptr);
+  EXPECT_FALSE(p0->IsCpu());
+  p0->SetAutoPlay(true);
+  // The person presses nothing and tops out; the next round starts.
+  for (int f = 0; f < 20000 && root->GetState() == Main::Base::kStatePlay; ++f) RunFrame(false);
+  ASSERT_TRUE(RunUntilState(Main::Base::kStatePlay, 3000));
+  p0 = dynamic_cast<Player::GumoPlayerBase*>(root->GetMatchManager()->GetPlayer(0));
+  ASSERT_NE(p0, nullptr);
+  EXPECT_TRUE(p0->IsCpu());
+  EXPECT_NE(p0->GetThink(), nullptr);
+  EXPECT_NE(dynamic_cast<Operate::Com*>(p0->GetOperate()), nullptr);
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
@@ -273,6 +296,36 @@ TEST_F(MatchScene, InternetMatchesLoadTheirOwnSoundEffects) {
   gumo::SetSoundBankReader(nullptr);
   gumo::SetAudioEngineFactory(nullptr);
   gumo::SetAudioDeviceLister(nullptr);
+}
+
+// Each player's voice bank goes into the player's slot: the alternate-language bank (bank id
+// character + 24, file "_01") for a player whose record asks for it, else the first one ("_00").
+TEST_F(MatchScene, PlayerVoicesTakeTheAlternateBankWhereTheRecordAsksForIt) {
+  SetupVersusMatch(1, 2, 2);
+  PlayerSettingRecord r0 = *GetPlayerSetting(0);
+  r0.character = 3;
+  r0.boost = static_cast<u16>(2 << 1);  // a boost level, no alternate voice
+  SetPlayerSetting(0, r0);
+  PlayerSettingRecord r1 = *GetPlayerSetting(1);
+  r1.character = 5;
+  r1.boost = static_cast<u16>((2 << 1) | kBoostAlternateVoice);
+  SetPlayerSetting(1, r1);
+  root = new cGumo2P(nullptr, false);
+  ASSERT_TRUE(RunUntilState(Main::Base::kStatePlay, 2000));  // the round's players are built
+  std::vector<std::string> asked;
+  gumo::SetSoundBankReader([&asked](const std::string& path, std::vector<uint8_t>*) {
+    asked.push_back(path);
+    return false;
+  });
+  gumo::SetAudioEngineFactory([](int) { return gumo::audio::Engine::CreateWithoutDevice(48000); });
+  gumo::SetAudioDeviceLister([] { return std::vector<gumo::audio::OutputDeviceInfo>{}; });
+  gumo::CreateAudioManager();
+  root->LoadPlayerVoices();
+  gumo::DestroyAudioManager();
+  gumo::SetSoundBankReader(nullptr);
+  gumo::SetAudioEngineFactory(nullptr);
+  gumo::SetAudioDeviceLister(nullptr);
+  EXPECT_EQ(asked, (std::vector<std::string>{"sound/voice/snd_dor_00.narc", "sound/voice/snd_fin_01.narc"}));
 }
 
 TEST_F(MatchScene, SkinTexturesAreRebuiltOnlyWhenTheSkinChanges) {

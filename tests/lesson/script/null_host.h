@@ -16,6 +16,7 @@ class NullScriptHost : public ScriptWorld, public ScriptStage {
   void AbortLesson(const std::string&) override {}
   void ReportLessonEnd(bool) override {}
   void EndPlay() override {}
+  void SetScriptPlayer(std::uint32_t) override {}
   bool IsMainButtonTriggered(std::uint32_t) override { return false; }
   bool IsKeyboardInput() override { return false; }
   std::uint32_t GetLanguage() override { return 0; }

@@ -22,6 +22,7 @@ class RecordingHost : public ScriptWorld, public ScriptStage {
   bool pairFalling = false;    // IsPairFalling while `fallingFrames` > 0
   int fallingFrames = 0;
   bool keyboard = false;
+  std::uint32_t player = 0;  // the last SetScriptPlayer
   bool buttonPad = true;       // ShowButtonPress succeeds (a lesson, not a drill)
   std::uint32_t settingRule = 1;
   std::vector<std::string> aborts;
@@ -43,6 +44,8 @@ class RecordingHost : public ScriptWorld, public ScriptStage {
   }
   void ReportLessonEnd(bool cleared) override { Log("ReportLessonEnd(" + S(cleared) + ")"); }
   void EndPlay() override { Log("EndPlay()"); }
+  // Kept, not logged: every phase sets it.
+  void SetScriptPlayer(std::uint32_t p) override { player = p; }
   bool IsMainButtonTriggered(std::uint32_t mask) override { return Value("IsMainButtonTriggered(" + S(mask) + ")") != 0; }
   bool IsKeyboardInput() override { return keyboard; }
   std::uint32_t GetLanguage() override { return Value("GetLanguage()"); }

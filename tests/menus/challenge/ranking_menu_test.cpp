@@ -13,6 +13,7 @@
 #include "src/game/toko/ranking_list.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/graphic/tidewalk/cast.h"
+#include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
 #include "src/system/core/notice.h"
@@ -173,6 +174,12 @@ float RankingCastX(TideWalkScenePlayer* scene, const char* layer, const char* ca
   return pos[0];
 }
 
+float RankingCastY(TideWalkScenePlayer* scene, const char* layer, const char* cast) {
+  float pos[2] = {0, 0};
+  scene->GetLayer(layer).GetCast(cast).GetWorldPositionAndScale(pos, nullptr);
+  return pos[1];
+}
+
 // The arrows: the tab strip's come in and loop, a step to the right kicks the right one and the
 // loop comes back; moving the focus down hides them and brings the focused row's arrows in at the
 // row's anchors; a step there kicks only the arrow of that side.
@@ -201,10 +208,12 @@ TEST_F(RankingMenuTest, ArrowsComeInLoopAndKickOnASide) {
     EXPECT_TRUE(scene->GetLayer(layer).IsVisible()) << layer;
     EXPECT_EQ(RankingMotion(scene, layer), "in") << layer;
   }
-  EXPECT_FLOAT_EQ(RankingCastX(scene, "setting_arrow_right", "null_arrow_R"),
-                  RankingCastX(scene, "setteing_panel", "pos_setting_arrow_right1"));
-  EXPECT_FLOAT_EQ(RankingCastX(scene, "setting_arrow_left", "null_arrow_L"),
-                  RankingCastX(scene, "setteing_panel", "pos_setting_arrow_left1"));
+  Frames(1, false);  // the arrows follow the row's anchors from the next update
+  // The level row's arrow anchors: its value panel on "pos_lv" (320, 420), the anchors 80 to its
+  // left and 300 to its right.
+  EXPECT_FLOAT_EQ(RankingCastX(scene, "setting_arrow_right", "null_arrow_R"), 320 + 300);
+  EXPECT_FLOAT_EQ(RankingCastX(scene, "setting_arrow_left", "null_arrow_L"), 320 - 80);
+  EXPECT_FLOAT_EQ(RankingCastY(scene, "setting_arrow_right", "null_arrow_R"), 420);
   Frames(20, false);
   EXPECT_EQ(RankingMotion(scene, "setting_arrow_right"), "loop");
   EXPECT_EQ(RankingMotion(scene, "setting_arrow_left"), "loop");
@@ -213,12 +222,129 @@ TEST_F(RankingMenuTest, ArrowsComeInLoopAndKickOnASide) {
   EXPECT_EQ(RankingMotion(scene, "setting_arrow_left"), "loop");
   Frames(20, false);
   EXPECT_EQ(RankingMotion(scene, "setting_arrow_right"), "loop");
-  PressKey(kKeyDown);  // the setting row: the arrows move to its anchors
-  EXPECT_FLOAT_EQ(RankingCastX(scene, "setting_arrow_right", "null_arrow_R"),
-                  RankingCastX(scene, "setteing_panel", "pos_setting_arrow_right2"));
+  PressKey(kKeyDown);  // the setting row ("pos_rule", y 510): the arrows move to its anchors
+  EXPECT_FLOAT_EQ(RankingCastX(scene, "setting_arrow_right", "null_arrow_R"), 320 + 300);
+  EXPECT_FLOAT_EQ(RankingCastY(scene, "setting_arrow_right", "null_arrow_R"), 510);
   PressKey(kKeyLeft);
   EXPECT_EQ(RankingMotion(scene, "setting_arrow_left"), "press_l");
   EXPECT_NE(RankingMotion(scene, "setting_arrow_right"), "press_r");
+  task->Kill();
+  RunFrame(false);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+  RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+}
+
+// The motions of the tab strip and the rows, by kind and focus: the strip comes in and stands
+// focused on its kind ("on1"), a change of kind plays the new kind's "next_on" and then its "on";
+// moving the focus down dims the strip ("off2"), lights the focused row ("on") and dims the row
+// that had it ("off"); back on the strip both rows rest ("loop_off"), and on the official tab they
+// stand fixed ("off_official") and the focus stays on the strip. The level row's label is cell 0
+// and its text the group's name; the setting row (copies of the level row's layers, on
+// "pos_rule") shows cell 1 (a time limit) or 2 (a score target) and the setting's text.
+TEST_F(RankingMenuTest, TabMotionsAndRowPanelsFollowKindAndFocus) {
+  constexpr uint8_t kKeyLeft = 0xCB, kKeyDown = 0xD0, kKeyEscape = 0x01;
+  CreateFakeInput();
+  RegisterChallengeScreens();
+  SetRankingMenuTab(1);
+  TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
+  const RankingMenuView view = GetRankingMenuView(task);
+  TideWalkScenePlayer* scene = view.scene;
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(RankingMotion(scene, "setteing_panel"), "in");
+  Frames(90, false);
+  EXPECT_EQ(RankingMotion(scene, "setteing_panel"), "on1");
+  // The rows' panels: the level row's are the template layers, the setting row's copies of them.
+  const TideWalkCastHandle levelLabel = view.casts[3], settingLabel = view.casts[7];
+  ASSERT_TRUE(levelLabel);
+  ASSERT_TRUE(settingLabel);
+  EXPECT_NE(levelLabel.Get()->GetLayer(), settingLabel.Get()->GetLayer());
+  EXPECT_EQ(levelLabel.Get()->GetLayer()->GetName(), "base_pink_panel_icon");
+  EXPECT_EQ(settingLabel.Get()->GetLayer()->GetName(), "base_pink_panel_icon");
+  auto cell = [](const TideWalkCastHandle& c) { return c.Get()->AsImage()->GetCellIndex(0); };
+  auto rowMotion = [](const TideWalkCastHandle& c) {
+    const char* name = c.Get()->GetLayer()->GetCurrentAnimationName();
+    return std::string(name != nullptr ? name : "");
+  };
+  auto y = [](const TideWalkCastHandle& c) {
+    float p[2] = {0, 0};
+    c.GetWorldPositionAndScale(p, nullptr);
+    return p[1];
+  };
+  EXPECT_EQ(cell(levelLabel), 0);
+  EXPECT_EQ(cell(settingLabel), 1) << "the score tab's setting is a time limit";
+  EXPECT_FLOAT_EQ(y(levelLabel), 420);
+  EXPECT_FLOAT_EQ(y(settingLabel), 510);
+  EXPECT_EQ(PlacedText(view.levelText), u"Normal");
+  EXPECT_EQ(PlacedText(view.settingText), u"60 seconds");
+  EXPECT_EQ(rowMotion(levelLabel), "loop_off");
+  EXPECT_EQ(rowMotion(settingLabel), "loop_off");
+  PressKey(kKeyRight);  // the time tab
+  EXPECT_EQ(RankingMotion(scene, "setteing_panel"), "next_on2");
+  Frames(10, false);
+  EXPECT_EQ(RankingMotion(scene, "setteing_panel"), "on2");
+  EXPECT_EQ(cell(settingLabel), 2) << "the time tab's setting is a score target";
+  EXPECT_EQ(PlacedText(view.settingText), u"5,000 points");
+  PressKey(kKeyDown);
+  EXPECT_EQ(GetRankingMenuView(task).focus, 1);
+  EXPECT_EQ(RankingMotion(scene, "setteing_panel"), "off2");
+  EXPECT_EQ(rowMotion(levelLabel), "on");
+  EXPECT_EQ(rowMotion(settingLabel), "loop_off") << "a resting row stays at rest";
+  PressKey(kKeyDown);
+  EXPECT_EQ(GetRankingMenuView(task).focus, 2);
+  EXPECT_EQ(rowMotion(settingLabel), "on");
+  EXPECT_EQ(rowMotion(levelLabel), "off");
+  PressKey(kKeyEscape);  // back: the focus to the strip
+  EXPECT_EQ(GetRankingMenuView(task).focus, 0);
+  EXPECT_EQ(RankingMotion(scene, "setteing_panel"), "on2");
+  EXPECT_EQ(rowMotion(levelLabel), "loop_off");
+  EXPECT_EQ(rowMotion(settingLabel), "loop_off");
+  Frames(60, false);
+  PressKey(kKeyRight);  // past the time tab: the official one
+  EXPECT_EQ(RankingMotion(scene, "setteing_panel"), "next_on0");
+  Frames(10, false);
+  EXPECT_EQ(RankingMotion(scene, "setteing_panel"), "on0");
+  EXPECT_EQ(rowMotion(levelLabel), "off_official");
+  EXPECT_EQ(rowMotion(settingLabel), "off_official");
+  EXPECT_EQ(cell(settingLabel), 1);
+  EXPECT_EQ(PlacedText(view.settingText), u"120 seconds") << "the official time limit's index 2";
+  PressKey(kKeyDown);
+  EXPECT_EQ(GetRankingMenuView(task).focus, 0) << "the official tab keeps its rows fixed";
+  PressKey(kKeyLeft);  // back to the time tab
+  EXPECT_EQ(RankingMotion(scene, "setteing_panel"), "next_on2");
+  // The eleven pointer casts are there.
+  const char* const names[11] = {"tab_off_panel1r", "col1", "col0", "base_pink_panel_txt", "sysfont", "arrow_L", "arrow_R",
+                                 "base_pink_panel_txt", "sysfont", "arrow_L", "arrow_R"};
+  for (int i = 0; i < 11; ++i) {
+    ASSERT_TRUE(view.casts[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(view.casts[static_cast<size_t>(i)].Get()->GetName(), names[i]) << i;
+  }
+  task->Kill();
+  RunFrame(false);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+  RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+}
+
+// The page box's L and R boxes turn the pages (a click there stands for L or R).
+TEST_F(RankingMenuTest, ClicksInTheLAndRBoxesTurnThePages) {
+  in = CreateFakeInput();
+  FillScoreList(1, 0, 25);
+  RegisterChallengeScreens();
+  SetRankingMenuTab(1);
+  TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
+  Frames(90, false);
+  ASSERT_TRUE(SawInfo("page 1 of 3"));
+  struct Case {
+    float x, y;  // window fractions
+    const char* page;
+  };
+  for (const Case& c : {Case{0.278f, 0.76f, "page 3 of 3"}, Case{0.278f, 0.76f, "page 2 of 3"}, Case{0.305f, 0.755f, "page 3 of 3"},
+                        Case{0.305f, 0.755f, "page 1 of 3"}}) {
+    info.clear();
+    PointAt(c.x * 1920, c.y * 1080);
+    Click();
+    Frames(40, false);
+    EXPECT_TRUE(SawInfo(c.page)) << c.page;
+  }
   task->Kill();
   RunFrame(false);
   for (const std::string& p : problems) ADD_FAILURE() << p;
@@ -240,14 +366,19 @@ TEST_F(RankingMenuTest, LanguageLayoutAndTheHintOfTheDeviceInUse) {
     ASSERT_NE(scene, nullptr);
     Frames(90, false);
     const float label = RankingCastX(scene, "setteing_panel", "page_label");
-    const float prev = RankingCastX(scene, "setteing_panel", "page_prev");
-    const float next = RankingCastX(scene, "setteing_panel", "page_next");
+    const float first = RankingCastX(scene, "setteing_panel", "page_num1");
+    const float last = RankingCastX(scene, "setteing_panel", "page_num2");
     if (language == 0) {
-      EXPECT_GT(label, next) << "the page word after the numbers";
+      EXPECT_GT(label, last) << "the page word after the numbers";
     } else {
-      EXPECT_LT(label, prev) << "the page word before the numbers";
+      EXPECT_LT(label, first) << "the page word before the numbers";
     }
-    TideWalkLayerHandle change = scene->GetLayer("change_panel");
+    // The rank range and the hint are the second scene's.
+    EXPECT_FALSE(scene->GetLayer("change_panel"));
+    TideWalkScenePlayer* panel = GetRankingMenuView(task).panel;
+    ASSERT_NE(panel, nullptr);
+    TideWalkLayerHandle change = panel->GetLayer("change_panel");
+    ASSERT_TRUE(change);
     PressKey(kKeyReturn);
     Frames(3, false);
     EXPECT_TRUE(change.GetCast("hint_keyboard").Get()->GetDisplayFlag());
@@ -258,7 +389,7 @@ TEST_F(RankingMenuTest, LanguageLayoutAndTheHintOfTheDeviceInUse) {
     Frames(3, false);
     EXPECT_FALSE(change.GetCast("hint_keyboard").Get()->GetDisplayFlag());
     EXPECT_TRUE(change.GetCast("hint_gamepad").Get()->GetDisplayFlag()) << "a pad player sees the pad's hint";
-    EXPECT_EQ(RankingMotion(scene, "change_panel"), "loop") << "the pose left the panel's own motion";
+    EXPECT_EQ(RankingMotion(panel, "change_panel"), "loop") << "the pose left the panel's own motion";
     task->Kill();
     RunFrame(false);
     for (const std::string& p : problems) ADD_FAILURE() << p;
@@ -425,10 +556,11 @@ TEST_F(RankingMenuTest, PointerTurnsPagesFocusesRowsAndStepsValues) {
   FillScoreList(1, 0, 25);
   RegisterChallengeScreens();
   SetRankingMenuTab(1);
-  // The page arrow, the level row and its arrow, the tab's right arrow (casts of the generated
-  // panel at rest: the panel's anchor (960, 110) plus each cast's place).
-  const float pageNext[2] = {960 + 860, 110 + 860}, levelRow[2] = {960 - 330, 110 + 45},
-              levelRight[2] = {960 - 75, 110 + 45}, tabRight[2] = {960 + 400, 110 - 40};
+  // The page box's R arrow (in the R box, 0.297-0.313 by 0.744-0.767 of the window), the level
+  // row's value (its value panel on "pos_lv" (320, 420), the text 110 to the right) and its right
+  // arrow (300 to the right), the tab strip (320, 300) and its right arrow "col0" (585, 300).
+  const float pageNext[2] = {0.305f * 1920, 0.755f * 1080}, levelRow[2] = {320 + 110, 420},
+              levelRight[2] = {320 + 300, 420}, tabRight[2] = {585, 300};
   TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
   for (int f = 0; f < 90; ++f) RunFrame(false);
   ASSERT_TRUE(SawInfo("challenge 1, group 1, setting 0, page 1 of 3"));
@@ -444,8 +576,8 @@ TEST_F(RankingMenuTest, PointerTurnsPagesFocusesRowsAndStepsValues) {
   for (int f = 0; f < 60; ++f) RunFrame(false);
   EXPECT_TRUE(SawInfo("challenge 1, group 2, setting 0, page 1 of 1")) << "the level row's right arrow";
   info.clear();
-  // Back on the tab strip (its text), then its right arrow: the time tab.
-  PointAt(960, 110 - 40);
+  // Back on the tab strip, then its right arrow: the time tab.
+  PointAt(320, 300);
   PointAt(tabRight[0], tabRight[1]);
   Click();
   for (int f = 0; f < 60; ++f) RunFrame(false);

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "menus/boot/boot_screens.h"
+#include "menus/options/options_menu.h"
 #include "src/graphic/text/cast_text_box.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/text/text_writer.h"
@@ -158,6 +160,117 @@ TEST_F(MydataMenuTest, ForcedReleaseForgetsEverything) {
     EXPECT_EQ(GetMydataMenuMemory().cursor, 0);
     EXPECT_TRUE(GetMydataMenuMemory().freshEntry);
     EXPECT_EQ(mydata::GetViewingPage(), 0u);
+}
+
+// Every way out of the my-data menus drops what they kept: the saved-replay store the top menu
+// made, the remembered button (back to the first), the fresh entry and the viewing menu's page.
+// Back pops to the main menu; an invitation makes the sequencer leave; a network error's scene
+// takes the player out from whichever screen is open (the sub-menus and the top menu ask the
+// network manager's error stack as they end); the options menu is left the same ways. A scene
+// switch without an error (a replay or the staff roll, which come back) keeps it all.
+TEST_F(MydataMenuTest, LeavingTheMydataMenusReleasesTheirState) {
+    enum Way { kBack, kInvite, kNetworkError, kQuietSwitch };
+    struct Case {
+        const char* name;
+        int rights;       // buttons right of the profile; -1 stays on the top menu
+        uint32_t screen;  // the screen the way is taken from
+        Way way;
+    };
+    const Case cases[] = {
+        {"back from the top menu", -1, kScreenMydataMenu, kBack},
+        {"invitation on the top menu", -1, kScreenMydataMenu, kInvite},
+        {"network error on the top menu", -1, kScreenMydataMenu, kNetworkError},
+        {"invitation on the viewing menu", 2, kScreenMydataViewing, kInvite},
+        {"network error on the viewing menu", 2, kScreenMydataViewing, kNetworkError},
+        {"network error on the records", 1, kScreenMydataRecords, kNetworkError},
+        {"invitation on the options", 3, kScreenMydataOptions, kInvite},
+        {"network error on the options", 3, kScreenMydataOptions, kNetworkError},
+        {"scene switch without an error on the viewing menu", 2, kScreenMydataViewing, kQuietSwitch},
+    };
+    options::RegisterOptionsScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetMydataMenuMemory() = {};
+        mydata::ResetViewingSavedState();
+        SavedReplayStore::Destroy();
+        bool invite = false, error = false;
+        MenuNetworkQueries q;
+        q.isInvitePending = [&invite] { return invite; };
+        q.leaveLobbyIfJoined = [] { return true; };
+        q.hasError = [&error] { return error; };
+        SetMenuNetworkQueries(q);
+        ASSERT_TRUE(EnterMydata());
+        ASSERT_NE(SavedReplayStore::Find(), nullptr);
+        ASSERT_TRUE(GetMydataMenuMemory().storeOwned);
+        if (c.rights >= 0) {
+            for (int i = 0; i < c.rights; ++i) ASSERT_TRUE(PressAndSettle(kButtonRight));
+            ASSERT_TRUE(DecideInto(c.screen));
+            mydata::SetViewingPage(mydata::kPageMusic);  // the player turned the viewing menu's pages
+        }
+        ASSERT_EQ(TopScreen(), c.screen);
+        switch (c.way) {
+            case kBack:
+                ASSERT_TRUE(BackInto(kScreenMainMenu));
+                break;
+            case kInvite:
+                invite = true;
+                ASSERT_TRUE(StepUntil([] { return MainMenuSeq::Get() == nullptr; }, 120));
+                break;
+            case kNetworkError:
+            case kQuietSwitch:
+                error = c.way == kNetworkError;
+                SceneSwitcher::Request(23);
+                ASSERT_TRUE(StepUntil([] { return MainMenuSeq::Get() == nullptr; }, 30));
+                break;
+        }
+        if (c.way == kQuietSwitch) {
+            EXPECT_NE(SavedReplayStore::Find(), nullptr);
+            EXPECT_EQ(GetMydataMenuMemory().cursor, 2);
+            EXPECT_FALSE(GetMydataMenuMemory().freshEntry);
+            EXPECT_EQ(mydata::GetViewingPage(), static_cast<uint32_t>(mydata::kPageMusic));
+        } else {
+            EXPECT_EQ(SavedReplayStore::Find(), nullptr);
+            EXPECT_FALSE(GetMydataMenuMemory().storeOwned);
+            EXPECT_EQ(GetMydataMenuMemory().cursor, 0);
+            EXPECT_TRUE(GetMydataMenuMemory().freshEntry);
+            EXPECT_EQ(mydata::GetViewingPage(), static_cast<uint32_t>(mydata::kPageOwnReplays));
+        }
+        SetMenuNetworkQueries({});
+        TaskManager::Term();
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+    }
+    RegisterMenuScreen(kScreenMydataOptions, nullptr);
+}
+
+// Menus that start again from a replay watched from the online viewing menu (return memory kind
+// 7) while the session is no longer online cannot reopen that menu: the sequencer opens the main
+// menu and drops what the my-data menus kept.
+TEST_F(MydataMenuTest, AReturnToTheViewingMenuThatCannotBeKeptReleasesTheState) {
+    GetMydataMenuMemory() = {2, true, false};
+    SavedReplayStore::Create();
+    mydata::SetViewingPage(mydata::kPageOthersReplays);
+    MenuReturnMemory& m = GetMenuReturnMemory();
+    m.active = 1;
+    m.kind = 7;
+    ASSERT_TRUE(StartMenus());
+    EXPECT_EQ(TopScreen(), static_cast<uint32_t>(kScreenMainMenu));
+    EXPECT_EQ(SavedReplayStore::Find(), nullptr);
+    EXPECT_EQ(GetMydataMenuMemory().cursor, 0);
+    EXPECT_TRUE(GetMydataMenuMemory().freshEntry);
+    EXPECT_EQ(mydata::GetViewingPage(), static_cast<uint32_t>(mydata::kPageOwnReplays));
+}
+
+// The title forgets the top menu's remembered button (through the hooks the my-data screens
+// install with themselves); the rest of the memory stays.
+TEST_F(MydataMenuTest, TheTitleResetsTheRememberedButton) {
+    GetMydataMenuMemory() = {3, false, false};
+    RegisterSceneFactory(kSceneTitle, [](TaskBase* parent) -> TaskBase* { return new boot::TitleTask(parent); });
+    SceneSwitcher::Start(kSceneTitle);
+    Steps(3);
+    EXPECT_EQ(GetMydataMenuMemory().cursor, 0);
+    EXPECT_FALSE(GetMydataMenuMemory().freshEntry);
+    RegisterSceneFactory(kSceneTitle, nullptr);
 }
 
 }  // namespace

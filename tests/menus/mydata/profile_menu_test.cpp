@@ -14,6 +14,11 @@
 #include "menus/mydata/profile_menu.h"
 #include "menus/mydata/profile_values.h"
 #include "src/game/match/game_setting.h"
+#include "src/graphic/res_tex.h"
+#include "src/graphic/tidewalk/image_cast.h"
+#include "src/graphic/tidewalk/project_resource.h"
+#include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/file/archive.h"
 #include "src/system/file/localize.h"
 #include "src/system/save/ext_save.h"
 #include "src/system/save/save_file.h"
@@ -136,6 +141,23 @@ TEST_F(ProfileMenuTest, DiscardDropsTheChangesAndOkWithoutChangesStays) {
     EXPECT_EQ(Menu()->GetTab(0)->Value(0), frame + 1);
     Press(kButtonB);
     ASSERT_TRUE(PopupOf(kProfilePopupDiscard));
+    // No (the default) on the left, Yes on the right, as in the options menu's popups.
+    {
+        const TideWalkLayerHandle no = Menu()->GetPopup()->Button(0), yes = Menu()->GetPopup()->Button(1);
+        ASSERT_TRUE(no && yes);
+        float noAt[2] = {0, 0}, yesAt[2] = {0, 0};
+        no.GetCast("null_ok_button").GetWorldPositionAndScale(noAt, nullptr);
+        yes.GetCast("null_ok_button").GetWorldPositionAndScale(yesAt, nullptr);
+        EXPECT_LT(noAt[0], 960.0f);
+        EXPECT_GT(yesAt[0], 960.0f);
+        auto word = [](const TideWalkLayerHandle& b) {
+            TideWalk::ImageCast* image = b.GetCast("ok_button_logo_on").Get()->AsImage();
+            return image != nullptr ? static_cast<int>(image->GetCellIndex(0)) : -1;
+        };
+        EXPECT_EQ(word(no), 1) << "the word No";
+        EXPECT_EQ(word(yes), 0) << "the word Yes";
+        EXPECT_EQ(Menu()->GetCursor(), 0) << "No is the default";
+    }
     Press(kButtonRight);  // button 1: leave without saving
     Steps(3);
     EXPECT_EQ(Menu()->GetCursor(), 1);
@@ -246,6 +268,91 @@ TEST_F(ProfileMenuTest, ResetWritesTheDefaultDecoration) {
         EXPECT_EQ(file[at + 8], 6) << at;  // music 6
     }
     EXPECT_EQ(Menu()->GetTab(2)->Value(0), 42);
+}
+
+// Each row panel shows its value as a picture cell of its kind and the highlighted row (the cursor
+// row while the rows have the focus) its lit cell, in the numbering of the row kinds: the
+// character row 24 + c (lit c), the hometown row its picture (lit + 183), the league rule 3-5 (lit
+// - 3); the decoration's stage 42 + i (lit - 42), music 4 + position (lit + 48), sounds 0 / 1
+// (lit + 2).
+TEST_F(ProfileMenuTest, RowPanelsShowTheirValuesPictureCells) {
+    auto cell = [](ProfileTab* tab, int32_t row, const char* cast) {
+        const TideWalkCastHandle c = tab->RowPanel(row).GetCast(cast);
+        TideWalk::ImageCast* image = c ? c.Get()->AsImage() : nullptr;
+        return image != nullptr ? static_cast<int>(image->GetCellIndex(0)) : -1;
+    };
+    ASSERT_TRUE(EnterProfile());
+    PressIdle(kButtonRight);  // character tab: character 0, no hometown, both rules
+    ProfileTab* chara = Menu()->GetTab(1);
+    Steps(2);
+    EXPECT_EQ(cell(chara, 0, "long_panel_txt"), 24) << "not lit while the tab bar has the focus";
+    EXPECT_EQ(cell(chara, 2, "long_panel_txt"), 5);
+    PressIdle(kButtonA);  // the rows: the character row lit
+    EXPECT_EQ(cell(chara, 0, "long_panel_txt"), 0);
+    EXPECT_EQ(cell(chara, 1, "long_panel_txt"), 0);
+    PressIdle(kButtonDown);
+    EXPECT_EQ(cell(chara, 0, "long_panel_txt"), 24);
+    EXPECT_EQ(cell(chara, 1, "long_panel_txt"), 183) << "no hometown, lit";
+    PressIdle(kButtonRight);
+    const int picture = StepHometown(0, true, file::GetLanguageGroup(), true, nullptr);
+    EXPECT_EQ(cell(chara, 1, "long_panel_txt"), picture + 183);
+    PressIdle(kButtonDown);
+    EXPECT_EQ(cell(chara, 1, "long_panel_txt"), picture);
+    EXPECT_EQ(cell(chara, 2, "long_panel_txt"), 2) << "both rules (5), lit";
+    Press(kButtonB);
+    ASSERT_TRUE(PopupOf(kProfilePopupDiscard));
+    Press(kButtonRight);
+    Steps(3);
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([] { return Menu()->tabBarFocus && !Menu()->popupOpen && Menu()->IsIdle(); }));
+    PressIdle(kButtonRight);  // decoration tab: the defaults (stage 3, pieces 0, music 6, sounds on)
+    ProfileTab* deco = Menu()->GetTab(2);
+    PressIdle(kButtonA);
+    EXPECT_EQ(cell(deco, 0, "long_panel_txt"), 0) << "stage row 42, lit";
+    EXPECT_EQ(cell(deco, 1, "short_panel_txt"), 0);
+    EXPECT_EQ(cell(deco, 2, "short_panel_txt"), 10) << "music position 6";
+    EXPECT_EQ(cell(deco, 3, "short_panel_txt"), 0) << "sounds on";
+    PressIdle(kButtonDown);
+    EXPECT_EQ(cell(deco, 0, "long_panel_txt"), 42);
+    EXPECT_EQ(cell(deco, 1, "short_panel_txt"), 16) << "pieces 0, lit";
+    PressIdle(kButtonDown);
+    EXPECT_EQ(cell(deco, 2, "short_panel_txt"), 58) << "music 10, lit";
+    PressIdle(kButtonDown);
+    EXPECT_EQ(cell(deco, 3, "short_panel_txt"), 2) << "sounds on, lit";
+}
+
+// The character tab's preview: the favourite character's large picture is read in the background
+// and takes texture slot 20 of the main scene (the thumbnail's picture cast, shown once it is
+// there); another character loads its own; leaving the menu plays the thumbnail's "out".
+TEST_F(ProfileMenuTest, TheCharacterPreviewLoadsTheLargePictureIntoSlotTwenty) {
+    afterStep = [] { file::FileRequestPoll(); };
+    ASSERT_TRUE(EnterProfile());
+    ASSERT_NE(Menu()->GetProject(), nullptr);
+    EXPECT_EQ(Menu()->GetProject()->FindTextureIndex("dummy_chara_tex_l"), 20);
+    PressIdle(kButtonRight);
+    TideWalkScenePlayer* scene = Menu()->MainScene();
+    auto slot = [scene]() -> const ResTex* {
+        const TextureOverrideTable* t = scene->GetTextureOverrides();
+        return t != nullptr && t->entries.size() > 20 ? t->entries[20].texture : nullptr;
+    };
+    ASSERT_TRUE(StepUntil([&] { return slot() != nullptr; }, 120));
+    const ResTex* first = slot();
+    TideWalkLayerHandle thumb = scene->GetLayer("mychara_thumbnail");
+    EXPECT_TRUE(thumb.IsVisible());
+    EXPECT_FALSE(thumb.GetCast("dummy_chara_tex_l").Get()->IsHidden());
+    PressIdle(kButtonA);
+    PressIdle(kButtonRight);  // character 1
+    ASSERT_TRUE(StepUntil([&] { return slot() != nullptr && slot() != first; }, 120)) << "the next character's picture";
+    Press(kButtonB);  // back to the tab bar (no changes asked about: the discard popup)
+    ASSERT_TRUE(PopupOf(kProfilePopupDiscard));
+    Press(kButtonRight);
+    Steps(3);
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([] { return Menu()->tabBarFocus && !Menu()->popupOpen && Menu()->IsIdle(); }));
+    Press(kButtonB);  // leave the menu
+    Steps(2);
+    EXPECT_STREQ(thumb.Get()->GetCurrentAnimationName(), "out");
+    afterStep = nullptr;
 }
 
 }  // namespace

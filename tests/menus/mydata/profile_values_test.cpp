@@ -181,5 +181,26 @@ TEST_F(ProfileValues, DefaultDecorationAndAllowedValues) {
     EXPECT_TRUE(IsDecorationValueAllowed(1, 15, empty));
 }
 
+// The picture cells of the row kinds: the value, or on the highlighted row its lit cell.
+TEST(ProfileRowCells, ValueAndLitCellOfEachKind) {
+    struct Case {
+        int kind, value, cell, lit;
+    };
+    const Case cases[] = {
+        {0, 42, 42, 0},   {0, 83, 83, 41},   // stages 42-82 and random
+        {1, 0, 0, 183},   {1, 182, 182, 365},  // hometown pictures
+        {2, 3, 3, 0},     {2, 5, 5, 2},      // league rules
+        {3, 24, 24, 0},   {3, 47, 47, 23},   // characters
+        {4, 155, 155, 155},                  // an icon part (its name is a text)
+        {5, 0, 0, 2},     {5, 1, 1, 3},      // sounds on, off
+        {5, 5, 5, 53},    {5, 49, 49, 97},   {5, 50, 50, 98}, {5, 51, 51, 99},  // music, random, off
+        {6, 0, 0, 16},    {6, 15, 15, 31},   // piece skins and random
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProfileRowCell(c.kind, c.value, false), c.cell) << c.kind << " " << c.value;
+        EXPECT_EQ(ProfileRowCell(c.kind, c.value, true), c.lit) << c.kind << " " << c.value;
+    }
+}
+
 }  // namespace
 }  // namespace gumo::menu::mydata

@@ -135,23 +135,29 @@ TEST_F(RecordsGolden, GoldCollectionWithProgress) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "records_gold"));
 }
 
-// The profile's character tab with the rows entered on the hometown row.
+// The profile's character tab with the rows entered on the hometown row (lit), the favourite
+// character's large picture in the preview (read in the background: the frames poll the file
+// requests as the frame loop does).
 TEST_F(RecordsGolden, ProfileCharacterTab) {
+    auto frame = [this] {
+        file::FileRequestPoll();
+        Frame();
+    };
     CommonMenuTWTask* screen = Start(mydata::CreateProfileMenuScreen);
     ASSERT_NE(screen, nullptr);
-    for (int i = 0; i < 60; ++i) Frame();
+    for (int i = 0; i < 60; ++i) frame();
     auto* menu = dynamic_cast<mydata::ProfileMenu*>(screen);
     ASSERT_NE(menu, nullptr);
     input_.triggered = kButtonRight;
-    Frame();
+    frame();
     input_.triggered = 0;
-    for (int i = 0; i < 20; ++i) Frame();
+    for (int i = 0; i < 20; ++i) frame();
     ASSERT_EQ(menu->Tab(), 1u);
     menu->DoAction(0, true);
-    for (int i = 0; i < 10; ++i) Frame();
+    for (int i = 0; i < 10; ++i) frame();
     menu->InitCursor(1);
     menu->OnCursorMove(1);
-    for (int i = 0; i < 30; ++i) Frame();
+    for (int i = 0; i < 30; ++i) frame();
     EXPECT_TRUE(test::MatchesGolden(Capture(), "profile_character"));
 }
 

@@ -93,7 +93,7 @@ private:
             Tap("Escape", 20);
         } else if (task->GetPage() == pregame::PreGameSettingTask::kPageMain && step_ == 0) {
             step_ = 1;
-            Tap("Right", 2);
+            Tap("Down", 2);  // round into the rule panel at its first item
         } else if (task->GetPage() == pregame::PreGameSettingTask::kPageMain && step_ == 2) {
             step_ = 3;
             Tap("Return", 2);

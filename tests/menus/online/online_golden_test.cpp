@@ -14,6 +14,8 @@
 #include "src/system/file/localize.h"
 #include "tests/menus/frame/menu_golden.h"
 #include "tests/menus/online/fake_link.h"
+#include "src/graphic/text_probe.h"
+#include "tests/graphic/frame_capture.h"
 
 namespace gumo::menu {
 namespace {
@@ -78,6 +80,67 @@ TEST_F(OnlineGolden, NetworkTopMenu) {
     Frames(160);
     EXPECT_TRUE(link_.active);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "net_top_menu"));
+}
+
+// A new player's first visit in Japanese: the top menu's help line comes in, then the hometown
+// picker opens over the dimmed menu. The voicing marks of the line's katakana ("リーグ",
+// "プレイヤー") are found on the line's first frame and still show under the picker (its window
+// once reached over the line and cut the tops of its glyphs, the marks first). A mark is found
+// where the first frame has ink in the top right of a voiced glyph's quad; under the picker each
+// row of it must still stand out from the rest of that row.
+TEST_F(OnlineGolden, TopMenusHelpLineKeepsItsVoicingMarksOnItsFirstFrames) {
+    const uint32_t before = file::GetLanguage();
+    file::SetLanguage(0);
+    link_.unregistered = true;  // no hometown yet: the picker opens once connected
+    std::vector<TextDrawGlyph> line;
+    SetTextBoxObserver(
+        [](TextDrawPath path, const std::u16string& text, const TextDrawBox& box, void* user) {
+            if (path == TextDrawPath::kMessageBox && text.find(u"\u30ea\u30fc\u30b0") != std::u16string::npos)
+                *static_cast<std::vector<TextDrawGlyph>*>(user) = box.glyphs;
+        },
+        &line);
+    SceneSwitcher::Start(kSceneNetworkTop);
+    for (int i = 0; i < 60 && line.empty(); ++i) Frames(1);
+    ASSERT_FALSE(line.empty()) << "the help line was never drawn";
+    const test::Image first = test::CaptureFrame(1);
+    const std::vector<TextDrawGlyph> glyphs = line;
+    Frames(120);  // connected, the picker open and settled
+    SetTextBoxObserver(nullptr, nullptr);
+    const test::Image picker = test::CaptureFrame(1);
+    file::SetLanguage(before);
+    auto luma = [](const test::Image& img, int x, int y) {
+        const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+        return (p[0] * 3 + p[1] * 6 + p[2]) / 10;
+    };
+    int voiced = 0;
+    for (const TextDrawGlyph& g : glyphs) {
+        if (g.code != 0x30B0 && g.code != 0x30D7) continue;  // the line's グ and プ
+        ++voiced;
+        const int x0 = static_cast<int>(g.left + (g.right - g.left) * 0.55f), x1 = static_cast<int>(g.right);
+        const int y0 = static_cast<int>(g.top), y1 = static_cast<int>(g.top + (g.bottom - g.top) * 0.35f);
+        int background = 255;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) background = std::min(background, luma(first, x, y));
+        // Row by row: a row of the mark on the first frame still has its ink under the picker,
+        // brighter than the rest of that row (a window edge across the glyph is the same colour
+        // all along the row, so a row it covers shows no mark).
+        int markRows = 0, lostRows = 0;
+        for (int y = y0; y < y1; ++y) {
+            int inkMax = -1, restMax = 0;
+            for (int x = x0; x < x1; ++x) {
+                if (luma(first, x, y) > background + 50) inkMax = std::max(inkMax, luma(picker, x, y));
+                else restMax = std::max(restMax, luma(picker, x, y));
+            }
+            if (inkMax < 0) continue;
+            ++markRows;
+            if (inkMax - restMax < 12) ++lostRows;
+        }
+        EXPECT_GE(markRows, 3) << "no mark on the first frame at glyph " << std::hex << static_cast<int>(g.code);
+        EXPECT_EQ(lostRows, 0) << "rows of the mark of glyph " << std::hex << static_cast<int>(g.code) << std::dec
+                               << " at " << g.left << "," << g.top << " hidden under the hometown picker (of "
+                               << markRows << ")";
+    }
+    EXPECT_EQ(voiced, 3);  // "リーグ" twice and "プレイヤー", as the table writes the line
 }
 
 // The connection to the other player lost: the message with its OK button, from the error table

@@ -85,6 +85,36 @@ TEST_F(OnlinePopupFactoryTest, ConfirmAnswers) {
     EXPECT_EQ(owner->results.back(), 0u);
 }
 
+// In the art of popup kind 10 (id 34, the system dialog's window) button 0 stands on the right,
+// at "pos_window02__button1" (1160, 650), and button 1 on the left (760, 650): a click answers
+// the button it lands on.
+TEST_F(OnlinePopupFactoryTest, AKindTenClickAnswersTheButtonUnderThePointer) {
+    ProbeScreen* owner = MakeProbe();
+    owner->ReservePopups(1);
+    owner->RegisterPopup(0, CreateInternetPopup(34, owner));
+    PopupController* p = owner->GetPopup(0);
+    ASSERT_NE(p, nullptr);
+    const struct {
+        float x, y;
+        uint32_t result;
+    } clicks[] = {{1160, 650, 0u}, {760, 650, 1u}, {1250, 690, 0u}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.x);
+        owner->OpenPopup(0);
+        ASSERT_TRUE(StepUntil([&] { return owner->IsPopupSettled() && p->IsOpen(); }, 120));
+        in.mouse = true;
+        in.pointerX = c.x;
+        in.pointerY = c.y;
+        Steps(2);
+        in.mouseClick = true;
+        Step();
+        ASSERT_TRUE(StepUntil([&] { return owner->GetCurrentPopup() == -1; }, 120));
+        EXPECT_EQ(owner->results.back(), c.result);
+        in.mouse = false;
+        in.pointerX = in.pointerY = -100;
+    }
+}
+
 // A waiting logo left open closes by itself after 3600 frames with result 2; closed earlier it
 // reports 1.
 TEST_F(OnlinePopupFactoryTest, WaitingLogoTimesOut) {

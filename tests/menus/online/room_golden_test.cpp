@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -121,6 +122,7 @@ protected:
     }
     void RoomList(const char* suffix);
     void FeverRoomList(const char* suffix);
+    void RefreshedRoomList(const char* suffix);
     void RoomMaking(const char* suffix);
     void RoomNumberNotice(const char* suffix, const std::u16string& message, const std::u16string& ok);
     void RoomMakingTimeOut(const char* suffix);
@@ -169,6 +171,42 @@ TEST_F(RoomGolden, RoomListFever) { FeverRoomList(""); }
 TEST_F(RoomGolden, RoomListFeverJapanese) {
     file::SetLanguage(0);
     FeverRoomList("_ja");
+}
+
+// A refresh (Y) that finds rooms after a search that found none shows the information panel's
+// latency filter as one picture, here the one of a room without a filter, the same as a second
+// refresh shows (both pictures were drawn, the words over the bars of the other).
+void RoomGolden::RefreshedRoomList(const char* suffix) {
+    Open(kScreenClubSelect, 150);
+    testing::FakeRoomServices::Lobby a{0x0180000000000001ull, testing::MakeRoomRecord(u"Alice", 0, 4, 2, 1), true, 1};
+    testing::FakeRoomServices::Lobby b{0x0180000000000002ull, testing::MakeRoomRecord(u"Bob", 0, 2, 1, 0), true, 0};
+    b.record.latencyFilter = 0x20;
+    hub_.lobbies = {a, b};
+    Press(kButtonY, 120);
+    const test::Image first = Capture();
+    Press(kButtonY, 120);
+    const test::Image second = Capture();
+    // The filter picture's box in the quarter-size frame: centre (1590, 365), 320 x 56 pixels.
+    ASSERT_EQ(first.width, second.width);
+    int differing = 0;
+    for (int y = 365 / 4 - 8; y < 365 / 4 + 8; ++y) {
+        for (int x = 1590 / 4 - 42; x < 1590 / 4 + 42; ++x) {
+            const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(first.width) + static_cast<size_t>(x)) * 4;
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(first.rgba[at + c] - second.rgba[at + c]) > 8) {
+                    ++differing;
+                    break;
+                }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the filter picture of the first refresh differs from the second's";
+    EXPECT_TRUE(test::MatchesGolden(first, (std::string("room_list_refreshed") + suffix).c_str()));
+}
+
+TEST_F(RoomGolden, RefreshedRoomList) { RefreshedRoomList(""); }
+TEST_F(RoomGolden, RefreshedRoomListJapanese) {
+    file::SetLanguage(0);
+    RefreshedRoomList("_ja");
 }
 
 TEST_F(RoomGolden, RoomListEmpty) {

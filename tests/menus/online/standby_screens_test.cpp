@@ -68,16 +68,25 @@ protected:
         in.PressKeptButtons();
         Steps(30);  // a list's opening
     }
-    // In an open member list: down rows times, decide, then back to close it.
-    void ChooseRow(int rows) {
+    // In an open member list: down rows times, decide, then back to close it (the kick list
+    // closes itself after a kick: close false).
+    void ChooseRow(int rows, bool close = true) {
         for (int i = 0; i < rows; ++i) {
             Press(kButtonDown);
             Steps(8);
         }
         Press(kButtonA);
         Steps(20);
+        if (!close) {
+            Steps(30);
+            return;
+        }
         Press(kButtonB);
         Steps(30);
+    }
+    static int32_t OpenPopup() {
+        auto* s = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+        return s != nullptr ? s->GetCurrentPopup() : -2;
     }
     FakeStandbyLink fake;
 };
@@ -136,22 +145,39 @@ TEST_F(StandbyScreensTest, AMemberArrivingAtAWaitingOwnerIsToldTheOwnersReadySta
     EXPECT_TRUE(StepUntil([&] { return fake.readySent.size() > before; }, 120));
 }
 
-// The owner's K opens the kick list and the row chosen names the member place kicked; P opens the
-// profile list (row 1: place 1); F opens the invite dialog.
+// The owner's K opens the kick list and the row chosen names the member place kicked, and the list
+// closes (the kicked member's row would stand empty under the cursor); P opens the profile list
+// (row 1: place 1); F opens the invite dialog.
 TEST_F(StandbyScreensTest, OwnersKeysOpenTheKickListTheProfileListAndTheInviteDialog) {
     fake.limit = 3;
     fake.count = 3;
     ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
     Steps(60);
     Key(kKeyK);
-    ChooseRow(2);
+    EXPECT_NE(OpenPopup(), -1);
+    ChooseRow(2, false);
     EXPECT_EQ(fake.kicks, std::vector<uint32_t>{2});
+    EXPECT_EQ(OpenPopup(), -1) << "the kick list stays open after a kick";
     Key(kKeyP);
     ChooseRow(1);
     EXPECT_EQ(fake.profiles, std::vector<uint32_t>{1});
     EXPECT_EQ(fake.kicks, std::vector<uint32_t>{2}) << "the profile list kicks nobody";
     Key(kKeyF);
     EXPECT_EQ(fake.invites, 1);
+}
+
+// An empty place of the kick list takes no decide: nobody is kicked and the list stays open.
+TEST_F(StandbyScreensTest, AnEmptyRowOfTheKickListTakesNoDecide) {
+    fake.limit = 4;
+    fake.count = 2;
+    ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
+    Steps(60);
+    Key(kKeyK);
+    const int32_t list = OpenPopup();
+    ASSERT_NE(list, -1);
+    ChooseRow(3, false);  // the fourth place: nobody
+    EXPECT_TRUE(fake.kicks.empty());
+    EXPECT_EQ(OpenPopup(), list);
 }
 
 // A member's K opens nothing: the decide that follows kicks nobody. P still opens the profiles.
@@ -177,13 +203,39 @@ TEST_F(StandbyScreensTest, FooterIconsOpenTheListsAndTheInviteDialog) {
     ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
     Steps(60);
     Click(0.427f * 1920, 0.906f * 1080);  // area 96
-    ChooseRow(1);
+    ChooseRow(1, false);
     EXPECT_EQ(fake.kicks, std::vector<uint32_t>{1});
     Click(0.515f * 1920, 0.911f * 1080);  // area 97
     ChooseRow(2);
     EXPECT_EQ(fake.profiles, std::vector<uint32_t>{2});
     Click(0.601f * 1920, 0.913f * 1080);  // area 100
     EXPECT_EQ(fake.invites, 1);
+}
+
+// Popup 0 is the leave question (online popup 36, a yes/no question): answered "no" (the first
+// button) the room stays; "yes" (the second) leaves the room as cancel does.
+TEST_F(StandbyScreensTest, RoomPopupZeroIsTheLeaveQuestion) {
+    fake.limit = 3;
+    fake.count = 3;
+    fake.ownIndex = 1;
+    ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
+    Steps(60);
+    auto* room = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+    ASSERT_NE(room, nullptr);
+    ASSERT_NE(room->GetPopup(0), nullptr) << "popup 0 is registered";
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        room->OpenPopup(0);
+        ASSERT_TRUE(StepUntil([&] { return room->IsPopupSettled() && room->GetPopup(0)->IsOpen(); }, 120));
+        if (yes) {
+            Press(kButtonRight);
+            Steps(10);
+        }
+        Press(kButtonA);
+        ASSERT_TRUE(StepUntil([&] { return room->GetCurrentPopup() == -1; }, 120));
+        Steps(120);
+        EXPECT_EQ(fake.leaves, yes ? 1 : 0);
+    }
 }
 
 // The guest takes the start command only from the owner's place; messages from places outside the

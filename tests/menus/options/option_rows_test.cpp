@@ -2,9 +2,12 @@
 // (assign with de-duplication, completeness, capture filter) and the revert countdown. Expected
 // values are worked out by hand from the rules in option_rows.h.
 #include "menus/options/option_rows.h"
+#include "menus/options/option_tabs.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace gumo::menu::options {
@@ -257,6 +260,181 @@ TEST(OptionRows, HighlightedLabelFollowsTheCursorRow) {
         {kTabKeyboard, 4, 2},  {kTabKeyboard, 19, 7}, {kTabKeyboard, 21, 7}, {kTabKeyboard, 22, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(HighlightedLabel(c.tab, c.cursor), c.label) << c.tab << " " << c.cursor;
+}
+
+// The pad diagram's motion of each row value; values outside 9..17 show "normalA".
+TEST(OptionRows, PadPresetMotionOfEachValue) {
+    const std::pair<int32_t, const char*> cases[] = {
+        {9, "normalA"}, {10, "normalB"}, {11, "arcadeA"}, {12, "arcadeB"}, {13, "tableA"}, {14, "tableB"},
+        {15, "expertA"}, {16, "expertB"}, {17, "katate"}, {8, "normalA"},  {18, "normalA"}, {0, "normalA"},
+        {-9, "normalA"},
+    };
+    for (const auto& [value, motion] : cases) EXPECT_STREQ(PadPresetMotion(value), motion) << value;
+}
+
+// "out" starts where it mirrors the progress of "in": in 12 frames, out 8.
+TEST(OptionRows, MirroredOutFrame) {
+    struct Case {
+        float inFrame, inEnd, outEnd, start;
+    };
+    const Case cases[] = {{0, 12, 8, 8},  {3, 12, 8, 6},  {6, 12, 8, 4},  {12, 12, 8, 0},
+                          {9, 12, 8, 2},  {5, 10, 10, 5}, {20, 12, 8, 0}, {4, 0, 8, 0}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(MirroredOutFrame(c.inFrame, c.inEnd, c.outEnd), c.start) << c.inFrame << " of " << c.inEnd;
+}
+
+// The side art: "in" ended -> "loop", "out" ended -> "in", nothing else.
+TEST(OptionRows, SideArtNextMotion) {
+    struct Case {
+        const char* current;
+        bool ended;
+        const char* next;
+    };
+    const Case cases[] = {{"in", true, "loop"},   {"in", false, nullptr}, {"out", true, "in"},
+                          {"out", false, nullptr}, {"loop", true, nullptr}, {nullptr, true, nullptr}};
+    for (const Case& c : cases) {
+        const char* next = SideArtNextMotion(c.current, c.ended);
+        if (c.next == nullptr) EXPECT_EQ(next, nullptr) << (c.current ? c.current : "none");
+        else EXPECT_STREQ(next, c.next) << c.current;
+    }
+}
+
+// The value arrows' anchors: named-choice rows on the "0" anchors, other rows on row + 1.
+TEST(OptionRows, ValueArrowAnchorOfEachRowKind) {
+    struct Case {
+        uint32_t kind, row;
+        bool right;
+        const char* anchor;
+    };
+    const Case cases[] = {
+        {kRowLongText, 0, true, "pos_arrow_right0"},      {kRowLongText, 1, true, "pos_arrow_right0_1"},
+        {kRowLongText, 4, false, "pos_arrow_left0_4"},    {kRowShortToggle, 0, true, "pos_arrow_right1"},
+        {kRowShortToggle, 4, false, "pos_arrow_left5"},   {kRowShortToggle, 2, true, "pos_arrow_right3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ValueArrowAnchor(c.kind, c.row, c.right), c.anchor) << c.kind << " " << c.row;
+}
+
+
+// Which keys carry a name over their key cap, and which message of the table names them.
+TEST(OptionRows, KeyNamesFromTheTableOrTheKeyboard) {
+    // No name: no key, the cursor keys and the mouse inputs (their pictures say it).
+    for (int code : {0, 200, 203, 205, 208, 242, 246, 251, 254, 255}) EXPECT_FALSE(KeyHasName(static_cast<uint8_t>(code))) << code;
+    for (int code : {1, 2, 42, 57, 181, 199, 201, 204, 207, 209, 241}) EXPECT_TRUE(KeyHasName(static_cast<uint8_t>(code))) << code;
+    // The 18 keys the table names: Shift, Ctrl, Space, the keypad and "@".
+    const std::pair<int, uint32_t> named[] = {
+        {42, 86}, {54, 87}, {157, 88}, {57, 89}, {156, 90}, {83, 91},  {82, 92},  {79, 93},  {80, 94},
+        {81, 95}, {75, 96}, {76, 97},  {77, 98}, {71, 99},  {72, 100}, {73, 101}, {181, 102}, {145, 103},
+    };
+    for (const auto& [code, message] : named) {
+        uint32_t m = 0;
+        EXPECT_TRUE(KeyNameMessage(static_cast<uint8_t>(code), &m)) << code;
+        EXPECT_EQ(m, message) << code;
+    }
+    // Their neighbours are left to the keyboard.
+    for (int code : {29, 41, 43, 53, 55, 56, 58, 70, 74, 78, 84, 144, 146, 155, 158, 180, 182}) {
+        uint32_t m = 7;
+        EXPECT_FALSE(KeyNameMessage(static_cast<uint8_t>(code), &m)) << code;
+        EXPECT_EQ(m, 7u) << code;
+    }
+}
+
+// A key-name message is used up to its end code, at most 256 characters; one that starts with
+// "no_text[" is no name.
+TEST(OptionRows, KeyNameMessageRules) {
+    EXPECT_EQ(KeyNameFromMessage(u"L Shift\uF8FFafter"), u"L Shift");
+    EXPECT_EQ(KeyNameFromMessage(u"テンキー7"), u"テンキー7");
+    EXPECT_EQ(KeyNameFromMessage(u"no_text[Space]"), u"");
+    EXPECT_EQ(KeyNameFromMessage(u"no_text["), u"");
+    EXPECT_EQ(KeyNameFromMessage(u"no_text"), u"no_text");
+    EXPECT_EQ(KeyNameFromMessage(u"xno_text[Space]"), u"xno_text[Space]");
+    EXPECT_EQ(KeyNameFromMessage(u"\uF8FF"), u"");
+    EXPECT_EQ(KeyNameFromMessage(nullptr), u"");
+    const std::u16string longName(300, u'k');
+    EXPECT_EQ(KeyNameFromMessage(longName.c_str()), std::u16string(256, u'k'));
+}
+
+// The rows' anchors and templates, and the labels' pictures and anchors, of every tab.
+TEST(OptionRows, PanelsOfEachTab) {
+    struct Row {
+        uint32_t tab, row;
+        const char* anchor;
+        const char* layer;
+        const char* root;
+        const char* value;
+    };
+    const Row rows[] = {
+        {kTabBasic, 0, "pos_short_panel0", "short_panel", "short_panel", "short_panel_txt"},
+        {kTabBasic, 4, "pos_short_panel4", "short_panel", "short_panel", "short_panel_txt"},
+        {kTabGraphics, 0, "pos_long_panel0", "long_panel", "long_panel", "long_panel_txt"},
+        {kTabGraphics, 2, "pos_short_panel2", "short_panel", "short_panel", "short_panel_txt"},
+        {kTabGraphics, 3, "pos_long_panel3", "long_panel", "long_panel", "long_panel_txt"},
+        {kTabInputDevice, 1, "pos_short_panel1", "seekbar", "long_panel", "long_panel_txt"},
+        {kTabPadLayout, 0, "pos_long_panel0", "long_panel", "long_panel", "long_panel_txt"},
+        {kTabKeyboard, 0, "pos_long_panel0_keycustom", "long_panel", "long_panel", "long_panel_txt"},
+        {kTabKeyboard, 1, "pos_very_short_panel0", "very_short_panel", "short_panel", "short_panel_txt"},
+        {kTabKeyboard, 17, "pos_very_short_panel1", "very_short_panel", "short_panel", "short_panel_txt"},
+        {kTabKeyboard, 21, "pos_very_short_panel2", "very_short_panel", "short_panel", "short_panel_txt"},
+        {kTabAudio, 0, "pos_long_panel0", "long_panel", "long_panel", "long_panel_txt"},
+        {kTabAudio, 1, "pos_short_panel1", "seekbar", "long_panel", "long_panel_txt"},
+        {kTabAudio, 3, "pos_long_panel3", "seekbar", "long_panel", "long_panel_txt"},
+    };
+    for (const Row& r : rows) {
+        const OptionRow row = TemplateRows(r.tab).at(r.row);
+        EXPECT_STREQ(row.anchor, r.anchor) << r.tab << " " << r.row;
+        EXPECT_STREQ(RowTemplateLayer(row.kind), r.layer) << r.tab << " " << r.row;
+        EXPECT_STREQ(RowRootCast(row.kind), r.root) << r.tab << " " << r.row;
+        EXPECT_STREQ(RowValueCast(row.kind), r.value) << r.tab << " " << r.row;
+    }
+    EXPECT_EQ(TabLabelCells(kTabBasic), (std::vector<uint32_t>{0, 1, 2, 3, 16}));
+    EXPECT_EQ(TabLabelCells(kTabGraphics), (std::vector<uint32_t>{4, 5, 6, 7}));
+    EXPECT_EQ(TabLabelCells(kTabInputDevice), (std::vector<uint32_t>{8, 9, 10}));
+    EXPECT_EQ(TabLabelCells(kTabPadLayout), (std::vector<uint32_t>{11}));
+    EXPECT_EQ(TabLabelCells(kTabKeyboard), (std::vector<uint32_t>{11, 0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(TabLabelCells(kTabAudio), (std::vector<uint32_t>{12, 13, 14, 15}));
+    EXPECT_EQ(LabelAnchor(kTabBasic, 4), "pos_base_pink_panel4");
+    EXPECT_EQ(LabelAnchor(kTabKeyboard, 0), "pos_base_pink_panel0_keycustom");
+    EXPECT_EQ(LabelAnchor(kTabKeyboard, 1), "pos_panel_keycustom0");
+    EXPECT_EQ(LabelAnchor(kTabKeyboard, 7), "pos_panel_keycustom6");
+}
+
+// The tabs' pointer areas: the keyboard's cells are a grid of 3 x 7 between x 0.24..0.465 and y
+// 0.42..0.74 with gaps of 0.015 (a cell 0.065 x 0.0328571), and the other areas as listed.
+TEST(OptionRows, PointerAreasOfTheTabs) {
+    auto find = [](const std::vector<TabArea>& areas, uint32_t id) {
+        for (const TabArea& a : areas)
+            if (a.id == id) return a;
+        return TabArea{0xFFFFFFFFu, -1, -1, -1, -1};
+    };
+    const std::vector<TabArea> keys = TabPointerAreas(kTabKeyboard);
+    struct Cell {
+        uint32_t id;
+        float left, top, right, bottom;
+    };
+    const Cell cells[] = {{1, 0.24f, 0.42f, 0.305f, 0.4528571f},
+                          {2, 0.32f, 0.42f, 0.385f, 0.4528571f},
+                          {6, 0.40f, 0.4678571f, 0.465f, 0.5007143f},
+                          {21, 0.40f, 0.7071429f, 0.465f, 0.74f}};
+    for (const Cell& c : cells) {
+        const TabArea a = find(keys, c.id);
+        EXPECT_NEAR(a.left, c.left, 1e-5f) << c.id;
+        EXPECT_NEAR(a.top, c.top, 1e-5f) << c.id;
+        EXPECT_NEAR(a.right, c.right, 1e-5f) << c.id;
+        EXPECT_NEAR(a.bottom, c.bottom, 1e-5f) << c.id;
+    }
+    EXPECT_FLOAT_EQ(find(keys, 22).left, 0.048f);   // OK
+    EXPECT_FLOAT_EQ(find(keys, 0).right, 0.435f);   // the mode row
+    EXPECT_FLOAT_EQ(find(keys, 0x80000001u).left, 0.449f);
+    EXPECT_FLOAT_EQ(find(keys, 90).top, 0.893f);
+    const std::vector<TabArea> basic = TabPointerAreas(kTabBasic);
+    EXPECT_FLOAT_EQ(find(basic, 5).bottom, 0.868f);  // OK after the five rows
+    EXPECT_FLOAT_EQ(find(basic, 0x80030000u).right, 0.268f);
+    EXPECT_FLOAT_EQ(find(basic, 0x80040001u).top, 0.690f);
+    const std::vector<TabArea> audio = TabPointerAreas(kTabAudio);
+    EXPECT_FLOAT_EQ(find(audio, 2).top, 0.528f);
+    EXPECT_EQ(find(audio, 0x80010000u).id, 0xFFFFFFFFu);  // sliders have no arrows
+    EXPECT_FLOAT_EQ(find(TabPointerAreas(kTabGraphics), 0x80010000u).left, 0.186f);
+    EXPECT_FLOAT_EQ(find(TabPointerAreas(kTabInputDevice), 3).top, 0.780f);
+    EXPECT_FLOAT_EQ(find(TabPointerAreas(kTabPadLayout), 1).top, 0.780f);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(OptionTexts, RowDescriptionsByTabAndRow) {
         {kTabInputDevice, 3, plain, 16}, {kTabPadLayout, 0, plain, 26},  {kTabPadLayout, 0, pad17, 34},
         {kTabPadLayout, 1, plain, 16},  {kTabKeyboard, 0, plain, 71},   {kTabKeyboard, 0, layoutB, 72},
         {kTabKeyboard, 0, custom, 74},  {kTabKeyboard, 5, layoutB, 72}, {kTabKeyboard, 5, custom, 85},
-        {kTabKeyboard, 1, customPause, 86}, {kTabKeyboard, 22, plain, 16}, {kTabKeyboard, 22, incomplete, 87},
+        {kTabKeyboard, 1, customPause, 110}, {kTabKeyboard, 22, plain, 16}, {kTabKeyboard, 22, incomplete, 111},
         {kTabAudio, 0, plain, 77},      {kTabAudio, 3, plain, 80},      {kTabAudio, 4, plain, 16},
     };
     for (const Case& c : cases) {

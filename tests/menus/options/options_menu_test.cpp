@@ -15,8 +15,11 @@
 
 #include "menus/options/options_menu.h"
 #include "menus/options/option_text_controls.h"
+#include "src/graphic/tidewalk/image_cast.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "src/graphic/text/cast_text_box.h"
 #include "src/graphic/text/message_manager.h"
+#include "src/graphic/text/shared_font.h"
 #include "src/system/file/localize.h"
 #include "src/game/match/game_setting.h"
 #include "src/platform/input/input_backend.h"
@@ -44,6 +47,8 @@ class OptionsMenuTest : public MenuGoldenFixture {
 protected:
     void SetUp() override {
         MenuGoldenFixture::SetUp();
+        // Every test draws on a device of its own: no glyph of an earlier test's device is kept.
+        ReleaseAllSharedGlyphs();
         char tmpl[] = "/tmp/gumo_options_test_XXXXXX";
         dir_ = mkdtemp(tmpl);
         save::SetSaveFolder(dir_ + "/");
@@ -82,6 +87,7 @@ protected:
     void TearDown() override {
         RegisterMenuScreen(kScreenMainMenu, nullptr);
         MenuGoldenFixture::TearDown();
+        ReleaseAllSharedGlyphs();
         SetGraphicsConfigStore(nullptr, nullptr);
         DestroyInput();
         save::ResetSaveAccounts();
@@ -450,73 +456,194 @@ TEST_F(OptionsMenuTest, RestoringDefaultsAsksAndWrites) {
     EXPECT_NE(ConfigText().find("Sensitivity=\"0.5\""), std::string::npos) << ConfigText();
 }
 
-// The pointer: hovering over a row moves the cursor there, a click on OK decides it; the footer's
-// back icon leaves the rows.
-TEST_F(OptionsMenuTest, PointerHoversRowsAndClicksOk) {
+// The pointer, at fractions of the screen (the menu's and the tabs' areas are given so).
+class OptionsPointerTest : public OptionsMenuTest {
+protected:
+    void PointAt(float fx, float fy, int frames = 2) {
+        input_.pointerX = fx * 1920.0f, input_.pointerY = fy * 1080.0f;
+        Run(frames);
+    }
+    // A click: the pointer there for a frame, the click, then its kept button's frame and a rest.
+    void ClickAt(float fx, float fy) {
+        PointAt(fx, fy, 1);
+        input_.mouseClick = true;
+        Run(4);
+    }
+    void PointAway() { PointAt(0.97f, 0.05f); }
+};
+
+// Hover over a row from the tab bar enters the rows with the cursor on that row; hover over the
+// tab strip leaves them again (the tab arrows and the strip, "hover cancels the rows").
+TEST_F(OptionsPointerTest, HoverEntersTheRowsAndTheTabBarLeavesThem) {
     OptionsMenu* menu = Start();
     ASSERT_NE(menu, nullptr);
-    GoToTab(menu, kTabPadLayout);
-    Tap(kButtonA);
-    input_.pointerX = 100, input_.pointerY = 100;
-    Run(2);
-    input_.pointerX = 700, input_.pointerY = 900;  // OK
-    Run(2);
-    EXPECT_EQ(menu->GetCursor(), 1);
-    input_.mouseClick = true;
-    Run(3);
-    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNoChanges));
-    Run(12);  // the pointer rests after a click
-    input_.pointerX = 960, input_.pointerY = 640;  // its OK button
-    Run(2);
-    input_.mouseClick = true;
-    Run(3);
-    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNone));
-    input_.pointerX = 1440, input_.pointerY = 985;  // footer: back
-    Run(12);
-    input_.mouseClick = true;
-    Run(3);
+    PointAway();
     EXPECT_TRUE(menu->IsTabBarFocused());
+    PointAt(0.33f, 0.545f);  // basic row 2 (0.275..0.386, 0.518..0.573)
+    EXPECT_FALSE(menu->IsTabBarFocused());
+    EXPECT_EQ(menu->GetCursor(), 2);
+    PointAt(0.33f, 0.72f);  // row 4 (0.692..0.740)
+    EXPECT_EQ(menu->GetCursor(), 4);
+    PointAt(0.27f, 0.82f);  // OK (0.048..0.493, 0.780..0.868)
+    EXPECT_EQ(menu->GetCursor(), 5);
+    // Between the rows (0.400..0.434) nothing moves.
+    PointAt(0.33f, 0.42f);
+    EXPECT_EQ(menu->GetCursor(), 5);
+    PointAt(0.30f, 0.28f);  // the tab strip (0.088..0.450, 0.253..0.307)
+    EXPECT_TRUE(menu->IsTabBarFocused());
+    PointAt(0.33f, 0.37f);  // row 0
+    EXPECT_FALSE(menu->IsTabBarFocused());
+    PointAt(0.077f, 0.28f);  // the left tab arrow (0.066..0.088)
+    EXPECT_TRUE(menu->IsTabBarFocused());
+    // With a change the tab bar asks first; "no" keeps the rows and the change.
+    PointAt(0.33f, 0.37f);
+    Tap(kButtonRight);
+    EXPECT_TRUE(menu->IsDirty());
+    PointAt(0.461f, 0.28f);  // the right tab arrow (0.450..0.472, 0.250..0.303)
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupDiscardChanges));
+    PointAway();  // (resting there, the pointer would ask again once the popup has gone)
+    Tap(kButtonA);  // "no"
+    EXPECT_FALSE(menu->IsTabBarFocused());
+    EXPECT_TRUE(menu->IsDirty());
+    // A keyboard key makes the keyboard the device in use: the pointer then moves nothing.
+    input_.mouse = false;
+    PointAt(0.30f, 0.28f);
+    EXPECT_FALSE(menu->IsTabBarFocused());
 }
 
-// Clicks on a tab plate, a slider and a value arrow.
-TEST_F(OptionsMenuTest, PointerChangesTabsSlidersAndValues) {
+// Clicks: the tab arrows change tabs from the tab bar; the value arrows of the cursor row step
+// it; OK decides; the footer's reset hint asks ConfirmReset; the footer's back leaves the rows.
+TEST_F(OptionsPointerTest, ClicksOnArrowsOkResetAndBack) {
     OptionsMenu* menu = Start();
     ASSERT_NE(menu, nullptr);
-    auto clickAt = [&](float x, float y) {
-        input_.pointerX = x - 3, input_.pointerY = y;
-        Run(2);
-        input_.pointerX = x, input_.pointerY = y;
-        Run(2);
-        input_.mouseClick = true;
-        Run(14);  // the click, its decide, the pointer's rest
-    };
-    input_.pointerX = 10, input_.pointerY = 10;
-    Run(2);
-    clickAt(330 + 252 * 2, 232);  // "Mouse"
-    EXPECT_EQ(menu->CurrentTab(), static_cast<uint32_t>(kTabInputDevice));
-    EXPECT_TRUE(menu->IsTabBarFocused());
-    clickAt(330 + 252 * 2, 232);  // the shown tab: its rows
-    EXPECT_FALSE(menu->IsTabBarFocused());
-    clickAt(600 + 40 * 2 + 10, 372);  // the third block of the first slider
-    EXPECT_EQ(menu->Rows()[0].value, 12);
-    EXPECT_TRUE(menu->IsDirty());
-    clickAt(960, 372 + 96);  // the second row: the cursor moves there
-    EXPECT_EQ(menu->GetCursor(), 1);
-    clickAt(600 + 40 * 9 + 10, 372 + 96);
-    EXPECT_EQ(menu->Rows()[1].value, 19);
-    // Graphics: the screen-mode row's right arrow.
-    Tap(kButtonB);
-    Tap(kButtonRight);  // discard: yes
-    Tap(kButtonA);
-    EXPECT_TRUE(menu->IsTabBarFocused());
-    Tap(kButtonLeft);
-    Tap(kButtonDown);
-    for (int i = 0; i < 3; ++i) Tap(kButtonDown);
-    EXPECT_EQ(menu->ValueText(3), "フルスクリーン");
-    clickAt(1052, 372 + 96 * 3);
+    PointAway();
+    ClickAt(0.461f, 0.28f);  // right tab arrow: graphics
+    EXPECT_EQ(menu->CurrentTab(), static_cast<uint32_t>(kTabGraphics));
+    ClickAt(0.077f, 0.28f);  // left tab arrow: basic
+    ClickAt(0.077f, 0.28f);  // audio (wraps)
+    EXPECT_EQ(menu->CurrentTab(), static_cast<uint32_t>(kTabAudio));
+    ClickAt(0.461f, 0.28f);
+    ClickAt(0.461f, 0.28f);
+    EXPECT_EQ(menu->CurrentTab(), static_cast<uint32_t>(kTabGraphics));
+    // The screen-mode row (3): its arrows are at 0.188..0.214 and 0.449..0.477 (0.600..0.656).
+    PointAt(0.33f, 0.626f);
+    ASSERT_EQ(menu->GetCursor(), 3);
+    ASSERT_EQ(menu->ValueText(3), "フルスクリーン");
+    ClickAt(0.463f, 0.626f);
     EXPECT_EQ(menu->ValueText(3), "ボーダーレス");
-    clickAt(548, 372 + 96 * 3);
+    ClickAt(0.201f, 0.628f);
     EXPECT_EQ(menu->ValueText(3), "フルスクリーン");
+    ClickAt(0.201f, 0.628f);
+    EXPECT_EQ(menu->ValueText(3), "ウィンドウ");
+    // An arrow of another row than the cursor's does nothing (row 2's right arrow: 0.396..0.426).
+    PointAt(0.41f, 0.545f);
+    const bool vsync = menu->WorkingGraphics().VSync;
+    ClickAt(0.41f, 0.545f);
+    EXPECT_EQ(menu->WorkingGraphics().VSync, vsync);
+    // Reset hint (0.639..0.664, 0.893..0.933): ConfirmReset; "no".
+    ClickAt(0.65f, 0.91f);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupConfirmReset));
+    Tap(kButtonA);
+    Run(12);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNone));
+    // Back: the DiscardChanges popup (the screen mode changed); its right button is "yes".
+    ClickAt(0.75f, 0.94f);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupDiscardChanges));
+    PointAt(0.35f, 0.67f);  // the left button (0.225..0.473, 0.609..0.736): "no"
+    EXPECT_EQ(menu->GetCursor(), kPopupNo);
+    PointAt(0.65f, 0.67f);  // the right button (0.523..0.773, 0.616..0.738): "yes"
+    EXPECT_EQ(menu->GetCursor(), kPopupYes);
+    ClickAt(0.65f, 0.67f);
+    PointAway();
+    EXPECT_TRUE(menu->IsTabBarFocused());
+    EXPECT_EQ(menu->ValueText(3), "フルスクリーン");
+    // OK with nothing changed: NoChanges, whose OK button a click answers at once.
+    PointAt(0.27f, 0.82f);
+    ClickAt(0.27f, 0.82f);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNoChanges));
+    ClickAt(0.5f, 0.68f);  // its OK (0.370..0.625, 0.613..0.738)
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNone));
+}
+
+// A click on a slider sets its value from where it lands: v = trunc((x - 0.225) / 0.214 x 9) / 9,
+// shown as trunc(9 v) + 10. The mouse tab's sliders take it without a sound, the audio tab's too.
+TEST_F(OptionsPointerTest, SliderClicksSetTheValueWhereTheyLand) {
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    PointAway();
+    GoToTab(menu, kTabAudio);
+    struct Click {
+        float x, y;
+        uint32_t row;
+        int32_t value;
+        float volume;
+    };
+    // x 0.30: (0.075 / 0.214) x 9 = 3.15 -> 3/9; 0.21 is left of the track: 0; 0.46 past its end
+    // (0.439): 9.88 -> 1; 0.33: 4.42 -> 4/9.
+    const Click clicks[] = {{0.30f, 0.46f, 1, 13, 3.0f / 9}, {0.21f, 0.548f, 2, 10, 0.0f}, {0.46f, 0.63f, 3, 19, 1.0f},
+                            {0.33f, 0.46f, 1, 14, 4.0f / 9}};
+    for (const Click& c : clicks) {
+        ClickAt(c.x, c.y);
+        EXPECT_EQ(menu->GetCursor(), static_cast<int32_t>(c.row)) << c.x;
+        EXPECT_EQ(menu->Rows()[c.row].value, c.value) << c.x;
+        const config::AudioConfig& a = menu->WorkingAudio();
+        const float volume = c.row == 1 ? a.VOVolume : c.row == 2 ? a.BGMVolume : a.SFXVolume;
+        EXPECT_NEAR(volume, c.volume, 1e-5f) << c.x;
+    }
+    EXPECT_TRUE(menu->IsDirty());
+    PointAway();
+    Tap(kButtonB);
+    Tap(kButtonRight);
+    Tap(kButtonA);  // discard
+    Run(12);
+    ASSERT_TRUE(menu->IsTabBarFocused());
+    GoToTab(menu, kTabInputDevice);
+    ClickAt(0.30f, 0.367f);  // mouse row 0 (0.210..0.450, 0.341..0.393)
+    EXPECT_EQ(menu->Rows()[0].value, 13);
+    EXPECT_TRUE(menu->IsDirty());
+}
+
+// The keyboard tab: the pointer moves the cursor onto the mode row, OK and (in the custom layout)
+// the cells that take a key, never onto the two fixed Pause cells; a click on such a cell starts
+// a capture. Cell (row r, column c) spans x 0.24 + 0.08 c .. + 0.065, y 0.42 + 0.04786 r .. +
+// 0.03286.
+TEST_F(OptionsPointerTest, KeyCellsTakeThePointerOnlyInTheCustomLayout) {
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    PointAway();
+    GoToTab(menu, kTabKeyboard);
+    auto cellAt = [](int cell, float* fx, float* fy) {
+        const int r = (cell - 1) / 3, c = (cell - 1) % 3;
+        *fx = 0.24f + 0.08f * static_cast<float>(c) + 0.03f;
+        *fy = 0.42f + 0.0478571f * static_cast<float>(r) + 0.016f;
+    };
+    float x = 0, y = 0;
+    PointAt(0.33f, 0.37f);  // the mode row
+    EXPECT_FALSE(menu->IsTabBarFocused());
+    EXPECT_EQ(menu->GetCursor(), 0);
+    cellAt(8, &x, &y);
+    PointAt(x, y);  // layout A: cells do not take the pointer
+    EXPECT_EQ(menu->GetCursor(), 0);
+    ClickAt(x, y);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNone));
+    PointAt(0.33f, 0.37f);
+    Tap(kButtonLeft);  // the custom layout
+    ASSERT_EQ(menu->KeyMode(), kCustomLayout);
+    for (int cell : {1, 2}) {
+        cellAt(cell, &x, &y);
+        PointAt(x, y);
+        EXPECT_EQ(menu->GetCursor(), 0) << cell;
+    }
+    cellAt(3, &x, &y);
+    PointAt(x, y);
+    EXPECT_EQ(menu->GetCursor(), 3);
+    cellAt(20, &x, &y);
+    PointAt(x, y);
+    EXPECT_EQ(menu->GetCursor(), 20);
+    ClickAt(x, y);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupCaptureKey));
+    TapKey(0x1E);  // A into hard drop's second key
+    EXPECT_EQ(menu->Keys().Layout(kCustomLayout)[2][1], 0x1E);
 }
 
 struct GoldenTab {
@@ -524,6 +651,9 @@ struct GoldenTab {
     const char* golden;
     uint32_t language = 0;  // 0 Japanese, 1 English
 };
+// Printed by its golden's name: the default byte dump holds a pointer and padding, which made the
+// listed test names (and so ctest's) change from run to run.
+[[maybe_unused]] void PrintTo(const GoldenTab& tab, std::ostream* os) { *os << tab.golden; }
 
 class OptionsGolden : public OptionsMenuTest, public ::testing::WithParamInterface<GoldenTab> {};
 
@@ -730,6 +860,502 @@ TEST_F(OptionsMenuTest, ALongAdapterNameScrollsAfterItsWait) {
     ASSERT_GT(line.size(), 5u);
     EXPECT_EQ(line.substr(0, 5), name.substr(2, 5));
 }
+
+}  // namespace
+}  // namespace gumo::menu::options
+
+namespace gumo::menu::options {
+namespace {
+
+// The pad layout tab's diagram and the side art, frame by frame. Frames are counted from the
+// frame whose input changes the tab (f0); the menu updates before the scene advances, so a motion
+// started in a frame shows frame 1 at its end. Motion lengths of the generated project: the side
+// art's "in" 16 and "out" 10 frames, the pad's "in" 12 and "out" 8, the list's "next" 10.
+class PadDiagramTest : public OptionsMenuTest {
+protected:
+    // A fresh save whose option word holds the preset in bits 13-16.
+    OptionsMenu* StartWithPreset(uint32_t preset) {
+        MakeSave();
+        const uint32_t word = (0xFu << 9) | (preset << 13);
+        std::memcpy(Gumo::GetGameSaveRecord() + 72, &word, 4);
+        return Start();
+    }
+    // One frame with the button pressed (the tab bar acts on the press).
+    void PressFrame(uint32_t button) {
+        input_.Press(button);
+        Run(1);
+        input_.Release(button);
+    }
+    TideWalkLayerHandle Layer(OptionsMenu* menu, const char* name) { return menu->GetScenePlayer()->GetLayer(name); }
+    std::string Motion(OptionsMenu* menu, const char* layer) {
+        const char* name = Layer(menu, layer).Get()->GetCurrentAnimationName();
+        return name != nullptr ? name : "";
+    }
+    float Frame(OptionsMenu* menu, const char* layer) { return menu->GetLayerFrame(layer); }
+    // The alpha of the pad's four casts (all equal, else -1).
+    int PadAlpha(OptionsMenu* menu) {
+        int alpha = -2;
+        for (const char* cast : {"contorol_pic", "btn_l", "btn_LR", "btn_r"}) {
+            const int a = Layer(menu, "control").GetCast(cast).GetAlpha();
+            if (alpha != -2 && a != alpha) return -1;
+            alpha = a;
+        }
+        return alpha;
+    }
+    static PadLayoutTab* Pad(OptionsMenu* menu) { return dynamic_cast<PadLayoutTab*>(menu->CurrentTabObject()); }
+};
+
+TEST_F(PadDiagramTest, OpeningFadesTheDiagramInAndTheSideArtOut) {
+    OptionsMenu* menu = StartWithPreset(5);  // table B
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabInputDevice);  // next to the pad layout tab
+    PressFrame(kButtonRight);  // f0
+    PadLayoutTab* pad = Pad(menu);
+    ASSERT_NE(pad, nullptr);
+    // f0: state 1, the diagram shown at the stored preset with its casts transparent; the side
+    // art went from the end of "in" into "out".
+    EXPECT_EQ(pad->FadeState(), 1u);
+    EXPECT_TRUE(Layer(menu, "control").IsVisible());
+    EXPECT_TRUE(Layer(menu, "control_list").IsVisible());
+    EXPECT_EQ(Motion(menu, "control"), "tableB");
+    EXPECT_EQ(Motion(menu, "control_list"), "tableB");
+    EXPECT_EQ(PadAlpha(menu), 0);
+    EXPECT_EQ(Motion(menu, "gumo"), "out");
+    EXPECT_FLOAT_EQ(Frame(menu, "gumo"), 1);
+    Run(1);  // f1
+    EXPECT_EQ(pad->FadeState(), 2u);
+    EXPECT_EQ(PadAlpha(menu), 0);
+    Run(1);  // f2: "in" and "next" start, the casts opaque
+    EXPECT_EQ(pad->FadeState(), 3u);
+    EXPECT_EQ(Motion(menu, "control"), "in");
+    EXPECT_FLOAT_EQ(Frame(menu, "control"), 1);
+    EXPECT_EQ(Motion(menu, "control_list"), "next");
+    EXPECT_EQ(PadAlpha(menu), 255);
+    // "in" reaches its end (12) at f13; f14 sees both ended: state 4; f15 plays the preset.
+    Run(11);  // f13
+    EXPECT_EQ(pad->FadeState(), 3u);
+    EXPECT_TRUE(Layer(menu, "control").IsAnimationEnded());
+    Run(1);  // f14
+    EXPECT_EQ(pad->FadeState(), 4u);
+    Run(1);  // f15
+    EXPECT_EQ(Motion(menu, "control"), "tableB");
+    EXPECT_EQ(Motion(menu, "control_list"), "tableB");
+    // The side art's "out" ended (f9) and stays: the pad tab does not bring it back.
+    EXPECT_EQ(Motion(menu, "gumo"), "out");
+    EXPECT_TRUE(Layer(menu, "gumo").IsAnimationEnded());
+}
+
+// Leaving while "in" is at frame 4 of 12 starts "out" (8 frames) at 8 - 8 x 4 / 12 = 5.33, shown
+// as 6.33 after the frame's advance; leaving after "in" has ended starts "out" at 0.
+TEST_F(PadDiagramTest, LeavingMidFadeTurnsFromTheMirroredFrame) {
+    OptionsMenu* menu = StartWithPreset(0);
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabInputDevice);
+    PressFrame(kButtonRight);  // f0
+    Run(5);                    // f5: "in" at frame 4
+    ASSERT_EQ(Motion(menu, "control"), "in");
+    ASSERT_FLOAT_EQ(Frame(menu, "control"), 4);
+    PressFrame(kButtonRight);  // to the keyboard tab
+    EXPECT_EQ(menu->CurrentTab(), static_cast<uint32_t>(kTabKeyboard));
+    EXPECT_EQ(Motion(menu, "control"), "out");
+    EXPECT_NEAR(Frame(menu, "control"), 8.0f - 8.0f * 4.0f / 12.0f + 1.0f, 1e-4);
+    EXPECT_FALSE(Layer(menu, "control_list").IsVisible());
+    EXPECT_EQ(Motion(menu, "gumo"), "in");
+    EXPECT_FLOAT_EQ(Frame(menu, "gumo"), 1);
+
+    // Back on the pad tab until the diagram is shown, then away: "out" from its start.
+    PressFrame(kButtonLeft);
+    Run(20);
+    ASSERT_EQ(Pad(menu)->FadeState(), 4u);
+    PressFrame(kButtonLeft);
+    EXPECT_EQ(Motion(menu, "control"), "out");
+    EXPECT_FLOAT_EQ(Frame(menu, "control"), 1);
+}
+
+// The row's value picks the diagram's motion: right steps through the nine presets and wraps.
+TEST_F(PadDiagramTest, EachPresetPlaysItsMotion) {
+    OptionsMenu* menu = StartWithPreset(0);
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabPadLayout);
+    Run(20);
+    Tap(kButtonDown);  // the rows
+    const char* expected[] = {"normalB", "arcadeA", "arcadeB", "tableA", "tableB",
+                              "expertA", "expertB", "katate", "normalA"};
+    for (const char* motion : expected) {
+        Tap(kButtonRight);
+        EXPECT_EQ(Motion(menu, "control"), motion);
+        EXPECT_EQ(Motion(menu, "control_list"), motion);
+    }
+}
+
+// A stored preset outside 0-8 shows the first one.
+TEST_F(PadDiagramTest, AStoredPresetOutOfRangeShowsNormalA) {
+    OptionsMenu* menu = StartWithPreset(13);
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabPadLayout);
+    Run(20);
+    EXPECT_EQ(menu->Rows()[0].value, 9);
+    EXPECT_EQ(Motion(menu, "control"), "normalA");
+}
+
+// The side art: "in" (16 frames) then "loop" on every other tab; gone on the pad tab; back with
+// "in" when the pad tab is left; "out" when the menu is left.
+TEST_F(PadDiagramTest, SideArtComesInLoopsAndGoes) {
+    OptionsMenu* menu = StartWithPreset(0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(Layer(menu, "gumo").IsVisible());
+    EXPECT_EQ(Motion(menu, "gumo"), "loop");
+    GoToTab(menu, kTabPadLayout);
+    Run(20);
+    EXPECT_EQ(Motion(menu, "gumo"), "out");
+    PressFrame(kButtonRight);  // f0: "in" at 1
+    EXPECT_EQ(Motion(menu, "gumo"), "in");
+    Run(14);  // f14: "in" at 15
+    EXPECT_EQ(Motion(menu, "gumo"), "in");
+    Run(1);  // f15: "in" ended at 16
+    EXPECT_TRUE(Layer(menu, "gumo").IsAnimationEnded());
+    Run(1);  // f16: "loop" at 1
+    EXPECT_EQ(Motion(menu, "gumo"), "loop");
+    EXPECT_FLOAT_EQ(Frame(menu, "gumo"), 1);
+    // Leaving the menu from the tab bar: the panels go out, then the side art.
+    PressFrame(kButtonB);
+    EXPECT_EQ(Motion(menu, "gumo"), "out");
+    EXPECT_EQ(Motion(menu, "setteing_panel"), "out");
+    EXPECT_EQ(Motion(menu, "ok_panel"), "out");
+    Run(4);
+    EXPECT_EQ(Motion(menu, "gumo"), "out");
+}
+
+// Leaving the menu from the pad tab: the pad and its list go out, the finished side art stays out.
+TEST_F(PadDiagramTest, LeavingTheMenuFromThePadTab) {
+    OptionsMenu* menu = StartWithPreset(0);
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabPadLayout);
+    Run(20);
+    PadLayoutTab* pad = Pad(menu);
+    ASSERT_EQ(pad->FadeState(), 4u);
+    PressFrame(kButtonB);
+    EXPECT_TRUE(pad->Exiting());
+    EXPECT_EQ(Motion(menu, "control"), "out");
+    EXPECT_EQ(Motion(menu, "control_list"), "out");
+    EXPECT_TRUE(Layer(menu, "control_list").IsVisible());
+    EXPECT_EQ(Motion(menu, "gumo"), "out");
+    EXPECT_TRUE(Layer(menu, "gumo").IsAnimationEnded());
+    Run(3);
+    EXPECT_EQ(pad->FadeState(), 4u);
+    EXPECT_EQ(Motion(menu, "control"), "out");
+    // "setteing_panel" ends its "out" (8 frames) and the menu is gone.
+    Run(8);
+    EXPECT_NE(MainMenuSeq::Get() != nullptr ? MainMenuSeq::Get()->GetCurrentScreen() : nullptr, menu);
+}
+
+// The value arrows sit on the cursor row's anchors in "setteing_panel" and hide where a row does
+// not step by them.
+TEST_F(PadDiagramTest, ValueArrowsFollowTheCursorRow) {
+    OptionsMenu* menu = StartWithPreset(0);
+    ASSERT_NE(menu, nullptr);
+    // Both arrows visible, on the anchors (or hidden: "").
+    auto check = [&](const char* right, const char* left, const char* what) {
+        for (int side = 0; side < 2; ++side) {
+            const char* anchor = side == 0 ? right : left;
+            TideWalkLayerHandle arrow = Layer(menu, side == 0 ? "setting_arrow_right" : "setting_arrow_left");
+            EXPECT_EQ(arrow.IsVisible(), anchor[0] != 0) << what << " " << side;
+            if (anchor[0] == 0) continue;
+            float at[3] = {}, scale[3] = {}, want[3] = {}, wantScale[3] = {};
+            arrow.GetCast(side == 0 ? "null_arrow_R" : "null_arrow_L").GetWorldPositionAndScale(at, scale);
+            Layer(menu, "setteing_panel").GetCast(anchor).GetWorldPositionAndScale(want, wantScale);
+            EXPECT_NEAR(at[0], want[0], 0.01f) << what << " " << anchor;
+            EXPECT_NEAR(at[1], want[1], 0.01f) << what << " " << anchor;
+        }
+    };
+    check("", "", "tab bar");
+    Tap(kButtonDown);
+    check("pos_arrow_right1", "pos_arrow_left1", "basic row 0");
+    Tap(kButtonDown);
+    Tap(kButtonDown);
+    check("pos_arrow_right3", "pos_arrow_left3", "basic row 2");
+    for (int i = 0; i < 3; ++i) Tap(kButtonDown);
+    check("", "", "basic OK");
+    Tap(kButtonB);
+    Tap(kButtonUp);  // back to the tab bar if still in the rows
+    ASSERT_TRUE(menu->IsTabBarFocused());
+    GoToTab(menu, kTabGraphics);
+    Tap(kButtonDown);
+    check("pos_arrow_right0", "pos_arrow_left0", "graphics row 0");
+    Tap(kButtonDown);  // the full-screen size: locked outside full-screen mode
+    if (!menu->Graphics()->ResolutionSteps()) check("", "", "locked size row");
+    Tap(kButtonB);
+    GoToTab(menu, kTabInputDevice);
+    Tap(kButtonDown);
+    check("", "", "slider");
+}
+
+// A step restarts the press on its arrow; the finished press (8 frames) loops in step with the
+// other arrow.
+TEST_F(PadDiagramTest, AValueArrowPressRejoinsTheLoop) {
+    OptionsMenu* menu = StartWithPreset(0);
+    ASSERT_NE(menu, nullptr);
+    Tap(kButtonDown);
+    Run(10);
+    PressFrame(kButtonRight);  // P
+    EXPECT_EQ(Motion(menu, "setting_arrow_right"), "press_r");
+    EXPECT_FLOAT_EQ(Frame(menu, "setting_arrow_right"), 1);
+    EXPECT_EQ(Motion(menu, "setting_arrow_left"), "loop");
+    Run(7);  // P + 7: the press at its end
+    EXPECT_EQ(Motion(menu, "setting_arrow_right"), "press_r");
+    Run(1);  // P + 8: back in the loop, at the left arrow's frame
+    EXPECT_EQ(Motion(menu, "setting_arrow_right"), "loop");
+    EXPECT_FLOAT_EQ(Frame(menu, "setting_arrow_right"), Frame(menu, "setting_arrow_left"));
+    PressFrame(kButtonLeft);
+    EXPECT_EQ(Motion(menu, "setting_arrow_left"), "press_l");
+    Run(8);
+    EXPECT_EQ(Motion(menu, "setting_arrow_left"), "loop");
+    EXPECT_FLOAT_EQ(Frame(menu, "setting_arrow_left"), Frame(menu, "setting_arrow_right"));
+}
+
+}  // namespace
+}  // namespace gumo::menu::options
+
+namespace gumo::menu::options {
+namespace {
+
+// The tabs' panels: copies of the row and label templates, placed on the anchors of
+// "setteing_panel", showing the value pictures of the row model and the keys' pictures and names.
+class OptionPanelsTest : public OptionsMenuTest {
+protected:
+    static int32_t CellOf(const TideWalkLayerHandle& layer, const char* cast) {
+        TideWalkCastHandle c = layer ? layer.GetCast(cast) : TideWalkCastHandle();
+        TideWalk::ImageCast* image = c ? c.Get()->AsImage() : nullptr;
+        return image != nullptr ? image->GetCellIndex(0) : -1;
+    }
+    static void WorldOf(const TideWalkCastHandle& cast, float* at) {
+        float scale[3] = {};
+        at[0] = at[1] = at[2] = -1e9f;
+        if (cast) cast.GetWorldPositionAndScale(at, scale);
+    }
+    static std::string Motion(const TideWalkLayerHandle& layer) {
+        const char* name = layer ? layer.Get()->GetCurrentAnimationName() : nullptr;
+        return name != nullptr ? name : "";
+    }
+    // The panel's root cast stands on the anchor of "setteing_panel".
+    void ExpectOnAnchor(OptionsMenu* menu, const TideWalkLayerHandle& panel, const char* root, const std::string& anchor,
+                        const std::string& what) {
+        float at[3], want[3];
+        WorldOf(panel ? panel.GetCast(root) : TideWalkCastHandle(), at);
+        WorldOf(menu->GetScenePlayer()->GetLayer("setteing_panel").GetCast(anchor.c_str()), want);
+        EXPECT_GT(want[0], -1e8f) << what << ": no anchor " << anchor;
+        EXPECT_NEAR(at[0], want[0], 0.01f) << what << " on " << anchor;
+        EXPECT_NEAR(at[1], want[1], 0.01f) << what << " on " << anchor;
+    }
+};
+
+// Every row and label panel of a tab is a copy of its kind's template, shown while its tab is,
+// and stands on the anchor its row names (hand-listed from the row templates).
+TEST_F(OptionPanelsTest, RowsAndLabelsStandOnTheirAnchors) {
+    struct Row {
+        const char* root;
+        const char* anchor;
+    };
+    struct Tab {
+        uint32_t tab;
+        std::vector<Row> rows;
+        std::vector<int32_t> labelCells;
+    };
+    const Tab tabs[] = {
+        {kTabBasic,
+         {{"short_panel", "pos_short_panel0"}, {"short_panel", "pos_short_panel1"}, {"short_panel", "pos_short_panel2"},
+          {"short_panel", "pos_short_panel3"}, {"short_panel", "pos_short_panel4"}},
+         {0, 1, 2, 3, 16}},
+        {kTabGraphics,
+         {{"long_panel", "pos_long_panel0"}, {"long_panel", "pos_long_panel1"}, {"short_panel", "pos_short_panel2"},
+          {"long_panel", "pos_long_panel3"}},
+         {4, 5, 6, 7}},
+        {kTabInputDevice,
+         {{"long_panel", "pos_short_panel0"}, {"long_panel", "pos_short_panel1"}, {"long_panel", "pos_short_panel2"}},
+         {8, 9, 10}},
+        {kTabPadLayout, {{"long_panel", "pos_long_panel0"}}, {11}},
+        {kTabAudio,
+         {{"long_panel", "pos_long_panel0"}, {"long_panel", "pos_short_panel1"}, {"long_panel", "pos_long_panel2"},
+          {"long_panel", "pos_long_panel3"}},
+         {12, 13, 14, 15}},
+    };
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    for (const Tab& t : tabs) {
+        GoToTab(menu, t.tab);
+        Run(12);  // the tab bar's "in" and the tab change have settled
+        OptionTab* tab = menu->CurrentTabObject();
+        ASSERT_EQ(tab->Panels().size(), t.rows.size());
+        for (size_t r = 0; r < t.rows.size(); ++r) {
+            EXPECT_TRUE(tab->Panels()[r].IsVisible()) << t.tab << " row " << r;
+            ExpectOnAnchor(menu, tab->Panels()[r], t.rows[r].root, t.rows[r].anchor,
+                           "tab " + std::to_string(t.tab) + " row " + std::to_string(r));
+        }
+        ASSERT_EQ(tab->Labels().size(), t.labelCells.size());
+        for (size_t l = 0; l < t.labelCells.size(); ++l) {
+            EXPECT_EQ(CellOf(tab->Labels()[l], "base_pink_panel_txt"), t.labelCells[l]) << t.tab << " label " << l;
+            ExpectOnAnchor(menu, tab->Labels()[l], "null_base_pink_panel", "pos_base_pink_panel" + std::to_string(l),
+                           "tab " + std::to_string(t.tab) + " label " + std::to_string(l));
+        }
+    }
+    // The keyboard: the mode row and its label on anchors of their own, each action row's label
+    // on its row's anchor and its three cells at that anchor plus their column's anchor in the key
+    // label panel.
+    GoToTab(menu, kTabKeyboard);
+    Run(12);
+    OptionTab* keys = menu->CurrentTabObject();
+    ASSERT_EQ(keys->Panels().size(), 22u);
+    ASSERT_EQ(keys->Labels().size(), 8u);
+    ExpectOnAnchor(menu, keys->Panels()[0], "long_panel", "pos_long_panel0_keycustom", "mode row");
+    ExpectOnAnchor(menu, keys->Labels()[0], "null_base_pink_panel", "pos_base_pink_panel0_keycustom", "mode label");
+    EXPECT_EQ(CellOf(keys->Labels()[0], "base_pink_panel_txt"), 11);
+    const TideWalkLayerHandle keyLabel = menu->GetScenePlayer()->GetLayer("base_pink_panel_keycustom");
+    for (int r = 0; r < 7; ++r) {
+        const std::string anchor = "pos_panel_keycustom" + std::to_string(r);
+        ExpectOnAnchor(menu, keys->Labels()[1 + r], "null_base_pink_panel", anchor, "action label " + std::to_string(r));
+        EXPECT_EQ(CellOf(keys->Labels()[1 + r], "base_pink_panel_txt"), r);
+        float row[3];
+        WorldOf(menu->GetScenePlayer()->GetLayer("setteing_panel").GetCast(anchor.c_str()), row);
+        for (int c = 0; c < 3; ++c) {
+            float local[3] = {}, scale[3] = {}, at[3];
+            keyLabel.GetCast(("pos_very_short_panel" + std::to_string(c)).c_str()).GetPositionAndScale(local, scale);
+            WorldOf(keys->Panels()[static_cast<size_t>(1 + 3 * r + c)].GetCast("short_panel"), at);
+            EXPECT_NEAR(at[0], row[0] + local[0], 0.01f) << "cell " << 1 + 3 * r + c;
+            EXPECT_NEAR(at[1], row[1] + local[1], 0.01f) << "cell " << 1 + 3 * r + c;
+        }
+    }
+    // Leaving the tab hides its panels; the next tab's show.
+    Tap(kButtonRight);
+    for (const TideWalkLayerHandle& p : keys->Panels()) EXPECT_FALSE(p.IsVisible());
+    for (const TideWalkLayerHandle& l : keys->Labels()) EXPECT_FALSE(l.IsVisible());
+    for (const TideWalkLayerHandle& p : menu->CurrentTabObject()->Panels()) EXPECT_TRUE(p.IsVisible());
+}
+
+// The value pictures: off the cursor a row shows its value's cell, on the cursor the lit cell of
+// its kind (two choices value + 2, named choices 9..17 value - 9, 21..23 value - 3, sliders value
+// - 10), and the cursor's panel and label play "on", the others "off".
+TEST_F(OptionPanelsTest, ValuePicturesAndGlowsFollowTheCursor) {
+    MakeSave();
+    // Vibration off (bit 9 clear), the pad layout "tableB" (preset 5), English voices.
+    const uint32_t word = (0xEu << 9) | (5u << 13);
+    std::memcpy(Gumo::GetGameSaveRecord() + 72, &word, 4);
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    OptionTab* basic = menu->CurrentTabObject();
+    // The tab bar has the focus: every row off the cursor.
+    const int32_t offCells[5] = {1, 0, 0, 0, 5};
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(CellOf(basic->Panels()[r], "short_panel_txt"), offCells[r]) << r;
+    Tap(kButtonDown);
+    Run(2);
+    EXPECT_EQ(CellOf(basic->Panels()[0], "short_panel_txt"), 3);  // off (1) lit
+    EXPECT_EQ(Motion(basic->Panels()[0]), "on");
+    EXPECT_EQ(Motion(basic->Labels()[0]), "on");
+    EXPECT_EQ(Motion(basic->Panels()[1]), "off");
+    EXPECT_EQ(Motion(basic->Labels()[1]), "off");
+    for (int i = 0; i < 4; ++i) Tap(kButtonDown);
+    EXPECT_EQ(CellOf(basic->Panels()[4], "short_panel_txt"), 7);  // English (5) lit
+    EXPECT_EQ(CellOf(basic->Panels()[0], "short_panel_txt"), 1);
+    EXPECT_EQ(Motion(basic->Labels()[4]), "on");
+    Tap(kButtonB);
+    // The pad layout row: tableB is 14, lit 5.
+    GoToTab(menu, kTabPadLayout);
+    OptionTab* pad = menu->CurrentTabObject();
+    Run(2);
+    EXPECT_EQ(CellOf(pad->Panels()[0], "long_panel_txt"), 14);
+    Tap(kButtonDown);
+    EXPECT_EQ(CellOf(pad->Panels()[0], "long_panel_txt"), 5);
+    Tap(kButtonB);
+    // Graphics: the screen mode (full screen, 22) lit is 19; the adapter and resolution rows show
+    // their names as texts, not pictures.
+    GoToTab(menu, kTabGraphics);
+    OptionTab* graphics = menu->CurrentTabObject();
+    Tap(kButtonDown);
+    for (int i = 0; i < 3; ++i) Tap(kButtonDown);
+    EXPECT_EQ(CellOf(graphics->Panels()[3], "long_panel_txt"), 19);
+    EXPECT_TRUE(graphics->Panels()[0].GetCast("long_panel_txt").Get()->IsHidden());
+    EXPECT_TRUE(graphics->Panels()[1].GetCast("long_panel_txt").Get()->IsHidden());
+    Tap(kButtonB);
+    // A mouse slider at 0.5: trunc(4.5) + 10 = 14, lit 4.
+    GoToTab(menu, kTabInputDevice);
+    OptionTab* mouse = menu->CurrentTabObject();
+    Run(2);
+    EXPECT_EQ(CellOf(mouse->Panels()[1], "long_panel_txt"), 14);
+    Tap(kButtonDown);
+    Tap(kButtonDown);
+    EXPECT_EQ(CellOf(mouse->Panels()[1], "long_panel_txt"), 4);
+}
+
+// The keyboard's custom layout as the settings hold it by default: each cell shows its key's
+// picture, a plain key cap (9) the key's name - the table's name where it gives one (the keypad,
+// Space in Japanese; the English table leaves Space to the keyboard's own name), else the
+// keyboard's own - and no name on an empty cell or a picture.
+class KeyCellsTest : public OptionPanelsTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(KeyCellsTest, ShowPicturesAndNames) {
+    struct Cell {
+        uint32_t cell;
+        int32_t picture;
+        const char16_t* japanese;
+        const char16_t* english;
+    };
+    // Rows: Pause (cells 1-3: Escape, F1, none), Right (right arrow, keypad 6, mouse right), Left
+    // (left arrow, keypad 4, mouse left), rotate right (X, up arrow, right click), rotate left
+    // (Z, left Ctrl, none), soft drop (down arrow, V, left button held), hard drop (Space, none,
+    // left click).
+    const Cell cells[] = {
+        {1, 9, u"Escape", u"Escape"}, {2, 9, u"F1", u"F1"},                {3, 9, u"", u""},
+        {4, 7, u"", u""},             {5, 9, u"テンキー6", u"Num 6"},       {6, 1, u"", u""},
+        {7, 5, u"", u""},             {8, 9, u"テンキー4", u"Num 4"},       {9, 0, u"", u""},
+        {10, 9, u"X", u"X"},          {11, 8, u"", u""},                   {12, 3, u"", u""},
+        {13, 9, u"Z", u"Z"},          {14, 9, u"Left Ctrl", u"Left Ctrl"}, {15, 9, u"", u""},
+        {16, 6, u"", u""},            {17, 9, u"V", u"V"},                 {18, 10, u"", u""},
+        {19, 9, u"スペース", u"Space"}, {20, 9, u"", u""},                   {21, 2, u"", u""},
+    };
+    const uint32_t language = GetParam();
+    const uint32_t before = file::GetLanguage();
+    file::SetLanguage(language);
+    config::InputConfig input;
+    config::GetInputConfig(&input);
+    input.Mode = 3;
+    config::SetInputConfig(input);
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabKeyboard);
+    Run(2);
+    KeyboardTab* keys = menu->Keyboard();
+    ASSERT_EQ(keys->KeyMode(), kCustomLayout);
+    for (const Cell& c : cells) {
+        const std::u16string name = language == 0 ? c.japanese : c.english;
+        EXPECT_EQ(CellOf(keys->Panels()[c.cell], "short_panel_txt"), c.picture) << "cell " << c.cell;
+        EXPECT_EQ(keys->CellName(c.cell), name) << "cell " << c.cell;
+        ASSERT_NE(keys->CellText(c.cell), nullptr);
+        EXPECT_EQ(keys->CellText(c.cell)->ShownText(), name) << "cell " << c.cell;
+    }
+    // The names follow a change of the keys: keypad 8 into the empty Pause cell.
+    Tap(kButtonA);
+    Tap(kButtonDown);
+    Tap(kButtonRight);
+    Tap(kButtonRight);
+    ASSERT_EQ(menu->GetCursor(), 3);
+    Tap(kButtonA);
+    TapKey(0x48);
+    EXPECT_EQ(keys->CellText(3)->ShownText(), language == 0 ? u"テンキー8" : u"Num 8");
+    EXPECT_EQ(CellOf(keys->Panels()[3], "short_panel_txt"), 9);
+    // The texts go with the tab.
+    Tap(kButtonB);
+    Tap(kButtonRight);
+    Tap(kButtonA);  // discard
+    Run(12);
+    ASSERT_TRUE(menu->IsTabBarFocused());
+    Tap(kButtonRight);
+    EXPECT_EQ(keys->CellText(3), nullptr);
+    file::SetLanguage(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, KeyCellsTest, ::testing::Values(0u, 1u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             return std::string(info.param == 0 ? "japanese" : "english");
+                         });
 
 }  // namespace
 }  // namespace gumo::menu::options

@@ -144,7 +144,8 @@ TEST_F(PreGameAssets, EveryNameTheScreenUses) {
     auto* scene = new TideWalkScenePlayer(owner, common, kCommonScene);
     Check(scene, kCommon);
     // The pictures the controls pick by cell: a plate per player each balloon art serves (the
-    // second art starts at player 2), the five levels, every stage and skin with the random one.
+    // second art starts at player 2), the five levels, every stage and skin with the random one
+    // and the add-on icon.
     const struct {
         const char* layer;
         const char* cast;
@@ -152,8 +153,8 @@ TEST_F(PreGameAssets, EveryNameTheScreenUses) {
     } cells[] = {{"handset_1p_2p", "hand_bg", 2},      {"handset_2p_3p_4p", "hand_bg", 3},
                  {"handset_left_8p", "hand_bg", 8},    {"handset_right_8p", "hand_bg", 8},
                  {"handset_1p_2p", "lv_bg", 5},        {"handset_1p_2p", "lv_bg01", 5},
-                 {"handset_1p_2p", "lv_bg02", 5},      {"pos_picset", "pic_bg", kBuiltInBackgroundCount + 1},
-                 {"pos_picset", "skin_gm", kBuiltInSkinCount + 1}};
+                 {"handset_1p_2p", "lv_bg02", 5},      {"pos_picset", "pic_bg", kBuiltInBackgroundCount + 2},
+                 {"pos_picset", "skin_gm", kBuiltInSkinCount + 2}};
     for (const auto& c : cells) {
         TideWalkCastHandle cast = scene->GetLayer(c.layer).GetCast(c.cast);
         EXPECT_TRUE(cast.SetImageCell(c.cells - 1)) << c.layer << " " << c.cast;

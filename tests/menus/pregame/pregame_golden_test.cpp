@@ -85,7 +85,7 @@ void PreGameGolden::LongNamesOfTwoPeople(const std::string& suffix) {
     ASSERT_NE(task, nullptr);
     for (int i = 0; i < 60; ++i) Frame();
     EXPECT_EQ(task->GetLayout(), PreGameSettingTask::kLayout2P);
-    Press(kButtonDown);
+    Press(kButtonRight);
     Press(kButtonA);
     for (int i = 0; i < 40; ++i) Frame();
     ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
@@ -131,8 +131,8 @@ void PreGameGolden::MainPageAndGameSettings(const std::string& suffix) {
     for (int i = 0; i < 60; ++i) Frame();
     EXPECT_EQ(task->GetState(), PreGameSettingTask::kStateInput);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_main" + suffix));
-    Press(kButtonDown);
-    Press(kButtonDown);
+    Press(kButtonRight);
+    Press(kButtonRight);
     Press(kButtonA);
     for (int i = 0; i < 40; ++i) Frame();
     Press(kButtonDown);
@@ -164,7 +164,7 @@ void PreGameGolden::HandicapsOfFourPlayers(const std::string& suffix) {
     auto* task = Start();
     ASSERT_NE(task, nullptr);
     for (int i = 0; i < 60; ++i) Frame();
-    Press(kButtonDown);
+    Press(kButtonRight);
     Press(kButtonA);
     for (int i = 0; i < 40; ++i) Frame();
     Press(kButtonUp);
@@ -190,7 +190,7 @@ TEST_F(PreGameGolden, HandicapsOfTwoPeople) {
     auto* task = Start();
     ASSERT_NE(task, nullptr);
     for (int i = 0; i < 60; ++i) Frame();
-    Press(kButtonDown);
+    Press(kButtonRight);
     Press(kButtonA);
     for (int i = 0; i < 40; ++i) Frame();
     input.Press(1, kButtonDown);  // player 2 on his own pad: one level harder
@@ -259,7 +259,7 @@ TEST_F(PreGameGolden, HandicapsOfATournamentInTurn) {
     auto* task = Start();
     ASSERT_NE(task, nullptr);
     for (int i = 0; i < 60; ++i) Frame();
-    Press(kButtonDown);
+    Press(kButtonRight);
     Press(kButtonA);
     for (int i = 0; i < 40; ++i) Frame();
     Press(kButtonUp);
@@ -298,7 +298,7 @@ void PreGameGolden::PresentationOptions(const std::string& suffix) {
     auto* task = Start();
     ASSERT_NE(task, nullptr);
     for (int i = 0; i < 60; ++i) Frame();
-    Press(kButtonUp);
+    Press(kButtonLeft);
     Press(kButtonA);
     for (int i = 0; i < 40; ++i) Frame();
     Press(kButtonDown);

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <set>
 
 #include "menus/frame/outgame_task.h"
 #include "menus/frame/sequencer.h"
@@ -25,6 +27,7 @@
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/platform/gpu/recording_device.h"
+#include "src/system/core/random.h"
 #include "src/system/core/scene.h"
 #include "src/system/core/task.h"
 #include "src/system/file/archive.h"
@@ -205,6 +208,86 @@ TEST_F(PreGameTask, AModeWhoseSceneIsNotBuiltIsNotStartedAndTheWayBackStays) {
     }
 }
 
+// The main page's keys: left and right move along the row of buttons (with wrap, over the hidden
+// ones), up opens the rule editor at the lowest item shown, down at the first.
+TEST_F(PreGameTask, MainPageKeysMoveAlongTheButtonsAndOpenTheEditor) {
+    struct Row {
+        const char* what;
+        std::function<void()> setup;
+        std::vector<uint32_t> presses;
+        std::vector<int> cursors;  // after each press
+        int upItem;
+    };
+    const Row rows[] = {
+        // All five buttons; items 0-3 (the third-place item is a tournament's).
+        {"1P vs CPU", [] { Gumo::SetupVersusCpuMatch(1, 2); }, {kRight, kRight, kLeft, kLeft, kLeft}, {1, 2, 1, 0, 4}, 3},
+        // Game setting hidden; items 0-1.
+        {"time challenge", [] { Gumo::SetupChallengeMatch(1, 1); }, {kLeft, kLeft, kLeft, kRight}, {4, 3, 1, 3}, 1},
+        // Start and options only; item 0.
+        {"endless", [] { Gumo::SetupEndlessMatch(0); }, {kRight, kRight}, {4, 0}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        r.setup();
+        auto* task = Open();
+        for (size_t i = 0; i < r.presses.size(); ++i) {
+            Press(r.presses[i]);
+            EXPECT_EQ(task->GetCursor(), r.cursors[i]) << "press " << i;
+            EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageMain);
+        }
+        Press(kUp);
+        Settle();
+        EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageItemEditor);
+        EXPECT_EQ(task->GetItemCursor(), r.upItem);
+        Press(kB);
+        Settle();
+        ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageMain);
+        Press(kDown);
+        Settle();
+        EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageItemEditor);
+        EXPECT_EQ(task->GetItemCursor(), 0);
+    }
+}
+
+// The random choices on lists of every size: a background among the entries other than the
+// last five built-in ones (any entry of a list of five or fewer), a music entry other than the
+// first (none when there is no other). Draws over many states reach every allowed entry and no
+// other.
+TEST(PreGameRandomPicks, EveryListSizeGivesAnEntryOfTheList) {
+    const struct {
+        size_t count, builtIns;
+        std::vector<int32_t> backgrounds;  // the entries a random background may give
+        std::vector<int32_t> music;        // and a random music entry
+    } cases[] = {
+        {1, 1, {0}, {}},
+        {4, 4, {0, 1, 2, 3}, {1, 2, 3}},
+        {5, 5, {0, 1, 2, 3, 4}, {1, 2, 3, 4}},
+        {6, 6, {0}, {1, 2, 3, 4, 5}},
+        // 41 built-in entries and two add-ons: the five before the add-ons are left out.
+        {43, 41, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                  20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 41, 42},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::vector<int32_t> list(c.count);
+        for (size_t i = 0; i < c.count; ++i) list[i] = static_cast<int32_t>(i);
+        std::set<int32_t> backgrounds, music;
+        for (uint32_t state = 0; state < 4000; ++state) {
+            SysRandSetState(state * 2654435761u);
+            backgrounds.insert(PickRandomBackground(list, c.builtIns));
+            music.insert(PickRandomBgm(list));
+        }
+        EXPECT_EQ(backgrounds, std::set<int32_t>(c.backgrounds.begin(), c.backgrounds.end()));
+        if (c.count == 1) EXPECT_EQ(music, std::set<int32_t>{-1});
+        else if (!c.music.empty()) EXPECT_EQ(music, std::set<int32_t>(c.music.begin(), c.music.end()));
+    }
+    EXPECT_EQ(PickRandomBackground({}, 0), -1);
+    EXPECT_EQ(PickRandomBgm({}), -1);
+}
+
 TEST_F(PreGameTask, ButtonsShownByMode) {
     struct Row {
         const char* what;
@@ -227,7 +310,7 @@ TEST_F(PreGameTask, ButtonsShownByMode) {
         // Moving along the buttons skips the hidden ones and comes back to Start.
         int visits = 0;
         do {
-            Press(kDown);
+            Press(kRight);
             ++visits;
             EXPECT_TRUE(r.shown[task->GetCursor()]);
         } while (task->GetCursor() != 0 && visits < 6);
@@ -373,7 +456,7 @@ TEST_F(PreGameTask, BackGoesToCharacterSelect) {
 TEST_F(PreGameTask, ItemEditorStoresWhateverWayItEnds) {
     Gumo::SetupVersusCpuMatch(1, 2);
     auto* task = Open();
-    Press(kRight);  // into the editor at item 0 (sets to win, not set)
+    Press(kDown);  // round into the editor at item 0 (sets to win, not set)
     Settle();
     ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageItemEditor);
     Press(kRight);  // not set -> 2
@@ -385,7 +468,7 @@ TEST_F(PreGameTask, ItemEditorStoresWhateverWayItEnds) {
     EXPECT_EQ(Gumo::GetGumo2ModeSetting()->setsToWin, 2);
     EXPECT_EQ(Gumo::GetGumo2ModeSetting()->winsToTakeSet, 1);
     // Up from the first item leaves the editor.
-    Press(kRight);
+    Press(kDown);
     Settle();
     Press(kUp);
     Settle();
@@ -395,8 +478,8 @@ TEST_F(PreGameTask, ItemEditorStoresWhateverWayItEnds) {
 TEST_F(PreGameTask, GameSettingPageOkStoresBackDiscards) {
     Gumo::SetupVersusCpuMatch(1, 2);
     auto* task = Open();
-    Press(kDown);
-    Press(kDown);  // the game-setting button
+    Press(kRight);
+    Press(kRight);  // the game-setting button
     ASSERT_EQ(task->GetCursor(), PreGameSettingTask::kButtonGameSetting);
     Press(kA);
     Settle();
@@ -424,30 +507,31 @@ TEST_F(PreGameTask, PointerOpensPagesAndItems) {
     Gumo::SetupVersusCpuMatch(1, 2);
     auto* task = Open();
     input.mouse = true;
-    // Hit codes worked out from the generated layout: the rows from y 270 in steps of 86, the
-    // buttons from y 230 in steps of 112 (start 2, game settings 4).
-    EXPECT_EQ(task->HitTestPointer(900, 270), 7u);
-    EXPECT_EQ(task->HitTestPointer(900, 356), 8u);
-    EXPECT_EQ(task->HitTestPointer(300, 230), 2u);
-    EXPECT_EQ(task->HitTestPointer(300, 454), 4u);
+    // Hit codes worked out from the generated layout: the rows from y 318 in steps of 74, the
+    // row of buttons at y 770 from x 270 in steps of 345 (start 2, game settings 4).
+    EXPECT_EQ(task->HitTestPointer(900, 318), 7u);
+    EXPECT_EQ(task->HitTestPointer(900, 392), 8u);
+    EXPECT_EQ(task->HitTestPointer(270, 770), 2u);
+    EXPECT_EQ(task->HitTestPointer(960, 770), 4u);
     EXPECT_EQ(task->HitTestPointer(20, 20), 0u);
     // A click on the second rule row opens its editor and does not press the button under the cursor.
     input.pointerX = 900;
-    input.pointerY = 356;
+    input.pointerY = 392;
     input.click = true;
     Frame();
     Settle();
     EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageItemEditor);
     EXPECT_EQ(task->GetItemCursor(), 1);
     EXPECT_EQ(task->GetCursor(), PreGameSettingTask::kButtonStartMatch);
-    // A click on the value's right arrow steps it up (wins per set 2 -> 3).
-    input.pointerX = 1700;
+    // A click on the value's right arrow (500 right of the row's middle) steps it up (wins per
+    // set 2 -> 3).
+    input.pointerX = 1460;
     input.click = true;
     Frame();
     EXPECT_EQ(task->GetValues()[1], 3);
     // A click on the game-setting button leaves the editor (storing) and moves the cursor there.
-    input.pointerX = 300;
-    input.pointerY = 454;
+    input.pointerX = 960;
+    input.pointerY = 770;
     input.click = true;
     Frame();
     Settle();
@@ -462,7 +546,7 @@ TEST_F(PreGameTask, PointerOpensPagesAndItems) {
 TEST_F(PreGameTask, HandicapInTurnWritesTheLevels) {
     Gumo::SetupVersusCpuMatch(1, 2);
     auto* task = Open();
-    Press(kDown);  // handicap
+    Press(kRight);  // handicap
     Press(kA);
     Settle();
     ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
@@ -486,7 +570,7 @@ TEST_F(PreGameTask, HandicapTogetherOnTwoPads) {
     first.flags = static_cast<uint16_t>((first.flags & ~Gumo::kFlagHandicapMask) | 2);
     Gumo::SetPlayerSetting(0, first);
     auto* task = Open();
-    Press(kDown);
+    Press(kRight);
     Press(kA);
     Settle();
     Press(kDown, 1);  // pad 1 changes its own slot: 2 -> 3
@@ -508,7 +592,7 @@ TEST_F(PreGameTask, HandicapTogetherWithACpuEditedByPadZero) {
         Gumo::SetPlayerSetting(s, r);
     }
     auto* task = Open();
-    Press(kDown);
+    Press(kRight);
     Press(kA);
     Settle();
     ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
@@ -546,7 +630,7 @@ TEST_F(PreGameTask, BalloonsShowTheirPlayersPlatesLevelsAndOkMarks) {
             Gumo::SetPlayerSetting(s, r);
         }
         auto* task = Open();
-        Press(kDown);
+        Press(kRight);
         Press(kA);
         Settle();
         ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);
@@ -577,7 +661,7 @@ TEST_F(PreGameTask, OptionsWindowPreviewsTheOptionUnderTheCursor) {
     style->background = 5;  // third of the list
     style->skin = 2;
     auto* task = Open();
-    Press(kUp);
+    Press(kLeft);  // wraps to the options button
     Press(kA);
     Settle();
     ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageOption);
@@ -612,7 +696,7 @@ TEST_F(PreGameTask, ChangedOptionIsSavedAndAFailedSaveIsTold) {
         Gumo::SetupVersusCpuMatch(1, 2);
         Gumo::GetCurrentStyleOptionRecord()->soundOn = 1;
         auto* task = Open();
-        Press(kUp);  // wraps to the options button
+        Press(kLeft);  // wraps to the options button
         ASSERT_EQ(task->GetCursor(), PreGameSettingTask::kButtonOptions);
         Press(kA);
         Settle();
@@ -649,7 +733,7 @@ TEST_F(PreGameTask, NewBackgroundCrossFadesBehindTheScreen) {
     EXPECT_EQ(task->GetBackground()->GetCurrentId(), 3u);
     for (int i = 0; i < 20; ++i) Frame();  // the first background is revealed
     EXPECT_EQ(task->GetBackground()->GetState(), PreGameSettingBg::kIdle);
-    Press(kUp);
+    Press(kLeft);
     Press(kA);
     Settle();
     Press(kDown);   // the background item
@@ -730,7 +814,7 @@ TEST_F(PreGameTask, OfficialChallengeUnlocksByTheKeySequence) {
     auto* task = Open();
     // Only Start shows; the rule can not be edited yet.
     for (int b = 1; b < 5; ++b) EXPECT_FALSE(task->IsMainButtonShown(b)) << b;
-    Press(kRight);
+    Press(kDown);
     Settle();
     EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageMain);
     input.heldKeys.insert(0x43);  // F9 held
@@ -745,7 +829,7 @@ TEST_F(PreGameTask, OfficialChallengeUnlocksByTheKeySequence) {
     EXPECT_TRUE(task->IsUnlocked());
     EXPECT_EQ(g_sharedNotices, std::vector<uint32_t>{5}) << "the unlock's notice";
     input.heldKeys.clear();
-    Press(kRight);
+    Press(kDown);
     Settle();
     EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageItemEditor);
 }
@@ -905,7 +989,7 @@ TEST_F(PreGameOnline, OwnerSendsAConfirmedEditAtOnce) {
     auto* task = Open(&lobby);
     EXPECT_EQ(lobby.local[1], 0);              // sender kind: the owner
     EXPECT_EQ(lobby.local[4 + 2 * 1], 2);      // wins per set as loaded
-    Press(kRight);
+    Press(kDown);
     Settle();
     Press(kDown);
     Press(kRight);  // wins per set 2 -> 3
@@ -934,7 +1018,7 @@ TEST_F(PreGameOnline, FirstBarrierThatNeverPassesLosesTheConnection) {
 TEST_F(PreGameOnline, HandicapPageHasAnExitInARoom) {
     OwnerEntry(kEntryReady, 70);
     auto* task = Open(&lobby);
-    Press(kDown);  // handicap (game setting and reset are hidden for a member)
+    Press(kRight);  // handicap (game setting and reset are hidden for a member)
     Press(kA);
     Settle();
     ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageHandicap);

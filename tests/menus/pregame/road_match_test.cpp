@@ -101,7 +101,7 @@ private:
         } else if (task->GetPage() == PreGameSettingTask::kPageMain && step_ == 0) {
             step_ = 1;
             Shot("pregame_main", 0);
-            Tap("Right", 2);  // into the rule panel beside the buttons
+            Tap("Down", 2);  // round into the rule panel above the buttons, at its first item
         } else if (task->GetPage() == PreGameSettingTask::kPageMain && step_ == 2) {
             step_ = 3;
             winsPerSetAtStart = Gumo::GetGumo2ModeSetting()->winsToTakeSet;

@@ -14,6 +14,7 @@ public:
     bool mouse = false;
     int devices = 2;          // the keyboard plus the pads
     std::set<uint8_t> keys;   // keys that went down this frame
+    std::set<uint8_t> polled; // every key a screen asked about (the keys it answers)
     struct DeviceMap {
         bool on;
         int keyboardPlayer;
@@ -25,7 +26,14 @@ public:
         keys.clear();
     }
     bool IsMouseInUse() override { return mouse; }
-    bool IsKeyTriggered(uint8_t code) override { return keys.count(code) != 0; }
+    bool IsKeyTriggered(uint8_t code) override {
+        polled.insert(code);
+        return keys.count(code) != 0;
+    }
+    bool IsKeyHeld(uint8_t code) override {
+        polled.insert(code);
+        return ScriptedInput::IsKeyHeld(code);
+    }
     int CountInputDevices() override { return devices; }
     int CountPads() override { return devices - 1; }
     void SetPlayerDeviceMap(bool on, int keyboardPlayer) override { maps.push_back({on, keyboardPlayer}); }

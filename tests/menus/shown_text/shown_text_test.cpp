@@ -493,9 +493,9 @@ TEST_F(ShownTextScenes, PreGameSettingsAndTheirPages) {
     ASSERT_NE(task, nullptr);
     task->SetInput(&input_);
     Steps(60);
-    // Down the main page's rows into the game settings, along their rows, and back.
-    for (uint32_t k : {kButtonDown, kButtonDown, kButtonA, kButtonDown, kButtonRight, kButtonLeft, kButtonDown,
-                       kButtonDown, kButtonRight, kButtonB, kButtonUp, kButtonUp, kButtonUp}) {
+    // Along the main page's buttons into the game settings, along their rows, and back.
+    for (uint32_t k : {kButtonRight, kButtonRight, kButtonA, kButtonDown, kButtonRight, kButtonLeft, kButtonDown,
+                       kButtonDown, kButtonRight, kButtonB, kButtonLeft, kButtonLeft, kButtonLeft}) {
         Tap(0, k);
         Steps(20);
     }

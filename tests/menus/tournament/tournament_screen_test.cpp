@@ -273,6 +273,27 @@ TEST_F(TournamentScreen, WatchedCpuMatchLeftBeforeItsEndIsDrawnOnReturn) {
     EXPECT_EQ(t->Bracket().ChampionSlot(), x->winner);
 }
 
+// The claim prompt keeps at most 127 bytes and never splits a character: a two-byte character
+// (を, Shift_JIS 82 F0) at bytes 126-127 is left out whole; one at bytes 125-126 is kept, and the
+// letter after it, at byte 127, is not.
+TEST_F(TournamentScreen, ClaimPromptIsCutBeforeACharacterThatDoesNotFit) {
+    TournamentTask* t = Open(5, 4, false);
+    ASSERT_NE(t, nullptr);
+    const struct {
+        std::u16string message;
+        std::string prompt;
+    } cases[] = {
+        {u"\u25CB" + std::u16string(125, u'a') + u"\u3092", "3" + std::string(125, 'a')},
+        {u"\u25CB" + std::u16string(124, u'a') + u"\u3092a", "3" + std::string(124, 'a') + "\x82\xF0"},
+        {u"\u25CB\u3092", "3\x82\xF0"},
+    };
+    for (const auto& c : cases) {
+        t->View().SetMessage(4, c.message);
+        t->View().SetClaimPromptNumber(3);
+        EXPECT_EQ(t->View().GetClaimPrompt(), c.prompt) << c.prompt.size();
+    }
+}
+
 TEST_F(TournamentScreen, CancelWithNothingPlacedGoesBackToPreGame) {
     TournamentTask* t = Open(4, 2, false);
     ASSERT_NE(t, nullptr);

@@ -624,6 +624,9 @@ TEST_P(HubTest, InvitationsReachTheInvitedUser) {
   ASSERT_TRUE(a->InviteUserToLobby(lobby, b->GetSteamID()));
   ASSERT_TRUE(world_->Until([&] { return got.size() == 1; }));
   EXPECT_EQ(got[0], std::make_pair(lobby, a->GetSteamID()));
+  EXPECT_EQ(b->GetFriendPersonaName(a->GetSteamID()), a->GetPersonaName()) << "the invitee can name the inviter";
+  EXPECT_NE(a->GetPersonaName(), b->GetPersonaName());
+  EXPECT_EQ(a->GetFriendPersonaName(b->GetSteamID()), "") << "a user that never invited is not known";
   EXPECT_EQ(Join(b, lobby), kEnterSuccess) << "a private lobby is joined by its id";
 }
 

@@ -69,6 +69,45 @@ TEST_F(InputTest, MenuKeysAndAltEnter) {
   EXPECT_EQ(GetHeldButtons(0), uint32_t(kButtonB | kButtonStart | kButtonUp));
 }
 
+// An overlay that takes the input reads the menu keys alone (in a match too, where the keyboard
+// otherwise gives game actions); the game sees nothing, and a key still held when the overlay lets
+// go does not reach the game as a new press.
+TEST_F(InputTest, AnOverlayTakesTheInputUntilEveryKeyIsLetGo) {
+  for (uint32_t mode : {0u, 1u}) {
+    SetMouseControlMode(mode);
+    Frames(3);
+    SetInputCaptured(true);
+    fake->keys[0xCD] = 0x80;  // right arrow
+    fake->keys[0x26] = 0x80;  // L, a key the room list reads
+    UpdateInput();
+    EXPECT_EQ(GetCapturedTriggered(), uint32_t(kButtonRight)) << mode;
+    EXPECT_EQ(GetTriggeredButtons(0) | GetHeldButtons(0), 0u) << mode;
+    EXPECT_EQ(GetKeyboardActionBits(0), 0u) << mode << ": no game action either";
+    EXPECT_FALSE(IsKeyTriggered(0x26)) << mode;
+    fake->keys[0xCD] = 0;
+    fake->keys[0x1C] = 0x80;  // Enter answers the overlay, which lets go
+    UpdateInput();
+    EXPECT_EQ(GetCapturedTriggered(), uint32_t(kButtonA)) << mode;
+    SetInputCaptured(false);
+    for (int f = 0; f < 3; ++f) {
+      UpdateInput();  // Enter and L still held
+      EXPECT_EQ(GetTriggeredButtons(0) | GetHeldButtons(0), 0u) << mode << " frame " << f;
+      EXPECT_EQ(GetKeyboardActionBits(0), 0u) << mode;
+      EXPECT_EQ(GetCapturedTriggered(), 0u) << mode << ": the overlay has let go";
+    }
+    fake->keys[0x1C] = fake->keys[0x26] = 0;
+    UpdateInput();
+    EXPECT_EQ(GetReleasedButtons(0), 0u) << mode;
+    fake->keys[0x1C] = 0x80;
+    fake->keys[0x26] = 0x80;
+    UpdateInput();
+    if (mode == 0) EXPECT_TRUE(IsButtonTriggered(0, kButtonA)) << "a fresh press reaches the game again";
+    EXPECT_TRUE(IsKeyTriggered(0x26)) << mode;
+    fake->keys[0x1C] = fake->keys[0x26] = 0;
+    Frames(2);
+  }
+}
+
 TEST_F(InputTest, MouseThresholdsFromSettings) {
   EXPECT_EQ(pf->MotionThreshold(), 11);
   EXPECT_EQ(pf->WheelThreshold(), 6);

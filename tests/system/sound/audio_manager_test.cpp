@@ -313,6 +313,13 @@ TEST(GeneratedBanks, EverySoundTheGamePlaysLoads) {
     PlayCharacterVoice(0, c, 5, false);
     EXPECT_TRUE(IsVoicePlaying(0)) << c;
   }
+  // The alternate-language banks: bank id character + 24, so line 5 is sound (c + 25) * 1000 + 5.
+  for (int c = 0; c < 24; ++c) {
+    LoadVoiceBank(c % 4, c, true);
+    PlayCharacterVoice(0, c, 5, true);
+    EXPECT_TRUE(IsVoicePlaying(0)) << c;
+    EXPECT_EQ(GetChannelHandle(2, 0) & 0xFFFFu, static_cast<uint32_t>((c + 25) * 1000 + 5)) << c;
+  }
   DestroyAudioManager();
   SetAudioEngineFactory(nullptr);
   SetAudioDeviceLister(nullptr);

@@ -30,7 +30,7 @@ TEST(StartupAudio, DiskDriverRecordsTheLogoJingle) {
   for (char** e = environ; *e != nullptr; ++e) {
     std::string kv = *e;
     for (const char* drop : {"SDL_AUDIODRIVER=", "SDL_DISKAUDIOFILE=", "GUMO_EXIT_AFTER_FRAMES=",
-                             "XDG_RUNTIME_DIR=", "XDG_DATA_HOME=", "DISPLAY=", "WAYLAND_DISPLAY=",
+                             "XDG_RUNTIME_DIR=", "XDG_DATA_HOME=", "DISPLAY=", "WAYLAND_DISPLAY=", "GUMO_LAZY_FRAMES=",
                              "ASAN_OPTIONS="}) {
       if (kv.rfind(drop, 0) == 0) kv.clear();
     }

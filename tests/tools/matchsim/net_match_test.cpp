@@ -6,10 +6,21 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
 #include "network/steam_wrapper.h"
+#include "src/game/main/headless.h"
+#include "src/game/main/menu_codes.h"
+#include "src/game/main/recording.h"
+#include "src/game/match/replay_hook.h"
+#include "src/game/replay/main_services.h"
+#include "src/game/replay/replay_format.h"
+#include "src/game/replay/replay_player.h"
+#include "src/game/rules/fever/fever_mode.h"
+#include "src/game/rules/player/game_mode.h"
+#include "src/game/rules/player/operate.h"
 #include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
@@ -66,6 +77,8 @@ class NetMatch : public ::testing::Test {
       n.seat = seat;
       n.winsToTakeSet = winsToTakeSet;
       n.queueOnly = queueOnly;
+      n.observer = observer_;
+      n.recordReplay = recordReplay_;
       gumo::store::ClientConfig c;
       c.profile = "seat" + std::to_string(seat);
       c.persona = c.profile;
@@ -141,6 +154,8 @@ class NetMatch : public ::testing::Test {
   std::string dir_;
   std::unique_ptr<gumo::store::InProcessHub> hub_;
   std::vector<std::unique_ptr<NetSeat>> seats_;
+  NetSeatObserver* observer_ = nullptr;  // given to the seats Start makes
+  bool recordReplay_ = false;
 };
 
 // The seats play one match alike, and the same seed plays the same match whatever the packets'
@@ -206,29 +221,37 @@ TEST_F(NetMatch, SeatsAtUnequalFrameRatesPlayTheWholeMatch) {
 // the match's end) takes it four times as long. The fast seats keep hearing each other every frame
 // while they wait; only the frames of the seat still on its way may run down their time-out. The
 // seats that are through leave the room at once; the slow one ends its match too.
+// Under seed 12 the slowest seat's player stays in to the end. Under seed 11 it goes out first:
+// the others no longer wait for that seat's steps and play the round on, and it plays the rest of
+// the round (about a thousand frames) long after them, further behind than the time-out; the fast
+// seats wait for it at the round's end for as long as it is heard moving on.
 TEST_F(NetMatch, ThreeSeatsAtUnequalFrameRatesAllReachTheEndOfTheMatch) {
-  Options o;
-  o.players = 3;
-  o.seed = 11;
-  Start(o, 31, 1);
-  ASSERT_EQ(seats_.size(), 3u);
-  for (uint32_t frame = 0; frame < 200000; ++frame) {
-    hub_->Advance();
-    seats_[0]->Frame();
-    if (frame % 4 == 0) seats_[1]->Frame();
-    if (frame % 3 != 0) seats_[2]->Frame();
-    bool over = true;
-    for (auto& s : seats_) {
-      ASSERT_NE(s->phase(), NetSeat::Phase::kFailed) << "seat " << (&s - &seats_[0]) << ": " << s->error();
-      over = over && s->IsOver();
+  for (const uint32_t seed : {11u, 12u}) {
+    SCOPED_TRACE(seed);
+    seats_.clear();
+    Options o;
+    o.players = 3;
+    o.seed = seed;
+    Start(o, 31, 1);
+    ASSERT_EQ(seats_.size(), 3u);
+    for (uint32_t frame = 0; frame < 200000; ++frame) {
+      hub_->Advance();
+      seats_[0]->Frame();
+      if (frame % 4 == 0) seats_[1]->Frame();
+      if (frame % 3 != 0) seats_[2]->Frame();
+      bool over = true;
+      for (auto& s : seats_) {
+        ASSERT_NE(s->phase(), NetSeat::Phase::kFailed) << "seat " << (&s - &seats_[0]) << ": " << s->error();
+        over = over && s->IsOver();
+      }
+      if (over) break;
     }
-    if (over) break;
-  }
-  for (auto& s : seats_) ASSERT_EQ(s->phase(), NetSeat::Phase::kDone) << s->error();
-  ASSERT_FALSE(seats_[0]->result().lines.empty());
-  for (size_t s = 1; s < seats_.size(); ++s) {
-    EXPECT_EQ(seats_[0]->result().lines, seats_[s]->result().lines);
-    EXPECT_EQ(seats_[0]->result().hash, seats_[s]->result().hash);
+    for (auto& s : seats_) ASSERT_EQ(s->phase(), NetSeat::Phase::kDone) << s->error();
+    ASSERT_FALSE(seats_[0]->result().lines.empty());
+    for (size_t s = 1; s < seats_.size(); ++s) {
+      EXPECT_EQ(seats_[0]->result().lines, seats_[s]->result().lines);
+      EXPECT_EQ(seats_[0]->result().hash, seats_[s]->result().hash);
+    }
   }
 }
 
@@ -404,6 +427,364 @@ TEST_F(NetMatch, SeatsLeavingAfterTheLastBarrierDoNotEndTheMatchOfASeatStillInIt
       EXPECT_EQ(seats_[s]->result().hash, last.result().hash);
     }
   }
+}
+
+// ---- The chain-end exchange of online play
+
+// Player 0's field is set up, once its first pair is in play, for a chain of three that the pair's
+// lower piece (colour a) sets off in column 3. Columns 1-6, each from the floor (row 14) up:
+//   1: a   2: a   3: (the pair lands: a, then b)   4: a c   5: c d d   6: c c e d d [c c]
+// Link 1 erases the a's of row 14; column 4's c falls into a row of c's that link 2 erases with
+// (6, 13); columns 5 and 6 fall one and two rows and link 3 erases the d's at (5, 13..14) and
+// (6, 12..13). c, d and e are the colours that a and b are not. With `fall` two more c stand on
+// column 6 and fall two rows after the last link. With `offsetLast` one piece of garbage is
+// pending for player 0 as its last link begins: the link offsets it (an attack onto player 0
+// itself) and what is left flies on to player 1 from that attack's landing.
+// Per seat (and a playback), the end of each step: player 0's chain count, player 1's garbage
+// from player 0, and player 1's newest attack record.
+class ChainSetUp final : public NetSeatObserver {
+ public:
+  struct Garbage {
+    u32 reserved = 0, confirmed = 0;
+    u32 Booked() const { return reserved + confirmed; }
+    bool operator==(const Garbage&) const = default;
+  };
+  struct Trace {
+    bool built = false, offsetGiven = false;
+    std::map<u32, u32> chain;        // player 0's frame -> chain count after that step
+    std::map<u32, Garbage> garbage;  // player 1's frame -> its garbage from player 0 after that step
+    u32 estimate = 0;                // player 0's estimated end of its chain
+    int attackByte = -1;             // of player 1's newest attack record
+    // The step at whose start link 3 erased (0: not yet).
+    u32 Link3() const {
+      for (const auto& [frame, chain] : this->chain)
+        if (chain == 3) return frame;
+      return 0;
+    }
+    u32 LastFrame() const { return garbage.empty() ? 0 : garbage.rbegin()->first; }
+  };
+
+  ChainSetUp(bool fall, bool offsetLast) : fall_(fall), offsetLast_(offsetLast) {}
+
+  void OnStep(uint32_t seat, Manager& m, int player) override {
+    Trace& t = traces[seat < 3 ? seat : 2];
+    auto* p = dynamic_cast<Player::GumoPlayerBase*>(m.GetPlayer(player));
+    if (p == nullptr || p->GetField() == nullptr) return;
+    const u32 frame = p->GetFrame();
+    if (player == 0) {
+      if (!t.built && p->HasPairInPlay()) {
+        Build(*p);
+        t.built = true;
+      }
+      const u32 chain = p->GetField()->GetChainCount();
+      t.chain.emplace(frame, chain);
+      t.estimate = p->GetField()->GetEstimatedChainEnd();
+      if (offsetLast_ && chain == 3 && !t.offsetGiven) {
+        p->GetOjamaGaugeAt(0)->AddConfirmed(1, 1);
+        t.offsetGiven = true;
+      }
+    } else if (player == 1) {
+      const OjamaGauge::OjamaSource& s = p->GetOjamaGaugeAt(0)->Source(0);
+      t.garbage.emplace(frame, Garbage{s.reserved, s.confirmed});
+      if (p->GetAttackRecordCount() > 0) t.attackByte = p->GetAttackRecords()[0].attackByte;
+    }
+  }
+
+  Trace traces[3];  // seats 0 and 1, then a playback
+
+ private:
+  void Build(Player::GumoPlayerBase& p) {
+    Field::GumoFieldBase* f = p.GetField();
+    const u32 a = p.GetOperate()->GetPiece(0)->GetKind();
+    const u32 b = p.GetOperate()->GetPiece(1)->GetKind();
+    u32 other[3] = {};
+    for (u32 k = 1, n = 0; k <= 5 && n < 3; ++k)
+      if (k != a && k != b) other[n++] = k;
+    const u32 c = other[0], d = other[1], e = other[2];
+    struct Piece {
+      int x, y;
+      u32 kind;
+    };
+    std::vector<Piece> pieces = {{1, 14, a}, {2, 14, a}, {4, 14, a}, {4, 13, c}, {5, 14, c}, {5, 13, d},
+                                 {5, 12, d}, {6, 14, c}, {6, 13, c}, {6, 12, e}, {6, 11, d}, {6, 10, d}};
+    if (fall_) {
+      pieces.push_back({6, 9, c});
+      pieces.push_back({6, 8, c});
+    }
+    for (const Piece& q : pieces) f->CreateObject(q.x, q.y, q.kind, Obj::kRest);
+    f->ConnectAll();
+  }
+
+  bool fall_, offsetLast_;
+};
+
+// Player 0 holds soft drop; player 1 does nothing.
+std::vector<std::vector<uint8_t>> ChainScripts() {
+  return {std::vector<uint8_t>(100000, Input::kSoftDrop), std::vector<uint8_t>(100000, 0)};
+}
+
+// In online play a chain's end reaches every player through the exchange: at the last link the
+// attacker estimates the frame at which its chain ends, and each player's gauges release the
+// attacker's garbage when that player's own frame gets there. The frames below are worked out by
+// hand from the rules, counted from the step at which link 3 began to erase (T3):
+// - every link's attack leaves 24 steps after its erase began and lands 24 steps after that;
+// - the estimated end is the attack's frame + 1 + the larger of the erase that still runs (the
+//   link's pieces erase in at most 50 frames, 26 of them left) and the fire wait (30), + the
+//   longest fall after the link with its landing: none, or two rows for the c on column 6
+//   (15 frames at 1/16 cell a frame, growing by 3/256 each frame, + 23 for the land; the classic
+//   rule's whole-cell flag leaves out the term for the pieces stacked under it);
+// - an offset sent on leaves when the offsetting attack lands on its sender (T3 + 48) and lands
+//   24 steps later; it starts the exchange with the chain's estimate as an attack would.
+// Garbage that lands before the estimated end is held until it (online the landing releases
+// nothing); what lands after the notice reached its target is released as it lands. Both seats
+// see the same at the same frames; the landing's attack record carries the offset flag of the
+// attacker's field (1 after an offset in the chain).
+TEST_F(NetMatch, GarbageOfAChainIsReleasedAtTheExchangedChainEndOnBothSeats) {
+  struct Case {
+    const char* what;
+    bool fall, offsetLast;
+    u32 estimate;  // T3 + this
+    u32 landing;   // the last garbage lands at T3 + this
+    int attackByte;
+  };
+  const Case cases[] = {
+      {"the last link attacks", false, false, 24 + 1 + 30, 48, 0},
+      {"the last link offsets, a fall after it", true, true, 24 + 1 + 30 + 15 + 23, 72, 1},
+      {"the last link offsets, nothing falls after it", false, true, 24 + 1 + 30, 72, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seats_.clear();
+    ChainSetUp setup(c.fall, c.offsetLast);
+    observer_ = &setup;
+    Options o;
+    o.players = 2;
+    o.seed = 7;
+    o.scripts = ChainScripts();
+    Start(o, 11, 1);
+    for (uint32_t f = 0; f < 40000; ++f) {
+      hub_->Advance();
+      for (auto& s : seats_) {
+        s->Frame();
+        ASSERT_NE(s->phase(), NetSeat::Phase::kFailed) << s->error();
+      }
+      const ChainSetUp::Trace* t = setup.traces;
+      if (t[0].Link3() != 0 && t[1].Link3() != 0 && t[0].LastFrame() > t[0].Link3() + 110 &&
+          t[1].LastFrame() > t[1].Link3() + 110)
+        break;
+    }
+    for (int s = 0; s < 2; ++s) {
+      SCOPED_TRACE(s);
+      const ChainSetUp::Trace& t = setup.traces[s];
+      const u32 t3 = t.Link3();
+      ASSERT_GT(t3, 0u) << "no chain of three";
+      ASSERT_GT(t.LastFrame(), t3 + 110);
+      EXPECT_EQ(t.estimate, t3 + c.estimate);
+      const u32 end = t3 + c.estimate, landing = t3 + c.landing;
+      EXPECT_GT(t.garbage.at(landing).Booked(), t.garbage.at(landing - 1).Booked()) << "the last garbage lands";
+      for (u32 f = 1; f < end; ++f) EXPECT_EQ(t.garbage.at(f).confirmed, 0u) << "released early at " << f - t3;
+      EXPECT_GT(t.garbage.at(end).confirmed, 0u);
+      for (u32 f = std::max(end, landing); f <= t3 + 110; ++f)
+        EXPECT_EQ(t.garbage.at(f).reserved, 0u) << "still held at " << f - t3;
+      if (landing < end) {
+        EXPECT_EQ(t.garbage.at(end), (ChainSetUp::Garbage{0, t.garbage.at(end - 1).Booked()}));
+      } else {
+        EXPECT_EQ(t.garbage.at(landing).confirmed, t.garbage.at(landing).Booked()) << "released as it lands";
+      }
+      EXPECT_EQ(t.attackByte, c.attackByte);
+    }
+    // Frame by frame alike on both seats.
+    for (const auto& [frame, g] : setup.traces[0].garbage) {
+      auto it = setup.traces[1].garbage.find(frame);
+      if (it != setup.traces[1].garbage.end()) ASSERT_EQ(g, it->second) << "at " << frame;
+    }
+    EXPECT_GT(CompareFrames(), 100u);
+    seats_.clear();
+    observer_ = nullptr;
+  }
+}
+
+// A replay played back through the match sequence as the game plays it, with the chain set-up of
+// the match it recorded (as playback index 2): the players' digests after every frame and each
+// round's line, as the seats note them.
+struct PlaybackRun {
+  ChainSetUp* setup = nullptr;
+  std::map<uint32_t, uint64_t> digests[2];
+  std::vector<std::string> lines;
+  uint32_t rounds = 0;
+};
+
+// The replay's input of a player, told to the chain set-up at the start of each step.
+class PlaybackStep final : public Input::IActionInput {
+ public:
+  PlaybackStep(PlaybackRun* run, int index, std::unique_ptr<Input::IActionInput> inner)
+      : run_(run), index_(index), inner_(std::move(inner)) {}
+  void Update() override {
+    if (Manager* m = GetManager()) run_->setup->OnStep(2, *m, index_);
+    inner_->Update();
+  }
+  Input::ActionState Get() const override { return inner_->Get(); }
+
+ private:
+  PlaybackRun* run_;
+  int index_;
+  std::unique_ptr<Input::IActionInput> inner_;
+};
+
+// The replay player as the match's replay hook, with its inputs watched.
+class WatchedReplay final : public IReplayHook {
+ public:
+  WatchedReplay(Replay::Player* player, PlaybackRun* run) : player_(player), run_(run) {}
+  std::unique_ptr<Input::IActionInput> WrapInput(int p, std::unique_ptr<Input::IActionInput> input) override {
+    return std::make_unique<PlaybackStep>(run_, p, player_->WrapInput(p, std::move(input)));
+  }
+  void OnChainEvent(const Field::ChainEventRecord& e) override { player_->OnChainEvent(e); }
+  void OnRetire(u32 step) override { player_->OnRetire(step); }
+  void AfterStep(u32 step) override { player_->AfterStep(step); }
+  void OnControlStep(int p, u16* ops) override { player_->OnControlStep(p, ops); }
+  void OnPlayerStep(int p) override { player_->OnPlayerStep(p); }
+
+ private:
+  Replay::Player* player_;
+  PlaybackRun* run_;
+};
+
+std::unique_ptr<IGameMode> MakePlaybackMode(void*) {
+  return GameMode::CreateGameMode(GetGameSetting()->rule == 0 ? 0u : 1u);
+}
+
+class PlaybackMatch final : public Main::HeadlessMatch {
+ public:
+  PlaybackMatch(const Main::Services& s, PlaybackRun* run, Replay::Player* replay)
+      : HeadlessMatch(nullptr, s, &MakePlaybackMode, run), run_(run), replay_(replay), watched_(replay, run) {}
+  ~PlaybackMatch() override {
+    if (GetReplayHook() == &watched_) SetReplayHook(nullptr);
+  }
+  void Init() override {
+    HeadlessMatch::Init();
+    replay_->ApplyToManager();
+  }
+  void OnStateChanged(u32 from, u32 to) override {
+    HeadlessMatch::OnStateChanged(from, to);
+    // The playback has begun (the player is the hook); the players are made later.
+    if (GetReplayHook() == replay_) SetReplayHook(&watched_);
+    Manager* m = GetMatchManager();
+    if ((to != kStateMatchEnd && to != kStateBetweenRounds) || m == nullptr) return;
+    ++run_->rounds;
+    int winner = -1;
+    for (int n = 0; n < 2 && m->GetWinnerTeam() >= 0; ++n)
+      if (m->GetPlayer(n) != nullptr && m->GetPlayer(n)->GetTeam() == m->GetWinnerTeam()) {
+        winner = n;
+        break;
+      }
+    char line[96];
+    std::snprintf(line, sizeof line, "round %u winner %d steps %u", run_->rounds, winner, m->GetRoundEndFrame());
+    run_->lines.push_back(line);
+  }
+
+ private:
+  PlaybackRun* run_;
+  Replay::Player* replay_;
+  WatchedReplay watched_;
+};
+
+// Each seat records the match's replay. Played back on its own, as the game plays a saved or
+// downloaded replay, it is known for the replay of an online match, its players step with the
+// operation bytes they stepped with in the match (another seat's player with that seat's bytes,
+// which no input here knows), and its chain ends under the online rule: the same fields, scores
+// and pending garbage after every frame, garbage held and released at the same frames, and the
+// same round, for each seat's replay.
+TEST_F(NetMatch, TheReplayOfAnOnlineMatchPlaysBackAsTheMatchWentOnBothSeats) {
+  ChainSetUp live(true, true);
+  observer_ = &live;
+  recordReplay_ = true;
+  Options o;
+  o.players = 2;
+  o.seed = 7;
+  o.scripts = ChainScripts();
+  Start(o, 11, 1);
+  ASSERT_TRUE(Run(40000));
+  std::vector<uint8_t> images[2];
+  std::vector<NetSeat::FrameDigest> liveDigests[2][2];
+  std::vector<std::string> liveLines[2];
+  for (size_t s = 0; s < 2; ++s) {
+    ASSERT_EQ(seats_[s]->phase(), NetSeat::Phase::kDone) << seats_[s]->error();
+    images[s] = seats_[s]->replay();
+    ASSERT_FALSE(images[s].empty());
+    for (uint32_t n = 0; n < 2; ++n) liveDigests[s][n] = seats_[s]->digests(n);
+    liveLines[s] = seats_[s]->result().lines;
+  }
+  ASSERT_EQ(liveLines[0], liveLines[1]);
+  ASSERT_FALSE(liveLines[0].empty());
+  const u32 t3 = live.traces[0].Link3();
+  ASSERT_GT(t3, 0u);
+  seats_.clear();
+  gumo::net::SetSteamWrapper(nullptr);
+
+  for (size_t s = 0; s < 2; ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(images[s][Replay::Hdr::kOnlineKind], 2) << "a room match";
+    Replay::Player player;
+    std::string error;
+    ASSERT_TRUE(player.ReadHeader(images[s].data(), images[s].size(), &error)) << error;
+    EXPECT_TRUE(IsPlayingOnlineReplay());
+    Main::RecordingPresentation presentation;
+    Main::RecordingSystem system;
+    Main::ScriptedPads pads;
+    Replay::MainPlayer playback(&player);
+    Main::Services services;
+    services.presentation = &presentation;
+    services.system = &system;
+    services.input = &pads;
+    services.player = &playback;
+    presentation.menu.PlanItem(Main::kItemLeave);
+    ChainSetUp played(true, true);
+    PlaybackRun run;
+    run.setup = &played;
+    auto match = std::make_unique<PlaybackMatch>(services, &run, &player);
+    for (uint32_t f = 0; f < 40000 && match->GetState() != Main::Base::kStopped; ++f) {
+      match->Update();
+      pads.EndFrame();
+      Manager* m = match->GetMatchManager();
+      if (m == nullptr || m->GetPhase() < 1 || m->GetPhase() > 3) continue;
+      IMatchPlayer* p0 = m->GetPlayer(0);
+      IMatchPlayer* p1 = m->GetPlayer(1);
+      if (p0 == nullptr || p1 == nullptr || p0->GetFrame() != p1->GetFrame()) continue;
+      const uint32_t key = (run.rounds << 20) | p0->GetFrame();
+      run.digests[0].emplace(key, PlayerDigest(*p0));
+      run.digests[1].emplace(key, PlayerDigest(*p1));
+    }
+    EXPECT_EQ(match->GetState(), Main::Base::kStopped);
+    match.reset();
+    EXPECT_EQ(run.lines, liveLines[s]);
+    // The set-up goes in as the first step with the pair in play begins, which a seat waiting
+    // for the other seat's player may reach while that step still waits: the frames up to the
+    // pair's first steps are left out.
+    size_t compared = 0;
+    for (uint32_t n = 0; n < 2; ++n)
+      for (const NetSeat::FrameDigest& d : liveDigests[s][n]) {
+        auto it = run.digests[n].find(d.frame);
+        if (it == run.digests[n].end() || d.frame < 20) continue;
+        ++compared;
+        ASSERT_EQ(it->second, d.digest) << "player " << n << " differs at round " << (d.frame >> 20) << " frame "
+                                        << (d.frame & 0xFFFFF);
+      }
+    EXPECT_GT(compared, 400u);
+    // The chain of three and its garbage, frame by frame as in the match.
+    const ChainSetUp::Trace& t = played.traces[2];
+    EXPECT_EQ(t.Link3(), t3);
+    EXPECT_EQ(t.estimate, live.traces[s].estimate);
+    size_t steps = 0;
+    for (const auto& [frame, g] : live.traces[s].garbage) {
+      auto it = t.garbage.find(frame);
+      if (it == t.garbage.end()) continue;
+      ++steps;
+      ASSERT_EQ(it->second, g) << "player 1's garbage differs at " << frame;
+    }
+    EXPECT_GT(steps, t3 + 100);
+  }
+  observer_ = nullptr;
+  recordReplay_ = false;
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ IMatchPlayer* FeverMode::CreatePlayer(int index) {
     auto score = std::make_unique<Score::Base>(p);
     score->SetBoostLevel(boost);
     p->SetScore(std::move(score));
+    CreateChainSimulate(p);
     p->SetChainSeed(std::make_unique<ChainSeed::GumoChainSeedBase>(p));
     p->SetFeverGauge(std::make_unique<Fever::FeverGauge>(p->GetGaugeOwner()));
     CreateControllers(p);

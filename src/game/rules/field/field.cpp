@@ -18,6 +18,8 @@ constexpr float kFallTable[50] = {
 constexpr int32_t kDefaultDamagePieces = 30;
 // Registered value of "OjamaFallPowerRatio"; the damage test divides by it.
 constexpr float kDefaultFallPowerRatio = 0.13f;
+// How long a field damage rumbles a person's pad (half a second).
+constexpr uint32_t kDamageRumbleFrames = 30;
 
 int32_t DamagePieces() {
     int32_t n = kDefaultDamagePieces;
@@ -435,9 +437,9 @@ void GumoFieldBase::ResolveCheck() {
         owner_->SetGarbageHold(true);
         ++minChainReached_;
     }
-    // The lesson's chain phases come once per chain: "chain start" at the first erasing link
-    // (a script reads the running link count itself), "chain end" in EndChain.
-    if (chainCount_ == 1) owner_->LessonChainHook(false);
+    // A lesson's script hears of every erasing link ("chain start") and of the chain's end
+    // (EndChain).
+    owner_->LessonChainHook(false);
     phase_ = 1;
 }
 
@@ -797,13 +799,7 @@ void GumoFieldBase::RunWorkTasks() {
         ++write;
     }
     chainTasks_.resize(write);
-    for (size_t i = 0; i < endChainTasks_.size();) {
-        if (!endChainTasks_[i]->Execute()) {
-            endChainTasks_.erase(endChainTasks_.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
-    }
+    RunEndChainTasks();
     // Items added while running (a work item may add another) run from the next step on.
     size_t left = work_.size();
     for (size_t i = 0; left > 0; --left) {
@@ -821,6 +817,22 @@ void GumoFieldBase::AddWork(std::unique_ptr<FieldWork> work) {
 
 void GumoFieldBase::AddEndChainTask(std::unique_ptr<EndChainTask> task) {
     if (task && task->Execute()) endChainTasks_.push_back(std::move(task));
+}
+
+void GumoFieldBase::RunEndChainTasks() {
+    for (size_t i = 0; i < endChainTasks_.size();) {
+        if (!endChainTasks_[i]->Execute()) {
+            endChainTasks_.erase(endChainTasks_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+bool GumoFieldBase::WaitFrameLeadEx(uint32_t cap, uint32_t frames) {
+    if (owner_->WaitFrameLeadEx(cap, frames)) return true;
+    HoldFrame();
+    return false;
 }
 
 uint32_t GumoFieldBase::GetChainEffectTaskCount() const { return static_cast<uint32_t>(chainTasks_.size()); }
@@ -1455,6 +1467,8 @@ void GumoFieldBase::CheckFieldDamage(uint32_t impact) {
     const double t = std::trunc(std::max(static_cast<double>(x), -2.0e9));
     if (static_cast<double>(n) <= 1.0 - t) {
         if (Effect::Base* e = owner_->GetEffect()) e->PlayFieldDamage(owner_->GetIndex());
+        // The heavy motor rumbles with the blow: the impact (up to 255) is its level.
+        owner_->VibrateEx(0, kDamageRumbleFrames, static_cast<uint8_t>(std::min<uint32_t>(impact, 255)));
     }
 }
 

@@ -240,6 +240,8 @@ public:
     void ClearAttackStarted() { attackStarted_ = false; }
     void SetChainCountMode(uint32_t m) { chainCountMode_ = m; }
     uint32_t GetEstimatedChainEnd() const { return estimatedChainEnd_; }
+    // An attack of this turn offset the player's own garbage (cleared as a shape spawns).
+    bool GetOffsetFlag() const { return offsetFlag_; }
     uint32_t GetAccumulatedAttack() const { return accumulatedAttack_; }
     uint32_t GetTotalAttack() const { return totalAttack_; }  // every link's attack, ever
     Vec2 GetErasePosition(uint32_t colour) const { return erasePosition_[colour < 6 ? colour : 0]; }
@@ -410,6 +412,11 @@ public:
     // ----- work items (chain effect tasks, end-of-chain tasks) -----
     void RunWorkTasks();
     void AddEndChainTask(std::unique_ptr<EndChainTask> task);
+    // Runs the end-of-chain tasks alone (a landing attack runs them at once).
+    void RunEndChainTasks();
+    // The online lock-step gate of an attack within a team: holds the step and answers false
+    // while another player is behind min(own frame, cap) by more than frames.
+    bool WaitFrameLeadEx(uint32_t cap, uint32_t frames);
     // Runs from the next work pass on.
     void AddWork(std::unique_ptr<FieldWork> work);
     size_t GetWorkCount() const { return work_.size(); }

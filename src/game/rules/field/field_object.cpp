@@ -603,9 +603,10 @@ void OjamaBase::UpdateFall() {
 void OjamaBase::LandCommon() {
     if (state_ == kRemoved) return;
     if (fallPower_ > 0) {
+        // The landing's shake comes first: a field damage the shake sets off rumbles longer.
+        if (!field_->GetPlayer()->IsCpu()) field_->GetPlayer()->Vibrate(9);
         field_->StartFieldShake(fallPower_);
         field_->StartColumnShake(column_, fallPower_);
-        if (!field_->GetPlayer()->IsCpu()) field_->GetPlayer()->Vibrate(9);
         fallPower_ = 0;
     }
     effectKind_ = 9;

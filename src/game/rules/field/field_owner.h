@@ -64,6 +64,7 @@ public:
     virtual void MarkFinishFrame() {}
     virtual void OnChainEnd(uint32_t /*chain*/) {}
     virtual void Vibrate(uint32_t /*frames*/) {}
+    virtual void VibrateEx(uint32_t /*motor*/, uint32_t /*frames*/, uint8_t /*level*/) {}
     virtual void RefreshPlayerBytes() {}
 
     // --- garbage ---
@@ -116,6 +117,8 @@ public:
     virtual bool IsOnlineChainEndRule() const { return false; }  // online match or online replay
     virtual bool CanStepOnline() const { return true; }
     virtual bool WaitFrameLead(uint32_t /*n*/) { return true; }
+    // As WaitFrameLead, measured against min(own frame, cap).
+    virtual bool WaitFrameLeadEx(uint32_t /*cap*/, uint32_t /*frames*/) { return true; }
     virtual bool SendFieldStep(uint32_t /*kind*/) { return true; }
     virtual bool ConfirmFinish() { return true; }
 
@@ -132,7 +135,8 @@ public:
     // Lesson phases of the field (3 a pair comes into play, 4 it has settled, 7, 8 and 11 the
     // fever field's); the player hands them to the lesson hook.
     virtual void NotifyTutorialPhase(uint32_t /*phase*/) {}
-    // A chain starts (at its first erasing link) or has ended: one lesson phase each per chain.
+    // An erasing link of a chain (every link, the first included) or the chain's end: the lesson
+    // phase of each, for this player.
     virtual void LessonChainHook(bool /*chainEnd*/) {}
 
 protected:

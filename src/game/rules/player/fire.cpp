@@ -48,6 +48,8 @@ void Obj::Start() {
   if (!SameTeam()) {
     if (OjamaGauge::GumoOjamaGaugeBase* g = TargetGauge(t, gaugeIndex_)) g->AddIncoming(attacker_, record_.attack);
     t->SetSourceHold(attacker_, true);
+    // The target holds this garbage until a new notice of the attacker's chain end reaches it.
+    a->SetChainEndNoted(target_, false);
     if (!Execute()) finished_ = true;
   } else if (offsetMode_ != 0) {
     record_.attack -= t->OffsetGarbage(record_.attack);
@@ -71,13 +73,22 @@ bool Obj::Execute() {
     }
   }
   if (applied_ == 0) {
-    // Teams differ here in local play: nothing can refuse the booking.
-    if (t->GetFrame() < start_ + wait_) return true;
+    if (t->GetFrame() < start_ + wait_ || !CanApply()) return true;
     Apply();
     applied_ = 1;
   }
   if (arrived_ != 0 && applied_ != 0) finished_ = true;
   return !finished_;
+}
+
+// An attack within one team (an offset reaching its sender) waits online until no other player
+// is behind its landing frame: what it sends on must leave at the same frame on every peer. The
+// lock-step of net play keeps the players in index order frame by frame, so the gate passes
+// whenever the step that lands the attack runs.
+bool Obj::CanApply() const {
+  if (!SameTeam() || !IsNetPlayRunning()) return true;
+  Field::GumoFieldBase* f = Target()->GetField();
+  return f == nullptr || f->WaitFrameLeadEx(start_ + wait_, 0);
 }
 
 void Obj::PlayHit() {
@@ -120,8 +131,12 @@ void Obj::Apply() {
 void Obj::ReAttack() {
   Player::GumoPlayerBase* a = Attacker();
   if (a == nullptr) return;
-  if (Field::GumoFieldBase* f = a->GetField()) f->MarkAttackStarted(record_.attack);
+  Field::GumoFieldBase* f = a->GetField();
+  if (f != nullptr) f->MarkAttackStarted(record_.attack);
   Attack(a, true, record_, start_ + wait_, wait_);
+  // What the last link of a chain sends on starts the chain-end exchange, as its attack would.
+  if (f != nullptr && a->IsOnlineChainEndRule() && record_.chain == record_.predicted)
+    a->SendEndChainAll(f->GetEstimatedChainEnd());
 }
 
 void Obj::Land() {
@@ -135,9 +150,18 @@ void Obj::Land() {
   r.attackByte = offsetFlag_;
   r.feverFlag = a->IsInFever() ? 1 : 0;
   t->PushAttackRecord(r);
-  const bool chainEnded = a->GetField() == nullptr || a->GetField()->GetChainsDone() != record_.chainsDone;
-  if (chainEnded || a->IsOut()) t->SetSourceHold(attacker_, false);
+  if (!a->IsOnlineChainEndRule()) {
+    const bool chainEnded = a->GetField() == nullptr || a->GetField()->GetChainsDone() != record_.chainsDone;
+    if (chainEnded || a->IsOut()) t->SetSourceHold(attacker_, false);
+  } else if (a->IsChainEndNoted(target_)) {
+    // Online the chain-end exchange releases the hold. Garbage that lands after the notice of the
+    // attacker's chain end reached the target (what an offset sent on from the chain's last link
+    // does when nothing falls after it) is released as it lands, or it would wait for the
+    // attacker's next chain.
+    t->NoteChainEnd(attacker_, t->GetFrame());
+  }
   a->SetAttacked(target_, false);
+  if (t->GetField() != nullptr) t->GetField()->RunEndChainTasks();
 }
 
 void Create(Player::GumoPlayerBase* attacker, Player::GumoPlayerBase* target, const Field::LinkRecord& record,
@@ -155,7 +179,8 @@ void Attack(Player::GumoPlayerBase* attacker, bool repeat, const Field::LinkReco
   for (int i = 0; i < Manager::kMaxPlayers; ++i) {
     auto* p = static_cast<Player::GumoPlayerBase*>(m->GetPlayer(i));
     if (p == nullptr || p->GetTeam() == attacker->GetTeam()) continue;
-    Create(attacker, p, record, start, wait, 0, false);
+    Field::GumoFieldBase* af = attacker->GetField();
+    Create(attacker, p, record, start, wait, 0, af != nullptr && af->GetOffsetFlag());
     if (Field::GumoFieldBase* f = attacker->GetField()) f->PlayEraseFire(static_cast<u32>(i), record.chain, wait, repeat);
   }
 }

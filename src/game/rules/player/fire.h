@@ -29,6 +29,7 @@ class Obj {
   Player::GumoPlayerBase* Attacker() const;
   Player::GumoPlayerBase* Target() const;
   bool SameTeam() const;
+  bool CanApply() const;
   void Apply();
   void Land();
   void ReAttack();

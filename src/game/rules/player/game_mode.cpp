@@ -127,11 +127,25 @@ void Base::CreateNext(Player::GumoPlayerBase* player, int index) {
   }
 }
 
+void Base::CreateChainSimulate(Player::GumoPlayerBase* player) {
+  const Field::GumoFieldBase* f = player->GetField();
+  if (f == nullptr) return;
+  // Only the chain length is asked for: the copy needs no score.
+  auto sim = std::make_unique<ChainSimulate::GumoChainSimulateBase>();
+  sim->Init(static_cast<int>(f->GetColumnCount()), static_cast<int>(f->GetRowCount()), f->GetLandTopRow(),
+            static_cast<int>(f->Rule().eraseCount), nullptr);
+  player->SetChainSimulate(std::move(sim));
+}
+
 void Base::SetupCpu(Player::GumoPlayerBase* player) {
   // Under net play a CPU thinks only on the peer that runs it; the others replay its operations.
   NetPlay* np = GetNetPlay();
   if (np != nullptr && !np->IsLocallyControlled(player->GetIndex())) return;
   if (cpuFactory_ != nullptr) cpuFactory_(player, cpuContext_);
+}
+
+void Base::SwitchToCpu(Player::GumoPlayerBase* player) {
+  if (cpuSwitch_ != nullptr) cpuSwitch_(player, cpuContext_);
 }
 
 Gumo2Mode::Gumo2Mode() : seeds_(0) {
@@ -180,6 +194,7 @@ IMatchPlayer* Gumo2Mode::CreatePlayer(int index) {
   auto score = std::make_unique<Score::Base>(p);
   score->SetBoostLevel(static_cast<u32>(rec->BoostLevel()));
   p->SetScore(std::move(score));
+  CreateChainSimulate(p);
   // Boosted players get a stored chain pattern at the start of each round.
   p->SetChainSeed(std::make_unique<ChainSeed::GumoChainSeedBase>(p));
   CreateControllers(p);

@@ -53,6 +53,11 @@ class Base : public IGameMode {
   virtual void CreateOperate(Player::GumoPlayerBase* player);
   // Gives the player a CPU opponent when its set-up record asks for one (the CPU factory's work).
   virtual void SetupCpu(Player::GumoPlayerBase* player);
+  // Hands a person's player to the CPU (auto play): a CPU opponent and a CPU pair controller, as
+  // the installed CPU switch makes them; nothing without one.
+  virtual void SwitchToCpu(Player::GumoPlayerBase* player);
+  // The player's chain simulator, sized for its field (made after the field).
+  void CreateChainSimulate(Player::GumoPlayerBase* player);
   // The player's next-piece queue over the match's colour buffer: in game type 2 odd players draw
   // from the second buffer when there is one; the lesson (game type 6) has its own queue.
   void CreateNext(Player::GumoPlayerBase* player, int index);
@@ -68,11 +73,13 @@ class Base : public IGameMode {
     inputContext_ = context;
   }
   // Gives a player its CPU opponent when its set-up record asks for one (the CPU library's
-  // SetupCpu); without a factory every player is steered by its input.
+  // SetupCpu); without a factory every player is steered by its input. The switch hands a person
+  // to the CPU during a match (the CPU library's HandOverToCpu).
   using CpuFactory = void (*)(Player::GumoPlayerBase* player, void* context);
-  void SetCpuFactory(CpuFactory f, void* context) {
+  void SetCpuFactory(CpuFactory f, void* context, CpuFactory cpuSwitch = nullptr) {
     cpuFactory_ = f;
     cpuContext_ = context;
+    cpuSwitch_ = cpuSwitch;
   }
 
  protected:
@@ -83,6 +90,7 @@ class Base : public IGameMode {
   void* inputContext_ = nullptr;
   CpuFactory cpuFactory_ = nullptr;
   void* cpuContext_ = nullptr;
+  CpuFactory cpuSwitch_ = nullptr;
 };
 
 // The classic rule.

@@ -5,6 +5,7 @@
 
 #include "src/game/match/feedback.h"
 #include "src/game/match/manager.h"
+#include "src/game/match/replay_hook.h"
 #include "src/game/rules/player/input.h"
 #include "src/game/rules/player/player.h"
 #include "src/game/rules/player/shape_layout.h"
@@ -110,6 +111,7 @@ bool GumoOperateBase::Step() {
     savedRows_[i] = pieces_[i]->GetRow();
   }
   ReadInput();
+  if (IReplayHook* h = GetReplayHook()) h->OnControlStep(player_->GetIndex(), &ops_);
   OnBeforeControl();
   const bool locked = ControlStep();
   if (WholeCell()) {

@@ -99,6 +99,19 @@ void GumoPlayerBase::ApplyHandicap(int row, bool apply) {
   }
   if (apply) ApplyPowerPercent(h.powerPercent);
   if (field_ != nullptr) field_->ApplyHandicapLevel(h.speedLevel);
+  // A person marked for auto play is played by the CPU for the round (not in replay playback).
+  const PlayerSettingRecord* rec = GetPlayerSetting(index_);
+  if (apply && rec != nullptr && (rec->strength & kStrengthAutoPlay) != 0 && !IsCpu() &&
+      GetGameSetting()->playKind != kPlayReplay)
+    mode_->SwitchToCpu(this);
+}
+
+void GumoPlayerBase::SetAutoPlay(bool on) {
+  const PlayerSettingRecord* rec = GetPlayerSetting(index_);
+  if (rec == nullptr) return;
+  PlayerSettingRecord r = *rec;
+  r.strength = static_cast<u16>(on ? (r.strength | kStrengthAutoPlay) : (r.strength & ~kStrengthAutoPlay));
+  SetPlayerSetting(index_, r);
 }
 
 void GumoPlayerBase::ApplyPowerPercent(u32 percent) {
@@ -163,14 +176,24 @@ uint32_t GumoPlayerBase::GetRuleKind() const {
 uint32_t GumoPlayerBase::GetPlayerCount() const { return static_cast<u32>(MatchPlayerCount()); }
 bool GumoPlayerBase::IsLocalPlayerSlot() const { return index_ == GetLocalPlayerSlot(); }
 
-void GumoPlayerBase::Vibrate(uint32_t frames) {
-  if (IsCpu() || input_ == nullptr) return;
-  if ((*GetGameSaveOptions() & kOptionVibration) == 0) return;
+// The input player of a person whose pad may shake now, else -1.
+int GumoPlayerBase::VibrationPad() const {
+  if (IsCpu() || input_ == nullptr) return -1;
+  if ((*GetGameSaveOptions() & kOptionVibration) == 0) return -1;
   const GameSettingRecord* g = GetGameSetting();
-  if (g->gameType == kGameLesson || g->playKind == kPlayReplay) return;
-  if (IsOnline() && !IsLocalPlayerSlot()) return;
-  const int pad = input_->PadPlayer();
+  if (g->gameType == kGameLesson || g->playKind == kPlayReplay) return -1;
+  if (IsOnline() && !IsLocalPlayerSlot()) return -1;
+  return input_->PadPlayer();
+}
+
+void GumoPlayerBase::Vibrate(uint32_t frames) {
+  const int pad = VibrationPad();
   if (pad >= 0) gumo::StartPadVibration(pad, static_cast<uint16_t>(frames));
+}
+
+void GumoPlayerBase::VibrateEx(uint32_t motor, uint32_t frames, uint8_t level) {
+  const int pad = VibrationPad();
+  if (pad >= 0 && motor <= 1) gumo::SetPadVibration(pad, static_cast<int>(motor), static_cast<uint16_t>(frames), level);
 }
 
 bool GumoPlayerBase::Step() {
@@ -200,6 +223,10 @@ void GumoPlayerBase::CheckStall() {
 
 bool GumoPlayerBase::IsOnline() const { return IsNetPlayRunning(); }
 
+bool GumoPlayerBase::IsOnlineChainEndRule() const {
+  return IsNetPlayGumo2Rule() || IsNetPlayFeverRule() || IsPlayingOnlineReplay();
+}
+
 bool GumoPlayerBase::CanStepOnline() const {
   const NetPlay* np = GetNetPlay();
   return np == nullptr || !np->IsRemotelyControlled(index_) || np->HasOperation(index_);
@@ -208,6 +235,11 @@ bool GumoPlayerBase::CanStepOnline() const {
 bool GumoPlayerBase::WaitFrameLead(uint32_t n) {
   Manager* m = GetManager();
   return GetNetPlay() == nullptr || m == nullptr || m->IsWithinFrameLead(index_, n, false);
+}
+
+bool GumoPlayerBase::WaitFrameLeadEx(uint32_t cap, uint32_t frames) {
+  Manager* m = GetManager();
+  return GetNetPlay() == nullptr || m == nullptr || m->IsWithinFrameLeadEx(index_, cap, frames, false);
 }
 
 // Net play: a player run here tells the other peers of its field's step (kind 1: the field
@@ -332,6 +364,8 @@ void GumoPlayerBase::UpdateState() {
     freeCells_ = used > total ? 0 : total - used;
   }
   UpdateReaction();
+  if (frameStepped_ != 0)
+    if (IReplayHook* h = GetReplayHook()) h->OnPlayerStep(index_);
 }
 
 void GumoPlayerBase::StepPlaying() {
@@ -547,6 +581,54 @@ void GumoPlayerBase::FreeGarbageAll() {
 void GumoPlayerBase::SetSourceHold(int source, bool hold) {
   for (auto& g : gauges_)
     if (g != nullptr) g->SetHold(source, hold);
+}
+
+namespace {
+GumoPlayerBase* MatchPlayerAt(int i) {
+  Manager* m = GetManager();
+  return m != nullptr ? dynamic_cast<GumoPlayerBase*>(m->GetPlayer(i)) : nullptr;
+}
+
+// The two players of an end-of-chain task, looked up afresh at every run: either may leave the
+// match while the task waits.
+class EndChainLink final : public Field::EndChainTask::Link {
+ public:
+  EndChainLink(int attacker, int receiver) : attacker_(attacker), receiver_(receiver) {}
+  bool ReceiverFrame(uint32_t* frame) override {
+    GumoPlayerBase* r = MatchPlayerAt(receiver_);
+    if (MatchPlayerAt(attacker_) == nullptr || r == nullptr) return false;
+    *frame = r->GetFrame();
+    return true;
+  }
+  void Notify(uint32_t frame) override {
+    GumoPlayerBase* a = MatchPlayerAt(attacker_);
+    GumoPlayerBase* r = MatchPlayerAt(receiver_);
+    if (a == nullptr || r == nullptr || a->IsChainEndNoted(receiver_)) return;
+    r->NoteChainEnd(attacker_, frame);
+    a->SetChainEndNoted(receiver_, true);
+  }
+
+ private:
+  int attacker_;
+  int receiver_;
+};
+}  // namespace
+
+void GumoPlayerBase::SendEndChainAll(u32 frame) {
+  for (int i = 0; i < Manager::kMaxPlayers; ++i) SendEndChain(i, frame);
+}
+
+void GumoPlayerBase::SendEndChain(int i, u32 frame) {
+  GumoPlayerBase* r = MatchPlayerAt(i);
+  if (r == nullptr || r->GetField() == nullptr) return;
+  r->GetField()->AddEndChainTask(
+      std::make_unique<Field::EndChainTask>(std::make_unique<EndChainLink>(index_, i), frame));
+}
+
+void GumoPlayerBase::NoteChainEnd(int attacker, u32 frame) {
+  for (auto& g : gauges_)
+    if (g != nullptr) g->SetTimerBase(attacker, frame);
+  SetSourceHold(attacker, false);
 }
 
 u32 GumoPlayerBase::GetPendingFrom(int source, int gauge) const {
@@ -851,6 +933,14 @@ void GumoPlayerBase::OnCpuChainEnded(uint32_t chain) {
 }
 void GumoPlayerBase::OnCpuGarbageFell() {
   if (think_ != nullptr) think_->OnFieldEvent(Think::FieldEvent::kGarbage, 0);
+}
+
+// The chain the landed field will make from the current link on, played out on a copy.
+uint32_t GumoPlayerBase::SimulateChain(Field::GumoFieldBase& field, uint32_t chain) {
+  if (simulate_ == nullptr) return 0;
+  simulate_->LoadFromField(&field);
+  const int reached = simulate_->RunChains(static_cast<int>(chain), nullptr, nullptr);
+  return reached > 0 ? static_cast<uint32_t>(reached) : 0;
 }
 
 void GumoPlayerBase::OnTurnBegin() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "src/game/cpu/chain_simulate.h"
 #include "src/game/match/match_player.h"
 #include "src/game/rules/fever/chain_seed.h"
 #include "src/game/rules/field/field.h"
@@ -80,6 +81,8 @@ class GumoPlayerBase : public Field::FieldOwner,
   // The stored chain patterns this player drops into its field (null: none).
   void SetChainSeed(std::unique_ptr<ChainSeed::GumoChainSeedBase> seed) { seed_ = std::move(seed); }
   ChainSeed::GumoChainSeedBase* GetChainSeed() const { return seed_.get(); }
+  // The simulator that predicts the chain of the landed field (null: nothing is predicted).
+  void SetChainSimulate(std::unique_ptr<ChainSimulate::GumoChainSimulateBase> sim) { simulate_ = std::move(sim); }
 
   // ----- match-facing operations -----
   void SetSeed(u32 seed) override { random_ = seed; }
@@ -122,6 +125,9 @@ class GumoPlayerBase : public Field::FieldOwner,
   const AttackRecord* FindPendingAttackRecord() const override;
   RoundFieldStats GetRoundStats() const override;
   u32 GetCharacter() const override { return static_cast<u32>(character_); }
+  // Sets or clears the auto-play bit of this player's set-up record: applying the round's
+  // handicap then hands a person so marked to the CPU.
+  void SetAutoPlay(bool on) override;
   i32 GetCharacterId() const { return character_; }
 
   u32 GetState() const { return state_; }
@@ -169,6 +175,12 @@ class GumoPlayerBase : public Field::FieldOwner,
     if (i >= 0 && i < 8) endNoted_[i] = f ? 1 : 0;
   }
   bool IsChainEndNoted(int i) const { return i >= 0 && i < 8 && endNoted_[i] != 0; }
+  // Online chain-end exchange: every player (this one too) learns at `frame` of its own frame
+  // count that this player's chain has ended, through a task on its field.
+  void SendEndChainAll(u32 frame);
+  void SendEndChain(int i, u32 frame);
+  // The notice of `attacker`'s chain end: the gauges take the frame and release its garbage.
+  void NoteChainEnd(int attacker, u32 frame);
   u32 GetPendingFrom(int source, int gauge) const;
   u32 GetPendingOjama() const;
   u32 GetReadyFrom(int source) const;
@@ -223,20 +235,25 @@ class GumoPlayerBase : public Field::FieldOwner,
   bool StepHeld() const { return frameStepped_ == 0; }
   // --- online lock-step gates (net play) ---
   bool IsOnline() const override;
-  bool IsOnlineChainEndRule() const override { return IsOnline(); }
+  // Chains end by the exchange in an online match and in the playback of an online replay.
+  bool IsOnlineChainEndRule() const override;
+  bool WaitFrameLeadEx(uint32_t cap, uint32_t frames) override;
   bool CanStepOnline() const override;
   bool WaitFrameLead(uint32_t n) override;
   bool SendFieldStep(uint32_t kind) override;
   bool ConfirmFinish() override;
-  bool IsOnlinePlay() const override { return IsOnline(); }
+  bool IsOnlinePlay() const override { return IsOnlineChainEndRule(); }
   void MarkFinishFrame() override { finishFrame_ = frame_; }
   // A person's pad shakes for the frames: not for a computer, with the vibration option off, for
-  // a remote member online, in a lesson or in replay playback.
+  // a remote member online, in a lesson or in replay playback. Vibrate runs both motors (the
+  // low-frequency motor 0 at level 1, motor 1 at 255); VibrateEx one motor at a level.
   void Vibrate(uint32_t frames) override;
+  void VibrateEx(uint32_t motor, uint32_t frames, uint8_t level) override;
   uint32_t GetPendingGarbage() const override { return GetPendingOjama(); }
   uint32_t GarbageDueNow() override;
   void LaunchOffsetFire(const Field::LinkRecord& record, uint32_t frame, uint32_t travel) override;
   void LaunchAttackFire(const Field::LinkRecord& record, uint32_t frame, uint32_t travel) override;
+  void CreateEndChainTasks(uint32_t frame) override { SendEndChainAll(frame); }
   void BufferPairInput() override;
   bool IsNextBusy() const override;
   void SpawnPair() override;
@@ -255,6 +272,7 @@ class GumoPlayerBase : public Field::FieldOwner,
   void OnCpuAfterLanding() override;
   void OnCpuChainEnded(uint32_t chain) override;
   void OnCpuGarbageFell() override;
+  uint32_t SimulateChain(Field::GumoFieldBase& field, uint32_t chain) override;
   void SetPlayerState(uint32_t state) override;
   void SetPlayerReaction(uint32_t reaction) override;
   bool MayBeDecided() const override;
@@ -303,6 +321,7 @@ class GumoPlayerBase : public Field::FieldOwner,
   void StepIncoming();
   void StepReserved();
   u32 PendingForDanger() const;
+  int VibrationPad() const;
   int MatchPlayerCount() const;
 
   GameMode::Base* mode_;
@@ -369,6 +388,7 @@ class GumoPlayerBase : public Field::FieldOwner,
   std::unique_ptr<Think::IBase> think_;
   std::unique_ptr<Think::IHintSearch> hints_;
   std::unique_ptr<ChainSeed::GumoChainSeedBase> seed_;
+  std::unique_ptr<ChainSimulate::GumoChainSimulateBase> simulate_;
 };
 
 // The classic-rule player.

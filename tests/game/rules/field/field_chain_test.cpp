@@ -103,22 +103,24 @@ TEST_F(ChainFixture, FourChainRecordsLinkScoresAndGarbage) {
     EXPECT_EQ(field->GetChainStats()[2], 0u);
 }
 
-// A lesson hears of a chain twice: its start at the first erasing link, its end after the last.
-TEST_F(ChainFixture, LessonChainHooksOncePerChain) {
+// A lesson hears of every erasing link of a chain and, after the last, of its end.
+TEST_F(ChainFixture, LessonChainHooksAtEveryLink) {
     const struct {
         std::vector<std::string> rows;
-        int hooks;
-    } cases[] = {{{"RRGBYP", "RGBY..", "RGBY..", "GBY..."}, 1}, {{"RRRR..", "G....."}, 1}, {{"RRR...", "G....."}, 0}};
+        int links;
+        int ends;
+    } cases[] = {{{"RRGBYP", "RGBY..", "RGBY..", "GBY..."}, 4, 1}, {{"RRRR..", "G....."}, 1, 1}, {{"RRR...", "G....."}, 0, 0}};
     for (const auto& c : cases) {
         owner.rec.lines.clear();
         Run(Grid(c.rows));
-        EXPECT_EQ(owner.rec.Count("chain start hook"), c.hooks);
-        EXPECT_EQ(owner.rec.Count("chain end hook"), c.hooks);
+        EXPECT_EQ(owner.rec.Count("chain start hook"), c.links);
+        EXPECT_EQ(owner.rec.Count("chain end hook"), c.ends);
         std::vector<std::string> order;
         for (const auto& l : owner.rec.lines)
             if (l.find("hook") != std::string::npos || l.rfind("attack ", 0) == 0) order.push_back(l.substr(0, l.find(" chain ")));
-        if (c.hooks == 1 && c.rows.size() == 4) {
-            EXPECT_EQ(order, (std::vector<std::string>{"chain start hook", "attack 5", "attack 9", "attack 18", "chain end hook"}));
+        if (c.links == 4) {
+            EXPECT_EQ(order, (std::vector<std::string>{"chain start hook", "chain start hook", "attack 5", "chain start hook",
+                                                       "attack 9", "chain start hook", "attack 18", "chain end hook"}));
         }
     }
 }

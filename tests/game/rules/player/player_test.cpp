@@ -419,6 +419,121 @@ TEST(Attacks, OffsettingAttackCancelsPendingThenSendsTheRest) {
   EXPECT_EQ(m.P(1)->GetOjamaGaugeAt(0)->GetSourceTotal(0), 6u);
 }
 
+// A landing's attack record carries the offset flag of the attacker's field: an attack of a turn
+// without an offset has none; what an offset sends on from its landing (the offset set the flag)
+// has it.
+TEST(Attacks, LandingRecordsTheAttackersOffsetFlag) {
+  Match m;
+  m.manager->BeginPlay();
+  GumoPlayerBase* a = m.P(0);
+  GumoPlayerBase* t = m.P(1);
+  Field::LinkRecord rec;
+  rec.attack = 5;
+  rec.chain = 1;
+  a->GetField()->SendAttack(rec, 4);  // nothing pending: an attack
+  for (int i = 0; i < 4; ++i) t->Step();
+  ASSERT_EQ(t->GetAttackRecordCount(), 1u);
+  EXPECT_EQ(t->GetAttackRecords()[0].amount, 5u);
+  EXPECT_EQ(t->GetAttackRecords()[0].attackByte, 0);
+  a->GetOjamaGaugeAt(0)->AddConfirmed(1, 3);
+  rec.attack = 10;
+  rec.chain = 2;
+  a->GetField()->SendAttack(rec, 4);  // 3 pending: an offset, launched at frame 0
+  for (int i = 0; i < 4; ++i) a->Step();  // it lands at 4 and sends the rest on
+  for (int i = 0; i < 4; ++i) t->Step();  // which lands at 4 + 4
+  ASSERT_EQ(t->GetAttackRecordCount(), 2u);
+  EXPECT_EQ(t->GetAttackRecords()[0].amount, 7u);
+  EXPECT_EQ(t->GetAttackRecords()[0].attackByte, 1);
+}
+
+// The chain-end rule of online play holds in an online match and in the playback of a replay
+// that recorded one (its online kind); a local match and a local replay's playback end chains
+// locally.
+TEST(ChainEnd, OnlineRuleForTheReplayOfAnOnlineMatch) {
+  struct Case {
+    u8 playKind, onlineKind;
+    bool online;
+  } cases[] = {{kPlayLocal, 0, false}, {kPlayReplay, 0, false}, {kPlayReplay, 1, true}, {kPlayReplay, 2, true}};
+  for (const Case& c : cases) {
+    Match m;
+    GetGameSetting()->playKind = c.playKind;
+    GetGameSetting()->replayOnlineKind = c.onlineKind;
+    EXPECT_EQ(IsPlayingOnlineReplay(), c.online);
+    EXPECT_EQ(m.P(0)->IsOnlineChainEndRule(), c.online) << int(c.playKind) << " " << int(c.onlineKind);
+  }
+}
+
+// Under the online rule a landing releases nothing: the end of the attacker's chain reaches each
+// player through a task on that player's field, which releases the attacker's garbage when the
+// player's own frame reaches the task's frame (the gauges take that frame as the base of their
+// wait) and marks the player noted. A second notice of the same chain end releases nothing; a
+// task whose frame has passed gives its notice as it is made; garbage that lands after the
+// notice reached its target is released as it lands.
+TEST(ChainEnd, TheExchangeReleasesTheHeldGarbageOnceAtItsFrame) {
+  Match m;
+  m.manager->BeginPlay();
+  GetGameSetting()->playKind = kPlayReplay;
+  GetGameSetting()->replayOnlineKind = 2;
+  GumoPlayerBase* a = m.P(0);
+  GumoPlayerBase* t = m.P(1);
+  OjamaGauge::GumoOjamaGaugeBase* g = t->GetOjamaGaugeAt(0);
+  Field::LinkRecord rec;
+  rec.attack = 6;
+  rec.chain = 1;
+  a->LaunchAttackFire(rec, a->GetFrame(), 4);
+  for (int i = 0; i < 4; ++i) t->Step();
+  EXPECT_EQ(g->Source(0).reserved, 6u);
+  a->SendEndChain(1, 10);
+  t->SetFrame(9);
+  t->GetField()->RunEndChainTasks();
+  EXPECT_EQ(g->Source(0).reserved, 6u);
+  EXPECT_FALSE(a->IsChainEndNoted(1));
+  t->SetFrame(10);
+  t->GetField()->RunEndChainTasks();
+  EXPECT_EQ(g->Source(0).reserved, 0u);
+  EXPECT_EQ(g->GetConfirmed(0), 6u);
+  EXPECT_EQ(g->Source(0).timerBase, 10u);
+  EXPECT_TRUE(a->IsChainEndNoted(1));
+  // Held garbage and a second notice of the same chain end.
+  t->SetSourceHold(0, true);
+  g->AddIncoming(0, 3);
+  g->Reserve(0, false);
+  a->SendEndChain(1, 10);
+  EXPECT_EQ(g->Source(0).reserved, 3u);
+  a->SetChainEndNoted(1, false);
+  a->SendEndChain(1, 10);  // frame 10 has passed: at once
+  EXPECT_EQ(g->Source(0).reserved, 0u);
+  EXPECT_EQ(g->GetConfirmed(0), 9u);
+  // A new attack; its chain's end reaches the target before it lands.
+  a->LaunchAttackFire(rec, t->GetFrame(), 4);
+  EXPECT_FALSE(a->IsChainEndNoted(1));
+  a->SendEndChain(1, t->GetFrame());
+  EXPECT_EQ(g->Source(0).stock, 6u);
+  for (int i = 0; i < 4; ++i) t->Step();
+  EXPECT_EQ(g->Source(0).reserved, 0u);
+  EXPECT_EQ(g->GetConfirmed(0), 15u);
+}
+
+// Every player predicts, after its shape has landed, the chain its field will make: here the
+// three links of the chain the net-play test builds (columns from the floor up: a a (a b) a c,
+// c d d, c c e d d with a = 1, b = 2, c = 3, d = 4, e = 5), counted on from the current chain.
+TEST(ChainEnd, ThePlayerPredictsTheChainOfItsLandedField) {
+  Match m;
+  Field::GumoFieldBase* f = m.F();
+  const struct {
+    int x, y;
+    u32 kind;
+  } pieces[] = {{1, 14, 1}, {2, 14, 1}, {3, 14, 1}, {3, 13, 2}, {4, 14, 1}, {4, 13, 3}, {5, 14, 3}, {5, 13, 4},
+                {5, 12, 4}, {6, 14, 3}, {6, 13, 3}, {6, 12, 5}, {6, 11, 4}, {6, 10, 4}};
+  for (const auto& p : pieces) f->CreateObject(p.x, p.y, p.kind, Obj::kRest);
+  f->ConnectAll();
+  EXPECT_EQ(m.P(0)->SimulateChain(*f, 0), 3u);
+  EXPECT_EQ(m.P(0)->SimulateChain(*f, 2), 5u);
+  f->CreateObject(3, 14, 2, Obj::kRest);  // the pair's lower piece of another colour
+  f->ConnectAll();
+  EXPECT_EQ(m.P(0)->SimulateChain(*f, 0), 0u);
+}
+
 TEST(Handicap, LevelFourPresetsGarbageAndFiveColours) {
   Match m;
   GetPlayerSetting(1)->flags = 4;
