@@ -207,7 +207,7 @@ public:
         } else if (action == kActionCancel) {
             PlaySe(kSeBack);
             pending_ = kScreenBack;
-            Leave(false);
+            PlayLeaveMotions(false);
         }
     }
 
@@ -221,7 +221,7 @@ public:
                 GoToPending();
                 return false;
             case kWaitPress:
-                Leave(true);
+                PlayLeaveMotions(true);
                 return true;
             case kWaitMove:
                 for (int32_t i = 0; i < kPanels; ++i)
@@ -346,7 +346,7 @@ private:
                           0, kDescriptions[cursor], kTextDrawLayer);
     }
 
-    void Leave(bool forward) {
+    void PlayLeaveMotions(bool forward) {
         for (int32_t i = 0; i < kPanels; ++i) {
             const bool on = i == GetCursor();
             PlayLayerMotion(kLinks[i].layer,

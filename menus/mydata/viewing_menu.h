@@ -129,7 +129,6 @@ private:
     TaskHandle staffRollHandle_;
     bool staffRoll_ = false;
     bool leaving_ = false;
-    bool decideFromButton_ = false;
 };
 
 
