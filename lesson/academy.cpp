@@ -44,6 +44,7 @@ constexpr const char* kDrillTable = "vosk/text/lesson/lesson_tryJapanese.mtx";
 constexpr const char* kDrillFont = "vosk/text/lesson/lesson_try_F0Japanese.narc";
 constexpr std::uint32_t kMessageCapacity = 512;
 constexpr std::uint32_t kTitleCapacity = 256;
+constexpr float kTitleScale = 1.3f;
 constexpr std::int32_t kSeConfirm = 2000;
 constexpr std::int32_t kSeReveal = 2006;
 constexpr std::uint32_t kButtonDecide = 1;
@@ -220,9 +221,17 @@ void GumoAcademy::SetupLesson(gumo::TaskBase* owner, std::uint32_t category, std
   if (error_.empty()) {
     float topLeft[2] = {980, 80}, size[2] = {0, 0};
     if (baseWindow_) baseWindow_.GetCast("sysfont_title").GetWorldRect(topLeft, size);
+    const std::uint32_t titleGroup = IsDrill() ? 0 : kLessonTitleGroup;
+    const std::uint32_t titleIndex = IsDrill() ? index : category;
     title_->SetSpeed(0);
-    title_->SetScale(1.3f, 1.3f);
-    title_->SetMessageAt(IsDrill() ? 0 : kLessonTitleGroup, IsDrill() ? index : category, 0, topLeft[0], topLeft[1],
+    // The heading's size, made smaller where the text would run past its anchor (and the window).
+    title_->SetScale(kTitleScale, kTitleScale);
+    const float titleWidth = title_->GetMessageWidth(titleGroup, titleIndex);
+    if (size[0] > 0 && titleWidth > size[0]) {
+      const float fitted = kTitleScale * size[0] / titleWidth;
+      title_->SetScale(fitted, fitted);
+    }
+    title_->SetMessageAt(titleGroup, titleIndex, 0, topLeft[0], topLeft[1],
                          0xFFFFFFFFu);
     title_->UpdateReveal();
     if (IsDrill()) SetText(1, static_cast<std::int32_t>(index));

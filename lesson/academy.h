@@ -129,6 +129,8 @@ class GumoAcademy final : public Script::ScriptStage, public Main::IAcademy {
   std::uint32_t GetIngameArchive() const { return archive_; }
   gumo::TideWalkScenePlayer* GetScenePlayer() const { return player_; }
   gumo::MessageManager* GetMessageManager() const { return messages_; }
+  // The heading's text (the lesson's title or the drill's name).
+  gumo::MessageManager* GetTitleManager() const { return title_; }
   Script::TScriptManager* GetScriptManager() const { return scripts_.get(); }
   // The message's (group, index) shown last, (-1, -1) when none.
   std::pair<std::int32_t, std::int32_t> GetShownMessage() const { return shownMessage_; }

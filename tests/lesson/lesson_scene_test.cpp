@@ -27,6 +27,7 @@
 #include "src/system/file/localize.h"
 #include "src/game/rules/player/color_buf.h"
 #include "src/graphic/res_tex.h"
+#include "src/graphic/text/message_manager.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/file/archive.h"
@@ -365,6 +366,45 @@ TEST_F(LessonScene, BeginnerLessonInJapanese) {
   scene_->RunFrame(true);
   EXPECT_TRUE(gumo::test::MatchesGolden(gumo::test::CaptureFrame(4), "lesson_beginner_ja"));
 }
+
+// Every lesson's title, in English and in Japanese, stays inside the heading's anchor of the
+// lesson window (and so inside the window).
+struct TitleCase {
+  std::uint32_t language, category;
+};
+
+class LessonTitle : public LessonScene, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(LessonTitle, FitsTheWindow) {
+  const TitleCase c = GetParam();
+  root_->Kill();
+  root_ = nullptr;
+  scene_->RunFrame(false);
+  gumo::file::SetLanguage(c.language);
+  SetLessonSelection(LessonSelection{c.category, 0, 0});
+  root_ = new AcademyMode(nullptr);
+  GumoAcademy* a = GumoAcademy::Get();
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->GetCategory(), c.category);
+  RunUntil([] { return false; }, 120, kReturn, 20);
+  scene_->RunFrame(true);
+  gumo::MessageManager* title = a->GetTitleManager();
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(a->GetScenePlayer(), nullptr);
+  const gumo::TideWalkLayerHandle window = a->GetScenePlayer()->GetLayer("base_window");
+  float anchorAt[2] = {}, anchorSize[2] = {}, windowAt[2] = {}, windowSize[2] = {};
+  window.GetCast("sysfont_title").GetWorldRect(anchorAt, anchorSize);
+  window.GetCast("window").GetWorldRect(windowAt, windowSize);
+  ASSERT_GT(anchorSize[0], 0.0f);
+  const float width = title->GetMessageWidth(3, c.category);
+  EXPECT_GT(width, 0.0f);
+  EXPECT_LE(width, anchorSize[0]) << "language " << c.language << " lesson " << c.category;
+  EXPECT_LE(anchorAt[0] + anchorSize[0], windowAt[0] + windowSize[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLessonInBothLanguages, LessonTitle,
+                         ::testing::Values(TitleCase{1, 0}, TitleCase{1, 1}, TitleCase{1, 2}, TitleCase{0, 0},
+                                           TitleCase{0, 1}, TitleCase{0, 2}));
 
 // The stage background of the lesson match: 17 for a lesson, 27 for a drill, 32 for a hard drill,
 // as the match builds it.
