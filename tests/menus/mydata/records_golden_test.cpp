@@ -61,6 +61,12 @@ protected:
         DeleteTrophySystem();
         systext::FreeSystemText();
     }
+    // The language and the system texts read in it.
+    static void UseLanguage(uint32_t language) {
+        file::SetLanguage(language);
+        systext::FreeSystemText();
+        systext::LoadSystemText();
+    }
     CommonMenuTWTask* Start(MenuScreenFactory factory) {
         RegisterMenuScreen(kScreenMainMenu, factory);
         SceneSwitcher::Start(kSceneMainMenu);
@@ -90,10 +96,12 @@ TEST_F(RecordsGolden, RecordsPageOnTheLeague) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "records_league"));
 }
 
-// The same page in English: the painted tabs, title and panel labels are the English ones.
+// The same page in English: the painted tabs, title and panel labels are the English ones, and
+// the record's words those of the English system texts (read after the language, as the
+// start-up does).
 TEST_F(RecordsGolden, RecordsPageOnTheLeagueInEnglish) {
     const uint32_t language = file::GetLanguage();
-    file::SetLanguage(1);
+    UseLanguage(1);
     uint8_t* n = Gumo::GetNetworkSaveRecord();
     n[1512] = 0x10, n[1513] = 0x27;  // rating 10000
     n[1518] = 4;
@@ -105,9 +113,40 @@ TEST_F(RecordsGolden, RecordsPageOnTheLeagueInEnglish) {
     ASSERT_NE(menu, nullptr);
     menu->DoAction(0, true);
     for (int i = 0; i < 30; ++i) Frame();
-    file::SetLanguage(language);
+    UseLanguage(language);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "records_league_en"));
 }
+
+// The free rooms' panel in both languages: its one record box stands in its row, beside its
+// label, and the league's rows are gone.
+class RecordsFreeRooms : public RecordsGolden, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(RecordsFreeRooms, Golden) {
+    const uint32_t language = file::GetLanguage();
+    UseLanguage(GetParam());
+    uint8_t* n = Gumo::GetNetworkSaveRecord();
+    n[1532] = 57, n[1534] = 31;  // the league's record, not shown here
+    n[1536] = 12, n[1538] = 5;   // the free rooms' record
+    ClearMenuReturnMemory();     // the menus start on the records, whatever ran before
+    CommonMenuTWTask* screen = Start(mydata::CreateRecordsMenuScreen);
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    auto* menu = dynamic_cast<mydata::RecordsMenu*>(screen);
+    ASSERT_NE(menu, nullptr);
+    menu->DoAction(0, true);
+    for (int i = 0; i < 10; ++i) Frame();
+    ASSERT_NE(menu->GetRecordsPage(), nullptr);
+    menu->GetRecordsPage()->OnCursorMoved(1);
+    for (int i = 0; i < 30; ++i) Frame();
+    const mydata::TextManagerSeiseki* texts = menu->GetRecordsPage()->Texts();
+    ASSERT_NE(texts, nullptr);
+    for (int32_t b = 0; b < 4; ++b) EXPECT_TRUE(texts->ShownText(b).empty()) << "box " << b;
+    EXPECT_FALSE(texts->ShownText(4).empty());
+    UseLanguage(language);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), GetParam() == 0 ? "records_free_rooms" : "records_free_rooms_en"));
+}
+
+INSTANTIATE_TEST_SUITE_P(JapaneseAndEnglish, RecordsFreeRooms, ::testing::Values(0u, 1u));
 
 // The gold collection with two achievements unlocked and the cursor on the locked third one,
 // whose progress shows.
