@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "menus/boot/overlays.h"
 #include "menus/pregame/pregame_task.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/match_setup.h"
@@ -148,6 +149,31 @@ TEST_F(PreGameGolden, MainPageAndGameSettingsInJapanese) {
     file::SetLanguage(0);
     MainPageAndGameSettings("_ja");
 }
+
+// F3 on the main page: the auto-play notice slides in at the top right, over the screen's
+// corner, and leaves the rule's title and its rows clear; in both languages (the notice reads
+// its table in the language it was made in, as the boot makes it).
+class PreGameAutoPlayNotice : public PreGameGolden, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(PreGameAutoPlayNotice, Golden) {
+    file::SetLanguage(GetParam());
+    boot::CreateTrickDisp();
+    auto* task = Start();
+    ASSERT_NE(task, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    input.keys.insert(0x3D);  // F3
+    Frame();
+    input.EndFrame();
+    EXPECT_TRUE(Gumo::GetPlayerSetting(0)->IsCpu());  // the person's side now plays by itself
+    for (int i = 0; i < 30; ++i) Frame();
+    ASSERT_NE(boot::GetTrickDisp(), nullptr);
+    EXPECT_EQ(boot::GetTrickDisp()->GetState(), 2u);
+    const test::Image frame = Capture();
+    boot::ReleaseTrickDisp();
+    EXPECT_TRUE(test::MatchesGolden(frame, GetParam() == 0 ? "pregame_auto_play_ja" : "pregame_auto_play"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndJapanese, PreGameAutoPlayNotice, ::testing::Values(1u, 0u));
 
 // The endless mode: one player's page, the person's own panel only.
 TEST_F(PreGameGolden, EndlessMainPage) {
