@@ -274,6 +274,8 @@ public:
     // Whether the announced picture of a side / the champion's picture and icon came from their
     // archives (a failed load leaves the project's placeholder).
     bool HasMatchPicture(uint8_t position) const { return position < 2 && matchPictures_[position] != nullptr; }
+    // The archive of the picture announced on a side (empty before the first announcement).
+    const std::string& GetMatchPicturePath(uint8_t position) const { return matchPicturePaths_[position < 2 ? position : 0]; }
     bool HasChampionPicture() const { return championPicture_ != nullptr; }
     bool HasChampionIcon() const;
 

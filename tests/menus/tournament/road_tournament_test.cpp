@@ -5,8 +5,10 @@
 // scene 30 is asked for. On the bracket the person takes the first slot, confirms the bracket and
 // claims the keyboard for the first match; the match (scene 15), which the person loses by holding
 // the drop (every pair falls onto the one before), is left from its after-match menu, and the game
-// comes back to the bracket, which shows the CPU's win and goes on to the next match. The road
-// begins at the first boot screen, which it cuts short.
+// comes back to the bracket, which shows the CPU's win and goes on to the next match; the match
+// is played with the characters the bracket gave both entrants, and every entrant keeps its
+// character when the bracket is read back. The road begins at the first boot screen, which it
+// cuts short.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "menus/boot/system_dialog.h"
+#include "menus/charaselect/chara_grid.h"
 #include "menus/tournament/tournament_task.h"
 #include "src/game/main/menu_codes.h"
 #include "src/game/match/game_setting.h"
@@ -98,6 +101,8 @@ public:
     std::vector<uint16_t> steps;
     uint8_t firstWinner = 255;
     bool personClaimedKeyboard = false, keyboardIsPlayer1 = false;
+    std::vector<uint8_t> charactersSealed, charactersBack;
+    int32_t matchCharacters[2] = {-1, -1};
     std::string dumpDir;
 
 private:
@@ -108,6 +113,10 @@ private:
         if (task == nullptr) return;
         const uint16_t step = task->GetStep();
         if (steps.empty() || steps.back() != step) steps.push_back(step);
+        // Each entrant's character: as the bracket was sealed, and as the bracket reads it back.
+        std::vector<uint8_t>& seen = matchPlayed_ ? charactersBack : charactersSealed;
+        if (step >= TournamentTask::kStepNextMatch && step != TournamentTask::kStepFinished && seen.empty())
+            for (uint8_t e = 0; e < task->Bracket().entrantCount; ++e) seen.push_back(task->Bracket().entrants[e].character);
         if (matchPlayed_) {
             if (step == TournamentTask::kStepWaitResult && !backOnBracket) Shot("back_on_bracket", 30);
             if (step >= TournamentTask::kStepNextMatch && step != TournamentTask::kStepFinished) {
@@ -165,6 +174,7 @@ private:
                 Tap(!menu->IsAfterMatchMenu() || onLeave ? "Return" : "Down");
             }
         } else if (m != nullptr) {
+            for (uint32_t n = 0; n < 2; ++n) matchCharacters[n] = Gumo::GetPlayerSetting(n)->character;
             if (!matchShot_) {
             // The person's keyboard plays as input player 1 (player 0's record names it).
             Input::InputPf* pf = GetInputPf();
@@ -253,6 +263,13 @@ TEST(RoadTournament, PersonPlaysAMatchAndComesBackToTheBracket) {
     EXPECT_TRUE(player.keyboardIsPlayer1);
     // The person dropped every pair: the CPU in slot 1 won the first match.
     EXPECT_EQ(player.firstWinner, 1);
+    // The match played the characters the bracket gave its two entrants (the person in slot 0,
+    // the first CPU in slot 1), and back on the bracket every entrant still has its own.
+    ASSERT_EQ(player.charactersSealed.size(), 3u);
+    EXPECT_EQ(player.charactersBack, player.charactersSealed);
+    for (int n = 0; n < 2; ++n)
+        EXPECT_EQ(player.matchCharacters[n], menu::charasel::GetCharacterAtGridSlot(player.charactersSealed[static_cast<size_t>(n)]))
+            << "match player " << n;
     for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "menus/boot/system_dialog.h"
+#include "menus/charaselect/chara_grid.h"
 #include "menus/frame/menu_scene.h"
 #include "menus/tournament/bracket_pictures.h"
 #include "menus/tournament/tournament_task.h"
@@ -692,6 +693,97 @@ TEST_P(TournamentLanding, LandedCpusShowTheirOwnCharacters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WatchedAndSkipped, TournamentLanding, ::testing::Bool());
+
+// A whole tournament with people and CPUs, every person's match won by a person: each entrant
+// keeps the character it was given when the bracket was sealed, on the bracket, in every
+// announcement (the side's picture) and in the player record the match scene plays with.
+struct WalkCase {
+    uint8_t entrants, cpus;
+    bool third;
+};
+
+class TournamentWalk : public TournamentScreen, public ::testing::WithParamInterface<WalkCase> {
+protected:
+    uint8_t sealed[8] = {};
+
+    void ExpectSealedCharacters(TournamentTask* t, const char* where) {
+        for (uint8_t e = 0; e < t->Bracket().entrantCount; ++e)
+            EXPECT_EQ(t->Bracket().entrants[e].character, sealed[e]) << where << ": entrant " << int(e);
+    }
+    uint8_t EntrantAt(TournamentTask* t, uint8_t side) {
+        const uint8_t slot = t->Bracket().matchSlots[side];
+        return slot < 8 ? t->Bracket().slots[slot].entrant : 0;
+    }
+    void ExpectAnnounced(TournamentTask* t) {
+        for (uint8_t side = 0; side < 2; ++side) {
+            const uint8_t e = EntrantAt(t, side);
+            EXPECT_EQ(t->View().GetMatchPicturePath(side), AnnouncePictureArchive(sealed[e], side))
+                << "round " << int(t->Bracket().round) << " side " << int(side) << " entrant " << int(e);
+        }
+    }
+};
+
+TEST_P(TournamentWalk, EveryEntrantKeepsItsCharacterToTheEnd) {
+    const WalkCase c = GetParam();
+    TournamentTask* t = Open(c.entrants, c.cpus, c.third);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 200));
+    for (int guard = 0; guard < 20 && t->GetStep() == TournamentTask::kStepEntry; ++guard) {
+        for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+        Press(kA);
+    }
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepNextMatch));
+    for (uint8_t e = 0; e < c.entrants; ++e) sealed[e] = t->Bracket().entrants[e].character;
+    for (uint8_t e = c.entrants - c.cpus; e < c.entrants; ++e) ASSERT_NE(t->Bracket().entrants[e].cpuNumber, 0);
+
+    int personMatches = 0;
+    for (int f = 0; f < 60000 && t->GetStep() != TournamentTask::kStepChampionShown; ++f) {
+        const uint16_t step = t->GetStep();
+        if (step == TournamentTask::kStepCpuMatchAnswer) {
+            ExpectAnnounced(t);
+            while (Answer(t, true)) {}
+            for (int i = 0; i < 40 && t->GetStep() == TournamentTask::kStepCpuMatchAnswer; ++i) Update();
+            continue;
+        }
+        if (step != TournamentTask::kStepClaims) {
+            if (Answer(t, true)) continue;
+            if (f % 7 == 0) Press(kA);
+            else Update();
+            continue;
+        }
+        // A person's match: every person claims (pad 0, then pad 1), the match scene is asked for.
+        ExpectAnnounced(t);
+        ExpectSealedCharacters(t, "announcement");
+        ++personMatches;
+        matchRequested = false;
+        for (int pad = 0; pad < 2 && !matchRequested; ++pad) {
+            for (int i = 0; i < 120 && !t->View().IsIdle(); ++i) Update();
+            Press(kA, pad);
+            for (int i = 0; i < 200 && !matchRequested && !t->View().IsIdle(); ++i) Update();
+        }
+        for (int i = 0; i < 300 && !matchRequested; ++i) Update();
+        ASSERT_TRUE(matchRequested) << "round " << int(t->Bracket().round);
+        int personSide = 0;
+        for (uint8_t side = 0; side < 2; ++side) {
+            const uint8_t e = Gumo::GetGameSetting8P()->seats[side];
+            ASSERT_LT(e, c.entrants);
+            const Gumo::PlayerSettingRecord& r = *Gumo::GetPlayerSetting(side);
+            EXPECT_EQ(r.character, menu::charasel::GetCharacterAtGridSlot(sealed[e])) << "seat " << int(side);
+            EXPECT_EQ(r.CpuNumber(), t->Bracket().entrants[e].cpuNumber) << "seat " << int(side);
+            if (!r.IsCpu()) personSide = side;
+        }
+        t = ReturnFromMatch(personSide, personSide == 0 ? 2 : 0, personSide == 1 ? 2 : 0);
+        ASSERT_NE(t, nullptr);
+        ASSERT_FALSE(t->WasResumeRefused());
+        ExpectSealedCharacters(t, "back from the match");
+    }
+    ASSERT_EQ(t->GetStep(), TournamentTask::kStepChampionShown);
+    ExpectSealedCharacters(t, "champion");
+    ASSERT_GE(personMatches, 2) << "the walk must pass more than one claim round";
+}
+
+INSTANTIATE_TEST_SUITE_P(PeopleAndCpus, TournamentWalk,
+                         ::testing::Values(WalkCase{5, 4, false}, WalkCase{8, 6, true}));
 
 // ---- Pictures
 
