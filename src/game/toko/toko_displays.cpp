@@ -16,6 +16,7 @@
 #include "src/game/toko/ranking_result.h"
 #include "src/game/toko/toko_root.h"
 #include "src/game/view/cut_in.h"
+#include "src/game/view/effect_dispatch.h"
 #include "src/game/view/field_panel.h"
 #include "src/game/view/pause_menu.h"
 #include "src/graphic/tidewalk/project_resource.h"
@@ -745,6 +746,8 @@ void TokoDisp::HideMatchParts() {
       panel->DeleteChainHint();
     }
     if (auto* cut = dynamic_cast<P2P::CutIn2P*>(root->GetCutIn())) cut->PlayFinishCutInOut();
+    // The match's win or lose title would otherwise stand behind the challenge's result.
+    if (auto* effect = dynamic_cast<P2P::Effect2P*>(root->GetEffect())) effect->DismissResultFonts();
   }
 }
 

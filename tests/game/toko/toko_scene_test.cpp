@@ -28,6 +28,7 @@
 #include "src/game/toko/toko_root.h"
 #include "src/game/replay/save_flow.h"
 #include "src/game/view/replay_save_dialog.h"
+#include "src/game/view/round_effects.h"
 #include "src/graphic/sprite.h"
 #include "src/game/rules/player/input.h"
 #include "src/system/core/random.h"
@@ -401,6 +402,39 @@ TEST_F(TokoSceneTest, ScoreChallengeFilesItsResultUnderTheEnteredName) {
   const ChallengeRecord saved = ReadChallengeRecord(ChallengeList(block.data(), kChallengeScore, group, 0), 0);
   EXPECT_EQ(saved.value, total);
   EXPECT_EQ(FormatChallengeName(saved), "D~A");
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+  ResetChallengeMemory();
+}
+
+// The match's own end ("LOSE" over the field when the time runs out) must not stay behind the
+// challenge's result window, its ranking and end menu: once the challenge takes the screen the
+// title goes.
+TEST_F(TokoSceneTest, TheLoseTitleDoesNotStandBehindTheChallengeResult) {
+  ASSERT_TRUE(CreateSaveData());
+  CreateFakeInput();
+  ResetChallengeMemory();
+  cGumoToko* toko = StartChallenge(kChallengeScore, 60, 5000);
+  auto titles = [&] {
+    P2P::GumoField2P* panel = toko->GetFieldPanel(0);
+    return panel == nullptr ? 0 : ChildrenOf<P2P::LoseFontTask>(panel).size() + ChildrenOf<P2P::WinFontTask>(panel).size();
+  };
+  ASSERT_TRUE(RunUntil([&] { return toko->GetState() == Main::Base::kStatePlay; }, 3000));
+  // The field tops out: the match puts its "LOSE" up (else there would be nothing to take down).
+  for (int f = 0; f < 120; ++f) Step();
+  ASSERT_NE(PlayerAt(0), nullptr);
+  PlayerAt(0)->LoseByAttack();
+  ASSERT_TRUE(RunUntil([&] { return titles() > 0; }, 600)) << "state " << toko->GetState();
+  ASSERT_TRUE(RunUntil([&] { return toko->GetState() == Main::Base::kStateStageReady; }, 60 * 40))
+      << "state " << toko->GetState();
+  TokoChallengeResultDisp* window = toko->GetChallengeDisplay()->GetResultWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return window->GetState() == 6; }, 1200));
+  EXPECT_EQ(titles(), 0u) << "a win or lose title still stands behind the result window";
+  PressKey(kKeyReturn);
+  ChallengeRankingResultTask* ranking = toko->GetChallengeDisplay()->GetRankingResult();
+  ASSERT_NE(ranking, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return ranking->GetState() == 3; }, 600));
+  EXPECT_EQ(titles(), 0u) << "a win or lose title stands behind the ranking";
   for (const std::string& p : problems) ADD_FAILURE() << p;
   ResetChallengeMemory();
 }
