@@ -1,11 +1,12 @@
 // The textures that the in-match menus and the replay overlays read: of the match scene archive,
 // the set counter's plate (member 41) and match-point mark (34), and the replay's button guides
 // and version plate (46-58, src/game/view/replay_info.h); the handicap menu's two textures.
-// Guides show their picture in the first 406 x 49 texels; the version plate is read from x = 106,
+// Guides show their picture in the first kGuideW x kGuideH texels; the version plate is read from x = 106,
 // 512 texels wide.
 #include <map>
 
 #include "src/game/view/handicap_layout.h"
+#include "src/game/view/replay_cells.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/gen_common.h"
 #include "tools/assetgen/match_art.h"
@@ -39,15 +40,19 @@ std::vector<uint8_t> MatchPointMark(const Words& words) {
   return ToDds(c, Encoding::kBc3);
 }
 
-// A guide line: a dark band with the button's cap and what it does.
+// A guide line: a dark band with the button's cap and what it does. The band is as wide as the
+// viewer draws a guide (src/game/view/replay_cells.h), so it stands left of the first
+// player's field; a long action is made smaller to keep inside it.
 std::vector<uint8_t> Guide(const std::string& button, const std::string& action) {
+  constexpr float kW = Gumo::P2P::ReplayGuideArt::kWidth, kH = Gumo::P2P::ReplayGuideArt::kHeight;
   Canvas c(512, 64);
-  c.Fill(RoundRect(0, 2, 404, 47, 12), Rgba{0.02f, 0.04f, 0.10f, 0.72f}, 0, 0, 406, 49);
-  const float w = std::max(44.0f, FontTextWidth(button, 28) + 22);
-  const Sdf cap = RoundRect(12, 8, 12 + w, 41, 9);
-  c.Fill(cap, Hex(0xE8ECF4), 0, 0, 406, 49);
-  FontText(c, button, 12 + w / 2, 25, 28, Hex(0x18203A));
-  FontText(c, action, 26 + w, 25, 30, Hex(0xFFFFFF), 0);
+  c.Fill(RoundRect(0, 2, kW - 2, kH - 2, 12), Rgba{0.02f, 0.04f, 0.10f, 0.72f}, 0, 0, kW, kH);
+  const float w = std::max(40.0f, FontTextWidth(button, 24) + 16);
+  const Sdf cap = RoundRect(8, 9, 8 + w, 40, 8);
+  c.Fill(cap, Hex(0xE8ECF4), 0, 0, kW, kH);
+  FontText(c, button, 8 + w / 2, 25, 24, Hex(0x18203A));
+  const float at = 18 + w, room = kW - 10 - at;
+  FontText(c, action, at, 25, MenuArtFitHeight(action, 28, room), Hex(0xFFFFFF), 0);
   return ToDds(c, Encoding::kBc3);
 }
 

@@ -1,6 +1,6 @@
 // Image layouts of the replay playback's overlays, shared by the views and the asset generator:
 // the play-speed overlay's texture ("vosk/replay/replay.narc" member 0) and the glyphs of the
-// playback time counter (member 37 of the scene archive).
+// playback time counter (member 37 of the scene archive); the size of the key guides.
 #pragma once
 
 namespace Gumo::P2P {
@@ -25,6 +25,12 @@ struct TimecountArt {
   static constexpr int kWidth = 512, kHeight = 128;
   // Cell 1..10: the digits 0..9; 11: the colon; 12: the full stop.
   static constexpr TexRect Cell(int k) { return k == 12 ? TexRect{340, 28, 36, 44} : TexRect{4 + 44 * (k - 1), 80, 36, 44}; }
+};
+
+// A key guide of the replay viewer, on the screen and in its texture: narrow enough to end left of
+// the first player's field in a match of two.
+struct ReplayGuideArt {
+  static constexpr float kWidth = 236, kHeight = 49;
 };
 
 }  // namespace Gumo::P2P

@@ -30,7 +30,7 @@ constexpr int kPadMembers[InfoButtonDisp::kSlots] = {49, 57, 53, 46, 54, 46};
 // The keyboard's player-info guide and version plate are members of their own (51, and the pad's
 // plate 46), so no guide is shown twice.
 constexpr int kKeyboardMembers[InfoButtonDisp::kSlots] = {47, 48, 51, 46, 50, 58};
-constexpr float kGuideW = 406, kGuideH = 49;
+constexpr float kGuideW = InfoButtonDisp::kGuideW, kGuideH = InfoButtonDisp::kGuideH;
 constexpr float kGuideY[3] = {70, 130, 190};
 constexpr float kPlateX = 1514, kPlateY = 70, kPlateU = 106, kPlateW = 512;
 constexpr const char* kPopupFont = "vosk/text/Replay/replaypop_F0Japanese.narc";

@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "src/game/main/services.h"
+#include "src/game/view/replay_cells.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/task.h"
 
@@ -43,6 +44,8 @@ class InfoButtonDisp final : public gumo::TaskBase {
   enum Slot { kPause = 0, kSpeed = 1, kInfo = 2, kVersionPlate = 3, kHistoryPad = 4, kHistoryKeyboard = 5 };
   static constexpr int kSlots = 6;
   static constexpr u8 kDrawLayer = 9;
+  // A guide's size on the screen and in its texture.
+  static constexpr float kGuideW = P2P::ReplayGuideArt::kWidth, kGuideH = P2P::ReplayGuideArt::kHeight;
 
   // header: the replay's image (its header fields); keyboard: the viewer plays on the keyboard.
   InfoButtonDisp(gumo::TaskBase* owner, u32 sceneArchive, const u8* header, bool keyboard);

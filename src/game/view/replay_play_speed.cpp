@@ -14,7 +14,6 @@ namespace {
 
 constexpr float kBaseX = 950, kBaseY = 400;
 constexpr float kLabelX = 890, kLabelY = 580;
-constexpr float kBannerX = 460, kBannerY = 60;
 
 }  // namespace
 

@@ -34,6 +34,8 @@ class ReplayPlaySpeed final : public gumo::DrawList::Obj {
  public:
   static constexpr u8 kDrawLayer = 10;
   static constexpr int kHoldFrames = 60;
+  // The controls banner's top-left corner: above the fields' frames of a match of two.
+  static constexpr float kBannerX = 460, kBannerY = 14;
 
   // input: tells whether the viewer plays on the keyboard (may be null: the pad banner).
   ReplayPlaySpeed(gumo::TaskBase* owner, const Main::IMatchInput* input);

@@ -3,8 +3,10 @@
 // GUMO_DUMP_DIR keeps them as PNG files).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/game/match/game_setting.h"
@@ -12,6 +14,12 @@
 #include "src/game/replay/replay_player.h"
 #include "src/game/replay/replay_record.h"
 #include "src/game/view/battle_history.h"
+#include "src/game/view/field_panel.h"
+#include "src/game/view/match_root.h"
+#include "src/game/view/replay_info.h"
+#include "src/game/view/scene_cells.h"
+#include "src/graphic/sprite.h"
+#include "src/system/file/localize.h"
 #include "src/game/view/match_root8p.h"
 #include "src/game/match/match_player.h"
 #include "src/game/view/replay_play_speed.h"
@@ -379,6 +387,84 @@ TEST_F(BattleHistoryScreen, ADenseHistoryNeverOverrunsTheScreensItems) {
     ASSERT_TRUE(History()->IsIdle());
     ExpectShowsCurrent("paged");
   }
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+
+// The viewer's key guides at the start of a round of two, in English and in Japanese: each guide
+// shown ends left of the first player's field (its frame and its picture), so no guide covers it,
+// and the controls banner of the round's start stands above both fields.
+class ReplayGuides : public BattleHistoryScreen, public ::testing::WithParamInterface<std::pair<u32, const char*>> {};
+
+INSTANTIATE_TEST_SUITE_P(Languages, ReplayGuides,
+                         ::testing::Values(std::make_pair(1u, "replay_guides_en"), std::make_pair(0u, "replay_guides_ja")));
+
+TEST_P(ReplayGuides, StandLeftOfTheField) {
+  const u32 language = gumo::file::GetLanguage();
+  struct Restore {
+    u32 language;
+    ~Restore() { gumo::file::SetLanguage(language); }
+  } restore{language};
+  gumo::file::SetLanguage(GetParam().first);
+  std::vector<u8> image = ScriptedRound(2, 45, 35, {1, 2, 3, 4});
+  CreateFakeInput();
+  ASSERT_TRUE(CreateSaveData());
+  auto* u = gumo::save::ExtSaveDataUtility::GetInstance();
+  image.resize(gumo::save::kReplayRecordSize);
+  ASSERT_TRUE(u->RequestStageReplay(image.data()));
+  for (int f = 0; f < 200 && u->IsBusy(); ++f) u->Update();
+  ASSERT_NE(u->replay_record(), nullptr);
+  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+  GetGameSetting()->playKind = 3;
+  auto* match = new cGumo2P(nullptr, false);
+  root = match;
+  // The round's start: the manager rests between phases and the guides show at full strength.
+  for (int f = 0; f < 3000 && (root->GetMatchManager() == nullptr || !root->GetMatchManager()->IsPhaseIdle()); ++f)
+    RunFrame(false);
+  ASSERT_NE(root->GetMatchManager(), nullptr);
+  for (int f = 0; f < 30 && root->GetMatchManager()->IsPhaseIdle(); ++f) RunFrame(true);
+  const Replay::InfoButtonDisp* buttons = Replay::InfoButtonDisp::Get();
+  ASSERT_NE(buttons, nullptr);
+  ASSERT_EQ(buttons->GetGuideAlpha(), 31);
+  GumoField2P* panel = match->GetFieldPanel(0);
+  ASSERT_NE(panel, nullptr);
+  // The field's left edge on the screen: its picture (panel x 0) and the pieces of its frame.
+  const float scale = panel->GetDrawScale().x * panel->GetPanelScale().x;
+  const float origin = panel->CellToScreen({0, 0}).x;
+  float fieldLeft = origin + scale * panel->GetFieldRect()[0];
+  const int side = panel->GetDisplaySlot() & 1;
+  const FrameDecoration* frame = GetFrameDecoration(side, panel->GetExtra() == -1 ? side : panel->GetExtra());
+  ASSERT_NE(frame, nullptr);
+  for (int i = 0; i < kFramePieces; ++i)
+    fieldLeft = std::min(fieldLeft, origin + scale * (frame[i].x + panel->DecorationOffset().x));
+  EXPECT_GT(fieldLeft, 200.0f) << "the field stands at the left edge of the screen";
+  int shown = 0;
+  for (int g = 0; g < 3; ++g) {
+    const gumo::Sprite* guide = buttons->GetGuide(g);
+    if (guide == nullptr || !guide->IsVisible()) continue;
+    ++shown;
+    const float right = guide->GetPosition().x + guide->GetOffset().x +
+                        guide->GetScale().x * (Replay::InfoButtonDisp::kGuideW - guide->GetPivot().x);
+    EXPECT_LE(right, fieldLeft) << "guide " << g << " covers the field";
+  }
+  EXPECT_EQ(shown, 3) << "pause, speed and player info";
+  // The controls banner of the round's start stands above both fields.
+  ASSERT_GT(root->GetPlaySpeed()->GetHintAlpha(), 0);
+  const float bannerBottom = ReplayPlaySpeed::kBannerY + ReplaySpeedArt::kKeyboardBanner.h;
+  for (u32 n = 0; n < 2; ++n) {
+    GumoField2P* field = match->GetFieldPanel(n);
+    ASSERT_NE(field, nullptr);
+    const float top = field->CellToScreen({0, 0}).y;
+    const float s = field->GetDrawScale().y * field->GetPanelScale().y;
+    float fieldTop = top + s * field->GetFieldRect()[1];
+    const int fieldSide = field->GetDisplaySlot() & 1;
+    const FrameDecoration* pieces = GetFrameDecoration(fieldSide, field->GetExtra() == -1 ? fieldSide : field->GetExtra());
+    ASSERT_NE(pieces, nullptr);
+    for (int i = 0; i < kFramePieces; ++i) fieldTop = std::min(fieldTop, top + s * (pieces[i].y + field->DecorationOffset().y));
+    EXPECT_LE(bannerBottom, fieldTop) << "the banner covers field " << n;
+  }
+  const gumo::test::Image frameImage = Capture();
+  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Crop(frameImage, 0, 0, 1920, 300), 2), GetParam().second));
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
