@@ -6,6 +6,7 @@
 #include "menus/frame/menu_scene.h"
 #include "menus/frame/notice.h"
 #include "menus/frame/text_placement.h"
+#include "src/graphic/graphic.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/sprite.h"
 #include "src/graphic/text/message_manager.h"
@@ -82,6 +83,12 @@ constexpr float kSaveIconLabel[4] = {128, 0, 384, 127};
 constexpr float kSaveIconSource[4] = {0, 0, 127, 127};
 constexpr uint8_t kOverlayLayer = 0;
 constexpr float kHalf = 64.0f;
+// Drawn at half its texture's size in the bottom-left corner: every screen's header and title bar
+// is at the top, and the footers' key guides stand at the right.
+constexpr float kSaveIconScale = 0.5f;
+constexpr float kSaveIconMargin = 12.0f;
+constexpr float kSaveIconBase[2] = {kSaveIconMargin,
+                                    static_cast<float>(Graphic::kHeight) - kSaveIconMargin - 2 * kHalf * kSaveIconScale};
 
 // ---- notice ----
 
@@ -163,7 +170,10 @@ SaveIconBase::SaveIconBase(TaskBase* parent, const char* archive, int32_t textur
     label_ = new Sprite(this, texture_);
     icon_->SetSourceRect(kSaveIconSource);
     label_->SetSourceRect(labelSource);
+    base_[0] = kSaveIconBase[0];
+    base_[1] = kSaveIconBase[1];
     for (Sprite* s : {icon_, label_}) {
+        s->SetScale({kSaveIconScale, kSaveIconScale});
         s->SetScreen(screen);
         s->SetLayer(drawLayer);
         s->SetVisible(false);
@@ -187,9 +197,10 @@ void SaveIconBase::DrawSprites() {
 }
 
 void SaveIconBase::PlaceSprites() {
-    label_->SetPosition({base_[0] + kHalf, base_[1]});
+    const float half = kHalf * kSaveIconScale;
+    label_->SetPosition({base_[0] + half, base_[1]});
     icon_->SetPivot({kHalf, kHalf});
-    icon_->SetPosition({base_[0] + kHalf, base_[1] + kHalf});
+    icon_->SetPosition({base_[0] + half, base_[1] + half});
     icon_->SetRotation(angle_);
 }
 

@@ -7,6 +7,7 @@
 
 #include "src/graphic/graphic_funcs.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -175,8 +176,30 @@ TEST_P(BootSaveIconGolden, SaveIconOverTheLoadingScreen) {
     g->BeginFrame();
     g->SelectScreen(0, true);
     DrawNowloading();
+    ClearDrawLayerLists();
+    const test::Image plain = test::CaptureFrame(1);
+    g->BeginFrame();
+    g->SelectScreen(0, true);
+    DrawNowloading();
     DrawOverlaysOnLoadingScreen();
     ClearDrawLayerLists();
+    const test::Image shown = test::CaptureFrame(1);
+    // What the icon and its label change lies in the bottom-left corner: below every screen's
+    // header and title bar (the menu frame's footer band is the bottom 80 rows) and left of the
+    // footers' key guides.
+    ASSERT_EQ(plain.rgba.size(), shown.rgba.size());
+    int left = plain.width, top = plain.height, right = -1, bottom = -1;
+    for (int y = 0; y < plain.height; ++y) {
+        for (int x = 0; x < plain.width; ++x) {
+            const size_t at = (static_cast<size_t>(y) * plain.width + x) * 4;
+            if (std::equal(plain.rgba.begin() + at, plain.rgba.begin() + at + 4, shown.rgba.begin() + at)) continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    ASSERT_GE(right, 0) << "the save icon drew nothing";
+    EXPECT_GE(top, 1000) << "the save icon reaches up into the screen";
+    EXPECT_LT(bottom, 1080);
+    EXPECT_LE(right, 240) << "the save icon reaches towards the footer's key guides";
     EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), GetParam().second));
     EXPECT_TRUE(problems.empty()) << problems.front();
     ReleaseSaveIcon();
