@@ -207,12 +207,18 @@ void ButtonAnchors(std::ostringstream& s, const std::string& layer, const std::v
     Anim(s, "loop", 60, true).Cast("anchor_root").Set("pos_y", 0);
 }
 
+// The rule logo "sab_index_logo" is shown 150 x 52 and painted at twice that size with the same
+// proportions, so it is drawn smaller with linear filtering and neither squeezed nor blocky.
+constexpr int kRuleShownW = 150, kRuleShownH = 52;
+constexpr int kRuleW = 2 * kRuleShownW, kRuleH = 2 * kRuleShownH;
+
 // The title plate with the rule logo "sab_index_logo".
 void IndexLayer(std::ostringstream& s, const std::string& layer, int title) {
     s << "  layer " << layer << "\n    cast banner pos 400 100\n";
     s << Slice("banner_bg", "accent", "parent banner size 620 96");
     s << Label("banner_title", "parent banner pos -70 0 size 420 56", "captions", title);
-    s << "    cast sab_index_logo image parent banner pos 215 0 size 150 52 cell rules 0 cell rules 1\n";
+    s << "    cast sab_index_logo image parent banner pos 215 0 size " << kRuleShownW << " " << kRuleShownH
+      << " linear cell rules 0 cell rules 1\n";
     s << "    cast pw image parent banner pos 0 70 size 80 40 cell captions 9 hidden\n";
     s << "    cast pw_box image parent banner pos 100 70 size 120 40 cell white 0 hidden\n";
     s << Anchor("sysfont", "parent banner pos 100 70 size 120 40 color ffffffff", 0);
@@ -414,7 +420,7 @@ std::string LeagueText() {
     s << "project default_scene standby_puzzleleague\n";
     // Textures 6..10 are replaced by the screen (balloons of members 0 and 1, three thumbnails).
     s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n"
-      << CellsDecl("captions", 12, 2, kCapW, kCellH) << CellsDecl("rules", 2, 2, kCellW, kCellH)
+      << CellsDecl("captions", 12, 2, kCapW, kCellH) << CellsDecl("rules", 2, 2, kRuleW, kRuleH)
       << CellsDecl("button_labels", 3, 3, kCellW, kCellH) << CellsDecl("digits", 10, 10, 64, 90)
       << CellsDecl("notice_ranks", 15, 3, kCellW, kCellH);
     s << "texture greeting_01_bc3 size 8 8\ncrop 0 0 1 1\ntexture greeting_02_bc3 size 8 8\ncrop 0 0 1 1\n";
@@ -469,7 +475,7 @@ std::string LeagueText() {
 
 NamedImages LeagueImages(const StandbyWords& words) {
     return {{"captions", WordsImage(words.List("standby.league_captions", kStandbyCaptionCells), 2, kCapW, kCellH, 40)},
-            {"rules", WordsImage(words.List("station.rules", 2), 2, kCellW, kCellH, 42, 0xffe070)},
+            {"rules", WordsImage(words.List("station.rules", 2), 2, kRuleW, kRuleH, 64, 0xffe070)},
             {"button_labels", WordsImage(words.List("standby.league_buttons", 3), 3, kCellW, kCellH, 44)},
             {"digits", WordsImage({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 10, 64, 90, 80)},
             {"notice_ranks", WordsImage(NoticeRankNames(words), 3, kCellW, kCellH, 38)},
@@ -551,7 +557,7 @@ std::string ClubText(bool four) {
     const std::string scene = four ? "standby_club_4p" : "standby_club_2p";
     s << "project default_scene " << scene << "\n";
     s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n"
-      << CellsDecl("captions", 12, 2, kCapW, kCellH) << CellsDecl("rules", 2, 2, kCellW, kCellH)
+      << CellsDecl("captions", 12, 2, kCapW, kCellH) << CellsDecl("rules", 2, 2, kRuleW, kRuleH)
       << CellsDecl("button_labels", 4, 4, kCellW, kCellH) << CellsDecl("digits", 10, 10, 64, 90);
     for (int m = 1; m <= 4; ++m) s << "texture greeting_0" << m << "_bc3 size 8 8\ncrop 0 0 1 1\n";
     for (int k = 1; k <= 3; ++k) s << "texture tmb_" << k << " size 8 8\ncrop 0 0 1 1\n";
@@ -609,7 +615,7 @@ std::string ClubText(bool four) {
 
 NamedImages ClubImages(const StandbyWords& words) {
     return {{"captions", WordsImage(words.List("standby.club_captions", kStandbyCaptionCells), 2, kCapW, kCellH, 40)},
-            {"rules", WordsImage(words.List("station.rules", 2), 2, kCellW, kCellH, 42, 0xffe070)},
+            {"rules", WordsImage(words.List("station.rules", 2), 2, kRuleW, kRuleH, 64, 0xffe070)},
             {"button_labels", WordsImage(words.List("standby.club_buttons", 4), 4, kCellW, kCellH, 44)},
             {"digits", WordsImage({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 10, 64, 90, 80)},
             {"chara", CharaImage()},

@@ -87,6 +87,18 @@ protected:
         link_.Message(member, bytes, online::kRoomMessageSize);
     }
     testing::FakeStandbyLink link_;
+    // The title plate with the rule's name at full size (the whole-screen goldens are too small
+    // to show how the name reads).
+    static test::Image TitlePlate() {
+        const test::Image full = test::CaptureFrame(1);
+        test::Image crop;
+        crop.width = 640;
+        crop.height = 110;
+        for (int y = 45; y < 45 + crop.height; ++y)
+            for (int x = 80; x < 80 + crop.width; ++x)
+                for (int k = 0; k < 4; ++k) crop.rgba.push_back(full.rgba[(static_cast<size_t>(y) * full.width + x) * 4 + k]);
+        return crop;
+    }
 };
 
 // Both players there; the rival's greeting is shown and both are marked ready.
@@ -103,6 +115,7 @@ TEST_F(StandbyGolden, LeagueWaitingRoom) {
     Greeting(1, 0, 5);  // greeting 4 (b = number + 1) in the league room's reading
     Frames(40);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "league_waiting_room"));
+    EXPECT_TRUE(test::MatchesGolden(TitlePlate(), "league_waiting_room_title"));
 }
 
 // The same in Japanese: the captions, buttons, the ready stamp and the greeting picture are the
@@ -124,6 +137,7 @@ TEST_F(StandbyGolden, LeagueWaitingRoomJapanese) {
     Greeting(1, 0, 5);
     Frames(40);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "league_waiting_room_ja"));
+    EXPECT_TRUE(test::MatchesGolden(TitlePlate(), "league_waiting_room_title_ja"));
     file::SetLanguage(language);
 }
 
@@ -139,6 +153,7 @@ TEST_F(StandbyGolden, RoomWaitingRoom) {
     Greeting(1, 0, 8);
     Frames(40);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "room_waiting_room"));
+    EXPECT_TRUE(test::MatchesGolden(TitlePlate(), "room_waiting_room_title"));
 }
 
 // The room for four in Japanese with a greeting and a member marked ready.
@@ -189,6 +204,7 @@ TEST_F(StandbyGolden, RoomWaitingRoomMemberListsJapanese) {
     Open(online::CreateClubStandbyScreen);
     Frames(90);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "room_waiting_room_ja"));
+    EXPECT_TRUE(test::MatchesGolden(TitlePlate(), "room_waiting_room_title_ja"));
     Press(kButtonLeftShoulder, 40);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "room_waiting_room_kick_list_ja"));
     Press(kButtonB, 30);
