@@ -59,7 +59,7 @@ std::vector<uint8_t> PaintResultPicture(int character);
 // Those of the in-match menus and replay overlays (match_menu_art.cpp).
 std::vector<uint8_t> PaintMenuTexture(const std::string& name, const Words& words);
 // Those of the replay playback's speed overlay and time counter (replay_art.cpp).
-std::vector<uint8_t> PaintReplayTexture(const std::string& name);
+std::vector<uint8_t> PaintReplayTexture(const std::string& name, const Words& words);
 
 // Per-character pictures (character 0-23).
 std::vector<uint8_t> PaintFieldBackground(int character, bool rightSide);

@@ -192,7 +192,7 @@ std::vector<uint8_t> PaintMenuTexture(const std::string& name, const Words& word
   if (name == "replay_guide_info_pad") return guide(4, 2);
   if (name == "replay_guide_info_key") return guide(5, 2);
   if (name == "replay_guide_history_pad" || name == "replay_guide_history_key") return guide(6, 3);
-  return PaintReplayTexture(name);
+  return PaintReplayTexture(name, words);
 }
 
 }  // namespace gumo::assetgen::match

@@ -1,7 +1,8 @@
 // The textures of the replay playback's overlays (layouts in src/game/view/replay_cells.h): the
 // play-speed overlay ("vosk/replay/replay.narc" member 0: the two control banners, the play mark,
 // the pause bar and the seven speed labels) and the time counter's glyphs (scene archive member
-// 37: digits, colon and full stop).
+// 37: digits, colon and full stop). The banners carry painted words: the archive is written in
+// Japanese and in English.
 #include <map>
 
 #include "src/game/view/replay_cells.h"
@@ -35,11 +36,17 @@ void Banner(Canvas& c, const TexRect& r, const std::vector<std::pair<std::string
   }
 }
 
-std::vector<uint8_t> ReplaySpeed() {
+// The banner's items: the device's buttons with what each does (painted words).
+std::vector<std::pair<std::string, std::string>> BannerItems(const Words& words, const std::string& buttons) {
+  std::vector<std::pair<std::string, std::string>> items;
+  for (size_t i = 0; i < 4; ++i) items.emplace_back(words.Word(buttons, i, 4), words.Word("match.replay_banner", i, 4));
+  return items;
+}
+
+std::vector<uint8_t> ReplaySpeed(const Words& words) {
   Canvas c(ReplaySpeedArt::kWidth, ReplaySpeedArt::kHeight);
-  Banner(c, ReplaySpeedArt::kPadBanner, {{"L / R", "History"}, {"\u25C0 \u25B6", "Speed"}, {"A", "Pause"}, {"Back", "Player Info"}});
-  Banner(c, ReplaySpeedArt::kKeyboardBanner,
-         {{"A / G", "History"}, {"\u2190 \u2192", "Speed"}, {"Space", "Pause"}, {"P", "Player Info"}});
+  Banner(c, ReplaySpeedArt::kPadBanner, BannerItems(words, "match.replay_banner_pad"));
+  Banner(c, ReplaySpeedArt::kKeyboardBanner, BannerItems(words, "match.replay_banner_key"));
   // The play mark: a white triangle with a dark rim, pointing right.
   const TexRect m = ReplaySpeedArt::kPlayMark;
   const Sdf mark = Polygon({m.u + 14.0f, m.v + 12.0f, m.u + 108.0f, m.v + 68.0f, m.u + 14.0f, m.v + 124.0f});
@@ -71,8 +78,8 @@ std::vector<uint8_t> TimecountDigits() {
 
 }  // namespace
 
-std::vector<uint8_t> PaintReplayTexture(const std::string& name) {
-  if (name == "replay_speed") return ReplaySpeed();
+std::vector<uint8_t> PaintReplayTexture(const std::string& name, const Words& words) {
+  if (name == "replay_speed") return ReplaySpeed(words);
   if (name == "timecount_digits") return TimecountDigits();
   return {};
 }
