@@ -44,7 +44,7 @@ constexpr Hint kHints[] = {
     {"decision", 'A', "Enter", "Decide"},      {"alldecision", 'S', "Space", "Decide all"},
     {"proceed", 'A', "Enter", "Proceed"},      {"return", 'B', "Esc", "Back"},
     {"hint", 'Y', "H", "Hint"},            {"help", 'X', "Space", "Help"},
-    {"reset", 'X', "Space", "Reset"},          {"controls", 'X', "Space", "Controls"},
+    {"reset", 'X', "R", "Reset"},              {"controls", 'X', "Space", "Controls"},
     {"fav", 'Y', "R", "Favourite"},            {"chapter", 'X', "Space", "Chapters"},
     {"voice", 'Y', "R", "Voice"},              {"profile", 'Y', "P", "Profile"},
     {"invite", 'Y', "R", "Invite"},            {"skip", 'X', "Space", "Skip"},
