@@ -161,6 +161,36 @@ uint8_t ToByte(float f) {
 
 }  // namespace
 
+bool SharedFontTextBounds(float x, float y, float width, float height, const char16_t* text, float scaleX,
+                          float scaleY, float extra, bool searchAll, int alignment, float* left, float* top,
+                          float* right, float* bottom) {
+  if (!text) return false;
+  const GlyphCache& c = Cache();
+  const uint32_t from = searchAll ? 0 : c.mark;
+  const float k = width / float(kSharedGlyphSize) * scaleX;
+  float total = 0;
+  for (const char16_t* p = text; *p; ++p) {
+    const int i = FindFirst(c, *p, from);
+    if (i >= 0) total += (float(c.advances[size_t(i)]) + extra) * k;
+  }
+  if (alignment == 1) x -= total / 2;
+  else if (alignment == 2) x -= total;
+  bool any = false;
+  for (const char16_t* p = text; *p; ++p) {
+    const int i = FindFirst(c, *p, from);
+    if (i < 0) continue;
+    if (!any) {
+      *left = x;
+      *top = y;
+      *bottom = y + height * scaleY;
+    }
+    any = true;
+    *right = x + width * scaleX;
+    x += (float(c.advances[size_t(i)]) + extra) * k;
+  }
+  return any;
+}
+
 void DrawSharedFontText(ResSharedFont*, float x, float y, float z, float width, float height,
                         const char16_t* text, float rotation, float scaleX, float scaleY, float red,
                         float green, float blue, float alpha, float extra, bool searchAll,

@@ -49,6 +49,12 @@ void DrawSharedFontText(ResSharedFont* font, float x, float y, float z, float wi
                         float green, float blue, float alpha, float extra, bool searchAll,
                         int alignment);
 
+// Where DrawSharedFontText with the same arguments puts its glyph quads (their union, unrotated);
+// false when no character of the text is cached.
+bool SharedFontTextBounds(float x, float y, float width, float height, const char16_t* text, float scaleX,
+                          float scaleY, float extra, bool searchAll, int alignment, float* left, float* top,
+                          float* right, float* bottom);
+
 // The cache, read back (tests, benchmarks).
 uint32_t SharedGlyphCount();
 uint32_t SharedGlyphMark();

@@ -107,7 +107,13 @@ void SystemTextDraw::SetParameter(const TextCastParameter& p) {
 
 void SystemTextDraw::Draw() {
   if (!hasText_ || !visible_) return;
-  if (GetTextDrawProbe().observer != nullptr) ReportDrawnText(TextDrawPath::kSystemText, text_);
+  if (GetTextDrawProbe().Active()) {
+    // The walk's overlap checks see where the glyphs land; code places these texts (no owner).
+    TextDrawBox box;
+    SharedFontTextBounds(drawX_, drawY_, glyphWidth_, glyphHeight_, text_, scaleX_, scaleY_, extra_, false,
+                         static_cast<int>(param_.alignH), &box.left, &box.top, &box.right, &box.bottom);
+    ReportDrawnText(TextDrawPath::kSystemText, text_, box);
+  }
   Graphic* g = GetGraphic();
   if (!g) return;
   g->SetBlendMode(1);
