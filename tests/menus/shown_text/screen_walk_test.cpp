@@ -9,9 +9,12 @@
 // Frames are judged once they are settled (the same texts in the same places as the frame before),
 // so that texts sliding past each other in a motion do not count.
 #include <iconv.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
@@ -21,7 +24,20 @@
 #include "menus/challenge/challenge_screens.h"
 #include "menus/online/online_screens.h"
 #include "menus/options/options_menu.h"
+#include "menus/station/station_link.h"
 #include "menus/station/station_screens.h"
+#include "menus/online/online_link.h"
+#include "menus/online/room_link.h"
+#include "menus/online/standby_link.h"
+#include "network/matching_inet.h"
+#include "network/network_manager.h"
+#include "network/steam_wrapper.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/online/room_info.h"
+#include "src/host/online_menu_link.h"
+#include "src/host/station_link.h"
+#include "src/platform/store/inprocess_hub.h"
+#include "tests/online_road/hub_client.h"
 #include "src/graphic/text_probe.h"
 #include "src/system/core/text.h"
 #include "src/system/file/localize.h"
@@ -146,6 +162,21 @@ bool Overlap(const TextDrawBox& a, const TextDrawBox& b) {
     return w > 4.0f && h > 4.0f;
 }
 
+constexpr uint32_t U = kButtonUp, D = kButtonDown, L = kButtonLeft, R = kButtonRight, A = kButtonA, B = kButtonB,
+                   X = kButtonX;
+
+// A screen of the walk, opened from the main menu, the buttons walked on it (cancel closes what
+// they open), the keys it may read without naming them (typing, hidden controls), and whether its
+// faults fail the test: the screens being rebuilt elsewhere are walked and reported, and count
+// once they land.
+struct WalkVisit {
+    uint32_t screen;
+    const char* name;
+    std::vector<uint32_t> buttons;
+    std::set<uint8_t> unnamed;
+    bool counts;
+};
+
 class ScreenWalk : public MydataFixture {
 protected:
     void SetUp() override {
@@ -163,7 +194,8 @@ protected:
         for (uint32_t id : {kScreenMydataOptions, kScreenAcademyMenu, kScreenLessonTry, kScreenInternetMenu,
                             kScreenChallengeMenu, kScreenLeague, kScreenInternetMatching, kScreenLeagueStandby,
                             kScreenRateRanking, kScreenClubStandby, kScreenMydataPlayer, kScreenMydataRecords,
-                            kScreenBroadcast, kScreenReplayPost, kScreenReplayPost2})
+                            kScreenBroadcast, kScreenReplayPost, kScreenReplayPost2, kScreenClubPrev, kScreenClubSelect,
+                            kScreenClubEntry, kScreenRoomMaking, kScreenClubMatching})
             RegisterMenuScreen(id, nullptr);
         MydataFixture::TearDown();
         file::SetLanguage(language_);
@@ -171,6 +203,15 @@ protected:
     static void Observe(TextDrawPath path, const std::u16string& text, const TextDrawBox& box, void* user) {
         auto* self = static_cast<ScreenWalk*>(user);
         self->frame_.push_back({path == TextDrawPath::kTextCast ? WalkDecodeCast(text) : text, box, path});
+    }
+    // The screen takes input: idle, or an open popup of it standing still.
+    static bool TakesInput() {
+        CommonMenuTWTask* s = Screen();
+        if (s == nullptr) return false;
+        if (s->IsIdle()) return true;
+        auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(s);
+        return owner != nullptr && s->GetState() == OutgameTask::kStateInputLoop && owner->IsPopupOpen() &&
+               owner->IsPopupSettled();
     }
     // One frame, judged when it is settled and the screen takes input.
     void Tick() {
@@ -181,7 +222,21 @@ protected:
             std::equal(frame_.begin(), frame_.end(), last_.begin(), [](const DrawnText& a, const DrawnText& b) {
                 return a.text == b.text && SameBox(a.box, b.box);
             });
-        if (settled && Screen() != nullptr && Screen()->IsIdle() && TopScreen() == visiting_) Judge(frame_);
+        if (settled && TakesInput() && TopScreen() == visiting_) Judge(frame_);
+        // GUMO_WALK_DUMP=1 prints every hundredth frame's state and what moved in it, and every
+        // fortieth judged frame's texts with their boxes (to see why a screen is never judged).
+        if (std::getenv("GUMO_WALK_DUMP") != nullptr && ++ticks_ % 100 == 0) {
+            auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+            std::printf("[ walk ] tick %d: settled %d input %d top %u (visiting %u), %zu texts; state %d wait %d lock %d popup %d\n",
+                        ticks_, settled, TakesInput(), TopScreen(), visiting_, frame_.size(),
+                        Screen() != nullptr ? static_cast<int>(Screen()->GetState()) : -1,
+                        Screen() != nullptr && Screen()->IsWaitPending(), Screen() != nullptr && Screen()->IsInputLocked(),
+                        owner != nullptr ? owner->GetCurrentPopup() : -9);
+            for (size_t i = 0; i < frame_.size(); ++i)
+                if (i >= last_.size() || frame_[i].text != last_[i].text || !SameBox(frame_[i].box, last_[i].box))
+                    std::printf("    moved: %5.0f %5.0f \"%s\"\n", frame_[i].box.left, frame_[i].box.top,
+                                WalkNarrow(frame_[i].text).c_str());
+        }
         last_ = frame_;
     }
     void Ticks(int n) {
@@ -189,14 +244,33 @@ protected:
     }
     void Judge(const std::vector<DrawnText>& texts) {
         ++judged_;
+        if (std::getenv("GUMO_WALK_DUMP") != nullptr && judged_ % 40 == 1) {
+            std::printf("[ walk ] frame %d:\n", judged_);
+            for (const DrawnText& t : texts)
+                std::printf("    %5.0f %5.0f %5.0f %5.0f %p \"%s\"\n", t.box.left, t.box.top, t.box.right, t.box.bottom,
+                            t.box.owner, WalkNarrow(t.text).c_str());
+        }
         for (const DrawnText& t : texts)
             for (uint8_t k : NamedKeysIn(t.text)) named_.insert(k);
+        // An open popup stands on its window over the screen: its scene is drawn last, and what is
+        // drawn from its scene's first text on (its texts and the texts code places on it) covers
+        // what lies below. A frame where the popup's scene shows no text cannot be split so.
+        size_t popupFrom = texts.size();
+        if (auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen()); owner != nullptr && owner->IsPopupOpen()) {
+            const PopupController* popup = owner->GetPopup(owner->GetCurrentPopup());
+            const void* popupScene =
+                popup != nullptr && popup->GetScenePlayer() != nullptr ? popup->GetScenePlayer()->GetScene().get() : nullptr;
+            for (size_t i = 0; i < texts.size() && popupFrom == texts.size(); ++i)
+                if (popupScene != nullptr && texts[i].box.owner == popupScene) popupFrom = i;
+            if (popupFrom == texts.size()) return;
+        }
         for (size_t i = 0; i < texts.size(); ++i) {
             const DrawnText& a = texts[i];
             if (a.box.Empty()) continue;
             for (size_t j = i + 1; j < texts.size(); ++j) {
                 const DrawnText& b = texts[j];
                 if (b.box.Empty() || !Overlap(a.box, b.box)) continue;
+                if (i < popupFrom && j >= popupFrom) continue;  // the popup over the screen
                 if (a.box.owner != nullptr && a.box.owner == b.box.owner) continue;  // the project placed both
                 const bool twice = a.text == b.text;
                 faults_.insert(std::string(twice ? "drawn twice over itself: \"" : "texts overlap: \"") +
@@ -215,6 +289,9 @@ protected:
         in.EndFrame();
         for (int i = 0; i < 300 && !(TopScreen() == screen && Screen() != nullptr && Screen()->IsIdle()); ++i) Tick();
         in.polled.clear();
+        // What the screens below named or drew does not count for this one.
+        named_.clear();
+        judged_ = 0;
         Ticks(10);
         return TopScreen() == screen;
     }
@@ -240,6 +317,39 @@ protected:
         return r;
     }
 
+    // Opens the visit's screen in the language, walks its buttons and judges every settled frame.
+    void Walk(const WalkVisit& visit, uint32_t language) {
+        file::SetLanguage(language);
+        ASSERT_TRUE(StartMenus());
+        Ticks(30);
+        if (visit.screen != kScreenMainMenu && !Open(visit.screen)) {
+            if (!visit.counts) {
+                std::printf("[ walk ] %s (not counted yet): did not open\n", visit.name);
+                return;
+            }
+            FAIL() << visit.name << " did not open";
+        }
+        else in.polled.clear();
+        AfterOpen();
+        for (uint32_t b : visit.buttons) {
+            for (int i = 0; i < 150 && TopScreen() == visit.screen && !TakesInput(); ++i)
+                Tick();
+            if (TopScreen() != visit.screen) break;  // the buttons left the screen
+            Press(b);
+        }
+        Ticks(20);
+        EXPECT_GT(judged_, 0) << "no settled frame of " << visit.name;
+        JudgeKeys(visit.unnamed);
+        if (visit.counts) {
+            EXPECT_TRUE(faults_.empty()) << visit.name << ":\n" << Report();
+        } else if (!faults_.empty()) {
+            std::printf("[ walk ] %s (not counted yet):\n%s", visit.name, Report().c_str());
+        }
+    }
+
+    // What a visit waits for once its screen is open (a screen that signs in first).
+    virtual void AfterOpen() {}
+
     uint32_t language_ = 0;
     uint32_t visiting_ = kScreenMainMenu;
     SetupInput quiet_;
@@ -247,21 +357,7 @@ protected:
     std::set<uint8_t> named_;
     std::set<std::string> faults_;
     int judged_ = 0;
-};
-
-constexpr uint32_t U = kButtonUp, D = kButtonDown, L = kButtonLeft, R = kButtonRight, A = kButtonA, B = kButtonB,
-                   X = kButtonX;
-
-// A screen of the walk, opened from the main menu, the buttons walked on it (cancel closes what
-// they open), the keys it may read without naming them (typing, hidden controls), and whether its
-// faults fail the test: the screens being rebuilt elsewhere are walked and reported, and count
-// once they land.
-struct WalkVisit {
-    uint32_t screen;
-    const char* name;
-    std::vector<uint32_t> buttons;
-    std::set<uint8_t> unnamed;
-    bool counts;
+    int ticks_ = 0;
 };
 
 const WalkVisit kWalkVisits[] = {
@@ -269,13 +365,11 @@ const WalkVisit kWalkVisits[] = {
     {kScreenSoloSelect, "solo_select", {D, D, U, U}, {}, true},
     {kScreenLocalSelect, "local_select", {D, D, U, U}, {}, true},
     {kScreenMydataMenu, "my_data", {R, D, L, U}, {}, true},
-    {kScreenMydataPlayer, "profile", {A, D, D, D, A, B, X, B, U, U, U, R, B, R, A, R, A, B}, {}, false},
+    {kScreenMydataPlayer, "profile", {A, D, D, D, A, B, X, B, U, U, U, R, B, R, A, R, A, B}, {}, true},
     {kScreenMydataRecords, "records", {R, R, R, R, R, D, R, D}, {}, true},
-    {kScreenMydataOptions, "options", {D, R, B, B, R, D, D, B, R, D, B}, {}, false},
+    {kScreenMydataOptions, "options", {D, R, B, B, R, D, D, B, R, D, B}, {}, true},
     {kScreenMydataViewing, "viewing", {D, U, R, D, U, R, D, U, R, D, U, R}, {}, true},
     {kScreenAcademyMenu, "academy", {R, L, D, U}, {}, true},
-    // Needs an online link, which this fixture does not install: the menu leaves at once.
-    {kScreenInternetMenu, "internet_menu", {D, U}, {}, false},
     {kScreenChallengeMenu, "challenge_menu", {D, U, R, L}, {}, true},
 };
 
@@ -293,37 +387,175 @@ std::vector<WalkCase> WalkCases() {
 
 class ScreenWalkCase : public ScreenWalk, public ::testing::WithParamInterface<WalkCase> {};
 
-TEST_P(ScreenWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
-    const WalkCase& c = GetParam();
-    file::SetLanguage(c.language);
-    ASSERT_TRUE(StartMenus());
-    Ticks(30);
-    if (c.visit.screen != kScreenMainMenu && !Open(c.visit.screen)) {
-        if (!c.visit.counts) {
-            std::printf("[ walk ] %s (not counted yet): did not open\n", c.visit.name);
-            return;
-        }
-        FAIL() << c.visit.name << " did not open";
-    }
-    else in.polled.clear();
-    for (uint32_t b : c.visit.buttons) {
-        for (int i = 0; i < 150 && TopScreen() == c.visit.screen && !(Screen() != nullptr && Screen()->IsIdle()); ++i)
-            Tick();
-        if (TopScreen() != c.visit.screen) break;  // the buttons left the screen
-        Press(b);
-    }
-    Ticks(20);
-    EXPECT_GT(judged_, 0) << "no settled frame of " << c.visit.name;
-    JudgeKeys(c.visit.unnamed);
-    if (c.visit.counts) {
-        EXPECT_TRUE(faults_.empty()) << c.visit.name << ":\n" << Report();
-    } else if (!faults_.empty()) {
-        std::printf("[ walk ] %s (not counted yet):\n%s", c.visit.name, Report().c_str());
-    }
-}
+TEST_P(ScreenWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) { Walk(GetParam().visit, GetParam().language); }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenWalkCase, ::testing::ValuesIn(WalkCases()), [](const auto& info) {
     return std::string(info.param.visit.name) + (info.param.language == 0 ? "_ja" : "_en");
+});
+
+// The online screens with the links the game binds (its online, room, waiting-room and station
+// links) over one in-process store hub: the player's own session and a second player, Bee, whose
+// room the room list shows and who sits in the player's room.
+enum class HubSetup {
+    kOffline,    // nothing started: the screen signs in itself
+    kFirstTime,  // as kOffline, for a player who has not chosen a hometown
+    kSignedIn,   // the session started and signed in
+    kBeesRoom,   // signed in, and Bee has made a room
+    kOwnRoom,    // signed in, in a room of the player's with Bee in it
+};
+
+struct HubVisit {
+    WalkVisit visit;
+    HubSetup setup;
+};
+
+class HubWalk : public ScreenWalk {
+protected:
+    void SetUp() override {
+        ScreenWalk::SetUp();
+        char tmpl[] = "/tmp/gumo_walk_hub_XXXXXX";
+        dir_ = std::string(mkdtemp(tmpl)) + "/";
+        Gumo::ResetNetworkSaveRecord(Gumo::GetNetworkSaveRecord());
+        hub_ = std::make_unique<store::InProcessHub>();
+        ownClient_ = hub_->NewClient(Config("Gumo"));
+        ownWrapper_ = std::make_unique<net::SteamWrapper>(ownClient_.get(), dir_);
+        net::SetSteamWrapper(ownWrapper_.get());
+        ownWrapper_->Init();
+        // Bee's session first: the last network manager made is the process's current one.
+        bee_ = std::make_unique<test::HubClient>(hub_->NewClient(Config("Bee")), dir_, "Bee");
+        net::CreateNetworkManager();
+        host::BindOnlineMenus();
+        host::BindStationMenus();
+        afterStep = [this] { NetFrame(); };
+    }
+    void TearDown() override {
+        afterStep = nullptr;
+        ScreenWalk::TearDown();
+        SetOnlineMenuLink(nullptr);
+        SetRoomMenuLink(nullptr);
+        SetStandbyLink(nullptr);
+        station::SetStationLink(nullptr);
+        bee_.reset();
+        net::DeleteNetworkManager();
+        net::SetSteamWrapper(nullptr);
+        ownWrapper_.reset();
+        ownClient_.reset();
+        hub_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    static store::ClientConfig Config(const std::string& name) {
+        store::ClientConfig c;
+        c.profile = name;
+        c.persona = name;
+        c.country = "JP";
+        return c;
+    }
+    static net::MatchingInet_Win* Matching() {
+        net::NetworkManager* m = net::GetNetworkManager();
+        return m != nullptr && m->IsActive() ? dynamic_cast<net::MatchingInet_Win*>(m->GetMatching()) : nullptr;
+    }
+    // One frame of the hub, the player's session (as the frame loop runs it around the scene) and
+    // Bee's.
+    void NetFrame() {
+        hub_->Advance();
+        ownClient_->RunCallbacks();
+        ownWrapper_->Update();
+        net::NetworkManager* m = net::GetNetworkManager();
+        if (startSession_ && !m->IsActive() && ownWrapper_->IsOnline() && ownWrapper_->RetryCount() == 0)
+            m->Start(net::NetworkManager::Mode::Internet);
+        if (m->IsActive()) m->Update();
+        if (m->IsActive()) m->PostUpdate();
+        bee_->Frame();
+    }
+    bool NetUntil(const std::function<bool()>& done, int frames = 400) {
+        for (int i = 0; i < frames && !done(); ++i) NetFrame();
+        return done();
+    }
+    void Prepare(HubSetup setup) {
+        setup_ = setup;
+        // A returning player: the first-visit notice seen, a hometown chosen (unless first time).
+        Gumo::GetGameProgressFlags()[12] |= 0x10;
+        if (setup != HubSetup::kFirstTime) *Gumo::GetGameSaveOptions() |= 0x100;
+        ASSERT_TRUE(NetUntil([this] { return bee_->state() == test::HubClient::State::kIdle; })) << "Bee signed in";
+        if (setup == HubSetup::kOffline || setup == HubSetup::kFirstTime) return;
+        startSession_ = true;
+        ASSERT_TRUE(NetUntil([] { return Matching() != nullptr && !Matching()->IsBusy(); })) << "signed in";
+        if (setup == HubSetup::kBeesRoom) {
+            ASSERT_TRUE(bee_->MakeRoom(4));
+            ASSERT_TRUE(NetUntil([this] { return bee_->state() == test::HubClient::State::kWaiting; }));
+        }
+        if (setup == HubSetup::kOwnRoom) {
+            Gumo::Online::RoomInfo room{};
+            Gumo::Online::InitRoomRule(&room, 0, 4);
+            net::GetNetworkManager()->SetRoomMode();
+            ASSERT_TRUE(Matching()->CreateLobby(room, 0));
+            ASSERT_TRUE(NetUntil([] { return !Matching()->IsBusy(); }));
+            ASSERT_TRUE(Matching()->IsInLobby());
+            ASSERT_TRUE(bee_->JoinRoomNumber(Matching()->GetLobbyId() & 0xFFFFFFFFull));
+            ASSERT_TRUE(NetUntil([this] { return bee_->state() == test::HubClient::State::kWaiting; }));
+        }
+    }
+
+    // The top menu signs in first: the walk starts on the hometown picker of a first-time player,
+    // on the idle panels of a returning one.
+    void AfterOpen() override {
+        if (setup_ != HubSetup::kOffline && setup_ != HubSetup::kFirstTime) {
+            Ticks(60);  // a first visit's notice comes up once the screen has loaded
+            return;
+        }
+        const int32_t popup = setup_ == HubSetup::kFirstTime ? 1 : -1;
+        for (int i = 0; i < 600; ++i) {
+            auto* top = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+            if (top != nullptr && Matching() != nullptr && !Matching()->IsBusy() && top->GetCurrentPopup() == popup &&
+                (popup < 0 ? top->IsIdle() : top->IsPopupSettled()))
+                break;
+            Tick();
+        }
+        Ticks(10);
+    }
+
+    HubSetup setup_ = HubSetup::kOffline;
+    std::string dir_;
+    std::unique_ptr<store::InProcessHub> hub_;
+    std::unique_ptr<store::Client> ownClient_;
+    std::unique_ptr<net::SteamWrapper> ownWrapper_;
+    std::unique_ptr<test::HubClient> bee_;
+    bool startSession_ = false;
+};
+
+const HubVisit kHubVisits[] = {
+    {{kScreenInternetMenu, "internet_menu", {R, R, D, L, U, L, L}, {}, true}, HubSetup::kOffline},
+    {{kScreenInternetMenu, "hometown_picker", {R, D, R, U, L}, {}, true}, HubSetup::kFirstTime},
+    {{kScreenClubPrev, "room_rule_type", {D, U, R, L}, {}, true}, HubSetup::kSignedIn},
+    {{kScreenClubSelect, "room_list", {R, L, D, U}, {}, true}, HubSetup::kBeesRoom},
+    {{kScreenRoomMaking, "room_making", {D, R, D, L, U, U}, {}, true}, HubSetup::kSignedIn},
+    {{kScreenRateRanking, "rate_ranking", {R, L, D, U}, {}, true}, HubSetup::kSignedIn},
+    {{kScreenLeague, "league_entry", {A, D, U, R, L}, {}, true}, HubSetup::kSignedIn},
+    {{kScreenClubStandby, "room_waiting", {R, L, D, U}, {}, true}, HubSetup::kOwnRoom},
+    {{kScreenBroadcast, "station", {A, D, U, R, L}, {}, true}, HubSetup::kSignedIn},
+};
+
+struct HubCase {
+    HubVisit visit;
+    uint32_t language;
+};
+
+std::vector<HubCase> HubCases() {
+    std::vector<HubCase> cases;
+    for (uint32_t language : {0u, 1u})
+        for (const HubVisit& v : kHubVisits) cases.push_back({v, language});
+    return cases;
+}
+
+class HubWalkCase : public HubWalk, public ::testing::WithParamInterface<HubCase> {};
+
+TEST_P(HubWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
+    ASSERT_NO_FATAL_FAILURE(Prepare(GetParam().visit.setup));
+    Walk(GetParam().visit.visit, GetParam().language);
+}
+
+INSTANTIATE_TEST_SUITE_P(Online, HubWalkCase, ::testing::ValuesIn(HubCases()), [](const auto& info) {
+    return std::string(info.param.visit.visit.name) + (info.param.language == 0 ? "_ja" : "_en");
 });
 
 // The key-line reading itself, on the lines of the game's tables.
