@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "src/graphic/res_tex.h"
@@ -135,6 +136,45 @@ TEST_F(SharedFontTest, DrawingCachedTexts) {
   rec_->draws.clear();
   DrawSharedFontText(font_, 0, 0, 0, 32, 32, u"Ab", 0, 1, 1, 1, 1, 1, 0.001f, 0, true, 0);
   EXPECT_TRUE(Quads().empty());
+}
+
+// The bounds the screen walk measures system texts by are the union of the quads the same call
+// draws (y down as given; the recording holds y up), for each alignment, scale, spacing and with
+// characters that are not cached.
+TEST_F(SharedFontTest, TextBoundsAreTheDrawnQuads) {
+  CacheSharedFontGlyphs(font_, u"AbW", false);
+  const struct {
+    float x, y, size, scaleX, scaleY, extra;
+    const char16_t* text;
+    int alignment;
+  } cases[] = {
+      {100, 50, 32, 1, 1, 0, u"AbW", 0},  {400, 50, 16, 1, 1, 0, u"Ab", 2},     {400, 80, 32, 1, 1, 3, u"WbA", 1},
+      {10, 700, 24, 1.5f, 0.5f, 2, u"A?b", 0}, {960, 20, 32, 2, 2, 0, u"?W?", 1},
+  };
+  for (const auto& c : cases) {
+    rec_->draws.clear();
+    DrawSharedFontText(font_, c.x, c.y, 0, c.size, c.size, c.text, 0, c.scaleX, c.scaleY, 1, 1, 1, 1, c.extra, true,
+                       c.alignment);
+    const auto q = Quads();
+    ASSERT_FALSE(q.empty());
+    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+    for (const auto& quad : q)
+      for (const auto& v : quad) {
+        left = std::min(left, v.x);
+        right = std::max(right, v.x);
+        top = std::min(top, -v.y);
+        bottom = std::max(bottom, -v.y);
+      }
+    float l = 0, t = 0, r = 0, b = 0;
+    ASSERT_TRUE(SharedFontTextBounds(c.x, c.y, c.size, c.size, c.text, c.scaleX, c.scaleY, c.extra, true, c.alignment,
+                                     &l, &t, &r, &b));
+    EXPECT_NEAR(l, left, 0.01f) << c.x;
+    EXPECT_NEAR(r, right, 0.01f) << c.x;
+    EXPECT_NEAR(t, top, 0.01f) << c.x;
+    EXPECT_NEAR(b, bottom, 0.01f) << c.x;
+  }
+  float l = 0, t = 0, r = 0, b = 0;
+  EXPECT_FALSE(SharedFontTextBounds(0, 0, 32, 32, u"??", 1, 1, 0, true, 0, &l, &t, &r, &b));
 }
 
 TEST_F(SharedFontTest, RotatedGlyphsTurnAboutTheirCentresAndFollowTheSlope) {
