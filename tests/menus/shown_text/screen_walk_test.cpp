@@ -371,6 +371,7 @@ const WalkVisit kWalkVisits[] = {
     {kScreenMydataViewing, "viewing", {D, U, R, D, U, R, D, U, R, D, U, R}, {}, true},
     {kScreenAcademyMenu, "academy", {R, L, D, U}, {}, true},
     {kScreenChallengeMenu, "challenge_menu", {D, U, R, L}, {}, true},
+    {kScreenLessonTry, "drill_select", {R, D, L, U, R}, {}, true},
 };
 
 struct WalkCase {
