@@ -534,6 +534,7 @@ const HubVisit kHubVisits[] = {
     {{kScreenLeague, "league_entry", {A, D, U, R, L}, {}, true}, HubSetup::kSignedIn},
     {{kScreenClubStandby, "room_waiting", {R, L, D, U}, {}, true}, HubSetup::kOwnRoom},
     {{kScreenBroadcast, "station", {A, D, U, R, L}, {}, true}, HubSetup::kSignedIn},
+    {{kScreenReplayPost, "replay_post", {A, D, U, R, L}, {}, true}, HubSetup::kSignedIn},
 };
 
 struct HubCase {
