@@ -367,6 +367,16 @@ public:
         for (uint32_t i = 0; i < maxMembers_; ++i) panels_[i].textsDirty = true;
     }
 
+    // A look played over the cursor button's "on" (a member arriving relays the buttons, the start
+    // button shows whether it may be pressed) ends the cursor's wait: the looping look never ends,
+    // and the screen would take no input again.
+    bool IsWaitMotionDone() override {
+        if (GetWaitMotionId() == kCmdCursor && column_ >= 0 && column_ < buttonCount_ &&
+            !IsMotion(buttons_[column_], kMotionOn))
+            return true;
+        return CommonPopupOwnerMenuTask::IsWaitMotionDone();
+    }
+
     bool OnWaitMotionEnd(const char*, uint32_t id) override {
         switch (id) {
             case kCmdIn:

@@ -500,8 +500,12 @@ protected:
     // The top menu signs in first: the walk starts on the hometown picker of a first-time player,
     // on the idle panels of a returning one.
     void AfterOpen() override {
+        // The waiting room is walked at once, while Bee's arrival still plays (the cursor moved then
+        // once stayed waiting for ever); elsewhere a first visit's notice comes up once the screen
+        // has loaded.
+        if (setup_ == HubSetup::kOwnRoom) return;
         if (setup_ != HubSetup::kOffline && setup_ != HubSetup::kFirstTime) {
-            Ticks(60);  // a first visit's notice comes up once the screen has loaded
+            Ticks(60);
             return;
         }
         const int32_t popup = setup_ == HubSetup::kFirstTime ? 1 : -1;
