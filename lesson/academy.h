@@ -91,6 +91,7 @@ class GumoAcademy final : public Script::ScriptStage, public Main::IAcademy {
   static GumoAcademy* Create();
   static void Destroy();
   static GumoAcademy* Get();
+  // A test seam: the game keeps the lesson match.
   static void SetMatchFactory(MatchFactory factory);
 
   void SetupLesson(gumo::TaskBase* owner, std::uint32_t category, std::uint32_t number);

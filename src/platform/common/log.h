@@ -13,7 +13,8 @@ void Info(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void Warn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void Error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// Replaces the output (standard error) with a sink; an empty function restores it.
+// Replaces the output (standard error) with a sink; an empty function restores it. The game
+// writes to standard error: a test seam.
 void SetSink(std::function<void(Level, const std::string&)> sink);
 
 // One watcher sees every line as well (without its level tag), wherever the line goes; an empty

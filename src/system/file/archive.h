@@ -77,7 +77,7 @@ bool IsAnyFileRequestPending();
 void WaitForFileRequest(uint32_t lookup_id);
 
 // The largest block that whole-archive loads may take now; eviction frees cached archives until
-// a load fits. By default there is no limit. Tests and the heap set it.
+// a load fits. By default there is no limit (the game's; a test seam for tests of eviction).
 void SetArchiveMemoryProbe(std::function<uint64_t()> largest_free_block);
 
 // Bytes of released (unreferenced, not kept) whole archives kept cached; beyond it a new whole

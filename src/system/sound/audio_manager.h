@@ -45,9 +45,9 @@ struct AudioDeviceInfo {
 
 // Hooks (set before CreateAudioManager; unset ones use the defaults named).
 void SetAudioSettingsSource(std::function<AudioSettings()> source);  // default: AudioSettings{}
-// Engine for a device index (default: the SDL output device).
+// Engine for a device index (default: the SDL output device; a test seam, the game keeps it).
 void SetAudioEngineFactory(std::function<std::unique_ptr<audio::Engine>(int index)> factory);
-// Output devices for the list (default: the SDL driver's devices).
+// Output devices for the list (default: the SDL driver's devices; a test seam, the game keeps it).
 void SetAudioDeviceLister(std::function<std::vector<audio::OutputDeviceInfo>()> lister);
 // Whole-file reads of bank archives (default: the asset folder).
 void SetSoundBankReader(std::function<bool(const std::string& path, std::vector<uint8_t>* out)> reader);

@@ -108,6 +108,7 @@ bool HasDisplay();
 // Raw event listener: called with a const SDL_Event* for every event PumpEvents takes, before
 // translation. One listener at a time; nullptr removes it.
 using RawEventListener = void (*)(const void* sdlEvent, void* context);
+// A test seam: the game translates events and needs no listener.
 void SetRawEventListener(RawEventListener listener, void* context);
 
 // Makes SIGINT and SIGTERM post a quit message (seen by the next PumpEvents) instead of killing
