@@ -7,7 +7,9 @@
 //   the glyph quads the renderer was handed, so the real fonts measure them), and no text placed by
 //   code is drawn twice over itself.
 // Frames are judged once they are settled (the same texts in the same places as the frame before),
-// so that texts sliding past each other in a motion do not count.
+// so that texts sliding past each other in a motion do not count, and while the screen takes input
+// (idle, an open popup standing still, or its text entry reading the keys). What stands on a window
+// over the screen (a popup, the invitation question) is judged apart from what lies below it.
 #include <iconv.h>
 #include <stdlib.h>
 
@@ -21,6 +23,8 @@
 #include <vector>
 
 #include "menus/academy/academy_menus.h"
+#include "menus/boot/invite_question.h"
+#include "menus/boot/system_dialog.h"
 #include "menus/challenge/challenge_screens.h"
 #include "menus/online/online_screens.h"
 #include "menus/options/options_menu.h"
@@ -39,6 +43,7 @@
 #include "src/platform/store/inprocess_hub.h"
 #include "tests/online_road/hub_client.h"
 #include "src/graphic/text_probe.h"
+#include "src/platform/input/text_input.h"
 #include "src/system/core/text.h"
 #include "src/system/file/localize.h"
 #include "tests/menus/mydata/mydata_fixture.h"
@@ -96,7 +101,8 @@ std::string KeyNameOf(uint8_t code) {
 }
 
 // The keys a text names: the whole text when it is one key's name (a key cap), else each key of
-// a key line's entries "K: what" and "K / K2: what" (entries split by runs of spaces).
+// a key line's entries "K: what" and "K / K2: what" (entries split by runs of spaces or an
+// ideographic space), and the keys a sentence lists ("Digits, Backspace, Enter, Esc.").
 std::set<uint8_t> NamedKeysIn(const std::u16string& text) {
     std::set<uint8_t> keys;
     std::u16string t = text;
@@ -114,6 +120,24 @@ std::set<uint8_t> NamedKeysIn(const std::u16string& text) {
             return keys;
         }
     }
+    // A sentence listing keys among other words ("Digits, Backspace, Enter, Esc."): the pieces
+    // between its commas that are keys' names, when at least two are.
+    for (size_t at = 0; at < t.size();) {
+        size_t end = t.find_first_of(u".\u3002\n", at);
+        if (end == std::u16string::npos) end = t.size();
+        std::vector<uint8_t> listed;
+        for (size_t from = at; from < end;) {
+            size_t comma = t.find_first_of(u",\u3001", from);
+            if (comma == std::u16string::npos || comma > end) comma = end;
+            std::u16string piece = t.substr(from, comma - from);
+            while (!piece.empty() && piece.front() == u' ') piece.erase(piece.begin());
+            while (!piece.empty() && piece.back() == u' ') piece.pop_back();
+            if (const int key = KeyCodeOf(piece); key >= 0) listed.push_back(static_cast<uint8_t>(key));
+            from = comma + 1;
+        }
+        if (listed.size() >= 2) keys.insert(listed.begin(), listed.end());
+        at = end + 1;
+    }
     for (size_t at = 0; at < t.size();) {
         const size_t colon = t.find_first_of(u":\uFF1A", at);
         if (colon == std::u16string::npos) break;
@@ -122,6 +146,9 @@ std::set<uint8_t> NamedKeysIn(const std::u16string& text) {
         size_t start = t.rfind(u"  ", colon);
         start = start == std::u16string::npos || start < at ? at : start + 2;
         if (const size_t nl = t.rfind(u'\n', colon); nl != std::u16string::npos && nl + 1 > start) start = nl + 1;
+        // Japanese lines part their entries with an ideographic space.
+        if (const size_t ws = t.rfind(u'\u3000', colon); ws != std::u16string::npos && ws >= at && ws + 1 > start)
+            start = ws + 1;
         std::u16string head = t.substr(start, colon - start);
         std::vector<std::u16string> names;
         bool allKeys = !head.empty();
@@ -204,11 +231,15 @@ protected:
         auto* self = static_cast<ScreenWalk*>(user);
         self->frame_.push_back({path == TextDrawPath::kTextCast ? WalkDecodeCast(text) : text, box, path});
     }
-    // The screen takes input: idle, or an open popup of it standing still.
+    // A text entry of the screen reads the keys: the screen locks its own input meanwhile.
+    static bool TextEntryOpen(CommonMenuTWTask* s) {
+        return s->GetState() == OutgameTask::kStateInputLoop && !s->IsWaitPending() && gumo::input::IsTextInputActive();
+    }
+    // The screen takes input: idle, typing in its text entry, or an open popup of it standing still.
     static bool TakesInput() {
         CommonMenuTWTask* s = Screen();
         if (s == nullptr) return false;
-        if (s->IsIdle()) return true;
+        if (s->IsIdle() || TextEntryOpen(s)) return true;
         auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(s);
         return owner != nullptr && s->GetState() == OutgameTask::kStateInputLoop && owner->IsPopupOpen() &&
                owner->IsPopupSettled();
@@ -252,17 +283,42 @@ protected:
         }
         for (const DrawnText& t : texts)
             for (uint8_t k : NamedKeysIn(t.text)) named_.insert(k);
-        // An open popup stands on its window over the screen: its scene is drawn last, and what is
-        // drawn from its scene's first text on (its texts and the texts code places on it) covers
-        // what lies below. A frame where the popup's scene shows no text cannot be split so.
-        size_t popupFrom = texts.size();
+        // What stands on a window over the screen covers what lies below it: the texts of such a
+        // window are judged among themselves only.
+        std::vector<bool> over(texts.size(), false);
+        // An open popup: its scene is drawn last, and what is drawn from its scene's first text on
+        // (its texts and the texts code places on it) is on its window. A frame where the popup's
+        // scene shows no text cannot be split so.
         if (auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen()); owner != nullptr && owner->IsPopupOpen()) {
             const PopupController* popup = owner->GetPopup(owner->GetCurrentPopup());
             const void* popupScene =
                 popup != nullptr && popup->GetScenePlayer() != nullptr ? popup->GetScenePlayer()->GetScene().get() : nullptr;
+            size_t popupFrom = texts.size();
             for (size_t i = 0; i < texts.size() && popupFrom == texts.size(); ++i)
                 if (popupScene != nullptr && texts[i].box.owner == popupScene) popupFrom = i;
             if (popupFrom == texts.size()) return;
+            for (size_t i = popupFrom; i < texts.size(); ++i) over[i] = true;
+        }
+        // The invitation question, over every scene: its dialog's window and its message box (the
+        // box ends with the question's last line). Not judged before its message shows.
+        if (const boot::InviteQuestion* question = boot::GetInviteQuestion(); question != nullptr) {
+            const std::u16string& asked = question->GetText();
+            const size_t lastBreak = asked.find_last_of(u"\uF8FD\n");
+            const std::u16string lastLine = lastBreak == std::u16string::npos ? asked : asked.substr(lastBreak + 1);
+            const TideWalkScenePlayer* window =
+                question->GetDialog() != nullptr ? question->GetDialog()->GetScenePlayer() : nullptr;
+            const void* windowScene = window != nullptr ? window->GetScene().get() : nullptr;
+            bool shown = false;
+            for (size_t i = 0; i < texts.size(); ++i) {
+                if (texts[i].path == TextDrawPath::kMessageBox && !lastLine.empty() &&
+                    texts[i].text.find(lastLine) != std::u16string::npos) {
+                    over[i] = true;
+                    shown = true;
+                }
+                if (windowScene != nullptr && texts[i].box.owner == windowScene) over[i] = true;
+            }
+            if (!shown) return;
+            ++questionJudged_;
         }
         for (size_t i = 0; i < texts.size(); ++i) {
             const DrawnText& a = texts[i];
@@ -270,7 +326,7 @@ protected:
             for (size_t j = i + 1; j < texts.size(); ++j) {
                 const DrawnText& b = texts[j];
                 if (b.box.Empty() || !Overlap(a.box, b.box)) continue;
-                if (i < popupFrom && j >= popupFrom) continue;  // the popup over the screen
+                if (over[i] != over[j]) continue;  // a window over the screen
                 if (a.box.owner != nullptr && a.box.owner == b.box.owner) continue;  // the project placed both
                 const bool twice = a.text == b.text;
                 faults_.insert(std::string(twice ? "drawn twice over itself: \"" : "texts overlap: \"") +
@@ -287,7 +343,10 @@ protected:
         else MainMenuSeq::RequestScreen(screen);
         Frame();
         in.EndFrame();
-        for (int i = 0; i < 300 && !(TopScreen() == screen && Screen() != nullptr && Screen()->IsIdle()); ++i) Tick();
+        for (int i = 0;
+             i < 300 && !(TopScreen() == screen && Screen() != nullptr && (Screen()->IsIdle() || TextEntryOpen(Screen())));
+             ++i)
+            Tick();
         in.polled.clear();
         // What the screens below named or drew does not count for this one.
         named_.clear();
@@ -357,8 +416,13 @@ protected:
     std::set<uint8_t> named_;
     std::set<std::string> faults_;
     int judged_ = 0;
+    int questionJudged_ = 0;  // frames judged with the invitation question's message shown
     int ticks_ = 0;
 };
+
+// The digit row's keys and the keypad's, which a number entry types with.
+const std::set<uint8_t> kDigitKeys = {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B,
+                                      0x47, 0x48, 0x49, 0x4B, 0x4C, 0x4D, 0x4F, 0x50, 0x51, 0x52};
 
 const WalkVisit kWalkVisits[] = {
     {kScreenMainMenu, "main_menu", {R, R, D, L, U, L}, {}, true},
@@ -373,6 +437,35 @@ const WalkVisit kWalkVisits[] = {
     {kScreenChallengeMenu, "challenge_menu", {D, U, R, L}, {}, true},
     {kScreenLessonTry, "drill_select", {R, D, L, U, R}, {}, true},
 };
+
+// The invitation question over a screen: asked as the invitation follower asks it when a friend's
+// invitation arrives, and judged once its message shows. It names only Enter and the arrows (the
+// keys of its own input; the screen below reads nothing meanwhile), so the walk presses nothing.
+class InviteWalk : public ScreenWalk {
+protected:
+    void AfterOpen() override {
+        boot::AskInvitation(u"Bee", u"00-0000-0000-0042", [this](bool join) { answers_.push_back(join); });
+        for (int i = 0; i < 200; ++i) {
+            const boot::InviteQuestion* q = boot::GetInviteQuestion();
+            if (q != nullptr && q->GetDialog() != nullptr && q->GetDialog()->GetState() == boot::SystemDialog::kStateChoice)
+                break;
+            Tick();
+        }
+        Ticks(20);
+    }
+    std::vector<bool> answers_;
+};
+
+class InviteWalkCase : public InviteWalk, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(InviteWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
+    Walk({kScreenMainMenu, "invite_question", {}, {}, true}, GetParam());
+    EXPECT_GT(questionJudged_, 0) << "the question's message was never judged";
+    EXPECT_TRUE(answers_.empty()) << "the question answered by itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(Question, InviteWalkCase, ::testing::Values(0u, 1u),
+                         [](const auto& info) { return std::string(info.param == 0 ? "ja" : "en"); });
 
 struct WalkCase {
     WalkVisit visit;
@@ -539,6 +632,9 @@ const HubVisit kHubVisits[] = {
     {{kScreenClubStandby, "room_waiting", {R, L, D, U}, {}, true}, HubSetup::kOwnRoom},
     {{kScreenBroadcast, "station", {A, D, U, R, L}, {}, true}, HubSetup::kSignedIn},
     {{kScreenReplayPost, "replay_post", {A, D, U, R, L}, {}, true}, HubSetup::kSignedIn},
+    // The number window: the pad turns the last digit, adds one and deletes; the digit keys (row
+    // and keypad) type, and the key line names them as "Digits".
+    {{kScreenClubEntry, "room_number", {U, U, R, D, L, L}, kDigitKeys, true}, HubSetup::kSignedIn},
 };
 
 struct HubCase {
@@ -580,6 +676,12 @@ TEST(ScreenWalkKeys, KeyLinesAndKeyCaps) {
         {u"Rank: 5", {}},                 // a label with a value, no key
         {u"Time: 12:30", {}},
         {u"Left / Right: one column", {}},  // arrows are named as words, not keys of this check
+        // A sentence listing the keys, as the room number window's key line writes it.
+        {u"Digits, Backspace, Enter, Esc. Pad: up/down, right adds", {0x0E, 0x1C, 0x01}},
+        {u"\u6570\u5b57\u3001Backspace\u3001Enter\u3001Esc\u3002\u30d1\u30c3\u30c9:\u4e0a\u4e0b\u3067\u5909\u66f4", {0x0E, 0x1C, 0x01}},
+        {u"No room has that number, or the room is full.", {}},
+        {u"\u2190\u2192\uFF1A\u9078\u629E\u3000Enter\uFF1A\u6C7A\u5B9A", {0x1C}},  // the invitation's key line
+        {u"A, then the next page.", {}},  // one key's name in a list is a word
     };
     for (const auto& c : cases) EXPECT_EQ(NamedKeysIn(c.text), c.keys) << WalkNarrow(c.text);
 }
