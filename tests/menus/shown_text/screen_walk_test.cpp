@@ -516,8 +516,10 @@ TEST_P(PreGameWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
     EXPECT_GT(judged_, 0) << "no settled frame of the pre-game settings";
     JudgeKeys({0x43, 0x22, 0x18, 0x32});
     // Not counted yet: the screen reads F3 and F4 (auto play on the computer's slots) and names
-    // them nowhere, and while the cursor walks the rows a row's help line is drawn over the main
-    // page's "Change the rule options" line. Reported until those are mended.
+    // them nowhere; and for five frames after the cursor enters or leaves the rule rows, a row's
+    // help line and the main page's "Change the rule options" line are drawn in one place (it
+    // looks like the two lines' cross-fade, which a settled frame cannot tell from a fault: the
+    // text boxes carry no alpha). Reported until those are settled.
     if (!faults_.empty()) std::printf("[ walk ] pregame (not counted yet):\n%s", Report().c_str());
 }
 
