@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "menus/online/online_screens.h"
 #include "menus/options/options_menu.h"
 #include "menus/pregame/pregame_task.h"
+#include "menus/tournament/tournament_task.h"
 #include "menus/station/station_link.h"
 #include "menus/station/station_screens.h"
 #include "menus/online/online_link.h"
@@ -39,6 +41,7 @@
 #include "network/steam_wrapper.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/match_setup.h"
+#include "src/game/rules/player/rule_block.h"
 #include "src/game/online/room_info.h"
 #include "src/host/online_menu_link.h"
 #include "src/host/station_link.h"
@@ -49,6 +52,7 @@
 #include "src/system/core/text.h"
 #include "src/system/file/localize.h"
 #include "tests/menus/mydata/mydata_fixture.h"
+#include "tests/system/core/scene_stubs.h"
 
 namespace gumo::menu::testing {
 namespace {
@@ -471,10 +475,42 @@ TEST_P(InviteWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
 INSTANTIATE_TEST_SUITE_P(Question, InviteWalkCase, ::testing::Values(0u, 1u),
                          [](const auto& info) { return std::string(info.param == 0 ? "ja" : "en"); });
 
+// A scene that is not a menu screen (its own root task), opened by the scene switch and judged
+// while it takes input, with the same judge.
+class SceneWalk : public ScreenWalk {
+protected:
+    virtual void AttachInput() = 0;
+    virtual bool SceneTakesInput() const = 0;
+    bool Judging() const override { return SceneTakesInput(); }
+    void WalkScene(uint32_t scene, const WalkVisit& visit, uint32_t language) {
+        file::SetLanguage(language);
+        SceneSwitcher::Start(scene);
+        for (int i = 0; i < 300 && !Judging(); ++i) {
+            AttachInput();
+            Tick();
+        }
+        ASSERT_TRUE(Judging()) << visit.name << " did not take input";
+        Ticks(10);
+        in.polled.clear();
+        for (uint32_t b : visit.buttons) {
+            for (int i = 0; i < 150 && !Judging(); ++i) Tick();
+            Press(b);
+        }
+        Ticks(20);
+        EXPECT_GT(judged_, 0) << "no settled frame of " << visit.name;
+        JudgeKeys(visit.unnamed);
+        if (visit.counts) {
+            EXPECT_TRUE(faults_.empty()) << visit.name << ":\n" << Report();
+        } else if (!faults_.empty()) {
+            std::printf("[ walk ] %s (not counted yet):\n%s", visit.name, Report().c_str());
+        }
+    }
+};
+
 // The pre-game settings of a two-player classic match against the computer, as character select
-// leaves it: a scene of its own, not a menu screen, judged while it takes input. Its hidden
-// controls (F9 held with G O M O G O M O unlocks the last handicaps) are not named on purpose.
-class PreGameWalk : public ScreenWalk {
+// leaves it. Its hidden controls (F9 held with G O M O G O M O unlocks the last handicaps) are not
+// named on purpose.
+class PreGameWalk : public SceneWalk {
 protected:
     void SetUp() override {
         ScreenWalk::SetUp();
@@ -491,40 +527,70 @@ protected:
     static pregame::PreGameSettingTask* Task() {
         return dynamic_cast<pregame::PreGameSettingTask*>(SceneSwitcher::GetRootTask());
     }
-    bool Judging() const override {
+    void AttachInput() override {
+        if (Task() != nullptr) Task()->SetInput(&in);
+    }
+    bool SceneTakesInput() const override {
         return Task() != nullptr && Task()->GetState() == pregame::PreGameSettingTask::kStateInput;
     }
 };
 
 class PreGameWalkCase : public PreGameWalk, public ::testing::WithParamInterface<uint32_t> {};
 
+// Not counted yet: the screen reads F3 and F4 (auto play on the computer's slots) and names them
+// nowhere; and for five frames after the cursor enters or leaves the rule rows, a row's help line
+// and the main page's "Change the rule options" line are drawn in one place (it looks like the two
+// lines' cross-fade, which a settled frame cannot tell from a fault: the text boxes carry no
+// alpha). Reported until those are settled.
 TEST_P(PreGameWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
-    file::SetLanguage(GetParam());
-    SceneSwitcher::Start(kScenePreGameSetting);
-    for (int i = 0; i < 300 && !Judging(); ++i) {
-        if (Task() != nullptr) Task()->SetInput(&in);
-        Tick();
-    }
-    ASSERT_TRUE(Judging()) << "the pre-game settings did not take input";
-    Ticks(10);
-    in.polled.clear();
-    for (uint32_t b : {D, D, U, U, R, L}) {
-        for (int i = 0; i < 150 && !Judging(); ++i) Tick();
-        Press(b);
-    }
-    Ticks(20);
-    EXPECT_GT(judged_, 0) << "no settled frame of the pre-game settings";
-    JudgeKeys({0x43, 0x22, 0x18, 0x32});
-    // Not counted yet: the screen reads F3 and F4 (auto play on the computer's slots) and names
-    // them nowhere; and for five frames after the cursor enters or leaves the rule rows, a row's
-    // help line and the main page's "Change the rule options" line are drawn in one place (it
-    // looks like the two lines' cross-fade, which a settled frame cannot tell from a fault: the
-    // text boxes carry no alpha). Reported until those are settled.
-    if (!faults_.empty()) std::printf("[ walk ] pregame (not counted yet):\n%s", Report().c_str());
+    WalkScene(kScenePreGameSetting, {kScenePreGameSetting, "pregame", {D, D, U, U, R, L}, {0x43, 0x22, 0x18, 0x32}, false},
+              GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PreGameWalkCase, ::testing::Values(0u, 1u),
                          [](const auto& info) { return std::string(info.param == 0 ? "pregame_ja" : "pregame_en"); });
+
+// The tournament bracket of four entrants, the player and three computers, as the pre-game
+// settings leave it; the match scene it may ask for is a stand-in.
+class TournamentWalk : public SceneWalk {
+protected:
+    void SetUp() override {
+        ScreenWalk::SetUp();
+        Gumo::InitGameSettingStore();
+        Gumo::ResetGumo2ModeSetting();
+        Gumo::ResetFeverModeSetting();
+        tournament::RegisterTournamentScene();
+        stubs_.emplace();
+        Gumo::Setup8PMatch(1, 4, 3);
+    }
+    void TearDown() override {
+        stubs_.reset();
+        RegisterSceneFactory(kSceneTournament, nullptr);
+        ScreenWalk::TearDown();
+    }
+    static tournament::TournamentTask* Task() {
+        return dynamic_cast<tournament::TournamentTask*>(SceneSwitcher::GetRootTask());
+    }
+    void AttachInput() override {
+        if (Task() != nullptr && &Task()->Input() != &in) Task()->SetInput(&in);
+    }
+    bool SceneTakesInput() const override {
+        return Task() != nullptr && Task()->GetState() == OutgameTask::kStateInputLoop;
+    }
+    std::optional<gumo::testing::StubScenes> stubs_;
+};
+
+class TournamentWalkCase : public TournamentWalk, public ::testing::WithParamInterface<uint32_t> {};
+
+// Not counted yet: the entry screen's footer writes the pad's "Y Random" and "A Choose" on the
+// keyboard too, where Y and A do nothing (R places at random, Enter chooses, Space starts).
+
+TEST_P(TournamentWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
+    WalkScene(kSceneTournament, {kSceneTournament, "tournament", {R, L, D, U}, {}, false}, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, TournamentWalkCase, ::testing::Values(0u, 1u),
+                         [](const auto& info) { return std::string(info.param == 0 ? "tournament_ja" : "tournament_en"); });
 
 struct WalkCase {
     WalkVisit visit;
