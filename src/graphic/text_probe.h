@@ -28,6 +28,9 @@ struct TextDrawGlyph {
 struct TextDrawBox {
     float left = 0, top = 0, right = 0, bottom = 0;
     const void* owner = nullptr;
+    // Text casts and message boxes: the alpha of the most opaque drawn glyph, 0..1 (a text fading
+    // in or out draws below 1); the system text reports 1.
+    float alpha = 1.0f;
     // Message boxes: each drawn glyph's quad, in the order drawn.
     std::vector<TextDrawGlyph> glyphs;
     bool Empty() const { return right <= left || bottom <= top; }

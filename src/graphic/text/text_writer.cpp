@@ -301,6 +301,7 @@ void TextWriter::Draw() {
     SetGraphicColor(g, color_);
     if (probed && (color_ & 0xFF) != 0) {
       grow(q);
+      box.alpha = box.glyphs.empty() ? float(color_ & 0xFF) / 255.0f : std::max(box.alpha, float(color_ & 0xFF) / 255.0f);
       box.glyphs.push_back({u, q.x0, q.y0, q.x1, q.y1});
     }
     const bool own = pivotX_ == -1 && pivotY_ == -1;

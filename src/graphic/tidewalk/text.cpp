@@ -301,8 +301,10 @@ void Text::Draw(DrawInterface* d, const std::vector<TextureList>* lists) const {
     gumo::TextDrawBox box;
     box.owner = owner_->Owner()->GetScene();
     bool first = true;
+    uint32_t alpha = 0;
     for (uint32_t k = 0; k < n; ++k) {
       if (cells_[k].alphaMask == 0) continue;
+      for (uint32_t c : cells_[k].vertexColors) alpha = std::max(alpha, c >> 24);
       for (int i = 0; i < 4; ++i) {
         const float x = cells_[k].pos[i][0], y = cells_[k].pos[i][1];
         if (first) box.left = box.right = x, box.top = box.bottom = y, first = false;
@@ -310,6 +312,7 @@ void Text::Draw(DrawInterface* d, const std::vector<TextureList>* lists) const {
         box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
       }
     }
+    box.alpha = float(alpha) / 255.0f;
     gumo::ReportDrawnText(gumo::TextDrawPath::kTextCast, shown, box);
   }
   if (owner_->Owner()->Is3D()) d->DrawCells3D(cells_, n, lists);

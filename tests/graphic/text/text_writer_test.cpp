@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "src/graphic/text/font.h"
+#include "src/graphic/text_probe.h"
 #include "tests/graphic/text/text_fixture.h"
 
 namespace gumo {
@@ -138,6 +139,44 @@ TEST_F(TextWriterTest, ShadowOnlyWithAlpha) {
       EXPECT_EQ(v.size(), 6u) << "red, green and blue set but alpha 0: no shadow";
     }
   }
+}
+
+// The text probe hears the alpha of the most opaque glyph drawn: a message fading in or out
+// reports below 1, and glyphs of alpha 0 count for neither the box nor the alpha.
+TEST_F(TextWriterTest, ProbeReportsTheMostOpaqueGlyphsAlpha) {
+  PutInsetFont("f/inset.narc");
+  struct Seen {
+    float alpha = -1;
+    size_t glyphs = 0;
+  } seen;
+  SetTextBoxObserver(
+      [](TextDrawPath, const std::u16string&, const TextDrawBox& box, void* user) {
+        static_cast<Seen*>(user)->alpha = box.alpha;
+        static_cast<Seen*>(user)->glyphs = box.glyphs.size();
+      },
+      &seen);
+  const struct {
+    uint32_t first, second;
+    float alpha;
+    size_t glyphs;
+  } cases[] = {
+      {0xFFFFFF80u, 0xFFFFFF80u, 128 / 255.0f, 2},
+      {0xFFFFFF40u, 0xFFFFFFFFu, 1.0f, 2},
+      {0xFFFFFF00u, 0xFFFFFF33u, 0.2f, 1},
+  };
+  for (const auto& c : cases) {
+    TextWriter w(nullptr, 32);
+    w.SetFontByName("f/inset.narc", 0);
+    w.Clear();
+    w.SetColor(c.first);
+    w.WriteText(u"A");
+    w.SetColor(c.second);
+    w.WriteText(u"B");
+    w.Draw();
+    EXPECT_NEAR(seen.alpha, c.alpha, 1e-4f) << std::hex << c.first << " " << c.second;
+    EXPECT_EQ(seen.glyphs, c.glyphs);
+  }
+  SetTextBoxObserver(nullptr, nullptr);
 }
 
 TEST_F(TextWriterTest, MissingGlyphDrawsNothingAndLineFeedsReturnThePen) {

@@ -8,6 +8,7 @@
 #include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/graphic/tidewalk/text.h"
+#include "src/graphic/text_probe.h"
 #include "tests/graphic/tidewalk/test_util.h"
 
 namespace {
@@ -363,6 +364,26 @@ TEST(Text, ColoursFollowTheCast) {
   ASSERT_EQ(g.size(), 2u);
   EXPECT_EQ(g[1].vertexColors[3], red);
   EXPECT_EQ(g[1].subColor, sub);
+}
+
+// The text probe hears the alpha the cast's glyphs are drawn with (a cast fading in or out draws
+// below 1).
+TEST(Text, ProbeReportsTheGlyphsAlpha) {
+  TextCastRef t = MakeText(TextCast("", "AB"));
+  float seen = -1;
+  gumo::SetTextBoxObserver(
+      [](gumo::TextDrawPath, const std::u16string&, const gumo::TextDrawBox& box, void* user) {
+        *static_cast<float*>(user) = box.alpha;
+      },
+      &seen);
+  for (const uint8_t alpha : {uint8_t(255), uint8_t(128), uint8_t(51)}) {
+    uint32_t colour = MakeColor(255, 255, 255, alpha);
+    t.cast->SetColor(&colour);
+    seen = -1;
+    DrawnGlyphs(t);
+    EXPECT_NEAR(seen, alpha / 255.0f, 1e-4f) << int(alpha);
+  }
+  gumo::SetTextBoxObserver(nullptr, nullptr);
 }
 
 // An allocator that refuses everything after a number of allocations.
