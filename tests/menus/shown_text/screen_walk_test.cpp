@@ -5,7 +5,7 @@
 // - every key the screen reads is named somewhere on it;
 // - no two texts of a settled frame overlap, unless one scene's project placed both (the boxes are
 //   the glyph quads the renderer was handed, so the real fonts measure them), and no text placed by
-//   code is drawn twice over itself.
+//   code is drawn twice over itself; a text drawn below full alpha (fading in or out) is left out.
 // Frames are judged once they are settled (the same texts in the same places as the frame before),
 // so that texts sliding past each other in a motion do not count, and while the screen takes input
 // (idle, an open popup standing still, or its text entry reading the keys). What stands on a window
@@ -195,6 +195,9 @@ bool Overlap(const TextDrawBox& a, const TextDrawBox& b) {
     return w > 4.0f && h > 4.0f;
 }
 
+// A glyph's alpha of 255.
+constexpr float kOpaque = 254.5f / 255.0f;
+
 constexpr uint32_t U = kButtonUp, D = kButtonDown, L = kButtonLeft, R = kButtonRight, A = kButtonA, B = kButtonB,
                    X = kButtonX;
 
@@ -255,6 +258,7 @@ protected:
     // One frame, judged when it is settled and the screen takes input.
     void Tick() {
         frame_.clear();
+        BeforeFrame();
         Step();
         const bool settled =
             frame_.size() == last_.size() &&
@@ -264,7 +268,7 @@ protected:
         if (settled && Judging()) Judge(frame_);
         // GUMO_WALK_DUMP=1 prints every hundredth frame's state and what moved in it, and every
         // fortieth judged frame's texts with their boxes (to see why a screen is never judged).
-        if (std::getenv("GUMO_WALK_DUMP") != nullptr && ++ticks_ % 100 == 0) {
+        if (++ticks_ % 100 == 0 && std::getenv("GUMO_WALK_DUMP") != nullptr) {
             auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
             std::printf("[ walk ] tick %d: settled %d input %d top %u (visiting %u), %zu texts; state %d wait %d lock %d popup %d\n",
                         ticks_, settled, TakesInput(), TopScreen(), visiting_, frame_.size(),
@@ -328,12 +332,15 @@ protected:
             if (!shown) return;
             ++questionJudged_;
         }
+        // A text drawn below full alpha is fading in or out (two lines cross-fading in one place):
+        // only opaque texts are judged for overlaps.
+        auto judged = [](const DrawnText& t) { return !t.box.Empty() && t.box.alpha >= kOpaque; };
         for (size_t i = 0; i < texts.size(); ++i) {
             const DrawnText& a = texts[i];
-            if (a.box.Empty()) continue;
+            if (!judged(a)) continue;
             for (size_t j = i + 1; j < texts.size(); ++j) {
                 const DrawnText& b = texts[j];
-                if (b.box.Empty() || !Overlap(a.box, b.box)) continue;
+                if (!judged(b) || !Overlap(a.box, b.box)) continue;
                 if (over[i] != over[j]) continue;  // a window over the screen
                 if (a.box.owner != nullptr && a.box.owner == b.box.owner) continue;  // the project placed both
                 const bool twice = a.text == b.text;
@@ -416,6 +423,8 @@ protected:
 
     // What a visit waits for once its screen is open (a screen that signs in first).
     virtual void AfterOpen() {}
+    // What comes before each frame (a scene's root task handed the walk's input).
+    virtual void BeforeFrame() {}
 
     uint32_t language_ = 0;
     uint32_t visiting_ = kScreenMainMenu;
@@ -482,13 +491,13 @@ protected:
     virtual void AttachInput() = 0;
     virtual bool SceneTakesInput() const = 0;
     bool Judging() const override { return SceneTakesInput(); }
+    // The scene's root task is made by the scene switch during a frame: it is handed the walk's
+    // input before every frame, so no frame reads the real input layer.
+    void BeforeFrame() override { AttachInput(); }
     void WalkScene(uint32_t scene, const WalkVisit& visit, uint32_t language) {
         file::SetLanguage(language);
         SceneSwitcher::Start(scene);
-        for (int i = 0; i < 300 && !Judging(); ++i) {
-            AttachInput();
-            Tick();
-        }
+        for (int i = 0; i < 300 && !Judging(); ++i) Tick();
         ASSERT_TRUE(Judging()) << visit.name << " did not take input";
         Ticks(10);
         in.polled.clear();
@@ -537,13 +546,13 @@ protected:
 
 class PreGameWalkCase : public PreGameWalk, public ::testing::WithParamInterface<uint32_t> {};
 
-// Not counted yet: the screen reads F3 and F4 (auto play on the computer's slots) and names them
-// nowhere; and for five frames after the cursor enters or leaves the rule rows, a row's help line
-// and the main page's "Change the rule options" line are drawn in one place (it looks like the two
-// lines' cross-fade, which a settled frame cannot tell from a fault: the text boxes carry no
-// alpha). Reported until those are settled.
+// F3 and F4 (auto play on every person's slot, normal or strongest) are hidden controls, as is the
+// handicap unlock: the screen answers them with a trick notice and names them nowhere on purpose.
+// When the cursor enters or leaves the rule rows, a row's help line and the main page's line
+// cross-fade in one place; the judge skips texts below full alpha.
 TEST_P(PreGameWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
-    WalkScene(kScenePreGameSetting, {kScenePreGameSetting, "pregame", {D, D, U, U, R, L}, {0x43, 0x22, 0x18, 0x32}, false},
+    WalkScene(kScenePreGameSetting,
+              {kScenePreGameSetting, "pregame", {D, D, U, U, R, L}, {0x43, 0x22, 0x18, 0x32, 0x3D, 0x3E}, true},
               GetParam());
 }
 
@@ -582,11 +591,11 @@ protected:
 
 class TournamentWalkCase : public TournamentWalk, public ::testing::WithParamInterface<uint32_t> {};
 
-// Not counted yet: the entry screen's footer writes the pad's "Y Random" and "A Choose" on the
-// keyboard too, where Y and A do nothing (R places at random, Enter chooses, Space starts).
-
+// The entry screen's footer names R (one person placed at random) and Enter (choose). Space, like
+// the pad's start button, places every person left at random: a shortcut the footer does not show
+// on either device, so it is read unnamed.
 TEST_P(TournamentWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
-    WalkScene(kSceneTournament, {kSceneTournament, "tournament", {R, L, D, U}, {}, false}, GetParam());
+    WalkScene(kSceneTournament, {kSceneTournament, "tournament", {R, L, D, U}, {0x39}, true}, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TournamentWalkCase, ::testing::Values(0u, 1u),
