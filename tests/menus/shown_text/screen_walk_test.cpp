@@ -10,7 +10,6 @@
 // so that texts sliding past each other in a motion do not count, and while the screen takes input
 // (idle, an open popup standing still, or its text entry reading the keys). What stands on a window
 // over the screen (a popup, the invitation question) is judged apart from what lies below it.
-#include <iconv.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -46,6 +45,7 @@
 #include "src/host/online_menu_link.h"
 #include "src/host/station_link.h"
 #include "src/platform/store/inprocess_hub.h"
+#include "tests/menus/shown_text/cast_string.h"
 #include "tests/online_road/hub_client.h"
 #include "src/graphic/text_probe.h"
 #include "src/platform/input/text_input.h"
@@ -56,24 +56,6 @@
 
 namespace gumo::menu::testing {
 namespace {
-
-// A text cast's string (its bytes one to a unit) back to UTF-16: Shift_JIS as the casts hold it.
-std::u16string WalkDecodeCast(const std::u16string& bytes) {
-    std::string in;
-    for (char16_t b : bytes) in.push_back(static_cast<char>(b & 0xFF));
-    iconv_t cd = iconv_open("UTF-16LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return bytes;
-    std::string out(in.size() * 4 + 4, '\0');
-    char* src = in.data();
-    char* dst = out.data();
-    size_t inLeft = in.size(), outLeft = out.size();
-    iconv(cd, &src, &inLeft, &dst, &outLeft);
-    iconv_close(cd);
-    std::u16string result;
-    for (const char* p = out.data(); p + 1 < dst; p += 2)
-        result.push_back(static_cast<char16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8)));
-    return result;
-}
 
 std::string WalkNarrow(const std::u16string& s) { return EncodeUtf8(s); }
 
@@ -238,7 +220,7 @@ protected:
     }
     static void Observe(TextDrawPath path, const std::u16string& text, const TextDrawBox& box, void* user) {
         auto* self = static_cast<ScreenWalk*>(user);
-        self->frame_.push_back({path == TextDrawPath::kTextCast ? WalkDecodeCast(text) : text, box, path});
+        self->frame_.push_back({path == TextDrawPath::kTextCast ? DecodeCastString(text) : text, box, path});
     }
     // A text entry of the screen reads the keys: the screen locks its own input meanwhile.
     static bool TextEntryOpen(CommonMenuTWTask* s) {

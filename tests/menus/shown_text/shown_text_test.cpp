@@ -6,8 +6,6 @@
 // text that is a message of the English version only (not of the Japanese one) fails: a Japanese
 // player must see the Japanese text there, not merely some table's text.
 #include <dirent.h>
-#include <iconv.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +32,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/match_setup.h"
 #include "src/system/core/random.h"
+#include "tests/menus/shown_text/cast_string.h"
 #include "tests/menus/charaselect/chara_fixture.h"
 #include "tests/menus/frame/menu_golden.h"
 #include "tests/menus/pregame/pad_input.h"
@@ -88,24 +87,6 @@ std::u16string Normalise(const std::u16string& s, bool table = false) {
 }
 
 std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
-// A text cast's string (its bytes one to a unit) back to UTF-16: Shift_JIS as the casts hold it.
-std::u16string DecodeCastString(const std::u16string& bytes) {
-    std::string in;
-    for (char16_t b : bytes) in.push_back(static_cast<char>(b & 0xFF));
-    iconv_t cd = iconv_open("UTF-16LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return bytes;
-    std::string out(in.size() * 4 + 4, '\0');
-    char* src = in.data();
-    char* dst = out.data();
-    size_t inLeft = in.size(), outLeft = out.size();
-    iconv(cd, &src, &inLeft, &dst, &outLeft);
-    iconv_close(cd);
-    std::u16string result;
-    for (const char* p = out.data(); p + 1 < dst; p += 2)
-        result.push_back(static_cast<char16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8)));
-    return result;
-}
 
 std::string Narrow(const std::u16string& s) {
     std::string out;
