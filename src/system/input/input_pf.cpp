@@ -525,9 +525,30 @@ bool InputPf::IsPlayerMappedToKeyboard(int player) const {
   return player >= 0 && player < 4 && map_[player] == kMapKeyboard;
 }
 
-bool InputPf::IsKeyHeld(uint8_t code) const { return !hiding_ && (keys_[code] & 0x80) != 0; }
+namespace {
+KeyQueryObserver g_keyObserver = nullptr;
+void* g_keyObserverUser = nullptr;
+void NoteKeyQuery(uint8_t code) {
+  if (g_keyObserver != nullptr) g_keyObserver(code, g_keyObserverUser);
+}
+}  // namespace
+
+void SetKeyQueryObserver(KeyQueryObserver observer, void* user) {
+  g_keyObserver = observer;
+  g_keyObserverUser = user;
+}
+
+bool InputPf::IsKeyHeld(uint8_t code) const {
+  NoteKeyQuery(code);
+  return !hiding_ && (keys_[code] & 0x80) != 0;
+}
 
 bool InputPf::IsKeyPressed(uint8_t code) const {
+  NoteKeyQuery(code);
+  return KeyWentDown(code);
+}
+
+bool InputPf::KeyWentDown(uint8_t code) const {
   return !hiding_ && (keys_[code] & 0x80) != 0 && (prevKeys_[code] & 0x80) == 0;
 }
 
@@ -646,7 +667,7 @@ uint8_t InputPf::CaptureKey() {
     return 0;
   }
   for (int c = 1; c <= 239; ++c) {
-    if (IsKeyPressed(uint8_t(c))) return uint8_t(c);
+    if (KeyWentDown(uint8_t(c))) return uint8_t(c);
   }
   static constexpr uint8_t kOrder[] = {247, 246, 251, 253, 252, 242, 244, 248, 250, 249, 243, 245};
   for (uint8_t c : kOrder) {

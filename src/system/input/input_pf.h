@@ -84,6 +84,11 @@ struct PointerDisplay {
   std::function<void(bool shown)> show;
 };
 
+// A test seam: every key code a caller asks about through InputPf::IsKeyHeld or IsKeyPressed is
+// reported to the observer, so a check can tell which keys a screen answers; null stops it.
+using KeyQueryObserver = void (*)(uint8_t code, void* user);
+void SetKeyQueryObserver(KeyQueryObserver observer, void* user);
+
 class InputPf {
  public:
   InputPf(std::unique_ptr<input::InputBackend> backend, PadInputRecord* pads, int padCount,
@@ -175,6 +180,8 @@ class InputPf {
   void UpdateKeyboardRecord();
   void UpdateCombinedRecord();
   bool IsCodeActive(uint8_t code) const;
+  // A key down now and up in the read before (IsKeyPressed without the test seam's report).
+  bool KeyWentDown(uint8_t code) const;
   uint16_t MenuKeyMask() const;
   void HideFromGame();
   int FirstConnectedPad() const;

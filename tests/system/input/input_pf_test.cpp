@@ -534,6 +534,30 @@ TEST_F(InputTest, KeyCaptureAndAssign) {
   EXPECT_EQ(name, u"Space");
 }
 
+// The key query seam hears each key a caller asks about, through the facade and the object alike,
+// answered or not; the game's own reads (the key layout in a match, the key capture's scan) are
+// not questions of a caller and stay unheard.
+TEST_F(InputTest, KeyQueryObserverHearsTheKeysCallersAskAbout) {
+  std::vector<uint8_t> heard;
+  Input::SetKeyQueryObserver([](uint8_t code, void* user) { static_cast<std::vector<uint8_t>*>(user)->push_back(code); },
+                             &heard);
+  fake->keys[0x1E] = 0x80;
+  SetMouseControlMode(1);
+  UpdateInput();  // the layout's keys are read in match mode
+  EXPECT_TRUE(IsKeyTriggered(0x1E));
+  EXPECT_FALSE(pf->IsKeyHeld(0x22));
+  pf->BeginKeyCapture(Input::kActHold, 1);
+  UpdateInput();
+  pf->CaptureKey();
+  fake->keys[0x30] = 0x80;
+  UpdateInput();
+  EXPECT_EQ(pf->CaptureKey(), 0x30);
+  EXPECT_EQ(heard, (std::vector<uint8_t>{0x1E, 0x22}));
+  Input::SetKeyQueryObserver(nullptr, nullptr);
+  EXPECT_TRUE(pf->IsKeyHeld(0x30));
+  EXPECT_EQ(heard.size(), 2u);
+}
+
 TEST_F(InputTest, NoFocusReadsNothing) {
   fake->connected[0] = true;
   Frames(30);
