@@ -353,8 +353,14 @@ std::string PadLayer(const LessonWords& w) {
                   "small", w.pad.at(b.label));
     }
     Anim(s, "loop", 60, true).Cast("root").Set("color_a", 1);
-    Anim(s, "typ_keyboard", 1).Cast("root").Set("color_a", 1);
-    Anim(s, "typ_gamepad", 1).Cast("root").Set("color_a", 1);
+    // X, Y, L and R are the pad's own buttons, which no lesson presses and the keyboard does not
+    // have: the keyboard's pose shows the cross and the turn buttons only.
+    for (const auto& [pose, shown] : {std::pair<const char*, float>{"typ_keyboard", 0}, {"typ_gamepad", 1}}) {
+        Anim a(s, pose, 1);
+        a.Cast("root").Set("color_a", 1);
+        for (const char* cast : {"pad_x", "pad_y", "pad_l", "pad_r"})
+            a.Cast(cast).Set("display", shown).Cast(std::string(cast) + "_label").Set("display", shown);
+    }
     for (const Button& b : kButtons) {
         Anim(s, b.motion, 16).Cast(b.cast).Track("color_r", {{0, 1}, {16, 0.16f}}).Track("color_g", {{0, 0.85f}, {16, 0.29f}})
             .Track("color_b", {{0, 0.3f}, {16, 0.55f}});
