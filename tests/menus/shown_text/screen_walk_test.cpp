@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <map>
 #include <optional>
@@ -22,9 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "lesson/academy.h"
+#include "lesson/academy_scene.h"
 #include "menus/academy/academy_menus.h"
 #include "menus/boot/invite_question.h"
 #include "menus/boot/system_dialog.h"
+#include "menus/frame/background.h"
 #include "menus/challenge/challenge_screens.h"
 #include "menus/online/online_screens.h"
 #include "menus/options/options_menu.h"
@@ -38,19 +42,39 @@
 #include "network/matching_inet.h"
 #include "network/network_manager.h"
 #include "network/steam_wrapper.h"
+#include "src/game/match/feedback.h"
 #include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
+#include "src/game/rules/player/player.h"
 #include "src/game/rules/player/rule_block.h"
+#include "src/game/replay/replay_player.h"
+#include "src/game/view/battle_history.h"
+#include "src/game/view/match_root.h"
+#include "src/game/view/replay_info.h"
+#include "src/game/view/replay_play_speed.h"
+#include "src/game/view/stage_bg.h"
 #include "src/game/online/room_info.h"
 #include "src/host/online_menu_link.h"
 #include "src/host/station_link.h"
 #include "src/platform/store/inprocess_hub.h"
+#include "tests/game/replay/synthetic_replay.h"
 #include "tests/menus/shown_text/cast_string.h"
 #include "tests/online_road/hub_client.h"
+#include "src/graphic/res_tex.h"
+#include "src/graphic/sprite.h"
+#include "src/graphic/text/message_manager.h"
+#include "src/graphic/text/shared_font.h"
 #include "src/graphic/text_probe.h"
+#include "src/platform/input/input_backend.h"
 #include "src/platform/input/text_input.h"
 #include "src/system/core/text.h"
 #include "src/system/file/localize.h"
+#include "src/system/input/input.h"
+#include "src/system/input/input_pf.h"
+#include "src/system/save/ext_save.h"
+#include "src/system/save/save_file.h"
+#include "src/system/save/save_io.h"
 #include "tests/menus/mydata/mydata_fixture.h"
 #include "tests/system/core/scene_stubs.h"
 
@@ -582,6 +606,322 @@ TEST_P(TournamentWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TournamentWalkCase, ::testing::Values(0u, 1u),
                          [](const auto& info) { return std::string(info.param == 0 ? "tournament_ja" : "tournament_en"); });
+
+// A keyboard made of the walk's input, for the scenes that read the input facade (the lesson and
+// the match): the walk's held buttons are the keys the keyboard gives them (decide Return, cancel
+// Escape, the arrows), with the keys the walk presses this frame; no pad, a mouse that never moves.
+class WalkKeyboard final : public gumo::input::InputBackend {
+public:
+    explicit WalkKeyboard(const SetupInput* in) : in_(in) {}
+    bool ProbePad(int) override { return false; }
+    bool ReadPad(int, gumo::input::PadState*) override { return false; }
+    void SetPadMotors(int, uint16_t, uint16_t) override {}
+    bool ReadKeyboard(uint8_t state[256]) override {
+        std::fill(state, state + 256, uint8_t{0});
+        const struct {
+            uint32_t button;
+            uint8_t key;
+        } kButtonKeys[] = {{kButtonA, 0x1C},  {kButtonB, 0x01},    {kButtonUp, 0xC8},
+                           {kButtonDown, 0xD0}, {kButtonLeft, 0xCB}, {kButtonRight, 0xCD}};
+        for (const auto& k : kButtonKeys)
+            if ((in_->held & k.button) != 0) state[k.key] = 0x80;
+        for (uint8_t k : in_->keys) state[k] = 0x80;
+        return true;
+    }
+    bool ReadMouse(gumo::input::MouseState* out) override {
+        *out = {};
+        return true;
+    }
+    int TakeWheelDelta() override { return 0; }
+    void SetRelativeMouse(bool) override {}
+    bool GetKeyName(uint8_t, std::string*) override { return false; }
+
+private:
+    const SetupInput* in_;
+};
+
+// A scene that reads the input facade: the facade is made over the walk's keyboard and updated
+// before every frame, as the frame loop does, and every key the scene asks the facade about is
+// noted as polled. The match's pictures and save data are set up as the game sets them up.
+class FacadeSceneWalk : public SceneWalk {
+protected:
+    void SetUp() override {
+        ScreenWalk::SetUp();
+        VramSystemInit(256);
+        Gumo::SetMatchAudio(nullptr);
+        Gumo::InitGameSettingStore();
+        Gumo::ResetGameSaveRecord(Gumo::GetGameSaveRecord());
+        *Gumo::GetGameSaveOptions() &= ~Gumo::kOptionReplaySaveOffer;
+        Gumo::ResetGumo2ModeSetting();
+        Gumo::ResetFeverModeSetting();
+        Gumo::P2P::SetStageBackgroundFactory([](TaskBase* owner, int id, bool wide) {
+            struct Holder final : Gumo::P2P::StageBackground {
+                std::unique_ptr<BackgroundHolder> holder;
+            };
+            std::unique_ptr<BackgroundHolder> h = CreateBackground(owner, static_cast<uint32_t>(id), wide);
+            if (h == nullptr) return std::unique_ptr<Gumo::P2P::StageBackground>();
+            auto stage = std::make_unique<Holder>();
+            stage->holder = std::move(h);
+            return std::unique_ptr<Gumo::P2P::StageBackground>(std::move(stage));
+        });
+        ASSERT_TRUE(MakeSaveData());
+        gumo::CreateInput(std::make_unique<WalkKeyboard>(&in));
+        gumo::Input::SetKeyQueryObserver([](uint8_t code, void* user) { static_cast<SetupInput*>(user)->polled.insert(code); },
+                                         &in);
+    }
+    void TearDown() override {
+        gumo::Input::SetKeyQueryObserver(nullptr, nullptr);
+        ScreenWalk::TearDown();
+        gumo::DestroyInput();
+        Gumo::P2P::SetStageBackgroundFactory(nullptr);
+        save::ResetSaveAccounts();
+        save::ResetSaveDataReady();
+        save::DestroyExtSaveDataUtility();
+        if (!saveFolder_.empty()) std::filesystem::remove_all(saveFolder_);
+        ReleaseAllSharedGlyphs();
+        VramSystemShutdown();
+    }
+    // Fresh save data in a folder of its own: the primary user's data file and the save-data
+    // utility, which every frame steps.
+    bool MakeSaveData() {
+        char folder[] = "/tmp/gumo_walk_save_XXXXXX";
+        if (mkdtemp(folder) == nullptr) return false;
+        saveFolder_ = folder;
+        save::SetSaveFolder(saveFolder_);
+        save::SetSaveFileError(0);
+        save::ResetSaveAccounts();
+        save::ResetSaveDataReady();
+        save::CreateExtSaveDataUtility();
+        if (!save::SelectPrimaryUserSaveAccount(77)) return false;
+        save::InitSaveData(save::kSaveFileSize);
+        if (!save::CreateSaveFile(nullptr, nullptr, nullptr, nullptr) || !save::LoadSaveFile()) return false;
+        save::ExtSaveDataUtility::GetInstance()->RefreshWorkingCopy();
+        return true;
+    }
+    void AttachInput() override {
+        gumo::UpdateInput();
+        if (auto* u = save::ExtSaveDataUtility::GetInstance()) u->Update();
+    }
+    // The player came from the menus on the keyboard: a press of Return there makes keyboard and
+    // mouse the device in use, which the scenes' key lines follow.
+    void ComeOnTheKeyboard() {
+        in.keys.insert(0x1C);
+        gumo::UpdateInput();
+        in.EndFrame();
+        gumo::UpdateInput();
+        in.polled.clear();
+    }
+    // A key pressed for one frame (a DirectInput code), then let go.
+    void PressKey(uint8_t code) {
+        in.keys.insert(code);
+        Tick();
+        Ticks(24);
+    }
+    // A walk step: a button, or a key (kKeyStep | code).
+    static constexpr uint32_t kKeyStep = 0x10000;
+    // As WalkScene, with the scene already asked for and keys among the steps.
+    void WalkSteps(const WalkVisit& visit) {
+        for (int i = 0; i < 3000 && !Judging(); ++i) Tick();
+        ASSERT_TRUE(Judging()) << visit.name << " did not take input";
+        Ticks(10);
+        in.polled.clear();
+        for (uint32_t b : visit.buttons) {
+            for (int i = 0; i < 600 && !Judging(); ++i) Tick();
+            if ((b & kKeyStep) != 0) PressKey(static_cast<uint8_t>(b & 0xFF));
+            else Press(b);
+        }
+        Ticks(20);
+        EXPECT_GT(judged_, 0) << "no settled frame of " << visit.name;
+        // In a match the keyboard plays through the key layout, read with the keyboard itself and
+        // not asked key by key: a key of the layout that the screen names is one it answers.
+        if (const gumo::Input::InputPf* pf = gumo::GetInputPf(); pf != nullptr && pf->MouseControlMode() == 1) {
+            uint8_t layout[8][3] = {};
+            pf->GetLayoutKeys(0, layout);
+            for (const auto& action : layout)
+                for (uint8_t k : action)
+                    if (k != 0 && named_.count(k) != 0) in.polled.insert(k);
+        }
+        if (std::getenv("GUMO_WALK_DUMP") != nullptr) {
+            std::string named, polled;
+            for (uint8_t k : named_) named += " " + KeyNameOf(k);
+            for (uint8_t k : in.polled) polled += " " + KeyNameOf(k);
+            std::printf("[ walk ] %s names%s; reads%s\n", visit.name, named.c_str(), polled.c_str());
+        }
+        JudgeKeys(visit.unnamed);
+        if (visit.counts) {
+            EXPECT_TRUE(faults_.empty()) << visit.name << ":\n" << Report();
+        } else if (!faults_.empty()) {
+            std::printf("[ walk ] %s (not counted yet):\n%s", visit.name, Report().c_str());
+        }
+    }
+    std::string saveFolder_;
+};
+
+// The beginner lesson as the academy opens it (the first lesson of the first category), in the
+// academy scene the scene switch makes. Judged while the lesson plays and shows a message or the
+// player's pair falls.
+class LessonWalk : public FacadeSceneWalk {
+protected:
+    void SetUp() override {
+        FacadeSceneWalk::SetUp();
+        Gumo::P2P::RegisterMatchScenes();
+        Gumo::Lesson::RegisterAcademyScene();
+        Gumo::SetLessonSelection(Gumo::LessonSelection{0, 0, 0});
+    }
+    void TearDown() override {
+        RegisterSceneFactory(kSceneAcademy, nullptr);
+        RegisterSceneFactory(kSceneBattle2P, nullptr);
+        FacadeSceneWalk::TearDown();
+    }
+    static Gumo::Lesson::AcademyMode* Task() {
+        return dynamic_cast<Gumo::Lesson::AcademyMode*>(SceneSwitcher::GetRootTask());
+    }
+    static bool PairFalling() {
+        Gumo::Manager* m = Gumo::GetManager();
+        auto* p = m != nullptr ? dynamic_cast<Gumo::Player::GumoPlayerBase*>(m->GetPlayer(0)) : nullptr;
+        return p != nullptr && p->HasPairInPlay();
+    }
+    // A message still typing is not settled (two frames may show the same few letters).
+    bool SceneTakesInput() const override {
+        const Gumo::Lesson::GumoAcademy* a = Gumo::Lesson::GumoAcademy::Get();
+        if (Task() == nullptr || Task()->GetStep() != 1 || a == nullptr) return false;
+        if (a->GetMessageManager() != nullptr && a->GetMessageManager()->HasText()) return false;
+        return a->IsTextShown() || PairFalling();
+    }
+};
+
+class LessonWalkCase : public LessonWalk, public ::testing::WithParamInterface<uint32_t> {};
+
+// The lesson's key line names Enter (hurries the typing, then the next message), A (automatic
+// advance on and off) and Esc (leaves the lesson; not pressed, the walk would end). The pair's
+// own keys are the player's game controls, set in the options and not named here.
+TEST_P(LessonWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
+    file::SetLanguage(GetParam());
+    ComeOnTheKeyboard();
+    SceneSwitcher::Start(kSceneAcademy);
+    WalkSteps({kSceneAcademy, "lesson", {A, kKeyStep | 0x1E, A, kKeyStep | 0x1E, A, R, L}, {}, true});
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, LessonWalkCase, ::testing::Values(0u, 1u),
+                         [](const auto& info) { return std::string(info.param == 0 ? "lesson_ja" : "lesson_en"); });
+
+// The words of a painted-word table's line ("key = word | word | ..."), as the asset generator
+// paints them into pictures; empty when the line is missing.
+std::vector<std::u16string> PaintedWordList(uint32_t language, const std::string& key) {
+    const std::string path = std::string(GUMO_PAINTED_WORDS_DIR) + (language == 0 ? "/painted_words_ja.txt" : "/painted_words.txt");
+    std::ifstream file(path);
+    std::vector<std::u16string> words;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind(key + " = ", 0) != 0) continue;
+        const std::string list = line.substr(key.size() + 3);
+        for (size_t at = 0; at <= list.size();) {
+            size_t bar = list.find('|', at);
+            if (bar == std::string::npos) bar = list.size();
+            std::string word = list.substr(at, bar - at);
+            while (!word.empty() && word.front() == ' ') word.erase(word.begin());
+            while (!word.empty() && word.back() == ' ') word.pop_back();
+            std::u16string decoded;
+            if (DecodeUtf8(word, &decoded)) words.push_back(decoded);
+            at = bar + 1;
+        }
+        break;
+    }
+    return words;
+}
+
+// A replay of two players, staged as the loaded replay and played back in the match scene: the
+// controls banner before the round, the button guides beside the fields, the speed overlay,
+// the players' panels (P) and the battle history (A or G opens it, B closes it). The banner and
+// the guides are pictures with their words painted in: a guide shown in a judged frame names the
+// keys of its painted words (the keyboard's), as the key lines of the text do.
+class ReplayWalk : public FacadeSceneWalk {
+protected:
+    void SetUp() override {
+        FacadeSceneWalk::SetUp();
+        Gumo::P2P::RegisterMatchScenes();
+    }
+    void TearDown() override {
+        RegisterSceneFactory(kSceneBattle2P, nullptr);
+        FacadeSceneWalk::TearDown();
+    }
+    // Stages a synthetic replay of one round as the loaded replay and asks for its playback.
+    void StartPlayback() {
+        std::vector<uint8_t> image = Gumo::Replay::Testing::MakeSyntheticReplay(2, 1, 3000);
+        image.resize(save::kReplayRecordSize);
+        auto* u = save::ExtSaveDataUtility::GetInstance();
+        ASSERT_TRUE(u->RequestStageReplay(image.data()));
+        for (int f = 0; f < 200 && u->IsBusy(); ++f) u->Update();
+        ASSERT_NE(u->replay_record(), nullptr);
+        SceneSwitcher::SetReturnScene(kSceneMainMenu, 0);
+        Gumo::GetGameSetting()->playKind = 3;
+        SceneSwitcher::Start(kSceneBattle2P);
+    }
+    static Gumo::P2P::cGumo2P* Root() { return dynamic_cast<Gumo::P2P::cGumo2P*>(SceneSwitcher::GetRootTask()); }
+    static Gumo::P2P::ReplayBattleHistoryDrawObj* History() {
+        Gumo::P2P::ReplayBattleHistoryTask* task = Root() != nullptr ? Root()->GetBattleHistory() : nullptr;
+        return task != nullptr ? task->GetDrawObj() : nullptr;
+    }
+    // The playback takes input while the round plays or rests between phases (the banner), and
+    // while the open battle history stands still.
+    bool SceneTakesInput() const override {
+        Gumo::P2P::cGumo2P* root = Root();
+        if (root == nullptr || root->GetMatchManager() == nullptr) return false;
+        if (const auto* history = History(); history != nullptr && history->IsOpen()) return history->IsIdle();
+        return root->IsPlaying() || root->GetMatchManager()->IsPhaseIdle();
+    }
+    void AttachInput() override {
+        if (SceneTakesInput()) NotePaintedKeys();
+        FacadeSceneWalk::AttachInput();
+    }
+    // The keys the painted pictures shown now name (as the last frame left them).
+    void NotePaintedKeys() {
+        const uint32_t language = file::GetLanguage();
+        auto name = [&](const std::u16string& key, const std::u16string& action) {
+            // The Japanese pictures write the space bar's name in katakana.
+            std::u16string k = key == u"\u30B9\u30DA\u30FC\u30B9" ? u"Space" : key;
+            for (uint8_t code : NamedKeysIn(k + u": " + action)) named_.insert(code);
+        };
+        const std::vector<std::u16string> guideKeys = PaintedWordList(language, "match.replay_guide_keys");
+        const std::vector<std::u16string> guides = PaintedWordList(language, "match.replay_guides");
+        const Gumo::Replay::InfoButtonDisp* buttons = Gumo::Replay::InfoButtonDisp::Get();
+        const Gumo::Replay::Player* replay = Gumo::Replay::GetReplayPlayer();
+        if (buttons != nullptr && guideKeys.size() == 7 && guides.size() == 4) {
+            // The keyboard's guides: pause (Space), speed (the arrows), player info (P); the
+            // battle history's own guide (B) in their place while it is open.
+            if (replay != nullptr && replay->IsHistoryShown()) {
+                if (buttons->GetHistoryGuide() != nullptr && buttons->GetHistoryGuide()->IsVisible()) name(guideKeys[6], guides[3]);
+            } else if (buttons->GetGuideAlpha() > 0) {
+                if (buttons->ShowsPauseGuide()) name(guideKeys[1], guides[0]);
+                name(guideKeys[3], guides[1]);
+                name(guideKeys[5], guides[2]);
+            }
+        }
+        const std::vector<std::u16string> bannerKeys = PaintedWordList(language, "match.replay_banner_key");
+        const std::vector<std::u16string> banner = PaintedWordList(language, "match.replay_banner");
+        if (Root() != nullptr && Root()->GetPlaySpeed() != nullptr && Root()->GetPlaySpeed()->GetHintAlpha() > 0 &&
+            bannerKeys.size() == banner.size())
+            for (size_t i = 0; i < banner.size(); ++i) name(bannerKeys[i], banner[i]);
+    }
+};
+
+class ReplayWalkCase : public ReplayWalk, public ::testing::WithParamInterface<uint32_t> {};
+
+// Faster and slower (the arrows), pause and go on (Space), the players' panels shown and hidden
+// (P), then the battle history: opened (A), one column right, a page (G), closed (B). Escape
+// (the pause menu) is not pressed: the walk would leave the playback.
+TEST_P(ReplayWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
+    file::SetLanguage(GetParam());
+    ComeOnTheKeyboard();
+    ASSERT_NO_FATAL_FAILURE(StartPlayback());
+    constexpr uint32_t kA = kKeyStep | 0x1E, kG = kKeyStep | 0x22, kB = kKeyStep | 0x30, kSpace = kKeyStep | 0x39,
+                       kP = kKeyStep | 0x19;
+    WalkSteps({kSceneBattle2P, "replay", {R, L, kSpace, kSpace, kP, kP, kA, R, kG, kB}, {}, true});
+    ASSERT_NE(gumo::GetInputPf(), nullptr);
+    EXPECT_TRUE(gumo::GetInputPf()->IsKeyboardPlayer(gumo::GetMainPlayer())) << "the walk played on the pad's pictures";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ReplayWalkCase, ::testing::Values(0u, 1u),
+                         [](const auto& info) { return std::string(info.param == 0 ? "replay_ja" : "replay_en"); });
 
 struct WalkCase {
     WalkVisit visit;
