@@ -890,6 +890,7 @@ protected:
             // battle history's own guide (B) in their place while it is open.
             if (replay != nullptr && replay->IsHistoryShown()) {
                 if (buttons->GetHistoryGuide() != nullptr && buttons->GetHistoryGuide()->IsVisible()) name(guideKeys[6], guides[3]);
+                historySeen_ = true;
             } else if (buttons->GetGuideAlpha() > 0) {
                 if (buttons->ShowsPauseGuide()) name(guideKeys[1], guides[0]);
                 name(guideKeys[3], guides[1]);
@@ -899,9 +900,12 @@ protected:
         const std::vector<std::u16string> bannerKeys = PaintedWordList(language, "match.replay_banner_key");
         const std::vector<std::u16string> banner = PaintedWordList(language, "match.replay_banner");
         if (Root() != nullptr && Root()->GetPlaySpeed() != nullptr && Root()->GetPlaySpeed()->GetHintAlpha() > 0 &&
-            bannerKeys.size() == banner.size())
+            bannerKeys.size() == banner.size() && !banner.empty()) {
             for (size_t i = 0; i < banner.size(); ++i) name(bannerKeys[i], banner[i]);
+            bannerSeen_ = true;
+        }
     }
+    bool historySeen_ = false, bannerSeen_ = false;  // taking input with the history open, the banner shown
 };
 
 class ReplayWalkCase : public ReplayWalk, public ::testing::WithParamInterface<uint32_t> {};
@@ -918,6 +922,8 @@ TEST_P(ReplayWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
     WalkSteps({kSceneBattle2P, "replay", {R, L, kSpace, kSpace, kP, kP, kA, R, kG, kB}, {}, true});
     ASSERT_NE(gumo::GetInputPf(), nullptr);
     EXPECT_TRUE(gumo::GetInputPf()->IsKeyboardPlayer(gumo::GetMainPlayer())) << "the walk played on the pad's pictures";
+    EXPECT_TRUE(bannerSeen_) << "the controls banner was never judged";
+    EXPECT_TRUE(historySeen_) << "the battle history never took input";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ReplayWalkCase, ::testing::Values(0u, 1u),
