@@ -1,6 +1,9 @@
 #include "src/graphic/tidewalk/image_cast.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "src/graphic/panel_probe.h"
 
 #include "src/graphic/tidewalk/effect.h"
 #include "src/graphic/tidewalk/text.h"
@@ -23,6 +26,30 @@ void CropToVertexUV(const float crop[4], uint32_t flags, float uv[4][2]) {
   for (int i = 0; i < 4; ++i) {
     uv[i][0] = table[rotation][i][0];
     uv[i][1] = table[rotation][i][1];
+  }
+}
+
+void ReportDrawnPanels(const Cast* cast, const Cell* cells, uint32_t count) {
+  if (!gumo::PanelProbeActive()) return;
+  // The cells of a 3D layer stand in its camera's world, not on the target the texts use.
+  if (cast->Is3D()) return;
+  for (uint32_t k = 0; k < count; ++k) {
+    const Cell& c = cells[k];
+    if (c.alphaMask == 0) continue;
+    gumo::PanelDrawBox box;
+    box.left = box.right = c.pos[0][0];
+    box.top = box.bottom = c.pos[0][1];
+    uint32_t alpha = 0;
+    for (int i = 0; i < 4; ++i) {
+      box.left = std::min(box.left, c.pos[i][0]), box.right = std::max(box.right, c.pos[i][0]);
+      box.top = std::min(box.top, c.pos[i][1]), box.bottom = std::max(box.bottom, c.pos[i][1]);
+      alpha = std::max(alpha, c.vertexColors[i] >> 24);
+    }
+    box.owner = cast->GetScene();
+    box.alpha = float(alpha) / 255.0f;
+    box.blend = c.flags & kCellBlendMask;
+    box.textured = c.layers[0].texture != 0xFFFF || c.layers[1].texture != 0xFFFF;
+    gumo::ReportDrawnPanel(box);
   }
 }
 
@@ -164,6 +191,7 @@ void ImageCast::DrawImage(DrawInterface* d, TransformArray* transforms, ImageDat
   // A quad whose four vertex alphas are 0 is not sent, and neither are its effects.
   if (!cell || cell->alphaMask == 0) return;
   self_->DrawEffects(d, lists);
+  ReportDrawnPanels(self_, cell, 1);
   if (self_->Is3D()) d->DrawCells3D(cell, 1, lists);
   else d->DrawCells2D(cell, 1, lists);
 }

@@ -1,8 +1,11 @@
 // Image casts: cells, corners, texture coordinates, colours, and what reaches the drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "src/graphic/panel_probe.h"
 #include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "tests/graphic/tidewalk/test_util.h"
@@ -237,6 +240,64 @@ TEST(ImageCast, SizeTracksAndClonesOwnTheirData) {
   EXPECT_NEAR(sc->GetImageData()->pos[2][0], 12, 1e-3);
   sc->AsImage()->MutableTypeData().vertexColors[2] = 0xFFFFFFFF;
   EXPECT_EQ(clone->Layers()[0]->FindCast("c")->AsImage()->TypeData().vertexColors[2], MakeColor(255, 0, 0, 255));
+}
+
+// The panel probe hears every quad an image or slice cast draws, in drawing order: its screen box,
+// its scene, its alpha and blend mode. Transparent quads and casts of 3D layers are not reported.
+TEST(ImageCast, PanelProbeReportsTheDrawnQuads) {
+  ProjectRef p = LoadText(std::string(kTexture) +
+                          "scene s\nlayer l\n"
+                          "cast pad image pos 200 100 size 100 50 cell t 0\n"
+                          "cast glow image pos 10 20 size 8 8 pivot 0 blend add vcolor ffffff80 ffffff80 ffffff80 ffffff80\n"
+                          "cast clear image pos 0 0 size 8 8 vcolor ffffff00 ffffff00 ffffff00 ffffff00\n"
+                          "cast frame slice 3 3 pos 500 400 size 60 30\n"
+                          "layer deep 3d\ncast far image size 8 8\n");
+  SceneRef s = p->Scenes()[0];
+  s->Update(kFrame);
+  std::vector<gumo::PanelDrawBox> seen;
+  gumo::SetPanelBoxObserver(
+      [](const gumo::PanelDrawBox& box, void* user) { static_cast<std::vector<gumo::PanelDrawBox>*>(user)->push_back(box); },
+      &seen);
+  CellRecorder r;
+  s->Draw(&r);
+  gumo::SetPanelBoxObserver(nullptr, nullptr);
+  // The pad, the glow, then the frame's nine slices (the clear quad and the 3D cast are not heard).
+  ASSERT_EQ(seen.size(), 11u);
+  const struct {
+    float left, top, right, bottom, alpha;
+    uint32_t blend;
+    bool textured;
+  } expected[] = {
+      {150, 75, 250, 125, 1.0f, 0, true},          // the quad around its centre pivot
+      {10, 20, 18, 28, 128 / 255.0f, 1, false},    // from its top-left pivot, half transparent, additive
+      {470, 385, 530, 415, 1.0f, 0, false},        // the frame as a whole (its slices' union)
+  };
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_NEAR(seen[k].left, expected[k].left, 1e-3) << k;
+    EXPECT_NEAR(seen[k].top, expected[k].top, 1e-3) << k;
+    EXPECT_NEAR(seen[k].right, expected[k].right, 1e-3) << k;
+    EXPECT_NEAR(seen[k].bottom, expected[k].bottom, 1e-3) << k;
+    EXPECT_NEAR(seen[k].alpha, expected[k].alpha, 1e-4) << k;
+    EXPECT_EQ(seen[k].blend, expected[k].blend) << k;
+    EXPECT_EQ(seen[k].textured, expected[k].textured) << k;
+  }
+  float l = 1e9f, t = 1e9f, right = -1e9f, b = -1e9f;
+  for (size_t k = 2; k < seen.size(); ++k) {
+    EXPECT_FALSE(seen[k].Empty()) << "slice " << k - 2;
+    l = std::min(l, seen[k].left), t = std::min(t, seen[k].top);
+    right = std::max(right, seen[k].right), b = std::max(b, seen[k].bottom);
+  }
+  EXPECT_NEAR(l, expected[2].left, 1e-3);
+  EXPECT_NEAR(t, expected[2].top, 1e-3);
+  EXPECT_NEAR(right, expected[2].right, 1e-3);
+  EXPECT_NEAR(b, expected[2].bottom, 1e-3);
+  for (const gumo::PanelDrawBox& box : seen) EXPECT_EQ(box.owner, s.get()) << "the cast's scene";
+  // Without an observer nothing is heard.
+  seen.clear();
+  CellRecorder again;
+  s->Draw(&again);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(again.CellCount(), r.CellCount());
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// The panel-draw probe: every quad a UI scene's image or slice cast draws reports where it landed,
+// once per draw, to an observer that a test installs (the screen walk's check that no text is
+// covered by another scene's panel). Without an observer a draw pays one pointer test.
+//
+// Boxes are in the coordinates the draw used (the 1920 x 1080 target of the menus and scenes),
+// the same as the text probe's (text_probe.h), and reported in drawing order, so that an observer
+// of both probes sees texts and panels in the order they were painted. Quads whose four vertex
+// alphas are 0 are not drawn and not reported.
+// Header only, so that every drawing library can report without a link dependency.
+// Main thread only.
+#pragma once
+#include <cstdint>
+
+namespace gumo {
+
+struct PanelDrawBox {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    // The scene the cast belongs to (the same pointer as a text box's owner).
+    const void* owner = nullptr;
+    // The most opaque vertex's alpha, 0..1.
+    float alpha = 1.0f;
+    // The quad's blend mode (0 alpha, 1 additive, 2 subtractive, 3 multiply): only an alpha-blended
+    // quad paints over what is below it.
+    uint32_t blend = 0;
+    // Whether the quad draws a texture (one without draws its vertex colours).
+    bool textured = false;
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+using PanelBoxObserver = void (*)(const PanelDrawBox& box, void* user);
+
+struct PanelDrawProbe {
+    PanelBoxObserver observer = nullptr;
+    void* user = nullptr;
+};
+
+inline PanelDrawProbe& GetPanelDrawProbe() {
+    static PanelDrawProbe probe;
+    return probe;
+}
+
+inline bool PanelProbeActive() { return GetPanelDrawProbe().observer != nullptr; }
+
+inline void SetPanelBoxObserver(PanelBoxObserver observer, void* user) {
+    GetPanelDrawProbe().observer = observer;
+    GetPanelDrawProbe().user = user;
+}
+
+inline void ReportDrawnPanel(const PanelDrawBox& box) {
+    const PanelDrawProbe& p = GetPanelDrawProbe();
+    if (p.observer != nullptr) p.observer(box, p.user);
+}
+
+}  // namespace gumo
