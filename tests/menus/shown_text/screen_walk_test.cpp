@@ -5,7 +5,9 @@
 // - every key the screen reads is named somewhere on it;
 // - no two texts of a settled frame overlap, unless one scene's project placed both (the boxes are
 //   the glyph quads the renderer was handed, so the real fonts measure them), and no text placed by
-//   code is drawn twice over itself; a text drawn below full alpha (fading in or out) is left out.
+//   code is drawn twice over itself; a text drawn below full alpha (fading in or out) is left out;
+// - no opaque text is covered by an opaque panel (an image or slice cast's quad) that another
+//   scene drew after it.
 // Frames are judged once they are settled (the same texts in the same places as the frame before),
 // so that texts sliding past each other in a motion do not count, and while the screen takes input
 // (idle, an open popup standing still, or its text entry reading the keys). What stands on a window
@@ -30,6 +32,7 @@
 #include "menus/boot/system_dialog.h"
 #include "menus/frame/background.h"
 #include "menus/challenge/challenge_screens.h"
+#include "menus/mydata/profile_menu.h"
 #include "menus/online/online_screens.h"
 #include "menus/options/options_menu.h"
 #include "menus/pregame/pregame_task.h"
@@ -65,6 +68,7 @@
 #include "src/graphic/sprite.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/text/shared_font.h"
+#include "src/graphic/panel_probe.h"
 #include "src/graphic/text_probe.h"
 #include "src/platform/input/input_backend.h"
 #include "src/platform/input/text_input.h"
@@ -188,6 +192,12 @@ struct DrawnText {
     TextDrawPath path;
 };
 
+// A quad an image or slice cast drew, with how many texts of the frame were drawn before it.
+struct DrawnPanel {
+    PanelDrawBox box;
+    size_t textsBefore;
+};
+
 bool SameBox(const TextDrawBox& a, const TextDrawBox& b) {
     return std::fabs(a.left - b.left) < 0.5f && std::fabs(a.top - b.top) < 0.5f && std::fabs(a.right - b.right) < 0.5f &&
            std::fabs(a.bottom - b.bottom) < 0.5f;
@@ -230,9 +240,11 @@ protected:
         RegisterChallengeScreens();
         station::RegisterStationScreens();
         SetTextBoxObserver(&ScreenWalk::Observe, this);
+        SetPanelBoxObserver(&ScreenWalk::ObservePanel, this);
     }
     void TearDown() override {
         SetTextBoxObserver(nullptr, nullptr);
+        SetPanelBoxObserver(nullptr, nullptr);
         for (uint32_t id : {kScreenMydataOptions, kScreenAcademyMenu, kScreenLessonTry, kScreenInternetMenu,
                             kScreenChallengeMenu, kScreenLeague, kScreenInternetMatching, kScreenLeagueStandby,
                             kScreenRateRanking, kScreenClubStandby, kScreenMydataPlayer, kScreenMydataRecords,
@@ -245,6 +257,29 @@ protected:
     static void Observe(TextDrawPath path, const std::u16string& text, const TextDrawBox& box, void* user) {
         auto* self = static_cast<ScreenWalk*>(user);
         self->frame_.push_back({path == TextDrawPath::kTextCast ? DecodeCastString(text) : text, box, path});
+    }
+    static void ObservePanel(const PanelDrawBox& box, void* user) {
+        auto* self = static_cast<ScreenWalk*>(user);
+        self->panels_.push_back({box, self->frame_.size()});
+    }
+    // The scene of the popup window the screen has open over itself, or null (*open: whether one
+    // is open). The options and profile screens open their popups on windows of their own.
+    static const void* OpenPopupScene(CommonMenuTWTask* s, bool* open) {
+        const TideWalkScenePlayer* window = nullptr;
+        *open = false;
+        if (auto* o = dynamic_cast<options::OptionsMenu*>(s); o != nullptr && o->PopupKind() != options::kPopupNone) {
+            *open = true;
+            window = o->PopupScene(o->PopupKind() == options::kPopupSaving ? 1 : 0);
+        } else if (auto* p = dynamic_cast<mydata::ProfileMenu*>(s);
+                   p != nullptr && p->GetPopup() != nullptr && p->GetPopup()->Kind() != mydata::kProfilePopupNone) {
+            *open = true;
+            window = p->Window(p->GetPopup()->Kind() == mydata::kProfilePopupSaving ? 1 : 0);
+        } else if (auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(s); owner != nullptr && owner->IsPopupOpen()) {
+            *open = true;
+            const PopupController* popup = owner->GetPopup(owner->GetCurrentPopup());
+            window = popup != nullptr ? popup->GetScenePlayer() : nullptr;
+        }
+        return window != nullptr ? window->GetScene().get() : nullptr;
     }
     // A text entry of the screen reads the keys: the screen locks its own input meanwhile.
     static bool TextEntryOpen(CommonMenuTWTask* s) {
@@ -264,6 +299,7 @@ protected:
     // One frame, judged when it is settled and the screen takes input.
     void Tick() {
         frame_.clear();
+        panels_.clear();
         BeforeFrame();
         Step();
         const bool settled =
@@ -304,14 +340,17 @@ protected:
         // What stands on a window over the screen covers what lies below it: the texts of such a
         // window are judged among themselves only.
         std::vector<bool> over(texts.size(), false);
+        // The scenes of such windows, and the popup's first text (panels drawn after it are on the
+        // popup's window too).
+        const void* popupScene = nullptr;
+        const void* windowScene = nullptr;
+        size_t popupFrom = texts.size();
         // An open popup: its scene is drawn last, and what is drawn from its scene's first text on
         // (its texts and the texts code places on it) is on its window. A frame where the popup's
         // scene shows no text cannot be split so.
-        if (auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen()); owner != nullptr && owner->IsPopupOpen()) {
-            const PopupController* popup = owner->GetPopup(owner->GetCurrentPopup());
-            const void* popupScene =
-                popup != nullptr && popup->GetScenePlayer() != nullptr ? popup->GetScenePlayer()->GetScene().get() : nullptr;
-            size_t popupFrom = texts.size();
+        bool popupOpen = false;
+        popupScene = OpenPopupScene(Screen(), &popupOpen);
+        if (popupOpen) {
             for (size_t i = 0; i < texts.size() && popupFrom == texts.size(); ++i)
                 if (popupScene != nullptr && texts[i].box.owner == popupScene) popupFrom = i;
             if (popupFrom == texts.size()) return;
@@ -325,7 +364,7 @@ protected:
             const std::u16string lastLine = lastBreak == std::u16string::npos ? asked : asked.substr(lastBreak + 1);
             const TideWalkScenePlayer* window =
                 question->GetDialog() != nullptr ? question->GetDialog()->GetScenePlayer() : nullptr;
-            const void* windowScene = window != nullptr ? window->GetScene().get() : nullptr;
+            windowScene = window != nullptr ? window->GetScene().get() : nullptr;
             bool shown = false;
             for (size_t i = 0; i < texts.size(); ++i) {
                 if (texts[i].path == TextDrawPath::kMessageBox && !lastLine.empty() &&
@@ -352,6 +391,28 @@ protected:
                 const bool twice = a.text == b.text;
                 faults_.insert(std::string(twice ? "drawn twice over itself: \"" : "texts overlap: \"") +
                                WalkNarrow(a.text) + "\"" + (twice ? "" : " and \"" + WalkNarrow(b.text) + "\""));
+            }
+        }
+        // A panel drawn after an opaque text over it hides the text. Panels of the text's own scene
+        // are its project's layering (a cursor frame, a row's highlight); a window over the screen
+        // covers what lies below it on purpose. A panel below full alpha (a fade, a dimmer) or one
+        // not painted by alpha blending (an additive glow) leaves the text readable.
+        for (const DrawnPanel& p : panels_) {
+            if (p.box.Empty() || p.box.alpha < kOpaque || p.box.blend != 0) continue;
+            const bool panelOver = (popupScene != nullptr && (p.box.owner == popupScene || p.textsBefore > popupFrom)) ||
+                                   (windowScene != nullptr && p.box.owner == windowScene);
+            TextDrawBox panelBox;
+            panelBox.left = p.box.left, panelBox.top = p.box.top, panelBox.right = p.box.right,
+            panelBox.bottom = p.box.bottom;
+            for (size_t i = 0; i < p.textsBefore && i < texts.size(); ++i) {
+                const DrawnText& t = texts[i];
+                if (!judged(t) || !Overlap(t.box, panelBox)) continue;
+                if (panelOver && !over[i]) continue;  // a window over the screen
+                if (t.box.owner != nullptr && t.box.owner == p.box.owner) continue;  // the project's layering
+                char where[64];
+                std::snprintf(where, sizeof where, " (panel %.0f %.0f %.0f %.0f)", p.box.left, p.box.top, p.box.right,
+                              p.box.bottom);
+                faults_.insert("covered by a panel of another scene: \"" + WalkNarrow(t.text) + "\"" + where);
             }
         }
     }
@@ -436,12 +497,56 @@ protected:
     uint32_t visiting_ = kScreenMainMenu;
     SetupInput quiet_;
     std::vector<DrawnText> frame_, last_;
+    std::vector<DrawnPanel> panels_;  // this frame's panels, in drawing order
     std::set<uint8_t> named_;
     std::set<std::string> faults_;
     int judged_ = 0;
     int questionJudged_ = 0;  // frames judged with the invitation question's message shown
     int ticks_ = 0;
 };
+
+// The panel judge on frames made by hand: a key line of one scene and a quad drawn around it.
+class ScreenWalkJudge : public ScreenWalk {};
+
+TEST_F(ScreenWalkJudge, TextsCoveredByAnotherScenesPanel) {
+    const int line = 0, pad = 0;  // two scenes' stand-ins
+    const void* lineScene = &line;
+    const void* padScene = &pad;
+    const struct {
+        const char* what;
+        const void* textOwner;
+        float textAlpha;
+        const void* panelOwner;
+        size_t textsBefore;  // 0: the panel is drawn before the text, 1: after it
+        float panelLeft, panelAlpha;
+        uint32_t blend;
+        bool fault;
+    } cases[] = {
+        {"another scene's pad drawn over the line", lineScene, 1, padScene, 1, 200, 1, 0, true},
+        {"a panel drawn before the line (its backing)", lineScene, 1, padScene, 0, 200, 1, 0, false},
+        {"the line's own scene (its layering)", lineScene, 1, lineScene, 1, 200, 1, 0, false},
+        {"a translucent dimmer", lineScene, 1, padScene, 1, 200, 0.5f, 0, false},
+        {"an additive glow", lineScene, 1, padScene, 1, 200, 1, 1, false},
+        {"a panel touching the line's edge", lineScene, 1, padScene, 1, 297, 1, 0, false},
+        {"a message box's text under a scene's panel", nullptr, 1, padScene, 1, 200, 1, 0, true},
+        {"a text fading out under the panel", lineScene, 0.5f, padScene, 1, 200, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        DrawnText text{u"Enter: next  A: auto  Esc: leave", {}, TextDrawPath::kTextCast};
+        text.box.left = 100, text.box.top = 100, text.box.right = 300, text.box.bottom = 130;
+        text.box.owner = c.textOwner;
+        text.box.alpha = c.textAlpha;
+        DrawnPanel panel{{}, c.textsBefore};
+        panel.box.left = c.panelLeft, panel.box.top = 90, panel.box.right = 500, panel.box.bottom = 400;
+        panel.box.owner = c.panelOwner;
+        panel.box.alpha = c.panelAlpha;
+        panel.box.blend = c.blend;
+        faults_.clear();
+        panels_ = {panel};
+        Judge({text});
+        EXPECT_EQ(!faults_.empty(), c.fault) << c.what << "\n" << Report();
+    }
+}
 
 // The digit row's keys and the keypad's, which a number entry types with.
 const std::set<uint8_t> kDigitKeys = {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B,
