@@ -30,7 +30,6 @@ void CropToVertexUV(const float crop[4], uint32_t flags, float uv[4][2]) {
 }
 
 void ReportDrawnPanels(const Cast* cast, const Cell* cells, uint32_t count) {
-  if (!gumo::PanelProbeActive()) return;
   // The cells of a 3D layer stand in its camera's world, not on the target the texts use.
   if (cast->Is3D()) return;
   for (uint32_t k = 0; k < count; ++k) {
@@ -191,7 +190,7 @@ void ImageCast::DrawImage(DrawInterface* d, TransformArray* transforms, ImageDat
   // A quad whose four vertex alphas are 0 is not sent, and neither are its effects.
   if (!cell || cell->alphaMask == 0) return;
   self_->DrawEffects(d, lists);
-  ReportDrawnPanels(self_, cell, 1);
+  if (gumo::PanelProbeActive()) ReportDrawnPanels(self_, cell, 1);
   if (self_->Is3D()) d->DrawCells3D(cell, 1, lists);
   else d->DrawCells2D(cell, 1, lists);
 }

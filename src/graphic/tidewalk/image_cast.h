@@ -23,8 +23,8 @@ constexpr uint32_t kImageText = 1u << 8;
 // of flags, in cell vertex order.
 void CropToVertexUV(const float crop[4], uint32_t flags, float uv[4][2]);
 
-// Hands each drawn cell of a cast to the panel probe (src/graphic/panel_probe.h) when a test
-// observes it: its screen box, the cast's scene, its alpha and blend mode.
+// Hands each drawn cell of a cast to the panel probe's observer (src/graphic/panel_probe.h; the
+// callers test PanelProbeActive first): its screen box, the cast's scene, its alpha and blend mode.
 void ReportDrawnPanels(const Cast* cast, const Cell* cells, uint32_t count);
 
 // The image part of an image cast.

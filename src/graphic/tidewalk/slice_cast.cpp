@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "src/graphic/panel_probe.h"
 #include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/track.h"
 
@@ -199,7 +200,7 @@ void SliceCast::DrawSlices(DrawInterface* d, TransformArray* transforms, ImageDa
   const std::vector<TextureList>* lists = self_->GetProjectTextureLists();
   self_->DrawEffects(d, lists);
   uint32_t n = GetSliceCount();
-  ReportDrawnPanels(self_, cells, n);
+  if (gumo::PanelProbeActive()) ReportDrawnPanels(self_, cells, n);
   if (self_->Is3D()) d->DrawCells3D(cells, n, lists);
   else d->DrawCells2D(cells, n, lists);
 }
