@@ -452,4 +452,20 @@ void HubClient::StepRoom() {
     }
 }
 
+bool PairInLeagueLobby(net::NetworkManager& owner, HubClient& guest, const Gumo::Online::RoomInfo& room,
+                       const std::function<void()>& frame, int frames) {
+    auto until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < frames && !done(); ++i) frame();
+        return done();
+    };
+    auto* m = dynamic_cast<net::MatchingInet_Win*>(owner.GetMatching());
+    if (!owner.IsActive() || m == nullptr) return false;
+    owner.SetLeagueMode();
+    if (!m->CreateLobby(room, 1) || !until([m] { return !m->IsBusy(); }) || !m->IsInLobby()) return false;
+    if (!m->InviteToLobby(guest.userId())) return false;
+    for (int i = 0; i < 5; ++i) frame();  // the invitation reaches the hub before the guest knocks
+    if (!guest.JoinLobby(m->GetLobbyId())) return false;
+    return until([&] { return guest.state() == HubClient::State::kWaiting && m->tableSize() == 2; });
+}
+
 }  // namespace gumo::test

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "menus/online/standby_rules.h"
+#include "src/game/online/room_info.h"
 #include "src/platform/store/client.h"
 
 namespace gumo::net {
@@ -160,5 +161,12 @@ private:
     uint32_t matchMembers_ = 0;
     uint32_t lastBarrier_ = 0;
 };
+
+// The owner's league lobby for two, made on the owner's session (the process's game session),
+// with the guest in it: the owner invites the guest (a league lobby admits whom its owner invited)
+// and the guest joins by the lobby's id. frame() runs one frame of the hub and every session; false
+// when the lobby was not made or the guest did not arrive within the frames.
+bool PairInLeagueLobby(net::NetworkManager& owner, HubClient& guest, const Gumo::Online::RoomInfo& room,
+                       const std::function<void()>& frame, int frames = 400);
 
 }  // namespace gumo::test

@@ -219,15 +219,8 @@ TEST_F(StandbyHubTest, LeagueGuestAcknowledgesTheOwnersStart) {
     Gumo::GetLeagueRecord()->rankWins = 3;
     Gumo::Online::RoomInfo room{};
     Gumo::Online::InitRoomRule(&room, 0, 2);
-    net::GetNetworkManager()->SetLeagueMode();
-    ASSERT_TRUE(Matching()->CreateLobby(room, 1));
-    ASSERT_TRUE(NetUntil([] { return !Matching()->IsBusy(); }));
     test::HubClient& guest = *guests_[0];
-    // A league lobby admits whom its owner invited (or whom a search showed it to).
-    ASSERT_TRUE(Matching()->InviteToLobby(guest.userId()));
-    NetUntil([] { return false; }, 5);
-    ASSERT_TRUE(guest.JoinLobby(Matching()->GetLobbyId()));
-    ASSERT_TRUE(NetUntil([&] { return guest.state() == State::kWaiting && Matching()->tableSize() == 2; })) << Events();
+    ASSERT_TRUE(test::PairInLeagueLobby(*net::GetNetworkManager(), guest, room, [this] { NetFrame(); })) << Events();
     ASSERT_TRUE(NetUntil([] { return Matching()->GetLeagueMatchStake(0) == net::BaseMatchingInet::kPromotionMatch; }));
     Gumo::GameSettingRecord before = *Gumo::GetGameSetting();
     before.playerCount = 0;
