@@ -212,7 +212,8 @@ public:
         SetPanelsPresent(false, false);
         if (!IsMotion(Layer("time"), kMotionIn)) Play(Layer("time"), kMotionIn);
         Layer("time").SetVisible(false);
-        SetHintLayout(20);
+        // The footer names Back and Decide only: this room reads no invite or profile key.
+        SetHintLayout(1);
         whiteBox = true;
         LoadSeBanksForSet(2);
         LoadSeBanksForSet(19);
