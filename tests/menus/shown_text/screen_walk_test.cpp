@@ -1056,13 +1056,19 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenWalkCase, ::testing::ValuesIn(WalkCases(
 
 // The online screens with the links the game binds (its online, room, waiting-room and station
 // links) over one in-process store hub: the player's own session and a second player, Bee, whose
-// room the room list shows and who sits in the player's room.
+// room the room list shows and who sits in the player's room or league lobby.
 enum class HubSetup {
     kOffline,    // nothing started: the screen signs in itself
     kFirstTime,  // as kOffline, for a player who has not chosen a hometown
     kSignedIn,   // the session started and signed in
     kBeesRoom,   // signed in, and Bee has made a room
     kOwnRoom,    // signed in, in a room of the player's with Bee in it
+    kLeaguePair, // signed in, in a league lobby of the player's with Bee in it
+    // The matching waits, over a hub that has not answered yet: the store keeps the request under
+    // way for as long as the screen is walked (the in-process hub answers within a frame, and the
+    // screens move on at once).
+    kLeagueSearch,  // signed in; the league search the matching screen starts stays under way
+    kJoiningRoom,   // signed in, Bee has made a room, and the player's join of it is under way
 };
 
 struct HubVisit {
@@ -1118,7 +1124,7 @@ protected:
     // One frame of the hub, the player's session (as the frame loop runs it around the scene) and
     // Bee's.
     void NetFrame() {
-        hub_->Advance();
+        if (!hubHeld_) hub_->Advance();
         ownClient_->RunCallbacks();
         ownWrapper_->Update();
         net::NetworkManager* m = net::GetNetworkManager();
@@ -1155,6 +1161,24 @@ protected:
             ASSERT_TRUE(bee_->JoinRoomNumber(Matching()->GetLobbyId() & 0xFFFFFFFFull));
             ASSERT_TRUE(NetUntil([this] { return bee_->state() == test::HubClient::State::kWaiting; }));
         }
+        if (setup == HubSetup::kLeaguePair) {
+            Gumo::Online::RoomInfo room{};
+            Gumo::Online::InitRoomRule(&room, 0, 2);
+            ASSERT_TRUE(test::PairInLeagueLobby(*net::GetNetworkManager(), *bee_, room, [this] { NetFrame(); }))
+                << bee_->EventText();
+        }
+        if (setup == HubSetup::kLeagueSearch) hubHeld_ = true;
+        if (setup == HubSetup::kJoiningRoom) {
+            ASSERT_TRUE(bee_->MakeRoom(4));
+            ASSERT_TRUE(NetUntil([this] { return bee_->state() == test::HubClient::State::kWaiting; }));
+            // The join through the room link the game binds, as the room list and the room number
+            // entry start it before they open the wait.
+            hubHeld_ = true;
+            ASSERT_NE(GetRoomMenuLink(), nullptr);
+            GetRoomMenuLink()->SetRoomMode();
+            ASSERT_TRUE(GetRoomMenuLink()->JoinLobbyByNumber(bee_->roomNumber()));
+            ASSERT_TRUE(Matching()->IsBusy());
+        }
     }
 
     // The top menu signs in first: the walk starts on the hometown picker of a first-time player,
@@ -1186,6 +1210,7 @@ protected:
     std::unique_ptr<net::SteamWrapper> ownWrapper_;
     std::unique_ptr<test::HubClient> bee_;
     bool startSession_ = false;
+    bool hubHeld_ = false;  // the hub answers nothing: requests stay under way
 };
 
 const HubVisit kHubVisits[] = {
@@ -1202,6 +1227,12 @@ const HubVisit kHubVisits[] = {
     // The number window: the pad turns the last digit, adds one and deletes; the digit keys (row
     // and keypad) type, and the key line names them as "Digits".
     {{kScreenClubEntry, "room_number", {U, U, R, D, L, L}, kDigitKeys, true}, HubSetup::kSignedIn},
+    // Left to the greeting button, decide opens the greeting picker, right and down in it, back
+    // closes it, right to the ready button.
+    {{kScreenLeagueStandby, "league_waiting", {L, A, R, D, B, R}, {}, true}, HubSetup::kLeaguePair},
+    // The matching waits have no cursor and no cancel: the buttons change nothing.
+    {{kScreenInternetMatching, "league_matching", {D, U, R, L}, {}, true}, HubSetup::kLeagueSearch},
+    {{kScreenClubMatching, "room_matching", {D, U, R, L}, {}, true}, HubSetup::kJoiningRoom},
 };
 
 struct HubCase {
@@ -1221,6 +1252,14 @@ class HubWalkCase : public HubWalk, public ::testing::WithParamInterface<HubCase
 TEST_P(HubWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
     ASSERT_NO_FATAL_FAILURE(Prepare(GetParam().visit.setup));
     Walk(GetParam().visit.visit, GetParam().language);
+    // A matching wait walked over a held hub: once the hub answers, the wait moves on to its
+    // waiting room (the search makes a league lobby of the player's; the join enters Bee's room).
+    if (hubHeld_) {
+        hubHeld_ = false;
+        const uint32_t next = GetParam().visit.setup == HubSetup::kLeagueSearch ? kScreenLeagueStandby : kScreenClubStandby;
+        for (int i = 0; i < 600 && TopScreen() != next; ++i) Tick();
+        EXPECT_EQ(TopScreen(), next) << "the wait did not move on once the hub answered";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Online, HubWalkCase, ::testing::ValuesIn(HubCases()), [](const auto& info) {
