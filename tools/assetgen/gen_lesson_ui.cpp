@@ -345,8 +345,8 @@ std::string PadLayer(const LessonWords& w) {
     };
     std::ostringstream s;
     // Three rows between the window's key line and Auto button (down to y 822) and the window's
-    // bottom edge (y 980).
-    s << "  layer button_control\n    cast root pos 1010 905\n";
+    // bottom edge (y 980), centred across the window (x 840 to 1840): the buttons span x -180 to 660.
+    s << "  layer button_control\n    cast root pos 1100 905\n";
     for (const Button& b : kButtons) {
         s << Slice(b.cast, "accent", "parent root pos " + F(b.x) + " " + F(b.y) + " size 140 44 color 2a4a8cff")
           << Text(std::string(b.cast) + "_label", "parent root pos " + F(b.x) + " " + F(b.y) + " size 200 44 scale 0.7 0.7",
