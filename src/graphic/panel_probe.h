@@ -46,6 +46,28 @@ inline void SetPanelBoxObserver(PanelBoxObserver observer, void* user) {
     GetPanelDrawProbe().user = user;
 }
 
+// Where the scene player being drawn puts its scene: casts lay their quads out in the scene's own
+// coordinates; the player scales them about its origin, moves them to its position and fades them
+// by its alpha. The player sets this around its draw, and both probes map their boxes with it (a
+// player's turn is not applied: no UI scene player is turned).
+struct ProbePlacement {
+    float scaleX = 1, scaleY = 1, originX = 0, originY = 0, x = 0, y = 0, alpha = 1;
+};
+
+inline ProbePlacement& CurrentProbePlacement() {
+    static ProbePlacement placement;
+    return placement;
+}
+
+// A box in scene coordinates mapped to the target's.
+inline void PlaceProbeBox(float* left, float* top, float* right, float* bottom) {
+    const ProbePlacement& p = CurrentProbePlacement();
+    const float l = (*left - p.originX) * p.scaleX + p.x, r = (*right - p.originX) * p.scaleX + p.x;
+    const float t = (*top - p.originY) * p.scaleY + p.y, b = (*bottom - p.originY) * p.scaleY + p.y;
+    *left = l < r ? l : r, *right = l < r ? r : l;
+    *top = t < b ? t : b, *bottom = t < b ? b : t;
+}
+
 inline void ReportDrawnPanel(const PanelDrawBox& box) {
     const PanelDrawProbe& p = GetPanelDrawProbe();
     if (p.observer != nullptr) p.observer(box, p.user);

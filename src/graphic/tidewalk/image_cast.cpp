@@ -44,8 +44,9 @@ void ReportDrawnPanels(const Cast* cast, const Cell* cells, uint32_t count) {
       box.top = std::min(box.top, c.pos[i][1]), box.bottom = std::max(box.bottom, c.pos[i][1]);
       alpha = std::max(alpha, c.vertexColors[i] >> 24);
     }
+    gumo::PlaceProbeBox(&box.left, &box.top, &box.right, &box.bottom);
     box.owner = cast->GetScene();
-    box.alpha = float(alpha) / 255.0f;
+    box.alpha = float(alpha) / 255.0f * gumo::CurrentProbePlacement().alpha;
     box.blend = c.flags & kCellBlendMask;
     box.textured = c.layers[0].texture != 0xFFFF || c.layers[1].texture != 0xFFFF;
     gumo::ReportDrawnPanel(box);

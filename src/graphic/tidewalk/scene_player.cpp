@@ -6,6 +6,8 @@
 #include "src/graphic/tidewalk/draw_interface.h"
 #include "src/graphic/tidewalk/nowloading.h"
 #include "src/graphic/tidewalk/project_resource.h"
+#include "src/graphic/panel_probe.h"
+#include "src/graphic/text_probe.h"
 
 namespace gumo {
 
@@ -88,7 +90,18 @@ void TideWalkScenePlayer::Draw() {
   ApplyTransform();
   TideWalk::SetAspectFactor(1.0f);
   if (Display* display = g->GetCurrentDisplay()) TideWalk::SetDisplaySize(display->GetWidth(), display->GetHeight());
+  // The text and panel probes report boxes where this player puts them on the target.
+  const bool probed = gumo::PanelProbeActive() || gumo::GetTextDrawProbe().Active();
+  if (probed) {
+    gumo::ProbePlacement& p = gumo::CurrentProbePlacement();
+    p.scaleX = flags_ & kMirrorX ? -scale_[0] : scale_[0];
+    p.scaleY = flags_ & kMirrorY ? -scale_[1] : scale_[1];
+    p.originX = origin_[0], p.originY = origin_[1];
+    p.x = pos_[0], p.y = pos_[1];
+    p.alpha = float(alpha_) / 255.0f;
+  }
   scene_->Draw(&di);
+  if (probed) gumo::CurrentProbePlacement() = gumo::ProbePlacement();
   g->PopMatrix(1);
   g->SetTideWalkPostOffset(0, 0);
 }

@@ -8,6 +8,7 @@
 
 #include "src/graphic/tidewalk/cast.h"
 #include "src/graphic/tidewalk/image_cast.h"
+#include "src/graphic/panel_probe.h"
 #include "src/graphic/text_probe.h"
 
 namespace TideWalk {
@@ -312,7 +313,8 @@ void Text::Draw(DrawInterface* d, const std::vector<TextureList>* lists) const {
         box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
       }
     }
-    box.alpha = float(alpha) / 255.0f;
+    if (!first) gumo::PlaceProbeBox(&box.left, &box.top, &box.right, &box.bottom);
+    box.alpha = float(alpha) / 255.0f * gumo::CurrentProbePlacement().alpha;
     gumo::ReportDrawnText(gumo::TextDrawPath::kTextCast, shown, box);
   }
   if (owner_->Owner()->Is3D()) d->DrawCells3D(cells_, n, lists);

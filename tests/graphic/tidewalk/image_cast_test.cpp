@@ -298,6 +298,24 @@ TEST(ImageCast, PanelProbeReportsTheDrawnQuads) {
   s->Draw(&again);
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(again.CellCount(), r.CellCount());
+  // Drawn by a scene player that doubles the scene about (100, 50), puts it at (300, 200) and
+  // fades it by half: the boxes land where the player puts them.
+  gumo::ProbePlacement& placement = gumo::CurrentProbePlacement();
+  placement.scaleX = placement.scaleY = 2, placement.originX = 100, placement.originY = 50;
+  placement.x = 300, placement.y = 200, placement.alpha = 0.5f;
+  gumo::SetPanelBoxObserver(
+      [](const gumo::PanelDrawBox& box, void* user) { static_cast<std::vector<gumo::PanelDrawBox>*>(user)->push_back(box); },
+      &seen);
+  CellRecorder placed;
+  s->Draw(&placed);
+  gumo::SetPanelBoxObserver(nullptr, nullptr);
+  placement = gumo::ProbePlacement();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_NEAR(seen[0].left, 400, 1e-3);
+  EXPECT_NEAR(seen[0].top, 250, 1e-3);
+  EXPECT_NEAR(seen[0].right, 600, 1e-3);
+  EXPECT_NEAR(seen[0].bottom, 350, 1e-3);
+  EXPECT_NEAR(seen[0].alpha, 0.5f, 1e-4);
 }
 
 }  // namespace

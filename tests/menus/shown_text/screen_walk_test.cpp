@@ -61,6 +61,8 @@
 #include "src/host/online_menu_link.h"
 #include "src/host/station_link.h"
 #include "src/platform/store/inprocess_hub.h"
+#include "src/game/view/effect_dispatch.h"
+#include "src/game/view/round_effects.h"
 #include "tests/game/replay/synthetic_replay.h"
 #include "tests/menus/shown_text/cast_string.h"
 #include "tests/online_road/hub_client.h"
@@ -400,7 +402,7 @@ protected:
         for (const DrawnPanel& p : panels_) {
             if (p.box.Empty() || p.box.alpha < kOpaque || p.box.blend != 0) continue;
             const bool panelOver = (popupScene != nullptr && (p.box.owner == popupScene || p.textsBefore > popupFrom)) ||
-                                   (windowScene != nullptr && p.box.owner == windowScene);
+                                   (windowScene != nullptr && p.box.owner == windowScene) || StandsInFront(p.box.owner);
             TextDrawBox panelBox;
             panelBox.left = p.box.left, panelBox.top = p.box.top, panelBox.right = p.box.right,
             panelBox.bottom = p.box.bottom;
@@ -488,6 +490,9 @@ protected:
         }
     }
 
+    // Whether a scene stands in front of the whole screen on purpose while it plays (a call such as
+    // a round's start): its panels cover what lies below them as a window does.
+    virtual bool StandsInFront(const void* /*scene*/) const { return false; }
     // What a visit waits for once its screen is open (a screen that signs in first).
     virtual void AfterOpen() {}
     // What comes before each frame (a scene's root task handed the walk's input).
@@ -1009,6 +1014,14 @@ protected:
             for (size_t i = 0; i < banner.size(); ++i) name(bannerKeys[i], banner[i]);
             bannerSeen_ = true;
         }
+    }
+    // The round's start call ("Ready?" with the players' emblems) stands in front of the fields and
+    // the players' panels while it plays.
+    bool StandsInFront(const void* scene) const override {
+        auto* effects = Root() != nullptr ? dynamic_cast<Gumo::P2P::Effect2P*>(Root()->GetEffect()) : nullptr;
+        auto* call = effects != nullptr ? dynamic_cast<Gumo::P2P::GameStartEffectBaseTask*>(effects->GetGameStartTask())
+                                        : nullptr;
+        return call != nullptr && call->GetScenePlayer() != nullptr && scene == call->GetScenePlayer()->GetScene().get();
     }
     bool historySeen_ = false, bannerSeen_ = false;  // taking input with the history open, the banner shown
 };
