@@ -981,8 +981,12 @@ private:
         relayout_ = true;
         namesDirty_ = true;
     }
+    // Both present flags at once, and the six panel layers in or out (without restart they rest
+    // on the motion's last frame). The flags matter: the first member refresh moves in the panel of
+    // every member present by then, the guest's own panel too.
     void SetPanelsPresent(bool present, bool restart) {
         for (int m = 0; m < 2; ++m) {
+            present_[m] = present;
             for (auto* l : {&infos_[m], &charas_[m], &panels_[m]}) {
                 Play(*l, present ? kMotionIn : kMotionOut);
                 if (!restart && l->Get() != nullptr) l->Get()->SetFrame(l->Get()->GetEndFrame());

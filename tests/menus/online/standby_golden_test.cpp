@@ -118,6 +118,16 @@ TEST_F(StandbyGolden, LeagueWaitingRoom) {
     EXPECT_TRUE(test::MatchesGolden(TitlePlate(), "league_waiting_room_title"));
 }
 
+// The guest's view: both panels come in (the guest's own too) and the "waiting for an opponent"
+// window leaves the guest's place.
+TEST_F(StandbyGolden, LeagueWaitingRoomAsGuest) {
+    link_.count = 2;
+    link_.ownIndex = 1;
+    Open(online::CreateLeagueStandbyScreen);
+    Frames(130);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "league_waiting_room_guest"));
+}
+
 // The same in Japanese: the captions, buttons, the ready stamp and the greeting picture are the
 // Japanese pictures (the plain archive and greeting files; English reads the "_en" ones).
 TEST_F(StandbyGolden, LeagueWaitingRoomJapanese) {
