@@ -452,6 +452,19 @@ void HubClient::StepRoom() {
     }
 }
 
+store::ClientConfig TestProfile(const std::string& name) {
+    store::ClientConfig c;
+    c.profile = name;
+    c.persona = name;
+    c.country = "JP";
+    return c;
+}
+
+net::MatchingInet_Win* ActiveMatching() {
+    net::NetworkManager* m = net::GetNetworkManager();
+    return m != nullptr && m->IsActive() ? dynamic_cast<net::MatchingInet_Win*>(m->GetMatching()) : nullptr;
+}
+
 bool PairInLeagueLobby(net::NetworkManager& owner, HubClient& guest, const Gumo::Online::RoomInfo& room,
                        const std::function<void()>& frame, int frames) {
     auto until = [&](const std::function<bool()>& done) {

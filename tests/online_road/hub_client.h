@@ -162,6 +162,12 @@ private:
     uint32_t lastBarrier_ = 0;
 };
 
+// A store profile for a session of the tests: name as profile and persona, country JP.
+store::ClientConfig TestProfile(const std::string& name);
+
+// The game session's matching module while the network manager runs, else null.
+net::MatchingInet_Win* ActiveMatching();
+
 // The owner's league lobby for two, made on the owner's session (the process's game session),
 // with the guest in it: the owner invites the guest (a league lobby admits whom its owner invited)
 // and the guest joins by the lobby's id. frame() runs one frame of the hub and every session; false

@@ -73,17 +73,8 @@ protected:
         hub_.reset();
         std::filesystem::remove_all(dir_);
     }
-    static store::ClientConfig Config(const std::string& name) {
-        store::ClientConfig c;
-        c.profile = name;
-        c.persona = name;
-        c.country = "JP";
-        return c;
-    }
-    static net::MatchingInet_Win* Matching() {
-        net::NetworkManager* m = net::GetNetworkManager();
-        return m != nullptr && m->IsActive() ? dynamic_cast<net::MatchingInet_Win*>(m->GetMatching()) : nullptr;
-    }
+    static store::ClientConfig Config(const std::string& name) { return test::TestProfile(name); }
+    static net::MatchingInet_Win* Matching() { return test::ActiveMatching(); }
     // One frame of the hub, the owner's session (as the frame loop runs it around the scene) and
     // the headless members.
     void NetFrame() {

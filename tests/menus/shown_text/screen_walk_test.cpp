@@ -482,6 +482,15 @@ protected:
         }
         Ticks(20);
         EXPECT_GT(judged_, 0) << "no settled frame of " << visit.name;
+        Verdict(visit);
+    }
+
+    // Whether a scene stands in front of the whole screen on purpose while it plays (a call such as
+    // a round's start): its panels cover what lies below them as a window does.
+    virtual bool StandsInFront(const void* /*scene*/) const { return false; }
+    // The visit's key check and its faults: they fail the test once the visit counts, and are
+    // printed before.
+    void Verdict(const WalkVisit& visit) {
         JudgeKeys(visit.unnamed);
         if (visit.counts) {
             EXPECT_TRUE(faults_.empty()) << visit.name << ":\n" << Report();
@@ -489,10 +498,6 @@ protected:
             std::printf("[ walk ] %s (not counted yet):\n%s", visit.name, Report().c_str());
         }
     }
-
-    // Whether a scene stands in front of the whole screen on purpose while it plays (a call such as
-    // a round's start): its panels cover what lies below them as a window does.
-    virtual bool StandsInFront(const void* /*scene*/) const { return false; }
     // What a visit waits for once its screen is open (a screen that signs in first).
     virtual void AfterOpen() {}
     // What comes before each frame (a scene's root task handed the walk's input).
@@ -623,12 +628,7 @@ protected:
         }
         Ticks(20);
         EXPECT_GT(judged_, 0) << "no settled frame of " << visit.name;
-        JudgeKeys(visit.unnamed);
-        if (visit.counts) {
-            EXPECT_TRUE(faults_.empty()) << visit.name << ":\n" << Report();
-        } else if (!faults_.empty()) {
-            std::printf("[ walk ] %s (not counted yet):\n%s", visit.name, Report().c_str());
-        }
+        Verdict(visit);
     }
 };
 
@@ -857,12 +857,7 @@ protected:
             for (uint8_t k : in.polled) polled += " " + KeyNameOf(k);
             std::printf("[ walk ] %s names%s; reads%s\n", visit.name, named.c_str(), polled.c_str());
         }
-        JudgeKeys(visit.unnamed);
-        if (visit.counts) {
-            EXPECT_TRUE(faults_.empty()) << visit.name << ":\n" << Report();
-        } else if (!faults_.empty()) {
-            std::printf("[ walk ] %s (not counted yet):\n%s", visit.name, Report().c_str());
-        }
+        Verdict(visit);
     }
     std::string saveFolder_;
 };
@@ -1123,17 +1118,8 @@ protected:
         hub_.reset();
         std::filesystem::remove_all(dir_);
     }
-    static store::ClientConfig Config(const std::string& name) {
-        store::ClientConfig c;
-        c.profile = name;
-        c.persona = name;
-        c.country = "JP";
-        return c;
-    }
-    static net::MatchingInet_Win* Matching() {
-        net::NetworkManager* m = net::GetNetworkManager();
-        return m != nullptr && m->IsActive() ? dynamic_cast<net::MatchingInet_Win*>(m->GetMatching()) : nullptr;
-    }
+    static store::ClientConfig Config(const std::string& name) { return test::TestProfile(name); }
+    static net::MatchingInet_Win* Matching() { return test::ActiveMatching(); }
     // One frame of the hub, the player's session (as the frame loop runs it around the scene) and
     // Bee's.
     void NetFrame() {
