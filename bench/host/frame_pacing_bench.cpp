@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "src/platform/os/time.h"
-#include "src/host/fps.h"
-#include "src/host/frame_loop.h"
+#include "host/fps.h"
+#include "host/frame_loop.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "src/graphic/graphic.h"
 #include "src/platform/os/window/window.h"
 #include "src/system/config/config.h"
-#include "src/host/fps.h"
-#include "src/host/frame_loop.h"
-#include "src/host/ports.h"
-#include "src/host/renderer_adapter.h"
-#include "src/host/settings_binding.h"
+#include "host/fps.h"
+#include "host/frame_loop.h"
+#include "host/ports.h"
+#include "host/renderer_adapter.h"
+#include "host/settings_binding.h"
 #include "tests/graphic/png_image.h"
 
 namespace gumo {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "menus/charaselect/chara_select.h"
-#include "src/host/chara_select_link.h"
+#include "host/chara_select_link.h"
 #include "tests/host/lobby_fixture.h"
 
 namespace gumo::host {

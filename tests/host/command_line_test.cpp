@@ -1,4 +1,4 @@
-#include "src/host/command_line.h"
+#include "host/command_line.h"
 
 #include <gtest/gtest.h>
 

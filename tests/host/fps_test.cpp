@@ -1,4 +1,4 @@
-#include "src/host/fps.h"
+#include "host/fps.h"
 
 #include <gtest/gtest.h>
 

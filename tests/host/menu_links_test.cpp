@@ -16,7 +16,7 @@
 #include "src/graphic/graphic.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/tidewalk/draw_interface.h"
-#include "src/host/menu_links.h"
+#include "host/menu_links.h"
 #include "src/platform/gpu/recording_device.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/resdat.h"

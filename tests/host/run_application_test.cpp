@@ -23,8 +23,8 @@
 #include "src/platform/store/store.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
-#include "src/host/fps.h"
-#include "src/host/host.h"
+#include "host/fps.h"
+#include "host/host.h"
 
 namespace gumo::host {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "src/host/host.h"
+#include "host/host.h"
 #include "src/system/core/scene.h"
 
 namespace gumo::host {

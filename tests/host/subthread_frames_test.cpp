@@ -17,7 +17,7 @@
 #include "src/graphic/tidewalk/draw_interface.h"
 #include "src/graphic/tidewalk/nowloading.h"
 #include "src/graphic/tidewalk/scene_player.h"
-#include "src/host/renderer_adapter.h"
+#include "host/renderer_adapter.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/resdat.h"
 #include "src/platform/os/time.h"

@@ -14,11 +14,11 @@
 #include <string>
 #include <utility>
 
-#include "src/host/fps.h"
-#include "src/host/host.h"
-#include "src/host/ports.h"
-#include "src/host/renderer_adapter.h"
-#include "src/host/settings_binding.h"
+#include "host/fps.h"
+#include "host/host.h"
+#include "host/ports.h"
+#include "host/renderer_adapter.h"
+#include "host/settings_binding.h"
 #include "src/platform/os/window/window.h"
 #include "src/platform/store/store.h"
 #include "src/system/config/config.h"

@@ -20,7 +20,7 @@ class CharaGolden : public MenuGoldenFixture {
 protected:
     void SetUp() override {
         MenuGoldenFixture::SetUp();
-        // The program's first caching of the shared glyph font (src/host), so names cache above it.
+        // The program's first caching of the shared glyph font (host/), so names cache above it.
         CacheSharedFontGlyphs(&ResSharedFont::GetInstance(), u"abc", false);
         Gumo::InitGameSettingStore();
         SysRandSetState(7);

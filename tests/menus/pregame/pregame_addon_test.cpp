@@ -20,7 +20,7 @@
 #include "src/graphic/draw_list.h"
 #include "src/graphic/graphic.h"
 #include "src/graphic/graphic_funcs.h"
-#include "src/host/host.h"
+#include "host/host.h"
 #include "src/platform/gpu/recording_device.h"
 #include "src/system/core/scene.h"
 #include "src/system/core/task.h"

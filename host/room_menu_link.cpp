@@ -5,7 +5,7 @@
 // hub's live lobbies), so a number fits the 14 digits a player can type; a typed number outside
 // 1..2^32-1 names no room. The hub looks the number up, and lets the player in only when the room
 // has the rule type the player chose and, for a private room, when a member invited the player.
-#include "src/host/room_menu_link.h"
+#include "host/room_menu_link.h"
 
 #include "menus/online/room_link.h"
 #include "network/matching_inet.h"

@@ -1,6 +1,6 @@
 // The station screens' link over the broadcast station's data manager: every call reaches the
 // manager that exists now (none: empty answers, refused requests).
-#include "src/host/station_link.h"
+#include "host/station_link.h"
 
 #include "menus/station/station_link.h"
 #include "menus/station/station_screens.h"

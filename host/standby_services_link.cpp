@@ -1,7 +1,7 @@
 // The waiting rooms' link over the network manager: every call reaches the matching module that
 // exists now (none: the answer says so), so a session that stops never leaves a room with a stale
 // pointer.
-#include "src/host/standby_services_link.h"
+#include "host/standby_services_link.h"
 
 #include "menus/online/standby_link.h"
 #include "network/matching_inet.h"

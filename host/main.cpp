@@ -1,3 +1,3 @@
-#include "src/host/host.h"
+#include "host/host.h"
 
 int main(int argc, char** argv) { return gumo::host::HostMain(argc, argv); }

@@ -7,7 +7,7 @@
 
 #include "menus/pregame/pregame_sync.h"
 #include "menus/setup/menu_mirror.h"
-#include "src/host/lobby_queue.h"
+#include "host/lobby_queue.h"
 
 namespace gumo::host {
 

@@ -1,4 +1,4 @@
-#include "src/host/lobby_queue.h"
+#include "host/lobby_queue.h"
 
 #include <utility>
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "src/host/ports.h"
+#include "host/ports.h"
 
 namespace gumo::fps {
 class Clock;

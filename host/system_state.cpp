@@ -1,4 +1,4 @@
-#include "src/host/system_state.h"
+#include "host/system_state.h"
 
 #include <mutex>
 

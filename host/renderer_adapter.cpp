@@ -1,10 +1,10 @@
-#include "src/host/renderer_adapter.h"
+#include "host/renderer_adapter.h"
 
 #include <cstdint>
 #include <mutex>
 #include <utility>
 
-#include "src/host/system_state.h"
+#include "host/system_state.h"
 #include "src/platform/os/window/window.h"
 #include "src/system/core/log.h"
 #include "src/system/core/subthread.h"

@@ -15,9 +15,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "src/host/fps.h"
-#include "src/host/ports.h"
-#include "src/host/system_state.h"
+#include "host/fps.h"
+#include "host/ports.h"
+#include "host/system_state.h"
 
 namespace gumo::net {
 class NetworkManager;

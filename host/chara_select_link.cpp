@@ -1,4 +1,4 @@
-#include "src/host/chara_select_link.h"
+#include "host/chara_select_link.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <memory>
 
-#include "src/host/ports.h"
+#include "host/ports.h"
 
 namespace gumo::os {
 class Window;

@@ -1,9 +1,9 @@
 // The online menus' link over the network manager: every call reaches the manager, module or store
 // wrapper that exists now (none: the answer says so), so a session that stops or a module that is
 // missing never leaves a screen with a stale pointer.
-#include "src/host/online_menu_link.h"
-#include "src/host/room_menu_link.h"
-#include "src/host/standby_services_link.h"
+#include "host/online_menu_link.h"
+#include "host/room_menu_link.h"
+#include "host/standby_services_link.h"
 
 #include "menus/online/online_link.h"
 #include "menus/online/online_screens.h"

@@ -1,4 +1,4 @@
-#include "src/host/frame_loop.h"
+#include "host/frame_loop.h"
 
 #include <algorithm>
 #include <cerrno>

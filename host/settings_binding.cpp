@@ -1,4 +1,4 @@
-#include "src/host/settings_binding.h"
+#include "host/settings_binding.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "menus/charaselect/chara_sync.h"
-#include "src/host/lobby_queue.h"
+#include "host/lobby_queue.h"
 
 namespace gumo::net {
 class SteamWrapper;

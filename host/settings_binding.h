@@ -4,7 +4,7 @@
 // use); every write saves the file.
 #pragma once
 #include "src/system/config/config.h"
-#include "src/host/ports.h"
+#include "host/ports.h"
 #include "src/system/input/input_pf.h"
 #include "src/system/sound/audio_manager.h"
 
