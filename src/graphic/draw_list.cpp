@@ -14,7 +14,6 @@ struct {
   uint8_t drawing = 0;
   float offset[2] = {0, 0};
 } g_screen;
-void (*g_nowLoading)() = nullptr;
 
 }  // namespace
 
@@ -138,11 +137,8 @@ void DrawRegisteredLayers(int screen) {
   DrawScreenBrightness(screen);
   if (g) g->SetLayerDepth(g_depths[0]);
   DrawLayerList(0, screen);
-  if (screen == 0 && g_nowLoading) g_nowLoading();
   if (g) g->DrawMouseCursor();
 }
-
-void SetNowLoadingDrawHook(void (*hook)()) { g_nowLoading = hook; }
 
 bool IsDualScreen() { return g_screen.dual != 0; }
 int GetMainDrawScreen() { return g_screen.main; }

@@ -67,11 +67,10 @@ float GetDrawLayerDepth(int layer);
 // First object linked in a layer this frame (tests).
 DrawList::Obj* GetDrawLayerHead(int layer);
 
-// Draws one screen: layers 127..1, brightness overlay, layer 0, loading screen hook, cursor.
+// Draws one screen: layers 127..1, brightness overlay, layer 0, cursor. (While the loading
+// screen holds, the frame loop draws it instead of the layers.)
 void DrawRegisteredLayers(int screen);
 void DrawLayerList(int layer, int screen);
-// Drawn after layer 0 on screen 0 while set (the loading screen of the framework).
-void SetNowLoadingDrawHook(void (*hook)());
 
 bool IsDualScreen();
 int GetMainDrawScreen();

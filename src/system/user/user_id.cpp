@@ -181,7 +181,6 @@ void UserIdManager::Update() {
   }
   for (const UserRecord& r : lost) Notify(r, kUserSlotLost);
   for (const UserRecord& r : gained) Notify(r, kUserSlotGained);
-  if (userLeft_) userLeft_(slotUserLeft);
   ApplyUserLeftUpdate(slotUserLeft,
                       slotUserLeft && g_deviceLossGuard == 0 && g_userLeftWatch && g_userLeftWatch());
 }

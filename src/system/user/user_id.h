@@ -104,10 +104,6 @@ class UserIdManager {
   int RemoveListener(UserInfoEventListener* listener);
   size_t UserCount() const { return records_.size(); }
 
-  // Called at the end of an update with whether a user holding a player slot left in it (the
-  // running match clears or sets its user-left flag from this).
-  void SetUserLeftHandler(std::function<void(bool left)> handler) { userLeft_ = std::move(handler); }
-
   ~UserIdManager();
 
  private:
@@ -119,7 +115,6 @@ class UserIdManager {
   UserIdManagerBase* backend_ = nullptr;
   std::map<uint64_t, UserRecord> records_;
   std::vector<std::pair<UserInfoEventListener*, uintptr_t>> listeners_;
-  std::function<void(bool)> userLeft_;
 };
 
 // The running match's user-left flag. At the end of every registry update: when a user holding
