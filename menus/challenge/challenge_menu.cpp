@@ -30,7 +30,6 @@
 #include "menus/frame/text_placement.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/match_setup.h"
-#include "src/game/toko/challenge_records.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/text/user_notice.h"
 #include "src/graphic/tidewalk/scene_player.h"
@@ -218,13 +217,6 @@ private:
             MainMenuSeq::RequestScreen(kScreenExitToChallengeRanking);
         } else {
             SceneSwitcher::SetReturnScene(SceneSwitcher::GetCurrentScene(), 0);
-            if (cursor == kOfficial) {
-                // The official challenge plays the time limit the ranking remembers.
-                Gumo::Gumo2ModeSetting rules = *Gumo::GetGumo2ModeSetting();
-                rules.challengeTimeLimit = static_cast<Gumo::u16>(
-                    Gumo::Toko::GetChallengeTimeLimit(Gumo::Toko::GetOfficialChallengeTimeIndex()));
-                Gumo::SetGumo2ModeSetting(rules);
-            }
             Gumo::SetupChallengeMatch(1, static_cast<uint32_t>(cursor));
             SetRichPresenceKind(&presence_, kPresenceChallenge);
             UpdateRichPresence(&presence_);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/game/rules/player/rule_block.h"
+#include "src/game/toko/challenge_records.h"
 
 namespace gumo::menu::pregame {
 namespace {
@@ -48,8 +49,11 @@ constexpr RuleItemEntry kTable[kModeCount][kRuleValueCount] = {
     {{kChallengeTime, 0, 4, 1, 0}, kAbsent, kAbsent, kAbsent, kAbsent, kAbsent, kAbsent, kAbsent, kAbsent, kAbsent},
 };
 
-constexpr int32_t kTimeLimits[] = {60, 90, 120, 180, 240};
-constexpr int32_t kScoreTargets[] = {5000, 9000, 20000, 40000, 100000, 300000, 10000000};
+// An index or a seconds value for the challenge tables: outside 0..65535 it reads as 65535, which
+// no table holds.
+Gumo::Toko::u16 ChallengeTableArgument(int64_t v) {
+    return static_cast<Gumo::Toko::u16>(v < 0 || v > 0xFFFF ? 0xFFFF : v);
+}
 
 // Fields of the classic record the table names by offset (the record keeps them in its spare
 // bytes): the time and score challenge flags and the time challenge limit.
@@ -165,7 +169,7 @@ void LoadRuleValues(const RuleContext& c, int16_t v[kRuleValueCount]) {
         v[0] = static_cast<int16_t>(FindChallengeScoreIndex(static_cast<int32_t>(g.challengeTargetScore)));
         v[1] = GetByte(g, kClassicScoreFlag) != 0;
         break;
-    case kModeOfficialChallenge: v[0] = std::min<int16_t>(OfficialChallengeIndex(), 4); break;
+    case kModeOfficialChallenge: v[0] = static_cast<int16_t>(Gumo::Toko::GetOfficialChallengeTimeIndex()); break;
     default: break;
     }
 }
@@ -225,12 +229,15 @@ void StoreRuleValues(const RuleContext& c, const int16_t v[kRuleValueCount]) {
         SetByte(g, kClassicScoreFlag, Flag(v[1]));
         Gumo::SetGumo2ModeSetting(g);
         break;
-    case kModeOfficialChallenge:
-        OfficialChallengeIndex() = static_cast<uint8_t>(std::clamp<int16_t>(v[0], 0, 4));
-        g.challengeTimeLimit = static_cast<uint16_t>(GetChallengeTimeLimit(v[0]));
+    case kModeOfficialChallenge: {
+        // The challenge's records remember the limit: its display and the ranking menu read its list.
+        const int16_t index = std::clamp<int16_t>(v[0], 0, 4);
+        Gumo::Toko::SetOfficialChallengeTimeIndex(static_cast<Gumo::Toko::u16>(index));
+        g.challengeTimeLimit = static_cast<uint16_t>(GetChallengeTimeLimit(index));
         g.quickDrop = Flag(v[1]);
         Gumo::SetGumo2ModeSetting(g);
         break;
+    }
     default: break;
     }
 }
@@ -291,24 +298,12 @@ void ResetRuleValues(const RuleContext& c, bool resetMain, bool resetGame, int16
     LoadRuleValues(c, values);
 }
 
-int32_t GetChallengeTimeLimit(int index) { return index >= 0 && index <= 4 ? kTimeLimits[index] : kTimeLimits[0]; }
-int32_t GetChallengeScoreTarget(int index) { return index >= 0 && index <= 6 ? kScoreTargets[index] : kScoreTargets[0]; }
-
-int FindChallengeTimeIndex(int32_t seconds) {
-    for (int i = 0; i < 5; ++i)
-        if (kTimeLimits[i] == seconds) return i;
-    return 0;
+// The challenge records' tables. A negative index or value reads as one outside the table.
+int32_t GetChallengeTimeLimit(int index) { return Gumo::Toko::GetChallengeTimeLimit(ChallengeTableArgument(index)); }
+int32_t GetChallengeScoreTarget(int index) {
+    return static_cast<int32_t>(Gumo::Toko::GetChallengeScoreTarget(ChallengeTableArgument(index)));
 }
-
-int FindChallengeScoreIndex(int32_t score) {
-    for (int i = 0; i < 7; ++i)
-        if (kScoreTargets[i] == score) return i;
-    return 0;
-}
-
-uint8_t& OfficialChallengeIndex() {
-    static uint8_t index = 0;
-    return index;
-}
+int FindChallengeTimeIndex(int32_t seconds) { return Gumo::Toko::FindChallengeTimeIndex(ChallengeTableArgument(seconds)); }
+int FindChallengeScoreIndex(int32_t score) { return Gumo::Toko::FindChallengeScoreIndex(score < 0 ? 0u : static_cast<uint32_t>(score)); }
 
 }  // namespace gumo::menu::pregame

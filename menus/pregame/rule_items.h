@@ -88,13 +88,12 @@ void ResetRuleValues(const RuleContext& context, bool resetMain, bool resetGame,
 // rule: 0 fever, 1 classic.
 void ResetRuleRecords(uint32_t rule, bool tournament, bool resetMain, bool resetGame);
 
-// The challenge tables: the time limits 60-240 s, the score targets 5000-10000000; an index out
-// of range gives the first entry, a value not in the list index 0.
+// The challenge tables (those of the challenge records): the time limits 60-240 s, the score
+// targets 5000-10000000; an index out of range gives the first entry, a value not in the list
+// index 0. The official challenge's item is the records' official time index.
 int32_t GetChallengeTimeLimit(int index);
 int32_t GetChallengeScoreTarget(int index);
 int FindChallengeTimeIndex(int32_t seconds);
 int FindChallengeScoreIndex(int32_t score);
-// The official challenge chosen (0-4), kept for the challenge match.
-uint8_t& OfficialChallengeIndex();
 
 }  // namespace gumo::menu::pregame

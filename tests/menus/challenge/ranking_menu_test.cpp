@@ -8,7 +8,15 @@
 #include <vector>
 
 #include "menus/challenge/challenge_screens.h"
+#include "menus/pregame/pregame_task.h"
+#include "menus/setup/setup_screens.h"
 #include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/rules/player/player.h"
+#include "src/game/rules/player/rule_block.h"
+#include "src/game/toko/toko_displays.h"
+#include "src/game/toko/toko_root.h"
 #include "src/game/toko/challenge_records.h"
 #include "src/game/toko/ranking_list.h"
 #include "src/graphic/tidewalk/layer.h"
@@ -24,6 +32,7 @@
 #include "src/system/save/save_file.h"
 #include "src/system/text/system_text.h"
 #include "tests/game/view/match_view_fixture.h"
+#include "tests/menus/pregame/pad_input.h"
 
 namespace gumo::menu {
 namespace {
@@ -134,6 +143,103 @@ TEST_F(RankingMenuTest, ThreeHundredRecordsShowTheirLastPageBeforeTheFirst) {
   problems.clear();
   RegisterSceneFactory(kSceneChallengeRanking, nullptr);
  }
+}
+
+// The official challenge of a fresh program run plays 120 seconds; a limit chosen in the pre-game
+// settings (180 seconds, behind the hidden unlock) reaches the challenge's records: the play runs
+// that long, the display's record flash compares with the 180-second list (whose best is low, while
+// the 120-second list's best is out of reach), and the ranking menu's official tab opens on it.
+TEST_F(RankingMenuTest, TheOfficialChallengeKeepsTheLimitChosenInThePreGameSettings) {
+  namespace pg = gumo::menu::pregame;
+  CreateFakeInput();
+  toko::ResetChallengeMemory();  // as at the start of the program
+  for (int group = 0; group < toko::kGroups; ++group) {
+    toko::ChallengeRecord low, high;
+    low.value = 1;
+    low.flags = 1;
+    high.value = toko::kMaxScore;
+    high.flags = 1;
+    toko::WriteChallengeRecord(toko::ChallengeList(Gumo::GetAdditionalSaveRecord(), toko::kChallengeOfficial, group, 3), 0, low);
+    toko::WriteChallengeRecord(toko::ChallengeList(Gumo::GetAdditionalSaveRecord(), toko::kChallengeOfficial, group, 2), 0, high);
+  }
+  // The challenge menu's set-up, then the pre-game settings as a new entry.
+  Gumo::SetupChallengeMatch(1, 0);
+  ResetRulesOnEntry() = 1;
+  pg::testing::PadInput pads;
+  auto* settings = new pg::PreGameSettingTask(nullptr, &pads, nullptr);
+  auto frame = [&] {
+    RunFrame(false);
+    pads.EndFrame();
+  };
+  auto press = [&](uint32_t mask) {
+    pads.Press(0, mask);
+    frame();
+    pads.Release(0, mask);
+    for (int f = 0; f < 90 && settings->GetState() != pg::PreGameSettingTask::kStateInput; ++f) frame();
+  };
+  for (int f = 0; f < 200 && settings->GetState() != pg::PreGameSettingTask::kStateInput; ++f) frame();
+  ASSERT_EQ(settings->GetState(), pg::PreGameSettingTask::kStateInput);
+  EXPECT_EQ(toko::GetOfficialChallengeTimeIndex(), 2);
+  EXPECT_EQ(Gumo::GetGumo2ModeSetting()->challengeTimeLimit, 120) << "a fresh official challenge plays 120 seconds";
+  EXPECT_EQ(settings->GetValues()[0], 2);
+  press(128);  // down: the main page
+  pads.heldKeys.insert(0x43);  // F9 held
+  for (uint8_t key : {0x22, 0x18, 0x32, 0x18, 0x22, 0x18, 0x32, 0x18}) {  // G O M O G O M O
+    pads.keys.insert(key);
+    frame();
+  }
+  pads.heldKeys.clear();
+  ASSERT_TRUE(settings->IsUnlocked());
+  press(128);  // down: the item editor
+  ASSERT_EQ(settings->GetPage(), pg::PreGameSettingTask::kPageItemEditor);
+  press(16);   // right: 180 seconds
+  press(2);    // back stores the item
+  EXPECT_EQ(toko::GetOfficialChallengeTimeIndex(), 3);
+  EXPECT_EQ(Gumo::GetGumo2ModeSetting()->challengeTimeLimit, 180);
+  settings->Kill();
+  RunFrame(false);
+
+  // The challenge: the user as a strong auto player; the record flash plays against the 180-second list.
+  Gumo::PlayerSettingRecord user = *Gumo::GetPlayerSetting(0);
+  user.character = 3;
+  user.flags = static_cast<uint16_t>((user.flags & ~Gumo::kFlagCpuMask & ~Gumo::kFlagHandicapMask) |
+                                     (1u << Gumo::kFlagCpuShift) | 2);
+  user.strength = static_cast<uint16_t>(9 << 2);
+  Gumo::SetPlayerSetting(0, user);
+  auto* challenge = new Gumo::Toko::cGumoToko(nullptr);
+  root = challenge;
+  auto until = [&](auto done, int frames) {
+    for (int f = 0; f < frames && !done(); ++f) {
+      file::FileRequestPoll();
+      RunFrame(false);
+    }
+    return done();
+  };
+  ASSERT_TRUE(until([&] { return challenge->GetChallengeDisplay() != nullptr && challenge->GetState() == Gumo::Main::Base::kStatePlay; }, 3000));
+  const auto* player = dynamic_cast<const Gumo::Player::GumoPlayerBase*>(challenge->GetMatchManager()->GetPlayer(0));
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->GetRuleBlock().challengeTimeLimit, 180u) << "the play runs 180 seconds";
+  Gumo::Toko::TokoDisp* display = challenge->GetChallengeDisplay();
+  EXPECT_TRUE(until([&] { return display->IsLayerShowing("list_02", "flash"); }, 60 * 120))
+      << "a score above the 180-second list's best of 1 flashes the record";
+  challenge->Kill();
+  root = nullptr;
+  RunFrame(false);
+  RunFrame(false);
+
+  // The ranking menu's official tab.
+  info.clear();
+  RegisterChallengeScreens();
+  SetRankingMenuTab(0);
+  TaskBase* ranking = GetSceneFactory(kSceneChallengeRanking)(nullptr);
+  ASSERT_NE(ranking, nullptr);
+  Frames(90, false);
+  EXPECT_TRUE(SawInfo("challenge 0, group 1, setting 3,"));
+  EXPECT_EQ(PlacedText(GetRankingMenuView(ranking).settingText), u"180 seconds");
+  ranking->Kill();
+  RunFrame(false);
+  RegisterSceneFactory(kSceneChallengeRanking, nullptr);
+  toko::ResetChallengeMemory();
 }
 
 // The hint under the list is that of the device in use: a pad's buttons once a pad is pressed,

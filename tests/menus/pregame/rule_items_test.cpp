@@ -8,6 +8,7 @@
 #include "menus/pregame/rule_items.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/rules/player/rule_block.h"
+#include "src/game/toko/challenge_records.h"
 
 namespace gumo::menu::pregame {
 namespace {
@@ -18,6 +19,7 @@ protected:
         Gumo::InitGameSettingStore();
         Gumo::ResetGumo2ModeSetting();
         Gumo::ResetFeverModeSetting();
+        Gumo::Toko::ResetChallengeMemory();
     }
     static std::vector<int16_t> Walk(int mode, int item, int16_t from, bool up, int steps) {
         std::vector<int16_t> out;
@@ -166,6 +168,24 @@ TEST_F(RuleItems, ChallengesMapTheirTables) {
     EXPECT_EQ(Gumo::GetGumo2ModeSetting()->challengeTimeLimit, 180);
     EXPECT_EQ(GetChallengeTimeLimit(9), 60);
     EXPECT_EQ(GetChallengeScoreTarget(-1), 5000);
+}
+
+// The official challenge's item is the challenge records' time index: 2 (120 seconds) in a fresh
+// program run; a store writes the index there and its limit into the classic record.
+TEST_F(RuleItems, TheOfficialChallengesItemIsTheRecordsTimeIndex) {
+    int16_t v[kRuleValueCount];
+    LoadRuleValues({kModeOfficialChallenge}, v);
+    EXPECT_EQ(v[0], 2);
+    v[0] = 4;
+    StoreRuleValues({kModeOfficialChallenge}, v);
+    EXPECT_EQ(Gumo::Toko::GetOfficialChallengeTimeIndex(), 4);
+    EXPECT_EQ(Gumo::GetGumo2ModeSetting()->challengeTimeLimit, 240);
+    v[0] = 2;
+    StoreRuleValues({kModeOfficialChallenge}, v);
+    v[0] = 9;  // out of range: the last limit, for the index and the limit alike
+    StoreRuleValues({kModeOfficialChallenge}, v);
+    EXPECT_EQ(Gumo::Toko::GetOfficialChallengeTimeIndex(), 4);
+    EXPECT_EQ(Gumo::GetGumo2ModeSetting()->challengeTimeLimit, 240);
 }
 
 TEST_F(RuleItems, ReceivedValuesAreClamped) {
