@@ -178,8 +178,8 @@ private:
 
 // The boot road end to end, headless, with a fixed clock and no input: the first start writes the
 // save file, then attention, logo, auto-save notice, title; the idle title starts the attract demo,
-// whose match in scene 15 runs out and leads back through the logo to the title. Every scene entered
-// is logged, and nothing the road loads is missing.
+// whose match in scene 15 (with music cue 6) runs out and leads back through the logo to the title.
+// Every scene entered is logged, and nothing the road loads is missing.
 TEST(RunApplication, BootRoadToTheAttractDemoAndBack) {
     std::string dir = ::testing::TempDir() + "boot_road_test";
     std::filesystem::remove_all(dir);
@@ -195,8 +195,9 @@ TEST(RunApplication, BootRoadToTheAttractDemoAndBack) {
     FrameClockRenderer renderer(clock);
     MemorySettings settings;
     auto services = CreateHostServices();
-    std::vector<std::string> scenes, problems;
+    std::vector<std::string> scenes, problems, music;
     log::SetSink([&](log::Level level, const std::string& line) {
+        if (line.rfind("match: music cue", 0) == 0) music.push_back(line);
         if (line.rfind("scene ", 0) == 0 && line.find('(') != std::string::npos) {
             scenes.push_back(line);
             // Back at the title after the demo: the road is done.
@@ -210,6 +211,8 @@ TEST(RunApplication, BootRoadToTheAttractDemoAndBack) {
     EXPECT_EQ(scenes, (std::vector<std::string>{"scene 1 (attention)", "scene 0 (logo)", "scene 2 (auto-save notice)",
                                                 "scene 3 (title)", "scene 4 (attract demo)", "scene 15 (battle 2P)",
                                                 "scene 0 (logo)", "scene 3 (title)"}));
+    // The demo chooses no music of its own: its match plays the fallback cue 6.
+    EXPECT_EQ(music, std::vector<std::string>{"match: music cue 6 in slot 0"});
     for (const std::string& p : problems) ADD_FAILURE() << p;
     EXPECT_EQ(std::filesystem::file_size(dir + "/GumoGumoTarvexium/data.bin"), 9857024u);
     save::SetSaveFolder("");

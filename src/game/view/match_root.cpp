@@ -492,7 +492,7 @@ bool cGumo2P::SelectStageAndBgm(i32* mainCue, i32* secondCue, i32* thirdCue) {
   *thirdCue = 11;
   bool enabled = true;
   const u32 type = GameType();
-  if (type == 3) return enabled;
+  // The attract demo (type 3) chooses nothing: it plays the fallback cue below.
   if (type == 4) {
     // The tournament's opening match (bracket round 1, match 0) has music of its own; its replay
     // plays the usual cue.
@@ -501,7 +501,7 @@ bool cGumo2P::SelectStageAndBgm(i32* mainCue, i32* secondCue, i32* thirdCue) {
     *mainCue = opening && PlayKind() != 3 ? 44 : 6;
     return enabled;
   }
-  if (ChallengeKind() != 0) {
+  if (type != 3 && ChallengeKind() != 0) {
     if (PlayKind() == 3) {
       const u8* image = ReplayImage();
       const u32 index = image != nullptr ? Replay::Get32(image + Replay::Hdr::kMusic) : 44;
@@ -531,6 +531,7 @@ void cGumo2P::StartBgm() {
   manager_->SetBgmEnabled(enabled);
   if (enabled) {
     if (record != nullptr) record->SetBgmIndex(static_cast<u32>(GetBgmSelectIndex(cues[0])));
+    gumo::log::Info("match: music cue %d in slot 0", cues[0]);
     const int slots[3] = {0, 4, 1};
     for (int i = 0; i < 3; ++i) {
       if (cues[i] >= 0) gumo::LoadBgm(slots[i], static_cast<uint32_t>(cues[i]), i == 2);

@@ -226,6 +226,25 @@ TEST_F(MatchScene, SkinAndMusicChoices) {
   }
 }
 
+// The attract demo chooses no music: whatever the style record holds (a cue, music off), its
+// match plays the fallback cue 6.
+TEST_F(MatchScene, TheAttractDemoPlaysTheFallbackCue) {
+  SetupVersusMatch(1, 2, 2);
+  StyleOptionRecord* style = GetCurrentStyleOptionRecord();
+  ASSERT_NE(style, nullptr);
+  style->randomFlags = 0;
+  style->music = 20;
+  style->musicOn = 0;
+  root = new cGumo2P(nullptr, false);
+  GetGameSetting()->gameType = kGameDemo;
+  GetGameSetting()->challengeKind = -1;
+  i32 cue[3];
+  EXPECT_TRUE(root->SelectStageAndBgm(&cue[0], &cue[1], &cue[2]));
+  EXPECT_EQ(cue[0], 6);
+  EXPECT_EQ(cue[1], -1);
+  EXPECT_EQ(cue[2], 11);
+}
+
 // A match of the five-to-eight-player set-up plays cue 6, except the tournament's opening match
 // (bracket round 1, match 0) outside replay playback, which plays cue 44.
 TEST_F(MatchScene, TournamentMusicFollowsTheBracketPosition) {
