@@ -58,6 +58,7 @@
 #include "src/game/toko/ranking_list.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/text/message_manager.h"
+#include "src/system/user/user_id.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/graphic/tidewalk/text.h"
@@ -327,6 +328,7 @@ class ChallengeRankingMenuTask final : public TaskBase {
                      kCastRowLeft = 5, kCastRowRight = 6, kCastCount = 11 };
 
   explicit ChallengeRankingMenuTask(TaskBase* parent) : TaskBase(1, parent) {
+    HoldDeviceLossGuard();  // an open menu: a pad lost meanwhile does not end a match
     background_ = CreateMenuBackground(this);
     frame_ = std::make_unique<MenuFrame>(this, true);
     frame_->SetHintLayout(kHintLayout);
@@ -414,6 +416,7 @@ class ChallengeRankingMenuTask final : public TaskBase {
     scene_.reset();
     panelProject_.reset();
     project_.reset();
+    ReleaseDeviceLossGuard();
   }
 
   void Update() override {

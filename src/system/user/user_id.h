@@ -129,9 +129,10 @@ bool MatchWatchesUserLeft(uint32_t gameType, uint32_t playKind);
 // Answers whether the coming match watches (the game-setting store's owner installs it); unset:
 // none does.
 void SetUserLeftWatch(std::function<bool()> watches);
-// Screens that handle a lost device themselves (the main menu, the local multiplayer selection)
-// hold the device-loss guard; while anyone holds it a user leaving a slot does not set the
-// match's user-left flag. Every hold is released once.
+// The open-menu count: menu screens that handle a lost device themselves (the main menu, the
+// local multiplayer selection, the challenge ranking menu) hold the device-loss guard while they
+// exist; while anyone holds it a user leaving a slot does not set the match's user-left flag.
+// Every hold is released once.
 void HoldDeviceLossGuard();
 void ReleaseDeviceLossGuard();
 int32_t GetDeviceLossGuardCount();

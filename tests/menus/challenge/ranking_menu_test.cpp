@@ -31,6 +31,7 @@
 #include "src/system/file/localize.h"
 #include "src/system/save/save_file.h"
 #include "src/system/text/system_text.h"
+#include "src/system/user/user_id.h"
 #include "tests/game/view/match_view_fixture.h"
 #include "tests/menus/pregame/pad_input.h"
 
@@ -143,6 +144,23 @@ TEST_F(RankingMenuTest, ThreeHundredRecordsShowTheirLastPageBeforeTheFirst) {
   problems.clear();
   RegisterSceneFactory(kSceneChallengeRanking, nullptr);
  }
+}
+
+// An open ranking menu holds the open-menu count: a pad lost meanwhile does not set the user-left
+// flag of a match; the hold goes with the screen.
+TEST_F(RankingMenuTest, HoldsTheOpenMenuCountWhileItExists) {
+  CreateFakeInput();
+  RegisterChallengeScreens();
+  SetRankingMenuTab(0);
+  const int32_t before = GetDeviceLossGuardCount();
+  TaskBase* task = GetSceneFactory(kSceneChallengeRanking)(nullptr);
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(GetDeviceLossGuardCount(), before + 1);
+  Frames(10, false);
+  task->Kill();
+  RunFrame(false);
+  EXPECT_EQ(GetDeviceLossGuardCount(), before);
+  RegisterSceneFactory(kSceneChallengeRanking, nullptr);
 }
 
 // The official challenge of a fresh program run plays 120 seconds; a limit chosen in the pre-game
