@@ -152,6 +152,7 @@ void ResetTitleCursorLinks() {
 
 TitleTask::TitleTask(TaskBase* parent) : OutgameTask(parent), archive_(file::kInvalidArchiveId) {
     StopAllSeImmediately();
+    SetResetTargetScene(kSceneAttention);
     Gumo::GameSettingRecord setting = *Gumo::GetGameSetting();
     setting.gameType = 0xFFFFFFFFu;  // none
     setting.playKind = 0;

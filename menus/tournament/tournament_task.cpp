@@ -128,6 +128,7 @@ uint8_t Cut8(uint32_t v) { return static_cast<uint8_t>(v > 255 ? 255 : v); }
 
 TournamentTask::TournamentTask(TaskBase* parent) : OutgameTask(parent), view_(this) {
     StopAllSeImmediately();
+    SetResetTargetScene(kSceneAttention);
     background_ = CreateBackground(this, kBackground);
     dialog_ = new boot::SystemDialog(this, 1, kTournamentFont, kTournamentTable);
     dialog_->SetDrawLayers(kDialogSceneLayer, kDialogTextLayer);

@@ -74,6 +74,13 @@ SceneFactory GetSceneFactory(uint32_t sceneId) { return sceneId < kSceneCount ? 
 
 bool HasSceneFactory(uint32_t sceneId) { return GetSceneFactory(sceneId) != nullptr; }
 
+namespace {
+uint32_t g_resetTargetScene = kSceneNone;
+}  // namespace
+
+void SetResetTargetScene(uint32_t sceneId) { g_resetTargetScene = sceneId; }
+uint32_t GetResetTargetScene() { return g_resetTargetScene; }
+
 const char* SceneName(uint32_t sceneId) {
     if (sceneId < kSceneCount) return kNames[sceneId];
     return sceneId == kSceneNone ? "none" : "?";

@@ -71,6 +71,12 @@ bool HasSceneFactory(uint32_t sceneId);
 // A short name of the scene for logs ("title", "battle 2P", ...); "none" for 31, "?" beyond.
 const char* SceneName(uint32_t sceneId);
 
+// The scene a reset of the game would start again from (kSceneNone until a screen names one):
+// the title and the tournament name the attention screen. Nothing on this platform asks for such
+// a reset, so nothing reads it yet.
+void SetResetTargetScene(uint32_t sceneId);
+uint32_t GetResetTargetScene();
+
 class SceneSwitcher {
 public:
     enum State : uint32_t { kSetUp = 0, kCreate = 2, kRunning = 3, kRequested = 4, kChanging = 5 };

@@ -149,6 +149,13 @@ protected:
     TitleTask* title = nullptr;
 };
 
+// A reset of the game from the title would start again at the attention screen.
+TEST_F(Title, NamesTheAttentionScreenAsTheResetTarget) {
+    SetResetTargetScene(kSceneNone);
+    Open();
+    EXPECT_EQ(GetResetTargetScene(), kSceneAttention);
+}
+
 TEST_F(Title, CursorLinksWithTheirRunTimeRewrite) {
     Open();
     UntilActive();

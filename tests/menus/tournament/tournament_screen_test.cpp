@@ -159,6 +159,13 @@ protected:
     bool matchRequested = false;
 };
 
+// A reset of the game from the tournament would start again at the attention screen.
+TEST_F(TournamentScreen, NamesTheAttentionScreenAsTheResetTarget) {
+    SetResetTargetScene(kSceneNone);
+    ASSERT_NE(Open(8, 8, false), nullptr);
+    EXPECT_EQ(GetResetTargetScene(), kSceneAttention);
+}
+
 TEST_F(TournamentScreen, EightCpusAreDrawnToTheChampionWithoutLeavingTheScene) {
     TournamentTask* t = Open(8, 8, false);
     ASSERT_NE(t, nullptr);
