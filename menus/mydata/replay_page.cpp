@@ -53,6 +53,7 @@
 #include "menus/mydata/viewing_state.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/replay/replay_format.h"
+#include "src/game/replay/replay_player.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/text/font.h"
 #include "src/graphic/text/message_manager.h"
@@ -396,19 +397,12 @@ void ReplayPage::SetUpOpenReplay() {
         log::Error("my data: the replay cannot be played: %s", error.c_str());
         return;
     }
-    const uint8_t type = image[5];
-    if (type == Gumo::kGameEndless || type == Gumo::kGameChallenge || type == Gumo::kGameLesson) {
-        log::Error("my data: a replay of game type %u cannot be played back", type);
+    const uint32_t scene = Gumo::Replay::WriteReplayPlaybackSetting(image.data(), 1, page_ == kPageOwnReplays ? 1 : 0);
+    if (scene == kSceneNone) {
+        log::Error("my data: a replay of game type %u cannot be played back", image[5]);
         return;
     }
-    Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
-    g.rule = image[6];
-    g.playerCount = image[7];
-    g.playKind = Gumo::kPlayReplay;
-    g.replayListFlag = 1;
-    g.ownReplayFlag = page_ == kPageOwnReplays ? 1 : 0;
-    Gumo::SetGameSetting(g);
-    targetScene_ = image[7] < 3 ? kSceneBattle2P : kSceneBattle8P;
+    targetScene_ = scene;
     GetReplayPageReturnState() = {true, window_.top, window_.cursor};
 }
 

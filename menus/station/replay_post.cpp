@@ -45,6 +45,7 @@
 #include "menus/station/station_screens.h"
 #include "menus/station/station_tables.h"
 #include "src/game/online/online_records.h"
+#include "src/game/replay/replay_player.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/graphic/tidewalk/scene_player.h"
@@ -391,7 +392,12 @@ private:
         save::ExtSaveDataUtility* u = save::ExtSaveDataUtility::GetInstance();
         const uint8_t* record = u != nullptr ? u->replay_record() : nullptr;
         if (record == nullptr) return;
-        playbackScene_ = SetGameSettingForReplay(record, 1, 1);
+        playbackScene_ = Gumo::Replay::WriteReplayPlaybackSetting(record, 1, 1);
+        if (playbackScene_ == kSceneNone) {
+            // A game type the playback refuses (only an edited save holds one): the list stays.
+            log::Warn("station: a saved replay of game type %u cannot be played back", record[5]);
+            return;
+        }
         playbackRequested_ = true;
         const int32_t item = pos_.top + pos_.cursor;
         if (rowRecords_ && rowRecords_->GetRow(static_cast<uint32_t>(item)) != nullptr &&

@@ -48,6 +48,7 @@
 #include "menus/station/station_tables.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/online/online_records.h"
+#include "src/game/replay/replay_player.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/graphic/tidewalk/scene_player.h"
@@ -555,7 +556,15 @@ private:
                 }
                 Remember();
                 {
-                    const uint32_t scene = SetGameSettingForReplay(downloaded_.data(), 0, 0);
+                    const uint32_t scene = Gumo::Replay::WriteReplayPlaybackSetting(downloaded_.data(), 0, 0);
+                    if (scene == kSceneNone) {
+                        // A game type the playback refuses: told as a failed download.
+                        log::Warn("station: a replay of game type %u cannot be played back", downloaded_[5]);
+                        SetInputLock(false);
+                        OpenPopup(kPopupFailed);
+                        state_ = kFinished;
+                        break;
+                    }
                     SceneSwitcher::SetReturnScene(kSceneBroadcastBrowser, 0);
                     SceneSwitcher::Request(scene);
                     log::Info("station: watching a downloaded replay in scene %u", scene);

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "src/game/match/game_setting.h"
-#include "src/system/core/scene.h"
-
 namespace gumo::menu::station {
 namespace station_tables {
 
@@ -19,19 +16,6 @@ uint32_t DateKey(const uint8_t* h) {
 }  // namespace station_tables
 
 namespace st = station_tables;
-
-uint32_t SetGameSettingForReplay(const uint8_t* header, uint8_t a, uint8_t b) {
-    Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
-    g.rule = header[6];
-    g.playerCount = header[7];
-    g.playKind = Gumo::kPlayReplay;
-    g.replayListFlag = a;
-    g.ownReplayFlag = b;
-    Gumo::SetGameSetting(g);
-    const bool few = header[7] < 3;
-    if (header[5] == Gumo::kGameEndless) return few ? kSceneEndlessPractice : kSceneBattle8PLast;
-    return few ? kSceneBattle2P : kSceneBattle8P;
-}
 
 int32_t ReplayTagCell(uint32_t tag) { return tag <= 10 ? static_cast<int32_t>(tag) : -1; }
 

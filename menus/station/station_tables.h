@@ -17,10 +17,6 @@ constexpr int32_t kTvCount = 28;
 constexpr int32_t kTvPictures = 15;
 constexpr int32_t kPostListCapacity = 100;
 
-// Changes the game setting to play a replay back (rule, player count, replay play kind, the
-// end-menu flag a, the recorded-name flag b) and gives the playback scene: for the endless game
-// type 6 below 3 players else 29; for every other type 15 below 3 players else 26.
-uint32_t SetGameSettingForReplay(const uint8_t* header, uint8_t a, uint8_t b);
 // The image cell of a side tag: 0..10 themselves, anything else -1 (hidden).
 int32_t ReplayTagCell(uint32_t tag);
 // Thumbnail cell of a character (clamped to 0..23); mirrored casts use 3 for 2 and 8 for 6.

@@ -77,7 +77,7 @@ bool Player::ReadHeader(const u8* data, std::size_t size, std::string* error) {
   std::vector<u8> native;
   if (!LoadReplayImage(data, size, &native, error)) return false;
   const u8 type = native[Hdr::kGameType];
-  if (type == 2 || type == 5 || type == 6) {
+  if (!IsPlayableGameType(type)) {
     if (error != nullptr)
       *error = "replay: game type " + std::to_string(type) + (type == 2 ? " (endless)" : type == 5 ? " (challenge)" : " (lesson)") +
                " cannot be played back";
@@ -442,6 +442,22 @@ void Player::OnControlStep(int player, u16* ops) {
 
 std::unique_ptr<Input::IActionInput> Player::WrapInput(int player, std::unique_ptr<Input::IActionInput>) {
   return std::make_unique<ReplayInput>(this, static_cast<u8>(player));
+}
+
+bool IsPlayableGameType(u8 gameType) {
+  return gameType != kGameEndless && gameType != kGameChallenge && gameType != kGameLesson;
+}
+
+u32 WriteReplayPlaybackSetting(const u8* header, u8 listFlag, u8 ownFlag) {
+  if (header == nullptr || !IsPlayableGameType(header[Hdr::kGameType])) return gumo::kSceneNone;
+  GameSettingRecord g = *GetGameSetting();
+  g.rule = header[Hdr::kRule];
+  g.playerCount = header[Hdr::kPlayerCount];
+  g.playKind = kPlayReplay;
+  g.replayListFlag = listFlag;
+  g.ownReplayFlag = ownFlag;
+  SetGameSetting(g);
+  return header[Hdr::kPlayerCount] < 3 ? gumo::kSceneBattle2P : gumo::kSceneBattle8P;
 }
 
 }  // namespace Gumo::Replay

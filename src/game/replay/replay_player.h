@@ -182,4 +182,17 @@ class Player : public ReplayBase {
 
 Player* GetReplayPlayer();
 
+// Whether playback plays a replay of the game type (not 2, 5 or 6; see the rules above). The
+// game never records those, so only a replay from outside can name them.
+bool IsPlayableGameType(u8 gameType);
+
+// The one table of the screens that start a playback (the viewing menu's replay page, the
+// station's browser and posting screen): from a replay header (byte 5 the game type, 6 the rule,
+// 7 the player count) the game setting gets the rule, the player count, play kind 3, the
+// list flag (the playback ends with the menu of a listed replay) and the own-replay flag (the
+// local player's name comes from the replay). Answers the playback scene: 15 below three
+// players, else 26. A game type that playback refuses writes nothing and answers 31 (no scene):
+// the screen says the replay cannot be played.
+u32 WriteReplayPlaybackSetting(const u8* header, u8 listFlag, u8 ownFlag);
+
 }  // namespace Gumo::Replay

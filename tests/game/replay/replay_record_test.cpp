@@ -2,6 +2,7 @@
 
 #include "src/game/match/manager.h"
 #include "src/game/replay/replay_player.h"
+#include "src/system/core/scene.h"
 #include "tests/game/replay/synthetic_replay.h"
 
 namespace Gumo::Replay {
@@ -178,6 +179,43 @@ TEST(ReplayPlayer, GameTypesPlaybackCannotHoldAreRefused) {
       EXPECT_EQ(GetGameSetting()->playKind, kind);
     }
   }
+}
+
+// The screens that start a playback share one table: playable game types go to scene 15 below
+// three players and to 26 from three on, with the rule, the player count, play kind 3 and the two
+// flags written; the types the player refuses (2, 5, 6) write nothing and give no scene, so the
+// screen says so instead of switching to a scene that cannot play them.
+TEST(ReplayPlaybackSetting, OneTableForEveryScreenThatStartsAPlayback) {
+  struct Case {
+    u8 type, rule, players, list, own;
+    u32 scene;
+  };
+  const Case cases[] = {
+      {0, 1, 2, 1, 1, gumo::kSceneBattle2P}, {1, 0, 1, 1, 0, gumo::kSceneBattle2P}, {1, 1, 3, 0, 0, gumo::kSceneBattle8P},
+      {3, 0, 2, 0, 0, gumo::kSceneBattle2P}, {4, 1, 4, 1, 0, gumo::kSceneBattle8P},  {2, 1, 2, 1, 1, gumo::kSceneNone},
+      {2, 1, 3, 1, 1, gumo::kSceneNone},     {5, 1, 1, 1, 1, gumo::kSceneNone},      {6, 1, 2, 0, 0, gumo::kSceneNone},
+  };
+  for (const Case& c : cases) {
+    InitGameSettingStore();
+    GameSettingRecord before = *GetGameSetting();
+    u8 header[368] = {};
+    header[5] = c.type;
+    header[6] = c.rule;
+    header[7] = c.players;
+    EXPECT_EQ(WriteReplayPlaybackSetting(header, c.list, c.own), c.scene) << int(c.type) << " " << int(c.players);
+    EXPECT_EQ(IsPlayableGameType(c.type), c.scene != gumo::kSceneNone) << int(c.type);
+    const GameSettingRecord* g = GetGameSetting();
+    if (c.scene == gumo::kSceneNone) {
+      EXPECT_EQ(std::memcmp(g, &before, sizeof before), 0) << "a refused type leaves the store alone";
+      continue;
+    }
+    EXPECT_EQ(g->rule, c.rule);
+    EXPECT_EQ(g->playerCount, c.players);
+    EXPECT_EQ(g->playKind, static_cast<u32>(kPlayReplay));
+    EXPECT_EQ(g->replayListFlag, c.list);
+    EXPECT_EQ(g->ownReplayFlag, c.own);
+  }
+  InitGameSettingStore();
 }
 
 // Every recorded match ran as no challenge; a challenge kind left in the store by an earlier

@@ -21,6 +21,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/core/log.h"
 #include "src/system/core/random.h"
 #include "src/system/file/localize.h"
 #include "src/system/save/ext_save.h"
@@ -295,6 +296,32 @@ TEST_F(StationScreens, AFailedDownloadSaysSoAndLeaves) {
     Press(kButtonA, 60);
     EXPECT_EQ(link_.downloads, 1);
     EXPECT_NE(SceneSwitcher::GetRequestedScene(), kSceneBattle2P);
+    Press(kButtonA, 80);  // the notice's OK
+    EXPECT_NE(Top(), static_cast<uint32_t>(kScreenBroadcast)) << "the screen went back";
+}
+
+// A downloaded replay of a game type the playback refuses (an endless run: the game records
+// none, so only an edited upload holds one) is told like a failed download; no scene is asked for.
+TEST_F(StationScreens, ADownloadedReplayThatCannotBePlayedSaysSoAndLeaves) {
+    link_.replay.assign(92784, 0);
+    link_.replay[5] = 2;  // the endless mode
+    link_.replay[6] = 1;
+    link_.replay[7] = 2;
+    std::vector<std::string> warnings;
+    log::SetSink([&](log::Level level, const std::string& line) {
+        if (level == log::Level::Warn) warnings.push_back(line);
+    });
+    SceneSwitcher::Start(kSceneNetworkTop);
+    Frames(5);
+    MainMenuSeq::RequestScreen(kScreenBroadcast);
+    Frames(150);
+    ASSERT_EQ(Top(), static_cast<uint32_t>(kScreenBroadcast));
+    Press(kButtonA, 60);
+    log::SetSink(nullptr);
+    EXPECT_EQ(link_.downloads, 1);
+    EXPECT_EQ(warnings, std::vector<std::string>{"station: a replay of game type 2 cannot be played back"});
+    EXPECT_EQ(SceneSwitcher::GetRequestedScene(), static_cast<uint32_t>(kSceneNetworkTop)) << "no playback scene";
+    EXPECT_EQ(Gumo::GetGameSetting()->playKind, 0u) << "the game setting is not touched";
     Press(kButtonA, 80);  // the notice's OK
     EXPECT_NE(Top(), static_cast<uint32_t>(kScreenBroadcast)) << "the screen went back";
 }

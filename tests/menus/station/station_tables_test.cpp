@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "menus/station/station_tables.h"
-#include "src/game/match/game_setting.h"
-#include "src/system/core/scene.h"
 
 namespace gumo::menu::station {
 namespace {
@@ -152,26 +150,6 @@ TEST(StationTables, TelevisionPicturesDifferFromTheirNeighbours) {
     int32_t uses[kTvCount] = {};
     for (int i = 0; i < 28 * 5; ++i) PickTv(uses, (i * 13) % 28);
     for (int t = 0; t < kTvCount; ++t) EXPECT_EQ(uses[t], 5) << t << ": every set changes equally often";
-}
-
-TEST(StationTables, PlaybackSceneOfAReplay) {
-    Gumo::InitGameSettingStore();
-    struct {
-        uint8_t type, players;
-        uint32_t scene;
-    } cases[] = {{1, 2, kSceneBattle2P}, {1, 4, kSceneBattle8P}, {2, 1, kSceneEndlessPractice}, {2, 3, kSceneBattle8PLast},
-                 {4, 2, kSceneBattle2P}};
-    for (const auto& c : cases) {
-        uint8_t h[368] = {};
-        h[5] = c.type;
-        h[6] = 1;
-        h[7] = c.players;
-        EXPECT_EQ(SetGameSettingForReplay(h, 1, 0), c.scene) << int(c.type) << " " << int(c.players);
-        EXPECT_EQ(Gumo::GetGameSetting()->playKind, Gumo::kPlayReplay);
-        EXPECT_EQ(Gumo::GetGameSetting()->playerCount, c.players);
-        EXPECT_EQ(Gumo::GetGameSetting()->replayListFlag, 1);
-        EXPECT_EQ(Gumo::GetGameSetting()->ownReplayFlag, 0);
-    }
 }
 
 }  // namespace
