@@ -183,12 +183,18 @@ public:
     bool OnCursorMove(int32_t item) override {
         if (state_ != kIdle || (item != 1 && item != 2)) return false;
         if (MoveCursor(item == 1 ? -1 : 1, true)) {
-            Play(arrows_[item == 1 ? 0 : 1], "press");
+            TideWalkLayerHandle& arrow = arrows_[item == 1 ? 0 : 1];
+            Play(arrow, "press");
+            // A held repeat or a pointer move freezes the arrow in its pressed pose.
+            if (!Input().IsTriggered(0, item == 1 ? kButtonUp : kButtonDown)) FreezeArrow(arrow);
             ShowReplayInfo(pos_.top + pos_.cursor);
             PlaySe(kSeCursor);
         }
         return false;
     }
+
+    // After a popup's held left or right was let go: the pressed pose ends.
+    void RefreshCursor(int32_t) override { EndArrowPressPose(); }
 
     void OnAction(uint32_t action, int32_t) override {
         if (state_ != kIdle) return;
@@ -238,7 +244,8 @@ public:
                 break;
             case kWaitRowUp:
             case kWaitRowDown:
-                for (auto& a : arrows_) Play(a, "loop", false);
+                if (!arrowPressActive_)
+                    for (auto& a : arrows_) Play(a, "loop", false);
                 RedrawRowTexts();
                 break;
             default:
@@ -270,6 +277,7 @@ public:
                 OnWaitMotionEnd(nullptr, id);
             }
         }
+        if (arrowPressActive_ && ++arrowPressTimer_ > kArrowPressFrames) EndArrowPressPose();
         StepState();
         if (link_ != nullptr) link_->Update();
         if (Ended(panels_[3]) && panels_[3].Get() != nullptr && count_ == 0 && pendingScreen_ < 0 && !leaving_)
@@ -284,6 +292,23 @@ public:
     uint32_t ListedAt(int32_t position) const { return order_[position]; }
 
 private:
+    // The pressed pose of an arrow: paused at frame 5 while the pose lasts (30 frames).
+    static constexpr int32_t kArrowPressFrames = 30;
+    void FreezeArrow(TideWalkLayerHandle& arrow) {
+        if (TideWalk::Layer* l = arrow.Get()) l->SetFrame(5.0f);
+        arrow.SetPaused(true);
+        arrowPressActive_ = true;
+        arrowPressTimer_ = 0;
+    }
+    void EndArrowPressPose() {
+        if (!arrowPressActive_) return;
+        arrowPressActive_ = false;
+        for (auto& a : arrows_) {
+            a.SetPaused(false);
+            Play(a, "loop", false);
+        }
+    }
+
     TideWalkLayerHandle& Mask() { return panels_[5]; }
 
     void StepState() {
@@ -670,6 +695,8 @@ private:
     bool initialLoad_ = true;
     bool ownsManager_ = false;
     bool playbackRequested_ = false;
+    bool arrowPressActive_ = false;
+    int32_t arrowPressTimer_ = 0;
     bool thumbnailShown_ = false;
     bool anchorStyle_ = false;
     bool postRefused_ = false;

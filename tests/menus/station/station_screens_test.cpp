@@ -36,16 +36,17 @@ namespace {
 class Keys : public CommonInput {
 public:
     uint32_t press = 0;
+    uint32_t hold = 0;  // held and repeating, not pressed afresh
     uint8_t key = 0;  // a key code pressed with it
     float px = -100, py = -100;  // the pointer (target pixels); in use when on screen
     bool click = false;
-    bool IsHeld(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
+    bool IsHeld(int p, uint32_t m) override { return p == 0 && ((press | hold) & m) != 0; }
     bool IsTriggered(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
-    bool IsRepeated(int p, uint32_t m) override { return p == 0 && (press & m) != 0; }
-    uint32_t GetHeld(int p) override { return p == 0 ? press : 0; }
+    bool IsRepeated(int p, uint32_t m) override { return p == 0 && ((press | hold) & m) != 0; }
+    uint32_t GetHeld(int p) override { return p == 0 ? press | hold : 0; }
     uint32_t GetTriggered(int p) override { return p == 0 ? press : 0; }
-    uint32_t GetRepeated(int p) override { return p == 0 ? press : 0; }
-    int GetDirectionHeld(int p) override { return p == 0 && (press & kButtonDirections) != 0 ? 1 : 0; }
+    uint32_t GetRepeated(int p) override { return p == 0 ? press | hold : 0; }
+    int GetDirectionHeld(int p) override { return p == 0 && ((press | hold) & kButtonDirections) != 0 ? 1 : 0; }
     void GetPointerPosition(float* x, float* y) override {
         *x = px;
         *y = py;
@@ -359,6 +360,36 @@ TEST_F(PostingScreen, PopupGolden) {
     Press(kButtonA, 40);
     Press(kButtonRight, 30);  // the watch button
     EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_posting_popup"));
+}
+
+// A move by a held key's repeat freezes its arrow in the pressed pose for 30 frames, then the
+// arrow runs again; a refresh of the cursor (a popup's held left or right let go) ends the pose
+// at once.
+TEST_F(PostingScreen, AHeldMoveFreezesItsArrowForThirtyFrames) {
+    OpenPosting();
+    TideWalkLayerHandle down = Screen()->GetScenePlayer()->GetLayer("arrow_down");
+    ASSERT_TRUE(down);
+    EXPECT_FALSE(down.IsPaused());
+    keys_.press = kButtonDown;  // a fresh press moves without the pose
+    Frames(1);
+    keys_.press = 0;
+    EXPECT_FALSE(down.IsPaused());
+    Frames(20);
+    keys_.hold = kButtonDown;
+    Frames(1);
+    keys_.hold = 0;
+    EXPECT_TRUE(down.IsPaused());
+    Frames(29);
+    EXPECT_TRUE(down.IsPaused()) << "30 frames of the pose";
+    Frames(2);
+    EXPECT_FALSE(down.IsPaused());
+    keys_.hold = kButtonUp;
+    Frames(1);
+    keys_.hold = 0;
+    TideWalkLayerHandle up = Screen()->GetScenePlayer()->GetLayer("arrow_up");
+    ASSERT_TRUE(up.IsPaused());
+    Screen()->RefreshCursor(Screen()->GetCursor());
+    EXPECT_FALSE(up.IsPaused());
 }
 
 TEST_F(PostingScreen, PostKeepsTheWaitingPopupUpItsMinimumTime) {
