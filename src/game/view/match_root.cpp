@@ -12,6 +12,7 @@
 #include "src/game/match/manager.h"
 #include "src/game/replay/main_services.h"
 #include "src/game/replay/replay_format.h"
+#include "src/game/replay/playback_sound.h"
 #include "src/game/replay/replay_player.h"
 #include "src/game/replay/replay_record.h"
 #include "src/game/rules/fever/fever_mode.h"
@@ -127,6 +128,8 @@ RootServices::RootServices() {
   const GameSettingRecord* g = GetGameSetting();
   if (g->playKind == 3) {
     replay = std::make_unique<Replay::Player>();
+    playbackSound = std::make_unique<Replay::AudioPlaybackSound>();
+    replay->SetSound(playbackSound.get());
     std::string error;
     if (!replay->LoadLoadedReplay(&error)) gumo::log::Error("match: the replay cannot be played: %s", error.c_str());
     replayService = std::make_unique<Replay::MainPlayer>(replay.get());

@@ -37,6 +37,7 @@ class Base;
 namespace Replay {
 class Record;
 class Player;
+class AudioPlaybackSound;
 class MainRecorder;
 class MainPlayer;
 }  // namespace Replay
@@ -63,6 +64,9 @@ struct RootServices {
   std::unique_ptr<Main::IMatchInput> input;
   std::unique_ptr<Replay::Record> record;
   std::unique_ptr<Replay::MainRecorder> recorder;
+  // The sound a playback's seek turns down while it runs fast (declared before the player, which
+  // leaves it unmuted when it goes).
+  std::unique_ptr<Replay::AudioPlaybackSound> playbackSound;
   std::unique_ptr<Replay::Player> replay;
   std::unique_ptr<Replay::MainPlayer> replayService;
   // The online steps while a network session runs (the online layer's factory), else null.

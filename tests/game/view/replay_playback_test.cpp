@@ -25,7 +25,9 @@
 #include "src/game/view/replay_play_speed.h"
 #include "src/game/view/replay_timecount.h"
 #include "src/system/core/scene.h"
+#include "src/platform/audio/engine.h"
 #include "src/system/save/ext_save.h"
+#include "src/system/sound/audio_manager.h"
 #include "tests/game/replay/synthetic_replay.h"
 #include "tests/game/view/match_view_fixture.h"
 
@@ -75,6 +77,40 @@ class ReplayPlayback : public MatchViewFixture {
     ASSERT_TRUE(RunUntilState(Main::Base::kStatePlay, 3000));
   }
 };
+
+// A seek of a playback in the match scene runs fast with the sound down (the audio manager's
+// master volume 0) and brings it back at the chosen frame.
+TEST_F(ReplayPlayback, ASeekRunsWithTheSoundDown) {
+  RecordAndPlay();
+  if (HasFatalFailure()) return;
+  // An audio manager without a device from here on (its sounds never end, so the recorded match
+  // above, whose menus wait for their sounds, ran without one).
+  gumo::SetAudioEngineFactory([](int) { return gumo::audio::Engine::CreateWithoutDevice(48000); });
+  gumo::CreateAudioManager();
+  struct AudioGoes {
+    ~AudioGoes() {
+      gumo::DestroyAudioManager();
+      gumo::SetAudioEngineFactory(nullptr);
+    }
+  } audioGoes;
+  const float preset = gumo::GetMasterVolume();
+  ASSERT_GT(preset, 0.0f);
+  Replay::Player* player = Replay::GetReplayPlayer();
+  ASSERT_NE(player, nullptr);
+  for (int f = 0; f < 60; ++f) RunFrame(false);
+  EXPECT_EQ(gumo::GetMasterVolume(), preset);
+  player->RequestSeek(400, 0);
+  for (int f = 0; f < 600 && !player->IsSeeking(); ++f) RunFrame(false);
+  ASSERT_TRUE(player->IsSeeking());
+  EXPECT_EQ(gumo::GetMasterVolume(), 0.0f) << "the fast run is silent";
+  for (int f = 0; f < 3000 && player->IsSeeking(); ++f) RunFrame(false);
+  ASSERT_FALSE(player->IsSeeking());
+  EXPECT_EQ(gumo::GetMasterVolume(), preset);
+  root->Kill();
+  RunFrame(false);
+  root = nullptr;
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
 
 TEST_F(ReplayPlayback, BannerSpeedOverlayAndTimeCounter) {
   RecordAndPlay();
