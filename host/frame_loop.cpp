@@ -7,6 +7,7 @@
 
 #include "network/matching.h"
 #include "network/network_manager.h"
+#include "src/system/core/frame_parity.h"
 #include "src/system/core/log.h"
 #include "src/system/core/subthread.h"
 
@@ -19,7 +20,6 @@ struct HostState {
     bool geometryChanged = false;
     std::atomic<uint64_t> frameStartMs{0};
     int32_t wheelDelta = 0;
-    int frameParity = 2;
 };
 
 HostState g;
@@ -58,8 +58,6 @@ int32_t TakeWheelDelta() {
 
 void RequestExit() { g.running = false; }
 uint32_t GetFramesPerUpdate() { return 1; }
-void SetFrameParityBoth() { g.frameParity = 2; }
-bool IsFrameOfParity(int parity) { return g.frameParity == 2 || g.frameParity == parity; }
 
 uint64_t ExitAfterFramesFromEnvironment() {
     const char* v = std::getenv("GUMO_EXIT_AFTER_FRAMES");
@@ -121,7 +119,7 @@ FrameLoop::FrameLoop(WindowPort& window, FrameRenderer& renderer, SettingsPort& 
     g.frameUpdate = false;
     g.geometryChanged = false;
     g.wheelDelta = 0;
-    g.frameParity = 2;
+    SetFrameParityBoth();
     ResetWindowEventTimer();
 }
 

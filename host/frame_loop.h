@@ -50,8 +50,6 @@ uint32_t GetSecondsSinceFrameStart(uint64_t timeMs);  // whole seconds from time
 int32_t TakeWheelDelta();             // last wheel delta (1/120 notch), then 0
 void RequestExit();                   // clears the running flag: the loop ends after this frame
 uint32_t GetFramesPerUpdate();        // display frames per game frame: 1
-void SetFrameParityBoth();
-bool IsFrameOfParity(int parity);
 
 class FrameLoop {
 public:

@@ -47,6 +47,7 @@
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/tidewalk/project_resource.h"
+#include "src/system/core/frame_parity.h"
 #include "src/system/core/log.h"
 #include "src/system/core/random.h"
 #include "src/system/core/scene.h"
@@ -172,6 +173,7 @@ cGumo2P::cGumo2P(gumo::TaskBase* parent, bool flag)
     g->GetDisplay(0)->SetScreenOrigin(origin);
   }
   gumo::SetMainDrawScreen(0);
+  if (GetPlayerCount() > 2) gumo::SetFrameParityBoth();
   sceneArchive_ = OpenArchive(kSceneArchive, true);
   boostArchive_ = OpenArchive(kBoostArchive, true);
   const u32 cutIns = OpenArchive(GetPlayerCount() <= 2 ? kCutInArchive2P : kCutInArchive4P, true);
@@ -195,6 +197,7 @@ cGumo2P::cGumo2P(gumo::TaskBase* parent, bool flag)
 }
 
 cGumo2P::~cGumo2P() {
+  gumo::SetFrameParityBoth();
   resultWindows_.reset();
   ReleaseResultResources();
   matchEndFade_.KillTask();

@@ -11,6 +11,7 @@
 #include "src/game/view/view8p_cells.h"
 #include "src/game/view/win_counter.h"
 #include "src/graphic/res_tex.h"
+#include "src/system/core/frame_parity.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
 #include "src/system/file/archive.h"
@@ -34,6 +35,7 @@ gumo::ResTex* BackgroundFrameTexture() {
 }  // namespace
 
 cGumo8P::cGumo8P(gumo::TaskBase* parent) : P2P::cGumo2P(parent, true) {
+  gumo::SetFrameParityBoth();  // every frame serves both parities
   viewArchive_ = gumo::file::ArchiveOpen(kViewArchive, 0, true);
   if (viewArchive_ == gumo::file::kInvalidArchiveId) {
     gumo::log::Error("match: missing archive \"%s\"", kViewArchive);
