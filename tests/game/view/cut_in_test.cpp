@@ -3,7 +3,9 @@
 // the finish's "in", two "loop"s and "out".
 #include <gtest/gtest.h>
 
+#include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
+#include "src/game/match/match_setup.h"
 #include "src/game/rules/field/field.h"
 #include "src/game/rules/player/player.h"
 #include "src/game/view/cut_in.h"
@@ -176,6 +178,37 @@ TEST_F(CutIns, FinishPlaysInTwoLoopsAndOut) {
   EXPECT_EQ(stageAt[2], 110);
   EXPECT_EQ(stageAt[3], 130);
   EXPECT_FALSE(handle);
+}
+
+// A player without a character (a set-up record with a negative id) gets neither the chain
+// cut-in nor its voice; the other player's predicted chain shows its own.
+class CharacterlessCutIns : public MatchViewFixture {};
+
+TEST_F(CharacterlessCutIns, APlayerWithoutACharacterGetsNoChainCutIn) {
+  gumo::SysRandSetState(31337);
+  SetupVersusMatch(1, 2, 0);  // two persons: no CPU reads the missing character
+  for (u32 n = 0; n < 2; ++n) {
+    PlayerSettingRecord* r = GetPlayerSetting(n);
+    r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
+  }
+  GetPlayerSetting(1)->character = -1;
+  root = new cGumo2P(nullptr, false);
+  for (int f = 0; f < 1500 && root->GetState() != 14; ++f) RunFrame(false);
+  ASSERT_EQ(root->GetState(), 14u);
+  CutIn2P* cutIn = GetCutInObject();
+  ASSERT_NE(cutIn, nullptr);
+  Player::GumoPlayerBase* players[2];
+  for (u32 n = 0; n < 2; ++n) {
+    players[n] = root->GetFieldPanel(n)->GetPlayer();
+    players[n]->PauseField();
+  }
+  EXPECT_TRUE(players[0]->HasCharacter());
+  EXPECT_FALSE(players[1]->HasCharacter());
+  players[1]->GetField()->PlayChainCutIn(6, 6);  // a predicted six-chain: cut-in kind 3
+  EXPECT_EQ(cutIn->GetCharacterCutIn(1), nullptr);
+  players[0]->GetField()->PlayChainCutIn(6, 6);
+  ASSERT_NE(cutIn->GetCharacterCutIn(0), nullptr);
+  EXPECT_EQ(cutIn->GetCharacterCutIn(0)->GetScene()->GetName(), "kime2");
 }
 
 }  // namespace

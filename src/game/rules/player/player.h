@@ -95,7 +95,10 @@ class GumoPlayerBase : public Field::FieldOwner,
   u32 GetFrame() const override { return frame_; }
   void SetFrame(u32 f) override;
   bool IsCpu() const override { return cpu_ != 0; }
-  // Net play: the step was held (waiting for a peer), and the stall watchdog over such steps.
+  // A player without a character, whose id is negative as a dummy player's is, gets no chain
+  // voice and no chain cut-in.
+  bool HasCharacter() const override { return character_ >= 0; }
+  // Net play: the step was held while waiting for a peer; the stall watchdog over such steps.
   bool IsWaitingRemote() const override { return waitingRemote_ != 0; }
   void SetWaitingRemote(bool on) override { waitingRemote_ = on ? 1 : 0; }
   void CheckStall() override;
