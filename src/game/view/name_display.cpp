@@ -54,8 +54,8 @@ void PrepareShownNames(uint32_t count, bool copySecond) {
       CopyName(buffer, made.c_str());
     }
     if (empty || copySecond) {
-      CopyName(r->name, buffer);
-      CopyName(r->name2, buffer);
+      SetPlayerSettingName(n, buffer, 0);
+      SetPlayerSettingName2(n, buffer, 0);
     }
     gumo::CacheSharedFontGlyphs(&gumo::ResSharedFont::GetInstance(), buffer, false);
   }

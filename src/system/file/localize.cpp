@@ -63,7 +63,7 @@ std::string Variant(const std::string& stem, const char* suffix, const std::stri
 void FillFallbacks() {
     uint32_t pos = 1;
     for (uint32_t l = 0; l < kLanguageCount && pos < kLanguageCount; ++l)
-        if (l != g_language) g_fallback[pos++] = l;
+        if (l != g_language) SetLanguageFallback(pos++, l);
 }
 
 // Tries the current language and then the fallback order; returns the first existing variant.
