@@ -132,6 +132,7 @@ public:
             for (int32_t i = 1; i < kPanels; ++i)
                 if (checks_[0]) checks_[i] = player->InsertLayerCopy(checks_[0]);
         }
+        panelAreas_.SetAreas(&kPanelAreaTable);
         SetCursorTable(&kLinkTable);
         SetHintLayout(kHintReturnDecision);
         RestoreCursor();
@@ -168,7 +169,7 @@ public:
         // base takes the click before it reads the buttons, which also report the click as decide.
         if (const FooterArea* hint = FindFooterArea(Input(), kFooterAreas, std::size(kFooterAreas)))
             return hint->button == kButtonB ? kHitCancel : kHitDecide;
-        const int32_t id = PointerAreaTest(&kPanelAreaTable, static_cast<float>(x), static_cast<float>(y), 1920, 1080);
+        const int32_t id = panelAreas_.HitTest(static_cast<float>(x), static_cast<float>(y), 1920, 1080);
         if (id < 1 || id > kPanels) return kHitNone;
         SetCursor(id - 1);
         return kHitItem + static_cast<uint32_t>(id - 1);
@@ -249,6 +250,7 @@ public:
     uint32_t GetSaveFailureShown() const { return described_ == kDescribedSaveFailure ? failureMessage_ : 0; }
 
 private:
+    PointerHitAreas panelAreas_;  // the four panels, in target pixels
     // Back from a lesson or the drill menu: the restore flag names the panel.
     void RestoreCursor() {
         MenuReturnMemory& m = GetMenuReturnMemory();

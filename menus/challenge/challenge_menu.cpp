@@ -83,6 +83,7 @@ public:
     ChallengeMenuScreen(MainMenuSeq* sequencer, MessageManager* a, MessageManager* b) : CommonMenuTWTask(sequencer) {
         messagesA_ = a;
         messagesB_ = b;
+        panelAreas_.SetAreas(&kPanelAreaTable);
         SetCursorTable(&kLinkTable);
         SetHintLayout(kHintReturnDecision);
         if (ResTideWalkProject* project = LoadMenuProjectFile(this, kArchive)) {
@@ -126,7 +127,7 @@ public:
         for (const FooterArea& a : kFooterAreas) {
             if (fx > a.left && fx < a.right && fy > a.top && fy < a.bottom) return a.button == kButtonB ? kHitCancel : kHitDecide;
         }
-        const int32_t id = PointerAreaTest(&kPanelAreaTable, static_cast<float>(x), static_cast<float>(y), 1920, 1080);
+        const int32_t id = panelAreas_.HitTest(static_cast<float>(x), static_cast<float>(y), 1920, 1080);
         if (id < 1 || id > 4) return kHitNone;
         SetCursor(id - 1);
         return kHitItem + static_cast<uint32_t>(id - 1);
@@ -192,6 +193,7 @@ public:
     }
 
 private:
+    PointerHitAreas panelAreas_;  // the four panels, in target pixels
     static constexpr const char* kMotionLoop = "loop";
 
     void ShowLogo(int32_t cursor) {

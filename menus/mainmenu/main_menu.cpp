@@ -179,6 +179,7 @@ public:
         ReservePopups(1);
         RegisterPopup(kFirstVisitPopup, CreateInternetPopup(kFirstVisitPopupId, this));
         SetCursorTable(&kLinkTable);
+        panelAreas_.SetAreas(&kPanelAreaTable);
         HoldDeviceLossGuard();
         Gumo::GameSettingRecord setting = *Gumo::GetGameSetting();
         setting.gameType = 0xFFFFFFFFu;
@@ -212,7 +213,7 @@ public:
         // The footer's hints press decide and back (on a click; hovering them moves nothing).
         if (const FooterArea* hint = FindFooterArea(Input(), kFooterAreas, std::size(kFooterAreas)))
             return hint->button == kButtonB ? kHitCancel : kHitDecide;
-        const int32_t id = PointerAreaTest(&kPanelAreaTable, static_cast<float>(x), static_cast<float>(y), 1920, 1080);
+        const int32_t id = panelAreas_.HitTest(static_cast<float>(x), static_cast<float>(y), 1920, 1080);
         if (id < 1 || id > kItemCount) return kHitNone;
         SetCursor(id - 1);
         return kHitItem + static_cast<uint32_t>(id - 1);
@@ -280,6 +281,7 @@ public:
     }
 
 private:
+    PointerHitAreas panelAreas_;  // the six panels, in target pixels
     bool IsOnline() const {
         const auto& online = GetMenuNetworkQueries().isOnline;
         return online && online();

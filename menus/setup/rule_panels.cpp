@@ -53,6 +53,7 @@ bool IsSettled(const TideWalkScenePlayer* player, const char* name) {
 RulePanelsScreen::RulePanelsScreen(TaskBase* parent, MessageManager* messagesA, MessageManager* messagesB,
                                    const Setup& setup)
     : CommonMenuTWTask(parent), setup_(setup) {
+    panelAreas_.SetAreas(&kPanelAreaTable);
     messagesA_ = messagesA;
     messagesB_ = messagesB;
     if (ResTideWalkProject* project = LoadMenuProjectFile(this, kArchive)) {
@@ -188,7 +189,7 @@ const FooterArea* RulePanelsScreen::FindHint() {
 }
 
 uint32_t RulePanelsScreen::HitTestItems(int x, int y) {
-    const int32_t id = PointerAreaTest(&kPanelAreaTable, static_cast<float>(x), static_cast<float>(y), 1920, 1080);
+    const int32_t id = panelAreas_.HitTest(static_cast<float>(x), static_cast<float>(y), 1920, 1080);
     if ((id != 1 && id != 2) || hintShown_) return kHitNone;
     SetCursor(id - 1);
     return kHitItem + static_cast<uint32_t>(id - 1);

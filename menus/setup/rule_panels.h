@@ -19,6 +19,7 @@
 
 #include "menus/frame/footer_click.h"
 #include "menus/frame/menu_tw_task.h"
+#include "src/graphic/text/user_notice.h"
 
 namespace gumo::menu {
 
@@ -105,6 +106,7 @@ private:
     const FooterArea* FindHint();
 
     Setup setup_;
+    PointerHitAreas panelAreas_;  // the two rule panels, in target pixels
     int32_t savedCursor_ = 0;
     int32_t savedPrevious_ = 0;
     bool hintShown_ = false;

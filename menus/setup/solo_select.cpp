@@ -142,6 +142,7 @@ public:
         : RulePanelsScreen(sequencer, messagesA, messagesB,
                            {kDrawLayer, "typ_hitoride", kItemHelp, kFooterHelp}) {
         WriteStore();
+        popupAreas_.SetAreas(&kPopupAreaTable);
         if (ResTideWalkProject* project = LoadMenuProjectFile(this, kPopupArchive)) {
             popup_ = new TideWalkScenePlayer(this, project, kPopupScene);
             popup_->SetLayer(kPopupDrawLayer);
@@ -170,8 +171,7 @@ public:
             case kPhasePanels:
                 return RulePanelsScreen::HitTestItems(x, y);
             case kPhasePopup: {
-                const int32_t id =
-                    PointerAreaTest(&kPopupAreaTable, static_cast<float>(x), static_cast<float>(y), 1920, 1080);
+                const int32_t id = popupAreas_.HitTest(static_cast<float>(x), static_cast<float>(y), 1920, 1080);
                 if (id != 1 && id != 2) return kHitNone;
                 SetCursor(kItemVersusCpu + id - 1);
                 return kHitItem + static_cast<uint32_t>(kItemVersusCpu + id - 1);
@@ -251,6 +251,7 @@ public:
     }
 
 private:
+    PointerHitAreas popupAreas_;  // the popup's two items, in target pixels
     void PlayPopup(const char* layer, const char* motion) {
         if (popup_ == nullptr) return;
         TideWalkLayerHandle l = popup_->GetLayer(layer);
