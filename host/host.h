@@ -67,7 +67,7 @@ void UnbindMatchServices();
 constexpr const char* kAddOnFolderName = "addon";
 void BindAddOnContent();
 
-// Tests: receives the name of every start-up and shutdown step as it runs; empty to stop.
+// Test seam: receives the name of every start-up and shutdown step as it runs; empty to stop.
 void SetStartupTrace(std::function<void(const char*)> trace);
 
 }  // namespace gumo::host

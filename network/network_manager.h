@@ -111,6 +111,7 @@ public:
     Mode GetMode() const { return mode_; }
 
     NetworkObject* GetAuthentication() const { return authentication_; }
+    // Virtual as a test seam: a test's manager hands the frame loop a matching module of its own.
     virtual BaseMatching* GetMatching() { return matching_; }
     // The matching module when it is an online one.
     BaseMatchingInet* GetMatchingInet() const;

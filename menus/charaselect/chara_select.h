@@ -114,7 +114,7 @@ public:
     TideWalkScenePlayer* GetIconScene() const { return iconScene_; }
     TideWalkScenePlayer* GetLayoutScene() const { return layoutScene_; }
     MenuFrame* GetMenuFrame() const { return menuFrame_.get(); }
-    // Called after every change of the screen stage.
+    // Test seam: called after every change of the screen stage.
     void SetStageObserver(std::function<void(uint32_t from, uint32_t to)> observer) { observer_ = std::move(observer); }
 
     // The pointer's hit code on the screen (x, y in target pixels): kind 0 the icons (7 + cell),

@@ -600,7 +600,7 @@ public:
         icons_->RequestIcons(&first, 1, 1);
         Thumbnail(false);
     }
-    // The panels show message (group = row, index = the part) of the icon parts' table in its font.
+    // The panels show a message of the icon parts' table in its font: group = row, index = the part.
     bool RowMessage(int32_t row, RowMessageRef* out) const override {
         if (row < 0 || row > 2) return false;
         out->table = const_cast<message::ResText*>(&partNames_);

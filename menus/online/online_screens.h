@@ -31,7 +31,7 @@ MainMenuBaseTask* CreateInternetMenuScreen(MainMenuSeq* sequencer, gumo::Message
 MainMenuBaseTask* CreateLeagueEntryScreen(MainMenuSeq* sequencer, gumo::MessageManager* a, gumo::MessageManager* b);
 MainMenuBaseTask* CreateMatchingScreen(MainMenuSeq* sequencer, gumo::MessageManager* a, gumo::MessageManager* b);
 MainMenuBaseTask* CreateRateRankingScreen(MainMenuSeq* sequencer, gumo::MessageManager* a, gumo::MessageManager* b);
-// Tests: the date the rate ranking's guide line shows (month 1-12, day 1-31); 0, 0 for today's.
+// Test seam: the date the rate ranking's guide line shows (month 1-12, day 1-31); 0, 0 for today's.
 void SetRateRankingDateForTests(int month, int day);
 
 }  // namespace gumo::menu::online

@@ -162,7 +162,7 @@ public:
     PreGameSettingBg* GetBackground() const { return background_; }
     // The width of the character picture the layout scene shows for a slot (0: the scene's own).
     int GetCharacterPictureWidth(int slot) const;
-    // Writes the save blocks (tests replace it to make the write fail); answers success.
+    // Test seam: writes the save blocks (tests replace it to make the write fail); answers success.
     static void SetSaveWriter(std::function<bool()> writer);
 
 private:

@@ -87,7 +87,7 @@ public:
     StaffRollLoader* GetLoader() const { return loader_.get(); }
     TideWalkScenePlayer* GetScenePlayer() const { return main_; }
     TideWalkScenePlayer* GetBackgroundPlayer() const { return background_; }
-    // Moves the clock (tests that look at a late moment of the show).
+    // Test seam: moves the clock (tests that look at a late moment of the show).
     void SetClock(uint32_t t) { clock_ = t; }
 
 private:

@@ -291,6 +291,7 @@ class Graphic : public Graphic_if {
 
   // Whether the target takes the size of the window's picture area (the default with a window)
   // or stays 1920x1080 (the default without one). Takes effect at once, between frames.
+  // Test seam: the game keeps the default; benches and tests choose.
   void SetTargetFollowsWindow(bool follow);
   bool TargetFollowsWindow() const { return followWindow_; }
   int TargetWidth() const { return targetW_; }

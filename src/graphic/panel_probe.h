@@ -41,6 +41,7 @@ inline PanelDrawProbe& GetPanelDrawProbe() {
 
 inline bool PanelProbeActive() { return GetPanelDrawProbe().observer != nullptr; }
 
+// Test seam: the observer of the drawn panels (null stops it).
 inline void SetPanelBoxObserver(PanelBoxObserver observer, void* user) {
     GetPanelDrawProbe().observer = observer;
     GetPanelDrawProbe().user = user;

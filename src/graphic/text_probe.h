@@ -50,12 +50,14 @@ inline TextDrawProbe& GetTextDrawProbe() {
     return probe;
 }
 
+// Test seam: the observer of the drawn texts (null stops it).
 inline void SetTextDrawObserver(TextDrawObserver observer, void* user) {
     GetTextDrawProbe().observer = observer;
     GetTextDrawProbe().user = user;
 }
 
-// A second observer, of the texts with their glyph boxes (the overlap checks of the screen walk).
+// Test seam: a second observer, of the texts with their glyph boxes (the overlap checks of the
+// screen walk).
 inline void SetTextBoxObserver(TextBoxObserver observer, void* user) {
     GetTextDrawProbe().boxObserver = observer;
     GetTextDrawProbe().boxUser = user;

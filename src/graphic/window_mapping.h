@@ -56,6 +56,7 @@ std::string CleanOutputName(const std::string& deviceName);
 // The output list (built on first use; RebuildOutputList re-reads the system, or takes a list).
 const std::vector<OutputEntry>& GetOutputList();
 void RebuildOutputList();
+// Test seam: a list of outputs in place of the system's.
 void SetOutputListForTesting(std::vector<OutputEntry> outputs);
 
 // Applies a record (or the stored settings when null) to the window and the back buffer.

@@ -47,9 +47,9 @@ namespace Gumo::MatchSim {
 class NetSeatObserver {
  public:
   virtual ~NetSeatObserver() = default;
-  // A round's play begins: every player has started and taken no step.
+  // Test seam: a round's play begins; every player has started and taken no step.
   virtual void OnPlayBegins(uint32_t /*seat*/, Manager& /*manager*/) {}
-  // A step of a player begins (its input is read); it may yet wait for another player.
+  // Test seam: a step of a player begins, its input is read; it may yet wait for another player.
   virtual void OnStep(uint32_t /*seat*/, Manager& /*manager*/, int /*player*/) {}
 };
 

@@ -31,6 +31,7 @@ class ScriptedPauseMenu final : public IPauseMenu {
   // Each opening of the menu (not its replay-save variant) takes the next planned item; with none
   // planned nothing is chosen.
   void PlanItem(u32 item, u32 delay = 1) { plans_.push_back({item, delay}); }
+  // Test seam: whether the recording pause menu can open.
   void SetReady(bool ready) { ready_ = ready; }
   void SetKeepsOpen(bool keep) { keepOpen_ = keep; }
   u32 GetOpenKind() const { return kind_; }

@@ -135,6 +135,7 @@ class Hub {
   }
   // The id a new key asks for first (UserIdForKey unless a test sets another).
   using DeriveId = uint64_t (*)(const std::array<uint8_t, kPublicKeyBytes>& key);
+  // Test seam: colliding ids are made this way.
   void SetDeriveId(DeriveId derive) { derive_ = derive; }
   const FaultCounts& faultCounts() const { return counts_; }
 

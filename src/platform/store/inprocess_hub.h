@@ -35,7 +35,7 @@ class InProcessHub {
   std::unique_ptr<Client> NewClient(ClientConfig config);
   void Advance(int ticks = 1);
   uint64_t Now() const;
-  // While down, every connection is dropped and none is accepted.
+  // Test seam: while down, every connection is dropped and none is accepted.
   void SetDown(bool down);
   Hub& hub();
 

@@ -79,7 +79,8 @@ public:
     static BlockInfo Inspect(const void* p);
 
     // Searches and sorted inserts use a size-class index over the free list (default), or walk
-    // the list from its head; both choose exactly the same blocks. Set before Format.
+    // the list from its head; both choose exactly the same blocks. Set before Format. Test seam:
+    // tests and benches compare both ways.
     void SetIndexed(bool on) { indexed_ = on; }
 
 private:

@@ -15,6 +15,7 @@
 
 namespace gumo::file {
 
+// Test seam: the asset folder (the game keeps the build's generated one).
 void SetAssetRoot(const std::string& root);
 const std::string& GetAssetRoot();
 // The path that is opened for (path, mode).

@@ -84,9 +84,10 @@ struct PointerDisplay {
   std::function<void(bool shown)> show;
 };
 
-// A test seam: every key code a caller asks about through InputPf::IsKeyHeld or IsKeyPressed is
-// reported to the observer, so a check can tell which keys a screen answers; null stops it.
+// Every key code a caller asks about through InputPf::IsKeyHeld or IsKeyPressed is reported to
+// the observer, so a check can tell which keys a screen answers; null stops it.
 using KeyQueryObserver = void (*)(uint8_t code, void* user);
+// Test seam: installs the observer.
 void SetKeyQueryObserver(KeyQueryObserver observer, void* user);
 
 class InputPf {

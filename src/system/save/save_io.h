@@ -87,8 +87,8 @@ DamagedCopy KeepDamagedCopy(const char* name, uint64_t max_bytes, bool move = fa
 std::vector<std::string> ListDamagedCopies(const char* name);
 // Total bytes handed to the file system by writes since start (for measurements).
 uint64_t GetSaveBytesWritten();
-// Tests: after this many more bytes every write stops short and fails, as if the machine lost
-// power there; a negative value turns it off.
+// Test seam: after this many more bytes every write stops short and fails, as if the machine
+// lost power there; a negative value turns it off.
 void SetSaveWriteCutForTest(int64_t bytes);
 
 }  // namespace gumo::save

@@ -49,7 +49,7 @@ void SetAudioSettingsSource(std::function<AudioSettings()> source);  // default:
 void SetAudioEngineFactory(std::function<std::unique_ptr<audio::Engine>(int index)> factory);
 // Output devices for the list (default: the SDL driver's devices; a test seam, the game keeps it).
 void SetAudioDeviceLister(std::function<std::vector<audio::OutputDeviceInfo>()> lister);
-// Whole-file reads of bank archives (default: the asset folder).
+// Whole-file reads of bank archives (default: the asset folder; a test seam, the game keeps it).
 void SetSoundBankReader(std::function<bool(const std::string& path, std::vector<uint8_t>* out)> reader);
 // Voice-language bit of the active user's option word (bit 30 of the word at byte 76).
 void SetVoiceLanguageWord(std::function<uint32_t*()> word);
@@ -118,7 +118,7 @@ int32_t GetRequestedAudioDevice();
 float GetChannelVolume(int category, int channel);
 uint32_t GetChannelHandle(int category, int channel);
 float GetMasterVolume();
-// Sets the sound-effect play counter (tests of the wrap).
+// Test seam: sets the sound-effect play counter (tests of the wrap).
 void SetSePlayCounter(uint32_t value);
 
 }  // namespace gumo

@@ -121,6 +121,7 @@ class UserIdManager {
 // a player slot left and the coming match watches for that, the flag is set; when no such user
 // left, it is cleared (otherwise it stays). The match task reads it.
 bool IsMatchUserLeft();
+// Test seam: the game sets the flag only through the update.
 void SetMatchUserLeft(bool left);
 void ApplyUserLeftUpdate(bool slotUserLeft, bool matchWatches);
 // A local versus match (game type 1, play kind 0) and the five-to-eight-player matches (game

@@ -43,7 +43,7 @@ public:
     bool IsCustom() const { return custom_; }
     // The file for colour index 0..2 (3..5 colours); the custom file when one is loaded.
     const PatternFile& GetFile(int colourIndex) const;
-    // Installs files directly (tests and tools): index 0..2.
+    // Test seam: installs files directly, index 0..2.
     void SetFile(int colourIndex, PatternFile file);
 
 private:
