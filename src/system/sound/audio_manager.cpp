@@ -801,6 +801,14 @@ uint32_t GetChannelHandle(int category, int channel) {
   return sets[category][channel].handle;
 }
 
+int32_t GetChannelSoundId(int category, int channel) {
+  if (g_mgr == nullptr || category < 0 || category > 2) return -1;
+  Channel* sets[3] = {g_mgr->bgmCh, g_mgr->seCh, g_mgr->voiceCh};
+  const int counts[3] = {kBgmChannels, kSeChannels, kVoiceChannels};
+  if (channel < 0 || channel >= counts[category]) return -1;
+  return sets[category][channel].Free() ? -1 : sets[category][channel].soundId;
+}
+
 float GetMasterVolume() {
   audio::Mixer* m = Mix();
   return m ? m->MasterVolume() : 0.0f;

@@ -117,6 +117,8 @@ int32_t GetRequestedAudioDevice();
 // Inspection for tests and tools: the volume sent to a channel's voice (0 when free).
 float GetChannelVolume(int category, int channel);
 uint32_t GetChannelHandle(int category, int channel);
+// The sound id (cue for music) a channel holds, -1 when free.
+int32_t GetChannelSoundId(int category, int channel);
 float GetMasterVolume();
 // Test seam: sets the sound-effect play counter (tests of the wrap).
 void SetSePlayCounter(uint32_t value);

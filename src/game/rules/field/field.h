@@ -382,7 +382,7 @@ public:
     virtual void PlayLandEffect(int x, int y, float strength, uint32_t effectKind);
     void SetStackSquash(Obj::GumoObjBase* piece);
     void PlayPop(Obj::GumoObjBase* piece);
-    void PlayFieldSe(uint32_t row) { owner_->PlayFieldSe(row); }
+    uint32_t PlayFieldSe(uint32_t row) { return owner_->PlayFieldSe(row); }
     virtual uint32_t GetAttackSeKind(uint32_t chain) const;
     uint32_t Rand(uint32_t n) { return owner_->Rand(n); }
 

@@ -72,6 +72,7 @@ public:
     virtual uint32_t GarbageDueNow() { return 0; }
     // Takes up to `limit` pieces from the gauges; writes each attacker's amount into perSource[4].
     virtual uint32_t TakeGarbage(uint32_t /*limit*/, uint8_t* /*perSource*/) { return 0; }
+    // The player's reaction to a garbage drop of `count` pieces (its character's voice).
     virtual void ReactToGarbage(uint32_t /*count*/) {}
     virtual void LaunchOffsetFire(const LinkRecord& /*record*/, uint32_t /*frame*/,
                                   uint32_t /*travel*/) {}
@@ -125,7 +126,8 @@ public:
     // --- presentation, sound, replay, lesson ---
     virtual Effect::Base* GetEffect() { return nullptr; }
     virtual CutIn::Base* GetCutIn() { return nullptr; }
-    virtual void PlayFieldSe(uint32_t /*row*/) {}
+    // A row of the match sound table for the field; the play handle, ~0 when nothing plays.
+    virtual uint32_t PlayFieldSe(uint32_t /*row*/) { return ~0u; }
     virtual void PlayPlayerSe(uint32_t /*kind*/) {}
     virtual void PlayPlayerVoice(uint32_t /*voice*/) {}
     virtual void RegisterDelayedVoice(uint32_t /*voice*/, uint32_t /*repeats*/,

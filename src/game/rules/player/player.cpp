@@ -979,6 +979,9 @@ uint32_t GumoPlayerBase::OpponentLastChain() const {
 Effect::Base* GumoPlayerBase::GetEffect() { return mode_ != nullptr ? mode_->GetEffect() : nullptr; }
 CutIn::Base* GumoPlayerBase::GetCutIn() { return mode_ != nullptr ? mode_->GetCutIn() : nullptr; }
 
+// The field's rows are rows of the match sound table, played and suppressed as the player's
+// sounds are: at full volume (127) and centred, for the audio manager takes no pan.
+uint32_t GumoPlayerBase::PlayFieldSe(uint32_t row) { return Gumo::PlayPlayerSe(index_, row, 0); }
 void GumoPlayerBase::PlayPlayerSe(uint32_t kind) { Gumo::PlayPlayerSe(index_, kind, 0); }
 void GumoPlayerBase::PlayPlayerVoice(uint32_t voice) { Gumo::PlayPlayerVoice(index_, voice, 0, true); }
 void GumoPlayerBase::RegisterDelayedVoice(uint32_t voice, uint32_t repeats, uint32_t interval) {

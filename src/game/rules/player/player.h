@@ -254,6 +254,7 @@ class GumoPlayerBase : public Field::FieldOwner,
   void VibrateEx(uint32_t motor, uint32_t frames, uint8_t level) override;
   uint32_t GetPendingGarbage() const override { return GetPendingOjama(); }
   uint32_t GarbageDueNow() override;
+  void ReactToGarbage(uint32_t count) override { PlayChainVoice(count); }
   void LaunchOffsetFire(const Field::LinkRecord& record, uint32_t frame, uint32_t travel) override;
   void LaunchAttackFire(const Field::LinkRecord& record, uint32_t frame, uint32_t travel) override;
   void CreateEndChainTasks(uint32_t frame) override { SendEndChainAll(frame); }
@@ -283,6 +284,7 @@ class GumoPlayerBase : public Field::FieldOwner,
   uint32_t OpponentLastChain() const override;
   Effect::Base* GetEffect() override;
   CutIn::Base* GetCutIn() override;
+  uint32_t PlayFieldSe(uint32_t row) override;
   void PlayPlayerSe(uint32_t kind) override;
   void PlayPlayerVoice(uint32_t voice) override;
   void RegisterDelayedVoice(uint32_t voice, uint32_t repeats, uint32_t interval) override;

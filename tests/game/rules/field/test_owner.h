@@ -133,7 +133,10 @@ public:
     void RegisterDelayedVoice(uint32_t v, uint32_t r, uint32_t i) override {
         rec.Add("delayedvoice " + std::to_string(v) + " " + std::to_string(r) + " " + std::to_string(i));
     }
-    void PlayFieldSe(uint32_t row) override { rec.Add("fieldse " + std::to_string(row)); }
+    uint32_t PlayFieldSe(uint32_t row) override {
+        rec.Add("fieldse " + std::to_string(row));
+        return ~0u;
+    }
     void RecordChainEvent(const ChainEventRecord& r) override { events.push_back(r); }
     void SetPlayerReaction(uint32_t r) override { rec.Add("reaction " + std::to_string(r)); }
     Effect::Base* GetEffect() override { return &effect; }
