@@ -315,6 +315,7 @@ bool GumoFieldBase::Update() {
 
     if (stepActive_) {
         RebuildColumns();
+        MarkErasePreview();
         switch (state_) {
             case kResetting:
             case kBlownOut: UpdateSpin(); break;
@@ -902,8 +903,15 @@ bool EndChainTask::Execute() {
 
 // ===================================================================== chains
 
+bool GumoFieldBase::IsLinkable(const Obj::GumoObjBase* piece) const {
+    if (piece->IsConnectable()) return true;
+    for (uint32_t i = 0; i < previewCount_; ++i)
+        if (previewPieces_[i] == piece) return true;
+    return false;
+}
+
 void GumoFieldBase::Connect(Obj::GumoObjBase* piece) {
-    if (!piece || !piece->IsConnectable() || piece->GetRow() < 3) return;
+    if (!piece || !IsLinkable(piece) || piece->GetRow() < 3) return;
     piece->ClearLinks();
     const int x = piece->GetColumn();
     const int y = piece->GetRow();
@@ -914,7 +922,7 @@ void GumoFieldBase::Connect(Obj::GumoObjBase* piece) {
                             {1, 0, Obj::kLinkRight, Obj::kLinkLeft}};
     for (const N& n : kN) {
         Cell* c = GetCell(x + n.dx, y + n.dy);
-        if (!c || c->kind != piece->GetKind() || !c->piece || !c->piece->IsConnectable()) continue;
+        if (!c || c->kind != piece->GetKind() || !c->piece || !IsLinkable(c->piece)) continue;
         if (n.dy < 0 && c->piece->GetPosition().y < -0.5f) continue;
         piece->AddLinks(n.mine);
         c->piece->AddLinks(n.theirs);
@@ -1259,6 +1267,98 @@ void GumoFieldBase::EndChain() {
     for (uint32_t k = 3; k <= 7 && k <= chainCount_; ++k) ++chainStats_[k - 3];
     SetChainCount(0);
     accumulatedAttack_ = 0;
+}
+
+void GumoFieldBase::MarkErasePreview() {
+    Obj::GumoObjBase* shape[4] = {};
+    const uint32_t count = std::min<uint32_t>(owner_->GetShapePieces(shape), 4);
+    // The shape's pieces live outside the column lists, so the rebuild does not clear their marks.
+    for (uint32_t i = 0; i < count; ++i)
+        if (shape[i] != nullptr) shape[i]->SetMarked(false);
+    if (count == 0 || owner_->IsCpu() || (owner_->IsOnline() && !owner_->IsLocalPlayerSlot())) return;
+
+    // The shape stands in the grid where it falls: take it out, then drop each piece, lowest first,
+    // onto what is below it, linked with its neighbours as if it had landed.
+    struct Held {
+        Cell* cell = nullptr;
+        Cell saved;
+    };
+    Held own[4];
+    for (uint32_t i = 0; i < count; ++i) {
+        Obj::GumoObjBase* p = shape[i];
+        Cell* c = p != nullptr ? GetCell(p->GetColumn(), p->GetRow()) : nullptr;
+        if (c == nullptr || c->piece != p) continue;
+        own[i] = {c, *c};
+        c->kind = 0;
+        c->piece = nullptr;
+    }
+    struct Placed {
+        Obj::GumoObjBase* piece;
+        Cell* cell;
+        Cell saved;
+        int row;
+        Vec2 position;
+        uint8_t links;
+        Obj::GumoObjBase* neighbours[4];
+        uint8_t neighbourLinks[4];
+    };
+    Placed placed[4];
+    uint32_t placedCount = 0;
+    std::fill(visited_.begin(), visited_.end(), 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        Obj::GumoObjBase* p = shape[i];
+        const int x = p != nullptr ? p->GetColumn() : 0;
+        if (p == nullptr || p->GetRow() < 0 || x < 1 || x > static_cast<int>(columns_)) continue;
+        int below = p->GetRow();
+        while (below < static_cast<int>(height_) - 1 && GetCell(x, below)->kind == 0) ++below;
+        const int row = below - 1;
+        if (row < 0) continue;
+        Placed& e = placed[placedCount];
+        e.piece = p;
+        e.cell = GetCell(x, row);
+        e.saved = *e.cell;
+        e.row = p->GetRow();
+        e.position = p->GetPosition();
+        e.links = p->GetLinks();
+        const int around[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+        for (int k = 0; k < 4; ++k) {
+            const Cell* n = GetCell(x + around[k][0], row + around[k][1]);
+            e.neighbours[k] = n != nullptr ? n->piece : nullptr;
+            e.neighbourLinks[k] = e.neighbours[k] != nullptr ? e.neighbours[k]->GetLinks() : 0;
+        }
+        e.cell->kind = p->GetKind();
+        e.cell->piece = p;
+        p->SetRow(row);
+        p->SetPosition({e.position.x, static_cast<float>(row - 3)});
+        previewPieces_[previewCount_++] = p;
+        ++placedCount;
+        Connect(p);
+    }
+    const uint32_t eraseCount = EraseCountRule();
+    for (uint32_t i = 0; i < placedCount; ++i) {
+        Cell* c = placed[i].cell;
+        if (visited_[c->index] != 0 || placed[i].piece->GetLinks() == 0) continue;
+        if (GroupSize(c) < eraseCount) continue;
+        for (uint16_t index : groupQueue_)
+            if (cells_[index].piece != nullptr) cells_[index].piece->SetMarked(true);
+    }
+    // Everything back as it was, the latest placement first: cells, rows, positions and links.
+    for (uint32_t i = placedCount; i-- > 0;) {
+        Placed& e = placed[i];
+        for (int k = 0; k < 4; ++k)
+            if (e.neighbours[k] != nullptr) {
+                e.neighbours[k]->ClearLinks();
+                e.neighbours[k]->AddLinks(e.neighbourLinks[k]);
+            }
+        e.piece->ClearLinks();
+        e.piece->AddLinks(e.links);
+        *e.cell = e.saved;
+        e.piece->SetRow(e.row);
+        e.piece->SetPosition(e.position);
+    }
+    previewCount_ = 0;
+    for (uint32_t i = count; i-- > 0;)
+        if (own[i].cell != nullptr) *own[i].cell = own[i].saved;
 }
 
 void GumoFieldBase::ClearEraseMarks() {

@@ -280,6 +280,9 @@ public:
     void PlayCounterCutIn();
     void PlayEraseFire(uint32_t a, uint32_t b, uint32_t value, bool direct);
     void EndChain();
+    // Marks, for a person's falling shape, the pieces that would erase were it to drop straight
+    // down now (the shape's own pieces included); the marks last until the next column rebuild.
+    void MarkErasePreview();
     void ClearEraseMarks();
     void SimulateChain();
     void NotifyAttackState(uint32_t state, int32_t value);
@@ -442,6 +445,7 @@ protected:
     void ResetStatistics();
     void PlaceGarbage(int column, uint32_t kind, uint32_t effectKind, uint32_t power, uint32_t k);
     uint32_t EraseCountRule() const;
+    bool IsLinkable(const Obj::GumoObjBase* piece) const;
 
     FieldOwner* owner_;
     uint32_t columns_;
@@ -576,6 +580,10 @@ protected:
     bool moving_ = false;
     bool erasing_ = false;
     uint32_t pieceCount_ = 0;
+    // The falling shape's pieces while the erase preview has them in the grid: they link as
+    // settled colour pieces would.
+    Obj::GumoObjBase* previewPieces_[4] = {};
+    uint32_t previewCount_ = 0;
 
     // tuning
     uint32_t seWait_ = 22;

@@ -13,6 +13,10 @@
 #include "src/game/rules/field/events.h"
 #include "src/game/rules/field/score.h"
 
+namespace Gumo::Obj {
+class GumoObjBase;
+}
+
 namespace Gumo::Field {
 
 class GumoFieldBase;
@@ -88,6 +92,9 @@ public:
     // Steps the falling shape; true once it has landed (locked into the field).
     virtual bool StepPair() { return true; }
     virtual bool HasPairInPlay() const { return false; }
+    // The pieces of the falling shape, in the order they come to rest (the lowest first); the
+    // count, 0 while no shape is in play.
+    virtual uint32_t GetShapePieces(Obj::GumoObjBase* /*pieces*/[4]) const { return 0; }
     virtual void StopPair() {}
     virtual void OnTurnBegin() {}                            // next queue's turn notice
     virtual void OnCpuNewTurn() {}

@@ -888,6 +888,15 @@ void GumoOperateBase::PutIntoField() {
   inField_ = 1;
 }
 
+u32 GumoOperateBase::GetPiecesBottomFirst(Obj::GumoObjBase* out[4]) const {
+  u32 n = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int i = kBottomFirst[rotation_ & 3][k];
+    if (i < pieceCount_) out[n++] = pieces_[i].get();
+  }
+  return n;
+}
+
 void GumoOperateBase::TakeOutOfField() {
   if (inField_ == 0) return;
   for (int k = 0; k < 4; ++k) {

@@ -36,6 +36,8 @@ class GumoOperateBase {
   Obj::GumoObjBase* GetPlacedObject(int i) const { return (i >= 0 && i < 4) ? placed_[i] : nullptr; }
   u8 GetPieceCount() const { return pieceCount_; }
   Obj::PairObj* GetPiece(int i) const { return (i >= 0 && i < 4) ? pieces_[i].get() : nullptr; }
+  // The shape's pieces in the order they come to rest in its rotation (the lowest first); the count.
+  u32 GetPiecesBottomFirst(Obj::GumoObjBase* out[4]) const;
   bool CanMove(int dx, int dy);
   Vec2 GetDrawPosition() const { return {drawX_, drawY_}; }
   u16 GetAngle() const { return angle_; }

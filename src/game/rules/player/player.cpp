@@ -857,6 +857,10 @@ bool GumoPlayerBase::StepPair() {
 
 bool GumoPlayerBase::HasPairInPlay() const { return operate_ != nullptr && operate_->IsActive(); }
 
+uint32_t GumoPlayerBase::GetShapePieces(Obj::GumoObjBase* pieces[4]) const {
+  return HasPairInPlay() ? operate_->GetPiecesBottomFirst(pieces) : 0;
+}
+
 void GumoPlayerBase::StopPair() {
   if (operate_ == nullptr) return;
   operate_->TakeOutOfField();

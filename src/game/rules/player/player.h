@@ -263,6 +263,7 @@ class GumoPlayerBase : public Field::FieldOwner,
   void SpawnPair() override;
   bool StepPair() override;
   bool HasPairInPlay() const override;
+  uint32_t GetShapePieces(Obj::GumoObjBase* pieces[4]) const override;
   void StopPair() override;
   void OnTurnBegin() override;
   // The end of this player's chain: its targets stop holding the garbage it sent.

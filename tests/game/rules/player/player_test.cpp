@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "src/game/main/tutorial.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
+#include "src/game/match/net_play.h"
 #include "src/game/rules/player/fire.h"
 #include "src/game/rules/player/game_mode.h"
 #include "src/game/rules/player/operate.h"
@@ -260,6 +263,147 @@ TEST(PairController, BigBlockTurnChangesItsColourOnly) {
   EXPECT_EQ(m.Op()->GetPiece(3)->GetKind(), colours->NextColour(n, before));
   m.StepWith(Input::kTurnLeft);
   EXPECT_EQ(m.Op()->GetPairRecord().colour[2], before);
+}
+
+// ----- the erase preview of a person's falling pair
+
+// A link of net play that goes nowhere: while it exists, online play runs.
+class QuietLink : public NetLink {
+ public:
+  uint32_t GetMemberCount() const override { return 2; }
+  uint32_t GetOwnIndex() const override { return 1; }
+  uint32_t GetOwnerIndex() const override { return 1; }
+  bool SendToMember(uint32_t, const uint8_t*, uint32_t) override { return true; }
+  bool SendToAll(const uint8_t*, uint32_t) override { return true; }
+  bool SendUnreliableToMember(uint32_t, const uint8_t*, uint32_t) override { return true; }
+  void SetReceiveHandler(Handler, void*) override {}
+  void SuspendQueue() override {}
+  void ResumeQueue() override {}
+  bool IsQueueSuspended() const override { return false; }
+  void HandleConnectionLost() override {}
+};
+
+struct Spot {
+  int x, y;
+  bool operator==(const Spot& o) const { return x == o.x && y == o.y; }
+};
+
+struct PreviewCase {
+  const char* name;
+  std::vector<std::string> rows;  // bottom up from row 14; . R G B Y P, O garbage
+  u32 axis, second;               // the pair's colours (the axis piece and the other)
+  int column;                     // where the axis is steered
+  bool sideways;                  // the other piece to the right of the axis (else on top)
+  std::vector<Spot> marked;       // field pieces marked, in scan order
+  bool axisMarked, secondMarked;
+};
+
+// Each hand-made field gets a pair steered over a column; one step of the field (its own Update)
+// marks the pieces that would erase were the pair to drop there now.
+void PlaceForPreview(Match& m, const PreviewCase& c) {
+  Field::GumoFieldBase* f = m.F();
+  for (size_t i = 0; i < c.rows.size(); ++i)
+    for (int x = 1; x <= 6; ++x) {
+      static const std::string kCodes = ".RGBYPO";
+      const size_t k = kCodes.find(c.rows[i][x - 1]);
+      if (k != 0 && k != std::string::npos) f->CreateObject(x, 14 - static_cast<int>(i), static_cast<u32>(k), Obj::kRest);
+    }
+  f->ConnectAll();
+  m.SpawnNext();
+  m.Op()->GetPiece(0)->SetKind(c.axis);
+  m.Op()->GetPiece(1)->SetKind(c.second);
+  if (c.sideways) {
+    m.StepWith(Input::kTurnRight);
+    for (int s = 0; s < 8; ++s) m.StepWith(0);
+  }
+  for (int s = 0; s < 100 && m.Op()->GetColumn() != c.column; ++s)
+    m.StepWith(s % 2 == 0 ? (m.Op()->GetColumn() < c.column ? Input::kRight : Input::kLeft) : 0);
+  ASSERT_EQ(m.Op()->GetColumn(), c.column) << c.name;
+  ASSERT_LT(m.Op()->GetPiece(0)->GetRow(), 5) << c.name << ": the pair is still high";
+}
+
+std::vector<Spot> MarkedPieces(Field::GumoFieldBase* f) {
+  std::vector<Spot> marked;
+  for (int y = 0; y <= 14; ++y)
+    for (int x = 1; x <= 6; ++x) {
+      const Field::Cell* c = f->GetCell(x, y);
+      if (c->piece != nullptr && c->piece->IsPiece() && c->piece->IsMarked()) marked.push_back({x, y});
+    }
+  return marked;
+}
+
+TEST(ErasePreview, MarksWhatThePairWouldEraseWhereItWouldLand) {
+  const std::vector<std::string> tallColumn = {"O.....", "O.....", "O.....", "O.....", "O.....",
+                                               "O.....", "O.....", "O.....", "O.....", "R.....", "R....."};
+  std::vector<std::string> lowerColumn(tallColumn.begin() + 1, tallColumn.end());
+  const PreviewCase cases[] = {
+      {"three reds and the red axis beside them", {"RRR..."}, 1, 2, 4, false, {{1, 14}, {2, 14}, {3, 14}}, true, false},
+      {"the red lands a column too far", {"RRR..."}, 1, 2, 5, false, {}, false, false},
+      {"garbage beside the group stays unmarked", {"RRR...", "O....."}, 1, 2, 4, false,
+       {{1, 14}, {2, 14}, {3, 14}}, true, false},
+      {"the upper piece lands on the lower one", {"R.....", "R....."}, 1, 1, 1, false, {{1, 13}, {1, 14}}, true, true},
+      {"a sideways pair at the foot of two reds", {"R.....", "R....."}, 1, 1, 2, true, {{1, 13}, {1, 14}}, true, true},
+      {"two colours, three of each", {"RR.GG."}, 1, 2, 3, true, {}, false, false},
+      {"four in a column reaching row 3", lowerColumn, 1, 1, 1, false, {{1, 5}, {1, 6}}, true, true},
+      {"the fourth would stand in hidden row 2", tallColumn, 1, 1, 1, false, {}, false, false},
+  };
+  for (const PreviewCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Match m;
+    PlaceForPreview(m, c);
+    if (HasFatalFailure()) return;
+    const int axisRow = m.Op()->GetPiece(0)->GetRow();
+    m.F()->Update();
+    EXPECT_EQ(MarkedPieces(m.F()), c.marked);
+    EXPECT_EQ(m.Op()->GetPiece(0)->IsMarked(), c.axisMarked);
+    EXPECT_EQ(m.Op()->GetPiece(1)->IsMarked(), c.secondMarked);
+    // The pair is back where it falls, and the field's cells and links are as they were.
+    EXPECT_EQ(m.Op()->GetPiece(0)->GetRow(), axisRow);
+    EXPECT_EQ(m.F()->GetCell(c.column, axisRow)->piece, m.Op()->GetPiece(0));
+    for (int y = 3; y <= 14; ++y)
+      for (int x = 1; x <= 6; ++x) {
+        const Field::Cell* cell = m.F()->GetCell(x, y);
+        if (cell->piece == nullptr || !cell->piece->IsPiece()) continue;
+        const u8 links = cell->piece->GetLinks();
+        m.F()->Connect(cell->piece);
+        EXPECT_EQ(cell->piece->GetLinks(), links) << x << "," << y;
+      }
+    // The next step's rebuild takes the marks away with the pair gone.
+    m.Op()->TakeOutOfField();
+    m.Op()->SetActive(0);
+    m.F()->Update();
+    EXPECT_TRUE(MarkedPieces(m.F()).empty());
+  }
+}
+
+// Only a person's pair is previewed, and online only the local player's.
+TEST(ErasePreview, OnlyForAPersonAndOnlineOnlyTheLocalPlayer) {
+  const PreviewCase c = {"three reds", {"RRR..."}, 1, 2, 4, false, {{1, 14}, {2, 14}, {3, 14}}, true, false};
+  struct Who {
+    const char* what;
+    bool cpu, online;
+    u8 localSlot;
+    bool marks;
+  };
+  const Who cases[] = {{"a person", false, false, 1, true},
+                       {"a CPU", true, false, 0, false},
+                       {"online, the local player", false, true, 0, true},
+                       {"online, another member's player", false, true, 1, false}};
+  for (const Who& w : cases) {
+    SCOPED_TRACE(w.what);
+    Match m;
+    GetGameSetting()->localSlot = w.localSlot;
+    m.P(0)->SetCpu(w.cpu);
+    PlaceForPreview(m, c);
+    if (HasFatalFailure()) return;
+    QuietLink link;
+    std::unique_ptr<NetPlay> net;
+    if (w.online) net = std::make_unique<NetPlay>(0, &link, m.manager.get());
+    ASSERT_EQ(IsNetPlayRunning(), w.online);
+    m.F()->Update();
+    EXPECT_EQ(!MarkedPieces(m.F()).empty(), w.marks);
+    EXPECT_EQ(m.Op()->GetPiece(0)->IsMarked(), w.marks);
+  }
 }
 
 TEST(Player, TargetPointsFallAfterTheMarginTime) {
