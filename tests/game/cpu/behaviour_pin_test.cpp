@@ -300,13 +300,14 @@ TEST_P(CpuMatches, Unchanged) {
 }
 
 // Seed 6 moved when every player began to predict the chain of its landed field (its CPU hears
-// of a predicted chain, and a knocked-out player's hit ends the opponent's predicted last link).
+// of a predicted chain, and a knocked-out player's hit ends the opponent's predicted last link),
+// and again when attacks on a player in fever time began to reach its fever gauge.
 INSTANTIATE_TEST_SUITE_P(BehaviourPin, CpuMatches,
                          ::testing::Values(MatchCase{1, {9, 9}, {0, 13}, 1, "21c86d287986ab16"}, MatchCase{1, {9, 9}, {0, 0}, 2, "c18428b21142df99"},
                                            MatchCase{1, {3, 8}, {4, 19}, 3, "5dc642c2ce8cdaf0"},
                                            MatchCase{1, {9, 6, 3, 0}, {0, 13, 15, 19}, 4, "b2231453bb4ca6d6"},
                                            MatchCase{1, {9, 9, 9, 9}, {7, 7, 7, 7}, 5, "6e1fedd641eac82e"},
-                                           MatchCase{0, {9, 9}, {2, 15}, 6, "bb3bc8eb2a52cf89"},
+                                           MatchCase{0, {9, 9}, {2, 15}, 6, "b4c1fe8eaf5d6dd8"},
                                            MatchCase{0, {5, 7, 2}, {1, 11, 22}, 7, "57fbd4966664046c"},
                                            MatchCase{0, {8, 8, 8, 8}, {3, 9, 13, 23}, 8, "a5ed9f205a8f1cd9"},
                                            MatchCase{1, {7, -1}, {10, 0}, 9, "bc2e81e3a26021b4"}));

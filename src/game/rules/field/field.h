@@ -369,6 +369,15 @@ public:
     void SetMoving() { moving_ = true; }
     uint32_t GetPieceCount() const { return pieceCount_; }
     uint32_t GetBlinkFrame() const { return blinkFrame_; }
+    // Per-player bytes, one per player index: the gauge each player took garbage into when this
+    // field's chain started attacking (the player refreshes them); an attack goes to that gauge.
+    static constexpr int kPlayerBytes = 8;
+    uint8_t GetPlayerByte(int player) const {
+        return player >= 0 && player < kPlayerBytes ? playerBytes_[player] : 0;
+    }
+    void SetPlayerByte(int player, uint8_t v) {
+        if (player >= 0 && player < kPlayerBytes) playerBytes_[player] = v;
+    }
 
     // ----- motion effects and sound -----
     void UpdateBlink();
@@ -580,6 +589,7 @@ protected:
     bool moving_ = false;
     bool erasing_ = false;
     uint32_t pieceCount_ = 0;
+    uint8_t playerBytes_[kPlayerBytes] = {};
     // The falling shape's pieces while the erase preview has them in the grid: they link as
     // settled colour pieces would.
     Obj::GumoObjBase* previewPieces_[4] = {};

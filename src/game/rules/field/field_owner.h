@@ -69,6 +69,8 @@ public:
     virtual void OnChainEnd(uint32_t /*chain*/) {}
     virtual void Vibrate(uint32_t /*frames*/) {}
     virtual void VibrateEx(uint32_t /*motor*/, uint32_t /*frames*/, uint8_t /*level*/) {}
+    // The player writes into its field's per-player bytes the gauge each player of the match now
+    // takes garbage into; the field asks as its chain starts attacking.
     virtual void RefreshPlayerBytes() {}
 
     // --- garbage ---

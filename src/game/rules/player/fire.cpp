@@ -180,7 +180,9 @@ void Attack(Player::GumoPlayerBase* attacker, bool repeat, const Field::LinkReco
     auto* p = static_cast<Player::GumoPlayerBase*>(m->GetPlayer(i));
     if (p == nullptr || p->GetTeam() == attacker->GetTeam()) continue;
     Field::GumoFieldBase* af = attacker->GetField();
-    Create(attacker, p, record, start, wait, 0, af != nullptr && af->GetOffsetFlag());
+    // The gauge the target took garbage into when the attacker's chain started attacking.
+    Create(attacker, p, record, start, wait, af != nullptr ? af->GetPlayerByte(i) : 0,
+           af != nullptr && af->GetOffsetFlag());
     if (Field::GumoFieldBase* f = attacker->GetField()) f->PlayEraseFire(static_cast<u32>(i), record.chain, wait, repeat);
   }
 }

@@ -191,6 +191,15 @@ void GumoPlayerBase::Vibrate(uint32_t frames) {
   if (pad >= 0) gumo::StartPadVibration(pad, static_cast<uint16_t>(frames));
 }
 
+void GumoPlayerBase::RefreshPlayerBytes() {
+  if (field_ == nullptr) return;
+  Manager* m = GetManager();
+  for (int i = 0; i < Field::GumoFieldBase::kPlayerBytes; ++i) {
+    auto* p = m != nullptr && i < Manager::kMaxPlayers ? static_cast<GumoPlayerBase*>(m->GetPlayer(i)) : nullptr;
+    field_->SetPlayerByte(i, p != nullptr ? p->GetCurrentGauge() : 0);
+  }
+}
+
 void GumoPlayerBase::VibrateEx(uint32_t motor, uint32_t frames, uint8_t level) {
   const int pad = VibrationPad();
   if (pad >= 0 && motor <= 1) gumo::SetPadVibration(pad, static_cast<int>(motor), static_cast<uint16_t>(frames), level);

@@ -252,6 +252,8 @@ class GumoPlayerBase : public Field::FieldOwner,
   // low-frequency motor 0 at level 1, motor 1 at 255); VibrateEx one motor at a level.
   void Vibrate(uint32_t frames) override;
   void VibrateEx(uint32_t motor, uint32_t frames, uint8_t level) override;
+  // Each player's current gauge, into this player's field.
+  void RefreshPlayerBytes() override;
   uint32_t GetPendingGarbage() const override { return GetPendingOjama(); }
   uint32_t GarbageDueNow() override;
   void ReactToGarbage(uint32_t count) override { PlayChainVoice(count); }

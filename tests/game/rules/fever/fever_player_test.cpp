@@ -135,6 +135,47 @@ TEST_F(FeverPlayers, TheModeBuildsFeverPlayersWithTheirHandicapCounts) {
     }
 }
 
+// An attack goes to the gauge its target took garbage into when the attacker's chain started
+// attacking (the fever gauge, 1, for a target in fever time), and to gauge 0 once the target has
+// left fever; a target that entered fever after the chain started keeps getting it in gauge 0.
+TEST_F(FeverPlayers, AttacksGoToTheGaugeTheTargetUsedAsTheChainStartedAttacking) {
+    struct Case {
+        const char* what;
+        u8 gaugeAtStart, gaugeAtLaunch;
+        uint32_t inGauge0, inGauge1;
+    };
+    const Case cases[] = {
+        {"out of fever throughout", 0, 0, 5, 0},
+        {"in fever throughout", 1, 1, 0, 5},
+        {"fever began after the chain started", 0, 1, 5, 0},
+        {"fever ended before the attack left", 1, 0, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Manager manager(0, 2);
+        GameMode::FeverMode mode;
+        manager.SetGameMode(&mode);
+        manager.SetSeed(5);
+        manager.ResetRound();
+        manager.ApplyPlayerColors();
+        auto* attacker = static_cast<FeverPlayer*>(manager.GetPlayer(0));
+        auto* target = static_cast<FeverPlayer*>(manager.GetPlayer(1));
+        target->SetCurrentGauge(c.gaugeAtStart);
+        Field::GumoFieldBase* f = attacker->GetField();
+        f->MarkAttackStarted(5);  // the first link that attacks
+        EXPECT_EQ(f->GetPlayerByte(1), c.gaugeAtStart);
+        EXPECT_EQ(f->GetPlayerByte(0), 0);
+        target->SetCurrentGauge(c.gaugeAtLaunch);
+        Field::LinkRecord rec;
+        rec.attack = 5;
+        rec.chain = 1;
+        f->SendAttack(rec, 24);
+        EXPECT_EQ(target->GetOjamaGaugeAt(0)->GetSourceTotal(0), c.inGauge0);
+        EXPECT_EQ(target->GetOjamaGaugeAt(1)->GetSourceTotal(0), c.inGauge1);
+        manager.EndRound();
+    }
+}
+
 std::string Text(const MatchSim::Result& r) {
     std::string s;
     for (const auto& l : r.lines) s += l + "\n";
