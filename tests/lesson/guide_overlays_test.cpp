@@ -1,5 +1,5 @@
 // The drill guides' rules on hand-made field pictures: target marks met, left and missed, the
-// reference picture that a check does not renew, frames hit by landings on their cells, and what the
+// reference picture that a check does not renew, frames hit by erasures in their cells, and what the
 // guide text shows for pairs, three- and four-piece shapes and the big piece.
 #include <gtest/gtest.h>
 
@@ -52,30 +52,30 @@ TEST(GuideMarks, ChecksAgainstTheStoredPicture) {
   EXPECT_EQ(single.Check(elsewhere), 3u) << "inactive marks";
 }
 
-// Hits are landings on frame cells, counted one a landing and cleared by every check.
-TEST(GuideFrame, CountsLandingsOnItsCellsAndClearsThemOnEachCheck) {
+// Hits are erasures in frame cells, counted one an erased cell and cleared by every check.
+TEST(GuideFrame, CountsErasuresInItsCellsAndClearsThemOnEachCheck) {
   GuideFrame frame(nullptr);
   GuideCells mask{};
   frame.SetMask(mask.data());
   EXPECT_TRUE(frame.IsAllHit()) << "a frame without cells";
-  frame.OnPieceLanded(1, 14);
-  EXPECT_TRUE(frame.IsAllHit()) << "a frame without cells, a landing elsewhere";
+  frame.OnCellErased(1, 14);
+  EXPECT_TRUE(frame.IsAllHit()) << "a frame without cells, an erasure elsewhere";
   mask[Cell(4, 11)] = 1;  // column 5, row 14
   mask[Cell(4, 10)] = 1;  // column 5, row 13
   frame.SetMask(mask.data());
   EXPECT_EQ(frame.GetCount(), 2);
-  frame.OnPieceLanded(5, 14);
+  frame.OnCellErased(5, 14);
   EXPECT_FALSE(frame.IsAllHit()) << "one hit of two";
   EXPECT_EQ(frame.GetHits(), 0) << "the check cleared the hit";
-  frame.OnPieceLanded(5, 14);
-  frame.OnPieceLanded(5, 14);
-  EXPECT_TRUE(frame.IsAllHit()) << "landing twice on the same frame cell counts twice";
+  frame.OnCellErased(5, 14);
+  frame.OnCellErased(5, 14);
+  EXPECT_TRUE(frame.IsAllHit()) << "a frame cell erased twice counts twice";
   EXPECT_FALSE(frame.IsAllHit()) << "the hits went with the last check";
-  // Landings off the frame and outside the visible grid count nothing.
-  for (auto [column, row] : {std::pair{4, 14}, {6, 13}, {5, 2}, {5, 15}, {0, 14}, {7, 13}}) frame.OnPieceLanded(column, row);
+  // Erasures off the frame and outside the visible grid count nothing.
+  for (auto [column, row] : {std::pair{4, 14}, {6, 13}, {5, 2}, {5, 15}, {0, 14}, {7, 13}}) frame.OnCellErased(column, row);
   EXPECT_EQ(frame.GetHits(), 0);
-  frame.OnPieceLanded(5, 13);
-  frame.OnPieceLanded(5, 14);
+  frame.OnCellErased(5, 13);
+  frame.OnCellErased(5, 14);
   frame.SetMask(mask.data());
   EXPECT_EQ(frame.GetHits(), 0) << "setting the mask clears the hits";
 }

@@ -196,11 +196,9 @@ public:
     // Tells the listeners that the field's play (and with it the chain hint) ended; the field
     // does so itself when its player loses, and the match view asks when the result shows.
     void NotifyHintReset();
+    // A function called with each cell whose piece starts to erase in a link (its garbage
+    // neighbours are not reported); null by default. A lesson's drill frame listens here.
     void SetEraseCallback(void (*fn)(Cell*, void*), void* context);
-    // A function called with the column and row of each piece that comes to rest in the field
-    // (every landing, also a second one of the same piece after it fell again); null by default.
-    void SetLandCallback(void (*fn)(int column, int row, void*), void* context);
-    void NotifyPieceLanded(int column, int row);
 
     // ----- speed and level -----
     void SetFallSpeedLevel(uint32_t level);
@@ -609,8 +607,6 @@ protected:
     std::vector<GumoFieldListener*> listeners_;
     void (*eraseCallback_)(Cell*, void*) = nullptr;
     void* eraseCallbackContext_ = nullptr;
-    void (*landCallback_)(int, int, void*) = nullptr;
-    void* landCallbackContext_ = nullptr;
     std::vector<std::unique_ptr<ChainEffectTask>> chainTasks_;
     std::vector<std::unique_ptr<EndChainTask>> endChainTasks_;
     std::vector<std::unique_ptr<FieldWork>> work_;

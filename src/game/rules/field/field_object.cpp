@@ -148,12 +148,7 @@ void GumoObjBase::SetState(uint32_t state) {
     state_ = state;
     switch (state) {
         case kRest: handler_ = kNone; settled_ = 1; OnEnterRest(); break;
-        case kLand:
-            handler_ = kHLand;
-            settled_ = 1;
-            OnEnterLand();
-            if (state_ == kLand && field_ != nullptr) field_->NotifyPieceLanded(column_, row_);
-            break;
+        case kLand: handler_ = kHLand; settled_ = 1; OnEnterLand(); break;
         case kFall: handler_ = kHFall; settled_ = 0; OnEnterFall(); break;
         case kFallRelabel: break;
         case kErase: handler_ = kHErase; settled_ = 0; OnEnterErase(); break;

@@ -293,23 +293,30 @@ TEST_F(ChainFixture, ColumnCountsFollowTheColumnListsThroughEveryStep) {
     EXPECT_EQ(field->GetColumnObjectCount(1), 0u);
 }
 
-// The landing callback hears every piece that comes to rest after a fall, with its cell: the reds
-// under the green and yellow vanish, the two fall one row and land where the reds were.
-TEST_F(ChainFixture, LandingCallbackHearsEachPieceThatFallsAndLands) {
-    std::vector<std::pair<int, int>> landed;
+// The erase callback hears every cell whose coloured piece starts to erase, link by link, and
+// not the garbage beside them: the four reds of the bottom row (the two garbage pieces beside
+// them erase unheard), then the four greens that fall into the same cells once the reds and the
+// garbage under one of them are gone.
+TEST_F(ChainFixture, EraseCallbackHearsEachErasedCellOfEveryLink) {
+    std::vector<std::pair<int, int>> erased;
     uint32_t kinds[78];
     std::string error;
-    ASSERT_TRUE(ParseFieldLine(Grid({"RRRR..", "GY...."}), kinds, &error)) << error;
+    ASSERT_TRUE(ParseFieldLine(Grid({"RRRRO.", "GOGG..", ".G...."}), kinds, &error)) << error;
     field->LoadPattern(kinds);
-    field->SetLandCallback(
-        [](int column, int row, void* context) {
-            static_cast<std::vector<std::pair<int, int>>*>(context)->push_back({column, row});
+    field->SetEraseCallback(
+        [](Cell* cell, void* context) {
+            static_cast<std::vector<std::pair<int, int>>*>(context)->push_back({cell->x, cell->y});
         },
-        &landed);
+        &erased);
     ASSERT_TRUE(RunUntilResolved(*field, &TestOwner::StepThunk, &owner, 20000));
-    std::sort(landed.begin(), landed.end());
-    EXPECT_EQ(landed, (std::vector<std::pair<int, int>>{{1, 14}, {2, 14}}));
-    field->SetLandCallback(nullptr, nullptr);
+    field->SetEraseCallback(nullptr, nullptr);
+    ASSERT_EQ(erased.size(), 8u);
+    std::vector<std::pair<int, int>> first(erased.begin(), erased.begin() + 4), second(erased.begin() + 4, erased.end());
+    std::sort(first.begin(), first.end());
+    std::sort(second.begin(), second.end());
+    EXPECT_EQ(first, (std::vector<std::pair<int, int>>{{1, 14}, {2, 14}, {3, 14}, {4, 14}}));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(field->GetMaxChain(), 2u);
 }
 
 TEST(FieldLine, RejectsBadLines) {
