@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 #include "menus/frame/outgame_task.h"
@@ -19,6 +20,8 @@
 #include "src/system/file/resdat.h"
 #include "tests/graphic/frame_capture.h"
 #include "tests/graphic/png_image.h"
+#include "tests/system/core/step_until.h"
+#include "tests/system/file/background_reads.h"
 
 namespace gumo::menu {
 
@@ -59,6 +62,17 @@ protected:
         DrawRegisteredLayers(0);
         ClearDrawLayerLists();
         TaskManager::DeleteKilled();
+    }
+    // A frame after the background reads requested so far have landed (the frame loop completes
+    // the finished ones before its tasks): the same frames, and pictures, however long a read takes.
+    void FrameWithReads() {
+        test::LandBackgroundReads();
+        Frame();
+    }
+    // Frames with reads until the condition holds; the failure names what was awaited.
+    template <class Done>
+    ::testing::AssertionResult StepUntil(Done&& done, std::string_view what, int maxFrames = 600) {
+        return test::StepUntil([this] { FrameWithReads(); }, done, maxFrames, what);
     }
     // The frame as drawn, at a quarter of its size.
     test::Image Capture() { return test::CaptureFrame(4); }

@@ -24,6 +24,7 @@
 #include "src/system/save/save_file.h"
 #include "src/system/save/save_io.h"
 #include "tests/menus/mydata/mydata_fixture.h"
+#include "tests/system/file/background_reads.h"
 
 namespace gumo::menu::testing {
 namespace {
@@ -325,7 +326,7 @@ TEST_F(ProfileMenuTest, RowPanelsShowTheirValuesPictureCells) {
 // and takes texture slot 20 of the main scene (the thumbnail's picture cast, shown once it is
 // there); another character loads its own; leaving the menu plays the thumbnail's "out".
 TEST_F(ProfileMenuTest, TheCharacterPreviewLoadsTheLargePictureIntoSlotTwenty) {
-    afterStep = [] { file::FileRequestPoll(); };
+    afterStep = [] { test::LandBackgroundReads(); };  // the reads land before the next frame
     ASSERT_TRUE(EnterProfile());
     ASSERT_NE(Menu()->GetProject(), nullptr);
     EXPECT_EQ(Menu()->GetProject()->FindTextureIndex("dummy_chara_tex_l"), 20);
@@ -335,14 +336,14 @@ TEST_F(ProfileMenuTest, TheCharacterPreviewLoadsTheLargePictureIntoSlotTwenty) {
         const TextureOverrideTable* t = scene->GetTextureOverrides();
         return t != nullptr && t->entries.size() > 20 ? t->entries[20].texture : nullptr;
     };
-    ASSERT_TRUE(StepUntil([&] { return slot() != nullptr; }, 120));
+    ASSERT_TRUE(StepUntil([&] { return slot() != nullptr; }, 600)) << "the favourite character's picture";
     const ResTex* first = slot();
     TideWalkLayerHandle thumb = scene->GetLayer("mychara_thumbnail");
     EXPECT_TRUE(thumb.IsVisible());
     EXPECT_FALSE(thumb.GetCast("dummy_chara_tex_l").Get()->IsHidden());
     PressIdle(kButtonA);
     PressIdle(kButtonRight);  // character 1
-    ASSERT_TRUE(StepUntil([&] { return slot() != nullptr && slot() != first; }, 120)) << "the next character's picture";
+    ASSERT_TRUE(StepUntil([&] { return slot() != nullptr && slot() != first; }, 600)) << "the next character's picture";
     Press(kButtonB);  // back to the tab bar (no changes asked about: the discard popup)
     ASSERT_TRUE(PopupOf(kProfilePopupDiscard));
     Press(kButtonRight);

@@ -3,11 +3,17 @@
 // look at every changed picture before committing it.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "menus/frame/menu_tw_task.h"
 #include "menus/mydata/mydata_menu.h"
 #include "menus/mydata/profile_menu.h"
 #include "menus/mydata/records_menu.h"
 #include "src/game/match/game_setting.h"
+#include "src/graphic/res_tex.h"
+#include "src/graphic/tidewalk/cast.h"
+#include "src/graphic/tidewalk/project_resource.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/localize.h"
 #include "src/system/text/system_text.h"
@@ -41,6 +47,8 @@ public:
 class RecordsGolden : public MenuGoldenFixture {
 public:
     using MenuGoldenFixture::Frame;
+    using MenuGoldenFixture::FrameWithReads;
+    using MenuGoldenFixture::StepUntil;
 
 protected:
     QuietInput input_;
@@ -174,47 +182,66 @@ TEST_F(RecordsGolden, GoldCollectionWithProgress) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "records_gold"));
 }
 
+// The preview of a profile tab as drawn: its layer shown, and each of the casts standing in for the
+// loaded pictures shown with a loaded texture in the place of its stand-in.
+bool PreviewShown(mydata::ProfileMenu* menu, const char* layer, std::initializer_list<const char*> casts) {
+    TideWalkScenePlayer* scene = menu->MainScene();
+    const TideWalkLayerHandle l = menu->Layer(layer);
+    if (scene == nullptr || menu->GetProject() == nullptr || !l || !l.IsVisible()) return false;
+    const TextureOverrideTable* overrides = scene->GetTextureOverrides();
+    for (const char* cast : casts) {
+        const TideWalkCastHandle c = l.GetCast(cast);
+        const int32_t slot = menu->GetProject()->FindTextureIndex(cast);
+        if (!c || c.Get()->IsHidden() || overrides == nullptr || slot < 0 ||
+            static_cast<size_t>(slot) >= overrides->entries.size() || overrides->entries[static_cast<size_t>(slot)].texture == nullptr)
+            return false;
+    }
+    return true;
+}
+
 // The profile's character tab with the rows entered on the hometown row (lit), the favourite
 // character's large picture in the preview (read in the background: the frames poll the file
-// requests as the frame loop does).
+// requests as the frame loop does, and the tab waits for the picture before its rows are entered).
 TEST_F(RecordsGolden, ProfileCharacterTab) {
-    auto frame = [this] {
-        file::FileRequestPoll();
-        Frame();
-    };
     CommonMenuTWTask* screen = Start(mydata::CreateProfileMenuScreen);
     ASSERT_NE(screen, nullptr);
-    for (int i = 0; i < 60; ++i) frame();
+    for (int i = 0; i < 60; ++i) FrameWithReads();
     auto* menu = dynamic_cast<mydata::ProfileMenu*>(screen);
     ASSERT_NE(menu, nullptr);
     input_.triggered = kButtonRight;
-    frame();
+    FrameWithReads();
     input_.triggered = 0;
-    for (int i = 0; i < 20; ++i) frame();
+    for (int i = 0; i < 20; ++i) FrameWithReads();
     ASSERT_EQ(menu->Tab(), 1u);
+    ASSERT_TRUE(StepUntil([&] { return PreviewShown(menu, "mychara_thumbnail", {"dummy_chara_tex_l"}); },
+                          "the favourite character's picture in the preview"));
     menu->DoAction(0, true);
-    for (int i = 0; i < 10; ++i) frame();
+    for (int i = 0; i < 10; ++i) FrameWithReads();
     menu->InitCursor(1);
     menu->OnCursorMove(1);
-    for (int i = 0; i < 30; ++i) frame();
+    for (int i = 0; i < 30; ++i) FrameWithReads();
     EXPECT_TRUE(test::MatchesGolden(Capture(), "profile_character"));
 }
 
 // The icon tab with the rows entered on the picture row: the assembled icon from the icon archives
-// and the names of its parts, in Japanese and in English (the part names' tables of each language).
+// (read in the background; the tab waits for the icon before its rows are entered) and the names
+// of its parts, in Japanese and in English (the part names' tables of each language).
 void ShowIconTab(RecordsGolden* t, CommonMenuTWTask* screen) {
-    for (int i = 0; i < 60; ++i) t->Frame();
+    for (int i = 0; i < 60; ++i) t->FrameWithReads();
     auto* menu = dynamic_cast<mydata::ProfileMenu*>(screen);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->Tab(), 0u);
+    ASSERT_TRUE(t->StepUntil(
+        [&] {
+            return PreviewShown(menu, "playericon_thumbnail",
+                                {"dummy_playericon_frame_ll", "dummy_playericon_chara_ll", "dummy_playericon_bg_ll"});
+        },
+        "the assembled icon in the preview"));
     menu->DoAction(0, true);
-    for (int i = 0; i < 10; ++i) t->Frame();
+    for (int i = 0; i < 10; ++i) t->FrameWithReads();
     menu->InitCursor(1);
     menu->OnCursorMove(1);
-    for (int i = 0; i < 60; ++i) {
-        file::FileRequestPoll();  // the icon archives load in the background
-        t->Frame();
-    }
+    for (int i = 0; i < 60; ++i) t->FrameWithReads();
     EXPECT_EQ(menu->GetTab(0)->Value(1), 7);
 }
 
@@ -223,7 +250,7 @@ TEST_F(RecordsGolden, ProfileIconTab) {
     game[75] = 7, game[76] = 4, game[77] = 2;  // picture, background, frame
     CommonMenuTWTask* screen = Start(mydata::CreateProfileMenuScreen);
     ASSERT_NE(screen, nullptr);
-    ShowIconTab(this, screen);
+    ASSERT_NO_FATAL_FAILURE(ShowIconTab(this, screen));
     EXPECT_TRUE(test::MatchesGolden(Capture(), "profile_icon"));
 }
 
@@ -236,6 +263,7 @@ TEST_F(RecordsGolden, ProfileIconTabInEnglish) {
     ASSERT_NE(screen, nullptr);
     ShowIconTab(this, screen);
     file::SetLanguage(language);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(test::MatchesGolden(Capture(), "profile_icon_en"));
 }
 
