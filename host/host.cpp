@@ -628,16 +628,8 @@ int HostMain(int argc, char** argv) {
     SysMemInit();
     // The settings file's graphics defaults follow the desktop (set before anything may read the
     // file: the store start-up's session event reads the audio settings).
-    {
-        GraphicsConfig desktop = DefaultGraphicsConfig();
-        config::SetDesktopRect(desktop.x, desktop.y, desktop.fullScreenWidth, desktop.fullScreenHeight);
-        // A full-screen size read from the file must be one of these.
-        std::vector<os::DisplaySize> sizes;
-        std::vector<config::DisplayMode> modes;
-        if (os::GetDisplayModes(&sizes))
-            for (const auto& s : sizes) modes.push_back({s.width, s.height});
-        config::SetDisplayModes(modes);
-    }
+    const GraphicsConfig desktop = DefaultGraphicsConfig();
+    config::SetDesktopRect(desktop.x, desktop.y, desktop.fullScreenWidth, desktop.fullScreenHeight);
     if (!net::SteamStartup()) {
         lock.Release();
         return 1;
@@ -658,6 +650,11 @@ int HostMain(int argc, char** argv) {
     desc.y = config.y;
     desc.width = config.fullScreen ? config.fullScreenWidth : config.width;
     desc.height = config.fullScreen ? config.fullScreenHeight : config.height;
+    // A window larger than this desktop opens fitted to it; the frame loop then keeps the size it
+    // has, as after any resize.
+    if (!config.fullScreen && (desc.width > desktop.fullScreenWidth || desc.height > desktop.fullScreenHeight))
+        FitWindowSize16x9(desktop.fullScreenWidth, desktop.fullScreenHeight,
+                          desktop.fullScreenWidth * 9 <= desktop.fullScreenHeight * 16, &desc.width, &desc.height);
     desc.fullScreen = config.fullScreen;
 
     int exitCode = 0;

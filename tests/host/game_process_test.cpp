@@ -228,4 +228,44 @@ TEST(GameProcess, InputScriptPressesKeysOnItsFrames) {
     EXPECT_TRUE(Contains(err, "frame loop ended after 3 frames")) << err;
 }
 
+// A settings file of valid values written on a larger display than the one the game starts on
+// (the headless driver's desktop is smaller than 1920 x 1080 and lists no such mode) keeps its
+// values and stays as it was: nothing is called damaged, nothing kept as a copy.
+TEST(GameProcess, AValidSettingsFileFromAnotherDisplayStaysAsItIs) {
+    fs::path dir = FreshDir("settings");
+    const fs::path file = dir / "data" / "GumoGumoTarvexium" / "config.ini";
+    {
+        GameProcess first(dir, "first", "3");
+        ASSERT_EQ(first.Wait(), 0) << first.Stderr();
+    }
+    std::string text;
+    {
+        std::ifstream in(file);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        text = ss.str();
+    }
+    // The sizes the game writes on a 1920 x 1080 display, in place of this display's.
+    auto set = [&](const std::string& name, int value) {
+        const size_t at = text.find(" " + name + "=\"");
+        ASSERT_NE(at, std::string::npos) << name << " in\n" << text;
+        const size_t begin = at + name.size() + 3, end = text.find('"', begin);
+        text.replace(begin, end - begin, std::to_string(value));
+    };
+    set("Width", 1280);
+    set("Height", 720);
+    set("FullScreenWidth", 1920);
+    set("FullScreenHeight", 1080);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+
+    GameProcess second(dir, "second", "3");
+    ASSERT_EQ(second.Wait(), 0) << second.Stderr();
+    std::ifstream in(file);
+    std::stringstream now;
+    now << in.rdbuf();
+    EXPECT_EQ(now.str(), text);
+    EXPECT_FALSE(fs::exists(file.string() + ".broken")) << second.Stderr();
+    EXPECT_FALSE(Contains(second.Stderr(), "config.ini:")) << second.Stderr();
+}
+
 }  // namespace

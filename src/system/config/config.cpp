@@ -43,7 +43,6 @@ struct State {
     InputConfig input;
     GraphicsConfig* edit_target = nullptr;
     int32_t desk_x = 0, desk_y = 0, desk_w = 1920, desk_h = 1080;
-    std::vector<DisplayMode> modes;
 };
 State g;
 
@@ -223,19 +222,19 @@ private:
         if (hx && hy && hw && hh) {
             c.X = static_cast<int32_t>(Clamp(e, "X", x, -kMaxPos, kMaxPos));
             c.Y = static_cast<int32_t>(Clamp(e, "Y", y, -kMaxPos, kMaxPos));
-            // A window fits on the desktop.
-            c.Width = static_cast<int32_t>(Clamp(e, "Width", w, kMinW, std::max(kMinW, g.desk_w)));
-            c.Height = static_cast<int32_t>(Clamp(e, "Height", h, kMinH, std::max(kMinH, g.desk_h)));
+            c.Width = static_cast<int32_t>(Clamp(e, "Width", w, kMinW, kMaxW));
+            c.Height = static_cast<int32_t>(Clamp(e, "Height", h, kMinH, kMaxH));
         }
         const bool fw = Int(e, "FullScreenWidth", &w), fh = Int(e, "FullScreenHeight", &h);
         if (fw && fh) {
-            // Full screen takes one of the display's modes; any other size gets the desktop's.
-            if (IsDisplayMode(w, h)) {
+            // Any size a display could have is kept: the display picks its nearest mode when full
+            // screen is entered. A size no display has gets the desktop's.
+            if (w >= kMinW && w <= kMaxW && h >= kMinH && h <= kMaxH) {
                 c.FullScreenWidth = static_cast<int32_t>(w);
                 c.FullScreenHeight = static_cast<int32_t>(h);
             } else {
                 Warn("FullScreenWidth", e->Attribute("FullScreenWidth"),
-                     "x " + std::string(e->Attribute("FullScreenHeight")) + " is not a mode of the display; " +
+                     "x " + std::string(e->Attribute("FullScreenHeight")) + " is no screen size; " +
                          std::to_string(g.desk_w) + " x " + std::to_string(g.desk_h) + " is used");
             }
         }
@@ -305,12 +304,6 @@ private:
                 if ((a != action || b != column) && c.Keys[a][b] == code) return true;
         return false;
     }
-    static bool IsDisplayMode(int64_t w, int64_t h) {
-        if (g.modes.empty()) return w >= kMinW && h >= kMinH && w <= g.desk_w && h <= g.desk_h;
-        for (const auto& m : g.modes)
-            if (m.width == w && m.height == h) return true;
-        return false;
-    }
 };
 
 // Reads the file's text; false when it is not a well-formed document.
@@ -344,8 +337,6 @@ void SetDesktopRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     g.desk_h = height > 0 ? height : 1080;
 }
 
-void SetDisplayModes(const std::vector<DisplayMode>& modes) { g.modes = modes; }
-
 std::string SettingsFilePath() {
     return save::SavePath(kFileName);
 }
@@ -374,9 +365,8 @@ bool LoadSettingsFile() {
         AudioDefaults(g.audio);
         InputDefaults(g.input);
     }
-    // A correction that writes back exactly what the file holds loses nothing (for example the
-    // game's own full-screen size, the desktop's, on a display that lists other modes): the
-    // warning stays, but the file is not damaged and no copy is kept.
+    // A correction that writes back exactly what the file holds loses nothing: the warning
+    // stays, but the file is not damaged and no copy is kept.
     if (parsed && changed && SettingsText() == std::string(text.begin(), text.end())) changed = false;
     if (!parsed || changed) {
         // What the file held is kept before anything replaces it: a copy when it could be read,
@@ -547,7 +537,6 @@ void GetDefaultKeyBindings(uint8_t out[24], uint32_t /*layout*/) {
 void ResetSettingsForTest() {
     const State keep = g;
     g = State{};
-    g.modes = keep.modes;
     g.desk_x = keep.desk_x;
     g.desk_y = keep.desk_y;
     g.desk_w = keep.desk_w;

@@ -12,14 +12,17 @@
 // Outside input: only a regular file of at most 64 KiB is read. Every value is checked: one that
 // does not parse or lies outside its valid range is clamped or left at its default, with a warning
 // naming the element and attribute (key codes 0-255, a bad one giving the action's default key
-// unless another action has it; window sizes within the desktop; full-screen sizes one of the
-// display's modes, else the desktop's size; volumes and mouse values 0-1; text of any UTF-8, at
-// most 255 UTF-16 units). The file is never replaced without keeping what it held: before the
-// defaults or corrected values are written, a copy is kept beside it ("config.ini.broken", ...;
-// see KeepDamagedCopy), or, when it cannot be read or is too large, the file itself is moved
-// there. A file whose corrected text is the text it holds (a value the game wrote itself, such
-// as the desktop's size as the full-screen size on a display that lists other modes) keeps its
-// warnings but is not copied. When neither works, the file stays and settings are not saved for the session.
+// unless another action has it; window and full-screen sizes 320 x 180 to 16384 x 16384, a
+// full-screen size outside that giving the desktop's; volumes and mouse values 0-1; text of any
+// UTF-8, at most 255 UTF-16 units). What the display reports is no test of the file: it may list
+// no modes, or not yet, when the game starts, so the display's nearest mode is taken where full
+// screen is entered and the window is fitted to the desktop where it opens, not when the file
+// is read.
+// The file is never replaced without keeping what it held: before the defaults or corrected
+// values are written, a copy is kept beside it ("config.ini.broken", ...; see KeepDamagedCopy),
+// or, when it cannot be read or is too large, the file itself is moved there. A file whose
+// corrected text is the text it holds keeps its warnings but is not copied. When neither works,
+// the file stays and settings are not saved for the session.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -57,12 +60,6 @@ struct InputConfig {
 // The desktop's position and size, which the graphics defaults derive from (window code sets it
 // before the first use; 0,0,1920,1080 otherwise).
 void SetDesktopRect(int32_t x, int32_t y, int32_t width, int32_t height);
-// The display's full-screen modes (window code sets them before the first use; without them a
-// full-screen size only has to fit the desktop).
-struct DisplayMode {
-    int32_t width = 0, height = 0;
-};
-void SetDisplayModes(const std::vector<DisplayMode>& modes);
 
 void GetGraphicsConfig(GraphicsConfig* out);
 void GetAudioConfig(AudioConfig* out);

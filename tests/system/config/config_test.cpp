@@ -157,8 +157,8 @@ const FileCase kCases[] = {
      [](const GraphicsConfig& g, const AudioConfig& a, const InputConfig& i) {
          EXPECT_EQ(g.X, -32768);
          EXPECT_EQ(g.Width, 320);
-         EXPECT_EQ(g.Height, 1080);  // within the 1920 x 1080 desktop
-         EXPECT_EQ(g.FullScreenWidth, 1920);  // -5 x 7 is no mode: the desktop's size
+         EXPECT_EQ(g.Height, 16384);
+         EXPECT_EQ(g.FullScreenWidth, 1920);  // -5 x 7 is no screen size: the desktop's size
          EXPECT_EQ(g.FullScreenHeight, 1080);
          EXPECT_EQ(a.BGMVolume, 1.0f);
          EXPECT_EQ(a.SFXVolume, 0.0f);
@@ -247,11 +247,11 @@ TEST_F(ConfigTest, BadValuesAreCorrectedWithAWarningAndTheFileSurvives) {
         {"window width beyond int", "<GraphicsConfig X=\"0\" Y=\"0\" Width=\"2147483648\" Height=\"600\"/>",
          "GraphicsConfig Width=\"2147483648\"",
          [](const GraphicsConfig& g, auto&, auto&) {
-             EXPECT_EQ(g.Width, 1920);
+             EXPECT_EQ(g.Width, 16384);
              EXPECT_EQ(g.Height, 600);
          }},
-        {"full screen of no display mode",
-         "<GraphicsConfig FullScreenWidth=\"16384\" FullScreenHeight=\"16384\"/>", "FullScreenWidth=\"16384\"",
+        {"full screen of no screen size",
+         "<GraphicsConfig FullScreenWidth=\"16385\" FullScreenHeight=\"100\"/>", "FullScreenWidth=\"16385\"",
          [](const GraphicsConfig& g, auto&, auto&) {
              EXPECT_EQ(g.FullScreenWidth, 1920);
              EXPECT_EQ(g.FullScreenHeight, 1080);
@@ -314,53 +314,61 @@ TEST_F(ConfigTest, BadValuesAreCorrectedWithAWarningAndTheFileSurvives) {
     }
 }
 
-TEST_F(ConfigTest, FullScreenSizesComeFromTheDisplayModes) {
-    SetDisplayModes({{1280, 720}, {1920, 1080}});
-    for (auto [w, h, want_w, want_h] : {std::tuple{1280, 720, 1280, 720}, std::tuple{1366, 768, 1920, 1080},
-                                        std::tuple{1920, 1080, 1920, 1080}}) {
+// What the display reports when the game starts is no test of the file: the desktop (and so the
+// display's modes) may be reported smaller than the display the file was written on, or not yet.
+// A file of valid values keeps them and stays as it is, byte for byte, with no copy kept as
+// damaged; any screen size from 320 x 180 to 16384 x 16384 is one.
+TEST_F(ConfigTest, AValidFileStaysWhateverTheDisplayReports) {
+    // The game's own file, written on a 1920 x 1080 desktop: full screen 1920 x 1080, a 1280 x 720
+    // window.
+    GraphicsConfig g;
+    GetGraphicsConfig(&g);
+    g.Width = 1280;
+    g.Height = 720;
+    g.X = 200;
+    g.Y = 100;
+    SetGraphicsConfig(g);
+    const std::string written = ReadConfig();
+    ASSERT_NE(written.find("FullScreenWidth=\"1920\" FullScreenHeight=\"1080\""), std::string::npos) << written;
+    struct Desktop {
+        int32_t w, h;
+    };
+    for (const Desktop d : {Desktop{1920, 1080}, Desktop{1024, 768}, Desktop{640, 480}, Desktop{3840, 2160}}) {
+        SCOPED_TRACE(std::to_string(d.w) + " x " + std::to_string(d.h));
+        SetDesktopRect(0, 0, d.w, d.h);
+        ResetSettingsForTest();
+        std::vector<std::string> warnings;
+        log::SetSink([&](log::Level level, const std::string& line) {
+            if (level == log::Level::Warn) warnings.push_back(line);
+        });
+        GetGraphicsConfig(&g);
+        log::SetSink(nullptr);
+        EXPECT_EQ(g.FullScreenWidth, 1920);
+        EXPECT_EQ(g.FullScreenHeight, 1080);
+        EXPECT_EQ(g.Width, 1280);
+        EXPECT_EQ(g.Height, 720);
+        EXPECT_EQ(g.X, 200);
+        EXPECT_EQ(ReadConfig(), written);
+        EXPECT_FALSE(std::filesystem::exists(dir_ + "/config.ini.broken")) << "a valid file is no damage";
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+    }
+    // Sizes of other displays are kept too; a size no display has gets the desktop's and the file
+    // as it was is kept.
+    SetDesktopRect(0, 0, 1024, 768);
+    for (auto [w, h, want_w, want_h, damaged] :
+         {std::tuple{1366, 768, 1366, 768, false}, std::tuple{7680, 4320, 7680, 4320, false},
+          std::tuple{320, 180, 320, 180, false}, std::tuple{319, 180, 1024, 768, true},
+          std::tuple{1920, 16385, 1024, 768, true}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        std::filesystem::remove(dir_ + "/config.ini.broken");
         ResetSettingsForTest();
         WriteConfig("<GraphicsConfig FullScreenWidth=\"" + std::to_string(w) + "\" FullScreenHeight=\"" +
                     std::to_string(h) + "\"/>");
-        GraphicsConfig g;
         GetGraphicsConfig(&g);
-        EXPECT_EQ(g.FullScreenWidth, want_w) << w;
-        EXPECT_EQ(g.FullScreenHeight, want_h) << w;
+        EXPECT_EQ(g.FullScreenWidth, want_w);
+        EXPECT_EQ(g.FullScreenHeight, want_h);
+        EXPECT_EQ(std::filesystem::exists(dir_ + "/config.ini.broken"), damaged);
     }
-    SetDisplayModes({});
-}
-
-// A display whose modes do not list the desktop's size (the headless driver): the game's own file
-// holds the desktop's size as the full-screen size, which reads back with a warning but is what
-// would be written again, so nothing is copied as damaged. A real correction still is.
-TEST_F(ConfigTest, TheGamesOwnFileIsNotKeptAsDamaged) {
-    SetDesktopRect(0, 0, 1024, 768);
-    SetDisplayModes({{640, 480}, {800, 600}});
-    GraphicsConfig g;
-    GetGraphicsConfig(&g);  // first use: the defaults become the file
-    ASSERT_EQ(g.FullScreenWidth, 1024);
-    const std::string written = ReadConfig();
-    std::vector<std::string> warnings;
-    log::SetSink([&](log::Level level, const std::string& line) {
-        if (level == log::Level::Warn) warnings.push_back(line);
-    });
-    ResetSettingsForTest();
-    GetGraphicsConfig(&g);
-    EXPECT_EQ(g.FullScreenWidth, 1024);
-    EXPECT_FALSE(std::filesystem::exists(dir_ + "/config.ini.broken")) << "the game's own file is not damage";
-    EXPECT_EQ(ReadConfig(), written);
-    ASSERT_FALSE(warnings.empty());
-    EXPECT_NE(warnings[0].find("FullScreenWidth"), std::string::npos) << "the warning stays";
-
-    std::string changed = written;
-    const size_t at = changed.find("FullScreenWidth=\"1024\"");
-    ASSERT_NE(at, std::string::npos);
-    changed.replace(at, std::string("FullScreenWidth=\"1024\"").size(), "FullScreenWidth=\"1366\"");
-    WriteConfig(changed);
-    ResetSettingsForTest();
-    GetGraphicsConfig(&g);
-    EXPECT_TRUE(std::filesystem::exists(dir_ + "/config.ini.broken")) << "a value the game did not write is kept";
-    log::SetSink(nullptr);
-    SetDisplayModes({});
 }
 
 // Any UTF-8, four-byte sequences included, comes back exactly; so does the file.

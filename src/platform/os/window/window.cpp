@@ -62,21 +62,6 @@ bool GetDesktopRect(int* x, int* y, int* width, int* height) {
     return ok;
 }
 
-bool GetDisplayModes(std::vector<DisplaySize>* out) {
-    out->clear();
-    if (!StartVideo()) return false;
-    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
-        for (int m = 0; m < SDL_GetNumDisplayModes(d); ++m) {
-            SDL_DisplayMode mode{};
-            if (SDL_GetDisplayMode(d, m, &mode) != 0) continue;
-            const DisplaySize size{mode.w, mode.h};
-            if (std::find(out->begin(), out->end(), size) == out->end()) out->push_back(size);
-        }
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return !out->empty();
-}
-
 void SetRawEventListener(RawEventListener listener, void* context) {
     g_rawListener = listener;
     g_rawContext = context;

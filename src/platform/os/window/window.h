@@ -94,13 +94,6 @@ private:
 // Desktop size of the first display (the offscreen driver's mode when headless). False when SDL
 // video cannot start.
 bool GetDesktopRect(int* x, int* y, int* width, int* height);
-// Every display mode size of every display, each once. False when SDL video cannot start or
-// reports none.
-struct DisplaySize {
-    int width = 0, height = 0;
-    bool operator==(const DisplaySize&) const = default;
-};
-bool GetDisplayModes(std::vector<DisplaySize>* out);
 
 // True when a display is there to put windows on.
 bool HasDisplay();
