@@ -25,6 +25,10 @@ constexpr u32 kPauseButton = 0x08;
 constexpr u32 kDecideMask = 0x09;
 constexpr u32 kUp = 0x40;
 constexpr u32 kDown = 0x80;
+// The keys that pause a match: Escape in every key layout, F1 in all but the mouse layout. Under
+// the menu the keyboard reads as menu buttons (Escape is back there), so the menu takes these keys
+// itself as its pause button: the key that opened the menu closes it.
+constexpr u32 kPauseKeys[] = {0x01, 0x3B};
 // The task layers a pause freezes: 2-7.
 constexpr u16 kPausedLayers = 252;
 // Draw layer of the menu (in front of the result displays on 11 and 12).
@@ -719,7 +723,10 @@ bool PauseMenu::InputStep() {
     } else if (input_ != nullptr) {
       const u32 triggered = input_->GetTriggered(pad);
       const u32 repeat = input_->GetRepeat(pad);
-      if (!IsAfterMatchMenu() && (triggered & kPauseButton) != 0) {
+      bool pauseKey = false;
+      if (!IsAfterMatchMenu() && input_->IsKeyboardPlayer(pad))
+        for (u32 key : kPauseKeys) pauseKey = pauseKey || input_->IsKeyTriggered(key);
+      if (!IsAfterMatchMenu() && ((triggered & kPauseButton) != 0 || pauseKey)) {
         cursor_ = 0;
         decide = true;
       } else if ((triggered & kDecideMask) != 0) {

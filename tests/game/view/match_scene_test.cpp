@@ -150,6 +150,44 @@ TEST_F(MatchScene, AutoPlayHandsThePersonToTheCpuFromTheNextRound) {
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
+// The person at the keyboard pauses the match with Escape or F1 and closes the pause menu with the
+// same key: it resumes play (the first item) wherever the cursor stands.
+TEST_F(MatchScene, TheKeyThatPausedTheMatchClosesThePauseMenu) {
+  constexpr u8 kKeyEscape = 0x01, kKeyF1 = 0x3B, kKeyDown = 0xD0;
+  SetupVersusMatch(1, 2, 1);
+  GetGumo2ModeSetting()->winsToTakeSet = 3;
+  root = new cGumo2P(nullptr, false);
+  CreateFakeInput();
+  ASSERT_TRUE(RunUntilState(Main::Base::kStatePlay, 2000));
+  const PauseMenu* menu = PauseMenu::Get();
+  ASSERT_NE(menu, nullptr);
+  const auto shown = [&] {
+    const PauseMenuTideWalkScenePlayer* p = menu->GetMainPlayer();
+    return menu->IsOpen() && menu->GetState() == PauseMenu::kInput && p != nullptr &&
+           p->GetPanelState() == PauseMenuTideWalkScenePlayer::kShown;
+  };
+  for (const u8 key : {kKeyEscape, kKeyF1}) {
+    SCOPED_TRACE(key);
+    PressKey(key);
+    ASSERT_TRUE(menu->IsOpen()) << "the key pauses the match";
+    EXPECT_FALSE(menu->IsAfterMatchMenu());
+    EXPECT_TRUE(menu->IsHeld());
+    for (int f = 0; f < 300 && !shown(); ++f) RunFrame(false);
+    ASSERT_TRUE(shown());
+    PressKey(kKeyDown);
+    EXPECT_EQ(menu->GetCursor(), 1);
+    PressKey(key);
+    EXPECT_EQ(menu->GetDecidedItem(), static_cast<u32>(Main::kItemContinue));
+    for (int f = 0; f < 300 && menu->IsOpen(); ++f) RunFrame(false);
+    EXPECT_FALSE(menu->IsOpen()) << "the same key closes the menu";
+    EXPECT_FALSE(menu->IsHeld()) << "play runs again";
+    EXPECT_EQ(root->GetState(), static_cast<u32>(Main::Base::kStatePlay));
+    // A few frames of play before the next pause.
+    for (int f = 0; f < 10; ++f) RunFrame(false);
+  }
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
 TEST_F(MatchScene, TheLoadingScreenCoversTheLoadsUntilTheFirstRoundStarts) {
   ASSERT_TRUE(CreateLoadingScreen()) << "common/loading.narc";
   StartVersus(1, 2, 2, 5);
