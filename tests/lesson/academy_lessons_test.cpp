@@ -263,9 +263,9 @@ std::string StockShown(const GumoAcademy& a) {
 }
 
 // The lessons count their tries down on the stock counter's digit cells: 3 when the player's
-// first try starts, one less after each missed try, the tens cell hidden (a leading zero). The
-// beginner lesson puts the counter away for the script's own demonstration and shows 3 again for
-// the chain.
+// first try starts, one less after each missed try, the tens cell hidden (a leading zero); a try
+// that succeeds takes nothing off. The beginner lesson puts the counter away for the script's own
+// demonstration and shows 3 again for the chain.
 TEST_F(AcademyLessons, TriesLeftCountDownOnTheStockDigits) {
   struct Case {
     u32 category;
@@ -274,8 +274,13 @@ TEST_F(AcademyLessons, TriesLeftCountDownOnTheStockDigits) {
   };
   const Case cases[] = {
       {0, {"RR", "RR", "RR"}, {"-3", "-2", "-1", "-0"}},
-      {0, {"RRb", "", "LL", "LL", "LL"}, {"-3", "-2", "", "-3", "-2", "-1", "-0"}},
+      {0, {"RRb", "", "LL", "LL", "LL"}, {"-3", "", "-3", "-2", "-1", "-0"}},
+      {0, {"RRb", "", "R"}, {"-3", "", "-3"}},
+      {0, {"RRb", "", "LL", "R"}, {"-3", "", "-3", "-2"}},
+      {0, {"RR", "RRb", "", "R"}, {"-3", "-2", "", "-3"}},
       {1, {"RRR", "RRR", "RRR"}, {"-3", "-2", "-1", "-0"}},
+      {1, {"R", ""}, {"-3"}},
+      {1, {"RRR", "R", "RR", ""}, {"-3", "-2", "-3", "-2"}},
       {2, {"LL", "LL", "LL"}, {"-3", "-2", "-1", "-0"}},
   };
   for (const Case& c : cases) {
