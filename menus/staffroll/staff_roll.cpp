@@ -13,7 +13,8 @@
 //   drops the background. The next background and characters are built one request per frame
 //   ahead of time; one that is not ready when the timetable needs it pauses the show (music
 //   paused, scene players hidden, clock and credits stopped) until it is.
-// - Decide (A or Start) or B skips the show; in the end hold only decide does.
+// - Decide (A or Start) or B skips the show, from the staff roll's first frame; in the end hold
+//   only decide does.
 // - Inside scene 16 an accepted lobby invitation ends it: pending loads finish without building,
 //   the screen fades to black (16 frames) and the destruction begins the join, setting the menus'
 //   return memory to the main menu's cursor 3.
@@ -21,7 +22,8 @@
 //
 // States:
 //   0 kStateIdle       made, not started
-//   1 kStateFirstLoad  builds the first background and right character -> 2 when ready
+//   1 kStateFirstLoad  builds the first background and right character -> 2 when ready;
+//                      decide/B -> 3
 //   2 kStateShow       the timetable; decide/B -> 3; at 13620 -> 4
 //   3 kStateSkipFade   music fades out (8 frames), screen 1 fades to black (16) -> 5
 //   4 kStateEndHold    holds 91 frames, then black -> 5; decide -> 3
@@ -261,11 +263,22 @@ void AdventureStaffRoll::EnterFirstLoad() {
 }
 
 void AdventureStaffRoll::UpdateFirstLoad() {
+    // The player may leave from the first frame on, before anything is shown.
+    if (CheckSkip()) return;
     loader_->Step();
     if (!loader_->IsBusy(0) && !loader_->IsBusy(1) && !loader_->IsBusy(2)) states_->Change(kStateShow);
 }
 
+bool AdventureStaffRoll::CheckSkip() {
+    if (!skipAllowed_ || !(input_->IsTriggered(0, menu::kButtonDecide) || input_->IsTriggered(0, menu::kButtonB)))
+        return false;
+    skipping_ = true;
+    states_->Change(kStateSkipFade);
+    return true;
+}
+
 void AdventureStaffRoll::EnterShow() {
+    log::Info("staff roll: the show begins");
     CreateBackgroundPlayer();
     ApplyTexture(loader_->GetRightTexture());
     if (segment_ + 1 < kSegments) loader_->RequestBackground(kStaffRollBackgrounds[segment_ + 1], false);
@@ -310,10 +323,7 @@ void AdventureStaffRoll::ShowThankYou() {
 }
 
 void AdventureStaffRoll::UpdateShow() {
-    if (skipAllowed_ && (input_->IsTriggered(0, menu::kButtonDecide) || input_->IsTriggered(0, menu::kButtonB))) {
-        skipping_ = true;
-        states_->Change(kStateSkipFade);
-    }
+    CheckSkip();
     if (!skipping_ && clock_ >= Schedule::kEnd) {
         states_->Change(kStateEndHold);
         return;

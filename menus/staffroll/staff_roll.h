@@ -108,6 +108,8 @@ private:
     void OnTextureReleased(ResTex* texture);
     void ShowCharacter(const char* motion, int32_t entry);
     bool StepSegment();
+    // Decide or B: skipping, and the skip fade begins. True when it did.
+    bool CheckSkip();
     void SetPaused(bool paused);
     void RunOnceAt(uint32_t t, bool* done, void (AdventureStaffRoll::*action)());
 

@@ -22,6 +22,8 @@
 #include "src/system/file/archive.h"
 #include "src/system/file/localize.h"
 #include "src/system/file/resdat.h"
+#include "src/system/input/input.h"
+#include "src/platform/input/input_backend.h"
 #include "tests/menus/frame/menu_fixture.h"
 
 namespace gumo::staffroll {
@@ -239,6 +241,42 @@ TEST_F(StaffRollTest, DecideOrBSkips) {
         EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneTitle);
         EXPECT_FLOAT_EQ(GetScreenBrightness(1), 0.0f);
     }
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+// The keyboard's back key (Escape) leaves the staff roll through the input the game reads, from
+// its first frame, while the first background is still being built, as well as in the show.
+TEST_F(StaffRollTest, TheBackKeyLeavesFromTheFirstFrame) {
+    auto backend = std::make_unique<input::FakeInputBackend>();
+    input::FakeInputBackend* keys = backend.get();
+    CreateInput(std::move(backend));
+    SetMouseControlMode(0);
+    const auto frame = [&] {
+        UpdateInput();
+        Frame();
+    };
+    for (const int showFrames : {-1, 0, 30}) {
+        SCOPED_TRACE(showFrames);
+        AdventureStaffRoll* roll = StartFromTitle();
+        ASSERT_NE(roll, nullptr);
+        roll->SetInput(nullptr);  // the input facade, as the game has it
+        ASSERT_EQ(roll->GetState(), AdventureStaffRoll::kStateFirstLoad);
+        if (showFrames >= 0) {
+            for (int i = 0; i < 20 && roll->GetState() != AdventureStaffRoll::kStateShow; ++i) frame();
+            ASSERT_EQ(roll->GetState(), AdventureStaffRoll::kStateShow);
+            for (int i = 0; i < showFrames; ++i) frame();
+        }
+        keys->keys[0x01] = 0x80;
+        frame();
+        keys->keys[0x01] = 0;
+        EXPECT_EQ(roll->GetState(), AdventureStaffRoll::kStateSkipFade);
+        EXPECT_TRUE(roll->IsSkipping());
+        for (int i = 0; i < 60 && GetStaffRoll() != nullptr; ++i) frame();
+        EXPECT_EQ(GetStaffRoll(), nullptr) << "the staff roll has ended";
+        EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneTitle);
+        EXPECT_FLOAT_EQ(GetScreenBrightness(1), 0.0f);
+    }
+    DestroyInput();
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
