@@ -728,6 +728,39 @@ TEST_F(OptionsMenuTest, TheSystemAdapterShowsTheTablesWord) {
     file::SetLanguage(language);
 }
 
+// The full-screen size row reads the full-screen size while the game is in full screen, and in a
+// window says that the size is one of full screen only (not "Window", which the screen-mode row
+// below it says).
+TEST_F(OptionsMenuTest, TheFullScreenSizeRowInAWindowSaysItIsForFullScreenOnly) {
+    const uint32_t language = file::GetLanguage();
+    struct Case {
+        uint32_t language;
+        bool fullScreen;
+        const char* shown;
+    };
+    for (const Case& c : {Case{0, false, "フルスクリーン時のみ"}, Case{1, false, "Full screen only"},
+                          Case{0, true, "1920 x 1080"}, Case{1, true, "1920 x 1080"}}) {
+        SCOPED_TRACE(c.shown);
+        file::SetLanguage(c.language);
+        config::GraphicsConfig stored;
+        config::GetGraphicsConfig(&stored);
+        stored.FullScreen = c.fullScreen ? 1 : 0;
+        stored.FullScreenWidth = 1920;
+        stored.FullScreenHeight = 1080;
+        config::SetGraphicsConfig(stored);
+        OptionsMenu* menu = Start();
+        ASSERT_NE(menu, nullptr);
+        GoToTab(menu, kTabGraphics);
+        Run(2);
+        OptionOutlinedText* size = menu->Texts()->ResolutionText();
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(EncodeUtf8(size->Control(OptionOutlinedText::kMain).ShownText()), c.shown);
+        if (TaskBase* root = SceneSwitcher::GetRootTask()) root->Kill();
+        Run(2);
+    }
+    file::SetLanguage(language);
+}
+
 // A player who picks English gets the English table: the values and the description of the
 // vibration row in English words.
 TEST_F(OptionsMenuTest, AnEnglishPlayerSeesTheEnglishTable) {
