@@ -241,9 +241,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LessonCase{"BeginnerStandingPair", 0, {"RR", "RR", "RR"}, false, {0, 1}, 0x00},
                       LessonCase{"BeginnerTurnedTheOtherWay", 0, {"RRa", "RRa", "RRa"}, false, {0, 1}, 0x00},
                       LessonCase{"BeginnerNoChain", 0, {"RRb", "", "LL", "LL", "LL"}, false, {0, 5}, 0x00},
+                      // Every try used: the last pairs are the lesson's red and green as well.
+                      LessonCase{"BeginnerOnTheLastTries", 0, {"RR", "RR", "RRb", "", "LL", "LL", "R"}, true, {0, 4}, 0x01},
                       LessonCase{"AdvancedCleared", 1, {"R", ""}, true, {1, 3}, 0x04},
                       LessonCase{"AdvancedGarbageLeft", 1, {"RRR", "RRR", "RRR"}, false, {1, 2}, 0x00},
                       LessonCase{"AdvancedPiecesLeft", 1, {"R", "RR", "RR", "RR"}, false, {1, 4}, 0x00},
+                      LessonCase{"AdvancedOnTheLastTries", 1, {"RRR", "RRR", "R", "RR", "RR", ""}, true, {1, 3}, 0x04},
                       LessonCase{"ExpertCleared", 2, {"R", "R"}, true, {2, 3}, 0x10},
                       LessonCase{"ExpertNoOffset", 2, {"LL", "LL", "LL"}, false, {2, 2}, 0x00}),
     [](const ::testing::TestParamInfo<LessonCase>& i) { return std::string(i.param.name); });
@@ -278,6 +281,8 @@ TEST_F(AcademyLessons, TriesLeftCountDownOnTheStockDigits) {
       {0, {"RRb", "", "R"}, {"-3", "", "-3"}},
       {0, {"RRb", "", "LL", "R"}, {"-3", "", "-3", "-2"}},
       {0, {"RR", "RRb", "", "R"}, {"-3", "-2", "", "-3"}},
+      {0, {"RR", "RR", "RRb", "", "R"}, {"-3", "-2", "-1", "", "-3"}},
+      {0, {"RRb", "", "LL", "LL", "R"}, {"-3", "", "-3", "-2", "-1"}},
       {1, {"RRR", "RRR", "RRR"}, {"-3", "-2", "-1", "-0"}},
       {1, {"R", ""}, {"-3"}},
       {1, {"RRR", "R", "RR", ""}, {"-3", "-2", "-3", "-2"}},
