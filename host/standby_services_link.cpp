@@ -81,6 +81,7 @@ public:
     void OpenInviteDialog() override {
         if (auto* m = dynamic_cast<net::MatchingInet_Win*>(Matching())) m->OpenInviteDialog();
     }
+    bool TakeInheritedOwnership() override { return Matching() != nullptr && Matching()->TakeInheritedOwnership(); }
     void StartBarrier() override {
         if (net::BaseMatchingInet* m = Matching()) m->syncManager().Start();
     }

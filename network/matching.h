@@ -261,6 +261,8 @@ public:
     virtual uint32_t GetExpectedMemberCount() const { return GetMemberCount(); }
     // The owner makes the lobby joinable again after a room match.
     virtual void ReopenLobby() {}
+    // True once after the lobby came to this player because its owner left.
+    virtual bool TakeInheritedOwnership() { return false; }
 
 protected:
     // Once a frame while in a lobby: the probes due to the other members (connected: the members

@@ -402,6 +402,7 @@ void MatchingInet_Win::ResetLobby() {
     succeeded_ = 0;
     readyCount_ = 0;
     pendingLeagueMark_ = false;
+    inheritedOwnership_ = false;
     memberDeparted_ = false;
     for (MemberEntry& m : members_) m = MemberEntry{};
     for (uint32_t i = 0; i < kMaxMembers; ++i) ClearLatency(i);
@@ -551,6 +552,8 @@ void MatchingInet_Win::PublishOwnerData() {
     c->SetLobbyData(lobbyId_, kKeyMemberOrder, EncodeBase64(order, sizeof order));
     if (roomInfoOwned_ == 0) {
         // Ownership has just come to this player: the record names the new owner.
+        inheritedOwnership_ = true;
+        log::Info("matching: lobby %llu passed to this player (its owner left)", static_cast<unsigned long long>(lobbyId_));
         MemberInfo own{};
         GetOwnProfile(&own);
         CopyTitle(room_.title, wrapper_ != nullptr ? wrapper_->GetPersonaName() : std::u16string());

@@ -155,6 +155,11 @@ public:
     bool IsRoomFlagSet() const override { return inLobby_ != 0 && matchMode_ == kRoomMatch; }
     bool IsLeagueFlagSet() const override { return leagueCounted_; }
     uint32_t GetExpectedMemberCount() const override { return expectedMembers_; }
+    bool TakeInheritedOwnership() override {
+        const bool inherited = inheritedOwnership_;
+        inheritedOwnership_ = false;
+        return inherited;
+    }
     uint32_t requestState() const { return requestState_; }
     // Entries of the member table; while a match runs a member who left keeps its entry, emptied.
     uint32_t tableSize() const { return tableSize_; }
@@ -226,6 +231,7 @@ private:
     uint8_t roomInfoOwned_ = 0;
     bool pendingLeagueMark_ = false;
     bool leagueCounted_ = false;
+    bool inheritedOwnership_ = false;  // the lobby came to this player when its owner left
     // A league result's rate is still to be uploaded. It outlives the request: a lobby left
     // before the upload (the network error screen leaves it at once) must not keep the new
     // rating from the boards while the save holds it.

@@ -50,19 +50,20 @@ constexpr uint8_t kTextDrawLayer = 1;
 constexpr int kTextKindPopup = 2;
 constexpr int32_t kSeDecide = 2001;
 constexpr int32_t kSeBack = 2002;
+constexpr int32_t kSeRefused = 2005;
 // The single-button area (fractions of the screen): a click there decides.
 constexpr FooterArea kButtonArea{kButtonA, 0.373f, 0.61f, 0.626f, 0.738f};
 
 constexpr MenuCursorLink kSingleLinks[] = {{"dummy", -1, -1, -1, -1, 0, 0, 0, 0, 0x1f}};
 constexpr MenuCursorLinkTable kSingleTable = MakeLinkTable(kSingleLinks);
 
-// Popup ids 0..46: kind and message key.
+// Popup ids 0..47: kind and message key (47: the room came to this player, its owner left).
 constexpr InternetPopupKind kPopupIds[] = {
     {3, 3},   {4, 5},   {9, 12},  {11, 0},  {1, 2},   {4, 9},   {4, 10},  {3, 2},   {9, 38},  {2, 0},
     {0, 0},   {5, 39},  {4, 40},  {4, 41},  {4, 42},  {4, 43},  {4, 44},  {4, 45},  {4, 46},  {5, 47},
     {5, 48},  {5, 49},  {5, 50},  {8, 51},  {5, 52},  {7, 53},  {5, 54},  {9, 55},  {4, 56},  {4, 57},
     {4, 58},  {5, 59},  {5, 60},  {5, 61},  {10, 64}, {5, 31},  {9, 32},  {9, 65},  {5, 66},  {5, 67},
-    {9, 68},  {4, 69},  {11, 1},  {9, 71},  {4, 70},  {5, 72},  {7, 73},
+    {9, 68},  {4, 69},  {11, 1},  {9, 71},  {4, 70},  {5, 72},  {7, 73},  {4, 74},
 };
 
 // Message keys beyond 0..11 (which are (1, key)).
@@ -73,7 +74,7 @@ constexpr struct {
     {17, 1, 18}, {40, 1, 21}, {41, 1, 22}, {42, 1, 23}, {43, 1, 24}, {70, 1, 24}, {71, 1, 24},
     {44, 1, 25}, {45, 1, 26}, {46, 1, 27}, {47, 1, 28}, {48, 1, 29}, {49, 1, 30}, {50, 1, 31},
     {51, 1, 32}, {52, 1, 33}, {55, 0, 19}, {56, 1, 41}, {57, 1, 42}, {58, 1, 43}, {64, 1, 37},
-    {66, 1, 38}, {72, 1, 48}, {73, 1, 49},
+    {66, 1, 38}, {72, 1, 48}, {73, 1, 49}, {74, 1, 16},
 };
 
 enum WaitKind : uint32_t { kWaitPress = PopupController::kMotionOwn + 1 };
@@ -427,7 +428,6 @@ constexpr MenuCursorLink kProfileLinks[] = {{"profile_button_1", -1, 1, -1, -1, 
                                             {"profile_button_2", 0, 2, -1, -1, 0, 0, 0, 0, 0x1f},
                                             {"profile_button_3", 1, 3, -1, -1, 0, 0, 0, 0, 0x1f},
                                             {"profile_button_4", 2, -1, -1, -1, 0, 0, 0, 0, 0x1f}};
-constexpr MenuCursorLinkTable kProfileTable = MakeLinkTable(kProfileLinks);
 constexpr FooterArea kProfileRows2[] = {{kButtonA, 0.308f, 0.374f, 0.766f, 0.458f}, {kButtonA, 0.308f, 0.558f, 0.772f, 0.637f}};
 constexpr FooterArea kProfileRows4[] = {{kButtonA, 0.309f, 0.287f, 0.768f, 0.368f}, {kButtonA, 0.309f, 0.415f, 0.768f, 0.494f},
                                         {kButtonA, 0.309f, 0.53f, 0.768f, 0.61f}, {kButtonA, 0.309f, 0.654f, 0.768f, 0.733f}};
@@ -437,7 +437,8 @@ constexpr int32_t kProfileRows = 4;
 class ProfilePopup final : public PopupController {
 public:
     ProfilePopup(TideWalkScenePlayer* player, OutgameTask* owner, bool kick)
-        : PopupController(player, &kProfileTable, true), owner_(owner), kick_(kick) {
+        : PopupController(player, &rowLinks_, true), owner_(owner), kick_(kick) {
+        for (int32_t i = 0; i < kProfileRows; ++i) linkRows_[i] = kProfileLinks[i];
         if (player != nullptr) window_ = player->GetLayer(kPopupWindowLayer);
         lists_.AddList(player, "profile_button", kProfileRows);
         for (int32_t i = 0; i < kProfileRows; ++i) {
@@ -466,10 +467,19 @@ public:
     bool KeepsCursor() override { return false; }
 
     void OnOpen() override {
-        highlighted_ = 0;
-        SetCursor(0);
         const uint32_t limit = g_memberListLink != nullptr ? g_memberListLink->GetMemberLimit() : 0;
         rowCount_ = limit >= 1 && limit <= 4 ? static_cast<int32_t>(limit) : kProfileRows;
+        // The owner cannot remove herself: in kick mode her own row is passed over by the cursor,
+        // which opens on the first row of another place.
+        ownRow_ = kick_ && g_memberListLink != nullptr ? g_memberListLink->GetOwnPlace() : -1;
+        for (int32_t i = 0; i < kProfileRows; ++i) {
+            linkRows_[i] = kProfileLinks[i];
+            linkRows_[i].up = static_cast<int16_t>(NextRow(i, -1));
+            linkRows_[i].down = static_cast<int16_t>(NextRow(i, 1));
+        }
+        highlighted_ = 0;
+        if (IsOwnRow(0) && rowCount_ > 1) highlighted_ = 1;
+        SetCursor(highlighted_);
         if (TideWalk::Layer* l = window_.Get()) {
             l->SetAnimationByName(kick_ ? "typ_kick" : "typ_profile");
             l->SetFrame(0.0f);
@@ -501,7 +511,9 @@ public:
         }
     }
     bool OnCursorMove(int32_t row) override {
-        if ((g_memberListLink != nullptr && g_memberListLink->IsSignInBusy()) || row < 0 || row >= rowCount_) return false;
+        if ((g_memberListLink != nullptr && g_memberListLink->IsSignInBusy()) || row < 0 || row >= rowCount_ ||
+            IsOwnRow(row))
+            return false;
         for (int32_t i = 0; i < rowCount_; ++i) {
             if (i == row) {
                 Play(rows_[i], IsRow(i, "on") ? "loop_on" : "on", true);
@@ -522,6 +534,10 @@ public:
             return;
         }
         if (action != CommonMenuTWTask::kActionDecide || cursor < 0 || cursor >= rowCount_) return;
+        if (IsOwnRow(cursor)) {
+            PlaySe(kSeRefused);
+            return;
+        }
         // An empty place has nobody to kick or show: the row does not take the decide.
         std::u16string name;
         if (g_memberListLink == nullptr || !g_memberListLink->GetMemberName(static_cast<uint32_t>(cursor), &name) ||
@@ -550,6 +566,14 @@ public:
     }
 
 private:
+    bool IsOwnRow(int32_t row) const { return row >= 0 && row == ownRow_; }
+    // The row a step up (-1) or down (1) from row reaches: the own row of the kick list is passed
+    // over; -1 past the ends.
+    int32_t NextRow(int32_t row, int32_t step) const {
+        for (int32_t r = row + step; r >= 0 && r < rowCount_; r += step)
+            if (!IsOwnRow(r)) return r;
+        return -1;
+    }
     bool IsRow(int32_t i, const char* motion) {
         const uint32_t id = rows_[i].GetAnimationId(motion);
         return rows_[i] && id != 0xFFFFFFFFu && id == rows_[i].GetCurrentAnimationId();
@@ -614,6 +638,10 @@ private:
 
     OutgameTask* owner_;
     bool kick_;
+    // The rows' cursor links, remade at every opening (the kick list passes over the own row).
+    MenuCursorLink linkRows_[kProfileRows] = {};
+    MenuCursorLinkTable rowLinks_{linkRows_, kProfileRows};
+    int32_t ownRow_ = -1;
     TideWalkLayerHandle window_;
     InternetTideWalkExt lists_{1};
     TideWalkLayerHandle rows_[kProfileRows];

@@ -15,8 +15,10 @@
 // - The member list shows one row per member place of the room (its member limit, 1..4, else 4):
 //   the member's name, or an empty row. Decide on a row asks the room to kick that place (kick
 //   mode) or to show that member's profile; the popup stays open. Back closes it. A row without
-//   a member is not acted on; input is ignored while the sign-in module is busy.
-// - Kinds not built yet, unknown ids and ids 10 and 47 give no popup (null, logged).
+//   a member is not acted on; input is ignored while the sign-in module is busy. The kick list
+//   shows the owner's own row but never offers it: the cursor opens on the first other row and
+//   passes over hers, and deciding on it only plays the refusal sound (2005).
+// - Kinds not built yet, unknown ids and ids 10 and 48 on give no popup (null, logged).
 // - Main thread only; popups run inside their owner's update.
 #pragma once
 #include <cstdint>
@@ -33,7 +35,7 @@ struct InternetPopupKind {
     uint32_t kind;  // 0: none
     uint32_t key;
 };
-// The kind and message key of a popup id (0..46); kind 0 for others and for id 10.
+// The kind and message key of a popup id (0..47); kind 0 for others and for id 10.
 InternetPopupKind GetInternetPopupKind(uint32_t id);
 // The message of a key; false (outputs untouched) for keys without one.
 bool GetInternetPopupMessage(uint32_t key, uint32_t* group, uint32_t* number);
@@ -50,6 +52,8 @@ public:
     virtual void KickMember(uint32_t slot) = 0;
     virtual void ShowMemberProfile(uint32_t member) = 0;
     virtual bool IsSignInBusy() { return false; }
+    // The local player's own place (-1: none): the kick list does not offer it.
+    virtual int32_t GetOwnPlace() { return -1; }
 };
 void SetMemberListLink(MemberListLink* link);
 // The members changed: a member list popup shows the names again at its next update.

@@ -16,7 +16,12 @@
 //   four places before they index anything; a room message must be exactly 16 bytes.
 // - Latency: every 10 frames a probe goes to each other place; answers fill a ring of ten samples
 //   per member; a panel shows the signal level of the ring's average.
-// - Cancel with the own ready flag up lowers it; with it down and no countdown it leaves the room.
+// - Cancel with the own ready flag up lowers it; with it down and no countdown it leaves the room,
+//   the lobby owner only once she has answered yes to the leave question (online popup 36): her
+//   leaving passes the room on to the others, or closes it.
+// - The room passes to the member the hub names when its owner leaves (here, or while this player
+//   was still on a match's end menu): that member is told once the room waits (online popup 47)
+//   and gets the start button.
 // - Member lists (popups 1 and 2, the online popups 3 and 42): P, the pad's Y button or the footer
 //   icon opens the list of members for their profiles; K, the left shoulder or its icon opens
 //   the kick list (the lobby owner only; the hub refuses anyone else's kick). F, the pad's X
@@ -79,12 +84,14 @@ constexpr int32_t kGreetingFrames = 300;
 constexpr uint32_t kProbeFrames = 10;
 constexpr int32_t kCountdownTick = 60;
 constexpr uint32_t kPlaces = 4;
-// Popup 0 is the leave question (online popup 36: "yes" leaves as cancel does; nothing in the
-// room opens it), 1 and 2 the member lists, 3 the greeting picker.
+// Popup 0 is the owner's leave question (online popup 36: "yes" leaves as cancel does), 1 and 2
+// the member lists, 3 the greeting picker, 4 the notice that the room came to this player.
 constexpr int32_t kPopupLeaveQuestion = 0;
 constexpr int32_t kPopupProfiles = 1, kPopupKicks = 2;
 constexpr int32_t kPopupPicker = 3;
-constexpr uint32_t kPopupIdLeaveQuestion = 36, kPopupIdProfiles = 3, kPopupIdKicks = 42;
+constexpr int32_t kPopupOwnerLeft = 4;
+constexpr uint32_t kPopupIdLeaveQuestion = 36, kPopupIdProfiles = 3, kPopupIdKicks = 42, kPopupIdOwnerLeft = 47;
+constexpr uint32_t kLeaveYes = 1;
 constexpr uint8_t kKeyK = 0x25, kKeyP = 0x19, kKeyF = 0x21;
 constexpr uint32_t kAddKickList = 0x200, kAddProfileList = 0x800;
 constexpr int32_t kPresenceRoomClassic = 11, kPresenceRoomFever = 12;
@@ -185,6 +192,9 @@ public:
     void ShowMemberProfile(uint32_t member) override {
         if (link_ != nullptr) link_->ShowMemberProfile(member);
     }
+    int32_t GetOwnPlace() override {
+        return link_ != nullptr && link_->HasMatching() ? static_cast<int32_t>(link_->GetOwnIndex()) : -1;
+    }
 
 private:
     StandbyLink* link_;
@@ -235,8 +245,9 @@ public:
         if (four_) Layer("3p_vs").SetVisible(maxMembers_ == 3);
         SetHintLayout(20);
         whiteBox = true;
-        ReservePopups(4);
+        ReservePopups(5);
         RegisterPopup(kPopupLeaveQuestion, CreateInternetPopup(kPopupIdLeaveQuestion, this));
+        RegisterPopup(kPopupOwnerLeft, CreateInternetPopup(kPopupIdOwnerLeft, this));
         SetMemberListLink(&memberList_);
         RegisterPopup(kPopupProfiles, CreateInternetPopup(kPopupIdProfiles, this));
         RegisterPopup(kPopupKicks, CreateInternetPopup(kPopupIdKicks, this));
@@ -331,6 +342,12 @@ public:
                 return;
             }
             if (countdownRunning_) return;
+            if (!leaveConfirmed_ && link_ != nullptr && link_->IsLobbyOwner() && GetPopup(kPopupLeaveQuestion) != nullptr) {
+                OpenPopup(kPopupLeaveQuestion);
+                PlaySe(kSeBack);
+                log::Info("online: room waiting room asks the owner before leaving");
+                return;
+            }
             leaveKind_ = 1;
             SetInputAccepted(false);
             PlayScreenMotions(false);
@@ -358,9 +375,13 @@ public:
 
     void OnPopupClosed(int32_t index, uint32_t result) override {
         if (index == kPopupLeaveQuestion) {
-            if (result == 1) OnAction(kActionCancel, 0);
+            log::Info("online: room waiting room leave question answered %s", result == kLeaveYes ? "yes" : "no");
+            if (result != kLeaveYes) return;
+            leaveConfirmed_ = true;
+            OnAction(kActionCancel, 0);
             return;
         }
+        if (index == kPopupOwnerLeft) return;
         if (index != kPopupProfiles && index != kPopupKicks) return;
         log::Info("online: room member list closed");
         namesHidden_ = false;
@@ -749,6 +770,12 @@ private:
 
     void StepWaiting() {
         if (!AnyBusy() && deferred_.count() > 0) ReplayDeferred();
+        // The room came to this player because its owner left: told once the room is up and free.
+        if (introDone_ && row_ == 0 && GetCurrentPopup() == -1 && IsIdle() && link_ != nullptr &&
+            GetPopup(kPopupOwnerLeft) != nullptr && link_->TakeInheritedOwnership()) {
+            OpenPopup(kPopupOwnerLeft);
+            log::Info("online: the room's owner left; this player owns the room now");
+        }
         if (Idle()) {
             SendPendingGreeting();
             if (readySendPending_) {
@@ -1266,6 +1293,7 @@ private:
     uint32_t frame_ = 0;
     bool defer_ = false;
     bool pickerOpen_ = false;
+    bool leaveConfirmed_ = false;  // the owner answered yes to the leave question
     bool relayout_ = true;
     bool placeOnce_ = true;
 };

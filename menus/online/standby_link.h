@@ -65,6 +65,9 @@ public:
     virtual void ShowMemberProfile(uint32_t /*member*/) {}
     // The store's invite dialog for the room.
     virtual void OpenInviteDialog() {}
+    // True once after the room came to this player because its owner left (the room tells the
+    // player it is now theirs).
+    virtual bool TakeInheritedOwnership() { return false; }
 
     // The room's sync barrier.
     virtual void StartBarrier() = 0;

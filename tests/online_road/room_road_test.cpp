@@ -3,8 +3,9 @@
 // number; all reach the room waiting room. A room for three made by a headless member starts on its
 // word with two game instances in it. A private room admits only whom its owner invites: a player
 // refused by number gets in once invited, the owner looks at a member's profile and removes that
-// player, who is back in the room list with the notice, and the owner's way back from room making
-// asks first. Game instances run headless against one real store hub; their logs are read.
+// player (the kick list opens past her own place), who is back in the room list with the notice,
+// and the owner's ways out of the waiting room and back from room making ask first. Game instances
+// run headless against one real store hub; their logs are read.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -268,10 +269,11 @@ TEST(RoomRoad, PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
     WritePicks(picks, "");
     // Alice: R makes a room; the option popup: right (private), down twice to OK, decide; up from
     // the header to OK, decide. In the waiting room: F (the invite dialog, for Bob), and once Bob is
-    // in F again (for Carol). Once Carol is in: P, down to Bob, decide (his profile), back; K, down
-    // twice to Carol, decide (removed), back; back leaves the waiting room. The room making screen
-    // comes again and asks the room options first: decide twice (to OK, then editing), and back on
-    // the page header asks before leaving.
+    // in F again (for Carol). Once Carol is in: P, down to Bob, decide (his profile), back; K (the
+    // list opens on Bob, past Alice's own place), down to Carol, decide (removed), back; back asks
+    // before leaving the waiting room: right to yes, decide. The room making screen comes again and
+    // asks the room options first: decide twice (to OK, then editing), and back on the page header
+    // asks before leaving.
     std::vector<KeyStep> ak = RoadToRoomList();
     for (KeyStep s : std::vector<KeyStep>{{150, "R"}, WaitFor("online: room making asks the room options"),
                                           {30, "Right"}, {50, "Down"}, {70, "Down"}, {90, "Return"},
@@ -283,8 +285,10 @@ TEST(RoomRoad, PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
                                           {60, "Return"}, WaitFor("store: overlay \"steamid "), {30, "Escape"},
                                           WaitFor("online: room member list closed"), {30, "K"},
                                           WaitFor("online: room member list open (kicks)"), {40, "Down"},
-                                          {55, "Down"}, {75, "Return"}, WaitFor("online: room member 2 left"),
+                                          {75, "Return"}, WaitFor("online: room member 2 left"),
                                           {30, "Escape"}, WaitFor("online: room member list closed"), {30, "Escape"},
+                                          WaitFor("online: room waiting room asks the owner before leaving"),
+                                          {40, "Right"}, {60, "Return"},
                                           WaitFor("online: room making asks the room options"), {30, "Return"},
                                           {50, "Return"}, WaitFor("online: room options chosen"), {40, "Escape"}})
         ak.push_back(s);
@@ -353,8 +357,11 @@ TEST(RoomRoad, PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
                 kick != std::string::npos)
         << aliceLog;
     // Back on the room making screen came again after the waiting room was left.
+    const size_t question = aliceLog.find("online: room waiting room asks the owner before leaving");
+    const size_t yes = aliceLog.find("online: room waiting room leave question answered yes", question);
     const size_t left = aliceLog.find("online: leaving the room waiting room");
     const size_t asked = aliceLog.find("online: room making asks before leaving");
+    EXPECT_TRUE(question != std::string::npos && yes != std::string::npos && left > yes) << aliceLog;
     EXPECT_TRUE(left != std::string::npos && asked > left && asked != std::string::npos) << aliceLog;
     // Carol's lines: in the room, removed, the error screen, the room list again.
     const std::string carolLog = carol.Log();

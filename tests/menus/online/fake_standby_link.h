@@ -30,7 +30,7 @@ public:
     uint32_t GetOwnIndex() override { return ownIndex; }
     uint32_t GetMemberCount() override { return count; }
     uint32_t GetMemberLimit() override { return limit; }
-    bool IsLobbyOwner() override { return ownIndex == 0; }
+    bool IsLobbyOwner() override { return ownIndex == ownerPlace; }
     uint64_t GetLobbyId() override { return 77; }
     bool GetMemberInfo(uint32_t index, Gumo::Online::MemberInfo* out) override {
         if (index >= count || index >= 4) return false;
@@ -63,6 +63,11 @@ public:
     void KickMember(uint32_t slot) override { kicks.push_back(slot); }
     void ShowMemberProfile(uint32_t member) override { profiles.push_back(member); }
     void OpenInviteDialog() override { ++invites; }
+    bool TakeInheritedOwnership() override {
+        const bool was = inherited;
+        inherited = false;
+        return was;
+    }
     void SetUpOnlineMatch(uint32_t c, uint32_t own) override {
         setUpCount = c;
         setUpOwn = own;
@@ -79,6 +84,8 @@ public:
     Gumo::Online::MemberInfo members[4] = {};
     Gumo::Online::RoomInfo room{};
     uint32_t ownIndex = 0, count = 1, limit = 2;
+    uint32_t ownerPlace = 0;  // the lobby owner's place
+    bool inherited = false;   // the room came to this player (taken once)
     uint32_t stake[2] = {};
     bool ready[4] = {};
     uint32_t barrier = 0;

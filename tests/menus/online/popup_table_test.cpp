@@ -23,7 +23,7 @@ constexpr Row kRows[] = {
     {30, 4, 58, 1, 43}, {31, 5, 59, -1, -1}, {32, 5, 60, -1, -1}, {33, 5, 61, -1, -1}, {34, 10, 64, 1, 37},
     {35, 5, 31, -1, -1}, {36, 9, 32, 1, 15}, {37, 9, 65, -1, -1}, {38, 5, 66, 1, 38}, {39, 5, 67, 1, 14},
     {40, 9, 68, -1, -1}, {41, 4, 69, -1, -1}, {42, 11, 1, 1, 1}, {43, 9, 71, 1, 24}, {44, 4, 70, 1, 24},
-    {45, 5, 72, 1, 48}, {46, 7, 73, 1, 49},
+    {45, 5, 72, 1, 48}, {46, 7, 73, 1, 49}, {47, 4, 74, 1, 16},
 };
 
 TEST(OnlinePopupTable, IdsKindsAndMessages) {
@@ -39,13 +39,13 @@ TEST(OnlinePopupTable, IdsKindsAndMessages) {
         EXPECT_EQ(static_cast<int>(group), r.group) << "key " << r.key;
         EXPECT_EQ(static_cast<int>(number), r.number) << "key " << r.key;
     }
-    EXPECT_EQ(GetInternetPopupKind(47).kind, 0u);
+    EXPECT_EQ(GetInternetPopupKind(48).kind, 0u);
     EXPECT_EQ(GetInternetPopupKind(0xffffffff).kind, 0u);
 }
 
 class OnlinePopupFactoryTest : public OnlineFixture {};
 
-// Every id of a built kind gives a popup over its own archive; ids 10 and 47 give none.
+// Every id of a built kind gives a popup over its own archive; ids 10 and 48 give none.
 TEST_F(OnlinePopupFactoryTest, EveryBuiltKindMakesAPopup) {
     ProbeScreen* owner = MakeProbe();
     for (const Row& r : kRows) {
@@ -56,7 +56,7 @@ TEST_F(OnlinePopupFactoryTest, EveryBuiltKindMakesAPopup) {
             EXPECT_NE(popup->GetScenePlayer(), nullptr) << "id " << r.id;
         }
     }
-    EXPECT_EQ(CreateInternetPopup(47, owner), nullptr);
+    EXPECT_EQ(CreateInternetPopup(48, owner), nullptr);
 }
 
 // A confirm popup answers -1 for back, 1 for decide on the second button, and opens on the first

@@ -155,7 +155,7 @@ TEST_F(StandbyScreensTest, OwnersKeysOpenTheKickListTheProfileListAndTheInviteDi
     Steps(60);
     Key(kKeyK);
     EXPECT_NE(OpenPopup(), -1);
-    ChooseRow(2, false);
+    ChooseRow(1, false);  // the list opens on place 1, past the owner's own
     EXPECT_EQ(fake.kicks, std::vector<uint32_t>{2});
     EXPECT_EQ(OpenPopup(), -1) << "the kick list stays open after a kick";
     Key(kKeyP);
@@ -164,6 +164,104 @@ TEST_F(StandbyScreensTest, OwnersKeysOpenTheKickListTheProfileListAndTheInviteDi
     EXPECT_EQ(fake.kicks, std::vector<uint32_t>{2}) << "the profile list kicks nobody";
     Key(kKeyF);
     EXPECT_EQ(fake.invites, 1);
+}
+
+// The kick list shows the owner's own place but never offers it: it opens on the first other
+// place, up from there stays there, down goes on to the next place; a click on the own row kicks
+// neither takes the cursor there nor kicks anybody, and the list stays open.
+TEST_F(StandbyScreensTest, TheKickListPassesOverTheOwnersOwnPlace) {
+    struct Case {
+        const char* moves;  // U up, D down
+        uint32_t kicked;
+    };
+    const Case cases[] = {{"", 1}, {"U", 1}, {"D", 2}, {"DU", 1}, {"DUU", 1}, {"DD", 2}};
+    fake.limit = 3;
+    fake.count = 3;
+    ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
+    Steps(60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moves);
+        fake.kicks.clear();
+        Key(kKeyK);
+        ASSERT_NE(OpenPopup(), -1);
+        for (const char* m = c.moves; *m != 0; ++m) {
+            Press(*m == 'U' ? kButtonUp : kButtonDown);
+            Steps(8);
+        }
+        Press(kButtonA);
+        ASSERT_TRUE(StepUntil([] { return OpenPopup() == -1; }, 120)) << "the list closes after a kick";
+        Steps(30);
+        EXPECT_EQ(fake.kicks, std::vector<uint32_t>{c.kicked});
+    }
+    fake.kicks.clear();
+    Key(kKeyK);
+    const int32_t list = OpenPopup();
+    ASSERT_NE(list, -1);
+    Click(0.5f * 1920, 0.33f * 1080);  // the first row of a list of three: the owner's own
+    EXPECT_TRUE(fake.kicks.empty());
+    EXPECT_EQ(OpenPopup(), list);
+}
+
+// The owner's way out of the room asks first (online popup 36): "no" keeps the room, "yes" leaves
+// it.
+TEST_F(StandbyScreensTest, TheOwnerIsAskedBeforeLeavingTheRoom) {
+    fake.limit = 3;
+    fake.count = 3;
+    ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
+    Steps(60);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        Press(kButtonB);
+        ASSERT_TRUE(StepUntil([] { return OpenPopup() == 0; }, 60)) << "the leave question";
+        auto* room = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+        ASSERT_TRUE(StepUntil([&] { return room->IsPopupSettled() && room->GetPopup(0)->IsOpen(); }, 120));
+        EXPECT_EQ(fake.leaves, 0);
+        if (yes) {
+            Press(kButtonRight);
+            Steps(10);
+        }
+        Press(kButtonA);
+        ASSERT_TRUE(StepUntil([&] { return OpenPopup() == -1; }, 120));
+        Steps(120);
+        EXPECT_EQ(fake.leaves, yes ? 1 : 0);
+    }
+}
+
+// A member other than the owner leaves at once: its leaving does not change the room for others.
+TEST_F(StandbyScreensTest, AMemberLeavesTheRoomWithoutAQuestion) {
+    fake.limit = 3;
+    fake.count = 3;
+    fake.ownIndex = 1;
+    ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
+    Steps(60);
+    Press(kButtonB);
+    ASSERT_TRUE(StepUntil([this] { return fake.leaves == 1; }, 120)) << "a member leaves without a question";
+    EXPECT_EQ(OpenPopup(), -1);
+}
+
+// The member the room passed to (its owner left, here or while this player was on a match's end
+// menu) is told once the room waits, with a notice it closes; once only.
+TEST_F(StandbyScreensTest, TheMemberTheRoomPassedToIsTold) {
+    fake.limit = 2;
+    fake.count = 1;
+    fake.inherited = true;
+    ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
+    ASSERT_TRUE(StepUntil([] { return OpenPopup() == 4; }, 200)) << "the notice";
+    EXPECT_FALSE(fake.inherited);
+    auto* room = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+    ASSERT_TRUE(StepUntil([&] { return room->IsPopupSettled() && room->GetPopup(4)->IsOpen(); }, 120));
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([] { return OpenPopup() == -1; }, 120));
+    Steps(120);
+    EXPECT_EQ(OpenPopup(), -1) << "told once";
+    // Passed while the room waits: told then.
+    fake.count = 2;
+    fake.Event(StandbyLink::kMemberPlaced, 1);
+    Steps(60);
+    fake.count = 1;
+    fake.inherited = true;
+    fake.Event(StandbyLink::kMemberLeaving, 0);
+    EXPECT_TRUE(StepUntil([] { return OpenPopup() == 4; }, 300));
 }
 
 // An empty place of the kick list takes no decide: nobody is kicked and the list stays open.
@@ -175,7 +273,7 @@ TEST_F(StandbyScreensTest, AnEmptyRowOfTheKickListTakesNoDecide) {
     Key(kKeyK);
     const int32_t list = OpenPopup();
     ASSERT_NE(list, -1);
-    ChooseRow(3, false);  // the fourth place: nobody
+    ChooseRow(2, false);  // the fourth place: nobody
     EXPECT_TRUE(fake.kicks.empty());
     EXPECT_EQ(OpenPopup(), list);
 }
@@ -204,7 +302,7 @@ TEST_F(StandbyScreensTest, FooterIconsOpenTheListsAndTheInviteDialog) {
     Steps(60);
     Click(0.427f * 1920, 0.906f * 1080);  // area 96
     ChooseRow(1, false);
-    EXPECT_EQ(fake.kicks, std::vector<uint32_t>{1});
+    EXPECT_EQ(fake.kicks, std::vector<uint32_t>{2}) << "down once from place 1";
     Click(0.515f * 1920, 0.911f * 1080);  // area 97
     ChooseRow(2);
     EXPECT_EQ(fake.profiles, std::vector<uint32_t>{2});
