@@ -255,7 +255,8 @@ public:
     // match's set-up).
     virtual void WriteMemberProfiles() {}
     // The match flow's view of the module: the room flag (a room, or a counted league match,
-    // whose members may play again), the members the match started with.
+    // whose members may play again), the members the member table knows (the lobby's members
+    // once every change has reached the table).
     virtual bool IsRoomFlagSet() const { return false; }
     virtual bool IsLeagueFlagSet() const { return false; }
     virtual uint32_t GetExpectedMemberCount() const { return GetMemberCount(); }

@@ -335,7 +335,6 @@ void MatchingInet_Win::StartQueue(uint8_t save, uint8_t second) {
     leagueCounted_ = false;
     matchPlayed_ = false;
     memberDeparted_ = false;
-    expectedMembers_ = memberCount_;
     membersFrozen_ = 1;
     requestState_ = kSavingStart;
 }

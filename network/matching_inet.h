@@ -154,7 +154,7 @@ public:
     void WriteMemberProfiles() override;
     bool IsRoomFlagSet() const override { return inLobby_ != 0 && matchMode_ == kRoomMatch; }
     bool IsLeagueFlagSet() const override { return leagueCounted_; }
-    uint32_t GetExpectedMemberCount() const override { return expectedMembers_; }
+    uint32_t GetExpectedMemberCount() const override { return memberCount_; }
     bool TakeInheritedOwnership() override {
         const bool inherited = inheritedOwnership_;
         inheritedOwnership_ = false;
@@ -218,7 +218,6 @@ private:
     MemberEntry members_[kMaxMembers] = {};
     uint32_t requestState_ = kIdle;
     uint32_t publishedCount_ = 1;
-    uint32_t expectedMembers_ = 0;
     uint8_t inLobby_ = 0;
     uint8_t leagueLobby_ = 0;
     uint8_t succeeded_ = 0;

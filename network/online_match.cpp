@@ -359,22 +359,43 @@ void OnlineMatch::StopNetwork() {
 
 bool OnlineMatch::LeaveLobbyIfJoined() { return gumo::net::LeaveLobbyIfJoined(manager()); }
 
+// The end-menu check runs in rooms and in the lobby of a counted league match (whose menu offers
+// to play on): the members who play on must all be there.
+bool OnlineMatch::IsEndMenuChecked(bool* league) const {
+    NetworkManager* m = manager();
+    BaseMatchingInet* in = inet();
+    if (m == nullptr || !m->IsInternetMode() || in == nullptr) return false;
+    *league = !in->IsRoomFlagSet() && in->IsInLobby() && in->GetMatchMode() == BaseMatchingInet::kLeagueMatch &&
+              in->IsLeagueFlagSet();
+    return in->IsRoomFlagSet() || *league;
+}
+
+Gumo::Online::EndMenuNotice::Room OnlineMatch::EndMenuRoom(bool league) const {
+    BaseMatchingInet* in = inet();
+    Gumo::Online::EndMenuNotice::Room room{in->GetExpectedMemberCount(), in->GetMemberCount(), in->CountReadyFlags(),
+                                           in->CountReadyMembers() - in->CountReadyFlags(), Gumo::GetPlayerCount()};
+    room.league = league;
+    return room;
+}
+
 bool OnlineMatch::CheckEndMenuItem(Base&, uint32_t* item) { return CheckEndMenu(item); }
 
 bool OnlineMatch::CheckEndMenu(uint32_t* item) {
     NetworkManager* m = manager();
     if (m == nullptr) return true;
     if (m->IsLocalMode()) return WaitSync(24);
+    bool league = false;
+    if (!IsEndMenuChecked(&league)) return true;
     BaseMatchingInet* in = inet();
-    // The member check runs in rooms. A league lobby's choice goes straight on: its "play on" is a
-    // rematch, which meets the other player's new queue or, with the other player gone, ends at once
-    // as a lost connection (FinishMatch), instead of a wait under the room's notice.
-    if (!m->IsInternetMode() || in == nullptr || !in->IsRoomFlagSet()) return true;
-    if (*item != kItemContinue && *item != kItemRoomRematch) {
-        // Any other choice of a room member (leave, the main menu, character select) declines to
-        // play again: it is announced too, so that the others' "play again" turns into back to
-        // the room at once instead of waiting out the choice time for an answer that never comes.
+    // In the league only "play on" waits for the other player; its other items go on at once.
+    const bool checked = *item == kItemContinue || (!league && *item == kItemRoomRematch);
+    if (!checked) {
+        // Any other choice (leave, the main menu, character select) declines to play again: it is
+        // announced too, so that the others' "play again" turns at once instead of waiting out the
+        // choice time for an answer that never comes.
         AnnounceChoice(*item);
+        endMenuNotice_.Dismiss(Gumo::Replay::GetSaveDialog());
+        endMenuNotice_.Reset();
         return true;
     }
     // Every member announces its choice on the lobby's ready list (flag 1: plays again, 0: back to
@@ -382,12 +403,8 @@ bool OnlineMatch::CheckEndMenu(uint32_t* item) {
     // withdrawn first, so that the new choice replaces any older one on every list. (The menu
     // hands over its chosen item afresh every frame: the choice is announced once.)
     if (announcedChoice_ == 0) AnnounceChoice(*item);
-    const uint32_t playAgain = in->CountReadyFlags();
-    const uint32_t declined = in->CountReadyMembers() - in->CountReadyFlags();
-    const Gumo::Online::EndMenuNotice::Room room{in->GetExpectedMemberCount(), in->GetMemberCount(), playAgain,
-                                                 declined, Gumo::GetPlayerCount()};
-    const auto result = endMenuNotice_.Step(Gumo::Replay::GetSaveDialog(), room, item);
-    // Play again may have turned into back to the room: the others learn it at once.
+    const auto result = endMenuNotice_.Step(Gumo::Replay::GetSaveDialog(), EndMenuRoom(league), item);
+    // Play again may have turned into back to the room (or leaving): the others learn it at once.
     if (announcedChoice_ == kItemContinue && *item != kItemContinue) AnnounceChoice(*item);
     switch (result) {
     case Gumo::Online::EndMenuNotice::kWait:
@@ -403,9 +420,18 @@ bool OnlineMatch::CheckEndMenu(uint32_t* item) {
     // too, and the room's next start empties the list (StartQueue).
     in->ClearReadyList();
     announcedChoice_ = 0;
+    endMenuNotice_.Reset();
     if (*item != kItemContinue) in->ReopenLobby();
     if (Online()) ClearLocalEntry();
     return true;
+}
+
+bool OnlineMatch::WatchOpenEndMenu() {
+    bool league = false;
+    if (!Online() || !IsEndMenuChecked(&league)) return false;
+    // In the league nothing is left to play on with: play on and the rematch are no longer offered.
+    // A room still stands for those who stay, so its items stay (play again goes back to it).
+    return endMenuNotice_.Watch(Gumo::Replay::GetSaveDialog(), EndMenuRoom(league)) && league;
 }
 
 void OnlineMatch::AnnounceChoice(uint32_t item) {
@@ -414,6 +440,8 @@ void OnlineMatch::AnnounceChoice(uint32_t item) {
     in->SetReadyState(0, 0);
     in->SetReadyState(1, item == kItemContinue ? 1 : 0);
     announcedChoice_ = item;
+    log::Info("online match: the end menu's choice %u is announced (%s)", item,
+              item == kItemContinue ? "plays again" : "does not play again");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,15 +17,20 @@
 //   second round on only the lobby owner's seed counts.
 // - A step that stays open is ended by the sequence's connection time-out (600 frames), which
 //   declares the connection lost once and then every 600 frames while it stays open.
-// - End menu of online rooms: a member missing from the room for 3600 frames ends the match as a
-//   lost connection; a retry after a member left turns into "back to the room"; the match's
-//   message dialog tells the player meanwhile (src/game/online/end_menu_notice.h).
-// - A counted league match's "play on" is a rematch, chosen without a wait: the finish stops the
+// - End menu of online rooms and of a counted league match: every member announces its choice on
+//   the lobby's ready list; "play again" ("play on" in the league) waits for the others' choices.
+//   A member of the match who left the lobby, or chose otherwise, turns it into "back to the room"
+//   (in the league into leaving the lobby for the network menu) at once; a player who has not
+//   chosen is told the moment a member leaves, and in the league play on and the rematch are no
+//   longer offered. Table and lobby disagreeing on the members for 3600 frames ends the match as
+//   a lost connection. The match's message dialog tells the player meanwhile
+//   (src/game/online/end_menu_notice.h).
+// - A counted league match's "play on" both players chose is a rematch: the finish stops the
 //   lobby's queue and starts a new one, and the match scene starts again once every member's new
-//   queue has met (the league counts the rematch as a new match). With the other player gone
-//   already the stay ends at once as a lost connection (error -11 tells the player); should the
-//   other player leave later (at the latest when its end menu's countdown runs out), or not start
-//   within 3600 frames, likewise. Nobody is credited.
+//   queue has met (the league counts the rematch as a new match). Should the other player be gone
+//   by then the stay ends at once as a lost connection (error -11 tells the player); should it
+//   leave while the new queue waits for it, or not start within 3600 frames, likewise. Nobody is
+//   credited.
 // - An online match without net play (the local mode) keeps its players in step through the
 //   queue: the match manager's step permissions read the entries through this object.
 // - The in-match menus and displays reach the session through the match's menu link
@@ -99,6 +104,7 @@ public:
     void StopNetwork() override;
     bool LeaveLobbyIfJoined() override;
     bool CheckEndMenuItem(Gumo::Main::Base& match, uint32_t* item) override;
+    bool WatchOpenEndMenu() override;
     bool PollRoomRequests(int32_t* requester) override;
     void SetLocalPauseRequest() override;
     void SetLocalRetireRequest() override;
@@ -134,6 +140,10 @@ private:
     bool Online() const;  // a session runs and no replay is played back
     // Puts the end-menu choice (play again or back to the room) on the room's ready list, once.
     void AnnounceChoice(uint32_t item);
+    // The end menu's member check runs here: a room, or a counted league match's lobby (league).
+    bool IsEndMenuChecked(bool* league) const;
+    // The lobby as the end menu's check sees it.
+    Gumo::Online::EndMenuNotice::Room EndMenuRoom(bool league) const;
     // Installs the menu link of this match (and takes it back from the menus when this goes).
     void InstallMenuLink();
     // Once a frame: a queue whose handshake waits too long for the other members.

@@ -154,7 +154,10 @@ TEST_F(OnlineEnd, AMemberLeavingARunningMatchKeepsTheLaterMembersInPlace) {
     EXPECT_EQ(a.manager->GetMemberMask(), 0b111u);
 }
 
-TEST_F(OnlineEnd, AMemberMissingFromTheRoomIsWaitedForUnderANoticeAndThenEndsTheMatch) {
+// A member who left the room from its end menu is not waited for: the other's play again turns
+// into back to the room after the left notice (120 frames), with no lost connection; a choice of
+// back to the room goes on at once.
+TEST_F(OnlineEnd, PlayAgainAfterAMemberLeftTheRoomGoesBackToItAfterTheLeftNotice) {
     PlayRoomMatch(2);
     Peer& a = *peers_[0];
     Gumo::SetupOnlineMatch(Gumo::kPlayRoom, 2, 0);
@@ -165,13 +168,22 @@ TEST_F(OnlineEnd, AMemberMissingFromTheRoomIsWaitedForUnderANoticeAndThenEndsThe
     peers_[1]->m().LeaveLobby(0);
     ASSERT_TRUE(Until([&] { return a.m().GetMemberCount() == 1; }));
     uint32_t item = Gumo::Main::kItemContinue;
-    EXPECT_FALSE(Check(online, &item));
-    EXPECT_EQ(dialog_.message, Gumo::Online::EndMenuNotice::kMessageMembersMissing);
-    EXPECT_EQ(dialog_.kind, Gumo::Online::EndMenuNotice::kKindWaiting);
-    int frames = 1;
-    for (; frames < 4000 && !a.stack().HasError(); ++frames) EXPECT_FALSE(Check(online, &item));
-    EXPECT_EQ(frames, static_cast<int>(Gumo::Online::EndMenuNotice::kMissingFrames)) << "a lost connection after 3600 frames";
-    EXPECT_EQ(dialog_.opened, 1) << "opened once, not every frame";
+    int frames = 0;
+    bool done = false;
+    for (; frames < 4000 && !done; ++frames) {
+        item = Gumo::Main::kItemContinue;
+        done = Check(online, &item);
+        if (!done && frames > 2) {
+            EXPECT_EQ(dialog_.message, Gumo::Online::EndMenuNotice::kMessageMemberLeft);
+        }
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
+    EXPECT_LE(frames, static_cast<int>(Gumo::Online::EndMenuNotice::kLeftFrames) + 3) << "told at once";
+    EXPECT_EQ(dialog_.opened, 1) << "no waiting notice before the left notice";
+    EXPECT_FALSE(a.stack().HasError());
+    uint32_t back = Gumo::Main::kItemRoomRematch;
+    EXPECT_TRUE(Check(online, &back));
 }
 
 // Both members of a room choose play again: both get the rematch, without any notice, whoever
@@ -320,42 +332,91 @@ TEST_F(OnlineEnd, PlayAgainWhileAnotherGoesBackToTheRoomGoesBackAfterTheLeftNoti
     EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
 }
 
-// The owner leaves from the end menu while the others play again: its choice is announced as a decline, so each other's play again turns into
-// back to the room after the left notice (120 frames), not after the 3600 frames of waiting for a
-// choice that never comes.
+// The owner leaves from the end menu while the others play again: whether its decline reached
+// them before it left the lobby or not, each other's play again turns into back to the room after
+// the left notice (120 frames), not after 3600 frames of waiting for the missing member, and with
+// no lost connection. The room passes to one of them, who learns it once.
 TEST_F(OnlineEnd, PlayAgainWhileTheOwnerLeavesGoesBackToTheRoomAfterTheLeftNotice) {
-    {
-        const uint32_t ownerItem = Gumo::Main::kItemLeave;
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced);
         PlayRoomMatch(3);
-        Gumo::SetupOnlineMatch(Gumo::kPlayRoom, 3, 1);
-        OnlineMatch owner(peers_[0]->manager.get());
-        OnlineMatch b(peers_[1]->manager.get());
-        OnlineMatch c(peers_[2]->manager.get());
-        for (auto& p : peers_) p->manager->ReportMatchResult(1, 0, 0);
-        for (auto& p : peers_) ASSERT_TRUE(Idle(*p));
-        Gumo::Replay::SetSaveDialog(&dialog_);
-        uint32_t item = ownerItem;
-        EXPECT_TRUE(Check(owner, &item)) << "the owner's own choice waits for nobody";
-        EXPECT_EQ(item, ownerItem);
-        bool doneB = false, doneC = false;
-        uint32_t itemB = Gumo::Main::kItemContinue, itemC = Gumo::Main::kItemContinue;
-        int frames = 0;
-        for (; frames < 4000 && !(doneB && doneC); ++frames) {
-            if (!doneB) {
-                itemB = Gumo::Main::kItemContinue;
-                doneB = Check(b, &itemB);
+        {
+            Gumo::SetupOnlineMatch(Gumo::kPlayRoom, 3, 1);
+            OnlineMatch owner(peers_[0]->manager.get());
+            OnlineMatch b(peers_[1]->manager.get());
+            OnlineMatch c(peers_[2]->manager.get());
+            for (auto& p : peers_) p->manager->ReportMatchResult(1, 0, 0);
+            for (auto& p : peers_) ASSERT_TRUE(Idle(*p));
+            Gumo::Replay::SetSaveDialog(&dialog_);
+            uint32_t item = Gumo::Main::kItemLeave;
+            if (announced) EXPECT_TRUE(Check(owner, &item)) << "the owner's own choice waits for nobody";
+            peers_[0]->m().LeaveLobby(0);
+            bool doneB = false, doneC = false;
+            uint32_t itemB = Gumo::Main::kItemContinue, itemC = Gumo::Main::kItemContinue;
+            int frames = 0;
+            for (; frames < 4000 && !(doneB && doneC); ++frames) {
+                if (!doneB) {
+                    itemB = Gumo::Main::kItemContinue;
+                    doneB = Check(b, &itemB);
+                }
+                if (!doneC) {
+                    itemC = Gumo::Main::kItemContinue;
+                    doneC = Check(c, &itemC);
+                }
             }
-            if (!doneC) {
-                itemC = Gumo::Main::kItemContinue;
-                doneC = Check(c, &itemC);
-            }
+            ASSERT_TRUE(doneB && doneC);
+            EXPECT_EQ(itemB, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
+            EXPECT_EQ(itemC, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
+            EXPECT_LE(frames, 2 * static_cast<int>(Gumo::Online::EndMenuNotice::kLeftFrames) + 10);
+            for (size_t i = 1; i < 3; ++i) EXPECT_FALSE(peers_[i]->stack().HasError());
+            // The room stands: one of the two owns it now and is told so once.
+            const bool bOwns = peers_[1]->m().IsLobbyOwner(), cOwns = peers_[2]->m().IsLobbyOwner();
+            EXPECT_NE(bOwns, cOwns);
+            EXPECT_EQ(peers_[1]->m().TakeInheritedOwnership(), bOwns);
+            EXPECT_EQ(peers_[2]->m().TakeInheritedOwnership(), cOwns);
+            EXPECT_FALSE(peers_[1]->m().TakeInheritedOwnership() || peers_[2]->m().TakeInheritedOwnership());
         }
-        ASSERT_TRUE(doneB && doneC);
-        EXPECT_EQ(itemB, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
-        EXPECT_EQ(itemC, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
-        EXPECT_LE(frames, 2 * static_cast<int>(Gumo::Online::EndMenuNotice::kLeftFrames) + 10);
-        for (auto& p : peers_) EXPECT_FALSE(p->stack().HasError());
+        Gumo::Replay::SetSaveDialog(nullptr);
+        dialog_ = FakeDialog{};
+        TearDown();
+        SetUp();
     }
+}
+
+// A member who has not chosen yet is told at once that a player left (while the menu still waits
+// for the choice); the room's items stay, and play again then goes back to the room.
+TEST_F(OnlineEnd, AMemberWhoHasNotChosenIsToldAtOnceThatAPlayerLeft) {
+    PlayRoomMatch(2);
+    Peer& a = *peers_[0];
+    Gumo::SetupOnlineMatch(Gumo::kPlayRoom, 2, 0);
+    Gumo::Replay::SetSaveDialog(&dialog_);
+    OnlineMatch online(a.manager.get());
+    a.manager->ReportMatchResult(1, 0, 0);
+    ASSERT_TRUE(Idle(a));
+    for (int i = 0; i < 30; ++i) {
+        dialog_.Frame();
+        EXPECT_FALSE(online.WatchOpenEndMenu());
+        Frame();
+    }
+    EXPECT_EQ(dialog_.opened, 0);
+    peers_[1]->m().LeaveLobby(0);
+    int frames = 0;
+    for (; frames < 600 && dialog_.opened == 0; ++frames) {
+        dialog_.Frame();
+        EXPECT_FALSE(online.WatchOpenEndMenu()) << "a room keeps its items";
+        Frame();
+    }
+    EXPECT_LT(frames, 10) << "told within frames of the departure";
+    EXPECT_EQ(dialog_.message, Gumo::Online::EndMenuNotice::kMessagePlayerLeft);
+    uint32_t item = Gumo::Main::kItemContinue;
+    bool done = false;
+    for (int i = 0; i < 400 && !done; ++i) {
+        item = Gumo::Main::kItemContinue;
+        done = Check(online, &item);
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch));
+    EXPECT_FALSE(a.stack().HasError());
 }
 
 // Play again while the other member never chooses: after 3600 frames of waiting, back to the
@@ -395,34 +456,114 @@ TEST_F(OnlineEnd, PlayAgainWithoutTheOthersChoiceGoesBackToTheRoomInTime) {
     EXPECT_EQ(itemB, static_cast<uint32_t>(Gumo::Main::kItemRoomRematch)) << "a went back to the room";
 }
 
-// A league match that counted: its end menu offers to play on. The winner who plays on after the
-// loser left the lobby is not kept waiting under a notice: the choice goes on at once, and the
-// rematch's finish ends the stay as a lost connection (error -11), crediting nothing; with both
-// still in the lobby, playing on goes on at once too. No notice either way.
-TEST_F(OnlineEnd, PlayingOnInALeagueLobbyTheOtherLeftEndsAtOnceAsALostConnection) {
+// A league match that counted: its end menu offers to play on, which waits for the other player's
+// choice under the league's waiting notice. The other leaving (or choosing to leave) turns it into
+// leaving the lobby after the notice that the opponent left (120 frames): no lost connection, and
+// the finish goes to the network top menu. Both playing on go on together, without a notice.
+TEST_F(OnlineEnd, PlayingOnInALeagueLobbyWaitsForTheOtherAndIsToldWhenItLeaves) {
+    for (const bool declineFirst : {false, true}) {
+        SCOPED_TRACE(declineFirst);
+        MakeLeagueLobby();
+        {
+            Peer& a = *peers_[0];
+            Peer& b = *peers_[1];
+            Gumo::Replay::SetSaveDialog(&dialog_);
+            OnlineMatch online(a.manager.get());
+            OnlineMatch onlineB(b.manager.get());
+            EndLeagueMatch();
+            uint32_t item = Gumo::Main::kItemContinue;
+            for (int i = 0; i < 60; ++i) {
+                item = Gumo::Main::kItemContinue;
+                ASSERT_FALSE(Check(online, &item)) << "b has not chosen";
+            }
+            EXPECT_EQ(dialog_.message, Gumo::Online::EndMenuNotice::kMessageOpponentWaiting);
+            // b leaves its end menu: its choice is announced, then it leaves the lobby.
+            if (declineFirst) {
+                uint32_t itemB = Gumo::Main::kItemLeave;
+                EXPECT_TRUE(Check(onlineB, &itemB));
+            }
+            b.m().LeaveLobby(0);
+            int frames = 0;
+            bool done = false;
+            for (; frames < 4000 && !done; ++frames) {
+                item = Gumo::Main::kItemContinue;
+                done = Check(online, &item);
+            }
+            ASSERT_TRUE(done);
+            EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemLeave));
+            EXPECT_EQ(dialog_.message, Gumo::Online::EndMenuNotice::kMessageOpponentLeft);
+            EXPECT_LE(frames, static_cast<int>(Gumo::Online::EndMenuNotice::kLeftFrames) + 10);
+            EXPECT_FALSE(a.stack().HasError()) << "a departure after the match's end is no lost connection";
+            const Gumo::LeagueRecord before = *Gumo::GetLeagueRecord();
+            uint32_t follow = OnlineMatch::kKeepFollowUpScene;
+            ASSERT_TRUE(Finish(online, Gumo::Main::kDecisionLeave, false, &follow));
+            EXPECT_EQ(follow, static_cast<uint32_t>(gumo::kSceneNetworkTop));
+            EXPECT_FALSE(a.stack().HasError());
+            EXPECT_EQ(Gumo::GetLeagueRecord()->rate, before.rate);
+        }
+        Gumo::Replay::SetSaveDialog(nullptr);
+        dialog_ = FakeDialog{};
+        TearDown();
+        SetUp();
+    }
+}
+
+// Both players play on: each end menu goes on once the other's choice has come, with play on, and
+// no notice but the waiting one of whoever chose first.
+TEST_F(OnlineEnd, BothPlayingOnInALeagueLobbyGoOnTogether) {
+    MakeLeagueLobby();
+    Peer& a = *peers_[0];
+    Peer& b = *peers_[1];
+    Gumo::Replay::SetSaveDialog(&dialog_);
+    OnlineMatch onlineA(a.manager.get());
+    OnlineMatch onlineB(b.manager.get());
+    EndLeagueMatch();
+    uint32_t itemA = Gumo::Main::kItemContinue, itemB = Gumo::Main::kItemContinue;
+    for (int i = 0; i < 30; ++i) ASSERT_FALSE(Check(onlineA, &itemA));
+    bool doneA = false, doneB = false;
+    for (int i = 0; i < 60 && !(doneA && doneB); ++i) {
+        if (!doneB) doneB = Check(onlineB, &itemB);
+        if (!doneA) doneA = Check(onlineA, &itemA);
+    }
+    ASSERT_TRUE(doneA && doneB);
+    EXPECT_EQ(itemA, static_cast<uint32_t>(Gumo::Main::kItemContinue));
+    EXPECT_EQ(itemB, static_cast<uint32_t>(Gumo::Main::kItemContinue));
+    EXPECT_NE(dialog_.message, Gumo::Online::EndMenuNotice::kMessageOpponentLeft);
+    EXPECT_TRUE(dialog_.IsClosed());
+    EXPECT_FALSE(a.stack().HasError());
+    EXPECT_FALSE(b.stack().HasError());
+}
+
+// A league player who has not chosen yet is told at once that the opponent left, and play on and
+// the rematch are no longer offered (the watch answers true); an uncounted league match's menu
+// offers no play on, and is not watched.
+TEST_F(OnlineEnd, ALeaguePlayerWhoHasNotChosenIsToldAtOnceThatTheOpponentLeft) {
     MakeLeagueLobby();
     Peer& a = *peers_[0];
     Peer& b = *peers_[1];
     Gumo::Replay::SetSaveDialog(&dialog_);
     OnlineMatch online(a.manager.get());
     EndLeagueMatch();
-    uint32_t item = Gumo::Main::kItemContinue;
-    EXPECT_TRUE(Check(online, &item)) << "both in the lobby: on at once";
-    EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemContinue));
-    // The loser leaves its end menu and the lobby.
+    for (int i = 0; i < 30; ++i) {
+        dialog_.Frame();
+        EXPECT_FALSE(online.WatchOpenEndMenu());
+        Frame();
+    }
     b.m().LeaveLobby(0);
-    ASSERT_TRUE(Until([&] { return a.m().GetMemberCount() == 1; }));
-    EXPECT_FALSE(a.stack().HasError()) << "a departure after the match's end is no lost connection by itself";
-    EXPECT_TRUE(Check(online, &item)) << "no wait";
-    EXPECT_EQ(item, static_cast<uint32_t>(Gumo::Main::kItemContinue));
-    EXPECT_EQ(dialog_.opened, 0) << "no notice";
-    const Gumo::LeagueRecord before = *Gumo::GetLeagueRecord();
-    uint32_t follow = OnlineMatch::kKeepFollowUpScene;
-    ASSERT_TRUE(Finish(online, Gumo::Main::kDecisionRematch, true, &follow));
-    EXPECT_TRUE(a.stack().HasError()) << "the rematch ends as a lost connection at once";
-    EXPECT_EQ(follow, static_cast<uint32_t>(gumo::kSceneNetworkError))
-        << "the match hands over to the error screen, which tells the player and takes the error";
-    EXPECT_EQ(Gumo::GetLeagueRecord()->rate, before.rate);
+    int frames = 0;
+    bool off = false;
+    for (; frames < 600 && !off; ++frames) {
+        dialog_.Frame();
+        off = online.WatchOpenEndMenu();
+        Frame();
+    }
+    EXPECT_TRUE(off);
+    EXPECT_LT(frames, 10) << "told within frames of the departure";
+    dialog_.Frame();
+    EXPECT_TRUE(online.WatchOpenEndMenu());
+    EXPECT_EQ(dialog_.message, Gumo::Online::EndMenuNotice::kMessageOpponentLeft);
+    EXPECT_TRUE(dialog_.IsDialogOpen());
+    EXPECT_FALSE(a.stack().HasError());
 }
 
 // The online kind a replay of the match records: 1 for a league match, 2 for a room match.

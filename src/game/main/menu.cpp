@@ -339,7 +339,11 @@ bool Base::UpdateMenu() {
     menu->Open(MenuPad(), GetEndMenuKind());
   }
   u32 item = menu->GetItem();
-  if (item == 0) return false;
+  if (item == 0) {
+    // An online end menu tells the player who has not chosen yet that a member of the match left.
+    if (nextState_ == kStateLeavePlay && online_->IsActive() && online_->WatchOpenEndMenu()) menu->DisableRematchItems();
+    return false;
+  }
   if (IsOnlineMatch()) {
     if (!online_->IsQueueReady()) return false;
     online_->ClearLocalEntry();

@@ -43,6 +43,9 @@ class IPauseMenu {
   virtual bool KeepsOpen() const = 0;  // the menu stays open after a resume item
   // Net play remembers the frame at which the local player paused.
   virtual void RecordPauseFrame(u32 /*frame*/) {}
+  // The after-match menu no longer offers the items that play on with the same members (play
+  // on, the rematch): they look and answer as disabled, as after an expired countdown.
+  virtual void DisableRematchItems() {}
 };
 
 // The in-match handicap menu, made by the presentation when the match class offers it.
@@ -179,6 +182,10 @@ class IOnlineSteps {
   virtual bool LeaveLobbyIfJoined() = 0;
   // The end menu's online checks for an item; may turn the item into another. False: wait.
   virtual bool CheckEndMenuItem(Base& match, u32* item) = 0;
+  // Once a frame while the end menu waits for a choice: tells the player when a member of the
+  // match left the lobby. True once the items that play on with the same members (play on, the
+  // rematch) can no longer be chosen.
+  virtual bool WatchOpenEndMenu() { return false; }
   // Room pause and retire signals of the message queue: true when they decided the requester.
   virtual bool PollRoomRequests(i32* requester) = 0;
   virtual void SetLocalPauseRequest() = 0;

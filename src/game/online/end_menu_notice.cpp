@@ -5,18 +5,34 @@
 
 namespace Gumo::Online {
 
-void EndMenuNotice::Show(Replay::ISaveDialog* dialog, uint16_t message, uint32_t kind) {
+namespace {
+// A member of the match is no longer in the lobby (the lobby's members are never more than the
+// match's: it stays closed until someone goes back to the room).
+bool MemberGone(const EndMenuNotice::Room& room) { return room.members < room.players; }
+}  // namespace
+
+void EndMenuNotice::Show(Replay::ISaveDialog* dialog, uint16_t message, uint32_t kind, int32_t toldAfter) {
   if (dialog == nullptr || shown_ == message || !dialog->IsClosed()) return;
   dialog->SetDialogMessage(0, message, kind, nullptr);
   dialog->Open(0);
   shown_ = message;
-  gumo::log::Info("match: end menu notice %u", message);
+  if (toldAfter >= 0) {
+    gumo::log::Info("match: end menu notice %u (told %d frames after it was known)", message, toldAfter);
+  } else {
+    gumo::log::Info("match: end menu notice %u", message);
+  }
 }
 
 EndMenuNotice::Result EndMenuNotice::Step(Replay::ISaveDialog* dialog, const Room& room, uint32_t* item) {
+  if (MemberGone(room) && !gone_) {
+    gone_ = true;
+    gumo::log::Info("match: a member of the match has left the lobby (%u of %u players there)", room.members,
+                    room.players);
+  }
+  if (leftNotice_) ++leftFrames_;
   if (!leftNotice_) {
     if (room.expectedMembers != room.members) {
-      Show(dialog, kMessageMembersMissing, kKindWaiting);
+      Show(dialog, WaitingMessage(room), kKindWaiting, -1);
       if (++missingFrames_ >= kMissingFrames) {
         missingFrames_ = 0;
         return kConnectionLost;
@@ -24,33 +40,37 @@ EndMenuNotice::Result EndMenuNotice::Step(Replay::ISaveDialog* dialog, const Roo
       return kWait;
     }
     missingFrames_ = 0;
-    // Play again waits for everybody's choice, under the same waiting notice.
-    if (*item == kItemPlayAgain && room.declined == 0 && room.playAgain < room.members &&
+    // Play again waits for everybody's choice, under the waiting notice; nobody who left is
+    // waited for.
+    if (*item == kItemPlayAgain && !MemberGone(room) && room.declined == 0 && room.playAgain < room.members &&
         choiceFrames_ < kMissingFrames) {
-      Show(dialog, kMessageMembersMissing, kKindWaiting);
+      Show(dialog, WaitingMessage(room), kKindWaiting, -1);
       if (++choiceFrames_ < kMissingFrames) return kWait;
     }
     choiceFrames_ = 0;
-    if (shown_ == kMessageMembersMissing) {
+    if (shown_ == WaitingMessage(room)) {
       if (dialog != nullptr && !dialog->IsClosed()) dialog->Close();
       shown_ = 0;
     }
   }
-  if (*item == kItemPlayAgain && (room.declined != 0 || room.playAgain != room.players)) {
-    *item = kItemBackToRoom;  // not everybody plays again
+  if (*item == kItemPlayAgain && (MemberGone(room) || room.declined != 0 || room.playAgain != room.players)) {
+    // Not everybody plays again: back to the room, or out of a league lobby.
+    *item = room.league ? kItemLeave : kItemBackToRoom;
     if (!leftNotice_) {
       countdown_ = kLeftFrames;
       leftNotice_ = true;
+      leftFrames_ = 0;
     }
   }
   if (!leftNotice_) return kGoOn;
-  if (dialog != nullptr && shown_ != kMessageMemberLeft) {
+  const uint16_t left = LeftMessage(room);
+  if (dialog != nullptr && shown_ != left) {
     if (shown_ != 0 && !dialog->IsClosed()) {
-      dialog->Close();  // the waiting notice goes first
+      dialog->Close();  // the notice before it goes first
       return kWait;
     }
     shown_ = 0;
-    Show(dialog, kMessageMemberLeft, kKindProgress);
+    Show(dialog, left, kKindProgress, static_cast<int32_t>(leftFrames_));
     return kWait;
   }
   if (dialog != nullptr && !dialog->IsDialogOpen()) return kWait;
@@ -59,6 +79,43 @@ EndMenuNotice::Result EndMenuNotice::Step(Replay::ISaveDialog* dialog, const Roo
   shown_ = 0;
   leftNotice_ = false;
   return kGoOn;
+}
+
+bool EndMenuNotice::Watch(Replay::ISaveDialog* dialog, const Room& room) {
+  if (!gone_) {
+    if (!MemberGone(room)) return false;
+    gone_ = true;
+    goneFrames_ = 0;
+    gumo::log::Info("match: a member of the match has left the lobby (%u of %u players there)", room.members,
+                    room.players);
+  }
+  const uint16_t message = room.league ? kMessageOpponentLeft : kMessagePlayerLeft;
+  if (!told_) {
+    // Told as soon as the dialog is free (without one there is nobody to tell).
+    if (dialog == nullptr || dialog->IsClosed()) {
+      Show(dialog, message, kKindProgress, static_cast<int32_t>(goneFrames_));
+      watchCountdown_ = kLeftFrames;
+      told_ = true;
+    }
+  } else if (dialog != nullptr && shown_ == message && dialog->IsDialogOpen() && watchCountdown_ > 0 &&
+             --watchCountdown_ == 0) {
+    dialog->Close();
+    shown_ = 0;
+  }
+  ++goneFrames_;
+  return true;
+}
+
+void EndMenuNotice::Dismiss(Replay::ISaveDialog* dialog) {
+  if (shown_ != 0 && dialog != nullptr && !dialog->IsClosed()) dialog->Close();
+  shown_ = 0;
+  leftNotice_ = false;
+}
+
+void EndMenuNotice::Reset() {
+  missingFrames_ = choiceFrames_ = countdown_ = watchCountdown_ = goneFrames_ = leftFrames_ = 0;
+  leftNotice_ = gone_ = told_ = false;
+  shown_ = 0;
 }
 
 }  // namespace Gumo::Online

@@ -343,9 +343,12 @@ void PauseMenuItemTask::UpdatePanel(PauseMenuTideWalkScenePlayer* player) {
       break;
     case 1:
     case 2:
-      if (state_ == 1 && player->IsCountdownExpired() && !player->IsPressing()) {
+      if (lobbyLeft_ == 0 && player->IsCountdownExpired() && !player->IsPressing()) {
         MatchMenuLink& link = GetMatchMenuLink();
         if (link.IsInLobby()) link.LeaveLobby();
+        lobbyLeft_ = 1;
+      }
+      if (state_ == 1 && menu_->AreCountdownItemsDisabled() && !player->IsPressing()) {
         for (u32 n = 1;; ++n) {
           PauseMenuItemTask* t = menu_->GetItemTask(n);
           if (t == nullptr) {
@@ -416,8 +419,16 @@ u32 PauseMenu::GetItemAt(i32 position) const {
   return position >= 0 && static_cast<u32>(position) < GetItemCount() ? row.items[position] : 0;
 }
 
-bool PauseMenu::IsItemDisabled(u32 item) const {
-  return main_ != nullptr && main_->IsCountdownExpired() && IsCountdownItem(item);
+bool PauseMenu::AreCountdownItemsDisabled() const {
+  return main_ != nullptr && (main_->IsCountdownExpired() || (rematchOff_ != 0 && IsAfterMatchMenu()));
+}
+
+bool PauseMenu::IsItemDisabled(u32 item) const { return AreCountdownItemsDisabled() && IsCountdownItem(item); }
+
+void PauseMenu::DisableRematchItems() {
+  if (rematchOff_ != 0 || !IsAfterMatchMenu()) return;
+  rematchOff_ = 1;
+  gumo::log::Info("pause menu: play on and the rematch are no longer offered");
 }
 
 bool PauseMenu::IsReplaySaved() const {
@@ -527,7 +538,7 @@ void PauseMenu::Build() {
     main_->BuildPanels(MakeSetup(false), false);
     BuildItemTasks();
   } else {
-    const bool expired = main_->IsCountdownExpired();
+    const bool expired = AreCountdownItemsDisabled();
     const bool saved = IsReplaySaved();
     main_->BuildPanels(MakeSetup(expired), true);
     for (u32 n = 0; n < items_.size(); ++n) {

@@ -15,7 +15,9 @@
 // - An item is reported only after its "press" and then the menu's "out" have ended; the match
 //   task reads 0 until then.
 // - Items 1, 17 and 22 are disabled once a countdown has expired: they show the disabled motions
-//   and deciding them only plays sound 2005.
+//   and deciding them only plays sound 2005. An after-match menu whose rematch the match task
+//   calls off (the other player left) disables them the same way, without the countdown's leaving
+//   of the lobby.
 // - Values from peers (cursor, decided item, agreed requester, member entries) are range-checked:
 //   a cursor outside the items, an item the open kind does not show, or a requester outside the
 //   match's players is dropped.
@@ -156,6 +158,7 @@ class PauseMenuItemTask final : public gumo::TaskBase {
   u8 on_;
   u32 motionSet_ = 0;
   u32 item_;
+  u8 lobbyLeft_ = 0;  // the panel task left the lobby on the countdown's expiry
 };
 
 class PauseMenu final : public gumo::TaskBase, public Main::IPauseMenu {
@@ -189,6 +192,7 @@ class PauseMenu final : public gumo::TaskBase, public Main::IPauseMenu {
   u32 GetRowType() const override { return GetKindMode(); }
   bool KeepsOpen() const override { return IsAfterMatchMenu(); }
   void RecordPauseFrame(u32 frame) override { requestFrame_ = frame; }
+  void DisableRematchItems() override;
 
   // An after-match menu built at once in its closed pose, taking no input (the replay auto-save).
   void OpenInClosedPose(u32 requester, u32 kind);
@@ -214,8 +218,9 @@ class PauseMenu final : public gumo::TaskBase, public Main::IPauseMenu {
   gumo::ResTideWalkProject* GetProject() const { return project_.get(); }
   // The item task at entry n (0 the panel task, 1.. the items in display order), or null.
   PauseMenuItemTask* GetItemTask(u32 n) const;
-  // Items 1, 17 and 22 once the countdown has expired.
+  // Items 1, 17 and 22 once the countdown has expired or the rematch was called off.
   bool IsItemDisabled(u32 item) const;
+  bool AreCountdownItemsDisabled() const;
 
   // The panel task reports here when the menu's "out" has ended.
   void SetDecision(u32 item);
@@ -249,6 +254,7 @@ class PauseMenu final : public gumo::TaskBase, public Main::IPauseMenu {
   i32 cursor_ = 0;
   PointerRest pointerRest_;
   u8 countdownLeave_ = 0;
+  u8 rematchOff_ = 0;  // DisableRematchItems
   std::unique_ptr<gumo::ResTideWalkProject> project_;
   std::unique_ptr<PauseMenuTideWalkScenePlayer> main_;
   std::vector<gumo::TaskHandle> items_;  // [0] the panel task; empty for a saved replay item

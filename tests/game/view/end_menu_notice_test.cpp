@@ -1,5 +1,6 @@
-// The end menu of an online room with its notices in the match's message dialog: a member missing
-// from the room, then a player who left (so the room comes back instead of a rematch).
+// The end menu of an online match with its notices in the match's message dialog: the member table
+// and the lobby disagreeing, then a player who left (so the room comes back instead of a rematch);
+// and a league player who has not chosen yet, told that the opponent left.
 #include <gtest/gtest.h>
 
 #include "src/game/main/menu_codes.h"
@@ -10,20 +11,25 @@
 #include "src/game/view/replay_save_dialog.h"
 #include "src/system/core/random.h"
 #include "src/system/core/scene.h"
+#include "src/system/file/localize.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace Gumo::P2P::Testing {
 namespace {
 
-// The online steps of a room whose members the test sets; the end menu's check runs the notices.
+// The online steps of a room whose members the test sets; the end menu's check runs the notices,
+// and while nothing is chosen its watch (in the league it calls off the rematch, as the network
+// layer's does).
 struct RoomSteps final : Main::OfflineSteps {
   bool IsActive() const override { return true; }
   bool CheckEndMenuItem(Main::Base&, u32*) override {
     u32 item = Online::EndMenuNotice::kItemPlayAgain;
     return notice.Step(Replay::GetSaveDialog(), room, &item) == Online::EndMenuNotice::kGoOn;
   }
+  bool WatchOpenEndMenu() override { return notice.Watch(Replay::GetSaveDialog(), room) && room.league; }
   Online::EndMenuNotice notice;
-  Online::EndMenuNotice::Room room{2, 1, 1, 0, 2};
+  // The member table knows two members, the lobby three (a change still on its way).
+  Online::EndMenuNotice::Room room{2, 3, 2, 0, 2};
 };
 RoomSteps* g_steps = nullptr;
 
@@ -55,7 +61,7 @@ TEST_F(EndMenuNotices, TheDialogSaysAMemberIsMissingThenThatAPlayerLeft) {
   ASSERT_NE(dialog, nullptr);
   const u32 first = PauseMenu::Get()->GetItemAt(0);
   ASSERT_TRUE(ChooseMenuItem(first));
-  // A member is missing: the waiting notice, no button, low on the screen.
+  // The table and the lobby disagree on the members: the waiting notice, no button, low on the screen.
   for (int f = 0; f < 300 && dialog->GetState() != ReplaySaveDialog::kProgress; ++f) RunFrame(false);
   ASSERT_EQ(dialog->GetState(), ReplaySaveDialog::kProgress);
   EXPECT_EQ(dialog->GetMessageNumber(), Online::EndMenuNotice::kMessageMembersMissing);
@@ -63,7 +69,7 @@ TEST_F(EndMenuNotices, TheDialogSaysAMemberIsMissingThenThatAPlayerLeft) {
   for (int i = 0; i < 30; ++i) RunFrame(false);
   RunFrame(true);
   EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 4), "end_menu_member_missing"));
-  // The member is back but chose not to play again: the waiting notice goes, "a player left" comes.
+  // They agree again, and a member chose not to play again: the waiting notice goes, "a player left" comes.
   g_steps->room = {2, 2, 1, 1, 2};
   for (int f = 0; f < 300 && !(dialog->GetState() == ReplaySaveDialog::kProgress &&
                                dialog->GetMessageNumber() == Online::EndMenuNotice::kMessageMemberLeft);
@@ -79,6 +85,68 @@ TEST_F(EndMenuNotices, TheDialogSaysAMemberIsMissingThenThatAPlayerLeft) {
   g_steps = nullptr;
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
+
+// A league player who has not chosen yet: the opponent leaves, and the end menu says so at once
+// (message 19) while play on no longer answers.
+class UndecidedLeagueNotice : public MatchViewFixture {
+ protected:
+  void Play(u32 language, const char* golden) {
+    const u32 before = gumo::file::GetLanguage();
+    gumo::file::SetLanguage(language);
+    CreateFakeInput();
+    ASSERT_TRUE(CreateSaveData());
+    ResetGumo2ModeSetting();
+    GetGumo2ModeSetting()->winsToTakeSet = 1;
+    GetGumo2ModeSetting()->setsToWin = 1;
+    gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+    gumo::SysRandSetState(77);
+    Main::SetOnlineStepsFactory([] {
+      auto steps = std::make_unique<RoomSteps>();
+      steps->room = {2, 2, 0, 0, 2, true};
+      g_steps = steps.get();
+      return std::unique_ptr<Main::IOnlineSteps>(std::move(steps));
+    });
+    StartVersus(1, 2, 1, 9);
+    Main::SetOnlineStepsFactory(nullptr);
+    ASSERT_NE(g_steps, nullptr);
+    const auto menuShown = [] {
+      const PauseMenu* menu = PauseMenu::Get();
+      const PauseMenuTideWalkScenePlayer* p = menu != nullptr ? menu->GetMainPlayer() : nullptr;
+      return menu != nullptr && menu->IsOpen() && menu->IsAfterMatchMenu() && menu->GetState() == PauseMenu::kInput &&
+             p != nullptr && p->GetPanelState() == PauseMenuTideWalkScenePlayer::kShown;
+    };
+    for (int f = 0; f < 60000 && !menuShown(); ++f) RunFrame(false);
+    ASSERT_TRUE(menuShown());
+    const auto* dialog = dynamic_cast<const ReplaySaveDialog*>(Replay::GetSaveDialog());
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < 30; ++i) RunFrame(false);
+    EXPECT_TRUE(dialog->IsDialogIdle()) << "nobody left yet";
+    EXPECT_FALSE(PauseMenu::Get()->IsItemDisabled(Main::kItemContinue));
+    g_steps->room = {1, 1, 0, 0, 2, true};
+    int frames = 0;
+    for (; frames < 60 && dialog->GetState() != ReplaySaveDialog::kProgress; ++frames) RunFrame(false);
+    EXPECT_LT(frames, 40) << "told at once (the dialog's own opening takes some frames)";
+    ASSERT_EQ(dialog->GetState(), ReplaySaveDialog::kProgress);
+    EXPECT_EQ(dialog->GetMessageNumber(), Online::EndMenuNotice::kMessageOpponentLeft);
+    EXPECT_TRUE(PauseMenu::Get()->IsItemDisabled(Main::kItemContinue));
+    for (int i = 0; i < 20; ++i) RunFrame(false);
+    RunFrame(true);
+    EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 4), golden));
+    // The notice goes after 120 frames; play on still answers nothing.
+    for (int f = 0; f < 400 && !dialog->IsDialogIdle(); ++f) RunFrame(false);
+    EXPECT_TRUE(dialog->IsDialogIdle());
+    EXPECT_EQ(PauseMenu::Get()->GetItemAt(PauseMenu::Get()->GetCursor()), static_cast<u32>(Main::kItemContinue));
+    PressKey(0x1C);
+    for (int i = 0; i < 30; ++i) RunFrame(false);
+    EXPECT_EQ(PauseMenu::Get()->GetDecidedItem(), 0u);
+    g_steps = nullptr;
+    gumo::file::SetLanguage(before);
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+  }
+};
+
+TEST_F(UndecidedLeagueNotice, InJapanese) { Play(0, "end_menu_opponent_left_ja"); }
+TEST_F(UndecidedLeagueNotice, InEnglish) { Play(1, "end_menu_opponent_left_en"); }
 
 }  // namespace
 }  // namespace Gumo::P2P::Testing

@@ -292,6 +292,54 @@ TEST_F(PauseMenuDriven, CountdownExpiresAndDisablesContinue) {
   EXPECT_EQ(menu->GetDecidedItem(), static_cast<u32>(Main::kItemLeave));
 }
 
+// A lobby the menu may leave.
+struct LobbyLink final : MatchMenuLink {
+  bool IsInLobby() const override { return true; }
+  void LeaveLobby() override { ++leaves; }
+  int leaves = 0;
+};
+
+// The match task calls off the rematch of an after-match menu (the other player left): play on
+// and the rematch show their disabled motions and refuse the decide, as after an expired
+// countdown, while the countdown runs on and the lobby is not left; the other items still decide.
+// A pause menu has no rematch to call off.
+TEST_F(PauseMenuDriven, ACalledOffRematchDisablesPlayOnAndTheRematchWithoutLeaving) {
+  LobbyLink link;
+  SetMatchMenuLink(&link);
+  menu->Open(0, 27);  // the pause menu of a room: 1, 2, 3, 7
+  ASSERT_TRUE(UntilShown());
+  menu->DisableRematchItems();
+  Frame();
+  EXPECT_FALSE(menu->IsItemDisabled(Main::kItemContinue));
+  EXPECT_EQ(menu->GetItemTask(1)->GetMotionSet(), 0u);
+  menu->Close();
+  Frame();
+  menu->ResetDecision();
+  menu->Open(0, 39);  // 1, 17, 16, 7, 23 with 30 seconds
+  ASSERT_TRUE(UntilShown());
+  EXPECT_FALSE(menu->IsItemDisabled(Main::kItemContinue));
+  menu->DisableRematchItems();
+  Frame();
+  for (u32 n = 1; n <= 4; ++n) {
+    const u32 item = menu->GetItemTask(n)->GetItem();
+    const bool off = item == Main::kItemContinue || item == Main::kItemRoomRematch;
+    EXPECT_EQ(menu->GetItemTask(n)->GetMotionSet(), off ? 1u : 0u) << "item " << item;
+    EXPECT_EQ(menu->IsItemDisabled(item), off) << "item " << item;
+  }
+  EXPECT_TRUE(menu->GetMainPlayer()->IsCountdownRunning());
+  audio.sounds.clear();
+  Frame(kDecide);
+  Frame(kDown);
+  Frame(kDecide);
+  EXPECT_EQ(menu->GetDecidedItem(), 0u);
+  EXPECT_EQ(audio.sounds, (std::vector<u32>{2005, 2004, 2005}));
+  Frame(kDown);
+  Frame(kDecide);
+  EXPECT_EQ(menu->GetDecidedItem(), static_cast<u32>(Main::kItemLeaveLobby));
+  ASSERT_GE(FramesUntilReported(), 0);
+  EXPECT_EQ(link.leaves, 0);
+}
+
 // A link whose values came from another machine.
 struct PeerLink final : MatchMenuLink {
   bool IsActive() const override { return true; }
