@@ -385,7 +385,10 @@ bool OnlineMatch::CheckEndMenu(uint32_t* item) {
     if (m == nullptr) return true;
     if (m->IsLocalMode()) return WaitSync(24);
     bool league = false;
-    if (!IsEndMenuChecked(&league)) return true;
+    if (!IsEndMenuChecked(&league)) {
+        endMenuNotice_.Dismiss(Gumo::Replay::GetSaveDialog());  // a notice of a lobby left meanwhile
+        return true;
+    }
     BaseMatchingInet* in = inet();
     // In the league only "play on" waits for the other player; its other items go on at once.
     const bool checked = *item == kItemContinue || (!league && *item == kItemRoomRematch);
@@ -396,6 +399,7 @@ bool OnlineMatch::CheckEndMenu(uint32_t* item) {
         AnnounceChoice(*item);
         endMenuNotice_.Dismiss(Gumo::Replay::GetSaveDialog());
         endMenuNotice_.Reset();
+        watchedLobby_ = kWatchedNone;
         return true;
     }
     // Every member announces its choice on the lobby's ready list (flag 1: plays again, 0: back to
@@ -421,6 +425,7 @@ bool OnlineMatch::CheckEndMenu(uint32_t* item) {
     in->ClearReadyList();
     announcedChoice_ = 0;
     endMenuNotice_.Reset();
+    watchedLobby_ = kWatchedNone;
     if (*item != kItemContinue) in->ReopenLobby();
     if (Online()) ClearLocalEntry();
     return true;
@@ -428,7 +433,14 @@ bool OnlineMatch::CheckEndMenu(uint32_t* item) {
 
 bool OnlineMatch::WatchOpenEndMenu() {
     bool league = false;
-    if (!Online() || !IsEndMenuChecked(&league)) return false;
+    if (!Online() || inet() == nullptr) return false;
+    if (IsEndMenuChecked(&league)) {
+        watchedLobby_ = league ? kWatchedLeague : kWatchedRoom;
+    } else if (watchedLobby_ == kWatchedNone) {
+        return false;
+    } else {
+        league = watchedLobby_ == kWatchedLeague;  // the lobby was left meanwhile: its notice runs on
+    }
     // In the league nothing is left to play on with: play on and the rematch are no longer offered.
     // A room still stands for those who stay, so its items stay (play again goes back to it).
     return endMenuNotice_.Watch(Gumo::Replay::GetSaveDialog(), EndMenuRoom(league)) && league;

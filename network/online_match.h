@@ -211,6 +211,8 @@ private:
     uint8_t leagueFinishStarted_ = 0;
     uint32_t handshakeWait_ = 0;  // frames the queue has waited in its handshake
     uint32_t announcedChoice_ = 0;  // the end-menu item on the room's ready list (0: none)
+    // The lobby the open end menu watches (its countdown may leave it while a notice runs).
+    enum WatchedLobby : uint8_t { kWatchedNone, kWatchedRoom, kWatchedLeague } watchedLobby_ = kWatchedNone;
 };
 
 // The factory of the match scenes' online steps (Gumo::Main::SetOnlineStepsFactory): an

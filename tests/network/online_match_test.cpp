@@ -564,6 +564,15 @@ TEST_F(OnlineEnd, ALeaguePlayerWhoHasNotChosenIsToldAtOnceThatTheOpponentLeft) {
     EXPECT_EQ(dialog_.message, Gumo::Online::EndMenuNotice::kMessageOpponentLeft);
     EXPECT_TRUE(dialog_.IsDialogOpen());
     EXPECT_FALSE(a.stack().HasError());
+    // The menu's countdown runs out meanwhile and leaves the lobby: the notice still goes in time.
+    a.m().LeaveLobby(0);
+    for (int i = 0; i < 200 && !dialog_.IsClosed(); ++i) {
+        dialog_.Frame();
+        EXPECT_TRUE(online.WatchOpenEndMenu());
+        Frame();
+    }
+    EXPECT_TRUE(dialog_.IsClosed());
+    EXPECT_EQ(dialog_.opened, 1);
 }
 
 // The online kind a replay of the match records: 1 for a league match, 2 for a room match.
