@@ -223,5 +223,36 @@ TEST_F(StandbyGolden, RoomWaitingRoomMemberListsJapanese) {
     file::SetLanguage(language);
 }
 
+// The room of two that came to Bob when its owner left: the notice that it is his now, then,
+// closed, his way out asks first (the leave question); in English and in Japanese.
+class StandbyOwnerLeftGolden : public StandbyGolden {
+protected:
+    void Show(uint32_t language, const char* notice, const char* question) {
+        const uint32_t before = file::GetLanguage();
+        file::SetLanguage(language);
+        ReleaseAllSharedGlyphs();
+        CacheSharedFontGlyphs(&ResSharedFont::GetInstance(), u"abc", false);
+        link_.members[0] = link_.members[1];
+        link_.count = 1;
+        link_.limit = 2;
+        link_.ownIndex = 0;
+        link_.inherited = true;
+        usePad_ = true;
+        Open(online::CreateClubStandbyScreen);
+        Frames(150);
+        EXPECT_TRUE(test::MatchesGolden(Capture(), notice));
+        Press(kButtonA, 40);
+        Press(kButtonB, 40);
+        EXPECT_TRUE(test::MatchesGolden(Capture(), question));
+        file::SetLanguage(before);
+    }
+};
+
+TEST_F(StandbyOwnerLeftGolden, English) { Show(1, "room_waiting_room_owner_left", "room_waiting_room_leave_question"); }
+
+TEST_F(StandbyOwnerLeftGolden, Japanese) {
+    Show(0, "room_waiting_room_owner_left_ja", "room_waiting_room_leave_question_ja");
+}
+
 }  // namespace
 }  // namespace gumo::menu
