@@ -29,29 +29,53 @@ fs::path FreshDir(const std::string& name) {
     return dir;
 }
 
-// To the league search (as the lobby meeting test), one decide on the waiting room's ready button;
-// once the match starts, a decide every 90 frames (character select, the pre-game settings, the end
-// menu, the error screen). The loser soft-drops its pieces (Down, every 4 frames) once the match
-// runs, so the first round ends soon; its cursor moves off "play on" in the end menu and it leaves.
-// The winner plays on: while the loser is still in the lobby that starts the league rematch, whose
-// wait ends as a lost connection once the loser leaves (no second win: the boards below hold one
-// result each); after the loser has left the rematch ends as a lost connection at once. The
-// decides go on long enough for either.
+// What the winner does at the end menu of the league road.
+enum class Winner { kPlaysOn, kUndecided };
+
+// The keys of the league road, every step after the search waiting on the log: to the league
+// search (as the lobby meeting test), a held decide on the waiting room's ready button; in
+// character select a held decide now and then (a player faster than its peer reads its keys only
+// on the frames that step the lock-step queue, so a press lasts several frames). The loser
+// soft-drops with V (a key the menus do not read) every four frames from the end of character
+// select on, so the first round ends soon; at the end menu it goes down to "leave" and leaves (ten
+// seconds after the menu opened when the winner plays on, four otherwise). The winner plays on at
+// once, or chooses nothing until it is told that the loser left, and then leaves.
 // unequal: the peers run at unequal frame rates, and the faster one spends many more frames in the
-// match: the decides and drops go on four times as long.
-std::vector<KeyStep> LeagueRoad(bool loser, bool unequal = false) {
+// match: the drops go on four times as long.
+std::vector<KeyStep> LeagueRoad(bool loser, Winner winner, bool unequal = false) {
     std::vector<KeyStep> k = RoadToTopMenu();
     for (int frame : {180, 300, 380}) k.push_back({frame, "Return"});
     k.push_back(WaitFor("online: league waiting room for lobby"));
-    k.push_back({120, "Return"});
-    k.push_back(WaitFor("online: league match starts"));
-    // The loser's decides stop sooner: back on the top menu they would walk on into other menus.
-    for (int f = 240; f < (loser ? 6000 : 11000) * (unequal ? 4 : 1); f += 90) {
-        k.push_back({f, "Return"});
-        if (!loser || f < 540) continue;
-        for (int d = f + 6; d < f + 86; d += 4) k.push_back({d, "Down"});
+    k.push_back(Held(120, "Return", 8));
+    k.push_back(WaitFor("charaselect: every member is here"));
+    for (int f = 60; f <= 600; f += 90) k.push_back(Held(f, "Return", 8));
+    k.push_back(WaitFor("charaselect: every member leaves"));
+    if (loser)
+        for (int f = 6; f < 24000 * (unequal ? 4 : 1); f += 4) k.push_back({f, "V"});
+    k.push_back(WaitFor("match: online end menu open"));
+    auto leave = [&k](int from) {
+        int f = from;
+        for (int d = 0; d < 3; ++d, f += 40) k.push_back(Held(f, "Down", 6));
+        k.push_back(Held(f + 40, "Return", 8));
+    };
+    if (loser) {
+        // Long after the winner's play on (it must come first); soon before an undecided winner.
+        leave(winner == Winner::kPlaysOn ? 600 : 240);
+    } else if (winner == Winner::kPlaysOn) {
+        k.push_back(Held(90, "Return", 8));
+    } else {
+        k.push_back(WaitFor("match: end menu notice 19"));
+        leave(120);
     }
     return k;
+}
+
+// The frames a log's end-menu notice (message) came after its news (the other player gone, or its
+// choice) was known; -1 without such a notice after the end menu opened.
+int NoticeFramesAfterItsNews(const std::string& log, int message) {
+    const std::string key = "match: end menu notice " + std::to_string(message) + " (told ";
+    const size_t at = log.find(key, log.find("match: online end menu open"));
+    return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + key.size());
 }
 
 // The scores of a board of the hub's database by user ("board" as the hub names it).
@@ -119,23 +143,32 @@ std::map<std::string, std::string> MaxFps(int fps) {
     return {{"GUMO_MAX_FPS", std::to_string(fps)}};
 }
 
-// Alice and Bob play the league road, each held to its frame rate (0: the usual 60).
-void PlayLeagueRoad(const std::string& name, int aliceFps, int bobFps) {
+// The same with the smallest frames: the road reads logs only.
+std::map<std::string, std::string> SmallFrames(int fps) {
+    std::map<std::string, std::string> env = MaxFps(fps);
+    env["GUMO_HEADLESS_FRAME"] = "160x90";
+    return env;
+}
+
+// Alice and Bob play the league road, each held to its frame rate (0: the usual 60); Alice loses
+// and leaves from the end menu, Bob plays on or chooses nothing (winner).
+void PlayLeagueRoad(const std::string& name, int aliceFps, int bobFps, Winner winner = Winner::kPlaysOn) {
     const fs::path dir = FreshDir(name);
     StoreHub hub(dir);
     ASSERT_TRUE(hub.Ready());
     // Bob starts once Alice waits in a league lobby of her own, and joins it. A peer faster than the
     // other spends many more frames waiting in the lock-step match.
-    const int kFrames = aliceFps > 0 || bobFps > 0 ? 60000 : 14000;
-    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", LeagueRoad(true, aliceFps > 0 || bobFps > 0), kFrames, MaxFps(aliceFps));
+    const bool unequal = aliceFps > 0 || bobFps > 0;
+    const int kFrames = unequal ? 60000 : 20000;
+    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", LeagueRoad(true, winner, unequal), kFrames, SmallFrames(aliceFps));
     ASSERT_TRUE(alice.process().Started());
     ASSERT_TRUE(alice.process().WaitForErr("online: in league lobby", kRunSeconds)) << alice.Log();
-    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", LeagueRoad(false, aliceFps > 0 || bobFps > 0), kFrames, MaxFps(bobFps));
+    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", LeagueRoad(false, winner, unequal), kFrames, SmallFrames(bobFps));
     ASSERT_TRUE(bob.process().Started());
     // The match is over once both are back on the network top menu (the loser leaves its end menu
-    // first; the winner, left alone in the match, follows).
+    // first; the winner, told so on its own end menu, follows).
     // (An instance held to 10 frames a second takes minutes for the road.)
-    const int waitSeconds = (aliceFps > 0 || bobFps > 0 ? 4 : 1) * kRunSeconds;
+    const int waitSeconds = (unequal ? 4 : 1) * kRunSeconds;
     for (GameInstance* g : {&alice, &bob})
         ASSERT_TRUE(g->process().WaitForErr("scene 17 (network top menu)", waitSeconds)) << g->Log();
     alice.process().Kill();
@@ -156,6 +189,8 @@ void PlayLeagueRoad(const std::string& name, int aliceFps, int bobFps) {
         EXPECT_NE(log->find("match: the league display shows the result"), std::string::npos) << *log;
         EXPECT_NE(log->find("match: an online league match is counted"), std::string::npos) << *log;
         EXPECT_EQ(log->find("match: link level"), std::string::npos) << "no link level in a league match";
+        // Nobody's connection was lost: the end menu told the winner, no error screen did.
+        EXPECT_EQ(log->find("scene 23 (network error)"), std::string::npos) << *log;
     }
     const std::vector<std::string> winnersA = RoundWinners(a), winnersB = RoundWinners(b);
     ASSERT_FALSE(winnersA.empty());
@@ -167,14 +202,27 @@ void PlayLeagueRoad(const std::string& name, int aliceFps, int bobFps) {
     for (const std::string& w : winnersA) EXPECT_EQ(w, "1");
     for (const std::string* log : {&a, &b})
         EXPECT_LT(log->find("match: online round over"), log->rfind("scene 17 (network top menu)")) << *log;
-    // The winner, who plays on, hears that the connection was lost on the network error screen,
-    // whether the loser left before the rematch began or while it waited: never the network top
-    // menu without a word.
-    const size_t playOn = b.find("match: online end menu item 1 chosen");
-    EXPECT_NE(playOn, std::string::npos) << b;
-    const size_t screen = b.find("online: network error screen, kind 1", playOn);
-    EXPECT_NE(screen, std::string::npos) << b;
-    EXPECT_LT(screen, b.rfind("scene 17 (network top menu)")) << b;
+    EXPECT_NE(a.find("match: online end menu item 7 chosen"), std::string::npos) << a;
+    // The winner's end menu shows that the loser left, within the connection time-out of its news:
+    // under the waiting notice after playing on, or while choosing; play on then leaves the lobby
+    // for the network top menu, and an undecided winner is no longer offered it.
+    const int frames = NoticeFramesAfterItsNews(b, 19);
+    EXPECT_GE(frames, 0) << b;
+    EXPECT_LE(frames, 600) << b;
+    if (winner == Winner::kPlaysOn) {
+        const size_t playOn = b.find("online match: the end menu's choice 1 is announced");
+        const size_t leaving = b.find("match: online end menu item 7 chosen", playOn);
+        EXPECT_NE(playOn, std::string::npos) << b;
+        EXPECT_NE(leaving, std::string::npos) << "play on turned into leaving the lobby\n" << b;
+        EXPECT_LT(leaving, b.rfind("scene 17 (network top menu)")) << b;
+    } else {
+        const size_t told = b.find("match: end menu notice 19", b.find("match: online end menu open"));
+        const size_t off = b.find("pause menu: play on and the rematch are no longer offered", told);
+        const size_t leaving = b.find("match: online end menu item 7 chosen", told);
+        EXPECT_NE(off, std::string::npos) << b;
+        EXPECT_NE(leaving, std::string::npos) << b;
+        EXPECT_EQ(b.find("online match: the end menu's choice 1 is announced"), std::string::npos) << b;
+    }
     // The hub's boards (the whole country's and the hometown's) hold the ratings after one match
     // between two new players: Bob won, Alice lost, neither with a handicap.
     const uint64_t aliceId = std::stoull(alice.LineAfter("a new identity was made (user "));
@@ -191,7 +239,14 @@ void PlayLeagueRoad(const std::string& name, int aliceFps, int bobFps) {
     ExpectLeagueBoards(dir, {{aliceId, lost}, {bobId, won}});
 }
 
+// The winner plays on while the loser still chooses; the loser leaves.
 TEST(OnlineLeagueRoad, TwoPlayersPlayTheSameLeagueRounds) { PlayLeagueRoad("league_match", 0, 0); }
+
+// The winner chooses nothing; the loser leaves: the winner's end menu says so and no longer offers
+// play on.
+TEST(OnlineLeagueRoad, AnUndecidedWinnerIsToldTheLoserLeft) {
+    PlayLeagueRoad("league_undecided", 0, 0, Winner::kUndecided);
+}
 
 // The same road on unequal machines: the loser (Alice) at 10 frames a second and the winner at 45,
 // then the other way round; the loser leaves from the end menu, the winner's "play on" then ends as

@@ -4,8 +4,10 @@
 // word with two game instances in it. A private room admits only whom its owner invites: a player
 // refused by number gets in once invited, the owner looks at a member's profile and removes that
 // player (the kick list opens past her own place), who is back in the room list with the notice,
-// and the owner's ways out of the waiting room and back from room making ask first. Game instances
-// run headless against one real store hub; their logs are read.
+// and the owner's ways out of the waiting room and back from room making ask first. A room of two
+// plays a match; its owner leaves from the end menu, and the room passes to the member who plays
+// again, who is told on the end menu and in the room. Game instances run headless against one real
+// store hub; their logs are read.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -520,7 +522,8 @@ std::vector<int> LinkLevels(const std::string& log) {
 
 // A room for two: Alice (alone at first) makes it with two places and readies; Bob joins by its
 // number and readies, which starts the room. Both pass character select; Alice soft-drops, so Bob
-// wins. At the end menu Alice chooses to play again; Bob, later, goes down to "leave" and leaves.
+// wins. At the end menu Bob chooses to play again; Alice, the room's owner, later goes down to
+// "leave" and leaves.
 std::vector<KeyStep> RoomOfTwoKeys(bool owner, uint64_t number) {
     std::vector<KeyStep> k = RoadToRoomList();
     if (owner) {
@@ -541,11 +544,11 @@ std::vector<KeyStep> RoomOfTwoKeys(bool owner, uint64_t number) {
         for (int f = 6; f < 12000; f += 4) k.push_back({f, "V"});
     k.push_back(WaitFor("match: online end menu open (kind 39)"));
     if (owner) {
-        k.push_back(Held(90, "Return", 8));
-    } else {
-        int f = 600;
+        int f = 300;
         for (int d = 0; d < 3; ++d, f += 40) k.push_back(Held(f, "Down", 6));
         k.push_back(Held(f + 40, "Return", 8));
+    } else {
+        k.push_back(Held(90, "Return", 8));
     }
     return k;
 }
@@ -554,22 +557,29 @@ std::vector<KeyStep> RoomOfTwoKeys(bool owner, uint64_t number) {
 // started with hubArgs. The match is an online room match: the menu link is the network layer's, the
 // connection pictogram shows the measured link level (levels within [lowest, highest] once
 // measured), the online sounds are loaded, the result shows no league display and counts as a room
-// play. Alice's "play again" waits for Bob's choice under the waiting notice; Bob leaves from the
-// end menu, which turns it into back to the room after the notice that a player left (or, should
-// his departure come first, the notice that a member is missing, and the network error screen
-// after 3600 frames): she is never left on a menu that answers nothing.
+// play. Bob's "play again" waits for the others' choices under the waiting notice; Alice, the
+// room's owner, leaves from the end menu: Bob is told that a player left within the connection
+// time-out of seeing her gone (or, should her departure come before his choice, told so while he
+// chooses) and goes back to the room, which still stands and is his now: the waiting room tells him
+// so. Never the network error screen.
 void PlayRoomOfTwoRoad(const std::string& name, int aliceFps, int bobFps, const std::vector<std::string>& hubArgs,
                        int lowest, int highest) {
     const fs::path dir = FreshDir(name);
     StoreHub hub(dir, hubArgs);
     ASSERT_TRUE(hub.Ready());
     constexpr int kFrames = 40000;
-    auto fps = [](int n) { return n > 0 ? RoomFps(n) : std::map<std::string, std::string>{}; };
+    // The road reads logs only: the smallest frames.
+    auto fps = [](int n) {
+        std::map<std::string, std::string> env = n > 0 ? RoomFps(n) : std::map<std::string, std::string>{};
+        env["GUMO_HEADLESS_FRAME"] = "160x90";
+        return env;
+    };
     GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", RoomOfTwoKeys(true, 0), kFrames, fps(aliceFps));
     ASSERT_TRUE(alice.process().Started());
     ASSERT_TRUE(alice.process().WaitForErr("online: in room ", kRunSeconds)) << alice.Log();
     const std::string owner = alice.LineAfter("online: in room ");
-    const uint64_t number = std::stoull(owner.substr(0, owner.find(' '))) & 0xFFFFFFFFull;
+    const std::string lobby = owner.substr(0, owner.find(' '));
+    const uint64_t number = std::stoull(lobby) & 0xFFFFFFFFull;
     GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", RoomOfTwoKeys(false, number), kFrames, fps(bobFps));
     ASSERT_TRUE(bob.process().Started());
     for (GameInstance* g : {&alice, &bob}) {
@@ -577,19 +587,13 @@ void PlayRoomOfTwoRoad(const std::string& name, int aliceFps, int bobFps, const 
         EXPECT_NE(g->LineAfter("online: room match set up (").find(" rule, 2 members, member "), std::string::npos)
             << g->Log();
     }
-    ASSERT_TRUE(bob.process().WaitForErr("match: online end menu item 7 chosen", 3 * kRunSeconds)) << bob.Log();
-    ASSERT_TRUE(WaitForAfter(alice, "match: online end menu open", "match: end menu notice ", kRunSeconds)) << alice.Log();
-    // 3600 frames under the notice at most, then the network error screen; or back in the room.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3 * kRunSeconds);
-    bool ended = false;
-    while (!ended && std::chrono::steady_clock::now() < end && !alice.process().Poll()) {
-        const std::string log = alice.Log();
-        const size_t menu = log.find("match: online end menu open");
-        ended = log.find("scene 23 (network error)", menu) != std::string::npos ||
-                log.find("online: room waiting room for lobby", menu) != std::string::npos;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    EXPECT_TRUE(ended) << alice.Log();
+    ASSERT_TRUE(alice.process().WaitForErr("match: online end menu item 7 chosen", 3 * kRunSeconds)) << alice.Log();
+    // Back in the room, which came to Bob: the waiting room tells him.
+    ASSERT_TRUE(WaitForAfter(bob, "match: online end menu open", "online: the room's owner left; this player owns the room now",
+                             3 * kRunSeconds))
+        << bob.Log();
+    EXPECT_TRUE(WaitForAfter(alice, "match: online end menu item 7 chosen", "scene 17 (network top menu)", kRunSeconds))
+        << alice.Log();
     alice.process().Kill();
     bob.process().Kill();
     for (GameInstance* g : {&alice, &bob}) {
@@ -598,6 +602,8 @@ void PlayRoomOfTwoRoad(const std::string& name, int aliceFps, int bobFps, const 
         EXPECT_NE(log.find("match: online sound set 19 loaded"), std::string::npos) << log;
         EXPECT_NE(log.find("match: an online room match is counted"), std::string::npos) << log;
         EXPECT_EQ(log.find("match: the league display shows the result"), std::string::npos) << log;
+        EXPECT_EQ(log.find("scene 23 (network error)"), std::string::npos) << log;
+        EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
         const std::vector<int> levels = LinkLevels(log);
         ASSERT_FALSE(levels.empty()) << "the pictogram showed a measured level\n" << log;
         for (int level : levels) {
@@ -612,16 +618,40 @@ void PlayRoomOfTwoRoad(const std::string& name, int aliceFps, int bobFps, const 
         EXPECT_EQ(HubStat(dir, user, "NUM_PLAY_LEAGUE"), 0) << user;
         EXPECT_EQ(HubStat(dir, user, "NUM_PLAY_MATCH"), 1) << user;
     }
-    const std::string a = alice.Log();
-    const size_t menu = a.find("match: online end menu open");
-    EXPECT_TRUE(a.find("match: end menu notice 20", menu) != std::string::npos ||
-                a.find("match: end menu notice 21", menu) != std::string::npos)
-        << a;
+    // Bob: the notice that a player left (after his play again: 21, on Alice's choice or on her
+    // departure, whichever came first; before his choice: 18, then 21) within the connection
+    // time-out of its news; back to the room (the match's end menu item 17) as its owner, with no
+    // wait for the member who left.
+    const std::string b = bob.Log();
+    const size_t menu = b.find("match: online end menu open");
+    auto noticeAt = [&](int message, int* frames) {
+        const std::string key = "match: end menu notice " + std::to_string(message) + " (told ";
+        const size_t at = b.find(key, menu);
+        if (at != std::string::npos) *frames = std::atoi(b.c_str() + at + key.size());
+        return at;
+    };
+    int frames = -1, toldFrames = -1;
+    const size_t notice = noticeAt(21, &frames);
+    ASSERT_NE(notice, std::string::npos) << b;
+    const size_t told = noticeAt(18, &toldFrames);
+    const int first = told != std::string::npos && told < notice ? toldFrames : frames;
+    EXPECT_GE(first, 0) << b;
+    EXPECT_LE(first, 600) << b;
+    const size_t gone = b.find("match: a member of the match has left the lobby", menu);
+    const size_t back = b.find("match: online end menu item 17 chosen", notice);
+    const size_t room = b.find("online: room waiting room for lobby " + lobby + " (2 places) as member 0", back);
+    const size_t passed = b.find("matching: lobby " + lobby + " passed to this player", menu);
+    EXPECT_NE(back, std::string::npos) << b;
+    EXPECT_NE(room, std::string::npos) << b;
+    EXPECT_NE(passed, std::string::npos) << b;
+    // (Her departure may come after he was told of her choice, or even once he is back in the room.)
+    EXPECT_EQ(b.find("match: end menu notice 20", std::min(gone, notice)), std::string::npos)
+        << "no wait for the member who left\n" << b;
 }
 
 // An undisturbed hub: on a quiet machine four bars (a round trip of a few frames); a loaded
 // machine's slow frames lengthen the round trip, so any measured level passes here.
-TEST(RoomRoad, ARoomOfTwoPlaysAsARoomMatchAndTellsWhoStaysThatAMemberLeft) {
+TEST(RoomRoad, ARoomOfTwoPlaysAsARoomMatchAndTheOwnerLeavingPassesTheRoomToWhoStays) {
     PlayRoomOfTwoRoad("two", 0, 0, {}, 1, 4);
 }
 
