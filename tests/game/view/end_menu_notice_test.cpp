@@ -90,7 +90,7 @@ TEST_F(EndMenuNotices, TheDialogSaysAMemberIsMissingThenThatAPlayerLeft) {
 // (message 19) while play on no longer answers.
 class UndecidedLeagueNotice : public MatchViewFixture {
  protected:
-  void Play(u32 language, const char* golden) {
+  void Play(u32 language, const char* golden, const char* menuGolden) {
     const u32 before = gumo::file::GetLanguage();
     gumo::file::SetLanguage(language);
     CreateFakeInput();
@@ -136,6 +136,10 @@ class UndecidedLeagueNotice : public MatchViewFixture {
     for (int f = 0; f < 400 && !dialog->IsDialogIdle(); ++f) RunFrame(false);
     EXPECT_TRUE(dialog->IsDialogIdle());
     EXPECT_EQ(PauseMenu::Get()->GetItemAt(PauseMenu::Get()->GetCursor()), static_cast<u32>(Main::kItemContinue));
+    // The menu again: play on under the cursor in its disabled look, its label still readable.
+    for (int i = 0; i < 30; ++i) RunFrame(false);
+    RunFrame(true);
+    EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 2), menuGolden));
     PressKey(0x1C);
     for (int i = 0; i < 30; ++i) RunFrame(false);
     EXPECT_EQ(PauseMenu::Get()->GetDecidedItem(), 0u);
@@ -145,8 +149,8 @@ class UndecidedLeagueNotice : public MatchViewFixture {
   }
 };
 
-TEST_F(UndecidedLeagueNotice, InJapanese) { Play(0, "end_menu_opponent_left_ja"); }
-TEST_F(UndecidedLeagueNotice, InEnglish) { Play(1, "end_menu_opponent_left_en"); }
+TEST_F(UndecidedLeagueNotice, InJapanese) { Play(0, "end_menu_opponent_left_ja", "end_menu_rematch_off_ja"); }
+TEST_F(UndecidedLeagueNotice, InEnglish) { Play(1, "end_menu_opponent_left_en", "end_menu_rematch_off_en"); }
 
 }  // namespace
 }  // namespace Gumo::P2P::Testing
