@@ -33,6 +33,9 @@ struct TextDrawBox {
     float alpha = 1.0f;
     // Message boxes: each drawn glyph's quad, in the order drawn.
     std::vector<TextDrawGlyph> glyphs;
+    // Text casts: the characters of the shown string the cast's font has no glyph for (each drawn
+    // as a blank box), in the text-cast encoding's codes.
+    std::vector<uint32_t> missingGlyphs;
     bool Empty() const { return right <= left || bottom <= top; }
 };
 using TextBoxObserver = void (*)(TextDrawPath path, const std::u16string& text, const TextDrawBox& box, void* user);

@@ -315,6 +315,14 @@ void Text::Draw(DrawInterface* d, const std::vector<TextureList>* lists) const {
     }
     if (!first) gumo::PlaceProbeBox(&box.left, &box.top, &box.right, &box.bottom);
     box.alpha = float(alpha) / 255.0f * gumo::CurrentProbePlacement().alpha;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(ShownString());
+    while (p != nullptr && *p != 0) {
+      bool lineBreak = false;
+      const uint32_t code = NextTextChar(&p, &lineBreak);
+      float gw, gh;
+      const GlyphRef* ref;
+      if (!lineBreak && code != 0 && !GlyphSize(code, &gw, &gh, &ref)) box.missingGlyphs.push_back(code);
+    }
     gumo::ReportDrawnText(gumo::TextDrawPath::kTextCast, shown, box);
   }
   if (owner_->Owner()->Is3D()) d->DrawCells3D(cells_, n, lists);
