@@ -2,22 +2,33 @@
 // against what the screen does:
 // - every key a footer or a key line names (a key cap of the footer, or "R: ..." / "X / R: ..." in
 //   a text) is one the screen answers: Enter, Esc and the arrows (its buttons), or a key it reads;
-// - every key the screen reads is named somewhere on it;
+// - every key the screen reads is named somewhere on it, Enter and Esc too where decide and cancel
+//   change what it shows;
+// - no key it answers is named under another scene's dimmer (greyed out as keys that do nothing);
 // - no two texts of a settled frame overlap, unless one scene's project placed both (the boxes are
 //   the glyph quads the renderer was handed, so the real fonts measure them), and no text placed by
 //   code is drawn twice over itself; a text drawn below full alpha (fading in or out) is left out;
 // - no opaque text is covered by an opaque panel (an image or slice cast's quad) that another
-//   scene drew after it.
+//   scene drew after it, nor by the box of another text of its own scene (a panel with a later
+//   text on it); a panel is judged once it stands where it stood the frame before;
+// - on every frame of the visit, settled or not: no text shows a character its font lacks (a
+//   blank box), and a Japanese screen shows no English word (names, key caps and the abbreviations
+//   Japanese menus use pass);
+// - while a screen opens (from its request until it takes input), nothing flashes: no text or
+//   panel comes up for a frame or two and is gone again.
 // Frames are judged once they are settled (the same texts in the same places as the frame before),
 // so that texts sliding past each other in a motion do not count, and while the screen takes input
 // (idle, an open popup standing still, or its text entry reading the keys). What stands on a window
 // over the screen (a popup, the invitation question) is judged apart from what lies below it.
+// Every walk plays on the keyboard (an input facade over the walk's keys), as the footers' glyphs
+// and the key names follow the device in use.
 #include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <map>
 #include <optional>
@@ -46,6 +57,7 @@
 #include "network/network_manager.h"
 #include "network/steam_wrapper.h"
 #include "src/game/match/feedback.h"
+#include "src/game/main/base.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
@@ -57,7 +69,14 @@
 #include "src/game/view/replay_info.h"
 #include "src/game/view/replay_play_speed.h"
 #include "src/game/view/stage_bg.h"
+#include "src/game/toko/challenge_records.h"
+#include "src/game/toko/challenge_result.h"
+#include "src/game/toko/ranking_list.h"
+#include "src/game/toko/ranking_result.h"
+#include "src/game/toko/toko_displays.h"
+#include "src/game/toko/toko_root.h"
 #include "src/game/online/room_info.h"
+#include "host/host.h"
 #include "host/online_menu_link.h"
 #include "host/station_link.h"
 #include "src/platform/store/inprocess_hub.h"
@@ -72,6 +91,7 @@
 #include "src/graphic/text/shared_font.h"
 #include "src/graphic/panel_probe.h"
 #include "src/graphic/text_probe.h"
+#include "src/platform/input/dik.h"
 #include "src/platform/input/input_backend.h"
 #include "src/platform/input/text_input.h"
 #include "src/system/core/text.h"
@@ -81,6 +101,8 @@
 #include "src/system/save/ext_save.h"
 #include "src/system/save/save_file.h"
 #include "src/system/save/save_io.h"
+#include "src/system/text/mtx.h"
+#include "src/system/text/system_text.h"
 #include "tests/menus/mydata/mydata_fixture.h"
 #include "tests/system/core/scene_stubs.h"
 
@@ -118,20 +140,23 @@ std::string KeyNameOf(uint8_t code) {
     return b;
 }
 
-// The keys a text names: the whole text when it is one key's name (a key cap), else each key of
-// a key line's entries "K: what" and "K / K2: what" (entries split by runs of spaces or an
-// ideographic space), and the keys a sentence lists ("Digits, Backspace, Enter, Esc.").
-std::set<uint8_t> NamedKeysIn(const std::u16string& text) {
+// The keys a text names: the whole text when it is one key's name (a key cap; not with caps
+// false), else each key of a key line's entries "K: what" and "K / K2: what" (entries split by
+// runs of spaces or an ideographic space), and the keys a sentence lists ("Digits, Backspace,
+// Enter, Esc.").
+std::set<uint8_t> NamedKeysIn(const std::u16string& text, bool caps = true) {
     std::set<uint8_t> keys;
     std::u16string t = text;
     while (!t.empty() && (t.back() == u' ' || t.back() == u'\n')) t.pop_back();
-    if (const int whole = KeyCodeOf(t); whole >= 0) {
+    if (!caps) {
+        // Key caps and key strips only: a key line or a sentence names keys.
+    } else if (const int whole = KeyCodeOf(t); whole >= 0) {
         keys.insert(static_cast<uint8_t>(whole));
         return keys;
     }
     // A key with its one-word label on one cast ("D Clear", "F Fav"), as the key strips write them.
     if (const size_t space = t.find(u' ');
-        space != std::u16string::npos && t.find_first_of(u" :\uFF1A\n", space + 1) == std::u16string::npos &&
+        caps && space != std::u16string::npos && t.find_first_of(u" :\uFF1A\n", space + 1) == std::u16string::npos &&
         space + 1 < t.size()) {
         if (const int key = KeyCodeOf(t.substr(0, space)); key >= 0) {
             keys.insert(static_cast<uint8_t>(key));
@@ -216,6 +241,67 @@ bool Overlap(const TextDrawBox& a, const TextDrawBox& b) {
 // A glyph's alpha of 255.
 constexpr float kOpaque = 254.5f / 255.0f;
 
+// A text-cast string's codes (one or two bytes each, as the casts hold them) back to UTF-16.
+std::u16string CastCodesText(const std::vector<uint32_t>& codes) {
+    std::u16string bytes;
+    for (uint32_t c : codes) {
+        if (c > 0xFF) bytes.push_back(static_cast<char16_t>(c >> 8));
+        bytes.push_back(static_cast<char16_t>(c & 0xFF));
+    }
+    return DecodeCastString(bytes);
+}
+
+// Latin words a Japanese screen writes as they stand: the keys' names as their caps print them,
+// the pad's buttons, the abbreviations Japanese menus use (OK, ON and OFF, BGM, Lv, COM for a
+// computer player, P of "1P", No., Ver.), the league's roman numerals, the game's and the walk's
+// players' names. A single letter is a key or a button and always passes.
+const char16_t* const kJapaneseLatinWords[] = {
+    u"Enter", u"Esc", u"Space", u"Backspace", u"Tab", u"Shift", u"Ctrl", u"Alt", u"Insert", u"Delete", u"Home",
+    u"End", u"PageUp", u"PageDown", u"NumLock", u"CapsLock", u"ScrollLock", u"Pause", u"PrintScreen", u"Num",
+    u"LB", u"RB", u"LT", u"RT", u"START", u"BACK", u"OK", u"ON", u"OFF", u"BGM", u"SE", u"Lv", u"COM", u"No",
+    u"ID", u"VS", u"Ver", u"II", u"III", u"IV", u"Gumo", u"Tarvexium", u"Bee",
+};
+
+// The characters' names (the character table's second group, the same in both languages), which
+// Japanese screens write in Latin letters.
+std::set<std::u16string> CharacterNames() {
+    std::set<std::u16string> names;
+    std::ifstream file(std::string(GUMO_PAINTED_WORDS_DIR) + "/charatext_ja.txt");
+    const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::vector<std::u16string>> groups;
+    std::string error;
+    if (message::ParseMessageSource(source, &groups, &error) && groups.size() > 1)
+        for (const std::u16string& n : groups[1]) names.insert(n);
+    return names;
+}
+
+// The English words of a text shown on a Japanese screen: runs of two or more Latin letters that
+// are none of the words above.
+std::vector<std::u16string> EnglishWordsIn(const std::u16string& shown) {
+    static const std::set<std::u16string> names = CharacterNames();
+    // The player's own name is the player's (the store's persona; the test's local user here).
+    std::u16string text = shown;
+    if (const std::u16string own = Gumo::GetActiveUserName(); !own.empty())
+        for (size_t at = text.find(own); at != std::u16string::npos; at = text.find(own, at))
+            text.replace(at, own.size(), u" ");
+    auto latin = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    std::vector<std::u16string> words;
+    for (size_t at = 0; at < text.size();) {
+        if (!latin(text[at])) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && latin(text[end])) ++end;
+        const std::u16string word = text.substr(at, end - at);
+        bool allowed = word.size() < 2 || names.count(word) != 0;
+        for (const char16_t* w : kJapaneseLatinWords) allowed = allowed || word == w;
+        if (!allowed) words.push_back(word);
+        at = end;
+    }
+    return words;
+}
+
 constexpr uint32_t U = kButtonUp, D = kButtonDown, L = kButtonLeft, R = kButtonRight, A = kButtonA, B = kButtonB,
                    X = kButtonX;
 
@@ -231,6 +317,46 @@ struct WalkVisit {
     bool counts;
 };
 
+// A keyboard made of the walk's input, behind the input facade every walk has (the lesson and the
+// match read it; a screen's own input reads it until the walk hands the screen its own): the
+// walk's held buttons are the keys the keyboard gives them (decide Return, cancel Escape, the
+// arrows), with the keys the walk presses this frame; no pad, a mouse that never moves.
+class WalkKeyboard final : public gumo::input::InputBackend {
+public:
+    explicit WalkKeyboard(const SetupInput* in) : in_(in) {}
+    bool ProbePad(int) override { return false; }
+    bool ReadPad(int, gumo::input::PadState*) override { return false; }
+    void SetPadMotors(int, uint16_t, uint16_t) override {}
+    bool ReadKeyboard(uint8_t state[256]) override {
+        std::fill(state, state + 256, uint8_t{0});
+        const struct {
+            uint32_t button;
+            uint8_t key;
+        } kButtonKeys[] = {{kButtonA, 0x1C},  {kButtonB, 0x01},    {kButtonUp, 0xC8},
+                           {kButtonDown, 0xD0}, {kButtonLeft, 0xCB}, {kButtonRight, 0xCD}};
+        for (const auto& k : kButtonKeys)
+            if ((in_->held & k.button) != 0) state[k.key] = 0x80;
+        for (uint8_t k : in_->keys) state[k] = 0x80;
+        return true;
+    }
+    bool ReadMouse(gumo::input::MouseState* out) override {
+        *out = {};
+        return true;
+    }
+    int TakeWheelDelta() override { return 0; }
+    void SetRelativeMouse(bool) override {}
+    // The keys' names, as the keyboard device gives them.
+    bool GetKeyName(uint8_t code, std::string* name) override {
+        const char* n = gumo::input::DikKeyName(code);
+        if (n == nullptr) return false;
+        *name = n;
+        return true;
+    }
+
+private:
+    const SetupInput* in_;
+};
+
 class ScreenWalk : public MydataFixture {
 protected:
     void SetUp() override {
@@ -243,8 +369,24 @@ protected:
         station::RegisterStationScreens();
         SetTextBoxObserver(&ScreenWalk::Observe, this);
         SetPanelBoxObserver(&ScreenWalk::ObservePanel, this);
+        // The names and texts the set-ups take from the game, as the game binds them.
+        host::BindMatchServices();
+        // The player plays on the keyboard: a press of Return makes keyboard and mouse the device
+        // in use, which the footers' glyphs follow.
+        gumo::CreateInput(std::make_unique<WalkKeyboard>(&in));
+        ComeOnTheKeyboard();
+    }
+    void ComeOnTheKeyboard() {
+        in.keys.insert(0x1C);
+        gumo::UpdateInput();
+        in.EndFrame();
+        gumo::UpdateInput();
+        in.polled.clear();
     }
     void TearDown() override {
+        host::UnbindMatchServices();
+        systext::FreeSystemText();
+        gumo::DestroyInput();
         SetTextBoxObserver(nullptr, nullptr);
         SetPanelBoxObserver(nullptr, nullptr);
         for (uint32_t id : {kScreenMydataOptions, kScreenAcademyMenu, kScreenLessonTry, kScreenInternetMenu,
@@ -299,17 +441,41 @@ protected:
     // Whether a settled frame is judged: the visited screen is on top and takes input.
     virtual bool Judging() const { return TakesInput() && TopScreen() == visiting_; }
     // One frame, judged when it is settled and the screen takes input.
-    void Tick() {
+    void Tick(bool quiet = false) {
         frame_.clear();
         panels_.clear();
         BeforeFrame();
-        Step();
+        if (quiet) {
+            Frame();
+            in.EndFrame();
+        } else {
+            Step();
+        }
         const bool settled =
             frame_.size() == last_.size() &&
             std::equal(frame_.begin(), frame_.end(), last_.begin(), [](const DrawnText& a, const DrawnText& b) {
                 return a.text == b.text && SameBox(a.box, b.box);
             });
         if (settled && Judging()) Judge(frame_);
+        if (Walking()) EveryFrame();
+        if (opening_) TrackOpening();
+        // GUMO_WALK_FRAMES=1 prints the texts and the panels (alpha 0.3 up) of every frame of a screen's
+        // opening (to see what flashes there).
+        if (opening_ && std::getenv("GUMO_WALK_FRAMES") != nullptr) {
+            std::printf("[ walk ] opening frame %d: settled %d judging %d\n", openingFrames_, settled, Judging());
+            for (const DrawnText& t : frame_)
+                std::printf("    %5.0f %5.0f %5.0f %5.0f %p a%.2f \"%s\"\n", t.box.left, t.box.top, t.box.right,
+                            t.box.bottom, t.box.owner, t.box.alpha, WalkNarrow(t.text).c_str());
+            for (const DrawnPanel& p : panels_)
+                if (p.box.alpha >= 0.3f)
+                    std::printf("    panel %5.0f %5.0f %5.0f %5.0f %p a%.2f blend %u after %zu texts\n", p.box.left,
+                                p.box.top, p.box.right, p.box.bottom, p.box.owner, p.box.alpha, p.box.blend, p.textsBefore);
+        }
+        if (opening_) {
+            ++openingFrames_;
+            // The opening ends once the screen takes input; what still stands then is no flash.
+            if (Judging()) opening_ = false, tracks_.clear();
+        }
         // GUMO_WALK_DUMP=1 prints every hundredth frame's state and what moved in it, and every
         // fortieth judged frame's texts with their boxes (to see why a screen is never judged).
         if (++ticks_ % 100 == 0 && std::getenv("GUMO_WALK_DUMP") != nullptr) {
@@ -325,20 +491,135 @@ protected:
                                 WalkNarrow(frame_[i].text).c_str());
         }
         last_ = frame_;
+        lastPanels_ = panels_;
     }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) Tick();
+    }
+    // The walk's language, as the start-up chooses it: the system texts (CPU and player names,
+    // notices) are read in it; the player goes by the name the store gives (the hub's persona).
+    static void UseLanguage(uint32_t language) {
+        file::SetLanguage(language);
+        systext::FreeSystemText();
+        systext::LoadSystemText();
+        Gumo::CopyName(Gumo::GetUserDataBlock(0)->name, u"Gumo", 0);
+        Gumo::CopyName(Gumo::GetUserDataBlock(0)->name2, u"Gumo", 0);
+    }
+    // Whether this frame belongs to the visit (its screen on top): every such frame, settled or
+    // not, is checked for glyphs its font lacks, for English words on a Japanese screen and, while
+    // the screen opens, for flashes.
+    virtual bool Walking() const { return TopScreen() == visiting_; }
+    void EveryFrame() {
+        const bool japanese = file::GetLanguage() == 0;
+        for (const DrawnText& t : frame_) {
+            if (t.box.Empty() || t.box.alpha <= 0) continue;
+            if (!t.box.missingGlyphs.empty())
+                faults_.insert("a glyph its font lacks (drawn as a blank box): \"" +
+                               WalkNarrow(CastCodesText(t.box.missingGlyphs)) + "\" in \"" + WalkNarrow(t.text) + "\"");
+            if (japanese)
+                for (const std::u16string& w : EnglishWordsIn(t.text))
+                    faults_.insert("an English word on the Japanese screen: \"" + WalkNarrow(w) + "\" in \"" +
+                                   WalkNarrow(t.text) + "\"");
+        }
+    }
+    // Flashes while a screen opens: a text or a panel that comes up out of nothing in one place
+    // for a frame or two and is gone again before the screen takes input, with nothing of its
+    // scene left where it stood (what moves in or on, changes in place, fades or stays is no
+    // flash). What stood on the opening's first frame was there before it.
+    struct Track {
+        std::u16string text;  // empty for a panel
+        TextDrawBox box;
+        int frames;
+        bool fromStart;
+    };
+    void BeginOpening() {
+        opening_ = true;
+        openingFrames_ = 0;
+        tracks_.clear();
+        tracking_ = false;
+    }
+    void TrackOpening() {
+        const bool first = !tracking_;
+        tracking_ = true;
+        // Everything drawn this frame, and what of it is bright enough to flash.
+        std::vector<Track> drawn, now;
+        for (const DrawnText& t : frame_)
+            if (!t.box.Empty()) drawn.push_back({t.text, t.box, 1, first});
+        for (const DrawnPanel& p : panels_) {
+            if (p.box.Empty()) continue;
+            TextDrawBox b;
+            b.left = p.box.left, b.top = p.box.top, b.right = p.box.right, b.bottom = p.box.bottom, b.owner = p.box.owner;
+            b.alpha = p.box.blend == 0 ? p.box.alpha : 0;
+            drawn.push_back({u"", b, 1, first});
+        }
+        // Only what stands on the screen can flash.
+        for (const Track& d : drawn)
+            if (d.box.alpha >= (d.text.empty() ? 0.3f : 0.2f) && d.box.right > 0 && d.box.left < 1920 &&
+                d.box.bottom > 0 && d.box.top < 1080)
+                now.push_back(d);
+        auto sameSize = [](const TextDrawBox& a, const TextDrawBox& b) {
+            return std::fabs((a.right - a.left) - (b.right - b.left)) < 1.5f &&
+                   std::fabs((a.bottom - a.top) - (b.bottom - b.top)) < 1.5f;
+        };
+        for (Track& n : now) {
+            bool stood = false;
+            for (const Track& t : tracks_)
+                if (t.text == n.text && t.box.owner == n.box.owner && SameBox(t.box, n.box)) {
+                    n.frames = t.frames + 1;
+                    n.fromStart = t.fromStart;
+                    stood = true;
+                }
+            // What moved here from elsewhere (a text of its words, a panel of its size) did not
+            // come up out of nothing.
+            for (const Track& t : tracks_)
+                if (!stood && t.box.owner == n.box.owner && (n.text.empty() ? t.text.empty() && sameSize(t.box, n.box) : t.text == n.text))
+                    n.fromStart = true;
+        }
+        std::vector<Track> flashes;
+        for (const Track& t : tracks_) {
+            // What goes on: drawn again where it stood (at any alpha), moved (a panel of its size,
+            // a text of its words), or changed in place.
+            bool goesOn = false;
+            for (const Track& d : drawn)
+                goesOn = goesOn || (d.box.owner == t.box.owner &&
+                                    (Overlap(d.box, t.box) || (t.text.empty() && d.text.empty() && sameSize(d.box, t.box)))) ||
+                         (!t.text.empty() && d.text == t.text);
+            if (goesOn || t.fromStart || t.frames > 2) continue;
+            // A panel's quads that flash together are told as one panel.
+            bool joined = false;
+            for (Track& f : flashes)
+                if (t.text.empty() && f.text.empty() && f.box.owner == t.box.owner && f.frames == t.frames) {
+                    f.box.left = std::min(f.box.left, t.box.left), f.box.top = std::min(f.box.top, t.box.top);
+                    f.box.right = std::max(f.box.right, t.box.right), f.box.bottom = std::max(f.box.bottom, t.box.bottom);
+                    joined = true;
+                }
+            if (!joined) flashes.push_back(t);
+        }
+        for (const Track& f : flashes) {
+            char where[64];
+            std::snprintf(where, sizeof where, " at %.0f %.0f %.0f %.0f", f.box.left, f.box.top, f.box.right, f.box.bottom);
+            faults_.insert("flashes for " + std::to_string(f.frames) + " frame(s) while the screen opens: " +
+                           (f.text.empty() ? std::string("a panel") : "\"" + WalkNarrow(f.text) + "\"") + where);
+        }
+        tracks_ = std::move(now);
     }
     void Judge(const std::vector<DrawnText>& texts) {
         ++judged_;
         if (std::getenv("GUMO_WALK_DUMP") != nullptr && judged_ % 40 == 1) {
             std::printf("[ walk ] frame %d:\n", judged_);
             for (const DrawnText& t : texts)
-                std::printf("    %5.0f %5.0f %5.0f %5.0f %p \"%s\"\n", t.box.left, t.box.top, t.box.right, t.box.bottom,
-                            t.box.owner, WalkNarrow(t.text).c_str());
+                std::printf("    %5.0f %5.0f %5.0f %5.0f %p a%.2f \"%s\"\n", t.box.left, t.box.top, t.box.right,
+                            t.box.bottom, t.box.owner, t.box.alpha, WalkNarrow(t.text).c_str());
+            for (const DrawnPanel& p : panels_)
+                std::printf("    panel %5.0f %5.0f %5.0f %5.0f %p a%.2f blend %u tex %d after %zu texts\n", p.box.left,
+                            p.box.top, p.box.right, p.box.bottom, p.box.owner, p.box.alpha, p.box.blend,
+                            p.box.textured ? 1 : 0, p.textsBefore);
         }
+        // A key's name alone on the system text overlay is a value (the keyboard tab's cap of a
+        // key binding), not a hint: the overlay names keys in key lines and sentences only.
         for (const DrawnText& t : texts)
-            for (uint8_t k : NamedKeysIn(t.text)) named_.insert(k);
+            if (!IsValue(t))
+                for (uint8_t k : NamedKeysIn(t.text, t.path != TextDrawPath::kSystemText)) named_.insert(k);
         // What stands on a window over the screen covers what lies below it: the texts of such a
         // window are judged among themselves only.
         std::vector<bool> over(texts.size(), false);
@@ -391,29 +672,69 @@ protected:
                 if (over[i] != over[j]) continue;  // a window over the screen
                 if (a.box.owner != nullptr && a.box.owner == b.box.owner) continue;  // the project placed both
                 const bool twice = a.text == b.text;
+                // The system text overlay draws an outlined text as copies a few pixels apart.
+                if (twice && a.path == TextDrawPath::kSystemText && b.path == TextDrawPath::kSystemText &&
+                    std::fabs(a.box.left - b.box.left) <= 10 && std::fabs(a.box.top - b.box.top) <= 10)
+                    continue;
                 faults_.insert(std::string(twice ? "drawn twice over itself: \"" : "texts overlap: \"") +
                                WalkNarrow(a.text) + "\"" + (twice ? "" : " and \"" + WalkNarrow(b.text) + "\""));
             }
         }
         // A panel drawn after an opaque text over it hides the text. Panels of the text's own scene
-        // are its project's layering (a cursor frame, a row's highlight); a window over the screen
-        // covers what lies below it on purpose. A panel below full alpha (a fade, a dimmer) or one
-        // not painted by alpha blending (an additive glow) leaves the text readable.
+        // are its project's layering (a cursor frame, a row's highlight), unless the panel is the
+        // box of another text (a text drawn after it stands on it): one text's box placed over
+        // another text. A window over the screen covers what lies below it on purpose. A panel
+        // below full alpha (a fade, a dimmer) or one not painted by alpha blending (an additive
+        // glow) leaves the text readable; but a dimmer of another scene over a text that names keys
+        // greys those keys out, as a footer does with the keys that do nothing now.
         for (const DrawnPanel& p : panels_) {
-            if (p.box.Empty() || p.box.alpha < kOpaque || p.box.blend != 0) continue;
+            if (p.box.Empty() || p.box.blend != 0) continue;
+            // A panel on its way (sliding in or out over the texts) is no layout: only one that
+            // stood in the same place the frame before is judged.
+            const bool stood = std::any_of(lastPanels_.begin(), lastPanels_.end(), [&](const DrawnPanel& q) {
+                return q.box.owner == p.box.owner && std::fabs(q.box.left - p.box.left) < 0.5f &&
+                       std::fabs(q.box.top - p.box.top) < 0.5f && std::fabs(q.box.right - p.box.right) < 0.5f &&
+                       std::fabs(q.box.bottom - p.box.bottom) < 0.5f;
+            });
+            if (!stood) continue;
             const bool panelOver = (popupScene != nullptr && (p.box.owner == popupScene || p.textsBefore > popupFrom)) ||
                                    (windowScene != nullptr && p.box.owner == windowScene) || StandsInFront(p.box.owner);
             TextDrawBox panelBox;
             panelBox.left = p.box.left, panelBox.top = p.box.top, panelBox.right = p.box.right,
             panelBox.bottom = p.box.bottom;
+            char where[64];
+            std::snprintf(where, sizeof where, " (panel %.0f %.0f %.0f %.0f)", p.box.left, p.box.top, p.box.right,
+                          p.box.bottom);
+            if (p.box.alpha < kOpaque) {
+                // A window over the screen dims what lies below it, its keys with it: a popup, or a
+                // scene whose own texts stand on its dimmer.
+                bool window = popupOpen || windowScene != nullptr;
+                for (size_t j = p.textsBefore; j < texts.size() && !window; ++j)
+                    window = texts[j].box.owner == p.box.owner;
+                if (p.box.alpha < 0.2f || window) continue;
+                for (size_t i = 0; i < p.textsBefore && i < texts.size(); ++i) {
+                    const DrawnText& t = texts[i];
+                    if (!judged(t) || over[i] || !Overlap(t.box, panelBox)) continue;
+                    if (t.box.owner != nullptr && t.box.owner == p.box.owner) continue;
+                    for (uint8_t k : NamedKeysIn(t.text, t.path != TextDrawPath::kSystemText))
+                        dimmed_.emplace(k, WalkNarrow(t.text) + where);
+                }
+                continue;
+            }
             for (size_t i = 0; i < p.textsBefore && i < texts.size(); ++i) {
                 const DrawnText& t = texts[i];
                 if (!judged(t) || !Overlap(t.box, panelBox)) continue;
                 if (panelOver && !over[i]) continue;  // a window over the screen
-                if (t.box.owner != nullptr && t.box.owner == p.box.owner) continue;  // the project's layering
-                char where[64];
-                std::snprintf(where, sizeof where, " (panel %.0f %.0f %.0f %.0f)", p.box.left, p.box.top, p.box.right,
-                              p.box.bottom);
+                if (t.box.owner != nullptr && t.box.owner == p.box.owner) {
+                    // The project's layering, unless a later text stands on the panel.
+                    for (size_t j = p.textsBefore; j < texts.size(); ++j)
+                        if (judged(texts[j]) && Overlap(texts[j].box, panelBox) && over[j] == over[i]) {
+                            faults_.insert("covered by the box of another text of its scene: \"" + WalkNarrow(t.text) +
+                                           "\" under the box of \"" + WalkNarrow(texts[j].text) + "\"" + where);
+                            break;
+                        }
+                    continue;
+                }
                 faults_.insert("covered by a panel of another scene: \"" + WalkNarrow(t.text) + "\"" + where);
             }
         }
@@ -421,12 +742,14 @@ protected:
     // Opens the screen on top of the main menu and lets it settle.
     bool Open(uint32_t screen) {
         visiting_ = screen;
+        BeginOpening();
         if (Screen() != nullptr) Screen()->SetInput(&quiet_);
         // As a screen's own decide leaves it: the main menu plays its way out and stays below.
         if (Screen() != nullptr) Screen()->GoToMenu(screen, true);
         else MainMenuSeq::RequestScreen(screen);
-        Frame();
-        in.EndFrame();
+        // The screen below closes while the new one opens: this frame does not hand it the walk's
+        // keys.
+        Tick(true);
         for (int i = 0;
              i < 300 && !(TopScreen() == screen && Screen() != nullptr && (Screen()->IsIdle() || TextEntryOpen(Screen())));
              ++i)
@@ -434,17 +757,40 @@ protected:
         in.polled.clear();
         // What the screens below named or drew does not count for this one.
         named_.clear();
+        dimmed_.clear();
         judged_ = 0;
         Ticks(10);
         return TopScreen() == screen;
     }
+    // What a player sees change when a key works: the texts and where they stand, the screen on
+    // top and its open popup.
+    virtual std::string Look() const {
+        std::string look;
+        for (const DrawnText& t : last_) {
+            char b[48];
+            std::snprintf(b, sizeof b, "|%.0f %.0f|", t.box.left, t.box.top);
+            look += WalkNarrow(t.text) + b;
+        }
+        bool open = false;
+        OpenPopupScene(Screen(), &open);
+        auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+        return look + "top " + std::to_string(TopScreen()) + " popup " + std::to_string(open) + " " +
+               std::to_string(owner != nullptr ? owner->GetCurrentPopup() : -9);
+    }
     void Press(uint32_t button) {
+        const std::string before = Look();
         in.Press(button);
         Tick();
         in.Release(button);
         Ticks(24);
+        // Decide and cancel are Enter and Esc on the keyboard: a screen they work on names them.
+        if (Look() != before) {
+            if (button == kButtonA) answered_.insert(0x1C);
+            if (button == kButtonB) answered_.insert(0x01);
+        }
     }
-    // The faults of the key check: named keys the screen does not answer, read keys it names nowhere.
+    // The faults of the key check: named keys the screen does not answer, read keys it names
+    // nowhere (Enter and Esc where decide and cancel worked), keys named dimmed that work.
     void JudgeKeys(const std::set<uint8_t>& unnamedAllowed) {
         const std::set<uint8_t> buttons = {0x1C, 0x01, 0xC8, 0xD0, 0xCB, 0xCD};
         for (uint8_t k : named_)
@@ -453,6 +799,12 @@ protected:
         for (uint8_t k : in.polled)
             if (named_.count(k) == 0 && buttons.count(k) == 0 && unnamedAllowed.count(k) == 0)
                 faults_.insert("answers the key " + KeyNameOf(k) + " but names it nowhere");
+        for (uint8_t k : answered_)
+            if (named_.count(k) == 0 && unnamedAllowed.count(k) == 0)
+                faults_.insert("answers the key " + KeyNameOf(k) + " but names it nowhere");
+        for (const auto& [k, text] : dimmed_)
+            if (buttons.count(k) != 0 || in.polled.count(k) != 0 || answered_.count(k) != 0)
+                faults_.insert("names the key " + KeyNameOf(k) + " dimmed though it works: \"" + text);
     }
     std::string Report() const {
         std::string r;
@@ -462,9 +814,12 @@ protected:
 
     // Opens the visit's screen in the language, walks its buttons and judges every settled frame.
     void Walk(const WalkVisit& visit, uint32_t language) {
-        file::SetLanguage(language);
-        ASSERT_TRUE(StartMenus());
-        Ticks(30);
+        UseLanguage(language);
+        BeginOpening();
+        SceneSwitcher::Start(kSceneMainMenu);
+        for (int i = 0; i < 300 && !(Screen() != nullptr && Screen()->IsIdle()); ++i) Tick();
+        ASSERT_TRUE(Screen() != nullptr && Screen()->IsIdle()) << "the main menu did not take input";
+        Ticks(40);
         if (visit.screen != kScreenMainMenu && !Open(visit.screen)) {
             if (!visit.counts) {
                 std::printf("[ walk ] %s (not counted yet): did not open\n", visit.name);
@@ -485,6 +840,9 @@ protected:
         Verdict(visit);
     }
 
+    // Whether a text is a value the screen shows (a letter of a name being entered), which names
+    // no key however it reads.
+    virtual bool IsValue(const DrawnText&) const { return false; }
     // Whether a scene stands in front of the whole screen on purpose while it plays (a call such as
     // a round's start): its panels cover what lies below them as a window does.
     virtual bool StandsInFront(const void* /*scene*/) const { return false; }
@@ -505,10 +863,17 @@ protected:
 
     uint32_t language_ = 0;
     uint32_t visiting_ = kScreenMainMenu;
+    bool opening_ = false;    // from a screen's request until it first takes input
+    bool tracking_ = false;   // the opening's first frame has been seen
+    int openingFrames_ = 0;
+    std::vector<Track> tracks_;  // what the opening's last frame showed
     SetupInput quiet_;
     std::vector<DrawnText> frame_, last_;
     std::vector<DrawnPanel> panels_;  // this frame's panels, in drawing order
+    std::vector<DrawnPanel> lastPanels_;  // the frame before's
     std::set<uint8_t> named_;
+    std::set<uint8_t> answered_;                 // Enter and Esc, where decide and cancel worked
+    std::map<uint8_t, std::string> dimmed_;     // keys named under another scene's dimmer, and where
     std::set<std::string> faults_;
     int judged_ = 0;
     int questionJudged_ = 0;  // frames judged with the invitation question's message shown
@@ -552,9 +917,60 @@ TEST_F(ScreenWalkJudge, TextsCoveredByAnotherScenesPanel) {
         panel.box.alpha = c.panelAlpha;
         panel.box.blend = c.blend;
         faults_.clear();
-        panels_ = {panel};
+        panels_ = lastPanels_ = {panel};
         Judge({text});
         EXPECT_EQ(!faults_.empty(), c.fault) << c.what << "\n" << Report();
+    }
+}
+
+// A scene's label and value on one row: the value's box drawn over the label hides it, the row's
+// highlight does not; a panel still on its way is not judged. A dimmer of another scene over a key
+// line greys out keys that work; a window's dimmer (its own text stands on it) does so on purpose.
+TEST_F(ScreenWalkJudge, TextsUnderAnotherTextsBoxAndKeysUnderADimmer) {
+    const int row = 0, room = 0, window = 0;  // scenes' stand-ins
+    auto text = [](const char16_t* words, float left, float right, const void* owner) {
+        DrawnText t{words, {}, TextDrawPath::kTextCast};
+        t.box.left = left, t.box.top = 100, t.box.right = right, t.box.bottom = 130, t.box.owner = owner;
+        return t;
+    };
+    auto panel = [](float left, float right, const void* owner, size_t textsBefore, float alpha) {
+        DrawnPanel p{{}, textsBefore};
+        p.box.left = left, p.box.top = 90, p.box.right = right, p.box.bottom = 140, p.box.owner = owner;
+        p.box.alpha = alpha;
+        return p;
+    };
+    const struct {
+        const char* what;
+        std::vector<DrawnText> texts;
+        DrawnPanel panel;
+        bool stood;   // the panel stood there the frame before
+        bool fault;   // Judge alone
+        bool dimmed;  // the key check, Esc being a key every screen answers
+    } cases[] = {
+        {"the value's box over the label", {text(u"Rank", 100, 180, &row), text(u"Pebble I", 300, 400, nullptr)},
+         panel(90, 700, &row, 1, 1), true, true, false},
+        {"the value's box beside the label", {text(u"Rank", 100, 180, &row), text(u"Pebble I", 300, 400, nullptr)},
+         panel(250, 700, &row, 1, 1), true, false, false},
+        {"the row's highlight over the label, nothing on it", {text(u"Rank", 100, 180, &row)}, panel(90, 700, &row, 1, 1),
+         true, false, false},
+        {"the value's box sliding in", {text(u"Rank", 100, 180, &row), text(u"Pebble I", 300, 400, nullptr)},
+         panel(90, 700, &row, 1, 1), false, false, false},
+        {"a room's dimmer over the footer", {text(u"Esc", 100, 180, &row)}, panel(0, 1920, &room, 1, 0.7f), true,
+         false, true},
+        {"a window's dimmer over the footer", {text(u"Esc", 100, 180, &row), text(u"Yes", 900, 1000, &window)},
+         panel(0, 1920, &window, 1, 0.5f), true, false, false},
+    };
+    for (const auto& c : cases) {
+        faults_.clear();
+        dimmed_.clear();
+        panels_ = {c.panel};
+        lastPanels_.clear();
+        if (c.stood) lastPanels_ = panels_;
+        Judge(c.texts);
+        EXPECT_EQ(!faults_.empty(), c.fault) << c.what << "\n" << Report();
+        faults_.clear();
+        JudgeKeys({});
+        EXPECT_EQ(!faults_.empty(), c.dimmed) << c.what << "\n" << Report();
     }
 }
 
@@ -571,6 +987,8 @@ const WalkVisit kWalkVisits[] = {
     {kScreenMydataRecords, "records", {R, R, R, R, R, D, R, D}, {}, true},
     {kScreenMydataOptions, "options", {D, R, B, B, R, D, D, B, R, D, B}, {}, true},
     {kScreenMydataViewing, "viewing", {D, U, R, D, U, R, D, U, R, D, U, R}, {}, true},
+    // The keyboard tab: its key caps show the default layout's keys (Esc, F1, the left Ctrl...).
+    {kScreenMydataOptions, "options_keyboard", {R, R, R, R, D, R, D}, {}, true},
     {kScreenAcademyMenu, "academy", {R, L, D, U}, {}, true},
     {kScreenChallengeMenu, "challenge_menu", {D, U, R, L}, {}, true},
     {kScreenLessonTry, "drill_select", {R, D, L, U, R}, {}, true},
@@ -612,11 +1030,17 @@ protected:
     virtual void AttachInput() = 0;
     virtual bool SceneTakesInput() const = 0;
     bool Judging() const override { return SceneTakesInput(); }
+    bool Walking() const override { return true; }
     // The scene's root task is made by the scene switch during a frame: it is handed the walk's
     // input before every frame, so no frame reads the real input layer.
     void BeforeFrame() override { AttachInput(); }
+    // The match the scene is walked for, set up in the walk's language (the names of its CPUs
+    // and people are texts of the system table).
+    virtual void SetUpMatch() {}
     void WalkScene(uint32_t scene, const WalkVisit& visit, uint32_t language) {
-        file::SetLanguage(language);
+        UseLanguage(language);
+        SetUpMatch();
+        BeginOpening();
         SceneSwitcher::Start(scene);
         for (int i = 0; i < 300 && !Judging(); ++i) Tick();
         ASSERT_TRUE(Judging()) << visit.name << " did not take input";
@@ -642,13 +1066,13 @@ protected:
         Gumo::InitGameSettingStore();
         Gumo::ResetGumo2ModeSetting();
         Gumo::ResetGameSaveRecord(Gumo::GetGameSaveRecord());
-        Gumo::SetupVersusCpuMatch(1, 2);
         pregame::RegisterPreGameScene();
     }
     void TearDown() override {
         RegisterSceneFactory(kScenePreGameSetting, nullptr);
         ScreenWalk::TearDown();
     }
+    void SetUpMatch() override { Gumo::SetupVersusCpuMatch(1, 2); }
     static pregame::PreGameSettingTask* Task() {
         return dynamic_cast<pregame::PreGameSettingTask*>(SceneSwitcher::GetRootTask());
     }
@@ -672,6 +1096,23 @@ TEST_P(PreGameWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
               GetParam());
 }
 
+// The pre-game settings of a local versus of two people: the second person has no user of the
+// store behind the slot and goes by the numbered name of the player's language.
+class PreGamePeopleWalkCase : public PreGameWalk, public ::testing::WithParamInterface<uint32_t> {
+protected:
+    void SetUpMatch() override { Gumo::SetupVersusMatch(1, 2, 0); }
+};
+
+TEST_P(PreGamePeopleWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
+    WalkScene(kScenePreGameSetting,
+              {kScenePreGameSetting, "pregame_people", {D, U, R, L}, {0x43, 0x22, 0x18, 0x32, 0x3D, 0x3E}, true},
+              GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PreGamePeopleWalkCase, ::testing::Values(0u, 1u), [](const auto& info) {
+    return std::string(info.param == 0 ? "pregame_people_ja" : "pregame_people_en");
+});
+
 INSTANTIATE_TEST_SUITE_P(Scenes, PreGameWalkCase, ::testing::Values(0u, 1u),
                          [](const auto& info) { return std::string(info.param == 0 ? "pregame_ja" : "pregame_en"); });
 
@@ -686,8 +1127,8 @@ protected:
         Gumo::ResetFeverModeSetting();
         tournament::RegisterTournamentScene();
         stubs_.emplace();
-        Gumo::Setup8PMatch(1, 4, 3);
     }
+    void SetUpMatch() override { Gumo::Setup8PMatch(1, 4, 3); }
     void TearDown() override {
         stubs_.reset();
         RegisterSceneFactory(kSceneTournament, nullptr);
@@ -717,39 +1158,6 @@ TEST_P(TournamentWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
 INSTANTIATE_TEST_SUITE_P(Scenes, TournamentWalkCase, ::testing::Values(0u, 1u),
                          [](const auto& info) { return std::string(info.param == 0 ? "tournament_ja" : "tournament_en"); });
 
-// A keyboard made of the walk's input, for the scenes that read the input facade (the lesson and
-// the match): the walk's held buttons are the keys the keyboard gives them (decide Return, cancel
-// Escape, the arrows), with the keys the walk presses this frame; no pad, a mouse that never moves.
-class WalkKeyboard final : public gumo::input::InputBackend {
-public:
-    explicit WalkKeyboard(const SetupInput* in) : in_(in) {}
-    bool ProbePad(int) override { return false; }
-    bool ReadPad(int, gumo::input::PadState*) override { return false; }
-    void SetPadMotors(int, uint16_t, uint16_t) override {}
-    bool ReadKeyboard(uint8_t state[256]) override {
-        std::fill(state, state + 256, uint8_t{0});
-        const struct {
-            uint32_t button;
-            uint8_t key;
-        } kButtonKeys[] = {{kButtonA, 0x1C},  {kButtonB, 0x01},    {kButtonUp, 0xC8},
-                           {kButtonDown, 0xD0}, {kButtonLeft, 0xCB}, {kButtonRight, 0xCD}};
-        for (const auto& k : kButtonKeys)
-            if ((in_->held & k.button) != 0) state[k.key] = 0x80;
-        for (uint8_t k : in_->keys) state[k] = 0x80;
-        return true;
-    }
-    bool ReadMouse(gumo::input::MouseState* out) override {
-        *out = {};
-        return true;
-    }
-    int TakeWheelDelta() override { return 0; }
-    void SetRelativeMouse(bool) override {}
-    bool GetKeyName(uint8_t, std::string*) override { return false; }
-
-private:
-    const SetupInput* in_;
-};
-
 // A scene that reads the input facade: the facade is made over the walk's keyboard and updated
 // before every frame, as the frame loop does, and every key the scene asks the facade about is
 // noted as polled. The match's pictures and save data are set up as the game sets them up.
@@ -775,14 +1183,12 @@ protected:
             return std::unique_ptr<Gumo::P2P::StageBackground>(std::move(stage));
         });
         ASSERT_TRUE(MakeSaveData());
-        gumo::CreateInput(std::make_unique<WalkKeyboard>(&in));
         gumo::Input::SetKeyQueryObserver([](uint8_t code, void* user) { static_cast<SetupInput*>(user)->polled.insert(code); },
                                          &in);
     }
     void TearDown() override {
         gumo::Input::SetKeyQueryObserver(nullptr, nullptr);
         ScreenWalk::TearDown();
-        gumo::DestroyInput();
         Gumo::P2P::SetStageBackgroundFactory(nullptr);
         save::ResetSaveAccounts();
         save::ResetSaveDataReady();
@@ -812,15 +1218,6 @@ protected:
         gumo::UpdateInput();
         if (auto* u = save::ExtSaveDataUtility::GetInstance()) u->Update();
     }
-    // The player came from the menus on the keyboard: a press of Return there makes keyboard and
-    // mouse the device in use, which the scenes' key lines follow.
-    void ComeOnTheKeyboard() {
-        in.keys.insert(0x1C);
-        gumo::UpdateInput();
-        in.EndFrame();
-        gumo::UpdateInput();
-        in.polled.clear();
-    }
     // A key pressed for one frame (a DirectInput code), then let go.
     void PressKey(uint8_t code) {
         in.keys.insert(code);
@@ -831,6 +1228,7 @@ protected:
     static constexpr uint32_t kKeyStep = 0x10000;
     // As WalkScene, with the scene already asked for and keys among the steps.
     void WalkSteps(const WalkVisit& visit) {
+        BeginOpening();
         for (int i = 0; i < 3000 && !Judging(); ++i) Tick();
         ASSERT_TRUE(Judging()) << visit.name << " did not take input";
         Ticks(10);
@@ -858,6 +1256,11 @@ protected:
             std::printf("[ walk ] %s names%s; reads%s\n", visit.name, named.c_str(), polled.c_str());
         }
         Verdict(visit);
+    }
+    // A match's pause menu is drawn in pictures: whether it is open is part of what a key changes.
+    std::string Look() const override {
+        auto* match = dynamic_cast<Gumo::P2P::cGumo2P*>(Gumo::Main::GetMatchTask());
+        return ScreenWalk::Look() + (match != nullptr && match->IsPauseMenuActive() ? " paused" : "");
     }
     std::string saveFolder_;
 };
@@ -901,7 +1304,7 @@ class LessonWalkCase : public LessonWalk, public ::testing::WithParamInterface<u
 // advance on and off) and Esc (leaves the lesson; not pressed, the walk would end). The pair's
 // own keys are the player's game controls, set in the options and not named here.
 TEST_P(LessonWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
-    file::SetLanguage(GetParam());
+    UseLanguage(GetParam());
     ComeOnTheKeyboard();
     SceneSwitcher::Start(kSceneAcademy);
     WalkSteps({kSceneAcademy, "lesson", {A, kKeyStep | 0x1E, A, kKeyStep | 0x1E, A, R, L}, {}, true});
@@ -909,6 +1312,99 @@ TEST_P(LessonWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, LessonWalkCase, ::testing::Values(0u, 1u),
                          [](const auto& info) { return std::string(info.param == 0 ? "lesson_ja" : "lesson_en"); });
+
+// A drill with the guide (the third drill: level 2), as the drill menu starts it: the drill window
+// names the pause key (Esc opens the match's pause menu) and the guide's key (F9 held for a second
+// restarts the drill with the guide; pressed once, it is read and nothing happens).
+class DrillWalkCase : public LessonWalk, public ::testing::WithParamInterface<uint32_t> {
+protected:
+    // A drill's messages need no confirmation: it takes its keys once its pairs are played (after
+    // the start call).
+    bool SceneTakesInput() const override {
+        const Gumo::Main::Base* match = Gumo::Main::GetMatchTask();
+        return LessonWalk::SceneTakesInput() && match != nullptr && match->IsPlaying();
+    }
+};
+
+TEST_P(DrillWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
+    Gumo::SetLessonSelection(Gumo::LessonSelection{Gumo::Lesson::kDrillCategory, 2, 0});
+    UseLanguage(GetParam());
+    ComeOnTheKeyboard();
+    SceneSwitcher::Start(kSceneAcademy);
+    WalkSteps({kSceneAcademy, "drill", {kKeyStep | 0x43, R, L, B}, {}, true});
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, DrillWalkCase, ::testing::Values(0u, 1u),
+                         [](const auto& info) { return std::string(info.param == 0 ? "drill_ja" : "drill_en"); });
+
+// The score challenge's ranking result, as a challenge played to its end leaves it: the player
+// tops out at once, confirms the result window (Return) and enters a name. Walked while the name
+// is entered: up and down step a letter, right and left move, decide goes to the next letter.
+class ChallengeWalk : public FacadeSceneWalk {
+protected:
+    void SetUp() override {
+        FacadeSceneWalk::SetUp();
+        Gumo::Toko::RegisterTokoScenes();
+        Gumo::ResetAdditionalSaveRecord(Gumo::GetAdditionalSaveRecord());
+    }
+    void TearDown() override {
+        RegisterSceneFactory(kSceneEndlessPractice, nullptr);
+        RegisterSceneFactory(kSceneEndlessPractice2, nullptr);
+        FacadeSceneWalk::TearDown();
+    }
+    static Gumo::Toko::cGumoToko* Root() { return dynamic_cast<Gumo::Toko::cGumoToko*>(SceneSwitcher::GetRootTask()); }
+    static Gumo::Toko::ChallengeRankingResultTask* Ranking() {
+        Gumo::Toko::TokoDisp* disp = Root() != nullptr ? Root()->GetChallengeDisplay() : nullptr;
+        return disp != nullptr ? disp->GetRankingResult() : nullptr;
+    }
+    bool SceneTakesInput() const override { return Ranking() != nullptr && Ranking()->GetState() == 3; }
+    // The list's texts are the ranks, names and figures: the letters "A", "B"... of a name are no
+    // key caps.
+    bool IsValue(const DrawnText& t) const override {
+        const Gumo::Toko::ChallengeRankingList* list = Ranking() != nullptr ? Ranking()->GetList() : nullptr;
+        const TideWalkScenePlayer* player = list != nullptr ? list->GetScenePlayer() : nullptr;
+        return player != nullptr && t.box.owner == player->GetScene().get();
+    }
+    // The name cursor is a picture: the letter it stands on is part of what a key changes.
+    std::string Look() const override {
+        return FacadeSceneWalk::Look() + " slot " + std::to_string(Ranking() != nullptr ? Ranking()->GetSlot() : -1);
+    }
+    // The challenge to its result: the player tops out once play has begun, and confirms the
+    // result window.
+    void PlayToTheRanking() {
+        Gumo::ResetGumo2ModeSetting();
+        Gumo::SetupChallengeMatch(1, Gumo::Toko::kChallengeScore);
+        SceneSwitcher::Start(kSceneEndlessPractice2);
+        for (int i = 0; i < 3000 && !(Root() != nullptr && Root()->GetState() == Gumo::Main::Base::kStatePlay); ++i) Tick();
+        ASSERT_NE(Root(), nullptr);
+        ASSERT_EQ(Root()->GetState(), Gumo::Main::Base::kStatePlay) << "the challenge did not begin";
+        Gumo::Manager* m = Gumo::GetManager();
+        auto* player = m != nullptr ? dynamic_cast<Gumo::Player::GumoPlayerBase*>(m->GetPlayer(0)) : nullptr;
+        ASSERT_NE(player, nullptr);
+        player->LoseByAttack();
+        Gumo::Toko::TokoDisp* disp = Root()->GetChallengeDisplay();
+        ASSERT_NE(disp, nullptr);
+        for (int i = 0; i < 3000 && !(disp->GetResultWindow() != nullptr && disp->GetResultWindow()->GetState() == 6); ++i)
+            Tick();
+        ASSERT_TRUE(disp->GetResultWindow() != nullptr && disp->GetResultWindow()->GetState() == 6)
+            << "the result window did not wait for its confirmation";
+        Ticks(10);
+        PressKey(0x1C);
+    }
+};
+
+class ChallengeWalkCase : public ChallengeWalk, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(ChallengeWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
+    UseLanguage(GetParam());
+    ComeOnTheKeyboard();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRanking());
+    WalkSteps({kSceneEndlessPractice2, "challenge_name_entry", {U, D, R, L, A}, {}, true});
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ChallengeWalkCase, ::testing::Values(0u, 1u), [](const auto& info) {
+    return std::string(info.param == 0 ? "challenge_name_entry_ja" : "challenge_name_entry_en");
+});
 
 // The words of a painted-word table's line ("key = word | word | ..."), as the asset generator
 // paints them into pictures; empty when the line is missing.
@@ -1027,7 +1523,7 @@ class ReplayWalkCase : public ReplayWalk, public ::testing::WithParamInterface<u
 // (P), then the battle history: opened (A), one column right, a page (G), closed (B). Escape
 // (the pause menu) is not pressed: the walk would leave the playback.
 TEST_P(ReplayWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
-    file::SetLanguage(GetParam());
+    UseLanguage(GetParam());
     ComeOnTheKeyboard();
     ASSERT_NO_FATAL_FAILURE(StartPlayback());
     constexpr uint32_t kA = kKeyStep | 0x1E, kG = kKeyStep | 0x22, kB = kKeyStep | 0x30, kSpace = kKeyStep | 0x39,
