@@ -236,11 +236,11 @@ TEST(MatchServices, TheHostBindsTheNamesOfTheSystemTextsAndTheUsers) {
     Gumo::RegisterUserDataBlock(keyboardUser, 1);
     Gumo::SetupVersusCpuMatch(1, 2);
     EXPECT_EQ(Gumo::NameOf(Gumo::GetPlayerSetting(0)->name), u"アリス") << "the person's own name";
-    EXPECT_EQ(Gumo::NameOf(Gumo::GetPlayerSetting(1)->name), u"CPU 1");
+    EXPECT_EQ(Gumo::NameOf(Gumo::GetPlayerSetting(1)->name), u"COM 1") << "a computer, as character select calls it";
     Gumo::Setup8PMatch(1, 5, 2);
     EXPECT_EQ(Gumo::NameOf(Gumo::GetPlayerSetting8P(0)->name), u"プレイヤー1");
     EXPECT_EQ(Gumo::NameOf(Gumo::GetPlayerSetting8P(2)->name), u"プレイヤー3");
-    EXPECT_EQ(Gumo::NameOf(Gumo::GetPlayerSetting8P(3)->name), u"CPU 1");
+    EXPECT_EQ(Gumo::NameOf(Gumo::GetPlayerSetting8P(3)->name), u"COM 1");
     EXPECT_EQ(Gumo::P2P::CurrentLinkLevel(), 0u) << "no session, no level";
 
     UnbindMatchServices();

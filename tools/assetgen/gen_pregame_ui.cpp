@@ -629,10 +629,10 @@ std::string LayoutText(const std::string& scene, int slots, const std::vector<st
         }
         s << "    cast chara_" << n << " image " << parent << " pos " << F(picX) << " " << F(picY) << " size " << F(pic)
           << " " << F(pic) << " linear" << cells << "\n";
-        // The label: the larger font on the wide plates, the smaller one a little reduced on the
-        // narrow ones ("CPU 5" fits beside the portrait).
+        // The label: the larger font on the wide plates, the smaller one reduced on the narrow
+        // ones ("COM 5", the Japanese label, fits beside the portrait).
         const int big = wide ? 1 : 0;
-        const float labelH = wide ? 44 : 34, labelScale = wide ? 1.0f : 0.9f;
+        const float labelH = wide ? 44 : 34, labelScale = wide ? 1.0f : 0.8f;
         s << MessageCast("player_" + n, parent + " pos " + F(tx) + " " + F(top + 18 + labelH / 2) + " size " +
                                             F(tw / labelScale) + " " + F(labelH / labelScale) + " scale " +
                                             F(labelScale) + " " + F(labelScale),

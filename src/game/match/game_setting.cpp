@@ -198,6 +198,8 @@ std::u16string GetUserName2(u32 slot) {
   return slot < 4 ? NameOf(Store().users[slot].name2) : std::u16string();
 }
 
+bool HasUserOfSlot(u32 slot) { return BlockOfSlot(slot) != nullptr; }
+
 std::u16string GetActiveUserName(u8* state) { return GetUserName(0, state); }
 std::u16string GetActiveUserName2() { return GetUserName2(0); }
 

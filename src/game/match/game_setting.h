@@ -265,6 +265,8 @@ std::u16string GetUserName(u32 slot, u8* state = nullptr);
 std::u16string GetUserName2(u32 slot);
 std::u16string GetActiveUserName(u8* state = nullptr);
 std::u16string GetActiveUserName2();
+// Whether a user is mapped to the slot and has a block (a person without one is named by number).
+bool HasUserOfSlot(u32 slot);
 void RegisterUserDataBlock(const u64& userId, u8 kind);
 
 // Rule options and music lists.

@@ -190,10 +190,15 @@ void FillPlayerSettingNames() {
       std::u16string n = FormatNameText(SystemText(84), ++cpu);
       CopyName(p->name, n.c_str(), 0);
       CopyName(p->name2, n.c_str(), 0);
-    } else {
+    } else if (HasUserOfSlot(slot)) {
       std::u16string n1 = GetUserName(slot), n2 = GetUserName2(slot);
       CopyName(p->name, n1.c_str(), 0);
       CopyName(p->name2, n2.c_str(), 0);
+    } else {
+      // A person no user stands behind goes by the player number, in the player's language.
+      std::u16string n = FormatNameText(SystemText(85), static_cast<int>(slot) + 1);
+      CopyName(p->name, n.c_str(), 0);
+      CopyName(p->name2, n.c_str(), 0);
     }
   }
 }

@@ -48,6 +48,16 @@ TEST_F(MatchSetupTest, VersusTwoPeople) {
   EXPECT_EQ(GetGameSetting()->rule, 0u);
 }
 
+// A third person has no local user behind the slot: the name is system text 85 with the player
+// number (in the player's language), not the store's built-in "Player 3".
+TEST_F(MatchSetupTest, APersonWithoutAUserGoesByTheNumberedNameText) {
+  SetupVersusMatch(0, 3, 0);
+  EXPECT_EQ(NameOf(GetPlayerSetting(0)->name), u"Ann");
+  EXPECT_EQ(NameOf(GetPlayerSetting(1)->name), u"Ben");
+  EXPECT_EQ(NameOf(GetPlayerSetting(2)->name), u"P3");
+  EXPECT_EQ(NameOf(GetPlayerSetting(2)->name2), u"P3");
+}
+
 TEST_F(MatchSetupTest, VersusCpuLeavesLaterRecordsButRenamesThem) {
   PlayerSettingRecord keep{};
   keep.character = 9;

@@ -24,19 +24,20 @@ TEST_F(SystemTextTest, LoadsEveryTextFromTheGeneratedTable) {
     // falls back to Japanese first) read the Japanese one.
     const struct {
         const char* lang;
+        const char* cpu;         // text 84: a computer goes by COM in Japanese, as character select names it
         const char16_t* player;  // text 85
         const char16_t* yes;     // text 20
     } cases[] = {
-        {"english", u"Player %d", u"Yes"},
-        {"japanese", u"\u30d7\u30ec\u30a4\u30e4\u30fc%d", u"\u306f\u3044"},
-        {"german", u"\u30d7\u30ec\u30a4\u30e4\u30fc%d", u"\u306f\u3044"},
+        {"english", "CPU %d", u"Player %d", u"Yes"},
+        {"japanese", "COM %d", u"\u30d7\u30ec\u30a4\u30e4\u30fc%d", u"\u306f\u3044"},
+        {"german", "COM %d", u"\u30d7\u30ec\u30a4\u30e4\u30fc%d", u"\u306f\u3044"},
     };
     for (const auto& c : cases) {
         file::ChooseLanguage(c.lang);
         ASSERT_TRUE(LoadSystemText()) << c.lang;
         for (uint32_t id = 0; id < kSystemTextCount; ++id)
             EXPECT_GT(std::strlen(GetSystemTextNarrow(id)), 0u) << c.lang << " id " << id;
-        EXPECT_STREQ(GetSystemTextNarrow(84), "CPU %d");
+        EXPECT_STREQ(GetSystemTextNarrow(84), c.cpu) << c.lang;
         EXPECT_EQ(std::u16string(GetSystemTextW(85)), c.player) << c.lang;
         EXPECT_EQ(std::u16string(GetSystemTextW(20)), c.yes) << c.lang;
         FreeSystemText();
