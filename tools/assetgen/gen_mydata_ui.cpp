@@ -737,10 +737,12 @@ std::string KansyouText(const gumo::assetgen::PaintedWords& words, bool english)
         Anim(s, "off", 6).Cast(root).Set("color_a", 0.7f).Set("scale_x", 1).Set("scale_y", 1);
     }
 
-    // The popups.
-    s << LabelCells("popup_menu_labels", 230, 200, {"Watch", "Delete", "Close"}, {"ffffffff"}, {}, 56);
-    s << LabelCells("popup_yes_no", 260, 90, {"Yes", "No"}, {"ffffffff"}, {}, 52);
-    s << LabelCells("popup_ok", 260, 90, {"OK", "OK"}, {"ffffffff"}, {}, 52);
+    // The popups, their buttons painted in the archive's language: watch, delete and close; yes
+    // and no; OK.
+    const std::vector<std::string>& dialog = words.List(english, "boot.dialog", 3);
+    s << LabelCells("popup_menu_labels", 230, 200, words.List(english, "viewing.replay_menu", 3), {"ffffffff"}, {}, 56);
+    s << LabelCells("popup_yes_no", 260, 90, {dialog[0], dialog[1]}, {"ffffffff"}, {}, 52);
+    s << LabelCells("popup_ok", 260, 90, {dialog[2], dialog[2]}, {"ffffffff"}, {}, 52);
     PopupScene(s, "replay_menu01_popup", "Replay", 3, "window03_button", "popup_menu_labels", 560);
     PopupScene(s, "replay_menu02_popup", "Delete", 2, "window03_button2", "popup_yes_no", 520);
     PopupScene(s, "replay_menu03_popup", "Please wait", 0, "", "", 300);

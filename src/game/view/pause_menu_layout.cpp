@@ -62,7 +62,7 @@ constexpr u16 kLabelCells[kPauseMenuLabelVariants][22] = {
 constexpr const char* kLabelTexts[kPauseMenuLabelCellCount] = {
     "Continue",       "Restart",     "Main Menu",   "Character Select", "Quit",          "Play Again",
     "Retry",          "Replay Info", "Quit Replay", "Resume",           "Watch Again",   "Leave",
-    "League Menu",    "Quit",        "Leave Room",  "Rematch",          "",              "Main Menu",
+    "League Menu",    "Quit",        "Leave League", "Rematch",         "",              "Main Menu",
     "Challenge Menu", "Quit",        "Continue",    "End Lesson",       "Continue Lesson",
 };
 
