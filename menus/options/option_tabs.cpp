@@ -93,13 +93,18 @@ void ShowPopupCast(const TideWalkLayerHandle& layer, const char* cast, bool show
     c.SetDisplayFlag(shown);
 }
 
-// A key's name over its key cap: the table's message for the key, else the keyboard's own name.
+// A key's name over its key cap: the table's message for the key, else the keyboard's own name as
+// the game's language writes it (the keyboard device names its keys in English only).
 std::u16string KeyName(uint8_t code) {
     if (!KeyHasName(code)) return {};
+    const message::ResText* table = mydata::TextManagerBase::SharedTable();
     uint32_t index = 0;
     if (KeyNameMessage(code, &index)) {
-        const message::ResText* table = mydata::TextManagerBase::SharedTable();
         std::u16string name = KeyNameFromMessage(table != nullptr ? table->GetMessage(0, index) : nullptr);
+        if (!name.empty()) return name;
+    }
+    if (table != nullptr && code < table->MessageCount(kKeyNameGroup)) {
+        std::u16string name = KeyNameFromMessage(table->GetMessage(kKeyNameGroup, code));
         if (!name.empty()) return name;
     }
     std::u16string name;

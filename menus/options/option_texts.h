@@ -5,8 +5,9 @@
 // Rules:
 // - Every text of the menu is a message of the my-data table (menus/mydata/text_manager.h):
 //   group 0 the descriptions and popup messages, group 7 the menu's words (row labels, value
-//   names, key and layout names). The only texts not in the table are the run-time names that
-//   the system gives (display adapters, audio devices, keys) and the figures.
+//   names, key and layout names), group 8 the keys' names in the game's language. The only texts
+//   not in the table are the run-time names that the system gives (display adapters, audio
+//   devices, the keys group 8 leaves to the keyboard) and the figures.
 // - Description of the cursor row by tab, row and the tab's state (the table below in
 //   DescriptionIndex); a row outside a tab's table keeps the last index. Popup kinds map to
 //   messages as PopupIndex says; the countdown of the display popup takes the place of the
@@ -35,6 +36,9 @@
 namespace gumo::menu::options {
 
 inline constexpr uint32_t kOptionWordGroup = 7;
+// Group 8 of the my-data table: the keyboard's key names in the game's language, by DirectInput
+// code (an empty message leaves the key to the keyboard's own name).
+inline constexpr uint32_t kKeyNameGroup = 8;
 
 // Group 7 of the my-data table.
 enum OptionWord : uint32_t {

@@ -4,7 +4,8 @@
 //   groups 1 and 5 the achievement texts and the profile's words of assets/text/mydata_records_ja.txt
 //   or mydata_records.txt, groups 2, 3 and 4 the league's rank steps, league ranks and hometowns
 //   (0 none, 1-182) of assets/text/league_names_ja.txt or league_names.txt, group 6 the
-//   characters' names of assets/text/charatext.txt, so those names live in one place).
+//   characters' names of assets/text/charatext.txt, so those names live in one place), group 8 the
+//   keyboard's key names by DirectInput code (the third group of mydata_ja.txt or mydata.txt).
 // - "records_ui" (order 331): "mydata/seiseki/seiseki.narc" (scene "seiseki"): the page tabs and
 //   their arrow, the league and free-room panels, the info panel with its text anchors, the
 //   achievement icons of the gold, silver and bronze collections and their info icons.
@@ -43,15 +44,15 @@ bool MydataMessageGroups(GenContext& ctx, bool japanese, std::vector<std::vector
         !parse(japanese ? "text/mydata_records_ja.txt" : "text/mydata_records.txt", &trophies) ||
         !parse(japanese ? "text/league_names_ja.txt" : "text/league_names.txt", &league) || !parse("text/charatext.txt", &characters))
         return false;
-    if (menu.size() != 2 || characters.size() < 2 || trophies.size() != 2 || trophies[0].size() != 137 || trophies[1].size() != 10 ||
+    if (menu.size() != 3 || menu[2].size() != 256 || characters.size() < 2 || trophies.size() != 2 || trophies[0].size() != 137 || trophies[1].size() != 10 ||
         league.size() != 4 || league[0].empty()) {
-        ctx.Error("my-data texts: expected the menu texts and the options' words, the characters' names, 137 "
+        ctx.Error("my-data texts: expected the menu texts, the options' words and 256 key names, the characters' names, 137 "
                   "achievement texts, 10 profile words and the league names");
         return false;
     }
     std::vector<std::u16string> hometowns = {league[0][0]};  // id 0: none
     hometowns.insert(hometowns.end(), league[3].begin(), league[3].end());
-    *groups = {menu[0], trophies[0], league[1], league[2], hometowns, trophies[1], characters[1], menu[1]};
+    *groups = {menu[0], trophies[0], league[1], league[2], hometowns, trophies[1], characters[1], menu[1], menu[2]};
     return true;
 }
 

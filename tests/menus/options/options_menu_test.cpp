@@ -1336,11 +1336,11 @@ TEST_P(KeyCellsTest, ShowPicturesAndNames) {
     // (Z, left Ctrl, none), soft drop (down arrow, V, left button held), hard drop (Space, none,
     // left click).
     const Cell cells[] = {
-        {1, 9, u"Escape", u"Escape"}, {2, 9, u"F1", u"F1"},                {3, 9, u"", u""},
+        {1, 9, u"Esc", u"Escape"},    {2, 9, u"F1", u"F1"},                {3, 9, u"", u""},
         {4, 7, u"", u""},             {5, 9, u"テンキー6", u"Num 6"},       {6, 1, u"", u""},
         {7, 5, u"", u""},             {8, 9, u"テンキー4", u"Num 4"},       {9, 0, u"", u""},
         {10, 9, u"X", u"X"},          {11, 8, u"", u""},                   {12, 3, u"", u""},
-        {13, 9, u"Z", u"Z"},          {14, 9, u"Left Ctrl", u"Left Ctrl"}, {15, 9, u"", u""},
+        {13, 9, u"Z", u"Z"},          {14, 9, u"左Ctrl", u"Left Ctrl"},    {15, 9, u"", u""},
         {16, 6, u"", u""},            {17, 9, u"V", u"V"},                 {18, 10, u"", u""},
         {19, 9, u"スペース", u"Space"}, {20, 9, u"", u""},                   {21, 2, u"", u""},
     };
