@@ -223,6 +223,21 @@ std::string JapaneseUiLabel(GenContext& ctx, const std::string& english) {
     return it == labels->end() ? std::string() : it->second;
 }
 
+std::string SystemNameFormats(GenContext& ctx) {
+    std::string out;
+    for (const char* source : {"system/system_text.txt", "system/system_text_ja.txt"}) {
+        std::string text, error;
+        std::vector<std::vector<std::u16string>> groups;
+        if (!ctx.ReadSource(source, &text) || !message::ParseMessageSource(text, &groups, &error) || groups.empty() ||
+            groups[0].size() <= 85) {
+            ctx.Error(std::string(source) + ": no name formats (texts 84 and 85) " + error);
+            return {};
+        }
+        for (size_t id : {84, 85}) out += EncodeUtf8(groups[0][id]) + "\n";
+    }
+    return out;
+}
+
 bool IsLabelledUiArchive(const std::string& path) {
     for (const char* prefix : kLabelledArchives)
         if (path.rfind(prefix, 0) == 0) return true;

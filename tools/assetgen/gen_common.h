@@ -68,6 +68,11 @@ bool JapaneseLabelText(GenContext& ctx, const std::string& path, const std::stri
 // The Japanese label of an English label of the UI label tables; empty when it has none (or a table
 // cannot be read, after ctx.Error).
 std::string JapaneseUiLabel(GenContext& ctx, const std::string& english);
+
+// The formats of the names the game gives computers and numbered people (system texts 84 and 85),
+// in every language, as UTF-8 lines: the fonts of text casts that show entrants' names hold
+// their characters. Empty (after ctx.Error) when a table cannot be read.
+std::string SystemNameFormats(GenContext& ctx);
 // "dir/name.narc" -> "dir/name_en.narc" (the suffix before the first '.' of the file name).
 std::string EnglishArchivePath(const std::string& path);
 

@@ -33,7 +33,8 @@ using gumo::tournament::BracketGeometry;
 
 
 // The characters of the text casts' fonts: ASCII and every other character (UTF-8) of the tables'
-// sources, so the views draw the texts of every language from the installed font.
+// sources and of the entrants' name formats, so the views draw the texts of every language from
+// the installed font.
 std::string Chars(const std::string& tables) {
     std::string s;
     for (char c = 33; c < 127; ++c) s += c;
@@ -327,8 +328,12 @@ gumo::assetgen::GenStepRegistrar ui("tournament_ui", 340, [](GenContext& ctx) {
     std::string english, japanese;
     if (!ctx.ReadSource("text/tournament.txt", &english) || !ctx.ReadSource("text/tournament_ja.txt", &japanese))
         return false;
+    // The entrants' names are the system's name formats (CPU and numbered people).
+    const std::string names = gumo::assetgen::SystemNameFormats(ctx);
+    if (names.empty()) return false;
     return AlternatePictures(ctx) &&
-           WriteUiArchive(ctx, gumo::tournament::kBracketArchive, ProjectText(english + "\n" + japanese), images);
+           WriteUiArchive(ctx, gumo::tournament::kBracketArchive, ProjectText(english + "\n" + japanese + "\n" + names),
+                          images);
 });
 
 }  // namespace

@@ -74,13 +74,20 @@ bool ReadAnnounceWords(GenContext& ctx, const std::string& source, AnnounceWords
     out->titles[gumo::tournament::kTitleThirdPlace] = gumo::EncodeUtf8(g[kAnnMsgThird]);
     out->cpu = gumo::EncodeUtf8(g[kAnnMsgCpu]);
     out->person = gumo::EncodeUtf8(g[kAnnMsgPerson]);
-    // The text casts (names, device, prompt) draw ASCII and every character of the table.
+    // The text casts (names, device, prompt) draw ASCII, every character of the table and those
+    // of the entrants' name formats (the system's CPU and numbered-person names).
+    const std::string names = gumo::assetgen::SystemNameFormats(ctx);
+    std::u16string nameChars;
+    if (names.empty() || !gumo::DecodeUtf8(names, &nameChars)) return false;
     for (char c = 33; c < 127; ++c) out->chars += c;
     std::set<char16_t> seen;
+    auto add = [&](const std::u16string& m) {
+        for (char16_t c : m)
+            if (c >= 0x80 && (c < 0xE000 || c > 0xF8FF) && seen.insert(c).second) out->chars += gumo::EncodeUtf8(std::u16string(1, c));
+    };
     for (const auto& group : groups)
-        for (const std::u16string& m : group)
-            for (char16_t c : m)
-                if (c >= 0x80 && (c < 0xE000 || c > 0xF8FF) && seen.insert(c).second) out->chars += gumo::EncodeUtf8(std::u16string(1, c));
+        for (const std::u16string& m : group) add(m);
+    add(nameChars);
     return true;
 }
 
