@@ -415,6 +415,12 @@ void LeagueMember(std::ostringstream& s, int side) {
     InOut(s, "info_root", x + 120, y, dx, 0);
 }
 
+// The waiting rooms' backdrop: the menus' sky darkened behind the panels, down to the menu frame's
+// footer (y 1000), whose key hints stand in front of it at full brightness.
+std::string Backdrop() {
+    return "  layer backdrop\n    cast backdrop_image image pos 960 500 size 1920 1000 cell white 0 color 0a1430b0\n";
+}
+
 std::string LeagueText() {
     std::ostringstream s;
     s << "project default_scene standby_puzzleleague\n";
@@ -429,7 +435,7 @@ std::string LeagueText() {
       << CellsDecl("badges", 6, 6, 96, 96) << "texture stamps size 200 84\ncrop 0 0 1 1\n"
       << CellsDecl("notices", 2, 1, 640, 80);
     s << "scene standby_puzzleleague size 1920 1080\n";
-    s << "  layer backdrop\n    cast backdrop_image image pos 960 540 size 1920 1080 cell white 0 color 0a1430b0\n";
+    s << Backdrop();
     IndexLayer(s, "index_machiuke", 1);
     LeagueMember(s, 0);
     LeagueMember(s, 1);
@@ -565,7 +571,7 @@ std::string ClubText(bool four) {
       << CellsDecl("badges", 6, 6, 96, 96) << "texture stamps size 200 84\ncrop 0 0 1 1\n"
       << "texture club size 64 64\npaint disc 32 32 28 ffffffff\ncrop 0 0 1 1\n";
     s << "scene " << scene << " size 1920 1080\n";
-    s << "  layer backdrop\n    cast backdrop_image image pos 960 540 size 1920 1080 cell white 0 color 0a1430b0\n";
+    s << Backdrop();
     IndexLayer(s, "index_room", 1);
     const int members = four ? 4 : 2;
     for (int m = 0; m < members; ++m) four ? ClubMember4(s, m) : ClubMember2(s, m);
