@@ -195,7 +195,9 @@ MainMenuSeq::MainMenuSeq(TaskBase* parent, uint32_t startScreen) : TaskBase(1, p
     g_sequencer = this;
     StopAllSound(false);
     background_ = CreateMenuBackground(this);
-    frame_ = std::make_unique<MenuFrame>(this, false);
+    // The controller panel stays hidden until a screen asks for it: built shown, its plates and
+    // the name bar would stand on the first frame before the first screen hides them.
+    frame_ = std::make_unique<MenuFrame>(this, true);
     frame_->SetHintLayout(kHintLayoutHidden);
     // The two message boxes screens 1, 2, 3 and 15 write into: A on layer 40 with a slight
     // slant, B on layer 20.

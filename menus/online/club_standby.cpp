@@ -235,7 +235,12 @@ public:
         lists_.AddList(GetScenePlayer(), "sankauketuke", static_cast<int32_t>(maxMembers_));
         lists_.AddList(GetScenePlayer(), "mark_ok", static_cast<int32_t>(maxMembers_));
         lists_.AddList(GetScenePlayer(), "latency_icon", static_cast<int32_t>(maxMembers_));
-        for (int i = 0; i < 3; ++i) buttons_[i] = lists_.GetLayer("button", i);
+        // The buttons stay hidden until the room lays them out: drawn before, they stood for a
+        // frame where the template puts them.
+        for (int i = 0; i < 3; ++i) {
+            buttons_[i] = lists_.GetLayer("button", i);
+            buttons_[i].SetVisible(false);
+        }
         for (const char* l : {"greeting_tmb1", "greeting_tmb2", "greeting_tmb3", "greeting_tmb_arrow"}) Layer(l).SetVisible(false);
         for (const char* c2 : {"pw", "pw_box", "sysfont"}) Layer("index_room").GetCast(c2).SetVisible(false);
         BindPanels();

@@ -269,7 +269,9 @@ std::string LessonMenuText(const MenuWords& w) {
     Anim(s, "in", 10).Cast("index").Track("pos_x", {{0, 0}, {10, 330}}).Track("color_a", {{0, 0}, {10, 1}});
     Anim(s, "out", 8).Cast("index").Track("pos_x", {{0, 330}, {8, 0}}).Track("color_a", {{0, 1}, {8, 0}});
     for (const Panel& p : kPanels) PanelLayer(s, p);
-    s << "  layer message_window\n    cast frame pos 960 860\n"
+    // The window rests hidden until its entrance plays: the screen places its text by the
+    // window's alpha, and before the first motion the window would stand at full alpha.
+    s << "  layer message_window\n    cast frame pos 960 860 color ffffff00\n"
       << Slice("window", "window", "parent frame size 1640 150")
       << TextAnchor("sysfont0", "parent frame pos -780 -52 size 1560 110 pivot 0 scale 1.2 1.2");
     Anim(s, "in", 10).Cast("frame").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, 900}, {10, 860}});

@@ -255,8 +255,10 @@ std::string CommonTextures() {
 // A message window layer: a dark rounded window and its text anchor; "in", "loop", "out".
 void MessageWindow(std::ostringstream& s, const std::string& layer, const std::string& textCast, float x, float y,
                    float w, float h) {
+    // The window rests hidden until its entrance plays: the screens place their texts by the
+    // window's alpha, and before the first motion the window would stand at full alpha.
     s << "  layer " << layer << "\n";
-    s << "    cast frame pos " << F(x) << " " << F(y) << "\n";
+    s << "    cast frame pos " << F(x) << " " << F(y) << " color ffffff00\n";
     s << Slice("window", "window", "parent frame size " + F(w) + " " + F(h));
     s << TextAnchor(textCast, "parent frame pos " + F(-w / 2 + 40) + " " + F(-h / 2 + 16) + " size " + F(w - 80) +
                                   " " + F(h - 32) + " pivot 0 scale 1.25 1.25",
