@@ -179,7 +179,10 @@ void GumoAcademy::SetupLesson(gumo::TaskBase* owner, std::uint32_t category, std
     if (IsDrill()) {
       if (hard_ != 0) player_->SampleAnimationStart(baseWindow_, "hard");
       const bool guide = guideDrill_ != 0 && hard_ == 0;
-      for (const char* cast : {"guide_window", "guide_button", "guide"}) baseWindow_.GetCast(cast).SetVisible(guide);
+      for (const char* cast : {"guide_window", "guide_button", "guide", "guide_pad"}) baseWindow_.GetCast(cast).SetVisible(guide);
+      // The key line and the guide's key follow the device in use, the keyboard's at first.
+      player_->SampleAnimationStart(baseWindow_, "typ_keyboard");
+      keyboardHint_ = 1;
       char digits[8];
       std::snprintf(digits, sizeof digits, "%03u", (hard_ != 0 ? number - kHardDrillBase : number) + 1);
       baseWindow_.GetCast(hard_ != 0 ? "try_num_hard" : "try_num_normal").SetText(digits);
@@ -264,12 +267,17 @@ void GumoAcademy::Update() {
       ShowError(world_.GetAbortMessage());
     }
   }
-  if (!IsDrill() && player_ != nullptr) {
+  if (player_ != nullptr) {
     const bool keyboard = gumo::IsKeyboardAndMouseInUse();
     if (keyboard != (keyboardHint_ != 0)) {
       const char* pose = keyboard ? "typ_keyboard" : "typ_gamepad";
-      baseWindow_.PlayAnimation(baseWindow_.GetAnimationId(pose), true);
-      buttonControl_.PlayAnimation(buttonControl_.GetAnimationId(pose), true);
+      if (IsDrill()) {
+        // The drill window plays its entrance: the pose only sets what its key line shows.
+        player_->SampleAnimationStart(baseWindow_, pose);
+      } else {
+        baseWindow_.PlayAnimation(baseWindow_.GetAnimationId(pose), true);
+        buttonControl_.PlayAnimation(buttonControl_.GetAnimationId(pose), true);
+      }
       keyboardHint_ = keyboard ? 1 : 0;
     }
   }
@@ -491,7 +499,7 @@ void GumoAcademy::BeginRound() {
   if (IsDrill()) {
     if (guideDrill_ != 0 && guideRequested_ != 0) {
       guideTextEnabled_ = 1;
-      for (const char* cast : {"guide_window", "guide_button", "guide"}) baseWindow_.GetCast(cast).SetVisible(false);
+      for (const char* cast : {"guide_window", "guide_button", "guide", "guide_pad"}) baseWindow_.GetCast(cast).SetVisible(false);
     }
     if (marks_ != nullptr) marks_->SetVisible(false);
     if (frame_ != nullptr) frame_->SetVisible(false);

@@ -20,7 +20,8 @@
 //   30), the main player's button 2048 or a click on the button.
 // - Drills with the guide (level 2, not hard): holding button 256 (R) or the F9 key for 60 frames in
 //   play restarts the drill with the guide shown; 59 frames and a release do nothing. A drill's
-//   messages need no confirmation.
+//   messages need no confirmation. The drill window's key line (the pause key) and its guide hint
+//   name the keys of the device in use, as the lesson window's hints do.
 // - A broken script (the script manager's error, or a file that cannot be read) ends play; its
 //   message is shown in the message window until it is confirmed, and the lesson leaves for the
 //   menus without a result.

@@ -5,8 +5,8 @@
 // - "lesson/lesson_ingame.narc" (members as lesson/ingame_archive.h names them): member 0 the
 //   player panel (the picture behind the lesson player's field), members 1 and 2 the project and
 //   pack of the lesson screen (scene "lesson": window, on-screen pad, message arrow, teacher, stock
-//   counter), the drill screen (scene "lesson_try": window, number, guide hint, guide marks and
-//   frame cells, stock counter) and the arrow (scene "lesson_arrow");
+//   counter), the drill screen (scene "lesson_try": window, number, key line and guide hint by
+//   device, guide marks and frame cells, stock counter) and the arrow (scene "lesson_arrow");
 // - "lesson/lesson_call.narc" (scene "lesson_call"): the call before play;
 // - the two above in Japanese under their plain names and in English with "_en" (LessonWords);
 // - "lesson/lesson_finish.narc" (scene "lesson_finish"): "lesson_finish_ok" and "lesson_finish_ng";
@@ -93,6 +93,9 @@ struct LessonWords {
     std::string drillCall;
     std::string hintKeyboard;
     std::string hintGamepad;
+    std::string drillPauseKeyboard;  // the drill window's key line: the pause key, the pad's pause
+    std::string drillPauseGamepad;   // button and its guide button (the keyboard's guide key is
+    std::string guideHintGamepad;    // guideHint)
     std::vector<std::string> pad;  // up, down, left, right, turn right, turn left, X, Y, L, R
     std::string chars;             // the characters beyond ASCII (each once)
 };
@@ -144,10 +147,12 @@ std::string ExtraChars(const MenuWords& w) {
 LessonWords LoadLessonWords(const PaintedWords& words, bool english) {
     const std::vector<std::string>& in = words.List(english, "lesson.ingame", 12);
     const std::vector<std::string>& hints = words.List(english, "lesson.hints", 2);
+    const std::vector<std::string>& drill = words.List(english, "lesson.drill_hints", 3);
     LessonWords w{in[0], in[1], in[2], in[3], in[4], in[5], in[6], in[7], in[8], in[9], in[10], in[11],
-                  hints[0], hints[1], words.List(english, "lesson.pad", 10), ""};
+                  hints[0], hints[1], drill[0], drill[1], drill[2], words.List(english, "lesson.pad", 10), ""};
     std::vector<std::string> all(in.begin(), in.end());
     all.insert(all.end(), hints.begin(), hints.end());
+    all.insert(all.end(), drill.begin(), drill.end());
     all.insert(all.end(), w.pad.begin(), w.pad.end());
     w.chars = LessonExtraChars(all);
     return w;
@@ -306,11 +311,19 @@ std::string LessonWindowLayer(bool drill, const LessonWords& w) {
           << TextAnchor("sysfont_message", "parent root pos 0 -80 size 920 300")
           << Slice("guide_window", "accent", "parent root pos 0 340 size 920 110 color 2a4a8cff")
           << "    cast guide_button image parent root pos -390 340 size 72 72 cell pieces 3 linear\n"
-          << Text("guide", "parent root pos 40 340 size 780 90", "small", w.guideHint);
+          << Text("guide", "parent root pos 40 340 size 780 90", "small", w.guideHint)
+          << Text("guide_pad", "parent root pos 40 340 size 780 90", "small", w.guideHintGamepad)
+          // The key line: the pause key (the guide's key stands in the guide window).
+          << Text("hint_keyboard", "parent root pos -140 230 size 640 56 color d0dcffff", "small", w.drillPauseKeyboard,
+                  "left")
+          << Text("hint_gamepad", "parent root pos -140 230 size 640 56 color d0dcffff", "small", w.drillPauseGamepad,
+                  "left");
         Anim(s, "in", 10).Cast("root").Track("color_a", {{0, 0}, {10, 1}});
         Anim(s, "hard", 1).Cast("level_category_font").Set("cell", 2).Cast("window").Set("color_r", 1).Set("color_g", 0.7f);
-        Anim(s, "typ_keyboard", 1).Cast("guide").Set("display", 1);
-        Anim(s, "typ_gamepad", 1).Cast("guide").Set("display", 1);
+        Anim(s, "typ_keyboard", 1).Cast("guide").Set("display", 1).Cast("guide_pad").Set("display", 0)
+            .Cast("hint_keyboard").Set("display", 1).Cast("hint_gamepad").Set("display", 0);
+        Anim(s, "typ_gamepad", 1).Cast("guide").Set("display", 0).Cast("guide_pad").Set("display", 1)
+            .Cast("hint_keyboard").Set("display", 0).Cast("hint_gamepad").Set("display", 1);
         return s.str();
     }
     s << TextAnchor("sysfont_title", "parent root pos 0 -290 size 920 60")
