@@ -354,6 +354,15 @@ std::string ChallengeRankingRule(const gumo::assetgen::PaintedWords& words, bool
         .Cast("time_num").Set("pos_x", asian ? -110 : -170).Cast("score_num").Set("pos_x", asian ? -110 : -170)
         .Cast("lv").Set("pos_x", asian ? 230 : 250);
   }
+  // The name entry's key line at the foot of the screen, one for each device ("typ_keyboard" and
+  // "typ_gamepad" show one); the screen shows the one of the device in use while the name is
+  // entered.
+  u.Layer("name_hint").Plain("all", 960, 1035);
+  u.Text("hint_keyboard", "all", 0, 0, 1700, 56, "Up / Down: letter   Left / Right: move   Enter: next", 0.8f, "e8f0ffff");
+  u.Text("hint_gamepad", "all", 0, 0, 1700, 56, "Up / Down: letter   Left / Right: move   A: next", 0.8f, "e8f0ffff");
+  u.Motions("all");
+  u.A("typ_keyboard", 1).Cast("hint_keyboard").Set("display", 1).Cast("hint_gamepad").Set("display", 0);
+  u.A("typ_gamepad", 1).Cast("hint_keyboard").Set("display", 0).Cast("hint_gamepad").Set("display", 1);
   return u.Str();
 }
 

@@ -100,6 +100,7 @@ ChallengeRankingResultTask::ChallengeRankingResultTask(gumo::TaskBase* parent) :
   list_->SetGroup(group_);
   list_->SetListIndex(index_);
   if (scene_ != nullptr) scene_->SetVisible(false);  // until the result comes in
+  ShowNameHint(false);
 }
 
 ChallengeRankingResultTask::~ChallengeRankingResultTask() = default;
@@ -139,11 +140,22 @@ void ChallengeRankingResultTask::Start() {
   step_ = 0;
 }
 
+// The key line of the name entry, for the device in use (its layer plays the scene's motions with
+// the others; its texts show while the name is entered).
+void ChallengeRankingResultTask::ShowNameHint(bool shown) {
+  if (scene_ == nullptr) return;
+  const bool keyboard = gumo::IsKeyboardAndMouseInUse();
+  gumo::TideWalkLayerHandle hint = scene_->GetLayer("name_hint");
+  hint.GetCast("hint_keyboard").SetVisible(shown && keyboard);
+  hint.GetCast("hint_gamepad").SetVisible(shown && !keyboard);
+}
+
 void ChallengeRankingResultTask::NameEntry() {
   const Main::IMatchInput* in = Input();
   const u32 pad = in != nullptr ? in->GetMainPad() : 0;
   const u32 repeat = in != nullptr ? in->GetRepeat(pad) : 0;
   const u32 trig = in != nullptr ? in->GetTriggered(pad) : 0;
+  ShowNameHint(true);
   if (step_ == 0) {
     list_->SelectNameSlot(slot_);
     list_->SetNameCursorVisible(true);
@@ -245,6 +257,7 @@ void ChallengeRankingResultTask::Update() {
       break;
     case 4:
       if (step_ == 0) {
+        ShowNameHint(false);
         WriteRecordName();
         list_->EndNameEntry();
         gumo::log::Info("ranking: name %s%s%s stored at rank index %d", ChallengeLetter(list_->GetLetter(0)),

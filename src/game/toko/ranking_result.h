@@ -10,7 +10,7 @@
 // bring it in, poses "pos_jp" ... "pos_sc" by the text language; "in", "out").
 // States: 0 built, waiting for Start; 1 fade (16 frames out and in); 2 the list comes in (and the
 // new entry); 3 name entry (up/down step the letter, left/right move, decide moves on and on the
-// end mark stores); 4 store (name written, the cursor goes out, block written, 120 frames, out; a
+// end mark stores; the layer "name_hint" names those keys for the device in use); 4 store (name written, the cursor goes out, block written, 120 frames, out; a
 // failed write is told in the match's message dialog first, save_notice.h); 5 finished.
 // A result that reaches no rank takes entry 300 and still gets its name.
 #pragma once
@@ -48,6 +48,7 @@ class ChallengeRankingResultTask : public gumo::TaskBase {
 
  private:
   void NameEntry();
+  void ShowNameHint(bool shown);
 
   std::unique_ptr<gumo::ResTideWalkProject> project_;
   std::unique_ptr<gumo::ResTex> picture_;  // the player's character (the scene shows it, not owned)
