@@ -1,9 +1,12 @@
 // The online popups made by CreateInternetPopup, registered by their owner screen in its popup
-// table and opened from there: the check popup (kinds 4, 5 over
-// "internet/internet_window01_popup.narc", 7, 8 over "menu/window01_popup.narc"), described
-// first; then the busy and alert popups, the confirm popup and the waiting logo.
+// table and opened from there: the bases with one button (InternetMenuPopupWithSingleButton, its
+// own button "online_02_button") and two buttons (InternetMenuPopupWithYesOrNo, its own layout
+// "online_01_button", internet_popup.h); the check popup (kinds 4, 5 over
+// "internet/internet_window01_popup.narc", 7, 8 over "menu/window01_popup.narc") on the first,
+// described first; then the busy and alert popups, the confirm popup (kinds 9, 10) on the second,
+// the waiting logo and the member list.
 //
-// Rules of this popup:
+// Rules of the check popup:
 // - Opening: the window plays "in" and the button "in"; once the window is in, the message shows
 //   at the window's text cast and the window and button loop. The answer is taken once per
 //   opening: decide presses OK (sound 2001) and the popup closes when "press" has ended; back
@@ -26,6 +29,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "menus/frame/common_input.h"
 #include "menus/frame/footer_click.h"
@@ -104,29 +108,37 @@ MessageManager* MakePopupText(OutgameTask* owner, TideWalkScenePlayer* player, T
 
 
 
-class CheckPopup final : public PopupController {
+// The message (group, number) of a message key (0, 0 for a key without one).
+std::pair<uint32_t, uint32_t> MessageOf(uint32_t key) {
+    uint32_t group = 0, number = 0;
+    GetInternetPopupMessage(key, &group, &number);
+    return {group, number};
+}
+
+// The base of the popups with one button (InternetMenuPopupWithSingleButton): the button layer
+// and its shadow cast are its layout ("online_02_button" / "online_02_button_shadow" unless a
+// subclass binds its own). Opening: the button's "in"; opened: the window and the button loop and
+// the message shows; closing: the button's "out". Decide plays "press", back closes; cursor moves
+// are refused. A click in the single-button area is decide.
+class InternetMenuPopupWithSingleButton : public PopupController {
 public:
-    CheckPopup(TideWalkScenePlayer* player, OutgameTask* owner, uint32_t key)
-        : PopupController(player, &kSingleTable, true), owner_(owner) {
-        GetInternetPopupMessage(key, &group_, &number_);
-        text_ = new MessageManager(owner, 1, kTextCapacity);
-        text_->SetDrawLayer(kTextDrawLayer);
-        text_->ClearShadow();
-        text_->SetVisible(false);
+    static constexpr const char* kOwnButtonLayer = "online_02_button";
+    static constexpr const char* kOwnButtonShadow = "online_02_button_shadow";
+
+    InternetMenuPopupWithSingleButton(TideWalkScenePlayer* player, OutgameTask* owner, uint32_t group, uint32_t number,
+                                      const char* buttonLayer = kOwnButtonLayer,
+                                      const char* buttonShadow = kOwnButtonShadow)
+        : PopupController(player, &kSingleTable, true), owner_(owner), group_(group), number_(number) {
+        text_ = MakePopupText(owner, player, &window_);
         if (player != nullptr) {
-            window_ = player->GetLayer(kPopupWindowLayer);
-            button_ = player->GetLayer(kButtonLayer);
-            button_.GetCast(kButtonLabel).SetImageCell(kLabelOk);
+            button_ = player->GetLayer(buttonLayer);
+            shadow_ = button_.GetCast(buttonShadow);
         }
-        uint32_t fontType = 0;
-        window_.GetCast(kTextCast).GetUserDataInt("font_type", &fontType);
-        text_->SetFontByName(TextFontArchive(kTextKindPopup, static_cast<int>(fontType)), 0);
-        text_->LoadMessageTable(kTable, 0);
-        text_->SetSpeed(0);
     }
-    ~CheckPopup() override {
+    ~InternetMenuPopupWithSingleButton() override {
         window_.ReleaseRef();
         button_.ReleaseRef();
+        shadow_.ReleaseRef();
     }
 
     void OnOpen() override {
@@ -134,7 +146,6 @@ public:
         text_->SetVisible(false);
     }
     void OnOpened() override {
-        answered_ = false;
         Play(window_, "loop", true);
         Play(button_, "loop", false);
         text_->SetVisible(true);
@@ -146,36 +157,26 @@ public:
         text_->Clear();
     }
     bool OnCursorMove(int32_t) override { return false; }
-
+    void OnAction(uint32_t action, int32_t) override {
+        if (action == CommonMenuTWTask::kActionDecide) {
+            Play(button_, "press", false);
+        } else if (action == CommonMenuTWTask::kActionCancel) {
+            Close();
+        }
+    }
     void Update() override {
-        if (IsOpen() && !answered_ && InButtonArea() && owner_->Input().TakeMouseClick(true))
+        if (IsOpen() && TakesClicks() && InButtonArea() && owner_->Input().TakeMouseClick(true))
             owner_->Input().KeepPointerDevice(kButtonA);
         PopupController::Update();
         if (IsOpen() && text_->IsVisible()) PlaceText();
     }
 
-    void OnAction(uint32_t action, int32_t) override {
-        if (answered_) return;
-        if (action == CommonMenuTWTask::kActionDecide) {
-            answered_ = true;
-            Play(button_, "press", true);
-            PlaySe(kSeDecide);
-            WaitForMotion(button_.Get(), kWaitPress);
-        } else if (action == CommonMenuTWTask::kActionCancel) {
-            // The button only loops after opening, so a wait on it would never end: back closes.
-            answered_ = true;
-            PlaySe(kSeBack);
-            Close();
-        }
-    }
-    void OnMotionEnd(uint32_t kind) override {
-        if (kind == kWaitPress) Close();
-    }
+protected:
+    // False once the popup has answered (a click then stays with the screen).
+    virtual bool TakesClicks() const { return true; }
+    TideWalkLayerHandle& button() { return button_; }
 
 private:
-    static void Play(TideWalkLayerHandle& layer, const char* motion, bool restart) {
-        if (layer) layer.PlayAnimation(layer.GetAnimationId(motion), restart);
-    }
     bool InButtonArea() const { return FindFooterArea(owner_->Input(), &kButtonArea, 1) != nullptr; }
     void PlaceText() {
         const CastTextValues cast = ReadCastTextValues(window_.GetCast(kTextCast));
@@ -187,7 +188,46 @@ private:
     MessageManager* text_;  // a task under the owner
     TideWalkLayerHandle window_;
     TideWalkLayerHandle button_;
-    uint32_t group_ = 0, number_ = 0;
+    TideWalkCastHandle shadow_;
+    uint32_t group_, number_;
+};
+
+// The check popup (kinds 4, 5, 7, 8): the single-button base on the layer "ok_button" (its label
+// "OK"), answered once per opening.
+class CheckPopup final : public InternetMenuPopupWithSingleButton {
+public:
+    CheckPopup(TideWalkScenePlayer* player, OutgameTask* owner, uint32_t key)
+        : InternetMenuPopupWithSingleButton(player, owner, MessageOf(key).first, MessageOf(key).second, kButtonLayer,
+                                            "ok_button_shadow") {
+        button().GetCast(kButtonLabel).SetImageCell(kLabelOk);
+    }
+
+    void OnOpened() override {
+        answered_ = false;
+        InternetMenuPopupWithSingleButton::OnOpened();
+    }
+    void OnAction(uint32_t action, int32_t) override {
+        if (answered_) return;
+        if (action == CommonMenuTWTask::kActionDecide) {
+            answered_ = true;
+            Play(button(), "press", true);
+            PlaySe(kSeDecide);
+            WaitForMotion(button().Get(), kWaitPress);
+        } else if (action == CommonMenuTWTask::kActionCancel) {
+            // The button only loops after opening, so a wait on it would never end: back closes.
+            answered_ = true;
+            PlaySe(kSeBack);
+            Close();
+        }
+    }
+    void OnMotionEnd(uint32_t kind) override {
+        if (kind == kWaitPress) Close();
+    }
+
+protected:
+    bool TakesClicks() const override { return !answered_; }
+
+private:
     bool answered_ = false;
 };
 
@@ -231,135 +271,20 @@ private:
     bool busy_;
 };
 
-// Confirm popup: a question and two buttons; decide answers 1 on the second button and 0 on the
-// first, back answers -1. Each opening starts on the first button.
-class ConfirmPopup final : public PopupController {
+// Confirm popup (kinds 9, 10): a question on the two-button base with the confirm windows' layout
+// ("window02__button", its logos fixed: button 0 "No", button 1 "Yes"); decide answers 1 on the
+// second button and 0 on the first, back answers -1. Each opening starts on the first button.
+constexpr InternetMenuPopupWithYesOrNo::Layout kConfirmLayout{
+    "window02__button", "window02_button_shadow", "window02_button_logo_on", "window02_button_logo_off",
+    "window02_button_panel", {"pos_window02__button1", "pos_window02__button2"}, true};
+
+class ConfirmPopup final : public InternetMenuPopupWithYesOrNo {
 public:
     ConfirmPopup(TideWalkScenePlayer* player, OutgameTask* owner, uint32_t key)
-        : PopupController(player, &kConfirmTable, true), owner_(owner) {
-        GetInternetPopupMessage(key, &group_, &number_);
-        text_ = MakePopupText(owner, player, &window_);
-        lists_.AddList(player, kConfirmButtonLayer, 2);
-        for (int i = 0; i < 2; ++i) {
-            buttons_[i] = lists_.GetLayer(kConfirmButtonLayer, i);
-            for (const char* cast : {"window02_button_logo_on", "window02_button_logo_off"})
-                buttons_[i].GetCast(cast).SetImageCell(i == 0 ? 1 : 0);
-        }
+        : InternetMenuPopupWithYesOrNo(player, owner, kConfirmLayout, MessageOf(key).first, MessageOf(key).second) {
         static constexpr uint32_t kItems[] = {0, 1};
         SetItemIds(kItems, 2);
     }
-    ~ConfirmPopup() override {
-        window_.ReleaseRef();
-        for (auto& b : buttons_) b.ReleaseRef();
-    }
-    bool KeepsCursor() override { return false; }
-    void OnOpen() override {
-        SetCursor(0);
-        hovered_ = 0;
-        answered_ = false;
-        for (int i = 0; i < 2; ++i) Play(buttons_[i], i == 0 ? "in_on" : "in_off", true);
-        placing_ = true;
-        Place();
-        text_->SetVisible(false);
-    }
-    void OnOpened() override {
-        Play(window_, "loop", true);
-        Place();
-        placing_ = false;
-        PlaceText();
-        answered_ = false;
-    }
-    void OnClose() override {
-        for (int i = 0; i < 2; ++i) Play(buttons_[i], i == hovered_ ? "out_on" : "out_off", true);
-        text_->SetVisible(false);
-        text_->Clear();
-        placing_ = true;
-    }
-    void OnClosed() override {
-        placing_ = false;
-        text_->Clear();
-    }
-    bool OnCursorMove(int32_t cursor) override {
-        if (answered_ || cursor < 0 || cursor > 1) return false;
-        for (int i = 0; i < 2; ++i) Play(buttons_[i], i == cursor ? "on" : "off", true);
-        PlaySe(kSeCursor);
-        hovered_ = cursor;
-        return true;
-    }
-    void OnAction(uint32_t action, int32_t cursor) override {
-        if (answered_) return;
-        if (action == CommonMenuTWTask::kActionCancel) {
-            answered_ = true;
-            PlaySe(kSeBack);
-            SetResult(static_cast<uint32_t>(-1));
-            Close();
-        } else if (action == CommonMenuTWTask::kActionDecide && (cursor == 0 || cursor == 1)) {
-            answered_ = true;
-            PlaySe(kSeDecide);
-            Play(buttons_[cursor], "press", true);
-            SetResult(cursor == 1 ? 1u : 0u);
-            WaitForMotion(buttons_[cursor].Get(), kWaitPress);
-        }
-    }
-    void OnMotionEnd(uint32_t kind) override {
-        if (kind == kWaitPress) Close();
-    }
-    void Update() override {
-        if (IsOpen() && !IsInMotion() && !answered_) Pointer();
-        PopupController::Update();
-        if (placing_) Place();
-        if (IsOpen() && !IsInMotion()) PlaceText();
-    }
-
-private:
-    void Pointer() {
-        CommonInput& in = owner_->Input();
-        // Each button answers where it stands: the art of some popups puts button 0 on the right.
-        FooterArea areas[2];
-        for (int i = 0; i < 2; ++i) {
-            float pos[2] = {}, scale[2] = {};
-            buttons_[i].GetCast("window02_button_shadow").GetWorldPositionAndScale(pos, scale);
-            areas[i] = {kButtonA, (pos[0] - kButtonHalfWidth) / 1920.0f, (pos[1] - kButtonHalfHeight) / 1080.0f,
-                        (pos[0] + kButtonHalfWidth) / 1920.0f, (pos[1] + kButtonHalfHeight) / 1080.0f};
-        }
-        const FooterArea* hit = FindFooterArea(in, areas, 2);
-        if (hit == nullptr) return;
-        const int32_t button = hit == &areas[0] ? 0 : 1;
-        if (in.IsMouseInUse() && button != hovered_ && OnCursorMove(button)) {
-            SetCursor(button);
-            owner_->SetCursor(button);
-        }
-        if (in.TakeMouseClick(true)) OnAction(CommonMenuTWTask::kActionDecide, button);
-    }
-    void Place() {
-        static constexpr const char* kAnchors[2] = {"pos_window02__button1", "pos_window02__button2"};
-        for (int i = 0; i < 2; ++i) {
-            float pos[2] = {}, scale[2] = {};
-            window_.GetCast(kAnchors[i]).GetWorldPositionAndScale(pos, scale);
-            buttons_[i].GetCast("window02_button_shadow").SetPositionAndScale(pos, nullptr);
-        }
-    }
-    void PlaceText() {
-        const CastTextValues cast = ReadCastTextValues(window_.GetCast(kTextCast));
-        const Offset2 offset = GetCastAnchorOffset(cast.imageWidth, cast.imageHeight, 4);
-        PutMessageAtCast(text_, cast, 0, group_, number_, &offset);
-        text_->SetVisible(true);
-    }
-    static constexpr const char* kConfirmButtonLayer = "window02__button";
-    // Half the size of a button's hit area around its place, in target pixels.
-    static constexpr float kButtonHalfWidth = 150.0f, kButtonHalfHeight = 54.0f;
-    static constexpr MenuCursorLink kConfirmLinks[] = {{"dummy", -1, -1, 1, 1, 0, 0, 0, 0, 0x1f},
-                                                       {"dummy", -1, -1, 0, 0, 0, 0, 0, 0, 0x1f}};
-    static constexpr MenuCursorLinkTable kConfirmTable = MakeLinkTable(kConfirmLinks);
-    OutgameTask* owner_;
-    MessageManager* text_;
-    TideWalkLayerHandle window_;
-    InternetTideWalkExt lists_{1};
-    TideWalkLayerHandle buttons_[2];
-    uint32_t group_ = 0, number_ = 0;
-    int32_t hovered_ = 0;
-    bool answered_ = false;
-    bool placing_ = false;
 };
 
 // Waiting logo: the turning logo with the waiting sound; closes by itself after 3600 frames with
@@ -672,6 +597,159 @@ const char* ArchiveOfKind(uint32_t kind) {
 }
 
 }  // namespace
+
+// ---- the two-button base ----
+
+const InternetMenuPopupWithYesOrNo::Layout InternetMenuPopupWithYesOrNo::kOwnLayout{
+    "online_01_button", "online_01_button_button", "online_01_button_logo", nullptr, "online_01_button_panel",
+    {"pos_online_01_button2", "pos_online_01_button1"}, false};
+
+namespace {
+constexpr MenuCursorLink kConfirmLinks[] = {{"dummy", -1, -1, 1, 1, 0, 0, 0, 0, 0x1f},
+                                            {"dummy", -1, -1, 0, 0, 0, 0, 0, 0, 0x1f}};
+constexpr MenuCursorLinkTable kConfirmTable = MakeLinkTable(kConfirmLinks);
+// Half the size of a button's hit area around its place, in target pixels.
+constexpr float kButtonHalfWidth = 150.0f, kButtonHalfHeight = 54.0f;
+}  // namespace
+
+InternetMenuPopupWithYesOrNo::InternetMenuPopupWithYesOrNo(TideWalkScenePlayer* player, OutgameTask* owner,
+                                                           const Layout& layout, uint32_t group, uint32_t number)
+    : PopupController(player, &kConfirmTable, true), owner_(owner), layout_(layout), group_(group), number_(number) {
+    text_ = MakePopupText(owner, player, &window_);
+    lists_.AddList(player, layout_.buttonLayer, 2);
+    for (int i = 0; i < 2; ++i) buttons_[i] = lists_.GetLayer(layout_.buttonLayer, i);
+    UpdateButtonLogos(0);
+}
+
+InternetMenuPopupWithYesOrNo::~InternetMenuPopupWithYesOrNo() {
+    window_.ReleaseRef();
+    for (auto& b : buttons_) b.ReleaseRef();
+}
+
+void InternetMenuPopupWithYesOrNo::UpdateButtonLogos(int32_t cursor) {
+    for (int i = 0; i < 2; ++i) {
+        const int32_t cell = layout_.fixedLogos ? (i == 0 ? 1 : 0) : (i == 0 ? (cursor == 0 ? 2 : 3) : (cursor == 1 ? 0 : 1));
+        for (const char* logo : {layout_.logoCast, layout_.secondLogoCast})
+            if (logo != nullptr)
+                if (TideWalkCastHandle c = buttons_[i].GetCast(logo)) c.SetImageCell(cell);
+    }
+}
+
+void InternetMenuPopupWithYesOrNo::OnOpen() {
+    SetCursor(0);
+    hovered_ = 0;
+    answered_ = false;
+    for (int i = 0; i < 2; ++i) Play(buttons_[i], i == 0 ? "in_on" : "in_off", true);
+    UpdateButtonLogos(0);
+    placing_ = true;
+    Place();
+    text_->SetVisible(false);
+}
+
+void InternetMenuPopupWithYesOrNo::OnOpened() {
+    Play(window_, "loop", true);
+    for (auto& b : buttons_)
+        if (TideWalk::Layer* l = b.Get()) l->SetFrame(l->GetEndFrame());
+    Place();
+    UpdateButtonLogos(hovered_);
+    placing_ = false;
+    PlaceText();
+    answered_ = false;
+}
+
+void InternetMenuPopupWithYesOrNo::OnClose() {
+    for (int i = 0; i < 2; ++i) Play(buttons_[i], i == hovered_ ? "out_on" : "out_off", true);
+    UpdateButtonLogos(hovered_);
+    text_->SetVisible(false);
+    text_->Clear();
+    placing_ = true;
+}
+
+void InternetMenuPopupWithYesOrNo::OnClosed() {
+    placing_ = false;
+    text_->Clear();
+}
+
+bool InternetMenuPopupWithYesOrNo::OnCursorMove(int32_t cursor) {
+    if (answered_ || cursor < 0 || cursor > 1) return false;
+    for (int i = 0; i < 2; ++i) Play(buttons_[i], i == cursor ? "on" : "off", true);
+    UpdateButtonLogos(cursor);
+    PlaySe(kSeCursor);
+    hovered_ = cursor;
+    return true;
+}
+
+void InternetMenuPopupWithYesOrNo::OnAction(uint32_t action, int32_t cursor) {
+    if (answered_) return;
+    if (action == CommonMenuTWTask::kActionCancel) {
+        answered_ = true;
+        PlaySe(kSeBack);
+        Answer(-1);
+    } else if (action == CommonMenuTWTask::kActionDecide && (cursor == 0 || cursor == 1)) {
+        answered_ = true;
+        PlaySe(kSeDecide);
+        Play(buttons_[cursor], "press", true);
+        WaitForMotion(buttons_[cursor].Get(), kWaitPress);
+        UpdateButtonLogos(cursor);
+        Answer(cursor);
+    }
+}
+
+void InternetMenuPopupWithYesOrNo::Answer(int32_t cursor) {
+    SetResult(cursor < 0 ? static_cast<uint32_t>(-1) : static_cast<uint32_t>(cursor));
+    if (cursor < 0) Close();
+}
+
+void InternetMenuPopupWithYesOrNo::OnMotionEnd(uint32_t kind) {
+    if (kind == kWaitPress) Close();
+}
+
+void InternetMenuPopupWithYesOrNo::Update() {
+    if (IsOpen() && !IsInMotion() && !answered_) Pointer();
+    PopupController::Update();
+    if (placing_) Place();
+    if (IsOpen() && !IsInMotion()) PlaceText();
+}
+
+void InternetMenuPopupWithYesOrNo::Pointer() {
+    CommonInput& in = owner_->Input();
+    // Each button answers where it stands: the art of some popups puts button 0 on the right.
+    FooterArea areas[2];
+    for (int i = 0; i < 2; ++i) {
+        float pos[2] = {}, scale[2] = {};
+        buttons_[i].GetCast(layout_.buttonCast).GetWorldPositionAndScale(pos, scale);
+        areas[i] = {kButtonA, (pos[0] - kButtonHalfWidth) / 1920.0f, (pos[1] - kButtonHalfHeight) / 1080.0f,
+                    (pos[0] + kButtonHalfWidth) / 1920.0f, (pos[1] + kButtonHalfHeight) / 1080.0f};
+    }
+    const FooterArea* hit = FindFooterArea(in, areas, 2);
+    if (hit == nullptr) return;
+    const int32_t button = hit == &areas[0] ? 0 : 1;
+    if (in.IsMouseInUse() && button != hovered_ && OnCursorMove(button)) {
+        SetCursor(button);
+        owner_->SetCursor(button);
+    }
+    if (in.TakeMouseClick(true)) OnAction(CommonMenuTWTask::kActionDecide, button);
+}
+
+// Each button's cast onto its anchor, at the world scale of "null_popup_position" (when the window
+// has it).
+void InternetMenuPopupWithYesOrNo::Place() {
+    float scale[2] = {1, 1};
+    const TideWalkCastHandle frame = window_.GetCast("null_popup_position");
+    if (frame) frame.GetWorldScale(scale);
+    for (int i = 0; i < 2; ++i) {
+        float pos[2] = {};
+        window_.GetCast(layout_.anchors[i]).GetWorldPositionAndScale(pos, nullptr);
+        buttons_[i].GetCast(layout_.buttonCast).SetPositionAndScale(pos, frame ? scale : nullptr);
+    }
+}
+
+void InternetMenuPopupWithYesOrNo::PlaceText() {
+    const CastTextValues cast = ReadCastTextValues(window_.GetCast(kTextCast));
+    const Offset2 offset = GetCastAnchorOffset(cast.imageWidth, cast.imageHeight, 4);
+    PutMessageAtCast(text_, cast, 0, group_, number_, &offset);
+    text_->SetVisible(true);
+}
 
 InternetPopupKind GetInternetPopupKind(uint32_t id) {
     return id < std::size(kPopupIds) ? kPopupIds[id] : InternetPopupKind{0, 0};

@@ -24,7 +24,11 @@
 //     "off", "loop_on", "loop_off", "press" (id 2)
 //   "message_window" "in"/"out" (text cast "sysfont0", table networkJapanese), "index_nettop" "in"/"out"
 //   popups: connecting ("internet/loading_logo.narc", layer "loading_logo" "in", "loop", "out"),
-//   hometown picker (scene "hometown_popup"), notices 19, 12, 8, 45 (CreateInternetPopup)
+//   hometown picker (scene "hometown_popup"), the disconnect question (scene "online_01_popup", the
+//   two-button base's own layout "online_01_button"; registered, never opened here), notices 19,
+//   12, 8, 45 (CreateInternetPopup)
+// The friends panel's picture: the project texture "dummy_nettop_kakunin" is replaced by the
+//   archive's texture file 2 for as long as the screen lives.
 // Leaves to: screens 18, 21, 4, 30 (kept below), or back to the main menu.
 #include <cstring>
 #include <iterator>
@@ -42,11 +46,13 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/league_record.h"
 #include "src/game/online/online_menu_state.h"
+#include "src/graphic/res_tex.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
+#include "src/system/file/archive.h"
 #include "src/system/file/localize.h"
 #include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
@@ -61,6 +67,9 @@ constexpr const char* kScene = "nettop";
 constexpr const char* kLogoArchive = "internet/loading_logo.narc";
 constexpr const char* kLogoLayer = "loading_logo";
 constexpr const char* kHometownScene = "hometown_popup";
+constexpr const char* kDisconnectScene = "online_01_popup";
+constexpr const char* kFriendsTexture = "dummy_nettop_kakunin";
+constexpr int kFriendsTextureFile = 2;
 constexpr const char* kMessageLayer = "message_window";
 constexpr const char* kMessageCast = "sysfont0";
 constexpr const char* kIndexLayer = "index_nettop";
@@ -525,6 +534,71 @@ private:
 
 // ---- the screen ----
 
+// ---- the disconnect question ----
+
+// Asks whether to leave the online menus (message 9 of group 0). "Yes" (the second button) signs
+// out, stops the session and closes once the session is idle (result 1); "No" or back closes
+// (result 0). Stages: 0 asking, 1 answered, 2 signing out, 3 stopping, 4 waiting for the stop, 5 done.
+class DisconnectPopup final : public InternetMenuPopupWithYesOrNo {
+public:
+    DisconnectPopup(TideWalkScenePlayer* player, OutgameTask* owner, OnlineMenuLink* link)
+        : InternetMenuPopupWithYesOrNo(player, owner, kOwnLayout, 0, 9), link_(link) {
+        static constexpr uint32_t kItems[] = {0, 1};
+        SetItemIds(kItems, 2);
+    }
+    uint32_t stage() const { return stage_; }
+
+    void OnOpen() override {
+        stage_ = 0;
+        InternetMenuPopupWithYesOrNo::OnOpen();
+    }
+    bool OnCursorMove(int32_t cursor) override {
+        return stage_ == 0 && InternetMenuPopupWithYesOrNo::OnCursorMove(cursor);
+    }
+    void Update() override {
+        InternetMenuPopupWithYesOrNo::Update();
+        switch (stage_) {
+            case 2:  // the sign-out request has no effect on this platform
+                stage_ = 3;
+                break;
+            case 3:
+                if (link_ == nullptr || !link_->IsSessionBusy()) {
+                    if (link_ != nullptr) link_->StopSession();
+                    stage_ = 4;
+                }
+                break;
+            case 4:
+                if (link_ == nullptr || !link_->IsSessionBusy()) {
+                    stage_ = 5;
+                    Close();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+protected:
+    void Answer(int32_t cursor) override {
+        if (stage_ != 0) return;
+        stage_ = 1;
+        SetResult(cursor == 1 ? 1u : 0u);
+        if (cursor < 0) Close();
+    }
+    void OnMotionEnd(uint32_t kind) override {
+        if (kind != kWaitPress) return;
+        if (GetResult() == 1) {
+            stage_ = 2;
+        } else {
+            Close();
+        }
+    }
+
+private:
+    OnlineMenuLink* link_;
+    uint32_t stage_ = 0;
+};
+
 class InternetMenuScreen final : public CommonPopupOwnerMenuTask {
 public:
     InternetMenuScreen(MainMenuSeq* sequencer, MessageManager* a, MessageManager* b)
@@ -533,11 +607,16 @@ public:
         messagesB_ = b;
         On::SetRoomSettingsSaved(0);
         SetCursorTable(&kLinkTable);
-        if (ResTideWalkProject* project = LoadMenuProjectFile(this, kArchive)) {
+        // The archive stays open while the screen lives (the friends panel's picture comes from it).
+        archive_ = file::ArchiveOpen(kArchive, 0, true);
+        if (ResTideWalkProject* project =
+                archive_ != file::kInvalidArchiveId ? LoadMenuProject(this, archive_) : nullptr) {
             SetProject(project);
             auto* player = new TideWalkScenePlayerWithObserver(this, project, kScene, this);
             player->SetLayer(kDrawLayer);
             SetScenePlayer(player);
+            friends_ = ResTex::FromArchive(archive_, kFriendsTextureFile);
+            player->ReplaceTexture(project->FindTextureIndex(kFriendsTexture), friends_.get(), false);
             for (int i = 0; i < kPanels; ++i) panels_[i] = player->GetLayer(kPanelLayers[i]);
             window_ = player->GetLayer(kMessageLayer);
         }
@@ -556,6 +635,9 @@ public:
             auto popup = std::make_unique<HometownPopup>(player, this, link_);
             hometown_ = popup.get();
             RegisterPopup(kPopupHometown, std::move(popup));
+            auto* question = new TideWalkScenePlayerWithObserver(this, GetProject(), kDisconnectScene, this);
+            SetPopupDrawOrder(question);
+            RegisterPopup(kPopupDisconnect, std::make_unique<DisconnectPopup>(question, this, link_));
         }
         RegisterPopup(kPopupFirstVisit, CreateInternetPopup(19, this));
         RegisterPopup(kPopupTimeout, CreateInternetPopup(12, this));
@@ -581,6 +663,9 @@ public:
     ~InternetMenuScreen() override {
         DestroyPopups();
         delete connectProject_;
+        if (GetScenePlayer() != nullptr) GetScenePlayer()->ReplaceTexture(FriendsTextureIndex(), nullptr, false);
+        friends_.reset();
+        if (archive_ != file::kInvalidArchiveId) file::ArchiveRelease(archive_);
         for (auto& p : panels_) p.ReleaseRef();
         window_.ReleaseRef();
         StopAllSeImmediately();
@@ -704,6 +789,9 @@ public:
             case kPopupHometown:
                 AfterConnecting(GetPopup(index));
                 break;
+            case kPopupDisconnect:
+                if (result == 1) Leave(false);
+                break;
             case kPopupTimeout:
                 if (link_ != nullptr) link_->StopSessionAndWait();
                 Leave(false);
@@ -826,7 +914,13 @@ private:
         text_->SetVisible(true);
     }
 
+    int32_t FriendsTextureIndex() const {
+        return GetProject() != nullptr ? GetProject()->FindTextureIndex(kFriendsTexture) : -1;
+    }
+
     OnlineMenuLink* link_;
+    uint32_t archive_ = file::kInvalidArchiveId;
+    std::unique_ptr<ResTex> friends_;  // the friends panel's picture (texture file 2)
     TideWalkLayerHandle panels_[kPanels];
     TideWalkLayerHandle window_;
     MessageManager* text_ = nullptr;

@@ -1,7 +1,8 @@
 // Generation step "online_ui": the UI projects of the online menus, each archive with the project
 // in member 0 and its painted texture pack in member 1.
 // - "menu/nettop.narc": the network top menu (scene "nettop": five panels, the message window, the
-//   title) and the hometown picker ("hometown_popup");
+//   title), the hometown picker ("hometown_popup") and the disconnect question ("online_01_popup");
+//   file 2 is the friends panel's picture (the screen puts it in place of "dummy_nettop_kakunin");
 // - "common/internet_error.narc" (scene "internet_error") and "common/window_error_icon.narc": the
 //   network error screen's panel, OK button and busy icon;
 // - the online popups of CreateInternetPopup: "internet/loading_popup.narc" (busy),
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "src/system/file/narc.h"
 #include "src/system/text/mtx.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/gen_common.h"
@@ -141,18 +143,20 @@ const std::vector<std::string> kPanelMotions = {"in_on",  "in_off",  "out_on",  
 // caption; extra casts go under the root.
 void ButtonLayer(std::ostringstream& s, const std::string& layer, const std::string& root, float x, float y, float w,
                  float h, const std::string& body, const std::string& title, const std::string& caption,
-                 const std::vector<std::string>& motions, const std::string& extra = "", bool hidden = false) {
+                 const std::vector<std::string>& motions, const std::string& extra = "", bool hidden = false,
+                 const std::string& under = "", float textShift = 0) {
     s << "  layer " << layer << (hidden ? " hidden" : "") << "\n";
     s << "    cast " << root << " pos " << F(x) << " " << F(y) << "\n";
     s << "    cast glow slice 3 3 parent " << root << " size " << F(w + 24) << " " << F(h + 24)
       << " color ffd84aff display 0" << SliceCells("glow", 24);
     s << Slice(root + "_body", body, "parent " + root + " size " + F(w) + " " + F(h));
+    s << under;
     if (!title.empty()) {
-        const float ty = caption.empty() ? 0.0f : -h * 0.16f;
+        const float ty = (caption.empty() ? 0.0f : -h * 0.16f) + textShift;
         s << Text(root + "_title", "parent " + root + " pos 0 " + F(ty) + " size " + F(w - 30) + " 70", "big", title);
     }
     if (!caption.empty())
-        s << Text(root + "_caption", "parent " + root + " pos 0 " + F(h * 0.22f) + " size " + F(w - 30) +
+        s << Text(root + "_caption", "parent " + root + " pos 0 " + F(h * 0.22f + textShift) + " size " + F(w - 30) +
                                          " 60 color e8f0ffff",
                   "small", caption);
     s << extra;
@@ -347,9 +351,44 @@ std::vector<std::string> PickerNames(const OnlineWords& words) {
 
 // ---- the network top menu ----
 
+// The friends panel's picture (texture file 2 of "menu/nettop.narc", put in place of the project
+// texture "dummy_nettop_kakunin" by the screen): two friends side by side, head and shoulders.
+constexpr int kFriendsW = 256, kFriendsH = 192;
+std::vector<uint8_t> FriendsPicture() {
+    art::Canvas c(kFriendsW, kFriendsH);
+    const auto person = [&c](float cx, float top, float scale, art::Rgba colour) {
+        const art::Sdf head = art::Circle(cx, top + 34 * scale, 30 * scale);
+        const art::Sdf body = art::RoundRect(cx - 52 * scale, top + 74 * scale, cx + 52 * scale, top + 170 * scale, 44 * scale);
+        const art::Sdf figure = art::Union(head, body);
+        c.Fill(art::Grow(figure, 6), art::Hex(0x3a2270), 0, 0, kFriendsW, kFriendsH);
+        c.Fill(figure, colour, 0, 0, kFriendsW, kFriendsH);
+    };
+    person(162, 20, 1.0f, art::Hex(0xd8c8ff));
+    person(96, 8, 1.08f, art::Hex(0xffffff));
+    return art::ToDds(c, art::Encoding::kRgba);
+}
+
+// The disconnect question's button words: 0 "Yes" under the cursor, 1 away from it, 2 and 3 "No".
+std::vector<uint8_t> YesNoLogos(const std::vector<std::string>& words) {
+    art::Canvas c(512, 128);
+    const int at[4][2] = {{0, 0}, {256, 0}, {0, 64}, {256, 64}};
+    for (int i = 0; i < 4; ++i) {
+        const std::string& word = words[i < 2 ? 0 : 1];
+        float height = 48;
+        const float width = art::FontTextWidth(word, height);
+        if (width > 220) height *= 220 / width;
+        art::FontText(c, word, static_cast<float>(at[i][0] + 120), static_cast<float>(at[i][1] + 32), height,
+                      (i & 1) == 0 ? art::Hex(0xffffff) : art::Hex(0x9aa8c8), 1, 2, art::Hex(0x102040));
+    }
+    return art::ToDds(c, art::Encoding::kRgba);
+}
+
 std::string NetTopText() {
     std::ostringstream s;
     s << "project default_scene nettop\n" << CommonTextures() << LabelTextureDecl();
+    s << "texture dummy_nettop_kakunin size 8 8\npaint fill 8a5ad0ff\ncrop 0 0 1 1\n";
+    s << "texture online_01_labels size 512 128\ncrop_px 0 0 240 64\ncrop_px 256 0 496 64\ncrop_px 0 64 240 128\n"
+         "crop_px 256 64 496 128\n";
     s << PanelTexture("panel_league", "d8583cff") << PanelTexture("panel_club", "3cae58ff")
       << PanelTexture("panel_friends", "8a5ad0ff") << PanelTexture("panel_mydata", "22989aff")
       << PanelTexture("panel_station", "d89a20ff");
@@ -370,9 +409,16 @@ std::string NetTopText() {
         {"mydata_panel", 937, 653, 800, 140, "panel_mydata", "My Data", "Profile and records"},
         {"gumogumobs_panel", 1656, 434, 320, 500, "panel_station", "Station", "Watch replays"},
     };
-    for (const P& p : panels)
-        ButtonLayer(s, p.layer, std::string(p.layer) + "_root", p.x, p.y, p.w, p.h, p.tex, p.title, p.caption,
-                    kPanelMotions);
+    for (const P& p : panels) {
+        const std::string root = std::string(p.layer) + "_root";
+        // The friends panel shows its picture above its words.
+        const bool friends = std::string(p.layer) == "kakunin_panel";
+        const std::string under =
+            friends ? "    cast kakunin_picture image parent " + root + " pos 0 -84 size 120 90 cell dummy_nettop_kakunin 0\n"
+                    : "";
+        ButtonLayer(s, p.layer, root, p.x, p.y, p.w, p.h, p.tex, p.title, p.caption, kPanelMotions, "", false, under,
+                    friends ? 45.0f : 0.0f);
+    }
     WindowLayer(s, "message_window", "frame", 1140, 850, 1300, 110,
                 Anchor("sysfont0", "parent frame size 1220 80 color ffffffff", 1, 1, 1));
 
@@ -418,7 +464,42 @@ std::string NetTopText() {
                     return e.str();
                 }());
     OkButton(s, 960, 712, "hometown_ok_button");
+
+    // The disconnect question: the two-button base's own layout (button 0 "No" on the left at
+    // "pos_online_01_button2", button 1 "Yes" on the right at "pos_online_01_button1").
+    s << "scene online_01_popup size 1920 1080\n";
+    PopupWindow(s, "", 520, 1040, 420,
+                PopupText(1040, 420, -10) + Pos("pos_online_01_button2", "frame", -220, 140) +
+                    Pos("pos_online_01_button1", "frame", 220, 140) +
+                    "    cast null_popup_position image parent frame size 8 8 color ffffff00\n");
+    s << "  layer online_01_button\n    cast online_01_button_button pos 0 0\n";
+    s << "    cast glow slice 3 3 parent online_01_button_button size 324 114 color ffd84aff display 0"
+      << SliceCells("glow", 24);
+    s << Slice("online_01_button_panel", "button", "parent online_01_button_button size 300 90");
+    s << "    cast online_01_button_logo image parent online_01_button_button size 240 64 cell online_01_labels 0 "
+         "cell online_01_labels 1 cell online_01_labels 2 cell online_01_labels 3\n";
+    for (const char* m : {"in_on", "in_off", "on", "off", "loop_on", "loop_off", "press", "out_on", "out_off"})
+        ButtonMotion(s, m, "online_01_button_button", true);
     return s.str();
+}
+
+// "menu/nettop.narc" in Japanese and English: the project, its texture pack and (file 2) the
+// friends panel's picture.
+bool WriteNetTopArchives(GenContext& ctx, const NamedImages& japaneseImages, const NamedImages& englishImages) {
+    const std::string path = "menu/nettop.narc";
+    std::string japanese;
+    if (!gumo::assetgen::JapaneseLabelText(ctx, path, NetTopText(), &japanese)) return false;
+    const std::vector<uint8_t> friends = FriendsPicture();
+    const auto write = [&ctx, &friends](const std::string& out, const std::string& text, const NamedImages& images) {
+        std::vector<std::vector<uint8_t>> members(3);
+        if (!gumo::assetgen::BuildUiMemberFromText(ctx, text, out, false, &members[0], images) ||
+            !gumo::assetgen::BuildUiMemberFromText(ctx, text, out, true, &members[1], images))
+            return false;
+        members[2] = friends;
+        return ctx.WriteFile(out, gumo::file::narc::Write(members, false));
+    };
+    return write(path, japanese, japaneseImages) &&
+           write(gumo::assetgen::EnglishArchivePath(path), NetTopText(), englishImages);
 }
 
 // ---- the network error screen ----
@@ -877,6 +958,7 @@ gumo::assetgen::GenStepRegistrar reg("online_ui", 335, [](GenContext& ctx) {
     en.english = true;
     const auto nettopImages = [&](const OnlineWords& w, const NamedImages& buttons) {
         NamedImages images = buttons;
+        images.emplace_back("online_01_labels", YesNoLogos(painted->List(w.english, "boot.dialog", 3)));
         images.emplace_back("names", NameImage(PickerNames(w)));
         return images;
     };
@@ -901,7 +983,7 @@ gumo::assetgen::GenStepRegistrar reg("online_ui", 335, [](GenContext& ctx) {
     const NamedImages rankingJa = rankingImages(ja, labelsJa), rankingEn = rankingImages(en, labels);
     if (!painted->Check(ctx)) return false;
     using gumo::assetgen::WriteUiArchiveInLanguages;
-    return WriteUiArchiveInLanguages(ctx, "menu/nettop.narc", NetTopText(), nettopJa, NetTopText(), nettopEn) &&
+    return WriteNetTopArchives(ctx, nettopJa, nettopEn) &&
            WriteUiArchiveInLanguages(ctx, "common/internet_error.narc", InternetErrorText(), labelsJa,
                                      InternetErrorText(), labels) &&
            WriteUiArchive(ctx, "common/window_error_icon.narc", ErrorIconText()) &&

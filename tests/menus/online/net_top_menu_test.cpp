@@ -7,6 +7,9 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/league_record.h"
 #include "src/game/online/online_menu_state.h"
+#include "menus/internet/internet_popup.h"
+#include "src/graphic/res_tex.h"
+#include "src/graphic/tidewalk/image_cast.h"
 #include "tests/menus/online/online_fixture.h"
 
 namespace gumo::menu::testing {
@@ -98,6 +101,74 @@ TEST_F(NetTopMenuTest, BackAndOffline) {
     Press(kButtonB);
     ASSERT_TRUE(StepUntil([&] { return TopScreen() == kScreenMainMenu; }));
     EXPECT_GE(link.stops, 1);
+}
+
+// The friends panel shows the archive's picture (texture file 2, 256 x 192) in place of the
+// project's 8 x 8 stand-in "dummy_nettop_kakunin".
+TEST_F(NetTopMenuTest, FriendsPanelShowsTheArchivesPicture) {
+    std::memset(Gumo::GetGameProgressFlags() + 12, 0x10, 1);
+    ASSERT_TRUE(StartTopMenu());
+    TideWalkScenePlayer* player = Screen()->GetScenePlayer();
+    ASSERT_NE(player, nullptr);
+    const int32_t index = Screen()->GetProject()->FindTextureIndex("dummy_nettop_kakunin");
+    ASSERT_GE(index, 0);
+    const TextureOverrideTable* overrides = player->GetTextureOverrides();
+    ASSERT_NE(overrides, nullptr);
+    ASSERT_LT(static_cast<size_t>(index), overrides->entries.size());
+    const ResTex* picture = overrides->entries[static_cast<size_t>(index)].texture;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), 256);
+    EXPECT_EQ(picture->Height(), 192);
+    EXPECT_TRUE(player->GetLayer("kakunin_panel").GetCast("kakunin_picture"));
+}
+
+// The disconnect question (popup 2, never opened by the screen itself) on the two-button base's own
+// layout: its buttons stand on their anchors, their logos follow the cursor; "no" keeps the
+// session, "yes" stops it and leaves for the main menu.
+TEST_F(NetTopMenuTest, DisconnectQuestionOnTheTwoButtonBase) {
+    std::memset(Gumo::GetGameProgressFlags() + 12, 0x10, 1);
+    ASSERT_TRUE(StartTopMenu());
+    ASSERT_TRUE(StepUntil([&] { return Top()->GetCurrentPopup() == -1 && Top()->IsIdle() && link.syncs == 1; }));
+    auto* question = dynamic_cast<InternetMenuPopupWithYesOrNo*>(Top()->GetPopup(2));
+    ASSERT_NE(question, nullptr);
+    const auto logo = [question](int32_t i) {
+        TideWalkCastHandle c = question->Button(i).GetCast("online_01_button_logo");
+        return c ? c.Get()->AsImage()->GetCellIndex(0) : -1;
+    };
+    const TideWalkLayerHandle window = question->GetScenePlayer()->GetLayer("window_popup_bg");
+    const auto expectOn = [&](int32_t i, const char* anchor) {
+        float at[2] = {}, want[2] = {};
+        question->Button(i).GetCast("online_01_button_button").GetWorldPositionAndScale(at, nullptr);
+        window.GetCast(anchor).GetWorldPositionAndScale(want, nullptr);
+        EXPECT_FLOAT_EQ(at[0], want[0]);
+        EXPECT_FLOAT_EQ(at[1], want[1]);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "no" : "yes");
+        const int stops = link.stops;
+        Top()->OpenPopup(2);
+        ASSERT_TRUE(StepUntil([&] { return Top()->IsPopupSettled(); }));
+        Steps(5);
+        expectOn(0, "pos_online_01_button2");
+        expectOn(1, "pos_online_01_button1");
+        EXPECT_EQ(logo(0), 2);  // "No" under the cursor
+        EXPECT_EQ(logo(1), 1);  // "Yes" away from it
+        if (round == 1) {
+            Press(kButtonRight);
+            Steps(5);
+            EXPECT_EQ(logo(0), 3);
+            EXPECT_EQ(logo(1), 0);
+        }
+        Press(kButtonA);
+        if (round == 0) {
+            ASSERT_TRUE(StepUntil([&] { return Top()->GetCurrentPopup() == -1 && Top()->IsIdle(); }));
+            EXPECT_EQ(link.stops, stops);
+            EXPECT_TRUE(link.active);
+        } else {
+            ASSERT_TRUE(StepUntil([&] { return TopScreen() == kScreenMainMenu; }, 400));
+            EXPECT_EQ(link.stops, stops + 1);
+        }
+    }
 }
 
 }  // namespace
