@@ -118,7 +118,6 @@ struct ListObject::RowTexts {
     MessageManager* cells[kRowCells] = {};  // tasks under the owner; [0] unused
     TideWalkCastHandle cellCast[kRowCells];
     std::u16string cellText[kRowCells];
-    int64_t cellMessage[kRowCells] = {-1, -1, -1, -1};  // group << 32 | index shown, -1 a string
     bool cellShown[kRowCells] = {};
 };
 
@@ -151,26 +150,6 @@ void ListObject::CreateRowMessageCell(int32_t row, int32_t cell, const char* fon
     t.cells[cell] = m;
 }
 
-void ListObject::SetRowMessage(uint32_t group, uint32_t index, int32_t row, int32_t cell, const char* castName) {
-    if (row < 0 || row >= kTextRows || row >= window_.rows || cell < 1 || cell >= kRowCells) return;
-    RowTexts& t = texts_[row];
-    MessageManager* m = t.cells[cell];
-    if (m == nullptr || !rowLayer_[row] || castName == nullptr) return;
-    TideWalkCastHandle cast = rowLayer_[row].GetCast(castName);
-    if (!cast) return;
-    const int64_t key = static_cast<int64_t>(group) << 32 | index;
-    if (t.cellMessage[cell] == key && t.cellCast[cell] == cast && !t.cellText[cell].empty()) return;
-    t.cellCast[cell] = cast;
-    t.cellMessage[cell] = key;
-    PutMessageInCastBox(m, ReadCastTextValues(t.cellCast[cell]), group, index, 0, list_object::kRowTextDrawLayer);
-    // What a message shows, for tests: the text the box holds.
-    const char16_t* shown = m->CurrentText();
-    t.cellText[cell].clear();
-    // The message's characters up to its first control code.
-    for (size_t i = 0; shown != nullptr && shown[i] != 0 && shown[i] < 0xF800 && i < 63; ++i) t.cellText[cell].push_back(shown[i]);
-    ShowRowCell(row, cell, true);
-}
-
 void ListObject::SetRowString(const char16_t* text, int32_t row, int32_t cell, const char* castName) {
     if (row < 0 || row >= kTextRows || row >= window_.rows || cell > 3 || castName == nullptr) return;
     if (text == nullptr) text = u"";
@@ -194,10 +173,9 @@ void ListObject::SetRowString(const char16_t* text, int32_t row, int32_t cell, c
     }
     MessageManager* m = t.cells[cell];
     if (m == nullptr) return;
-    if (t.cellMessage[cell] < 0 && t.cellText[cell] == text && t.cellCast[cell] == cast) return;
+    if (t.cellText[cell] == text && t.cellCast[cell] == cast) return;
     t.cellCast[cell] = cast;
     t.cellText[cell] = text;
-    t.cellMessage[cell] = -1;
     PutStringInCastBox(m, ReadCastTextValues(cast), text, 0, list_object::kRowTextDrawLayer);
     ShowRowCell(row, cell, true);
 }
@@ -214,7 +192,6 @@ void ListObject::ClearRowCell(int32_t row, int32_t cell) {
     t.cells[cell]->Clear();
     t.cells[cell]->SetVisible(false);
     t.cellText[cell].clear();
-    t.cellMessage[cell] = -1;
     t.cellShown[cell] = false;
 }
 

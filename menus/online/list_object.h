@@ -22,10 +22,9 @@
 // - A row's panel cast follows its anchor cast (BindRow with casts, AlignRowsToAnchors).
 // - Row texts: cell 0 of a row is a run-time glyph text (any script the font covers) attached to a
 //   cast of the row layer; cells 1..3 are message boxes of the owner task, created once
-//   (CreateRowMessageCell), showing a message of their table or a literal string in the box of a
-//   cast of the row layer. Texts are placed on rows 0..9 only; a cell without its box shows
-//   nothing. A row's texts show only while its layer is shown (message cells also only while the
-//   cast is not faded out).
+//   (CreateRowMessageCell), showing a literal string in the box of a cast of the row layer. Texts
+//   are placed on rows 0..9 only; a cell without its box shows nothing. A row's texts show only
+//   while its layer is shown (message cells also only while the cast is not faded out).
 // - At most kMaxRows rows; bounded per-frame work (text boxes are made once per cell); main thread
 //   only.
 #pragma once
@@ -144,8 +143,6 @@ public:
     // Row texts. Cell 1..3: makes the cell's message box with the font archive and, when given, the
     // message table; a negative cell shows the row's cell 0 again.
     void CreateRowMessageCell(int32_t row, int32_t cell, const char* fontArchive, const char* messageTable);
-    // Message (group, index) of the cell's table in message cell 1..3, in the box of the named cast.
-    void SetRowMessage(uint32_t group, uint32_t index, int32_t row, int32_t cell, const char* castName);
     // A literal string: cell 0 the run-time glyph text at kRowStringSize on the cast, 1..3 the
     // message cell in the cast's box.
     void SetRowString(const char16_t* text, int32_t row, int32_t cell, const char* castName);

@@ -22,13 +22,22 @@
 // States: 1 built, 2 set room mode, 6 pause before a search, 7 search, 8 results, 4 close the
 //   waiting popup, 5 show the results, 3 live, 9 leaving (back, make, number), 10-14 joining, 0 the
 //   exit motion runs.
-// Motions ("internet/club.narc", scene "club"): "index_club", "touroku_panel", "info_panel"
-//   "in"/"out" ("setting_panel" waited: kWaitIn, kWaitOut); "setting_panel" "on"/"off" (tab row
-//   focus), "next_on" (tab change); "arrow_lr" "in"/"out"/"press_l"/"press_r"/"loop"; "arrow_ud02"
-//   "in"/"out"/"press_up"/"press_down"/"loop"; "info_panel" "on" on a new room; "latencyfilter_icon"
-//   poses "typ_filter_on" (cast "latencyfilter": cell = filter level - 1) and "typ_filter_off", "in"
-//   (at its end) and "out"; rows "list0".."list4" (the list's motions, list_object.h; their cast
-//   "latencyfilter_icon": cell 1 for a room with a filter, else 0).
+// Motions ("internet/club.narc", scene "club"):
+//   "setting_panel" (the tab row, tab t): entering, the poses "loop_off" + t and "in_set", then
+//     "in" (waited: kWaitIn); "on" + t with the focus on the tab row, "off" + t in the list,
+//     "next_on" + t on a tab change; "out" (waited: kWaitOut)
+//   "info_panel": "in_gumo2" / "in_fever" (by rule type) entering, "on_gumo2" / "on_fever" on a
+//     room under the cursor (waited: kWaitRoom), "out"
+//   "roomkey_icon": "in_key" (a private room) or "in_no_key", at their end; leaving "out_key" or
+//     "out_no_key"; "style_icon" (shown for a quick drop room): "in_gumo", leaving "out_gumo"
+//   "latencyfilter_icon": poses "typ_filter_on" (cast "latencyfilter": cell = filter level - 1)
+//     and "typ_filter_off", "in" (at its end), "out"
+//   "index_club", "touroku_panel": "in", "out"; "arrow_lr" "in"/"out"/"press_l"/"press_r"/"loop";
+//     "arrow_ud02" "in"/"out"/"press_up"/"press_down"/"loop"
+//   rows: five copies of "list" (the list's motions, list_object.h), their root "null_list_offset"
+//     on the anchors "pos_list0".."pos_list4" of "list_offset"; image cells: "roomtag_txt" the tag,
+//     "near_icon" 1 for a room near the player, "key_icon" 1 for a private room,
+//     "latencyfilter_icon" 1 for a room with a filter (0: nothing shown).
 // Leaves to: 24 after a join, 22 make a room, 20 the room number (all keep this screen below), or
 //   back to 21.
 #include <algorithm>
@@ -63,7 +72,8 @@ constexpr int32_t kRows = 5;
 constexpr int32_t kMaxRooms = 20;
 constexpr int32_t kTabs = 6;
 constexpr int8_t kSearchDelay = 30;
-constexpr const char* kRowLayers[kRows] = {"list0", "list1", "list2", "list3", "list4"};
+constexpr const char* kRowLayer = "list";
+constexpr const char* kRowAnchors[kRows] = {"pos_list0", "pos_list1", "pos_list2", "pos_list3", "pos_list4"};
 constexpr uint8_t kKeyL = 0x26, kKeyR = 0x13, kKeyN = 0x31;
 constexpr float kTargetWidth = 1920.0f, kTargetHeight = 1080.0f;
 
@@ -84,21 +94,15 @@ struct RoomItem {
 
 class RoomListScreen;
 
-// The rows' texts: cell 0 the title (run-time glyphs, any script), cell 1 the people count, cell 2
-// the room tag (a message of the room screens' table).
+// The rows' texts: cell 0 the title (run-time glyphs, any script), cell 1 the people count.
 constexpr const char* kRowFont = "vosk/text/network/networkpop_F2Japanese.narc";
-constexpr const char* kRoomTable = "vosk/text/network/clubJapanese.mtx";
 
 class RoomRows final : public ListObject {
 public:
     RoomRows(const std::vector<RoomItem>* items, TaskBase* owner) : ListObject(kRows, owner), items_(items) {
-        for (int32_t r = 0; r < kRows; ++r) {
-            CreateRowMessageCell(r, 1, kRowFont, nullptr);
-            CreateRowMessageCell(r, 2, kRowFont, kRoomTable);
-        }
+        for (int32_t r = 0; r < kRows; ++r) CreateRowMessageCell(r, 1, kRowFont, nullptr);
     }
     bool searched = false;
-    RoomListScreen* screen = nullptr;
 
 protected:
     void UpdateRow(int32_t row) override;
@@ -107,7 +111,7 @@ private:
     const std::vector<RoomItem>* items_;
 };
 
-class RoomListScreen final : public RoomListOwnerScreen {
+class RoomListScreen final : public RoomListOwnerScreen, public RoomListView {
 public:
     explicit RoomListScreen(MainMenuSeq* sequencer) : RoomListOwnerScreen(sequencer) {
         SetInputLock(true);
@@ -118,17 +122,24 @@ public:
         ruleType_ = On::RoomRuleTypeFromChoice(On::GetClubRuleTypeChoice()) == 1 ? 1 : 0;
         roomView_.ruleType = ruleType_;
         auto rows = std::make_unique<RoomRows>(&items_, this);
-        rows->screen = this;
         rows_ = rows.get();
         list_ = std::move(rows);
         list_->SetEmptyRowStyle(1);
         list_->SetDelegate(this, true);
-        for (int32_t r = 0; r < kRows; ++r) list_->BindRow(r, Layer(kRowLayers[r]));
+        // Row r is copy r of "list", its root standing on the anchor "pos_list" + r.
+        if (GetScenePlayer() != nullptr) layerLists_->AddList(GetScenePlayer(), kRowLayer, kRows);
+        const TideWalkLayerHandle offsets = Layer("list_offset");
+        for (int32_t r = 0; r < kRows; ++r) {
+            const TideWalkLayerHandle row = layerLists_->GetLayer(kRowLayer, r);
+            list_->BindRow(r, row, row ? row.GetCast("null_list_offset") : TideWalkCastHandle(),
+                           offsets ? offsets.GetCast(kRowAnchors[r]) : TideWalkCastHandle());
+        }
         list_->SetItemCount(0, false);
         ShowLayer("arrow_lr", false);
         ShowLayer("arrow_ud02", false);
         ShowLayer("list_notice", false);
         ShowLayer("latencyfilter_icon", false);
+        ShowLayer("style_icon", false);
         ReservePopups(5);
         for (int32_t i = 0; i < 5; ++i) RegisterPopup(i, CreateInternetPopup(kPopupIds[i], this));
         icons_ = new InternetMyIconTask(this);
@@ -137,7 +148,6 @@ public:
         icons_->SetIconSlots(&slot, 1);
         ShowMessage("index_club", "title", kRoomTextLabels, kLabelRoomList);
         ShowMessage("touroku_panel", "hints", kRoomTextLabels, kLabelListKeys);
-        ShowTab();
         ShowRoomPanel(-1);
         PlayScreenMotions(true);
         SetHintLayout(19);
@@ -176,11 +186,21 @@ public:
     // The screen reads the pointer itself (PointerStep); the base's areas stay empty.
     uint32_t HitTestPointer(int, int) override { return kHitNone; }
 
-    // The badges of a list row (its texts are the list's cells).
-    void ShowRowBadges(const char* layer, const On::RoomInfo* room) {
-        ShowBadge(layer, "near_icon", room != nullptr && room->distanceClass < 2, kBadgeNear);
-        ShowBadge(layer, "key_icon", room != nullptr && room->isPrivate != 0, kBadgeKey);
-        ShowImageCell(layer, "latencyfilter_icon", room != nullptr && RoomLatencyLevel(*room) != 0 ? 1 : 0);
+    // The marks of a list row (its texts are the list's cells): the tag's word, the near, key and
+    // latency filter marks (cell 1 shown, 0 nothing).
+    static void ShowRowMarks(const TideWalkLayerHandle& layer, const On::RoomInfo* room) {
+        if (!layer) return;
+        const bool tagged = room != nullptr && room->roomTag >= 1 && room->roomTag <= 5;
+        if (TideWalkCastHandle tag = layer.GetCast("roomtag_txt")) {
+            tag.SetVisible(tagged);
+            if (tagged) tag.SetImageCell(room->roomTag - 1);
+        }
+        const auto cell = [&layer](const char* cast, bool shown) {
+            if (TideWalkCastHandle c = layer.GetCast(cast)) c.SetImageCell(shown ? 1 : 0);
+        };
+        cell("near_icon", room != nullptr && room->distanceClass < 2);
+        cell("key_icon", room != nullptr && room->isPrivate != 0);
+        cell("latencyfilter_icon", room != nullptr && RoomLatencyLevel(*room) != 0);
     }
     // The empty notice over row 0 (system text 26) once a search found nothing.
     void ShowEmptyNotice(bool shown) {
@@ -301,8 +321,9 @@ public:
     }
 
     void OnCursorMoved(int32_t item) override {
-        ShowRoomPanel(item);
-        Play("info_panel", "on");
+        if (!ShowRoomPanel(item)) return;
+        Play("info_panel", On::GetClubRuleOnMotion(ruleType_));
+        WaitMotionByName(GetScenePlayer(), "info_panel", kWaitRoom);
     }
 
     bool OnWaitMotionEnd(const char*, uint32_t id) override {
@@ -329,6 +350,14 @@ public:
             state_ = kLive;
             SetInputLock(false);
         }
+    }
+
+    TideWalkLayerHandle ListRowLayer(int32_t r) const override {
+        return r >= 0 && r < kRows ? layerLists_->GetLayer(kRowLayer, r) : TideWalkLayerHandle();
+    }
+    TideWalkCastHandle ListRowAnchor(int32_t r) const override {
+        const TideWalkLayerHandle offsets = Layer("list_offset");
+        return r >= 0 && r < kRows && offsets ? offsets.GetCast(kRowAnchors[r]) : TideWalkCastHandle();
     }
 
     uint32_t state() const { return state_; }
@@ -404,7 +433,11 @@ private:
                     AttachToMenuFrame(3);
                     SetListFocus(false);
                 }
-                ShowRoomPanel(items_.empty() ? -1 : 0);
+                if (items_.empty()) {
+                    ShowRoomPanel(-1);
+                } else {
+                    OnCursorMoved(0);
+                }
                 if (showPending_) {
                     list_->Show(true);
                     showPending_ = false;
@@ -449,6 +482,7 @@ private:
         }
         rows_->searched = true;
         list_->SetItemCount(static_cast<int32_t>(items_.size()), false);
+        list_->AlignRowsToAnchors();
         list_->RedrawRows();
         ShowEmptyNotice(items_.empty());
         log::Info("online: room list (rule type %u, tab %d): %zu rooms", ruleType_, tab_, items_.size());
@@ -462,8 +496,7 @@ private:
     void ChangeTab(bool right) {
         if (state_ == kSearch || state_ == kResults || state_ == kBuilt) return;
         tab_ = (tab_ + (right ? 1 : kTabs - 1)) % kTabs;
-        ShowTab();
-        Play("setting_panel", "next_on");
+        Play("setting_panel", TabMotion("next_on").c_str());
         Play("arrow_lr", right ? "press_r" : "press_l");
         state_ = kSearch;
         showPending_ = false;
@@ -471,21 +504,19 @@ private:
         if (listFocused_) SetListFocus(false);
     }
 
-    void ShowTab() {
-        ShowMessage("setting_panel", "tab_txt", kRoomTextTags, static_cast<uint32_t>(tab_));
-        ShowMessage("setting_panel", "rule_txt", kRoomTextLabels, ruleType_ == 1 ? kLabelFever : kLabelClassic);
-    }
+    // The tab row's motion of a kind for the current tab ("on" -> "on3" on tab 3).
+    std::string TabMotion(const char* kind) const { return kind + std::to_string(tab_); }
 
     void SetListFocus(bool list) {
         listFocused_ = list;
         if (!list) {
             list_->SetCursorShown(false, true);
-            Play("setting_panel", "on");
+            Play("setting_panel", TabMotion("on").c_str());
             Play("arrow_lr", "in");
             Play("arrow_ud02", "out", false);
         } else {
             list_->SetCursorShown(true, false);
-            Play("setting_panel", "off");
+            Play("setting_panel", TabMotion("off").c_str());
             Play("arrow_lr", "out");
             list_->SelectRow(0, true);
             OnCursorMoved(list_->top() + list_->cursor());
@@ -496,9 +527,10 @@ private:
 
     void UpdateListArrows() {
         const int32_t item = std::max(list_->top() + list_->cursor(), 0);
-        ShowCast("arrow_ud02", "arrow_up_panel", list_->top() > 0 && item > 0 && !items_.empty());
-        ShowCast("arrow_ud02", "arrow_down_panel",
-                 item < list_->count() - 1 && list_->top() + kRows < static_cast<int32_t>(items_.size()));
+        const bool up = list_->top() > 0 && item > 0 && !items_.empty();
+        const bool down = item < list_->count() - 1 && list_->top() + kRows < static_cast<int32_t>(items_.size());
+        for (const char* cast : {"arrow_up_shadow", "arrow_up_panel"}) ShowCast("arrow_ud02", cast, up);
+        for (const char* cast : {"arrow_down_shadow", "arrow_down_panel"}) ShowCast("arrow_ud02", cast, down);
     }
 
     void FollowArrows() {
@@ -509,8 +541,9 @@ private:
         }
     }
 
-    // The information panel: room `item` of the list, or the placeholders (-1, or no such room).
-    void ShowRoomPanel(int32_t item) {
+    // The information panel: room `item` of the list, or the placeholders (-1, or no such room);
+    // true when it shows a room.
+    bool ShowRoomPanel(int32_t item) {
         const bool has = item >= 0 && static_cast<size_t>(item) < items_.size();
         On::RoomInfo r{};
         if (has) {
@@ -541,21 +574,35 @@ private:
         const bool tag = has && r.roomTag >= 1 && r.roomTag <= 5;
         ShowImageCell("info_panel", "info_panel_roomtag_txt", tag ? r.roomTag - 1 : 5);
         ShowLatencyFilter(has, RoomLatencyLevel(r));
-        ShowBadge("info_panel", "key_icon", has && r.isPrivate != 0, kBadgeKey);
-        ShowBadge("info_panel", "style_icon", has && On::MapClubRuleValue(1, r.ruleValues[0], 0) != 0, kBadgeQuick);
+        // The key of a private room, at once; the style mark of a quick drop room comes in.
+        ShowLayer("roomkey_icon", true);
+        Play("roomkey_icon", has && r.isPrivate != 0 ? "in_key" : "in_no_key");
+        JumpToEnd("roomkey_icon");
+        const bool style = has && On::MapClubRuleValue(1, r.ruleValues[0], 0) != 0;
+        ShowLayer("style_icon", style);
+        if (style) Play("style_icon", "in_gumo");
         ShowRoomRules(r, ruleType_, !has);
+        return has;
     }
 
     void PlayScreenMotions(bool in) {
         const char* m = in ? kMotionIn : kMotionOut;
-        for (const char* l : {"index_club", "touroku_panel", "info_panel", "setting_panel"}) Play(l, m);
-        if (!in) {
-            Play("arrow_ud02", "out");
-            Play("arrow_lr", "out");
+        if (in) {
+            // The tab row takes the tab's pose and the entering pose, then comes in.
+            Pose("setting_panel", TabMotion("loop_off").c_str());
+            Pose("setting_panel", "in_set");
+            Play("info_panel", On::GetClubRuleInMotion(ruleType_));
+        } else {
+            Play("info_panel", kMotionOut);
             PlayLatencyFilterOut();
-            list_->Show(false);
+            Play("roomkey_icon", IsPlaying("roomkey_icon", "in_key") ? "out_key" : "out_no_key");
+            PlayIfShown("style_icon", "out_gumo");
         }
+        for (const char* l : {"index_club", "touroku_panel"}) Play(l, m);
+        PlayIfShown("arrow_ud02", kMotionOut, false);
+        for (const char* l : {"arrow_lr", "setting_panel"}) Play(l, m);
         WaitMotionByName(GetScenePlayer(), "setting_panel", in ? kWaitIn : kWaitOut);
+        list_->Show(in);
     }
 
     void Leave(uint32_t kind) {
@@ -584,19 +631,14 @@ void RoomRows::UpdateRow(int32_t row) {
     const int32_t item = top() + row;
     const bool has = item >= 0 && item < count() && static_cast<size_t>(item) < items_->size();
     const On::RoomInfo* room = has ? &(*items_)[static_cast<size_t>(item)].room : nullptr;
-    if (screen != nullptr) screen->ShowRowBadges(kRowLayers[row], room);
+    RoomListScreen::ShowRowMarks(RowLayer(row), room);
     if (room == nullptr) {
-        for (int32_t c = 0; c < 3; ++c) ClearRowCell(row, c);
+        for (int32_t c = 0; c < 2; ++c) ClearRowCell(row, c);
         return;
     }
     SetRowString(RoomTitle(*room, 19).c_str(), row, 0, "list_sysfont0");
     const std::string people = RoomPeopleText(room->memberCount, room->memberLimit);
     SetRowString(std::u16string(people.begin(), people.end()).c_str(), row, 1, "list_sysfont1");
-    if (room->roomTag > 0) {
-        SetRowMessage(kRoomTextTags, room->roomTag, row, 2, "tag_txt");
-    } else {
-        ClearRowCell(row, 2);
-    }
 }
 
 }  // namespace room_list

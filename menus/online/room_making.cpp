@@ -13,6 +13,8 @@
 // - The option popup: up/down over option 0, option 1 and OK (wrapping), left/right step the
 //   option's value with wrap; decide on a row moves to OK; decide on OK starts editing; back leaves
 //   the screen. Every visit starts on a public room without a latency filter.
+// - Rows stand on the anchors of their page in the page header: each frame a row's root takes its
+//   anchor's place and its page anchor's alpha, so the header's motions move and fade the page.
 // - Whatever the way out, the settings (rule values, people, tag) are saved in the online menu
 //   state when the closing motion ends and shown again on the next visit with the same rule type,
 //   with the cursor on the header of page 0.
@@ -23,16 +25,31 @@
 // States: 1 editing (or the option popup), 2 OK accepted, 4 waiting for an idle module, then the
 //   record is made and the lobby requested, 5 creating (waiting popup open), 6 waiting for the popup
 //   to close, 7 created or failed, 8 leave a half-made lobby, 9 closing.
-// Motions ("internet/clubmake.narc", scene "clubmake"): "index_clubmake", "setting_panel",
-//   "info_panel", "ok_panel", "latencyfilter_icon" "in" (waited on "info_panel": kWaitIn) and
-//   "out" (waited on "info_panel": kWaitOut); "latencyfilter_icon" poses "typ_filter_on" (cast
-//   "latencyfilter": cell = filter level - 1) and "typ_filter_off"; "setting_panel" "next_on"
-//   (page change); rows "row0".."row4" "in", "press", "press_l", "press_r", "out"; "ok_panel"
-//   "press" (waited kWaitOk); "roomoption_popup" "in"/"out".
+// Motions ("internet/clubmake.narc", scene "clubmake"):
+//   "setting_panel" (the page header, page p): entering, the poses "in_set" and "loop_off" + p,
+//     then "in"; "on" + p on the header, "off" + p on a row or OK, "next_on" + p on a page change
+//     (waited: kWaitPage); "out". Its casts are the pages' anchors: "pos_play_setting" (rows
+//     "pos_play_setting01".."04"), "pos_setting_people" ("pos_4people", "pos_3people",
+//     "pos_2people"), "pos_setting_rule_gumo2" / "pos_setting_rule_fever" (the game rows of the rule
+//     type), "pos_setting_roomtag" ("pos_roomtag0".."4")
+//   rows: copies of "rule_panel" (lists "rule_panel_play", "rule_panel_game"): "loop_on" under the
+//     cursor, "loop_off", "press_l" / "press_r" on a value step (waited: kWaitValue); copies of
+//     "people_roomtag_panel" (lists "people_roomtag_panel_player", "people_roomtag_panel"): "on",
+//     "off", "press" (cast "people_roomtag_panel_txt": cell 2 x (row + base) + 1 when chosen)
+//   "ok_icon" (the check mark, on the chosen row's "pos_people_roomtag_ok_icon"): "off", "press"
+//   "setting_arrow": "in", "loop", "press_l", "press_r", "out"; "index_clubmake": "in", "out"
+//   "ok_panel": "in_on" / "in_off", "on", "off", "press" (waited: kWaitOk), "out"
+//   "info_panel": the pose "change_room_icon", then "in_gumo2" / "in_fever" (waited: kWaitIn),
+//     or "out" (waited: kWaitOut); "roomkey_icon" "in_key" (a private room) / "out_key";
+//     "style_icon" (a quick drop room) "in_gumo" / "out_gumo"; "latencyfilter_icon" poses
+//     "typ_filter_on" (cast "latencyfilter": cell = filter level - 1) and "typ_filter_off", "in",
+//     "out"; "info_rule_panel" x 8 on the panel's rule anchors
+//   the option popup (scene "roomoption_popup"): see RoomOptionPopup below.
 // Leaves to: 24 (kept below) after the lobby is made, or back.
 #include <algorithm>
 #include <array>
 #include <cinttypes>
+#include <cstring>
 #include <string>
 
 #include "menus/internet/internet_popup.h"
@@ -61,10 +78,18 @@ constexpr const char* kArchive = "internet/clubmake.narc";
 constexpr int32_t kPages = 4;
 constexpr int32_t kMaxRows = 5;
 constexpr int32_t kInfoRules = 8;  // the information panel's rule items (at most; classic 7)
-// Row layers: rule rows of pages 0 and 2, people rows (page 1), tag rows (page 3).
-constexpr const char* kRuleRows[kMaxRows] = {"rule_row0", "rule_row1", "rule_row2", "rule_row3", "rule_row4"};
-constexpr const char* kPeopleRows[3] = {"people_row0", "people_row1", "people_row2"};
-constexpr const char* kTagRows[kMaxRows] = {"tag_row0", "tag_row1", "tag_row2", "tag_row3", "tag_row4"};
+// The row lists: five copies of the rule row for each rule page, of the people and tag row for the
+// people page and the tag page (each list's first entry is the scene's own layer).
+constexpr const char* kRuleRow = "rule_panel";
+constexpr const char* kChoiceRow = "people_roomtag_panel";
+constexpr const char* kPlayRows = "rule_panel_play";
+constexpr const char* kGameRows = "rule_panel_game";
+constexpr const char* kPeopleRows = "people_roomtag_panel_player";
+constexpr const char* kTagRows = "people_roomtag_panel";
+constexpr const char* kInfoRuleRow = "info_rule_panel";
+constexpr const char* kPeopleAnchors[3] = {"pos_4people", "pos_3people", "pos_2people"};
+constexpr const char* kTagAnchors[kMaxRows] = {"pos_roomtag0", "pos_roomtag1", "pos_roomtag2", "pos_roomtag3",
+                                               "pos_roomtag4"};
 constexpr MenuCursorLink kLinks[] = {{"none", -1, -1, -1, -1, 0, 0, 0, 0, 0}};
 constexpr MenuCursorLinkTable kLinkTable = MakeLinkTable(kLinks);
 constexpr float kTargetWidth = 1920.0f, kTargetHeight = 1080.0f;
@@ -77,7 +102,7 @@ enum PopupIndex : int32_t { kPopupWaiting = 2, kPopupTimeout = 3, kPopupLeave = 
 // The leave confirmation's answer for its "yes" button.
 constexpr uint32_t kLeaveYes = 1;
 
-enum WaitId : uint32_t { kWaitIn = 2, kWaitOut = 3, kWaitOk = 7 };
+enum WaitId : uint32_t { kWaitPage = 0, kWaitIn = 2, kWaitOut = 3, kWaitValue = 4, kWaitOk = 7 };
 enum State : uint32_t {
     kEditing = 1, kOkAccepted = 2, kCreate = 4, kCreating = 5, kPopupClosing = 6, kCreated = 7, kLeaveHalf = 8,
     kClosing = 9,
@@ -98,17 +123,40 @@ uint32_t RoomOptionLatencyLevel(int32_t optionValue) {
     return optionValue >= 3 && optionValue <= 5 ? static_cast<uint32_t>(optionValue - 1) : 0;
 }
 
+// The motion a layer plays ("" for none).
+const char* CurrentMotion(const TideWalkLayerHandle& layer) {
+    const TideWalk::Layer* l = layer.Get();
+    const char* name = l != nullptr ? l->GetCurrentAnimationName() : nullptr;
+    return name != nullptr ? name : "";
+}
+bool PlaysMotion(const TideWalkLayerHandle& layer, const char* motion) {
+    return std::strcmp(CurrentMotion(layer), motion) == 0;
+}
+void PlayOn(const TideWalkLayerHandle& layer, const char* motion, bool restart = true) {
+    TideWalkLayerHandle l = layer;
+    if (l) l.PlayAnimation(l.GetAnimationId(motion), restart);
+}
+
 class RoomMakingScreen;
 
-// The room option popup: option 0 (private or public room), option 1 (latency filter) and OK,
-// drawn over the screen in its own scene. Up and down go round the three (the cursor links), left
-// and right step the option under the cursor with wrap; decide on an option moves to OK; decide on
-// OK closes with result 0, back with result 1. Every opening starts on a public room without a
-// latency filter.
+// The room option popup (scene "roomoption_popup"): option 0 (private or public room), option 1
+// (latency filter) and OK. Up and down go round the three (the cursor links), left and right step
+// the option under the cursor with wrap; decide on an option moves to OK; decide on OK closes with
+// result 0, back with result 1. Every opening starts on a public room without a latency filter.
+// Layers: two copies of "roomoption_button" (the source stays hidden), each with its cast
+// "roomoption_button" on the anchor "pos_roomoption_button1" / "2" of "window_popup_bg" and its
+// logos "roomoption_button_logo_on" / "_off" showing cell = the option's value; the arrows
+// "left_arrow_button" / "right_arrow_button" (cast "null_arrow_button" on "pos_left_arrow1" /
+// "pos_right_arrow1" or the row 2 anchors, hidden on OK); the OK button "hometown_ok_button".
+// Motions: rows "in_on" / "in_off", "on" / "off" (cursor moves), "on_loop" / "off_loop" once a
+// motion has ended, "out_off"; arrows "in" (waited: the popup is ready), "loop", "press_l" /
+// "press_r" (waited, then "loop" in step with the other arrow), "out"; OK "in_off", "on" / "off",
+// "on_loop" / "off_loop", "press" (waited: then the popup closes), "out_on".
 class RoomOptionPopup final : public PopupController {
 public:
     static constexpr int32_t kOk = 2;
     RoomOptionPopup(TideWalkScenePlayer* player, RoomMakingScreen* owner);
+    ~RoomOptionPopup() override;
     void OnOpen() override;
     void OnOpened() override;
     void OnClosed() override;
@@ -120,22 +168,30 @@ public:
     int32_t Value(int32_t option) const { return options_[static_cast<size_t>(option)].value; }
     bool cancelled() const { return cancelled_; }
     std::u16string ShownText(const char* cast) const { return texts_.Shown(kPopupWindowLayer, cast); }
+    // The buttons by cursor (0, 1 the option rows, 2 OK) and the arrows (0 left, 1 right).
+    TideWalkLayerHandle Button(int32_t i) const;
+    TideWalkLayerHandle Arrow(int32_t side) const { return side == 0 ? left_ : right_; }
 
 private:
     void Step(int32_t option, bool right);
-    void ShowValues();
-    void ShowCursor(int32_t cursor);
+    void PlaceRows();
+    void PlaceArrows();
+    void ShowLogos();
+    void LoopButtons();
+    void PlayClosing();
     void PointerStep();
     TideWalkLayerHandle Window() const;
 
     RoomMakingScreen* owner_;
     RoomTexts texts_;
     std::array<OptionRow, 2> options_{{{0, 1, 1}, {2, 5, 2}}};
+    TideWalkLayerHandle rows_[2];
+    TideWalkLayerHandle left_, right_, ok_;
     bool ready_ = false;
     bool cancelled_ = false;
 };
 
-class RoomMakingScreen final : public RoomScreenBase, public RoomInfoRuleView {
+class RoomMakingScreen final : public RoomScreenBase, public RoomInfoRuleView, public RoomMakingView {
 public:
     explicit RoomMakingScreen(MainMenuSeq* sequencer) : RoomScreenBase(sequencer) {
         SetCursorTable(&kLinkTable);
@@ -146,13 +202,21 @@ public:
             ownerName_ = name.substr(0, 16);
         }
         LoadScene(kArchive, "clubmake");
-        if (GetScenePlayer() != nullptr) layerLists_.AddList(GetScenePlayer(), "info_rule_panel", kInfoRules);
+        if (TideWalkScenePlayer* player = GetScenePlayer()) {
+            layerLists_.AddList(player, kChoiceRow, kMaxRows);
+            layerLists_.AddList(player, kRuleRow, kMaxRows, kPlayRows);
+            layerLists_.AddList(player, kRuleRow, kMaxRows, kGameRows);
+            layerLists_.AddList(player, kInfoRuleRow, kInfoRules);
+            layerLists_.AddList(player, kChoiceRow, kMaxRows, kPeopleRows);
+        }
         ReservePopups(kPopupCount);
         for (int32_t i = 0; i < kPopupOptions; ++i) RegisterPopup(i, CreateInternetPopup(kPopupIds[i], this));
         if (GetProject() != nullptr) {
             auto* player = new TideWalkScenePlayer(this, GetProject(), "roomoption_popup");
             SetPopupDrawOrder(player);
-            RegisterPopup(kPopupOptions, std::make_unique<RoomOptionPopup>(player, this));
+            auto popup = std::make_unique<RoomOptionPopup>(player, this);
+            options_ = popup.get();
+            RegisterPopup(kPopupOptions, std::move(popup));
         }
         icons_ = new InternetMyIconTask(this);
         MyIconSlotDesc slot{};
@@ -165,12 +229,17 @@ public:
         cursor_.fill(-1);
         chosen_ = {0, 2, 0, 0};
         if (On::HasSavedRoomSettings() != 0) Restore();
+        // The key and style marks wait for the options.
+        ShowLayer("roomkey_icon", false);
+        ShowLayer("style_icon", false);
         BuildPage();
         RefreshInfo();
-        for (const char* l : {"index_clubmake", "setting_panel", "setting_arrow", "info_panel", "ok_panel",
-                              "latencyfilter_icon"})
-            Play(l, kMotionIn);
-        WaitMotionByName(GetScenePlayer(), "info_panel", kWaitIn);
+        SelectRow(false);
+        PlayScreenMotions(true);
+        if (TideWalkLayerHandle check = Layer("ok_icon")) check.SetSceneOrder(0xFFFFFFFFu);
+        Play("ok_icon", "off");
+        ShowLayer("ok_icon", !RulePage());
+        FollowRows();
         SetHintLayout(17);
         whiteBox = true;
         LoadSeBanksForSet(2);
@@ -187,13 +256,14 @@ public:
         }
         CommonPopupOwnerMenuTask::Update();
         texts_->Update();
+        FollowRows();
         FollowInfoAnchors();
         Step();
     }
 
     int32_t InfoRuleCount() const override { return infoRuleCount_; }
     TideWalkLayerHandle InfoRuleLayer(int32_t p) const override {
-        return p >= 0 && p < infoRuleCount_ ? layerLists_.GetLayer("info_rule_panel", p) : TideWalkLayerHandle();
+        return p >= 0 && p < infoRuleCount_ ? layerLists_.GetLayer(kInfoRuleRow, p) : TideWalkLayerHandle();
     }
     TideWalkCastHandle InfoRuleAnchor(int32_t p) const override {
         uint32_t count = 0;
@@ -202,6 +272,31 @@ public:
         if (p < 0 || p >= infoRuleCount_ || anchors == nullptr || static_cast<uint32_t>(p) >= count || !panel)
             return TideWalkCastHandle();
         return panel.GetCast(anchors[p]);
+    }
+
+    // The rows of the current page, their anchors and the page's anchor (casts of "setting_panel").
+    TideWalkLayerHandle PageRowLayer(int32_t r) const override {
+        return r >= 0 && r < RowCount() ? layerLists_.GetLayer(RowList(), r) : TideWalkLayerHandle();
+    }
+    TideWalkCastHandle PageRowAnchor(int32_t r) const override {
+        const char* name = RowAnchorName(r);
+        const TideWalkLayerHandle header = Layer("setting_panel");
+        return name != nullptr && header ? header.GetCast(name) : TideWalkCastHandle();
+    }
+    TideWalkCastHandle PageAnchor() const override {
+        const TideWalkLayerHandle header = Layer("setting_panel");
+        return header ? header.GetCast(PageAnchorName()) : TideWalkCastHandle();
+    }
+    TideWalkLayerHandle OptionButtonLayer(int32_t i) const override {
+        return options_ != nullptr ? options_->Button(i) : TideWalkLayerHandle();
+    }
+    TideWalkLayerHandle OptionArrowLayer(int32_t side) const override {
+        return options_ != nullptr ? options_->Arrow(side) : TideWalkLayerHandle();
+    }
+    TideWalkLayerHandle OptionWindowLayer() const override {
+        return options_ != nullptr && options_->GetScenePlayer() != nullptr
+                   ? options_->GetScenePlayer()->GetLayer(kPopupWindowLayer)
+                   : TideWalkLayerHandle();
     }
 
     // The screen reads the pointer itself (PointerStep); the base's areas stay empty.
@@ -216,7 +311,6 @@ public:
         isPrivate_ = isPrivate;
         latency_ = latency;
     }
-    RoomTexts& Texts() { return *texts_; }
     CommonInput& PopupInput() { return Input(); }
 
     void OnAction(uint32_t action, int32_t) override {
@@ -227,7 +321,7 @@ public:
             if (c == -1) {
                 PlaySe(kRoomSeDecide);
                 c = 0;
-                ShowCursor();
+                SelectRow(true);
             } else if (c == n) {
                 if (okPressed_) return;
                 okPressed_ = true;
@@ -237,15 +331,17 @@ public:
             } else if (page_ == 1 || page_ == 3) {
                 PlaySe(kRoomSeDecide);
                 chosen_[static_cast<size_t>(page_)] = c;
-                Play(RowLayer(c), kMotionPress);
-                BuildPage();
+                PlayRow(c, kMotionPress);
+                ShowChoiceCells();
+                MoveCheckMark();
+                Play("ok_icon", kMotionPress);
                 RefreshInfo();
             }
         } else if (action == kActionCancel) {
             PlaySe(kRoomSeBack);
             if (c >= 0 && c < n) {
                 c = -1;
-                ShowCursor();
+                SelectRow(true);
             } else {
                 // The header or OK: ask first.
                 OpenPopup(kPopupLeave);
@@ -256,10 +352,19 @@ public:
 
     bool OnWaitMotionEnd(const char*, uint32_t id) override {
         switch (id) {
+            case kWaitPage:
+                Play("setting_arrow", "loop");
+                break;
             case kWaitIn:
                 SetInputLock(false);
                 OpenPopup(kPopupOptions);
                 log::Info("online: room making asks the room options");
+                break;
+            case kWaitValue:
+                for (int32_t r = 0; r < RowCount(); ++r) {
+                    const TideWalkLayerHandle row = PageRowLayer(r);
+                    if (PlaysMotion(row, "press_r") || PlaysMotion(row, "press_l")) PlayRow(r, "loop_on");
+                }
                 break;
             case kWaitOk:
                 if (state_ == kEditing) state_ = kOkAccepted;
@@ -286,9 +391,12 @@ public:
             }
             editing_ = true;
             log::Info("online: room options chosen (private %u, latency %u)", static_cast<unsigned>(isPrivate_), latency_);
-            AttachToMenuFrame(3);
             RefreshInfo();
-            ShowCursor();
+            ShowMarks(true);
+            // The player's decide brought the pages: the header under the cursor lights up.
+            SelectRow(true);
+            JumpToEnd("ok_panel");
+            AttachToMenuFrame(3);
         } else if (index == kPopupLeave) {
             log::Info("online: room making leave question answered %s", result == kLeaveYes ? "yes" : "no");
             if (result == kLeaveYes) Close(kNextBack);
@@ -319,59 +427,132 @@ private:
             default: return 5;
         }
     }
+    bool RulePage() const { return page_ == 0 || page_ == 2; }
     // The list position of rule row r of page 0 or 2.
     int32_t RulePosition(int32_t row) const {
         return On::FindClubRuleListPosition(ruleType_, page_ == 0 ? On::kSelectPlay : On::kSelectGame,
                                             static_cast<uint32_t>(row));
     }
-
-    // The row layer of row r of the current page (null past the page's rows).
-    const char* RowLayer(int32_t r) const { return RowLayerOf(page_, r); }
-    static const char* RowLayerOf(int32_t page, int32_t r) {
-        if (r < 0) return nullptr;
-        if (page == 1) return r < 3 ? kPeopleRows[r] : nullptr;
-        if (page == 3) return r < kMaxRows ? kTagRows[r] : nullptr;
-        return r < kMaxRows ? kRuleRows[r] : nullptr;
+    // The row list of the current page and the names of its anchors.
+    const char* RowList() const { return page_ == 0 ? kPlayRows : page_ == 1 ? kPeopleRows : page_ == 2 ? kGameRows : kTagRows; }
+    const char* RowAnchorName(int32_t r) const {
+        if (r < 0 || r >= RowCount()) return nullptr;
+        if (page_ == 1) return kPeopleAnchors[r];
+        if (page_ == 3) return kTagAnchors[r];
+        uint32_t count = 0;
+        const char* const* anchors = On::GetClubRuleRowAnchors(ruleType_, page_ == 0 ? On::kSelectPlay : On::kSelectGame, &count);
+        return anchors != nullptr && static_cast<uint32_t>(r) < count ? anchors[r] : nullptr;
+    }
+    const char* PageAnchorName() const {
+        if (page_ == 1) return "pos_setting_people";
+        if (page_ == 3) return "pos_setting_roomtag";
+        return On::GetClubRulePanelAnchor(ruleType_, page_ == 0 ? On::kSelectPlay : On::kSelectGame);
+    }
+    // Starts a motion on row r of the current page (noted as the list's name and the row).
+    void PlayRow(int32_t r, const char* motion) {
+        const TideWalkLayerHandle row = PageRowLayer(r);
+        if (!row) return;
+        NoteMotion(std::string(RowList()) + std::to_string(r), motion);
+        PlayOn(row, motion);
     }
 
+    // Shows the rows of the current page (every other row hidden) with their contents; the rows
+    // take their looks from the cursor.
     void BuildPage() {
-        ShowMessage("setting_panel", "page_txt", kRoomTextPages, static_cast<uint32_t>(page_));
-        const std::string num = std::to_string(page_ + 1) + "/4";
-        ShowText("setting_panel", "page_num", std::u16string(num.begin(), num.end()));
-        for (int32_t r = 0; r < kMaxRows; ++r) {
-            ShowLayer(kRuleRows[r], false);
-            ShowLayer(kTagRows[r], false);
-            if (r < 3) ShowLayer(kPeopleRows[r], false);
-        }
+        for (const char* list : {kPlayRows, kGameRows, kPeopleRows, kTagRows})
+            for (int32_t r = 0; r < kMaxRows; ++r)
+                if (TideWalkLayerHandle l = layerLists_.GetLayer(list, r)) l.SetVisible(false);
         const int32_t n = RowCount();
-        for (int32_t r = 0; r < n; ++r) {
-            const char* layer = RowLayer(r);
-            if (layer == nullptr) continue;
-            ShowLayer(layer, true);
-            if (page_ == 0 || page_ == 2) {
-                // The item's label and value as image cells, as the information panel's.
-                const int32_t p = RulePosition(r);
-                if (p < 0 || p >= On::kRuleStates) continue;
-                On::ClubRuleItem e{};
-                On::GetClubRuleItem(&e, On::GetClubRuleList()[p].entry);
-                ShowRuleItemCells(Layer(layer), e.id, On::GetClubRuleDisplayKinds()[p],
-                                  states_[static_cast<size_t>(p)].value);
-            } else {
-                ShowMessage(layer, "label_txt", page_ == 1 ? kRoomTextPeople : kRoomTextTags,
-                            static_cast<uint32_t>(page_ == 1 ? r : r + 1));
-                ShowBadge(layer, "check_icon", chosen_[static_cast<size_t>(page_)] == r, kBadgeChosen);
-            }
-        }
-        ShowCursor();
+        for (int32_t r = 0; r < n; ++r)
+            if (TideWalkLayerHandle l = PageRowLayer(r)) l.SetVisible(true);
+        ShowLayer("ok_icon", !RulePage());
+        RefreshValues();
+        const int32_t c = cursor_[static_cast<size_t>(page_)];
+        for (int32_t r = 0; r < n; ++r)
+            PlayRow(r, RulePage() ? (r == c ? kMotionLoopOn : kMotionLoopOff) : (r == c ? kMotionOn : kMotionOff));
+        MoveCheckMark();
+        FollowRows();
     }
 
-    void ShowCursor() {
+    // The rows' contents: a rule row's item and value as image cells (as the information panel's);
+    // a people or tag row's words.
+    void RefreshValues() {
+        if (!RulePage()) {
+            ShowChoiceCells();
+            return;
+        }
+        for (int32_t r = 0; r < RowCount(); ++r) {
+            const int32_t p = RulePosition(r);
+            if (p < 0 || p >= On::kRuleStates) continue;
+            On::ClubRuleItem e{};
+            On::GetClubRuleItem(&e, On::GetClubRuleList()[p].entry);
+            ShowRuleItemCells(PageRowLayer(r), e.id, On::GetClubRuleDisplayKinds()[p], states_[static_cast<size_t>(p)].value);
+        }
+    }
+    // Row r of the people page (base 0) or tag page (base 3) shows cell 2 x (r + base), + 1 when chosen.
+    void ShowChoiceCells() {
+        const int32_t base = page_ == 1 ? 0 : 3;
+        for (int32_t r = 0; r < RowCount(); ++r) {
+            const TideWalkLayerHandle row = PageRowLayer(r);
+            TideWalkCastHandle words = row ? row.GetCast("people_roomtag_panel_txt") : TideWalkCastHandle();
+            if (words) words.SetImageCell(2 * (r + base) + (chosen_[static_cast<size_t>(page_)] == r ? 1 : 0));
+        }
+    }
+
+    // Selecting a row (after a cursor change; fromInput: a key or the pointer moved it): the rows'
+    // looks, then the header, its arrows and OK by where the cursor is.
+    void SelectRow(bool fromInput) {
         const int32_t c = cursor_[static_cast<size_t>(page_)];
         const int32_t n = RowCount();
         for (int32_t r = 0; r < n; ++r)
-            if (const char* layer = RowLayer(r)) ShowCast(layer, "row_on", r == c);
-        ShowCast("setting_panel", "header_on", c == -1);
-        ShowCast("ok_panel", "ok_on", c == n);
+            PlayRow(r, RulePage() ? (r == c ? kMotionLoopOn : kMotionLoopOff) : (r == c ? kMotionOn : kMotionOff));
+        if (!RulePage()) ShowChoiceCells();
+        const std::string p = std::to_string(page_);
+        if (c >= 0) {
+            ShowLayer("setting_arrow", true);
+            SetCursorTable(&kLinkTable);
+            Play("setting_panel", ("off" + p).c_str());
+            Play("ok_panel", c == n ? kMotionOn : kMotionOff);
+        } else if (fromInput) {
+            ShowLayer("setting_arrow", true);
+            SetCursorTable(&kLinkTable);
+            Play("setting_panel", ("on" + p).c_str());
+            Play("ok_panel", kMotionOff);
+            Play("setting_arrow", "loop");
+        }
+    }
+
+    // The check mark of the chosen row of the people or tag page stands on the row's place for it.
+    void MoveCheckMark() {
+        if (RulePage()) return;
+        const TideWalkLayerHandle row = PageRowLayer(chosen_[static_cast<size_t>(page_)]);
+        const TideWalkLayerHandle check = Layer("ok_icon");
+        TideWalkCastHandle at = row ? row.GetCast("pos_people_roomtag_ok_icon") : TideWalkCastHandle();
+        TideWalkCastHandle mark = check ? check.GetCast("null_ok_icon") : TideWalkCastHandle();
+        if (!at || !mark) return;
+        float pos[2] = {0, 0};
+        at.GetWorldPositionAndScale(pos, nullptr);
+        mark.SetPositionAndScale(pos, nullptr);
+        mark.SetAlphaRecursive(at.GetGlobalAlpha());
+    }
+
+    // Each row's root onto its anchor with the alpha of its page's anchor (the header's motions
+    // move and fade the page); the check mark follows its row.
+    void FollowRows() {
+        const TideWalkCastHandle page = PageAnchor();
+        const uint8_t alpha = page ? page.GetGlobalAlpha() : 255;
+        for (int32_t r = 0; r < RowCount(); ++r) {
+            const TideWalkLayerHandle row = PageRowLayer(r);
+            const TideWalkCastHandle anchor = PageRowAnchor(r);
+            TideWalkCastHandle root = row ? row.GetCast(RulePage() ? "null_rule_panel" : "null_people_roomtag_panel")
+                                          : TideWalkCastHandle();
+            if (!root || !anchor) continue;
+            float pos[2] = {0, 0};
+            anchor.GetWorldPositionAndScale(pos, nullptr);
+            root.SetPositionAndScale(pos, nullptr);
+            root.SetAlphaRecursive(alpha);
+        }
+        MoveCheckMark();
     }
 
     void RefreshInfo() {
@@ -387,10 +568,54 @@ private:
         ShowImageCell("info_panel", "info_panel_roomtag_txt", chosen_[3]);
         // The settings' level 2..4 (0: none) is the filter 1..3 of the record.
         ShowLatencyFilter(true, latency_ >= 2 && latency_ <= 4 ? latency_ - 1 : 0);
-        ShowBadge("info_panel", "key_icon", isPrivate_ != 0, kBadgeKey);
-        const int32_t style = On::MapClubRuleValue(1, On::GetClubRuleStoredValueById(states_.data(), 1), 0);
-        ShowBadge("info_panel", "style_icon", style != 0, kBadgeQuick);
+        // The style mark follows item 1 while the player edits it.
+        const bool style = StyleFlag();
+        if (marksShown_ && style != styleShown_) {
+            ShowLayer("style_icon", style);
+            if (style) Play("style_icon", "in_gumo");
+        }
+        styleShown_ = style;
         ShowInfoRules();
+    }
+    bool StyleFlag() const {
+        return On::MapClubRuleValue(1, On::GetClubRuleStoredValueById(states_.data(), 1), 0) != 0;
+    }
+    // The key and style marks over the panel: shown once the options are chosen, hidden as the
+    // screen leaves.
+    void ShowMarks(bool shown) {
+        marksShown_ = shown;
+        if (shown) {
+            ShowLayer("roomkey_icon", isPrivate_ != 0);
+            if (isPrivate_ != 0) Play("roomkey_icon", "in_key");
+            styleShown_ = StyleFlag();
+            ShowLayer("style_icon", styleShown_);
+            if (styleShown_) Play("style_icon", "in_gumo");
+            return;
+        }
+        if (isPrivate_ != 0 && !IsPlaying("roomkey_icon", "out_key")) PlayIfShown("roomkey_icon", "out_key");
+        PlayIfShown("style_icon", "out_gumo");
+    }
+
+    // The opening ("in") or closing motions of the screen.
+    void PlayScreenMotions(bool in) {
+        const char* m = in ? kMotionIn : kMotionOut;
+        if (in) {
+            Pose("setting_panel", "in_set");
+            Pose("setting_panel", ("loop_off" + std::to_string(page_)).c_str());
+        }
+        for (const char* l : {"setting_arrow", "setting_panel", "index_clubmake"}) Play(l, m);
+        if (in) {
+            const int32_t c = cursor_[static_cast<size_t>(page_)];
+            Play("ok_panel", c == RowCount() ? kMotionInOn : kMotionInOff);
+            Play("latencyfilter_icon", kMotionIn);
+        } else {
+            Play("ok_panel", kMotionOut);
+            PlayLatencyFilterOut();
+            ShowLayer("ok_icon", false);
+        }
+        Pose("info_panel", "change_room_icon");
+        Play("info_panel", in ? On::GetClubRuleInMotion(ruleType_) : kMotionOut);
+        WaitMotionByName(GetScenePlayer(), "info_panel", in ? kWaitIn : kWaitOut);
     }
 
     // One copy of "info_rule_panel" per item of the information panel (every listed item but the
@@ -403,7 +628,7 @@ private:
         const uint32_t* kinds = On::GetClubRuleDisplayKinds();
         const On::ClubRuleListEntry* list = On::GetClubRuleList();
         for (int32_t p = 0; p < kInfoRules; ++p) {
-            TideWalkLayerHandle layer = layerLists_.GetLayer("info_rule_panel", p);
+            TideWalkLayerHandle layer = layerLists_.GetLayer(kInfoRuleRow, p);
             if (!layer) continue;
             layer.SetVisible(p < count);
             if (p >= count) continue;
@@ -419,7 +644,7 @@ private:
     void FollowInfoAnchors() {
         for (int32_t p = 0; p < infoRuleCount_; ++p) {
             const TideWalkCastHandle anchor = InfoRuleAnchor(p);
-            TideWalkLayerHandle layer = layerLists_.GetLayer("info_rule_panel", p);
+            TideWalkLayerHandle layer = layerLists_.GetLayer(kInfoRuleRow, p);
             TideWalkCastHandle hit = layer ? layer.GetCast("null_rule_panel") : TideWalkCastHandle();
             if (!anchor || !hit) continue;
             float pos[2] = {0, 0};
@@ -441,9 +666,9 @@ private:
             if (to == c) return;
             c = to;
             PlaySe(kRoomSeMove);
-            ShowCursor();
+            SelectRow(true);
         };
-        const bool rulePage = page_ == 0 || page_ == 2;
+        const bool rulePage = RulePage();
         if (Input().IsMouseInUse()) {
             if (area == kMakeAreaHeader) {
                 moveTo(-1);
@@ -474,12 +699,14 @@ private:
         }
     }
 
+    // Left/right on the header: the next page comes in ("next_on" + page, waited), its rows built.
     void ChangePage(bool right) {
         page_ = (page_ + (right ? 1 : kPages - 1)) % kPages;
-        Play("setting_panel", "next_on");
+        Play("setting_panel", ("next_on" + std::to_string(page_)).c_str());
+        WaitMotionByName(GetScenePlayer(), "setting_panel", kWaitPage);
+        BuildPage();
         Play("setting_arrow", right ? "press_r" : "press_l");
         PlaySe(kRoomSeMove);
-        BuildPage();
     }
 
     // Steps rule row `row`'s value; false when nothing changed (a held key at the end of a range).
@@ -495,9 +722,10 @@ private:
         if (step == On::RuleStep::kAtEnd && before == states_[static_cast<size_t>(p)].value &&
             entryBefore.next == entryAfter.next && entryBefore.min == entryAfter.min)
             return false;
-        Play(RowLayer(row), right ? "press_r" : "press_l");
+        PlayRow(row, right ? "press_r" : "press_l");
+        WaitMotion(PageRowLayer(row).Get(), kWaitValue);
         PlaySe(kRoomSeMove);
-        BuildPage();
+        RefreshValues();
         RefreshInfo();
         return true;
     }
@@ -508,16 +736,16 @@ private:
         if (Input().IsRepeated(0, kButtonUp)) {
             c = c <= -1 ? n : c - 1;
             PlaySe(kRoomSeMove);
-            ShowCursor();
+            SelectRow(true);
         } else if (Input().IsRepeated(0, kButtonDown)) {
             c = c >= n ? -1 : c + 1;
             PlaySe(kRoomSeMove);
-            ShowCursor();
+            SelectRow(true);
         } else if (Input().IsRepeated(0, kButtonLeft) || Input().IsRepeated(0, kButtonRight)) {
             const bool right = Input().IsRepeated(0, kButtonRight);
             if (c == -1) {
                 ChangePage(right);
-            } else if ((page_ == 0 || page_ == 2) && c >= 0 && c < n) {
+            } else if (RulePage() && c >= 0 && c < n) {
                 StepValue(c, right, Input().IsTriggered(0, right ? kButtonRight : kButtonLeft));
             }
         }
@@ -601,9 +829,8 @@ private:
         next_ = next;
         state_ = kClosing;
         SetInputLock(true);
-        for (const char* l : {"index_clubmake", "setting_panel", "setting_arrow", "info_panel", "ok_panel"}) Play(l, kMotionOut);
-        PlayLatencyFilterOut();
-        WaitMotionByName(GetScenePlayer(), "info_panel", kWaitOut);
+        PlayScreenMotions(false);
+        ShowMarks(false);
     }
 
     // ---- saved settings ----
@@ -672,8 +899,11 @@ private:
     bool okPressed_ = false;
     bool created_ = false;
     bool editing_ = false;  // the option popup was decided
+    bool marksShown_ = false;  // the key and style marks are up
+    bool styleShown_ = false;
     InternetMyIconTask* icons_ = nullptr;  // a child task: dies with the screen
-    InternetTideWalkExt layerLists_{1};
+    RoomOptionPopup* options_ = nullptr;   // popup 7 (the popup table owns it)
+    InternetTideWalkExt layerLists_{5};
     int32_t infoRuleCount_ = 0;
     uint8_t isPrivate_ = 0;
     uint32_t latency_ = 0;
@@ -687,15 +917,55 @@ constexpr MenuCursorLink kOptionLinks[] = {
     {"hometown_ok_button", 1, 0, -1, -1, 1, 1, 0, 0, 0},
 };
 constexpr MenuCursorLinkTable kOptionLinkTable = MakeLinkTable(kOptionLinks);
-enum OptionMotion : uint32_t { kOptionWaitOk = PopupController::kMotionOwn + 4 };
+// The popup's own motion waits: the arrows came in (the popup is ready), the left or right arrow's
+// press, OK's press.
+enum OptionMotion : uint32_t {
+    kOptionWaitArrowsIn = 4,
+    kOptionWaitLeft = 5,
+    kOptionWaitRight = 6,
+    kOptionWaitOk = 7,
+};
+static_assert(static_cast<uint32_t>(kOptionWaitArrowsIn) >= static_cast<uint32_t>(PopupController::kMotionOwn));
+constexpr const char* kOptionRowAnchors[2] = {"pos_roomoption_button1", "pos_roomoption_button2"};
+constexpr const char* kLeftArrowAnchors[2] = {"pos_left_arrow1", "pos_left_arrow2"};
+constexpr const char* kRightArrowAnchors[2] = {"pos_right_arrow1", "pos_right_arrow2"};
 
 RoomOptionPopup::RoomOptionPopup(TideWalkScenePlayer* player, RoomMakingScreen* owner)
     : PopupController(player, &kOptionLinkTable, true), owner_(owner), texts_(owner, kPopupDrawLayer - 1) {
     texts_.LoadTable();
+    if (player == nullptr) return;
+    // The rows: two copies of "roomoption_button", the first under the cursor; the source hidden.
+    TideWalkLayerHandle source = player->GetLayer("roomoption_button");
+    for (int32_t i = 0; i < 2; ++i) {
+        rows_[i] = player->InsertLayerCopy(source);
+        rows_[i].SetVisible(true);
+        PlayOn(rows_[i], i == 0 ? kMotionInOn : kMotionInOff);
+    }
+    source.SetVisible(false);
+    left_ = player->GetLayer("left_arrow_button");
+    right_ = player->GetLayer("right_arrow_button");
+    left_.SetVisible(false);
+    right_.SetVisible(false);
+    ok_ = player->GetLayer("hometown_ok_button");
+    PlayOn(ok_, kMotionInOff);
+    PlaceRows();
+    ShowLogos();
+}
+
+RoomOptionPopup::~RoomOptionPopup() {
+    for (auto& r : rows_) r.ReleaseRef();
+    left_.ReleaseRef();
+    right_.ReleaseRef();
+    ok_.ReleaseRef();
 }
 
 TideWalkLayerHandle RoomOptionPopup::Window() const {
     return GetScenePlayer() != nullptr ? GetScenePlayer()->GetLayer(kPopupWindowLayer) : TideWalkLayerHandle();
+}
+
+TideWalkLayerHandle RoomOptionPopup::Button(int32_t i) const {
+    if (i == kOk) return ok_;
+    return i >= 0 && i < 2 ? rows_[i] : TideWalkLayerHandle();
 }
 
 void RoomOptionPopup::OnOpen() {
@@ -708,12 +978,19 @@ void RoomOptionPopup::OnOpen() {
     texts_.SetMessage(p, kPopupWindowLayer, "title", kRoomTextLabels, kLabelRoomOptions);
     texts_.SetMessage(p, kPopupWindowLayer, "opt0_label", kRoomTextLabels, kLabelOptionRoom);
     texts_.SetMessage(p, kPopupWindowLayer, "opt1_label", kRoomTextLabels, kLabelOptionSignal);
-    texts_.SetMessage(p, kPopupWindowLayer, "ok_txt", kRoomTextLabels, kLabelOk);
-    ShowValues();
-    ShowCursor(0);
+    texts_.SetMessage(p, "hometown_ok_button", "ok_txt", kRoomTextLabels, kLabelOk);
+    ShowLogos();
 }
 
-void RoomOptionPopup::OnOpened() { ready_ = true; }
+void RoomOptionPopup::OnOpened() {
+    // The arrows come in beside the row under the cursor; the popup is ready once they are in.
+    left_.SetVisible(true);
+    right_.SetVisible(true);
+    PlayOn(left_, kMotionIn);
+    PlayOn(right_, kMotionIn);
+    PlaceArrows();
+    WaitForMotion(left_.Get(), kOptionWaitArrowsIn);
+}
 
 void RoomOptionPopup::OnClosed() {
     ready_ = false;
@@ -721,14 +998,40 @@ void RoomOptionPopup::OnClosed() {
 }
 
 void RoomOptionPopup::OnMotionEnd(uint32_t kind) {
-    if (kind != kOptionWaitOk) return;
-    SetResult(0);
-    Close();
+    // A looping arrow starts at its partner's frame, so that both blink together.
+    const auto loopAt = [](TideWalkLayerHandle& arrow, const TideWalkLayerHandle& partner) {
+        PlayOn(arrow, "loop");
+        if (TideWalk::Layer* a = arrow.Get(); a != nullptr && partner.Get() != nullptr && partner.IsLooping())
+            a->SetFrame(partner.Get()->GetFrame());
+    };
+    switch (kind) {
+        case kOptionWaitArrowsIn:
+            ready_ = true;
+            PlayOn(left_, "loop");
+            PlayOn(right_, "loop");
+            break;
+        case kOptionWaitLeft: loopAt(left_, right_); break;
+        case kOptionWaitRight: loopAt(right_, left_); break;
+        case kOptionWaitOk:
+            PlayClosing();
+            SetResult(0);
+            Close();
+            break;
+        default:
+            break;
+    }
 }
 
 bool RoomOptionPopup::OnCursorMove(int32_t cursor) {
+    for (int32_t i = 0; i <= kOk; ++i) {
+        const TideWalkLayerHandle b = Button(i);
+        if (i == cursor) {
+            PlayOn(b, kMotionOn);
+        } else if (!PlaysMotion(b, kMotionLoopOff) && !PlaysMotion(b, kMotionInOff)) {
+            PlayOn(b, kMotionOff);
+        }
+    }
     PlaySe(kRoomSeMove);
-    ShowCursor(cursor);
     return true;
 }
 
@@ -737,48 +1040,96 @@ void RoomOptionPopup::OnAction(uint32_t action, int32_t cursor) {
     if (action == CommonMenuTWTask::kActionCancel) {
         cancelled_ = true;
         PlaySe(kRoomSeBack);
+        PlayClosing();
         SetResult(1);
         Close();
     } else if (action == CommonMenuTWTask::kActionDecide) {
         if (cursor != kOk) {
-            // Decide on an option row moves to OK.
+            // Decide on an option row moves to OK (no sound).
             SetCursor(kOk);
-            ShowCursor(kOk);
+            owner_->MovePopupCursor(kOk);
+            for (int32_t i = 0; i < 2; ++i)
+                if (!PlaysMotion(rows_[i], kMotionLoopOff) && !PlaysMotion(rows_[i], kMotionInOff)) PlayOn(rows_[i], kMotionOff);
+            PlayOn(ok_, kMotionOn);
             return;
         }
         PlaySe(kRoomSeDecide);
-        TideWalkLayerHandle w = Window();
-        if (w) {
-            w.PlayAnimation(w.GetAnimationId("press"), true);
-            WaitForMotion(w.Get(), kOptionWaitOk);
+        if (ok_) {
+            PlayOn(ok_, kMotionPress);
+            WaitForMotion(ok_.Get(), kOptionWaitOk);
         } else {
             OnMotionEnd(kOptionWaitOk);
         }
     }
 }
 
+void RoomOptionPopup::PlayClosing() {
+    for (auto& r : rows_) PlayOn(r, kMotionOutOff);
+    PlayOn(left_, kMotionOut);
+    PlayOn(right_, kMotionOut);
+    PlayOn(ok_, kMotionOutOn);
+}
+
 void RoomOptionPopup::Step(int32_t option, bool right) {
     OptionRow& o = options_[static_cast<size_t>(option)];
     o.value = StepRoomOption(o.value, o.min, o.max, right);
-    TideWalkLayerHandle w = Window();
-    if (w) w.PlayAnimation(w.GetAnimationId(right ? "press_r" : "press_l"), true);
-    ShowValues();
+    TideWalkLayerHandle& arrow = right ? right_ : left_;
+    PlayOn(arrow, right ? "press_r" : "press_l");
+    WaitForMotion(arrow.Get(), right ? kOptionWaitRight : kOptionWaitLeft);
+    ShowLogos();
 }
 
-void RoomOptionPopup::ShowValues() {
-    TideWalkScenePlayer* p = GetScenePlayer();
-    texts_.SetMessage(p, kPopupWindowLayer, "opt0_txt", kRoomTextOptions, static_cast<uint32_t>(options_[0].value));
-    texts_.SetMessage(p, kPopupWindowLayer, "opt1_txt", kRoomTextOptions, static_cast<uint32_t>(options_[1].value));
+// Each row's cast "roomoption_button" on its anchor of the window.
+void RoomOptionPopup::PlaceRows() {
+    const TideWalkLayerHandle window = Window();
+    for (int32_t i = 0; i < 2; ++i) {
+        const TideWalkCastHandle anchor = window ? window.GetCast(kOptionRowAnchors[i]) : TideWalkCastHandle();
+        TideWalkCastHandle root = rows_[i] ? rows_[i].GetCast("roomoption_button") : TideWalkCastHandle();
+        if (!anchor || !root) continue;
+        float pos[2] = {0, 0};
+        anchor.GetWorldPositionAndScale(pos, nullptr);
+        root.SetPositionAndScale(pos, nullptr);
+    }
 }
 
-void RoomOptionPopup::ShowCursor(int32_t cursor) {
-    TideWalkLayerHandle w = Window();
-    ShowCastTree(w, "opt0_on", cursor == 0);
-    ShowCastTree(w, "opt1_on", cursor == 1);
-    ShowCastTree(w, "ok_on", cursor == kOk);
-    // The arrows stand beside the option under the cursor only.
-    for (int32_t r = 0; r < 2; ++r)
-        for (const char* side : {"_l", "_r"}) ShowCastTree(w, ("opt" + std::to_string(r) + side).c_str(), cursor == r);
+// Both logos of a row show the cell of its value (the row's look picks the one drawn).
+void RoomOptionPopup::ShowLogos() {
+    for (int32_t i = 0; i < 2; ++i) {
+        if (!rows_[i]) continue;
+        for (const char* logo : {"roomoption_button_logo_on", "roomoption_button_logo_off"})
+            if (TideWalkCastHandle c = rows_[i].GetCast(logo)) c.SetImageCell(options_[static_cast<size_t>(i)].value);
+    }
+}
+
+// The arrows stand beside the row under the cursor; on OK they are hidden.
+void RoomOptionPopup::PlaceArrows() {
+    const int32_t cursor = GetCursor();
+    const bool onRow = cursor >= 0 && cursor < 2;
+    left_.SetVisible(onRow);
+    right_.SetVisible(onRow);
+    if (!onRow) return;
+    const TideWalkLayerHandle window = Window();
+    const auto place = [&window](TideWalkLayerHandle& arrow, const char* anchorName) {
+        const TideWalkCastHandle anchor = window ? window.GetCast(anchorName) : TideWalkCastHandle();
+        TideWalkCastHandle root = arrow ? arrow.GetCast("null_arrow_button") : TideWalkCastHandle();
+        if (!anchor || !root) return;
+        float pos[2] = {0, 0};
+        anchor.GetWorldPositionAndScale(pos, nullptr);
+        root.SetPositionAndScale(pos, nullptr);
+    };
+    place(left_, kLeftArrowAnchors[cursor]);
+    place(right_, kRightArrowAnchors[cursor]);
+}
+
+// A button whose motion has ended loops: "on_loop" under the cursor, "off_loop" elsewhere.
+void RoomOptionPopup::LoopButtons() {
+    const int32_t cursor = GetCursor();
+    for (int32_t i = 0; i <= kOk; ++i) {
+        const TideWalkLayerHandle b = Button(i);
+        if (!b || !b.IsAnimationEnded()) continue;
+        const char* loop = i == cursor ? "on_loop" : "off_loop";
+        if (!PlaysMotion(b, loop)) PlayOn(b, loop);
+    }
 }
 
 void RoomOptionPopup::PointerStep() {
@@ -811,12 +1162,17 @@ void RoomOptionPopup::Update() {
     texts_.Update();
     if (!ready_ || !IsOpen() || IsInMotion() || cancelled_) return;
     PointerStep();
-    if (!IsOpen() || IsInMotion()) return;
-    CommonInput& in = owner_->PopupInput();
-    const bool right = in.IsTriggered(0, kButtonRight), left = in.IsTriggered(0, kButtonLeft);
-    if (!right && !left) return;
-    PlaySe(kRoomSeMove);
-    if (GetCursor() < kOk) Step(GetCursor(), right);
+    if (IsOpen() && !IsInMotion()) {
+        CommonInput& in = owner_->PopupInput();
+        const bool right = in.IsTriggered(0, kButtonRight), left = in.IsTriggered(0, kButtonLeft);
+        if (right || left) {
+            PlaySe(kRoomSeMove);
+            if (GetCursor() < kOk) Step(GetCursor(), right);
+        }
+    }
+    ShowLogos();
+    LoopButtons();
+    PlaceArrows();
 }
 
 }  // namespace room_making

@@ -35,12 +35,6 @@ void RoomScreenBaseOf<Base>::ShowMessage(const char* layer, const char* cast, ui
 }
 
 template <class Base>
-void RoomScreenBaseOf<Base>::ShowBadge(const char* layer, const char* badge, bool shown, uint32_t word) {
-    ShowCast(layer, badge, shown);
-    ShowText(layer, (std::string(badge) + "_word").c_str(), shown ? Message(kRoomTextBadges, word) : u"");
-}
-
-template <class Base>
 void RoomScreenBaseOf<Base>::ShowLatencyFilter(bool room, uint32_t filter) {
     TideWalkLayerHandle l = Layer(kLatencyFilterLayer);
     if (!l) return;
@@ -99,7 +93,38 @@ void RoomScreenBaseOf<Base>::Play(const char* layer, const char* motion, bool re
     const uint32_t id = l.GetAnimationId(motion);
     if (id == 0xFFFFFFFFu) return;
     l.SetVisible(true);
+    if (restart || l.GetCurrentAnimationId() != id) NoteMotion(layer, motion);
     l.PlayAnimation(id, restart);
+}
+
+template <class Base>
+void RoomScreenBaseOf<Base>::PlayIfShown(const char* layer, const char* motion, bool restart) {
+    const TideWalkLayerHandle l = Layer(layer);
+    if (l && l.IsVisible()) Play(layer, motion, restart);
+}
+
+template <class Base>
+void RoomScreenBaseOf<Base>::Pose(const char* layer, const char* motion) {
+    TideWalkLayerHandle l = Layer(layer);
+    const uint32_t id = l ? l.GetAnimationId(motion) : 0xFFFFFFFFu;
+    if (id == 0xFFFFFFFFu) return;
+    l.SetVisible(true);
+    NoteMotion(layer, motion);
+    l.PlayAnimation(id, true);
+    l.ApplyCurrentFrame();
+}
+
+template <class Base>
+void RoomScreenBaseOf<Base>::JumpToEnd(const char* layer) {
+    const TideWalkLayerHandle l = Layer(layer);
+    if (TideWalk::Layer* t = l.Get()) t->SetFrame(t->GetEndFrame());
+}
+
+template <class Base>
+void RoomScreenBaseOf<Base>::NoteMotion(const std::string& layer, const char* motion) {
+    if (played_.size() >= kPlayedMotions) played_.pop_front();
+    played_.push_back({layer, motion});
+    ++playedCount_;
 }
 
 template <class Base>

@@ -11,6 +11,7 @@
 // - Main thread only.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,30 @@ public:
     virtual TideWalkCastHandle InfoRuleAnchor(int32_t p) const = 0;
 };
 
+// Room making's pages and option popup, for tests.
+class RoomMakingView {
+public:
+    virtual ~RoomMakingView() = default;
+    // Row r of the current page (empty past its rows), the anchor of "setting_panel" it stands on,
+    // and the page's anchor (whose alpha the rows take).
+    virtual TideWalkLayerHandle PageRowLayer(int32_t r) const = 0;
+    virtual TideWalkCastHandle PageRowAnchor(int32_t r) const = 0;
+    virtual TideWalkCastHandle PageAnchor() const = 0;
+    // The option popup's buttons by its cursor (0 and 1 the option rows, 2 OK) and its arrows (0
+    // left, 1 right).
+    virtual TideWalkLayerHandle OptionButtonLayer(int32_t i) const = 0;
+    virtual TideWalkLayerHandle OptionArrowLayer(int32_t side) const = 0;
+    virtual TideWalkLayerHandle OptionWindowLayer() const = 0;
+};
+
+// The room list's rows, for tests: row r's layer and the anchor of "list_offset" it stands on.
+class RoomListView {
+public:
+    virtual ~RoomListView() = default;
+    virtual TideWalkLayerHandle ListRowLayer(int32_t r) const = 0;
+    virtual TideWalkCastHandle ListRowAnchor(int32_t r) const = 0;
+};
+
 // The room screens' message table ("vosk/text/network/clubJapanese.mtx", localised): its groups.
 enum RoomTextGroup : uint32_t {
     kRoomTextLabels = 0, kRoomTextTags = 1, kRoomTextPeople = 2, kRoomTextPages = 3, kRoomTextOptions = 4,
@@ -69,7 +94,7 @@ enum RoomTextLabel : uint32_t {
     kLabelOptionRoom = 5, kLabelOptionSignal = 6, kLabelListKeys = 7, kLabelClassic = 8, kLabelFever = 9,
     kLabelNoValue = 10, kLabelRoomNumber = 11, kLabelNumberKeys = 12, kLabelNoSuchRoom = 13, kLabelNoSuchOrFullRoom = 14,
 };
-enum RoomTextBadge : uint32_t { kBadgeNear = 0, kBadgeKey = 1, kBadgeSignal = 2, kBadgeQuick = 3, kBadgeChosen = 4 };
+// Group kRoomTextBadges: the words painted into the marks (0 near, 3 the quick drop style).
 // The system text that says a search found nothing.
 constexpr uint32_t kSystemTextNoResults = 26;
 
@@ -130,6 +155,15 @@ protected:
     void SetText(const char* layer, const char* cast, const std::string& text);
     void ShowCast(const char* layer, const char* cast, bool shown);
     void ShowLayer(const char* layer, bool shown);
+    // Plays the motion only when the layer is shown (a hidden layer stays hidden).
+    void PlayIfShown(const char* layer, const char* motion, bool restart = true);
+    // Starts the motion and applies its first frame at once (the layer is shown): a pose whose
+    // values stay until a motion that tracks them plays.
+    void Pose(const char* layer, const char* motion);
+    // The layer's current motion at its end frame.
+    void JumpToEnd(const char* layer);
+    // Notes a motion started on a layer the screen holds by handle (a copy of a scene layer).
+    void NoteMotion(const std::string& layer, const char* motion);
     // The image cell a cast of the scene shows (a missing cast: nothing).
     void ShowImageCell(const char* layer, const char* cast, int32_t cell);
     // The store answers; otherwise the offline error is raised (once per frame).
@@ -138,8 +172,6 @@ protected:
     void ShowText(const char* layer, const char* cast, const std::u16string& text, float size = 32.0f);
     void ShowMessage(const char* layer, const char* cast, uint32_t group, uint32_t index);
     std::u16string Message(uint32_t group, uint32_t index) const;
-    // A badge (a cast with its box) and its word (cast NAME_word, group kRoomTextBadges) go together.
-    void ShowBadge(const char* layer, const char* badge, bool shown, uint32_t word);
     // The room's latency filter (layer "latencyfilter_icon"): hidden without a room; otherwise the
     // pose "typ_filter_on" with the level's picture (cast "latencyfilter", cell = filter 1..3 - 1)
     // or "typ_filter_off" (filter 0), and "in" at its end.
@@ -150,12 +182,25 @@ protected:
 public:
     // For tests: the text shown on a cast of the scene.
     std::u16string ShownText(const char* layer, const char* cast) const { return texts_->Shown(layer, cast); }
+    // For tests: the motions and poses the screen started on its layers, oldest first (at most
+    // kPlayedMotions; copies of a layer are named by their list and index, "rule_panel_play2").
+    struct PlayedMotion {
+        std::string layer, motion;
+    };
+    static constexpr size_t kPlayedMotions = 64;
+    const std::deque<PlayedMotion>& PlayedMotions() const { return played_; }
+    // How many motions the screen has started in all.
+    size_t PlayedMotionCount() const { return playedCount_; }
 
 protected:
 
     OnlineMenuLink* link_;
     RoomMenuLink* rooms_;
     std::unique_ptr<RoomTexts> texts_;
+
+private:
+    std::deque<PlayedMotion> played_;
+    size_t playedCount_ = 0;
 };
 
 using RoomScreenBase = RoomScreenBaseOf<CommonPopupOwnerMenuTask>;

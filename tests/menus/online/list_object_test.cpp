@@ -177,7 +177,6 @@ TEST(ListObject, RowCellsNeedAnOwnerAndStayInRange) {
     list.SetRowString(u"abc", 0, 1, "list_sysfont1");
     list.SetRowString(u"abc", 11, 0, "list_sysfont0");
     list.SetRowString(u"abc", 0, 4, "list_sysfont0");
-    list.SetRowMessage(1, 2, 0, 2, "tag_txt");
     EXPECT_EQ(std::u16string(list.RowCellText(0, 1)), u"");
     EXPECT_EQ(std::u16string(list.RowCellText(11, 0)), u"");
     EXPECT_EQ(std::u16string(list.RowCellText(0, 4)), u"");

@@ -121,6 +121,7 @@ protected:
         Frames(after);
     }
     void RoomList(const char* suffix);
+    void RoomListTabs(const char* suffix);
     void FeverRoomList(const char* suffix);
     void RefreshedRoomList(const char* suffix);
     void RoomMaking(const char* suffix);
@@ -135,19 +136,51 @@ TEST_F(RoomGolden, RuleType) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "room_rule_type"));
 }
 
-// Three rooms, one with a Japanese title; the list focused on the first.
+// Three rooms, one with a Japanese title; the list focused on the first (an open room), then on
+// the second (a keyed room of the quick drop style: the key and the style mark over the panel).
 void RoomGolden::RoomList(const char* suffix) {
     testing::FakeRoomServices::Lobby a{0x0180000000000001ull, testing::MakeRoomRecord(u"\u3042\u3057\u305f\u306e\u90e8\u5c4b", 0, 4, 3, 2), true, 2};
     a.record.isPrivate = 0;
     a.record.latencyFilter = 0x20;
     testing::FakeRoomServices::Lobby b{0x0180000000000002ull, testing::MakeRoomRecord(u"Bob the long named", 0, 2, 1, 0), true, 0};
     b.record.distanceClass = 2;
+    b.record.isPrivate = 1;
+    b.record.ruleValues[0] = 0;  // item 1 at 0: the quick drop style
     testing::FakeRoomServices::Lobby c{0x0180000000000003ull, testing::MakeRoomRecord(u"Carol", 0, 3, 1, 5), true, 5};
     c.record.ruleValues[5] = 200;  // sets to win far out of range: shown clamped
     hub_.lobbies = {a, b, c};
     Open(kScreenClubSelect, 150);
     Press(kButtonDown, 30);
     EXPECT_TRUE(test::MatchesGolden(Capture(), (std::string("room_list") + suffix).c_str()));
+    Press(kButtonDown, 30);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), (std::string("room_list_keyed") + suffix).c_str()));
+}
+
+// Every tab of the room list with the tab row focused: all rooms, then tags 1 to 5 (tag 4 has
+// none: the notice and the panel's placeholders).
+void RoomGolden::RoomListTabs(const char* suffix) {
+    const struct {
+        const char16_t* owner;
+        uint8_t limit, members, tag;
+    } rooms[] = {{u"Ann", 2, 1, 1}, {u"Ben", 4, 2, 2}, {u"Cid", 3, 1, 3}, {u"Dee", 4, 3, 3}, {u"Eve", 2, 1, 5}};
+    for (size_t i = 0; i < std::size(rooms); ++i) {
+        testing::FakeRoomServices::Lobby l{0x0180000000000040ull + i,
+                                           testing::MakeRoomRecord(rooms[i].owner, 0, rooms[i].limit, rooms[i].members,
+                                                                   rooms[i].tag),
+                                           true, rooms[i].tag};
+        hub_.lobbies.push_back(l);
+    }
+    Open(kScreenClubSelect, 150);
+    for (int tab = 0; tab < 6; ++tab) {
+        if (tab > 0) Press(kButtonRight, 60);
+        EXPECT_TRUE(test::MatchesGolden(Capture(), ("room_list_tab" + std::to_string(tab) + suffix).c_str()));
+    }
+}
+
+TEST_F(RoomGolden, RoomListTabs) { RoomListTabs(""); }
+TEST_F(RoomGolden, RoomListTabsJapanese) {
+    file::SetLanguage(0);
+    RoomListTabs("_ja");
 }
 
 TEST_F(RoomGolden, RoomList) { RoomList(""); }
@@ -219,20 +252,32 @@ TEST_F(RoomGolden, RoomListEmptyJapanese) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "room_list_empty_ja"));
 }
 
-// Room making: the option popup (option 0 stepped), the rule pages, and its popups.
+// Room making: the option popup (option 0 stepped: a private room), each page, and its popups.
 void RoomGolden::RoomMaking(const char* suffix) {
     const std::string s = suffix;
     Open(kScreenRoomMaking, 60);
-    Press(kButtonRight, 10);
+    Press(kButtonRight, 30);
     EXPECT_TRUE(test::MatchesGolden(Capture(), ("room_making_options" + s).c_str()));
     Press(kButtonDown);
     Press(kButtonDown);
-    Press(kButtonA, 40);  // OK: the rule pages
-    Press(kButtonLeft);   // header: page 3 (tag)
-    Press(kButtonLeft);   // page 2 (game rules)
+    Press(kButtonA, 40);  // OK: the rule pages, the cursor on the header
+    Press(kButtonDown, 20);  // page 0: the first play rule
+    EXPECT_TRUE(test::MatchesGolden(Capture(), ("room_making_page0" + s).c_str()));
+    Press(kButtonUp);
+    Press(kButtonRight, 20);  // page 1 (players)
+    Press(kButtonDown);
+    Press(kButtonA, 20);  // 2 players chosen
+    EXPECT_TRUE(test::MatchesGolden(Capture(), ("room_making_page1" + s).c_str()));
+    Press(kButtonUp);
+    Press(kButtonRight, 20);  // page 2 (game rules)
     Press(kButtonDown);
     Press(kButtonRight, 20);  // the first game rule one step up
-    EXPECT_TRUE(test::MatchesGolden(Capture(), ("room_making_game" + s).c_str()));
+    EXPECT_TRUE(test::MatchesGolden(Capture(), ("room_making_page2" + s).c_str()));
+    Press(kButtonUp);
+    Press(kButtonRight, 20);  // page 3 (room tag)
+    Press(kButtonDown);
+    Press(kButtonDown, 20);  // the cursor on the second tag, the first chosen
+    EXPECT_TRUE(test::MatchesGolden(Capture(), ("room_making_page3" + s).c_str()));
     Press(kButtonB);  // the header
     Press(kButtonB, 40);  // the leave confirmation
     EXPECT_TRUE(test::MatchesGolden(Capture(), ("room_making_leave" + s).c_str()));

@@ -80,6 +80,18 @@ protected:
             {0x0180000000000014ull, MakeRoomRecord(u"Dave", 0, 2, 1, 0), true, 0},
         };
     }
+    // Frames until the screen (or its open popup) takes input again: a press waits for the
+    // motion it starts (a page coming in, a value's arrow, an option's arrow).
+    bool Settle(int frames = 100) {
+        return StepUntil([] {
+            auto* s = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+            return s != nullptr && s->IsIdle() && (!s->IsPopupOpen() || s->IsPopupSettled());
+        }, frames);
+    }
+    void Tap(uint32_t button) {
+        Press(button);
+        Settle();
+    }
     // Room making's option popup decided as it opens; the cursor on the header of page 0.
     void DecideOptions() {
         Steps(20);
@@ -92,6 +104,8 @@ protected:
     }
     FakeRoomServices hub;
 };
+
+int32_t InfoCell(const TideWalkLayerHandle& layer, const char* cast);
 
 TEST_F(RoomScreens, ListSearchesTheChosenRuleAndLeavesOutBadRooms) {
     AddRooms();
@@ -124,9 +138,12 @@ TEST_F(RoomScreens, RowsShowTitlesInEveryScriptAndTableTexts) {
     EXPECT_EQ(std::u16string(list->RowCellText(0, 1)), u"3/4");
     EXPECT_EQ(std::u16string(list->RowCellText(1, 0)), u"Dave");  // Carol does not decode
     EXPECT_EQ(std::u16string(list->RowCellText(3, 0)), u"");  // no fourth room
-    EXPECT_EQ(std::u16string(list->RowCellText(0, 2)), u"\u306e\u3093\u3073\u308a");  // tag 2, a table message
-    EXPECT_EQ(std::u16string(list->RowCellText(1, 2)), u"");  // no tag
-    EXPECT_EQ(screen->ShownText("setting_panel", "tab_txt"), u"\u3059\u3079\u3066\u306e\u30eb\u30fc\u30e0");
+    // The tags are pictures of the table's words: Alice's tag 2 is cell 1, Dave has none.
+    auto* rows = dynamic_cast<online::RoomListView*>(Screen());
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(InfoCell(rows->ListRowLayer(0), "roomtag_txt"), 1);
+    EXPECT_TRUE(rows->ListRowLayer(1).GetCast("roomtag_txt").Get()->IsHidden());
+    EXPECT_EQ(InfoCell(Screen()->GetScenePlayer()->GetLayer("setting_panel"), "tab_panel"), 0);  // every room
     EXPECT_EQ(screen->ShownText("index_club", "title"), u"\u30aa\u30f3\u30e9\u30a4\u30f3\u30eb\u30fc\u30e0");
 }
 
@@ -221,39 +238,23 @@ TEST_F(RoomScreens, MakingARoomWritesTheRecordAndGoesOn) {
     ASSERT_TRUE(Open(kScreenRoomMaking));
     Steps(20);
     // The option popup: left on option 0 makes the room private; down twice to OK.
-    Press(kButtonLeft);
-    Steps(2);
-    Press(kButtonDown);
-    Steps(2);
-    Press(kButtonRight);  // signal 2+
-    Steps(2);
-    Press(kButtonDown);
-    Steps(2);
+    Tap(kButtonLeft);
+    Tap(kButtonDown);
+    Tap(kButtonRight);  // signal 2+
+    Tap(kButtonDown);
     Press(kButtonA);
     Steps(30);  // OK's press, then the popup closes
     // Page 1 (players): choose 2 players; page 3 (tag): the third tag.
-    Press(kButtonRight);
-    Steps(3);
-    Press(kButtonDown);
-    Steps(2);
-    Press(kButtonA);
-    Steps(3);
-    Press(kButtonUp);  // back to the header
-    Steps(2);
-    Press(kButtonRight);
-    Steps(2);
-    Press(kButtonRight);
-    Steps(2);
-    for (int i = 0; i < 3; ++i) {
-        Press(kButtonDown);
-        Steps(2);
-    }
-    Press(kButtonA);
-    Steps(3);
-    Press(kButtonB);  // back on a row: the header
-    Steps(2);
-    Press(kButtonUp);  // from the header up to OK
-    Steps(2);
+    Tap(kButtonRight);
+    Tap(kButtonDown);
+    Tap(kButtonA);
+    Tap(kButtonUp);  // back to the header
+    Tap(kButtonRight);
+    Tap(kButtonRight);
+    for (int i = 0; i < 3; ++i) Tap(kButtonDown);
+    Tap(kButtonA);
+    Tap(kButtonB);  // back on a row: the header
+    Tap(kButtonUp);  // from the header up to OK
     Press(kButtonA);
     ASSERT_TRUE(Reaches(kScreenClubMatching));
     EXPECT_EQ(hub.creates, 1);
@@ -431,14 +432,17 @@ TEST_F(RoomScreens, PointerAreasOfRoomMakingStepValuesAndPages) {
     ROOM_POINT(0.47f, 0.38f);  // its left arrow
     Steps(1);
     in.mouseClick = true;
-    Steps(3);
+    Steps(1);
+    Settle();
     ROOM_POINT(0.6f, 0.5f);  // option 1
     Steps(2);
-    ROOM_POINT(0.765f, 0.5f);  // its right arrow: signal 2+, then 3+
+    ROOM_POINT(0.765f, 0.5f);  // its right arrow: signal 2+, then 3+ (once the arrow's press is over)
     in.mouseClick = true;
-    Steps(3);
+    Steps(1);
+    Settle();
     in.mouseClick = true;
-    Steps(3);
+    Steps(1);
+    Settle();
     ROOM_POINT(0.5f, 0.68f);  // OK
     Steps(2);
     in.mouseClick = true;
@@ -602,7 +606,9 @@ TEST_F(RoomScreens, RoomMakingInfoPanelShowsRuleItemsAsCells) {
         {"rule0", 6, {{"rule_num0a", 4}}},                                               // pieces to pop 4
     };
     // The page's first row shows the same item and value: label 3, three digits 128.
-    const TideWalkLayerHandle row = Screen()->GetScenePlayer()->GetLayer("rule_row0");
+    auto* page = dynamic_cast<online::RoomMakingView*>(Screen());
+    ASSERT_NE(page, nullptr);
+    const TideWalkLayerHandle row = page->PageRowLayer(0);
     EXPECT_EQ(InfoCell(row, "rule_txt0a"), 3);
     EXPECT_TRUE(row && !row.GetCast("rule000").Get()->IsHidden() && row.GetCast("rule00").Get()->IsHidden());
     EXPECT_EQ(InfoCell(row, "rule_num000a"), 8);
@@ -700,11 +706,9 @@ TEST_F(RoomScreens, LatencyFilterShowsAsTheRowMarkAndThePanelPicture) {
         hub.lobbies.push_back({0x0180000000000041ull + static_cast<uint64_t>(i), r, true, 2});
     }
     ASSERT_TRUE(Open(kScreenClubSelect));
-    const TideWalkScenePlayer* player = Screen()->GetScenePlayer();
-    for (int i = 0; i < 4; ++i) {
-        const std::string row = "list" + std::to_string(i);
-        EXPECT_EQ(InfoCell(player->GetLayer(row.c_str()), "latencyfilter_icon"), i == 0 ? 0 : 1) << i;
-    }
+    auto* rows = dynamic_cast<online::RoomListView*>(Screen());
+    ASSERT_NE(rows, nullptr);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(InfoCell(rows->ListRowLayer(i), "latencyfilter_icon"), i == 0 ? 0 : 1) << i;
     // The panel follows the highlighted room: down enters the list, then each room in turn.
     ASSERT_TRUE(PressAndSettle(kButtonDown));
     for (int i = 0; i < 4; ++i) {
@@ -765,12 +769,24 @@ const std::vector<const char*> kRowMotions = {"in_on", "in_off", "in_no_date", "
                                               "loop_on", "loop_off", "loop_no_date", "on", "off", "press"};
 // The information panel of the room list and room making: the rule items' anchors.
 const std::vector<const char*> kInfoCasts = {"owner_txt", "info_panel_ingame_mode_txt", "info_panel_people_txt",
-                                             "info_panel_roomtag_txt", "key_icon", "style_icon",
-                                             "pos_info_gumo2_0", "pos_info_gumo2_6", "pos_info_fever_0",
-                                             "pos_info_fever_7"};
+                                             "info_panel_roomtag_txt", "dummy_playericon0", "owner_ring",
+                                             "head_gumo2", "head_fever", "pos_info_gumo2_0", "pos_info_gumo2_6",
+                                             "pos_info_fever_0", "pos_info_fever_7"};
+const std::vector<const char*> kInfoMotions = {"in_gumo2", "in_fever", "on_gumo2", "on_fever", "out", "change_room_icon"};
 const std::vector<const char*> kFilterMotions = {"in", "out", "typ_filter_on", "typ_filter_off"};
+const std::vector<const char*> kKeyMotions = {"in_key", "in_no_key", "out_key", "out_no_key"};
 const std::vector<const char*> kPanels = {"in_on", "in_off", "out_on", "out_off", "next_on", "next_off", "back_in_on",
                                           "back_in_off", "on", "off", "loop_on", "loop_off", "press"};
+const std::vector<const char*> kTabMotions = {"in", "out", "in_set", "loop_off0", "on0", "on5", "off0", "off5",
+                                              "next_on0", "next_on5"};
+const std::vector<const char*> kPageMotions = {"in", "out", "in_set", "loop_off0", "loop_off3", "on0", "on3",
+                                               "off0", "off3", "next_on0", "next_on3"};
+const std::vector<const char*> kPageAnchors = {
+    "page_txt", "header_on", "pos_play_setting", "pos_play_setting01", "pos_play_setting04", "pos_setting_people",
+    "pos_4people", "pos_3people", "pos_2people", "pos_setting_rule_gumo2", "pos_ule_gumo2_0", "pos_rule_gumo2_3",
+    "pos_setting_rule_fever", "pos_rule_fever_0", "pos_rule_fever_4", "pos_setting_roomtag", "pos_roomtag0",
+    "pos_roomtag4"};
+const std::vector<const char*> kOptionLooks = {"in_on", "in_off", "on", "off", "on_loop", "off_loop", "out_off"};
 
 TEST_F(RoomScreens, GeneratedScenesHoldEveryName) {
     const LayerNeeds needs[] = {
@@ -781,19 +797,20 @@ TEST_F(RoomScreens, GeneratedScenesHoldEveryName) {
         {"menu/ruleselect.narc", "ruleselect", "message_window", {"in", "out"}, {"sysfont0"}},
         {"menu/ruleselect.narc", "ruleselect", "slogo_gumotwo", {"in", "out"}, {}},
         {"menu/ruleselect.narc", "ruleselect", "slogo_fever", {"in", "out"}, {}},
-        {"internet/club.narc", "club", "index_club", {"in", "out"}, {}},
-        {"internet/club.narc", "club", "touroku_panel", {"in", "out"}, {}},
-        {"internet/club.narc", "club", "setting_panel", {"in", "out", "on", "off", "next_on"}, {"tab_txt", "rule_txt"}},
+        {"internet/club.narc", "club", "index_club", {"in", "out"}, {"title"}},
+        {"internet/club.narc", "club", "touroku_panel", {"in", "out"}, {"hints"}},
+        {"internet/club.narc", "club", "setting_panel", kTabMotions, {"tab_panel", "focus"}},
         {"internet/club.narc", "club", "arrow_lr", {"in", "out", "loop", "press_l", "press_r"}, {}},
         {"internet/club.narc", "club", "arrow_ud02", {"in", "out", "loop", "press_up", "press_down"},
-         {"arrow_up_panel", "arrow_down_panel"}},
-        {"internet/club.narc", "club", "list0", kRowMotions,
-         {"list_sysfont0", "list_sysfont1", "tag_txt", "near_icon", "key_icon", "latencyfilter_icon", "near_icon_word"}},
-        {"internet/club.narc", "club", "list4", kRowMotions, {"list_sysfont0"}},
-        {"internet/club.narc", "club", "index_club", {"in"}, {"title"}},
-        {"internet/club.narc", "club", "touroku_panel", {"in"}, {"hints"}},
+         {"arrow_up_shadow", "arrow_up_panel", "arrow_down_shadow", "arrow_down_panel"}},
+        {"internet/club.narc", "club", "list", kRowMotions,
+         {"null_list_offset", "list_sysfont0", "list_sysfont1", "roomtag_txt", "near_icon", "key_icon",
+          "latencyfilter_icon"}},
+        {"internet/club.narc", "club", "list_offset", {}, {"pos_list0", "pos_list4"}},
         {"internet/club.narc", "club", "list_notice", {"in"}, {"list_sysfont2"}},
-        {"internet/club.narc", "club", "info_panel", {"in", "out", "on"}, kInfoCasts},
+        {"internet/club.narc", "club", "info_panel", kInfoMotions, kInfoCasts},
+        {"internet/club.narc", "club", "roomkey_icon", kKeyMotions, {"key"}},
+        {"internet/club.narc", "club", "style_icon", {"in_gumo", "out_gumo"}, {"style"}},
         {"internet/club.narc", "club", "latencyfilter_icon", kFilterMotions, {"latencyfilter", "latencyfilter_off"}},
         {"internet/club.narc", "club", "info_panel_num0", {}, {"null_rule_panel0", "rule_txt0a", "rule_num0a"}},
         {"internet/club.narc", "club", "info_panel_num00", {}, {"null_rule_panel00", "rule_txt00a", "rule_num00a", "rule_num00b"}},
@@ -802,26 +819,35 @@ TEST_F(RoomScreens, GeneratedScenesHoldEveryName) {
         {"internet/club.narc", "club", "info_panel_txt", {}, {"null_rule_panel", "rule_txt0", "rule_txt1"}},
         {"internet/clubentry.narc", "clubentry", "entry_window", {"in", "out"}, {"caption_txt", "entry_txt", "help_txt"}},
         {"internet/clubentry.narc", "clubentry_popup", "window_popup_bg", {"in", "loop", "out"}, {"sysfont1", "ok_txt"}},
-        {"internet/clubmake.narc", "clubmake", "index_clubmake", {"in", "out"}, {}},
         {"internet/clubmake.narc", "clubmake", "index_clubmake", {"in", "out"}, {"title"}},
-        {"internet/clubmake.narc", "clubmake", "setting_panel", {"in", "out", "next_on"}, {"page_txt", "page_num", "header_on"}},
-        {"internet/clubmake.narc", "clubmake", "setting_arrow", {"in", "out", "press_l", "press_r"}, {"left", "right"}},
-        {"internet/clubmake.narc", "clubmake", "rule_row0", {"in", "out", "press", "press_l", "press_r"},
-         {"rule_txt0a", "rule0", "rule_num0a", "rule00", "rule_num00b", "rule000", "rule_num000c", "ruletxt", "rule_txt1",
-          "row_on", "arrow_l", "arrow_r"}},
-        {"internet/clubmake.narc", "clubmake", "rule_row4", {"in", "out", "press", "press_l", "press_r"}, {"row_on"}},
-        {"internet/clubmake.narc", "clubmake", "people_row2", {"in", "out", "press"},
-         {"label_txt", "row_on", "check_icon", "check_icon_word"}},
-        {"internet/clubmake.narc", "clubmake", "tag_row4", {"in", "out", "press"}, {"label_txt", "row_on", "check_icon"}},
-        {"internet/clubmake.narc", "clubmake", "ok_panel", {"in", "out", "press"}, {"ok_on", "ok_txt"}},
-        {"internet/clubmake.narc", "clubmake", "info_panel", {"in", "out"}, kInfoCasts},
+        {"internet/clubmake.narc", "clubmake", "setting_panel", kPageMotions, kPageAnchors},
+        {"internet/clubmake.narc", "clubmake", "setting_arrow", {"in", "out", "loop", "press_l", "press_r"}, {"left", "right"}},
+        {"internet/clubmake.narc", "clubmake", "rule_panel", {"loop_on", "loop_off", "press_l", "press_r"},
+         {"null_rule_panel", "rule_txt0a", "rule0", "rule_num0a", "rule00", "rule_num00b", "rule000", "rule_num000c",
+          "ruletxt", "rule_txt1", "row_on", "arrow_l", "arrow_r"}},
+        {"internet/clubmake.narc", "clubmake", "people_roomtag_panel", {"on", "off", "press"},
+         {"null_people_roomtag_panel", "people_roomtag_panel_txt", "pos_people_roomtag_ok_icon", "row_on"}},
+        {"internet/clubmake.narc", "clubmake", "ok_icon", {"off", "press"}, {"null_ok_icon", "check"}},
+        {"internet/clubmake.narc", "clubmake", "ok_panel", {"in_on", "in_off", "on", "off", "out", "press"},
+         {"ok_on", "ok_txt"}},
+        {"internet/clubmake.narc", "clubmake", "info_panel", kInfoMotions, kInfoCasts},
+        {"internet/clubmake.narc", "clubmake", "roomkey_icon", kKeyMotions, {"key"}},
+        {"internet/clubmake.narc", "clubmake", "style_icon", {"in_gumo", "out_gumo"}, {"style"}},
         {"internet/clubmake.narc", "clubmake", "latencyfilter_icon", kFilterMotions, {"latencyfilter", "latencyfilter_off"}},
         {"internet/clubmake.narc", "clubmake", "info_rule_panel", {},
          {"null_rule_panel", "rule_txt0a", "rule0", "rule_num0a", "rule00", "rule_num00a", "rule_num00b", "rule000",
           "rule_num000a", "rule_num000b", "rule_num000c", "ruletxt", "rule_txt1"}},
-        {"internet/clubmake.narc", "roomoption_popup", "window_popup_bg", {"in", "out", "press", "press_l", "press_r"},
-         {"title", "opt0_label", "opt1_label", "opt0_txt", "opt1_txt", "opt0_on", "opt1_on", "ok_on", "ok_txt", "opt0_l",
-          "opt1_r"}},
+        {"internet/clubmake.narc", "roomoption_popup", "window_popup_bg", {"in", "loop", "out"},
+         {"title", "opt0_label", "opt1_label", "pos_roomoption_button1", "pos_roomoption_button2", "pos_left_arrow1",
+          "pos_right_arrow1", "pos_left_arrow2", "pos_right_arrow2"}},
+        {"internet/clubmake.narc", "roomoption_popup", "roomoption_button", kOptionLooks,
+         {"roomoption_button", "roomoption_button_logo_on", "roomoption_button_logo_off"}},
+        {"internet/clubmake.narc", "roomoption_popup", "left_arrow_button", {"in", "loop", "press_l", "out"},
+         {"null_arrow_button"}},
+        {"internet/clubmake.narc", "roomoption_popup", "right_arrow_button", {"in", "loop", "press_r", "out"},
+         {"null_arrow_button"}},
+        {"internet/clubmake.narc", "roomoption_popup", "hometown_ok_button",
+         {"in_off", "on", "off", "on_loop", "off_loop", "press", "out_on"}, {"ok_txt"}},
         {"internet/matching.narc", "matching", "index_matching", {"in", "out"}, {}},
         {"internet/matching.narc", "matching", "matching_icon", {"in", "out", "loop"}, {}},
         {"internet/matching.narc", "matching", "window_bg", {"in", "out"}, {"sysfont1"}},
