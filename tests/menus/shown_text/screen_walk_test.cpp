@@ -1344,7 +1344,9 @@ TEST_P(DrillWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
     UseLanguage(GetParam());
     ComeOnTheKeyboard();
     SceneSwitcher::Start(kSceneAcademy);
-    WalkSteps({kSceneAcademy, "drill", {kKeyStep | 0x43, R, L, B}, {}, true});
+    // Esc opens the pause menu at the end, which also takes F1, the keyboard's second pause key,
+    // to close it again; the window names the pause by Esc.
+    WalkSteps({kSceneAcademy, "drill", {kKeyStep | 0x43, R, L, B}, {0x3B}, true});
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, DrillWalkCase, ::testing::Values(0u, 1u),
