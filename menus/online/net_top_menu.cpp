@@ -672,6 +672,10 @@ public:
         StopVoicesAndUnloadVoiceBanks();
     }
 
+    // An accepted lobby invitation waits while the session is connecting or stopping: the menus
+    // are left for it only once the network manager is idle again.
+    bool AcceptsInvitation() override { return link_ == nullptr || !link_->IsSessionBusy(); }
+
     void OnInputStart() override {
         if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) frame->UpdateUserNamePanel(this);
         if (link_ == nullptr || !link_->HasMatching()) {

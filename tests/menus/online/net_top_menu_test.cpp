@@ -1,5 +1,6 @@
 // The network top menu over a fake online link: connecting (and its failures), the hometown picker
-// of a first-time player, the one-time notices, the panels' screens and the way back.
+// of a first-time player, the one-time notices, the panels' screens, the way back and an accepted
+// lobby invitation that arrives while the session is busy.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "src/game/match/league_record.h"
 #include "src/game/online/online_menu_state.h"
 #include "menus/internet/internet_popup.h"
+#include "src/graphic/graphic_funcs.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/tidewalk/image_cast.h"
 #include "tests/menus/online/online_fixture.h"
@@ -168,6 +170,60 @@ TEST_F(NetTopMenuTest, DisconnectQuestionOnTheTwoButtonBase) {
             ASSERT_TRUE(StepUntil([&] { return TopScreen() == kScreenMainMenu; }, 400));
             EXPECT_EQ(link.stops, stops + 1);
         }
+    }
+}
+
+// An accepted lobby invitation that arrives while the session is busy (connecting, or stopping
+// after a failed sign-in) waits: the menus stay up, unfaded, on the top menu and the lobby is not
+// left. Once the network manager is idle the sequencer fades out, leaves and hands over to the
+// join.
+TEST_F(NetTopMenuTest, InvitationWaitsWhileTheSessionIsBusy) {
+    enum Busy { kConnecting, kStopping };
+    struct Case {
+        const char* name;
+        Busy busy;
+    };
+    const Case cases[] = {{"connecting", kConnecting}, {"stopping after a failed sign-in", kStopping}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            TearDown();
+            link = FakeOnlineLink{};
+            SetUp();
+        }
+        std::memset(Gumo::GetGameProgressFlags() + 12, 0x10, 1);
+        bool pending = false, leftWhileBusy = false;
+        int leaves = 0, joins = 0;
+        MenuNetworkQueries q;
+        q.isInvitePending = [&] { return pending; };
+        q.leaveLobbyIfJoined = [&] {
+            ++leaves;
+            leftWhileBusy |= link.IsSessionBusy();
+            return true;
+        };
+        q.beginJoin = [&] { ++joins; };
+        SetMenuNetworkQueries(q);
+        ASSERT_TRUE(StartTopMenu());
+        if (c.busy == kConnecting) {
+            ASSERT_TRUE(StepUntil([&] { return link.starts == 1; }));
+            link.busyFrames = 60;  // a slow connection
+        } else {
+            link.signInOk = false;
+            link.stopFrames = 60;  // a slow stop
+            ASSERT_TRUE(StepUntil([&] { return link.stops == 1; }));
+        }
+        ASSERT_TRUE(link.IsSessionBusy());
+        pending = true;
+        Steps(40);  // well past the sequencer's 16-frame fade, the session still busy
+        ASSERT_TRUE(link.IsSessionBusy());
+        EXPECT_NE(MainMenuSeq::Get(), nullptr);
+        EXPECT_EQ(TopScreen(), static_cast<uint32_t>(kScreenInternetMenu));
+        EXPECT_EQ(GetScreenBrightness(0), 0.0f);
+        EXPECT_EQ(leaves, 0);
+        ASSERT_TRUE(StepUntil([] { return MainMenuSeq::Get() == nullptr; }, 120));
+        EXPECT_GE(leaves, 1);
+        EXPECT_FALSE(leftWhileBusy);
+        EXPECT_EQ(joins, 1);
     }
 }
 
