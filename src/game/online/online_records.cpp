@@ -284,6 +284,9 @@ void ReplayToukouData::SetFromReplayHeader(const u8* h) {
                                      static_cast<int>(gumo::PackedDay(now)), static_cast<int>(gumo::PackedHour(now)),
                                      static_cast<int>(gumo::PackedMinute(now)));
   new_ = std::abs(days) < 8 ? 1 : 0;
+  // The play time the recording wrote (u16 seconds at byte 22), shown as minutes and seconds.
+  const u32 played = gumo::bytes::Le16(h + 22);
+  SetPlayTime(&played);
   for (u32 i = 0; i < 4; ++i) {
     const u8* e = h + 40 + 64 * i;
     if (i < count) {

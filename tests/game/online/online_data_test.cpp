@@ -144,6 +144,8 @@ std::vector<u8> TwoPlayerHeader() {
   h[40 + 63] = 0x0A;
   h[104 + 45] = 3;  // player 1's CPU level (header byte 149)
   h[104 + 36] = 40; // a character id out of range
+  h[22] = 0xF2;  // played 754 seconds (0x02F2)
+  h[23] = 0x02;
   h[352] = 24;
   h[354] = 5;
   h[355] = 6;
@@ -172,6 +174,8 @@ TEST(OnlineRecords, PostingRowFromAReplayHeader) {
   EXPECT_FALSE(d.GetPlayer(2)->IsValid());
   EXPECT_EQ(d.GetPlayerCpuLevel(1), 3);
   EXPECT_EQ(d.IsListed(), 1);
+  EXPECT_EQ(d.GetMinutes(), 12u) << "754 seconds of play";
+  EXPECT_EQ(d.GetSeconds(), 34u);
   u32 seconds = 3599;
   d.SetPlayTime(&seconds);
   EXPECT_EQ(d.GetMinutes(), 59u);
@@ -180,6 +184,19 @@ TEST(OnlineRecords, PostingRowFromAReplayHeader) {
   h21[4] = 21;
   d.SetFromReplayHeader(h21.data());
   EXPECT_EQ(d.GetVersionNumber(), 0);
+  // The play time is a little-endian u16: the whole range reads back as minutes and seconds.
+  struct PlayTime {
+    u16 played;
+    u32 minutes, seconds;
+  };
+  for (const PlayTime& t : {PlayTime{0, 0, 0}, PlayTime{59, 0, 59}, PlayTime{3600, 60, 0}, PlayTime{65535, 1092, 15}}) {
+    std::vector<u8> timed = h;
+    timed[22] = static_cast<u8>(t.played & 0xFF);
+    timed[23] = static_cast<u8>(t.played >> 8);
+    d.SetFromReplayHeader(timed.data());
+    EXPECT_EQ(d.GetMinutes(), t.minutes) << t.played;
+    EXPECT_EQ(d.GetSeconds(), t.seconds) << t.played;
+  }
 }
 
 TEST(OnlineRecords, StationRowFromAReplayInfoHeader) {
