@@ -293,6 +293,8 @@ public:
     uint32_t GetGarbageKind() const { return garbageKind_; }
     void SetDropLimit(uint32_t n) { dropLimit_ = static_cast<uint16_t>(n); }
     bool GetAllClearPending() const { return allClearPending_; }
+    // A test seam: the field sets and clears this flag itself as it counts and resolves all
+    // clears; tests use it to start from a pending all clear.
     void SetAllClearPending(bool v) { allClearPending_ = v; }
     void SetNoAllClearSeed(bool v) { noAllClearSeed_ = v; }
     void SetAllClearBonus(uint32_t f) { allClearBonus_ = f; }

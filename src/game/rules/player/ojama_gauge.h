@@ -61,6 +61,8 @@ class GumoOjamaGaugeBase {
   u32 GetConfirmed(int src) const { return Valid(src) ? sources_[src].confirmed : 0; }
   u32 GetTotalConfirmed() const;
   u32 GetShownTotal() const { return shownTotal_; }
+  // A test seam: the gauge sets its shown total itself as it updates its display and merges;
+  // tests use it to start from a given shown total.
   void SetShownTotal(u32 v) { shownTotal_ = v; }
   void Clear();
   void MergeFrom(GumoOjamaGaugeBase& other);
