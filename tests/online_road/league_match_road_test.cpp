@@ -249,8 +249,8 @@ TEST(OnlineLeagueRoad, AnUndecidedWinnerIsToldTheLoserLeft) {
 }
 
 // The same road on unequal machines: the loser (Alice) at 10 frames a second and the winner at 45,
-// then the other way round; the loser leaves from the end menu, the winner's "play on" then ends as
-// a lost connection. Repeated with GUMO_ROAD_REPEAT=N.
+// then the other way round; the loser leaves from the end menu and the winner, who played on, is
+// told under the waiting notice and leaves for the network top menu. Repeated with GUMO_ROAD_REPEAT=N.
 TEST(OnlineLeagueRoad, DISABLED_TheLoserLeavesTheEndMenuAtUnequalFrameRates) {
     RepeatRoad("league_leave_fps", [](const std::string& name) {
         PlayLeagueRoad(name + "_10_45", 10, 45);
