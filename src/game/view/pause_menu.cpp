@@ -31,7 +31,8 @@ constexpr u32 kDown = 0x80;
 constexpr u32 kPauseKeys[] = {0x01, 0x3B};
 // The task layers a pause freezes: 2-7.
 constexpr u16 kPausedLayers = 252;
-// Draw layer of the menu (in front of the result displays on 11 and 12).
+// Draw layer of the menu (in front of the result displays on 11 and 12 and of the round-start
+// call and boost panel on 7, which a replay's pause can open over).
 constexpr u8 kDrawLayer = 3;
 constexpr i32 kCountdownStep = 60;  // a second is counted after 61 frames
 // Sounds.

@@ -122,6 +122,7 @@ GameStartEffectTask::GameStartEffectTask(gumo::TaskBase* parent, Effect2P* /*dis
                                                         SceneMember::kCallProject + 1, 3);
   if (project_->HasProject()) {
     player_ = std::make_unique<gumo::TideWalkScenePlayer>(this, project_.get(), "call");
+    player_->SetLayer(kDrawLayer);
     player_->SetFlags(static_cast<uint16_t>(player_->GetFlags() | gumo::TideWalkPlayerObjBase::kNoAutoUpdate));
     gumo::ResTex* portraits[cGumo2P::kPlayers] = {};
     if (root != nullptr) root->GetPlayerPictures(cGumo2P::PlayerPicture::kPortrait, portraits);
@@ -195,6 +196,7 @@ InfoBoostEffectTask::InfoBoostEffectTask(gumo::TaskBase* parent, uint32_t boostA
   project_ = std::make_unique<gumo::ResTideWalkProject>(this, boostArchive, 0, 1, 3);
   if (!project_->HasProject()) return;
   player_ = std::make_unique<gumo::TideWalkScenePlayer>(this, project_.get(), "info_boost");
+  player_->SetLayer(kDrawLayer);
   player_->SetFlags(static_cast<uint16_t>(player_->GetFlags() | gumo::TideWalkPlayerObjBase::kNoAutoUpdate));
   const bool two = GetPlayerCount() < 3;
   const gumo::TideWalkLayerHandle layout = player_->GetLayer(two ? "pos_2p" : "pos_4p");

@@ -11,8 +11,10 @@
 // - Win and lose titles stay until the dispatcher dismisses them; a lost title then falls away
 //   unless the set is decided. The fly-off lasts the given frames (60).
 // - The fever-time number slides in (96 * 0.92^t) and lives 6 frames after it settles.
-// Task layer 6. Draw layers: the call and the boost panel are scene players of draw layer 1 at
-// the default; titles 31, the fever-time number 20, its smoke 40.
+// Task layer 6. Draw layers: the call and the boost panel are scene players of draw layer 7, in
+// front of the fields, the players' panels and the result titles but behind the menus opened over
+// the match (the pause menu on 3, the replay save dialog on 2 and 1) and the replay's time counter
+// and battle history (4-6); titles 31, the fever-time number 20, its smoke 40.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -39,6 +41,8 @@ class CharacterTextureReplacement;
 class GameStartEffectBaseTask : public gumo::TaskBase {
  public:
   static constexpr int kTaskLayer = 6;
+  // Draw layer of the call's and the boost panel's scene players.
+  static constexpr uint8_t kDrawLayer = 7;
   GameStartEffectBaseTask(gumo::TaskBase* parent);
   ~GameStartEffectBaseTask() override;
   // Nothing in every class (the dispatcher calls it before it kills the task).

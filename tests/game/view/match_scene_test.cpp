@@ -18,7 +18,9 @@
 #include "src/game/rules/player/player.h"
 #include "src/game/rules/player/rule_block.h"
 #include "src/game/view/menu_link.h"
+#include "src/game/view/effect_dispatch.h"
 #include "src/game/view/pause_menu.h"
+#include "src/game/view/round_effects.h"
 #include "src/game/view/set_counter.h"
 #include "src/graphic/graphic.h"
 #include "src/graphic/res_tex.h"
@@ -185,6 +187,49 @@ TEST_F(MatchScene, TheKeyThatPausedTheMatchClosesThePauseMenu) {
     // A few frames of play before the next pause.
     for (int f = 0; f < 10; ++f) RunFrame(false);
   }
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// A pause asked for while the round's start call plays (Start: keypad Enter, the keys read as the
+// menus' buttons until the round runs): the menu is drawn in front of the call and of the boost
+// panel that the effect dispatcher shows over a player with a boost level. Draw layers go from the
+// back (127) to the front (1).
+TEST_F(MatchScene, APauseDuringTheRoundsStartStandsInFrontOfTheCallAndTheBoostPanel) {
+  SetupVersusMatch(1, 2, 1);
+  PlayerSettingRecord r0 = *GetPlayerSetting(0);
+  r0.boost = static_cast<u16>(2 << 1);
+  SetPlayerSetting(0, r0);
+  root = new cGumo2P(nullptr, false);
+  CreateFakeInput();
+  const auto find = [this](const std::type_info& type) -> GameStartEffectBaseTask* {
+    std::vector<gumo::TaskBase*> open = {root};
+    while (!open.empty()) {
+      gumo::TaskBase* t = open.back();
+      open.pop_back();
+      if (typeid(*t) == type) return static_cast<GameStartEffectBaseTask*>(t);
+      for (gumo::TaskBase* c = t->FirstChild(); c != nullptr; c = c->NextSibling()) open.push_back(c);
+    }
+    return nullptr;
+  };
+  for (int f = 0; f < 2000 && find(typeid(GameStartEffectTask)) == nullptr; ++f) RunFrame(false);
+  GameStartEffectBaseTask* call = find(typeid(GameStartEffectTask));
+  ASSERT_NE(call, nullptr);
+  ASSERT_NE(GetMatchEffect(), nullptr);
+  GetMatchEffect()->PlayInfoBoost();
+  GameStartEffectBaseTask* boost = find(typeid(InfoBoostEffectTask));
+  ASSERT_NE(boost, nullptr);
+  ASSERT_NE(call->GetScenePlayer(), nullptr);
+  ASSERT_NE(boost->GetScenePlayer(), nullptr) << "player 1's boost level shows no panel";
+  const gumo::TaskHandle callAlive(call), boostAlive(boost);
+  PressKey(0x9C);
+  const PauseMenu* menu = PauseMenu::Get();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->IsOpen()) << "Start pauses during the call";
+  for (int f = 0; f < 300 && menu->GetMainPlayer() == nullptr; ++f) RunFrame(false);
+  ASSERT_NE(menu->GetMainPlayer(), nullptr);
+  ASSERT_TRUE(callAlive && boostAlive) << "the pause holds both";
+  EXPECT_LT(menu->GetMainPlayer()->Layer(), call->GetScenePlayer()->Layer());
+  EXPECT_LT(menu->GetMainPlayer()->Layer(), boost->GetScenePlayer()->Layer());
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 

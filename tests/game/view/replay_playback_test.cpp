@@ -14,8 +14,10 @@
 #include "src/game/replay/replay_player.h"
 #include "src/game/replay/replay_record.h"
 #include "src/game/view/battle_history.h"
+#include "src/game/view/effect_dispatch.h"
 #include "src/game/view/field_panel.h"
 #include "src/game/view/match_root.h"
+#include "src/game/view/pause_menu.h"
 #include "src/game/view/replay_info.h"
 #include "src/game/view/scene_cells.h"
 #include "src/graphic/sprite.h"
@@ -23,6 +25,7 @@
 #include "src/game/view/match_root8p.h"
 #include "src/game/match/match_player.h"
 #include "src/game/view/replay_play_speed.h"
+#include "src/game/view/round_effects.h"
 #include "src/game/view/replay_timecount.h"
 #include "src/system/core/scene.h"
 #include "src/platform/audio/engine.h"
@@ -501,6 +504,81 @@ TEST_P(ReplayGuides, StandLeftOfTheField) {
   }
   const gumo::test::Image frameImage = Capture();
   EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Crop(frameImage, 0, 0, 1920, 300), 2), GetParam().second));
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// A playback of two or four players staged and started in its scene (the four-column scene for
+// more than two), in a language; the language goes back when the test ends.
+class StagedPlayback : public BattleHistoryScreen {
+ protected:
+  void TearDown() override {
+    gumo::file::SetLanguage(language_);
+    BattleHistoryScreen::TearDown();
+  }
+  void Start(u8 players, u32 language) {
+    gumo::file::SetLanguage(language);
+    std::vector<u8> image = ScriptedRound(players, 45, 35, {1, 2, 3, 4});
+    CreateFakeInput();
+    ASSERT_TRUE(CreateSaveData());
+    auto* u = gumo::save::ExtSaveDataUtility::GetInstance();
+    image.resize(gumo::save::kReplayRecordSize);
+    ASSERT_TRUE(u->RequestStageReplay(image.data()));
+    for (int f = 0; f < 200 && u->IsBusy(); ++f) u->Update();
+    ASSERT_NE(u->replay_record(), nullptr);
+    gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+    GetGameSetting()->playKind = 3;
+    if (players > 2) root = new P8P::cGumo8P(nullptr);
+    else root = new cGumo2P(nullptr, false);
+  }
+  // The running round-start call's scene player, or null.
+  static const gumo::TideWalkScenePlayer* CallPlayer() {
+    Effect2P* effect = GetMatchEffect();
+    auto* call = effect != nullptr ? dynamic_cast<GameStartEffectBaseTask*>(effect->GetGameStartTask()) : nullptr;
+    return call != nullptr ? call->GetScenePlayer() : nullptr;
+  }
+  const u32 language_ = gumo::file::GetLanguage();
+};
+
+// The replay's pause menu opened while the round's start call ("READY?" with the players'
+// portraits) plays stands in front of the call: its window and items are drawn over it, in
+// English and in Japanese, with two players and with four.
+struct PauseOverCallCase {
+  u8 players;
+  u32 language;
+  const char* golden;
+};
+
+class ReplayPauseOverTheCall : public StagedPlayback, public ::testing::WithParamInterface<PauseOverCallCase> {};
+
+INSTANTIATE_TEST_SUITE_P(PlayersAndLanguages, ReplayPauseOverTheCall,
+                         ::testing::Values(PauseOverCallCase{2, 1, "replay_pause_over_call_en"},
+                                           PauseOverCallCase{2, 0, "replay_pause_over_call_ja"},
+                                           PauseOverCallCase{4, 1, "replay_pause_over_call_4p_en"},
+                                           PauseOverCallCase{4, 0, "replay_pause_over_call_4p_ja"}));
+
+TEST_P(ReplayPauseOverTheCall, MenuStandsInFrontOfTheCall) {
+  ASSERT_NO_FATAL_FAILURE(Start(GetParam().players, GetParam().language));
+  // The call has come in: its portraits and "READY?" stand.
+  for (int f = 0; f < 3000 && CallPlayer() == nullptr; ++f) RunFrame(false);
+  ASSERT_NE(CallPlayer(), nullptr) << "the round's start call never played";
+  for (int f = 0; f < 40; ++f) RunFrame(false);
+  ASSERT_NE(CallPlayer(), nullptr);
+  // Start (keypad Enter: until the round runs the keys read as the menus' buttons) pauses.
+  PressKey(0x9C);
+  const auto shown = [] {
+    const PauseMenu* menu = PauseMenu::Get();
+    const PauseMenuTideWalkScenePlayer* p = menu != nullptr ? menu->GetMainPlayer() : nullptr;
+    return menu != nullptr && menu->IsOpen() && p != nullptr && p->GetPanelState() == PauseMenuTideWalkScenePlayer::kShown;
+  };
+  for (int f = 0; f < 120 && !shown(); ++f) RunFrame(false);
+  ASSERT_TRUE(shown()) << "the pause menu did not open over the call";
+  const gumo::TideWalkScenePlayer* call = CallPlayer();
+  ASSERT_NE(call, nullptr) << "the pause holds the call";
+  // Layers are drawn from the back (127) to the front (1): the menu's is the smaller.
+  EXPECT_LT(PauseMenu::Get()->GetMainPlayer()->Layer(), call->Layer());
+  EXPECT_EQ(call->Layer(), GameStartEffectBaseTask::kDrawLayer);
+  RunFrame(true);
+  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 4), GetParam().golden));
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
