@@ -25,6 +25,8 @@ struct TimecountArt {
   static constexpr int kWidth = 512, kHeight = 128;
   // Cell 1..10: the digits 0..9; 11: the colon; 12: the full stop.
   static constexpr TexRect Cell(int k) { return k == 12 ? TexRect{340, 28, 36, 44} : TexRect{4 + 44 * (k - 1), 80, 36, 44}; }
+  // The painted figures, outline included, lie in rows 3-38 of a cell.
+  static constexpr int kFigureTop = 3, kFigureBottom = 39;
 };
 
 // A key guide of the replay viewer, on the screen and in its texture: narrow enough to end left of

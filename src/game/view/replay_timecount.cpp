@@ -10,12 +10,21 @@
 
 namespace Gumo::P2P {
 
-ReplayTimecount::ReplayTimecount(gumo::TaskBase* owner, u32 sceneArchive) : gumo::DrawList::Obj(owner) {
+ReplayTimecount::ReplayTimecount(gumo::TaskBase* owner, u32 sceneArchive)
+    : gumo::DrawList::Obj(owner), top_(GetPlayerCount() > 2 ? kTopFourColumns : kTopTwoFields) {
   SetLayer(kDrawLayer);
   texture_ = LoadBuiltTexture(sceneArchive, TimecountArt::kMember, 3);
 }
 
 ReplayTimecount::~ReplayTimecount() = default;
+
+void ReplayTimecount::GetBox(float box[4]) const {
+  const TexRect glyph = TimecountArt::Cell(1);
+  box[0] = kX - 7 * kAdvance;
+  box[1] = top_ + static_cast<float>(TimecountArt::kFigureTop);
+  box[2] = kX + static_cast<float>(glyph.w);
+  box[3] = top_ + static_cast<float>(TimecountArt::kFigureBottom);
+}
 
 void ReplayTimecount::Draw() {
   if (const Manager* m = GetManager(); m != nullptr && m->IsPlaying()) {
@@ -35,7 +44,7 @@ void ReplayTimecount::Draw() {
   for (auto it = text.rbegin(); it != text.rend(); ++it) {
     const int cell = *it == ':' ? 11 : *it == '.' ? 12 : (*it - '0') + 1;
     const TexRect r = TimecountArt::Cell(cell);
-    g->DrawTexRect(x, kY, 0, r.u, r.v, r.w, r.h);
+    g->DrawTexRect(x, top_, 0, r.u, r.v, r.w, r.h);
     x -= kAdvance;
   }
   g->PopMatrix(1);

@@ -16,10 +16,12 @@
 #include "src/game/view/battle_history.h"
 #include "src/game/view/effect_dispatch.h"
 #include "src/game/view/field_panel.h"
+#include "src/game/view/icon_display.h"
 #include "src/game/view/match_root.h"
 #include "src/game/view/pause_menu.h"
 #include "src/game/view/replay_info.h"
 #include "src/game/view/scene_cells.h"
+#include "src/graphic/res_tex.h"
 #include "src/graphic/sprite.h"
 #include "src/system/file/localize.h"
 #include "src/game/view/match_root8p.h"
@@ -579,6 +581,61 @@ TEST_P(ReplayPauseOverTheCall, MenuStandsInFrontOfTheCall) {
   EXPECT_EQ(call->Layer(), GameStartEffectBaseTask::kDrawLayer);
   RunFrame(true);
   EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 4), GetParam().golden));
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// The playback's time counter covers no player's icon under the fields (nor leaves the screen),
+// with two players and with four; the lower right corner is drawn in both languages.
+struct TimecountCase {
+  u8 players;
+  u32 language;
+  const char* golden;
+};
+
+class ReplayTimecountPlace : public StagedPlayback, public ::testing::WithParamInterface<TimecountCase> {};
+
+INSTANTIATE_TEST_SUITE_P(PlayersAndLanguages, ReplayTimecountPlace,
+                         ::testing::Values(TimecountCase{2, 1, "replay_timecount_en"},
+                                           TimecountCase{2, 0, "replay_timecount_ja"},
+                                           TimecountCase{4, 1, "replay_timecount_4p_en"},
+                                           TimecountCase{4, 0, "replay_timecount_4p_ja"}));
+
+TEST_P(ReplayTimecountPlace, CoversNoIcon) {
+  ASSERT_NO_FATAL_FAILURE(Start(GetParam().players, GetParam().language));
+  ASSERT_TRUE(RunUntilState(Main::Base::kStatePlay, 3000));
+  for (int f = 0; f < 200; ++f) RunFrame(false);
+  const ReplayTimecount* counter = root->GetTimecount();
+  ASSERT_NE(counter, nullptr);
+  float box[4] = {};  // left, top, right, bottom
+  counter->GetBox(box);
+  EXPECT_GE(box[0], 0.0f);
+  EXPECT_GE(box[1], 0.0f);
+  EXPECT_LE(box[2], 1920.0f);
+  EXPECT_LE(box[3], 1080.0f);
+  int icons = 0;
+  std::vector<gumo::TaskBase*> open = {root};
+  while (!open.empty()) {
+    gumo::TaskBase* t = open.back();
+    open.pop_back();
+    for (gumo::TaskBase* c = t->FirstChild(); c != nullptr; c = c->NextSibling()) open.push_back(c);
+    const auto* display = dynamic_cast<const IconDisp2P*>(t);
+    if (display == nullptr) continue;
+    for (const gumo::Sprite* s : display->Sprites()) {
+      const gumo::ResTex* tex = s->GetTexture();
+      ASSERT_NE(tex, nullptr);
+      const float left = s->GetPosition().x - s->GetPivot().x * s->GetScale().x;
+      const float top = s->GetPosition().y - s->GetPivot().y * s->GetScale().y;
+      const float right = left + static_cast<float>(tex->Width()) * s->GetScale().x;
+      const float bottom = top + static_cast<float>(tex->Height()) * s->GetScale().y;
+      const bool apart = right <= box[0] || left >= box[2] || bottom <= box[1] || top >= box[3];
+      EXPECT_TRUE(apart) << "the counter (" << box[0] << ", " << box[1] << ")-(" << box[2] << ", " << box[3]
+                         << ") covers an icon at (" << left << ", " << top << ")-(" << right << ", " << bottom << ")";
+      ++icons;
+    }
+  }
+  EXPECT_EQ(icons, 3 * GetParam().players) << "background, picture and frame of every player's icon";
+  RunFrame(true);
+  EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 1280, 780, 640, 300), GetParam().golden));
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
