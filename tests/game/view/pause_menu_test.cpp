@@ -194,6 +194,60 @@ TEST_F(PauseMenuDriven, EveryKindBuildsItsPanels) {
   }
 }
 
+// Every item stands on its line once the menu is shown (its plate on the window's anchor), also
+// when the cursor moved while the items still slid in (a key, the pointer resting over an item,
+// a peer's cursor), when the menu was built and when an after-match menu was shown again on its
+// player after the replay's save offer (the match task's road: the menu waits in its closed pose,
+// then opens; its panels are rebuilt in place).
+TEST_F(PauseMenuDriven, ItemsStandOnTheirLineWhateverInterruptsTheirEntry) {
+  const auto expectOnTheirLine = [this](const char* where) {
+    SCOPED_TRACE(where);
+    const PauseMenuTideWalkScenePlayer* p = menu->GetMainPlayer();
+    ASSERT_NE(p, nullptr);
+    for (u32 i = 0; i < p->GetPanelCount(); ++i) {
+      const gumo::TideWalkLayerHandle& panel = p->GetPanelLayer(static_cast<int>(i));
+      ASSERT_TRUE(panel) << "panel " << i;
+      float anchor[2] = {}, plate[2] = {}, scale[2] = {};
+      panel.GetCast("pos").GetWorldPositionAndScale(anchor, scale);
+      panel.GetCast("body").GetWorldPositionAndScale(plate, scale);
+      EXPECT_NEAR(plate[0], anchor[0], 0.5f) << "panel " << i << " stands off its line";
+      EXPECT_NEAR(plate[1], anchor[1], 0.5f) << "panel " << i;
+    }
+  };
+  // Opens the menu (again), moves the cursor down and up while the items slide in, and lets
+  // every motion settle.
+  const auto openMovingEarly = [this](u32 kind) {
+    menu->Open(0, kind);
+    for (int f = 0; f < 4; ++f) Frame();
+    Frame(kDown);
+    Frame();
+    Frame(kUp);
+    Frame(kDown);
+    EXPECT_TRUE(UntilShown());
+    for (int f = 0; f < 60; ++f) Frame();
+  };
+  // A pause menu, the after-match menus of a league (uncounted, set over, set open), of a room,
+  // of the replay playback and of a challenge.
+  for (const u32 kind : {24u, 38u, 39u, 40u, 42u, 36u, 45u}) {
+    SCOPED_TRACE(kind);
+    menu->ResetDecision();
+    openMovingEarly(kind);
+    EXPECT_EQ(menu->GetCursor(), 1);
+    expectOnTheirLine("built");
+    if (!menu->IsAfterMatchMenu()) {
+      menu->Close();
+      Frame();
+      continue;
+    }
+    menu->ResetDecision();
+    menu->OpenReplaySave(0, kind);
+    Frame();
+    menu->Reset();
+    openMovingEarly(kind);
+    expectOnTheirLine("shown again");
+  }
+}
+
 // The item is reported exactly when the index layer's "out" has ended (after the item's "press"
 // of 14 frames and the "out" of 10 frames of the project): the match task reads 0 until then.
 TEST_F(PauseMenuDriven, ScriptedInputReportsTheItemWhenTheMenuHasClosed) {
@@ -511,6 +565,16 @@ class PauseMenuInLanguage : public PauseMenuDriven {
     RunFrame(true);
     return Shrink(Capture(), 2);
   }
+  // The menu of `kind` whose cursor went down to the second item while the items slid in.
+  gumo::test::Image PictureMovedAtOnce(u32 kind) {
+    menu->Open(0, kind);
+    for (int f = 0; f < 4; ++f) Frame();
+    Frame(kDown);
+    EXPECT_TRUE(UntilShown());
+    for (int f = 0; f < 40; ++f) Frame();
+    RunFrame(true);
+    return Shrink(Capture(), 2);
+  }
   uint32_t language_ = 0;
 };
 using PauseMenuInJapanese = PauseMenuInLanguage<0>;
@@ -526,6 +590,16 @@ TEST_F(PauseMenuInJapanese, PauseMenu) {
 
 TEST_F(PauseMenuInEnglish, AfterMatchMenuWithCountdownAndReplay) {
   EXPECT_TRUE(gumo::test::MatchesGolden(Picture(39), "after_match_menu_en"));
+}
+
+// The league's menu after a set whose cursor moved before its items had slid in: every item on
+// its line inside the window.
+TEST_F(PauseMenuInJapanese, AfterMatchMenuWithTheCursorMovedAtOnce) {
+  EXPECT_TRUE(gumo::test::MatchesGolden(PictureMovedAtOnce(39), "after_match_menu_moved_ja"));
+}
+
+TEST_F(PauseMenuInEnglish, AfterMatchMenuWithTheCursorMovedAtOnce) {
+  EXPECT_TRUE(gumo::test::MatchesGolden(PictureMovedAtOnce(39), "after_match_menu_moved_en"));
 }
 
 }  // namespace
