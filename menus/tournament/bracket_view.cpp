@@ -95,6 +95,17 @@ constexpr uint8_t kChampionNameDrawLayer = 85;  // in front of the champion's wi
 
 float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
+// The rectangle a cast centred on its position covers on the screen; false for a missing cast.
+bool CastBox(const TideWalkCastHandle& cast, float box[4]) {
+    if (cast.IsEmpty()) return false;
+    float pos[2] = {0, 0}, scale[2] = {1, 1}, size[2] = {0, 0};
+    cast.GetWorldPositionAndScale(pos, scale);
+    cast.GetImageSize(size);
+    const float w = size[0] * scale[0] / 2, h = size[1] * scale[1] / 2;
+    box[0] = pos[0] - w, box[1] = pos[1] - h, box[2] = pos[0] + w, box[3] = pos[1] + h;
+    return true;
+}
+
 // The project's placeholders of the pictures loaded from archives.
 constexpr const char* kMatchPictureTextures[2] = {"dummy_chara_tex_L_01", "dummy_chara_tex_L_02"};
 constexpr const char* kChampionPictureTexture = "dummy_chr_result";
@@ -886,6 +897,20 @@ void TournamentBracketView::PlaceScoreTexts() {
         ApplyTextCastParameterToMessage(item, parameter);
         item->SetVisible(scores_[p].shown && !matchLines_[p].IsEmpty() && matchLines_[p].IsVisible());
     }
+}
+
+bool TournamentBracketView::GetScorePlateBox(uint8_t position, float box[4]) const {
+    if (!Built() || position < kSlotCount || position >= kPositionCount) return false;
+    return CastBox(matchLines_[position].GetCast("text_plate"), box);
+}
+
+bool TournamentBracketView::GetChampionWindowBox(float box[4]) const {
+    float shade[4];
+    if (!Built() || !CastBox(championBg_.GetCast("panel"), box) || !CastBox(championBg_.GetCast("shadow"), shade))
+        return false;
+    for (int i = 0; i < 2; ++i) box[i] = std::min(box[i], shade[i]);
+    for (int i = 2; i < 4; ++i) box[i] = std::max(box[i], shade[i]);
+    return true;
 }
 
 bool TournamentBracketView::IsScoreTextDrawn(uint8_t position) const {

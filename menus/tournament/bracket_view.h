@@ -216,6 +216,10 @@ public:
     bool IsIconDrawn(uint8_t position) const;
     // Whether the score text of a bracket position (8-16) is drawn.
     bool IsScoreTextDrawn(uint8_t position) const;
+    // On the screen (left, top, right, bottom): the plate under the score of a bracket position
+    // (8-16), and the champion screen's window with its shade; false before the layout exists.
+    bool GetScorePlateBox(uint8_t position, float box[4]) const;
+    bool GetChampionWindowBox(float box[4]) const;
     // The bracket's alpha the follow step hands to the marks, icons, panels and arrows (0-1).
     float GetFollowAlpha() const { return followAlpha_; }
 
@@ -519,6 +523,14 @@ struct BracketGeometry {
     // Column of the node of round r (1-3); the champion stands right of round 3.
     static float ColumnX(int round) { return round <= 0 ? kLineStartX : 470.0f + 230.0f * static_cast<float>(round); }
     static constexpr float kChampionX = 1460.0f;
+    // A match's score stands on a plate above and right of the match's node (offsets from the
+    // node); the final's stands right of the champion at the node's height, past the right edge of
+    // the champion screen's window (x 1388 with its shade), so that nothing covers it, the
+    // champion's icon and ring no more than that window. The score's text begins this far left of
+    // its plate's centre.
+    static constexpr float kScorePlateX = 142.0f, kScorePlateY = -40.0f;
+    static constexpr float kFinalScorePlateX = 345.0f, kFinalScorePlateY = 0.0f;
+    static constexpr float kScoreTextShift = 94.0f;
     // Height of the node of match `index` of round r (0: the slot).
     static float NodeY(int round, int index) {
         const int span = 1 << round;

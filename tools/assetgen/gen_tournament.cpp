@@ -154,9 +154,10 @@ void BracketLayer(std::ostringstream& s) {
 // portrait stands on its panel, the line ("null_line") runs in three rounds, and the motion
 // "length" (frames 0-100) grows it: along a round's horizontal part up to the halfway frame (20,
 // 45, 75), then along its vertical part to the match's node (33, 60, 100); "null_chara" rides on
-// the line's end and carries the score ("sysfont" with its plate, "on_text" / "off_text") and the
-// glow of a player in a versus ("loop_active"). "typ_1p".."typ_8p" colour the line in the entrant's
-// colour, "typ_normal" the score; "move_third_l" / "move_third_r" put "null_chara" on a spot of the
+// the line's end and carries the score ("sysfont" with its plate, "on_text" / "off_text"; at the
+// champion's node, frame 100, the final's score moves to its own place) and the glow of a player in
+// a versus ("loop_active"). "typ_1p".."typ_8p" colour the line in the entrant's colour,
+// "typ_normal" the score; "move_third_l" / "move_third_r" put "null_chara" on a spot of the
 // third-place box; "in" / "loop" fade the line in with the bracket (the alpha the marks follow).
 void SlotLineLayer(std::ostringstream& s, int slot) {
     using G = BracketGeometry;
@@ -174,8 +175,10 @@ void SlotLineLayer(std::ostringstream& s, int slot) {
     }
     s << "    cast null_chara pos " << F(G::ColumnX(0)) << " " << F(G::NodeY(0, slot)) << " size 8 8 cell clear 0\n";
     Image(s, "active_glow", "parent null_chara" + Size(120, 120) + " color fff0a0ff cell ring 0");
-    Slice(s, "text_plate", "panel", "parent null_chara " + At(142, -40) + Size(210, 36) + " color 101830c8");
-    s << "    cast sysfont image parent null_chara " << At(48, -40) << Size(200, 28)
+    Slice(s, "text_plate", "panel", "parent null_chara " + At(G::kScorePlateX, G::kScorePlateY) + Size(210, 36) +
+                                        " color 101830c8");
+    s << "    cast sysfont image parent null_chara " << At(G::kScorePlateX - G::kScoreTextShift, G::kScorePlateY)
+      << Size(200, 28)
       << " color ffe9a0ff cell clear 0\n      user font_type 0\n      user font_align_h 0\n      user font_align_v 1\n";
     Anim a(s, "length", 100);
     for (int r = 1; r <= 3; ++r) {
@@ -191,6 +194,13 @@ void SlotLineLayer(std::ostringstream& s, int slot) {
         ys.push_back({kEnd[r], G::NodeY(r, slot >> r)});
     }
     a.Cast("null_chara").Track("pos_x", xs).Track("pos_y", ys);
+    // At the champion's node (frame 100, the final's line) the score moves to the final's place.
+    const auto scoreAt = [&a](const char* cast, float x, float fx, float y, float fy) {
+        a.Cast(cast).Track("pos_x", {{0, x}, {99, x}, {100, fx}}).Track("pos_y", {{0, y}, {99, y}, {100, fy}});
+    };
+    scoreAt("text_plate", G::kScorePlateX, G::kFinalScorePlateX, G::kScorePlateY, G::kFinalScorePlateY);
+    scoreAt("sysfont", G::kScorePlateX - G::kScoreTextShift, G::kFinalScorePlateX - G::kScoreTextShift, G::kScorePlateY,
+            G::kFinalScorePlateY);
     Anim(s, "in", 20).Cast("null_line").Track("color_a", {{0, 0}, {20, 1}}).Cast("null_chara").Track("color_a", {{0, 0}, {20, 1}})
         .Cast("active_glow").Set("color_a", 0);
     Anim(s, "loop", 60, true).Cast("null_line").Set("color_a", 1).Cast("null_chara").Set("color_a", 1)
@@ -215,7 +225,7 @@ void SlotLineLayer(std::ostringstream& s, int slot) {
         Anim(s, side == 0 ? "move_third_l" : "move_third_r", 1)
             .Cast("null_chara").Set("pos_x", kThirdX + (side == 0 ? -kThirdSpread : kThirdSpread)).Set("pos_y", kThirdY - 10)
             .Cast("text_plate").Set("pos_x", 0).Set("pos_y", 72)
-            .Cast("sysfont").Set("pos_x", -94).Set("pos_y", 72);
+            .Cast("sysfont").Set("pos_x", -G::kScoreTextShift).Set("pos_y", 72);
 }
 
 // The panel of a first-round slot ("ref_base", copied for slots 1-7): "null_all" is put on the

@@ -446,6 +446,47 @@ TEST_F(TournamentScreen, IconsMarksAndScoresStandOnTheirPlaces) {
     }
 }
 
+// The final's score stands where nothing covers it: clear of the champion's icon and of every other
+// score, inside the screen, and, once the champion screen has come in, clear of its window.
+TEST_F(TournamentScreen, FinalsScoreStandsWhereNothingCoversIt) {
+    TournamentTask* t = Open(8, 8, true);
+    ASSERT_NE(t, nullptr);
+    const auto apart = [](const float a[4], const float b[4]) {
+        return a[2] <= b[0] || b[2] <= a[0] || a[3] <= b[1] || b[3] <= a[1];
+    };
+    const auto expectClear = [&](const char* where) {
+        SCOPED_TRACE(where);
+        EXPECT_TRUE(t->View().IsScoreTextDrawn(14));
+        float plate[4] = {}, icon[2] = {};
+        ASSERT_TRUE(t->View().GetScorePlateBox(14, plate));
+        EXPECT_GE(plate[0], 0.0f);
+        EXPECT_GE(plate[1], 0.0f);
+        EXPECT_LE(plate[2], 1920.0f);
+        EXPECT_LE(plate[3], 1080.0f);
+        // The champion's icon, its ring at its largest (150 across, flaring to 1.35 times).
+        ASSERT_TRUE(t->View().GetIconPosition(14, icon));
+        const float ring[4] = {icon[0] - 102, icon[1] - 102, icon[0] + 102, icon[1] + 102};
+        EXPECT_TRUE(apart(plate, ring)) << "the champion's icon and ring cover the final's score";
+        for (uint8_t p = 8; p <= 16; ++p) {
+            float other[4] = {};
+            if (p == 14 || !t->View().IsScoreTextDrawn(p) || !t->View().GetScorePlateBox(p, other)) continue;
+            EXPECT_TRUE(apart(plate, other)) << "the score of position " << int(p);
+        }
+    };
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepBeforeChampion));
+    for (int i = 0; i < 10; ++i) Update();
+    expectClear("the bracket at the end");
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepChampionShown));
+    for (int i = 0; i < 40; ++i) Update();
+    expectClear("the champion shown");
+    float window[4] = {}, plate[4] = {};
+    ASSERT_TRUE(t->View().GetChampionWindowBox(window));
+    ASSERT_TRUE(t->View().GetScorePlateBox(14, plate));
+    EXPECT_TRUE(apart(plate, window)) << "the champion's window covers the final's score: window (" << window[0]
+                                      << ", " << window[1] << ")-(" << window[2] << ", " << window[3] << "), plate ("
+                                      << plate[0] << ", " << plate[1] << ")-(" << plate[2] << ", " << plate[3] << ")";
+}
+
 // A mark's label cell: a person's label is cell 0, computer n is cell n + 1 (entrant 2 as
 // computer 1 included).
 TEST_F(TournamentScreen, MarkLabelCells) {
@@ -885,10 +926,14 @@ TEST_F(TournamentScreen, GoldenBracketAndAnnouncementInJapanese) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "tournament_start_ja"));
 }
 
-TEST_F(TournamentScreen, GoldenChampionInJapanese) {
+TEST_F(TournamentScreen, GoldenEndAndChampionInJapanese) {
     file::SetLanguage(0);
     TournamentTask* t = Open(8, 8, true);
     ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepBeforeChampion));
+    for (int i = 0; i < 10; ++i) Update();
+    Frame();
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "tournament_end_ja"));
     ASSERT_TRUE(RunTo(t, TournamentTask::kStepChampionShown));
     EXPECT_TRUE(t->View().HasChampionPicture());
     EXPECT_TRUE(t->View().HasChampionIcon());
