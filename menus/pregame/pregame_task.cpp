@@ -867,10 +867,19 @@ void PreGameSettingTask::EnterMainButtons() {
 }
 
 void PreGameSettingTask::ShowMainButtons() {
+    int shown = 0;
+    for (int b = 0; b < 5; ++b) shown += IsButtonHidden(b) ? 0 : 1;
+    int index = 0;
     for (int b = 0; b < 5; ++b) {
         if (b == cursor_) mainButtons_[b].SetOn(true);
         else mainButtons_[b].SetOff(true);
         mainButtons_[b].SetShown(!IsButtonHidden(b));
+        // The buttons shown close up on the row: a challenge hides the game settings (and the
+        // official one all but start) under the placement that shows all five.
+        if (!IsButtonHidden(b)) {
+            const float at[2] = {MainButtonRow::X(index++, shown), MainButtonRow::kY};
+            mainButtons_[b].SetCastPosition("root", at);
+        }
         mainButtons_[b].PlayIn();
     }
     if (IsEditorOpen()) upArrow_.In();

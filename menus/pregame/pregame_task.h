@@ -55,6 +55,18 @@ int32_t PickRandomBackground(const std::vector<int32_t>& list, size_t builtIns);
 // A random music entry other than entry 0 (no music); -1 when there is no other entry.
 int32_t PickRandomBgm(const std::vector<int32_t>& list);
 
+// The main page's row of buttons: the buttons shown stand side by side at one pitch, the row
+// centred on the screen, in the order of the cursor (start, handicap, game settings, reset,
+// options), so a hidden button leaves no hole.
+struct MainButtonRow {
+    static constexpr float kCentreX = 960.0f, kY = 770.0f, kPitch = 345.0f;
+    static constexpr float kWidth = 330.0f, kHeight = 76.0f;
+    // The x of the index-th of count buttons shown.
+    static constexpr float X(int index, int count) {
+        return kCentreX + (static_cast<float>(index) - static_cast<float>(count - 1) / 2.0f) * kPitch;
+    }
+};
+
 // The background behind the screen, with a black curtain that cross-fades between backgrounds.
 class PreGameSettingBg final : public TaskBase {
 public:
@@ -150,6 +162,8 @@ public:
     bool IsLeaving() const { return leaving_; }
     bool IsUnlocked() const { return unlocked_; }
     bool IsMainButtonShown(int button) const { return mainButtons_[button].IsShown(); }
+    // Where a main button stands on the screen (x, y of its centre).
+    void GetMainButtonPosition(int button, float xy[2]) const { mainButtons_[button].GetCastPosition("root", true, xy); }
     int GetHandicapLevel(int slot) const { return levels_[slot & 7]; }
     bool IsSaveNeeded() const { return saveNeeded_; }
     bool SaveFailed() const { return saveFailed_; }

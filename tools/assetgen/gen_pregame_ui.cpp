@@ -415,13 +415,18 @@ std::string CommonText() {
     // of five buttons (left and right move along it), and the player panels from y 826.
     // "pos_normal" shows all five buttons; "pos_challenge" (the endless mode: start and options)
     // and "pos_tokoton" (a member of an online room: start, handicap and options) close up the
-    // buttons they show.
+    // buttons they show (the screen closes up any other set it shows, as a challenge's, on the same
+    // row: MainButtonRow).
     // The labels a little smaller than the other pages' buttons: the longest (ハンディキャップ)
     // fits the button.
-    const float rowXs[3][5] = {{270, 615, 960, 1305, 1650}, {787, 615, 960, 1305, 1133}, {615, 960, 960, 1305, 1305}};
+    using Row = gumo::menu::pregame::MainButtonRow;
+    // A button's x under each placement; a hidden one stays on a shown neighbour's place.
+    const float rowXs[3][5] = {{Row::X(0, 5), Row::X(1, 5), Row::X(2, 5), Row::X(3, 5), Row::X(4, 5)},
+                               {Row::X(0, 2), Row::X(1, 5), Row::X(2, 5), Row::X(3, 5), Row::X(1, 2)},
+                               {Row::X(0, 3), Row::X(1, 3), Row::X(1, 3), Row::X(2, 3), Row::X(2, 3)}};
     for (int b = 0; b < 5; ++b)
-        Button(s, buttons[b][0], buttons[b][1], rowXs[0][b], 770, 330, 76, {"pos_normal", "pos_challenge", "pos_tokoton"},
-               {rowXs[0][b], rowXs[1][b], rowXs[2][b]}, 0.86f);
+        Button(s, buttons[b][0], buttons[b][1], rowXs[0][b], Row::kY, Row::kWidth, Row::kHeight,
+               {"pos_normal", "pos_challenge", "pos_tokoton"}, {rowXs[0][b], rowXs[1][b], rowXs[2][b]}, 0.86f);
     // The rule panel with its five rows.
     PageWindow(s, "pos_top", 960, 421, 1200, 498, "pos_top_set", 5, -103, 74, "", {"pos_top1p", "pos_top2p_4p"});
     Item(s, "top_set", 1040);

@@ -185,6 +185,31 @@ TEST_F(PreGameGolden, EndlessMainPage) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "pregame_endless"));
 }
 
+// The challenges' main page: a time challenge shows start, handicap, reset and options, the
+// official challenge start alone, each row closed up and centred; in both languages.
+struct ChallengePage {
+    int32_t kind;
+    uint32_t language;
+    const char* golden;
+};
+
+class PreGameChallengeGolden : public PreGameGolden, public ::testing::WithParamInterface<ChallengePage> {};
+
+TEST_P(PreGameChallengeGolden, ButtonRowWithoutAHole) {
+    file::SetLanguage(GetParam().language);
+    Gumo::SetupChallengeMatch(1, GetParam().kind);
+    auto* task = Start();
+    ASSERT_NE(task, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(task->GetLayout(), PreGameSettingTask::kLayout1P);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), GetParam().golden));
+}
+
+INSTANTIATE_TEST_SUITE_P(KindsAndLanguages, PreGameChallengeGolden,
+                         ::testing::Values(ChallengePage{1, 1, "pregame_challenge"}, ChallengePage{1, 0, "pregame_challenge_ja"},
+                                           ChallengePage{0, 1, "pregame_challenge_official"},
+                                           ChallengePage{0, 0, "pregame_challenge_official_ja"}));
+
 void PreGameGolden::HandicapsOfFourPlayers(const std::string& suffix) {
     Setup(0, 4);
     auto* task = Start();

@@ -307,6 +307,19 @@ TEST_F(PreGameTask, ButtonsShownByMode) {
         r.setup();
         auto* task = Open();
         for (int b = 0; b < 5; ++b) EXPECT_EQ(task->IsMainButtonShown(b), r.shown[b]) << b;
+        // The buttons shown stand side by side in the cursor's order at the row's pitch, the row
+        // centred on the screen: no hole where a hidden button would be.
+        std::vector<float> xs;
+        for (int b = 0; b < 5; ++b) {
+            if (!r.shown[b]) continue;
+            float xy[2] = {};
+            task->GetMainButtonPosition(b, xy);
+            EXPECT_FLOAT_EQ(xy[1], MainButtonRow::kY) << b;
+            xs.push_back(xy[0]);
+        }
+        ASSERT_FALSE(xs.empty());
+        for (size_t i = 1; i < xs.size(); ++i) EXPECT_FLOAT_EQ(xs[i] - xs[i - 1], MainButtonRow::kPitch) << i;
+        EXPECT_FLOAT_EQ((xs.front() + xs.back()) / 2, MainButtonRow::kCentreX);
         // Moving along the buttons skips the hidden ones and comes back to Start.
         int visits = 0;
         do {
