@@ -203,12 +203,16 @@ void MedalLayer(std::ostringstream& s, const Metal& m) {
 // assets/text/painted_words*.txt).
 using gumo::assetgen::PaintedWords;
 
+// The info panel's rows (x of centres, widths): the caption's plate, then the value's box, a gap
+// between them, both inside the panel (995 to 1855).
+constexpr float kCaptionX = 1130, kCaptionW = 220, kValueX = 1535, kValueW = 560;
+
 std::string SeisekiText(const PaintedWords& words, bool english) {
     std::ostringstream s;
     s << "project default_scene seiseki\n" << Common();
     s << Panel("accent", "d8862aff") << Panel("panel", "1a2a4ae8", "6a8ad0a0") << Panel("tab", "2a3a64ff", "8aa0e0a0")
       << Panel("tab_lit", "d8862aff", "ffffffa0") << Panel("row", "24406cff", "7a9ae0a0") << Panel("row_lit", "3a62a8ff", "ffe680ff")
-      << Panel("value", "101a30e0", "6a8ad0a0");
+      << Panel("value", "101a30e0", "6a8ad0a0") << Panel("label", "2a3a64ff", "8aa0e0a0");
     s << Labels("tabs", 150, 50, words.List(english, "records.tabs", 5), {"ffffffff"}, {}, 26);
     const std::vector<std::string>& rooms = words.List(english, "records.rooms", 2);
     s << Labels("panel_labels", 600, 64, {rooms[0], rooms[0], rooms[1], rooms[1]}, {"c8d4f0ff", "ffe680ff"}, {}, 44);
@@ -264,22 +268,30 @@ std::string SeisekiText(const PaintedWords& words, bool english) {
     // The info panel: captions by what it shows, text anchors, the achievement icon's place.
     s << "  layer info_panel\n    cast root pos 0 0\n";
     s << Slice("info_bg", "panel", "parent root pos 1425 640 size 860 560");
+    // A row of the league and free-room info: its caption on a label plate at the left, its value
+    // in a box of its own to the right, the two apart (the value's box never reaches under the
+    // caption).
+    const auto row = [&s](const std::string& prefix, const std::string& index, const std::string& parent, float y,
+                          const std::string& caption, const std::string& anchor) {
+        const std::string captionAt = "parent " + parent + " pos " + F(kCaptionX) + " " + F(y);
+        const std::string valueAt = " pos " + F(kValueX) + " " + F(y);
+        s << Slice(prefix + "_label" + index, "label", captionAt + " size " + F(kCaptionW) + " 72");
+        s << Text(prefix + "_caption" + index, captionAt + " size " + F(kCaptionW - 24) + " 60 color c8d4f0ff", "small",
+                  caption);
+        s << Slice(prefix + "_plate" + index, "value", "parent " + parent + valueAt + " size " + F(kValueW) + " 80");
+        s << Anchor(anchor, "parent root" + valueAt + " size " + F(kValueW - 40) + " 60", 1, 1);
+    };
     s << "    cast league_captions parent root pos 0 0\n";
     const char* caps[4] = {"Record", "Rank", "Rating", "League"};
-    for (int i = 0; i < 4; ++i) {
-        const float y = 480 + 100 * i;
-        s << Slice(std::string("league_plate") + std::to_string(i), "value", "parent league_captions pos 1425 " + F(y) + " size 780 80");
-        s << Text(std::string("league_caption") + std::to_string(i), "parent league_captions pos 1140 " + F(y) + " size 180 60 color c8d4f0ff", "small", caps[i]);
-    }
-    s << Anchor("sysfont_wartime_career_cp", "parent root pos 1530 480 size 560 60", 1, 1);
-    s << Anchor("sysfont_rank", "parent root pos 1530 580 size 560 60", 1, 1);
-    s << Anchor("sysfont_rating", "parent root pos 1530 680 size 560 60", 1, 1);
-    s << Anchor("sysfont_league", "parent root pos 1530 780 size 560 60", 1, 1);
-    s << "    cast kigaru_captions parent root pos 0 0\n";
-    s << Slice("kigaru_plate", "value", "parent kigaru_captions pos 1425 480 size 780 80");
-    s << Text("kigaru_caption", "parent kigaru_captions pos 1140 480 size 180 60 color c8d4f0ff", "small", "Record");
-    s << Anchor("sysfont_wartime_career_club", "parent root pos 1530 480 size 560 60", 1, 1);
-    s << "    cast medal_captions parent root pos 0 0\n";
+    const char* anchors[4] = {"sysfont_wartime_career_cp", "sysfont_rank", "sysfont_rating", "sysfont_league"};
+    for (int i = 0; i < 4; ++i)
+        row("league", std::to_string(i), "league_captions", 480.0f + 100.0f * static_cast<float>(i), caps[i], anchors[i]);
+    // The league's group is what the panel shows as the page opens (its cursor on the league
+    // panel): the opening motion takes the place of "league" before a frame of it is drawn, so the
+    // other groups rest hidden until their motions show them.
+    s << "    cast kigaru_captions parent root pos 0 0 display 0\n";
+    row("kigaru", "", "kigaru_captions", 480, "Record", "sysfont_wartime_career_club");
+    s << "    cast medal_captions parent root pos 0 0 display 0\n";
     s << Slice("medal_plate", "value", "parent medal_captions pos 1500 470 size 600 110");
     s << Slice("medal_plate2", "value", "parent medal_captions pos 1425 690 size 780 260");
     s << Anchor("sysfont_trophy_name", "parent root pos 1500 470 size 560 80", 1, 1);

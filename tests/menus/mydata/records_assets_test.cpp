@@ -6,7 +6,10 @@
 #include <string>
 
 #include "menus/frame/menu_scene.h"
+#include "src/graphic/tidewalk/cast.h"
+#include "src/graphic/tidewalk/handles.h"
 #include "src/graphic/tidewalk/layer.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/file.h"
 #include "src/system/file/resdat.h"
@@ -81,6 +84,61 @@ TEST_F(RecordsAssetsTest, RecordsProjectHasEveryName) {
         for (int i = 0; i < 14; ++i) Cast(p, "setting_panel", "pos_" + layer + std::to_string(i));
     }
     for (int i = 0; i < 2; ++i) Cast(p, "setting_panel", "pos_seiseki_long_panel" + std::to_string(i));
+}
+
+// The info panel's rows of the league and the free rooms: each caption stands on its own plate,
+// apart from its value's box and from the value's text anchor, so no value box lies under a
+// caption (whichever of them is drawn first). The groups the page has not chosen rest hidden
+// until their motions show them: the page opens on the league, whose group alone is shown.
+TEST_F(RecordsAssetsTest, InfoRowsKeepCaptionsApartFromTheirValues) {
+    TideWalkScenePlayer* p = Player("mydata/seiseki/seiseki.narc", "seiseki");
+    ASSERT_NE(p, nullptr);
+    p->UpdateAnimation();
+    const TideWalkLayerHandle info = p->GetLayer("info_panel");
+    ASSERT_TRUE(info);
+    struct Box {
+        float left, top, right, bottom;
+    };
+    // The cast's box by its world position and size (pivot in the middle).
+    const auto box = [&info](const std::string& cast) {
+        const TideWalkCastHandle c = info.GetCast(cast.c_str());
+        EXPECT_TRUE(c) << cast;
+        float pos[2] = {0, 0}, size[2] = {0, 0};
+        c.GetWorldPositionAndScale(pos, nullptr);
+        c.GetImageSize(size);
+        EXPECT_GT(size[0], 1) << cast;
+        return Box{pos[0] - size[0] / 2, pos[1] - size[1] / 2, pos[0] + size[0] / 2, pos[1] + size[1] / 2};
+    };
+    const auto apart = [](const Box& a, const Box& b) {
+        return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+    };
+    struct Row {
+        std::string caption, label, plate, anchor;
+    };
+    const Row rows[] = {
+        {"league_caption0", "league_label0", "league_plate0", "sysfont_wartime_career_cp"},
+        {"league_caption1", "league_label1", "league_plate1", "sysfont_rank"},
+        {"league_caption2", "league_label2", "league_plate2", "sysfont_rating"},
+        {"league_caption3", "league_label3", "league_plate3", "sysfont_league"},
+        {"kigaru_caption", "kigaru_label", "kigaru_plate", "sysfont_wartime_career_club"},
+    };
+    const Box panel = box("info_bg");
+    for (const Row& r : rows) {
+        const Box caption = box(r.caption), label = box(r.label), plate = box(r.plate), anchor = box(r.anchor);
+        EXPECT_TRUE(apart(caption, plate)) << r.caption << " lies under " << r.plate;
+        EXPECT_TRUE(apart(caption, anchor)) << r.caption << " lies under the value of " << r.anchor;
+        EXPECT_TRUE(apart(label, plate)) << r.label << " and " << r.plate;
+        EXPECT_LE(label.left, caption.left) << r.caption << " stands on its plate";
+        EXPECT_GE(label.right, caption.right) << r.caption << " stands on its plate";
+        EXPECT_LE(plate.left, anchor.left) << r.anchor << " stands in its box";
+        EXPECT_GE(plate.right, anchor.right) << r.anchor << " stands in its box";
+        for (const Box& b : {label, plate})
+            EXPECT_TRUE(b.left >= panel.left && b.right <= panel.right && b.top >= panel.top && b.bottom <= panel.bottom)
+                << r.caption << ": inside the info panel";
+    }
+    EXPECT_TRUE(info.GetCast("league_captions").Get()->GetGlobalDisplayFlag());
+    EXPECT_FALSE(info.GetCast("kigaru_captions").Get()->GetGlobalDisplayFlag());
+    EXPECT_FALSE(info.GetCast("medal_captions").Get()->GetGlobalDisplayFlag());
 }
 
 TEST_F(RecordsAssetsTest, ProfileProjectHasEveryName) {

@@ -850,19 +850,6 @@ protected:
     // printed before.
     void Verdict(const WalkVisit& visit) {
         JudgeKeys(visit.unnamed);
-        // TEMPORARY, until the records' layout fix lands (its value boxes over the labels Rank,
-        // Rating and League of the ranked league panel): those faults are printed, not counted.
-        // Remove this block once it has landed; the walk must then pass without it.
-        if (std::string(visit.name) == "records") {
-            for (auto it = faults_.begin(); it != faults_.end();) {
-                if (it->rfind("covered by the box of another text of its scene", 0) == 0) {
-                    std::printf("[ walk ] records, awaiting its layout fix: %s\n", it->c_str());
-                    it = faults_.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-        }
         if (visit.counts) {
             EXPECT_TRUE(faults_.empty()) << visit.name << ":\n" << Report();
         } else if (!faults_.empty()) {
