@@ -25,6 +25,7 @@
 #include "src/system/text/mtx.h"
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/chara_art.h"
+#include "tools/assetgen/decoration_art.h"
 #include "tools/assetgen/gen_common.h"
 
 namespace {
@@ -251,39 +252,9 @@ std::string HandTextures() {
 constexpr int kStageW = 160, kStageH = 90, kStageColumns = 7;
 constexpr int kSkinCell = 128;
 
-void PaintQuestion(art::Canvas& c, float cx, float cy, float size) {
-    art::FontText(c, "?", cx, cy, size, art::Hex(0xffffff), 1, size / 12, art::Hex(0x202838));
-}
+using gumo::assetgen::decoration::PaintQuestion;
 
-art::Canvas PaintStagePictures() {
-    art::Canvas c(kStageColumns * kStageW, 6 * kStageH);
-    for (int p = 0; p <= gumo::menu::pregame::kBuiltInBackgroundCount; ++p) {
-        const float x = static_cast<float>((p % kStageColumns) * kStageW), y = static_cast<float>((p / kStageColumns) * kStageH);
-        if (p == gumo::menu::pregame::kBuiltInBackgroundCount) {
-            for (int band = 0; band < 4; ++band)
-                c.FillRect(x + band * kStageW / 4.0f, y, x + (band + 1) * kStageW / 4.0f, y + kStageH,
-                           art::Hsv(band / 4.0f, 0.45f, 0.75f));
-            PaintQuestion(c, x + kStageW / 2.0f, y + kStageH / 2.0f, 64);
-            continue;
-        }
-        // The stage's own colours: its sky from dark to light, with soft shapes over it.
-        const gumo::menu::BackgroundRow* row =
-            gumo::menu::GetBackgroundRow(static_cast<uint32_t>(Gumo::kDecorationBackgrounds[p]));
-        int number = 0;
-        if (row != nullptr) std::sscanf(row->archive, "ingame_bg/bg_%d.narc", &number);
-        const float hue = std::fmod(static_cast<float>(number) * 137.5f, 360.0f) / 360.0f;
-        c.VerticalGradient(x, y, x + kStageW, y + kStageH, art::Hsv(hue, 0.6f, 0.3f), art::Hsv(hue + 35 / 360.0f, 0.45f, 0.9f));
-        const int shapes = 4 + number % 5;
-        for (int i = 0; i < shapes; ++i) {
-            const float r = 8 + static_cast<float>((number * 53 + i * 97) % 5) * 4;
-            const float sx = x + 10 + static_cast<float>(i * (kStageW - 20)) / static_cast<float>(shapes - 1);
-            const float sy = y + 8 + static_cast<float>((number * 31 + i * 211) % 800) * (kStageH - 16) / 800.0f;
-            c.Fill(art::Circle(sx, sy, r), art::Hsv(std::fmod(hue + (180 + i * 25) / 360.0f, 1.0f), 0.35f, 1.0f, 0.35f), x, y,
-                   x + kStageW, y + kStageH);
-        }
-    }
-    return c;
-}
+art::Canvas PaintStagePictures() { return gumo::assetgen::decoration::PaintStagePictures(kStageW, kStageH, kStageColumns); }
 
 // Skin n: four gumos in red, green, blue and yellow; the shape (round, square, diamond, star,
 // drop) follows n modulo 5 and the shades (bright, soft, deep) n / 5.

@@ -23,6 +23,7 @@
 #include "src/system/core/roster.h"
 #include "src/system/file/narc.h"
 #include "src/system/text/mtx.h"
+#include "tools/assetgen/decoration_art.h"
 #include "tools/assetgen/gen_common.h"
 #include "tools/assetgen/match_art.h"
 
@@ -454,6 +455,18 @@ std::string ProfileValueCells(const std::vector<std::vector<std::u16string>>& gr
     return s.str();
 }
 
+// The decoration preview's stage pictures (cells of kStageW x kStageH, kStageColumns to a row)
+// and skin heaps.
+constexpr int kStageW = 256, kStageH = 144, kStageColumns = 7;
+
+gumo::assetgen::NamedImages DecorationImages() {
+    namespace art = gumo::assetgen::art;
+    // The random stage's question mark above the pieces, which stand on the picture's lower part.
+    art::Canvas stages = gumo::assetgen::decoration::PaintStagePictures(kStageW, kStageH, kStageColumns, 0.34f);
+    art::Canvas skins = gumo::assetgen::decoration::PaintSkinLineups();
+    return {{"deco_stages", art::ToDds(stages, art::Encoding::kBc3)}, {"deco_skins", art::ToDds(skins, art::Encoding::kBc3)}};
+}
+
 std::string PlayerText(const PaintedWords& words, bool english, const std::vector<std::vector<std::u16string>>& groups) {
     std::ostringstream s;
     s << "project default_scene player\n" << Common();
@@ -469,28 +482,18 @@ std::string PlayerText(const PaintedWords& words, bool english, const std::vecto
     const std::vector<std::string>& dialog = words.List(english, "boot.dialog", 3);
     s << Labels("yes_no", 220, 80, {dialog[0], dialog[1]}, {"ffffffff"}, {}, 48);
     s << Labels("ok_label", 220, 80, {dialog[2]}, {"ffffffff"}, {}, 48);
-    {
-        // Stage swatches (41) and piece skins (15 and the random one).
-        s << "texture stages size 1408 256\n";
-        for (int i = 0; i < 42; ++i) {
-            const int x = i % 11 * 128, y = i / 11 * 64;
-            char a[16], b[16];
-            std::snprintf(a, sizeof a, "%02x%02x%02xff", 40 + (i * 37) % 180, 60 + (i * 71) % 160, 90 + (i * 23) % 150);
-            std::snprintf(b, sizeof b, "%02x%02x%02xff", 20 + (i * 17) % 90, 30 + (i * 41) % 90, 60 + (i * 13) % 120);
-            s << "paint rect " << x + 2 << " " << y + 2 << " 124 30 " << a << "\npaint rect " << x + 2 << " " << y + 32
-              << " 124 30 " << b << "\npaint text " << x + 64 << " " << y + 32 << " 24 ffffffff " << (i == 41 ? "?" : std::to_string(i + 1)) << "\n";
-        }
-        for (int i = 0; i < 42; ++i)
-            s << "crop_px " << i % 11 * 128 << " " << i / 11 * 64 << " " << i % 11 * 128 + 128 << " " << i / 11 * 64 + 64 << "\n";
-        s << "texture skins size 1024 128\n";
-        const char* colours[4] = {"e04848ff", "3a78e0ff", "3ab45aff", "e0c030ff"};
-        for (int i = 0; i < 16; ++i) {
-            const int x = i % 8 * 128, y = i / 8 * 64;
-            for (int k = 0; k < 4; ++k)
-                s << "paint disc " << x + 20 + k * 29 << " " << y + 32 << " " << (8 + (i * 3 + k) % 6) << " " << (i == 15 ? "a0a0b0ff" : colours[(i + k) % 4]) << "\n";
-        }
-        for (int i = 0; i < 16; ++i) s << "crop_px " << i % 8 * 128 << " " << i / 8 * 64 << " " << i % 8 * 128 + 128 << " " << i / 8 * 64 + 64 << "\n";
-    }
+    // The decoration's preview: the stage's picture (41 stages and the random one) and a heap of
+    // pieces in the skin (15 skins and the random one), painted as images (DecorationImages).
+    namespace deco = gumo::assetgen::decoration;
+    s << "texture deco_stages size " << kStageColumns * kStageW << " "
+      << (deco::StagePictureCount() + kStageColumns - 1) / kStageColumns * kStageH << "\n";
+    for (int i = 0; i < deco::StagePictureCount(); ++i)
+        s << "crop_px " << i % kStageColumns * kStageW << " " << i / kStageColumns * kStageH << " "
+          << (i % kStageColumns + 1) * kStageW << " " << (i / kStageColumns + 1) * kStageH << "\n";
+    s << "texture deco_skins size " << deco::kLineupW << " " << deco::SkinLineupCount() * deco::kLineupPitch << "\n";
+    for (int i = 0; i < deco::SkinLineupCount(); ++i)
+        s << "crop_px 0 " << deco::kLineupGap + i * deco::kLineupPitch << " " << deco::kLineupW << " "
+          << deco::kLineupGap + i * deco::kLineupPitch + deco::kLineupH << "\n";
 
     s << ProfileValueCells(groups);
     s << "scene player size 1920 1080\n";
@@ -584,9 +587,13 @@ std::string PlayerText(const PaintedWords& words, bool english, const std::vecto
     s << Slice("picture_plate", "window", "parent root size 420 420");
     s << "    cast dummy_chara_tex_l image parent root size 384 384 linear cell dummy_chara_tex_l 0\n";
     Fade(s, "root", {"loop"});
-    s << "  layer mydeco_thumbnail\n    cast root pos 1425 560\n";
-    s << "    cast pattern_bg image parent root size 640 320" << Cells("stages", 42) << "\n";
-    s << "    cast pattern_gumo image parent root pos 0 120 size 400 200" << Cells("skins", 16) << "\n";
+    // The decoration: the stage's picture in a frame, the skin's pieces standing on its floor as
+    // on a field.
+    s << "  layer mydeco_thumbnail\n    cast root pos 1425 540\n";
+    s << Slice("stage_frame", "window", "parent root size 680 400");
+    s << "    cast pattern_bg image parent root size 640 360 linear" << Cells("deco_stages", deco::StagePictureCount()) << "\n";
+    s << "    cast pattern_gumo image parent root pos 0 80 size 384 180 linear" << Cells("deco_skins", deco::SkinLineupCount())
+      << "\n";
     Fade(s, "root", {"loop"});
 
     // The popups.
@@ -637,8 +644,9 @@ gumo::assetgen::GenStepRegistrar profileReg("profile_ui", 332, [](GenContext& ct
             return false;
     }
     const std::string japanese = PlayerText(*words, false, groupsJa), english = PlayerText(*words, true, groupsEn);
+    const gumo::assetgen::NamedImages images = DecorationImages();
     return words->Check(ctx) &&
-           gumo::assetgen::WriteUiArchiveInLanguages(ctx, "mydata/player/player.narc", japanese, {}, english, {});
+           gumo::assetgen::WriteUiArchiveInLanguages(ctx, "mydata/player/player.narc", japanese, images, english, images);
 });
 
 }  // namespace gen_records_ui

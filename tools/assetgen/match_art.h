@@ -24,6 +24,10 @@ void PaintEmblem(art::Canvas& canvas, int character, bool alternate, float cx, f
 
 // The sheet of built-in skin 0-14 in the layout of src/game/skin/skin_sheet.h.
 std::vector<uint8_t> PaintSkinSheet(int skinId);
+// One piece of colour 1-5 (red, green, blue, yellow, purple) of built-in skin 0-14 as the sheet
+// paints it, awake, in the 64 x 60 box at (x, y); links joins it to its neighbours as a
+// connection cell does (1 below, 2 above, 4 right, 8 left).
+void PaintSkinPiece(art::Canvas& canvas, int skinId, int colour, int links, float x, float y);
 
 // The painted words (assets/text/painted_words*.txt) of the language a texture is painted in.
 struct Words {

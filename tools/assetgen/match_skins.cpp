@@ -345,6 +345,11 @@ class SheetPainter {
 
 }  // namespace
 
+void PaintSkinPiece(Canvas& canvas, int skinId, int colour, int links, float x, float y) {
+  SheetPainter p(canvas, kStyles[skinId % Gumo::Skin::kBuiltInSkinCount]);
+  p.Piece({x, y, 64, 60}, colour, links, 1, 0, kStyles[skinId % Gumo::Skin::kBuiltInSkinCount].gloss, p.Base(colour));
+}
+
 std::vector<uint8_t> PaintSkinSheet(int skinId) {
   const Gumo::Skin::SheetLayout& layout = Gumo::Skin::GetSheetLayout(skinId);
   Canvas canvas(layout.width, layout.height);
