@@ -198,6 +198,10 @@ struct Panel {
 };
 
 constexpr float kPanelY = 490, kPanelW = 380, kPanelH = 520, kSlide = 120, kOnScale = 1.05f;
+// The check mark of a cleared category (kCheckSize square) stands at the panel's right, between
+// the title band (down to y -160 of the panel) and the pieces (from y -78), clear of the title,
+// the pieces and the caption.
+constexpr float kCheckSize = 72, kCheckX = kPanelW / 2 - 8 - kCheckSize / 2, kCheckY = -119;
 
 void PanelMotion(std::ostringstream& s, const Panel& p, const std::string& name, int end, float dx0, float dx1,
                  float a0, float a1, float s0, float s1, bool glow, bool loop = false) {
@@ -233,7 +237,7 @@ void PanelLayer(std::ostringstream& s, const Panel& p) {
     }
     s << Text("caption", "parent root pos 0 120 size " + F(kPanelW - 50) + " 170 color e8f0ffff", "small", p.caption,
               "center", true)
-      << "    cast " << p.anchor << " parent root pos " << F(kPanelW / 2 - 36) << " " << F(-kPanelH / 2 + 30) << "\n";
+      << "    cast " << p.anchor << " parent root pos " << F(kCheckX) << " " << F(kCheckY) << "\n";
     PanelMotion(s, p, "in_on", 14, -kSlide, 0, 0, 1, 1, kOnScale, true);
     PanelMotion(s, p, "in_off", 14, -kSlide, 0, 0, 1, 1, 1, false);
     PanelMotion(s, p, "back_in_on", 14, kSlide, 0, 0, 1, 1, kOnScale, true);
@@ -283,9 +287,10 @@ std::string LessonMenuText(const MenuWords& w) {
     Anim(s, "loop", 60, true).Cast("frame").Set("color_a", 1).Set("pos_y", 860);
     Anim(s, "out", 8).Cast("frame").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_y", {{0, 860}, {8, 900}});
     // The check mark: its casts are moved to a panel's anchor by the screen.
+    const std::string checkSize = " size " + F(kCheckSize) + " " + F(kCheckSize);
     s << "  layer check\n"
-         "    cast check_shadow image pos 0 0 size 84 84 cell check 0 linear color 00000060\n"
-         "    cast check image pos 0 0 size 84 84 cell check 0 linear\n";
+      << "    cast check_shadow image pos 0 0" << checkSize << " cell check 0 linear color 00000060\n"
+      << "    cast check image pos 0 0" << checkSize << " cell check 0 linear\n";
     Anim(s, "in", 14).Cast("check").Track("scale_x", {{0, 2.2f}, {10, 0.9f}, {14, 1}}).Track(
         "scale_y", {{0, 2.2f}, {10, 0.9f}, {14, 1}}).Track("color_a", {{0, 0}, {8, 1}});
     Anim(s, "loop_on", 60, true).Cast("check").Set("scale_x", 1).Set("scale_y", 1).Set("color_a", 1);

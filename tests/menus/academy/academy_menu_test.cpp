@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,8 @@
 #include "src/graphic/tidewalk/cast.h"
 #include "src/graphic/tidewalk/draw_interface.h"
 #include "src/graphic/tidewalk/handles.h"
+#include "src/graphic/tidewalk/layer.h"
+#include "src/graphic/tidewalk/project.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/file/archive.h"
 #include "src/system/file/localize.h"
@@ -137,6 +140,72 @@ protected:
         for (int i = 0; i < 20; ++i) Frame();
         EXPECT_TRUE(test::MatchesGolden(Capture(), golden));
     }
+    // Beginner shown before, expert cleared in the last lesson: both marks show, the expert's
+    // state becomes "shown", the others stay; the cursor starts on the beginner panel. Each mark
+    // shown stands clear of the words and pieces of every panel (the title "Beginner" under the
+    // cursor, its panel enlarged, included).
+    void CheckMarksShowAndANewOneIsAcknowledged(const char* golden) {
+        TempSave save;  // the acknowledgement is written at once
+        ASSERT_TRUE(save.Ok());
+        Gumo::ResetGameSaveRecord(Gumo::GetGameSaveRecord());
+        LessonProgress progress;
+        progress.MarkLessonCleared(0, 0);
+        progress.AcknowledgeLesson(0, 0);
+        progress.MarkLessonCleared(2, 0);
+        CommonMenuTWTask* screen = Open();
+        ASSERT_NE(screen, nullptr);
+        for (int i = 0; i < 70; ++i) Frame();  // fade in, the panels' intro, the window, the new mark
+        EXPECT_TRUE(screen->IsIdle());
+        EXPECT_EQ(screen->GetCursor(), 0);
+        EXPECT_EQ(progress.GetLessonState(0), 2u);
+        EXPECT_EQ(progress.GetLessonState(1), 0u);
+        EXPECT_EQ(progress.GetLessonState(2), 2u);
+        EXPECT_EQ(Gumo::GetGameSaveRecord()[24], 0x22);  // bits 129 and 133
+        EXPECT_EQ(CheckMarksClearOfThePanels(screen), 2);
+        EXPECT_TRUE(test::MatchesGolden(Capture(), golden));
+    }
+    // The check marks shown, each checked to stand clear of the titles, captions and pieces of
+    // the four panels (boxes by world position, size and scale).
+    int CheckMarksClearOfThePanels(CommonMenuTWTask* screen) {
+        TideWalkScenePlayer* player = screen != nullptr ? screen->GetScenePlayer() : nullptr;
+        if (player == nullptr || !player->GetScene()) {
+            ADD_FAILURE() << "no scene";
+            return 0;
+        }
+        struct Box {
+            std::string name;
+            float left, top, right, bottom;
+        };
+        const auto box = [](const TideWalkCastHandle& c, const std::string& name) {
+            float pos[2] = {0, 0}, scale[2] = {1, 1}, size[2] = {0, 0};
+            c.GetWorldPositionAndScale(pos, scale);
+            c.GetImageSize(size);
+            const float w = size[0] * std::fabs(scale[0]) / 2, h = size[1] * std::fabs(scale[1]) / 2;
+            return Box{name, pos[0] - w, pos[1] - h, pos[0] + w, pos[1] + h};
+        };
+        std::vector<Box> words;
+        for (const char* panel : {"beginner_panel", "advanced_panel", "expert_panel", "try_panel"}) {
+            const TideWalkLayerHandle layer = player->GetLayer(panel);
+            EXPECT_TRUE(layer) << panel;
+            std::vector<std::string> casts = {"title", "caption"};
+            for (int i = 0; i < 3; ++i) casts.push_back("piece_" + std::to_string(i));
+            for (int i = 0; i < 9; ++i) casts.push_back("cell_" + std::to_string(i));
+            for (const std::string& name : casts)
+                if (const TideWalkCastHandle c = layer.GetCast(name.c_str()))
+                    words.push_back(box(c, std::string(panel) + "/" + name));
+        }
+        int shown = 0;
+        for (const TideWalk::LayerRef& layer : player->GetScene()->Layers()) {
+            const TideWalkLayerHandle check(layer);
+            if (layer->GetName() != "check" || !check.IsVisible()) continue;
+            ++shown;
+            const Box mark = box(check.GetCast("check"), "check");
+            for (const Box& w : words)
+                EXPECT_TRUE(mark.right <= w.left || w.right <= mark.left || mark.bottom <= w.top || w.bottom <= mark.top)
+                    << "a check mark at " << mark.left << " " << mark.top << " covers " << w.name;
+        }
+        return shown;
+    }
     uint32_t Top() const {
         const MainMenuSeq* s = MainMenuSeq::Get();
         return s != nullptr && s->GetStackCount() > 0 ? s->GetStackEntry(s->GetStackCount() - 1) : 0;
@@ -148,26 +217,18 @@ protected:
     }
 };
 
-// Beginner shown before, expert cleared in the last lesson: both marks show, the expert's state
-// becomes "shown", the others stay; the cursor starts on the beginner panel.
 TEST_F(AcademyMenu, ShowsTheCheckMarksAndAcknowledgesANewOne) {
-    TempSave save;  // the acknowledgement is written at once
-    ASSERT_TRUE(save.Ok());
-    Gumo::ResetGameSaveRecord(Gumo::GetGameSaveRecord());
-    LessonProgress progress;
-    progress.MarkLessonCleared(0, 0);
-    progress.AcknowledgeLesson(0, 0);
-    progress.MarkLessonCleared(2, 0);
-    CommonMenuTWTask* screen = Open();
-    ASSERT_NE(screen, nullptr);
-    for (int i = 0; i < 70; ++i) Frame();  // fade in, the panels' intro, the window, the new mark
-    EXPECT_TRUE(screen->IsIdle());
-    EXPECT_EQ(screen->GetCursor(), 0);
-    EXPECT_EQ(progress.GetLessonState(0), 2u);
-    EXPECT_EQ(progress.GetLessonState(1), 0u);
-    EXPECT_EQ(progress.GetLessonState(2), 2u);
-    EXPECT_EQ(Gumo::GetGameSaveRecord()[24], 0x22);  // bits 129 and 133
-    EXPECT_TRUE(test::MatchesGolden(Capture(), "academy_menu"));
+    CheckMarksShowAndANewOneIsAcknowledged("academy_menu");
+}
+
+// The same in English, whose titles are wider ("Beginner").
+TEST_F(AcademyMenu, ShowsTheCheckMarksAndAcknowledgesANewOneInEnglish) {
+    struct Restore {
+        uint32_t language = file::GetLanguage();
+        ~Restore() { file::SetLanguage(language); }
+    } restore;
+    file::SetLanguage(1);
+    CheckMarksShowAndANewOneIsAcknowledged("academy_menu_en");
 }
 
 // The drill menu as opened from the academy menu, with a cleared, a failed and a guided drill on
@@ -297,6 +358,48 @@ protected:
         keys_.pressed = button;
         Frame();
         keys_.pressed = 0;
+    }
+    // The check marks shown, each checked to stand clear of the titles, captions and pieces of
+    // the four panels (boxes by world position, size and scale).
+    int CheckMarksClearOfThePanels(CommonMenuTWTask* screen) {
+        TideWalkScenePlayer* player = screen != nullptr ? screen->GetScenePlayer() : nullptr;
+        if (player == nullptr || !player->GetScene()) {
+            ADD_FAILURE() << "no scene";
+            return 0;
+        }
+        struct Box {
+            std::string name;
+            float left, top, right, bottom;
+        };
+        const auto box = [](const TideWalkCastHandle& c, const std::string& name) {
+            float pos[2] = {0, 0}, scale[2] = {1, 1}, size[2] = {0, 0};
+            c.GetWorldPositionAndScale(pos, scale);
+            c.GetImageSize(size);
+            const float w = size[0] * std::fabs(scale[0]) / 2, h = size[1] * std::fabs(scale[1]) / 2;
+            return Box{name, pos[0] - w, pos[1] - h, pos[0] + w, pos[1] + h};
+        };
+        std::vector<Box> words;
+        for (const char* panel : {"beginner_panel", "advanced_panel", "expert_panel", "try_panel"}) {
+            const TideWalkLayerHandle layer = player->GetLayer(panel);
+            EXPECT_TRUE(layer) << panel;
+            std::vector<std::string> casts = {"title", "caption"};
+            for (int i = 0; i < 3; ++i) casts.push_back("piece_" + std::to_string(i));
+            for (int i = 0; i < 9; ++i) casts.push_back("cell_" + std::to_string(i));
+            for (const std::string& name : casts)
+                if (const TideWalkCastHandle c = layer.GetCast(name.c_str()))
+                    words.push_back(box(c, std::string(panel) + "/" + name));
+        }
+        int shown = 0;
+        for (const TideWalk::LayerRef& layer : player->GetScene()->Layers()) {
+            const TideWalkLayerHandle check(layer);
+            if (layer->GetName() != "check" || !check.IsVisible()) continue;
+            ++shown;
+            const Box mark = box(check.GetCast("check"), "check");
+            for (const Box& w : words)
+                EXPECT_TRUE(mark.right <= w.left || w.right <= mark.left || mark.bottom <= w.top || w.bottom <= mark.top)
+                    << "a check mark at " << mark.left << " " << mark.top << " covers " << w.name;
+        }
+        return shown;
     }
     uint32_t Top() const {
         const MainMenuSeq* s = MainMenuSeq::Get();
