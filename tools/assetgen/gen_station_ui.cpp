@@ -130,6 +130,11 @@ std::string TvDecl() {
     return s.str();
 }
 
+// The list rows of both screens (centre x, width) and, from a row's centre, the mark at its left
+// end and the place of its "new" mark: the rows stand inside the menu frame's page panel (its
+// white box, from x 80) and inside the rows' pointer areas (to x 641).
+constexpr int kRowX = 365, kRowW = 550, kMarkX = -kRowW / 2 + 16, kNewX = kRowW / 2 - 55;
+
 std::string Textures(const std::vector<Words>& words) {
     std::ostringstream s;
     s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\ntexture clear size 8 8\ncrop 0 0 1 1\n";
@@ -141,12 +146,12 @@ std::string Textures(const std::vector<Words>& words) {
       << Panel("screen", "0c1424ff", "6a8ad0c0");
     // The list rows at their own proportions (a rounded panel per look: plain, under the cursor,
     // own), so their ends stay round, and the mark at a row's left end in the same three looks.
-    s << "texture list_rows size 608 224\n";
+    s << "texture list_rows size " << kRowW + 8 << " 224\n";
     const char* rowLooks[3][2] = {{"22345cff", "6a8ad0a0"}, {"3a6fd6ff", "ffe070ff"}, {"2f7a5aff", "b8ffd0c0"}};
     for (int k = 0; k < 3; ++k)
-        s << "paint rrect 2 " << 2 + 74 * k << " 600 70 18 " << rowLooks[k][0] << "\npaint frame 2 " << 2 + 74 * k
-          << " 600 70 18 2 " << rowLooks[k][1] << "\n";
-    for (int k = 0; k < 3; ++k) s << "crop_px 0 " << 74 * k << " 604 " << 74 * k + 74 << "\n";
+        s << "paint rrect 2 " << 2 + 74 * k << " " << kRowW << " 70 18 " << rowLooks[k][0] << "\npaint frame 2 " << 2 + 74 * k
+          << " " << kRowW << " 70 18 2 " << rowLooks[k][1] << "\n";
+    for (int k = 0; k < 3; ++k) s << "crop_px 0 " << 74 * k << " " << kRowW + 4 << " " << 74 * k + 74 << "\n";
     s << "texture list_marks size 48 52\npaint rrect 2 2 12 48 6 8a9ab0ff\npaint rrect 18 2 12 48 6 ffe070ff\n"
          "paint rrect 34 2 12 48 6 b8ffd0ff\ncrop_px 0 0 16 52\ncrop_px 16 0 32 52\ncrop_px 32 0 48 52\n";
     s << "texture list_cells size 192 64\npaint rrect 2 2 60 60 14 22345cff\npaint rrect 66 2 60 60 14 3a6fd6ff\n"
@@ -280,18 +285,18 @@ std::string BrowserText(const std::string& textures) {
     Arrows(s, 330, 272, 878, "_panel");
     // The rows.
     s << "  layer list_offset\n";
-    for (int i = 0; i < 8; ++i) s << "    cast pos_list" << i << " pos 330 " << 330 + 72 * i << "\n";
+    for (int i = 0; i < 8; ++i) s << "    cast pos_list" << i << " pos " << kRowX << " " << 330 + 72 * i << "\n";
     // The row's anchor and hit area: an empty picture (without a cell it would be a white box
     // behind the row).
-    s << "  layer list\n    cast null_list_offset image pos 330 330 size 600 62 cell clear 0\n";
-    s << "    cast list_panel0 image parent null_list_offset size 600 62 linear cell list_rows 0 cell list_rows 1 cell list_rows 2\n";
-    s << "    cast list_panel1 image parent null_list_offset pos -284 0 size 12 44 linear cell list_marks 0 cell list_marks 1 cell list_marks 2\n";
-    s << "    cast list_katagaki image parent null_list_offset pos -225 0 size 90 38" << Cells("katagaki", 2) << "\n";
+    s << "  layer list\n    cast null_list_offset image pos " << kRowX << " 330 size " << kRowW << " 62 cell clear 0\n";
+    s << "    cast list_panel0 image parent null_list_offset size " << kRowW << " 62 linear cell list_rows 0 cell list_rows 1 cell list_rows 2\n";
+    s << "    cast list_panel1 image parent null_list_offset pos " << kMarkX << " 0 size 12 44 linear cell list_marks 0 cell list_marks 1 cell list_marks 2\n";
+    s << "    cast list_katagaki image parent null_list_offset pos " << kMarkX + 59 << " 0 size 90 38" << Cells("katagaki", 2) << "\n";
     const char* digits[4] = {"rank_num1000", "rank_num100", "rank_num10", "rank_num1"};
     for (int d = 0; d < 4; ++d)
-        s << "    cast " << digits[d] << " image parent null_list_offset pos " << -158 + 22 * d << " 0 size 22 36" << Cells("digits", 10) << "\n";
-    s << Anchor("list_sysfont0", "parent null_list_offset pos 95 0 size 290 50 color ffffffff", 0, 1);
-    s << "    cast pos_new_list parent null_list_offset pos 250 0\n";
+        s << "    cast " << digits[d] << " image parent null_list_offset pos " << kMarkX + 126 + 22 * d << " 0 size 22 36" << Cells("digits", 10) << "\n";
+    s << Anchor("list_sysfont0", "parent null_list_offset pos 80 0 size 260 50 color ffffffff", 0, 1);
+    s << "    cast pos_new_list parent null_list_offset pos " << kNewX << " 0\n";
     // The list widget's motions: rows enter and leave one after another (the cursor row enlarged),
     // rows without an entry as the others.
     FadeMotions(s, "null_list_offset", {"in", "in_off", "in_no_replay"}, {"out", "out_off", "out_no_replay"},
@@ -327,7 +332,7 @@ std::string BrowserText(const std::string& textures) {
     s << "    cast pos_new_userinfo parent user pos 380 -60\n";
     FadeMotions(s, "user", {"in", "in_no_replay"}, {"out"}, {});
     // The "new" marks last, over the rows and the poster's window.
-    s << "  layer new\n    cast new_offset pos 580 330\n" << Slice("new_bg", "badge", "parent new_offset size 104 38")
+    s << "  layer new\n    cast new_offset pos " << kRowX + kNewX << " 330\n" << Slice("new_bg", "badge", "parent new_offset size 104 38")
       << "    cast new_text image parent new_offset size 96 34\n      text small align_h center align_v center\n      string NEW\n";
     FadeMotions(s, "new_offset", {"in"}, {"out"}, {});
     return s.str();
@@ -365,20 +370,20 @@ std::string PostingText(const std::string& textures) {
     FadeMotions(s, "counts", {"in"}, {"out"}, {});
     Arrows(s, 330, 290, 880, "_panel");
     s << "  layer list_offset\n";
-    for (int i = 0; i < 6; ++i) s << "    cast pos_list" << i << " pos 330 " << 360 + 88 * i << "\n";
-    s << "  layer list\n    cast null_list_offset image pos 330 360 size 600 70 cell clear 0\n";
-    s << "    cast list_panel0 image parent null_list_offset size 600 70 linear cell list_rows 0 cell list_rows 1 cell list_rows 2\n";
-    s << "    cast list_panel1 image parent null_list_offset pos -284 0 size 12 48 linear cell list_marks 0 cell list_marks 1 cell list_marks 2\n";
-    s << "    cast list_mode image parent null_list_offset pos -230 0 size 48 48" << Cells("mode_cells", 4) << "\n";
-    s << "    cast list_black image parent null_list_offset size 600 70 color 00000000\n";
-    s << Anchor("list_sysfont0", "parent null_list_offset pos 20 0 size 380 54 color ffffffff", 0, 1);
-    s << "    cast pos_new_list parent null_list_offset pos 250 0\n";
+    for (int i = 0; i < 6; ++i) s << "    cast pos_list" << i << " pos " << kRowX << " " << 360 + 88 * i << "\n";
+    s << "  layer list\n    cast null_list_offset image pos " << kRowX << " 360 size " << kRowW << " 70 cell clear 0\n";
+    s << "    cast list_panel0 image parent null_list_offset size " << kRowW << " 70 linear cell list_rows 0 cell list_rows 1 cell list_rows 2\n";
+    s << "    cast list_panel1 image parent null_list_offset pos " << kMarkX << " 0 size 12 48 linear cell list_marks 0 cell list_marks 1 cell list_marks 2\n";
+    s << "    cast list_mode image parent null_list_offset pos " << kMarkX + 54 << " 0 size 48 48" << Cells("mode_cells", 4) << "\n";
+    s << "    cast list_black image parent null_list_offset size " << kRowW << " 70 color 00000000\n";
+    s << Anchor("list_sysfont0", "parent null_list_offset pos 10 0 size 360 54 color ffffffff", 0, 1);
+    s << "    cast pos_new_list parent null_list_offset pos " << kNewX << " 0\n";
     FadeMotions(s, "null_list_offset", {"in_off", "in_on"}, {"out_off", "out_on", "out_no_replay"}, {"loop_off"});
     FadeMotions(s, "null_list_offset", {"in_no_replay"}, {}, {"loop_no_replay"}, 0.3f);
     Anim(s, "on", 6).Cast("null_list_offset").Set("color_a", 1).Track("scale_x", {{0, 1}, {6, 1.03f}});
     Anim(s, "off", 6).Cast("null_list_offset").Set("color_a", 1).Track("scale_x", {{0, 1.03f}, {6, 1}});
     Anim(s, "press", 12).Cast("null_list_offset").Set("color_a", 1).Track("scale_x", {{0, 1.03f}, {4, 0.95f}, {12, 1.03f}});
-    s << "  layer new\n    cast new_offset pos 580 360\n" << Slice("new_bg", "badge", "parent new_offset size 104 38")
+    s << "  layer new\n    cast new_offset pos " << kRowX + kNewX << " 360\n" << Slice("new_bg", "badge", "parent new_offset size 104 38")
       << "    cast new_text image parent new_offset size 96 34\n      text small align_h center align_v center\n      string NEW\n";
     FadeMotions(s, "new_offset", {"in"}, {"out"}, {});
     s << "  layer replay\n    cast logos pos 1300 170\n" << Slice("logos_bg", "window", "parent logos size 880 90");

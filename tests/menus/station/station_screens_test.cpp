@@ -6,12 +6,14 @@
 // losing its "new" mark.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "menus/frame/common_input.h"
+#include "menus/frame/menu_frame.h"
 #include "menus/frame/menu_scene.h"
 #include "menus/frame/menu_tw_task.h"
 #include "menus/online/online_link.h"
@@ -19,7 +21,9 @@
 #include "menus/station/station_screens.h"
 #include "menus/station/station_tables.h"
 #include "src/game/match/game_setting.h"
+#include "src/graphic/tidewalk/handles.h"
 #include "src/graphic/tidewalk/layer.h"
+#include "src/graphic/tidewalk/project.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
 #include "src/system/core/random.h"
@@ -192,6 +196,42 @@ protected:
         ASSERT_NE(Screen(), nullptr);
         ASSERT_TRUE(Screen()->IsIdle());
     }
+    // Every row of the screen's list (the visible copies of "list", the cursor row enlarged)
+    // stands inside the menu frame's page panel, its white box; the number of rows.
+    int RowsInsideThePagePanel() {
+        struct Box {
+            float left, top, right, bottom;
+        };
+        const auto box = [](const TideWalkCastHandle& c) {
+            float pos[2] = {0, 0}, scale[2] = {1, 1}, size[2] = {0, 0};
+            c.GetWorldPositionAndScale(pos, scale);
+            c.GetImageSize(size);
+            const float w = size[0] * std::fabs(scale[0]) / 2, h = size[1] * std::fabs(scale[1]) / 2;
+            return Box{pos[0] - w, pos[1] - h, pos[0] + w, pos[1] + h};
+        };
+        MenuFrame* frame = MainMenuSeq::GetMenuFrame();
+        TideWalkScenePlayer* framePlayer = frame != nullptr ? frame->GetScenePlayer() : nullptr;
+        TideWalkScenePlayer* player = Screen() != nullptr ? Screen()->GetScenePlayer() : nullptr;
+        if (framePlayer == nullptr || player == nullptr || !player->GetScene()) {
+            ADD_FAILURE() << "no frame or screen";
+            return 0;
+        }
+        const TideWalkLayerHandle white = framePlayer->GetLayer(kFrameWhiteBoxLayer);
+        EXPECT_TRUE(white.IsVisible()) << "the screen shows the page panel";
+        const Box page = box(white.GetCast("white_box"));
+        int rows = 0;
+        for (const TideWalk::LayerRef& layer : player->GetScene()->Layers()) {
+            const TideWalkLayerHandle row(layer);
+            if (layer->GetName() != "list" || !row.IsVisible()) continue;
+            ++rows;
+            const Box r = box(row.GetCast("list_panel0"));
+            EXPECT_TRUE(r.left >= page.left && r.right <= page.right && r.top >= page.top && r.bottom <= page.bottom)
+                << "row " << rows << " at " << r.left << " " << r.top << " " << r.right << " " << r.bottom
+                << " outside the page panel " << page.left << " " << page.top << " " << page.right << " "
+                << page.bottom;
+        }
+        return rows;
+    }
     testing::FakeOnlineLink online_;
     testing::FakeStationLink link_;
     Keys keys_;
@@ -202,6 +242,7 @@ TEST_F(StationScreens, BrowserGolden) {
     EXPECT_EQ(link_.refreshes, 1);
     Press(kButtonDown, 10);
     Press(kButtonDown, 60);
+    EXPECT_EQ(RowsInsideThePagePanel(), 8);
     EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_browser"));
 }
 
@@ -352,6 +393,7 @@ protected:
 
 TEST_F(PostingScreen, Golden) {
     OpenPosting();
+    EXPECT_EQ(RowsInsideThePagePanel(), 6);
     EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_posting"));
 }
 
