@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/assetgen/art.h"
@@ -341,13 +342,15 @@ std::string BrowserText(const std::string& textures) {
 std::string SortPanelText(const std::string& textures) {
     std::ostringstream s;
     s << "project default_scene gumogumoBS_panel\n" << textures;
-    s << "scene gumogumoBS_panel size 1920 1080\n  layer sort_panel\n    cast sort_root pos 330 950\n"
-      << Slice("sort_bg", "accent", "parent sort_root size 560 70")
-      << "    cast sort image parent sort_root size 330 56" << Cells("sorts", 4) << "\n"
-      << "    cast hint_keys image parent sort_root pos -240 0 size 60 40 display 0\n      text small align_h center align_v center\n      string <\n"
-      << "    cast hint_keys_r image parent sort_root pos 240 0 size 60 40 display 0\n      text small align_h center align_v center\n      string >\n"
-      << "    cast hint_pad image parent sort_root pos -240 0 size 60 40 display 0\n      text small align_h center align_v center\n      string LB\n"
-      << "    cast hint_pad_r image parent sort_root pos 240 0 size 60 40 display 0\n      text small align_h center align_v center\n      string RB\n";
+    // Under the rows, as wide as they are and inside the page panel (which ends at y 970).
+    s << "scene gumogumoBS_panel size 1920 1080\n  layer sort_panel\n    cast sort_root pos " << kRowX << " 932\n"
+      << Slice("sort_bg", "accent", "parent sort_root size " + std::to_string(kRowW - 30) + " 64")
+      << "    cast sort image parent sort_root size 320 54" << Cells("sorts", 4) << "\n";
+    const int hintX = kRowW / 2 - 50;
+    for (const auto& [cast, x, label] : {std::tuple{"hint_keys", -hintX, "<"}, std::tuple{"hint_keys_r", hintX, ">"},
+                                         std::tuple{"hint_pad", -hintX, "LB"}, std::tuple{"hint_pad_r", hintX, "RB"}})
+        s << "    cast " << cast << " image parent sort_root pos " << x
+          << " 0 size 60 40 display 0\n      text small align_h center align_v center\n      string " << label << "\n";
     FadeMotions(s, "sort_root", {"in"}, {"out"}, {});
     Anim(s, "typ_keyboard", 1).Cast("hint_keys").Set("display", 1).Cast("hint_keys_r").Set("display", 1).Cast("hint_pad").Set("display", 0).Cast("hint_pad_r").Set("display", 0);
     Anim(s, "typ_gamepad", 1).Cast("hint_keys").Set("display", 0).Cast("hint_keys_r").Set("display", 0).Cast("hint_pad").Set("display", 1).Cast("hint_pad_r").Set("display", 1);
