@@ -94,6 +94,49 @@ public:
     void SetPlayerDeviceMap(bool, int) override {}
 };
 
+// The check marks shown, each checked to stand clear of the titles, captions and pieces of
+// the four panels (boxes by world position, size and scale).
+int CheckMarksClearOfThePanels(CommonMenuTWTask* screen) {
+    TideWalkScenePlayer* player = screen != nullptr ? screen->GetScenePlayer() : nullptr;
+    if (player == nullptr || !player->GetScene()) {
+        ADD_FAILURE() << "no scene";
+        return 0;
+    }
+    struct Box {
+        std::string name;
+        float left, top, right, bottom;
+    };
+    const auto box = [](const TideWalkCastHandle& c, const std::string& name) {
+        float pos[2] = {0, 0}, scale[2] = {1, 1}, size[2] = {0, 0};
+        c.GetWorldPositionAndScale(pos, scale);
+        c.GetImageSize(size);
+        const float w = size[0] * std::fabs(scale[0]) / 2, h = size[1] * std::fabs(scale[1]) / 2;
+        return Box{name, pos[0] - w, pos[1] - h, pos[0] + w, pos[1] + h};
+    };
+    std::vector<Box> words;
+    for (const char* panel : {"beginner_panel", "advanced_panel", "expert_panel", "try_panel"}) {
+        const TideWalkLayerHandle layer = player->GetLayer(panel);
+        EXPECT_TRUE(layer) << panel;
+        std::vector<std::string> casts = {"title", "caption"};
+        for (int i = 0; i < 3; ++i) casts.push_back("piece_" + std::to_string(i));
+        for (int i = 0; i < 9; ++i) casts.push_back("cell_" + std::to_string(i));
+        for (const std::string& name : casts)
+            if (const TideWalkCastHandle c = layer.GetCast(name.c_str()))
+                words.push_back(box(c, std::string(panel) + "/" + name));
+    }
+    int shown = 0;
+    for (const TideWalk::LayerRef& layer : player->GetScene()->Layers()) {
+        const TideWalkLayerHandle check(layer);
+        if (layer->GetName() != "check" || !check.IsVisible()) continue;
+        ++shown;
+        const Box mark = box(check.GetCast("check"), "check");
+        for (const Box& w : words)
+            EXPECT_TRUE(mark.right <= w.left || w.right <= mark.left || mark.bottom <= w.top || w.bottom <= mark.top)
+                << "a check mark at " << mark.left << " " << mark.top << " covers " << w.name;
+    }
+    return shown;
+}
+
 class AcademyMenu : public MenuGoldenFixture {
 protected:
     Keys keys_;
@@ -163,48 +206,6 @@ protected:
         EXPECT_EQ(Gumo::GetGameSaveRecord()[24], 0x22);  // bits 129 and 133
         EXPECT_EQ(CheckMarksClearOfThePanels(screen), 2);
         EXPECT_TRUE(test::MatchesGolden(Capture(), golden));
-    }
-    // The check marks shown, each checked to stand clear of the titles, captions and pieces of
-    // the four panels (boxes by world position, size and scale).
-    int CheckMarksClearOfThePanels(CommonMenuTWTask* screen) {
-        TideWalkScenePlayer* player = screen != nullptr ? screen->GetScenePlayer() : nullptr;
-        if (player == nullptr || !player->GetScene()) {
-            ADD_FAILURE() << "no scene";
-            return 0;
-        }
-        struct Box {
-            std::string name;
-            float left, top, right, bottom;
-        };
-        const auto box = [](const TideWalkCastHandle& c, const std::string& name) {
-            float pos[2] = {0, 0}, scale[2] = {1, 1}, size[2] = {0, 0};
-            c.GetWorldPositionAndScale(pos, scale);
-            c.GetImageSize(size);
-            const float w = size[0] * std::fabs(scale[0]) / 2, h = size[1] * std::fabs(scale[1]) / 2;
-            return Box{name, pos[0] - w, pos[1] - h, pos[0] + w, pos[1] + h};
-        };
-        std::vector<Box> words;
-        for (const char* panel : {"beginner_panel", "advanced_panel", "expert_panel", "try_panel"}) {
-            const TideWalkLayerHandle layer = player->GetLayer(panel);
-            EXPECT_TRUE(layer) << panel;
-            std::vector<std::string> casts = {"title", "caption"};
-            for (int i = 0; i < 3; ++i) casts.push_back("piece_" + std::to_string(i));
-            for (int i = 0; i < 9; ++i) casts.push_back("cell_" + std::to_string(i));
-            for (const std::string& name : casts)
-                if (const TideWalkCastHandle c = layer.GetCast(name.c_str()))
-                    words.push_back(box(c, std::string(panel) + "/" + name));
-        }
-        int shown = 0;
-        for (const TideWalk::LayerRef& layer : player->GetScene()->Layers()) {
-            const TideWalkLayerHandle check(layer);
-            if (layer->GetName() != "check" || !check.IsVisible()) continue;
-            ++shown;
-            const Box mark = box(check.GetCast("check"), "check");
-            for (const Box& w : words)
-                EXPECT_TRUE(mark.right <= w.left || w.right <= mark.left || mark.bottom <= w.top || w.bottom <= mark.top)
-                    << "a check mark at " << mark.left << " " << mark.top << " covers " << w.name;
-        }
-        return shown;
     }
     uint32_t Top() const {
         const MainMenuSeq* s = MainMenuSeq::Get();
@@ -358,48 +359,6 @@ protected:
         keys_.pressed = button;
         Frame();
         keys_.pressed = 0;
-    }
-    // The check marks shown, each checked to stand clear of the titles, captions and pieces of
-    // the four panels (boxes by world position, size and scale).
-    int CheckMarksClearOfThePanels(CommonMenuTWTask* screen) {
-        TideWalkScenePlayer* player = screen != nullptr ? screen->GetScenePlayer() : nullptr;
-        if (player == nullptr || !player->GetScene()) {
-            ADD_FAILURE() << "no scene";
-            return 0;
-        }
-        struct Box {
-            std::string name;
-            float left, top, right, bottom;
-        };
-        const auto box = [](const TideWalkCastHandle& c, const std::string& name) {
-            float pos[2] = {0, 0}, scale[2] = {1, 1}, size[2] = {0, 0};
-            c.GetWorldPositionAndScale(pos, scale);
-            c.GetImageSize(size);
-            const float w = size[0] * std::fabs(scale[0]) / 2, h = size[1] * std::fabs(scale[1]) / 2;
-            return Box{name, pos[0] - w, pos[1] - h, pos[0] + w, pos[1] + h};
-        };
-        std::vector<Box> words;
-        for (const char* panel : {"beginner_panel", "advanced_panel", "expert_panel", "try_panel"}) {
-            const TideWalkLayerHandle layer = player->GetLayer(panel);
-            EXPECT_TRUE(layer) << panel;
-            std::vector<std::string> casts = {"title", "caption"};
-            for (int i = 0; i < 3; ++i) casts.push_back("piece_" + std::to_string(i));
-            for (int i = 0; i < 9; ++i) casts.push_back("cell_" + std::to_string(i));
-            for (const std::string& name : casts)
-                if (const TideWalkCastHandle c = layer.GetCast(name.c_str()))
-                    words.push_back(box(c, std::string(panel) + "/" + name));
-        }
-        int shown = 0;
-        for (const TideWalk::LayerRef& layer : player->GetScene()->Layers()) {
-            const TideWalkLayerHandle check(layer);
-            if (layer->GetName() != "check" || !check.IsVisible()) continue;
-            ++shown;
-            const Box mark = box(check.GetCast("check"), "check");
-            for (const Box& w : words)
-                EXPECT_TRUE(mark.right <= w.left || w.right <= mark.left || mark.bottom <= w.top || w.bottom <= mark.top)
-                    << "a check mark at " << mark.left << " " << mark.top << " covers " << w.name;
-        }
-        return shown;
     }
     uint32_t Top() const {
         const MainMenuSeq* s = MainMenuSeq::Get();
