@@ -84,7 +84,7 @@ Resolver::Resolver(Engine engine) : engine_(engine), match_(std::make_unique<Mat
     owner.target = player->GetTargetPoints();
     owner.speed = player->GetFieldSpeedLevel();
     sim_->sim.Init(static_cast<int>(field->GetColumnCount()), static_cast<int>(field->GetRowCount()),
-                   field->GetLandTopRow(), static_cast<int>(field->Rule().eraseCount),
+                   field->GetGravityTopRow(), static_cast<int>(field->Rule().eraseCount),
                    std::make_unique<Score::Base>(&owner));
   }
   match_->manager.EndRound();

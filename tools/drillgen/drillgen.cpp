@@ -68,7 +68,7 @@ class DrillSim {
     if (player != nullptr && player->GetField() != nullptr) {
       // Sized as the field; no score: the drills judge chains and pieces only.
       Field::GumoFieldBase* f = player->GetField();
-      sim_.Init(static_cast<int>(f->GetColumnCount()), static_cast<int>(f->GetRowCount()), f->GetLandTopRow(),
+      sim_.Init(static_cast<int>(f->GetColumnCount()), static_cast<int>(f->GetRowCount()), f->GetGravityTopRow(),
                 static_cast<int>(f->Rule().eraseCount), nullptr);
       ready_ = true;
     }

@@ -107,7 +107,7 @@ void GumoChainSimulateBase::Init(int width, int height, int topRow, int eraseCou
 void GumoChainSimulateBase::Init(Field::GumoFieldBase* field) {
     Score::Base* s = field->GetPlayer()->GetScore();
     Init(static_cast<int>(field->GetColumnCount()), static_cast<int>(field->GetRowCount()),
-         field->GetLandTopRow(), static_cast<int>(field->Rule().eraseCount),
+         field->GetGravityTopRow(), static_cast<int>(field->Rule().eraseCount),
          std::unique_ptr<Score::Base>(s ? s->Clone() : nullptr));
 }
 

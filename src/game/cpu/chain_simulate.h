@@ -177,6 +177,8 @@ public:
         listIsColourCells_ = 0;
     }
     int GetEraseCount() const { return eraseCount_; }
+    // The highest row gravity moves.
+    int GetTopRow() const { return topRow_; }
 
 private:
     static bool IsColour(uint8_t k) { return static_cast<uint8_t>(k - kColour1) < kColour5; }

@@ -320,6 +320,8 @@ void FeverField::ResolveSettle() {
     GumoFieldBase::ResolveSettle();
 }
 
+bool FeverField::WaitDropLead() { return owner_->WaitFrameLead(owner_->IsOnline() ? 17u : 0u); }
+
 void FeverField::StartChainEffect() {
     if (chainCount_ != 0) StartPulse();
     GumoFieldBase::StartChainEffect();

@@ -72,7 +72,7 @@ public:
     RushField(FieldOwner* owner, IRushOwner* rush, uint32_t columns = 6, uint32_t rows = 12);
 
     void Reset() override;
-    int GetLandTopRow() const override { return 1; }
+    int GetGravityTopRow() const override { return 1; }
     Obj::GumoObjBase* CreatePiece(int x, int y, uint32_t kind) override;
 
     uint32_t GetRushStep() const { return rushStep_; }
@@ -152,6 +152,8 @@ public:
 protected:
     void ResolveAllClear() override;
     void ResolveSettle() override;
+    // Online, the turn's garbage waits for a frame lead of 17 (the other fields: 23).
+    bool WaitDropLead() override;
     void RushInBegin() override;
     void RushInSwap() override;
     void RushInEnd() override;

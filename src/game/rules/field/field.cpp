@@ -446,9 +446,10 @@ void GumoFieldBase::ResolveAllClear() {
     erasedThisTurn_ = false;
 }
 
+bool GumoFieldBase::WaitDropLead() { return owner_->WaitFrameLead(owner_->IsOnline() ? 23u : 0u); }
+
 void GumoFieldBase::ResolveDropGarbage() {
-    const uint32_t lead = owner_->IsOnline() ? 23u : 0u;
-    if (!owner_->WaitFrameLead(lead)) {
+    if (!WaitDropLead()) {
         HoldFrame();
         return;
     }

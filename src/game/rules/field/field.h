@@ -172,8 +172,12 @@ public:
     float GetPieceFallStart() const { return fallStartSpeed_; }
     float GetPieceFallAcceleration() const { return fallAccel_; }
     virtual uint32_t GetShapeKind() const { return 0; }
+    // Pieces that come to rest above this row are removed as they land (the classic field keeps
+    // its colour pieces in row 1).
     virtual int GetLandTopRow() const { return 2; }
     int GetGarbageTopRow() const { return 2; }
+    // The highest row the chain simulators let fall (the rush and fever fields let row 1 fall too).
+    virtual int GetGravityTopRow() const { return 2; }
     virtual float GetRowEffectValue(int row) const;
     float GetShakeOffset() const { return shakeOffset_; }
     float GetColumnOffset(int x) const;
@@ -442,6 +446,8 @@ protected:
     void ResolveCheck();
     virtual void ResolveAllClear();
     void ResolveDropGarbage();
+    // The online frame lead the turn's garbage drop waits for (false: the step is held).
+    virtual bool WaitDropLead();
     virtual void ResolveSettle();
     virtual void ResolveWaitSeed();
     void EndResolve();

@@ -132,7 +132,7 @@ void Base::CreateChainSimulate(Player::GumoPlayerBase* player) {
   if (f == nullptr) return;
   // Only the chain length is asked for: the copy needs no score.
   auto sim = std::make_unique<ChainSimulate::GumoChainSimulateBase>();
-  sim->Init(static_cast<int>(f->GetColumnCount()), static_cast<int>(f->GetRowCount()), f->GetLandTopRow(),
+  sim->Init(static_cast<int>(f->GetColumnCount()), static_cast<int>(f->GetRowCount()), f->GetGravityTopRow(),
             static_cast<int>(f->Rule().eraseCount), nullptr);
   player->SetChainSimulate(std::move(sim));
 }

@@ -2,10 +2,12 @@
 // pattern sizes with their voices, and all-clear time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "src/game/cpu/chain_simulate.h"
 #include "tests/game/rules/fever/fever_owner.h"
 
 namespace fevertest {
@@ -254,6 +256,80 @@ TEST_F(FeverFieldFixture, AFullShownCountWaitsForTheCount) {
     EXPECT_FALSE(field->IsControllerMode());
     for (int i = 0; i < 7; ++i) owner->gauge.AddCount();
     ASSERT_TRUE(StepUntil([&] { return field->GetPhase() == 12; }, 10));
+}
+
+// Where a piece that comes to rest in hidden row 1 stays, by field kind. Column 1 holds 13 pieces
+// (rows 2-14); one more piece dropped into it comes to rest in row 1. Every field removes a piece
+// as it lands above row 2, except the classic field, which keeps a colour piece in row 1 (a
+// classic garbage piece there goes). The chain simulators let row 1 fall in the rush and fever
+// fields only, and online the fever field's garbage drop waits for a frame lead of 17 where the
+// others wait for 23 (offline for none).
+TEST(FieldKinds, HiddenRowOneSimulatorTopRowAndDropLead) {
+    enum Kind { kBase, kClassic, kRush, kFever };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool colourKept, garbageKept;
+        int simTopRow;
+        uint32_t onlineLead;
+    };
+    const Case cases[] = {
+        {"base", kBase, false, false, 2, 23},
+        {"classic", kClassic, true, false, 2, 23},
+        {"rush", kRush, false, false, 1, 23},
+        {"fever", kFever, false, false, 1, 17},
+    };
+    fieldtest::TestTuning tuning;
+    Field::SetTuningSource(&tuning);
+    ChainSeed::Manager patterns{0};
+    for (const Case& c : cases) {
+        // dropped: 0 nothing (the lead is watched through a whole resolve), else the kind dropped.
+        for (uint32_t dropped : {0u, 3u, static_cast<uint32_t>(Field::kGarbage)}) {
+            for (bool online : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + " dropped " + std::to_string(dropped) + (online ? " online" : ""));
+                fieldtest::TestOwner plain;
+                FeverOwner fever(&patterns);
+                const bool feverKinds = c.kind == kRush || c.kind == kFever;
+                fieldtest::TestOwner& owner = feverKinds ? static_cast<fieldtest::TestOwner&>(fever) : plain;
+                owner.rule.flags &= ~static_cast<uint32_t>(kRuleShuffleGarbage);  // the fixed column order
+                owner.online = online;
+                std::unique_ptr<Field::GumoFieldBase> field;
+                switch (c.kind) {
+                    case kBase: field = std::make_unique<Field::GumoFieldBase>(&owner); break;
+                    case kClassic: field = std::make_unique<Field::GumoFieldClassic>(&owner); break;
+                    case kRush: field = std::make_unique<Field::RushField>(&owner, &fever); break;
+                    case kFever: field = std::make_unique<Field::FeverField>(&owner, &fever); break;
+                }
+                owner.field = field.get();
+                field->Start();
+                uint32_t kinds[78] = {};
+                for (int row = 2; row <= 14; ++row) kinds[(row - 2) * 6] = row % 2 == 0 ? 1u : 2u;
+                field->LoadPattern(kinds);
+                ASSERT_TRUE(Field::RunUntilResolved(*field, &fieldtest::TestOwner::StepThunk, &owner, 5000));
+                ASSERT_EQ(field->GetColumnObjectCount(1), 13u);
+                if (dropped == Field::kGarbage) {
+                    field->DropGarbagePieces(Field::kGarbage, 1);  // the first column of the order: 1
+                } else if (dropped != 0) {
+                    field->DropPiece(1, dropped, 0.0f);
+                }
+                for (int i = 0; i < 300; ++i) owner.Step();
+                const bool kept = dropped == Field::kGarbage ? c.garbageKept : dropped != 0 && c.colourKept;
+                EXPECT_EQ(field->GetCell(1, 1)->kind, kept ? dropped : 0u);
+                EXPECT_EQ(field->GetColumnObjectCount(1), kept ? 14u : 13u);
+                EXPECT_EQ(field->GetCell(1, 2)->kind, 1u) << "the column below stays";
+                // Every resolve waited once for the drop's lead.
+                const uint32_t lead = online ? c.onlineLead : 0u;
+                EXPECT_GT(std::count(owner.leads.begin(), owner.leads.end(), lead), 0);
+                for (uint32_t other : {17u, 23u})
+                    if (other != lead) EXPECT_EQ(std::count(owner.leads.begin(), owner.leads.end(), other), 0);
+                ChainSimulate::GumoChainSimulateBase sim;
+                sim.Init(field.get());
+                EXPECT_EQ(sim.GetTopRow(), c.simTopRow);
+                field.reset();
+            }
+        }
+    }
+    Field::SetTuningSource(nullptr);
 }
 
 }  // namespace

@@ -144,6 +144,11 @@ public:
     void NotifyTutorialPhase(uint32_t p) override { rec.Add("phase " + std::to_string(p)); }
     void LessonChainHook(bool end) override { rec.Add(end ? "chain end hook" : "chain start hook"); }
     bool StepPair() override { return pairLands; }
+    bool IsOnline() const override { return online; }
+    bool WaitFrameLead(uint32_t n) override {
+        leads.push_back(n);
+        return true;
+    }
     void SpawnPair() override { ++spawns; }
 
     // One game step: the player's frame advances, then the field steps.
@@ -175,6 +180,8 @@ public:
     uint32_t sent = 0;
     bool pairLands = true;
     int spawns = 0;
+    bool online = false;
+    std::vector<uint32_t> leads;  // the frame leads the field waited for, in order
 };
 
 }  // namespace fieldtest
