@@ -1063,7 +1063,7 @@ void GumoFieldBase::SetChainCount(uint32_t n) {
 void GumoFieldBase::ResetChainState() {
     lastChain_ = chainCount_;
     predictedChain_ = 0;
-    predictedSecond_ = 0;
+    predictedAttack_ = 0;
     attackStarted_ = false;
 }
 
@@ -1362,8 +1362,10 @@ void GumoFieldBase::ClearEraseMarks() {
 }
 
 void GumoFieldBase::SimulateChain() {
-    const uint32_t p = owner_->SimulateChain(*this, chainCount_);
+    uint32_t attack = 0;
+    const uint32_t p = owner_->SimulateChain(*this, chainCount_, &attack);
     predictedChain_ = static_cast<uint8_t>(p > 255 ? 255 : p);
+    predictedAttack_ = p != 0 ? attack : 0;
     if (p != 0) {
         owner_->OnCpuAfterLanding();
         owner_->RefreshEntertainment();

@@ -230,6 +230,8 @@ public:
     uint32_t GetMaxChain() const { return maxChain_; }
     void SetMaxChain(uint32_t v) { maxChain_ = static_cast<uint8_t>(v); }
     uint32_t GetPredictedChain() const { return predictedChain_; }
+    // The garbage the predicted chain would make (kept beside it, cleared with it).
+    uint32_t GetPredictedAttack() const { return predictedAttack_; }
     uint32_t GetChainsDone() const { return chainsDone_; }
     uint32_t GetAllClearCount() const { return allClearCount_; }
     void SetAllClearCount(uint32_t v) { allClearCount_ = static_cast<uint16_t>(v > 999 ? 999 : v); }
@@ -532,7 +534,7 @@ protected:
     uint8_t lastChain_ = 0;
     uint8_t lastFinishedChain_ = 0;
     uint8_t predictedChain_ = 0;
-    uint32_t predictedSecond_ = 0;
+    uint32_t predictedAttack_ = 0;
     uint8_t maxChain_ = 0;
     uint8_t chainsDone_ = 0;
     bool erasedThisTurn_ = false;

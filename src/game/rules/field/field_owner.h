@@ -103,8 +103,12 @@ public:
     virtual void OnCpuAfterLanding() {}
     virtual void OnCpuChainEnded(uint32_t /*chain*/) {}
     virtual void OnCpuGarbageFell() {}
-    // The chain the landed field will produce (0: no simulator or no chain).
-    virtual uint32_t SimulateChain(GumoFieldBase& /*field*/, uint32_t /*chain*/) { return 0; }
+    // The chain the landed field will produce, counted on from `chain` (0: no simulator or no
+    // chain), and in *attack the garbage that chain would make.
+    virtual uint32_t SimulateChain(GumoFieldBase& /*field*/, uint32_t /*chain*/, uint32_t* attack) {
+        *attack = 0;
+        return 0;
+    }
     virtual bool HasEntertainmentSimulator() const { return false; }
     virtual void RefreshEntertainment() {}
     virtual void ResetEntertainment() {}

@@ -130,10 +130,13 @@ void Base::CreateNext(Player::GumoPlayerBase* player, int index) {
 void Base::CreateChainSimulate(Player::GumoPlayerBase* player) {
   const Field::GumoFieldBase* f = player->GetField();
   if (f == nullptr) return;
-  // Only the chain length is asked for: the copy needs no score.
+  // The simulator scores on its own copy of the player's score: the predicted chain's garbage is
+  // what the player's danger test takes off the pending garbage.
+  const Score::Base* score = player->GetScore();
   auto sim = std::make_unique<ChainSimulate::GumoChainSimulateBase>();
   sim->Init(static_cast<int>(f->GetColumnCount()), static_cast<int>(f->GetRowCount()), f->GetGravityTopRow(),
-            static_cast<int>(f->Rule().eraseCount), nullptr);
+            static_cast<int>(f->Rule().eraseCount),
+            std::unique_ptr<Score::Base>(score != nullptr ? score->Clone() : nullptr));
   player->SetChainSimulate(std::move(sim));
 }
 

@@ -504,9 +504,13 @@ void GumoPlayerBase::UpdateReaction() {
   }
 }
 
+// The pending garbage of the current gauge, less what a predicted chain would send back.
 u32 GumoPlayerBase::PendingForDanger() const {
   const OjamaGauge::GumoOjamaGaugeBase* g = GetOjamaGaugeAt(-1);
-  return g != nullptr ? g->GetTotal() : 0;
+  const u32 p = g != nullptr ? g->GetTotal() : 0;
+  if (field_->GetPredictedChain() == 0) return p;
+  const u32 attack = field_->GetPredictedAttack();
+  return attack >= p ? 0 : p - attack;
 }
 
 void GumoPlayerBase::UpdateDangerBySpace() {
@@ -948,11 +952,13 @@ void GumoPlayerBase::OnCpuGarbageFell() {
   if (think_ != nullptr) think_->OnFieldEvent(Think::FieldEvent::kGarbage, 0);
 }
 
-// The chain the landed field will make from the current link on, played out on a copy.
-uint32_t GumoPlayerBase::SimulateChain(Field::GumoFieldBase& field, uint32_t chain) {
+// The chain the landed field will make from the current link on, played out on a copy, and the
+// garbage it would make (scored on the simulator's copy of the score).
+uint32_t GumoPlayerBase::SimulateChain(Field::GumoFieldBase& field, uint32_t chain, uint32_t* attack) {
+  *attack = 0;
   if (simulate_ == nullptr) return 0;
   simulate_->LoadFromField(&field);
-  const int reached = simulate_->RunChains(static_cast<int>(chain), nullptr, nullptr);
+  const int reached = simulate_->RunChains(static_cast<int>(chain), attack, nullptr);
   return reached > 0 ? static_cast<uint32_t>(reached) : 0;
 }
 

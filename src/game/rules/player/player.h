@@ -279,7 +279,7 @@ class GumoPlayerBase : public Field::FieldOwner,
   void OnCpuAfterLanding() override;
   void OnCpuChainEnded(uint32_t chain) override;
   void OnCpuGarbageFell() override;
-  uint32_t SimulateChain(Field::GumoFieldBase& field, uint32_t chain) override;
+  uint32_t SimulateChain(Field::GumoFieldBase& field, uint32_t chain, uint32_t* attack) override;
   void SetPlayerState(uint32_t state) override;
   void SetPlayerReaction(uint32_t reaction) override;
   bool MayBeDecided() const override;
@@ -371,7 +371,9 @@ class GumoPlayerBase : public Field::FieldOwner,
   u8 dangerBySpace_ = 0;
   u8 dangerByGarbage_ = 0;
   u32 dangerHold_ = 0;
-  u32 dangerPending_ = 0;  // the garbage pending, read once per danger check for both of its tests
+  // The garbage pending, less a predicted chain's attack; read once per danger check for both of
+  // its tests.
+  u32 dangerPending_ = 0;
   u32 freeCells_ = 78;
   u8 inDanger_ = 0;
   u32 dangerCount_ = 0;

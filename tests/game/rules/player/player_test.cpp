@@ -660,7 +660,11 @@ TEST(ChainEnd, TheExchangeReleasesTheHeldGarbageOnceAtItsFrame) {
 
 // Every player predicts, after its shape has landed, the chain its field will make: here the
 // three links of the chain the net-play test builds (columns from the floor up: a a (a b) a c,
-// c d d, c c e d d with a = 1, b = 2, c = 3, d = 4, e = 5), counted on from the current chain.
+// c d d, c c e d d with a = 1, b = 2, c = 3, d = 4, e = 5), counted on from the current chain,
+// and the garbage it would make, scored on the simulator's copy of the player's score: links of
+// four single-colour pieces score 40 x the link's classic chain power (at least 1; 0, 8, 16, 32,
+// 64 for links 1-5), turned into garbage at 70 points a piece with the remainder carried: 40,
+// 320, 640 give 0 + 5 + 9 = 14; as links 3-5, 640, 1280, 2560 give 9 + 18 + 37 = 64.
 TEST(ChainEnd, ThePlayerPredictsTheChainOfItsLandedField) {
   Match m;
   Field::GumoFieldBase* f = m.F();
@@ -671,11 +675,75 @@ TEST(ChainEnd, ThePlayerPredictsTheChainOfItsLandedField) {
                 {5, 12, 4}, {6, 14, 3}, {6, 13, 3}, {6, 12, 5}, {6, 11, 4}, {6, 10, 4}};
   for (const auto& p : pieces) f->CreateObject(p.x, p.y, p.kind, Obj::kRest);
   f->ConnectAll();
-  EXPECT_EQ(m.P(0)->SimulateChain(*f, 0), 3u);
-  EXPECT_EQ(m.P(0)->SimulateChain(*f, 2), 5u);
+  u32 attack = 99;
+  EXPECT_EQ(m.P(0)->SimulateChain(*f, 0, &attack), 3u);
+  EXPECT_EQ(attack, 14u);
+  EXPECT_EQ(m.P(0)->SimulateChain(*f, 2, &attack), 5u);
+  EXPECT_EQ(attack, 64u);
+  EXPECT_EQ(m.P(0)->GetScore()->GetScore(), 0u) << "the real score is untouched";
+  // The field keeps both after a landing (as the turn does), and clears both with the chain.
+  f->SimulateChain();
+  EXPECT_EQ(f->GetPredictedChain(), 3u);
+  EXPECT_EQ(f->GetPredictedAttack(), 14u);
+  f->SetChainCount(0);
+  EXPECT_EQ(f->GetPredictedChain(), 0u);
+  EXPECT_EQ(f->GetPredictedAttack(), 0u);
   f->CreateObject(3, 14, 2, Obj::kRest);  // the pair's lower piece of another colour
   f->ConnectAll();
-  EXPECT_EQ(m.P(0)->SimulateChain(*f, 0), 0u);
+  EXPECT_EQ(m.P(0)->SimulateChain(*f, 0, &attack), 0u);
+  EXPECT_EQ(attack, 0u);
+}
+
+// The danger test takes a primed chain's garbage off the pending garbage. The field: a two-link
+// chain in the lower left (reds (1,14) (1,13) (1,12) (2,14), then the greens (1,11) (2,13) (2,12)
+// (3,14) that meet once the reds are gone: 40 + 320 points, 5 garbage at 70 a piece) and filler
+// pieces that never link (colour 3 + (column + row) mod 3) in columns 3-6 from the bottom up, so
+// that `free` cells stay open. Without the chain one red is a filler colour. The player's own
+// simulator predicts the chain (as the turn does after a landing), the field holds still, the
+// player takes one step: with p pending and a attack, danger comes when free - max(p - a, 0) < 24.
+TEST(Danger, APrimedChainsAttackComesOffThePendingGarbage) {
+  struct Case {
+    const char* what;
+    bool primed;
+    u32 pending;
+    u32 free;
+    bool danger;
+  } cases[] = {
+      {"chain covers the garbage", true, 5, 28, false},
+      {"no chain: 28 - 5 = 23 free", false, 5, 28, true},
+      {"no chain: 29 - 5 = 24 free", false, 5, 29, false},
+      {"chain of 5 against 10: 28 - 5", true, 10, 28, true},
+      {"chain of 5 against 10: 29 - 5", true, 10, 29, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Match m;
+    m.manager->BeginPlay();
+    Field::GumoFieldBase* f = m.F();
+    const struct {
+      int x, y;
+      u32 kind;
+    } chain[] = {{1, 14, 1}, {1, 13, 1}, {1, 12, 1}, {1, 11, 2}, {2, 14, 1}, {2, 13, 2}, {2, 12, 2}, {3, 14, 2}};
+    for (const auto& p : chain) f->CreateObject(p.x, p.y, p.kind, Obj::kRest);
+    if (!c.primed) f->CreateObject(2, 14, 4, Obj::kRest);
+    u32 filler = 78 - c.free - 8;
+    for (int y = 14; y >= 3 && filler > 0; --y)
+      for (int x = 3; x <= 6 && filler > 0; ++x) {
+        if (f->GetCell(x, y)->kind != 0) continue;
+        f->CreateObject(x, y, 3 + static_cast<u32>(x + y) % 3, Obj::kRest);
+        --filler;
+      }
+    ASSERT_EQ(filler, 0u);
+    f->SimulateChain();
+    EXPECT_EQ(f->GetPredictedChain(), c.primed ? 2u : 0u);
+    EXPECT_EQ(f->GetPredictedAttack(), c.primed ? 5u : 0u);
+    f->SetPaused(true);  // nothing moves, erases or spawns in the step below
+    m.P(0)->GetOjamaGaugeAt(0)->AddConfirmed(1, c.pending);
+    m.P(0)->Step();
+    EXPECT_EQ(m.P(0)->IsDangerBySpace(), c.danger);
+    EXPECT_EQ(m.P(0)->GetReaction(), c.danger ? 3u : 0u) << "the worried face";
+    EXPECT_EQ(m.P(0)->GetDangerCount(), c.danger ? 1u : 0u);
+  }
 }
 
 TEST(Handicap, LevelFourPresetsGarbageAndFiveColours) {
