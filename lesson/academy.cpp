@@ -326,7 +326,7 @@ void GumoAcademy::PlaceGuides() {
   if (marks_ != nullptr) marks_->SetPaused(paused);
   if (frame_ != nullptr) frame_->SetPaused(paused);
   if (guideText_ != nullptr) guideText_->SetPaused(paused);
-  // The frame hears the local field's erased cells, also on a field made for a new round.
+  // The frame hears the local field's landings, also on a field made for a new round.
   if (frame_ != nullptr) GuideFrame::AttachToField(GuideField());
   P2P::GumoField2P* panel = root != nullptr ? root->GetFieldPanel(GetLocalPlayerSlot()) : nullptr;
   if (panel == nullptr) return;

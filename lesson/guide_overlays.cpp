@@ -19,8 +19,8 @@ std::string CastName(const char* prefix, int i) {
 
 GuideFrame* g_liveGuideFrame = nullptr;
 
-void GuideFrameHearsErasure(Field::Cell* cell, void*) {
-  if (g_liveGuideFrame != nullptr && cell != nullptr) g_liveGuideFrame->OnCellErased(cell->x, cell->y);
+void GuideFrameHearsLanding(int column, int row, void*) {
+  if (g_liveGuideFrame != nullptr) g_liveGuideFrame->OnPieceLanded(column, row);
 }
 
 gumo::TideWalkLayerHandle FindLayer(gumo::TideWalkScenePlayer* player, const char* name) {
@@ -121,13 +121,13 @@ bool GuideFrame::IsAllHit() {
   return all;
 }
 
-void GuideFrame::OnCellErased(int column, int row) {
+void GuideFrame::OnPieceLanded(int column, int row) {
   if (column < 1 || column > 6 || row < 3 || row >= 3 + kGuideCells / 6) return;
   if (mask_[(column - 1) + (row - 3) * 6] != 0 && hits_ < 0xFFFF) ++hits_;
 }
 
 void GuideFrame::AttachToField(Field::GumoFieldBase* field) {
-  if (field != nullptr) field->SetEraseCallback(&GuideFrameHearsErasure, nullptr);
+  if (field != nullptr) field->SetLandCallback(&GuideFrameHearsLanding, nullptr);
 }
 
 void GuideFrame::SetPaused(bool paused) {

@@ -7,12 +7,12 @@
 //   reference picture: every changed cell whose target is exactly the new colour is met and leaves
 //   the marks; any other change is wrong. Result 0 wrong, 1 targets left, 2 all met, 3 inactive.
 //   The reference is not renewed by a check: a script stores it again before the next placement.
-// - A frame holds cells whose pieces a drill asks to erase. Every piece that starts to erase in a
-//   frame cell counts one hit (a frame cell erased twice counts twice). A check is all hit when
-//   the hits reach the number of frame cells, and it clears the hits; a frame without cells is
-//   always all hit. One frame is live at a time (the last one made); AttachToField installs the
-//   field's erase callback so that the field tells it its erased cells, and a field whose frame
-//   has gone tells nobody.
+// - A frame holds cells a placement should fill. Every piece that lands on a frame cell counts one
+//   hit (a piece landing twice on a frame cell counts twice; erasures count nothing). A check is
+//   all hit when the hits reach the number of frame cells, and it clears the hits; a frame without
+//   cells is always all hit. One frame is live at a time (the last one made); AttachToField
+//   installs the field's landing callback so that the field tells it its landings, and a field
+//   whose frame has gone tells nobody.
 // - While the pause menu is open (SetPaused) the marks, the frame and the guide text draw nothing.
 // - Both draw through casts of the drill scene ("guide_marks" layer, casts "mark_NN" with one image
 //   cell per colour; "guide_frame" layer, casts "frame_NN"), placed over the field panel by the
@@ -75,9 +75,9 @@ class GuideFrame {
   void SetMask(const std::uint8_t* cells72);
   // Hits >= frame cells; the hits are cleared by every check.
   bool IsAllHit();
-  // The piece at field column 1-6, row 3-14 started to erase (other cells are outside the grid).
-  void OnCellErased(int column, int row);
-  // Has `field` tell the live frame its erased cells from now on.
+  // A piece came to rest at field column 1-6, row 3-14 (other cells are outside the grid).
+  void OnPieceLanded(int column, int row);
+  // Has `field` tell the live frame its landings from now on.
   static void AttachToField(Field::GumoFieldBase* field);
   void SetVisible(bool visible);
   bool IsVisible() const { return visible_; }

@@ -1,5 +1,5 @@
 // The drill guides' rules on hand-made field pictures: target marks met, left and missed, the
-// reference picture that a check does not renew, frames hit by erasures in their cells, and what the
+// reference picture that a check does not renew, frames hit by landings on their cells, and what the
 // guide text shows for pairs, three- and four-piece shapes and the big piece.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "src/game/match/feedback.h"
+#include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
+#include "src/game/match/match_setup.h"
+#include "src/game/rules/fever/fever_mode.h"
 #include "src/game/rules/player/color_buf.h"
+#include "src/game/rules/player/player.h"
 
 namespace Gumo::Lesson {
 namespace {
@@ -52,32 +58,103 @@ TEST(GuideMarks, ChecksAgainstTheStoredPicture) {
   EXPECT_EQ(single.Check(elsewhere), 3u) << "inactive marks";
 }
 
-// Hits are erasures in frame cells, counted one an erased cell and cleared by every check.
-TEST(GuideFrame, CountsErasuresInItsCellsAndClearsThemOnEachCheck) {
+// Hits are landings on frame cells, counted one a landing and cleared by every check.
+TEST(GuideFrame, CountsLandingsOnItsCellsAndClearsThemOnEachCheck) {
   GuideFrame frame(nullptr);
   GuideCells mask{};
   frame.SetMask(mask.data());
   EXPECT_TRUE(frame.IsAllHit()) << "a frame without cells";
-  frame.OnCellErased(1, 14);
-  EXPECT_TRUE(frame.IsAllHit()) << "a frame without cells, an erasure elsewhere";
+  frame.OnPieceLanded(1, 14);
+  EXPECT_TRUE(frame.IsAllHit()) << "a frame without cells, a landing elsewhere";
   mask[Cell(4, 11)] = 1;  // column 5, row 14
   mask[Cell(4, 10)] = 1;  // column 5, row 13
   frame.SetMask(mask.data());
   EXPECT_EQ(frame.GetCount(), 2);
-  frame.OnCellErased(5, 14);
+  frame.OnPieceLanded(5, 14);
   EXPECT_FALSE(frame.IsAllHit()) << "one hit of two";
   EXPECT_EQ(frame.GetHits(), 0) << "the check cleared the hit";
-  frame.OnCellErased(5, 14);
-  frame.OnCellErased(5, 14);
-  EXPECT_TRUE(frame.IsAllHit()) << "a frame cell erased twice counts twice";
+  frame.OnPieceLanded(5, 14);
+  frame.OnPieceLanded(5, 14);
+  EXPECT_TRUE(frame.IsAllHit()) << "landing twice on the same frame cell counts twice";
   EXPECT_FALSE(frame.IsAllHit()) << "the hits went with the last check";
-  // Erasures off the frame and outside the visible grid count nothing.
-  for (auto [column, row] : {std::pair{4, 14}, {6, 13}, {5, 2}, {5, 15}, {0, 14}, {7, 13}}) frame.OnCellErased(column, row);
+  // Landings off the frame and outside the visible grid count nothing.
+  for (auto [column, row] : {std::pair{4, 14}, {6, 13}, {5, 2}, {5, 15}, {0, 14}, {7, 13}}) frame.OnPieceLanded(column, row);
   EXPECT_EQ(frame.GetHits(), 0);
-  frame.OnCellErased(5, 13);
-  frame.OnCellErased(5, 14);
+  frame.OnPieceLanded(5, 13);
+  frame.OnPieceLanded(5, 14);
   frame.SetMask(mask.data());
   EXPECT_EQ(frame.GetHits(), 0) << "setting the mask clears the hits";
+}
+
+// The frame on the field of a lesson match (its own game mode, the lesson's player): pieces at
+// rest to begin with, then pieces dropped into the columns (each column's lowest first); the
+// field plays its falls, landings and chains while the next turn is held. Landings on frame cells
+// count, one a landing; a cell landed on twice counts twice (the red lands on the frame cell and
+// erases with the three reds beside it, then the yellow that landed on it falls onto the same
+// cell); erasures count nothing; a frame without cells is all hit.
+TEST(GuideFrame, CountsTheLandingsOfALessonField) {
+  struct Piece {
+    int x, y;
+    u32 kind;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> frame;  // (column, row)
+    std::vector<Piece> resting;
+    std::vector<Piece> dropped;  // y: 0 lowest of its column, 1 above it
+    int hits;
+    bool allHit;
+    u32 chain;  // the chain the field played
+  } cases[] = {
+      {"no frame cells", {}, {}, {{1, 0, 1}}, 0, true, 0},
+      {"a landing on a frame cell", {{1, 14}}, {}, {{1, 0, 1}}, 1, true, 0},
+      {"a landing beside the frame", {{2, 14}}, {}, {{1, 0, 1}}, 0, false, 0},
+      {"one landing, two frame cells", {{1, 14}, {1, 13}}, {}, {{1, 0, 1}}, 1, false, 0},
+      {"an erasure in frame cells counts nothing",
+       {{1, 14}, {2, 14}, {3, 14}, {4, 14}},
+       {{1, 14, 1}, {2, 14, 1}, {3, 14, 1}, {6, 14, 5}},  // the blue keeps the field from an all clear
+       {{4, 0, 1}},
+       1,
+       false,
+       1},
+      {"landed on twice", {{1, 14}}, {{2, 14, 1}, {3, 14, 1}, {4, 14, 1}}, {{1, 0, 1}, {1, 1, 4}}, 2, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetMatchAudio(nullptr);
+    ResetMatchFeedback();
+    InitGameSettingStore();
+    ResetGameSaveRecord(GetGameSaveRecord());
+    SetupLessonMatch();
+    const u32 rule = GetGameSetting()->rule;
+    Manager manager(rule, 1);
+    std::unique_ptr<GameMode::Base> mode = GameMode::CreateGameMode(rule);
+    manager.SetGameMode(mode.get());
+    manager.ResetMatch();
+    manager.SetSeed(1);
+    manager.ResetRound();
+    manager.BeginPlay();
+    auto* player = dynamic_cast<Player::GumoPlayerBase*>(manager.GetPlayer(GetLocalPlayerSlot()));
+    ASSERT_NE(player, nullptr);
+    Field::GumoFieldBase* field = player->GetField();
+    field->SetTurnHold(true);  // no pair comes into play
+    GuideFrame frame(nullptr);
+    GuideCells mask{};
+    for (auto [x, y] : c.frame) mask[Cell(x - 1, y - 3)] = 1;
+    frame.SetMask(mask.data());
+    GuideFrame::AttachToField(field);
+    for (const Piece& p : c.resting) field->CreateObject(p.x, p.y, p.kind, Obj::kRest);
+    std::uint32_t drop[12] = {};  // 6 columns x 2 rows, the upper row first
+    for (const Piece& p : c.dropped) drop[(1 - p.y) * 6 + (p.x - 1)] = p.kind;
+    field->DropPattern(drop, 6, 2);
+    for (int i = 0; i < 600 && !(i > 0 && field->IsWaitingTurn() && !field->IsMoving()); ++i) player->Step();
+    EXPECT_TRUE(field->IsWaitingTurn()) << "the field has settled";
+    EXPECT_EQ(field->GetMaxChain(), c.chain);
+    EXPECT_EQ(frame.GetHits(), c.hits);
+    EXPECT_EQ(frame.IsAllHit(), c.allHit);
+    field->SetLandCallback(nullptr, nullptr);
+    manager.EndRound();
+  }
 }
 
 TEST(GuideText, ShowsTheFallingPieces) {

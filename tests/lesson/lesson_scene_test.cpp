@@ -79,13 +79,13 @@ class AssetOverlay {
   std::filesystem::path root_;
 };
 
-// A drill of two pairs on a frame of cells whose pieces it asks to erase. The field's bottom row
-// holds three reds (columns 2-4). First frame: the bottom cells of columns 1 and 6. The first pair
-// (green under blue) goes down column 6: its green lands on a frame cell, but nothing erases, so
-// the check is not all hit. Second frame: the bottom cells of columns 1 and 3. The second pair (red
-// under yellow) goes down column 1: the red lands on the frame cell and erases with the three reds,
-// two of the four erased cells are frame cells: all hit; the yellow then lands on the frame cell of
-// column 1, which counts nothing; the check after it is not all hit (every check clears the hits).
+// A drill of two pairs on a frame of cells. The field's bottom row holds three reds (columns 2-4).
+// First frame: the bottom cell of column 6. The first pair (green under blue) goes down column 6:
+// its green lands on the frame cell, so the check is all hit, and the check at once after it is
+// not (every check clears the hits). Second frame: the bottom cell of column 1 and the top cell of
+// column 1, which nothing reaches. The second pair (red under yellow) goes down column 1: the red
+// lands on the frame cell and clears with the three reds, the yellow falls and lands on the same
+// cell: two landings, two hits, all hit, although one of the two frame cells was never reached.
 // The outcome names the step: message 10 of group 1 cleared; 11, 12, 13 the check that went wrong.
 constexpr const char* kFrameDrill = R"(:main
 SetInitMode 1
@@ -130,7 +130,7 @@ SetTryFrame
  0 0 0 0 0 0
  0 0 0 0 0 0
  0 0 0 0 0 0
- 1 0 0 0 0 1
+ 0 0 0 0 0 1
 NextTurn
 return
 
@@ -139,13 +139,21 @@ WaitTurnEnd
 add used used 1
 if used = 1
  int first CheckFrameSames
- if first != 0
+ int again CheckFrameSames
+ if first != 1
   SetText 1 11
   SetFailIf
   ExitTutorial
   return
  endif
+ if again != 0
+  SetText 1 12
+  SetFailIf
+  ExitTutorial
+  return
+ endif
  SetTryFrame
+  1 0 0 0 0 0
   0 0 0 0 0 0
   0 0 0 0 0 0
   0 0 0 0 0 0
@@ -156,20 +164,12 @@ if used = 1
   0 0 0 0 0 0
   0 0 0 0 0 0
   0 0 0 0 0 0
-  0 0 0 0 0 0
-  1 0 1 0 0 0
+  1 0 0 0 0 0
  NextTurn
  return
 endif
-int hit CheckFrameSames
-int again CheckFrameSames
-if again != 0
- SetText 1 12
- SetFailIf
- ExitTutorial
- return
-endif
-if hit = 1
+int twice CheckFrameSames
+if twice = 1
  SetText 1 10
  SetClearIf
  ExitTutorial
@@ -294,10 +294,9 @@ TEST_F(LessonScene, BeginnerLessonWithItsMessageArrowAndMarks) {
 }
 
 // A drill on a frame of cells (kFrameDrill) played through the lesson scene by keys to cleared:
-// the frame the drill sets hears the field's erased cells through the erase callback it installs;
-// its check counts the frame cells erased (a landing counts nothing) and clears the count each
-// time it is asked.
-TEST_F(LessonScene, DrillFrameCountsErasedCellsAndEachCheckClearsThem) {
+// the frame's check counts every landing on a frame cell (a cell landed on twice counts twice)
+// and clears the count each time it is asked.
+TEST_F(LessonScene, DrillFrameCountsLandingsAndEachCheckClearsThem) {
   root_->Kill();
   root_ = nullptr;
   scene_->RunFrame(false);
@@ -323,7 +322,7 @@ TEST_F(LessonScene, DrillFrameCountsErasedCellsAndEachCheckClearsThem) {
       keys_->keys[key] = 0;
       return done();
     };
-    // The first pair down column 6 (it comes in column 3): a landing on a frame cell, no hit.
+    // The first pair down column 6 (it comes in column 3): one hit, then the checks.
     ASSERT_TRUE(RunUntil([&] { return PairFalling(); }, 1500));
     for (int i = 0; i < 3; ++i) Tap(kRight);
     hits.clear();
@@ -332,16 +331,15 @@ TEST_F(LessonScene, DrillFrameCountsErasedCellsAndEachCheckClearsThem) {
     // The second pair down column 1, once the first turn's checks have passed.
     ASSERT_TRUE(watch([&] { return PairFalling() || a->IsExitRequested(); }, 1500, 0));
     ASSERT_FALSE(a->IsExitRequested()) << "message " << a->GetShownMessage().second;
-    EXPECT_EQ(hits, (std::vector<int>{0}));
+    EXPECT_EQ(hits, (std::vector<int>{0, 1, 0}));
     Tap(kLeft);
     Tap(kLeft);
     hits.clear();
     noteHits();
     ASSERT_TRUE(watch([&] { return !PairFalling(); }, 600, kDown));
-    // The four reds erase at once (two of them in frame cells); the yellow's landing on a frame
-    // cell after them adds nothing; the check.
+    // The red's landing, the yellow's landing on the same cell after the chain, the check.
     ASSERT_TRUE(watch([&] { return a->IsExitRequested(); }, 1500, 0));
-    EXPECT_EQ(hits, (std::vector<int>{0, 2, 0}));
+    EXPECT_EQ(hits, (std::vector<int>{0, 1, 2, 0}));
     ASSERT_TRUE(RunUntil([&] { return gumo::SceneSwitcher::GetRequestedScene() == gumo::kSceneMainMenu; }, 3000));
     EXPECT_EQ(a->GetShownMessage(), (std::pair<int, int>{1, 10}));
     EXPECT_TRUE(a->IsCleared());

@@ -159,6 +159,15 @@ void GumoFieldBase::SetEraseCallback(void (*fn)(Cell*, void*), void* context) {
     eraseCallbackContext_ = context;
 }
 
+void GumoFieldBase::SetLandCallback(void (*fn)(int, int, void*), void* context) {
+    landCallback_ = fn;
+    landCallbackContext_ = context;
+}
+
+void GumoFieldBase::NotifyPieceLanded(int column, int row) {
+    if (landCallback_ != nullptr) landCallback_(column, row, landCallbackContext_);
+}
+
 // ===================================================================== cells
 
 bool GumoFieldBase::IsCellEmpty(int x, int y) const {

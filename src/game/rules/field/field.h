@@ -201,8 +201,13 @@ public:
     // does so itself when its player loses, and the match view asks when the result shows.
     void NotifyHintReset();
     // A function called with each cell whose piece starts to erase in a link (its garbage
-    // neighbours are not reported); null by default. A lesson's drill frame listens here.
+    // neighbours are not reported); null by default.
     void SetEraseCallback(void (*fn)(Cell*, void*), void* context);
+    // A function called with the column and row of each piece that comes to rest in the field
+    // (every landing: a piece that falls again and lands again is heard again; a piece removed as
+    // it lands above the top is not); null by default. A drill's frame listens here.
+    void SetLandCallback(void (*fn)(int column, int row, void*), void* context);
+    void NotifyPieceLanded(int column, int row);
 
     // ----- speed and level -----
     void SetFallSpeedLevel(uint32_t level);
@@ -617,6 +622,8 @@ protected:
     std::vector<GumoFieldListener*> listeners_;
     void (*eraseCallback_)(Cell*, void*) = nullptr;
     void* eraseCallbackContext_ = nullptr;
+    void (*landCallback_)(int, int, void*) = nullptr;
+    void* landCallbackContext_ = nullptr;
     std::vector<std::unique_ptr<ChainEffectTask>> chainTasks_;
     std::vector<std::unique_ptr<EndChainTask>> endChainTasks_;
     std::vector<std::unique_ptr<FieldWork>> work_;

@@ -148,7 +148,13 @@ void GumoObjBase::SetState(uint32_t state) {
     state_ = state;
     switch (state) {
         case kRest: handler_ = kNone; settled_ = 1; OnEnterRest(); break;
-        case kLand: handler_ = kHLand; settled_ = 1; OnEnterLand(); break;
+        case kLand:
+            handler_ = kHLand;
+            settled_ = 1;
+            OnEnterLand();
+            // A piece removed as it lands (above the top, or hidden) has not come to rest.
+            if (state_ == kLand) field_->NotifyPieceLanded(column_, row_);
+            break;
         case kFall: handler_ = kHFall; settled_ = 0; OnEnterFall(); break;
         case kFallRelabel: break;
         case kErase: handler_ = kHErase; settled_ = 0; OnEnterErase(); break;

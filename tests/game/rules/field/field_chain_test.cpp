@@ -319,6 +319,26 @@ TEST_F(ChainFixture, EraseCallbackHearsEachErasedCellOfEveryLink) {
     EXPECT_EQ(field->GetMaxChain(), 2u);
 }
 
+// The landing callback hears every piece that comes to rest after a fall, with its cell, and
+// nothing of the erasure: the reds under the green and yellow vanish, the two fall one row and
+// land where the reds were.
+TEST_F(ChainFixture, LandingCallbackHearsEachPieceThatFallsAndLands) {
+    std::vector<std::pair<int, int>> landed;
+    uint32_t kinds[78];
+    std::string error;
+    ASSERT_TRUE(ParseFieldLine(Grid({"RRRR..", "GY...."}), kinds, &error)) << error;
+    field->LoadPattern(kinds);
+    field->SetLandCallback(
+        [](int column, int row, void* context) {
+            static_cast<std::vector<std::pair<int, int>>*>(context)->push_back({column, row});
+        },
+        &landed);
+    ASSERT_TRUE(RunUntilResolved(*field, &TestOwner::StepThunk, &owner, 20000));
+    std::sort(landed.begin(), landed.end());
+    EXPECT_EQ(landed, (std::vector<std::pair<int, int>>{{1, 14}, {2, 14}}));
+    field->SetLandCallback(nullptr, nullptr);
+}
+
 TEST(FieldLine, RejectsBadLines) {
     uint32_t kinds[78];
     std::string error;
