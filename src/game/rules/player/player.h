@@ -229,6 +229,8 @@ class GumoPlayerBase : public Field::FieldOwner,
   uint32_t GetRuleKind() const override;
   uint32_t GetPlayerCount() const override;
   bool IsLocalPlayerSlot() const override;
+  // The field's damage shake tilts one way in even display slots and the other in odd ones.
+  bool IsDisplaySlotEven() const override { return (displaySlot_ & 1) == 0; }
   bool IsRunning() const override { return IsActive(); }
   uint32_t GetPlayerStateValue() const override { return state_; }
   void RecordEndFrame() override { outFrame_ = frame_; }

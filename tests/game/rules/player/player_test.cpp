@@ -21,12 +21,13 @@ namespace {
 using Player::GumoPlayerBase;
 
 struct Match {
-  explicit Match(int players = 2, bool quickDrop = false) {
+  explicit Match(int players = 2, bool quickDrop = false, u8 localSlot = 0) {
     InitGameSettingStore();
     ResetGameSaveRecord(GetGameSaveRecord());
     ResetGumo2ModeSetting();
     GetGumo2ModeSetting()->quickDrop = quickDrop ? 1 : 0;
     SetupVersusMatch(1, static_cast<u8>(players), 0);
+    GetGameSetting()->localSlot = localSlot;
     for (u32 n = 0; n < static_cast<u32>(players); ++n) GetPlayerSetting(n)->flags = kNormalHandicap;
     manager = std::make_unique<Manager>(1, players);
     mode = std::make_unique<GameMode::Gumo2Mode>();
@@ -743,6 +744,32 @@ TEST(Danger, APrimedChainsAttackComesOffThePendingGarbage) {
     EXPECT_EQ(m.P(0)->IsDangerBySpace(), c.danger);
     EXPECT_EQ(m.P(0)->GetReaction(), c.danger ? 3u : 0u) << "the worried face";
     EXPECT_EQ(m.P(0)->GetDangerCount(), c.danger ? 1u : 0u);
+  }
+}
+
+// The damage shake tilts a field one way in the even display slots and the other way in the odd
+// ones. At one machine player 0 stands in slot 0 and player 1 in slot 1; on an online guest's
+// screen (local slot 1) the guest stands in slot 0 and player 0 in slot 1. An impact of 100: one
+// wobble step later the amplitude is 95 (100 x 0.95) at angle 0x1000, so the tilt is
+// 95 x sin(22.5 deg) x 0.5 / 256 x 4096 = 290.8, that is 291, negated in an even slot.
+TEST(FieldShake, DamageTiltFollowsTheDisplaySlot) {
+  struct Case {
+    const char* what;
+    u8 localSlot;
+    u16 angle[2];  // players 0 and 1
+  } cases[] = {
+      {"two players at one machine", 0, {65536 - 291, 291}},
+      {"an online guest's screen", 1, {291, 65536 - 291}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Match m(2, false, c.localSlot);
+    for (int n = 0; n < 2; ++n) {
+      Field::GumoFieldBase* f = m.F(n);
+      f->OnGarbageImpact(100);
+      f->UpdateWobble();
+      EXPECT_EQ(f->GetFieldAngle(), c.angle[n]) << "player " << n;
+    }
   }
 }
 
