@@ -4,6 +4,7 @@
 
 #include "src/system/core/log.h"
 #include "src/system/core/text.h"
+#include "src/system/file/localize.h"
 #include "src/system/text/mtx.h"
 
 namespace gumo::staffroll {
@@ -136,6 +137,13 @@ bool ReadCreditsTable(std::vector<uint8_t> image, std::vector<std::u16string>* l
         return false;
     }
     return ReadCreditLines(table, lines, error);
+}
+
+std::string CreditsTablePath(uint32_t language) {
+    std::string path = kCreditsTablePath;
+    const std::string stem = "Japanese";
+    path.replace(path.rfind(stem), stem.size(), file::LanguageStemName(language));
+    return path;
 }
 
 std::vector<std::u16string> LoadCreditsTable() {

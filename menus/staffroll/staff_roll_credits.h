@@ -2,8 +2,10 @@
 // scroller moves up the screen.
 //
 // The table is a message table ("vosk/text/adventure/staff_rollJapanese.mtx", group 0, one
-// message per line), written by the asset generator from the text source
-// "assets/staffroll/credits.txt". Lines, in the order they scroll:
+// message per line), one per language named as message tables are ("...English.mtx"), written by
+// the asset generator from the text sources "assets/staffroll/credits_ja.txt" (Japanese) and
+// "assets/staffroll/credits.txt" (English). The staff roll reads the table of the player's
+// language. Lines, in the order they scroll:
 // - an empty line: a gap of one line height;
 // - a name: a tab, then the text (drawn at the name column, white);
 // - a heading (a role or a section title): text that does not begin with a tab (gold);
@@ -30,6 +32,8 @@
 namespace gumo::staffroll {
 
 inline constexpr const char* kCreditsTablePath = "vosk/text/adventure/staff_rollJapanese.mtx";
+// The credits table of a language (0 Japanese, 1 English, ...): the stem names the language.
+std::string CreditsTablePath(uint32_t language);
 inline constexpr uint32_t kMaxCreditLines = 4096;
 inline constexpr uint32_t kMaxLineUnits = 511;  // the text boxes hold 512 characters
 inline constexpr float kScreenHeight = 1080.0f;
@@ -72,7 +76,9 @@ CreditStrip BuildCreditStrip(const std::vector<std::u16string>& lines, uint32_t 
 
 // Reads a credits table image (see the rules). False with a reason when the table is refused.
 bool ReadCreditsTable(std::vector<uint8_t> image, std::vector<std::u16string>* lines, std::string* error);
-// Loads the table from the asset folder; an empty list when it is missing or refused (logged).
+// Loads the table of the player's language from the asset folder (a language without a table of
+// its own reads another's, as every message table does); an empty list when it is missing or
+// refused (logged).
 std::vector<std::u16string> LoadCreditsTable();
 
 // The text source of the credits (UTF-8): every line is one credit line as written (a blank line

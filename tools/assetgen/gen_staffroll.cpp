@@ -1,6 +1,7 @@
 // Generation steps of the staff roll, from the sources in assets/staffroll/:
 // - "staffroll_text" (before the fonts, which then hold every character of the credits): the
-//   credits table "vosk/text/adventure/staff_rollJapanese.mtx" from credits.txt;
+//   credits tables "vosk/text/adventure/staff_rollJapanese.mtx" from credits_ja.txt and
+//   ".../staff_rollEnglish.mtx" from credits.txt;
 // - "staffroll_ui": the staff roll's scene "adventure/staffroll/tideplank/staffroll_sb.narc"
 //   from str_chara.txt with its title, logo and thank-you painted here, and the 24 character
 //   pictures "adventure/staffroll/chara_texture/staffroll_chara_tex.narc" (the roster's
@@ -74,16 +75,22 @@ std::vector<uint8_t> PaintCharacter(int character) {
     return ToDds(c, Encoding::kBc3);
 }
 
-gumo::assetgen::GenStepRegistrar textStep("staffroll_text", 130, [](GenContext& ctx) {
-    std::string source;
-    if (!ctx.ReadSource("staffroll/credits.txt", &source)) return false;
+// A credits source written as the credits table at path.
+bool WriteCredits(GenContext& ctx, const char* source, const std::string& path) {
+    std::string text;
+    if (!ctx.ReadSource(source, &text)) return false;
     std::vector<std::u16string> lines;
     std::string error;
-    if (!gumo::staffroll::ParseCreditsSource(source, &lines, &error)) {
-        ctx.Error("staffroll/credits.txt: " + error);
+    if (!gumo::staffroll::ParseCreditsSource(text, &lines, &error)) {
+        ctx.Error(std::string(source) + ": " + error);
         return false;
     }
-    return ctx.WriteFile(gumo::staffroll::kCreditsTablePath, gumo::staffroll::WriteCreditsTable(lines));
+    return ctx.WriteFile(path, gumo::staffroll::WriteCreditsTable(lines));
+}
+
+gumo::assetgen::GenStepRegistrar textStep("staffroll_text", 130, [](GenContext& ctx) {
+    return WriteCredits(ctx, "staffroll/credits_ja.txt", gumo::staffroll::kCreditsTablePath) &&
+           WriteCredits(ctx, "staffroll/credits.txt", gumo::staffroll::CreditsTablePath(1));
 });
 
 gumo::assetgen::GenStepRegistrar uiStep("staffroll_ui", 340, [](GenContext& ctx) {

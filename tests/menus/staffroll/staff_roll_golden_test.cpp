@@ -1,7 +1,7 @@
 // The staff roll drawn headless on the software rasteriser and compared with a PNG golden (a
 // quarter of the 1920x1080 frame): scene 16 in its second segment, the character of the moment
-// on the left, the credits scrolling over the plate on the right. The frames before the captured
-// one run without drawing. Regenerate with GUMO_UPDATE_GOLDENS=1 and look at every changed
+// on the left, the credits of the player's language (English and Japanese) scrolling over the
+// plate on the right. The frames before the captured one run without drawing. Regenerate with GUMO_UPDATE_GOLDENS=1 and look at every changed
 // picture before committing it.
 #include <gtest/gtest.h>
 
@@ -13,14 +13,20 @@
 namespace gumo::staffroll {
 namespace {
 
-class StaffRollGolden : public menu::MenuGoldenFixture {
+class StaffRollGolden : public menu::MenuGoldenFixture, public ::testing::WithParamInterface<uint32_t> {
 protected:
     void SetUp() override {
         MenuGoldenFixture::SetUp();
-        file::SetLanguage(1);
+        language_ = file::GetLanguage();
+        file::SetLanguage(GetParam());
         SysRandSetState(2026);
         RegisterStaffRollScene();
     }
+    void TearDown() override {
+        MenuGoldenFixture::TearDown();
+        file::SetLanguage(language_);
+    }
+    uint32_t language_ = 0;
     // A frame of the tasks without the draw.
     void Update() {
         SceneSwitcher::Step();
@@ -30,7 +36,7 @@ protected:
     }
 };
 
-TEST_F(StaffRollGolden, SecondSegmentWithCredits) {
+TEST_P(StaffRollGolden, SecondSegmentWithCredits) {
     SceneSwitcher::Start(kSceneStaffRoll);
     for (int i = 0; i < 6 && GetStaffRoll() == nullptr; ++i) Update();
     AdventureStaffRoll* roll = GetStaffRoll();
@@ -39,8 +45,11 @@ TEST_F(StaffRollGolden, SecondSegmentWithCredits) {
     ASSERT_EQ(roll->GetState(), AdventureStaffRoll::kStateShow);
     EXPECT_EQ(roll->GetSegment(), 1u);
     Frame();
-    EXPECT_TRUE(test::MatchesGolden(Capture(), "staff_roll"));
+    EXPECT_TRUE(test::MatchesGolden(Capture(), GetParam() == 0 ? "staff_roll_ja" : "staff_roll"));
 }
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndJapanese, StaffRollGolden, ::testing::Values(1u, 0u),
+                         [](const auto& info) { return std::string(info.param == 0 ? "ja" : "en"); });
 
 }  // namespace
 }  // namespace gumo::staffroll
