@@ -15,6 +15,10 @@ constexpr u32 kMenuButton = 9;
 constexpr u32 kRetireHeldMask = 0xCFFF;
 constexpr u32 kRetireChord = 0xF03;
 constexpr u32 kRetireKey = 0x3F;
+// The keys that pause a running round in every key layout of a person (Escape) and all but the
+// mouse layout (F1); until the round runs they are read here, since the keyboard then reads as
+// the menus' buttons.
+constexpr u32 kPauseKeys[] = {0x01, 0x3B};
 
 u32 GameType() { return GetGameSetting()->gameType; }
 u32 PlayKind() { return GetGameSetting()->playKind; }
@@ -88,26 +92,39 @@ u32 Base::GetFirstPersonPad() const {
   return first != nullptr ? first->pad : local;
 }
 
+bool Base::IsPauseTriggered(u32 pad) const {
+  IMatchInput& in = *services_.input;
+  if ((in.GetTriggered(pad) & kPauseButton) != 0) return true;
+  Manager* m = GetManager();
+  if (m == nullptr || !m->IsPhaseIdle() || !in.IsKeyboardPlayer(pad)) return false;
+  for (u32 key : kPauseKeys)
+    if (in.IsKeyTriggered(key)) return true;
+  return false;
+}
+
 bool Base::IsAnyPersonButtonTriggered(u32 mask, u32* pad) const {
   IMatchInput& in = *services_.input;
+  const auto triggers = [&](u32 p) {
+    return mask == kPauseButton ? IsPauseTriggered(p) : (in.GetTriggered(p) & mask) != 0;
+  };
   if (PlayKind() == kPlayReplay) {
     const u32 p = GetLocalPlayerSlot();
     if (pad != nullptr) *pad = p;
-    return (in.GetTriggered(p) & mask) != 0;
+    return triggers(p);
   }
   bool anyPerson = false;
   for (u32 n = 0; n < SetupRecordCount(); ++n) {
     const PlayerSettingRecord* r = SetupRecord(n);
     if (r == nullptr || r->IsCpu()) continue;
     anyPerson = true;
-    if ((in.GetTriggered(r->pad) & mask) != 0) {
+    if (triggers(r->pad)) {
       if (pad != nullptr) *pad = r->pad;
       return true;
     }
   }
   if (!anyPerson) {
     for (u32 p = 0; p < 4; ++p) {
-      if ((in.GetTriggered(p) & mask) != 0) {
+      if (triggers(p)) {
         if (pad != nullptr) *pad = p;
         return true;
       }
@@ -177,11 +194,11 @@ i32 Base::GetPauseRequester() {
   if (GameType() == kGameVersus && PlayKind() == kPlayLocal) {
     if (!votePending)
       for (int n = 0; n < m->GetPlayerCount(); ++n)
-        if ((in.GetTriggered(static_cast<u32>(n)) & kPauseButton) != 0) return n + 1;
+        if (IsPauseTriggered(static_cast<u32>(n))) return n + 1;
   } else if (GameType() == kGameEightPlayers) {
     u32 pad = 0;
     return IsAnyPersonButtonTriggered(kPauseButton, &pad) ? static_cast<i32>(pad) + 1 : 0;
-  } else if (!votePending && (in.GetTriggered(in.GetMainPad()) & kPauseButton) != 0) {
+  } else if (!votePending && IsPauseTriggered(in.GetMainPad())) {
     if (PlayKind() != kPlayRoom) return static_cast<i32>(GetLocalPlayerSlot()) + 1;
     online_->SetLocalPauseRequest();
     return 0;

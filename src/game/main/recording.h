@@ -153,12 +153,15 @@ class ScriptedPads final : public IMatchInput {
   }
   void PressKey(u32 key) { key_ = key; }
   void SetMainPad(u32 pad) { mainPad_ = pad; }
+  // The pad whose player reads the keyboard (none by default).
+  void SetKeyboardPad(u32 pad) { keyboardPad_ = pad; }
   void EndFrame();
 
   u32 GetHeld(u32 pad) const override { return pad < 4 ? held_[pad] : 0; }
   u32 GetTriggered(u32 pad) const override { return pad < 4 ? triggered_[pad] : 0; }
   u32 GetMainPad() const override { return mainPad_; }
   bool IsKeyTriggered(u32 key) const override { return key_ != 0 && key == key_; }
+  bool IsKeyboardPlayer(u32 pad) const override { return pad == keyboardPad_; }
   void SetMouseControlMode(u32 mode) override { mouseMode_ = mode; }
   u32 MouseControlMode() const { return mouseMode_; }
 
@@ -168,6 +171,7 @@ class ScriptedPads final : public IMatchInput {
   u32 triggered_[4] = {};
   u32 key_ = 0;
   u32 mainPad_ = 0;
+  u32 keyboardPad_ = 4;
 };
 
 class RecordingRecorder final : public IReplayRecorder {

@@ -160,6 +160,47 @@ TEST_F(Sequence, GameStartEffectHoldsPlayButAllowsPause) {
   EXPECT_EQ(m.GetNextState(), 13u);
 }
 
+// Until the round runs the keyboard reads as the menus' buttons, so the keys that pause a running
+// round (Escape, F1) pause during the start call by themselves, for the keyboard's player only;
+// once the round runs they pause through the pause button their key layout gives, and the bare
+// key does nothing more.
+struct PauseKeyCase {
+  u32 key;
+  u32 keyboardPad;  // 4: no player reads the keyboard
+  bool duringCall;
+  u32 requester;  // the player + 1 the menu opens for; 0: no pause
+};
+
+void PrintTo(const PauseKeyCase& c, std::ostream* os) {
+  *os << "key " << c.key << ", keyboard pad " << c.keyboardPad << (c.duringCall ? ", during the call" : ", during play");
+}
+
+class PauseKeys : public MatchFixture, public ::testing::WithParamInterface<PauseKeyCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PauseKeys,
+                         ::testing::Values(PauseKeyCase{0x01, 1, true, 2}, PauseKeyCase{0x3B, 1, true, 2},
+                                           PauseKeyCase{0x01, 0, true, 1}, PauseKeyCase{0x01, 4, true, 0},
+                                           PauseKeyCase{0x1C, 1, true, 0}, PauseKeyCase{0x01, 1, false, 0}));
+
+TEST_P(PauseKeys, PauseTheKeyboardsPlayerDuringTheStartCall) {
+  const PauseKeyCase c = GetParam();
+  SetupVersus(2);
+  presentation.gameStartFrames = c.duringCall ? 30 : 0;
+  pads.SetKeyboardPad(c.keyboardPad);
+  HeadlessMatch& m = Start({{1}});
+  ASSERT_TRUE(RunUntilState(c.duringCall ? 13 : 14));
+  Frame();
+  ASSERT_EQ(m.GetState(), c.duringCall ? 13u : 14u);
+  pads.PressKey(c.key);
+  Frame();
+  if (c.requester == 0) {
+    EXPECT_NE(m.GetState(), 16u);
+  } else {
+    ASSERT_EQ(m.GetState(), 16u);
+    EXPECT_EQ(presentation.menu.GetOpenPlayer(), c.requester - 1);
+  }
+}
+
 TEST_F(Sequence, RecorderFollowsMatchAndRounds) {
   SetupVersus();
   RecordingRecorder recorder;

@@ -584,6 +584,52 @@ TEST_P(ReplayPauseOverTheCall, MenuStandsInFrontOfTheCall) {
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
+// A replay pauses on the keyboard's pause keys while the round's start call plays, as it does once
+// the round runs: until then the keyboard reads as the menus' buttons (Escape is back there), so
+// the match reads the pause keys itself. Each key is pressed on a fresh playback, during the call
+// or during play; the replay's pause menu (kind 35) opens.
+struct PauseKeyCase {
+  u8 key;
+  bool duringCall;
+  const char* what;
+};
+
+void PrintTo(const PauseKeyCase& c, std::ostream* os) { *os << c.what; }
+
+class ReplayPauseKeys : public StagedPlayback, public ::testing::WithParamInterface<PauseKeyCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Keys, ReplayPauseKeys,
+                         ::testing::Values(PauseKeyCase{0x01, true, "Escape during the call"},
+                                           PauseKeyCase{0x3B, true, "F1 during the call"},
+                                           PauseKeyCase{0x01, false, "Escape during play"},
+                                           PauseKeyCase{0x3B, false, "F1 during play"}),
+                         [](const auto& info) {
+                           return std::string(info.param.key == 0x01 ? "escape" : "f1") +
+                                  (info.param.duringCall ? "_during_call" : "_during_play");
+                         });
+
+TEST_P(ReplayPauseKeys, OpenTheReplaysPauseMenu) {
+  const PauseKeyCase c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Start(2, 1));
+  if (c.duringCall) {
+    for (int f = 0; f < 3000 && CallPlayer() == nullptr; ++f) RunFrame(false);
+    ASSERT_NE(CallPlayer(), nullptr) << "the round's start call never played";
+    for (int f = 0; f < 20; ++f) RunFrame(false);
+    ASSERT_TRUE(root->GetMatchManager()->IsPhaseIdle()) << "the call is over before the key";
+  } else {
+    ASSERT_TRUE(RunUntilState(Main::Base::kStatePlay, 3000));
+    for (int f = 0; f < 30; ++f) RunFrame(false);
+  }
+  PressKey(c.key);
+  const PauseMenu* menu = PauseMenu::Get();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->IsOpen()) << c.what;
+  EXPECT_FALSE(menu->IsAfterMatchMenu()) << c.what;
+  EXPECT_EQ(menu->GetKind(), Main::kPauseReplay) << c.what;
+  EXPECT_EQ(root->GetState(), Main::Base::kStateMenu) << c.what;
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
 // The playback's time counter covers no player's icon under the fields (nor leaves the screen),
 // with two players and with four; the lower right corner is drawn in both languages.
 struct TimecountCase {
