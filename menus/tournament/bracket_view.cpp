@@ -12,6 +12,7 @@
 #include "src/game/skin/player_icon.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/text/message_manager.h"
+#include "src/graphic/tidewalk/cast.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/system/file/archive.h"
 #include "src/graphic/tidewalk/scene_player.h"
@@ -80,6 +81,8 @@ std::u16string NumberedPlain(const std::u16string& message, int number) {
 }
 
 constexpr const char* kChampionNameCast = "Ms_Systemfont";
+// The casts of "Charactor" the champion's title and line are written over.
+constexpr const char* kChampionWordCasts[2] = {"Ms_ChampionTitle", "Ms_ChampionLine"};
 // The bitmap font of the score texts.
 constexpr const char* kScoreFont = "vosk/text/tournament/tournament_F0Japanese.narc";
 constexpr uint32_t kScoreCapacity = 128;
@@ -167,6 +170,7 @@ TournamentBracketView::~TournamentBracketView() {
     pauseItems_[1].ReleaseRef();
     backdrop_.ReleaseRef();
     championText_.Clear();
+    for (SystemTextControl& words : championWords_) words.Clear();
     delete pausePlayer_;
     delete championPlayer_;
     delete announcePlayer_;
@@ -294,7 +298,8 @@ void TournamentBracketView::Build() {
         }
         // The window keeps its title; the backdrop is only the dimming and the window.
         for (const char* cast : {"player_L", "player_R"}) ShowCast(pause_, cast, false);
-        for (const char* cast : {"player_L", "player_R", "po_logo", "nobashi_logo", "zu_logo"}) ShowCast(backdrop_, cast, false);
+        for (const char* cast : {"player_L", "player_R", "po_logo", "nobashi_logo", "zu_logo", "window", "window_edge"})
+            ShowCast(backdrop_, cast, false);
     }
     if (marksProject_ != nullptr) {
         namespace cs = menu::charasel;
@@ -340,6 +345,11 @@ void TournamentBracketView::Build() {
         championText_.Attach(championFont_, kChampionNameCast, 0);
         championText_.SetDrawLayer(kChampionNameDrawLayer);
         championText_.SetVisible(false);
+        for (int i = 0; i < 2; ++i) {
+            championWords_[i].Attach(championChara_, kChampionWordCasts[i], 0);
+            championWords_[i].SetDrawLayer(kChampionNameDrawLayer);
+            championWords_[i].SetVisible(false);
+        }
     }
     built_ = true;
     phase_ = kPhaseIdle;
@@ -482,6 +492,7 @@ void TournamentBracketView::Update() {
                 ShowBackdrop(false);
                 if (championPlayer_ != nullptr) championPlayer_->SetVisible(false);
                 championText_.SetVisible(false);
+                for (SystemTextControl& words : championWords_) words.SetVisible(false);
                 championShown_ = false;
                 phase_ = kPhaseIdle;
             }
@@ -502,6 +513,8 @@ void TournamentBracketView::Update() {
         frame_->UpdateNameText();
     }
     if (championText_.IsActive()) championText_.Update();
+    for (SystemTextControl& words : championWords_)
+        if (words.IsActive()) words.Update();
     for (uint8_t p = 0; p < 2; ++p) {
         // An unmarked claim goes back to rest once its mark has gone out.
         if (claims_[p].state == kClaimUnmarking &&
@@ -815,11 +828,30 @@ bool TournamentBracketView::IsIconDrawn(uint8_t position) const {
     return Built() && position < kPositionCount && !iconLayers_[position].IsEmpty() && iconLayers_[position].IsVisible();
 }
 
+bool TournamentBracketView::GetMarkBox(uint8_t mark, float box[4]) const {
+    if (!IsSlotMarkDrawn(mark) || !marks_[mark].set) return false;
+    const TideWalkLayerHandle& token = tokens_[mark];
+    if (!CastBox(token.GetCast("team_icon"), box)) return false;
+    const std::string label = "cursor" + Str((marks_[mark].entrant & 7) + 1) + "p_bracket";
+    for (const char* part : {"ring", label.c_str()}) {
+        float b[4];
+        if (!CastBox(token.GetCast(part), b)) continue;
+        box[0] = std::min(box[0], b[0]), box[1] = std::min(box[1], b[1]);
+        box[2] = std::max(box[2], b[2]), box[3] = std::max(box[3], b[3]);
+    }
+    return true;
+}
+
+bool TournamentBracketView::GetIconBox(uint8_t position, float box[4]) const {
+    return IsIconDrawn(position) && CastBox(iconLayers_[position].GetCast("team_icon"), box);
+}
+
 void TournamentBracketView::SetIcon(uint8_t position, uint8_t entrant, uint8_t cpuNumber, uint8_t character) {
     if (position >= kPositionCount) return;
     icons_[position].entrant = entrant;
     icons_[position].cpu = cpuNumber;
     icons_[position].character = character;
+    icons_[position].set = true;
     ApplyIcon(position);
 }
 
@@ -1291,6 +1323,7 @@ void TournamentBracketView::ShowChampion(uint8_t entrant, uint8_t character) {
     if (Built()) {
         if (championPlayer_ != nullptr) championPlayer_->SetVisible(true);
         championText_.SetVisible(true);
+        for (SystemTextControl& words : championWords_) words.SetVisible(true);
         // The entrant's colours, then the window and the picture coming in.
         const std::string pose = "typ_" + Str((entrant & 7) + 1) + "p";
         PlayLayer(championBg_, pose.c_str());
@@ -1332,7 +1365,19 @@ void TournamentBracketView::ApplyChampion() {
     for (int i = 0; i < 3; ++i)
         if (championIcon_[i] != nullptr)
             ReplaceTexture(championPlayer_, championProject_, kChampionIconTextures[i], championIcon_[i].get());
-    if (!championShown_ || championFont_.IsEmpty()) return;
+    if (!championShown_) return;
+    // The title and the line, written over their casts at the casts' height.
+    const uint32_t words[2] = {kMessageChampionTitle, kMessageChampionLine};
+    for (int i = 0; i < 2; ++i) {
+        const std::u16string& text = messageTexts_[words[i]];
+        if (championChara_.IsEmpty() || (text == championWordsShown_[i] && championWords_[i].IsActive())) continue;
+        championWordsShown_[i] = text;
+        float size[2] = {0, 0};
+        championChara_.GetCast(kChampionWordCasts[i]).GetImageSize(size);
+        championWords_[i].SetText(owner_, text.c_str(), 0, size[1], 1, true);
+        championWords_[i].SetVisible(true);
+    }
+    if (championFont_.IsEmpty()) return;
     const std::u16string name = ChampionNameText();
     if (name == championShownName_ && championText_.IsActive()) return;
     championShownName_ = name;
@@ -1340,6 +1385,31 @@ void TournamentBracketView::ApplyChampion() {
     championFont_.GetCast(kChampionNameCast).GetImageSize(size);
     championText_.SetText(owner_, name.c_str(), 0, size[1], 1, true);
     championText_.SetVisible(true);
+}
+
+std::u16string TournamentBracketView::GetChampionWords(int which) const {
+    if (which < 0 || which > 1 || !championShown_ || !championWords_[which].IsActive()) return u"";
+    const SystemTextDraw* draw = championWords_[which].Drawable();
+    return draw != nullptr && draw->IsVisible() ? std::u16string(draw->Text()) : std::u16string();
+}
+
+bool TournamentBracketView::GetChampionWordsBox(int which, float box[4]) const {
+    if (which < 0 || which > 1 || !Built() || !championShown_) return false;
+    return CastBox(championChara_.GetCast(kChampionWordCasts[which]), box);
+}
+
+bool TournamentBracketView::GetChampionCastBox(const char* layer, const char* cast, float box[4]) const {
+    if (!Built() || championPlayer_ == nullptr) return false;
+    return CastBox(championPlayer_->GetLayer(layer).GetCast(cast), box);
+}
+
+bool TournamentBracketView::IsBackdropWindowDrawn() const {
+    if (!Built() || backdrop_.IsEmpty() || !backdrop_.IsVisible()) return false;
+    for (const char* cast : {"window", "window_edge"}) {
+        const TideWalkCastHandle c = backdrop_.GetCast(cast);
+        if (!c.IsEmpty() && !c.Get()->IsHidden()) return true;
+    }
+    return false;
 }
 
 // ---- Pause menu

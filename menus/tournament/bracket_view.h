@@ -36,14 +36,17 @@
 //   copy inserted beside it, whose label casts "font_on" / "font_off" show cell 16 (continue) and
 //   17 (quit) and whose "pos" follows the window's "lay_panel_1" / "lay_panel_2"; item motions
 //   in_on / in_off, on / off, loop_on / loop_off, press, out_on / out_off. Its "pause_index_3"
-//   (without its title, logos and player marks) is the dark backdrop behind an announcement and
-//   behind the champion.
+//   (without its title, logos, player marks and window: the dimming alone) is the dark backdrop
+//   behind an announcement and behind the champion.
 // - The champion is shown with the win dialogue's project ("gumo/result/result_01/result_01.narc",
 //   scene "result_01", draw layer 90): "bg" and "username" take the entrant's colours
 //   ("typ_1p".."typ_8p"), "bg" and "Charactor" (the picture and the player icon, textures
 //   "dummy_chr_result" and "dummy_playericon_{bg,chara,frame}_m" replaced by the loaded ones) come in
 //   with "in_tournament_end", "username" and "Systemfont" with "in"; the name is drawn over the
-//   cast "Ms_Systemfont" (draw layer 85), a CPU champion's being the table's CPU label.
+//   cast "Ms_Systemfont" (draw layer 85), a CPU champion's being the table's CPU label, the title
+//   ("CHAMPION") over "Ms_ChampionTitle" on the window's stripe and the line ("wins the
+//   tournament!") over "Ms_ChampionLine" under the name plate, both casts of "Charactor". The dark
+//   backdrop behind it is the dimming alone (the pause window of "pause_index_3" stays hidden).
 // - The announcement of a match is a project of its own, localised ("tournament/entry_controller"
 //   of the player's language, scene "entry_controller", draw layer 90, in front of the bracket):
 //   its title and labels are pictures painted from the tournament table of that language. The
@@ -214,6 +217,10 @@ public:
     // Where the icon of a bracket position stands and whether it is drawn; false before the layout.
     bool GetIconPosition(uint8_t position, float* xy) const;
     bool IsIconDrawn(uint8_t position) const;
+    // What a drawn mark (its picture, ring and label) and a drawn icon (its picture) cover on the
+    // screen (left, top, right, bottom); false when not drawn.
+    bool GetMarkBox(uint8_t mark, float box[4]) const;
+    bool GetIconBox(uint8_t position, float box[4]) const;
     // Whether the score text of a bracket position (8-16) is drawn.
     bool IsScoreTextDrawn(uint8_t position) const;
     // On the screen (left, top, right, bottom): the plate under the score of a bracket position
@@ -235,6 +242,10 @@ public:
     void SetThirdPlaceShown(bool shown) override;
 
     bool IsIconShown(uint8_t position) const { return position < kPositionCount && icons_[position].shown; }
+    // The entrant an icon was set to (-1 for a position never set).
+    int GetIconEntrant(uint8_t position) const {
+        return position < kPositionCount && icons_[position].set ? icons_[position].entrant : -1;
+    }
     bool IsMarkShown(uint8_t mark) const { return mark < kMarkCount && marks_[mark].shown; }
     bool IsMarkLost(uint8_t mark) const { return mark < kMarkCount && marks_[mark].lost; }
     bool IsScoreShown(uint8_t position) const { return position < kPositionCount && scores_[position].shown; }
@@ -282,6 +293,14 @@ public:
     const std::string& GetMatchPicturePath(uint8_t position) const { return matchPicturePaths_[position < 2 ? position : 0]; }
     bool HasChampionPicture() const { return championPicture_ != nullptr; }
     bool HasChampionIcon() const;
+    // The champion's title and line as drawn (empty while not drawn), and where they stand on the
+    // screen (left, top, right, bottom of their casts); false before the champion is shown.
+    std::u16string GetChampionWords(int which) const;
+    bool GetChampionWordsBox(int which, float box[4]) const;
+    // Where a cast of the champion's scene stands (left, top, right, bottom); false when missing.
+    bool GetChampionCastBox(const char* layer, const char* cast, float box[4]) const;
+    // Whether the backdrop shows a window of its own (it should show the dimming alone).
+    bool IsBackdropWindowDrawn() const;
 
     // Champion: LoadChampion reads the champion's picture and the three medium textures of the
     // character's default player icon.
@@ -293,6 +312,7 @@ public:
     void ShowChampion(uint8_t entrant, uint8_t character);
     void CloseChampion();
     bool IsChampionShown() const { return championShown_; }
+    uint8_t GetChampionEntrant() const { return championEntrant_; }
 
     // Pause menu: item 0 continue, 1 quit.
     void OpenPauseMenu();
@@ -341,6 +361,7 @@ private:
     struct IconValue {
         uint8_t entrant = 0, cpu = 0, character = 0;
         bool shown = false;
+        bool set = false;
     };
     struct ScoreValue {
         uint8_t s0 = 0, s1 = 0;
@@ -447,6 +468,10 @@ private:
     TideWalkLayerHandle championBg_, championChara_, championUser_, championFont_;
     SystemTextControl championText_;
     std::u16string championShownName_;
+    // The champion's title on the window's stripe and its line under the name plate (the table's
+    // messages 24 and 25), drawn over the casts "Ms_ChampionTitle" and "Ms_ChampionLine".
+    SystemTextControl championWords_[2];
+    std::u16string championWordsShown_[2];
 
     float lineLength_[kSlotCount] = {};
     bool slotEmpty_[kSlotCount] = {};
@@ -524,11 +549,15 @@ struct BracketGeometry {
     static float ColumnX(int round) { return round <= 0 ? kLineStartX : 470.0f + 230.0f * static_cast<float>(round); }
     static constexpr float kChampionX = 1460.0f;
     // A match's score stands on a plate above and right of the match's node (offsets from the
-    // node); the final's stands right of the champion at the node's height, past the right edge of
-    // the champion screen's window (x 1388 with its shade), so that nothing covers it, the
-    // champion's icon and ring no more than that window. The score's text begins this far left of
-    // its plate's centre.
-    static constexpr float kScorePlateX = 142.0f, kScorePlateY = -40.0f;
+    // node), clear of the winner's mark on the node (its ring reaches 29 right of it, its label
+    // 36), above the line that leaves the node, and below the label of a mark on the next
+    // round's node above it (46 below that node: the node of round-1 match 1 lies 92 below the
+    // round-2 node, whose mark's label ends 46 below it). The final's stands right of the champion
+    // at the node's height, past the right edge of the champion screen's window (x 1388 with its
+    // shade), so that nothing covers it, the champion's icon and ring no more than that window.
+    // The score's text begins this far left of its plate's centre.
+    static constexpr float kScorePlateX = 150.0f, kScorePlateY = -25.0f;
+    static constexpr float kScorePlateWidth = 210.0f, kScorePlateHeight = 34.0f;
     static constexpr float kFinalScorePlateX = 345.0f, kFinalScorePlateY = 0.0f;
     static constexpr float kScoreTextShift = 94.0f;
     // Height of the node of match `index` of round r (0: the slot).

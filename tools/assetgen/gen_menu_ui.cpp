@@ -53,7 +53,7 @@ constexpr Hint kHints[] = {
     {"kick", 'L', "K", "Remove"},          {"clubmake", 'X', "Space", "Make a club"},
     {"clubsearch", 'Y', "R", "Find a club"},   {"submission", 'X', "R", "Post"},
     {"random", 'Y', "R", "Random"},        {"tournament_select", 'A', "Enter", "Choose"},
-    {"tournament_result", 'X', "Space", "Results"}, {"tournament_end", 'A', "Enter", "Finish"},
+    {"tournament_result", 'A', "Enter", "Results"}, {"tournament_end", 'A', "Enter", "Finish"},
 };
 
 const Hint* FindHint(const std::string& word) {

@@ -175,7 +175,7 @@ void SlotLineLayer(std::ostringstream& s, int slot) {
     }
     s << "    cast null_chara pos " << F(G::ColumnX(0)) << " " << F(G::NodeY(0, slot)) << " size 8 8 cell clear 0\n";
     Image(s, "active_glow", "parent null_chara" + Size(120, 120) + " color fff0a0ff cell ring 0");
-    Slice(s, "text_plate", "panel", "parent null_chara " + At(G::kScorePlateX, G::kScorePlateY) + Size(210, 36) +
+    Slice(s, "text_plate", "panel", "parent null_chara " + At(G::kScorePlateX, G::kScorePlateY) + Size(G::kScorePlateWidth, G::kScorePlateHeight) +
                                         " color 101830c8");
     s << "    cast sysfont image parent null_chara " << At(G::kScorePlateX - G::kScoreTextShift, G::kScorePlateY)
       << Size(200, 28)

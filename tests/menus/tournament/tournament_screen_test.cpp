@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "menus/boot/system_dialog.h"
@@ -152,6 +153,43 @@ protected:
         Key(kReturnKey);
         for (int i = 0; i < 200 && !matchRequested; ++i) Update();
         return t;
+    }
+
+    // Plays on until `done` holds (or the limit): the entry screen places every person at the
+    // cursor, questions are answered yes (CPU matches drawn), a person's match is claimed with
+    // pads 0 and 1 and comes back won by the side `winner` picks (by default the first person's).
+    // Returns the task of the scene as it stands then (a new one after every match).
+    TournamentTask* PlayUntil(TournamentTask* t, const std::function<bool(TournamentTask*)>& done,
+                              const std::function<int(TournamentTask*)>& winner = nullptr, int limit = 60000) {
+        for (int f = 0; f < limit && t != nullptr && !done(t); ++f) {
+            const uint16_t step = t->GetStep();
+            if (step == TournamentTask::kStepEntry) {
+                for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+                Press(kA);
+                continue;
+            }
+            if (step != TournamentTask::kStepClaims) {
+                if (Answer(t, true)) continue;
+                if (f % 7 == 0) Press(kA);
+                else Update();
+                continue;
+            }
+            matchRequested = false;
+            for (int pad = 0; pad < 2 && !matchRequested; ++pad) {
+                for (int i = 0; i < 120 && !t->View().IsIdle(); ++i) Update();
+                Press(kA, pad);
+                for (int i = 0; i < 200 && !matchRequested && !t->View().IsIdle(); ++i) Update();
+            }
+            for (int i = 0; i < 300 && !matchRequested; ++i) Update();
+            if (!matchRequested) return t;
+            int side = Gumo::GetPlayerSetting(0)->IsCpu() ? 1 : 0;
+            if (winner) side = winner(t);
+            t = ReturnFromMatch(side, side == 0 ? 2 : 0, side == 1 ? 2 : 0);
+        }
+        return t;
+    }
+    static std::function<bool(TournamentTask*)> AtStep(uint16_t step) {
+        return [step](TournamentTask* t) { return t->GetStep() == step; };
     }
 
     PadInput input;
@@ -486,6 +524,172 @@ TEST_F(TournamentScreen, FinalsScoreStandsWhereNothingCoversIt) {
                                       << ", " << window[1] << ")-(" << window[2] << ", " << window[3] << "), plate ("
                                       << plate[0] << ", " << plate[1] << ")-(" << plate[2] << ", " << plate[3] << ")";
 }
+
+// The champion's window writes its title on its stripe and its line under the name plate, from
+// the table of the player's language; the title stands inside the stripe, the line inside the
+// window below the plate and clear of the picture; the backdrop behind the window is the dimming
+// alone (no empty window of its own half under the champion's).
+struct ChampionWordsCase {
+    uint32_t language;
+    const char16_t* title;
+    const char16_t* line;
+};
+
+class TournamentChampionWords : public TournamentScreen, public ::testing::WithParamInterface<ChampionWordsCase> {};
+
+TEST_P(TournamentChampionWords, TitleOnTheStripeAndLineUnderThePlate) {
+    const ChampionWordsCase c = GetParam();
+    file::SetLanguage(c.language);
+    TournamentTask* t = Open(2, 2, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepChampionShown));
+    for (int i = 0; i < 40; ++i) Update();  // the window has come in
+    EXPECT_EQ(t->View().GetChampionWords(0), c.title);
+    EXPECT_EQ(t->View().GetChampionWords(1), c.line);
+    const auto inside = [](const float in[4], const float out[4]) {
+        return in[0] >= out[0] && in[1] >= out[1] && in[2] <= out[2] && in[3] <= out[3];
+    };
+    const auto apart = [](const float a[4], const float b[4]) {
+        return a[2] <= b[0] || b[2] <= a[0] || a[3] <= b[1] || b[3] <= a[1];
+    };
+    float title[4], line[4], stripe[4], panel[4], plate[4], picture[4];
+    ASSERT_TRUE(t->View().GetChampionWordsBox(0, title));
+    ASSERT_TRUE(t->View().GetChampionWordsBox(1, line));
+    ASSERT_TRUE(t->View().GetChampionCastBox("bg", "stripe", stripe));
+    ASSERT_TRUE(t->View().GetChampionCastBox("bg", "panel", panel));
+    ASSERT_TRUE(t->View().GetChampionCastBox("username", "plate", plate));
+    ASSERT_TRUE(t->View().GetChampionCastBox("Charactor", "picture_bg", picture));
+    EXPECT_TRUE(inside(title, stripe)) << "the title leaves the stripe";
+    EXPECT_TRUE(inside(line, panel)) << "the line leaves the window";
+    EXPECT_GE(line[1], plate[3]) << "the line is not under the name plate";
+    EXPECT_TRUE(apart(line, picture)) << "the line covers the picture";
+    EXPECT_TRUE(apart(line, plate)) << "the line covers the name plate";
+    EXPECT_FALSE(t->View().IsBackdropWindowDrawn()) << "the backdrop shows a window of its own";
+    // Closed, the words go with the window.
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEnd));
+    EXPECT_EQ(t->View().GetChampionWords(0), u"");
+    EXPECT_EQ(t->View().GetChampionWords(1), u"");
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndJapanese, TournamentChampionWords,
+                         ::testing::Values(ChampionWordsCase{1, u"CHAMPION", u"wins the tournament!"},
+                                           ChampionWordsCase{0, u"\u512A\u52DD", u"\u30C8\u30FC\u30CA\u30E1\u30F3\u30C8\u512A\u52DD\uFF01"}),
+                         [](const auto& info) { return std::string(info.param.language == 0 ? "ja" : "en"); });
+
+// After the last real match the champion stands on the champion's ring (position 14, the final's
+// node): whatever round the last real match is played in (three or four entrants play it in round
+// 2 and the final is a bye), with people or CPUs, won by either side. The champion's own mark is
+// not greyed out, and the icon shows the champion's character.
+struct ChampionCase {
+    uint8_t entrants, cpus;
+    bool third;
+    int lastWinner;  // the side that wins the people's last match (-1: the first person's side)
+};
+
+void PrintTo(const ChampionCase& c, std::ostream* os) {
+    *os << int(c.entrants) << " entrants, " << int(c.cpus) << " CPUs" << (c.third ? ", third place" : "")
+        << ", last winner " << c.lastWinner;
+}
+
+class TournamentChampionRing : public TournamentScreen, public ::testing::WithParamInterface<ChampionCase> {};
+
+TEST_P(TournamentChampionRing, ChampionStandsOnTheRing) {
+    const ChampionCase c = GetParam();
+    TournamentTask* t = Open(c.entrants, c.cpus, c.third);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 200));
+    t = PlayUntil(t, AtStep(TournamentTask::kStepBeforeChampion), [&](TournamentTask* task) {
+        const int side = Gumo::GetPlayerSetting(0)->IsCpu() ? 1 : 0;
+        return c.lastWinner >= 0 && task->Bracket().CountRemainingMatches() <= 1 ? c.lastWinner : side;
+    });
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->GetStep(), TournamentTask::kStepBeforeChampion);
+    for (int i = 0; i < 10; ++i) Update();
+    const int slot = t->Bracket().ChampionSlot();
+    ASSERT_GE(slot, 0);
+    ASSERT_LT(slot, c.entrants);
+    const uint8_t entrant = t->Bracket().slots[slot].entrant;
+    EXPECT_TRUE(t->View().IsIconDrawn(14)) << "the champion's ring stays empty";
+    EXPECT_EQ(t->View().GetIconEntrant(14), entrant);
+    float xy[2] = {};
+    ASSERT_TRUE(t->View().GetIconPosition(14, xy));
+    EXPECT_NEAR(xy[0], 1160, 0.5f);
+    EXPECT_NEAR(xy[1], 512, 0.5f);
+    // The champion's mark rides on its line to the ring, not greyed out.
+    ASSERT_TRUE(t->View().GetSlotMarkPosition(static_cast<uint8_t>(slot), xy));
+    EXPECT_NEAR(xy[0], 1160, 0.5f);
+    EXPECT_NEAR(xy[1], 512, 0.5f);
+    EXPECT_FALSE(t->View().IsMarkLost(static_cast<uint8_t>(slot)));
+    // The champion screen shows the same entrant.
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepChampionShown));
+    EXPECT_TRUE(t->View().IsChampionShown());
+    EXPECT_EQ(t->View().GetChampionEntrant(), entrant);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, TournamentChampionRing,
+                         ::testing::Values(ChampionCase{3, 0, false, 0}, ChampionCase{3, 0, false, 1},
+                                           ChampionCase{3, 0, true, 1}, ChampionCase{2, 0, false, 1},
+                                           ChampionCase{4, 0, true, 0}, ChampionCase{5, 1, false, -1},
+                                           ChampionCase{6, 0, true, 1}, ChampionCase{7, 7, false, -1},
+                                           ChampionCase{8, 8, true, -1}));
+
+// No score plate is covered by a mark (its picture, ring and label) or an icon: after the first
+// match of three people, and on the whole bracket at the end of tournaments of three, five and
+// eight entrants.
+struct PlatesCase {
+    uint8_t entrants, cpus;
+    bool third;
+    bool afterFirstMatch;
+};
+
+void PrintTo(const PlatesCase& c, std::ostream* os) {
+    *os << int(c.entrants) << " entrants, " << int(c.cpus) << " CPUs" << (c.afterFirstMatch ? ", after match 1" : ", at the end");
+}
+
+class TournamentPlates : public TournamentScreen, public ::testing::WithParamInterface<PlatesCase> {};
+
+TEST_P(TournamentPlates, StandClearOfMarksAndIcons) {
+    const PlatesCase c = GetParam();
+    TournamentTask* t = Open(c.entrants, c.cpus, c.third);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 200));
+    const auto firstPlayed = [](TournamentTask* task) {
+        const MatchRecord* x = task->Bracket().Find(1, 0);
+        return task->GetStep() == TournamentTask::kStepNextMatch && x != nullptr && task->Bracket().IsPlayed(*x);
+    };
+    t = PlayUntil(t, c.afterFirstMatch ? std::function<bool(TournamentTask*)>(firstPlayed)
+                                      : AtStep(TournamentTask::kStepBeforeChampion));
+    ASSERT_NE(t, nullptr);
+    for (int i = 0; i < 10; ++i) Update();
+    const auto apart = [](const float a[4], const float b[4]) {
+        return a[2] <= b[0] || b[2] <= a[0] || a[3] <= b[1] || b[3] <= a[1];
+    };
+    int plates = 0;
+    for (uint8_t p = 8; p < 17; ++p) {
+        float plate[4];
+        if (!t->View().IsScoreTextDrawn(p) || !t->View().GetScorePlateBox(p, plate)) continue;
+        ++plates;
+        for (uint8_t m = 0; m < 10; ++m) {
+            float box[4];
+            if (t->View().GetMarkBox(m, box))
+                EXPECT_TRUE(apart(plate, box)) << "mark " << int(m) << " (" << box[0] << ", " << box[1] << ")-(" << box[2]
+                                               << ", " << box[3] << ") covers the plate of position " << int(p) << " ("
+                                               << plate[0] << ", " << plate[1] << ")-(" << plate[2] << ", " << plate[3] << ")";
+        }
+        for (uint8_t q = 0; q < 17; ++q) {
+            float box[4];
+            if (t->View().GetIconBox(q, box))
+                EXPECT_TRUE(apart(plate, box)) << "icon " << int(q) << " (" << box[0] << ", " << box[1] << ")-(" << box[2]
+                                               << ", " << box[3] << ") covers the plate of position " << int(p) << " ("
+                                               << plate[0] << ", " << plate[1] << ")-(" << plate[2] << ", " << plate[3] << ")";
+        }
+    }
+    EXPECT_GT(plates, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Brackets, TournamentPlates,
+                         ::testing::Values(PlatesCase{3, 0, false, true}, PlatesCase{3, 0, false, false},
+                                           PlatesCase{5, 2, false, false}, PlatesCase{8, 8, true, false}));
 
 // A mark's label cell: a person's label is cell 0, computer n is cell n + 1 (entrant 2 as
 // computer 1 included).
@@ -978,3 +1182,4 @@ INSTANTIATE_TEST_SUITE_P(EnglishAndJapanese, TournamentPause, ::testing::Values(
 
 }  // namespace
 }  // namespace gumo::tournament
+
