@@ -625,14 +625,6 @@ void TournamentTask::StartMatch() {
             break;
         }
     }
-    // The match's menus find a person's controller through the set-up record of his entrant.
-    for (uint32_t i = 0; i < kPlayersPerMatch; ++i) {
-        const uint8_t e = EntrantOfSlot(bracket_.matchSlots[i]);
-        if (bracket_.entrants[e].cpuNumber != 0) continue;
-        Gumo::PlayerSettingRecord r = *Gumo::GetPlayerSetting8P(e);
-        r.pad = Gumo::GetPlayerSetting(i)->pad;
-        Gumo::SetPlayerSetting8P(e, r);
-    }
     SaveResumeBlock();
     SceneSwitcher::SetReturnScene(SceneSwitcher::GetCurrentScene(), 0);
     nextScene = kSceneBattle2P;

@@ -24,19 +24,13 @@ u32 GameType() { return GetGameSetting()->gameType; }
 u32 PlayKind() { return GetGameSetting()->playKind; }
 u32 ReturnScene() { return gumo::SceneSwitcher::GetReturnScene(0); }
 
-// The set-up records of the coming match: the five-to-eight-player records in such a match, else
-// the four records of the game setting.
+// The set-up records of the match: the game setting's players (a tournament's match has two, whose
+// pad fields name the controllers its people claimed; the match's inputs read the same fields).
 u32 SetupRecordCount() {
-  if (GameType() == kGameEightPlayers) {
-    const u32 c = GetGameSetting8P()->playerCount;
-    return c > 8 ? 8 : c;
-  }
   const u32 c = GetPlayerCount();
   return c > 4 ? 4 : c;
 }
-const PlayerSettingRecord* SetupRecord(u32 n) {
-  return GameType() == kGameEightPlayers ? GetPlayerSetting8P(n) : GetPlayerSetting(n);
-}
+const PlayerSettingRecord* SetupRecord(u32 n) { return GetPlayerSetting(n); }
 
 // End-menu kinds after which the replay can be saved.
 bool OffersReplaySave(u32 kind) {

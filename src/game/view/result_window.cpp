@@ -299,11 +299,13 @@ bool ResultWindowManager::IsAdvancePressed() const {
   const GameSettingRecord* g = GetGameSetting();
   if (g->gameType != kGameEightPlayers || g->playKind == kPlayReplay || input == nullptr) return false;
   bool anyPerson = false;
-  for (u32 n = 0; n < 4; ++n) {
+  // A person's own controller: the pad field of the record (a tournament's person plays on the
+  // controller claimed, not the one of the record's number).
+  for (u32 n = 0; n < GetPlayerCount() && n < 4; ++n) {
     const PlayerSettingRecord* r = GetPlayerSetting(n);
     if (r == nullptr || r->IsCpu()) continue;
     anyPerson = true;
-    if ((input->GetTriggered(n) & kDecideMask) != 0) return true;
+    if (r->pad < 4 && (input->GetTriggered(r->pad) & kDecideMask) != 0) return true;
   }
   if (anyPerson) return false;
   for (u32 pad = 0; pad < 4; ++pad) {

@@ -333,18 +333,24 @@ TEST_F(Menus, RetireChordStopsTheCpusAndThePersonWins) {
   }
 }
 
+// A match of the five-to-eight-player set-up (a tournament's match) is played by the game
+// setting's players: their records' pad fields name the controllers; the set-up's eight entrant
+// records are not the match's.
 TEST_F(Menus, EndMenuOpensForTheFirstPersonInEightPlayerMatches) {
-  SetupVersus();
+  SetupVersus(2, 3);
   HeadlessMatch& m = Start({{1}});
   GetGameSetting()->gameType = 4;
+  GetPlayerSetting(0)->flags = 1 << kFlagCpuShift;
+  GetPlayerSetting(1)->pad = 2;
+  GetPlayerSetting(2)->pad = 3;
+  GetPlayerSetting(2)->flags = kFlagSetWon;
+  // An entrant record of the set-up that is no player of the match names no controller.
   GameSetting8PRecord* r = GetGameSetting8P();
-  r->playerCount = 3;
-  r->players[0].flags = 1 << kFlagCpuShift;
-  r->players[1].pad = 2;
-  r->players[2].pad = 3;
-  r->players[2].flags = kFlagSetWon;
+  r->playerCount = 8;
+  r->players[0].pad = 1;
+  r->players[0].flags = kFlagSetWon;
   EXPECT_EQ(m.GetFirstPersonPad(), 3u);  // the last set's winner first
-  r->players[2].flags = 0;
+  GetPlayerSetting(2)->flags = 0;
   EXPECT_EQ(m.GetFirstPersonPad(), 2u);
   u32 pad = 9;
   pads.Press(3, 8);
@@ -353,6 +359,24 @@ TEST_F(Menus, EndMenuOpensForTheFirstPersonInEightPlayerMatches) {
   pads.EndFrame();
   pads.Press(0, 8);  // pad 0 is no person's
   EXPECT_FALSE(m.IsAnyPersonButtonTriggered(8, &pad));
+  pads.EndFrame();
+  pads.Press(1, 8);  // nor pad 1 (an entrant's who does not play)
+  EXPECT_FALSE(m.IsAnyPersonButtonTriggered(8, &pad));
+}
+
+// The pause menu of a tournament's match: with a person playing the two items of people (continue,
+// quit); a match of two CPUs that people watch offers to leave it back to the bracket, whatever
+// people the tournament's other entrants are.
+TEST_F(Menus, EightPlayerPauseKindFollowsTheMatchsPlayers) {
+  SetupVersus(0, 2);
+  HeadlessMatch& m = Start({{1}});
+  GetGameSetting()->gameType = 4;
+  GameSetting8PRecord* r = GetGameSetting8P();
+  r->playerCount = 4;
+  r->players[0].flags = 0;  // a person among the entrants
+  EXPECT_EQ(m.GetPauseMenuKind(), 10u) << "CPUs only: 1, 15, 19";
+  GetPlayerSetting(1)->flags = 0;
+  EXPECT_EQ(m.GetPauseMenuKind(), 9u) << "a person plays: 1, 19";
 }
 
 TEST_F(Menus, WithoutAMenuObjectTheMatchEndsAfterItsDecision) {

@@ -1,6 +1,7 @@
 // The end of a match as a player meets it: a best-of-three against a CPU ends in the after-match
 // menu, the replay is saved through the save dialog into the slot the flow chose, and playing the
-// saved replay shows the button guide and, on the P key, the players' panels.
+// saved replay shows the button guide and, on the P key, the players' panels. A tournament's match
+// of two people ends in the tournament's after-match menu, which the winner's controller answers.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "src/graphic/sprite.h"
 #include "src/graphic/text/cast_text_box.h"
 #include "src/system/core/scene.h"
+#include "src/system/file/localize.h"
 #include "src/system/save/ext_save.h"
 #include "tests/game/view/match_view_fixture.h"
 
@@ -143,6 +145,79 @@ TEST_F(MatchEnd, BestOfThreeSavedThroughTheDialogPlaysBackWithItsOverlays) {
   ASSERT_TRUE(endMenuOpen() || replay->GetSaveFlow().GetState() >= 15) << "the replay reached its end";
   RunFrame(false);
   EXPECT_FALSE(info->IsShown());
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// A tournament's match as the bracket sets it up (game type 4, two people on their claimed
+// controllers, one round decides it, the bracket in return slot 0): the person on pad 0 holds
+// the drop and tops out, the person on pad 1 wins. The after-match menu is the tournament's
+// (back to the bracket, the main menu), drawn in the player's language; it answers the winner's
+// controller only (the requester's pad), and its first item goes back to the bracket.
+class TournamentMatchEnd : public MatchViewFixture, public ::testing::WithParamInterface<u32> {
+ protected:
+  void TearDown() override {
+    gumo::file::SetLanguage(language_);
+    MatchViewFixture::TearDown();
+  }
+  const u32 language_ = gumo::file::GetLanguage();
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, TournamentMatchEnd, ::testing::Values(1u, 0u),
+                         [](const auto& info) { return std::string(info.param == 0 ? "ja" : "en"); });
+
+TEST_P(TournamentMatchEnd, AfterMatchMenuGoesBackToTheBracketOnTheWinnersController) {
+  gumo::file::SetLanguage(GetParam());
+  gumo::input::FakeInputBackend* in = CreateFakeInput();
+  in->connected[1] = true;
+  ResetGumo2ModeSetting();
+  GetGumo2ModeSetting()->winsToTakeSet = 1;
+  GetGumo2ModeSetting()->setsToWin = 1;
+  SetupVersusMatch(1, 2, 0);
+  GetGameSetting()->gameType = kGameEightPlayers;
+  for (u32 n = 0; n < 2; ++n) GetPlayerSetting(n)->pad = static_cast<u8>(n);
+  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneTournament, 0);
+  root = new cGumo2P(nullptr, false);
+  const auto menuShown = [] {
+    const PauseMenu* menu = PauseMenu::Get();
+    const PauseMenuTideWalkScenePlayer* p = menu != nullptr ? menu->GetMainPlayer() : nullptr;
+    return menu != nullptr && menu->IsOpen() && menu->IsAfterMatchMenu() && menu->GetState() == PauseMenu::kInput &&
+           p != nullptr && p->GetPanelState() == PauseMenuTideWalkScenePlayer::kShown;
+  };
+  int frames = 0;
+  for (; frames < 60000 && !menuShown(); ++frames) {
+    const Manager* m = root->GetMatchManager();
+    in->pads[0].buttons = m != nullptr && m->IsPlaying() ? gumo::input::kPadDpadDown : 0;
+    RunFrame(false);
+  }
+  in->pads[0].buttons = 0;
+  ASSERT_TRUE(menuShown()) << "after " << frames << " frames";
+  ASSERT_EQ(root->GetMatchManager()->GetRoundWins(1), 1) << "the person on pad 1 wins";
+  PauseMenu* menu = PauseMenu::Get();
+  EXPECT_EQ(menu->GetKind(), static_cast<u32>(Main::kEndEightSetOver));
+  EXPECT_EQ(menu->GetRequester(), 1u) << "the winner's controller";
+  ASSERT_GE(menu->GetItemCount(), 2u);
+  EXPECT_EQ(menu->GetItemAt(0), static_cast<u32>(Main::kItemEightLeave));
+  EXPECT_EQ(menu->GetItemAt(1), static_cast<u32>(Main::kItemEightMainMenu));
+  RunFrame(true);
+  EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 4), GetParam() == 0 ? "tournament_end_menu_ja"
+                                                                                  : "tournament_end_menu_en"));
+  // The loser's controller neither moves nor decides.
+  for (const u16 button : {gumo::input::kPadDpadDown, gumo::input::kPadA, gumo::input::kPadA}) {
+    in->pads[0].buttons = button;
+    RunFrame(false);
+    in->pads[0].buttons = 0;
+    for (int i = 0; i < 5; ++i) RunFrame(false);
+  }
+  EXPECT_EQ(menu->GetCursor(), 0);
+  EXPECT_EQ(menu->GetDecidedItem(), 0u);
+  EXPECT_EQ(menu->GetState(), PauseMenu::kInput);
+  // The winner's decides: back to the bracket.
+  in->pads[1].buttons = gumo::input::kPadA;
+  RunFrame(false);
+  in->pads[1].buttons = 0;
+  EXPECT_EQ(menu->GetDecidedItem(), static_cast<u32>(Main::kItemEightLeave));
+  ASSERT_TRUE(RunUntilStopped(600));
+  EXPECT_EQ(gumo::SceneSwitcher::GetRequestedScene(), gumo::kSceneTournament);
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 

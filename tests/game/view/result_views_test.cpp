@@ -96,6 +96,33 @@ TEST_F(ResultViews, MarksInFlightSurviveTheScenesTeardown) {
   EXPECT_EQ(cGumo2P::Get(), nullptr);
 }
 
+// In a tournament's match (game type 4) the result windows go on at a decide press of a person on
+// that person's own controller, the pad field of the person's record (the controller claimed on
+// the bracket), not the input player of the record's number; a CPU's record or no record of the
+// match names none.
+TEST_F(ResultViews, TournamentMatchAdvancesOnAPersonsOwnController) {
+  gumo::input::FakeInputBackend* in = CreateFakeInput();
+  for (int p = 1; p < 4; ++p) in->connected[p] = true;
+  StartInPlay();
+  GetGameSetting()->gameType = kGameEightPlayers;
+  PlayerSettingRecord* person = GetPlayerSetting(0);
+  person->flags = static_cast<u16>(person->flags & ~kFlagCpuMask);
+  person->pad = 2;
+  ResultWindowManager windows(root);
+  const struct {
+    int pad;
+    bool advances;
+  } cases[] = {{2, true}, {1, false}, {3, false}};
+  for (const auto& c : cases) {
+    for (int i = 0; i < 3; ++i) RunFrame(false);
+    in->pads[c.pad].buttons = gumo::input::kPadA;
+    RunFrame(false);
+    EXPECT_EQ(windows.IsAdvancePressed(), c.advances) << "pad " << c.pad;
+    in->pads[c.pad].buttons = 0;
+  }
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
 TEST_F(ResultViews, MarkPlacesAndNumberPlaces) {
   StartInPlay();
   const WinBase2P* counter = WinBase2P::Get();
