@@ -134,8 +134,8 @@ class Base : public gumo::TaskBase {
   u32 GetFirstPersonPad() const;
   bool IsAnyPersonButtonTriggered(u32 mask, u32* pad) const;
   // The pad's pause button this frame: button mask 8, or, while the round has not begun (the
-  // keyboard then reads as the menus' buttons, Escape being back), a key that pauses a running
-  // round (Escape, F1) on the keyboard's player.
+  // keyboard then reads as the menus' buttons, Escape being back), Escape on the keyboard's player
+  // (the key that pauses a running round in every key layout).
   bool IsPauseTriggered(u32 pad) const;
 
   // Once-per-match helpers.

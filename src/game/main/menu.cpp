@@ -15,10 +15,10 @@ constexpr u32 kMenuButton = 9;
 constexpr u32 kRetireHeldMask = 0xCFFF;
 constexpr u32 kRetireChord = 0xF03;
 constexpr u32 kRetireKey = 0x3F;
-// The keys that pause a running round in every key layout of a person (Escape) and all but the
-// mouse layout (F1); until the round runs they are read here, since the keyboard then reads as
-// the menus' buttons.
-constexpr u32 kPauseKeys[] = {0x01, 0x3B};
+// The key that pauses a running round in every key layout (Escape, which the screens name for the
+// pause); until the round runs it is read here, since the keyboard then reads as the menus'
+// buttons.
+constexpr u32 kPauseKey = 0x01;
 
 u32 GameType() { return GetGameSetting()->gameType; }
 u32 PlayKind() { return GetGameSetting()->playKind; }
@@ -90,10 +90,7 @@ bool Base::IsPauseTriggered(u32 pad) const {
   IMatchInput& in = *services_.input;
   if ((in.GetTriggered(pad) & kPauseButton) != 0) return true;
   Manager* m = GetManager();
-  if (m == nullptr || !m->IsPhaseIdle() || !in.IsKeyboardPlayer(pad)) return false;
-  for (u32 key : kPauseKeys)
-    if (in.IsKeyTriggered(key)) return true;
-  return false;
+  return m != nullptr && m->IsPhaseIdle() && in.IsKeyboardPlayer(pad) && in.IsKeyTriggered(kPauseKey);
 }
 
 bool Base::IsAnyPersonButtonTriggered(u32 mask, u32* pad) const {

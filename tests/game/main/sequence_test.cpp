@@ -160,10 +160,10 @@ TEST_F(Sequence, GameStartEffectHoldsPlayButAllowsPause) {
   EXPECT_EQ(m.GetNextState(), 13u);
 }
 
-// Until the round runs the keyboard reads as the menus' buttons, so the keys that pause a running
-// round (Escape, F1) pause during the start call by themselves, for the keyboard's player only;
-// once the round runs they pause through the pause button their key layout gives, and the bare
-// key does nothing more.
+// Until the round runs the keyboard reads as the menus' buttons, so Escape, the key that pauses a
+// running round, pauses during the start call by itself, for the keyboard's player only; once the
+// round runs it pauses through the pause button its key layout gives, and the bare key does
+// nothing more. Enter (decide) pauses nothing.
 struct PauseKeyCase {
   u32 key;
   u32 keyboardPad;  // 4: no player reads the keyboard
@@ -178,8 +178,8 @@ void PrintTo(const PauseKeyCase& c, std::ostream* os) {
 class PauseKeys : public MatchFixture, public ::testing::WithParamInterface<PauseKeyCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Cases, PauseKeys,
-                         ::testing::Values(PauseKeyCase{0x01, 1, true, 2}, PauseKeyCase{0x3B, 1, true, 2},
-                                           PauseKeyCase{0x01, 0, true, 1}, PauseKeyCase{0x01, 4, true, 0},
+                         ::testing::Values(PauseKeyCase{0x01, 1, true, 2}, PauseKeyCase{0x01, 0, true, 1},
+                                           PauseKeyCase{0x01, 4, true, 0},
                                            PauseKeyCase{0x1C, 1, true, 0}, PauseKeyCase{0x01, 1, false, 0}));
 
 TEST_P(PauseKeys, PauseTheKeyboardsPlayerDuringTheStartCall) {

@@ -584,10 +584,10 @@ TEST_P(ReplayPauseOverTheCall, MenuStandsInFrontOfTheCall) {
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
-// A replay pauses on the keyboard's pause keys while the round's start call plays, as it does once
-// the round runs: until then the keyboard reads as the menus' buttons (Escape is back there), so
-// the match reads the pause keys itself. Each key is pressed on a fresh playback, during the call
-// or during play; the replay's pause menu (kind 35) opens.
+// A replay pauses on Escape while the round's start call plays, as it does once the round runs
+// (Escape and F1 there): until then the keyboard reads as the menus' buttons (Escape is back
+// there), so the match reads Escape itself. Each key is pressed on a fresh playback, during the
+// call or during play; the replay's pause menu (kind 35) opens.
 struct PauseKeyCase {
   u8 key;
   bool duringCall;
@@ -600,7 +600,6 @@ class ReplayPauseKeys : public StagedPlayback, public ::testing::WithParamInterf
 
 INSTANTIATE_TEST_SUITE_P(Keys, ReplayPauseKeys,
                          ::testing::Values(PauseKeyCase{0x01, true, "Escape during the call"},
-                                           PauseKeyCase{0x3B, true, "F1 during the call"},
                                            PauseKeyCase{0x01, false, "Escape during play"},
                                            PauseKeyCase{0x3B, false, "F1 during play"}),
                          [](const auto& info) {
