@@ -301,6 +301,11 @@ public:
     bool GetChampionCastBox(const char* layer, const char* cast, float box[4]) const;
     // Whether the backdrop shows a window of its own (it should show the dimming alone).
     bool IsBackdropWindowDrawn() const;
+    // The scenes that stand in front of the bracket while they show: the announcement, the
+    // champion's window and the pause menu with the backdrop (null before the layout exists).
+    const TideWalkScenePlayer* GetAnnouncePlayer() const { return announcePlayer_; }
+    const TideWalkScenePlayer* GetChampionPlayer() const { return championPlayer_; }
+    const TideWalkScenePlayer* GetPausePlayer() const { return pausePlayer_; }
 
     // Champion: LoadChampion reads the champion's picture and the three medium textures of the
     // character's default player icon.

@@ -50,6 +50,7 @@
 #include "menus/tournament/tournament_task.h"
 #include "menus/station/station_link.h"
 #include "menus/station/station_screens.h"
+#include "menus/staffroll/staff_roll.h"
 #include "menus/online/online_link.h"
 #include "menus/online/room_link.h"
 #include "menus/online/standby_link.h"
@@ -518,8 +519,9 @@ protected:
                                WalkNarrow(CastCodesText(t.box.missingGlyphs)) + "\" in \"" + WalkNarrow(t.text) + "\"");
             if (japanese)
                 for (const std::u16string& w : EnglishWordsIn(t.text))
-                    faults_.insert("an English word on the Japanese screen: \"" + WalkNarrow(w) + "\" in \"" +
-                                   WalkNarrow(t.text) + "\"");
+                    if (names_.count(w) == 0)
+                        faults_.insert("an English word on the Japanese screen: \"" + WalkNarrow(w) + "\" in \"" +
+                                       WalkNarrow(t.text) + "\"");
         }
     }
     // Flashes while a screen opens: a text or a panel that comes up out of nothing in one place
@@ -659,6 +661,21 @@ protected:
             }
             if (!shown) return;
             ++questionJudged_;
+        }
+        // Windows a visit's scene shows in front of itself (see StandsInFront): their own texts, and
+        // the texts code places inside one of their panels drawn before the text, stand on them.
+        if (FrontTextsStandOnTheirWindows()) {
+            for (size_t i = 0; i < texts.size(); ++i) {
+                const TextDrawBox& b = texts[i].box;
+                if (b.owner != nullptr) {
+                    over[i] = over[i] || StandsInFront(b.owner);
+                    continue;
+                }
+                for (const DrawnPanel& p : panels_)
+                    if (p.textsBefore <= i && StandsInFront(p.box.owner) && b.left >= p.box.left &&
+                        b.right <= p.box.right && b.top >= p.box.top && b.bottom <= p.box.bottom)
+                        over[i] = true;
+            }
         }
         // A text drawn below full alpha is fading in or out (two lines cross-fading in one place):
         // only opaque texts are judged for overlaps.
@@ -846,6 +863,9 @@ protected:
     // Whether a scene stands in front of the whole screen on purpose while it plays (a call such as
     // a round's start): its panels cover what lies below them as a window does.
     virtual bool StandsInFront(const void* /*scene*/) const { return false; }
+    // Whether the scenes that stand in front are windows whose texts are judged among themselves
+    // (their own and those code places on their panels), apart from what lies below them.
+    virtual bool FrontTextsStandOnTheirWindows() const { return false; }
     // The visit's key check and its faults: they fail the test once the visit counts, and are
     // printed before.
     void Verdict(const WalkVisit& visit) {
@@ -875,6 +895,9 @@ protected:
     std::set<uint8_t> answered_;                 // Enter and Esc, where decide and cancel worked
     std::map<uint8_t, std::string> dimmed_;     // keys named under another scene's dimmer, and where
     std::set<std::string> faults_;
+    // Names a visit writes in Latin letters on a Japanese screen as they stand (a program's or a
+    // library's name), besides those every screen may write.
+    std::set<std::u16string> names_;
     int judged_ = 0;
     int questionJudged_ = 0;  // frames judged with the invitation question's message shown
     int ticks_ = 0;
@@ -1157,6 +1180,168 @@ TEST_P(TournamentWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TournamentWalkCase, ::testing::Values(0u, 1u),
                          [](const auto& info) { return std::string(info.param == 0 ? "tournament_ja" : "tournament_en"); });
+
+// A tournament of three people to its end, as the pre-game settings leave it: the people place
+// themselves at the cursor, confirm the bracket and play its two matches (the first person of a
+// match claims with the pad's decide, the second with Enter; the match scene is a stand-in that
+// comes back with the first side's win), the final's bye carries the champion to the ring, the
+// champion's window comes and goes, and the screen leaves for the menus. Every settled frame on
+// the way is judged.
+class TournamentEndWalk : public TournamentWalk, public ::testing::WithParamInterface<uint32_t> {
+protected:
+    void SetUpMatch() override { Gumo::Setup8PMatch(1, 3, 0); }
+    // The announcement of a match, the champion's window, the pause menu with its dimming and the
+    // bracket's questions stand in front of the bracket while they show, as windows do.
+    bool StandsInFront(const void* scene) const override {
+        tournament::TournamentTask* t = Task();
+        if (t == nullptr || scene == nullptr) return false;
+        const TideWalkScenePlayer* dialog = t->Dialog() != nullptr ? t->Dialog()->GetScenePlayer() : nullptr;
+        for (const TideWalkScenePlayer* p : {t->View().GetAnnouncePlayer(), t->View().GetChampionPlayer(),
+                                             t->View().GetPausePlayer(), dialog})
+            if (p != nullptr && p->GetScene().get() == scene) return true;
+        return false;
+    }
+    bool FrontTextsStandOnTheirWindows() const override { return true; }
+    // The stand-in of the match scene takes the request; the match's records come back with the
+    // first side's win, and the tournament in return slot 0 is asked for again.
+    void PlayMatch() {
+        for (int i = 0; i < 120 && SceneSwitcher::GetCurrentScene() != kSceneBattle2P; ++i) Tick();
+        ASSERT_EQ(SceneSwitcher::GetCurrentScene(), kSceneBattle2P);
+        for (uint32_t n = 0; n < 2; ++n) {
+            Gumo::PlayerSettingRecord r = *Gumo::GetPlayerSetting(n);
+            r.flags = static_cast<uint16_t>(n == 0 ? (r.flags | Gumo::kFlagSetWon) : (r.flags & ~Gumo::kFlagSetWon));
+            r.roundWins = n == 0 ? 2 : 0;
+            r.setsWon = n == 0 ? 1 : 0;
+            Gumo::SetPlayerSetting(n, r);
+        }
+        SceneSwitcher::Request(SceneSwitcher::GetReturnScene(0));
+        for (int i = 0; i < 300 && !Judging(); ++i) Tick();
+    }
+};
+
+TEST_P(TournamentEndWalk, ThreePeopleToTheChampionAndOut) {
+    UseLanguage(GetParam());
+    SetUpMatch();
+    BeginOpening();
+    SceneSwitcher::Start(kSceneTournament);
+    for (int i = 0; i < 300 && !Judging(); ++i) Tick();
+    ASSERT_TRUE(Judging()) << "the bracket did not take input";
+    Ticks(10);
+    in.polled.clear();
+    int matches = 0, claims = 0;
+    bool championShown = false;
+    for (int guard = 0; guard < 2000; ++guard) {
+        if (SceneSwitcher::GetRequestedScene() == kSceneBattle2P || SceneSwitcher::GetCurrentScene() == kSceneBattle2P) {
+            ASSERT_NO_FATAL_FAILURE(PlayMatch());
+            ++matches;
+            claims = 0;
+            continue;
+        }
+        tournament::TournamentTask* t = Task();
+        if (t == nullptr) break;
+        const uint16_t step = t->GetStep();
+        if (step == tournament::TournamentTask::kStepFinished) {
+            // Fading out to the match or to the menus.
+            Tick();
+            continue;
+        }
+        if (!Judging()) {
+            Tick();
+            continue;
+        }
+        championShown = championShown || (step == tournament::TournamentTask::kStepChampionShown && t->View().IsIdle());
+        boot::SystemDialog* dialog = t->Dialog();
+        if (dialog->GetState() == boot::SystemDialog::kStateChoice) {
+            Press(dialog->GetCursor() == boot::SystemDialog::kCursorYes ? A : L);
+        } else if (step == tournament::TournamentTask::kStepClaims && t->View().IsIdle()) {
+            // The first person claims with the pad, the second with Enter (a device claims once).
+            if (claims++ % 2 == 0) {
+                Press(A);
+            } else {
+                in.keys.insert(0x1C);
+                Tick();
+                Ticks(24);
+            }
+        } else if (step == tournament::TournamentTask::kStepChampionShown && !t->View().IsIdle()) {
+            Tick();
+        } else {
+            Press(A);
+        }
+    }
+    EXPECT_EQ(matches, 2) << "three people play two matches";
+    EXPECT_TRUE(championShown) << "the champion was never shown";
+    EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneMainMenu);
+    EXPECT_GT(judged_, 0) << "no settled frame of the tournament";
+    Verdict({kSceneTournament, "tournament_end", {}, {0x39}, true});
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, TournamentEndWalk, ::testing::Values(0u, 1u), [](const auto& info) {
+    return std::string(info.param == 0 ? "tournament_end_ja" : "tournament_end_en");
+});
+
+// The staff roll (scene 16) from its start until its credits have passed, in the player's
+// language: the credits come from the table of that language. The frames between two looks run
+// without drawing (the show lasts 13620 frames); every look draws three frames in a row, so that
+// the scrolling credits settle on one of them. On a Japanese screen the names of programs,
+// libraries, licences and the game's font, which the credits write as they stand, pass.
+class StaffRollWalk : public SceneWalk, public ::testing::WithParamInterface<uint32_t> {
+protected:
+    void SetUp() override {
+        ScreenWalk::SetUp();
+        staffroll::RegisterStaffRollScene();
+        for (const char16_t* name :
+             {u"gumo", u"assetgen", u"uibuild", u"chains", u"matchsim", u"storehub", u"Simple", u"DirectMedia",
+              u"Layer", u"SDL", u"zlib", u"libepoxy", u"Mesa", u"MIT", u"FreeType", u"Fontconfig", u"libpng", u"PNG",
+              u"Reference", u"Library", u"TinyXML", u"libcurl", u"curl", u"Asio", u"Boost", u"Software", u"SQLite",
+              u"GoogleTest", u"Google", u"Benchmark", u"BSD", u"Apache", u"LLVM", u"Clang", u"CMake", u"Ninja", u"IPA",
+              u"Gothic", u"Debian"})
+            names_.insert(name);
+    }
+    void TearDown() override {
+        RegisterSceneFactory(kSceneStaffRoll, nullptr);
+        ScreenWalk::TearDown();
+    }
+    void AttachInput() override {}
+    bool SceneTakesInput() const override {
+        const staffroll::AdventureStaffRoll* roll = staffroll::GetStaffRoll();
+        return roll != nullptr && roll->GetState() == staffroll::AdventureStaffRoll::kStateShow;
+    }
+    // A frame of the tasks without the draw.
+    void Quiet() {
+        SceneSwitcher::Step();
+        TaskManager::Execute();
+        ClearDrawLayerLists();
+        TaskManager::DeleteKilled();
+        in.EndFrame();
+    }
+};
+
+TEST_P(StaffRollWalk, CreditsInTheLanguageToTheirEnd) {
+    UseLanguage(GetParam());
+    BeginOpening();
+    SceneSwitcher::Start(kSceneStaffRoll);
+    for (int i = 0; i < 300 && !Judging(); ++i) Tick();
+    ASSERT_TRUE(Judging()) << "the staff roll did not start its show";
+    staffroll::AdventureStaffRoll* roll = staffroll::GetStaffRoll();
+    ASSERT_NE(roll, nullptr);
+    bool running = false;
+    int looks = 0;
+    for (int i = 0; i < 400 && staffroll::GetStaffRoll() == roll && SceneTakesInput(); ++i) {
+        running = running || roll->IsNamesRunning();
+        if (running && !roll->IsNamesRunning()) break;  // the last credit has passed
+        for (int f = 0; f < 40 && SceneTakesInput(); ++f) Quiet();
+        Ticks(3);
+        ++looks;
+    }
+    EXPECT_TRUE(running) << "the credits never ran";
+    EXPECT_GT(looks, 100);
+    EXPECT_GT(judged_, 0) << "no settled frame of the staff roll";
+    Verdict({kSceneStaffRoll, "staff_roll", {}, {}, true});
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, StaffRollWalk, ::testing::Values(0u, 1u), [](const auto& info) {
+    return std::string(info.param == 0 ? "staff_roll_ja" : "staff_roll_en");
+});
 
 // A scene that reads the input facade: the facade is made over the walk's keyboard and updated
 // before every frame, as the frame loop does, and every key the scene asks the facade about is
