@@ -155,7 +155,12 @@ class SdlInputBackend final : public InputBackend {
  private:
   static int Watch(void* user, SDL_Event* e) {
     if (e->type == SDL_KEYDOWN && e->key.repeat == 0) {
-      static_cast<SdlInputBackend*>(user)->taps_.NotePress(DikFromScancode(e->key.keysym.scancode));
+      auto* self = static_cast<SdlInputBackend*>(user);
+      self->taps_.NotePress(DikFromScancode(e->key.keysym.scancode));
+      // The Alt held with the press is part of it: a quick Alt+Enter that is over before the next
+      // read must read as Alt and Enter, not as a bare Enter.
+      if ((e->key.keysym.mod & KMOD_LALT) != 0) self->taps_.NotePress(DikFromScancode(SDL_SCANCODE_LALT));
+      if ((e->key.keysym.mod & KMOD_RALT) != 0) self->taps_.NotePress(DikFromScancode(SDL_SCANCODE_RALT));
     }
     if (e->type == SDL_TEXTINPUT) PushTextInput(e->text.text);
     if (e->type == SDL_MOUSEBUTTONDOWN) static_cast<SdlInputBackend*>(user)->clicks_.NotePress(MouseButtonOf(e->button.button));

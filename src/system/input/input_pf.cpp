@@ -370,7 +370,7 @@ void InputPf::UpdateMouse() {
 uint16_t InputPf::MenuKeyMask() const {
   auto down = [this](uint8_t c) { return (keys_[c] & 0x80) != 0; };
   uint16_t mask = 0;
-  if (down(0x1C) && !down(0x38)) mask |= kButtonA;
+  if (down(0x1C)) mask |= kButtonA;
   if (down(0x01)) mask |= kButtonB;
   if (down(0x9C)) mask |= kButtonStart;
   if (down(0xCD) || down(0x4D)) mask |= kButtonRight;
@@ -405,9 +405,27 @@ void InputPf::HideFromGame() {
   leftClicked_ = rightClicked_ = false;
 }
 
+// Alt+Enter is the window's full-screen switch: the Enter key of that press counts for nothing
+// here until it is released, also when Alt is let go first (else the menu under the switch would
+// see Enter go down then and decide). Both Alt keys and both Enter keys.
+void InputPf::SwallowAltEnter() {
+  const bool alt = (keys_[0x38] & 0x80) != 0 || (keys_[0xB8] & 0x80) != 0;
+  static constexpr uint8_t kEnterKeys[2] = {0x1C, 0x9C};
+  for (int i = 0; i < 2; ++i) {
+    uint8_t& key = keys_[kEnterKeys[i]];
+    if ((key & 0x80) == 0) {
+      altEnterHeld_[i] = false;
+      continue;
+    }
+    if (alt) altEnterHeld_[i] = true;
+    if (altEnterHeld_[i]) key = 0;
+  }
+}
+
 void InputPf::ReadKeyboard() {
   std::memcpy(prevKeys_, keys_, sizeof keys_);
   if (!backend_->ReadKeyboard(keys_)) std::memset(keys_, 0, sizeof keys_);
+  SwallowAltEnter();
   keyMask_ = 0;
   keyActions_ = 0;
   if (!focus_) {

@@ -178,6 +178,7 @@ class InputPf {
   void UpdateMouse();
   void ShowPointer(bool shown);
   void ReadKeyboard();
+  void SwallowAltEnter();
   void UpdateKeyboardRecord();
   void UpdateCombinedRecord();
   bool IsCodeActive(uint8_t code) const;
@@ -195,6 +196,7 @@ class InputPf {
   uint8_t layouts_[4][8][3] = {};
   uint8_t prevKeys_[256] = {};
   uint8_t keys_[256] = {};
+  bool altEnterHeld_[2] = {};  // Return, keypad Enter: pressed with Alt, not yet released
   bool connected_[4] = {};
   bool lastWasKey_ = false;
   bool kbmInUse_ = false;

@@ -5,6 +5,7 @@
 
 #include "src/platform/input/dik.h"
 #include "src/platform/input/input_backend.h"
+#include "src/platform/os/window/window.h"
 
 namespace gumo::input {
 namespace {
@@ -133,6 +134,28 @@ TEST(SdlInputBackend, RunsHeadless) {
   EXPECT_TRUE(b->GetKeyName(0x39, &name));
   EXPECT_EQ(name, "Space");
   EXPECT_EQ(b->TakeWheelDelta(), 0);
+}
+
+// A key pressed with Alt held that is over before the next read (a quick Alt+Enter): the read
+// shows the Alt with it, so that the input can tell it from a bare Enter.
+TEST(SdlInputBackend, AKeyTappedWithAltIsReadWithTheAlt) {
+  os::Window window;
+  os::WindowDesc desc;
+  desc.width = 320;
+  desc.height = 180;
+  ASSERT_TRUE(window.Create(desc));
+  auto b = CreateSdlInputBackend();
+  uint8_t keys[256];
+  ASSERT_TRUE(os::PostKeyPress("Return", true));
+  ASSERT_TRUE(b->ReadKeyboard(keys));
+  EXPECT_EQ(keys[0x1C], 0x80);
+  EXPECT_EQ(keys[0x38], 0x80);
+  ASSERT_TRUE(os::PostKeyPress("Return", false));
+  ASSERT_TRUE(b->ReadKeyboard(keys));
+  EXPECT_EQ(keys[0x1C], 0x80);
+  EXPECT_EQ(keys[0x38], 0) << "a bare Enter";
+  b.reset();
+  window.Destroy();
 }
 
 }  // namespace

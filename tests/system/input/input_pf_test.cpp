@@ -69,6 +69,44 @@ TEST_F(InputTest, MenuKeysAndAltEnter) {
   EXPECT_EQ(GetHeldButtons(0), uint32_t(kButtonB | kButtonStart | kButtonUp));
 }
 
+// Alt+Enter switches between full screen and the window, and that is all it does: its Enter is
+// no decide (Return) and no start (keypad Enter) for the press's whole length, whichever key is
+// let go first, with either Alt; an Enter alone, also right after, is one press.
+TEST_F(InputTest, AltEnterIsNeverAnEnterPress) {
+  constexpr uint8_t kAlt = 0x38, kRightAlt = 0xB8, kReturn = 0x1C, kPadEnter = 0x9C;
+  struct Case {
+    const char* name;
+    std::vector<std::vector<uint8_t>> frames;  // the keys down in each read
+    int decides, starts;                       // presses of A and of Start the menus see
+  } cases[] = {
+      {"Enter alone", {{}, {kReturn}, {kReturn}, {}}, 1, 0},
+      {"Alt first, Enter let go first", {{kAlt}, {kAlt, kReturn}, {kAlt}, {}}, 0, 0},
+      {"Alt first, Alt let go first", {{kAlt}, {kAlt, kReturn}, {kReturn}, {kReturn}, {}}, 0, 0},
+      {"both in one read (a quick tap)", {{kAlt, kReturn}, {}}, 0, 0},
+      {"right Alt", {{kRightAlt}, {kRightAlt, kReturn}, {kReturn}, {}}, 0, 0},
+      {"keypad Enter", {{kAlt}, {kAlt, kPadEnter}, {kPadEnter}, {}}, 0, 0},
+      {"Enter held, then Alt, then Alt let go", {{kReturn}, {kReturn, kAlt}, {kReturn}, {}}, 1, 0},
+      {"Enter right after the switch", {{kAlt, kReturn}, {}, {kReturn}, {}}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::fill(std::begin(fake->keys), std::end(fake->keys), uint8_t{0});
+    Frames(2);
+    int decides = 0, starts = 0, returnKeys = 0;
+    for (const std::vector<uint8_t>& down : c.frames) {
+      std::fill(std::begin(fake->keys), std::end(fake->keys), uint8_t{0});
+      for (uint8_t k : down) fake->keys[k] = 0x80;
+      UpdateInput();
+      decides += IsButtonTriggered(0, kButtonA) ? 1 : 0;
+      starts += IsButtonTriggered(0, kButtonStart) ? 1 : 0;
+      returnKeys += IsKeyTriggered(kReturn) ? 1 : 0;
+    }
+    EXPECT_EQ(decides, c.decides);
+    EXPECT_EQ(returnKeys, c.decides) << "the key itself, as the lesson and the replay viewer read it";
+    EXPECT_EQ(starts, c.starts);
+  }
+}
+
 // An overlay that takes the input reads the menu keys alone (in a match too, where the keyboard
 // otherwise gives game actions); the game sees nothing, and a key still held when the overlay lets
 // go does not reach the game as a new press.
