@@ -7,6 +7,7 @@
 
 #include "network/matching.h"
 #include "network/network_manager.h"
+#include "src/graphic/window_mapping.h"
 #include "src/system/core/frame_parity.h"
 #include "src/system/core/log.h"
 #include "src/system/core/subthread.h"
@@ -17,7 +18,6 @@ namespace {
 struct HostState {
     std::atomic<bool> running{true};
     std::atomic<bool> frameUpdate{false};  // read by the sub-thread loop
-    bool geometryChanged = false;
     std::atomic<uint64_t> frameStartMs{0};
     int32_t wheelDelta = 0;
 };
@@ -41,7 +41,6 @@ bool LostConnectionWatch::Step(bool hasError, bool watched, bool canSend) {
 }
 
 bool IsFrameUpdating() { return g.frameUpdate.load(std::memory_order_acquire); }
-bool IsGeometryChanged() { return g.geometryChanged; }
 uint64_t GetFrameStartTimeMs() { return g.frameStartMs.load(std::memory_order_relaxed); }
 
 uint32_t GetSecondsSinceFrameStart(uint64_t timeMs) {
@@ -99,25 +98,13 @@ bool HeadlessFrameFromEnvironment(int* width, int* height) {
     return true;
 }
 
-void FitWindowSize16x9(int width, int height, bool keepWidth, int* outWidth, int* outHeight) {
-    width = std::clamp(width, 16, 1920);
-    height = std::clamp(height, 9, 1080);
-    if (keepWidth) {
-        height = static_cast<int>(width / 1.7777778f + 0.5f);
-    } else {
-        width = static_cast<int>(height * 1.7777778f + 0.5f);
-    }
-    *outWidth = std::clamp(width, 16, 1920);
-    *outHeight = std::clamp(height, 9, 1080);
-}
-
 FrameLoop::FrameLoop(WindowPort& window, FrameRenderer& renderer, SettingsPort& settings, FrameServices& services,
                      fps::Clock& clock)
     : window_(window), renderer_(renderer), settings_(settings), services_(services), clock_(clock), pacer_(clock) {
     renderer_.SetFramePacer([this] { return WaitFrame(); });
     g.running = true;
     g.frameUpdate = false;
-    g.geometryChanged = false;
+    SetGeometryChanged(false);
     g.wheelDelta = 0;
     SetFrameParityBoth();
     ResetWindowEventTimer();
@@ -139,6 +126,7 @@ bool FrameLoop::RunFrame() {
     bool quit = false;
     window_.PumpEvents([&](const os::WindowEvent& e) { OnWindowEvent(e, &quit); });
     if (quit) return false;
+    EndRestedSizeMove();
 
     renderer_.Lock();
     UpdateWindowEventTimer();
@@ -166,13 +154,13 @@ bool FrameLoop::RunFrame() {
 
     if (altEnterRequest_) {
         altEnterRequest_ = false;
-        g.geometryChanged = true;
+        SetGeometryChanged(true);
         GraphicsConfig config = settings_.GetGraphicsConfig();
         config.fullScreen = !config.fullScreen;
         settings_.SetGraphicsConfig(config);
         ApplyGraphicsConfig(config);
     } else {
-        g.geometryChanged = false;
+        SetGeometryChanged(false);
     }
 
     renderer_.AdvanceFrameCounter();
@@ -240,18 +228,30 @@ void FrameLoop::NetworkStep() {
 void FrameLoop::ApplyGraphicsConfig(const GraphicsConfig& config) { renderer_.ApplyGraphicsConfig(config); }
 
 void FrameLoop::ApplyWindowMode(bool /*applyDisplay*/) {
+    renderer_.RecordOutputUnderWindow();
     GraphicsConfig config = settings_.GetGraphicsConfig();
     if (!config.fullScreen) {
-        int w, h;
+        int w = 0, h = 0;
         window_.GetPosition(&config.x, &config.y);
         window_.GetClientSize(&w, &h);
         if (w > 0 && h > 0) {
-            bool keepWidth = std::abs(w - config.width) > std::abs(h - config.height);
-            FitWindowSize16x9(w, h, keepWidth, &config.width, &config.height);
+            const bool keepWidth = std::abs(w - config.width) > std::abs(h - config.height);
+            const Size16x9 fitted =
+                ::gumo::FitWindowSize16x9(static_cast<uint32_t>(w), static_cast<uint32_t>(h), keepWidth);
+            config.width = static_cast<int>(fitted.width);
+            config.height = static_cast<int>(fitted.height);
         }
     }
     settings_.SetGraphicsConfig(config);
     ApplyGraphicsConfig(config);
+}
+
+void FrameLoop::EndRestedSizeMove() {
+    if (!inSizeMove_ || framesRun_ - lastSizeMoveFrame_ < kWindowRestFrames) return;
+    inSizeMove_ = false;
+    ApplyWindowMode(sizedDuringMove_);
+    SetGeometryChanged(true);
+    NotifyWindowEvent(false);
 }
 
 void FrameLoop::OnWindowEvent(const os::WindowEvent& e, bool* quit) {
@@ -268,17 +268,22 @@ void FrameLoop::OnWindowEvent(const os::WindowEvent& e, bool* quit) {
         break;
     case os::WindowEventType::Resized:
     case os::WindowEventType::Moved:
-        // The platform reports a move or resize once it happened: it counts as a finished one.
-        ApplyWindowMode(e.type == os::WindowEventType::Resized);
-        g.geometryChanged = true;
-        NotifyWindowEvent(false);
+        // Where the game itself put the window (or full screen, where the player places nothing).
+        if (renderer_.IsWindowAsApplied()) break;
+        if (!inSizeMove_) {
+            inSizeMove_ = true;
+            sizedDuringMove_ = false;
+            NotifyWindowEvent(true);
+        }
+        if (e.type == os::WindowEventType::Resized) sizedDuringMove_ = true;
+        lastSizeMoveFrame_ = framesRun_;
         break;
     case os::WindowEventType::Maximized: {
         int w, h;
         window_.GetClientSize(&w, &h);
         if (h > 0) {
             ApplyWindowMode(true);
-            g.geometryChanged = true;
+            SetGeometryChanged(true);
         }
         break;
     }

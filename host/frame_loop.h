@@ -8,7 +8,13 @@
 //   loop at the next event pump, before anything else of that iteration. Alt+F4 and RequestExit
 //   end it at the end of the current iteration.
 // - Alt+Enter toggles FullScreen in the settings, saves and applies it at the end of the frame;
-//   the geometry-changed flag is true for exactly that iteration.
+//   the geometry-changed flag (window_geometry.h) is then true for the next iteration's tasks.
+// - The player moves and sizes the window through the window manager, which reports the window's
+//   place and size while they change; there is no end-of-move message. Once the window has rested
+//   for kWindowRestFrames frames the move or resize counts as ended: the output under the window,
+//   its place and its client size fitted to a 16:9 window size are saved in the settings and
+//   applied, and the geometry-changed flag is true for that iteration. Events that only report
+//   where the game itself put the window (an apply, a full-screen switch) are not the player's.
 // - Only while the network manager is active: 900 frames in a row in which the local-mode
 //   matching module cannot send declare the connection lost, again on every further such frame.
 #pragma once
@@ -18,6 +24,7 @@
 #include "host/fps.h"
 #include "host/ports.h"
 #include "host/system_state.h"
+#include "src/system/core/window_geometry.h"
 
 namespace gumo::net {
 class NetworkManager;
@@ -27,6 +34,10 @@ namespace gumo::host {
 
 // Frames in a row without a possible send before the connection counts as lost.
 constexpr uint32_t kLostConnectionFrames = 900;
+
+// Frames without a move or size report after which the player's move or resize of the window
+// counts as ended (half a second: a pause in a drag seldom lasts so long).
+constexpr uint64_t kWindowRestFrames = 30;
 
 // Counts frames in which the matching module could not send. Step answers true when the
 // connection-lost handler must run this frame.
@@ -44,7 +55,6 @@ private:
 
 // Process-wide frame state read by other parts of the program.
 bool IsFrameUpdating();               // the main thread is inside the frame's update and draw
-bool IsGeometryChanged();             // the window was resized or toggled in this iteration
 uint64_t GetFrameStartTimeMs();
 uint32_t GetSecondsSinceFrameStart(uint64_t timeMs);  // whole seconds from timeMs to the frame start
 int32_t TakeWheelDelta();             // last wheel delta (1/120 notch), then 0
@@ -78,7 +88,9 @@ public:
     int WaitFrame();
     // Puts graphics settings into effect on the window and the renderer.
     void ApplyGraphicsConfig(const GraphicsConfig& config);
-    // Takes the window's place and size into the settings (window mode), saves and applies them.
+    // Records the output under the window in the settings and, in window mode, the window's place
+    // and its client size fitted to 16:9 (keeping the side that changed more), saves and applies
+    // them.
     void ApplyWindowMode(bool applyDisplay);
 
     uint64_t FramesRun() const { return framesRun_; }
@@ -87,6 +99,8 @@ public:
 
 private:
     void OnWindowEvent(const os::WindowEvent& event, bool* quit);
+    // Takes a move or resize of the player's into the settings once the window has rested.
+    void EndRestedSizeMove();
     void NetworkStep();
     void CapFrameRate();
 
@@ -99,6 +113,9 @@ private:
     net::NetworkManager* network_ = nullptr;
     LostConnectionWatch lostConnection_;
     bool altEnterRequest_ = false;
+    bool inSizeMove_ = false;        // the player moves or sizes the window
+    bool sizedDuringMove_ = false;   // ... and the client size changed
+    uint64_t lastSizeMoveFrame_ = 0;  // the frame of the last move or size report
     uint64_t exitAfterFrames_ = 0;
     uint64_t framesRun_ = 0;
     uint32_t maxFps_ = 0;
@@ -119,7 +136,5 @@ uint32_t MaxFpsFromEnvironment();
 // when it is not set or not such a size.
 bool HeadlessFrameFromEnvironment(int* width, int* height);
 
-// Fits a client size to 16:9, keeping the width (or the height), never below 16x9.
-void FitWindowSize16x9(int width, int height, bool keepWidth, int* outWidth, int* outHeight);
 
 }  // namespace gumo::host

@@ -91,8 +91,8 @@
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/text/shared_font.h"
 #include "src/graphic/tidewalk/nowloading.h"
-#include "src/graphic/window_mapping.h"
 #endif
+#include "src/graphic/window_mapping.h"
 
 namespace gumo::host {
 namespace {
@@ -607,7 +607,9 @@ GraphicsConfig DefaultGraphicsConfig() {
     config.y = y;
     config.fullScreenWidth = w;
     config.fullScreenHeight = h;
-    FitWindowSize16x9(w / 2, h / 2, true, &config.width, &config.height);
+    const Size16x9 window = ::gumo::FitWindowSize16x9(static_cast<uint32_t>(w / 2), static_cast<uint32_t>(h / 2), true);
+    config.width = static_cast<int>(window.width);
+    config.height = static_cast<int>(window.height);
     config.fullScreen = true;
     config.borderless = false;
     config.vsync = true;
@@ -652,9 +654,13 @@ int HostMain(int argc, char** argv) {
     desc.height = config.fullScreen ? config.fullScreenHeight : config.height;
     // A window larger than this desktop opens fitted to it; the frame loop then keeps the size it
     // has, as after any resize.
-    if (!config.fullScreen && (desc.width > desktop.fullScreenWidth || desc.height > desktop.fullScreenHeight))
-        FitWindowSize16x9(desktop.fullScreenWidth, desktop.fullScreenHeight,
-                          desktop.fullScreenWidth * 9 <= desktop.fullScreenHeight * 16, &desc.width, &desc.height);
+    if (!config.fullScreen && (desc.width > desktop.fullScreenWidth || desc.height > desktop.fullScreenHeight)) {
+        const Size16x9 fitted = ::gumo::FitWindowSize16x9(static_cast<uint32_t>(desktop.fullScreenWidth),
+                                                          static_cast<uint32_t>(desktop.fullScreenHeight),
+                                                          desktop.fullScreenWidth * 9 <= desktop.fullScreenHeight * 16);
+        desc.width = static_cast<int>(fitted.width);
+        desc.height = static_cast<int>(fitted.height);
+    }
     desc.fullScreen = config.fullScreen;
 
     int exitCode = 0;

@@ -41,6 +41,13 @@ public:
     // back buffer.
     virtual void ApplyGraphicsConfig(const GraphicsConfig& config) = 0;
     virtual void AdvanceFrameCounter() = 0;
+    // Records the display output under the window's centre in the stored settings (the player
+    // moved or sized the window). Nothing without display outputs.
+    virtual void RecordOutputUnderWindow() {}
+    // True when the window stands where the last apply put it (full screen, or its windowed place
+    // and size): a move or size report then tells of the game's own placement. False without a
+    // window.
+    virtual bool IsWindowAsApplied() const { return false; }
 };
 
 // The graphics settings as far as start-up and the loop use them.

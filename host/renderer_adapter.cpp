@@ -74,6 +74,13 @@ public:
         ::gumo::ApplyGraphicsConfig(&c);
     }
     void AdvanceFrameCounter() override { ::gumo::AdvanceFrameCounter(); }
+    void RecordOutputUnderWindow() override {
+        ::gumo::GraphicsConfig c = ::gumo::GetGraphicsConfig();
+        const std::string configured = c.Description;
+        SyncConfigOutputToWindow(c);
+        if (c.Description != configured) ::gumo::SetGraphicsConfig(c);
+    }
+    bool IsWindowAsApplied() const override { return ::gumo::IsWindowAsApplied(); }
 
 private:
     std::function<int()> pacer_;

@@ -16,6 +16,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/text.h"
+#include "src/system/core/window_geometry.h"
 #include "src/system/input/game_input.h"
 #include "src/system/input/input.h"
 #include "src/system/input/input_pf.h"
@@ -790,7 +791,6 @@ bool PadLayoutTab::WriteDefaults() {
 
 void GraphicsTab::LoadValues() {
     graphics_ = GetGraphicsConfig();
-    seenStored_ = graphics_;
     rows_[2].value = graphics_.VSync ? 0 : 1;
     rows_[3].value = !graphics_.FullScreen ? 21 : graphics_.Borderless ? 23 : 22;
 }
@@ -809,13 +809,12 @@ std::string GraphicsTab::ValueText(uint32_t row) const {
     }
 }
 
-// The screen mode switched outside the menu (Alt+Enter) while the tab is shown: the edited
-// settings take the new mode and output, snapped to a mode of that output.
+// The window changed outside the menu while the tab is shown (Alt+Enter, or the player moved,
+// sized or maximised it): the edited settings take the stored screen mode and output, snapped to
+// a mode of that output.
 void GraphicsTab::EveryFrame() {
-    if (menu_->TrialActive()) return;
+    if (!IsGeometryChanged()) return;
     const GraphicsConfig stored = GetGraphicsConfig();
-    if (stored.FullScreen == seenStored_.FullScreen && stored.Borderless == seenStored_.Borderless) return;
-    seenStored_ = stored;
     graphics_.Description = stored.Description;
     graphics_.FullScreen = stored.FullScreen;
     graphics_.Borderless = stored.Borderless;

@@ -237,7 +237,6 @@ protected:
 
 private:
     GraphicsConfig graphics_;
-    GraphicsConfig seenStored_;  // the stored graphics settings last seen (Alt+Enter changes them)
 };
 
 class InputDeviceTab final : public OptionTab {

@@ -1147,6 +1147,7 @@ bool HeadlessFrameSize(int* width, int* height) {
 
 bool CreateGraphicDevice(int width, int height) {
   if (g_device) return true;
+  ChooseConfiguredOutput(static_cast<uint32_t>(std::max(width, 0)), static_cast<uint32_t>(std::max(height, 0)));
   if (g_window == nullptr && g_headlessW > 0) width = g_headlessW, height = g_headlessH;
   g_device = gpu::CreateGlDevice(g_window, width, height);
   if (!g_device) {

@@ -401,8 +401,9 @@ void* GetMainWindowHandle();
 void SetHeadlessFrameSize(int width, int height);
 bool HeadlessFrameSize(int* width, int* height);
 
-// Creates the device for the main window (or headless with a back buffer of width x height).
-// True when a device exists or was made.
+// Creates the device for the main window (or headless with a back buffer of width x height),
+// after choosing the stored display output (ChooseConfiguredOutput, window_mapping.h) with the
+// window's client size. True when a device exists or was made.
 bool CreateGraphicDevice(int width, int height);
 // The same with a device made elsewhere (the recording device of the tests).
 bool CreateGraphicDeviceWith(std::unique_ptr<gpu::Device> device);

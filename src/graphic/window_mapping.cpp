@@ -20,6 +20,22 @@ std::function<GraphicsConfig()> g_getConfig;
 std::function<void(const GraphicsConfig&)> g_setConfig;
 std::vector<OutputEntry> g_outputs;
 bool g_outputsBuilt = false;
+bool g_outputsForTesting = false;
+
+// Where the last apply put the main window.
+struct Placement {
+  bool valid = false;
+  bool fullScreen = false;
+  gpu::Rect rect;  // windowed: position and client size
+};
+Placement g_placement;
+
+void Place(void* window, gpu::WindowMode mode, const gpu::Rect& rect, const gpu::Rect& output) {
+  gpu::PlaceWindow(window, mode, rect, output);
+  g_placement.valid = window != nullptr;
+  g_placement.fullScreen = mode != gpu::WindowMode::Windowed;
+  g_placement.rect = rect;
+}
 
 const uint32_t kWindowSizes[14][2] = {
     {1840, 1035}, {1760, 990}, {1680, 945}, {1600, 900}, {1520, 855}, {1440, 810}, {1360, 765},
@@ -117,11 +133,32 @@ void RebuildOutputList() {
     g_outputs.push_back(std::move(e));
   }
   g_outputsBuilt = true;
+  g_outputsForTesting = false;
 }
 
 void SetOutputListForTesting(std::vector<OutputEntry> outputs) {
   g_outputs = std::move(outputs);
   g_outputsBuilt = true;
+  g_outputsForTesting = true;
+}
+
+void ChooseConfiguredOutput(uint32_t width, uint32_t height) {
+  if (!g_outputsForTesting) RebuildOutputList();
+  const auto& list = GetOutputList();
+  GraphicsConfig c = GetGraphicsConfig();
+  for (const auto& e : list) {
+    if (e.name == c.Description) return;
+  }
+  if (list.empty()) return;
+  c.Description = list[0].name;
+  if (!list[0].modes.empty()) {
+    const auto& m = list[0].modes[FindNearestDisplayMode(0, width, height)];
+    c.FullScreenWidth = m.width;
+    c.FullScreenHeight = m.height;
+  }
+  log::Info("graphic: display output \"%s\", full screen %ux%u", c.Description.c_str(), c.FullScreenWidth,
+            c.FullScreenHeight);
+  SetGraphicsConfig(c);
 }
 
 const std::vector<OutputEntry>& GetOutputList() {
@@ -210,9 +247,22 @@ bool IsFullScreenConfigured() { return GetGraphicsConfig().FullScreen != 0; }
 void ReenterFullScreen() {
   GraphicsConfig c = GetGraphicsConfig();
   if (c.FullScreen && !c.Borderless) {
-    gpu::PlaceWindow(GetMainWindowHandle(), gpu::WindowMode::Exclusive,
-                     {0, 0, static_cast<int>(c.FullScreenWidth), static_cast<int>(c.FullScreenHeight)});
+    const auto& list = GetOutputList();
+    const gpu::Rect output = list.empty() ? gpu::Rect{} : list[FindOutputByDescription(c)].desktop;
+    Place(GetMainWindowHandle(), gpu::WindowMode::Exclusive,
+          {0, 0, static_cast<int>(c.FullScreenWidth), static_cast<int>(c.FullScreenHeight)}, output);
   }
+}
+
+bool IsWindowAsApplied() {
+  void* window = GetMainWindowHandle();
+  if (window == nullptr || !g_placement.valid) return false;
+  const bool fullScreen = gpu::IsWindowFullScreen(window);
+  if (g_placement.fullScreen) return fullScreen;
+  gpu::Rect r;
+  if (fullScreen || !gpu::GetWindowRect(window, &r)) return false;
+  return r.x == g_placement.rect.x && r.y == g_placement.rect.y && r.w == g_placement.rect.w &&
+         r.h == g_placement.rect.h;
 }
 
 void ToggleFullScreenSetting() {
@@ -261,13 +311,15 @@ void ApplyGraphicsConfigEx(bool resizeBuffers, const GraphicsConfig* config) {
   Graphic* g = GetGraphic();
   gpu::Device* dev = GetGraphicDevice();
   if (!c.FullScreen) {
-    gpu::PlaceWindow(window, gpu::WindowMode::Windowed,
-                     {c.X, c.Y, static_cast<int>(c.Width), static_cast<int>(c.Height)});
+    const gpu::Rect place{c.X, c.Y, static_cast<int>(c.Width), static_cast<int>(c.Height)};
+    Place(window, gpu::WindowMode::Windowed, place, place);
   } else if (!c.Borderless) {
-    gpu::PlaceWindow(window, gpu::WindowMode::Exclusive,
-                     {0, 0, static_cast<int>(c.FullScreenWidth), static_cast<int>(c.FullScreenHeight)});
+    // Full screen on the configured output, in its mode nearest to the full-screen size.
+    Place(window, gpu::WindowMode::Exclusive,
+          {0, 0, static_cast<int>(c.FullScreenWidth), static_cast<int>(c.FullScreenHeight)},
+          out ? out->desktop : gpu::Rect{});
   } else if (out) {
-    gpu::PlaceWindow(window, gpu::WindowMode::Borderless, out->desktop);
+    Place(window, gpu::WindowMode::Borderless, out->desktop, out->desktop);
   }
   if (g && resize) {
     int fw = 0, fh = 0;
@@ -313,8 +365,8 @@ void ClientSize(void* window, int* w, int* h) {
 void LeaveFullScreen(void* window) {
   if (gpu::IsWindowFullScreen(window)) {
     GraphicsConfig c = GetGraphicsConfig();
-    gpu::PlaceWindow(window, gpu::WindowMode::Windowed,
-                     {c.X, c.Y, static_cast<int>(c.Width), static_cast<int>(c.Height)});
+    const gpu::Rect place{c.X, c.Y, static_cast<int>(c.Width), static_cast<int>(c.Height)};
+    Place(window, gpu::WindowMode::Windowed, place, place);
   }
 }
 

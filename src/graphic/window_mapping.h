@@ -53,11 +53,20 @@ std::vector<DisplayModeDesc> FilterDisplayModes(const std::vector<DisplayModeDes
 // Output name with every backslash and full stop removed ("\\.\DISPLAY1" -> "DISPLAY1").
 std::string CleanOutputName(const std::string& deviceName);
 
-// The output list (built on first use; RebuildOutputList re-reads the system, or takes a list).
+// The output list: built by CreateGraphicDevice from the system's monitors (or on first use
+// before that); RebuildOutputList re-reads the system.
 const std::vector<OutputEntry>& GetOutputList();
 void RebuildOutputList();
-// Test seam: a list of outputs in place of the system's.
+// Test seam: a list of outputs in place of the system's, kept by CreateGraphicDevice (until
+// RebuildOutputList).
 void SetOutputListForTesting(std::vector<OutputEntry> outputs);
+
+// Device creation's choice of output (CreateGraphicDevice runs it): the output list is built and
+// the stored Description is looked for in it. When no entry has that name (a new settings file,
+// a monitor that is gone), the first output becomes the stored one: its name goes into
+// Description, its mode nearest to width x height into the full-screen size, and the settings are
+// saved. A matching Description leaves the settings as they are.
+void ChooseConfiguredOutput(uint32_t width, uint32_t height);
 
 // Applies a record (or the stored settings when null) to the window and the back buffer.
 void ApplyGraphicsConfig(const GraphicsConfig* config);
@@ -68,11 +77,21 @@ void SnapGraphicsConfigToDisplayMode(GraphicsConfig& config);
 void CycleDisplayOutput(GraphicsConfig& config, bool next);
 void CycleFullScreenMode(GraphicsConfig& config, bool next);
 void ToggleVSyncSetting(GraphicsConfig& config);
+// Description = the output under the window's centre (the window was moved or resized).
 void SyncConfigOutputToWindow(GraphicsConfig& config);
+// On this platform no caller needs these two: the window manager, not a system menu, moves and
+// sizes the window, and move and size events are not taken as the player's while the window
+// stands full screen as the last apply put it (see IsWindowAsApplied); there is no session-unlock
+// event, and gaining the focus applies the stored settings again, which re-enters exclusive full
+// screen.
 bool IsFullScreenConfigured();
 void ReenterFullScreen();
 // Alt+Enter: flips FullScreen in the stored settings, saves them and applies them.
 void ToggleFullScreenSetting();
+// True when the main window stands as the last apply left it: full screen after a full-screen
+// apply, at the client rectangle it was given after a windowed one. Move and size events that
+// only report such a placement are the game's own, not the player's. False without a window.
+bool IsWindowAsApplied();
 
 struct Size16x9 {
   uint32_t width, height;

@@ -16,10 +16,13 @@
 #include <string>
 
 #include "src/graphic/graphic.h"
+#include "src/graphic/window_mapping.h"
 #include "src/platform/os/window/window.h"
 #include "src/system/config/config.h"
+#include "src/system/core/text.h"
 #include "host/fps.h"
 #include "host/frame_loop.h"
+#include "host/host.h"
 #include "host/ports.h"
 #include "host/renderer_adapter.h"
 #include "host/settings_binding.h"
@@ -82,6 +85,8 @@ class WindowDisplayTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+    // The save folder is found once a process; each test makes it again in its own place.
+    fs::create_directories(dir_ / "GumoGumoTarvexium");
     config::ResetSettingsForTest();
   }
   void TearDown() override {
@@ -220,6 +225,156 @@ TEST_F(WindowDisplayTest, LetterboxedPictureAndAltEnterRoundTrip) {
   }
   renderer->Shutdown();
   window.Destroy();
+}
+
+// The window moved or sized from outside the game, as a window manager does it: through the X
+// server (xdotool), else through SDL.
+bool MoveFromOutside(os::Window& window, int x, int y) {
+  if (std::system(("xdotool search --name '^window test$' windowmove --sync " + std::to_string(x) + " " +
+                   std::to_string(y) + " >/dev/null 2>&1")
+                      .c_str()) == 0)
+    return true;
+  int w = 0, h = 0;
+  window.GetClientSize(&w, &h);
+  window.SetGeometry(x, y, w, h);
+  return false;
+}
+
+void SizeFromOutside(os::Window& window, int w, int h) {
+  if (std::system(("xdotool search --name '^window test$' windowsize --sync " + std::to_string(w) + " " +
+                   std::to_string(h) + " >/dev/null 2>&1")
+                      .c_str()) == 0)
+    return;
+  int x = 0, y = 0;
+  window.GetPosition(&x, &y);
+  window.SetGeometry(x, y, w, h);
+}
+
+// A window stays where the player puts it. Started at its stored place, it is still there after
+// the renderer applied the settings (the new settings file's "Default" output became the display's
+// own name, saved). Moved and then sized from outside, it is still where it was put once the frame
+// loop has taken the change into the settings file; the size snaps to a 16:9 window size.
+TEST_F(WindowDisplayTest, AWindowStaysWhereItIsPutAndItsPlaceIsSaved) {
+  host::BindRendererSettings();
+  host::ConfigSettings settings;
+  host::GraphicsConfig start = settings.GetGraphicsConfig();
+  start.x = 100;
+  start.y = 100;
+  start.width = 1280;
+  start.height = 720;
+  start.fullScreen = false;
+  settings.SetGraphicsConfig(start);
+  {
+    config::GraphicsConfig stored;
+    config::GetGraphicsConfig(&stored);
+    ASSERT_EQ(stored.Description, u"Default") << "a new settings file";
+  }
+
+  os::Window window;
+  os::WindowDesc desc;
+  desc.title = "window test";
+  desc.x = start.x;
+  desc.y = start.y;
+  desc.width = start.width;
+  desc.height = start.height;
+  ASSERT_TRUE(window.Create(desc));
+  std::unique_ptr<host::FrameRenderer> renderer = host::CreateFrameRenderer(window);
+  ASSERT_TRUE(renderer->Init(window.NativeHandle(), start.width, start.height));
+  window.Show();
+  WindowPortOf port(window);
+  FillServices services;
+  auto place = [&] {
+    int x = 0, y = 0, w = 0, h = 0;
+    window.GetPosition(&x, &y);
+    window.GetClientSize(&w, &h);
+    return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" + std::to_string(h);
+  };
+  auto saved = [&] {
+    config::ResetSettingsForTest();  // read the file again
+    host::GraphicsConfig c = settings.GetGraphicsConfig();
+    return std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.width) + "x" +
+           std::to_string(c.height);
+  };
+  {
+    host::FrameLoop loop(port, *renderer, settings, services, fps::SystemClock());
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(loop.RunFrame());
+    EXPECT_EQ(place(), "100,100 1280x720") << "where the settings put it";
+    const std::string output = GetOutputList().at(0).name;
+    EXPECT_NE(SettingsText().find("<Description>" + output + "</Description>"), std::string::npos)
+        << "the display's own name is stored: " << SettingsText();
+
+    const bool outside = MoveFromOutside(window, 500, 200);
+    std::printf("moved through %s\n", outside ? "the X server" : "SDL");
+    for (uint64_t i = 0; i < host::kWindowRestFrames + 10; ++i) ASSERT_TRUE(loop.RunFrame());
+    EXPECT_EQ(place(), "500,200 1280x720");
+    EXPECT_EQ(saved(), "500,200 1280x720");
+
+    SizeFromOutside(window, 1000, 700);
+    for (uint64_t i = 0; i < host::kWindowRestFrames + 10; ++i) ASSERT_TRUE(loop.RunFrame());
+    EXPECT_EQ(place(), "500,200 960x540") << "1000 x 562 is nearest to the window size 960 x 540";
+    EXPECT_EQ(saved(), "500,200 960x540");
+  }
+  renderer->Shutdown();
+  window.Destroy();
+  SetGraphicsConfigStore(nullptr, nullptr);
+}
+
+// With two outputs (the display's halves stand in for two monitors), a window moved onto the
+// second one stays there: the output under it becomes the stored one, so the apply does not take
+// it back to the first.
+TEST_F(WindowDisplayTest, AWindowMovedOntoTheOtherOutputStaysThere) {
+  host::BindRendererSettings();
+  const OutputEntry left{"x11", "LEFT", "x11 LEFT", {0, 0, 960, 1200}, {{960, 1200, 60, 1, 0}}};
+  const OutputEntry right{"x11", "RIGHT", "x11 RIGHT", {960, 0, 960, 1200}, {{960, 1200, 60, 1, 0}}};
+  SetOutputListForTesting({left, right});
+  host::ConfigSettings settings;
+  host::GraphicsConfig start = settings.GetGraphicsConfig();
+  start.x = 100;
+  start.y = 100;
+  start.width = 800;
+  start.height = 450;
+  start.fullScreen = false;
+  settings.SetGraphicsConfig(start);
+
+  os::Window window;
+  os::WindowDesc desc;
+  desc.title = "window test";
+  desc.x = start.x;
+  desc.y = start.y;
+  desc.width = start.width;
+  desc.height = start.height;
+  ASSERT_TRUE(window.Create(desc));
+  std::unique_ptr<host::FrameRenderer> renderer = host::CreateFrameRenderer(window);
+  ASSERT_TRUE(renderer->Init(window.NativeHandle(), start.width, start.height));
+  window.Show();
+  WindowPortOf port(window);
+  FillServices services;
+  auto description = [] {
+    config::GraphicsConfig stored;
+    config::GetGraphicsConfig(&stored);
+    return EncodeUtf8(stored.Description);
+  };
+  {
+    host::FrameLoop loop(port, *renderer, settings, services, fps::SystemClock());
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(loop.RunFrame());
+    EXPECT_EQ(description(), "x11 LEFT");
+    MoveFromOutside(window, 1100, 300);  // its centre on the right half
+    for (uint64_t i = 0; i < host::kWindowRestFrames + 10; ++i) ASSERT_TRUE(loop.RunFrame());
+    int x = 0, y = 0;
+    window.GetPosition(&x, &y);
+    EXPECT_EQ(x, 1100);
+    EXPECT_EQ(y, 300);
+    EXPECT_EQ(description(), "x11 RIGHT");
+    // A settings change made elsewhere applied again keeps it there too.
+    loop.ApplyGraphicsConfig(settings.GetGraphicsConfig());
+    window.GetPosition(&x, &y);
+    EXPECT_EQ(x, 1100);
+    EXPECT_EQ(y, 300);
+  }
+  renderer->Shutdown();
+  window.Destroy();
+  SetGraphicsConfigStore(nullptr, nullptr);
+  RebuildOutputList();
 }
 
 }  // namespace

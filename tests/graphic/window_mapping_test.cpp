@@ -68,6 +68,54 @@ TEST(DisplayModeTest, CyclingWrapsAround) {
   EXPECT_FALSE(GetOutputList().empty());  // headless: a stand-in output
 }
 
+// Device creation looks for the stored Description among the outputs. A name that no output has
+// (a new settings file says "Default"; a monitor was unplugged) makes the first output the stored
+// one, with its mode nearest to the window's client size as the full-screen size, saved at once; a
+// name that an output has leaves the settings as they are.
+TEST(ConfiguredOutputTest, DeviceCreationKeepsAKnownOutputAndTakesTheFirstForAnUnknownOne) {
+  const OutputEntry a{"gpu", "A", "gpu A", {0, 0, 1920, 1080},
+                      {{1280, 720, 60, 1, 0}, {1600, 900, 60, 1, 0}, {1920, 1080, 60, 1, 0}}};
+  const OutputEntry b{"gpu", "B", "gpu B", {1920, 0, 2560, 1440}, {{2560, 1440, 60, 1, 0}}};
+  GraphicsConfig stored;
+  int saves = 0;
+  SetGraphicsConfigStore([&] { return stored; },
+                         [&](const GraphicsConfig& c) {
+                           stored = c;
+                           ++saves;
+                         });
+  struct Case {
+    const char* description;
+    int clientW, clientH;
+    const char* wantDescription;
+    uint32_t wantW, wantH;
+    int wantSaves;
+  } cases[] = {
+      {"Default", 1280, 720, "gpu A", 1280, 720, 1},
+      {"", 1500, 850, "gpu A", 1600, 900, 1},
+      {"gpu B", 1280, 720, "gpu B", 1700, 1000, 0},
+      {"gpu A", 1920, 1080, "gpu A", 1700, 1000, 0},
+      {"gpu", 1920, 1080, "gpu A", 1920, 1080, 1},  // the adapter's name alone names no output
+  };
+  SetMainWindowHandle(nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    SetOutputListForTesting({a, b});
+    stored = GraphicsConfig{};
+    stored.Description = c.description;
+    stored.FullScreenWidth = 1700;
+    stored.FullScreenHeight = 1000;
+    saves = 0;
+    ASSERT_TRUE(CreateGraphicDevice(c.clientW, c.clientH));
+    EXPECT_EQ(stored.Description, c.wantDescription);
+    EXPECT_EQ(stored.FullScreenWidth, c.wantW);
+    EXPECT_EQ(stored.FullScreenHeight, c.wantH);
+    EXPECT_EQ(saves, c.wantSaves);
+    ReleaseGraphicDevice();
+  }
+  SetGraphicsConfigStore(nullptr, nullptr);
+  RebuildOutputList();
+}
+
 class MouseTest : public RecordingGraphicTest {};
 
 TEST_F(MouseTest, PointerMapsThroughTheLetterbox) {

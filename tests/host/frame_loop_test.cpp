@@ -94,7 +94,10 @@ public:
         ++applied;
     }
     void AdvanceFrameCounter() override { log_.push_back("advance"); }
+    void RecordOutputUnderWindow() override { log_.push_back("recordOutput"); }
+    bool IsWindowAsApplied() const override { return asApplied; }
     int applied = 0;
+    bool asApplied = false;  // the window stands where the last apply put it
 
 private:
     Log& log_;
@@ -105,13 +108,18 @@ private:
 
 class FakeSettings final : public SettingsPort {
 public:
+    explicit FakeSettings(Log& log) : log_(log) {}
     GraphicsConfig GetGraphicsConfig() override { return config; }
     void SetGraphicsConfig(const GraphicsConfig& c) override {
         config = c;
         ++saves;
+        log_.push_back("save");
     }
     GraphicsConfig config;
     int saves = 0;
+
+private:
+    Log& log_;
 };
 
 class FakeServices final : public FrameServices {
@@ -126,7 +134,10 @@ public:
     bool IsLoadingScreenActive() override { return loadingActive; }
     void UpdateSaveData() override { log_.push_back(IsFrameUpdating() ? "saveData(updating)" : "saveData"); }
     void StepSceneSwitch() override { log_.push_back("scene"); }
-    void ExecuteTasks() override { log_.push_back("tasks"); }
+    void ExecuteTasks() override {
+        log_.push_back("tasks");
+        geometryChangedInTasks = IsGeometryChanged();
+    }
     void DrawLayerLists(int screen) override { log_.push_back("drawLayers" + std::to_string(screen)); }
     void ClearDrawLayerLists() override { log_.push_back("clearLayers"); }
     void DrawLoadingScreen() override { log_.push_back("drawLoading"); }
@@ -136,6 +147,7 @@ public:
     void ReleaseSkinData() override { log_.push_back("releaseSkin"); }
     void OnFocusChanged(bool gained) override { log_.push_back(gained ? "focus:on" : "focus:off"); }
     bool loadingActive = false;
+    bool geometryChangedInTasks = false;  // what the last task pass read
 
 private:
     Log& log_;
@@ -179,7 +191,7 @@ private:
 
 class FrameLoopTest : public ::testing::Test {
 protected:
-    FrameLoopTest() : window(log), renderer(log, window), services(log), network(log) {
+    FrameLoopTest() : window(log), renderer(log, window), settings(log), services(log), network(log) {
         settings.config.fullScreen = false;
         settings.config.x = 10;
         settings.config.y = 20;
@@ -359,23 +371,77 @@ TEST_F(FrameLoopTest, AltEnterTogglesFullScreenAtFrameEndForExactlyOneIteration)
     EXPECT_FALSE(window.fullScreen);
 }
 
-TEST_F(FrameLoopTest, ResizeFitsSixteenByNineAndStoresTheWindowPlace) {
-    window.width = 1000;
-    window.height = 700;
-    window.x = 50;
-    window.y = 60;
-    window.script.push_back({{WindowEventType::Resized, 1000, 700}});
+// A resize by the player counts once the window has rested: the output under it is recorded, its
+// place and its client size fitted to a 16:9 window size (keeping the side that changed more) are
+// saved and applied, and the tasks of that iteration see the geometry changed.
+TEST_F(FrameLoopTest, AResizedWindowIsFittedToAWindowSizeOnceItRests) {
+    struct Case {
+        int clientW, clientH, wantW, wantH;
+    } cases[] = {
+        {1000, 700, 960, 540},     // the width changed more: 1000 x 562, nearest window size 960 x 540
+        {1260, 1000, 1760, 990},   // the height changed more: 1777 x 1000, nearest 1760 x 990
+        {1366, 768, 1360, 765},
+        {2560, 1600, 2560, 1440},  // 1920 wide or more: kept as fitted
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.clientW) + "x" + std::to_string(c.clientH));
+        log.clear();
+        settings.config = {};
+        settings.config.fullScreen = false;
+        settings.saves = 0;
+        renderer.applied = 0;
+        window.x = 50;
+        window.y = 60;
+        window.width = c.clientW;
+        window.height = c.clientH;
+        window.script.push_back({{WindowEventType::Resized, c.clientW, c.clientH}});
+        FrameLoop loop = MakeLoop();
+        for (uint64_t i = 0; i < kWindowRestFrames; ++i) loop.RunFrame();
+        EXPECT_EQ(settings.saves, 0) << "nothing while the window may still be sized";
+        EXPECT_FALSE(services.geometryChangedInTasks);
+        EXPECT_TRUE(IsWindowEventRecent());
+        log.clear();
+        loop.RunFrame();
+        EXPECT_EQ(settings.saves, 1);
+        EXPECT_EQ(renderer.applied, 1);
+        EXPECT_TRUE(services.geometryChangedInTasks);
+        EXPECT_EQ(settings.config.x, 50);
+        EXPECT_EQ(settings.config.y, 60);
+        EXPECT_EQ(settings.config.width, c.wantW);
+        EXPECT_EQ(settings.config.height, c.wantH);
+        EXPECT_EQ(window.width, c.wantW) << "the renderer put the fitted size into effect";
+        EXPECT_EQ(window.height, c.wantH);
+        auto at = [&](const char* step) { return std::find(log.begin(), log.end(), step) - log.begin(); };
+        EXPECT_LT(at("recordOutput"), at("save")) << "the output under the window is in the saved settings";
+        EXPECT_LT(at("save"), at("tasks"));
+        loop.RunFrame();
+        EXPECT_FALSE(IsGeometryChanged()) << "cleared at the end of the iteration";
+        EXPECT_EQ(settings.saves, 1);
+    }
+}
+
+// A drag reports the window's place frame after frame: it is taken once, where the window rests.
+// Reports of where the game itself put the window (an apply, a switch to full screen) are no move.
+TEST_F(FrameLoopTest, AMoveIsTakenOnceWhereTheWindowRestsAndTheGamesOwnPlacementIsNoMove) {
     FrameLoop loop = MakeLoop();
-    loop.RunFrame();
-    EXPECT_EQ(settings.config.x, 50);
-    EXPECT_EQ(settings.config.y, 60);
-    // The width moved further from 1280 than the height from 720: the height follows the width.
-    EXPECT_EQ(settings.config.width, 1000);
-    EXPECT_EQ(settings.config.height, 563);
-    EXPECT_EQ(window.width, 1000);
-    EXPECT_EQ(window.height, 563) << "the renderer put the fitted size into effect";
-    EXPECT_TRUE(IsWindowEventRecent());
-    EXPECT_FALSE(IsGeometryChanged()) << "cleared at the end of the iteration without Alt+Enter";
+    for (int x = 100; x <= 500; x += 100) {
+        window.x = x;
+        window.y = x / 2;
+        window.script.push_back({{WindowEventType::Moved, window.x, window.y}});
+        for (int i = 0; i < 10; ++i) loop.RunFrame();
+    }
+    for (uint64_t i = 0; i < kWindowRestFrames; ++i) loop.RunFrame();
+    EXPECT_EQ(settings.saves, 1);
+    EXPECT_EQ(settings.config.x, 500);
+    EXPECT_EQ(settings.config.y, 250);
+    EXPECT_EQ(settings.config.width, 1280) << "a move keeps the size";
+    EXPECT_EQ(settings.config.height, 720);
+
+    renderer.asApplied = true;
+    window.script.push_back({{WindowEventType::Moved, 0, 0}, {WindowEventType::Resized, 1920, 1200}});
+    for (uint64_t i = 0; i < 2 * kWindowRestFrames; ++i) loop.RunFrame();
+    EXPECT_EQ(settings.saves, 1);
+    EXPECT_EQ(renderer.applied, 1);
 }
 
 TEST_F(FrameLoopTest, FocusLossMinimisesOnlyInExclusiveFullScreen) {
@@ -456,19 +522,6 @@ TEST(WindowEventTimer, StaysRecentForSixtyFramesAfterAMoveEnds) {
     EXPECT_TRUE(IsWindowEventRecent());
     UpdateWindowEventTimer();
     EXPECT_FALSE(IsWindowEventRecent());
-}
-
-TEST(FitWindowSize16x9, KeepsTheChosenSide) {
-    int w = 0, h = 0;
-    FitWindowSize16x9(960, 600, true, &w, &h);
-    EXPECT_EQ(w, 960);
-    EXPECT_EQ(h, 540);
-    FitWindowSize16x9(960, 720, false, &w, &h);
-    EXPECT_EQ(w, 1280);
-    EXPECT_EQ(h, 720);
-    FitWindowSize16x9(5000, 3000, true, &w, &h);
-    EXPECT_EQ(w, 1920);
-    EXPECT_EQ(h, 1080);
 }
 
 TEST(ExitAfterFrames, ReadsOnlyWholeNumbers) {

@@ -50,6 +50,23 @@ void CoverDisplayWithoutWindowManager(SDL_Window* w) {
 #endif
 }
 
+// Puts the window on the display with the desktop rectangle output before a full-screen switch,
+// which takes the display the window stands on.
+void MoveToOutput(SDL_Window* w, const Rect& output) {
+  if (output.w <= 0 || output.h <= 0) return;
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(i, &b) != 0 || b.x != output.x || b.y != output.y || b.w != output.w || b.h != output.h)
+      continue;
+    if (SDL_GetWindowDisplayIndex(w) == i) return;
+    if ((SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0) SDL_SetWindowFullscreen(w, 0);
+    SDL_SetWindowPosition(w, static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(i)),
+                          static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(i)));
+    return;
+  }
+}
+
 }  // namespace
 
 std::vector<DisplayOutput> EnumerateOutputs() {
@@ -98,9 +115,10 @@ void DesktopToClient(void* window, int* x, int* y) {
   *y -= wy;
 }
 
-bool PlaceWindow(void* window, WindowMode mode, const Rect& rect) {
+bool PlaceWindow(void* window, WindowMode mode, const Rect& rect, const Rect& output) {
   if (!window) return false;
   SDL_Window* w = static_cast<SDL_Window*>(window);
+  if (mode != WindowMode::Windowed) MoveToOutput(w, output);
   switch (mode) {
     case WindowMode::Windowed:
       SDL_SetWindowFullscreen(w, 0);

@@ -28,9 +28,11 @@ bool GetClientSize(void* window, int* w, int* h);
 void DesktopToClient(void* window, int* x, int* y);
 
 enum class WindowMode { Windowed, Exclusive, Borderless };
-// Places the window: windowed at rect (client size), exclusive full screen with the mode nearest
-// to rect's size on the output holding the window, or borderless over the output's desktop.
-bool PlaceWindow(void* window, WindowMode mode, const Rect& rect);
+// Places the window: windowed at rect (position and client size); exclusive full screen with the
+// mode nearest to rect's size, or borderless, on the output whose desktop rectangle is output (the
+// window is moved onto it first; an empty rectangle, or one no display has, keeps the display
+// that holds the window).
+bool PlaceWindow(void* window, WindowMode mode, const Rect& rect, const Rect& output);
 bool IsWindowFullScreen(void* window);
 
 }  // namespace gumo::gpu

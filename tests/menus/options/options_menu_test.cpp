@@ -15,6 +15,9 @@
 
 #include "menus/options/options_menu.h"
 #include "menus/options/option_text_controls.h"
+#include "host/frame_loop.h"
+#include "host/settings_binding.h"
+#include "src/graphic/window_mapping.h"
 #include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/graphic/text/cast_text_box.h"
@@ -76,6 +79,7 @@ protected:
             [](const GraphicsConfig& in) {
                 config::GraphicsConfig out;
                 config::GetGraphicsConfig(&out);
+                out.Description = Utf8ToUtf16(in.Description);
                 out.FullScreen = in.FullScreen;
                 out.Borderless = in.Borderless;
                 out.FullScreenWidth = static_cast<int32_t>(in.FullScreenWidth);
@@ -316,18 +320,167 @@ TEST_F(OptionsMenuTest, DisplayModeRevertsUnlessKept) {
     EXPECT_NE(ConfigText().find("FullScreen=\"0\""), std::string::npos) << ConfigText();
 }
 
-// Alt+Enter while the graphics tab is shown: the screen-mode row follows at once.
-TEST_F(OptionsMenuTest, ScreenModeFollowsAToggleOutsideTheMenu) {
+// The game's frame loop around the menu's frames, for what the window does outside the menu: its
+// window reports the events the test gives it (a move, Alt+Enter), and the display output under
+// the window is the one the test names.
+class OptionsInFrameLoop : public OptionsMenuTest {
+protected:
+    class LoopWindow final : public host::WindowPort {
+    public:
+        void PumpEvents(const std::function<void(const os::WindowEvent&)>& onEvent) override {
+            std::vector<os::WindowEvent> now;
+            now.swap(next);
+            for (const os::WindowEvent& e : now) onEvent(e);
+        }
+        void PostQuit() override {}
+        void GetClientSize(int* w, int* h) const override { *w = 1280, *h = 720; }
+        void GetPosition(int* px, int* py) const override { *px = x, *py = y; }
+        void Minimize() override {}
+        std::vector<os::WindowEvent> next;
+        int x = 40, y = 30;
+    };
+    class LoopRenderer final : public host::FrameRenderer {
+    public:
+        bool Init(void*, int, int) override { return true; }
+        void Shutdown() override {}
+        void Lock() override {}
+        void Unlock() override {}
+        void SetFramePacer(std::function<int()>) override {}
+        bool PresentScene() override { return false; }
+        void BeginScene() override {}
+        void ApplyGraphicsConfig(const host::GraphicsConfig&) override { ++applied; }
+        void AdvanceFrameCounter() override {}
+        void RecordOutputUnderWindow() override {
+            GraphicsConfig c = GetGraphicsConfig();
+            c.Description = outputUnderWindow;
+            SetGraphicsConfig(c);
+        }
+        std::string outputUnderWindow;
+        int applied = 0;
+    };
+    // The menu's frames as the loop runs them (the menu reads the test's input).
+    class LoopServices final : public host::FrameServices {
+    public:
+        explicit LoopServices(KeyInput& input) : input_(input) {}
+        void UpdateInput() override { gumo::UpdateInput(); }
+        void StepSceneSwitch() override { SceneSwitcher::Step(); }
+        void ExecuteTasks() override { TaskManager::Execute(); }
+        void ClearDrawLayerLists() override { gumo::ClearDrawLayerLists(); }
+        void DeleteKilledTasks() override {
+            TaskManager::DeleteKilled();
+            input_.EndFrame();
+        }
+
+    private:
+        KeyInput& input_;
+    };
+    class ManualClock final : public fps::Clock {
+    public:
+        uint64_t NowMs() override { return now; }
+        void SleepMs(uint32_t ms) override { now += ms; }
+        uint64_t now = 1000;
+    };
+    void SetUp() override {
+        OptionsMenuTest::SetUp();
+        SetOutputListForTesting({OutputEntry{"gpu", "A", "gpu A", {0, 0, 1920, 1080},
+                                             {{1280, 720, 60, 1, 0}, {1920, 1080, 60, 1, 0}}},
+                                 OutputEntry{"gpu", "B", "gpu B", {1920, 0, 2560, 1440}, {{2560, 1440, 60, 1, 0}}}});
+    }
+    void TearDown() override {
+        OptionsMenuTest::TearDown();
+        RebuildOutputList();
+    }
+    // The stored display: full screen or a window on output A.
+    void Store(bool fullScreen) {
+        GraphicsConfig c = GetGraphicsConfig();
+        c.Description = "gpu A";
+        c.FullScreen = fullScreen ? 1 : 0;
+        c.Borderless = 0;
+        c.FullScreenWidth = 1920;
+        c.FullScreenHeight = 1080;
+        c.VSync = 1;
+        SetGraphicsConfig(c);
+    }
+    // On the graphics tab's rows: output B and the other screen mode chosen, vertical sync off,
+    // none of it confirmed.
+    void EditEveryRow(OptionsMenu* menu) {
+        GoToTab(menu, kTabGraphics);
+        Tap(kButtonA);
+        Tap(kButtonRight);  // the adapter: output B
+        Tap(kButtonDown);
+        Tap(kButtonDown);
+        Tap(kButtonRight);  // vertical sync off
+        Tap(kButtonDown);
+        Tap(kButtonLeft);   // the screen mode
+        ASSERT_EQ(menu->WorkingGraphics().Description, "gpu B");
+        ASSERT_EQ(menu->WorkingGraphics().VSync, 0);
+    }
+    void RunLoop(host::FrameLoop& loop, int frames) {
+        for (int i = 0; i < frames; ++i) loop.RunFrame();
+    }
+
+    LoopWindow window_;
+    LoopRenderer renderer_;
+    host::ConfigSettings settings_;
+    ManualClock clock_;
+};
+
+// Alt+Enter while the graphics tab is shown: the edited display takes the stored screen mode and
+// output at once, snapped to a mode of that output; the other edits stay. A change of the stored
+// settings that the frame loop does not report (the tab's own trial) moves nothing.
+TEST_F(OptionsInFrameLoop, AltEnterResetsTheEditedScreenModeAndOutput) {
+    Store(true);
     OptionsMenu* menu = Start();
     ASSERT_NE(menu, nullptr);
-    GoToTab(menu, kTabGraphics);
-    EXPECT_EQ(menu->ValueText(3), "フルスクリーン");
-    GraphicsConfig stored = GetGraphicsConfig();
-    stored.FullScreen = 0;
-    SetGraphicsConfig(stored);
-    Run(1);
+    EditEveryRow(menu);
     EXPECT_EQ(menu->ValueText(3), "ウィンドウ");
     EXPECT_EQ(menu->Rows()[3].value, 21);
+    LoopServices services(input_);
+    host::FrameLoop loop(window_, renderer_, settings_, services, clock_);
+    RunLoop(loop, 3);
+    EXPECT_EQ(menu->WorkingGraphics().Description, "gpu B") << "nothing happened outside the menu";
+    window_.next.push_back({os::WindowEventType::AltEnter});
+    RunLoop(loop, 2);
+    EXPECT_EQ(GetGraphicsConfig().FullScreen, 0) << "Alt+Enter switched the stored mode to the window";
+    EXPECT_EQ(menu->ValueText(3), "ウィンドウ");
+    EXPECT_EQ(menu->Rows()[3].value, 21);
+    EXPECT_EQ(menu->WorkingGraphics().Description, "gpu A");
+    EXPECT_EQ(menu->WorkingGraphics().FullScreen, 0);
+    EXPECT_EQ(menu->WorkingGraphics().VSync, 0) << "not a part of the screen mode";
+    window_.next.push_back({os::WindowEventType::AltEnter});
+    RunLoop(loop, 2);
+    EXPECT_EQ(menu->ValueText(3), "フルスクリーン");
+    EXPECT_EQ(menu->Rows()[3].value, 22);
+    EXPECT_EQ(menu->WorkingGraphics().FullScreenWidth, 1920u);
+}
+
+// The player moves the window onto the other output while the graphics tab is open: once the
+// window rests the frame loop stores where it stands, and the tab's unconfirmed output and screen
+// mode give way to the stored ones.
+TEST_F(OptionsInFrameLoop, AMovedWindowResetsTheEditedScreenModeAndOutput) {
+    Store(false);
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    EditEveryRow(menu);  // output B, borderless full screen
+    EXPECT_EQ(menu->Rows()[3].value, 23);
+    EXPECT_EQ(menu->WorkingGraphics().FullScreen, 1);
+    LoopServices services(input_);
+    host::FrameLoop loop(window_, renderer_, settings_, services, clock_);
+    renderer_.outputUnderWindow = "gpu A";
+    window_.x = 300;
+    window_.next.push_back({os::WindowEventType::Moved, 300, 30});
+    RunLoop(loop, static_cast<int>(host::kWindowRestFrames));
+    EXPECT_EQ(menu->WorkingGraphics().Description, "gpu B") << "the window may still be moving";
+    RunLoop(loop, 2);
+    EXPECT_EQ(renderer_.applied, 1);
+    config::GraphicsConfig stored;
+    config::GetGraphicsConfig(&stored);
+    EXPECT_EQ(stored.X, 300) << "where the window stands is stored";
+    EXPECT_EQ(menu->WorkingGraphics().Description, "gpu A");
+    EXPECT_EQ(menu->WorkingGraphics().FullScreen, 0);
+    EXPECT_EQ(menu->Rows()[3].value, 21);
+    EXPECT_EQ(menu->ValueText(3), "ウィンドウ");
+    EXPECT_EQ(menu->WorkingGraphics().VSync, 0);
 }
 
 // Keyboard keys: the custom layout, a key captured into a cell takes it from the cell that had
