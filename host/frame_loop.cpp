@@ -247,7 +247,10 @@ void FrameLoop::ApplyWindowMode(bool /*applyDisplay*/) {
 }
 
 void FrameLoop::EndRestedSizeMove() {
-    if (!inSizeMove_ || framesRun_ - lastSizeMoveFrame_ < kWindowRestFrames) return;
+    if (inSizeMove_ && framesRun_ - lastSizeMoveFrame_ >= kWindowRestFrames) EndSizeMove();
+}
+
+void FrameLoop::EndSizeMove() {
     inSizeMove_ = false;
     ApplyWindowMode(sizedDuringMove_);
     SetGeometryChanged(true);
@@ -289,7 +292,9 @@ void FrameLoop::OnWindowEvent(const os::WindowEvent& e, bool* quit) {
     }
     case os::WindowEventType::FocusGained:
         services_.OnFocusChanged(true);
-        ApplyGraphicsConfig(settings_.GetGraphicsConfig());
+        // A move still under way ends here: the settings applied are those of where it stands.
+        if (inSizeMove_) EndSizeMove();
+        else ApplyGraphicsConfig(settings_.GetGraphicsConfig());
         break;
     case os::WindowEventType::FocusLost: {
         services_.OnFocusChanged(false);

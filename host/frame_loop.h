@@ -101,6 +101,7 @@ private:
     void OnWindowEvent(const os::WindowEvent& event, bool* quit);
     // Takes a move or resize of the player's into the settings once the window has rested.
     void EndRestedSizeMove();
+    void EndSizeMove();
     void NetworkStep();
     void CapFrameRate();
 

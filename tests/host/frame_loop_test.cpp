@@ -444,6 +444,25 @@ TEST_F(FrameLoopTest, AMoveIsTakenOnceWhereTheWindowRestsAndTheGamesOwnPlacement
     EXPECT_EQ(renderer.applied, 1);
 }
 
+// Focus gained in the middle of a move (the player clicked the window while dragging it) applies
+// the settings of where the window stands, not the stored place it is leaving.
+TEST_F(FrameLoopTest, FocusGainedDuringAMoveKeepsTheWindowWhereItStands) {
+    FrameLoop loop = MakeLoop();
+    window.x = 300;
+    window.y = 200;
+    window.script.push_back({{WindowEventType::Moved, 300, 200}});
+    for (int i = 0; i < 5; ++i) loop.RunFrame();
+    EXPECT_EQ(settings.saves, 0);
+    window.script.push_back({{WindowEventType::FocusGained}});
+    loop.RunFrame();
+    EXPECT_EQ(settings.saves, 1);
+    EXPECT_EQ(settings.config.x, 300);
+    EXPECT_EQ(window.x, 300) << "applied where it stands";
+    EXPECT_EQ(window.y, 200);
+    for (uint64_t i = 0; i < 2 * kWindowRestFrames; ++i) loop.RunFrame();
+    EXPECT_EQ(settings.saves, 1) << "the move ended with the focus";
+}
+
 TEST_F(FrameLoopTest, FocusLossMinimisesOnlyInExclusiveFullScreen) {
     struct Case {
         bool fullScreen, borderless, minimised;

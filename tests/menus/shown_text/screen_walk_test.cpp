@@ -77,6 +77,7 @@
 #include "src/game/toko/toko_displays.h"
 #include "src/game/toko/toko_root.h"
 #include "src/game/online/room_info.h"
+#include "host/frame_loop.h"
 #include "host/host.h"
 #include "host/online_menu_link.h"
 #include "host/station_link.h"
@@ -92,6 +93,7 @@
 #include "src/graphic/text/shared_font.h"
 #include "src/graphic/panel_probe.h"
 #include "src/graphic/text_probe.h"
+#include "src/graphic/window_mapping.h"
 #include "src/platform/input/dik.h"
 #include "src/platform/input/input_backend.h"
 #include "src/platform/input/text_input.h"
@@ -285,6 +287,13 @@ std::vector<std::u16string> EnglishWordsIn(const std::u16string& shown) {
     if (const std::u16string own = Gumo::GetActiveUserName(); !own.empty())
         for (size_t at = text.find(own); at != std::u16string::npos; at = text.find(own, at))
             text.replace(at, own.size(), u" ");
+    // So are the names of the display outputs (the video driver's and the monitors').
+    for (const OutputEntry& output : GetOutputList()) {
+        const std::u16string name = Utf8ToUtf16(output.name);
+        if (name.empty()) continue;
+        for (size_t at = text.find(name); at != std::u16string::npos; at = text.find(name, at))
+            text.replace(at, name.size(), u" ");
+    }
     auto latin = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
     std::vector<std::u16string> words;
     for (size_t at = 0; at < text.size();) {
@@ -426,6 +435,11 @@ protected:
         }
         return window != nullptr ? window->GetScene().get() : nullptr;
     }
+    // The scene of the popup window open over the screen in this frame (texts: the frame's), or
+    // null (*open: whether one is open).
+    virtual const void* OpenWindowScene(const std::vector<DrawnText>& /*texts*/, bool* open) const {
+        return OpenPopupScene(Screen(), open);
+    }
     // A text entry of the screen reads the keys: the screen locks its own input meanwhile.
     static bool TextEntryOpen(CommonMenuTWTask* s) {
         return s->GetState() == OutgameTask::kStateInputLoop && !s->IsWaitPending() && gumo::input::IsTextInputActive();
@@ -446,12 +460,7 @@ protected:
         frame_.clear();
         panels_.clear();
         BeforeFrame();
-        if (quiet) {
-            Frame();
-            in.EndFrame();
-        } else {
-            Step();
-        }
+        StepFrame(quiet);
         const bool settled =
             frame_.size() == last_.size() &&
             std::equal(frame_.begin(), frame_.end(), last_.begin(), [](const DrawnText& a, const DrawnText& b) {
@@ -634,7 +643,7 @@ protected:
         // (its texts and the texts code places on it) is on its window. A frame where the popup's
         // scene shows no text cannot be split so.
         bool popupOpen = false;
-        popupScene = OpenPopupScene(Screen(), &popupOpen);
+        popupScene = OpenWindowScene(texts, &popupOpen);
         if (popupOpen) {
             for (size_t i = 0; i < texts.size() && popupFrom == texts.size(); ++i)
                 if (popupScene != nullptr && texts[i].box.owner == popupScene) popupFrom = i;
@@ -874,6 +883,15 @@ protected:
             EXPECT_TRUE(faults_.empty()) << visit.name << ":\n" << Report();
         } else if (!faults_.empty()) {
             std::printf("[ walk ] %s (not counted yet):\n%s", visit.name, Report().c_str());
+        }
+    }
+    // One frame of the walk's: the screens read the walk's input (quiet: none).
+    virtual void StepFrame(bool quiet) {
+        if (quiet) {
+            Frame();
+            in.EndFrame();
+        } else {
+            Step();
         }
     }
     // What a visit waits for once its screen is open (a screen that signs in first).
@@ -1743,6 +1761,183 @@ TEST_P(ScreenWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) { Walk(GetParam().
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenWalkCase, ::testing::ValuesIn(WalkCases()), [](const auto& info) {
     return std::string(info.param.visit.name) + (info.param.language == 0 ? "_ja" : "_en");
+});
+
+// Alt+Enter on a screen, as the game takes it: the walk's frames run in the game's frame loop, the
+// screen reads the input facade over the walk's keyboard (as every screen does in the game), the
+// keyboard holds Alt and an Enter, and the window reports the Alt+Enter those keys make. The frame
+// loop switches the stored screen mode at the end of that frame; the switch is all that happens:
+// the screen shows what it showed, with no popup, dialog or screen opened by the Enter. Pressed
+// twice (to full screen and back): the left Alt with Return, Alt let go first; the right Alt with
+// the keypad's Enter.
+struct AltEnterVisit {
+    uint32_t screen;
+    const char* name;
+    std::vector<uint32_t> before;  // buttons pressed on the screen before the Alt+Enter
+};
+
+const AltEnterVisit kAltEnterVisits[] = {
+    {kScreenMainMenu, "main_menu", {}},
+    {kScreenSoloSelect, "solo_panels", {}},
+    {kScreenSoloSelect, "solo_mode_popup", {A}},  // the classic panel decided: the play-kind popup
+};
+
+class AltEnterWalk : public ScreenWalk {
+protected:
+    class LoopWindow final : public host::WindowPort {
+    public:
+        void PumpEvents(const std::function<void(const os::WindowEvent&)>& onEvent) override {
+            std::vector<os::WindowEvent> now;
+            now.swap(next);
+            for (const os::WindowEvent& e : now) onEvent(e);
+        }
+        void PostQuit() override {}
+        void GetClientSize(int* w, int* h) const override { *w = 1280, *h = 720; }
+        void GetPosition(int* x, int* y) const override { *x = 0, *y = 0; }
+        void Minimize() override {}
+        std::vector<os::WindowEvent> next;
+    };
+    class LoopRenderer final : public host::FrameRenderer {
+    public:
+        bool Init(void*, int, int) override { return true; }
+        void Shutdown() override {}
+        void Lock() override {}
+        void Unlock() override {}
+        void SetFramePacer(std::function<int()>) override {}
+        bool PresentScene() override { return false; }
+        void BeginScene() override {}
+        void ApplyGraphicsConfig(const host::GraphicsConfig& c) override { applied.push_back(c.fullScreen); }
+        void AdvanceFrameCounter() override {}
+        std::vector<bool> applied;  // the screen modes put into effect
+    };
+    class LoopSettings final : public host::SettingsPort {
+    public:
+        host::GraphicsConfig GetGraphicsConfig() override { return config; }
+        void SetGraphicsConfig(const host::GraphicsConfig& c) override { config = c; }
+        host::GraphicsConfig config;
+    };
+    // The walk's frame inside the loop: the input facade is updated before it (the loop's input
+    // step) and the screen reads the facade.
+    class LoopServices final : public host::FrameServices {
+    public:
+        explicit LoopServices(AltEnterWalk* walk) : walk_(walk) {}
+        void UpdateInput() override { gumo::UpdateInput(); }
+        void ExecuteTasks() override { walk_->FacadeFrame(); }
+
+    private:
+        AltEnterWalk* walk_;
+    };
+    class ManualClock final : public fps::Clock {
+    public:
+        uint64_t NowMs() override { return now; }
+        void SleepMs(uint32_t ms) override { now += ms; }
+        uint64_t now = 1000;
+    };
+
+    void SetUp() override {
+        ScreenWalk::SetUp();
+        settings_.config.fullScreen = false;
+        loop_ = std::make_unique<host::FrameLoop>(window_, renderer_, settings_, services_, clock_);
+    }
+    void TearDown() override {
+        loop_.reset();
+        ScreenWalk::TearDown();
+    }
+    void StepFrame(bool quiet) override {
+        if (!inLoop_) {
+            ScreenWalk::StepFrame(quiet);
+            return;
+        }
+        loop_->RunFrame();
+    }
+    // The solo selection's play-kind popup is a window over the rule panels: a scene of the screen's
+    // own, drawn after them, which the walk's popup check does not know.
+    const void* OpenWindowScene(const std::vector<DrawnText>& texts, bool* open) const override {
+        if (const void* popup = ScreenWalk::OpenWindowScene(texts, open); *open) return popup;
+        for (const DrawnText& t : texts)
+            if (t.box.owner != nullptr &&
+                static_cast<const TideWalk::Scene*>(t.box.owner)->GetName() == "style_select01_popup") {
+                *open = true;
+                return t.box.owner;
+            }
+        return nullptr;
+    }
+    void FacadeFrame() {
+        if (CommonMenuTWTask* s = Screen(); s != nullptr && &s->Input() != &facade_) s->SetInput(&facade_);
+        Frame();
+        in.EndFrame();
+    }
+    void AfterOpen() override {
+        for (uint32_t b : visit_->before) {
+            for (int i = 0; i < 150 && !TakesInput(); ++i) Tick();
+            Press(b);
+        }
+        for (int i = 0; i < 150 && !TakesInput(); ++i) Tick();
+        Ticks(10);
+        constexpr uint8_t kAlt = 0x38, kRightAlt = 0xB8, kReturn = 0x1C, kPadEnter = 0x9C;
+        SwitchWith({{kAlt}, {kAlt, kReturn}, {kAlt, kReturn}, {kReturn}, {kReturn}, {}});
+        SwitchWith({{kRightAlt}, {kRightAlt, kPadEnter}, {kRightAlt, kPadEnter}, {kRightAlt}, {}});
+    }
+    // One Alt+Enter: the keys held in each frame; the Enter that goes down with Alt held makes the
+    // window's Alt+Enter.
+    void SwitchWith(const std::vector<std::set<uint8_t>>& frames) {
+        const std::string before = Look();
+        const bool wasFullScreen = settings_.config.fullScreen;
+        const size_t applied = renderer_.applied.size();
+        inLoop_ = true;
+        bool enterDown = false;
+        for (const std::set<uint8_t>& keys : frames) {
+            const bool enter = keys.count(0x1C) != 0 || keys.count(0x9C) != 0;
+            if (enter && !enterDown && (keys.count(0x38) != 0 || keys.count(0xB8) != 0))
+                window_.next.push_back({os::WindowEventType::AltEnter});
+            enterDown = enter;
+            in.keys = keys;
+            Tick();
+        }
+        for (int i = 0; i < 10; ++i) Tick();
+        inLoop_ = false;
+        Ticks(20);
+        ++switches_;
+        EXPECT_NE(settings_.config.fullScreen, wasFullScreen) << "Alt+Enter " << switches_ << " switched the mode";
+        EXPECT_EQ(renderer_.applied.size(), applied + 1) << "and put it into effect once";
+        EXPECT_EQ(Look(), before) << "Alt+Enter " << switches_ << " changed what the screen shows";
+    }
+
+    const AltEnterVisit* visit_ = nullptr;
+    int switches_ = 0;
+    bool inLoop_ = false;
+    CommonInput facade_;  // the game's input source of a screen: the input facade
+    LoopWindow window_;
+    LoopRenderer renderer_;
+    LoopSettings settings_;
+    LoopServices services_{this};
+    ManualClock clock_;
+    std::unique_ptr<host::FrameLoop> loop_;
+};
+
+struct AltEnterCase {
+    size_t visit;
+    uint32_t language;
+};
+
+class AltEnterWalkCase : public AltEnterWalk, public ::testing::WithParamInterface<AltEnterCase> {};
+
+TEST_P(AltEnterWalkCase, SwitchesTheScreenModeAndNothingElse) {
+    const AltEnterVisit& v = kAltEnterVisits[GetParam().visit];
+    visit_ = &v;
+    Walk({v.screen, v.name, {}, {}, true}, GetParam().language);
+    EXPECT_EQ(switches_, 2);
+}
+
+std::vector<AltEnterCase> AltEnterCases() {
+    std::vector<AltEnterCase> cases;
+    for (uint32_t language : {0u, 1u})
+        for (size_t v = 0; v < std::size(kAltEnterVisits); ++v) cases.push_back({v, language});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(AltEnter, AltEnterWalkCase, ::testing::ValuesIn(AltEnterCases()), [](const auto& info) {
+    return std::string(kAltEnterVisits[info.param.visit].name) + (info.param.language == 0 ? "_ja" : "_en");
 });
 
 // The online screens with the links the game binds (its online, room, waiting-room and station
