@@ -1148,6 +1148,9 @@ bool HeadlessFrameSize(int* width, int* height) {
 bool CreateGraphicDevice(int width, int height) {
   if (g_device) return true;
   ChooseConfiguredOutput(static_cast<uint32_t>(std::max(width, 0)), static_cast<uint32_t>(std::max(height, 0)));
+  // A back buffer of at least 32 x 32 and at most the largest texture size.
+  width = std::clamp(width, 32, 16384);
+  height = std::clamp(height, 32, 16384);
   if (g_window == nullptr && g_headlessW > 0) width = g_headlessW, height = g_headlessH;
   g_device = gpu::CreateGlDevice(g_window, width, height);
   if (!g_device) {

@@ -51,6 +51,18 @@ bool Contains(const gpu::Rect& r, int x, int y) {
   return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
 }
 
+// The mode of output index nearest to the full-screen size (the size itself when the output has
+// no modes), as the rectangle an exclusive placement asks for.
+gpu::Rect NearestModeRect(int index, const GraphicsConfig& c) {
+  gpu::Rect r{0, 0, static_cast<int>(c.FullScreenWidth), static_cast<int>(c.FullScreenHeight)};
+  const auto& list = GetOutputList();
+  if (index < 0 || index >= static_cast<int>(list.size()) || list[index].modes.empty()) return r;
+  const DisplayModeDesc& m = list[index].modes[FindNearestDisplayMode(index, c.FullScreenWidth, c.FullScreenHeight)];
+  r.w = static_cast<int>(m.width);
+  r.h = static_cast<int>(m.height);
+  return r;
+}
+
 bool WindowCentre(int* x, int* y) {
   gpu::Rect r;
   if (!gpu::GetWindowRect(GetMainWindowHandle(), &r)) return false;
@@ -248,9 +260,9 @@ void ReenterFullScreen() {
   GraphicsConfig c = GetGraphicsConfig();
   if (c.FullScreen && !c.Borderless) {
     const auto& list = GetOutputList();
-    const gpu::Rect output = list.empty() ? gpu::Rect{} : list[FindOutputByDescription(c)].desktop;
-    Place(GetMainWindowHandle(), gpu::WindowMode::Exclusive,
-          {0, 0, static_cast<int>(c.FullScreenWidth), static_cast<int>(c.FullScreenHeight)}, output);
+    const int index = FindOutputByDescription(c);
+    const gpu::Rect output = list.empty() ? gpu::Rect{} : list[index].desktop;
+    Place(GetMainWindowHandle(), gpu::WindowMode::Exclusive, NearestModeRect(index, c), output);
   }
 }
 
@@ -315,9 +327,7 @@ void ApplyGraphicsConfigEx(bool resizeBuffers, const GraphicsConfig* config) {
     Place(window, gpu::WindowMode::Windowed, place, place);
   } else if (!c.Borderless) {
     // Full screen on the configured output, in its mode nearest to the full-screen size.
-    Place(window, gpu::WindowMode::Exclusive,
-          {0, 0, static_cast<int>(c.FullScreenWidth), static_cast<int>(c.FullScreenHeight)},
-          out ? out->desktop : gpu::Rect{});
+    Place(window, gpu::WindowMode::Exclusive, NearestModeRect(index, c), out ? out->desktop : gpu::Rect{});
   } else if (out) {
     Place(window, gpu::WindowMode::Borderless, out->desktop, out->desktop);
   }

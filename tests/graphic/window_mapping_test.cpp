@@ -116,6 +116,17 @@ TEST(ConfiguredOutputTest, DeviceCreationKeepsAKnownOutputAndTakesTheFirstForAnU
   RebuildOutputList();
 }
 
+// The device's back buffer is at least 32 x 32 whatever size was asked for.
+TEST(ConfiguredOutputTest, ABackBufferOf20x20Becomes32x32) {
+  SetMainWindowHandle(nullptr);
+  ASSERT_TRUE(CreateGraphicDevice(20, 20));
+  int w = 0, h = 0;
+  GetGraphicDevice()->BackBufferSize(&w, &h);
+  EXPECT_EQ(w, 32);
+  EXPECT_EQ(h, 32);
+  ReleaseGraphicDevice();
+}
+
 class MouseTest : public RecordingGraphicTest {};
 
 TEST_F(MouseTest, PointerMapsThroughTheLetterbox) {
