@@ -137,5 +137,4 @@ uint32_t MaxFpsFromEnvironment();
 // when it is not set or not such a size.
 bool HeadlessFrameFromEnvironment(int* width, int* height);
 
-
 }  // namespace gumo::host
