@@ -5,9 +5,9 @@
 //   built, OnInputStart) and 7 (input loop); it leaves with GoToMenu / BackMenu.
 // - Each update, in this order: the frame's footer follows the device in use; the pre-step
 //   (repeat gate counts, a pending RefreshCursor runs once no direction is held); then in state 7,
-//   unless a motion wait holds the input or input is not accepted: a click over an area of
-//   HitTestPointer is taken and ends the step (its button is pressed in the next frame; the input
-//   layer also reports the click as decide, which would otherwise act first); decide gives OnAction(0),
+//   unless a motion wait holds the input or input is not accepted: the frame's left click is taken
+//   (the input layer also reports it as decide): over an area of HitTestPointer it ends the step
+//   and its button is pressed in the next frame, over no area it is dropped; decide gives OnAction(0),
 //   else B, X, Y, left shoulder, right shoulder give actions 1-5 (the first pressed wins); with
 //   none of them the base input loop moves the cursor and OnCursorMove may veto the move; last
 //   PostUpdate.
@@ -21,7 +21,8 @@
 //   while another is current closes that one first; the new one opens in the frame after the old
 //   one's close has been handled.
 // - While a popup is current the owner feeds it: the popup's cursor table replaces the owner's,
-//   decide/B/X/Y reach the popup's OnAction, cursor moves pass its OnCursorMove. A held left or
+//   decide/B/X/Y reach the popup's OnAction, cursor moves pass its OnCursorMove; a click that the
+//   popup's own update left is taken as on the screen (an area's button, else dropped). A held left or
 //   right steps a popup at most once every 8 frames (the repeat gate); RefreshCursor follows the
 //   release.
 // - A popup's result reaches OnPopupResult(index, result) exactly once, and the owner keeps its

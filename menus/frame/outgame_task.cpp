@@ -224,6 +224,8 @@ void OutgameTask::StopMoveCountdown() {
 bool OutgameTask::PointerStep(uint32_t* code) {
     if (g_pointer.rest > 0) {
         --g_pointer.rest;
+        // A click while the pointer rests is dropped, not passed on as decide.
+        if (!inputLock_ && state_ == kStateInputLoop) input_->TakeMouseClick(true);
         return false;
     }
     if (inputLock_ || pointerLock_ || state_ != kStateInputLoop) return false;
@@ -260,11 +262,12 @@ bool OutgameTask::PointerStep(uint32_t* code) {
 }
 
 bool OutgameTask::TakeClickOverArea() {
+    if (!input_->TakeMouseClick(true)) return false;
+    // Taken in every case: a click that no area answers has no effect (the input layer reports it
+    // as decide, which would otherwise act on whatever the cursor is on).
     if (g_pointer.rest > 0 || inputLock_ || pointerLock_ || state_ != kStateInputLoop) return false;
-    if (!input_->TakeMouseClick(false)) return false;
     const uint32_t hit = HitTestPointer(input_->GetPointerX(), input_->GetPointerY());
     if (hit == kHitNone) return false;
-    input_->TakeMouseClick(true);
     input_->KeepPointerDevice(ButtonOfHitCode(hit));
     // The press this click ends is answered by the kept button, not again on its release.
     pointerPressed_ = pointerCurrent_ = kHitNone;

@@ -21,7 +21,9 @@
 //   the pointer button over the same code; moving off in between cancels it. A mouse click over
 //   an area (hover code 1 or more) is taken from the frame and its button (decide for 1 and for
 //   items, B for 2, Y for 3) is pressed in the next frame through the pointer device; pointer
-//   handling then rests for 10 frames. The pointer state is shared by all menu screens.
+//   handling then rests for 10 frames; a click while it rests is dropped. A click over no area
+//   has no effect (the input layer's decide for it is taken away). The pointer state is shared by
+//   all menu screens.
 // - Time is frames; fades take 16 frames of the screen brightness.
 // - While the loading screen is up, a screen gives back its hold on it (the loads it waited for are
 //   done) and the display's origin returns to (0, 0).
@@ -214,11 +216,11 @@ protected:
     // The state-0 step: leave to the next scene.
     virtual void Leave();
     void RunInputLoop();
-    // This frame's click over an area of HitTestPointer, taken as the input loop's pointer step
-    // takes it (the area's button is pressed in the next frame), for a screen that reads its
-    // buttons before it runs the input loop: the input layer also reports a left click as decide.
-    // False, and the click stays, while the pointer step would not take it (resting, locked,
-    // outside the input loop) or over no area.
+    // This frame's left click, for a screen that reads its buttons before it runs the input loop
+    // (the input layer also reports a left click as decide). The click is always taken: over an
+    // area of HitTestPointer its button is pressed in the next frame and the answer is true; over
+    // no area, or while the pointer step would not take it (resting, locked, outside the input
+    // loop), it is dropped (false).
     bool TakeClickOverArea();
     // A running move countdown stops at 0.
     void StopMoveCountdown();

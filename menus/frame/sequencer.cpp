@@ -3,6 +3,7 @@
 #include "menus/frame/background.h"
 #include "menus/frame/menu_frame.h"
 #include "menus/frame/placeholder_screen.h"
+#include "src/game/online/online_menu_state.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/system/core/log.h"
@@ -279,13 +280,23 @@ void MainMenuSeq::CreateStartScreen(uint32_t start) {
         {kScreenBroadcast, {0, 1, 12, 30}, 4},
         {kScreenReplayPost, {0, 1, 12, 30, 31}, 5},
     };
+    // A start at the network top menu or at the main menu is a fresh entry to the online menus: the
+    // top menu and the room rule-type screen drop the entry modes of an earlier visit (a network
+    // error or a failed invitation may have ended that visit half way), so their panels come in
+    // afresh instead of with their "coming back" motions.
+    const auto resetOnlineEntryModes = [] {
+        Gumo::Online::SetClubPrevCursor(0);
+        Gumo::Online::SetNetTopMenuEntryMode(0);
+    };
     for (const auto& s : kStarts) {
         if (s.start != start) continue;
+        if (start == kScreenInternetMenu) resetOnlineEntryModes();
         for (uint32_t i = 0; i < s.count; ++i) Push(s.stack[i]);
         CreateScreen(stack_[count_ - 1]);
         return;
     }
     // Any other start, the main menu included.
+    resetOnlineEntryModes();
     Push(kScreenMainMenu);
     CreateScreen(kScreenMainMenu);
 }

@@ -18,6 +18,9 @@
 //   of such a screen go through the stack, and its state 0 switches no scene.
 // - MenuReturnMemory is the record through which screens tell the next sequencer where to resume
 //   after a match; the sequencer reads it at construction.
+// - A start at the network top menu or at the main menu (also the fallback of a start screen
+//   without a stack of its own) sets the entry modes of the network top menu and of the room
+//   rule-type screen to 0.
 // - While an accepted lobby invitation waits, the sequencer fades out, leaves the lobby and kills
 //   itself; its destructor hands over to the invitation's join.
 // - Main thread only; one sequencer at a time (reached by the static operations).

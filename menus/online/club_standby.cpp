@@ -281,13 +281,7 @@ public:
     uint32_t HitTestPointer(int x, int y) override {
         const float fx = static_cast<float>(x) / 1920.0f, fy = static_cast<float>(y) / 1080.0f;
         if (GetCurrentPopup() == kPopupPicker) {
-            auto* picker = static_cast<GreetingPicker*>(GetPopup(kPopupPicker));
-            const int32_t icon = picker->HitIcon(static_cast<float>(x), static_cast<float>(y));
-            if (icon >= 0 && !picker->IsInMotion()) {
-                if (icon != picker->GetCursor()) picker->OnCursorMove(icon);
-                return kHitItem + static_cast<uint32_t>(icon);
-            }
-            return kHitNone;
+            return static_cast<GreetingPicker*>(GetPopup(kPopupPicker))->HitTestPointer(x, y);
         }
         if (GetCurrentPopup() != -1 || !IsIdle()) return kHitNone;
         const Area* areas = buttonCount_ == 3 ? kAreas3 : kAreas2;

@@ -12,7 +12,7 @@
 // - Leave-lobby path: OK shows "leaving" without OK, closes an interrupted league match without a
 //   result, waits at least 60 frames for the last messages, leaves the lobby, then the top menu.
 // - Shut-down path: OK shows "stopping", stops the session, waits at least 60 frames and until it
-//   is idle, shows "stopped" with OK; that OK leads to the main menu.
+//   is idle, shows "stopped" with OK; that OK leads to the main menu, with its cursor on online.
 // - The back and leave-lobby paths pop the error entry; the shut-down path ends the session, which
 //   drops its error stack.
 // - An accepted lobby invitation while the window is open: the quickest teardown of the kind, a
@@ -75,6 +75,7 @@ constexpr uint32_t kBgmCue = 1;
 constexpr int32_t kLeaveWait = 60;
 constexpr int32_t kBusyLimit = 600;
 constexpr uint32_t kSceneMainMenu = 5;
+constexpr uint32_t kMainMenuOnlineItem = 4;
 constexpr FooterArea kOkArea{kButtonA, 0.366f, 0.595f, 0.622f, 0.734f};
 constexpr FooterArea kOkClickArea{kButtonA, 0.365f, 0.607f, 0.621f, 0.730f};
 constexpr MenuCursorLink kLinks[] = {{"ok_button", -1, -1, -1, -1, 0, 0, 0, 0, 0}};
@@ -343,6 +344,7 @@ private:
                 break;
             case 11:
                 if (!PressEnded()) break;
+                MarkMainMenuOnline();
                 if (link_ != nullptr) link_->ResetLobby();
                 CloseWindow(kSceneMainMenu);
                 step_ = 12;
@@ -378,6 +380,13 @@ private:
     void PlaceIndicator() {
         const CastTextValues anchor = ReadCastTextValues(ok_.GetCast(kOkAnchor));
         indicator_->Show(anchor.x, anchor.y);
+    }
+    // The main menu that opens after the shut-down starts with its cursor on the online item (the
+    // return memory's pending flag with the item; the sequencer's start keeps both).
+    static void MarkMainMenuOnline() {
+        MenuReturnMemory& memory = GetMenuReturnMemory();
+        memory.soloFlag = 1;
+        memory.cursor = kMainMenuOnlineItem;
     }
     void CloseWindow(uint32_t scene) {
         if (closing_) return;

@@ -5,6 +5,7 @@
 
 #include "menus/frame/menu_scene.h"
 #include "menus/frame/menu_tw_task.h"
+#include "menus/frame/outgame_task.h"
 #include "src/game/match/game_setting.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
@@ -24,6 +25,10 @@ constexpr float kIconAreas[kGreetingCount][4] = {
     {0.299f, 0.389f, 0.43f, 0.562f},  {0.438f, 0.369f, 0.572f, 0.546f}, {0.581f, 0.357f, 0.711f, 0.528f},
     {0.718f, 0.338f, 0.85f, 0.51f},   {0.129f, 0.604f, 0.26f, 0.771f},  {0.27f, 0.587f, 0.401f, 0.758f},
     {0.41f, 0.569f, 0.542f, 0.743f},  {0.549f, 0.554f, 0.683f, 0.727f}, {0.691f, 0.532f, 0.82f, 0.707f}};
+
+// The footer's back and decide hints under the picker.
+constexpr float kBackArea[4] = {0.733f, 0.892f, 0.769f, 0.935f};
+constexpr float kDecideArea[4] = {0.827f, 0.892f, 0.863f, 0.935f};
 
 void Play(TideWalkLayerHandle layer, const char* motion) {
     if (layer) layer.PlayAnimation(layer.GetAnimationId(motion), true);
@@ -82,6 +87,20 @@ int32_t GreetingPicker::HitIcon(float x, float y) const {
         if (fx >= a[0] && fx < a[2] && fy >= a[1] && fy < a[3]) return static_cast<int32_t>(i);
     }
     return -1;
+}
+
+uint32_t GreetingPicker::HitTestPointer(int x, int y) {
+    if (!IsOpen() || IsInMotion()) return kHitNone;
+    const int32_t icon = HitIcon(static_cast<float>(x), static_cast<float>(y));
+    if (icon >= 0) {
+        if (owner_->Input().IsMouseInUse() && icon != GetCursor() && OnCursorMove(icon)) owner_->SetCursor(icon);
+        return kHitItem + static_cast<uint32_t>(icon);
+    }
+    const float fx = static_cast<float>(x) / 1920.0f, fy = static_cast<float>(y) / 1080.0f;
+    auto in = [fx, fy](const float* a) { return fx > a[0] && fx < a[2] && fy > a[1] && fy < a[3]; };
+    if (in(greeting_picker::kBackArea)) return kHitCancel;
+    if (in(greeting_picker::kDecideArea)) return kHitDecide;
+    return kHitNone;
 }
 
 bool GreetingPicker::OnCursorMove(int32_t cursor) {

@@ -8,6 +8,8 @@
 // - Decide: the icon plays "press", the order is updated and written to the save, the popup
 //   closes with result 1 and the chosen id; back closes with result 2 and the chosen id stays -1.
 // - RequestClose (the room must go on) closes it with result 2 once its opening has ended.
+// - Pointer: hovering an icon moves the cursor to it, a click on it decides it; a click on the
+//   footer's back hint backs out, on its decide hint decides; a click anywhere else does nothing.
 //
 // Motions ("internet/standby_greeting.narc", or "menu/multi_standby_greeting.narc" outside internet
 //   mode; scene "standby_greeting", popup draw layer): "window_popup_bg" "in" (waited), "loop",
@@ -42,6 +44,11 @@ public:
     void RequestClose() { closeRequested_ = true; }
     // The icon under the pointer (target pixels), or -1.
     int32_t HitIcon(float x, float y) const;
+    // The pointer over the open picker as a hit code of the menu base (the waiting rooms answer
+    // their hit test with it while the picker is their popup): an icon decides (hovering it with
+    // the mouse in use puts the cursor, the owner's too, on it), the footer's back hint cancels,
+    // its decide hint decides; anything else answers nothing. Nothing while the picker moves.
+    uint32_t HitTestPointer(int x, int y);
 
     void OnOpen() override;
     void OnOpened() override;

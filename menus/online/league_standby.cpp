@@ -236,13 +236,7 @@ public:
     uint32_t HitTestPointer(int x, int y) override {
         const int32_t popup = GetCurrentPopup();
         if (popup == kPopupPicker) {
-            auto* picker = static_cast<GreetingPicker*>(GetPopup(kPopupPicker));
-            const int32_t icon = picker->HitIcon(static_cast<float>(x), static_cast<float>(y));
-            if (icon >= 0 && !picker->IsInMotion()) {
-                if (icon != picker->GetCursor()) picker->OnCursorMove(icon);
-                return kHitItem + static_cast<uint32_t>(icon);
-            }
-            return HitFooter(x, y);
+            return static_cast<GreetingPicker*>(GetPopup(kPopupPicker))->HitTestPointer(x, y);
         }
         if (popup != -1) return kHitNone;
         if (!IsInputAccepted() || !netReady_ || !introDone_) return kHitNone;
@@ -256,17 +250,6 @@ public:
             if (a.id == 98) return kHitCancel;
             if (a.id == 99) return kHitDecide;
             return kHitNone;
-        }
-        return kHitNone;
-    }
-
-    // The footer's back and decide buttons.
-    static uint32_t HitFooter(int x, int y) {
-        const float fx = static_cast<float>(x) / 1920.0f, fy = static_cast<float>(y) / 1080.0f;
-        for (const Area& a : kAreas) {
-            if (fx < a.l || fx >= a.r || fy < a.t || fy >= a.b) continue;
-            if (a.id == 98) return kHitCancel;
-            if (a.id == 99) return kHitDecide;
         }
         return kHitNone;
     }

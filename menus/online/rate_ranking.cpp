@@ -15,6 +15,15 @@
 // - Focus: the tab bar (left and right change the tab, down enters a list with rows, back leaves)
 //   or the list (up and down move the cursor and scroll by one, up on the first row returns to
 //   the tab bar, back returns to the tab bar, the extra button opens the row's profile).
+// - Decide on the tab bar plays the tab's "press" and moves the focus to the list when it ends.
+// - Rows: hidden until every board is read, then they come in one after another (each once the row
+//   before has passed frame 2), and input is released once all five have started; they go out the
+//   same way when the screen leaves.
+// - Pointer (idle, no popup, no board request running, loading over): hovering a row moves the
+//   focus to the list and the cursor onto the row, hovering the tab bar moves the focus back; a
+//   click on the tab arrows changes the tab, on the list arrows scrolls past the visible rows, on
+//   the footer's hints acts as back, decide or the profile button (2048, also the P key). A click
+//   anywhere else does nothing.
 // - The store going offline raises the offline error every frame.
 // - Each tab read is logged with its rows' names ("online: rate ranking tab T: N rows: ...").
 //
@@ -41,6 +50,7 @@
 #include "menus/online/online_link.h"
 #include "menus/online/online_screens.h"
 #include "menus/online/online_tables.h"
+#include "menus/online/pointer_areas.h"
 #include "src/game/online/online_records.h"
 #include "src/game/rules/player/rule_block.h"
 #include "src/graphic/text/message_manager.h"
@@ -76,7 +86,30 @@ constexpr MenuCursorLink kLinks[] = {
     {"right", -1, -1, -1, -1, 0, 0, 0, 0, 0},
 };
 constexpr MenuCursorLinkTable kLinkTable = MakeLinkTable(kLinks);
-enum WaitId : uint32_t { kWaitIn = 0, kWaitOut = 1 };
+enum WaitId : uint32_t { kWaitIn = 0, kWaitOut = 1, kWaitTabPress = 9 };
+// Pointer areas: the five rows (ids 0-4), the tab arrows and the tab bar, the list arrows, and the
+// footer's back, decide and profile hints.
+enum AreaId : int32_t {
+    kAreaTabLeft = 10,
+    kAreaTabRight = 11,
+    kAreaTabBar = 20,
+    kAreaListUp = 95,
+    kAreaListDown = 96,
+    kAreaBack = 98,
+    kAreaDecide = 99,
+    kAreaProfile = 100,
+};
+constexpr PointerArea kAreas[] = {
+    {kAreaTabLeft, 0.022f, 0.25f, 0.049f, 0.31f},  {kAreaTabRight, 0.446f, 0.25f, 0.473f, 0.31f},
+    {0, 0.0f, 0.398f, 0.44f, 0.458f},              {1, 0.0f, 0.476f, 0.44f, 0.538f},
+    {2, 0.0f, 0.557f, 0.44f, 0.619f},              {3, 0.0f, 0.639f, 0.44f, 0.698f},
+    {4, 0.0f, 0.718f, 0.44f, 0.778f},              {kAreaTabBar, 0.064f, 0.24f, 0.42f, 0.302f},
+    {kAreaListUp, 0.194f, 0.336f, 0.234f, 0.374f}, {kAreaListDown, 0.189f, 0.792f, 0.231f, 0.84f},
+    {kAreaBack, 0.733f, 0.892f, 0.769f, 0.935f},   {kAreaDecide, 0.827f, 0.892f, 0.863f, 0.935f},
+    {kAreaProfile, 0.634f, 0.892f, 0.658f, 0.935f},
+};
+constexpr uint8_t kKeyP = 0x19;  // the profile of the cursor row
+constexpr float kRowStartFrame = 2.0f;  // a row of the cascade starts once the one before passed it
 
 void Play(TideWalkLayerHandle layer, const char* motion, bool restart = true) {
     if (layer) layer.PlayAnimation(layer.GetAnimationId(motion), restart);
@@ -226,8 +259,8 @@ public:
         if (loadState_ != 1) return;
         if (action == kActionDecide && focusTabs_ && paging_[tab_].rows > 0) {
             Play(tabs_, TabMotion("press").c_str());
+            WaitMotionByName(GetScenePlayer(), "setting_panel", kWaitTabPress);
             PlaySe(kSeDecide);
-            LeaveTabMode();
         } else if (action == kActionCancel) {
             PlaySe(kSeBack);
             if (focusTabs_) {
@@ -244,6 +277,7 @@ public:
 
     bool OnWaitMotionEnd(const char*, uint32_t id) override {
         if (id == kWaitOut) BackMenu();
+        if (id == kWaitTabPress) LeaveTabMode();
         return false;
     }
 
@@ -256,7 +290,13 @@ public:
             link_->RaiseOfflineError();
             return;
         }
+        Pointer();
         CommonPopupOwnerMenuTask::Update();
+        if (rowsShown_ && !inputReleased_) {
+            inputReleased_ = true;
+            SetInputLock(false);
+        }
+        StepRowCascade();
         if (pendingPanel_ >= 0) {
             PlaceGuide();
             bool ended = true;
@@ -290,6 +330,66 @@ private:
         return std::string(base) + (hometown_ >= 1 && hometown_ <= 182 ? std::to_string(tab_) : "_no_syussin" + std::to_string(tab_));
     }
 
+    // The pointer and the P key, before the base reads the buttons (idle, no popup open, no board
+    // request running, every board read or given up). Hovering a row moves the focus to the list
+    // and the cursor onto the row (once per row entered), hovering the tab bar takes the focus back
+    // to it; a click on the tab arrows changes the tab, on the list arrows scrolls past the visible
+    // rows, on the footer's hints acts as back, decide or the profile button. A click anywhere
+    // else does nothing.
+    void Pointer() {
+        if (loadState_ != 1 || !IsIdle() || GetCurrentPopup() >= 0 || (link_ != nullptr && link_->IsLeaderboardBusy()))
+            return;
+        CommonInput& in = Input();
+        const bool click = in.TakeMouseClick(true);
+        const int32_t hit = HitPointerArea(in, kAreas);
+        TabPaging& p = paging_[tab_];
+        if (in.IsMouseInUse()) {
+            if (hit >= 0 && hit < 5) {
+                bool listFocused = !focusTabs_;
+                if (!listFocused && LeaveTabMode()) {
+                    PlaySe(kSeCursor);
+                    listFocused = true;
+                }
+                if (listFocused && hit != lastHit_ && p.top + hit < p.rows) {
+                    const int32_t before = p.cursor;
+                    MoveListCursor(p.top + hit - p.cursor, true);
+                    ShowSelectedRow();
+                    if (p.cursor != before) PlaySe(kSeCursor);
+                }
+            } else if (hit == kAreaTabBar && !focusTabs_) {
+                EnterTabMode();
+                PlaySe(kSeCursor);
+            }
+        }
+        if (click) {
+            switch (hit) {
+                case kAreaTabLeft:
+                case kAreaTabRight:
+                    focusTabs_ = true;
+                    in.KeepPointerDevice(hit == kAreaTabLeft ? kButtonLeft : kButtonRight);
+                    break;
+                case kAreaListUp:
+                    if (p.top > 0) {
+                        p.cursor = p.top;
+                        in.KeepPointerDevice(kButtonUp);
+                    }
+                    break;
+                case kAreaListDown:
+                    if (p.top + p.visible < p.rows) {
+                        p.cursor = p.top + p.visible - 1;
+                        in.KeepPointerDevice(kButtonDown);
+                    }
+                    break;
+                case kAreaBack: in.KeepPointerDevice(kButtonB); break;
+                case kAreaDecide: in.KeepPointerDevice(kButtonA); break;
+                case kAreaProfile: in.KeepPointerDevice(kButtonY); break;
+                default: break;
+            }
+        }
+        lastHit_ = hit;
+        if (in.IsKeyTriggered(kKeyP)) in.KeepPointerDevice(kButtonY);
+    }
+
     void PlayScreenMotion(bool in) {
         pendingPanel_ = in ? kWaitIn : kWaitOut;
         for (auto& p : panels_) Play(p, in ? kMotionIn : kMotionOut, false);
@@ -301,14 +401,49 @@ private:
         } else {
             Play(comp_, kMotionOut);
         }
-        for (auto& r : rows_) {
-            if (in) {
-                r.SetVisible(true);
-                Play(r, "in_no_data");
-            } else {
-                Play(r, "out_off");
-            }
+        rowsIn_ = in;
+        rowAnim_ = -1;
+        if (in) {
+            for (auto& r : rows_) r.SetVisible(false);
+        } else {
+            rowCascadePending_ = true;
         }
+    }
+
+    // The rows come in (or go out) one after another: each starts once the row before it has
+    // passed frame 2; the cursor row of a focused list plays the "on" motion, rows past the tab's
+    // rows the "no data" one. Only once every board was read (else the rows stay hidden).
+    void StepRowCascade() {
+        if (!rowCascadePending_ || !loaded_) return;
+        if (rowsStale_) {
+            RefreshRows();
+            rowsStale_ = false;
+        }
+        if (rowAnim_ < 0) {
+            rowAnim_ = 0;
+            StartRow(0);
+            return;
+        }
+        const TideWalk::Layer* running = rows_[rowAnim_].Get();
+        if (running != nullptr && running->GetFrame() <= kRowStartFrame) return;
+        if (++rowAnim_ < 5) {
+            StartRow(rowAnim_);
+            return;
+        }
+        rowAnim_ = -1;
+        rowCascadePending_ = false;
+        rowsShown_ = true;
+        if (!leaving_) MoveListCursor(0, false);
+    }
+    void StartRow(int32_t pos) {
+        const TabPaging& p = paging_[tab_];
+        const bool on = !focusTabs_ && p.top + pos == p.cursor;
+        const bool noData = pos >= p.visible;
+        static constexpr const char* kIn[3] = {"in_on", "in_no_data", "in_off"};
+        static constexpr const char* kOut[3] = {"out_on", "out_no_data", "out_off"};
+        const int kind = on ? 0 : noData ? 1 : 2;
+        Play(rows_[pos], (rowsIn_ ? kIn : kOut)[kind]);
+        rows_[pos].SetVisible(true);
     }
 
     void LeaveScreen() {
@@ -360,6 +495,7 @@ private:
                 } else {
                     log::Warn("online: rate ranking board %d could not be loaded", loadBoard_);
                     SetInputLock(false);
+                    rowCascadePending_ = true;
                     OpenPopup(2);
                     loadState_ = 1;
                 }
@@ -371,10 +507,11 @@ private:
                 if (loadFrames_ <= kLoadMinimum) break;
                 if (PopupController* p = GetPopup(0)) p->Close();
                 loaded_ = true;
+                rowsStale_ = true;
                 SetRegistrationCount(totals_[tab_]);
                 RefreshRows();
                 MoveListCursor(0, !focusTabs_);
-                SetInputLock(false);
+                rowCascadePending_ = true;
                 loadState_ = 1;
                 break;
             case 0:
@@ -618,6 +755,13 @@ private:
     bool focusTabs_ = true;
     bool loaded_ = false;
     bool leaving_ = false;
+    bool rowsStale_ = false;
+    bool rowCascadePending_ = false;
+    bool rowsIn_ = true;
+    bool rowsShown_ = false;
+    bool inputReleased_ = false;
+    int32_t rowAnim_ = -1;
+    int32_t lastHit_ = -1;
 };
 
 }  // namespace

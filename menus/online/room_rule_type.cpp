@@ -13,6 +13,9 @@
 //   the hint button (Y, key H) closes it.
 // - The first time ever, an explanation (popup 0) opens when the panels have entered; the flag
 //   that it was shown is written to the save at once.
+// - Pointer (idle, no screen motion, no popup): hovering a panel moves the cursor to it; a click on
+//   a panel or the footer's decide hint decides, on its hint entry opens or closes the hint
+//   window, on its back hint backs out; a click anywhere else does nothing.
 // - Offline, the offline error is raised every frame and nothing else happens.
 //
 // States: the base's (7 input loop); screenWait_ -1 none, 0 entering, 1 leaving.
@@ -26,6 +29,7 @@
 #include "menus/frame/menu_scene.h"
 #include "menus/frame/text_placement.h"
 #include "menus/internet/internet_popup.h"
+#include "menus/online/pointer_areas.h"
 #include "menus/online/room_screens.h"
 #include "menus/online/room_ui.h"
 #include "src/game/match/game_setting.h"
@@ -55,6 +59,14 @@ constexpr MenuCursorLink kLinks[] = {
     {"fever_panel", -1, -1, 0, 0, 0, 0, 0, 0, 0},
 };
 constexpr MenuCursorLinkTable kLinkTable = MakeLinkTable(kLinks);
+
+// Pointer areas: the two panels (0, 1) and the footer's hint, decide and back hints.
+enum AreaId : int32_t { kAreaHint = 50, kAreaDecide = 97, kAreaBack = 98 };
+constexpr PointerArea kAreas[] = {
+    {0, 0.04f, 0.221f, 0.49f, 0.69f},          {1, 0.51f, 0.16f, 0.95f, 0.633f},
+    {kAreaHint, 0.641f, 0.892f, 0.662f, 0.931f}, {kAreaDecide, 0.826f, 0.892f, 0.863f, 0.935f},
+    {kAreaBack, 0.73f, 0.889f, 0.769f, 0.935f},
+};
 
 enum WaitId : uint32_t { kWaitIn = 0, kWaitOut = 1, kWaitPress = 2, kWaitOn = 3, kWaitHintIn = 4, kWaitHintOut = 5 };
 enum ExitKind : uint32_t { kExitNone = 0, kExitBack = 1, kExitList = 2 };
@@ -95,6 +107,7 @@ public:
     void Update() override {
         if (!CheckOnline()) return;
         if (Input().IsKeyTriggered(kKeyH) && IsIdle()) OnAction(kActionY, GetCursor());
+        Pointer();
         CommonPopupOwnerMenuTask::Update();
         if (screenWait_ >= 0) PutText(messagesA_, "message_window", "sysfont0", kMessages[cursor_]);
         if (hintTextPending_) PutText(messagesB_, "window_hint", "sysfont1", kHints[cursor_]);
@@ -107,22 +120,6 @@ public:
                 OnWaitMotionEnd(nullptr, static_cast<uint32_t>(id));
             }
         }
-    }
-
-    // The pointer over a panel: a hover moves the cursor there, a click on the cursor's panel
-    // decides it.
-    uint32_t HitTestPointer(int x, int y) override {
-        if (hintOpen_ || screenWait_ >= 0) return kHitNone;
-        int32_t at = -1;
-        if (x >= 120 && x <= 920 && y >= 235 && y <= 755) at = 0;
-        if (x >= 980 && x <= 1800 && y >= 182 && y <= 682) at = 1;
-        if (at < 0) return kHitNone;
-        if (Input().IsMouseInUse() && static_cast<uint32_t>(at) != cursor_) {
-            MoveCursor(at, static_cast<int32_t>(cursor_));
-            OnCursorMove(at);
-            return kHitNone;
-        }
-        return kHitDecide;
     }
 
     bool OnCursorMove(int32_t panel) override {
@@ -220,6 +217,20 @@ public:
     uint32_t cursor() const { return cursor_; }
 
 private:
+    // The pointer, before the base reads the buttons (idle, no screen motion, no popup): hovering a
+    // panel moves the cursor to it; a click on a panel or on the footer's decide hint decides, on
+    // the hint's hint opens or closes the hint window, on the back hint goes back. A click anywhere
+    // else does nothing.
+    void Pointer() {
+        if (!IsIdle() || screenWait_ >= 0 || GetCurrentPopup() >= 0) return;
+        CommonInput& in = Input();
+        const bool click = in.TakeMouseClick(true);
+        const int32_t hit = HitPointerArea(in, kAreas);
+        if (in.IsMouseInUse() && (hit == 0 || hit == 1) && hit != static_cast<int32_t>(cursor_) && OnCursorMove(hit))
+            SetCursor(hit);
+        if (!click || hit < 0) return;
+        in.KeepPointerDevice(hit == kAreaHint ? kButtonY : hit == kAreaBack ? kButtonB : kButtonA);
+    }
     void ShowExplanationOnce() {
         uint8_t* flags = Gumo::GetGameProgressFlags();
         uint32_t word = 0;

@@ -4,6 +4,7 @@
 #include "menus/frame/menu_tw_task.h"
 #include "menus/frame/text_placement.h"
 #include "menus/internet/layer_list.h"
+#include "menus/online/pointer_areas.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/graphic/tidewalk/scene_player.h"
@@ -27,6 +28,7 @@ constexpr MenuCursorLink kLinks[] = {
     {"miru", -1, -1, 0, 0, 0, 0, 0, 0, 0},
 };
 constexpr MenuCursorLinkTable kLinkTable = MakeLinkTable(kLinks);
+constexpr online::PointerArea kAreas[] = {{0, 0.263f, 0.316f, 0.44f, 0.56f}, {1, 0.555f, 0.324f, 0.729f, 0.563f}};
 
 void Play(const TideWalkLayerHandle& layer, const char* motion, bool restart) {
     if (layer) const_cast<TideWalkLayerHandle&>(layer).PlayAnimation(layer.GetAnimationId(motion), restart);
@@ -34,7 +36,8 @@ void Play(const TideWalkLayerHandle& layer, const char* motion, bool restart) {
 
 class PostPopup final : public PopupController {
 public:
-    PostPopup(TideWalkScenePlayer* player, CommonPopupOwnerMenuTask* owner) : PopupController(player, &kLinkTable, true) {
+    PostPopup(TideWalkScenePlayer* player, CommonPopupOwnerMenuTask* owner)
+        : PopupController(player, &kLinkTable, true), owner_(owner) {
         text_ = new MessageManager(owner, 1, 512);
         text_->SetDrawLayer(kTextDrawLayer);
         text_->ClearShadow();
@@ -104,6 +107,7 @@ public:
         }
     }
     void Update() override {
+        if (IsOpen() && !IsInMotion() && !answered_) Pointer();
         PopupController::Update();
         if (layoutPending_) Place();
     }
@@ -141,12 +145,25 @@ private:
         const TideWalk::Layer* l = window_.Get();
         if (l == nullptr || l->IsAnimationEnded() || l->IsLooping()) layoutPending_ = false;
     }
+    // Hovering a button selects it (the owner's cursor follows); a click over either button decides
+    // the selected one. A click elsewhere is left to the owner, which drops it.
+    void Pointer() {
+        CommonInput& in = owner_->Input();
+        const int32_t hit = online::HitPointerArea(in, kAreas);
+        if (hit < 0) return;
+        if (in.IsMouseInUse() && hit != selected_ && OnCursorMove(hit)) {
+            SetCursor(hit);
+            owner_->SetCursor(hit);
+        }
+        if (in.TakeMouseClick(true)) OnAction(CommonMenuTWTask::kActionDecide, selected_);
+    }
     void ShowDescription() {
         PutMessageInCastBox(text_, ReadCastTextValues(window_.GetCast("sysfont1")), 0, selected_ == 0 ? kMessagePost : kMessageWatch, 0,
                             kTextDrawLayer);
         text_->SetVisible(true);
     }
 
+    CommonPopupOwnerMenuTask* owner_;
     InternetTideWalkExt lists_{1};
     TideWalkLayerHandle window_;
     TideWalkLayerHandle buttons_[2];

@@ -13,6 +13,10 @@
 // - A remembered position that no longer fits the list is brought into it.
 // - The store going offline raises the offline error every frame and nothing else happens.
 // - Moves are refused past either end of the list (no sound, no arrow motion).
+// - Pointer (idle, no popup open): hovering a row with a replay brings the cursor onto it; a click
+//   on it decides it, on an arrow scrolls past the visible rows, on the footer's back and decide
+//   hints acts as those buttons; a click anywhere else, or on a row without a replay, does
+//   nothing. The posting popup takes its own clicks.
 //
 // States: 1 idle, 2 ask for the saved headers, 3 wait and build the list (then the screen comes
 //   in), 6 start the post (popup 5), 7 wait for it (120 to 3600 frames), 8 and 9 the ranking's post
@@ -40,6 +44,7 @@
 #include "menus/internet/internet_popup.h"
 #include "menus/internet/layer_list.h"
 #include "menus/online/online_link.h"
+#include "menus/online/pointer_areas.h"
 #include "menus/station/post_popup.h"
 #include "menus/station/station_link.h"
 #include "menus/station/station_screens.h"
@@ -81,6 +86,15 @@ enum State : uint32_t {
     kReadReplay = 11,
     kReadWait = 12,
 };
+// Pointer areas: the six rows (ids 0-5), the list's arrows and the footer's hints.
+enum AreaId : int32_t { kAreaUp = 20, kAreaDown = 21, kAreaBack = 98, kAreaDecide = 99 };
+constexpr online::PointerArea kAreas[] = {
+    {0, 0.0f, 0.311f, 0.331f, 0.372f}, {1, 0.0f, 0.395f, 0.333f, 0.453f}, {2, 0.0f, 0.476f, 0.332f, 0.533f},
+    {3, 0.0f, 0.556f, 0.332f, 0.617f}, {4, 0.0f, 0.636f, 0.331f, 0.692f}, {5, 0.0f, 0.715f, 0.331f, 0.776f},
+    {kAreaUp, 0.15f, 0.258f, 0.188f, 0.294f},       {kAreaDown, 0.149f, 0.797f, 0.189f, 0.837f},
+    {kAreaBack, 0.734f, 0.892f, 0.765f, 0.933f},    {kAreaDecide, 0.826f, 0.892f, 0.862f, 0.93f},
+};
+
 enum PopupIndex : int32_t { kPopupMenu = 0, kPopupPosted = 2, kPopupFailed = 3, kPopupTimedOut = 4, kPopupWaiting = 5 };
 enum WaitId : uint32_t { kWaitIn = 0, kWaitOut = 1, kWaitPress = 2, kWaitRowUp = 3, kWaitRowDown = 4 };
 
@@ -390,27 +404,38 @@ private:
         }
     }
 
-    // The pointer over the rows: hovering a row with a replay moves the cursor there, a click
-    // decides it.
+    // The pointer, before the base reads the buttons (idle, no popup open: an open popup takes its
+    // own clicks). Hovering a row with a replay that is not the cursor's brings the cursor onto it
+    // by the list's own upward move (from the item below it); a click on such a row decides it, on
+    // the arrows scrolls by one row past the visible ones, on the footer's hints acts as back or
+    // decide. A click anywhere else, or on a row without a replay, does nothing.
     void Pointer() {
         if (state_ != kIdle || !IsIdle() || GetCurrentPopup() >= 0) return;
         CommonInput& in = Input();
-        float x = 0, y = 0;
-        in.GetPointerPosition(&x, &y);
-        int32_t hit = -1;
-        for (int r = 0; r < visible_ && hit < 0; ++r) {
-            float at[2] = {}, size[2] = {};
-            rows_[r].GetCast("null_list_offset").GetWorldRect(at, size);
-            if (x >= at[0] && x < at[0] + size[0] && y >= at[1] && y < at[1] + size[1]) hit = r;
+        const bool click = in.TakeMouseClick(true);
+        const int32_t hit = online::HitPointerArea(in, kAreas);
+        const int32_t top = pos_.top;
+        // The cursor set to an item and moved up by one: the move lands on the item above it.
+        auto landAbove = [&](int32_t item) {
+            if (item < 1 || item > count_) return;
+            pos_.cursor = item - top;
+            OnCursorMove(1);
+        };
+        if (hit >= 0 && hit < kPostRows) {
+            const int32_t item = top + hit;
+            if (item >= count_) return;
+            if (in.IsMouseInUse() && item != top + pos_.cursor) landAbove(item + 1);
+            if (click) in.KeepPointerDevice(kButtonA);
+            return;
         }
-        if (hit < 0 || pos_.top + hit >= count_) return;
-        if (in.IsMouseInUse() && hit != pos_.cursor) {
-            pos_.cursor = hit;
-            MoveCursor(0, true);
-            ShowReplayInfo(pos_.top + pos_.cursor);
-            PlaySe(kSeCursor);
+        if (!click) return;
+        switch (hit) {
+            case kAreaUp: landAbove(top); break;
+            case kAreaDown: landAbove(top + kPostRows + 1); break;
+            case kAreaBack: in.KeepPointerDevice(kButtonB); break;
+            case kAreaDecide: in.KeepPointerDevice(kButtonA); break;
+            default: break;
         }
-        if (in.TakeMouseClick(true)) OnAction(kActionDecide, 0);
     }
 
     void SetUpPlayback() {

@@ -12,6 +12,10 @@
 // - Actions are taken only in states 1 and 2 and while the data manager is idle: decide (download
 //   and watch the row), back, X (the posting screen), Y (the poster's profile), the shoulders (the
 //   previous and the next list, 0 -> 1 -> 2 -> 3 -> 0).
+// - Pointer (states 1 and 2, idle, no popup, data manager idle): hovering a row with an entry puts
+//   the cursor on it; a click on a row decides it, on the hints of the footer or the arrows acts
+//   as their buttons (previous and next list, profile, posting screen, back, decide, up, down);
+//   a click anywhere else, or on a row without an entry, does nothing.
 // - A failed load or download shows popup 2, whose closing leaves the screen; the store going
 //   offline while idle raises the offline error.
 // - The first visit shows the explanation popup once (progress flag 103 of the game save).
@@ -43,6 +47,7 @@
 #include "menus/internet/layer_list.h"
 #include "menus/online/list_owner.h"
 #include "menus/online/online_link.h"
+#include "menus/online/pointer_areas.h"
 #include "menus/station/station_link.h"
 #include "menus/station/station_screens.h"
 #include "menus/station/station_tables.h"
@@ -77,6 +82,28 @@ constexpr float kTvSwapFrame = 9.0f;
 constexpr size_t kReplayImageSize = 92784;
 constexpr int32_t kPresenceStation = 13;
 constexpr uint8_t kKeyP = 0x19, kKeyR = 0x13, kKeyLeft = 0xCB, kKeyRight = 0xCD;  // key codes
+
+// Pointer areas: the eight rows (ids 0-7), then the footer's hints and the list's arrows.
+enum AreaId : int32_t {
+    kAreaPrevList = 50,
+    kAreaNextList = 51,
+    kAreaUp = 52,
+    kAreaDown = 53,
+    kAreaProfile = 60,
+    kAreaPosting = 61,
+    kAreaBack = 98,
+    kAreaDecide = 99,
+};
+constexpr online::PointerArea kAreas[] = {
+    {0, 0.0f, 0.279f, 0.334f, 0.324f},     {1, 0.0f, 0.344f, 0.335f, 0.395f},
+    {2, 0.0f, 0.411f, 0.333f, 0.459f},     {3, 0.001f, 0.481f, 0.333f, 0.521f},
+    {4, 0.0f, 0.545f, 0.334f, 0.595f},     {5, 0.0f, 0.612f, 0.335f, 0.664f},
+    {6, 0.0f, 0.679f, 0.335f, 0.728f},     {7, 0.0f, 0.744f, 0.334f, 0.794f},
+    {kAreaPrevList, 0.215f, 0.856f, 0.233f, 0.886f}, {kAreaNextList, 0.24f, 0.855f, 0.26f, 0.88f},
+    {kAreaUp, 0.149f, 0.217f, 0.183f, 0.253f},       {kAreaDown, 0.148f, 0.813f, 0.183f, 0.83f},
+    {kAreaProfile, 0.55f, 0.892f, 0.571f, 0.933f},   {kAreaPosting, 0.64f, 0.893f, 0.661f, 0.931f},
+    {kAreaBack, 0.734f, 0.892f, 0.765f, 0.933f},     {kAreaDecide, 0.826f, 0.892f, 0.862f, 0.93f},
+};
 
 enum State : uint32_t {
     kLoading = 0,
@@ -434,27 +461,37 @@ private:
         }
     }
 
-    // The pointer over the rows: hovering a row with an entry moves the cursor there (the view
-    // stays), a click decides it.
+    // The pointer, before the base reads the buttons: hovering a row with an entry puts the cursor
+    // on it (the view stays); a click presses the button its area stands for in the next frame
+    // (rows decide, the hints and arrows act as their buttons). A click outside every area, or on
+    // a row without an entry, does nothing.
     void Pointer() {
         if ((state_ != kShowing && state_ != kIdle) || !IsIdle() || GetCurrentPopup() >= 0 || (link_ != nullptr && link_->IsBusy()))
             return;
         CommonInput& in = Input();
-        float x = 0, y = 0;
-        in.GetPointerPosition(&x, &y);
-        int32_t hit = -1;
-        for (int r = 0; r < kBrowserRows && hit < 0; ++r) {
-            float at[2] = {}, size[2] = {};
-            layerLists_->GetLayer("list", r).GetCast("null_list_offset").GetWorldRect(at, size);
-            if (x >= at[0] && x < at[0] + size[0] && y >= at[1] && y < at[1] + size[1]) hit = r;
-        }
-        if (hit < 0 || list_->top() + hit >= count_) return;
-        if (in.IsMouseInUse() && hit != list_->cursor()) {
+        const bool click = in.TakeMouseClick(true);
+        const int32_t hit = online::HitPointerArea(in, kAreas);
+        const bool row = hit >= 0 && hit < kBrowserRows;
+        const bool rowHasItem = row && list_->top() + hit < count_;
+        if (in.IsMouseInUse() && rowHasItem && hit != list_->cursor()) {
             list_->SelectRow(hit, true);
             OnCursorMoved(Item());
             PlaySe(kSeCursor);
         }
-        if (in.TakeMouseClick(true)) OnAction(kActionDecide, 0);
+        if (!click) return;
+        switch (hit) {
+            case kAreaPrevList: in.KeepPointerDevice(kButtonLeftShoulder); break;
+            case kAreaNextList: in.KeepPointerDevice(kButtonRightShoulder); break;
+            case kAreaUp: OnCursorMove(1); break;
+            case kAreaDown: OnCursorMove(2); break;
+            case kAreaProfile: in.KeepPointerDevice(kButtonY); break;
+            case kAreaPosting: in.KeepPointerDevice(kButtonX); break;
+            case kAreaBack: in.KeepPointerDevice(kButtonB); break;
+            case kAreaDecide: in.KeepPointerDevice(kButtonA); break;
+            default:
+                if (rowHasItem) in.KeepPointerDevice(kButtonA);
+                break;
+        }
     }
 
     // ---- states ----

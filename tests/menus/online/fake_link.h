@@ -37,6 +37,7 @@ public:
     int offlineRaised = 0, stops = 0, starts = 0, leaves = 0, resets = 0, pops = 0, clears = 0, reports = 0;
     int signIns = 0, syncs = 0, searches = 0, leagueModes = 0, inviteJoins = 0, dropped = 0, friends = 0;
     std::vector<uint32_t> requestedBoards;
+    std::vector<uint64_t> userOverlays;  // the players whose profile overlay opened
     int allocations = 0, frees = 0;
     uint8_t lastMask = 0xff;
 
@@ -57,6 +58,7 @@ public:
     bool IsStoreOnline() override { return online; }
     void RaiseOfflineError() override { ++offlineRaised; }
     void OpenFriendsOverlay() override { ++friends; }
+    void OpenUserOverlay(uint64_t userId) override { userOverlays.push_back(userId); }
 
     bool IsSessionActive() override { return active; }
     bool IsSessionLocal() override { return active && local; }

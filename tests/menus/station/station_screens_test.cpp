@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "src/system/save/ext_save.h"
 #include "src/system/text/system_text.h"
 #include "tests/menus/frame/menu_golden.h"
+#include "tests/menus/online/facade_mouse.h"
 #include "tests/menus/online/fake_link.h"
 #include "tests/menus/station/fake_station.h"
 
@@ -56,7 +59,9 @@ public:
         *y = py;
     }
     bool TakeMouseClick(bool) override { return std::exchange(click, false); }
-    void KeepPointerDevice(uint32_t) override {}
+    // As the input layer does: kept buttons are pressed in the next frame.
+    void KeepPointerDevice(uint32_t bits) override { kept |= bits; }
+    uint32_t kept = 0;
     bool IsKeyboardInUse() override { return true; }
     bool IsMouseInUse() override { return px >= 0; }
     bool IsKeyTriggered(uint8_t code) override { return code == key; }
@@ -137,6 +142,7 @@ protected:
         std::memcpy(link_.replay.data(), watched.data(), 368);
     }
     void TearDown() override {
+        mouse_.reset();
         station::SetStationLink(nullptr);
         SetOnlineMenuLink(nullptr);
         for (uint32_t id : {kScreenBroadcast, kScreenReplayPost, kScreenReplayPost2}) RegisterMenuScreen(id, nullptr);
@@ -148,12 +154,16 @@ protected:
     // Frames without drawing (the roads need no pixels); Drawn() draws one for a capture.
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
+            const uint32_t kept = std::exchange(keys_.kept, 0);
+            keys_.press |= kept;
             Feed();
+            if (mouse_) mouse_->Read();
             SceneSwitcher::Step();
             TaskManager::Execute();
             ClearDrawLayerLists();
             TaskManager::DeleteKilled();
             online_.Tick();
+            keys_.press &= ~kept;
         }
     }
     test::Image Drawn() {
@@ -161,9 +171,10 @@ protected:
         Frame();
         return Capture();
     }
+    // The screens read the test's keys, or with a facade mouse their own input (the facade).
     void Feed() {
         if (MainMenuSeq* seq = MainMenuSeq::Get(); seq != nullptr && seq->GetCurrentScreen() != nullptr)
-            seq->GetCurrentScreen()->SetInput(&keys_);
+            seq->GetCurrentScreen()->SetInput(mouse_ ? nullptr : &keys_);
     }
     // Frames until the scene is requested (the frame of the request: the return slot is set).
     bool UntilRequested(uint32_t scene, int limit = 120) {
@@ -235,6 +246,7 @@ protected:
     testing::FakeOnlineLink online_;
     testing::FakeStationLink link_;
     Keys keys_;
+    std::unique_ptr<testing::FacadeMouse> mouse_;  // set: the screens play through the input facade
 };
 
 TEST_F(StationScreens, BrowserGolden) {
@@ -578,6 +590,177 @@ TEST_F(StationScreens, EveryLayerMotionAndCastIsGenerated) {
     }
     owner->Kill();
 }
+
+// ---- the pointer through the input facade ----
+
+struct Point {
+    float x, y;
+};
+constexpr Point Inside(float l, float t, float r, float b) { return {(l + r) / 2, (t + b) / 2}; }
+constexpr Point kNowhere = {0.6f, 0.8f};  // inside no area of the station's screens and popup
+
+struct Act {
+    enum Kind { kHover, kClick, kKey } kind;
+    Point at{};
+    uint8_t key = 0;
+};
+Act Hover(Point p) { return {Act::kHover, p}; }
+Act Click(Point p) { return {Act::kClick, p}; }
+Act Key(uint8_t code) { return {Act::kKey, {}, code}; }
+constexpr uint8_t kKeyReturn = 0x1C, kKeyRight = 0xCD;
+
+class StationPointer : public StationScreens {
+protected:
+    void UseFacade() { mouse_ = std::make_unique<testing::FacadeMouse>(); }
+    void Do(const Act& a) {
+        switch (a.kind) {
+            case Act::kHover:
+                mouse_->MoveTo(a.at.x, a.at.y);
+                Frames(3);
+                break;
+            case Act::kClick:
+                mouse_->MoveTo(a.at.x, a.at.y);
+                Frames(2);
+                mouse_->SetLeft(true);
+                Frames(1);
+                mouse_->SetLeft(false);
+                Frames(2);  // the click, then the button it kept
+                break;
+            case Act::kKey:
+                mouse_->SetKey(a.key, true);
+                Frames(1);
+                mouse_->SetKey(a.key, false);
+                Frames(1);
+                break;
+        }
+        for (int i = 0; i < 90 && Screen() != nullptr && !Screen()->IsIdle(); ++i) Frames(1);
+    }
+};
+
+// The browser starts on list 0 (ten replays, posters 100..109), on its first row.
+constexpr Point kBrowserRow[8] = {Inside(0, 0.279f, 0.334f, 0.324f),     Inside(0, 0.344f, 0.335f, 0.395f),
+                                  Inside(0, 0.411f, 0.333f, 0.459f),     Inside(0.001f, 0.481f, 0.333f, 0.521f),
+                                  Inside(0, 0.545f, 0.334f, 0.595f),     Inside(0, 0.612f, 0.335f, 0.664f),
+                                  Inside(0, 0.679f, 0.335f, 0.728f),     Inside(0, 0.744f, 0.334f, 0.794f)};
+constexpr Point kPrevList = Inside(0.215f, 0.856f, 0.233f, 0.886f);
+constexpr Point kNextList = Inside(0.24f, 0.855f, 0.26f, 0.88f);
+constexpr Point kBrowserUp = Inside(0.149f, 0.217f, 0.183f, 0.253f);
+constexpr Point kBrowserDown = Inside(0.148f, 0.813f, 0.183f, 0.83f);
+constexpr Point kProfile = Inside(0.55f, 0.892f, 0.571f, 0.933f);
+constexpr Point kPosting = Inside(0.64f, 0.893f, 0.661f, 0.931f);
+constexpr Point kBack = Inside(0.734f, 0.892f, 0.765f, 0.933f);
+constexpr Point kDecide = Inside(0.826f, 0.892f, 0.862f, 0.93f);
+
+struct BrowserCase {
+    const char* name;
+    std::vector<Act> acts;
+    int downloads;                   // replays downloaded (to be watched)
+    uint32_t downloadKind, downloadIndex;
+    std::vector<uint64_t> overlays;  // posters whose profile opened
+    uint32_t top;                    // the screen on top afterwards
+};
+
+class BrowserAreas : public StationPointer, public ::testing::WithParamInterface<BrowserCase> {};
+
+TEST_P(BrowserAreas, AreaActsAsThePartSays) {
+    const BrowserCase& c = GetParam();
+    UseFacade();
+    OpenBrowser();
+    for (const Act& a : c.acts) Do(a);
+    Frames(60);
+    EXPECT_EQ(link_.downloads, c.downloads);
+    if (c.downloads > 0) {
+        EXPECT_EQ(link_.downloadKind, c.downloadKind);
+        EXPECT_EQ(link_.downloadIndex, c.downloadIndex);
+    }
+    EXPECT_EQ(online_.userOverlays, c.overlays);
+    if (c.downloads == 0) EXPECT_EQ(Top(), c.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, BrowserAreas,
+    ::testing::Values(
+        // A row under the pointer takes the cursor; decide then watches it.
+        BrowserCase{"HoverRow", {Hover(kBrowserRow[3]), Key(kKeyReturn)}, 1, 0, 3, {}, kScreenBroadcast},
+        BrowserCase{"ClickRow", {Click(kBrowserRow[5])}, 1, 0, 5, {}, kScreenBroadcast},
+        BrowserCase{"ClickDecide", {Hover(kBrowserRow[4]), Click(kDecide)}, 1, 0, 4, {}, kScreenBroadcast},
+        // The list change hints: 0 -> 3 (previous) and 0 -> 1 (next).
+        BrowserCase{"ClickPreviousList", {Click(kPrevList), Key(kKeyReturn)}, 1, 3, 0, {}, kScreenBroadcast},
+        BrowserCase{"ClickNextList", {Click(kNextList), Key(kKeyReturn)}, 1, 1, 0, {}, kScreenBroadcast},
+        // The arrows move the cursor by one.
+        BrowserCase{"ClickUp", {Hover(kBrowserRow[2]), Click(kBrowserUp), Key(kKeyReturn)}, 1, 0, 1, {}, kScreenBroadcast},
+        BrowserCase{"ClickDown", {Click(kBrowserDown), Key(kKeyReturn)}, 1, 0, 1, {}, kScreenBroadcast},
+        // The profile hint: the poster of the cursor's replay.
+        BrowserCase{"ClickProfile", {Hover(kBrowserRow[2]), Click(kProfile)}, 0, 0, 0, {102}, kScreenBroadcast},
+        BrowserCase{"ClickPosting", {Click(kPosting)}, 0, 0, 0, {}, kScreenReplayPost2},
+        BrowserCase{"ClickBack", {Hover(kBrowserRow[2]), Click(kBack)}, 0, 0, 0, {}, kScreenInternetMenu},
+        // A click outside every area does nothing: the highlighted replay is not downloaded.
+        BrowserCase{"Miss", {Hover(kBrowserRow[2]), Click(kNowhere)}, 0, 0, 0, {}, kScreenBroadcast}),
+    [](const ::testing::TestParamInfo<BrowserCase>& info) { return std::string(info.param.name); });
+
+// The posting screen lists three saved replays, newest first: rows 0, 1, 2 are the replays the
+// data manager lists at 1, 2 and 0. Its popup: post (left) or watch (right).
+constexpr Point kPostRow[6] = {Inside(0, 0.311f, 0.331f, 0.372f), Inside(0, 0.395f, 0.333f, 0.453f),
+                               Inside(0, 0.476f, 0.332f, 0.533f), Inside(0, 0.556f, 0.332f, 0.617f),
+                               Inside(0, 0.636f, 0.331f, 0.692f), Inside(0, 0.715f, 0.331f, 0.776f)};
+constexpr Point kPostUp = Inside(0.15f, 0.258f, 0.188f, 0.294f);
+constexpr Point kPostDown = Inside(0.149f, 0.797f, 0.189f, 0.837f);
+constexpr Point kPostButton = Inside(0.263f, 0.316f, 0.44f, 0.56f);
+constexpr Point kWatchButton = Inside(0.555f, 0.324f, 0.729f, 0.563f);
+
+struct PostCase {
+    const char* name;
+    std::vector<Act> acts;
+    int32_t popup;        // the popup open afterwards (-1 none)
+    int posts, reads;     // replays posted, read to be watched
+    uint32_t postListed;  // the listing index of the posted replay
+    uint32_t top;
+};
+
+class PostingAreas : public StationPointer, public ::testing::WithParamInterface<PostCase> {
+protected:
+    void SetUp() override {
+        StationPointer::SetUp();
+        link_.saved = {Header(2, 1, 1, 10, u""), Header(4, 0, 9, 0, u"", {1, 2}), Header(2, 1, 5, 30, u"", {1})};
+    }
+};
+
+TEST_P(PostingAreas, AreaActsAsThePartSays) {
+    const PostCase& c = GetParam();
+    UseFacade();
+    OpenPosting();
+    for (const Act& a : c.acts) Do(a);
+    Frames(30);
+    auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+    ASSERT_NE(owner, nullptr);
+    if (c.popup >= 0 || (c.posts == 0 && c.reads == 0)) EXPECT_EQ(owner->GetCurrentPopup(), c.popup);
+    for (int i = 0; i < 300 && link_.posts == 0 && link_.reads == 0 && (c.posts > 0 || c.reads > 0); ++i) Frames(1);
+    EXPECT_EQ(link_.posts, c.posts);
+    EXPECT_EQ(link_.reads, c.reads);
+    if (c.posts > 0) EXPECT_EQ(link_.postListed, c.postListed);
+    if (c.posts == 0 && c.reads == 0) EXPECT_EQ(Top(), c.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, PostingAreas,
+    ::testing::Values(
+        // A row: the cursor goes there, a click decides it (the popup opens); the popup's post.
+        PostCase{"ClickRow", {Click(kPostRow[2]), Key(kKeyReturn)}, -1, 1, 0, 0, kScreenReplayPost},
+        PostCase{"HoverRowAndDecideHint", {Hover(kPostRow[1]), Click(kDecide), Key(kKeyReturn)}, -1, 1, 0, 2, kScreenReplayPost},
+        PostCase{"ClickRowOpensThePopup", {Click(kPostRow[1])}, 0, 0, 0, 0, kScreenReplayPost},
+        // A row without a replay does nothing.
+        PostCase{"ClickEmptyRow", {Click(kPostRow[4])}, -1, 0, 0, 0, kScreenReplayPost},
+        // Three replays fill no more than the rows: the arrows have nothing to scroll to.
+        PostCase{"ClickArrowsWithoutMoreRows", {Click(kPostDown), Click(kPostUp), Key(kKeyReturn), Key(kKeyReturn)}, -1, 1, 0, 1, kScreenReplayPost},
+        PostCase{"ClickBack", {Click(kBack)}, -1, 0, 0, 0, kScreenBroadcast},
+        // A click outside every area does nothing: no popup, nothing posted.
+        PostCase{"Miss", {Hover(kPostRow[2]), Click(kNowhere)}, -1, 0, 0, 0, kScreenReplayPost},
+        // The popup: hovering a button selects it, a click over a button decides the selected one.
+        PostCase{"PopupHoverWatch", {Key(kKeyReturn), Hover(kWatchButton), Key(kKeyReturn)}, -1, 0, 1, 0, kScreenReplayPost},
+        PostCase{"PopupClickWatch", {Key(kKeyReturn), Click(kWatchButton)}, -1, 0, 1, 0, kScreenReplayPost},
+        PostCase{"PopupClickPost", {Key(kKeyReturn), Key(kKeyRight), Click(kPostButton)}, -1, 1, 0, 1, kScreenReplayPost},
+        PostCase{"PopupMiss", {Key(kKeyReturn), Click(kNowhere)}, 0, 0, 0, 0, kScreenReplayPost}),
+    [](const ::testing::TestParamInfo<PostCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gumo::menu
