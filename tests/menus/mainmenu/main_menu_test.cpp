@@ -163,7 +163,8 @@ TEST_F(MainMenuTest, DiagonalMoveIsUndone) {
 
 // The footer's hints answer a click as their keys do: the click (which the input layer also
 // reports as decide) is taken and the hint's button is pressed in the next frame, so back leaves
-// for the title and decide opens the panel under the cursor. A click on no hint stays a decide.
+// for the title and decide opens the panel under the cursor. A click on no hint and no panel does
+// nothing.
 struct FooterClick {
     const char* what;
     float x, y;  // target pixels
@@ -176,7 +177,7 @@ const FooterClick kFooterClicks[] = {
     {"back hint's label", 1540, 1040, true, kScreenMainMenu},
     {"decide hint's key", 1640, 1040, false, kScreenSoloSelect},
     {"decide hint's label", 1850, 1040, false, kScreenSoloSelect},
-    {"the footer left of the hints", 1000, 1040, false, kScreenSoloSelect},
+    {"the footer left of the hints", 1000, 1040, false, kScreenMainMenu},
 };
 
 TEST_F(MainMenuTest, FooterHintsAnswerAClick) {

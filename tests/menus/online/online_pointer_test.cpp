@@ -4,6 +4,7 @@
 // that a network error or a failed invitation starts afresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -46,7 +47,9 @@ class OnlinePointerTest : public OnlineFixture {
 protected:
     void SetUp() override {
         OnlineFixture::SetUp();
-        std::memset(Gumo::GetGameProgressFlags() + 12, 0x30, 1);  // the first-visit notices were seen
+        // The first-visit notices (top menu, league entry, rule-type screen, main menu) were seen.
+        Gumo::GetGameProgressFlags()[12] |= 0x70;
+        Gumo::GetGameProgressFlags()[13] |= 0x01;
         link.active = true;
         link.profile.rate = 2000;
         *Gumo::GetGameSaveOptions() &= ~((3u << 19) | (7u << 21));
@@ -77,13 +80,15 @@ protected:
     bool Idle() { return TickUntil([] { return Screen() != nullptr && Screen()->IsIdle(); }); }
     void Do(const Act& a) {
         switch (a.kind) {
+            // A player's pointer rests a moment on what it moved to (a row's or panel's highlight
+            // motion runs meanwhile; a press during it is refused) before the button goes down.
             case Act::kHover:
                 mouse_->MoveTo(a.at.x, a.at.y);
-                Ticks(3);
+                Ticks(20);
                 break;
             case Act::kClick:
                 mouse_->MoveTo(a.at.x, a.at.y);
-                Ticks(2);
+                Ticks(20);
                 mouse_->SetLeft(true);
                 Tick();
                 mouse_->SetLeft(false);
@@ -133,6 +138,7 @@ TEST_P(TopMenuPointer, AreaActsAsThePartSays) {
     const TopCase& c = GetParam();
     SceneSwitcher::Start(kSceneNetworkTop);
     ASSERT_TRUE(Idle());
+    Ticks(2);  // the menu base reads where the pointer rests (a pointer resting there is no hover)
     ASSERT_EQ(Screen()->GetCursor(), 0);
     std::string pressed;
     for (const Act& a : c.acts) Do(a);
@@ -331,8 +337,17 @@ TEST_F(RateRankingPointerTest, RowsComeInAndGoOutOneAfterAnother) {
     };
     // Hidden while the boards load.
     for (TideWalk::Layer* l : rows()) EXPECT_TRUE(l->IsHidden());
+    // The rows in the order they started (the copies stand in the scene in an order of their own).
+    auto inStartOrder = [](std::vector<Start> starts) {
+        std::stable_sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) {
+            return (a.frame < 0 ? 1 << 30 : a.frame) < (b.frame < 0 ? 1 << 30 : b.frame);
+        });
+        return starts;
+    };
     std::vector<Start> in;
     watch("in_", &in, 400);
+    in = inStartOrder(in);
+    // Three rows of data, then two rows past the tab's rows.
     const char* kInMotions[5] = {"in_off", "in_off", "in_off", "in_no_data", "in_no_data"};
     ASSERT_GE(in[0].frame, 0) << "the rows never came in";
     for (int r = 0; r < 5; ++r) {
@@ -341,15 +356,27 @@ TEST_F(RateRankingPointerTest, RowsComeInAndGoOutOneAfterAnother) {
         if (r > 0) EXPECT_EQ(in[r].frame - in[r - 1].frame, 3);
     }
     ASSERT_TRUE(TickUntil([] { return Screen() != nullptr && Screen()->IsIdle(); }));
-    // Back from the tab bar: the rows go out in the same order.
+    // Back from the tab bar: the rows go out in the same order, for as long as the screen stays
+    // (it leaves once its panels have gone out).
     std::vector<Start> out;
     Do(Key(0x01));
-    watch("out_", &out, 40);
+    out.assign(5, Start{});
+    for (int f = 0; f < 40 && TopScreen() == kScreenRateRanking; ++f) {
+        const std::vector<TideWalk::Layer*> r = rows();
+        for (size_t i = 0; i < r.size() && i < 5; ++i) {
+            const char* m = r[i]->GetCurrentAnimationName();
+            if (out[i].frame < 0 && m != nullptr && std::string(m).rfind("out_", 0) == 0) out[i] = {m, f};
+        }
+        Tick();
+    }
+    out = inStartOrder(out);
     const char* kOutMotions[5] = {"out_off", "out_off", "out_off", "out_no_data", "out_no_data"};
-    for (int r = 0; r < 5; ++r) {
+    ASSERT_GE(out[2].frame, 0) << "fewer than three rows went out";
+    for (int r = 0; r < 5 && out[r].frame >= 0; ++r) {
         SCOPED_TRACE(r);
         EXPECT_EQ(out[r].motion, kOutMotions[r]);
-        if (r > 0) EXPECT_EQ(out[r].frame - out[r - 1].frame, 3);
+        // The first row started during the back press, before the watch began.
+        if (r > 0 && out[r - 1].frame > 0) EXPECT_EQ(out[r].frame - out[r - 1].frame, 3);
     }
 }
 

@@ -614,13 +614,15 @@ protected:
     void UseFacade() { mouse_ = std::make_unique<testing::FacadeMouse>(); }
     void Do(const Act& a) {
         switch (a.kind) {
+            // The pointer rests a moment on what it moved to (a row's highlight motion runs; a
+            // press during it is refused) before the button goes down.
             case Act::kHover:
                 mouse_->MoveTo(a.at.x, a.at.y);
-                Frames(3);
+                Frames(20);
                 break;
             case Act::kClick:
                 mouse_->MoveTo(a.at.x, a.at.y);
-                Frames(2);
+                Frames(20);
                 mouse_->SetLeft(true);
                 Frames(1);
                 mouse_->SetLeft(false);
