@@ -635,7 +635,11 @@ protected:
                 Frames(1);
                 break;
         }
+        // The player's next act comes once the screen is idle again and the motion this act
+        // started (a row's or a button's selection, an arrow's press) has run out: the lists
+        // refuse a press while a selection motion runs.
         for (int i = 0; i < 90 && Screen() != nullptr && !Screen()->IsIdle(); ++i) Frames(1);
+        Frames(20);
     }
 };
 
@@ -733,9 +737,12 @@ TEST_P(PostingAreas, AreaActsAsThePartSays) {
     OpenPosting();
     for (const Act& a : c.acts) Do(a);
     Frames(30);
-    auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
-    ASSERT_NE(owner, nullptr);
-    if (c.popup >= 0 || (c.posts == 0 && c.reads == 0)) EXPECT_EQ(owner->GetCurrentPopup(), c.popup);
+    // A replay read to be watched has left the menus for its playback by now.
+    if (c.reads == 0) {
+        auto* owner = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+        ASSERT_NE(owner, nullptr);
+        if (c.popup >= 0 || c.posts == 0) EXPECT_EQ(owner->GetCurrentPopup(), c.popup);
+    }
     for (int i = 0; i < 300 && link_.posts == 0 && link_.reads == 0 && (c.posts > 0 || c.reads > 0); ++i) Frames(1);
     EXPECT_EQ(link_.posts, c.posts);
     EXPECT_EQ(link_.reads, c.reads);
