@@ -70,6 +70,7 @@ void CommonMenuTWTask::PreStep() {
 
 void CommonMenuTWTask::EndUpdate() {
     PostUpdate();
+    EndClickUpdate();
     preStepDone_ = false;
 }
 
@@ -285,7 +286,12 @@ void CommonPopupOwnerMenuTask::FeedPopup(PopupController* p) {
     } else {
         RunInputLoop();
         if (cursorMoved) {
-            if (Input().GetDirectionHeld(0) != 0 && RepeatGatePasses() && p->OnCursorMove(GetCursor())) {
+            // Without a direction held the hover hit test moved the cursor: the popup may already
+            // have followed it (its own hit test), else it is asked as for a direction.
+            const bool byPointer = Input().GetDirectionHeld(0) == 0;
+            const bool accepted = byPointer ? p->GetCursor() == GetCursor() || p->OnCursorMove(GetCursor())
+                                            : RepeatGatePasses() && p->OnCursorMove(GetCursor());
+            if (accepted) {
                 p->SetCursor(GetCursor());
             } else {
                 SetCursor(GetPreviousCursor());

@@ -21,9 +21,10 @@
 //   while another is current closes that one first; the new one opens in the frame after the old
 //   one's close has been handled.
 // - While a popup is current the owner feeds it: the popup's cursor table replaces the owner's,
-//   decide/B/X/Y reach the popup's OnAction, cursor moves pass its OnCursorMove; a click that the
-//   popup's own update left is taken as on the screen (an area's button, else dropped). A held left or
-//   right steps a popup at most once every 8 frames (the repeat gate); RefreshCursor follows the
+//   decide/B/X/Y reach the popup's OnAction, cursor moves pass its OnCursorMove (a move of the
+//   hover hit test stands when the popup already took that cursor); a click that the popup's own
+//   update left is taken as on the screen (an area's button, else dropped). A held left or right
+//   steps a popup at most once every 8 frames (the repeat gate); RefreshCursor follows the
 //   release.
 // - A popup's result reaches OnPopupResult(index, result) exactly once, and the owner keeps its
 //   input (the result does not lock it). OnPopupClosed follows the close.

@@ -250,7 +250,7 @@ bool OutgameTask::PointerStep(uint32_t* code) {
         *code = pointerCurrent_;
         pointerPressed_ = pointerCurrent_ = kHitNone;
     }
-    const bool mouseClick = input_->TakeMouseClick(true);
+    const bool mouseClick = !clickTaken_ && input_->TakeMouseClick(true);
     // A click is the player's own act: it counts over whatever lies under a resting pointer too.
     if (mouseClick) g_pointer.hover = HitTestPointer(x, y);
     if (g_pointer.hover >= 1 && mouseClick) {
@@ -262,7 +262,8 @@ bool OutgameTask::PointerStep(uint32_t* code) {
 }
 
 bool OutgameTask::TakeClickOverArea() {
-    if (!input_->TakeMouseClick(true)) return false;
+    if (clickTaken_ || !input_->TakeMouseClick(true)) return false;
+    clickTaken_ = true;
     // Taken in every case: a click that no area answers has no effect (the input layer reports it
     // as decide, which would otherwise act on whatever the cursor is on).
     if (g_pointer.rest > 0 || inputLock_ || pointerLock_ || state_ != kStateInputLoop) return false;

@@ -220,8 +220,12 @@ protected:
     // (the input layer also reports a left click as decide). The click is always taken: over an
     // area of HitTestPointer its button is pressed in the next frame and the answer is true; over
     // no area, or while the pointer step would not take it (resting, locked, outside the input
-    // loop), it is dropped (false).
+    // loop), it is dropped (false). Once taken, the click is done with for this update: the input
+    // layer reports it to every reader of the frame, and the input loop's pointer step, run later
+    // in the same update, does not hit-test it again (an area's own effect would happen twice).
+    // The update ends with EndClickUpdate.
     bool TakeClickOverArea();
+    void EndClickUpdate() { clickTaken_ = false; }
     // A running move countdown stops at 0.
     void StopMoveCountdown();
     // The play music helper of the title and tournament screens: loads the cue on the channel
@@ -242,6 +246,7 @@ private:
     uint32_t pointerCurrent_ = 0;
     bool inputLock_ = false;
     bool pointerLock_ = false;
+    bool clickTaken_ = false;  // TakeClickOverArea took this update's click
     const MenuCursorLinkTable* links_ = nullptr;
     TideWalkScenePlayer* player_ = nullptr;
     ResTideWalkProject* project_ = nullptr;

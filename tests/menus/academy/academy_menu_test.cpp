@@ -442,8 +442,8 @@ TEST_F(AcademyMenuRoads, RestoresTheCursorAndGoesBack) {
 
 // The footer's hints answer a click as their keys do: the click (which the input layer also
 // reports as decide) is taken and the hint's button is pressed in the next frame, so back goes
-// back to the main menu and decide opens the lesson under the cursor. A click on no hint stays a
-// decide.
+// back to the main menu and decide opens the lesson under the cursor. A click on no hint and no
+// panel does nothing.
 struct FooterClick {
     const char* what;
     float x, y;    // target pixels
@@ -455,7 +455,7 @@ const FooterClick kFooterClicks[] = {
     {"back hint's label", 1540, 1040, kScreenMainMenu},
     {"decide hint's key", 1640, 1040, kScreenExitToLessons},
     {"decide hint's label", 1850, 1040, kScreenExitToLessons},
-    {"the footer left of the hints", 1000, 1040, kScreenExitToLessons},
+    {"the footer left of the hints", 1000, 1040, kScreenAcademyMenu},
 };
 
 TEST_F(AcademyMenuRoads, FooterHintsAnswerAClick) {

@@ -78,11 +78,11 @@ public:
         *y = pointerY;
     }
     // As the input layer does, a click taken also leaves this frame's decide (a test that presses
-    // decide with its click sees the decide only when nothing took the click).
+    // decide with its click sees the decide only when nothing took the click); the click itself
+    // stays this frame's for every later reader.
     bool TakeMouseClick(bool consume) override {
         const bool c = mouseClick;
         if (consume && c) {
-            mouseClick = false;
             held &= ~kButtonA;
             triggered &= ~kButtonA;
             repeated &= ~kButtonA;
