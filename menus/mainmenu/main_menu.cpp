@@ -301,8 +301,8 @@ private:
         const bool back = memory.active != 0;
         if (back) {
             InitCursor(static_cast<int32_t>(memory.cursor));
-        } else if (memory.soloFlag != 0) {
-            memory.soloFlag = 0;
+        } else if (memory.flag2 != 0) {
+            memory.flag2 = 0;
             InitCursor(static_cast<int32_t>(memory.cursor));
         }
         if (GetCursor() < 0 || GetCursor() >= kItemCount) InitCursor(kItemSolo);

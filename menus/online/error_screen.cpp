@@ -382,10 +382,10 @@ private:
         indicator_->Show(anchor.x, anchor.y);
     }
     // The main menu that opens after the shut-down starts with its cursor on the online item (the
-    // return memory's pending flag with the item; the sequencer's start keeps both).
+    // return memory's main-menu flag with the item; the sequencer's start keeps both).
     static void MarkMainMenuOnline() {
         MenuReturnMemory& memory = GetMenuReturnMemory();
-        memory.soloFlag = 1;
+        memory.flag2 = 1;
         memory.cursor = kMainMenuOnlineItem;
     }
     void CloseWindow(uint32_t scene) {

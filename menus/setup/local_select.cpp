@@ -468,7 +468,7 @@ private:
         inputDevices_ = Input().CountInputDevices();
         if (inputDevices_ >= 2 || leaving_ || phase_ != kPhasePanels || !IsIdle()) return;
         LeaveBack();
-        GetMenuReturnMemory().soloFlag = 1;
+        GetMenuReturnMemory().flag2 = 1;
     }
 
     void ModePopupPointer() {
