@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "menus/online/greeting_picker.h"
 #include "menus/online/standby_link.h"
 #include "src/game/match/game_setting.h"
 #include "menus/online/standby_rules.h"
 #include "menus/online/standby_screens.h"
+#include "tests/menus/online/facade_mouse.h"
 #include "tests/menus/online/fake_standby_link.h"
 #include "tests/menus/online/online_fixture.h"
 
@@ -451,6 +456,120 @@ TEST_F(StandbyScreensTest, LeagueGreetingIsChosenSavedAndSent) {
     const uint8_t expected[online::kGreetingCount] = {1, 3, 7, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
     EXPECT_EQ(0, std::memcmp(order, expected, online::kGreetingCount));
 }
+
+// ---- the greeting picker with a mouse, through the input facade ----
+
+struct Spot {
+    float x, y;  // fractions of the screen
+};
+constexpr Spot Inside(float l, float t, float r, float b) { return {(l + r) / 2, (t + b) / 2}; }
+constexpr Spot kIcon1 = Inside(0.331f, 0.195f, 0.462f, 0.37f);
+constexpr Spot kIcon4 = Inside(0.754f, 0.145f, 0.882f, 0.314f);
+constexpr Spot kIcon5 = Inside(0.158f, 0.409f, 0.291f, 0.582f);  // not in the saved order
+constexpr Spot kPickerBack = Inside(0.733f, 0.892f, 0.769f, 0.935f);
+constexpr Spot kPickerDecide = Inside(0.827f, 0.892f, 0.863f, 0.935f);
+constexpr Spot kPickerProfile = Inside(0.634f, 0.892f, 0.658f, 0.935f);  // answers nothing here
+constexpr Spot kPickerNowhere = {0.3f, 0.85f};
+
+struct PickerAct {
+    bool click;
+    Spot at;
+};
+PickerAct HoverAt(Spot s) { return {false, s}; }
+PickerAct ClickAt(Spot s) { return {true, s}; }
+
+struct PickerCase {
+    const char* name;
+    std::vector<PickerAct> acts;
+    int32_t cursor;   // the picker's cursor afterwards (-1: it has closed)
+    int sent;         // the greeting sent to the other member, + 1 (0: none)
+    uint8_t front;    // the first greeting of the saved order afterwards
+};
+
+class GreetingPickerPointer : public StandbyScreensTest, public ::testing::WithParamInterface<PickerCase> {
+protected:
+    void TearDown() override {
+        mouse_.reset();
+        StandbyScreensTest::TearDown();
+    }
+    // A frame as the game runs it: the input layer reads the mouse, the screen reads the facade.
+    void Tick() {
+        if (CommonMenuTWTask* s = Screen(); s != nullptr && &s->Input() == &in) s->SetInput(nullptr);
+        mouse_->Read();
+        Frame();
+        if (afterStep) afterStep();
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) Tick();
+    }
+    void Do(const PickerAct& a) {
+        mouse_->MoveTo(a.at.x, a.at.y);
+        Ticks(20);
+        if (a.click) {
+            mouse_->SetLeft(true);
+            Tick();
+            mouse_->SetLeft(false);
+        }
+        Ticks(30);  // the click, the button it kept, the motion it started
+    }
+    static PopupController* Picker() {
+        auto* s = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+        return s != nullptr && s->GetCurrentPopup() != -1 ? s->GetPopup(s->GetCurrentPopup()) : nullptr;
+    }
+    int Sent() const {
+        for (const auto& m : fake.sent)
+            if (m.member == -1 && m.bytes.size() == 16 && m.bytes[4] != 0) return m.bytes[4];
+        return 0;
+    }
+    std::unique_ptr<FacadeMouse> mouse_;
+};
+
+// The league room's picker over a saved order of greetings 3, 7, 1: hovering an icon moves the
+// cursor to it, a click on an icon or on the decide hint chooses the cursor's greeting (sent and
+// put first in the order; the pointer reaches icons the keys cannot), the back hint closes the
+// picker, and a click anywhere else (the profile hint's place among it) does nothing.
+TEST_P(GreetingPickerPointer, AreaActsAsThePartSays) {
+    const PickerCase& c = GetParam();
+    uint8_t* order = Gumo::GetNetworkSaveRecord() + online::kGreetingOrderOffset;
+    const uint8_t start[online::kGreetingCount] = {3, 7, 1, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    std::memcpy(order, start, online::kGreetingCount);
+    fake.count = 2;
+    ASSERT_TRUE(Open(online::CreateLeagueStandbyScreen));
+    Steps(40);
+    Press(kButtonLeft);  // the greeting button
+    Steps(10);
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([] { return Picker() != nullptr && Picker()->IsOpen() && !Picker()->IsInMotion(); }, 200));
+    mouse_ = std::make_unique<FacadeMouse>();
+    Ticks(2);
+    for (const PickerAct& a : c.acts) Do(a);
+    Ticks(60);
+    for (int i = 0; i < 200 && c.sent != 0 && Sent() == 0; ++i) Tick();
+    PopupController* picker = Picker();
+    if (c.cursor < 0) {
+        EXPECT_TRUE(picker == nullptr || !picker->IsOpen());
+    } else {
+        ASSERT_NE(picker, nullptr);
+        EXPECT_TRUE(picker->IsOpen());
+        EXPECT_EQ(picker->GetCursor(), c.cursor);
+        EXPECT_EQ(Screen()->GetCursor(), c.cursor) << "the room's cursor feeds the picker";
+    }
+    EXPECT_EQ(Sent(), c.sent);
+    EXPECT_EQ(order[0], c.front);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, GreetingPickerPointer,
+    ::testing::Values(
+        PickerCase{"HoverIcon", {HoverAt(kIcon4)}, 4, 0, 3},
+        PickerCase{"HoverIconThenAnother", {HoverAt(kIcon4), HoverAt(kIcon1)}, 1, 0, 3},
+        PickerCase{"ClickIcon", {ClickAt(kIcon1)}, -1, 2, 1},
+        PickerCase{"ClickIconOutOfTheOrder", {ClickAt(kIcon5)}, -1, 6, 5},
+        PickerCase{"DecideHint", {HoverAt(kIcon1), ClickAt(kPickerDecide)}, -1, 2, 1},
+        PickerCase{"BackHint", {HoverAt(kIcon1), ClickAt(kPickerBack)}, -1, 0, 3},
+        PickerCase{"ProfileHintDoesNothing", {HoverAt(kIcon1), ClickAt(kPickerProfile)}, 1, 0, 3},
+        PickerCase{"Miss", {HoverAt(kIcon1), ClickAt(kPickerNowhere)}, 1, 0, 3}),
+    [](const ::testing::TestParamInfo<PickerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gumo::menu::testing
