@@ -771,5 +771,42 @@ INSTANTIATE_TEST_SUITE_P(
         PostCase{"PopupMiss", {Key(kKeyReturn), Click(kNowhere)}, 0, 0, 0, 0, kScreenReplayPost}),
     [](const ::testing::TestParamInfo<PostCase>& info) { return std::string(info.param.name); });
 
+// Nine saved replays (recorded on December 1 to 9, listed in that order) stand newest first, so
+// item k is the replay listed at 8 - k; six rows show items 0-5. The down arrow brings the cursor
+// onto the item just below the rows (item 6, listed 2), the up arrow then onto the item just above
+// them (item 0, listed 8); a post tells which one the cursor is on.
+struct ScrollCase {
+    const char* name;
+    std::vector<Act> acts;
+    uint32_t postListed;
+};
+
+class PostingScrollAreas : public StationPointer, public ::testing::WithParamInterface<ScrollCase> {
+protected:
+    void SetUp() override {
+        StationPointer::SetUp();
+        link_.saved.clear();
+        for (int day = 1; day <= 9; ++day) link_.saved.push_back(Header(2, 1, day, 0, u""));
+    }
+};
+
+TEST_P(PostingScrollAreas, ArrowsScrollPastTheRows) {
+    const ScrollCase& c = GetParam();
+    UseFacade();
+    OpenPosting();
+    for (const Act& a : c.acts) Do(a);
+    for (int i = 0; i < 300 && link_.posts == 0; ++i) Frames(1);
+    EXPECT_EQ(link_.posts, 1);
+    EXPECT_EQ(link_.postListed, c.postListed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, PostingScrollAreas,
+    ::testing::Values(ScrollCase{"Nothing", {Key(kKeyReturn), Key(kKeyReturn)}, 8},
+                      ScrollCase{"Down", {Click(kPostDown), Key(kKeyReturn), Key(kKeyReturn)}, 2},
+                      ScrollCase{"DownThenUp", {Click(kPostDown), Click(kPostUp), Key(kKeyReturn), Key(kKeyReturn)}, 8},
+                      ScrollCase{"DownThenRow", {Click(kPostDown), Click(kPostRow[4]), Key(kKeyReturn)}, 3}),
+    [](const ::testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace gumo::menu
