@@ -365,7 +365,7 @@ public:
     int32_t tab() const { return tab_; }
 
 private:
-    // The Part's pointer areas over the room list, by the pointer in window units.
+    // The pointer areas over the room list, by the pointer in window units.
     void PointerStep() {
         float fx = 0, fy = 0;
         Input().GetPointerPosition(&fx, &fy);

@@ -654,7 +654,7 @@ private:
         }
     }
 
-    // The Part's pointer areas of the pages (hover moves the cursor; a click acts).
+    // The pointer areas of the pages (hover moves the cursor; a click acts).
     void PointerStep() {
         float fx = 0, fy = 0;
         Input().GetPointerPosition(&fx, &fy);

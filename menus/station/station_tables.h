@@ -35,7 +35,7 @@ uint32_t RankOfPosition(const uint8_t recentPages[3], int32_t position);
 // else 8 + a(a-1)/2 + b; a normal replay: a person label a (persons before it), a computer
 // T[a + 4b] of {8, 9, 10, 12, 8, 11, 13, 8, 8, 14, 8, 8} (a persons, b computers before it).
 int32_t BrowserLabelCell(bool manyPlayers, bool computer, uint8_t a, uint8_t b);
-// The posting panel's label cells of four players (computer flags, layout of Part's players).
+// The posting panel's label cells of four players (computer flags, layout of the players).
 std::array<int32_t, 4> PostLabelCells(const bool computer[4]);
 
 // Where a list stands: top item and cursor row.

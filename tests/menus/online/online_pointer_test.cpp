@@ -134,7 +134,7 @@ struct TopCase {
 
 class TopMenuPointer : public OnlinePointerTest, public ::testing::WithParamInterface<TopCase> {};
 
-TEST_P(TopMenuPointer, AreaActsAsThePartSays) {
+TEST_P(TopMenuPointer, AreaActsOnItsButton) {
     const TopCase& c = GetParam();
     SceneSwitcher::Start(kSceneNetworkTop);
     ASSERT_TRUE(Idle());
@@ -240,7 +240,7 @@ class RateRankingAreas : public RateRankingPointerTest, public ::testing::WithPa
 
 // Tab 0 holds 7 rows, tab 1 21 rows; no hometown, so tabs 0 and 1. The screen starts on the tab
 // bar of tab 0.
-TEST_P(RateRankingAreas, AreaActsAsThePartSays) {
+TEST_P(RateRankingAreas, AreaActsOnItsButton) {
     const RankCase& c = GetParam();
     Board(0, 7, -1);
     Board(1, 21, 12);
@@ -398,7 +398,7 @@ struct RuleCase {
 
 class RuleTypeAreas : public OnlinePointerTest, public ::testing::WithParamInterface<RuleCase> {};
 
-TEST_P(RuleTypeAreas, AreaActsAsThePartSays) {
+TEST_P(RuleTypeAreas, AreaActsOnItsButton) {
     const RuleCase& c = GetParam();
     On::SetClubRuleTypeChoice(0);
     SceneSwitcher::Start(kSceneNetworkTop);

@@ -528,7 +528,7 @@ protected:
 // cursor to it, a click on an icon or on the decide hint chooses the cursor's greeting (sent and
 // put first in the order; the pointer reaches icons the keys cannot), the back hint closes the
 // picker, and a click anywhere else (the profile hint's place among it) does nothing.
-TEST_P(GreetingPickerPointer, AreaActsAsThePartSays) {
+TEST_P(GreetingPickerPointer, AreaActsOnItsButton) {
     const PickerCase& c = GetParam();
     uint8_t* order = Gumo::GetNetworkSaveRecord() + online::kGreetingOrderOffset;
     const uint8_t start[online::kGreetingCount] = {3, 7, 1, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};

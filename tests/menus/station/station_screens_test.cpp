@@ -668,7 +668,7 @@ struct BrowserCase {
 
 class BrowserAreas : public StationPointer, public ::testing::WithParamInterface<BrowserCase> {};
 
-TEST_P(BrowserAreas, AreaActsAsThePartSays) {
+TEST_P(BrowserAreas, AreaActsOnItsButton) {
     const BrowserCase& c = GetParam();
     UseFacade();
     OpenBrowser();
@@ -731,7 +731,7 @@ protected:
     }
 };
 
-TEST_P(PostingAreas, AreaActsAsThePartSays) {
+TEST_P(PostingAreas, AreaActsOnItsButton) {
     const PostCase& c = GetParam();
     UseFacade();
     OpenPosting();
