@@ -88,7 +88,8 @@ void Blur::Update(const Cell* ownerCells, float dt, bool rebuilt) {
   float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
   now.valid = dx * dx + dy * dy + dz * dz >= 0.001f;
   if (now.valid) std::copy(ownerCells, ownerCells + cellsPerCopy_, now.cells);
-  BuildCopies();
+  // The first snapshot of a new trail has nothing older to draw yet.
+  if (any) BuildCopies();
   countdown_ = float(interval_);
 }
 
@@ -96,8 +97,10 @@ void Blur::BuildCopies() {
   for (uint32_t i = 1; i < count_; ++i) {
     Frame& copy = copies_[i];
     const Frame& h = history_[i];
-    copy.valid = h.valid;
+    // A copy whose snapshot is gone keeps what it showed: once the cast stands still, its last
+    // position moves down the history and the copies gather on the cast instead of vanishing.
     if (!h.valid) continue;
+    copy.valid = true;
     float fade = std::max(0.0f, 1.0f - float(i + 1) * step_);
     for (uint32_t k = 0; k < cellsPerCopy_; ++k) {
       Cell& c = copy.cells[k];

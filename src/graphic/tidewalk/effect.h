@@ -11,8 +11,9 @@
 //
 // A blur keeps a history of snapshots taken while the cast moves; the copies fade with their age
 // (copy i at alpha 1 - (i + 1) / (N + 1)) and are drawn oldest first, before the cast itself.
-// A copy is drawn only while its history frame holds a snapshot, so the trail runs out when the
-// cast stands still, and a hidden cast starts a new trail when shown again.
+// A copy is refreshed from its history frame while that frame holds a snapshot and otherwise keeps
+// what it showed, so when the cast stands still the trail draws in onto the cast's resting place
+// and stays there under it; a hidden cast drops its trail and starts a new one when shown again.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -67,11 +67,26 @@ TEST(Blur, CopiesFadeWithTheirAge) {
   EXPECT_EQ(d[2].alpha, 255u);
   // Copies are tinted.
   EXPECT_EQ(d[1].colour, MakeColor(255, 128, 0, 0));
-  // Once the cast stands still the trail runs out.
-  for (int i = 0; i < 12; ++i) s->Update(kFrame);
+  // The cast stops at 95 on frame 10. Its resting place moves down the history and each copy
+  // keeps what it last showed, so the trail draws in onto the cast and stays there under it.
+  for (int i = 0; i < 7; ++i) s->Update(kFrame);  // frame 10: copies one and two snapshots behind
   d = DrawScene(s);
-  ASSERT_EQ(d.size(), 1u);
-  EXPECT_NEAR(d[0].left, 95, 1e-4);
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_NEAR(d[0].left, 75, 1e-4);
+  EXPECT_NEAR(d[1].left, 85, 1e-4);
+  EXPECT_NEAR(d[2].left, 95, 1e-4);
+  s->Update(kFrame);  // standing still: copy 1 reaches the cast, copy 2 follows one behind
+  d = DrawScene(s);
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_NEAR(d[0].left, 85, 1e-4);
+  EXPECT_NEAR(d[1].left, 95, 1e-4);
+  for (int i = 0; i < 5; ++i) s->Update(kFrame);
+  d = DrawScene(s);
+  ASSERT_EQ(d.size(), 3u) << "the copies stay drawn under the resting cast";
+  for (const Drawn& c : d) EXPECT_NEAR(c.left, 95, 1e-4);
+  EXPECT_EQ(d[0].alpha, 63u);
+  EXPECT_EQ(d[1].alpha, 127u);
+  EXPECT_EQ(d[2].alpha, 255u);
 }
 
 TEST(Blur, CopyCountsBelowTwoNeverDraw) {
@@ -127,10 +142,14 @@ TEST(Blur, MovementThreshold) {
       blur->Update(&cell, kFrame, true);
     };
     feed(100);
+    EXPECT_FALSE(blur->DrawCopy(1)) << "a trail's first snapshot has no copy yet";
     feed(100 + c.step);
     feed(500);
-    EXPECT_TRUE(blur->DrawCopy(2)) << "the first snapshot";
-    EXPECT_EQ(blur->DrawCopy(1) != nullptr, c.snapshot) << c.step;
+    ASSERT_TRUE(blur->DrawCopy(2));
+    EXPECT_FLOAT_EQ(blur->DrawCopy(2)->pos[0][0], 100) << "the first snapshot";
+    // Without a snapshot copy 1 keeps what it showed (the first position).
+    ASSERT_TRUE(blur->DrawCopy(1));
+    EXPECT_FLOAT_EQ(blur->DrawCopy(1)->pos[0][0], c.snapshot ? 100 + c.step : 100) << c.step;
   }
 }
 
