@@ -333,7 +333,7 @@ int32_t CreateFromInfo(gpu::Device* device, const uint8_t* data, const DdsInfo& 
 int32_t LoadDdsTexture(gpu::Device* device, const uint8_t* data, size_t size,
                        gpu::TextureId* texture, uint32_t maxSize, uint32_t* alphaMode,
                        DdsInfo* infoOut) {
-  if (!data || !texture) return kDdsInvalidArg;
+  if (!device || !data || !texture) return kDdsInvalidArg;
   *texture = 0;
   if (alphaMode) *alphaMode = 0;
   DdsInfo info;

@@ -62,6 +62,7 @@ uint32_t DeviceFormatToDxgi(gpu::Format f);
 
 // Loads a DDS file image into a device texture. On success *texture and (when asked) *info hold
 // the result; a texture whose first creation fails is retried once with a size limit of 8192.
+// A missing device, image or texture output is kDdsInvalidArg before the file is looked at.
 int32_t LoadDdsTexture(gpu::Device* device, const uint8_t* data, size_t size,
                        gpu::TextureId* texture, uint32_t maxSize, uint32_t* alphaMode,
                        DdsInfo* info = nullptr);

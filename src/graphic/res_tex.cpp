@@ -443,7 +443,7 @@ bool ResTex::CreateFromMemory(const uint8_t* data, size_t size) {
   int32_t hr = LoadDdsTexture(dev, data, size, &id, 0, nullptr, &info);
   if (hr != kDdsOk) {
     // Only DDS is read; other image files are refused (the generated assets are all DDS).
-    if (hr != kDdsPointer) log::Warn("texture: not a usable DDS image (0x%08x)", static_cast<uint32_t>(hr));
+    if (dev) log::Warn("texture: not a usable DDS image (0x%08x)", static_cast<uint32_t>(hr));
     // Without a device the header still gives the size and format.
     if (!dev && ParseDds(data, size, 0, &info) == kDdsOk) {
       format_ = info.format;

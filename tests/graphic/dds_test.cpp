@@ -82,6 +82,35 @@ TEST(DdsParseTest, ResultCodes) {
   }
 }
 
+TEST(DdsLoadTest, MissingDeviceImageOrOutputIsInvalidArgument) {
+  // Checked before the file: even a short file with a bad magic gives E_INVALIDARG here.
+  const auto good = Legacy(4, 4, 1);
+  std::vector<uint8_t> bad(16, 0);
+  gpu::RecordingDevice dev;
+  gpu::TextureId tex = 7;
+  struct Case {
+    const char* name;
+    gpu::Device* device;
+    const std::vector<uint8_t>* file;
+    gpu::TextureId* out;
+  } cases[] = {
+      {"no device", nullptr, &good, &tex},
+      {"no device, bad file", nullptr, &bad, &tex},
+      {"no image", &dev, nullptr, &tex},
+      {"no texture output", &dev, &good, nullptr},
+  };
+  for (const auto& c : cases) {
+    tex = 7;
+    uint32_t alpha = 9;
+    const uint8_t* data = c.file ? c.file->data() : nullptr;
+    const size_t size = c.file ? c.file->size() : 0;
+    EXPECT_EQ(LoadDdsTexture(c.device, data, size, c.out, 0, &alpha), kDdsInvalidArg) << c.name;
+  }
+  EXPECT_TRUE(dev.textures.empty());
+  ASSERT_EQ(LoadDdsTexture(&dev, good.data(), good.size(), &tex, 0, nullptr), kDdsOk);
+  EXPECT_EQ(dev.textures.size(), 1u);
+}
+
 TEST(DdsParseTest, HugeLevelsDoNotWrapTheSizeCheck) {
   // 16384 x 16384 at 128 bits per pixel is exactly 2^32 bytes: a 32-bit size would wrap to 0.
   auto f = Dx10(2, 3, 0, 1, 16384, 16384);
