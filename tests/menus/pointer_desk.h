@@ -41,11 +41,12 @@ public:
     void Left(bool down) { backend_->mouse.buttons[input::kMouseLeft] = down; }
     void Right(bool down) { backend_->mouse.buttons[input::kMouseRight] = down; }
     void Key(uint8_t code, bool down) { backend_->keys[code] = down ? 0x80 : 0; }
+    // A pad in a port (a second input device besides the keyboard).
+    void ConnectPad(int port) { backend_->connected[port] = true; }
     float X() const { return backend_->mouse.x; }
     float Y() const { return backend_->mouse.y; }
 
-    // Where the mouse rests when a test has not placed it: the middle of the target's top edge,
-    // where no screen of the menus has an area.
+    // Where the mouse rests when a test has not placed it: the middle of the target's top edge.
     static constexpr float kRestX = 960.0f, kRestY = 4.0f;
 
 private:

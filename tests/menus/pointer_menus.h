@@ -46,14 +46,16 @@ protected:
         Ticks(3);
     }
     // A left click where the mouse stands: down for a frame, up (the click) for a frame, then the
-    // frame in which a button kept for the pointer device is pressed.
+    // frame in which a button kept for the pointer device is pressed, and the frames in which the
+    // menus' pointer handling rests after a click.
     void Click() {
         desk.Left(true);
         Tick();
         desk.Left(false);
         Tick();
-        Tick();
+        Ticks(1 + kPointerRest);
     }
+    static constexpr int kPointerRest = 10;
     // A key pressed for one frame.
     void Key(uint8_t code) {
         desk.Key(code, true);
