@@ -1072,7 +1072,10 @@ PreGameSettingTask::PointerStep PreGameSettingTask::ReadPointer() {
     PointerStep p;
     const int x = input_->GetPointerX(), y = input_->GetPointerY();
     p.code = HitTestPointer(static_cast<float>(x), static_cast<float>(y));
-    p.click = p.code != 0 && input_->TakeMouseClick(true);
+    // Every click is taken, so that one on nothing of the page does not decide as the input
+    // layer's decide press; it counts only over something the page hits.
+    const bool click = input_->TakeMouseClick(true);
+    p.click = click && p.code != 0;
     // The pointer hovers only on a frame it moved (not when the screen opens under it, nor while
     // it rests after a key press); a click counts wherever it rests.
     const bool moved = pointerSeen_ && (x != pointerX_ || y != pointerY_);
