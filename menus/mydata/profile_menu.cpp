@@ -1180,13 +1180,16 @@ void ProfileMenu::Update() {
 
 void ProfileMenu::UpdatePointer() {
     if (GetState() != kStateInputLoop || popupOpen || IsWaitPending()) return;
+    // The click is taken wherever it lands (the tab's rows still see it): one on no area does
+    // nothing, where the input layer's decide press of it would act on the tab bar or the rows.
+    const bool click = Input().TakeMouseClick(true);
     const profile_menu::Area* hit = profile_menu::Hit(this, profile_menu::kMenuAreas);
     if (hit == nullptr) return;
     if (hit->id < 10 && Input().IsMouseInUse() && !tabBarFocus) {
         DoAction(kActionCancel, false);
         PlaySe(profile_menu::kSeCursor);
     }
-    if (!Input().TakeMouseClick(true)) return;
+    if (!click) return;
     switch (hit->id) {
         case 0: if (tabBarFocus) Input().KeepPointerDevice(kButtonLeft); break;
         case 1: if (tabBarFocus) Input().KeepPointerDevice(kButtonRight); break;

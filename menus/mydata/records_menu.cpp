@@ -740,13 +740,16 @@ void RecordsMenu::UpdateSettingPanel() {
 
 void RecordsMenu::UpdatePointer() {
     if (GetState() != OutgameTask::kStateInputLoop || IsWaitPending()) return;
+    // The click is taken wherever it lands (the page still sees it): one on no area does nothing,
+    // where the input layer's decide press of it would act on the page tabs or the page.
+    const bool click = Input().TakeMouseClick(true);
     const records_menu::Area* hit = records_menu::HitArea(this, records_menu::kMenuAreas);
     if (hit == nullptr) return;
     if (Input().IsMouseInUse() && !tabBarFocus_ && hit->id <= records_menu::kAreaTabs) {
         DoAction(kActionCancel, false);
         PlaySe(records_menu::kSeCursor);
     }
-    if (!Input().TakeMouseClick(true)) return;
+    if (!click) return;
     switch (hit->id) {
         case records_menu::kAreaArrowLeft:
             if (tabBarFocus_) ChangePage(false);

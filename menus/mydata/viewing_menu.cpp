@@ -226,6 +226,9 @@ void ViewingMenu::Update() {
 
 void ViewingMenu::UpdatePointer() {
     if (GetState() != kStateInputLoop || staffRoll_) return;
+    // The click is taken wherever it lands (the popup and the page still see it): one on no area
+    // does nothing, where the input layer's decide press of it would act on the focused handler.
+    const bool click = Input().TakeMouseClick(true);
     if (popupOpen) return;  // the popup tests its own areas
     const bool live = !IsWaitPending() && IsInputAccepted();
     const Area* hit = scene_helpers::AreaUnderPointer(Input(), kAreas);
@@ -234,7 +237,7 @@ void ViewingMenu::UpdatePointer() {
         DoAction(kActionCancel, false);
         PlaySe(kSeCursor);
     }
-    if (!Input().TakeMouseClick(true)) return;
+    if (!click) return;
     switch (hit->id) {
         case kAreaArrowLeft:
         case kAreaArrowRight:

@@ -1,11 +1,24 @@
-// The my-data top menu (screen 4) under a mouse behind the game's input facade, from its rules:
-// the four button areas (ids 0-3, rectangles in window fractions) and the footer's decide (97)
-// and back (98) icons. Hovering a button moves the highlight there; a click on a button or the
-// decide icon decides (the button opens its screen: 5 the profile, 6 the records, 8 the viewing
-// menu, 7 the options); a click on the back icon backs out; a click on no area does nothing.
+// The my-data menus under a mouse behind the game's input facade, from their rules.
+// - Top menu (screen 4): the four button areas (ids 0-3, rectangles in window fractions) and the
+//   footer's decide (97) and back (98) icons. Hovering a button moves the highlight there; a click
+//   on a button or the decide icon decides (the button opens its screen: 5 the profile, 6 the
+//   records, 8 the viewing menu, 7 the options); a click on the back icon backs out; a click on no
+//   area does nothing.
+// - Records, viewing, profile and options menus: the tab bar's arrows (records (0.05, 0.253,
+//   0.077, 0.307) and (0.464, 0.25, 0.493, 0.303); viewing (0.04, 0.253, 0.07, 0.307) and (0.464,
+//   0.25, 0.494, 0.303); profile (0.055, 0.253, 0.08, 0.307) and (0.457, 0.25, 0.482, 0.303);
+//   options (0.066, 0.253, 0.088, 0.307) and (0.45, 0.25, 0.472, 0.303)) turn the page or tab
+//   while the tab bar has the focus; the menu takes every click, so one on no area (of the menu
+//   or of its page: hovering a page's rows hands them the focus) leaves the focus on the tab bar
+//   and the page where they were.
 #include <gtest/gtest.h>
 
 #include "menus/mydata/mydata_menu.h"
+#include "menus/mydata/profile_menu.h"
+#include "menus/mydata/records_menu.h"
+#include "menus/mydata/viewing_menu.h"
+#include "menus/options/options_menu.h"
+#include "src/system/user/trophy.h"
 #include "menus/mydata/replay_store.h"
 #include "menus/mydata/viewing_state.h"
 #include "tests/menus/pointer_menus.h"
@@ -23,12 +36,22 @@ protected:
         PointerMenus::SetUp();
         Gumo::GetGameProgressFlags()[13] |= 1;  // the main menu's first-visit notice has been seen
         mydata::RegisterMydataScreens();
+        options::RegisterOptionsScreen();
         mydata::GetMydataMenuMemory() = {};
         mydata::ResetViewingSavedState();
+        // The records menu reads the achievements.
+        TrophyServices t;
+        t.statisticsRecord = [] { return Gumo::GetStatisticsRecord(); };
+        t.statisticsExtRecord = [] { return Gumo::GetStatisticsExtRecord(0); };
+        CreateTrophySystem(std::move(t));
+        GetTrophySystem()->Enable();
     }
     void TearDown() override {
         PointerMenus::TearDown();
-        for (uint32_t id : {kScreenMydataMenu, kScreenMydataViewing}) RegisterMenuScreen(id, nullptr);
+        for (uint32_t id : {kScreenMydataMenu, kScreenMydataViewing, kScreenMydataOptions, kScreenMydataRecords,
+                            kScreenMydataPlayer})
+            RegisterMenuScreen(id, nullptr);
+        DeleteTrophySystem();
         mydata::SavedReplayStore::Destroy();
         mydata::GetMydataMenuMemory() = {};
     }
@@ -96,6 +119,85 @@ TEST_F(MydataPointer, TopMenuClicksActByTheAreaUnderThePointer) {
             EXPECT_EQ(Screen()->GetCursor(), 0);
             EXPECT_TRUE(Idle()) << "no button was pressed";
         }
+    }
+}
+
+// The sub-menus: a click on the right arrow turns to the next page (tab), one on the left arrow
+// back, and a click on nothing changes nothing (the tab bar keeps the focus).
+TEST_F(MydataPointer, SubMenuTabArrowsAndClicksOnNothing) {
+    struct Menu {
+        const char* what;
+        int button;  // of the top menu
+        uint32_t screen;
+        float leftX, rightX, arrowY;
+    };
+    const Menu menus[] = {
+        {"records", 1, kScreenMydataRecords, 0.0635f, 0.4785f, 0.28f},
+        {"viewing", 2, kScreenMydataViewing, 0.055f, 0.479f, 0.28f},
+        {"profile", 0, kScreenMydataPlayer, 0.0675f, 0.4695f, 0.28f},
+        {"options", 3, kScreenMydataOptions, 0.077f, 0.461f, 0.28f},
+    };
+    // The page or tab shown, and whether the tab bar has the focus.
+    auto state = [](uint32_t screen, uint32_t* page, bool* bar) {
+        if (auto* r = dynamic_cast<mydata::RecordsMenu*>(Screen()); r != nullptr && screen == kScreenMydataRecords) {
+            *page = r->Page();
+            *bar = r->TabBarFocus();
+            return true;
+        }
+        if (auto* v = dynamic_cast<mydata::ViewingMenu*>(Screen()); v != nullptr && screen == kScreenMydataViewing) {
+            *page = v->CurrentPage();
+            *bar = v->tabBarFocus;
+            return true;
+        }
+        if (auto* p = dynamic_cast<mydata::ProfileMenu*>(Screen()); p != nullptr && screen == kScreenMydataPlayer) {
+            *page = p->Tab();
+            *bar = p->tabBarFocus;
+            return true;
+        }
+        if (auto* o = dynamic_cast<options::OptionsMenu*>(Screen()); o != nullptr && screen == kScreenMydataOptions) {
+            *page = o->CurrentTab();
+            *bar = o->IsTabBarFocused();
+            return true;
+        }
+        return false;
+    };
+    for (const Menu& m : menus) {
+        SCOPED_TRACE(m.what);
+        TaskManager::Term();
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+        ResetMenuPointerState();
+        ClearMenuReturnMemory();
+        mydata::GetMydataMenuMemory() = {};
+        ASSERT_TRUE(EnterMydata());
+        MoveTo(kButtonX[m.button], kButtonY[m.button]);
+        TickUntil(Idle, 60);  // the highlight's motion holds the input
+        Click();
+        ASSERT_TRUE(TickUntil([&] { return TopScreen() == m.screen && Idle(); }, 400)) << TopScreen();
+        Ticks(30);
+        uint32_t page = 99, start = 99;
+        bool bar = false;
+        ASSERT_TRUE(state(m.screen, &start, &bar));
+        ASSERT_TRUE(bar);
+        for (const auto& [x, y] : {std::pair{0.7f, 0.05f}, std::pair{0.75f, 0.45f}, std::pair{0.98f, 0.15f}}) {
+            MoveTo(x, y);
+            Click();
+            Ticks(30);
+            ASSERT_TRUE(state(m.screen, &page, &bar));
+            EXPECT_TRUE(bar) << x << ", " << y << ": the tab bar keeps the focus";
+            EXPECT_EQ(page, start) << x << ", " << y;
+            EXPECT_EQ(TopScreen(), m.screen);
+        }
+        MoveTo(m.rightX, m.arrowY);
+        Click();
+        Ticks(30);
+        ASSERT_TRUE(state(m.screen, &page, &bar));
+        EXPECT_NE(page, start) << "the right arrow turns";
+        MoveTo(m.leftX, m.arrowY);
+        Click();
+        Ticks(30);
+        ASSERT_TRUE(state(m.screen, &page, &bar));
+        EXPECT_EQ(page, start) << "the left arrow turns back";
     }
 }
 
