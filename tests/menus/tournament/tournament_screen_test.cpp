@@ -30,6 +30,7 @@
 #include "src/system/core/random.h"
 #include "src/system/file/localize.h"
 #include "tests/menus/frame/menu_golden.h"
+#include "tests/menus/pointer_desk.h"
 #include "tests/menus/pregame/pad_input.h"
 
 namespace gumo::tournament {
@@ -1179,6 +1180,101 @@ TEST_P(TournamentPause, Golden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EnglishAndJapanese, TournamentPause, ::testing::Values(1, 0));
+
+// The entry screen and the pause menu under a mouse behind the game's input facade (the screen's
+// own input source reads the facade). Entry: hovering a free slot moves the cursor there, a click
+// on the cursor's slot places the person there, a click on nothing is taken and does nothing.
+// Pause menu: hovering an item moves its cursor there, a click on it presses it; any other left
+// click presses the item under the cursor (decide, Return or a left click press it).
+class TournamentPointer : public TournamentScreen {
+protected:
+    void Tick() {
+        desk.Update();
+        Update();
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) Tick();
+    }
+    void MoveTo(float x, float y) {
+        desk.Place(x + 9, y + 9);
+        Tick();
+        desk.Place(x, y);
+        Ticks(3);
+    }
+    void Click() {
+        desk.Left(true);
+        Tick();
+        desk.Left(false);
+        Ticks(3);
+    }
+    menu::testing::PointerDesk desk;
+    menu::CommonInput facade;  // the screen's own input source, over the facade
+};
+
+TEST_F(TournamentPointer, EntrySlotsTakeTheCursorAndAClickOnNothingPlacesNobody) {
+    TournamentTask* t = Open(8, 0, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 200));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    t->SetInput(&facade);
+    // The slot panels stand 92 pixels apart from y 190 around x 270.
+    MoveTo(270, 190 + 92 * 5);
+    EXPECT_EQ(t->Bracket().cursor, 5);
+    MoveTo(270, 190 + 92 * 2);
+    EXPECT_EQ(t->Bracket().cursor, 2);
+    const uint8_t placed = t->Bracket().placedCount;
+    MoveTo(1700, 300);  // nothing there
+    EXPECT_EQ(t->Bracket().cursor, 2);
+    Click();
+    Ticks(30);
+    EXPECT_EQ(t->Bracket().placedCount, placed) << "a click on nothing places nobody";
+    EXPECT_TRUE(t->Bracket().IsSlotFree(2));
+    MoveTo(270, 190 + 92 * 2);
+    Click();
+    Ticks(30);
+    EXPECT_EQ(t->Bracket().placedCount, placed + 1);
+    EXPECT_FALSE(t->Bracket().IsSlotFree(2)) << "the person stands in the slot clicked";
+}
+
+TEST_F(TournamentPointer, PauseItemsTakeTheCursorAndAnyClickPressesTheCursorsItem) {
+    struct Case {
+        const char* what;
+        float hoverY;        // the item hovered first (563 continue, 658 quit)
+        float clickX, clickY;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"click on quit", 658, 960, 658, true},
+        {"click on continue", 563, 960, 563, false},
+        {"quit hovered, click on nothing", 658, 300, 900, true},
+        {"continue hovered, click on nothing", 563, 300, 900, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TaskManager::Term();
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+        stubs_.reset();
+        stubs_.emplace();
+        matchRequested = false;
+        TournamentTask* t = Open(4, 4, false);
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(RunTo(t, TournamentTask::kStepNextMatch));
+        Press(8);
+        ASSERT_TRUE(t->View().IsPauseMenuOpen());
+        for (int i = 0; i < 20; ++i) Update();
+        t->SetInput(&facade);
+        MoveTo(960, c.hoverY);
+        EXPECT_EQ(t->View().GetPauseCursor(), c.hoverY > 600 ? 1 : 0);
+        EXPECT_FALSE(t->View().IsPauseDecided()) << "hovering presses nothing";
+        MoveTo(c.clickX, c.clickY);
+        Click();
+        EXPECT_TRUE(t->View().IsPauseDecided());
+        for (int i = 0; i < 80 && SceneSwitcher::GetRequestedScene() != kSceneMainMenu; ++i) Tick();
+        EXPECT_EQ(SceneSwitcher::GetRequestedScene() == kSceneMainMenu, c.quits);
+        if (!c.quits) { EXPECT_FALSE(t->View().IsPauseMenuOpen()); }
+    }
+}
 
 }  // namespace
 }  // namespace gumo::tournament
