@@ -237,8 +237,9 @@ public:
 
     void OnAction(uint32_t action, int32_t param) override {
         // The input layer also reports a click as decide: a click on a cell, an arrow or the tab
-        // bar is answered there in PostUpdate, not as decide of the cursor it has not moved yet.
-        if (action == kActionDecide && ClickOnOwnArea()) return;
+        // bar is answered in PostUpdate, not as decide of the cursor it has not moved yet, and a
+        // click on none of the menu's regions does nothing.
+        if (action == kActionDecide && Input().TakeMouseClick(false)) return;
         if (action == kActionDecide) {
             if (tabMode_) {
                 tabMode_ = false;
@@ -681,19 +682,6 @@ private:
             current_ = dt::kPageStarts[page_] + static_cast<uint32_t>(cursor);
             OnAction(kActionDecide, cursor);
         }
-    }
-
-    // This frame's click, not yet taken, lies on a cell of the page, a page arrow or the tab bar.
-    bool ClickOnOwnArea() {
-        if (!Input().TakeMouseClick(false)) return false;
-        float x = 0, y = 0;
-        Input().GetPointerPosition(&x, &y);
-        x /= 1920.0f;
-        y /= 1080.0f;
-        for (const Region& r : kTabRegions)
-            if (Inside(x, y, r.left, r.top, r.right, r.bottom)) return true;
-        const int32_t id = CellRegionAt(x, y);
-        return id >= 0 && id < static_cast<int32_t>(dt::CellCount(page_));
     }
 
     void PointerOnTabs() {
