@@ -491,8 +491,13 @@ void SysMemGetFreeStats(uint32_t heapId, uint64_t* largest, uint64_t* total) {
     if (total) *total = 0;
     if (heapId == kCurrentHeap) heapId = t_currentHeap;
     if (heapId >= kHeapCount) return;
+#if GUMO_OWN_HEAP
     std::lock_guard<std::mutex> g(State().lock);
     State().heaps[heapId].GetFreeStats(largest, total);
+#else
+    if (largest) *largest = UINT64_MAX;
+    if (total) *total = UINT64_MAX;
+#endif
 }
 
 }  // namespace gumo

@@ -15,8 +15,11 @@
 // - Sizes are kept in 16-byte granules and every pointer is at least 16-byte aligned, as C++
 //   requires of operator new on this platform.
 // - The global allocation operators use this heap; a failed operator new throws std::bad_alloc
-//   (nothrow forms return null). Built with GUMO_SYSTEM_ALLOCATOR=1 (the sanitizer build), the
-//   operators are not replaced and SysMemAlloc/SysMemFree use the system allocator.
+//   (nothrow forms return null).
+// - Built with GUMO_SYSTEM_ALLOCATOR=1 (the sanitizer build, so that the sanitizers see every
+//   block) there are no arenas: the operators are not replaced, SysMemAlloc/SysMemFree use the
+//   system allocator whatever the heap id and direction, and a heap never runs short, so its
+//   free statistics read as unbounded. This is the only place that build takes another path.
 // - One lock guards all heaps (a leaf lock: nothing else is taken while it is held). Every Sys*
 //   function is thread-safe. A Heap object used on its own is not locked.
 #pragma once
@@ -123,7 +126,8 @@ uint32_t SysMemSetDirection(uint32_t direction);
 // Group tag stamped into new blocks (values >= 510 store 509); returns the previous tag.
 uint16_t SysMemSetGroupTag(uint16_t tag);
 uint16_t SysMemGetGroupTag();
-// Free statistics of a heap (zeros under the system allocator or for an unformatted heap).
+// Largest free block and total free bytes of a heap (zeros for an unformatted heap or a bad id;
+// both UINT64_MAX under the system allocator, which has no arena to run short of).
 void SysMemGetFreeStats(uint32_t heapId, uint64_t* largest, uint64_t* total);
 // True when allocation goes to the system allocator (GUMO_SYSTEM_ALLOCATOR builds).
 bool SysMemUsesSystemAllocator();

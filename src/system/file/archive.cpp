@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "src/system/core/crc.h"
+#include "src/system/core/heap.h"
 #include "src/system/core/log.h"
 #include "src/system/file/file.h"
 #include "src/system/file/localize.h"
@@ -19,15 +21,26 @@ constexpr uint32_t kFlagUseMask = (1u << 27) - 1;
 constexpr uint32_t kFlagKeep = 1u << 27;
 constexpr uint32_t kFlagHeader = 1u << 28;
 constexpr uint32_t kFlagPending = 1u << 29;
-// Opened whole but read from its open file: member reads still complete at once, as from memory.
-constexpr uint32_t kFlagOnDemand = 1u << 30;
-// Whole loads of larger files read their members from the file on demand instead of holding the
-// file's bytes: such archives (a scene's pictures) are read member by member once, and holding
-// them whole kept tens of MiB next to the textures made from them.
-constexpr uint64_t kOnDemandBytes = uint64_t{1} << 20;
+
+// The archive heap: whole-file images, member tables and the archives' streams live there.
+constexpr int kArchiveHeap = static_cast<int>(kHeapArchive);
+
+struct StreamDelete {
+    void operator()(FileInputStream* s) const {
+        s->~FileInputStream();
+        SysMemFree(s);
+    }
+};
+using StreamPtr = std::unique_ptr<FileInputStream, StreamDelete>;
+
+// An archive's own stream, in the archive heap; null when the heap has no room for it.
+StreamPtr NewArchiveStream(int mode) {
+    void* p = SysMemAlloc(sizeof(FileInputStream), kHeapArchive, alignof(FileInputStream), false);
+    return StreamPtr(p ? new (p) FileInputStream(mode) : nullptr);
+}
 
 struct Slot {
-    std::unique_ptr<FileInputStream> stream;
+    StreamPtr stream;
     uint32_t id = 0;
     uint32_t image_base = 0;
     uint32_t refs = 0;
@@ -37,7 +50,10 @@ struct Slot {
     uint32_t flags = 0;
     int mode = 0;
     std::string name;
-    std::vector<narc::Member> members;
+    // Native-order {start, end} pairs: inside the data for a whole-loaded archive, else a buffer
+    // of the archive heap that the slot owns.
+    narc::Member* members = nullptr;
+    uint32_t member_count = 0;
 };
 
 enum RequestKind : uint16_t { kKindFree = 0, kKindPath = 1, kKindMember = 3 };
@@ -49,6 +65,8 @@ struct Request {
     uint32_t archive_id = 0;
     uint32_t index = 0;
     uint32_t size = 0;
+    int heap = 0;         // the buffer's heap
+    bool invert = false;  // the buffer is allocated with the heap's direction inverted
     uint8_t* buffer = nullptr;
     uint8_t** out = nullptr;
     uint32_t lookup_id = 0;
@@ -59,14 +77,13 @@ Slot g_slots[kArchiveSlotCount];
 Request g_requests[kFileRequestCount];
 std::vector<uint32_t> g_active;  // request indices in submission order
 std::function<uint64_t()> g_probe;
-uint64_t g_cacheLimit = kDefaultArchiveCacheLimit;
 
-// Bytes of whole-loaded archives that nothing references and that may be evicted.
-uint64_t EvictableBytes() {
-    uint64_t bytes = 0;
-    for (const Slot& s : g_slots)
-        if (s.id != 0 && s.refs == 0 && s.data && !(s.flags & (kFlagKeep | kFlagPending))) bytes += s.file_size;
-    return bytes;
+// The largest block a whole load may take from the archive heap now.
+uint64_t ArchiveHeapRoom() {
+    if (g_probe) return g_probe();
+    uint64_t largest = 0;
+    SysMemGetFreeStats(kHeapArchive, &largest, nullptr);
+    return largest;
 }
 
 uint64_t NowMs() {
@@ -76,7 +93,8 @@ uint64_t NowMs() {
 
 void ClearSlot(Slot& s) {
     if (s.stream) s.stream->WaitAsyncRead();
-    // A whole-loaded archive's member table lives in its own vector, so only the data is freed.
+    // A whole-loaded archive's member table lies inside its data: only the data is freed then.
+    if (!s.data) FreeAssetBuffer(reinterpret_cast<uint8_t*>(s.members));
     FreeAssetBuffer(s.data);
     s = Slot{};
 }
@@ -106,8 +124,21 @@ bool ReadHeader(Slot& s, std::string* err) {
         ok = false;
     }
     if (!ok) return false;
+    const uint32_t count = static_cast<uint32_t>(info.members.size());
+    const size_t bytes = sizeof(narc::Member) * count;
+    if (s.data) {
+        // The table read in place, in native order (a big-endian file's entries swapped there).
+        s.members = reinterpret_cast<narc::Member*>(s.data + narc::kMemberTableOffset);
+    } else if (count) {
+        s.members = reinterpret_cast<narc::Member*>(AllocAssetBuffer(bytes, kArchiveHeap, true));
+        if (!s.members) {
+            *err = "no room for the member table";
+            return false;
+        }
+    }
+    if (count) std::memcpy(s.members, info.members.data(), bytes);
+    s.member_count = count;
     s.image_base = info.image_base;
-    s.members = std::move(info.members);
     s.flags |= kFlagHeader;
     return true;
 }
@@ -156,8 +187,11 @@ bool Submit(Request r) {
         log::Error("all %u asynchronous read requests are in use", kFileRequestCount);
         return false;
     }
-    r.buffer = AllocAssetBuffer(r.size);
-    if (!r.buffer) return false;
+    r.buffer = AllocAssetBuffer(r.size, r.heap, r.invert);
+    if (!r.buffer) {
+        log::Error("no room for a read of %u bytes in heap %d", r.size, r.heap);
+        return false;
+    }
     r.stream->ReadAsync(r.buffer, r.size);
     g_requests[i] = std::move(r);
     g_active.push_back(static_cast<uint32_t>(i));
@@ -169,9 +203,7 @@ bool Evict() {
     uint64_t best_score = 0;
     for (uint32_t i = 0; i < kArchiveSlotCount; ++i) {
         const Slot& s = g_slots[i];
-        if (s.id == 0 || s.refs != 0 || !(s.data || (s.flags & kFlagOnDemand)) ||
-            (s.flags & (kFlagKeep | kFlagPending)))
-            continue;
+        if (s.id == 0 || s.refs != 0 || !s.data || (s.flags & (kFlagKeep | kFlagPending))) continue;
         const uint64_t score = uint64_t{s.flags & kFlagUseMask} * 10000 + s.last_use;
         if (best < 0 || score <= best_score) {
             best = static_cast<int>(i);
@@ -183,8 +215,7 @@ bool Evict() {
     return true;
 }
 
-// on_demand: a whole open that reads large files member by member (so needs no memory for them).
-int FindOrAllocSlot(const std::string& path, int mode, bool whole, uint64_t size_hint, bool on_demand) {
+int FindOrAllocSlot(const std::string& path, int mode, bool whole, uint64_t size_hint) {
     for (uint32_t i = 0; i < kArchiveSlotCount; ++i)
         if (g_slots[i].id != 0 && g_slots[i].name == path) return static_cast<int>(i);
     if (whole) {
@@ -194,12 +225,10 @@ int FindOrAllocSlot(const std::string& path, int mode, bool whole, uint64_t size
             if (!st.TryOpen(path.c_str())) return -1;
             size = st.GetSize();
         }
+        // The padded image and its alignment: released archives stay cached until the archive
+        // heap has no block this large left, then the least used go first.
         const uint64_t need = ((size + 3) & ~uint64_t{3}) + 60;
-        // Released archives stay cached for a quick reopen, but only up to the cache limit:
-        // a new whole load first evicts the least used of them beyond it.
-        while (EvictableBytes() > g_cacheLimit)
-            if (!Evict()) break;
-        while (g_probe && !(on_demand && size >= kOnDemandBytes) && g_probe() < need)
+        while (ArchiveHeapRoom() < need)
             if (!Evict()) {
                 log::Error("no room for archive %s (%llu bytes)", path.c_str(), static_cast<unsigned long long>(size));
                 return -1;
@@ -235,8 +264,8 @@ void SettleStream(Slot& s) {
 Slot* MemberRange(uint32_t id, uint32_t index, uint64_t* pos, uint32_t* size) {
     Slot* s = SlotOf(id);
     if (!s || !(s->flags & kFlagHeader) || (!s->data && !s->stream)) return nullptr;
-    if (index >= s->members.size()) {
-        log::Error("archive %s has no member %u (%zu members)", s->name.c_str(), index, s->members.size());
+    if (index >= s->member_count) {
+        log::Error("archive %s has no member %u (%u members)", s->name.c_str(), index, s->member_count);
         return nullptr;
     }
     const narc::Member& m = s->members[index];
@@ -274,12 +303,6 @@ bool IsArchiveId(uint32_t id) { return SlotOf(id) != nullptr; }
 
 void SetArchiveMemoryProbe(std::function<uint64_t()> probe) { g_probe = std::move(probe); }
 
-uint64_t SetArchiveCacheLimit(uint64_t bytes) {
-    const uint64_t old = g_cacheLimit;
-    g_cacheLimit = bytes;
-    return old;
-}
-
 ArchiveMemory GetArchiveMemory() {
     ArchiveMemory m;
     for (const Slot& s : g_slots) {
@@ -307,7 +330,7 @@ void FileRequestPoll() { CompleteRequests(false, nullptr); }
 uint32_t ArchiveOpen(const char* path, int mode, bool load_whole) {
     if (!path) return kInvalidArchiveId;
     const std::string name = LocalizeAssetPath(path, mode);
-    const int index = FindOrAllocSlot(name, mode, load_whole, 0, true);
+    const int index = FindOrAllocSlot(name, mode, load_whole, 0);
     if (index < 0) return kInvalidArchiveId;
     Slot& s = g_slots[index];
     if (s.id != 0) {
@@ -320,7 +343,11 @@ uint32_t ArchiveOpen(const char* path, int mode, bool load_whole) {
         SettleStream(s);
         return s.id;
     }
-    auto stream = std::make_unique<FileInputStream>(mode);
+    StreamPtr stream = NewArchiveStream(mode);
+    if (!stream) {
+        log::Error("no room for the stream of archive %s in the archive heap", name.c_str());
+        return kInvalidArchiveId;
+    }
     if (!stream->TryOpen(name.c_str())) {
         LogOpenFailure(*stream);
         return kInvalidArchiveId;
@@ -329,16 +356,17 @@ uint32_t ArchiveOpen(const char* path, int mode, bool load_whole) {
     s.mode = mode;
     s.file_size = stream->GetSize();
     s.id = MakeId(name, index);
-    if (load_whole && s.file_size >= kOnDemandBytes) {
-        s.stream = std::move(stream);
-        s.flags |= kFlagOnDemand;
-    } else if (load_whole) {
-        s.data = AllocAssetBuffer(s.file_size);
-        if (!s.data || s.file_size > 0xFFFFFFFFu || stream->Read(s.data, static_cast<uint32_t>(s.file_size)) != s.file_size) {
-            log::Error("cannot read archive %s", name.c_str());
+    if (load_whole) {
+        // The image gathers at the archive heap's far end; the stream is done with.
+        s.data = AllocAssetBuffer(s.file_size, kArchiveHeap, true);
+        if (!s.data || stream->Read(s.data, static_cast<uint32_t>(s.file_size)) != s.file_size) {
+            if (s.data) log::Error("cannot read archive %s", name.c_str());
+            else log::Error("no room for archive %s (%llu bytes) in the archive heap", name.c_str(),
+                            static_cast<unsigned long long>(s.file_size));
             ClearSlot(s);
             return kInvalidArchiveId;
         }
+        stream.reset();
     } else {
         s.stream = std::move(stream);
     }
@@ -360,7 +388,7 @@ uint32_t ArchiveOpenAsync(const char* path, int mode, bool no_reference, bool ke
     if (!exists) LogOpenFailure(probe);
     const uint64_t size = exists ? probe.GetSize() : 0;
     probe.Close();
-    const int index = FindOrAllocSlot(name, mode, true, size, false);
+    const int index = FindOrAllocSlot(name, mode, true, size);
     if (index < 0) return kInvalidArchiveId;
     Slot& s = g_slots[index];
     if (keep) s.flags |= kFlagKeep;
@@ -387,6 +415,7 @@ uint32_t ArchiveOpenAsync(const char* path, int mode, bool no_reference, bool ke
     r.archive_id = s.id;
     r.index = static_cast<uint32_t>(index);
     r.size = static_cast<uint32_t>(size);
+    r.heap = kArchiveHeap;
     r.lookup_id = FileNameId(name.c_str());
     const uint32_t id = s.id;
     r.completion = [id](uint8_t* buf, uint32_t) {
@@ -424,14 +453,17 @@ uint32_t ArchiveRelease(uint32_t id) {
     return s->refs;
 }
 
-uint8_t* ArchiveReadMember(uint32_t id, uint32_t index, uint32_t* out_size, int /*heap*/) {
+uint8_t* ArchiveReadMember(uint32_t id, uint32_t index, uint32_t* out_size, int heap) {
     if (out_size) *out_size = 0;
     uint64_t pos;
     uint32_t size;
     Slot* s = MemberRange(id, index, &pos, &size);
     if (!s || size == 0) return nullptr;
-    uint8_t* buf = AllocAssetBuffer(size);
-    if (!buf) return nullptr;
+    uint8_t* buf = AllocAssetBuffer(size, heap);
+    if (!buf) {
+        log::Error("no room for member %u of %s (%u bytes) in heap %d", index, s->name.c_str(), size, heap);
+        return nullptr;
+    }
     if (!ReadRange(*s, pos, buf, size)) {
         log::Error("cannot read member %u of %s", index, s->name.c_str());
         FreeAssetBuffer(buf);
@@ -457,7 +489,7 @@ bool ArchiveLoadMemberAsync(uint32_t id, uint32_t index, uint8_t** out, uint32_t
     uint32_t size;
     Slot* s = MemberRange(id, index, &pos, &size);
     if (!s || size == 0 || IsPacked(*s, pos, size)) return false;
-    if (s->data || (s->flags & kFlagOnDemand)) {
+    if (s->data) {
         uint8_t* buf = ArchiveReadMember(id, index, out_size, heap);
         if (out) *out = buf;
         else FreeAssetBuffer(buf);
@@ -471,6 +503,7 @@ bool ArchiveLoadMemberAsync(uint32_t id, uint32_t index, uint8_t** out, uint32_t
     r.archive_id = id;
     r.index = index;
     r.size = size;
+    r.heap = heap;
     r.out = out;
     r.lookup_id = ArchiveFileId(id, index);
     if (out_size) *out_size = (size + 3) & ~3u;
@@ -481,7 +514,7 @@ bool ArchiveLoadMemberAsync(uint32_t id, uint32_t index, uint8_t** out, uint32_t
     return true;
 }
 
-bool LoadFileAsync(const char* path, int mode, uint8_t** out, uint32_t* out_size, int /*heap*/) {
+bool LoadFileAsync(const char* path, int mode, uint8_t** out, uint32_t* out_size, int heap) {
     if (out) *out = nullptr;
     if (out_size) *out_size = 0;
     if (!path) return false;
@@ -496,6 +529,7 @@ bool LoadFileAsync(const char* path, int mode, uint8_t** out, uint32_t* out_size
     if (size == 0 || size > 0xFFFFFFF0u) return false;
     r.stream = r.own_stream.get();
     r.size = static_cast<uint32_t>(size);
+    r.heap = heap;
     r.out = out;
     r.lookup_id = FileNameId(path);
     if (!Submit(std::move(r))) return false;
@@ -508,19 +542,21 @@ bool GetArchiveSlot(uint32_t id, ArchiveSlotInfo* out) {
     if (!s) return false;
     out->id = s->id;
     out->references = s->refs;
-    out->member_count = static_cast<uint32_t>(s->members.size());
+    out->member_count = s->member_count;
     out->use_count = s->flags & kFlagUseMask;
     out->whole = s->data != nullptr;
     out->streamed = s->stream != nullptr;
     out->keep = (s->flags & kFlagKeep) != 0;
     out->pending = (s->flags & kFlagPending) != 0;
     out->name = s->name;
+    out->image = s->data;
+    out->member_table = s->members;
     return true;
 }
 
 uint32_t ArchiveMemberCount(uint32_t id) {
     const Slot* s = SlotOf(id);
-    return s ? static_cast<uint32_t>(s->members.size()) : 0;
+    return s ? s->member_count : 0;
 }
 
 bool IsArchiveLoading(uint32_t id) {

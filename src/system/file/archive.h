@@ -9,14 +9,16 @@
 //
 // Rules: main thread only (the read workers touch only their own stream and buffer). Releasing
 // never frees a slot: a slot at reference count 0 stays cached until eviction needs it; only
-// whole-loaded, unreferenced, not-kept slots are evicted, the least used first. Eviction is
-// needed when the memory probe says a load does not fit, when every slot is taken, and when
-// the released archives held whole exceed the cache limit as a new whole load starts (so a
-// large archive opened once, for one picture, does not stay in memory for the whole game).
-// When nothing can be evicted the open fails instead of waiting. A synchronous whole open of a
-// file of 1 MiB or more keeps the file open and reads each member from it when asked, at once
-// as from memory, instead of holding the file's bytes. Packed ("COMP") members are refused with an
-// error (no codec is defined for them); every member index and size is checked.
+// whole-loaded, unreferenced, not-kept slots are evicted, the least used first (use count x
+// 10000 + last-use milliseconds; the later slot on a tie). Eviction is needed when the archive
+// heap's largest free block is smaller than a new whole load (its size padded to 4, plus 60
+// for the alignment) and when every slot is taken; when nothing can be evicted the open fails
+// instead of waiting.
+// Memory: whole-file images (read at once or in the background), streamed archives' member
+// tables and the archives' streams live in the archive heap (heap 1); images and tables are
+// allocated with the heap's direction inverted, so they gather at the arena's far end. Member
+// and loose-file buffers go to the heap the caller names. Packed ("COMP") members are refused
+// with an error (no codec is defined for them); every member index and size is checked.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -65,6 +67,8 @@ struct ArchiveSlotInfo {
     bool keep = false;
     bool pending = false;
     std::string name;
+    const uint8_t* image = nullptr;         // the whole file in memory, or null
+    const void* member_table = nullptr;     // native {start, end} pairs (inside the image when whole)
 };
 // False for an id that is not a live archive id.
 bool GetArchiveSlot(uint32_t id, ArchiveSlotInfo* out);
@@ -76,14 +80,9 @@ bool IsAnyFileRequestPending();
 // Waits (polling the requests) until no request with this lookup id is queued.
 void WaitForFileRequest(uint32_t lookup_id);
 
-// The largest block that whole-archive loads may take now; eviction frees cached archives until
-// a load fits. By default there is no limit (the game's; a test seam for tests of eviction).
+// Test seam: replaces the archive heap's largest free block (what a whole load may take now)
+// by the function's answer; null gives the heap back.
 void SetArchiveMemoryProbe(std::function<uint64_t()> largest_free_block);
-
-// Bytes of released (unreferenced, not kept) whole archives kept cached; beyond it a new whole
-// load evicts the least used. Returns the previous limit.
-constexpr uint64_t kDefaultArchiveCacheLimit = uint64_t{16} << 20;
-uint64_t SetArchiveCacheLimit(uint64_t bytes);
 
 // File bytes of the archives held whole, by why they are held.
 struct ArchiveMemory {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "src/system/core/heap.h"
 #include "src/system/core/log.h"
 #include "src/system/core/subthread.h"
 #include "src/system/file/narc.h"
@@ -25,15 +26,18 @@ std::string BuildPath(const char* path, int mode) {
     return path;
 }
 
-uint8_t* AllocAssetBuffer(uint64_t size) {
-    const uint64_t padded = ((size + 3) & ~uint64_t{3}) ;
-    const uint64_t alloc = (padded + 63) & ~uint64_t{63};
-    auto* p = static_cast<uint8_t*>(std::aligned_alloc(64, alloc ? alloc : 64));
-    if (p && alloc > size) std::memset(p + size, 0, alloc - size);
+uint8_t* AllocAssetBuffer(uint64_t size, int heap, bool invert) {
+    if (heap < 0 || size > 0xFFFFFFF0u) return nullptr;
+    const uint64_t padded = size ? (size + 3) & ~uint64_t{3} : 4;
+    uint32_t old = 0;
+    if (invert) old = SysMemSetDirection(SysMemGetDirection() == 0 ? 1 : 0);
+    auto* p = static_cast<uint8_t*>(SysMemAlloc(padded, static_cast<uint32_t>(heap), 64, false));
+    if (invert) SysMemSetDirection(old);
+    if (p) std::memset(p + size, 0, padded - size);
     return p;
 }
 
-void FreeAssetBuffer(uint8_t* p) { std::free(p); }
+void FreeAssetBuffer(uint8_t* p) { SysMemFree(p); }
 
 FileInputStream::~FileInputStream() { Close(); }
 
@@ -143,7 +147,7 @@ void LogOpenFailure(const FileInputStream& stream) {
     log::Error("cannot open %s: %s", stream.path().c_str(), std::strerror(stream.GetResult().code));
 }
 
-uint8_t* LoadWholeFile(const char* path, int mode, uint32_t* out_size, int /*heap*/) {
+uint8_t* LoadWholeFile(const char* path, int mode, uint32_t* out_size, int heap) {
     if (out_size) *out_size = 0;
     FileInputStream s(mode);
     if (!s.TryOpen(path)) {
@@ -152,8 +156,11 @@ uint8_t* LoadWholeFile(const char* path, int mode, uint32_t* out_size, int /*hea
     }
     const uint64_t size = s.GetSize();
     if (size == 0 || size > 0xFFFFFFF0u) return nullptr;
-    uint8_t* buf = AllocAssetBuffer(size);
-    if (!buf) return nullptr;
+    uint8_t* buf = AllocAssetBuffer(size, heap);
+    if (!buf) {
+        log::Error("no room for %s (%llu bytes) in heap %d", s.path().c_str(), static_cast<unsigned long long>(size), heap);
+        return nullptr;
+    }
     if (s.Read(buf, static_cast<uint32_t>(size)) != size) {
         log::Error("cannot read %s", s.path().c_str());
         FreeAssetBuffer(buf);

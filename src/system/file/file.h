@@ -3,8 +3,10 @@
 //
 // Open modes 0 and 1 name a path under the asset root ("gameAsset/steam/gameAsset" below the
 // working folder unless changed with SetAssetRoot); any other mode takes the path as given.
-// Asset buffers are 64-byte aligned and padded to a multiple of 4 bytes; free them with
-// FreeAssetBuffer. A short read is an error everywhere: no caller ever gets a partial buffer.
+// Asset buffers come from the game's heap (the caller's heap id: 0-31, or 32 for the calling
+// thread's current heap), 64-byte aligned and padded with zeros to a multiple of 4 bytes; free
+// them with FreeAssetBuffer. A short read is an error everywhere: no caller ever gets a partial
+// buffer.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -21,7 +23,10 @@ const std::string& GetAssetRoot();
 // The path that is opened for (path, mode).
 std::string BuildPath(const char* path, int mode);
 
-uint8_t* AllocAssetBuffer(uint64_t size);  // size rounded up to 4, 64-byte aligned, zero padding
+// size rounded up to 4 in the heap, 64-byte aligned, zero padding; null when the heap has no room.
+// With invert the heap's allocation direction is inverted for this one allocation (archive
+// images and tables gather at the far end of the archive heap, apart from passing buffers).
+uint8_t* AllocAssetBuffer(uint64_t size, int heap = 0, bool invert = false);
 void FreeAssetBuffer(uint8_t* p);
 
 struct FileResult {
@@ -93,7 +98,7 @@ private:
 
 bool FileExists(const char* path, int mode);
 uint64_t GetFileSize(const char* path, int mode);  // 0 when missing
-// Whole file into an asset buffer; null for a missing, empty or unreadable file.
+// Whole file into an asset buffer of the heap; null for a missing, empty or unreadable file.
 uint8_t* LoadWholeFile(const char* path, int mode, uint32_t* out_size, int heap = 0);
 // As LoadWholeFile, but a "COMP" packed file is refused (null, logged): no codec is defined
 // for them, and handing back an undecoded buffer would pass garbage off as data.

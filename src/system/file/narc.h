@@ -19,10 +19,14 @@ namespace gumo::file::narc {
 constexpr uint32_t kFatbTag = 0x46415442;  // "BTAF" read little-endian
 constexpr uint32_t kCompMagic = 0x504D4F43;  // "COMP" read little-endian
 
+constexpr uint32_t kMemberTableOffset = 28;
+
+// One member table entry; the same 8 bytes as in the file (a reader may keep the table in place).
 struct Member {
     uint32_t start = 0;
     uint32_t end = 0;
 };
+static_assert(sizeof(Member) == 8);
 
 struct Info {
     bool big_endian = false;

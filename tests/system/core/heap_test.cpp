@@ -314,6 +314,30 @@ TEST(SysMem, SettingsAndProcessHeap) {
     delete obj;
 }
 
+// What the archive loader asks before a whole load: the archive heap's largest free block. The
+// system allocator's build has no arena to run short of.
+TEST(SysMem, FreeStatsOfTheArchiveHeap) {
+    SysMemInit();
+    uint64_t largest = 0, total = 0;
+    SysMemGetFreeStats(kHeapArchive, &largest, &total);
+    if (SysMemUsesSystemAllocator()) {
+        EXPECT_EQ(largest, UINT64_MAX);
+        EXPECT_EQ(total, UINT64_MAX);
+    } else {
+        EXPECT_LE(largest, total);
+        EXPECT_LE(total, uint64_t{0x40000000});
+        void* p = SysMemAlloc(uint64_t{64} << 20, kHeapArchive, 64, false);
+        ASSERT_NE(p, nullptr);
+        uint64_t after = 0;
+        SysMemGetFreeStats(kHeapArchive, &after, nullptr);
+        EXPECT_LE(after, largest - (uint64_t{64} << 20));
+        SysMemFree(p);
+    }
+    SysMemGetFreeStats(kHeapCount + 1, &largest, &total);
+    EXPECT_EQ(largest, 0u);
+    EXPECT_EQ(total, 0u);
+}
+
 TEST(SysMem, FailedNewThrows) {
     if (SysMemUsesSystemAllocator()) GTEST_SKIP() << "the operators are the system's in this build";
     EXPECT_THROW((void)::operator new(size_t{1} << 40), std::bad_alloc);

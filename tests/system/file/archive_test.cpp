@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "src/system/core/crc.h"
+#include "src/system/core/heap.h"
 #include "src/system/file/file.h"
 #include "src/system/file/localize.h"
 #include "src/system/file/narc.h"
@@ -26,6 +27,13 @@ std::vector<std::vector<uint8_t>> Members(uint8_t seed, size_t n = 3) {
         m.push_back(b);
     }
     return m;
+}
+
+void PollUntilIdle() {
+    for (int i = 0; i < 5000 && IsAnyFileRequestPending(); ++i) {
+        FileRequestPoll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 class ArchiveTest : public ::testing::Test {
@@ -171,60 +179,150 @@ TEST_F(ArchiveTest, EvictionTakesTheLeastUsedUnreferencedArchive) {
     EXPECT_EQ(ArchiveOpen("e/1.narc", 0, true), kInvalidArchiveId);
 }
 
-TEST_F(ArchiveTest, ReleasedArchivesBeyondTheCacheLimitAreEvictedAtTheNextWholeLoad) {
-    // Four archives of 4000-odd bytes each; the cache may keep about two released ones.
-    std::vector<std::vector<uint8_t>> big(1, std::vector<uint8_t>(4000, 7));
-    for (int i = 0; i < 4; ++i) Put("c/" + std::to_string(i) + ".narc", narc::Write(big, false));
+TEST_F(ArchiveTest, ReleasedArchivesStayCachedWhileTheArchiveHeapHasRoom) {
+    // However many released archives there are, none goes while a new whole load fits.
+    std::vector<std::vector<uint8_t>> big(1, std::vector<uint8_t>(40000, 7));
+    for (int i = 0; i < 6; ++i) Put("c/" + std::to_string(i) + ".narc", narc::Write(big, false));
     const uint64_t size = std::filesystem::file_size(root_ + "/c/0.narc");
-    const uint64_t old = SetArchiveCacheLimit(2 * size);
-    uint32_t ids[4];
-    for (int i = 0; i < 3; ++i) ids[i] = ArchiveOpen(("c/" + std::to_string(i) + ".narc").c_str(), 0, true);
-    ArchiveOpen("c/1.narc", 0, true);  // 1 and 2 are used twice, so 0 is the least used
-    ArchiveOpen("c/2.narc", 0, true);
-    EXPECT_EQ(GetArchiveMemory().referenced, 3 * size);
-    for (uint32_t id : {ids[0], ids[1], ids[1], ids[2], ids[2]}) ArchiveRelease(id);
-    // Released, all three stay cached until a whole load needs the room.
-    EXPECT_EQ(GetArchiveMemory().cached, 3 * size);
-    EXPECT_TRUE(IsArchiveId(ids[0]));
-    ids[3] = ArchiveOpen("c/3.narc", 0, true);
-    ASSERT_NE(ids[3], kInvalidArchiveId);
-    EXPECT_FALSE(IsArchiveId(ids[0]));
-    EXPECT_TRUE(IsArchiveId(ids[1]));
-    EXPECT_TRUE(IsArchiveId(ids[2]));
-    const ArchiveMemory m = GetArchiveMemory();
-    EXPECT_EQ(m.cached, 2 * size);
-    EXPECT_EQ(m.referenced, size);
-    // A referenced archive is never evicted, whatever the limit.
-    SetArchiveCacheLimit(0);
-    ArchiveOpen("c/0.narc", 0, true);
-    EXPECT_FALSE(IsArchiveId(ids[1]));
-    EXPECT_FALSE(IsArchiveId(ids[2]));
-    EXPECT_TRUE(IsArchiveId(ids[3]));
-    EXPECT_EQ(Member(ids[3], 0), Padded(big[0]));
-    SetArchiveCacheLimit(old);
+    uint32_t ids[6];
+    for (int i = 0; i < 6; ++i) {
+        ids[i] = ArchiveOpen(("c/" + std::to_string(i) + ".narc").c_str(), 0, true);
+        ASSERT_NE(ids[i], kInvalidArchiveId);
+        EXPECT_EQ(ArchiveRelease(ids[i]), 0u);
+    }
+    EXPECT_EQ(GetArchiveMemory().cached, 6 * size);
+    for (uint32_t id : ids) EXPECT_TRUE(IsArchiveId(id));
+    EXPECT_EQ(Member(ids[5], 0), Padded(big[0]));
 }
 
-TEST_F(ArchiveTest, LargeWholeArchivesAreReadMemberByMemberButAnswerAtOnce) {
-    // 1 MiB and more: the members come from the open file, and an asynchronous member load
-    // still completes during the call, as for an archive held in memory.
-    std::vector<std::vector<uint8_t>> members = Members(9, 2);
-    members.push_back(std::vector<uint8_t>(uint64_t{4} << 20, 0x5A));
-    Put("big.narc", narc::Write(members, false));
-    SetArchiveMemoryProbe([] { return uint64_t{0}; });  // no memory to spare: the open needs none
-    const uint32_t id = ArchiveOpen("big.narc", 0, true);
+// The archive heap itself (the game's own heap; the sanitizer build allocates from the system,
+// which has no archive heap to look at).
+#define SKIP_WITHOUT_ARCHIVE_HEAP()                                                                       \
+    if (SysMemUsesSystemAllocator())                                                                    \
+        GTEST_SKIP() << "this build allocates from the system allocator: there is no archive heap";
+
+uint64_t ArchiveHeapLargest() {
+    uint64_t largest = 0;
+    SysMemGetFreeStats(kHeapArchive, &largest, nullptr);
+    return largest;
+}
+
+TEST_F(ArchiveTest, WholeArchivesLoadIntoTheArchiveHeapFromItsFarEnd) {
+    SKIP_WITHOUT_ARCHIVE_HEAP();
+    std::vector<std::vector<uint8_t>> m = {std::vector<uint8_t>(300000, 1), {2, 3, 4}};
+    Put("h/a.narc", narc::Write(m, false));
+    Put("h/b.narc", narc::Write(m, true));
+    const uint64_t size = std::filesystem::file_size(root_ + "/h/a.narc");
+    for (const uint32_t direction : {0u, 1u}) {
+        const uint32_t old = SysMemSetDirection(direction);
+        const uint64_t before = ArchiveHeapLargest();
+        const uint32_t id = ArchiveOpen(direction ? "h/b.narc" : "h/a.narc", 0, true);
+        ASSERT_NE(id, kInvalidArchiveId);
+        const uint64_t after = ArchiveHeapLargest();
+        // Another allocation in the heap's own direction, too large for any hole but the block
+        // the image came from: it lies at that block's other end.
+        void* other = SysMemAlloc(uint64_t{1} << 20, kHeapArchive, 16, false);
+        ASSERT_NE(other, nullptr);
+        SysMemSetDirection(old);
+        ArchiveSlotInfo info;
+        ASSERT_TRUE(GetArchiveSlot(id, &info));
+        ASSERT_NE(info.image, nullptr);
+        EXPECT_EQ(Heap::Inspect(info.image).heapId, kHeapArchive);
+        EXPECT_GE(before - after, size) << "the image came out of the archive heap's largest block";
+        EXPECT_LT(before - after, size + 256);
+        if (direction == 0) EXPECT_GT(static_cast<const void*>(info.image), other) << "best fit: the image sits at the top";
+        else EXPECT_LT(static_cast<const void*>(info.image), other) << "from the top: the image sits below";
+        // The member table lies in the image, in native order also for a big-endian file.
+        EXPECT_EQ(info.member_table, info.image + 28);
+        const auto* table = static_cast<const uint32_t*>(info.member_table);
+        EXPECT_EQ(table[1], 300000u);
+        EXPECT_EQ(table[3] - table[2], 3u);
+        EXPECT_EQ(Member(id, 1), Padded(m[1]));
+        SysMemFree(other);
+    }
+}
+
+TEST_F(ArchiveTest, StreamedArchivesKeepTheirMemberTableInTheArchiveHeap) {
+    SKIP_WITHOUT_ARCHIVE_HEAP();
+    const auto m = Members(3, 4);
+    Put("h/s.narc", narc::Write(m, true));
+    const uint32_t id = ArchiveOpen("h/s.narc", 0, false);
     ASSERT_NE(id, kInvalidArchiveId);
-    const ArchiveMemory m = GetArchiveMemory();
-    EXPECT_EQ(m.referenced + m.cached + m.kept, 0u);
-    EXPECT_EQ(Member(id, 1), Padded(members[1]));
-    uint8_t* out = nullptr;
-    uint32_t size = 0;
-    ASSERT_TRUE(ArchiveLoadMemberAsync(id, 0, &out, &size));
-    ASSERT_NE(out, nullptr);
-    EXPECT_EQ(std::vector<uint8_t>(out, out + size), Padded(members[0]));
-    FreeAssetBuffer(out);
-    EXPECT_EQ(Member(id, 2).size(), members[2].size());
-    ArchiveRelease(id);
-    EXPECT_TRUE(IsArchiveId(id));  // released, it stays cached like any archive
+    ArchiveSlotInfo info;
+    ASSERT_TRUE(GetArchiveSlot(id, &info));
+    EXPECT_EQ(info.image, nullptr);
+    ASSERT_NE(info.member_table, nullptr);
+    EXPECT_EQ(Heap::Inspect(info.member_table).heapId, kHeapArchive);
+    const auto* table = static_cast<const uint32_t*>(info.member_table);
+    for (uint32_t i = 0; i < m.size(); ++i) EXPECT_EQ(table[2 * i + 1] - table[2 * i], m[i].size()) << i;
+    EXPECT_EQ(Member(id, 3), Padded(m[3]));
+}
+
+TEST_F(ArchiveTest, AShortArchiveHeapEvictsTheLeastUsedArchive) {
+    SKIP_WITHOUT_ARCHIVE_HEAP();
+    const std::vector<std::vector<uint8_t>> large = {std::vector<uint8_t>(200000, 5)};
+    const std::vector<std::vector<uint8_t>> small = {std::vector<uint8_t>(50000, 6)};
+    for (const char* n : {"e/a.narc", "e/b.narc", "e/c.narc"}) Put(n, narc::Write(large, false));
+    Put("e/d.narc", narc::Write(small, false));
+    // a used twice, b once, c three times; all released.
+    const uint32_t a = ArchiveOpen("e/a.narc", 0, true);
+    const uint32_t b = ArchiveOpen("e/b.narc", 0, true);
+    const uint32_t c = ArchiveOpen("e/c.narc", 0, true);
+    ArchiveOpen("e/a.narc", 0, true);
+    ArchiveOpen("e/c.narc", 0, true);
+    ArchiveOpen("e/c.narc", 0, true);
+    for (uint32_t id : {a, a, b, c, c, c}) ArchiveRelease(id);
+    // Take every block of the archive heap that is larger than 1 KiB.
+    std::vector<void*> fill;
+    for (uint64_t largest = ArchiveHeapLargest(); largest > 1024; largest = ArchiveHeapLargest()) {
+        void* p = SysMemAlloc(largest, kHeapArchive, 16, false);
+        ASSERT_NE(p, nullptr);
+        fill.push_back(p);
+    }
+    const uint32_t d = ArchiveOpen("e/d.narc", 0, true);
+    ASSERT_NE(d, kInvalidArchiveId) << "the least used archive made room";
+    EXPECT_FALSE(IsArchiveId(b));
+    EXPECT_TRUE(IsArchiveId(a));
+    EXPECT_TRUE(IsArchiveId(c));
+    EXPECT_EQ(Member(d, 0), Padded(small[0]));
+    EXPECT_EQ(Member(a, 0), Padded(large[0]));
+    // With every cached archive referenced nothing can go: the open fails and leaves no slot.
+    for (uint32_t id : {a, c}) ArchiveOpen(id == a ? "e/a.narc" : "e/c.narc", 0, true);
+    EXPECT_EQ(ArchiveOpen("e/b.narc", 0, true), kInvalidArchiveId);
+    EXPECT_TRUE(IsArchiveId(a) && IsArchiveId(c) && IsArchiveId(d));
+    for (void* p : fill) SysMemFree(p);
+}
+
+TEST_F(ArchiveTest, BuffersComeFromTheHeapTheCallerNames) {
+    SKIP_WITHOUT_ARCHIVE_HEAP();
+    const auto m = Members(8);
+    Put("h/m.narc", narc::Write(m, false));
+    Put("h/n.narc", narc::Write(m, false));
+    Put("h/f.bin", {1, 2, 3, 4, 5});
+    const uint32_t whole = ArchiveOpen("h/m.narc", 0, true);
+    const uint32_t streamed = ArchiveOpen("h/n.narc", 0, false);
+    ASSERT_NE(whole, kInvalidArchiveId);
+    ASSERT_NE(streamed, kInvalidArchiveId);
+    for (const int heap : {0, 1}) {
+        uint32_t size = 0;
+        std::vector<uint8_t*> got;
+        got.push_back(ArchiveReadMember(whole, 1, &size, heap));
+        got.push_back(ArchiveLoadMember(streamed, 2, &size, heap));
+        got.push_back(LoadWholeFile("h/f.bin", 0, &size, heap));
+        got.push_back(LoadFile("h/f.bin", 0, &size, heap));
+        uint8_t* async[3] = {};
+        ASSERT_TRUE(ArchiveLoadMemberAsync(whole, 0, &async[0], &size, heap));
+        ASSERT_TRUE(ArchiveLoadMemberAsync(streamed, 0, &async[1], &size, heap));
+        ASSERT_TRUE(LoadFileAsync("h/f.bin", 0, &async[2], &size, heap));
+        PollUntilIdle();
+        got.insert(got.end(), std::begin(async), std::end(async));
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_NE(got[i], nullptr) << heap << " " << i;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(got[i]) % 64, 0u) << heap << " " << i;
+            EXPECT_EQ(Heap::Inspect(got[i]).heapId, static_cast<uint32_t>(heap)) << i;
+            FreeAssetBuffer(got[i]);
+        }
+    }
 }
 
 TEST_F(ArchiveTest, AllSlotsReferencedFailsTheOpen) {
@@ -233,13 +331,6 @@ TEST_F(ArchiveTest, AllSlotsReferencedFailsTheOpen) {
     for (uint32_t i = 0; i < kArchiveSlotCount; ++i)
         ASSERT_NE(ArchiveOpen(("s/" + std::to_string(i) + ".narc").c_str(), 0, true), kInvalidArchiveId) << i;
     EXPECT_EQ(ArchiveOpen(("s/" + std::to_string(kArchiveSlotCount) + ".narc").c_str(), 0, true), kInvalidArchiveId);
-}
-
-void PollUntilIdle() {
-    for (int i = 0; i < 5000 && IsAnyFileRequestPending(); ++i) {
-        FileRequestPoll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 TEST_F(ArchiveTest, AsynchronousReads) {
