@@ -88,7 +88,7 @@ class cGumoToko : public P2P::cGumo2P {
   void StartBgm() override;
 
   // Opponents defeated in this run.
-  u32 GetEndlessWinCount() const { return winCount_; }
+  u32 GetEndlessWinCount() const override { return winCount_; }
   bool IsRoundOverFlag() const { return roundOver_ != 0; }
   const u32* WinCountPointer() const { return &winCount_; }
   const u8* RoundOverPointer() const { return &roundOver_; }

@@ -852,6 +852,7 @@ bool cGumo2P::OpenResultWindow(u32 kind) {
     const u32 local = GetGameSetting()->localSlot;
     const IMatchPlayer* localPlayer = manager_->GetPlayer(static_cast<int>(local));
     resultWindows_->SetLocalStays(localPlayer == nullptr || !localPlayer->IsOut());
+    if (type == kGameEndless) resultWindows_->SetCount(GetEndlessWinCount());
   }
   if (type == kGameEightPlayers && IsSetMatchOver()) {
     if (IMatchAudio* audio = GetMatchAudio()) audio->PlaySe(kSetMatchOverSound);

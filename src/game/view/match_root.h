@@ -122,6 +122,9 @@ class cGumo2P : private RootServices, public Main::Base {
   virtual int SelectGumoSkin();
   // Returns whether music is on; writes the three cues.
   virtual bool SelectStageAndBgm(i32* mainCue, i32* secondCue, i32* thirdCue);
+  // The opponents defeated in the endless mode's run, which the result windows hand to the
+  // point display in that mode (0 here).
+  virtual u32 GetEndlessWinCount() const { return 0; }
   bool IsPauseMenuActive() const;
   bool IsPlayBlocked(u32 kind) const;
   void FillPlayerIcon(PlayerSettingRecord& record) const;

@@ -98,8 +98,8 @@ i32 PointGetTypeNormal::PatternOf(u32 finishKind, i32 chain) {
   }
 }
 
-PointGetTypeNormal::PointGetTypeNormal(gumo::TaskBase* owner, u32 kind, bool localWon, u8 layerBase)
-    : PointGet(owner, kind, localWon, layerBase, kNormalArchive, "result_02") {
+PointGetTypeNormal::PointGetTypeNormal(gumo::TaskBase* owner, u32 kind, bool localWon, u8 layerBase, u32 value)
+    : PointGet(owner, kind, localWon, layerBase, kNormalArchive, "result_02"), value_(value) {
   if (player_ == nullptr || !player_->HasScene()) return;
   const bool finish = kind == kFinish;
   layer_ = player_->GetLayer(finish ? "finish" : "reward");
@@ -564,7 +564,7 @@ void PointGetTypeSetMatch::OnMotion(uint32_t id, const gumo::TideWalkLayerHandle
 
 void InstallPointDisplays() {
   P2P::SetPointDisplayFactory([](gumo::TaskBase* owner, P2P::PointDisplayKind kind, bool localStays, u8 drawLayer,
-                                 u32) -> P2P::PointDisplay* {
+                                 u32 count) -> P2P::PointDisplay* {
     if (kind == P2P::PointDisplayKind::kSet) return new PointGetTypeSetMatch(owner, localStays, drawLayer);
     // An online league result: the league display while the online services run league matching;
     // the reward display without the online services.
@@ -576,7 +576,7 @@ void InstallPointDisplays() {
       return new PointGetTypeLeague(owner, localStays, drawLayer);
     }
     const bool reward = result && !link.IsActive();
-    return new PointGetTypeNormal(owner, reward ? PointGet::kReward : PointGet::kFinish, localStays, drawLayer);
+    return new PointGetTypeNormal(owner, reward ? PointGet::kReward : PointGet::kFinish, localStays, drawLayer, count);
   });
 }
 

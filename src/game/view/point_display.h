@@ -85,7 +85,9 @@ class PointGet : public P2P::PointDisplay, public gumo::TideWalkMotionCallback::
 // The finish (kind 0) or reward (kind 1) display of the scene "result_02".
 class PointGetTypeNormal final : public PointGet {
  public:
-  PointGetTypeNormal(gumo::TaskBase* owner, u32 kind, bool localWon, u8 layerBase);
+  // value: what the result windows hand over (the endless mode's count of defeated opponents,
+  // else 0); kept with the display, which shows nothing of it.
+  PointGetTypeNormal(gumo::TaskBase* owner, u32 kind, bool localWon, u8 layerBase, u32 value = 0);
   void Update() override;
   void Start() override;
   void ShowAtEnd() override;
@@ -94,12 +96,14 @@ class PointGetTypeNormal final : public PointGet {
   void OnMotion(uint32_t id, const gumo::TideWalkLayerHandle& layer) override;
 
   i32 GetPattern() const { return pattern_; }
+  u32 GetValue() const { return value_; }
   // The pattern of a finish kind and chain count.
   static i32 PatternOf(u32 finishKind, i32 chain);
 
  private:
   gumo::TideWalkLayerHandle layer_;
   i32 pattern_ = 0;
+  u32 value_ = 0;
 };
 
 // The league display of the scene "result_04".

@@ -27,7 +27,9 @@
 #include "src/game/toko/toko_loader.h"
 #include "src/game/toko/toko_root.h"
 #include "src/game/replay/save_flow.h"
+#include "src/game/view/point_display.h"
 #include "src/game/view/replay_save_dialog.h"
+#include "src/game/view/result_window.h"
 #include "src/game/view/round_effects.h"
 #include "src/graphic/sprite.h"
 #include "src/game/rules/player/input.h"
@@ -146,6 +148,25 @@ TEST_F(TokoSceneTest, EndlessRunRecordIsStoredOnlyOnAStrictImprovement) {
   std::memcpy(&savedCount, game.data() + kGameEndlessOffset + 16 + 4, 2);
   EXPECT_EQ(savedCount, wins);
   EXPECT_TRUE(gumo::test::MatchesGolden(score_, "endless_score")) << "the count defeated";
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// At the run's end the result windows the match scene makes hand the count of defeated
+// opponents to the point display (the game's own factory of point displays, installed with the
+// match scenes).
+TEST_F(TokoSceneTest, TheEndlessCountReachesThePointDisplay) {
+  ASSERT_TRUE(CreateSaveData());
+  CreateFakeInput();
+  P2P::RegisterMatchScenes();
+  cGumoToko* toko = StartEndless(1);
+  const int wins = PlayEndlessRun(toko, 2);
+  ASSERT_GE(wins, 2);
+  ASSERT_TRUE(RunUntil([] { return P2P::ResultWindowManager::Get() != nullptr; }, 3000)) << "state " << toko->GetState();
+  const P2P::ResultWindowManager* windows = P2P::ResultWindowManager::Get();
+  EXPECT_EQ(windows->GetMode(), 2);
+  const auto* point = dynamic_cast<const PointGetTypeNormal*>(windows->GetPointDisplay());
+  ASSERT_NE(point, nullptr) << "the result windows made no point display";
+  EXPECT_EQ(point->GetValue(), static_cast<u32>(wins));
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
