@@ -65,8 +65,7 @@ struct Request {
     uint32_t archive_id = 0;
     uint32_t index = 0;
     uint32_t size = 0;
-    int heap = 0;         // the buffer's heap
-    bool invert = false;  // the buffer is allocated with the heap's direction inverted
+    int heap = 0;  // the buffer's heap
     uint8_t* buffer = nullptr;
     uint8_t** out = nullptr;
     uint32_t lookup_id = 0;
@@ -187,7 +186,7 @@ bool Submit(Request r) {
         log::Error("all %u asynchronous read requests are in use", kFileRequestCount);
         return false;
     }
-    r.buffer = AllocAssetBuffer(r.size, r.heap, r.invert);
+    r.buffer = AllocAssetBuffer(r.size, r.heap);
     if (!r.buffer) {
         log::Error("no room for a read of %u bytes in heap %d", r.size, r.heap);
         return false;

@@ -323,6 +323,16 @@ TEST_F(ArchiveTest, BuffersComeFromTheHeapTheCallerNames) {
             FreeAssetBuffer(got[i]);
         }
     }
+    // An archive read whole in the background lands in the archive heap.
+    Put("h/o.narc", narc::Write(m, true));
+    const uint32_t background = ArchiveOpenAsync("h/o.narc", 0, false, false);
+    ASSERT_NE(background, kInvalidArchiveId);
+    PollUntilIdle();
+    ArchiveSlotInfo info;
+    ASSERT_TRUE(GetArchiveSlot(background, &info));
+    ASSERT_NE(info.image, nullptr);
+    EXPECT_EQ(Heap::Inspect(info.image).heapId, kHeapArchive);
+    EXPECT_EQ(Member(background, 2), Padded(m[2]));
 }
 
 TEST_F(ArchiveTest, AllSlotsReferencedFailsTheOpen) {
