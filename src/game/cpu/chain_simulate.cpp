@@ -440,12 +440,9 @@ void GumoChainSimulateBase::HitCell(int cell) {
             relinkNeeded_ = 1;
             break;
         case kHitGarbage:
-            if (score_) {
-                if ((c.links >> 4) == 1)
-                    score_->AddErased((visited_ & Bit(cell)) != 0 ? kTwoHitGarbage : kGarbage, 1);
-                else
-                    score_->AddErased(kGarbage, 1);  // the field counts plain garbage too
-            }
+            // Only garbage that was hit as two-hit garbage counts; plain garbage scores nothing.
+            if (score_ && (c.links >> 4) == 1)
+                score_->AddErased((visited_ & Bit(cell)) != 0 ? kTwoHitGarbage : kGarbage, 1);
             EmptyCell(cell);
             break;
         case kHitCounted:

@@ -153,9 +153,9 @@ TEST_P(ChainSimulatorResults, Unchanged) {
 // The real rules erase four (top row 2 for the CPU, 1 for the classic field); the other erase
 // counts keep the simulator's general paths pinned too.
 INSTANTIATE_TEST_SUITE_P(BehaviourPin, ChainSimulatorResults,
-                         ::testing::Values(SimCase{4, 2, 3000, "c31682b0248c90ae"}, SimCase{4, 1, 3000, "241bd2f1d1f8f366"},
-                                           SimCase{3, 2, 1000, "5f49c2b948651c6f"}, SimCase{2, 1, 1000, "0f0ae9c9a995afc6"},
-                                           SimCase{5, 2, 1000, "39551274b41f3e68"}, SimCase{1, 2, 1000, "d1dd6653baf69e87"}));
+                         ::testing::Values(SimCase{4, 2, 3000, "b4e517787e29b159"}, SimCase{4, 1, 3000, "82b908a8a1f4dd5c"},
+                                           SimCase{3, 2, 1000, "bbc2c9214c18d770"}, SimCase{2, 1, 1000, "e889e3b3ec89a752"},
+                                           SimCase{5, 2, 1000, "62bb112eefcc377a"}, SimCase{1, 2, 1000, "ad5510c004e81e68"}));
 
 TEST(BehaviourPin, ChainsToolLines) {
     // The lines gumo-chains --engine sim prints for 20,000 random fields of its own alphabet.
@@ -173,7 +173,7 @@ TEST(BehaviourPin, ChainsToolLines) {
         std::snprintf(out, sizeof out, "%u %u %u\n", o.chains, o.score, o.garbage);
         f.Str(out);
     }
-    EXPECT_EQ(Hex(f.h), "8ac1a3f4f1d7eb0c");
+    EXPECT_EQ(Hex(f.h), "7b11fac44925c2b8");
 }
 
 TEST(BehaviourPin, ChainHints) {
@@ -268,10 +268,10 @@ TEST_P(CpuSearches, Unchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BehaviourPin, CpuSearches,
-                         ::testing::Values(SearchCase{0, false, 2, "fb71e71ad7c1f29d"}, SearchCase{1, false, 2, "35e3945122b718db"},
-                                           SearchCase{2, false, 2, "77846a865eed2e6f"}, SearchCase{0, true, 2, "b46e8c141ee30332"},
-                                           SearchCase{1, true, 2, "575204eaca119886"}, SearchCase{2, false, 4, "746ca80bd6f86609"},
-                                           SearchCase{0, true, 3, "495785886351a1f9"}));
+                         ::testing::Values(SearchCase{0, false, 2, "3739ef410fa6b8f8"}, SearchCase{1, false, 2, "e1a218f307df1379"},
+                                           SearchCase{2, false, 2, "84d96cfbe004cd9e"}, SearchCase{0, true, 2, "44d72e23b766a243"},
+                                           SearchCase{1, true, 2, "e1427e769bedb15b"}, SearchCase{2, false, 4, "32f38612b184c23d"},
+                                           SearchCase{0, true, 3, "73aade151450f874"}));
 
 // Whole CPU matches (one round each, at most 4,000 game steps) with every seat's character given.
 struct MatchCase {
@@ -305,10 +305,10 @@ TEST_P(CpuMatches, Unchanged) {
 INSTANTIATE_TEST_SUITE_P(BehaviourPin, CpuMatches,
                          ::testing::Values(MatchCase{1, {9, 9}, {0, 13}, 1, "21c86d287986ab16"}, MatchCase{1, {9, 9}, {0, 0}, 2, "c18428b21142df99"},
                                            MatchCase{1, {3, 8}, {4, 19}, 3, "5dc642c2ce8cdaf0"},
-                                           MatchCase{1, {9, 6, 3, 0}, {0, 13, 15, 19}, 4, "b2231453bb4ca6d6"},
-                                           MatchCase{1, {9, 9, 9, 9}, {7, 7, 7, 7}, 5, "6e1fedd641eac82e"},
+                                           MatchCase{1, {9, 6, 3, 0}, {0, 13, 15, 19}, 4, "1099290217cb090a"},
+                                           MatchCase{1, {9, 9, 9, 9}, {7, 7, 7, 7}, 5, "9f5b1cb1cbd4fe48"},
                                            MatchCase{0, {9, 9}, {2, 15}, 6, "b4c1fe8eaf5d6dd8"},
-                                           MatchCase{0, {5, 7, 2}, {1, 11, 22}, 7, "57fbd4966664046c"},
+                                           MatchCase{0, {5, 7, 2}, {1, 11, 22}, 7, "656bbe84fcb5b8c2"},
                                            MatchCase{0, {8, 8, 8, 8}, {3, 9, 13, 23}, 8, "a5ed9f205a8f1cd9"},
                                            MatchCase{1, {7, -1}, {10, 0}, 9, "bc2e81e3a26021b4"}));
 
@@ -318,9 +318,9 @@ INSTANTIATE_TEST_SUITE_P(BehaviourPin, CpuMatches,
 TEST(BehaviourPin, SameResultsWithoutThePopcountInstruction) {
     Cpu::g_machinePopcount = false;
     EXPECT_FALSE(Cpu::UsePopcountInstruction());
-    EXPECT_EQ(Hex(SimulatorHash(4, 2, 3000)), "c31682b0248c90ae");
-    EXPECT_EQ(Hex(ThinkHash(0, false, 2, 60)), "fb71e71ad7c1f29d");
-    EXPECT_EQ(Hex(ThinkHash(2, false, 4, 60)), "746ca80bd6f86609");
+    EXPECT_EQ(Hex(SimulatorHash(4, 2, 3000)), "b4e517787e29b159");
+    EXPECT_EQ(Hex(ThinkHash(0, false, 2, 60)), "3739ef410fa6b8f8");
+    EXPECT_EQ(Hex(ThinkHash(2, false, 4, 60)), "32f38612b184c23d");
     Cpu::g_machinePopcount = true;
 }
 

@@ -30,7 +30,7 @@ const Case kCases[] = {
     {"two_chain", {"GRRRR.", "GY....", ".G....", ".G...."}, {2, 360, 5}},
     {"four_chain", {"RRGBYP", "RGBY..", "RGBY..", "GBY..."}, {4, 2280, 32}},
     {"two_colours", {"RRRRGG", "P...GG"}, {1, 240, 3}},
-    {"garbage_next_to_group", {"RRRRO.", "OO...P"}, {1, 70, 1}},
+    {"garbage_next_to_group", {"RRRRO.", "OO...P"}, {1, 40, 0}},
     {"group_reaching_hidden_row",
      {"GBYGBY", "BYGBYG", "YGBYGB", "GBYGBY", "BYGBYG", "YGBYGB", "GBYGBY", "BYGBYG", "YGBYGB", "RBYGBY",
       "RYGBYG", "RGBYGB", "R....."},

@@ -1052,13 +1052,9 @@ void GumoFieldBase::EraseCell(Cell* cell, uint32_t delay) {
 
 void GumoFieldBase::EraseNeighbourGarbage(Cell* cell) {
     if (!cell || !cell->piece || !cell->piece->IsGarbage()) return;
-    Obj::GumoObjBase* p = cell->piece;
-    // Plain garbage counts for the score once, when it starts to erase; hard garbage reports
-    // itself when its second hit breaks it.
-    if ((p->GetKind() == kGarbage || p->GetKind() == kBigGarbage) && !p->IsErasing()) {
-        if (Score::Base* s = owner_->GetScore()) s->AddErased(kGarbage, 1);
-    }
-    p->SetState(Obj::kErase);
+    // The pieces report themselves to the score as they start to erase (only garbage that was
+    // hard garbage counts).
+    cell->piece->SetState(Obj::kErase);
     ++erasedInLink_;
 }
 

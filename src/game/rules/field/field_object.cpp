@@ -583,6 +583,13 @@ void OjamaBase::CountGarbageIfInField() {
     if (!(settled_ && row_ < field_->GetGarbageTopRow())) field_->CountGarbage();
 }
 
+// Plain garbage scores nothing; garbage left behind by hard garbage counts once, as it starts to
+// erase.
+void OjamaBase::RecordErasedForScore() {
+    if (countsForScore_ == 0) return;
+    if (Score::Base* s = field_->GetPlayer()->GetScore()) s->AddErased(kind_, 1);
+}
+
 void OjamaBase::UpdateFall() {
     GumoObjBase::UpdateFall();
     if (state_ != kFall || fallPower_ < 128 || row_ < 3) return;
@@ -639,6 +646,7 @@ void OjamaGumo::OnEnterFall() {
 
 void OjamaGumo::OnEnterErase() {
     BreakBigGarbage();
+    RecordErasedForScore();
     if (AnimSpeed() >= 0.0f) {
         counter_ = 0.0f;
         phase_ = 0;
@@ -756,6 +764,7 @@ void OjamaGumoClassic::OnEnterLand() {
 void OjamaGumoClassic::UpdateLand() { SetState(kRest); }
 
 void OjamaGumoClassic::OnEnterErase() {
+    RecordErasedForScore();
     counter_ = 0.0f;
     phase_ = 0;
 }

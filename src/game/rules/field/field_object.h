@@ -269,6 +269,7 @@ protected:
     void UpdateFall() override;       // the base fall, then the wall effects of heavy drops
     void LandCommon();                // shakes, vibration and the drop effect after a landing
     void CountGarbageIfInField();
+    void RecordErasedForScore();
     uint32_t fallPower_ = 0;
     uint8_t countsForScore_ = 0;
     uint8_t notifyOnErase_ = 0;

@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"four_chain", {"RRGBYP", "RGBY..", "RGBY..", "GBY..."}, {4, 2280, 32}},
         // Two colours at once: colour bonus 3, 80 x 3 = 240, 3 pieces.
         Case{"two_colours", {"RRRRGG", "P...GG"}, {1, 240, 3}},
-        // Three garbage pieces next to the group count 10 points each: 70 points.
-        Case{"garbage_next_to_group", {"RRRRO.", "OO...P"}, {1, 70, 1}},
+        // Three garbage pieces erase with the group but score nothing: 40 points, no garbage.
+        Case{"garbage_next_to_group", {"RRRRO.", "OO...P"}, {1, 40, 0}},
         // The fourth red stands in hidden row 2: no link into it, nothing erases.
         Case{"group_reaching_hidden_row",
              {"GBYGBY", "BYGBYG", "YGBYGB", "GBYGBY", "BYGBYG", "YGBYGB", "GBYGBY", "BYGBYG",
@@ -206,8 +206,34 @@ TEST_F(ChainFixture, GarbageTouchingTwoErasedPiecesCountsTwiceInTheLink) {
     for (int i = 0; i < 400 && field->GetChainCount() == 0; ++i) owner.Step();
     ASSERT_EQ(field->GetChainCount(), 1u);
     EXPECT_EQ(field->GetErasedInLink(), 6u);
-    // The score counts the garbage piece once: (4 + 1) x 10.
-    EXPECT_EQ(owner.score.GetLastStepScore(), 50u);
+    // Plain garbage scores nothing: the four reds alone, 4 x 10.
+    EXPECT_EQ(owner.score.GetGarbageErased(), 0u);
+    EXPECT_EQ(owner.score.GetLastStepScore(), 40u);
+}
+
+TEST_F(ChainFixture, GarbageLeftByHardGarbageScoresOnceWhenErased) {
+    // Hard garbage beside the reds is hit once and turns into plain garbage; that garbage counts
+    // for the score when a later group erases it, once although two of the group's pieces touch
+    // it: (4 + 1) x 10.
+    uint32_t kinds[78];
+    ASSERT_TRUE(ParseFieldLine(Grid({"RRRR.."}), kinds, nullptr));
+    field->LoadPattern(kinds);
+    field->CreateObject(5, 14, kHardGarbage, Obj::kRest);
+    for (int i = 0; i < 400 && !field->IsControllerMode(); ++i) owner.Step();
+    ASSERT_EQ(field->GetCell(5, 14)->kind, kGarbage);
+    EXPECT_EQ(owner.score.GetScore(), 40u);
+
+    // Greens at (3, 14), (4, 14), (4, 13) and (5, 13): two of them touch the garbage.
+    field->CreateObject(3, 14, 2, Obj::kRest);
+    field->CreateObject(4, 14, 2, Obj::kRest);
+    field->CreateObject(4, 13, 2, Obj::kRest);
+    field->CreateObject(5, 13, 2, Obj::kRest);
+    field->StartTurn(false);
+    const uint32_t before = owner.score.GetScore();
+    for (int i = 0; i < 400 && field->GetChainCount() == 0; ++i) owner.Step();
+    ASSERT_EQ(field->GetChainCount(), 1u);
+    EXPECT_EQ(owner.score.GetGarbageErased(), 1u);
+    EXPECT_EQ(owner.score.GetScore() - before, 50u);
 }
 
 TEST_F(ChainFixture, ProbeMarksNothing) {
