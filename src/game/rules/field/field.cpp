@@ -420,7 +420,10 @@ uint32_t GumoFieldBase::EraseCountRule() const { return Rule().eraseCount; }
 
 void GumoFieldBase::ResolveCheck() {
     if (moving_) return;
-    if (!owner_->WaitFrameLead(0)) {
+    // Online, only a link about to erase (and so to attack) waits until the others have caught
+    // up; a field that finds nothing goes on at once.
+    const bool erases = !owner_->IsOnline() || CheckErase(true);
+    if (erases && !owner_->WaitFrameLead(0)) {
         HoldFrame();
         return;
     }

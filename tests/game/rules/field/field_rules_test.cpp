@@ -259,6 +259,39 @@ TEST_F(FieldFixture, AHeldStepTakesNoPendingDeathOrFinish) {
     }
 }
 
+// Online, the group search waits for the frame lead only when a group is about to erase: a
+// settled field without one moves past the check while the others lag behind.
+TEST_F(FieldFixture, OnlineGroupCheckWaitsForTheLeadOnlyWhenAGroupErases) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;  // bottom up
+        uint32_t phase;                 // where the lagging peer holds the field
+    };
+    const Case cases[] = {
+        // Past the check; the garbage drop of the turn waits for the lead in its turn.
+        {"no group", {"RRGB..", "G....."}, 8},
+        {"a group", {"RRRR..", "G....."}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestOwner o;
+        GumoFieldClassic f(&o);
+        o.field = &f;
+        o.online = true;
+        o.leadOk = false;  // another player lags behind
+        f.Start();
+        std::string line(78, '.');
+        for (size_t i = 0; i < c.rows.size(); ++i) line.replace((12 - i) * 6, 6, c.rows[i]);
+        uint32_t kinds[78];
+        ASSERT_TRUE(ParseFieldLine(line, kinds, nullptr));
+        f.LoadPattern(kinds);
+        for (int i = 0; i < 20; ++i) o.Step();
+        EXPECT_EQ(f.GetChainCount(), 0u);
+        EXPECT_EQ(f.GetPhase(), c.phase);
+        EXPECT_TRUE(f.IsResolveMode());
+    }
+}
+
 TEST_F(FieldFixture, TurnCycleSpawnsLandsAndResolves) {
     GumoFieldClassic& f = Make();
     f.Start();

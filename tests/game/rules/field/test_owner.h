@@ -147,7 +147,7 @@ public:
     bool IsOnline() const override { return online; }
     bool WaitFrameLead(uint32_t n) override {
         leads.push_back(n);
-        return true;
+        return leadOk;
     }
     void SpawnPair() override { ++spawns; }
 
@@ -181,6 +181,7 @@ public:
     bool pairLands = true;
     int spawns = 0;
     bool online = false;
+    bool leadOk = true;  // what WaitFrameLead answers
     std::vector<uint32_t> leads;  // the frame leads the field waited for, in order
 };
 
