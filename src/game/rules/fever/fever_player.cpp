@@ -156,8 +156,6 @@ void FeverPlayer::NotifyOffsetSources() {
             const u32 d = static_cast<u32>(kAdditionDelay / SafeSpeed(field_->GetSpeed()));
             field_->AddWork(std::make_unique<FeverGaugeAddTask>(this, d));
             if (GameMode::FeverMode* m = FeverModeOf(mode_)) m->PlayFeverGaugeAdd(index_, d);
-            // What the gauge shows rises at once; the count follows when the sparks arrive.
-            AddFeverCount2();
         }
     }
     GumoPlayerBase::NotifyOffsetSources();

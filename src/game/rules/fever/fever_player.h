@@ -2,9 +2,10 @@
 // and the chain seed, and the delayed additions to the gauge and the fever time after offsets.
 //
 // Rules:
-// - Offsetting garbage fills the fever gauge: the shown count rises at once, the count itself
-//   32 frames (at speed 1) later, when the presentation's flying effect has arrived. The fever
-//   field starts fever only once both are full.
+// - Offsetting garbage fills the fever gauge: the shown count rises when the offsetting attack
+//   is launched, the count itself 32 frames (at speed 1) after the attack has landed, when the
+//   presentation's flying effect has arrived. The fever field starts fever only once both are
+//   full.
 // - A player whose garbage another player offsets gains 60 frames of fever time, 32 frames later,
 //   unless it is in fever or its fever time is full.
 // - While in fever the player knows no danger and reacts calmly; the fever chain power table
@@ -40,7 +41,7 @@ public:
     void SetFeverGaugeEnabled(bool on) { gaugeEnabled_ = on; }
     bool IsFeverGaugeEnabled() const override { return gaugeEnabled_; }
     // The fever gauge's shown count rises (with the gauge enabled and present).
-    void AddFeverCount2();
+    void AddFeverCount2() override;
     uint32_t GetFeverChainPower(uint32_t index) const { return feverPower_[index < 24 ? index : 23]; }
 
     // ----- player operations -----

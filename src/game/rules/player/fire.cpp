@@ -191,6 +191,8 @@ void OffsetFire(Player::GumoPlayerBase* player, const Field::LinkRecord& record,
   if (player == nullptr) return;
   Create(player, player, record, start, wait, player->GetCurrentGauge(), true);
   if (Field::GumoFieldBase* f = player->GetField()) f->PlayEraseFire(player->GetIndex(), record.chain, wait, false);
+  // The fever gauge shows the offset at once; its count follows once the offset has landed.
+  player->AddFeverCount2();
 }
 
 }  // namespace Gumo::Fire

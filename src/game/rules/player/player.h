@@ -200,6 +200,9 @@ class GumoPlayerBase : public Field::FieldOwner,
   virtual void NotifyOffsetSources();
   // This player's garbage was offset by `offsetting` (nothing under the classic rule).
   virtual void OnGarbageOffset(GumoPlayerBase* /*offsetting*/) {}
+  // This player launched an attack that offsets its own pending garbage: the fever gauge's shown
+  // count rises at once (nothing under the classic rule).
+  virtual void AddFeverCount2() {}
   // Whether the player is in fever time (never under the classic rule).
   virtual bool IsInFever() const { return false; }
   // The rush and fever fields: a gauge starts its slide; the second gauge's garbage joins the first.

@@ -11,6 +11,7 @@
 #include "src/game/match/match_setup.h"
 #include "src/game/rules/fever/fever_mode.h"
 #include "src/game/rules/fever/fever_player.h"
+#include "src/game/rules/player/fire.h"
 #include "tools/matchsim/matchsim.h"
 
 namespace {
@@ -78,10 +79,20 @@ TEST_F(FeverPlayers, OffsetGarbageGivesFeverTimeOnlyWhenItMay) {
     }
 }
 
-TEST_F(FeverPlayers, OffsettingFillsTheShownCountAtOnceAndTheCountLater) {
+TEST_F(FeverPlayers, OffsettingFillsTheShownCountAtLaunchAndTheCountAfterLanding) {
     auto p = Make(0);
-    p->NotifyOffsetSources();
     Fever::FeverGauge* g = p->GetFeverGauge();
+    // Launching an offsetting attack shows the gauge rise at once and schedules nothing yet.
+    Field::LinkRecord rec{};
+    rec.attack = 3;
+    rec.chain = 1;
+    Fire::OffsetFire(p.get(), rec, 100, 24);
+    EXPECT_EQ(g->GetShownCount(), 1);
+    EXPECT_EQ(g->GetCount(), 0);
+    EXPECT_EQ(p->GetField()->GetWorkCount(), 0u);
+    // The offset landing (NotifyOffsetSources) adds the count 32 frames later; the shown count
+    // does not rise a second time.
+    p->NotifyOffsetSources();
     EXPECT_EQ(g->GetShownCount(), 1);
     EXPECT_EQ(g->GetCount(), 0);
     for (uint32_t f = 101; f < 132; ++f) {
@@ -95,6 +106,7 @@ TEST_F(FeverPlayers, OffsettingFillsTheShownCountAtOnceAndTheCountLater) {
 
     auto q = Make(1);
     q->SetFeverGaugeEnabled(false);
+    Fire::OffsetFire(q.get(), rec, 100, 24);
     q->NotifyOffsetSources();
     EXPECT_EQ(q->GetFeverGauge()->GetShownCount(), 0);
     EXPECT_EQ(q->GetField()->GetWorkCount(), 0u);
