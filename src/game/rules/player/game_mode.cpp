@@ -168,7 +168,6 @@ Gumo2Mode::Gumo2Mode() : seeds_(0) {
     if (t == 0 || t == 1 || t == 3 || t == 4) m->SetWinsToTakeSet(GetGumo2ModeSetting()->winsToTakeSet);
     if (t == 0 || t == 1 || t == 4) m->SetSetsToWin(GetGumo2ModeSetting()->setsToWin);
   }
-  if (cutIn_ != nullptr) cutIn_->classicRule = 1;
 }
 
 Gumo2Mode::~Gumo2Mode() {

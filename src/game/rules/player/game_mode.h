@@ -33,7 +33,11 @@ class Base : public IGameMode {
   void MakeCurrent();
   void SetEffect(Effect::Base* e) { effect_ = e; }
   Effect::Base* GetEffect() const { return effect_; }
-  void SetCutIn(CutIn::Base* c) { cutIn_ = c; }
+  // The match's cut-in object; the classic rule's mode marks it as playing the classic rule.
+  void SetCutIn(CutIn::Base* c) {
+    cutIn_ = c;
+    if (c != nullptr && classic_ != 0) c->classicRule = 1;
+  }
   CutIn::Base* GetCutIn() const { return cutIn_; }
   // The effect sink hears the round's reset; at its end the cut-ins clear and the round-start
   // effects stop.

@@ -145,6 +145,11 @@ TEST_F(FeverPlayers, TheModeBuildsFeverPlayersWithTheirHandicapCounts) {
         EXPECT_GE(p->GetChainSeed()->GetVariantCount(5), 1) << "pattern set 0 is loaded";
         EXPECT_EQ(p->GetFeverGauge()->GetCount(), expected[n]);
     }
+    // Only the classic rule's mode marks the cut-in object as classic.
+    CutIn::Base cutIn;
+    mode.SetCutIn(&cutIn);
+    EXPECT_EQ(cutIn.classicRule, 0u);
+    mode.SetCutIn(nullptr);
 }
 
 // An attack goes to the gauge its target took garbage into when the attacker's chain started

@@ -782,6 +782,14 @@ TEST(Handicap, LevelFourPresetsGarbageAndFiveColours) {
   EXPECT_EQ(m.P(0)->GetNext()->GetColourCount(), 4);
 }
 
+// The match scene hands the mode its cut-in object after making the mode.
+TEST(GameMode, TheClassicModeMarksTheCutInAsClassic) {
+  CutIn::Base cutIn;  // outlives the match, which clears its cut-ins at the round's end
+  Match m;
+  m.mode->SetCutIn(&cutIn);
+  EXPECT_EQ(cutIn.classicRule, 1u);
+}
+
 // A lesson hook that records the phases the players report, as phase * 10 + player.
 struct PhaseLog : Tutorial, ITutorialScripts {
   PhaseLog() : Tutorial(nullptr) { SetScriptManager(this); }
