@@ -301,7 +301,8 @@ TEST_P(CpuMatches, Unchanged) {
 
 // Seed 6 moved when every player began to predict the chain of its landed field (its CPU hears
 // of a predicted chain, and a knocked-out player's hit ends the opponent's predicted last link),
-// and again when attacks on a player in fever time began to reach its fever gauge.
+// and again when attacks on a player in fever time began to reach its fever gauge. Seed 8 moved
+// when characters 13 and 23 got chain power rows of their own (they had shared others' rows).
 INSTANTIATE_TEST_SUITE_P(BehaviourPin, CpuMatches,
                          ::testing::Values(MatchCase{1, {9, 9}, {0, 13}, 1, "21c86d287986ab16"}, MatchCase{1, {9, 9}, {0, 0}, 2, "c18428b21142df99"},
                                            MatchCase{1, {3, 8}, {4, 19}, 3, "5dc642c2ce8cdaf0"},
@@ -309,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(BehaviourPin, CpuMatches,
                                            MatchCase{1, {9, 9, 9, 9}, {7, 7, 7, 7}, 5, "9f5b1cb1cbd4fe48"},
                                            MatchCase{0, {9, 9}, {2, 15}, 6, "b4c1fe8eaf5d6dd8"},
                                            MatchCase{0, {5, 7, 2}, {1, 11, 22}, 7, "656bbe84fcb5b8c2"},
-                                           MatchCase{0, {8, 8, 8, 8}, {3, 9, 13, 23}, 8, "a5ed9f205a8f1cd9"},
+                                           MatchCase{0, {8, 8, 8, 8}, {3, 9, 13, 23}, 8, "735a42c05eaa5a71"},
                                            MatchCase{1, {7, -1}, {10, 0}, 9, "bc2e81e3a26021b4"}));
 
 // The search's hottest functions run a version built for the population-count instruction where

@@ -70,8 +70,10 @@ constexpr u16 kRow3[24] = {0,   8,   15,  20,  30,  58,  95,  145, 190, 240, 289
                            397, 451, 504, 556, 608, 655, 699, 699, 699, 699, 699, 699};
 constexpr u16 kRow5[24] = {0,   8,   16,  23,  36,  77,  132, 202, 274, 350, 447, 546,
                            661, 699, 699, 699, 699, 699, 699, 699, 699, 699, 699, 699};
-// Blend weight toward row 5, in eighths, per character (rows 0, 3 and 5 are taken as they are).
-constexpr u8 kBlend[24] = {0, 4, 3, 0, 6, 8, 3, 5, 2, 7, 5, 5, 1, 6, 4, 2, 7, 3, 3, 1, 6, 4, 2, 5};
+// Blend weight toward row 5, in 64ths, per character (rows 0, 3 and 5 are taken as they are).
+// Only characters 2, 6 and 18 share a weight, and 10 and 11: no other two rows are equal.
+constexpr u8 kBlend[24] = {0,  32, 24, 0,  48, 64, 24, 41, 16, 56, 40, 40,
+                           8,  50, 34, 18, 58, 27, 24, 10, 46, 30, 14, 43};
 
 constexpr u16 kFeverRow0[24] = {0,   6,   11,  14,  19,  30,  50,  76,  101, 151, 176, 181,
                                 216, 252, 277, 302, 328, 353, 378, 403, 428, 454, 479, 504};
@@ -96,7 +98,7 @@ CharacterTables BuildCharacterTables() {
     } else if (c == 5) {
       std::memcpy(row, kRow5, sizeof kRow5);
     } else {
-      for (int i = 0; i < 24; ++i) row[i] = static_cast<u16>((kRow3[i] * (8 - kBlend[c]) + kRow5[i] * kBlend[c]) / 8);
+      for (int i = 0; i < 24; ++i) row[i] = static_cast<u16>((kRow3[i] * (64 - kBlend[c]) + kRow5[i] * kBlend[c]) / 64);
       row[0] = 0;
       row[1] = c == 7 ? 9 : 8;
       for (int i = 2; i < 24; ++i) row[i] = std::min<u16>(699, std::max(row[i], row[i - 1]));

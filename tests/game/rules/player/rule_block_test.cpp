@@ -89,9 +89,14 @@ TEST(RuleBlock, CharacterChainPowerRows) {
     EXPECT_GE(f[23], 448);
     EXPECT_LE(f[23], 672);
   }
-  EXPECT_EQ(std::memcmp(GetCharacterChainPowerTable(2), GetCharacterChainPowerTable(6), 48), 0);
-  EXPECT_EQ(std::memcmp(GetCharacterChainPowerTable(2), GetCharacterChainPowerTable(18), 48), 0);
-  EXPECT_EQ(std::memcmp(GetCharacterChainPowerTable(10), GetCharacterChainPowerTable(11), 48), 0);
+  // Characters 2, 6 and 18 share one row, as do 10 and 11; every other pair of rows differs.
+  auto group = [](int c) { return c == 6 || c == 18 ? 2 : c == 11 ? 10 : c; };
+  for (int c = 0; c < 24; ++c) {
+    for (int d = c + 1; d < 24; ++d) {
+      const bool same = std::memcmp(GetCharacterChainPowerTable(c), GetCharacterChainPowerTable(d), 48) == 0;
+      EXPECT_EQ(same, group(c) == group(d)) << "characters " << c << " and " << d;
+    }
+  }
   EXPECT_EQ(GetCharacterFeverChainPowerTable(0)[23], 504);
   EXPECT_EQ(ClassicChainPowerTable()[3], 32);
   EXPECT_EQ(ClassicChainPowerTable()[23], 672);
