@@ -2205,6 +2205,16 @@ void GumoFieldBase::SetStackSquash(Obj::GumoObjBase* piece) {
     if (d < target) d = std::min(d + 0.01f, target);
     else if (d > target) d = std::max(d - 0.01f, target);
     piece->SetDrawSquash(d);
+    // Both halves of a big block's top row squash alike: its top-right part evens the pair out
+    // at the smaller squash.
+    if (piece->GetKind() == kBigGarbage && piece->GetBigPart() == 2) {
+        const Cell* l = GetCell(piece->GetColumn() - 1, piece->GetRow());
+        if (l && l->piece) {
+            const float m = std::min(d, l->piece->GetDrawSquash());
+            piece->SetDrawSquash(m);
+            l->piece->SetDrawSquash(m);
+        }
+    }
 }
 
 void GumoFieldBase::PlayPop(Obj::GumoObjBase* piece) {

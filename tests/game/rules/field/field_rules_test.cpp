@@ -483,6 +483,27 @@ TEST_F(GarbageFixture, BigGarbageBlocks) {
     EXPECT_EQ(f.GetCell(2, 14)->piece->GetBigPart(), 4u);
 }
 
+// A piece standing on the top-left part of a big block squashes that part less than its
+// bare top-right neighbour would be: the block's top row keeps the smaller squash on both halves.
+TEST_F(GarbageFixture, BigBlockTopRowSquashesAlike) {
+    owner.rule = FeverRuleBlock();  // big blocks and the stack squash
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    f.Start();
+    for (int y = 13; y <= 14; ++y) { f.CreateObject(1, y, kGarbage, 0); f.CreateObject(2, y, kGarbage, 0); }
+    f.CreateObject(1, 12, 1, Obj::kRest);  // one piece on the top-left part
+    f.CreateObject(4, 14, kGarbage, 0);    // a lone garbage piece, nothing on it
+    f.MergeBigGarbage();
+    ASSERT_EQ(f.GetCell(2, 13)->piece->GetBigPart(), 2u);
+    for (int i = 0; i < 30; ++i) f.RebuildColumns();
+    // One piece above: 1.06; none above: 1.10.
+    EXPECT_NEAR(f.GetCell(1, 13)->piece->GetDrawSquash(), 1.06f, 1e-4f);
+    EXPECT_NEAR(f.GetCell(2, 13)->piece->GetDrawSquash(), 1.06f, 1e-4f);
+    EXPECT_NEAR(f.GetCell(4, 14)->piece->GetDrawSquash(), 1.10f, 1e-4f);
+    // The bottom row has the top row on it: two pieces above the left part, one above the right.
+    EXPECT_NEAR(f.GetCell(1, 14)->piece->GetDrawSquash(), 1.02f, 1e-4f);
+    EXPECT_NEAR(f.GetCell(2, 14)->piece->GetDrawSquash(), 1.06f, 1e-4f);
+}
+
 // ----------------------------------------------------------------- motion
 
 TEST_F(FieldFixture, ColumnWobbleDiesAfter59Steps) {
