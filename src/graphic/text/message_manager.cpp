@@ -239,6 +239,11 @@ void MessageManager::SetDrawLayer(uint8_t layer) {
 }
 
 void MessageManager::SetColor(uint32_t color) { color_ = defaultColor_ = color; }
+
+void MessageManager::SetPalette(const uint32_t* palette) {
+  palette_ = palette != nullptr ? palette : message::kDefaultPalette;
+}
+
 void MessageManager::SetRotation(uint16_t angle) { writer_->SetRotation(angle); }
 void MessageManager::SetScale(float x, float y) { writer_->SetScale(x, y); }
 void MessageManager::SetShadowColor(uint32_t color) { writer_->SetShadowColor(color); }

@@ -80,6 +80,10 @@ class MessageManager : public TaskBase {
   uint8_t GetDrawLayer() const { return drawLayer_; }
   // Colour and default colour.
   void SetColor(uint32_t color);
+  // The 16 colours the 0xF800 code picks from (the table must outlive the box); null restores
+  // the default palette.
+  void SetPalette(const uint32_t* palette);
+  const uint32_t* GetPalette() const { return palette_; }
   void SetRotation(uint16_t angle);
   void SetScale(float x, float y);
   void SetScaleXY(float x, float y) { SetScale(x, y); }

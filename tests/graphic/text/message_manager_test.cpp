@@ -132,6 +132,33 @@ TEST_F(MessageManagerTest, ColourCodesAndPalette) {
   delete m;
 }
 
+// A box given its own colour table takes the 0xF800 colours from it; null brings the default
+// palette back.
+TEST_F(MessageManagerTest, AnOwnPaletteReplacesTheDefaultOne) {
+  const char16_t codes[] = {u'A', 0xF800, 4, u'B', 0xF800, 15, u'C'};
+  Put("t/p.mtx", test::Table({{std::u16string(codes, sizeof codes / sizeof codes[0])}}));
+  uint32_t own[16];
+  for (uint32_t i = 0; i < 16; ++i) own[i] = 0x01010100u * (i + 1) | 0xFFu;
+  MessageManager* m = Box();
+  m->LoadMessageTable("t/p.mtx", 0);
+  m->SetPalette(own);
+  m->SetMessage(0, 0);
+  m->Update();
+  auto w = Written(*m->Writer());
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(w[1].color, 0x050505FFu);  // own entry 4
+  EXPECT_EQ(w[2].color, 0x101010FFu);  // own entry 15
+  m->SetPalette(nullptr);
+  m->Clear();
+  m->SetMessage(0, 0);
+  m->Update();
+  w = Written(*m->Writer());
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(w[1].color, 0xFF0000FFu);  // default entry 4: red
+  EXPECT_EQ(w[2].color, 0x800080FFu);  // default entry 15: purple
+  delete m;
+}
+
 TEST_F(MessageManagerTest, SpeedCodeLockAndEnd) {
   MessageManager* m = Box();
   m->SetDefaultSpeed(0);
