@@ -57,6 +57,28 @@ constexpr std::uint32_t kRevealFramesPerCharacter = 2;
 constexpr std::uint32_t kLessonTitleGroup = 3;
 constexpr std::uint32_t kPaperTextColour = 0x202838FFu;
 
+// The lesson colour table the message box's colour code picks from: the default palette's colours
+// in shades that read on the lesson's paper and on the drill's dark window (index 0 the paper's
+// ink; white stays for the drill window).
+constexpr std::uint32_t kLessonPalette[16] = {
+    0x202838FFu,  // 0 ink
+    0x6A6A6AFFu,  // 1 grey
+    0x9A9A9AFFu,  // 2 silver
+    0xFFFFFFFFu,  // 3 white
+    0xE03030FFu,  // 4 red
+    0xD8A800FFu,  // 5 yellow
+    0x28A040FFu,  // 6 green
+    0x1898B8FFu,  // 7 cyan
+    0x3060E0FFu,  // 8 blue
+    0xC040C0FFu,  // 9 magenta
+    0x902020FFu,  // 10 maroon
+    0x7A7A10FFu,  // 11 olive
+    0x106830FFu,  // 12 dark green
+    0x107070FFu,  // 13 teal
+    0x1C2C80FFu,  // 14 navy
+    0x8030A0FFu,  // 15 purple
+};
+
 // The arrow's animation by direction (up, down, right, left).
 constexpr const char* kArrowMotions[4] = {"loop_up", "loop_down", "loop_right", "loop_left"};
 
@@ -215,6 +237,7 @@ void GumoAcademy::SetupLesson(gumo::TaskBase* owner, std::uint32_t category, std
   messages_->SetDrawLayer(kTextDrawLayer);
   messages_->SetCharacterSound(kSeReveal);
   messages_->SetColor(IsDrill() ? 0xFFFFFFFFu : kPaperTextColour);
+  messages_->SetPalette(kLessonPalette);
   // The heading: a drill's name (group 0 of the drill table), a lesson's title (group 3).
   title_ = new gumo::MessageManager(textOwner, 2, kTitleCapacity);
   title_->SetFontByName(IsDrill() ? kDrillFont : kLessonFont, 0);

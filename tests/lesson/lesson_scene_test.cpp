@@ -430,6 +430,35 @@ TEST_F(LessonScene, StageBackgroundFollowsTheLessonKind) {
   }
 }
 
+// The message box of a lesson and of a drill takes the colour code's colours from the lesson's
+// own table (4 a red that reads on the paper, 8 a lighter blue), not from the default palette
+// (4 pure red, 8 pure blue).
+TEST_F(LessonScene, MessageColoursComeFromTheLessonTable) {
+  for (const LessonSelection selection : {LessonSelection{0, 0, 0}, LessonSelection{3, 5, 0}}) {
+    root_->Kill();
+    root_ = nullptr;
+    scene_->RunFrame(false);
+    SetLessonSelection(selection);
+    root_ = new AcademyMode(nullptr);
+    GumoAcademy* a = GumoAcademy::Get();
+    ASSERT_NE(a, nullptr);
+    gumo::MessageManager* box = a->GetMessageManager();
+    ASSERT_NE(box, nullptr);
+    struct Case {
+      char16_t index;
+      std::uint32_t colour;
+    } cases[] = {{1, 0x6A6A6AFFu}, {4, 0xE03030FFu}, {8, 0x3060E0FFu}, {15, 0x8030A0FFu}};
+    for (const Case& c : cases) {
+      const char16_t text[] = {u'A', 0xF800, c.index, u'B', 0};
+      box->Clear();
+      box->SetSpeed(0);
+      box->SetText(text);
+      box->UpdateReveal();
+      EXPECT_EQ(box->GetColor(), c.colour) << "category " << selection.category << " code " << int(c.index);
+    }
+  }
+}
+
 // While the pause menu is open the drill guides draw nothing: the marks, the frame and the guide
 // text hide their layers and show them again, with what they held, once it closes.
 TEST_F(LessonScene, GuidesAreHiddenWhilePaused) {
