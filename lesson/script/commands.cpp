@@ -396,10 +396,12 @@ int Key(Exec& ex) {
   return 0;
 }
 
+// Down is pressed (and shown on the pad where there is one) every time the statement runs, the
+// last time on the frame the pair is found placed; it runs again while the pair falls.
 int SetFallGumo(Exec& ex) {
-  if (!ex.world().IsPairFalling()) return 0;
-  if (ex.stage().ShowButtonPress(1)) ex.world().InjectButtons(8);
-  ex.RepeatNextFrame();
+  ex.stage().ShowButtonPress(1);
+  ex.world().InjectButtons(8);
+  if (ex.world().IsPairFalling()) ex.RepeatNextFrame();
   return 0;
 }
 

@@ -198,8 +198,18 @@ const Case kCases[] = {
      [](RecordingHost& h) { h.falseCalls = 2; }},
     {"fall_gumo_presses_down_while_the_pair_falls", ":main SetFallGumo int k 1 return",
      {Run("main"), Frames(2), Is("k", 1)},
-     {"0:ShowButtonPress(1)", "0:InjectButtons(8)", "1:ShowButtonPress(1)", "1:InjectButtons(8)"},
+     {"0:ShowButtonPress(1)", "0:InjectButtons(8)", "1:ShowButtonPress(1)",
+      "1:InjectButtons(8)", "2:ShowButtonPress(1)", "2:InjectButtons(8)"},
      [](RecordingHost& h) { h.fallingFrames = 2; }},
+    // In a drill no pad is shown, and down is pressed all the same.
+    {"fall_gumo_presses_down_without_a_pad", ":main SetFallGumo int k 1 return",
+     {Run("main"), Frames(1), Is("k", 1)},
+     {"0:ShowButtonPress(1)", "0:InjectButtons(8)", "1:ShowButtonPress(1)",
+      "1:InjectButtons(8)"},
+     [](RecordingHost& h) {
+       h.fallingFrames = 1;
+       h.buttonPad = false;
+     }},
     // ----- match and presentation commands
     {"fall_level_is_cut_to_4_255", ":t SetFallLevel 0 SetFallLevel 1 SetFallLevel 4 SetFallLevel 300 SetFallLevel 32 return",
      {Run("t")},
