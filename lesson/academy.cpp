@@ -437,12 +437,14 @@ void GumoAcademy::UpdateText() {
   }
   if (autoAdvance_ != 0) autoCounter_++;
   if (decide || (autoAdvance_ != 0 && autoCounter_ >= kAutoAdvanceFrames)) {
-    if (decide || autoAdvance_ == 0) gumo::PlaySe(kSeConfirm);
+    // Automatic advance closes without the confirm sound, also when decide comes first.
+    if (autoAdvance_ == 0) gumo::PlaySe(kSeConfirm);
     CloseText();
     autoCounter_ = 0;
-    if (lipSync_ && lipSync_.GetCurrentAnimationId() == lipSync_.GetAnimationId("loop"))
-      lipSync_.PlayAnimation(lipSync_.GetAnimationId("end"), true);
   }
+  // The speaker stops talking once the whole message shows.
+  if (lipSync_ && lipSync_.GetCurrentAnimationId() == lipSync_.GetAnimationId("loop"))
+    lipSync_.PlayAnimation(lipSync_.GetAnimationId("end"), true);
 }
 
 void GumoAcademy::CloseText() {

@@ -37,6 +37,8 @@
 #include "src/game/match/manager.h"
 #include "src/game/rules/player/player.h"
 #include "src/system/core/scene.h"
+#include "src/platform/audio/engine.h"
+#include "src/system/sound/audio_manager.h"
 #include "tests/game/view/headless_scene.h"
 #include "tests/graphic/frame_capture.h"
 #include "tests/graphic/png_image.h"
@@ -428,6 +430,64 @@ TEST_F(LessonScene, StageBackgroundFollowsTheLessonKind) {
     EXPECT_EQ(P2P::Bg2P::Get()->GetBuiltId(), c.background)
         << "category " << c.selection.category << " number " << c.selection.number;
   }
+}
+
+// The speaker's lip-sync loops while the message types and ends as soon as the whole message
+// shows, before the player confirms it (the message arrow then waits for the confirmation).
+TEST_F(LessonScene, TheSpeakerStopsTalkingWhenTheMessageShowsWhole) {
+  GumoAcademy* a = GumoAcademy::Get();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->GetScenePlayer(), nullptr);
+  gumo::TideWalkLayerHandle lips = a->GetScenePlayer()->GetLayer("lip_sync");
+  ASSERT_TRUE(lips);
+  ASSERT_NE(lips.GetAnimationId("loop"), lips.GetAnimationId("end"));
+  ASSERT_TRUE(RunUntil([&] { return a->IsTextShown() && a->GetMessageManager()->HasText(); }, 1500));
+  EXPECT_EQ(lips.GetCurrentAnimationId(), lips.GetAnimationId("loop"));
+  ASSERT_TRUE(RunUntil([&] { return !a->GetMessageManager()->HasText(); }, 1500));
+  scene_->RunFrame(false);
+  EXPECT_TRUE(a->IsTextShown());
+  EXPECT_EQ(lips.GetCurrentAnimationId(), lips.GetAnimationId("end"));
+}
+
+// With automatic advance on, a message the player confirms himself closes without the confirm
+// sound (2000), as one that closes by itself does; with it off the confirm sounds.
+TEST_F(LessonScene, AutomaticAdvanceClosesWithoutTheConfirmSound) {
+  root_->Kill();
+  root_ = nullptr;
+  scene_->RunFrame(false);
+  gumo::SetAudioEngineFactory([](int) { return gumo::audio::Engine::CreateWithoutDevice(48000); });
+  gumo::CreateAudioManager();
+  struct AudioGoes {
+    ~AudioGoes() {
+      gumo::DestroyAudioManager();
+      gumo::SetAudioEngineFactory(nullptr);
+    }
+  } audioGoes;
+  root_ = new AcademyMode(nullptr);
+  GumoAcademy* a = GumoAcademy::Get();
+  ASSERT_NE(a, nullptr);
+  auto confirmSounding = [] {
+    for (int ch = 0; ch < gumo::kSeChannels; ++ch)
+      if (gumo::GetChannelSoundId(1, ch) == 2000) return true;
+    return false;
+  };
+  auto waitWholeMessage = [&] {
+    return RunUntil([&] { return a->IsTextShown() && !a->GetMessageManager()->HasText(); }, 1500);
+  };
+  // The automatic-advance key (A) works in play: pressed until it is on.
+  constexpr uint8_t kAutoKey = 0x1E;
+  ASSERT_TRUE(RunUntil([&] { return a->IsAutoAdvance(); }, 3000, kAutoKey, 12));
+  keys_->keys[kAutoKey] = 0;
+  ASSERT_TRUE(waitWholeMessage());
+  Tap(kReturn);
+  EXPECT_FALSE(confirmSounding()) << "automatic advance on";
+  ASSERT_TRUE(RunUntil([&] { return !a->IsTextShown(); }, 600));
+  // Off again: the next message's confirmation sounds.
+  ASSERT_TRUE(RunUntil([&] { return !a->IsAutoAdvance(); }, 600, kAutoKey, 12));
+  keys_->keys[kAutoKey] = 0;
+  ASSERT_TRUE(waitWholeMessage());
+  Tap(kReturn);
+  EXPECT_TRUE(confirmSounding()) << "automatic advance off";
 }
 
 // The message box of a lesson and of a drill takes the colour code's colours from the lesson's
