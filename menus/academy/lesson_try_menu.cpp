@@ -137,9 +137,11 @@ int32_t CellRegionAt(float x, float y) {
     return -1;
 }
 
+// Japanese, traditional Chinese, Korean and simplified Chinese take the Asian poses of the page
+// number panel.
 bool IsAsianLanguage() {
     const uint32_t l = file::GetLanguage();
-    return l == 0 || l == 3 || l == 4 || l == 7;
+    return l == 0 || l == 2 || l == 3 || l == 7;
 }
 
 class LessonTryMenu final : public CommonMenuTWTask {

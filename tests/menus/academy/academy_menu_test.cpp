@@ -604,6 +604,34 @@ TEST_F(DrillMenu, ClearingTheLastNormalDrillAnnouncesTheHardDrills) {
     EXPECT_TRUE(Gumo::Lesson::LessonProgress().IsHardDrillsAnnounced());
 }
 
+// The page number panel takes its Asian pose in Japanese, traditional Chinese, Korean and
+// simplified Chinese, and its other pose in English, French, German and Spanish.
+TEST_F(DrillMenu, PageNumberPoseFollowsTheLanguage) {
+    struct Restore {
+        uint32_t language = file::GetLanguage();
+        ~Restore() { file::SetLanguage(language); }
+    } restore;
+    const struct {
+        uint32_t language;
+        const char* pose;
+    } cases[] = {{0, "pos_asia_normal"}, {1, "pos_en_normal"}, {2, "pos_asia_normal"}, {3, "pos_asia_normal"},
+                 {4, "pos_en_normal"},   {5, "pos_en_normal"}, {6, "pos_en_normal"},   {7, "pos_asia_normal"}};
+    for (const auto& c : cases) {
+        file::SetLanguage(c.language);
+        CommonMenuTWTask* screen = OpenDrills(false);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->GetScenePlayer(), nullptr);
+        // A page shown after the opening motion (which plays the panel's "in") takes the pose.
+        Settle();
+        Press(kButtonRight);
+        Settle(12);
+        const TideWalkLayerHandle panel = screen->GetScenePlayer()->GetLayer("sub_index_panel0");
+        ASSERT_TRUE(panel);
+        ASSERT_NE(panel.GetAnimationId("pos_asia_normal"), panel.GetAnimationId("pos_en_normal"));
+        EXPECT_EQ(panel.GetCurrentAnimationId(), panel.GetAnimationId(c.pose)) << "language " << c.language;
+    }
+}
+
 // With every normal drill cleared but no announcement yet, the hard pages are in reach at once;
 // the announcement waits for a revealed result.
 TEST_F(DrillMenu, HardPagesReachableBeforeTheAnnouncement) {
