@@ -576,11 +576,10 @@ private:
     void StepResults() {
         switch (stage_) {
             case kStageReveal: {
+                // The hard drills' announcement follows a revealed stamp (its end moves the stage
+                // on); with nothing revealed the stage rests.
                 stage_ = kStageIdle;
-                if (!RevealNewResults()) {
-                    stage_ = kStageCheckHard;
-                    return;
-                }
+                if (!RevealNewResults()) return;
                 for (uint32_t i = 0; i < dt::CellCount(page_); ++i) {
                     if (!stamps_[i].IsVisible()) continue;
                     for (const char* m : kStampMotions) {
@@ -590,7 +589,6 @@ private:
                         }
                     }
                 }
-                stage_ = kStageCheckHard;
                 break;
             }
             case kStageCheckHard:

@@ -604,6 +604,30 @@ TEST_F(DrillMenu, ClearingTheLastNormalDrillAnnouncesTheHardDrills) {
     EXPECT_TRUE(Gumo::Lesson::LessonProgress().IsHardDrillsAnnounced());
 }
 
+// Back from a drill whose result changed nothing (every normal drill already cleared and shown,
+// the hard drills never announced): no stamp is revealed, so no announcement plays; the hard
+// pages are in reach all the same.
+TEST_F(DrillMenu, NoAnnouncementWithoutARevealedResult) {
+    SetAllNormalDrills(6);
+    Gumo::LessonSelection sel{3, 199, 6};
+    Gumo::SetLessonSelection(sel);
+    ASSERT_NE(OpenDrills(true, 199), nullptr);
+    std::vector<uint32_t> waits;
+    for (int i = 0; i < 300; ++i) {
+        Frame();
+        const auto* t = dynamic_cast<const CommonMenuTWTask*>(MainMenuSeq::Get()->GetCurrentScreen());
+        if (t != nullptr && t->IsWaitPending() && (waits.empty() || waits.back() != t->GetWaitMotionId()))
+            waits.push_back(t->GetWaitMotionId());
+    }
+    EXPECT_EQ(waits, (std::vector<uint32_t>{0}));
+    const DrillMenuView v = View();
+    EXPECT_EQ(v.page, 5u);
+    EXPECT_FALSE(v.tabMode);
+    EXPECT_EQ(v.resultStage, 3u);
+    EXPECT_TRUE(v.hardAvailable);
+    EXPECT_FALSE(Gumo::Lesson::LessonProgress().IsHardDrillsAnnounced());
+}
+
 // The page number panel takes its Asian pose in Japanese, traditional Chinese, Korean and
 // simplified Chinese, and its other pose in English, French, German and Spanish.
 TEST_F(DrillMenu, PageNumberPoseFollowsTheLanguage) {
