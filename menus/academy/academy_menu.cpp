@@ -259,6 +259,7 @@ private:
             m.soloFlag = 0;
             InitCursor(static_cast<int32_t>(m.cursor));
             pending_ = m.cursor == static_cast<uint32_t>(kDrillPanel) ? kScreenLessonTry : kScreenExitToLessons;
+            m.cursor = 2;  // the main menu's lesson panel, where the main menu opens again
         }
         // The way back to the main menu is over: the next sequence starts at its own screen.
         if (m.kind == 4 || m.kind == 5) {

@@ -415,21 +415,28 @@ INSTANTIATE_TEST_SUITE_P(Panels, AcademyMenuDecide,
                          ::testing::Values(DecideCase{1, kScreenExitToLessons}, DecideCase{3, kScreenLessonTry},
                                            DecideCase{5, kScreenExitToLessons}));
 
-// Back from the drill menu (restore flag, item 3) the cursor stands on the drills; back from a
-// lesson of category 2 on the expert panel. Cancel goes back to the main menu.
+// Back from the drill menu (restore flag, item 3, the drill menu's way back already ended) the
+// cursor stands on the drills; back from a lesson of category 2 on the expert panel. Either way
+// the memory's item becomes the main menu's lesson panel (2), where the main menu opens later.
+// Cancel goes back to the main menu.
 TEST_F(AcademyMenuRoads, RestoresTheCursorAndGoesBack) {
-    for (uint32_t item : {3u, 2u}) {
+    const struct {
+        uint32_t item, kind;
+    } cases[] = {{3, 0}, {2, 4}};
+    for (const auto& c : cases) {
+        const uint32_t item = c.item;
         SCOPED_TRACE(item);
         SceneSwitcher::Reset();
         MenuReturnMemory& m = GetMenuReturnMemory();
         m.active = 1;
         m.soloFlag = 1;
-        m.kind = 4;
+        m.kind = c.kind;
         m.cursor = item;
         CommonMenuTWTask* screen = Open();
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->GetCursor(), static_cast<int32_t>(item));
         EXPECT_EQ(m.soloFlag, 0);
+        EXPECT_EQ(m.cursor, 2u);
         for (int i = 0; i < 40; ++i) Frame();
         Press(kButtonB);
         for (int i = 0; i < 40 && Top() != kScreenMainMenu; ++i) Frame();
