@@ -225,15 +225,18 @@ void FrameLoop::NetworkStep() {
     if (lostConnection_.Step(hasError, watched, canSend)) network_->HandleConnectionLost();
 }
 
-void FrameLoop::ApplyGraphicsConfig(const GraphicsConfig& config) { renderer_.ApplyGraphicsConfig(config); }
+void FrameLoop::ApplyGraphicsConfig(const GraphicsConfig& config, bool resizeBuffers) {
+    renderer_.ApplyGraphicsConfig(config, resizeBuffers);
+}
 
-void FrameLoop::ApplyWindowMode(bool /*applyDisplay*/) {
+void FrameLoop::ApplyWindowMode(bool sized) {
     renderer_.RecordOutputUnderWindow();
     GraphicsConfig config = settings_.GetGraphicsConfig();
     if (!config.fullScreen) {
-        int w = 0, h = 0;
         window_.GetPosition(&config.x, &config.y);
-        window_.GetClientSize(&w, &h);
+        // A plain move keeps the stored size: the client size is only taken after a resize.
+        int w = 0, h = 0;
+        if (sized) window_.GetClientSize(&w, &h);
         if (w > 0 && h > 0) {
             const bool keepWidth = std::abs(w - config.width) > std::abs(h - config.height);
             const Size16x9 fitted =
@@ -243,7 +246,7 @@ void FrameLoop::ApplyWindowMode(bool /*applyDisplay*/) {
         }
     }
     settings_.SetGraphicsConfig(config);
-    ApplyGraphicsConfig(config);
+    ApplyGraphicsConfig(config, sized);
 }
 
 void FrameLoop::EndRestedSizeMove() {

@@ -11,9 +11,10 @@
 //   the geometry-changed flag (window_geometry.h) is then true for the next iteration's tasks.
 // - The player moves and sizes the window through the window manager, which reports the window's
 //   place and size while they change; there is no end-of-move message. Once the window has rested
-//   for kWindowRestFrames frames the move or resize counts as ended: the output under the window,
-//   its place and its client size fitted to a 16:9 window size are saved in the settings and
-//   applied, and the geometry-changed flag is true for that iteration. Events that only report
+//   for kWindowRestFrames frames the move or resize counts as ended: the output under the window
+//   and its place (after a resize also its client size fitted to a 16:9 window size) are saved in
+//   the settings and applied, the back buffer resized only after a resize, and the
+//   geometry-changed flag is true for that iteration. Events that only report
 //   where the game itself put the window (an apply, a full-screen switch) are not the player's.
 // - Only while the network manager is active: 900 frames in a row in which the local-mode
 //   matching module cannot send declare the connection lost, again on every further such frame.
@@ -86,12 +87,14 @@ public:
     void EndFrame();
     // One pacer step: a 1 ms sleep, then the rest of the period. 1 on time, 2 late.
     int WaitFrame();
-    // Puts graphics settings into effect on the window and the renderer.
-    void ApplyGraphicsConfig(const GraphicsConfig& config);
-    // Records the output under the window in the settings and, in window mode, the window's place
-    // and its client size fitted to 16:9 (keeping the side that changed more), saves and applies
-    // them.
-    void ApplyWindowMode(bool applyDisplay);
+    // Puts graphics settings into effect on the window and the renderer; a windowed apply resizes
+    // the back buffer only when resizeBuffers is true.
+    void ApplyGraphicsConfig(const GraphicsConfig& config, bool resizeBuffers = true);
+    // Takes the player's move or resize of the window into the settings: records the output under
+    // the window and, in window mode, the window's place; after a resize (sized) also its client
+    // size fitted to 16:9, keeping the side that changed more. Saves them and applies them, with a
+    // back-buffer resize only after a resize.
+    void ApplyWindowMode(bool sized);
 
     uint64_t FramesRun() const { return framesRun_; }
     LostConnectionWatch& LostConnection() { return lostConnection_; }

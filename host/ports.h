@@ -37,9 +37,9 @@ public:
     virtual bool PresentScene() = 0;
     // Begins the frame's scene: binds and clears the 1920x1080 target.
     virtual void BeginScene() = 0;
-    // Puts graphics settings into effect: window or full screen, window place and size, and the
-    // back buffer.
-    virtual void ApplyGraphicsConfig(const GraphicsConfig& config) = 0;
+    // Puts graphics settings into effect: window or full screen, window place and size. The back
+    // buffer follows the new size when resizeBuffers is true, and always in full screen.
+    virtual void ApplyGraphicsConfig(const GraphicsConfig& config, bool resizeBuffers) = 0;
     virtual void AdvanceFrameCounter() = 0;
     // Records the display output under the window's centre in the stored settings (the player
     // moved or sized the window). Nothing without display outputs.

@@ -60,7 +60,7 @@ public:
             sceneBegun_ = true;
         }
     }
-    void ApplyGraphicsConfig(const GraphicsConfig& config) override {
+    void ApplyGraphicsConfig(const GraphicsConfig& config, bool resizeBuffers) override {
         ::gumo::GraphicsConfig c = ::gumo::GetGraphicsConfig();
         c.X = config.x;
         c.Y = config.y;
@@ -71,7 +71,7 @@ public:
         c.FullScreenWidth = static_cast<uint32_t>(config.fullScreenWidth);
         c.FullScreenHeight = static_cast<uint32_t>(config.fullScreenHeight);
         c.VSync = config.vsync ? 1 : 0;
-        ::gumo::ApplyGraphicsConfig(&c);
+        ::gumo::ApplyGraphicsConfigEx(resizeBuffers, &c);
     }
     void AdvanceFrameCounter() override { ::gumo::AdvanceFrameCounter(); }
     void RecordOutputUnderWindow() override {
@@ -115,7 +115,7 @@ public:
         return true;
     }
     void BeginScene() override { sceneBegun_ = true; }
-    void ApplyGraphicsConfig(const GraphicsConfig& config) override {
+    void ApplyGraphicsConfig(const GraphicsConfig& config, bool /*resizeBuffers*/) override {
         window_.SetFullScreen(config.fullScreen);
         if (config.fullScreen) return;
         int x, y, w, h;

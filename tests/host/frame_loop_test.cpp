@@ -82,7 +82,8 @@ public:
         log_.push_back("beginScene");
         sceneBegun_ = true;
     }
-    void ApplyGraphicsConfig(const GraphicsConfig& c) override {
+    void ApplyGraphicsConfig(const GraphicsConfig& c, bool resizeBuffers) override {
+        log_.push_back(resizeBuffers ? "apply:resize" : "apply:keepBuffers");
         if (c.fullScreen != window_.fullScreen) log_.push_back(c.fullScreen ? "fullScreen:on" : "fullScreen:off");
         window_.fullScreen = c.fullScreen;
         if (!c.fullScreen) {
@@ -442,6 +443,53 @@ TEST_F(FrameLoopTest, AMoveIsTakenOnceWhereTheWindowRestsAndTheGamesOwnPlacement
     for (uint64_t i = 0; i < 2 * kWindowRestFrames; ++i) loop.RunFrame();
     EXPECT_EQ(settings.saves, 1);
     EXPECT_EQ(renderer.applied, 1);
+}
+
+// A plain move takes the window's place and keeps the stored size, though the window manager
+// reports a client size off 16:9 (a title bar or frame counted in); only a resize or a maximise
+// fits the client size and resizes the back buffer. Alt+Enter and focus apply with a resize.
+TEST_F(FrameLoopTest, OnlyAResizeFitsTheClientSizeAndResizesTheBuffers) {
+    struct Case {
+        const char* name;
+        std::vector<WindowEvent> events;
+        int wantW, wantH;
+        const char* apply;
+    } cases[] = {
+        {"move", {{WindowEventType::Moved, 400, 300}}, 1280, 720, "apply:keepBuffers"},
+        {"resize", {{WindowEventType::Resized, 1000, 700}}, 960, 540, "apply:resize"},
+        {"move then resize", {{WindowEventType::Moved, 400, 300}, {WindowEventType::Resized, 1000, 700}},
+         960, 540, "apply:resize"},
+        {"maximise", {{WindowEventType::Maximized}}, 960, 540, "apply:resize"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        settings.config = {};
+        settings.config.fullScreen = false;
+        window.x = 400;
+        window.y = 300;
+        window.width = 1000;  // off 16:9: a plain move must not take it
+        window.height = 700;
+        window.script.push_back(c.events);
+        FrameLoop loop = MakeLoop();
+        for (uint64_t i = 0; i <= kWindowRestFrames; ++i) loop.RunFrame();
+        EXPECT_GE(settings.saves, 1);
+        EXPECT_EQ(settings.config.x, 400);
+        EXPECT_EQ(settings.config.y, 300);
+        EXPECT_EQ(settings.config.width, c.wantW);
+        EXPECT_EQ(settings.config.height, c.wantH);
+        EXPECT_EQ(std::count(log.begin(), log.end(), c.apply), 1);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("apply:", 0) == 0; }),
+                  1);
+    }
+    for (WindowEventType type : {WindowEventType::AltEnter, WindowEventType::FocusGained}) {
+        log.clear();
+        window.script.push_back({{type}});
+        FrameLoop loop = MakeLoop();
+        loop.RunFrame();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "apply:resize"), 1);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "apply:keepBuffers"), 0);
+    }
 }
 
 // Focus gained in the middle of a move (the player clicked the window while dragging it) applies

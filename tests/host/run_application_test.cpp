@@ -57,7 +57,7 @@ public:
     void SetFramePacer(std::function<int()>) override {}
     bool PresentScene() override { return false; }
     void BeginScene() override {}
-    void ApplyGraphicsConfig(const GraphicsConfig&) override {}
+    void ApplyGraphicsConfig(const GraphicsConfig&, bool) override {}
     // While the boot's save thread works a frame takes a millisecond, so that it finishes within
     // the run.
     void AdvanceFrameCounter() override {
@@ -162,7 +162,7 @@ public:
     void SetFramePacer(std::function<int()>) override {}
     bool PresentScene() override { return false; }
     void BeginScene() override {}
-    void ApplyGraphicsConfig(const GraphicsConfig&) override {}
+    void ApplyGraphicsConfig(const GraphicsConfig&, bool) override {}
     void AdvanceFrameCounter() override {
         ++frames;
         clock_.now = frames * 1000 / 60;
