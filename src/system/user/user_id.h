@@ -30,8 +30,9 @@ enum UserEventKind : int32_t {
   kUserAdded = 0,
   kUserRemoved = 1,
   kUserSlotChanged = 2,
-  kUserSlotLost = 3,
-  kUserSlotGained = 4,
+  kUserSlotGained = 3,  // a user took a player slot
+  kUserSlotLost = 4,    // a user gave up or lost a player slot (a pad went away): the menus
+                        // that count devices and the running match's user-left flag react
   kUserSignInChanged = 5,
 };
 

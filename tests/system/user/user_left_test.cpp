@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "src/system/user/user_id.h"
 
 namespace gumo {
@@ -48,6 +50,34 @@ TEST(UserLeft, RegistryUpdateSetsAndClearsTheMatchFlag) {
     }
     DeleteUserIdManager();
     SetUserLeftWatch(nullptr);
+    SetMatchUserLeft(false);
+}
+
+class KindLog final : public UserInfoEventListener {
+public:
+    void OnUserInfoEvent(const UserInfoEvent& event, uintptr_t) override { kinds.push_back(event.kind); }
+    std::vector<int32_t> kinds;
+};
+
+// The menus tell a user who took a slot (kind 3) from one who left it (kind 4): a pad plugged in
+// adds a user in a slot, a pad pulled out takes the user out of the slot and then away.
+TEST(UserLeft, APadComingGivesKindThreeAndAPadGoingKindFour) {
+    bool pads[4] = {};
+    CreateUserIdManager([&](int pad) { return pad >= 0 && pad < 4 && pads[pad]; });
+    UserIdManager* users = UserIdManager::GetInstance();
+    ASSERT_NE(users, nullptr);
+    users->Update();  // the keyboard user takes slot 0
+    KindLog log;
+    users->AddListener(&log);
+    pads[0] = true;
+    users->Update();
+    EXPECT_EQ(log.kinds, (std::vector<int32_t>{0, 2, 3})) << "added, slot changed, slot taken";
+    log.kinds.clear();
+    pads[0] = false;
+    users->Update();
+    EXPECT_EQ(log.kinds, (std::vector<int32_t>{4, 1})) << "slot left, removed";
+    users->RemoveListener(&log);
+    DeleteUserIdManager();
     SetMatchUserLeft(false);
 }
 
