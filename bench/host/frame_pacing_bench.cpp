@@ -37,7 +37,7 @@ public:
         return b;
     }
     void BeginScene() override { begun_ = true; }
-    void ApplyGraphicsConfig(const host::GraphicsConfig&) override {}
+    void ApplyGraphicsConfig(const host::GraphicsConfig&, bool) override {}
     void AdvanceFrameCounter() override {}
 
 private:

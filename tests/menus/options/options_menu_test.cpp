@@ -348,7 +348,7 @@ protected:
         void SetFramePacer(std::function<int()>) override {}
         bool PresentScene() override { return false; }
         void BeginScene() override {}
-        void ApplyGraphicsConfig(const host::GraphicsConfig&) override { ++applied; }
+        void ApplyGraphicsConfig(const host::GraphicsConfig&, bool) override { ++applied; }
         void AdvanceFrameCounter() override {}
         void RecordOutputUnderWindow() override {
             GraphicsConfig c = GetGraphicsConfig();

@@ -1806,7 +1806,7 @@ protected:
         void SetFramePacer(std::function<int()>) override {}
         bool PresentScene() override { return false; }
         void BeginScene() override {}
-        void ApplyGraphicsConfig(const host::GraphicsConfig& c) override { applied.push_back(c.fullScreen); }
+        void ApplyGraphicsConfig(const host::GraphicsConfig& c, bool) override { applied.push_back(c.fullScreen); }
         void AdvanceFrameCounter() override {}
         std::vector<bool> applied;  // the screen modes put into effect
     };
