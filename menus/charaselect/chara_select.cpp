@@ -56,6 +56,7 @@
 #include "menus/frame/menu_frame.h"
 #include "menus/frame/menu_tw_task.h"
 #include "src/game/match/match_setup.h"
+#include "src/game/match/set_counter_state.h"
 #include "src/game/online/room_info.h"
 #include "src/graphic/draw_list.h"
 #include "src/graphic/graphic_funcs.h"
@@ -127,6 +128,8 @@ CharacterSelect::CharacterSelect(TaskBase* parent, CommonInput* input, CharaSele
     }
     ResetDrawLayerDepths();
     StopAllSe(false);
+    // Set points kept over a rematch do not reach a match whose players are chosen again.
+    Gumo::ClearSavedSetCounterState();
 }
 
 CharacterSelect::~CharacterSelect() {

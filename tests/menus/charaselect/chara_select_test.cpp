@@ -10,6 +10,7 @@
 #include "menus/charaselect/chara_select.h"
 #include "menus/frame/menu_frame.h"
 #include "menus/frame/notice.h"
+#include "src/game/match/set_counter_state.h"
 #include "tests/menus/charaselect/chara_fixture.h"
 
 namespace gumo::menu::testing {
@@ -227,6 +228,19 @@ TEST_F(CharaSelectTest, TournamentMainPlayerPicksForEveryPerson) {
     EXPECT_EQ(Record8P(2).layout & 0x7F, 0);
     EXPECT_EQ(Record8P(3).character, 19);  // computers keep theirs
     ExpectNormalHandicaps(true);
+}
+
+// Sets won before a rematch (saved by the match for its retry) end when the players choose again:
+// the next match starts from no sets, whichever set-up led here.
+TEST_F(CharaSelectTest, OpeningForgetsTheSetsSavedForARematch) {
+    Gumo::SetupVersusMatch(1, 2, 0);
+    Gumo::SavedSetCounterState& saved = Gumo::GetSavedSetCounterState();
+    saved = {{2, 1, 0, 3}, {1, 0, 2, 0}};
+    Open();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(saved.points[i], 0) << "position " << i;
+        EXPECT_EQ(saved.boosts[i], 0) << "player " << i;
+    }
 }
 
 TEST_F(CharaSelectTest, BackOfPlayerZeroCancelsToTheSceneBefore) {
