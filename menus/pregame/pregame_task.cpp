@@ -93,6 +93,7 @@
 #include "src/system/core/notice.h"
 #include "src/game/rules/player/rule_block.h"
 #include "src/game/skin/gumo_skin.h"
+#include "src/graphic/draw_list.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/text/font.h"
@@ -283,6 +284,8 @@ PreGameSettingTask::PreGameSettingTask(TaskBase* parent, CommonInput* input, Pre
     BuildStyleLists();
     BuildControlTable();
     if (IsOnline()) link_->ClearLocalEntry();
+    // Depths left by the screen before (a match view) would reorder this screen's layers.
+    ResetDrawLayerDepths();
 }
 
 void PreGameSettingTask::BuildControlTable() {

@@ -822,6 +822,16 @@ TEST_F(PreGameTask, ResetOnEntryRestoresDefaults) {
     EXPECT_EQ(ResetRulesOnEntry(), 0);
 }
 
+// Depths a screen before left on the draw layers (the match view sets its own) do not reach the
+// pre-game screen: every layer starts at depth 0, so its scenes draw in layer order.
+TEST_F(PreGameTask, OpeningClearsTheDrawLayerDepthsLeftBehind) {
+    Gumo::SetupVersusMatch(1, 2, 0);
+    SetDefaultDrawLayerDepths(100.0f);
+    ASSERT_EQ(GetDrawLayerDepth(90), 140.0f);
+    Open();
+    for (int layer = 0; layer < kDrawLayerCount; ++layer) EXPECT_EQ(GetDrawLayerDepth(layer), 0.0f) << "layer " << layer;
+}
+
 TEST_F(PreGameTask, OfficialChallengeUnlocksByTheKeySequence) {
     Gumo::SetupChallengeMatch(1, 0);
     auto* task = Open();
