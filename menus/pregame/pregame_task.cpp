@@ -1135,7 +1135,9 @@ void PreGameSettingTask::UpdateItemEditor() {
         static constexpr int8_t kCodeButtons[5] = {kButtonStartMatch, kButtonHandicap, kButtonGameSetting,
                                                    kButtonOptions, kButtonReset};
         const uint32_t code = pointer.code;
-        if (code >= 2 && code <= 6 && pointer.click) {
+        if (code >= 2 && code <= 6) {
+            // Onto a main button, as on the main page: the editor closes (storing) with the
+            // cursor there.
             mainButtons_[cursor_].SetOff(true);
             cursor_ = kCodeButtons[code - 2];
             MoveEditorCursor(kItemLeft);

@@ -556,6 +556,29 @@ TEST_F(PreGameTask, PointerOpensPagesAndItems) {
     EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageGameSetting);
 }
 
+// The pointer moved onto a main button while a rule row is edited closes the editor, as a click
+// there does: the values are kept and the cursor stands on that button, nothing is pressed.
+TEST_F(PreGameTask, PointerOntoAMainButtonLeavesTheItemEditor) {
+    Gumo::SetupVersusCpuMatch(1, 2);
+    auto* task = Open();
+    input.mouse = true;
+    input.pointerX = 900;
+    input.pointerY = 392;
+    input.click = true;
+    Frame();
+    Settle();
+    ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageItemEditor);
+    Press(kRight);  // wins per set 2 -> 3
+    EXPECT_EQ(task->GetValues()[1], 3);
+    input.pointerX = 960;  // the game-setting button, no click
+    input.pointerY = 770;
+    Frame();
+    Settle();
+    EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageMain);
+    EXPECT_EQ(task->GetCursor(), PreGameSettingTask::kButtonGameSetting);
+    EXPECT_EQ(Gumo::GetGumo2ModeSetting()->winsToTakeSet, 3);
+}
+
 TEST_F(PreGameTask, HandicapInTurnWritesTheLevels) {
     Gumo::SetupVersusCpuMatch(1, 2);
     auto* task = Open();
