@@ -1676,6 +1676,8 @@ void PreGameSettingTask::StartStyleAtLoad() {
     else if (officialChallenge_) cue = kDefaultBgm;
     if (cue >= 0 && (on || tournament_ || officialChallenge_)) {
         if (GetBgmSlotCue(0) != static_cast<uint32_t>(cue) || !IsBgmPlaying(0)) {
+            // A new cue loads in the user's voice language (its sung parts).
+            if (GetBgmSlotCue(0) != static_cast<uint32_t>(cue)) UpdateVoiceLanguage();
             LoadBgm(0, static_cast<uint32_t>(cue), false);
             StartBgm(0);
         }
@@ -1932,6 +1934,7 @@ void PreGameSettingTask::PlayBgmPreview(int32_t cue) {
         return;
     }
     if (GetBgmSlotCue(0) != static_cast<uint32_t>(cue)) {
+        UpdateVoiceLanguage();
         LoadBgm(0, static_cast<uint32_t>(cue), false);
         StartBgm(0);
     } else if (!IsBgmPlaying(0)) {

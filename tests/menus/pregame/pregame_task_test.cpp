@@ -31,7 +31,9 @@
 #include "src/system/core/scene.h"
 #include "src/system/core/task.h"
 #include "src/system/file/archive.h"
+#include "src/system/file/localize.h"
 #include "src/system/file/resdat.h"
+#include "src/system/sound/audio_manager.h"
 #include "tests/menus/pregame/pad_input.h"
 #include "tests/system/core/scene_stubs.h"
 
@@ -853,6 +855,23 @@ TEST_F(PreGameTask, OpeningClearsTheDrawLayerDepthsLeftBehind) {
     ASSERT_EQ(GetDrawLayerDepth(90), 140.0f);
     Open();
     for (int layer = 0; layer < kDrawLayerCount; ++layer) EXPECT_EQ(GetDrawLayerDepth(layer), 0.0f) << "layer " << layer;
+}
+
+// The screen's music is loaded in the voice language the user chose (bit 30 of the option word:
+// English), also when the language in use was another one.
+TEST_F(PreGameTask, MusicLoadsInTheUsersVoiceLanguage) {
+    Gumo::SetupVersusMatch(1, 2, 0);
+    Gumo::StyleOptionRecord* style = Gumo::GetCurrentStyleOptionRecord();
+    ASSERT_NE(style, nullptr);
+    style->randomFlags = 0;
+    style->musicOn = 1;
+    style->music = -1;  // the default music
+    uint32_t options = 1u << 30;
+    SetVoiceLanguageWord([&options] { return &options; });
+    file::SetVoiceLanguage(0);
+    Open();
+    EXPECT_EQ(file::GetVoiceLanguage(), 1u);
+    SetVoiceLanguageWord(nullptr);
 }
 
 TEST_F(PreGameTask, OfficialChallengeUnlocksByTheKeySequence) {
