@@ -650,8 +650,10 @@ MainMenuBaseTask* CreateLocalSelectScreen(MainMenuSeq* sequencer, MessageManager
     return new LocalSelectScreen(sequencer, messagesA, messagesB);
 }
 
+// Set at start-up: the first pre-game settings of a session open with the rules' defaults, however
+// the player came there.
 uint8_t& ResetRulesOnEntry() {
-    static uint8_t reset = 0;
+    static uint8_t reset = 1;
     return reset;
 }
 

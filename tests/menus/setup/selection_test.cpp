@@ -4,6 +4,7 @@
 // is given, and the player-to-device map.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -116,6 +117,13 @@ const SoloCase kSoloCases[] = {
     {"fever, endless", {kButtonRight, kButtonA, kButtonLeft, kButtonA}, kScreenExitToCharaSelectOnline2,
      [] { Gumo::SetupEndlessMatch(0); }, 0, 1, "Endless mode (fever rule), 0 wins"},
 };
+
+// A fresh process (the death test runs this test alone in a new one) starts with the rule reset
+// asked for, so the first pre-game settings open with the rules' defaults.
+TEST(RuleResetFlag, IsSetAtStartUp) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(ResetRulesOnEntry()), ::testing::ExitedWithCode(1), "");
+}
 
 TEST_F(SelectionTest, SoloChoicesLeadToCharacterSelectWithTheirMatch) {
     for (const SoloCase& c : kSoloCases) {
