@@ -35,8 +35,8 @@
 //   and are brought into their ranges; a member order is applied only when it names exactly the
 //   members of the table; a kick is obeyed only from the lobby owner; a lobby with a member limit
 //   above 4 still tracks only 4 members.
-// - Changes from the Parts, for sound behaviour: a league candidate's join (state 5) ends like
-//   any join, when the lobby is entered (or refused), not at the next frame with the join still
+// - Chosen so that nothing ends half done: a league candidate's join (state 5) ends like any
+//   join, when the lobby is entered (or refused), not at the next frame with the join still
 //   under way; the rate upload after a league result waits for the data store's league refresh
 //   (both write area board 0); a lobby id of 0 or a refused join ends the request as
 //   failed; the league mark of a league match is set (and saved) only once the message queue's

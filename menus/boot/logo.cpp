@@ -6,8 +6,8 @@
 //   whole, and its left 400 columns. The screen starts black (the brightness left by the
 //   attention screen or the boot) and waits 1000 ms of the boot clock before the cut to the logo.
 // - The jingle (sound 11000, sound set 20) starts in the frame the picture becomes visible.
-// - Timing is wall-clock where the Parts say so (the two waits of 1000 ms) and frames elsewhere;
-//   no input is read.
+// - The two waits of 1000 ms go by the wall clock, so a slow first frame does not stretch the
+//   black or white; everything else counts frames. No input is read.
 // - It warms the player-icon archives up for the menus.
 // - The first logo of a run leads to the auto-save notice (it sets the notice-shown bit of the
 //   attract state), every later one to the title.
