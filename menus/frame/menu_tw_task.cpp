@@ -101,7 +101,9 @@ bool CommonMenuTWTask::ReadAction(uint32_t* action) {
 }
 
 void CommonMenuTWTask::MoveCursorStep() {
-    RunInputLoop();
+    // Through the base update: it gives back a finished loading-screen hold and holds the cursor
+    // still while an accepted invitation waits to be handed over (the buttons above still act).
+    OutgameTask::Update();
     if (!cursorMoved) return;
     if (!OnCursorMove(GetCursor())) SetCursor(GetPreviousCursor());
     cursorMoved = false;
@@ -284,7 +286,7 @@ void CommonPopupOwnerMenuTask::FeedPopup(PopupController* p) {
     } else if (Input().IsTriggered(0, kButtonY)) {
         action = kActionY;
     } else {
-        RunInputLoop();
+        OutgameTask::Update();  // as MoveCursorStep
         if (cursorMoved) {
             // Without a direction held the hover hit test moved the cursor: the popup may already
             // have followed it (its own hit test), else it is asked as for a direction.

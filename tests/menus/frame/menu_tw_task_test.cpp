@@ -325,6 +325,39 @@ TEST_F(MenuTWTaskTest, HeldRightStepsAPopupAtMostEveryEightFrames) {
     EXPECT_EQ(log.size(), 1u);
 }
 
+// While an accepted invitation waits to be handed over (the sequencer fades the menus out), the
+// cursor of the screen and of its open popup stays where it is; the buttons still act.
+TEST_F(MenuTWTaskTest, APendingInvitationHoldsTheCursorButNotTheButtons) {
+    for (const bool inPopup : {false, true}) {
+        SCOPED_TRACE(inPopup ? "popup" : "screen");
+        SetUp();
+        bool pending = false;
+        MenuNetworkQueries q;
+        q.isInvitePending = [&] { return pending; };
+        SetMenuNetworkQueries(q);
+        OwnerScreen* s = Start();
+        if (inPopup) OpenSettled(s, 0);
+        log.clear();
+        pending = true;
+        input.Press(kButtonRight);
+        Frame();
+        EXPECT_EQ(s->GetCursor(), 0);
+        input.Release(~0u);
+        Frame();
+        input.Press(kButtonX);
+        Frame();
+        EXPECT_EQ(log, std::vector<std::string>{inPopup ? "p0 action 2 at 0" : "action 2 at 0"});
+        input.Release(~0u);
+        Frame();
+        pending = false;
+        input.Press(kButtonRight);
+        Frame();
+        EXPECT_EQ(s->GetCursor(), 1);
+        input.Release(~0u);
+        TearDown();
+    }
+}
+
 TEST_F(MenuTWTaskTest, OpeningAnUnknownPopupClosesTheOpenOnes) {
     OwnerScreen* s = Start();
     OpenSettled(s, 0);
