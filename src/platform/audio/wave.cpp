@@ -117,12 +117,12 @@ uint32_t WaveFileReader(const uint8_t* data, size_t size, WaveEntry* entry) {
     Chunk w;
     if (FindChunk(inner, riffEnd, Tag("wsmp"), &w) && !w.pastEnd && w.size >= 20) {
       // Body: u32 own size, ..., u32 loop count at 16; loops of 16 bytes from the own size.
+      // A loop list that does not lie wholly inside the chunk makes the chunk count for nothing.
       uint32_t count = bytes::Le32(w.body + 16);
       uint32_t first = bytes::Le32(w.body);
-      for (uint32_t i = 0; i < count; ++i) {
-        uint64_t at = uint64_t(first) + uint64_t(i) * 16;
-        if (at + 16 > w.size) break;
-        const uint8_t* loop = w.body + at;
+      const bool listInside = uint64_t(first) + uint64_t(count) * 16 <= w.size;
+      for (uint32_t i = 0; listInside && i < count; ++i) {
+        const uint8_t* loop = w.body + first + size_t(i) * 16;
         if (bytes::Le32(loop + 4) < 2) {  // forward or release loop
           e.loopStart = bytes::Le32(loop + 8);
           e.loopLength = bytes::Le32(loop + 12);

@@ -68,13 +68,13 @@ Bytes Smpl(uint32_t type, uint32_t start, uint32_t end, uint32_t count = 1) {
   }
   return b;
 }
-Bytes Wsmp(uint32_t type, uint32_t start, uint32_t length) {
+Bytes Wsmp(uint32_t type, uint32_t start, uint32_t length, uint32_t count = 1) {
   Bytes b;
   Put32(b, 20);
   Put32(b, 0);
   Put32(b, 0);
   Put32(b, 0);
-  Put32(b, 1);
+  Put32(b, count);
   Put32(b, 16);
   Put32(b, type);
   Put32(b, start);
@@ -114,6 +114,11 @@ std::vector<Case> Cases() {
                Chunk("wsmp", Wsmp(0, 100, 50)), Chunk("data", kAudio)}), kWaveOk, 100, 50});
   c.push_back({"wsmp wins over smpl", Riff("WAVE", {Chunk("fmt ", Fmt(1)), Chunk("smpl", Smpl(0, 1, 2)),
                Chunk("wsmp", Wsmp(1, 7, 8)), Chunk("data", kAudio)}), kWaveOk, 7, 8});
+  // The list claims two loops but holds one: the chunk is passed over and the smpl loop counts.
+  c.push_back({"wsmp loop list past the chunk", Riff("WAVE", {Chunk("fmt ", Fmt(1)), Chunk("smpl", Smpl(0, 1, 2)),
+               Chunk("wsmp", Wsmp(1, 7, 8, 2)), Chunk("data", kAudio)}), kWaveOk, 1, 2});
+  c.push_back({"wsmp loop list past the chunk, no smpl", Riff("WAVE", {Chunk("fmt ", Fmt(1)),
+               Chunk("wsmp", Wsmp(0, 7, 8, 3)), Chunk("data", kAudio)}), kWaveOk, 0, 0});
   c.push_back({"33 bytes", Bytes(33, 0), kWaveFail});
   c.push_back({"no RIFF", Chunk("LIST", Bytes(40, 0)), kWaveFail});
   c.push_back({"wrong form", Riff("AVI ", {Chunk("fmt ", Fmt(1)), Chunk("data", kAudio)}), kWaveFail});
