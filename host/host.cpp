@@ -77,6 +77,7 @@
 #include "src/game/main/services.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/replay/replay_format.h"
+#include "src/game/replay/replay_player.h"
 #include "src/game/skin/gumo_skin.h"
 #include "src/game/view/match_root.h"
 #include "src/game/view/link_level.h"
@@ -268,6 +269,9 @@ public:
     void StoreUpdate() override { net::SteamUpdate(); }
     void UpdateInput() override {
         UpdateScreenMappingFromWindow();
+        // While a replay plays back the keyboard reads the default key layout, whatever the
+        // settings choose.
+        if (Input::InputPf* input = GetInputPf()) input->SetReplayPlayback(Gumo::Replay::GetReplayPlayer() != nullptr);
         gumo::UpdateInput();
     }
     void UpdateAudio() override { gumo::UpdateAudio(); }
