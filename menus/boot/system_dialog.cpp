@@ -38,7 +38,8 @@ constexpr const char* kWindowLayer = "window_popup_bg";
 constexpr const char* kTextCast = "sysfont1";
 constexpr const char* kMotionLoop = "loop";
 constexpr uint16_t kFadeFrames = 16;
-constexpr uint16_t kWhite555 = 32767;
+// Red 31, green 7, blue 0: the orange the display shows around the window.
+constexpr uint16_t kBackdrop555 = 255;
 constexpr int kPlayers = 4;
 constexpr uint32_t kMaskSideways = kButtonRight | kButtonLeft;
 constexpr int32_t kSeCursor = 2004;
@@ -92,8 +93,8 @@ SystemDialog::SystemDialog(TaskBase* owner, uint32_t style, const char* fontArch
     text_->SetFontByName(fontArchive, 0);
     text_->LoadMessageTable(messageTable, 0);
     LoadSeBanksForSet(2);
-    // A light backdrop around the window (the menus' clear colour).
-    SetClearColor555(0, kWhite555);
+    // The display's backdrop while the dialog is up.
+    SetClearColor555(0, kBackdrop555);
 }
 
 SystemDialog::~SystemDialog() {

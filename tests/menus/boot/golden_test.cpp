@@ -146,6 +146,29 @@ TEST_P(BootDialogGolden, YesNoDialogOverTheTitle) {
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
+// The dialog with nothing drawn under it, as the start-up save questions show it: the display's
+// backdrop becomes orange (RGB555 255: red 31, green 7, blue 0), seen darkened through the
+// window's veil.
+TEST_F(BootGolden, DialogAloneOverItsBackdrop) {
+    auto* owner = new TaskBase(0, nullptr);
+    auto* dialog = new SystemDialog(owner, 1, "vosk/text/error/errorJapanese.narc", "vosk/text/error/errorJapanese.mtx");
+    float r = 0, g = 0, b = 0;
+    GetGraphic()->GetDisplay(0)->GetClearColor(&r, &g, &b);
+    // The display keeps 8 bits a channel.
+    EXPECT_NEAR(r, 1.0f, 1.0f / 255);
+    EXPECT_NEAR(g, 7.0f / 31.0f, 1.0f / 255);
+    EXPECT_NEAR(b, 0.0f, 1.0f / 255);
+    dialog->SetInput(&input);
+    dialog->Setup(0, 1, 2);
+    dialog->Open();
+    for (int i = 0; i < 60 && dialog->GetState() != SystemDialog::kStateChoice; ++i) Frame();
+    ASSERT_EQ(dialog->GetState(), SystemDialog::kStateChoice);
+    Frames(20);
+    DrawnFrame();
+    EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), "boot_dialog_alone"));
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
 // While the loading screen is up the draw lists are not drawn: the frame draws the loading screen
 // and the save icon over it.
 // The save icon's label is painted per language: once in English (golden "boot_save_icon_loading")
