@@ -19,6 +19,8 @@
 // - Pointer: a click on a panel moves the cursor there and decides it; a click on the footer's
 //   decide or back hint presses that button in the next frame. While the popup is open the pointer does
 //   not act on the panels.
+// - The screen listens to the local users: a user taking or leaving a player slot recounts the
+//   devices; taking one also hides the frame's controller layers.
 // - Hooks run in the update pass; PostUpdate keeps the looks in step (panel loops after "on" /
 //   "off", the black variant, the internet panel's colour, the description) without holding input.
 //
@@ -159,7 +161,7 @@ constexpr PanelMotion kLoopOn{kMotionLoopOn, "loop_on_black"}, kLoopOff{kMotionL
 constexpr PanelMotion kNextOn{kMotionNextOn, kMotionNextOn}, kNextOff{kMotionNextOff, "next_off_black"};
 constexpr PanelMotion kOutOn{kMotionOutOn, "out_on_black"}, kOutOff{kMotionOutOff, "out_off_black"};
 
-class MainMenuScreen final : public CommonPopupOwnerMenuTask {
+class MainMenuScreen final : public CommonPopupOwnerMenuTask, public UserInfoEventListener {
 public:
     MainMenuScreen(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB)
         : CommonPopupOwnerMenuTask(sequencer) {
@@ -172,6 +174,7 @@ public:
             player->SetLayer(kDrawLayer);
             SetScenePlayer(player);
         }
+        if (UserIdManager* users = UserIdManager::GetInstance()) users->AddListener(this);
         deviceCount_ = Input().CountInputDevices();
         SetHintLayout(kHintReturnDecision);
         PlayLayerMotion(kMessageLayer, kMotionIn);
@@ -198,6 +201,35 @@ public:
         ReleaseDeviceLossGuard();
         StopAllSeImmediately();
         StopVoicesAndUnloadVoiceBanks();
+        if (UserIdManager* users = UserIdManager::GetInstance()) users->RemoveListener(this);
+    }
+
+    // The device count follows the users taking and leaving player slots. A decided panel waits
+    // while the primary user's taking a slot is being handled (the flag drops at the start of the
+    // next update, as no platform request holds it).
+    void OnUserInfoEvent(const UserInfoEvent& event, uintptr_t) override {
+        if (event.kind != kUserSlotGained && event.kind != kUserSlotLost) return;
+        if (event.kind == kUserSlotGained) {
+            UserIdManager* users = UserIdManager::GetInstance();
+            UserIdManagerBase* backend = users != nullptr ? users->Backend() : nullptr;
+            if (backend != nullptr && event.record != nullptr && backend->GetPrimaryUserId() == event.record->userId)
+                userChanged_ = true;
+        }
+        deviceCount_ = Input().CountInputDevices();
+        if (event.kind == kUserSlotGained)
+            if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) frame->SetControllerLayersVisible(false);
+    }
+
+    // The devices are those of the input the screen reads.
+    void SetInput(CommonInput* input) override {
+        CommonPopupOwnerMenuTask::SetInput(input);
+        deviceCount_ = Input().CountInputDevices();
+    }
+
+    void Update() override {
+        // Nothing keeps a platform request running here, so the flag lasts until the next frame.
+        userChanged_ = false;
+        CommonPopupOwnerMenuTask::Update();
     }
 
     void OnInputStart() override {
@@ -253,6 +285,7 @@ public:
                 OnPanelsReady();
                 return false;
             case kWaitPress:
+                if (userChanged_) return true;
                 return OnPressEnded();
             case kWaitNext:
                 if (!ArePanelsEnded()) return true;
@@ -270,7 +303,6 @@ public:
 
     void PostUpdate() override {
         if (GetState() == kStateLeave) return;
-        deviceCount_ = Input().CountInputDevices();
         ShadeInternetPanel();
         if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) frame->UpdateNameText();
         if (IsLayerMotion(kMessageLayer, kMotionIn) && IsLayerMotionEnded(kMessageLayer))
@@ -447,6 +479,7 @@ private:
     bool leaving_ = false;
     bool saveFailed_ = false;
     bool online_ = true;
+    bool userChanged_ = false;  // the primary user took a slot this frame
 };
 
 }  // namespace

@@ -25,13 +25,26 @@ protected:
         // The descriptions compared below are the English menu table's.
         language_ = file::GetLanguage();
         file::SetLanguage(1);
+        // The platform's users: one for the keyboard plus one per pad plugged in.
+        CreateUserIdManager([this](int pad) { return pad < pads_; });
+        UserIdManager::GetInstance()->Update();
     }
     void TearDown() override {
+        DeleteUserIdManager();
         SetMenuNetworkQueries({});
         SetupFixture::TearDown();
         file::SetLanguage(language_);
     }
     uint32_t language_ = 0;
+    int pads_ = 0;
+    // Plugs or unplugs pads: the devices the screens count and the users the registry keeps
+    // (as the input layer's update does first in a frame), then one frame.
+    void SetPads(int pads) {
+        pads_ = pads;
+        in.devices = 1 + pads;
+        UserIdManager::GetInstance()->Update();
+        Step();
+    }
     // The characters the message window's writer holds: its buffer without the drawing commands
     // (0xF800 and up, each with a two-unit operand).
     static std::u16string Shown() {
@@ -99,7 +112,8 @@ TEST_F(MainMenuTest, EveryPanelsDestination) {
 }
 
 // The message window describes the panel under the cursor; with the keyboard alone the local
-// multiplayer panel asks for a second controller, and a pad plugged in brings its description back.
+// multiplayer panel asks for a second controller, and a pad plugged in brings its description back
+// (the screen counts the devices when a user takes or leaves a player slot); unplugged, it asks again.
 TEST_F(MainMenuTest, LocalPanelAsksForASecondControllerWhileRefused) {
     in.devices = 1;
     ASSERT_TRUE(StartMenus());
@@ -108,9 +122,26 @@ TEST_F(MainMenuTest, LocalPanelAsksForASecondControllerWhileRefused) {
     ASSERT_TRUE(PressAndSettle(kButtonRight));
     Steps(10);
     EXPECT_NE(Shown().find(u"Play Together needs a second controller"), std::u16string::npos);
-    in.devices = 2;
+    SetPads(1);
     Steps(10);
     EXPECT_NE(Shown().find(u"Play together at one computer"), std::u16string::npos);
+    SetPads(0);
+    Steps(10);
+    EXPECT_NE(Shown().find(u"Play Together needs a second controller"), std::u16string::npos);
+}
+
+// A user taking a player slot hides the frame's controller layers.
+TEST_F(MainMenuTest, AUserTakingASlotHidesTheControllerLayers) {
+    ASSERT_TRUE(StartMenus());
+    MenuFrame* frame = MainMenuSeq::GetMenuFrame();
+    ASSERT_NE(frame, nullptr);
+    TideWalk::Layer* layer = FindLayer(frame->GetScenePlayer(), "controller_1p");
+    ASSERT_NE(layer, nullptr);
+    frame->SetControllerLayersVisible(true);
+    SetPads(0);  // no user changes slot
+    EXPECT_FALSE(layer->IsHidden());
+    SetPads(1);
+    EXPECT_TRUE(layer->IsHidden());
 }
 
 // Offline, the internet panel's description says so; once online it describes the panel again.
