@@ -264,7 +264,7 @@ private:
     uint8_t savedDrawLayer_ = 0;
 };
 
-class LocalSelectScreen final : public RulePanelsScreen {
+class LocalSelectScreen final : public RulePanelsScreen, public UserInfoEventListener {
 public:
     LocalSelectScreen(MainMenuSeq* sequencer, MessageManager* messagesA, MessageManager* messagesB)
         : RulePanelsScreen(sequencer, messagesA, messagesB,
@@ -281,6 +281,7 @@ public:
         mode_ = new ModeSelectDialog(this, project, messagesB_);
         personCom_ = new PersonComDialog(this, kPopupDrawLayer, [this](PersonComDialog& d) { SyncCpuRange(d); });
         bind_ = new BindControllerDialog(this, project);
+        if (UserIdManager* users = UserIdManager::GetInstance()) users->AddListener(this);
         inputDevices_ = Input().CountInputDevices();
         SetHintLayout(kHintHelpReturnDecision);
         MenuReturnMemory& memory = GetMenuReturnMemory();
@@ -299,6 +300,16 @@ public:
         }
         if (guardHeld_) ReleaseDeviceLossGuard();
         if (messagesB_ != nullptr) messagesB_->Clear();
+        if (UserIdManager* users = UserIdManager::GetInstance()) users->RemoveListener(this);
+    }
+
+    // A user taking or leaving a player slot recounts the devices; one leaving with fewer than two
+    // devices left sends the screen back to the main menu (at once on the panels, else once they
+    // are back: WatchDevices).
+    void OnUserInfoEvent(const UserInfoEvent& event, uintptr_t) override {
+        if (event.kind != kUserSlotGained && event.kind != kUserSlotLost) return;
+        inputDevices_ = Input().CountInputDevices();
+        if (event.kind == kUserSlotLost) LeaveForMissingDevice();
     }
 
     // Tests give the screen its own link.
@@ -466,6 +477,9 @@ private:
     // Fewer than two devices: back to the main menu, which puts its cursor on this panel.
     void WatchDevices() {
         inputDevices_ = Input().CountInputDevices();
+        LeaveForMissingDevice();
+    }
+    void LeaveForMissingDevice() {
         if (inputDevices_ >= 2 || leaving_ || phase_ != kPhasePanels || !IsIdle()) return;
         LeaveBack();
         GetMenuReturnMemory().flag2 = 1;

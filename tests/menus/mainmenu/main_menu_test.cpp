@@ -130,6 +130,24 @@ TEST_F(MainMenuTest, LocalPanelAsksForASecondControllerWhileRefused) {
     EXPECT_NE(Shown().find(u"Play Together needs a second controller"), std::u16string::npos);
 }
 
+// On the local multiplayer selection, the pad's user leaving its slot sends the screen back to the
+// main menu with the cursor on the local multiplayer panel; a second pad coming and going does not.
+TEST_F(MainMenuTest, LosingThePadOnTheLocalSelectionGoesBackToTheLocalPanel) {
+    SetPads(2);
+    ClearMenuReturnMemory();
+    ASSERT_TRUE(StartMenus());
+    ASSERT_TRUE(PressAndSettle(kButtonRight));
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([&] { return TopScreen() == kScreenLocalSelect && Screen() != nullptr && Screen()->IsIdle(); }));
+    SetPads(1);
+    Steps(30);
+    EXPECT_EQ(TopScreen(), kScreenLocalSelect);
+    SetPads(0);
+    ASSERT_TRUE(StepUntil([&] { return TopScreen() == kScreenMainMenu && Screen() != nullptr && Screen()->IsIdle(); }));
+    EXPECT_EQ(Screen()->GetCursor(), 1);
+    EXPECT_EQ(GetMenuReturnMemory().flag2, 1u) << "the selection marks its leaving for a lost device";
+}
+
 // A user taking a player slot hides the frame's controller layers.
 TEST_F(MainMenuTest, AUserTakingASlotHidesTheControllerLayers) {
     ASSERT_TRUE(StartMenus());
