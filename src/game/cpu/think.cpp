@@ -298,13 +298,14 @@ void Base::CountCells(const SimCell* grid) {
                 if (IsColourKind(k)) ++colourCells_;
             }
         }
-    // Free cells above the most crowded death column.
+    // Room left beside the death columns: the empty cells of the column to the left of each, the
+    // fewest of them.
     dangerSpace_ = height_;
     for (int c = 2; c <= width_ - 3; ++c) {
         if (!IsDeathColumn(c)) continue;
         int free = 0;
         for (int y = 3; y <= height_ - 2; ++y)
-            if (grid[y * width_ + c].kind == 0) ++free;
+            if (grid[y * width_ + c - 1].kind == 0) ++free;
         dangerSpace_ = std::min(dangerSpace_, free);
     }
 }

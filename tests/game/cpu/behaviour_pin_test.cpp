@@ -268,10 +268,10 @@ TEST_P(CpuSearches, Unchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BehaviourPin, CpuSearches,
-                         ::testing::Values(SearchCase{0, false, 2, "3739ef410fa6b8f8"}, SearchCase{1, false, 2, "e1a218f307df1379"},
-                                           SearchCase{2, false, 2, "84d96cfbe004cd9e"}, SearchCase{0, true, 2, "44d72e23b766a243"},
-                                           SearchCase{1, true, 2, "e1427e769bedb15b"}, SearchCase{2, false, 4, "32f38612b184c23d"},
-                                           SearchCase{0, true, 3, "73aade151450f874"}));
+                         ::testing::Values(SearchCase{0, false, 2, "0f11a48f2438c91b"}, SearchCase{1, false, 2, "1a97260bc2235f3b"},
+                                           SearchCase{2, false, 2, "b6a30dcfc4ab4c4b"}, SearchCase{0, true, 2, "4d036417a05eeead"},
+                                           SearchCase{1, true, 2, "e1427e769bedb15b"}, SearchCase{2, false, 4, "02eab7bfee760368"},
+                                           SearchCase{0, true, 3, "5499109760923fda"}));
 
 // Whole CPU matches (one round each, at most 4,000 game steps) with every seat's character given.
 struct MatchCase {
@@ -303,13 +303,15 @@ TEST_P(CpuMatches, Unchanged) {
 // of a predicted chain, and a knocked-out player's hit ends the opponent's predicted last link),
 // and again when attacks on a player in fever time began to reach its fever gauge. Seed 8 moved
 // when characters 13 and 23 got chain power rows of their own (they had shared others' rows).
+// Seeds 4 and 7 (and every search above but table 1 in fever) moved when the CPU's room beside
+// its death columns became the column to the left of each, as its attack mode and pacing read it.
 INSTANTIATE_TEST_SUITE_P(BehaviourPin, CpuMatches,
                          ::testing::Values(MatchCase{1, {9, 9}, {0, 13}, 1, "21c86d287986ab16"}, MatchCase{1, {9, 9}, {0, 0}, 2, "c18428b21142df99"},
                                            MatchCase{1, {3, 8}, {4, 19}, 3, "5dc642c2ce8cdaf0"},
-                                           MatchCase{1, {9, 6, 3, 0}, {0, 13, 15, 19}, 4, "1099290217cb090a"},
+                                           MatchCase{1, {9, 6, 3, 0}, {0, 13, 15, 19}, 4, "52f5af1eccb5221b"},
                                            MatchCase{1, {9, 9, 9, 9}, {7, 7, 7, 7}, 5, "9f5b1cb1cbd4fe48"},
                                            MatchCase{0, {9, 9}, {2, 15}, 6, "b4c1fe8eaf5d6dd8"},
-                                           MatchCase{0, {5, 7, 2}, {1, 11, 22}, 7, "656bbe84fcb5b8c2"},
+                                           MatchCase{0, {5, 7, 2}, {1, 11, 22}, 7, "cd989bdc5a7c75c3"},
                                            MatchCase{0, {8, 8, 8, 8}, {3, 9, 13, 23}, 8, "735a42c05eaa5a71"},
                                            MatchCase{1, {7, -1}, {10, 0}, 9, "bc2e81e3a26021b4"}));
 
@@ -320,8 +322,8 @@ TEST(BehaviourPin, SameResultsWithoutThePopcountInstruction) {
     Cpu::g_machinePopcount = false;
     EXPECT_FALSE(Cpu::UsePopcountInstruction());
     EXPECT_EQ(Hex(SimulatorHash(4, 2, 3000)), "b4e517787e29b159");
-    EXPECT_EQ(Hex(ThinkHash(0, false, 2, 60)), "3739ef410fa6b8f8");
-    EXPECT_EQ(Hex(ThinkHash(2, false, 4, 60)), "32f38612b184c23d");
+    EXPECT_EQ(Hex(ThinkHash(0, false, 2, 60)), "0f11a48f2438c91b");
+    EXPECT_EQ(Hex(ThinkHash(2, false, 4, 60)), "02eab7bfee760368");
     Cpu::g_machinePopcount = true;
 }
 

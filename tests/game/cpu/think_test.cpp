@@ -286,5 +286,39 @@ TEST(ThinkDecision, AttackModeFollowsIncomingGarbage) {
     EXPECT_EQ(h.cpu.GetWantedGarbage(), 20u);
 }
 
+// The room the CPU sees beside its death columns is the empty cells of the column to the left of
+// each death column (12 playing rows), the fewest of them; with 4 garbage ready a classic CPU
+// answers at once when that room is 2 or less.
+TEST(ThinkDecision, DangerSpaceCountsTheColumnLeftOfEachDeathColumn) {
+    struct Case {
+        const char* name;
+        bool fever;  // death columns 3 and 4 instead of 3 alone
+        int column2, column3;  // pieces stacked in grid columns 2 and 3
+        int dangerSpace;
+        int attackMode;  // classic only
+    };
+    const Case cases[] = {
+        {"empty field", false, 0, 0, 12, 0},
+        {"column 2 crowded", false, 10, 0, 2, 2},
+        {"column 2 one higher than the limit", false, 9, 0, 3, 0},
+        {"only the death column crowded", false, 0, 9, 12, 0},
+        {"fever: columns 2 and 3 both count", true, 4, 7, 5, -1},
+        {"fever: column 2 the fuller", true, 8, 2, 4, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rows(12, "......");
+        for (int i = 0; i < c.column2; ++i) rows[static_cast<size_t>(i)][1] = i % 2 == 0 ? 'R' : 'G';
+        for (int i = 0; i < c.column3; ++i) rows[static_cast<size_t>(i)][2] = i % 2 == 0 ? 'B' : 'Y';
+        Base cpu(Level(5), 1, c.fever ? FeverRuleBlock() : ClassicRuleBlock());
+        Situation sit = Shapes(Pair(1, 2), Pair(3, 4));
+        sit.readyGarbage = 4;
+        const auto k = Kinds(rows);
+        cpu.BeginOn(sit, k.data());
+        EXPECT_EQ(cpu.GetDangerSpace(), c.dangerSpace);
+        if (c.attackMode >= 0) EXPECT_EQ(cpu.GetAttackMode(), c.attackMode);
+    }
+}
+
 }  // namespace
 }  // namespace Gumo::Think
