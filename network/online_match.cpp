@@ -27,6 +27,8 @@ constexpr uint8_t kBarrierSeeds = 16;
 constexpr uint8_t kBarrierRules = 18;
 constexpr uint32_t kItemContinue = Gumo::Main::kItemContinue;
 constexpr uint32_t kItemRoomRematch = Gumo::Main::kItemRoomRematch;
+// The sets a fresh match manager plays to, which a league match keeps.
+constexpr uint16_t kLeagueSetsToWin = 1;
 }  // namespace
 
 OnlineMatch::OnlineMatch(NetworkManager* manager) : manager_(manager) {}
@@ -141,6 +143,13 @@ void OnlineMatch::OnMatchCreated(Gumo::Manager* match) {
     NetworkManager* m = manager();
     if (!Online() || m == nullptr) return;
     InstallMenuLink();
+    // A league match plays one set, whatever this player's own rule settings ask (the opponent's
+    // may ask otherwise). The game mode took the sets from the settings before the lobby's match
+    // mode could be read here; room matches, met through the same waiting rooms, keep them.
+    const BaseMatchingInet* in = inet();
+    if (match != nullptr && Gumo::GetGameSetting()->playKind == Gumo::kPlayLeague && in != nullptr &&
+        in->GetMatchMode() == BaseMatchingInet::kLeagueMatch)
+        match->SetSetsToWin(kLeagueSetsToWin);
     if (netPlay_ != nullptr) return;
     if (!m->IsInternetMode() || queueOnly_) {
         // No net play: the players keep in step through the lobby's message queue.

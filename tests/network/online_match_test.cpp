@@ -12,6 +12,8 @@
 #include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/replay/save_flow.h"
+#include "src/game/rules/fever/fever_mode.h"
+#include "src/game/rules/player/rule_block.h"
 #include "src/game/view/menu_link.h"
 #include "src/system/core/bytes.h"
 #include "src/system/core/scene.h"
@@ -741,6 +743,55 @@ TEST_F(OnlineEnd, TheMenuLinkIsTheOnlineMatchsWhileItRuns) {
     OnlineMatch replay(a.manager.get());
     replay.OnMatchCreated(nullptr);
     EXPECT_FALSE(Gumo::GetMatchMenuLink().IsActive());
+}
+
+// A league match plays one set whatever the players' own rule settings ask; a room match, set up
+// by the same waiting rooms (play kind 2 as well), plays the sets they ask. As the match scene
+// does: the manager, its game mode (which reads the settings), then the online match.
+TEST_F(OnlineEnd, ALeagueMatchPlaysOneSetWhateverTheSettingsAsk) {
+    MakeLeagueLobby();
+    Peer& a = *peers_[0];
+    const Gumo::GameSettingRecord savedGame = *Gumo::GetGameSetting();
+    const Gumo::Gumo2ModeSetting savedClassic = *Gumo::GetGumo2ModeSetting();
+    const Gumo::FeverModeSetting savedFever = *Gumo::GetFeverModeSetting();
+    Gumo::GetGumo2ModeSetting()->setsToWin = 3;
+    Gumo::GetFeverModeSetting()->setsToWin = 4;
+    struct Case {
+        const char* name;
+        uint32_t rule;  // 0 fever, 1 classic
+        uint32_t playKind;
+        bool leagueLobby;
+        uint16_t setsToWin;
+    };
+    const Case cases[] = {
+        {"classic league", 1, Gumo::kPlayLeague, true, 1},
+        {"fever league", 0, Gumo::kPlayLeague, true, 1},
+        {"classic room through the waiting rooms", 1, Gumo::kPlayLeague, false, 3},
+        {"fever room through the waiting rooms", 0, Gumo::kPlayLeague, false, 4},
+        {"classic room", 1, Gumo::kPlayRoom, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gumo::SetupOnlineMatch(c.playKind, 2, 0);
+        Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
+        g.rule = c.rule;
+        Gumo::SetGameSetting(g);
+        if (c.leagueLobby) {
+            a.manager->SetLeagueMode();
+        } else {
+            a.manager->SetRoomMode();
+        }
+        Gumo::Manager match(c.rule, 2);
+        std::unique_ptr<Gumo::GameMode::Base> mode = Gumo::GameMode::CreateGameMode(c.rule);
+        match.SetGameMode(mode.get());
+        OnlineMatch online(a.manager.get());
+        online.OnMatchCreated(&match);
+        EXPECT_EQ(match.GetSetsToWin(), c.setsToWin);
+        match.SetGameMode(nullptr);
+    }
+    *Gumo::GetGumo2ModeSetting() = savedClassic;
+    *Gumo::GetFeverModeSetting() = savedFever;
+    Gumo::SetGameSetting(savedGame);
 }
 
 // The after-match menu's continue choice and the end menu's check are one announcement on the
