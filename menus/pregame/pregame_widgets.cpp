@@ -606,7 +606,8 @@ void LayerControlPlayerInfo::SetPlayerLabelCpu(uint8_t player, int32_t number) {
 }
 
 void LayerControlPlayerInfo::SetTeam(uint8_t player, int32_t team) {
-    if (!Within(player)) return;
+    // Only the four-player panels show a team.
+    if (!Within(player) || layout_ != 2) return;
     SetCastShown(Part("team", player).c_str(), team != 0);
     if (team != 0) ShowNumberedMessage(Part("team", player).c_str(), kGroupLabels, kLabelTeam, team);
 }

@@ -357,7 +357,7 @@ public:
     void SetPlayerLabelMain(uint8_t player);
     void SetPlayerLabelOther(uint8_t player);
     void SetPlayerLabelCpu(uint8_t player, int32_t number);
-    // Team 0 hides the team label (layout 2 only shows teams).
+    // Four-player layout only (other layouts leave the part as it is); team 0 hides the label.
     void SetTeam(uint8_t player, int32_t team);
     // The character's picture (layout 3's cell; the other layouts show the texture the screen
     // swapped in) and its name plate's cell (0-23).

@@ -441,6 +441,39 @@ TEST_F(PreGameTask, PanelsShowTheirCharactersPictures) {
     EXPECT_EQ(task->GetCharacterPictureWidth(4), 0);
 }
 
+// A player's team is shown on the four-player panels only: the two-player panels have a team
+// part too, but a team written into the records (by an earlier four-player match) stays off it.
+TEST_F(PreGameTask, TeamsShowOnlyOnTheFourPlayerPanels) {
+    const struct {
+        const char* what;
+        void (*setup)();
+        int32_t layout;
+        bool shown;
+    } rows[] = {
+        {"two people", [] { Gumo::SetupVersusMatch(1, 2, 0); }, PreGameSettingTask::kLayout2P, false},
+        {"four players", [] { Gumo::SetupVersusCpuMatch(0, 4); }, PreGameSettingTask::kLayout4P, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        row.setup();
+        for (int s = 0; s < 2; ++s) {
+            Gumo::PlayerSettingRecord r = *Gumo::GetPlayerSetting(s);
+            r.flags = static_cast<uint16_t>((r.flags & ~Gumo::kFlagTeamMask) | (3 << Gumo::kFlagTeamShift));
+            Gumo::SetPlayerSetting(s, r);
+        }
+        auto* task = Open();
+        ASSERT_EQ(task->GetLayout(), row.layout);
+        const std::u16string team = task->GetPlayerInfo().Text("team_1p").Literal();
+        if (row.shown) {
+            EXPECT_NE(team.find(u'3'), std::u16string::npos) << std::string(team.begin(), team.end());
+        } else {
+            EXPECT_TRUE(team.empty()) << std::string(team.begin(), team.end());
+        }
+    }
+}
+
 TEST_F(PreGameTask, TournamentAsksForItsScene) {
     Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
     g.gameType = Gumo::kGameEightPlayers;
