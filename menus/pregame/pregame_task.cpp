@@ -1989,8 +1989,9 @@ void PreGameSettingTask::UpdateOptionPage() {
         ShowOptionValue(cursor_);
     }
     const bool decide = input_->IsTriggered(0, kMaskDecide) || clickDecide;
+    // Decide on the music row plays its entry; random has no entry to play and stops the music.
     if (decide && cursor_ < 4 && optionKinds_[cursor_] == kOptionBgm)
-        PlayBgmPreview(BgmOfIndex(optionValues_[kOptionBgm], bgmPick_));
+        PlayBgmPreview(BgmOfIndex(optionValues_[kOptionBgm], -1));
     if (input_->IsTriggered(0, kMaskBack) || (IsOnline() && leaving_)) {
         std::copy(savedOptions_, savedOptions_ + 4, optionValues_);
         PlayBgmPreview(BgmOfIndex(savedOptions_[kOptionBgm], bgmPick_));

@@ -26,6 +26,7 @@
 #include "src/graphic/graphic.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/text/message_manager.h"
+#include "src/platform/audio/engine.h"
 #include "src/platform/gpu/recording_device.h"
 #include "src/system/core/random.h"
 #include "src/system/core/scene.h"
@@ -905,6 +906,48 @@ TEST_F(PreGameTask, MusicLoadsInTheUsersVoiceLanguage) {
     Open();
     EXPECT_EQ(file::GetVoiceLanguage(), 1u);
     SetVoiceLanguageWord(nullptr);
+}
+
+// Decide on the music row plays the row's entry: a track plays at once, random (no one track)
+// and the no-music entry stop the music. The screen opened with random music playing its pick.
+TEST_F(PreGameTask, DecideOnTheMusicRowPlaysItsEntry) {
+    SetAudioEngineFactory([](int) { return audio::Engine::CreateWithoutDevice(48000); });
+    SetAudioDeviceLister([] { return std::vector<audio::OutputDeviceInfo>{}; });
+    const struct {
+        int rights;  // steps right from random: -1, 0 (no music), 1, ...
+        bool playing;
+        uint32_t cue;
+    } rows[] = {{0, false, 0}, {1, false, 0}, {2, true, 1}, {3, true, 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rights);
+        TearDown();
+        SetUp();
+        CreateAudioManager();
+        ASSERT_TRUE(IsAudioEngineRunning());
+        Gumo::SetupVersusCpuMatch(1, 2);
+        Gumo::StyleOptionRecord* style = Gumo::GetCurrentStyleOptionRecord();
+        ASSERT_NE(style, nullptr);
+        style->randomFlags = 8;  // random music
+        style->music = -1;
+        style->musicOn = 1;
+        auto* task = Open();
+        ASSERT_TRUE(IsBgmPlaying(0));  // the pick made for the coming match
+        Press(kLeft);  // wraps to the options button
+        Press(kA);
+        Settle();
+        ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageOption);
+        Press(kUp);  // OK -> sounds
+        Press(kUp);  // sounds -> music
+        ASSERT_EQ(task->GetOptionItem(2).GetValue(), -1);
+        for (int i = 0; i < row.rights; ++i) Press(kRight);
+        Press(kA);
+        Frame();
+        EXPECT_EQ(IsBgmPlaying(0), row.playing);
+        if (row.playing) EXPECT_EQ(GetBgmSlotCue(0), row.cue);
+        DestroyAudioManager();
+    }
+    SetAudioEngineFactory(nullptr);
+    SetAudioDeviceLister(nullptr);
 }
 
 TEST_F(PreGameTask, OfficialChallengeUnlocksByTheKeySequence) {
