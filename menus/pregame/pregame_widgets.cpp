@@ -319,13 +319,23 @@ void LayerControlMainUpArrow::Update() {
     if (state_ == kEntering && IsMotionEnded()) {
         state_ = kLooping;
         Play("loop");
-    } else if (state_ == kLeaving && IsMotionEnded()) {
+    } else if (state_ == kLeaving) {
+        // The arrow goes at once: the frame after its out begins it is hidden.
         SetShown(false);
         state_ = kLooping;
     } else if (state_ == kPressed) {
         Out();
     }
     UpdateTexts();
+}
+
+void LayerControlMainSetText::Update() {
+    // The help line stays until its out has ended (its text is drawn apart from the layer).
+    if (GetState() == kLeaving && !IsMotionEnded()) {
+        UpdateTexts();
+        return;
+    }
+    LayerControlMainUpArrow::Update();
 }
 
 // ---- items ----

@@ -137,7 +137,7 @@ public:
 class LayerControlGameArrow : public LayerControlArrow {};
 
 // The arrow that leads into the item editor. States: 0 entering, 1 leaving, 2 pressed, 3 looping;
-// a press plays out.
+// a press plays out, and a leaving arrow is hidden on the next update.
 class LayerControlMainUpArrow : public LayerControl {
 public:
     enum State : uint32_t { kEntering = 0, kLeaving = 1, kPressed = 2, kLooping = 3 };
@@ -170,6 +170,8 @@ class LayerControlMainSetText : public LayerControlMainUpArrow {
 public:
     // Both non-negative: the line of item `item` of rule mode `mode`; otherwise no text.
     void SetRuleText(int8_t mode, int8_t item);
+    // As the arrow, but hidden only once its out has ended.
+    void Update() override;
 };
 
 // A rule item row: its name, its value (read by the value kind of its item kind, see

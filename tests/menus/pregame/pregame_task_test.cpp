@@ -254,6 +254,25 @@ TEST_F(PreGameTask, MainPageKeysMoveAlongTheButtonsAndOpenTheEditor) {
     }
 }
 
+// The arrow into the rule editor plays its press when the editor opens, then its out, and is
+// hidden on the frame after the out began (it does not wait for the out to end).
+TEST_F(PreGameTask, TheEditorArrowGoesTheFrameAfterItsOut) {
+    Gumo::SetupVersusCpuMatch(1, 2);
+    auto* task = Open();
+    auto* arrow = dynamic_cast<LayerControlMainUpArrow*>(task->GetControlTable()[12].control);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_TRUE(arrow->IsShown());
+    Press(kUp);
+    int frames = 0;
+    while (arrow->GetState() != LayerControlMainUpArrow::kLeaving && frames++ < 5) Frame();
+    ASSERT_EQ(arrow->GetState(), LayerControlMainUpArrow::kLeaving);
+    EXPECT_TRUE(arrow->IsShown());
+    EXPECT_FALSE(arrow->IsMotionEnded());  // its out has only begun
+    Frame();
+    EXPECT_FALSE(arrow->IsShown());
+    EXPECT_EQ(arrow->GetState(), LayerControlMainUpArrow::kLooping);
+}
+
 // The random choices on lists of every size: a background among the entries other than the
 // last five built-in ones (any entry of a list of five or fewer), a music entry other than the
 // first (none when there is no other). Draws over many states reach every allowed entry and no
