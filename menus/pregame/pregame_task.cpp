@@ -102,6 +102,7 @@
 #include "src/system/core/random.h"
 #include "src/system/core/roster.h"
 #include "src/system/core/scene.h"
+#include "src/system/core/text.h"
 #include "src/system/file/add_on.h"
 #include "src/system/file/archive.h"
 #include "src/system/save/save_file.h"
@@ -526,9 +527,6 @@ void PreGameSettingTask::BuildLayout() {
 
     mainSet_.SetShown(true);
     mainSet_.SetLayout(layout_);
-    const char* modeNames[] = {"Classic rule", "Fever rule", "Classic endless", "Fever endless", "Score challenge",
-                               "Time challenge", "Official challenge"};
-    modeName_ = context_.mode >= 0 ? modeNames[context_.mode] : "";
     if (context_.mode >= 0) {
         const uint16_t name =
             static_cast<uint16_t>(context_.mode + (IsStartAvailable() ? 0 : kModeNameUnavailable));
@@ -693,7 +691,7 @@ void PreGameSettingTask::StepState() {
             log::Error("pre-game: the presentation options could not be saved");
             saveFailed_ = true;
             saveFailedFrames_ = kSaveFailedFrames;
-            ShowNotice("The options could not be saved. They apply to this session only.", kNoticeSaveFailed);
+            ShowNotice(kNoticeSaveFailed);
             SetState(kStateSaveFailed);
             break;
         }
@@ -810,9 +808,7 @@ bool PreGameSettingTask::IsStartAvailable() const { return HasSceneFactory(Match
 
 void PreGameSettingTask::RefuseStart() {
     PlaySe(kSeRefuse);
-    const std::string what = tournament_ ? std::string("The tournament") : modeName_;
-    ShowNotice(what + " is not available yet. Go back to choose another mode.",
-               tournament_ ? kNoticeTournamentUnavailable : kNoticeModeUnavailable);
+    ShowNotice(tournament_ ? kNoticeTournamentUnavailable : kNoticeModeUnavailable);
 }
 
 void PreGameSettingTask::StartMatch(bool fromMain) {
@@ -835,11 +831,21 @@ void PreGameSettingTask::GoBack() {
 
 void PreGameSettingTask::FinishLeaving() { SceneSwitcher::Request(nextScene_); }
 
-void PreGameSettingTask::ShowNotice(const std::string& text, uint16_t message) {
-    noticeText_ = text;
+void PreGameSettingTask::ShowNotice(uint16_t message) {
     notice_.ShowMessage("text", kGroupNotices, message);
     notice_.In();
     noticeFrames_ = kNoticeFrames;
+}
+
+std::string PreGameSettingTask::ShownText(LayerControl& control, const char* cast) const {
+    MessageTextControl& text = control.Text(cast);
+    const char16_t* message = text.IsMessage() && table_ != nullptr ? table_->GetMessage(text.Group(), text.Index()) : nullptr;
+    std::u16string shown;
+    for (const char16_t* p = message; p != nullptr && *p != 0 && *p != message::kCodeEnd; ++p) {
+        if (!message::IsControlUnit(*p)) shown.push_back(*p);
+        else if (message::ControlCodeOperands(*p) == 1 && p[1] != 0) ++p;  // a code's operand is no text
+    }
+    return Utf16ToUtf8(shown);
 }
 
 // ---- main page ----

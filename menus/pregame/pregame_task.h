@@ -168,10 +168,11 @@ public:
     bool IsSaveNeeded() const { return saveNeeded_; }
     bool SaveFailed() const { return saveFailed_; }
     uint32_t GetRefusedEntries() const { return refusedEntries_; }
-    const std::string& GetNoticeText() const { return noticeText_; }
+    // The notice and the rule's name as the player reads them (messages of the screen's table).
+    std::string GetNoticeText() { return ShownText(notice_, "text"); }
     // The label on a slot's player panel ("YOU", "2P", "CPU 1"); empty for a slot not shown.
     const std::string& GetPanelLabel(int slot) const { return panelLabels_[slot & 7]; }
-    const std::string& GetModeName() const { return modeName_; }
+    std::string GetModeName() { return ShownText(mainSet_, "mode_name"); }
     LayerControlPlayerInfo& GetPlayerInfo() { return playerInfo_; }
     PreGameSettingBg* GetBackground() const { return background_; }
     // The width of the character picture the layout scene shows for a slot (0: the scene's own).
@@ -224,7 +225,9 @@ private:
     void ApplyStartAutoPlay();
     void SetPlayerAutoPlay(int slot, bool on, bool strongest);
     // text: what tests read; message: the notice of the setup table the screen shows.
-    void ShowNotice(const std::string& text, uint16_t message);
+    void ShowNotice(uint16_t message);
+    // The message a control's text cast shows, as UTF-8; empty when it shows none.
+    std::string ShownText(LayerControl& control, const char* cast) const;
 
     // Rule items.
     LayerControlMainItem& MainItem(int i) {
@@ -376,8 +379,6 @@ private:
     int32_t backgroundPick_ = 0, skinPick_ = 0, bgmPick_ = 0;
     int8_t optionKinds_[4] = {0, 1, 2, 3};
 
-    std::string noticeText_;
-    std::string modeName_;
     std::array<std::string, 8> panelLabels_;
     int32_t noticeFrames_ = 0;
 

@@ -190,25 +190,34 @@ TEST_F(PreGameTask, AModeWhoseSceneIsNotBuiltIsNotStartedAndTheWayBackStays) {
         {"challenge", [] { Gumo::SetupChallengeMatch(1, 1); }, kSceneEndlessPractice2},
         {"3 players", [] { Gumo::SetupVersusCpuMatch(0, 3); }, kSceneBattle8P},
     };
+    // The notice is the table's sentence in the player's language.
+    const struct {
+        uint32_t language;
+        const char* notice;
+    } languages[] = {{1, "not available yet"}, {0, "\u307E\u3060\u904A\u3079\u307E\u305B\u3093"}};
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        TearDown();
-        SetUp();
-        const SceneFactory built = GetSceneFactory(r.scene);
-        RegisterSceneFactory(r.scene, nullptr);
-        r.setup();
-        auto* task = Open();
-        EXPECT_NE(task->GetModeName(), "");
-        Press(kStart);
-        Press(kA);  // the cursor is on Start
-        for (int i = 0; i < 30; ++i) Frame();
-        EXPECT_EQ(task->GetState(), PreGameSettingTask::kStateInput);
-        EXPECT_FALSE(task->IsLeaving());
-        EXPECT_NE(task->GetNoticeText().find("not available yet"), std::string::npos) << task->GetNoticeText();
-        Press(kB);
-        EXPECT_EQ(RunToScene(), kSceneCharacterSelect);
-        RegisterSceneFactory(r.scene, built);
+        for (const auto& l : languages) {
+            SCOPED_TRACE(std::string(r.what) + " language " + std::to_string(l.language));
+            TearDown();
+            SetUp();
+            file::SetLanguage(l.language);
+            const SceneFactory built = GetSceneFactory(r.scene);
+            RegisterSceneFactory(r.scene, nullptr);
+            r.setup();
+            auto* task = Open();
+            EXPECT_NE(task->GetModeName(), "");
+            Press(kStart);
+            Press(kA);  // the cursor is on Start
+            for (int i = 0; i < 30; ++i) Frame();
+            EXPECT_EQ(task->GetState(), PreGameSettingTask::kStateInput);
+            EXPECT_FALSE(task->IsLeaving());
+            EXPECT_NE(task->GetNoticeText().find(l.notice), std::string::npos) << task->GetNoticeText();
+            Press(kB);
+            EXPECT_EQ(RunToScene(), kSceneCharacterSelect);
+            RegisterSceneFactory(r.scene, built);
+        }
     }
+    file::SetLanguage(0);
 }
 
 // The main page's keys: left and right move along the row of buttons (with wrap, over the hidden
@@ -808,7 +817,9 @@ TEST_F(PreGameTask, ChangedOptionIsSavedAndAFailedSaveIsTold) {
         EXPECT_EQ(told, !works);
         EXPECT_EQ(task->SaveFailed(), !works);
         if (!works) {
-            EXPECT_NE(task->GetNoticeText().find("could not be saved"), std::string::npos);
+            EXPECT_NE(task->GetNoticeText().find(file::GetLanguage() == 1 ? "could not be saved" : "\u4FDD\u5B58\u3067\u304D\u307E\u305B\u3093"),
+                      std::string::npos)
+                << task->GetNoticeText();
         }
         EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneBattle2P);
     }
