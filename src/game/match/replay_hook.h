@@ -3,8 +3,9 @@
 //
 // Rules: at most one hook is installed (a recorder or a player, never both); null when no replay
 // is recorded or played. The game mode passes every player's action source through WrapInput
-// when it builds the player; the field's timeline events, the manager's CPU retirement and the
-// end of every logic step are reported here. Main thread only.
+// when it builds the player; each pair controller reports the actions of every control step;
+// the field's timeline events, the manager's CPU retirement and the end of every logic step are
+// reported here. Main thread only.
 #pragma once
 #include <memory>
 
@@ -23,12 +24,12 @@ class IReplayHook {
   virtual void OnRetire(u32 /*step*/) {}
   // A logic step of the round ended (the step count includes it).
   virtual void AfterStep(u32 /*step*/) {}
-  // Replays of online matches keep the operation byte each player's pair controller steps with
-  // (another peer's player steps with the byte that peer sent, which no input here knows): the
-  // controller hands it over after reading its input; a playback puts the recorded byte in.
+  // Player n's pair controller has read its actions for a step: a playback puts the player's
+  // recorded byte in their place.
   virtual void OnControlStep(int /*player*/, u16* /*ops*/) {}
-  // A step of player n ran through (its frame advanced and no hold took it back).
-  virtual void OnPlayerStep(int /*player*/) {}
+  // The actions that took effect in the control step player n just ran (moves and turns tried,
+  // soft and quick drops carried out): the recorder keeps one such byte per control step.
+  virtual void OnControlTaken(int /*player*/, u8 /*taken*/) {}
 };
 
 void SetReplayHook(IReplayHook* hook);

@@ -15,26 +15,11 @@ Player* g_player = nullptr;
 
 constexpr float kSpeeds[] = {0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f};
 
-// A player's actions taken from the replay's operation stream, one byte per step.
-class ReplayInput : public Input::IActionInput {
+// While a replay plays, no pad or key steers a player: its recorded bytes do.
+class NoInput : public Input::IActionInput {
  public:
-  ReplayInput(Player* player, u8 index) : player_(player), index_(index) {}
-  void Update() override {
-    const u8 v = TakesOperation(index_) ? player_->ReadOperation(index_) : 0;
-    if (player_->GivesControlOperations()) {
-      // An online match's byte is the pair controller's own (OnControlStep).
-      player_->SetStepOperation(index_, v);
-      tracker_.Feed(0);
-    } else {
-      tracker_.Feed(v);
-    }
-  }
-  Input::ActionState Get() const override { return tracker_.Get(); }
-
- private:
-  Player* player_;
-  u8 index_;
-  Input::HeldTracker tracker_;
+  void Update() override {}
+  Input::ActionState Get() const override { return {}; }
 };
 
 }  // namespace
@@ -201,15 +186,7 @@ void Player::BeginRound() {
     streams_[p] = len != 0 ? StreamReader(body + off, len) : StreamReader();
   }
   retireStep_ = Get32(rh + Rnd::kRetireStep);
-  // Every player takes one recorded byte per step it plays, so the round's play lasts about its
-  // longest stream; the opening and the end come on top.
-  u32 longest = 0;
-  for (u32 p = 0; p < 4; ++p) {
-    const u32 len = Get32(rh + Rnd::kStreamLengths + 4 * p);
-    if (len != 0) longest = std::max(longest, CountStreamFrames(body + Get32(rh + Rnd::kStreamOffsets + 4 * p), len));
-  }
   roundSteps_ = 0;
-  roundStepLimit_ = longest + kRoundOverrunSteps;
   if (seekPending_) {
     seekPending_ = false;
     seekState_ = 1;
@@ -272,9 +249,9 @@ bool Player::AreAllStreamsFinished() const {
 
 void Player::AfterStep(u32 step) {
   CheckRetireStep(step);
-  if (!roundCurrent_ || finishedCount_ >= 4 || ++roundSteps_ <= roundStepLimit_) return;
+  if (!roundCurrent_ || finishedCount_ >= 4 || ++roundSteps_ <= kRoundOverrunSteps) return;
   // The round runs on past anything its recording can explain: it ends here, with the replay.
-  gumo::log::Warn("replay: round %u ran %u steps past its recording; playback ends", roundIndex_, kRoundOverrunSteps);
+  gumo::log::Warn("replay: round %u ran %u steps without a recorded byte to play; playback ends", roundIndex_, kRoundOverrunSteps);
   finishedMask_ = 0xF;
   finishedCount_ = 4;
   if (Manager* m = GetManager()) {
@@ -430,18 +407,14 @@ void Player::Execute() {
   }
 }
 
-bool Player::GivesControlOperations() const { return loaded_ && image_[Hdr::kOnlineKind] != 0; }
-
-void Player::SetStepOperation(u8 player, u8 value) {
-  if (player < 4) stepOps_[player] = value;
-}
-
 void Player::OnControlStep(int player, u16* ops) {
-  if (GivesControlOperations() && player >= 0 && player < 4) *ops = stepOps_[player];
+  if (!loaded_ || !roundCurrent_ || player < 0 || player >= 4) return;
+  *ops = ReadOperation(static_cast<u8>(player));
+  roundSteps_ = 0;
 }
 
-std::unique_ptr<Input::IActionInput> Player::WrapInput(int player, std::unique_ptr<Input::IActionInput>) {
-  return std::make_unique<ReplayInput>(this, static_cast<u8>(player));
+std::unique_ptr<Input::IActionInput> Player::WrapInput(int, std::unique_ptr<Input::IActionInput>) {
+  return std::make_unique<NoInput>();
 }
 
 bool IsPlayableGameType(u8 gameType) {

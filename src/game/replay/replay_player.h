@@ -9,9 +9,9 @@
 // - Only matches playback can hold are played: game types 2 (endless), 5 (challenge) and 6
 //   (lesson) end their rounds by rules a replay does not carry, and are refused. Playback runs
 //   as no challenge (challenge kind -1), as every recorded match was.
-// - No round runs for ever: once a round has run kRoundOverrunSteps game steps beyond its longest
-//   recorded operation stream, its streams count as finished and the match ends, as at the end
-//   of any replay.
+// - No round runs for ever: once a round has run kRoundOverrunSteps game steps without any player
+//   taking a recorded byte (no shape steered), its streams count as finished and the match ends,
+//   as at the end of any replay.
 // - While playing, the player is the match's replay hook: every player's actions come from the
 //   replay's operation streams, and the CPU retirement happens at the recorded step.
 // - The match flow calls StartPlayback once, BeginRound/EndRound around each round (seeding the
@@ -128,10 +128,8 @@ class Player : public ReplayBase {
 
   std::unique_ptr<Input::IActionInput> WrapInput(int player, std::unique_ptr<Input::IActionInput> input) override;
   void AfterStep(u32 step) override;
-  // A replay of an online match: its bytes are the pair controllers' operation bytes, put in at
-  // each control step (see Record::WriteHeader).
-  bool GivesControlOperations() const;
-  void SetStepOperation(u8 player, u8 value);
+  // Each control step of a player's falling shape runs on the player's next recorded byte in
+  // place of the actions read.
   void OnControlStep(int player, u16* ops) override;
 
  private:
@@ -151,12 +149,10 @@ class Player : public ReplayBase {
   u32 roundStarts_ = 0;
   u32 eventAreaEnd_ = 0;  // body offset where the current round's event area ends
   StreamReader streams_[4];
-  u8 stepOps_[4] = {};  // online: the byte read for each player's running step
   u32 finishedMask_ = 0;
   u32 finishedCount_ = 0;
   u32 retireStep_ = 0;
-  u32 roundSteps_ = 0;      // game steps of the current round so far
-  u32 roundStepLimit_ = 0;  // the round is cut off beyond this many
+  u32 roundSteps_ = 0;  // game steps since a player last took a recorded byte
   u32 seekTarget_ = 0;
   u32 seekExact_ = 0;
   u32 seekState_ = 0;  // 0 none, 1 fast-forwarding, 2 fading in

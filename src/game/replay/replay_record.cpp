@@ -23,32 +23,6 @@ u32 NowMilliseconds() {
   return static_cast<u32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// Writes the held byte of a player's every operation-taking step into the replay. The player
-// acts on what those bytes give (pressed and repeat derived from them, nothing held before its
-// start), exactly what playback will derive from the stream.
-class RecordingInput : public Input::IActionInput {
- public:
-  RecordingInput(Record* record, u8 player, std::unique_ptr<Input::IActionInput> inner)
-      : record_(record), player_(player), inner_(std::move(inner)) {}
-  void Update() override {
-    if (inner_ != nullptr) inner_->Update();
-    u8 held = 0;
-    if (TakesOperation(player_)) {
-      held = static_cast<u8>((inner_ != nullptr ? inner_->Get().held : 0) & 0x7F);
-      // An online match's bytes come from the pair controllers (OnControlStep).
-      if (!record_->KeepsControlOperations()) record_->RecordOperation(player_, held);
-    }
-    tracker_.Feed(held);
-  }
-  Input::ActionState Get() const override { return tracker_.Get(); }
-
- private:
-  Record* record_;
-  u8 player_;
-  std::unique_ptr<Input::IActionInput> inner_;
-  Input::HeldTracker tracker_;
-};
-
 ::Gumo::Player::GumoPlayerBase* RulesPlayer(Manager* m, int n) {
   return m != nullptr ? dynamic_cast<::Gumo::Player::GumoPlayerBase*>(m->GetPlayer(n)) : nullptr;
 }
@@ -257,7 +231,6 @@ void Record::WriteHeader(u8 onlineKind) {
   Manager* m = GetManager();
   Put16(header_ + Hdr::kWinsToTakeSet, m != nullptr ? m->GetWinsToTakeSet() : 0);
   header_[Hdr::kOnlineKind] = onlineKind > 2 ? 2 : onlineKind;
-  for (u8& op : stepOps_) op = 0;
   startTime_ = NowSeconds();
   pausedTotal_ = 0;
   for (auto& m2 : resultMarks_) m2 = 0;
@@ -467,18 +440,12 @@ std::string Record::DescribeCut() const {
          std::to_string(roundsPlayed_) + " rounds" + (lastRoundPartial_ ? ", the last of them in part" : "");
 }
 
-void Record::OnControlStep(int player, u16* ops) {
-  if (KeepsControlOperations() && player >= 0 && player < 4) stepOps_[player] = static_cast<u8>(*ops & 0x7F);
+void Record::OnControlTaken(int player, u8 taken) {
+  if (player >= 0 && player < 4) RecordOperation(static_cast<u8>(player), static_cast<u8>(taken & 0x7F));
 }
 
-void Record::OnPlayerStep(int player) {
-  if (!KeepsControlOperations() || player < 0 || player >= 4) return;
-  RecordOperation(static_cast<u8>(player), stepOps_[player]);
-  stepOps_[player] = 0;
-}
-
-std::unique_ptr<Input::IActionInput> Record::WrapInput(int player, std::unique_ptr<Input::IActionInput> input) {
-  return std::make_unique<RecordingInput>(this, static_cast<u8>(player), std::move(input));
+std::unique_ptr<Input::IActionInput> Record::WrapInput(int, std::unique_ptr<Input::IActionInput> input) {
+  return input;
 }
 
 }  // namespace Gumo::Replay

@@ -109,12 +109,10 @@ class Record : public ReplayBase {
   Record();
   ~Record() override;
 
-  // onlineKind: 0 local, 1 online league, 2 another online match (others read as 2). Every step
-  // of a player that has started takes one byte of its stream: in a local match the actions held
-  // at the step, in an online match the operation byte its pair controller stepped with (0 on
-  // steps without one), as another peer's player is known only by the bytes that peer sends.
+  // onlineKind: 0 local, 1 online league, 2 another online match (others read as 2). Every
+  // control step of a player's falling shape adds one byte to its stream: the actions that took
+  // effect in that step (OnControlTaken), whoever steered it (a person, the computer, a peer).
   void WriteHeader(u8 onlineKind = 0);
-  bool KeepsControlOperations() const { return header_[Hdr::kOnlineKind] != 0; }
   void RefreshPlayerCopies();
   void BeginRound();
   void EndRound();
@@ -148,8 +146,7 @@ class Record : public ReplayBase {
   std::unique_ptr<Input::IActionInput> WrapInput(int player, std::unique_ptr<Input::IActionInput> input) override;
   void OnChainEvent(const Field::ChainEventRecord& event) override;
   void OnRetire(u32 step) override { SetRetireStep(step); }
-  void OnControlStep(int player, u16* ops) override;
-  void OnPlayerStep(int player) override;
+  void OnControlTaken(int player, u8 taken) override;
 
  private:
   void ChooseTags();
@@ -172,16 +169,13 @@ class Record : public ReplayBase {
   u32 roundsPlayed_ = 0;
   bool lastRoundPartial_ = false;
   bool roundOpen_ = false;
-  u8 stepOps_[4] = {};  // online: each player's operation byte of the step running
   std::vector<u8> image_;
   WorkingBody body_;
 };
 
 Record* GetReplayRecord();
 
-// Whether player n's step takes an operation byte from its stream: the player is active and has
-// started, so its frame advances. Steps before that (the round's opening, which a seek skips) are
-// neither recorded nor read, so the streams line up with the players' frames.
+// Whether player n has started its round: it is active and its frame advances.
 bool TakesOperation(int player);
 
 // Whether the match the store describes is recorded: not a playback, not a challenge, not the

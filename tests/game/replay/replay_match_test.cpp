@@ -111,6 +111,35 @@ INSTANTIATE_TEST_SUITE_P(ClassicAndFever, ReplaySaveTest,
 // The save load checks every stored replay by the record's own structure: one whose round header
 // points its stream outside the body is reset (a copy of the file kept) and listed as damaged; the
 // replay beside it survives bit for bit.
+// The stream keeps the actions that took effect in each step of the falling shape, not the
+// buttons held. A person holding left all the time in a classic match: from its first move the
+// first shape moves (column 2), slides for a step with left held to no effect, moves again
+// (column 1), slides, then runs into the wall, which still counts as a move tried on every step.
+// The buttons held would have been left on every step. A person who presses nothing tries
+// nothing: its pieces lock by themselves.
+TEST(ReplayRecording, StreamsKeepTheActionsThatTookEffect) {
+  MatchSim::Options o;
+  o.rule = 1;
+  o.players = 2;
+  o.seed = 5;
+  o.maxRounds = 1;
+  o.scripts = {std::vector<uint8_t>(20000, Input::kLeft), std::vector<uint8_t>(20000, 0)};
+  std::vector<uint8_t> image;
+  o.replayOut = &image;
+  MatchSim::Run(o);
+  ASSERT_EQ(image.size(), kImageWithOrderSize);
+  const u8* body = image.data() + kBodyOffset;
+  StreamReader left(body + Get32(body + Rnd::kStreamOffsets), Get32(body + Rnd::kStreamLengths));
+  u8 v = left.Next();
+  while (v == 0 && !left.IsFinished()) v = left.Next();
+  const u8 expected[] = {Input::kLeft, 0, Input::kLeft, 0, Input::kLeft, Input::kLeft, Input::kLeft, Input::kLeft};
+  for (u32 i = 0; i < sizeof expected; ++i, v = left.Next()) EXPECT_EQ(v, expected[i]) << "byte " << i;
+  StreamReader idle(body + Get32(body + Rnd::kStreamOffsets + 4), Get32(body + Rnd::kStreamLengths + 4));
+  u32 steps = 0;
+  for (u8 b = idle.Next(); !idle.IsFinished(); b = idle.Next(), ++steps) ASSERT_EQ(b, 0) << "step " << steps;
+  EXPECT_GT(steps, 0u);
+}
+
 TEST_F(ReplaySaveFixture, StoredReplaysAreCheckedByTheirStructureAtLoad) {
   const std::vector<u8> a = Testing::MakeSyntheticReplay(2, 3, 200);
   const std::vector<u8> b = Testing::MakeSyntheticReplay(3, 2, 150);

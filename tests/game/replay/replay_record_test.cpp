@@ -233,8 +233,8 @@ TEST(ReplayPlayer, PlaybackRunsAsNoChallengeAndPutsTheKindBack) {
   GetGameSetting()->challengeKind = -1;
 }
 
-// A round whose players never take their recorded operations (nothing ends it) is cut off
-// kRoundOverrunSteps steps after its longest stream (100 frames here) would have run out.
+// A round in which no player steers a shape (nothing takes a recorded byte, nothing ends it) is
+// cut off kRoundOverrunSteps steps after the last byte was taken.
 TEST(ReplayPlayer, NoRoundRunsForEver) {
   const std::vector<u8> img = Testing::MakeSyntheticReplay(2, 2, 100);
   Player player;
@@ -242,12 +242,38 @@ TEST(ReplayPlayer, NoRoundRunsForEver) {
   ASSERT_TRUE(player.ReadHeader(img.data(), img.size(), &error)) << error;
   player.StartPlayback();
   player.BeginRound();
-  for (u32 step = 1; step <= 100 + Player::kRoundOverrunSteps; ++step) {
-    player.AfterStep(step);
-    ASSERT_FALSE(player.AreAllStreamsFinished()) << step;
+  u32 step = 0;
+  for (; step < 500; ++step) player.AfterStep(step + 1);  // the round's opening
+  u16 ops = 0;
+  player.OnControlStep(0, &ops);  // a shape steered: the count starts again
+  EXPECT_EQ(ops, Testing::SyntheticOp(0, 0, 0));
+  for (u32 n = 1; n <= Player::kRoundOverrunSteps; ++n) {
+    player.AfterStep(++step);
+    ASSERT_FALSE(player.AreAllStreamsFinished()) << n;
   }
-  player.AfterStep(101 + Player::kRoundOverrunSteps);
+  player.AfterStep(++step);
   EXPECT_TRUE(player.AreAllStreamsFinished());
+}
+
+// Each control step of a player's shape runs on that player's next recorded byte, whatever the
+// player's pads hold; a player past the end of its stream steps with nothing and counts as done.
+TEST(ReplayPlayer, ControlStepsTakeTheRecordedBytes) {
+  const std::vector<u8> img = Testing::MakeSyntheticReplay(2, 1, 3);
+  Player player;
+  std::string error;
+  ASSERT_TRUE(player.ReadHeader(img.data(), img.size(), &error)) << error;
+  EXPECT_EQ(player.WrapInput(0, nullptr)->Get().held, 0);
+  player.StartPlayback();
+  player.BeginRound();
+  for (u32 f = 0; f < 3; ++f) {
+    u16 ops = Input::kLeft | Input::kTurnLeft;  // what the controller read: replaced
+    player.OnControlStep(1, &ops);
+    EXPECT_EQ(ops, Testing::SyntheticOp(0, 1, f)) << f;
+  }
+  u16 ops = Input::kRight;
+  player.OnControlStep(1, &ops);
+  EXPECT_EQ(ops, 0);
+  EXPECT_FALSE(player.AreAllStreamsFinished());
 }
 
 TEST(ReplayRecord, WhichMatchesAreRecorded) {

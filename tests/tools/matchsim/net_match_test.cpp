@@ -642,7 +642,6 @@ class WatchedReplay final : public IReplayHook {
   void OnRetire(u32 step) override { player_->OnRetire(step); }
   void AfterStep(u32 step) override { player_->AfterStep(step); }
   void OnControlStep(int p, u16* ops) override { player_->OnControlStep(p, ops); }
-  void OnPlayerStep(int p) override { player_->OnPlayerStep(p); }
 
  private:
   Replay::Player* player_;

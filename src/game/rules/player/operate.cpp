@@ -120,6 +120,7 @@ bool GumoOperateBase::Step() {
   }
   if (locked) {
     PlayDropTrail();
+    if (IReplayHook* h = GetReplayHook()) h->OnControlTaken(player_->GetIndex(), recordedOps_);
     return true;
   }
   if (moveFrames_ == 0 && turnFlags_ == 0) x_ = static_cast<float>(column_ - 1);
@@ -128,6 +129,7 @@ bool GumoOperateBase::Step() {
   drawX_ = x_;
   drawY_ = y_;
   if (WholeCell() && fallProgress_ - std::floor(fallProgress_) < 0.5f) drawY_ -= 0.5f;
+  if (IReplayHook* h = GetReplayHook()) h->OnControlTaken(player_->GetIndex(), recordedOps_);
   return false;
 }
 

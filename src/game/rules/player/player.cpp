@@ -373,8 +373,6 @@ void GumoPlayerBase::UpdateState() {
     freeCells_ = used > total ? 0 : total - used;
   }
   UpdateReaction();
-  if (frameStepped_ != 0)
-    if (IReplayHook* h = GetReplayHook()) h->OnPlayerStep(index_);
 }
 
 void GumoPlayerBase::StepPlaying() {
