@@ -107,9 +107,10 @@ void FieldGumo2P::Draw() {
   if (field_ != nullptr) DrawFloatingPieces();
 }
 
-// Position, anchor and size of a piece as the records place it: a piece at rest stands on the
-// bottom of its cell, centred across it, so a squash keeps it on its floor; a bursting piece
-// shrinks about its centre, where the rules engine keeps its position.
+// Position, anchor and size of a piece as the records place it: the rules engine puts a resting
+// piece's top at its position and its bottom on what is below it (a squashed piece sinks and
+// takes the pieces above with it), so the record hangs from the position, centred across the
+// cell; a bursting piece shrinks about its centre, where the rules engine keeps its position.
 FieldGumo2P::Geometry FieldGumo2P::PieceGeometry(const ::Gumo::Obj::GumoObjBase& piece, bool display) {
   Geometry g;
   g.p = display ? piece.GetDrawPosition() : piece.GetPosition();
@@ -118,7 +119,7 @@ FieldGumo2P::Geometry FieldGumo2P::PieceGeometry(const ::Gumo::Obj::GumoObjBase&
   if (centre.x != 0.0f || centre.y != 0.0f) {
     g.a = {0.5f * g.s.x, 0.5f * g.s.y};
   } else {
-    g.a = {0.5f * (g.s.x - piece.GetScale().x), g.s.y - 1.0f};
+    g.a = {0.5f * (g.s.x - piece.GetScale().x), 0.0f};
   }
   return g;
 }

@@ -305,14 +305,16 @@ TEST_P(CpuMatches, Unchanged) {
 // when characters 13 and 23 got chain power rows of their own (they had shared others' rows).
 // Seeds 4 and 7 (and every search above but table 1 in fever) moved when the CPU's room beside
 // its death columns became the column to the left of each, as its attack mode and pacing read it.
+// Seeds 6 to 8 (the fever rule) moved when a resting piece began to stand on the piece below by
+// its own height: a squashed stack sinks, and a piece falling onto it lands a little later.
 INSTANTIATE_TEST_SUITE_P(BehaviourPin, CpuMatches,
                          ::testing::Values(MatchCase{1, {9, 9}, {0, 13}, 1, "21c86d287986ab16"}, MatchCase{1, {9, 9}, {0, 0}, 2, "c18428b21142df99"},
                                            MatchCase{1, {3, 8}, {4, 19}, 3, "5dc642c2ce8cdaf0"},
                                            MatchCase{1, {9, 6, 3, 0}, {0, 13, 15, 19}, 4, "52f5af1eccb5221b"},
                                            MatchCase{1, {9, 9, 9, 9}, {7, 7, 7, 7}, 5, "9f5b1cb1cbd4fe48"},
-                                           MatchCase{0, {9, 9}, {2, 15}, 6, "b4c1fe8eaf5d6dd8"},
-                                           MatchCase{0, {5, 7, 2}, {1, 11, 22}, 7, "cd989bdc5a7c75c3"},
-                                           MatchCase{0, {8, 8, 8, 8}, {3, 9, 13, 23}, 8, "735a42c05eaa5a71"},
+                                           MatchCase{0, {9, 9}, {2, 15}, 6, "cc6644df9fd6fc5a"},
+                                           MatchCase{0, {5, 7, 2}, {1, 11, 22}, 7, "0049cc36e382c9a0"},
+                                           MatchCase{0, {8, 8, 8, 8}, {3, 9, 13, 23}, 8, "398dc7c0517349e7"},
                                            MatchCase{1, {7, -1}, {10, 0}, 9, "bc2e81e3a26021b4"}));
 
 // The search's hottest functions run a version built for the population-count instruction where

@@ -19,6 +19,8 @@
 #include "src/game/rules/player/rule_block.h"
 #include "src/game/view/menu_link.h"
 #include "src/game/view/effect_dispatch.h"
+#include "src/game/view/field_panel.h"
+#include "src/game/view/field_pieces.h"
 #include "src/game/view/pause_menu.h"
 #include "src/game/view/round_effects.h"
 #include "src/game/view/set_counter.h"
@@ -451,6 +453,54 @@ TEST_F(MatchScene, SkinTexturesAreRebuiltOnlyWhenTheSkinChanges) {
 
 // Both fields in play: pieces with their joins, a falling pair on each side that is partly
 // above the field's top (its upper piece clipped), the next pieces and the panels.
+// A column of three pieces of different colours (no joins) in a fever field: when the bottom
+// piece is squashed, it stays on the floor and the two above sink with it on screen, each drawn
+// resting on the one below; nothing opens a gap.
+TEST_F(MatchScene, ASquashedPieceTakesTheStackAboveDownOnScreen) {
+  gumo::SysRandSetState(5);
+  StartVersus(0, 2, 2, 3);
+  ASSERT_TRUE(RunUntilState(14, 1500));
+  for (u32 n = 0; n < 2; ++n) root->GetFieldPanel(n)->GetPlayer()->PauseField();
+  GumoField2P* panel = root->GetFieldPanel(0);
+  Field::GumoFieldBase* field = panel->GetPlayer()->GetField();
+  field->ClearField();
+  Obj::GumoObjBase* bottom = field->CreateObject(1, 14, 1, Obj::kRest);
+  field->CreateObject(1, 13, 2, Obj::kRest);
+  field->CreateObject(1, 12, 3, Obj::kRest);
+  for (int i = 0; i < 3; ++i) field->RebuildColumns();
+  RunFrame(true);
+  const float cellH = panel->GetCellSize().y;
+  // Mesh records (fever draws meshes): point 0 is the top of the left edge, point 1 its bottom;
+  // y grows upwards.
+  struct Edge {
+    float top, bottom;
+  };
+  const auto edge = [&](int row) {
+    const PieceDrawRecord* r = panel->GetPieces()->GetCellDrawRecord(1, row);
+    return r != nullptr ? Edge{r->p[0].y, r->p[1].y} : Edge{0, 0};
+  };
+  const Edge before[3] = {edge(12), edge(13), edge(14)};
+  // Stacked whole: each piece one cell high, the one above resting on the one below (the stack's
+  // own squash, at most a few hundredths of a cell, aside).
+  EXPECT_NEAR(before[0].bottom, before[1].top, 0.05f * cellH);
+  EXPECT_NEAR(before[1].bottom, before[2].top, 0.05f * cellH);
+  EXPECT_NEAR(before[1].top - before[1].bottom, cellH, 0.05f * cellH);
+  // Squashed by 0.3 and eased back once (0.3 * 52 / 256): 0.7609375 of a cell high.
+  bottom->Squash(0.3f);
+  field->RebuildColumns();
+  RunFrame(true);
+  if (const char* dir = std::getenv("GUMO_DUMP_FRAMES")) gumo::test::WritePng(std::string(dir) + "/squashed_stack.png", Capture());
+  const float sink = (1.0f - 0.7609375f) * cellH;
+  const Edge after[3] = {edge(12), edge(13), edge(14)};
+  EXPECT_NEAR(after[2].bottom, before[2].bottom, 0.05f * cellH) << "the squashed piece stays on the floor";
+  EXPECT_NEAR(after[2].top, before[2].top - sink, 0.05f * cellH);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(after[i].top, before[i].top - sink, 0.05f * cellH) << "row " << 12 + i << " sinks";
+    EXPECT_NEAR(after[i].bottom, after[i + 1].top, 0.05f * cellH) << "row " << 12 + i << " rests on the piece below";
+  }
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
 TEST_F(MatchScene, GoldenFramesOfAMatchInPlay) {
   gumo::SysRandSetState(777);
   StartVersus(1, 2, 2, 6);

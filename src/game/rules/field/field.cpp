@@ -1836,7 +1836,8 @@ bool GumoFieldBase::HasLanded(Obj::GumoObjBase* piece) {
         if (c->piece->IsFalling()) return false;
         if (!c->piece->IsErasing()) top = c->piece->GetPosition().y;
     }
-    return top - (piece->GetPosition().y + 1.0f) < 0.1f;
+    // The piece's bottom is its y plus its height (scale y).
+    return top - (piece->GetPosition().y + piece->GetScale().y) < 0.1f;
 }
 
 void GumoFieldBase::TrackFall(Obj::GumoObjBase* piece) {

@@ -698,10 +698,12 @@ private:
     bool done_ = false;
 };
 
-// Inline: every settled piece places itself every step.
+// Inline: every settled piece places itself every step. It stands with its bottom on what is
+// below it, so a squashed piece (scale y below 1) takes the pieces stacked on it down with it.
 inline void GumoFieldBase::PlaceObject(Obj::GumoObjBase* piece) {
     const int x = piece->GetColumn();
     const int row = piece->GetRow();
+    const float height = piece->GetScale().y;
     Vec2 pos = piece->GetPosition();
     pos.x = static_cast<float>(x - 1) + 0.5f - piece->GetScale().x / 2.0f;
     Vec2 draw = piece->GetDrawPosition();
@@ -709,11 +711,11 @@ inline void GumoFieldBase::PlaceObject(Obj::GumoObjBase* piece) {
     const Cell* b = GetCell(x, row + 1);
     if (row >= 0 && b && b->kind != 0) {
         if (!b->piece || b->piece->IsErasing() || !b->piece->IsPiece()) {
-            pos.y = static_cast<float>(row + 1 - 3) - 1.0f;
+            pos.y = static_cast<float>(row + 1 - 3) - height;
             draw.y = pos.y;
         } else {
-            pos.y = b->piece->GetPosition().y - 1.0f;
-            draw.y = b->piece->GetDrawPosition().y - 1.0f;
+            pos.y = b->piece->GetPosition().y - height;
+            draw.y = b->piece->GetDrawPosition().y - height;
         }
     } else {
         draw.y = pos.y;

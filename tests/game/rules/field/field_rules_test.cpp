@@ -570,6 +570,55 @@ TEST_F(FieldFixture, PieceFallsAtMostHalfACellPerStep) {
     EXPECT_FLOAT_EQ(p->GetFallVelocity(), 0.5f);
 }
 
+TEST_F(FieldFixture, SquashedPieceTakesTheStackAboveDownWithIt) {
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    Obj::GumoObjBase* bottom = f.CreateObject(2, 14, 1, Obj::kRest);
+    Obj::GumoObjBase* middle = f.CreateObject(2, 13, 2, Obj::kRest);
+    Obj::GumoObjBase* top = f.CreateObject(2, 12, 3, Obj::kRest);
+    f.RebuildColumns();
+    // Unsquashed: each piece fills its cell; the floor's top (row 15) is at y = 12.
+    EXPECT_FLOAT_EQ(bottom->GetPosition().y, 11.0f);
+    EXPECT_FLOAT_EQ(middle->GetPosition().y, 10.0f);
+    EXPECT_FLOAT_EQ(top->GetPosition().y, 9.0f);
+    // A landing above squashes the bottom piece by 0.3; the next step eases it back by
+    // 0.3 * 52 / 256, so it is 0.7609375 high and stands on the floor.
+    bottom->Squash(0.3f);
+    f.RebuildColumns();
+    const float h = 0.7609375f;
+    EXPECT_NEAR(bottom->GetScale().y, h, 1e-6f);
+    EXPECT_NEAR(bottom->GetPosition().y, 12.0f - h, 1e-5f);
+    // The pieces above sink with it, each on the one below, in position and draw position.
+    EXPECT_NEAR(middle->GetPosition().y, 11.0f - h, 1e-5f);
+    EXPECT_NEAR(top->GetPosition().y, 10.0f - h, 1e-5f);
+    EXPECT_NEAR(middle->GetDrawPosition().y, 11.0f - h, 1e-5f);
+    EXPECT_NEAR(top->GetDrawPosition().y, 10.0f - h, 1e-5f);
+    // Still standing: nothing starts to fall.
+    for (Obj::GumoObjBase* p : {bottom, middle, top}) EXPECT_TRUE(f.HasLanded(p));
+    EXPECT_FALSE(f.HasUnsupported());
+    EXPECT_FALSE(f.StartFalls(true));
+}
+
+TEST_F(FieldFixture, PieceLandsWhenItsBottomMeetsTheTopBelow) {
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    Obj::GumoObjBase* below = f.CreateObject(2, 14, 1, Obj::kRest);
+    Obj::GumoObjBase* p = f.CreateObject(2, 13, 2, Obj::kRest);
+    f.RebuildColumns();
+    // A piece stretched to 1.3 by its landing bounce: its top is 0.3 above its cell and its
+    // bottom on the piece below. Lifted 0.15 it is 0.15 off its support and not landed.
+    p->SetState(Obj::kLand);
+    for (int i = 0; i < 20 && p->GetScale().y < 1.2f; ++i) f.RebuildColumns();
+    ASSERT_GT(p->GetScale().y, 1.2f);
+    EXPECT_NEAR(p->GetPosition().y, below->GetPosition().y - p->GetScale().y, 1e-5f);
+    EXPECT_TRUE(f.HasLanded(p));
+    Vec2 pos = p->GetPosition();
+    pos.y -= 0.15f;
+    p->SetPosition(pos);
+    EXPECT_FALSE(f.HasLanded(p));
+    pos.y += 0.07f;
+    p->SetPosition(pos);
+    EXPECT_TRUE(f.HasLanded(p));
+}
+
 TEST_F(FieldFixture, BaseEraseFramesEstimate) {
     GumoFieldBase& f = Make<GumoFieldBase>();
     Obj::GumoObjBase* p = f.CreateObject(2, 14, 1, Obj::kRest);
