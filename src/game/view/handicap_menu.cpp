@@ -207,7 +207,10 @@ void HandiSelector::Decide(bool boost) {
   menu_->PlaySe(kSeDecide);
   menu_->Queue(player_, static_cast<u8>(level_ | HandiMenu::kDecided | (boost ? HandiMenu::kBoost : 0) | HandiMenu::kReliable));
   if (Manager* m = GetManager())
-    if (IMatchPlayer* p = m->GetPlayer(static_cast<int>(player_))) p->ApplyHandicap(level_, false);
+    if (IMatchPlayer* p = m->GetPlayer(static_cast<int>(player_))) {
+      p->ApplyHandicap(level_, false);
+      p->SetAutoPlay(boost);
+    }
 }
 
 void HandiSelector::InputStep() {

@@ -20,8 +20,9 @@
 //   choosing; the first player's cancel on a choosing CPU selector hands control back to the
 //   selector before it. In league matches only during the first 840 menu frames.
 // - Decide with the boost button (0x200) held marks the choice "boost held" (not in league
-//   matches); the mark travels in the records only: no set-up record field holds it (the boost
-//   word's bits 1-3 are the boost level).
+//   matches): the deciding player's set-up record takes it as its auto-play bit (bit 1 of the
+//   strength word; cleared when decided without the button), so the CPU plays that person from
+//   the round set-up on (ApplyHandicap applied). The mark also travels in the records.
 // - Decide for all: while the first player or a CPU is undecided and the local player is player 0
 //   with CPUs in the match, the prompt shows; Start or a click on (928, 1024, 64, 32) decides
 //   every person and CPU selector at its level.

@@ -1,6 +1,7 @@
 // The in-match handicap menu, in a match whose class offers it (no class of the game does): the
 // person picks its level and the CPU's with the keyboard (hand-over, cancel back, wrap on a fresh
-// press), the chosen levels reach the set-up records before the round is played; decide for all;
+// press), the chosen levels reach the set-up records before the round is played; the boost
+// button held at the decision marks the person for auto play; decide for all;
 // the panels' fade; endless matches' every other level; records to and from a peer, with the
 // peer's values checked.
 #include <gtest/gtest.h>
@@ -10,11 +11,15 @@
 #include <vector>
 
 #include "src/game/match/game_setting.h"
+#include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
+#include "src/game/cpu/com.h"
+#include "src/game/rules/player/player.h"
 #include "src/game/view/handicap_menu.h"
 #include "src/game/view/match_root.h"
 #include "src/game/view/menu_link.h"
 #include "src/graphic/sprite.h"
+#include "src/system/input/input.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace Gumo::P2P::Testing {
@@ -200,6 +205,51 @@ TEST_F(HandicapMenuMatch, PersonPicksItsLevelAndTheCpusLevel) {
   EXPECT_EQ(Level(1), 0);
   EXPECT_EQ(HandiMenu::Get(), nullptr) << "the menu goes once its panels have faded";
   for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// Deciding with the boost button (left shoulder, 0x200) held marks the person for auto play in
+// its set-up record, and the round set-up hands the person to the CPU; deciding again without
+// the button takes the mark back.
+TEST_F(HandicapMenuMatch, BoostHeldAtTheDecisionHandsThePersonToTheCpu) {
+  const struct {
+    bool boost;
+    bool cpu;
+  } cases[] = {{true, true}, {false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.boost ? "boost held" : "no boost");
+    Start(2, 1);
+    HandiSelector* person = menu->GetSelector(0);
+    auto* input = CreateFakeInput();
+    // Decided once with the button and taken back, then decided as the case says.
+    input->pads[0].buttons = gumo::input::kPadLeftShoulder;
+    // (until the input has found the pad)
+    for (int f = 0; f < 300 && (gumo::GetHeldButtons(0) & 0x200) == 0; ++f) RunFrame(false);
+    PressKey(kKeyReturn);
+    ASSERT_TRUE(UntilDecided(0));
+    EXPECT_TRUE(person->GetBoost());
+    EXPECT_NE(GetPlayerSetting(0)->strength & 2, 0) << "auto play marked";
+    input->pads[0].buttons = 0;
+    RunFrame(false);
+    PressKey(kKeyEscape);
+    ASSERT_FALSE(person->IsDecided());
+    if (c.boost) input->pads[0].buttons = gumo::input::kPadLeftShoulder;
+    PressKey(kKeyReturn);
+    ASSERT_TRUE(UntilDecided(0));
+    input->pads[0].buttons = 0;
+    EXPECT_EQ(GetPlayerSetting(0)->strength & 2, c.boost ? 2 : 0);
+    EXPECT_EQ(GetPlayerSetting(1)->strength & 2, 0) << "the CPU's record is left alone";
+    RunFrame(false);
+    PressKey(kKeyReturn);
+    ASSERT_TRUE(UntilDecided(1));
+    ASSERT_TRUE(RunUntilState(Main::Base::kStatePlay, 2000));
+    auto* p0 = dynamic_cast<Player::GumoPlayerBase*>(root->GetMatchManager()->GetPlayer(0));
+    ASSERT_NE(p0, nullptr);
+    EXPECT_EQ(p0->IsCpu(), c.cpu);
+    EXPECT_EQ(dynamic_cast<Operate::Com*>(p0->GetOperate()) != nullptr, c.cpu);
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+    root->Kill();
+    RunFrame(false);
+  }
 }
 
 // Start on the decide-for-all prompt decides the person and the CPU at their levels.
