@@ -159,7 +159,8 @@ void cTokoBG::Update() {
     Manager* m = GetManager();
     Player::GumoPlayerBase* p = PlayerAt(GetLocalPlayerSlot());
     const Field::GumoFieldBase* f = p != nullptr ? p->GetField() : nullptr;
-    const int level = f != nullptr ? static_cast<int>(f->GetSpeedLevel() & 0xFF) : 0;
+    // The level climbs on past 99 through the sub-level (the steps beyond 99), up to 198.
+    const int level = f != nullptr ? static_cast<int>(f->GetSpeedLevel() & 0xFF) + static_cast<int>(f->GetSubLevel() & 0xFF) : 0;
     start = flash_.StepChallenge(m != nullptr && m->IsPlaying(), level);
   }
   if (start && IsMatchSoundEnabled()) gumo::PlaySe(kSeFlash);

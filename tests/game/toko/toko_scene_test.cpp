@@ -782,6 +782,37 @@ TEST_F(TokoSceneTest, ChallengeCountdownsWarnAndEnd) {
   for (const std::string& pr : problems) ADD_FAILURE() << pr;
 }
 
+// The challenge background counts the level on past 99 with the steps beyond it: level 99 with
+// 15 steps past is 114 (next milestone 120), and 21 steps past reach that milestone.
+TEST_F(TokoSceneTest, ChallengeMilestonesCountTheLevelPastNinetyNine) {
+  cGumoToko* toko = StartChallenge(kChallengeScore, 120, 99999999);
+  ASSERT_TRUE(RunUntil([&] { return toko->GetState() == Main::Base::kStatePlay; }, 3000));
+  const cTokoBG* bg = nullptr;
+  std::vector<gumo::TaskBase*> tasks{toko};
+  for (size_t i = 0; i < tasks.size() && bg == nullptr; ++i) {
+    bg = dynamic_cast<const cTokoBG*>(tasks[i]);
+    for (gumo::TaskBase* c = tasks[i]->FirstChild(); c != nullptr; c = c->NextSibling()) tasks.push_back(c);
+  }
+  ASSERT_NE(bg, nullptr);
+  Field::GumoFieldBase* field = PlayerAt(0)->GetField();
+  Step();
+  ASSERT_EQ(bg->GetFlash().challengeState, 1);
+  const int index = bg->GetFlash().backgroundIndex;
+  field->SetLevel(99);
+  field->SetSubLevel(15);
+  Step();
+  Step();
+  EXPECT_EQ(bg->GetFlash().nextMark, 120);
+  EXPECT_EQ(bg->GetFlash().backgroundIndex, index);
+  field->SetSubLevel(21);
+  Step();
+  EXPECT_EQ(bg->GetFlash().backgroundIndex, (index + 1) % 3) << "the milestone at 120 fired";
+  toko->Kill();
+  root = nullptr;
+  Step();
+  for (const std::string& pr : problems) ADD_FAILURE() << pr;
+}
+
 TEST(TokoFlashMachine, EndlessFlashAndChallengeMilestones) {
   TokoFlash f;
   f.request = true;
