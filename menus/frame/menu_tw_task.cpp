@@ -111,11 +111,7 @@ void CommonMenuTWTask::MoveCursorStep() {
 
 bool CommonMenuTWTask::UpdateMotionWait() {
     if (!waitPending_) return false;
-    if (IsWaitMotionDone() && !OnWaitMotionEnd(waitName_, waitId_)) {
-        waitPending_ = false;
-        waitPlayer_ = nullptr;
-        waitLayer_ = nullptr;
-    }
+    if (IsWaitMotionDone() && !OnWaitMotionEnd(waitName_, waitId_)) DropMotionWait();
     return true;
 }
 
@@ -140,6 +136,12 @@ void CommonMenuTWTask::WaitMotionByName(TideWalkScenePlayer* player, const char*
     waitPending_ = true;
     if (player != nullptr && FindLayer(player, waitName_) == nullptr)
         log::Warn("menu: waiting for the layer \"%s\", which the scene does not have", waitName_);
+}
+
+void CommonMenuTWTask::DropMotionWait() {
+    waitPending_ = false;
+    waitPlayer_ = nullptr;
+    waitLayer_ = nullptr;
 }
 
 void CommonMenuTWTask::WaitMotion(TideWalk::Layer* layer, uint32_t id) {

@@ -86,6 +86,10 @@ public:
     void WaitMotion(TideWalk::Layer* layer, uint32_t id);
     bool IsWaitPending() const { return waitPending_; }
     uint32_t GetWaitMotionId() const { return waitId_; }
+    // Drops a pending wait: the input is free again in this frame's input step and its
+    // OnWaitMotionEnd is never called (for a wait whose layer a screen has moved on to another,
+    // possibly looping, motion).
+    void DropMotionWait();
     // State 7, no wait armed and the input unlocked.
     bool IsIdle() const { return GetState() == kStateInputLoop && !waitPending_ && !IsInputLocked(); }
     // Once, with a frame: this screen becomes the frame's delegate and picks the button set.

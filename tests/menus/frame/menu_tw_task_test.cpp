@@ -216,6 +216,24 @@ TEST_F(MenuTWTaskTest, AWaitThatKeepsWaitingHoldsTheInputAfterTheEnd) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "action 0 at 0"), 0);
 }
 
+// A screen that moves a waited layer on to a looping motion would hold its input for good; it
+// drops the wait instead, and the next frame's buttons act without the wait's end being told.
+TEST_F(MenuTWTaskTest, ADroppedWaitFreesTheInputWithoutItsEnd) {
+    OwnerScreen* s = Start(true);
+    s->PlayLayerMotion("panel", kMotionLoopOn);
+    Frames(30);
+    input.Press(kButtonA);
+    Frame();
+    ASSERT_TRUE(s->IsWaitPending()) << "a looping motion never ends";
+    EXPECT_TRUE(log.empty());
+    s->DropMotionWait();
+    EXPECT_FALSE(s->IsWaitPending());
+    input.Press(kButtonA);
+    Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"action 0 at 0"}));
+    EXPECT_TRUE(s->IsIdle());
+}
+
 TEST_F(MenuTWTaskTest, TooLongWaitNameIsNotWaitedFor) {
     OwnerScreen* s = Start();
     s->WaitMotionByName(s->GetScenePlayer(), "a_layer_name_of_twenty_nine__", 1);
