@@ -1107,6 +1107,8 @@ private:
         // told at once (a stored layout is only read when the screen is built).
         if (IsIdle() || IsPopupOpen()) ChangeHintLayout(buttonCount_ == 3 ? 22 : 20);
         else SetHintLayout(buttonCount_ == 3 ? 22 : 20);
+        // The buttons take their loop looks below: a press still waited for would never end.
+        if (IsWaitPending() && GetWaitMotionId() == kCmdPressed) DropMotionWait();
         for (int i = 0; i < 3; ++i) {
             if (i >= buttonCount_) {
                 buttons_[i].SetVisible(false);

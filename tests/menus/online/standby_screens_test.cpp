@@ -150,6 +150,21 @@ TEST_F(StandbyScreensTest, AMemberArrivingAtAWaitingOwnerIsToldTheOwnersReadySta
     EXPECT_TRUE(StepUntil([&] { return fake.readySent.size() > before; }, 120));
 }
 
+// A member's details arriving while the pressed ready button still plays its "press" lay the
+// buttons out again (their loop looks): the press is no longer waited for, and the room takes
+// input again instead of holding it for good.
+TEST_F(StandbyScreensTest, AMemberArrivingDuringAButtonPressLeavesTheRoomTakingInput) {
+    fake.limit = 4;
+    fake.count = 2;
+    ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
+    Steps(60);
+    ASSERT_TRUE(Screen()->IsIdle());
+    Press(kButtonA);
+    ASSERT_TRUE(Screen()->IsWaitPending());
+    fake.Event(StandbyLink::kMemberInfo, 1);
+    EXPECT_TRUE(StepUntil([] { return Screen()->IsIdle(); }, 120));
+}
+
 // The owner's K opens the kick list and the row chosen names the member place kicked, and the list
 // closes (the kicked member's row would stand empty under the cursor); P opens the profile list
 // (row 1: place 1); F opens the invite dialog.
