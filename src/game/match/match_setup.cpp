@@ -1,8 +1,10 @@
 #include "src/game/match/match_setup.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
+#include "src/game/match/league_record.h"
 #include "src/game/match/set_counter_state.h"
 #include "src/system/core/random.h"
 
@@ -220,9 +222,16 @@ void Set8PDefaultCharacters(int count) {
 }
 
 void FillLocalPlayerProfile() {
-  const u8* league = GetNetworkSaveRecord() + kNetLeagueRecordOffset;
+  const u8* network = GetNetworkSaveRecord();
+  const u8* league = network + kNetLeagueRecordOffset;
   PlayerSettingRecord* p = GetPlayerSetting(0);
+  // The own national and hometown ranking positions the sign-in saved.
+  std::memcpy(&p->ranking1, network + kNetNationalPositionOffset, 4);
+  std::memcpy(&p->ranking2, network + kNetHometownPositionOffset, 4);
   std::memcpy(&p->leagueRate, league, 2);
+  // The hometown: the primary one, else the one outside the primary list.
+  const u8 hometown = league[offsetof(LeagueRecord, hometown)];
+  p->hometown = hometown != 0 ? hometown : league[offsetof(LeagueRecord, otherHometown)];
   std::memcpy(&p->leagueRank, league + 4, 2);
   p->leagueByte = league[6];
 }

@@ -23,9 +23,7 @@
 namespace Gumo::Online {
 
 constexpr std::size_t kNetNationalTopListOffset = 8;
-constexpr std::size_t kNetNationalPositionOffset = 752;
 constexpr std::size_t kNetHometownTopListOffset = 760;
-constexpr std::size_t kNetHometownPositionOffset = 1504;
 
 // The own national and hometown ranking positions of the network save block.
 i32 GetNationalPosition();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "src/system/core/random.h"
@@ -145,6 +146,41 @@ TEST_F(MatchSetupTest, LessonAndChallenge) {
   EXPECT_EQ(GetGameSetting()->challengeKind, 1);
   EXPECT_EQ(NameOf(GetPlayerSetting(0)->name), u"Ann");
   EXPECT_EQ(GetPlayerSetting(0)->strength, 0);
+}
+
+// Player 0 carries the active user's online profile into local matches (and their replays): both
+// ranking positions, the rate, the hometown (the primary one, else the other), the rank word and
+// byte 6 of the league record. Offsets and values written by hand into the network save block.
+TEST_F(MatchSetupTest, LocalProfileComesFromTheNetworkSaveBlock) {
+  struct Case {
+    u8 primary, other, hometown;
+  };
+  for (const Case c : {Case{12, 0, 12}, Case{0, 150, 150}, Case{7, 150, 7}, Case{0, 0, 0}}) {
+    u8* netw = GetNetworkSaveRecord();
+    std::memset(netw, 0, kNetworkSaveSize);
+    const u8 national[4] = {0x39, 0x30, 0, 0};  // 12345
+    const u8 local[4] = {0x2A, 0, 0, 0};        // 42
+    std::memcpy(netw + 752, national, 4);
+    std::memcpy(netw + 1504, local, 4);
+    netw[1512] = 0xD0;  // rate 2000
+    netw[1513] = 0x07;
+    netw[1516] = 0x05;  // rank word 5
+    netw[1518] = 9;     // byte 6
+    netw[1512 + 13] = c.primary;
+    netw[1512 + 15] = c.other;
+    for (int kind = 0; kind < 3; ++kind) {
+      if (kind == 0) SetupVersusCpuMatch(1, 2);
+      if (kind == 1) SetupVersusMatch(1, 2, 0);
+      if (kind == 2) SetupEndlessMatch(1);
+      const PlayerSettingRecord* p = GetPlayerSetting(0);
+      EXPECT_EQ(p->ranking1, 12345u) << kind;
+      EXPECT_EQ(p->ranking2, 42u) << kind;
+      EXPECT_EQ(p->leagueRate, 2000) << kind;
+      EXPECT_EQ(p->hometown, c.hometown) << kind << " primary " << int(c.primary);
+      EXPECT_EQ(p->leagueRank, 5) << kind;
+      EXPECT_EQ(p->leagueByte, 9) << kind;
+    }
+  }
 }
 
 TEST_F(MatchSetupTest, NameTextIsNeverAFormatString) {
