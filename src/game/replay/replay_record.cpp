@@ -408,8 +408,11 @@ void Record::FinishRecord() {
   for (u8 k = 0; k < count; ++k) {
     WritePlayerEntry(&image_[kEntriesOffset + k * kEntrySize], copies_[k]);
     const u8 seat = tournament ? static_cast<u8>(GetGameSetting8P()->seats[k] & 7) : k;
+    // The winning team is a player's team (its index when its record names no team), not the
+    // record's team field.
+    const IMatchPlayer* p = m != nullptr ? m->GetPlayer(k) : nullptr;
     WritePlayerSummary(header_ + Hdr::kSummaries + k * Sum::kSize, copies_[k], seat,
-                       winnerTeam >= 0 && copies_[k].Team() == winnerTeam);
+                       winnerTeam >= 0 && p != nullptr && p->GetTeam() == winnerTeam);
   }
   const u64 now = NowSeconds();
   u64 played = now > startTime_ + pausedTotal_ ? now - startTime_ - pausedTotal_ : 0;
