@@ -90,6 +90,12 @@ uint8_t OnlineMatch::GetReplayOnlineKind() const {
     return match != nullptr && match->GetMatchMode() == BaseMatchingInet::kLeagueMatch ? 1 : 2;
 }
 
+uint32_t OnlineMatch::GetLeagueStake() const {
+    NetworkManager* m = manager();
+    const BaseMatchingInet* match = m != nullptr && m->IsInternetMode() ? inet() : nullptr;
+    return match != nullptr ? match->GetLeagueStake() : 0;
+}
+
 bool OnlineMatch::IsQueueStarted() const { return matching() == nullptr || matching()->IsQueueStarted(); }
 bool OnlineMatch::IsQueueReady() const { return matching() == nullptr || matching()->IsQueueReady(); }
 

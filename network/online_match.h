@@ -89,6 +89,7 @@ public:
     bool IsLobbyOwner() const override;
     bool IsLeagueFlagSet() const override;
     uint8_t GetReplayOnlineKind() const override;
+    uint32_t GetLeagueStake() const override;
     bool IsQueueStarted() const override;
     bool IsQueueReady() const override;
     void ClearLocalEntry() override;

@@ -418,7 +418,9 @@ void Base::Sequence() {
           player->BeginRound();
         }
         if (recorder != nullptr) {
-          if (newMatch_ != 0) recorder->WriteHeader(IsOnlineMatch() ? online_->GetReplayOnlineKind() : 0);
+          if (newMatch_ != 0)
+            recorder->WriteHeader(IsOnlineMatch() ? online_->GetReplayOnlineKind() : 0,
+                                  IsOnlineMatch() ? online_->GetLeagueStake() : 0);
           recorder->BeginRound();
         }
         seedSteps_ = 1;

@@ -181,10 +181,12 @@ class RecordingRecorder final : public IReplayRecorder {
   u32 roundSeed = 0;
   bool cut = false;        // the match did not fit the record
   u8 onlineKind = 0;       // as WriteHeader got it
+  u32 leagueStake = 0;     // likewise
 
-  void WriteHeader(u8 onlineKind) override {
+  void WriteHeader(u8 onlineKind, u32 leagueStake) override {
     calls.push_back("WriteHeader");
     this->onlineKind = onlineKind;
+    this->leagueStake = leagueStake;
   }
   void BeginRound() override { calls.push_back("BeginRound"); }
   void SetRoundSeed(u32 seed) override;

@@ -106,8 +106,9 @@ class IMatchPresentation {
 class IReplayRecorder {
  public:
   virtual ~IReplayRecorder() = default;
-  // onlineKind: 0 a local match, 1 an online league match, 2 another online match.
-  virtual void WriteHeader(u8 onlineKind) = 0;
+  // onlineKind: 0 a local match, 1 an online league match, 2 another online match; leagueStake:
+  // what a league match decides (0 nothing, 1 promotion, 2 demotion).
+  virtual void WriteHeader(u8 onlineKind, u32 leagueStake) = 0;
   virtual void BeginRound() = 0;
   virtual void SetRoundSeed(u32 seed) = 0;
   virtual void StoreRuleSettings() = 0;
@@ -197,6 +198,8 @@ class IOnlineSteps {
   // What a replay of this match records as its online kind: 0 unless the network manager runs
   // in internet mode, then 1 for a league match and 2 for any other.
   virtual u8 GetReplayOnlineKind() const { return 0; }
+  // What the coming league match decides for the own rank: 0 nothing, 1 promotion, 2 demotion.
+  virtual u32 GetLeagueStake() const { return 0; }
   // The match scene's manager exists (an online match makes its net play here).
   virtual void OnMatchCreated(Manager* /*manager*/) {}
   // Once a frame after the match stepped: net play sends what is due.

@@ -12,7 +12,7 @@ namespace Gumo::Replay {
 class MainRecorder final : public Main::IReplayRecorder {
  public:
   explicit MainRecorder(Record* record) : record_(record) {}
-  void WriteHeader(u8 onlineKind) override { record_->WriteHeader(onlineKind); }
+  void WriteHeader(u8 onlineKind, u32 leagueStake) override { record_->WriteHeader(onlineKind, leagueStake); }
   void BeginRound() override { record_->BeginRound(); }
   void SetRoundSeed(u32 seed) override { record_->SetRoundSeed(seed); }
   void StoreRuleSettings() override { record_->StoreRuleSettings(); }

@@ -211,8 +211,9 @@ Record::~Record() {
   if (g_record == this) g_record = nullptr;
 }
 
-void Record::WriteHeader(u8 onlineKind) {
+void Record::WriteHeader(u8 onlineKind, u32 leagueStake) {
   recording_ = true;
+  leagueStake_ = leagueStake;
   roundsPlayed_ = 0;
   lastRoundPartial_ = false;
   roundOpen_ = false;
@@ -359,33 +360,47 @@ void Record::AddTag(u8 tag, u8 mask) {
 void Record::ChooseTags() {
   Manager* m = GetManager();
   const u8 count = header_[Hdr::kPlayerCount];
-  // Tags 1, 2, 3, 5 and 11 belong to league matches (online kind 1) and are not chosen here. The
-  // table is walked in tag order; AddTag keeps the first tag of each mask bit.
-  bool big[3] = {};  // tags 4, 6, 10
+  bool holds[12] = {};  // the condition of tag t, 1-11
+  if (header_[Hdr::kOnlineKind] == 1 && count > 0) {
+    // League matches: the players' ranking positions and hometowns, and the stake of the match.
+    holds[1] = holds[2] = holds[3] = true;
+    for (u8 n = 0; n < count; ++n) {
+      const PlayerSettingRecord& r = copies_[n];
+      holds[1] = holds[1] && r.ranking1 >= 1 && r.ranking1 <= 10;
+      holds[2] = holds[2] && r.ranking1 >= 1 && r.ranking1 <= 100;
+      holds[3] = holds[3] && r.ranking2 >= 1 && r.ranking2 <= 100 && r.hometown != 0;
+    }
+    // An upset: the first finished player ranks at least 1000 places below another player.
+    int first = -1;
+    for (int n = 0; n < count && m != nullptr && first < 0; ++n)
+      if (IMatchPlayer* p = m->GetPlayer(n); p != nullptr && p->IsFinished()) first = n;
+    for (int n = 0; n < count && first >= 0; ++n)
+      if (n != first && static_cast<u64>(copies_[first].ranking1) >= static_cast<u64>(copies_[n].ranking1) + 1000)
+        holds[5] = true;
+    holds[11] = leagueStake_ == 1;  // a promotion match
+  }
   if (header_[Hdr::kRule] == 1) {
     for (u8 n = 0; n < count && m != nullptr; ++n) {
       const PlayerMatchBests* b = m->GetMatchBests(n);
       if (b == nullptr || copies_[n].IsCpu()) continue;
-      big[0] = big[0] || b->mostInOneLink >= 50 || b->bestChain >= 13;
-      big[1] = big[1] || b->mostInOneLink >= 45 || b->bestChain >= 11;
-      big[2] = big[2] || b->mostInOneLink >= 40 || b->bestChain >= 10;
+      holds[4] = holds[4] || b->mostInOneLink >= 50 || b->bestChain >= 13;
+      holds[6] = holds[6] || b->mostInOneLink >= 45 || b->bestChain >= 11;
+      holds[10] = holds[10] || b->mostInOneLink >= 40 || b->bestChain >= 10;
     }
   } else {
-    big[0] = longestFrames_ >= 25200;
-    big[1] = longestFrames_ >= 21600;
-    big[2] = longestFrames_ >= 18000;
+    holds[4] = longestFrames_ >= 25200;
+    holds[6] = longestFrames_ >= 21600;
+    holds[10] = longestFrames_ >= 18000;
   }
-  bool mark2 = false, mark1 = false;
   for (u8 n = 0; n < count; ++n) {
-    mark2 = mark2 || resultMarks_[n] == 2;
-    mark1 = mark1 || resultMarks_[n] == 1;
+    holds[7] = holds[7] || resultMarks_[n] == 2;
+    holds[9] = holds[9] || resultMarks_[n] == 1;
   }
-  if (big[0]) AddTag(4, 2);
-  if (big[1]) AddTag(6, 2);
-  if (mark2) AddTag(7, 4);
-  if (closeMatch_ != 0) AddTag(8, 4);
-  if (mark1) AddTag(9, 4);
-  if (big[2]) AddTag(10, 2);
+  holds[8] = closeMatch_ != 0;
+  // The table in tag order; AddTag keeps the first tag of each mask bit.
+  static constexpr u8 kMask[12] = {0, 1, 1, 1, 2, 2, 2, 4, 4, 4, 2, 8};
+  for (u8 t = 1; t <= 11; ++t)
+    if (holds[t]) AddTag(t, kMask[t]);
 }
 
 bool Record::StartSave(bool ask) {

@@ -109,10 +109,11 @@ class Record : public ReplayBase {
   Record();
   ~Record() override;
 
-  // onlineKind: 0 local, 1 online league, 2 another online match (others read as 2). Every
+  // onlineKind: 0 local, 1 online league, 2 another online match (others read as 2);
+  // leagueStake: what a league match decides (0 nothing, 1 promotion, 2 demotion). Every
   // control step of a player's falling shape adds one byte to its stream: the actions that took
   // effect in that step (OnControlTaken), whoever steered it (a person, the computer, a peer).
-  void WriteHeader(u8 onlineKind = 0);
+  void WriteHeader(u8 onlineKind = 0, u32 leagueStake = 0);
   void RefreshPlayerCopies();
   void BeginRound();
   void EndRound();
@@ -165,6 +166,7 @@ class Record : public ReplayBase {
   ReplayEvent lastEvent_[4] = {};
   u32 lastEventFrame_[4] = {};
   u32 longestFrames_ = 0;  // player 0's longest round, for the fever highlight
+  u32 leagueStake_ = 0;
   bool recording_ = false;
   u32 roundsPlayed_ = 0;
   bool lastRoundPartial_ = false;

@@ -180,7 +180,7 @@ TEST_F(ReplaySaveFixture, SequenceServicesSaveTheReplay) {
   SetupVersusMatch(1, 2, 0);
   Record rec;
   MainRecorder recorder(&rec);
-  recorder.WriteHeader(0);
+  recorder.WriteHeader(0, 0);
   recorder.BeginRound();
   recorder.SetRoundSeed(99);
   for (u8 f = 0; f < 100; ++f) rec.RecordOperation(f & 1, f);

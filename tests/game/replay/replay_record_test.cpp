@@ -344,5 +344,131 @@ TEST(ReplayPlayer, SpeedIndexStaysInRange) {
   EXPECT_EQ(player.GetSpeedDisplayIndex(), -1);
 }
 
+// League matches get the highlight tags of their players' ranks and stake; the table is walked in
+// tag order and each mask bit takes its first tag (1-3 share one bit). Conditions worked out by
+// hand for each row; a room match (online kind 2) and a local one never get them.
+TEST(ReplayRecord, LeagueHighlightTags) {
+  struct Case {
+    u8 onlineKind;
+    u32 stake;
+    u32 rank1[2], rank2[2];
+    u8 hometown[2];
+    u8 tag0, tag1;
+  };
+  const Case cases[] = {
+      {1, 1, {5, 9}, {0, 0}, {0, 0}, 1, 11},         // top ten, promotion match
+      {1, 0, {5, 90}, {0, 0}, {0, 0}, 2, 0},         // top hundred
+      {1, 2, {500, 900}, {3, 50}, {12, 150}, 3, 0},  // hometown top hundred (either hometown kind)
+      {1, 0, {500, 900}, {3, 50}, {12, 0}, 0, 0},    // one player without a hometown
+      {1, 0, {0, 5}, {0, 0}, {0, 0}, 0, 0},          // an unranked player
+      {1, 0, {5, 9}, {5, 9}, {1, 1}, 1, 0},          // 1 takes the bit of 2 and 3
+      {2, 1, {5, 9}, {5, 9}, {1, 1}, 0, 0},          // a room match
+      {0, 1, {5, 9}, {5, 9}, {1, 1}, 0, 0},          // a local match
+  };
+  for (const Case& c : cases) {
+    InitGameSettingStore();
+    SetupVersusMatch(0, 2, 0);
+    for (u32 k = 0; k < 2; ++k) {
+      GetPlayerSetting(k)->ranking1 = c.rank1[k];
+      GetPlayerSetting(k)->ranking2 = c.rank2[k];
+      GetPlayerSetting(k)->hometown = c.hometown[k];
+    }
+    Record rec;
+    rec.WriteHeader(c.onlineKind, c.stake);
+    rec.BeginRound();
+    rec.RecordOperation(0, 1);
+    rec.EndRound();
+    rec.FinishRecord();
+    const std::vector<u8>& img = rec.GetImage();
+    ASSERT_FALSE(img.empty());
+    EXPECT_EQ(img[Hdr::kTags], c.tag0) << "ranks " << c.rank1[0] << "," << c.rank1[1] << " kind " << int(c.onlineKind);
+    EXPECT_EQ(img[Hdr::kTags + 1], c.tag1) << "ranks " << c.rank1[0] << "," << c.rank1[1] << " kind " << int(c.onlineKind);
+  }
+}
+
+// A match player that only answers what the recorder asks at the end of a match.
+class FinishedPlayer final : public IMatchPlayer {
+ public:
+  FinishedPlayer(u8 index, bool finished) : index_(index), finished_(finished) {}
+  void SetSeed(u32) override {}
+  void ApplyHandicap(int, bool) override {}
+  void InitPlayer() override {}
+  void Start() override {}
+  bool Step() override { return false; }
+  u8 GetIndex() const override { return index_; }
+  u8 GetTeam() const override { return index_; }
+  u32 GetFrame() const override { return 0; }
+  bool IsCpu() const override { return false; }
+  bool IsOut() const override { return !finished_; }
+  bool IsOutSettled() const override { return !finished_; }
+  bool IsFinished() const override { return finished_; }
+  bool IsWinSettled() const override { return finished_; }
+  bool IsDeathPending() const override { return false; }
+  bool IsKnockedOut() const override { return !finished_; }
+  bool IsDone() const override { return !finished_; }
+  bool IsAttackStarted() const override { return false; }
+  void SetWinner() override {}
+  void StopField() override {}
+  void LoseByAttack() override {}
+  void PauseField() override {}
+  u32 GetOutFrame() const override { return 0; }
+  u32 GetFinishFrame() const override { return 0; }
+  bool GetFlag() const override { return false; }
+  void SetFlag(bool) override {}
+  u32 GetScoreValue() const override { return 0; }
+
+ private:
+  u8 index_;
+  bool finished_;
+};
+
+class WinnerMode final : public IGameMode {
+ public:
+  explicit WinnerMode(int winner) : winner_(winner) {}
+  void BuildRuleBlock(RuleBlock&, bool) override {}
+  IMatchPlayer* CreatePlayer(int index) override { return new FinishedPlayer(static_cast<u8>(index), index == winner_); }
+
+ private:
+  int winner_;
+};
+
+// Tag 5 of a league match: the winner (the first finished player) ranks at least 1000 places
+// below a player it beat. The summaries mark the winner alone: without teams in the records each
+// player is its own team (its index), as the rules player makes it.
+TEST(ReplayRecord, LeagueUpsetTagAndWinnerMarks) {
+  struct Case {
+    int winner;
+    u32 rank1[2];
+    u8 tag0;
+  };
+  const Case cases[] = {
+      {0, {2200, 1200}, 5},  // exactly 1000 below
+      {0, {2199, 1200}, 0},
+      {1, {2200, 1200}, 0},  // the better-ranked player won
+      {1, {100, 1100}, 5},
+  };
+  for (const Case& c : cases) {
+    InitGameSettingStore();
+    SetupVersusMatch(1, 2, 0);
+    GetPlayerSetting(0)->ranking1 = c.rank1[0];
+    GetPlayerSetting(1)->ranking1 = c.rank1[1];
+    WinnerMode mode(c.winner);
+    Manager manager(1, 2);
+    manager.SetGameMode(&mode);
+    manager.ResetRound();
+    Record rec;
+    rec.WriteHeader(1, 0);
+    rec.BeginRound();
+    rec.RecordOperation(0, 1);
+    rec.EndRound();
+    rec.FinishRecord();
+    const std::vector<u8>& img = rec.GetImage();
+    ASSERT_FALSE(img.empty());
+    EXPECT_EQ(img[Hdr::kTags], c.tag0) << "winner " << c.winner << " ranks " << c.rank1[0] << "," << c.rank1[1];
+    EXPECT_EQ(img[Hdr::kSummaries + c.winner * Sum::kSize + Sum::kWinner], 1) << "winner " << c.winner;
+    EXPECT_EQ(img[Hdr::kSummaries + (1 - c.winner) * Sum::kSize + Sum::kWinner], 0) << "winner " << c.winner;
+  }
+}
+
 }  // namespace
 }  // namespace Gumo::Replay

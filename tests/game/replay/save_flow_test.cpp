@@ -271,7 +271,7 @@ TEST_F(SaveFlowTest, TheRecorderServiceRunsTheFlow) {
   MainRecorder recorder(&rec);
   recorder.StartSave(1);
   EXPECT_FALSE(recorder.IsSaveBusy()) << "nothing recorded yet";
-  recorder.WriteHeader(0);
+  recorder.WriteHeader(0, 0);
   recorder.BeginRound();
   for (u8 f = 0; f < 100; ++f) rec.RecordOperation(f & 1, f);
   recorder.EndRound();
