@@ -12,6 +12,7 @@
 #include "src/game/toko/toko_displays.h"
 #include "src/game/toko/toko_loader.h"
 #include "src/game/view/field_panel.h"
+#include "src/game/view/menu_link.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/sprite.h"
 #include "src/graphic/tidewalk/project_resource.h"
@@ -349,8 +350,11 @@ void cGumoToko::StartBgm() {
   } else if (gumo::IsBgmPlaying(0)) {
     gumo::StopBgm(0, false);
   }
+  // The same second music as every match scene: PrepareRound loads it into slot 2.
+  SetExtraBgmCue(15);
   gumo::LoadSeBanksForSet(12);
   gumo::LoadSeBanksForSet(21);
+  if (GetMatchMenuLink().IsInternetMode()) gumo::LoadSeBanksForSet(19);
   LoadPlayerVoices();
   keptVoices_ = gumo::KeepLoadedVoiceBanks(2);
 }

@@ -216,6 +216,8 @@ class cGumo2P : private RootServices, public Main::Base {
   using SmallIconSet = gumo::ResTex* [kPlayers][3];
   void GetSmallIcons(SmallIconSet& out) const;
   BoostIconBase* GetBoostIcon() const { return boostIcon_.get(); }
+  // The music cue that PrepareRound loads into BGM slot 2 (-1: none); StartBgm sets it.
+  void SetExtraBgmCue(i32 cue) { bgmSlot2Cue_ = cue; }
 
   struct PlayerArt {
     gumo::TaskHandle fieldPanel;

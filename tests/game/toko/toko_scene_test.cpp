@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "src/game/main/menu_codes.h"
@@ -27,6 +29,7 @@
 #include "src/game/toko/toko_loader.h"
 #include "src/game/toko/toko_root.h"
 #include "src/game/replay/save_flow.h"
+#include "src/game/view/menu_link.h"
 #include "src/game/view/point_display.h"
 #include "src/game/view/replay_save_dialog.h"
 #include "src/game/view/result_window.h"
@@ -37,6 +40,9 @@
 #include "src/system/file/archive.h"
 #include "src/system/file/localize.h"
 #include "src/system/save/save_file.h"
+#include "src/system/sound/audio_manager.h"
+#include "src/system/sound/sound_names.h"
+#include "src/platform/audio/engine.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace Gumo::Toko {
@@ -811,6 +817,46 @@ TEST_F(TokoSceneTest, ChallengeMilestonesCountTheLevelPastNinetyNine) {
   root = nullptr;
   Step();
   for (const std::string& pr : problems) ADD_FAILURE() << pr;
+}
+
+// The music and sounds of a run: the match's second music (cue 15) for slot 2 like every match
+// scene, the effect sets 12 and 21, and in an internet match set 19 as well (banks 8 and 3).
+TEST_F(TokoSceneTest, ARunLoadsTheSecondMusicAndTheInternetSounds) {
+  struct InternetLink final : MatchMenuLink {
+    bool IsActive() const override { return true; }
+    bool IsInternetMode() const override { return true; }
+  };
+  std::set<std::string> asked;
+  gumo::SetSoundBankReader([&asked](const std::string& path, std::vector<uint8_t>*) {
+    asked.insert(path);
+    return false;
+  });
+  gumo::SetAudioEngineFactory([](int) { return gumo::audio::Engine::CreateWithoutDevice(48000); });
+  gumo::SetAudioDeviceLister([] { return std::vector<gumo::audio::OutputDeviceInfo>{}; });
+  gumo::CreateAudioManager();
+  StyleOptionRecord* style = GetCurrentStyleOptionRecord();
+  ASSERT_NE(style, nullptr);
+  style->musicOn = 1;
+  cGumoToko* toko = StartEndless(3);
+  EXPECT_TRUE(RunUntil([&] { return toko->GetState() == Main::Base::kStatePlay; }, 3000));
+  EXPECT_EQ(asked.count(gumo::sound::BgmPath(15)), 1u) << "the second music for slot 2";
+  EXPECT_EQ(asked.count(gumo::sound::SeBankPath(8)), 0u) << "no internet sounds offline";
+  for (bool internet : {false, true}) {
+    InternetLink link;
+    asked.clear();
+    SetMatchMenuLink(internet ? &link : nullptr);
+    toko->StartBgm();
+    SetMatchMenuLink(nullptr);
+    EXPECT_EQ(asked.count(gumo::sound::SeBankPath(8)) == 1, internet);
+    EXPECT_EQ(asked.count(gumo::sound::SeBankPath(3)) == 1, internet);
+  }
+  toko->Kill();
+  root = nullptr;
+  Step();
+  gumo::DestroyAudioManager();
+  gumo::SetSoundBankReader(nullptr);
+  gumo::SetAudioEngineFactory(nullptr);
+  gumo::SetAudioDeviceLister(nullptr);
 }
 
 TEST(TokoFlashMachine, EndlessFlashAndChallengeMilestones) {
