@@ -50,6 +50,8 @@ TokoPlayerLoadAsync::TokoPlayerLoadAsync(cGumoToko* root, u32 slot) : TaskBase(2
   }
 }
 
+TokoPlayerLoadAsync::~TokoPlayerLoadAsync() { P2P::ReleaseResultResources(); }
+
 int TokoPlayerLoadAsync::ChooseOpponent() const {
   Manager* m = GetManager();
   const int user = GetPlayerSetting(0)->character;

@@ -39,6 +39,8 @@ class cGumoToko;
 class TokoPlayerLoadAsync : public gumo::TaskBase {
  public:
   TokoPlayerLoadAsync(cGumoToko* root, std::uint32_t slot);
+  // The result windows' art it preloaded for the opponents goes with it.
+  ~TokoPlayerLoadAsync() override;
   void Update() override;
 
   std::uint32_t GetState() const { return state_; }

@@ -11,6 +11,7 @@
 #include "src/game/toko/save_notice.h"
 #include "src/game/toko/toko_displays.h"
 #include "src/game/toko/toko_loader.h"
+#include "src/game/view/cut_in.h"
 #include "src/game/view/field_panel.h"
 #include "src/game/view/menu_link.h"
 #include "src/graphic/res_tex.h"
@@ -171,6 +172,9 @@ void cTokoBG::Update() {
 // ---- The scene root
 
 cGumoToko::cGumoToko(gumo::TaskBase* parent) : cGumo2P(parent, false) {
+  // The endless status of the rule, as the solo selection set it: 3 classic, 4 fever; the wins
+  // are its number.
+  gumo::SetRichPresenceKind(&presence_, GetGameSetting()->rule == 1 ? 3 : 4);
   const u32 id = gumo::file::ArchiveOpen(kArchive, 0, true);
   if (id == gumo::file::kInvalidArchiveId) {
     gumo::log::Error("toko: missing archive \"%s\"", kArchive);
@@ -226,6 +230,7 @@ void cGumoToko::EndRound() {
   if (IsEndless()) {
     KillFieldPanel(1);
     if (Manager* m = GetMatchManager()) m->DeletePlayer(1);
+    if (P2P::CutIn2P* cut = P2P::GetCutInObject()) cut->ReleasePlayerCutIn(1);
     RestoreEndlessOpponentRecord();
     loader_.KillTask();
   }
@@ -364,7 +369,11 @@ void cGumoToko::OnWin(u32 count) {
   const int oldTier = EndlessSpeedTier(winCount_);
   const int newTier = EndlessSpeedTier(count);
   winCount_ = count;
-  if (count != 0) new TokoVsWinsDisp(this, project_.get(), static_cast<u16>(std::min<u32>(count, 999)));
+  if (count != 0) {
+    new TokoVsWinsDisp(this, project_.get(), static_cast<u16>(std::min<u32>(count, 999)));
+    gumo::SetRichPresenceValues(&presence_, static_cast<int32_t>(count), gumo::kPresenceUnset, gumo::kPresenceUnset);
+    gumo::UpdateRichPresence(&presence_);
+  }
   if (newTier != oldTier) {
     SetFieldLevel(EndlessFieldLevel(newTier));
     if (newTier > 0) {

@@ -26,6 +26,7 @@
 
 #include "src/game/view/match_root.h"
 #include "src/game/view/stage_bg.h"
+#include "src/system/user/rich_presence.h"
 
 namespace gumo {
 class Sprite;
@@ -100,6 +101,8 @@ class cGumoToko : public P2P::cGumo2P {
   // Called by the opponent loader after every defeated opponent with the new count.
   void OnWin(u32 count);
   TokoDisp* GetChallengeDisplay() const;
+  // The endless mode's status: kind 3 (classic) or 4 (fever) with the wins, sent after each win.
+  const gumo::RichPresenceState& GetPresence() const { return presence_; }
   // The live root of scene 6 or 7, or null.
   static cGumoToko* Get();
 
@@ -117,6 +120,7 @@ class cGumoToko : public P2P::cGumo2P {
   gumo::TaskHandle recordEffect_;
   int keptVoices_ = 0;
   std::array<gumo::SoundBankRecord*, 24> voiceArchives_ = {};
+  gumo::RichPresenceState presence_;
 };
 
 // Registers the factories of scenes 6 and 7.

@@ -29,6 +29,7 @@
 #include "src/game/toko/toko_loader.h"
 #include "src/game/toko/toko_root.h"
 #include "src/game/replay/save_flow.h"
+#include "src/game/view/cut_in.h"
 #include "src/game/view/menu_link.h"
 #include "src/game/view/point_display.h"
 #include "src/game/view/replay_save_dialog.h"
@@ -174,6 +175,30 @@ TEST_F(TokoSceneTest, TheEndlessCountReachesThePointDisplay) {
   ASSERT_NE(point, nullptr) << "the result windows made no point display";
   EXPECT_EQ(point->GetValue(), static_cast<u32>(wins));
   for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// Each win is told as the endless status (kind 3 for the classic rule, the wins its number);
+// when the run's round ends the opponent's cut-in goes with it.
+TEST_F(TokoSceneTest, AnEndlessRunTellsItsWinsAndLeavesNoOpponentBehind) {
+  ASSERT_TRUE(CreateSaveData());
+  CreateFakeInput();
+  cGumoToko* toko = StartEndless(1);
+  EXPECT_EQ(toko->GetPresence().kind, 3);
+  EXPECT_EQ(toko->GetPresence().value1, gumo::kPresenceUnset);
+  const int wins = PlayEndlessRun(toko, 2);
+  ASSERT_GE(wins, 2);
+  EXPECT_EQ(toko->GetPresence().kind, 3);
+  EXPECT_EQ(toko->GetPresence().value1, wins);
+  EXPECT_EQ(toko->GetPresence().value2, gumo::kPresenceUnset);
+  EXPECT_EQ(toko->GetPresence().sent, 1) << "sent once the wins changed";
+  ASSERT_TRUE(RunUntil([&] { return toko->GetState() >= Main::Base::kStateNextRoundSync; }, 2000));
+  P2P::CutIn2P* cut = P2P::GetCutInObject();
+  ASSERT_NE(cut, nullptr);
+  cut->ShowCharacterCutIn(1, 2);
+  ASSERT_NE(cut->GetCharacterCutIn(1), nullptr);
+  toko->EndRound();
+  Step();
+  EXPECT_EQ(cut->GetCharacterCutIn(1), nullptr) << "the removed opponent's cut-in is released";
 }
 
 TEST_F(TokoSceneTest, AnEqualEndlessRunLeavesTheRecordAndTheSaveAlone) {
