@@ -8,6 +8,7 @@
 #include "src/game/match/manager.h"
 #include "src/game/view/effect_dispatch.h"
 #include "src/game/view/match_root.h"
+#include "src/game/view/menu_link.h"
 #include "src/game/view/win_dialogue.h"
 #include "src/system/core/log.h"
 #include "src/system/file/archive.h"
@@ -230,7 +231,8 @@ PointDisplay* ResultWindowManager::GetPointDisplay() const { return point_.As<Po
 PointDisplay* ResultWindowManager::GetSetDisplay() const { return set_.As<PointDisplay>(); }
 
 void ResultWindowManager::Start(bool quiet) {
-  mode_ = quiet ? 0 : GetLeagueResultKind() == 2 ? 7 : 2;
+  // The league's own point display first only in an internet match of the league.
+  mode_ = quiet ? 0 : GetMatchMenuLink().IsInternetMode() && GetLeagueResultKind() == 2 ? 7 : 2;
   BuildSteps(mode_);
   if (NextStep()) done_ = 1;
 }

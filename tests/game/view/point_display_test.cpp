@@ -177,6 +177,8 @@ struct LeagueSteps final : Main::OfflineSteps {
 };
 struct LeagueLink final : MatchMenuLink {
   bool IsActive() const override { return active; }
+  bool IsInternetMode() const override { return internet; }
+  bool internet = true;
   u32 GetMatchModeWord() const override { return mode; }
   u32 GetLeagueStake() const override { return stake; }
   bool active = true;
@@ -215,6 +217,20 @@ class LeagueDisplays : public PointDisplays {
   }
   LeagueLink link;
 };
+
+// The league's result mode needs both: the league result kind 2 and the network manager in
+// internet mode; a league match whose network manager is not in internet mode shows the normal
+// windows.
+TEST_F(LeagueDisplays, TheLeagueModeNeedsAnInternetMatch) {
+  StartLeague();
+  for (const bool internet : {true, false}) {
+    link.internet = internet;
+    ResultWindowManager windows(root);
+    windows.SetLocalStays(true);
+    windows.Start(false);
+    EXPECT_EQ(windows.GetMode(), internet ? 7 : 2) << (internet ? "internet" : "not internet");
+  }
+}
 
 // The league match's end: the result windows take their league mode, whose first point display
 // is the league display; it shows the record, moves on by itself 360 frames after it is shown,
