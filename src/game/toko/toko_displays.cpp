@@ -527,9 +527,20 @@ void TokoDisp::RefreshTexts() {
   gumo::TideWalkLayerHandle bar = Layer("bar_mask");
   if (bar.IsEmpty() || kind_ == kChallengeNone) return;
   if (kind_ == kChallengeTime) {
-    const float target = static_cast<float>(GetValue(26));
-    const float ratio = target > 0 ? static_cast<float>(GetValue(5)) / target : 1.0f;
-    bar.Get()->SetFrame(std::min(ratio, 1.0f) * 100.0f);
+    // The gauge runs up towards the score's share of the target at its own speed and waits
+    // there; it never runs back.
+    const float goal = static_cast<float>(GetValue(26));
+    const float ratio = goal > 0 ? static_cast<float>(GetValue(5)) / goal : 1.0f;
+    const float target = ratio * 100.0f;
+    const float frame = bar.Get()->GetFrame();
+    if (frame >= target) {
+      bar.Get()->SetFrame(target);
+      bar.SetPaused(true);
+    } else if (ratio < 1.0f) {
+      bar.SetPaused(!(target - frame > 1.0f));
+    } else {
+      bar.Get()->SetFrame(100.0f);
+    }
   } else {
     Player::GumoPlayerBase* p = LocalPlayer();
     const float limit = p != nullptr ? static_cast<float>(p->GetRuleBlock().challengeTimeLimit) : 60.0f;
@@ -614,6 +625,11 @@ void TokoDisp::Countdown() {
 bool TokoDisp::IsLayerShowing(const char* layer, const char* anim) const {
   const gumo::TideWalkLayerHandle l = Layer(layer);
   return !l.IsEmpty() && l.GetCurrentAnimationId() == l.GetAnimationId(anim);
+}
+
+float TokoDisp::GetGaugeFrame() const {
+  const gumo::TideWalkLayerHandle bar = Layer("bar_mask");
+  return bar.IsEmpty() || bar.Get() == nullptr ? -1.0f : bar.Get()->GetFrame();
 }
 
 u32 TimeChallengeWarningScore(u32 target) {

@@ -132,6 +132,8 @@ class TokoDisp : public gumo::TaskBase {
   // The animation a layer of the display's scene shows now is `anim` (tests).
   bool IsLayerShowing(const char* layer, const char* anim) const;
   ChallengeRankingResultTask* GetRankingResult() const { return ranking_; }
+  // The frame the gauge ("bar_mask") stands at (0-100; -1 without it).
+  float GetGaugeFrame() const;
 
  private:
   struct Row {

@@ -884,6 +884,29 @@ TEST_F(TokoSceneTest, ARunLoadsTheSecondMusicAndTheInternetSounds) {
   gumo::SetAudioDeviceLister(nullptr);
 }
 
+// The time challenge's gauge runs up to the score's share of the target at one frame a frame
+// and waits there: half the target fills it to 50 over some fifty frames, not at once.
+TEST_F(TokoSceneTest, TheTimeChallengeGaugeRunsUpToTheScore) {
+  ASSERT_TRUE(CreateSaveData());
+  CreateFakeInput();
+  cGumoToko* toko = StartChallenge(kChallengeTime, 120, 20000);
+  ASSERT_TRUE(RunUntil([&] { return toko->GetChallengeDisplay() != nullptr && toko->GetState() == Main::Base::kStatePlay; }, 3000));
+  TokoDisp* disp = toko->GetChallengeDisplay();
+  Player::GumoPlayerBase* p = PlayerAt(0);
+  ASSERT_NE(p, nullptr);
+  Step();
+  const float start = disp->GetGaugeFrame();
+  ASSERT_GE(start, 0.0f);
+  ASSERT_LT(start, 5.0f);
+  p->GetScore()->SetScore(10000);
+  Step();
+  EXPECT_LT(disp->GetGaugeFrame(), 10.0f) << "the gauge does not jump";
+  ASSERT_TRUE(RunUntil([&] { return disp->GetGaugeFrame() >= 49.0f; }, 120)) << disp->GetGaugeFrame();
+  for (int f = 0; f < 30; ++f) Step();
+  const float score = static_cast<float>(disp->GetValue(5));
+  EXPECT_NEAR(disp->GetGaugeFrame(), score / 20000.0f * 100.0f, 1.0f) << "it waits at the score's share";
+}
+
 TEST(TokoFlashMachine, EndlessFlashAndChallengeMilestones) {
   TokoFlash f;
   f.request = true;
