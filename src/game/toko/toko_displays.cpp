@@ -398,9 +398,30 @@ std::int32_t TokoDisp::GetValue(std::int32_t value) const {
   auto left = [&]() -> long {
     return limit > e / 60 ? static_cast<long>(limit) * 60 - e : static_cast<long>(endFrame_) - e;
   };
+  // Minutes, seconds or hundredths (part 0-2) of what is left of `seconds` from the clock, 0
+  // once the clock has passed it.
+  auto before = [e](long seconds, int part) -> long {
+    if (!(seconds > static_cast<long>(e / 60))) return 0;
+    const long frames = seconds * 60 - e;
+    return part == 0 ? frames / 3600 : part == 1 ? frames / 60 % 60 : frames % 60 * 100 / 60;
+  };
+  const long level = f != nullptr ? f->GetLevel() : 0;
   switch (value) {
     case 0:
-    case 6: v = f != nullptr ? f->GetLevel() : 0; break;
+    case 6: v = level; break;
+    case 7: {
+      const long goal = rules != nullptr ? rules->challengeSpeedLevel : 0;
+      v = goal > level ? goal - level : 0;
+      break;
+    }
+    case 16:
+    case 17:
+    case 18: v = before(rules != nullptr ? rules->challengeTimes[1] : 0, value - 16); break;
+    case 27:
+    case 31: v = rules != nullptr ? rules->challengeTimeValue : 0; break;
+    case 28:
+    case 29:
+    case 30: v = before(rules != nullptr ? static_cast<long>(rules->challengeTimeValue) : 0, value - 28); break;
     case 1: v = s != nullptr ? s->GetTotalErased() : 0; break;
     case 2: v = f != nullptr ? f->GetAllClearCount() : 0; break;
     case 4: v = f != nullptr ? f->GetMaxChain() : 0; break;

@@ -907,6 +907,40 @@ TEST_F(TokoSceneTest, TheTimeChallengeGaugeRunsUpToTheScore) {
   EXPECT_NEAR(disp->GetGaugeFrame(), score / 20000.0f * 100.0f, 1.0f) << "it waits at the score's share";
 }
 
+// The display's values of the rule block's other challenge fields (no layout shows them): the
+// levels to go to the level target, what is left of the second and third times, the third time
+// raw, each clamped to its maximum.
+TEST_F(TokoSceneTest, TheDisplayReadsTheRuleBlocksOtherChallengeValues) {
+  ASSERT_TRUE(CreateSaveData());
+  CreateFakeInput();
+  cGumoToko* toko = StartChallenge(kChallengeScore, 120, 5000);
+  ASSERT_TRUE(RunUntil([&] { return toko->GetChallengeDisplay() != nullptr && toko->GetState() == Main::Base::kStatePlay; }, 3000));
+  TokoDisp* disp = toko->GetChallengeDisplay();
+  Player::GumoPlayerBase* p = PlayerAt(0);
+  ASSERT_NE(p, nullptr);
+  Step();
+  ASSERT_GT(p->GetFrame(), 0u);
+  ASSERT_LT(p->GetFrame(), 2000u) << "early in the first minute";
+  RuleBlock rules = p->GetRuleBlock();
+  rules.challengeSpeedLevel = 30;
+  rules.challengeTimes[1] = 3000;  // 50 minutes: 49 whole minutes left in the first minute
+  rules.challengeTimeValue = 1234;  // 20 minutes 34 seconds
+  p->SetRuleBlock(rules);
+  p->GetField()->SetLevel(12);
+  struct Case {
+    int value;
+    int expected;
+  };
+  const Case cases[] = {{3, 0},   {6, 12},  {7, 18},   {16, 49}, {27, 999}, {28, 20},
+                        {31, 99}, {32, 0}};
+  for (const Case& c : cases) EXPECT_EQ(disp->GetValue(c.value), c.expected) << "value " << c.value;
+  rules.challengeSpeedLevel = 5;  // below the level: nothing to go
+  rules.challengeTimes[1] = 0;    // passed: nothing left
+  rules.challengeTimeValue = 0;
+  p->SetRuleBlock(rules);
+  for (int value : {7, 16, 17, 18, 27, 28, 29, 30, 31}) EXPECT_EQ(disp->GetValue(value), 0) << "value " << value;
+}
+
 TEST(TokoFlashMachine, EndlessFlashAndChallengeMilestones) {
   TokoFlash f;
   f.request = true;
