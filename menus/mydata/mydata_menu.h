@@ -2,9 +2,10 @@
 //
 // Screens of this library, made by the sequencer's factory table (RegisterMydataScreens):
 //   4 the my-data top menu (mydata_menu.cpp)
+//   5 the player profile (profile_menu.cpp)
+//   6 the records (records_menu.cpp)
 //   8 the viewing menu (viewing_menu.cpp) with its replay, staff-roll and music pages
-// The player profile (5), records (6) and options (7) keep the sequencer's placeholder until their
-// own screens register.
+// The options menu (7) is the options library's (RegisterOptionsScreen).
 //
 // Rules of what the top menu shares:
 // - While the my-data screens run, a saved-replay store exists (replay_store.h): the top menu
