@@ -486,11 +486,11 @@ void OptionTab::StepValue(int dir) {
         menu_->dirty = true;
         return;
     }
-    // Run-time text rows (adapter, resolution, audio device) step their setting; their value has
-    // no meaning.
-    const bool textual = rows_[row].textual;
-    const bool changed = textual ? true : StepRow(rows_[row], dir, menu_->step);
-    if (textual) menu_->step.wrapAllowed = false;
+    // The audio device row steps its device only; every other row steps its value, and the step
+    // sound follows the value (a held step that stops at the end is silent).
+    const bool keeps = KeepsRowValue(row);
+    const bool changed = keeps ? true : StepRow(rows_[row], dir, menu_->step);
+    if (keeps) menu_->step.wrapAllowed = false;
     menu_->dirty = true;
     if (ApplyStep(row, dir > 0, changed) && changed) PlaySe(kSeCursor);
 }
@@ -825,12 +825,18 @@ void GraphicsTab::EveryFrame() {
 // The full-screen size only changes in full-screen mode.
 bool GraphicsTab::IsStepAllowed(uint32_t row) const { return row != 1 || ResolutionSteps(); }
 
-bool GraphicsTab::ApplyStep(uint32_t row, bool up, bool changed) {
+// Every step moves the setting, also one that the row's range held at its end: a held right
+// on the adapter or resolution row steps until the row's value (21..23) has reached 23, once more
+// there, and then stops; a held right on vertical sync toggles it once more at the end.
+bool GraphicsTab::ApplyStep(uint32_t row, bool up, bool) {
     const int32_t v = rows_[row].value;
     if (row == 0) CycleDisplayOutput(graphics_, up);
     if (row == 1) CycleFullScreenMode(graphics_, up);
-    if (row == 2 && changed) graphics_.VSync = v == 0 ? 1 : 0;
-    if (row == 3 && changed) {
+    if (row == 2) {
+        graphics_.VSync = graphics_.VSync ? 0 : 1;
+        rows_[2].value = graphics_.VSync ? 0 : 1;
+    }
+    if (row == 3) {
         graphics_.FullScreen = v != 21;
         graphics_.Borderless = v == 23;
     }

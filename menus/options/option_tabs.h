@@ -135,6 +135,8 @@ protected:
     virtual bool ApplyStep(uint32_t, bool /*up*/, bool /*changed*/) { return true; }
     // The row steps (the graphics tab's resolution row only in full-screen mode).
     virtual bool IsStepAllowed(uint32_t) const { return true; }
+    // The row's value never moves: a step only changes its setting (the audio device row).
+    virtual bool KeepsRowValue(uint32_t) const { return false; }
     // A decide on a value row (the keyboard tab's cells).
     virtual void OnDecideRow(int32_t) {}
     // Own work of the rows' frame; true: the frame's input is used up.
@@ -320,6 +322,7 @@ protected:
     bool ConfirmChanges() override;
     bool WriteDefaults() override;
     bool ApplyStep(uint32_t row, bool up, bool changed) override;
+    bool KeepsRowValue(uint32_t row) const override { return row == 0; }
     void AttachTextPanels() override;
     void OnOpened() override;
     void OnRowClicked(uint32_t row, float x) override;

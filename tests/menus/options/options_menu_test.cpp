@@ -483,6 +483,55 @@ TEST_F(OptionsInFrameLoop, AMovedWindowResetsTheEditedScreenModeAndOutput) {
     EXPECT_EQ(menu->WorkingGraphics().VSync, 0);
 }
 
+// A held right on the graphics rows: each repeat steps the setting while the row's value (21..23
+// for the adapter) climbs, once more when it stops at 23, and then nothing until released. From
+// 21 that is three adapters: A -> B -> C -> D of five. Vertical sync from on: off at the first
+// step, on again at the step that stops at the end of its 0..1 range, then it stays.
+TEST_F(OptionsInFrameLoop, HeldStepsMoveTheSettingOnceMoreAtTheEndOfTheRowsRange) {
+    SetOutputListForTesting({OutputEntry{"gpu", "A", "gpu A", {0, 0, 1920, 1080}, {{1920, 1080, 60, 1, 0}}},
+                             OutputEntry{"gpu", "B", "gpu B", {0, 0, 1920, 1080}, {{1920, 1080, 60, 1, 0}}},
+                             OutputEntry{"gpu", "C", "gpu C", {0, 0, 1920, 1080}, {{1920, 1080, 60, 1, 0}}},
+                             OutputEntry{"gpu", "D", "gpu D", {0, 0, 1920, 1080}, {{1920, 1080, 60, 1, 0}}},
+                             OutputEntry{"gpu", "E", "gpu E", {0, 0, 1920, 1080}, {{1920, 1080, 60, 1, 0}}}});
+    Store(true);
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabGraphics);
+    Tap(kButtonA);
+    auto hold = [&](uint32_t button, int repeats) {
+        input_.Press(button);
+        Run(1);
+        for (int i = 0; i < repeats; ++i) {
+            input_.Repeat(button);
+            Run(1);
+        }
+        input_.Release(button);
+        Run(2);
+    };
+    hold(kButtonRight, 10);
+    EXPECT_EQ(menu->WorkingGraphics().Description, "gpu D");
+    EXPECT_EQ(menu->Rows()[0].value, 23);
+    // Released: a fresh press may wrap the row's value again, and the adapter steps with it.
+    hold(kButtonRight, 0);
+    EXPECT_EQ(menu->WorkingGraphics().Description, "gpu E");
+    EXPECT_EQ(menu->Rows()[0].value, 21);
+    Tap(kButtonDown);
+    Tap(kButtonDown);
+    ASSERT_EQ(menu->WorkingGraphics().VSync, 1);
+    input_.Press(kButtonRight);
+    Run(1);
+    EXPECT_EQ(menu->WorkingGraphics().VSync, 0);
+    for (int i = 0; i < 10; ++i) {
+        input_.Repeat(kButtonRight);
+        Run(1);
+    }
+    input_.Release(kButtonRight);
+    Run(2);
+    EXPECT_EQ(menu->WorkingGraphics().VSync, 1);
+    EXPECT_EQ(menu->Rows()[2].value, 0);
+    EXPECT_TRUE(menu->IsDirty());
+}
+
 // Keyboard keys: the custom layout, a key captured into a cell takes it from the cell that had
 // it; emptying Left greys OK out and the cursor cannot reach it; the saved keys reach config.ini.
 TEST_F(OptionsMenuTest, KeyCaptureAssignsAndDeduplicates) {
