@@ -630,11 +630,18 @@ std::string BasicSettingsTab::ValueText(uint32_t row) const {
     return TextManagerOption::Word(v == 0 ? kWordOn : kWordOff);
 }
 
-bool BasicSettingsTab::ApplyStep(uint32_t row, bool, bool changed) {
-    // Vibration turned on: the pad vibrates once.
-    if (changed && row == 0 && rows_[0].value == 0)
+BasicSettingsTab::BasicSettingsTab(OptionsMenu* menu) : OptionTab(menu, kTabBasic) {
+    vibrationSeen_ = (ReadOptionWord(kOptionWord) >> kToggleBit0) & 1;
+}
+
+// While the tab is shown and no popup covers it.
+void BasicSettingsTab::EveryFrame() {
+    if (menu_->PopupKind() != kPopupNone || rows_.empty()) return;
+    const bool on = rows_[0].value == 0;
+    if (on == vibrationSeen_) return;
+    vibrationSeen_ = on;
+    if (on)
         if (Input::InputPf* in = GetInputPf()) in->Vibrate(0, 8);
-    return true;
 }
 
 bool BasicSettingsTab::Commit() {

@@ -174,19 +174,22 @@ private:
     bool leaveAfterNextPopup_ = false;
 };
 
+// The vibration row previews itself: whenever the row's value turns to on (a step, a reset, the
+// stored value coming back as the rows are left) the main player's pad vibrates for 8 frames.
 class BasicSettingsTab final : public OptionTab {
 public:
-    explicit BasicSettingsTab(OptionsMenu* menu) : OptionTab(menu, kTabBasic) {}
+    explicit BasicSettingsTab(OptionsMenu* menu);
     std::string ValueText(uint32_t row) const override;
+    void EveryFrame() override;
 
 protected:
     void LoadValues() override;
     bool ConfirmChanges() override;
     bool WriteDefaults() override;
-    bool ApplyStep(uint32_t row, bool up, bool changed) override;
 
 private:
     bool Commit();
+    bool vibrationSeen_ = false;  // the vibration row's on/off as last seen
 };
 
 // The pad layout tab shows its preset on a pad diagram that replaces the side art. Fade states:

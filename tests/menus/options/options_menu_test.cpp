@@ -233,6 +233,53 @@ TEST_F(OptionsMenuTest, BasicSettingsAreWrittenToTheGameBlock) {
     EXPECT_NE(ConfigText().find("JPAudio=\"1\""), std::string::npos) << ConfigText();
 }
 
+// The vibration row previews itself on the main player's pad: each time the row comes to on, and
+// only then. A save with vibration on opens without a buzz; off then on buzzes once, again the
+// second time; leaving the rows with "off" unsaved brings the stored "on" back, which buzzes too.
+TEST_F(OptionsMenuTest, TheVibrationRowBuzzesThePadEachTimeItTurnsOn) {
+    MakeSave();
+    keys_->connected[0] = true;
+    int buzzes = 0;
+    uint16_t last = 0;
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Run(1);
+            if (keys_->motors[0][1] != 0 && last == 0) ++buzzes;
+            last = keys_->motors[0][1];
+        }
+    };
+    auto tap = [&](uint32_t button) {
+        input_.Press(button);
+        frames(1);
+        input_.Release(button);
+        frames(12);
+    };
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    frames(10);
+    EXPECT_EQ(buzzes, 0);
+    tap(kButtonA);
+    tap(kButtonRight);
+    EXPECT_EQ(menu->ValueText(0), "オフ");
+    EXPECT_EQ(buzzes, 0);
+    tap(kButtonRight);
+    EXPECT_EQ(menu->ValueText(0), "オン");
+    EXPECT_EQ(buzzes, 1);
+    tap(kButtonLeft);
+    tap(kButtonLeft);
+    EXPECT_EQ(buzzes, 2);
+    tap(kButtonRight);
+    EXPECT_EQ(buzzes, 2);
+    tap(kButtonB);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupDiscardChanges));
+    tap(kButtonRight);
+    tap(kButtonA);  // yes: the rows go and the stored "on" comes back
+    frames(20);
+    EXPECT_TRUE(menu->IsTabBarFocused());
+    EXPECT_EQ(menu->ValueText(0), "オン");
+    EXPECT_EQ(buzzes, 3);
+}
+
 // A write that fails shows SaveFailed, keeps the rows and the edits, and leaves what was saved
 // before as it was.
 TEST_F(OptionsMenuTest, AFailedWriteIsShownAndLosesNothing) {
