@@ -1107,6 +1107,9 @@ void AudioTab::LoadValues() {
 
 void AudioTab::OnOpened() { LoadVoiceBank(0, FavouriteCharacter(), false); }
 
+// The voice preview belongs to this tab: another tab silences it and frees its bank.
+void AudioTab::OnHidden() { StopVoicesAndUnloadVoiceBanks(); }
+
 std::string AudioTab::ValueText(uint32_t row) const {
     if (row >= rows_.size()) return "";
     if (row == 0) return EncodeUtf8(TextManagerOption::AudioDeviceName(audio_.Description));

@@ -328,6 +328,7 @@ protected:
     bool KeepsRowValue(uint32_t row) const override { return row == 0; }
     void AttachTextPanels() override;
     void OnOpened() override;
+    void OnHidden() override;
     void OnRowClicked(uint32_t row, float x) override;
 
 private:

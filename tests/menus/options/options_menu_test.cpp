@@ -32,6 +32,8 @@
 #include "src/system/save/ext_save.h"
 #include "src/system/save/save_file.h"
 #include "src/system/save/save_io.h"
+#include "src/system/sound/audio_manager.h"
+#include "src/platform/audio/engine.h"
 #include "tests/menus/frame/menu_fixture.h"
 #include "tests/menus/frame/menu_golden.h"
 
@@ -677,6 +679,37 @@ TEST_F(OptionsMenuTest, AudioDeviceStepsThroughTheDeviceList) {
     Run(40);
     EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupSaved));
     EXPECT_NE(ConfigText().find("<Description>No Audio</Description>"), std::string::npos) << ConfigText();
+}
+
+// The audio tab's voice preview is its own: once another tab is shown its voice bank is gone,
+// so the favourite character's line no longer plays.
+class OptionsWithSoundTest : public OptionsMenuTest {
+protected:
+    void SetUp() override {
+        OptionsMenuTest::SetUp();
+        SetAudioEngineFactory([](int) { return audio::Engine::CreateWithoutDevice(48000); });
+        SetAudioDeviceLister([] { return std::vector<audio::OutputDeviceInfo>{}; });
+        CreateAudioManager();
+    }
+    void TearDown() override {
+        OptionsMenuTest::TearDown();
+        DestroyAudioManager();
+        SetAudioEngineFactory(nullptr);
+        SetAudioDeviceLister(nullptr);
+    }
+};
+
+TEST_F(OptionsWithSoundTest, LeavingTheAudioTabFreesItsVoiceBank) {
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabAudio);
+    PlayCharacterVoice(0, 0, 22, false);
+    EXPECT_TRUE(IsVoicePlaying(0)) << "the tab loads the voice it previews";
+    StopVoiceChannel(0, false);
+    Tap(kButtonRight);
+    ASSERT_EQ(menu->CurrentTab(), 0u);
+    PlayCharacterVoice(0, 0, 22, false);
+    EXPECT_FALSE(IsVoicePlaying(0));
 }
 
 // Button X asks first, then writes the tab's defaults (the mouse values back to the middle).
