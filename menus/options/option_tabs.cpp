@@ -34,13 +34,14 @@ constexpr int kAudioCategory[4] = {-1, 2, 0, 1};
 constexpr int kVoiceLine = 22;
 
 // Cursor link tables: a vertical list of n rows plus OK, and the keyboard grid (mode row, 7 x 3
-// cells, OK).
+// cells, OK). Up from the first entry goes one past the table, which the tab reads as leaving the
+// rows (OnCursorMoved).
 template <int N>
 struct ListLinks {
     MenuCursorLink rows[N + 1];
     constexpr ListLinks() : rows{} {
         for (int i = 0; i <= N; ++i) {
-            rows[i] = {"dummy", static_cast<int16_t>(i - 1), static_cast<int16_t>(i < N ? i + 1 : -1), -1, -1,
+            rows[i] = {"dummy", static_cast<int16_t>(i > 0 ? i - 1 : N + 1), static_cast<int16_t>(i < N ? i + 1 : -1), -1, -1,
                        static_cast<uint8_t>(i > 0), static_cast<uint8_t>(i < N), 0, 0, 0};
         }
     }
@@ -57,7 +58,7 @@ constexpr MenuCursorLinkTable kList1Table{kList1.rows, 2};
 struct GridLinks {
     MenuCursorLink rows[23];
     constexpr GridLinks() : rows{} {
-        rows[0] = {"dummy", -1, 1, -1, -1, 0, 1, 0, 0, 0};
+        rows[0] = {"dummy", 23, 1, -1, -1, 0, 1, 0, 0, 0};
         for (int cell = 1; cell <= 21; ++cell) {
             const int r = (cell - 1) / 3, c = (cell - 1) % 3;
             const int16_t up = static_cast<int16_t>(r == 0 ? 0 : cell - 3);
@@ -466,10 +467,6 @@ void OptionTab::Saved(bool written) {
 
 void OptionTab::Update() {
     CommonInput& in = menu_->Input();
-    if (menu_->GetCursor() == 0 && in.IsTriggered(0, kButtonUp)) {
-        menu_->AskLeaveRows(kSeCursor);
-        return;
-    }
     if (UpdateRows()) return;
     const int dir = StepDirection(in.IsHeld(0, kButtonRight), in.IsHeld(0, kButtonLeft),
                                   in.IsRepeated(0, kButtonRight), in.IsRepeated(0, kButtonLeft), menu_->step);
@@ -550,7 +547,14 @@ void OptionTab::OnAction(uint32_t action) {
     }
 }
 
-bool OptionTab::OnCursorMoved(int32_t) {
+bool OptionTab::OnCursorMoved(int32_t cursor) {
+    // Up from the first row: back to the tab bar, or DiscardChanges first with the cursor on the
+    // first row again.
+    if (cursor >= CursorTable()->count) {
+        if (menu_->dirty) menu_->InitCursor(0);
+        menu_->AskLeaveRows(kSeCursor);
+        return true;
+    }
     menu_->step.hitEnd = false;
     menu_->step.wrapAllowed = true;
     PlaySe(kSeCursor);

@@ -193,9 +193,25 @@ TEST_F(OptionsMenuTest, TabsWrapBothWaysAndDownEntersTheRows) {
     Tap(kButtonDown);
     EXPECT_FALSE(menu->IsTabBarFocused());
     EXPECT_EQ(menu->GetCursor(), 0);
-    // Up from the first row without changes goes back to the tab bar.
+    // Up from the second row comes to the first; up from the first row without changes goes back
+    // to the tab bar.
+    Tap(kButtonDown);
+    EXPECT_EQ(menu->GetCursor(), 1);
+    Tap(kButtonUp);
+    EXPECT_FALSE(menu->IsTabBarFocused());
+    EXPECT_EQ(menu->GetCursor(), 0);
     Tap(kButtonUp);
     EXPECT_TRUE(menu->IsTabBarFocused());
+    // With a change, up from the first row asks first; "no" keeps the rows, the cursor on the first.
+    Tap(kButtonDown);
+    Tap(kButtonRight);
+    Tap(kButtonUp);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupDiscardChanges));
+    Tap(kButtonA);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNone));
+    EXPECT_FALSE(menu->IsTabBarFocused());
+    EXPECT_EQ(menu->GetCursor(), 0);
+    EXPECT_TRUE(menu->IsDirty());
 }
 
 // Basic settings: vibration off and Japanese voices, OK: Saving, Saved, and the "GAME" block on
