@@ -533,14 +533,12 @@ void ViewingPopup::Open(uint32_t kind) {
     };
     switch (kind) {
         case kPopupReplayMenu:
+            // A favourite's delete button stays in sight but neither keys nor pointer reach it.
             menu_->InitCursor(1);
+            show(0, kMotionInOff);
             show(1, kMotionInOn);
             show(2, kMotionInOff);
-            if (menu_->GetReplayPage()->IsSelectedFavourite()) {
-                menu_->SetCursorTable(&kFavouriteLinkTable);
-            } else {
-                show(0, kMotionInOff);
-            }
+            if (menu_->GetReplayPage()->IsSelectedFavourite()) menu_->SetCursorTable(&kFavouriteLinkTable);
             break;
         case kPopupConfirmDelete:
         case kPopupConfirmDeleteAll:

@@ -211,6 +211,8 @@ public:
     bool OnMotionEnd(const char* layer, uint32_t id) override;
     void Close();
     uint32_t Kind() const { return kind_; }
+    // Button b (0-5) of the popups (tests read it).
+    const TideWalkLayerHandle& Button(size_t b) const { return buttons_[b]; }
 
 private:
     void LayoutButtons();

@@ -170,6 +170,28 @@ TEST_F(ViewingMenuTest, FavouriteIsWrittenWhenTheRowsAreLeft) {
     EXPECT_EQ(FileBytes()[kHeaders + slot * 368ull + 12] & 2, 2);
 }
 
+// A favourite's replay menu shows all three buttons, but neither right nor left ever lands on
+// "Delete" (button 0): from "Watch" (1) right goes to "Close" (2) and on to "Watch" again.
+TEST_F(ViewingMenuTest, AFavouritesDeleteButtonIsShownButNeverReached) {
+    Save(true, 0, 2020);
+    Gumo::GetGameSaveOptions()[0] |= 1u << 18;  // the first favourite's notice has been seen
+    ASSERT_TRUE(EnterViewing());
+    PressIdle(kButtonDown);
+    PressIdle(kButtonX);
+    ASSERT_TRUE(Menu()->GetReplayPage()->IsSelectedFavourite());
+    ASSERT_TRUE(OpenReplayMenu());
+    for (size_t b = 0; b < 3; ++b) EXPECT_TRUE(Menu()->GetPopup()->Button(b).IsVisible()) << b;
+    EXPECT_EQ(Menu()->GetCursor(), 1);
+    for (int32_t expected : {2, 1, 2}) {
+        Press(kButtonRight);
+        ASSERT_TRUE(StepUntil([] { return Menu()->IsIdle(); }));
+        EXPECT_EQ(Menu()->GetCursor(), expected);
+    }
+    Press(kButtonLeft);
+    ASSERT_TRUE(StepUntil([] { return Menu()->IsIdle(); }));
+    EXPECT_EQ(Menu()->GetCursor(), 1);
+}
+
 // Decide, "Delete", "Yes": the replay leaves the list and the file; the cursor stays on its
 // position (the next replay); the other replays stay as they were.
 TEST_F(ViewingMenuTest, DeletesOneReplayThroughThePopups) {
