@@ -382,12 +382,26 @@ void ViewingMenu::UpdateNoteEffect() {
 }
 
 void ViewingMenu::UpdatePageArrows() {
-    // A pressed arrow goes back to its loop once the press has ended.
-    for (const char* layer : {kArrowRight, kArrowLeft}) {
-        TideWalkLayerHandle l = Layer(layer);
-        if (!l || !l.IsAnimationEnded()) continue;
-        const char* current = FindLayer(GetScenePlayer(), layer)->GetCurrentAnimationName();
-        if (current != nullptr && std::strncmp(current, "press", 5) == 0) Play(layer, "loop");
+    // A step the rows hold on (the music player's) keeps its arrow pressed: from frame 5 on the
+    // press waits there while its direction is held. Both held, the page tabs focused or a held
+    // step stopped at an end count as not held.
+    CommonInput& in = Input();
+    const bool rightHeld = in.IsHeld(0, kButtonRight), leftHeld = in.IsHeld(0, kButtonLeft);
+    const bool counts = !tabBarFocus && !(rightHeld && leftHeld) && !stepEndReached_;
+    const char* const layers[2] = {kArrowRight, kArrowLeft};
+    const char* const presses[2] = {"press_r", "press_l"};
+    const bool held[2] = {counts && rightHeld, counts && leftHeld};
+    for (int i = 0; i < 2; ++i) {
+        TideWalkLayerHandle l = Layer(layers[i]);
+        if (!l || !scene_helpers::IsOneOf(l, {presses[i]})) continue;
+        TideWalk::Layer* arrow = l.Get();
+        if (held[i] && arrow->GetFrame() >= 5) {
+            arrow->SetFrame(5);
+        } else if (l.IsAnimationEnded()) {
+            // Back to the loop in step with the other arrow.
+            Play(layers[i], "loop");
+            if (TideWalkLayerHandle other = Layer(layers[1 - i])) arrow->SetFrame(other.Get()->GetFrame());
+        }
     }
 }
 

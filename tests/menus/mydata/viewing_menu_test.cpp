@@ -373,6 +373,33 @@ TEST_F(ViewingMenuTest, MusicPlayerStepsAndWraps) {
     EXPECT_TRUE(Menu()->tabBarFocus);
 }
 
+// A held step on the music player keeps the right arrow pressed (its press waits at frame 5);
+// released, the press plays out and the arrow loops in step with the left one.
+TEST_F(ViewingMenuTest, AHeldStepKeepsItsArrowPressedAndTheArrowsLoopInStep) {
+    SetViewingPage(kPageMusic);
+    ASSERT_TRUE(EnterViewing());
+    PressIdle(kButtonLeft);
+    ASSERT_EQ(GetViewingPage(), static_cast<uint32_t>(kPageMusic));
+    PressIdle(kButtonDown);
+    ASSERT_FALSE(Menu()->tabBarFocus);
+    auto arrow = [](const char* name) { return Menu()->Layer(name).Get(); };
+    in.Press(kButtonRight);
+    Step();
+    for (int i = 0; i < 20; ++i) {
+        if (i % 6 == 0) in.Repeat(kButtonRight);
+        Step();
+    }
+    ASSERT_FALSE(Menu()->IsStepEndReached());
+    EXPECT_STREQ(arrow("setting_arrow_right")->GetCurrentAnimationName(), "press_r");
+    EXPECT_GE(arrow("setting_arrow_right")->GetFrame(), 5.0f);
+    EXPECT_LT(arrow("setting_arrow_right")->GetFrame(), 7.0f);
+    in.Release(kButtonRight);
+    Steps(20);
+    EXPECT_STREQ(arrow("setting_arrow_right")->GetCurrentAnimationName(), "loop");
+    EXPECT_STREQ(arrow("setting_arrow_left")->GetCurrentAnimationName(), "loop");
+    EXPECT_FLOAT_EQ(arrow("setting_arrow_right")->GetFrame(), arrow("setting_arrow_left")->GetFrame());
+}
+
 // Decide on the staff-roll row fades to black and starts the staff roll under the menu; once it
 // has ended the menus start again and the viewing menu is back on page 2 with the row selected.
 TEST_F(ViewingMenuTest, StaffRollPageStartsTheStaffRollAndComesBack) {
