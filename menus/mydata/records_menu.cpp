@@ -794,7 +794,12 @@ void RecordsMenu::DoAction(uint32_t action, bool fromButton) {
         }
         tabBarFocus_ = false;
         current_->EnterRows();
-        PlaySe(fromButton ? records_menu::kSeDecide : records_menu::kSeCursor);
+        // The decide button or down makes its sound; the pointer's callers make their own.
+        if (fromButton) {
+            PlaySe(records_menu::kSeDecide);
+        } else if (Input().IsTriggered(0, kButtonDown)) {
+            PlaySe(records_menu::kSeCursor);
+        }
     } else if (action == kActionCancel) {
         if (tabBarFocus_) {
             current_->OnAction(1);
@@ -803,7 +808,11 @@ void RecordsMenu::DoAction(uint32_t action, bool fromButton) {
             tabBarFocus_ = true;
             current_->LeaveRows();
         }
-        PlaySe(fromButton ? records_menu::kSeBack : records_menu::kSeCursor);
+        if (fromButton) {
+            PlaySe(records_menu::kSeBack);
+        } else if (Input().IsTriggered(0, kButtonUp)) {
+            PlaySe(records_menu::kSeCursor);
+        }
     }
 }
 

@@ -9,7 +9,9 @@
 
 #include "menus/mydata/records_menu.h"
 #include "src/game/match/game_setting.h"
+#include "src/platform/audio/engine.h"
 #include "src/system/file/localize.h"
+#include "src/system/sound/audio_manager.h"
 #include "src/system/text/system_text.h"
 #include "src/system/user/trophy.h"
 #include "tests/menus/mydata/mydata_fixture.h"
@@ -71,6 +73,50 @@ TEST_F(RecordsMenuTest, PagesWrapAndTheMenuOpensOnTheRecordsPage) {
     ASSERT_TRUE(BackInto(kScreenMydataMenu));
     ASSERT_TRUE(DecideInto(kScreenMydataRecords));
     EXPECT_EQ(Menu()->Page(), 0u);
+}
+
+// The menu's sounds heard: an engine without a device under the sound manager.
+class RecordsMenuSoundTest : public RecordsMenuTest {
+protected:
+    void SetUp() override {
+        SetAudioEngineFactory([](int) { return audio::Engine::CreateWithoutDevice(48000); });
+        SetAudioDeviceLister([] { return std::vector<audio::OutputDeviceInfo>{}; });
+        CreateAudioManager();
+        RecordsMenuTest::SetUp();
+    }
+    void TearDown() override {
+        RecordsMenuTest::TearDown();
+        DestroyAudioManager();
+        SetAudioEngineFactory(nullptr);
+        SetAudioDeviceLister(nullptr);
+    }
+    // The effects of one frame: how many of them are sound id.
+    int SoundsOfOneFrame(int32_t id) {
+        StopAllSeImmediately();
+        Step();
+        return Heard(id);
+    }
+    static int Heard(int32_t id) {
+        int n = 0;
+        for (int c = 0; c < kSeChannels; ++c)
+            if (GetChannelSoundId(1, c) == id && IsSePlaying(GetChannelHandle(1, c))) ++n;
+        return n;
+    }
+};
+
+// The footer's back icon clicked while the page has the focus: the focus goes back to the page
+// tabs with the back sound alone (no cursor sound beside it).
+TEST_F(RecordsMenuSoundTest, TheFootersBackIconSoundsBackOnly) {
+    ASSERT_TRUE(EnterRecords());
+    PressIdle(kButtonDown);
+    ASSERT_FALSE(Menu()->TabBarFocus());
+    in.mouse = true;
+    in.pointerX = 0.75f * 1920, in.pointerY = 0.91f * 1080;
+    Step();
+    in.mouseClick = true;
+    EXPECT_EQ(SoundsOfOneFrame(2004), 0);
+    EXPECT_EQ(Heard(2002), 1);
+    EXPECT_TRUE(Menu()->TabBarFocus());
 }
 
 TEST_F(RecordsMenuTest, LeagueAndFreeRoomFigures) {
