@@ -1240,7 +1240,12 @@ void ProfileMenu::DoAction(uint32_t action, bool fromButton) {
             tabBarFocus = true;
             leaveRowsRequest_ = false;
             CurrentTab()->LeaveRows();
-            PlaySe(fromButton ? profile_menu::kSeBack : profile_menu::kSeCursor);
+            // Back or up makes its sound; the pointer's callers make their own.
+            if (fromButton) {
+                PlaySe(profile_menu::kSeBack);
+            } else if (Input().IsTriggered(0, kButtonUp)) {
+                PlaySe(profile_menu::kSeCursor);
+            }
         }
     }
 }

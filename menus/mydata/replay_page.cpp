@@ -1050,6 +1050,7 @@ void ReplayPage::UpdatePointer() {
     if (hit->id < 5 && in.IsMouseInUse()) {
         if (menu_->tabBarFocus) {
             menu_->DoAction(0, false);
+            if (!menu_->tabBarFocus) PlaySe(kSeCursor);
         } else {
             const int32_t p = window_.top + static_cast<int32_t>(hit->id);
             if (p != window_.cursor && p < window_.count) {

@@ -284,7 +284,14 @@ void ViewingMenu::DoAction(uint32_t action, bool fromButton) {
         }
         tabBarFocus = false;
         handler_->EnterRows();
-        if (!tabBarFocus) PlaySe(fromButton ? kSeDecide : kSeCursor);
+        // The decide button or down makes its sound; the pointer's callers make their own.
+        if (!tabBarFocus) {
+            if (fromButton) {
+                PlaySe(kSeDecide);
+            } else if (Input().IsTriggered(0, kButtonDown)) {
+                PlaySe(kSeCursor);
+            }
+        }
     } else if (action == kActionCancel) {
         if (popupOpen) {
             handler_->OnAction(1);
@@ -295,7 +302,11 @@ void ViewingMenu::DoAction(uint32_t action, bool fromButton) {
         } else {
             tabBarFocus = true;
             handler_->LeaveRows();
-            PlaySe(fromButton ? kSeBack : kSeCursor);
+            if (fromButton) {
+                PlaySe(kSeBack);
+            } else if (Input().IsTriggered(0, kButtonUp)) {
+                PlaySe(kSeCursor);
+            }
         }
     }
 }
