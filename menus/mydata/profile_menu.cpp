@@ -1173,6 +1173,7 @@ void ProfileMenu::Update() {
             ChangeTab(false);
         } else if (Input().IsTriggered(0, kButtonDown)) {
             DoAction(kActionDecide, false);
+            PlaySe(profile_menu::kSeCursor);
         }
     }
     if (texts_) texts_->Update();

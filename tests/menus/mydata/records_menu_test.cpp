@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "menus/mydata/profile_menu.h"
 #include "menus/mydata/records_menu.h"
 #include "src/game/match/game_setting.h"
 #include "src/platform/audio/engine.h"
@@ -117,6 +118,19 @@ TEST_F(RecordsMenuSoundTest, TheFootersBackIconSoundsBackOnly) {
     EXPECT_EQ(SoundsOfOneFrame(2004), 0);
     EXPECT_EQ(Heard(2002), 1);
     EXPECT_TRUE(Menu()->TabBarFocus());
+}
+
+// Down on the profile's tab bar gives its rows the focus with the cursor sound.
+TEST_F(RecordsMenuSoundTest, DownIntoTheProfilesRowsSoundsTheCursor) {
+    ASSERT_TRUE(EnterMydata());
+    ASSERT_TRUE(DecideInto(kScreenMydataPlayer));
+    auto* profile = dynamic_cast<ProfileMenu*>(Screen());
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(profile->tabBarFocus);
+    in.Press(kButtonDown);
+    EXPECT_EQ(SoundsOfOneFrame(2004), 1);
+    in.Release(kButtonDown);
+    EXPECT_FALSE(profile->tabBarFocus);
 }
 
 TEST_F(RecordsMenuTest, LeagueAndFreeRoomFigures) {
