@@ -20,9 +20,13 @@
 #include "src/game/view/result_window.h"
 #include "src/game/online/online_records.h"
 #include "src/system/core/random.h"
+#include "src/system/core/text.h"
 #include "src/system/file/localize.h"
 #include "src/system/text/mtx.h"
 #include "src/game/view/set_counter.h"
+#include "src/game/view/win_dialogue.h"
+#include "src/graphic/panel_probe.h"
+#include "src/graphic/text_probe.h"
 #include "src/graphic/text/cast_text_box.h"
 #include "src/graphic/text/message_manager.h"
 #include "tests/game/view/match_view_fixture.h"
@@ -282,6 +286,84 @@ TEST_F(LeagueDisplays, ALeagueMatchEndShowsTheLeagueDisplayThenTheFinishDisplay)
   EXPECT_EQ(finish->GetKind(), static_cast<u32>(PointGet::kFinish));
 }
 
+// The win dialogue stays up while the league display shows: the display stands under it, every
+// quad and text of it clear of the dialogue's window (and its shadow) and on the screen. Boxes as
+// the renderer was handed them; the dialogue's window is the union of its quads.
+TEST_F(LeagueDisplays, TheLeagueDisplayStandsClearOfTheWinDialogue) {
+  struct Box {
+    float left, top, right, bottom;
+  };
+  struct Drawn {
+    const void* league = nullptr;
+    const void* dialogue = nullptr;
+    std::vector<Box> leagueQuads, dialogueQuads;
+    std::vector<std::pair<std::u16string, Box>> texts;
+  } drawn;
+  StartLeague();
+  ResultWindowManager windows(root);
+  windows.SetLocalStays(true);
+  windows.Start(false);
+  auto* league = dynamic_cast<PointGetTypeLeague*>(windows.GetPointDisplay());
+  ASSERT_NE(league, nullptr);
+  for (int f = 0; f < 3000 && league->GetState() != 2; ++f) {
+    windows.Poll();
+    RunFrame(false);
+  }
+  ASSERT_EQ(league->GetState(), 2);
+  const WinDialogue* dialogue = windows.GetWinDialogue();
+  ASSERT_TRUE(dialogue != nullptr && dialogue->GetScenePlayer() != nullptr && league->GetPlayer() != nullptr);
+  EXPECT_EQ(dialogue->GetState(), WinDialogue::kShown) << "the dialogue stays up";
+  drawn.league = league->GetPlayer()->GetScene().get();
+  drawn.dialogue = dialogue->GetScenePlayer()->GetScene().get();
+  gumo::SetPanelBoxObserver(
+      [](const gumo::PanelDrawBox& b, void* user) {
+        auto* d = static_cast<Drawn*>(user);
+        if (b.Empty() || b.alpha <= 0) return;
+        if (b.owner == d->league) d->leagueQuads.push_back({b.left, b.top, b.right, b.bottom});
+        if (b.owner == d->dialogue) d->dialogueQuads.push_back({b.left, b.top, b.right, b.bottom});
+      },
+      &drawn);
+  gumo::SetTextBoxObserver(
+      [](gumo::TextDrawPath, const std::u16string& text, const gumo::TextDrawBox& b, void* user) {
+        if (!b.Empty() && b.alpha > 0) static_cast<Drawn*>(user)->texts.push_back({text, {b.left, b.top, b.right, b.bottom}});
+      },
+      &drawn);
+  RunFrame(true);
+  gumo::SetPanelBoxObserver(nullptr, nullptr);
+  gumo::SetTextBoxObserver(nullptr, nullptr);
+  ASSERT_FALSE(drawn.dialogueQuads.empty());
+  ASSERT_GE(drawn.leagueQuads.size(), 9u) << "the panel, its labels and the result";
+  Box window = drawn.dialogueQuads.front();
+  for (const Box& q : drawn.dialogueQuads)
+    window = {std::min(window.left, q.left), std::min(window.top, q.top), std::max(window.right, q.right),
+              std::max(window.bottom, q.bottom)};
+  EXPECT_GE(window.bottom - window.top, 300.0f) << "the dialogue's window as the renderer drew it";
+  const auto apart = [&window](const Box& b) {
+    return b.right <= window.left || b.left >= window.right || b.bottom <= window.top || b.top >= window.bottom;
+  };
+  const auto onScreen = [](const Box& b) { return b.left >= 0 && b.top >= 0 && b.right <= 1920 && b.bottom <= 1080; };
+  for (const Box& q : drawn.leagueQuads) {
+    EXPECT_TRUE(apart(q)) << "a quad of the league display at " << q.left << " " << q.top << " " << q.right << " "
+                          << q.bottom << " reaches the dialogue's window (down to " << window.bottom << ")";
+    EXPECT_TRUE(onScreen(q)) << "a quad of the league display off the screen at " << q.top << " " << q.bottom;
+  }
+  // The rank step's name, the rating, the wins and the losses.
+  int texts = 0;
+  for (int t : {PointGetTypeLeague::kRankName, PointGetTypeLeague::kRate, PointGetTypeLeague::kWins,
+                PointGetTypeLeague::kLosses}) {
+    const std::u16string shown = TextOf(league, t);
+    for (const auto& [text, box] : drawn.texts) {
+      if (text != shown) continue;
+      ++texts;
+      EXPECT_TRUE(apart(box)) << "the league's text \"" << gumo::EncodeUtf8(text) << "\" at " << box.top << " "
+                              << box.bottom << " reaches the dialogue's window";
+      EXPECT_TRUE(onScreen(box));
+    }
+  }
+  EXPECT_GE(texts, 4) << "the league's four texts were drawn";
+  Dump("league_under_dialogue");
+}
+
 // The stake and the outcome pick the status layer, the arrow, the sound, whether the rank's wins
 // and losses show, and whether the new rank is shown (clearing the progress flag).
 TEST_F(LeagueDisplays, StakesAndOutcomes) {
@@ -324,7 +406,7 @@ TEST_F(LeagueDisplays, StakesAndOutcomes) {
     EXPECT_EQ(d->GetLayer(c.arrow).IsVisible(), c.stake == 0 || c.stake > 2);
     if (c.stake == 1 && c.won) {  // the new rank 4: "Bronze League"
       RunFrame(true);
-      EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 450, 640, 1020, 280), "point_league_promoted"));
+      EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 450, 730, 1020, 280), "point_league_promoted"));
     }
     handle.KillTask();
     RunFrame(false);
@@ -341,7 +423,7 @@ TEST_F(LeagueDisplays, PressesTheLockAndTheOut) {
   EXPECT_TRUE(d->GetLayer(PointGetTypeLeague::kArrowDown).IsVisible());
   RunFrame(true);
   RunFrame(true);
-  EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 450, 640, 1020, 280), "point_league_lost"));
+  EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 450, 730, 1020, 280), "point_league_lost"));
   for (int f = 0; f < 27; ++f) {
     d->Skip();
     RunFrame(false);
@@ -387,7 +469,7 @@ TEST_F(LeagueDisplays, TheDisplayInEachLanguage) {
     RunFrame(true);
     RunFrame(true);
     EXPECT_EQ(TextOf(d, PointGetTypeLeague::kRankName), c.rankName);
-    EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 450, 640, 1020, 280), c.golden));
+    EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 450, 730, 1020, 280), c.golden));
     handle.KillTask();
     RunFrame(false);
   }

@@ -69,6 +69,11 @@
 #include "src/game/view/match_root.h"
 #include "src/game/view/replay_info.h"
 #include "src/game/view/replay_play_speed.h"
+#include "src/game/view/menu_link.h"
+#include "src/game/view/point_display.h"
+#include "src/game/view/result_window.h"
+#include "src/game/match/league_record.h"
+#include "src/game/main/services.h"
 #include "src/game/view/stage_bg.h"
 #include "src/game/toko/challenge_records.h"
 #include "src/game/toko/challenge_result.h"
@@ -1742,6 +1747,90 @@ TEST_P(ReplayWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ReplayWalkCase, ::testing::Values(0u, 1u),
                          [](const auto& info) { return std::string(info.param == 0 ? "replay_ja" : "replay_en"); });
+
+// The end of an online league match as the match scene shows it: the win dialogue, and with it the
+// league display of the player's standing (the rank step's name, the rating, the rank's wins and
+// losses). The online layer is stood in for as league matching leaves it: a session that runs and
+// a league match without a stake; the opponent tops out once play has begun. Judged while the
+// league display stands shown; no key is pressed (it moves on by itself).
+class LeagueResultWalk : public FacadeSceneWalk {
+protected:
+    struct LeagueSteps final : Gumo::Main::OfflineSteps {
+        bool IsActive() const override { return true; }
+    };
+    struct LeagueLink final : Gumo::MatchMenuLink {
+        bool IsActive() const override { return true; }
+    };
+    void SetUp() override {
+        FacadeSceneWalk::SetUp();
+        Gumo::P2P::RegisterMatchScenes();
+        Gumo::SetMatchMenuLink(&link_);
+        record_ = *Gumo::GetLeagueRecord();
+        Gumo::LeagueRecord* r = Gumo::GetLeagueRecord();
+        r->rate = 2345;
+        r->rank = 4;
+        r->rankWins = 3;
+        r->rankLosses = 1;
+    }
+    void TearDown() override {
+        *Gumo::GetLeagueRecord() = record_;
+        Gumo::Main::SetOnlineStepsFactory(nullptr);
+        Gumo::SetMatchMenuLink(nullptr);
+        RegisterSceneFactory(kSceneBattle2P, nullptr);
+        FacadeSceneWalk::TearDown();
+    }
+    static Gumo::P2P::cGumo2P* Root() { return dynamic_cast<Gumo::P2P::cGumo2P*>(SceneSwitcher::GetRootTask()); }
+    static const Gumo::PointGetTypeLeague* League() {
+        const Gumo::P2P::ResultWindowManager* windows = Gumo::P2P::ResultWindowManager::Get();
+        return windows != nullptr ? dynamic_cast<const Gumo::PointGetTypeLeague*>(windows->GetPointDisplay()) : nullptr;
+    }
+    bool SceneTakesInput() const override { return League() != nullptr && League()->GetState() == 2; }
+    // The league match to its end: the session's steps are the match scene's from its start; the
+    // opponent tops out in every round once play has begun, until the match is won.
+    void PlayToTheResult() {
+        Gumo::SetupOnlineMatch(Gumo::kPlayLeague, 2, 0);
+        // The members' names, as the lobby hands them over.
+        const char16_t* names[2] = {u"Gumo", u"Bee"};
+        for (uint32_t p = 0; p < 2; ++p) {
+            Gumo::CopyName(Gumo::GetPlayerSetting(p)->name, names[p], 0);
+            Gumo::CopyName(Gumo::GetPlayerSetting(p)->name2, names[p], 0);
+        }
+        Gumo::Main::SetOnlineStepsFactory([] { return std::unique_ptr<Gumo::Main::IOnlineSteps>(new LeagueSteps); });
+        SceneSwitcher::Start(kSceneBattle2P);
+        for (int round = 0; round < 5 && League() == nullptr; ++round) {
+            for (int i = 0; i < 3000 && League() == nullptr &&
+                            !(Root() != nullptr && Root()->GetState() == Gumo::Main::Base::kStatePlay);
+                 ++i)
+                Tick();
+            if (League() != nullptr) break;
+            ASSERT_NE(Root(), nullptr);
+            ASSERT_EQ(Root()->GetState(), Gumo::Main::Base::kStatePlay) << "round " << round << " did not begin";
+            ASSERT_EQ(Root()->GetLeagueResultKind(), 2u) << "the match does not end in the league display";
+            Gumo::Manager* m = Gumo::GetManager();
+            auto* opponent = m != nullptr ? dynamic_cast<Gumo::Player::GumoPlayerBase*>(m->GetPlayer(1)) : nullptr;
+            ASSERT_NE(opponent, nullptr);
+            opponent->LoseByAttack();
+            for (int i = 0; i < 600 && League() == nullptr && Root()->GetState() == Gumo::Main::Base::kStatePlay; ++i) Tick();
+        }
+        ASSERT_NE(League(), nullptr) << "the match ended without the league display";
+    }
+    Gumo::LeagueRecord record_{};
+    LeagueLink link_;
+};
+
+class LeagueResultWalkCase : public LeagueResultWalk, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(LeagueResultWalkCase, KeysNamedAndAnsweredAndNoTextsOverlap) {
+    UseLanguage(GetParam());
+    ComeOnTheKeyboard();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheResult());
+    WalkSteps({kSceneBattle2P, "league_result", {}, {}, true});
+    ASSERT_NE(League(), nullptr) << "the league display was gone before the walk ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, LeagueResultWalkCase, ::testing::Values(0u, 1u), [](const auto& info) {
+    return std::string(info.param == 0 ? "league_result_ja" : "league_result_en");
+});
 
 struct WalkCase {
     WalkVisit visit;
