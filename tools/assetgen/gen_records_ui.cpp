@@ -158,6 +158,13 @@ void TabArrows(std::ostringstream& s, float left, float right, float y) {
 
 // ---- the records menu ----
 
+// The right-hand column of the records and the profile: its panels 860 wide about x kInfoX (955 to
+// 1815), 25 in from the right edge of the menu frame's page panel (its white box, x 80 to 1840)
+// and 25 right of the page's own panel (which ends at 930).
+constexpr float kInfoX = 1385;
+std::string InfoAt(float dx, float y) { return "pos " + F(kInfoX + dx) + " " + F(y); }
+
+
 struct Metal {
     const char* name;  // layer prefix
     const char* face;
@@ -195,7 +202,7 @@ void MedalLayer(std::ostringstream& s, const Metal& m) {
     Anim(s, "loop_off", 1).Cast("null_all").Set("scale_x", 1).Set("scale_y", 1).Cast("glow").Set("display", 0);
     Anim(s, "off", 6).Cast("null_all").Track("scale_x", {{0, 1.12f}, {6, 1}}).Track("scale_y", {{0, 1.12f}, {6, 1}}).Cast("glow").Set("display", 0);
     Anim(s, "on", 6).Cast("null_all").Track("scale_x", {{0, 1}, {6, 1.12f}}).Track("scale_y", {{0, 1}, {6, 1.12f}}).Cast("glow").Set("display", 1);
-    s << "  layer info_" << n << "_collection_icon\n    cast " << n << "_collection_icon image pos 1140 470 size 150 150"
+    s << "  layer info_" << n << "_collection_icon\n    cast " << n << "_collection_icon image " << InfoAt(-285, 470) << " size 150 150"
       << Cells("medal_" + n, 15) << "\n";
     Fade(s, n + "_collection_icon", {"on", "off"});
 }
@@ -205,8 +212,8 @@ void MedalLayer(std::ostringstream& s, const Metal& m) {
 using gumo::assetgen::PaintedWords;
 
 // The info panel's rows (x of centres, widths): the caption's plate, then the value's box, a gap
-// between them, both inside the panel (995 to 1855).
-constexpr float kCaptionX = 1130, kCaptionW = 220, kValueX = 1535, kValueW = 560;
+// between them, both inside the panel.
+constexpr float kCaptionX = kInfoX - 295, kCaptionW = 220, kValueX = kInfoX + 110, kValueW = 560;
 
 std::string SeisekiText(const PaintedWords& words, bool english) {
     std::ostringstream s;
@@ -268,7 +275,7 @@ std::string SeisekiText(const PaintedWords& words, bool english) {
 
     // The info panel: captions by what it shows, text anchors, the achievement icon's place.
     s << "  layer info_panel\n    cast root pos 0 0\n";
-    s << Slice("info_bg", "panel", "parent root pos 1425 640 size 860 560");
+    s << Slice("info_bg", "panel", "parent root " + InfoAt(0, 640) + " size 860 560");
     // A row of the league and free-room info: its caption on a label plate at the left, its value
     // in a box of its own to the right, the two apart (the value's box never reaches under the
     // caption).
@@ -293,13 +300,13 @@ std::string SeisekiText(const PaintedWords& words, bool english) {
     s << "    cast kigaru_captions parent root pos 0 0 display 0\n";
     row("kigaru", "", "kigaru_captions", 480, "Record", "sysfont_wartime_career_club");
     s << "    cast medal_captions parent root pos 0 0 display 0\n";
-    s << Slice("medal_plate", "value", "parent medal_captions pos 1500 470 size 600 110");
-    s << Slice("medal_plate2", "value", "parent medal_captions pos 1425 690 size 780 260");
-    s << Anchor("sysfont_trophy_name", "parent root pos 1500 470 size 560 80", 1, 1);
-    s << Anchor("sysfont_trophy_conditions", "parent root pos 1425 640 size 740 110", 1, 1);
-    s << Anchor("sysfont_trophy_conditions1", "parent root pos 1425 760 size 740 80", 1, 1);
-    s << Anchor("sysfont_untouched_play_gumo", "parent root pos 1425 880 size 740 60", 1, 1);
-    s << "    cast pos_trophy_icon parent root pos 1140 470\n";
+    s << Slice("medal_plate", "value", "parent medal_captions " + InfoAt(75, 470) + " size 600 110");
+    s << Slice("medal_plate2", "value", "parent medal_captions " + InfoAt(0, 690) + " size 780 260");
+    s << Anchor("sysfont_trophy_name", "parent root " + InfoAt(75, 470) + " size 560 80", 1, 1);
+    s << Anchor("sysfont_trophy_conditions", "parent root " + InfoAt(0, 640) + " size 740 110", 1, 1);
+    s << Anchor("sysfont_trophy_conditions1", "parent root " + InfoAt(0, 760) + " size 740 80", 1, 1);
+    s << Anchor("sysfont_untouched_play_gumo", "parent root " + InfoAt(0, 880) + " size 740 60", 1, 1);
+    s << "    cast pos_trophy_icon parent root " << InfoAt(-285, 470) << "\n";
     Anim(s, "in", 8).Cast("root").Track("color_a", {{0, 0}, {8, 1}});
     Anim(s, "out", 6).Cast("root").Track("color_a", {{0, 1}, {6, 0}});
     for (const char* m : {"on", "off"}) Anim(s, m, 1).Cast("root").Set("color_a", 1);
@@ -313,18 +320,18 @@ std::string SeisekiText(const PaintedWords& words, bool english) {
 
     // The sub index above the info panel: the page's title, or the medal's kind and number.
     s << "  layer sub_index_panel0\n    cast root pos 0 0\n";
-    s << Slice("sub_bg", "accent", "parent root pos 1425 330 size 860 76");
-    s << "    cast sub_index_txt_title image parent root pos 1425 330 size 500 60" << Cells("titles", 6) << "\n";
-    s << "    cast sub_index_txt_medal image parent root pos 1300 330 size 200 50" << Cells("medal_kinds", 4) << " hidden\n";
-    s << Text("sub_index_txt_medal_no", "parent root pos 1440 330 size 80 50 hidden", "small", "No.");
-    s << "    cast sub_index_txt_medal_00 image parent root pos 1500 330 size 32 50" << Cells("digits", 10) << " hidden\n";
-    s << "    cast sub_index_txt_medal_0 image parent root pos 1532 330 size 32 50" << Cells("digits", 10) << " hidden\n";
+    s << Slice("sub_bg", "accent", "parent root " + InfoAt(0, 330) + " size 860 76");
+    s << "    cast sub_index_txt_title image parent root " << InfoAt(0, 330) << " size 500 60" << Cells("titles", 6) << "\n";
+    s << "    cast sub_index_txt_medal image parent root " << InfoAt(-125, 330) << " size 200 50" << Cells("medal_kinds", 4) << " hidden\n";
+    s << Text("sub_index_txt_medal_no", "parent root " + InfoAt(15, 330) + " size 80 50 hidden", "small", "No.");
+    s << "    cast sub_index_txt_medal_00 image parent root " << InfoAt(75, 330) << " size 32 50" << Cells("digits", 10) << " hidden\n";
+    s << "    cast sub_index_txt_medal_0 image parent root " << InfoAt(107, 330) << " size 32 50" << Cells("digits", 10) << " hidden\n";
     Fade(s, "root", {"on", "off"});
 
     for (const Metal& m : kMetals) MedalLayer(s, m);
     s << "  layer platinum_collection\n    cast null_all image pos 195 465 size 110 110 cell clear 0\n";
     Fade(s, "null_all", {"on", "off", "loop_off"});
-    s << "  layer info_platinum_collection_icon\n    cast platinum_collection_icon image pos 1140 470 size 150 150 cell clear 0\n";
+    s << "  layer info_platinum_collection_icon\n    cast platinum_collection_icon image " << InfoAt(-285, 470) << " size 150 150 cell clear 0\n";
     Fade(s, "platinum_collection_icon", {"on", "off"});
     return s.str();
 }
@@ -571,25 +578,25 @@ std::string PlayerText(const PaintedWords& words, bool english, const std::vecto
     Anim(s, "off", 6).Cast("root").Set("color_a", 1).Cast("glow").Set("display", 0);
     Anim(s, "press", 10).Cast("root").Track("scale_x", {{0, 1}, {4, 0.94f}, {10, 1}}).Track("scale_y", {{0, 1}, {4, 0.94f}, {10, 1}}).Cast("glow").Set("display", 1);
     s << "  layer playertop_panel\n    cast root pos 0 0\n";
-    s << Slice("info_bg", "panel", "parent root pos 1425 600 size 860 640");
+    s << Slice("info_bg", "panel", "parent root " + InfoAt(0, 600) + " size 860 640");
     Fade(s, "root", {"loop"});
     s << "  layer message_window\n    cast root pos 0 0\n";
-    s << Slice("window_bg", "window", "parent root pos 1425 850 size 820 130");
-    s << Anchor("sysfont_window", "parent root pos 1425 850 size 780 110", 1, 1);
+    s << Slice("window_bg", "window", "parent root " + InfoAt(0, 850) + " size 820 130");
+    s << Anchor("sysfont_window", "parent root " + InfoAt(0, 850) + " size 780 110", 1, 1);
     Fade(s, "root", {"loop"});
     // The icon's three parts: stand-in textures that the screen replaces with the icon archives'.
-    s << "  layer playericon_thumbnail\n    cast root pos 1425 520\n";
+    s << "  layer playericon_thumbnail\n    cast root " << InfoAt(0, 520) << "\n";
     s << Slice("icon_plate", "window", "parent root size 360 360");
     for (const char* part : {"dummy_playericon_bg_ll", "dummy_playericon_chara_ll", "dummy_playericon_frame_ll"})
         s << "    cast " << part << " image parent root size 300 300 cell " << part << " 0\n";
     Fade(s, "root", {"loop"});
-    s << "  layer mychara_thumbnail\n    cast root pos 1425 540\n";
+    s << "  layer mychara_thumbnail\n    cast root " << InfoAt(0, 540) << "\n";
     s << Slice("picture_plate", "window", "parent root size 420 420");
     s << "    cast dummy_chara_tex_l image parent root size 384 384 linear cell dummy_chara_tex_l 0\n";
     Fade(s, "root", {"loop"});
     // The decoration: the stage's picture in a frame, the skin's pieces standing on its floor as
     // on a field.
-    s << "  layer mydeco_thumbnail\n    cast root pos 1425 540\n";
+    s << "  layer mydeco_thumbnail\n    cast root " << InfoAt(0, 540) << "\n";
     s << Slice("stage_frame", "window", "parent root size 680 400");
     s << "    cast pattern_bg image parent root size 640 360 linear" << Cells("deco_stages", deco::StagePictureCount()) << "\n";
     s << "    cast pattern_gumo image parent root pos 0 80 size 384 180 linear" << Cells("deco_skins", deco::SkinLineupCount())

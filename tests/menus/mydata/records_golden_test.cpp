@@ -3,8 +3,11 @@
 // look at every changed picture before committing it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
+#include <utility>
 
+#include "menus/frame/menu_frame.h"
 #include "menus/frame/menu_tw_task.h"
 #include "menus/mydata/mydata_menu.h"
 #include "menus/mydata/profile_menu.h"
@@ -43,6 +46,40 @@ public:
     void SetPlayerDeviceMap(bool, int) override {}
     uint32_t triggered = 0;
 };
+
+
+// A cast's box on the screen: its image size scaled about its world position.
+struct CastBox {
+    float left, top, right, bottom;
+};
+CastBox BoxOf(const TideWalkCastHandle& c) {
+    float pos[2] = {0, 0}, scale[2] = {1, 1}, size[2] = {0, 0};
+    c.GetWorldPositionAndScale(pos, scale);
+    c.GetImageSize(size);
+    const float w = size[0] * std::fabs(scale[0]) / 2, h = size[1] * std::fabs(scale[1]) / 2;
+    return {pos[0] - w, pos[1] - h, pos[0] + w, pos[1] + h};
+}
+
+// Each named cast (layer, cast) of the screen's scene stands inside the menu frame's page panel,
+// its white box, which the screen shows.
+void ExpectInsideThePagePanel(CommonMenuTWTask* screen, std::initializer_list<std::pair<const char*, const char*>> casts) {
+    MenuFrame* frame = MainMenuSeq::GetMenuFrame();
+    TideWalkScenePlayer* framePlayer = frame != nullptr ? frame->GetScenePlayer() : nullptr;
+    ASSERT_TRUE(framePlayer != nullptr && screen->GetScenePlayer() != nullptr);
+    const TideWalkLayerHandle white = framePlayer->GetLayer(kFrameWhiteBoxLayer);
+    ASSERT_TRUE(white.IsVisible()) << "the screen shows the page panel";
+    const CastBox page = BoxOf(white.GetCast("white_box"));
+    for (const auto& [layer, cast] : casts) {
+        const TideWalkLayerHandle l = screen->GetScenePlayer()->GetLayer(layer);
+        const TideWalkCastHandle c = l.GetCast(cast);
+        ASSERT_TRUE(l.IsVisible() && c) << layer << " / " << cast;
+        const CastBox b = BoxOf(c);
+        EXPECT_TRUE(b.right > b.left && b.bottom > b.top) << cast;
+        EXPECT_TRUE(b.left >= page.left && b.right <= page.right && b.top >= page.top && b.bottom <= page.bottom)
+            << cast << " at " << b.left << " " << b.top << " " << b.right << " " << b.bottom << " outside the page panel "
+            << page.left << " " << page.top << " " << page.right << " " << page.bottom;
+    }
+}
 
 class RecordsGolden : public MenuGoldenFixture {
 public:
@@ -101,6 +138,8 @@ TEST_F(RecordsGolden, RecordsPageOnTheLeague) {
     ASSERT_NE(menu, nullptr);
     menu->DoAction(0, true);
     for (int i = 0; i < 30; ++i) Frame();
+    // The info panel and its title plate stand inside the page panel, as the page's own panel does.
+    ExpectInsideThePagePanel(screen, {{"setting_panel", "page_bg"}, {"info_panel", "info_bg"}, {"sub_index_panel0", "sub_bg"}});
     EXPECT_TRUE(test::MatchesGolden(Capture(), "records_league"));
 }
 
@@ -264,6 +303,9 @@ TEST_F(RecordsGolden, ProfileIconTabInEnglish) {
     ShowIconTab(this, screen);
     file::SetLanguage(language);
     ASSERT_FALSE(HasFatalFailure());
+    // The preview's panel and the description's window stand inside the page panel.
+    ExpectInsideThePagePanel(screen, {{"setteing_panel", "page_bg"}, {"playertop_panel", "info_bg"},
+                                      {"message_window", "window_bg"}, {"playericon_thumbnail", "icon_plate"}});
     EXPECT_TRUE(test::MatchesGolden(Capture(), "profile_icon_en"));
 }
 
