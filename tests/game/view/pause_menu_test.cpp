@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "src/game/main/menu_codes.h"
@@ -246,6 +247,46 @@ TEST_F(PauseMenuDriven, ItemsStandOnTheirLineWhateverInterruptsTheirEntry) {
     openMovingEarly(kind);
     expectOnTheirLine("shown again");
   }
+}
+
+// The countdown of an after-match menu stands in a box of its own beside the menu's window: its
+// plate clear of the window's edge and on the screen, for every kind that counts down.
+TEST_F(PauseMenuDriven, TheCountdownStandsBesideTheWindow) {
+  struct Box {
+    float left, top, right, bottom;
+  };
+  const auto boxOf = [](const gumo::TideWalkCastHandle& c) {
+    float pos[2] = {0, 0}, scale[2] = {1, 1}, size[2] = {0, 0};
+    c.GetWorldPositionAndScale(pos, scale);
+    c.GetImageSize(size);
+    const float w = size[0] * std::fabs(scale[0]) / 2, h = size[1] * std::fabs(scale[1]) / 2;
+    return Box{pos[0] - w, pos[1] - h, pos[0] + w, pos[1] + h};
+  };
+  int counted = 0;
+  for (u32 k = 0; k < kPauseMenuKindCount; ++k) {
+    if (GetPauseMenuKindRow(k).countdown == 0) continue;
+    SCOPED_TRACE(k);
+    ++counted;
+    menu->ResetDecision();
+    menu->Open(0, k);
+    ASSERT_TRUE(UntilShown());
+    for (int f = 0; f < 20; ++f) Frame();
+    const PauseMenuTideWalkScenePlayer* p = menu->GetMainPlayer();
+    ASSERT_TRUE(p->IsCountdownShown());
+    const gumo::TideWalkLayerHandle time = p->GetLayer("time");
+    ASSERT_TRUE(time.IsVisible());
+    const Box plate = boxOf(time.GetCast("time_plate"));
+    const Box window = boxOf(p->GetIndexLayer().GetCast("window_edge"));
+    ASSERT_GT(window.right - window.left, 600.0f);
+    EXPECT_TRUE(plate.left >= window.right || plate.right <= window.left || plate.top >= window.bottom ||
+                plate.bottom <= window.top)
+        << "the countdown at " << plate.left << " " << plate.top << " " << plate.right << " " << plate.bottom
+        << " reaches the window " << window.left << " " << window.top << " " << window.right << " " << window.bottom;
+    EXPECT_TRUE(plate.left >= 0 && plate.top >= 0 && plate.right <= 1920 && plate.bottom <= 1080);
+    menu->Close();
+    Frame();
+  }
+  EXPECT_GE(counted, 2) << "the league's after-match menus count down";
 }
 
 // The item is reported exactly when the index layer's "out" has ended (after the item's "press"
