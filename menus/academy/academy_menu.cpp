@@ -334,9 +334,7 @@ private:
             if (cursor == failureCursor_) {
                 if (described_ == kDescribedSaveFailure && !moving) return;
                 described_ = kDescribedSaveFailure;
-                ShowMessageAtCast(description_,
-                                  ReadCastTextValues(GetScenePlayer()->GetLayer(kMessageLayer).GetCast(kMessageCast)), 0,
-                                  failureMessage_, kTextDrawLayer);
+                ShowDescription(failureMessage_);
                 return;
             }
             failureMessage_ = 0;
@@ -345,8 +343,21 @@ private:
         if (cursor == described_ && !moving) return;
         described_ = cursor;
         if (cursor < 0 || cursor >= kPanels) return;
-        ShowMessageAtCast(description_, ReadCastTextValues(GetScenePlayer()->GetLayer(kMessageLayer).GetCast(kMessageCast)),
-                          0, kDescriptions[cursor], kTextDrawLayer);
+        ShowDescription(kDescriptions[cursor]);
+    }
+
+    // A message of group 0 on the window's text cast, as large as the cast sets it; a line wider
+    // than the cast's box (its image size at its scale) is drawn smaller, both ways alike, until
+    // it fits the box's width.
+    void ShowDescription(uint32_t index) {
+        CastTextValues cast = ReadCastTextValues(GetScenePlayer()->GetLayer(kMessageLayer).GetCast(kMessageCast));
+        ShowMessageAtCast(description_, cast, 0, index, kTextDrawLayer);
+        const float room = cast.imageWidth * cast.scaleX, width = description_->GetMessageWidth(0, index);
+        if (room <= 0 || width <= room) return;
+        const float fit = room / width;
+        cast.scaleX *= fit;
+        cast.scaleY *= fit;
+        ShowMessageAtCast(description_, cast, 0, index, kTextDrawLayer);
     }
 
     void PlayLeaveMotions(bool forward) {

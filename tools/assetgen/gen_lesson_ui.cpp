@@ -282,7 +282,9 @@ std::string LessonMenuText(const MenuWords& w) {
     // window's alpha, and before the first motion the window would stand at full alpha.
     s << "  layer message_window\n    cast frame pos 960 860 color ffffff00\n"
       << Slice("window", "window", "parent frame size 1640 150")
-      << TextAnchor("sysfont0", "parent frame pos -780 -52 size 1560 110 pivot 0 scale 1.2 1.2");
+      // The text's box: 1560 x 110 inside the window's rim once scaled (the screen fits a wider
+      // line to its width).
+      << TextAnchor("sysfont0", "parent frame pos -780 -52 size 1300 92 pivot 0 scale 1.2 1.2");
     Anim(s, "in", 10).Cast("frame").Track("color_a", {{0, 0}, {10, 1}}).Track("pos_y", {{0, 900}, {10, 860}});
     Anim(s, "loop", 60, true).Cast("frame").Set("color_a", 1).Set("pos_y", 860);
     Anim(s, "out", 8).Cast("frame").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_y", {{0, 860}, {8, 900}});

@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "src/system/save/ext_save.h"
 #include "src/system/save/save_file.h"
 #include "src/system/save/save_io.h"
+#include "src/graphic/text_probe.h"
 #include "src/graphic/tidewalk/cast.h"
 #include "src/graphic/tidewalk/draw_interface.h"
 #include "src/graphic/tidewalk/handles.h"
@@ -137,7 +139,23 @@ int CheckMarksClearOfThePanels(CommonMenuTWTask* screen) {
     return shown;
 }
 
-class AcademyMenu : public MenuGoldenFixture {
+// What a check outside the fixture drives of it.
+class AcademyMenuFixtureAccess {
+public:
+    virtual ~AcademyMenuFixtureAccess() = default;
+    virtual CommonMenuTWTask* OpenMenu() = 0;
+    virtual void NextFrame() = 0;
+    virtual void PressButton(uint32_t button) = 0;
+    virtual test::Image CaptureQuarter() = 0;
+};
+
+class AcademyMenu : public MenuGoldenFixture, public AcademyMenuFixtureAccess {
+public:
+    CommonMenuTWTask* OpenMenu() override { return Open(); }
+    void NextFrame() override { Frame(); }
+    void PressButton(uint32_t button) override { Press(button); }
+    test::Image CaptureQuarter() override { return Capture(); }
+
 protected:
     Keys keys_;
 
@@ -230,6 +248,66 @@ TEST_F(AcademyMenu, ShowsTheCheckMarksAndAcknowledgesANewOneInEnglish) {
     } restore;
     file::SetLanguage(1);
     CheckMarksShowAndANewOneIsAcknowledged("academy_menu_en");
+}
+
+// The description under the panels, for every panel in the language: its lines stand inside the
+// window's frame, clear of its rim, no smaller than the window's text (each panel's text as drawn,
+// glyph quads as the renderer was handed them). The advanced lessons' description, the longest,
+// against a golden.
+void DescriptionsStandInsideTheWindow(AcademyMenuFixtureAccess* t, uint32_t language, const char* golden) {
+    struct Restore {
+        uint32_t language = file::GetLanguage();
+        ~Restore() {
+            file::SetLanguage(language);
+            SetTextBoxObserver(nullptr, nullptr);
+        }
+    } restore;
+    struct Drawn {
+        std::vector<TextDrawBox> boxes;
+    } drawn;
+    file::SetLanguage(language);
+    CommonMenuTWTask* screen = t->OpenMenu();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 70; ++i) t->NextFrame();
+    for (int panel = 0; panel < 4; ++panel) {
+        SCOPED_TRACE(panel);
+        ASSERT_EQ(screen->GetCursor(), panel);
+        for (int i = 0; i < 30; ++i) t->NextFrame();
+        drawn.boxes.clear();
+        SetTextBoxObserver(
+            [](TextDrawPath path, const std::u16string&, const TextDrawBox& box, void* user) {
+                if (path == TextDrawPath::kMessageBox && !box.Empty()) static_cast<Drawn*>(user)->boxes.push_back(box);
+            },
+            &drawn);
+        t->NextFrame();
+        SetTextBoxObserver(nullptr, nullptr);
+        ASSERT_EQ(drawn.boxes.size(), 1u) << "the description alone is a message box";
+        const TextDrawBox& text = drawn.boxes.front();
+        float pos[2] = {0, 0}, scale[2] = {1, 1}, size[2] = {0, 0};
+        const TideWalkCastHandle window = screen->GetScenePlayer()->GetLayer("message_window").GetCast("window");
+        window.GetWorldPositionAndScale(pos, scale);
+        window.GetImageSize(size);
+        // The window's rounded rim is 24 px wide: the text stands inside it.
+        constexpr float kRim = 24;
+        const float left = pos[0] - size[0] * scale[0] / 2 + kRim, right = pos[0] + size[0] * scale[0] / 2 - kRim;
+        const float top = pos[1] - size[1] * scale[1] / 2 + kRim / 2, bottom = pos[1] + size[1] * scale[1] / 2 - kRim / 2;
+        EXPECT_TRUE(text.left >= left && text.right <= right && text.top >= top && text.bottom <= bottom)
+            << "the description at " << text.left << " " << text.top << " " << text.right << " " << text.bottom
+            << " reaches the window's rim (inside " << left << " " << top << " " << right << " " << bottom << ")";
+        float tallest = 0;
+        for (const TextDrawGlyph& g : text.glyphs) tallest = std::max(tallest, g.bottom - g.top);
+        EXPECT_GE(tallest, 36.0f) << "the description's glyphs are squeezed: " << tallest;
+        if (panel == 1) EXPECT_TRUE(test::MatchesGolden(t->CaptureQuarter(), golden));
+        t->PressButton(kButtonRight);
+    }
+}
+
+TEST_F(AcademyMenu, EveryDescriptionStandsInsideItsWindow) {
+    DescriptionsStandInsideTheWindow(this, 0, "academy_menu_advanced");
+}
+
+TEST_F(AcademyMenu, EveryDescriptionStandsInsideItsWindowInEnglish) {
+    DescriptionsStandInsideTheWindow(this, 1, "academy_menu_advanced_en");
 }
 
 // The drill menu as opened from the academy menu, with a cleared, a failed and a guided drill on
