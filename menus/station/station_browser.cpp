@@ -234,6 +234,8 @@ public:
         kind_ = std::clamp(GetStationMemory().sortKind, 0, 3);
         ShowCounter(true, 0);
         ShowCounter(false, 0);
+        // The list stands empty until the lists have loaded: its entering rows show no entry.
+        list_->SetItemCount(0, true);
         SetupTvWall();
         ShowPanels(true, 0);
         LoadSeBanksForSet(2);
@@ -645,7 +647,7 @@ private:
     // The list holds the current kind's entries, at that kind's remembered position.
     void PlaceList() {
         const ListPos p = ClampListPos(memory_[kind_], count_, kBrowserRows);
-        list_->SetItemCount(count_, false);
+        list_->SetItemCount(count_, true);
         list_->SetWindow(p.top, p.cursor);
         UpdateListInfo();
     }

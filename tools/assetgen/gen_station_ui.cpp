@@ -1,9 +1,9 @@
 // Generation step "station_ui": the broadcast station's UI projects, each archive with the project
 // in member 0 and its painted textures in member 1.
-// - "internet/gumogumoBS.narc": the browser (its first scene): the television wall behind, the
-//   list of eight rows with rank digits, title labels and "new" marks, the counters and arrows,
-//   the thumbnail with the players' characters, the player labels, names and flags, the poster's
-//   window and the rule and match logos;
+// - "internet/gumogumoBS.narc": the browser (its first scene): the television wall on the page
+//   panel behind everything, the list of eight rows with rank digits, title labels and "new"
+//   marks, the counters and arrows, the thumbnail with the players' characters, the player
+//   labels, names and flags, the poster's window and the rule and match logos;
 // - "internet/gumogumoBS_panel.narc": the sort panel naming the list shown;
 // - "internet/toukou.narc": the posting screen (scene "toukou") and its popup ("window03_popup").
 // The words painted into the headings' textures come from assets/text/painted_words*.txt: each
@@ -263,16 +263,21 @@ std::string BrowserText(const std::string& textures) {
     s << "project default_scene gumogumoBS\n" << textures;
     s << "texture dummy_gumogumoBS_katagaki size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\n";
     s << "scene gumogumoBS size 1920 1080\n";
-    // The television wall.
+    // The television wall: four rows of seven on the menu frame's page panel (its white box, x 80
+    // to 1840, y 150 to 970), each television in a cell of the page's seventh and quarter, 15 px
+    // apart, so that none is drawn past the page's edges.
+    constexpr float kPageL = 80, kPageT = 150, kCellW = 1760.0f / 7, kCellH = 820.0f / 4;
+    constexpr float kTvW = kCellW - 15, kTvH = kCellH - 15;
     s << "  layer bg_offset\n";
     for (int t = 0; t < 28; ++t)
-        s << "    cast " << (t == 14 ? "pos__bg_tv14" : "pos_bg_tv" + std::to_string(t)) << " pos " << 137 + 274 * (t % 7) << " "
-          << 105 + 216 * (t / 7) << "\n";
-    // Four rows of seven, the lowest ending at y 858: clear of the sort panel and the footer's key
-    // guide under it.
-    s << "  layer bg\n    cast null_bg_offset image pos 137 105 size 250 196\n"
-      << Slice("tv_frame", "screen", "parent null_bg_offset size 250 196 color ffffff90")
-      << "    cast bg_tv image parent null_bg_offset size 224 164" << Cells("tv", 15) << " color ffffff70\n";
+        s << "    cast " << (t == 14 ? "pos__bg_tv14" : "pos_bg_tv" + std::to_string(t)) << " pos "
+          << F(kPageL + kCellW * (static_cast<float>(t % 7) + 0.5f)) << " " << F(kPageT + kCellH * (static_cast<float>(t / 7) + 0.5f))
+          << "\n";
+    s << "  layer bg\n    cast null_bg_offset image pos " << F(kPageL + kCellW / 2) << " " << F(kPageT + kCellH / 2) << " size "
+      << F(kTvW) << " " << F(kTvH) << "\n"
+      << Slice("tv_frame", "screen", "parent null_bg_offset size " + F(kTvW) + " " + F(kTvH) + " color ffffff90")
+      << "    cast bg_tv image parent null_bg_offset size " << F(kTvW - 26) << " " << F(kTvH - 32) << Cells("tv", 15)
+      << " color ffffff70\n";
     FadeMotions(s, "null_bg_offset", {"in"}, {"out"}, {});
     Anim(s, "rot", 18).Cast("null_bg_offset").Set("color_a", 1).Track("scale_x", {{0, 1}, {9, 0.05f}, {18, 1}});
     TitleLayer(s, "index_gumogumoBS", "Broadcast Station");
@@ -298,10 +303,10 @@ std::string BrowserText(const std::string& textures) {
         s << "    cast " << digits[d] << " image parent null_list_offset pos " << kMarkX + 126 + 22 * d << " 0 size 22 36" << Cells("digits", 10) << "\n";
     s << Anchor("list_sysfont0", "parent null_list_offset pos 80 0 size 260 50 color ffffffff", 0, 1);
     s << "    cast pos_new_list parent null_list_offset pos " << kNewX << " 0\n";
-    // The list widget's motions: rows enter and leave one after another (the cursor row enlarged),
-    // rows without an entry as the others.
-    FadeMotions(s, "null_list_offset", {"in", "in_off", "in_no_replay"}, {"out", "out_off", "out_no_replay"},
-                {"loop_off", "loop_no_replay"});
+    // The list widget's motions: rows enter and leave one after another (the cursor row enlarged);
+    // rows without an entry show nothing (an empty list no empty bars).
+    FadeMotions(s, "null_list_offset", {"in", "in_off"}, {"out", "out_off"}, {"loop_off"});
+    FadeMotions(s, "null_list_offset", {"in_no_replay"}, {"out_no_replay"}, {"loop_no_replay"}, 0.0f);
     Anim(s, "in_on", 10).Cast("null_list_offset").Track("color_a", {{0, 0}, {10, 1}}).Set("scale_x", 1.03f);
     Anim(s, "out_on", 8).Cast("null_list_offset").Track("color_a", {{0, 1}, {8, 0}}).Set("scale_x", 1.03f);
     Anim(s, "loop_on", 60, true).Cast("null_list_offset").Set("color_a", 1).Track("scale_x", {{0, 1.03f}, {30, 1.01f}, {60, 1.03f}});

@@ -207,6 +207,45 @@ protected:
         ASSERT_NE(Screen(), nullptr);
         ASSERT_TRUE(Screen()->IsIdle());
     }
+    // Every layer of the screen named `layer` that is shown stands with its cast `cast` inside
+    // the menu frame's page panel, its white box; the number of such layers, and of them those
+    // drawn (their cast's global alpha above 0) in *drawn.
+    int InsideThePagePanel(const char* layerName, const char* castName, int* drawn = nullptr) {
+        struct Box {
+            float left, top, right, bottom;
+        };
+        const auto box = [](const TideWalkCastHandle& c) {
+            float pos[2] = {0, 0}, scale[2] = {1, 1}, size[2] = {0, 0};
+            c.GetWorldPositionAndScale(pos, scale);
+            c.GetImageSize(size);
+            const float w = size[0] * std::fabs(scale[0]) / 2, h = size[1] * std::fabs(scale[1]) / 2;
+            return Box{pos[0] - w, pos[1] - h, pos[0] + w, pos[1] + h};
+        };
+        MenuFrame* frame = MainMenuSeq::GetMenuFrame();
+        TideWalkScenePlayer* framePlayer = frame != nullptr ? frame->GetScenePlayer() : nullptr;
+        TideWalkScenePlayer* player = Screen() != nullptr ? Screen()->GetScenePlayer() : nullptr;
+        if (framePlayer == nullptr || player == nullptr || !player->GetScene()) {
+            ADD_FAILURE() << "no frame or screen";
+            return 0;
+        }
+        const TideWalkLayerHandle white = framePlayer->GetLayer(kFrameWhiteBoxLayer);
+        EXPECT_TRUE(white.IsVisible()) << "the screen shows the page panel";
+        const Box page = box(white.GetCast("white_box"));
+        int shown = 0;
+        if (drawn != nullptr) *drawn = 0;
+        for (const TideWalk::LayerRef& layer : player->GetScene()->Layers()) {
+            const TideWalkLayerHandle l(layer);
+            if (layer->GetName() != layerName || !l.IsVisible()) continue;
+            ++shown;
+            const TideWalkCastHandle c = l.GetCast(castName);
+            if (drawn != nullptr && c.GetGlobalAlpha() > 0) ++*drawn;
+            const Box r = box(c);
+            EXPECT_TRUE(r.left >= page.left && r.right <= page.right && r.top >= page.top && r.bottom <= page.bottom)
+                << layerName << " " << shown << " at " << r.left << " " << r.top << " " << r.right << " " << r.bottom
+                << " outside the page panel " << page.left << " " << page.top << " " << page.right << " " << page.bottom;
+        }
+        return shown;
+    }
     // Every row of the screen's list (the visible copies of "list", the cursor row enlarged)
     // stands inside the menu frame's page panel, its white box; the number of rows.
     int RowsInsideThePagePanel() {
@@ -255,6 +294,8 @@ TEST_F(StationScreens, BrowserGolden) {
     Press(kButtonDown, 10);
     Press(kButtonDown, 60);
     EXPECT_EQ(RowsInsideThePagePanel(), 8);
+    // The television wall stands on the page panel, every television inside it.
+    EXPECT_EQ(InsideThePagePanel("bg", "tv_frame"), 28);
     EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_browser"));
 }
 
@@ -274,6 +315,11 @@ TEST_F(StationScreens, BrowserEmptyListGolden) {
     OpenBrowser();
     Press(kButtonA, 20);
     EXPECT_EQ(link_.downloads, 0) << "decide on an empty list does nothing";
+    // Rows without an entry show nothing: no empty bars.
+    int drawnRows = 0;
+    InsideThePagePanel("list", "list_panel0", &drawnRows);
+    EXPECT_EQ(drawnRows, 0);
+    EXPECT_EQ(InsideThePagePanel("bg", "tv_frame"), 28);
     EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_browser_empty"));
 }
 
