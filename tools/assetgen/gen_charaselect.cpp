@@ -166,13 +166,16 @@ void Label(Canvas& c, const std::string& text, float x, float y, float w, float 
     art::FontText(c, text, at, y + h / 2, height, colour, align, outline, outlineColour);
 }
 
-// A rounded pill of a colour with a label in it.
+// A rounded pill of a colour with a label in it. The label keeps clear of the pill's round ends
+// (0.3 of its height in from each end, where a line of text would meet the curve): a longer word
+// gets a smaller text.
 void Pill(Canvas& c, const std::string& text, float x, float y, float w, float h, uint32_t colour, float size) {
     const art::Sdf pill = art::RoundRect(x + 2, y + 2, x + w - 2, y + h - 2, (h - 4) / 2);
     c.Fill(art::Grow(pill, 1.5f), Rgba{0, 0, 0, 0.45f}, x, y, x + w, y + h);
     c.Fill(pill, [&](float, float py) { return art::Mix(art::Shade(art::Hex(colour), 1.25f), art::Hex(colour), (py - y) / h); },
            x, y, x + w, y + h);
-    Label(c, text, x, y, w, h, art::Hex(0xFFFFFF), size, 1, 2, Rgba{0, 0, 0, 0.55f});
+    const float end = std::max(0.0f, 0.3f * h - 8);  // Label keeps 8 px (outline and margin) itself
+    Label(c, text, x + end, y, w - 2 * end, h, art::Hex(0xFFFFFF), size, 1, 2, Rgba{0, 0, 0, 0.55f});
 }
 
 // A panel: a rounded card, dark blue with a light rim, and a band of the accent colour at the top.
@@ -592,7 +595,7 @@ PanelGeometry Geometry(int layout) {
             break;
         case 2:
             g = {440, 220, {255, 725, 1195, 1665}, {880, 880, 880, 880}, 188, -112, 4, 232, 44, 100, 8, 96, 34, 32, -82,
-                 100, -40, 232, 46, 100, 84, 226, 166, -82, -112, 40, 4};
+                 100, -40, 232, 46, 100, 84, 226, 150, -82, -112, 40, 4};
             break;
         default:
             g = {440, 104, {}, {}, 92, -164, 0, 200, 38, 95, -18, 70, 28, -80, -30, 0, 0, 0, 0, 95, 24, 200, 0, 0,
@@ -679,7 +682,7 @@ std::string LayoutScene(int layout, Atlas& atlas, const std::vector<std::string>
     const int line = atlas.Add(8, 8, [](Canvas& cv, float x, float y, float w, float h) { cv.FillRect(x, y, x + w, y + h, Rgba{1, 1, 1, 0.4f}); });
     std::vector<int> teamBadges;
     for (int t = 0; t < cs::kTeams; ++t)
-        teamBadges.push_back(atlas.Add(120, 40, [t](Canvas& cv, float x, float y, float w, float h) {
+        teamBadges.push_back(atlas.Add(164, 40, [t](Canvas& cv, float x, float y, float w, float h) {
             Pill(cv, g_charaSelectWords.teams[static_cast<size_t>(t)], x, y, w, h, kTeamColours[t], 26);
         }));
 
@@ -737,7 +740,7 @@ std::string LayoutScene(int layout, Atlas& atlas, const std::vector<std::string>
         }
         if (layout == 2) {
             s << "    cast " << part("team", p) << " image parent " << root << " pos " << F(g.teamX) << " " << F(g.teamY)
-              << " size 90 30 linear hidden" << AtlasCells(teamBadges) << "\n"
+              << " size 123 30 linear hidden" << AtlasCells(teamBadges) << "\n"
               << "    cast " << part("line", p) << " image parent " << root << " pos " << F(g.userX) << " " << F(g.userY + 24)
               << " size 220 2" << AtlasCells({line}) << "\n";
         }

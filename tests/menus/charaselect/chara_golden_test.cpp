@@ -5,12 +5,15 @@
 // Regenerate with GUMO_UPDATE_GOLDENS=1 and look at every changed picture before committing it.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "menus/charaselect/chara_select.h"
 #include "src/game/match/match_setup.h"
 #include "src/graphic/text/shared_font.h"
 #include "src/system/core/random.h"
 #include "src/system/file/localize.h"
 #include "tests/menus/charaselect/chara_fixture.h"
+#include "tests/graphic/frame_capture.h"
 #include "tests/menus/frame/menu_golden.h"
 
 namespace gumo::menu {
@@ -115,6 +118,45 @@ TEST_F(CharaGolden, FourPeopleAndTheirTeams) {
     Steps(30);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "charaselect_4p_teams"));
 }
+
+// Each player of four on a team of his own (each starts on the team of his number), the team
+// badges of the four panels in Japanese and in English: every team's name inside its badge, clear
+// of the badge's round ends.
+class CharaTeamBadges : public CharaGolden, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(CharaTeamBadges, EveryTeamsNameStandsInsideItsBadge) {
+    const uint32_t language = file::GetLanguage();
+    file::SetLanguage(GetParam());
+    Gumo::SetupVersusMatch(0, 4, 0);
+    pads.mappedToKeyboard = {{true, false, true, true}};
+    CharacterSelect* screen = Open();
+    ASSERT_EQ(screen->GetStage(), CharacterSelect::kStageCharacters);
+    Tap(2, kButtonUp);
+    Tap(2, kButtonLeft);
+    Tap(2, kButtonLeft);
+    Tap(3, kButtonLeft);
+    Tap(3, kButtonUp);
+    Tap(0, kButtonDown);
+    Tap(0, kButtonA);
+    Tap(1, kButtonA);  // player 2 on a pad: his pad layout, then his character
+    Steps(30);
+    Tap(1, kButtonA);
+    for (int p : {2, 3}) Tap(p, kButtonA);
+    for (int i = 0; i < 200 && !(screen->GetStage() == CharacterSelect::kStageTeams && screen->IsInputActive()); ++i) Step();
+    ASSERT_EQ(screen->GetStage(), CharacterSelect::kStageTeams);
+    Steps(30);
+    file::SetLanguage(language);
+    // The strip of the panels' top row (player label and team badge, y 780 to 816) at full size.
+    const test::Image frame = test::CaptureFrame(1);
+    test::Image row;
+    row.width = 1920;
+    row.height = 36;
+    row.rgba.assign(frame.rgba.begin() + static_cast<std::ptrdiff_t>(780) * 1920 * 4,
+                    frame.rgba.begin() + static_cast<std::ptrdiff_t>(780 + 36) * 1920 * 4);
+    EXPECT_TRUE(test::MatchesGolden(row, GetParam() == 0 ? "charaselect_team_badges" : "charaselect_team_badges_en"));
+}
+
+INSTANTIATE_TEST_SUITE_P(JapaneseAndEnglish, CharaTeamBadges, ::testing::Values(0u, 1u));
 
 }  // namespace
 }  // namespace gumo::menu
