@@ -6,6 +6,7 @@
 #include "menus/mydata/text_manager.h"
 #include "menus/options/option_text_controls.h"
 #include "menus/options/options_menu.h"
+#include "src/graphic/text/message_manager.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/text.h"
 #include "src/system/text/mtx.h"
@@ -101,19 +102,16 @@ std::u16string Marquee::Show(const std::u16string& whole, size_t fit, const std:
     return doubled.substr(from, fit);
 }
 
-std::string WrapText(const std::string& text, size_t columns) {
-    std::u16string wide;
-    if (!DecodeUtf8(text, &wide)) return text;
+std::u16string WrapToWidth(const std::u16string& wide, float width,
+                           const std::function<float(const std::u16string&)>& measure) {
     static const std::u16string kClosing = u"、。）」？！…：";
     std::u16string out, line;
-    size_t lineColumns = 0;
     size_t i = 0;
     while (i <= wide.size()) {
         if (i == wide.size() || wide[i] == u'\n') {
             out += line;
             if (i < wide.size()) out.push_back(u'\n');
             line.clear();
-            lineColumns = 0;
             ++i;
             continue;
         }
@@ -121,29 +119,37 @@ std::string WrapText(const std::string& text, size_t columns) {
         if (space) ++i;
         if (i == wide.size() || wide[i] == u'\n') continue;
         // The next piece: a word of ASCII, or one character past ASCII with its closing marks.
-        size_t end = i, pieceColumns = 0;
+        size_t end = i;
         if (wide[i] < 0x80) {
-            while (end < wide.size() && wide[end] < 0x80 && wide[end] != u' ' && wide[end] != u'\n') ++end, ++pieceColumns;
+            while (end < wide.size() && wide[end] < 0x80 && wide[end] != u' ' && wide[end] != u'\n') ++end;
         } else {
             ++end;
-            pieceColumns = 2;
         }
-        while (end < wide.size() && kClosing.find(wide[end]) != std::u16string::npos) ++end, pieceColumns += 2;
-        const size_t gap = space && !line.empty() ? 1 : 0;
-        if (!line.empty() && lineColumns + gap + pieceColumns > columns) {
+        while (end < wide.size() && kClosing.find(wide[end]) != std::u16string::npos) ++end;
+        const std::u16string piece = wide.substr(i, end - i);
+        const std::u16string gap = space && !line.empty() ? u" " : u"";
+        if (!line.empty() && measure(line + gap + piece) > width) {
             out += line;
             out.push_back(u'\n');
             line.clear();
-            lineColumns = 0;
-        } else if (gap != 0) {
-            line.push_back(u' ');
-            lineColumns += 1;
+        } else {
+            line += gap;
         }
-        line.append(wide, i, end - i);
-        lineColumns += pieceColumns;
+        line += piece;
         i = end;
     }
-    return EncodeUtf8(out);
+    return out;
+}
+
+std::string WrapText(const std::string& text, size_t columns) {
+    std::u16string wide;
+    if (!DecodeUtf8(text, &wide)) return text;
+    const auto columnsOf = [](const std::u16string& run) {
+        float n = 0;
+        for (char16_t c : run) n += c < 0x80 ? 1.0f : 2.0f;
+        return n;
+    };
+    return EncodeUtf8(WrapToWidth(wide, static_cast<float>(columns), columnsOf));
 }
 
 std::string TextManagerOption::Message(uint32_t index) { return EncodeUtf8(option_texts::Plain(0, index)); }
@@ -207,6 +213,13 @@ TextManagerOption::TextManagerOption(TaskBase* owner, TideWalkScenePlayer* scene
     description_ = CreateBox(window, kTextDescriptionCast, kDescriptionDrawLayer);
     description_->SetAlignH(0);
     description_->SetLineGap(1);
+    if (window) {
+        float pos[2] = {0, 0}, scale[2] = {1, 1}, size[2] = {0, 0};
+        const TideWalkCastHandle cast = window.GetCast(kTextDescriptionCast);
+        cast.GetWorldPositionAndScale(pos, scale);
+        cast.GetImageSize(size);
+        descriptionWidth_ = size[0] * scale[0];
+    }
     popup1_ = CreateBox(LayerOf(window1, kTextPopupLayer), kTextPopupCast, kPopupDrawLayer);
     popup2_ = CreateBox(LayerOf(window2, kTextPopupLayer), kTextPopupCast, kPopupDrawLayer);
     line_ = std::make_unique<OptionSystemTextControl>();
@@ -248,9 +261,23 @@ void TextManagerOption::Update() {
     }
 }
 
+// The description fills its box: the message's lines broken again where they reach the box's
+// width (at spaces in English, between characters in Japanese), its own line breaks kept.
 void TextManagerOption::ShowDescription(uint32_t index) {
     descriptionIndex_ = index;
-    ShowMessage(description_.get(), index);
+    CastTextBox* box = description_.get();
+    const MessageManager* m = box != nullptr ? box->Manager() : nullptr;
+    if (m == nullptr || descriptionWidth_ <= 0) {
+        ShowMessage(box, index);
+        return;
+    }
+    std::u16string lines = WrapToWidth(option_texts::Plain(0, index), descriptionWidth_,
+                                       [m](const std::u16string& run) { return m->GetTextWidth(run.c_str()); });
+    for (char16_t& c : lines)
+        if (c == u'\n') c = message::kCodeLineBreak;
+    box->SetTextString(lines.c_str());
+    box->SetVisible(true);
+    Replace(box);
 }
 
 void TextManagerOption::ShowTabDescription(uint32_t tab) { ShowDescription(TabDescriptionIndex(tab)); }

@@ -26,6 +26,7 @@
 //   released by its destructor (only one my-data menu exists at a time).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -90,6 +91,10 @@ uint32_t PopupIndex(uint32_t kind);
 // inside a word of ASCII (a word wider than a line stands on its own line). Its own line breaks
 // are kept.
 std::string WrapText(const std::string& text, size_t columns);
+// The same rule in pixels: lines no wider than `width`, where `measure` gives the width of a run
+// of text (a word or character wider than a line stands on its own line); line breaks as '\n'.
+std::u16string WrapToWidth(const std::u16string& text, float width,
+                           const std::function<float(const std::u16string&)>& measure);
 
 // The state of a text that scrolls because it does not fit its place.
 struct Marquee {
@@ -188,6 +193,7 @@ private:
     void ShowLine(const std::u16string& text);
 
     std::unique_ptr<CastTextBox> description_, popup1_, popup2_;
+    float descriptionWidth_ = 0;  // the description cast's width on the screen (its lines fill it)
     std::unique_ptr<OptionSystemTextControl> line_;
     std::unique_ptr<OptionOutlinedText> adapter_, resolution_, device_;
     Marquee lineMarquee_, adapterMarquee_, deviceMarquee_;

@@ -7,17 +7,20 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "menus/options/options_menu.h"
 #include "menus/options/option_text_controls.h"
 #include "host/frame_loop.h"
 #include "host/settings_binding.h"
 #include "src/graphic/window_mapping.h"
+#include "src/graphic/text_probe.h"
 #include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/graphic/text/cast_text_box.h"
@@ -942,6 +945,74 @@ TEST_F(OptionsPointerTest, KeyCellsTakeThePointerOnlyInTheCustomLayout) {
     EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupCaptureKey));
     TapKey(0x1E);  // A into hard drop's second key
     EXPECT_EQ(menu->Keys().Layout(kCustomLayout)[2][1], 0x1E);
+}
+
+// A description fills its window: its lines break where the next word or character would pass the
+// description cast's width, never earlier (the table's messages once carried line breaks for a
+// box two thirds as wide), and never past it. The description of a custom key cell in both
+// languages; the glyphs as the renderer was handed them.
+TEST_F(OptionsMenuTest, DescriptionsBreakAtTheWidthOfTheirWindow) {
+    struct Restore {
+        uint32_t language = file::GetLanguage();
+        ~Restore() {
+            file::SetLanguage(language);
+            SetTextBoxObserver(nullptr, nullptr);
+        }
+    } restore;
+    struct Drawn {
+        std::vector<TextDrawBox> boxes;
+    } drawn;
+    for (uint32_t language : {0u, 1u}) {
+        SCOPED_TRACE(language);
+        file::SetLanguage(language);
+        OptionsMenu* menu = Start();
+        ASSERT_NE(menu, nullptr);
+        GoToTab(menu, kTabKeyboard);
+        Tap(kButtonA);
+        Tap(kButtonLeft);  // the custom layout
+        Tap(kButtonDown);
+        Tap(kButtonDown);
+        Tap(kButtonRight);  // a cell that takes a key: how to set it, the keyboard tab's longest line
+        RunDrawn(20);
+        TextManagerOption* texts = menu->Texts();
+        ASSERT_NE(texts, nullptr);
+        const TideWalkCastHandle cast = menu->GetScenePlayer()->GetLayer("message_window").GetCast("sysfont_window");
+        float pos[2] = {0, 0}, scale[2] = {1, 1}, size[2] = {0, 0};
+        cast.GetWorldPositionAndScale(pos, scale);
+        cast.GetImageSize(size);
+        // The cast is placed by its top left corner.
+        const float left = pos[0], right = pos[0] + size[0] * scale[0];
+        drawn.boxes.clear();
+        SetTextBoxObserver(
+            [](TextDrawPath path, const std::u16string&, const TextDrawBox& box, void* user) {
+                if (path == TextDrawPath::kMessageBox && !box.glyphs.empty()) static_cast<Drawn*>(user)->boxes.push_back(box);
+            },
+            &drawn);
+        RunDrawn(1);
+        SetTextBoxObserver(nullptr, nullptr);
+        const TextDrawBox* description = nullptr;
+        for (const TextDrawBox& b : drawn.boxes)
+            if (b.left >= left - 2 && b.left <= left + 40) description = &b;
+        ASSERT_NE(description, nullptr) << "the description drawn on its cast";
+        // Its lines by the glyphs' tops, each line's right end and its last glyph's width.
+        std::vector<std::pair<float, float>> lines;  // top, right
+        float glyph = 0;
+        for (const TextDrawGlyph& g : description->glyphs) {
+            glyph = std::max(glyph, g.right - g.left);
+            if (lines.empty() || g.top > lines.back().first + 8) lines.push_back({g.top, g.right});
+            else lines.back().second = std::max(lines.back().second, g.right);
+        }
+        ASSERT_GE(lines.size(), 2u) << "a description of two lines: " << texts->DescriptionIndex();
+        // (Glyph quads carry a pixel or two of padding around the ink.)
+        for (size_t l = 0; l < lines.size(); ++l) {
+            EXPECT_LE(lines[l].second, right + 4) << "line " << l << " passes the cast's width: " << lines[l].second << " of " << left << ".." << right << " from " << description->left;
+            // A line that goes on below reaches the width but for about a word or a character.
+            if (l + 1 < lines.size())
+                EXPECT_GE(lines[l].second, right - (language == 0 ? 2 * glyph : 140)) << "line " << l << " breaks early";
+        }
+        SceneSwitcher::Reset();
+        Run(3);
+    }
 }
 
 struct GoldenTab {
