@@ -196,14 +196,20 @@ void TimeLayer(std::ostringstream& s, float x, float y) {
 }
 
 // Button anchors "pos_button_2" (and "pos_button_3") with "in", "out", "back" and "next".
-void ButtonAnchors(std::ostringstream& s, const std::string& layer, const std::vector<std::string>& names,
-                   const std::vector<std::pair<float, float>>& at) {
+// The button row's anchors, all on one line (the buttons' pointer areas lie a little aslant; the row
+// stands at their middle). The row slides in and out by kButtonSlide, which keeps the buttons
+// (45 px below their anchors, 48 when lit) above the menu frame's footer (from y 1000) on every
+// frame: a row that came up from below the footer showed its buttons over the key hints on the
+// first frames of a room.
+constexpr float kButtonSlide = 40;
+void ButtonAnchors(std::ostringstream& s, const std::string& layer, const std::vector<std::string>& names, float y,
+                   const std::vector<float>& xs) {
     s << "  layer " << layer << "\n    cast anchor_root pos 0 0\n";
-    for (size_t i = 0; i < names.size(); ++i) s << Pos(names[i], "anchor_root", at[i].first, at[i].second);
-    Anim(s, "in", 10).Cast("anchor_root").Track("pos_y", {{0, 240}, {10, 0}});
-    Anim(s, "back", 10).Cast("anchor_root").Track("pos_y", {{0, 240}, {10, 0}});
-    Anim(s, "out", 8).Cast("anchor_root").Track("pos_y", {{0, 0}, {8, 240}});
-    Anim(s, "next", 8).Cast("anchor_root").Track("pos_y", {{0, 0}, {8, 240}});
+    for (size_t i = 0; i < names.size(); ++i) s << Pos(names[i], "anchor_root", xs[i], y);
+    Anim(s, "in", 10).Cast("anchor_root").Track("pos_y", {{0, kButtonSlide}, {10, 0}});
+    Anim(s, "back", 10).Cast("anchor_root").Track("pos_y", {{0, kButtonSlide}, {10, 0}});
+    Anim(s, "out", 8).Cast("anchor_root").Track("pos_y", {{0, 0}, {8, kButtonSlide}});
+    Anim(s, "next", 8).Cast("anchor_root").Track("pos_y", {{0, 0}, {8, kButtonSlide}});
     Anim(s, "loop", 60, true).Cast("anchor_root").Set("pos_y", 0);
 }
 
@@ -271,8 +277,11 @@ std::string SharedTextures() {
 // ---- painted images ----
 
 constexpr int kCellW = 320, kCellH = 64;
-// Caption cells: wide enough for the longest caption.
-constexpr int kCapW = 480;
+// Caption cells: wide enough for the longest caption. The members' cards take the same words from
+// cells of their own, as wide as their short captions need, drawn at 200 x 40 (the text about
+// 25 px high, as the values beside them).
+constexpr int kCapW = 480, kCardCapW = 320;
+constexpr const char* kCardCaption = " size 200 40 color a8c0f0ff";
 
 std::string CellsDecl(const std::string& name, int cells, int cols, int w, int h) {
     const int rows = (cells + cols - 1) / cols;
@@ -398,15 +407,15 @@ void LeagueMember(std::ostringstream& s, int side) {
     s << "    cast " << p << "_chara image parent chara_root size 240 240";
     for (int i = 0; i < 24; ++i) s << " cell chara " << i;
     s << "\n";
-    s << "    cast " << p << "_logo image parent chara_root pos 0 150 size 240 32 cell captions 10 cell captions 11\n";
+    s << "    cast " << p << "_logo image parent chara_root pos 0 150 size 200 40 cell card_captions 10 cell card_captions 11\n";
     InOut(s, "chara_root", x - 210, y - 60, dx, 0);
     s << "  layer machiuke_info_" << p << "\n    cast info_root pos " << F(x + 120) << " " << F(y) << "\n";
     s << Anchor("machiuke_" + p + "_sysfont1", "parent info_root pos -100 -222 size 640 40 color ffffffff", 1);
     const int caption[6] = {2, 3, 4, 5, 6, 7};
     for (int i = 0; i < 6; ++i) {
         const float ry = -140.0f + static_cast<float>(i) * 56.0f;
-        s << Label("caption_" + std::to_string(i), "parent info_root pos -100 " + F(ry) + " size 270 36 color a8c0f0ff",
-                   "captions", caption[i]);
+        s << Label("caption_" + std::to_string(i), "parent info_root pos -100 " + F(ry) + kCardCaption, "card_captions",
+                   caption[i]);
         s << Anchor("machiuke_" + p + "_sysfont" + std::to_string(i + 2),
                     "parent info_root pos 110 " + F(ry) + " size 240 44 color ffffffff", 0);
     }
@@ -433,7 +442,7 @@ std::string LeagueText() {
     for (int k = 1; k <= 3; ++k) s << "texture tmb_" << k << " size 8 8\ncrop 0 0 1 1\n";
     s << SharedTextures() << CellsDecl("chara", 24, 6, 128, 128) << CellsDecl("signal", 4, 4, 72, 56)
       << CellsDecl("badges", 6, 6, 96, 96) << "texture stamps size 200 84\ncrop 0 0 1 1\n"
-      << CellsDecl("notices", 2, 1, 640, 80);
+      << CellsDecl("notices", 2, 1, 640, 80) << CellsDecl("card_captions", 12, 2, kCardCapW, kCellH);
     s << "scene standby_puzzleleague size 1920 1080\n";
     s << Backdrop();
     IndexLayer(s, "index_machiuke", 1);
@@ -471,7 +480,7 @@ std::string LeagueText() {
     }
     TimeLayer(s, 960, 660);
     // The greeting button starts right of the third greeting thumbnail (it ends at x 630).
-    ButtonAnchors(s, "pos_button_2", {"pos_button2_0", "pos_button2_1"}, {{840, 871}, {1240, 837}});
+    ButtonAnchors(s, "pos_button_2", {"pos_button2_0", "pos_button2_1"}, 854, {840, 1240});
     ThumbnailLayers(s, 260, 800);
     ButtonLayer(s, 3);
     MarkLayer(s);
@@ -481,6 +490,7 @@ std::string LeagueText() {
 
 NamedImages LeagueImages(const StandbyWords& words) {
     return {{"captions", WordsImage(words.List("standby.league_captions", kStandbyCaptionCells), 2, kCapW, kCellH, 40)},
+            {"card_captions", WordsImage(words.List("standby.league_captions", kStandbyCaptionCells), 2, kCardCapW, kCellH, 40)},
             {"rules", WordsImage(words.List("station.rules", 2), 2, kRuleW, kRuleH, 64, 0xffe070)},
             {"button_labels", WordsImage(words.List("standby.league_buttons", 3), 3, kCellW, kCellH, 44)},
             {"digits", WordsImage({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 10, 64, 90, 80)},
@@ -509,7 +519,7 @@ void ClubMember2(std::ostringstream& s, int m) {
     s << "  layer machiuke_chara_" << p << "\n    cast chara_root pos " << F(x - 210) << " " << F(y - 40) << "\n";
     s << "    cast " << p << "_chara image parent chara_root size 240 240";
     for (int i = 0; i < 24; ++i) s << " cell chara " << i;
-    s << "\n    cast " << p << "_logo image parent chara_root pos 0 150 size 240 32 cell captions 10 cell captions 11\n";
+    s << "\n    cast " << p << "_logo image parent chara_root pos 0 150 size 200 40 cell card_captions 10 cell card_captions 11\n";
     s << Pos("pos_kettei_" + p, "chara_root", 0, 110);
     InOut(s, "chara_root", x - 210, y - 40, dx, 0);
     s << "  layer machiuke_info_" << p << "\n    cast info_root pos " << F(x + 120) << " " << F(y) << "\n";
@@ -518,8 +528,8 @@ void ClubMember2(std::ostringstream& s, int m) {
     const int fonts[3] = {2, 3, 4};
     for (int i = 0; i < 3; ++i) {
         const float ry = -110.0f + static_cast<float>(i) * 70.0f;
-        s << Label("caption_" + std::to_string(i), "parent info_root pos -100 " + F(ry) + " size 270 36 color a8c0f0ff",
-                   "captions", captions[i]);
+        s << Label("caption_" + std::to_string(i), "parent info_root pos -100 " + F(ry) + kCardCaption, "card_captions",
+                   captions[i]);
         s << Anchor("machiuke_" + p + "_sysfont" + std::to_string(fonts[i]),
                     "parent info_root pos 110 " + F(ry) + " size 240 44 color ffffffff", 0);
     }
@@ -542,14 +552,14 @@ void ClubMember4(std::ostringstream& s, int m) {
     s << Slice("member_band", "band", "parent member_root pos 0 -245 size " + F(kClub4W - 20) + " 34 color " + colour);
     s << "    cast " << p << "_chara image parent member_root pos 0 -110 size 200 200";
     for (int i = 0; i < 24; ++i) s << " cell chara " << i;
-    s << "\n    cast " << p << "_logo image parent member_root pos 0 10 size 240 32 cell captions 10 cell captions 11\n";
+    s << "\n    cast " << p << "_logo image parent member_root pos 0 10 size 200 40 cell card_captions 10 cell card_captions 11\n";
     s << Anchor("machiuke_" + p + "_sysfont1", "parent member_root pos 0 -245 size 370 34 color ffffffff", 1);
     const int captions[3] = {2, 5, 3};
     const int fonts[3] = {2, 3, 4};
     for (int i = 0; i < 3; ++i) {
         const float ry = 70.0f + static_cast<float>(i) * 52.0f;
-        s << Label("caption_" + std::to_string(i), "parent member_root pos -100 " + F(ry) + " size 190 28 color a8c0f0ff",
-                   "captions", captions[i]);
+        s << Label("caption_" + std::to_string(i), "parent member_root pos -100 " + F(ry) + kCardCaption, "card_captions",
+                   captions[i]);
         s << Anchor("machiuke_" + p + "_sysfont" + std::to_string(fonts[i]),
                     "parent member_root pos 85 " + F(ry) + " size 190 40 color ffffffff", 0);
     }
@@ -569,7 +579,8 @@ std::string ClubText(bool four) {
     for (int k = 1; k <= 3; ++k) s << "texture tmb_" << k << " size 8 8\ncrop 0 0 1 1\n";
     s << SharedTextures() << CellsDecl("chara", 24, 6, 128, 128) << CellsDecl("signal", 4, 4, 72, 56)
       << CellsDecl("badges", 6, 6, 96, 96) << "texture stamps size 200 84\ncrop 0 0 1 1\n"
-      << "texture club size 64 64\npaint disc 32 32 28 ffffffff\ncrop 0 0 1 1\n";
+      << "texture club size 64 64\npaint disc 32 32 28 ffffffff\ncrop 0 0 1 1\n"
+      << CellsDecl("card_captions", 12, 2, kCardCapW, kCellH);
     s << "scene " << scene << " size 1920 1080\n";
     s << Backdrop();
     IndexLayer(s, "index_room", 1);
@@ -604,13 +615,11 @@ std::string ClubText(bool four) {
     Anim(s, "out", 10).Cast("wait_root").Track("color_a", {{0, 1}, {10, 0}}).Cast("mark_club").Track("color_a", {{0, 1}, {10, 0}});
     TimeLayer(s, 960, 660);
     if (four) {
-        ButtonAnchors(s, "pos_button_2", {"pos_button_0", "pos_button_1"}, {{759, 866}, {1162, 835}});
-        ButtonAnchors(s, "pos_button_3", {"pos_button_0", "pos_button_1", "pos_button_2"},
-                      {{548, 880}, {949, 854}, {1356, 831}});
+        ButtonAnchors(s, "pos_button_2", {"pos_button_0", "pos_button_1"}, 851, {759, 1162});
+        ButtonAnchors(s, "pos_button_3", {"pos_button_0", "pos_button_1", "pos_button_2"}, 855, {548, 949, 1356});
     } else {
-        ButtonAnchors(s, "pos_button_2", {"pos_button2_0", "pos_button2_1"}, {{759, 866}, {1162, 835}});
-        ButtonAnchors(s, "pos_button_3", {"pos_button3_0", "pos_button3_1", "pos_button3_2"},
-                      {{548, 880}, {949, 854}, {1356, 831}});
+        ButtonAnchors(s, "pos_button_2", {"pos_button2_0", "pos_button2_1"}, 851, {759, 1162});
+        ButtonAnchors(s, "pos_button_3", {"pos_button3_0", "pos_button3_1", "pos_button3_2"}, 855, {548, 949, 1356});
     }
     ThumbnailLayers(s, 260, 800);
     ButtonLayer(s, 4);
@@ -621,6 +630,7 @@ std::string ClubText(bool four) {
 
 NamedImages ClubImages(const StandbyWords& words) {
     return {{"captions", WordsImage(words.List("standby.club_captions", kStandbyCaptionCells), 2, kCapW, kCellH, 40)},
+            {"card_captions", WordsImage(words.List("standby.club_captions", kStandbyCaptionCells), 2, kCardCapW, kCellH, 40)},
             {"rules", WordsImage(words.List("station.rules", 2), 2, kRuleW, kRuleH, 64, 0xffe070)},
             {"button_labels", WordsImage(words.List("standby.club_buttons", 4), 4, kCellW, kCellH, 44)},
             {"digits", WordsImage({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 10, 64, 90, 80)},

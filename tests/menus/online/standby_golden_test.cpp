@@ -3,14 +3,20 @@
 // GUMO_UPDATE_GOLDENS=1 and look at every changed picture before committing it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "menus/frame/common_input.h"
+#include "menus/frame/menu_frame.h"
 #include "menus/frame/menu_tw_task.h"
 #include "menus/online/standby_link.h"
 #include "menus/online/standby_rules.h"
 #include "menus/online/standby_screens.h"
 #include "src/graphic/text/shared_font.h"
+#include "src/graphic/tidewalk/cast.h"
+#include "src/graphic/tidewalk/layer.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/file/localize.h"
 #include "tests/menus/frame/menu_golden.h"
 #include "tests/menus/online/fake_standby_link.h"
@@ -253,6 +259,125 @@ TEST_F(StandbyOwnerLeftGolden, English) { Show(1, "room_waiting_room_owner_left"
 TEST_F(StandbyOwnerLeftGolden, Japanese) {
     Show(0, "room_waiting_room_owner_left_ja", "room_waiting_room_leave_question_ja");
 }
+
+// A cast's box on the screen: its image size scaled about its world position.
+struct ScreenBox {
+    float left, top, right, bottom;
+};
+ScreenBox BoxOf(const TideWalkCastHandle& c) {
+    float pos[2] = {0, 0}, scale[2] = {1, 1}, size[2] = {0, 0};
+    c.GetWorldPositionAndScale(pos, scale);
+    c.GetImageSize(size);
+    const float w = size[0] * std::fabs(scale[0]) / 2, h = size[1] * std::fabs(scale[1]) / 2;
+    return {pos[0] - w, pos[1] - h, pos[0] + w, pos[1] + h};
+}
+
+// The shown layers of the screen's scene with a name.
+std::vector<TideWalkLayerHandle> ShownLayers(const char* name) {
+    std::vector<TideWalkLayerHandle> layers;
+    MainMenuSeq* seq = MainMenuSeq::Get();
+    auto* screen = seq != nullptr ? dynamic_cast<CommonMenuTWTask*>(seq->GetCurrentScreen()) : nullptr;
+    TideWalkScenePlayer* player = screen != nullptr ? screen->GetScenePlayer() : nullptr;
+    if (player == nullptr || !player->GetScene()) return layers;
+    for (const TideWalk::LayerRef& layer : player->GetScene()->Layers())
+        if (layer->GetName() == name && TideWalkLayerHandle(layer).IsVisible()) layers.emplace_back(layer);
+    return layers;
+}
+
+// A room as the member or the owner opens it, the league room as the guest or the owner.
+struct RoomView {
+    const char* what;
+    bool league;
+    uint32_t count, limit, ownIndex;
+    size_t buttons;
+};
+[[maybe_unused]] void PrintTo(const RoomView& v, std::ostream* os) { *os << v.what; }
+
+class StandbyButtonRow : public StandbyGolden, public ::testing::WithParamInterface<RoomView> {};
+
+// The buttons stand on one line, and from the room's first frame on (as a member invited into the
+// room meets it) none of them is drawn over the menu frame's footer while the row slides in.
+TEST_P(StandbyButtonRow, TheButtonsStandOnOneLineAboveTheFooter) {
+    const RoomView& v = GetParam();
+    link_.count = v.count;
+    link_.limit = v.limit;
+    link_.ownIndex = v.ownIndex;
+    Open(v.league ? online::CreateLeagueStandbyScreen : online::CreateClubStandbyScreen);
+    int seen = 0;
+    for (int f = 0; f < 120; ++f) {
+        Frames(1);
+        MenuFrame* frame = MainMenuSeq::GetMenuFrame();
+        if (frame == nullptr || frame->GetScenePlayer() == nullptr) continue;
+        const float footerTop = BoxOf(frame->GetScenePlayer()->GetLayer(kFrameFooterLayer).GetCast("footer_bar")).top;
+        for (const TideWalkLayerHandle& button : ShownLayers("button")) {
+            if (button.GetCast("button_panel_shadow").GetGlobalAlpha() == 0) continue;
+            ++seen;
+            const ScreenBox b = BoxOf(button.GetCast("button_body"));
+            EXPECT_LE(b.bottom, footerTop) << "frame " << f << ": a button down to " << b.bottom << " over the footer from "
+                                           << footerTop;
+        }
+    }
+    EXPECT_GT(seen, 0);
+    const std::vector<TideWalkLayerHandle> shown = ShownLayers("button");
+    ASSERT_EQ(shown.size(), v.buttons);
+    float pos[2] = {0, 0}, scale[2] = {1, 1}, first[2] = {0, 0};
+    shown[0].GetCast("button_panel_shadow").GetWorldPositionAndScale(first, scale);
+    for (const TideWalkLayerHandle& button : shown) {
+        button.GetCast("button_panel_shadow").GetWorldPositionAndScale(pos, scale);
+        EXPECT_NEAR(pos[1], first[1], 0.5f) << "a button off the row's line";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, StandbyButtonRow,
+                         ::testing::Values(RoomView{"room_member", false, 2, 4, 1, 2}, RoomView{"room_owner", false, 3, 4, 0, 3},
+                                           RoomView{"room_for_two_member", false, 2, 2, 1, 2},
+                                           RoomView{"league_guest", true, 2, 2, 1, 2}, RoomView{"league_owner", true, 2, 2, 0, 2}),
+                         [](const ::testing::TestParamInfo<RoomView>& info) { return std::string(info.param.what); });
+
+class StandbyCardCaptions : public StandbyGolden, public ::testing::WithParamInterface<RoomView> {};
+
+// The captions of the members' cards (rank, rate, hometown... and "You" under the picture) are
+// drawn as large as their cells' words were painted for: 40 px of a 64 px cell, at 40 px high,
+// so their words stand about 25 px high as the values beside them do, and in their cells'
+// proportion (320 x 64), not pressed narrower; in both languages.
+TEST_P(StandbyCardCaptions, CaptionsStandAtTheValuesSize) {
+    const RoomView& v = GetParam();
+    for (uint32_t language : {0u, 1u}) {
+        SCOPED_TRACE(language);
+        file::SetLanguage(language);
+        link_.count = v.count;
+        link_.limit = v.limit;
+        link_.ownIndex = v.ownIndex;
+        Open(v.league ? online::CreateLeagueStandbyScreen : online::CreateClubStandbyScreen);
+        Frames(90);
+        int captions = 0;
+        MainMenuSeq* seq = MainMenuSeq::Get();
+        auto* screen = seq != nullptr ? dynamic_cast<CommonMenuTWTask*>(seq->GetCurrentScreen()) : nullptr;
+        ASSERT_TRUE(screen != nullptr && screen->GetScenePlayer() != nullptr);
+        for (const TideWalk::LayerRef& layer : screen->GetScenePlayer()->GetScene()->Layers()) {
+            const TideWalkLayerHandle l(layer);
+            if (!l.IsVisible()) continue;
+            for (uint32_t c = 0; c < layer->GetCastCount(); ++c) {
+                const std::string& name = layer->GetCast(c)->GetName();
+                const bool caption = name.rfind("caption_", 0) == 0 || name.find("p_logo") != std::string::npos;
+                if (!caption) continue;
+                const ScreenBox b = BoxOf(l.GetCast(name.c_str()));
+                ++captions;
+                const float h = b.bottom - b.top, w = b.right - b.left;
+                EXPECT_GE(h * 40 / 64, 24.0f) << name << " of " << layer->GetName() << ": its words " << h * 40 / 64 << " px high";
+                EXPECT_NEAR(w / h, 320.0f / 64, 0.1f) << name << " of " << layer->GetName() << " pressed out of proportion";
+            }
+        }
+        EXPECT_GE(captions, 4) << "the cards' captions";
+        SceneSwitcher::Reset();
+        Frames(3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, StandbyCardCaptions,
+                         ::testing::Values(RoomView{"room_for_four", false, 3, 4, 0, 3}, RoomView{"room_for_two", false, 2, 2, 0, 3},
+                                           RoomView{"league", true, 2, 2, 0, 2}),
+                         [](const ::testing::TestParamInfo<RoomView>& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace gumo::menu
