@@ -59,13 +59,6 @@ constexpr u16 kLabelCells[kPauseMenuLabelVariants][22] = {
     {22, 2, 4, 0, 0, 0, 21, 1, 5, 7, 8, 9, 10, 12, 13, 14, 15, 11, 17, 18, 19, 20},
 };
 
-constexpr const char* kLabelTexts[kPauseMenuLabelCellCount] = {
-    "Continue",       "Restart",     "Main Menu",   "Character Select", "Quit",          "Play Again",
-    "Retry",          "Replay Info", "Quit Replay", "Resume",           "Watch Again",   "Leave",
-    "League Menu",    "Quit",        "Leave League", "Rematch",         "",              "Main Menu",
-    "Challenge Menu", "Quit",        "Continue",    "End Lesson",       "Continue Lesson",
-};
-
 using R = PauseMenuRect;
 constexpr R kTwoLesson[] = {{0.372f, 0.411f, 0.63f, 0.46f}, {0.371f, 0.528f, 0.626f, 0.586f}};
 constexpr R kTwo[] = {{0.369f, 0.494f, 0.636f, 0.549f}, {0.365f, 0.587f, 0.626f, 0.632f}};
@@ -102,8 +95,6 @@ u16 GetPauseMenuLabelCell(u32 variant, u32 item) {
   if (item < 1 || item > 22) return kPauseMenuNoCell;
   return kLabelCells[variant < kPauseMenuLabelVariants ? variant : 0][item - 1];
 }
-
-const char* GetPauseMenuLabelText(u32 cell) { return cell < kPauseMenuLabelCellCount ? kLabelTexts[cell] : ""; }
 
 u32 GetPauseMenuMouseRects(u32 kind, const PauseMenuRect** rects) {
   const PauseMenuKindRow& row = GetPauseMenuKindRow(kind);

@@ -37,8 +37,6 @@ bool PauseMenuKindHasReplayItem(u32 kind);
 // The label cell of an item (1-22) in a label variant (0 or 1; any other reads as 0), before the
 // after-match overrides; kPauseMenuNoCell for item 23 and ids outside 1-22.
 u16 GetPauseMenuLabelCell(u32 variant, u32 item);
-// The text painted into label cell n (0-22; "" for an unused cell or one outside).
-const char* GetPauseMenuLabelText(u32 cell);
 
 // A pointer rectangle in fractions of the 1920 x 1080 target.
 struct PauseMenuRect {
