@@ -20,7 +20,7 @@
 //
 // States: the base's (7 input loop); screenWait_ -1 none, 0 entering, 1 leaving.
 // Motions ("menu/ruleselect.narc", scene "ruleselect"): "gumotwo_panel", "fever_panel" (families
-//   above, "on", "off", "loop_on", "loop_off", "press" waited kWaitPress); "slogo_gumotwo",
+//   above, "on" waited kWaitOn, "off", "loop_on", "loop_off", "press" waited kWaitPress); "slogo_gumotwo",
 //   "slogo_fever", "message_window" (text "sysfont0"), "index" "in"/"out"; "window_hint" "in"
 //   (waited kWaitHintIn) / "out" (waited kWaitHintOut), text "sysfont1".
 // Leaves to: screen 19 (kept below), or back.
@@ -127,6 +127,8 @@ public:
         const uint32_t old = cursor_;
         cursor_ = static_cast<uint32_t>(panel);
         Play(kPanels[cursor_], kMotionOn);
+        // Both panels settle into their loops once the highlight has come.
+        WaitMotionByName(GetScenePlayer(), kPanels[cursor_], kWaitOn);
         if (old != cursor_) Play(kPanels[old], kMotionOff);
         ShowLogo(kMotionIn);
         PutText(messagesA_, "message_window", "sysfont0", kMessages[cursor_]);

@@ -242,6 +242,27 @@ TEST_F(RoomLayers, RoomListKeyAndStyleMarksOfKeyedAndOpenRooms) {
     EXPECT_EQ(style.GetCast("all").GetGlobalAlpha(), 255);
 }
 
+// The rule-type screen: a cursor move highlights the new panel ("on") and, once it has come, both
+// panels settle into their loops (the chosen one "loop_on", the other "loop_off"), each way.
+TEST_F(RoomLayers, RuleTypePanelsSettleIntoTheirLoopsAfterACursorMove) {
+    ASSERT_TRUE(Open(kScreenClubPrev));
+    ASSERT_TRUE(Settle());
+    const struct {
+        uint32_t button;
+        const char* on;
+        const char* off;
+    } kMoves[] = {{kButtonRight, "fever_panel", "gumotwo_panel"}, {kButtonLeft, "gumotwo_panel", "fever_panel"}};
+    for (const auto& m : kMoves) {
+        SCOPED_TRACE(m.on);
+        Press(m.button);
+        Steps(2);
+        EXPECT_EQ(MotionOf(Layer(m.on)), "on");
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(MotionOf(Layer(m.on)), "loop_on");
+        EXPECT_EQ(MotionOf(Layer(m.off)), "loop_off");
+    }
+}
+
 TEST_F(RoomLayers, FeverRoomsPlayTheFeverPanel) {
     On::SetClubRuleTypeChoice(2);
     hub.lobbies = {{0x0180000000000031ull, MakeRoomRecord(u"Bob", 1, 2, 1, 0), true, 0}};
