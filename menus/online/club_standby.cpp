@@ -11,6 +11,7 @@
 //   queue starts when the barrier completes, and every member leaves for character select on its
 //   own. A member leaving meanwhile makes the barrier fall back: the queue stops (the start is
 //   reported as not counted), the lobby reopens and everybody is back to waiting, none ready.
+//   An open member list (or question or notice) closes once the start is under way.
 // - Member events that meet a moving panel are held back (one entry per member index) and
 //   replayed once the panels are still. Member indexes from the network are checked against the
 //   four places before they index anything; a room message must be exactly 16 bytes.
@@ -613,6 +614,12 @@ private:
         }
     }
     bool Idle() const { return link_ == nullptr || !link_->IsMatchingBusy(); }
+    // The room's own popups (the member lists, the leave question, the notice that the room came to
+    // this player) close once a start is under way; the greeting picker closes its own way.
+    void CloseRoomPopups() {
+        const int32_t current = GetCurrentPopup();
+        if (current != -1 && current != kPopupPicker) OpenPopup(-1);
+    }
     uint32_t Barrier() const { return link_ != nullptr ? link_->GetBarrierState() : 0; }
 
     void StepState() {
@@ -652,6 +659,11 @@ private:
                     SetInputAccepted(true);
                     break;
                 }
+                // A member list open at rest closes first; the start goes on once it is on its way out.
+                if ((GetCurrentPopup() == kPopupProfiles || GetCurrentPopup() == kPopupKicks) && IsPopupSettled()) {
+                    CloseRoomPopups();
+                    break;
+                }
                 if (startPhase_ == 1) {
                     startPhase_ = 2;
                     if (link_ != nullptr) link_->CloseLobby();
@@ -665,6 +677,7 @@ private:
                     }
                     log::Info("online: room start under way; lobby closed");
                 }
+                CloseRoomPopups();
                 GoState(kRoomCounting);
                 break;
             case kRoomCounting:
@@ -680,6 +693,7 @@ private:
                 if (!Idle()) break;
                 if (Barrier() == StandbyLink::kBarrierComplete) {
                     if (link_ != nullptr) link_->StartQueue(false);
+                    CloseRoomPopups();
                     log::Info("online: every room member agrees; the queue starts");
                     GoState(kRoomQueueRunning);
                 } else if (Barrier() < StandbyLink::kBarrierCounting) {

@@ -586,5 +586,39 @@ INSTANTIATE_TEST_SUITE_P(
         PickerCase{"Miss", {HoverAt(kIcon1), ClickAt(kPickerNowhere)}, 1, 0, 3}),
     [](const ::testing::TestParamInfo<PickerCase>& info) { return std::string(info.param.name); });
 
+// A member list open when the room's start comes (here every member ready: the barrier leaves
+// collecting) closes as the lobby closes, and the room goes on to the match: the guest's profile
+// list and the owner's kick list.
+struct ListAtStart {
+    const char* name;
+    uint32_t ownIndex;
+    uint8_t key;
+    int32_t popup;
+};
+class RoomListAtStart : public StandbyScreensTest, public ::testing::WithParamInterface<ListAtStart> {};
+
+TEST_P(RoomListAtStart, TheListClosesAndTheMatchFollows) {
+    const ListAtStart& c = GetParam();
+    fake.limit = 3;
+    fake.count = 3;
+    fake.ownIndex = c.ownIndex;
+    ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
+    Steps(60);
+    Key(c.key);
+    ASSERT_EQ(OpenPopup(), c.popup);
+    fake.barrier = StandbyLink::kBarrierCounting;
+    ASSERT_TRUE(StepUntil([this] { return fake.closes == 1; }, 100));
+    EXPECT_TRUE(StepUntil([] { return OpenPopup() == -1; }, 60)) << "the list stays over the starting room";
+    fake.barrier = StandbyLink::kBarrierComplete;
+    ASSERT_TRUE(StepUntil([this] { return fake.queueStarts == 1; }, 60));
+    EXPECT_TRUE(StepUntil([this] { return fake.setUpCount == 3; }, 300));
+    EXPECT_EQ(fake.setUpOwn, c.ownIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, RoomListAtStart,
+                         ::testing::Values(ListAtStart{"GuestsProfileList", 1, kKeyP, 1},
+                                           ListAtStart{"OwnersKickList", 0, kKeyK, 2}),
+                         [](const ::testing::TestParamInfo<ListAtStart>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace gumo::menu::testing
