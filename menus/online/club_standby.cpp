@@ -12,6 +12,8 @@
 //   own. A member leaving meanwhile makes the barrier fall back: the queue stops (the start is
 //   reported as not counted), the lobby reopens and everybody is back to waiting, none ready.
 //   An open member list (or question or notice) closes once the start is under way.
+// - A member's card that leaves (the member went, or moved to another place) keeps its texts
+//   until its leaving motion has ended.
 // - Member events that meet a moving panel are held back (one entry per member index) and
 //   replayed once the panels are still. Member indexes from the network are checked against the
 //   four places before they index anything; a room message must be exactly 16 bytes.
@@ -938,9 +940,9 @@ private:
             p.greeting = -1;
             p.greetingTimer = 0;
             p.readyShown = p.topShown = false;
-            p.hasInfo = false;
-            ClearTexts(i);
             if (immediate) {
+                p.hasInfo = false;
+                ClearTexts(i);
                 for (auto* l : {&p.main, &p.panel, &p.info, &p.greetingLayer}) SetToEnd(*l);
                 if (i > 0 && !IsMotion(p.sign, kMotionIn) && !IsMotion(p.sign, "loop")) Play(p.sign, kMotionIn);
                 phase_[i] = 4;
@@ -1038,6 +1040,9 @@ private:
                 break;
             case 3:
                 if (!Ended(p.main)) break;
+                // The card has gone with its member's texts; the place is empty now.
+                p.hasInfo = false;
+                ClearTexts(i);
                 if (i > 0 && !IsMotion(p.sign, kMotionIn) && !IsMotion(p.sign, "loop")) Play(p.sign, kMotionIn);
                 phase_[i] = 4;
                 break;
@@ -1088,7 +1093,8 @@ private:
         Panel& p = panels_[i];
         ClearTexts(i);
         const bool hidden = four_ && p.greetingTimer > 0;
-        if (p.state == Panel::kEmpty || !p.hasInfo || leaveKind_ != 0) return;
+        // A leaving card keeps its texts until it has gone.
+        if ((p.state == Panel::kEmpty && phase_[i] != 3) || !p.hasInfo || leaveKind_ != 0) return;
         const std::string n = std::to_string(i + 1) + "p";
         TideWalkLayerHandle layer = TextLayer(i);
         PutStringInCastBox(p.nameText, ReadCastTextValues(layer.GetCast(("machiuke_" + n + "_sysfont1").c_str())), p.name, 0,

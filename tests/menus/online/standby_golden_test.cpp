@@ -3,6 +3,7 @@
 // GUMO_UPDATE_GOLDENS=1 and look at every changed picture before committing it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -258,6 +259,54 @@ TEST_F(StandbyOwnerLeftGolden, English) { Show(1, "room_waiting_room_owner_left"
 
 TEST_F(StandbyOwnerLeftGolden, Japanese) {
     Show(0, "room_waiting_room_owner_left_ja", "room_waiting_room_leave_question_ja");
+}
+
+// Light grey pixels (a white text's, drawn small) in a box of the quarter-size capture; the
+// cards and the page panel behind them are dark or bluish.
+struct PixelBox {
+    int left, top, right, bottom;
+};
+int BrightPixels(const test::Image& img, const PixelBox& b) {
+    int n = 0;
+    for (int y = b.top; y < b.bottom && y < img.height; ++y)
+        for (int x = b.left; x < b.right && x < img.width; ++x) {
+            const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+            const uint8_t lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+            if (lo > 0x70 && hi - lo < 0x18) ++n;
+        }
+    return n;
+}
+
+// The owner of a room of two leaves while Bob waits in it: the matching module tells her place
+// left and Bob's move from place 1 to place 0, so both cards leave. While they go they keep their
+// texts (rank, hometown, rate); once gone, Bob's card comes in at the first place with his, and
+// the second place shows the open slot without a member's texts.
+TEST_F(StandbyGolden, LeavingCardsKeepTheirTextsUntilTheyHaveGone) {
+    constexpr PixelBox kLeftTexts{140, 80, 215, 135}, kRightTexts{370, 80, 445, 135};
+    link_.count = 2;
+    link_.limit = 2;
+    link_.ownIndex = 1;
+    Open(online::CreateClubStandbyScreen);
+    Frames(150);
+    const test::Image before = Capture();
+    const int left = BrightPixels(before, kLeftTexts), right = BrightPixels(before, kRightTexts);
+    ASSERT_GT(left, 50);
+    ASSERT_GT(right, 50);
+    // As the matching module: her place left, then Bob's move down.
+    link_.Event(StandbyLink::kMemberLeaving, 0);
+    link_.Event(StandbyLink::kMemberLeaving, 1);
+    link_.members[0] = link_.members[1];
+    link_.ownIndex = 0;
+    link_.Event(StandbyLink::kMemberPlaced, 0);
+    link_.count = 1;
+    Frames(3);
+    const test::Image leaving = Capture();
+    EXPECT_GT(BrightPixels(leaving, kLeftTexts), left / 2) << "the owner's card leaves blank";
+    EXPECT_GT(BrightPixels(leaving, kRightTexts), right / 2) << "Bob's card leaves blank";
+    Frames(150);
+    const test::Image after = Capture();
+    EXPECT_GT(BrightPixels(after, kLeftTexts), right / 2) << "Bob's card at the first place";
+    EXPECT_EQ(BrightPixels(after, kRightTexts), 0) << "the open slot shows a member's texts";
 }
 
 // A cast's box on the screen: its image size scaled about its world position.
