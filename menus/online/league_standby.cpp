@@ -266,7 +266,8 @@ public:
         if (!netReady_ || !introDone_) return;
         if (action == kActionDecide) {
             if (reopenPending_ || state_ == kLeagueLeavingRoom || ownerLeft_ || sendPending_) return;
-            if (state_ != kLeagueWaiting) return;
+            // While the start counts down the greeting button (the cursor's) still opens the picker.
+            if (state_ != kLeagueWaiting && state_ != kLeagueStarting) return;
             if (sub_ == kSubCountdownOver && cursor_ == 1) return;
             if (cursor_ == 1) SetButtonLogo(1, ownMark_ ? 1 : 2);
             Play(buttons_[cursor_], kMotionPress);

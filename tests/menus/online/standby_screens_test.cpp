@@ -437,6 +437,29 @@ TEST_F(StandbyScreensTest, LeagueOwnerRepeatsItsStartCommandWhileStarting) {
     EXPECT_GE(CountsSent(online::kStartCommand), 2);
 }
 
+// While the start counts down (the cursor on the greeting button, the ready button dark) decide
+// opens the greeting picker; when the countdown ends the picker is asked to close and the match
+// is set up.
+TEST_F(StandbyScreensTest, LeagueGreetingPickerOpensDuringTheStartCountdown) {
+    fake.ownIndex = 0;
+    fake.count = 2;
+    ASSERT_TRUE(Open(online::CreateLeagueStandbyScreen));
+    Steps(60);
+    online::RoomMessage ready;
+    ready.mark = 2;
+    Send(1, ready);
+    Press(kButtonA);  // the own ready button
+    ASSERT_TRUE(StepUntil([this] { return fake.queueStarts == 1; }, 200));
+    Steps(5);
+    Press(kButtonA);
+    EXPECT_TRUE(StepUntil([] {
+        auto* s = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+        return s != nullptr && s->GetCurrentPopup() != -1 && s->GetPopup(s->GetCurrentPopup())->IsOpen();
+    }, 60)) << "decide on the greeting button does nothing while the start counts down";
+    EXPECT_TRUE(StepUntil([this] { return fake.setUpCount == 2; }, 600));
+    EXPECT_EQ(fake.setUpOwn, 0u);
+}
+
 // The greeting button opens the picker; the chosen greeting goes to the front of the saved order
 // and to the other member (greeting number + 1).
 TEST_F(StandbyScreensTest, LeagueGreetingIsChosenSavedAndSent) {
