@@ -1868,10 +1868,11 @@ void GumoFieldBase::InsertLanding(Obj::GumoObjBase* piece, bool place) {
     // otherwise pass each other and land out of order.
     if (piece->GetListTag() != 0 && piece->IsPiece()) {
         const Obj::GumoObjBase* below = piece->GetListPrev();
+        const float height = piece->GetScale().y;
         if (below != nullptr && below->IsPiece() && !below->IsErasing() &&
-            piece->GetPosition().y > below->GetPosition().y - 1.0f) {
+            piece->GetPosition().y > below->GetPosition().y - height) {
             Vec2 pos = piece->GetPosition();
-            pos.y = below->GetPosition().y - 1.0f;
+            pos.y = below->GetPosition().y - height;
             piece->SetPosition(pos);
         }
     }
@@ -1885,12 +1886,14 @@ void GumoFieldBase::InsertLandingSimple(Obj::GumoObjBase* piece, bool place) {
     if (row > static_cast<int>(rows_ + 2)) row = static_cast<int>(rows_ + 2);
     if (row < 0) row = -1;
     const int x = piece->GetColumn();
+    // The piece rests on what is below by its own height.
+    const float height = piece->GetScale().y;
     while (row >= 0) {
         Cell* c = GetCell(x, row);
         if (c->kind == 0 || c->piece == piece) break;
         const float top = static_cast<float>(row - 3);
-        if (c->piece && !c->piece->IsErasing()) pos.y = std::min(pos.y, c->piece->GetPosition().y - 1.0f);
-        else pos.y = std::min(pos.y, top - 1.0f);
+        if (c->piece && !c->piece->IsErasing()) pos.y = std::min(pos.y, c->piece->GetPosition().y - height);
+        else pos.y = std::min(pos.y, top - height);
         --row;
     }
     if (row >= 0) {
@@ -1899,7 +1902,7 @@ void GumoFieldBase::InsertLandingSimple(Obj::GumoObjBase* piece, bool place) {
         if (b && b->kind != 0) {
             float top = static_cast<float>(row + 1 - 3);
             if (b->piece && b->piece != piece && !b->piece->IsErasing() && !b->piece->IsFalling()) top = b->piece->GetPosition().y;
-            if (!(b->piece && b->piece->IsFalling())) pos.y = std::min(pos.y, top - 1.0f);
+            if (!(b->piece && b->piece->IsFalling())) pos.y = std::min(pos.y, top - height);
         }
     }
     piece->SetPosition(pos);
@@ -1943,24 +1946,33 @@ uint32_t GumoFieldBase::CountKind(uint32_t kind) const {
 }
 
 namespace {
-// Span of what occupies a cell: bare kinds, walls and erasing pieces fill the cell.
-bool CellSpan(const Cell* c, const Obj::GumoObjBase* self, float* top) {
+// Span of what occupies a cell: bare kinds, walls and erasing pieces fill the cell; another
+// piece spans its position and height.
+bool CellSpan(const Cell* c, const Obj::GumoObjBase* self, float* top, float* height) {
     if (!c || c->kind == 0) return false;
     if (c->piece && (c->piece == self || !c->piece->IsPiece())) return false;
-    if (!c->piece || c->piece->IsErasing()) *top = static_cast<float>(c->y) - 3.0f;
-    else *top = c->piece->GetPosition().y;
+    if (!c->piece || c->piece->IsErasing()) {
+        *top = static_cast<float>(c->y) - 3.0f;
+        *height = 1.0f;
+    } else {
+        *top = c->piece->GetPosition().y;
+        *height = c->piece->GetScale().y;
+    }
     return true;
 }
+
+// How far the spans [a, a + ah] and [b, b + bh] overlap (negative when apart).
+float SpanOverlap(float a, float ah, float b, float bh) { return std::min(a + ah, b + bh) - std::max(a, b); }
 }  // namespace
 
 bool GumoFieldBase::IsSpanBlocked(const Obj::GumoObjBase* piece, int dx, float y) const {
     const int x = piece->GetColumn() + dx;
     if (x < 1 || x > static_cast<int>(columns_)) return true;
+    const float height = piece->GetScale().y;
     for (int row = static_cast<int>(height_ - 1); row > 0; --row) {
-        float top = 0.0f;
-        if (!CellSpan(GetCell(x, row), piece, &top)) continue;
-        const float overlap = std::min(top + 1.0f, y + 1.0f) - std::max(top, y);
-        if (overlap > 0.25f) return true;
+        float top = 0.0f, span = 0.0f;
+        if (!CellSpan(GetCell(x, row), piece, &top, &span)) continue;
+        if (SpanOverlap(top, span, y, height) > 0.25f) return true;
     }
     return false;
 }
@@ -1972,7 +1984,7 @@ bool GumoFieldBase::IsCellBlocked(const Obj::GumoObjBase* piece, int dx, int dy,
     if (row < 0) return false;
     const Cell* c = GetCell(x, std::min(row, static_cast<int>(height_ - 1)));
     if (!c || c->kind == 0 || (c->piece && !c->piece->IsPiece())) return false;
-    if (outY) *outY = static_cast<float>(c->y) - 3.0f - 1.0f;
+    if (outY) *outY = static_cast<float>(c->y) - 3.0f - piece->GetScale().y;
     return true;
 }
 
@@ -1981,14 +1993,14 @@ bool GumoFieldBase::SnapToNeighbour(const Obj::GumoObjBase* piece, float* y) con
     int row = piece->GetRow();
     if (x < 1 || x > static_cast<int>(columns_) || row < 0) return false;
     row = std::min(row, static_cast<int>(rows_ + 2));
+    const float height = piece->GetScale().y;
     bool moved = false;
     for (int r = row - 1; r <= row + 1; ++r) {
-        float top = 0.0f;
-        if (!CellSpan(GetCell(x, r), piece, &top)) continue;
-        const float overlap = std::min(top + 1.0f, *y + 1.0f) - std::max(top, *y);
-        if (overlap < 0.25f) continue;
-        if (*y < top) *y = top - 1.0f;
-        else *y = top + 1.0f;
+        float top = 0.0f, span = 0.0f;
+        if (!CellSpan(GetCell(x, r), piece, &top, &span)) continue;
+        if (SpanOverlap(top, span, *y, height) < 0.25f) continue;
+        if (*y < top) *y = top - height;
+        else *y = top + span;
         moved = true;
     }
     return moved;

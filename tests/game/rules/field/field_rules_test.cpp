@@ -619,6 +619,138 @@ TEST_F(FieldFixture, PieceLandsWhenItsBottomMeetsTheTopBelow) {
     EXPECT_TRUE(f.HasLanded(p));
 }
 
+// A piece of the falling pair of a chosen height (its scale y), standing in a chosen cell.
+struct ShapePiece : Obj::PairObj {
+    ShapePiece(GumoFieldBase* f, int column, int row, float height) : PairObj(f) {
+        SetColumn(column);
+        SetRow(row);
+        scale_.y = height;
+    }
+};
+
+// The pair controller's tests measure with the moving piece's own height: the spans that block a
+// sideways move overlap by more than a quarter cell, a blocked cell gives the y at which the
+// piece rests on it (cell top minus the piece's height). Column 3 holds a resting piece on the
+// floor (y 11 to 12); the floor's top is y 12.
+struct SpanCase {
+    float height;   // of the moving piece
+    int dx;         // from column 2
+    float y;        // the moving piece's top
+    bool blocked;
+};
+class SpanTable : public FieldFixture, public ::testing::WithParamInterface<SpanCase> {};
+TEST_P(SpanTable, SidewaysMoveIsBlockedByOverlapOverAQuarter) {
+    const SpanCase c = GetParam();
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    f.CreateObject(3, 14, 1, Obj::kRest);
+    f.RebuildColumns();
+    ShapePiece piece(&f, 2, 13, c.height);
+    EXPECT_EQ(f.IsSpanBlocked(&piece, c.dx, c.y), c.blocked) << "height " << c.height << " y " << c.y;
+}
+INSTANTIATE_TEST_SUITE_P(Heights, SpanTable,
+                         ::testing::Values(SpanCase{1.0f, 1, 10.7f, true},     // 0.7 into the piece
+                                           SpanCase{1.0f, 1, 10.25f, false},   // exactly a quarter
+                                           SpanCase{0.5f, 1, 10.6f, false},    // reaches 0.1 into it
+                                           SpanCase{0.5f, 1, 10.8f, true},     // reaches 0.3 into it
+                                           SpanCase{1.3f, 1, 10.0f, true},     // a tall piece reaches 0.3
+                                           SpanCase{1.3f, 1, 9.8f, false},     // and 0.1 from higher up
+                                           SpanCase{0.5f, 0, 11.6f, false},    // 0.1 into its own column's floor
+                                           SpanCase{0.5f, 0, 11.8f, true},     // 0.3 into it
+                                           SpanCase{1.0f, -2, 5.0f, true}));   // the wall column
+
+struct CellCase {
+    float height;
+    int dx, dy;
+    bool blocked;
+    float restY;  // the y given back when blocked
+};
+class CellTable : public FieldFixture, public ::testing::WithParamInterface<CellCase> {};
+TEST_P(CellTable, BlockedCellGivesTheRestingYByThePiecesHeight) {
+    const CellCase c = GetParam();
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    f.CreateObject(3, 14, 1, Obj::kRest);
+    f.RebuildColumns();
+    ShapePiece piece(&f, 2, 13, c.height);
+    float y = -100.0f;
+    EXPECT_EQ(f.IsCellBlocked(&piece, c.dx, c.dy, &y), c.blocked);
+    if (c.blocked && c.dx >= -1) EXPECT_FLOAT_EQ(y, c.restY);
+}
+INSTANTIATE_TEST_SUITE_P(Heights, CellTable,
+                         ::testing::Values(CellCase{1.0f, 1, 1, true, 10.0f},   // on the piece in (3, 14)
+                                           CellCase{0.5f, 1, 1, true, 10.5f},
+                                           CellCase{1.3f, 1, 1, true, 9.7f},
+                                           CellCase{0.7f, 0, 2, true, 11.3f},   // on the floor (row 15)
+                                           CellCase{1.0f, 1, 0, false, 0.0f},   // (3, 13) is empty
+                                           CellCase{1.0f, -2, 0, true, 0.0f})); // the wall column
+
+// A moving piece that reaches a quarter cell or more into a piece of its column is put onto its
+// top (from above) or under its bottom (from below), each by its own height.
+struct SnapCase {
+    float height;      // of the moving piece
+    bool squashed;     // the piece in the column is squashed (0.7609375 high)
+    bool above;        // the piece in the column is above the moving piece (row 13, no support)
+    float y;
+    bool snapped;
+    float snappedY;
+};
+class SnapTable : public FieldFixture, public ::testing::WithParamInterface<SnapCase> {};
+TEST_P(SnapTable, SnapsByBothHeights) {
+    const SnapCase c = GetParam();
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    Obj::GumoObjBase* other = f.CreateObject(2, c.above ? 13 : 14, 1, Obj::kRest);
+    f.RebuildColumns();
+    if (c.squashed) {
+        other->Squash(0.3f);
+        f.RebuildColumns();
+        ASSERT_NEAR(other->GetScale().y, 0.7609375f, 1e-6f);
+    }
+    ShapePiece piece(&f, 2, c.above ? 14 : 13, c.height);
+    float y = c.y;
+    EXPECT_EQ(f.SnapToNeighbour(&piece, &y), c.snapped) << "y " << c.y;
+    EXPECT_NEAR(y, c.snapped ? c.snappedY : c.y, 1e-5f);
+}
+INSTANTIATE_TEST_SUITE_P(Heights, SnapTable,
+                         ::testing::Values(SnapCase{1.0f, false, false, 10.5f, true, 10.0f},
+                                           SnapCase{0.5f, false, false, 10.6f, false, 0.0f},  // 0.1 in
+                                           SnapCase{0.5f, false, false, 10.7f, false, 0.0f},  // 0.2 in
+                                           SnapCase{0.5f, false, false, 10.8f, true, 10.5f},  // 0.3 in
+                                           SnapCase{1.3f, false, false, 10.0f, true, 9.7f},
+                                           // the squashed piece stands on the floor: 11.2390625 to 12
+                                           SnapCase{1.0f, true, false, 10.6f, true, 10.2390625f},
+                                           // a piece at y 10 with nothing below: 10 to 10.7609375
+                                           SnapCase{1.0f, true, true, 10.6f, false, 0.0f},      // 0.16 in
+                                           SnapCase{1.0f, true, true, 10.5f, true, 10.7609375f},
+                                           SnapCase{1.0f, false, true, 10.5f, true, 11.0f}));
+
+// A falling piece placed into its cell rests on the piece below by its own height, both where the
+// column's list keeps it off the piece below and where the cells do.
+TEST_F(FieldFixture, FallingPieceLandsOnThePieceBelowByItsOwnHeight) {
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    struct Case {
+        bool squashed;
+        float height;
+    };
+    for (const Case c : {Case{false, 1.0f}, Case{true, 0.7609375f}}) {
+        f.ClearField();
+        Obj::GumoObjBase* below = f.CreateObject(2, 14, 1, Obj::kRest);
+        Obj::GumoObjBase* p = f.CreateObject(2, 13, 2, Obj::kRest);
+        f.RebuildColumns();
+        if (c.squashed) {
+            p->Squash(0.3f);
+            f.RebuildColumns();
+        }
+        ASSERT_NEAR(p->GetScale().y, c.height, 1e-6f);
+        p->SetState(Obj::kFall);
+        Vec2 pos = p->GetPosition();
+        pos.y = 10.6f;  // reaching into the piece below
+        p->SetPosition(pos);
+        f.InsertLanding(p, true);
+        EXPECT_NEAR(p->GetPosition().y, below->GetPosition().y - c.height, 1e-5f) << "height " << c.height;
+        EXPECT_EQ(p->GetRow(), 13);
+        EXPECT_EQ(f.GetCell(2, 13)->piece, p);
+    }
+}
+
 TEST_F(FieldFixture, BaseEraseFramesEstimate) {
     GumoFieldBase& f = Make<GumoFieldBase>();
     Obj::GumoObjBase* p = f.CreateObject(2, 14, 1, Obj::kRest);
