@@ -137,6 +137,7 @@ void cGumoTutorial::Init() {
   cGumo2P::Init();
   if (Manager* m = GetMatchManager()) {
     m->SetCutInEnabled(false);
+    m->SetVoiceEnabled(false);
   }
 }
 
@@ -156,8 +157,7 @@ void cGumoTutorial::Sequence() {
     return;
   }
   // A cleared lesson goes back to the menus without its end menu.
-  if (state_ == kStateSave && drill_ == 0 && academy != nullptr && academy->IsExitRequested() &&
-      academy->IsCleared()) {
+  if (state_ == kStateSave && drill_ == 0 && IsExitRequested()) {
     decision_ = Main::kDecisionLeave;
     SetState(kStateLeavePlay);
   }
@@ -179,19 +179,27 @@ void cGumoTutorial::KillGameLayers() {
 
 i32 cGumoTutorial::GetPauseRequester() { return drill_ != 0 ? cGumo2P::GetPauseRequester() : 0; }
 
-bool cGumoTutorial::IsMatchDecided() const {
+// The match's own reason to leave (a decision or its exit flag) holds; otherwise the lesson
+// asks to leave once its script has exited cleared.
+bool cGumoTutorial::IsExitRequested() const {
+  if (decision_ != 0 || exitFlag_ != 0) return cGumo2P::IsExitRequested();
   const GumoAcademy* a = GumoAcademy::Get();
-  if (drill_ != 0) return false;
-  return a != nullptr && a->IsExitRequested();
+  if (a == nullptr || !a->IsExitRequested()) return false;
+  return a->IsCleared() || cGumo2P::IsExitRequested();
 }
 
 void cGumoTutorial::OnMenuDecision(u32 decision) {
   switch (decision) {
+    case Main::kDecisionContinue:
+      SetState(kStateRestart);
+      break;
     case Main::kDecisionReturn:
-    case Main::kDecisionQuit:
     case Main::kDecisionReturnAlt:
-    case Main::kDecisionLeave:
-    case Main::kDecisionMainMenu: {
+      SetFollowUpScene(gumo::kSceneAttention);
+      SetState(kStateLeave);
+      break;
+    case Main::kDecisionLeave: {
+      // Back to the academy menu (lessons) or the drill menu (drills).
       const GumoAcademy* a = GumoAcademy::Get();
       SetFollowUpScene(a != nullptr ? a->SetReturnMemory() : gumo::kSceneMainMenu);
       SetState(kStateLeave);
@@ -203,13 +211,8 @@ void cGumoTutorial::OnMenuDecision(u32 decision) {
   }
 }
 
-bool cGumoTutorial::CheckPauseButton() {
-  if (finishEffect_.Get() != nullptr) return false;
-  const GumoAcademy* a = GumoAcademy::Get();
-  // Once the result has been shown the match goes on by itself.
-  if (state_ == kStateMatchEnd && a != nullptr && a->IsExitRequested()) return true;
-  return cGumo2P::CheckPauseButton();
-}
+// The sequence goes on as soon as no finish effect is showing; it never waits for a button.
+bool cGumoTutorial::CheckPauseButton() { return finishEffect_.Get() == nullptr; }
 
 std::unique_ptr<P2P::Effect2P> cGumoTutorial::CreateEffect() { return std::make_unique<TutorialEffect>(this); }
 
@@ -266,10 +269,16 @@ int cTutorialBG::SelectBackground() {
   return a->IsHardDrill() ? kHardDrillBackground : kDrillBackground;
 }
 
+// A drill's round ends with the finish effect (cleared or not); a lesson's as every match's.
 void cGumoTutorial::PlayStartCutIn() {
+  if (drill_ == 0) {
+    cGumo2P::PlayStartCutIn();
+    return;
+  }
   SnapshotSetsWon();
   const GumoAcademy* a = GumoAcademy::Get();
-  if (a == nullptr || !a->GetErrorMessage().empty() || !a->IsExitRequested()) return;
+  // A broken script has its own message and no result to show.
+  if (a == nullptr || !a->GetErrorMessage().empty()) return;
   finishEffect_.KillTask();
   finishEffect_.Assign(new TutorialFinishEffectTask(this, a->IsCleared()));
 }

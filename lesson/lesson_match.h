@@ -7,11 +7,16 @@
 // - A lesson cannot be paused (cancel leaves it for the menus); a drill can (pause kind 6).
 // - Play starts with the start effect ("lesson/lesson_call.narc", scene "lesson_call": "in", sound
 //   1024 after 140 frames) unless the script switched the start effect off; the round waits for it.
-// - The end: once the script's ExitTutorial has run, the finish effect ("lesson/lesson_finish.narc",
-//   scene "lesson_finish") shows "lesson_finish_ok" with sound 1022 or "lesson_finish_ng" with
-//   1020, plays "in", "loop", "out" and ends; the sequence waits for it. A cleared lesson then
-//   goes back to the menus at once; a failed lesson opens the lesson's end menu (retry, leave);
-//   a drill leaves (the controller's exit flag) or plays its next round.
+// - The end: once the script's ExitTutorial has run, a drill shows the finish effect
+//   ("lesson/lesson_finish.narc", scene "lesson_finish": "lesson_finish_ok" with sound 1022 or
+//   "lesson_finish_ng" with 1020, "in", "loop", "out") and the sequence waits for it, then the
+//   drill leaves (the controller's exit flag). A lesson shows no finish effect (its script's
+//   messages tell the result): a cleared lesson goes back to the menus at once; a failed one
+//   opens the lesson's end menu (retry, leave). A round that ends otherwise opens the end menu.
+// - The match is always decided for the sequence's steps after a round; voices and cut-ins are
+//   off.
+// - The menus' decisions: 0 plays again, 3 and 5 leave for scene 1, 6 leaves through the return
+//   memory; the others as in every match.
 // - A broken script: play ends, the controller shows the message, and once it is confirmed the
 //   match leaves for the menus.
 // - Music cue 46 (lesson), 29 (drill) or 26 (hard drill) is loaded once per match; the lesson
@@ -52,7 +57,10 @@ class cGumoTutorial final : public P2P::cGumo2P, public ILessonMatch {
   void KillGameLayers() override;
   i32 GetPauseRequester() override;
   u32 GetPauseMenuKind() const override { return 6; }
-  bool IsMatchDecided() const override;
+  bool IsExitRequested() const override;
+  // A lesson's match is always decided: once a round is over the sequence goes on to its end
+  // (a cleared lesson leaves, any other opens the lesson's end menu).
+  bool IsMatchDecided() const override { return true; }
   bool HasResultWindow() const override { return false; }
   void OnMenuDecision(u32 decision) override;
   bool CheckPauseButton() override;

@@ -61,10 +61,7 @@ class HeadlessLesson final : public Main::HeadlessMatch, public ILessonMatch {
     HeadlessMatch::KillGameLayers();
     if (GumoAcademy* a = GumoAcademy::Get()) a->EndRound();
   }
-  bool IsMatchDecided() const override {
-    const GumoAcademy* a = GumoAcademy::Get();
-    return a != nullptr && !a->IsDrill() && a->IsExitRequested();
-  }
+  bool IsMatchDecided() const override { return true; }
   void Restart() override {
     decision_ = Main::kDecisionContinue;
     matchRestart_ = 1;

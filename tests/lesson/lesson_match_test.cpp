@@ -194,7 +194,8 @@ TEST(GeneratedLessonTexts, EveryShownMessageExists) {
 
 TEST_F(LessonRun, BrokenScriptEndsPlayWithItsError) {
   Play("broken.pss", ":main SetInitMode 1 SetStartEff 0 return\n:phase_gumo_main\nLoadBGM 99 return");
-  ASSERT_EQ(match->GetState(), 20u);
+  // The round is over without the manager deciding the match: the sequence goes on between rounds.
+  ASSERT_EQ(match->GetState(), Main::Base::kStateBetweenRounds);
   EXPECT_EQ(world.GetAbortMessage(), "broken.pss line 3: LoadBGM: 99 is outside 0-9");
   EXPECT_TRUE(hook.reports.empty());
   EXPECT_EQ(stage.exits, 0);

@@ -23,6 +23,8 @@
 #include "lesson/ingame_archive.h"
 #include "lesson/lesson_match.h"
 #include "menus/frame/background.h"
+#include "src/game/main/menu_codes.h"
+#include "src/game/view/pause_menu.h"
 #include "src/game/view/stage_bg.h"
 #include "src/system/file/localize.h"
 #include "src/game/rules/player/color_buf.h"
@@ -349,6 +351,108 @@ TEST_F(LessonScene, DrillFrameCountsLandingsAndEachCheckClearsThem) {
     root_->Kill();
     root_ = nullptr;
     scene_->RunFrame(false);
+  }
+}
+
+// A lesson or drill whose script ends at once, cleared or failed, played through the lesson
+// scene: the match has voices and cut-ins off and counts as decided; a drill shows its finish
+// effect and leaves for the drill menu; a lesson shows none, a cleared lesson goes back to the
+// academy menu and a failed one opens the lesson's end menu. Only a cleared one asks to leave.
+TEST_F(LessonScene, LessonsAndDrillsEndAsTheirResultSays) {
+  root_->Kill();
+  root_ = nullptr;
+  scene_->RunFrame(false);
+  struct Case {
+    u8 category;
+    bool cleared;
+    bool finishEffect;  // seen while the match ends
+    bool leaves;        // for the menus (else the end menu opens)
+    u32 memoryKind;
+  };
+  const Case cases[] = {
+      {0, true, false, true, 4},
+      {0, false, false, false, 0},
+      {3, true, true, true, 5},
+      {3, false, true, true, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.category == 3 ? "drill" : "lesson") + (c.cleared ? " cleared" : " failed"));
+    const std::string script = std::string(":main\nSetInitMode 1\nSetStartEff 0\nreturn\n:phase_gumo_main\n") +
+                               (c.cleared ? "SetClearIf\n" : "SetFailIf\n") + "ExitTutorial\nreturn\n";
+    AssetOverlay overlay(c.category == 3 ? "script/lesson/try/try00000.pss" : "script/lesson/gumo00.pss", script);
+    gumo::SceneSwitcher::Start(gumo::kSceneAcademy);
+    gumo::SceneSwitcher::SetCurrentScene(gumo::kSceneAcademy);
+    *GetMenuReturnMemory() = MenuReturnMemory{};
+    SetLessonSelection(LessonSelection{c.category, 0, 0});
+    root_ = new AcademyMode(nullptr);
+    GumoAcademy* a = GumoAcademy::Get();
+    ASSERT_NE(a, nullptr);
+    auto* match = dynamic_cast<cGumoTutorial*>(a->GetMatchTask());
+    ASSERT_NE(match, nullptr);
+    bool effectSeen = false, exitSeen = false;
+    for (int f = 0; f < 3000; ++f) {
+      if (gumo::SceneSwitcher::GetRequestedScene() == gumo::kSceneMainMenu) break;
+      if (match->GetState() == Main::Base::kStateMenu) break;
+      scene_->RunFrame(false);
+      effectSeen = effectSeen || match->IsFinishEffectRunning();
+      if (!exitSeen && a->IsExitRequested()) {
+        exitSeen = true;
+        // Once the script has exited, the match asks to leave only when it was cleared.
+        EXPECT_EQ(match->IsExitRequested(), c.cleared);
+        Manager* m = GetManager();
+        ASSERT_NE(m, nullptr);
+        EXPECT_FALSE(m->IsVoiceEnabled());
+        EXPECT_FALSE(m->IsCutInEnabled());
+        EXPECT_TRUE(match->IsMatchDecided());
+      }
+    }
+    EXPECT_TRUE(exitSeen);
+    EXPECT_EQ(a->IsCleared(), c.cleared);
+    EXPECT_EQ(effectSeen, c.finishEffect);
+    if (c.leaves) {
+      EXPECT_EQ(gumo::SceneSwitcher::GetRequestedScene(), gumo::kSceneMainMenu);
+      EXPECT_EQ(GetMenuReturnMemory()->kind, c.memoryKind);
+    } else {
+      ASSERT_EQ(match->GetState(), Main::Base::kStateMenu);
+      const auto* menu = dynamic_cast<const PauseMenu*>(match->GetPauseMenu());
+      ASSERT_NE(menu, nullptr);
+      EXPECT_EQ(menu->GetKind(), Main::kEndLesson);
+      EXPECT_NE(gumo::SceneSwitcher::GetRequestedScene(), gumo::kSceneMainMenu);
+    }
+    root_->Kill();
+    root_ = nullptr;
+    scene_->RunFrame(false);
+  }
+}
+
+// The decisions of the lesson's menus: 0 plays again, 3 and 5 leave for scene 1, 6 leaves for the
+// menus with the return memory at the academy menu, 1 as in every match (the main menu).
+TEST_F(LessonScene, MenuDecisionsOfTheLessonMatch) {
+  GumoAcademy* a = GumoAcademy::Get();
+  ASSERT_NE(a, nullptr);
+  auto* match = dynamic_cast<cGumoTutorial*>(a->GetMatchTask());
+  ASSERT_NE(match, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return match->GetState() >= Main::Base::kStateGameStart; }, 600));
+  struct Case {
+    u32 decision;
+    u32 state;
+    u32 followUp;
+  };
+  const Case cases[] = {
+      {Main::kDecisionContinue, Main::Base::kStateRestart, 1},
+      {Main::kDecisionReturn, Main::Base::kStateLeave, gumo::kSceneAttention},
+      {Main::kDecisionReturnAlt, Main::Base::kStateLeave, gumo::kSceneAttention},
+      {Main::kDecisionLeave, Main::Base::kStateLeave, gumo::kSceneMainMenu},
+      {Main::kDecisionMainMenu, Main::Base::kStateLeave, gumo::kSceneMainMenu},
+  };
+  for (const Case& c : cases) {
+    *GetMenuReturnMemory() = MenuReturnMemory{};
+    match->SetFollowUpScene(1);
+    match->OnMenuDecision(c.decision);
+    EXPECT_EQ(match->GetState(), c.state) << "decision " << c.decision;
+    EXPECT_EQ(match->GetFollowUpScene(), c.followUp) << "decision " << c.decision;
+    // Only leaving through decision 6 points the menus at the academy menu.
+    EXPECT_EQ(GetMenuReturnMemory()->kind, c.decision == Main::kDecisionLeave ? 4u : 0u) << "decision " << c.decision;
   }
 }
 

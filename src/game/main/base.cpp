@@ -186,7 +186,8 @@ void Base::OpenHandicapMenu() {
 }
 
 void Base::CountRound() {
-  if (counted_ != 0 || !IsMatchDecided()) return;
+  Manager* m = GetManager();
+  if (counted_ != 0 || m == nullptr || !m->IsMatchDecided()) return;
   counted_ = 1;
   if (matchesDecided_ < 999) matchesDecided_++;
 }
@@ -343,7 +344,9 @@ void Base::RoundOver() {
     r->MarkResults();
     r->CheckCloseMatch();
   }
-  if (IsMatchDecided()) {
+  // The manager's own verdict: a match root may count its match as decided for the steps after
+  // the round (a lesson always does) without the round having decided it.
+  if (m != nullptr && m->IsMatchDecided()) {
     const bool replayEnd = player != nullptr && player->AreAllStreamsFinished();
     if (!replayEnd) MarkSetWinners();
     if (PlayKind() == kPlayRoom) {
