@@ -537,6 +537,8 @@ void TokoDisp::UpdateClock() {
   } else {
     elapsed_ = endFrame_ = p->GetFrame();
   }
+  // A player that finished while its field's end had begun keeps the end frame running.
+  if (p->IsFinished() && p->GetField() != nullptr && p->GetField()->GetEndFlag() != 0) endFrame_ = p->GetFrame();
   endFrame_ = std::max(endFrame_, elapsed_);
 }
 

@@ -907,6 +907,52 @@ TEST_F(TokoSceneTest, TheTimeChallengeGaugeRunsUpToTheScore) {
   EXPECT_NEAR(disp->GetGaugeFrame(), score / 20000.0f * 100.0f, 1.0f) << "it waits at the score's share";
 }
 
+// The challenge clock after the play: a score challenge's player finishes at its time limit;
+// when its field's end had begun (the death test hit while a shake held the knock-out back), the
+// end frame F keeps running with the player's frame counter, so the time shown is F - E past the
+// finish; otherwise F stays at the finish frame E.
+TEST_F(TokoSceneTest, TheEndFrameRunsOnWhenTheFieldsEndHadBegun) {
+  ASSERT_TRUE(CreateSaveData());
+  CreateFakeInput();
+  for (const bool endBegun : {false, true}) {
+    SCOPED_TRACE(endBegun);
+    cGumoToko* toko = StartChallenge(kChallengeScore, 8, 99999999);
+    ASSERT_TRUE(RunUntil([&] { return toko->GetChallengeDisplay() != nullptr && toko->GetState() == Main::Base::kStatePlay; }, 3000));
+    TokoDisp* disp = toko->GetChallengeDisplay();
+    Player::GumoPlayerBase* p = PlayerAt(0);
+    ASSERT_NE(p, nullptr);
+    Field::GumoFieldBase* field = p->GetField();
+    ASSERT_NE(field, nullptr);
+    if (endBegun) {
+      // The death cell taken; the field's shake keeps the knock-out waiting.
+      field->GetCell(3, 3)->kind = 6;
+      ASSERT_TRUE(RunUntil([&] {
+        field->StartFieldShake(64);
+        return field->GetEndFlag() != 0;
+      }, 60 * 10));
+    }
+    ASSERT_TRUE(RunUntil([&] {
+      if (endBegun) field->StartFieldShake(64);
+      return p->IsFinished();
+    }, 60 * 12)) << "frame " << p->GetFrame();
+    EXPECT_FALSE(p->IsOut());
+    EXPECT_EQ(field->GetEndFlag() != 0, endBegun);
+    const u32 finish = p->GetFinishFrame();
+    for (int f = 0; f < 90; ++f) Step();
+    const int past = disp->GetValue(13) * 3600 + disp->GetValue(14) * 60 + disp->GetValue(15) * 60 / 100;
+    if (endBegun) {
+      ASSERT_GT(p->GetFrame(), finish + 60);
+      EXPECT_GE(past, static_cast<int>(p->GetFrame() - finish) - 2) << "frame " << p->GetFrame() << " finish " << finish;
+    } else {
+      EXPECT_EQ(past, 0);
+    }
+    toko->Kill();
+    root = nullptr;
+    Step();
+    Step();
+  }
+}
+
 // The display's values of the rule block's other challenge fields (no layout shows them): the
 // levels to go to the level target, what is left of the second and third times, the third time
 // raw, each clamped to its maximum.

@@ -129,7 +129,8 @@ public:
     bool IsFinishing() const { return state_ >= 5 && state_ <= 8; }
     bool IsWon() const { return state_ == kWon; }
     bool IsPlaying() const { return state_ == 1 || state_ == 3 || state_ == 4; }
-    bool IsDeadFlag() const { return deathSeen_ != 0; }
+    // Set once the death test has hit at the start of a turn (the field's end has begun).
+    uint8_t GetEndFlag() const { return deathSeen_; }
     // The opponent's chain blew this field out (its spin ends in state 1 with no cycle running).
     bool WasBlownOut() const { return blownOut_; }
     void SetPaused(bool p) { paused_ = p; }
