@@ -1,7 +1,7 @@
 // The layout data of the match's pause and after-match menu: the menu kinds (rows the match task
 // picks by number), the label cell of every item, and the pointer rectangles of each layout.
-// The menu (pause_menu.h) reads these tables and the asset generator lays out and paints the
-// menu's UI project ("vosk/Gumo/menu/gumo_menu.narc") from them.
+// The menu (pause_menu.h) reads these tables; the labels' pictures are cells of the menu's UI
+// project ("vosk/Gumo/menu/gumo_menu.narc"), their words painted in the player's language.
 //
 // Item ids are 1-23 (menu_codes.h names them); item 23 saves the replay and has a panel of its
 // own ("replay_panel"); where a kind lists it, it is the last item.
@@ -26,8 +26,6 @@ inline constexpr u32 kPauseMenuMaxItems = 5;
 // Label variants: 0 matches, 1 lessons.
 inline constexpr u32 kPauseMenuLabelVariants = 2;
 inline constexpr u16 kPauseMenuNoCell = 0xFFFF;
-// Label cells painted into the menu's label texture (cells 0-22).
-inline constexpr u32 kPauseMenuLabelCellCount = 23;
 inline constexpr u16 kPauseMenuPlayAgainCell = 5;
 
 // Row of a kind; a kind outside the table reads as kind 1 (the plain pause menu).
