@@ -172,6 +172,46 @@ TEST_F(PointDisplays, SetMatchDisplayTeamsMarksAndCommit) {
   EXPECT_TRUE(d->IsClosed());
 }
 
+// The titles painted into the set-match display and the reward display are in the player's
+// language: the Japanese picture is not the English one, and each matches its golden.
+TEST_F(PointDisplays, TheSetAndRewardTitlesInEachLanguage) {
+  struct Case {
+    PointGet::Kind kind;
+    int x, y, w, h;  // the title's rectangle on the screen
+    const char* golden[2];  // Japanese, English
+  } cases[] = {
+      {PointGet::kSetMatch, 700, 70, 520, 72, {"point_set_title_ja", "point_set_title_en"}},
+      {PointGet::kReward, 700, 736, 520, 128, {"point_reward_title_ja", "point_reward_title_en"}},
+  };
+  Start(3);
+  const u32 language = gumo::file::GetLanguage();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden[1]);
+    gumo::test::Image titles[2];
+    for (u32 english = 0; english < 2; ++english) {
+      gumo::file::SetLanguage(english);
+      PointGet* d = c.kind == PointGet::kSetMatch
+                        ? static_cast<PointGet*>(Make<PointGetTypeSetMatch>(true, static_cast<u8>(11)))
+                        : Make<PointGetTypeNormal>(c.kind, true, static_cast<u8>(11));
+      d->Skip();
+      RunFrame(true);
+      RunFrame(true);
+      titles[english] = Crop(Capture(), c.x, c.y, c.w, c.h);
+      EXPECT_TRUE(gumo::test::MatchesGolden(titles[english], c.golden[english]));
+      handle.KillTask();
+      RunFrame(false);
+    }
+    int differ = 0;
+    for (size_t i = 0; i + 3 < titles[0].rgba.size(); i += 4) {
+      int d = 0;
+      for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(titles[0].rgba[i + k] - titles[1].rgba[i + k]));
+      differ += d > 64;
+    }
+    EXPECT_GT(differ, 300) << "the Japanese title is the English one";
+  }
+  gumo::file::SetLanguage(language);
+}
+
 // ---- League
 
 // The online services in league matching: the steps say the network manager runs (with the
