@@ -95,6 +95,7 @@ bool CharacterArchives(GenContext& ctx) {
       std::vector<std::vector<uint8_t>> offsets;
       for (int slot = 0; slot < 4; ++slot) offsets.push_back(m::PaintOffsetPicture(c, slot));
       if (!WriteArchive(ctx, CharacterArchivePath(CharacterArchive::kOffsetCutIn, c, right), offsets)) return false;
+      if (!right && !WriteArchive(ctx, CharacterArchivePath(CharacterArchive::kOffsetCutIn4P, c), offsets)) return false;
     }
     if (!WriteArchive(ctx, CharacterArchivePath(CharacterArchive::kPortrait, c), {m::PaintPortrait(c)})) return false;
   }

@@ -723,7 +723,8 @@ void cGumo2P::CreatePlayerIcon(u32 n, bool asynchronous) {
     p.portraitOpened = 1;
   }
   ReleaseArchiveId(&p.offsetArchive);
-  p.offsetArchive = open(CharacterArchivePath(CharacterArchive::kOffsetCutIn, r->character, right));
+  p.offsetArchive = open(CharacterArchivePath(
+      GetPlayerCount() <= 2 ? CharacterArchive::kOffsetCutIn : CharacterArchive::kOffsetCutIn4P, r->character, right));
   if (GetPlayerCount() <= 2) {
     ReleaseArchiveId(&p.offsetBgArchive);
     p.offsetBgArchive = open(kOffsetBackgroundArchive);

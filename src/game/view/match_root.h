@@ -167,6 +167,8 @@ class cGumo2P : private RootServices, public Main::Base {
   enum class PlayerPicture { kChainKind2, kChainKind3, kChainKind4, kChainKind5, kFever, kPortrait, kOffset,
                              kOffsetBackground };
   void GetPlayerPictures(PlayerPicture which, gumo::ResTex* out[kPlayers]) const;
+  // test seam: the archive a player's offsetting picture is read from (kNoArchive when none).
+  u32 GetOffsetPictureArchive(u32 player) const { return player < kPlayers ? players_[player].offsetArchive : kNoArchive; }
   // The UI projects the root keeps for the cut-ins, effects and heads-up displays (null when the
   // match does not load one).
   gumo::ResTideWalkProject* GetCutInProject() const { return cutInProject_.get(); }

@@ -1,6 +1,7 @@
 // Scene 26 (three and four players) headless with the generated asset folder: the factories of
 // scenes 26-29, a three-player match with its empty fourth column, and four CPU players playing
-// a whole fever match through its result windows with no missing asset.
+// a whole fever match through its result windows with no missing asset, and where the
+// offsetting cut-in's pictures come from.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +19,9 @@
 #include "src/game/view/win_counter.h"
 #include "src/game/view/win_dialogue.h"
 #include "src/system/core/random.h"
+#include "src/system/core/roster.h"
 #include "src/system/core/scene.h"
+#include "src/system/file/archive.h"
 #include "tests/game/view/match_view_fixture.h"
 
 namespace Gumo::P2P::Testing {
@@ -76,6 +79,36 @@ TEST_F(MatchScene8P, ThreePlayersLeaveTheFourthColumnEmpty) {
   };
   EXPECT_GT(bright(980, 929, 380, 80), 8000);
   EXPECT_EQ(bright(1398, 929, 380, 80), 0);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// The offsetting cut-in's character pictures come from the folder of the match's layout: sousai_2p
+// for one or two players, sousai_4p (one archive a character, no alternate costume) for three or
+// four.
+TEST_F(MatchScene8P, OffsettingPicturesComeFromTheLayoutsFolder) {
+  struct Case {
+    u8 players;
+    const char* folder;
+  } cases[] = {{2, "gumo/sousai_2p/sousai_chara_tex_"}, {3, "gumo/sousai_4p/sousai_chara_tex_"},
+               {4, "gumo/sousai_4p/sousai_chara_tex_"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.players);
+    gumo::SysRandSetState(77);
+    StartVersus(1, c.players, c.players);
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(RunUntilState(Main::Base::kStatePlay, 3000));
+    for (u32 n = 0; n < c.players; ++n) {
+      gumo::file::ArchiveSlotInfo slot;
+      ASSERT_TRUE(gumo::file::GetArchiveSlot(root->GetOffsetPictureArchive(n), &slot)) << "player " << n;
+      const std::string want =
+          std::string(c.folder) + gumo::CharacterCode(static_cast<u32>(GetPlayerSetting(n)->character));
+      EXPECT_NE(slot.name.find(want), std::string::npos) << slot.name;
+      if (c.players > 2) EXPECT_EQ(slot.name.find(want + "_2p"), std::string::npos) << slot.name;
+    }
+    root->Kill();
+    root = nullptr;
+    for (int f = 0; f < 4; ++f) RunFrame(false);
+  }
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
