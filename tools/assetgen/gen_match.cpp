@@ -100,7 +100,8 @@ bool CharacterArchives(GenContext& ctx) {
     if (!WriteArchive(ctx, CharacterArchivePath(CharacterArchive::kPortrait, c), {m::PaintPortrait(c)})) return false;
   }
   std::vector<std::vector<uint8_t>> backgrounds;
-  for (int slot = 0; slot < 4; ++slot) backgrounds.push_back(m::PaintOffsetBackground(slot));
+  // One a player colour: the four display slots, and the eight seats of a tournament.
+  for (int colour = 0; colour < 8; ++colour) backgrounds.push_back(m::PaintOffsetBackground(colour));
   return WriteArchive(ctx, Gumo::P2P::kOffsetBackgroundArchive, backgrounds);
 }
 

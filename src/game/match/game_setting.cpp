@@ -162,6 +162,15 @@ StyleOptionRecord* GetCurrentStyleOptionRecord() {
   return nullptr;
 }
 
+StyleOptionRecord* GetStyleOptionRecord(int which) {
+  switch (which) {
+    case 0: return reinterpret_cast<StyleOptionRecord*>(GetGameSaveRecord() + kGameStyleClassicOffset);
+    case 1: return reinterpret_cast<StyleOptionRecord*>(GetGameSaveRecord() + kGameStyleFeverOffset);
+    case 2: return reinterpret_cast<StyleOptionRecord*>(GetAdditionalSaveRecord() + kAddiStyleOffset);
+    default: return nullptr;
+  }
+}
+
 bool UpdateEndlessRecord(const EndlessRecord& candidate, i32 rule) {
   if (rule < 0 || rule > 1) return false;  // only the two rules have a record
   u8* stored = GetGameSaveRecord() + kGameEndlessOffset + 16 * static_cast<std::size_t>(rule);

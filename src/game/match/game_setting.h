@@ -258,6 +258,9 @@ u8* GetOfficialChallengeRecords();
 u8* GetStatisticsExtRecord(int user = 0);
 u8* GetDrillStateArray();
 StyleOptionRecord* GetCurrentStyleOptionRecord();
+// The active user's style records: the classic rule's, the fever rule's and the challenges'.
+constexpr int kStyleOptionRecords = 3;
+StyleOptionRecord* GetStyleOptionRecord(int which);
 int GetFavouriteCharacter();  // low byte of the option word, 0..23
 
 bool UpdateEndlessRecord(const EndlessRecord& candidate, i32 rule);

@@ -224,7 +224,10 @@ cGumo2P::~cGumo2P() {
   gumo::StopAllSeImmediately();
   gumo::SetResTexDeferredBuild(previousDeferred_);
   Skin::ReleaseGumoSkinData();
-  if (StyleOptionRecord* style = GetCurrentStyleOptionRecord()) {
+  // The pre-game screen's one-shot choices hold for one match, in every style record (the screen
+  // may have filled another rule's before the rule changed).
+  for (int i = 0; i < kStyleOptionRecords; ++i) {
+    StyleOptionRecord* style = GetStyleOptionRecord(i);
     style->randomBackground = -1;
     style->randomSkin = -1;
     style->randomMusic = -1;
@@ -435,7 +438,13 @@ void cGumo2P::PrepareRound() {
   if (bgmSlot2Cue_ >= 0 && manager_ != nullptr && manager_->IsBgmEnabled()) {
     gumo::LoadBgm(2, static_cast<uint32_t>(bgmSlot2Cue_), true);
   }
-  for (u32 n = 0; n < kPlayers; ++n) CreateFieldPanel(n, -1);
+  for (u32 n = 0; n < kPlayers; ++n) CreateFieldPanel(n, GetPlayerColourKey(n));
+}
+
+i32 cGumo2P::GetPlayerColourKey(u32 player) const {
+  if (GameType() != kGameEightPlayers || player >= kPlayers) return -1;
+  const GameSetting8PRecord* bracket = GetGameSetting8P();
+  return bracket != nullptr ? static_cast<i32>(bracket->seats[player] & 7) : -1;
 }
 
 void cGumo2P::PlayStartCutIn() {
@@ -710,9 +719,15 @@ void cGumo2P::CreatePlayerIcon(u32 n, bool asynchronous) {
   ReleaseArchiveId(&p.fieldBgArchive);
   p.fieldBgArchive = open(CharacterArchivePath(CharacterArchive::kFieldBackground, r->character, right));
   if (GameType() == 2 && n == 1) {
+    // The endless mode's opponent changes during the run: its icon comes with it (the result
+    // window's win dialogue shows it when the opponent wins).
     PlayerSettingRecord opponent = *r;
     FillPlayerIcon(opponent);
     SetPlayerSetting(1, opponent);
+    for (auto& t : p.mediumIcons) t.reset();
+    u32 icons = OpenArchive(kMediumIconArchive, false);
+    if (icons != kNone) MakeIconTextures(icons, n, p.mediumIcons);
+    ReleaseArchiveId(&icons);
   }
   ReleaseArchiveId(&p.cutInArchive);
   p.cutInArchive = open(CharacterArchivePath(GetPlayerCount() <= 2 ? CharacterArchive::kCutIn2P : CharacterArchive::kCutIn4P,
@@ -745,7 +760,8 @@ void cGumo2P::CreatePlayerPanels() {
       p.offsetPicture = LoadBuiltTexture(p.offsetArchive, static_cast<int>(n), 3);
     }
     if (p.offsetBackground == nullptr && p.offsetBgArchive != kNone) {
-      p.offsetBackground = LoadBuiltTexture(p.offsetBgArchive, static_cast<int>(n), 3);
+      const i32 key = GetPlayerColourKey(n);
+      p.offsetBackground = LoadBuiltTexture(p.offsetBgArchive, key >= 0 ? key : static_cast<int>(n), 3);
     }
   }
 }

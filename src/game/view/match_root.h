@@ -125,6 +125,10 @@ class cGumo2P : private RootServices, public Main::Base {
   // The opponents defeated in the endless mode's run, which the result windows hand to the
   // point display in that mode (0 here).
   virtual u32 GetEndlessWinCount() const { return 0; }
+  // The colour of the player's panel (its frame, next window and cut-ins) and of its offsetting
+  // cut-in background: in a tournament match the entrant's seat (0-7), so that an entrant keeps
+  // one colour through the whole bracket; elsewhere -1 (the colour of the display side).
+  i32 GetPlayerColourKey(u32 player) const;
   bool IsPauseMenuActive() const;
   bool IsPlayBlocked(u32 kind) const;
   void FillPlayerIcon(PlayerSettingRecord& record) const;

@@ -34,6 +34,9 @@
 #include "src/game/view/point_display.h"
 #include "src/game/view/replay_save_dialog.h"
 #include "src/game/view/result_window.h"
+#include "src/game/view/win_dialogue.h"
+#include "src/game/skin/player_icon.h"
+#include "src/graphic/res_tex.h"
 #include "src/game/view/round_effects.h"
 #include "src/graphic/sprite.h"
 #include "src/game/rules/player/input.h"
@@ -174,6 +177,32 @@ TEST_F(TokoSceneTest, TheEndlessCountReachesThePointDisplay) {
   const auto* point = dynamic_cast<const PointGetTypeNormal*>(windows->GetPointDisplay());
   ASSERT_NE(point, nullptr) << "the result windows made no point display";
   EXPECT_EQ(point->GetValue(), static_cast<u32>(wins));
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// The opponent who ends a run wins the result window's dialogue, which shows its icon: each
+// opponent of the run brings its own (its character's default), not the empty placeholder.
+TEST_F(TokoSceneTest, TheOpponentWhoEndsTheRunShowsItsIcon) {
+  ASSERT_TRUE(CreateSaveData());
+  CreateFakeInput();
+  P2P::RegisterMatchScenes();
+  cGumoToko* toko = StartEndless(1);
+  const int wins = PlayEndlessRun(toko, 1);
+  ASSERT_GE(wins, 1);
+  ASSERT_TRUE(RunUntil([] { return P2P::ResultWindowManager::Get() != nullptr; }, 3000)) << "state " << toko->GetState();
+  const P2P::WinDialogue* dialogue = P2P::ResultWindowManager::Get()->GetWinDialogue();
+  ASSERT_NE(dialogue, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return dialogue->GetWinner() >= 0; }, 600));
+  EXPECT_EQ(dialogue->GetWinner(), 1) << "the opponent won";
+  const PlayerSettingRecord* opponent = GetPlayerSetting(1);
+  const Skin::PlayerIcon own = Skin::GetCharacterDefaultPlayerIcon(opponent->character);
+  EXPECT_EQ(opponent->icon, own.picture);
+  for (auto part : {P2P::cGumo2P::IconPart::kBackground, P2P::cGumo2P::IconPart::kPicture,
+                    P2P::cGumo2P::IconPart::kFrame}) {
+    const gumo::ResTex* icon = toko->GetMediumIcon(1, part);
+    ASSERT_NE(icon, nullptr) << "icon part " << static_cast<int>(part);
+    EXPECT_GT(icon->Width(), 0);
+  }
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 

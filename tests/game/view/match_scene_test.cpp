@@ -21,6 +21,7 @@
 #include "src/game/view/effect_dispatch.h"
 #include "src/game/view/field_panel.h"
 #include "src/game/view/field_pieces.h"
+#include "src/game/view/next_pieces.h"
 #include "src/game/view/pause_menu.h"
 #include "src/game/view/round_effects.h"
 #include "src/game/view/set_counter.h"
@@ -311,6 +312,34 @@ TEST_F(MatchScene, SkinAndMusicChoices) {
   }
 }
 
+// The pre-game screen's one-shot background, skin and music hold for one match: when the match
+// scene ends they are gone from all three style records (the classic, fever and challenge ones),
+// not only from the record of the rule just played; the fixed choices stay.
+TEST_F(MatchScene, TheEndOfAMatchClearsTheOneShotChoicesOfEveryStyleRecord) {
+  SetupVersusMatch(1, 2, 2);
+  for (int i = 0; i < kStyleOptionRecords; ++i) {
+    StyleOptionRecord* style = GetStyleOptionRecord(i);
+    ASSERT_NE(style, nullptr);
+    style->background = 9;
+    style->randomBackground = 12;
+    style->randomSkin = 4;
+    style->randomMusic = 30;
+  }
+  EXPECT_EQ(GetStyleOptionRecord(0), GetCurrentStyleOptionRecord()) << "the classic rule's record";
+  root = new cGumo2P(nullptr, false);
+  RunFrame(false);
+  root->Kill();
+  root = nullptr;
+  RunFrame(false);
+  for (int i = 0; i < kStyleOptionRecords; ++i) {
+    const StyleOptionRecord* style = GetStyleOptionRecord(i);
+    EXPECT_EQ(style->randomBackground, -1) << "record " << i;
+    EXPECT_EQ(style->randomSkin, -1) << "record " << i;
+    EXPECT_EQ(style->randomMusic, -1) << "record " << i;
+    EXPECT_EQ(style->background, 9) << "record " << i;
+  }
+}
+
 // The attract demo chooses no music: whatever the style record holds (a cue, music off), its
 // match plays the fallback cue 6.
 TEST_F(MatchScene, TheAttractDemoPlaysTheFallbackCue) {
@@ -356,6 +385,43 @@ TEST_F(MatchScene, TournamentMusicFollowsTheBracketPosition) {
     EXPECT_EQ(cue[2], 11);
   }
   GetGameSetting()->playKind = kPlayLocal;
+}
+
+// A tournament match gives each field panel its entrant's seat (0-7) as its colour key, so the
+// frame, the next window and the cut-ins keep the entrant's colour through the bracket; the
+// offsetting cut-in background follows it. Other matches give -1 (the display side's colour).
+TEST_F(MatchScene, TournamentPanelsTakeTheirEntrantsColours) {
+  struct Case {
+    u32 gameType;
+    u8 seats[2];
+    i32 wantKey[2];
+    int wantNextColour[2];
+  };
+  const Case cases[] = {
+      {kGameEightPlayers, {6, 3}, {6, 3}, {0, 3}},
+      {kGameEightPlayers, {1, 0}, {1, 0}, {1, 0}},
+      {kGameVersus, {6, 3}, {-1, -1}, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SetupVersusMatch(1, 2, 2);
+    GetGameSetting()->gameType = c.gameType;
+    GetGameSetting8P()->seats[0] = c.seats[0];
+    GetGameSetting8P()->seats[1] = c.seats[1];
+    root = new cGumo2P(nullptr, false);
+    ASSERT_TRUE(RunUntilState(Main::Base::kStatePlay, 1500)) << "state " << root->GetState();
+    for (u32 n = 0; n < 2; ++n) {
+      const GumoField2P* panel = root->GetFieldPanel(n);
+      ASSERT_NE(panel, nullptr);
+      EXPECT_EQ(panel->GetExtra(), c.wantKey[n]) << "game type " << c.gameType << " player " << n;
+      EXPECT_EQ(root->GetPlayerColourKey(n), c.wantKey[n]);
+      ASSERT_NE(panel->GetNext(), nullptr);
+      EXPECT_EQ(panel->GetNext()->GetColourIndex(), c.wantNextColour[n]) << "player " << n;
+    }
+    root->Kill();
+    root = nullptr;
+    RunFrame(false);
+  }
+  for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
 // The match loads the sound-effect banks of set 6 and of its rule's set (both banks 0 and 1),
