@@ -18,6 +18,7 @@ class FacadeMatchInput final : public IMatchInput {
   void GetPointer(float* x, float* y) const override;
   bool TakeClick(bool consume) const override;
   bool IsPointerInUse() const override;
+  bool IsKeyboardInUse() const override;
   void KeepPointerDevice(u32 buttons) const override;
   void ClearPads() const override;
 };

@@ -261,6 +261,8 @@ class IMatchInput {
   virtual bool TakeClick(bool /*consume*/) const { return false; }
   virtual bool IsPointerInUse() const { return false; }
   virtual void KeepPointerDevice(u32 /*buttons*/) const {}
+  // Whether keyboard and mouse are the device in use: hints show their keyboard version.
+  virtual bool IsKeyboardInUse() const { return false; }
   // Forgets what every pad holds, so a button held over a menu's end presses nothing afterwards.
   virtual void ClearPads() const {}
 };

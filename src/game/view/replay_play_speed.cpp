@@ -59,6 +59,11 @@ int ReplayPlaySpeed::Step(bool roundRunning, int speedIndex, bool seeking) {
   return shown;
 }
 
+const TexRect& ReplayPlaySpeed::BannerImage() const {
+  const bool keyboard = input_ != nullptr && input_->IsKeyboardInUse();
+  return keyboard ? ReplaySpeedArt::kKeyboardBanner : ReplaySpeedArt::kPadBanner;
+}
+
 void ReplayPlaySpeed::DrawImage(const TexRect& r, float x, float y) const {
   if (gumo::Graphic* g = gumo::GetGraphic()) g->DrawTexRect(x, y, 0, r.u, r.v, r.w, r.h);
 }
@@ -76,9 +81,8 @@ void ReplayPlaySpeed::Draw() {
   g->SetColor(1, 1, 1);
   g->PushMatrix();
   if (hintAlpha_ >= 1) {
-    const bool keyboard = input_ != nullptr && input_->IsKeyboardPlayer(input_->GetMainPad());
     g->SetAlpha(static_cast<float>(hintAlpha_) / 31.0f);
-    DrawImage(keyboard ? ReplaySpeedArt::kKeyboardBanner : ReplaySpeedArt::kPadBanner, kBannerX, kBannerY);
+    DrawImage(BannerImage(), kBannerX, kBannerY);
   }
   if (speedAlpha > 0) {
     g->SetAlpha(static_cast<float>(speedAlpha) / 31.0f);

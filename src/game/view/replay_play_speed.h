@@ -9,7 +9,7 @@
 //   shown index starts at normal speed (2), so a playback left at normal speed shows no pictogram.
 // - While the match manager is idle between rounds the banner shows at full alpha (hidden while
 //   a seek runs) and the pictogram is reset; once the round runs the banner fades out over 31
-//   frames.
+//   frames. Its keyboard version shows while keyboard and mouse are the device in use.
 // - After a change the pictogram fades in by one step a frame (0..31), holds 60 frames at full
 //   alpha and fades out again; a further change fades it in from where it is.
 // - Draw layer 10; main thread only.
@@ -37,7 +37,7 @@ class ReplayPlaySpeed final : public gumo::DrawList::Obj {
   // The controls banner's top-left corner: above the fields' frames of a match of two.
   static constexpr float kBannerX = 460, kBannerY = 14;
 
-  // input: tells whether the viewer plays on the keyboard (may be null: the pad banner).
+  // input: tells whether keyboard and mouse are the device in use (may be null: the pad banner).
   ReplayPlaySpeed(gumo::TaskBase* owner, const Main::IMatchInput* input);
   ~ReplayPlaySpeed() override;
   void Draw() override;
@@ -45,6 +45,9 @@ class ReplayPlaySpeed final : public gumo::DrawList::Obj {
   // One frame of the overlay's state: whether the round runs, the player's speed index, whether
   // a seek runs. Draw calls it; the pictogram's alpha for this frame (0: not drawn).
   int Step(bool roundRunning, int speedIndex, bool seeking);
+  // The banner's version of this frame: the keyboard one while keyboard and mouse are the device
+  // in use (it follows the device as soon as it changes), else the pad one.
+  const TexRect& BannerImage() const;
 
   int GetShownIndex() const { return shownIndex_; }
   int GetSpeedAlpha() const { return speedAlpha_; }

@@ -24,6 +24,7 @@
 #include "src/graphic/res_tex.h"
 #include "src/graphic/sprite.h"
 #include "src/system/file/localize.h"
+#include "src/system/input/input.h"
 #include "src/game/view/match_root8p.h"
 #include "src/game/match/match_player.h"
 #include "src/game/view/replay_play_speed.h"
@@ -540,6 +541,43 @@ class StagedPlayback : public BattleHistoryScreen {
   }
   const u32 language_ = gumo::file::GetLanguage();
 };
+
+// The controls banner before a round comes in the version of the device in use and follows a
+// change of device at once: the keyboard's after a key, the pad's after a pad button (whichever
+// pad or key the viewer's player is mapped to).
+TEST_F(StagedPlayback, ControlsBannerFollowsTheDeviceInUse) {
+  constexpr u8 kKeyDown = 0xD0;
+  Start(2, 1);
+  if (HasFatalFailure()) return;
+  // The viewer's pad is found before the round starts.
+  for (int f = 0; f < 60 && !gumo::IsPadConnected(0); ++f) RunFrame(false);
+  ASSERT_TRUE(gumo::IsPadConnected(0));
+  for (int f = 0; f < 3000 && (root->GetMatchManager() == nullptr || !root->GetMatchManager()->IsPhaseIdle()); ++f)
+    RunFrame(false);
+  ASSERT_NE(root->GetMatchManager(), nullptr);
+  const ReplayPlaySpeed* speed = root->GetPlaySpeed();
+  ASSERT_NE(speed, nullptr);
+  gumo::input::FakeInputBackend* in = CreateFakeInput();
+  struct Case {
+    const char* press;
+    bool key;
+    bool keyboardBanner;
+  };
+  const Case cases[] = {{"a key", true, true}, {"a pad button", false, false}, {"a key again", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press);
+    if (c.key) in->keys[kKeyDown] = 0x80;
+    else in->pads[0].buttons = gumo::input::kPadDpadDown;
+    RunFrame(true);
+    in->keys[kKeyDown] = 0;
+    in->pads[0].buttons = 0;
+    ASSERT_TRUE(root->GetMatchManager()->IsPhaseIdle()) << "the round began";
+    ASSERT_GT(speed->GetHintAlpha(), 0);
+    const TexRect want = c.keyboardBanner ? ReplaySpeedArt::kKeyboardBanner : ReplaySpeedArt::kPadBanner;
+    EXPECT_EQ(speed->BannerImage().v, want.v);
+    RunFrame(true);
+  }
+}
 
 // The replay's pause menu opened while the round's start call ("READY?" with the players'
 // portraits) plays stands in front of the call: its window and items are drawn over it, in
