@@ -48,6 +48,7 @@ bool FacadeMatchInput::TakeClick(bool consume) const { return gumo::TakeMouseCli
 // The mouse is the device in use: keyboard and mouse in use, and the last input was the mouse's.
 bool FacadeMatchInput::IsPointerInUse() const { return gumo::IsMouseInUse(); }
 bool FacadeMatchInput::IsKeyboardInUse() const { return gumo::IsKeyboardAndMouseInUse(); }
+void FacadeMatchInput::SetKeyboardInUse() const { gumo::SetKeyboardInUse(); }
 void FacadeMatchInput::KeepPointerDevice(u32 buttons) const { gumo::KeepPointerDevice(buttons); }
 void FacadeMatchInput::ClearPads() const { gumo::ClearAllInputStates(); }
 

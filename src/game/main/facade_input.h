@@ -19,6 +19,7 @@ class FacadeMatchInput final : public IMatchInput {
   bool TakeClick(bool consume) const override;
   bool IsPointerInUse() const override;
   bool IsKeyboardInUse() const override;
+  void SetKeyboardInUse() const override;
   void KeepPointerDevice(u32 buttons) const override;
   void ClearPads() const override;
 };

@@ -261,8 +261,10 @@ class IMatchInput {
   virtual bool TakeClick(bool /*consume*/) const { return false; }
   virtual bool IsPointerInUse() const { return false; }
   virtual void KeepPointerDevice(u32 /*buttons*/) const {}
-  // Whether keyboard and mouse are the device in use: hints show their keyboard version.
+  // Whether keyboard and mouse are the device in use: hints show their keyboard version; and
+  // making them so, for keys a screen reads itself.
   virtual bool IsKeyboardInUse() const { return false; }
+  virtual void SetKeyboardInUse() const {}
   // Forgets what every pad holds, so a button held over a menu's end presses nothing afterwards.
   virtual void ClearPads() const {}
 };

@@ -536,6 +536,8 @@ u32 ReplayBattleHistoryTask::CountHeldKeys(bool* repeat) {
     keyRepeat_ = 0;
     return 0;
   }
+  // The match's key layout hides these keys from the device tracking: they mark the keyboard here.
+  input_->SetKeyboardInUse();
   u32 fired = 0;
   if (keyRepeat_ == 0) {
     fired = keys;

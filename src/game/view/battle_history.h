@@ -19,7 +19,8 @@
 // - Input only while no animation runs: left/right (pad or arrow keys) step a column, the
 //   shoulders (or A/G) ten; a held direction stops at an end and a fresh press wraps. A move by a
 //   fresh press scrolls over ten or eleven frames, a repeated or wrapping one jumps. Held keys
-//   fire at once, after 12 frames and then every 4.
+//   fire at once, after 12 frames and then every 4, and make keyboard and mouse the device in
+//   use (the keyboard versions of hints show).
 // - The dimming filter is the pause menu's scene with only its "tone_down_mask" left.
 // - A decision seeks to the earliest start frame (or frame) of the column's items.
 // - Main thread only.

@@ -98,6 +98,11 @@ bool IsKeyboardAndMouseInUse() {
   return g_input != nullptr && g_input->IsKeyboardAndMouseInUse();
 }
 
+void SetKeyboardInUse() {
+  std::lock_guard lock(g_lock);
+  if (g_input != nullptr) g_input->SetKeyboardInUse();
+}
+
 bool IsMouseInUse() {
   std::lock_guard lock(g_lock);
   return g_input != nullptr && g_input->IsMouseInUse();

@@ -59,6 +59,8 @@ bool IsKeyTriggered(uint8_t code);
 bool TakeMouseClick(bool consume);
 void KeepPointerDevice(uint32_t bits);
 bool IsKeyboardAndMouseInUse();
+// Makes keyboard and mouse the device in use (InputPf::SetKeyboardInUse).
+void SetKeyboardInUse();
 // Keyboard and mouse are in use and the mouse, not a key, was used last.
 bool IsMouseInUse();
 // An overlay takes the input (InputPf::SetCaptured): the game reads nothing pressed until the

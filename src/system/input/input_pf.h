@@ -124,6 +124,12 @@ class InputPf {
   bool IsKeyPressed(uint8_t code) const;
   bool IsMouseInUse() const;
   bool IsKeyboardAndMouseInUse() const { return kbmInUse_; }
+  // Keyboard and mouse become the device in use, a key used last: for keys a screen reads
+  // itself that the device tracking does not count (those of a running match's layout).
+  void SetKeyboardInUse() {
+    kbmInUse_ = true;
+    lastWasKey_ = true;
+  }
   bool TakeMouseClick(bool consume);
   bool TakeRightClick(bool consume);
   void KeepPointerDevice(uint32_t bits) { injected_ |= bits; }

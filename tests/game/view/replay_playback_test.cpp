@@ -373,6 +373,33 @@ void BattleHistoryScreen::PlayTo(std::vector<u8> image, u32 frame) {
   ASSERT_EQ(m->GetPlayer(GetLocalPlayerSlot())->GetFrame(), frame);
 }
 
+// The history's arrow and page keys make keyboard and mouse the device in use (as keys the menus
+// read do), so hints such as the next round's controls banner come in their keyboard version.
+TEST_F(BattleHistoryScreen, ItsKeysMakeTheKeyboardTheDeviceInUse) {
+  PlayTo(ScriptedRound(2, 45, 35, {1, 2, 3, 4}), 400);
+  if (HasFatalFailure()) return;
+  gumo::input::FakeInputBackend* in = CreateFakeInput();
+  // The pad's shoulder opens the history: the pad is the device in use.
+  in->pads[0].buttons = gumo::input::kPadRightShoulder;
+  RunFrame(true);
+  in->pads[0].buttons = 0;
+  ASSERT_TRUE(RunUntilIdle());
+  for (const u8 key : {kKeyRight, kKeyLeft, kKeyA, kKeyG}) {
+    SCOPED_TRACE(static_cast<int>(key));
+    in->pads[0].buttons = gumo::input::kPadDpadDown;
+    RunFrame(true);
+    in->pads[0].buttons = 0;
+    RunFrame(true);
+    ASSERT_FALSE(gumo::IsKeyboardAndMouseInUse()) << "a pad button makes the pad the device in use";
+    in->keys[key] = 0x80;
+    RunFrame(true);
+    in->keys[key] = 0;
+    EXPECT_TRUE(gumo::IsKeyboardAndMouseInUse());
+    ASSERT_TRUE(RunUntilIdle());
+  }
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
 // Golden frames of the history over a scripted round (the same picture on every run): chains,
 // offsets, counters, damage, fever and all clears, opened at the nearest column, then a page
 // further. The panel is opaque, so the pictures hold only the history.
