@@ -18,7 +18,8 @@
 // - Decide on the tab bar plays the tab's "press" and moves the focus to the list when it ends.
 // - Rows: hidden until every board is read, then they come in one after another (each once the row
 //   before has passed frame 2), and input is released once all five have started; they go out the
-//   same way when the screen leaves.
+//   same way when the screen leaves. While the saving icon shows, the cascade waits and the rows'
+//   icons are not set.
 // - Pointer (idle, no popup, no board request running, loading over): hovering a row moves the
 //   focus to the list and the cursor onto the row, hovering the tab bar moves the focus back; a
 //   click on the tab arrows changes the tab, on the list arrows scrolls past the visible rows, on
@@ -57,6 +58,7 @@
 #include "src/graphic/tidewalk/layer.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/core/log.h"
+#include "src/system/core/subthread.h"
 #include "src/system/core/text.h"
 #include "src/system/file/localize.h"
 #include "src/system/sound/audio_manager.h"
@@ -118,6 +120,9 @@ bool Ended(const TideWalkLayerHandle& layer) {
     const TideWalk::Layer* l = layer.Get();
     return l == nullptr || l->IsAnimationEnded() || l->IsLooping() || l->IsPaused();
 }
+
+// The rows wait for the saving icon: they come in, and take their icons, only once it is hidden.
+bool SaveIconShown() { return IsSubThreadDisplayShown(SubThreadDisplaySlot::kSaveIcon); }
 
 MessageManager* MakeText(TaskBase* owner, const char* table, int kind, int font) {
     auto* m = new MessageManager(owner, 1);
@@ -412,9 +417,10 @@ private:
 
     // The rows come in (or go out) one after another: each starts once the row before it has
     // passed frame 2; the cursor row of a focused list plays the "on" motion, rows past the tab's
-    // rows the "no data" one. Only once every board was read (else the rows stay hidden).
+    // rows the "no data" one. Only once every board was read (else the rows stay hidden) and while
+    // the saving icon is hidden.
     void StepRowCascade() {
-        if (!rowCascadePending_ || !loaded_) return;
+        if (!rowCascadePending_ || !loaded_ || SaveIconShown()) return;
         if (rowsStale_) {
             RefreshRows();
             rowsStale_ = false;
@@ -590,7 +596,7 @@ private:
                 icons_->SetIconVisible(slot, false);
                 continue;
             }
-            ShowIcon(slot, rows_[pos].GetCast("dummy_playericon_bg_list"), row->GetIconParts());
+            if (!SaveIconShown()) ShowIcon(slot, rows_[pos].GetCast("dummy_playericon_bg_list"), row->GetIconParts());
             const std::u16string position = tab_ < 2 ? row->GetPositionText2() : row->GetPositionText1();
             PutStringInCastBox(rowTexts_[pos][0], ReadCastTextValues(rows_[pos].GetCast("list_sysfont0")), position.c_str(), 0,
                                kTextDrawLayer);

@@ -8,9 +8,13 @@
 
 #include <cstring>
 
+#include "menus/boot/overlays.h"
+#include "menus/internet/my_icon.h"
 #include "menus/online/online_tables.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/online/online_menu_state.h"
+#include "src/graphic/tidewalk/layer.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/user/rich_presence.h"
 #include "tests/menus/online/online_fixture.h"
 
@@ -206,6 +210,21 @@ protected:
         b.ownIndex = own;
         for (int i = 0; i < rows && i < On::kRankingRows; ++i) b.rows[i] = Row(u"Player", 3000 - i, i + 1);
     }
+    // The rows of the list shown (the visible copies of "list").
+    static int ShownRows() {
+        TideWalkScenePlayer* player = Screen() != nullptr ? Screen()->GetScenePlayer() : nullptr;
+        if (player == nullptr || !player->GetScene()) return -1;
+        int rows = 0;
+        for (const TideWalk::LayerRef& layer : player->GetScene()->Layers())
+            if (layer->GetName() == "list" && TideWalkLayerHandle(layer).IsVisible()) ++rows;
+        return rows;
+    }
+    // The screen's icon loader (its child task).
+    static InternetMyIconTask* Icons() {
+        for (TaskBase* t = Screen() != nullptr ? Screen()->FirstChild() : nullptr; t != nullptr; t = t->NextSibling())
+            if (auto* icons = dynamic_cast<InternetMyIconTask*>(t)) return icons;
+        return nullptr;
+    }
 };
 
 // Without a hometown only the two national boards are requested; the loading logo stays at least
@@ -225,6 +244,34 @@ TEST_F(RateRankingTest, LoadsTheBoardsOfItsTabs) {
     // Back from the tab bar leaves.
     Press(kButtonB);
     ASSERT_TRUE(StepUntil([this] { return TopScreen() == kScreenLeague; }));
+}
+
+// The rows come in only once the saving icon (the game's own, shown while a save is written) has
+// gone: while it shows, every board is read and the logo has closed, but no row is shown, no row
+// icon is loaded and input stays held.
+TEST_F(RateRankingTest, RowsWaitForTheSavingIconToHide) {
+    Board(0, 7, -1);
+    Board(1, 3, 1);
+    boot::CreateSaveIcon();
+    struct Release {
+        ~Release() { boot::ReleaseSaveIcon(); }
+    } release;
+    boot::SaveIcon* icon = boot::GetSaveIcon();
+    ASSERT_NE(icon, nullptr);
+    icon->SetShowFlags(boot::SaveIconBase::kShowOnWrite | 1u);  // shown until the flag is taken away
+    ASSERT_TRUE(StartRanking());
+    ASSERT_TRUE(StepUntil([this] { return link.requestedBoards.size() == 2 && Owner()->GetCurrentPopup() == -1; }, 600));
+    Steps(60);
+    ASSERT_TRUE(boot::SaveIconBase::IsShown());
+    EXPECT_EQ(ShownRows(), 0);
+    ASSERT_NE(Icons(), nullptr);
+    for (uint32_t slot = 1; slot <= 5; ++slot) EXPECT_EQ(Icons()->GetLoadedPart(slot, kMyIconCharacter), 255) << slot;
+    EXPECT_FALSE(Screen()->IsIdle());
+    icon->SetShowFlags(boot::SaveIconBase::kShowOnWrite);
+    ASSERT_TRUE(StepUntil([] { return !boot::SaveIconBase::IsShown(); }, 120));
+    ASSERT_TRUE(StepUntil([] { return Screen() != nullptr && Screen()->IsIdle(); }, 120));
+    EXPECT_EQ(ShownRows(), 5);
+    for (uint32_t slot = 1; slot <= 5; ++slot) EXPECT_NE(Icons()->GetLoadedPart(slot, kMyIconCharacter), 255) << slot;
 }
 
 TEST_F(RateRankingTest, AValidHometownGivesFourTabsAndAFailedBoardStopsTheLoading) {
