@@ -88,7 +88,15 @@ constexpr MenuCursorLink kLinks[] = {
     {"right", -1, -1, -1, -1, 0, 0, 0, 0, 0},
 };
 constexpr MenuCursorLinkTable kLinkTable = MakeLinkTable(kLinks);
-enum WaitId : uint32_t { kWaitIn = 0, kWaitOut = 1, kWaitTabPress = 9 };
+enum WaitId : uint32_t {
+    kWaitIn = 0,
+    kWaitOut = 1,
+    kWaitCursorUp = 3,    // the cursor row's motion (a move up, or no move)
+    kWaitCursorDown = 4,  // the cursor row's motion after a move down
+    kWaitTabLeft = 5,     // the tab bar's "next_on" after a change to the left
+    kWaitTabRight = 6,
+    kWaitTabPress = 9,
+};
 // Pointer areas: the five rows (ids 0-4), the tab arrows and the tab bar, the list arrows, and the
 // footer's back, decide and profile hints.
 enum AreaId : int32_t {
@@ -250,6 +258,7 @@ public:
                 RefreshRows();
                 MoveListCursor(0, false);
                 Play(tabs_, TabMotion("next_on").c_str());
+                Follow(-1, item == 4 ? kWaitTabRight : kWaitTabLeft);
                 Play(tabArrow_, item == 4 ? "press_r" : "press_l");
                 changed = true;
                 break;
@@ -302,6 +311,7 @@ public:
             SetInputLock(false);
         }
         StepRowCascade();
+        StepFollow();
         if (pendingPanel_ >= 0) {
             PlaceGuide();
             bool ended = true;
@@ -395,8 +405,28 @@ private:
         if (in.IsKeyTriggered(kKeyP)) in.KeepPointerDevice(kButtonY);
     }
 
+    // The arrows follow the focus once the motion of a focus or cursor change has ended: the tab
+    // arrows loop while the tab bar has the focus and dim ("off") while the list has it; the list
+    // arrows loop. The row (0-4) or the tab bar (-1) is followed with the id of the change; input
+    // is not held meanwhile.
+    void Follow(int32_t row, uint32_t id) {
+        followRow_ = row;
+        followWait_ = static_cast<int32_t>(id);
+    }
+    void StepFollow() {
+        if (followWait_ < 0) return;
+        if (!Ended(followRow_ >= 0 ? rows_[followRow_] : tabs_)) return;
+        const int32_t id = followWait_;
+        followWait_ = -1;
+        if (leaving_) return;
+        Play(tabArrow_, focusTabs_ ? "loop" : "off", false);
+        if ((id == kWaitCursorUp || id == kWaitCursorDown) && listArrow_.IsVisible()) Play(listArrow_, "loop", false);
+        RefreshRows();
+    }
+
     void PlayScreenMotion(bool in) {
         pendingPanel_ = in ? kWaitIn : kWaitOut;
+        followWait_ = -1;
         for (auto& p : panels_) Play(p, in ? kMotionIn : kMotionOut, false);
         tabArrow_.SetVisible(focusTabs_);
         listArrow_.SetVisible(!focusTabs_);
@@ -566,7 +596,8 @@ private:
             const bool lit = row == p.cursor && highlight;
             const bool own = rate_.GetFlagA(static_cast<uint32_t>(tab_), static_cast<uint32_t>(row)) != 0;
             for (const char* c : {"list_panel0", "list_panel1"}) rows_[pos].GetCast(c).SetImageCell(lit ? 1 : own ? 2 : 0);
-            Play(rows_[pos], lit ? kMotionLoopOn : kMotionLoopOff, lit);
+            Play(rows_[pos], lit ? kMotionOn : kMotionLoopOff, lit);
+            if (row == p.cursor) Follow(pos, delta > 0 ? kWaitCursorDown : kWaitCursorUp);
         }
         const bool listFocus = !focusTabs_;
         for (const char* c : {"arrow_up_shadow", "arrow_up_panel"}) listArrow_.GetCast(c).SetVisible(listFocus && HasRowsAbove(p));
@@ -612,11 +643,12 @@ private:
         focusTabs_ = true;
         UpdateTabs();
         SetRegistrationCount(totals_[tab_]);
+        MoveListCursor(0, false);
         Play(tabs_, TabMotion("on").c_str());
+        Follow(-1, kWaitCursorUp);
         tabArrow_.SetVisible(true);
         Play(tabArrow_, kMotionIn);
         listArrow_.SetVisible(false);
-        MoveListCursor(0, false);
     }
     bool LeaveTabMode() {
         focusTabs_ = false;
@@ -768,6 +800,8 @@ private:
     bool inputReleased_ = false;
     int32_t rowAnim_ = -1;
     int32_t lastHit_ = -1;
+    int32_t followWait_ = -1;  // the id of the change whose motion is followed, -1 none
+    int32_t followRow_ = -1;   // its row position, -1 the tab bar
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include <cstring>
@@ -219,6 +220,13 @@ protected:
             if (layer->GetName() == "list" && TideWalkLayerHandle(layer).IsVisible()) ++rows;
         return rows;
     }
+    // The motion a layer of the screen plays ("" without one).
+    static std::string Motion(const char* layer) {
+        TideWalkScenePlayer* player = Screen() != nullptr ? Screen()->GetScenePlayer() : nullptr;
+        const TideWalkLayerHandle l = player != nullptr ? player->GetLayer(layer) : TideWalkLayerHandle();
+        const char* name = l.Get() != nullptr ? l.Get()->GetCurrentAnimationName() : nullptr;
+        return name != nullptr ? name : "";
+    }
     // The screen's icon loader (its child task).
     static InternetMyIconTask* Icons() {
         for (TaskBase* t = Screen() != nullptr ? Screen()->FirstChild() : nullptr; t != nullptr; t = t->NextSibling())
@@ -272,6 +280,29 @@ TEST_F(RateRankingTest, RowsWaitForTheSavingIconToHide) {
     ASSERT_TRUE(StepUntil([] { return Screen() != nullptr && Screen()->IsIdle(); }, 120));
     EXPECT_EQ(ShownRows(), 5);
     for (uint32_t slot = 1; slot <= 5; ++slot) EXPECT_NE(Icons()->GetLoadedPart(slot, kMyIconCharacter), 255) << slot;
+}
+
+// The arrows follow the focus once its motion has ended: the tab arrows dim ("off") when the list
+// takes the focus, come in and loop again when the tab bar takes it back, and loop after a tab
+// change; the list arrows loop while the list has the focus.
+TEST_F(RateRankingTest, TabArrowsFollowTheFocus) {
+    Board(0, 7, -1);
+    Board(1, 21, 12);
+    ASSERT_TRUE(StartRanking());
+    ASSERT_TRUE(StepUntil([this] { return Screen() != nullptr && Screen()->IsIdle() && Owner()->GetCurrentPopup() == -1; }, 600));
+    EXPECT_EQ(Motion("setting_arrow"), "loop");
+    struct Step {
+        uint32_t button;
+        const char* tabArrows;
+    };
+    for (const Step& step : {Step{kButtonDown, "off"}, Step{kButtonDown, "off"}, Step{kButtonUp, "off"},
+                             Step{kButtonUp, "loop"}, Step{kButtonRight, "loop"}, Step{kButtonLeft, "loop"},
+                             Step{kButtonDown, "off"}}) {
+        Press(step.button);
+        Steps(30);
+        EXPECT_EQ(Motion("setting_arrow"), step.tabArrows) << "after button " << step.button;
+        if (std::string(step.tabArrows) == "off") EXPECT_EQ(Motion("arrow_ud02"), "loop") << "after button " << step.button;
+    }
 }
 
 TEST_F(RateRankingTest, AValidHometownGivesFourTabsAndAFailedBoardStopsTheLoading) {
