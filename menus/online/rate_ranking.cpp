@@ -315,7 +315,7 @@ public:
         if (pendingPanel_ >= 0) {
             PlaceGuide();
             bool ended = true;
-            for (const auto& p : panels_) ended = ended && Ended(p);
+            for (const auto& p : panels_) ended = ended && (!p.IsVisible() || Ended(p));  // the visible ones
             if (ended) {
                 const int32_t id = pendingPanel_;
                 pendingPanel_ = -1;
@@ -759,6 +759,7 @@ private:
         guide_->SetVisible(true);
     }
 
+    // The count's digits are written, then its panel is hidden: the screen does not show the count.
     void SetRegistrationCount(uint32_t count) {
         const std::array<int, 6> digits = RegistrationDigits(count);
         for (int i = 0; i < 6; ++i) {
@@ -767,6 +768,7 @@ private:
             touroku_.GetCast(name).SetImageCell(digits[static_cast<size_t>(i)] < 0 ? 0 : digits[static_cast<size_t>(i)]);
             touroku_.GetCast(name).SetVisible(digits[static_cast<size_t>(i)] >= 0);
         }
+        touroku_.SetVisible(false);
     }
 
     static constexpr const char* kWindowCasts[4] = {"danni_sysfont", "reito_sysfont", "syusinti_sysfont", "syozoku_sysfont"};

@@ -305,6 +305,29 @@ TEST_F(RateRankingTest, TabArrowsFollowTheFocus) {
     }
 }
 
+// The count of registered players is written into its digits, and its panel is hidden each time:
+// it shows neither while the screen comes in nor after the boards have loaded nor after the focus
+// or the tab changed.
+TEST_F(RateRankingTest, TheRegistrationPanelStaysHidden) {
+    Board(0, 7, -1);
+    Board(1, 3, 1);
+    ASSERT_TRUE(StartRanking());
+    const auto panelShown = [] {
+        TideWalkScenePlayer* player = Screen() != nullptr ? Screen()->GetScenePlayer() : nullptr;
+        return player != nullptr && player->GetLayer("touroku_panel").IsVisible();
+    };
+    ASSERT_TRUE(Screen() != nullptr && Screen()->GetScenePlayer() != nullptr &&
+                Screen()->GetScenePlayer()->GetLayer("touroku_panel"));
+    EXPECT_FALSE(panelShown());
+    ASSERT_TRUE(StepUntil([this] { return Screen() != nullptr && Screen()->IsIdle() && Owner()->GetCurrentPopup() == -1; }, 600));
+    EXPECT_FALSE(panelShown());
+    for (uint32_t button : {kButtonDown, kButtonUp, kButtonUp, kButtonRight}) {
+        Press(button);
+        Steps(20);
+        EXPECT_FALSE(panelShown()) << "after button " << button;
+    }
+}
+
 TEST_F(RateRankingTest, AValidHometownGivesFourTabsAndAFailedBoardStopsTheLoading) {
     link.profile.hometown = 20;
     link.boardsFail = true;
