@@ -573,7 +573,11 @@ private:
             const bool used = p < kUsed[layout];
             labels_[p].SetVisible(used);
             if (!used) continue;
-            labels_[p].GetCast("player_logo").SetImageCell(cells[static_cast<size_t>(p)]);
+            // A tournament replay (match type 5) names its players by their entrant labels.
+            const int32_t cell = type == 5 ? BrowserLabelCell(true, false, row->GetPlayerLowBits(static_cast<uint32_t>(p)),
+                                                              row->GetPlayerCpuLevel(static_cast<uint32_t>(p)))
+                                           : cells[static_cast<size_t>(p)];
+            labels_[p].GetCast("player_logo").SetImageCell(cell);
             Play(labels_[p], "in");
             On::PlayerData* pd = row->GetPlayer(static_cast<uint32_t>(p));
             const int32_t code = std::clamp(pd->GetCode(), 0, 4);

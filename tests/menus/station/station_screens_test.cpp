@@ -6,6 +6,7 @@
 // losing its "new" mark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "menus/station/station_tables.h"
 #include "src/game/match/game_setting.h"
 #include "src/graphic/tidewalk/handles.h"
+#include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/graphic/tidewalk/project.h"
 #include "src/graphic/tidewalk/scene_player.h"
@@ -460,6 +462,51 @@ TEST_F(PostingScreen, PopupGolden) {
     Press(kButtonA, 40);
     Press(kButtonRight, 30);  // the watch button
     EXPECT_TRUE(test::MatchesGolden(Drawn(), "station_posting_popup"));
+}
+
+// The player labels of the replay under the cursor: a tournament replay (game type 4, match type
+// 5) names its players from their entrant bits a and computer level b (b 0: a; b 8 or more: 8;
+// else 8 + a(a - 1)/2 + b); other replays number the humans and count the computers before each.
+TEST_F(PostingScreen, PlayerLabelsOfTheReplayUnderTheCursor) {
+    struct Case {
+        uint8_t gameType;
+        uint8_t a[4], b[4];
+        std::vector<int> cells;  // of the shown labels, in player order
+    };
+    const Case cases[] = {
+        {4, {3, 2, 1, 3}, {0, 1, 9, 2}, {3, 10, 8, 13}},
+        {1, {0, 0, 0, 0}, {0, 1, 1, 0}, {0, 9, 11, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> h = Header(4, 1, 3, 0, u"");
+        h[5] = c.gameType;
+        for (int p = 0; p < 4; ++p) {
+            uint8_t* e = h.data() + 40 + 64 * p;
+            e[63] = c.a[p];
+            e[45] = c.b[p];
+        }
+        link_.saved = {h};
+        OpenPosting();
+        // The labels are the copies of "player", in the scene's order; each stands on its player's
+        // anchor, so they are taken in the order of their places from the left.
+        std::vector<std::pair<float, int>> shown;
+        for (const TideWalk::LayerRef& layer : Screen()->GetScenePlayer()->GetScene()->Layers()) {
+            const TideWalkLayerHandle l(layer);
+            if (layer->GetName() != "player" || !l.IsVisible()) continue;
+            const TideWalkCastHandle logo = l.GetCast("player_logo");
+            float pos[2] = {}, scale[2] = {};
+            l.GetCast("null_player").GetWorldPositionAndScale(pos, scale);
+            TideWalk::ImageCast* image = logo.Get() != nullptr ? logo.Get()->AsImage() : nullptr;
+            ASSERT_NE(image, nullptr);
+            shown.emplace_back(pos[0] + pos[1] * 0.001f, image->GetCellIndex(image->GetImageMode() == 1 ? 1 : 0));
+        }
+        std::sort(shown.begin(), shown.end());
+        std::vector<int> cells;
+        for (const auto& s : shown) cells.push_back(s.second);
+        EXPECT_EQ(cells, c.cells) << "game type " << int(c.gameType);
+        SceneSwitcher::Start(kSceneNetworkTop);
+        Frames(30);
+    }
 }
 
 // A move by a held key's repeat freezes its arrow in the pressed pose for 30 frames, then the
