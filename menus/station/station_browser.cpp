@@ -805,7 +805,11 @@ private:
                 playerInfo_.GetCast(cast).SetImageCell(flag);
             }
             const bool cpu = pd->GetCpuFlag() != 0;
-            const int32_t cell = BrowserLabelCell(false, cpu, humans, computers);
+            // A replay of five to eight players (game type 4) names its players by their entrant
+            // bits and computer level; the others count the humans and computers before each.
+            const bool many = station_.GetReplayData()->GetOwner()->GetManyPlayers() != 0;
+            const int32_t cell = many ? BrowserLabelCell(true, cpu, pd->GetLowBits(), pd->GetCpuLevel())
+                                      : BrowserLabelCell(false, cpu, humans, computers);
             labels_[p].GetCast("player_logo").SetImageCell(cell);
             if (cpu) {
                 ++computers;

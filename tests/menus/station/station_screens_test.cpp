@@ -284,6 +284,45 @@ protected:
         }
         return rows;
     }
+    // The cells of the player labels shown (the visible copies of "player"), in the order of
+    // their places from the left.
+    std::vector<int> LabelCells() {
+        std::vector<std::pair<float, int>> shown;
+        for (const TideWalk::LayerRef& layer : Screen()->GetScenePlayer()->GetScene()->Layers()) {
+            const TideWalkLayerHandle l(layer);
+            if (layer->GetName() != "player" || !l.IsVisible()) continue;
+            const TideWalkCastHandle logo = l.GetCast("player_logo");
+            float pos[2] = {}, scale[2] = {};
+            l.GetCast("null_player").GetWorldPositionAndScale(pos, scale);
+            TideWalk::ImageCast* image = logo.Get() != nullptr ? logo.Get()->AsImage() : nullptr;
+            if (image == nullptr) {
+                ADD_FAILURE() << "a label without its logo";
+                continue;
+            }
+            shown.emplace_back(pos[0] + pos[1] * 0.001f, image->GetCellIndex(image->GetImageMode() == 1 ? 1 : 0));
+        }
+        std::sort(shown.begin(), shown.end());
+        std::vector<int> cells;
+        for (const auto& s : shown) cells.push_back(s.second);
+        return cells;
+    }
+    // A four-player replay header of the game type whose players carry entrant bits a (byte 63)
+    // and computer levels b (byte 45, non-zero: a computer).
+    static std::vector<uint8_t> LabelledHeader(uint8_t gameType, const uint8_t a[4], const uint8_t b[4]) {
+        std::vector<uint8_t> h = Header(4, 1, 3, 0, u"Ivo");
+        h[5] = gameType;
+        for (int p = 0; p < 4; ++p) {
+            h[40 + 64 * p + 63] = a[p];
+            h[40 + 64 * p + 45] = b[p];
+        }
+        return h;
+    }
+    struct LabelCase {
+        uint8_t gameType;
+        uint8_t a[4], b[4];
+        std::vector<int> cells;  // of the shown labels, in player order
+    };
+
     testing::FakeOnlineLink online_;
     testing::FakeStationLink link_;
     Keys keys_;
@@ -365,6 +404,23 @@ TEST_F(StationScreens, ListsThatCannotBeLoadedSaySoAndLeave) {
     EXPECT_EQ(owner->GetCurrentPopup(), 2);
     Press(kButtonA, 80);
     EXPECT_NE(Top(), static_cast<uint32_t>(kScreenBroadcast));
+}
+
+// The player labels of the entry under the cursor: a replay of five to eight players (game type
+// 4) names its players from their entrant bits a and computer level b (b 0: a; b 8 or more: 8;
+// else 8 + a(a - 1)/2 + b); other replays count the humans and computers before each player.
+TEST_F(StationScreens, PlayerLabelsOfTheEntryUnderTheCursor) {
+    const LabelCase cases[] = {
+        {4, {3, 2, 1, 3}, {0, 1, 9, 2}, {3, 10, 8, 13}},
+        {1, {0, 0, 0, 0}, {0, 1, 1, 0}, {0, 9, 11, 1}},
+    };
+    for (const LabelCase& c : cases) {
+        for (auto& l : link_.lists) l = {{LabelledHeader(c.gameType, c.a, c.b), 5, false}};
+        OpenBrowser();
+        EXPECT_EQ(LabelCells(), c.cells) << "game type " << int(c.gameType);
+        SceneSwitcher::Start(kSceneNetworkTop);
+        Frames(30);
+    }
 }
 
 TEST_F(StationScreens, ThePointerPicksARowAndAClickDownloadsIt) {
@@ -468,42 +524,14 @@ TEST_F(PostingScreen, PopupGolden) {
 // 5) names its players from their entrant bits a and computer level b (b 0: a; b 8 or more: 8;
 // else 8 + a(a - 1)/2 + b); other replays number the humans and count the computers before each.
 TEST_F(PostingScreen, PlayerLabelsOfTheReplayUnderTheCursor) {
-    struct Case {
-        uint8_t gameType;
-        uint8_t a[4], b[4];
-        std::vector<int> cells;  // of the shown labels, in player order
-    };
-    const Case cases[] = {
+    const LabelCase cases[] = {
         {4, {3, 2, 1, 3}, {0, 1, 9, 2}, {3, 10, 8, 13}},
         {1, {0, 0, 0, 0}, {0, 1, 1, 0}, {0, 9, 11, 3}},
     };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> h = Header(4, 1, 3, 0, u"");
-        h[5] = c.gameType;
-        for (int p = 0; p < 4; ++p) {
-            uint8_t* e = h.data() + 40 + 64 * p;
-            e[63] = c.a[p];
-            e[45] = c.b[p];
-        }
-        link_.saved = {h};
+    for (const LabelCase& c : cases) {
+        link_.saved = {LabelledHeader(c.gameType, c.a, c.b)};
         OpenPosting();
-        // The labels are the copies of "player", in the scene's order; each stands on its player's
-        // anchor, so they are taken in the order of their places from the left.
-        std::vector<std::pair<float, int>> shown;
-        for (const TideWalk::LayerRef& layer : Screen()->GetScenePlayer()->GetScene()->Layers()) {
-            const TideWalkLayerHandle l(layer);
-            if (layer->GetName() != "player" || !l.IsVisible()) continue;
-            const TideWalkCastHandle logo = l.GetCast("player_logo");
-            float pos[2] = {}, scale[2] = {};
-            l.GetCast("null_player").GetWorldPositionAndScale(pos, scale);
-            TideWalk::ImageCast* image = logo.Get() != nullptr ? logo.Get()->AsImage() : nullptr;
-            ASSERT_NE(image, nullptr);
-            shown.emplace_back(pos[0] + pos[1] * 0.001f, image->GetCellIndex(image->GetImageMode() == 1 ? 1 : 0));
-        }
-        std::sort(shown.begin(), shown.end());
-        std::vector<int> cells;
-        for (const auto& s : shown) cells.push_back(s.second);
-        EXPECT_EQ(cells, c.cells) << "game type " << int(c.gameType);
+        EXPECT_EQ(LabelCells(), c.cells) << "game type " << int(c.gameType);
         SceneSwitcher::Start(kSceneNetworkTop);
         Frames(30);
     }
