@@ -141,8 +141,8 @@ void SaveCharaRows(const ProfileRecords& r, const CharaRows& rows) {
     Gumo::LeagueRecord* league = profile_values::League(r.network);
     const uint32_t id = static_cast<uint32_t>(HometownPictureToId(rows.hometown));
     if (id != Gumo::Online::GetRecordHometown(*league)) {
-        profile_values::PutU32(r.network + kNetHometownRankOffset, 0);
-        if (id == 0) profile_values::PutU32(r.network + kNetNationalRankOffset, 0);
+        profile_values::PutU32(r.network + Gumo::kNetHometownListRowsOffset, 0);
+        if (id == 0) profile_values::PutU32(r.network + Gumo::kNetHometownPositionOffset, 0);
     }
     Gumo::Online::SetRecordHometown(league, id);
     const uint32_t rule = rows.rule == 3 ? 1u : rows.rule == 4 ? 2u : 0u;

@@ -8,8 +8,9 @@
 // - Character tab: the favourite character is the low byte of the option word (row value - 24);
 //   the hometown is the league record's (ids 0-182; the row holds the picture index); the league
 //   rule is the option word's bits 19-20 (row 3 <-> 1, 4 <-> 2, 5 <-> 0; a stored 3 reads as 5).
-//   Saving a changed hometown clears the hometown ranking position (network byte 1508); saving no
-//   hometown clears the national one (1504) too; bit 8 tells whether a hometown is set.
+//   Saving a changed hometown empties the saved hometown top list (its row count and own row,
+//   network bytes 1508-1511), which was the old hometown's; saving no hometown also clears the
+//   own hometown ranking position (1504); bit 8 tells whether a hometown is set.
 // - Decoration tab: rows are read from the style record at game byte 120 and written into all
 //   four style records (game 80, 100, 120 and the challenge one in the additional record). The
 //   background row is 42 + the position in the catalogue's order (83 random), the skin row the
@@ -44,8 +45,6 @@ inline constexpr uint32_t kOptionHometownSet = 1u << 8;
 inline constexpr uint32_t kOptionDefaultDecoration = 1u << 17;
 inline constexpr int kOptionRuleShift = 19;
 inline constexpr std::size_t kChallengeStyleOffset = 184220;
-inline constexpr std::size_t kNetNationalRankOffset = 1504;
-inline constexpr std::size_t kNetHometownRankOffset = 1508;
 
 // Hometown id (0-182) <-> picture index (0-182): ids 0-99 keep their number, id 100 is picture
 // 182, ids 101-182 are pictures 100-181. Ids and pictures outside 0-182 read as 0.

@@ -198,6 +198,7 @@ constexpr std::size_t kAddiDrillStateOffset = 184324;
 constexpr std::size_t kAddiVersionOffset = 399364;
 constexpr std::size_t kNetNationalPositionOffset = 752;   // i32, the own national ranking position
 constexpr std::size_t kNetHometownPositionOffset = 1504;  // i32, the own hometown ranking position
+constexpr std::size_t kNetHometownListRowsOffset = 1508;  // u16 row count, i16 own row of the saved hometown top list
 constexpr std::size_t kNetLeagueRecordOffset = 1512;
 
 // Services of other systems that the store asks; all optional. Without them no user is mapped

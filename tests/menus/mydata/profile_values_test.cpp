@@ -1,6 +1,6 @@
 // Every profile row through the save records: the bytes written are checked against offsets worked
 // out by hand (option word at 72, icon bytes 75-77, style records at 80/100/120 and the challenge
-// one at 184220, the league record's hometown bytes 1525/1527, ranking values 1504/1508), and read
+// one at 184220, the league record's hometown bytes 1525/1527, the hometown ranking values 1504/1508), and read
 // back into the same rows.
 #include <gtest/gtest.h>
 
@@ -113,17 +113,18 @@ TEST_F(ProfileValues, CharacterHometownAndRuleRoundTrip) {
 
 TEST_F(ProfileValues, HometownChangeClearsTheRankingValues) {
     SaveCharaRows(Records(), {24, 10, 3});
-    net[1504] = 7, net[1508] = 9;
+    net[752] = 5, net[1504] = 7, net[1508] = 9;  // national position; hometown position; hometown list's rows
     SaveCharaRows(Records(), {24, 10, 4});  // unchanged hometown: both kept
     EXPECT_EQ(net[1504], 7);
     EXPECT_EQ(net[1508], 9);
-    SaveCharaRows(Records(), {24, 11, 4});  // changed: the hometown one cleared
+    SaveCharaRows(Records(), {24, 11, 4});  // changed: the old hometown's saved list emptied
     EXPECT_EQ(net[1504], 7);
     EXPECT_EQ(net[1508], 0);
     net[1508] = 9;
     SaveCharaRows(Records(), {24, 0, 4});  // none: both cleared, bit 8 off
     EXPECT_EQ(net[1504], 0);
     EXPECT_EQ(net[1508], 0);
+    EXPECT_EQ(net[752], 5);  // the national position is no hometown's
     EXPECT_EQ(U32(&game[72]) & kOptionHometownSet, 0u);
 }
 
