@@ -567,13 +567,9 @@ void OptionTab::ResetToDefaults() {
     Saved(ok);
 }
 
-DescriptionState OptionTab::BaseDescriptionState(int32_t cursor) const {
+DescriptionState OptionTab::BaseDescriptionState() const {
     DescriptionState s;
-    if (const KeyboardTab* keys = menu_->Keyboard()) {
-        s.keyMode = keys->KeyMode();
-        s.pauseCell = tab_ == kTabKeyboard && cursor >= 1 && cursor <= 21 && !IsEditableCell(static_cast<uint32_t>(cursor));
-        s.keysIncomplete = tab_ == kTabKeyboard && keys->OkRefused();
-    }
+    if (const KeyboardTab* keys = menu_->Keyboard()) s.keyMode = keys->KeyMode();
     if (const GraphicsTab* graphics = menu_->Graphics()) {
         s.fullScreen = graphics->Edited().FullScreen != 0;
         s.borderless = graphics->Edited().Borderless != 0;
@@ -587,7 +583,7 @@ void OptionTab::ShowDescriptions(int32_t cursor) {
         menu_->Texts()->ShowTabDescription(tab_);
         return;
     }
-    menu_->Texts()->ShowRowDescription(tab_, cursor, static_cast<int32_t>(rows_.size()), BaseDescriptionState(cursor));
+    menu_->Texts()->ShowRowDescription(tab_, cursor, static_cast<int32_t>(rows_.size()), BaseDescriptionState());
 }
 
 void OptionTab::ShowRowValues(int32_t cursor) {

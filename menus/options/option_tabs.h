@@ -155,7 +155,7 @@ protected:
     virtual void OnExit() {}
     // Saving opens with the result of a write; a write that reached storage commits.
     void Saved(bool written);
-    DescriptionState BaseDescriptionState(int32_t cursor) const;
+    DescriptionState BaseDescriptionState() const;
 
     OptionsMenu* menu_;
     uint32_t tab_;

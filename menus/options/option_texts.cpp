@@ -39,11 +39,11 @@ uint32_t DescriptionIndex(uint32_t tab, int32_t row, int32_t rowCount, const Des
     if (row < 0) return previous;
     if (tab == kTabKeyboard) {
         // Row 0 the layout, cells 1-21, then OK (22).
-        if (row == 22) return s.keysIncomplete ? kMessageKeysIncomplete : kMessageOk;
+        if (row == 22) return kMessageOk;
         if (s.keyMode > 3) return previous;
         if (row == 0) return 71 + s.keyMode;
-        if (s.keyMode == 3) return s.pauseCell ? static_cast<uint32_t>(kMessagePauseCells) : 85u;
-        return 71 + s.keyMode;
+        // A cell of the custom layout tells how to bind a key; a fixed layout's cells name it.
+        return s.keyMode == 3 ? static_cast<uint32_t>(kMessageKeyCells) : 71 + s.keyMode;
     }
     if (row == rowCount) return kMessageOk;
     switch (tab) {

@@ -63,8 +63,7 @@ enum OptionMessage : uint32_t {
     kMessageNoAudio = 84,
     kMessageKeepDisplay = 65,
     kMessageSaveFailed = 56,
-    kMessagePauseCells = 110,
-    kMessageKeysIncomplete = 111,
+    kMessageKeyCells = 85,
 };
 
 // The state a description depends on besides the tab and row.
@@ -73,8 +72,6 @@ struct DescriptionState {
     bool fullScreen = false;    // graphics tab
     bool borderless = false;
     int32_t padPreset = 9;      // pad tab: the row's value 9..17
-    bool pauseCell = false;     // keyboard tab: the cursor is on a fixed pause cell
-    bool keysIncomplete = false;
 };
 
 // The description of a tab while the tab bar has the focus.

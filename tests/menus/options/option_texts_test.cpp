@@ -22,13 +22,9 @@ TEST(OptionTexts, RowDescriptionsByTabAndRow) {
     DescriptionState full = plain, borderless = plain;
     full.fullScreen = true;
     borderless.fullScreen = borderless.borderless = true;
-    DescriptionState custom = plain, customPause = plain, layoutB = plain, incomplete = plain, badMode = plain;
+    DescriptionState custom = plain, layoutB = plain, badMode = plain;
     custom.keyMode = 3;
-    customPause.keyMode = 3;
-    customPause.pauseCell = true;
     layoutB.keyMode = 1;
-    incomplete.keyMode = 3;
-    incomplete.keysIncomplete = true;
     badMode.keyMode = 7;
     DescriptionState pad17 = plain;
     pad17.padPreset = 17;
@@ -41,7 +37,8 @@ TEST(OptionTexts, RowDescriptionsByTabAndRow) {
         {kTabInputDevice, 3, plain, 16}, {kTabPadLayout, 0, plain, 26},  {kTabPadLayout, 0, pad17, 34},
         {kTabPadLayout, 1, plain, 16},  {kTabKeyboard, 0, plain, 71},   {kTabKeyboard, 0, layoutB, 72},
         {kTabKeyboard, 0, custom, 74},  {kTabKeyboard, 5, layoutB, 72}, {kTabKeyboard, 5, custom, 85},
-        {kTabKeyboard, 1, customPause, 110}, {kTabKeyboard, 22, plain, 16}, {kTabKeyboard, 22, incomplete, 111},
+        {kTabKeyboard, 1, custom, 85},  {kTabKeyboard, 21, custom, 85}, {kTabKeyboard, 22, plain, 16},
+        {kTabKeyboard, 22, custom, 16}, {kTabKeyboard, 3, plain, 71},
         {kTabAudio, 0, plain, 77},      {kTabAudio, 3, plain, 80},      {kTabAudio, 4, plain, 16},
     };
     for (const Case& c : cases) {

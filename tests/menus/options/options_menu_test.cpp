@@ -611,9 +611,14 @@ TEST_F(OptionsMenuTest, KeyCaptureAssignsAndDeduplicates) {
     EXPECT_EQ(menu->KeyMode(), kCustomLayout);
     const KeyTable& custom = menu->Keys().Layout(kCustomLayout);
     ASSERT_EQ(custom[4][0], 0x2D);  // rotate right: X
+    EXPECT_EQ(menu->Texts()->DescriptionIndex(), 74u);  // the layout row in the custom layout
     Tap(kButtonDown);
+    // Every cell of the custom layout, a fixed Pause cell too, tells how to bind a key.
+    EXPECT_EQ(menu->GetCursor(), 1);
+    EXPECT_EQ(menu->Texts()->DescriptionIndex(), 85u);
     Tap(kButtonDown);  // cell 4: Right, first key
     EXPECT_EQ(menu->GetCursor(), 4);
+    EXPECT_EQ(menu->Texts()->DescriptionIndex(), 85u);
     Tap(kButtonA);
     EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupCaptureKey));
     TapKey(0x0F);  // Tab is not accepted: the capture goes on
@@ -634,6 +639,7 @@ TEST_F(OptionsMenuTest, KeyCaptureAssignsAndDeduplicates) {
     EXPECT_FALSE(menu->Keys().BindingsComplete(kCustomLayout));
     for (int i = 0; i < 6; ++i) Tap(kButtonDown);
     EXPECT_EQ(menu->GetCursor(), 21);  // OK refused
+    EXPECT_EQ(menu->Texts()->DescriptionIndex(), 85u);
     // A key for Left again: OK can be reached and saves.
     Tap(kButtonUp);
     Tap(kButtonUp);
@@ -644,6 +650,7 @@ TEST_F(OptionsMenuTest, KeyCaptureAssignsAndDeduplicates) {
     TapKey(0x1E);  // A
     for (int i = 0; i < 5; ++i) Tap(kButtonDown);
     EXPECT_EQ(menu->GetCursor(), 22);
+    EXPECT_EQ(menu->Texts()->DescriptionIndex(), 16u);  // OK: saves the tab
     Tap(kButtonA);
     Run(40);
     EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupSaved));
