@@ -796,8 +796,14 @@ bool PadLayoutTab::WriteDefaults() {
 
 // ---- graphics ----
 
+GraphicsTab::~GraphicsTab() {
+    if (GetGraphicsConfigEditTarget() == &graphics_) SetGraphicsConfigEditTarget(nullptr);
+}
+
+// The stored settings become the edited copy, registered as the record the texts show.
 void GraphicsTab::LoadValues() {
     graphics_ = GetGraphicsConfig();
+    SetGraphicsConfigEditTarget(&graphics_);
     rows_[2].value = graphics_.VSync ? 0 : 1;
     rows_[3].value = !graphics_.FullScreen ? 21 : graphics_.Borderless ? 23 : 22;
 }
@@ -858,10 +864,10 @@ void GraphicsTab::AttachTextPanels() {
 void GraphicsTab::ShowDescriptions(int32_t cursor) {
     if (menu_->IsTabBarFocused()) {
         menu_->Texts()->ShowTabDescription(tab_);
-        menu_->Texts()->ShowGraphicDescription(-1, graphics_);
+        menu_->Texts()->ShowGraphicDescription(-1);
         return;
     }
-    menu_->Texts()->ShowGraphicDescription(cursor, graphics_);
+    menu_->Texts()->ShowGraphicDescription(cursor);
 }
 
 // The edited display is tried; the KeepDisplay popup keeps or drops it.

@@ -223,6 +223,7 @@ private:
 class GraphicsTab final : public OptionTab {
 public:
     explicit GraphicsTab(OptionsMenu* menu) : OptionTab(menu, kTabGraphics) {}
+    ~GraphicsTab() override;
     std::string ValueText(uint32_t row) const override;
     void EveryFrame() override;
     void ShowDescriptions(int32_t cursor) override;

@@ -308,10 +308,16 @@ void TextManagerOption::ShowLine(const std::u16string& text) {
     line_->SetTextInBox(owner_, text.c_str(), 1.0f, true);
 }
 
-void TextManagerOption::ShowGraphicDescription(int32_t row, const GraphicsConfig& edited) {
+void TextManagerOption::ShowGraphicDescription(int32_t row) {
     line_->Clear();
     adapter_->SetMainColor(row == 0 ? kYellow : kWhite);
     resolution_->SetMainColor(row == 1 ? kYellow : kWhite);
+    const GraphicsConfig* target = GetGraphicsConfigEditTarget();
+    if (target == nullptr) {
+        if (row >= 0) ShowRowDescription(kTabGraphics, row, static_cast<int32_t>(TabRowCount(kTabGraphics)), {});
+        return;
+    }
+    const GraphicsConfig& edited = *target;
     const std::u16string adapter = AdapterName(edited.Description);
     if (row >= 0) {
         DescriptionState s;

@@ -148,8 +148,10 @@ public:
     void ShowTabDescription(uint32_t tab);
     void ShowRowDescription(uint32_t tab, int32_t row, int32_t rowCount, const DescriptionState& state);
     // The graphics tab: the description of the row, the adapter name on the description line
-    // (row 0), the adapter and resolution texts of rows 0 and 1 (the cursor row's in yellow).
-    void ShowGraphicDescription(int32_t row, const GraphicsConfig& edited);
+    // (row 0), the adapter and resolution texts of rows 0 and 1 (the cursor row's in yellow), all
+    // of the record the tab registered as the one it edits (GetGraphicsConfigEditTarget); with
+    // none registered only the row's description.
+    void ShowGraphicDescription(int32_t row);
     // The audio tab: with the tab bar focused only the device text (white); else the description
     // of the row, the device name on the description line (row 0) and the device text.
     void ShowAudioDescription(int32_t row, const std::u16string& device, bool tabBarFocus);

@@ -87,6 +87,13 @@ void SetGraphicsConfig(const GraphicsConfig& c) {
   else g_memoryConfig = c;
 }
 
+namespace {
+GraphicsConfig* g_editTarget = nullptr;
+}  // namespace
+
+void SetGraphicsConfigEditTarget(GraphicsConfig* target) { g_editTarget = target; }
+GraphicsConfig* GetGraphicsConfigEditTarget() { return g_editTarget; }
+
 std::vector<DisplayModeDesc> FilterDisplayModes(const std::vector<DisplayModeDesc>& modes) {
   static const int kPrefs[] = {60, 75, 90, 120, 144, 165, 240, 59};
   std::vector<DisplayModeDesc> out;

@@ -33,6 +33,10 @@ void SetGraphicsConfigStore(std::function<GraphicsConfig()> get,
                             std::function<void(const GraphicsConfig&)> set);
 GraphicsConfig GetGraphicsConfig();
 void SetGraphicsConfig(const GraphicsConfig& config);
+// The record that the options menu's graphics tab edits, registered while the tab exists: its
+// texts (adapter name, full-screen size) are read from there. Null when none is registered.
+void SetGraphicsConfigEditTarget(GraphicsConfig* target);
+GraphicsConfig* GetGraphicsConfigEditTarget();
 
 struct DisplayModeDesc {
   uint32_t width = 0, height = 0;

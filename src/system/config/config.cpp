@@ -41,7 +41,6 @@ struct State {
     GraphicsConfig graphics;
     AudioConfig audio;
     InputConfig input;
-    GraphicsConfig* edit_target = nullptr;
     int32_t desk_x = 0, desk_y = 0, desk_w = 1920, desk_h = 1080;
 };
 State g;
@@ -525,9 +524,6 @@ void ResetMouseConfig() {
     g.input.Sensitivity = g.input.Wheel = g.input.Hold = 0.5f;
     SaveSettingsFile();
 }
-
-void SetGraphicsConfigEditTarget(GraphicsConfig* target) { g.edit_target = target; }
-GraphicsConfig* GetGraphicsConfigEditTarget() { return g.edit_target; }
 
 void GetDefaultKeyBindings(uint8_t out[24], uint32_t /*layout*/) {
     for (int a = 0; a < kActionCount; ++a)

@@ -71,9 +71,6 @@ void ResetGraphicsConfig();
 void ResetAudioConfig();
 void ResetInputConfig();  // Mode 0 and the default keys; devices and mouse stay
 void ResetMouseConfig();
-// Remembers the option screen's working copy of the graphics record (may be null).
-void SetGraphicsConfigEditTarget(GraphicsConfig* target);
-GraphicsConfig* GetGraphicsConfigEditTarget();
 // The default key layout (24 bytes, action-major, B0-B2).
 void GetDefaultKeyBindings(uint8_t out[24], uint32_t layout = 0);
 

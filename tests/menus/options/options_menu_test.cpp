@@ -1137,6 +1137,28 @@ TEST_F(OptionsMenuTest, TheFullScreenSizeRowInAWindowSaysItIsForFullScreenOnly) 
     file::SetLanguage(language);
 }
 
+// The graphics tab registers the record it edits, and its texts show that record: a name put into
+// the registered record is the adapter text the next frame. The menu's end leaves none registered.
+TEST_F(OptionsMenuTest, TheGraphicsTextsShowTheRegisteredEditedRecord) {
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabGraphics);
+    Run(2);
+    GraphicsConfig* target = GetGraphicsConfigEditTarget();
+    ASSERT_EQ(target, &menu->WorkingGraphics());
+    target->Description = "Edited Adapter 9";
+    target->FullScreen = 1;
+    target->Borderless = 0;
+    target->FullScreenWidth = 1600;
+    target->FullScreenHeight = 900;
+    Run(2);
+    EXPECT_EQ(EncodeUtf8(menu->Texts()->AdapterText()->Control(OptionOutlinedText::kMain).ShownText()), "Edited Adapter 9");
+    EXPECT_EQ(EncodeUtf8(menu->Texts()->ResolutionText()->Control(OptionOutlinedText::kMain).ShownText()), "1600 x 900");
+    if (TaskBase* root = SceneSwitcher::GetRootTask()) root->Kill();
+    Run(2);
+    EXPECT_EQ(GetGraphicsConfigEditTarget(), nullptr);
+}
+
 // A player who picks English gets the English table: the values and the description of the
 // vibration row in English words.
 TEST_F(OptionsMenuTest, AnEnglishPlayerSeesTheEnglishTable) {
