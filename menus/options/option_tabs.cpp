@@ -86,15 +86,6 @@ bool IsYesNoKind(uint32_t kind) {
 }
 bool IsOkOnlyKind(uint32_t kind) { return kind == kPopupSaved || kind == kPopupNoChanges || kind == kPopupSaveFailed; }
 
-// The display flag carries over to the cast's children (a button and its plate and text).
-void ShowPopupCast(const TideWalkLayerHandle& layer, const char* cast, bool shown) {
-    if (!layer) return;
-    TideWalkCastHandle c = layer.GetCast(cast);
-    if (!c) return;
-    c.SetVisible(shown);
-    c.SetDisplayFlag(shown);
-}
-
 // A key's name over its key cap: the table's message for the key, else the keyboard's own name as
 // the game's language writes it (the keyboard device names its keys in English only).
 std::u16string KeyName(uint8_t code) {
@@ -1205,53 +1196,118 @@ bool AudioTab::WriteDefaults() {
 
 // ---- the popup ----
 
-OptionPopup::OptionPopup(OptionsMenu* menu) : MydataTab(menu), menu_(menu) {}
+namespace {
+constexpr const char* kButtonAnchors[3] = {"pos_button_yes", "pos_button_no", "pos_button_ok"};
+constexpr const char* kButtonRoot = "null_ok_button";
+}  // namespace
+
+// Button 1 (yes, the answer that acts) is the window's own yes/no button, button 0 (no) a copy of
+// it beside it; button 2 is the OK button.
+OptionPopup::OptionPopup(OptionsMenu* menu) : MydataTab(menu), menu_(menu) {
+    using mydata::scene_helpers::SetCell;
+    if (TideWalkScenePlayer* w = menu->PopupScene(0)) {
+        buttons_[1] = w->GetLayer("button_yes_no");
+        if (buttons_[1]) buttons_[0] = w->InsertLayerCopy(buttons_[1]);
+        buttons_[2] = w->GetLayer("button_ok");
+        for (const char* cast : {"ok_button_logo_off", "ok_button_logo_on"}) {
+            SetCell(buttons_[0], cast, 1);
+            SetCell(buttons_[1], cast, 0);
+        }
+        SetCell(buttons_[2], "ok_button_logo_on", 0);
+    }
+    for (TideWalkLayerHandle& b : buttons_)
+        if (b) b.SetVisible(false);
+}
+
+OptionPopup::~OptionPopup() {
+    for (TideWalkLayerHandle& b : buttons_) b.ReleaseRef();
+}
 
 bool OptionPopup::HasYesNo() const { return IsYesNoKind(kind_); }
 bool OptionPopup::HasOk() const { return IsOkOnlyKind(kind_); }
 
+void OptionPopup::LayoutButtons() {
+    const TideWalkLayerHandle bg = mydata::scene_helpers::SceneLayer(menu_->PopupScene(0), kPopupLayer);
+    for (size_t b = 0; b < 3; ++b) mydata::scene_helpers::PlaceAt(buttons_[b], kButtonRoot, bg, kButtonAnchors[b]);
+}
+
 void OptionPopup::Open(uint32_t kind) {
+    using mydata::scene_helpers::PlayOn;
     kind_ = kind;
     frames_ = 0;
+    closeRequested_ = closing_ = false;
     menu_->SetCursorTable(&kPopupTable);
-    menu_->InitCursor(HasYesNo() ? kPopupNo : kPopupOk);
     if (kind == kPopupKeepDisplay) countdown_.Start();
     shownCount_ = RevertCountdown::kSeconds;
-    // The message appears once the popup has slid in.
-    TextManagerOption* texts = menu_->Texts();
-    texts->ShowPopupMessage(kind);
-    texts->HidePopupTexts();
     scene_ = menu_->PopupScene(kind == kPopupSaving ? 1 : 0);
     TideWalkLayerHandle layer = mydata::scene_helpers::SceneLayer(scene_, kPopupLayer);
     if (layer) {
         layer.SetVisible(true);
-        mydata::scene_helpers::PlayOn(layer, kMotionIn);
+        PlayOn(layer, kMotionIn);
     }
+    for (TideWalkLayerHandle& b : buttons_)
+        if (b) b.SetVisible(false);
+    if (HasYesNo()) {
+        for (size_t b = 0; b < 2; ++b)
+            if (buttons_[b]) buttons_[b].SetVisible(true);
+        PlayOn(buttons_[1], "off");
+        PlayOn(buttons_[0], "on");
+        menu_->InitCursor(kPopupNo);
+    } else if (HasOk()) {
+        if (buttons_[2]) buttons_[2].SetVisible(true);
+        PlayOn(buttons_[2], kMotionIn);
+        menu_->InitCursor(kPopupOk);
+    } else {
+        menu_->InitCursor(kPopupOk);  // no button: the cursor stands nowhere to move from
+    }
+    LayoutButtons();
+    // The input waits for the window; its message appears once the window has slid in.
+    if (scene_ != nullptr) menu_->WaitMotionByName(scene_, kPopupLayer, kWaitIn);
+    TextManagerOption* texts = menu_->Texts();
+    texts->ShowPopupMessage(kind);
+    texts->HidePopupTexts();
     texts->FollowLayer(layer, true, true, kind == kPopupSaving ? 1 : 0);
 }
 
 void OptionPopup::Close() {
-    kind_ = kPopupNone;
+    using mydata::scene_helpers::IsOneOf;
+    using mydata::scene_helpers::PlayOn;
+    closing_ = true;
     countdown_.Stop();
-    mydata::scene_helpers::PlayOn(mydata::scene_helpers::SceneLayer(scene_, kPopupLayer), kMotionOut);
+    PlayOn(mydata::scene_helpers::SceneLayer(scene_, kPopupLayer), kMotionOut);
+    if (HasOk()) PlayOn(buttons_[2], kMotionOut);
+    if (HasYesNo()) {
+        const int32_t cursor = menu_->GetCursor();
+        for (int32_t b = 0; b < 2; ++b) {
+            const TideWalkLayerHandle& l = buttons_[static_cast<size_t>(b)];
+            // Cancelled: each button leaves as it stands.
+            const bool lit = cursor < 0 ? IsOneOf(l, {"on", "loop_on", "in_on"}) : cursor == b;
+            PlayOn(l, lit ? "out_on" : "out_off");
+        }
+    }
     menu_->Texts()->HidePopupTexts();
+    if (scene_ != nullptr) {
+        menu_->WaitMotionByName(scene_, kPopupLayer, kWaitOut);
+    } else {
+        Finish();  // no window to wait for
+    }
 }
 
 void OptionPopup::PollCapture() {
     Input::InputPf* in = GetInputPf();
     if (in == nullptr) {
-        menu_->ClosePopup(kPopupOk);
+        Close();
         return;
     }
     const uint8_t code = in->CaptureKey();
     uint8_t assign = 0;
     if (code == 0 || !AcceptCapturedKey(code, &assign)) return;
     if (KeyboardTab* keys = menu_->Keyboard()) keys->AssignCapturedKey(assign);
-    menu_->ClosePopup(kPopupOk);
+    Close();
 }
 
 // The popup's buttons under the pointer: hover (mouse in use) moves the cursor onto a button, a
-// click on a yes/no button decides it, a click on OK answers at once.
+// click on a yes/no button decides it, a click on OK decides and closes at once.
 void OptionPopup::UpdatePointer() {
     static constexpr TabArea kYesNo[] = {{kPopupNo, 0.225f, 0.609f, 0.473f, 0.736f},
                                          {kPopupYes, 0.523f, 0.616f, 0.773f, 0.738f}};
@@ -1267,32 +1323,36 @@ void OptionPopup::UpdatePointer() {
     if (hit == nullptr) return;
     const int32_t button = static_cast<int32_t>(hit->id);
     if (in.IsMouseInUse() && button != menu_->GetCursor()) {
-        menu_->SetCursor(button);
+        OnCursorMoved(button);
         PlaySe(kSeCursor);
     }
     if (!menu_->FrameClick()) return;
     if (HasYesNo()) {
         in.KeepPointerDevice(kButtonA);
     } else {
-        PlaySe(kSeDecide);
-        menu_->ClosePopup(kPopupOk);
+        OnAction(CommonMenuTWTask::kActionDecide);
+        closeRequested_ = true;
     }
 }
 
 void OptionPopup::Update() {
-    ++frames_;
-    if (kind_ != kPopupCaptureKey) UpdatePointer();
     if (kind_ == kPopupNone) return;
+    if (kind_ == kPopupCaptureKey) {
+        if (!closing_) PollCapture();
+        return;
+    }
+    if (closing_) return;
+    if (!menu_->IsWaitPending()) UpdatePointer();
+    LayoutButtons();
+    ++frames_;
     switch (kind_) {
-        case kPopupCaptureKey:
-            PollCapture();
-            break;
         case kPopupSaving:
-            if (frames_ >= kSavingMinFrames && save::PollSaveBlockWrites() != save::kSaveBusy) menu_->ClosePopup(kPopupOk);
+            if (frames_ >= kSavingMinFrames && save::PollSaveBlockWrites() != save::kSaveBusy) closeRequested_ = true;
             break;
         case kPopupKeepDisplay:
             if (countdown_.Tick()) {
-                menu_->ClosePopup(kPopupNo);
+                menu_->InitCursor(kPopupNo);  // the time ran out: as "no"
+                closeRequested_ = true;
             } else if (countdown_.Count() != shownCount_) {
                 shownCount_ = countdown_.Count();
                 menu_->Texts()->ShowPopupNumberMessage(kMessageKeepDisplay, u'\u25CB', static_cast<int>(shownCount_));
@@ -1301,23 +1361,69 @@ void OptionPopup::Update() {
         default:
             break;
     }
-}
-
-void OptionPopup::OnAction(uint32_t action) {
-    if (kind_ == kPopupSaving || kind_ == kPopupCaptureKey) return;
-    if (action == CommonMenuTWTask::kActionDecide) {
-        PlaySe(kSeDecide);
-        menu_->ClosePopup(menu_->ActionCursor());
-    } else if (action == CommonMenuTWTask::kActionCancel) {
-        PlaySe(kSeBack);
-        menu_->ClosePopup(HasOk() ? kPopupOk : kPopupNo);
+    if (closeRequested_) {
+        closeRequested_ = false;
+        Close();
     }
 }
 
-bool OptionPopup::OnCursorMoved(int32_t) {
-    if (!HasYesNo()) return false;
-    PlaySe(kSeCursor);
+// Decide: the chosen button's press plays out before the popup closes; cancel closes at once.
+void OptionPopup::OnAction(uint32_t action) {
+    if (kind_ == kPopupSaving || kind_ == kPopupCaptureKey || kind_ == kPopupNone || closing_) return;
+    if (action == CommonMenuTWTask::kActionDecide) {
+        const int32_t cursor = std::clamp(menu_->GetCursor(), 0, 2);
+        const TideWalkLayerHandle& button = buttons_[static_cast<size_t>(cursor)];
+        mydata::scene_helpers::PlayOn(button, "press");
+        if (button) {
+            menu_->WaitMotion(button.Get(), kWaitButton);
+        } else {
+            closeRequested_ = true;
+        }
+        PlaySe(kSeDecide);
+    } else if (action == CommonMenuTWTask::kActionCancel) {
+        menu_->InitCursor(-1);
+        closeRequested_ = true;
+        PlaySe(kSeBack);
+    }
+}
+
+bool OptionPopup::OnCursorMoved(int32_t cursor) {
+    using mydata::scene_helpers::IsOneOf;
+    using mydata::scene_helpers::PlayOn;
+    if (kind_ == kPopupCaptureKey || !HasYesNo() || cursor < 0 || cursor > 1) return false;
+    menu_->InitCursor(cursor);
+    for (int32_t b = 0; b < 3; ++b) {
+        const TideWalkLayerHandle& l = buttons_[static_cast<size_t>(b)];
+        if (b == cursor) {
+            PlayOn(l, "on");
+        } else if (IsOneOf(l, {"on", "loop_on", "in_on", "press"})) {
+            PlayOn(l, "off");
+        }
+    }
     return true;
+}
+
+bool OptionPopup::OnMotionEnd(const char*, uint32_t id) {
+    if (kind_ == kPopupNone) return false;
+    if (id == kWaitButton) {
+        closeRequested_ = true;
+    } else if (id == kWaitOut && closing_) {
+        Finish();
+    }
+    return false;
+}
+
+// The closing motion has ended: the popup is hidden and its answer acted on, "yes" only with the
+// cursor on button 1 (a cancel left it at -1).
+void OptionPopup::Finish() {
+    const int32_t cursor = menu_->GetCursor();
+    for (TideWalkLayerHandle& b : buttons_)
+        if (b) b.SetVisible(false);
+    if (TideWalkLayerHandle bg = mydata::scene_helpers::SceneLayer(scene_, kPopupLayer)) bg.SetVisible(false);
+    const uint32_t kind = kind_;
+    kind_ = kPopupNone;
+    closing_ = false;
+    menu_->ClosePopup(kind, cursor == kPopupYes ? kPopupYes : IsOkOnlyKind(kind) ? kPopupOk : kPopupNo);
 }
 
 std::string OptionPopup::Text() const {
@@ -1329,19 +1435,10 @@ std::string OptionPopup::Text() const {
 
 void OptionPopup::Draw() {
     TideWalkLayerHandle popup = mydata::scene_helpers::SceneLayer(scene_, kPopupLayer);
-    if (kind_ != kPopupNone && popup) {
-        const bool yesNo = HasYesNo(), ok = HasOk();
-        ShowPopupCast(popup, "button_yes", yesNo);
-        ShowPopupCast(popup, "button_no", yesNo);
-        ShowPopupCast(popup, "button_ok", ok);
-        ShowPopupCast(popup, "button_yes_glow", yesNo && menu_->GetCursor() == kPopupYes);
-        ShowPopupCast(popup, "button_no_glow", yesNo && menu_->GetCursor() == kPopupNo);
-        ShowPopupCast(popup, "button_ok_glow", ok);
-        if (mydata::scene_helpers::IsOneOf(popup, {kMotionIn}) && popup.IsAnimationEnded())
-            mydata::scene_helpers::PlayOn(popup, "loop");
-    } else if (popup && mydata::scene_helpers::IsOneOf(popup, {kMotionOut}) && popup.IsAnimationEnded()) {
-        popup.SetVisible(false);
-    }
+    if (kind_ == kPopupNone || !popup) return;
+    LayoutButtons();
+    if (mydata::scene_helpers::IsOneOf(popup, {kMotionIn}) && popup.IsAnimationEnded())
+        mydata::scene_helpers::PlayOn(popup, "loop");
 }
 
 }  // namespace gumo::menu::options

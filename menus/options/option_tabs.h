@@ -342,32 +342,48 @@ private:
 class OptionPopup final : public mydata::MydataTab {
 public:
     static constexpr uint32_t kSavingMinFrames = 31;
+    // The menu's motion waits for the popup: the window's opening, its closing (the answer is
+    // acted on once it has ended), a decided button's press.
+    static constexpr uint32_t kWaitIn = 6;
+    static constexpr uint32_t kWaitOut = 7;
+    static constexpr uint32_t kWaitButton = 8;
 
     explicit OptionPopup(OptionsMenu* menu);
+    ~OptionPopup() override;
     void Open(uint32_t kind) override;
     void Update() override;
     void OnAction(uint32_t action) override;
     bool OnCursorMoved(int32_t cursor) override;
-    // The popup goes: its closing motion plays and its texts hide.
+    bool OnMotionEnd(const char* layer, uint32_t id) override;
+    // The popup goes: the window and its buttons play their closing motions and the texts hide;
+    // the answer (the menu's cursor) is acted on when the window's motion has ended.
     void Close();
-    // The frame's buttons and glows.
+    // The frame's buttons placed on the window's anchors; the window's loop.
     void Draw();
     uint32_t Kind() const { return kind_; }
+    bool IsClosing() const { return closing_; }
     const RevertCountdown& Countdown() const { return countdown_; }
     std::string Text() const;
     // The popup's buttons are shown.
     bool HasYesNo() const;
     bool HasOk() const;
+    // Button 0 (no, the default), 1 (yes), 2 (OK): layers of the popup scene "window01".
+    const TideWalkLayerHandle& Button(uint32_t b) const { return buttons_[b < 3 ? b : 2]; }
 
 private:
     void PollCapture();
     void UpdatePointer();
+    void LayoutButtons();
+    void Finish();
     OptionsMenu* menu_;
     uint32_t kind_ = 10;
     uint32_t frames_ = 0;
+    bool closeRequested_ = false;
+    bool closing_ = false;
     RevertCountdown countdown_;
     uint16_t shownCount_ = 0;  // the countdown's seconds the popup shows
     TideWalkScenePlayer* scene_ = nullptr;
+    TideWalkLayerHandle buttons_[3];
 };
 
 }  // namespace gumo::menu::options

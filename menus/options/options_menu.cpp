@@ -257,9 +257,7 @@ void OptionsMenu::OpenPopup(uint32_t kind) {
     popup_->Open(kind);
 }
 
-void OptionsMenu::ClosePopup(int32_t answer) {
-    const uint32_t kind = popup_->Kind();
-    popup_->Close();
+void OptionsMenu::ClosePopup(uint32_t kind, int32_t answer) {
     handler_ = CurrentTabObject();
     CurrentTabObject()->RestoreCursor();
     switch (kind) {
@@ -351,7 +349,11 @@ void OptionsMenu::Update() {
 }
 
 bool OptionsMenu::OnCursorMove(int32_t cursor) {
-    if (handler_ == popup_.get()) return popup_->OnCursorMoved(cursor);
+    if (handler_ == popup_.get()) {
+        const bool moved = popup_->OnCursorMoved(cursor);
+        if (moved) PlaySe(kSeCursor);
+        return moved;
+    }
     if (tabBarFocus_) return false;
     return CurrentTabObject()->OnCursorMoved(cursor);
 }
@@ -381,7 +383,8 @@ void OptionsMenu::OnAction(uint32_t action, int32_t cursor) {
     handler_->OnAction(action);
 }
 
-bool OptionsMenu::OnWaitMotionEnd(const char*, uint32_t id) {
+bool OptionsMenu::OnWaitMotionEnd(const char* layer, uint32_t id) {
+    if (handler_ == popup_.get()) popup_->OnMotionEnd(layer, id);
     if (id == kWaitLeave) BackMenu();
     return false;
 }

@@ -83,8 +83,9 @@ public:
     bool TrialActive() const { return trialActive_; }
     // The cursor link table while the tab bar has the focus.
     static const MenuCursorLinkTable* TabBarTable();
-    // The popup closed with an answer: its result, the tab's cursor back.
-    void ClosePopup(int32_t answer);
+    // The popup of a kind has closed (its closing motion ended) with an answer: its result, the
+    // tab's cursor back.
+    void ClosePopup(uint32_t kind, int32_t answer);
     // The cursor of the action being handled.
     int32_t ActionCursor() const { return actionCursor_; }
     TideWalkScenePlayer* PopupScene(uint32_t number) const { return windows_[number == 1 ? 1 : 0]; }
@@ -99,6 +100,7 @@ public:
     uint32_t CurrentTab() const { return tab_; }
     bool IsDirty() const { return dirty; }
     uint32_t PopupKind() const { return popup_->Kind(); }
+    const OptionPopup* Popup() const { return popup_.get(); }
     const std::vector<OptionRow>& Rows() const { return CurrentTabObject()->Rows(); }
     const KeyTables& Keys() const;
     uint32_t KeyMode() const;

@@ -32,8 +32,11 @@
 //   per language from the pad layout descriptions of the my-data table (26-34), turned round to
 //   one line per button.
 // Popup scenes "window01" (with buttons) and "window02_popup1" (saving, no buttons): layer
-//   "window_popup_bg" (shade, window, message place "sysfont1", buttons "button_no" (left),
-//   "button_yes" (right), "button_ok" each with a glow "<button>_glow"; motions "in", "loop", "out").
+//   "window_popup_bg" (shade, window, message place "sysfont1", the buttons' anchors
+//   "pos_button_yes" (left), "pos_button_no" (right), "pos_button_ok"; motions "in", "loop",
+//   "out"); in "window01" the button layers "button_yes_no" (its words' cell 0 yes, 1 no) and
+//   "button_ok" (root "null_ok_button"; "in", "on", "off", "loop_on", "in_on", "press", "out",
+//   "out_on", "out_off"), their words painted in the archive's language.
 // Text casts carry a font of the installed face; the screen replaces their strings at run time with
 // texts of the my-data table, so both fonts hold every character of that table's texts. The
 // pictures of labels and values carry the table's words (group 7): the archive is written in
@@ -85,8 +88,23 @@ std::string TextAnchor(const std::string& name, const std::string& attrs, int al
            std::to_string(alignLines) + "\n";
 }
 
+// The popups' button words ("boot.dialog": yes, no, OK) painted in the archive's language: texture
+// "yes_no" (cell 0 yes, cell 1 no) and "ok_label".
+std::string PopupButtonWords(const std::vector<std::string>& dialog) {
+    std::ostringstream s;
+    constexpr int kW = 300, kH = 80, kTextH = 50;
+    s << "texture yes_no size " << 2 * kW << " " << kH << "\n";
+    for (int i = 0; i < 2; ++i) s << "paint text " << i * kW + kW / 2 << " " << kH / 2 << " " << kTextH << " ffffffff " << dialog[i] << "\n";
+    for (int i = 0; i < 2; ++i) s << "crop_px " << i * kW << " 0 " << (i + 1) * kW << " " << kH << "\n";
+    s << "texture ok_label size " << kW << " " << kH << "\npaint text " << kW / 2 << " " << kH / 2 << " " << kTextH
+      << " ffffffff " << dialog[2] << "\ncrop_px 0 0 " << kW << " " << kH << "\n";
+    return s.str();
+}
+
 // A popup scene: the shade, the window with the message's place "sysfont1" and, with buttons, the
-// yes, no and OK buttons.
+// anchors of the buttons ("pos_button_yes" left, "pos_button_no" right, "pos_button_ok" between)
+// and the button layers "button_yes_no" (the menu copies it: one button shows cell 0 of its words,
+// yes, the other cell 1, no) and "button_ok", each rooted at "null_ok_button".
 void PopupScene(std::ostringstream& s, const std::string& scene, bool buttons) {
     s << "scene " << scene << " size 1920 1080\n";
     s << "  layer window_popup_bg\n";
@@ -94,20 +112,9 @@ void PopupScene(std::ostringstream& s, const std::string& scene, bool buttons) {
     s << "    cast frame pos 960 520\n";
     s << Slice("window", "window", buttons ? "parent frame size 1100 440" : "parent frame size 1100 260");
     s << TextAnchor("sysfont1", std::string("parent frame pos 0 ") + (buttons ? "-70" : "0") + " size 1000 200", 1, 1, 1);
-    if (buttons) {
-        const char* names[3] = {"button_yes", "button_no", "button_ok"};
-        const char* captions[3] = {"Yes", "No", "OK"};
-        // "No" (the cursor's first button, the default answer) on the left, "Yes" on the right.
-        const float bx[3] = {260, -260, 0};
-        for (int b = 0; b < 3; ++b) {
-            s << "    cast " << names[b] << " parent frame pos " << F(bx[b]) << " 120\n";
-            s << "    cast " << names[b] << "_glow slice 3 3 parent " << names[b] << " size 336 116 color ffd84aff"
-              << SliceCells("glow", 24);
-            s << Slice(std::string(names[b]) + "_plate", "button", std::string("parent ") + names[b] + " size 320 100");
-            s << Text(std::string(names[b]) + "_txt", std::string("parent ") + names[b] + " size 300 80", "big",
-                      captions[b]);
-        }
-    }
+    if (buttons)
+        s << "    cast pos_button_yes parent frame pos -260 120\n    cast pos_button_no parent frame pos 260 120\n"
+             "    cast pos_button_ok parent frame pos 0 120\n";
     Anim in(s, "in", 10);
     in.Cast("shade").Track("color_a", {{0, 0}, {10, 0.53f}});
     in.Cast("frame").Track("color_a", {{0, 0}, {8, 1}}).Track("scale_x", {{0, 0.85f}, {10, 1}}).Track(
@@ -118,6 +125,26 @@ void PopupScene(std::ostringstream& s, const std::string& scene, bool buttons) {
     Anim out(s, "out", 8);
     out.Cast("shade").Track("color_a", {{0, 0.53f}, {8, 0}});
     out.Cast("frame").Track("color_a", {{0, 1}, {8, 0}});
+    if (!buttons) return;
+    for (const bool ok : {false, true}) {
+        s << "  layer " << (ok ? "button_ok" : "button_yes_no") << "\n    cast null_ok_button image pos 0 0 size 10 10 cell clear 0\n";
+        s << "    cast glow slice 3 3 parent null_ok_button size 336 116 color ffd84aff display 0" << SliceCells("glow", 24);
+        s << Slice("plate", "button", "parent null_ok_button size 320 100");
+        if (!ok) s << "    cast ok_button_logo_off image parent null_ok_button size 300 80 cell yes_no 0 cell yes_no 1 color c8d4f0ff\n";
+        s << "    cast ok_button_logo_on image parent null_ok_button size 300 80"
+          << (ok ? " cell ok_label 0" : " cell yes_no 0 cell yes_no 1") << "\n";
+        // "in" (the OK button coming in, lit), "on", "loop_on", "in_on": lit; "off": not lit.
+        for (const char* m : {"in", "on", "loop_on", "in_on", "off"}) {
+            const bool lit = std::string(m) != "off";
+            Anim a(s, m, 6);
+            a.Cast("null_ok_button").Set("color_a", 1).Set("scale_x", 1).Set("scale_y", 1).Cast("glow").Set("display", lit ? 1 : 0);
+            if (!ok) a.Cast("ok_button_logo_on").Set("display", lit ? 1 : 0).Cast("ok_button_logo_off").Set("display", lit ? 0 : 1);
+        }
+        // The decided button sinks and comes back before the popup closes.
+        Anim(s, "press", 10).Cast("null_ok_button").Set("color_a", 1).Track("scale_x", {{0, 1}, {4, 0.9f}, {10, 1}}).Track(
+            "scale_y", {{0, 1}, {4, 0.9f}, {10, 1}}).Cast("glow").Set("display", 1);
+        for (const char* m : {"out", "out_on", "out_off"}) Anim(s, m, 8).Cast("null_ok_button").Track("color_a", {{0, 1}, {8, 0}});
+    }
 }
 
 constexpr const char* kChars =
@@ -754,7 +781,8 @@ std::string PadAndSideArtLayers() {
     return s.str();
 }
 
-std::string OptionText(const std::string& tableChars, const std::vector<std::string>& words) {
+std::string OptionText(const std::string& tableChars, const std::vector<std::string>& words,
+                       const std::vector<std::string>& dialog) {
     std::ostringstream s;
     s << "project default_scene option\n";
     s << "texture white size 8 8\npaint fill ffffffff\ncrop 0 0 1 1\ntexture clear size 8 8\ncrop 0 0 1 1\n";
@@ -765,7 +793,7 @@ std::string OptionText(const std::string& tableChars, const std::vector<std::str
       << Panel("pink", "c8488aff", "ffd0e8c0") << Panel("value", "1c3056ff", "8aa0e0c0")
       << Panel("cell", "26406cff", "9ab8ffc0") << Panel("ok", "2a7a4cff", "b0ffd0c0")
       << Panel("button", "2a4a8cff", "9ab8ffc0");
-    s << ValuePictures(words) << PadAndSideArt();
+    s << ValuePictures(words) << PadAndSideArt() << PopupButtonWords(dialog);
     s << "texture arrows size 128 64\npaint tri 52 4 52 60 8 32 ffffffff\npaint tri 76 4 76 60 120 32 ffffffff\n"
          "crop_px 0 0 64 64\ncrop_px 64 0 128 64\n";
     s << "texture glyphs_big size 2048 1024\nfont big texture glyphs_big size 52\nchars " << kChars << tableChars << "\n";
@@ -978,13 +1006,18 @@ gumo::assetgen::GenStepRegistrar optionsUiReg("options_ui", 331, [](gumo::assetg
     std::string tableChars;
     std::vector<std::string> japanese, english;
     gumo::assetgen::NamedImages japaneseImages, englishImages;
-    return gen_options_ui::OptionTableChars(ctx, &tableChars) && gen_options_ui::OptionWords(ctx, true, &japanese) &&
+    const gumo::assetgen::PaintedWords* painted = gumo::assetgen::PaintedWords::Load(ctx);
+    if (painted == nullptr) return false;
+    const std::vector<std::string>& dialogJa = painted->List(false, "boot.dialog", 3);
+    const std::vector<std::string>& dialogEn = painted->List(true, "boot.dialog", 3);
+    return painted->Check(ctx) && gen_options_ui::OptionTableChars(ctx, &tableChars) &&
+           gen_options_ui::OptionWords(ctx, true, &japanese) &&
            gen_options_ui::OptionWords(ctx, false, &english) &&
            gen_options_ui::OptionImages(ctx, true, &japaneseImages) &&
            gen_options_ui::OptionImages(ctx, false, &englishImages) &&
            gumo::assetgen::WriteUiArchiveInLanguages(ctx, "mydata/option/option.narc",
-                                                     gen_options_ui::OptionText(tableChars, japanese), japaneseImages,
-                                                     gen_options_ui::OptionText(tableChars, english), englishImages);
+                                                     gen_options_ui::OptionText(tableChars, japanese, dialogJa), japaneseImages,
+                                                     gen_options_ui::OptionText(tableChars, english, dialogEn), englishImages);
 });
 
 }  // namespace

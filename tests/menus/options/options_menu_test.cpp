@@ -17,6 +17,7 @@
 
 #include "menus/options/options_menu.h"
 #include "menus/options/option_text_controls.h"
+#include "menus/mydata/scene_helpers.h"
 #include "host/frame_loop.h"
 #include "host/settings_binding.h"
 #include "src/graphic/window_mapping.h"
@@ -156,18 +157,29 @@ protected:
     }
     // The behaviour needs no pixels: frames in the frame loop's order, without drawing.
     void Run(int frames) { RunUndrawn(frames); }
-    // A tap: pressed for one frame, released the next, then a few frames to settle.
+    // A tap: pressed for one frame, released the next, then a few frames to settle, and while a
+    // popup's window or button moves (in, press, out: the menu holds the input), until it rests.
     void Tap(uint32_t mask, int settle = 3) {
         input_.Press(mask);
         Run(1);
         input_.Release(mask);
         Run(settle);
+        SettlePopup();
+    }
+    void SettlePopup() {
+        MainMenuSeq* seq = MainMenuSeq::Get();
+        auto* menu = seq != nullptr ? dynamic_cast<OptionsMenu*>(seq->GetCurrentScreen()) : nullptr;
+        for (int i = 0; i < 60 && menu != nullptr && menu->PopupKind() != kPopupNone &&
+                        (menu->IsWaitPending() || menu->Popup()->IsClosing());
+             ++i)
+            Run(1);
     }
     void TapKey(uint8_t code) {
         keys_->keys[code] = 0x80;
         Run(2);
         keys_->keys[code] = 0;
         Run(2);
+        SettlePopup();
     }
     void GoToTab(OptionsMenu* menu, uint32_t tab) {
         while (menu->CurrentTab() != tab) Tap(kButtonRight);
@@ -682,6 +694,54 @@ TEST_F(OptionsMenuTest, DiscardChangesAsksFirst) {
     EXPECT_EQ(menu->Rows()[0].value, 14);
 }
 
+// A decided popup button plays its press before the popup goes, and the answer is acted on only
+// when the popup's closing motion has ended: the rows keep the focus until then. The popup's
+// window holds the input while it slides in.
+TEST_F(OptionsMenuTest, APopupButtonsPressPlaysBeforeTheAnswerActs) {
+    using mydata::scene_helpers::IsOneOf;
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabInputDevice);
+    Tap(kButtonA);
+    Tap(kButtonRight);
+    input_.Press(kButtonB);
+    Run(1);
+    input_.Release(kButtonB);
+    Run(1);
+    ASSERT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupDiscardChanges));
+    const OptionPopup* popup = menu->Popup();
+    ASSERT_NE(popup, nullptr);
+    // "no" (button 0, on the left) lit, "yes" (button 1) not.
+    EXPECT_TRUE(IsOneOf(popup->Button(0), {"on"}));
+    EXPECT_TRUE(IsOneOf(popup->Button(1), {"off"}));
+    EXPECT_TRUE(menu->IsWaitPending());  // the window slides in
+    Tap(kButtonRight, 0);
+    EXPECT_EQ(menu->GetCursor(), kPopupNo) << "no move while the window slides in";
+    Run(12);
+    Tap(kButtonRight);
+    EXPECT_EQ(menu->GetCursor(), kPopupYes);
+    EXPECT_TRUE(IsOneOf(popup->Button(1), {"on"}));
+    EXPECT_TRUE(IsOneOf(popup->Button(0), {"off"}));
+    input_.Press(kButtonA);
+    Run(1);
+    input_.Release(kButtonA);
+    EXPECT_TRUE(IsOneOf(popup->Button(1), {"press"}));
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupDiscardChanges));
+    EXPECT_FALSE(popup->IsClosing());
+    Run(5);
+    EXPECT_FALSE(popup->IsClosing()) << "the press still plays";
+    EXPECT_FALSE(menu->IsTabBarFocused());
+    Run(7);
+    EXPECT_TRUE(popup->IsClosing());
+    EXPECT_TRUE(IsOneOf(popup->Button(1), {"out_on"}));
+    EXPECT_TRUE(IsOneOf(popup->Button(0), {"out_off"}));
+    EXPECT_FALSE(menu->IsTabBarFocused()) << "the answer waits for the closing motion";
+    Run(12);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNone));
+    EXPECT_TRUE(menu->IsTabBarFocused());
+    EXPECT_EQ(menu->Rows()[0].value, 14);
+}
+
 // The output device steps through the device list ("No Audio", "Default", then the devices the
 // sound system lists); OK stores it in config.ini, leaving without OK puts the stored one back.
 TEST_F(OptionsMenuTest, AudioDeviceStepsThroughTheDeviceList) {
@@ -776,6 +836,7 @@ protected:
         PointAt(fx, fy, 1);
         input_.mouseClick = true;
         Run(4);
+        SettlePopup();
     }
     void PointAway() { PointAt(0.97f, 0.05f); }
 };
