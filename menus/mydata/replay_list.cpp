@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "src/game/online/online_records.h"
 #include "src/system/core/bytes.h"
 #include "src/system/core/log.h"
 
@@ -55,6 +56,17 @@ ReplayEntry MakeReplayEntry(const uint8_t* h, int32_t listed, uint32_t slot, uin
     e.hour = h[at + 4];
     e.minute = h[at + 5];
     e.gameType = h[kGameType];
+    // The kind of match, each player's style and computer byte, read as the broadcast station's
+    // list reads a header.
+    Gumo::Online::ReplayToukouData read;
+    read.SetFromReplayHeader(h);
+    e.matchKind = read.GetMatchType();
+    for (uint32_t p = 0; p < 4; ++p) {
+        e.players[p].style = read.GetPlayerLowBits(p);
+        e.players[p].cpuByte = read.GetPlayerCpuLevel(p);
+        const int32_t flag = read.GetPlayer(p)->GetCode();
+        e.players[p].flag = flag >= 0 && flag <= 4 ? flag : 0;
+    }
     e.rule = h[kRule];
     e.version = h[kVersion] == 22 ? 1 : h[kVersion] == 23 ? 2 : 0;
     e.playerCount = std::min<uint32_t>(h[kPlayerCount], 4);

@@ -31,6 +31,9 @@ struct ReplayPlayer {
     bool computer = false;
     bool winner = false;
     int32_t character = 0;  // 0-23
+    uint8_t style = 0;      // 0-7 (a league match's player logo)
+    uint8_t cpuByte = 0;    // the computer byte of the player's entry
+    int32_t flag = 0;       // the flag kind 0-4 (entry byte 56: 1-4 give 0-3, 0 gives 4)
     char16_t name[kNameUnits + 1] = {};
 };
 
@@ -43,6 +46,9 @@ struct ReplayEntry {
     uint64_t dateKey = 0;  // the sort key: yyyymmddhhmm (0 for a damaged entry)
     uint32_t year = 0, month = 0, day = 0, hour = 0, minute = 0;  // the date the list sorts by
     uint32_t gameType = 0, rule = 0, playerCount = 0, version = 0;
+    // The kind of match: 0-1 and 4-5 by the local game type (0 -> 0, 1 -> 1, 2 -> 4, 4 -> 5), 2 and
+    // 3 the two kinds of online match.
+    uint32_t matchKind = 0;
     uint32_t playSeconds = 0;
     int32_t tags[2] = {-1, -1};
     bool hasCpu = false;

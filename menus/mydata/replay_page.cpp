@@ -108,11 +108,13 @@ constexpr Area kAreas[] = {
     {kAreaDeleteAll, 0.514f, 0.891f, 0.537f, 0.930f},
 };
 
-// Match kind of a header (its online kind byte; local matches are 0).
-uint32_t MatchKind(const ReplayEntry& e, const uint8_t* header) {
-    (void)e;
-    const uint32_t k = header != nullptr ? header[8] : 0;
-    return k <= 5 ? k : 0;
+// The player logo of a league match's player: the style's own cell for a person, else a cell of
+// the computers after the eight styles (the lower the style, the fewer levels it has).
+int32_t LeaguePlayerLogoCell(uint32_t style, uint32_t cpuByte) {
+    const int32_t s = static_cast<int32_t>(style & 7), c = static_cast<int32_t>(cpuByte);
+    if (c == 0) return s;
+    if (c >= 8) return 8;
+    return 8 + s * (s - 1) / 2 + c;  // 8, then 0 + 1 + ... + (s - 1), then c
 }
 
 int32_t CharacterThumbnailCell(int32_t c) {
@@ -863,8 +865,7 @@ void ReplayPage::UpdateRows() {
         if (own) {
             Put(text, row, "list_sysfont0", DateText(*e));
             if (text2 != nullptr) text2->SetVisible(false);
-            const uint8_t* h = store_ != nullptr ? store_->GetSavedReplayHeader(e->listed) : nullptr;
-            const uint32_t kind = MatchKind(*e, h);
+            const uint32_t kind = e->matchKind;
             SetCell(row, "list_gamemode", kind == 0 ? 1 : kind == 2 ? 2 : kind == 3 ? 3 : 0);
         } else {
             std::u16string poster = e->poster[0] != 0 ? e->poster : e->players[0].name;
@@ -930,8 +931,7 @@ void ReplayPage::ShowReplayInfo(const ReplayEntry* e) {
         if (posterText_ != nullptr) posterText_->SetVisible(false);
         return;
     }
-    const uint8_t* h = store_ != nullptr ? store_->GetSavedReplayHeader(e->listed) : nullptr;
-    const uint32_t kind = MatchKind(*e, h);
+    const uint32_t kind = e->matchKind;
     SetCell(thumb, "thumbnail_bg", kind == 1 || kind == 5 ? 1 : kind == 2 ? 2 : kind == 3 ? 3 : 0);
     // Layout: 0 one player, 1 two, 2 two with the second a computer, 3 three, 4 four.
     const uint32_t n = e->playerCount;
@@ -955,7 +955,11 @@ void ReplayPage::ShowReplayInfo(const ReplayEntry* e) {
         TideWalkLayerHandle& panel = players_[p];
         if (!panel) continue;
         int32_t cell = static_cast<int32_t>(p);
-        if (p >= humans) cell = kComputerLogo[std::min<uint32_t>(humans, 4)][p];
+        if (kind == 5) {
+            cell = LeaguePlayerLogoCell(e->players[p].style, e->players[p].cpuByte);
+        } else if (p >= humans) {
+            cell = kComputerLogo[std::min<uint32_t>(humans, 4)][p];
+        }
         SetCell(panel, "player_logo", cell);
         if (p < n) {
             panel.SetVisible(true);
@@ -968,6 +972,15 @@ void ReplayPage::ShowReplayInfo(const ReplayEntry* e) {
     for (uint32_t p = 0; p < n && p < 4; ++p) {
         const std::string cast = "name" + std::to_string(p) + "_sysfont" + (own ? "_a" : "");
         Put(nameTexts_[p], info, cast.c_str(), e->players[p].name);
+    }
+    // Each present player's flag on the page's set of name windows, the other set's hidden.
+    for (uint32_t p = 0; p < 4; ++p) {
+        if (!e->players[p].present) continue;
+        const std::string n = "name" + std::to_string(p);
+        for (const char* part : {"_flag_shadow", "_flag"}) {
+            SetCell(info, (n + part + (own ? "_a" : "")).c_str(), e->players[p].flag);
+            ShowCast(info, (n + part + (own ? "" : "_a")).c_str(), false);
+        }
     }
     SetCell(replay, "logo_big_shadow", e->rule == 0 ? 1 : 0);
     SetCell(replay, "logo_big", e->rule == 0 ? 1 : 0);

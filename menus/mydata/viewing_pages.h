@@ -79,6 +79,10 @@ public:
     const ReplayLists& Lists() const { return lists_; }
     const std::vector<ReplayEntry>& CurrentList() const;
     const ListWindow& Window() const { return window_; }
+    // The information panel's player panel p (0-3).
+    const TideWalkLayerHandle& PlayerPanel(int32_t p) const { return players_[static_cast<size_t>(p)]; }
+    // The shown row r of the current page (0-4).
+    const TideWalkLayerHandle& RowLayer(int32_t r) const { return page_ == 1 ? othersRows_[static_cast<size_t>(r)] : ownRows_[static_cast<size_t>(r)]; }
     uint32_t GetDataState() const { return dataState_; }
     uint32_t GetOpenState() const { return openState_; }
     uint32_t GetTargetScene() const { return targetScene_; }

@@ -100,6 +100,8 @@ struct ButtonLook {
     int icon;
 };
 
+// The replay panel's player logos: 8 players, then the computers up to 8 + (0 + ... + 6) + 7.
+constexpr int kPlayerLogoCells = 37;
 constexpr float kTilt = -2.5f;
 constexpr float kSlide = 120.0f;
 constexpr float kOnScale = 1.05f;
@@ -445,13 +447,16 @@ std::string KansyouText(const gumo::assetgen::PaintedWords& words, bool english)
     s << LabelCells("tags", 150, 40, words.List(english, "viewing.tags", 11), {"ffffffff"},
                     {"6a4ad0ff", "3a8ad0ff", "d06a3aff", "4a8a4aff", "d0a03aff", "3ab0b0ff"}, 24);
     {
+        // 0-7 the players (and a league player's style), 8-36 the computers (of a league match:
+        // 8 plus the style's triangle number plus the computer's level).
         std::vector<std::string> logos = {"1P", "2P", "3P", "4P", "5P", "6P", "7P", "8P"};
-        for (int i = 8; i < 16; ++i) logos.push_back("COM");
+        for (int i = 8; i < kPlayerLogoCells; ++i) logos.push_back("COM");
         s << LabelCells("logos", 90, 44, logos, {"ffffffff"},
                         {"d04848ff", "3a78e0ff", "3ab45aff", "d0a030ff", "8a5ad0ff", "3ab0b0ff", "d06a9aff", "8a8a8aff",
                          "505a70ff"},
                         28);
     }
+    s << LabelCells("flags", 72, 44, {"-", "JP", "US", "EU", "AS"}, {"ffffffff"}, {"4a5a7aff", "c04040ff", "3a5ab0ff", "3a70c0ff", "c08a30ff"}, 26);
     s << LabelCells("thumbs", 64, 32, {"", "", "", ""}, {"ffffffff"}, {"243c6cff", "5a2a6cff", "2a5a4cff", "6c4a24ff"}, 10);
     s << CharacterCells();
     {
@@ -626,7 +631,7 @@ std::string KansyouText(const gumo::assetgen::PaintedWords& words, bool english)
     for (const char* layer : {"player", "player1"}) {
         s << "  layer " << layer << "\n    cast null_player image pos 1155 528 size 100 50 cell clear 0\n";
         s << "    cast player_logo image parent null_player size 90 44";
-        for (int c = 0; c < 16; ++c) s << " cell logos " << c;
+        for (int c = 0; c < kPlayerLogoCells; ++c) s << " cell logos " << c;
         s << "\n    cast win image parent null_player pos 0 -40 size 100 34 cell labels_small 1 hidden\n";
         Anim(s, "in", 8).Cast("null_player").Track("color_a", {{0, 0}, {8, 1}}).Track("scale_x", {{0, 0.6f}, {8, 1}}).Track(
             "scale_y", {{0, 0.6f}, {8, 1}});
@@ -638,10 +643,12 @@ std::string KansyouText(const gumo::assetgen::PaintedWords& words, bool english)
         for (const std::string suffix : {"", "_a"}) {
             s << Slice(n + "_window_shadow" + suffix, "name_window", "parent root pos " + F(x + 3) + " " + F(y + 4) + " size 400 54 color 00000080");
             s << Slice(n + "_window" + suffix, "name_window", "parent root pos " + F(x) + " " + F(y) + " size 400 54");
-            s << "    cast " << n << "_flag_shadow" << suffix << " image parent root pos " << F(x - 178) << " " << F(y)
-              << " size 30 30 cell logos " << p << " hidden\n";
+            // The player's flag: one cell per flag kind (0-4).
+            const std::string flags = " cell flags 0 cell flags 1 cell flags 2 cell flags 3 cell flags 4";
+            s << "    cast " << n << "_flag_shadow" << suffix << " image parent root pos " << F(x - 176) << " " << F(y + 3)
+              << " size 48 30" << flags << " color 00000080 hidden\n";
             s << "    cast " << n << "_flag" << suffix << " image parent root pos " << F(x - 178) << " " << F(y)
-              << " size 30 30 cell logos " << p << " hidden\n";
+              << " size 48 30" << flags << " hidden\n";
             s << TextAnchor(n + "_sysfont" + suffix, "parent root pos " + F(x + 14) + " " + F(y) + " size 330 48", 0, 1);
         }
     }

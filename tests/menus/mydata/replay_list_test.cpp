@@ -128,6 +128,32 @@ TEST(ReplayListTest, PlayerCountIsLimitedToFour) {
     EXPECT_EQ(e.players[0].character, 0);
 }
 
+// The kind of match: the online kind byte (8) 1 and 2 give kinds 2 and 3; with byte 8 zero the game
+// type byte (5) 0, 1, 2, 4 gives 0, 1, 4, 5; other values leave kind 0. Each player's style (low
+// three bits of entry byte 63) and computer byte (entry byte 45) come along.
+TEST(ReplayListTest, MatchKindStyleAndComputerByte) {
+    struct Case {
+        uint8_t gameType, onlineKind;
+        uint32_t kind;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 4}, {4, 0, 5}, {3, 0, 0}, {6, 0, 0},
+                          {0, 1, 2}, {2, 2, 3}, {4, 1, 2}, {1, 3, 0}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> h = Header(true, {2020, 1, 1, 0, 0});
+        h[5] = c.gameType;
+        h[8] = c.onlineKind;
+        EXPECT_EQ(MakeReplayEntry(h.data(), 0, 1, 0, false).matchKind, c.kind)
+            << "game type " << int{c.gameType} << " online kind " << int{c.onlineKind};
+    }
+    std::vector<uint8_t> h = Header(true, {2020, 1, 1, 0, 0});
+    h[40 + 63] = 0xFB;  // style 3 (low three bits)
+    h[40 + 64 + 45] = 5;
+    const ReplayEntry e = MakeReplayEntry(h.data(), 0, 1, 0, false);
+    EXPECT_EQ(e.players[0].style, 3);
+    EXPECT_EQ(e.players[0].cpuByte, 0);
+    EXPECT_EQ(e.players[1].cpuByte, 5);
+}
+
 // Flags: bit 0 viewed (not new), bit 1 favourite.
 TEST(ReplayListTest, FlagWordGivesNewAndFavourite) {
     const std::vector<uint8_t> h = Header(true, {2020, 1, 1, 0, 0});

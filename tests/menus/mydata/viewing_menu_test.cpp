@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "menus/mydata/viewing_pages.h"
 #include "menus/staffroll/staff_roll.h"
 #include "src/game/replay/replay_format.h"
+#include "src/graphic/tidewalk/image_cast.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/save/ext_save.h"
 #include "src/system/save/save_file.h"
 #include "src/system/save/save_io.h"
@@ -58,8 +61,10 @@ protected:
     }
     static save::ExtSaveDataUtility* Utility() { return save::ExtSaveDataUtility::GetInstance(); }
     // A replay recorded by the recorder, with the origin, the flag word and the recorded year.
-    uint32_t Save(bool own, uint32_t flags, uint16_t year, uint8_t players = 2) {
+    uint32_t Save(bool own, uint32_t flags, uint16_t year, uint8_t players = 2,
+                  const std::function<void(std::vector<uint8_t>&)>& edit = nullptr) {
         std::vector<uint8_t> image = Gumo::Replay::Testing::MakeSyntheticReplay(players, 1, 80);
+        if (edit) edit(image);
         image[16] = own ? 0 : 1;
         image[12] = static_cast<uint8_t>(flags);
         image[32] = static_cast<uint8_t>(year & 0xFF);
@@ -145,6 +150,59 @@ TEST_F(ViewingMenuTest, RowsTakeAndGiveTheFocus) {
     PressIdle(kButtonUp);
     PressIdle(kButtonUp);
     EXPECT_TRUE(Menu()->tabBarFocus);
+}
+
+// The kind of match of a replay (online kind byte 8: 1 and 2 are the kinds 2 and 3; else the game
+// type byte 5: 0, 1, 2, 4 are the kinds 0, 1, 4, 5) picks the panel's background and match logo
+// and the row's mode mark; a league match (kind 5) shows its players' logos by style and computer
+// level; each player's flag shows its kind.
+TEST_F(ViewingMenuTest, TheMatchKindPicksTheBackgroundAndLogos) {
+    struct Case {
+        uint8_t gameType, onlineKind;
+        int32_t background, logo, mode;
+        int32_t logos[2];  // the two players' logos: player 1 is a computer of level 3, style 2
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1, 1, {0, 9}},   // a local versus match: kind 0
+        {1, 0, 1, 0, 0, {0, 9}},   // game type 1: kind 1
+        {2, 0, 0, 0, 0, {0, 9}},   // endless: kind 4
+        {4, 0, 1, 0, 0, {5, 12}},  // game type 4: kind 5, logos by style (5) and level (8 + 1 + 3)
+        {0, 1, 2, 2, 2, {0, 9}},   // online kind 1: kind 2
+        {0, 2, 3, 3, 3, {0, 9}},   // online kind 2: kind 3
+    };
+    auto cellOf = [](const TideWalkLayerHandle& layer, const char* cast) {
+        TideWalkCastHandle c = layer ? layer.GetCast(cast) : TideWalkCastHandle();
+        TideWalk::ImageCast* image = c ? c.Get()->AsImage() : nullptr;
+        return image != nullptr ? static_cast<int32_t>(image->GetCellIndex(0)) : -1;
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        Save(true, 0, static_cast<uint16_t>(2030 - i), 2, [&c = cases[i]](std::vector<uint8_t>& image) {
+            image[5] = c.gameType;
+            image[8] = c.onlineKind;
+            image[40 + 45] = 0;           // player 0: a person of style 5
+            image[40 + 63] = 5;
+            image[40 + 64 + 45] = 3;      // player 1: a computer of level 3, style 2
+            image[40 + 64 + 63] = 2;
+            image[40 + 56] = 2;           // flags: player 0 kind 1, player 1 (byte 0) kind 4
+            image[40 + 64 + 56] = 0;
+        });
+    ASSERT_TRUE(EnterViewing());
+    ReplayPage* page = Menu()->GetReplayPage();
+    ASSERT_EQ(page->GetOwnReplayCount(), static_cast<int32_t>(std::size(cases)));
+    PressIdle(kButtonDown);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(page->Window().cursor, static_cast<int32_t>(i));
+        Steps(2);
+        EXPECT_EQ(cellOf(Menu()->Layer("thumbnail"), "thumbnail_bg"), cases[i].background);
+        EXPECT_EQ(cellOf(Menu()->Layer("replay"), "logo_smale"), cases[i].logo);
+        const int32_t row = page->Window().cursor - page->Window().top;
+        EXPECT_EQ(cellOf(page->RowLayer(row), "list_gamemode"), cases[i].mode);
+        for (int p = 0; p < 2; ++p) EXPECT_EQ(cellOf(page->PlayerPanel(p), "player_logo"), cases[i].logos[p]) << "player " << p;
+        EXPECT_EQ(cellOf(Menu()->Layer("playerinfo"), "name0_flag_a"), 1);
+        EXPECT_EQ(cellOf(Menu()->Layer("playerinfo"), "name1_flag_a"), 4);
+        if (i + 1 < std::size(cases)) PressIdle(kButtonDown);
+    }
 }
 
 // With no own replays the rows cannot take the focus.
