@@ -65,11 +65,13 @@ EndMenuNotice::Result EndMenuNotice::Step(Replay::ISaveDialog* dialog, const Roo
   if (!leftNotice_) return kGoOn;
   const uint16_t left = LeftMessage(room);
   if (dialog != nullptr && shown_ != left) {
-    if (shown_ != 0 && !dialog->IsClosed()) {
-      dialog->Close();  // the notice before it goes first
+    if (shown_ != 0) {
+      // The notice before it (the waiting notice, or the watch's news of a departure) goes first:
+      // it is closed once, and the left notice opens once the dialog has closed.
+      if (!dialog->IsClosed()) dialog->Close();
+      shown_ = 0;
       return kWait;
     }
-    shown_ = 0;
     Show(dialog, left, kKindProgress, static_cast<int32_t>(leftFrames_));
     return kWait;
   }

@@ -128,7 +128,9 @@ void ReplaySaveDialog::Open(u32 inputPlayer) {
 }
 
 void ReplaySaveDialog::Close() {
-  if (state_ == kIdle || state_ == kMade) return;
+  // A dialog already on its way out finishes its "out": closing it again does not start it over.
+  if (state_ == kIdle || state_ == kMade || state_ == kClosing || state_ == kClosingAnswered || state_ == kWaitOut)
+    return;
   state_ = kClosing;
 }
 

@@ -14,6 +14,8 @@
 //   no), cancel (mask 2) answers no, or OK where no "no" is shown (sound 2002). With the mouse in
 //   use the button under the pointer is selected. Nothing is read while a motion is awaited.
 // - Open clears the closed flag at once; it is set again when the window's "out" has ended.
+//   Close while the dialog already closes (states 6, 7 and 10) changes nothing: its "out" runs on
+//   to its end.
 // - Main thread only.
 //
 // States (GetState):

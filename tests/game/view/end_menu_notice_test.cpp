@@ -11,6 +11,7 @@
 #include "src/game/view/replay_save_dialog.h"
 #include "src/system/core/random.h"
 #include "src/system/core/scene.h"
+#include "src/system/core/task.h"
 #include "src/system/file/localize.h"
 #include "tests/game/view/match_view_fixture.h"
 
@@ -86,6 +87,36 @@ TEST_F(EndMenuNotices, TheDialogSaysAMemberIsMissingThenThatAPlayerLeft) {
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
+// The dialog closes once: Close asked again on every frame of its closing (as the end menu's check
+// once did while it waited for the notice before its own to go) lets the "out" run to its end, and
+// the dialog is closed as soon as after a single Close.
+TEST_F(EndMenuNotices, ClosingAgainWhileItClosesLetsItsOutEnd) {
+  auto* dialog = new ReplaySaveDialog(nullptr, nullptr);
+  gumo::TaskHandle handle;
+  handle.Assign(dialog);
+  ASSERT_NE(dialog->GetPlayer(), nullptr);
+  auto framesToClose = [&](bool again) {
+    dialog->SetDialogMessage(0, Online::EndMenuNotice::kMessagePlayerLeft, Online::EndMenuNotice::kKindProgress,
+                             nullptr);
+    dialog->Open(0);
+    for (int f = 0; f < 300 && dialog->GetState() != ReplaySaveDialog::kProgress; ++f) RunFrame(false);
+    EXPECT_EQ(dialog->GetState(), ReplaySaveDialog::kProgress);
+    dialog->Close();
+    int frames = 0;
+    for (; frames < 600 && !dialog->IsClosed(); ++frames) {
+      RunFrame(false);
+      if (again) dialog->Close();
+    }
+    return frames;
+  };
+  const int once = framesToClose(false);
+  EXPECT_GT(once, 2) << "the out motion takes frames";
+  EXPECT_LT(once, 600);
+  EXPECT_EQ(framesToClose(true), once);
+  EXPECT_TRUE(dialog->IsDialogIdle());
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
 // A league player who has not chosen yet: the opponent leaves, and the end menu says so at once
 // (message 19) while play on no longer answers.
 class UndecidedLeagueNotice : public MatchViewFixture {
@@ -149,8 +180,95 @@ class UndecidedLeagueNotice : public MatchViewFixture {
   }
 };
 
+// The online steps of a room whose owner leaves while this member still chooses: the end menu's
+// check runs the notices on the item the menu chose, and the room is an internet room, so that
+// back to the room takes the match back to it.
+struct OwnerLeavesSteps final : Main::OfflineSteps {
+  bool IsActive() const override { return true; }
+  bool IsInternetRoom() const override { return true; }
+  bool CheckEndMenuItem(Main::Base&, u32* item) override {
+    checked = *item;
+    const bool done = notice.Step(Replay::GetSaveDialog(), room, item) == Online::EndMenuNotice::kGoOn;
+    if (done) turnedInto = *item;
+    return done;
+  }
+  bool WatchOpenEndMenu() override { return notice.Watch(Replay::GetSaveDialog(), room) && room.league; }
+  Online::EndMenuNotice notice;
+  Online::EndMenuNotice::Room room{2, 2, 0, 0, 2};
+  u32 checked = 0;     // the item the menu handed to the check
+  u32 turnedInto = 0;  // the item the check went on with
+};
+OwnerLeavesSteps* g_ownerLeaves = nullptr;
+
+// A room member who has not chosen is told that the owner left (message 18, for 120 frames) and
+// chooses play again some frames after the notice came up: while it is up, as it closes, or just
+// after. His choice turns into back to the room after the left notice (message 21, 120 frames),
+// and the match goes back to the room. (The dialog used to start its closing motion over on every
+// frame the check asked it to close the notice before it, so the member stayed on the menu.)
+class PlayAgainUnderTheLeftNotice : public MatchViewFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlayAgainUnderTheLeftNotice, GoesBackToTheRoom) {
+  const int delay = GetParam();
+  CreateFakeInput();
+  ASSERT_TRUE(CreateSaveData());
+  ResetGumo2ModeSetting();
+  GetGumo2ModeSetting()->winsToTakeSet = 1;
+  GetGumo2ModeSetting()->setsToWin = 1;
+  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+  gumo::SysRandSetState(77);
+  Main::SetOnlineStepsFactory([] {
+    auto steps = std::make_unique<OwnerLeavesSteps>();
+    g_ownerLeaves = steps.get();
+    return std::unique_ptr<Main::IOnlineSteps>(std::move(steps));
+  });
+  StartVersus(1, 2, 1, 9);
+  Main::SetOnlineStepsFactory(nullptr);
+  ASSERT_NE(g_ownerLeaves, nullptr);
+  const auto menuShown = [] {
+    const PauseMenu* menu = PauseMenu::Get();
+    const PauseMenuTideWalkScenePlayer* p = menu != nullptr ? menu->GetMainPlayer() : nullptr;
+    return menu != nullptr && menu->IsOpen() && menu->IsAfterMatchMenu() && menu->GetState() == PauseMenu::kInput &&
+           p != nullptr && p->GetPanelState() == PauseMenuTideWalkScenePlayer::kShown;
+  };
+  for (int f = 0; f < 60000 && !menuShown(); ++f) RunFrame(false);
+  ASSERT_TRUE(menuShown());
+  ASSERT_EQ(PauseMenu::Get()->GetItemAt(PauseMenu::Get()->GetCursor()), static_cast<u32>(Main::kItemContinue));
+  const auto* dialog = dynamic_cast<const ReplaySaveDialog*>(Replay::GetSaveDialog());
+  ASSERT_NE(dialog, nullptr);
+  // The owner leaves: this member is told at once.
+  g_ownerLeaves->room = {1, 1, 0, 0, 2};
+  int frames = 0;
+  for (; frames < 60 && dialog->GetState() != ReplaySaveDialog::kProgress; ++frames) RunFrame(false);
+  ASSERT_EQ(dialog->GetState(), ReplaySaveDialog::kProgress);
+  ASSERT_EQ(dialog->GetMessageNumber(), Online::EndMenuNotice::kMessagePlayerLeft);
+  for (int i = 0; i < delay; ++i) RunFrame(false);
+  PressKey(0x1C);  // play again
+  // The left notice comes, stays its 120 frames and goes; the match goes back to the room.
+  int leftShown = 0;
+  for (frames = 0; frames < 1200 && root->GetDecision() == Main::kDecisionContinue; ++frames) {
+    RunFrame(false);
+    if (dialog->GetState() == ReplaySaveDialog::kProgress &&
+        dialog->GetMessageNumber() == Online::EndMenuNotice::kMessageMemberLeft)
+      ++leftShown;
+  }
+  EXPECT_EQ(g_ownerLeaves->checked, static_cast<u32>(Main::kItemContinue));
+  EXPECT_EQ(g_ownerLeaves->turnedInto, static_cast<u32>(Main::kItemRoomRematch));
+  EXPECT_EQ(root->GetDecision(), static_cast<u32>(Main::kDecisionMenuScreen28)) << "after " << frames << " frames";
+  EXPECT_TRUE(root->IsStayInLobby());
+  EXPECT_GE(leftShown, static_cast<int>(Online::EndMenuNotice::kLeftFrames) - 2);
+  EXPECT_LE(leftShown, static_cast<int>(Online::EndMenuNotice::kLeftFrames) + 1);
+  for (int f = 0; f < 200 && !dialog->IsDialogIdle(); ++f) RunFrame(false);
+  EXPECT_TRUE(dialog->IsDialogIdle());
+  g_ownerLeaves = nullptr;
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// Frames between the departure's notice coming up and the press of play again.
+INSTANTIATE_TEST_SUITE_P(FramesAfterTheNotice, PlayAgainUnderTheLeftNotice, ::testing::Values(0, 60, 119, 121));
+
 TEST_F(UndecidedLeagueNotice, InJapanese) { Play(0, "end_menu_opponent_left_ja", "end_menu_rematch_off_ja"); }
 TEST_F(UndecidedLeagueNotice, InEnglish) { Play(1, "end_menu_opponent_left_en", "end_menu_rematch_off_en"); }
+
 
 }  // namespace
 }  // namespace Gumo::P2P::Testing
