@@ -44,6 +44,7 @@ uint32_t BaseMatching::GetLocalFrame() const {
 void BaseMatching::StartQueue(uint8_t, uint8_t) {
     queue_->Start(GetMemberCount());
     readyCount_ = 0;
+    timedOutCount_ = 0;
 }
 
 void BaseMatching::StopQueue() { queue_->Stop(); }
@@ -108,6 +109,13 @@ void BaseMatching::RemoveFromReadyList(uint64_t id) {
 void BaseMatching::ApplyReadyState(uint64_t id, uint8_t present, uint8_t flag) {
     if (present == 0) {
         RemoveFromReadyList(id);
+        return;
+    }
+    if (flag == kReadyTimeRanOut) {
+        // Not a choice: the member's end menu gave up waiting and leaves the lobby.
+        for (uint32_t i = 0; i < timedOutCount_; ++i)
+            if (timedOutIds_[i] == id) return;
+        if (timedOutCount_ < kMaxMembers) timedOutIds_[timedOutCount_++] = id;
         return;
     }
     for (uint32_t i = 0; i < readyCount_; ++i)

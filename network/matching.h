@@ -66,6 +66,9 @@ public:
     static constexpr uint32_t kMaxGameData = 332;
     static constexpr uint32_t kMaxMembers = 4;
     static constexpr uint16_t kReadyStateSize = 20;
+    // The ready-state flag of a member whose end menu's time to choose ran out (it leaves the
+    // lobby right after): kept apart from the ready list, and past the member's departure.
+    static constexpr uint8_t kReadyTimeRanOut = 2;
     static constexpr uint16_t kLatencyProbeSize = 8;
     static constexpr uint32_t kProbeInterval = 10;
 
@@ -129,12 +132,18 @@ public:
     // Members whose ready flag is not zero; members on the ready list.
     uint32_t CountReadyFlags() const;
     uint32_t CountReadyMembers() const { return readyCount_; }
-    // Empties this member's copy of the ready list (the others' copies are untouched).
+    // Members who announced that their time to choose ran out (kReadyTimeRanOut), whether or not
+    // they are still in the lobby.
+    uint32_t CountTimedOutMembers() const { return timedOutCount_; }
+    // Empties this member's copy of the ready list and of the time-outs (the others' copies are
+    // untouched).
     void ClearReadyList() {
         readyCount_ = 0;
+        timedOutCount_ = 0;
         for (uint32_t i = 0; i < kMaxMembers; ++i) {
             readyIds_[i] = 0;
             readyFlags_[i] = 0;
+            timedOutIds_[i] = 0;
         }
     }
 
@@ -187,6 +196,8 @@ protected:
     uint64_t readyIds_[kMaxMembers] = {};
     uint8_t readyFlags_[kMaxMembers] = {};
     uint8_t readyCount_ = 0;
+    uint64_t timedOutIds_[kMaxMembers] = {};
+    uint8_t timedOutCount_ = 0;
     int32_t lastSoftError_ = 0;
 };
 

@@ -400,6 +400,7 @@ void MatchingInet_Win::ResetLobby() {
     departureGrace_ = 0;
     succeeded_ = 0;
     readyCount_ = 0;
+    timedOutCount_ = 0;
     pendingLeagueMark_ = false;
     inheritedOwnership_ = false;
     memberDeparted_ = false;
@@ -676,6 +677,10 @@ void MatchingInet_Win::OnMemberJoined(uint64_t id) {
 }
 
 void MatchingInet_Win::OnMemberLeft(uint64_t id) {
+    // Outside a match too, what the member sent before it left (the hub keeps its order) is
+    // applied while the member is still known: a member whose end menu's time to choose ran out
+    // says so just before it leaves.
+    if (membersFrozen_ == 0 && FindMember(id) >= 0) ReceivePackets(std::numeric_limits<int>::max());
     sync_.RemoveMember(id);
     RemoveFromReadyList(id);
     const int32_t found = FindMember(id);

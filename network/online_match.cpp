@@ -390,6 +390,8 @@ Gumo::Online::EndMenuNotice::Room OnlineMatch::EndMenuRoom(bool league) const {
     Gumo::Online::EndMenuNotice::Room room{in->GetExpectedMemberCount(), in->GetMemberCount(), in->CountReadyFlags(),
                                            in->CountReadyMembers() - in->CountReadyFlags(), Gumo::GetPlayerCount()};
     room.league = league;
+    room.ownTimeRanOut = timeRanOut_;
+    room.timedOut = in->CountTimedOutMembers();
     return room;
 }
 
@@ -572,8 +574,17 @@ bool OnlineMatch::MenuLink::IsInLobby() const {
     return m != nullptr && m->IsInLobby();
 }
 
+// The end menu leaves the lobby only when its time to choose ran out: the others learn that it was
+// the time, not a departure by choice, from the announcement that goes just before.
 void OnlineMatch::MenuLink::LeaveLobby() {
-    if (NetworkManager* m = owner_->manager()) m->LeaveLobby(1);
+    NetworkManager* m = owner_->manager();
+    if (m == nullptr) return;
+    if (BaseMatchingInet* in = owner_->inet(); in != nullptr && in->IsInLobby()) {
+        in->SetReadyState(1, BaseMatching::kReadyTimeRanOut);
+        log::Info("online match: the end menu's time to choose ran out; leaving the lobby");
+    }
+    owner_->timeRanOut_ = true;
+    m->LeaveLobby(1);
 }
 
 uint32_t OnlineMatch::MenuLink::GetMatchModeWord() const {

@@ -24,7 +24,9 @@
 //   chosen is told the moment a member leaves, and in the league play on and the rematch are no
 //   longer offered. Table and lobby disagreeing on the members for 3600 frames ends the match as
 //   a lost connection. The match's message dialog tells the player meanwhile
-//   (src/game/online/end_menu_notice.h).
+//   (src/game/online/end_menu_notice.h). A menu whose time to choose runs out leaves the lobby:
+//   it announces that first, so that everybody is told that the time ran out, not that a player
+//   left.
 // - A counted league match's "play on" both players chose is a rematch: the finish stops the
 //   lobby's queue and starts a new one, and the match scene starts again once every member's new
 //   queue has met (the league counts the rematch as a new match). Should the other player be gone
@@ -212,6 +214,7 @@ private:
     uint8_t leagueFinishStarted_ = 0;
     uint32_t handshakeWait_ = 0;  // frames the queue has waited in its handshake
     uint32_t announcedChoice_ = 0;  // the end-menu item on the room's ready list (0: none)
+    bool timeRanOut_ = false;       // the end menu's time to choose ran out: its menu left the lobby
     // The lobby the open end menu watches (its countdown may leave it while a notice runs).
     enum WatchedLobby : uint8_t { kWatchedNone, kWatchedRoom, kWatchedLeague } watchedLobby_ = kWatchedNone;
 };

@@ -577,6 +577,64 @@ TEST_F(OnlineEnd, ALeaguePlayerWhoHasNotChosenIsToldAtOnceThatTheOpponentLeft) {
     EXPECT_EQ(dialog_.opened, 1);
 }
 
+// Nobody chooses at the end of a counted league match: a's menu runs out of time and leaves the
+// lobby through the match's menu link. a is told that its time ran out, and b that a's did (not
+// that a left), whether b's watch saw a go or only began once a was gone (a slower machine that
+// shows its menu later); play on is off on both sides, the log says the time ran out, and nothing
+// counts as a lost connection.
+TEST_F(OnlineEnd, ALeagueMenuWhoseTimeRunsOutIsToldAsTheTimeOnBothSides) {
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late);
+        MakeLeagueLobby();
+        {
+            Peer& a = *peers_[0];
+            Peer& b = *peers_[1];
+            OnlineMatch onlineA(a.manager.get());
+            OnlineMatch onlineB(b.manager.get());
+            EndLeagueMatch();
+            FakeDialog dialogA, dialogB;
+            // Each side's frame of the open end menu with its own dialog.
+            auto watch = [&](OnlineMatch& online, FakeDialog& dialog) {
+                Gumo::Replay::SetSaveDialog(&dialog);
+                dialog.Frame();
+                const bool off = online.WatchOpenEndMenu();
+                Gumo::Replay::SetSaveDialog(nullptr);
+                return off;
+            };
+            for (int i = 0; i < 30; ++i) {
+                EXPECT_FALSE(watch(onlineA, dialogA));
+                if (!late) EXPECT_FALSE(watch(onlineB, dialogB));
+                Frame();
+            }
+            onlineA.OnMatchCreated(nullptr);  // a's match installs its menu link
+            Gumo::MatchMenuLink& link = Gumo::GetMatchMenuLink();
+            ASSERT_TRUE(link.IsInLobby());
+            link.LeaveLobby();  // what a's menu does when its countdown runs out
+            EXPECT_FALSE(a.m().IsInLobby());
+            if (late) {
+                ASSERT_TRUE(Until([&] { return b.m().GetMemberCount() == 1; }));
+                for (int i = 0; i < 30; ++i) Frame();
+            }
+            bool offA = false, offB = false;
+            for (int i = 0; i < 60 && (dialogA.opened == 0 || dialogB.opened == 0); ++i) {
+                offA = watch(onlineA, dialogA) || offA;
+                offB = watch(onlineB, dialogB) || offB;
+                Frame();
+            }
+            EXPECT_TRUE(offA);
+            EXPECT_TRUE(offB);
+            EXPECT_EQ(dialogA.opened, 1);
+            EXPECT_EQ(dialogB.opened, 1);
+            EXPECT_EQ(dialogA.message, Gumo::Online::EndMenuNotice::kMessageTimeRanOut);
+            EXPECT_EQ(dialogB.message, Gumo::Online::EndMenuNotice::kMessageOpponentTimeRanOut);
+            EXPECT_FALSE(a.stack().HasError());
+            EXPECT_FALSE(b.stack().HasError());
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 // The online kind a replay of the match records: 1 for a league match, 2 for a room match.
 TEST_F(OnlineEnd, AReplayRecordsWhetherTheMatchWasALeagueOrARoomMatch) {
     MakeLeagueLobby();

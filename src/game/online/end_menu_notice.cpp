@@ -11,6 +11,26 @@ namespace {
 bool MemberGone(const EndMenuNotice::Room& room) { return room.members < room.players; }
 }  // namespace
 
+uint16_t EndMenuNotice::GoneMessage(const Room& room) {
+  if (room.ownTimeRanOut) return kMessageTimeRanOut;
+  if (room.league && room.timedOut != 0) return kMessageOpponentTimeRanOut;
+  return room.league ? kMessageOpponentLeft : kMessagePlayerLeft;
+}
+
+void EndMenuNotice::LogGone(const Room& room) {
+  if (room.ownTimeRanOut) {
+    gumo::log::Info("match: the time to choose ran out; this player's menu left the lobby (%u of %u players there)",
+                    room.members, room.players);
+  } else if (room.timedOut != 0) {
+    gumo::log::Info("match: the time to choose ran out for a member of the match, who left the lobby (%u of %u "
+                    "players there)",
+                    room.members, room.players);
+  } else {
+    gumo::log::Info("match: a member of the match has left the lobby (%u of %u players there)", room.members,
+                    room.players);
+  }
+}
+
 void EndMenuNotice::Show(Replay::ISaveDialog* dialog, uint16_t message, uint32_t kind, int32_t toldAfter) {
   if (dialog == nullptr || shown_ == message || !dialog->IsClosed()) return;
   dialog->SetDialogMessage(0, message, kind, nullptr);
@@ -26,8 +46,7 @@ void EndMenuNotice::Show(Replay::ISaveDialog* dialog, uint16_t message, uint32_t
 EndMenuNotice::Result EndMenuNotice::Step(Replay::ISaveDialog* dialog, const Room& room, uint32_t* item) {
   if (MemberGone(room) && !gone_) {
     gone_ = true;
-    gumo::log::Info("match: a member of the match has left the lobby (%u of %u players there)", room.members,
-                    room.players);
+    LogGone(room);
   }
   if (leftNotice_) ++leftFrames_;
   if (!leftNotice_) {
@@ -60,10 +79,11 @@ EndMenuNotice::Result EndMenuNotice::Step(Replay::ISaveDialog* dialog, const Roo
       countdown_ = kLeftFrames;
       leftNotice_ = true;
       leftFrames_ = 0;
+      leftMessage_ = LeftMessage(room);
     }
   }
   if (!leftNotice_) return kGoOn;
-  const uint16_t left = LeftMessage(room);
+  const uint16_t left = leftMessage_;
   if (dialog != nullptr && shown_ != left) {
     if (shown_ != 0) {
       // The notice before it (the waiting notice, or the watch's news of a departure) goes first:
@@ -88,18 +108,17 @@ bool EndMenuNotice::Watch(Replay::ISaveDialog* dialog, const Room& room) {
     if (!MemberGone(room)) return false;
     gone_ = true;
     goneFrames_ = 0;
-    gumo::log::Info("match: a member of the match has left the lobby (%u of %u players there)", room.members,
-                    room.players);
+    LogGone(room);
   }
-  const uint16_t message = room.league ? kMessageOpponentLeft : kMessagePlayerLeft;
   if (!told_) {
     // Told as soon as the dialog is free (without one there is nobody to tell).
     if (dialog == nullptr || dialog->IsClosed()) {
-      Show(dialog, message, kKindProgress, static_cast<int32_t>(goneFrames_));
+      goneMessage_ = GoneMessage(room);
+      Show(dialog, goneMessage_, kKindProgress, static_cast<int32_t>(goneFrames_));
       watchCountdown_ = kLeftFrames;
       told_ = true;
     }
-  } else if (dialog != nullptr && shown_ == message && dialog->IsDialogOpen() && watchCountdown_ > 0 &&
+  } else if (dialog != nullptr && shown_ == goneMessage_ && dialog->IsDialogOpen() && watchCountdown_ > 0 &&
              --watchCountdown_ == 0) {
     dialog->Close();
     shown_ = 0;
@@ -117,7 +136,7 @@ void EndMenuNotice::Dismiss(Replay::ISaveDialog* dialog) {
 void EndMenuNotice::Reset() {
   missingFrames_ = choiceFrames_ = countdown_ = watchCountdown_ = goneFrames_ = leftFrames_ = 0;
   leftNotice_ = gone_ = told_ = false;
-  shown_ = 0;
+  shown_ = leftMessage_ = goneMessage_ = 0;
 }
 
 }  // namespace Gumo::Online

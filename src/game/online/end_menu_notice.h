@@ -17,6 +17,9 @@
 // - While the player has not chosen yet, a member of the match who leaves the lobby is told at
 //   once (message 18 in a room, 19 in the league, for 120 frames): the player learns it on the
 //   menu, not only once he has chosen.
+// - A departure the menu's countdown made is told as the time running out, not as someone
+//   leaving: this player's own time (its menu left the lobby; message 27), or in the league the
+//   opponent's (it said so as it left; message 28, also in place of 19 after play on).
 // - The dialog is used only while it is free: a message of someone else is never replaced or
 //   closed, the notice waits for it (and so does the menu).
 // - Main thread only.
@@ -38,6 +41,8 @@ class EndMenuNotice {
   static constexpr uint16_t kMessageOpponentLeft = 19;     // league: the opponent left, no rematch
   static constexpr uint16_t kMessageMembersMissing = 20;   // room: waiting for the others
   static constexpr uint16_t kMessageMemberLeft = 21;       // room: a player left, back to the room
+  static constexpr uint16_t kMessageTimeRanOut = 27;       // this player's time to choose ran out
+  static constexpr uint16_t kMessageOpponentTimeRanOut = 28;  // league: the opponent's time ran out
   static constexpr uint32_t kKindWaiting = 4;
   static constexpr uint32_t kKindProgress = 0;
   static constexpr uint32_t kItemPlayAgain = 1;    // the menu's "continue"
@@ -51,6 +56,8 @@ class EndMenuNotice {
     uint32_t declined;         // members who announced another choice
     uint32_t players;          // the match's players
     bool league = false;       // a counted league match's lobby (else a room)
+    bool ownTimeRanOut = false;  // this player's time to choose ran out: its menu left the lobby
+    uint32_t timedOut = 0;       // members who left the lobby when their time to choose ran out
   };
   enum Result { kWait, kGoOn, kConnectionLost };
 
@@ -74,7 +81,14 @@ class EndMenuNotice {
   static uint16_t WaitingMessage(const Room& room) {
     return room.league ? kMessageOpponentWaiting : kMessageMembersMissing;
   }
-  static uint16_t LeftMessage(const Room& room) { return room.league ? kMessageOpponentLeft : kMessageMemberLeft; }
+  static uint16_t LeftMessage(const Room& room) {
+    if (room.league && room.timedOut != 0) return kMessageOpponentTimeRanOut;
+    return room.league ? kMessageOpponentLeft : kMessageMemberLeft;
+  }
+  // The news of the player who has not chosen yet: the time ran out, or a member left.
+  static uint16_t GoneMessage(const Room& room);
+  // Logs the first sight of a member of the match gone from the lobby, with what made it go.
+  static void LogGone(const Room& room);
 
   uint32_t missingFrames_ = 0;
   uint32_t choiceFrames_ = 0;  // frames "play again" has waited for the others' choices
@@ -86,6 +100,8 @@ class EndMenuNotice {
   bool gone_ = false;          // a member of the match has left the lobby
   bool told_ = false;          // ... and the player was told while choosing
   uint16_t shown_ = 0;  // the notice this object put up in the dialog (0: none)
+  uint16_t leftMessage_ = 0;   // the left notice of the turned play again
+  uint16_t goneMessage_ = 0;   // the watch's news, once told
 };
 
 }  // namespace Gumo::Online

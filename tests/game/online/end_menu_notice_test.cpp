@@ -185,5 +185,45 @@ TEST(EndMenuNoticeTest, AChoiceWhileTheDepartureIsToldKeepsOneNoticeUp) {
   }
 }
 
+// What the player who has not chosen is told depends on what emptied the place: a member who left
+// (18 in a room, 19 in the league), this player's own time to choose running out (its menu left
+// the lobby: 27, room or league), or in the league the opponent's time running out (28; a room
+// member gone by its countdown has still left the room). Play on chosen in the league and turned
+// by the opponent's time running out says so too (28 in place of 19).
+TEST(EndMenuNoticeTest, ADepartureTheCountdownMadeIsToldAsTheTimeRunningOut) {
+  struct Case {
+    const char* name;
+    N::Room room;
+    uint16_t watched;  // the watch's notice
+    uint16_t turned;   // the left notice after play again (0: not checked)
+  };
+  const Case cases[] = {
+      {"room, a member left", {1, 1, 0, 0, 2, false}, N::kMessagePlayerLeft, N::kMessageMemberLeft},
+      {"league, the opponent left", {1, 1, 0, 0, 2, true}, N::kMessageOpponentLeft, N::kMessageOpponentLeft},
+      {"room, own time", {0, 0, 0, 0, 2, false, true}, N::kMessageTimeRanOut, 0},
+      {"league, own time", {0, 0, 0, 0, 2, true, true}, N::kMessageTimeRanOut, 0},
+      {"league, the opponent's time", {1, 1, 0, 0, 2, true, false, 1}, N::kMessageOpponentTimeRanOut,
+       N::kMessageOpponentTimeRanOut},
+      {"room, a member's time", {2, 2, 0, 0, 3, false, false, 1}, N::kMessagePlayerLeft, N::kMessageMemberLeft},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    N notice;
+    FakeDialog dialog;
+    for (int i = 0; i < 5; ++i) {
+      dialog.Frame();
+      EXPECT_TRUE(notice.Watch(&dialog, c.room));
+    }
+    EXPECT_EQ(dialog.message, c.watched);
+    EXPECT_EQ(dialog.opened, 1);
+    if (c.turned == 0) continue;
+    N chosen;
+    FakeDialog later;
+    const Checked r = CheckUntilDone(chosen, later, c.room, N::kItemPlayAgain, 400);
+    EXPECT_EQ(r.result, N::kGoOn);
+    EXPECT_EQ(later.message, c.turned);
+  }
+}
+
 }  // namespace
 }  // namespace Gumo::Online

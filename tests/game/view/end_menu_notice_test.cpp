@@ -5,8 +5,10 @@
 
 #include "src/game/main/menu_codes.h"
 #include "src/game/main/services.h"
+#include "src/game/match/game_setting.h"
 #include "src/game/online/end_menu_notice.h"
 #include "src/game/replay/save_flow.h"
+#include "src/game/view/menu_link.h"
 #include "src/game/view/pause_menu.h"
 #include "src/game/view/replay_save_dialog.h"
 #include "src/system/core/random.h"
@@ -269,6 +271,128 @@ INSTANTIATE_TEST_SUITE_P(FramesAfterTheNotice, PlayAgainUnderTheLeftNotice, ::te
 TEST_F(UndecidedLeagueNotice, InJapanese) { Play(0, "end_menu_opponent_left_ja", "end_menu_rematch_off_ja"); }
 TEST_F(UndecidedLeagueNotice, InEnglish) { Play(1, "end_menu_opponent_left_en", "end_menu_rematch_off_en"); }
 
+
+// The steps of a counted league match whose end menu has not been chosen from, and the lobby as
+// the menu's link shows it: the menu's countdown leaves it (as the network layer's link does, the
+// player's own time is noted as run out and nobody is left in the lobby).
+struct TimeRanOutSteps final : Main::OfflineSteps {
+  bool IsActive() const override { return true; }
+  bool IsLeagueFlagSet() const override { return true; }
+  bool CheckEndMenuItem(Main::Base&, u32* item) override {
+    return notice.Step(Replay::GetSaveDialog(), room, item) == Online::EndMenuNotice::kGoOn;
+  }
+  bool WatchOpenEndMenu() override { return notice.Watch(Replay::GetSaveDialog(), room) && room.league; }
+  Online::EndMenuNotice notice;
+  Online::EndMenuNotice::Room room{2, 2, 0, 0, 2, true};
+};
+TimeRanOutSteps* g_timeRanOut = nullptr;
+
+struct TimeRanOutLink final : MatchMenuLink {
+  bool IsActive() const override { return true; }
+  bool IsInternetMode() const override { return true; }
+  bool IsInLobby() const override { return inLobby; }
+  void LeaveLobby() override {
+    ++leaves;
+    inLobby = false;
+    if (g_timeRanOut != nullptr) {
+      g_timeRanOut->room.ownTimeRanOut = true;
+      g_timeRanOut->room.members = g_timeRanOut->room.expectedMembers = 0;
+    }
+  }
+  bool inLobby = true;
+  int leaves = 0;
+};
+
+// The set-over menu of a counted league match (kind 39, 30 counts of 61 frames) that nobody
+// chooses from: when its own countdown runs out it leaves the lobby, and the player is told that
+// his time to choose ran out (message 27), not that the opponent left; on the other side the
+// opponent's time ran out (it said so as it left) and the player is told that (message 28) at
+// once. Either way play on and the rematch are no longer offered, and the menu still leaves.
+// The notices in both languages, looked at beside the departure's (message 19).
+class TimeRanOutNotice : public MatchViewFixture {
+ protected:
+  void Play(u32 language, bool own, const char* golden) {
+    const u32 before = gumo::file::GetLanguage();
+    gumo::file::SetLanguage(language);
+    CreateFakeInput();
+    ASSERT_TRUE(CreateSaveData());
+    ResetGumo2ModeSetting();
+    GetGumo2ModeSetting()->winsToTakeSet = 1;
+    GetGumo2ModeSetting()->setsToWin = 1;
+    gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+    gumo::SysRandSetState(77);
+    Main::SetOnlineStepsFactory([] {
+      auto steps = std::make_unique<TimeRanOutSteps>();
+      g_timeRanOut = steps.get();
+      return std::unique_ptr<Main::IOnlineSteps>(std::move(steps));
+    });
+    TimeRanOutLink link;
+    // The link, the steps and the language go back whatever the test's end.
+    struct Restore {
+      u32 language;
+      ~Restore() {
+        SetMatchMenuLink(nullptr);
+        g_timeRanOut = nullptr;
+        gumo::file::SetLanguage(language);
+      }
+    } restore{before};
+    StartVersus(1, 2, 1, 9);
+    GetGameSetting()->playKind = kPlayLeague;
+    Main::SetOnlineStepsFactory(nullptr);
+    ASSERT_NE(g_timeRanOut, nullptr);
+    const auto menuShown = [] {
+      const PauseMenu* menu = PauseMenu::Get();
+      const PauseMenuTideWalkScenePlayer* p = menu != nullptr ? menu->GetMainPlayer() : nullptr;
+      return menu != nullptr && menu->IsOpen() && menu->IsAfterMatchMenu() && menu->GetState() == PauseMenu::kInput &&
+             p != nullptr && p->GetPanelState() == PauseMenuTideWalkScenePlayer::kShown;
+    };
+    for (int f = 0; f < 60000 && !menuShown(); ++f) RunFrame(false);
+    ASSERT_TRUE(menuShown());
+    SetMatchMenuLink(&link);  // the lobby the menu's countdown leaves
+    const PauseMenuTideWalkScenePlayer* player = PauseMenu::Get()->GetMainPlayer();
+    ASSERT_EQ(PauseMenu::Get()->GetKind(), 39u);
+    ASSERT_TRUE(player->IsCountdownRunning());
+    const auto* dialog = dynamic_cast<const ReplaySaveDialog*>(Replay::GetSaveDialog());
+    ASSERT_NE(dialog, nullptr);
+    int frames = 0;
+    if (own) {
+      // 31 counts of 61 frames: the last count shows 0 for a whole count before it runs out.
+      for (; frames < 31 * 61 + 10 && link.leaves == 0; ++frames) {
+        RunFrame(false);
+        ASSERT_TRUE(dialog->IsDialogIdle()) << "nothing to tell before the time runs out, frame " << frames;
+      }
+      EXPECT_TRUE(player->IsCountdownExpired());
+      EXPECT_EQ(link.leaves, 1);
+    } else {
+      for (int i = 0; i < 30; ++i) RunFrame(false);
+      EXPECT_TRUE(dialog->IsDialogIdle());
+      g_timeRanOut->room = {1, 1, 0, 0, 2, true, false, 1};  // the opponent's time ran out; it left
+    }
+    const u16 message = own ? Online::EndMenuNotice::kMessageTimeRanOut : Online::EndMenuNotice::kMessageOpponentTimeRanOut;
+    for (frames = 0; frames < 60 && dialog->GetState() != ReplaySaveDialog::kProgress; ++frames) RunFrame(false);
+    EXPECT_LT(frames, 40) << "told at once (the dialog's own opening takes some frames)";
+    ASSERT_EQ(dialog->GetState(), ReplaySaveDialog::kProgress);
+    EXPECT_EQ(dialog->GetMessageNumber(), message);
+    EXPECT_EQ(dialog->GetKind(), Online::EndMenuNotice::kKindProgress);
+    EXPECT_TRUE(PauseMenu::Get()->IsItemDisabled(Main::kItemContinue));
+    for (int i = 0; i < 20; ++i) RunFrame(false);
+    RunFrame(true);
+    EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Capture(), 4), golden));
+    // The notice goes after 120 frames; play on answers nothing; leaving still leaves.
+    for (int f = 0; f < 400 && !dialog->IsDialogIdle(); ++f) RunFrame(false);
+    EXPECT_TRUE(dialog->IsDialogIdle());
+    EXPECT_EQ(dialog->GetMessageNumber(), message) << "told once, with the same words";
+    ASSERT_TRUE(ChooseMenuItem(Main::kItemLeave));
+    for (int f = 0; f < 600 && root->GetDecision() == Main::kDecisionContinue; ++f) RunFrame(false);
+    EXPECT_EQ(root->GetDecision(), static_cast<u32>(Main::kDecisionLeave));
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+  }
+};
+
+TEST_F(TimeRanOutNotice, OwnTimeInJapanese) { Play(0, true, "end_menu_time_ran_out_ja"); }
+TEST_F(TimeRanOutNotice, OwnTimeInEnglish) { Play(1, true, "end_menu_time_ran_out_en"); }
+TEST_F(TimeRanOutNotice, OpponentsTimeInJapanese) { Play(0, false, "end_menu_opponent_time_ran_out_ja"); }
+TEST_F(TimeRanOutNotice, OpponentsTimeInEnglish) { Play(1, false, "end_menu_opponent_time_ran_out_en"); }
 
 }  // namespace
 }  // namespace Gumo::P2P::Testing
