@@ -249,12 +249,14 @@ TEST(OnlineLeagueRoad, AnUndecidedWinnerIsToldTheLoserLeft) {
 }
 
 // The same road on unequal machines: the loser (Alice) at 10 frames a second and the winner at 45,
-// then the other way round; the loser leaves from the end menu and the winner, who played on, is
-// told under the waiting notice and leaves for the network top menu. Repeated with GUMO_ROAD_REPEAT=N.
+// then the other way round; the loser leaves from the end menu. At 10/45 the winner, who played on
+// at once, is told under the waiting notice and leaves for the network top menu. At 45/10 the
+// loser has left before the winner's menu shows: the winner is told so at once and is no longer
+// offered play on, so it leaves as an undecided winner does. Repeated with GUMO_ROAD_REPEAT=N.
 TEST(OnlineLeagueRoad, DISABLED_TheLoserLeavesTheEndMenuAtUnequalFrameRates) {
     RepeatRoad("league_leave_fps", [](const std::string& name) {
         PlayLeagueRoad(name + "_10_45", 10, 45);
-        PlayLeagueRoad(name + "_45_10", 45, 10);
+        PlayLeagueRoad(name + "_45_10", 45, 10, Winner::kUndecided);
     });
 }
 
