@@ -494,6 +494,124 @@ TEST(RoomRoad, DISABLED_RoomOfThreeAtUnequalFrameRatesPlaysAgainAndLeaves) {
     RepeatRoad("three_fps", [](const std::string& name) { PlayRoomOfThreeRoad(name); });
 }
 
+// The keys of a room road whose owner leaves at once while the members have not chosen: from the
+// waiting room on as AddRoomMatchKeys (a loser soft-drops with V); at the end menu the owner goes
+// down to "leave" and decides; a member chooses nothing until it is told that a player left
+// (notice 18) and then chooses play again while that notice is up.
+void AddOwnerLeavesKeys(std::vector<KeyStep>* k, bool owner, bool loser) {
+    k->push_back(WaitFor("online: room waiting room for lobby"));
+    k->push_back(Held(120, "Return", 8));
+    k->push_back(WaitFor("charaselect: every member is here"));
+    for (int f = 60; f <= 600; f += 90) k->push_back(Held(f, "Return", 8));
+    k->push_back(WaitFor("charaselect: every member leaves"));
+    if (loser)
+        for (int f = 6; f < 24000; f += 4) k->push_back({f, "V"});
+    k->push_back(WaitFor("match: online end menu open (kind 39)"));
+    if (owner) {
+        int f = 60;
+        for (int d = 0; d < 3; ++d, f += 40) k->push_back(Held(f, "Down", 6));
+        k->push_back(Held(f + 40, "Return", 8));
+    } else {
+        k->push_back(WaitFor("match: end menu notice 18"));
+        k->push_back(Held(20, "Return", 8));
+    }
+}
+
+// A room for three whose owner leaves from the end menu while the two members have not chosen:
+// Alice makes the room for three and readies, Bob and Carol join by its number and ready (Carol's
+// ready starts the room); Alice and Carol soft-drop, so Bob wins. At the end menu Alice leaves at
+// once; Bob and Carol are told that a player left (notice 18) and choose play again while it is up:
+// each is told that they go back to the room (notice 21), and both are back in the room's waiting
+// room, which passed to one of them. The same round winners in all three logs, no error, never the
+// network error screen.
+void PlayOwnerLeavesUndecidedMembersRoad(const std::string& name, int aliceFps, int bobFps, int carolFps) {
+    const fs::path dir = FreshDir(name);
+    StoreHub hub(dir);
+    ASSERT_TRUE(hub.Ready());
+    constexpr int kFrames = 40000;
+    auto env = [](int fps) {
+        std::map<std::string, std::string> e = fps > 0 ? RoomFps(fps) : std::map<std::string, std::string>{};
+        e["GUMO_HEADLESS_FRAME"] = "160x90";
+        return e;
+    };
+    // Alice: R makes a room; the option popup: decide twice (to OK, then editing); right from the
+    // header to the people page, down twice to three people, decide; up thrice (to the header,
+    // then round to OK), decide.
+    std::vector<KeyStep> ak = RoadToRoomList();
+    for (KeyStep s : std::vector<KeyStep>{{150, "R"}, {300, "Return"}, {340, "Return"}, {420, "Right"}, {460, "Down"},
+                                          {490, "Down"}, {520, "Return"}, {560, "Up"}, {590, "Up"}, {620, "Up"},
+                                          {660, "Return"}})
+        ak.push_back(s);
+    AddOwnerLeavesKeys(&ak, true, true);
+    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", ak, kFrames, env(aliceFps));
+    ASSERT_TRUE(alice.process().Started());
+    ASSERT_TRUE(alice.process().WaitForErr("online: in room ", kRunSeconds)) << alice.Log();
+    const std::string owner = alice.LineAfter("online: in room ");
+    const std::string lobby = owner.substr(0, owner.find(' '));
+    const uint64_t number = std::stoull(lobby) & 0xFFFFFFFFull;
+    std::vector<KeyStep> bk = RoadToRoomList();
+    TypeRoomNumber(&bk, number);
+    std::vector<KeyStep> ck = bk;
+    AddOwnerLeavesKeys(&bk, false, false);
+    AddOwnerLeavesKeys(&ck, false, true);
+    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", bk, kFrames, env(bobFps));
+    ASSERT_TRUE(bob.process().Started());
+    ASSERT_TRUE(bob.process().WaitForErr("online: room ready on", kRunSeconds)) << bob.Log();
+    GameInstance carol(dir, "carol", hub.Address(), "3103", "Carol", ck, kFrames, env(carolFps));
+    ASSERT_TRUE(carol.process().Started());
+    for (GameInstance* g : {&alice, &bob, &carol}) {
+        ASSERT_TRUE(g->process().WaitForErr("online: room match set up (", kRunSeconds)) << g->Log();
+        EXPECT_NE(g->LineAfter("online: room match set up (").find(" rule, 3 members, member "), std::string::npos)
+            << g->Log();
+    }
+    ASSERT_TRUE(alice.process().WaitForErr("match: online end menu item 7 chosen", 4 * kRunSeconds)) << alice.Log();
+    EXPECT_TRUE(WaitForAfter(alice, "match: online end menu item 7 chosen", "scene 17 (network top menu)", kRunSeconds))
+        << alice.Log();
+    // Both members: told that a player left before they chose, then back to the room after the
+    // notice that says so, and in the room's waiting room again.
+    const std::string room = "online: room waiting room for lobby " + lobby + " (3 places) as member ";
+    for (GameInstance* g : {&bob, &carol}) {
+        ASSERT_TRUE(WaitForAfter(*g, "match: end menu notice 18", "match: online end menu item 17 chosen", 2 * kRunSeconds))
+            << g->Log();
+        EXPECT_TRUE(WaitForAfter(*g, "match: online end menu item 17 chosen", room, kRunSeconds)) << g->Log();
+    }
+    for (GameInstance* g : {&alice, &bob, &carol}) g->process().Kill();
+    const std::vector<std::string> winners = RoomRoundWinners(alice.Log());
+    EXPECT_FALSE(winners.empty()) << alice.Log();
+    int owners = 0;
+    for (GameInstance* g : {&bob, &carol}) {
+        const std::string log = g->Log();
+        const size_t menu = log.find("match: online end menu open");
+        const size_t told = log.find("match: end menu notice 18", menu);
+        const size_t chose = log.find("online match: the end menu's choice 1 is announced", menu);
+        const size_t left = log.find("match: end menu notice 21", menu);
+        const size_t back = log.find("match: online end menu item 17 chosen", menu);
+        EXPECT_TRUE(menu != std::string::npos && told != std::string::npos && chose > told && chose != std::string::npos)
+            << "play again was chosen after the departure was told\n" << log;
+        EXPECT_TRUE(left > chose && left != std::string::npos && back > left && back != std::string::npos) << log;
+        if (log.find("matching: lobby " + lobby + " passed to this player", menu) != std::string::npos) ++owners;
+        EXPECT_EQ(RoomRoundWinners(log), winners) << log;
+    }
+    EXPECT_EQ(owners, 1) << bob.Log() << carol.Log();
+    for (GameInstance* g : {&alice, &bob, &carol}) {
+        const std::string log = g->Log();
+        EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+        EXPECT_EQ(log.find("scene 23 (network error)"), std::string::npos) << log;
+    }
+}
+
+// At 60/60/60. Disabled in ctest: three game instances through a whole match take long (27
+// minutes on a loaded machine). Repeated with GUMO_ROAD_REPEAT=N.
+TEST(RoomRoad, DISABLED_UndecidedMembersChoosingPlayAgainWhileToldTheOwnerLeftGoBackToTheRoom) {
+    RepeatRoad("owner_leaves", [](const std::string& name) { PlayOwnerLeavesUndecidedMembersRoad(name, 0, 0, 0); });
+}
+
+// The same at unequal frame rates: Alice at 45 frames a second, Bob at 10, Carol at 30. Repeated
+// with GUMO_ROAD_REPEAT=N.
+TEST(RoomRoad, DISABLED_UndecidedMembersUnderTheLeftNoticeAtUnequalFrameRates) {
+    RepeatRoad("owner_leaves_fps", [](const std::string& name) { PlayOwnerLeavesUndecidedMembersRoad(name, 45, 10, 30); });
+}
+
 // The statistics the hub keeps of a user ("name" as the game stores them), 0 when none.
 int64_t HubStat(const fs::path& dir, uint64_t user, const std::string& name) {
     int64_t value = 0;
