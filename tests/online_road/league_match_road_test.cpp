@@ -29,8 +29,9 @@ fs::path FreshDir(const std::string& name) {
     return dir;
 }
 
-// What the winner does at the end menu of the league road.
-enum class Winner { kPlaysOn, kUndecided };
+// What the winner does at the end menu of the league road (kNobodyChooses: neither player
+// chooses until the menu's time to choose has run out).
+enum class Winner { kPlaysOn, kUndecided, kNobodyChooses };
 
 // The keys of the league road, every step after the search waiting on the log: to the league
 // search (as the lobby meeting test), a held decide on the waiting room's ready button; in
@@ -39,7 +40,8 @@ enum class Winner { kPlaysOn, kUndecided };
 // soft-drops with V (a key the menus do not read) every four frames from the end of character
 // select on, so the first round ends soon; at the end menu it goes down to "leave" and leaves (ten
 // seconds after the menu opened when the winner plays on, four otherwise). The winner plays on at
-// once, or chooses nothing until it is told that the loser left, and then leaves.
+// once, or chooses nothing until it is told that the loser left, and then leaves. When nobody
+// chooses, both wait until they are told that the time to choose ran out, and then leave.
 // unequal: the peers run at unequal frame rates, and the faster one spends many more frames in the
 // match: the drops go on four times as long.
 std::vector<KeyStep> LeagueRoad(bool loser, Winner winner, bool unequal = false) {
@@ -58,7 +60,10 @@ std::vector<KeyStep> LeagueRoad(bool loser, Winner winner, bool unequal = false)
         for (int d = 0; d < 3; ++d, f += 40) k.push_back(Held(f, "Down", 6));
         k.push_back(Held(f + 40, "Return", 8));
     };
-    if (loser) {
+    if (winner == Winner::kNobodyChooses) {
+        k.push_back(WaitFor("match: the time to choose ran out"));
+        leave(120);
+    } else if (loser) {
         // Long after the winner's play on (it must come first); soon before an undecided winner.
         leave(winner == Winner::kPlaysOn ? 600 : 240);
     } else if (winner == Winner::kPlaysOn) {
@@ -168,7 +173,7 @@ void PlayLeagueRoad(const std::string& name, int aliceFps, int bobFps, Winner wi
     // The match is over once both are back on the network top menu (the loser leaves its end menu
     // first; the winner, told so on its own end menu, follows).
     // (An instance held to 10 frames a second takes minutes for the road.)
-    const int waitSeconds = (unequal ? 4 : 1) * kRunSeconds;
+    const int waitSeconds = (unequal ? 4 : 2) * kRunSeconds;
     for (GameInstance* g : {&alice, &bob})
         ASSERT_TRUE(g->process().WaitForErr("scene 17 (network top menu)", waitSeconds)) << g->Log();
     alice.process().Kill();
@@ -203,19 +208,44 @@ void PlayLeagueRoad(const std::string& name, int aliceFps, int bobFps, Winner wi
     for (const std::string* log : {&a, &b})
         EXPECT_LT(log->find("match: online round over"), log->rfind("scene 17 (network top menu)")) << *log;
     EXPECT_NE(a.find("match: online end menu item 7 chosen"), std::string::npos) << a;
-    // The winner's end menu shows that the loser left, within the connection time-out of its news:
-    // under the waiting notice after playing on, or while choosing; play on then leaves the lobby
-    // for the network top menu, and an undecided winner is no longer offered it.
-    const int frames = NoticeFramesAfterItsNews(b, 19);
-    EXPECT_GE(frames, 0) << b;
-    EXPECT_LE(frames, 600) << b;
+    if (winner == Winner::kNobodyChooses) {
+        // The menu whose countdown ran out first left the lobby: each side is told that the time
+        // ran out (its own, or the other's), by the words and in the log; nobody is told that the
+        // other left, nobody chose play on, and play on is no longer offered; both leave.
+        int ownTime = 0;
+        for (const std::string* log : {&a, &b}) {
+            const size_t menu = log->find("match: online end menu open");
+            const size_t ran = log->find("match: the time to choose ran out", menu);
+            const int own = NoticeFramesAfterItsNews(*log, 27), other = NoticeFramesAfterItsNews(*log, 28);
+            EXPECT_NE(ran, std::string::npos) << *log;
+            EXPECT_TRUE(own >= 0 || other >= 0) << *log;
+            EXPECT_LE(std::max(own, other), 600) << *log;
+            ownTime += own >= 0 ? 1 : 0;
+            EXPECT_EQ(log->find("match: end menu notice 19", menu), std::string::npos) << *log;
+            EXPECT_EQ(log->find("match: a member of the match has left the lobby", menu), std::string::npos) << *log;
+            EXPECT_EQ(log->find("online match: the end menu's choice 1 is announced"), std::string::npos) << *log;
+            EXPECT_NE(log->find("pause menu: play on and the rematch are no longer offered", ran), std::string::npos)
+                << *log;
+            EXPECT_NE(log->find("match: online end menu item 7 chosen", ran), std::string::npos) << *log;
+        }
+        EXPECT_GE(ownTime, 1) << "the first menu out of time tells its player so\n" << a << b;
+        const std::string leaving = "online match: the end menu's time to choose ran out; leaving the lobby";
+        EXPECT_TRUE(a.find(leaving) != std::string::npos || b.find(leaving) != std::string::npos) << a << b;
+    } else {
+        // The winner's end menu shows that the loser left, within the connection time-out of its
+        // news: under the waiting notice after playing on, or while choosing; play on then leaves
+        // the lobby for the network top menu, and an undecided winner is no longer offered it.
+        const int frames = NoticeFramesAfterItsNews(b, 19);
+        EXPECT_GE(frames, 0) << b;
+        EXPECT_LE(frames, 600) << b;
+    }
     if (winner == Winner::kPlaysOn) {
         const size_t playOn = b.find("online match: the end menu's choice 1 is announced");
         const size_t leaving = b.find("match: online end menu item 7 chosen", playOn);
         EXPECT_NE(playOn, std::string::npos) << b;
         EXPECT_NE(leaving, std::string::npos) << "play on turned into leaving the lobby\n" << b;
         EXPECT_LT(leaving, b.rfind("scene 17 (network top menu)")) << b;
-    } else {
+    } else if (winner == Winner::kUndecided) {
         const size_t told = b.find("match: end menu notice 19", b.find("match: online end menu open"));
         const size_t off = b.find("pause menu: play on and the rematch are no longer offered", told);
         const size_t leaving = b.find("match: online end menu item 7 chosen", told);
@@ -257,6 +287,24 @@ TEST(OnlineLeagueRoad, DISABLED_TheLoserLeavesTheEndMenuAtUnequalFrameRates) {
     RepeatRoad("league_leave_fps", [](const std::string& name) {
         PlayLeagueRoad(name + "_10_45", 10, 45);
         PlayLeagueRoad(name + "_45_10", 45, 10, Winner::kUndecided);
+    });
+}
+
+// Nobody chooses at the end menu: its countdown (30 counts of 61 frames) runs out, the menu leaves
+// the lobby, and both players are told that the time ran out, not that the other left. Disabled in
+// ctest: a whole league match and the countdown take long on a loaded machine. Repeated with
+// GUMO_ROAD_REPEAT=N.
+TEST(OnlineLeagueRoad, DISABLED_WhenNobodyChoosesBothAreToldTheTimeRanOut) {
+    RepeatRoad("league_time", [](const std::string& name) { PlayLeagueRoad(name, 0, 0, Winner::kNobodyChooses); });
+}
+
+// The same on unequal machines: the faster side's time runs out before the slower side has seen
+// its menu, which is then told at once that the other's time ran out. Repeated with
+// GUMO_ROAD_REPEAT=N.
+TEST(OnlineLeagueRoad, DISABLED_WhenNobodyChoosesAtUnequalFrameRatesBothAreToldTheTimeRanOut) {
+    RepeatRoad("league_time_fps", [](const std::string& name) {
+        PlayLeagueRoad(name + "_10_45", 10, 45, Winner::kNobodyChooses);
+        PlayLeagueRoad(name + "_45_10", 45, 10, Winner::kNobodyChooses);
     });
 }
 
