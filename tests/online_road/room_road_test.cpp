@@ -758,7 +758,8 @@ void PlayRoomOfTwoRoad(const std::string& name, int aliceFps, int bobFps, const 
     const size_t gone = b.find("match: a member of the match has left the lobby", menu);
     const size_t back = b.find("match: online end menu item 17 chosen", notice);
     const size_t room = b.find("online: room waiting room for lobby " + lobby + " (2 places) as member 0", back);
-    const size_t passed = b.find("matching: lobby " + lobby + " passed to this player", menu);
+    // (At 45/10 the owner has left, and the room has passed to Bob, before his end menu opens.)
+    const size_t passed = b.find("matching: lobby " + lobby + " passed to this player");
     EXPECT_NE(back, std::string::npos) << b;
     EXPECT_NE(room, std::string::npos) << b;
     EXPECT_NE(passed, std::string::npos) << b;
