@@ -344,7 +344,9 @@ void cGumo2P::Init() {
   setCounter_.Assign(new SetCounter(this, sceneArchive_, ReplayImage() != nullptr ? 1u : manager_->GetSetsToWin()));
   if (const u8* image = ReplayImage()) {
     const Main::IMatchInput* in = GetServices().input;
-    replayButtons_.Assign(new Replay::InfoButtonDisp(this, sceneArchive_, image, in != nullptr && in->IsKeyboardPlayer(in->GetMainPad())));
+    // The guides come in the version of the device in use as the replay opens, as the controls
+    // banner does (a pad viewer's main pad may still be the keyboard player's slot).
+    replayButtons_.Assign(new Replay::InfoButtonDisp(this, sceneArchive_, image, in != nullptr && in->IsKeyboardInUse()));
     replayInfo_.Assign(new Replay::InfoDispTask(this, image, in));
     playSpeed_ = new ReplayPlaySpeed(this, in);
     timecount_ = new ReplayTimecount(this, sceneArchive_);

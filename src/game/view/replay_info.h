@@ -61,6 +61,8 @@ class InfoButtonDisp final : public gumo::TaskBase {
   const gumo::Sprite* GetVersionPlate() const { return plate_; }
   const gumo::Sprite* GetHistoryGuide() const { return history_; }
   gumo::MessageManager* GetVersionText() const;
+  // Whether the guides are the keyboard's version (else the pad's).
+  bool IsKeyboardVersion() const { return keyboard_; }
 
   static InfoButtonDisp* Get();
 

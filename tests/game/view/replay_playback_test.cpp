@@ -571,7 +571,8 @@ class StagedPlayback : public BattleHistoryScreen {
 
 // The controls banner before a round comes in the version of the device in use and follows a
 // change of device at once: the keyboard's after a key, the pad's after a pad button (whichever
-// pad or key the viewer's player is mapped to).
+// pad or key the viewer's player is mapped to); the button guides take the version of the device
+// in use as the playback opens.
 TEST_F(StagedPlayback, ControlsBannerFollowsTheDeviceInUse) {
   constexpr u8 kKeyDown = 0xD0;
   Start(2, 1);
@@ -584,6 +585,10 @@ TEST_F(StagedPlayback, ControlsBannerFollowsTheDeviceInUse) {
   ASSERT_NE(root->GetMatchManager(), nullptr);
   const ReplayPlaySpeed* speed = root->GetPlaySpeed();
   ASSERT_NE(speed, nullptr);
+  // Nothing pressed yet: keyboard and mouse are not the device in use, so the playback's button
+  // guides came in the pad's version too, though the main pad is the keyboard player's slot.
+  ASSERT_NE(Replay::InfoButtonDisp::Get(), nullptr);
+  EXPECT_FALSE(Replay::InfoButtonDisp::Get()->IsKeyboardVersion());
   gumo::input::FakeInputBackend* in = CreateFakeInput();
   struct Case {
     const char* press;
