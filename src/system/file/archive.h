@@ -80,8 +80,9 @@ bool IsAnyFileRequestPending();
 // Waits (polling the requests) until no request with this lookup id is queued.
 void WaitForFileRequest(uint32_t lookup_id);
 
-// Test seam: replaces the archive heap's largest free block (what a whole load may take now)
-// by the function's answer; null gives the heap back.
+// Replaces the archive heap's largest free block (what a whole load may take now) by the
+// function's answer; null gives the heap back.
+// test seam
 void SetArchiveMemoryProbe(std::function<uint64_t()> largest_free_block);
 
 // File bytes of the archives held whole, by why they are held.

@@ -36,16 +36,26 @@ struct RoomSteps final : Main::OfflineSteps {
 };
 RoomSteps* g_steps = nullptr;
 
-using EndMenuNotices = MatchViewFixture;
+// A match of one set, whatever the rules of the player, that goes back to the main menu; the
+// save data and the input the end menu needs are there.
+class OneSetMatch : public MatchViewFixture {
+ protected:
+  bool PrepareOneSetMatch() {
+    CreateFakeInput();
+    if (!CreateSaveData()) return false;
+    ResetGumo2ModeSetting();
+    GetGumo2ModeSetting()->winsToTakeSet = 1;
+    GetGumo2ModeSetting()->setsToWin = 1;
+    gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
+    gumo::SysRandSetState(77);
+    return true;
+  }
+};
+
+using EndMenuNotices = OneSetMatch;
 
 TEST_F(EndMenuNotices, TheDialogSaysAMemberIsMissingThenThatAPlayerLeft) {
-  CreateFakeInput();
-  ASSERT_TRUE(CreateSaveData());
-  ResetGumo2ModeSetting();
-  GetGumo2ModeSetting()->winsToTakeSet = 1;
-  GetGumo2ModeSetting()->setsToWin = 1;
-  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
-  gumo::SysRandSetState(77);
+  ASSERT_TRUE(PrepareOneSetMatch());
   Main::SetOnlineStepsFactory([] {
     auto steps = std::make_unique<RoomSteps>();
     g_steps = steps.get();
@@ -121,18 +131,12 @@ TEST_F(EndMenuNotices, ClosingAgainWhileItClosesLetsItsOutEnd) {
 
 // A league player who has not chosen yet: the opponent leaves, and the end menu says so at once
 // (message 19) while play on no longer answers.
-class UndecidedLeagueNotice : public MatchViewFixture {
+class UndecidedLeagueNotice : public OneSetMatch {
  protected:
   void Play(u32 language, const char* golden, const char* menuGolden) {
     const u32 before = gumo::file::GetLanguage();
     gumo::file::SetLanguage(language);
-    CreateFakeInput();
-    ASSERT_TRUE(CreateSaveData());
-    ResetGumo2ModeSetting();
-    GetGumo2ModeSetting()->winsToTakeSet = 1;
-    GetGumo2ModeSetting()->setsToWin = 1;
-    gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
-    gumo::SysRandSetState(77);
+    ASSERT_TRUE(PrepareOneSetMatch());
     Main::SetOnlineStepsFactory([] {
       auto steps = std::make_unique<RoomSteps>();
       steps->room = {2, 2, 0, 0, 2, true};
@@ -207,17 +211,11 @@ OwnerLeavesSteps* g_ownerLeaves = nullptr;
 // after. His choice turns into back to the room after the left notice (message 21, 120 frames),
 // and the match goes back to the room. (The dialog used to start its closing motion over on every
 // frame the check asked it to close the notice before it, so the member stayed on the menu.)
-class PlayAgainUnderTheLeftNotice : public MatchViewFixture, public ::testing::WithParamInterface<int> {};
+class PlayAgainUnderTheLeftNotice : public OneSetMatch, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PlayAgainUnderTheLeftNotice, GoesBackToTheRoom) {
   const int delay = GetParam();
-  CreateFakeInput();
-  ASSERT_TRUE(CreateSaveData());
-  ResetGumo2ModeSetting();
-  GetGumo2ModeSetting()->winsToTakeSet = 1;
-  GetGumo2ModeSetting()->setsToWin = 1;
-  gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
-  gumo::SysRandSetState(77);
+  ASSERT_TRUE(PrepareOneSetMatch());
   Main::SetOnlineStepsFactory([] {
     auto steps = std::make_unique<OwnerLeavesSteps>();
     g_ownerLeaves = steps.get();
@@ -309,18 +307,12 @@ struct TimeRanOutLink final : MatchMenuLink {
 // opponent's time ran out (it said so as it left) and the player is told that (message 28) at
 // once. Either way play on and the rematch are no longer offered, and the menu still leaves.
 // The notices in both languages, looked at beside the departure's (message 19).
-class TimeRanOutNotice : public MatchViewFixture {
+class TimeRanOutNotice : public OneSetMatch {
  protected:
   void Play(u32 language, bool own, const char* golden) {
     const u32 before = gumo::file::GetLanguage();
     gumo::file::SetLanguage(language);
-    CreateFakeInput();
-    ASSERT_TRUE(CreateSaveData());
-    ResetGumo2ModeSetting();
-    GetGumo2ModeSetting()->winsToTakeSet = 1;
-    GetGumo2ModeSetting()->setsToWin = 1;
-    gumo::SceneSwitcher::SetReturnScene(gumo::kSceneMainMenu, 0);
-    gumo::SysRandSetState(77);
+    ASSERT_TRUE(PrepareOneSetMatch());
     Main::SetOnlineStepsFactory([] {
       auto steps = std::make_unique<TimeRanOutSteps>();
       g_timeRanOut = steps.get();
