@@ -589,7 +589,9 @@ void PlayOwnerLeavesUndecidedMembersRoad(const std::string& name, int aliceFps, 
         EXPECT_TRUE(menu != std::string::npos && told != std::string::npos && chose > told && chose != std::string::npos)
             << "play again was chosen after the departure was told\n" << log;
         EXPECT_TRUE(left > chose && left != std::string::npos && back > left && back != std::string::npos) << log;
-        if (log.find("matching: lobby " + lobby + " passed to this player", menu) != std::string::npos) ++owners;
+        // (At unequal rates the owner may leave, and the room pass, before a slower member's
+        // menu opens: the whole log is read; the room passes only once, when its owner leaves.)
+        if (log.find("matching: lobby " + lobby + " passed to this player") != std::string::npos) ++owners;
         EXPECT_EQ(RoomRoundWinners(log), winners) << log;
     }
     EXPECT_EQ(owners, 1) << bob.Log() << carol.Log();
