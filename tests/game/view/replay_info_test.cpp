@@ -2,6 +2,8 @@
 // hide, the toggle, and the button guide's version line and pause guide.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,39 @@ TEST_F(ReplayInfo, ToggleTwiceWithinTheInEndsHidden) {
   EXPECT_EQ(info->GetPanel(0)->GetState(), LayerControlReplayInfo::kHidden);
   EXPECT_FALSE(info->GetPanel(0)->GetLayer().IsVisible());
   EXPECT_FALSE(info->IsShown());
+}
+
+// The panels' labels (rank, rating, hometown, league, regional and national rank) are painted in
+// the player's language: the Japanese panel is not the English one, and each matches its golden.
+TEST_F(ReplayInfo, TheLabelsInEachLanguage) {
+  const u32 language = gumo::file::GetLanguage();
+  gumo::test::Image panels[2];
+  for (u32 english = 0; english < 2; ++english) {
+    gumo::file::SetLanguage(english);
+    std::vector<u8> h = Header(2, 1);
+    League(Summary(h, 0), 3, 2000, 13, 0, 5);
+    League(Summary(h, 1), 15, 1500, 0, 12, 7);
+    gumo::TaskHandle task;
+    task.Assign(new Replay::InfoDispTask(nullptr, h.data(), nullptr));
+    task.As<Replay::InfoDispTask>()->Toggle();
+    for (int f = 0; f < 40; ++f) RunFrame(true);
+    ASSERT_EQ(task.As<Replay::InfoDispTask>()->GetPanel(0)->GetState(), LayerControlReplayInfo::kShown);
+    const gumo::test::Image frame = Capture();
+    if (const char* dir = std::getenv("GUMO_DUMP_DIR"))
+      gumo::test::WritePng(std::string(dir) + (english != 0 ? "/replay_info_en.png" : "/replay_info_ja.png"), frame);
+    panels[english] = Crop(frame, 255, 625, 440, 290);  // the first player's panel
+    EXPECT_TRUE(gumo::test::MatchesGolden(panels[english], english != 0 ? "replay_info_labels_en" : "replay_info_labels_ja"));
+    task.KillTask();
+    RunFrame(false);
+  }
+  gumo::file::SetLanguage(language);
+  int differ = 0;
+  for (size_t i = 0; i + 3 < panels[0].rgba.size(); i += 4) {
+    int d = 0;
+    for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(panels[0].rgba[i + k] - panels[1].rgba[i + k]));
+    differ += d > 64;
+  }
+  EXPECT_GT(differ, 300) << "the Japanese labels are the English ones";
 }
 
 TEST_F(ReplayInfo, ButtonGuideVersionAndPauseGuide) {
