@@ -331,7 +331,7 @@ public:
                 settle_ = true;
                 return false;
             case kCmdGuestPanelGone:
-                RefreshMemberRecords(false);
+                RefreshMemberRecords(true);
                 RefreshButtons();
                 ownerLeft_ = false;
                 return false;
@@ -441,28 +441,32 @@ private:
         RefreshPanels();
     }
 
+    // The owner left: this player becomes member 0. Both cards leave (the owner's and this
+    // player's own at place 1); this player's card comes back in at place 0 when the matching
+    // module tells of the move, or when the member table is read again once the guest panel is out.
     void OwnerLeft() {
         ownerLeft_ = true;
         log::Info("online: league owner left; this player owns the lobby now");
         if (IsWaitPending() && GetWaitMotionId() == kCmdSidePanelGone) {
             OpenPopup(kPopupPicker);
             pickerOpen_ = true;
+        } else if (IsWaitPending() && GetWaitMotionId() == kCmdButtonPressed && cursor_ == 1) {
+            // The pressed ready button's toggle is dropped: its logo shows the mark as it stands.
+            SetButtonLogo(1, ownMark_ ? 2 : 1);
         }
         ownIndex_ = 0;
-        // The local player (member 1) becomes member 0.
-        rows_[0] = rows_[1];
+        present_[0] = false;
+        ClearGreeting(0);
+        PlayMemberPanel(0, false, false);
         mark_[0] = mark_[1];
         topMark_[0] = topMark_[1];
         topKind_[0] = topKind_[1];
-        present_[0] = true;
         present_[1] = false;
-        rows_[1] = MemberRow();
-        mark_[1] = topMark_[1] = false;
-        for (int m = 0; m < 2; ++m) ClearGreeting(m);
-        PlayMemberPanel(0, true, false);
+        ClearGreeting(1);
         PlayMemberPanel(1, false, false);
         WaitMotionByLayer(infos_[1], kCmdGuestPanelGone);
         Play(Layer("sankauketuke"), kMotionIn);
+        mark_[1] = topMark_[1] = false;
         marks_[1].SetVisible(false);
         if (mark_[0]) {
             marks_[0].SetVisible(true);
@@ -626,6 +630,9 @@ private:
         }
         if (sub_ != kSubWaitTwo && members < 2) {
             HideCountdown();
+            // Left alone, the player waits for a new opponent and may leave: the hidden countdown's
+            // lock (meant for the end of a countdown, where the match follows) would keep them here.
+            inputLock_ = false;
             sub_ = kSubWaitTwo;
         }
         if (ownIndex_ == 0 && mark_[0] && mark_[1] && Ended(marks_[0]) && Ended(marks_[1]) && !MatchingBusy() && members >= 2) {

@@ -13,6 +13,7 @@
 #include "src/game/match/game_setting.h"
 #include "menus/online/standby_rules.h"
 #include "menus/online/standby_screens.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "tests/menus/online/facade_mouse.h"
 #include "tests/menus/online/fake_standby_link.h"
 #include "tests/menus/online/online_fixture.h"
@@ -92,6 +93,28 @@ protected:
     static int32_t OpenPopup() {
         auto* s = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
         return s != nullptr ? s->GetCurrentPopup() : -2;
+    }
+    // The league room opened with two members, its waiting countdown running; then this player's
+    // opponent leaves (own: this player's place; 0 the guest leaves, 1 the owner leaves and this
+    // player moves to place 0, told as the matching module tells it) and back must leave the room.
+    void LeftAloneDuringTheCountdownMayLeave(uint32_t own) {
+        fake.ownIndex = own;
+        fake.count = 2;
+        ASSERT_TRUE(Open(online::CreateLeagueStandbyScreen));
+        Steps(150);  // the cards are in and the countdown runs
+        ASSERT_TRUE(Screen()->GetScenePlayer()->GetLayer("time").IsVisible()) << "the countdown runs";
+        if (own == 1) fake.members[0] = fake.members[1];
+        fake.count = 1;
+        fake.ownIndex = 0;
+        fake.Event(StandbyLink::kMemberLeaving, 1 - own);
+        if (own == 1) {
+            fake.Event(StandbyLink::kMemberLeaving, 1);
+            fake.Event(StandbyLink::kMemberPlaced, 0);
+        }
+        Steps(90);
+        EXPECT_FALSE(Screen()->GetScenePlayer()->GetLayer("time").IsVisible());
+        Press(kButtonB);
+        EXPECT_TRUE(StepUntil([this] { return fake.leaves == 1; }, 200)) << "back leaves the room";
     }
     FakeStandbyLink fake;
 };
@@ -381,6 +404,54 @@ TEST_F(StandbyScreensTest, LeagueGuestFollowsOnlyTheOwnersStartCommand) {
     EXPECT_TRUE(acked);
     ASSERT_TRUE(StepUntil([this] { return fake.setUpCount == 2; }, 600));
     EXPECT_EQ(fake.setUpOwn, 1u);
+}
+
+// The owner leaves the guest's league room: both cards leave, the owner's and the guest's own, and
+// the guest's own card comes in again as the lobby's first member once the matching module tells
+// of its move from place 1 to place 0 (it does so at once, as the real module does).
+TEST_F(StandbyScreensTest, LeagueOwnerLeavingTakesBothCardsOutAndBringsTheGuestsCardBackFirst) {
+    fake.ownIndex = 1;
+    fake.count = 2;
+    ASSERT_TRUE(Open(online::CreateLeagueStandbyScreen));
+    Steps(120);
+    TideWalkScenePlayer* player = Screen()->GetScenePlayer();
+    ASSERT_NE(player, nullptr);
+    const TideWalkLayerHandle owner = player->GetLayer("machiuke_info_1p");
+    const TideWalkLayerHandle guest = player->GetLayer("machiuke_info_2p");
+    ASSERT_TRUE(owner && guest);
+    const auto motion = [](const TideWalkLayerHandle& l) {
+        const char* name = l.Get() != nullptr ? l.Get()->GetCurrentAnimationName() : nullptr;
+        return std::string(name != nullptr ? name : "");
+    };
+    ASSERT_EQ(motion(owner), "in");
+    ASSERT_EQ(motion(guest), "in");
+    // As the matching module tells it: the owner leaves place 0 ...
+    fake.Event(StandbyLink::kMemberLeaving, 0);
+    EXPECT_EQ(motion(owner), "out");
+    EXPECT_EQ(motion(guest), "out");
+    Steps(3);
+    EXPECT_EQ(motion(owner), "out") << "the owner's card leaves before this player's comes in";
+    // ... and this player moves from place 1 to place 0.
+    fake.members[0] = fake.members[1];
+    fake.count = 1;
+    fake.ownIndex = 0;
+    fake.Event(StandbyLink::kMemberLeaving, 1);
+    fake.Event(StandbyLink::kMemberPlaced, 0);
+    EXPECT_EQ(motion(owner), "in");
+    EXPECT_LT(owner.Get()->GetFrame(), 1.0f) << "the card comes in from the start of its motion";
+    Steps(120);
+    EXPECT_EQ(motion(owner), "in");
+    EXPECT_TRUE(owner.IsVisible());
+    EXPECT_EQ(motion(guest), "out");
+}
+
+// A league player whose opponent leaves during the waiting countdown is left alone in the room and
+// may leave it: the countdown is hidden and its lock let go (it kept the player there for good).
+TEST_F(StandbyScreensTest, ALeagueOwnerWhoseGuestLeftDuringTheCountdownMayLeave) {
+    LeftAloneDuringTheCountdownMayLeave(0);
+}
+TEST_F(StandbyScreensTest, ALeagueGuestWhoseOwnerLeftDuringTheCountdownMayLeave) {
+    LeftAloneDuringTheCountdownMayLeave(1);
 }
 
 // The owner with a promotion at stake waits for the guest's acknowledgement: a silent guest lets
