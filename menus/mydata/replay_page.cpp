@@ -58,9 +58,11 @@
 #include "src/graphic/text/font.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/core/date.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
 #include "src/system/core/text.h"
+#include "src/system/file/localize.h"
 #include "src/system/save/ext_save.h"
 #include "src/system/save/save_file.h"
 #include "src/system/sound/audio_manager.h"
@@ -124,9 +126,19 @@ int32_t CharacterThumbnailCell(int32_t c) {
     return 0;
 }
 
+// The entry's date (recorded for an own replay, posted for another player's) in the order and
+// with the separators of the text language, and its time of day.
 std::u16string DateText(const ReplayEntry& e) {
     char b[40];
-    std::snprintf(b, sizeof b, "%04u/%02u/%02u %02u:%02u", e.year, e.month, e.day, e.hour, e.minute);
+    if (FormatLocalizedDate(b, sizeof b, static_cast<int>(e.year), static_cast<int>(e.month), static_cast<int>(e.day), 1,
+                            file::GetLanguage()) < 0)
+        return {};
+    return Utf8ToUtf16(b);
+}
+
+std::u16string TimeText(const ReplayEntry& e) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%02u:%02u", e.hour, e.minute);
     return Utf8ToUtf16(b);
 }
 
@@ -240,6 +252,8 @@ ReplayPage::ReplayPage(ViewingMenu* menu) : MydataTab(menu), menu_(menu) {
     }
     for (auto& t : nameTexts_) t = MakeText(menu);
     posterText_ = MakeText(menu);
+    postedDateText_ = MakeText(menu);
+    postedTimeText_ = MakeText(menu);
     versionText_ = MakeText(menu);
 }
 
@@ -624,6 +638,7 @@ void ReplayPage::ShowInfoPanels() {
 void ReplayPage::HideInfoPanels() {
     for (const char* l : {"replay", "thumbnail", "playerinfo", "thumbnail_mask", "total_panel", "arrow_up", "arrow_down"})
         menu_->Play(l, "out");
+    panelRefresh_ = false;
     for (auto& p : players_)
         if (p) p.SetVisible(false);
 }
@@ -649,7 +664,7 @@ void ReplayPage::ClearTexts() {
             m->Clear();
             m->SetVisible(false);
         }
-    for (MessageManager* m : {posterText_, versionText_})
+    for (MessageManager* m : {posterText_, postedDateText_, postedTimeText_, versionText_})
         if (m != nullptr) {
             m->Clear();
             m->SetVisible(false);
@@ -1027,6 +1042,26 @@ void ReplayPage::ShowReplayInfo(const ReplayEntry* e) {
     }
 }
 
+// The posting date and time of the everyone's replay under the cursor, on its user information.
+void ReplayPage::ShowPosterInfo() {
+    const ReplayEntry* e = page_ == kPageOthersReplays ? Entry(window_.cursor) : nullptr;
+    const TideWalkLayerHandle user = menu_->Layer("userinfo_minnano");
+    if (e != nullptr && !e->damaged) {
+        Put(postedDateText_, user, "userinf_sysfont1", DateText(*e));
+        if (store_ != nullptr) {
+            Put(postedTimeText_, user, "userinf_sysfont0", TimeText(*e));
+            return;
+        }
+    } else if (postedDateText_ != nullptr) {
+        postedDateText_->Clear();
+        postedDateText_->SetVisible(false);
+    }
+    if (postedTimeText_ != nullptr) {
+        postedTimeText_->Clear();
+        postedTimeText_->SetVisible(false);
+    }
+}
+
 // ---- the frame ----
 
 void ReplayPage::PlaceListLayers() {
@@ -1160,6 +1195,12 @@ void ReplayPage::Update() {
         return;
     }
     if (store_ == nullptr) return;
+    if (panelRefresh_) {
+        // The panel follows the thumbnail's motion to its end; the posting texts with it.
+        const TideWalkLayerHandle thumb = menu_->Layer("thumbnail");
+        if (!IsDataBusy() && (!thumb || thumb.IsAnimationEnded())) panelRefresh_ = false;
+        ShowPosterInfo();
+    }
     UpdateRows();
     UpdateFavouriteButton();
     if (menu_->tabBarFocus) {

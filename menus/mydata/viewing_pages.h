@@ -87,6 +87,12 @@ public:
     uint32_t GetOpenState() const { return openState_; }
     uint32_t GetTargetScene() const { return targetScene_; }
     uint32_t GetPage() const { return page_; }
+    // The date text of the shown row r (0-4), and the posting date and time of the panel.
+    const MessageManager* RowDateText(int32_t r) const {
+        return page_ == 1 ? rowTexts2_[static_cast<size_t>(r)] : rowTexts_[static_cast<size_t>(r)];
+    }
+    const MessageManager* PostedDateText() const { return postedDateText_; }
+    const MessageManager* PostedTimeText() const { return postedTimeText_; }
 
 private:
     std::vector<ReplayEntry>& List();
@@ -97,6 +103,7 @@ private:
     bool MoveCursor(int32_t delta, bool highlight);
     void UpdateRows();
     void ShowReplayInfo(const ReplayEntry* e);
+    void ShowPosterInfo();
     void ShowTotals();
     void ShowNumber(const char* prefix, int32_t n);
     void UpdateScrollArrows();
@@ -127,6 +134,8 @@ private:
     std::array<MessageManager*, 5> rowTexts2_ = {};    // the posted date of everyone's rows
     std::array<MessageManager*, 4> nameTexts_ = {};
     MessageManager* posterText_ = nullptr;
+    MessageManager* postedDateText_ = nullptr;  // the panel's posting date and time (everyone's page)
+    MessageManager* postedTimeText_ = nullptr;
     MessageManager* versionText_ = nullptr;
     std::array<bool, 5> rowLit_ = {};
     ReplayLists lists_;

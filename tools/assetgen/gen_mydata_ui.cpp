@@ -484,7 +484,7 @@ std::string KansyouText(const gumo::assetgen::PaintedWords& words, bool english)
     // The panel behind the page's rows and the information panel at the right.
     s << "  layer info_panel\n    cast root pos 0 0\n";
     s << Slice("list_bg", "panel", "parent root pos 521 630 size 820 580");
-    s << Slice("right_bg", "panel", "parent root pos 1425 560 size 860 660");
+    s << Slice("right_bg", "panel", "parent root pos 1425 575 size 860 690");
     // The two replay keys keep the places their pointer areas have, on a key strip of their own
     // under the list, so that they read as a key guide rather than float between panel and footer.
     s << Slice("key_strip", "panel", "parent root pos 1160 983 size 440 58");
@@ -677,16 +677,20 @@ std::string KansyouText(const gumo::assetgen::PaintedWords& words, bool english)
     FadeMotions(s, "root", {"in"}, {"loop"});
     for (const bool own : {true, false}) {
         const std::string l = own ? "userinfo_anatano" : "userinfo_minnano";
+        // Everyone's replays take a second line: the posting date and time under the poster.
+        const int y = own ? 852 : 848;
         s << "  layer " << l << "\n    cast root pos 0 0\n";
-        s << Slice("window", "name_window", "parent root pos 1425 852 size 820 56");
+        s << Slice("window", "name_window", own ? "parent root pos 1425 852 size 820 56" : "parent root pos 1425 868 size 820 92");
         for (int t = 0; t < 2; ++t) {
-            s << "    cast userinfo_window_tag" << t << " image parent root pos " << 1110 + t * 160 << " 852 size 150 40";
+            s << "    cast userinfo_window_tag" << t << " image parent root pos " << 1110 + t * 160 << " " << y << " size 150 40";
             for (int c = 0; c < 11; ++c) s << " cell tags " << c;
             s << "\n";
         }
         if (!own) {
-            s << Text("poster_caption", "parent root pos 1440 852 size 150 40 color c8d4f0ff", "small", "Posted by");
-            s << TextAnchor("userinf_sysfont2", "parent root pos 1670 852 size 300 48", 0, 1);
+            s << Text("poster_caption", "parent root pos 1440 848 size 150 40 color c8d4f0ff", "small", "Posted by");
+            s << TextAnchor("userinf_sysfont2", "parent root pos 1670 848 size 300 44", 0, 1);
+            s << TextAnchor("userinf_sysfont1", "parent root pos 1610 894 size 220 40", 0, 1);
+            s << TextAnchor("userinf_sysfont0", "parent root pos 1770 894 size 100 40", 0, 1);
         }
         FadeMotions(s, "root", {"in"}, {"loop"});
     }

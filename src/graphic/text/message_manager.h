@@ -73,6 +73,8 @@ class MessageManager : public TaskBase {
   bool HasText() const { return hasText_; }
   // The text still to reveal (null when there is none).
   const char16_t* CurrentText() const { return hasText_ ? text_.c_str() + pos_ : nullptr; }
+  // The whole text last set, revealed or not (empty after Clear).
+  const std::u16string& WholeText() const { return text_; }
 
   void SetPosition(float x, float y);
   void SetScreen(uint8_t screen) { screen_ = screen; }

@@ -94,6 +94,12 @@ protected:
             image[35] = 15;
             image[36] = 18;
             image[37] = minute++;
+            image[352] = image[32];  // posted on the day it was recorded, at 21:mm
+            image[353] = image[33];
+            image[354] = 6;
+            image[355] = 15;
+            image[356] = 21;
+            image[357] = minute;
             image[22] = static_cast<uint8_t>(75 + 20 * minute);  // play time in seconds
             ASSERT_TRUE(u->RequestSaveNewReplay(image.data()));
             for (int i = 0; i < 100 && u->IsBusy(); ++i) u->Update();
@@ -166,6 +172,26 @@ TEST_F(MydataGolden, ReplayListInEnglish) {
     for (int i = 0; i < 40; ++i) FrameWithSave();
     file::SetLanguage(language);
     EXPECT_TRUE(test::MatchesGolden(Capture(), "mydata_replay_list_en"));
+}
+
+// Everyone's replays in English with the list focused: the poster's name on each row, and the
+// panel's poster with the posting date and time under it.
+TEST_F(MydataGolden, EveryonesReplaysInEnglish) {
+    const uint32_t language = file::GetLanguage();
+    file::SetLanguage(1);
+    SaveWith({{false, 2, 2024, 0}, {true, 2, 2025, 0}, {false, 4, 2025, 2}});
+    mydata::SetViewingPage(mydata::kPageOthersReplays);
+    CommonMenuTWTask* screen = Start(mydata::CreateViewingMenuScreen);
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 60; ++i) FrameWithSave();
+    auto* menu = dynamic_cast<mydata::ViewingMenu*>(screen);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetReplayPage()->GetOthersReplayCount(), 2);
+    menu->DoAction(0, true);
+    for (int i = 0; i < 50; ++i) FrameWithSave();
+    file::SetLanguage(language);
+    EXPECT_EQ(menu->GetReplayPage()->GetPage(), 1u);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "mydata_everyones_replays_en"));
 }
 
 // The music player with its rows focused and the sound-effect row on number 12.

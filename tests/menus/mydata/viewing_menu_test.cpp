@@ -18,6 +18,8 @@
 #include "src/game/replay/replay_format.h"
 #include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/scene_player.h"
+#include "src/graphic/text/message_manager.h"
+#include "src/system/file/localize.h"
 #include "src/system/save/ext_save.h"
 #include "src/system/save/save_file.h"
 #include "src/system/save/save_io.h"
@@ -203,6 +205,58 @@ TEST_F(ViewingMenuTest, TheMatchKindPicksTheBackgroundAndLogos) {
         EXPECT_EQ(cellOf(Menu()->Layer("playerinfo"), "name1_flag_a"), 4);
         if (i + 1 < std::size(cases)) PressIdle(kButtonDown);
     }
+}
+
+// Dates read in the order of the text language: the own row shows the recorded date, the
+// everyone's row and its panel the posted date (a stored year below 1000 is a year after 2000), the
+// panel also the posting time; the own page shows no posting texts.
+TEST_F(ViewingMenuTest, DatesFollowTheTextLanguage) {
+    Save(true, 0, 2018, 2, [](std::vector<uint8_t>& image) {
+        image[34] = 12;
+        image[35] = 31;
+        image[36] = 23;
+        image[37] = 59;
+    });
+    Save(false, 0, 19, 2, [](std::vector<uint8_t>& image) {
+        image[356] = 7;
+        image[357] = 5;
+    });
+    struct Case {
+        uint32_t language;
+        const char16_t* recorded;
+        const char16_t* posted;
+    };
+    const Case cases[] = {
+        {0, u"2018/12/31", u"2019/01/01"},  // Japanese: year, month, day
+        {1, u"12/31/2018", u"01/01/2019"},  // English: month, day, year
+        {4, u"31/12/2018", u"01/01/2019"},  // French: day, month, year
+        {5, u"31.12.2018", u"01.01.2019"},  // German
+    };
+    const uint32_t language = file::GetLanguage();
+    ASSERT_TRUE(EnterViewing());
+    ReplayPage* page = Menu()->GetReplayPage();
+    auto text = [](const MessageManager* m) {
+        return m != nullptr ? m->WholeText() : std::u16string();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        file::SetLanguage(c.language);
+        PressIdle(kButtonRight);
+        ASSERT_EQ(page->GetPage(), 1u);
+        Steps(2);
+        EXPECT_EQ(text(page->RowDateText(0)), c.posted);
+        EXPECT_EQ(text(page->PostedDateText()), c.posted);
+        EXPECT_TRUE(page->PostedDateText()->IsVisible());
+        EXPECT_EQ(text(page->PostedTimeText()), u"07:05");
+        EXPECT_TRUE(page->PostedTimeText()->IsVisible());
+        PressIdle(kButtonLeft);
+        ASSERT_EQ(page->GetPage(), 0u);
+        Steps(2);
+        EXPECT_EQ(text(page->RowDateText(0)), c.recorded);
+        EXPECT_EQ(text(page->PostedDateText()), u"");
+        EXPECT_EQ(text(page->PostedTimeText()), u"");
+    }
+    file::SetLanguage(language);
 }
 
 // With no own replays the rows cannot take the focus.
