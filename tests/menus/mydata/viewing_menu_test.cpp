@@ -259,6 +259,87 @@ TEST_F(ViewingMenuTest, DatesFollowTheTextLanguage) {
     file::SetLanguage(language);
 }
 
+// The information panel by the players of a replay: the characters on the thumbnail (the players
+// on the right side face left: cells 2 and 7 become 3 and 8), one panel per shown player, the
+// computers' logos by the number of people, the layout motion ("in_" when the page opens, "on_"
+// after a move), the play time capped at 99:59 and the tags.
+TEST_F(ViewingMenuTest, ThePanelShowsThePlayersTimeAndTags) {
+    struct Case {
+        uint8_t players;
+        bool cpu[4];
+        uint8_t character[4];
+        uint16_t seconds;
+        uint8_t tags[2];  // header codes: 0 none, n the tag n - 1
+        const char* motion;
+        int32_t cells[4];  // thumbnail cells, -1 hidden
+        int32_t logos[4];  // the shown panels' logos
+        int32_t time[4];   // m10 m1 s10 s1
+    };
+    const Case cases[] = {
+        {2, {false, false}, {6, 6}, 7500, {0, 0}, "in_2p", {7, 8, -1, -1}, {0, 1}, {9, 9, 5, 9}},
+        {1, {false}, {2}, 61, {3, 11}, "on_1p", {3, -1, -1, -1}, {0}, {0, 1, 0, 1}},
+        {4, {false, true, true, true}, {2, 2, 2, 6}, 600, {1, 0}, "on_4p", {2, 2, 3, 8}, {0, 9, 11, 14}, {1, 0, 0, 0}},
+        {2, {false, true}, {0, 2}, 5999, {0, 2}, "on_2p_com", {0, 3, -1, -1}, {0, 9}, {9, 9, 5, 9}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        Save(true, 0, static_cast<uint16_t>(2030 - i), cases[i].players, [&c = cases[i]](std::vector<uint8_t>& image) {
+            image[5] = 0;
+            image[8] = 0;
+            image[18] = c.tags[0];
+            image[19] = c.tags[1];
+            image[22] = static_cast<uint8_t>(c.seconds & 0xFF);
+            image[23] = static_cast<uint8_t>(c.seconds >> 8);
+            for (int p = 0; p < c.players; ++p) {
+                uint8_t* e = &image[40 + 64 * p];
+                e[36] = c.character[p];
+                e[37] = e[38] = e[39] = 0;
+                e[45] = c.cpu[p] ? 3 : 0;
+            }
+        });
+    ASSERT_TRUE(EnterViewing());
+    ReplayPage* page = Menu()->GetReplayPage();
+    ASSERT_EQ(page->GetOwnReplayCount(), static_cast<int32_t>(std::size(cases)));
+    auto cast = [](const TideWalkLayerHandle& layer, const char* name) {
+        return layer ? layer.GetCast(name) : TideWalkCastHandle();
+    };
+    auto cellOf = [&](const TideWalkLayerHandle& layer, const char* name) {
+        TideWalkCastHandle c = cast(layer, name);
+        TideWalk::ImageCast* image = c ? c.Get()->AsImage() : nullptr;
+        return image != nullptr ? static_cast<int32_t>(image->GetCellIndex(0)) : -1;
+    };
+    auto motionOf = [](const TideWalkLayerHandle& layer) {
+        const char* m = layer ? layer.Get()->GetCurrentAnimationName() : nullptr;
+        return std::string(m != nullptr ? m : "");
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        if (i == 1) PressIdle(kButtonDown);  // the rows take the focus
+        if (i > 0) PressIdle(kButtonDown);
+        ASSERT_EQ(page->Window().cursor, static_cast<int32_t>(i));
+        const TideWalkLayerHandle thumb = Menu()->Layer("thumbnail");
+        EXPECT_EQ(motionOf(thumb), c.motion);
+        EXPECT_EQ(motionOf(Menu()->Layer("playerinfo")), c.motion);
+        for (int p = 0; p < 4; ++p) {
+            const std::string name = "thumbnail_chara0" + std::to_string(p);
+            const bool shown = c.cells[p] >= 0;
+            EXPECT_EQ(!cast(thumb, name.c_str()).Get()->IsHidden(), shown) << "player " << p;
+            if (shown) EXPECT_EQ(cellOf(thumb, name.c_str()), c.cells[p]) << "player " << p;
+            EXPECT_EQ(page->PlayerPanel(p).IsVisible(), p < c.players) << "panel " << p;
+            if (p < c.players) EXPECT_EQ(cellOf(page->PlayerPanel(p), "player_logo"), c.logos[p]) << "panel " << p;
+        }
+        const char* timeCasts[4] = {"time_m10", "time_m1", "time_s10", "time_s1"};
+        for (int d = 0; d < 4; ++d) EXPECT_EQ(cellOf(Menu()->Layer("replay"), timeCasts[d]), c.time[d]) << timeCasts[d];
+        for (int t = 0; t < 2; ++t) {
+            const std::string name = "userinfo_window_tag" + std::to_string(t);
+            for (const char* layer : {"userinfo_anatano", "userinfo_minnano"}) {
+                EXPECT_EQ(!cast(Menu()->Layer(layer), name.c_str()).Get()->IsHidden(), c.tags[t] != 0) << layer << " " << t;
+                if (c.tags[t] != 0) EXPECT_EQ(cellOf(Menu()->Layer(layer), name.c_str()), c.tags[t] - 1) << layer << " " << t;
+            }
+        }
+    }
+}
+
 // With no own replays the rows cannot take the focus.
 TEST_F(ViewingMenuTest, EmptyPageKeepsTheFocusOnTheTabs) {
     Save(false, 0, 2020);
