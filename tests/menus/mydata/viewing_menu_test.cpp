@@ -363,6 +363,53 @@ TEST_F(ViewingMenuTest, FavouriteIsWrittenWhenTheRowsAreLeft) {
     EXPECT_EQ(FileBytes()[kHeaders + slot * 368ull + 12] & 2, 2);
 }
 
+// Favourites through the page's X button, 40 per list: the 40th is taken and, being the first
+// favourite ever, brings the notice once and records it (bit 18 of the option word); the 41st is
+// refused with the "full" notice; taking one away at 40 is allowed and shows no notice.
+TEST_F(ViewingMenuTest, FortyFavouritesAndTheFirstOnesNotice) {
+    for (int i = 0; i < 41; ++i) Save(true, i >= 2 ? kReplayFlagFavourite : 0, static_cast<uint16_t>(2060 - i));
+    Save(false, 0, 2020);  // everyone's page keeps its own count
+    Gumo::GetGameSaveOptions()[0] &= ~(1u << 18);
+    ASSERT_TRUE(EnterViewing());
+    ReplayPage* page = Menu()->GetReplayPage();
+    ASSERT_EQ(CountFavourites(page->Lists().own), 39);
+    ASSERT_EQ(Gumo::GetGameSaveOptions()[0] & (1u << 18), 0u);
+    PressIdle(kButtonDown);
+    auto popupAfterX = [&]() -> uint32_t {
+        Press(kButtonX);
+        Steps(2);
+        const bool shown = StepUntil([] { return Menu()->IsIdle() && Menu()->PendingPopup() == kPopupNone; }, 200);
+        EXPECT_TRUE(shown);
+        const uint32_t kind = Menu()->popupOpen ? Menu()->GetPopup()->Kind() : kPopupNone;
+        if (Menu()->popupOpen) PressIdle(kButtonA);
+        return kind;
+    };
+    struct Step {
+        const char* what;
+        int32_t cursor;
+        uint32_t popup;
+        bool favourite;
+        int32_t count;
+    };
+    const Step steps[] = {
+        {"the 40th, the first ever: taken, with the notice", 0, kPopupFavouriteNotice, true, 40},
+        {"the 41st: refused", 1, kPopupFavouritesFull, false, 40},
+        {"one taken away at 40: allowed, no notice", 0, kPopupNone, false, 39},
+        {"marked again: no notice the second time", 0, kPopupNone, true, 40},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        while (page->Window().cursor < st.cursor) PressIdle(kButtonDown);
+        while (page->Window().cursor > st.cursor) PressIdle(kButtonUp);
+        ASSERT_EQ(page->Window().cursor, st.cursor);
+        EXPECT_EQ(popupAfterX(), st.popup);
+        EXPECT_EQ(page->IsSelectedFavourite(), st.favourite);
+        EXPECT_EQ(CountFavourites(page->Lists().own), st.count);
+        EXPECT_NE(Gumo::GetGameSaveOptions()[0] & (1u << 18), 0u);
+    }
+    EXPECT_FALSE(page->Lists().others[0].favourite);
+}
+
 // A favourite's replay menu shows all three buttons, but neither right nor left ever lands on
 // "Delete" (button 0): from "Watch" (1) right goes to "Close" (2) and on to "Watch" again.
 TEST_F(ViewingMenuTest, AFavouritesDeleteButtonIsShownButNeverReached) {
