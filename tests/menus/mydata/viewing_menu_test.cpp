@@ -340,13 +340,30 @@ TEST_F(ViewingMenuTest, ThePanelShowsThePlayersTimeAndTags) {
     }
 }
 
-// With no own replays the rows cannot take the focus.
+// With no own replays the five rows show "no replay", the total and the list number one digit 0,
+// and the rows cannot take the focus.
 TEST_F(ViewingMenuTest, EmptyPageKeepsTheFocusOnTheTabs) {
     Save(false, 0, 2020);
     ASSERT_TRUE(EnterViewing());
-    EXPECT_EQ(Menu()->GetReplayPage()->GetOwnReplayCount(), 0);
+    ReplayPage* page = Menu()->GetReplayPage();
+    EXPECT_EQ(page->GetOwnReplayCount(), 0);
     PressIdle(kButtonDown);
     EXPECT_TRUE(Menu()->tabBarFocus);
+    for (int32_t r = 0; r < kRows; ++r) {
+        const char* motion = page->RowLayer(r) ? page->RowLayer(r).Get()->GetCurrentAnimationName() : nullptr;
+        EXPECT_STREQ(motion, "loop_no_replay") << "row " << r;
+    }
+    const TideWalkLayerHandle totals = Menu()->Layer("total_panel");
+    ASSERT_TRUE(totals);
+    for (const char* prefix : {"total_num", "list_num"}) {
+        for (int d = 0; d < 3; ++d) {
+            const std::string name = prefix + std::to_string(d);
+            TideWalkCastHandle c = totals.GetCast(name.c_str());
+            ASSERT_TRUE(c) << name;
+            EXPECT_EQ(!c.Get()->IsHidden(), d == 0) << name;
+            if (d == 0) EXPECT_EQ(c.Get()->AsImage()->GetCellIndex(0), 0u) << name;
+        }
+    }
 }
 
 // X marks a favourite; leaving the rows writes the mark into the save file (bit 1 of the flags).
