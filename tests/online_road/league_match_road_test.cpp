@@ -278,6 +278,35 @@ TEST(OnlineLeagueRoad, AnUndecidedWinnerIsToldTheLoserLeft) {
     PlayLeagueRoad("league_undecided", 0, 0, Winner::kUndecided);
 }
 
+// The owner leaves the league waiting room while its countdown runs (its program ends): the guest,
+// left alone and now the lobby's owner, is told and can go back out of the room.
+TEST(OnlineLeagueRoad, AGuestWhoseOwnerLeftDuringTheCountdownGoesBack) {
+    const fs::path dir = FreshDir("league_owner_gone");
+    StoreHub hub(dir);
+    ASSERT_TRUE(hub.Ready());
+    std::vector<KeyStep> ak = RoadToTopMenu();
+    for (int frame : {180, 300, 380}) ak.push_back({frame, "Return"});
+    std::vector<KeyStep> bk = ak;
+    bk.push_back(WaitFor("online: league owner left"));
+    bk.push_back(Held(120, "Escape", 8));
+    GameInstance alice(dir, "alice", hub.Address(), "3101", "Alice", ak, 20000, SmallFrames(0));
+    ASSERT_TRUE(alice.process().Started());
+    ASSERT_TRUE(alice.process().WaitForErr("online: in league lobby", kRunSeconds)) << alice.Log();
+    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", bk, 20000, SmallFrames(0));
+    ASSERT_TRUE(bob.process().Started());
+    // Both wait in the room; the countdown (30 steps of 61 frames) starts once both cards are in.
+    ASSERT_TRUE(bob.process().WaitForErr("online: league waiting room for lobby", kRunSeconds)) << bob.Log();
+    ASSERT_TRUE(alice.process().WaitForErr("online: league member 1 arrived", kRunSeconds)) << alice.Log();
+    sleep(5);
+    alice.process().Kill();
+    ASSERT_TRUE(bob.process().WaitForErr("online: league owner left", kRunSeconds)) << bob.Log();
+    EXPECT_TRUE(bob.process().WaitForErr("online: leaving the league waiting room", 120)) << bob.Log();
+    bob.process().Kill();
+    const std::string b = bob.Log();
+    EXPECT_EQ(b.find("online: league match set up"), std::string::npos) << b;
+    EXPECT_EQ(b.find("[error]"), std::string::npos) << b;
+}
+
 // The same road on unequal machines: the loser (Alice) at 10 frames a second and the winner at 45,
 // then the other way round; the loser leaves from the end menu. At 10/45 the winner, who played on
 // at once, is told under the waiting notice and leaves for the network top menu. At 45/10 the
