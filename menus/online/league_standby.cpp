@@ -459,14 +459,14 @@ private:
         ClearGreeting(0);
         PlayMemberPanel(0, false, false);
         mark_[0] = mark_[1];
-        topMark_[0] = topMark_[1];
-        topKind_[0] = topKind_[1];
+        SetTopMark(0, topMark_[1], topKind_[1]);
         present_[1] = false;
         ClearGreeting(1);
         PlayMemberPanel(1, false, false);
         WaitMotionByLayer(infos_[1], kCmdGuestPanelGone);
         Play(Layer("sankauketuke"), kMotionIn);
-        mark_[1] = topMark_[1] = false;
+        mark_[1] = false;
+        SetTopMark(1, false, 0);
         marks_[1].SetVisible(false);
         if (mark_[0]) {
             marks_[0].SetVisible(true);

@@ -135,6 +135,24 @@ TEST_F(StandbyGolden, LeagueWaitingRoomAsGuest) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "league_waiting_room_guest"));
 }
 
+// The guest's view once the owner has left: the guest's own card stands at the first place and the
+// "waiting for an opponent" window at the second, the countdown gone.
+TEST_F(StandbyGolden, LeagueWaitingRoomAfterTheOwnerLeft) {
+    link_.count = 2;
+    link_.ownIndex = 1;
+    Open(online::CreateLeagueStandbyScreen);
+    Frames(130);
+    // As the matching module tells it: the owner leaves, and the guest moves to place 0.
+    link_.Event(StandbyLink::kMemberLeaving, 0);
+    link_.members[0] = link_.members[1];
+    link_.count = 1;
+    link_.ownIndex = 0;
+    link_.Event(StandbyLink::kMemberLeaving, 1);
+    link_.Event(StandbyLink::kMemberPlaced, 0);
+    Frames(120);
+    EXPECT_TRUE(test::MatchesGolden(Capture(), "league_waiting_room_owner_left"));
+}
+
 // The same in Japanese: the captions, buttons, the ready stamp and the greeting picture are the
 // Japanese pictures (the plain archive and greeting files; English reads the "_en" ones).
 TEST_F(StandbyGolden, LeagueWaitingRoomJapanese) {
