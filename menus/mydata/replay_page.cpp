@@ -127,7 +127,7 @@ int32_t CharacterThumbnailCell(int32_t c) {
 }
 
 // The entry's date (recorded for an own replay, posted for another player's) in the order and
-// with the separators of the text language, and its time of day.
+// with the separators of the text language; TimeText its time of day.
 std::u16string DateText(const ReplayEntry& e) {
     char b[40];
     if (FormatLocalizedDate(b, sizeof b, static_cast<int>(e.year), static_cast<int>(e.month), static_cast<int>(e.day), 1,
