@@ -378,6 +378,20 @@ TEST(RoomRoad, PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
     for (GameInstance* g : {&alice, &bob, &carol}) EXPECT_EQ(g->Log().find("[error]"), std::string::npos) << g->Log();
 }
 
+// The keys of a room road from the waiting room to the first end menu: a held decide on the ready
+// button, held decides in character select now and then, and a loser's soft drops with V (a key the
+// menus do not read) every four frames from the end of character select on.
+void AddRoomToEndMenuKeys(std::vector<KeyStep>* k, bool loser) {
+    k->push_back(WaitFor("online: room waiting room for lobby"));
+    k->push_back(Held(120, "Return", 8));
+    k->push_back(WaitFor("charaselect: every member is here"));
+    for (int f = 60; f <= 600; f += 90) k->push_back(Held(f, "Return", 8));
+    k->push_back(WaitFor("charaselect: every member leaves"));
+    if (loser)
+        for (int f = 6; f < 24000; f += 4) k->push_back({f, "V"});
+    k->push_back(WaitFor("match: online end menu open (kind 39)"));
+}
+
 // The keys of a room match road from the waiting room on, every step waiting on the log: a held
 // decide on ready (the cursor starts on it) some frames after the waiting room opened; in
 // character select a held decide now and then (an instance faster than its peers reads its keys
@@ -387,14 +401,7 @@ TEST(RoomRoad, PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
 // everybody goes down to "leave" (play again, back to the room, leave the lobby, leave) and
 // decides.
 void AddRoomMatchKeys(std::vector<KeyStep>* k, bool loser) {
-    k->push_back(WaitFor("online: room waiting room for lobby"));
-    k->push_back(Held(120, "Return", 8));
-    k->push_back(WaitFor("charaselect: every member is here"));
-    for (int f = 60; f <= 600; f += 90) k->push_back(Held(f, "Return", 8));
-    k->push_back(WaitFor("charaselect: every member leaves"));
-    if (loser)
-        for (int f = 6; f < 24000; f += 4) k->push_back({f, "V"});
-    k->push_back(WaitFor("match: online end menu open (kind 39)"));
+    AddRoomToEndMenuKeys(k, loser);
     k->push_back(Held(90, "Return", 8));
     k->push_back(WaitFor("match: online round starts"));
     k->push_back(WaitFor("match: online end menu open (kind 39)"));
@@ -499,14 +506,7 @@ TEST(RoomRoad, DISABLED_RoomOfThreeAtUnequalFrameRatesPlaysAgainAndLeaves) {
 // down to "leave" and decides; a member chooses nothing until it is told that a player left
 // (notice 18) and then chooses play again while that notice is up.
 void AddOwnerLeavesKeys(std::vector<KeyStep>* k, bool owner, bool loser) {
-    k->push_back(WaitFor("online: room waiting room for lobby"));
-    k->push_back(Held(120, "Return", 8));
-    k->push_back(WaitFor("charaselect: every member is here"));
-    for (int f = 60; f <= 600; f += 90) k->push_back(Held(f, "Return", 8));
-    k->push_back(WaitFor("charaselect: every member leaves"));
-    if (loser)
-        for (int f = 6; f < 24000; f += 4) k->push_back({f, "V"});
-    k->push_back(WaitFor("match: online end menu open (kind 39)"));
+    AddRoomToEndMenuKeys(k, loser);
     if (owner) {
         int f = 60;
         for (int d = 0; d < 3; ++d, f += 40) k->push_back(Held(f, "Down", 6));

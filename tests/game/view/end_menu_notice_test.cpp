@@ -50,6 +50,17 @@ class OneSetMatch : public MatchViewFixture {
     gumo::SysRandSetState(77);
     return true;
   }
+  // Runs the match until its after-match menu is open, taking input, with its panel shown.
+  bool RunUntilEndMenuShown() {
+    const auto shown = [] {
+      const PauseMenu* menu = PauseMenu::Get();
+      const PauseMenuTideWalkScenePlayer* p = menu != nullptr ? menu->GetMainPlayer() : nullptr;
+      return menu != nullptr && menu->IsOpen() && menu->IsAfterMatchMenu() && menu->GetState() == PauseMenu::kInput &&
+             p != nullptr && p->GetPanelState() == PauseMenuTideWalkScenePlayer::kShown;
+    };
+    for (int f = 0; f < 60000 && !shown(); ++f) RunFrame(false);
+    return shown();
+  }
 };
 
 using EndMenuNotices = OneSetMatch;
@@ -146,14 +157,7 @@ class UndecidedLeagueNotice : public OneSetMatch {
     StartVersus(1, 2, 1, 9);
     Main::SetOnlineStepsFactory(nullptr);
     ASSERT_NE(g_steps, nullptr);
-    const auto menuShown = [] {
-      const PauseMenu* menu = PauseMenu::Get();
-      const PauseMenuTideWalkScenePlayer* p = menu != nullptr ? menu->GetMainPlayer() : nullptr;
-      return menu != nullptr && menu->IsOpen() && menu->IsAfterMatchMenu() && menu->GetState() == PauseMenu::kInput &&
-             p != nullptr && p->GetPanelState() == PauseMenuTideWalkScenePlayer::kShown;
-    };
-    for (int f = 0; f < 60000 && !menuShown(); ++f) RunFrame(false);
-    ASSERT_TRUE(menuShown());
+    ASSERT_TRUE(RunUntilEndMenuShown());
     const auto* dialog = dynamic_cast<const ReplaySaveDialog*>(Replay::GetSaveDialog());
     ASSERT_NE(dialog, nullptr);
     for (int i = 0; i < 30; ++i) RunFrame(false);
@@ -224,14 +228,7 @@ TEST_P(PlayAgainUnderTheLeftNotice, GoesBackToTheRoom) {
   StartVersus(1, 2, 1, 9);
   Main::SetOnlineStepsFactory(nullptr);
   ASSERT_NE(g_ownerLeaves, nullptr);
-  const auto menuShown = [] {
-    const PauseMenu* menu = PauseMenu::Get();
-    const PauseMenuTideWalkScenePlayer* p = menu != nullptr ? menu->GetMainPlayer() : nullptr;
-    return menu != nullptr && menu->IsOpen() && menu->IsAfterMatchMenu() && menu->GetState() == PauseMenu::kInput &&
-           p != nullptr && p->GetPanelState() == PauseMenuTideWalkScenePlayer::kShown;
-  };
-  for (int f = 0; f < 60000 && !menuShown(); ++f) RunFrame(false);
-  ASSERT_TRUE(menuShown());
+  ASSERT_TRUE(RunUntilEndMenuShown());
   ASSERT_EQ(PauseMenu::Get()->GetItemAt(PauseMenu::Get()->GetCursor()), static_cast<u32>(Main::kItemContinue));
   const auto* dialog = dynamic_cast<const ReplaySaveDialog*>(Replay::GetSaveDialog());
   ASSERT_NE(dialog, nullptr);
@@ -332,14 +329,7 @@ class TimeRanOutNotice : public OneSetMatch {
     GetGameSetting()->playKind = kPlayLeague;
     Main::SetOnlineStepsFactory(nullptr);
     ASSERT_NE(g_timeRanOut, nullptr);
-    const auto menuShown = [] {
-      const PauseMenu* menu = PauseMenu::Get();
-      const PauseMenuTideWalkScenePlayer* p = menu != nullptr ? menu->GetMainPlayer() : nullptr;
-      return menu != nullptr && menu->IsOpen() && menu->IsAfterMatchMenu() && menu->GetState() == PauseMenu::kInput &&
-             p != nullptr && p->GetPanelState() == PauseMenuTideWalkScenePlayer::kShown;
-    };
-    for (int f = 0; f < 60000 && !menuShown(); ++f) RunFrame(false);
-    ASSERT_TRUE(menuShown());
+    ASSERT_TRUE(RunUntilEndMenuShown());
     SetMatchMenuLink(&link);  // the lobby the menu's countdown leaves
     const PauseMenuTideWalkScenePlayer* player = PauseMenu::Get()->GetMainPlayer();
     ASSERT_EQ(PauseMenu::Get()->GetKind(), 39u);

@@ -1,6 +1,7 @@
 #include "tests/game/view/match_view_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "src/game/main/menu_codes.h"
 #include "src/game/match/game_setting.h"
@@ -136,6 +137,16 @@ gumo::test::Image MatchViewFixture::Crop(const gumo::test::Image& in, int x0, in
         out.rgba[(static_cast<size_t>(y) * w + x) * 4 + k] =
             in.rgba[((static_cast<size_t>(y0) + y) * in.width + x0 + x) * 4 + k];
   return out;
+}
+
+int MatchViewFixture::DifferingPixels(const gumo::test::Image& a, const gumo::test::Image& b) {
+  int differ = 0;
+  for (size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4) {
+    int d = 0;
+    for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(a.rgba[i + k] - b.rgba[i + k]));
+    differ += d > 64;
+  }
+  return differ;
 }
 
 }  // namespace Gumo::P2P::Testing

@@ -63,6 +63,8 @@ class MatchViewFixture : public ::testing::Test {
   gumo::test::Image Capture();
   static gumo::test::Image Shrink(const gumo::test::Image& image, int factor);
   static gumo::test::Image Crop(const gumo::test::Image& image, int x, int y, int w, int h);
+  // The pixels of two pictures of one size whose colour differs by more than 64 in some channel.
+  static int DifferingPixels(const gumo::test::Image& a, const gumo::test::Image& b);
   // The characters a message box's writer has placed (empty for none).
   static std::u16string PlacedText(const gumo::MessageManager* box);
 

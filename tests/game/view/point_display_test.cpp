@@ -201,13 +201,7 @@ TEST_F(PointDisplays, TheSetAndRewardTitlesInEachLanguage) {
       handle.KillTask();
       RunFrame(false);
     }
-    int differ = 0;
-    for (size_t i = 0; i + 3 < titles[0].rgba.size(); i += 4) {
-      int d = 0;
-      for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(titles[0].rgba[i + k] - titles[1].rgba[i + k]));
-      differ += d > 64;
-    }
-    EXPECT_GT(differ, 300) << "the Japanese title is the English one";
+    EXPECT_GT(DifferingPixels(titles[0], titles[1]), 300) << "the Japanese title is the English one";
   }
   gumo::file::SetLanguage(language);
 }

@@ -2,7 +2,6 @@
 // hide, the toggle, and the button guide's version line and pause guide.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -145,13 +144,7 @@ TEST_F(ReplayInfo, TheLabelsInEachLanguage) {
     RunFrame(false);
   }
   gumo::file::SetLanguage(language);
-  int differ = 0;
-  for (size_t i = 0; i + 3 < panels[0].rgba.size(); i += 4) {
-    int d = 0;
-    for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(panels[0].rgba[i + k] - panels[1].rgba[i + k]));
-    differ += d > 64;
-  }
-  EXPECT_GT(differ, 300) << "the Japanese labels are the English ones";
+  EXPECT_GT(DifferingPixels(panels[0], panels[1]), 300) << "the Japanese labels are the English ones";
 }
 
 TEST_F(ReplayInfo, ButtonGuideVersionAndPauseGuide) {
