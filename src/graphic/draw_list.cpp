@@ -134,7 +134,7 @@ void DrawRegisteredLayers(int screen) {
     if (g) g->SetLayerDepth(g_depths[layer]);
     DrawLayerList(layer, screen);
   }
-  DrawScreenBrightness(screen);
+  DrawScreenBrightnessOfSlot(screen);  // every slot overlays screen 0's level
   if (g) g->SetLayerDepth(g_depths[0]);
   DrawLayerList(0, screen);
   if (g) g->DrawMouseCursor();

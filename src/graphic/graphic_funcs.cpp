@@ -8,8 +8,16 @@
 namespace gumo {
 namespace {
 
-float g_brightness = 0.0f;  // screen 0; the program draws no other screen
+// A level per screen. Every setter and fade changes screen 0's (the program draws no other
+// screen); a read gives the asked screen's, so the others stay at the start value 0.
+constexpr int kBrightnessScreens = 2;
+float g_levels[kBrightnessScreens] = {0.0f, 0.0f};
+float& g_brightness = g_levels[0];
 const uint8_t kOverlayScreens[2] = {0, 0};
+
+float LevelOf(int screen) {
+  return screen >= 0 && screen < kBrightnessScreens ? g_levels[screen] : 0.0f;
+}
 
 Graphic* G() { return GetGraphic(); }
 
@@ -84,7 +92,7 @@ void SetClearColor555(int, uint16_t c) {
 }
 
 void SetScreenBrightness(int, float level) { g_brightness = level; }
-float GetScreenBrightness(int) { return g_brightness; }
+float GetScreenBrightness(int screen) { return LevelOf(screen); }
 
 bool BrightnessFadeToBlack(int, uint16_t frames) {
   if (frames == 0) {
@@ -132,9 +140,9 @@ bool BrightnessFadeToNormal(int, uint16_t frames) {
   return std::fabs(g_brightness) <= FLT_EPSILON;
 }
 
-void DrawScreenBrightness(int) {
+void DrawScreenBrightness(int screen) {
   Graphic* g = G();
-  float l = g_brightness;
+  float l = LevelOf(screen);
   if (!g || std::fabs(l) <= FLT_EPSILON) return;
   if (l < 0.0f) {
     g->SetAlpha(-l * 0.0625f);

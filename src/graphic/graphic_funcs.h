@@ -42,6 +42,9 @@ void GraphicDrawTexRectStretchedUV(float x0, float y0, float x1, float y1, float
 
 void SetClearColor555(int screen, uint16_t rgb555);
 
+// Brightness levels, -16 (black) .. 0 .. +16 (white), one per screen. Every setter and fade
+// changes screen 0's level whatever screen it is given; GetScreenBrightness reads the given
+// screen's (0 for every screen but 0).
 void SetScreenBrightness(int screen, float level);
 float GetScreenBrightness(int screen);
 bool BrightnessFadeToBlack(int screen, uint16_t frames);

@@ -88,6 +88,29 @@ TEST_F(DrawFuncsTest, BrightnessOverlayCoversTheShiftedScreen) {
   SetScreenBrightness(0, 0);
 }
 
+// Every brightness call changes screen 0's level whatever screen it names; the level read and
+// drawn for screen 1 stays at its start value 0.
+TEST_F(DrawFuncsTest, BrightnessCallsChangeScreenZerosLevel) {
+  SetScreenBrightness(0, 0);
+  SetScreenBrightness(1, -16);
+  EXPECT_EQ(GetScreenBrightness(0), -16.0f);
+  EXPECT_EQ(GetScreenBrightness(1), 0.0f);
+  EXPECT_TRUE(BrightnessFadeToNormal(1, 0));
+  EXPECT_EQ(GetScreenBrightness(0), 0.0f);
+  EXPECT_FALSE(BrightnessFadeToWhite(1, 2));
+  EXPECT_EQ(GetScreenBrightness(0), 8.0f);
+  EXPECT_EQ(GetScreenBrightness(1), 0.0f);
+  DrawScreenBrightness(1);
+  Submit();
+  EXPECT_TRUE(rec_->draws.empty()) << "screen 1's level is 0: no overlay";
+  DrawScreenBrightness(0);
+  Submit();
+  ASSERT_EQ(rec_->draws.size(), 1u);
+  EXPECT_EQ(rec_->draws[0].vertices[0].color0[0], 255) << "white over screen 0";
+  EXPECT_EQ(rec_->draws[0].vertices[0].color0[3], 127) << "level 8: alpha 0.5";
+  SetScreenBrightness(0, 0);
+}
+
 TEST_F(DrawFuncsTest, SpriteQuadFlipsAndRotation) {
   Sprite s(nullptr, nullptr);
   const float cell[6] = {0, 0, 256, 256, 128, 128};
