@@ -287,8 +287,10 @@ void Text::BuildGlyphCells(Transform* tr) {
         for (int i = 0; i < 4; ++i)
           cells_[k].SetPosition(i, {cells_[k].pos[i][0] + v.x, cells_[k].pos[i][1] + v.y, cells_[k].pos[i][2] + v.z});
     }
-    if (tallest) penY += lineWidth == 0 ? firstH * d.scale[1] * fit.y : lineHeight;
-    else penY += float(d.lineHeight) * d.scale[1] * fit.y;
+    // The line's height already holds the vertical scale and fit; like the fixed height and the
+    // first glyph's height it is multiplied by them for the step to the next line.
+    const float step = tallest ? (lineWidth == 0 ? firstH : lineHeight) : float(d.lineHeight);
+    penY += step * d.scale[1] * fit.y;
   }
 }
 

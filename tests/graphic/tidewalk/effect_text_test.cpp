@@ -324,8 +324,10 @@ TEST(Text, LayoutTable) {
       {"wrap line 20", "AAA", 3, 0, 20},
       // A glyph wider than the box stands alone on its line (no endless wrapping).
       {"wrap scale 3 1", "AAA", 3, 0, 32},
-      // Lines as tall as their tallest glyph advance by that height once scaled.
-      {"wrap tallest scale 1 2", "AAA", 3, 0, 32},
+      // Lines as tall as their tallest glyph: the line's height (16 x 2, scaled already) is
+      // scaled once more for the step to the next line: 32 x 2.
+      {"wrap tallest scale 1 2", "AAA", 3, 0, 64},
+      {"wrap tallest", "AAA", 3, 0, 16},
   };
   for (const Case& c : cases) {
     TextCastRef t = MakeText(TextCast(c.attributes, c.string));
