@@ -45,8 +45,9 @@ void EffectTidewalkBase::Update() {
         halfH = static_cast<float>(d->GetHeight()) / 2;
       }
     }
-    // The scene's centre stands at the position (and the scene turns about it).
-    player_->SetOriginOffset(halfW, halfH);
+    // The scene's centre stands at the position (and the scene turns about it). The effect
+    // scenes are 2D layers (y down); the player moves a scene by (-x, +y) of its origin offset.
+    player_->SetOriginOffset(halfW, -halfH);
     player_->SetPosition(position_.x, position_.y);
     player_->SetLayer(kDrawLayer);
     gumo::TideWalkLayerHandle layer = player_->GetLayer(layerName_);

@@ -73,7 +73,9 @@ void TideWalkScenePlayer::ApplyTransform() {
   if (!g) return;
   g->RotateZ(-TideWalk::AngleToRadians(angle_));
   g->Scale(flags_ & kMirrorX ? -scale_[0] : scale_[0], flags_ & kMirrorY ? -scale_[1] : scale_[1], 1.0f);
-  g->Translate(-origin_[0], -origin_[1], 0.0f);
+  // The origin offset's y is taken the other way round from x: a positive y moves the scene
+  // up the target (down in a 2D layer's own y-down pixels).
+  g->Translate(-origin_[0], origin_[1], 0.0f);
   float d = 0;
   if (Display* display = g->GetCurrentDisplay()) d = float(display->GetX());
   float sxm = flags_ & kMirrorX ? -1.0f : 1.0f;
@@ -96,7 +98,7 @@ void TideWalkScenePlayer::Draw() {
     gumo::ProbePlacement& p = gumo::CurrentProbePlacement();
     p.scaleX = flags_ & kMirrorX ? -scale_[0] : scale_[0];
     p.scaleY = flags_ & kMirrorY ? -scale_[1] : scale_[1];
-    p.originX = origin_[0], p.originY = origin_[1];
+    p.originX = origin_[0], p.originY = -origin_[1];
     p.x = pos_[0], p.y = pos_[1];
     p.alpha = float(alpha_) / 255.0f;
   }

@@ -45,6 +45,7 @@ class TideWalkPlayerObjBase : public DrawList::Obj {
   virtual bool IsAnimationFinished() const = 0;
 
   void SetPosition(float x, float y) { pos_[0] = x; pos_[1] = y; }
+  // The scene is moved by (-x, +y) before it is scaled and turned (ApplyTransform).
   void SetOriginOffset(float x, float y) { origin_[0] = x; origin_[1] = y; }
   void SetScale(float x, float y) { scale_[0] = x; scale_[1] = y; }
   // Animation frames per game frame.

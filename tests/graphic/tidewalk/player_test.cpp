@@ -266,16 +266,22 @@ TEST_F(UiPlayer, PlacementAndMirroring) {
     float x, y, sx;
     uint16_t flags;
     float px, py;  // where the cast's top-left vertex lands
+    float ox = 0, oy = 0;  // origin offset
   } cases[] = {
       {0, 0, 1, 0, 90, 45},
       {300, 200, 1, 0, 390, 245},
       {0, 0, 2, 0, 180, 45},
       // Mirrored about the player's position: at x 1920 the scene shows mirrored on screen.
       {1920, 0, 1, TideWalkPlayerObjBase::kMirrorX, 1830, 45},
+      // The origin offset moves the scene by (-x, +y): 90 - 100, 45 + 50.
+      {0, 0, 1, 0, -10, 95, 100, 50},
+      // Scaled after the move: (90 - 100) x 2, 45 + 50.
+      {0, 0, 2, 0, -20, 95, 100, 50},
   };
   for (const Case& c : cases) {
     TideWalkScenePlayer p(nullptr, res.get(), "s");
     p.SetPosition(c.x, c.y);
+    p.SetOriginOffset(c.ox, c.oy);
     p.SetScale(c.sx, 1);
     p.SetFlags(c.flags);
     p.UpdateAnimation();
