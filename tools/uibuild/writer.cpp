@@ -119,7 +119,6 @@ class Writer {
       const TextureDesc& t = list[i];
       uint32_t r = recs + uint32_t(i) * f::texture::kSize;
       blob_.Ptr(r + f::texture::kName, blob_.String(t.name));
-      blob_.U32(r + f::texture::kCropCount, uint32_t(t.crops.size()));
       blob_.U16(r + f::texture::kWidth, t.width);
       blob_.U16(r + f::texture::kHeight, t.height);
       blob_.U32(r + f::texture::kFlags, t.flags);

@@ -473,6 +473,7 @@ class Reader {
     Need(at, uint64_t(lists) * f::texlist::kSize, "texture-list records");
     Spend(lists, "texture lists");
     out_.textureLists.resize(lists);
+    cropsAt_.assign(lists, {});
     for (uint32_t i = 0; i < lists; ++i) {
       uint64_t la = at + uint64_t(i) * f::texlist::kSize;
       uint32_t count = U32(la + f::texlist::kCount);
@@ -486,13 +487,9 @@ class Reader {
         tr.width = U16(ta + f::texture::kWidth);
         tr.height = U16(ta + f::texture::kHeight);
         tr.flags = U32(ta + f::texture::kFlags);
-        uint32_t crops = U32(ta + f::texture::kCropCount);
-        uint32_t cp = Array(ta + f::texture::kCrops, crops, f::texture::kCropSize, "crop rectangles");
-        tr.crops.resize(crops);
-        for (uint32_t c = 0; c < crops; ++c) {
-          uint64_t ca = cp + uint64_t(c) * 16;
-          tr.crops[c] = {F32(ca), F32(ca + 4), F32(ca + 8), F32(ca + 12)};
-        }
+        // The record does not say how many crop rectangles there are: those the cells use are
+        // read once every cell is known (CheckCell), each where the file holds it.
+        cropsAt_[i].push_back(Ptr(ta + f::texture::kCrops, "crop rectangles"));
       }
     }
   }
@@ -524,7 +521,20 @@ class Reader {
     if (c.list >= out_.textureLists.size()) Fail("cell refers to texture list " + std::to_string(c.list) + " of " + std::to_string(out_.textureLists.size()));
     const auto& tex = out_.textureLists[c.list].textures;
     if (c.texture >= tex.size()) Fail("cell refers to texture " + std::to_string(c.texture) + " of " + std::to_string(tex.size()));
-    if (c.crop >= tex[c.texture].crops.size()) Fail("cell refers to crop " + std::to_string(c.crop) + " of texture \"" + tex[c.texture].name + "\"");
+    // Crops 0 .. c.crop must lie in the file; the ones not yet read are read now.
+    TextureRecord& t = out_.textureLists[c.list].textures[c.texture];
+    if (c.crop < t.crops.size()) return;
+    const uint64_t at = cropsAt_[c.list][c.texture];
+    const uint64_t end = at + (uint64_t(c.crop) + 1) * f::texture::kCropSize;
+    if (at == 0 || end > size_)
+      Fail("cell refers to crop " + std::to_string(c.crop) + " of texture \"" + t.name + "\", which lies outside the file");
+    const size_t from = t.crops.size();
+    Spend(c.crop + 1 - from, "crop rectangles");
+    t.crops.resize(size_t(c.crop) + 1);
+    for (size_t k = from; k <= c.crop; ++k) {
+      const uint64_t ca = at + k * f::texture::kCropSize;
+      t.crops[k] = {F32(ca), F32(ca + 4), F32(ca + 8), F32(ca + 12)};
+    }
   }
 
  private:
@@ -535,6 +545,7 @@ class Reader {
   std::unordered_set<uint32_t> listed_;
   std::unordered_set<uint32_t> layerOffsets_;
   std::vector<CellRef> cellsToCheck_;
+  std::vector<std::vector<uint32_t>> cropsAt_;  // per texture list and texture: crop rectangles (0 none)
   std::vector<std::pair<uint32_t, std::string>> referencesToCheck_;
 };
 

@@ -96,9 +96,9 @@ constexpr uint32_t kCount = 8, kTextures = 16;
 
 namespace texture {
 constexpr uint32_t kSize = 40;
-// +8 u32 number of crop rectangles (our own use of a field the runtime leaves free),
-// +12/+14 u16 pixel width and height.
-constexpr uint32_t kName = 0, kCropCount = 8, kWidth = 12, kHeight = 14, kFlags = 16, kCrops = 24;
+// +8 u32 not read (any value), +12/+14 u16 pixel width and height. The record gives no count of
+// its crop rectangles: a cell's crop is read where the file holds it.
+constexpr uint32_t kName = 0, kWidth = 12, kHeight = 14, kFlags = 16, kCrops = 24;
 constexpr uint32_t kCropSize = 16;
 }  // namespace texture
 

@@ -75,10 +75,11 @@ TEST(Loader, RefusesDamagedFiles) {
       {"initial animation", [](File& x) { x.Set32(x.Layer() + f::layer::kInitialAnimation, 1); }, "initial animation 1 of 1"},
       {"key order", [](File& x) { x.Set32(x.Ptr(x.Track() + f::track::kKeys), 50); }, "not sorted"},
       {"key count", [](File& x) { x.Set16(x.Track() + f::track::kKeyCount, 5000); }, "track keys"},
+      // The texture record gives no crop count: a crop is refused when the file does not hold it.
       {"cell crop", [](File& x) {
          uint32_t td = x.Ptr(x.Node(0) + f::node::kTypeData);
-         x.Set16(x.Ptr(td + f::image::kCellTables) + 4, 3);
-       }, "crop 3"},
+         x.Set16(x.Ptr(td + f::image::kCellTables) + 4, 60000);
+       }, "crop 60000 of texture \"t\", which lies outside the file"},
       {"image without data", [](File& x) { x.Set32(x.Node(1) + f::node::kFlags, 1); }, "without type data"},
   };
   std::vector<uint8_t> good = tidewalk_test::BuildBytes(kText);
@@ -96,6 +97,29 @@ TEST(Loader, RefusesDamagedFiles) {
   std::string error;
   EXPECT_FALSE(LoadProjectFromMemory(longName.b.data(), longName.b.size(), false, &error));
   EXPECT_NE(error.find("not terminated"), std::string::npos) << error;
+}
+
+// The 8 bytes at +8 of a texture record may hold anything: with 0 there (or any other value) the
+// cells' crops are read from the crop rectangles where the file holds them.
+TEST(Loader, TextureRecordsCarryNoCropCount) {
+  const std::string text =
+      "texture t size 8 8\ncrop 0 0 0.5 0.5\ncrop 0.5 0.25 1 0.75\n"
+      "scene s\nlayer l\ncast a image size 4 4 cell t 1\n";
+  for (uint32_t carried : {0u, 0xDEADBEEFu}) {
+    File x{tidewalk_test::BuildBytes(text)};
+    const uint32_t list = x.Textures() + x.U32(x.Textures() + f::kChunkDataOffset);
+    const uint32_t record = x.Ptr(list + f::texlist::kTextures);
+    x.Set32(record + 8, carried);
+    std::string error;
+    ProjectRef p = LoadProjectFromMemory(x.b.data(), x.b.size(), false, &error);
+    ASSERT_TRUE(p) << error;
+    const TextureRecord& t = p->GetBinary()->textureLists[0].textures[0];
+    ASSERT_EQ(t.crops.size(), 2u);
+    EXPECT_EQ(t.crops[1].left, 0.5f);
+    EXPECT_EQ(t.crops[1].top, 0.25f);
+    EXPECT_EQ(t.crops[1].right, 1.0f);
+    EXPECT_EQ(t.crops[1].bottom, 0.75f);
+  }
 }
 
 TEST(Loader, EmptyAndPartialFiles) {
