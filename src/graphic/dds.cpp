@@ -279,49 +279,85 @@ int32_t ParseDds(const uint8_t* data, size_t size, uint32_t maxSize, DdsInfo* in
   return kDdsOk;
 }
 
+namespace {
+
+// DXGI numbers of the device formats, in the order of gpu::Format.
+constexpr uint32_t kDxgiOfFormat[gpu::kFormatCount] = {
+    28, 87, 88, 65, 61, 71, 74, 77,    // RGBA8 .. BC3
+    29, 91, 93, 31, 30, 32,            // RGBA8 sRGB, BGRA8 sRGB, BGRX8 sRGB, RGBA8 snorm/uint/sint
+    49, 51, 50, 52, 63, 62, 64,        // RG8 unorm/snorm/uint/sint, R8 snorm/uint/sint
+    56, 58, 57, 59, 54,                // R16 unorm/snorm/uint/sint/float
+    35, 37, 36, 38, 34,                // RG16 unorm/snorm/uint/sint/float
+    11, 13, 12, 14, 10,                // RGBA16 unorm/snorm/uint/sint/float
+    41, 42, 43, 16, 17, 18,            // R32 float/uint/sint, RG32 float/uint/sint
+    6, 7, 8, 2, 3, 4,                  // RGB32 float/uint/sint, RGBA32 float/uint/sint
+    24, 25, 26, 67,                    // R10G10B10A2 unorm/uint, R11G11B10 float, R9G9B9E5
+    85, 86, 115,                       // B5G6R5, B5G5R5A1, B4G4R4A4
+    72, 75, 78, 80, 81, 83, 84, 95, 96, 98, 99,  // BC1-3 sRGB, BC4, BC5, BC6H, BC7
+};
+
+}  // namespace
+
 bool DxgiToDeviceFormat(uint32_t dxgi, gpu::Format* out) {
-  switch (dxgi) {
-    case 28: *out = gpu::Format::RGBA8; return true;
-    case 87: *out = gpu::Format::BGRA8; return true;
-    case 88: *out = gpu::Format::BGRX8; return true;
-    case 65: *out = gpu::Format::A8; return true;
-    case 61: *out = gpu::Format::R8; return true;
-    case 71: *out = gpu::Format::BC1; return true;
-    case 74: *out = gpu::Format::BC2; return true;
-    case 77: *out = gpu::Format::BC3; return true;
-    default: return false;
+  for (int i = 0; i < gpu::kFormatCount; ++i) {
+    if (kDxgiOfFormat[i] == dxgi) {
+      *out = static_cast<gpu::Format>(i);
+      return true;
+    }
   }
+  return false;
 }
 
 uint32_t DeviceFormatToDxgi(gpu::Format f) {
-  switch (f) {
-    case gpu::Format::RGBA8: return 28;
-    case gpu::Format::BGRA8: return 87;
-    case gpu::Format::BGRX8: return 88;
-    case gpu::Format::A8: return 65;
-    case gpu::Format::R8: return 61;
-    case gpu::Format::BC1: return 71;
-    case gpu::Format::BC2: return 74;
-    case gpu::Format::BC3: return 77;
-  }
-  return 0;
+  const int i = static_cast<int>(f);
+  return i >= 0 && i < gpu::kFormatCount ? kDxgiOfFormat[i] : 0;
 }
 
 namespace {
 
+const char* DimensionName(const DdsInfo& info) {
+  switch (info.dimension) {
+    case DdsDimension::Texture1D: return info.arraySize > 1 ? "one-dimensional array" : "one-dimensional";
+    case DdsDimension::Texture3D: return "volume";
+    case DdsDimension::Texture2D: break;
+  }
+  if (info.isCube) return info.arraySize > 6 ? "cube map array" : "cube map";
+  return info.arraySize > 1 ? "two-dimensional array" : "two-dimensional";
+}
+
+// The device texture of a checked file: every element's used levels, in the file's order.
 int32_t CreateFromInfo(gpu::Device* device, const uint8_t* data, const DdsInfo& info,
                        gpu::TextureId* texture) {
-  gpu::Format fmt;
-  if (info.dimension != DdsDimension::Texture2D || info.isCube || info.arraySize != 1 ||
-      !DxgiToDeviceFormat(info.format, &fmt)) {
+  if (!device) return kDdsPointer;
+  gpu::TextureDesc desc;
+  desc.width = info.width;
+  desc.height = info.height;
+  desc.depth = info.depth;
+  desc.mips = info.mipCount;
+  desc.arraySize = info.arraySize;
+  desc.kind = info.dimension == DdsDimension::Texture1D   ? gpu::TextureKind::Tex1D
+              : info.dimension == DdsDimension::Texture3D ? gpu::TextureKind::Tex3D
+              : info.isCube                               ? gpu::TextureKind::Cube
+                                                          : gpu::TextureKind::Tex2D;
+  if (!DxgiToDeviceFormat(info.format, &desc.format)) {
+    log::Warn("dds: a %s texture of DXGI format %u: the device has no such format", DimensionName(info), info.format);
     return kDdsNotSupported;
   }
-  if (!device) return kDdsPointer;
-  std::vector<gpu::MipData> mips;
-  for (const auto& s : info.subresources) {
-    mips.push_back({data + s.offset, static_cast<size_t>(s.surfaceBytes)});
+  if (const char* why = device->CannotCreate(desc)) {
+    log::Warn("dds: the device cannot create a %s %s texture of %ux%ux%u: %s", DimensionName(info),
+              gpu::FormatName(desc.format), info.width, info.height, info.depth, why);
+    return kDdsNotSupported;
   }
-  gpu::TextureDesc desc{info.width, info.height, info.mipCount, fmt};
+  if (info.subresources.size() != size_t{info.arraySize} * info.mipCount) return kDdsFail;
+  std::vector<gpu::MipData> mips;
+  mips.reserve(info.subresources.size());
+  uint32_t level = 0;
+  for (const auto& s : info.subresources) {
+    // A volume level holds its depth slices one after the other.
+    const uint64_t slices = info.dimension == DdsDimension::Texture3D ? std::max(1u, info.depth >> level) : 1;
+    mips.push_back({data + s.offset, static_cast<size_t>(s.surfaceBytes * slices)});
+    level = level + 1 == info.mipCount ? 0 : level + 1;
+  }
   gpu::TextureId id = device->CreateTexture(desc, mips.data());
   if (!id) return kDdsFail;
   *texture = id;
@@ -401,6 +437,7 @@ std::vector<uint8_t> WriteDds(uint32_t width, uint32_t height, gpu::Format forma
     case gpu::Format::BC1: Wr32(out, 80, kPfFourCC); Wr32(out, 84, FourCC('D', 'X', 'T', '1')); break;
     case gpu::Format::BC2: Wr32(out, 80, kPfFourCC); Wr32(out, 84, FourCC('D', 'X', 'T', '3')); break;
     case gpu::Format::BC3: Wr32(out, 80, kPfFourCC); Wr32(out, 84, FourCC('D', 'X', 'T', '5')); break;
+    default: break;  // the writer makes files of the eight formats above only
   }
   uint32_t caps = 0x1000;
   if (mips.size() > 1) caps |= 0x8 | 0x400000;

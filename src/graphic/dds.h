@@ -5,8 +5,10 @@
 //   computed in 64 bits, and pixel data shorter than the layout is refused (ERROR_HANDLE_EOF).
 // - Results are HRESULT-style codes (kDds* below); nothing is handed out on failure.
 // - The checks and the subresource layout are pure (ParseDds); only LoadDdsTexture touches the
-//   device. The device takes two-dimensional textures in RGBA8, BGRA8, BGRX8, A8, R8 and BC1-BC3;
-//   other formats and cube, volume and one-dimensional files parse but are refused at creation.
+//   device. It creates one-dimensional, two-dimensional, cube map, array and volume textures in
+//   every format the checks let through and the device holds (gpu::Format); what the device
+//   cannot hold (a video format, a typeless or depth format, BC7 on a driver without it, ...) is
+//   refused with ERROR_NOT_SUPPORTED and a log line that says why.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -56,7 +58,7 @@ bool DdsGetSurfaceInfo(uint32_t width, uint32_t height, uint32_t format, uint64_
                        uint64_t* rowBytes);
 // Alpha mode from the header (the 124 bytes after the magic, plus the extension when present).
 uint32_t DdsGetAlphaMode(const uint8_t* data, size_t size);
-// The device format of a DXGI number; false when the device does not take it.
+// The device format of a DXGI number; false when the device has no such format.
 bool DxgiToDeviceFormat(uint32_t dxgi, gpu::Format* out);
 uint32_t DeviceFormatToDxgi(gpu::Format f);
 

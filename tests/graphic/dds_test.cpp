@@ -1,6 +1,7 @@
 // DDS loader checks, layout, writer round trip and files written by another tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include "src/graphic/dds.h"
 #include "src/platform/gpu/bc_decode.h"
 #include "src/platform/gpu/recording_device.h"
+#include "tests/graphic/dds_files.h"
 
 namespace gumo {
 namespace {
@@ -109,6 +111,143 @@ TEST(DdsLoadTest, MissingDeviceImageOrOutputIsInvalidArgument) {
   EXPECT_TRUE(dev.textures.empty());
   ASSERT_EQ(LoadDdsTexture(&dev, good.data(), good.size(), &tex, 0, nullptr), kDdsOk);
   EXPECT_EQ(dev.textures.size(), 1u);
+}
+
+// Every kind of texture the checks let through is created, in the device format of its DXGI
+// number (the numbers and formats below are from the DXGI format list, not from the loader).
+TEST(DdsLoadTest, CreatesEveryKindOfTextureTheDeviceHolds) {
+  using gpu::Format;
+  using gpu::TextureKind;
+  const uint32_t faces[6] = {0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFF00FF, 0x00FFFFFF, 0xFF00FFFF};
+  std::vector<uint8_t> legacy565 = test::DdsHeader(2, 1, 1);
+  test::DdsPut32(legacy565, 80, 0x40);
+  test::DdsPut32(legacy565, 88, 16);
+  test::DdsPut32(legacy565, 92, 0xF800);
+  test::DdsPut32(legacy565, 96, 0x7E0);
+  test::DdsPut32(legacy565, 100, 0x1F);
+  legacy565.insert(legacy565.end(), {0x00, 0xF8, 0x1F, 0x00});
+  std::vector<uint8_t> halfFloat = test::DdsHeader(1, 1, 1);
+  test::DdsPut32(halfFloat, 80, 0x4);
+  test::DdsPut32(halfFloat, 84, 113);  // FourCC value 113: R16G16B16A16_FLOAT
+  halfFloat.resize(128 + 8, 0x3C);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    Format format;
+    TextureKind kind;
+    uint32_t w, h, depth, arraySize, mips;
+  } cases[] = {
+      {"BC7", test::Dx10Dds(98, 3, 0, 1, 4, 4, 1, 1, test::Bc7SolidBlock(127, 64, 0, 127)), Format::BC7,
+       TextureKind::Tex2D, 4, 4, 1, 1, 1},
+      {"BC7 sRGB", test::Dx10Dds(99, 3, 0, 1, 4, 4, 1, 1, std::vector<uint8_t>(16, 0)), Format::BC7_SRGB,
+       TextureKind::Tex2D, 4, 4, 1, 1, 1},
+      {"BC6H", test::Dx10Dds(95, 3, 0, 1, 4, 4, 1, 1, std::vector<uint8_t>(16, 0)), Format::BC6H_UF16,
+       TextureKind::Tex2D, 4, 4, 1, 1, 1},
+      {"BC4 (ATI1)", [] { auto f = test::DdsHeader(4, 4, 1); test::DdsPut32(f, 80, 0x4); std::memcpy(&f[84], "ATI1", 4);
+                          f.resize(128 + 8, 0); return f; }(), Format::BC4, TextureKind::Tex2D, 4, 4, 1, 1, 1},
+      {"BC5", test::Dx10Dds(83, 3, 0, 1, 8, 4, 1, 1, std::vector<uint8_t>(32, 0)), Format::BC5,
+       TextureKind::Tex2D, 8, 4, 1, 1, 1},
+      {"legacy cube", test::RgbaCubeDds(2, faces), Format::RGBA8, TextureKind::Cube, 2, 2, 1, 6, 1},
+      {"cube array", test::Dx10Dds(28, 3, 4, 2, 1, 1, 1, 1, std::vector<uint8_t>(12 * 4, 9)), Format::RGBA8,
+       TextureKind::Cube, 1, 1, 1, 12, 1},
+      {"2D array", test::Dx10Dds(87, 3, 0, 3, 2, 2, 1, 1, std::vector<uint8_t>(3 * 16, 5)), Format::BGRA8,
+       TextureKind::Tex2D, 2, 2, 1, 3, 1},
+      {"1D R16F", test::Dx10Dds(54, 2, 0, 1, 8, 1, 1, 1, std::vector<uint8_t>(16, 0)), Format::R16F,
+       TextureKind::Tex1D, 8, 1, 1, 1, 1},
+      {"volume", test::Dx10Dds(28, 4, 0, 1, 2, 2, 2, 2, std::vector<uint8_t>(2 * 2 * 2 * 4 + 4, 7)),
+       Format::RGBA8, TextureKind::Tex3D, 2, 2, 2, 1, 2},
+      {"legacy B5G6R5", legacy565, Format::B5G6R5, TextureKind::Tex2D, 2, 1, 1, 1, 1},
+      {"FourCC 113", halfFloat, Format::RGBA16F, TextureKind::Tex2D, 1, 1, 1, 1, 1},
+      {"R10G10B10A2", test::Dx10Dds(24, 3, 0, 1, 1, 1, 1, 1, {1, 2, 3, 4}), Format::RGB10A2,
+       TextureKind::Tex2D, 1, 1, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    gpu::RecordingDevice dev;
+    gpu::TextureId tex = 0;
+    ASSERT_EQ(LoadDdsTexture(&dev, c.file.data(), c.file.size(), &tex, 0, nullptr), kDdsOk) << c.name;
+    ASSERT_EQ(dev.textures.size(), 1u) << c.name;
+    const auto& r = dev.textures[0].second;
+    EXPECT_EQ(r.desc.format, c.format) << c.name;
+    EXPECT_EQ(r.desc.kind, c.kind) << c.name;
+    EXPECT_EQ(r.desc.width, c.w) << c.name;
+    EXPECT_EQ(r.desc.height, c.h) << c.name;
+    EXPECT_EQ(r.desc.depth, c.depth) << c.name;
+    EXPECT_EQ(r.desc.arraySize, c.arraySize) << c.name;
+    EXPECT_EQ(r.desc.mips, c.mips) << c.name;
+    EXPECT_EQ(r.mips.size(), size_t{c.arraySize} * c.mips) << c.name;
+  }
+}
+
+// The texels go to the device element by element: a cube map's faces in the file's order, a
+// volume's levels with all their slices.
+TEST(DdsLoadTest, ElementsAndSlicesReachTheDevice) {
+  const uint32_t faces[6] = {0x10203040, 0x11213141, 0x12223242, 0x13233343, 0x14243444, 0x15253545};
+  std::vector<uint8_t> cube = test::RgbaCubeDds(1, faces);
+  gpu::RecordingDevice dev;
+  gpu::TextureId tex = 0;
+  ASSERT_EQ(LoadDdsTexture(&dev, cube.data(), cube.size(), &tex, 0, nullptr), kDdsOk);
+  const gpu::RecordingDevice::TextureRecord r = dev.textures[0].second;  // a copy: the view adds a record
+  ASSERT_EQ(r.mips.size(), 6u);
+  EXPECT_EQ(r.mips[0], (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40}));
+  EXPECT_EQ(r.mips[5], (std::vector<uint8_t>{0x15, 0x25, 0x35, 0x45}));
+  gpu::TextureId view = dev.CreateView2D(tex);
+  ASSERT_NE(view, 0u);
+  EXPECT_EQ(dev.textures.back().second.desc.kind, gpu::TextureKind::Tex2D);
+  EXPECT_EQ(dev.textures.back().second.mips[0], r.mips[0]) << "the flat view shows face +x";
+
+  std::vector<uint8_t> payload;
+  for (int i = 0; i < 36; ++i) payload.push_back(static_cast<uint8_t>(i));
+  std::vector<uint8_t> volume = test::Dx10Dds(28, 4, 0, 1, 2, 2, 2, 2, payload);
+  gpu::RecordingDevice vdev;
+  ASSERT_EQ(LoadDdsTexture(&vdev, volume.data(), volume.size(), &tex, 0, nullptr), kDdsOk);
+  const auto& v = vdev.textures[0].second;
+  ASSERT_EQ(v.mips.size(), 2u);
+  EXPECT_EQ(v.mips[0].size(), 32u) << "2 x 2 x 2 texels";
+  EXPECT_EQ(v.mips[1], (std::vector<uint8_t>{32, 33, 34, 35}));
+  EXPECT_EQ(vdev.CreateView2D(tex), 0u) << "a volume has no flat view";
+}
+
+// Only what the device cannot hold is refused, with ERROR_NOT_SUPPORTED.
+TEST(DdsLoadTest, RefusesWhatTheDeviceCannotHold) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    bool bptc, cubeArrays;
+  } cases[] = {
+      {"YUY2 video texels", [] { auto f = test::DdsHeader(2, 2, 1); test::DdsPut32(f, 80, 0x4);
+                                 std::memcpy(&f[84], "YUY2", 4); f.resize(128 + 8, 0); return f; }(), true, true},
+      {"typeless BC7", test::Dx10Dds(97, 3, 0, 1, 4, 4, 1, 1, std::vector<uint8_t>(16, 0)), true, true},
+      {"depth format", test::Dx10Dds(40, 3, 0, 1, 1, 1, 1, 1, std::vector<uint8_t>(4, 0)), true, true},
+      {"BC7 without BPTC", test::Dx10Dds(98, 3, 0, 1, 4, 4, 1, 1, std::vector<uint8_t>(16, 0)), false, true},
+      {"cube array without its extension", test::Dx10Dds(28, 3, 4, 2, 1, 1, 1, 1, std::vector<uint8_t>(48, 0)),
+       true, false},
+      {"BC1 in one dimension", test::Dx10Dds(71, 2, 0, 1, 4, 1, 1, 1, std::vector<uint8_t>(8, 0)), true, true},
+  };
+  for (const Case& c : cases) {
+    gpu::RecordingDevice dev;
+    dev.caps.bptc = c.bptc;
+    dev.caps.cubeArrays = c.cubeArrays;
+    gpu::TextureId tex = 0;
+    EXPECT_EQ(LoadDdsTexture(&dev, c.file.data(), c.file.size(), &tex, 0, nullptr), kDdsNotSupported) << c.name;
+    EXPECT_TRUE(dev.textures.empty()) << c.name;
+  }
+}
+
+TEST(DdsLoadTest, EveryDeviceFormatHasItsOwnDxgiNumber) {
+  std::vector<uint32_t> seen;
+  for (int i = 0; i < gpu::kFormatCount; ++i) {
+    const auto f = static_cast<gpu::Format>(i);
+    const uint32_t dxgi = DeviceFormatToDxgi(f);
+    EXPECT_NE(dxgi, 0u) << gpu::FormatName(f);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), dxgi), 0) << gpu::FormatName(f);
+    seen.push_back(dxgi);
+    gpu::Format back;
+    ASSERT_TRUE(DxgiToDeviceFormat(dxgi, &back)) << dxgi;
+    EXPECT_EQ(back, f) << dxgi;
+    // Bits per texel as the DXGI list gives them match the device format's bytes.
+    const uint64_t bits = gpu::LevelBytes(f, 4, 4) * 8 / 16;
+    EXPECT_EQ(bits, DxgiBitsPerPixel(dxgi)) << gpu::FormatName(f);
+  }
 }
 
 TEST(DdsParseTest, HugeLevelsDoNotWrapTheSizeCheck) {

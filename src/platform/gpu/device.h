@@ -39,7 +39,21 @@ enum class Format : uint8_t {
   BC1,     // 4x4 blocks of 8 bytes
   BC2,     // 4x4 blocks of 16 bytes
   BC3,     // 4x4 blocks of 16 bytes
+  // The further formats a DDS file can carry. Channels are named in memory order from the lowest
+  // byte (or bit, for the packed formats); missing channels read as 0, a missing alpha as 1.
+  RGBA8_SRGB, BGRA8_SRGB, BGRX8_SRGB, RGBA8_SNORM, RGBA8_UINT, RGBA8_SINT,
+  RG8, RG8_SNORM, RG8_UINT, RG8_SINT, R8_SNORM, R8_UINT, R8_SINT,
+  R16, R16_SNORM, R16_UINT, R16_SINT, R16F,
+  RG16, RG16_SNORM, RG16_UINT, RG16_SINT, RG16F,
+  RGBA16, RGBA16_SNORM, RGBA16_UINT, RGBA16_SINT, RGBA16F,
+  R32F, R32_UINT, R32_SINT, RG32F, RG32_UINT, RG32_SINT,
+  RGB32F, RGB32_UINT, RGB32_SINT, RGBA32F, RGBA32_UINT, RGBA32_SINT,
+  RGB10A2, RGB10A2_UINT, RG11B10F, RGB9E5,  // packed 32-bit words
+  B5G6R5, B5G5R5A1, B4G4R4A4,                // packed 16-bit words, blue in the low bits
+  BC1_SRGB, BC2_SRGB, BC3_SRGB, BC4, BC4_SNORM, BC5, BC5_SNORM, BC6H_UF16, BC6H_SF16, BC7,
+  BC7_SRGB,
 };
+constexpr int kFormatCount = static_cast<int>(Format::BC7_SRGB) + 1;
 
 // Bytes per 4x4 block for BC formats, else bytes per pixel.
 bool IsBlockCompressed(Format f);
@@ -47,6 +61,8 @@ uint32_t FormatUnitBytes(Format f);
 // Bytes of one mip level of w x h texels (64-bit, no overflow for any u32 sizes).
 uint64_t LevelBytes(Format f, uint32_t w, uint32_t h);
 uint64_t RowBytes(Format f, uint32_t w);
+// Short name for logs ("BC7", "RGBA16F").
+const char* FormatName(Format f);
 
 using TextureId = uint32_t;  // 0 = none
 using TargetId = uint32_t;   // 0 = the back buffer (the window, or its headless stand-in)
@@ -56,11 +72,30 @@ struct MipData {
   size_t size = 0;
 };
 
+enum class TextureKind : uint8_t { Tex1D, Tex2D, Tex3D, Cube };
+
+// A texture: width x height (x depth for a volume), mip levels and an array of elements. A cube
+// map's elements are its faces (+x, -x, +y, -y, +z, -z, then the next cube's), so its array
+// size is a multiple of 6. One-dimensional textures have height 1.
 struct TextureDesc {
   uint32_t width = 0, height = 0;
   uint32_t mips = 1;
   Format format = Format::RGBA8;
+  TextureKind kind = TextureKind::Tex2D;
+  uint32_t depth = 1;      // volume textures only
+  uint32_t arraySize = 1;  // elements (faces of a cube map)
 };
+
+// What a device can hold beyond plain two-dimensional textures of the first eight formats.
+struct TextureCaps {
+  bool bptc = true;  // BC6H and BC7
+  bool cubeArrays = true;
+  uint32_t maxSize = 16384, maxVolumeSize = 2048, maxCubeSize = 16384, maxLayers = 2048;
+};
+
+// Why a texture of this description cannot be created with these capabilities, or null when it
+// can (sizes, mip and element counts, and the formats each kind of texture takes).
+const char* TextureUnsupported(const TextureDesc& desc, const TextureCaps& caps);
 
 enum class BlendFactor : uint8_t {
   Zero, One, SrcColor, InvSrcColor, SrcAlpha, InvSrcAlpha, DestAlpha, InvDestAlpha, DestColor,
@@ -150,8 +185,22 @@ class Device {
   // Backend name for logs ("gl", "gl-headless", "recording").
   virtual const char* Name() const = 0;
 
-  // Textures. Create returns 0 on failure (bad size, missing data).
+  // Textures. Create returns 0 on failure (bad size, missing data). `mips` holds one entry per
+  // element and level, all levels of element 0 first; a volume level holds its depth slices one
+  // after the other. Null mips make a texture of undefined texels.
   virtual TextureId CreateTexture(const TextureDesc& desc, const MipData* mips) = 0;
+  // Why the device cannot create such a texture (null: it can). The default takes every
+  // description TextureUnsupported allows with all capabilities.
+  virtual const char* CannotCreate(const TextureDesc& desc) const {
+    return TextureUnsupported(desc, TextureCaps{});
+  }
+  // A two-dimensional texture showing the first element of a texture array or cube map (face
+  // +x), all its levels, in the same format; released with DestroyTexture. A plain
+  // two-dimensional texture is its own view. 0 for one-dimensional and volume textures.
+  virtual TextureId CreateView2D(TextureId tex) {
+    (void)tex;
+    return 0;
+  }
   // Replaces one mip level of a texture with tightly packed data of its size.
   virtual void UpdateTexture(TextureId tex, uint32_t mip, const void* data, size_t size) = 0;
   virtual void DestroyTexture(TextureId tex) = 0;

@@ -7,12 +7,14 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "src/platform/common/log.h"
 #include "src/platform/gpu/bc_decode.h"
@@ -340,10 +342,122 @@ GLenum GlWrap(Address a) {
   return GL_CLAMP_TO_EDGE;
 }
 
+// How a format's texels are handed to GL: the internal format, the upload format and type (or
+// a compressed internal format), and whether BC1-BC3 blocks are decoded to RGBA8 first.
+struct GlFormat {
+  GLenum internal = GL_RGBA8, format = GL_RGBA, type = GL_UNSIGNED_BYTE;
+  bool compressed = false;
+  bool decode = false;
+};
+
+GlFormat GlFormatOf(Format f, bool nativeS3tc, bool nativeS3tcSrgb) {
+  auto plain = [](GLenum internal, GLenum format, GLenum type) {
+    GlFormat g;
+    g.internal = internal, g.format = format, g.type = type;
+    return g;
+  };
+  auto packed = [](GLenum internal) {
+    GlFormat g;
+    g.internal = internal, g.compressed = true;
+    return g;
+  };
+  auto decoded = [](GLenum internal) {
+    GlFormat g;
+    g.internal = internal, g.decode = true;
+    return g;
+  };
+  switch (f) {
+    case Format::RGBA8: return plain(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+    case Format::BGRA8:
+    case Format::BGRX8: return plain(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE);
+    case Format::A8:
+    case Format::R8: return plain(GL_R8, GL_RED, GL_UNSIGNED_BYTE);
+    case Format::BC1: return nativeS3tc ? packed(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT) : decoded(GL_RGBA8);
+    case Format::BC2: return nativeS3tc ? packed(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT) : decoded(GL_RGBA8);
+    case Format::BC3: return nativeS3tc ? packed(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT) : decoded(GL_RGBA8);
+    case Format::RGBA8_SRGB: return plain(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE);
+    case Format::BGRA8_SRGB:
+    case Format::BGRX8_SRGB: return plain(GL_SRGB8_ALPHA8, GL_BGRA, GL_UNSIGNED_BYTE);
+    case Format::RGBA8_SNORM: return plain(GL_RGBA8_SNORM, GL_RGBA, GL_BYTE);
+    case Format::RGBA8_UINT: return plain(GL_RGBA8UI, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE);
+    case Format::RGBA8_SINT: return plain(GL_RGBA8I, GL_RGBA_INTEGER, GL_BYTE);
+    case Format::RG8: return plain(GL_RG8, GL_RG, GL_UNSIGNED_BYTE);
+    case Format::RG8_SNORM: return plain(GL_RG8_SNORM, GL_RG, GL_BYTE);
+    case Format::RG8_UINT: return plain(GL_RG8UI, GL_RG_INTEGER, GL_UNSIGNED_BYTE);
+    case Format::RG8_SINT: return plain(GL_RG8I, GL_RG_INTEGER, GL_BYTE);
+    case Format::R8_SNORM: return plain(GL_R8_SNORM, GL_RED, GL_BYTE);
+    case Format::R8_UINT: return plain(GL_R8UI, GL_RED_INTEGER, GL_UNSIGNED_BYTE);
+    case Format::R8_SINT: return plain(GL_R8I, GL_RED_INTEGER, GL_BYTE);
+    case Format::R16: return plain(GL_R16, GL_RED, GL_UNSIGNED_SHORT);
+    case Format::R16_SNORM: return plain(GL_R16_SNORM, GL_RED, GL_SHORT);
+    case Format::R16_UINT: return plain(GL_R16UI, GL_RED_INTEGER, GL_UNSIGNED_SHORT);
+    case Format::R16_SINT: return plain(GL_R16I, GL_RED_INTEGER, GL_SHORT);
+    case Format::R16F: return plain(GL_R16F, GL_RED, GL_HALF_FLOAT);
+    case Format::RG16: return plain(GL_RG16, GL_RG, GL_UNSIGNED_SHORT);
+    case Format::RG16_SNORM: return plain(GL_RG16_SNORM, GL_RG, GL_SHORT);
+    case Format::RG16_UINT: return plain(GL_RG16UI, GL_RG_INTEGER, GL_UNSIGNED_SHORT);
+    case Format::RG16_SINT: return plain(GL_RG16I, GL_RG_INTEGER, GL_SHORT);
+    case Format::RG16F: return plain(GL_RG16F, GL_RG, GL_HALF_FLOAT);
+    case Format::RGBA16: return plain(GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT);
+    case Format::RGBA16_SNORM: return plain(GL_RGBA16_SNORM, GL_RGBA, GL_SHORT);
+    case Format::RGBA16_UINT: return plain(GL_RGBA16UI, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT);
+    case Format::RGBA16_SINT: return plain(GL_RGBA16I, GL_RGBA_INTEGER, GL_SHORT);
+    case Format::RGBA16F: return plain(GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
+    case Format::R32F: return plain(GL_R32F, GL_RED, GL_FLOAT);
+    case Format::R32_UINT: return plain(GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT);
+    case Format::R32_SINT: return plain(GL_R32I, GL_RED_INTEGER, GL_INT);
+    case Format::RG32F: return plain(GL_RG32F, GL_RG, GL_FLOAT);
+    case Format::RG32_UINT: return plain(GL_RG32UI, GL_RG_INTEGER, GL_UNSIGNED_INT);
+    case Format::RG32_SINT: return plain(GL_RG32I, GL_RG_INTEGER, GL_INT);
+    case Format::RGB32F: return plain(GL_RGB32F, GL_RGB, GL_FLOAT);
+    case Format::RGB32_UINT: return plain(GL_RGB32UI, GL_RGB_INTEGER, GL_UNSIGNED_INT);
+    case Format::RGB32_SINT: return plain(GL_RGB32I, GL_RGB_INTEGER, GL_INT);
+    case Format::RGBA32F: return plain(GL_RGBA32F, GL_RGBA, GL_FLOAT);
+    case Format::RGBA32_UINT: return plain(GL_RGBA32UI, GL_RGBA_INTEGER, GL_UNSIGNED_INT);
+    case Format::RGBA32_SINT: return plain(GL_RGBA32I, GL_RGBA_INTEGER, GL_INT);
+    case Format::RGB10A2: return plain(GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV);
+    case Format::RGB10A2_UINT: return plain(GL_RGB10_A2UI, GL_RGBA_INTEGER, GL_UNSIGNED_INT_2_10_10_10_REV);
+    case Format::RG11B10F: return plain(GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV);
+    case Format::RGB9E5: return plain(GL_RGB9_E5, GL_RGB, GL_UNSIGNED_INT_5_9_9_9_REV);
+    // Red in the high bits of the word: GL's 5_6_5 order; blue-first words: GL's reversed orders.
+    case Format::B5G6R5: return plain(GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5);
+    case Format::B5G5R5A1: return plain(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV);
+    case Format::B4G4R4A4: return plain(GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV);
+    case Format::BC1_SRGB:
+      return nativeS3tcSrgb ? packed(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT) : decoded(GL_SRGB8_ALPHA8);
+    case Format::BC2_SRGB:
+      return nativeS3tcSrgb ? packed(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT) : decoded(GL_SRGB8_ALPHA8);
+    case Format::BC3_SRGB:
+      return nativeS3tcSrgb ? packed(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT) : decoded(GL_SRGB8_ALPHA8);
+    case Format::BC4: return packed(GL_COMPRESSED_RED_RGTC1);
+    case Format::BC4_SNORM: return packed(GL_COMPRESSED_SIGNED_RED_RGTC1);
+    case Format::BC5: return packed(GL_COMPRESSED_RG_RGTC2);
+    case Format::BC5_SNORM: return packed(GL_COMPRESSED_SIGNED_RG_RGTC2);
+    case Format::BC6H_UF16: return packed(GL_COMPRESSED_RGB_BPTC_UNSIGNED_FLOAT);
+    case Format::BC6H_SF16: return packed(GL_COMPRESSED_RGB_BPTC_SIGNED_FLOAT);
+    case Format::BC7: return packed(GL_COMPRESSED_RGBA_BPTC_UNORM);
+    case Format::BC7_SRGB: return packed(GL_COMPRESSED_SRGB_ALPHA_BPTC_UNORM);
+  }
+  return plain(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+}
+
+// The sampler's view of the channels a format does not hold as D3D-style formats read them.
+void SwizzleOf(Format f, GLint swz[4]) {
+  swz[0] = GL_RED, swz[1] = GL_GREEN, swz[2] = GL_BLUE, swz[3] = GL_ALPHA;
+  if (f == Format::BGRX8 || f == Format::BGRX8_SRGB) swz[3] = GL_ONE;
+  if (f == Format::A8) swz[0] = swz[1] = swz[2] = GL_ZERO, swz[3] = GL_RED;
+  if (f == Format::R8) swz[1] = swz[2] = GL_ZERO, swz[3] = GL_ONE;
+}
+
 struct TextureGl {
   GLuint name = 0;
-  uint32_t width = 0, height = 0, mips = 1;
+  GLenum target = GL_TEXTURE_2D;
+  uint32_t width = 0, height = 0, depth = 1, mips = 1, layers = 1;
+  TextureKind kind = TextureKind::Tex2D;
   Format format = Format::RGBA8;
+  GlFormat gl;
+  // Drawn through slot 0 or 1: a plain two-dimensional texture.
+  bool Flat() const { return target == GL_TEXTURE_2D; }
 };
 
 struct TargetGl {
@@ -463,6 +577,21 @@ class GlDevice final : public Device {
     // (a quarter of RGBA8 for BC2/BC3, an eighth for BC1); otherwise they are decoded here.
     nativeBc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc") &&
                 std::getenv("GUMO_GL_DECODE_BC") == nullptr;
+    nativeBcSrgb_ = nativeBc_ && epoxy_has_gl_extension("GL_EXT_texture_sRGB");
+    // What the driver holds beyond OpenGL 3.3: BC6H/BC7 and arrays of cube maps, by extension or
+    // version; sizes as it reports them, within the limits textures have anyway.
+    const int version = epoxy_gl_version();
+    caps_.bptc = version >= 42 || epoxy_has_gl_extension("GL_ARB_texture_compression_bptc");
+    caps_.cubeArrays = version >= 40 || epoxy_has_gl_extension("GL_ARB_texture_cube_map_array");
+    auto limit = [](GLenum what, uint32_t cap) {
+      GLint v = 0;
+      glGetIntegerv(what, &v);
+      return v > 0 ? std::min(cap, static_cast<uint32_t>(v)) : cap;
+    };
+    caps_.maxSize = limit(GL_MAX_TEXTURE_SIZE, 16384);
+    caps_.maxVolumeSize = limit(GL_MAX_3D_TEXTURE_SIZE, 2048);
+    caps_.maxCubeSize = limit(GL_MAX_CUBE_MAP_TEXTURE_SIZE, 16384);
+    caps_.maxLayers = limit(GL_MAX_ARRAY_TEXTURE_LAYERS, 2048);
     anisotropy_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                   epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     if (eglCtx_) {
@@ -484,33 +613,34 @@ class GlDevice final : public Device {
 
   const char* Name() const override { return name_; }
 
+  const char* CannotCreate(const TextureDesc& d) const override { return TextureUnsupported(d, caps_); }
+
   TextureId CreateTexture(const TextureDesc& d, const MipData* mips) override {
-    if (d.width == 0 || d.height == 0 || d.width > 16384 || d.height > 16384 || d.mips == 0 ||
-        d.mips > 15) {
+    if (const char* why = CannotCreate(d)) {
+      log::Warn("gpu: cannot create a %ux%ux%u %s texture of %u elements and %u levels: %s", d.width,
+                d.height, d.depth, FormatName(d.format), d.arraySize, d.mips, why);
       return 0;
     }
     TextureGl t;
     t.width = d.width;
     t.height = d.height;
+    t.depth = d.depth;
     t.mips = d.mips;
+    t.layers = d.arraySize;
+    t.kind = d.kind;
     t.format = d.format;
+    t.gl = GlFormatOf(d.format, nativeBc_, nativeBcSrgb_);
+    switch (d.kind) {
+      case TextureKind::Tex1D: t.target = d.arraySize > 1 ? GL_TEXTURE_1D_ARRAY : GL_TEXTURE_1D; break;
+      case TextureKind::Tex2D: t.target = d.arraySize > 1 ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D; break;
+      case TextureKind::Cube: t.target = d.arraySize > 6 ? GL_TEXTURE_CUBE_MAP_ARRAY : GL_TEXTURE_CUBE_MAP; break;
+      case TextureKind::Tex3D: t.target = GL_TEXTURE_3D; break;
+    }
     glGenTextures(1, &t.name);
-    glBindTexture(GL_TEXTURE_2D, t.name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(d.mips - 1));
-    GLint swz[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-    if (d.format == Format::BGRX8) swz[3] = GL_ONE;
-    if (d.format == Format::A8) swz[0] = swz[1] = swz[2] = GL_ZERO, swz[3] = GL_RED;
-    if (d.format == Format::R8) swz[1] = swz[2] = GL_ZERO, swz[3] = GL_ONE;
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swz);
-    uint32_t w = d.width, h = d.height;
-    for (uint32_t m = 0; m < d.mips; ++m) {
-      const MipData* md = mips ? &mips[m] : nullptr;
-      if (!Upload(t, m, w, h, md ? md->data : nullptr, md ? md->size : 0, true)) {
-        glDeleteTextures(1, &t.name);
-        return 0;
-      }
-      w = w > 1 ? w / 2 : 1;
-      h = h > 1 ? h / 2 : 1;
+    if (!FillTexture(t, mips)) {
+      glDeleteTextures(1, &t.name);
+      boundTex_[0] = boundTex_[1] = ~0u;
+      return 0;
     }
     TextureId id = nextId_++;
     textures_[id] = t;
@@ -518,12 +648,55 @@ class GlDevice final : public Device {
     return id;
   }
 
+  TextureId CreateView2D(TextureId id) override {
+    auto it = textures_.find(id);
+    if (it == textures_.end()) return 0;
+    const TextureGl src = it->second;
+    if (src.kind == TextureKind::Tex1D || src.kind == TextureKind::Tex3D) return 0;
+    TextureGl v = src;
+    v.target = GL_TEXTURE_2D;
+    v.kind = TextureKind::Tex2D;
+    v.layers = 1;
+    glGenTextures(1, &v.name);
+    glBindTexture(GL_TEXTURE_2D, v.name);
+    SetTextureParameters(v);
+    // The first element's texels, level by level, read back from the source in its own layout.
+    const GLenum readTarget = src.target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : src.target;
+    const uint32_t layersRead = readTarget == src.target ? src.layers : 1;
+    bool ok = true;
+    uint32_t w = src.width, h = src.height;
+    for (uint32_t m = 0; m < src.mips && ok; ++m) {
+      const size_t one = static_cast<size_t>(StoredBytes(src, w, h));
+      std::vector<uint8_t> texels(one * layersRead);
+      glBindTexture(src.target, src.name);
+      if (src.gl.compressed) glGetCompressedTexImage(readTarget, static_cast<GLint>(m), texels.data());
+      else glGetTexImage(readTarget, static_cast<GLint>(m), src.gl.format, src.gl.type, texels.data());
+      glBindTexture(GL_TEXTURE_2D, v.name);
+      ok = glGetError() == GL_NO_ERROR &&
+           UploadImage(v, GL_TEXTURE_2D, static_cast<GLint>(m), w, h, 0, texels.data(), one, true);
+      w = w > 1 ? w / 2 : 1;
+      h = h > 1 ? h / 2 : 1;
+    }
+    boundTex_[0] = boundTex_[1] = ~0u;
+    if (!ok) {
+      log::Warn("gpu: cannot read the first element of texture %u back for a flat view", id);
+      glDeleteTextures(1, &v.name);
+      return 0;
+    }
+    TextureId vid = nextId_++;
+    textures_[vid] = v;
+    return vid;
+  }
+
   void UpdateTexture(TextureId id, uint32_t mip, const void* data, size_t size) override {
     auto it = textures_.find(id);
-    if (it == textures_.end() || mip >= it->second.mips) return;
-    uint32_t w = std::max(1u, it->second.width >> mip), h = std::max(1u, it->second.height >> mip);
-    glBindTexture(GL_TEXTURE_2D, it->second.name);
-    Upload(it->second, mip, w, h, data, size, false);
+    if (it == textures_.end() || mip >= it->second.mips || !it->second.Flat()) return;
+    const TextureGl& t = it->second;
+    uint32_t w = std::max(1u, t.width >> mip), h = std::max(1u, t.height >> mip);
+    std::vector<uint8_t> decoded;
+    const uint8_t* texels = Prepare(t, w, h, 1, data, size, &decoded);
+    glBindTexture(GL_TEXTURE_2D, t.name);
+    if (texels) UploadImage(t, GL_TEXTURE_2D, static_cast<GLint>(mip), w, h, 0, texels, StoredBytes(t, w, h), false);
     boundTex_[0] = boundTex_[1] = ~0u;
   }
 
@@ -669,7 +842,7 @@ class GlDevice final : public Device {
     if (slot < 0 || slot > 1) return;
     glActiveTexture(GL_TEXTURE0 + slot);
     auto it = textures_.find(id);
-    GLuint name = it == textures_.end() ? 0 : it->second.name;
+    GLuint name = it == textures_.end() || !it->second.Flat() ? 0 : it->second.name;
     if (boundTex_[slot] != id) {
       glBindTexture(GL_TEXTURE_2D, name);
       boundTex_[slot] = id;
@@ -805,63 +978,137 @@ class GlDevice final : public Device {
   }
 
  private:
-  bool Upload(const TextureGl& t, uint32_t mip, uint32_t w, uint32_t h, const void* data,
-              size_t size, bool allocate) {
+  void SetTextureParameters(const TextureGl& t) {
+    glTexParameteri(t.target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t.mips - 1));
+    GLint swz[4];
+    SwizzleOf(t.format, swz);
+    glTexParameteriv(t.target, GL_TEXTURE_SWIZZLE_RGBA, swz);
+  }
+
+  // Bytes of one w x h image as GL holds it (BC1-BC3 decoded to RGBA8 take 4 bytes a texel).
+  static uint64_t StoredBytes(const TextureGl& t, uint32_t w, uint32_t h) {
+    return t.gl.decode ? uint64_t{w} * h * 4 : LevelBytes(t.format, w, h);
+  }
+
+  // The texels of `slices` w x h images in the layout GL takes: the data itself, BC blocks decoded
+  // into `buffer`, or null when the data is short. Null data gives null (texels left undefined),
+  // except where GL needs bytes (compressed or decoded): zeros.
+  const uint8_t* Prepare(const TextureGl& t, uint32_t w, uint32_t h, uint32_t slices, const void* data,
+                         size_t size, std::vector<uint8_t>* buffer) {
+    const uint64_t one = LevelBytes(t.format, w, h);
     const uint8_t* src = static_cast<const uint8_t*>(data);
-    if (src && LevelBytes(t.format, w, h) > size) {
-      log::Error("gpu: texture data of %zu bytes is short for %ux%u", size, w, h);
-      return false;
+    if (src && one * slices > size) {
+      log::Error("gpu: texture data of %zu bytes is short for %u images of %ux%u", size, slices, w, h);
+      return nullptr;
     }
-    GLint level = static_cast<GLint>(mip);
-    if (IsBlockCompressed(t.format) && nativeBc_) {
-      const GLenum internal = t.format == Format::BC1   ? GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
-                              : t.format == Format::BC2 ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
-                                                        : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
-      const GLsizei bytes = static_cast<GLsizei>(LevelBytes(t.format, w, h));
-      std::vector<uint8_t> zeros;
-      if (!src) {
-        zeros.assign(static_cast<size_t>(bytes), 0);
-        src = zeros.data();
-      }
-      if (allocate) {
-        glCompressedTexImage2D(GL_TEXTURE_2D, level, internal, GLsizei(w), GLsizei(h), 0, bytes, src);
+    if (!t.gl.decode) {
+      if (src || !t.gl.compressed) return src ? src : nullptr;
+      buffer->assign(static_cast<size_t>(one * slices), 0);
+      return buffer->data();
+    }
+    const size_t stored = static_cast<size_t>(StoredBytes(t, w, h));
+    buffer->assign(stored * slices, 0);
+    if (!src) return buffer->data();
+    const Format plain = t.format == Format::BC1_SRGB ? Format::BC1
+                         : t.format == Format::BC2_SRGB ? Format::BC2
+                         : t.format == Format::BC3_SRGB ? Format::BC3
+                                                        : t.format;
+    std::vector<uint8_t> rgba;
+    for (uint32_t i = 0; i < slices; ++i) {
+      if (!DecodeBlockCompressed(plain, w, h, src + one * i, static_cast<size_t>(one), &rgba)) return nullptr;
+      std::memcpy(buffer->data() + stored * i, rgba.data(), stored);
+    }
+    return buffer->data();
+  }
+
+  // One GL image call for `texels` already in GL's layout (Prepare): 1D, 2D (also a 1D array with
+  // h layers, or a cube face) or 3D (a volume of d slices, or d layers of an array).
+  bool UploadImage(const TextureGl& t, GLenum target, GLint level, uint32_t w, uint32_t h, uint32_t d,
+                   const uint8_t* texels, uint64_t bytes, bool allocate) {
+    const GLsizei W = GLsizei(w), H = GLsizei(h), D = GLsizei(d);
+    const bool three = target == GL_TEXTURE_3D || target == GL_TEXTURE_2D_ARRAY || target == GL_TEXTURE_CUBE_MAP_ARRAY;
+    const bool one = target == GL_TEXTURE_1D;
+    if (t.gl.compressed) {
+      const GLsizei n = static_cast<GLsizei>(bytes);
+      if (three) {
+        if (allocate) glCompressedTexImage3D(target, level, t.gl.internal, W, H, D, 0, n, texels);
+        else glCompressedTexSubImage3D(target, level, 0, 0, 0, W, H, D, t.gl.internal, n, texels);
       } else {
-        glCompressedTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, GLsizei(w), GLsizei(h), internal, bytes,
-                                  src);
+        if (allocate) glCompressedTexImage2D(target, level, t.gl.internal, W, H, 0, n, texels);
+        else glCompressedTexSubImage2D(target, level, 0, 0, W, H, t.gl.internal, n, texels);
       }
-      return true;
-    }
-    if (IsBlockCompressed(t.format)) {
-      std::vector<uint8_t> rgba;
-      if (src) {
-        if (!DecodeBlockCompressed(t.format, w, h, src, size, &rgba)) return false;
+    } else {
+      const GLenum fmt = t.gl.decode ? GL_RGBA : t.gl.format;
+      const GLenum type = t.gl.decode ? GL_UNSIGNED_BYTE : t.gl.type;
+      const GLint internal = GLint(t.gl.internal);
+      if (three) {
+        if (allocate) glTexImage3D(target, level, internal, W, H, D, 0, fmt, type, texels);
+        else if (texels) glTexSubImage3D(target, level, 0, 0, 0, W, H, D, fmt, type, texels);
+      } else if (one) {
+        if (allocate) glTexImage1D(target, level, internal, W, 0, fmt, type, texels);
+        else if (texels) glTexSubImage1D(target, level, 0, W, fmt, type, texels);
       } else {
-        rgba.assign(size_t{w} * h * 4, 0);
+        if (allocate) glTexImage2D(target, level, internal, W, H, 0, fmt, type, texels);
+        else if (texels) glTexSubImage2D(target, level, 0, 0, W, H, fmt, type, texels);
       }
-      if (allocate) {
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, rgba.data());
+    }
+    return glGetError() == GL_NO_ERROR;
+  }
+
+  // Every level of every element of a new texture, from the data in element-major order.
+  bool FillTexture(const TextureGl& t, const MipData* mips) {
+    glBindTexture(t.target, t.name);
+    SetTextureParameters(t);
+    auto data = [&](uint32_t element, uint32_t level) -> const MipData* {
+      return mips ? &mips[size_t{element} * t.mips + level] : nullptr;
+    };
+    uint32_t w = t.width, h = t.height, dep = t.depth;
+    for (uint32_t m = 0; m < t.mips; ++m) {
+      const GLint level = static_cast<GLint>(m);
+      std::vector<uint8_t> buffer;
+      if (t.target == GL_TEXTURE_CUBE_MAP) {
+        for (uint32_t face = 0; face < 6; ++face) {
+          const MipData* md = data(face, m);
+          const uint8_t* texels = Prepare(t, w, h, 1, md ? md->data : nullptr, md ? md->size : 0, &buffer);
+          if (md && md->data && !texels) return false;
+          if (!UploadImage(t, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, w, h, 0, texels,
+                           StoredBytes(t, w, h), true)) {
+            return false;
+          }
+        }
+      } else if (t.layers > 1) {
+        // An array: the element's images of this level side by side, as GL takes a whole level.
+        const uint64_t one = LevelBytes(t.format, w, h);
+        std::vector<uint8_t> gathered;
+        if (mips) {
+          gathered.resize(static_cast<size_t>(one * t.layers));
+          for (uint32_t e = 0; e < t.layers; ++e) {
+            const MipData* md = data(e, m);
+            if (!md->data || md->size < one) {
+              log::Error("gpu: element %u of level %u is missing or short", e, m);
+              return false;
+            }
+            std::memcpy(gathered.data() + one * e, md->data, static_cast<size_t>(one));
+          }
+        }
+        const uint8_t* texels = Prepare(t, w, t.target == GL_TEXTURE_1D_ARRAY ? 1 : h, t.layers,
+                                        mips ? gathered.data() : nullptr, gathered.size(), &buffer);
+        if (mips && !texels) return false;
+        const uint64_t bytes = StoredBytes(t, w, h) * t.layers;
+        const bool ok = t.target == GL_TEXTURE_1D_ARRAY
+                            ? UploadImage(t, t.target, level, w, t.layers, 0, texels, bytes, true)
+                            : UploadImage(t, t.target, level, w, h, t.layers, texels, bytes, true);
+        if (!ok) return false;
       } else {
-        glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, GLsizei(w), GLsizei(h), GL_RGBA,
-                        GL_UNSIGNED_BYTE, rgba.data());
+        const MipData* md = data(0, m);
+        const uint32_t slices = t.target == GL_TEXTURE_3D ? dep : 1;
+        const uint8_t* texels = Prepare(t, w, h, slices, md ? md->data : nullptr, md ? md->size : 0, &buffer);
+        if (md && md->data && !texels) return false;
+        if (!UploadImage(t, t.target, level, w, h, slices, texels, StoredBytes(t, w, h) * slices, true)) return false;
       }
-      return true;
-    }
-    GLenum internal = GL_RGBA8, fmt = GL_RGBA;
-    switch (t.format) {
-      case Format::RGBA8: break;
-      case Format::BGRA8:
-      case Format::BGRX8: fmt = GL_BGRA; break;
-      case Format::A8:
-      case Format::R8: internal = GL_R8; fmt = GL_RED; break;
-      default: break;
-    }
-    if (allocate) {
-      glTexImage2D(GL_TEXTURE_2D, level, GLint(internal), GLsizei(w), GLsizei(h), 0, fmt,
-                   GL_UNSIGNED_BYTE, src);
-    } else if (src) {
-      glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, GLsizei(w), GLsizei(h), fmt, GL_UNSIGNED_BYTE,
-                      src);
+      w = w > 1 ? w / 2 : 1;
+      h = h > 1 ? h / 2 : 1;
+      dep = dep > 1 ? dep / 2 : 1;
     }
     return true;
   }
@@ -1026,6 +1273,8 @@ class GlDevice final : public Device {
   bool counting_ = false;
   bool anisotropy_ = false;
   bool nativeBc_ = false;
+  bool nativeBcSrgb_ = false;
+  TextureCaps caps_;
   uint32_t nextId_ = 1;
   std::unordered_map<TextureId, TextureGl> textures_;
   std::unordered_map<TargetId, TargetGl> targets_;

@@ -37,6 +37,8 @@ class LazyFrameDevice final : public Device {
   TextureId CreateTexture(const TextureDesc& desc, const MipData* mips) override {
     return d_->CreateTexture(desc, mips);
   }
+  const char* CannotCreate(const TextureDesc& desc) const override { return d_->CannotCreate(desc); }
+  TextureId CreateView2D(TextureId tex) override { return d_->CreateView2D(tex); }
   void UpdateTexture(TextureId tex, uint32_t mip, const void* data, size_t size) override {
     if (usedTextures_.count(tex)) Flush();
     d_->UpdateTexture(tex, mip, data, size);

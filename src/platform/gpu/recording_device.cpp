@@ -7,26 +7,47 @@ namespace gumo::gpu {
 RecordingDevice::RecordingDevice(int w, int h) : backW_(w), backH_(h) {}
 
 TextureId RecordingDevice::CreateTexture(const TextureDesc& d, const MipData* mips) {
-  if (d.width == 0 || d.height == 0 || d.mips == 0 || d.mips > 15) return 0;
+  if (CannotCreate(d)) return 0;
   TextureRecord r;
   r.desc = d;
-  uint32_t w = d.width, h = d.height;
-  for (uint32_t m = 0; m < d.mips; ++m) {
-    uint64_t need = LevelBytes(d.format, w, h);
-    if (mips && mips[m].data) {
-      if (mips[m].size < need) return 0;
-      const uint8_t* p = static_cast<const uint8_t*>(mips[m].data);
-      r.mips.emplace_back(p, p + need);
-    } else {
-      r.mips.emplace_back(need, 0);
+  for (uint32_t e = 0; e < d.arraySize; ++e) {
+    uint32_t w = d.width, h = d.height, dep = d.depth;
+    for (uint32_t m = 0; m < d.mips; ++m) {
+      const uint64_t need = LevelBytes(d.format, w, h) * dep;
+      const MipData* md = mips ? &mips[size_t{e} * d.mips + m] : nullptr;
+      if (md && md->data) {
+        if (md->size < need) return 0;
+        const uint8_t* p = static_cast<const uint8_t*>(md->data);
+        r.mips.emplace_back(p, p + need);
+      } else {
+        r.mips.emplace_back(need, 0);
+      }
+      w = w > 1 ? w / 2 : 1;
+      h = h > 1 ? h / 2 : 1;
+      dep = dep > 1 ? dep / 2 : 1;
     }
-    w = w > 1 ? w / 2 : 1;
-    h = h > 1 ? h / 2 : 1;
   }
   TextureId id = nextId_++;
   textures.emplace_back(id, std::move(r));
   calls.push_back("CreateTexture " + std::to_string(d.width) + "x" + std::to_string(d.height));
   return id;
+}
+
+TextureId RecordingDevice::CreateView2D(TextureId tex) {
+  for (const auto& [id, r] : textures) {
+    if (id != tex) continue;
+    if (r.desc.kind == TextureKind::Tex1D || r.desc.kind == TextureKind::Tex3D) return 0;
+    TextureRecord v;
+    v.desc = r.desc;
+    v.desc.kind = TextureKind::Tex2D;
+    v.desc.arraySize = 1;
+    v.mips.assign(r.mips.begin(), r.mips.begin() + r.desc.mips);
+    TextureId vid = nextId_++;
+    textures.emplace_back(vid, std::move(v));
+    calls.push_back("CreateView2D " + std::to_string(tex));
+    return vid;
+  }
+  return 0;
 }
 
 void RecordingDevice::UpdateTexture(TextureId tex, uint32_t mip, const void* data, size_t size) {

@@ -27,6 +27,9 @@ class RecordingDevice final : public Device {
 
   const char* Name() const override { return "recording"; }
   TextureId CreateTexture(const TextureDesc& desc, const MipData* mips) override;
+  const char* CannotCreate(const TextureDesc& desc) const override { return TextureUnsupported(desc, caps); }
+  // A new record of the first element's levels (see Device::CreateView2D).
+  TextureId CreateView2D(TextureId tex) override;
   void UpdateTexture(TextureId tex, uint32_t mip, const void* data, size_t size) override;
   void DestroyTexture(TextureId tex) override;
   TargetId CreateRenderTarget(uint32_t width, uint32_t height) override;
@@ -55,10 +58,13 @@ class RecordingDevice final : public Device {
   std::vector<std::string> calls;
   // Every draw with the state in force.
   std::vector<RecordedDraw> draws;
+  // What the device holds: every format and kind TextureUnsupported allows, as the OpenGL device
+  // on a driver with every extension it uses.
+  TextureCaps caps;
   // Live textures with their descriptions.
   struct TextureRecord {
     TextureDesc desc;
-    std::vector<std::vector<uint8_t>> mips;
+    std::vector<std::vector<uint8_t>> mips;  // per element and level, as CreateTexture takes them
   };
   std::vector<std::pair<TextureId, TextureRecord>> textures;
   int presents = 0;
