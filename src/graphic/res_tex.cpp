@@ -6,6 +6,7 @@
 
 #include "src/graphic/dds.h"
 #include "src/graphic/graphic.h"
+#include "src/graphic/picture.h"
 #include "src/system/core/log.h"
 #include "src/system/core/subthread.h"
 #include "src/system/file/resdat.h"
@@ -409,8 +410,16 @@ void ResTex::ReleaseResources() {
   if (texture_ && ownsTexture_) {
     if (gpu::Device* d = GetGraphicDevice()) d->DestroyTexture(texture_);
   }
+  ReleaseViewedResource();
   texture_ = 0;
   ownsTexture_ = false;
+}
+
+void ResTex::ReleaseViewedResource() {
+  if (resource_) {
+    if (gpu::Device* d = GetGraphicDevice()) d->DestroyTexture(resource_);
+  }
+  resource_ = 0;
 }
 
 void ResTex::LoadFrom(ResDatRef data, uint32_t pool) {
@@ -441,23 +450,69 @@ bool ResTex::CreateFromMemory(const uint8_t* data, size_t size) {
   DdsInfo info;
   gpu::TextureId id = 0;
   int32_t hr = LoadDdsTexture(dev, data, size, &id, 0, nullptr, &info);
-  if (hr != kDdsOk) {
-    // Only DDS is read; other image files are refused (the generated assets are all DDS).
-    if (dev) log::Warn("texture: not a usable DDS image (0x%08x)", static_cast<uint32_t>(hr));
+  if (hr == kDdsOk) {
+    // Drawn through a two-dimensional view: a cube map or an array shows its first element; a
+    // one-dimensional or volume texture has no such view and gives no texture.
+    gpu::TextureId view = id;
+    if (info.dimension != DdsDimension::Texture2D || info.arraySize > 1) {
+      view = dev->CreateView2D(id);
+      if (!view) {
+        log::Warn("texture: a %s DDS texture has no two-dimensional view",
+                  info.dimension == DdsDimension::Texture1D   ? "one-dimensional"
+                  : info.dimension == DdsDimension::Texture3D ? "volume"
+                                                              : "cube map or array");
+        dev->DestroyTexture(id);
+        return false;
+      }
+      resource_ = id;
+    }
+    texture_ = view;
+    ownsTexture_ = true;
+    format_ = info.format;
+    width_ = static_cast<uint16_t>(info.width);
+    height_ = static_cast<uint16_t>(info.height);
+    return true;
+  }
+  // Not a DDS texture the loader takes: the picture reader (PNG, JPEG, BMP, 24-bit DDS).
+  if (!dev) {
     // Without a device the header still gives the size and format.
-    if (!dev && ParseDds(data, size, 0, &info) == kDdsOk) {
+    gpu::Format f;
+    uint32_t w = 0, h = 0;
+    if (ParseDds(data, size, 0, &info) == kDdsOk) {
       format_ = info.format;
       width_ = static_cast<uint16_t>(info.width);
       height_ = static_cast<uint16_t>(info.height);
       return true;
     }
+    if (PictureInfo(data, size, &w, &h, &f)) {
+      format_ = DeviceFormatToDxgi(f);
+      width_ = static_cast<uint16_t>(w);
+      height_ = static_cast<uint16_t>(h);
+      return true;
+    }
     return false;
   }
+  DecodedPicture picture;
+  std::string why;
+  if (!DecodePicture(data, size, &picture, &why)) {
+    log::Warn("texture: not a DDS texture the device takes (0x%08x) nor a picture (%s)", static_cast<uint32_t>(hr),
+              why.c_str());
+    return false;
+  }
+  std::vector<gpu::MipData> mips;
+  for (const auto& level : picture.mips) mips.push_back({level.data(), level.size()});
+  gpu::TextureDesc desc;
+  desc.width = picture.width;
+  desc.height = picture.height;
+  desc.mips = static_cast<uint32_t>(picture.mips.size());
+  desc.format = picture.format;
+  id = dev->CreateTexture(desc, mips.data());
+  if (!id) return false;
   texture_ = id;
   ownsTexture_ = true;
-  format_ = info.format;
-  width_ = static_cast<uint16_t>(info.width);
-  height_ = static_cast<uint16_t>(info.height);
+  format_ = DeviceFormatToDxgi(picture.format);
+  width_ = static_cast<uint16_t>(picture.width);
+  height_ = static_cast<uint16_t>(picture.height);
   return true;
 }
 
@@ -530,6 +585,7 @@ void ResTex::AdoptView(gpu::TextureId texture, uint16_t width, uint16_t height) 
   if (texture_ && ownsTexture_) {
     if (gpu::Device* d = GetGraphicDevice()) d->DestroyTexture(texture_);
   }
+  ReleaseViewedResource();
   texture_ = texture;
   ownsTexture_ = false;
   width_ = width;
@@ -540,6 +596,7 @@ void ResTex::AdoptView(gpu::TextureId texture, uint16_t width, uint16_t height) 
 bool ResTex::CreateRaw(const gpu::TextureDesc& desc, const gpu::MipData* mips) {
   gpu::Device* dev = GetGraphicDevice();
   if (texture_ && ownsTexture_ && dev) dev->DestroyTexture(texture_);
+  ReleaseViewedResource();
   texture_ = dev ? dev->CreateTexture(desc, mips) : 0;
   ownsTexture_ = texture_ != 0;
   width_ = static_cast<uint16_t>(desc.width);

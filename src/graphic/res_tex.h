@@ -1,8 +1,11 @@
 // Texture resources and the emulated video-memory pools.
 //
 // Rules of this system:
-// - `ResTex` is the one texture object: it is made from a file image (DDS), holds the device
-//   texture and its own sampler settings, and binds itself when the renderer asks.
+// - `ResTex` is the one texture object: it is made from a file image, holds the device texture
+//   and its own sampler settings, and binds itself when the renderer asks. A file goes to the DDS
+//   loader first and, when that refuses it, to the picture reader (PNG, JPEG, BMP and
+//   24-bit DDS files). A cube map or array draws its first element; one-dimensional and volume
+//   textures give no texture.
 // - Every built texture also takes a block in one of three pools (64, 32 and 32 MiB). The block's
 //   address is the texture's identity: textures made from the same file share one block (a
 //   reference count), so batching by address keeps working. Blocks come from a record pool.
@@ -175,6 +178,7 @@ class ResTex : public TaskBase::Work {
   bool CreateFromMemory(const uint8_t* data, size_t size);
   void CreateTexture(int upload);
   void ReleaseResources();
+  void ReleaseViewedResource();
 
   uint32_t flags_ = 0;
   ResDatRef data_;
@@ -185,7 +189,8 @@ class ResTex : public TaskBase::Work {
   uint32_t pool_ = 0;
   int addrU_ = 3, addrV_ = 3;  // D3D values: 3 clamp, 1 wrap, 2 mirror
   int filter_ = 21;            // 21 linear, 0 point
-  gpu::TextureId texture_ = 0;
+  gpu::TextureId texture_ = 0;  // what is bound: the texture, or a flat view of resource_
+  gpu::TextureId resource_ = 0;  // a cube map or array behind the view (owned), or 0
   bool ownsTexture_ = false;
   bool samplerDirty_ = true;
 };

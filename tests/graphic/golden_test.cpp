@@ -2,11 +2,15 @@
 // Regenerate with GUMO_UPDATE_GOLDENS=1 and look at every changed picture before committing it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "src/graphic/dds.h"
 #include "src/graphic/graphic.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/sprite.h"
 #include "src/graphic/window_mapping.h"
+#include "tests/graphic/dds_files.h"
 #include "tests/graphic/png_image.h"
 
 namespace gumo {
@@ -169,6 +173,61 @@ TEST_F(GoldenTest, SpriteFromGeneratedDds) {
   s.SetRotation(8192);
   s.Draw();
   EXPECT_TRUE(MatchesGolden(Capture(96, 64), "sprite_dds"));
+}
+
+// Textures the DDS loader and the picture reader make on the OpenGL device, drawn texel for texel:
+// a BC7 block, a cube map (its +x face), a texture array (its first element), a PNG made by
+// ImageMagick and a 24-bit DDS file. The colours are those written into the files.
+TEST_F(GoldenTest, TexturesOfEveryKindDrawTheirTexels) {
+  auto make = [](std::vector<uint8_t> bytes) {
+    auto d = std::make_shared<ResDat>();
+    d->bytes = std::move(bytes);
+    auto t = ResTex::FromData(d);
+    t->SetFilter(0);
+    return t;
+  };
+  const uint32_t faces[6] = {0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFF00FF, 0x00FFFFFF, 0xFF00FFFF};
+  std::vector<uint8_t> array;  // two 2 x 2 BGRA8 elements: green, then blue
+  for (int i = 0; i < 4; ++i) array.insert(array.end(), {0, 255, 0, 255});
+  for (int i = 0; i < 4; ++i) array.insert(array.end(), {255, 0, 0, 255});
+  std::ifstream png(std::string(GUMO_TEST_DATA) + "/pictures/four.png", std::ios::binary);
+  std::vector<uint8_t> dds24 = test::DdsHeader(1, 1, 1);
+  test::DdsPut32(dds24, 80, 0x40);
+  test::DdsPut32(dds24, 88, 24);
+  test::DdsPut32(dds24, 92, 0xFF0000);
+  test::DdsPut32(dds24, 96, 0xFF00);
+  test::DdsPut32(dds24, 100, 0xFF);
+  dds24.insert(dds24.end(), {1, 2, 3});  // blue, green, red
+  struct Case {
+    const char* name;
+    std::unique_ptr<ResTex> tex;
+    std::vector<uint8_t> rgb;  // the first texels of the top row
+  };
+  Case cases[] = {
+      {"BC7", make(test::Dx10Dds(98, 3, 0, 1, 4, 4, 1, 1, test::Bc7SolidBlock(127, 64, 0, 127))), {255, 129, 1}},
+      {"cube map", make(test::RgbaCubeDds(2, faces)), {255, 0, 0}},
+      {"array", make(test::Dx10Dds(87, 3, 0, 2, 2, 2, 1, 1, array)), {0, 255, 0}},
+      {"PNG", make({std::istreambuf_iterator<char>(png), {}}), {255, 0, 0, 0, 255, 0, 0, 0, 255}},
+      {"24-bit DDS", make(dds24), {3, 2, 1}},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    ASSERT_NE(c.tex->Width(), 0) << c.name;
+    g_->SetTexture(c.tex.get());
+    g_->SetColor(1, 1, 1);
+    g_->SetAlpha(1);
+    g_->DrawTexRect(x, 0, 0, 0, 0, c.tex->Width(), 1);
+    x += 8;
+  }
+  Image img = Capture(40, 1);
+  x = 0;
+  for (const Case& c : cases) {
+    for (size_t i = 0; i < c.rgb.size(); ++i) {
+      const size_t px = static_cast<size_t>(x) + i / 3;
+      EXPECT_EQ(img.rgba[px * 4 + i % 3], c.rgb[i]) << c.name << " texel " << i / 3 << " channel " << i % 3;
+    }
+    x += 8;
+  }
 }
 
 class LetterboxGoldenTest : public GoldenTest,

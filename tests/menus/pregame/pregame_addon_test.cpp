@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "src/system/file/narc.h"
 #include "src/system/file/resdat.h"
 #include "src/system/save/save_io.h"
+#include "tests/graphic/dds_files.h"
 #include "tests/menus/pregame/pad_input.h"
 #include "tests/system/core/scene_stubs.h"
 
@@ -210,6 +212,54 @@ TEST_F(PreGameAddOns, BackgroundsStepOntoTheAddOnWithAnIconAndOverTheOthers) {
     EXPECT_EQ(style->background, 44);
     for (int i = 0; i < 40; ++i) Frame();
     EXPECT_EQ(task->GetBackground()->GetCurrentId(), 44u) << "the add-on's own background behind the screen";
+}
+
+// Pictures of every kind a player may drop into the add-on folder as a background's icon: a PNG
+// and a JPEG (made by ImageMagick; the picture reader takes them), a BC7 and a cube map DDS
+// (written from the DDS tables; the DDS loader creates them). Each add-on is listed, and stepping
+// onto it shows its picture, read through the game's own loading path.
+TEST_F(PreGameAddOns, PicturesOfEveryKindShowAsTheirAddOnsIcon) {
+    auto picture = [](const char* name) {
+        std::ifstream f(std::string(GUMO_PICTURE_DIR) + "/" + name, std::ios::binary);
+        return std::vector<uint8_t>{std::istreambuf_iterator<char>(f), {}};
+    };
+    const uint32_t faces[6] = {0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFF00FF, 0x00FFFFFF, 0xFF00FFFF};
+    std::vector<uint8_t> bc7 = test::Bc7SolidBlock(127, 64, 0, 127);
+    const std::vector<uint8_t> block = bc7;
+    bc7.insert(bc7.end(), block.begin(), block.end());  // 8 x 4: two blocks
+    const std::vector<std::vector<uint8_t>> icons = {
+        picture("four.png"),                                       // 4 wide
+        picture("solid.jpg"),                                      // 16 wide
+        test::Dx10Dds(98, 3, 0, 1, 8, 4, 1, 1, bc7),               // 8 wide
+        test::RgbaCubeDds(2, faces),                               // 2 wide
+    };
+    for (size_t i = 0; i < icons.size(); ++i) {
+        ASSERT_GT(icons[i].size(), 0u);
+        const std::string n = "0" + std::to_string(5 + i);
+        CopyAsset("ingame_bg/bg_0002.narc", "bg_" + n + ".narc");
+        Write("gamesetting_bg_icon_" + n + ".narc", file::narc::Write({icons[i]}, false));
+    }
+    Gumo::SetupVersusCpuMatch(1, 2);
+    Gumo::StyleOptionRecord* style = Gumo::GetCurrentStyleOptionRecord();
+    style->randomFlags = 0;
+    style->background = 38;  // the last of the built-in order (index 40)
+    auto* task = Open();
+    const std::vector<int32_t>& backgrounds = task->GetBackgroundList();
+    ASSERT_EQ(backgrounds.size(), 48u);
+    EXPECT_EQ(std::vector<int32_t>(backgrounds.begin() + 44, backgrounds.end()), (std::vector<int32_t>{48, 49, 50, 51}));
+    OpenOptions();
+    Press(kDown);  // the background row
+    Press(kRight);
+    EXPECT_EQ(task->GetOptionValue(0), 41) << "add-on 1";
+    const int widths[4] = {4, 16, 8, 2};
+    for (int i = 0; i < 4; ++i) {
+        Press(kRight);
+        EXPECT_EQ(task->GetOptionValue(0), 44 + i) << "add-on " << 5 + i << " (2 and 4 are stepped over)";
+        EXPECT_EQ(task->GetOptionItem(0).GetValue(), 5 + i);
+        EXPECT_EQ(task->GetAddOnIconWidth(0), widths[i]) << "add-on " << 5 + i;
+    }
+    Press(kRight);
+    EXPECT_EQ(task->GetOptionValue(0), -1);
 }
 
 // A stored add-on background whose icon does not load shows as random; a stored add-on skin
