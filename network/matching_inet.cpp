@@ -219,7 +219,9 @@ void MatchingInet_Win::OnLobbyList(const store::LobbyMatchList& r, bool ioFailur
     store::Client* c = client();
     if (!ioFailure && c != nullptr)
         for (uint32_t i = 0; i < r.count; ++i) lobbyList_.push_back(c->GetLobbyByIndex(static_cast<int>(i)));
-    requestState_ = requestState_ == kLeagueList && !ioFailure ? kLeaguePick : kIdle;
+    // A league list goes on to the candidate pick even when it failed: with no candidates the
+    // player hosts a league lobby.
+    requestState_ = requestState_ == kLeagueList ? kLeaguePick : kIdle;
 }
 
 void MatchingInet_Win::PickLeagueCandidate() {

@@ -110,6 +110,33 @@ TEST_F(Matching, LeagueSearchWithoutAFitMakesALobbyOfAnAcceptedRule) {
     EXPECT_EQ(room[2], 'e');
 }
 
+// A league list that fails (the hub connection went down before its answer) goes on to the
+// candidate pick as any list does: it lists nothing, and the player hosts a league lobby once the
+// store answers again, rather than searching anew.
+TEST_F(Matching, AFailedLeagueListGoesOnToHostALeagueLobby) {
+    Gumo::GetLeagueRecord()->rate = 2000;
+    const uint64_t near = OtherLeagueLobby("near", 2050, 0);  // the list would have offered it
+    Peer& me = AddPeer("me");
+    ASSERT_TRUE(me.m().SearchLeagueLobby(3));
+    me.client->DropConnection();
+    me.client->RunCallbacks();  // the list's answer: an input/output failure
+    EXPECT_EQ(me.m().requestState(), MatchingInet_Win::kLeaguePick);
+    EXPECT_FALSE(me.m().IsSucceeded());
+    EXPECT_EQ(me.m().GetLobbyListCount(), 0u);
+    // The store comes back before the module's next step.
+    for (int i = 0; i < 400 && !me.client->IsConnected(); ++i) {
+        hub_->Advance();
+        me.client->RunCallbacks();
+    }
+    ASSERT_TRUE(me.client->IsConnected());
+    ASSERT_TRUE(Idle(me));
+    EXPECT_TRUE(me.m().IsSucceeded());
+    EXPECT_TRUE(me.m().IsLobbyOwner());
+    EXPECT_TRUE(me.m().IsLeagueLobby());
+    EXPECT_NE(me.m().GetLobbyId(), near);
+    EXPECT_EQ(me.client->GetLobbyData(me.m().GetLobbyId(), "PuzzleLeague"), "TRUE");
+}
+
 TEST_F(Matching, RoomSearchListsRoomsOfTheRuleAndTag) {
     Peer& a = AddPeer("a");
     Peer& b = AddPeer("b");
