@@ -92,16 +92,16 @@ bool PacketChannelBuffer::HasData(uint32_t channel) const {
 }
 
 void PacketChannelBuffer::Update() {
-  const bool now = sendNow_;
-  sendNow_ = false;
   for (uint32_t c = 0; c < channels_.size(); ++c) {
     if (!Produced(c)) continue;
     Channel& from = channels_[c];
     if (++from.resendTimer >= config_.resendInterval) {
       from.resendTimer = 0;
-    } else if (!now) {
+    } else if (!sendNow_) {
       continue;
     }
+    // The first channel that sends takes the request: a later one waits for its own interval.
+    sendNow_ = false;
     for (uint32_t d = 0; d < channels_.size(); ++d) {
       if (Produced(d) || channels_[d].active == 0) continue;
       const uint32_t unacked = from.written - from.peerAcked[d];

@@ -124,6 +124,50 @@ TEST(PacketChannel, APeerAWholeWindowBehindIsGivenUp) {
   EXPECT_TRUE(b.IsActive(1));
 }
 
+// The owner's send request goes with the first produced channel that sends; a second produced
+// channel (a CPU run by this peer) waits for its own resend interval.
+TEST(PacketChannel, TheSendRequestIsTakenByTheFirstChannelThatSends) {
+  Recorder r;
+  PacketChannelBuffer b;
+  ASSERT_TRUE(b.Init(Config(3, 0b011), &r));  // this peer produces 0 and 1; the peer runs 2
+  uint8_t v = 7;
+  ASSERT_TRUE(b.Append(0, &v));
+  ASSERT_TRUE(b.Append(1, &v));
+  b.SetSendNow();
+  b.Update();  // one frame of the interval of 2
+  ASSERT_EQ(r.sent.size(), 1u);
+  EXPECT_EQ(r.sent[0].from, 0u);
+  EXPECT_EQ(r.sent[0].to, 2u);
+  r.sent.clear();
+  b.Update();  // the interval has passed: both channels send what is unacknowledged
+  ASSERT_EQ(r.sent.size(), 2u);
+  EXPECT_EQ(r.sent[0].from, 0u);
+  EXPECT_EQ(r.sent[1].from, 1u);
+}
+
+// Packets may come late and out of order: an old acknowledgement arriving after a newer one does
+// not take the peer's acknowledged count back, which would make it look a whole window behind and
+// give it up for the rest of the round (the match would then stall for nothing).
+TEST(PacketChannel, AnOldAcknowledgementArrivingLateDoesNotGiveUpThePeer) {
+  Recorder r;
+  PacketChannelBuffer b;
+  ASSERT_TRUE(b.Init(Config(2, 1), &r));
+  uint8_t v = 1;
+  for (int i = 0; i < 200; ++i) b.Append(0, &v);
+  const uint8_t ack200[12] = {0, 0, 0, 0, 200, 0, 0, 0, 0, 0, 0, 0x01};
+  const uint8_t ack50[12] = {0, 0, 0, 0, 50, 0, 0, 0, 0, 0, 0, 0x01};
+  ASSERT_TRUE(b.Receive(ack200, sizeof ack200, 1u << 1));
+  for (int i = 0; i < 200; ++i) b.Append(0, &v);
+  ASSERT_TRUE(b.Receive(ack50, sizeof ack50, 1u << 1));  // sent before the other, late
+  EXPECT_EQ(b.PeerAcked(0, 1), 200u);
+  b.SetSendNow();
+  b.Update();
+  EXPECT_TRUE(b.IsActive(1));
+  ASSERT_EQ(r.sent.size(), 1u);
+  EXPECT_EQ(r.sent[0].bytes[0], 201) << "the first element not acknowledged";
+  EXPECT_EQ(r.sent[0].bytes[8], 200);
+}
+
 TEST(PacketChannel, RefusesWhatAPeerMayNotSend) {
   PacketChannelBuffer b;
   ASSERT_TRUE(b.Init(Config(4, 0b0101), nullptr));  // this peer produces 0 and 2
