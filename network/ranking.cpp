@@ -49,17 +49,19 @@ void Ranking_Win::UploadRate(uint32_t rate, uint32_t flag) {
     rateToUpload_ = std::min<uint32_t>(rate, Gumo::kMaxRate);
     WriteRatingBackup(w->SaveFolder(), static_cast<int32_t>(rateToUpload_));
     hold_ = false;
-    CSteamLeaderboard* board = w->GetAreaLeaderboard(0);
-    if (board->state() != kBoardIdle && board->state() != kBoardFailed) {
-        log::Warn("ranking: the rate is not uploaded while its board is busy");
-        succeeded_ = false;
-        state_ = kIdle;
-        return;
-    }
-    uint8_t block[kProfileBlockSize];
-    BuildProfileBlock(w->GetPersonaName().c_str(), block);
-    board->UploadScore(static_cast<int32_t>(rateToUpload_), block, sizeof block);
     succeeded_ = true;
+    // A board that failed takes an upload again (the upload turns its failure into a new request).
+    CSteamLeaderboard* board = w->GetAreaLeaderboard(0);
+    if (board->state() == kBoardIdle || board->state() == kBoardFailed) {
+        uint8_t block[kProfileBlockSize];
+        BuildProfileBlock(w->GetPersonaName().c_str(), block);
+        board->UploadScore(static_cast<int32_t>(rateToUpload_), block, sizeof block);
+    } else {
+        // Busy with another request: the whole country's board keeps its rate; the hometown's
+        // board still takes the new one.
+        log::Warn("ranking: the rate is not uploaded to the whole country's board while it is busy");
+        succeeded_ = false;
+    }
     state_ = kNationalUpload;
 }
 
@@ -109,11 +111,7 @@ void Ranking_Win::Update() {
     CSteamLeaderboard* area0 = w->GetAreaLeaderboard(0);
     switch (state_) {
     case kNationalUpload: {
-        if (area0->state() == kBoardFailed) {
-            succeeded_ = false;
-            state_ = kIdle;
-            break;
-        }
+        if (area0->state() == kBoardFailed) succeeded_ = false;
         uint8_t block[kProfileBlockSize];
         BuildProfileBlock(w->GetPersonaName().c_str(), block);
         HometownBoard(*w)->UploadScore(static_cast<int32_t>(rateToUpload_), block, sizeof block);
@@ -121,7 +119,7 @@ void Ranking_Win::Update() {
         break;
     }
     case kHometownUpload:
-        succeeded_ = HometownBoard(*w)->state() != kBoardFailed;
+        if (HometownBoard(*w)->state() == kBoardFailed) succeeded_ = false;
         state_ = kIdle;
         break;
     case kDownload: {

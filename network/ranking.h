@@ -15,8 +15,12 @@
 //
 // Rules:
 // - Every upload writes the rating backup first (rating_backup.h).
-// - Failures are reported: a rate upload that cannot start (area board 0 busy) or whose board
-//   fails, a download whose board fails, report false, and a failed download leaves no rows.
+// - A rate upload goes to area board 0 when it can take one (idle, or failed: the upload starts
+//   anew) and then, in every case, to the hometown board (area board 0 again without a
+//   hometown).
+// - Failures are reported: a rate upload that could not start on area board 0 (busy) or whose
+//   board failed, a download whose board fails, report false, and a failed download leaves no
+//   rows.
 // - Rows come from other players: at most 20 are kept, and every value is brought into its range
 //   (store_records.h). The own row is the one with the own user id.
 // - Saved top list (752 bytes; national at NETW 8, hometown at NETW 760): 20 names of 17 units (at

@@ -438,12 +438,22 @@ TEST_F(OnlineHub, FailuresAreReportedAsFailures) {
     EXPECT_FALSE(store.IsRegistered());
     ASSERT_TRUE(Until([&] { return !wrapper_->IsLeaderboardBusy(); }));
 
+    // The whole country's board is busy: it keeps its rate, the hometown's board takes the new
+    // one, and the upload reports that it did not reach both.
     Ranking_Win ranking;
+    Gumo::Online::SetRecordHometown(Gumo::GetLeagueRecord(), 13);
     ASSERT_TRUE(area0->DownloadTop(20));
     ranking.UploadRate(2300, 0);
-    EXPECT_FALSE(ranking.IsBusy());
+    EXPECT_TRUE(ranking.IsBusy());
+    ASSERT_TRUE(Finish(ranking));
     EXPECT_FALSE(ranking.IsSucceeded());
-    ASSERT_TRUE(Until([&] { return !wrapper_->IsLeaderboardBusy(); }));
+    for (const auto& [area, score] : {std::pair{0, -1}, std::pair{13, 2300}}) {
+        SCOPED_TRACE(area);
+        CSteamLeaderboard* board = wrapper_->GetAreaLeaderboard(area);
+        ASSERT_TRUE(board->DownloadOwnEntry());
+        ASSERT_TRUE(Until([&] { return !wrapper_->IsLeaderboardBusy(); }));
+        EXPECT_EQ(board->entryCount() > 0 ? board->entry(0).score : -1, score);
+    }
 
     // A board with no file on the entry fails at once; the next request on it works again.
     ASSERT_TRUE(area0->DownloadTop(20));
