@@ -186,6 +186,16 @@ TEST_F(OnlineHub, StartUpFindsEveryBoardAndTheGameTurnsOnline) {
     EXPECT_TRUE(Until([&] { return wrapper_->IsOnline(); }, 200));
 }
 
+// The player count is asked 20 frames after start-up, before the hub has answered the game's
+// connection (no call is made then): it is asked again a period later, not never again.
+TEST_F(OnlineHub, APlayerCountAskedBeforeTheHubAnswersIsAskedAgain) {
+    hub_->SetDown(true);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(wrapper_->GetPlayerCount(), 0);
+    hub_->SetDown(false);
+    EXPECT_TRUE(Until([&] { return wrapper_->GetPlayerCount() == 2; }, 1300)) << "one client online, plus one";
+}
+
 TEST_F(OnlineHub, PersonaNamesAreCutAfterSixteenCharacters) {
     for (const auto& [persona, shown] : {std::pair{"ABCDEFGHIJKLMNOP", u"ABCDEFGHIJKLMNOP"},
                                          std::pair{"ABCDEFGHIJKLMNOPQ", u"ABCDEFGHIJKLMNOP\u2026"},
