@@ -28,6 +28,7 @@ constexpr size_t kPostMark = 17;
 constexpr size_t kSideCodes = 18;
 constexpr size_t kFriendMark = 30;
 constexpr size_t kPosterName = 316;
+constexpr size_t kPosterNameUnits = 18;
 constexpr size_t kPosterNameBytes = 36;
 constexpr size_t kUploadDate = 352;
 constexpr uint32_t kSlots = save::kReplaySlotCount;
@@ -298,7 +299,7 @@ void NetworkRadioManager::WriteAllHeadersNow() {
 
 void NetworkRadioManager::BuildListing() {
     listed_.clear();
-    for (uint32_t s = listingMode_ == 0 ? 0 : 1; s < bs::kSlots && listed_.size() < static_cast<size_t>(kMaxListed); ++s) {
+    for (uint32_t s = listingMode_ == 0 ? 0 : 1; s < bs::kSlots; ++s) {
         const uint8_t* h = &headers_[static_cast<size_t>(s) * save::kReplayHeaderSize];
         if (!bs::IsReplayHeader(h)) continue;
         if (listingMode_ == 0 && h[bs::kDownloadedMark] != 0) continue;
@@ -491,8 +492,10 @@ bool NetworkRadioManager::StepPost() {
             h[bs::kPostMark] = 1;
             std::memset(h + bs::kPosterName, 0, 32);
             bytes::PutLe32(h + 348, 0);
+            // The whole second name: the field holds 18 characters (316..351, zeroed above).
             const std::u16string name = Gumo::GetActiveUserName2();
-            for (size_t k = 0; k < name.size() && k < 16; ++k) bytes::PutLe16(h + bs::kPosterName + 2 * k, name[k]);
+            for (size_t k = 0; k < name.size() && k < bs::kPosterNameUnits; ++k)
+                bytes::PutLe16(h + bs::kPosterName + 2 * k, name[k]);
             bytes::PutLe16(h + bs::kUploadDate, static_cast<uint16_t>(PackedYear(now)));
             h[bs::kUploadDate + 2] = static_cast<uint8_t>(PackedMonth(now));
             h[bs::kUploadDate + 3] = static_cast<uint8_t>(PackedDay(now));

@@ -37,7 +37,7 @@
 //   (352..357) and the player's national and hometown positions (308, 312).
 // - Listing mode 0 (posting) lists slots 0..100 whose header begins with "GREC" and whose byte 16
 //   (downloaded mark) is 0; mode 1 (my data) every used slot 1..100. Listed indexes count in slot
-//   order. At most kMaxListed replays are listed.
+//   order (up to 101 in mode 0).
 // - The station's bookkeeping lives in the network save block: recent pages (1600), player count
 //   (1603), refresh counter (1608), last refresh (1612), the known-list counts (1616, 1620) and
 //   their user ids (1624, 4024). The page choice has no effect on what the store returns.
@@ -54,7 +54,6 @@
 namespace gumo::net {
 
 constexpr uint32_t kStationListKinds = 4;
-constexpr int32_t kMaxListed = 100;
 constexpr uint32_t kStationImageSize = 92784;
 
 // Network save block offsets of the station's bookkeeping.
