@@ -5,7 +5,7 @@ pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
       libsdl2-dev libepoxy-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
       libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
       libtinyxml2-dev libcurl4-openssl-dev libpng-dev libjpeg62-turbo-dev libstb-dev
-      libgtest-dev libgmock-dev libbenchmark-dev lld xvfb xauth xdotool imagemagick libx11-dev
+      libgtest-dev libgmock-dev libbenchmark-dev lld xvfb xauth xdotool x11-utils imagemagick libx11-dev
       libasio-dev libsqlite3-dev libsodium-dev libssl-dev libpq-dev postgresql llvm)
 missing=()
 for p in "${pkgs[@]}"; do

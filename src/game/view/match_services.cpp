@@ -8,6 +8,7 @@
 #include "src/graphic/res_tex.h"
 #include "src/graphic/text/system_text.h"
 #include "src/graphic/tidewalk/nowloading.h"
+#include "src/platform/store/store.h"
 #include "src/system/core/log.h"
 #include "src/system/core/subthread.h"
 #include "src/system/file/archive.h"
@@ -117,7 +118,13 @@ void GameMatchSystem::SetRichPresence(u32 kind) {
 
 void GameMatchSystem::PauseSeAndVoices() { gumo::PauseSeAndVoices(true); }
 
-bool GameMatchSystem::IsStoreOverlayOpen() const { return gumo::IsInputCaptured(); }
+// A pause is asked for while the store's overlay is open (the invitation question, which takes the
+// input, stands for it) or while the game's window has lost the keyboard focus.
+bool GameMatchSystem::IsStoreOverlayOpen() const {
+  if (gumo::IsInputCaptured()) return true;
+  const gumo::store::SteamWrapper* wrapper = gumo::store::GetSteamWrapper();
+  return wrapper != nullptr && (wrapper->windowInactive || wrapper->overlayOpen);
+}
 
 // Save blocks are written through to the file before WriteSaveBlock returns.
 bool GameMatchSystem::IsSaveWritePending() const { return false; }
