@@ -294,6 +294,52 @@ TEST_F(StationHub, ListingModesTellPostableFromDownloadedReplays) {
     EXPECT_EQ(after, before);
 }
 
+// Every one of the 101 slots holds a postable replay (a header copied into each): all are listed,
+// the one in the last slot too.
+TEST_F(StationHub, AllOneHundredAndOneSavedReplaysAreListed) {
+    Save(2, 1);
+    std::vector<uint8_t> headers = SlotHeaders();
+    for (uint32_t slot = 0; slot < save::kReplaySlotCount; ++slot) {
+        std::memcpy(&headers[slot * 368], &headers[1 * 368], 368);
+        headers[slot * 368 + 37] = static_cast<uint8_t>(slot % 60);
+    }
+    ASSERT_TRUE(utility()->RequestWriteReplayHeaders(headers.data()));
+    ASSERT_TRUE(Until([&] { return !utility()->IsBusy(); }));
+    NetworkRadioManager* r = NetworkRadioManager::Create();
+    ASSERT_TRUE(Run(r, r->RequestSavedHeaders()));
+    ASSERT_EQ(r->GetListedCount(), 101);
+    EXPECT_EQ(r->GetSavedSlot(0), 0);
+    EXPECT_EQ(r->GetSavedSlot(100), 100);
+    ASSERT_NE(r->GetSavedReplayHeader(100), nullptr);
+    EXPECT_EQ(r->GetSavedReplayHeader(100)[37], 100 % 60);
+}
+
+// The post carries the poster's second name whole: a persona of 17 characters or more is kept as
+// its first 16 and an ellipsis, and the ellipsis reaches the other players too.
+TEST_F(StationHub, APostCarriesThePostersWholeSecondName) {
+    StartOnline();
+    Save(2, 7);
+    NetworkRadioManager* r = NetworkRadioManager::Create();
+    ASSERT_TRUE(Run(r, r->RequestSavedHeaders()));
+    const std::u16string name = u"ABCDEFGHIJKLMNOP\u2026";
+    Gumo::CopyName(Gumo::GetUserDataBlock(0)->name2, name.c_str(), 0);
+    ASSERT_EQ(Gumo::GetActiveUserName2(), name);
+    ASSERT_TRUE(Run(r, r->RequestPost(0)));
+    EXPECT_EQ(Gumo::GetActiveUserName2(), name);
+    ASSERT_TRUE(r->IsDone()) << r->LastError();
+    ASSERT_TRUE(Until([&] { return wrapper_->pendingCloudUploads() == 0 && !wrapper_->IsLeaderboardBusy(); }));
+    ASSERT_TRUE(Run(r, r->RequestRefresh()));
+    ASSERT_EQ(r->GetReplayList(2).records.size(), 1u);
+    // The own replay goes (the save keeps no duplicate), then the post is downloaded.
+    ASSERT_TRUE(Run(r, r->RequestSavedHeaders()));
+    ASSERT_TRUE(Run(r, r->RequestDeleteOne(0)));
+    std::vector<uint8_t> dest(kStationImageSize, 0);
+    ASSERT_TRUE(Run(r, r->RequestDownload(dest.data(), 0, 2)));
+    ASSERT_TRUE(r->IsDone()) << r->LastError();
+    for (size_t k = 0; k < 18; ++k)
+        EXPECT_EQ(bytes::Le16(dest.data() + 316 + 2 * k), k < name.size() ? name[k] : 0) << "character " << k;
+}
+
 TEST_F(StationHub, APostIsListedOnceAndDownloadsIntoAFreeSlot) {
     StartOnline();
     Save(2, 7);
