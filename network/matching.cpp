@@ -267,7 +267,6 @@ void BaseMatchingInet::ReportMatchResult(uint8_t counted, uint8_t keepLeagueMark
         r->leagueFlags = static_cast<uint8_t>(r->leagueFlags & ~Gumo::kLeagueMatchInProgress);
         if (decrementCounter != 0 && marked && r->abandonCounter > 0) --r->abandonCounter;
     }
-    matchPlayed_ = false;
     memberDeparted_ = false;
     if (counted == 0) return;
     if (matchMode_ == kLeagueMatch) {
@@ -293,16 +292,15 @@ uint32_t BaseMatchingInet::GetLeagueMatchStake(uint32_t member) const {
     return Gumo::Online::LeagueMatchStake(self, opponent);
 }
 
-void BaseMatchingInet::BeginLeagueMatch(bool save) {
+void BaseMatchingInet::BeginLeagueMatch(bool mark) {
     if (matchMode_ != kLeagueMatch) return;
-    if (save) Gumo::GetLeagueRecord()->leagueFlags |= Gumo::kLeagueMatchInProgress;
+    if (mark) Gumo::GetLeagueRecord()->leagueFlags |= Gumo::kLeagueMatchInProgress;
     leagueStake_ = GetLeagueMatchStake(GetOwnIndex());
     MemberInfo opponent{};
+    startOpponentRate_ = -1;
     if (GetMemberInfo(GetOwnIndex() ^ 1u, &opponent)) {
         Gumo::Online::SanitizeMemberInfo(&opponent);
         startOpponentRate_ = opponent.rate;
-    } else if (!save) {
-        startOpponentRate_ = -1;
     }
 }
 

@@ -16,19 +16,18 @@
 // member, present 1 adds it (at most 4) with its flag; a member leaving the lobby is removed.
 //
 // League rules (the record and the formulas live in src/game/online/league_rules.h):
-// - When the message queue starts for a league match the stake (nothing, promotion or demotion
-//   match) is taken from the two members' published information; the player's league mark
-//   (flags bit 0) is set, and saved, once the queue has met the other member's own queue (see
-//   matching_inet.h), so a start that the other side abandoned, or a queue alone, never counts.
+// - When the message queue starts for a league match the player's league mark (flags bit 0:
+//   a league match is under way) is set and the stake (nothing, promotion or demotion match) is
+//   taken from the two members' published information; the online module saves the mark at once
+//   (see matching_inet.h), so a game closed before the result counts at the next sign-in.
 // - ReportMatchResult clears the mark of a league match (and, for a match that ended by a lost
 //   connection, lowers the abandon counter by one: only while the mark was still set, so a match
 //   reported twice counts once), then, for a counted match, counts it and applies the result.
 // - A member information received from another player is brought into its ranges before use; a
 //   missing opponent is rated as the player's own rating. The opponent's rate is the one it had
 //   when the match started (both players rate from the same pair of rates).
-// - A lost connection credits the win only for a counted league match whose play began
-//   (NoteMatchPlayed) and whose other member the hub reported gone (NoteMemberDeparted); see
-//   network_manager.h.
+// - A lost connection credits the win only for a marked league match whose other member the
+//   hub reported gone (NoteMemberDeparted); see network_manager.h.
 //
 // Link level: while the player is in a lobby with others, every 10 frames a probe goes to each
 // other member, who answers it at once with the same clock value; the time from probe to answer
@@ -246,15 +245,10 @@ public:
     virtual bool GetRoomInfo(Gumo::Online::RoomInfo* /*out*/) const { return false; }
     // Asked before the win streak grows.
     virtual bool IsStreakFrozen() const { return false; }
-    // The league part of starting the message queue: the mark (when saved), the stake and the
-    // opponent's rate as it stands at the start (the result is rated from it, not from the
+    // The league part of starting the message queue: the mark (when mark is set), the stake and
+    // the opponent's rate as it stands at the start (the result is rated from it, not from the
     // opponent's live profile, which that player republishes once its own result is in).
-    void BeginLeagueMatch(bool save);
-    // The match's play began (its first round's seeds were exchanged). Only a league match whose
-    // play began is credited when the connection is lost; a start that broke off earlier (in
-    // character select or the pre-game settings) earns nothing.
-    void NoteMatchPlayed() { matchPlayed_ = true; }
-    bool IsMatchPlayed() const { return matchPlayed_; }
+    void BeginLeagueMatch(bool mark);
     // The hub told this player that another member left the lobby while the match ran (cleared
     // when a match starts or reports its result). A lost connection is credited only then: a
     // stall, a time-out or this player's own lost link proves nothing about the other side.
@@ -292,7 +286,6 @@ protected:
     uint32_t matchMode_ = kLeagueMatch;
     uint32_t leagueStake_ = kNoStake;
     int32_t startOpponentRate_ = -1;  // -1: unknown at the start
-    bool matchPlayed_ = false;
     Gumo::Online::LatencyRing latency_[kMaxMembers];
     uint32_t probeFrames_ = 0;
     uint32_t (*latencyClock_)() = nullptr;

@@ -332,17 +332,22 @@ void MatchingInet_Win::ReopenLobby() {
 void MatchingInet_Win::StartQueue(uint8_t save, uint8_t second) {
     BaseMatching::StartQueue(save, second);
     const bool league = matchMode_ == kLeagueMatch;
-    BeginLeagueMatch(false);  // the stake now; the mark once the handshake has met the other member
-    pendingLeagueMark_ = league && save != 0;
+    // A league match is under way from here: the mark (and the stake) now, and with save the mark
+    // reaches the disk, so that a game closed at any later point counts at the next sign-in.
+    BeginLeagueMatch(league);
+    pendingLeagueCount_ = league;
     leagueCounted_ = false;
-    matchPlayed_ = false;
     memberDeparted_ = false;
     membersFrozen_ = 1;
+    if (save != 0) {
+        save::WriteSaveBlock(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true);
+        if (league) log::Info("matching: a league match is under way (marked in the save)");
+    }
     requestState_ = kSavingStart;
 }
 
 void MatchingInet_Win::ReportMatchResult(uint8_t counted, uint8_t keepLeagueMark, uint8_t decrementCounter) {
-    pendingLeagueMark_ = false;
+    pendingLeagueCount_ = false;
     BaseMatchingInet::ReportMatchResult(counted, keepLeagueMark, decrementCounter);
     membersFrozen_ = 0;
     CloseTableGaps();
@@ -403,7 +408,7 @@ void MatchingInet_Win::ResetLobby() {
     succeeded_ = 0;
     readyCount_ = 0;
     timedOutCount_ = 0;
-    pendingLeagueMark_ = false;
+    pendingLeagueCount_ = false;
     inheritedOwnership_ = false;
     memberDeparted_ = false;
     for (MemberEntry& m : members_) m = MemberEntry{};
@@ -422,18 +427,17 @@ void MatchingInet_Win::Update() {
     if (inLobby_ != 0 && tableSize_ > 1) StepLatencyProbes(GetConnectedMemberMask());
     sync_.Update();
     queue_->Update();
-    if (pendingLeagueMark_ && queue_->IsStarted()) {
+    if (pendingLeagueCount_ && queue_->IsStarted()) {
         if (queue_->memberCount() < 2) {
-            // A queue of this player alone meets nobody: no match, nothing to win or lose.
-            pendingLeagueMark_ = false;
+            // A queue of this player alone meets nobody: no match to play on from.
+            pendingLeagueCount_ = false;
             log::Warn("matching: a league queue started without another member; the match does not count");
         } else if (queue_->HasHeardFromEveryMember()) {
-            // Every member runs its own queue for this start: the league match counts from here.
-            pendingLeagueMark_ = false;
+            // Every member runs its own queue for this start: the match's end menu may offer to
+            // play on from here.
+            pendingLeagueCount_ = false;
             leagueCounted_ = true;
-            BeginLeagueMatch(true);
             log::Info("matching: the league match counts from here");
-            save::WriteSaveBlock(save::kBlockNetwork, Gumo::GetNetworkSaveRecord(), Gumo::kNetworkSaveSize, true);
         }
     }
     if (rateUploadDue_ && requestState_ != kSavingResult) UploadDueRate();

@@ -8,7 +8,7 @@
 //     creating -> 0
 //   JoinLobby(At), JoinLobbyByNumber -> 13 joining -> (lobby entered) 0
 //   LeaveLobby -> 1 -> 0; OpenLobby -> 6 -> 0; CloseLobby -> 7 -> 0
-//   StartQueue -> 8 (the save writer idle) -> 0
+//   StartQueue -> 8 (the save writer idle; a league match's mark written first) -> 0
 //   ReportMatchResult -> 9 (the network block written, the data store's league refresh over) ->
 //     10 (league: the rate uploaded) -> 0; a request started before the upload (a lobby left)
 //     ends the wait, not the upload, which follows once the modules are idle
@@ -39,12 +39,14 @@
 //   join, when the lobby is entered (or refused), not at the next frame with the join still
 //   under way; the rate upload after a league result waits for the data store's league refresh
 //   (both write area board 0); a lobby id of 0 or a refused join ends the request as
-//   failed; the league mark of a league match is set (and saved) only once the message queue's
-//   handshake has met the other member and that member's own queue has sent its first frames, so
-//   a start that the other side abandoned never counts as a match (the asymmetric start of the
-//   league waiting room, a rematch the other player left), and a queue that met nobody (the
-//   player alone in the lobby) never counts at all; the own connection to the lobby
-//   dropping ends the stay through the connection-lost rule.
+//   failed; the own connection to the lobby dropping ends the stay through the connection-lost
+//   rule.
+// - League mark: StartQueue of a league match sets the league mark (a league match is under
+//   way) and, asked to save, writes the network block at once, so that a game closed at any
+//   point after the queue started counts as an abandoned match at the next sign-in. The match
+//   counts for the end menu's play on (IsLeagueFlagSet) only once the message queue's handshake
+//   has met the other member and that member's own queue has sent its first frames: a start that
+//   the other side abandoned, or a queue that met nobody, offers no rematch.
 // - Main thread only.
 #pragma once
 #include <cstdint>
@@ -228,7 +230,7 @@ private:
     uint8_t tableSize_ = 0;    // entries in use (the members present, and gaps while a match runs)
     uint8_t allowedRules_ = 3;
     uint8_t roomInfoOwned_ = 0;
-    bool pendingLeagueMark_ = false;
+    bool pendingLeagueCount_ = false;  // a league queue started: counted once it meets the others
     bool leagueCounted_ = false;
     bool inheritedOwnership_ = false;  // the lobby came to this player when its owner left
     // A league result's rate is still to be uploaded. It outlives the request: a lobby left

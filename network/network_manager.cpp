@@ -226,22 +226,14 @@ void NetworkManager::HandleConnectionLost() {
     BaseMatchingInet* m = GetMatchingInet();
     if (m != nullptr && m->GetMatchMode() == BaseMatchingInet::kLeagueMatch && dataStore_ != nullptr &&
         (Gumo::GetLeagueRecord()->leagueFlags & Gumo::kLeagueMatchInProgress) != 0) {
-        // Only a match whose play began earns the credit: a start broken off before (character
-        // select, the settings) would otherwise pay 32 points for every dropped connection. And
-        // only when the hub said the other player left while this one is still connected to it:
+        // Only when the hub said the other player left while this one is still connected to it:
         // a player who cuts his own link, or both players of a hub that went down, would
         // otherwise gain points that the hub's boards never see.
-        if (m->IsMatchPlayed() && m->HasMemberDeparted() && m->IsServiceReachable()) {
+        if (m->HasMemberDeparted() && m->IsServiceReachable()) {
             const bool moved = host_.isWindowMoveActive && host_.isWindowMoveActive();
             ApplyConnectionLostCredit(m->GetOwnIndex(), moved);
         }
         ReportMatchResult(0, 0, 1);
-    }
-    // With the service gone the player hears that the online service is out of reach and the
-    // session shuts down (the other players were not what failed).
-    if (m != nullptr && !m->IsServiceReachable()) {
-        errorStack_->Push(kErrorOffline, 4);
-        return;
     }
     errorStack_->Push(kErrorConnectionLost, 2);
 }

@@ -18,16 +18,14 @@
 // - The frame loop calls Update before the scene step and PostUpdate after the task passes, while
 //   IsActive.
 // - HandleConnectionLost is the one rule that turns a lost connection during a league match
-//   into a result: when the counted match's play had begun (the matching module's
-//   IsMatchPlayed), the hub reported the other member gone (HasMemberDeparted) while this
-//   player's own link to it still stands (IsServiceReachable), and unless the window was moved
-//   or resized within the last 60 frames, the local player is credited with the win and 32 rate
-//   points (ApplyConnectionLostCredit), which the result's rate upload then brings to the hub's
-//   boards. A start lost before its play began, a stall or time-out the hub did not confirm,
-//   and a lost link to the hub credit nothing. The league mark is cleared in every case,
-//   and error -11 at level 2 is pushed; when the online service itself is out of reach (its link
-//   went down: IsServiceReachable), error -1 at level 4 instead (not connected: the session
-//   shuts down).
+//   into a result: when the league mark is set (from the queue start on, so a start broken off
+//   in character select or the settings counts too), the hub reported the other member gone
+//   (HasMemberDeparted) while this player's own link to it still stands (IsServiceReachable),
+//   and unless the window was moved or resized within the last 60 frames, the local player is
+//   credited with the win and 32 rate points (ApplyConnectionLostCredit), which the result's
+//   rate upload then brings to the hub's boards. A stall or time-out the hub did not confirm,
+//   and a lost link to the hub, credit nothing. The league mark is cleared, and in every case
+//   error -11 at level 2 is pushed (the connection is lost; back to the network top menu).
 // - Teardown never hangs: StopAndWait and DeleteNetworkManager give the modules a bounded number
 //   of steps to finish, then delete what remains (their pending store answers are dropped).
 // - Main thread only.

@@ -232,8 +232,6 @@ bool OnlineMatch::SyncSeeds() {
     }
     m->ClearLocalEntry();
     if (netPlay_ != nullptr) netPlay_->TakeOverFromLobby();
-    // The first round's seeds are everybody's: the match's play begins.
-    if (BaseMatchingInet* i = inet()) i->NoteMatchPlayed();
     return true;
 }
 

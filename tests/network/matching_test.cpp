@@ -562,10 +562,8 @@ TEST_F(Matching, AMemberLeavingDuringALeagueMatchEndsItWithTheCreditForTheOneWho
         p->manager->SetLeagueMode();
         p->m().StartQueue(1, 0);
     }
-    // The league mark is set once both queues have met.
     ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
     EXPECT_NE(league->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
-    a.m().NoteMatchPlayed();  // the first round's seeds were exchanged
     Gumo::PlayerSettingRecord self = *Gumo::GetPlayerSetting(0);
     self.flags = 0;
     Gumo::SetPlayerSetting(0, self);
@@ -604,13 +602,12 @@ TEST_F(Matching, AHubOutageDuringALeagueMatchCreditsNobody) {
         p->m().StartQueue(1, 0);
     }
     ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
-    for (Peer* p : {&a, &b}) p->m().NoteMatchPlayed();
     Gumo::PlayerSettingRecord self = *Gumo::GetPlayerSetting(0);
     self.flags = 0;
     Gumo::SetPlayerSetting(0, self);
     hub_->SetDown(true);
     ASSERT_TRUE(Until([&] { return a.stack().HasError() && b.stack().HasError(); }));
-    for (Peer* p : {&a, &b}) EXPECT_EQ(p->stack().entry(p->stack().top()).code, kErrorOffline) << p->name;
+    for (Peer* p : {&a, &b}) EXPECT_EQ(p->stack().entry(p->stack().top()).code, kErrorConnectionLost) << p->name;
     EXPECT_EQ(league->rate, 2000);
     EXPECT_EQ(Gumo::GetPlayerSetting(0)->flags & Gumo::kFlagSetWon, 0);
     EXPECT_EQ(league->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
@@ -637,7 +634,6 @@ TEST_F(Matching, APlayerWhoCutsHisOwnLinkIsNotCredited) {
         p->m().StartQueue(1, 0);
     }
     ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
-    for (Peer* p : {&a, &b}) p->m().NoteMatchPlayed();
     Gumo::PlayerSettingRecord self = *Gumo::GetPlayerSetting(0);
     self.flags = 0;
     Gumo::SetPlayerSetting(0, self);
@@ -646,7 +642,7 @@ TEST_F(Matching, APlayerWhoCutsHisOwnLinkIsNotCredited) {
     a.manager->SetRoomMode();
     b.client->DropConnection();
     ASSERT_TRUE(Until([&] { return b.stack().HasError(); }));
-    EXPECT_EQ(b.stack().entry(b.stack().top()).code, kErrorOffline);
+    EXPECT_EQ(b.stack().entry(b.stack().top()).code, kErrorConnectionLost);
     EXPECT_EQ(league->rate, 2000) << "the one who cut his link gains nothing";
     EXPECT_EQ(Gumo::GetPlayerSetting(0)->flags & Gumo::kFlagSetWon, 0);
     EXPECT_EQ(league->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
@@ -678,7 +674,6 @@ TEST_F(Matching, TheCreditForTheOneWhoStaysIsUploadedAfterTheLobbyIsLeft) {
         p->m().StartQueue(1, 0);
     }
     ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
-    a.m().NoteMatchPlayed();
     Gumo::PlayerSettingRecord self = *Gumo::GetPlayerSetting(0);
     self.flags = 0;
     Gumo::SetPlayerSetting(0, self);
@@ -700,9 +695,10 @@ TEST_F(Matching, TheCreditForTheOneWhoStaysIsUploadedAfterTheLobbyIsLeft) {
     }
 }
 
-TEST_F(Matching, AMemberLeavingALeagueStartBeforeItsPlayCreditsNobody) {
-    // Both queues met (the league mark is set) but the first round never began: the guest's game
-    // goes away in character select. The owner's stay ends as a lost connection without points.
+TEST_F(Matching, AMemberLeavingALeagueStartBeforeItsPlayCreditsTheOneWhoStays) {
+    // The league mark is set and saved as the queue starts; the first round never began: the
+    // guest's game goes away in character select. The owner, told by the hub, is credited as in
+    // a match under way.
     Peer& a = AddPeer("a", true);
     Peer& b = AddPeer("b", true);
     Gumo::LeagueRecord* league = Gumo::GetLeagueRecord();
@@ -716,12 +712,13 @@ TEST_F(Matching, AMemberLeavingALeagueStartBeforeItsPlayCreditsNobody) {
     ASSERT_TRUE(b.m().JoinLobby(a.m().GetLobbyId()));
     ASSERT_TRUE(Idle(b));
     ASSERT_TRUE(Until([&] { return a.m().tableSize() == 2 && b.m().tableSize() == 2; }));
-    for (Peer* p : {&a, &b}) {
-        p->manager->SetLeagueMode();
-        p->m().StartQueue(1, 0);
-    }
+    a.manager->SetLeagueMode();
+    a.m().StartQueue(1, 0);
+    EXPECT_NE(league->leagueFlags & Gumo::kLeagueMatchInProgress, 0) << "marked at the queue start";
+    EXPECT_FALSE(a.m().IsLeagueFlagSet()) << "not met yet";
+    b.manager->SetLeagueMode();
+    b.m().StartQueue(1, 0);
     ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
-    EXPECT_FALSE(a.m().IsMatchPlayed());
     Gumo::PlayerSettingRecord self = *Gumo::GetPlayerSetting(0);
     self.flags = 0;
     Gumo::SetPlayerSetting(0, self);
@@ -730,8 +727,8 @@ TEST_F(Matching, AMemberLeavingALeagueStartBeforeItsPlayCreditsNobody) {
     b.client->DropConnection();
     ASSERT_TRUE(Until([&] { return a.stack().HasError(); }));
     EXPECT_EQ(a.stack().entry(a.stack().top()).code, kErrorConnectionLost);
-    EXPECT_EQ(league->rate, 2000);
-    EXPECT_EQ(Gumo::GetPlayerSetting(0)->flags & Gumo::kFlagSetWon, 0);
+    EXPECT_EQ(league->rate, 2032);
+    EXPECT_NE(Gumo::GetPlayerSetting(0)->flags & Gumo::kFlagSetWon, 0);
     EXPECT_EQ(league->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
     EXPECT_EQ(league->abandonCounter, 2);
 }
@@ -789,11 +786,14 @@ TEST_F(Matching, ALeagueStartTheOwnerAbandonsNeverCountsForTheGuest) {
     for (int i = 0; i < 200; ++i) Frame();
     EXPECT_FALSE(b.m().IsQueueStarted());
     EXPECT_FALSE(b.m().IsLeagueFlagSet());
-    EXPECT_EQ(Gumo::GetLeagueRecord()->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
-    // The guest's time-out then declares the connection lost: no win, no points.
+    EXPECT_NE(Gumo::GetLeagueRecord()->leagueFlags & Gumo::kLeagueMatchInProgress, 0)
+        << "the guest's league match is under way from its queue start";
+    // The guest's time-out then declares the connection lost. The owner is still in the lobby:
+    // no win, no points; the mark goes.
     const uint16_t rate = Gumo::GetLeagueRecord()->rate;
     b.manager->HandleConnectionLost();
     EXPECT_EQ(Gumo::GetLeagueRecord()->rate, rate);
+    EXPECT_EQ(Gumo::GetLeagueRecord()->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
 }
 
 TEST_F(Matching, ARefusedJoinEndsTheRequestAsFailed) {

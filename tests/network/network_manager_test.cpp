@@ -150,7 +150,6 @@ protected:
         factory_->matching->info[0].rate = 2000;
         factory_->matching->info[1].rate = 2000;
         factory_->matching->BeginLeagueMatch(true);
-        factory_->matching->NoteMatchPlayed();
     }
 
     Log log_;
@@ -334,7 +333,7 @@ TEST_F(ManagerTest, ConnectionLostCreditsOnlyADepartureTheHubConfirmedToAConnect
         bool reachable;
         uint16_t expected;
         int32_t error;
-    } cases[] = {{true, true, 2032, -11}, {false, true, 2000, -11}, {true, false, 2000, -1}, {false, false, 2000, -1}};
+    } cases[] = {{true, true, 2032, -11}, {false, true, 2000, -11}, {true, false, 2000, -11}, {false, false, 2000, -11}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "departed " << c.departed << ", reachable " << c.reachable);
         SetUp();
@@ -361,20 +360,21 @@ TEST_F(ManagerTest, ConnectionLostCreditsOnlyADepartureTheHubConfirmedToAConnect
     manager_->ReportMatchResult(1, 0, 0);
     const uint16_t after = Gumo::GetLeagueRecord()->rate;
     factory_->matching->BeginLeagueMatch(true);
-    factory_->matching->NoteMatchPlayed();
     manager_->HandleConnectionLost();
     EXPECT_EQ(Gumo::GetLeagueRecord()->rate, after);
 }
 
-TEST_F(ManagerTest, ConnectionLostBeforeTheMatchPlayedCreditsNothing) {
-    // The league mark is set (both queues met) but the first round never began: character select
-    // or the settings broke off. The mark goes, the counter moves, nobody gains a point.
+TEST_F(ManagerTest, ConnectionLostInALeagueStartBeforeItsPlayIsCreditedAsInPlay) {
+    // The league mark is set from the queue start on; the first round never began (character
+    // select or the settings broke off). The hub said the other player left: the one who stays
+    // is credited as in a match under way, the mark goes and the counter moves.
     manager_->Start(NetworkManager::Mode::Internet);
     Run(20);
     manager_->SetLeagueMode();
     FakeMatching& m = *factory_->matching;
     m.info[0].rate = m.info[1].rate = 2000;
     m.BeginLeagueMatch(true);
+    m.NoteMemberDeparted();
     Gumo::LeagueRecord* r = Gumo::GetLeagueRecord();
     r->rate = 2000;
     r->abandonCounter = 3;
@@ -382,19 +382,12 @@ TEST_F(ManagerTest, ConnectionLostBeforeTheMatchPlayedCreditsNothing) {
     self.flags = 0;
     Gumo::SetPlayerSetting(0, self);
     manager_->HandleConnectionLost();
-    EXPECT_EQ(r->rate, 2000);
-    EXPECT_EQ(Gumo::GetPlayerSetting(0)->flags & Gumo::kFlagSetWon, 0);
+    EXPECT_EQ(r->rate, 2032);
+    EXPECT_NE(Gumo::GetPlayerSetting(0)->flags & Gumo::kFlagSetWon, 0);
     EXPECT_EQ(r->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
     EXPECT_EQ(r->abandonCounter, 2);
+    EXPECT_EQ(r->leagueCount, 0) << "nothing is counted";
     EXPECT_EQ(manager_->GetErrorStack()->entry(0).code, -11);
-    // A played match's result clears the note: the next start's loss credits nothing either.
-    m.BeginLeagueMatch(true);
-    m.NoteMatchPlayed();
-    manager_->ReportMatchResult(1, 0, 0);
-    const uint16_t after = r->rate;
-    m.BeginLeagueMatch(true);
-    manager_->HandleConnectionLost();
-    EXPECT_EQ(r->rate, after);
 }
 
 TEST_F(ManagerTest, TheResultRatesFromTheOpponentsRateAtTheStart) {
@@ -426,14 +419,17 @@ TEST_F(ManagerTest, ConnectionLostOutsideALeagueMatchOnlyReports) {
     EXPECT_TRUE(manager_->HasError());
 }
 
-TEST_F(ManagerTest, ConnectionLostWithTheServiceGoneReportsTheServiceNotThePlayers) {
-    // The hub went away during a league start: not "the other player was lost" but the service's
-    // own error (kind 0 on the error screen: not connected, the session shuts down).
+TEST_F(ManagerTest, ConnectionLostWithTheServiceGoneIsALostConnectionToo) {
+    // The hub went away during a league start: the lost connection's error all the same (kind 1
+    // on the error screen: the lobby is left, back to the network top menu), no credit.
     StartLeagueMatch();
+    factory_->matching->NoteMemberDeparted();
     factory_->matching->reachable = false;
     manager_->HandleConnectionLost();
-    EXPECT_EQ(manager_->GetErrorStack()->entry(0).code, -1);
-    EXPECT_EQ(manager_->GetErrorStack()->entry(0).level, 4);
+    EXPECT_EQ(manager_->GetErrorStack()->entry(0).code, -11);
+    EXPECT_EQ(manager_->GetErrorStack()->entry(0).level, 2);
+    EXPECT_EQ(GetPendingErrorKind(), 1u);
+    EXPECT_EQ(Gumo::GetLeagueRecord()->rate, 2000);
     EXPECT_EQ(Gumo::GetLeagueRecord()->leagueFlags & Gumo::kLeagueMatchInProgress, 0);
 }
 

@@ -644,10 +644,10 @@ TEST_F(OnlineEnd, AReplayRecordsWhetherTheMatchWasALeagueOrARoomMatch) {
     EXPECT_EQ(OnlineMatch(a.manager.get()).GetReplayOnlineKind(), 2u);
 }
 
-// Both players play on after a counted league match: each finish starts a new queue in the lobby,
-// and the rematch counts as a new league match only once both have started it. The one who plays
-// on first waits for the other's new queue: the other's old queue (suspended under net play) does
-// not answer for it.
+// Both players play on after a counted league match: each finish starts a new queue in the lobby
+// (each start marks a league match under way), and the rematch counts as a new league match only
+// once both have started it. The one who plays on first waits for the other's new queue: the
+// other's old queue (suspended under net play) does not answer for it.
 TEST_F(OnlineEnd, BothPlayingOnInALeagueLobbyStartANewCountedLeagueMatch) {
     MakeLeagueLobby();
     Peer& a = *peers_[0];
@@ -670,7 +670,7 @@ TEST_F(OnlineEnd, BothPlayingOnInALeagueLobbyStartANewCountedLeagueMatch) {
         ASSERT_FALSE(a.m().IsQueueStarted()) << "b has not played on yet (frame " << i << ")";
     }
     EXPECT_FALSE(a.m().IsLeagueFlagSet());
-    EXPECT_FALSE(Marked());
+    EXPECT_TRUE(Marked()) << "a's new league match is under way from its queue start";
     ASSERT_TRUE(Finish(onlineB, Gumo::Main::kDecisionRematch, true, &followB));
     ASSERT_TRUE(Until([&] { return a.m().IsLeagueFlagSet() && b.m().IsLeagueFlagSet(); }));
     EXPECT_TRUE(Marked()) << "a new league match is under way";
@@ -687,9 +687,10 @@ TEST_F(OnlineEnd, BothPlayingOnInALeagueLobbyStartANewCountedLeagueMatch) {
     EXPECT_FALSE(b.stack().HasError());
 }
 
-// One player plays on while the other leaves the lobby: the rematch never started, so the stay
-// ends as a lost connection and nobody is credited a second win for the departure.
-TEST_F(OnlineEnd, PlayingOnWhileTheOtherLeavesCreditsNoSecondWin) {
+// One player plays on while the other leaves the lobby: the rematch's queue had started (its league
+// match is under way) and the other player left it, so the stay ends as a lost connection, credited
+// to the one who stays as a lost league match is; nothing more is counted.
+TEST_F(OnlineEnd, PlayingOnWhileTheOtherLeavesEndsAsALostLeagueMatch) {
     MakeLeagueLobby();
     Peer& a = *peers_[0];
     Peer& b = *peers_[1];
@@ -707,14 +708,15 @@ TEST_F(OnlineEnd, PlayingOnWhileTheOtherLeavesCreditsNoSecondWin) {
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_FALSE(a.m().IsLeagueFlagSet());
     EXPECT_FALSE(Marked());
-    EXPECT_EQ(Gumo::GetLeagueRecord()->rate, before.rate) << "no 32-point credit";
+    EXPECT_EQ(Gumo::GetLeagueRecord()->rate, before.rate + 32) << "the lost connection's credit";
     EXPECT_EQ(Gumo::GetLeagueRecord()->leagueCount, before.leagueCount);
-    EXPECT_EQ(Gumo::GetPlayerSetting(a.m().GetOwnIndex())->flags, flagsBefore) << "no win flag";
+    EXPECT_EQ(Gumo::GetPlayerSetting(a.m().GetOwnIndex())->flags, static_cast<uint16_t>(flagsBefore | Gumo::kFlagSetWon));
 }
 
-// A league queue that meets no other member never counts: no mark, no league flag, and a lost
-// connection afterwards credits nothing. A rematch whose other player has already left the lobby
-// starts no queue at all: the stay ends as a lost connection, through the network error screen.
+// A league queue that meets no other member never counts for the end menu (no league flag) and a
+// lost connection afterwards credits nothing (nobody left it); its start marks a league match
+// under way all the same. A rematch whose other player has already left the lobby starts no queue
+// at all: the stay ends as a lost connection, through the network error screen.
 TEST_F(OnlineEnd, ALeagueQueueAloneNeverCounts) {
     MakeLeagueLobby();
     Peer& a = *peers_[0];
@@ -737,8 +739,9 @@ TEST_F(OnlineEnd, ALeagueQueueAloneNeverCounts) {
     ASSERT_TRUE(Until([&] { return a.m().IsQueueStarted() && !a.m().IsBusy(); }));
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_FALSE(a.m().IsLeagueFlagSet());
-    EXPECT_FALSE(Marked());
+    EXPECT_TRUE(Marked());
     a.manager->HandleConnectionLost();
+    EXPECT_FALSE(Marked());
     EXPECT_EQ(Gumo::GetLeagueRecord()->rate, before.rate) << "no win without an opponent";
     EXPECT_EQ(Gumo::GetLeagueRecord()->abandonCounter, before.abandonCounter);
 }

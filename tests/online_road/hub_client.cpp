@@ -133,6 +133,31 @@ bool HubClient::MakeRoom(uint32_t limit, uint32_t ruleType, uint32_t tag) {
     return true;
 }
 
+bool HubClient::MakeLeagueLobby(uint32_t ruleType) {
+    net::MatchingInet_Win* m = matching();
+    if (state_ != State::kIdle || m == nullptr || m->IsBusy()) return false;
+    Gumo::Online::RoomInfo room{};
+    const std::string title = name_.substr(0, 17);
+    for (size_t i = 0; i < title.size(); ++i) room.title[i] = static_cast<char16_t>(title[i]);
+    Gumo::Online::InitRoomRule(&room, static_cast<uint8_t>(ruleType), 2);
+    Gumo::Online::SwapRoomInfoValues(&room, 1);
+    session_->SetLeagueMode();
+    if (!m->CreateLobby(room, 1)) return false;
+    ownReady_ = true;
+    state_ = State::kMaking;
+    return true;
+}
+
+bool HubClient::SendLeagueStart() {
+    if (state_ != State::kWaiting || !leagueLobby_ || !isOwner() || memberCount() < 2) return false;
+    menu::online::RoomMessage start;
+    start.a = 1;
+    start.count = menu::online::kStartCommand;
+    SendToAll(start);
+    Note("league start command sent");
+    return true;
+}
+
 bool HubClient::JoinRoomNumber(uint64_t number, uint32_t rule) {
     // As the game's number entry joins: the hub finds the room by its number and rule type.
     net::MatchingInet_Win* m = matching();

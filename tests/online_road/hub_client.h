@@ -16,7 +16,10 @@
 //   a countdown that runs out with the barrier still agreed is the match (state kMatch), where
 //   the client stays, in the lobby with its queue running, until the test lets it go;
 // - in a league lobby (joined by id) as the second member: the owner's start command starts the
-//   queue and is acknowledged (start ack), as the league waiting room's guest does.
+//   queue and is acknowledged (start ack), as the league waiting room's guest does;
+// - in a league lobby it made (MakeLeagueLobby) as the owner: it sends its ready mark to every
+//   newcomer and the start command when the test says so (SendLeagueStart), but never starts a
+//   queue of its own, so that a guest's queue never meets it.
 //
 // Frames are stepped by the test (Frame), or in real time against a real hub (RunFor/RunUntil).
 // Main thread only; every client of one process has its own store client, wrapper and session.
@@ -79,6 +82,13 @@ public:
     // --- requests (false when the client is not in a state to make them) ---
     // A room lobby for limit members (2-4) with the given rule type and tag; the client owns it.
     bool MakeRoom(uint32_t limit, uint32_t ruleType = 0, uint32_t tag = 0);
+    // A league lobby for two of the given rule type (0 classic, 1 fever) at the rate of this
+    // process's league record, found by the league search of any player near that rate; the
+    // client owns it and is ready.
+    bool MakeLeagueLobby(uint32_t ruleType = 0);
+    // The owner's start command of the league waiting room to every member (false when the client
+    // is not the owner of a league lobby with a guest). Its own queue is not started.
+    bool SendLeagueStart();
     // The room of the given number (the low 32 bits of its lobby id, as the room list shows it)
     // and rule type.
     bool JoinRoomNumber(uint64_t number, uint32_t rule = 0);

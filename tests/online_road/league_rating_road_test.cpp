@@ -1,10 +1,12 @@
 // The rating books of a league match that does not end well, with real programs: two game
 // instances meet in a league lobby through one real store hub, and then the hub dies, or the
 // guest's game is killed before or after play began (and starts again later, with its save
-// folder and identity). After each, every player's rating in the save file and the player's
-// score on the hub's boards agree: nobody gains from a hub that went down, the player who stays
-// after the other side's game died gains the win on both, and the penalty of the match left
-// unfinished is booked on both when the guest signs in again.
+// folder and identity); or a guest's game ends between its queue's start and the match, its owner
+// a headless member of the test that never lets the queues meet. After each, every player's
+// rating in the save file and the player's score on the hub's boards agree: nobody gains from a
+// hub that went down, the player who stays after the other side's game died gains the win on
+// both, and the penalty of the match left unfinished is booked on both when the guest signs in
+// again.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -17,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "src/game/match/game_setting.h"
 #include "src/game/match/league_record.h"
 #include "src/game/online/league_rules.h"
 #include "tests/online_road/game_instances.h"
+#include "tests/online_road/hub_client.h"
 
 namespace gumo::test {
 namespace league_rating_road_test {
@@ -34,11 +38,18 @@ fs::path FreshDir(const std::string& name) {
     return dir;
 }
 
+// From a fresh save to the league search (the top menu's league panel, the league entry's start):
+// the player then waits in the league waiting room of the lobby it found or made.
+std::vector<KeyStep> LeagueSearchKeys() {
+    std::vector<KeyStep> k = RoadToTopMenu();
+    for (int frame : {180, 300, 380}) k.push_back({frame, "Return"});
+    return k;
+}
+
 // To the league search, ready in the waiting room, and through character select and the
 // settings with a held decide now and then; in the match nobody presses anything.
 std::vector<KeyStep> LeagueStartKeys() {
-    std::vector<KeyStep> k = RoadToTopMenu();
-    for (int frame : {180, 300, 380}) k.push_back({frame, "Return"});
+    std::vector<KeyStep> k = LeagueSearchKeys();
     k.push_back(WaitFor("online: league waiting room for lobby"));
     k.push_back(Held(120, "Return", 8));
     k.push_back(WaitFor("charaselect: every member is here"));
@@ -167,10 +178,10 @@ TEST(LeagueRatingRoad, AHubThatDiesMidMatchMovesNoRating) {
 }
 
 // The guest's game is killed in character select, once the match counts: the owner, told by the
-// hub that the guest left, gains nothing (play never began). When the guest's game starts again
-// and signs in, the penalty of the unfinished match lowers its rating by 32, in the save and on
-// the boards at once.
-TEST(LeagueRatingRoad, AGuestKilledBeforePlayBeganPaysThePenaltyOnBothBooks) {
+// hub that the guest left, gains the win's 32 points though play never began (its league match
+// was under way from the queue's start). When the guest's game starts again and signs in, the
+// penalty of the unfinished match lowers its rating by 32, in the save and on the boards at once.
+TEST(LeagueRatingRoad, AGuestKilledBeforePlayBeganCreditsTheOwnerAndPaysThePenalty) {
     LeagueStart road("before_play");
     ASSERT_TRUE(road.hub.Ready());
     ASSERT_TRUE(road.started) << road.alice.Log();
@@ -181,7 +192,7 @@ TEST(LeagueRatingRoad, AGuestKilledBeforePlayBeganPaysThePenaltyOnBothBooks) {
     road.bob->process().Kill();
     EXPECT_EQ(road.bob->Log().find("match: online round starts"), std::string::npos) << "play had not begun";
     ASSERT_TRUE(alice.process().WaitForErr("online: network error screen", kRunSeconds)) << alice.Log();
-    ExpectBooks(road.dir, "alice", aliceId, kStart, 0);
+    ExpectBooks(road.dir, "alice", aliceId, Gumo::Online::AddRateBonus(kStart, Gumo::kMaxRate), 0);
     // The guest's save still holds the unfinished match; its board the old rating.
     EXPECT_EQ(ReadSavedLeague(road.dir / "bob").flags & 1, 1);
     EXPECT_EQ(BoardScore(road.dir, "Ranking_Area_0", bobId), kStart);
@@ -218,6 +229,51 @@ TEST(LeagueRatingRoad, AGuestKilledAfterPlayBeganCreditsTheOwnerAndPaysThePenalt
     again.process().Kill();
     alice.process().Kill();
     EXPECT_EQ(alice.Log().find("[error]"), std::string::npos) << alice.Log();
+}
+
+// The guest's game ends after its queue started and before the match: the owner (a headless
+// member of the test's own process) sends the league waiting room's start command but starts no
+// queue, so the guest's queue never meets it and the match never counts for play on. The league
+// mark is in the guest's save from the queue's start all the same: when the guest's game starts
+// again and signs in, the penalty of the unfinished match is booked in the save and on the boards.
+TEST(LeagueRatingRoad, AGuestEndedAfterItsQueueStartedPaysThePenaltyAtTheNextSignIn) {
+    const fs::path dir = FreshDir("queue_started");
+    StoreHub hub(dir);
+    ASSERT_TRUE(hub.Ready());
+    Gumo::ResetNetworkSaveRecord(Gumo::GetNetworkSaveRecord());  // the owner's league record: 2000
+    fs::create_directories(dir / "owner");
+    auto owner = HubClient::ConnectTcp(hub.Address(), "3103", "Owner", (dir / "owner").string() + "/");
+    ASSERT_TRUE(owner->RunUntil([&] { return owner->state() == HubClient::State::kIdle; }, 60)) << owner->EventText();
+    ASSERT_TRUE(owner->MakeLeagueLobby(0));
+    ASSERT_TRUE(owner->RunUntil([&] { return owner->state() == HubClient::State::kWaiting; }, 60)) << owner->EventText();
+
+    GameInstance bob(dir, "bob", hub.Address(), "3102", "Bob", LeagueSearchKeys(), 20000, LeagueStart::Small());
+    auto logged = [&](const char* text) { return bob.Log().find(text) != std::string::npos; };
+    ASSERT_TRUE(owner->RunUntil([&] { return logged("online: league waiting room for lobby"); }, kRunSeconds)) << bob.Log();
+    // The start command goes out now and then until the guest's waiting room has taken it.
+    int frames = 0;
+    ASSERT_TRUE(owner->RunUntil(
+        [&] {
+            if (++frames % 30 == 0) owner->SendLeagueStart();
+            return logged("matching: a league match is under way (marked in the save)");
+        },
+        120))
+        << bob.Log() << owner->EventText();
+    // The game ends once the mark is on the disk, before the waiting room's countdown leads on.
+    ASSERT_TRUE(owner->RunUntil([&] { return (ReadSavedLeague(dir / "bob").flags & 1) != 0; }, 20));
+    bob.process().Kill();
+    EXPECT_FALSE(logged("matching: the league match counts from here")) << "the queues never met";
+    EXPECT_FALSE(logged("charaselect:")) << "ended before the match";
+    const uint64_t bobId = UserOf(bob);
+    EXPECT_EQ(BoardScore(dir, "Ranking_Area_0", bobId), kStart);
+    owner.reset();
+
+    GameInstance again(dir, "bob", hub.Address(), "3102", "Bob", BackOnlineKeys(), 6000, LeagueStart::Small());
+    ASSERT_TRUE(again.process().WaitForErr("online: the penalty of an unfinished league match lowers the rating to 1968",
+                                           kRunSeconds))
+        << again.Log();
+    ExpectBooks(dir, "bob", bobId, kStart - 32, 3);
+    again.process().Kill();
 }
 
 }  // namespace league_rating_road_test
