@@ -235,11 +235,11 @@ TEST_F(StaffRollTest, DecideOrBSkips) {
         }
         Frame();
         EXPECT_EQ(roll->GetState(), AdventureStaffRoll::kStateFinish);
-        EXPECT_FLOAT_EQ(GetScreenBrightness(1), -16.0f);
+        EXPECT_FLOAT_EQ(GetScreenBrightness(0), -16.0f);
         for (int i = 0; i < 10 && GetStaffRoll() != nullptr; ++i) Frame();
         EXPECT_EQ(GetStaffRoll(), nullptr);
         EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneTitle);
-        EXPECT_FLOAT_EQ(GetScreenBrightness(1), 0.0f);
+        EXPECT_FLOAT_EQ(GetScreenBrightness(0), 0.0f);
     }
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
@@ -274,7 +274,7 @@ TEST_F(StaffRollTest, TheBackKeyLeavesFromTheFirstFrame) {
         for (int i = 0; i < 60 && GetStaffRoll() != nullptr; ++i) frame();
         EXPECT_EQ(GetStaffRoll(), nullptr) << "the staff roll has ended";
         EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneTitle);
-        EXPECT_FLOAT_EQ(GetScreenBrightness(1), 0.0f);
+        EXPECT_FLOAT_EQ(GetScreenBrightness(0), 0.0f);
     }
     DestroyInput();
     EXPECT_TRUE(problems.empty()) << problems.front();
@@ -330,7 +330,7 @@ TEST_F(StaffRollTest, EndHold) {
     }
     EXPECT_EQ(frames, 92);
     EXPECT_EQ(roll->GetState(), AdventureStaffRoll::kStateFinish);
-    EXPECT_FLOAT_EQ(GetScreenBrightness(1), -16.0f);
+    EXPECT_FLOAT_EQ(GetScreenBrightness(0), -16.0f);
 
     roll = StartFromTitle();
     ASSERT_NE(roll, nullptr);
@@ -360,7 +360,7 @@ TEST_F(StaffRollTest, InvitationEndsItAndBeginsTheJoin) {
     EXPECT_EQ(joins, 1);
     EXPECT_EQ(menu::GetMenuReturnMemory().cursor, 3u);
     EXPECT_EQ(menu::GetMenuReturnMemory().active, 0);
-    EXPECT_FLOAT_EQ(GetScreenBrightness(1), -16.0f);
+    EXPECT_FLOAT_EQ(GetScreenBrightness(0), -16.0f);
 }
 
 // Made under another screen (the viewing menu) outside scene 16: it ignores invitations and,
