@@ -199,7 +199,7 @@ void GumoField2P::DrawNumber(float x, float y, float z, u32 value, u32 divisor, 
   if (table == nullptr) {
     const cGumo2P* root = cGumo2P::Get();
     table = root != nullptr ? root->GetNumberCellTable() : nullptr;
-    count = kNumberCellCount;
+    count = root != nullptr ? root->GetNumberCellCount() : 0;
   }
   if (table == nullptr || row < 0 || row * 16 >= count) return;
   const float advance = table[row * 16].w;

@@ -404,7 +404,7 @@ void cGumo2P::SetBoostIcon(std::unique_ptr<BoostIconBase> icon) { boostIcon_ = s
 
 void cGumo2P::LoadSceneTextures() {
   numberTexture_ = LoadBuiltTexture(sceneArchive_, SceneMember::kNumbers, 2);
-  numberCells_ = GetNumberCells();
+  SetNumberCellTable(GetNumberCells(), kNumberCellCount);
 }
 
 void cGumo2P::BeginRound() {

@@ -138,7 +138,10 @@ class cGumo2P : private RootServices, public Main::Base {
   GumoField2P* GetFieldPanel(u32 player) const;
   gumo::ResTex* GetGumoSkinTexture() const { return skinTextures_[0].get(); }
   gumo::ResTex* GetNumberTexture() const { return numberTexture_.get(); }
+  // The number cells the panels draw their digits from (the fever timer, the "+time" effect):
+  // rows of 16, GetNumberCellCount() entries in all.
   const SkinCellRect* GetNumberCellTable() const { return numberCells_; }
+  int GetNumberCellCount() const { return numberCellCount_; }
   gumo::ResTex* GetPlateTexture() const { return sceneTex62_.get(); }
   // The stage texture (scene member 43): the team badges.
   gumo::ResTex* GetStageTexture() const { return sceneTex43_.get(); }
@@ -198,6 +201,10 @@ class cGumo2P : private RootServices, public Main::Base {
   static cGumo2P* Get();
 
  protected:
+  void SetNumberCellTable(const SkinCellRect* table, int count) {
+    numberCells_ = table;
+    numberCellCount_ = count;
+  }
   // The parts Init makes that the four-column view makes its own way.
   virtual std::unique_ptr<GameMode::Base> CreateGameMode(u32 rule);
   // The effect sink of the match (its textures are loaded by Init).
@@ -263,6 +270,7 @@ class cGumo2P : private RootServices, public Main::Base {
   i32 loadedSkinId_ = -1;
   std::unique_ptr<gumo::ResTex> numberTexture_;
   const SkinCellRect* numberCells_ = nullptr;
+  int numberCellCount_ = 0;
   std::unique_ptr<gumo::ResTex> sceneTex62_, sceneTex43_, sceneTex11_;
   std::unique_ptr<gumo::ResTex> chainHintCell_, badgeTexture_;
   std::unique_ptr<gumo::ResTideWalkProject> cutInProject_, offsetCutInProject_, sceneProject_, challengeProject_;

@@ -61,6 +61,12 @@ std::unique_ptr<GameMode::Base> cGumo8P::CreateGameMode(u32 rule) {
   return mode;
 }
 
+// The columns' digits are the number texture's small cells (seven identical rows of 16).
+void cGumo8P::LoadSceneTextures() {
+  P2P::cGumo2P::LoadSceneTextures();
+  SetNumberCellTable(GetScoreGlyphs8P(), 16 * kScoreGlyphRows);
+}
+
 void cGumo8P::CreateWinCounter() {
   if (GetGameSetting()->gameType == kGameEndless || GetMatchManager() == nullptr) return;
   auto* counter = new WinBase8P(this, GetSceneArchive(), GetWinsToTakeSet());

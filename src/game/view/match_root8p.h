@@ -11,7 +11,8 @@
 // - What it changes of scene 15's root: its field panels (field_panel8p.h), background and
 //   boost icons and fever gauges (stage_bg8p.h), win counter, name strips and
 //   icons; the right-hand two columns take a character's second field background; the player
-//   icons come from the smallest icon size. Everything else (the match sequence, effects,
+//   icons come from the smallest icon size; the digits the panels draw from the number texture
+//   (the fever timer, the "+time" effect) are its small 32 x 36 cells. Everything else (the match sequence, effects,
 //   cut-ins, menus, result windows, replays) is scene 15's.
 // - Main thread only.
 #pragma once
@@ -31,6 +32,7 @@ class cGumo8P : public P2P::cGumo2P {
   void CreateFieldPanel(u32 player, i32 extra) override;
   void CreateIconDisplay() override;
   void CreateBackground() override;
+  void LoadSceneTextures() override;
 
   u32 GetViewArchive() const { return viewArchive_; }
 

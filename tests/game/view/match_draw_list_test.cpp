@@ -173,6 +173,11 @@ TEST_F(MatchDrawList, FourPlayerFeverInPlay) {
   const std::vector<std::string> numbers = Of(lines, "numbers");
   EXPECT_TRUE(Has(numbers, "n=4 xy=1492.0,929.0-1524.0,965.0 uv=284.0,4.0-316.0,40.0"));
   EXPECT_TRUE(Has(numbers, "n=4 xy=1660.0,929.0-1692.0,965.0"));
+  // The fever timers over the columns' next windows draw the same small cells (32 x 36, 32
+  // apart): column 0's at its anchor (327, 99) shows 15 seconds, "1" from (284 + 40, 4) and "5"
+  // from (284, 4 + 44).
+  EXPECT_TRUE(Has(numbers, "n=4 xy=327.0,99.0-359.0,135.0 uv=324.0,4.0-356.0,40.0"));
+  EXPECT_TRUE(Has(numbers, "n=4 xy=359.0,99.0-391.0,135.0 uv=284.0,48.0-316.0,84.0"));
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
