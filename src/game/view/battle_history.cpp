@@ -439,14 +439,15 @@ void ReplayBattleHistoryDrawObj::Draw() {
       }
       PlayLayer(frame_, "in", true);
       PlayLayer(scroll_, "in", true);
+      PlayColumnAnimations("in", false);
+      PlayPauseAnimations();
+      // The step sets the items up again and puts them in their loop: they stand still while the
+      // frame and the bar come in.
       if (!items) {
         scroll_.SetVisible(false);
       } else {
         ScrollStep();
       }
-      // The items come in after the step has set them up.
-      PlayColumnAnimations("in", false);
-      PlayPauseAnimations();
       state_ = kOpened;
       break;
     }

@@ -23,6 +23,7 @@
 #include "src/game/view/scene_cells.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/sprite.h"
+#include "src/graphic/tidewalk/layer.h"
 #include "src/system/file/localize.h"
 #include "src/system/input/input.h"
 #include "src/game/view/match_root8p.h"
@@ -218,6 +219,18 @@ TEST_F(BattleHistoryScreen, StepsPagesStopsWrapsAndSeeksToTheColumnItShows) {
   // Opening: the playback stops and the cursor stands on the column nearest to its frame.
   PressKey(kKeyA, true);
   EXPECT_TRUE(player->IsHistoryShown());
+  // While the frame comes in, the items already stand in their loop: "loop_on" in the cursor's
+  // column, "loop_off" in the others.
+  for (int f = 0; f < 5 && History()->GetState() != ReplayBattleHistoryDrawObj::kOpened; ++f) RunFrame(true);
+  ASSERT_EQ(History()->GetState(), ReplayBattleHistoryDrawObj::kOpened);
+  ASSERT_GT(History()->GetSlotsInUse(), 0u);
+  for (u32 k = 0; k < History()->GetSlotsInUse(); ++k) {
+    const auto& slot = History()->GetSlots()[k];
+    if (!History()->GetNav().TakesPart(static_cast<u32>(slot.item))) continue;
+    const bool current = History()->GetModel().Items()[slot.item].column == History()->GetNav().Current();
+    const char* motion = slot.layer.Get()->GetCurrentAnimationName();
+    EXPECT_STREQ(motion != nullptr ? motion : "", current ? "loop_on" : "loop_off") << "slot " << k;
+  }
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(m->GetPlayer(GetLocalPlayerSlot())->GetFrame(), playFrame + 1);
   const i32 opened = Current();
