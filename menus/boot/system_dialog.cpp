@@ -182,8 +182,6 @@ void SystemDialog::Update() {
             if (!Ended(window)) break;
             Play(window, kMotionLoop);
             if (window != nullptr) window->SetHidden(false);
-            // The single button shows as chosen once it is in.
-            if (buttons_ == 1) Play(buttonLayers_[2], kMotionOn);
             PlaceMessage();
             state_ = kStateChoice;
             break;

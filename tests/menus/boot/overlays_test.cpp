@@ -13,6 +13,9 @@
 #include "menus/boot/system_dialog.h"
 #include "menus/frame/popup.h"
 #include "src/graphic/res_tex.h"
+#include "src/graphic/tidewalk/layer.h"
+#include "src/graphic/tidewalk/project.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/save/save_io.h"
 #include "tests/menus/boot/boot_fixture.h"
 
@@ -185,6 +188,11 @@ TEST_F(Dialog, StyleZeroTurnsTwoButtonsIntoOne) {
     EXPECT_EQ(d->GetCursor(), SystemDialog::kCursorSingle);
     d->Open();
     UntilState(d, SystemDialog::kStateChoice);
+    // The single button (the last of the three button layers) stays at the end of its "in".
+    const TideWalk::Layer* single = d->GetScenePlayer()->GetScene()->Layers().back().get();
+    ASSERT_STREQ(single->GetName().c_str(), "ok_button");
+    ASSERT_NE(single->GetCurrentAnimationName(), nullptr);
+    EXPECT_STREQ(single->GetCurrentAnimationName(), "in");
     players.pressed[0] = menu::kButtonA;
     UntilState(d, SystemDialog::kStateClosed);
     EXPECT_EQ(d->GetCursor(), SystemDialog::kCursorSingle);
