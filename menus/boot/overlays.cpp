@@ -83,12 +83,9 @@ constexpr float kSaveIconLabel[4] = {128, 0, 384, 127};
 constexpr float kSaveIconSource[4] = {0, 0, 127, 127};
 constexpr uint8_t kOverlayLayer = 0;
 constexpr float kHalf = 64.0f;
-// Drawn at half its texture's size in the bottom-left corner: every screen's header and title bar
-// is at the top, and the footers' key guides stand at the right.
-constexpr float kSaveIconScale = 0.5f;
-constexpr float kSaveIconMargin = 12.0f;
-constexpr float kSaveIconBase[2] = {kSaveIconMargin,
-                                    static_cast<float>(Graphic::kHeight) - kSaveIconMargin - 2 * kHalf * kSaveIconScale};
+// At its texture's size in the top-left corner: the label right of the icon's centre, under the
+// spinning icon's right half (the label's picture leaves that part empty).
+constexpr float kSaveIconBase[2] = {0, 0};
 
 // ---- notice ----
 
@@ -173,7 +170,6 @@ SaveIconBase::SaveIconBase(TaskBase* parent, const char* archive, int32_t textur
     base_[0] = kSaveIconBase[0];
     base_[1] = kSaveIconBase[1];
     for (Sprite* s : {icon_, label_}) {
-        s->SetScale({kSaveIconScale, kSaveIconScale});
         s->SetScreen(screen);
         s->SetLayer(drawLayer);
         s->SetVisible(false);
@@ -197,10 +193,9 @@ void SaveIconBase::DrawSprites() {
 }
 
 void SaveIconBase::PlaceSprites() {
-    const float half = kHalf * kSaveIconScale;
-    label_->SetPosition({base_[0] + half, base_[1]});
+    label_->SetPosition({base_[0] + kHalf, base_[1]});
     icon_->SetPivot({kHalf, kHalf});
-    icon_->SetPosition({base_[0] + half, base_[1] + half});
+    icon_->SetPosition({base_[0] + kHalf, base_[1] + kHalf});
     icon_->SetRotation(angle_);
 }
 

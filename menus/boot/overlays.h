@@ -10,8 +10,8 @@
 // - The save icon (texture member 45 of "gumo/gumo2P/gumo2P.narc": icon {0, 0, 127, 127},
 //   label {128, 0, 384, 127}): shown for at least 60 frames whenever the save file has been
 //   written since it last hid; writes made while it shows are absorbed. It spins 1280 angle
-//   units a frame. Draw layer 0, at half size in the bottom-left corner of the screen (clear of
-//   the screens' headers at the top and of the footers' key guides at the right).
+//   units a frame. Draw layer 0, at the texture's size from the top-left corner of the screen:
+//   the label at (64, 0), the icon turning about (64, 64).
 // - The notice ("common/info_command.narc", scene "info_command", layer "info_command", text
 //   cast "sysfont"): Show(id) slides in message (0, id) of "vosk/text/system/system_trick" +
 //   language + ".mtx", holds it 180 frames and slides out. States: 0 idle, 1 in, 2 showing,

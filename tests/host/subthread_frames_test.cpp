@@ -166,9 +166,8 @@ TEST(SubThreadFrames, NoticeAndSaveIconOverABlockingLoad) {
     const uint32_t banner = MiddlePixel(1300 * bw / 1920, 120 * bh / 1080);
     EXPECT_GT(banner >> 16, 0xC0u) << std::hex << banner << ": the notice's orange banner";
     EXPECT_LT(banner & 0xFF, 0x80u) << std::hex << banner;
-    // The icon's disc: half size in the bottom-left corner, its centre 44 pixels in from the left
-    // and from the bottom.
-    const uint32_t icon = MiddlePixel(44 * bw / 1920, (1080 - 44) * bh / 1080);
+    // The icon's disc: full size from the top-left corner, turning about its centre (64, 64).
+    const uint32_t icon = MiddlePixel(64 * bw / 1920, 64 * bh / 1080);
     EXPECT_LT(icon >> 16, 0x80u) << std::hex << icon << ": the save icon's blue disc";
 
     SetMainThreadInFrameUpdate(false);

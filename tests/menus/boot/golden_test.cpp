@@ -207,9 +207,8 @@ TEST_P(BootSaveIconGolden, SaveIconOverTheLoadingScreen) {
     DrawOverlaysOnLoadingScreen();
     ClearDrawLayerLists();
     const test::Image shown = test::CaptureFrame(1);
-    // What the icon and its label change lies in the bottom-left corner: below every screen's
-    // header and title bar (the menu frame's footer band is the bottom 80 rows) and left of the
-    // footers' key guides.
+    // What the icon and its label change lies in the top-left corner, at the texture's size: the
+    // icon from (0, 0) turning about (64, 64), the 384 x 127 label from (64, 0).
     ASSERT_EQ(plain.rgba.size(), shown.rgba.size());
     int left = plain.width, top = plain.height, right = -1, bottom = -1;
     for (int y = 0; y < plain.height; ++y) {
@@ -220,9 +219,12 @@ TEST_P(BootSaveIconGolden, SaveIconOverTheLoadingScreen) {
         }
     }
     ASSERT_GE(right, 0) << "the save icon drew nothing";
-    EXPECT_GE(top, 1000) << "the save icon reaches up into the screen";
-    EXPECT_LT(bottom, 1080);
-    EXPECT_LE(right, 240) << "the save icon reaches towards the footer's key guides";
+    EXPECT_LE(left, 10) << "the icon stands at the left edge";
+    EXPECT_LE(top, 10) << "the icon stands at the top edge";
+    EXPECT_GE(bottom, 100) << "the icon is drawn at full size (128 rows)";
+    EXPECT_LT(bottom, 128);
+    EXPECT_GE(right, 300) << "the label is drawn at full size";
+    EXPECT_LT(right, 64 + 384);
     EXPECT_TRUE(MatchesGolden(test::CaptureFrame(4), GetParam().second));
     EXPECT_TRUE(problems.empty()) << problems.front();
     ReleaseSaveIcon();
