@@ -7,15 +7,20 @@
 //   (no sound). The message window under the panels describes the panel under the cursor.
 // - Deciding a panel plays its "press"; once that has ended every panel and the message window
 //   leave ("next_*", "out") and the sequencer opens the panel's screen. The internet panel is
-//   greyed while the store is offline and refused then (sound 2005, nothing else); its
-//   description then says that the game is offline. With fewer than two input devices (the
-//   keyboard alone) the local multiplayer panel shows its black variant, its description asks
-//   for a second controller, its decide sounds 2005 and is refused once "press" has ended.
+//   greyed while the store is offline and refused then (sound 2005, nothing else). With fewer
+//   than two input devices (the keyboard alone) the local multiplayer panel shows its black
+//   variant, its decide sounds 2005 and is refused once "press" has ended. The message window
+//   always describes the panel under the cursor (main-menu table 0-5); it takes the new text
+//   once the cursor's "on" has given way to its loop.
+// - The first decision of the internet panel waits two frames more after its "press" before the
+//   panels leave.
+// - A frame in which one shoulder button is let go while the other is not held handles no
+//   cursor move and no back: both wait for the next frame.
 // - Back: every panel and the windows leave ("out_*"); once the panels have ended the sequencer
 //   leaves the menus for the title (screen id 0).
 // - The first visit in a save file shows a one-time notice popup (online popup 46) once the six
 //   panels have entered, and records it in the save data (bit 8 of the u32 at byte 12 of the
-//   progress flags). A failed save write is told to the player in the message window.
+//   progress flags); the write's result is not looked at.
 // - Pointer: a click on a panel moves the cursor there and decides it; a click on the footer's
 //   decide or back hint presses that button in the next frame. While the popup is open the pointer does
 //   not act on the panels.
@@ -36,7 +41,7 @@
 //     "back_in_off_black", "loop_on_black", "loop_off_black", "on_black", "off_black",
 //     "next_off_black", "out_on_black", "out_off_black", "out_black"
 //   "message_window": "in", then "loop"; "out" (waited, kWaitNext); text cast "sysfont"
-//     (main-menu table 0-8, sequencer box A)
+//     (main-menu table 0-5, sequencer box A)
 //   "index_mainmenu": "out"
 //   "internet_panel" casts "internet_panel1", "internet_panel2", "internet_logo", "gumo_00".."gumo_04"
 //     take the grey colour
@@ -131,9 +136,6 @@ constexpr uint32_t kFirstVisitPopup = 0;
 constexpr uint32_t kFirstVisitPopupId = 46;
 constexpr size_t kFirstVisitWord = 12;  // byte offset in the progress flags
 constexpr uint32_t kFirstVisitBit = 1u << 8;
-constexpr uint32_t kSaveFailedText = 6;  // main-menu table, after the six panel descriptions
-constexpr uint32_t kLocalRefusedText = 7;
-constexpr uint32_t kOfflineText = 8;
 constexpr int kSeSet = 2;
 constexpr uint32_t kBgmCue = 1;
 constexpr int32_t kSeDecide = 2001;
@@ -229,6 +231,9 @@ public:
     void Update() override {
         // Nothing keeps a platform request running here, so the flag lasts until the next frame.
         userChanged_ = false;
+        const uint32_t held = Input().GetHeld(0);
+        released_ = heldBefore_ & ~held;
+        heldBefore_ = held;
         CommonPopupOwnerMenuTask::Update();
     }
 
@@ -251,17 +256,10 @@ public:
         return kHitItem + static_cast<uint32_t>(id - 1);
     }
 
-    bool OnCursorMove(int32_t cursor) override {
+    bool OnCursorMove(int32_t) override {
         if (std::popcount(Input().GetHeld(0) & kButtonDirections) >= 2) return false;
-        PlaySe(kSeCursor);
-        const int32_t previous = GetPreviousCursor();
-        if (previous != cursor) {
-            PlayPanel(previous, kOff);
-            PlayPanel(cursor, kOn);
-        }
-        loopPending_ = true;
-        describe_ = true;
-        saveFailed_ = false;
+        moved_ = true;
+        if (!ShoulderLetGo()) ShowCursorMoved();
         return true;
     }
 
@@ -271,7 +269,8 @@ public:
                 Decide(cursor);
                 break;
             case kActionCancel:
-                BeginLeave();
+                cancelled_ = true;
+                if (!ShoulderLetGo()) BeginLeave();
                 break;
             default:
                 break;
@@ -285,14 +284,24 @@ public:
                 OnPanelsReady();
                 return false;
             case kWaitPress:
+                if (detour_ > 0) {
+                    --detour_;
+                    return true;
+                }
                 if (userChanged_) return true;
+                if (GetCursor() == kItemInternet && !internetPassed_) {
+                    // The first internet decision goes round once more before the panels leave.
+                    internetPassed_ = true;
+                    detour_ = 1;
+                    return true;
+                }
                 return OnPressEnded();
             case kWaitNext:
                 if (!ArePanelsEnded()) return true;
                 SelectItem(GetCursor());
                 return false;
             case kWaitLeave:
-                if (!ArePanelsEnded()) return true;
+                if (!ArePanelsEnded() || ShoulderLetGo()) return true;
                 GetMenuReturnMemory().kind = 0;
                 GoToMenu(kScreenExitToTitle, true);
                 return false;
@@ -310,6 +319,10 @@ public:
         if (GetState() != kStateInputLoop) return;
         Describe();
         if (!leaving_ && IsIdle()) FollowPanelLoops();
+        // A move or a back held over from a frame in which a shoulder button was let go.
+        if (ShoulderLetGo() || !IsIdle()) return;
+        if (moved_) ShowCursorMoved();
+        if (cancelled_) BeginLeave();
     }
 
 private:
@@ -319,6 +332,25 @@ private:
         return online && online();
     }
     bool Black() const { return blackShown_; }
+
+    // This frame one shoulder button was let go while the other is not held.
+    bool ShoulderLetGo() {
+        const uint32_t held = Input().GetHeld(0);
+        return ((released_ & kButtonRightShoulder) != 0 && (held & kButtonLeftShoulder) == 0) ||
+               ((released_ & kButtonLeftShoulder) != 0 && (held & kButtonRightShoulder) == 0);
+    }
+
+    // The cursor's move: its sound, the panels' "on" and "off"; the loops follow (FollowPanelLoops).
+    void ShowCursorMoved() {
+        moved_ = false;
+        PlaySe(kSeCursor);
+        const int32_t previous = GetPreviousCursor();
+        if (previous != GetCursor()) {
+            PlayPanel(previous, kOff);
+            PlayPanel(GetCursor(), kOn);
+        }
+        loopPending_ = true;
+    }
 
     void PlayPanel(int32_t item, const PanelMotion& m, bool restart = true) {
         if (item < 0 || item >= kItemCount) return;
@@ -367,12 +399,7 @@ private:
         OpenPopup(kFirstVisitPopup);
         word |= kFirstVisitBit;
         std::memcpy(flags + kFirstVisitWord, &word, sizeof word);
-        if (save::WriteSaveBlock(0, Gumo::GetGameSaveRecord(), static_cast<uint32_t>(Gumo::kGameSaveSize), true) != 0) {
-            // Told in the message window (behind the notice, seen once it closes) until the
-            // cursor moves; the notice shows again at the next visit.
-            saveFailed_ = true;
-            describe_ = true;
-        }
+        save::WriteSaveBlock(0, Gumo::GetGameSaveRecord(), static_cast<uint32_t>(Gumo::kGameSaveSize), true);
     }
 
     void Decide(int32_t cursor) {
@@ -416,6 +443,7 @@ private:
     }
 
     void BeginLeave() {
+        cancelled_ = false;
         if (leaving_) return;
         PlaySe(kSeBack);
         leaving_ = true;
@@ -430,10 +458,7 @@ private:
 
     void ShadeInternetPanel() {
         if (GetScenePlayer() == nullptr) return;
-        const bool online = IsOnline();
-        if (online != online_) describe_ = true;
-        online_ = online;
-        const uint8_t v = online ? kOnlineShade : kOfflineShade;
+        const uint8_t v = IsOnline() ? kOnlineShade : kOfflineShade;
         const TideWalkLayerHandle panel = GetScenePlayer()->GetLayer(kInternetLayer);
         for (const char* cast : kInternetCasts) panel.GetCast(cast).SetColorRGB(v, v, v);
     }
@@ -444,10 +469,7 @@ private:
         const TideWalk::Layer* window = FindLayer(GetScenePlayer(), kMessageLayer);
         if (window == nullptr || window->IsAnimationEnded() || window->IsLooping()) describe_ = false;
         const int32_t cursor = GetCursor();
-        uint32_t index = cursor >= 0 && cursor < kItemCount ? static_cast<uint32_t>(cursor) : 0;
-        if (cursor == kItemLocal && Black()) index = kLocalRefusedText;
-        if (cursor == kItemInternet && !online_) index = kOfflineText;
-        if (saveFailed_) index = kSaveFailedText;
+        const uint32_t index = cursor >= 0 && cursor < kItemCount ? static_cast<uint32_t>(cursor) : 0;
         ShowMessageAtCast(messagesA_, ReadCastTextValues(GetScenePlayer()->GetLayer(kMessageLayer).GetCast(kMessageCast)),
                           0, index, kDescriptionDrawLayer);
     }
@@ -459,7 +481,6 @@ private:
             if (black != blackShown_) {
                 blackShown_ = black;
                 PlayPanel(kItemLocal, GetCursor() == kItemLocal ? kLoopOn : kLoopOff);
-                describe_ = true;
             }
             return;
         }
@@ -477,9 +498,13 @@ private:
     bool loopPending_ = true;
     bool describe_ = true;
     bool leaving_ = false;
-    bool saveFailed_ = false;
-    bool online_ = true;
     bool userChanged_ = false;  // the primary user took a slot this frame
+    bool internetPassed_ = false;  // the internet panel's first decision went round
+    int detour_ = 0;               // frames the decided panel still waits after its "press"
+    bool moved_ = false;           // a cursor move not yet shown (sound, "on" / "off")
+    bool cancelled_ = false;       // a back not yet acted on
+    uint32_t heldBefore_ = 0;      // the buttons held in the previous update
+    uint32_t released_ = 0;        // let go since the previous update
 };
 
 }  // namespace

@@ -111,23 +111,32 @@ TEST_F(MainMenuTest, EveryPanelsDestination) {
     }
 }
 
-// The message window describes the panel under the cursor; with the keyboard alone the local
-// multiplayer panel asks for a second controller, and a pad plugged in brings its description back
-// (the screen counts the devices when a user takes or leaves a player slot); unplugged, it asks again.
-TEST_F(MainMenuTest, LocalPanelAsksForASecondControllerWhileRefused) {
+// The message window describes the panel under the cursor, the local multiplayer panel too while
+// the keyboard alone refuses it, and whether a pad is plugged in or not. The text changes once the
+// cursor's "on" has given way to its loop, not in the frame of the move.
+TEST_F(MainMenuTest, LocalPanelKeepsItsDescriptionWhileRefused) {
     in.devices = 1;
     ASSERT_TRUE(StartMenus());
     Steps(10);
     EXPECT_NE(Shown().find(u"Play on your own"), std::u16string::npos);
-    ASSERT_TRUE(PressAndSettle(kButtonRight));
-    Steps(10);
-    EXPECT_NE(Shown().find(u"Play Together needs a second controller"), std::u16string::npos);
+    Press(kButtonRight);
+    EXPECT_NE(Shown().find(u"Play on your own"), std::u16string::npos) << "the move's own frame";
+    ASSERT_TRUE(StepUntil([] { return Screen()->IsLayerMotion("minnade_panel", "loop_on_black"); }));
+    Steps(2);
+    EXPECT_NE(Shown().find(u"Play together at one computer"), std::u16string::npos);
     SetPads(1);
     Steps(10);
     EXPECT_NE(Shown().find(u"Play together at one computer"), std::u16string::npos);
     SetPads(0);
     Steps(10);
-    EXPECT_NE(Shown().find(u"Play Together needs a second controller"), std::u16string::npos);
+    EXPECT_NE(Shown().find(u"Play together at one computer"), std::u16string::npos);
+    // Refused after its "press": the panel loops again and keeps its description.
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([] { return Screen()->IsLayerMotion("minnade_panel", kMotionPress); }));
+    ASSERT_TRUE(StepUntil([] { return Screen()->IsLayerMotion("minnade_panel", "loop_on_black"); }));
+    Steps(10);
+    EXPECT_EQ(TopScreen(), kScreenMainMenu);
+    EXPECT_NE(Shown().find(u"Play together at one computer"), std::u16string::npos);
 }
 
 // On the local multiplayer selection, the pad's user leaving its slot sends the screen back to the
@@ -162,17 +171,95 @@ TEST_F(MainMenuTest, AUserTakingASlotHidesTheControllerLayers) {
     EXPECT_TRUE(layer->IsHidden());
 }
 
-// Offline, the internet panel's description says so; once online it describes the panel again.
-TEST_F(MainMenuTest, InternetPanelSaysOfflineWhileRefused) {
+// Offline, the internet panel keeps its own description, refused or not, and so it does online.
+TEST_F(MainMenuTest, InternetPanelKeepsItsDescriptionOffline) {
     SetOnline(false);
     ASSERT_TRUE(StartMenus());
     ASSERT_TRUE(PressAndSettle(kButtonDown));
     ASSERT_TRUE(PressAndSettle(kButtonRight));
     Steps(10);
-    EXPECT_NE(Shown().find(u"You are offline"), std::u16string::npos);
+    EXPECT_NE(Shown().find(u"Play online"), std::u16string::npos);
+    Press(kButtonA);
+    Steps(10);
+    EXPECT_EQ(TopScreen(), kScreenMainMenu);
+    EXPECT_NE(Shown().find(u"Play online"), std::u16string::npos);
     SetOnline(true);
     Steps(10);
     EXPECT_NE(Shown().find(u"Play online"), std::u16string::npos);
+}
+
+// After the decided panel's "press" the panels leave ("next_on" on it) in the next frame; the
+// internet panel's first decision goes round two frames more.
+TEST_F(MainMenuTest, FirstInternetDecisionWaitsTwoFramesMore) {
+    struct Case {
+        const char* layer;
+        std::vector<uint32_t> moves;
+        int frames;  // from the frame that ends with "press" ended to the one that plays "next_on"
+    };
+    const Case cases[] = {{"hitoride_panel", {}, 1}, {"internet_panel", {kButtonDown, kButtonRight}, 3}};
+    SetOnline(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        ClearMenuReturnMemory();
+        ASSERT_TRUE(StartMenus());
+        for (uint32_t move : c.moves) ASSERT_TRUE(PressAndSettle(move));
+        Press(kButtonA);
+        ASSERT_TRUE(StepUntil(
+            [&] { return Screen()->IsLayerMotion(c.layer, kMotionPress) && Screen()->IsLayerMotionEnded(c.layer); }));
+        int frames = 0;
+        while (frames < 10 && !Screen()->IsLayerMotion(c.layer, kMotionNextOn)) {
+            Step();
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.frames);
+        TaskManager::Term();
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+    }
+}
+
+// In a frame in which a shoulder button is let go while the other is not held, a move and a back
+// reach the cursor and the flags only: the move's "on" / "off" and the leaving motions come in the
+// next frame. With the other shoulder still held nothing waits.
+TEST_F(MainMenuTest, LettingGoOfAShoulderHoldsOverAMoveAndABack) {
+    struct Case {
+        const char* what;
+        uint32_t letGo, stillHeld;
+        bool waits;  // the looks wait for the next frame
+    };
+    const Case cases[] = {{"left shoulder let go", kButtonLeftShoulder, 0, true},
+                          {"right shoulder let go", kButtonRightShoulder, 0, true},
+                          {"right let go, left held", kButtonRightShoulder, kButtonLeftShoulder, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearMenuReturnMemory();
+        ASSERT_TRUE(StartMenus());
+        in.Press(c.letGo | c.stillHeld);
+        Step();
+        in.Release(c.letGo);
+        in.Press(kButtonRight);
+        Step();
+        in.Release(kButtonRight);
+        EXPECT_EQ(Screen()->GetCursor(), 1);
+        EXPECT_EQ(Screen()->IsLayerMotion("minnade_panel", kMotionOn), !c.waits);
+        Step();
+        EXPECT_TRUE(Screen()->IsLayerMotion("minnade_panel", kMotionOn));
+        ASSERT_TRUE(StepUntil([] { return Screen()->IsIdle() && Screen()->IsLayerMotion("minnade_panel", kMotionLoopOn); }));
+        in.Press(c.letGo);
+        Step();
+        in.Release(c.letGo);
+        in.Press(kButtonB);
+        Step();
+        in.Release(kButtonB);
+        EXPECT_EQ(Screen()->IsLayerMotion("minnade_panel", kMotionOutOn), !c.waits);
+        Step();
+        EXPECT_TRUE(Screen()->IsLayerMotion("minnade_panel", kMotionOutOn));
+        EXPECT_TRUE(StepUntil([] { return SceneSwitcher::GetRequestedScene() == kSceneTitle; }));
+        in.Release(c.stillHeld);
+        TaskManager::Term();
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+    }
 }
 
 // The main menu resets the coming match's kind and challenge, and the online item resets the
@@ -305,9 +392,9 @@ TEST_F(MainMenuTest, ReturnPutsTheCursorOnTheRememberedPanel) {
 }
 
 // A fresh save: once the six panels have entered, the first-visit notice opens and the flag is
-// set; the save write fails here (no save file), which the message window tells once the notice
-// has closed. The notice does not open again.
-TEST_F(MainMenuTest, FirstVisitNoticeOpensOnceAndAFailedWriteIsTold) {
+// set; the save write fails here (no save file) and nothing tells it: once the notice has closed
+// the message window describes the panel under the cursor. The notice does not open again.
+TEST_F(MainMenuTest, FirstVisitNoticeOpensOnceWhateverItsWrite) {
     Gumo::GetGameProgressFlags()[13] &= static_cast<uint8_t>(~1u);
     SceneSwitcher::Start(kSceneMainMenu);
     CommonPopupOwnerMenuTask* owner = nullptr;
@@ -319,7 +406,7 @@ TEST_F(MainMenuTest, FirstVisitNoticeOpensOnceAndAFailedWriteIsTold) {
     Press(kButtonA);
     ASSERT_TRUE(StepUntil([&] { return owner->GetCurrentPopup() == -1 && owner->IsIdle(); }));
     Steps(20);
-    EXPECT_NE(Shown().find(u"Your save data could not be written."), std::u16string::npos);
+    EXPECT_NE(Shown().find(u"Play on your own"), std::u16string::npos);
     // Leaving and coming back: no notice.
     TaskManager::Term();
     TaskManager::Init();
