@@ -36,7 +36,7 @@ uint32_t LobbyQueue::GetQueueFrame() const {
 
 bool LobbyQueue::SyncPoint(uint32_t id) const {
     net::BaseMatching* m = Matching();
-    return m == nullptr || id > 0xFF || m->Barrier(static_cast<uint8_t>(id));
+    return m == nullptr || id > 0xFF || m->SyncCommand(static_cast<uint8_t>(id));
 }
 
 uint8_t* LobbyQueue::GetLocalEntry() const {

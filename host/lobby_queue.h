@@ -26,7 +26,10 @@ public:
     bool IsQueueFlowing() const;
     // The local member's frame counter of the queue (0 without a session).
     uint32_t GetQueueFrame() const;
-    // A barrier id is one byte; larger ids pass.
+    // The members' meeting on the queue, led by the lobby owner (BaseMatching::SyncCommand): the
+    // owner writes the id once every other member's entry carries it, and everyone passes on the
+    // frame whose owner entry carries it. Called every frame until it passes. An id is one byte;
+    // larger ids pass.
     bool SyncPoint(uint32_t id) const;
     uint8_t* GetLocalEntry() const;
     void ClearLocalEntry() const;

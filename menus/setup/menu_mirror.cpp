@@ -130,7 +130,8 @@ MirrorRecord MenuMirror::TakeRecord() {
 }
 
 void MenuMirror::EndOwnerFrame(int32_t cursor, uint16_t actions) {
-    if (!IsActive()) return;
+    // Until the members have met, the owner's entry is the meeting's (its first byte the id).
+    if (!IsActive() || !synchronised_) return;
     if (waiting_) actions = 0;
     MirrorRecord current;
     current.cursor = cursor;

@@ -95,8 +95,8 @@ public:
     bool BeginFrame();
     // A guest's record of this frame (an empty ring gives a record without actions or cursor).
     MirrorRecord TakeRecord();
-    // The owner's frame: its cursor and the actions it took; then the entry is sent. Actions are
-    // dropped while waiting.
+    // The owner's frame: its cursor and the actions it took; then the entry is sent. Nothing
+    // before the members have met (the entry is the meeting's); actions are dropped while waiting.
     void EndOwnerFrame(int32_t cursor, uint16_t actions);
     // The screen asked to go back: raise the wait while records are left.
     void RequestWait();

@@ -11,6 +11,7 @@
 
 #include "menus/charaselect/chara_select.h"
 #include "host/chara_select_link.h"
+#include "host/lobby_queue.h"
 #include "tests/host/lobby_fixture.h"
 
 namespace gumo::host {
@@ -161,6 +162,74 @@ TEST_F(CharaSelectLinkTest, FourInstancesChooseTeamsTogether) {
     }
     EXPECT_EQ(Team(0, Slot(1)), Team(0, Slot(0)));
 }
+
+// The screens' sync points over the lobby's queue, through the host's queue link, without the
+// screens: the lobby owner leads. It writes the id only once every other member's entry carries
+// it, so while it waits alone its entry never shows the id; once the others come, everyone
+// passes on one queue frame. A run of the screens' ids in a row passes alike with either member
+// updating on one frame in three (each polling on every frame its queue flows, as the screens do).
+class SyncPointTest : public testing::LobbyFixture {
+protected:
+    void Meet() {
+        LobbyFixture::Meet(2, Gumo::kPlayLeague);
+        for (int i = 0; i < 2; ++i) queues_.push_back(std::make_unique<LobbyQueue>(ManagerOf(i)));
+    }
+    std::vector<std::unique_ptr<LobbyQueue>> queues_;
+};
+
+TEST_F(SyncPointTest, TheOwnerWritesTheIdOnlyOnceTheOthersCarryIt) {
+    Meet();
+    ASSERT_TRUE(queues_[0]->IsLobbyOwner());
+    ASSERT_FALSE(queues_[1]->IsLobbyOwner());
+    const uint32_t owner = static_cast<uint32_t>(queues_[1]->GetOwnerMember());
+    for (int f = 0; f < 60; ++f) {
+        EXPECT_FALSE(queues_[0]->SyncPoint(50)) << f;
+        Frame();
+        const uint8_t* seen = queues_[1]->GetMemberEntry(owner);
+        ASSERT_NE(seen, nullptr);
+        EXPECT_NE(seen[0], 50) << "the owner wrote the id alone, frame " << f;
+    }
+    uint32_t passed[2] = {0, 0};
+    ASSERT_TRUE(Until([&] {
+        for (int i = 0; i < 2; ++i)
+            if (passed[i] == 0 && queues_[static_cast<size_t>(i)]->SyncPoint(50))
+                passed[i] = queues_[static_cast<size_t>(i)]->GetQueueFrame();
+        return passed[0] != 0 && passed[1] != 0;
+    }));
+    EXPECT_EQ(passed[0], passed[1]);
+}
+
+class SyncPointRates : public SyncPointTest, public ::testing::WithParamInterface<int> {};
+
+// The parameter: the member that updates on one frame in three (0 the owner, 1 the other).
+TEST_P(SyncPointRates, ARunOfIdsPassesOnOneQueueFrameForBoth) {
+    const uint8_t ids[] = {3, 50, 51, 2, 3, 50, 51, 2, 3};
+    const int slow = GetParam();
+    Meet();
+    size_t next[2] = {0, 0};
+    std::vector<uint32_t> frames[2];
+    for (int i = 0; i < 20000 && (next[0] < std::size(ids) || next[1] < std::size(ids)); ++i) {
+        hub_->Advance();
+        for (int k = 0; k < 2; ++k) {
+            net::testing::Peer& p = *peers_[static_cast<size_t>(k)];
+            p.client->RunCallbacks();
+            if (k == slow && i % 3 != 0) continue;
+            p.wrapper->Update();
+            p.manager->Update();
+            LobbyQueue& q = *queues_[static_cast<size_t>(k)];
+            if (next[k] >= std::size(ids) || !q.IsQueueFlowing()) continue;
+            if (q.SyncPoint(ids[next[k]])) {
+                ++next[k];
+                frames[k].push_back(q.GetQueueFrame());
+            }
+        }
+    }
+    EXPECT_EQ(next[0], std::size(ids));
+    EXPECT_EQ(next[1], std::size(ids));
+    EXPECT_EQ(frames[0], frames[1]) << "every id is passed on one queue frame by both";
+}
+
+INSTANTIATE_TEST_SUITE_P(SlowMember, SyncPointRates, ::testing::Values(0, 1));
 
 }  // namespace
 }  // namespace gumo::host

@@ -62,16 +62,24 @@ protected:
     MenuMirror owner{3}, guest{3};
 };
 
-// The guest replays the owner's cursor and actions one frame later, in order.
+// The guest replays the owner's cursor and actions one frame later, in order. The owner's first
+// frame ends at the meeting (the guest comes to it after the owner asked), so that frame sends
+// nothing: its entry is the meeting's.
 TEST_F(MirrorTest, GuestReplaysTheOwnersFrames) {
     const struct {
         int32_t cursor;
         uint16_t actions;
     } frames[] = {{0, 0}, {1, 0}, {1, MirrorRecord::kDecided}, {1, 0}, {0, MirrorRecord::kHelp}, {0, 0}};
     std::vector<Taken> taken;
-    for (const auto& f : frames) taken.push_back(Frame(f.cursor, f.actions));
+    for (const auto& f : frames) {
+        taken.push_back(Frame(f.cursor, f.actions));
+        if (taken.size() == 1) {
+            EXPECT_FALSE(owner.IsSynchronised());
+            EXPECT_EQ(lobby.shown[0][0], 0) << "the owner sent before the members met";
+        }
+    }
     const std::vector<Taken> expected = {
-        {-1, 0}, {0, 0}, {1, 0}, {1, MirrorRecord::kDecided}, {1, 0}, {0, MirrorRecord::kHelp},
+        {-1, 0}, {-1, 0}, {1, 0}, {1, MirrorRecord::kDecided}, {1, 0}, {0, MirrorRecord::kHelp},
     };
     EXPECT_EQ(taken, expected);
     EXPECT_EQ(guest.DroppedRecords(), 0u);
