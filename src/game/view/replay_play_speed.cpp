@@ -3,6 +3,7 @@
 #include "src/game/main/services.h"
 #include "src/game/match/manager.h"
 #include "src/game/replay/replay_player.h"
+#include "src/game/view/effect_dispatch.h"
 #include "src/game/view/match_root.h"
 #include "src/graphic/graphic.h"
 #include "src/graphic/res_tex.h"
@@ -72,7 +73,7 @@ void ReplayPlaySpeed::Draw() {
   const Replay::Player* replay = Replay::GetReplayPlayer();
   const Manager* manager = GetManager();
   gumo::Graphic* g = gumo::GetGraphic();
-  if (replay == nullptr || manager == nullptr || g == nullptr) return;
+  if (replay == nullptr || manager == nullptr || GetMatchEffect() == nullptr || g == nullptr) return;
   const int speedAlpha = Step(!manager->IsPhaseIdle(), replay->GetSpeedDisplayIndex(), replay->IsSeeking());
   if (texture_ == nullptr) return;
   g->SetTexture(texture_.get());
