@@ -73,6 +73,9 @@ public:
     Process& operator=(const Process&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    void Signal(int sig) {
+        if (pid_ > 0 && !exited_) kill(pid_, sig);
+    }
     void Kill() {
         if (pid_ > 0 && !exited_) {
             kill(pid_, SIGKILL);
