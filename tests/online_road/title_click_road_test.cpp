@@ -2,7 +2,7 @@
 // game program in its window on a virtual X display (run under xvfb-run), a fresh save folder, a
 // store hub on 127.0.0.1, the pointer moved into the window and clicked through the X server
 // (xdotool). The game reaches the main menu, keeps running there and ends through the quit path
-// with status 0, having logged no error on the way.
+// with status 0, having logged no error on the way. GUMO_ROAD_REPEAT=N makes N such starts.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -80,13 +80,9 @@ void ScreenPoint(const WindowPlace& w, double gameX, double gameY, int* x, int* 
 // The centre of the title's MAIN MENU item in the game picture (the generated title's layout).
 constexpr double kMainMenuX = 960, kMainMenuY = 700;
 
-TEST(TitleClickRoad, MainMenuClickedWithThePointerWhileOnline) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under xvfb-run)";
-    bool haveXdotool = false;
-    Xdotool("version", &haveXdotool);
-    if (!haveXdotool) GTEST_SKIP() << "no xdotool";
-
-    const fs::path dir = fs::path(::testing::TempDir()) / ("title_click_road_" + std::to_string(getpid()));
+// One start: a fresh save folder and hub, the title, the click, the main menu, the quit.
+void ClickMainMenu(const std::string& name) {
+    const fs::path dir = fs::path(::testing::TempDir()) / (name + "_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     fs::create_directories(dir / "run");
@@ -143,6 +139,16 @@ TEST(TitleClickRoad, MainMenuClickedWithThePointerWhileOnline) {
     EXPECT_NE(log.find("host: shutdown complete"), std::string::npos) << log;
     hub.Kill();
     fs::remove_all(dir);
+}
+
+// Once by default; GUMO_ROAD_REPEAT=N starts the game N times (a fault that shows once in dozens of
+// starts needs that many).
+TEST(TitleClickRoad, MainMenuClickedWithThePointerWhileOnline) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    bool haveXdotool = false;
+    Xdotool("version", &haveXdotool);
+    if (!haveXdotool) GTEST_SKIP() << "no xdotool";
+    RepeatRoad("title_click_road", ClickMainMenu);
 }
 
 }  // namespace
