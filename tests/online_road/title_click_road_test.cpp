@@ -93,6 +93,11 @@ void ClickMainMenu(const std::string& name) {
     env["XDG_DATA_HOME"] = (dir / "data").string();
     env["XDG_RUNTIME_DIR"] = (dir / "run").string();
     env["SDL_AUDIODRIVER"] = "dummy";
+    // Without the C library's per-thread caches and fast lists every freed block goes through its
+    // doubly linked lists: a late write into freed C-library memory (by the game or a library it
+    // drives) then breaks them, and the next release aborts the program, far more often than with
+    // the caches, which absorb such writes.
+    env["GLIBC_TUNABLES"] = "glibc.malloc.tcache_count=0:glibc.malloc.mxfast=0";
     env.erase("SDL_VIDEODRIVER");
     env.erase("GUMO_EXIT_AFTER_FRAMES");
     env.erase("GUMO_INPUT_SCRIPT");
