@@ -43,6 +43,7 @@ protected:
         ResetDrawLayers();
         SetScreenBrightness(0, 0.0f);
         auto device = std::make_unique<gpu::RecordingDevice>(1920, 1080);
+        device->keepTexels = false;  // these tests read calls and draws, never texels
         ASSERT_TRUE(CreateGraphicDeviceWith(std::move(device)));
         SetFramePacer([] { return 1; });
         SetMainWindowHandle(nullptr);

@@ -15,8 +15,10 @@ TextureId RecordingDevice::CreateTexture(const TextureDesc& d, const MipData* mi
     for (uint32_t m = 0; m < d.mips; ++m) {
       const uint64_t need = LevelBytes(d.format, w, h) * dep;
       const MipData* md = mips ? &mips[size_t{e} * d.mips + m] : nullptr;
-      if (md && md->data) {
-        if (md->size < need) return 0;
+      if (md && md->data && md->size < need) return 0;
+      if (!keepTexels) {
+        r.mips.emplace_back();
+      } else if (md && md->data) {
         const uint8_t* p = static_cast<const uint8_t*>(md->data);
         r.mips.emplace_back(p, p + need);
       } else {
@@ -54,7 +56,7 @@ void RecordingDevice::UpdateTexture(TextureId tex, uint32_t mip, const void* dat
   for (auto& [id, r] : textures) {
     if (id == tex && mip < r.mips.size() && data) {
       size_t n = std::min(size, r.mips[mip].size());
-      std::memcpy(r.mips[mip].data(), data, n);
+      if (n) std::memcpy(r.mips[mip].data(), data, n);
     }
   }
   calls.push_back("UpdateTexture " + std::to_string(tex));

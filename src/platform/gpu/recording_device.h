@@ -64,8 +64,14 @@ class RecordingDevice final : public Device {
   // Live textures with their descriptions.
   struct TextureRecord {
     TextureDesc desc;
-    std::vector<std::vector<uint8_t>> mips;  // per element and level, as CreateTexture takes them
+    // Per element and level, as CreateTexture takes them; one empty level each when texels are
+    // not kept.
+    std::vector<std::vector<uint8_t>> mips;
   };
+  // Whether textures keep a copy of their texels (what tests that read pictures back compare).
+  // Screens' tests that look only at calls and draws turn it off: copying every texture they load
+  // was a large part of their time.
+  bool keepTexels = true;
   std::vector<std::pair<TextureId, TextureRecord>> textures;
   int presents = 0;
 

@@ -121,6 +121,7 @@ protected:
         SetMenuNetworkQueries({});
         ResetDrawLayers();
         auto device = std::make_unique<gpu::RecordingDevice>(1920, 1080);
+        device->keepTexels = false;  // screens' tests read calls and draws, never texels
         device_ = device.get();
         ASSERT_TRUE(CreateGraphicDeviceWith(std::move(device)));
         SetFramePacer([] { return 1; });
