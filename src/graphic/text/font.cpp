@@ -28,6 +28,8 @@ ResArchiveFont::ResArchiveFont(TaskBase* owner) : ResFontBase(owner) {}
 
 ResArchiveFont::~ResArchiveFont() = default;
 
+ResArchiveFont::FifFont::~FifFont() { file::ArchiveEndView(view); }
+
 void ResArchiveFont::Release() { fonts_.clear(); }
 
 bool ResArchiveFont::Load(const char* path, int mode) {
@@ -52,13 +54,19 @@ bool ResArchiveFont::Load(const char* path, int mode) {
   for (uint32_t f = 0; f < count && m < members; ++f) {
     FifFont& font = *fonts_[f];
     uint32_t size = 0;
-    uint8_t* data = file::ArchiveReadMember(archive, m, &size);
+    // The table is read in place in the archive's image when it can be, else copied.
+    const uint8_t* table = file::ArchiveViewMember(archive, m, &size);
+    if (table) {
+      font.view = table;
+    } else if (uint8_t* data = file::ArchiveReadMember(archive, m, &size)) {
+      font.table.assign(data, data + size);
+      file::FreeAssetBuffer(data);
+      table = font.table.data();
+    }
     ++m;  // a table that cannot be read or parsed consumes its own member only
-    if (!data) continue;
-    font.table.assign(data, data + size);
-    file::FreeAssetBuffer(data);
+    if (!table) continue;
     std::string why;
-    if (!font.parser.Load(font.table.data(), font.table.size(), &why)) {
+    if (!font.parser.Load(table, size, &why)) {
       log::Warn("font: \"%s\" font %u: %s", local.c_str(), f, why.c_str());
       continue;
     }

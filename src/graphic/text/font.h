@@ -110,7 +110,12 @@ class ResArchiveFont : public ResFontBase {
 
  private:
   struct FifFont {
-    std::vector<uint8_t> table;
+    FifFont() = default;
+    FifFont(const FifFont&) = delete;
+    FifFont& operator=(const FifFont&) = delete;
+    ~FifFont();
+    std::vector<uint8_t> table;      // a copy of the glyph table when no view could be had
+    const uint8_t* view = nullptr;   // the glyph table in the archive's image (an archive view)
     FifParser parser;
     std::vector<std::unique_ptr<ResTex>> pages;
   };

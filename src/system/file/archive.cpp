@@ -54,7 +54,17 @@ struct Slot {
     // of the archive heap that the slot owns.
     narc::Member* members = nullptr;
     uint32_t member_count = 0;
+    uint32_t views = 0;  // member views handed out and not yet ended
 };
+
+// The image of an archive that was cleared (at FileSystemTerm) while views of it lived: freed
+// when its last view ends.
+struct OrphanImage {
+    uint8_t* data = nullptr;
+    uint64_t size = 0;
+    uint32_t views = 0;
+};
+std::vector<OrphanImage> g_orphans;
 
 enum RequestKind : uint16_t { kKindFree = 0, kKindPath = 1, kKindMember = 3 };
 
@@ -94,7 +104,8 @@ void ClearSlot(Slot& s) {
     if (s.stream) s.stream->WaitAsyncRead();
     // A whole-loaded archive's member table lies inside its data: only the data is freed then.
     if (!s.data) FreeAssetBuffer(reinterpret_cast<uint8_t*>(s.members));
-    FreeAssetBuffer(s.data);
+    if (s.views && s.data) g_orphans.push_back({s.data, s.file_size, s.views});
+    else FreeAssetBuffer(s.data);
     s = Slot{};
 }
 
@@ -202,7 +213,7 @@ bool Evict() {
     uint64_t best_score = 0;
     for (uint32_t i = 0; i < kArchiveSlotCount; ++i) {
         const Slot& s = g_slots[i];
-        if (s.id == 0 || s.refs != 0 || !s.data || (s.flags & (kFlagKeep | kFlagPending))) continue;
+        if (s.id == 0 || s.refs != 0 || s.views != 0 || !s.data || (s.flags & (kFlagKeep | kFlagPending))) continue;
         const uint64_t score = uint64_t{s.flags & kFlagUseMask} * 10000 + s.last_use;
         if (best < 0 || score <= best_score) {
             best = static_cast<int>(i);
@@ -307,7 +318,7 @@ ArchiveMemory GetArchiveMemory() {
     for (const Slot& s : g_slots) {
         if (s.id == 0 || !s.data) continue;
         if (s.flags & kFlagKeep) m.kept += s.file_size;
-        else if (s.refs != 0) m.referenced += s.file_size;
+        else if (s.refs != 0 || s.views != 0) m.referenced += s.file_size;
         else m.cached += s.file_size;
     }
     return m;
@@ -479,6 +490,46 @@ uint8_t* ArchiveLoadMember(uint32_t id, uint32_t index, uint32_t* out_size, int 
     Slot* s = MemberRange(id, index, &pos, &size);
     if (!s || size == 0 || IsPacked(*s, pos, size)) return nullptr;
     return ArchiveReadMember(id, index, out_size, heap);
+}
+
+const uint8_t* ArchiveViewMember(uint32_t id, uint32_t index, uint32_t* out_size) {
+    if (out_size) *out_size = 0;
+    uint64_t pos;
+    uint32_t size;
+    Slot* s = MemberRange(id, index, &pos, &size);
+    if (!s || !s->data || size == 0 || pos > s->file_size || size > s->file_size - pos) return nullptr;
+    // A view reads as the copy would: the copy's zero padding to 4 bytes must be the image's too.
+    const uint64_t padded = (uint64_t{size} + 3) & ~uint64_t{3};
+    if (padded > s->file_size - pos) return nullptr;
+    for (uint64_t i = size; i < padded; ++i)
+        if (s->data[pos + i] != 0) return nullptr;
+    if (IsPacked(*s, pos, size)) return nullptr;
+    ++s->views;
+    if (out_size) *out_size = static_cast<uint32_t>(padded);
+    return s->data + pos;
+}
+
+void ArchiveEndView(const uint8_t* view) {
+    if (!view) return;
+    const auto inside = [view](const uint8_t* data, uint64_t size) {
+        return data && view >= data && view < data + size;
+    };
+    for (Slot& s : g_slots) {
+        if (s.views && inside(s.data, s.file_size)) {
+            --s.views;
+            return;
+        }
+    }
+    for (size_t i = 0; i < g_orphans.size(); ++i) {
+        OrphanImage& o = g_orphans[i];
+        if (!inside(o.data, o.size)) continue;
+        if (--o.views == 0) {
+            FreeAssetBuffer(o.data);
+            g_orphans.erase(g_orphans.begin() + static_cast<long>(i));
+        }
+        return;
+    }
+    log::Error("an archive member view ended that no archive handed out");
 }
 
 bool ArchiveLoadMemberAsync(uint32_t id, uint32_t index, uint8_t** out, uint32_t* out_size, int heap) {

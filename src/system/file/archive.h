@@ -51,6 +51,15 @@ uint32_t ArchiveRelease(uint32_t id);
 uint8_t* ArchiveReadMember(uint32_t id, uint32_t index, uint32_t* out_size, int heap = 0);
 // As ArchiveReadMember, but a packed member is refused.
 uint8_t* ArchiveLoadMember(uint32_t id, uint32_t index, uint32_t* out_size, int heap = 0);
+// The member's bytes read in place in a whole-loaded archive's image, without a copy: null when
+// the archive is streamed (or the member is empty, packed, or its padding to 4 bytes is not zero
+// in the image), and then ArchiveLoadMember gives a copy. *out_size is as ArchiveLoadMember's.
+// Owner rule: a view holds the image. While any view of an archive lives, the archive is never
+// evicted (releasing its last reference keeps it cached), and an archive cleared by
+// FileSystemTerm hands its image over to its views: the image is freed when the last ends.
+// Every view is ended exactly once with ArchiveEndView.
+const uint8_t* ArchiveViewMember(uint32_t id, uint32_t index, uint32_t* out_size);
+void ArchiveEndView(const uint8_t* view);
 // Queues a member read (done at once for a whole-loaded archive). *out receives the buffer (null
 // on failure) when the poll completes it. False when nothing could be queued.
 bool ArchiveLoadMemberAsync(uint32_t id, uint32_t index, uint8_t** out, uint32_t* out_size, int heap = 0);

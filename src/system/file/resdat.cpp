@@ -25,6 +25,10 @@ struct ResDatAccess {
         r->owns_ = owns;
     }
     static uint8_t** DataSlot(ResDat* r) { return &r->data_; }
+    static void MarkView(ResDat* r) {
+        r->owns_ = false;
+        r->view_ = true;
+    }
 };
 
 namespace {
@@ -56,6 +60,7 @@ ResDat::~ResDat() {
     if (registered_) {
         if (IsAsync()) WaitForFileRequest(id_);
         if (owns_) FreeAssetBuffer(data_);
+        if (view_) ArchiveEndView(data_);
         g_list.erase(std::remove(g_list.begin(), g_list.end(), this), g_list.end());
     }
 }
@@ -90,6 +95,11 @@ ResDat* LoadResDat(uint32_t archive_id, uint32_t index) {
     const uint32_t id = ArchiveFileId(archive_id, index);
     if (ResDat* r = Find(id, key)) return r;
     uint32_t size = 0;
+    if (const uint8_t* view = ArchiveViewMember(archive_id, index, &size)) {
+        ResDat* r = Register(id, key, const_cast<uint8_t*>(view), size);
+        ResDatAccess::MarkView(r);
+        return r;
+    }
     uint8_t* data = ArchiveLoadMember(archive_id, index, &size, 0);
     if (!data) return nullptr;
     return Register(id, key, data, size);

@@ -11,7 +11,8 @@
 // ResDatTerm empties the cache: unheld records are deleted, held ones leave the cache and are
 // deleted by their last Release. Records are matched by id and by their source (archive name and member, or path),
 // so two paths whose 16-bit ids collide never share data. A failed synchronous load returns null
-// and caches nothing.
+// and caches nothing. A synchronous member load from a whole-loaded archive reads the member in
+// place (an archive view, see ArchiveViewMember): the record holds the view until it is deleted.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -48,6 +49,7 @@ private:
     uint32_t size_ = 0;
     bool registered_ = false;
     bool owns_ = false;
+    bool view_ = false;  // the data is a view into a whole-loaded archive's image
 };
 
 void ResDatInit();

@@ -458,6 +458,62 @@ TEST_F(ArchiveTest, ShutdownKeepsRecordsThatAreStillHeld) {
     held->Release();
 }
 
+// A member loaded from a whole-loaded archive is read in place: the record holds a view into the
+// archive's image, and the image stays while the view lives (not evicted when the archive is
+// released, not freed by the file system's shutdown); the view's end lets it go.
+TEST_F(ArchiveTest, AMemberViewHoldsItsArchivesImage) {
+    const auto members = Members(9);
+    Put("v.narc", narc::Write(members, false));
+    Put("w.narc", narc::Write(Members(5), false));
+    Put("s.narc", narc::Write(Members(6), false));
+    const uint64_t size = std::filesystem::file_size(root_ + "/v.narc");
+    const uint32_t id = ArchiveOpen("v.narc", 0, true);
+    ASSERT_NE(id, kInvalidArchiveId);
+    ArchiveSlotInfo slot;
+    ASSERT_TRUE(GetArchiveSlot(id, &slot));
+    ResDat* r = LoadResDat(id, 1);
+    ASSERT_NE(r, nullptr);
+    r->AddRef();
+    EXPECT_GE(r->data(), slot.image);
+    EXPECT_LT(r->data(), slot.image + size) << "read in place, not copied";
+    EXPECT_EQ(std::vector<uint8_t>(r->data(), r->data() + r->size()), Padded(members[1]));
+    EXPECT_EQ(ArchiveRelease(id), 0u);
+
+    // Released but viewed: a load that needs room cannot evict it.
+    SetArchiveMemoryProbe([] { return uint64_t{0}; });
+    EXPECT_EQ(ArchiveOpen("w.narc", 0, true), kInvalidArchiveId);
+    EXPECT_TRUE(IsArchiveId(id));
+    EXPECT_EQ(GetArchiveMemory().referenced, size);
+    EXPECT_EQ(std::vector<uint8_t>(r->data(), r->data() + r->size()), Padded(members[1]));
+
+    // The view's end (its record's last release) makes the archive evictable again.
+    r->Release();
+    int probes = 0;
+    SetArchiveMemoryProbe([&] { return probes++ == 0 ? 0 : uint64_t{1} << 20; });
+    EXPECT_NE(ArchiveOpen("w.narc", 0, true), kInvalidArchiveId);
+    EXPECT_FALSE(IsArchiveId(id));
+    SetArchiveMemoryProbe(nullptr);
+
+    // A view held through the shutdown of the cache and the file system keeps its bytes; its end
+    // frees the image.
+    const uint32_t again = ArchiveOpen("v.narc", 0, true);
+    ResDat* held = LoadResDat(again, 2);
+    ASSERT_NE(held, nullptr);
+    held->AddRef();
+    ResDatTerm();
+    FileSystemTerm();
+    EXPECT_EQ(std::vector<uint8_t>(held->data(), held->data() + held->size()), Padded(members[2]));
+    held->Release();
+
+    // A streamed archive has no image to view: its members are copies.
+    const uint32_t streamed = ArchiveOpen("s.narc", 0, false);
+    uint32_t n = 0;
+    EXPECT_EQ(ArchiveViewMember(streamed, 0, &n), nullptr);
+    ResDat* copy = LoadResDat(streamed, 0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(copy->data(), copy->data() + copy->size()), Padded(Members(6)[0]));
+}
+
 std::vector<uint8_t> Table(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) {
     std::vector<uint8_t> t(12 + 12 * entries.size(), 0);
     t[8] = static_cast<uint8_t>(entries.size());
