@@ -71,8 +71,14 @@ void GiveRecord(VramBlock* b) {
 
 }  // namespace
 
-const uint8_t* ResDat::Data() const { return cached ? cached->data() : bytes.data(); }
-size_t ResDat::Size() const { return cached ? cached->size() : bytes.size(); }
+const uint8_t* ResDat::Data() const {
+  if (part) return part;
+  return cached ? cached->data() : bytes.data();
+}
+size_t ResDat::Size() const {
+  if (part) return partSize;
+  return cached ? cached->size() : bytes.size();
+}
 
 ResDatRef ShareCachedResDat(file::ResDat* record) { return WrapHeld(HoldRecord(record, false)); }
 

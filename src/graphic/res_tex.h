@@ -37,12 +37,17 @@ class ResDat;
 
 namespace gumo {
 
-// A loaded file image shared by its users: either bytes of its own or a resource-cache record.
+// A loaded file image shared by its users: either bytes of its own or a resource-cache record
+// (the whole record, or a part of it given by part/partSize).
 struct ResDat {
   std::vector<uint8_t> bytes;
   uint32_t id = 0;  // file id or name id; 0 = not shareable
   // The cache record whose data this is (one reference, released with the last copy).
   std::shared_ptr<file::ResDat> cached;
+  // When set, the image is these bytes inside the cached record's data (which the reference
+  // keeps), not the whole record.
+  const uint8_t* part = nullptr;
+  size_t partSize = 0;
 
   const uint8_t* Data() const;
   size_t Size() const;

@@ -26,8 +26,13 @@ bool TextureDataImpl::LoadTexture(uint32_t index, const char* fileName) {
     gumo::log::Warn("UI textures: the pack has no \"%s\"", fileName);
     return false;
   }
+  // The picture is read in place in the pack, which the image holds a reference of.
+  gumo::file::ResDat* record = pack_->record();
+  record->AddRef();
   auto data = std::make_shared<gumo::ResDat>();
-  data->bytes.assign(bytes, bytes + size);
+  data->cached = std::shared_ptr<gumo::file::ResDat>(record, [](gumo::file::ResDat* r) { r->Release(); });
+  data->part = bytes;
+  data->partSize = size;
   textures_[index] = gumo::ResTex::FromData(std::move(data), pool_);
   return true;
 }

@@ -75,6 +75,8 @@ public:
     // The named entry's data and size, or null (out size untouched).
     const uint8_t* Find(const char* name, uint32_t* out_size) const;
     uint32_t count() const { return count_; }
+    // The record the table reads (null for a table made from none).
+    ResDat* record() const { return res_; }
 
 private:
     ResDat* res_ = nullptr;
