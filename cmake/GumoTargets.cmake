@@ -89,6 +89,10 @@ function(gumo_test name)
     target_include_directories(${name} PRIVATE ${GUMO_INCLUDE_ROOT})
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    # Linked at a fixed address: ctest starts each program once per test, and a position-independent
+    # program's start relocates every pointer in its data first (hundreds of thousands of them in
+    # the larger programs, a tenth of a short test's time).
+    target_link_options(${name} PRIVATE -no-pie)
     gumo_test_options(${name})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
