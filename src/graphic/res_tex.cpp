@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "src/graphic/dds.h"
 #include "src/graphic/graphic.h"
 #include "src/graphic/picture.h"
@@ -23,7 +25,16 @@ std::vector<VramBlock> g_records;
 VramBlock* g_freeRecords = nullptr;
 uint32_t g_freeCount = 0;
 VramAllocator g_pools[3];
+// The pools' address ranges. Only their addresses are used (a block's address is a texture's
+// identity; nothing is stored there), so they are reserved address space that is never touched:
+// no memory behind them, and nothing for a memory checker to prepare either.
 void* g_poolMemory[3] = {nullptr, nullptr, nullptr};
+uint64_t g_poolBytes[3] = {0, 0, 0};
+
+void* ReservePoolRange(uint64_t bytes) {
+  void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
 bool g_vramReady = false;
 bool g_deferred = false;
 bool g_recordsExhaustedLogged = false;
@@ -274,7 +285,8 @@ void VramSystemInit(uint32_t recordCount, uint64_t pool0, uint64_t pool1, uint64
                        pool2 ? pool2 : 0x2000000};
   for (uint32_t i = 0; i < 3; ++i) {
     g_pools[i].Reset();
-    g_poolMemory[i] = std::aligned_alloc(16, (sizes[i] + 15) & ~uint64_t{15});
+    g_poolBytes[i] = (sizes[i] + 15) & ~uint64_t{15};
+    g_poolMemory[i] = ReservePoolRange(g_poolBytes[i]);
     g_pools[i].Init(i, reinterpret_cast<uint64_t>(g_poolMemory[i]), sizes[i]);
   }
   g_vramReady = true;
@@ -283,8 +295,9 @@ void VramSystemInit(uint32_t recordCount, uint64_t pool0, uint64_t pool1, uint64
 void VramSystemShutdown() {
   for (uint32_t i = 0; i < 3; ++i) {
     g_pools[i].Reset();
-    std::free(g_poolMemory[i]);
+    if (g_poolMemory[i]) munmap(g_poolMemory[i], g_poolBytes[i]);
     g_poolMemory[i] = nullptr;
+    g_poolBytes[i] = 0;
   }
   g_records.clear();
   g_freeRecords = nullptr;
