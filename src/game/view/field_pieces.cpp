@@ -212,7 +212,8 @@ void FieldGumo2P::BuildConnected(const ::Gumo::Obj::GumoObjBase& piece, int c, b
   const float bottom = top - g.s.y * cellH_;
   const float width = g.s.x * cellW_;
   rec->alpha = 0;
-  rec->flash = piece.IsErasing() ? flashLevel_ : 0.0f;
+  // Pieces the rules marked (the groups the falling pair would pop where it lands) pulse brighter.
+  rec->flash = piece.IsMarked() ? flashLevel_ : 0.0f;
   const float u0 = r.u + uOffset;
   if (mesh) {
     for (int k = 0; k < 4; ++k) {

@@ -567,6 +567,45 @@ TEST_F(MatchScene, ASquashedPieceTakesTheStackAboveDownOnScreen) {
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
+// Three pieces of the colour of the person's lower falling piece, stacked under it: the pair
+// would pop them where it lands, so they pulse brighter while it falls; a piece of another colour
+// beside them does not.
+TEST_F(MatchScene, PiecesTheFallingPairWouldPopFlash) {
+  gumo::SysRandSetState(11);
+  StartVersus(1, 2, 1);
+  ASSERT_TRUE(RunUntilState(14, 1500));
+  GumoField2P* panel = root->GetFieldPanel(0);
+  Player::GumoPlayerBase* player = panel->GetPlayer();
+  ASSERT_FALSE(player->IsCpu());
+  Obj::GumoObjBase* shape[4] = {};
+  for (int f = 0; f < 300 && player->GetShapePieces(shape) < 2; ++f) RunFrame(false);
+  ASSERT_GE(player->GetShapePieces(shape), 2u);
+  const Obj::GumoObjBase* lower = shape[0]->GetRow() >= shape[1]->GetRow() ? shape[0] : shape[1];
+  const int column = lower->GetColumn();
+  const u32 colour = lower->GetKind();
+  const u32 other = colour == 1 ? 2 : 1;
+  Field::GumoFieldBase* field = player->GetField();
+  std::vector<const Obj::GumoObjBase*> group;
+  for (int row = 12; row <= 14; ++row) group.push_back(field->CreateObject(column, row, colour, Obj::kRest));
+  const int side = column < 6 ? column + 1 : column - 1;
+  const Obj::GumoObjBase* beside = field->CreateObject(side, 14, other, Obj::kRest);
+  ASSERT_NE(beside, nullptr);
+  for (int i = 0; i < 3; ++i) field->RebuildColumns();
+  RunFrame(true);
+  const FieldGumo2P* pieces = panel->GetPieces();
+  ASSERT_GT(pieces->GetFlashLevel(), 0.0f);
+  for (const Obj::GumoObjBase* p : group) {
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->IsMarked()) << "row " << p->GetRow();
+    EXPECT_EQ(pieces->GetCellDrawRecord(p->GetColumn(), p->GetRow())->flash, pieces->GetFlashLevel())
+        << "row " << p->GetRow();
+  }
+  EXPECT_FALSE(beside->IsMarked());
+  EXPECT_EQ(pieces->GetCellDrawRecord(beside->GetColumn(), beside->GetRow())->flash, 0.0f);
+  if (const char* dir = std::getenv("GUMO_DUMP_FRAMES")) gumo::test::WritePng(std::string(dir) + "/erase_preview.png", Capture());
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
 TEST_F(MatchScene, GoldenFramesOfAMatchInPlay) {
   gumo::SysRandSetState(777);
   StartVersus(1, 2, 2, 6);
