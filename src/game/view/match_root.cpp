@@ -261,8 +261,8 @@ void cGumo2P::ReleaseSceneArchive() { ReleaseArchiveId(&stageArchive_); }
 // ---- Per frame
 
 void cGumo2P::Update() {
-  depthResetPending_ = 1;
   if (CheckInviteInterrupt()) return;
+  depthResetPending_ = 1;
   Sequence();
   if (GameType() == kGameEightPlayers && tournamentResultSound_.Take(gumo::os::GetTickTimeMs())) {
     if (IMatchAudio* audio = GetMatchAudio()) audio->PlaySe(kSetMatchOverFollowUpSound);
