@@ -736,7 +736,9 @@ void cGumo2P::CreatePlayerIcon(u32 n, bool asynchronous) {
                                              r->character, right));
   if (p.portraitOpened == 0) {
     ReleaseArchiveId(&p.portraitArchive);
-    p.portraitArchive = open(CharacterArchivePath(CharacterArchive::kPortrait, r->character));
+    // The right side of a one- or two-player match shows characters 2 and 6 in their other costume.
+    p.portraitArchive =
+        open(CharacterArchivePath(CharacterArchive::kPortrait, r->character, right && GetPlayerCount() <= 2));
     p.portraitOpened = 1;
   }
   ReleaseArchiveId(&p.offsetArchive);

@@ -69,7 +69,7 @@ std::string CharacterArchivePath(CharacterArchive kind, int character, bool righ
     case CharacterArchive::kFieldBackground: return "gumo/field_bg2p/field_bg2p_" + code + alternate + ".narc";
     case CharacterArchive::kCutIn2P: return "cutin/cutin_2p/cutin_chara_tex_2p_" + code + alternate + ".narc";
     case CharacterArchive::kCutIn4P: return "cutin/cutin_4p/cutin_chara_tex_4p_" + code + ".narc";
-    case CharacterArchive::kPortrait: return "common/chara_tex_LL_" + code + ".narc";
+    case CharacterArchive::kPortrait: return "common/chara_tex_LL_" + code + alternate + ".narc";
     case CharacterArchive::kOffsetCutIn: return "gumo/sousai_2p/sousai_chara_tex_" + code + alternate + ".narc";
     case CharacterArchive::kOffsetCutIn4P: return "gumo/sousai_4p/sousai_chara_tex_" + code + ".narc";
   }

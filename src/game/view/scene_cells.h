@@ -54,7 +54,7 @@ inline constexpr const char* kTinyIconArchive = "common/playericon_SS.narc";  //
 
 // Per-character archive paths (character 0-23, any other reads as 0). Characters 2 and 6 have
 // an alternate costume for the right-hand side of a match of at most two players: its field
-// background, cut-in and offsetting archives add "_2p" to the code. The cut-in and offsetting
+// background, cut-in, portrait and offsetting archives add "_2p" to the code. The cut-in and offsetting
 // pictures of three or four players come from their own folders (cutin_4p, sousai_4p), without
 // the alternate costume. Members: field background 0; cut-in pictures 0 fever, 1 counter attack,
 // 2-4 chain cut-ins; portrait 0; offsetting picture = player slot 0-3.

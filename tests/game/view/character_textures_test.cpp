@@ -8,6 +8,7 @@
 #include "src/game/view/scene_cells.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/core/roster.h"
 #include "tests/graphic/recording_fixture.h"
 #include "tests/graphic/tidewalk/ui_fixture.h"
 
@@ -123,6 +124,9 @@ TEST_F(CharacterTextures, AlternateCostumesAreCharacters24And25) {
   EXPECT_FALSE(HasRightFieldBackground(3));
   EXPECT_NE(CharacterArchivePath(CharacterArchive::kCutIn2P, 2, true).find("_2p.narc"), std::string::npos);
   EXPECT_EQ(CharacterArchivePath(CharacterArchive::kCutIn2P, 3, true).find("_2p.narc"), std::string::npos);
+  EXPECT_EQ(CharacterArchivePath(CharacterArchive::kPortrait, 6, true),
+            std::string("common/chara_tex_LL_") + gumo::CharacterCode(6) + "_2p.narc");
+  EXPECT_EQ(CharacterArchivePath(CharacterArchive::kPortrait, 6, false).find("_2p.narc"), std::string::npos);
 }
 
 TEST_F(CharacterTextures, PlayerLookPosesTheListedLayersAndPlacesTheScene) {
