@@ -227,8 +227,10 @@ void GumoField2P::DrawObjectCell(const ::Gumo::Obj::GumoObjBase& piece) {
   gumo::GraphicAlpha8(piece.GetAlpha());
   const Vec2 p = piece.GetPosition();
   const Vec2 s = piece.GetDrawScale();
-  EmitSkinCellTriangles(cellTable_[cell], p.x * cellSize_.x, p.y * cellSize_.y, 0, 0.5f * cellSize_.x,
-                        0.5f * cellSize_.y, cellSize_.x, cellSize_.y, s.x, s.y, piece.GetAngle());
+  // The piece turns and scales about its own offset (half the size it had when it came free).
+  const Vec2 o = piece.GetCenterOffset();
+  EmitSkinCellTriangles(cellTable_[cell], p.x * cellSize_.x, p.y * cellSize_.y, 0, o.x * cellSize_.x,
+                        o.y * cellSize_.y, cellSize_.x, cellSize_.y, s.x, s.y, piece.GetAngle());
 }
 
 void GumoField2P::DeleteChainHint() {
