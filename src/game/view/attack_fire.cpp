@@ -156,22 +156,16 @@ void TailEffectDraw::Draw() {
   const float w = scale_ * 128.0f;
   const int last = std::min(count, tail_->GetPointCount() - 1);
   bool begun = false;
-  float nx = 0, ny = 1;
   for (int k = 0; k <= last; ++k) {
-    const TailEffectTask::TailPoint& p = tail_->GetPoint(k);
+    TailEffectTask::TailPoint& p = tail_->GetPoint(k);
     const float u = 256.0f - 255.0f * static_cast<float>(k) / static_cast<float>(count);
     if (p.active == 0) continue;
     // The segment towards the previous point (for the head: away from the next one); a segment
-    // too short to have a direction keeps the last normal.
+    // too short to have a direction keeps the point's angle from the frame before.
     const TailEffectTask::TailPoint& q = tail_->GetPoint(k > 0 ? k - 1 : 1);
-    float dx = k > 0 ? q.x - p.x : p.x - q.x, dy = k > 0 ? q.y - p.y : p.y - q.y;
-    const float len = std::sqrt(dx * dx + dy * dy);
-    if (std::fabs(dx) > 1.1920929e-7f || std::fabs(dy) > 1.1920929e-7f) {
-      if (len > 0.0f) {
-        nx = -dy / len;
-        ny = dx / len;
-      }
-    }
+    const float dx = k > 0 ? q.x - p.x : p.x - q.x, dy = k > 0 ? q.y - p.y : p.y - q.y;
+    if (std::fabs(dx) > 1.1920929e-7f || std::fabs(dy) > 1.1920929e-7f) p.angle = gumo::AngleFromVector(dy, dx);
+    const float nx = -gumo::SinU16(p.angle), ny = gumo::CosU16(p.angle);
     if (!begun) {
       g->Begin(0);
       begun = true;

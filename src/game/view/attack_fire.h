@@ -48,7 +48,7 @@ class TailEffectTask : public gumo::TaskBase {
   struct TailPoint {
     float x = 0, y = 0, depth = 0, time = 0;
     uint8_t active = 0;
-    float normalX = 0, normalY = 1;  // unit normal of the segment towards the previous point
+    uint16_t angle = 0;  // the segment's direction towards the previous point, as last drawn
   };
 
   struct LaunchParams {
@@ -73,6 +73,7 @@ class TailEffectTask : public gumo::TaskBase {
   virtual bool Advance();
 
   const TailPoint& GetPoint(int i) const { return points_[i < 0 || i >= kMaxPoints ? 0 : i]; }
+  TailPoint& GetPoint(int i) { return points_[i < 0 || i >= kMaxPoints ? 0 : i]; }
   int GetPointCount() const { return pointCount_; }
   int GetActiveCount() const { return activeCount_; }
   uint32_t GetFrames() const { return frames_; }

@@ -82,6 +82,35 @@ TEST_F(AttackFire, PathLeavesAtTheColoursAngleAndEndsOnTheTarget) {
   }
 }
 
+// Each tail point reaches the target on top of the point ahead of it: with no segment to take a
+// direction from, its edges keep the direction of its own approach from the frame before.
+TEST_F(AttackFire, ATailPointOnTopOfThePointAheadKeepsItsOwnAngle) {
+  gumo::SysRandSetState(5);
+  StartVersus(1, 2, 2, 3);
+  ASSERT_TRUE(RunUntilState(14, 1500));
+  for (u32 n = 0; n < 2; ++n) root->GetFieldPanel(n)->GetPlayer()->PauseField();
+  FireEffectGumoTask* fire = LaunchOne(root, 1, 0, {2, 8}, 30, 1);
+  ASSERT_NE(fire, nullptr);
+  const gumo::TaskHandle alive(fire);
+  int kept = 0;
+  for (int f = 0; f < 60 && alive; ++f) {
+    uint16_t before[TailEffectTask::kMaxPoints];
+    for (int k = 0; k < TailEffectTask::kMaxPoints; ++k) before[k] = fire->GetPoint(k).angle;
+    RunFrame(true);
+    if (!alive) break;
+    for (int k = 1; k < fire->GetPointCount() && k <= fire->GetActiveCount(); ++k) {
+      const TailEffectTask::TailPoint& p = fire->GetPoint(k);
+      const TailEffectTask::TailPoint& q = fire->GetPoint(k - 1);
+      if (p.active == 0 || p.x != q.x || p.y != q.y) continue;
+      EXPECT_EQ(p.angle, before[k]) << "point " << k << " on frame " << f;
+      EXPECT_NE(p.angle, 0) << "point " << k << " had flown along a bent path";
+      ++kept;
+    }
+  }
+  EXPECT_GT(kept, 0) << "a tail point arrived on top of the one ahead";
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
 TEST_F(AttackFire, EveryHitMeetsItsFireOnTheSameFrame) {
   gumo::SysRandSetState(1234);
   StartVersus(1, 2, 2, 9);
