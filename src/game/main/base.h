@@ -168,6 +168,8 @@ class Base : public gumo::TaskBase {
   float GetScaledTime() const { return scaledTime_; }
   i32 GetConnectionTimeout() const { return connectionTimeout_; }
   const Services& GetServices() const { return services_; }
+  // Not 0: the round starts with the short call.
+  u32 GetShortStart() const { return shortStart_; }
   void SetGameStartEffect(bool on) { gameStartEffect_ = on ? 1 : 0; }
   void SetLoadingToken(bool held) { loadingToken_ = held ? 1 : 0; }
 
@@ -210,6 +212,7 @@ class Base : public gumo::TaskBase {
   u32 followUpScene_ = 1;
   u32 exchangeCounter_ = 0;
   u8 gameStartEffect_ = 1;
+  u32 shortStart_ = 0;
   u8 demoAborted_ = 0;
   u8 userLeft_ = 0;
   u8 hold_ = 0;

@@ -143,6 +143,8 @@ GameStartEffectTask::GameStartEffectTask(gumo::TaskBase* parent, Effect2P* /*dis
     motionKind_ = 2;
     base = 140;
     beepsLeft_ = 3;
+  } else if (const Main::Base* task = Main::GetMatchTask(); task != nullptr && task->GetShortStart() != 0) {
+    motionKind_ = 1;
   }
   readyTimer_ = kMotions[motionKind_].wait;
   beepInterval_ = kMotions[motionKind_].interval;
