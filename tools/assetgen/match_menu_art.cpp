@@ -116,8 +116,6 @@ std::vector<uint8_t> HandicapSelector(const Words& words) {
     c.Blit(frame, pieces[k][0], pieces[k][1], static_cast<int>(r.w), static_cast<int>(r.h), static_cast<int>(r.u),
            static_cast<int>(r.v));
   }
-  const Gumo::HandicapRect& f = Gumo::kHandicapPanelFill;
-  c.FillRect(f.u, f.v, f.u + f.w, f.v + f.h, Rgba{0.06f, 0.09f, 0.2f, 0.85f});
   return ToDds(c, Encoding::kRgba);
 }
 

@@ -22,8 +22,6 @@ inline constexpr HandicapRect kHandicapCpuFrame{42, 150, 20, 40};
 // Border corners and edges: top-left, top, top-right, left, right, bottom-left, bottom,
 // bottom-right.
 extern const HandicapRect kHandicapBorder[8];
-// The panel's inside, stretched between the border pieces.
-inline constexpr HandicapRect kHandicapPanelFill{232, 84, 16, 16};
 inline constexpr HandicapRect kHandicapPromptTop{0, 0, 80, 28};
 inline constexpr HandicapRect kHandicapPromptBottom{0, 32, 80, 22};
 inline constexpr int kHandicapSelectorTextureSize = 256;  // square

@@ -107,8 +107,6 @@ void HandiDrawerTex::Draw() {
   // The box: from the first label down to the player's frame under the last one.
   constexpr float kLeft = -48, kRight = 48, kTop = -84, kBottom = 130;
   const HandicapRect* b = kHandicapBorder;
-  const HandicapRect& f = kHandicapPanelFill;
-  gumo::GraphicDrawTexRectStretchedUV(kLeft + 10, kTop + 10, kRight - 10, kBottom - 10, 0, f.u, f.v, f.w, f.h);
   DrawRect(kLeft, kTop, b[0]);
   DrawRect(kRight - 10, kTop, b[2]);
   DrawRect(kLeft, kBottom - 10, b[5]);
