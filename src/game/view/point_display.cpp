@@ -400,6 +400,11 @@ gumo::CastTextBox* PointGetTypeSetMatch::GetCountText(int slot) const {
   return slot >= 0 && slot < kSlots ? texts_[slot].get() : nullptr;
 }
 
+// The seat in the bracket of a tournament's player (0-7).
+i32 PointGetTypeSetMatch::EightPlayerIndex(u32 player) {
+  return player < 8 ? static_cast<i32>(GetGameSetting8P()->seats[player] & 7) : 0;
+}
+
 void PointGetTypeSetMatch::BuildTeams() {
   const GameSettingRecord* g = GetGameSetting();
   const u32 players = std::min<u32>(GetPlayerCount(), kSlots);
@@ -423,7 +428,9 @@ void PointGetTypeSetMatch::BuildTeams() {
   for (u32 p = 0; p < players; ++p) {
     const PlayerSettingRecord* r = GetPlayerSetting(p);
     const bool cpu = r != nullptr && r->IsCpu() && !(g->gameType == kGameVersusCpu && p == 0);
-    const i32 number = cpu ? ++cpuNumber : 0;
+    i32 number = cpu ? ++cpuNumber : 0;
+    // A tournament's players keep the CPU numbers of their entrants' records.
+    if (g->gameType == kGameEightPlayers) number = GetGameSetting8P()->players[EightPlayerIndex(p)].CpuNumber();
     const i32 key = teamKey(p);
     Team* team = nullptr;
     for (i32 t = 0; t < teamCount_ && team == nullptr; ++t)
@@ -446,8 +453,11 @@ i32 PointGetTypeSetMatch::GetMemberCell(int slot, int member) const {
   const GameSettingRecord* g = GetGameSetting();
   const Manager* m = GetManager();
   const i32 p = t.members[member];
-  const i32 s = std::clamp<i32>(m != nullptr ? m->GetDisplaySlot(p) : p, 0, 7);
+  // A tournament places its entrants by their seats in the bracket, a match by its display slots.
+  const bool eight = g->gameType == kGameEightPlayers;
+  const i32 s = eight ? EightPlayerIndex(static_cast<u32>(p)) : std::clamp<i32>(m != nullptr ? m->GetDisplaySlot(p) : p, 0, 7);
   if (t.cpuNumbers[member] == 0) {
+    if (eight) return s;
     if (g->gameType == kGameVersusCpu) return kVersusCpuPersonCell;
     return s + (s == static_cast<i32>(g->localSlot) && GetMatchMenuLink().IsInternetMode() ? kLocalOnlineCellOffset : 0);
   }

@@ -156,6 +156,7 @@ class PointGetTypeSetMatch final : public PointGet {
   };
 
   PointGetTypeSetMatch(gumo::TaskBase* owner, bool localWon, u8 layerBase);
+  static i32 EightPlayerIndex(u32 player);
   ~PointGetTypeSetMatch() override;
   void Update() override;
   void Start() override;

@@ -172,6 +172,32 @@ TEST_F(PointDisplays, SetMatchDisplayTeamsMarksAndCommit) {
   EXPECT_TRUE(d->IsClosed());
 }
 
+// A tournament's set match marks its two players by their seats in the bracket: a person by the
+// seat, a CPU by the seat's base cell and the CPU number of its entrant's record.
+TEST_F(PointDisplays, TournamentStandingsTakeTheEntrantsSeats) {
+  Start(3);
+  const GameSettingRecord game = *GetGameSetting();
+  const GameSetting8PRecord eight = *GetGameSetting8P();
+  GameSettingRecord g = game;
+  g.gameType = kGameEightPlayers;
+  SetGameSetting(g);
+  GameSetting8PRecord e = eight;
+  e.seats[0] = 5;
+  e.seats[1] = 2;
+  e.players[5].flags = static_cast<u16>(e.players[5].flags & ~kFlagCpuMask);
+  e.players[2].flags = static_cast<u16>((e.players[2].flags & ~kFlagCpuMask) | (3 << kFlagCpuShift));
+  SetGameSetting8P(e);
+  PlayerSettingRecord first = *GetPlayerSetting(0);
+  first.flags = static_cast<u16>(first.flags & ~kFlagCpuMask);  // the person at seat 5
+  SetPlayerSetting(0, first);
+  auto* d = Make<PointGetTypeSetMatch>(true, static_cast<u8>(11));
+  EXPECT_EQ(d->GetTeamCount(), 2);
+  EXPECT_EQ(d->GetMemberCell(0, 0), 5);
+  EXPECT_EQ(d->GetMemberCell(1, 0), 14 + 3 - 1) << "seat 2's base cell and CPU 3";
+  SetGameSetting(game);
+  SetGameSetting8P(eight);
+}
+
 // The titles painted into the set-match display and the reward display are in the player's
 // language: the Japanese picture is not the English one, and each matches its golden.
 TEST_F(PointDisplays, TheSetAndRewardTitlesInEachLanguage) {
