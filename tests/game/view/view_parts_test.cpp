@@ -8,6 +8,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/replay/replay_record.h"
+#include "src/game/rules/field/field.h"
 #include "src/game/skin/gumo_skin.h"
 #include "src/game/view/boost_icon.h"
 #include "src/game/view/chain_hint.h"
@@ -22,8 +23,10 @@
 #include "src/game/view/stage_bg.h"
 #include "src/game/view/warning_panel.h"
 #include "src/graphic/graphic.h"
+#include "src/graphic/graphic_funcs.h"
 #include "src/platform/gpu/recording_device.h"
 #include "src/system/core/task.h"
+#include "tests/game/rules/field/test_owner.h"
 
 namespace Gumo::P2P {
 namespace {
@@ -131,6 +134,43 @@ TEST_F(ViewParts, PanelsWithoutAPlayerRefuseToDraw) {
   EXPECT_FALSE(panel.BeginFieldDraw({0, 0}));
   EXPECT_FALSE(panel.BeginScaledPartDraw({0, 0}));
   EXPECT_EQ(g_->GetMatrixDepth(), 0);
+}
+
+// A piece flying free turns about its own offset (half the size it had when it came free): one
+// that came free at half size is drawn from its position less a quarter cell, and a quarter turn
+// swings it about that point.
+TEST_F(ViewParts, FreePiecesTurnAboutTheirOwnOffset) {
+  fieldtest::TestTuning tuning;
+  Field::SetTuningSource(&tuning);
+  fieldtest::TestOwner owner;
+  Field::GumoFieldBase field(&owner);
+  owner.field = &field;
+  GumoField2P panel(nullptr, 0, 0, -1);
+  panel.SetCellSizeMode(0);
+  g_->SetTextureInverseSize(1152, 1280);
+  const struct {
+    float offset;
+    uint16_t angle;
+  } cases[] = {{0.5f, 0}, {0.25f, 0}, {0.25f, 0x4000}};
+  for (const auto& c : cases) {
+    Obj::GumoObjBase* piece = field.CreateObject(2, 5, 1, Obj::kRest);
+    ASSERT_NE(piece, nullptr);
+    piece->SetPosition({2, 3});
+    piece->SetCenterOffset({c.offset, c.offset});
+    piece->SetAngle(c.angle);
+    rec_->ClearLog();
+    gumo::GraphicBegin(2);
+    panel.DrawObjectCell(*piece);
+    gumo::GraphicEnd();
+    const std::vector<gumo::gpu::Vertex> v = Vertices();
+    ASSERT_EQ(v.size(), 6u);
+    // The corner that starts at the top left (field pixels, y down), turned about the position.
+    const float px = 2 * 64, py = 3 * 60, dx = -c.offset * 64, dy = -c.offset * 60;
+    const float x = c.angle == 0 ? px + dx : px + dy, y = c.angle == 0 ? py + dy : py - dx;
+    EXPECT_NEAR(v[0].x, x, 1e-2f) << c.offset << "/" << c.angle;
+    EXPECT_NEAR(-v[0].y, y, 1e-2f) << c.offset << "/" << c.angle;
+  }
+  Field::SetTuningSource(nullptr);
 }
 
 TEST_F(ViewParts, BevelFollowsTheTilt) {
