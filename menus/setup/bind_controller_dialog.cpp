@@ -335,8 +335,9 @@ void BindControllerDialog::HandleInput() {
         SetCursor((cursor_ + step + BindSlots::kOkItem + 1) % (BindSlots::kOkItem + 1));
         PlaySe(kSeCursor);
     } else if ((buttons & (kButtonRight | kButtonLeft)) != 0) {
+        // A new value changes the row's poses only; the cursor and the OK button stay as they are.
         if (slots_.StepSlot(cursor_, (buttons & kButtonRight) != 0 ? 1 : -1)) {
-            flags_ |= kFlagRowPoses | kFlagCursorPoses;
+            flags_ |= kFlagRowPoses;
             PlaySe(kSeCursor);
         }
     }

@@ -207,6 +207,31 @@ TEST_F(BindDialogTest, BackCancelsAndTheRowsStayForTheNextOpening) {
     EXPECT_EQ(Values(dialog->GetSlots()), (Rows{K, P, C, O}));
 }
 
+// A value step on a row changes that row only: the OK button, whose "off" has played out since the
+// cursor left it, does not play it again; a cursor move does.
+TEST_F(BindDialogTest, AValueStepLeavesTheOkButtonsMotionAlone) {
+    in.devices = 3;
+    Step();
+    OpenAndSettle();
+    TideWalkLayerHandle button = dialog->GetScenePlayer()->GetLayer(BindControllerDialog::kButtonLayer);
+    ASSERT_TRUE(button);
+    const uint32_t off = button.GetAnimationId("off");
+    PressKey(kButtonUp);  // OK -> 4P
+    PressKey(kButtonUp);  // 4P -> 3P
+    ASSERT_EQ(dialog->GetCursor(), 2);
+    EXPECT_EQ(button.GetCurrentAnimationId(), off);
+    ASSERT_TRUE(StepUntil([&] { return button.IsAnimationEnded(); }));
+    for (uint32_t step : {kButtonRight, kButtonLeft, kButtonRight}) {
+        const int before = dialog->GetSlots().slots[2].value;
+        PressKey(step);
+        EXPECT_NE(dialog->GetSlots().slots[2].value, before) << "the row took the step";
+        EXPECT_TRUE(button.IsAnimationEnded()) << "the button's motion was played again";
+    }
+    PressKey(kButtonDown);  // 3P -> 4P: the cursor's poses, the button's "off" with them
+    EXPECT_EQ(button.GetCurrentAnimationId(), off);
+    EXPECT_FALSE(button.IsAnimationEnded());
+}
+
 // With the keyboard alone an open dialog cancels itself; a closed one stays closed (it does not
 // close and sound again every frame while the loss lasts).
 TEST_F(BindDialogTest, KeyboardAloneCancelsAnOpenDialogAndLeavesAClosedOneAlone) {
