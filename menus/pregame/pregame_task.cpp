@@ -150,11 +150,15 @@ constexpr const char* kButtonHitCasts[5] = {"start_on_mj", "handset_on_bg", "gam
 
 // The official challenge's unlock: L or R held and these 24 pad presses (each within
 // kUnlockWindowFrames of the one before), or F9 held and these 8 keys typed in order. Wrong
-// presses do not count against either.
-constexpr uint32_t kUnlockPad[24] = {kMaskUp,   kMaskUp,   kMaskDown, kMaskDown,  kMaskLeft,  kMaskRight,
-                                     kMaskLeft, kMaskRight, 2048,     kMaskDecide, kMaskUp,   kMaskDown,
-                                     kMaskLeft, kMaskRight, 1024,     2048,       kMaskUp,   kMaskUp,
-                                     kMaskDown, kMaskDown,  kMaskLeft, kMaskRight, 1024,     kMaskDecide};
+// presses do not count against either. The main page reads the same presses after the unlock's
+// step, so the pad sequence holds none that does something there: no decide, start or back (with
+// only start shown they would start the match or leave), and it ends on a button the page
+// ignores (up or down would open the rule editor the unlock has just shown).
+constexpr uint32_t kMaskX = 1024, kMaskY = 2048;
+constexpr uint32_t kUnlockPad[24] = {kMaskUp,   kMaskUp,    kMaskDown, kMaskDown, kMaskLeft, kMaskRight,
+                                     kMaskLeft, kMaskRight, kMaskY,    kMaskX,    kMaskUp,   kMaskDown,
+                                     kMaskLeft, kMaskRight, kMaskX,    kMaskY,    kMaskUp,   kMaskUp,
+                                     kMaskDown, kMaskDown,  kMaskLeft, kMaskRight, kMaskX,   kMaskY};
 constexpr uint8_t kUnlockKeys[8] = {0x22, 0x18, 0x32, 0x18, 0x22, 0x18, 0x32, 0x18};  // G O M O G O M O
 constexpr uint8_t kUnlockHeldKey = 0x43;                                                // F9
 
@@ -876,19 +880,11 @@ void PreGameSettingTask::EnterMainButtons() {
 }
 
 void PreGameSettingTask::ShowMainButtons() {
-    int shown = 0;
-    for (int b = 0; b < 5; ++b) shown += IsButtonHidden(b) ? 0 : 1;
-    int index = 0;
+    // The buttons stand where their placement motion (EnterMainButtons) put them.
     for (int b = 0; b < 5; ++b) {
         if (b == cursor_) mainButtons_[b].SetOn(true);
         else mainButtons_[b].SetOff(true);
         mainButtons_[b].SetShown(!IsButtonHidden(b));
-        // The buttons shown close up on the row: a challenge hides the game settings (and the
-        // official one all but start) under the placement that shows all five.
-        if (!IsButtonHidden(b)) {
-            const float at[2] = {MainButtonRow::X(index++, shown), MainButtonRow::kY};
-            mainButtons_[b].SetCastPosition("root", at);
-        }
         mainButtons_[b].PlayIn();
     }
     if (IsEditorOpen()) upArrow_.In();

@@ -55,9 +55,9 @@ int32_t PickRandomBackground(const std::vector<int32_t>& list, size_t builtIns);
 // A random music entry other than entry 0 (no music); -1 when there is no other entry.
 int32_t PickRandomBgm(const std::vector<int32_t>& list);
 
-// The main page's row of buttons: the buttons shown stand side by side at one pitch, the row
-// centred on the screen, in the order of the cursor (start, handicap, game settings, reset,
-// options), so a hidden button leaves no hole.
+// The main page's row of buttons, which the art's placement motions lay out: side by side at one
+// pitch, the row centred on the screen, in the order of the cursor (start, handicap, game
+// settings, reset, options). X is the place of the index-th of count buttons on such a row.
 struct MainButtonRow {
     static constexpr float kCentreX = 960.0f, kY = 770.0f, kPitch = 345.0f;
     static constexpr float kWidth = 330.0f, kHeight = 76.0f;

@@ -384,10 +384,9 @@ std::string CommonText() {
     // The main page, top to bottom: the rule panel (clear of the notice banner at the top right,
     // which reaches down to y 166) with its five rows, the hint that leads up into it, the row
     // of five buttons (left and right move along it), and the player panels from y 826.
-    // "pos_normal" shows all five buttons; "pos_challenge" (the endless mode: start and options)
-    // and "pos_tokoton" (a member of an online room: start, handicap and options) close up the
-    // buttons they show (the screen closes up any other set it shows, as a challenge's, on the same
-    // row: MainButtonRow).
+    // "pos_normal" places all five buttons (a challenge hides some of them where they stand);
+    // "pos_challenge" (the endless mode: start and options) and "pos_tokoton" (a member of an
+    // online room: start, handicap and options) close up the buttons they show.
     // The labels a little smaller than the other pages' buttons: the longest (ハンディキャップ)
     // fits the button.
     using Row = gumo::menu::pregame::MainButtonRow;

@@ -186,7 +186,8 @@ TEST_F(PreGameGolden, EndlessMainPage) {
 }
 
 // The challenges' main page: a time challenge shows start, handicap, reset and options, the
-// official challenge start alone, each row closed up and centred; in both languages.
+// official challenge start alone, each button where the placement of all five puts it (the hidden
+// ones leave their places empty); in both languages.
 struct ChallengePage {
     int32_t kind;
     uint32_t language;
@@ -195,7 +196,7 @@ struct ChallengePage {
 
 class PreGameChallengeGolden : public PreGameGolden, public ::testing::WithParamInterface<ChallengePage> {};
 
-TEST_P(PreGameChallengeGolden, ButtonRowWithoutAHole) {
+TEST_P(PreGameChallengeGolden, ButtonsInTheirPlacesOfTheFullRow) {
     file::SetLanguage(GetParam().language);
     Gumo::SetupChallengeMatch(1, GetParam().kind);
     auto* task = Start();

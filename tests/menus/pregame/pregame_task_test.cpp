@@ -34,6 +34,7 @@
 #include "src/system/file/archive.h"
 #include "src/system/file/localize.h"
 #include "src/system/file/resdat.h"
+#include "src/system/input/input.h"
 #include "src/system/sound/audio_manager.h"
 #include "tests/menus/pregame/pad_input.h"
 #include "tests/system/core/scene_stubs.h"
@@ -98,6 +99,7 @@ protected:
         });
     }
     void TearDown() override {
+        DestroyInput();  // a test that reads the input facade made it
         PreGameSettingTask::SetSaveWriter(nullptr);
         TaskManager::Term();
         SceneSwitcher::Reset();
@@ -321,16 +323,26 @@ TEST(PreGameRandomPicks, EveryListSizeGivesAnEntryOfTheList) {
 }
 
 TEST_F(PreGameTask, ButtonsShownByMode) {
+    using R = MainButtonRow;
     struct Row {
         const char* what;
         void (*setup)();
         bool shown[5];  // start, handicap, game settings, reset, options
+        float x[5];     // where the mode's placement motion puts the buttons shown
     };
     const Row rows[] = {
-        {"1P vs CPU", [] { Gumo::SetupVersusCpuMatch(1, 2); }, {true, true, true, true, true}},
-        {"endless", [] { Gumo::SetupEndlessMatch(0); }, {true, false, false, false, true}},
-        {"time challenge", [] { Gumo::SetupChallengeMatch(1, 1); }, {true, true, false, true, true}},
-        {"official challenge", [] { Gumo::SetupChallengeMatch(1, 0); }, {true, false, false, false, false}},
+        {"1P vs CPU",
+         [] { Gumo::SetupVersusCpuMatch(1, 2); },
+         {true, true, true, true, true},
+         {R::X(0, 5), R::X(1, 5), R::X(2, 5), R::X(3, 5), R::X(4, 5)}},
+        // The endless mode's placement closes up its two buttons.
+        {"endless", [] { Gumo::SetupEndlessMatch(0); }, {true, false, false, false, true}, {R::X(0, 2), 0, 0, 0, R::X(1, 2)}},
+        // A challenge keeps the placement of all five: its hidden buttons leave their places empty.
+        {"time challenge",
+         [] { Gumo::SetupChallengeMatch(1, 1); },
+         {true, true, false, true, true},
+         {R::X(0, 5), R::X(1, 5), 0, R::X(3, 5), R::X(4, 5)}},
+        {"official challenge", [] { Gumo::SetupChallengeMatch(1, 0); }, {true, false, false, false, false}, {R::X(0, 5)}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -339,19 +351,13 @@ TEST_F(PreGameTask, ButtonsShownByMode) {
         r.setup();
         auto* task = Open();
         for (int b = 0; b < 5; ++b) EXPECT_EQ(task->IsMainButtonShown(b), r.shown[b]) << b;
-        // The buttons shown stand side by side in the cursor's order at the row's pitch, the row
-        // centred on the screen: no hole where a hidden button would be.
-        std::vector<float> xs;
         for (int b = 0; b < 5; ++b) {
             if (!r.shown[b]) continue;
             float xy[2] = {};
             task->GetMainButtonPosition(b, xy);
-            EXPECT_FLOAT_EQ(xy[1], MainButtonRow::kY) << b;
-            xs.push_back(xy[0]);
+            EXPECT_FLOAT_EQ(xy[0], r.x[b]) << b;
+            EXPECT_FLOAT_EQ(xy[1], R::kY) << b;
         }
-        ASSERT_FALSE(xs.empty());
-        for (size_t i = 1; i < xs.size(); ++i) EXPECT_FLOAT_EQ(xs[i] - xs[i - 1], MainButtonRow::kPitch) << i;
-        EXPECT_FLOAT_EQ((xs.front() + xs.back()) / 2, MainButtonRow::kCentreX);
         // Moving along the buttons skips the hidden ones and comes back to Start.
         int visits = 0;
         do {
@@ -1004,6 +1010,56 @@ TEST_F(PreGameTask, OfficialChallengeUnlocksByTheKeySequence) {
     Press(kDown);
     Settle();
     EXPECT_EQ(task->GetPage(), PreGameSettingTask::kPageItemEditor);
+}
+
+// The same unlock from a pad, read through the input facade as the game reads it: a shoulder held
+// and the 24 presses. None of them starts the match or leaves the page on the way (the page reads
+// each press after the unlock's step), and the last does not open the rule editor it unlocks.
+TEST_F(PreGameTask, OfficialChallengeUnlocksByThePadSequenceThroughTheInputFacade) {
+    auto backend = std::make_unique<input::FakeInputBackend>();
+    input::FakeInputBackend* pads = backend.get();
+    pads->connected[0] = true;
+    CreateInput(std::move(backend));
+    Gumo::SetupChallengeMatch(1, 0);
+    SceneSwitcher::Start(kSceneCharacterSelect);
+    const uint32_t sceneBefore = SceneSwitcher::GetRequestedScene();
+    root_ = new TaskBase(0, nullptr);
+    task_ = new PreGameSettingTask(root_, nullptr, nullptr);  // no input given: the facade's
+    auto frame = [&] {
+        UpdateInput();
+        Frame();
+    };
+    // The facade finds the pad on one of its periodic probes.
+    for (int i = 0; i < 80 && (task_->GetState() != PreGameSettingTask::kStateInput || !IsPadConnected(0)); ++i) frame();
+    ASSERT_EQ(task_->GetState(), PreGameSettingTask::kStateInput);
+    ASSERT_TRUE(IsPadConnected(0));
+    using namespace input;
+    const uint16_t sequence[24] = {kPadDpadUp,   kPadDpadUp,    kPadDpadDown, kPadDpadDown, kPadDpadLeft, kPadDpadRight,
+                                   kPadDpadLeft, kPadDpadRight, kPadY,        kPadX,        kPadDpadUp,   kPadDpadDown,
+                                   kPadDpadLeft, kPadDpadRight, kPadX,        kPadY,        kPadDpadUp,   kPadDpadUp,
+                                   kPadDpadDown, kPadDpadDown,  kPadDpadLeft, kPadDpadRight, kPadX,       kPadY};
+    g_sharedNotices.clear();
+    SetNoticeShower(&RecordSharedNotice);
+    for (int n = 0; n < 24; ++n) {
+        SCOPED_TRACE(n + 1);
+        EXPECT_FALSE(task_->IsUnlocked());
+        pads->pads[0].buttons = kPadLeftShoulder | sequence[n];
+        frame();
+        pads->pads[0].buttons = kPadLeftShoulder;
+        frame();
+        EXPECT_EQ(task_->GetState(), PreGameSettingTask::kStateInput);
+        EXPECT_EQ(task_->GetPage(), PreGameSettingTask::kPageMain);
+        EXPECT_EQ(task_->GetCursor(), 0);
+    }
+    SetNoticeShower(nullptr);
+    EXPECT_TRUE(task_->IsUnlocked());
+    EXPECT_EQ(g_sharedNotices, std::vector<uint32_t>{5}) << "the unlock's notice";
+    EXPECT_EQ(SceneSwitcher::GetRequestedScene(), sceneBefore) << "the match was not started";
+    pads->pads[0].buttons = kPadDpadDown;
+    frame();
+    pads->pads[0].buttons = 0;
+    for (int i = 0; i < 90 && task_->GetState() != PreGameSettingTask::kStateInput; ++i) frame();
+    EXPECT_EQ(task_->GetPage(), PreGameSettingTask::kPageItemEditor);
 }
 
 // The key sequence counts only while F9 is held; a wrong key or a long pause between two keys
