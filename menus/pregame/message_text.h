@@ -71,9 +71,8 @@ enum NoticeMessage : uint16_t {
     kNoticeTournamentUnavailable = 2,
 };
 enum ButtonMessage : uint16_t { kButtonOk = 5, kButtonGameReset = 6, kLineToEditor = 7 };
-// Mode names: the mode, + kModeNameUnavailable when its match is not built; the options page.
+// Mode names: the mode, + kModeNameUnavailable when its match is not built.
 inline constexpr uint16_t kModeNameUnavailable = 7;
-inline constexpr uint16_t kModeNameOptions = 14;
 
 // What the screen shares with every text.
 struct ScreenTexts {

@@ -536,8 +536,8 @@ void PreGameSettingTask::BuildLayout() {
             static_cast<uint16_t>(context_.mode + (IsStartAvailable() ? 0 : kModeNameUnavailable));
         mainSet_.SetModeName(name);
         gameSet_.SetModeName(name);
+        optionSet_.SetModeName(name);
     }
-    optionSet_.SetModeName(kModeNameOptions);  // the match's look and sound
     // One to four players: the later players' balloons use the second art, whose plates begin
     // with player 2's colour.
     for (auto& balloon : balloons_) balloon.SetShift(false);
@@ -559,9 +559,7 @@ void PreGameSettingTask::UpdatePlayerPanel() {
     playerInfo_.SetLayout(layout_);
     playerInfo_.SetShown(true);
     playerInfo_.SetTextDrawLayer(kPlayerNameDrawLayer);
-    // The one-player layout (the endless mode too) has one player: the opponents of the endless
-    // series are not chosen here, so no second panel stands beside the person's.
-    const int count = layout_ == kLayout1P ? std::min(ShownSlots(), 1) : ShownSlots();
+    const int count = ShownSlots();
     const bool cpu = HasCpu();
     const int humans = HumanCount();
     const uint8_t local = Gumo::GetLocalPlayerSlot();
@@ -1195,8 +1193,8 @@ void PreGameSettingTask::EnterGameSettingPage() {
     gameSet_.SetDescription(context_.mode, kLineConfirm);
     for (int i = 0; i < 5; ++i) {
         LayerControlGameItem& item = gameItems_[i];
-        // A rule with fewer game items leaves no empty row behind.
-        item.SetShown(IsItemPresent(context_, 5 + i));
+        // A game item the rule does not have stands greyed out in its row.
+        item.SetShown(true);
         float pos[2];
         gameSet2_.GetSetPosition(static_cast<uint8_t>(i), pos);
         item.SetCastPosition("root", pos);

@@ -162,6 +162,7 @@ public:
     bool IsLeaving() const { return leaving_; }
     bool IsUnlocked() const { return unlocked_; }
     bool IsMainButtonShown(int button) const { return mainButtons_[button].IsShown(); }
+    const LayerControlGameItem& GetGameItem(int item) const { return gameItems_[item % 5]; }
     // Where a main button stands on the screen (x, y of its centre).
     void GetMainButtonPosition(int button, float xy[2]) const { mainButtons_[button].GetCastPosition("root", true, xy); }
     int GetHandicapLevel(int slot) const { return levels_[slot & 7]; }
@@ -173,6 +174,7 @@ public:
     // The label on a slot's player panel ("YOU", "2P", "CPU 1"); empty for a slot not shown.
     const std::string& GetPanelLabel(int slot) const { return panelLabels_[slot & 7]; }
     std::string GetModeName() { return ShownText(mainSet_, "mode_name"); }
+    std::string GetOptionsTitle() { return ShownText(optionSet_, "mode_name"); }
     LayerControlPlayerInfo& GetPlayerInfo() { return playerInfo_; }
     PreGameSettingBg* GetBackground() const { return background_; }
     // The width of the character picture the layout scene shows for a slot (0: the scene's own).

@@ -367,7 +367,7 @@ TEST_F(PreGameAssets, LevelNamesAndLabelsFitTheirBoxesInBothLanguages) {
 
 TEST_F(PreGameAssets, MessageTablesOfBothLanguagesHoldEveryText) {
     // Messages per group the screen reads (see message_text.h).
-    const uint32_t counts[kSetupGroupCount] = {20, 10, 10, 10, 10, 10, 10, 10, 4, 42, 16, 12, 4, 4, 15, 5, 6, 3, 8};
+    const uint32_t counts[kSetupGroupCount] = {20, 10, 10, 10, 10, 10, 10, 10, 4, 42, 16, 12, 4, 4, 14, 5, 6, 3, 8};
     std::u16string starts[2];
     for (uint32_t language : {0u, 1u}) {
         SCOPED_TRACE(language == 0 ? "Japanese" : "English");

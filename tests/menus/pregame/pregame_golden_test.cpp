@@ -175,9 +175,12 @@ TEST_P(PreGameAutoPlayNotice, Golden) {
 
 INSTANTIATE_TEST_SUITE_P(EnglishAndJapanese, PreGameAutoPlayNotice, ::testing::Values(1u, 0u));
 
-// The endless mode: one player's page, the person's own panel only.
+// The endless mode: one player's page, with the two records' panels character select leaves.
 TEST_F(PreGameGolden, EndlessMainPage) {
     Gumo::SetupEndlessMatch(0);
+    Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
+    g.playerCount = 2;  // as character select leaves it for the endless match
+    Gumo::SetGameSetting(g);
     auto* task = Start();
     ASSERT_NE(task, nullptr);
     for (int i = 0; i < 60; ++i) Frame();

@@ -369,9 +369,61 @@ TEST_F(PreGameTask, ButtonsShownByMode) {
     }
 }
 
+// The game-setting page has a row for each of the five game items; one the rule does not have
+// stands greyed out (shown, not existing), and the cursor passes over it.
+TEST_F(PreGameTask, GameSettingRowsOfAnAbsentItemAreGreyedOut) {
+    for (uint32_t rule : {0u, 1u}) {
+        SCOPED_TRACE(rule);
+        TearDown();
+        SetUp();
+        Gumo::SetupVersusCpuMatch(rule, 2);
+        auto* task = Open();
+        Press(kRight);
+        Press(kRight);
+        ASSERT_EQ(task->GetCursor(), 2);
+        Press(kA);
+        Settle();
+        ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageGameSetting);
+        RuleContext context;
+        context.mode = ModeFromSetting(*Gumo::GetGameSetting());
+        int absent = 0, last = -1;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(task->GetGameItem(i).IsShown()) << i;
+            EXPECT_EQ(task->GetGameItem(i).Exists(), IsItemPresent(context, 5 + i)) << i;
+            if (IsItemPresent(context, 5 + i)) last = i;
+            else ++absent;
+        }
+        if (rule == 1) EXPECT_GT(absent, 0) << "the classic rule lacks a game item";
+        Press(kUp);  // from OK to the last item the rule has
+        EXPECT_EQ(task->GetCursor(), last);
+    }
+}
+
+// The presentation options window is titled with the rule's name, as the main page is.
+TEST_F(PreGameTask, OptionsWindowIsTitledWithTheRulesName) {
+    const struct {
+        const char* what;
+        void (*setup)();
+    } rows[] = {{"fever vs CPU", [] { Gumo::SetupVersusCpuMatch(0, 2); }}, {"endless", [] { Gumo::SetupEndlessMatch(1); }}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        r.setup();
+        auto* task = Open();
+        const std::string name = task->GetModeName();
+        ASSERT_NE(name, "");
+        Press(kLeft);  // wraps to the options button
+        Press(kA);
+        Settle();
+        ASSERT_EQ(task->GetPage(), PreGameSettingTask::kPageOption);
+        EXPECT_EQ(task->GetOptionsTitle(), name);
+    }
+}
+
 // The player panels' labels: the person's own panel says "YOU" when he plays alone against
-// computers, people are numbered, computers counted; the endless mode shows the person's panel only
-// (its opponents come from the endless series, not from this screen).
+// computers, people are numbered, computers counted; the endless mode's one-player layout shows
+// both records' panels under the person's own label.
 TEST_F(PreGameTask, PlayerPanelLabels) {
     struct Row {
         const char* what;
@@ -379,7 +431,15 @@ TEST_F(PreGameTask, PlayerPanelLabels) {
         const char* labels[4];
     };
     const Row rows[] = {
-        {"endless", [] { Gumo::SetupEndlessMatch(0); }, {"YOU", "", "", ""}},
+        // The one-player layout gives every panel the person's own label.
+        {"endless",
+         [] {
+             Gumo::SetupEndlessMatch(0);
+             Gumo::GameSettingRecord g = *Gumo::GetGameSetting();
+             g.playerCount = 2;  // as character select leaves it for the endless match
+             Gumo::SetGameSetting(g);
+         },
+         {"YOU", "YOU", "", ""}},
         {"1P vs 2 CPU", [] { Gumo::SetupVersusCpuMatch(1, 3); }, {"YOU", "CPU 1", "CPU 2", ""}},
         {"2 people", [] { Gumo::SetupVersusMatch(1, 2, 0); }, {"1P", "2P", "", ""}},
     };
