@@ -211,16 +211,12 @@ std::u16string UserName(const Gumo::PlayerSettingRecord& r) {
 
 }  // namespace pregame_task
 
-int32_t PickRandomBackground(const std::vector<int32_t>& list, size_t builtIns) {
+int32_t PickRandomBackground(const std::vector<int32_t>& list) {
     if (list.empty()) return -1;
-    constexpr size_t kKeptOut = 5;  // the last five built-in backgrounds are never drawn
+    constexpr size_t kKeptOut = 5;  // the list's last five entries are never drawn
     const size_t count = list.size();
     if (count <= kKeptOut) return list[SysRand(static_cast<uint16_t>(count))];
-    size_t i = SysRand(static_cast<uint16_t>(count - kKeptOut));
-    // Past the built-in entries drawn from, the add-ons follow the five left out.
-    const size_t firstLeftOut = std::min(builtIns, count) >= kKeptOut ? std::min(builtIns, count) - kKeptOut : count;
-    if (i >= firstLeftOut) i += kKeptOut;
-    return list[std::min(i, count - 1)];
+    return list[SysRand(static_cast<uint16_t>(count - kKeptOut))];
 }
 
 int32_t PickRandomBgm(const std::vector<int32_t>& list) {
@@ -232,8 +228,11 @@ void PreGameSettingTask::SetSaveWriter(std::function<bool()> writer) { SaveWrite
 
 // ---- background ----
 
+// The first background shows as soon as it is built: the curtain starts clear.
 PreGameSettingBg::PreGameSettingBg(TaskBase* parent, uint32_t id, TideWalkScenePlayer* curtain)
-    : TaskBase(1, parent), currentId_(id), requestedId_(id), curtain_(curtain) {}
+    : TaskBase(1, parent), currentId_(id), requestedId_(id), curtain_(curtain) {
+    if (curtain_ != nullptr) curtain_->SetAlpha(static_cast<uint8_t>(alpha_));
+}
 
 PreGameSettingBg::~PreGameSettingBg() = default;
 
@@ -244,7 +243,7 @@ void PreGameSettingBg::RequestBackground(uint32_t id) {
 
 void PreGameSettingBg::Update() {
     switch (state_) {
-    case 0: state_ = kBuild; [[fallthrough]];
+    case 0: state_ = kBuild; break;
     case kBuild:
         background_.reset();
         background_ = CreateBackground(this, currentId_, false);
@@ -260,10 +259,12 @@ void PreGameSettingBg::Update() {
         break;
     case kReveal:
         alpha_ = static_cast<int16_t>(std::max(0, alpha_ - 16));
+        if (curtain_ != nullptr) curtain_->SetAlpha(static_cast<uint8_t>(alpha_));
         if (alpha_ == 0) state_ = kIdle;
         break;
     case kCover:
         alpha_ = static_cast<int16_t>(std::min(255, alpha_ + 16));
+        if (curtain_ != nullptr) curtain_->SetAlpha(static_cast<uint8_t>(alpha_));
         if (alpha_ == 255) {
             currentId_ = requestedId_;
             state_ = kBuild;
@@ -271,7 +272,6 @@ void PreGameSettingBg::Update() {
         break;
     default: break;
     }
-    if (curtain_ != nullptr) curtain_->SetAlpha(static_cast<uint8_t>(alpha_));
 }
 
 // ---- construction ----
@@ -1650,7 +1650,7 @@ void PreGameSettingTask::StartStyleAtLoad() {
     int32_t bg = -1;
     const bool bgRandom = record != nullptr && (record->randomFlags & kRandomBackground) != 0;
     if (tournament_ || officialChallenge_) bg = 0;
-    else if (record != nullptr) bg = bgRandom ? PickRandomBackground(backgrounds_, kBuiltInBackgroundCount) : record->background;
+    else if (record != nullptr) bg = bgRandom ? PickRandomBackground(backgrounds_) : record->background;
     if (bg < 0 || FindIn(backgrounds_, bg) < 0) bg = 0;
     background_ = new PreGameSettingBg(this, static_cast<uint32_t>(bg), curtainScene_);
     if (record != nullptr) {
@@ -2006,7 +2006,7 @@ void PreGameSettingTask::UpdateOptionPage() {
             changed = true;
             int32_t id = optionValues_[kOptionBackground];
             if (id < 0) {
-                backgroundPick_ = std::max(0, PickRandomBackground(backgrounds_, kBuiltInBackgroundCount));
+                backgroundPick_ = std::max(0, PickRandomBackground(backgrounds_));
                 id = backgroundPick_;
             } else {
                 id = backgrounds_[id];

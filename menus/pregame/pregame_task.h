@@ -48,10 +48,11 @@ inline constexpr int kBuiltInBackgroundCount = Gumo::kDecorationBackgroundCount;
 inline constexpr int kBuiltInSkinCount = Gumo::kDecorationSkinCount;
 
 // The random choices of the presentation options, on the screen's lists.
-// A random background: one of the entries other than the last five built-in ones (with only the
-// built-in entries, one of the first count - 5); a list of five or fewer entries: any entry.
-// builtIns is the number of built-in entries at the list's start. -1 for an empty list.
-int32_t PickRandomBackground(const std::vector<int32_t>& list, size_t builtIns);
+// A random background: one of the list's first count - 5 entries, as the match views draw theirs
+// (without add-ons the last five built-in ones are never drawn; add-ons follow the built-in
+// entries and move the five left out onto the list's end); a list of five or fewer entries: any
+// entry. -1 for an empty list.
+int32_t PickRandomBackground(const std::vector<int32_t>& list);
 // A random music entry other than entry 0 (no music); -1 when there is no other entry.
 int32_t PickRandomBgm(const std::vector<int32_t>& list);
 
@@ -84,7 +85,7 @@ private:
     uint8_t state_ = 0;
     uint32_t currentId_;
     uint32_t requestedId_;
-    int16_t alpha_ = 255;
+    int16_t alpha_ = 0;  // the curtain's
     int32_t waitFrames_ = 0;
     std::unique_ptr<BackgroundHolder> background_;
     TideWalkScenePlayer* curtain_;  // not owned

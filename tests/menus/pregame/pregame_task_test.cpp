@@ -19,6 +19,7 @@
 #include "menus/frame/sequencer.h"
 #include "menus/pregame/pregame_task.h"
 #include "menus/setup/setup_screens.h"
+#include "src/game/match/decoration_list.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/rules/player/rule_block.h"
@@ -285,23 +286,26 @@ TEST_F(PreGameTask, TheEditorArrowGoesTheFrameAfterItsOut) {
     EXPECT_EQ(arrow->GetState(), LayerControlMainUpArrow::kLooping);
 }
 
-// The random choices on lists of every size: a background among the entries other than the
-// last five built-in ones (any entry of a list of five or fewer), a music entry other than the
-// first (none when there is no other). Draws over many states reach every allowed entry and no
-// other.
+// The random choices on lists of every size: a background among the list's first count - 5
+// entries (any entry of a list of five or fewer), a music entry other than the first (none when
+// there is no other). Draws over many states reach every allowed entry and no other.
 TEST(PreGameRandomPicks, EveryListSizeGivesAnEntryOfTheList) {
     const struct {
-        size_t count, builtIns;
+        size_t count;
         std::vector<int32_t> backgrounds;  // the entries a random background may give
         std::vector<int32_t> music;        // and a random music entry
     } cases[] = {
-        {1, 1, {0}, {}},
-        {4, 4, {0, 1, 2, 3}, {1, 2, 3}},
-        {5, 5, {0, 1, 2, 3, 4}, {1, 2, 3, 4}},
-        {6, 6, {0}, {1, 2, 3, 4, 5}},
-        // 41 built-in entries and two add-ons: the five before the add-ons are left out.
-        {43, 41, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                  20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 41, 42},
+        {1, {0}, {}},
+        {4, {0, 1, 2, 3}, {1, 2, 3}},
+        {5, {0, 1, 2, 3, 4}, {1, 2, 3, 4}},
+        {6, {0}, {1, 2, 3, 4, 5}},
+        // 41 built-in entries: the last five built-in ones are left out.
+        {41, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
+              18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35},
+         {}},
+        // And two add-ons after them: the list's last five, the two add-ons among them.
+        {43, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+              19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37},
          {}},
     };
     for (const auto& c : cases) {
@@ -311,14 +315,14 @@ TEST(PreGameRandomPicks, EveryListSizeGivesAnEntryOfTheList) {
         std::set<int32_t> backgrounds, music;
         for (uint32_t state = 0; state < 4000; ++state) {
             SysRandSetState(state * 2654435761u);
-            backgrounds.insert(PickRandomBackground(list, c.builtIns));
+            backgrounds.insert(PickRandomBackground(list));
             music.insert(PickRandomBgm(list));
         }
         EXPECT_EQ(backgrounds, std::set<int32_t>(c.backgrounds.begin(), c.backgrounds.end()));
         if (c.count == 1) EXPECT_EQ(music, std::set<int32_t>{-1});
         else if (!c.music.empty()) EXPECT_EQ(music, std::set<int32_t>(c.music.begin(), c.music.end()));
     }
-    EXPECT_EQ(PickRandomBackground({}, 0), -1);
+    EXPECT_EQ(PickRandomBackground({}), -1);
     EXPECT_EQ(PickRandomBgm({}), -1);
 }
 
@@ -889,6 +893,35 @@ TEST_F(PreGameTask, ChangedOptionIsSavedAndAFailedSaveIsTold) {
                 << task->GetNoticeText();
         }
         EXPECT_EQ(SceneSwitcher::GetRequestedScene(), kSceneBattle2P);
+    }
+}
+
+// The first background shows as soon as it is built: the curtain over it is clear from the
+// screen's first frame. A random one is drawn from the list's first count - 5 entries (the match
+// views' set) and kept in the record's pick.
+TEST_F(PreGameTask, FirstBackgroundShowsAtOnceAndARandomOneComesFromTheMatchViewsSet) {
+    const std::vector<int32_t> builtIn = Gumo::BuildDecorationItemList().backgrounds;
+    ASSERT_GT(builtIn.size(), 5u);
+    const std::set<int32_t> drawable(builtIn.begin(), builtIn.end() - 5);
+    for (uint32_t seed : {1u, 77u, 4099u}) {
+        SCOPED_TRACE(seed);
+        TearDown();
+        SetUp();
+        Gumo::SetupVersusCpuMatch(1, 2);
+        Gumo::StyleOptionRecord* style = Gumo::GetCurrentStyleOptionRecord();
+        style->randomFlags = 1;  // a random background
+        SysRandSetState(seed * 2654435761u);
+        SceneSwitcher::Start(kSceneCharacterSelect);
+        root_ = new TaskBase(0, nullptr);
+        task_ = new PreGameSettingTask(root_, &input, nullptr);
+        for (int i = 0; i < 40; ++i) {
+            Frame();
+            if (task_->GetBackground() != nullptr) EXPECT_EQ(task_->GetBackground()->GetAlpha(), 0) << "frame " << i;
+        }
+        ASSERT_NE(task_->GetBackground(), nullptr);
+        const auto id = static_cast<int32_t>(task_->GetBackground()->GetCurrentId());
+        EXPECT_EQ(drawable.count(id), 1u) << id;
+        EXPECT_EQ(style->randomBackground, id);
     }
 }
 
