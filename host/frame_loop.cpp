@@ -8,6 +8,7 @@
 #include "network/matching.h"
 #include "network/network_manager.h"
 #include "src/graphic/window_mapping.h"
+#include "src/system/core/frame_clock.h"
 #include "src/system/core/frame_parity.h"
 #include "src/system/core/log.h"
 #include "src/system/core/subthread.h"
@@ -18,7 +19,6 @@ namespace {
 struct HostState {
     std::atomic<bool> running{true};
     std::atomic<bool> frameUpdate{false};  // read by the sub-thread loop
-    std::atomic<uint64_t> frameStartMs{0};
     int32_t wheelDelta = 0;
 };
 
@@ -41,13 +41,6 @@ bool LostConnectionWatch::Step(bool hasError, bool watched, bool canSend) {
 }
 
 bool IsFrameUpdating() { return g.frameUpdate.load(std::memory_order_acquire); }
-uint64_t GetFrameStartTimeMs() { return g.frameStartMs.load(std::memory_order_relaxed); }
-
-uint32_t GetSecondsSinceFrameStart(uint64_t timeMs) {
-    // Signed difference, rounded toward zero; a time after the frame start gives 0.
-    int64_t diff = static_cast<int64_t>(GetFrameStartTimeMs() - timeMs);
-    return diff > 0 ? static_cast<uint32_t>(diff / 1000) : 0;
-}
 
 int32_t TakeWheelDelta() {
     int32_t d = g.wheelDelta;
@@ -172,7 +165,7 @@ bool FrameLoop::RunFrame() {
 
 void FrameLoop::BeginFrame() {
     renderer_.PresentScene();
-    g.frameStartMs.store(clock_.NowMs(), std::memory_order_relaxed);
+    SetFrameStartTimeMs(clock_.NowMs());
 }
 
 int FrameLoop::WaitFrame() {

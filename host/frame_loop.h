@@ -56,8 +56,6 @@ private:
 
 // Process-wide frame state read by other parts of the program.
 bool IsFrameUpdating();               // the main thread is inside the frame's update and draw
-uint64_t GetFrameStartTimeMs();
-uint32_t GetSecondsSinceFrameStart(uint64_t timeMs);  // whole seconds from timeMs to the frame start
 int32_t TakeWheelDelta();             // last wheel delta (1/120 notch), then 0
 void RequestExit();                   // clears the running flag: the loop ends after this frame
 uint32_t GetFramesPerUpdate();        // display frames per game frame: 1

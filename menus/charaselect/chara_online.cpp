@@ -15,20 +15,22 @@
 //   queue is held; such frames end early while it does not flow. The wait is counted in the
 //   queue's frames, which run at the slowest member's pace: after 600 of them in a row, or after
 //   1800 screen frames in a row without a queue frame, the connection is declared lost.
-// - The countdown runs on the owner: 30 seconds from the stage's start, counted in frames; at 0
+// - The countdown runs on the owner: 30 seconds of clock time (the frame start times) from the
+//   stage's start, so frames that run late do not lengthen it; at 0
 //   the owner raises the stage's time-up and every member decides at once. A member keeps the
 //   countdown and flags of the owner's last entry through frames whose entry has not come yet
 //   (a slower owner), so its timer does not drop to 0 and a time-up is not lost.
 #include "menus/charaselect/chara_select.h"
 
+#include <algorithm>
+
+#include "src/system/core/frame_clock.h"
 #include "src/system/core/log.h"
 
 namespace gumo::menu {
 namespace {
 
 using namespace charasel;
-
-constexpr uint64_t kFramesPerSecond = 60;
 
 }  // namespace
 
@@ -167,9 +169,10 @@ void CharacterSelect::UpdateCountdown(bool teamStage) {
     const bool owner = IsLobbyOwner();
     int32_t seconds = timerSeconds_;
     if (owner) {
-        seconds = timerStartFrame_ < 1
-                      ? 0
-                      : kCountdownSeconds - static_cast<int32_t>((frames_ - (timerStartFrame_ - 1)) / kFramesPerSecond);
+        // Seconds of clock time: frames that run late do not make the countdown longer.
+        seconds = !timerRunning_ ? 0
+                                 : kCountdownSeconds - static_cast<int32_t>(std::min<uint32_t>(
+                                                           GetSecondsSinceFrameStart(timerStartMs_), kCountdownSeconds));
     }
     if (seconds <= 0) {
         seconds = 0;

@@ -62,6 +62,7 @@
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
+#include "src/system/core/frame_clock.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
 #include "src/system/sound/audio_manager.h"
@@ -204,7 +205,6 @@ void CharacterSelect::SetStage(uint32_t stage) {
 }
 
 void CharacterSelect::Update() {
-    ++frames_;
     if (!RunOnlineGuards()) return;
     if (IsSessionActive() && !sync51Passed_) MergeMemberEntries();
     if (stage_ >= kStageOpen) UpdateControls();
@@ -290,7 +290,10 @@ void CharacterSelect::OpenTitleAndInfo() {
 void CharacterSelect::SetUpCharacterStage() {
     picker_ = 0;
     characterTimeUp_ = teamTimeUp_ = false;
-    if (IsOnlineMatch()) timerStartFrame_ = frames_ + 1;
+    if (IsOnlineMatch()) {
+        timerStartMs_ = GetFrameStartTimeMs();
+        timerRunning_ = true;
+    }
     timerSeconds_ = kCountdownSeconds;
     title_.SetHidden(false);
     title_.SetMainMenuLogo(0);

@@ -261,8 +261,8 @@ private:
     uint32_t stallFrames_ = 0;  // screen frames in a row the queue did not move
     uint32_t lastQueueFrame_ = 0;
     bool screenDark_ = true;
-    uint64_t frames_ = 0;            // updates run, the clock of the countdown
-    uint64_t timerStartFrame_ = 0;   // frame + 1 at the countdown's start, 0: none
+    uint64_t timerStartMs_ = 0;      // the frame start time at the countdown's start
+    bool timerRunning_ = false;
     bool strongCpuToggle_ = false;
 
     CommonInput ownInput_;

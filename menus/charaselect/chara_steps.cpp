@@ -12,6 +12,7 @@
 #include "menus/frame/notice.h"
 
 #include "src/game/match/match_setup.h"
+#include "src/system/core/frame_clock.h"
 #include "src/system/core/log.h"
 #include "src/system/sound/audio_manager.h"
 
@@ -576,7 +577,10 @@ void CharacterSelect::ResetChoiceFlags() {
 void CharacterSelect::StartTeamStage() {
     picker_ = 0;
     teamTimeUp_ = false;
-    if (IsOnlineMatch()) timerStartFrame_ = frames_ + 1;
+    if (IsOnlineMatch()) {
+        timerStartMs_ = GetFrameStartTimeMs();
+        timerRunning_ = true;
+    }
     timerSeconds_ = kCountdownSeconds;
     title_.SetMainMenuLogo(1);
     teamBg_.SetHidden(false);

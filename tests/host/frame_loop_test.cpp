@@ -1,4 +1,5 @@
 #include "host/frame_loop.h"
+#include "src/system/core/frame_clock.h"
 #include "src/system/core/frame_parity.h"
 
 #include <gtest/gtest.h>

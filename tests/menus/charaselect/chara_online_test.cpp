@@ -15,6 +15,7 @@
 #include "menus/charaselect/chara_select.h"
 #include "menus/charaselect/chara_sync.h"
 #include "src/graphic/graphic_funcs.h"
+#include "src/system/core/frame_clock.h"
 #include "tests/menus/charaselect/chara_fixture.h"
 
 namespace gumo::menu::testing {
@@ -137,6 +138,9 @@ protected:
     }
     // A frame of the frame loop without the draw (the members' screens are checked by their state).
     void Step() {
+        // The frame loop stamps each frame's start time; a frame lasts msPerFrame of clock time.
+        clockMs += msPerFrame;
+        SetFrameStartTimeMs(static_cast<uint64_t>(clockMs));
         SceneSwitcher::Step();
         TaskManager::Execute();
         ClearDrawLayerLists();
@@ -182,6 +186,8 @@ protected:
     std::vector<std::vector<uint32_t>> stages;
     std::unique_ptr<EmptyWorkingFolder> folder_;
     int lateMember = -1;  // a member whose screen MakeLobby leaves closed
+    double clockMs = 5000000.0;
+    double msPerFrame = 1000.0 / 60.0;
 };
 
 // The owner plays slot 0 but is listed second: slots follow the member ids, not the list.
@@ -275,6 +281,33 @@ TEST_F(OnlineTest, CountdownDecidesForEveryone) {
         EXPECT_EQ(Character(m, 1), 15) << m;
     }
 }
+
+// The countdown is 30 seconds of clock time whatever the frame rate: frames that take longer
+// (a slow machine) count down faster in frames, not slower in seconds.
+struct FrameRateRow {
+    double fps;
+    int frames;       // run after both choose
+    int32_t seconds;  // the timer then, on both
+};
+
+class OnlineFrameRateTest : public OnlineTest, public ::testing::WithParamInterface<FrameRateRow> {};
+
+TEST_P(OnlineFrameRateTest, TheCountdownCountsClockTime) {
+    const FrameRateRow& r = GetParam();
+    msPerFrame = 1000.0 / r.fps;
+    MakeLobby(2, {31, 32}, {0, 1}, 31);
+    ASSERT_TRUE(RunUntil([&] { return AllChoosing(); }));
+    EXPECT_GE(screens[0]->GetTimerSeconds(), 29);
+    Steps(r.frames);
+    for (int m = 0; m < 2; ++m) EXPECT_NEAR(screens[m]->GetTimerSeconds(), r.seconds, 1) << m;
+    // Time is up once the 30 seconds have passed: within the seconds left and a little more.
+    ASSERT_TRUE(RunUntil([&] { return AllAt(CS::kStageGone); }, static_cast<int>((r.seconds + 2) * r.fps) + 120));
+    for (int m = 0; m < 2; ++m) EXPECT_EQ(screens[m]->GetTimerSeconds(), 0) << m;
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, OnlineFrameRateTest,
+                         ::testing::Values(FrameRateRow{60, 600, 20}, FrameRateRow{30, 600, 10},
+                                           FrameRateRow{20, 300, 15}, FrameRateRow{120, 1200, 20}));
 
 // The owner runs slower: its entry comes only every third frame, and in between its slot holds
 // nothing. The guest's timer keeps the last countdown it was given (never a 0 from a missing
