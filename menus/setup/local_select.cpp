@@ -158,6 +158,12 @@ public:
     uint32_t GetResult() const { return result_; }
     int32_t GetCursor() const { return cursor_; }
     uint32_t GetState() const { return state_; }
+    // An open popup closes as cancelled (the screen leaves); a closed or closing one stays so.
+    void Cancel() {
+        if (state_ == kClosed || state_ == kClosing) return;
+        result_ = kCancelled;
+        Close();
+    }
 
     void Update() override {
         CommonInput& in = owner_->Input();
@@ -304,8 +310,7 @@ public:
     }
 
     // A user taking or leaving a player slot recounts the devices; one leaving with fewer than two
-    // devices left sends the screen back to the main menu (at once on the panels, else once they
-    // are back: WatchDevices).
+    // devices left sends the screen back to the main menu at once, whatever is open.
     void OnUserInfoEvent(const UserInfoEvent& event, uintptr_t) override {
         if (event.kind != kUserSlotGained && event.kind != kUserSlotLost) return;
         inputDevices_ = Input().CountInputDevices();
@@ -480,7 +485,13 @@ private:
         LeaveForMissingDevice();
     }
     void LeaveForMissingDevice() {
-        if (inputDevices_ >= 2 || leaving_ || phase_ != kPhasePanels || !IsIdle()) return;
+        if (inputDevices_ >= 2 || leaving_ || GetState() != kStateInputLoop) return;
+        // What is open closes with the screen and decides nothing more.
+        if (phase_ == kPhaseHelp) CloseRuleHint();
+        if (phase_ == kPhaseModePopup) mode_->Cancel();
+        if (phase_ == kPhaseSubDialog && mode_->GetCursor() != kModeVersus) personCom_->Cancel();
+        // (The binding dialog closes itself as cancelled once only the keyboard is left.)
+        phase_ = kPhasePanels;
         LeaveBack();
         GetMenuReturnMemory().flag2 = 1;
     }

@@ -366,6 +366,12 @@ void PersonComDialog::StepButtonLoop() {
         PlayButton(buttonOn_ ? "loop_on" : "loop_off");
 }
 
+void PersonComDialog::Cancel() {
+    if (state_ == kStateClosed || state_ == kStateClosing || state_ == 5) return;
+    result_ = kResultCancelled;
+    Close();
+}
+
 void PersonComDialog::Close() {
     if (window_) window_.PlayAnimation(window_.GetAnimationId("out"), true);
     PlayButton(buttonOn_ ? "out_on" : "out_off");

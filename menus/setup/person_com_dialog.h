@@ -51,6 +51,8 @@ public:
     // variant 0: the solo texts (messages 49, 50), 1: the local multiplayer texts (52, 53).
     void Open(SelectorParams total, SelectorParams cpu, uint32_t variant);
     bool IsBusy() const { return state_ != kStateClosed && state_ != 5; }
+    // An open dialog closes as cancelled (its owner leaves); a closed or closing one stays so.
+    void Cancel();
     uint32_t GetResult() const { return result_; }
     int32_t GetTotalValue() const { return selectors_[0].value; }
     int32_t GetCpuValue() const { return selectors_[1].value; }

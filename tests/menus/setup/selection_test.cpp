@@ -4,6 +4,8 @@
 // is given, and the player-to-device map.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -327,6 +329,53 @@ TEST_F(SelectionTest, LosingThePadSendsTheScreenBackToTheMainMenu) {
     Steps(30);
     EXPECT_EQ(Screen()->GetCursor(), 1);
 }
+
+// A pad unplugged so that only the keyboard is left: the user leaving its slot sends the screen
+// back to the main menu at once, whatever is open (the help window, the mode popup, either
+// dialog), with no key pressed to close it first; the main menu puts its cursor on this panel.
+struct LostPadCase {
+    const char* what;
+    std::vector<uint32_t> presses;  // from the rule panels, to open it
+};
+
+class LostPadTest : public SelectionTest, public ::testing::WithParamInterface<LostPadCase> {
+protected:
+    void SetUp() override {
+        SelectionTest::SetUp();
+        // The platform's users: one for the keyboard plus one per pad plugged in.
+        DeleteUserIdManager();
+        CreateUserIdManager([this](int pad) { return pad < pads_; });
+        UserIdManager::GetInstance()->Update();
+    }
+    int pads_ = 1;
+};
+
+TEST_P(LostPadTest, LosingThePadLeavesAtOnceWhateverIsOpen) {
+    in.devices = 2;
+    OpenSelection(1, kScreenLocalSelect);
+    PressAll(GetParam().presses);
+    ASSERT_EQ(TopScreen(), kScreenLocalSelect);
+    pads_ = 0;
+    in.devices = 1;
+    UserIdManager::GetInstance()->Update();  // the user of the pad leaves its slot
+    ASSERT_TRUE(StepUntil([&] { return TopScreen() == kScreenMainMenu && Screen() != nullptr; }, 120));
+    Steps(30);
+    EXPECT_EQ(Screen()->GetCursor(), 1);
+    EXPECT_NE(SceneSwitcher::GetRequestedScene(), kSceneCharacterSelect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, LostPadTest,
+    ::testing::Values(LostPadCase{"panels", {}}, LostPadCase{"help window", {kButtonY}},
+                      LostPadCase{"mode popup", {kButtonA}},
+                      LostPadCase{"person and computer dialog", {kButtonA, kButtonRight, kButtonA}},
+                      LostPadCase{"binding dialog", {kButtonA, kButtonA}}),
+    [](const ::testing::TestParamInfo<LostPadCase>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c != 0; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c))) name.push_back(*c);
+        return name;
+    });
 
 }  // namespace
 }  // namespace gumo::menu::testing
