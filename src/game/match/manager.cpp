@@ -9,6 +9,7 @@
 #include "src/game/match/replay_hook.h"
 #include "src/system/core/notice.h"
 #include "src/system/core/param.h"
+#include "src/system/core/task.h"
 #include "src/system/input/input.h"
 
 namespace Gumo {
@@ -87,6 +88,7 @@ void Manager::Update() {
     StepFrame();
     if (IReplayHook* h = GetReplayHook()) h->AfterStep(stepCount_);
   }
+  UpdatePlayerFrames();
   UpdateBgm();
   UpdateVoiceQueue();
   UpdateMatchFeedback();
@@ -117,6 +119,13 @@ void Manager::StepFrame() {
     if (IsResultReady() && phaseWait_ <= 0) phase_ = 4;
   }
   if (!pauseOpen_) StepPlayers();
+}
+
+void Manager::UpdatePlayerFrames() {
+  // The fields' task layer: a pause of its update pass (the pause menu's) holds their animation.
+  if (gumo::TaskManager::PauseCount(kFieldTaskLayer, 0) > 0) return;
+  for (auto& p : players_)
+    if (p != nullptr) p->UpdateFrame();
 }
 
 void Manager::StepPlayers() {

@@ -47,6 +47,8 @@ class Manager {
  public:
   static constexpr u32 kPlayFramesCap = 21602340;
   static constexpr int kMaxPlayers = 4;
+  // The task layer the players' fields run their per-frame updates on.
+  static constexpr u16 kFieldTaskLayer = 3;
 
   Manager(u32 ruleKind, int playerCount);
   virtual ~Manager();
@@ -231,6 +233,8 @@ class Manager {
   void StepPlayersLockStep(NetPlay& np);
   bool PlayersAligned() const;
   void StepPlayersLocal();
+  // Once per Update: each player's per-frame field animation (UpdateFrame).
+  void UpdatePlayerFrames();
   bool Valid(int n) const { return n >= 0 && n < kMaxPlayers; }
   int LocalSlot() const;
   // The lag hold of player n against person j: held once n runs more than `hold` frames ahead of

@@ -37,6 +37,9 @@ class IMatchPlayer {
   virtual void Start() = 0;
   // One game step; true when the player asks to be stepped again in this logic step.
   virtual bool Step() = 0;
+  // Once per displayed frame, after the frame's game steps: the field's own per-frame animation
+  // (the fever field's pulse and focus), which follows the display and not the game steps.
+  virtual void UpdateFrame() {}
 
   virtual u8 GetIndex() const = 0;
   virtual u8 GetTeam() const = 0;

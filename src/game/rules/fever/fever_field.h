@@ -81,7 +81,7 @@ public:
     bool IsSwapped() const { return swapped_; }
 
     virtual void StartPulse();
-    // Once per step after the field's step: pulse (and focus) animation values.
+    // Once per displayed frame (the player's UpdateFrame): pulse (and focus) animation values.
     virtual void UpdatePulse();
     uint8_t GetPulseVariant() const { return pulseVariants_[pulseIndex_]; }
     const uint8_t* GetPulseVariants() const { return pulseVariants_; }

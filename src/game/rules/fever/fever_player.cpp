@@ -132,10 +132,8 @@ void FeverPlayer::ApplyHandicap(int row, bool apply) {
 
 // ===================================================================== steps
 
-bool FeverPlayer::Step() {
-    const bool again = GumoPlayerBase::Step();
+void FeverPlayer::UpdateFrame() {
     if (Field::FeverField* f = GetFeverField()) f->UpdatePulse();
-    return again;
 }
 
 float FeverPlayer::RushCurrentSpeed() const {

@@ -46,7 +46,8 @@ public:
 
     // ----- player operations -----
     void InitPlayer() override;
-    bool Step() override;
+    // The field's pulse and focus, once per displayed frame.
+    void UpdateFrame() override;
     uint32_t GetChainPower(uint32_t chain) const override;
     void NotifyOffsetSources() override;
     void OnGarbageOffset(GumoPlayerBase* offsetting) override;

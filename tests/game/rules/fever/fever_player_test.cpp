@@ -12,6 +12,7 @@
 #include "src/game/rules/fever/fever_mode.h"
 #include "src/game/rules/fever/fever_player.h"
 #include "src/game/rules/player/fire.h"
+#include "src/system/core/task.h"
 #include "tools/matchsim/matchsim.h"
 
 namespace {
@@ -189,6 +190,43 @@ TEST_F(FeverPlayers, AttacksGoToTheGaugeTheTargetUsedAsTheChainStartedAttacking)
         f->SendAttack(rec, 24);
         EXPECT_EQ(target->GetOjamaGaugeAt(0)->GetSourceTotal(0), c.inGauge0);
         EXPECT_EQ(target->GetOjamaGaugeAt(1)->GetSourceTotal(0), c.inGauge1);
+        manager.EndRound();
+    }
+}
+
+// The pulse's focus moves once per displayed frame by the match speed: its 8 units of travel
+// take 8 / speed frames whatever the number of game steps in a frame, and the pause menu's task
+// pause (task layers 2-7) holds it.
+TEST_F(FeverPlayers, TheFocusMovesOncePerFrameByTheMatchSpeed) {
+    struct Case {
+        float speed;
+        bool paused;
+        int frames;  // frames of Update until the focus rests on its target (0: not in 40)
+    };
+    const Case cases[] = {{1.0f, false, 8}, {2.0f, false, 4}, {0.5f, false, 16}, {1.0f, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << (c.paused ? ", paused" : ""));
+        Manager manager(0, 2);
+        GameMode::FeverMode mode;
+        manager.SetGameMode(&mode);
+        manager.SetSeed(5);
+        manager.ResetRound();
+        manager.ApplyPlayerColors();
+        manager.BeginPlay();
+        manager.SetSpeed(c.speed);
+        auto* p = static_cast<FeverPlayer*>(manager.GetPlayer(0));
+        Field::FeverField* f = p->GetFeverField();
+        ASSERT_NE(f, nullptr);
+        f->StartPulse();
+        std::unique_ptr<gumo::TaskManager::Pause> pause;
+        if (c.paused) pause.reset(gumo::TaskManager::CreatePause(nullptr, 252, 0));
+        int frames = 0;
+        for (int n = 1; n <= 40 && frames == 0; ++n) {
+            manager.Update();
+            if (f->GetFocusX() == 0.5f && f->GetFocusY() == 6.5f) frames = n;
+        }
+        EXPECT_EQ(frames, c.frames);
+        if (c.paused) EXPECT_EQ(f->GetFocusX(), 0.0f);
         manager.EndRound();
     }
 }
