@@ -528,6 +528,17 @@ void Manager::ClearMatchCounters() {
 bool Manager::IsRoundEndSettled() const {
   for (const auto& p : players_)
     if (p && !p->IsOutSettled() && !p->IsFinished()) return false;
+  // Online without net play each machine runs the others' persons from their input alone: the
+  // result waits until every remote person's input has reached the round's end (5 frames past it
+  // for one still in).
+  if (GetNetPlay() == nullptr && QueueOnline() && roundEndFrame_ != 0) {
+    for (int n = 0; n < kMaxPlayers; ++n) {
+      const IMatchPlayer* p = players_[n].get();
+      if (p == nullptr || n == LocalSlot() || !RecordIsPerson(n)) continue;
+      const uint64_t need = static_cast<uint64_t>(roundEndFrame_) + (p->IsOut() ? 0 : 5);
+      if (p->GetInputFrame() < need) return false;
+    }
+  }
   return true;
 }
 

@@ -567,6 +567,39 @@ TEST_F(StepPermissionTest, TheGateWaitsForTheQueueAndFreesEveryPlayerOutsidePlay
   EXPECT_TRUE(P(1)->allowed);
 }
 
+// Online without net play the decided round settles only once the remote person's input has
+// reached the round's end frame, five frames past it while that person is still in; offline it
+// settles at once.
+TEST_F(StepPermissionTest, TheRoundResultWaitsForTheRemotePersonsInput) {
+  struct Case {
+    const char* what;
+    bool online;
+    int outPlayer;          // goes out at frame 100
+    u32 heldAt, settledAt;  // the remote person's input frame that holds / settles phase 2
+  } cases[] = {
+      {"the remote person is out", true, 1, 99, 100},
+      {"the remote person won", true, 0, 104, 105},
+      {"offline", false, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mode.configure = [&](FakePlayer& p) { p.outAt = p.index == c.outPlayer ? 100 : 0; };
+    queue.online = c.online;
+    MakeOnline(2, {}, 1);
+    int guard = 0;
+    while (manager->IsPlaying() && guard++ < 1000) manager->Update();
+    ASSERT_EQ(manager->GetRoundEndFrame(), 100u);
+    if (c.online) {
+      P(1)->inputFrame = c.heldAt;
+      for (int i = 0; i < 10; ++i) manager->Update();
+      EXPECT_EQ(manager->GetPhase(), 2u);
+    }
+    P(1)->inputFrame = c.settledAt;
+    manager->Update();
+    EXPECT_EQ(manager->GetPhase(), 3u);
+  }
+}
+
 // The retire vote in byte 7 of the queue entries: requested, announced once nobody steps, two
 // confirmations, then the CPUs retire; a player that steps sends it back to the announcement.
 TEST_F(StepPermissionTest, TheRetireVoteConfirmsTwiceThroughTheQueue) {
