@@ -196,6 +196,9 @@ TEST_F(NetMatch, TwoPlayersPlayAWholeMatchAlike) {
 // A seat at a quarter of the other's frame rate (45 and 11 frames a second, say): the faster
 // seat's players wait for the slower one's instead of piling their steps up on it, so the match
 // runs at the slower pace to its end, alike on both, and nobody's connection is declared lost.
+// The players keep the order of a local match frame by frame: with each seat's own player
+// stepping ahead of the others instead (up to the fields' frame-lead waits), player 0's field
+// parts between the two seats in the first round of this match.
 TEST_F(NetMatch, SeatsAtUnequalFrameRatesPlayTheWholeMatch) {
   Options o;
   o.players = 2;
@@ -214,6 +217,7 @@ TEST_F(NetMatch, SeatsAtUnequalFrameRatesPlayTheWholeMatch) {
   ASSERT_GE(seats_[0]->result().lines.size(), 2u);
   EXPECT_EQ(seats_[0]->result().lines, seats_[1]->result().lines);
   EXPECT_EQ(seats_[0]->result().hash, seats_[1]->result().hash);
+  EXPECT_GT(CompareFrames(), 0u);
 }
 
 // Three seats at three frame rates (45, 10 and 30 frames a second, say): after the match's last
