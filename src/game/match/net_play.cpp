@@ -341,7 +341,7 @@ bool NetPlay::SendHandicapChoice(uint32_t player, uint32_t choice, uint32_t fram
   if (link_ == nullptr) return false;
   uint8_t p[8];
   PutLe32(p, Header(kHandicap, player, frame));
-  PutLe32(p + 4, choice & 0xFF00FFFFu);
+  PutLe32(p + 4, choice & 0x00FFFFFFu);  // byte 3 zero: a choice, never read as a decision
   if ((p[5] & 0x80) != 0) return QueueSend(p, sizeof p);
   sentMask_ = 0xFFFFFFFFu;
   return link_->SendToAll(p, sizeof p);

@@ -242,6 +242,24 @@ TEST_F(NetPlayTest, RefusesPacketsAPeerMayNotSend) {
   EXPECT_EQ(net->GetHandicapState(1), 3);
 }
 
+// A handicap choice goes with its first three bytes and byte 3 zero, so that the machines it
+// reaches take it as that player's choice and not as the lobby owner's decision for a slot.
+TEST_F(NetPlayTest, AHandicapChoiceGoesWithItsLastByteZero) {
+  Make({true, true}, 0, 2);
+  ASSERT_TRUE(net->SendHandicapChoice(0, 0xAB030201u, 7));
+  ASSERT_EQ(link.sent.size(), 1u);
+  const std::vector<uint8_t> sent = link.sent[0].data;
+  ASSERT_EQ(sent.size(), 8u);
+  EXPECT_EQ(std::vector<uint8_t>(sent.begin() + 4, sent.end()), (std::vector<uint8_t>{1, 2, 3, 0}));
+  // The other machine, where the lobby owner's member 0 runs player 0.
+  Make({true, true}, 1, 2);
+  ASSERT_TRUE(Deliver(0, sent));
+  uint32_t choice = 0;
+  ASSERT_TRUE(net->TakeHandicapChoice(0, &choice));
+  EXPECT_EQ(choice, 0x00030201u);
+  for (uint32_t slot = 0; slot < 2; ++slot) EXPECT_EQ(net->GetHandicapState(slot), 0) << slot;
+}
+
 TEST_F(NetPlayTest, APauseStateCarriesTheOwnerMarkOfItsRealSender) {
   Make({true, true}, 0, 2);
   link.owner = 0;
