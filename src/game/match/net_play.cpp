@@ -478,6 +478,10 @@ bool NetPlay::CheckPlayerFinished(uint32_t player) {
   return true;
 }
 
+bool NetPlay::ReceivePlayerState(uint32_t player) {
+  return player < kSlots && Take(gameRings_[player], kPlayerState, true, nullptr);
+}
+
 bool NetPlay::ReceiveFieldEvent(uint32_t player, uint32_t* out) {
   // No peer sends field events; a finished player reads 0.
   if (!IsPlayerFinished(player)) return false;

@@ -93,6 +93,7 @@ class NetPlay {
     kSeed = 1,
     kRulePart = 2,
     kPlayerStatus = 3,
+    kPlayerState = 4,  // reserved: no peer sends it
     kFieldStep = 9,
     kHandicap = 10,
     kPause = 11,
@@ -160,6 +161,9 @@ class NetPlay {
   bool ReceiveFieldStep(uint32_t player, bool onlyWithValue);
   bool CheckPlayerFinished(uint32_t player);
   bool IsPlayerFinished(uint32_t player) const { return player < kSlots && finished_[player] != 0; }
+  // Takers of the reserved types 4 (player state) and 6 (field event), which no peer sends: a
+  // player state at the head of the player's ring is taken; a finished player's event reads 0.
+  bool ReceivePlayerState(uint32_t player);
   bool ReceiveFieldEvent(uint32_t player, uint32_t* out);
   bool SendHandicapChoice(uint32_t player, uint32_t choice, uint32_t frame);
   bool SendHandicapDecision(uint32_t player, uint8_t decision);

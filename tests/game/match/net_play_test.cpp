@@ -260,6 +260,20 @@ TEST_F(NetPlayTest, AHandicapChoiceGoesWithItsLastByteZero) {
   for (uint32_t slot = 0; slot < 2; ++slot) EXPECT_EQ(net->GetHandicapState(slot), 0) << slot;
 }
 
+// A player state (a reserved type no peer sends) that reached a player's ring is taken by its
+// taker, and the field step behind it can then be taken.
+TEST_F(NetPlayTest, APlayerStateIsTakenOffTheRingOfItsPlayer) {
+  Make({true, true}, 0, 2);
+  EXPECT_FALSE(net->ReceivePlayerState(1));
+  ASSERT_TRUE(Deliver(1, Packet(NetPlay::kPlayerState, 1, 5, {0, 0, 0, 0})));
+  ASSERT_TRUE(Deliver(1, Packet(NetPlay::kFieldStep, 1, 6, {0, 1, 0, 0})));
+  EXPECT_FALSE(net->ReceiveFieldStep(1, false));
+  EXPECT_TRUE(net->ReceivePlayerState(1));
+  EXPECT_FALSE(net->ReceivePlayerState(1));
+  EXPECT_TRUE(net->ReceiveFieldStep(1, false));
+  EXPECT_FALSE(net->ReceivePlayerState(9));
+}
+
 TEST_F(NetPlayTest, APauseStateCarriesTheOwnerMarkOfItsRealSender) {
   Make({true, true}, 0, 2);
   link.owner = 0;
