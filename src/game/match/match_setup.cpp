@@ -109,7 +109,8 @@ void SetupVersusMatch(u32 rule, u8 count, u32 cpuCount) {
   CommonHead(1, 0, rule, -1, 0, count);
   for (u32 i = 0; i < count; ++i) {
     const bool cpu = i >= count - cpuCount;
-    i32 character = (i == 0 && !cpu) ? GetFavouriteCharacter() : kDefaultCpuCharacters[i];
+    // Player 0 takes the favourite character, a CPU there too.
+    i32 character = i == 0 ? GetFavouriteCharacter() : kDefaultCpuCharacters[i];
     // CPU numbers count from 1 so that a CPU in slot 0 is still a CPU.
     SetPlayerSetting(i, MakeRecord(character, cpu ? static_cast<int>(i) + 1 : 0, true));
   }
@@ -159,19 +160,22 @@ void Setup8PMatch(u32 rule, u8 count, u8 cpuCount) {
 void SetupDemoMatch(const DemoEntry& entry) {
   const int count = std::clamp(entry.playerCount, 1, 4);
   CommonHead(3, 0, static_cast<u32>(entry.rule), -1, 0, static_cast<u8>(count));
+  // Every character is drawn first, then every strength.
   bool taken[kCharacterCount] = {};
+  int characters[4] = {};
   for (int i = 0; i < count; ++i) {
     int r = static_cast<int>(gumo::SysRand(static_cast<u16>(kCharacterCount - i)));
-    int character = 0;
     for (int c = 0; c < kCharacterCount; ++c) {
       if (taken[c]) continue;
       if (r-- == 0) {
-        character = c;
+        characters[i] = c;
         break;
       }
     }
-    taken[character] = true;
-    PlayerSettingRecord p = MakeRecord(character, i + 1, false);
+    taken[characters[i]] = true;
+  }
+  for (int i = 0; i < count; ++i) {
+    PlayerSettingRecord p = MakeRecord(characters[i], i + 1, false);
     p.strength = static_cast<u16>((5 + gumo::SysRand(3)) << 2);
     p.flags = static_cast<u16>(p.flags | kNormalHandicap);
     SetPlayerSetting(static_cast<u32>(i), p);

@@ -31,8 +31,12 @@ class MatchSetupTest : public ::testing::Test {
 };
 
 TEST_F(MatchSetupTest, VersusAllCpus) {
+  GetGameSaveRecord()[kGameOptionWordOffset] = 9;  // the favourite character
   SetupVersusMatch(1, 4, 4);
   EXPECT_EQ(GetGameSetting()->gameType, 1u);
+  // Player 0 takes the favourite, a CPU there too; the others the CPU table's 13, 15 and 19.
+  const i32 characters[4] = {9, 13, 15, 19};
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(GetPlayerSetting(i)->character, characters[i]) << i;
   EXPECT_EQ(GetGameSetting()->playerCount, 4);
   for (u32 i = 0; i < 4; ++i) {
     EXPECT_TRUE(GetPlayerSetting(i)->IsCpu()) << i;
@@ -117,6 +121,23 @@ TEST_F(MatchSetupTest, DemoCharactersDifferAndStrengthIsFiveToSeven) {
     EXPECT_EQ(seen.size(), 4u);
   }
   EXPECT_EQ(GetGameSetting()->gameType, 3u);
+}
+
+// The demo draws every player's character first and every strength after them: from a known
+// generator state, two players' characters come from the first two draws (24 and 23 choices) and
+// their strengths from the next two.
+TEST_F(MatchSetupTest, DemoDrawsTheCharactersBeforeTheStrengths) {
+  for (u32 seed : {1u, 77u, 4242u}) {
+    SCOPED_TRACE(seed);
+    gumo::SysRandSetState(seed);
+    const u32 c0 = gumo::SysRand(24), c1 = gumo::SysRand(23), s0 = gumo::SysRand(3), s1 = gumo::SysRand(3);
+    gumo::SysRandSetState(seed);
+    SetupDemoMatch({0, 2});
+    EXPECT_EQ(GetPlayerSetting(0)->character, static_cast<i32>(c0));
+    EXPECT_EQ(GetPlayerSetting(1)->character, static_cast<i32>(c1 >= c0 ? c1 + 1 : c1));
+    EXPECT_EQ(GetPlayerSetting(0)->strength >> 2, 5 + static_cast<int>(s0));
+    EXPECT_EQ(GetPlayerSetting(1)->strength >> 2, 5 + static_cast<int>(s1));
+  }
 }
 
 TEST_F(MatchSetupTest, OnlineLocalSlot) {
