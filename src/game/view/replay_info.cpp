@@ -140,7 +140,8 @@ void InfoButtonDisp::Update() {
   const Player* replay = GetReplayPlayer();
   const bool history = replay != nullptr && replay->IsHistoryShown();
   // The guides fill the free positions from the top: pause (while it shows), then speed and
-  // player info while the alpha lasts. The battle history's own guide takes the top instead.
+  // player info while the alpha lasts. The battle history's own guide, made after them, draws
+  // over the top one while the history is shown.
   int position = 0;
   auto place = [&](int slot) {
     if (position >= 3) return;
@@ -150,12 +151,10 @@ void InfoButtonDisp::Update() {
     s->alpha = static_cast<u8>(AlphaOf(guideAlpha_));
     s->SetVisible(textures_[slot] != nullptr);
   };
-  if (!history) {
-    if (guideAlpha_ >= 1 && showPauseGuide_) place(kPause);
-    if (guideAlpha_ > 0) {
-      place(kSpeed);
-      place(kInfo);
-    }
+  if (guideAlpha_ >= 1 && showPauseGuide_) place(kPause);
+  if (guideAlpha_ > 0) {
+    place(kSpeed);
+    place(kInfo);
   }
   for (int i = position; i < 3; ++i) guides_[i]->SetVisible(false);
   plate_->SetVisible(textures_[kVersionPlate] != nullptr);

@@ -85,7 +85,7 @@ class LayerControlReplayInfo final : public gumo::TaskBase {
  public:
   enum Item { kRankStep = 0, kRate, kHometown, kAffiliation, kRegionalRank, kNationalRank, kItems };
   enum State : u32 { kHidden = 0, kShowing = 1, kShown = 2, kHiding = 3 };
-  static constexpr u8 kTextLayer = 8;
+  static constexpr u8 kTextLayer = 9;
 
   LayerControlReplayInfo(InfoDispTask* owner, gumo::TideWalkScenePlayer* player, u32 index, float x, float y);
   ~LayerControlReplayInfo() override;

@@ -624,6 +624,32 @@ TEST_F(StagedPlayback, ControlsBannerFollowsTheDeviceInUse) {
   }
 }
 
+// The battle history opened while the button guides still fade after the round's start: the
+// guides go on fading in their places and the history's own guide stands over the top one.
+TEST_F(StagedPlayback, TheHistoryGuideStandsOverTheFadingGuides) {
+  Start(2, 1);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilState(Main::Base::kStatePlay, 3000));
+  const Manager* m = root->GetMatchManager();
+  for (int f = 0; f < 3000 && !m->IsPlaying(); ++f) RunFrame(false);
+  ASSERT_TRUE(m->IsPlaying());
+  const Replay::InfoButtonDisp* buttons = Replay::InfoButtonDisp::Get();
+  ASSERT_NE(buttons, nullptr);
+  PressKey(kKeyA, true);
+  ASSERT_TRUE(Replay::GetReplayPlayer()->IsHistoryShown());
+  const u8 alpha = buttons->GetGuideAlpha();
+  ASSERT_GT(alpha, 0) << "the guides have faded already";
+  const gumo::Sprite* history = buttons->GetHistoryGuide();
+  EXPECT_TRUE(history->IsVisible());
+  EXPECT_EQ(history->GetPosition().y, buttons->GetGuide(0)->GetPosition().y);
+  for (int g = 0; g < 3; ++g) EXPECT_TRUE(buttons->GetGuide(g)->IsVisible()) << g;
+  Dump(Capture(), "history_over_guides");
+  // Faded out, only the history's guide stays.
+  for (int f = 0; f <= alpha; ++f) RunFrame(true);
+  EXPECT_TRUE(history->IsVisible());
+  for (int g = 0; g < 3; ++g) EXPECT_FALSE(buttons->GetGuide(g)->IsVisible()) << g;
+}
+
 // The replay's pause menu opened while the round's start call ("READY?" with the players'
 // portraits) plays stands in front of the call: its window and items are drawn over it, in
 // English and in Japanese, with two players and with four.
