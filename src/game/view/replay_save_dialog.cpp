@@ -32,6 +32,8 @@ constexpr Rect kOkRect = {0.37f, 0.607f, 0.622f, 0.743f};
 constexpr Rect kNoRect = {0.222f, 0.611f, 0.476f, 0.739f};
 constexpr Rect kYesRect = {0.518f, 0.615f, 0.773f, 0.747f};
 constexpr float kProgressY = 725;
+constexpr u32 kPointerButton = 0x2000;  // held with the first pad's buttons
+constexpr const char* kShadowCast = "window02_button_shadow";
 
 bool Inside(const Rect& r, float x, float y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
@@ -117,6 +119,7 @@ void ReplaySaveDialog::SetDialogMessage(u16 group, u16 number, u32 kind, const c
 }
 
 void ReplaySaveDialog::Open(u32 inputPlayer) {
+  pressed_ = -1;
   inputPlayer_ = inputPlayer;
   closed_ = 0;
   state_ = kOpening;
@@ -143,6 +146,7 @@ void ReplaySaveDialog::ShowButtons() {
     const bool shown = IsButtonShown(b);
     buttons_[b].SetVisible(shown);
     buttonOn_[b] = shown && static_cast<u32>(b) == cursor_;
+    buttonInOn_[b] = buttonOn_[b];
     if (shown) PlayButton(b, buttonOn_[b] ? "in_on" : "in_off");
   }
 }
@@ -198,6 +202,30 @@ i32 ReplaySaveDialog::ButtonUnderPointer() const {
   return -1;
 }
 
+i32 ReplaySaveDialog::ButtonAt(float x, float y) const {
+  const float point[2] = {x, y};
+  for (int b = 0; b < kButtons; ++b)
+    if (IsButtonShown(b) && buttons_[b] && buttons_[b].GetCast(kShadowCast).HitTest(point, false)) return b;
+  return -1;
+}
+
+i32 ReplaySaveDialog::StepPointerPress() {
+  float x = -1, y = -1;
+  input_->GetPointer(&x, &y);
+  const i32 under = ButtonAt(x * 1920.0f, y * 1080.0f);
+  if ((input_->GetTriggered(0) & kPointerButton) != 0) {
+    pressed_ = under;
+    if (under >= 0) MoveCursor(static_cast<u32>(under));
+    return -1;
+  }
+  if ((input_->GetHeld(0) & kPointerButton) != 0) return -1;
+  const i32 pressed = pressed_;
+  pressed_ = -1;
+  if (pressed < 0 || under != pressed) return -1;
+  input_->TakeClick(true);  // the press and release made a click: it is used up here
+  return pressed;
+}
+
 void ReplaySaveDialog::StepInput() {
   if (kind_ == 0 || kind_ == 4) {
     state_ = kProgress;
@@ -210,8 +238,9 @@ void ReplaySaveDialog::StepInput() {
   input_->GetPointer(&px, &py);
   const bool moved = pointerRest_.Moved(px, py);  // a resting pointer leaves the cursor alone
   if (hover >= 0 && moved && input_->IsPointerInUse()) MoveCursor(static_cast<u32>(hover));
-  if (hover >= 0 && input_->TakeClick(true)) {
-    Answer(static_cast<u32>(hover));
+  const i32 released = StepPointerPress();
+  if (released >= 0) {
+    Answer(static_cast<u32>(released));
     return;
   }
   if ((triggered & kLeftRightMask) != 0 && (kind_ == 2 || kind_ == 3)) MoveCursor(cursor_ == 0 ? 1 : 0);
@@ -274,7 +303,7 @@ void ReplaySaveDialog::Update() {
     case kClosingAnswered:
       PlayLayerMotion(window_, "out");
       for (int b = 0; b < kButtons; ++b)
-        if (IsButtonShown(b)) PlayButton(b, buttonOn_[b] || static_cast<u32>(b) == cursor_ ? "out_on" : "out_off");
+        if (IsButtonShown(b)) PlayButton(b, buttonInOn_[b] ? "out_on" : "out_off");
       state_ = kWaitOut;
       break;
     case kWaitOut:

@@ -88,6 +88,11 @@ class ReplaySaveDialog final : public gumo::TaskBase, public Replay::ISaveDialog
   const char16_t* GetExtraText() const { return extra_; }
   bool IsButtonShown(int button) const;
   gumo::TideWalkScenePlayer* GetPlayer() const { return player_.get(); }
+  gumo::TideWalkLayerHandle GetButton(int button) const {
+    return button >= 0 && button < kButtons ? buttons_[button] : gumo::TideWalkLayerHandle();
+  }
+  // The shown button whose shadow cast lies under a point of the picture (pixels), or -1.
+  i32 ButtonAt(float x, float y) const;
 
  private:
   void ShowButtons();
@@ -98,6 +103,8 @@ class ReplaySaveDialog final : public gumo::TaskBase, public Replay::ISaveDialog
   void Answer(u32 button);
   void StepInput();
   i32 ButtonUnderPointer() const;
+  // A pointer press over a button selects it; the button released over the same one, or -1.
+  i32 StepPointerPress();
   void PlaySe(u32 id) const;
 
   Main::IMatchInput* input_;
@@ -116,6 +123,8 @@ class ReplaySaveDialog final : public gumo::TaskBase, public Replay::ISaveDialog
   gumo::TideWalkLayerHandle window_;
   gumo::TideWalkLayerHandle buttons_[kButtons];
   bool buttonOn_[kButtons] = {};
+  bool buttonInOn_[kButtons] = {};  // came in lit ("in_on"): goes out lit ("out_on")
+  i32 pressed_ = -1;                // the button the pointer was pressed on
   std::unique_ptr<gumo::CastTextBox> message_;
   std::unique_ptr<gumo::CastTextBox> extraText_;
 };

@@ -221,5 +221,65 @@ TEST_P(TournamentMatchEnd, AfterMatchMenuGoesBackToTheBracketOnTheWinnersControl
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
+// The pointer of the replay save dialog: its button and position (fractions of the picture).
+struct DialogPointer final : Main::IMatchInput {
+  u32 GetHeld(u32 pad) const override { return pad == 0 ? held : 0; }
+  u32 GetTriggered(u32 pad) const override { return pad == 0 ? triggered : 0; }
+  u32 GetMainPad() const override { return 0; }
+  bool IsKeyTriggered(u32) const override { return false; }
+  void GetPointer(float* px, float* py) const override { *px = x, *py = y; }
+  bool IsPointerInUse() const override { return true; }
+  u32 held = 0, triggered = 0;
+  float x = 0.5f, y = 0.1f;
+};
+
+// A press over a button of the yes/no question selects it and a release over the same button
+// decides; released over the other button nothing is decided. The buttons leave with the motion
+// of their coming in: "yes" came in lit and goes out lit though "no" was chosen.
+TEST_F(MatchEnd, TheSaveDialogDecidesOnAPressAndAReleaseOverOneButton) {
+  DialogPointer in;
+  gumo::TaskHandle task;
+  task.Assign(new ReplaySaveDialog(nullptr, &in));
+  auto* dialog = task.As<ReplaySaveDialog>();
+  dialog->SetDialogMessage(0, Replay::kMessageAskSave, 2, nullptr);
+  dialog->Open(0);
+  for (int f = 0; f < 120 && dialog->GetState() != ReplaySaveDialog::kInput; ++f) RunFrame(false);
+  ASSERT_EQ(dialog->GetState(), ReplaySaveDialog::kInput);
+  RunFrame(false);
+  // A point over each button's shadow.
+  float at[2][2] = {{-1, -1}, {-1, -1}};
+  for (int py = 0; py < 1080; py += 10)
+    for (int px = 0; px < 1920; px += 10) {
+      const i32 b = dialog->ButtonAt(static_cast<float>(px), static_cast<float>(py));
+      if (b >= 0 && b < 2 && at[b][0] < 0) at[b][0] = px / 1920.0f, at[b][1] = py / 1080.0f;
+    }
+  ASSERT_GE(at[0][0], 0.0f);
+  ASSERT_GE(at[1][0], 0.0f);
+  const auto press = [&](int on, int off) {
+    in.x = at[on][0], in.y = at[on][1];
+    in.held = in.triggered = 0x2000;
+    RunFrame(false);
+    in.triggered = 0;
+    in.x = at[off][0], in.y = at[off][1];
+    RunFrame(false);
+    in.held = 0;
+    RunFrame(false);
+  };
+  press(1, 0);
+  EXPECT_EQ(dialog->GetState(), ReplaySaveDialog::kInput) << "released over the other button";
+  press(1, 1);
+  EXPECT_NE(dialog->GetState(), ReplaySaveDialog::kInput);
+  EXPECT_EQ(dialog->GetCursor(), 1u);
+  for (int f = 0; f < 120 && dialog->GetState() != ReplaySaveDialog::kWaitOut; ++f) RunFrame(false);
+  ASSERT_EQ(dialog->GetState(), ReplaySaveDialog::kWaitOut);
+  const char* motions[2] = {"out_on", "out_off"};
+  for (int b = 0; b < 2; ++b) {
+    const char* motion = dialog->GetButton(b).Get()->GetCurrentAnimationName();
+    EXPECT_STREQ(motion != nullptr ? motion : "", motions[b]) << b;
+  }
+  task.KillTask();
+  RunFrame(false);
+}
+
 }  // namespace
 }  // namespace Gumo::P2P::Testing
