@@ -54,7 +54,6 @@ constexpr std::uint8_t kKeyAuto = 30;    // the A key
 constexpr std::uint8_t kKeyDecide = 0x1C;  // Return
 constexpr std::uint8_t kKeyGuide = 67;     // F9: the keyboard's guide button in drills
 constexpr std::uint32_t kRevealFramesPerCharacter = 2;
-constexpr std::uint32_t kLessonTitleGroup = 3;
 constexpr std::uint32_t kPaperTextColour = 0x202838FFu;
 
 // The lesson colour table the message box's colour code picks from: the default palette's colours
@@ -238,29 +237,29 @@ void GumoAcademy::SetupLesson(gumo::TaskBase* owner, std::uint32_t category, std
   messages_->SetCharacterSound(kSeReveal);
   messages_->SetColor(IsDrill() ? 0xFFFFFFFFu : kPaperTextColour);
   messages_->SetPalette(kLessonPalette);
-  // The heading: a drill's name (group 0 of the drill table), a lesson's title (group 3).
-  title_ = new gumo::MessageManager(textOwner, 2, kTitleCapacity);
-  title_->SetFontByName(IsDrill() ? kDrillFont : kLessonFont, 0);
-  title_->LoadMessageTable(IsDrill() ? kDrillTable : kLessonTable, 0);
-  title_->SetDrawLayer(kTextDrawLayer);
+  // A drill's heading: its name (group 0 of the drill table). A lesson's window names its category
+  // with the category casts only.
   const std::uint32_t index = hard_ != 0 ? number - kHardDrillBase + kNormalDrills : number;
-  if (error_.empty()) {
+  if (IsDrill()) {
+    title_ = new gumo::MessageManager(textOwner, 2, kTitleCapacity);
+    title_->SetFontByName(kDrillFont, 0);
+    title_->LoadMessageTable(kDrillTable, 0);
+    title_->SetDrawLayer(kTextDrawLayer);
+  }
+  if (error_.empty() && title_ != nullptr) {
     float topLeft[2] = {980, 80}, size[2] = {0, 0};
     if (baseWindow_) baseWindow_.GetCast("sysfont_title").GetWorldRect(topLeft, size);
-    const std::uint32_t titleGroup = IsDrill() ? 0 : kLessonTitleGroup;
-    const std::uint32_t titleIndex = IsDrill() ? index : category;
     title_->SetSpeed(0);
     // The heading's size, made smaller where the text would run past its anchor (and the window).
     title_->SetScale(kTitleScale, kTitleScale);
-    const float titleWidth = title_->GetMessageWidth(titleGroup, titleIndex);
+    const float titleWidth = title_->GetMessageWidth(0, index);
     if (size[0] > 0 && titleWidth > size[0]) {
       const float fitted = kTitleScale * size[0] / titleWidth;
       title_->SetScale(fitted, fitted);
     }
-    title_->SetMessageAt(titleGroup, titleIndex, 0, topLeft[0], topLeft[1],
-                         0xFFFFFFFFu);
+    title_->SetMessageAt(0, index, 0, topLeft[0], topLeft[1], 0xFFFFFFFFu);
     title_->UpdateReveal();
-    if (IsDrill()) SetText(1, static_cast<std::int32_t>(index));
+    SetText(1, static_cast<std::int32_t>(index));
   }
   if (!error_.empty()) ShowError(error_);
 }
