@@ -78,7 +78,7 @@ class TutorialStartEffectTask final : public gumo::TaskBase {
     const bool before = countdown_ > 0;
     countdown_ -= speed;
     if (before && countdown_ <= 0) gumo::PlaySe(kSeCall);
-    if (player_ == nullptr || (countdown_ <= 0 && player_->IsAnimationFinished())) {
+    if (player_ == nullptr || player_->IsAnimationFinished()) {
       if (player_ != nullptr) player_->SetVisible(false);
       Kill();
     }
@@ -299,9 +299,14 @@ void cGumoTutorial::StartBgm() {
   cGumo2P::StartBgm();
 }
 
+// The round again from the top, as a fresh match: the set counter and the players' flags start
+// over, the restart and exit flags are set and no exit reason stands.
 void cGumoTutorial::Restart() {
-  decision_ = Main::kDecisionContinue;
+  Main::ResetActiveSetCounter();
+  ResetPlayerFlags();
   matchRestart_ = 1;
+  exitFlag_ = 1;
+  decision_ = Main::kDecisionContinue;
   if (Manager* m = GetMatchManager()) m->EndPlay();
   SetState(kStateLeavePlay);
 }
