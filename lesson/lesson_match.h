@@ -25,7 +25,7 @@
 //   the drill menu (drills) opens again.
 // - The match's own parts: the effect sink TutorialEffect (its round start is the lesson call),
 //   the stage background cTutorialBG (background 17 in a lesson, 27 in a drill, 32 in a hard
-//   drill), the pause menu with the lesson labels ("Continue Lesson", "End Lesson"), the field
+//   drill), the pause menu with the lesson labels ("Continue Drill", "To the Academy"), the field
 //   panel one unit to the right of its place, and no cut-ins.
 // - The player has no character (the lesson set-up leaves it at -1): the picture behind the field
 //   is the lesson's own player panel, member 0 of "lesson/lesson_ingame.narc"

@@ -30,6 +30,7 @@
 #include "src/game/rules/player/color_buf.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/text/message_manager.h"
+#include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/project_resource.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/file/archive.h"
@@ -456,6 +457,104 @@ TEST_F(LessonScene, MenuDecisionsOfTheLessonMatch) {
   }
 }
 
+// Holding the guide key for a second of play in a guide drill starts the drill again from its top
+// as a fresh match: the way out of play counts as an exit (the music fades with the screen), yet
+// the match stays in the academy scene, plays its round again and the guide is on.
+TEST_F(LessonScene, HoldingTheGuideKeyStartsTheDrillAgainAsAFreshMatch) {
+  root_->Kill();
+  root_ = nullptr;
+  scene_->RunFrame(false);
+  SetLessonSelection(LessonSelection{3, 2, 0});
+  root_ = new AcademyMode(nullptr);
+  GumoAcademy* a = GumoAcademy::Get();
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(a->IsGuideDrill());
+  auto* match = dynamic_cast<cGumoTutorial*>(a->GetMatchTask());
+  ASSERT_NE(match, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return match->IsPlaying(); }, 1200));
+  constexpr uint8_t kGuideKey = 67;  // F9
+  keys_->keys[kGuideKey] = 0x80;
+  bool fadeSeen = false, exitOnFade = false;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        if (!fadeSeen && match->GetState() == Main::Base::kStateFadeOut) {
+          fadeSeen = true;
+          exitOnFade = match->IsExitRequested();
+        }
+        return match->GetState() == Main::Base::kStateRestart;
+      },
+      240));
+  keys_->keys[kGuideKey] = 0;
+  EXPECT_TRUE(fadeSeen);
+  EXPECT_TRUE(exitOnFade) << "the restart leaves play as an exit";
+  EXPECT_TRUE(a->IsGuideRequested());
+  ASSERT_TRUE(RunUntil([&] { return match->IsPlaying(); }, 1200)) << "state " << match->GetState();
+  EXPECT_NE(gumo::SceneSwitcher::GetRequestedScene(), gumo::kSceneMainMenu);
+  EXPECT_FALSE(match->IsExitRequested()) << "the new round plays on";
+}
+
+// The words painted on a cell of the match menu's label picture: the table's words in painting
+// order, cell 16 showing word 0 again (the asset's rule, assets/text/painted_words.txt).
+std::string PauseLabelWord(std::uint32_t language, int cell) {
+  const std::string path = std::string(GUMO_PAINTED_WORDS_DIR) + (language == 0 ? "/painted_words_ja.txt" : "/painted_words.txt");
+  std::ifstream file(path);
+  const std::string key = "match.pause_labels = ";
+  std::vector<std::string> words;
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind(key, 0) != 0) continue;
+    std::string list = line.substr(key.size()) + " |";
+    for (size_t at = 0, bar; (bar = list.find(" |", at)) != std::string::npos; at = bar + 2) {
+      std::string word = list.substr(at, bar - at);
+      while (!word.empty() && word.front() == ' ') word.erase(word.begin());
+      words.push_back(word);
+    }
+  }
+  const int word = cell == 16 ? 0 : cell > 16 ? cell - 1 : cell;
+  return word >= 0 && word < static_cast<int>(words.size()) ? words[static_cast<size_t>(word)] : "";
+}
+
+// A drill's pause (Escape in play) offers to go on with the drill, to start it again and to go
+// back to the academy's menus, in the drill's words, not a lesson's.
+TEST_F(LessonScene, ADrillsPauseMenuNamesTheDrill) {
+  struct Case {
+    std::uint32_t language;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {1, {"Continue Drill", "Restart", "To the Academy"}},
+      {0, {"\u30C9\u30EA\u30EB\u3092\u3064\u3065\u3051\u308B", "\u3084\u308A\u306A\u304A\u3059",
+           "\u30A2\u30AB\u30C7\u30DF\u30FC\u3078"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    root_->Kill();
+    root_ = nullptr;
+    scene_->RunFrame(false);
+    gumo::file::SetLanguage(c.language);
+    SetLessonSelection(LessonSelection{kDrillCategory, 0, 0});
+    root_ = new AcademyMode(nullptr);
+    GumoAcademy* a = GumoAcademy::Get();
+    ASSERT_NE(a, nullptr);
+    auto* match = dynamic_cast<cGumoTutorial*>(a->GetMatchTask());
+    ASSERT_NE(match, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return match->IsPlaying(); }, 1200));
+    constexpr uint8_t kEscape = 0x01;
+    Tap(kEscape);
+    const auto* menu = dynamic_cast<const PauseMenu*>(match->GetPauseMenu());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return menu->GetMainPlayer() != nullptr && menu->GetState() == PauseMenu::kInput; }, 120));
+    ASSERT_EQ(match->GetState(), Main::Base::kStateMenu);
+    const PauseMenuTideWalkScenePlayer* player = menu->GetMainPlayer();
+    ASSERT_EQ(player->GetPanelCount(), c.labels.size());
+    for (size_t i = 0; i < c.labels.size(); ++i) {
+      const auto* label =
+          dynamic_cast<const TideWalk::ImageCast*>(player->GetPanelLayer(static_cast<int>(i)).GetCast("font_off").Get());
+      ASSERT_NE(label, nullptr) << "item " << i;
+      EXPECT_EQ(PauseLabelWord(c.language, label->GetCellIndex(0)), c.labels[i]) << "item " << i;
+    }
+  }
+}
+
 // The same first frame in Japanese: the lesson window's texts from the Japanese tables.
 TEST_F(LessonScene, BeginnerLessonInJapanese) {
   root_->Kill();
@@ -473,21 +572,22 @@ TEST_F(LessonScene, BeginnerLessonInJapanese) {
   EXPECT_TRUE(gumo::test::MatchesGolden(gumo::test::CaptureFrame(4), "lesson_beginner_ja"));
 }
 
-// Every lesson's title, in English and in Japanese, stays inside the heading's anchor of the
-// lesson window (and so inside the window).
+// The heading of the lesson window: a lesson has none (its category casts name it); a drill's
+// name, in English and in Japanese, stays inside the heading's anchor of the drill window (and so
+// inside the window).
 struct TitleCase {
-  std::uint32_t language, category;
+  std::uint32_t language, category, number;
 };
 
 class LessonTitle : public LessonScene, public ::testing::WithParamInterface<TitleCase> {};
 
-TEST_P(LessonTitle, FitsTheWindow) {
+TEST_P(LessonTitle, OnlyDrillsHaveAHeadingAndItFitsTheWindow) {
   const TitleCase c = GetParam();
   root_->Kill();
   root_ = nullptr;
   scene_->RunFrame(false);
   gumo::file::SetLanguage(c.language);
-  SetLessonSelection(LessonSelection{c.category, 0, 0});
+  SetLessonSelection(LessonSelection{c.category, static_cast<u16>(c.number), 0});
   root_ = new AcademyMode(nullptr);
   GumoAcademy* a = GumoAcademy::Get();
   ASSERT_NE(a, nullptr);
@@ -495,6 +595,10 @@ TEST_P(LessonTitle, FitsTheWindow) {
   RunUntil([] { return false; }, 120, kReturn, 20);
   scene_->RunFrame(true);
   gumo::MessageManager* title = a->GetTitleManager();
+  if (c.category != kDrillCategory) {
+    EXPECT_EQ(title, nullptr) << "a lesson shows no heading";
+    return;
+  }
   ASSERT_NE(title, nullptr);
   ASSERT_NE(a->GetScenePlayer(), nullptr);
   const gumo::TideWalkLayerHandle window = a->GetScenePlayer()->GetLayer("base_window");
@@ -502,15 +606,17 @@ TEST_P(LessonTitle, FitsTheWindow) {
   window.GetCast("sysfont_title").GetWorldRect(anchorAt, anchorSize);
   window.GetCast("window").GetWorldRect(windowAt, windowSize);
   ASSERT_GT(anchorSize[0], 0.0f);
-  const float width = title->GetMessageWidth(3, c.category);
+  const std::uint32_t index = c.number >= 10000 ? c.number - 10000 + 200 : c.number;
+  const float width = title->GetMessageWidth(0, index);
   EXPECT_GT(width, 0.0f);
-  EXPECT_LE(width, anchorSize[0]) << "language " << c.language << " lesson " << c.category;
+  EXPECT_LE(width, anchorSize[0]) << "language " << c.language << " drill " << c.number;
   EXPECT_LE(anchorAt[0] + anchorSize[0], windowAt[0] + windowSize[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLessonInBothLanguages, LessonTitle,
-                         ::testing::Values(TitleCase{1, 0}, TitleCase{1, 1}, TitleCase{1, 2}, TitleCase{0, 0},
-                                           TitleCase{0, 1}, TitleCase{0, 2}));
+INSTANTIATE_TEST_SUITE_P(LessonsAndDrillsInBothLanguages, LessonTitle,
+                         ::testing::Values(TitleCase{1, 0, 0}, TitleCase{1, 1, 0}, TitleCase{1, 2, 0}, TitleCase{0, 0, 0},
+                                           TitleCase{0, 1, 0}, TitleCase{0, 2, 0}, TitleCase{1, 3, 0},
+                                           TitleCase{1, 3, 10003}, TitleCase{0, 3, 0}, TitleCase{0, 3, 10003}));
 
 // The stage background of the lesson match: 17 for a lesson, 27 for a drill, 32 for a hard drill,
 // as the match builds it.
