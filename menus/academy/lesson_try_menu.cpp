@@ -171,6 +171,7 @@ public:
         if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) {
             frame->SetHintLayout(kHintReturnDecision);
             frame->ResetControllerMasks();
+            frame->UpdateControllerIcons(false);
         }
         hardAvailable_ = progress_.IsHardDrillsAnnounced() || AllNormalCleared();
         if (returning_) {
@@ -711,7 +712,9 @@ private:
         const int32_t id = CellRegionAt(x / 1920.0f, y / 1080.0f);
         const bool click = clickPending_;
         clickPending_ = false;
-        if (id < 0 || !Input().IsMouseInUse() || id >= static_cast<int32_t>(dt::CellCount(page_))) return;
+        // Any of the 35 cell slots answers, also one a short page leaves empty: in tab mode it
+        // enters the list; the cursor goes only to a slot that holds a drill.
+        if (id < 0 || !Input().IsMouseInUse()) return;
         if (tabMode_) {
             OnAction(kActionDecide, 0);
             PlaySe(kSeCursor);

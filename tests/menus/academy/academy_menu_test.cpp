@@ -20,7 +20,9 @@
 
 #include "menus/academy/academy_menus.h"
 #include "menus/academy/drill_tables.h"
+#include "menus/frame/menu_frame.h"
 #include "menus/frame/menu_tw_task.h"
+#include "menus/frame/sequencer.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/lesson_progress.h"
 #include "src/system/save/ext_save.h"
@@ -492,6 +494,33 @@ TEST_P(AcademyMenuDecide, LeavesForTheLessonOrOpensTheDrills) {
 INSTANTIATE_TEST_SUITE_P(Panels, AcademyMenuDecide,
                          ::testing::Values(DecideCase{1, kScreenExitToLessons}, DecideCase{3, kScreenLessonTry},
                                            DecideCase{5, kScreenExitToLessons}));
+
+// The drill menu puts out the frame's controller icons that an earlier screen lit.
+TEST_F(AcademyMenuRoads, TheDrillMenuPutsOutTheControllerIcons) {
+    CommonMenuTWTask* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 40; ++i) Frame();
+    MenuFrame* frame = MainMenuSeq::GetMenuFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->GetScenePlayer(), nullptr);
+    auto motion = [&] {
+        const TideWalk::Layer* l = frame->GetScenePlayer()->GetLayer("controller_2p").Get();
+        const char* name = l != nullptr ? l->GetCurrentAnimationName() : nullptr;
+        return std::string(name != nullptr ? name : "");
+    };
+    frame->SetControllerBit(2);
+    frame->UpdateControllerIcons(true);
+    ASSERT_EQ(motion(), "on");
+    for (int r = 0; r < 3; ++r) {
+        Press(kButtonRight);
+        for (int i = 0; i < 10; ++i) Frame();
+    }
+    Press(kButtonA);
+    for (int i = 0; i < 40 && Top() != kScreenLessonTry; ++i) Frame();
+    ASSERT_EQ(Top(), kScreenLessonTry);
+    Frame();
+    EXPECT_EQ(motion(), "off");
+}
 
 // Back from the drill menu (restore flag, item 3, the drill menu's way back already ended) the
 // cursor stands on the drills; back from a lesson of category 2 on the expert panel. Either way

@@ -196,5 +196,34 @@ TEST_F(AcademyPointer, DrillMenuCellsArrowsAndMisses) {
     EXPECT_NE(Top(), kScreenLessonTry) << "the drill starts";
 }
 
+// In tab mode the pointer over any of the 35 cell slots enters the list, also over a slot that a
+// short page leaves empty (page 5 holds 25 drills); the cursor then stays on the first drill.
+TEST_F(AcademyPointer, DrillMenuEmptySlotOfAShortPageEntersTheList) {
+    std::memset(Gumo::GetDrillStateArray(), 0, 256);
+    OpenDrills();
+    ASSERT_EQ(Top(), kScreenLessonTry);
+    ASSERT_TRUE(View().tabMode);
+    // The rows' heights, read down the last column of the full first page: cells 6, 13, 20, 27.
+    float rowY[4] = {-1, -1, -1, -1};
+    for (float y = 0.30f; y < 0.85f && rowY[3] < 0; y += 0.005f) {
+        MoveTo(kCellX[6], y);
+        for (int row = 0; row < 4; ++row)
+            if (rowY[row] < 0 && !View().tabMode && View().cursor == 6 + 7 * row) rowY[row] = y;
+    }
+    ASSERT_GT(rowY[3], 0) << "the fourth row was not found down the last column";
+    // Back to the tabs (the pointer over the tab bar), then to page 5 by the previous-page arrow.
+    MoveTo(0.25f, 0.26f);
+    ASSERT_TRUE(View().tabMode);
+    MoveTo(0.0505f, 0.2725f);
+    Click();
+    ASSERT_EQ(View().page, 5u);
+    ASSERT_TRUE(View().tabMode);
+    // Slot 27 of page 5 holds no drill.
+    MoveTo(kCellX[6], rowY[3] + 0.01f);
+    EXPECT_FALSE(View().tabMode) << "the empty slot entered the list";
+    EXPECT_EQ(View().cursor, 0);
+    EXPECT_EQ(View().page, 5u);
+}
+
 }  // namespace
 }  // namespace gumo::menu
