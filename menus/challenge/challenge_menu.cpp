@@ -93,7 +93,8 @@ public:
             SetScenePlayer(player);
         }
         MenuReturnMemory& memory = GetMenuReturnMemory();
-        back_ = memory.active != 0 && memory.kind == kMemoryKindChallenge;
+        // A return memory with any tag reopens the menu on its panel (the challenge menu writes 9).
+        back_ = memory.active != 0 && memory.kind != 0;
         if (back_) {
             memory.active = 0;
             InitCursor(static_cast<int32_t>(memory.cursor <= 3 ? memory.cursor : 0));
@@ -105,8 +106,11 @@ public:
         LoadSeBanksForSet(2);
     }
 
+    // The decide sound and any voice end with the screen.
     ~ChallengeMenuScreen() override {
         if (messagesA_ != nullptr) messagesA_->SetVisible(false);
+        StopAllSeImmediately();
+        StopVoicesAndUnloadVoiceBanks();
     }
 
     void OnInputStart() override {

@@ -90,5 +90,26 @@ TEST_F(ChallengeMenuTest, FooterBackHintLeaves) {
     ASSERT_TRUE(StepUntil([&] { return TopScreen() == kScreenMainMenu && Screen() != nullptr; }, 400));
 }
 
+// A valid return memory of any tag reopens the menu on the panel it holds; tag 0 does not.
+TEST_F(ChallengeMenuTest, AReturnMemoryWithATagReopensOnItsPanel) {
+    const struct {
+        uint32_t kind;
+        int32_t cursor;
+    } cases[] = {{9, 2}, {2, 1}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(StartMenus());
+        MenuReturnMemory& memory = GetMenuReturnMemory();
+        memory.active = 1;
+        memory.kind = c.kind;
+        memory.cursor = c.kind != 0 ? static_cast<uint32_t>(c.cursor) : 3;
+        MainMenuSeq::RequestScreen(kScreenChallengeMenu);
+        ASSERT_TRUE(StepUntil([&] { return TopScreen() == kScreenChallengeMenu && Screen() != nullptr && Screen()->IsIdle(); }, 400));
+        EXPECT_EQ(Screen()->GetCursor(), c.cursor);
+        TaskManager::Term();
+        TaskManager::Init();
+    }
+}
+
 }  // namespace
 }  // namespace gumo::menu::testing
