@@ -299,8 +299,7 @@ class RankingMenuLayerControl {
 };
 
 // The rank range of a page in the picture's text encoding: "1位〜10位" in Japanese and simplified
-// Chinese, "RANK1 - RANK10" (RANG in French and German, RANGO in Spanish) in the others, whose
-// Latin letters take a plain dash (the wave dash is a full-width mark of the Asian scripts).
+// Chinese, "RANK1〜RANK10" (RANG in French and German, RANGO in Spanish) in the others.
 std::string RankRangeText(uint32_t language, uint32_t first, uint32_t last) {
   std::u16string text;
   auto number = [&text](uint32_t n) {
@@ -315,7 +314,7 @@ std::string RankRangeText(uint32_t language, uint32_t first, uint32_t last) {
     const char16_t* word = language >= 1 && language <= 3 ? u"RANK" : language <= 5 ? u"RANG" : u"RANGO";
     text += word;
     number(first);
-    text += u" - ";
+    text += u"\u301C";
     text += word;
     number(last);
   }
