@@ -237,6 +237,23 @@ void TokoChallengeResultDisp::SetValues(bool show, bool skip) {
   }
 }
 
+// The badge's parts stand where the kind's pose puts the icon: the poses are applied (one update
+// of the badge scene), then the parts take the icon's and the flash's world place and scale.
+void TokoChallengeResultDisp::PlaceBadge() {
+  const char* pose = kindFlag_ == 1 ? "time" : "score";
+  for (const char* l : {"icon_mask", "icon", "icon_flash"}) Play(badge_.get(), l, pose);
+  badge_->UpdateAnimation();
+  static constexpr const char* kPairs[2][2] = {{"icon", "icon_parts"}, {"icon_flash", "icon_flash_parts"}};
+  for (const auto& pair : kPairs) {
+    const gumo::TideWalkCastHandle from = badge_->GetLayer(pair[0]).GetCast("null_all");
+    gumo::TideWalkCastHandle to = badge_->GetLayer(pair[1]).GetCast("null_all");
+    if (!from || !to) continue;
+    float position[2] = {0, 0}, scale[2] = {1, 1};
+    from.GetWorldPositionAndScale(position, scale);
+    to.SetPositionAndScale(position, scale);
+  }
+}
+
 void TokoChallengeResultDisp::Update() {
   if (kindFlag_ == -1 || state_ >= 7) return;
   switch (state_) {
@@ -276,8 +293,8 @@ void TokoChallengeResultDisp::Update() {
         if (newRecord_ != 0 && badge_ != nullptr) {
           badge_->SetVisible(true);
           Play(badge_.get(), "icon_parts", "in");
-          const char* pose = kindFlag_ == 1 ? "time" : "score";
-          for (const char* l : {"icon_mask", "icon", "icon_flash"}) Play(badge_.get(), l, pose);
+          badge_->RewindAnimations();
+          PlaceBadge();
           PlaySound(kSeBadge);
           state_ = 5;
         } else {
@@ -303,6 +320,7 @@ void TokoChallengeResultDisp::Update() {
         Play(badge_.get(), "icon_parts", "loop");
         badge_->GetLayer("icon_flash_parts").SetVisible(true);
         Play(badge_.get(), "icon_flash_parts", "flash");
+        badge_->RewindAnimations();
         state_ = 6;
       }
       break;

@@ -51,6 +51,7 @@ class TokoChallengeResultDisp : public gumo::TaskBase {
   std::string RowText(const char* layer, const char* cast) const;
 
  private:
+  void PlaceBadge();
   void Build();
   void WriteRows();
   std::string CounterText(int i, bool total) const;

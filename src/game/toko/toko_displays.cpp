@@ -406,6 +406,7 @@ std::int32_t TokoDisp::GetValue(std::int32_t value) const {
     return part == 0 ? frames / 3600 : part == 1 ? frames / 60 % 60 : frames % 60 * 100 / 60;
   };
   const long level = f != nullptr ? f->GetLevel() : 0;
+  constexpr long kLinesCleared = 0;
   switch (value) {
     case 0:
     case 6: v = level; break;
@@ -429,6 +430,14 @@ std::int32_t TokoDisp::GetValue(std::int32_t value) const {
       v = s != nullptr ? s->GetScore() : 0;
       if (valueKind_ == 0) v += bonus_[0]->GetCurrent() + bonus_[1]->GetCurrent();
       break;
+    // Lines and lines to go: the rules count no cleared lines, so the count stands at 0 and the
+    // lines to go are the line target (the first of the rule block's challenge words).
+    case 8: v = kLinesCleared; break;
+    case 9: {
+      const long target = rules != nullptr ? rules->challengeTimes[0] : 0;
+      v = target > kLinesCleared ? target - kLinesCleared : 0;
+      break;
+    }
     case 10: v = e >= kClockCapFrames ? 99 : e / 3600; break;
     case 11: v = e >= kClockCapFrames ? 60 : e / 60 % 60; break;
     case 12: v = e >= kClockCapFrames ? 99 : e % 60 * 100 / 60; break;

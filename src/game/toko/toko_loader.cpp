@@ -27,9 +27,6 @@ namespace Gumo::Toko {
 namespace {
 
 constexpr u32 kEntranceVoice = 31;
-// How long the defeated opponent's voice is given, in frames (the longest defeat voice lasts
-// under two seconds).
-constexpr int kDefeatVoiceFrames = 120;
 
 Player::GumoPlayerBase* PlayerAt(u32 slot) {
   Manager* m = GetManager();
@@ -145,17 +142,13 @@ void TokoPlayerLoadAsync::Update() {
       root_->OnWin(static_cast<u32>(wins_));
       recent_[ring_] = GetPlayerSetting(slot_)->character;
       ring_ = (ring_ + 1) % 3;
-      voiceFrames_ = kDefeatVoiceFrames;
       state_ = 4;
       break;
     }
     case 4: {
-      // Counted in frames, never by asking the audio device whether the voice still sounds: a
-      // device that answers late would bring the next opponent later and the run would differ.
-      if (voiceFrames_ > 0) --voiceFrames_;
+      // The next opponent comes once the defeated one's voice has ended and its cut-in is gone.
       const P2P::CutIn2P* cut = P2P::GetCutInObject();
-      if (voiceFrames_ > 0 || IsPlayerVoicePending(slot_) ||
-          (cut != nullptr && cut->GetCharacterCutIn(static_cast<u8>(slot_)) != nullptr))
+      if (IsPlayerVoiceBusy(slot_) || (cut != nullptr && cut->GetCharacterCutIn(static_cast<u8>(slot_)) != nullptr))
         break;
       state_ = 5;
       [[fallthrough]];

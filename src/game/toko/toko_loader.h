@@ -11,10 +11,8 @@
 //              (TokoPlayerAppear) and its entrance voice -> 3
 //   3 play     once the opponent's field has settled out: wins + 1 (at most 999), the root hears
 //              the count, the character joins the last three -> 4
-//   4 clear    once the opponent's character cut-in has ended, no voice of the opponent is due
-//              on the frame timer and 120 frames have passed for its defeat voice -> 5 (counted
-//              in frames, not asked of the audio device, so that a run is the same from the same
-//              seed on every machine)
+//   4 clear    once the opponent's character cut-in has ended and its voice (due or sounding)
+//              has ended -> 5
 //   5 quiet    once the user has no chain running and no attack is travelling toward the
 //              opponent -> 0
 // The first opponent is chosen at construction; the match sequence holds the game start until
@@ -59,7 +57,6 @@ class TokoPlayerLoadAsync : public gumo::TaskBase {
   std::uint32_t slot_;
   std::uint32_t state_ = 0;
   int wins_ = 0;
-  int voiceFrames_ = 0;  // state 4: frames left for the defeat voice
   std::uint8_t firstColours_ = 1;
   std::uint8_t firstPickDone_ = 0;
 };

@@ -726,15 +726,13 @@ class DelayingMatchAudio : public IMatchAudio {
   u64 endsAt_[4] = {};
 };
 
-// Two endless runs from the same seed, one with an audio device that answers at once and one
-// with a device on which every voice sounds for fifteen seconds: the opponents come on the same
-// frames, so the user's field, score and frames and the opponents defeated come out equal at the
-// same frame, and so does the opponent's field.
-TEST_F(TokoSceneTest, AnEndlessRunIsTheSameWhenTheAudioDeviceAnswersLate) {
+// The next opponent of an endless run waits for the defeated one's voice and no longer: with
+// voices that end at once it is swapped in soon after the defeat; with voices that sound for five
+// seconds it waits for them to end.
+TEST_F(TokoSceneTest, TheNextOpponentWaitsOnlyWhileTheVoicePlays) {
   ASSERT_TRUE(CreateSaveData());
   CreateFakeInput();
-  int frames = 0;  // the first run's length, which the second run plays to
-  auto play = [&](u32 voiceFrames) {
+  auto framesToTheSwap = [&](u32 voiceFrames) {
     DelayingMatchAudio audio(voiceFrames);
     cGumoToko* toko = StartEndless(0);
     SetMatchAudio(&audio);
@@ -744,34 +742,30 @@ TEST_F(TokoSceneTest, AnEndlessRunIsTheSameWhenTheAudioDeviceAnswersLate) {
       SetMatchAudio(&audio);  // the scene root may set its own sink while it starts
     };
     int run = 0;
-    if (frames == 0) {
-      while (run < 60000 && toko->GetEndlessWinCount() < 3) {
-        step();
-        ++run;
-      }
-      for (int f = 0; f < 300; ++f, ++run) step();  // the next opponent is on its way
-      frames = run;
-    } else {
-      for (; run < frames; ++run) step();
+    while (run < 60000 && toko->GetEndlessWinCount() < 1) {
+      step();
+      ++run;
     }
-    std::vector<u64> out;
-    if (Player::GumoPlayerBase* p = PlayerAt(0)) out.push_back(FinalStateHash(*p));
-    out.push_back(toko->GetEndlessWinCount());
-    out.push_back(static_cast<u64>(GetPlayerSetting(1)->character));
-    if (Player::GumoPlayerBase* o = PlayerAt(1)) out.push_back(FinalStateHash(*o));
+    const Player::GumoPlayerBase* defeated = PlayerAt(1);
+    int frames = 0;
+    while (frames < 3000 && PlayerAt(1) == defeated) {
+      step();
+      ++frames;
+    }
     EXPECT_GT(audio.Voices(), 0u) << "the voices went to the device";
     SetMatchAudio(nullptr);
     toko->Kill();
     root = nullptr;
     Step();
     Step();
-    return out;
+    return frames;
   };
-  const std::vector<u64> prompt = play(0);
-  ASSERT_GE(prompt.size(), 4u);
-  ASSERT_GE(prompt[1], 3u) << "the auto player defeated three opponents";
-  const std::vector<u64> late = play(900);
-  EXPECT_EQ(late, prompt) << "the late device changed the run";
+  const int prompt = framesToTheSwap(0);
+  const int late = framesToTheSwap(300);
+  EXPECT_LT(prompt, 3000) << "the defeated opponent was never swapped";
+  EXPECT_LT(prompt, 120) << "voices that end at once hold nothing up";
+  EXPECT_GE(late, 300 - 60) << "the swap waited for the voice";
+  EXPECT_LT(late, 3000);
   for (const std::string& pr : problems) ADD_FAILURE() << pr;
 }
 
@@ -983,7 +977,7 @@ TEST_F(TokoSceneTest, TheEndFrameRunsOnWhenTheFieldsEndHadBegun) {
 }
 
 // The display's values of the rule block's other challenge fields (no layout shows them): the
-// levels to go to the level target, what is left of the second and third times, the third time
+// levels to go to the level target, the lines to go to the line target, what is left of the second and third times, the third time
 // raw, each clamped to its maximum.
 TEST_F(TokoSceneTest, TheDisplayReadsTheRuleBlocksOtherChallengeValues) {
   ASSERT_TRUE(CreateSaveData());
@@ -1000,20 +994,22 @@ TEST_F(TokoSceneTest, TheDisplayReadsTheRuleBlocksOtherChallengeValues) {
   rules.challengeSpeedLevel = 30;
   rules.challengeTimes[1] = 3000;  // 50 minutes: 49 whole minutes left in the first minute
   rules.challengeTimeValue = 1234;  // 20 minutes 34 seconds
+  rules.challengeTimes[0] = 1500;   // the line target: all 1500 to go (the rules clear no lines)
   p->SetRuleBlock(rules);
   p->GetField()->SetLevel(12);
   struct Case {
     int value;
     int expected;
   };
-  const Case cases[] = {{3, 0},   {6, 12},  {7, 18},   {16, 49}, {27, 999}, {28, 20},
+  const Case cases[] = {{3, 0},   {6, 12},  {7, 18},   {8, 0},  {9, 999}, {16, 49}, {27, 999}, {28, 20},
                         {31, 99}, {32, 0}};
   for (const Case& c : cases) EXPECT_EQ(disp->GetValue(c.value), c.expected) << "value " << c.value;
   rules.challengeSpeedLevel = 5;  // below the level: nothing to go
   rules.challengeTimes[1] = 0;    // passed: nothing left
   rules.challengeTimeValue = 0;
+  rules.challengeTimes[0] = 0;    // no line target: no lines to go
   p->SetRuleBlock(rules);
-  for (int value : {7, 16, 17, 18, 27, 28, 29, 30, 31}) EXPECT_EQ(disp->GetValue(value), 0) << "value " << value;
+  for (int value : {7, 9, 16, 17, 18, 27, 28, 29, 30, 31}) EXPECT_EQ(disp->GetValue(value), 0) << "value " << value;
 }
 
 TEST(TokoFlashMachine, EndlessFlashAndChallengeMilestones) {
