@@ -17,7 +17,7 @@
 //   block that is refused starts a fresh tournament from the set-up and says so on screen, and
 //   nothing else is touched), reads the result from player records 0 and 1 and goes on. A CPU
 //   match left before its end is finished by the draw. A match with a person that ended without
-//   a winner is announced and played again (it is never given to either side).
+//   a winner counts as won by its first position.
 // - After the final (and the third-place match when chosen and possible) the champion is shown;
 //   then the screen leaves to the main-menu sequence (scene 5).
 // - The pause menu (Start or Escape in the states 7-11 and 18-20) offers continue and quit; quit
@@ -215,6 +215,9 @@ bool TournamentTask::Proceed() {
 }
 
 void TournamentTask::Step() {
+    // The pause is asked for after the handlers of the match road's states (the state this frame
+    // began in), whatever state the handler went on to.
+    const uint32_t handled = step_;
     switch (step_) {
         case kStepFreshStart: {
             bracket_.ShowAllResults(Target());
@@ -325,7 +328,7 @@ void TournamentTask::Step() {
         default:
             break;
     }
-    switch (step_) {
+    switch (handled) {
         case kStepNextMatch:
         case kStepIncomingLines:
         case kStepWaitLines:
@@ -862,7 +865,7 @@ void TournamentTask::RestoreAfterMatch() {
     }
     bracket_.ShowAllResults(Target());
     bracket_.ShowEntrantProgress();
-    const bool result = ReadMatchResult();
+    ReadMatchResult();
     for (uint8_t slot = 0; slot < kSlotCount; ++slot) {
         view_.SetSlotPanel(slot, bracket_.slots[slot].empty);
         if (bracket_.slots[slot].empty) continue;
@@ -870,19 +873,12 @@ void TournamentTask::RestoreAfterMatch() {
         view_.SetIcon(slot, e, bracket_.entrants[e].cpuNumber, bracket_.entrants[e].character);
         view_.ShowIcon(slot, true);
     }
-    if (!result) {
-        // A person's match ended without a winner: it is announced and played again.
-        view_.PlayBracketLoop();
-        view_.ShowNotice(view_.GetMessage(7));
-        SetStep(kStepNextMatch);
-        return;
-    }
     SetStep(kStepBackFromMatch);
 }
 
-bool TournamentTask::ReadMatchResult() {
+void TournamentTask::ReadMatchResult() {
     MatchRecord* x = bracket_.CurrentRecord();
-    if (x == nullptr) return true;
+    if (x == nullptr) return;
     const MatchTarget target = Target();
     uint8_t winner = kNoWinner;
     uint8_t rounds[2], sets[2], shown[2];
@@ -901,16 +897,12 @@ bool TournamentTask::ReadMatchResult() {
         uint32_t weights[kMaxEntrants];
         ComputeWeights(weights);
         bracket_.SimulateCpuMatch(x, 2, bracket_.matchSlots, weights, target);
-        return true;
+        return;
     }
-    if (winner == kNoWinner && !bothCpu) {
-        log::Warn("tournament: round %u match %u ended without a winner; it is played again", bracket_.round,
-                  bracket_.match);
-        const uint8_t zero[2] = {0, 0};
-        TournamentBracket::StoreResult(x, 0, zero, zero, zero);
-        return false;
+    if (winner == kNoWinner) {
+        log::Warn("tournament: round %u match %u ended without a winner; it counts as won by position 0",
+                  bracket_.round, bracket_.match);
     }
-    return true;
 }
 
 TaskBase* CreateTournamentTask(TaskBase* parent) { return new TournamentTask(parent); }

@@ -104,7 +104,7 @@ private:
     void UpdatePausePointer();
     void InitFromGameSetting();
     void RestoreAfterMatch();
-    bool ReadMatchResult();
+    void ReadMatchResult();
     void SaveResumeBlock();
     void ShowEntrantMark(uint8_t slot, uint8_t entrant);
     void ComputeWeights(uint32_t weights[kMaxEntrants]) const;

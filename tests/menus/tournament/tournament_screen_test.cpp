@@ -1,7 +1,7 @@
 // The tournament screen (scene 30) headless on the generated assets, driven by scripted pads and
 // keys: eight CPUs drawn through to the champion without leaving the scene; a person's match set
 // up for the match scene (player records, game type, resume block, return slot) and its result
-// read back when the scene comes back; a refused resume block; a person's match without a winner;
+// read back when the scene comes back; a refused resume block; a person's match without a winner (won by its first position);
 // a watched CPU match left before its end; the way back to pre-game; and the bracket at the start
 // and at the end of a tournament as golden pictures.
 #include <optional>
@@ -284,19 +284,22 @@ TEST_F(TournamentScreen, RefusedResumeBlockStartsAFreshTournamentAndSaysSo) {
     EXPECT_EQ(Gumo::GetGameSetting8P()->playerCount, 3);
 }
 
-TEST_F(TournamentScreen, PersonsMatchWithoutAWinnerIsPlayedAgain) {
+// A person's match that came back without a winner counts as won by its first position, and the
+// tournament goes on to the next match.
+TEST_F(TournamentScreen, PersonsMatchWithoutAWinnerGoesToItsFirstPosition) {
     TournamentTask* t = PersonToFirstMatch(3, 2);
     ASSERT_TRUE(matchRequested);
     t = ReturnFromMatch(-1, 1, 1);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->GetStep(), TournamentTask::kStepNextMatch);
-    EXPECT_EQ(t->Bracket().round, 1);
-    EXPECT_EQ(t->Bracket().match, 0);
-    EXPECT_EQ(t->View().GetNoticeText(), t->View().GetMessage(7));
-    // Given while the view was still loading, the notice comes in with the layout.
-    EXPECT_TRUE(t->View().IsNoticeShown());
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepNextMatch));
+    const MatchRecord* x = t->Bracket().Find(1, 0);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->winner, 0);
+    EXPECT_TRUE(t->View().IsMarkLost(1));
+    EXPECT_FALSE(t->View().IsMarkLost(0));
+    // The bye of slot 2, then the winner's second match is announced.
     ASSERT_TRUE(RunTo(t, TournamentTask::kStepClaims));
-    EXPECT_EQ(t->Bracket().round, 1);
+    EXPECT_EQ(t->Bracket().round, 2);
     EXPECT_EQ(t->Bracket().match, 0);
 }
 
