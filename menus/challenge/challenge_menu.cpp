@@ -26,6 +26,7 @@
 #include "menus/challenge/challenge_screens.h"
 
 #include "menus/frame/footer_click.h"
+#include "menus/frame/menu_frame.h"
 #include "menus/frame/menu_tw_task.h"
 #include "menus/frame/text_placement.h"
 #include "src/game/match/game_setting.h"
@@ -86,6 +87,11 @@ public:
         panelAreas_.SetAreas(&kPanelAreaTable);
         SetCursorTable(&kLinkTable);
         SetHintLayout(kHintReturnDecision);
+        if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) {
+            frame->SetHintLayout(kHintReturnDecision);
+            frame->ResetControllerMasks();
+            frame->UpdateControllerIcons(false);
+        }
         if (ResTideWalkProject* project = LoadMenuProjectFile(this, kArchive)) {
             SetProject(project);
             auto* player = new TideWalkScenePlayerWithObserver(this, project, kScene, this);

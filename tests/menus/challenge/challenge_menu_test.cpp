@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "menus/challenge/challenge_screens.h"
+#include "menus/frame/menu_frame.h"
+#include "src/graphic/tidewalk/layer.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "src/game/match/game_setting.h"
 #include "tests/menus/setup/setup_fixture.h"
 
@@ -88,6 +91,26 @@ TEST_F(ChallengeMenuTest, FooterBackHintLeaves) {
     EXPECT_EQ(Screen()->GetCursor(), 0);
     Click();
     ASSERT_TRUE(StepUntil([&] { return TopScreen() == kScreenMainMenu && Screen() != nullptr; }, 400));
+}
+
+// The challenge menu puts out the frame's controller icons that an earlier screen lit.
+TEST_F(ChallengeMenuTest, PutsOutTheControllerIcons) {
+    ASSERT_TRUE(StartMenus());
+    MenuFrame* frame = MainMenuSeq::GetMenuFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->GetScenePlayer(), nullptr);
+    auto motion = [&] {
+        const TideWalk::Layer* l = frame->GetScenePlayer()->GetLayer("controller_2p").Get();
+        const char* name = l != nullptr ? l->GetCurrentAnimationName() : nullptr;
+        return std::string(name != nullptr ? name : "");
+    };
+    frame->SetControllerBit(2);
+    frame->UpdateControllerIcons(true);
+    ASSERT_EQ(motion(), "on");
+    MainMenuSeq::RequestScreen(kScreenChallengeMenu);
+    ASSERT_TRUE(StepUntil([&] { return TopScreen() == kScreenChallengeMenu && Screen() != nullptr; }, 400));
+    Step();
+    EXPECT_EQ(motion(), "off");
 }
 
 // A valid return memory of any tag reopens the menu on the panel it holds; tag 0 does not.
