@@ -487,6 +487,54 @@ TEST_F(TokoSceneTest, ScoreChallengeFilesItsResultUnderTheEnteredName) {
   ResetChallengeMemory();
 }
 
+// After the name's end mark, the ranking stores the name, stands 120 frames, goes out by itself
+// and the match opens its end menu, in Japanese and in English, for a first result and for one
+// that slides in under an earlier one.
+TEST_F(TokoSceneTest, TheRankingLeavesByItselfAfterTheEndMark) {
+  const uint32_t language = gumo::file::GetLanguage();
+  struct Restore {
+    uint32_t language;
+    ~Restore() { gumo::file::SetLanguage(language); }
+  } restore{language};
+  ASSERT_TRUE(CreateSaveData());
+  CreateFakeInput();
+  ResetChallengeMemory();
+  ResetAdditionalSaveRecord(GetAdditionalSaveRecord());
+  for (const u32 lang : {0u, 1u}) {
+    SCOPED_TRACE(lang);
+    gumo::file::SetLanguage(lang);
+    seed_ = 1234 + lang * 7;
+    cGumoToko* toko = StartChallenge(kChallengeOfficial, 60, 5000);
+    ASSERT_TRUE(RunUntil([&] { return toko->GetState() == Main::Base::kStateStageReady; }, 60 * 80));
+    TokoDisp* disp = toko->GetChallengeDisplay();
+    ASSERT_NE(disp, nullptr);
+    TokoChallengeResultDisp* window = disp->GetResultWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return window->GetState() == 6; }, 1200));
+    PressKey(kKeyReturn);
+    ChallengeRankingResultTask* ranking = disp->GetRankingResult();
+    ASSERT_NE(ranking, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return ranking->GetState() == 3; }, 600));
+    // Decide on the three letters and on the end mark.
+    for (int i = 0; i < 4; ++i) {
+      for (int f = 0; f < 20; ++f) Step();
+      PressKey(kKeyReturn);
+    }
+    ASSERT_TRUE(RunUntil([&] { return ranking->GetState() == 4; }, 10));
+    for (int f = 0; f < 110; ++f) Step();
+    EXPECT_EQ(ranking->GetState(), 4u) << "the ranking stands 120 frames";
+    EXPECT_TRUE(RunUntil([&] { return ranking->GetState() >= 5; }, 300)) << "the ranking went out by itself";
+    EXPECT_TRUE(RunUntil([&] { return toko->GetState() == Main::Base::kStateMenu; }, 300))
+        << "the end menu opened; state " << toko->GetState();
+    toko->Kill();
+    root = nullptr;
+    Step();
+    Step();
+  }
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+  ResetChallengeMemory();
+}
+
 // The match's own end ("LOSE" over the field when the time runs out) must not stay behind the
 // challenge's result window, its ranking and end menu: once the challenge takes the screen the
 // title goes.
