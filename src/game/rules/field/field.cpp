@@ -2256,6 +2256,19 @@ bool GumoFieldClassic::HasLanded(Obj::GumoObjBase* piece) {
     return GumoFieldBase::HasLanded(piece);
 }
 
+Obj::GumoObjBase* GumoFieldClassic::CreateFallingObject(Obj::GumoObjBase* shapePiece) {
+    Obj::GumoObjBase* p = GumoFieldBase::CreateFallingObject(shapePiece);
+    if (p == nullptr || p->GetState() != Obj::kLand) return p;
+    auto* piece = dynamic_cast<Obj::ColorGumoClassic*>(p);
+    if (piece == nullptr) return p;
+    // The pair's flash goes on where it was; a flash that had ended starts again from its start.
+    const auto* pair = dynamic_cast<const Obj::PairObj*>(shapePiece);
+    const uint32_t frame = pair != nullptr && !pair->IsAnimationEnded() ? pair->GetAnimationFrame() : 0;
+    piece->SetLandAnimation(Obj::kPairFlashAnimation);
+    piece->SetAnimationFrame(static_cast<float>(frame));
+    return p;
+}
+
 void GumoFieldClassic::InsertLanding(Obj::GumoObjBase* piece, bool place) {
     // Garbage and the falling shape's pieces land by the cells only. Pattern pieces dropped one
     // above another over the field would otherwise pass each other and land out of order.

@@ -339,7 +339,7 @@ public:
     Obj::GumoObjBase* CreateAndPlace(int x, int y, uint32_t kind, uint32_t state);
     Obj::GumoObjBase* CreateObject(int x, int y, uint32_t kind, uint32_t state);
     Obj::GumoObjBase* DropPiece(int x, uint32_t kind, float delay);
-    Obj::GumoObjBase* CreateFallingObject(Obj::GumoObjBase* shapePiece);
+    virtual Obj::GumoObjBase* CreateFallingObject(Obj::GumoObjBase* shapePiece);
     void InsertIntoColumn(int x, Obj::GumoObjBase* piece);
     void RemoveFromColumn(int x, Obj::GumoObjBase* piece);
     void RebuildColumns();
@@ -639,6 +639,8 @@ public:
     GumoFieldClassic(FieldOwner* owner, uint32_t columns = 6, uint32_t rows = 12);
 
     bool HasLanded(Obj::GumoObjBase* piece) override;
+    // A locked piece that lands at once finishes the falling pair's flash instead of bouncing.
+    Obj::GumoObjBase* CreateFallingObject(Obj::GumoObjBase* shapePiece) override;
     void PlayLandEffect(int x, int y, float strength, uint32_t effectKind) override;
     uint32_t GetAttackSeKind(uint32_t chain) const override;
     int GetSecondRowBound() const override { return 1; }

@@ -967,7 +967,7 @@ void PairObj::StartAnimationAt(uint32_t frame) {
     animOn_ = 1;
     animEnded_ = 0;
     animFrame_ = frame;
-    const uint8_t off = GetGumoAnimOffset(21, frame);
+    const uint8_t off = GetGumoAnimOffset(kPairFlashAnimation, frame);
     if (off == 255) animEnded_ = 1;
     else spriteCell_ = static_cast<uint16_t>(GetGumoCellIndex(kind_) + off);
 }
@@ -986,7 +986,7 @@ void PairObj::UpdateSprite(bool highlight, uint32_t matchStepCount) {
     }
     if (!animEnded_) {
         ++animFrame_;
-        const uint8_t off = GetGumoAnimOffset(21, animFrame_);
+        const uint8_t off = GetGumoAnimOffset(kPairFlashAnimation, animFrame_);
         if (off == 255) animEnded_ = 1;
         else spriteCell_ = static_cast<uint16_t>(GetGumoCellIndex(kind_) + off);
     }

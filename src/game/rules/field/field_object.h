@@ -34,6 +34,8 @@ uint16_t GetGumoCellIndex(uint32_t kind);
 uint16_t GetGumoEraseCellIndex(uint32_t kind);
 // Sprite offset of an animation id at a frame; 255 when the animation has ended.
 uint8_t GetGumoAnimOffset(uint32_t animId, uint32_t frame);
+// The falling pair's flash (15 frames); a classic piece locked from the pair lands with it.
+constexpr uint32_t kPairFlashAnimation = 21;
 
 class GumoObjBase {
 public:

@@ -168,6 +168,41 @@ TEST(PairController, SoftDropLocksInTheLandingStep) {
   EXPECT_GT(m.P(0)->GetScoreValue(), 0u);  // soft-drop points
 }
 
+// A classic pair that locks on the stack lands with the rest of its flash, not the colour's
+// 23-step bounce: a flash that had ended plays its 15 steps again, one still running goes on.
+TEST(PairController, ClassicLockedPiecesFinishThePairFlash) {
+  const struct {
+    const char* name;
+    u16 ops;
+  } cases[] = {{"rests until the lock delay ends", 0}, {"soft-dropped", Input::kSoftDrop}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Match m;
+    ASSERT_EQ(m.F()->GetAnimSpeed(), 1.0f);
+    m.SpawnNext();
+    bool locked = false;
+    for (int step = 0; step < 2000 && !locked; ++step) locked = m.StepWith(c.ops);
+    ASSERT_TRUE(locked);
+    u32 expected[2] = {};
+    const Obj::GumoObjBase* placed[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      const Obj::PairObj* pair = m.Op()->GetPiece(i);
+      expected[i] = 15u - (pair->IsAnimationEnded() ? 0 : pair->GetAnimationFrame());
+      placed[i] = m.Op()->GetPlacedObject(i);
+      ASSERT_NE(placed[i], nullptr);
+      ASSERT_EQ(placed[i]->GetState(), Obj::kLand);
+    }
+    u32 rested[2] = {};
+    for (u32 step = 1; step <= 30 && (rested[0] == 0 || rested[1] == 0); ++step) {
+      m.F()->RebuildColumns();  // the field's per-step update of its pieces
+      for (int i = 0; i < 2; ++i)
+        if (rested[i] == 0 && placed[i]->GetState() == Obj::kRest) rested[i] = step;
+    }
+    EXPECT_EQ(rested[0], expected[0]);
+    EXPECT_EQ(rested[1], expected[1]);
+  }
+}
+
 TEST(PairController, QuickDropLocksInTheSameStepOnlyWhenAllowed) {
   {
     Match m(2, true);
