@@ -307,15 +307,17 @@ TEST_P(CpuMatches, Unchanged) {
 // its death columns became the column to the left of each, as its attack mode and pacing read it.
 // Seeds 6 to 8 (the fever rule) moved when a resting piece began to stand on the piece below by
 // its own height: a squashed stack sinks, and a piece falling onto it lands a little later.
+// Seeds 1 to 5 and 9 (the classic rule) moved when a classic pair that lands at once began to
+// finish the pair's 15-step flash instead of the 23-step landing bounce: each turn starts sooner.
 INSTANTIATE_TEST_SUITE_P(BehaviourPin, CpuMatches,
-                         ::testing::Values(MatchCase{1, {9, 9}, {0, 13}, 1, "21c86d287986ab16"}, MatchCase{1, {9, 9}, {0, 0}, 2, "c18428b21142df99"},
-                                           MatchCase{1, {3, 8}, {4, 19}, 3, "5dc642c2ce8cdaf0"},
-                                           MatchCase{1, {9, 6, 3, 0}, {0, 13, 15, 19}, 4, "52f5af1eccb5221b"},
-                                           MatchCase{1, {9, 9, 9, 9}, {7, 7, 7, 7}, 5, "9f5b1cb1cbd4fe48"},
+                         ::testing::Values(MatchCase{1, {9, 9}, {0, 13}, 1, "07d7b3e1a38b9cbb"}, MatchCase{1, {9, 9}, {0, 0}, 2, "dac4587b46b5c369"},
+                                           MatchCase{1, {3, 8}, {4, 19}, 3, "51d4fc5797a6c00c"},
+                                           MatchCase{1, {9, 6, 3, 0}, {0, 13, 15, 19}, 4, "c0132fa417feca09"},
+                                           MatchCase{1, {9, 9, 9, 9}, {7, 7, 7, 7}, 5, "4ad1f56eb80dd24a"},
                                            MatchCase{0, {9, 9}, {2, 15}, 6, "cc6644df9fd6fc5a"},
                                            MatchCase{0, {5, 7, 2}, {1, 11, 22}, 7, "0049cc36e382c9a0"},
                                            MatchCase{0, {8, 8, 8, 8}, {3, 9, 13, 23}, 8, "398dc7c0517349e7"},
-                                           MatchCase{1, {7, -1}, {10, 0}, 9, "bc2e81e3a26021b4"}));
+                                           MatchCase{1, {7, -1}, {10, 0}, 9, "32ab1ea7712fc820"}));
 
 // The search's hottest functions run a version built for the population-count instruction where
 // the processor has one; the version without it must give the same results (it is what runs on

@@ -37,7 +37,8 @@ TEST(MatchSim, PinnedTwoPlayerMatch) {
   o.seed = 1;
   o.scripts = {std::vector<uint8_t>(20000, 0x08), std::vector<uint8_t>(1, 0)};
   const Result r = MatchSim::Run(o);
-  EXPECT_EQ(Text(r), "round 1 winner 1 steps 391\nround 2 winner 1 steps 391\nhash f81185e3a2c2d35b\n");
+  // Each locked pair finishes its flash (15 steps at most) before the next turn, not a 23-step bounce.
+  EXPECT_EQ(Text(r), "round 1 winner 1 steps 337\nround 2 winner 1 steps 337\nhash 61068faea4cbba93\n");
 }
 
 // A replay that holds its whole match is not reported as cut, written or played back, and plays
