@@ -21,7 +21,7 @@ bool Network::Step() {
   if (np != nullptr && np->IsRemotelyControlled(index)) {
     if (!np->ReceiveOperation(index, &receivedOperation_)) {
       if (Field::GumoFieldBase* f = player_->GetField()) f->HoldFrame();
-      if (np->WaitStepCounts(index) && ++waitSteps_ == np->GetOperationTimeout()) np->DeclareConnectionLost();
+      if (++waitSteps_ == np->GetOperationTimeout()) np->DeclareConnectionLost();
       return false;
     }
     waitSteps_ = 0;
