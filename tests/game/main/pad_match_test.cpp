@@ -132,8 +132,7 @@ TEST_P(PadMatch, AHardDropShakesThePadWhileTheOptionIsOn) {
 
 // VibrateEx runs one motor of the person's pad at its level (speed level x 257) for its frames and
 // leaves the other motor as it was; the CPU's pad stays still, and so does every pad with the
-// option off. An attack that reaches the person damages the field, which rumbles the heavy motor
-// 0 at level 255 for 30 frames.
+// option off. An attack that reaches the person damages the field without a rumble of its own.
 TEST_P(PadMatch, VibrateExDrivesOneMotorAtItsLevel) {
   for (const bool on : {true, false}) {
     u32* options = GetGameSaveOptions();
@@ -168,12 +167,8 @@ TEST_P(PadMatch, VibrateExDrivesOneMotorAtItsLevel) {
     EXPECT_EQ(fake->motors[0][0], 0) << "motor 0's twenty frames are over";
     person->OnGarbageHit();
     Step();
-    EXPECT_EQ(fake->motors[0][0], on ? 255 * 257 : 0) << on;
+    EXPECT_EQ(fake->motors[0][0], 0) << "a field damage does not rumble";
     EXPECT_EQ(fake->motors[0][1], 0);
-    for (int i = 0; i < 27; ++i) Step();
-    EXPECT_EQ(fake->motors[0][0], on ? 255 * 257 : 0) << "the damage rumbles 30 frames";
-    for (int i = 0; i < 2; ++i) Step();
-    EXPECT_EQ(fake->motors[0][0], 0);
     match.reset();
   }
 }

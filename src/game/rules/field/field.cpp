@@ -18,8 +18,6 @@ constexpr float kFallTable[50] = {
 constexpr int32_t kDefaultDamagePieces = 30;
 // Registered value of "OjamaFallPowerRatio"; the damage test divides by it.
 constexpr float kDefaultFallPowerRatio = 0.13f;
-// How long a field damage rumbles a person's pad (half a second).
-constexpr uint32_t kDamageRumbleFrames = 30;
 
 int32_t DamagePieces() {
     int32_t n = kDefaultDamagePieces;
@@ -145,6 +143,7 @@ void GumoFieldBase::ResetStatistics() {
     for (auto& v : colourStats_) v = 0;
     minChainReached_ = 0;
     for (auto& v : continuation_) v = 0;
+    quickDrops_ = 0;
 }
 
 void GumoFieldBase::AddListener(GumoFieldListener* l) { listeners_.push_back(l); }
@@ -989,11 +988,10 @@ bool GumoFieldBase::CheckErase(bool probe) {
     std::fill(visited_.begin(), visited_.end(), 0);
     const uint32_t eraseCount = EraseCountRule();
     Score::Base* score = owner_->GetScore();
-    if (!probe && score) score->BeginStep();
-    if (!probe) {
-        erasedInLink_ = 0;
-        for (auto& c : linkColours_) c = 0;
-    }
+    // A probe starts the link's counts afresh too; only the marking below is left out.
+    if (score) score->BeginStep();
+    erasedInLink_ = 0;
+    for (auto& c : linkColours_) c = 0;
     bool result = false;
     for (uint32_t y = 3; y <= rows_ + 2; ++y) {
         for (uint32_t x = 1; x <= columns_; ++x) {
@@ -1569,8 +1567,6 @@ void GumoFieldBase::CheckFieldDamage(uint32_t impact) {
     const double t = std::trunc(std::max(static_cast<double>(x), -2.0e9));
     if (static_cast<double>(n) <= 1.0 - t) {
         if (Effect::Base* e = owner_->GetEffect()) e->PlayFieldDamage(owner_->GetIndex());
-        // The heavy motor rumbles with the blow: the impact (up to 255) is its level.
-        owner_->VibrateEx(0, kDamageRumbleFrames, static_cast<uint8_t>(std::min<uint32_t>(impact, 255)));
     }
 }
 

@@ -265,6 +265,9 @@ public:
     const uint32_t* GetColourEraseStats() const { return colourStats_; } // 2, 3, 4 colours
     uint32_t GetMinChainReached() const { return minChainReached_; }
     const uint32_t* GetContinuationStats() const { return continuation_; }
+    // Shapes the pair controller quick-dropped into this field.
+    uint32_t GetQuickDropCount() const { return quickDrops_; }
+    void CountQuickDrop() { ++quickDrops_; }
     uint32_t GetChainEffectTaskCount() const;
 
     void Connect(Obj::GumoObjBase* piece);
@@ -579,6 +582,7 @@ protected:
     uint32_t colourStats_[3] = {};
     uint32_t minChainReached_ = 0;
     uint32_t continuation_[5] = {};
+    uint32_t quickDrops_ = 0;
 
     // presentation values
     uint16_t blinkFrame_ = 160;

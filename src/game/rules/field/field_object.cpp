@@ -608,13 +608,12 @@ void OjamaBase::UpdateFall() {
     if (r && r->kind != 0 && !r->piece) e->PlayGarbageFall(field_->GetPlayer()->GetIndex(), position_, value + 1.125f);
 }
 
+// Runs also for a piece the landing removed (it landed above the field): the drop still shakes.
 void OjamaBase::LandCommon() {
-    if (state_ == kRemoved) return;
     if (fallPower_ > 0) {
-        // The landing's shake comes first: a field damage the shake sets off rumbles longer.
-        if (!field_->GetPlayer()->IsCpu()) field_->GetPlayer()->Vibrate(9);
         field_->StartFieldShake(fallPower_);
         field_->StartColumnShake(column_, fallPower_);
+        if (!field_->GetPlayer()->IsCpu()) field_->GetPlayer()->Vibrate(9);
         fallPower_ = 0;
     }
     effectKind_ = 9;

@@ -825,6 +825,7 @@ bool GumoOperateBase::CheckLanding() {
   if (!IsLockDue() && !quick) return false;
   if (quick) {
     player_->Vibrate(9);
+    field_->CountQuickDrop();
     Lock();
     return true;
   }

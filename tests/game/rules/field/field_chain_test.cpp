@@ -245,6 +245,20 @@ TEST_F(ChainFixture, ProbeMarksNothing) {
     EXPECT_EQ(field->GetCell(1, 14)->piece->GetState(), Obj::kRest);
 }
 
+// The online probe before a link begins the link afresh, as the real check does: what the
+// previous link erased is not carried into the held frames.
+TEST_F(ChainFixture, ProbeStartsTheLinkCountsAfresh) {
+    uint32_t kinds[78];
+    ASSERT_TRUE(ParseFieldLine(Grid({"RRRR..", "G....."}), kinds, nullptr));
+    field->LoadPattern(kinds);
+    ASSERT_TRUE(field->CheckErase(false));
+    ASSERT_EQ(field->GetErasedInLink(), 4u);
+    ASSERT_EQ(field->GetLinkColourFlags(1), 1u);
+    EXPECT_FALSE(field->CheckErase(true));  // the reds are erasing now
+    EXPECT_EQ(field->GetErasedInLink(), 0u);
+    EXPECT_EQ(field->GetLinkColourFlags(1), 0u);
+}
+
 TEST_F(ChainFixture, ChainCountStopsAt99) {
     field->SetChainCount(100);
     EXPECT_EQ(field->GetChainCount(), 99u);

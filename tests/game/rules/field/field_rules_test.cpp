@@ -797,6 +797,26 @@ TEST_F(FieldFixture, HardenedColourTurnsBackIntoItsColour) {
     EXPECT_EQ(f.GetCell(2, 14)->kind, 3u);
 }
 
+// Garbage that lands above the field is removed, but its drop still shakes the field and the
+// column, tests for field damage and plays the drop effect.
+TEST_F(FieldFixture, GarbageRemovedAsItLandsInTheHiddenRowStillShakes) {
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    f.LoadTuning();
+    for (int y = 2; y <= 14; ++y) f.CreateObject(2, y, kGarbage, Obj::kRest);
+    f.RebuildColumns();
+    ASSERT_EQ(f.GetColumnObjectCount(2), 13u);
+    Obj::GumoObjBase* g = f.SpawnGarbage(2, kGarbage, 9, 2000, 0);
+    ASSERT_NE(g, nullptr);
+    ASSERT_GT(g->GetFallPower(), 0u);
+    for (int i = 0; i < 200 && f.GetColumnObjectCount(2) > 13; ++i) f.RebuildColumns();
+    EXPECT_EQ(f.GetColumnObjectCount(2), 13u);  // removed as it landed
+    EXPECT_EQ(f.GetCell(2, 1)->kind, 0u);
+    EXPECT_GT(f.GetDamageShake().amplitude, 0u);
+    EXPECT_GT(f.GetColumnWobble(2).amplitude, 0u);
+    EXPECT_EQ(owner.rec.Count("damage"), 1);
+    EXPECT_EQ(owner.rec.Count("garbagedrop"), 1);
+}
+
 TEST_F(FieldFixture, ClassicGarbageLandingInRowOneIsRemovedColourStays) {
     GumoFieldClassic& f = Make();
     for (int y = 2; y <= 14; ++y) f.CreateObject(2, y, y % 2 ? 1 : 2, Obj::kRest);

@@ -41,6 +41,7 @@ struct RecordingEffect : Effect::Base {
     void PlayWinFont(uint8_t) override { rec->Add("winfont"); }
     void PlayLoseFont(uint8_t) override { rec->Add("losefont"); }
     void PlayLoseByAttack(uint8_t, float) override { rec->Add("losebyattack"); }
+    void PlayGarbageDrop(uint8_t, Vec2) override { rec->Add("garbagedrop"); }
 };
 
 struct RecordingCutIn : CutIn::Base {

@@ -210,11 +210,13 @@ TEST(PairController, QuickDropLocksInTheSameStepOnlyWhenAllowed) {
     EXPECT_TRUE(m.StepWith(Input::kQuickDrop));
     ASSERT_NE(m.Op()->GetPlacedObject(0), nullptr);
     EXPECT_EQ(m.Op()->GetRecordedOperations() & Input::kQuickDrop, Input::kQuickDrop);
+    EXPECT_EQ(m.F()->GetQuickDropCount(), 1u);
   }
   {
     Match m(2, false);
     m.SpawnNext();
     EXPECT_FALSE(m.StepWith(Input::kQuickDrop));
+    EXPECT_EQ(m.F()->GetQuickDropCount(), 0u);
   }
 }
 
