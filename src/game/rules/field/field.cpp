@@ -1745,7 +1745,21 @@ void GumoFieldBase::ReleaseCell(Obj::GumoObjBase* piece) {
     }
 }
 
+namespace {
+// Where a piece below makes another rest: its top, or its cell's top while it erases.
+float RestingTop(const Obj::GumoObjBase* p) {
+    return p->IsErasing() ? static_cast<float>(p->GetRow() - 3) : p->GetPosition().y;
+}
+}  // namespace
+
 void GumoFieldBase::DetachFromColumn(Obj::GumoObjBase* piece) {
+    // It leaves resting on the piece below it, never inside it.
+    if (const Obj::GumoObjBase* below = piece->GetListTag() != 0 ? piece->GetListPrev() : nullptr;
+        below != nullptr && below->IsPiece()) {
+        Vec2 pos = piece->GetPosition();
+        pos.y = std::min(pos.y, RestingTop(below) - piece->GetScale().y);
+        piece->SetPosition(pos);
+    }
     ReleaseCell(piece);
     RemoveFromColumn(piece->GetColumn(), piece);
     piece->SaveStartRow();

@@ -751,6 +751,23 @@ TEST_F(FieldFixture, FallingPieceLandsOnThePieceBelowByItsOwnHeight) {
     }
 }
 
+// A piece taken out of its column leaves resting on the piece below it, not inside it.
+TEST_F(FieldFixture, DetachedPieceRestsOnThePieceBelow) {
+    GumoFieldBase& f = Make<GumoFieldBase>();
+    Obj::GumoObjBase* below = f.CreateObject(2, 14, 1, Obj::kRest);
+    Obj::GumoObjBase* p = f.CreateObject(2, 13, 2, Obj::kRest);
+    f.RebuildColumns();
+    Vec2 pos = p->GetPosition();
+    pos.y = below->GetPosition().y - 0.5f;  // reaching into the piece below
+    p->SetPosition(pos);
+    f.DetachFromColumn(p);
+    EXPECT_FLOAT_EQ(p->GetPosition().y, below->GetPosition().y - p->GetScale().y);
+    EXPECT_EQ(f.GetCell(2, 13)->piece, nullptr);
+    EXPECT_EQ(f.GetColumnObjects(2), below);
+    EXPECT_EQ(below->GetListNext(), nullptr);
+    delete p;
+}
+
 TEST_F(FieldFixture, BaseEraseFramesEstimate) {
     GumoFieldBase& f = Make<GumoFieldBase>();
     Obj::GumoObjBase* p = f.CreateObject(2, 14, 1, Obj::kRest);
