@@ -62,7 +62,9 @@ void SetupCpu(Player::GumoPlayerBase* player, void*) {
   const PlayerSettingRecord* rec = GetPlayerSetting(player->GetIndex());
   if (rec == nullptr) return;
   if (rec->IsCpu() || (rec->layout & kLayoutSubstitute) != 0) {
-    MakeCpu(player, GetCpuLevel(*rec, GetGameSetting()->gameType));
+    // Under net play a CPU thinks only on the peer that runs it; the others replay its operations.
+    NetPlay* np = GetNetPlay();
+    if (np == nullptr || np->IsLocallyControlled(player->GetIndex())) MakeCpu(player, GetCpuLevel(*rec, GetGameSetting()->gameType));
   } else if (rec->HandicapLevel() <= 1) {
     // People on the two easiest handicaps are shown where their chains would start.
     auto hints = std::make_unique<ChainSimulate::Entertainment>();

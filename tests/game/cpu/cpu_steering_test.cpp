@@ -10,6 +10,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/match_setup.h"
+#include "src/game/match/net_play.h"
 #include "src/game/rules/player/game_mode.h"
 #include "src/game/rules/player/input.h"
 #include "src/game/rules/player/operate.h"
@@ -112,6 +113,52 @@ TEST(CpuSteering, BeginnersGetChainHintsCpusDoNot) {
   }
   EXPECT_TRUE(handed);
   manager.EndRound();
+}
+
+// A link of net play that goes nowhere; this machine is member 0.
+class QuietLink : public NetLink {
+ public:
+  uint32_t GetMemberCount() const override { return 2; }
+  uint32_t GetOwnIndex() const override { return 0; }
+  uint32_t GetOwnerIndex() const override { return 0; }
+  bool SendToMember(uint32_t, const uint8_t*, uint32_t) override { return true; }
+  bool SendToAll(const uint8_t*, uint32_t) override { return true; }
+  bool SendUnreliableToMember(uint32_t, const uint8_t*, uint32_t) override { return true; }
+  void SetReceiveHandler(Handler, void*) override {}
+  void SuspendQueue() override {}
+  void ResumeQueue() override {}
+  bool IsQueueSuspended() const override { return false; }
+  void HandleConnectionLost() override {}
+};
+
+// Online, the person at the other machine is shown its chain hints here as well when it plays
+// on one of the two easiest handicaps.
+TEST(CpuSteering, OnlineABeginnerAtTheOtherMachineGetsChainHintsHere) {
+  for (const int handicap : {1, 2}) {
+    SCOPED_TRACE(handicap);
+    FreshClassicMatch(0);
+    GetGameSetting()->localSlot = 0;
+    for (uint32_t n = 0; n < 2; ++n) {
+      PlayerSettingRecord* r = GetPlayerSetting(n);
+      r->flags = static_cast<uint16_t>((r->flags & ~(kFlagHandicapMask | kFlagCpuMask)) |
+                                       (n == 1 ? handicap : kNormalHandicap));
+    }
+    Manager manager{1, 2};
+    GameMode::Gumo2Mode mode;
+    mode.SetCpuFactory(&SetupCpu, nullptr);
+    manager.SetGameMode(&mode);
+    QuietLink link;
+    NetPlay net(0, &link, &manager);
+    manager.ResetMatch();
+    manager.SetSeed(5);
+    manager.ResetRound();
+    ASSERT_TRUE(net.IsRemotelyControlled(1));
+    auto* p1 = static_cast<Player::GumoPlayerBase*>(manager.GetPlayer(1));
+    ASSERT_NE(p1, nullptr);
+    EXPECT_FALSE(p1->IsCpu());
+    EXPECT_EQ(p1->HasEntertainmentSimulator(), handicap <= 1);
+    manager.EndRound();
+  }
 }
 
 // Steps from each spawn to the first drop bit the CPU's controller acted on (-1: never dropped).

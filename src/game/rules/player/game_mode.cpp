@@ -141,9 +141,6 @@ void Base::CreateChainSimulate(Player::GumoPlayerBase* player) {
 }
 
 void Base::SetupCpu(Player::GumoPlayerBase* player) {
-  // Under net play a CPU thinks only on the peer that runs it; the others replay its operations.
-  NetPlay* np = GetNetPlay();
-  if (np != nullptr && !np->IsLocallyControlled(player->GetIndex())) return;
   if (cpuFactory_ != nullptr) cpuFactory_(player, cpuContext_);
 }
 
