@@ -309,10 +309,12 @@ TEST_P(CpuMatches, Unchanged) {
 // its own height: a squashed stack sinks, and a piece falling onto it lands a little later.
 // Seeds 1 to 5 and 9 (the classic rule) moved when a classic pair that lands at once began to
 // finish the pair's 15-step flash instead of the 23-step landing bounce: each turn starts sooner.
+// Seed 4 moved again when attacks began to run in their target field's step (before its shakes
+// and turn), not after it.
 INSTANTIATE_TEST_SUITE_P(BehaviourPin, CpuMatches,
                          ::testing::Values(MatchCase{1, {9, 9}, {0, 13}, 1, "07d7b3e1a38b9cbb"}, MatchCase{1, {9, 9}, {0, 0}, 2, "dac4587b46b5c369"},
                                            MatchCase{1, {3, 8}, {4, 19}, 3, "51d4fc5797a6c00c"},
-                                           MatchCase{1, {9, 6, 3, 0}, {0, 13, 15, 19}, 4, "c0132fa417feca09"},
+                                           MatchCase{1, {9, 6, 3, 0}, {0, 13, 15, 19}, 4, "6e9e3da3320c8968"},
                                            MatchCase{1, {9, 9, 9, 9}, {7, 7, 7, 7}, 5, "4ad1f56eb80dd24a"},
                                            MatchCase{0, {9, 9}, {2, 15}, 6, "cc6644df9fd6fc5a"},
                                            MatchCase{0, {5, 7, 2}, {1, 11, 22}, 7, "0049cc36e382c9a0"},

@@ -106,6 +106,7 @@ GumoFieldBase::GumoFieldBase(FieldOwner* owner, uint32_t columns, uint32_t rows,
 GumoFieldBase::~GumoFieldBase() {
     for (GumoFieldListener* l : std::vector<GumoFieldListener*>(listeners_)) l->OnFieldDestroyed();
     chainTasks_.clear();
+    attackWork_.clear();
     endChainTasks_.clear();
     work_.clear();
     DeleteAllObjects();
@@ -803,6 +804,15 @@ void GumoFieldBase::RunWorkTasks() {
         ++write;
     }
     chainTasks_.resize(write);
+    // An attack that lands may send another on; that one runs from the next step on.
+    const size_t attacks = attackWork_.size();
+    for (size_t i = 0, seen = 0; seen < attacks; ++seen) {
+        if (!attackWork_[i]->Execute()) {
+            attackWork_.erase(attackWork_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
     RunEndChainTasks();
     // Items added while running (a work item may add another) run from the next step on.
     size_t left = work_.size();
@@ -817,6 +827,10 @@ void GumoFieldBase::RunWorkTasks() {
 
 void GumoFieldBase::AddWork(std::unique_ptr<FieldWork> work) {
     if (work) work_.push_back(std::move(work));
+}
+
+void GumoFieldBase::AddAttackWork(std::unique_ptr<FieldWork> attack) {
+    if (attack) attackWork_.push_back(std::move(attack));
 }
 
 void GumoFieldBase::AddEndChainTask(std::unique_ptr<EndChainTask> task) {

@@ -446,6 +446,10 @@ public:
     bool WaitFrameLeadEx(uint32_t cap, uint32_t frames);
     // Runs from the next work pass on.
     void AddWork(std::unique_ptr<FieldWork> work);
+    // Attacks on this field run in its work pass, after the chain effects and before the notices
+    // of ended chains.
+    void AddAttackWork(std::unique_ptr<FieldWork> attack);
+    bool HasAttackWork() const { return !attackWork_.empty(); }
     size_t GetWorkCount() const { return work_.size(); }
 
 protected:
@@ -631,6 +635,7 @@ protected:
     void* landCallbackContext_ = nullptr;
     std::vector<std::unique_ptr<ChainEffectTask>> chainTasks_;
     std::vector<std::unique_ptr<EndChainTask>> endChainTasks_;
+    std::vector<std::unique_ptr<FieldWork>> attackWork_;
     std::vector<std::unique_ptr<FieldWork>> work_;
 
     friend class ChainEffectTask;

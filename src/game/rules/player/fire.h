@@ -14,12 +14,13 @@ class GumoPlayerBase;
 
 namespace Gumo::Fire {
 
-class Obj {
+// An attack on its way to a player: a work item of the target's field.
+class Obj : public Field::FieldWork {
  public:
   Obj(const Field::LinkRecord& record, u8 attacker, u8 target, u8 gaugeIndex, u32 start, u32 wait, bool offsetFlag);
   void Start();
   // One step; false once the attack is finished (or one of its players is gone).
-  bool Execute();
+  bool Execute() override;
   bool IsFinished() const { return finished_; }
   u32 GetAmount() const { return record_.attack; }
   bool HasArrived() const { return arrived_ != 0; }

@@ -395,7 +395,13 @@ void GumoPlayerBase::StepIncoming() {
                   incoming_.end());
 }
 
-void GumoPlayerBase::AddIncomingAttack(std::unique_ptr<Fire::Obj> attack) { incoming_.push_back(std::move(attack)); }
+void GumoPlayerBase::AddIncomingAttack(std::unique_ptr<Fire::Obj> attack) {
+  if (field_ != nullptr) {
+    field_->AddAttackWork(std::move(attack));
+  } else {
+    incoming_.push_back(std::move(attack));
+  }
+}
 
 void GumoPlayerBase::ReserveGarbage(u32 amount, u32 delay) { reserved_.push_back({frame_ + delay, amount}); }
 

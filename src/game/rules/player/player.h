@@ -219,7 +219,9 @@ class GumoPlayerBase : public Field::FieldOwner,
   // Attacks travelling toward this player (stepped with the player's field work).
   void AddIncomingAttack(std::unique_ptr<Fire::Obj> attack);
   // An attack is still travelling toward this player.
-  bool HasIncomingAttack() const { return !incoming_.empty(); }
+  bool HasIncomingAttack() const {
+    return !incoming_.empty() || (field_ != nullptr && field_->HasAttackWork());
+  }
 
   // ----- FieldOwner -----
   const RuleBlock& GetRuleBlock() const override { return rules_; }

@@ -572,6 +572,24 @@ TEST(Attacks, TravelAnnouncesThenBooksAtTheLandingFrame) {
   EXPECT_EQ(t->GetAttackRecords()[0].amount, 6u);
 }
 
+// An attack runs in its target field's work pass: the hit's shake is there before the field
+// moves its shakes on in that same step.
+TEST(Attacks, TheHitShakesTheTargetFieldWithinTheStepItArrives) {
+  Match m;
+  m.manager->BeginPlay();
+  GumoPlayerBase* a = m.P(0);
+  GumoPlayerBase* t = m.P(1);
+  Field::LinkRecord rec;
+  rec.attack = 6;
+  rec.chain = 3;
+  a->LaunchAttackFire(rec, a->GetFrame(), 24);
+  EXPECT_TRUE(t->HasIncomingAttack());
+  const Field::WobbleRecord& shake = t->GetField()->GetFieldShake();
+  for (int i = 0; i < 30 && shake.amplitude == 0; ++i) t->Step();
+  ASSERT_EQ(shake.startAmplitude, 3u * 32u);
+  EXPECT_FLOAT_EQ(shake.time, 1.0f);  // the arrival step's own shake step came after the hit
+}
+
 TEST(Attacks, TeammatesAreNotAttacked) {
   Match m(4);
   for (u32 n = 0; n < 4; ++n) GetPlayerSetting(n)->flags = static_cast<u16>(kNormalHandicap | ((n < 2 ? 1 : 2) << kFlagTeamShift));
