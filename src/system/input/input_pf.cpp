@@ -510,8 +510,11 @@ void InputPf::Update() {
     if (keyMask_ != 0) lastWasKey_ = true;
     if (mouseMoved_ || mouseBits_ != 0) lastWasKey_ = false;
   }
-  // 7. Pointer visibility.
-  ShowPointer(kbmInUse_ && mode_ == 0);
+  // 7. Pointer visibility. A mouse that has never moved nor pressed a button has not been over
+  // the window yet: its pointer would stand in a corner where nobody put it.
+  for (const auto& b : buttons_) mouseSeen_ = mouseSeen_ || b.counter >= 1;
+  mouseSeen_ = mouseSeen_ || mouseMoved_;
+  ShowPointer(kbmInUse_ && mode_ == 0 && mouseSeen_);
   // An overlay that has the input reads it alone.
   HideFromGame();
   // 8.

@@ -220,6 +220,7 @@ class InputPf {
   uint32_t layoutMode_ = 0;
   bool focus_ = true;
   bool mouseMoved_ = false;
+  bool mouseSeen_ = false;  // the mouse has moved or pressed a button once
   // Mouse reads whose motion does not count: the first one (it only finds the cursor) and the
   // two after a change of mode (the platform moves the cursor itself when it holds or frees it).
   int settleReads_ = 1;

@@ -386,6 +386,8 @@ TEST_F(InputTest, AKeyTappedWithinOneFrameIsSeenOnce) {
 TEST_F(InputTest, PadPressTakesOverFromKeyboardUnlessTheMouseIsBusy) {
   fake->connected[0] = true;
   Frames(30);
+  fake->mouse.x = 40;  // the mouse has been over the window
+  UpdateInput();
   fake->keys[0x01] = 0x80;
   UpdateInput();
   fake->keys[0x01] = 0;
@@ -401,6 +403,32 @@ TEST_F(InputTest, PadPressTakesOverFromKeyboardUnlessTheMouseIsBusy) {
   UpdateInput();
   UpdateInput();
   EXPECT_FALSE(pf->IsPointerShown());
+}
+
+TEST_F(InputTest, PointerIsNotDrawnUntilTheMouseHasBeenOverTheWindow) {
+  // Keys only: keyboard and mouse are the device in use, but the mouse has never been seen.
+  for (int i = 0; i < 20; ++i) {
+    fake->keys[0xD0] = i % 2 == 0 ? 0x80 : 0;
+    UpdateInput();
+    ASSERT_FALSE(pf->IsPointerShown()) << "frame " << i;
+  }
+  EXPECT_TRUE(pf->IsKeyboardAndMouseInUse());
+  fake->mouse.x = 300;
+  fake->mouse.y = 200;
+  UpdateInput();
+  EXPECT_TRUE(pf->IsPointerShown());
+  // A button pressed where the mouse rests counts as well.
+  DestroyInput();
+  auto b = std::make_unique<FakeInputBackend>();
+  fake = b.get();
+  CreateInput(std::move(b));
+  pf = GetInputPf();
+  fake->keys[0x1C] = 0x80;
+  Frames(3);
+  EXPECT_FALSE(pf->IsPointerShown());
+  fake->mouse.buttons[kMouseLeft] = true;
+  UpdateInput();
+  EXPECT_TRUE(pf->IsPointerShown());
 }
 
 TEST_F(InputTest, MenuClickInsideTheGameAreaDecides) {
