@@ -441,7 +441,9 @@ void TitleTask::QuitPromptStep() {
         PlayLayerMotion(kPromptLayer, choice == kChoiceNo ? kNoOn : kYesOn);
         quitChoice_ = static_cast<uint32_t>(choice);
     }
-    if (mouse && QuitAreaUnderPointer() >= 0 && Input().TakeMouseClick(true)) Input().KeepPointerDevice(kButtonA);
+    // A click is taken whatever it hits: over an answer it presses decide in the next frame; beside
+    // the answers it does nothing (the click alone would otherwise decide the highlighted answer).
+    if (Input().TakeMouseClick(true) && QuitAreaUnderPointer() >= 0) Input().KeepPointerDevice(kButtonA);
     if (!Input().IsKeyTriggered(kReturnKey) && !Input().IsTriggered(0, kButtonA)) return;
     if (quitChoice_ == kChoiceNo) {
         PlaySe(kSeBack);

@@ -5,8 +5,7 @@
 //   the quit prompt); a click on no item does nothing.
 // - Quit prompt: the "No" area (0.22, 0.636)-(0.48, 0.749) and the "Yes" area (0.51, 0.636)-
 //   (0.78, 0.749) highlight their answer under a resting pointer and answer on a click; a click
-//   outside both is not taken, so it stays the decide press the input layer makes of every click
-//   and answers the highlighted choice.
+//   outside both does nothing (the prompt stays open on its highlighted answer).
 // - Attention page: a click anywhere ends the page once it has been held 120 frames.
 // - System dialog: hovering a button's hit cast selects it, never decides; a click anywhere is a
 //   decide of the selected button.
@@ -136,7 +135,7 @@ TEST_F(BootPointer, TitleClickDecidesTheItemUnderThePointerAndAMissDoesNothing) 
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
-TEST_F(BootPointer, QuitPromptAnswersByItsTwoAreasAndAClickElsewhereAnswersTheHighlightedChoice) {
+TEST_F(BootPointer, QuitPromptAnswersByItsTwoAreasAndAClickElsewhereDoesNothing) {
     constexpr float kNoX = 0.35f * 1920, kYesX = 0.645f * 1920, kAnswerY = 0.69f * 1080;
     struct Case {
         const char* name;
@@ -144,13 +143,16 @@ TEST_F(BootPointer, QuitPromptAnswersByItsTwoAreasAndAClickElsewhereAnswersTheHi
         uint32_t highlighted;
         float clickX, clickY;
         bool quits;
+        bool closes;  // the prompt closes (No)
     };
     const Case cases[] = {
-        {"No", kNoX, TitleTask::kChoiceNo, kNoX, kAnswerY, false},
-        {"Yes", kYesX, TitleTask::kChoiceYes, kYesX, kAnswerY, true},
-        {"outside both, No highlighted", kNoX, TitleTask::kChoiceNo, 960, 200, false},
-        {"outside both, Yes highlighted", kYesX, TitleTask::kChoiceYes, 960, 200, true},
-        {"between the answers, No highlighted", kNoX, TitleTask::kChoiceNo, 0.495f * 1920, kAnswerY, false},
+        {"No", kNoX, TitleTask::kChoiceNo, kNoX, kAnswerY, false, true},
+        {"Yes", kYesX, TitleTask::kChoiceYes, kYesX, kAnswerY, true, false},
+        {"outside both, No highlighted", kNoX, TitleTask::kChoiceNo, 960, 200, false, false},
+        {"outside both, Yes highlighted", kYesX, TitleTask::kChoiceYes, 960, 200, false, false},
+        {"on the question, Yes highlighted", kYesX, TitleTask::kChoiceYes, 960, 0.58f * 1080, false, false},
+        {"between the answers, Yes highlighted", kYesX, TitleTask::kChoiceYes, 0.495f * 1920, kAnswerY, false, false},
+        {"between the answers, No highlighted", kNoX, TitleTask::kChoiceNo, 0.495f * 1920, kAnswerY, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +170,8 @@ TEST_F(BootPointer, QuitPromptAnswersByItsTwoAreasAndAClickElsewhereAnswersTheHi
         Click();
         Ticks(20);  // the kept decide, "HideExit"
         EXPECT_EQ(quitRequests, c.quits ? 1 : 0);
-        EXPECT_EQ(title->IsQuitPromptOpen(), c.quits) << "No closes the prompt";
+        EXPECT_EQ(title->IsQuitPromptOpen(), !c.closes) << "only No closes the prompt";
+        EXPECT_EQ(title->GetQuitChoice(), c.highlighted);
         TaskManager::Term();
         TaskManager::Init();
         SceneSwitcher::Reset();
