@@ -439,7 +439,7 @@ void RecordsPage::UpdatePointer() {
             OnCursorMoved(static_cast<int32_t>(hit->id));
         }
     }
-    if (menu_->Input().TakeMouseClick(true) && hit->id == records_menu::kAreaTitle) menu_->RequestTabBarFocus();
+    if (menu_->Input().TakeMouseClick(true) && hit->id == records_menu::kAreaTitle) menu_->ClickOnPageTitle();
 }
 
 // ---- the achievement pages ----
@@ -619,7 +619,8 @@ void TrophyPage::UpdatePointer() {
                 area = row * 5 + col;
     if (area < 0) {
         const records_menu::Area* title = records_menu::HitArea(menu_, records_menu::kPanelAreas);
-        if (title != nullptr && title->id == records_menu::kAreaTitle && menu_->Input().TakeMouseClick(true)) LeaveRows();
+        if (title != nullptr && title->id == records_menu::kAreaTitle && menu_->Input().TakeMouseClick(true))
+            menu_->ClickOnPageTitle();
         return;
     }
     menu_->Input().TakeMouseClick(true);
@@ -766,6 +767,17 @@ void RecordsMenu::UpdatePointer() {
             break;
         default:
             break;
+    }
+}
+
+void RecordsMenu::ClickOnPageTitle() {
+    // The title lies over the page tabs: with the tabs focused the click only redraws the page's
+    // tab look (a cancel there would close the menu); with the page focused the tabs take it.
+    if (current_ == nullptr) return;
+    if (tabBarFocus_) {
+        current_->LeaveRows();
+    } else {
+        RequestTabBarFocus();
     }
 }
 

@@ -153,6 +153,8 @@ public:
 
     // For the pages.
     void RequestTabBarFocus() { tabBarRequest_ = true; }
+    // A click on a page's title (over the page tabs).
+    void ClickOnPageTitle();
     void DoAction(uint32_t action, bool fromButton);
     void Play(const char* layer, const char* motion, bool restart = true);
     TideWalkLayerHandle Layer(const char* name) const;

@@ -201,5 +201,62 @@ TEST_F(MydataPointer, SubMenuTabArrowsAndClicksOnNothing) {
     }
 }
 
+// Records: the page title lies over the tab strip. A click there never leaves the menu: with the
+// tabs focused it changes nothing; with the page focused (the pointer went over a panel first) the
+// tabs take the focus back. On every page (the records page and an achievement page).
+TEST_F(MydataPointer, RecordsClickOnTheTabStripStaysInTheMenu) {
+    struct Case {
+        const char* what;
+        bool pageFocusFirst;  // the pointer rests on the page's first panel or icon first
+        float x, y;           // the click
+    };
+    const Case cases[] = {
+        {"tabs focused, left of the strip", false, 0.15f, 0.28f},
+        {"tabs focused, middle of the strip", false, 0.27f, 0.28f},
+        {"tabs focused, right of the strip", false, 0.40f, 0.28f},
+        {"tabs focused, title above the strip", false, 0.27f, 0.24f},
+        {"page focused, middle of the strip", true, 0.27f, 0.28f},
+        {"page focused, title below the strip", true, 0.27f, 0.31f},
+    };
+    for (uint32_t page : {0u, 1u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "page " << page << ": " << c.what);
+            TaskManager::Term();
+            TaskManager::Init();
+            SceneSwitcher::Reset();
+            ResetMenuPointerState();
+            ClearMenuReturnMemory();
+            mydata::GetMydataMenuMemory() = {};
+            ASSERT_TRUE(EnterMydata());
+            MoveTo(kButtonX[1], kButtonY[1]);
+            TickUntil(Idle, 60);
+            Click();
+            ASSERT_TRUE(TickUntil([&] { return TopScreen() == kScreenMydataRecords && Idle(); }, 400));
+            Ticks(30);
+            auto* r = dynamic_cast<mydata::RecordsMenu*>(Screen());
+            ASSERT_NE(r, nullptr);
+            if (page == 1) {
+                MoveTo(0.4785f, 0.28f);  // the right arrow
+                Click();
+                Ticks(30);
+            }
+            ASSERT_EQ(r->Page(), page);
+            if (c.pageFocusFirst) {
+                MoveTo(page == 0 ? 0.26f : 0.1f, page == 0 ? 0.53f : 0.43f);  // panel 0, icon 0
+                Ticks(20);
+                ASSERT_FALSE(r->TabBarFocus());
+            }
+            MoveTo(c.x, c.y);
+            Click();
+            Ticks(150);  // long enough for the closing motions and the step back of a leave
+            ASSERT_EQ(TopScreen(), kScreenMydataRecords) << "the click left the menu";
+            ASSERT_EQ(Screen(), r);
+            EXPECT_TRUE(Idle()) << "the menu takes input";
+            EXPECT_TRUE(r->TabBarFocus());
+            EXPECT_EQ(r->Page(), page);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gumo::menu::testing
