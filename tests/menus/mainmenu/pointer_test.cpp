@@ -8,6 +8,9 @@
 //   open (the pointer never answers the notice; its buttons do).
 #include <gtest/gtest.h>
 
+#include "menus/frame/popup.h"
+#include "src/graphic/tidewalk/handles.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "tests/menus/pointer_menus.h"
 
 namespace gumo::menu::testing {
@@ -126,6 +129,37 @@ TEST_F(MainMenuPointer, ClicksDoNotAnswerTheFirstVisitNotice) {
     }
     Button(kButtonA);
     EXPECT_TRUE(TickUntil([&] { return !owner()->IsPopupOpen(); }, 100)) << "decide answers it";
+}
+
+// A click on the notice's OK button as it is drawn answers it, as its decide does: in the button's
+// middle and near its four corners. The menu below then takes the input.
+TEST_F(MainMenuPointer, ClickOnItsOkButtonAnswersTheFirstVisitNotice) {
+    constexpr float kHalfW = 180 - 12, kHalfH = 50 - 10;  // the button's half size, a little inside
+    const std::pair<float, float> offsets[] = {{0, 0}, {-kHalfW, -kHalfH}, {kHalfW, -kHalfH}, {-kHalfW, kHalfH},
+                                               {kHalfW, kHalfH}};
+    for (const auto& [dx, dy] : offsets) {
+        SCOPED_TRACE(::testing::Message() << dx << ", " << dy);
+        Gumo::GetGameProgressFlags()[13] &= static_cast<uint8_t>(~1);
+        SceneSwitcher::Start(kSceneMainMenu);
+        auto owner = [] { return dynamic_cast<CommonPopupOwnerMenuTask*>(Screen()); };
+        ASSERT_TRUE(
+            TickUntil([&] { return owner() != nullptr && owner()->IsPopupOpen() && owner()->IsPopupSettled(); }, 400));
+        PopupController* popup = owner()->GetPopup(owner()->GetCurrentPopup());
+        ASSERT_NE(popup, nullptr);
+        float centre[2] = {0, 0};
+        popup->GetScenePlayer()->GetLayer("ok_button").GetCast("ok_button_shadow").GetWorldPositionAndScale(centre,
+                                                                                                             nullptr);
+        MoveTo((centre[0] + dx) / 1920, (centre[1] + dy) / 1080);
+        Click();
+        EXPECT_TRUE(TickUntil([&] { return !owner()->IsPopupOpen(); }, 100)) << "the click answers it";
+        EXPECT_TRUE(TickUntil(Idle, 100));
+        EXPECT_EQ(TopScreen(), kScreenMainMenu);
+        TaskManager::Term();
+        TaskManager::Init();
+        SceneSwitcher::Reset();
+        ResetMenuPointerState();
+        ClearMenuReturnMemory();
+    }
 }
 
 }  // namespace
