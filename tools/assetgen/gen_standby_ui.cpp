@@ -111,8 +111,10 @@ void ButtonLayer(std::ostringstream& s, int logoCells) {
                          {"out_off", 8, 1, 0.8f, 0, 0, false}};
     for (const M& m : motions) {
         Anim a(s, m.name, m.end, m.loop);
-        const bool fade = m.name[0] == 'i' || m.name[0] == 'o';
-        const bool out = m.name[0] == 'o';
+        // "in*" fades in and "out*" fades out; "on" and "off" only scale and light the button.
+        const std::string name = m.name;
+        const bool out = name.rfind("out", 0) == 0;
+        const bool fade = out || name.rfind("in", 0) == 0;
         a.Cast("button_panel_shadow")
             .Track("scale_x", {{0, m.s0}, {m.end, m.s1}})
             .Track("scale_y", {{0, m.s0}, {m.end, m.s1}})

@@ -680,6 +680,65 @@ INSTANTIATE_TEST_SUITE_P(
         PickerCase{"Miss", {HoverAt(kIcon1), ClickAt(kPickerNowhere)}, 1, 0, 3}),
     [](const ::testing::TestParamInfo<PickerCase>& info) { return std::string(info.param.name); });
 
+// The league room alone, with a mouse through the input facade: the pointer over the button row
+// moves the cursor between the greeting and ready buttons, and the buttons stay shown whichever
+// way they light up or go dark (by the pointer or by the arrow keys).
+class LeagueButtonsPointer : public StandbyScreensTest {
+protected:
+    void TearDown() override {
+        mouse_.reset();
+        StandbyScreensTest::TearDown();
+    }
+    void Tick() {
+        if (CommonMenuTWTask* s = Screen(); s != nullptr && &s->Input() == &in) s->SetInput(nullptr);
+        mouse_->Read();
+        Frame();
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) Tick();
+    }
+    std::unique_ptr<FacadeMouse> mouse_;
+};
+
+TEST_F(LeagueButtonsPointer, ButtonsStayShownAsThePointerAndTheKeysMoveTheCursor) {
+    fake.count = 1;
+    ASSERT_TRUE(Open(online::CreateLeagueStandbyScreen));
+    Steps(150);  // the cards and the buttons are in
+    mouse_ = std::make_unique<FacadeMouse>();
+    Ticks(2);
+    // The first button layer: the greeting button (cursor 0); the ready button has the cursor first.
+    auto alpha = [] {
+        return Screen()->GetScenePlayer()->GetLayer("button").GetCast("button_panel_shadow").GetGlobalAlpha();
+    };
+    ASSERT_GT(alpha(), 200);
+    struct Step {
+        const char* what;
+        float x, y;       // the pointer's place (0: a key instead)
+        uint8_t key;      // keyboard code
+    };
+    const Step steps[] = {
+        {"pointer on greeting", 0.394f, 0.807f, 0},
+        {"pointer on ready", 0.6035f, 0.775f, 0},
+        {"pointer on greeting again", 0.394f, 0.807f, 0},
+        {"right arrow", 0, 0, 0xCD},
+        {"left arrow", 0, 0, 0xCB},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        if (st.key == 0) {
+            mouse_->MoveTo(st.x, st.y);
+            Ticks(30);
+        } else {
+            mouse_->SetKey(st.key, true);
+            Tick();
+            mouse_->SetKey(st.key, false);
+            Ticks(30);
+        }
+        ASSERT_NE(Screen(), nullptr);
+        EXPECT_GT(alpha(), 200) << "the greeting button is shown";
+    }
+}
+
 // A member list open when the room's start comes (here every member ready: the barrier leaves
 // collecting) closes as the lobby closes, and the room goes on to the match: the guest's profile
 // list and the owner's kick list.
