@@ -169,6 +169,10 @@ void FrameLoop::BeginFrame() {
 }
 
 int FrameLoop::WaitFrame() {
+    if (!pacerConfigured_) {
+        pacerConfigured_ = true;
+        pacer_.Reset(60, 15);
+    }
     clock_.SleepMs(1);
     return pacer_.Wait(GetFramesPerUpdate());
 }

@@ -83,7 +83,8 @@ public:
     void BeginFrame();
     // Begins and draws this frame's scene.
     void EndFrame();
-    // One pacer step: a 1 ms sleep, then the rest of the period. 1 on time, 2 late.
+    // One pacer step: a 1 ms sleep, then the rest of the period. 1 on time, 2 late. The first
+    // step sets the pacer to 60 frames a second with a minimum of 15.
     int WaitFrame();
     // Puts graphics settings into effect on the window and the renderer; a windowed apply resizes
     // the back buffer only when resizeBuffers is true.
@@ -112,6 +113,7 @@ private:
     FrameServices& services_;
     fps::Clock& clock_;
     fps::FpsChecker pacer_;
+    bool pacerConfigured_ = false;
     net::NetworkManager* network_ = nullptr;
     LostConnectionWatch lostConnection_;
     bool altEnterRequest_ = false;

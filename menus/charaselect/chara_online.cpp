@@ -171,8 +171,9 @@ void CharacterSelect::UpdateCountdown(bool teamStage) {
     if (owner) {
         // Seconds of clock time: frames that run late do not make the countdown longer.
         seconds = !timerRunning_ ? 0
-                                 : kCountdownSeconds - static_cast<int32_t>(std::min<uint32_t>(
-                                                           GetSecondsSinceFrameStart(timerStartMs_), kCountdownSeconds));
+                                 : kCountdownSeconds - static_cast<int32_t>(std::clamp<int64_t>(
+                                                           GetSecondsSinceFrameStart(static_cast<int64_t>(timerStartMs_)), 0,
+                                                           kCountdownSeconds));
     }
     if (seconds <= 0) {
         seconds = 0;

@@ -251,6 +251,33 @@ TEST_F(FrameLoopTest, SceneDrawnAtFrameEndIsPresentedAndPacedAtNextFrameStart) {
     EXPECT_EQ(GetFrameStartTimeMs(), clock.now);
 }
 
+TEST_F(FrameLoopTest, TheFirstWaitSetsThePacerToSixtyWithAMinimumOfFifteen) {
+    FrameLoop loop = MakeLoop();
+    loop.Pacer().Reset(30, 20);
+    loop.RunFrame();
+    EXPECT_EQ(loop.Pacer().MinimumFps(), 20u) << "no wait yet";
+    loop.RunFrame();
+    EXPECT_EQ(loop.Pacer().TargetFps(), 60u);
+    EXPECT_EQ(loop.Pacer().MinimumFps(), 15u);
+    EXPECT_EQ(loop.Pacer().LongestPeriod(), 256000u);
+    loop.Pacer().Reset(0, 30);
+    loop.RunFrame();
+    EXPECT_EQ(loop.Pacer().MinimumFps(), 30u) << "only the first wait sets it";
+}
+
+TEST_F(FrameLoopTest, SecondsSinceFrameStartAreSignedAndRoundedTowardZero) {
+    FrameLoop loop = MakeLoop();
+    clock.now = 100000;
+    loop.RunFrame();
+    ASSERT_EQ(GetFrameStartTimeMs(), 100000u);
+    struct Case {
+        int64_t timeMs;
+        int64_t seconds;
+    } cases[] = {{100000, 0}, {99001, 0}, {99000, 1}, {70000, 30}, {0, 100},
+                 {100999, 0}, {101000, -1}, {102500, -2}};
+    for (const Case& c : cases) EXPECT_EQ(GetSecondsSinceFrameStart(c.timeMs), c.seconds) << c.timeMs;
+}
+
 TEST_F(FrameLoopTest, MaxFpsHoldsFramesToTheCapWithoutDriftOrCatchingUp) {
     struct Case {
         uint32_t fps;

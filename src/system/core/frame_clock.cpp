@@ -13,9 +13,9 @@ void SetFrameStartTimeMs(uint64_t ms) { g_frameStartMs.store(ms, std::memory_ord
 
 uint64_t GetFrameStartTimeMs() { return g_frameStartMs.load(std::memory_order_relaxed); }
 
-uint32_t GetSecondsSinceFrameStart(uint64_t timeMs) {
-    const int64_t diff = static_cast<int64_t>(GetFrameStartTimeMs() - timeMs);
-    return diff > 0 ? static_cast<uint32_t>(diff / 1000) : 0;
+int64_t GetSecondsSinceFrameStart(int64_t timeMs) {
+    // Signed difference, rounded toward zero: a time after the frame start gives 0 or less.
+    return (static_cast<int64_t>(GetFrameStartTimeMs()) - timeMs) / 1000;
 }
 
 }  // namespace gumo

@@ -11,7 +11,7 @@ namespace gumo {
 
 void SetFrameStartTimeMs(uint64_t ms);
 uint64_t GetFrameStartTimeMs();
-// Whole seconds from timeMs to the frame start (rounded toward zero); 0 for a later time.
-uint32_t GetSecondsSinceFrameStart(uint64_t timeMs);
+// Whole seconds from timeMs to the frame start, rounded toward zero: negative for a later time.
+int64_t GetSecondsSinceFrameStart(int64_t timeMs);
 
 }  // namespace gumo
