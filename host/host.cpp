@@ -515,6 +515,14 @@ void UnbindMatchServices() {
     Gumo::P2P::SetLinkLevelSource(nullptr);
 }
 
+net::NetworkHostServices NetworkHostServicesOfHost() {
+    net::NetworkHostServices services;
+    services.isWindowMoveActive = [] { return IsWindowEventRecent(); };
+    services.changeScreenSaverHold = [](bool release) { ChangeScreenSaverHold(release); };
+    services.takeBusyScope = [] { return std::shared_ptr<void>(std::make_shared<SystemBusyScope>(true, false, false)); };
+    return services;
+}
+
 void RunApplication(const std::string& commandLine, const HostPorts& ports, uint64_t exitAfterFrames) {
     auto options = std::make_unique<CommnadLine>();
     options->Parse(commandLine);
@@ -535,10 +543,7 @@ void RunApplication(const std::string& commandLine, const HostPorts& ports, uint
     BindMatchServices();
     boot::CreateSystemStartupTask();
     Trace("CreateSystemStartupTask");
-    net::NetworkHostServices networkHost;
-    networkHost.isWindowMoveActive = [] { return IsWindowEventRecent(); };
-    networkHost.changeScreenSaverHold = [](bool release) { ChangeScreenSaverHold(release); };
-    net::CreateNetworkManager(std::move(networkHost));
+    net::CreateNetworkManager(NetworkHostServicesOfHost());
     loop.SetNetworkManager(net::GetNetworkManager());
     Trace("CreateNetworkManager");
     // Match scenes take the online steps while a network session runs, and an accepted lobby

@@ -20,6 +20,10 @@ namespace gumo::fps {
 class Clock;
 }
 
+namespace gumo::net {
+struct NetworkHostServices;
+}
+
 namespace gumo::host {
 
 constexpr const char* kWindowTitle = "Gumo Gumo Tarvexium";
@@ -36,6 +40,10 @@ struct HostPorts {
 
 // The run function. exitAfterFrames 0: until quit.
 void RunApplication(const std::string& commandLine, const HostPorts& ports, uint64_t exitAfterFrames);
+
+// What the network manager asks of the host: the window-event timer, the keep-awake hold and the
+// busy hold. RunApplication makes the manager with these.
+net::NetworkHostServices NetworkHostServicesOfHost();
 
 // The per-frame services of the subsystems built so far (tasks, store, boot flow).
 std::unique_ptr<FrameServices> CreateHostServices();

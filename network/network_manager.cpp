@@ -42,6 +42,7 @@ NetworkManager::~NetworkManager() {
     rankingManager_.reset();
     while (moduleCount_ > 0) modules_[--moduleCount_].reset();
     if (keepAwake_ && host_.changeScreenSaverHold) host_.changeScreenSaverHold(true);
+    busyScope_.reset();
     if (g_instance == this) g_instance = nullptr;
 }
 
@@ -55,6 +56,7 @@ void NetworkManager::Append(std::unique_ptr<NetworkObject> module) {
 void NetworkManager::Start(Mode mode) {
     mode_ = mode;
     requestedMode_ = mode;
+    if (host_.takeBusyScope) busyScope_ = host_.takeBusyScope();
     errorStack_ = std::make_unique<NetworkResult>(0, static_cast<uint32_t>(mode));
     if (requestedMode_ == Mode::Local) {
         std::unique_ptr<BaseMatching> m = factory_->CreateLocalMatching();
@@ -139,6 +141,7 @@ void NetworkManager::Finish() {
         if (host_.changeScreenSaverHold) host_.changeScreenSaverHold(true);
         keepAwake_ = false;
     }
+    busyScope_.reset();
     mode_ = Mode::None;
     state_ = State::Idle;
 }

@@ -15,6 +15,7 @@
 //   manager, and takes a keep-awake hold for the session. Local mode makes the local matching
 //   only. The modules come from the module factory, so the matching and sign-in modules plug in
 //   where they are built (a factory that makes none of a kind leaves that slot empty).
+// - Every Start takes the system's busy hold, which lasts until the modules are gone.
 // - The frame loop calls Update before the scene step and PostUpdate after the task passes, while
 //   IsActive.
 // - HandleConnectionLost is the one rule that turns a lost connection during a league match
@@ -51,6 +52,8 @@ struct NetworkHostServices {
     std::function<bool()> isWindowMoveActive;
     // Takes (release false) or releases (release true) a keep-awake hold.
     std::function<void(bool release)> changeScreenSaverHold;
+    // Takes the system's busy hold; it lasts as long as the answered object.
+    std::function<std::shared_ptr<void>()> takeBusyScope;
 };
 
 class SteamWrapper;
@@ -150,6 +153,7 @@ private:
     int startIndex_ = 0;
     Mode requestedMode_ = Mode::None;
     bool keepAwake_ = false;
+    std::shared_ptr<void> busyScope_;  // from Start until the modules are gone
 };
 
 // The credit of a league match lost by a broken connection: the win flag of the local player's
