@@ -105,7 +105,8 @@ std::vector<DisplayModeDesc> FilterDisplayModes(const std::vector<DisplayModeDes
   };
   for (int pass = 0; pass <= 8; ++pass) {
     for (const auto& m : modes) {
-      if (m.scaling != 0) continue;
+      // A mode without a size (a display driver's placeholder) is no mode.
+      if (m.scaling != 0 || m.width == 0 || m.height == 0) continue;
       int rate = RateOf(m);
       bool ok = pass < 8 ? rate == kPrefs[pass] : rate >= 60;
       if (ok) add(m);

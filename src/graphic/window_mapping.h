@@ -52,7 +52,8 @@ struct OutputEntry {
   std::vector<DisplayModeDesc> modes;
 };
 
-// Filters, de-duplicates and sorts a mode list as the mode table keeps it.
+// Filters, de-duplicates and sorts a mode list as the mode table keeps it (modes of no size are
+// dropped).
 std::vector<DisplayModeDesc> FilterDisplayModes(const std::vector<DisplayModeDesc>& modes);
 // Output name with every backslash and full stop removed ("\\.\DISPLAY1" -> "DISPLAY1").
 std::string CleanOutputName(const std::string& deviceName);

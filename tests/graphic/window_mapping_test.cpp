@@ -41,6 +41,8 @@ TEST(DisplayModeTest, FilterPrefersSixtyHertzAndSortsBySize) {
   EXPECT_EQ(out[2].refreshDen, 1u);
   // Only 50 Hz: nothing is left (such an output leaves the table).
   EXPECT_TRUE(FilterDisplayModes({{1920, 1080, 50, 1, 0}}).empty());
+  // A mode of no size (the off-screen video driver lists 0 x 0) is none either.
+  EXPECT_TRUE(FilterDisplayModes({{0, 0, 60, 1, 0}, {1024, 0, 60, 1, 0}}).empty());
   EXPECT_EQ(CleanOutputName("\\\\.\\DISPLAY1"), "DISPLAY1");
 }
 
