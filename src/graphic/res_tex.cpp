@@ -345,7 +345,7 @@ std::unique_ptr<ResTex> ResTex::FromRecord(file::ResDat* record, uint32_t pool,
 
 std::unique_ptr<ResTex> ResTex::FromFile(const std::string& path, uint32_t pool, int mode) {
   file::ResDat* record = file::LoadResDatFile(path.c_str(), mode);
-  if (!record) log::Warn("texture: cannot read \"%s\"", path.c_str());
+  if (!record || !record->data()) log::Warn("texture: cannot read \"%s\"", path.c_str());
   return FromRecord(record, pool);
 }
 

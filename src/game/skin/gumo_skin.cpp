@@ -55,7 +55,8 @@ void LoadBuiltIn(int id, bool asynchronous) {
   const std::string path = BuiltInSkinPath(id);
   gumo::file::ResDat* record = asynchronous ? gumo::file::LoadResDatFileAsync(path.c_str())
                                             : gumo::file::LoadResDatFile(path.c_str(), 0);
-  if (record == nullptr) gumo::log::Warn("skin: cannot read \"%s\"", path.c_str());
+  if (record == nullptr || (!asynchronous && record->data() == nullptr))
+    gumo::log::Warn("skin: cannot read \"%s\"", path.c_str());
   Hold(record);
   std::memcpy(g_state.params.data(), BuiltInSkinParams(id), kSkinParamBytes);
 }
@@ -76,7 +77,8 @@ bool LoadAddOn(int n) {
   const std::string sheet = gumo::file::AddOnFileName("dlc_skin_p", n - 1, ".dat");
   const std::string sheetPath = gumo::file::AddOnFile(g_state.addOnFolder, sheet, gumo::file::kAddOnSkinMaxBytes);
   gumo::file::ResDat* record = sheetPath.empty() ? nullptr : gumo::file::LoadResDatFile(sheetPath.c_str(), 2);
-  if (record == nullptr) gumo::log::Warn("skin: cannot read add-on sheet \"%s\"", sheet.c_str());
+  if (record == nullptr || record->data() == nullptr)
+    gumo::log::Warn("skin: cannot read add-on sheet \"%s\"", sheet.c_str());
   Hold(record);
   return true;
 }

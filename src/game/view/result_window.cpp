@@ -63,7 +63,7 @@ void Load(ResultRecord* r, uint32_t kind, uint32_t variant, const char* path, ui
   }
   gumo::file::ResDat* data =
       async ? gumo::file::LoadResDatAsync(archive, member) : gumo::file::LoadResDat(archive, member);
-  if (data == nullptr) {
+  if (data == nullptr || (!async && data->data() == nullptr)) {
     gumo::log::Error("match: no member %u in \"%s\"", member, path);
     gumo::file::ArchiveRelease(archive);
     return;

@@ -101,8 +101,8 @@ ResDat* LoadResDat(uint32_t archive_id, uint32_t index) {
         return r;
     }
     uint8_t* data = ArchiveLoadMember(archive_id, index, &size, 0);
-    if (!data) return nullptr;
-    return Register(id, key, data, size);
+    // A failed read is remembered as a record without data: the next load answers it at once.
+    return Register(id, key, data, data ? size : 0);
 }
 
 ResDat* LoadResDatFile(const char* path, int mode) {
@@ -112,8 +112,7 @@ ResDat* LoadResDatFile(const char* path, int mode) {
     if (ResDat* r = Find(id, key)) return r;
     uint32_t size = 0;
     uint8_t* data = LoadFile(path, mode, &size, 0);
-    if (!data) return nullptr;
-    return Register(id, key, data, size);
+    return Register(id, key, data, data ? size : 0);
 }
 
 ResDat* LoadResDatAsync(uint32_t archive_id, uint32_t index) {

@@ -10,9 +10,11 @@
 // holder calls AddRef/Release, and the record is deleted when the last holder releases it.
 // ResDatTerm empties the cache: unheld records are deleted, held ones leave the cache and are
 // deleted by their last Release. Records are matched by id and by their source (archive name and member, or path),
-// so two paths whose 16-bit ids collide never share data. A failed synchronous load returns null
-// and caches nothing. A synchronous member load from a whole-loaded archive reads the member in
-// place (an archive view, see ArchiveViewMember): the record holds the view until it is deleted.
+// so two paths whose 16-bit ids collide never share data. A failed synchronous load caches a
+// record without data (data() null, size 0), which later loads of the same member or file
+// answer without reading again; a member of an archive that is not open gives null. A synchronous
+// member load from a whole-loaded archive reads the member in place (an archive view, see
+// ArchiveViewMember): the record holds the view until it is deleted.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -419,11 +419,22 @@ TEST_F(ArchiveTest, ResourceCacheSharesRecords) {
     EXPECT_EQ(LoadResDat(id, 1), a);
     EXPECT_EQ(a->RefCount(), 0);
     EXPECT_NE(LoadResDat(id, 2), a);
-    EXPECT_EQ(LoadResDat(id, 9), nullptr);  // bad index: nothing cached
-    EXPECT_EQ(LoadResDatFile("missing.bin", 0), nullptr);
+    // A failed read is cached as a record without data, which the next load answers without
+    // reading again (the file that appears meanwhile is not read).
+    ResDat* badIndex = LoadResDat(id, 9);
+    ASSERT_NE(badIndex, nullptr);
+    EXPECT_EQ(badIndex->data(), nullptr);
+    EXPECT_EQ(badIndex->size(), 0u);
+    EXPECT_EQ(LoadResDat(id, 9), badIndex);
+    ResDat* missing = LoadResDatFile("missing.bin", 0);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->data(), nullptr);
     const size_t cached = ResDatCount();
-    EXPECT_EQ(LoadResDatFile("missing.bin", 0), nullptr);
+    Put("missing.bin", {1, 2});
+    EXPECT_EQ(LoadResDatFile("missing.bin", 0), missing);
+    EXPECT_EQ(missing->data(), nullptr);
     EXPECT_EQ(ResDatCount(), cached);
+    EXPECT_EQ(LoadResDat(kInvalidArchiveId, 1), nullptr) << "no archive: nothing to cache";
     ResDat* f = LoadResDatFile("f.bin", 0);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->data()[2], 7);
