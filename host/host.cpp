@@ -37,6 +37,7 @@
 #include "src/platform/store/store.h"
 #include "src/platform/os/heap_tuning.h"
 #include "src/platform/os/time.h"
+#include "src/system/core/bytes.h"
 #include "src/system/core/heap.h"
 #include "src/system/core/log.h"
 #include "src/system/core/random.h"
@@ -76,6 +77,7 @@
 #include "src/system/file/file.h"
 #include "src/game/main/services.h"
 #include "src/game/match/game_setting.h"
+#include "src/game/match/league_record.h"
 #include "src/game/replay/replay_format.h"
 #include "src/game/replay/replay_player.h"
 #include "src/game/skin/gumo_skin.h"
@@ -233,14 +235,7 @@ void BindMenus(const std::string& commandLine, fps::Clock& clock) {
         if (net::NetworkInviteCheckerTask* follower = net::GetInviteChecker()) follower->BeginJoin();
     };
     menu::SetMenuNetworkQueries(std::move(queries));
-    // Rich presence: the status texts of the system text table, set on the store's client.
-    RichPresenceServices presence;
-    presence.systemText = [](int id) {
-        const char* text = systext::GetSystemTextNarrow(static_cast<uint32_t>(id));
-        return std::string(text != nullptr ? text : "");
-    };
-    presence.setRichPresence = [](const char* key, const char* text) { store::SetRichPresence(key, text); };
-    SetRichPresenceServices(std::move(presence));
+    BindRichPresence();
     BindOnlineMenus();
     BindStationMenus();
     // The match's stage pictures are the menu framework's backgrounds.
@@ -397,6 +392,7 @@ void SystemTerm(FrameLoop& loop) {
     DeleteNowloadingScreen();
 #endif
     save::DestroyExtSaveDataUtility();
+    TermMainThreadAllocService();
     Trace("SystemTerm:SaveDataUtility");
     save::DestroyDataConvert();
     Trace("SystemTerm:DataConvert");
@@ -426,41 +422,70 @@ void BindAddOnContent() {
 }
 
 // The renderer reads and stores its graphics settings in config.ini as well.
+namespace {
+
+::gumo::GraphicsConfig RendererConfigOf(const config::GraphicsConfig& in) {
+    ::gumo::GraphicsConfig out;
+    out.X = in.X;
+    out.Y = in.Y;
+    out.Width = static_cast<uint32_t>(in.Width);
+    out.Height = static_cast<uint32_t>(in.Height);
+    out.Description = Utf16ToUtf8(in.Description);
+    out.FullScreen = in.FullScreen;
+    out.Borderless = in.Borderless;
+    out.FullScreenWidth = static_cast<uint32_t>(in.FullScreenWidth);
+    out.FullScreenHeight = static_cast<uint32_t>(in.FullScreenHeight);
+    out.VSync = in.VSync;
+    return out;
+}
+
+// The renderer's settings over `out`, whose other items stay.
+void CopyRendererConfig(const ::gumo::GraphicsConfig& in, config::GraphicsConfig* out) {
+    out->X = in.X;
+    out->Y = in.Y;
+    out->Width = static_cast<int32_t>(std::min<uint32_t>(in.Width, INT32_MAX));
+    out->Height = static_cast<int32_t>(std::min<uint32_t>(in.Height, INT32_MAX));
+    out->Description = Utf8ToUtf16(in.Description);
+    out->FullScreen = in.FullScreen;
+    out->Borderless = in.Borderless;
+    out->FullScreenWidth = static_cast<int32_t>(std::min<uint32_t>(in.FullScreenWidth, INT32_MAX));
+    out->FullScreenHeight = static_cast<int32_t>(std::min<uint32_t>(in.FullScreenHeight, INT32_MAX));
+    out->VSync = in.VSync;
+}
+
+}  // namespace
+
 void BindRendererSettings() {
 #if GUMO_HAVE_GRAPHIC
     SetGraphicsConfigStore(
         [] {
             config::GraphicsConfig in;
             config::GetGraphicsConfig(&in);
-            ::gumo::GraphicsConfig out;
-            out.X = in.X;
-            out.Y = in.Y;
-            out.Width = static_cast<uint32_t>(in.Width);
-            out.Height = static_cast<uint32_t>(in.Height);
-            out.Description = Utf16ToUtf8(in.Description);
-            out.FullScreen = in.FullScreen;
-            out.Borderless = in.Borderless;
-            out.FullScreenWidth = static_cast<uint32_t>(in.FullScreenWidth);
-            out.FullScreenHeight = static_cast<uint32_t>(in.FullScreenHeight);
-            out.VSync = in.VSync;
-            return out;
+            return RendererConfigOf(in);
         },
         [](const ::gumo::GraphicsConfig& in) {
             config::GraphicsConfig out;
             config::GetGraphicsConfig(&out);
-            out.X = in.X;
-            out.Y = in.Y;
-            out.Width = static_cast<int32_t>(std::min<uint32_t>(in.Width, INT32_MAX));
-            out.Height = static_cast<int32_t>(std::min<uint32_t>(in.Height, INT32_MAX));
-            out.Description = Utf8ToUtf16(in.Description);
-            out.FullScreen = in.FullScreen;
-            out.Borderless = in.Borderless;
-            out.FullScreenWidth = static_cast<int32_t>(std::min<uint32_t>(in.FullScreenWidth, INT32_MAX));
-            out.FullScreenHeight = static_cast<int32_t>(std::min<uint32_t>(in.FullScreenHeight, INT32_MAX));
-            out.VSync = in.VSync;
+            CopyRendererConfig(in, &out);
             config::SetGraphicsConfig(out);
         });
 #endif
+}
+
+void BindGraphicsDefaultRules() {
+    config::GraphicsDefaultRules rules;
+    rules.fitWindow = [](int32_t* width, int32_t* height, bool keepWidth) {
+        const Size16x9 fitted = ::gumo::FitWindowSize16x9(static_cast<uint32_t>(std::max(*width, 0)),
+                                                          static_cast<uint32_t>(std::max(*height, 0)), keepWidth);
+        *width = static_cast<int32_t>(std::min<uint32_t>(fitted.width, INT32_MAX));
+        *height = static_cast<int32_t>(std::min<uint32_t>(fitted.height, INT32_MAX));
+    };
+    rules.snapToDisplayMode = [](config::GraphicsConfig& c) {
+        ::gumo::GraphicsConfig r = RendererConfigOf(c);
+        ::gumo::SnapGraphicsConfigToDisplayMode(r);
+        CopyRendererConfig(r, &c);
+    };
+    config::SetGraphicsDefaultRules(std::move(rules));
 }
 
 void SetStartupTrace(std::function<void(const char*)> trace) { g_trace = std::move(trace); }
@@ -513,6 +538,21 @@ void BindMatchServices() {
 void UnbindMatchServices() {
     Gumo::SetGameSettingServices({});
     Gumo::P2P::SetLinkLevelSource(nullptr);
+}
+
+void BindRichPresence() {
+    RichPresenceServices presence;
+    presence.systemText = [](int id) {
+        const char* text = systext::GetSystemTextNarrow(static_cast<uint32_t>(id));
+        return std::string(text != nullptr ? text : "");
+    };
+    presence.networkValues = [](int32_t* rate, int32_t* word752) {
+        *rate = Gumo::GetLeagueRecord()->rate;
+        *word752 = static_cast<int32_t>(bytes::Le32(Gumo::GetNetworkSaveRecord() + Gumo::kNetNationalPositionOffset));
+        return true;
+    };
+    presence.setRichPresence = [](const char* key, const char* text) { store::SetRichPresence(key, text); };
+    SetRichPresenceServices(std::move(presence));
 }
 
 net::NetworkHostServices NetworkHostServicesOfHost() {
@@ -641,6 +681,7 @@ int HostMain(int argc, char** argv) {
     // file: the store start-up's session event reads the audio settings).
     const GraphicsConfig desktop = DefaultGraphicsConfig();
     config::SetDesktopRect(desktop.x, desktop.y, desktop.fullScreenWidth, desktop.fullScreenHeight);
+    BindGraphicsDefaultRules();
     if (!net::SteamStartup()) {
         lock.Release();
         return 1;

@@ -58,6 +58,11 @@ int HostMain(int argc, char** argv);
 // before it makes the window.
 void BindRendererSettings();
 
+// Hands the settings file the display's rules for its graphics defaults and their reset: the
+// window fitted to a standard 16:9 size, the reset snapped to a display mode of the configured
+// output. HostMain runs it as soon as the desktop is known.
+void BindGraphicsDefaultRules();
+
 // Registers the factory of every scene the program has, and the menu sequencer's screens. Every
 // scene factory is registered here (the scene-table test checks the roads against this).
 void RegisterScenes();
@@ -69,6 +74,11 @@ void RegisterScenes();
 // its end.
 void BindMatchServices();
 void UnbindMatchServices();
+
+// Rich presence: the status texts of the system text table, sent to the store's client; the
+// league statuses read the player's league rate and ranking position from the network save data.
+// Run by the run function with the menus' bindings.
+void BindRichPresence();
 
 // The add-on folder: "addon" in the save folder (README: its layout), handed to the backgrounds,
 // the skins and the music. Run by the run function before the menus start.

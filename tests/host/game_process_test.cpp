@@ -228,6 +228,23 @@ TEST(GameProcess, InputScriptPressesKeysOnItsFrames) {
     EXPECT_TRUE(Contains(err, "frame loop ended after 3 frames")) << err;
 }
 
+// A first start on the headless display writes settings of real sizes: the window half the
+// desktop's width fitted to the smallest standard 16:9 size, and full screen on the stand-in
+// output's mode (the off-screen driver's display lists only a mode of no size).
+TEST(GameProcess, AFreshSettingsFileOnTheHeadlessDisplayHoldsRealSizes) {
+    fs::path dir = FreshDir("fresh_settings");
+    GameProcess game(dir, "game", "3");
+    ASSERT_EQ(game.Wait(), 0) << game.Stderr();
+    std::ifstream in(dir / "data" / "GumoGumoTarvexium" / "config.ini");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    EXPECT_TRUE(Contains(text, " Width=\"800\" Height=\"450\"")) << text;
+    EXPECT_TRUE(Contains(text, "FullScreenWidth=\"1920\" FullScreenHeight=\"1080\"")) << text;
+    EXPECT_TRUE(Contains(text, "<Description>headless DISPLAY1</Description>")) << text;
+    EXPECT_FALSE(Contains(game.Stderr(), "config.ini:")) << game.Stderr();
+}
+
 // A settings file of valid values written on a larger display than the one the game starts on
 // (the headless driver's desktop is smaller than 1920 x 1080 and lists no such mode) keeps its
 // values and stays as it was: nothing is called damaged, nothing kept as a copy.

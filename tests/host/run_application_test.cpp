@@ -11,7 +11,10 @@
 #include "network/network_manager.h"
 #include "network/steam_wrapper.h"
 #include "src/game/match/feedback.h"
+#include "src/game/match/league_record.h"
 #include "src/game/match/match_setup.h"
+#include "src/game/match/game_setting.h"
+#include "src/system/user/rich_presence.h"
 #include "src/game/view/link_level.h"
 #include "src/system/text/system_text.h"
 #include "src/system/user/user_id.h"
@@ -23,6 +26,7 @@
 #include "src/platform/store/store.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
+#include "src/system/core/subthread.h"
 #include "host/fps.h"
 #include "host/host.h"
 
@@ -90,10 +94,11 @@ public:
         saveUtility = save::ExtSaveDataUtility::GetInstance() != nullptr;
         dataConvert = save::GetDataConvert() != nullptr && save::GetDataConvert()->IsRunning();
         statsSession = IsStatsSessionOpen();
+        allocService = allocService || IsSaveAllocatorReady();
     }
     void DeleteKilledTasks() override { inner_->DeleteKilledTasks(); }
     void ReleaseSkinData() override { inner_->ReleaseSkinData(); }
-    bool saveUtility = false, dataConvert = false, statsSession = false;
+    bool saveUtility = false, dataConvert = false, statsSession = false, allocService = false;
 
 private:
     std::unique_ptr<FrameServices> inner_;
@@ -143,6 +148,8 @@ TEST(RunApplication, BringsServicesUpInOrderAndTearsEverythingDown) {
     EXPECT_TRUE(services->dataConvert);
     EXPECT_TRUE(services->statsSession);
     EXPECT_FALSE(IsStatsSessionOpen());
+    EXPECT_TRUE(services->allocService) << "the boot's save start-up started the main thread's allocation service";
+    EXPECT_FALSE(IsSaveAllocatorReady()) << "stopped at shutdown";
     EXPECT_EQ(Gumo::GetMatchAudio(), nullptr);
     EXPECT_EQ(save::ExtSaveDataUtility::GetInstance(), nullptr);
     EXPECT_EQ(save::GetDataConvert(), nullptr);
@@ -250,6 +257,41 @@ TEST(MatchServices, TheHostBindsTheNamesOfTheSystemTextsAndTheUsers) {
     SetPersonaNameSource(nullptr);
     systext::FreeSystemText();
     file::ChooseLanguage("english");
+}
+
+// The host's rich presence, as RunApplication binds it: the league statuses (kinds 9 and 10) take
+// the league rate and the ranking position from the network save data at each update; a position of
+// 0 prints the rate alone.
+TEST(RichPresence, TheHostFillsTheLeagueStatusesFromTheNetworkSaveData) {
+    file::ChooseLanguage("english");
+    ASSERT_TRUE(systext::LoadSystemText());
+    BindRichPresence();
+    struct Case {
+        int32_t kind;
+        uint16_t rate;
+        uint32_t position;
+        const char* text;
+    } cases[] = {{9, 1800, 12, "Ranked match, rate 1800, rank 12"},
+                 {10, 1500, 3, "Free match, rate 1500, rank 3"},
+                 {9, 2100, 0, "Ranked match, rate 2100"}};
+    for (const Case& c : cases) {
+        Gumo::GetLeagueRecord()->rate = c.rate;
+        uint8_t* record = Gumo::GetNetworkSaveRecord();
+        record[752] = static_cast<uint8_t>(c.position);
+        record[753] = static_cast<uint8_t>(c.position >> 8);
+        record[754] = record[755] = 0;
+        RichPresenceState state;
+        SetRichPresenceKind(&state, c.kind);
+        UpdateRichPresence(&state);
+        EXPECT_EQ(state.value1, c.rate);
+        EXPECT_EQ(state.value2, static_cast<int32_t>(c.position));
+        EXPECT_EQ(state.value3, kPresenceUnset);
+        std::string text;
+        EXPECT_TRUE(BuildRichPresenceText(state, &text));
+        EXPECT_EQ(text, c.text);
+    }
+    SetRichPresenceServices({});
+    systext::FreeSystemText();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "host/host.h"
+#include "src/graphic/window_mapping.h"
 #include "src/system/save/save_io.h"
 
 namespace gumo::host {
@@ -85,6 +87,62 @@ TEST(SettingsBinding, FrameLoopSettingsLiveInTheSettingsFile) {
     config::ResetSettingsForTest();
     EXPECT_EQ(settings.GetGraphicsConfig().fullScreen, c.fullScreen);
     EXPECT_TRUE(std::filesystem::exists(dir + "config.ini"));
+    config::ResetSettingsForTest();
+    save::SetSaveFolder("");
+    std::filesystem::remove_all(dir);
+}
+
+// The settings' graphics defaults with the display's rules the host hands in: the window is half
+// the desktop's width fitted to a standard 16:9 size; a reset also names the configured output
+// (the first when none matches) and takes its display mode nearest to the desktop's size.
+TEST(SettingsBinding, GraphicsDefaultsFitAStandardSizeAndAResetSnapsToADisplayMode) {
+    const std::string dir = ::testing::TempDir() + "graphics_defaults_test/";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    save::SetSaveFolder(dir);
+    BindGraphicsDefaultRules();
+    struct Case {
+        int32_t deskW, deskH, width, height;
+    } cases[] = {{1366, 768, 800, 450},   {1440, 900, 800, 450},    {1280, 1024, 800, 450},
+                 {1920, 1080, 960, 540},  {2560, 1440, 1280, 720},  {3840, 2160, 1920, 1080}};
+    config::GraphicsConfig g;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.deskW) + " x " + std::to_string(c.deskH));
+        config::SetDesktopRect(0, 0, c.deskW, c.deskH);
+        config::ResetSettingsForTest();
+        std::filesystem::remove(dir + "config.ini");
+        config::GetGraphicsConfig(&g);
+        EXPECT_EQ(g.Width, c.width);
+        EXPECT_EQ(g.Height, c.height);
+        EXPECT_EQ(g.FullScreenWidth, c.deskW);
+    }
+
+    const OutputEntry a{"gpu", "A", "gpu A", {0, 0, 1440, 900},
+                        {{1280, 720, 60, 1, 0}, {1366, 768, 60, 1, 0}, {1920, 1080, 60, 1, 0}}};
+    SetOutputListForTesting({a});
+    config::SetDesktopRect(0, 0, 1440, 900);
+    config::ResetSettingsForTest();
+    config::GetGraphicsConfig(&g);
+    g.Description = u"an output unplugged since";
+    g.FullScreen = 0;
+    g.Width = 1000;
+    g.Height = 700;
+    g.FullScreenWidth = 640;
+    g.FullScreenHeight = 480;
+    config::SetGraphicsConfig(g);
+    config::ResetGraphicsConfig();
+    config::ResetSettingsForTest();  // read back from the file
+    config::GetGraphicsConfig(&g);
+    EXPECT_EQ(g.Description, u"gpu A");
+    EXPECT_EQ(g.FullScreenWidth, 1366);
+    EXPECT_EQ(g.FullScreenHeight, 768);
+    EXPECT_EQ(g.Width, 800);
+    EXPECT_EQ(g.Height, 450);
+    EXPECT_EQ(g.FullScreen, 1);
+
+    config::SetGraphicsDefaultRules({});
+    RebuildOutputList();
+    config::SetDesktopRect(0, 0, 1920, 1080);
     config::ResetSettingsForTest();
     save::SetSaveFolder("");
     std::filesystem::remove_all(dir);

@@ -44,6 +44,7 @@ struct State {
     int32_t desk_x = 0, desk_y = 0, desk_w = 1920, desk_h = 1080;
 };
 State g;
+GraphicsDefaultRules g_rules;  // outlives ResetSettingsForTest
 
 // Valid ranges. Window sizes are bounded so that the renderer and window code never see a
 // zero, negative or absurd size; positions stay within a generous virtual desktop.
@@ -102,7 +103,12 @@ void GraphicsDefaults(GraphicsConfig& c) {
     c.FullScreenHeight = g.desk_h;
     // The 16:9 size fitted to half the desktop width, keeping the width.
     c.Width = g.desk_w / 2;
-    c.Height = c.Width * 9 / 16;
+    c.Height = g.desk_h / 2;
+    if (g_rules.fitWindow) {
+        g_rules.fitWindow(&c.Width, &c.Height, true);
+    } else {
+        c.Height = c.Width * 9 / 16;
+    }
     c.Description = u"Default";
     c.FullScreen = 1;
     c.Borderless = 0;
@@ -329,6 +335,8 @@ void SetFloat(tinyxml2::XMLElement* e, const char* name, float v) {
 
 }  // namespace
 
+void SetGraphicsDefaultRules(GraphicsDefaultRules rules) { g_rules = std::move(rules); }
+
 void SetDesktopRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     g.desk_x = x;
     g.desk_y = y;
@@ -507,6 +515,10 @@ void SetInputConfig(const InputConfig& config) {
 void ResetGraphicsConfig() {
     EnsureSettingsLoaded();
     GraphicsDefaults(g.graphics);
+    if (g_rules.snapToDisplayMode) {
+        g_rules.snapToDisplayMode(g.graphics);
+        ClampGraphics(g.graphics);
+    }
     SaveSettingsFile();
 }
 void ResetAudioConfig() {

@@ -26,6 +26,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,13 +62,24 @@ struct InputConfig {
 // before the first use; 0,0,1920,1080 otherwise).
 void SetDesktopRect(int32_t x, int32_t y, int32_t width, int32_t height);
 
+// The display's rules that the graphics defaults follow (the renderer has them; the host hands
+// them in before the first use). fitWindow turns a size into the 16:9 window size of the standard
+// sizes, keeping the width or the height; snapToDisplayMode names the configured output (the first
+// when none matches) and takes its display mode nearest to the full-screen size. Without them the
+// window is half the desktop's width at 16:9 and a reset keeps the desktop's size.
+struct GraphicsDefaultRules {
+    std::function<void(int32_t* width, int32_t* height, bool keepWidth)> fitWindow;
+    std::function<void(GraphicsConfig& config)> snapToDisplayMode;
+};
+void SetGraphicsDefaultRules(GraphicsDefaultRules rules);
+
 void GetGraphicsConfig(GraphicsConfig* out);
 void GetAudioConfig(AudioConfig* out);
 void GetInputConfig(InputConfig* out);
 void SetGraphicsConfig(const GraphicsConfig& config);
 void SetAudioConfig(const AudioConfig& config);
 void SetInputConfig(const InputConfig& config);
-void ResetGraphicsConfig();
+void ResetGraphicsConfig();  // the defaults snapped to a display mode, then saved
 void ResetAudioConfig();
 void ResetInputConfig();  // Mode 0 and the default keys; devices and mouse stay
 void ResetMouseConfig();

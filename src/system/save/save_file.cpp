@@ -6,6 +6,7 @@
 
 #include "src/system/core/crc.h"
 #include "src/system/core/log.h"
+#include "src/system/core/subthread.h"
 #include "src/system/core/bytes.h"
 #include "src/system/save/ext_save.h"
 #include "src/system/save/save_io.h"
@@ -212,6 +213,8 @@ SaveAccount* GetCurrentSaveAccount() { return g_current; }
 bool InitSaveData(uint32_t file_size) {
     if (!g_ready) {
         g_ready_size = file_size;
+        // Memory of the save threads is then made on this (the main) thread.
+        InitMainThreadAllocService();
         g_ready = true;
     }
     return IsSaveDataReady();

@@ -153,7 +153,8 @@ uint8_t GetPlayerIconFrame();
 uint8_t GetPlayerIconCharacter();
 uint8_t GetPlayerIconBackground();
 
-// Save API. Ready: initialised, and saving is not off.
+// Save API. Ready: initialised, and saving is not off. The first InitSaveData (on the main thread,
+// before any save thread starts) also starts the main thread's allocation service.
 bool InitSaveData(uint32_t file_size);
 void ResetSaveDataReady();
 bool IsSaveDataReady();
