@@ -363,11 +363,19 @@ std::vector<uint8_t> PaintSpinner() {
   return ToDds(c, Encoding::kBc3);
 }
 
-// The connecting icon's word (painted word "boot.connecting"), made smaller where it is wider than
-// the label cell.
-std::vector<uint8_t> PaintConnectingLabel(const std::string& word) {
+// The connecting icon's picture beside the ring, the same in every language (no letters): two
+// stations with a row of dots running from the one to the other.
+std::vector<uint8_t> PaintConnectingLabel() {
   Canvas c(320, 64);
-  BootFittedText(c, word, 160, 32, 40, 304, Hex(0xFFFFFF));
+  const Rgba light = Hex(0x9FD0FF), deep = Hex(0x3C8CE8);
+  c.Fill(Ring(Circle(34, 32, 20), 7), Hex(0xFFFFFF), 0, 0, 64, 64);
+  c.Fill(Circle(34, 32, 7), light, 0, 0, 64, 64);
+  for (int i = 0; i < 5; ++i) {
+    const float x = 88 + i * 36.0f, r = 5 + i * 1.0f;
+    c.Fill(Circle(x, 32, r), Mix(light, deep, i / 4.0f), x - r - 1, 32 - r - 1, x + r + 1, 32 + r + 1);
+  }
+  c.Fill(Circle(286, 32, 20), Hex(0xFFFFFF), 256, 0, 320, 64);
+  c.Fill(Circle(286, 32, 11), deep, 256, 0, 320, 64);
   return ToDds(c, Encoding::kBc3);
 }
 
@@ -501,15 +509,12 @@ gumo::assetgen::GenStepRegistrar ui("boot_ui", 330, [](GenContext& ctx) {
                          DialogPainters(*words, english)))
         return false;
     }
-    const std::string connecting = words->Word(english, "boot.connecting");
-    if (!WriteUiSource(ctx, LanguagePath("internet/loading_logo.narc", english), "boot/loading_logo.txt", 0,
-                       {{"white", white},
-                        {"spinner", PaintSpinner},
-                        {"label", [connecting] { return PaintConnectingLabel(connecting); }}}))
-      return false;
   }
   if (!words->Check(ctx)) return false;
   if (!WriteUiSource(ctx, "common/info_command.narc", "boot/info_command.txt", 0, {{"banner", PaintBanner}}))
+    return false;
+  if (!WriteUiSource(ctx, "internet/loading_logo.narc", "boot/loading_logo.txt", 0,
+                     {{"white", white}, {"spinner", PaintSpinner}, {"label", PaintConnectingLabel}}))
     return false;
   // The player icons in the largest and the smallest size (the match step writes M and S).
   const std::pair<int, int> sizes[2] = {{0, 256}, {3, 64}};

@@ -157,7 +157,7 @@ constexpr const char* kLabelledArchives[] = {"common/button.narc",     "menu/mai
                                              "challenge/", "internet/puzzleleague.narc",
                                              "internet/rateranking.narc", "internet/gumogumoBS.narc",
                                              "internet/gumogumoBS_panel.narc", "internet/toukou.narc",
-                                             "common/internet_error.narc", "internet/loading_popup.narc"};
+                                             "common/internet_error.narc"};
 
 // A label table's messages as descriptions write strings (a line break as "\n"), in table order.
 bool ReadUiLabelSource(GenContext& ctx, const char* source, std::vector<std::string>* out) {

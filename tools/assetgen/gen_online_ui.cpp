@@ -987,7 +987,8 @@ gumo::assetgen::GenStepRegistrar reg("online_ui", 335, [](GenContext& ctx) {
            WriteUiArchiveInLanguages(ctx, "common/internet_error.narc", InternetErrorText(), labelsJa,
                                      InternetErrorText(), labels) &&
            WriteUiArchive(ctx, "common/window_error_icon.narc", ErrorIconText()) &&
-           WriteUiArchive(ctx, "internet/loading_popup.narc", TextPopupText("loading_popup", "Please wait")) &&
+           // The busy popup is the same in every language: no title, only the message the game places.
+           WriteUiArchive(ctx, "internet/loading_popup.narc", TextPopupText("loading_popup", "")) &&
            // The message popups in Japanese (the name every language falls back to) and English ("_en").
            WriteUiArchive(ctx, "internet/internet_window00_popup.narc",
                           TextPopupText("internet_window00_popup", kNoticeJa, kPopupCharsJa)) &&

@@ -29,7 +29,7 @@ const char* const kNeutralPrefixes[] = {
     "ingame_bg/bg_0031", "ingame_bg/bg_0032", "ingame_bg/bg_0033", "ingame_bg/bg_0034",
     "ingame_bg/bg_0036", "ingame_bg/bg_0037", "ingame_bg/bg_0038", "ingame_bg/bg_0039",
     "ingame_bg/bg_0040", "ingame_bg/bg_0041", "ingame_bg/bg_0043", "ingame_bg/bg_0044",
-    "ingame_bg/bg_0045", "internet/clubp", "internet/gumot", "logo/",
+    "ingame_bg/bg_0045", "internet/clubp", "internet/loading_", "internet/gumot", "logo/",
     "menu/pregame_ch", "gumo/field_bg2p/", "gumo/result/result_01_chara_tex/", "gumo/sousai_2p/",
     "gumo/sousai_4p/", "sound/bgm/", "sound/se/snd_m", "sound/se/snd_n", "sound/se/snd_s",
     "test_mode/",

@@ -46,7 +46,6 @@ const LayerNeeds kNeeds[] = {
      {"in_on", "in_off", "on", "off", "press", "out_on", "out_off"},
      {"online_01_button_button", "online_01_button_logo", "online_01_button_panel"}},
     {"internet/loading_logo.narc", nullptr, "loading_logo", {"in", "loop", "out"}, {}},
-    {"internet/loading_logo_en.narc", nullptr, "loading_logo", {"in", "loop", "out"}, {}},
     {"common/internet_error.narc", "internet_error", "tuushin_panel", {"in", "loop"}, {"tuushin_panel_sysfont"}},
     {"common/internet_error.narc", "internet_error", "ok_button", {"in", "press"},
      {"ok_button_shadow", "ok_button_outline", "ok_button_panel", "ok_button_logo", "null_ok_button_panel"}},

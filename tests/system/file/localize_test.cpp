@@ -59,6 +59,9 @@ TEST_F(LocalizeTest, AssetVariantsPerLanguage) {
     Touch("menu/pack.dds.narc");
     Touch("menu/pack_fr.dds.narc");
     Touch("menu/noext_de");
+    Touch("internet/loading_logo_en.narc");
+    Touch("common/chara_00_fr.narc");
+    Touch("sound/bgm/bgm_01_de.acb");
     const struct {
         const char* store;
         const char* path;
@@ -71,6 +74,10 @@ TEST_F(LocalizeTest, AssetVariantsPerLanguage) {
         {"german", "menu/noext", "menu/noext_de"},                 // bare suffix
         {"german", "menu/missing.narc", "menu/missing.narc"},
         {"french", "gumo/field_bg2p/title.narc", "gumo/field_bg2p/title.narc"},
+        // Paths of the pictures and sounds that are the same in every language are never localised.
+        {"english", "internet/loading_logo.narc", "internet/loading_logo.narc"},
+        {"french", "common/chara_00.narc", "common/chara_00.narc"},
+        {"german", "sound/bgm/bgm_01.acb", "sound/bgm/bgm_01.acb"},
         {"french", "vosk/text/menu/title.narc", "vosk/text/menu/title.narc"},
     };
     for (const auto& c : cases) {
