@@ -351,7 +351,8 @@ void InputPf::UpdateMouse() {
     const bool leftDown = mouse_.buttons[kMouseLeft], rightDown = mouse_.buttons[kMouseRight];
     if (!leftDown && !rightDown && !buttons_[kMouseLeft].clicked) clickLatch_ = false;
     float nx = NormalizeScreenX(mouse_.x), ny = NormalizeScreenY(mouse_.y);
-    bool inside = nx >= 0.0f && nx <= 1.0f && ny >= 0.0f && ny <= 1.0f;
+    // Strictly inside: a click on the game area's border lines counts as outside.
+    bool inside = nx > 0.0f && nx < 1.0f && ny > 0.0f && ny < 1.0f;
     if (inside && !clickLatch_) {
       if (buttons_[kMouseLeft].clicked) {
         bits |= kButtonA;

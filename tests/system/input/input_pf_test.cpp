@@ -456,6 +456,29 @@ TEST_F(InputTest, MenuClickInsideTheGameAreaDecides) {
   EXPECT_FALSE(IsButtonHeld(0, kButtonA));
 }
 
+// Only a click strictly inside the game area counts: its border lines are outside.
+TEST_F(InputTest, MenuClickOnTheGameAreasBorderDoesNothing) {
+  SetScreenMapping(100, 0, 1920, 1080);
+  struct Case {
+    int x, y;
+    bool decides;
+  } cases[] = {{100, 500, false}, {2020, 500, false}, {500, 0, false}, {500, 1080, false},
+               {101, 1, true},    {2019, 1079, true}};
+  for (const Case& c : cases) {
+    fake->mouse.x = c.x;
+    fake->mouse.y = c.y;
+    bool decided = false;
+    for (int i = 0; i < 3; ++i) {
+      fake->mouse.buttons[kMouseLeft] = i < 2;
+      UpdateInput();
+      decided = decided || IsButtonTriggered(0, kButtonA);
+    }
+    EXPECT_EQ(decided, c.decides) << c.x << ", " << c.y;
+    pf->TakeMouseClick(true);
+    UpdateInput();  // a frame with no button down ends the click's latch
+  }
+}
+
 // A click whose press and release both came between two reads (a touchpad tap, a scripted click):
 // the backend's latch reports the button down for one read, and the menus see one click there.
 TEST_F(InputTest, AClickWithinOneFrameIsAClick) {
