@@ -645,13 +645,11 @@ TEST_F(ShownTextTournament, EveryShownTextComesFromATable) {
     Press(kButtonUp);
     Press(kButtonA);
     for (int i = 0; i < 30; ++i) Step();
-    // The person's first match without a winner (the notice), then won; the other CPU match drawn;
-    // the final and the match for third place; the champion and the end.
+    // The person's first match without a winner (it counts as won by its first position); the
+    // other CPU match drawn; the final and the match for third place; the champion and the end.
     t = PlayPersonsMatch(t, -1);
     ASSERT_NE(t, nullptr);
     for (int i = 0; i < 60; ++i) Step();
-    t = PlayPersonsMatch(t, 0);
-    ASSERT_NE(t, nullptr);
     t = PlayPersonsMatch(t, 0);
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(RunTo(t, TournamentTask::kStepChampionShown));
