@@ -127,6 +127,27 @@ function(gumo_test name)
   endif()
 endfunction()
 
+# gumo_test_processors(NAME COUNT SUITE ...): each test of the GoogleTest suites SUITE of NAME (a
+# gumo_test of this folder) holds COUNT of ctest's parallel slots (-j) while it runs. For tests that
+# run several programs of their own (game instances and a hub): started together on a small
+# machine, they starve each other past their waits. The tests are known only once the folder's
+# program has been listed, so a file that ctest reads after the discovered tests sets it.
+function(gumo_test_processors name count)
+  get_directory_property(host GUMO_TEST_HOST)
+  if(NOT host)
+    set(host ${name})
+  endif()
+  list(JOIN ARGN "|" suites)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_processors.cmake)
+  file(WRITE ${file}
+    "foreach(t IN LISTS ${host}_TESTS)\n"
+    "  if(t MATCHES \"^(${suites})\\\\.\")\n"
+    "    set_tests_properties(\${t} PROPERTIES PROCESSORS ${count})\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # The test programs' own sources are compiled without optimisation in every build (the sanitizer
 # build's -O1 included): the code they test (the libraries) keeps its build's options, as shipped;
 # optimising the test bodies took most of the release build's time and tests nothing of the game.
