@@ -30,7 +30,23 @@ ResArchiveFont::~ResArchiveFont() = default;
 
 ResArchiveFont::FifFont::~FifFont() { file::ArchiveEndView(view); }
 
-void ResArchiveFont::Release() { fonts_.clear(); }
+std::map<const uint8_t*, std::weak_ptr<ResArchiveFont::FontSet>>& ResArchiveFont::LiveSets() {
+  // Never destroyed: a font may outlive the other statics at exit.
+  static auto* sets = new std::map<const uint8_t*, std::weak_ptr<FontSet>>;
+  return *sets;
+}
+
+ResArchiveFont::FontSet::~FontSet() {
+  // Dropped from the live sets before the fonts end their views of the image.
+  if (!fonts.empty() && fonts[0]->view) LiveSets().erase(fonts[0]->view);
+}
+
+const std::vector<std::unique_ptr<ResArchiveFont::FifFont>>& ResArchiveFont::Fonts() const {
+  static const std::vector<std::unique_ptr<FifFont>> none;
+  return set_ ? set_->fonts : none;
+}
+
+void ResArchiveFont::Release() { set_.reset(); }
 
 bool ResArchiveFont::Load(const char* path, int mode) {
   if (!path) return false;
@@ -47,15 +63,33 @@ bool ResArchiveFont::Load(const char* path, int mode) {
   }
   const uint32_t members = file::ArchiveMemberCount(archive);
   const uint32_t count = members / 2;
-  for (uint32_t f = 0; f < count; ++f) fonts_.push_back(std::make_unique<FifFont>());
+  // An image another live font has read already: its fonts are taken as they are.
+  uint32_t firstSize = 0;
+  const uint8_t* first = count > 0 ? file::ArchiveViewMember(archive, 0, &firstSize) : nullptr;
+  if (first) {
+    auto& live = LiveSets();
+    if (auto it = live.find(first); it != live.end()) {
+      if (std::shared_ptr<FontSet> shared = it->second.lock()) {
+        file::ArchiveEndView(first);
+        set_ = std::move(shared);
+        file::ArchiveRelease(archive);
+        return true;
+      }
+      live.erase(it);
+    }
+  }
+  auto set = std::make_shared<FontSet>();
+  std::vector<std::unique_ptr<FifFont>>& fonts = set->fonts;
+  for (uint32_t f = 0; f < count; ++f) fonts.push_back(std::make_unique<FifFont>());
   // Page textures are built now even while texture building is deferred.
   const bool deferred = SetResTexDeferredBuild(false);
   uint32_t m = 0;
   for (uint32_t f = 0; f < count && m < members; ++f) {
-    FifFont& font = *fonts_[f];
+    FifFont& font = *fonts[f];
     uint32_t size = 0;
     // The table is read in place in the archive's image when it can be, else copied.
-    const uint8_t* table = file::ArchiveViewMember(archive, m, &size);
+    const uint8_t* table = f == 0 && first ? first : file::ArchiveViewMember(archive, m, &size);
+    if (table && table == first) size = firstSize;
     if (table) {
       font.view = table;
     } else if (uint8_t* data = file::ArchiveReadMember(archive, m, &size)) {
@@ -77,21 +111,23 @@ bool ResArchiveFont::Load(const char* path, int mode) {
   }
   SetResTexDeferredBuild(deferred);
   file::ArchiveRelease(archive);
+  if (first) LiveSets()[first] = set;
+  set_ = std::move(set);
   return true;
 }
 
 uint16_t ResArchiveFont::PageCount(uint16_t font) const {
-  return font < fonts_.size() ? static_cast<uint16_t>(fonts_[font]->pages.size()) : 0;
+  return font < Fonts().size() ? static_cast<uint16_t>(Fonts()[font]->pages.size()) : 0;
 }
 
 int ResArchiveFont::GetLineHeight() const {
-  if (fonts_.empty() || !fonts_[0]->parser.Loaded()) return 24;
-  return fonts_[0]->parser.Info().boxHeight;
+  if (Fonts().empty() || !Fonts()[0]->parser.Loaded()) return 24;
+  return Fonts()[0]->parser.Info().boxHeight;
 }
 
 int ResArchiveFont::GetCharWidth() const {
-  if (fonts_.empty() || !fonts_[0]->parser.Loaded()) return 12;
-  return fonts_[0]->parser.Info().boxWidth;
+  if (Fonts().empty() || !Fonts()[0]->parser.Loaded()) return 12;
+  return Fonts()[0]->parser.Info().boxWidth;
 }
 
 int ResArchiveFont::GetAdvance(uint16_t code) const {
@@ -102,11 +138,11 @@ int ResArchiveFont::GetAdvance(uint16_t code) const {
 
 const ResArchiveFont::FifFont* ResArchiveFont::FindFont(uint16_t code, const uint8_t** record,
                                                         uint16_t* index) const {
-  for (size_t f = 0; f < fonts_.size(); ++f) {
-    if (const uint8_t* r = fonts_[f]->parser.Find(code)) {
+  for (size_t f = 0; f < Fonts().size(); ++f) {
+    if (const uint8_t* r = Fonts()[f]->parser.Find(code)) {
       *record = r;
       *index = static_cast<uint16_t>(f);
-      return fonts_[f].get();
+      return Fonts()[f].get();
     }
   }
   return nullptr;
@@ -166,8 +202,8 @@ ResTex* ResArchiveFont::GetGlyphTexture(const FontGlyph& glyph) const {
 }
 
 ResTex* ResArchiveFont::GetPageTexture(uint16_t font, uint16_t page) const {
-  if (font >= fonts_.size() || page >= fonts_[font]->pages.size()) return nullptr;
-  return fonts_[font]->pages[page].get();
+  if (font >= Fonts().size() || page >= Fonts()[font]->pages.size()) return nullptr;
+  return Fonts()[font]->pages[page].get();
 }
 
 }  // namespace gumo

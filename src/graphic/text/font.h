@@ -16,8 +16,13 @@
 //   together. A page without a block (all pools full) is identified by its own address.
 // - Loading is synchronous (archive read whole, pages built at once even while texture building
 //   is deferred). Main thread only.
+// - Fonts read from one archive image are shared: a load of an archive whose image another live
+//   ResArchiveFont already read takes that one's glyph tables and page textures (read-only) instead
+//   of making its own. They live until the last font holding them drops them, which also keeps the
+//   image in memory, so a shared set always matches the bytes it was read from.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -104,7 +109,7 @@ class ResArchiveFont : public ResFontBase {
   ResTex* GetPageTexture(uint16_t font, uint16_t page) const override;
   bool UsesLinearFilter() const override { return IsLoaded() || IsReady(); }
 
-  uint16_t FontCount() const { return static_cast<uint16_t>(fonts_.size()); }
+  uint16_t FontCount() const { return static_cast<uint16_t>(Fonts().size()); }
   // Page count of a font (0 for a font without a usable table).
   uint16_t PageCount(uint16_t font) const;
 
@@ -119,11 +124,22 @@ class ResArchiveFont : public ResFontBase {
     FifParser parser;
     std::vector<std::unique_ptr<ResTex>> pages;
   };
+  // The fonts of one archive image, shared by every ResArchiveFont that loaded it.
+  struct FontSet {
+    FontSet() = default;
+    FontSet(const FontSet&) = delete;
+    FontSet& operator=(const FontSet&) = delete;
+    ~FontSet();
+    std::vector<std::unique_ptr<FifFont>> fonts;
+  };
+  // The live sets by the place of their first glyph table in its archive's image.
+  static std::map<const uint8_t*, std::weak_ptr<FontSet>>& LiveSets();
   void Release();
   // The font that has the code and its record, or null.
   const FifFont* FindFont(uint16_t code, const uint8_t** record, uint16_t* index) const;
+  const std::vector<std::unique_ptr<FifFont>>& Fonts() const;
 
-  std::vector<std::unique_ptr<FifFont>> fonts_;
+  std::shared_ptr<const FontSet> set_;
 };
 
 }  // namespace gumo

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "src/graphic/res_tex.h"
+#include "src/graphic/text/text_writer.h"
 #include "src/system/file/localize.h"
 #include "tests/graphic/text/text_fixture.h"
 
@@ -191,6 +192,60 @@ TEST_F(FontTest, LanguageNamedArchivesFallBackToTheJapaneseName) {
   EXPECT_TRUE(font.Load("vosk/text/t/t_F0Japanese.narc", 0));
   EXPECT_EQ(font.GetAdvance('A'), 13);
   file::SetLanguage(0);
+}
+
+TEST_F(FontTest, WritersOfOneArchiveShareItsFontsWhileAnyHoldsThem) {
+  Put("f/shared.narc", file::narc::Write({WriteFontTable(SmallGrid(1), {{1, 10, 2, 'A', 0}}),
+                                          Page(256, 256)}, false));
+  Put("f/other.narc", file::narc::Write({WriteFontTable(SmallGrid(1), {{1, 10, 2, 'A', 0}}),
+                                         Page(256, 256)}, false));
+  auto first = std::make_unique<TextWriter>(nullptr, 16);
+  auto second = std::make_unique<TextWriter>(nullptr, 16);
+  auto other = std::make_unique<TextWriter>(nullptr, 16);
+  first->SetFontByName("f/shared.narc", 0);
+  second->SetFontByName("f/shared.narc", 0);
+  other->SetFontByName("f/other.narc", 0);
+  auto* a = static_cast<ResArchiveFont*>(first->GetFont());
+  auto* b = static_cast<ResArchiveFont*>(second->GetFont());
+  auto* c = static_cast<ResArchiveFont*>(other->GetFont());
+  ResTex* page = b->GetPageTexture(0, 0);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(a->GetPageTexture(0, 0), page);  // the same archive: one set of pages
+  EXPECT_NE(c->GetPageTexture(0, 0), page);  // another archive: its own
+
+  // The fonts outlive the writer that read them first while another holds them.
+  first.reset();
+  FontGlyph g;
+  b->GetGlyph(&g, 'A');
+  EXPECT_EQ(g.pageTexture, page);
+  EXPECT_EQ(g.texture, TextureIdentity(page));
+  EXPECT_NE(g.texture, 0u);
+  EXPECT_EQ(g.advance, 13);
+
+  // A load into a font that holds the set drops its own hold first and takes it back.
+  second->SetFontByName("f/shared.narc", 0);
+  ASSERT_EQ(b->FontCount(), 1);
+  EXPECT_EQ(b->GetAdvance('A'), 13);
+  ASSERT_NE(b->GetPageTexture(0, 0), nullptr);
+
+  // Held across the file system's end and the graphics' end, dropped after both, and read anew
+  // after them.
+  file::ResDatTerm();
+  file::FileSystemTerm();
+  EXPECT_EQ(b->GetAdvance('A'), 13);
+  DestroyGraphic();
+  ReleaseGraphicDevice();
+  second.reset();
+  other.reset();
+  file::FileSystemInit();
+  file::ResDatInit();
+  auto dev = std::make_unique<gpu::RecordingDevice>(1920, 1080);
+  ASSERT_TRUE(CreateGraphicDeviceWith(std::move(dev)));
+  CreateGraphic();
+  ResArchiveFont again;
+  ASSERT_TRUE(again.Load("f/shared.narc", 0));
+  EXPECT_NE(again.GetPageTexture(0, 0), nullptr);
+  EXPECT_EQ(again.GetAdvance('A'), 13);
 }
 
 }  // namespace
