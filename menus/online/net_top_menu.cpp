@@ -340,9 +340,13 @@ public:
         state_ = 1;
         submitted_ = false;
         for (int i = 0; i < 3; ++i) Play(Button(i), i == GetCursor() ? kMotionInOn : kMotionInOff);
+        // The arrows stand at once: "in_on", then straight to the end of "loop".
         for (int i = 0; i < 2; ++i) {
-            Play(right_[i], kMotionInOn);
-            Play(left_[i], kMotionInOn);
+            for (TideWalkLayerHandle* arrow : {&right_[i], &left_[i]}) {
+                Play(*arrow, kMotionInOn);
+                Play(*arrow, "loop");
+                if (TideWalk::Layer* l = arrow->Get()) l->SetFrame(l->GetEndFrame());
+            }
         }
         UpdateLogos();
         layout_ = true;

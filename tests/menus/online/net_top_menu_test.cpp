@@ -64,6 +64,23 @@ TEST_F(NetTopMenuTest, FirstConnectionAsksForAHometown) {
     ASSERT_TRUE(StepUntil([&] { return Top()->GetCurrentPopup() == -1 && Top()->IsIdle(); }));
 }
 
+// The picker's arrows stand still from its first frame: while the window still comes in they are
+// already on "loop", not fading in with "in_on".
+TEST_F(NetTopMenuTest, HometownPickerArrowsStandWhileTheWindowComesIn) {
+    link.unregistered = true;
+    ASSERT_TRUE(StartTopMenu());
+    ASSERT_TRUE(StepUntil([&] { return Top() != nullptr && Top()->GetCurrentPopup() == 1; }));
+    ASSERT_FALSE(Top()->IsPopupSettled());
+    TideWalkScenePlayer* player = Top()->GetPopup(1)->GetScenePlayer();
+    ASSERT_NE(player, nullptr);
+    for (const char* name : {"right_arrow_button", "left_arrow_button"}) {
+        const TideWalk::Layer* arrow = player->GetLayer(name).Get();
+        ASSERT_NE(arrow, nullptr) << name;
+        ASSERT_NE(arrow->GetCurrentAnimationName(), nullptr) << name;
+        EXPECT_STREQ(arrow->GetCurrentAnimationName(), "loop") << name;
+    }
+}
+
 // The league panel opens the league entry above the top menu.
 TEST_F(NetTopMenuTest, LeaguePanelOpensTheLeagueEntry) {
     std::memset(Gumo::GetGameProgressFlags() + 12, 0x10, 1);
