@@ -210,7 +210,7 @@ public:
         } else {
             filter_ = StepFilterIndex(filter_, right);
         }
-        Refresh();
+        Refresh(row_);
         PlaySe(kSeCursor);
         return false;
     }
@@ -302,11 +302,12 @@ private:
             Play(ok_, old < 2 ? kOff[phase] : kMotionOff, restart);
         }
         for (const char* c : {"ok_button_panel", "ok_button_logo"}) ok_.GetCast(c).SetImageCell(row == 2 ? 0 : 1);
-        Refresh();
+        Refresh(row);
     }
-    void Refresh() {
-        rows_[0].GetCast("on_off_button_panel").SetImageCell(row_ == 0 ? 0 : 1);
-        rows_[1].GetCast("on_off_button_panel").SetImageCell(row_ == 1 ? 0 : 1);
+    // The row panels lit for the given row (the new one while the rows move), and the values.
+    void Refresh(uint32_t row) {
+        rows_[0].GetCast("on_off_button_panel").SetImageCell(row == 0 ? 0 : 1);
+        rows_[1].GetCast("on_off_button_panel").SetImageCell(row == 1 ? 0 : 1);
         for (const char* c : {"on_off_button_panel_logo_on", "on_off_button_panel_logo_off"}) {
             rows_[0].GetCast(c).SetImageCell(static_cast<int32_t>(RuleValueCell(rule_)));
             rows_[1].GetCast(c).SetImageCell(static_cast<int32_t>(filter_ + 2));

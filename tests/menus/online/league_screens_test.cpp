@@ -14,6 +14,7 @@
 #include "menus/online/online_tables.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/online/online_menu_state.h"
+#include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/system/user/rich_presence.h"
@@ -128,6 +129,33 @@ TEST_F(LeagueScreensTest, RulePopupStoresTheChoice) {
     EXPECT_EQ(On::IsRuleAllowed(1), 1);
     EXPECT_EQ(On::GetAllowedRuleMask(), 2u);
     EXPECT_EQ(On::GetLeagueSearchFilter(), 2u);
+}
+
+// A value row's panel is lit (cell 0) exactly while the cursor is on that row: each move lights
+// the new row and darkens the old one at once, not one move later.
+TEST_F(LeagueScreensTest, RulePopupRowHighlightFollowsTheCursor) {
+    ASSERT_TRUE(StartLeague());
+    ASSERT_TRUE(PressAndSettle(kButtonUp));
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([this] { return Owner()->GetCurrentPopup() == 0 && Owner()->IsPopupSettled(); }));
+    PopupController* popup = Owner()->GetPopup(0);
+    // The rows are the scene's "on_off_button" and its copy, drawn just before it.
+    std::vector<TideWalkCastHandle> panels;
+    for (const TideWalk::LayerRef& l : popup->GetScenePlayer()->GetScene()->Layers())
+        if (l->GetName() == "on_off_button") panels.insert(panels.begin(), TideWalkLayerHandle(l).GetCast("on_off_button_panel"));
+    ASSERT_EQ(panels.size(), 2u);
+    const auto lit = [&panels](int row) { return panels[static_cast<size_t>(row)].Get()->AsImage()->GetCellIndex(0) == 0; };
+    struct Move {
+        uint32_t button;
+        int32_t row;  // the cursor's row after the move (2: OK)
+    };
+    for (const Move m : {Move{0, 0}, Move{kButtonDown, 1}, Move{kButtonDown, 2}, Move{kButtonUp, 1}, Move{kButtonUp, 0}}) {
+        SCOPED_TRACE(m.row);
+        if (m.button != 0) Press(m.button);
+        ASSERT_TRUE(StepUntil([&] { return popup->GetCursor() == m.row && Owner()->IsPopupSettled(); }));
+        EXPECT_EQ(lit(0), m.row == 0);
+        EXPECT_EQ(lit(1), m.row == 1);
+    }
 }
 
 TEST_F(LeagueScreensTest, RulePopupBackStoresNothing) {
