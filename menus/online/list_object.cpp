@@ -387,8 +387,7 @@ void ListObject::SelectRow(int32_t row, bool animate) {
         } else if (r == row) {
             Play(r, "on");
             onRow_ = r;
-        } else if (RowMotionIs(r, "on") || RowMotionIs(r, "press") || RowMotionIs(r, "loop_on") ||
-                   RowMotionIs(r, "in_on")) {
+        } else if (RowMotionIs(r, "on") || RowMotionIs(r, "press")) {
             Play(r, "off");
             offRow_ = r;
             turnedOff = r;
@@ -423,10 +422,8 @@ bool ListObject::MoveCursor(ListMove move) {
     if (r == ListWindow::Result::kScrolled) {
         window_.top = probe.top;
         RedrawRows();
+        // Rows keep their motions; only their contents and panel styles change.
         SelectRow(probe.cursor, false);
-        // Rows keep their highlight motions; only the cursor row changes its look.
-        for (int32_t row = 0; row < window_.rows; ++row)
-            if (window_.top + row < window_.count) Play(row, row == window_.cursor ? "loop_on" : "loop_off");
         result = false;
     } else {
         SelectRow(probe.cursor, probe.cursor != before);

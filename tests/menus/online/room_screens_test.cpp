@@ -163,6 +163,36 @@ TEST_F(RoomScreens, TabsWrapAndSearchAtOnce) {
     EXPECT_EQ(TopScreen(), kScreenClubSelect);
 }
 
+// A move past the last row scrolls the list: the rows keep their motions (the cursor row stays
+// lit with "on", no row starts a highlight motion again); the next move inside the window turns
+// the old row off with "off" and lights the new one.
+TEST_F(RoomScreens, ScrollKeepsTheRowsMotions) {
+    for (uint64_t i = 0; i < 8; ++i)
+        hub.lobbies.push_back({0x0180000000000020ull + i, MakeRoomRecord(u"Room", 0, 4, 1, 0), true, 0});
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    auto* rows = dynamic_cast<online::RoomListView*>(Screen());
+    ASSERT_NE(rows, nullptr);
+    const auto motion = [rows](int32_t r) {
+        const char* name = rows->ListRowLayer(r).Get()->GetCurrentAnimationName();
+        return std::string(name != nullptr ? name : "");
+    };
+    for (int i = 0; i < 5; ++i) {  // into the list, then down to its last row
+        ASSERT_TRUE(PressAndSettle(kButtonDown));
+        Steps(10);
+    }
+    ASSERT_EQ(motion(4), "on");
+    std::vector<std::string> before;
+    for (int32_t r = 0; r < 5; ++r) before.push_back(motion(r));
+    Press(kButtonDown);  // scrolls
+    Steps(2);
+    for (int32_t r = 0; r < 5; ++r) EXPECT_EQ(motion(r), before[static_cast<size_t>(r)]) << r;
+    Steps(10);
+    Press(kButtonUp);
+    Steps(2);
+    EXPECT_EQ(motion(4), "off");
+    EXPECT_EQ(motion(3), "on");
+}
+
 TEST_F(RoomScreens, RoomThatVanishesBeforeTheJoinLeadsBackToTheList) {
     AddRooms();
     hub.joinSucceeds = false;
