@@ -282,6 +282,8 @@ public:
         Pointer();
         CommonPopupOwnerMenuTask::Update();
         StepRows();
+        // A move's rows take their dates and marks in the frame of the move.
+        if (redrawRows_) RedrawRowTexts();
         if (pendingScreen_ >= 0) {
             bool ended = true;
             for (const auto& p : panels_) ended = ended && Ended(p);

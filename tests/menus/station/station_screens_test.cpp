@@ -567,6 +567,29 @@ TEST_F(PostingScreen, AHeldMoveFreezesItsArrowForThirtyFrames) {
     EXPECT_FALSE(up.IsPaused());
 }
 
+// A move that scrolls the rows gives them their new "new" marks in the frame of the move. Nine
+// replays, every other one watched, so that a scroll by one turns every row's mark over.
+TEST_F(PostingScreen, AScrollRedrawsTheMarksAtOnce) {
+    link_.saved.clear();
+    for (int day = 1; day <= 9; ++day) {
+        link_.saved.push_back(Header(2, 1, day, 0, u""));
+        const uint32_t watched = day % 2;
+        std::memcpy(link_.saved.back().data() + 12, &watched, 4);
+    }
+    OpenPosting();
+    for (int i = 0; i < 5; ++i) Press(kButtonDown, 20);  // the last row
+    std::vector<TideWalkLayerHandle> marks;
+    for (const TideWalk::LayerRef& l : Screen()->GetScenePlayer()->GetScene()->Layers())
+        if (l->GetName() == "new") marks.emplace_back(l);
+    ASSERT_EQ(marks.size(), 6u);
+    std::vector<bool> before;
+    for (const auto& m : marks) before.push_back(m.Get()->IsHidden());
+    keys_.press = kButtonDown;
+    Frames(1);
+    keys_.press = 0;
+    for (size_t i = 0; i < marks.size(); ++i) EXPECT_NE(marks[i].Get()->IsHidden(), before[i]) << i;
+}
+
 TEST_F(PostingScreen, PostKeepsTheWaitingPopupUpItsMinimumTime) {
     OpenPosting();
     Press(kButtonA, 40);  // the row's press, then the popup opens on "post"
