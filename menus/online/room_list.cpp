@@ -149,6 +149,7 @@ public:
         ShowMessage("index_club", "title", kRoomTextLabels, kLabelRoomList);
         ShowMessage("touroku_panel", "hints", kRoomTextLabels, kLabelListKeys);
         ShowRoomPanel(-1);
+        ShowLayer("roomkey_icon", false);  // no key mark until a search has described a room
         PlayScreenMotions(true);
         SetHintLayout(19);
         whiteBox = true;

@@ -193,6 +193,18 @@ TEST_F(RoomScreens, ScrollKeepsTheRowsMotions) {
     EXPECT_EQ(motion(3), "on");
 }
 
+// The room key mark stays hidden while the screen comes in, before its first search.
+TEST_F(RoomScreens, NoKeyMarkBeforeTheFirstSearch) {
+    AddRooms();
+    g_target = kScreenClubSelect;
+    SceneSwitcher::Start(kSceneNetworkTop);
+    ASSERT_TRUE(StepUntil([this] { return TopScreen() == kScreenClubSelect && Screen() != nullptr; }));
+    EXPECT_EQ(hub.roomSearches, 0);
+    const TideWalk::Layer* key = Screen()->GetScenePlayer()->GetLayer("roomkey_icon").Get();
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->IsHidden());
+}
+
 TEST_F(RoomScreens, RoomThatVanishesBeforeTheJoinLeadsBackToTheList) {
     AddRooms();
     hub.joinSucceeds = false;
