@@ -269,7 +269,7 @@ void MusicPage::StepValue(uint32_t buttons) {
         menu_->SetStepWrapAllowed(true);
         menu_->SetStepEndReached(false);
     }
-    if (menu_->IsStepEndReached() || menu_->tabBarFocus || (!right && !left) || page_ != kPageMusic) return;
+    if (menu_->IsStepEndReached() || menu_->tabBarFocus || (!right && !left) || (page_ != kPageMusic && page_ != kPageStaffRoll)) return;
     const bool forward = right;
     const bool wrap = menu_->IsStepWrapAllowed();
     bool end = false;
@@ -291,6 +291,7 @@ void MusicPage::StepValue(uint32_t buttons) {
             break;
         }
         case kRowVoiceNumber: voiceNumber_ = Step(voiceNumber_, kVoiceNumbers - 1, forward, wrap, &end); break;
+        case kRowStaffRoll: break;  // no value to step; the press still sounds
         default: return;
     }
     if (end) menu_->SetStepEndReached(true);
@@ -390,7 +391,7 @@ void MusicPage::ShowNumber(TideWalkLayerHandle& panel, int32_t n, int32_t varian
     SetCell(panel, "short_panel_txt_No", variant);
     if (TideWalkCastHandle c = panel.GetCast("short_panel_txt_Scene")) c.SetVisible(false);
     SetCell(panel, "short_panel_txt_ones", 2 * (n % 10) + variant);
-    SetCell(panel, "short_panel_txt_tens", 2 * (n / 10) + variant, n >= 10);
+    SetCell(panel, "short_panel_txt_tens", 2 * (n / 10) + variant);
     if (TideWalkScenePlayer* scene = menu_->MainScene()) scene->SampleAnimationStart(panel, n < 10 ? "typ_num_x" : "typ_num_xx");
 }
 

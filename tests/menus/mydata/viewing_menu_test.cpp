@@ -16,6 +16,7 @@
 #include "menus/mydata/viewing_pages.h"
 #include "menus/staffroll/staff_roll.h"
 #include "src/game/replay/replay_format.h"
+#include "src/platform/audio/engine.h"
 #include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/scene_player.h"
 #include "src/graphic/text/message_manager.h"
@@ -23,6 +24,7 @@
 #include "src/system/save/ext_save.h"
 #include "src/system/save/save_file.h"
 #include "src/system/save/save_io.h"
+#include "src/system/sound/audio_manager.h"
 #include "tests/game/replay/synthetic_replay.h"
 #include "tests/menus/mydata/mydata_fixture.h"
 
@@ -677,6 +679,65 @@ TEST_F(ViewingMenuTest, StaffRollPageStartsTheStaffRollAndComesBack) {
     EXPECT_EQ(GetViewingPage(), static_cast<uint32_t>(kPageStaffRoll));
     EXPECT_FALSE(Menu()->tabBarFocus);
     EXPECT_EQ(Menu()->GetCursor(), MusicPage::kRowStaffRoll);
+}
+
+// One-digit numbers on the music player keep their tens digit: cue 1 reads "01".
+TEST_F(ViewingMenuTest, OneDigitNumbersShowALeadingZero) {
+    SetViewingPage(kPageMusic);
+    ASSERT_TRUE(EnterViewing());
+    PressIdle(kButtonLeft);
+    ASSERT_EQ(GetViewingPage(), static_cast<uint32_t>(kPageMusic));
+    ASSERT_EQ(Menu()->GetMusicPage()->MusicIndex(), 0);
+    const TideWalkCastHandle tens = Menu()->Layer("short_panel").GetCast("short_panel_txt_tens");
+    ASSERT_TRUE(tens);
+    EXPECT_FALSE(tens.Get()->IsHidden());
+    TideWalk::ImageCast* image = tens.Get()->AsImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetCellIndex(0), 1u) << "digit 0, not lit while the tabs have the focus";
+}
+
+// The viewing menu's sounds heard: an engine without a device under the sound manager.
+class ViewingMenuSoundTest : public ViewingMenuTest {
+protected:
+    void SetUp() override {
+        SetAudioEngineFactory([](int) { return audio::Engine::CreateWithoutDevice(48000); });
+        SetAudioDeviceLister([] { return std::vector<audio::OutputDeviceInfo>{}; });
+        CreateAudioManager();
+        ViewingMenuTest::SetUp();
+    }
+    void TearDown() override {
+        ViewingMenuTest::TearDown();
+        DestroyAudioManager();
+        SetAudioEngineFactory(nullptr);
+        SetAudioDeviceLister(nullptr);
+    }
+    static int Heard(int32_t id) {
+        int n = 0;
+        for (int c = 0; c < kSeChannels; ++c)
+            if (GetChannelSoundId(1, c) == id && IsSePlaying(GetChannelHandle(1, c))) ++n;
+        return n;
+    }
+};
+
+// Left and right on the staff-roll row sound the cursor like the music player's rows, and change
+// nothing: the row stays selected on its page.
+TEST_F(ViewingMenuSoundTest, LeftAndRightOnTheStaffRollRowSoundTheCursor) {
+    ASSERT_TRUE(EnterViewing());
+    PressIdle(kButtonRight);
+    PressIdle(kButtonRight);
+    ASSERT_EQ(GetViewingPage(), static_cast<uint32_t>(kPageStaffRoll));
+    PressIdle(kButtonDown);
+    ASSERT_EQ(Menu()->GetCursor(), MusicPage::kRowStaffRoll);
+    for (uint32_t b : {kButtonRight, kButtonLeft}) {
+        StopAllSeImmediately();
+        Press(b);
+        Step();
+        EXPECT_EQ(Heard(2004), 1) << b;
+        Steps(2);
+        EXPECT_EQ(GetViewingPage(), static_cast<uint32_t>(kPageStaffRoll));
+        EXPECT_FALSE(Menu()->tabBarFocus);
+        EXPECT_EQ(Menu()->GetCursor(), MusicPage::kRowStaffRoll);
+    }
 }
 
 }  // namespace
