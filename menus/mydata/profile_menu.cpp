@@ -499,10 +499,10 @@ void ProfileTab::PlayInOut(bool in, uint32_t) {
         menu_->Play(l, in ? kMotionIn : kMotionOut);
         if (TideWalkLayerHandle h = menu_->Layer(l)) h.SetVisible(true);
     }
-    // The icon's thumbnail comes and goes with them; it is shown only under its own tab (the other
-    // tabs' thumbnails stand in its place).
+    // The icon's thumbnail comes and goes with them under every tab; the icon tab shows or hides
+    // only the assembled icon's casts on it.
     menu_->Play("playericon_thumbnail", in ? kMotionIn : kMotionOut);
-    if (TideWalkLayerHandle h = menu_->Layer("playericon_thumbnail"); h && tab_ == 0) h.SetVisible(true);
+    if (TideWalkLayerHandle h = menu_->Layer("playericon_thumbnail")) h.SetVisible(true);
     if (TextManagerPlayer* t = menu_->Texts()) {
         t->HidePopupTexts();
         t->FollowPopup(menu_->Layer("ok_panel"), true, false, 0);
@@ -551,6 +551,7 @@ bool ProfileTab::OnCursorMoved(int32_t cursor) {
     menu_->stepHitEnd = false;
     menu_->wrapAllowed = true;
     if (TextManagerPlayer* t = menu_->Texts()) t->ShowRowDescription(tab_, cursor == RowCount() ? 4 : cursor);
+    PlaySe(profile_menu::kSeCursor);
     return true;
 }
 
@@ -621,16 +622,9 @@ protected:
         SaveIconRows(Gumo::GetGameSaveRecord(), {Value(0), Value(1), Value(2)});
         return profile_menu::WroteAll({save::WriteSaveBlockSync(save::kBlockGame, Gumo::GetGameSaveRecord(), Gumo::kGameSaveSize, true)});
     }
-    void ShowPreview() override {
-        if (TideWalkLayerHandle l = menu_->Layer("playericon_thumbnail")) {
-            l.SetVisible(true);
-            profile_menu::PlayOn(l, "loop", false);
-        }
-        Thumbnail(installed_[1] >= 0);
-    }
-    void HidePreview() override {
-        if (TideWalkLayerHandle l = menu_->Layer("playericon_thumbnail")) l.SetVisible(false);
-    }
+    // The assembled icon shows once a picture is installed; the thumbnail's other casts stay.
+    void ShowPreview() override { Thumbnail(installed_[1] >= 0); }
+    void HidePreview() override { Thumbnail(false); }
     void UpdatePreview() override {
         // Rows: 0 frame, 1 picture, 2 background.
         const int32_t want[3] = {Value(0), Value(1), Value(2)};

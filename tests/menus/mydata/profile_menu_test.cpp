@@ -356,5 +356,35 @@ TEST_F(ProfileMenuTest, TheCharacterPreviewLoadsTheLargePictureIntoSlotTwenty) {
     afterStep = nullptr;
 }
 
+// The icon thumbnail stays on screen under every tab; the icon tab shows and hides only the
+// assembled icon's casts on it (its motion is left where "in" ended), and leaving the menu from
+// another tab brings the thumbnail out with the rest.
+TEST_F(ProfileMenuTest, TheIconThumbnailGoesOutFromEveryTab) {
+    afterStep = [] { test::LandBackgroundReads(); };
+    ASSERT_TRUE(EnterProfile());
+    TideWalkLayerHandle thumb = Menu()->MainScene()->GetLayer("playericon_thumbnail");
+    ASSERT_TRUE(thumb);
+    auto iconShown = [&] {
+        for (const char* c : {"dummy_playericon_frame_ll", "dummy_playericon_chara_ll", "dummy_playericon_bg_ll"})
+            if (thumb.GetCast(c).Get()->IsHidden()) return false;
+        return true;
+    };
+    ASSERT_TRUE(StepUntil([&] { return iconShown(); }, 600)) << "the assembled icon";
+    EXPECT_TRUE(thumb.IsVisible());
+    EXPECT_STREQ(thumb.Get()->GetCurrentAnimationName(), "in");
+    PressIdle(kButtonRight);  // character tab
+    EXPECT_TRUE(thumb.IsVisible());
+    EXPECT_FALSE(iconShown());
+    PressIdle(kButtonLeft);  // the icon tab again
+    EXPECT_TRUE(iconShown());
+    EXPECT_STREQ(thumb.Get()->GetCurrentAnimationName(), "in");
+    PressIdle(kButtonLeft);  // decoration tab, then leave the menu
+    Press(kButtonB);
+    Steps(2);
+    EXPECT_TRUE(thumb.IsVisible());
+    EXPECT_STREQ(thumb.Get()->GetCurrentAnimationName(), "out");
+    afterStep = nullptr;
+}
+
 }  // namespace
 }  // namespace gumo::menu::testing

@@ -133,6 +133,25 @@ TEST_F(RecordsMenuSoundTest, DownIntoTheProfilesRowsSoundsTheCursor) {
     EXPECT_FALSE(profile->tabBarFocus);
 }
 
+// Moving between the profile's rows sounds the cursor once per move, down to the OK row and back.
+TEST_F(RecordsMenuSoundTest, MovingBetweenTheProfilesRowsSoundsTheCursor) {
+    ASSERT_TRUE(EnterMydata());
+    ASSERT_TRUE(DecideInto(kScreenMydataPlayer));
+    auto* profile = dynamic_cast<ProfileMenu*>(Screen());
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return profile->IsIdle(); }));
+    Press(kButtonDown);
+    Steps(3);
+    ASSERT_FALSE(profile->tabBarFocus);
+    for (const auto& [button, row] : {std::pair{kButtonDown, 1}, {kButtonDown, 2}, {kButtonDown, 3}, {kButtonUp, 2}}) {
+        in.Press(button);
+        EXPECT_EQ(SoundsOfOneFrame(2004), 1) << "to row " << row;
+        in.Release(button);
+        Steps(2);
+        EXPECT_EQ(profile->GetCursor(), row);
+    }
+}
+
 TEST_F(RecordsMenuTest, LeagueAndFreeRoomFigures) {
     uint8_t* n = Gumo::GetNetworkSaveRecord();
     n[1512] = 0xD0, n[1513] = 0x07;  // rating 2000
