@@ -83,7 +83,6 @@ constexpr int32_t kSeCursor = 2004;
 constexpr int32_t kSeRefuse = 2005;
 constexpr uint32_t kFavouriteHintBit = 1u << 18;
 constexpr uint32_t kDamagedText = 108;
-constexpr uint32_t kVersionText = 109;  // the circle takes the replay's version
 constexpr uint8_t kKeyF = 0x21;
 constexpr uint8_t kKeyD = 0x20;
 
@@ -1022,10 +1021,7 @@ void ReplayPage::ShowReplayInfo(const ReplayEntry* e) {
             }
         }
     }
-    std::u16string version = scene_helpers::Message(0, kVersionText);
-    if (const size_t at = version.find(u'\u25CB'); at != std::u16string::npos)
-        version.replace(at, 1, Utf8ToUtf16(std::to_string(e->version)));
-    Put(versionText_, info, "num_replay_ver", version);
+    Put(versionText_, info, "num_replay_ver", Utf8ToUtf16(std::to_string(e->version)));
     const char* motions[5] = {"1p", "2p", "2p_com", "3p", "4p"};
     const std::string motion = std::string(panelShownOnce_ ? "on_" : "in_") + motions[layout];
     panelShownOnce_ = true;

@@ -87,12 +87,13 @@ public:
     uint32_t GetOpenState() const { return openState_; }
     uint32_t GetTargetScene() const { return targetScene_; }
     uint32_t GetPage() const { return page_; }
-    // The date text of the shown row r (0-4), and the posting date and time of the panel.
+    // The date text of the shown row r (0-4), and the posting date and time and the version of the panel.
     const MessageManager* RowDateText(int32_t r) const {
         return page_ == 1 ? rowTexts2_[static_cast<size_t>(r)] : rowTexts_[static_cast<size_t>(r)];
     }
     const MessageManager* PostedDateText() const { return postedDateText_; }
     const MessageManager* PostedTimeText() const { return postedTimeText_; }
+    const MessageManager* VersionText() const { return versionText_; }
 
 private:
     std::vector<ReplayEntry>& List();

@@ -264,7 +264,7 @@ TEST_F(ViewingMenuTest, DatesFollowTheTextLanguage) {
 // The information panel by the players of a replay: the characters on the thumbnail (the players
 // on the right side face left: cells 2 and 7 become 3 and 8), one panel per shown player, the
 // computers' logos by the number of people, the layout motion ("in_" when the page opens, "on_"
-// after a move), the play time capped at 99:59 and the tags.
+// after a move), the play time capped at 99:59, the tags and the version number.
 TEST_F(ViewingMenuTest, ThePanelShowsThePlayersTimeAndTags) {
     struct Case {
         uint8_t players;
@@ -332,6 +332,8 @@ TEST_F(ViewingMenuTest, ThePanelShowsThePlayersTimeAndTags) {
         }
         const char* timeCasts[4] = {"time_m10", "time_m1", "time_s10", "time_s1"};
         for (int d = 0; d < 4; ++d) EXPECT_EQ(cellOf(Menu()->Layer("replay"), timeCasts[d]), c.time[d]) << timeCasts[d];
+        ASSERT_NE(page->VersionText(), nullptr);
+        EXPECT_EQ(page->VersionText()->WholeText(), u"2") << "the number alone (a current-format replay)";
         for (int t = 0; t < 2; ++t) {
             const std::string name = "userinfo_window_tag" + std::to_string(t);
             for (const char* layer : {"userinfo_anatano", "userinfo_minnano"}) {
