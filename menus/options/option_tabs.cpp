@@ -1143,7 +1143,7 @@ void AudioTab::ApplyVolume(uint32_t row, bool preview) {
     }
 }
 
-bool AudioTab::ApplyStep(uint32_t row, bool up, bool changed) {
+bool AudioTab::ApplyStep(uint32_t row, bool up, bool) {
     if (row == 0) {
         AudioDeviceInfo info;
         info.id = audio_.DeviceID;
@@ -1153,7 +1153,8 @@ bool AudioTab::ApplyStep(uint32_t row, bool up, bool changed) {
         audio_.Description = info.displayName;
         return false;  // the row value stays: no step sound
     }
-    if (changed) ApplyVolume(row, true);
+    // A step that met the end still applies the volume and plays its preview.
+    ApplyVolume(row, true);
     return true;
 }
 

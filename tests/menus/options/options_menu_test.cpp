@@ -798,6 +798,24 @@ TEST_F(OptionsWithSoundTest, LeavingTheAudioTabFreesItsVoiceBank) {
     EXPECT_FALSE(IsVoicePlaying(0));
 }
 
+// A volume step at the end of its slider still applies the volume and plays the voice preview.
+TEST_F(OptionsWithSoundTest, AVolumeStepAtTheEndStillPlaysItsPreview) {
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabAudio);
+    Tap(kButtonA);
+    Tap(kButtonDown);  // the voice volume
+    ASSERT_EQ(menu->GetCursor(), 1);
+    for (int i = 0; i < 12; ++i) Tap(kButtonRight);
+    ASSERT_EQ(menu->Rows()[1].value, 19);
+    StopVoiceChannel(0, false);
+    Run(2);
+    ASSERT_FALSE(IsVoicePlaying(0));
+    Tap(kButtonRight);
+    EXPECT_EQ(menu->Rows()[1].value, 19);
+    EXPECT_TRUE(IsVoicePlaying(0));
+}
+
 // Button X asks first, then writes the tab's defaults (the mouse values back to the middle).
 TEST_F(OptionsMenuTest, RestoringDefaultsAsksAndWrites) {
     config::InputConfig input;
