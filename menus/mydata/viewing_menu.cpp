@@ -414,6 +414,15 @@ void ViewingMenu::UpdatePageArrows() {
             if (TideWalkLayerHandle other = Layer(layers[1 - i])) arrow->SetFrame(other.Get()->GetFrame());
         }
     }
+    // A looping arrow shows its face whole and its shadow at half.
+    const char* const faces[2] = {"tab_arrow_right0", "tab_arrow_left_shadow1"};
+    const char* const shadows[2] = {"tab_arrow_right_shadow0", "tab_arrow_left_shadow0"};
+    for (int i = 0; i < 2; ++i) {
+        TideWalkLayerHandle l = Layer(layers[i]);
+        if (!l || !scene_helpers::IsOneOf(l, {"loop"})) continue;
+        if (TideWalkCastHandle c = l.GetCast(faces[i])) c.SetAlphaRecursive(255);
+        if (TideWalkCastHandle c = l.GetCast(shadows[i])) c.SetAlphaRecursive(128);
+    }
 }
 
 void ViewingMenu::UpdateSettingPanel() {

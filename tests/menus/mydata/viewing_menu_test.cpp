@@ -635,7 +635,7 @@ TEST_F(ViewingMenuTest, MusicPlayerStepsAndWraps) {
 }
 
 // A held step on the music player keeps the right arrow pressed (its press waits at frame 5);
-// released, the press plays out and the arrow loops in step with the left one.
+// released, the press plays out and the arrow loops in step with the left one, both at their loop alphas.
 TEST_F(ViewingMenuTest, AHeldStepKeepsItsArrowPressedAndTheArrowsLoopInStep) {
     SetViewingPage(kPageMusic);
     ASSERT_TRUE(EnterViewing());
@@ -659,6 +659,15 @@ TEST_F(ViewingMenuTest, AHeldStepKeepsItsArrowPressedAndTheArrowsLoopInStep) {
     EXPECT_STREQ(arrow("setting_arrow_right")->GetCurrentAnimationName(), "loop");
     EXPECT_STREQ(arrow("setting_arrow_left")->GetCurrentAnimationName(), "loop");
     EXPECT_FLOAT_EQ(arrow("setting_arrow_right")->GetFrame(), arrow("setting_arrow_left")->GetFrame());
+    // Looping, each arrow's face is whole and its shadow at half, whatever they were left at.
+    const TideWalkLayerHandle right = Menu()->Layer("setting_arrow_right"), left = Menu()->Layer("setting_arrow_left");
+    for (const char* c : {"tab_arrow_right0", "tab_arrow_right_shadow0"}) right.GetCast(c).SetAlphaRecursive(10);
+    for (const char* c : {"tab_arrow_left_shadow1", "tab_arrow_left_shadow0"}) left.GetCast(c).SetAlphaRecursive(10);
+    Step();
+    EXPECT_EQ(right.GetCast("tab_arrow_right0").GetAlpha(), 255);
+    EXPECT_EQ(right.GetCast("tab_arrow_right_shadow0").GetAlpha(), 128);
+    EXPECT_EQ(left.GetCast("tab_arrow_left_shadow1").GetAlpha(), 255);
+    EXPECT_EQ(left.GetCast("tab_arrow_left_shadow0").GetAlpha(), 128);
 }
 
 // Decide on the staff-roll row fades to black and starts the staff roll under the menu; once it
