@@ -548,8 +548,10 @@ std::string CheckPopupText(bool japanese = false) {
     s << "project default_scene internet_window01_popup\n" << CommonTextures(japanese ? kPopupCharsJa : "")
       << LabelTextureDecl();
     s << "scene internet_window01_popup size 1920 1080\n";
-    PopupWindow(s, japanese ? kNoticeJa : "Notice", 520, 1040, 420, PopupText(1040, 420, -10));
-    OkButton(s, 960, 664);
+    // The OK button lies wholly inside the area that answers a click on it (y 659..797 of 1080),
+    // in a window made taller to hold it.
+    PopupWindow(s, japanese ? kNoticeJa : "Notice", 550, 1040, 520, PopupText(1040, 420, -30));
+    OkButton(s, 960, 728);
     return s.str();
 }
 

@@ -4,6 +4,8 @@
 
 #include "menus/internet/internet_popup.h"
 #include "menus/frame/popup.h"
+#include "src/graphic/tidewalk/handles.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "tests/menus/online/online_fixture.h"
 
 namespace gumo::menu::testing {
@@ -112,6 +114,46 @@ TEST_F(OnlinePopupFactoryTest, AKindTenClickAnswersTheButtonUnderThePointer) {
         EXPECT_EQ(owner->results.back(), c.result);
         in.mouse = false;
         in.pointerX = in.pointerY = -100;
+    }
+}
+
+// A click on the OK button of a check popup over the online window (id 13, kind 4; id 11, kind 5),
+// where it is drawn, answers it: in the button's middle and near its four corners.
+TEST_F(OnlinePopupFactoryTest, AClickOnTheDrawnOkButtonAnswersAnOnlineCheckPopup) {
+    constexpr float kHalfW = 170 - 12, kHalfH = 50 - 10;  // the button panel's half size, a little inside
+    const std::pair<float, float> offsets[] = {{0, 0}, {-kHalfW, -kHalfH}, {kHalfW, -kHalfH}, {-kHalfW, kHalfH},
+                                               {kHalfW, kHalfH}};
+    for (const uint32_t id : {13u, 11u}) {
+        ProbeScreen* owner = MakeProbe();
+        owner->ReservePopups(1);
+        owner->RegisterPopup(0, CreateInternetPopup(id, owner));
+        PopupController* p = owner->GetPopup(0);
+        ASSERT_NE(p, nullptr);
+        for (const auto& [dx, dy] : offsets) {
+            SCOPED_TRACE(::testing::Message() << "id " << id << " at " << dx << ", " << dy);
+            const int closed = owner->closedCount;
+            owner->OpenPopup(0);
+            ASSERT_TRUE(StepUntil([&] { return owner->IsPopupSettled() && p->IsOpen(); }, 120));
+            float centre[2] = {0, 0};
+            p->GetScenePlayer()->GetLayer("ok_button").GetCast("ok_button_shadow").GetWorldPositionAndScale(centre,
+                                                                                                          nullptr);
+            in.mouse = true;
+            in.pointerX = centre[0] + dx;
+            in.pointerY = centre[1] + dy;
+            Steps(2);
+            in.mouseClick = true;
+            Step();
+            // The input layer presses the button a click keeps in the next frame.
+            in.PressKeptButtons();
+            Step();
+            in.PressKeptButtons();
+            EXPECT_TRUE(StepUntil([&] { return owner->GetCurrentPopup() == -1; }, 120)) << "the click answers it";
+            EXPECT_EQ(owner->closedCount, closed + 1);
+            in.mouse = false;
+            in.pointerX = in.pointerY = -100;
+            if (owner->GetCurrentPopup() != -1) p->Close();
+            StepUntil([&] { return owner->GetCurrentPopup() == -1; }, 120);
+        }
     }
 }
 
