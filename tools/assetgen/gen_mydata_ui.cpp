@@ -545,7 +545,9 @@ std::string KansyouText(const gumo::assetgen::PaintedWords& words, bool english)
         s << "  layer " << layer << "\n    cast " << root << " image pos " << F(x) << " 300 size 60 60 cell clear 0\n";
         s << "    cast " << shadow << " image parent " << root << " pos 3 4 size 44 52 cell arrows " << (right ? 1 : 0)
           << " color 00000080\n";
-        s << "    cast " << face << " image parent " << root << " size 44 52 cell arrows " << (right ? 1 : 0) << "\n";
+        // Purple like the lit tab: a white arrow would vanish on the light panel around the strip.
+        s << "    cast " << face << " image parent " << root << " size 44 52 cell arrows " << (right ? 1 : 0)
+          << " color 8c4fd8ff\n";
         const float d = right ? 8 : -8;
         Anim(s, "in", 8).Cast(root).Track("color_a", {{0, 0}, {8, 1}});
         Anim(s, "loop", 40, true).Cast(root).Set("color_a", 1).Cast(face).Track("pos_x", {{0, 0}, {20, d}, {40, 0}});
