@@ -1,5 +1,7 @@
 #include "menus/frame/footer_click.h"
 
+#include "menus/frame/menu_frame.h"
+
 namespace gumo::menu {
 
 const FooterArea* FindFooterArea(CommonInput& input, const FooterArea* areas, size_t count) {
@@ -18,6 +20,13 @@ uint32_t TakeFooterClick(CommonInput& input, const FooterArea* areas, size_t cou
     const FooterArea* area = FindFooterArea(input, areas, count);
     if (area == nullptr || !input.TakeMouseClick(true)) return 0;
     return area->button;
+}
+
+bool IsPointerOnFooterHint(CommonInput& input, const MenuFrame* frame, const char* word) {
+    if (frame == nullptr) return false;
+    float x = 0, y = 0;
+    input.GetPointerPosition(&x, &y);
+    return frame->IsPointOnHint(word, x, y);
 }
 
 }  // namespace gumo::menu

@@ -1,5 +1,6 @@
 // Clicks on the footer's hints. The frame only shows the hints; a screen that lets the pointer
-// press them tests this frame's click against its own rectangles of the hints.
+// press them tests this frame's click against its own rectangles of the hints, or against a hint
+// as the frame draws it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include "menus/frame/common_input.h"
 
 namespace gumo::menu {
+
+class MenuFrame;
 
 // A hint's rectangle in fractions of the screen (exclusive bounds) and the button it presses.
 struct FooterArea {
@@ -25,5 +28,9 @@ const FooterArea* FindFooterArea(CommonInput& input, const FooterArea* areas, si
 // When this frame has a click over one of the areas, the click is taken from the input and the
 // area's button is answered; 0 otherwise (the click stays).
 uint32_t TakeFooterClick(CommonInput& input, const FooterArea* areas, size_t count);
+
+// Whether the pointer is on the frame's drawn hint of that word (false without a frame). A screen
+// whose own areas cover only part of such a hint counts the whole drawn hint as that area.
+bool IsPointerOnFooterHint(CommonInput& input, const MenuFrame* frame, const char* word);
 
 }  // namespace gumo::menu

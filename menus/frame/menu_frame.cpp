@@ -1,5 +1,6 @@
 #include "menus/frame/menu_frame.h"
 
+#include <string>
 #include <string_view>
 
 #include "menus/frame/outgame_task.h"
@@ -116,6 +117,19 @@ void MenuFrame::UpdateDeviceHintType(bool keyboard) {
     keyboard_ = keyboard;
     if (TideWalkScenePlayer* player = GetScenePlayer())
         player->SampleAnimationStartOfLayer(kFrameFooterLayer, keyboard ? kPoseKeyboard : kPoseGamepad);
+}
+
+bool MenuFrame::IsPointOnHint(const char* word, float x, float y) const {
+    if (word == nullptr || hintLayout_ >= kHintLayoutCount || hintLayout_ == kHintLayoutHidden) return false;
+    TideWalkScenePlayer* player = GetScenePlayer();
+    const TideWalkLayerHandle footer = player != nullptr ? player->GetLayer(kFrameFooterLayer) : TideWalkLayerHandle();
+    if (!footer || !footer.IsVisible()) return false;
+    const float point[2] = {x, y};
+    for (const char* part : {"key_text_", "pad_", "label_"}) {
+        const TideWalkCastHandle cast = footer.GetCast((std::string(part) + word).c_str());
+        if (cast && cast.Get()->GetGlobalDisplayFlag() && cast.HitTest(point, false)) return true;
+    }
+    return false;
 }
 
 void MenuFrame::SetControllerBit(int player) {

@@ -44,6 +44,9 @@ inline constexpr const char* kFrameWhiteBoxLayer = "white_box";
 inline constexpr const char* kFrameGameSetBoxLayer = "white_box_gameset";
 inline constexpr const char* kPoseKeyboard = "typ_keyboard";
 inline constexpr const char* kPoseGamepad = "typ_gamepad";
+// Hints of the footer motions whose clicks screens answer.
+inline constexpr const char* kFooterHintMakeRoom = "roommake";
+inline constexpr const char* kFooterHintRandom = "random";
 
 // The footer motion of a hint layout; null for 27 (hidden) and for 37 and above.
 const char* HintLayoutMotion(uint32_t layout);
@@ -65,6 +68,9 @@ public:
     uint32_t GetHintLayout() const { return hintLayout_; }
     // The footer's glyphs for keyboard and mouse, or for pads.
     void UpdateDeviceHintType(bool keyboard);
+    // Whether a point (target pixels) lies on a hint of the shown footer as it is drawn: its glyph
+    // or its label. A hint is named by its word in the footer motions ("roommake", "random", ...).
+    bool IsPointOnHint(const char* word, float x, float y) const;
 
     // player 1..4 (others ignored): into the pending mask while one is pending, else the shown one.
     void SetControllerBit(int player);

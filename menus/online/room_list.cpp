@@ -56,6 +56,8 @@
 #include "menus/online/room_ui.h"
 #include "src/game/online/online_menu_state.h"
 #include "src/game/online/room_info.h"
+#include "menus/frame/footer_click.h"
+#include "menus/frame/menu_frame.h"
 #include "menus/frame/text_placement.h"
 #include "src/graphic/text/message_manager.h"
 #include "src/system/core/log.h"
@@ -370,7 +372,9 @@ private:
     void PointerStep() {
         float fx = 0, fy = 0;
         Input().GetPointerPosition(&fx, &fy);
-        const int32_t area = RoomListPointerArea(fx / kTargetWidth, fy / kTargetHeight);
+        int32_t area = RoomListPointerArea(fx / kTargetWidth, fy / kTargetHeight);
+        // The make-a-room hint answers over all of its glyph and label, not only the area's middle.
+        if (IsPointerOnFooterHint(Input(), MainMenuSeq::GetMenuFrame(), kFooterHintMakeRoom)) area = kRoomAreaMake;
         if (area == kRoomAreaNone) return;
         if (Input().IsMouseInUse()) {
             if (area >= 0 && area < kRows) {

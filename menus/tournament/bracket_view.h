@@ -347,6 +347,7 @@ public:
     void ShowNotice(const std::string& text);
     // The menu frame's footer layout (27 while it is hidden).
     uint32_t GetHintLayout() const { return hintLayout_; }
+    const menu::MenuFrame* GetMenuFrame() const { return frame_.get(); }
     std::string GetNoticeText() const { return notice_; }
     bool IsNoticeShown() const { return noticeFrames_ > 0 && !notice_layer_.IsEmpty() && notice_layer_.IsVisible(); }
 

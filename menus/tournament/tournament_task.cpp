@@ -66,6 +66,8 @@
 #include "menus/boot/system_dialog.h"
 #include "menus/charaselect/chara_grid.h"
 #include "menus/frame/background.h"
+#include "menus/frame/footer_click.h"
+#include "menus/frame/menu_frame.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/match/match_setup.h"
 #include "src/game/rules/player/rule_block.h"
@@ -107,11 +109,11 @@ constexpr int32_t kSeCancel = 2002;
 constexpr int32_t kSeMenuOpen = 2003;
 
 // Footer areas of the entry screen, in screen fractions: {id, left, top, right, bottom}.
-struct FooterArea {
+struct EntryFooterArea {
     uint32_t id;
     float left, top, right, bottom;
 };
-constexpr FooterArea kFooterAreas[] = {
+constexpr EntryFooterArea kFooterAreas[] = {
     {50, 0.64f, 0.89f, 0.66f, 0.935f},
     {51, 0.5f, 0.89f, 0.55f, 0.935f},
     {97, 0.835f, 0.89f, 0.875f, 0.935f},
@@ -423,8 +425,10 @@ void TournamentTask::UpdateEntryPointer() {
         PlaySe(kSeCursor);
     }
     uint32_t area = 0;
-    for (const FooterArea& a : kFooterAreas)
+    for (const EntryFooterArea& a : kFooterAreas)
         if (x > a.left * 1920 && x < a.right * 1920 && y > a.top * 1080 && y < a.bottom * 1080) area = a.id;
+    // The random hint answers over all of its glyph and label, wherever the footer draws it.
+    if (menu::IsPointerOnFooterHint(Input(), view_.GetMenuFrame(), menu::kFooterHintRandom)) area = 50;
     uint32_t press = 0;
     if (Input().TakeMouseClick(true)) {
         if (slot == bracket_.cursor) press = kButtonA;

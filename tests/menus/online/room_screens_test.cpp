@@ -14,6 +14,7 @@
 #include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/layer.h"
 #include "src/platform/input/text_input.h"
+#include "tests/menus/footer_hint_spots.h"
 #include "tests/menus/online/fake_room_link.h"
 #include "tests/menus/setup/setup_fixture.h"
 
@@ -459,6 +460,31 @@ TEST_F(RoomScreens, PointerAreasOfTheRoomListChangeTabsRefreshAndMakeARoom) {
     Steps(2);
     in.mouseClick = true;
     EXPECT_TRUE(Reaches(kScreenRoomMaking, 120));
+}
+
+// The make-a-room hint of the footer answers a click on its glyph or its label, where the frame
+// draws them (read from the frame's scene); a click just left of the glyph does nothing.
+TEST_F(RoomScreens, ClickOnTheDrawnMakeARoomHintMakesARoom) {
+    for (const bool onLabel : {false, true}) {
+        SCOPED_TRACE(onLabel ? "label" : "glyph");
+        AddRooms();
+        ASSERT_TRUE(Open(kScreenClubSelect));
+        const FooterHintSpots hint = ReadFooterHint(MainMenuSeq::GetMenuFrame(), kFooterHintMakeRoom);
+        ASSERT_TRUE(hint.found);
+        in.mouse = true;
+        ROOM_POINT(0.2f, 0.1f);  // the first reading is no hover
+        Steps(2);
+        in.pointerX = hint.glyphLeft - 12;
+        in.pointerY = hint.y;
+        Steps(2);
+        in.mouseClick = true;
+        Steps(60);
+        EXPECT_EQ(TopScreen(), kScreenClubSelect) << "a click beside the hint";
+        in.pointerX = onLabel ? hint.labelX : hint.glyphX;
+        Steps(2);
+        in.mouseClick = true;
+        EXPECT_TRUE(Reaches(kScreenRoomMaking, 120));
+    }
 }
 
 TEST_F(RoomScreens, PointerAreasOfRoomMakingStepValuesAndPages) {

@@ -30,6 +30,7 @@
 #include "src/system/core/random.h"
 #include "src/system/file/localize.h"
 #include "tests/menus/frame/menu_golden.h"
+#include "tests/menus/footer_hint_spots.h"
 #include "tests/menus/pointer_desk.h"
 #include "tests/menus/pregame/pad_input.h"
 
@@ -1237,6 +1238,34 @@ TEST_F(TournamentPointer, EntrySlotsTakeTheCursorAndAClickOnNothingPlacesNobody)
     Ticks(30);
     EXPECT_EQ(t->Bracket().placedCount, placed + 1);
     EXPECT_FALSE(t->Bracket().IsSlotFree(2)) << "the person stands in the slot clicked";
+}
+
+// The entry screen's random hint places the next person at a free slot on a click on its glyph or
+// its label, where the frame draws them (read from the frame's scene); a click just left of the
+// glyph places nobody and takes nobody back.
+TEST_F(TournamentPointer, ClickOnTheDrawnRandomHintPlacesThePersonAtRandom) {
+    TournamentTask* t = Open(4, 0, false);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(RunTo(t, TournamentTask::kStepEntry, true, 200));
+    for (int i = 0; i < 60 && !t->View().IsIdle(); ++i) Update();
+    t->SetInput(&facade);
+    Ticks(2);
+    const menu::testing::FooterHintSpots hint = menu::testing::ReadFooterHint(t->View().GetMenuFrame(), menu::kFooterHintRandom);
+    ASSERT_TRUE(hint.found);
+    MoveTo(hint.glyphLeft - 12, hint.y);
+    Click();
+    Ticks(30);
+    EXPECT_EQ(t->Bracket().placedCount, 0) << "a click beside the hint";
+    EXPECT_EQ(t->GetStep(), TournamentTask::kStepEntry);
+    MoveTo(hint.glyphX, hint.y);
+    Click();
+    Ticks(30);
+    EXPECT_EQ(t->Bracket().placedCount, 1) << "a click on the glyph";
+    MoveTo(hint.labelX, hint.y);
+    Click();
+    Ticks(30);
+    EXPECT_EQ(t->Bracket().placedCount, 2) << "a click on the label";
+    EXPECT_EQ(t->GetStep(), TournamentTask::kStepEntry);
 }
 
 TEST_F(TournamentPointer, PauseItemsTakeTheCursorAndAnyClickPressesTheCursorsItem) {
