@@ -165,10 +165,9 @@ public:
     void OnInputStart() override { WaitMotionByName(GetScenePlayer(), kMessageLayer, kWaitResults); }
 
     uint32_t HitTestPointer(int x, int y) override {
-        // The footer's hints press decide and back (on a click; hovering them moves nothing). The
-        // base takes the click before it reads the buttons, which also report the click as decide.
-        if (const FooterArea* hint = FindFooterArea(Input(), kFooterAreas, std::size(kFooterAreas)))
-            return hint->button == kButtonB ? kHitCancel : kHitDecide;
+        // A click on the footer's decide and back hints only keeps the mouse as the device in use:
+        // like a click on nothing it chooses no panel and leaves nothing (the keys still do).
+        if (FindFooterArea(Input(), kFooterAreas, std::size(kFooterAreas))) return kHitNone;
         const int32_t id = panelAreas_.HitTest(static_cast<float>(x), static_cast<float>(y), 1920, 1080);
         if (id < 1 || id > kPanels) return kHitNone;
         SetCursor(id - 1);

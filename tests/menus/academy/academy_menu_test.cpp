@@ -554,10 +554,9 @@ TEST_F(AcademyMenuRoads, RestoresTheCursorAndGoesBack) {
 }
 
 
-// The footer's hints answer a click as their keys do: the click (which the input layer also
-// reports as decide) is taken and the hint's button is pressed in the next frame, so back goes
-// back to the main menu and decide opens the lesson under the cursor. A click on no hint and no
-// panel does nothing.
+// A click on the footer's hints, like a click on no hint and no panel, does nothing: the click
+// (which the input layer also reports as decide) is taken, and neither goes back to the main menu
+// nor opens the lesson under the cursor, for 60 frames.
 struct FooterClick {
     const char* what;
     float x, y;    // target pixels
@@ -565,14 +564,14 @@ struct FooterClick {
 };
 
 const FooterClick kFooterClicks[] = {
-    {"back hint's key", 1400, 1040, kScreenMainMenu},
-    {"back hint's label", 1540, 1040, kScreenMainMenu},
-    {"decide hint's key", 1640, 1040, kScreenExitToLessons},
-    {"decide hint's label", 1850, 1040, kScreenExitToLessons},
+    {"back hint's key", 1400, 1040, kScreenAcademyMenu},
+    {"back hint's label", 1540, 1040, kScreenAcademyMenu},
+    {"decide hint's key", 1640, 1040, kScreenAcademyMenu},
+    {"decide hint's label", 1850, 1040, kScreenAcademyMenu},
     {"the footer left of the hints", 1000, 1040, kScreenAcademyMenu},
 };
 
-TEST_F(AcademyMenuRoads, FooterHintsAnswerAClick) {
+TEST_F(AcademyMenuRoads, FooterHintsAnswerNoClick) {
     for (const FooterClick& c : kFooterClicks) {
         SCOPED_TRACE(c.what);
         SceneSwitcher::Reset();
@@ -587,7 +586,7 @@ TEST_F(AcademyMenuRoads, FooterHintsAnswerAClick) {
         input.pointerX = c.x;
         input.pointerY = c.y;
         Frame();  // the pointer comes to rest over the hint
-        ClickUntil(60, [&] { return Top() == c.top; });
+        ClickUntil(60, [&] { return Top() != c.top; });
         EXPECT_EQ(Top(), c.top);
         input = testing::ScriptedInput{};
         TaskManager::Term();

@@ -125,7 +125,7 @@ TEST_F(AcademyPointer, AcademyMenuClicksActByTheAreaUnderThePointer) {
     const Case cases[] = {
         {"drills panel", kPanelX[3], kPanelY, kScreenLessonTry, 0},
         {"advanced panel", kPanelX[1], kPanelY, kScreenExitToLessons, 1},
-        {"footer decide: the cursor's panel", 0.85f, 0.912f, kScreenExitToLessons, 0},
+        {"footer decide hint: nothing", 0.85f, 0.912f, kScreenAcademyMenu, 0},
         {"nothing (under the panels)", 0.5f, 0.8f, kScreenAcademyMenu, 0},
         {"nothing (top strip)", 0.5f, 0.04f, kScreenAcademyMenu, 0},
     };
