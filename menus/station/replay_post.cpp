@@ -175,6 +175,7 @@ public:
         guide_ = MakeText(this, kNetTable, 1);
         for (auto*& t : rowTexts_) t = MakeText(this, nullptr, 4);
         for (auto*& t : nameTexts_) t = MakeText(this, nullptr, 2);
+        versionText_ = MakeText(this, nullptr, 2);
         ShowCounters(0, 0);
         LoadSeBanksForSet(2);
         LoadSeBanksForSet(19);
@@ -550,6 +551,7 @@ private:
         if (row == nullptr) {
             for (auto& l : labels_) l.SetVisible(false);
             for (auto* t : nameTexts_) t->Clear();
+            versionText_->Clear();
             Play(thumb, "in_no_replay");
             Play(info, "in_no_replay");
             return;
@@ -600,7 +602,10 @@ private:
             c.SetVisible(tags[i] >= 0);
             if (tags[i] >= 0) c.SetImageCell(tags[i]);
         }
-        info.GetCast("num_replay_ver").SetImageCell(row->GetVersionNumber());
+        versionText_->Clear();
+        const std::u16string version = ReplayVersionText(row->GetVersionNumber());
+        PutStringInCastBox(versionText_, ReadCastTextValues(info.GetCast("num_replay_ver")), version.c_str(), 0, kTextDrawLayer);
+        versionText_->SetVisible(true);
         const std::string motion = std::string(thumbnailShown_ ? "on_" : "in_") + kLayoutMotions[layout];
         Play(thumb, motion.c_str());
         Play(info, motion.c_str());
@@ -696,6 +701,7 @@ private:
         guide_->Clear();
         for (auto* t : rowTexts_) t->Clear();
         for (auto* t : nameTexts_) t->Clear();
+        versionText_->Clear();
     }
 
     StationLink* link_;
@@ -706,6 +712,7 @@ private:
     MessageManager* guide_ = nullptr;
     MessageManager* rowTexts_[kPostRows] = {};
     MessageManager* nameTexts_[4] = {};
+    MessageManager* versionText_ = nullptr;  // the info panel's version number
     std::unique_ptr<On::ReplayToukouList> rowRecords_;
     On::ReplayToukouData* names_ = nullptr;
     uint32_t order_[kPostListCapacity] = {};

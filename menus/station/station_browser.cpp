@@ -231,6 +231,7 @@ public:
         for (auto*& t : userTexts_) t = MakeText(this);
         for (auto*& t : nameTexts_) t = MakeText(this);
         noReplayText_ = MakeText(this);
+        versionText_ = MakeText(this);
         kind_ = std::clamp(GetStationMemory().sortKind, 0, 3);
         ShowCounter(true, 0);
         ShowCounter(false, 0);
@@ -703,6 +704,7 @@ private:
             for (auto* t : userTexts_) t->Clear();
             for (auto* t : nameTexts_) t->Clear();
             noReplayText_->Clear();
+            versionText_->Clear();
             Remember();
             panelsShown_ = false;
             pendingPanels_ = 2;
@@ -821,7 +823,12 @@ private:
             playerInfo_.GetCast(cast).GetWorldPositionAndScale(pos, scale);
             labels_[p].GetCast("null_player").SetPositionAndScale(pos, nullptr);
         }
-        playerInfo_.GetCast("num_replay_ver").SetImageCell(noReplay_ ? 0 : station_.GetReplayData()->GetOwner()->GetVersionNumber());
+        versionText_->Clear();
+        if (!noReplay_) {
+            const std::u16string version = ReplayVersionText(station_.GetReplayData()->GetOwner()->GetVersionNumber());
+            PutStringInCastBox(versionText_, ReadCastTextValues(playerInfo_.GetCast("num_replay_ver")), version.c_str(), 0, kTextDrawLayer);
+            versionText_->SetVisible(true);
+        }
     }
 
     // ---- the television wall ----
@@ -869,6 +876,7 @@ private:
     MessageManager* userTexts_[3] = {};
     MessageManager* nameTexts_[4] = {};
     MessageManager* noReplayText_ = nullptr;
+    MessageManager* versionText_ = nullptr;  // the info panel's version number
     On::BroadcasStationData station_;
     RichPresenceState presence_;
     std::vector<uint8_t> downloaded_;

@@ -1,6 +1,8 @@
 #include "menus/station/station_tables.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace gumo::menu::station {
 namespace station_tables {
@@ -16,6 +18,12 @@ uint32_t DateKey(const uint8_t* h) {
 }  // namespace station_tables
 
 namespace st = station_tables;
+
+std::u16string ReplayVersionText(uint32_t version) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%d", static_cast<int>(version));
+    return std::u16string(b, b + std::strlen(b));
+}
 
 int32_t ReplayTagCell(uint32_t tag) { return tag <= 10 ? static_cast<int32_t>(tag) : -1; }
 

@@ -8,6 +8,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace gumo::menu::station {
 
@@ -16,6 +17,9 @@ constexpr int32_t kPostRows = 6;
 constexpr int32_t kTvCount = 28;
 constexpr int32_t kTvPictures = 15;
 constexpr int32_t kPostListCapacity = 100;
+
+// A replay's version number as the info panel prints it ("%d").
+std::u16string ReplayVersionText(uint32_t version);
 
 // The image cell of a side tag: 0..10 themselves, anything else -1 (hidden).
 int32_t ReplayTagCell(uint32_t tag);

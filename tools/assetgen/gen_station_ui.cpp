@@ -74,7 +74,6 @@ Words LabelWords() {
     return {"labels", {"1P", "2P", "3P", "4P", "5P", "6P", "7P", "8P", "COM", "COM1", "COM1", "COM2", "COM1", "COM2", "COM3"}, 120, 48, 0xfff0a0};
 }
 Words FlagWords() { return {"flags", {"-", "JP", "US", "EU", "AS"}, 72, 40, 0xa8c0f0}; }
-Words VersionWords() { return {"versions", {"v-", "v22", "v23"}, 100, 44, 0xa8c0f0}; }
 
 // Every word texture in a language: the headings (rules, matches, tags, titles, sorts, buttons) are
 // painted words of assets/text/painted_words*.txt ("station.*"), the rest codes and figures.
@@ -87,8 +86,7 @@ std::vector<Words> AllWords(const PaintedWords& p, bool english) {
             FlagWords(),
             {"katagaki", p.List(english, "station.katagaki", 2), 120, 44, 0xfff0a0},
             {"sorts", p.List(english, "station.sorts", 4), 360, 64},
-            {"buttons", p.List(english, "station.buttons", 2), 240, 72},
-            VersionWords()};
+            {"buttons", p.List(english, "station.buttons", 2), 240, 72}};
 }
 
 // Thumbnail cells: a character's cell is c + (0, 1 or 2); the mirrored sets use cells 3 and 8.
@@ -226,7 +224,7 @@ void PlayerInfo(std::ostringstream& s, float x, float y, const std::vector<std::
         s << "    cast pos_player" << p << " parent info pos " << F(px) << " 100\n";
         s << "    cast pos_player_nostyle" << p << " parent info pos " << F(px - 40) << " 112\n";
     }
-    s << "    cast num_replay_ver image parent info pos 360 -170 size 90 40" << Cells("versions", 3) << "\n";
+    s << Anchor("num_replay_ver", "parent info pos 360 -170 size 90 40 color ffffffff", 1, 1);
     for (const std::string& m : motions) {
         const bool out = m == "out";
         const bool none = m.find("no_replay") != std::string::npos;

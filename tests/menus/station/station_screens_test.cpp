@@ -24,6 +24,8 @@
 #include "menus/station/station_screens.h"
 #include "menus/station/station_tables.h"
 #include "src/game/match/game_setting.h"
+#include "src/graphic/text/message_manager.h"
+#include "src/graphic/text/text_writer.h"
 #include "src/graphic/tidewalk/handles.h"
 #include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/layer.h"
@@ -317,6 +319,35 @@ protected:
         }
         return h;
     }
+    // The texts the screen's own text boxes have placed, one string per box.
+    std::vector<std::u16string> PlacedTexts() {
+        std::vector<std::u16string> texts;
+        if (Screen() == nullptr) return texts;
+        for (TaskBase* t = Screen()->FirstChild(); t != nullptr; t = t->NextSibling()) {
+            const auto* box = dynamic_cast<MessageManager*>(t);
+            const TextWriter* w = box != nullptr ? box->Writer() : nullptr;
+            if (w == nullptr) continue;
+            // Each placed character follows its position code (0xF801 and two operands).
+            std::u16string placed;
+            const char16_t* b = w->Buffer();
+            for (size_t i = 0; i + 3 < w->UnitsUsed(); ++i) {
+                if (b[i] != 0xF801) continue;
+                i += 3;
+                if (b[i] < 0xF800 || b[i] > 0xF8FF) placed += b[i];
+            }
+            if (!placed.empty()) texts.push_back(placed);
+        }
+        return texts;
+    }
+    static bool Has(const std::vector<std::u16string>& texts, const std::u16string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    // Replay version bytes and the version number the info panel prints for them.
+    struct VersionCase {
+        uint8_t byte;
+        const char16_t* shown;
+    };
+    static constexpr VersionCase kVersionCases[] = {{22, u"1"}, {23, u"2"}, {30, u"0"}};
     struct LabelCase {
         uint8_t gameType;
         uint8_t a[4], b[4];
@@ -418,6 +449,19 @@ TEST_F(StationScreens, PlayerLabelsOfTheEntryUnderTheCursor) {
         for (auto& l : link_.lists) l = {{LabelledHeader(c.gameType, c.a, c.b), 5, false}};
         OpenBrowser();
         EXPECT_EQ(LabelCells(), c.cells) << "game type " << int(c.gameType);
+        SceneSwitcher::Start(kSceneNetworkTop);
+        Frames(30);
+    }
+}
+
+// The info panel prints the version number of the entry under the cursor as a number.
+TEST_F(StationScreens, TheInfoPanelPrintsTheReplayVersion) {
+    for (const VersionCase& c : kVersionCases) {
+        std::vector<uint8_t> h = Header(2, 1, 3, 0, u"Ivo");
+        h[4] = c.byte;
+        for (auto& l : link_.lists) l = {{h, 5, false}};
+        OpenBrowser();
+        EXPECT_TRUE(Has(PlacedTexts(), c.shown)) << "version byte " << int(c.byte);
         SceneSwitcher::Start(kSceneNetworkTop);
         Frames(30);
     }
@@ -532,6 +576,19 @@ TEST_F(PostingScreen, PlayerLabelsOfTheReplayUnderTheCursor) {
         link_.saved = {LabelledHeader(c.gameType, c.a, c.b)};
         OpenPosting();
         EXPECT_EQ(LabelCells(), c.cells) << "game type " << int(c.gameType);
+        SceneSwitcher::Start(kSceneNetworkTop);
+        Frames(30);
+    }
+}
+
+// The info panel prints the version number of the replay under the cursor as a number.
+TEST_F(PostingScreen, TheInfoPanelPrintsTheReplayVersion) {
+    for (const VersionCase& c : kVersionCases) {
+        std::vector<uint8_t> h = Header(2, 1, 3, 0, u"Ivo");
+        h[4] = c.byte;
+        link_.saved = {h};
+        OpenPosting();
+        EXPECT_TRUE(Has(PlacedTexts(), c.shown)) << "version byte " << int(c.byte);
         SceneSwitcher::Start(kSceneNetworkTop);
         Frames(30);
     }
