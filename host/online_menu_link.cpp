@@ -131,8 +131,9 @@ public:
         if (net::NetworkInviteCheckerTask* f = net::GetInviteChecker()) f->BeginJoin();
     }
 
-    void AllocateBoards() override {
-        if (net::NetworkRankingManager* r = Ranking()) r->AllocateBoards(net::NetworkRankingManager::kFourBoards);
+    void AllocateBoards(BoardSet set) override {
+        if (net::NetworkRankingManager* r = Ranking())
+            r->AllocateBoards(set == kSixtyFourBoards ? net::NetworkRankingManager::kSixtyFourBoards : net::NetworkRankingManager::kFourBoards);
     }
     void FreeBoards() override {
         if (net::NetworkRankingManager* r = Ranking()) r->FreeBoards();

@@ -345,7 +345,7 @@ public:
         : CommonPopupOwnerMenuTask(sequencer), link_(GetOnlineMenuLink()) {
         messagesA_ = a;
         messagesB_ = b;
-        if (link_ != nullptr) link_->AllocateBoards();
+        if (link_ != nullptr) link_->AllocateBoards(OnlineMenuLink::kFourBoards);
         SetInputLock(true);
         const uint32_t* options = Gumo::GetGameSaveOptions();
         const std::array<uint8_t, 2> allowed = AllowedRulesOfValue(options != nullptr ? RuleValueOfOptions(*options) : 0);

@@ -81,7 +81,10 @@ public:
     virtual void BeginInviteJoin() {}
 
     // --- ranking boards ---
-    virtual void AllocateBoards() {}
+    // The league entry reads four boards (national and hometown, top and around the player); the
+    // room list sets up the full set of 64.
+    enum BoardSet : uint32_t { kFourBoards = 1, kSixtyFourBoards = 2 };
+    virtual void AllocateBoards(BoardSet /*set*/) {}
     virtual void FreeBoards() {}
     virtual bool HasRankingManager() { return false; }
     virtual void RequestBoard(uint32_t /*index*/) {}

@@ -118,7 +118,7 @@ public:
     explicit RoomListScreen(MainMenuSeq* sequencer) : RoomListOwnerScreen(sequencer) {
         SetInputLock(true);
         listFocused_ = false;
-        if (link_ != nullptr && link_->HasRankingManager()) link_->AllocateBoards();
+        if (link_ != nullptr && link_->HasRankingManager()) link_->AllocateBoards(OnlineMenuLink::kSixtyFourBoards);
         LoadScene(kArchive, "club");
         AddRuleSummaryLayers();
         ruleType_ = On::RoomRuleTypeFromChoice(On::GetClubRuleTypeChoice()) == 1 ? 1 : 0;

@@ -39,6 +39,7 @@ public:
     std::vector<uint32_t> requestedBoards;
     std::vector<uint64_t> userOverlays;  // the players whose profile overlay opened
     int allocations = 0, frees = 0;
+    OnlineMenuLink::BoardSet boardSet{};  // of the last allocation
     uint8_t lastMask = 0xff;
 
     // One frame of the fake services (the tests call it after every frame).
@@ -137,7 +138,10 @@ public:
     }
     void BeginInviteJoin() override { ++inviteJoins; }
 
-    void AllocateBoards() override { ++allocations; }
+    void AllocateBoards(BoardSet set) override {
+        ++allocations;
+        boardSet = set;
+    }
     void FreeBoards() override { ++frees; }
     bool HasRankingManager() override { return active; }
     void RequestBoard(uint32_t index) override {

@@ -52,6 +52,7 @@ protected:
 TEST_F(LeagueScreensTest, ButtonsLeadToMatchingRankingAndBack) {
     ASSERT_TRUE(StartLeague());
     EXPECT_EQ(link.allocations, 1);
+    EXPECT_EQ(link.boardSet, OnlineMenuLink::kFourBoards);
     // Down: the ranking button; its screen keeps the boards.
     ASSERT_TRUE(PressAndSettle(kButtonDown));
     Press(kButtonA);

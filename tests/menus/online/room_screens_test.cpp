@@ -206,6 +206,15 @@ TEST_F(RoomScreens, NoKeyMarkBeforeTheFirstSearch) {
     EXPECT_TRUE(key->IsHidden());
 }
 
+// The room list sets up the ranking manager's full set of 64 boards.
+TEST_F(RoomScreens, TheListSetsUpSixtyFourBoards) {
+    AddRooms();
+    hub.active = true;
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    EXPECT_EQ(hub.allocations, 1);
+    EXPECT_EQ(hub.boardSet, OnlineMenuLink::kSixtyFourBoards);
+}
+
 TEST_F(RoomScreens, RoomThatVanishesBeforeTheJoinLeadsBackToTheList) {
     AddRooms();
     hub.joinSucceeds = false;
