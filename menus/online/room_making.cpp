@@ -41,9 +41,8 @@
 //   "ok_panel": "in_on" / "in_off", "on", "off", "press" (waited: kWaitOk), "out"
 //   "info_panel": the pose "change_room_icon", then "in_gumo2" / "in_fever" (waited: kWaitIn),
 //     or "out" (waited: kWaitOut); "roomkey_icon" "in_key" (a private room) / "out_key";
-//     "style_icon" (a quick drop room) "in_gumo" / "out_gumo"; "latencyfilter_icon" poses
-//     "typ_filter_on" (cast "latencyfilter": cell = filter level - 1) and "typ_filter_off", "in",
-//     "out"; "info_rule_panel" x 8 on the panel's rule anchors
+//     "style_icon" (a quick drop room) "in_gumo" / "out_gumo"; "latencyfilter_icon" hidden;
+//     "info_rule_panel" x 8 on the panel's rule anchors
 //   the option popup (scene "roomoption_popup"): see RoomOptionPopup below.
 // Leaves to: 24 (kept below) after the lobby is made, or back.
 #include <algorithm>
@@ -229,9 +228,11 @@ public:
         cursor_.fill(-1);
         chosen_ = {0, 2, 0, 0};
         if (On::HasSavedRoomSettings() != 0) Restore();
-        // The key and style marks wait for the options.
+        // The key and style marks wait for the options; the latency filter has no mark here (the
+        // room list's panel shows it).
         ShowLayer("roomkey_icon", false);
         ShowLayer("style_icon", false);
+        ShowLayer("latencyfilter_icon", false);
         BuildPage();
         RefreshInfo();
         SelectRow(false);
@@ -566,8 +567,6 @@ private:
         ShowImageCell("info_panel", "info_panel_ingame_mode_txt", static_cast<int32_t>(ruleType_));
         ShowImageCell("info_panel", "info_panel_people_txt", chosen_[1]);
         ShowImageCell("info_panel", "info_panel_roomtag_txt", chosen_[3]);
-        // The settings' level 2..4 (0: none) is the filter 1..3 of the record.
-        ShowLatencyFilter(true, latency_ >= 2 && latency_ <= 4 ? latency_ - 1 : 0);
         // The style mark follows item 1 while the player edits it.
         const bool style = StyleFlag();
         if (marksShown_ && style != styleShown_) {
@@ -607,10 +606,8 @@ private:
         if (in) {
             const int32_t c = cursor_[static_cast<size_t>(page_)];
             Play("ok_panel", c == RowCount() ? kMotionInOn : kMotionInOff);
-            Play("latencyfilter_icon", kMotionIn);
         } else {
             Play("ok_panel", kMotionOut);
-            PlayLatencyFilterOut();
             ShowLayer("ok_icon", false);
         }
         Pose("info_panel", "change_room_icon");

@@ -803,34 +803,26 @@ TEST_F(RoomScreens, LatencyFilterShowsAsTheRowMarkAndThePanelPicture) {
     }
 }
 
-TEST_F(RoomScreens, LatencyFilterIsHiddenWithNoRoom) {
-    ASSERT_TRUE(Open(kScreenClubSelect));
+// Room making: the information panel has no latency filter mark, with a filter chosen or not.
+TEST_F(RoomScreens, RoomMakingShowsNoLatencyFilterMark) {
+    ASSERT_TRUE(Open(kScreenRoomMaking));
+    Steps(20);
+    EXPECT_FALSE(LatencyFilterShown(Screen()).visible);
+    // The option popup: a filter (signal 2+) chosen, then OK.
+    Tap(kButtonDown);
+    Tap(kButtonRight);
+    Tap(kButtonDown);
+    Press(kButtonA);
+    Steps(30);
+    EXPECT_FALSE(LatencyFilterShown(Screen()).visible);
+    Tap(kButtonRight);  // another page redraws the panel
+    Steps(20);
     EXPECT_FALSE(LatencyFilterShown(Screen()).visible);
 }
 
-// Room making shows the filter chosen in the option popup: signal 3+ is the record's level 2.
-TEST_F(RoomScreens, RoomMakingShowsTheChosenLatencyFilter) {
-    ASSERT_TRUE(Open(kScreenRoomMaking));
-    FilterShown f = LatencyFilterShown(Screen());
-    EXPECT_TRUE(f.visible);
-    EXPECT_TRUE(f.offPose);
-    EXPECT_FALSE(f.onPose);
-    Steps(20);
-    Press(kButtonDown);  // option 1, the latency filter
-    Steps(4);
-    Press(kButtonRight);  // signal 2+
-    Steps(10);
-    Press(kButtonRight);  // signal 3+
-    Steps(10);
-    Press(kButtonDown);  // OK
-    Steps(4);
-    Press(kButtonA);
-    Steps(30);
-    f = LatencyFilterShown(Screen());
-    EXPECT_TRUE(f.visible);
-    EXPECT_TRUE(f.onPose);
-    EXPECT_FALSE(f.offPose);
-    EXPECT_EQ(f.cell, 1);
+TEST_F(RoomScreens, LatencyFilterIsHiddenWithNoRoom) {
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    EXPECT_FALSE(LatencyFilterShown(Screen()).visible);
 }
 
 // The generated asset folder holds every layer, motion and cast the room screens play or fill.
