@@ -1312,7 +1312,9 @@ void OptionPopup::PollCapture() {
 void OptionPopup::UpdatePointer() {
     static constexpr TabArea kYesNo[] = {{kPopupNo, 0.225f, 0.609f, 0.473f, 0.736f},
                                          {kPopupYes, 0.523f, 0.616f, 0.773f, 0.738f}};
-    static constexpr TabArea kOk[] = {{kPopupOk, 0.370f, 0.613f, 0.625f, 0.738f}};
+    // The OK button's area carries id 0: the pointer's first arrival on it (the cursor opened on 2)
+    // sounds the cursor once, later hovers stay silent.
+    static constexpr TabArea kOk[] = {{kPopupNo, 0.370f, 0.613f, 0.625f, 0.738f}};
     if (!HasYesNo() && !HasOk()) return;
     CommonInput& in = menu_->Input();
     float x = -1, y = -1;
@@ -1324,7 +1326,11 @@ void OptionPopup::UpdatePointer() {
     if (hit == nullptr) return;
     const int32_t button = static_cast<int32_t>(hit->id);
     if (in.IsMouseInUse() && button != menu_->GetCursor()) {
-        OnCursorMoved(button);
+        if (HasYesNo()) {
+            OnCursorMoved(button);
+        } else {
+            menu_->InitCursor(button);
+        }
         PlaySe(kSeCursor);
     }
     if (!menu_->FrameClick()) return;
@@ -1372,7 +1378,8 @@ void OptionPopup::Update() {
 void OptionPopup::OnAction(uint32_t action) {
     if (kind_ == kPopupSaving || kind_ == kPopupCaptureKey || kind_ == kPopupNone || closing_) return;
     if (action == CommonMenuTWTask::kActionDecide) {
-        const int32_t cursor = std::clamp(menu_->GetCursor(), 0, 2);
+        // An OK popup has the OK button alone, whatever the cursor.
+        const int32_t cursor = HasOk() ? kPopupOk : std::clamp(menu_->GetCursor(), 0, 2);
         const TideWalkLayerHandle& button = buttons_[static_cast<size_t>(cursor)];
         mydata::scene_helpers::PlayOn(button, "press");
         if (button) {

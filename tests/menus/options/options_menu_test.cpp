@@ -952,6 +952,50 @@ TEST_F(OptionsPointerTest, ClicksOnArrowsOkResetAndBack) {
     EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNone));
 }
 
+// The pointer with the sound engine running (no device): which effects a frame starts.
+class OptionsPointerSoundTest : public OptionsPointerTest {
+protected:
+    void SetUp() override {
+        OptionsPointerTest::SetUp();
+        SetAudioEngineFactory([](int) { return audio::Engine::CreateWithoutDevice(48000); });
+        SetAudioDeviceLister([] { return std::vector<audio::OutputDeviceInfo>{}; });
+        CreateAudioManager();
+    }
+    void TearDown() override {
+        OptionsPointerTest::TearDown();
+        DestroyAudioManager();
+        SetAudioEngineFactory(nullptr);
+        SetAudioDeviceLister(nullptr);
+    }
+    // How many effects with this id the pointer resting at (fx, fy) starts in one frame.
+    int SoundsPointingAt(float fx, float fy, int32_t id) {
+        StopAllSeImmediately();
+        PointAt(fx, fy, 1);
+        int n = 0;
+        for (int c = 0; c < kSeChannels; ++c)
+            if (GetChannelSoundId(1, c) == id && IsSePlaying(GetChannelHandle(1, c))) ++n;
+        return n;
+    }
+};
+
+// The OK button of the "no changes" popup: the pointer's arrival on it sounds the cursor once;
+// resting there and coming back stay silent; a click still answers it.
+TEST_F(OptionsPointerSoundTest, ThePointerArrivingOnAnOkButtonSoundsTheCursorOnce) {
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    PointAway();
+    PointAt(0.27f, 0.82f);
+    ClickAt(0.27f, 0.82f);  // OK of the rows with nothing changed
+    ASSERT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNoChanges));
+    PointAt(0.95f, 0.5f, 12);  // beside the popup while it slides in
+    EXPECT_EQ(SoundsPointingAt(0.5f, 0.68f, 2004), 1);  // onto OK (0.370..0.625, 0.613..0.738)
+    EXPECT_EQ(SoundsPointingAt(0.5f, 0.68f, 2004), 0);
+    EXPECT_EQ(SoundsPointingAt(0.95f, 0.5f, 2004), 0);
+    EXPECT_EQ(SoundsPointingAt(0.45f, 0.66f, 2004), 0);
+    ClickAt(0.5f, 0.68f);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNone));
+}
+
 // A click on a slider sets its value from where it lands: v = trunc((x - 0.225) / 0.214 x 9) / 9,
 // shown as trunc(9 v) + 10. The mouse tab's sliders take it without a sound, the audio tab's too.
 TEST_F(OptionsPointerTest, SliderClicksSetTheValueWhereTheyLand) {
