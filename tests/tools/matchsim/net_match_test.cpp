@@ -294,7 +294,9 @@ TEST_F(NetMatch, FourPlayersStayInStepForTenThousandFrames) {
 // drops nearly every step) and reaches the other machine through the entries, one byte a step,
 // three steps late on both. Every byte must arrive once and in order: each player applies the
 // same action byte at each of its steps on both machines, no byte is dropped, and the players'
-// fields after each of their steps and the match's end agree.
+// fields after each of their steps and the match's end agree. (At each turn's end both machines
+// drop the three bytes still held back, so a turn starts with three steps of nothing: the share
+// of pressed steps is counted over the steps in which the player's shape is controlled.)
 // (Without net play the players of one machine are only kept within a window of each other, not
 // in lock-step, so garbage may land at different steps on the two machines whatever the input;
 // these seeds play their matches without that.)
@@ -309,7 +311,12 @@ TEST_F(NetMatch, TwoInstancesWithoutNetPlayStayInStepThroughTheQueue) {
     Start(o, 23, 1, 4, true);
     // Per seat and player, keyed by round and step: the action byte applied at the step, and
     // the field and score after it.
-    std::map<uint32_t, std::pair<uint16_t, uint64_t>> steps[2][2];
+    struct Step {
+      uint16_t held;
+      uint64_t hash;
+      bool control;  // the player's shape takes input after the step
+    };
+    std::map<uint32_t, Step> steps[2][2];
     uint32_t round[2][2] = {}, lastFrame[2][2] = {};
     for (uint32_t f = 0; f < 40000; ++f) {
       hub_->Advance();
@@ -331,7 +338,8 @@ TEST_F(NetMatch, TwoInstancesWithoutNetPlayStayInStepThroughTheQueue) {
           for (int x = 0; x < static_cast<int>(field->GetColumnCount()); ++x)
             for (int y = 0; y < static_cast<int>(field->GetRowCount()); ++y)
               if (const Field::Cell* c = field->GetCell(x, y)) mix(c->kind);
-          steps[s][n].emplace((round[s][n] << 20) | p->GetFrame(), std::make_pair(p->GetInput()->Get().held, h));
+          steps[s][n].emplace((round[s][n] << 20) | p->GetFrame(),
+                              Step{p->GetInput()->Get().held, h, mm->GetPlayerState(n) == 1});
         }
       }
       if (over) break;
@@ -343,19 +351,22 @@ TEST_F(NetMatch, TwoInstancesWithoutNetPlayStayInStepThroughTheQueue) {
     EXPECT_EQ(seats_[0]->result().lines, seats_[1]->result().lines);
     EXPECT_EQ(seats_[0]->result().hash, seats_[1]->result().hash);
     for (int n = 0; n < 2; ++n) {
-      size_t compared = 0, pressed = 0;
+      size_t compared = 0, controlled = 0, pressed = 0;
       uint16_t kinds = 0;
       for (const auto& [key, step] : steps[0][n]) {
         auto it = steps[1][n].find(key);
         if (it == steps[1][n].end()) continue;
         ++compared;
-        pressed += step.first != 0 ? 1 : 0;
-        kinds = static_cast<uint16_t>(kinds | step.first);
-        ASSERT_EQ(step.first, it->second.first) << "player " << n << " applied other actions at its step " << (key & 0xFFFFF);
-        ASSERT_EQ(step.second, it->second.second) << "player " << n << " differs after its step " << (key & 0xFFFFF);
+        if (step.control) {
+          ++controlled;
+          pressed += step.held != 0 ? 1 : 0;
+        }
+        kinds = static_cast<uint16_t>(kinds | step.held);
+        ASSERT_EQ(step.held, it->second.held) << "player " << n << " applied other actions at its step " << (key & 0xFFFFF);
+        ASSERT_EQ(step.hash, it->second.hash) << "player " << n << " differs after its step " << (key & 0xFFFFF);
       }
       EXPECT_GT(compared, 1000u) << "player " << n;
-      EXPECT_GT(pressed, compared / 4) << "player " << n;
+      EXPECT_GT(pressed, controlled / 2) << "player " << n;
       EXPECT_EQ(kinds, Input::kLeft | Input::kRight | Input::kSoftDrop | Input::kTurnRight) << "player " << n;
     }
   }

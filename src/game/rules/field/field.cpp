@@ -560,8 +560,9 @@ void GumoFieldBase::StepTurn() {
             [[fallthrough]];
         case 5:
             TurnSettle();
-            if (turnStep_ != 5 || controllerMode_) break;
+            if (turnStep_ == 5) break;
             owner_->SetPlayerState(2);
+            owner_->ResetInputDelay();
             break;
         default:
             break;

@@ -120,6 +120,8 @@ public:
 
     // --- match manager ---
     virtual void SetPlayerState(uint32_t /*state*/) {}
+    // The turn has ended: input carried between machines drops what its delay holds back.
+    virtual void ResetInputDelay() {}
     virtual void SetPlayerReaction(uint32_t /*reaction*/) {}
     virtual bool MayBeDecided() const { return true; }
     virtual void RequestPlayerEvent() {}

@@ -40,6 +40,9 @@ class IActionInput {
   // The input player (0-3) whose pad this input reads, or -1 when it reads no pad of this machine
   // (a computer, a replay): the pad a player's vibration goes to.
   virtual int PadPlayer() const { return -1; }
+  // A new turn of input carried between machines starts without the bytes still held back by
+  // the input delay.
+  virtual void ResetDelay() {}
 };
 
 // Turns a stream of held-action bytes into held, pressed and repeated bits.

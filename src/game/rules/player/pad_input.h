@@ -47,6 +47,7 @@ class WirelessInput final : public IActionInput {
   bool HasRemoteInput() const override { return input_.HasRemoteInput(); }
   bool HasPendingInput() const override { return !input_.IsLocal() && input_.RingCount() > 0; }
   void ReceiveRemoteInput() override { input_.ReceiveInput(); }
+  void ResetDelay() override { input_.ResetDelay(); }
   // The local person reads this machine's first input player; a remote person no pad here.
   int PadPlayer() const override { return input_.IsLocal() ? static_cast<int>(input_.InputPlayer()) : -1; }
   const Wireless& wireless() const { return input_; }

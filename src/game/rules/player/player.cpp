@@ -975,6 +975,13 @@ void GumoPlayerBase::SetPlayerState(uint32_t state) {
   if (Manager* m = GetManager()) m->SetPlayerState(index_, state);
 }
 
+// Only an online match without net play carries input between machines with a delay (never a
+// replay's playback).
+void GumoPlayerBase::ResetInputDelay() {
+  if (input_ == nullptr || IsNetPlayRunning() || GetGameSetting()->playKind == kPlayReplay) return;
+  input_->ResetDelay();
+}
+
 void GumoPlayerBase::SetPlayerReaction(uint32_t reaction) {
   if (Manager* m = GetManager()) m->SetPlayerReaction(index_, static_cast<i32>(reaction));
 }

@@ -288,6 +288,7 @@ class GumoPlayerBase : public Field::FieldOwner,
   void OnCpuGarbageFell() override;
   uint32_t SimulateChain(Field::GumoFieldBase& field, uint32_t chain, uint32_t* attack) override;
   void SetPlayerState(uint32_t state) override;
+  void ResetInputDelay() override;
   void SetPlayerReaction(uint32_t reaction) override;
   bool MayBeDecided() const override;
   void RequestPlayerEvent() override;

@@ -301,6 +301,22 @@ TEST_F(FieldFixture, TurnCycleSpawnsLandsAndResolves) {
     EXPECT_GE(owner.spawns, 1);
 }
 
+// The match hears the turn's player states: 0 as the turn begins, 1 while the shape is controlled,
+// 0 once it landed, and 2 when the field has settled and resolves; only then, once a turn, the
+// input carried between machines drops the bytes its delay still holds.
+TEST_F(FieldFixture, TurnTellsTheMatchItsStatesAndEndsTheInputDelayOnceSettled) {
+    GumoFieldClassic& f = Make();
+    f.Start();
+    f.StartTurn(true);
+    owner.pairLands = false;
+    for (int i = 0; i < 10; ++i) owner.Step();
+    EXPECT_EQ(owner.states, (std::vector<std::string>{"0", "1"})) << "the shape is still controlled";
+    owner.pairLands = true;
+    for (int i = 0; i < 200 && !f.IsResolveMode(); ++i) owner.Step();
+    ASSERT_TRUE(f.IsResolveMode());
+    EXPECT_EQ(owner.states, (std::vector<std::string>{"0", "1", "0", "2", "delay reset"}));
+}
+
 TEST_F(FieldFixture, DeathCellOccupiedKnocksOut) {
     GumoFieldClassic& f = Make();
     RecordingListener listener(&owner.rec);

@@ -151,6 +151,8 @@ public:
         return leadOk;
     }
     void SpawnPair() override { ++spawns; }
+    void SetPlayerState(uint32_t s) override { states.push_back(std::to_string(s)); }
+    void ResetInputDelay() override { states.push_back("delay reset"); }
 
     // One game step: the player's frame advances, then the field steps.
     void Step() {
@@ -184,6 +186,7 @@ public:
     bool online = false;
     bool leadOk = true;  // what WaitFrameLead answers
     std::vector<uint32_t> leads;  // the frame leads the field waited for, in order
+    std::vector<std::string> states;  // the player states told to the match, and input delay resets
 };
 
 }  // namespace fieldtest
