@@ -2,6 +2,7 @@
 // game mode's own input objects, the input facade and a scripted device backend.
 #include <gtest/gtest.h>
 
+#include "src/game/cpu/com.h"
 #include "src/game/main/facade_input.h"
 #include "src/game/rules/player/game_mode.h"
 #include "src/game/rules/player/operate.h"
@@ -16,7 +17,12 @@ namespace {
 
 using gumo::input::FakeInputBackend;
 
-std::unique_ptr<IGameMode> MakeClassicMode(void*) { return std::make_unique<GameMode::Gumo2Mode>(); }
+// The game mode as the match scene makes it: the CPU's thinker comes from the CPU factory.
+std::unique_ptr<IGameMode> MakeClassicMode(void*) {
+  auto mode = std::make_unique<GameMode::Gumo2Mode>();
+  mode->SetCpuFactory(&Think::SetupCpu, nullptr, &Think::HandOverToCpu);
+  return mode;
+}
 
 // One device's way of giving the four moves.
 struct Device {

@@ -289,6 +289,79 @@ TEST_F(NetMatch, FourPlayersStayInStepForTenThousandFrames) {
   EXPECT_GT(CompareFrames(), 4000u);
 }
 
+// A CPU thinks only on the machine that runs it; elsewhere it has no thinker and is no CPU, so its
+// next shape comes into play at once and stands still, its controller taking the "no step" byte
+// its machine sends for each step its CPU still decides. From the step the CPU acts on both
+// machines move the shape alike, and the matches end the same.
+TEST_F(NetMatch, ACpuRunElsewhereShowsItsNextShapeAtOnceAndItStandsUntilTheCpuActs) {
+  Options o;
+  o.players = 3;
+  o.seed = 7;
+  o.cpuLevels = {-1, -1, 3};  // two people, and a CPU run by one of them
+  Start(o, 13, 1);
+  ASSERT_EQ(seats_.size(), 2u);
+  struct Step {
+    bool active;  // the shape is in play after the step
+    int column, row;
+    float y;
+    u32 rotation;
+  };
+  std::map<uint32_t, Step> steps[2];  // per seat, keyed by round and the CPU player's frame
+  uint32_t round[2] = {}, lastFrame[2] = {};
+  int thinkers[2] = {-1, -1};  // per seat: 1 when the CPU thinks there, 0 when not
+  for (uint32_t f = 0; f < 40000; ++f) {
+    hub_->Advance();
+    bool over = true;
+    for (size_t s = 0; s < 2; ++s) {
+      seats_[s]->Frame();
+      ASSERT_NE(seats_[s]->phase(), NetSeat::Phase::kFailed) << seats_[s]->error();
+      over = over && seats_[s]->IsOver();
+      const Manager* mm = seats_[s]->match() != nullptr && !seats_[s]->IsOver() ? GetManager() : nullptr;
+      const auto* p = mm != nullptr ? dynamic_cast<const Player::GumoPlayerBase*>(mm->GetPlayer(2)) : nullptr;
+      if (p == nullptr || p->GetOperate() == nullptr || p->GetFrame() == 0) continue;
+      const int thinks = p->GetThink() != nullptr ? 1 : 0;
+      if (thinkers[s] < 0) thinkers[s] = thinks;
+      ASSERT_EQ(thinks, thinkers[s]);
+      ASSERT_EQ(p->IsCpu(), thinks == 1) << "a CPU exactly when it thinks here";
+      if (p->GetFrame() < lastFrame[s]) ++round[s];
+      lastFrame[s] = p->GetFrame();
+      const Operate::GumoOperateBase* op = p->GetOperate();
+      steps[s].emplace((round[s] << 20) | p->GetFrame(),
+                       Step{op->IsActive(), op->GetColumn(), op->GetRow(), op->GetY(), op->GetRotation()});
+    }
+    if (over) break;
+  }
+  for (auto& s : seats_) ASSERT_EQ(s->phase(), NetSeat::Phase::kDone) << s->error();
+  ASSERT_EQ(thinkers[0] + thinkers[1], 1) << "the CPU thinks on one machine only";
+  const int owner = thinkers[0] == 1 ? 0 : 1, other = 1 - owner;
+  size_t both = 0, early = 0;
+  const Step* standing = nullptr;  // the other machine's shape at the first step it stood early
+  for (const auto& [key, mine] : steps[owner]) {
+    auto it = steps[other].find(key);
+    if (it == steps[other].end()) continue;
+    const Step& there = it->second;
+    if (mine.active) {
+      ++both;
+      ASSERT_TRUE(there.active) << "step " << (key & 0xFFFFF);
+      EXPECT_EQ(there.column, mine.column);
+      EXPECT_EQ(there.row, mine.row);
+      EXPECT_EQ(there.y, mine.y);
+      EXPECT_EQ(there.rotation, mine.rotation);
+      standing = nullptr;
+    } else if (there.active) {
+      ++early;
+      if (standing == nullptr) standing = &there;
+      EXPECT_EQ(there.column, standing->column) << "the shape stands while the CPU decides";
+      EXPECT_EQ(there.y, standing->y);
+      EXPECT_EQ(there.rotation, standing->rotation);
+    }
+  }
+  EXPECT_GT(both, 500u);
+  EXPECT_GT(early, 0u) << "the shape never came into play before the CPU acted";
+  EXPECT_EQ(seats_[0]->result().lines, seats_[1]->result().lines);
+  EXPECT_EQ(seats_[0]->result().hash, seats_[1]->result().hash);
+}
+
 // Without net play (the wireless way) the message queue alone carries the steps and the
 // persons' input: each person's script is its own machine's local input (moves, turns and soft
 // drops nearly every step) and reaches the other machine through the entries, one byte a step,

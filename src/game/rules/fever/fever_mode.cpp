@@ -57,7 +57,6 @@ IMatchPlayer* FeverMode::CreatePlayer(int index) {
     p->SetFeverGauge(std::make_unique<Fever::FeverGauge>(p->GetGaugeOwner()));
     CreateControllers(p);
     SetupCpu(p);
-    if (rec->IsCpu()) p->SetCpu(true);
     return p;
 }
 

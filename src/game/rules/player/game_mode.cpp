@@ -198,7 +198,6 @@ IMatchPlayer* Gumo2Mode::CreatePlayer(int index) {
   p->SetChainSeed(std::make_unique<ChainSeed::GumoChainSeedBase>(p));
   CreateControllers(p);
   SetupCpu(p);
-  if (rec->IsCpu()) p->SetCpu(true);
   return p;
 }
 

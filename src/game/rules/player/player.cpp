@@ -904,21 +904,11 @@ void GumoPlayerBase::KickThink() {
 
 // The field waits for the CPU's decision before the next shape spawns; the search for the shape
 // after it starts at once, on the field as it will be once the committed placement has landed.
+// A CPU run by another peer has no thinker here: its shape spawns at once and stands while its
+// controller takes the operation 240 its peer sends for each step its CPU is still deciding.
 bool GumoPlayerBase::IsThinkerReady() {
+  if (think_ == nullptr) return true;
   NetPlay* np = GetNetPlay();
-  if (think_ == nullptr) {
-    // A CPU run by another peer spawns when its peer's CPU did: the peer sends one operation 240
-    // for each step its CPU was still deciding, and the shape's first operation once it was not.
-    if (np == nullptr || !np->IsRemotelyControlled(index_)) return true;
-    u8 op = 0;
-    if (!np->PeekOperation(index_, &op)) {
-      if (field_ != nullptr) field_->HoldFrame();
-      return false;
-    }
-    if (op != NetPlay::kOperationEnd) return true;
-    np->ReceiveOperation(index_, &op);
-    return false;
-  }
   if (!think_->Commit()) {
     if (np != nullptr && np->IsLocallyControlled(index_)) np->SendOperationEnd(index_);
     return false;
