@@ -1458,6 +1458,18 @@ void GumoFieldBase::DropGarbage(uint32_t kind, uint32_t limit) {
     NotifyAttackState(2, static_cast<int32_t>(std::min<uint32_t>(count, 0x7FFFFFFF)));
 }
 
+bool GumoFieldBase::DropGarbageOnline(uint32_t kind) {
+    uint8_t perSource[4] = {};
+    if (!owner_->ReceiveGarbageEvent(perSource)) return false;
+    const uint32_t count = owner_->RemoveGarbage(perSource);
+    if (count != 0) {
+        owner_->SetPlayerReaction(1);
+        owner_->ReactToGarbage(count);
+        DropGarbagePieces(kind, count);
+    }
+    return true;
+}
+
 uint32_t GumoFieldBase::GetFallPower(uint32_t /*kind*/, uint32_t count) const {
     const float n = static_cast<float>(DamagePieces());
     const float r = std::min(static_cast<float>(count) / n, 1.0f);
@@ -1825,6 +1837,18 @@ void GumoFieldBase::EraseAllGarbage() {
             if (p->IsGarbage()) p->SetState(Obj::kErase);
 }
 
+void GumoFieldBase::ClearAllGarbage() {
+    RefreshBigGarbage();
+    for (uint32_t x = 1; x <= columns_; ++x) {
+        for (Obj::GumoObjBase* p = lists_[x].first; p; p = p->GetListNext()) {
+            if (!p->IsGarbage() || (p->GetKind() >= 24 && p->GetKind() <= 43)) continue;
+            p->SetMarked(true);
+            p->SetState(Obj::kErase);
+        }
+    }
+    owner_->ClearFirstGarbageGauge();
+}
+
 bool GumoFieldBase::StartFalls(bool probe) {
     bool result = false;
     for (uint32_t x = 1; x <= columns_; ++x) {
@@ -1968,6 +1992,24 @@ uint32_t GumoFieldBase::CountKind(uint32_t kind) const {
         for (uint32_t x = 1; x <= columns_; ++x)
             if (GetCell(static_cast<int>(x), static_cast<int>(y))->kind == kind) ++n;
     return n;
+}
+
+void GumoFieldBase::ExportHiddenRows(uint8_t* cells, uint16_t* out, uint32_t* count) const {
+    const uint32_t w = width_;
+    for (uint32_t x = 1; x <= columns_; ++x) {
+        uint32_t top = 1;
+        while (top < height_ && cells[(top * w + x) * 4] == 0) ++top;
+        uint32_t y = top;
+        for (Obj::GumoObjBase* p = lists_[x].first; p; p = p->GetListNext()) {
+            if (!p->IsPiece() || p->GetRow() > 0) continue;
+            if (y <= 1) break;  // row 0 is never written
+            --y;
+            uint8_t* c = cells + (y * w + x) * 4;
+            c[0] = static_cast<uint8_t>(p->GetKind());
+            c[1] = static_cast<uint8_t>(c[1] & 0xF0);
+            if (p->GetKind() < 6) out[(*count)++] = static_cast<uint16_t>(c[2] | (c[3] << 8));
+        }
+    }
 }
 
 namespace {

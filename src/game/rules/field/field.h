@@ -320,6 +320,8 @@ public:
     uint32_t GetGarbageCursor() const { return garbageCursor_; }
     const uint8_t* GetSourceAmounts() const { return sourceAmounts_; }
     void DropGarbage(uint32_t kind, uint32_t limit);
+    // The drop another peer described for this player: false while its event has not arrived.
+    bool DropGarbageOnline(uint32_t kind);
     void DropGarbagePieces(uint32_t kind, uint32_t count);
     void ShuffleGarbageOrder(uint32_t columns);
     virtual Obj::GumoObjBase* SpawnGarbage(int column, uint32_t kind, uint32_t effectKind,
@@ -359,6 +361,9 @@ public:
     void DeleteAllObjects();
     void ClearField();
     void EraseAllGarbage();
+    // Every garbage piece but the special kinds (24 to 43) is marked and erases, and the player's
+    // first garbage gauge drops what it holds.
+    void ClearAllGarbage();
     bool StartFalls(bool probe);
     bool HasUnsupported();
     virtual bool HasLanded(Obj::GumoObjBase* piece);
@@ -373,6 +378,11 @@ public:
     void LoadPattern(const uint32_t* kinds78);
     void DropPattern(const uint32_t* kinds, int columns, int rows);
     uint32_t CountKind(uint32_t kind) const;
+    // For a chain simulator's grid (4-byte cells: kind, link byte, u16; GetColumnCount cells a
+    // row, GetRowCount rows): the pieces of each column still above the field (row 0 or above)
+    // are written, the lowest first, into the cells above the column's highest occupied one, up
+    // to row 1; each colour cell written adds its u16 to `out`, and `count` grows.
+    void ExportHiddenRows(uint8_t* cells, uint16_t* out, uint32_t* count) const;
     // Falling-shape tests for the pair controller. Pieces of the shape (not IsPiece) are ignored.
     bool IsSpanBlocked(const Obj::GumoObjBase* piece, int dx, float y) const;
     bool IsCellBlocked(const Obj::GumoObjBase* piece, int dx, int dy, float* outY) const;
@@ -407,6 +417,8 @@ public:
     void PropagateBounce(int x, int y, float strength);
     void PropagateImpact(int x, int y, float strength);
     virtual void PlayLandEffect(int x, int y, float strength, uint32_t effectKind);
+    // The falling shape tried a turn (left: counter-clockwise). No field rule reacts to it.
+    virtual void NotifyTurn(bool /*left*/) {}
     void SetStackSquash(Obj::GumoObjBase* piece);
     void PlayPop(Obj::GumoObjBase* piece);
     uint32_t PlayFieldSe(uint32_t row) { return owner_->PlayFieldSe(row); }

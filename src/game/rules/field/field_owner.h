@@ -78,6 +78,13 @@ public:
     virtual uint32_t GarbageDueNow() { return 0; }
     // Takes up to `limit` pieces from the gauges; writes each attacker's amount into perSource[4].
     virtual uint32_t TakeGarbage(uint32_t /*limit*/, uint8_t* /*perSource*/) { return 0; }
+    // Online: the player's next garbage-drop event from net play, its count from each attacker
+    // (one byte per player index); false while none has arrived.
+    virtual bool ReceiveGarbageEvent(uint8_t /*perSource*/[4]) { return false; }
+    // Removes each attacker's count from the gauges (a drop another peer described); the total.
+    virtual uint32_t RemoveGarbage(const uint8_t* /*perSource*/) { return 0; }
+    // The player's first garbage gauge drops everything it holds.
+    virtual void ClearFirstGarbageGauge() {}
     // The player's reaction to a garbage drop of `count` pieces (its character's voice).
     virtual void ReactToGarbage(uint32_t /*count*/) {}
     virtual void LaunchOffsetFire(const LinkRecord& /*record*/, uint32_t /*frame*/,

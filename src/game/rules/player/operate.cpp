@@ -326,6 +326,7 @@ void GumoOperateBase::Rotate(int dir) {
   } else {
     TurnQuad(dir);
   }
+  if (field_ != nullptr) field_->NotifyTurn(dir < 0);
   if ((turnFlags_ & 0x3) != 0) {
     rotation_ = (turnFlags_ & 0x1) != 0 ? (rotation_ + 1) & 3 : (rotation_ + 3) & 3;
     for (int i = 0; i < pieceCount_; ++i) {

@@ -769,6 +769,19 @@ u32 GumoPlayerBase::RemoveGarbage(const u8* perSource) {
   return total;
 }
 
+// The event's word holds the count from each player index, player 0 in its lowest byte.
+bool GumoPlayerBase::ReceiveGarbageEvent(u8 perSource[4]) {
+  NetPlay* np = GetNetPlay();
+  u32 event = 0;
+  if (np == nullptr || !np->ReceiveFieldEvent(index_, &event)) return false;
+  for (int s = 0; s < 4; ++s) perSource[s] = static_cast<u8>(event >> (8 * s));
+  return true;
+}
+
+void GumoPlayerBase::ClearFirstGarbageGauge() {
+  if (gauges_[0] != nullptr) gauges_[0]->Clear();
+}
+
 void GumoPlayerBase::ClearGarbage() {
   for (auto& g : gauges_) {
     if (g == nullptr) continue;

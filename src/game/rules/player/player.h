@@ -192,7 +192,9 @@ class GumoPlayerBase : public Field::FieldOwner,
   void RecalcGauges(int source);
   u32 OffsetGarbage(u32 amount);
   u32 TakeGarbage(u32 amount, u8* perSource) override;  // also the field's drop request
-  u32 RemoveGarbage(const u8* perSource);
+  u32 RemoveGarbage(const u8* perSource) override;
+  bool ReceiveGarbageEvent(u8 perSource[4]) override;
+  void ClearFirstGarbageGauge() override;
   void ClearGarbage();
   void PlayChainVoice(u32 amount);
   void OnGarbageHit();

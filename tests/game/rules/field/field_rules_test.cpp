@@ -317,6 +317,44 @@ TEST_F(FieldFixture, TurnTellsTheMatchItsStatesAndEndsTheInputDelayOnceSettled) 
     EXPECT_EQ(owner.states, (std::vector<std::string>{"0", "1", "0", "2", "delay reset"}));
 }
 
+// The pieces still above the field go into a simulator grid above each column's highest occupied
+// cell, the lowest first and never into row 0; each colour cell written hands out its index.
+TEST_F(FieldFixture, HiddenRowsGoAboveEachColumnsTopIntoASimulatorGrid) {
+    GumoFieldClassic& f = Make();
+    const uint32_t w = f.GetColumnCount(), h = f.GetRowCount();
+    std::vector<uint8_t> cells(w * h * 4, 0);
+    auto cell = [&](uint32_t x, uint32_t y) { return &cells[(y * w + x) * 4]; };
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            uint8_t* c = cell(x, y);
+            if (x == 0 || x == w - 1 || y == h - 1) c[0] = 20;
+            c[1] = 0x3F;
+            c[2] = static_cast<uint8_t>((y * w + x) & 0xFF);
+            c[3] = static_cast<uint8_t>((y * w + x) >> 8);
+        }
+    for (uint32_t y = 5; y < h - 1; ++y) cell(1, y)[0] = 1;  // column 1 filled to row 5
+    cell(2, 2)[0] = 1;                                        // column 2: only row 1 is free
+    cell(3, 1)[0] = 1;                                        // column 3: no room
+    ASSERT_NE(f.DropPiece(1, 2, 0.0f), nullptr);
+    ASSERT_NE(f.DropPiece(2, kGarbage, 0.0f), nullptr);
+    ASSERT_NE(f.DropPiece(3, 3, 0.0f), nullptr);
+    ASSERT_NE(f.DropPiece(4, 4, 0.0f), nullptr);
+    ASSERT_NE(f.CreateAndPlace(5, 14, 5, Obj::kRest), nullptr);  // in the field: not exported
+    uint16_t out[8] = {999};
+    uint32_t count = 1;
+    f.ExportHiddenRows(cells.data(), out, &count);
+    EXPECT_EQ(cell(1, 4)[0], 2);
+    EXPECT_EQ(cell(1, 4)[1], 0x30);
+    EXPECT_EQ(cell(2, 1)[0], kGarbage);
+    EXPECT_EQ(cell(3, 0)[0], 0) << "row 0 is never written";
+    EXPECT_EQ(cell(4, h - 2)[0], 4);
+    EXPECT_EQ(cell(5, h - 2)[0], 0);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(out[0], 999);
+    EXPECT_EQ(out[1], 4 * w + 1);
+    EXPECT_EQ(out[2], (h - 2) * w + 4);
+}
+
 TEST_F(FieldFixture, DeathCellOccupiedKnocksOut) {
     GumoFieldClassic& f = Make();
     RecordingListener listener(&owner.rec);
@@ -408,6 +446,59 @@ TEST_F(GarbageFixture, GarbageHoldUnderMinimumChainRule) {
     owner.Step();
     EXPECT_FALSE(f.GarbageDroppedThisTurn());
     EXPECT_EQ(owner.due, 10u);
+}
+
+// Online, a drop another peer described: nothing until its event arrives; then each attacker's
+// count leaves the gauges and that many pieces fall, with the reaction; an empty event drops
+// nothing and still counts as taken.
+TEST_F(GarbageFixture, AnOnlineDropTakesTheEventsCountsFromTheGaugesAndDropsThem) {
+    struct Case {
+        const char* what;
+        bool arrived;
+        uint8_t counts[4];
+        bool taken;
+        uint32_t pieces;
+    };
+    const Case cases[] = {
+        {"no event yet", false, {3, 0, 0, 0}, false, 0},
+        {"from two attackers", true, {0, 4, 0, 3}, true, 7},
+        {"an empty event", true, {0, 0, 0, 0}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner.rule.flags &= ~kRuleShuffleGarbage;
+        owner.removed = 0;
+        owner.rec.lines.clear();
+        GumoFieldClassic& f = Make();
+        owner.garbageEvent = c.arrived;
+        std::copy(std::begin(c.counts), std::end(c.counts), owner.eventCounts);
+        EXPECT_EQ(f.DropGarbageOnline(kGarbage), c.taken);
+        uint32_t placed = 0;
+        for (int x = 1; x <= 6; ++x) placed += f.GetColumnObjectCount(x);
+        EXPECT_EQ(placed, c.pieces);
+        EXPECT_EQ(owner.removed, c.arrived ? c.pieces : 0u);
+        EXPECT_EQ(owner.rec.Count("reaction 1"), c.pieces != 0 ? 1 : 0);
+        EXPECT_EQ(owner.rec.Count("garbagereaction " + std::to_string(c.pieces)), c.pieces != 0 ? 1 : 0);
+    }
+}
+
+// Clearing all garbage marks every garbage piece, plain and hard, and sets it erasing; colour
+// pieces stay; the first gauge drops what it holds.
+TEST_F(GarbageFixture, ClearingAllGarbageErasesEveryGarbagePieceAndEmptiesTheGauge) {
+    GumoFieldClassic& f = Make();
+    Obj::GumoObjBase* colour = f.CreateAndPlace(1, 14, 2, Obj::kRest);
+    Obj::GumoObjBase* plain = f.CreateAndPlace(2, 14, kGarbage, Obj::kRest);
+    Obj::GumoObjBase* hard = f.CreateAndPlace(3, 14, kHardGarbage, Obj::kRest);
+    Obj::GumoObjBase* above = f.CreateAndPlace(2, 13, kGarbage, Obj::kRest);
+    ASSERT_TRUE(colour && plain && hard && above);
+    f.ClearAllGarbage();
+    for (Obj::GumoObjBase* p : {plain, hard, above}) {
+        EXPECT_TRUE(p->IsMarked());
+        EXPECT_TRUE(p->IsErasing());
+    }
+    EXPECT_FALSE(colour->IsMarked());
+    EXPECT_FALSE(colour->IsErasing());
+    EXPECT_EQ(owner.rec.Count("gaugecleared"), 1);
 }
 
 TEST_F(GarbageFixture, KindWithoutAPieceIsNotPlaced) {

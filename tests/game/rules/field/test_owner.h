@@ -151,6 +151,19 @@ public:
         return leadOk;
     }
     void SpawnPair() override { ++spawns; }
+    bool ReceiveGarbageEvent(uint8_t perSource[4]) override {
+        if (!garbageEvent) return false;
+        for (int i = 0; i < 4; ++i) perSource[i] = eventCounts[i];
+        return true;
+    }
+    uint32_t RemoveGarbage(const uint8_t* perSource) override {
+        uint32_t total = 0;
+        for (int i = 0; i < 4; ++i) total += perSource[i];
+        removed += total;
+        return total;
+    }
+    void ClearFirstGarbageGauge() override { rec.Add("gaugecleared"); }
+    void ReactToGarbage(uint32_t count) override { rec.Add("garbagereaction " + std::to_string(count)); }
     void SetPlayerState(uint32_t s) override { states.push_back(std::to_string(s)); }
     void ResetInputDelay() override { states.push_back("delay reset"); }
 
@@ -186,6 +199,9 @@ public:
     bool online = false;
     bool leadOk = true;  // what WaitFrameLead answers
     std::vector<uint32_t> leads;  // the frame leads the field waited for, in order
+    bool garbageEvent = false;           // a garbage-drop event from net play has arrived
+    uint8_t eventCounts[4] = {};         // its count from each player index
+    uint32_t removed = 0;                // what RemoveGarbage took from the gauges
     std::vector<std::string> states;  // the player states told to the match, and input delay resets
 };
 

@@ -92,6 +92,27 @@ TEST(PairController, QuarterTurnsAnimateOverEightSteps) {
   }
 }
 
+// Every turn the shape tries is told to its field, refused ones too, left ones as left.
+TEST(PairController, EveryTriedTurnIsToldToTheField) {
+  struct TurnsHeard : Field::GumoFieldClassic {
+    using GumoFieldClassic::GumoFieldClassic;
+    void NotifyTurn(bool left) override { heard.push_back(left ? 'L' : 'R'); }
+    std::string heard;
+  };
+  Match m;
+  auto field = std::make_unique<TurnsHeard>(m.P(0), 6, 12);
+  TurnsHeard* f = field.get();
+  m.P(0)->SetField(std::move(field));
+  m.P(0)->SetOperate(std::make_unique<Operate::GumoOperateBase>(m.P(0), f));
+  m.FillColumn(2);
+  m.FillColumn(4);
+  m.SpawnNext();
+  m.StepWith(Input::kTurnRight);  // both sides blocked: refused
+  for (int s = 0; s < 8; ++s) m.StepWith(0);
+  m.StepWith(Input::kTurnLeft);
+  EXPECT_EQ(f->heard, "RL");
+}
+
 TEST(PairController, KicksAndRefusalsFromTheSpawnRotation) {
   struct Case {
     const char* name;
