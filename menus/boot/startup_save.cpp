@@ -2,7 +2,9 @@
 
 #include "menus/boot/system_dialog.h"
 #include "src/game/match/game_setting.h"
+#include "src/platform/os/time.h"
 #include "src/system/core/log.h"
+#include "src/system/core/subthread.h"
 #include "src/system/save/ext_save.h"
 #include "src/system/save/save_file.h"
 #include "src/system/save/save_io.h"
@@ -52,6 +54,12 @@ PlatformStartupSaveTaskBase::PlatformStartupSaveTaskBase(TaskBase* parent, uint6
 }
 
 PlatformStartupSaveTaskBase::~PlatformStartupSaveTaskBase() {
+    // A worker still running may be waiting for this (the main) thread to serve its save
+    // memory: serve until both are done, then join them.
+    while (loadThread_.IsBusy() || createThread_.IsBusy()) {
+        ServeAllocRequests();
+        os::SleepMs(1);
+    }
     loadThread_.Destroy();
     createThread_.Destroy();
 }

@@ -27,6 +27,8 @@ const SaveBlockInfo kSaveBlockTable[kSaveBlockCount] = {
     {Tag("ADDI"), 0, 8752, 409600},
 };
 
+void SaveImageRelease::operator()(uint8_t* image) const { SaveFree(image); }
+
 namespace {
 
 constexpr uint32_t kAccountCount = 4;
@@ -50,10 +52,22 @@ void ReleaseImage(SaveAccount& a) {
     a.dirty_start = a.dirty_end = 0;
 }
 
-std::unique_ptr<uint8_t[]> NewImage(uint32_t size) {
-    std::unique_ptr<uint8_t[]> p(new (std::nothrow) uint8_t[size]);
+// A zero-filled image of size bytes; null when no memory could be had.
+SaveImage NewImage(uint32_t size) {
+    SaveImage p(static_cast<uint8_t*>(SaveAlloc(size)));
     if (p) std::memset(p.get(), 0, size);
     return p;
+}
+
+// Makes image (size bytes of it in use) the current account's data: layout by size, region
+// hand-over and serials.
+bool TakeSaveImage(SaveImage image, uint32_t size) {
+    SaveAccount& a = *g_current;
+    ReleaseImage(a);
+    for (uint32_t b = 0; b < kSaveBlockCount; ++b) a.serial[b] = a.copy_index[b] = a.pending_serial[b] = 0;
+    a.image = std::move(image);
+    a.image_size = size;
+    return LoadSaveBlockSerials();
 }
 
 void WriteTrailer(uint8_t* at, uint32_t second_word) {
@@ -259,27 +273,32 @@ bool LoadSaveFile() {
         return false;
     }
     g_report.found = true;
-    // Never more than a whole file's worth is read: the bytes beyond cannot belong to it.
-    std::vector<uint8_t> image;
-    if (size < 0 || !SaveFileReadUpTo(kSaveFileName, kSaveFileSize, &image)) {
+    // Never more than a whole file's worth is read: the bytes beyond cannot belong to it. The
+    // buffer is the image the account keeps; what the file lacks stays zero.
+    SaveImage image = NewImage(kSaveFileSize);
+    uint64_t available = 0;
+    if (!image) {
+        log::Error("no memory for the save file image; saving is off so that nothing overwrites the file");
+        g_report.damaged = true;
+        TurnSavingOff();
+        return false;
+    }
+    if (size < 0 || !SaveFileReadUpTo(kSaveFileName, image.get(), kSaveFileSize, &available)) {
         log::Error("save file %s cannot be read; saving is off so that nothing overwrites it",
                    SavePath(kSaveFileName).c_str());
         g_report.damaged = true;
         TurnSavingOff();
         return false;
     }
-    const size_t available = image.size();
-    image.resize(kSaveFileSize, 0);
     Examination e;
     if (size == kSaveFileSize || size == kOldSaveFileSize) {
-        e = Examine(image.data(), available, static_cast<uint32_t>(size));
+        e = Examine(image.get(), available, static_cast<uint32_t>(size));
     } else {
         // A wrong size: read it the way more of it makes sense.
-        e = Examine(image.data(), available, kSaveFileSize);
-        Examination old = Examine(image.data(), available, kOldSaveFileSize);
+        e = Examine(image.get(), available, kSaveFileSize);
+        Examination old = Examine(image.get(), available, kOldSaveFileSize);
         if (old.passed > e.passed) e = old;
     }
-    image.resize(e.layout);
     e.damaged = e.damaged || size != static_cast<int64_t>(e.layout);
     g_report.damaged = e.damaged;
     g_report.layout_size = e.layout;
@@ -288,7 +307,7 @@ bool LoadSaveFile() {
     g_report.region = e.region;
     if (e.damaged) {
         log::Warn("save file %s is damaged: %s", SavePath(kSaveFileName).c_str(), DescribeDamage(e, size).c_str());
-        Repair(image.data(), e);
+        Repair(image.get(), e);
         const DamagedCopy copy = KeepDamagedCopy(kSaveFileName, uint64_t{kMaxDamagedCopies} * kSaveFileSize);
         g_report.copy_name = copy.name;
         g_report.new_copy = copy.fresh;
@@ -296,14 +315,15 @@ bool LoadSaveFile() {
         if (copy.name.empty()) {
             log::Error("no copy of the damaged save file could be kept; it stays as it is and saving is off");
             TurnSavingOff();
-        } else if (!SaveFileReplace(kSaveFileName, image.data(), image.size())) {
+        } else if (!SaveFileReplace(kSaveFileName, image.get(), e.layout)) {
             log::Error("the repaired save file could not be written; saving is off");
             TurnSavingOff();
         } else {
             g_report.repaired = true;
         }
     }
-    if (!AdoptSaveImage(image.data(), image.size())) {
+    // The account keeps the buffer; of an old layout only its shorter size is in use.
+    if (!TakeSaveImage(std::move(image), e.layout)) {
         ResetSaveDataReady();
         return false;
     }
@@ -314,14 +334,11 @@ bool LoadSaveFile() {
 
 bool AdoptSaveImage(const uint8_t* data, size_t size) {
     if (!g_current || size > kSaveFileSize) return false;
-    SaveAccount& a = *g_current;
-    ReleaseImage(a);
-    for (uint32_t b = 0; b < kSaveBlockCount; ++b) a.serial[b] = a.copy_index[b] = a.pending_serial[b] = 0;
-    a.image = NewImage(static_cast<uint32_t>(size ? size : 1));
-    if (!a.image) return false;
-    if (size) std::memcpy(a.image.get(), data, size);
-    a.image_size = static_cast<uint32_t>(size);
-    return LoadSaveBlockSerials();
+    ReleaseImage(*g_current);
+    SaveImage image = NewImage(static_cast<uint32_t>(size ? size : 1));
+    if (!image) return false;
+    if (size) std::memcpy(image.get(), data, size);
+    return TakeSaveImage(std::move(image), static_cast<uint32_t>(size));
 }
 
 bool LoadSaveBlockSerials() {
@@ -372,7 +389,7 @@ int WriteSaveBlock(uint32_t block, void* record, uint32_t size, bool flush) {
     if (!g_current) return kSaveAbsent;
     SaveAccount& a = *g_current;
     if (!a.image) return kSaveFailed;
-    if (!IsSaveDataReady()) {
+    if (!IsSaveDataReady() || !IsSaveAllocatorReady()) {
         SetSaveFileError(kSaveErrorWrite);
         return kSaveFailed;
     }

@@ -76,9 +76,16 @@ enum SaveBlock : uint32_t { kBlockGame = 0, kBlockNetwork = 1, kBlockSystem = 2,
 // Results of the block calls.
 enum SaveResult : int { kSaveOk = 0, kSaveBusy = 1, kSaveFailed = 2, kSaveAbsent = 3, kSaveBadCheck = 4 };
 
+// A file image. Its memory comes from SaveAlloc and goes back through SaveFree, so that the
+// start-up save threads get it made and released on the main thread.
+struct SaveImageRelease {
+    void operator()(uint8_t* image) const;
+};
+using SaveImage = std::unique_ptr<uint8_t[], SaveImageRelease>;
+
 struct SaveAccount {
     uint64_t user_id = 0;  // 0: free entry
-    std::unique_ptr<uint8_t[]> image;
+    SaveImage image;
     uint32_t image_size = 0;
     uint64_t dirty_start = 0, dirty_end = 0;  // end 0: empty
     uint32_t serial[kSaveBlockCount] = {};

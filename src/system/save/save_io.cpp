@@ -330,22 +330,24 @@ bool SaveFileReadAll(const char* name, uint64_t max_size, std::vector<uint8_t>* 
     return ok;
 }
 
-bool SaveFileReadUpTo(const char* name, uint64_t max_size, std::vector<uint8_t>* out) {
-    out->clear();
+bool SaveFileReadUpTo(const char* name, void* buffer, uint64_t capacity, uint64_t* got) {
+    *got = 0;
     const int fd = open(SavePath(name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st{};
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    uint64_t n = 0;
     if (ok) {
-        out->resize(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), max_size)));
-        ok = ReadAll(fd, out->data(), out->size(), 0);
+        n = std::min<uint64_t>(static_cast<uint64_t>(st.st_size), capacity);
+        ok = ReadAll(fd, buffer, static_cast<size_t>(n), 0);
     }
     close(fd);
     if (!ok) {
-        out->clear();
         SetSaveFileError(kSaveErrorRead);
+        return false;
     }
-    return ok;
+    *got = n;
+    return true;
 }
 
 bool SaveFileReadAt(const char* name, uint64_t offset, void* buffer, size_t size) {

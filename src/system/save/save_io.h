@@ -51,8 +51,9 @@ bool WriteFileAtomically(const char* name, const void* data, size_t size);
 // Reads the whole file when its size is at most max_size; false when missing (error code
 // untouched), too large or unreadable (error code 3).
 bool SaveFileReadAll(const char* name, uint64_t max_size, std::vector<uint8_t>* out);
-// Reads the first min(file size, max_size) bytes; false as SaveFileReadAll, but never for size.
-bool SaveFileReadUpTo(const char* name, uint64_t max_size, std::vector<uint8_t>* out);
+// Reads the first min(file size, capacity) bytes into buffer and gives their count; false as
+// SaveFileReadAll, but never for size.
+bool SaveFileReadUpTo(const char* name, void* buffer, uint64_t capacity, uint64_t* got);
 bool SaveFileReadAt(const char* name, uint64_t offset, void* buffer, size_t size);
 // Writes into the existing file at offset; a missing file is not created. Size 0 is true.
 bool SaveFileWriteAt(const char* name, uint64_t offset, const void* data, size_t size);

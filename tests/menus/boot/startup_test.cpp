@@ -13,6 +13,7 @@
 #include "menus/boot/overlays.h"
 #include "menus/boot/startup_save.h"
 #include "menus/boot/system_dialog.h"
+#include "src/system/core/subthread.h"
 #include "src/system/save/ext_save.h"
 #include "src/system/save/save_file.h"
 #include "src/system/save/save_io.h"
@@ -58,6 +59,7 @@ protected:
     // Task passes only (the scene switch is checked, not stepped), real time between frames so
     // that the workers can finish.
     void Pass() {
+        ServeAllocRequests();  // the frame loop's service of the save threads' memory
         TaskManager::Execute();
         TaskManager::DeleteKilled();
         input.EndFrame();

@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Image layouts[2] = {{kSaveFileSize, kReplayRegionOffset}, {kOldSaveFileSize, kOldReplayRegionOffset}};
     static bool made = [] {
         std::vector<uint8_t> zero(kSaveFileSize, 0);
+        InitSaveData(kSaveFileSize);  // the images' memory service
         ResetSaveAccounts();
         SelectPrimaryUserSaveAccount(1);
         AdoptSaveImage(zero.data(), kSaveFileSize);

@@ -1,10 +1,13 @@
 #include "tests/system/save/save_fixture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "src/system/core/crc.h"
 #include "src/system/core/bytes.h"
+#include "src/system/core/subthread.h"
 
 namespace gumo::save {
 namespace {
@@ -226,6 +229,36 @@ TEST_F(SaveFixture, FailedConversionKeepsTheOldFile) {
     EXPECT_EQ(MigrateOldSaveFile(), 2u);
     EXPECT_EQ(ReadFileBytes(), old);
     EXPECT_EQ(GetCurrentSaveAccount()->image_size, kOldSaveFileSize);
+}
+
+// The start-up creates and loads the file on a worker thread: its images are made (and the old
+// ones released) by the main thread's allocation service, which the worker waits for.
+TEST_F(SaveFixture, WorkerThreadImagesAreMadeOnTheMainThread) {
+    ASSERT_TRUE(SelectPrimaryUserSaveAccount(77));
+    InitSaveData(kSaveFileSize);  // on this (the main) thread, before the worker starts
+    ASSERT_TRUE(IsSaveAllocatorReady());
+    std::atomic<bool> done{false};
+    bool created = false, loaded = false;
+    std::thread worker([&] {
+        created = CreateSaveFile(nullptr, nullptr, nullptr, nullptr);
+        loaded = LoadSaveFile();
+        done = true;
+    });
+    // The worker asks for the new image and waits: nothing is written before it is served.
+    while (MainThreadAllocService::PendingCount() == 0 && !done.load()) std::this_thread::yield();
+    EXPECT_FALSE(done.load());
+    EXPECT_FALSE(std::filesystem::exists(Path()));
+    while (!done.load()) {
+        ServeAllocRequests();  // the frame loop's once-a-frame service
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_TRUE(created);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(ReadFileBytes().size(), kSaveFileSize);
+    std::vector<uint8_t> r(kSaveBlockTable[0].size);
+    EXPECT_EQ(ReadSaveBlock(0, r.data(), kSaveBlockTable[0].size), kSaveOk);
+    EXPECT_EQ(WriteSaveBlock(0, r.data(), kSaveBlockTable[0].size, true), kSaveOk);
 }
 
 TEST(SaveUpgrade, AdditionalRecordVersions) {
