@@ -11,6 +11,7 @@
 #include "src/platform/os/time.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
+#include "src/system/file/archive.h"
 #include "src/system/save/save_file.h"
 #include "src/system/user/trophy.h"
 #include "src/system/user/user_id.h"
@@ -23,6 +24,7 @@ BootServices g_services;
 std::unique_ptr<ResTex> g_residentTexture;
 
 constexpr int kResidentSkin = 0;
+constexpr const char* kResidentArchive = "gumo/gumo2P/gumo2P.narc";
 // The save account of a machine without a user id manager.
 constexpr uint64_t kFallbackUserId = 1;
 
@@ -134,8 +136,17 @@ void RegisterBootScenes() {
     RegisterSceneFactory(kSceneDemoPlay, Make<DemoPlay>);
 }
 
+// The match scene's archive is read whole once at start-up (the archive cache keeps it after
+// it is closed) together with the piece texture of the first skin, which stays for the whole
+// run: the texture is built at once and its file data dropped.
 void LoadResidentGumoTexture() {
-    if (!g_residentTexture) g_residentTexture = ResTex::FromFile(Gumo::Skin::BuiltInSkinPath(kResidentSkin), 3);
+    if (g_residentTexture) return;
+    const uint32_t archive = file::ArchiveOpen(kResidentArchive, 0, true);
+    if (archive == file::kInvalidArchiveId) log::Error("boot: missing archive \"%s\"", kResidentArchive);
+    const bool deferred = SetResTexDeferredBuild(false);
+    g_residentTexture = ResTex::FromFile(Gumo::Skin::BuiltInSkinPath(kResidentSkin), 3);
+    SetResTexDeferredBuild(deferred);
+    if (archive != file::kInvalidArchiveId) file::ArchiveRelease(archive);
 }
 
 ResTex* GetResidentGumoTexture() { return g_residentTexture.get(); }

@@ -73,6 +73,24 @@ TEST_F(SaveIconTest, ShowsAtLeastSixtyFramesAndAbsorbsWritesMadeWhileShown) {
 
 // ---- notice ----
 
+// The start-up's resident piece texture: built with its file data dropped, and the match scene's
+// archive read whole, which the archive cache keeps once it is closed.
+TEST_F(Overlays, ResidentPieceTextureReadsTheSceneArchiveWhole) {
+    LoadResidentGumoTexture();
+    const ResTex* texture = GetResidentGumoTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_GT(texture->Width(), 0);
+    EXPECT_EQ(texture->GetDataSize(), 0u);
+    const uint32_t archive = file::ArchiveOpen("gumo/gumo2P/gumo2P.narc", 0, false);
+    file::ArchiveSlotInfo slot;
+    ASSERT_TRUE(file::GetArchiveSlot(archive, &slot));
+    EXPECT_TRUE(slot.whole);
+    EXPECT_EQ(slot.references, 1u);  // only this open: the start-up's was closed
+    file::ArchiveRelease(archive);
+    ReleaseResidentGumoTexture();
+    EXPECT_EQ(GetResidentGumoTexture(), nullptr);
+}
+
 TEST_F(Overlays, NoticeSlidesInHoldsOneHundredEightyFramesAndSlidesOut) {
     CreateTrickDisp();
     TrickDisp* notice = GetTrickDisp();
