@@ -290,7 +290,9 @@ void ReplaySaveDialog::Update() {
       break;
     case kShowing:
       if (!window_.IsAnimationEnded()) break;
+      // The window loops in "loop", or in "loop2" where its picture has a second loop.
       PlayLayerMotion(window_, "loop");
+      PlayLayerMotion(window_, "loop2");
       state_ = kInput;
       break;
     case kInput:

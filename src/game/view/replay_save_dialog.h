@@ -22,7 +22,8 @@
 //   0 made -> 1
 //   1 idle, closed
 //   2 opened: waits for the screen's brightness to be back to normal, shows the window, "in"
-//   3 waits for the window's "in" (waited) -> "loop" -> 4 (kinds 0 and 4 -> 8)
+//   3 waits for the window's "in" (waited) -> "loop", then "loop2" (a window without a second
+//     loop stays in "loop") -> 4 (kinds 0 and 4 -> 8)
 //   4 input -> 5
 //   5 waits for the chosen button's "press" (waited) -> 7
 //   6 (Close) and 7: "out" on the window, "out_on"/"out_off" on the buttons -> 10
