@@ -233,6 +233,31 @@ struct DialogPointer final : Main::IMatchInput {
   float x = 0.5f, y = 0.1f;
 };
 
+// The answers of the yes/no question are written in the game's language.
+TEST_F(MatchEnd, TheSaveDialogsAnswersAreInTheGamesLanguage) {
+  const u32 before = gumo::file::GetLanguage();
+  const struct {
+    u32 language;
+    const char* golden;
+  } cases[] = {{0, "replay_save_answers_ja"}, {1, "replay_save_answers_en"}};
+  for (const auto& c : cases) {
+    gumo::file::SetLanguage(c.language);
+    DialogPointer in;
+    gumo::TaskHandle task;
+    task.Assign(new ReplaySaveDialog(nullptr, &in));
+    auto* dialog = task.As<ReplaySaveDialog>();
+    dialog->SetDialogMessage(0, Replay::kMessageAskSave, 2, nullptr);
+    dialog->Open(0);
+    for (int f = 0; f < 120 && dialog->GetState() != ReplaySaveDialog::kInput; ++f) RunFrame(false);
+    ASSERT_EQ(dialog->GetState(), ReplaySaveDialog::kInput) << c.golden;
+    RunFrame(true);
+    EXPECT_TRUE(gumo::test::MatchesGolden(Shrink(Crop(Capture(), 500, 680, 920, 100), 2), c.golden));
+    task.KillTask();
+    RunFrame(false);
+  }
+  gumo::file::SetLanguage(before);
+}
+
 // A press over a button of the yes/no question selects it and a release over the same button
 // decides; released over the other button nothing is decided. The buttons leave with the motion
 // of their coming in: "yes" came in lit and goes out lit though "no" was chosen.
