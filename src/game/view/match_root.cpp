@@ -167,6 +167,9 @@ cGumo2P::cGumo2P(gumo::TaskBase* parent, bool flag)
   SetMatchAudio(&g_audio);
   ResetMatchFeedback();
   previousDeferred_ = gumo::SetResTexDeferredBuild(true);
+  // The match comes in from black when the screen it follows was fading to black, else from
+  // white; the match sequence fades it to normal once the loading screen has gone.
+  gumo::SetScreenBrightness(1, gumo::GetScreenBrightness(0) < 0 ? -16.0f : 16.0f);
   gumo::SetClearColor555(1, 0);
   if (gumo::Graphic* g = gumo::GetGraphic()) {
     const float origin[2] = {0, 0};

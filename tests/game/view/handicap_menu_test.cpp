@@ -18,6 +18,7 @@
 #include "src/game/view/handicap_menu.h"
 #include "src/game/view/match_root.h"
 #include "src/game/view/menu_link.h"
+#include "src/graphic/graphic_funcs.h"
 #include "src/graphic/sprite.h"
 #include "src/system/input/input.h"
 #include "tests/game/view/match_view_fixture.h"
@@ -157,6 +158,9 @@ TEST_F(HandicapMenuMatch, PersonPicksItsLevelAndTheCpusLevel) {
     RunFrame(true);
     gumo::test::WritePng(std::string(dir) + "/handicap_menu.png", Capture());
   }
+  // The match comes in from white after the loading screen; the panel is looked at as it shows
+  // on a screen at its normal brightness.
+  gumo::SetScreenBrightness(0, 0);
   RunFrame(true);
   EXPECT_TRUE(gumo::test::MatchesGolden(Crop(Capture(), 0, 0, 400, 260), "handicap_menu_panel"));
 

@@ -26,6 +26,7 @@
 #include "src/game/view/round_effects.h"
 #include "src/game/view/set_counter.h"
 #include "src/graphic/graphic.h"
+#include "src/graphic/graphic_funcs.h"
 #include "src/graphic/res_tex.h"
 #include "src/graphic/text/shared_font.h"
 #include "src/graphic/tidewalk/nowloading.h"
@@ -649,6 +650,25 @@ TEST_F(MatchScene, ReplayCutNoticeIsDrawnOverTheMatch) {
   root->GetServices().presentation->ShowReplayCut(true);
   RunFrame(true);
   EXPECT_GT(whitePixels(), 500);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// The scene comes in from black after a screen that faded to black, else from white, and the
+// match sequence brings the screen back to normal before the round is played.
+TEST_F(MatchScene, TheMatchComesInFromTheBrightnessOfTheScreenBefore) {
+  const struct {
+    float before, start;
+  } cases[] = {{-16, -16}, {-3, -16}, {0, 16}, {7, 16}};
+  for (const auto& c : cases) {
+    gumo::SetScreenBrightness(0, c.before);
+    StartVersus(1, 2, 2);
+    EXPECT_EQ(gumo::GetScreenBrightness(0), c.start) << "from " << c.before;
+    ASSERT_TRUE(RunUntilState(Main::Base::kStatePreRoundSync, 2000)) << "from " << c.before;
+    EXPECT_EQ(gumo::GetScreenBrightness(0), 0.0f) << "from " << c.before;
+    root->Kill();
+    root = nullptr;
+    RunFrame(false);
+  }
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
