@@ -6,6 +6,7 @@
 #include "src/game/match/game_setting.h"
 #include "src/game/match/manager.h"
 #include "src/game/match/match_player.h"
+#include "src/game/rules/player/player.h"
 #include "src/game/view/menu_link.h"
 #include "src/graphic/graphic_funcs.h"
 #include "src/graphic/res_tex.h"
@@ -454,9 +455,12 @@ void HandiMenu::Build() {
     const PlayerSettingRecord* rec = GetPlayerSetting(n);
     const bool cpu = rec->IsCpu();
     anyCpu_ |= cpu ? 1 : 0;
-    int level = ClampHandicapLevel(rec->HandicapLevel());
+    // The record holds the handicap 1-5 (0: none chosen, shown as the middle level).
+    const int handicap = rec->HandicapLevel();
+    int level = handicap == 0 ? 2 : ClampHandicapLevel(handicap - 1);
     if (GetLevelStep() == 2) level &= ~1;
-    const u32 side = m != nullptr ? m->GetDisplaySlot(static_cast<int>(n)) : n;
+    const auto* player = m != nullptr ? dynamic_cast<const Player::GumoPlayerBase*>(m->GetPlayer(static_cast<int>(n))) : nullptr;
+    const u32 side = player != nullptr ? player->GetSide() : n;
     HandiDrawerTex* drawer = drawers_[drawers == 1 ? 0 : side & 1];
     selectors_[n].Assign(new HandiSelector(this, n, cpu, cpu ? -1 : static_cast<i32>(n), level, drawer));
     state_[n] = static_cast<u8>(level);
@@ -622,7 +626,7 @@ void HandiMenu::ApplySelection() {
     const HandiSelector* s = GetSelector(n);
     if (s == nullptr) continue;
     PlayerSettingRecord rec = *GetPlayerSetting(n);
-    rec.flags = static_cast<u16>((rec.flags & ~kFlagHandicapMask) | static_cast<u16>(s->GetLevel()));
+    rec.flags = static_cast<u16>((rec.flags & ~kFlagHandicapMask) | static_cast<u16>(s->GetLevel() + 1));
     SetPlayerSetting(n, rec);
   }
   GetMatchMenuLink().ClearHandicapRings();

@@ -8,7 +8,8 @@
 // frame until IsFinished, ApplySelection, then wait while IsBusy.
 //
 // Rules of this system:
-// - Levels are indexes 0-4 (2 = normal), stored as they are in the set-up records' handicap bits.
+// - Levels are indexes 0-4 (2 = normal). The set-up records' handicap bits take the handicap
+//   1-5 (index + 1); a record with 0 there has none chosen and starts on the middle level.
 //   Endless matches (game type 2) offer only 0, 2 and 4 (cursor steps of 2).
 // - Selectors: one per present player (at most four). A person's selector takes its own pad (the
 //   main pad online, where only the local player's selector takes input); a CPU's selector is
@@ -33,8 +34,8 @@
 //   0-4 is clamped, a phase above 3 dropped (all logged).
 // - Phases: 1 until every selector has decided, 2 until every peer reached 1 (else back to 1),
 //   3 until every peer reached 2, then finished.
-// - Panels: one in endless matches, else one per side (two at most); the display slot's bit 0
-//   picks the side. A panel fades in and out by 0.125 a frame and grows to full size (from 2/3) by
+// - Panels: one in endless matches, else one per side (two at most); bit 0 of the player's side
+//   picks the panel. A panel fades in and out by 0.125 a frame and grows to full size (from 2/3) by
 //   0.0625 a frame while its player chooses.
 // - Main thread only.
 #pragma once

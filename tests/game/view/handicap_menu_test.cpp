@@ -76,12 +76,13 @@ class HandicapMenuMatch : public MatchViewFixture {
     SetMatchMenuLink(nullptr);
     MatchViewFixture::TearDown();
   }
-  // players in all, the last `cpus` of them CPUs; every record starts on the normal level.
-  void Start(u8 players, u8 cpus) {
+  // players in all, the last `cpus` of them CPUs; every record starts on the normal level (the
+  // menu's records hold the handicap 1-5, the level index + 1).
+  void Start(u8 players, u8 cpus, u16 handicap = kNormalHandicap + 1) {
     SetupVersusMatch(1, players, cpus);
     for (u32 n = 0; n < players; ++n) {
       PlayerSettingRecord* r = GetPlayerSetting(n);
-      r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
+      r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | handicap);
       if (r->IsCpu()) r->strength = 0;
     }
     StartRoot();
@@ -205,8 +206,8 @@ TEST_F(HandicapMenuMatch, PersonPicksItsLevelAndTheCpusLevel) {
 
   // Finished, applied, faded: the round goes on with the chosen levels.
   ASSERT_TRUE(RunUntilState(Main::Base::kStatePanels, 600));
-  EXPECT_EQ(Level(0), 4);
-  EXPECT_EQ(Level(1), 0);
+  EXPECT_EQ(Level(0), 5);
+  EXPECT_EQ(Level(1), 1);
   EXPECT_EQ(HandiMenu::Get(), nullptr) << "the menu goes once its panels have faded";
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
@@ -265,8 +266,21 @@ TEST_F(HandicapMenuMatch, DecideForAll) {
   for (u32 n = 0; n < 2; ++n) EXPECT_TRUE(menu->GetSelector(n)->IsDecided()) << n;
   EXPECT_FALSE(menu->GetPrompt()->IsShown());
   ASSERT_TRUE(RunUntilState(Main::Base::kStatePanels, 600));
-  EXPECT_EQ(Level(0), 1);
-  EXPECT_EQ(Level(1), kNormalHandicap);
+  EXPECT_EQ(Level(0), 2);
+  EXPECT_EQ(Level(1), kNormalHandicap + 1);
+}
+
+// A record with no handicap chosen (0) starts its selector on the middle level; a record's
+// handicap 1-5 starts it on that level's index.
+TEST_F(HandicapMenuMatch, SelectorsStartOnTheRecordsHandicap) {
+  const int cases[][2] = {{0, 2}, {1, 0}, {4, 3}, {5, 4}};
+  for (const auto& c : cases) {
+    Start(2, 1, static_cast<u16>(c[0]));
+    for (u32 n = 0; n < 2; ++n) EXPECT_EQ(menu->GetSelector(n)->GetLevel(), c[1]) << "handicap " << c[0];
+    root->Kill();
+    root = nullptr;
+    RunFrame(false);
+  }
 }
 
 // Online against a person: this machine's records go out (level changes, the decision), the
@@ -300,8 +314,8 @@ TEST_F(HandicapMenuMatch, RecordsWithAPeer) {
   link.peerPhase = 2;
   ASSERT_TRUE(RunUntilState(Main::Base::kStatePanels, 600));
   EXPECT_TRUE(link.cleared);
-  EXPECT_EQ(Level(0), 3);
-  EXPECT_EQ(Level(1), 4);
+  EXPECT_EQ(Level(0), 4);
+  EXPECT_EQ(Level(1), 5);
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
@@ -309,7 +323,7 @@ TEST_F(HandicapMenuMatch, RecordsWithAPeer) {
 TEST_F(HandicapMenuMatch, EndlessOffersEveryOtherLevel) {
   SetupEndlessMatch(1);
   PlayerSettingRecord* r = GetPlayerSetting(0);
-  r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | kNormalHandicap);
+  r->flags = static_cast<u16>((r->flags & ~kFlagHandicapMask) | (kNormalHandicap + 1));
   StartRoot();
   EXPECT_EQ(menu->GetLevelCount(), 3u);
   EXPECT_EQ(menu->GetDrawerCount(), 1u);
@@ -323,7 +337,7 @@ TEST_F(HandicapMenuMatch, EndlessOffersEveryOtherLevel) {
   }
   PressKey(kKeyReturn);
   ASSERT_TRUE(RunUntilState(Main::Base::kStatePanels, 600));
-  EXPECT_EQ(Level(0), 0);
+  EXPECT_EQ(Level(0), 1);
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 

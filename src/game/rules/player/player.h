@@ -92,6 +92,8 @@ class GumoPlayerBase : public Field::FieldOwner,
   bool Step() override;
   u8 GetIndex() const override { return index_; }
   u8 GetTeam() const override { return team_; }
+  // The player's side of the screen: its display slot, taken from the manager at construction.
+  u8 GetSide() const { return displaySlot_; }
   u32 GetFrame() const override { return frame_; }
   void SetFrame(u32 f) override;
   bool IsCpu() const override { return cpu_ != 0; }
