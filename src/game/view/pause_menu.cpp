@@ -31,9 +31,6 @@ constexpr u32 kDown = 0x80;
 constexpr u32 kPauseKeys[] = {0x01, 0x3B};
 // The task layers a pause freezes: 2-7.
 constexpr u16 kPausedLayers = 252;
-// Draw layer of the menu (in front of the result displays on 11 and 12 and of the round-start
-// call and boost panel on 7, which a replay's pause can open over).
-constexpr u8 kDrawLayer = 3;
 constexpr i32 kCountdownStep = 60;  // a second is counted after 61 frames
 // Sounds.
 constexpr u32 kSeDecide = 2001;
@@ -533,8 +530,9 @@ void PauseMenu::Build() {
   const bool after = IsAfterMatchMenu();
   if (main_ == nullptr || !after) {
     main_.reset();
+    // The scene player's own draw layer (1): in front of the result displays and of the
+    // round-start call, which a replay's pause can open over.
     main_ = std::make_unique<PauseMenuTideWalkScenePlayer>(this, project_.get(), after ? "result_menu" : "pause_menu");
-    main_->SetLayer(kDrawLayer);
     main_->SetPosition(0, 0);
     main_->BuildPanels(MakeSetup(false), false);
     BuildItemTasks();

@@ -53,7 +53,6 @@ ReplaySaveDialog::ReplaySaveDialog(gumo::TaskBase* owner, Main::IMatchInput* inp
     gumo::file::ArchiveRelease(archive);
     player_ = std::make_unique<gumo::TideWalkScenePlayer>(this, project_.get(), kScene);
     if (!player_->HasScene()) gumo::log::Error("replay save dialog: \"%s\" has no scene \"%s\"", kArchive, kScene);
-    player_->SetLayer(kDrawLayer);
     player_->SetVisible(false);
     window_ = player_->GetLayer("window_popup_bg");
     gumo::TideWalkLayerHandle(player_->GetLayer("window02__button")).SetVisible(false);

@@ -16,6 +16,9 @@
 // - Open clears the closed flag at once; it is set again when the window's "out" has ended.
 //   Close while the dialog already closes (states 6, 7 and 10) changes nothing: its "out" runs on
 //   to its end.
+// - The window draws on the scene player's own layer (1), the menus' layer: the dialog's task
+//   (task layer 0) runs before the menus' (task layer 1), so the window stands in front of an open
+//   menu. Its texts draw on layer 0, in front of the window.
 // - Main thread only.
 //
 // States (GetState):
@@ -65,8 +68,7 @@ class ReplaySaveDialog final : public gumo::TaskBase, public Replay::ISaveDialog
   static constexpr const char* kArchive = "gumo/popup/sys_window02.narc";
   static constexpr int kButtons = 3;
   static constexpr u32 kNoButton = 3;
-  static constexpr u8 kDrawLayer = 2;
-  static constexpr u8 kTextLayer = 1;
+  static constexpr u8 kTextLayer = 0;
 
   // input: the match's pads and pointer (not owned; it outlives the dialog).
   ReplaySaveDialog(gumo::TaskBase* owner, Main::IMatchInput* input);

@@ -13,7 +13,7 @@
 // - The fever-time number slides in (96 * 0.92^t) and lives 6 frames after it settles.
 // Task layer 6. Draw layers: the call and the boost panel are scene players of draw layer 7, in
 // front of the fields, the players' panels and the result titles but behind the menus opened over
-// the match (the pause menu on 3, the replay save dialog on 2 and 1) and the replay's time counter
+// the match (the pause menu and the replay save dialog on 1, its texts on 0) and the replay's time counter
 // and battle history (4-6); titles 31, the fever-time number 20, its smoke 40.
 #pragma once
 #include <cstdint>
