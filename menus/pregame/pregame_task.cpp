@@ -1912,6 +1912,8 @@ void PreGameSettingTask::MoveOptionCursor(int to) {
     cursor_ = static_cast<int8_t>(to);
     if (to < 4) {
         optionItems_[to].SetHighlight(true);
+        // Coming down from OK, the options' frame layer is started over where it stands.
+        if (from >= 4 && commonScene_ != nullptr) commonScene_->RestartLayerAtCurrentFrame("pos_picset");
         if (from >= 4) gameArrow_.In();
         gameArrow_.PlaceAt(optionItems_[to].Cast("root"));
     } else {

@@ -197,6 +197,14 @@ void TideWalkScenePlayer::SkipLayerToEnd(const char* layerName) {
   if (h && h.Get()->GetCurrentAnimation()) h.Get()->SetFrame(h.Get()->GetEndFrame());
 }
 
+void TideWalkScenePlayer::RestartLayerAtCurrentFrame(const char* layerName) {
+  TideWalkLayerHandle h = GetLayer(layerName);
+  if (!h || !h.Get()->GetCurrentAnimation()) return;
+  const float frame = h.Get()->GetFrame();
+  h.Get()->RestartAnimation();
+  h.Get()->SetFrame(frame);
+}
+
 // ---- Motion callbacks ----
 
 void TideWalkScenePlayerCallbackable::AddMotionCallback(uint32_t id, const TideWalkLayerHandle& layer,

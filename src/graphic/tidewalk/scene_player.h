@@ -105,6 +105,9 @@ class TideWalkScenePlayer : public TideWalkPlayerObjBase {
   void SkipAnimationsToEnd(const char* exceptName);
   void RewindAnimations();
   void SkipLayerToEnd(const char* layerName);
+  // The named layer's current animation made current again and put back at the frame it had
+  // reached (bindings and the ended flag renewed, the pose kept); nothing for a missing layer.
+  void RestartLayerAtCurrentFrame(const char* layerName);
 
   void SetAlpha(uint8_t alpha) { alpha_ = alpha; }
   uint8_t GetAlpha() const { return alpha_; }

@@ -543,3 +543,19 @@ TEST_F(UiPlayer, ThreeDimensionalLayersThroughTheCamera) {
 }
 
 }  // namespace
+
+TEST_F(UiPlayer, ALayerRestartedAtItsFrameRunsOnFromThere) {
+  auto res = MakeResource(kTwoLayers, {});
+  TideWalkScenePlayer p(nullptr, res.get(), "s");
+  TideWalkLayerHandle once = p.GetLayer("once");
+  for (int i = 0; i < 40; ++i) p.UpdateAnimation();
+  ASSERT_TRUE(once.IsAnimationEnded());
+  const float end = once.Get()->GetFrame();
+  p.RestartLayerAtCurrentFrame("once");
+  EXPECT_FALSE(once.IsAnimationEnded()) << "the restart renews the ended flag";
+  EXPECT_EQ(once.Get()->GetFrame(), end) << "and keeps the frame it had reached";
+  EXPECT_EQ(once.GetCurrentAnimationId(), once.GetAnimationId("in"));
+  p.UpdateAnimation();
+  EXPECT_TRUE(once.IsAnimationEnded());
+  p.RestartLayerAtCurrentFrame("no such layer");
+}
