@@ -12,11 +12,11 @@ void LayerControl::SetShown(bool shown) {
 
 bool LayerControl::IsShown() const { return IsBound() && layer_.IsVisible(); }
 
-void LayerControl::Play(const char* motion) {
+void LayerControl::Play(const char* motion, bool restart) {
     if (!IsBound()) return;
     const uint32_t id = layer_.GetAnimationId(motion);
     if (id == 0xFFFFFFFFu) return;
-    layer_.PlayAnimation(id, true);
+    layer_.PlayAnimation(id, restart);
     layer_.ApplyCurrentFrame();
 }
 
@@ -230,31 +230,31 @@ void LayerControlArrow::Out() {
 void LayerControlArrow::Press() {
     if (state_ == kLeaving) return;
     state_ = kPressedUp;
-    Play("press");
+    Play("press", true);
 }
 
 void LayerControlArrow::PressUp() {
     if (state_ == kLeaving) return;
     state_ = kPressedUp;
-    Play("press_up");
+    Play("press_up", true);
 }
 
 void LayerControlArrow::PressDown() {
     if (state_ == kLeaving) return;
     state_ = kPressedDown;
-    Play("press_down");
+    Play("press_down", true);
 }
 
 void LayerControlArrow::PressRight() {
     if (state_ < kPressedUp) return;
     state_ = kPressedUp;
-    Play("press_r");
+    Play("press_r", true);
 }
 
 void LayerControlArrow::PressLeft() {
     if (state_ < kPressedUp) return;
     state_ = kPressedDown;
-    Play("press_l");
+    Play("press_l", true);
 }
 
 void LayerControlArrow::Update() {
@@ -312,7 +312,7 @@ void LayerControlMainUpArrow::Out() {
 void LayerControlMainUpArrow::Press() {
     if (state_ == kLeaving) return;
     state_ = kPressed;
-    Play("press");
+    Play("press", true);
 }
 
 void LayerControlMainUpArrow::Update() {
@@ -368,7 +368,7 @@ void LayerControlMainItem::SetValue(int32_t value) {
 
 void LayerControlMainItem::SetHighlight(bool on) {
     if (!exists_ || !IsBound()) return;
-    Play(on ? "style_exist_on" : "style_exist_off");
+    Play(on ? "style_exist_on" : "style_exist_off", true);
 }
 
 uint32_t LayerControlMainItem::ValueKindOf(int32_t kind) const {
@@ -388,7 +388,7 @@ void LayerControlGameItem::SetExists(bool exists) {
 
 void LayerControlGameItem::SetHighlight(bool on) {
     if (mark_ == 0) return;
-    Play(on ? "style_exist_on" : "style_exist_off");
+    Play(on ? "style_exist_on" : "style_exist_off", true);
     mark_ = on ? 1 : 2;
 }
 
@@ -507,7 +507,7 @@ void LayerControlOptionItem::SetExists(bool exists) {
     Text("lock_text").SetCastShown(exists && locked_);
 }
 
-void LayerControlOptionItem::SetHighlight(bool on) { Play(on ? "style_exist_on" : "style_exist_off"); }
+void LayerControlOptionItem::SetHighlight(bool on) { Play(on ? "style_exist_on" : "style_exist_off", true); }
 
 void LayerControlOptionItem::SetValue(int32_t v) {
     value_ = v;
@@ -593,7 +593,7 @@ void LayerControlPlayerInfo::SetTextDrawLayer(uint8_t layer) {
 }
 
 void LayerControlPlayerInfo::PlayOnOff(uint8_t player, bool on) {
-    if (Within(player) && layout_ == 3) Play(Part(on ? "on" : "off", player).c_str());
+    if (Within(player) && layout_ == 3) Play(Part(on ? "on" : "off", player).c_str(), true);
 }
 
 void LayerControlPlayerInfo::SetLevelVisible(uint8_t player, bool visible) {

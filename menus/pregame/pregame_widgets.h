@@ -28,8 +28,9 @@ public:
 
     void SetShown(bool shown);
     bool IsShown() const;
-    // Plays a motion of the layer (restarted); a missing motion leaves the layer as it is.
-    void Play(const char* motion);
+    // Plays a motion of the layer; the motion already playing keeps running unless restarted (the
+    // presses and highlights restart theirs). A missing motion leaves the layer as it is.
+    void Play(const char* motion, bool restart = false);
     bool IsMotionEnded() const;
     // Shows the layer and plays "in"; a shown layer plays "out" and hides once it has ended.
     virtual void In();
