@@ -290,6 +290,7 @@ public:
         if (UserIdManager* users = UserIdManager::GetInstance()) users->AddListener(this);
         inputDevices_ = Input().CountInputDevices();
         SetHintLayout(kHintHelpReturnDecision);
+        RefreshFrame(this);
         MenuReturnMemory& memory = GetMenuReturnMemory();
         const int32_t cursor = memory.active != 0 && memory.kind != 0 ? static_cast<int32_t>(memory.cursor) : 0;
         memory.active = 0;

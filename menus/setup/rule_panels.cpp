@@ -91,12 +91,15 @@ void RulePanelsScreen::WriteSelectionStore(uint32_t gameType) {
     Gumo::SetGameSetting(setting);
 }
 
-void RulePanelsScreen::StartPanels(uint32_t waitId) {
+void RulePanelsScreen::RefreshFrame(TaskBase* owner) {
     if (MenuFrame* frame = MainMenuSeq::GetMenuFrame()) {
         frame->ResetControllerMasks();
         frame->UpdateControllerIcons(false);
-        frame->UpdateUserNamePanel(this);
+        frame->UpdateUserNamePanel(owner);
     }
+}
+
+void RulePanelsScreen::StartPanels(uint32_t waitId) {
     WaitMotionByName(GetScenePlayer(), kPanelLayers[kPanelClassic], waitId);
 }
 

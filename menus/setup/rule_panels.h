@@ -67,8 +67,10 @@ protected:
     // The panels enter ("in_*", or "back_in_*" when returning) with the cursor on a panel; only
     // that panel's logo stays.
     void EnterPanels(int32_t cursor, bool back);
-    // The frame's controller icons and name panel, and the wait (id of the screen) for the panels'
-    // intro motions.
+    // The frame's controller masks, icons and name panel brought up to date (when the screen is
+    // built, so they are right while it fades in).
+    static void RefreshFrame(TaskBase* owner);
+    // The wait (id of the screen) for the panels' intro motions.
     void StartPanels(uint32_t waitId);
     // The panels play one of two motions (the cursor's panel the first), the logos, the message
     // window and the index leave.

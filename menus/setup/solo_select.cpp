@@ -153,6 +153,7 @@ public:
         dialog_ = new PersonComDialog(this, kDialogDrawLayer,
                                       [](PersonComDialog& d) { d.SetTotalValue(d.GetCpuValue() + 1); });
         SetHintLayout(kHintHelpReturnDecision);
+        RefreshFrame(this);
         MenuReturnMemory& memory = GetMenuReturnMemory();
         const bool back = memory.active != 0 && memory.kind != 0;
         if (back) {

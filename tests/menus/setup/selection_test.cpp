@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/frame/menu_frame.h"
 #include "menus/setup/rule_panels.h"
 #include "src/game/match/match_setup.h"
 #include "src/system/core/scene.h"
@@ -376,6 +377,32 @@ INSTANTIATE_TEST_SUITE_P(
             if (std::isalnum(static_cast<unsigned char>(*c))) name.push_back(*c);
         return name;
     });
+
+// The selection screens bring the frame's controller icons up to date when they are built, so an
+// icon an earlier screen lit is out already while the screen fades in.
+TEST_F(SelectionTest, ControllerIconsAreRightWhileTheScreenFadesIn) {
+    for (const auto& c : {std::pair{0, kScreenSoloSelect}, std::pair{1, kScreenLocalSelect}}) {
+        const int panel = c.first;
+        const uint32_t screen = c.second;
+        SCOPED_TRACE(screen);
+        ASSERT_TRUE(StartMenus());
+        MenuFrame* frame = MainMenuSeq::GetMenuFrame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(frame->GetScenePlayer(), nullptr);
+        auto motion = [&] {
+            const TideWalk::Layer* l = frame->GetScenePlayer()->GetLayer("controller_2p").Get();
+            const char* name = l != nullptr ? l->GetCurrentAnimationName() : nullptr;
+            return std::string(name != nullptr ? name : "");
+        };
+        if (panel == 1) { ASSERT_TRUE(PressAndSettle(kButtonRight)); }
+        frame->SetControllerBit(2);
+        frame->UpdateControllerIcons(true);
+        ASSERT_EQ(motion(), "on");
+        Press(kButtonA);
+        ASSERT_TRUE(StepUntil([&] { return TopScreen() == screen && Screen() != nullptr; }, 400));
+        EXPECT_EQ(motion(), "off");
+    }
+}
 
 }  // namespace
 }  // namespace gumo::menu::testing
