@@ -94,11 +94,11 @@ void CharacterSelect::LoadResources() {
     if (layout_ == kLayout1P) text_.LoadTexts(this);
     info_.SetOwner(this);
     LoadSeBanksForSet(kSeSetCharaSelect);
-    if (GetBgmSlotCue(0) != kMenuBgm || !IsBgmPlaying(0)) {
-        UpdateVoiceLanguage();
-        LoadBgm(0, kMenuBgm, false);
-        StartBgm(0);
-    }
+    // The voices follow the language when the menu music comes back; loading and starting keep a
+    // cue already loaded or playing.
+    if (GetBgmSlotCue(0) != kMenuBgm) UpdateVoiceLanguage();
+    LoadBgm(0, kMenuBgm, false);
+    StartBgm(0);
 }
 
 void CharacterSelect::BuildScene() {
