@@ -10,6 +10,9 @@
 //   tab row enters the list when rooms are listed; up at the first room goes back to the tab row
 //   only on a fresh press (a held up stays on the first room). Back on the list moves the focus to
 //   the tab row; back on the tab row leaves.
+// - Input is off under the waiting logo of the first search (on again once it closes, also by its
+//   own time-out) and while leaving or joining. A tab change or a refresh keeps it on: back and
+//   make-a-room answer while that search runs.
 // - After a search no row is highlighted until the player moves into the list; the information
 //   panel already shows the first room. An empty search shows the notice and the panel's
 //   placeholders.
@@ -177,7 +180,7 @@ public:
             if (Input().IsKeyTriggered(kKeyR)) OnAction(kActionX, 0);
             if (Input().IsKeyTriggered(kKeyN)) OnAction(kActionLeftShoulder, 0);
         }
-        if (IsIdle() && !IsPopupOpen() && state_ == kLive) PointerStep();
+        if (IsIdle() && !IsPopupOpen()) PointerStep();
         list_->Update();
         CommonPopupOwnerMenuTask::Update();
         texts_->Update();
@@ -270,6 +273,9 @@ public:
     }
 
     void OnAction(uint32_t action, int32_t) override {
+        // While input is off (the first search under the waiting logo, leaving, joining) the
+        // screen takes no action; otherwise back and make-a-room answer even while a search runs.
+        if (IsInputLocked()) return;
         switch (action) {
             case kActionDecide:
                 if (state_ != kLive || list_->busy() || list_->IsCascadeRunning()) break;
@@ -287,13 +293,13 @@ public:
                 if (listFocused_) {
                     PlaySe(kRoomSeBack);
                     SetListFocus(false);
-                } else if (state_ == kLive || state_ == kResults || state_ == kShow) {
+                } else {
                     PlaySe(kRoomSeBack);
                     Leave(kExitBack);
                 }
                 break;
             case kActionX:
-                if (IsPopupOpen() || state_ != kLive) break;
+                if (IsPopupOpen()) break;
                 PlaySe(kRoomSeDecide);
                 Leave(kExitMake);
                 break;
@@ -345,6 +351,7 @@ public:
 
     void OnPopupClosed(int32_t index, uint32_t result) override {
         if (index == 0) {
+            SetInputLock(false);
             if (result == 2) {
                 AttachToMenuFrame(3);
                 OpenPopup(2);
@@ -380,7 +387,6 @@ private:
             if (area >= 0 && area < kRows) {
                 if (!listFocused_) OnAction(kActionDecide, 0);
                 if (listFocused_ && list_->top() + area < list_->count() && area != list_->cursor()) {
-                    PlaySe(kRoomSeMove);
                     list_->SelectRow(area, true);
                     OnCursorMoved(list_->top() + area);
                     UpdateListArrows();
@@ -450,7 +456,6 @@ private:
                 list_->SetCursorShown(false, true);
                 list_->RefreshRowStates();
                 UpdateListArrows();
-                SetInputLock(false);
                 state_ = kLive;
                 break;
             case kJoinDecided:
@@ -505,7 +510,6 @@ private:
         Play("arrow_lr", right ? "press_r" : "press_l");
         state_ = kSearch;
         showPending_ = false;
-        SetInputLock(true);
         if (listFocused_) SetListFocus(false);
     }
 

@@ -50,10 +50,11 @@ TEST(RoomRoad, MadeRoomIsFoundAndJoinedByListAndByNumber) {
     const fs::path dir = FreshDir("road");
     StoreHub hub(dir);
     ASSERT_TRUE(hub.Ready());
-    // Alice: the room list, R makes a room; the option popup: down, right (signal 2+), down to OK,
-    // decide; the first play rule (sets to win) one step right (2), up to the header, up to OK.
+    // Alice: the room list, L refreshes it and R makes a room while the refresh waits to search;
+    // the option popup: down, right (signal 2+), down to OK, decide; the first play rule (sets to
+    // win) one step right (2), up to the header, up to OK.
     std::vector<KeyStep> ak = RoadToRoomList();
-    for (KeyStep s : std::vector<KeyStep>{{150, "R"},    {300, "Down"}, {320, "Right"}, {340, "Down"},
+    for (KeyStep s : std::vector<KeyStep>{{140, "L"}, {150, "R"},    {300, "Down"}, {320, "Right"}, {340, "Down"},
                                           {360, "Return"}, {400, "Down"}, {420, "Right"}, {440, "Up"},
                                           {460, "Up"},     {480, "Return"}})
         ak.push_back(s);
@@ -84,6 +85,9 @@ TEST(RoomRoad, MadeRoomIsFoundAndJoinedByListAndByNumber) {
     ASSERT_TRUE(bob.process().Started() && carol.process().Started());
 
     EXPECT_EQ(owner, lobby + " as owner") << alice.Log();
+    // The list was left before the refresh searched again.
+    const std::string alog = alice.Log();
+    EXPECT_EQ(alog.find("online: room list ("), alog.rfind("online: room list (")) << alog;
     EXPECT_NE(number, 0u);
     const std::string made = alice.LineAfter("online: making a room ");
     EXPECT_EQ(made.substr(0, made.find('[')), "(rule type 0, 4 players, tag 1, private 0, latency 2) ");

@@ -152,13 +152,23 @@ TEST_F(RoomScreens, TabsWrapAndSearchAtOnce) {
     AddRooms();
     ASSERT_TRUE(Open(kScreenClubSelect));
     const int searches = hub.roomSearches;
-    ASSERT_TRUE(PressAndSettle(kButtonLeft));
+    // A tab change keeps the input on; another one while its search runs is ignored.
+    const auto answered = [this](int count) {
+        const bool done = StepUntil([this, count] { return hub.roomSearches == count && !hub.IsMatchingBusy(); }, 60);
+        Steps(20);
+        return done;
+    };
+    Press(kButtonLeft);
+    Steps(1);
+    Press(kButtonRight);
+    ASSERT_TRUE(answered(searches + 1));
     EXPECT_EQ(hub.lastTab, 5u);
-    ASSERT_TRUE(PressAndSettle(kButtonRight));
+    Press(kButtonRight);
+    ASSERT_TRUE(answered(searches + 2));
     EXPECT_EQ(hub.lastTab, 0u);
-    ASSERT_TRUE(PressAndSettle(kButtonRight));
+    Press(kButtonRight);
+    ASSERT_TRUE(answered(searches + 3));
     EXPECT_EQ(hub.lastTab, 1u);
-    EXPECT_EQ(hub.roomSearches, searches + 3);
     // No room of tag 1: decide on the tab row does nothing; back leaves the list.
     ASSERT_TRUE(PressAndSettle(kButtonA));
     EXPECT_EQ(TopScreen(), kScreenClubSelect);
@@ -213,6 +223,57 @@ TEST_F(RoomScreens, TheListSetsUpSixtyFourBoards) {
     ASSERT_TRUE(Open(kScreenClubSelect));
     EXPECT_EQ(hub.allocations, 1);
     EXPECT_EQ(hub.boardSet, OnlineMenuLink::kSixtyFourBoards);
+}
+
+// A search under way after a tab change or a refresh takes no input away: back leaves the list
+// and X makes a room before the hub has answered.
+TEST_F(RoomScreens, BackAndMakeARoomAnswerWhileASearchRuns) {
+    const struct {
+        uint32_t start;  // right: a tab change (searches at once); Y: a refresh (30 frames' pause first)
+        uint32_t button;
+        uint32_t screen;
+    } cases[] = {
+        {kButtonRight, kButtonB, kScreenInternetMenu},
+        {kButtonRight, kButtonX, kScreenRoomMaking},
+        {kButtonY, kButtonB, kScreenInternetMenu},
+        {kButtonY, kButtonX, kScreenRoomMaking},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start == kButtonY ? "refresh" : "tab change");
+        AddRooms();
+        hub.requestFrames = 3;
+        ASSERT_TRUE(Open(kScreenClubSelect));
+        hub.requestFrames = 200;
+        Press(c.start);
+        Steps(3);
+        Press(c.button);
+        EXPECT_TRUE(Reaches(c.screen, 120)) << c.button;
+        ASSERT_TRUE(StepUntil([this] { return !hub.IsMatchingBusy(); }, 400));
+    }
+}
+
+// The waiting logo of the first search closes itself after its time; the notice that follows is
+// closed and the list takes input while the search goes on: a click on back leaves.
+TEST_F(RoomScreens, ListTakesInputOnceTheWaitingLogoHasTimedOut) {
+    AddRooms();
+    hub.requestFrames = 5000;
+    g_target = kScreenClubSelect;
+    SceneSwitcher::Start(kSceneNetworkTop);
+    ASSERT_TRUE(Reaches(kScreenClubSelect));
+    auto* list = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(StepUntil([list] { return list->IsPopupOpen() && list->GetCurrentPopup() == 2 && list->IsPopupSettled(); },
+                          4000));
+    ASSERT_TRUE(hub.IsMatchingBusy());
+    Press(kButtonA);  // the time-out notice
+    ASSERT_TRUE(StepUntil([list] { return !list->IsPopupOpen() && list->IsIdle(); }, 100));
+    ASSERT_TRUE(hub.IsMatchingBusy());
+    in.mouse = true;
+    in.pointerX = 0.75f * 1920.0f;  // the back hint of the footer
+    in.pointerY = 0.91f * 1080.0f;
+    Steps(2);
+    in.mouseClick = true;
+    EXPECT_TRUE(Reaches(kScreenInternetMenu, 120));
 }
 
 TEST_F(RoomScreens, RoomThatVanishesBeforeTheJoinLeadsBackToTheList) {
