@@ -8,7 +8,8 @@
 // - The number and its flag are cleared when the screen is built and stored only on success.
 // - The text is read as the decimal value of its first 14 characters; a text that is not accepted
 //   (cancelled) leads straight back.
-// - After one text entry the screen ignores decide and cancel; it leaves after the notice.
+// - After one text entry the screen ignores decide and cancel; it leaves after the notice. On the
+//   notice decide only sounds; back closes it.
 // - Offline, the offline error is raised every frame and nothing else happens.
 //
 // States: 1 typing (or idle), 2 text taken, 3 joining, 4 the notice is open, 5 leaving.
@@ -46,13 +47,15 @@ enum State : uint32_t { kTyping = 1, kTaken = 2, kJoining = 3, kNotice = 4, kLea
 
 namespace room_number {
 
-// The notice: a window with one message; decide or back closes it.
+// The notice: a window with one message; back closes it, decide only sounds.
 class NumberNotice final : public PopupController {
 public:
     NumberNotice(TideWalkScenePlayer* player, const MenuCursorLinkTable* links) : PopupController(player, links, true) {}
     void OnAction(uint32_t action, int32_t) override {
-        if (action == 0 || action == 1) {
-            PlaySe(action == 0 ? kRoomSeDecide : kRoomSeBack);
+        if (action == 0) {
+            PlaySe(kRoomSeDecide);
+        } else if (action == 1) {
+            PlaySe(kRoomSeMove);
             Close();
         }
     }
@@ -65,10 +68,10 @@ public:
         SetInputLock(true);
         LoadScene("internet/clubentry.narc", "clubentry");
         ReservePopups(1);
-        popupTexts_.LoadTable();  // the notice's OK word comes from the table too
+        popupTexts_.LoadTable();  // the notice's button word comes from the table too
         if (GetProject() != nullptr) {
             auto* popupPlayer = new TideWalkScenePlayerWithObserver(this, GetProject(), "clubentry_popup", this);
-            popupPlayer->SetLayer(kRoomDrawLayer - 2);
+            popupPlayer->SetLayer(kPopupDrawLayer);
             popupPlayer_ = popupPlayer;
             RegisterPopup(0, std::make_unique<NumberNotice>(popupPlayer, &kLinkTable));
         }
@@ -180,7 +183,7 @@ private:
             return;
         }
         popupTexts_.Set(popupPlayer_, "window_popup_bg", "sysfont1", Message(kRoomTextLabels, label));
-        popupTexts_.SetMessage(popupPlayer_, "window_popup_bg", "ok_txt", kRoomTextLabels, kLabelOk);
+        popupTexts_.SetMessage(popupPlayer_, "window_popup_bg", "ok_txt", kRoomTextLabels, kLabelNoticeBack);
         SetInputLock(false);
         OpenPopup(0);
     }
@@ -194,7 +197,7 @@ private:
 
     TextEntryKeyboard* keyboard_ = nullptr;
     TideWalkScenePlayer* popupPlayer_ = nullptr;  // the notice's (owned by its popup)
-    RoomTexts popupTexts_{this, kRoomDrawLayer - 3};
+    RoomTexts popupTexts_{this, kPopupDrawLayer - 1};  // in front of the notice's window
     uint32_t state_ = kTyping;
     uint64_t roomNumber_ = 0;
     bool resultTaken_ = false;

@@ -93,6 +93,7 @@ enum RoomTextLabel : uint32_t {
     kLabelRoomList = 0, kLabelRoomMaking = 1, kLabelRoomOptions = 2, kLabelMakeRoom = 3, kLabelOk = 4,
     kLabelOptionRoom = 5, kLabelOptionSignal = 6, kLabelListKeys = 7, kLabelClassic = 8, kLabelFever = 9,
     kLabelNoValue = 10, kLabelRoomNumber = 11, kLabelNumberKeys = 12, kLabelNoSuchRoom = 13, kLabelNoSuchOrFullRoom = 14,
+    kLabelNoticeBack = 15,
 };
 // Group kRoomTextBadges: the words painted into the marks (0 near, 3 the quick drop style).
 // The system text that says a search found nothing.

@@ -313,7 +313,7 @@ TEST(RoomRoad, PrivateRoomInvitationsProfileKickAndLeaveQuestion) {
     // screen.
     std::vector<KeyStep> ck = RoadToRoomList();
     TypeRoomNumber(&ck, number);
-    for (KeyStep s : std::vector<KeyStep>{WaitFor("not joined; notice"), {90, "Return"}}) ck.push_back(s);
+    for (KeyStep s : std::vector<KeyStep>{WaitFor("not joined; notice"), {90, "Escape"}}) ck.push_back(s);
     ck = AcceptTheInvitation(ck);
     for (KeyStep s : std::vector<KeyStep>{WaitFor("online: network error screen"), {240, "Return"}}) ck.push_back(s);
     GameInstance carol(dir, "carol", hub.Address(), "3103", "Carol", ck, 20000, small);

@@ -125,7 +125,7 @@ protected:
     void FeverRoomList(const char* suffix);
     void RefreshedRoomList(const char* suffix);
     void RoomMaking(const char* suffix);
-    void RoomNumberNotice(const char* suffix, const std::u16string& message, const std::u16string& ok);
+    void RoomNumberNotice(const char* suffix, const std::u16string& message, const std::u16string& button);
     void RoomMakingTimeOut(const char* suffix);
     testing::FakeRoomServices hub_;
     Buttons input_;
@@ -324,14 +324,14 @@ TEST_F(RoomGolden, RoomNumber) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "room_number"));
 }
 
-// A room number the hub does not join: the notice with its message and its OK button's word, both from the
-// table of the language (the OK button showed no word: the notice's texts had no table). The
-// text-draw probe lists the words the frame draws.
+// A room number the hub does not join: the notice with its message and its button's word (back
+// closes the notice), both from the table of the language (the button showed no word: the
+// notice's texts had no table). The text-draw probe lists the words the frame draws.
 void CollectDrawnWord(TextDrawPath path, const std::u16string& text, void* user) {
     if (path == TextDrawPath::kSystemText) static_cast<std::vector<std::u16string>*>(user)->push_back(text);
 }
 
-void RoomGolden::RoomNumberNotice(const char* suffix, const std::u16string& message, const std::u16string& ok) {
+void RoomGolden::RoomNumberNotice(const char* suffix, const std::u16string& message, const std::u16string& button) {
     Open(kScreenClubEntry, 40);
     input::PushTextInput("99");
     Frames(2);
@@ -341,15 +341,15 @@ void RoomGolden::RoomNumberNotice(const char* suffix, const std::u16string& mess
     Frames(1);
     SetTextDrawObserver(nullptr, nullptr);
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), message), drawn.end()) << drawn.size() << " words drawn";
-    EXPECT_NE(std::find(drawn.begin(), drawn.end(), ok), drawn.end()) << drawn.size() << " words drawn";
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), button), drawn.end()) << drawn.size() << " words drawn";
     EXPECT_TRUE(test::MatchesGolden(Capture(), (std::string("room_number_notice") + suffix).c_str()));
 }
 
-TEST_F(RoomGolden, RoomNumberNotice) { RoomNumberNotice("", u"No room has that number, or the room is full.", u"OK"); }
+TEST_F(RoomGolden, RoomNumberNotice) { RoomNumberNotice("", u"No room has that number, or the room is full.", u"Back"); }
 TEST_F(RoomGolden, RoomNumberNoticeJapanese) {
     file::SetLanguage(0);
     RoomNumberNotice("_ja", u"\u305d\u306e\u756a\u53f7\u306e\u30eb\u30fc\u30e0\u306f\u306a\u3044\u304b\u3001\u6e80\u54e1\u3067\u3059\u3002",
-                     u"OK");
+                     u"\u623b\u308b");
 }
 
 }  // namespace room_golden_test

@@ -466,14 +466,40 @@ TEST_F(RoomScreens, UnknownNumberGivesTheNoticeAndGoesBack) {
     input::PushTextInput("99");
     Steps(2);
     Press(kButtonA);
+    auto* screen = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(StepUntil([screen] { return screen->IsPopupOpen(); }, 100));
+    Steps(20);
+    Press(kButtonA);  // decide on the notice only sounds
+    Steps(30);
+    EXPECT_TRUE(screen->IsPopupOpen());
+    Press(kButtonB);
+    EXPECT_TRUE(Reaches(kScreenInternetMenu, 200));
+    EXPECT_EQ(hub.joinedNumber, 99u);
+}
+
+// The number is checked by joining that room: after the list's search has gone well (the hub's
+// last request succeeded), a number of no room is still refused.
+TEST_F(RoomScreens, NumberOfNoRoomIsRefusedAfterASuccessfulSearch) {
+    AddRooms();
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    ASSERT_TRUE(hub.IsMatchingSucceeded());
+    in.keys.insert(0x31);  // N: the room number entry
+    ASSERT_TRUE(Reaches(kScreenClubEntry));
+    Steps(60);
+    input::PushTextInput("99");
+    Steps(2);
+    Press(kButtonA);
     ASSERT_TRUE(StepUntil([] {
         auto* s = dynamic_cast<CommonPopupOwnerMenuTask*>(Screen());
         return s != nullptr && s->IsPopupOpen();
     }, 100));
-    Steps(20);
-    Press(kButtonA);
-    EXPECT_TRUE(Reaches(kScreenInternetMenu, 200));
     EXPECT_EQ(hub.joinedNumber, 99u);
+    EXPECT_EQ(TopScreen(), kScreenClubEntry);
+    Steps(20);
+    Press(kButtonB);  // the notice closes, the screen goes back to the list
+    EXPECT_TRUE(Reaches(kScreenClubSelect, 200));
+    EXPECT_FALSE(hub.IsInLobby());
 }
 
 TEST_F(RoomScreens, PointerHighlightsARoomAndAClickDecidesIt) {
